@@ -1,4 +1,4 @@
-// Asset data: every sample asset of Data/AssetData/Xml/ loaded from its compiled image
+// Asset data: every sample asset of data/default/AssetData/Xml/ loaded from its compiled image
 // (file read, fix-up, free) against from its XML source (file read, parse tree, record from
 // the tree, free); and the asset data tokenizer against Expat over one 1 MiB file.
 
@@ -41,7 +41,7 @@ struct Samples
         std::string pattern = (std::filesystem::temp_directory_path() / "qm_bench_XXXXXX").string();
         root = std::string(mkdtemp(pattern.data())) + "/";
         std::filesystem::create_directories(root + "AssetData");
-        std::filesystem::copy(std::string(QM_SOURCE_DIR) + "/Data/AssetData/Xml", root + "AssetData/Xml",
+        std::filesystem::copy(std::string(QM_SOURCE_DIR) + "/data/default/AssetData/Xml", root + "AssetData/Xml",
                               std::filesystem::copy_options::recursive);
         OV::InitTypeDescriptors();
         OV::RunDataCompile(std::u16string(root.begin(), root.end()));

@@ -1,8 +1,8 @@
 // A 2,000-window binary layout read into live windows, beside making the same windows and
 // setting their properties directly through the framework; compiling the layout's XML text,
 // beside the token reader alone on that text.
-#include "ui/windows/core/LayoutStreamReader.h"
-#include "ui/windows/core/LayoutXmlCompiler.h"
+#include "ui/windows/layouts/LayoutStreamReader.h"
+#include "ui/windows/layouts/LayoutXmlCompiler.h"
 
 #include "Core/AxlKernel/io/MemoryStream.h"
 #include "Core/AxlKernel/system/ClassFactoryRegistry.h"

@@ -1,1 +1,1 @@
-qm_add_bench(effects_world ${CMAKE_CURRENT_SOURCE_DIR}/EffectsWorldBench.cpp Plexa)
+qm_add_bench(effects_world ${CMAKE_CURRENT_SOURCE_DIR}/EffectsWorldBench.cpp PlexaWorld)

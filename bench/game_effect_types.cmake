@@ -1,1 +1,1 @@
-qm_add_bench(game_effect_types ${CMAKE_CURRENT_SOURCE_DIR}/GameEffectTypesBench.cpp GameEffectTypes)
+qm_add_bench(game_effect_types ${CMAKE_CURRENT_SOURCE_DIR}/GameEffectTypesBench.cpp GameObjectEffects)

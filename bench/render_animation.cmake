@@ -1,5 +1,5 @@
 find_package(Eigen3 3.3 QUIET NO_MODULE)
 if(Eigen3_FOUND)
-  qm_add_bench(render_animation ${CMAKE_CURRENT_SOURCE_DIR}/RenderAnimationBench.cpp GameRenderers Eigen3::Eigen)
+  qm_add_bench(render_animation ${CMAKE_CURRENT_SOURCE_DIR}/RenderAnimationBench.cpp GameModelRenderer Eigen3::Eigen)
   target_include_directories(bench_render_animation PRIVATE ${PROJECT_SOURCE_DIR})
 endif()

@@ -1,7 +1,7 @@
 // Fuzz target: capture and map-camera names from level data, split at newlines. A name the map
 // capture takes must keep the capture's files inside "HeatMaps/<capture>/": the lexically
 // normal form of every file path it would write starts with the folder.
-#include "graphics/renderers/scene/MapCapture.h"
+#include "graphics/renderers/mapcapture/MapCapture.h"
 
 #include <cstdint>
 #include <filesystem>

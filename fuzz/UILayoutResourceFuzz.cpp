@@ -1,8 +1,8 @@
 // Fuzz target: the first byte picks a stored form of a layout record (binary stream, XML token
 // form, XML text), the rest is the record; the layout factory builds the resource from it and
 // a made resource's stream is read into the framework's classes.
-#include "ui/windows/core/LayoutResource.h"
-#include "ui/windows/core/LayoutStreamReader.h"
+#include "ui/windows/layouts/LayoutResource.h"
+#include "ui/windows/layouts/LayoutStreamReader.h"
 #include "ui/windows/testing/UIRootFakes.h"
 
 #include "ui/controls/framework/LayoutGraph.h"

@@ -1,6 +1,6 @@
 // Fuzz target: any bytes as a binary layout stream, read into objects of the framework's
 // registered classes.
-#include "ui/windows/core/LayoutStreamReader.h"
+#include "ui/windows/layouts/LayoutStreamReader.h"
 
 #include "Core/AxlKernel/io/MemoryStream.h"
 #include "ui/controls/framework/LayoutGraph.h"

@@ -1,7 +1,7 @@
 // Fuzz target: any bytes as a layout document (XML text or the token form) through the token
 // reader and the layout compiler; a compiled stream is read back into the framework's classes.
-#include "ui/windows/core/LayoutStreamReader.h"
-#include "ui/windows/core/LayoutXmlCompiler.h"
+#include "ui/windows/layouts/LayoutStreamReader.h"
+#include "ui/windows/layouts/LayoutXmlCompiler.h"
 
 #include "Core/AxlKernel/io/MemoryStream.h"
 #include "app/script/xml/TokenIOContext.h"

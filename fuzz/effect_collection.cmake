@@ -1,1 +1,1 @@
-qm_add_fuzz(effect_collection ${PROJECT_SOURCE_DIR}/fuzz/EffectCollectionFuzz.cpp PlexaComponents GameSound GameEffectTypes)
+qm_add_fuzz(effect_collection ${PROJECT_SOURCE_DIR}/fuzz/EffectCollectionFuzz.cpp PlexaComponents GameSound GameObjectEffects)

@@ -1,1 +1,1 @@
-qm_add_fuzz(game_effect_descriptions ${PROJECT_SOURCE_DIR}/fuzz/GameEffectDescriptionsFuzz.cpp GameEffectComponents)
+qm_add_fuzz(game_effect_descriptions ${PROJECT_SOURCE_DIR}/fuzz/GameEffectDescriptionsFuzz.cpp GameRendererEffects)

@@ -1,1 +1,1 @@
-qm_add_fuzz(grass_density_map ${PROJECT_SOURCE_DIR}/fuzz/GrassDensityMapFuzz.cpp GameRenderers)
+qm_add_fuzz(grass_density_map ${PROJECT_SOURCE_DIR}/fuzz/GrassDensityMapFuzz.cpp GameSceneRenderers)

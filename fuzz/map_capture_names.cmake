@@ -1,1 +1,1 @@
-qm_add_fuzz(map_capture_names ${PROJECT_SOURCE_DIR}/fuzz/MapCaptureNamesFuzz.cpp GameRenderers)
+qm_add_fuzz(map_capture_names ${PROJECT_SOURCE_DIR}/fuzz/MapCaptureNamesFuzz.cpp GameMapCapture)

@@ -1,1 +1,1 @@
-qm_add_fuzz(rendering_lists ${PROJECT_SOURCE_DIR}/fuzz/RenderingListsFuzz.cpp GameRenderers AppKernel)
+qm_add_fuzz(rendering_lists ${PROJECT_SOURCE_DIR}/fuzz/RenderingListsFuzz.cpp GameLightRenderers GameRenderAddOns AppKernel)

@@ -1,1 +1,1 @@
-qm_add_fuzz(water_body ${PROJECT_SOURCE_DIR}/fuzz/WaterBodyFuzz.cpp GameRenderers)
+qm_add_fuzz(water_body ${PROJECT_SOURCE_DIR}/fuzz/WaterBodyFuzz.cpp GameSceneRenderers)

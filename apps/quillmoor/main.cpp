@@ -53,7 +53,7 @@
 #include "graphics/core/materials/MaterialManager.h"
 #include "graphics/core/materials/ScriptRenderer.h"
 #include "graphics/renderers/effects/PaintEffects.h"
-#include "graphics/renderers/scene/WebLayer.h"
+#include "graphics/renderers/weblayer/WebLayer.h"
 #include "web/api/WebApiCatalogue.h"
 #include "gameplay/rules/GameWorld.h"
 #include "graphics/objects/game_components/GameComponentTypes.h"

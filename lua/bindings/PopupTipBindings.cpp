@@ -5,7 +5,7 @@
 #include "Core/AxlKernel/text/TextEncoding.h"
 #include "app/kernel/LocalizedAssetString.h"
 #include "app/shell/states/NeighbourServices.h"
-#include "app/shell/states/PopupTipRegistry.h"
+#include "lua/bindings/PopupTipRegistry.h"
 #include "client/IGameClient.h"
 #include "simulator/core/GameSimulator.h"
 #include "ui/flash/IGameUI.h"

@@ -8,6 +8,7 @@
 #include "simulator/assets/AssetCatalog.h"
 
 #include "Core/AxlKernel/memory/FNV1Hash.h"
+#include "Core/AxlKernel/text/NumberText.h"
 
 extern "C" {
 #include <lua.h>
@@ -21,30 +22,11 @@ int Ovid(lua_State* L)
     return PushHandle(L, text ? Zo::StdC::FNV1HashString8NoCase(text) : 0u);
 }
 
-// Unsigned hexadecimal: spaces, an optional "0x", then hex digits up to the first other
-// character; beyond 32 bits the value stays at 0xffffffff.
+// Unsigned hexadecimal (white space, an optional "0x", then digits up to the first other
+// character); beyond 32 bits the value stays at 0xffffffff.
 uint32_t ParseHex(const char* text)
 {
-    while (*text == ' ' || *text == '\t' || *text == '\n' || *text == '\r' || *text == '\f' || *text == '\v')
-        ++text;
-    if (text[0] == '0' && (text[1] == 'x' || text[1] == 'X'))
-        text += 2;
-    uint64_t value = 0;
-    for (;; ++text)
-    {
-        uint32_t digit;
-        if (*text >= '0' && *text <= '9')
-            digit = uint32_t(*text - '0');
-        else if (*text >= 'a' && *text <= 'f')
-            digit = uint32_t(*text - 'a' + 10);
-        else if (*text >= 'A' && *text <= 'F')
-            digit = uint32_t(*text - 'A' + 10);
-        else
-            break;
-        value = value * 16 + digit;
-        if (value > 0xFFFFFFFFu)
-            value = 0x100000000u; // stays saturated while digits follow
-    }
+    const uint64_t value = Zo::StdC::StrtoU64(text, nullptr, 16);
     return value > 0xFFFFFFFFu ? 0xFFFFFFFFu : uint32_t(value);
 }
 

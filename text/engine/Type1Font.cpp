@@ -1,5 +1,7 @@
 #include "text/engine/Type1Font.h"
 
+#include "Core/AxlKernel/text/HexDigit.h"
+
 #include "text/engine/FontMemory.h"
 #include "text/engine/FontStream.h"
 #include "text/engine/GlyphLookupTable.h"
@@ -19,17 +21,6 @@ constexpr uint16_t kC1 = 52845;
 constexpr uint16_t kC2 = 22719;
 
 bool IsDigit(uint8_t c) { return c >= '0' && c <= '9'; }
-
-int HexValue(uint8_t c)
-{
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    return -1;
-}
 
 // The position after the first occurrence of key in [from, to), or 0 (no key starts at 0).
 uint32_t FindText(const uint8_t* text, const char* key, uint32_t from, uint32_t to)
@@ -81,7 +72,7 @@ uint32_t DecryptEexec(uint8_t* text, uint32_t from, uint32_t end)
 {
     bool hex = end - from >= 4;
     for (uint32_t i = 0; hex && i < 4; ++i)
-        hex = HexValue(text[from + i]) >= 0;
+        hex = Zo::HexDigitValue(text[from + i]) >= 0;
     uint16_t r = kEexecKey;
     uint32_t out = from;
     if (hex) {
@@ -90,7 +81,7 @@ uint32_t DecryptEexec(uint8_t* text, uint32_t from, uint32_t end)
             const uint8_t c = text[i];
             if (c == ' ' || c == '\t' || c == '\r' || c == '\n')
                 continue;
-            const int v = HexValue(c);
+            const int v = Zo::HexDigitValue(c);
             if (v < 0)
                 break;
             if (high < 0) {

@@ -1,6 +1,7 @@
 #include "text/layout/StyleSheetParser.h"
 
 #include "Core/AxlKernel/memory/FNV1Hash.h"
+#include "Core/AxlKernel/text/HexDigit.h"
 #include "text/layout/StyleManager.h"
 
 #include <algorithm>
@@ -43,8 +44,7 @@ const Keyword* Find(const Keyword (&table)[N], const std::string& word)
 
 bool IsLetter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
-bool IsHex(char c) { return IsDigit(c) || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F'); }
-uint32_t HexValue(char c) { return IsDigit(c) ? uint32_t(c - '0') : uint32_t(Fold(c) - 'a' + 10); }
+bool IsHex(char c) { return Zo::HexDigitValue(uint8_t(c)) >= 0; }
 
 double ToDouble(const std::string& text)
 {
@@ -491,7 +491,7 @@ bool StyleSheetParser::ReadColor(uint32_t& out)
         Scan();
         uint32_t v = 0;
         for (char c : digits)
-            v = v << 4 | HexValue(c);
+            v = v << 4 | uint32_t(Zo::HexDigitValue(uint8_t(c)));
         const auto twice = [](uint32_t nibble) { return nibble << 4 | nibble; };
         switch (digits.size()) {
         case 8: out = v; return true;

@@ -1,6 +1,7 @@
 #include "text/unicode/BreakIterator.h"
 
 #include "text/unicode/CharProperties.h"
+#include "text/unicode/LineBreakPairs.h"
 #include "text/TextEngine.h"
 
 #include "compat/win32/usp10.h"
@@ -51,39 +52,6 @@ bool GraphemeBoundary(char16_t prev, char16_t cur)
         return !(c == kHangulV || c == kHangulT);
     return c != kHangulT; // T or LVT
 }
-
-// Pair table of the line finder: rows the class before the position (OP ... JT), columns the
-// class after it (OP ... SA). D direct, I indirect (only after a space), M combining
-// indirect, X combining prohibited, P prohibited.
-constexpr const char* kPairTable[26] = {
-    //OP CL QU GL NS EX SY IS PR PO NU AL ID IN HY BA BB B2 ZW CM WJ H2 H3 JL JV JT SA
-    "PPPPPPPPPPPPPPPPPPPXPPPPPPP", // OP
-    "DPIIPPPPDIDDDDIIDDPMPDDDDDD", // CL
-    "PPIIIPPPIIIIIIIIIIPMPIIIIII", // QU
-    "IPIIIPPPIIIIIIIIIIPMPIIIIII", // GL
-    "DPIIIPPPDDDDDDIIDDPMPDDDDDD", // NS
-    "DPIIIPPPDDDDDDIIDDPMPDDDDDD", // EX
-    "DPIIIPPPDDIDDDIIDDPMPDDDDDD", // SY
-    "DPIIIPPPDDIIDDIIDDPMPDDDDDI", // IS
-    "IPIIIPPPDDIIIDIIDDPMPIIIIII", // PR
-    "DPIIIPPPDDDDDDIIDDPMPDDDDDD", // PO
-    "DPIIIPPPDIIIDIIIDDPMPDDDDDI", // NU
-    "DPIIIPPPDDIIDIIIDDPMPDDDDDI", // AL
-    "DPIIIPPPDIDDDIIIDDPMPDDDDDD", // ID
-    "DPIIIPPPDDDDDIIIDDPMPDDDDDD", // IN
-    "DPIIIPPPDDIDDDIIDDPMPDDDDDD", // HY
-    "DPIIIPPPDDDDDDIIDDPMPDDDDDD", // BA
-    "IPIIIPPPIIIIIIIIIIPMPIIIIII", // BB
-    "DPIIIPPPDDDDDDIIDPPMPDDDDDD", // B2
-    "DDDDDDDDDDDDDDDDDDPDDDDDDDD", // ZW
-    "DPIIIPPPDDIIDIIIDDPMPDDDDDI", // CM
-    "IPIIIPPPIIIIIIIIIIPMPIIIIII", // WJ
-    "DPIIIPPPDIDDDIIIDDPMPDDDIID", // H2
-    "DPIIIPPPDIDDDIIIDDPMPDDDDID", // H3
-    "DPIIIPPPDIDDDIIIDDPMPIIIIDD", // JL
-    "DPIIIPPPDIDDDIIIDDPMPDDDIID", // JV
-    "DPIIIPPPDIDDDIIIDDPMPDDDDID", // JT
-};
 
 // The no-break word list: a circular doubly linked list behind its head.
 struct NoBreakNode
@@ -384,7 +352,7 @@ uint32_t BreakIterator::NextLineBreak(uint32_t flags)
         if (!decided)
         {
             bool prohibited = false;
-            switch (kPairTable[cls][next])
+            switch (kLineBreakPairs[cls][next])
             {
             case 'D':
                 if (opportunities)

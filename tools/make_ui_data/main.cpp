@@ -16,9 +16,9 @@
 //
 // Usage: make_ui_data <layouts folder> <output package> [--xml <name>...]
 
-#include "ui/windows/core/LayoutResource.h"
-#include "ui/windows/core/LayoutXmlCompiler.h"
-#include "ui/windows/core/UILayoutManager.h"
+#include "ui/windows/layouts/LayoutResource.h"
+#include "ui/windows/layouts/LayoutXmlCompiler.h"
+#include "ui/windows/layouts/UILayoutManager.h"
 #include "ui/windows/render/UIImageAtlas.h"
 
 #include "app/resources/PackageDiscovery.h"

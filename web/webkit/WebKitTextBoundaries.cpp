@@ -1,5 +1,7 @@
 #include "web/webkit/WebKitTextBoundaries.h"
 
+#include "text/unicode/LineBreakPairs.h"
+
 #include <unicode/brkiter.h>
 #include <unicode/locid.h>
 #include <unicode/uchar.h>
@@ -48,38 +50,6 @@ constexpr uint8_t kCategoryFromIcu[U_CHAR_CATEGORY_COUNT] = {
     29, // So
     24, // Pi
     25, // Pf
-};
-
-// Rows: the class before the position (OP ... JT); columns: the class after it (OP ... SA).
-// D direct, I indirect (only after a space), M combining indirect, X combining prohibited,
-// P prohibited.
-constexpr const char* kPairTable[26] = {
-    "PPPPPPPPPPPPPPPPPPPXPPPPPPP", // OP
-    "DPIIPPPPDIDDDDIIDDPMPDDDDDD", // CL
-    "PPIIIPPPIIIIIIIIIIPMPIIIIII", // QU
-    "IPIIIPPPIIIIIIIIIIPMPIIIIII", // GL
-    "DPIIIPPPDDDDDDIIDDPMPDDDDDD", // NS
-    "DPIIIPPPDDDDDDIIDDPMPDDDDDD", // EX
-    "DPIIIPPPDDIDDDIIDDPMPDDDDDD", // SY
-    "DPIIIPPPDDIIDDIIDDPMPDDDDDI", // IS
-    "IPIIIPPPDDIIIDIIDDPMPIIIIII", // PR
-    "DPIIIPPPDDDDDDIIDDPMPDDDDDD", // PO
-    "DPIIIPPPDIIIDIIIDDPMPDDDDDI", // NU
-    "DPIIIPPPDDIIDIIIDDPMPDDDDDI", // AL
-    "DPIIIPPPDIDDDIIIDDPMPDDDDDD", // ID
-    "DPIIIPPPDDDDDIIIDDPMPDDDDDD", // IN
-    "DPIIIPPPDDIDDDIIDDPMPDDDDDD", // HY
-    "DPIIIPPPDDDDDDIIDDPMPDDDDDD", // BA
-    "IPIIIPPPIIIIIIIIIIPMPIIIIII", // BB
-    "DPIIIPPPDDDDDDIIDPPMPDDDDDD", // B2
-    "DDDDDDDDDDDDDDDDDDPDDDDDDDD", // ZW
-    "DPIIIPPPDDIIDIIIDDPMPDDDDDI", // CM
-    "IPIIIPPPIIIIIIIIIIPMPIIIIII", // WJ
-    "DPIIIPPPDIDDDIIIDDPMPDDDIID", // H2
-    "DPIIIPPPDIDDDIIIDDPMPDDDDID", // H3
-    "DPIIIPPPDIDDDIIIDDPMPIIIIDD", // JL
-    "DPIIIPPPDIDDDIIIDDPMPDDDIID", // JV
-    "DPIIIPPPDIDDDIIIDDPMPDDDDID", // JT
 };
 
 bool InRange(char16_t c, char16_t first, char16_t last) { return c >= first && c <= last; }
@@ -625,7 +595,7 @@ uint32_t BreakIterator::NextLineBreak(uint32_t flags)
             }
             if (useTable)
             {
-                switch (kPairTable[cls][next])
+                switch (ZoText::kLineBreakPairs[cls][next])
                 {
                 case 'D':
                     if (opportunities)

@@ -5,9 +5,9 @@
 #include "graphics/renderers/effects/PaintEffects.h"
 #include "graphics/renderers/effects/RendererCheats.h"
 #include "graphics/renderers/scene/DecalManager.h"
-#include "graphics/renderers/scene/GammaRamp.h"
-#include "graphics/renderers/scene/StatTrackingListener.h"
-#include "graphics/renderers/scene/WebLayer.h"
+#include "graphics/renderers/gamma/GammaRamp.h"
+#include "graphics/renderers/stats/StatTrackingListener.h"
+#include "graphics/renderers/weblayer/WebLayer.h"
 #include "graphics/renderers/models/ModelRenderer.h"
 #include "graphics/renderers/models/OccluderManager.h"
 

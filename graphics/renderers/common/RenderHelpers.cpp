@@ -8,6 +8,7 @@
 #include "platform/src/graphics/core/device/target/dx9/IndexBuffer.h"
 #include "platform/src/graphics/core/device/target/dx9/VertexBuffer.h"
 
+#include "Core/AxlKernel/io/EndianStream.h"
 #include "Core/AxlKernel/io/IStream.h"
 #include "Core/AxlKernel/io/MemoryStream.h"
 
@@ -72,9 +73,8 @@ bool StreamHasBytes(Zo::IO::IStream* stream, uint32_t count, uint32_t elementSiz
 {
     if (!stream)
         return false;
-    const int32_t position = stream->GetPosition();
-    const uint32_t size = stream->GetSize();
-    const uint64_t left = position >= 0 && uint32_t(position) <= size ? size - uint32_t(position) : 0;
+    uint32_t left = 0; // stays 0 when the size or the position is unknown
+    Zo::IO::GetBytesLeft(stream, left);
     return uint64_t(count) * elementSize <= left;
 }
 

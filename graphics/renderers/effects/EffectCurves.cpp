@@ -1,5 +1,7 @@
 #include "graphics/renderers/effects/EffectCurves.h"
 
+#include "graphics/core/maths/UnitByte.h"
+
 #include <cmath>
 
 namespace GameEffects
@@ -124,12 +126,7 @@ uint32_t SampleWords(const std::vector<uint32_t>& list, uint32_t fixed, float t)
     return list[Position(t, list.size(), f)];
 }
 
-uint32_t PackUnit(float value)
-{
-    // Not a number counts as 0.
-    const float v = value > 0.0f ? (value < 1.0f ? value : 1.0f) : 0.0f;
-    return uint32_t(v * 255.0f) & 0xFFu;
-}
+uint32_t PackUnit(float value) { return Zo::Maths::UnitToByte(value, Zo::Maths::eByteRounding::kTruncate); }
 
 uint32_t PackColor(const Float3& color, float alpha)
 {

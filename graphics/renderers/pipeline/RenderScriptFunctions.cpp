@@ -9,6 +9,7 @@
 #include "bake/IBlockDataManager.h"
 #include "graphics/core/materials/CompiledShader.h"
 #include "graphics/core/materials/MaterialManager.h"
+#include "graphics/core/maths/UnitByte.h"
 #include "graphics/core/renderer/RenderLayer.h"
 #include "graphics/core/renderer/draw/ScreenQuads.h"
 #include "graphics/core/system/ShaderData.h"
@@ -79,13 +80,6 @@ cTexture* TextureArgument(lua_State* L, int i, const cLuaRenderPipeline& p)
     if (!ResourceKeyFromString(key, wide.c_str(), kTextureType, kTargetGroup))
         return nullptr;
     return textures->GetTexture(key.mInstance, key.mGroup, cTextureManager::kLoadNow);
-}
-
-uint8_t PackComponent(double value)
-{
-    // NaN packs as 0.
-    const double clamped = !(value > 0.0) ? 0.0 : value > 1.0 ? 1.0 : value;
-    return uint8_t(clamped * 255.0 + 0.5);
 }
 
 void UnpackColour(uintptr_t packed, float out[4])
@@ -516,7 +510,7 @@ int Color(lua_State* L)
     {
         if (!IsNumber(L, i + 1))
             return 0;
-        packed |= uintptr_t(PackComponent(lua_tonumber(L, i + 1))) << (8 * i);
+        packed |= uintptr_t(Zo::Maths::UnitToByte(lua_tonumber(L, i + 1), Zo::Maths::eByteRounding::kHalfUp)) << (8 * i);
     }
     lua_pushlightuserdata(L, reinterpret_cast<void*>(packed));
     return 1;

@@ -5,7 +5,7 @@
 
 #include "app/kernel/tests/PropertyTestDatabase.h"
 #include "app/shell/states/NeighbourServices.h"
-#include "app/shell/states/PopupTipRegistry.h"
+#include "lua/bindings/PopupTipRegistry.h"
 #include "app/shell/states/tests/support/FakeFlashUI.h"
 #include "app/shell/states/tests/support/FakeGameClient.h"
 #include "app/shell/states/tests/support/FakeGraphics.h"

@@ -1,4 +1,4 @@
-// The asset data compiled at build time (the sample data of Data/AssetData/Xml/) loads from
+// The asset data compiled at build time (the sample data of data/default/AssetData/Xml/) loads from
 // its images without compiling anything again.
 
 #include "data/descriptors/level/CombatMagicNumbers.h"

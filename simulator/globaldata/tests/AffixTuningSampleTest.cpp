@@ -24,7 +24,7 @@ TEST(AffixTuningSample, ThreeChanceLists)
 {
     EXPECT_STREQ(gDefaultAffixTuningRef.Name(), "Default.AffixTuning");
     std::vector<cParseTreeNode*> blocks;
-    ASSERT_TRUE(ReadXmlFile(QmTest::TestPath("QM_SOURCE_DIR") + "/Data/AssetData/Xml/Default.AffixTuning.xml", blocks));
+    ASSERT_TRUE(ReadXmlFile(QmTest::TestPath("QM_SOURCE_DIR") + "/data/default/AssetData/Xml/Default.AffixTuning.xml", blocks));
     ASSERT_EQ(blocks.size(), 1u);
     void* record = CreateRecordFromTree(blocks[0], gAffixTuningType.mTypeId);
     ASSERT_NE(record, nullptr);

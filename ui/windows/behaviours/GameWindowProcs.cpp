@@ -6,7 +6,7 @@
 #include "ui/controls/framework/WinClassFactory.h"
 #include "ui/controls/framework/WinTransform.h"
 #include "ui/windows/core/GameWindowClasses.h"
-#include "ui/windows/core/UILayout.h"
+#include "ui/windows/layouts/UILayout.h"
 
 #include <algorithm>
 #include <cstddef>

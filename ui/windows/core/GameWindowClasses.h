@@ -69,9 +69,4 @@ private:
 // second call with the same done flag registers nothing. Returns how many were registered.
 uint32_t RegisterClassTable(IClassFactory* const* factories, size_t count, bool& done);
 
-// The game's classes; runs once.
-uint32_t RegisterGameWindowClasses();
-// The factories RegisterGameWindowClasses registers, in its order.
-IClassFactory* const* GetGameWindowClassTable(size_t& count);
-
 } // namespace Zo::AxlWin

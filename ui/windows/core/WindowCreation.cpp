@@ -1,6 +1,6 @@
 #include "ui/windows/core/WindowCreation.h"
 
-#include "ui/windows/root/MainWin.h"
+#include "ui/windows/core/IUIRootWindow.h"
 
 #include "app/kernel/IMainWindow.h"
 #include "compat/win32/windows.h"
@@ -15,6 +15,9 @@
 #include <deque>
 
 using namespace Zo::AxlWin;
+
+float UIScaleX = 1.0f;
+float UIScaleY = 1.0f;
 
 namespace {
 
@@ -48,10 +51,10 @@ WinRect Union(const WinRect& a, const WinRect& b)
             std::max(a.mBottom, b.mBottom)};
 }
 
-MainWin* Root()
+IUIRootWindow* Root()
 {
     WindowManager* manager = Zo::AxlWin::GetWindowManager();
-    return manager ? dynamic_cast<MainWin*>(manager->GetMainWindow()) : nullptr;
+    return manager ? dynamic_cast<IUIRootWindow*>(manager->GetMainWindow()) : nullptr;
 }
 
 HWND MainWindowHandle()
@@ -392,12 +395,12 @@ void ConvertPixelsToUI(float x, float y, float& outX, float& outY)
 
 void RequestMouseOverRefresh(bool deferred)
 {
-    if (MainWin* root = Root())
+    if (IUIRootWindow* root = Root())
         root->RefreshMouseOver(deferred);
 }
 
 float GetUITime()
 {
-    MainWin* root = Root();
+    IUIRootWindow* root = Root();
     return root ? float(root->GetClockSeconds()) : 0.0f;
 }

@@ -19,6 +19,10 @@ class IWinProc;
 class IDrawable;
 } // namespace Zo::AxlWin
 
+// The UI scale (UI units per main-window pixel), 1 until the root computes it.
+extern float UIScaleX;
+extern float UIScaleY;
+
 using Zo::AxlWin::IWindow;
 using Zo::AxlWin::WinRect;
 

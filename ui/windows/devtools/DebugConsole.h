@@ -9,7 +9,7 @@
 // Main thread only.
 
 #include "app/script/console/ConsoleListener.h"
-#include "ui/windows/core/UILayout.h"
+#include "ui/windows/layouts/UILayout.h"
 
 #include "Core/AxlKernel/memory/FixedBufferHeap.h"
 

@@ -8,7 +8,7 @@
 #include "ui/controls/framework/WinClassFactory.h"
 #include "ui/controls/framework/Window.h"
 #include "ui/windows/core/CallbackWinProc.h"
-#include "ui/windows/core/UILayoutManager.h"
+#include "ui/windows/layouts/UILayoutManager.h"
 #include "ui/windows/root/MainWin.h"
 
 #include "Core/AxlKernel/memory/FNV1Hash.h"

@@ -7,7 +7,7 @@
 // reports a capture, shown while it captures, shut down by the UI shutdown. Main thread only.
 
 #include "app/kernel/StringDetokenizer.h"
-#include "ui/windows/core/UILayout.h"
+#include "ui/windows/layouts/UILayout.h"
 
 #include "Core/AxlKernel/messaging/MessageServer.h"
 

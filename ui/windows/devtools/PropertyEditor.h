@@ -11,7 +11,7 @@
 // Main thread only.
 
 #include "Core/AxlKernel/messaging/MessageServer.h"
-#include "ui/windows/core/UILayout.h"
+#include "ui/windows/layouts/UILayout.h"
 
 #include <cstdint>
 #include <string>

@@ -5,7 +5,7 @@
 #include "ui/windows/editor/ColorSwatchRow.h"
 
 #include "editor/model/placement/PartEvents.h"
-#include "ui/windows/core/UILayoutManager.h"
+#include "ui/windows/layouts/UILayoutManager.h"
 #include "ui/windows/core/WindowCreation.h"
 #include "ui/windows/render/UIImageHandler.h"
 #include "ui/windows/render/UILayerManager.h"

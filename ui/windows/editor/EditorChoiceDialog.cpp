@@ -1,7 +1,7 @@
 #include "ui/windows/editor/EditorChoiceDialog.h"
 
-#include "ui/windows/core/UILayout.h"
-#include "ui/windows/core/UILayoutManager.h"
+#include "ui/windows/layouts/UILayout.h"
+#include "ui/windows/layouts/UILayoutManager.h"
 #include "ui/windows/core/WindowCreation.h"
 #include "ui/windows/render/UIWindowImages.h"
 #include "ui/windows/widgets/ModalWindows.h"

@@ -32,13 +32,14 @@
 #include "ui/windows/IUIDevTools.h"
 #include "ui/windows/core/CallbackWinProc.h"
 #include "ui/windows/core/GameWindowClasses.h"
-#include "ui/windows/core/LayoutResource.h"
-#include "ui/windows/core/LayoutStreamReader.h"
+#include "ui/windows/root/GameWindowClassTable.h"
+#include "ui/windows/layouts/LayoutResource.h"
+#include "ui/windows/layouts/LayoutStreamReader.h"
 #include "ui/windows/core/LocalizedTextPropertyHandler.h"
-#include "ui/windows/core/UILayout.h"
-#include "ui/windows/core/UILayoutCommand.h"
-#include "ui/windows/core/UILayoutManager.h"
-#include "ui/windows/core/UILayoutsService.h"
+#include "ui/windows/layouts/UILayout.h"
+#include "ui/windows/layouts/UILayoutCommand.h"
+#include "ui/windows/layouts/UILayoutManager.h"
+#include "ui/windows/root/UILayoutsService.h"
 #include "ui/windows/core/WindowCreation.h"
 #include "app/shell/states/NeighbourServices.h"
 #include "graphics/core/renderer/Renderer.h"
@@ -62,8 +63,6 @@
 #include <memory>
 #include <new>
 
-float UIScaleX = 1.0f;
-float UIScaleY = 1.0f;
 bool gUIShowPause = true;
 
 namespace {

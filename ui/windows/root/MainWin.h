@@ -12,6 +12,8 @@
 //
 // Main thread only.
 
+#include "ui/windows/core/IUIRootWindow.h"
+#include "ui/windows/core/WindowCreation.h"
 #include "ui/controls/framework/Window.h"
 
 #include "Core/AxlKernel/messaging/MessageServer.h"
@@ -50,13 +52,10 @@ namespace LineScript {
 class Command;
 }
 
-// The UI scale (UI units per main-window pixel), 1 until the root computes it.
-extern float UIScaleX;
-extern float UIScaleY;
 // Whether the pause message shows the pause layout (the "showPause" command's setting).
 extern bool gUIShowPause;
 
-class MainWin final : public Zo::AxlWin::Window, public Zo::Messaging::IHandler
+class MainWin final : public Zo::AxlWin::Window, public Zo::AxlWin::IUIRootWindow, public Zo::Messaging::IHandler
 {
 public:
     // Messages the root answers.
@@ -146,13 +145,13 @@ public:
     bool IsLocalizedTextMarked() const { return mColorLocalized; }
     void SetLocalizedTextMarked(bool on);
     // Seconds of the root's clock, with fractions.
-    double GetClockSeconds() const;
+    double GetClockSeconds() const override;
 
     // UI scale: area width / client width (the client width itself when that is 0 or less),
     // the same for heights.
     void ComputeUIScale();
     // With post: one refresh message until it is handled; without: a mouse move at the cursor.
-    void RefreshMouseOver(bool post);
+    void RefreshMouseOver(bool post) override;
 
     // The raw input of the main window: button states, then the framework message to the
     // window manager. False when the event has no framework form.

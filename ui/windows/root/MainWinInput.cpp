@@ -4,7 +4,7 @@
 
 #include "ui/windows/root/MainWin.h"
 
-#include "ui/windows/core/UILayout.h"
+#include "ui/windows/layouts/UILayout.h"
 
 #include "ui/windows/IUIDevTools.h"
 #include "ui/windows/widgets/ModalWindows.h"

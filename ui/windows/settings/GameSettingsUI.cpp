@@ -13,7 +13,7 @@
 #include "ui/controls/framework/Window.h"
 #include "ui/windows/core/CallbackWinProc.h"
 #include "ui/windows/core/UIAllocator.h"
-#include "ui/windows/core/UILayoutManager.h"
+#include "ui/windows/layouts/UILayoutManager.h"
 #include "ui/windows/core/WindowCreation.h"
 #include "ui/windows/core/WindowTransform.h"
 #include "ui/windows/widgets/MessageBox.h"

@@ -7,7 +7,7 @@
 //
 // Main thread only.
 
-#include "ui/windows/core/UILayout.h"
+#include "ui/windows/layouts/UILayout.h"
 
 #include "Core/AxlKernel/resources/ResourceKey.h"
 

@@ -5,6 +5,7 @@
 #include "Core/AxlKernel/system/ClassFactoryRegistry.h"
 #include "ui/controls/framework/WindowManager.h"
 #include "ui/windows/core/GameWindowClasses.h"
+#include "ui/windows/root/GameWindowClassTable.h"
 
 namespace UIWindowsTesting {
 

@@ -5,9 +5,9 @@
 // 800 x 600 main window, and the layout manager with its layers. Published for the fixture's
 // life; layouts are added to the database as binary records of the alternate group.
 
-#include "ui/windows/core/LayoutResource.h"
-#include "ui/windows/core/LayoutStreamReader.h"
-#include "ui/windows/core/UILayoutManager.h"
+#include "ui/windows/layouts/LayoutResource.h"
+#include "ui/windows/layouts/LayoutStreamReader.h"
+#include "ui/windows/layouts/UILayoutManager.h"
 #include "ui/windows/testing/UIRootFakes.h"
 
 #include "Core/AxlKernel/system/ClassFactoryRegistry.h"

@@ -2,7 +2,7 @@
 // The sample data's own layouts for tests: a layout source of data/default/UI/Layouts compiled
 // into a layout test environment as the UI package does.
 
-#include "ui/windows/core/LayoutXmlCompiler.h"
+#include "ui/windows/layouts/LayoutXmlCompiler.h"
 #include "ui/windows/testing/LayoutTestEnvironment.h"
 
 #include "app/script/xml/TokenIOContext.h"

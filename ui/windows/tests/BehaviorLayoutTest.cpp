@@ -6,6 +6,7 @@
 #include "ui/windows/behaviours/BehaviorPredicates.h"
 #include "ui/windows/behaviours/BehaviorTimeFunctions.h"
 #include "ui/windows/core/GameWindowClasses.h"
+#include "ui/windows/root/GameWindowClassTable.h"
 
 #include "Core/AxlKernel/io/MemoryStream.h"
 #include "Core/AxlKernel/system/ClassFactoryRegistry.h"

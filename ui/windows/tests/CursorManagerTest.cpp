@@ -2,7 +2,7 @@
 
 #include "ui/windows/widgets/CursorManager.h"
 
-#include "ui/windows/core/UILayoutManager.h"
+#include "ui/windows/layouts/UILayoutManager.h"
 #include "ui/windows/core/WindowCreation.h"
 #include "ui/windows/testing/UIRootFakes.h"
 

@@ -1,6 +1,7 @@
 // The game's class factories: ids, names, allocation and the one-time registration.
 
 #include "ui/windows/core/GameWindowClasses.h"
+#include "ui/windows/root/GameWindowClassTable.h"
 
 #include "Core/AxlKernel/memory/ICoreAllocator.h"
 #include "Core/AxlKernel/system/ClassFactoryRegistry.h"

@@ -1,6 +1,6 @@
 // The binary layout stream read into objects of registered test classes.
 
-#include "ui/windows/core/LayoutStreamReader.h"
+#include "ui/windows/layouts/LayoutStreamReader.h"
 
 #include "ui/windows/testing/LayoutStreamBuilder.h"
 

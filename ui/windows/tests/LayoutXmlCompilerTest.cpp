@@ -1,9 +1,9 @@
 // The layout XML compiler: documents read by the real token reader, compiled, compared with
 // the streams that tests/data/layout_streams.py writes with Python's struct, and read back.
 
-#include "ui/windows/core/LayoutXmlCompiler.h"
+#include "ui/windows/layouts/LayoutXmlCompiler.h"
 
-#include "ui/windows/core/LayoutStreamReader.h"
+#include "ui/windows/layouts/LayoutStreamReader.h"
 
 #include "Core/AxlKernel/io/MemoryStream.h"
 #include "Core/AxlKernel/system/ClassFactoryRegistry.h"

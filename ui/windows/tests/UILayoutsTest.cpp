@@ -1,12 +1,12 @@
 // Layouts loaded from layout records through the resource manager, the layout factory and the
 // binary layout reader, into layer windows of the layout manager.
 
-#include "ui/windows/core/LayoutResource.h"
-#include "ui/windows/core/LayoutStreamReader.h"
-#include "ui/windows/core/UILayout.h"
-#include "ui/windows/core/UILayoutCommand.h"
-#include "ui/windows/core/UILayoutManager.h"
-#include "ui/windows/core/UILayoutsService.h"
+#include "ui/windows/layouts/LayoutResource.h"
+#include "ui/windows/layouts/LayoutStreamReader.h"
+#include "ui/windows/layouts/UILayout.h"
+#include "ui/windows/layouts/UILayoutCommand.h"
+#include "ui/windows/layouts/UILayoutManager.h"
+#include "ui/windows/root/UILayoutsService.h"
 #include "ui/controls/grid/WinGrid.h"
 #include "ui/controls/framework/WinClassFactory.h"
 #include "ui/windows/IUIRowList.h"

@@ -2,9 +2,9 @@
 // the standard cursors of the UI package, with the drop-icon layout; the default UI material's
 // parameter list of the App properties package.
 
-#include "ui/windows/core/LayoutResource.h"
-#include "ui/windows/core/LayoutStreamReader.h"
-#include "ui/windows/core/UILayoutManager.h"
+#include "ui/windows/layouts/LayoutResource.h"
+#include "ui/windows/layouts/LayoutStreamReader.h"
+#include "ui/windows/layouts/UILayoutManager.h"
 #include "ui/windows/render/UIImageAtlas.h"
 #include "ui/windows/widgets/CursorManager.h"
 

@@ -2,7 +2,7 @@
 
 #include "ui/windows/core/ResourceStreams.h"
 
-#include "ui/windows/core/LayoutResource.h"
+#include "ui/windows/layouts/LayoutResource.h"
 #include "ui/windows/widgets/MessageBox.h"
 #include "ui/windows/widgets/PopupMenu.h"
 #include "ui/windows/widgets/VerbIconRollover.h"
@@ -12,10 +12,10 @@
 #include "ui/controls/scrollbar/WinScrollbar.h"
 #include "ui/controls/button/WinButton.h"
 #include "ui/controls/text/ControlClasses.h"
-#include "ui/windows/core/LayoutStreamReader.h"
-#include "ui/windows/core/UILayout.h"
-#include "ui/windows/core/UILayoutManager.h"
-#include "ui/windows/core/UILayoutsService.h"
+#include "ui/windows/layouts/LayoutStreamReader.h"
+#include "ui/windows/layouts/UILayout.h"
+#include "ui/windows/layouts/UILayoutManager.h"
+#include "ui/windows/root/UILayoutsService.h"
 #include "ui/windows/root/MainWin.h"
 #include "ui/windows/root/StyleSheetFonts.h"
 
@@ -37,6 +37,7 @@
 #include "ui/windows/behaviours/GameWindowProcs.h"
 #include "ui/windows/behaviours/GameWindows.h"
 #include "ui/windows/core/GameWindowClasses.h"
+#include "ui/windows/root/GameWindowClassTable.h"
 
 #include <gtest/gtest.h>
 

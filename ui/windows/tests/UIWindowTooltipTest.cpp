@@ -1,8 +1,8 @@
 // A tooltip added to a layout's window through its view: the real mouse over the window tree,
 // the window manager's ticks and the tooltip manager on a test clock.
 
-#include "ui/windows/core/UILayoutManager.h"
-#include "ui/windows/core/UILayoutsService.h"
+#include "ui/windows/layouts/UILayoutManager.h"
+#include "ui/windows/root/UILayoutsService.h"
 #include "ui/windows/core/WindowCreation.h"
 #include "ui/windows/testing/LayoutStreamBuilder.h"
 #include "ui/windows/testing/LayoutTestEnvironment.h"

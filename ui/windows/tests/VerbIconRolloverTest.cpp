@@ -6,7 +6,7 @@
 
 #include "ui/windows/testing/LayoutStreamBuilder.h"
 #include "ui/windows/testing/LayoutTestEnvironment.h"
-#include "ui/windows/core/UILayoutsService.h"
+#include "ui/windows/root/UILayoutsService.h"
 #include "ui/windows/widgets/Tooltips.h"
 
 #include "Core/AxlKernel/resources/ResourceKey.h"

@@ -1,8 +1,8 @@
 #include "ui/windows/widgets/CursorManager.h"
 
 #include "ui/windows/core/ResourceStreams.h"
-#include "ui/windows/core/UILayout.h"
-#include "ui/windows/core/UILayoutManager.h"
+#include "ui/windows/layouts/UILayout.h"
+#include "ui/windows/layouts/UILayoutManager.h"
 #include "ui/windows/core/WindowCreation.h"
 
 #include "app/kernel/AppLog.h"

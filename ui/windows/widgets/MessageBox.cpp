@@ -12,7 +12,7 @@
 #include "ui/controls/button/WinButton.h"
 #include "ui/controls/framework/WinClassFactory.h"
 #include "ui/controls/framework/Window.h"
-#include "ui/windows/core/UILayoutManager.h"
+#include "ui/windows/layouts/UILayoutManager.h"
 #include "ui/windows/core/WindowCreation.h"
 
 #include <algorithm>

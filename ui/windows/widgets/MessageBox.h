@@ -12,7 +12,7 @@
 
 #include "ui/controls/framework/WinProcBase.h"
 #include "ui/controls/framework/WindowManager.h"
-#include "ui/windows/core/UILayout.h"
+#include "ui/windows/layouts/UILayout.h"
 
 #include "Core/AxlKernel/resources/ResourceKey.h"
 #include "Core/AxlKernel/time/Stopwatch.h"

@@ -7,7 +7,7 @@
 #include "ui/controls/framework/WinClassFactory.h"
 #include "ui/controls/framework/Window.h"
 #include "ui/windows/core/ResourceStreams.h"
-#include "ui/windows/core/UILayoutManager.h"
+#include "ui/windows/layouts/UILayoutManager.h"
 #include "ui/windows/core/WindowCreation.h"
 
 #include <new>

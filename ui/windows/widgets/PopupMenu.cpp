@@ -11,7 +11,7 @@
 #include "ui/controls/framework/WindowManager.h"
 #include "ui/windows/core/GameWindowClasses.h"
 #include "ui/windows/core/ResourceStreams.h"
-#include "ui/windows/core/UILayout.h"
+#include "ui/windows/layouts/UILayout.h"
 #include "ui/windows/core/WindowCreation.h"
 #include "ui/windows/widgets/ModalWindows.h"
 

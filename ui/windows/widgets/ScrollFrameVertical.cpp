@@ -3,8 +3,8 @@
 #include "ui/controls/framework/WinClassFactory.h"
 #include "ui/controls/framework/Window.h"
 #include "ui/controls/scrollbar/WinScrollbar.h"
-#include "ui/windows/core/LayoutResource.h"
-#include "ui/windows/core/UILayoutManager.h"
+#include "ui/windows/layouts/LayoutResource.h"
+#include "ui/windows/layouts/UILayoutManager.h"
 #include "ui/windows/core/WindowCreation.h"
 
 #include "Core/AxlKernel/memory/IntrusivePtr.h"

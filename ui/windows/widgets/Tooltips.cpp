@@ -6,9 +6,9 @@
 #include "app/kernel/PropertyList.h"
 #include "ui/controls/framework/Window.h"
 #include "ui/windows/core/GameWindowClasses.h"
-#include "ui/windows/core/LayoutResource.h"
+#include "ui/windows/layouts/LayoutResource.h"
 #include "ui/windows/core/ResourceStreams.h"
-#include "ui/windows/core/UILayoutManager.h"
+#include "ui/windows/layouts/UILayoutManager.h"
 #include "ui/windows/core/WindowCreation.h"
 #include "ui/windows/render/UILayerManager.h"
 

@@ -8,7 +8,7 @@
 // Main thread only.
 
 #include "ui/controls/framework/WinProcBase.h"
-#include "ui/windows/core/UILayout.h"
+#include "ui/windows/layouts/UILayout.h"
 
 #include "Core/AxlKernel/resources/ResourceKey.h"
 

@@ -5,8 +5,8 @@
 #include "app/kernel/LocalizedAssetString.h"
 #include "ui/controls/framework/Window.h"
 #include "ui/controls/framework/WindowManager.h"
-#include "ui/windows/core/LayoutResource.h"
-#include "ui/windows/core/UILayoutManager.h"
+#include "ui/windows/layouts/LayoutResource.h"
+#include "ui/windows/layouts/UILayoutManager.h"
 
 #include "Core/AxlKernel/resources/ResourceKey.h"
 

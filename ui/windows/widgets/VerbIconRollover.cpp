@@ -2,7 +2,7 @@
 
 #include "ui/controls/framework/WinClassFactory.h"
 #include "ui/controls/framework/Window.h"
-#include "ui/windows/core/UILayoutManager.h"
+#include "ui/windows/layouts/UILayoutManager.h"
 #include "ui/windows/core/WindowCreation.h"
 #include "ui/windows/render/UILayerManager.h"
 #include "ui/windows/widgets/Tooltips.h"

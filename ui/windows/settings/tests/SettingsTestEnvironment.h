@@ -8,7 +8,7 @@
 #include "ui/windows/widgets/MessageBox.h"
 #include "ui/windows/widgets/ModalWindows.h"
 
-#include "ui/windows/core/LayoutXmlCompiler.h"
+#include "ui/windows/layouts/LayoutXmlCompiler.h"
 #include "ui/windows/testing/LayoutTestEnvironment.h"
 #include "ui/windows/testing/SampleLayouts.h"
 #include "ui/windows/testing/PropertyListFakes.h"

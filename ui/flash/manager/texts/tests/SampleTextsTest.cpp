@@ -25,7 +25,7 @@ protected:
         const std::filesystem::path source(QmTest::TestPath("QM_SOURCE_DIR"));
         for (const char* asset : {"Blade3.LootRigblock.xml", "Cleaver.LootRigblock.xml", "Clasp.LootRigblock.xml",
                                   "Keen.LootSuffix.xml"})
-            mRoot.WriteXml(asset, OV::testing::ScratchRoot::Read((source / "Data/AssetData/Xml" / asset).string()));
+            mRoot.WriteXml(asset, OV::testing::ScratchRoot::Read((source / "data/default/AssetData/Xml" / asset).string()));
         OV::testing::StartCatalog(mRoot, true, true);
         const std::filesystem::path locale = source / "data/default/Locale/en-us";
         for (const auto& [file, table] : {std::pair{"0x068BDBB3.txt", kItemTextTable},

@@ -1,6 +1,0 @@
-#include "graphics/renderers/scene/StatTrackingListener.h"
-
-bool cStatTrackingListener::HandleMessage(uint32_t messageId, Zo::Messaging::IMessageRC*)
-{
-    return messageId == kStatisticsMessages[0] || messageId == kStatisticsMessages[1];
-}

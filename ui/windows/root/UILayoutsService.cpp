@@ -1,0 +1,350 @@
+#include "ui/windows/root/UILayoutsService.h"
+
+#include <algorithm>
+#include <iterator>
+
+#include "ui/controls/framework/IWindow.h"
+#include "ui/controls/framework/WinClassFactory.h"
+#include "ui/controls/grid/WinGrid.h"
+#include "ui/windows/core/CallbackWinProc.h"
+#include "ui/windows/core/GridRowList.h"
+#include "ui/windows/layouts/UILayoutManager.h"
+#include "ui/windows/core/WindowCreation.h"
+#include "ui/windows/widgets/MessageBox.h"
+#include "ui/windows/widgets/PopupMenu.h"
+#include "ui/windows/widgets/Tooltips.h"
+#include "ui/windows/widgets/VerbIconRollover.h"
+
+namespace Zo::AxlWin {
+
+namespace {
+
+// The one view of a window in a cache, made on first use; the cache holds a count on it.
+cUIWindowView* CachedView(std::map<IWindow*, cUIWindowView*>& views, IWindow* window)
+{
+    cUIWindowView*& view = views[window];
+    if (!view)
+    {
+        view = new cUIWindowView(window);
+        view->AddRef();
+    }
+    return view;
+}
+
+} // namespace
+
+cUIWindowView::cUIWindowView(IWindow* window) : mpWindow(window)
+{
+    mpWindow->AddRef();
+}
+
+cUIWindowView::~cUIWindowView()
+{
+    mpWindow->Release();
+}
+
+int32_t cUIWindowView::Release()
+{
+    const int32_t left = --mRefCount;
+    if (left == 0)
+        delete this;
+    return left;
+}
+
+void cUIWindowView::GetArea(float area[4])
+{
+    const WinRect& rect = mpWindow->GetArea();
+    area[0] = rect.mLeft;
+    area[1] = rect.mTop;
+    area[2] = rect.mRight;
+    area[3] = rect.mBottom;
+}
+
+void cUIWindowView::SetArea(const float area[4])
+{
+    mpWindow->SetArea({area[0], area[1], area[2], area[3]});
+}
+
+void cUIWindowView::SetSize(float width, float height)
+{
+    mpWindow->SetSize(width, height);
+}
+
+void cUIWindowView::SetFillColor(uint32_t argb)
+{
+    mpWindow->SetFillColor(argb);
+}
+
+void cUIWindowView::SendToBack()
+{
+    if (IWindow* parent = mpWindow->GetParent())
+        parent->SendToBack(mpWindow);
+}
+
+bool cUIWindowView::AddTooltip(const std::u16string& text) { return AddPlacedTooltip(text, sUITooltipPlace{}); }
+
+bool cUIWindowView::AddPlacedTooltip(const std::u16string& text, const sUITooltipPlace& place)
+{
+    if (FindWinProc(mpWindow, OV::UI::kIID_TooltipWinProc))
+    {
+        OV::UI::SetWindowTooltipText(mpWindow, text, -1, true);
+        return true;
+    }
+    const float offset[2] = {place.mOffsetX, place.mOffsetY};
+    auto* tooltip = NewAllocated<OV::UI::cOVUITooltipWinProc>("OV_UI/Tooltip", nullptr, std::u16string(u"Tooltips"),
+                                                              OV::UI::kTooltipTextWindow, text, offset,
+                                                              place.mPlacement, std::u16string(),
+                                                              OV::UI::kTooltipTextWindow);
+    if (!tooltip)
+        return false;
+    mpWindow->AddWinProc(tooltip);
+    return true;
+}
+
+void cUIWindowView::SetFlag(uint32_t flag, bool on)
+{
+    mpWindow->SetFlags(flag, on);
+}
+
+void cUIWindowView::SetCaption(const std::u16string& text)
+{
+    mpWindow->SetCaption(text);
+}
+
+bool cUIWindowView::AddChild(IUIWindow* child)
+{
+    auto* view = dynamic_cast<cUIWindowView*>(child);
+    return view && mpWindow->AddChild(view->GetWindow());
+}
+
+bool cUIWindowView::RemoveChild(IUIWindow* child)
+{
+    auto* view = dynamic_cast<cUIWindowView*>(child);
+    if (!view || view->GetWindow()->GetParent() != mpWindow)
+        return false;
+    mpWindow->RemoveChild(view->GetWindow());
+    return true;
+}
+
+void* cUIWindowView::CastInterface(uint32_t id)
+{
+    if (id != kUIRowListInterface)
+        return nullptr;
+    if (!mpRows)
+        if (auto* grid = static_cast<WinGrid*>(mpWindow->AsInterface(kIID_IWinGrid)))
+            mpRows = std::make_unique<cGridRowList>(grid);
+    return mpRows ? static_cast<IUIRowList*>(mpRows.get()) : nullptr;
+}
+
+void cUIWindowView::RequestRedraw()
+{
+    mpWindow->Invalidate();
+}
+
+cUILayoutHandle::~cUILayoutHandle()
+{
+    DetachProcedures();
+    DropViews();
+}
+
+bool cUILayoutHandle::OnWindowMessage(IWindow*, WinMessage& message, void* userData)
+{
+    if (message.mType != kWindowMessageCommand)
+        return false;
+    auto* self = static_cast<cUILayoutHandle*>(userData);
+    const uint32_t command = message.mpSource ? message.mpSource->GetCommandID() : message.GetUInt(0);
+    const std::vector<IWindowProcedure*> procedures = self->mProcedures;
+    for (IWindowProcedure* procedure : procedures)
+        if (procedure->HandleWindowMessage(message.mType, command))
+            return true;
+    return false;
+}
+
+void cUILayoutHandle::AttachProcedures()
+{
+    if (!mAttached.empty() || mProcedures.empty())
+        return;
+    for (IWindow* window : mHolder.GetWindows())
+    {
+        auto* procedure = NewAllocated<cCallbackWinProc>("OV_UI/cCallbackWinProc ", GetAllocator(),
+                                                         &cUILayoutHandle::OnWindowMessage, 0xFFFFFFFFu, 0, this);
+        if (!procedure)
+            continue;
+        procedure->AddRef();
+        // The window stays while the procedure is on it, even when its layout goes first (the
+        // layout manager unloads every layout when the main window stops).
+        window->AddRef();
+        window->AddWinProc(procedure);
+        mAttached.push_back({window, procedure});
+    }
+}
+
+void cUILayoutHandle::DetachProcedures()
+{
+    for (auto& [window, procedure] : mAttached)
+    {
+        window->RemoveWinProc(procedure);
+        procedure->Release();
+        window->Release();
+    }
+    mAttached.clear();
+}
+
+void cUILayoutHandle::DropViews()
+{
+    for (auto& [window, view] : mViews)
+        view->Release();
+    mViews.clear();
+    for (auto& [window, list] : mLists)
+        delete list;
+    mLists.clear();
+}
+
+bool cUILayoutHandle::Load(uint32_t key, uint32_t type, uint32_t group, bool visible, uint32_t parentId)
+{
+    DetachProcedures();
+    DropViews();
+    if (!mHolder.Load({key, type, group}, true, parentId))
+        return false;
+    mHolder.SetVisible(visible);
+    AttachProcedures();
+    return true;
+}
+
+void cUILayoutHandle::Unload()
+{
+    DetachProcedures();
+    DropViews();
+    mHolder.Unload(true);
+}
+
+void cUILayoutHandle::SetVisible(bool visible)
+{
+    mHolder.SetVisible(visible);
+}
+
+void cUILayoutHandle::AddWindowProcedure(IWindowProcedure* procedure)
+{
+    if (procedure && std::find(mProcedures.begin(), mProcedures.end(), procedure) == mProcedures.end())
+        mProcedures.push_back(procedure);
+    AttachProcedures();
+}
+
+void cUILayoutHandle::RemoveWindowProcedure(IWindowProcedure* procedure)
+{
+    mProcedures.erase(std::remove(mProcedures.begin(), mProcedures.end(), procedure), mProcedures.end());
+}
+
+void cUILayoutHandle::Release()
+{
+    delete this;
+}
+
+bool cUILayoutHandle::AttachToParent(IUIWindow* parent, bool mainWindow, uint32_t parentId)
+{
+    auto* view = dynamic_cast<cUIWindowView*>(parent);
+    if (parent && !view)
+        return false;
+    return mHolder.AttachToParent(view ? view->GetWindow() : nullptr, mainWindow, parentId);
+}
+
+IUIWindow* cUILayoutHandle::FindWindowByID(uint32_t windowId, bool recursive)
+{
+    IWindow* window = mHolder.FindWindowByID(windowId, recursive);
+    if (!window)
+        return nullptr;
+    return CachedView(mViews, window);
+}
+
+IUIList* cUILayoutHandle::FindList(uint32_t windowId)
+{
+    IWindow* window = mHolder.FindWindowByID(windowId, true);
+    if (!OV::UI::AsPopupMenu(window))
+        return nullptr;
+    cUIListView*& list = mLists[window];
+    if (!list)
+        list = new cUIListView(window);
+    return list;
+}
+
+cUIListView::cUIListView(IWindow* menu) : mpMenu(menu)
+{
+    mpMenu->AddRef();
+}
+
+cUIListView::~cUIListView()
+{
+    mpMenu->Release();
+}
+
+void cUIListView::Clear()
+{
+    OV::UI::AsPopupMenu(mpMenu)->ClearItems();
+}
+
+bool cUIListView::AddItem(uint32_t key, uint32_t type, uint32_t group, const char16_t* caption)
+{
+    return OV::UI::AsPopupMenu(mpMenu)->AddItemFromLayout({key, type, group}, 0, caption, true) != nullptr;
+}
+
+bool cUIListView::Select(int32_t index)
+{
+    return OV::UI::AsPopupMenu(mpMenu)->SelectIndex(index);
+}
+
+int32_t cUIListView::GetSelectedIndex()
+{
+    return OV::UI::AsPopupMenu(mpMenu)->GetSelectedIndex();
+}
+
+int32_t cUIListView::GetItemCount()
+{
+    return OV::UI::AsPopupMenu(mpMenu)->GetItemCount();
+}
+
+cUILayouts::~cUILayouts()
+{
+    for (auto& [window, view] : mViews)
+        view->Release();
+}
+
+IUIWindow* cUILayouts::FindMainWindowDescendant(uint32_t controlId)
+{
+    UILayoutManager* manager = GetLayoutManager();
+    if (!manager)
+        return nullptr;
+    IWindow* window = manager->GetLayerWindow(controlId);
+    for (size_t i = 0; !window && i < std::size(kLayerTable); ++i)
+        if (IWindow* layer = manager->GetLayerWindow(kLayerTable[i].mControlId))
+            window = layer->FindChildByControlID(controlId, true);
+    if (!window)
+        return nullptr;
+    return CachedView(mViews, window);
+}
+
+IUILayout* cUILayouts::CreateLayout(const char*)
+{
+    return new cUILayoutHandle;
+}
+
+IVerbIconRollover* cUILayouts::CreateVerbIconRollover(const char*)
+{
+    auto* view = new OV::UI::cVerbIconRolloverView;
+    if (!view->GetRollover()) {
+        view->Release();
+        return nullptr;
+    }
+    return view;
+}
+
+float cUILayouts::GetUITime()
+{
+    return ::GetUITime();
+}
+
+bool cUILayouts::ShowMessageBox(IMessageBoxHandler* handler, void* context, uint32_t stringId, uint32_t stringTable)
+{
+    return OV::UI::ShowTextMessageBox(handler, context, stringId, stringTable);
+}
+
+} // namespace Zo::AxlWin
