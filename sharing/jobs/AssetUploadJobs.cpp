@@ -136,6 +136,11 @@ void cAssetUploadJob::CleanUp()
         mMetadata->mAssetId = kNoAssetId;
         WriteBackMetadata(mMetadata);
     }
+    // A first upload hands back the id the client had reserved (an own creation's id is that
+    // id; a creation that came with an id keeps it to itself); a re-upload its checked id.
+    if (mAttempt == 0) {
+        mAssetId = mReservedId;
+    }
     AppLog("content sharing: creation %s not uploaded; its server id is cleared", SharingKeyText(mModelKey).c_str());
 }
 

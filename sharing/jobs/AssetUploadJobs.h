@@ -16,6 +16,7 @@
 // again; every other end clears the asset's id and sends kAssetShared {0, key}, and (unless
 // cancelled) the client then disables itself.
 
+#include "sharing/IAssetMetadata.h"
 #include "sharing/client/ISeedvaultJobMaker.h"
 #include "sharing/client/SeedvaultJobBase.h"
 
@@ -43,6 +44,9 @@ public:
     uint64_t GetAssetId() override { return mAssetId; }
     Zo::ResourceKey GetAssetKey() override { return mModelKey; }
     uint32_t GetAttempt() const { return mAttempt; }
+    // The id the client had reserved when it asked for the upload: a build that fails hands
+    // it back (a creation that came with an id of its own must not pass that id on).
+    void SetReservedId(uint64_t id) { mReservedId = id; }
 
 private:
     friend class tSeedvaultJob<cAssetUploadJob, ISeedvaultAssetJob>;
@@ -56,6 +60,7 @@ private:
     uint64_t mAssetId;
     bool mSlurp;
     uint32_t mAttempt;
+    uint64_t mReservedId = kNoAssetId;
     cSeedvaultReply* mReply = nullptr; // counted
 };
 

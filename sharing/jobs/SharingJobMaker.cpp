@@ -25,6 +25,7 @@ ISeedvaultAssetJob* cSharingJobMaker::MakeAssetUpload(const Zo::ResourceKey& key
     metadata->Release();
     if (job != nullptr) {
         job->AddRef();
+        job->SetReservedId(reservedId);
     }
     return job;
 }
