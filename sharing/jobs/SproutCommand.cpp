@@ -106,7 +106,10 @@ void cSproutCommand::Print(const char* format, ...)
 const char* cSproutCommand::GetDescription(int32_t mode)
 {
     static const std::string full = std::string(kShortHelp) + kLongHelp;
-    return mode == LineScript::kHelpDescription ? kShortHelp : full.c_str();
+    if (mode == LineScript::kHelpDescription) {
+        return kShortHelp;
+    }
+    return mode == LineScript::kHelpFull ? full.c_str() : nullptr;
 }
 
 void cSproutCommand::StopListening()

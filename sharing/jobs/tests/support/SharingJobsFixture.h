@@ -20,6 +20,8 @@
 #include "app/kernel/ResourceKeyGenerator.h"
 #include "app/kernel/assets/WebAddressRegistry.h"
 #include "app/resources/AsyncSave.h"
+#include "app/script/console/CheatManager.h"
+#include "app/script/tests/support/ConsoleTestSupport.h"
 #include "editor/model/files/EditorModelDataFactory.h"
 
 #include <gtest/gtest.h>
@@ -119,6 +121,11 @@ protected:
         for (uint32_t id : {SharingJobMsg::kAssetFeedAdded, SharingJobMsg::kAssetComplete, SharingJobMsg::kAssetShared,
                             SharingJobMsg::kSproutTest, 0x03053C62u, 0x030D6F6Bu, 0x030D7C0Bu, 0x0165FEA3u, 0x068CAF64u})
             mStore.Server().AddHandler(&mCatcher, id);
+        mCheats = new CheatManager;
+        mCheats->Init();
+        mCheats->AddListener(&mConsole);
+        mPreviousCheats = GetCheatManager();
+        SetCheatManager(mCheats);
         mClient.SetJobMaker(&mMaker);
         ASSERT_TRUE(mClient.Init());
         ASSERT_NE(Catalog(), nullptr);
@@ -135,6 +142,10 @@ protected:
     {
         mClient.Shutdown();
         Resource::WaitForSaves();
+        SetCheatManager(mPreviousCheats);
+        mCheats->RemoveListener(&mConsole);
+        mCheats->Shutdown();
+        mCheats->Release();
         ClearWebAddresses();
         mDocs.Stop();
         ShutdownAppSSLManager();
@@ -189,6 +200,9 @@ protected:
     cEditorModelDataFactory* mFactory = nullptr;
     ResourceKeyGenerator mGenerator{5000};
     void* mPreviousGenerator = nullptr;
+    testsupport::RecordingListener mConsole;
+    CheatManager* mCheats = nullptr;
+    CheatManager* mPreviousCheats = nullptr;
     cSeedvaultClient mClient;
     cSharingJobMaker mMaker{mClient};
 };
