@@ -13,6 +13,7 @@
 #include "AxlNetwork/AxlInternet/HTTPRequest.h"
 #include "AxlNetwork/AxlInternet/HTTPResponse.h"
 #include "AxlNetwork/AxlInternet/URIParser.h"
+#include "AxlNetwork/Axlssl/source/SSLManager.h"
 #include "Core/AxlKernel/io/IStream.h"
 #include "Core/AxlKernel/messaging/MessageBasicRC.h"
 #include "Core/AxlKernel/net/URI.h"
@@ -186,9 +187,20 @@ bool cSeedvaultClient::Init()
                 mConsoleCommands = true;
             }
         }
+        if (mConsoleCommands) {
+            AppLog("content sharing: console commands sprout and sprout_test registered");
+        }
     }
     ReadProperties();
     mEndpointCount = SeedvaultUrl::RegisterEndpoints();
+    std::string authority;
+    if (cPropertyList::GetString8(gAppServiceTable.mAppPropertyList, kPropertyAuthorityFile, authority) &&
+        !authority.empty()) {
+        SSLManager* ssl = GetSSLManager();
+        const bool trusted = ssl != nullptr && ssl->LoadVerifyLocations(authority.c_str());
+        AppLog("content sharing: %s the certificate authorities in %s", trusted ? "trusts" : "could not read",
+               authority.c_str());
+    }
     std::string domain;
     if (cPropertyList::GetString8(gAppServiceTable.mAppPropertyList, kContentDomainProperty, domain)) {
         SetContentDomain(domain.c_str());

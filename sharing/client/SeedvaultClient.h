@@ -53,6 +53,9 @@ public:
     static constexpr uint32_t kPropertyStartLimit = 0x05433C88;    // u32
     static constexpr uint32_t kPropertyInFlightLimit = 0x05433CA3; // u32
     static constexpr uint32_t kPropertyFeedRequests = 0x04598A70;  // u32 pairs
+    // App property (8-bit path, none by default): a PEM file of further certificate
+    // authorities the service's hosts are checked against (a test or staging deployment).
+    static constexpr uint32_t kPropertyAuthorityFile = 0x853A608B;
     static constexpr uint32_t kDefaultSocketTimeout = 30;
     static constexpr uint32_t kMaxCookies = 10;
     static constexpr uint32_t kMaxCookieText = 2048;

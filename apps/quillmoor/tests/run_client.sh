@@ -550,6 +550,22 @@ for bad in "cut:its header is cut short" "text:it is not a replay" "newer:its ve
   grep -q "replay state: playing" "$work/$name.log" && fail "$name.replay was played"
 done
 
+# Content sharing's console commands and feeds: the client registers "sprout" and
+# "sprout_test", which "help" lists; with no endpoint set (the default) its feed requests are
+# not sent, and the log says so once.
+printf 'help\nsprout -queryID 5\nsprout -getBatch creature 1001\nquit 6\n' |
+  timeout 60 "$exe" "${args[@]}" >"$work/sprout.out" 2>"$work/sprout.log"
+code=$?
+[ "$code" -eq 6 ] || fail "the sprout run ended with $code: $(grep "content sharing" "$work/sprout.log")"
+grep -q "content sharing: console commands sprout and sprout_test registered" "$work/sprout.log" &&
+  [ "$(grep -c "content sharing: no feed endpoint set, feed requests not sent" "$work/sprout.log")" -eq 1 ] ||
+  fail "the sprout commands or the feed requests were not as expected: $(grep "content sharing" "$work/sprout.log")"
+grep -Eq "^sprout +: Used to control and test the sprouted content system" "$work/sprout.out" &&
+  grep -Eq "^sprout_test +: sprout_test <arg>" "$work/sprout.out" &&
+  grep -qx "Unknown server ID" "$work/sprout.out" &&
+  grep -qx "Sorry - maximum batch size is 1000. Try a smaller number..." "$work/sprout.out" ||
+  fail "the sprout commands did not answer: $(cat "$work/sprout.out")"
+
 # No data folder: the start fails and says so with status 1.
 timeout 60 "$exe" "${common[@]}" "-dataDir:$work/nonexistent" </dev/null 2>"$work/nodata.log"
 code=$?
