@@ -153,8 +153,13 @@ TEST_F(FeedJobs, AFeedBringsACreationIntoTheCatalog)
     // The feed's time mark is the entry's time (2008-06-18T09:00:00Z).
     EXPECT_EQ(Catalog()->GetFeedMark(0xEAFF1659u), 63349462800u);
 
-    // The picture as served; the model as a binary model record that loads with its five parts.
-    EXPECT_EQ(Record({key.mInstance, kPicture, key.mGroup}), Fixture("picture.png"));
+    // The picture as served (pngcheck reads it); the model as a binary model record that loads
+    // with its five parts.
+    const std::string picture = Record({key.mInstance, kPicture, key.mGroup});
+    EXPECT_EQ(picture, Fixture("picture.png"));
+    const std::string copy = ::testing::TempDir() + "downloaded_picture.png";
+    std::ofstream(copy, std::ios::binary) << picture;
+    EXPECT_EQ(std::system(("pngcheck -q '" + copy + "' >/dev/null").c_str()), 0);
     EXPECT_TRUE(Exists({key.mInstance, 0x1A99B06Bu, key.mGroup}));
     mStore.Resources().FlushCaches(nullptr, nullptr);
     IResourceObject* model = nullptr;
