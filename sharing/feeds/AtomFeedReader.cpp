@@ -138,16 +138,6 @@ cAtomFeedReader::~cAtomFeedReader()
     }
 }
 
-int32_t cAtomFeedReader::Release()
-{
-    const int32_t count = mRefCount.fetch_sub(1) - 1;
-    if (count <= 0) {
-        delete this;
-        return 0;
-    }
-    return count;
-}
-
 void cAtomFeedReader::SetFeed(std::shared_ptr<cFeed> feed)
 {
     mFeed = std::move(feed);
@@ -246,22 +236,6 @@ bool cAtomFeedReader::Close()
         mStatus = static_cast<int32_t>(XML_GetErrorCode(mParser));
     }
     return mStatus == 1;
-}
-
-int32_t cAtomFeedReader::GetPosition(int32_t positionType)
-{
-    if (positionType == Zo::IO::kPositionTypeBegin) {
-        return static_cast<int32_t>(mBytesWritten);
-    }
-    return positionType == Zo::IO::kPositionTypeCurrent ? 0 : -1;
-}
-
-bool cAtomFeedReader::SetPosition(int32_t offset, int32_t positionType)
-{
-    if (positionType == Zo::IO::kPositionTypeBegin) {
-        return offset >= 0 && static_cast<uint32_t>(offset) == mBytesWritten;
-    }
-    return positionType == Zo::IO::kPositionTypeCurrent && offset == 0;
 }
 
 cFeedEntry* cAtomFeedReader::Entry()

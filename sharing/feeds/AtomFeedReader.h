@@ -18,18 +18,16 @@
 // The HTTP client writes on its worker thread; the feed is read on the main thread after the
 // transfer has ended. Nothing is locked.
 
+#include "sharing/ReplySink.h"
 #include "sharing/feeds/Feed.h"
 
-#include "Core/AxlKernel/io/IStream.h"
-
-#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <string>
 
 struct XML_ParserStruct;
 
-class cAtomFeedReader final : public Zo::IO::IStream
+class cAtomFeedReader final : public cReplySink
 {
 public:
     static constexpr uint32_t kType = 0x02FBED71;
@@ -53,9 +51,7 @@ public:
     bool Begin();
     bool IsActive() const { return mActive; }
 
-    // Zo::IO::IStream
-    int32_t AddRef() override { return mRefCount.fetch_add(1) + 1; }
-    int32_t Release() override;
+    // Zo::IO::IStream (the rest as every reply sink)
     uint32_t GetType() override { return kType; }
     int32_t GetAccessFlags() override { return mActive ? Zo::IO::kAccessFlagWrite : Zo::IO::kAccessFlagNone; }
     // kStateNotActive; 0 while every parse call succeeded; else Expat's error code or one of ours.
@@ -63,15 +59,6 @@ public:
     // Ends the document when active (true when it was well formed); otherwise whether a feed
     // is attached.
     bool Close() override;
-    uint32_t GetSize() override { return Zo::IO::kSizeTypeError; }
-    bool SetSize(uint32_t) override { return true; }
-    // Begin: the bytes written; current: 0; else -1.
-    int32_t GetPosition(int32_t positionType = Zo::IO::kPositionTypeBegin) override;
-    // Only a seek that changes nothing succeeds.
-    bool SetPosition(int32_t offset, int32_t positionType = Zo::IO::kPositionTypeBegin) override;
-    uint32_t GetAvailable() override { return Zo::IO::kSizeTypeError; }
-    uint32_t Read(void*, uint32_t) override { return Zo::IO::kSizeTypeError; }
-    bool Flush() override { return true; }
     // Parses the bytes as the next piece; false when not active, without feed, too large or
     // malformed.
     bool Write(const void* data, uint32_t size) override;
@@ -94,7 +81,6 @@ private:
     void ReadCategory(const char16_t** attributes);
     void EndText(uint32_t element);
 
-    std::atomic<int32_t> mRefCount{0};
     XML_ParserStruct* mParser = nullptr;
     bool mUsed = false; // the parser has parsed since it was made or reset
     std::u16string mText;
@@ -106,6 +92,5 @@ private:
     std::shared_ptr<cFeedAuthor> mAuthor;
     bool mActive = false;
     int32_t mStatus = 1; // 1 while every parse call succeeded
-    uint32_t mBytesWritten = 0;
     uint32_t mElementCount = 0;
 };

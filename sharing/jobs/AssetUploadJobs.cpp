@@ -25,22 +25,6 @@
 
 namespace {
 
-cSeedvaultReply* NewReply()
-{
-    auto* reply = new cSeedvaultReply();
-    reply->AddRef();
-    reply->Open();
-    return reply;
-}
-
-void DropReply(cSeedvaultReply*& reply)
-{
-    if (reply != nullptr) {
-        reply->Release();
-        reply = nullptr;
-    }
-}
-
 // The reply's "next-id" as a decimal id; false when the reply has none.
 bool NextId(const cSeedvaultReply& reply, uint64_t& id)
 {
@@ -111,23 +95,6 @@ bool WriteBackMetadata(cAssetMetadata* metadata)
     return resources->SaveResource(metadata, nullptr, database, nullptr, &key);
 }
 
-cAssetUploadJob::cAssetUploadJob(cSeedvaultClient& client, cAssetMetadata* metadata, bool slurp, uint32_t attempt)
-    : mClient(client), mMetadata(metadata), mAssetId(kNoAssetId), mSlurp(slurp), mAttempt(attempt)
-{
-    if (mMetadata != nullptr) {
-        mMetadata->AddRef();
-        mModelKey = mMetadata->mModelKey;
-    }
-}
-
-cAssetUploadJob::~cAssetUploadJob()
-{
-    DropReply(mReply);
-    if (mMetadata != nullptr) {
-        mMetadata->Release();
-    }
-}
-
 void cAssetUploadJob::CleanUp()
 {
     // Only the server id goes: the creation stays what it was (a downloaded one keeps its
@@ -184,8 +151,7 @@ bool cAssetUploadJob::Build(HTTPRequest** out)
     ok = ok && AddFile(*body, "ModelData", ModelText(mModelKey), "text/xml", file.c_str());
     ok = ok && AddFile(*body, "ThumbnailData", ReadSeedvaultResource(0, thumbnail), "image/png", file.c_str());
     ok = ok && AddFile(*body, "ImageData", ReadSeedvaultResource(0, image), "image/png", file.c_str());
-    DropReply(mReply);
-    mReply = NewReply();
+    NewReply();
     HTTPRequest* request = nullptr;
     ok = ok && CreatePostRequest(SeedvaultUrl::Get(SeedvaultUrl::kAssetUpload).c_str(), body, mReply, &request) &&
          request != nullptr;
@@ -240,23 +206,6 @@ bool cAssetUploadJob::OnComplete(int32_t status, const HTTPJob* worker, ISeedvau
     return false;
 }
 
-cAssetIdCheckJob::cAssetIdCheckJob(cSeedvaultClient& client, cAssetMetadata* metadata, bool slurp, uint32_t attempt)
-    : mClient(client), mMetadata(metadata), mAssetId(kNoAssetId), mSlurp(slurp), mAttempt(attempt)
-{
-    if (mMetadata != nullptr) {
-        mMetadata->AddRef();
-        mModelKey = mMetadata->mModelKey;
-    }
-}
-
-cAssetIdCheckJob::~cAssetIdCheckJob()
-{
-    DropReply(mReply);
-    if (mMetadata != nullptr) {
-        mMetadata->Release();
-    }
-}
-
 bool cAssetIdCheckJob::BuildRequest(HTTPRequest** out)
 {
     if (out == nullptr || mMetadata == nullptr) {
@@ -264,8 +213,7 @@ bool cAssetIdCheckJob::BuildRequest(HTTPRequest** out)
     }
     char id[32];
     std::snprintf(id, sizeof id, "%lld", static_cast<long long>(mMetadata->mAssetId));
-    DropReply(mReply);
-    mReply = NewReply();
+    NewReply();
     HTTPRequest* request = nullptr;
     if (!CreateHTTPRequest((SeedvaultUrl::Get(SeedvaultUrl::kAssetIdCheck) + id).c_str(), mReply, &request) ||
         request == nullptr) {

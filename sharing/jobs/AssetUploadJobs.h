@@ -19,78 +19,116 @@
 #include "sharing/IAssetMetadata.h"
 #include "sharing/client/ISeedvaultJobMaker.h"
 #include "sharing/client/SeedvaultJobBase.h"
+#include "sharing/client/SeedvaultReply.h"
+#include "sharing/metadata/AssetMetadata.h"
 
 #include "Core/AxlKernel/resources/ResourceKey.h"
 
 #include <cstdint>
 
-class cAssetMetadata;
 class cSeedvaultClient;
-class cSeedvaultReply;
 
-class cAssetUploadJob final : public tSeedvaultJob<cAssetUploadJob, ISeedvaultAssetJob>
+// What both jobs hold: the client, the creation's model key (from its metadata), the metadata
+// record (counted), the asset id the job works with (at completion the next id to reserve),
+// the slurp flag, the attempt (0 for the first upload) and the reply parser of the request.
+template <class T>
+class tSharingAssetJob : public tSeedvaultJob<T, ISeedvaultAssetJob>
+{
+public:
+    uint64_t GetAssetId() override { return mAssetId; }
+    Zo::ResourceKey GetAssetKey() override { return mModelKey; }
+    uint32_t GetAttempt() const { return mAttempt; }
+
+protected:
+    tSharingAssetJob(cSeedvaultClient& client, cAssetMetadata* metadata, bool slurp, uint32_t attempt)
+        : mClient(client), mMetadata(metadata), mSlurp(slurp), mAttempt(attempt)
+    {
+        if (mMetadata != nullptr) {
+            mMetadata->AddRef();
+            mModelKey = mMetadata->mModelKey;
+        }
+    }
+    ~tSharingAssetJob() override
+    {
+        DropReply();
+        if (mMetadata != nullptr) {
+            mMetadata->Release();
+        }
+    }
+    // A new reply parser, ready for the request.
+    cSeedvaultReply* NewReply()
+    {
+        DropReply();
+        mReply = new cSeedvaultReply();
+        mReply->AddRef();
+        mReply->Open();
+        return mReply;
+    }
+    void DropReply()
+    {
+        if (mReply != nullptr) {
+            mReply->Release();
+            mReply = nullptr;
+        }
+    }
+
+    cSeedvaultClient& mClient;
+    Zo::ResourceKey mModelKey;
+    cAssetMetadata* mMetadata; // counted
+    uint64_t mAssetId = kNoAssetId;
+    bool mSlurp;
+    uint32_t mAttempt;
+    cSeedvaultReply* mReply = nullptr; // counted
+};
+
+class cAssetUploadJob final : public tSharingAssetJob<cAssetUploadJob>
 {
 public:
     static constexpr uint32_t kType = 0x0165FEA3;
     static constexpr uint32_t kPictureType = 0x2F7D0004;
 
     // metadata: the creation's record (a reference is taken); the model key comes from it.
-    cAssetUploadJob(cSeedvaultClient& client, cAssetMetadata* metadata, bool slurp, uint32_t attempt);
+    cAssetUploadJob(cSeedvaultClient& client, cAssetMetadata* metadata, bool slurp, uint32_t attempt)
+        : tSharingAssetJob(client, metadata, slurp, attempt)
+    {
+    }
 
     uint32_t GetType() override { return kType; }
     bool BuildRequest(HTTPRequest** out) override;
     using ISeedvaultJob::OnComplete;
     bool OnComplete(int32_t status, const HTTPJob* worker, ISeedvaultJobQueue& queue) override;
-    uint64_t GetAssetId() override { return mAssetId; }
-    Zo::ResourceKey GetAssetKey() override { return mModelKey; }
-    uint32_t GetAttempt() const { return mAttempt; }
     // The id the client had reserved when it asked for the upload: a build that fails hands
     // it back (a creation that came with an id of its own must not pass that id on).
     void SetReservedId(uint64_t id) { mReservedId = id; }
 
 private:
     friend class tSeedvaultJob<cAssetUploadJob, ISeedvaultAssetJob>;
-    ~cAssetUploadJob() override;
+    ~cAssetUploadJob() override = default;
     bool Build(HTTPRequest** out);
     void CleanUp();
 
-    cSeedvaultClient& mClient;
-    Zo::ResourceKey mModelKey;
-    cAssetMetadata* mMetadata; // counted
-    uint64_t mAssetId;
-    bool mSlurp;
-    uint32_t mAttempt;
     uint64_t mReservedId = kNoAssetId;
-    cSeedvaultReply* mReply = nullptr; // counted
 };
 
-class cAssetIdCheckJob final : public tSeedvaultJob<cAssetIdCheckJob, ISeedvaultAssetJob>
+class cAssetIdCheckJob final : public tSharingAssetJob<cAssetIdCheckJob>
 {
 public:
     static constexpr uint32_t kType = 0x068CAF64;
     static constexpr uint32_t kMaxReuploads = 3;
 
-    cAssetIdCheckJob(cSeedvaultClient& client, cAssetMetadata* metadata, bool slurp, uint32_t attempt);
+    cAssetIdCheckJob(cSeedvaultClient& client, cAssetMetadata* metadata, bool slurp, uint32_t attempt)
+        : tSharingAssetJob(client, metadata, slurp, attempt)
+    {
+    }
 
     uint32_t GetType() override { return kType; }
     bool BuildRequest(HTTPRequest** out) override;
     using ISeedvaultJob::OnComplete;
     bool OnComplete(int32_t status, const HTTPJob* worker, ISeedvaultJobQueue& queue) override;
-    uint64_t GetAssetId() override { return mAssetId; }
-    Zo::ResourceKey GetAssetKey() override { return mModelKey; }
-    uint32_t GetAttempt() const { return mAttempt; }
 
 private:
     friend class tSeedvaultJob<cAssetIdCheckJob, ISeedvaultAssetJob>;
-    ~cAssetIdCheckJob() override;
-
-    cSeedvaultClient& mClient;
-    Zo::ResourceKey mModelKey;
-    cAssetMetadata* mMetadata; // counted
-    uint64_t mAssetId;
-    bool mSlurp;
-    uint32_t mAttempt;
-    cSeedvaultReply* mReply = nullptr; // counted
+    ~cAssetIdCheckJob() override = default;
 };
 
 // Writes the metadata record back into the database that holds it; false when it could not.

@@ -63,38 +63,12 @@ cModelReaderStream::~cModelReaderStream()
     }
 }
 
-int32_t cModelReaderStream::Release()
-{
-    const int32_t count = mRefCount.fetch_sub(1) - 1;
-    if (count <= 0) {
-        delete this;
-        return 0;
-    }
-    return count;
-}
-
 int32_t cModelReaderStream::GetState()
 {
     if (!mOpen) {
         return kStateClosed;
     }
     return mFailed ? kStateFailed : 0;
-}
-
-int32_t cModelReaderStream::GetPosition(int32_t positionType)
-{
-    if (positionType == Zo::IO::kPositionTypeBegin) {
-        return int32_t(mBytesWritten);
-    }
-    return positionType == Zo::IO::kPositionTypeCurrent ? 0 : -1;
-}
-
-bool cModelReaderStream::SetPosition(int32_t offset, int32_t positionType)
-{
-    if (positionType == Zo::IO::kPositionTypeBegin) {
-        return offset >= 0 && uint32_t(offset) == mBytesWritten;
-    }
-    return positionType == Zo::IO::kPositionTypeCurrent && offset == 0;
 }
 
 bool cModelReaderStream::Write(const void* data, uint32_t size)

@@ -6,16 +6,15 @@
 //
 // Written on the HTTP worker thread, read on the main thread after the transfer has ended.
 
-#include "Core/AxlKernel/io/IStream.h"
+#include "sharing/ReplySink.h"
 
-#include <atomic>
 #include <cstdint>
 #include <string>
 
 class cEditorModelData;
 class cXmlModelReadContext;
 
-class cModelReaderStream final : public Zo::IO::IStream
+class cModelReaderStream final : public cReplySink
 {
 public:
     static constexpr uint32_t kType = 0x04C59EC9;
@@ -32,30 +31,18 @@ public:
     // True after a Close that found a whole, valid record.
     bool IsValid() const { return mValid; }
 
-    // Zo::IO::IStream
-    int32_t AddRef() override { return mRefCount.fetch_add(1) + 1; }
-    int32_t Release() override;
+    // Zo::IO::IStream (the rest as every reply sink)
     uint32_t GetType() override { return kType; }
     int32_t GetAccessFlags() override { return mOpen ? Zo::IO::kAccessFlagWrite : Zo::IO::kAccessFlagNone; }
     int32_t GetState() override;
     bool Close() override;
-    uint32_t GetSize() override { return Zo::IO::kSizeTypeError; }
-    // Only 0, before anything was written (a followed redirect), succeeds.
-    bool SetSize(uint32_t size) override { return size == 0 && mBytesWritten == 0; }
-    int32_t GetPosition(int32_t positionType = Zo::IO::kPositionTypeBegin) override;
-    bool SetPosition(int32_t offset, int32_t positionType = Zo::IO::kPositionTypeBegin) override;
-    uint32_t GetAvailable() override { return Zo::IO::kSizeTypeError; }
-    uint32_t Read(void*, uint32_t) override { return Zo::IO::kSizeTypeError; }
-    bool Flush() override { return true; }
     bool Write(const void* data, uint32_t size) override;
 
 private:
-    std::atomic<int32_t> mRefCount{0};
     cEditorModelData* mModel; // counted
     cXmlModelReadContext* mContext = nullptr;
     bool mOpen = true;
     bool mFailed = false;
     bool mValid = false;
-    uint32_t mBytesWritten = 0;
     std::string mPending; // the start of a character the next block completes
 };
