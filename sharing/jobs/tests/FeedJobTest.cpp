@@ -9,6 +9,8 @@
 #include "sharing/jobs/ModelDownloadJob.h"
 #include "sharing/jobs/ThumbnailDownloadJob.h"
 
+#include "sharing/feeds/ContentTagId.h"
+
 #include "AxlNetwork/AxlInternet/HTTPRequest.h"
 #include "editor/model/files/EditorModelData.h"
 
@@ -244,6 +246,38 @@ TEST_F(FeedJobs, AFailedFeedChangesNothing)
     EXPECT_EQ(mClient.GetJobTypeResult(cFeedJob::kType), 0);
     EXPECT_EQ(Catalog()->GetCount(), 0u);
     EXPECT_EQ(mClient.WaitingCount(), 0u);
+}
+
+TEST_F(FeedJobs, FeedsByAddressAndByUri)
+{
+    // By address: "since" is always asked, from the feed's time mark (2008-06-17T21:05:33Z).
+    Catalog()->SetFeedMark(0xEAFF1659u, 63349419933u);
+    auto* byAddress = new cFeedJob(mClient, cFeedJob::kKindUrl, 0xEAFF1659u, 0, 0, mBase + "/feeds/mine");
+    byAddress->AddRef();
+    cRecordingQueue queue;
+    ASSERT_TRUE(CompleteWith(*byAddress, Feed(Entry(801, mBase)), queue));
+    byAddress->Release();
+    EXPECT_EQ(mLastUrl, mBase + "/feeds/mine?since=2008-06-17T21%3A05%3A33Z");
+    EXPECT_EQ(queue.mJobs.size(), 2u); // no limit, no paging
+
+    // By URI: the feed's summary joins the client's second feed list and is sent.
+    mStore.Server().AddHandler(&mCatcher, SeedvaultMsg::kFeedListBAdd);
+    mCatcher.mBasic = false;
+    auto* byUri = new cFeedJob(mClient, cFeedJob::kKindUri, 0, 0, 0, "user/Mossa");
+    byUri->AddRef();
+    ASSERT_TRUE(CompleteWith(*byUri, Feed("", "tag:quillmoor.invalid,2006:user/Mossa"), queue));
+    EXPECT_EQ(mLastUrl, mBase + "/seedvault/feed/aggregator?uri=user%2FMossa");
+    ASSERT_EQ(mClient.GetFeedListB().size(), 1u);
+    const cFeedSummary& summary = mClient.GetFeedListB()[0];
+    EXPECT_EQ(summary.mIdText, "tag:quillmoor.invalid,2006:user/Mossa");
+    EXPECT_EQ(summary.mKind, uint32_t(kFeedTagUser));
+    EXPECT_EQ(summary.mTitle, u"Newest creatures");
+    EXPECT_EQ(mCatcher.Count(SeedvaultMsg::kFeedListBAdd), 1u);
+    // A failed request by URI says so with an empty message.
+    EXPECT_FALSE(byUri->OnComplete(9, nullptr, queue));
+    EXPECT_EQ(mCatcher.Count(SeedvaultMsg::kFeedListBAdd), 2u);
+    EXPECT_EQ(mClient.GetFeedListB().size(), 1u);
+    byUri->Release();
 }
 
 TEST(FeedSince, WrittenAsUtc)
