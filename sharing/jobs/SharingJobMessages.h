@@ -6,9 +6,6 @@
 
 #include <cstdint>
 
-namespace OV {
-class MessageBasicRC;
-}
 
 namespace SharingJobMsg {
 // A known asset came with a feed id new to it (not sent for an asset marked for purging):
@@ -24,13 +21,11 @@ inline constexpr uint32_t kAssetShared = 0x068CD252;
 inline constexpr uint32_t kSproutTest = 0x06299932;
 } // namespace SharingJobMsg
 
-// App properties (u32) of the feed requests' start time: when kFeedSinceOn is not zero, feeds
-// by address ask only for what changed in the last kFeedSinceDays days.
+// App properties (u32) of the feed requests' start time: when kFeedSinceOnProperty is not zero,
+// feeds by URI and by address ask only for what changed in the last kFeedSinceDaysProperty days.
 inline constexpr uint32_t kFeedSinceOnProperty = 0x0685A785;
 inline constexpr uint32_t kFeedSinceDaysProperty = 0x0685A821;
 
 // Sends the basic message id with the leading words and then the key's type, group and
 // instance through the program's message server (nothing without one).
 void SendSharingKeyMessage(uint32_t id, const uint32_t* leading, uint32_t leadingCount, const Zo::ResourceKey& key);
-// The key in a basic message's slots first to first + 2 (all ones where the message is short).
-Zo::ResourceKey ReadSharingKeySlots(const OV::MessageBasicRC& message, uint32_t first);
