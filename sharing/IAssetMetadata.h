@@ -7,6 +7,9 @@
 
 #include <cstdint>
 
+// The asset id of a creation the service has not given one.
+inline constexpr uint64_t kNoAssetId = ~uint64_t(0);
+
 inline constexpr uint32_t kAssetMetadataType = 0x030BDEE3u;
 
 class IAssetMetadata : public IResourceObject

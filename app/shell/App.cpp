@@ -36,6 +36,7 @@
 #include "gameplay/SimClock.h"
 #include "graphics/core/renderer/Renderer.h"
 #include "sharing/client/SeedvaultClient.h"
+#include "sharing/jobs/SharingJobMaker.h"
 #include "sharing/movie/MovieGraphicsHost.h"
 #include "sharing/movie/MovieManager.h"
 #include "web/api/WebServices.h"
@@ -583,11 +584,17 @@ void App::StartUIRoot()
 void App::StartSeedvaultClient()
 {
     auto* client = new cSeedvaultClient();
+    // The shared-asset jobs (feeds, downloads, uploads) and the "sprout" commands, which the
+    // client's Init registers.
+    auto* jobs = new cSharingJobMaker(*client);
+    client->SetJobMaker(jobs);
     if (!client->Init()) {
         AppLog("content sharing: the HTTP client did not start, skipped");
         delete client;
+        delete jobs;
         return;
     }
+    mSharingJobs = jobs;
     mSeedvaultClient = client;
     SetSeedvaultClient(static_cast<ISeedvaultClient*>(client));
     client->SetProductName("Quillmoor");
@@ -627,6 +634,8 @@ void App::StopSeedvaultClient()
     mSeedvaultClient->Shutdown();
     delete mSeedvaultClient;
     mSeedvaultClient = nullptr;
+    delete mSharingJobs;
+    mSharingJobs = nullptr;
 }
 
 int32_t App::ElapsedMs() const

@@ -35,6 +35,7 @@ class cModeInputBridge;
 class cWindowConsole;
 struct CanvasRectChange;
 class cSeedvaultClient;
+class cSharingJobMaker;
 class cWebServices;
 class cOnlineServices;
 
@@ -143,6 +144,7 @@ private:
     IFrameObject* mMovieObject = nullptr;
     IEditorHost* mEditorHost = nullptr;
     cSeedvaultClient* mSeedvaultClient = nullptr;
+    cSharingJobMaker* mSharingJobs = nullptr; // the client's shared-asset jobs and commands
     cWebServices* mWebServices = nullptr;
     std::unique_ptr<cOnlineServices> mOnlineServices;
     Zo::Messaging::MessageServer* mMessageServer = nullptr;

@@ -1,7 +1,8 @@
 #pragma once
 // What the content-sharing client asks of the jobs that read and write shared assets (asset
 // uploads, id checks, feeds and downloads), which live with the feed reader and the catalog.
-// Until a maker is installed the client drops those requests with one log line.
+// Until a maker is installed the client drops those requests with one log line. The maker is
+// installed before the client's Init, which asks it for the console commands.
 
 #include "sharing/ISeedvaultClient.h"
 
@@ -9,6 +10,10 @@
 
 #include <cstdint>
 #include <string>
+
+namespace LineScript {
+class Command;
+}
 
 // An upload or id check job: the asset it works on (the client takes its id as the next
 // reserved id when the build fails or the job completes).
@@ -32,4 +37,11 @@ public:
     virtual ISeedvaultJob* MakeFeed(uint32_t kind, uint32_t assetFunction, uint32_t count, const std::string& text) = 0;
     // Removes the asset id and its local model record from the catalog.
     virtual void RemoveAsset(uint64_t assetId) = 0;
+    // The console command of the name ("sprout", "sprout_test") for the client's Init to
+    // register with the cheat manager; null when the maker has none.
+    virtual LineScript::Command* MakeCommand(const char* name)
+    {
+        (void)name;
+        return nullptr;
+    }
 };

@@ -13,6 +13,7 @@
 #include "AxlNetwork/AxlInternet/HTTPRequest.h"
 #include "AxlNetwork/AxlInternet/HTTPResponse.h"
 #include "AxlNetwork/AxlInternet/URIParser.h"
+#include "AxlNetwork/Axlssl/source/SSLManager.h"
 #include "Core/AxlKernel/io/IStream.h"
 #include "Core/AxlKernel/messaging/MessageBasicRC.h"
 #include "Core/AxlKernel/net/URI.h"
@@ -30,6 +31,7 @@
 #include "app/kernel/MessageCommandDispatcher.h"
 #include "app/kernel/PropertyList.h"
 #include "app/kernel/assets/WebAddressRegistry.h"
+#include "app/script/console/CheatManager.h"
 
 #include <sys/utsname.h>
 
@@ -46,6 +48,9 @@ const uint32_t cSeedvaultClient::kHandledMessages[] = {
 };
 
 namespace {
+
+// The console commands the job maker gives the client at Init.
+constexpr const char* kConsoleCommands[] = {"sprout_test", "sprout"};
 
 const CommandEntry kScriptCommands[] = {
     {SeedvaultMsg::kScriptEnable, u"SproutEnable", u"Format: SproutEnable <0 or 1>\nOutput: 0"},
@@ -175,8 +180,27 @@ bool cSeedvaultClient::Init()
     if (cCommandManager* commands = GetCommandManager()) {
         mCommandsRegistered = commands->RegisterCommands(kScriptCommands, 3);
     }
+    if (CheatManager* cheats = GetCheatManager(); cheats != nullptr && mJobMaker != nullptr) {
+        for (const char* name : kConsoleCommands) {
+            if (LineScript::Command* command = mJobMaker->MakeCommand(name)) {
+                cheats->RegisterCommand(name, command, false);
+                mConsoleCommands = true;
+            }
+        }
+        if (mConsoleCommands) {
+            AppLog("content sharing: console commands sprout and sprout_test registered");
+        }
+    }
     ReadProperties();
     mEndpointCount = SeedvaultUrl::RegisterEndpoints();
+    std::string authority;
+    if (cPropertyList::GetString8(gAppServiceTable.mAppPropertyList, kPropertyAuthorityFile, authority) &&
+        !authority.empty()) {
+        SSLManager* ssl = GetSSLManager();
+        const bool trusted = ssl != nullptr && ssl->LoadVerifyLocations(authority.c_str());
+        AppLog("content sharing: %s the certificate authorities in %s", trusted ? "trusts" : "could not read",
+               authority.c_str());
+    }
     std::string domain;
     if (cPropertyList::GetString8(gAppServiceTable.mAppPropertyList, kContentDomainProperty, domain)) {
         SetContentDomain(domain.c_str());
@@ -244,6 +268,12 @@ bool cSeedvaultClient::Shutdown()
             }
             mCommandsRegistered = false;
         }
+        if (CheatManager* cheats = GetCheatManager(); cheats != nullptr && mConsoleCommands) {
+            for (const char* name : kConsoleCommands) {
+                cheats->UnregisterCommand(name);
+            }
+        }
+        mConsoleCommands = false;
         mHttpClient->CancelAll(true, 5000);
         mHttpClient->Shutdown();
         if (mCatalog != nullptr) {
@@ -314,6 +344,11 @@ void cSeedvaultClient::SetMode(uint32_t mode)
             message->AddRef();
             server->Send(kMsgSeedvaultConnected, message);
             message->Release();
+        }
+        // Enabled: the feeds of the property list are asked for.
+        if (mInitialized) {
+            QueueFeedRequests();
+            Pump();
         }
     }
 }
@@ -516,8 +551,11 @@ void cSeedvaultClient::OnJobResult(const cJobResultMessage& result)
     if (type == kAssetUploadJobType) {
         auto* asset = static_cast<ISeedvaultAssetJob*>(job);
         mReservedAssetId = asset->GetAssetId();
-        if (mReservedAssetId != kNoAssetId) {
+        // A successful upload ends the key's request even when no next id was reserved.
+        if (success || mReservedAssetId != kNoAssetId) {
             mRequestedUploads.erase(asset->GetAssetKey());
+        }
+        if (mReservedAssetId != kNoAssetId) {
             StartNextPendingUpload();
         }
         PostSharingProgress();
@@ -627,10 +665,27 @@ void cSeedvaultClient::StartNextPendingUpload()
     StartUpload(next.mKey, next.mFlag);
 }
 
+void cSeedvaultClient::QueueFeedRequests()
+{
+    for (const FeedRequest& feed : mFeedRequests) {
+        QueueFeed(0, feed.mAssetFunction, feed.mCount, {});
+    }
+}
+
 void cSeedvaultClient::QueueFeed(uint32_t kind, uint32_t assetFunction, uint32_t count, const std::string& text)
 {
     if (mJobMaker == nullptr) {
         AppLog("content sharing: feed request of kind %u dropped, no feed jobs yet", kind);
+        return;
+    }
+    // Without the service's address nothing is sent (the default); said once.
+    const uint32_t endpoint = kind == 3 ? SeedvaultUrl::kAssetFeed : kind == 1 ? SeedvaultUrl::kAggregatorFeed
+                                                                               : SeedvaultUrl::kFeed;
+    if (kind != 2 && SeedvaultUrl::Get(endpoint).empty()) {
+        if (!mToldNoFeedEndpoint) {
+            AppLog("content sharing: no feed endpoint set, feed requests not sent");
+            mToldNoFeedEndpoint = true;
+        }
         return;
     }
     if (ISeedvaultJob* job = mJobMaker->MakeFeed(kind, assetFunction, count, text)) {
@@ -748,9 +803,7 @@ bool cSeedvaultClient::HandleMessage(uint32_t messageId, Zo::Messaging::IMessage
         }
         break;
     case SeedvaultMsg::kFetchFeeds:
-        for (const FeedRequest& feed : mFeedRequests) {
-            QueueFeed(0, feed.mAssetFunction, feed.mCount, {});
-        }
+        QueueFeedRequests();
         break;
     case SeedvaultMsg::kFeedRequest:
         if (mEnabled && basic != nullptr && basic->GetParamCount() >= 2) {

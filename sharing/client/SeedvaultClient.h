@@ -53,6 +53,9 @@ public:
     static constexpr uint32_t kPropertyStartLimit = 0x05433C88;    // u32
     static constexpr uint32_t kPropertyInFlightLimit = 0x05433CA3; // u32
     static constexpr uint32_t kPropertyFeedRequests = 0x04598A70;  // u32 pairs
+    // App property (8-bit path, none by default): a PEM file of further certificate
+    // authorities the service's hosts are checked against (a test or staging deployment).
+    static constexpr uint32_t kPropertyAuthorityFile = 0x853A608B;
     static constexpr uint32_t kDefaultSocketTimeout = 30;
     static constexpr uint32_t kMaxCookies = 10;
     static constexpr uint32_t kMaxCookieText = 2048;
@@ -69,9 +72,11 @@ public:
     cSeedvaultClient(const cSeedvaultClient&) = delete;
     cSeedvaultClient& operator=(const cSeedvaultClient&) = delete;
 
-    // Starts the HTTP client, adds the cookie jar, registers with the current message server
-    // and the command manager, reads the property list and the locale. False when the HTTP
-    // client could not be started.
+    // Starts the HTTP client, adds the cookie jar, registers with the current message server,
+    // the command manager and (the job maker's "sprout" and "sprout_test") the cheat manager,
+    // reads the property list and the locale. False when the HTTP client could not be started.
+    // Once enabled (SetMode) the client queues the property list's feed requests; without a
+    // feed endpoint nothing is sent and the log says so once.
     bool Init();
     // The reverse; queued jobs are released without completion.
     bool Shutdown();
@@ -119,7 +124,8 @@ public:
     void SetGameSessionId(uint64_t id) { mGameSessionId = id; }
     // How many service endpoints the App properties named at Init.
     uint32_t GetEndpointCount() const { return mEndpointCount; }
-    // The jobs of the shared-asset Parts; null drops their requests with one log line.
+    // The shared-asset jobs and the console commands; null drops their requests with one log
+    // line. Set before Init, which registers the maker's commands with the cheat manager.
     void SetJobMaker(ISeedvaultJobMaker* maker) { mJobMaker = maker; }
 
     uint32_t GetMode() const { return mMode; }
@@ -179,6 +185,7 @@ private:
     void StartUpload(const Zo::ResourceKey& key, bool flag);
     void StartNextPendingUpload();
     void QueueFeed(uint32_t kind, uint32_t assetFunction, uint32_t count, const std::string& text);
+    void QueueFeedRequests();
     void ReadProperties();
     void HandleScriptCommand(uint32_t messageId, Zo::Messaging::IMessageRC* message);
     bool MayGetCredentials(HTTPRequest& request) const;
@@ -214,6 +221,8 @@ private:
     Zo::Messaging::MessageServer* mServer = nullptr; // the server registered with at Init
     bool mInitialized = false;
     bool mCommandsRegistered = false;
+    bool mConsoleCommands = false;  // the job maker's console commands are registered
+    bool mToldNoFeedEndpoint = false;
     cLocalAssetCatalog* mCatalog = nullptr; // made by Init, closed and deleted by Shutdown
     uint64_t mGameSessionId = 0;
     uint32_t mEndpointCount = 0;

@@ -1,12 +1,13 @@
 #pragma once
 // The common part of the content-sharing client's own jobs: the intrusive count (the last
-// Release destroys the job) and the pool the job class allocates from.
+// Release destroys the job) and the pool the job class allocates from. Interface is the job
+// interface the class implements (ISeedvaultJob, or ISeedvaultAssetJob for uploads).
 
 #include "sharing/ISeedvaultClient.h"
 #include "sharing/client/SeedvaultJobPool.h"
 
-template <class T>
-class tSeedvaultJob : public ISeedvaultJob, public tSeedvaultJobPool<T>
+template <class T, class Interface = ISeedvaultJob>
+class tSeedvaultJob : public Interface, public tSeedvaultJobPool<T>
 {
 public:
     int32_t AddRef() override { return ++mRefCount; }

@@ -2,6 +2,8 @@
 // The messages of the content-sharing client: their ids and the payload records that the
 // senders fill and the client reads (one declared form for both ends).
 
+#include "sharing/IAssetMetadata.h"
+
 #include "AxlNetwork/AxlInternet/HTTPJob.h"
 #include "Core/AxlKernel/messaging/MessageRC.h"
 #include "Core/AxlKernel/resources/ResourceKey.h"
@@ -50,7 +52,6 @@ inline constexpr uint32_t kVideoUploadResult = 0x055E8BE4;
 inline constexpr uint32_t kAssetUploadJobType = 0x0165FEA3;
 inline constexpr uint32_t kAssetIdCheckJobType = 0x068CAF64;
 inline constexpr uint32_t kThumbnailDownloadJobType = 0x030D7C0B;
-inline constexpr uint64_t kNoAssetId = 0xFFFFFFFFFFFFFFFFull;
 
 // A finished request, from the HTTP worker to the main thread: the request id, the completion
 // status and the worker record (its request and response counted while the message lives).
@@ -109,11 +110,21 @@ public:
     std::string mAtomEntry;
 };
 
-// A feed's summary as the client's feed lists keep it (the feed reader fills more).
+// What the client keeps of a feed it received: the feed's identifier, texts, time and size,
+// the kind of its identifier (ClassifyFeedTagId) and its author, when it has one.
 struct cFeedSummary
 {
     std::string mIdText;
-    uint32_t mId = 0; // FNV-1 of the identifier text
+    uint32_t mId = 0; // lower-case FNV-1 of the identifier text
+    std::u16string mTitle;
+    std::u16string mSubtitle;
+    int64_t mUpdated = 0; // DateTime seconds
+    uint32_t mSubCount = 0;
+    std::string mSelfUrl;
+    uint32_t mKind = 0;
+    bool mHasAuthor = false;
+    std::u16string mAuthorName;
+    int64_t mAuthorId = 0;
 };
 
 class cFeedSummaryMessage final : public Zo::Messaging::MessageRC

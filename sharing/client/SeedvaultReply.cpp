@@ -63,16 +63,6 @@ cSeedvaultReply::~cSeedvaultReply()
     FreeParser();
 }
 
-int32_t cSeedvaultReply::Release()
-{
-    const int32_t count = mRefCount.fetch_sub(1) - 1;
-    if (count <= 0) {
-        delete this;
-        return 0;
-    }
-    return count;
-}
-
 bool cSeedvaultReply::Open()
 {
     if (!mOpen) {
@@ -126,14 +116,6 @@ bool cSeedvaultReply::Close()
     const bool wellFormed = mParseStatus == 1;
     FreeParser();
     return wellFormed;
-}
-
-int32_t cSeedvaultReply::GetPosition(int32_t positionType)
-{
-    if (positionType == Zo::IO::kPositionTypeBegin) {
-        return static_cast<int32_t>(mBytesWritten);
-    }
-    return positionType == Zo::IO::kPositionTypeCurrent ? 0 : -1;
 }
 
 bool cSeedvaultReply::SetPosition(int32_t offset, int32_t positionType)

@@ -18,9 +18,8 @@
 // The HTTP client writes on its worker thread; the results are read on the main thread after
 // the transfer has ended. Nothing is locked.
 
-#include "Core/AxlKernel/io/IStream.h"
+#include "sharing/ReplySink.h"
 
-#include <atomic>
 #include <cstdint>
 #include <map>
 #include <string>
@@ -28,7 +27,7 @@
 
 struct XML_ParserStruct;
 
-class cSeedvaultReply final : public Zo::IO::IStream
+class cSeedvaultReply final : public cReplySink
 {
 public:
     static constexpr uint32_t kType = 0x021EA28F;
@@ -50,23 +49,15 @@ public:
     const std::u16string* GetText(const std::u16string& name) const;
     const std::vector<std::u16string>& GetAssetIds() const { return mAssetIds; }
 
-    // Zo::IO::IStream
-    int32_t AddRef() override { return mRefCount.fetch_add(1) + 1; }
-    int32_t Release() override;
+    // Zo::IO::IStream (the rest as every reply sink)
     uint32_t GetType() override { return kType; }
     int32_t GetAccessFlags() override { return mOpen ? Zo::IO::kAccessFlagWrite : Zo::IO::kAccessFlagNone; }
     // kStateNotOpen, 0 while every parse succeeded, else Expat's error code.
     int32_t GetState() override;
     // Ends the document and frees the parser: true when it was well formed (or not open).
     bool Close() override;
-    uint32_t GetSize() override { return Zo::IO::kSizeTypeError; }
-    bool SetSize(uint32_t) override { return true; }
-    int32_t GetPosition(int32_t positionType = Zo::IO::kPositionTypeBegin) override;
     // The current position succeeds without effect; 0 starts a new document; else false.
     bool SetPosition(int32_t offset, int32_t positionType = Zo::IO::kPositionTypeBegin) override;
-    uint32_t GetAvailable() override { return Zo::IO::kSizeTypeError; }
-    uint32_t Read(void*, uint32_t) override { return Zo::IO::kSizeTypeError; }
-    bool Flush() override { return true; }
     // Parses the block; false when not open or the document is (or became) malformed.
     bool Write(const void* data, uint32_t size) override;
 
@@ -78,13 +69,11 @@ public:
 private:
     void FreeParser();
 
-    std::atomic<int32_t> mRefCount{0};
     int32_t mStatus = kStatusNone;
     std::map<std::u16string, std::u16string> mTexts;
     std::vector<std::u16string> mAssetIds;
     XML_ParserStruct* mParser = nullptr;
     bool mOpen = false;
     int32_t mParseStatus = 1;
-    uint32_t mBytesWritten = 0;
     std::string mText; // UTF-8 since the last start tag
 };

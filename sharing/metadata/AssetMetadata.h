@@ -16,7 +16,6 @@
 
 inline constexpr uint32_t kMetadataNameLimit = 256;         // units; a stored name stays below
 inline constexpr uint32_t kMetadataDescriptionLimit = 4096; // units; a stored description stays below
-inline constexpr uint64_t kNoAssetId = ~uint64_t(0);
 inline constexpr uint64_t kOwnAuthorId = 0xFFFFFFFFFFFFFFFEull;
 
 // A feed entry as the metadata takes it: the entry's id text (an asset tag identifier), its

@@ -8,8 +8,9 @@ namespace {
 
 constexpr int kAncestorLookups = 31;
 
-// The record under the model key's instance and group, with one reference; null when absent.
-cAssetMetadata* FindMetadata(const Zo::ResourceKey& modelKey)
+} // namespace
+
+cAssetMetadata* FindAssetMetadata(const Zo::ResourceKey& modelKey)
 {
     ResourceManager* resources = ResourceManager::Get();
     IResourceObject* object = nullptr;
@@ -23,8 +24,6 @@ cAssetMetadata* FindMetadata(const Zo::ResourceKey& modelKey)
     return nullptr;
 }
 
-} // namespace
-
 uint64_t GetAncestorAssetId(const cAssetMetadata* metadata)
 {
     if (metadata == nullptr)
@@ -32,7 +31,7 @@ uint64_t GetAncestorAssetId(const cAssetMetadata* metadata)
     Zo::ResourceKey parent = metadata->mParentKey;
     for (int lookups = 0; lookups < kAncestorLookups && parent.mInstance != 0; ++lookups)
     {
-        cAssetMetadata* record = FindMetadata(parent);
+        cAssetMetadata* record = FindAssetMetadata(parent);
         if (record == nullptr)
             break;
         uint64_t found = record->mAssetId;
@@ -48,7 +47,7 @@ uint64_t GetAncestorAssetId(const cAssetMetadata* metadata)
 
 std::optional<std::u16string> GetMetadataName(const Zo::ResourceKey& modelKey)
 {
-    cAssetMetadata* record = FindMetadata(modelKey);
+    cAssetMetadata* record = FindAssetMetadata(modelKey);
     if (record == nullptr)
         return std::nullopt;
     std::u16string name = record->mName;

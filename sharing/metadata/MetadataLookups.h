@@ -12,6 +12,10 @@
 
 class cAssetMetadata;
 
+// The metadata record under the model key's instance and group, with one reference; null when
+// there is none.
+cAssetMetadata* FindAssetMetadata(const Zo::ResourceKey& modelKey);
+
 // The server id a creation descends from: from the record's parent key on, the first parent
 // record with an asset id (or, when that record has no parent instance, its parent asset id),
 // at most 31 look-ups; when none is found, the record's own parent asset id. All ones for null.

@@ -623,6 +623,82 @@ for bad in "cut:its header is cut short" "text:it is not a replay" "newer:its ve
   grep -q "replay state: playing" "$work/$name.log" && fail "$name.replay was played"
 done
 
+# Content sharing's console commands and feeds: the client registers "sprout" and
+# "sprout_test", which "help" lists; with no endpoint set (the default) its feed requests are
+# not sent, and the log says so once.
+printf 'help\nsprout -queryID 5\nsprout -getBatch creature 1001\nquit 6\n' |
+  timeout 60 "$exe" "${args[@]}" >"$work/sprout.out" 2>"$work/sprout.log"
+code=$?
+[ "$code" -eq 6 ] || fail "the sprout run ended with $code: $(grep "content sharing" "$work/sprout.log")"
+grep -q "content sharing: console commands sprout and sprout_test registered" "$work/sprout.log" &&
+  [ "$(grep -c "content sharing: no feed endpoint set, feed requests not sent" "$work/sprout.log")" -eq 1 ] ||
+  fail "the sprout commands or the feed requests were not as expected: $(grep "content sharing" "$work/sprout.log")"
+grep -Eq "^sprout +: Used to control and test the sprouted content system" "$work/sprout.out" &&
+  grep -Eq "^sprout_test +: sprout_test <arg>" "$work/sprout.out" &&
+  grep -qx "Unknown server ID" "$work/sprout.out" &&
+  grep -qx "Sorry - maximum batch size is 1000. Try a smaller number..." "$work/sprout.out" ||
+  fail "the sprout commands did not answer: $(cat "$work/sprout.out")"
+
+# The feed round trip: a test service over TLS (sharing_server.py, its authority made here) and
+# a data folder whose App properties point the feed, upload and id check endpoints at it and
+# name the authority. "sprout -get 501" reads the asset's feed, downloads the creature's model
+# and picture into the catalog, and the creation then loads in the editor.
+src="$(cd "$(dirname "$0")/../../.." && pwd)"
+pki="$work/pki"
+mkdir -p "$pki"
+{ openssl ecparam -name prime256v1 -genkey -noout -out "$pki/ca.key" &&
+  openssl req -x509 -new -key "$pki/ca.key" -subj "/CN=Quillmoor Sharing Test Authority" -days 2 \
+    -addext "basicConstraints=critical,CA:TRUE" -addext "keyUsage=critical,keyCertSign,cRLSign" -out "$pki/ca.pem" &&
+  openssl ecparam -name prime256v1 -genkey -noout -out "$pki/leaf.key" &&
+  openssl req -new -key "$pki/leaf.key" -subj "/CN=localhost" -out "$pki/leaf.csr" &&
+  printf 'subjectAltName=DNS:localhost,IP:127.0.0.1\n' >"$pki/leaf.ext" &&
+  openssl x509 -req -in "$pki/leaf.csr" -CA "$pki/ca.pem" -CAkey "$pki/ca.key" -CAcreateserial -days 2 \
+    -extfile "$pki/leaf.ext" -out "$pki/leaf.pem"; } >"$pki/openssl.log" 2>&1 ||
+  fail "the test authority could not be made: $(cat "$pki/openssl.log")"
+python3 "$(dirname "$0")/sharing_server.py" "$pki/leaf.pem" "$pki/leaf.key" "$src/data/default/Editor/SampleCreature.crt" \
+  "$work/sharing.port" "$work/sharing.requests" 2>"$work/sharing_server.log" &
+sharing_server=$!
+for _ in $(seq 1 100); do [ -s "$work/sharing.port" ] && break; sleep 0.1; done
+[ -s "$work/sharing.port" ] || fail "the test service did not start: $(cat "$work/sharing_server.log")"
+port=$(cat "$work/sharing.port")
+cp -r "$data" "$work/sharedata" && cp -r "$src/data/default" "$work/sharesrc" || fail "the test data could not be copied"
+for id in 0x0539E135 0x0541AED9 0x05387572 0x068CB17D; do
+  printf 'prop string8 %s "localhost:%s"\n' "$id" "$port" >>"$work/sharesrc/Properties/AppProperties.txt"
+done
+printf 'prop string8 0x853A608B "%s"\n' "$pki/ca.pem" >>"$work/sharesrc/Properties/AppProperties.txt"
+"$(dirname "$exe")/../../tools/make_default_data" "$work/sharesrc" "$work/sharedata" \
+  >"$work/sharedata.log" 2>&1 || fail "the test data could not be built: $(cat "$work/sharedata.log")"
+mkfifo "$work/share_console"
+"$exe" -headless -nolauncher -noBackground "-userDataDir:$work/shareuser" "-redirector:127.0.0.1:1" \
+  "-dataDir:$work/sharedata" <"$work/share_console" >"$work/share.out" 2>"$work/share.log" &
+share=$!
+exec 4>"$work/share_console"
+wait_started "$work/share.log" || fail "the sharing run did not start: $(grep "content sharing" "$work/share.log")"
+printf 'sprout -get 501\n' >&4
+wait_for "$work/share.log" "content sharing: asset 501 stored as" ||
+  fail "the shared creation was not downloaded: $(grep "content sharing" "$work/share.log"; cat "$work/sharing.requests")"
+key=$(grep -o "content sharing: asset 501 stored as [^ ]*" "$work/share.log" | head -1 | awk '{print $NF}')
+printf 'mode Editors\neditor load %s\n' "$key" >&4
+wait_for "$work/share.log" "editor: model $key loaded, 5 parts" ||
+  fail "the downloaded creation did not load in the editor: $(grep "editor" "$work/share.log" | tail -5)"
+printf 'quit 7\n' >&4
+exec 4>&-
+wait "$share"
+code=$?
+[ "$code" -eq 7 ] || fail "the sharing run ended with $code: $(grep "content sharing" "$work/share.log")"
+grep -q "content sharing: trusts the certificate authorities in $pki/ca.pem" "$work/share.log" &&
+  grep -q "content sharing: feed Shared creatures, 1 entries, 1 new" "$work/share.log" &&
+  ! grep -q "content sharing: no feed endpoint set" "$work/share.log" ||
+  fail "the feed was not read: $(grep "content sharing" "$work/share.log")"
+# The property list's two feeds are asked for at the start, then the asset's feed and files.
+grep -q "^GET /seedvault/feed?asset.function=731352134&page=0$" "$work/sharing.requests" &&
+  grep -q "^GET /seedvault/feed?asset.function=1133470535&page=0$" "$work/sharing.requests" &&
+  grep -q "^GET /seedvault/feed/asset/501$" "$work/sharing.requests" &&
+  grep -q "^GET /models/501.xml?context=tag%3Aquillmoor.invalid,2006%3Aaggregator%2FCreature$" "$work/sharing.requests" &&
+  grep -q "^GET /pictures/501.png$" "$work/sharing.requests" ||
+  fail "the service saw other requests: $(cat "$work/sharing.requests")"
+kill "$sharing_server" 2>/dev/null
+
 # No data folder: the start fails and says so with status 1.
 timeout 60 "$exe" "${common[@]}" "-dataDir:$work/nonexistent" </dev/null 2>"$work/nodata.log"
 code=$?
