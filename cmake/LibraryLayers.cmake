@@ -88,7 +88,7 @@ qm_library_layer(graphics/renderers/mapcapture graphics/renderers/resources grap
                  graphics/renderers/weblayer sharing/client ui/flash ui/flash/manager/texts ui/windows/layouts)
 
 # Layer 19
-qm_library_layer(app/shell graphics/renderers/models ui/windows/behaviours ui/windows/widgets)
+qm_library_layer(app/shell graphics/renderers/models sharing/jobs ui/windows/behaviours ui/windows/widgets)
 
 # Layer 20
 qm_library_layer(audio/game/sound editor/ui FrontEndFakes graphics/renderers/lights ui/flash/collection
