@@ -34,6 +34,10 @@ wait_started() { wait_for "$1" "start-up done"; }
 QM_DSOUND_WAV="$work/first.wav" "$exe" "${args[@]}" 2>"$work/first.log" &
 first=$!
 wait_started "$work/first.log" || fail "the first instance did not start: $(cat "$work/first.log")"
+# The boot state plays the opening movie to its end before the sign-in.
+wait_for "$work/first.log" "movie: stopped" &&
+  grep -q "movie: playing 0x00000000!0x285a1d65.0x376840d7 (64 x 48, 30 frames, 15 fps)" "$work/first.log" ||
+  fail "the opening movie did not play: $(grep "movie:\|boot:" "$work/first.log")"
 # The UI root sets up over the headless main window (its back buffer 638 x 458, one UI unit a
 # pixel); the movie object starts with the mixer's rate halved for capture.
 grep -q "UI root: started, screen 638 x 458, UI scale 1 x 1" "$work/first.log" &&
@@ -483,7 +487,8 @@ grep -q "frame 3 written to $work/frame.png" "$work/capture.log" || fail "no fra
 pngcheck -q "$work/frame.png" >/dev/null || fail "the captured frame is not a valid PNG"
 # The first frame shows the title screen drawn by the UI renderer: the 1024 x 768 picture
 # (0xFF202830) fitted to the 638 x 458 screen is 610.7 wide from x = 13 (floor of 13.7), on the
-# black screen window; by the fifth frame the second UI render has hidden it.
+# black screen window; by the fifth frame the second UI render has hidden it and the opening
+# movie plays in its place.
 for f in 1 5; do
   "$exe" "${args[@]}" -multipleInstances "-capturePng:$work/ui$f.png" "-captureFrame:$f" 2>"$work/ui$f.log" &
   ui=$!
@@ -495,7 +500,13 @@ pixels=$(python3 "$(dirname "$0")/png_pixels.py" "$work/ui1.png" 12,229 14,229 3
 [ "$pixels" = "$(printf '12,229 000000\n14,229 202830\n319,229 202830\n319,5 202830\n625,229 000000')" ] ||
   fail "the title screen is not drawn as laid out: $pixels"
 pixels=$(python3 "$(dirname "$0")/png_pixels.py" "$work/ui5.png" 319,229 2>&1)
-[ "$pixels" = "319,229 000000" ] || fail "the title screen still shows at frame 5: $pixels"
+[ "$pixels" != "319,229 202830" ] || fail "the title screen still shows at frame 5: $pixels"
+# The opening movie (the sample movie, 64 x 48, fitted to the screen) shows one of its frames as
+# ffmpeg decodes it, converted to RGB by the studio-range BT.601 formula, within its rounding.
+if command -v ffmpeg >/dev/null; then
+  shown=$(python3 "$(dirname "$0")/movie_frame.py" "$work/ui5.png" "$data/../sample_movie/OpeningMovie.avi" 64 48 2>&1) ||
+    fail "the opening movie does not show at frame 5: $shown"
+fi
 "$exe" "${args[@]}" -multipleInstances -renderer:record 2>"$work/record.log" &
 record=$!
 wait_started "$work/record.log" || fail "the recording run did not start"

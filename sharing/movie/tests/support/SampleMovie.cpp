@@ -3,6 +3,8 @@
 #include "sharing/vp6/tests/support/VP6TestDecoding.h"
 #include "sharing/vp6/tests/support/VP6TestEncoder.h"
 
+#include <algorithm>
+
 namespace MovieSample {
 
 namespace {
@@ -40,8 +42,8 @@ vp6test::FrameDescription Describe(uint32_t n, bool key, bool previousWasKey, ui
             const uint32_t column = m % columns;
             for (int b = 0; b < 4; ++b)
                 mb.mBlocks[b].mCoefficients[0] = int16_t(b == 0 && column == 0 ? -4 : 2);
-            mb.mBlocks[4].mCoefficients[0] = int16_t(m == 0 ? 12 : (column == 0 ? -3 : 0));
-            mb.mBlocks[5].mCoefficients[0] = int16_t(m == 0 ? -10 : (column == 0 ? 3 : 0));
+            mb.mBlocks[4].mCoefficients[0] = int16_t(m == 0 ? -125 : (column == 0 ? -2 : 0));
+            mb.mBlocks[5].mCoefficients[0] = int16_t(m == 0 ? -131 : (column == 0 ? 1 : 0));
             mb.mBlocks[0].mCoefficients[1] = int16_t(n % 3 + 1);
         }
         else
@@ -105,11 +107,11 @@ Bytes Vp6MovieHeader(uint32_t width, uint32_t height, uint32_t frameCount, uint3
 
 Bytes Chunk(const char* tag, const Bytes& payload)
 {
-    Bytes b(8, 0);
+    Bytes b(payload.size() + 8, 0);
     for (int i = 0; i < 4; ++i)
         b[size_t(i)] = uint8_t(tag[i]);
     Put32(b, 4, uint32_t(payload.size() + 8));
-    b.insert(b.end(), payload.begin(), payload.end());
+    std::copy(payload.begin(), payload.end(), b.begin() + 8);
     return b;
 }
 
