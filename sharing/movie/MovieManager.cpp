@@ -1,11 +1,14 @@
 #include "sharing/movie/MovieManager.h"
 
+#include "sharing/movie/AudioDecoderStream.h"
+#include "sharing/movie/AudioRendererMixer.h"
 #include "sharing/movie/MovieCommand.h"
 #include "sharing/movie/VideoDecoderVp6.h"
 #include "sharing/movie/VideoRenderableAllocator.h"
 #include "sharing/movie/VideoRendererTexture.h"
 
 #include "app/kernel/AppLog.h"
+#include "audio/middleware/sfx4/MovieSound.h"
 #include "app/kernel/AppServiceTables.h"
 #include "app/kernel/PropertyList.h"
 #include "app/kernel/ResourceKeyText.h"
@@ -106,6 +109,8 @@ bool cMovieManager::Init()
         }
     }
     mpRenderableAllocator = std::make_unique<VideoRenderableAllocator>();
+    mpAudioDecoder = std::make_unique<AudioDecoder_Stream>();
+    mpAudioRenderer = std::make_unique<AudioRenderer_Mixer>(mpAudioDecoder.get());
     // The movie stream reads through the platform's file system.
     if (!tz::core::FileSystem::Get()) {
         tz::core::FileSystemParams files;
@@ -157,6 +162,8 @@ bool cMovieManager::Shutdown()
         mpPcm->Shutdown();
     mpJpeg.reset();
     mpPcm.reset();
+    mpAudioRenderer.reset();
+    mpAudioDecoder.reset();
     mpVideoDecoder.reset();
     mpVideoRenderer.reset();
     mpRenderableAllocator.reset();
@@ -224,6 +231,16 @@ bool cMovieManager::PlayMovie(const Zo::ResourceKey& key, const MoviePlayParams&
     mpPlayer->SetVideoDecoder(mpVideoDecoder.get());
     mpPlayer->SetVideoRenderer(mpVideoRenderer.get());
     mpPlayer->SetRenderableAllocator(mpRenderableAllocator.get());
+    // A VP6 movie's sound plays through the movie sound service when an audio system runs.
+    if (container == eMovieContainer::kVp6 && mpAudio && mpAudio->PlaysSound()) {
+        if (tz::audio::sfx4::StartMovieSound() == 0) {
+            mMovieSoundStarted = true;
+            mpPlayer->SetAudioDecoder(mpAudioDecoder.get());
+            mpPlayer->SetAudioRenderer(mpAudioRenderer.get(), mpAudioRenderer.get());
+        } else {
+            AppLog("movie: the movie sound service cannot start, the movie plays silently");
+        }
+    }
     if (mpPlayer->Open(location.mPath.c_str(), location.mOffset, location.mSize) != 0)
         return FailPlay("its file cannot be opened");
     if (!mpPlayer->CreateStreams(kVideoStreamBuffer))
@@ -288,6 +305,8 @@ bool cMovieManager::StopMovie()
     }
     mpPlayer->Stop();
     mpPlayer.reset();
+    if (mMovieSoundStarted && mpAudio && mpAudio->PlaysSound())
+        tz::audio::sfx4::StopMovieSound();
     mPlayTime = 0.0f;
     AppLog("movie: stopped");
     SendMessage(kMsgMovieStopped);

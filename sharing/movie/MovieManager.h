@@ -36,6 +36,8 @@ class FileStream;
 namespace Movie {
 
 class cMovieCommand;
+class AudioDecoder_Stream;
+class AudioRenderer_Mixer;
 class VideoDecoder_Vp6;
 class VideoRenderer_Texture;
 class VideoRenderableAllocator;
@@ -196,6 +198,9 @@ private:
     std::unique_ptr<VideoDecoder_Vp6> mpVideoDecoder;
     std::unique_ptr<VideoRenderer_Texture> mpVideoRenderer;
     std::unique_ptr<VideoRenderableAllocator> mpRenderableAllocator;
+    std::unique_ptr<AudioDecoder_Stream> mpAudioDecoder;
+    std::unique_ptr<AudioRenderer_Mixer> mpAudioRenderer;
+    bool mMovieSoundStarted = false;
     cMovieMaterial* mFilters[5] = {};
     std::unique_ptr<MoviePlayer> mpPlayer;
     MoviePlayParams mPlayParams;

@@ -1,5 +1,6 @@
 #include "sharing/movie/MoviePlayer.h"
 
+#include "sharing/movie/AudioDecoderStream.h"
 #include "sharing/movie/VideoDecoderVp6.h"
 
 #include "platform/src/core/FileSystem.h"
@@ -115,6 +116,14 @@ bool MoviePlayer::SetRenderableAllocator(VideoRenderableAllocator* allocator)
     if (mState > kStreamsCreated)
         return false;
     mpRenderableAllocator = allocator;
+    return true;
+}
+
+bool MoviePlayer::SetAudioDecoder(AudioDecoder_Stream* decoder)
+{
+    if (mState > kStreamsCreated)
+        return false;
+    mpAudioDecoder = decoder;
     return true;
 }
 
@@ -339,6 +348,7 @@ bool MoviePlayer::Start(bool wait)
     mDecoder.SetRenderableAllocator(mpRenderableAllocator);
     mRenderer.SetVideoOutput(mpVideoRenderer);
     mRenderer.SetAudioOutput(mpAudioRenderer);
+    mAudioDecoderOpen = mpAudioDecoder != nullptr && mAudio.mpReader != nullptr && mpAudioDecoder->Open(mpAllocator, &mAudio);
     const uint32_t planes = 1;
     if (!mDecoder.Configure(mInfo.mWidth, mInfo.mHeight, mInfo.mFrameCount, kIdealProcessor, kRenderables, planes))
         return false;
@@ -358,8 +368,10 @@ void MoviePlayer::Update()
     mpShown = mDecoder.SelectFrame(mTarget);
     if (mpVideoDecoder == nullptr)
         mVideo.DrainOne();
-    // The sound has no decoder of its own here: its chunks are let go as they come.
-    mAudio.DrainOne();
+    if (mAudioDecoderOpen)
+        mpAudioDecoder->Pump();
+    else
+        mAudio.DrainOne();
     mRest.DrainOne();
 }
 
@@ -409,6 +421,9 @@ void MoviePlayer::Stop()
         return;
     mRenderer.Stop();
     mDecoder.Stop();
+    if (mAudioDecoderOpen)
+        mpAudioDecoder->Close();
+    mAudioDecoderOpen = false;
     mpShown = nullptr;
     CloseStream();
     mState = kStopped;

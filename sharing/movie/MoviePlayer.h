@@ -30,6 +30,8 @@ class ICoreAllocator;
 
 namespace Movie {
 
+class AudioDecoder_Stream;
+
 enum class eMovieContainer : uint32_t
 {
     kNone = 0,
@@ -80,6 +82,8 @@ public:
     bool SetVideoDecoder(VideoDecoder_Vp6* decoder);
     bool SetVideoRenderer(IMovieVideoOutput* renderer);
     bool SetRenderableAllocator(VideoRenderableAllocator* allocator);
+    // The sound's decoder (it takes the audio consumer's chunks; without one they are dropped).
+    bool SetAudioDecoder(AudioDecoder_Stream* decoder);
     // The audio output; its clock, when given, becomes the movie's clock.
     bool SetAudioRenderer(IMovieAudioOutput* renderer, IMovieClock* clock);
     // Placement, in states up to 4 (also forwarded to the outputs).
@@ -137,6 +141,8 @@ private:
     VideoDecoder_Vp6* mpVideoDecoder = nullptr;
     IMovieVideoOutput* mpVideoRenderer = nullptr;
     IMovieAudioOutput* mpAudioRenderer = nullptr;
+    AudioDecoder_Stream* mpAudioDecoder = nullptr;
+    bool mAudioDecoderOpen = false;
     VideoRenderableAllocator* mpRenderableAllocator = nullptr;
     std::string mPath;
     uint64_t mOffset = 0;

@@ -1,6 +1,7 @@
 // Writes the sample movie of the default data folder: a 64 x 48 VP6 movie of 30 frames at
 // 15 frames a second (key frames 0 and 15, inter frames between), made with the VP6 test
-// encoder, stored uncompressed in "Movies.package" under the key {0x285A1D65 ("OpeningMovie"),
+// encoder, with a sound of 2 s (a 440 Hz sine at a quarter of full scale, mono 16-bit PCM at
+// 22050 Hz, in the legacy chunked form, one chunk after each of the first frames), stored uncompressed in "Movies.package" under the key {0x285A1D65 ("OpeningMovie"),
 // 0x376840D7 ("vp6"), 0} with the opening-movie list (property list 0xEADC458C, group 0) of its
 // property text. It also leaves the movie's frames wrapped in an AVI file (FourCC "VP62") next
 // to the package's folder, for outside decoders to compare against.
@@ -37,7 +38,8 @@ int main(int argc, char** argv)
     const MovieSample::cSampleMovie movie = MovieSample::MakeSampleMovie(64, 48, 30, 15, 15);
     const std::string moviePath = (reference / "OpeningMovie.vp6").string();
     const std::string aviPath = (reference / "OpeningMovie.avi").string();
-    if (!vp6test::WriteFile(moviePath, MovieSample::WriteVp6Movie(movie)) ||
+    const std::vector<MovieSample::Bytes> sound = MovieSample::SampleSound(22050, 2205, 20, 440.0, 8192.0);
+    if (!vp6test::WriteFile(moviePath, MovieSample::WriteVp6Movie(movie, sound)) ||
         !vp6test::WriteFile(aviPath, vp6test::WrapInAvi(movie.mFrames, movie.mWidth, movie.mHeight, movie.mKeys))) {
         std::fprintf(stderr, "make_sample_movie: cannot write %s\n", reference.string().c_str());
         return 1;

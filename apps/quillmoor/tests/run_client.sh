@@ -4,7 +4,7 @@
 # -multipleInstances lets both run, SIGINT and SIGTERM end a run with 0, a console line
 # "quit N" in localCheats.txt or piped to the standard input ends it with N, a start
 # without its data folder ends with 1, and the mix it writes is heard (sox: RMS above -50 dBFS,
-# no clipping); the sample replay plays to its end with -replay and -quitAtReplayEnd, and replays it
+# no clipping, the opening movie's tone while it plays); the sample replay plays to its end with -replay and -quitAtReplayEnd, and replays it
 # cannot play are refused in one line each.
 #   run_client.sh <quillmoor executable> <built data folder>
 set -u
@@ -294,6 +294,14 @@ rms=$(sed -n 's/^RMS *amplitude: *//p' <<< "$stats")
 peak=$(sed -n 's/^Maximum amplitude: *//p' <<< "$stats")
 awk -v r="${rms:-0}" 'BEGIN { exit !(r > 0.0031623) }' || fail "the mix is silent (RMS amplitude ${rms:-?}): $stats"
 awk -v p="${peak:-1}" 'BEGIN { exit !(p < 0.999) }' || fail "the mix clips (maximum amplitude ${peak:-?})"
+# The opening movie's sound (a 440 Hz tone of its first 2 seconds) is in the mix while it plays:
+# around 440 Hz the first 3 seconds carry at least three times what the last 3 carry.
+band() { sox "$work/first.wav" -n trim "$1" 3 sinc 420-460 stat 2>&1 | sed -n 's/^RMS *amplitude: *//p'; }
+length=$(soxi -D "$work/first.wav")
+tone=$(band 0)
+after=$(band "$(awk -v l="$length" 'BEGIN { print (l > 6 ? l - 3 : 3) }')")
+awk -v t="${tone:-0}" -v a="${after:-1}" 'BEGIN { exit !(t > 3 * a) }' ||
+  fail "the opening movie's sound is not heard (440 Hz RMS ${tone:-?} while it plays, ${after:-?} later)"
 
 # A picture carrying another player's creature, left in the user folder's creature pictures,
 # is imported at the next start and counted in the library's start-up line.

@@ -150,8 +150,12 @@ TEST_F(MoviePlayerTest, PlaysTheVp6MovieFrameByFrameAsFfmpegDecodesIt)
         GTEST_SKIP() << "ffmpeg is not installed";
     const MovieSample::cSampleMovie movie = MovieSample::MakeSampleMovie(64, 48, 30, 15, 15);
     const auto reference = MovieSample::DecodeWithFfmpeg(movie);
-    MoviePlayer& player = Make(Write("sample.vp6", MovieSample::WriteVp6Movie(movie)), eMovieContainer::kVp6);
+    // As the build's sample: its sound chunks go to the audio consumer (dropped here, without
+    // a sound decoder), and the movie ends at its last frame once they are gone.
+    const auto sound = MovieSample::SampleSound(22050, 2205, 20, 440.0, 8192.0);
+    MoviePlayer& player = Make(Write("sample.vp6", MovieSample::WriteVp6Movie(movie, sound)), eMovieContainer::kVp6);
     ASSERT_TRUE(player.Start(true));
+    EXPECT_TRUE(player.HasAudioStream());
     EXPECT_EQ(player.Width(), 64u);
     EXPECT_EQ(player.Height(), 48u);
     EXPECT_EQ(player.FrameCount(), 30u);

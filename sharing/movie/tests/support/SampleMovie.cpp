@@ -4,6 +4,7 @@
 #include "sharing/vp6/tests/support/VP6TestEncoder.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace MovieSample {
 
@@ -113,6 +114,33 @@ Bytes Chunk(const char* tag, const Bytes& payload)
     Put32(b, 4, uint32_t(payload.size() + 8));
     std::copy(payload.begin(), payload.end(), b.begin() + 8);
     return b;
+}
+
+std::vector<Bytes> SampleSound(uint32_t rate, uint32_t framesPerChunk, uint32_t chunks, double frequency,
+                               double amplitude)
+{
+    const uint32_t frames = framesPerChunk * chunks;
+    std::vector<Bytes> out;
+    // The "PT" tag list: channels (130), rate (132), codec 8 (16-bit PCM, 160), total frames (133).
+    out.push_back(Chunk("SCHl", {'P', 'T', 0, 0, 130, 1, 1, 132, 2, uint8_t(rate >> 8), uint8_t(rate), 160, 1, 8, 133,
+                                 4, uint8_t(frames >> 24), uint8_t(frames >> 16), uint8_t(frames >> 8), uint8_t(frames),
+                                 255}));
+    const double pi = 3.14159265358979323846;
+    for (uint32_t c = 0; c < chunks; ++c)
+    {
+        Bytes body(8 + size_t(framesPerChunk) * 2, 0);
+        Put32(body, 0, framesPerChunk);
+        Put32(body, 4, 0);  // channel 0 from the end of the offset table
+        for (uint32_t i = 0; i < framesPerChunk; ++i)
+        {
+            const double t = double(c * framesPerChunk + i) / rate;
+            const auto sample = int16_t(std::lround(amplitude * std::sin(2.0 * pi * frequency * t)));
+            Put16(body, 8 + size_t(i) * 2, uint16_t(sample));
+        }
+        out.push_back(Chunk("SCDl", body));
+    }
+    out.push_back(Chunk("SCEl", {}));
+    return out;
 }
 
 Bytes WriteVp6Movie(const cSampleMovie& movie, const std::vector<Bytes>& soundChunks)

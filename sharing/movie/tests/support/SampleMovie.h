@@ -29,6 +29,11 @@ cSampleMovie MakeSampleMovie(uint32_t width, uint32_t height, uint32_t frames, u
 Bytes Vp6MovieHeader(uint32_t width, uint32_t height, uint32_t frameCount, uint32_t rate, uint32_t scale);
 // A chunk of the tag (4 characters) around the payload.
 Bytes Chunk(const char* tag, const Bytes& payload);
+// A sound in the legacy chunked form, as the movie's "SC" chunks: an "SCHl" header (mono 16-bit
+// PCM at rate), chunks "SCDl" of framesPerChunk frames of a sine of the frequency and amplitude,
+// and an "SCEl" end.
+std::vector<Bytes> SampleSound(uint32_t rate, uint32_t framesPerChunk, uint32_t chunks, double frequency,
+                               double amplitude);
 // The whole movie in the VP6 container; soundChunks (each a whole "SC" chunk) are placed one
 // after each frame while they last.
 Bytes WriteVp6Movie(const cSampleMovie& movie, const std::vector<Bytes>& soundChunks = {});
