@@ -42,7 +42,16 @@ bool cMovieStreamConsumer::NextChunk(MovieChunk& chunk)
     chunk.mpData = c->data;
     chunk.mSize = c->size;
     chunk.mpHandle = c;
+    mTaken.fetch_add(c->size);
     return true;
+}
+
+void cMovieStreamConsumer::Reset(tz::core::StreamReader* reader, uint32_t requestId)
+{
+    mpReader = reader;
+    mRequestId = requestId;
+    mCut.store(0);
+    mTaken.store(0);
 }
 
 void cMovieStreamConsumer::ReleaseChunk(const MovieChunk& chunk)
@@ -67,13 +76,6 @@ bool cMovieStreamConsumer::Ended() const
     return !reading && Buffered() == 0;
 }
 
-uint32_t cMovieStreamConsumer::Buffered() const
-{
-    if (mpReader == nullptr)
-        return 0;
-    const int32_t available = mpReader->Available();
-    return available > 0 ? uint32_t(available) : 0;
-}
 
 MoviePlayer::MoviePlayer(Zo::ICoreAllocator* allocator)
     : mpAllocator(allocator), mDecoder(allocator), mRenderer(allocator)
@@ -199,17 +201,17 @@ bool MoviePlayer::CreateStreams(uint32_t bufferSize)
         CloseStream();
         return false;
     }
-    mVideo.mpReader = video;
+    mVideo.Reset(video, 0);
     video->AddRule(video->Number(), this, kConsumerVideo);
     // Both containers carry an audio stream: the audio consumer takes its chunks.
     if (tz::core::StreamReader* audio = video->AddReader())
     {
-        mAudio.mpReader = audio;
+        mAudio.Reset(audio, 0);
         video->AddRule(audio->Number(), this, kConsumerAudio);
     }
     if (tz::core::StreamReader* rest = video->AddReader())
     {
-        mRest.mpReader = rest;
+        mRest.Reset(rest, 0);
         video->AddRule(rest->Number(), this, kConsumerRest);
     }
     mLimit = Vp6ChunkLimit{};
@@ -284,10 +286,17 @@ int MoviePlayer::Split(uint8_t* data, uint32_t available, uint32_t consumer, uin
         if (consumer != kConsumerRest || available == 0)
             return 0;
         *chunkSize = available;
+        Consumer(consumer).ChunkCut(available);
         return 2;
     }
     *chunkSize = length;
+    Consumer(consumer).ChunkCut(length);
     return result == kChunkEnd ? 2 : 1;
+}
+
+cMovieStreamConsumer& MoviePlayer::Consumer(uint32_t index)
+{
+    return index == kConsumerVideo ? mVideo : index == kConsumerAudio ? mAudio : mRest;
 }
 
 bool MoviePlayer::StreamEnded() const
@@ -301,26 +310,24 @@ bool MoviePlayer::StreamEnded() const
 bool MoviePlayer::ReadHeader(bool wait, bool& ready)
 {
     ready = false;
-    const uint32_t needed = mIsAvi ? 1u : kVp6HeaderBytes;
-    while (mVideo.Buffered() < needed)
+    // The header is the video consumer's first chunk: it is cut once it is whole.
+    MovieChunk chunk;
+    while (!mVideo.NextChunk(chunk))
     {
-        if (StreamEnded())
+        if (StreamEnded() && !mVideo.NextChunk(chunk))
         {
-            if (mVideo.Buffered() >= needed)
-                break;
             // The stream ended before the header: a movie without video.
             ready = true;
             mInfo = MovieVideoInfo{};
             return true;
         }
+        if (chunk.mpHandle != nullptr)
+            break;
         if (!wait)
             return false;
         Zo::Thread::ThreadSleep(0);
     }
     ready = true;
-    MovieChunk chunk;
-    if (!mVideo.NextChunk(chunk))
-        return !mIsAvi;
     bool parsed = true;
     if (mIsAvi)
         parsed = ParseAviHeader(chunk.mpData, chunk.mSize, &mAviHeaders, &mInfo);

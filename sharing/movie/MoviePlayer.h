@@ -17,6 +17,7 @@
 #include "sharing/movie/MovieTimer.h"
 #include "sharing/movie/Vp6Container.h"
 
+#include <atomic>
 #include <cstdint>
 #include <string>
 
@@ -49,10 +50,17 @@ public:
     // Takes one chunk, if any, and releases it unread.
     void DrainOne();
     // Bytes of cut chunks waiting for this consumer.
-    uint32_t Buffered() const;
+    uint64_t Buffered() const { return mCut.load() - mTaken.load(); }
+    // The stream's reader cut a chunk of size bytes for this consumer (under the buffer's lock).
+    void ChunkCut(uint32_t size) { mCut.fetch_add(size); }
+    void Reset(tz::core::StreamReader* reader, uint32_t requestId);
 
     tz::core::StreamReader* mpReader = nullptr;
     uint32_t mRequestId = 0;
+
+private:
+    std::atomic<uint64_t> mCut{0};
+    std::atomic<uint64_t> mTaken{0};
 };
 
 class MoviePlayer
@@ -130,6 +138,7 @@ private:
                              void* ruleFunction, uint32_t ruleValue, uint32_t* chunkSize);
     int Split(uint8_t* data, uint32_t available, uint32_t consumer, uint32_t* chunkSize);
     bool ReadHeader(bool wait, bool& ready);
+    cMovieStreamConsumer& Consumer(uint32_t index);
     bool AcceptsChunk(uint32_t consumer, const uint8_t* data) const;
     void CloseStream();
 

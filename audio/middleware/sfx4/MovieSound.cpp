@@ -84,12 +84,9 @@ int64_t MovieVoicePosition(int32_t voice)
     if (!v || v->mRequest < 0)
         return -1;
     StreamStatusInfo stream;
-    RequestStatusInfo request;
-    if (GetStreamStatus(voice, stream) != 0 || stream.playback != 1 || GetRequestStatus(v->mRequest, request) != 0 ||
-        request.state != RequestState::Current)
+    if (GetStreamStatus(voice, stream) != 0 || stream.playback != 1 || stream.sampleRate == 0)
         return -1;
-    const int64_t played = int64_t(request.lengthMs) - int64_t(stream.bufferedMs);
-    return played < 0 ? 0 : played;
+    return int64_t(stream.playedFrames * 1000 / stream.sampleRate);
 }
 
 int32_t SetMovieVoiceSpeed(int32_t voice, int32_t speed)

@@ -3,8 +3,7 @@
 // chunks, ChunkedStream.h) that the movie player collects from its movie file and hands over
 // in memory. The service starts the legacy library on the running System (once; it keeps
 // running), and a movie voice is one legacy stream in memory the caller provides: its sound is
-// queued as one request, its play position is the request's length less what is still
-// buffered, its speed is the stream's pitch (4096 = normal, 0 = held) and its volume the
+// queued as one request, its play position is the frames the mixer has taken from it, its speed is the stream's pitch (4096 = normal, 0 = held) and its volume the
 // stream's. Every call takes the System's command lock, as the legacy library does.
 // Return codes: Sfx4Errors.h (negative on failure).
 

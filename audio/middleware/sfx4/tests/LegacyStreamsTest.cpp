@@ -233,6 +233,11 @@ TEST_F(LegacyStreamsTest, AMovieVoicePlaysItsSoundAndReportsItsPosition)
         position = MovieVoicePosition(voice);
         return heard.size() >= 512 && position >= 0;
     }));
+    // The frames taken, at 48 a millisecond, are told with the next update: then at least the
+    // 512 heard, at most the whole sound.
+    Update();
+    position = MovieVoicePosition(voice);
+    EXPECT_GE(position, 10);
     EXPECT_LE(position, 64);
     for (size_t i = 0; i < 512; ++i)
         ASSERT_NEAR(heard[i], float(1000 * (1 + i / 256)) * 3.05e-5f, 1e-6f) << i;
