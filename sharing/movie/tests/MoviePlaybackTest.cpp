@@ -248,6 +248,20 @@ TEST_F(MoviePlayback, ASkipStopsTheMovieOncePastItsStopTime)
     EXPECT_EQ(Count(cMovieManager::kMsgMovieStopped), 2u);
 }
 
+// A recording with the UI also calls in on layer 40: the movie is drawn on layer 30 only, under
+// the UI, once a frame.
+TEST_F(MoviePlayback, TheMovieIsDrawnOnTheMovieLayerOnly)
+{
+    ASSERT_TRUE(Play(AddSample(11, 16, 16, 30)));
+    ShowFrame(0);
+    const size_t quads = mHost.mScreen.mQuads.size();
+    ASSERT_GT(quads, 0u);
+    mMovies.DrawLayer(cMovieManager::kLayerMovieRecord);
+    EXPECT_EQ(mHost.mScreen.mQuads.size(), quads);
+    mMovies.DrawLayer(cMovieManager::kLayerMovie);
+    EXPECT_EQ(mHost.mScreen.mQuads.size(), quads + 1);
+}
+
 TEST_F(MoviePlayback, UpdateStopsAFinishedMovieOnItsNextTick)
 {
     ASSERT_TRUE(Play(AddSample(10, 16, 16, 3)));
