@@ -40,8 +40,12 @@ cMovieVoice* Find(int32_t voice)
 
 int32_t StartMovieSound()
 {
+    if (IsInitialised())
+        return 0;
+    // The library starts once the mixing thread has run a command batch: without that thread
+    // the start would wait for ever, so the movie stays silent instead.
     core::System* system = core::System::Get();
-    if (!system)
+    if (!system || system->GetMixingThread() == 0)
         return kNotInitialised;
     return Start(*system);
 }

@@ -14,7 +14,8 @@ namespace tz::audio::sfx4 {
 
 constexpr int32_t kMovieSpeedNormal = 4096;
 
-// 0 when the service runs (started now or before); kNotInitialised without a System.
+// 0 when the service runs (started now or before); kNotInitialised without a System or its
+// mixing thread.
 int32_t StartMovieSound();
 // Closes every movie voice still open; the library keeps running.
 void StopMovieSound();
