@@ -111,12 +111,13 @@ bool BuildPropertyListPackage(const std::vector<cPackedPropertyList>& lists, con
 }
 
 bool BuildFilePackage(const std::vector<cPackedFile>& files, const std::string& packagePath, std::string& error,
-                      const std::vector<cPackedPropertyList>& lists)
+                      const std::vector<cPackedPropertyList>& lists, bool compressRecords)
 {
     std::remove(packagePath.c_str());
     auto* package = new DatabasePackedFile();
     package->AddRef();
     package->Init();
+    package->SetCompressRecords(compressRecords);
     package->SetPath(ConvertToString16FromString8(packagePath).c_str());
     bool ok = package->Open(Zo::IO::kAccessFlagReadWrite, Zo::IO::kDispositionDefault, false);
     for (size_t i = 0; ok && i < files.size(); ++i)

@@ -54,6 +54,7 @@ struct cPackedFile
 };
 
 // Writes a package holding each file's bytes under its key, and each property text as its list,
-// replacing the package; false with a message.
+// replacing the package; false with a message. Without compressRecords every record is stored
+// as it is (for readers of the package file's bytes in place).
 bool BuildFilePackage(const std::vector<cPackedFile>& files, const std::string& packagePath, std::string& error,
-                      const std::vector<cPackedPropertyList>& lists = {});
+                      const std::vector<cPackedPropertyList>& lists = {}, bool compressRecords = true);

@@ -1,5 +1,7 @@
 #include "sharing/movie/MovieAudio.h"
 
+#include "audio/middleware/core/System.h"
+
 #include "audio/game/layer/AudioSystem.h"
 #include "audio/game/layer/PluginChain.h"
 #include "audio/game/layer/Submix.h"
@@ -13,6 +15,11 @@ bool MovieAudioEvents::Exists()
     Audio::AudioSystem* audio = Audio::AudioSystem::Get();
     Audio::Submix* submix = audio ? audio->FindSubmix(kCaptureSubmix) : nullptr;
     return submix && submix->Chain().FindPluginByTag(tz::audio::core::MakeTag("Stp0")) != nullptr;
+}
+
+bool MovieAudioEvents::PlaysSound()
+{
+    return Audio::AudioSystem::Get() != nullptr && tz::audio::core::System::Get() != nullptr;
 }
 
 float MovieAudioEvents::OutputRate()

@@ -34,6 +34,9 @@ public:
     virtual void StopCapture() = 0;
     // Returns once the audio thread has processed every event sent so far.
     virtual void Drain() = 0;
+    // An audio system runs that movies can play their sound through (the capture's submix
+    // is not needed for that).
+    virtual bool PlaysSound() { return Exists(); }
 };
 
 class MovieAudioEvents final : public IMovieAudio
@@ -45,6 +48,7 @@ public:
     void StartCapture(uint32_t bufferBytes, uint32_t rate, CaptureCallback callback, void* user) override;
     void StopCapture() override;
     void Drain() override;
+    bool PlaysSound() override;
 };
 
 } // namespace Movie

@@ -20,6 +20,9 @@ public:
     // False when no chunk is buffered (or the stream has ended).
     virtual bool NextChunk(MovieChunk& chunk) = 0;
     virtual void ReleaseChunk(const MovieChunk& chunk) = 0;
+    // True once no chunk will come any more (the stream has read its region and every chunk
+    // was taken).
+    virtual bool Ended() const { return false; }
 };
 
 } // namespace Movie

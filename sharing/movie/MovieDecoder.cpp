@@ -1,5 +1,6 @@
 #include "sharing/movie/MovieDecoder.h"
 
+#include "sharing/movie/MovieChunkStream.h"
 #include "sharing/movie/VideoDecoderVp6.h"
 #include "sharing/movie/VideoRenderableAllocator.h"
 
@@ -137,10 +138,13 @@ void MovieDecoder::DecodeLoop()
         }
         else
         {
-            // No chunk was buffered yet: the same frame is tried again after a short pause.
+            // No chunk was buffered yet: the same frame is tried again after a short pause,
+            // unless the stream has ended (a movie with fewer frames than its header says).
             mpRenderableAllocator->Finish(renderable);
             mManager.PushEmpty(renderable);
             mEmptySignal.Post();
+            if (mpVideoStream != nullptr && mpVideoStream->Ended())
+                return;
             Zo::Thread::ThreadSleep(1);
         }
     }

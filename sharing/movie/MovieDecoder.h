@@ -5,7 +5,8 @@
 // waits on it, decodes into the first empty renderable and files it as filled.
 //
 // Start-up waits until every renderable holds a frame, or until the thread has decoded every
-// frame of the movie or has ended (a movie with fewer frames than renderables).
+// frame of the movie or has ended (a movie with fewer frames than renderables). The thread
+// also ends when the video stream has ended before the header's frame count was reached.
 
 #include "sharing/movie/VideoRenderableManager.h"
 
@@ -61,6 +62,8 @@ public:
 
     uint32_t State() const { return mState.load(); }
     uint32_t FramesDecoded() const { return mFramesDecoded.load(); }
+    // True once the thread has ended (every frame decoded, the stream ended, or stopped).
+    bool ThreadEnded() const { return mThreadEnded.load(); }
     VideoRenderableManager& Renderables() { return mManager; }
 
 private:

@@ -3,12 +3,25 @@
 // display size, the renderer's layer callbacks, the back buffer grab, the "Movies" folder and the
 // local time. MovieGraphicsHost is the program's; tests give their own.
 
+#include "Core/AxlKernel/resources/ResourceKey.h"
+
 #include <cstdint>
 #include <string>
 
 namespace Movie {
 
 class cMovieManager;
+class IMovieScreen;
+
+// Where a movie resource's bytes are: a whole loose file, or a record's byte range in a
+// package file.
+struct cMovieLocation
+{
+    std::string mPath;   // 8-bit
+    uint64_t mOffset = 0;
+    uint64_t mSize = 0;  // 0: the whole file
+    bool mCompressed = false;
+};
 
 struct LocalTime
 {
@@ -33,6 +46,14 @@ public:
     // The folder movies go to, with or without a trailing '/'; empty when unknown.
     virtual std::u16string MoviesFolder() = 0;
     virtual LocalTime Now();
+
+    // Playback. The database record of the key: false when no database holds it or it cannot
+    // be located.
+    virtual bool LocateMovie(const Zo::ResourceKey& key, cMovieLocation& out) { return (void)key, (void)out, false; }
+    // The renderer's side of the movie output (null: none, movies cannot play).
+    virtual IMovieScreen* Screen() { return nullptr; }
+    // Sets or clears flag bits of a render layer.
+    virtual void SetLayerFlags(uint32_t layer, uint32_t bits, bool on) { (void)layer, (void)bits, (void)on; }
 };
 
 } // namespace Movie

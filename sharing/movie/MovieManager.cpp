@@ -1,21 +1,34 @@
 #include "sharing/movie/MovieManager.h"
 
+#include "sharing/movie/AudioDecoderStream.h"
+#include "sharing/movie/AudioRendererMixer.h"
 #include "sharing/movie/MovieCommand.h"
+#include "sharing/movie/VideoDecoderVp6.h"
+#include "sharing/movie/VideoRenderableAllocator.h"
+#include "sharing/movie/VideoRendererTexture.h"
 
 #include "app/kernel/AppLog.h"
+#include "audio/middleware/sfx4/MovieSound.h"
 #include "app/kernel/AppServiceTables.h"
 #include "app/kernel/PropertyList.h"
+#include "app/kernel/ResourceKeyText.h"
 #include "app/script/console/CheatManager.h"
 
 #include "Core/AxlKernel/io/FileStream.h"
 #include "Core/AxlKernel/memory/CoreAllocatorAdapter.h"
 #include "Core/AxlKernel/messaging/MessageServer.h"
 #include "Core/AxlKernel/text/TextEncoding.h"
+#include "Core/AxlKernel/thread/Thread.h"
 
+#include "platform/src/core/Allocator.h"
+#include "platform/src/core/FileSystem.h"
+
+#include <algorithm>
 #include <climits>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <ctime>
 
 namespace Movie {
@@ -80,6 +93,31 @@ bool cMovieManager::Init()
     if (mInitialised)
         return true;
     mInitialised = true;
+    IMovieScreen* screen = mpHost ? mpHost->Screen() : nullptr;
+    if (screen)
+        for (uint32_t i = 0; i < 4; ++i)
+            mFilters[i] = screen->FindMaterial(kFilterMaterials[i]);
+    mFilters[4] = nullptr;
+    mpVideoDecoder = std::make_unique<VideoDecoder_Vp6>(0);
+    mpVideoRenderer = std::make_unique<VideoRenderer_Texture>(screen);
+    if (screen && mpVideoRenderer->Open(Zo::GetDefaultCoreAllocator(), 4, 4)) {
+        uint32_t pitch = 0;
+        if (uint8_t* texels = screen->LockTexture(pitch)) {
+            for (uint32_t row = 0; row < 4; ++row)
+                std::memset(texels + size_t(row) * pitch, 0, 16);
+            screen->UnlockTexture();
+        }
+    }
+    mpRenderableAllocator = std::make_unique<VideoRenderableAllocator>();
+    mpAudioDecoder = std::make_unique<AudioDecoder_Stream>();
+    mpAudioRenderer = std::make_unique<AudioRenderer_Mixer>(mpAudioDecoder.get());
+    // The movie stream reads through the platform's file system.
+    if (!tz::core::FileSystem::Get()) {
+        tz::core::FileSystemParams files;
+        files.Init(0, tz::core::GetAllocator());
+        if (!tz::core::FileSystem::Create(files))
+            AppLog("movie: the file system could not be started, movies cannot play");
+    }
     mpJpeg = std::make_unique<VideoEncoderJpeg>();
     mpJpeg->SetFrameRate(15.0f);
     mpJpeg->SetQuality(9000);
@@ -124,6 +162,12 @@ bool cMovieManager::Shutdown()
         mpPcm->Shutdown();
     mpJpeg.reset();
     mpPcm.reset();
+    mpAudioRenderer.reset();
+    mpAudioDecoder.reset();
+    mpVideoDecoder.reset();
+    mpVideoRenderer.reset();
+    mpRenderableAllocator.reset();
+    std::fill(std::begin(mFilters), std::end(mFilters), nullptr);
     mInitialised = false;
     return true;
 }
@@ -136,9 +180,204 @@ bool cMovieManager::HandleMessage(uint32_t id, Zo::Messaging::IMessageRC*, void*
     return false;
 }
 
-bool cMovieManager::Play(const Zo::ResourceKey&, const cMoviePlayRequest&)
+MoviePlayParams PlayParamsFromRequest(const cMoviePlayRequest& request)
 {
+    MoviePlayParams params;
+    params.mFilter = request.mFlags;
+    params.mScale = request.mValue1;
+    params.mFadeIn = request.mValue2;
+    params.mFadeOut = request.mValue3;
+    params.mStopTime = request.mSkipDelay;
+    params.mClearFirst = request.mByte1 != 0;
+    return params;
+}
+
+bool cMovieManager::Play(const Zo::ResourceKey& key, const cMoviePlayRequest& request)
+{
+    return PlayMovie(key, PlayParamsFromRequest(request));
+}
+
+bool cMovieManager::FailPlay(const char* why)
+{
+    if (mpPlayer) {
+        mpPlayer->Stop();
+        mpPlayer.reset();
+    }
+    AppLog("movie: not played: %s", why);
     return false;
+}
+
+bool cMovieManager::PlayMovie(const Zo::ResourceKey& key, const MoviePlayParams& params)
+{
+    if (mpPlayer)
+        return false;
+    if (!mInitialised || !mpHost || !mpHost->Screen())
+        return FailPlay("no screen to play on");
+    cMovieLocation location;
+    if (!mpHost->LocateMovie(key, location))
+        return FailPlay("no database holds it");
+    // The player reads the stored bytes as they are.
+    if (location.mCompressed)
+        return FailPlay("its record is compressed");
+    eMovieContainer container = eMovieContainer::kNone;
+    if (key.mType == kMovieTypeVp6)
+        container = eMovieContainer::kVp6;
+    else if (key.mType == kMovieTypeAvi)
+        container = eMovieContainer::kAvi;
+    else
+        return FailPlay("not a movie type");
+    mpPlayer = std::make_unique<MoviePlayer>(Zo::GetDefaultCoreAllocator());
+    mpPlayer->SetContainer(container);
+    mpPlayer->SetVideoDecoder(mpVideoDecoder.get());
+    mpPlayer->SetVideoRenderer(mpVideoRenderer.get());
+    mpPlayer->SetRenderableAllocator(mpRenderableAllocator.get());
+    // A VP6 movie's sound plays through the movie sound service when an audio system runs.
+    if (container == eMovieContainer::kVp6 && mpAudio && mpAudio->PlaysSound()) {
+        if (tz::audio::sfx4::StartMovieSound() == 0) {
+            mMovieSoundStarted = true;
+            mpPlayer->SetAudioDecoder(mpAudioDecoder.get());
+            mpPlayer->SetAudioRenderer(mpAudioRenderer.get(), mpAudioRenderer.get());
+        } else {
+            AppLog("movie: the movie sound service cannot start, the movie plays silently");
+        }
+    }
+    if (mpPlayer->Open(location.mPath.c_str(), location.mOffset, location.mSize) != 0)
+        return FailPlay("its file cannot be opened");
+    if (!mpPlayer->CreateStreams(kVideoStreamBuffer))
+        return FailPlay("its stream cannot be made");
+    if (!mpPlayer->Start(true))
+        return FailPlay("it has no video");
+    const float w = float(mpPlayer->Width()), h = float(mpPlayer->Height());
+    if (params.mScale > 0.0f) {
+        mpPlayer->SetScaleX(params.mScale);
+        mpPlayer->SetScaleY(params.mScale);
+    } else {
+        uint32_t backWidth = 0, backHeight = 0;
+        if (mpHost->GetDisplaySize(backWidth, backHeight)) {
+            const float W = float(backWidth), H = float(backHeight);
+            const float scale = std::min(W / w, H / h);
+            mpPlayer->SetScaleX(scale);
+            mpPlayer->SetScaleY(scale);
+            mpPlayer->SetOffsetX(std::max(0.0f, W - w * scale) * 0.5f);
+            mpPlayer->SetOffsetY(std::max(0.0f, H - h * scale) * 0.5f);
+        }
+    }
+    mPlayParams = params;
+    mMoviePath = location.mPath;
+    mpVideoRenderer->SetMaterial(mFilters[std::min<uint32_t>(params.mFilter, 4)]);
+    mpHost->RegisterLayer(*this, kLayerMovie);
+    if (params.mClearFirst)
+        mpHost->SetLayerFlags(kLayerMovie, kLayerFlagClear, true);
+    mPlayTime = 0.0f;
+    mFirstFrameDrawn = false;
+    std::string keyText;
+    ResourceKeyToString(key, keyText);
+    AppLog("movie: playing %s (%u x %u, %u frames, %g fps)", keyText.c_str(), mpPlayer->Width(), mpPlayer->Height(),
+           mpPlayer->FrameCount(), double(mpPlayer->FrameRate()));
+    return true;
+}
+
+void cMovieManager::PauseMovie()
+{
+    if (mpPlayer)
+        mpPlayer->Pause();
+}
+
+void cMovieManager::ResumeMovie()
+{
+    if (mpPlayer)
+        mpPlayer->Resume();
+}
+
+bool cMovieManager::StopMovie()
+{
+    if (!mpPlayer)
+        return false;
+    bool recordingHere = false;
+    {
+        std::lock_guard<std::mutex> lock(mLock);
+        recordingHere = mRecording && RecordsWithoutUI(mParams);
+    }
+    if (mpHost) {
+        if (!recordingHere)
+            mpHost->UnregisterLayer(*this, kLayerMovie);
+        mpHost->SetLayerFlags(kLayerMovie, kLayerFlagClear, false);
+    }
+    mpPlayer->Stop();
+    mpPlayer.reset();
+    if (mMovieSoundStarted && mpAudio && mpAudio->PlaysSound())
+        tz::audio::sfx4::StopMovieSound();
+    mPlayTime = 0.0f;
+    AppLog("movie: stopped");
+    SendMessage(kMsgMovieStopped);
+    Zo::Thread::ThreadSleep(0);
+    return true;
+}
+
+bool cMovieManager::SkipMovie()
+{
+    if (!mpPlayer)
+        return false;
+    SendMessage(kMsgMovieSkipped);
+    StopMovie();
+    return true;
+}
+
+bool cMovieManager::StopMovieIfPast()
+{
+    if (!mpPlayer || mPlayParams.mStopTime < 0.0f)
+        return false;
+    const VideoRenderable* shown = mpPlayer->Shown();
+    const float rate = mpPlayer->FrameRate();
+    const float movieTime = (shown ? float(shown->mFrameNumber) : 0.0f) / (rate > 0.0f ? rate : 1.0f);
+    if (movieTime >= mPlayParams.mStopTime) {
+        SendMessage(kMsgMovieSkipped);
+        StopMovie();
+    }
+    return true;
+}
+
+float cMovieManager::MovieAlpha() const
+{
+    if (!mpPlayer)
+        return 0.0f;
+    float alpha = 1.0f;
+    if (mPlayParams.mFadeIn > 0.0f)
+        alpha = std::clamp(mPlayTime / mPlayParams.mFadeIn, 0.0f, 1.0f);
+    if (mPlayParams.mFadeOut > 0.0f) {
+        const VideoRenderable* shown = mpPlayer->Shown();
+        const float rate = mpPlayer->FrameRate();
+        const float left = (float(mpPlayer->FrameCount()) - (shown ? float(shown->mFrameNumber) : 0.0f) - 1.0f) /
+                           (rate > 0.0f ? rate : 1.0f);
+        alpha *= std::clamp(left / mPlayParams.mFadeOut, 0.0f, 1.0f);
+    }
+    return alpha;
+}
+
+void cMovieManager::DrawMovie()
+{
+    if (!mFirstFrameDrawn) {
+        mFirstFrameDrawn = true;
+        SendMessage(kMsgMovieStarted);
+    }
+    // A finished movie is stopped by the next Update.
+    if (mpPlayer->IsFinished())
+        return;
+    mpPlayer->Update();
+    IMovieScreen* screen = mpHost ? mpHost->Screen() : nullptr;
+    if (!screen)
+        return;
+    const float alpha = MovieAlpha();
+    if (mPlayParams.mClearFirst)
+        screen->Clear();
+    if (cMovieMaterial* material = mpVideoRenderer->Material()) {
+        const float colour[4] = {1.0f, 1.0f, 1.0f, alpha};
+        screen->SetMaterialColour(material, colour);
+    }
+    if (screen->BeginDraw()) {
+        mpPlayer->Render();
+        screen->EndDraw();
+    }
 }
 
 bool cMovieManager::IsRecording()
@@ -347,6 +586,11 @@ void cMovieManager::Update(uint32_t ms)
 {
     if (ms > 100)
         ms = 100;
+    if (mpPlayer) {
+        mPlayTime += float(ms) * 0.001f;
+        if (mpPlayer->IsFinished())
+            StopMovie();
+    }
     if (!IsRecording())
         return;
     bool timeUp = false;
@@ -403,6 +647,9 @@ int32_t cMovieManager::EncodeFrames(int32_t count)
 
 void cMovieManager::DrawLayer(uint32_t layer)
 {
+    // The movie is drawn under the UI only, even while a recording with the UI also calls in.
+    if (mpPlayer && layer == kLayerMovie)
+        DrawMovie();
     std::lock_guard<std::mutex> lock(mLock);
     if (!mRecording || !(RecordsWithoutUI(mParams) || layer == kLayerMovieRecord) || !mpHost)
         return;

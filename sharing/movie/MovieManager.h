@@ -1,9 +1,12 @@
 #pragma once
-// cMovieManager: the movie object. This build holds its capture half: a recording grabs the
-// back buffer on the renderer's layer 40 ("movieRecord", after the UI) or 30 ("movie", before
-// it, without UI), compresses the frames as JPEG images at the recording's frame rate, takes
-// the mix as 16-bit stereo PCM from the audio system's signal tap, and writes both into an AVI
-// file in the "Movies" folder. Playing a movie answers false until playback arrives.
+// cMovieManager: the movie object. Playback: PlayMovie finds a movie resource (a VP6 movie or
+// an AVI file of VP6 frames), builds a MoviePlayer for it, fits it to the back buffer (or
+// scales it from the top-left corner) and draws it on the renderer's layer 30 ("movie", after
+// the scene, before the UI) with a fade and a colour filter; Update stops it once it has played.
+// One movie plays at a time. Capture: a recording grabs the back buffer on layer 40
+// ("movieRecord", after the UI) or 30 (without UI), compresses the frames as JPEG images at the
+// recording's frame rate, takes the mix as 16-bit stereo PCM from the audio system's signal
+// tap, and writes both into an AVI file in the "Movies" folder.
 //
 // Main thread, except OnAudioCaptureBuffer, which the audio system calls on its thread; the
 // recording lock serialises them and is never held while a message is sent.
@@ -13,6 +16,8 @@
 #include "sharing/movie/MovieAudio.h"
 #include "sharing/movie/MovieEncoderAvi.h"
 #include "sharing/movie/MovieHost.h"
+#include "sharing/movie/MoviePlayer.h"
+#include "sharing/movie/MovieScreen.h"
 #include "sharing/movie/VideoEncoderJpeg.h"
 
 #include <memory>
@@ -31,6 +36,29 @@ class FileStream;
 namespace Movie {
 
 class cMovieCommand;
+class AudioDecoder_Stream;
+class AudioRenderer_Mixer;
+class VideoDecoder_Vp6;
+class VideoRenderer_Texture;
+class VideoRenderableAllocator;
+
+// How a movie is shown: the colour filter (0 "standard", 1 "bw", 2 "thresh2", 3 "thresh4",
+// 4 "nothing": the texture "Movie" is updated and nothing is drawn), the scale (0: fitted to
+// the back buffer), fades in and out and the movie time past which a skip stops it (seconds),
+// and whether the target is cleared before the movie is drawn.
+struct MoviePlayParams
+{
+    uint32_t mFilter = 0;
+    float mScale = 0.0f;
+    float mFadeIn = 0.0f;
+    float mFadeOut = 0.0f;
+    float mStopTime = 0.0f;
+    bool mClearFirst = true;
+};
+
+// The front end's request as play params: filter, scale, fade-in, fade-out, the skip delay as
+// the stop time, and the second byte as clearFirst.
+MoviePlayParams PlayParamsFromRequest(const cMoviePlayRequest& request);
 
 // The recording parameters' defaults: 320 x 240, 15 fps, no duration limit, quality 0.8, with
 // sound, with the UI, cropped to the display's aspect, no time stamp.
@@ -56,6 +84,11 @@ public:
     static constexpr uint32_t kDefaultCaptureRate = 22050;
     static constexpr int32_t kMaxRecordingSide = 16384;
     static constexpr const char* kCommandName = "movie";
+    static constexpr uint32_t kMovieTypeAvi = 0x041E19BE;
+    static constexpr uint32_t kMovieTypeVp6 = 0x376840D7;
+    static constexpr uint32_t kVideoStreamBuffer = 4194304;
+    static constexpr uint32_t kLayerFlagClear = 2;
+    static constexpr uint32_t kFilterMaterials[4] = {0xBDE3E060, 0x7FC3B06A, 0x27B003AD, 0x27B003AB};
 
     // App properties read by ApplyRecordingProperties.
     static constexpr uint32_t kPropDuration = 0x0456F974;
@@ -76,11 +109,25 @@ public:
     bool Shutdown();
     void Update(uint32_t ms);
 
-    // IMovieManager: playback comes with its own issue; nothing plays.
+    // IMovieManager: play with the request's values, skip once its delay has passed, stop.
     bool Play(const Zo::ResourceKey& key, const cMoviePlayRequest& request) override;
-    bool IsPlaying() override { return false; }
-    void Skip() override {}
-    void Stop() override {}
+    bool IsPlaying() override { return mpPlayer != nullptr; }
+    void Skip() override { StopMovieIfPast(); }
+    void Stop() override { StopMovie(); }
+
+    bool PlayMovie(const Zo::ResourceKey& key, const MoviePlayParams& params);
+    void PauseMovie();
+    void ResumeMovie();
+    bool StopMovie();
+    bool SkipMovie();
+    bool StopMovieIfPast();
+    // The playing movie's player and params, for callers that inspect them.
+    MoviePlayer* Player() { return mpPlayer.get(); }
+    const MoviePlayParams& PlayParams() const { return mPlayParams; }
+    float PlayTime() const { return mPlayTime; }
+    // The alpha the movie is drawn with now.
+    float MovieAlpha() const;
+    VideoRenderer_Texture* VideoRenderer() { return mpVideoRenderer.get(); }
 
     bool IsRecording() override;
     void StopRecording() override { StopRecordingNow(); }
@@ -102,7 +149,7 @@ public:
     uint32_t GetCaptureSampleRate() const { return mCaptureRate; }
     uint32_t GetFramesEncoded();
 
-    // The renderer's layer callback (capture part).
+    // The renderer's layer callback: the playing movie on layer 30, then the capture part.
     void DrawLayer(uint32_t layer);
     int32_t EncodeFrames(int32_t count);
     // The audio thread's hand-back of a filled capture buffer.
@@ -120,6 +167,8 @@ private:
     // Ends the recording under the lock; the caller sends the stopped message.
     void EndRecordingLocked();
     bool WriterStopped();
+    void DrawMovie();
+    bool FailPlay(const char* why);
 
     IMovieHost* mpHost;
     IMovieAudio* mpAudio;
@@ -144,6 +193,20 @@ private:
     uint64_t mSizeLimit = 0xFFFFFFFFull;
     bool mWriteFailed = false;
     cMovieCommand* mpCommand = nullptr;
+
+    // Playback.
+    std::unique_ptr<VideoDecoder_Vp6> mpVideoDecoder;
+    std::unique_ptr<VideoRenderer_Texture> mpVideoRenderer;
+    std::unique_ptr<VideoRenderableAllocator> mpRenderableAllocator;
+    std::unique_ptr<AudioDecoder_Stream> mpAudioDecoder;
+    std::unique_ptr<AudioRenderer_Mixer> mpAudioRenderer;
+    bool mMovieSoundStarted = false;
+    cMovieMaterial* mFilters[5] = {};
+    std::unique_ptr<MoviePlayer> mpPlayer;
+    MoviePlayParams mPlayParams;
+    std::string mMoviePath;
+    float mPlayTime = 0.0f;
+    bool mFirstFrameDrawn = false;
 };
 
 } // namespace Movie

@@ -24,9 +24,6 @@ struct MovieVideoInfo
     double FramesPerSecond() const { return HasVideo() ? static_cast<double>(mRate) / mScale : 0.0; }
 };
 
-// The player looks for the header once this many bytes are buffered.
-constexpr uint32_t kVp6HeaderBytes = 32;
-
 // Splits the buffered bytes into chunks. A size below 8 (a chunk that would never advance the
 // stream) and a chunk larger than the stream buffer end the movie.
 int ParseVp6Chunk(const uint8_t* data, uint32_t available, const ChunkSplitContext& context, uint32_t* chunkLength);

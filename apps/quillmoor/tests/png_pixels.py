@@ -28,7 +28,8 @@ def read_png(path):
                 line[x] = (line[x] + (a if pa <= pb and pa <= pc else b if pb <= pc else c)) & 255
         rows.append(line); prev = line
     return w, h, lambda x, y: tuple(rows[y][x * bpp:x * bpp + 3])
-w, h, px = read_png(sys.argv[1])
-for point in sys.argv[2:]:
-    x, y = (int(v) for v in point.split(','))
-    print('%d,%d %02x%02x%02x' % ((x, y) + px(x, y)))
+if __name__ == '__main__':
+    w, h, px = read_png(sys.argv[1])
+    for point in sys.argv[2:]:
+        x, y = (int(v) for v in point.split(','))
+        print('%d,%d %02x%02x%02x' % ((x, y) + px(x, y)))

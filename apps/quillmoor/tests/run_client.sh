@@ -4,7 +4,7 @@
 # -multipleInstances lets both run, SIGINT and SIGTERM end a run with 0, a console line
 # "quit N" in localCheats.txt or piped to the standard input ends it with N, a start
 # without its data folder ends with 1, and the mix it writes is heard (sox: RMS above -50 dBFS,
-# no clipping); the sample replay plays to its end with -replay and -quitAtReplayEnd, and replays it
+# no clipping, the opening movie's tone while it plays); the sample replay plays to its end with -replay and -quitAtReplayEnd, and replays it
 # cannot play are refused in one line each.
 #   run_client.sh <quillmoor executable> <built data folder>
 set -u
@@ -34,6 +34,10 @@ wait_started() { wait_for "$1" "start-up done"; }
 QM_DSOUND_WAV="$work/first.wav" "$exe" "${args[@]}" 2>"$work/first.log" &
 first=$!
 wait_started "$work/first.log" || fail "the first instance did not start: $(cat "$work/first.log")"
+# The boot state plays the opening movie to its end before the sign-in.
+wait_for "$work/first.log" "movie: stopped" &&
+  grep -q "movie: playing 0x00000000!0x285a1d65.0x376840d7 (64 x 48, 30 frames, 15 fps)" "$work/first.log" ||
+  fail "the opening movie did not play: $(grep "movie:\|boot:" "$work/first.log")"
 # The UI root sets up over the headless main window (its back buffer 638 x 458, one UI unit a
 # pixel); the movie object starts with the mixer's rate halved for capture.
 grep -q "UI root: started, screen 638 x 458, UI scale 1 x 1" "$work/first.log" &&
@@ -290,6 +294,14 @@ rms=$(sed -n 's/^RMS *amplitude: *//p' <<< "$stats")
 peak=$(sed -n 's/^Maximum amplitude: *//p' <<< "$stats")
 awk -v r="${rms:-0}" 'BEGIN { exit !(r > 0.0031623) }' || fail "the mix is silent (RMS amplitude ${rms:-?}): $stats"
 awk -v p="${peak:-1}" 'BEGIN { exit !(p < 0.999) }' || fail "the mix clips (maximum amplitude ${peak:-?})"
+# The opening movie's sound (a 440 Hz tone of its first 2 seconds) is in the mix while it plays:
+# around 440 Hz the first 3 seconds carry at least three times what the last 3 carry.
+band() { sox "$work/first.wav" -n trim "$1" 3 sinc 420-460 stat 2>&1 | sed -n 's/^RMS *amplitude: *//p'; }
+length=$(soxi -D "$work/first.wav")
+tone=$(band 0)
+after=$(band "$(awk -v l="$length" 'BEGIN { print (l > 6 ? l - 3 : 3) }')")
+awk -v t="${tone:-0}" -v a="${after:-1}" 'BEGIN { exit !(t > 3 * a) }' ||
+  fail "the opening movie's sound is not heard (440 Hz RMS ${tone:-?} while it plays, ${after:-?} later)"
 
 # A picture carrying another player's creature, left in the user folder's creature pictures,
 # is imported at the next start and counted in the library's start-up line.
@@ -556,7 +568,8 @@ grep -q "frame 3 written to $work/frame.png" "$work/capture.log" || fail "no fra
 pngcheck -q "$work/frame.png" >/dev/null || fail "the captured frame is not a valid PNG"
 # The first frame shows the title screen drawn by the UI renderer: the 1024 x 768 picture
 # (0xFF202830) fitted to the 638 x 458 screen is 610.7 wide from x = 13 (floor of 13.7), on the
-# black screen window; by the fifth frame the second UI render has hidden it.
+# black screen window; by the fifth frame the second UI render has hidden it and the opening
+# movie plays in its place.
 for f in 1 5; do
   "$exe" "${args[@]}" -multipleInstances "-capturePng:$work/ui$f.png" "-captureFrame:$f" 2>"$work/ui$f.log" &
   ui=$!
@@ -568,7 +581,13 @@ pixels=$(python3 "$(dirname "$0")/png_pixels.py" "$work/ui1.png" 12,229 14,229 3
 [ "$pixels" = "$(printf '12,229 000000\n14,229 202830\n319,229 202830\n319,5 202830\n625,229 000000')" ] ||
   fail "the title screen is not drawn as laid out: $pixels"
 pixels=$(python3 "$(dirname "$0")/png_pixels.py" "$work/ui5.png" 319,229 2>&1)
-[ "$pixels" = "319,229 000000" ] || fail "the title screen still shows at frame 5: $pixels"
+[ "$pixels" != "319,229 202830" ] || fail "the title screen still shows at frame 5: $pixels"
+# The opening movie (the sample movie, 64 x 48, fitted to the screen) shows one of its frames as
+# ffmpeg decodes it, converted to RGB by the studio-range BT.601 formula, within its rounding.
+if command -v ffmpeg >/dev/null; then
+  shown=$(python3 "$(dirname "$0")/movie_frame.py" "$work/ui5.png" "$data/../sample_movie/OpeningMovie.avi" 64 48 2>&1) ||
+    fail "the opening movie does not show at frame 5: $shown"
+fi
 "$exe" "${args[@]}" -multipleInstances -renderer:record 2>"$work/record.log" &
 record=$!
 wait_started "$work/record.log" || fail "the recording run did not start"

@@ -68,6 +68,7 @@ struct Stream
     int32_t lastFailed = -1;
     StreamEventCallback events = nullptr;
     void* eventUser = nullptr;
+    uint64_t playedFrames = 0; // frames the mixer took from the queue since the stream opened
 };
 
 Stream* gStreams[kMaxStreams] = {};
@@ -142,7 +143,10 @@ void OnQueueRelease(void* user, const void* chunk, uint32_t)
     ReleaseChunk(*s, static_cast<::tz::core::StreamChunk*>(const_cast<void*>(chunk)));
 }
 
-void OnQueueConsumed(void*, uint32_t) {}
+void OnQueueConsumed(void* user, uint32_t frames)
+{
+    static_cast<Stream*>(user)->playedFrames += frames;
+}
 
 void StopGroup(Stream& s)
 {
@@ -502,7 +506,9 @@ int32_t GetStreamStatus(int32_t stream, StreamStatusInfo& info)
         ++info.activeRequests;
     info.firstHandle = s->active ? s->active->handle : -1;
     info.playback = s->playback;
+    info.playedFrames = s->playedFrames;
     const uint32_t rate = s->current.codec.sampleRate;
+    info.sampleRate = rate;
     const uint32_t queued = Queues().QueuedFrames(s->queue);
     info.bufferedMs = rate ? uint32_t(uint64_t(queued) * 1000 / rate) : 0;
     if (info.bufferedMs == 0)

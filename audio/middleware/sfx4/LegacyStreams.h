@@ -45,6 +45,8 @@ struct StreamStatusInfo
     int32_t firstHandle = -1;
     uint32_t bufferedMs = 0;
     int32_t playback = 0; // 0 stopped, 1 playing, 2 restart when the queue drains
+    uint64_t playedFrames = 0; // frames the mixer has taken since the stream opened
+    uint32_t sampleRate = 0;   // of the current header
 };
 
 // Bytes of the stream's own records; the caller adds the read buffer it wants (and 15 bytes

@@ -12,6 +12,7 @@
 #include "audio/middleware/sfx4/LegacyMixer.h"
 #include "audio/middleware/sfx4/LegacyRuntime.h"
 #include "audio/middleware/sfx4/LegacyStreams.h"
+#include "audio/middleware/sfx4/MovieSound.h"
 #include "audio/middleware/sfx4/Sfx4Library.h"
 #include "audio/middleware/sfx4/TimeStretchNode.h"
 #include "audio/middleware/sfx4/VoicePool.h"
@@ -207,6 +208,57 @@ TEST_F(LegacyStreamsTest, ThreeDataChunksPlayInOrderAndTheRequestCompletes)
     EXPECT_EQ(CloseStream(stream), 0);
     EXPECT_EQ(CloseStream(stream), kBadHandle);
     EXPECT_EQ(Voices().ValidateHandle(group), kBadHandle);
+}
+
+// A movie voice plays its queued sound whole, reports how far it has played, holds at speed 0
+// and goes on at normal speed; released, it names nothing.
+TEST_F(LegacyStreamsTest, AMovieVoicePlaysItsSoundAndReportsItsPosition)
+{
+    ASSERT_EQ(StartMovieSound(), 0);
+    EXPECT_TRUE(MovieSoundRunning());
+    std::vector<uint8_t> memory(MovieVoiceMemory(64 * 1024));
+    const int32_t voice = CreateMovieVoice(memory.data(), memory.size());
+    ASSERT_GE(voice, 0);
+    EXPECT_EQ(MovieVoicePosition(voice), -1);
+    // 12 chunks of 256 frames at 48000 Hz: 64 ms.
+    const std::vector<uint8_t> sound = MonoStream(48000, {1000, 2000, 3000, 4000, 5000, 6000, 7000, 8000, 9000, 10000,
+                                                          11000, 12000});
+    ASSERT_GE(QueueMovieSound(voice, sound.data(), sound.size()), 0);
+    std::vector<float> heard;
+    int64_t position = -1;
+    ASSERT_TRUE(UpdateUntil([&] {
+        for (float v : Update())
+            if (v != 0.0f)
+                heard.push_back(v);
+        position = MovieVoicePosition(voice);
+        return heard.size() >= 512 && position >= 0;
+    }));
+    // The frames taken, at 48 a millisecond, are told with the next update: then at least the
+    // 512 heard, at most the whole sound.
+    Update();
+    position = MovieVoicePosition(voice);
+    EXPECT_GE(position, 10);
+    EXPECT_LE(position, 64);
+    for (size_t i = 0; i < 512; ++i)
+        ASSERT_NEAR(heard[i], float(1000 * (1 + i / 256)) * 3.05e-5f, 1e-6f) << i;
+    // Held: nothing more is taken from the sound.
+    ASSERT_EQ(SetMovieVoiceSpeed(voice, 0), 0);
+    const int32_t group = StreamVoiceGroup(voice);
+    ASSERT_GE(group, 0);
+    EXPECT_EQ(Voices().Voice(uint32_t(group & 0xFF))->multiplier, 0u);
+    ASSERT_EQ(SetMovieVoiceSpeed(voice, kMovieSpeedNormal), 0);
+    EXPECT_EQ(Voices().Voice(uint32_t(group & 0xFF))->multiplier, 4096u);
+    ASSERT_EQ(SetMovieVoiceVolume(voice, 0.5f), 0);
+    EXPECT_EQ(Voices().Voice(uint32_t(group & 0xFF))->volume, 0.5f);
+    ReleaseMovieVoice(voice);
+    EXPECT_EQ(MovieVoicePosition(voice), -1);
+    EXPECT_EQ(SetMovieVoiceSpeed(voice, 0), kBadHandle);
+    EXPECT_EQ(CloseStream(voice), kBadHandle);
+    // The service closes what is left when it stops.
+    const int32_t second = CreateMovieVoice(memory.data(), memory.size());
+    ASSERT_GE(second, 0);
+    StopMovieSound();
+    EXPECT_EQ(CloseStream(second), kBadHandle);
 }
 
 TEST_F(LegacyStreamsTest, AnIdenticalHeaderContinuesAndAnotherRateRestartsWhenDrained)
