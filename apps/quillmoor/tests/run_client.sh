@@ -237,11 +237,14 @@ grep -q "game graphics: paint effects: 9 entries" "$work/first.log" &&
   grep -q "game graphics: console commands mr and lr" "$work/first.log" &&
   grep -q "creature loader: pool of 16 loaders in the client simulator's storage" "$work/first.log" ||
   fail "the renderer periphery lines are wrong: $(grep -E "game graphics|creature loader" "$work/first.log")"
-# The hub pools the object graphics for the client simulator's objects; no animation runtime
-# offers creatures yet.
+# The hub pools the object graphics for the client simulator's objects; its creatures come from
+# the program's creature model loader, whose default creature is the editor's sample creature,
+# built (skin, rig records with its two feet, drawable model) when the game graphics start.
 grep -q "game graphics: object graphics: 8192 records and 8192 attachments pooled" "$work/first.log" &&
-  grep -q "game graphics: creatures: made in GameAnimWorld from their creature models" "$work/first.log" ||
+  grep -q "game graphics: creatures: made in GameAnimWorld from the creature models of the installed creature model loader" "$work/first.log" ||
   fail "the object graphics lines are wrong: $(grep "game graphics" "$work/first.log")"
+grep -Eq "creature models: the sample creature Editor!SampleCreature built as 0x40626200!0x6E76B39A: 5 parts, [1-9][0-9]* skin vertices, 5 rig records \([0-9]+ capabilities, 2 feet\), 5 joints, [1-9][0-9]* palette segments" "$work/first.log" ||
+  fail "the sample creature was not built as the default creature: $(grep "creature models" "$work/first.log")"
 # The hub's model renderer draws the pipeline's renderModels, behind the hub's occluders.
 grep -q "game graphics: the model renderer draws renderModels: game models of the level's markers in its sphere tree of 16384, hidden behind the occluder manager's occluders, instanced in batches of up to 1024 records" "$work/first.log" ||
   fail "the model renderer line is wrong: $(grep "game graphics" "$work/first.log")"
