@@ -77,6 +77,9 @@ public:
 
     virtual void SetPlacementMode(int32_t mode) = 0;
     virtual void SetPosition(const float position[3]) = 0;
+    // Follows its object to the place as a move (the body's steps follow the motion); a jump
+    // further than a walk can go places it there at once, as SetPosition does.
+    virtual void MoveWith(const float position[3]) { SetPosition(position); }
     // slot -1: the default attachment.
     virtual void AttachModel(ICreatureAnimTracks* other, int32_t slot) = 0;
     virtual void SetRates(float rate, float scale) = 0;

@@ -2,6 +2,8 @@
 // footprints, water ripples, splashes and wading foam, overdrive and the appearance effects
 // write.
 
+#include "app/kernel/AppLog.h"
+#include "simulator/assets/Asset.h"
 #include "graphics/objects/hub/GameGraphics.h"
 
 #include "graphics/objects/hub/AttachmentCulling.h"
@@ -149,6 +151,15 @@ cCreatureController* cGameGraphics::CreateCreatureController(const Zo::ResourceK
             controller->mDrawClass = object->mbPlayerControlled ? 2 : 8;
     }
     controller->mCreature = CreateAnimatedCreature(key, object);
+    // The first creature made, and the first refused, are said once.
+    static bool sToldMade = false, sToldRefused = false;
+    bool& told = controller->mCreature ? sToldMade : sToldRefused;
+    if (!told)
+    {
+        told = true;
+        AppLog("game graphics: %s creature of model 0x%08X!0x%08X for %s", controller->mCreature ? "a" : "no",
+               key.mGroup, key.mInstance, object && object->mNoun ? object->mNoun->mName.c_str() : "no object");
+    }
     return controller;
 }
 
@@ -192,7 +203,8 @@ void cGameGraphics::UpdateCreature(cCreatureController& controller, cGraphicsAtt
     float q[4], runtime[4];
     Matrix3ToQuaternion(q, world.mRotation, 0.0f);
     CgRuntimeRotation(q, runtime);
-    creature->SetPosition(world.mPosition);
+    // The creature walks after its object: its feet step as the object moves.
+    creature->MoveWith(world.mPosition);
     creature->SetOrientation(runtime);
     // 2. The sphere.
     std::copy(world.mPosition, world.mPosition + 3, a.mSortCentre);
