@@ -120,6 +120,44 @@ TEST_F(CreatureWalkTest, TheShownFeetOfAWalkingCreatureLiftAndLandOutOfPhase)
     EXPECT_GT(apart, 0.02f);
 }
 
+// A creature that follows its object (the game graphics hand it the object's place each frame,
+// MoveWith) walks after it: its shown feet travel under the body as with root motion; a place
+// beyond a walk's reach is a jump that places the body there at once.
+TEST_F(CreatureWalkTest, ACreatureMovedWithItsObjectStepsAndAJumpPlacesIt)
+{
+    cAnimatedCreature* creature = Walker();
+    ASSERT_TRUE(creature);
+    const int32_t left = Joint(*creature, "footFL");
+    ASSERT_GE(left, 0);
+    float place[3] = {creature->mPosition[0], creature->mPosition[1], creature->mPosition[2]};
+    float travel = 0, previous[3] = {};
+    std::vector<float> heights;
+    for (int frame = 0; frame < 30; ++frame)
+    {
+        place[1] -= 0.1f;
+        creature->MoveWith(place);
+        mWorld->Update(0.1f, nullptr);
+        const CreatureJoint& foot = creature->mInstance->joints[size_t(left)];
+        if (frame > 0)
+            travel += std::hypot(foot.position[0] - previous[0], foot.position[1] - previous[1],
+                                 foot.position[2] - previous[2]);
+        std::copy(foot.position, foot.position + 3, previous);
+        heights.push_back(foot.position[2]);
+    }
+    EXPECT_GT(travel, 0.2f);
+    const auto [low, high] = std::minmax_element(heights.begin(), heights.end());
+    EXPECT_GT(*high - *low, 0.02f);
+    // The body went with its object: 3 units along -y, well within a stride of it.
+    EXPECT_NEAR(creature->mInstance->position[1], place[1], 0.5f);
+
+    // Five units at once is no walk: the body stands at the new place straight away.
+    place[0] += 5.0f;
+    creature->MoveWith(place);
+    EXPECT_FLOAT_EQ(creature->mInstance->position[0] - creature->mPosition[0],
+                    creature->mInstance->position[0] - place[0]);
+    EXPECT_NEAR(creature->mInstance->position[0], place[0], 0.5f);
+}
+
 } // namespace
 
 namespace {
