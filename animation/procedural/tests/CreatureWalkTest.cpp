@@ -2,7 +2,9 @@
 // shipped gaits: what its joints show is the pose the body solver gives them.
 #include "animation/procedural/gait/GaitLibrary.h"
 #include "animation/procedural/tests/support/TestProvider.h"
+#include "animation/runtime/tests/support/RigFixtures.h"
 #include "animation/runtime/tests/support/WorldFixtures.h"
+#include "skinner/tests/support/FakeCreatureModelLoader.h"
 
 #include "Core/AxlKernel/memory/FNV1Hash.h"
 #include "animation/runtime/AnimMaths.h"
@@ -22,6 +24,9 @@
 #include <iterator>
 #include <limits>
 #include <string>
+#include <type_traits>
+#include <memory>
+#include <span>
 #include <vector>
 
 namespace {
@@ -73,7 +78,72 @@ protected:
         return -1;
     }
 
+    // The sample creature as the program builds it from the editor's sample creature: its rig
+    // records (tests/data/rigs/sample_creature.model: a header of the record, attachment,
+    // capability-pair and deform counts, then the records, attachments, capability codes and
+    // levels, and the deform ids, amounts and weights), at the origin, at the full level and
+    // playing its animation.
+    cAnimatedCreature* SampleWalker()
+    {
+        std::ifstream in(RigFixturePath("sample_creature.model"), std::ios::binary);
+        mSampleBytes.assign(std::istreambuf_iterator<char>(in), {});
+        if (mSampleBytes.size() < 8)
+            return nullptr;
+        const uint8_t* data = mSampleBytes.data();
+        size_t at = 8;
+        auto take = [&](size_t bytes) {
+            const std::span<const uint8_t> part(data + at, std::min(bytes, mSampleBytes.size() - at));
+            at += part.size();
+            return part;
+        };
+        const size_t records = data[0] | size_t(data[1]) << 8, attachments = data[2], capabilities = data[3] * 2u,
+                     deforms = data[4];
+        CreatureModelDescription model;
+        model.instanceId = 0x6E76B39Au;
+        model.groupId = 0x40626200u;
+        model.blockRecords = take(records * kModelBlockRecordSize);
+        model.attachmentRecords = take(attachments * kModelAttachmentRecordSize);
+        auto words = [](std::span<const uint8_t> bytes, auto* type) {
+            using T = std::remove_pointer_t<decltype(type)>;
+            return std::span<const T>(reinterpret_cast<const T*>(bytes.data()), bytes.size() / sizeof(T));
+        };
+        model.capabilityIds = words(take(capabilities * 4), static_cast<uint32_t*>(nullptr));
+        model.capabilityLevels = take(capabilities);
+        model.deformIds = words(take(deforms * 4), static_cast<uint32_t*>(nullptr));
+        model.deformAmounts = words(take(deforms * 4), static_cast<float*>(nullptr));
+        model.deformWeights = words(take(deforms * 4), static_cast<float*>(nullptr));
+        mSample = std::make_unique<FakeCreatureModel>(Zo::ResourceKey{0, 0, 0}, model);
+        const float origin[3] = {0, 0, 0};
+        const float identity[4] = {0, 0, 0, 1};
+        cAnimatedCreature* creature = mWorld->CreateCreatureFromModel(mSample.get(), 0, origin, identity, false);
+        if (!creature)
+            return nullptr;
+        mHeld.push_back(creature);
+        mWorld->AssignLevel(creature, 2, true);
+        EXPECT_NE(creature->PlayAnimation(0x10, nullptr), 0u);
+        return creature;
+    }
+    // Every joint the frames moved is a place.
+    static void ExpectJointsFinite(const cCreatureInstance& body)
+    {
+        for (const CreatureJoint& joint : body.joints)
+            for (const float v : joint.position)
+                EXPECT_TRUE(std::isfinite(v)) << joint.block->name;
+    }
+    // The joints of the creature's feet.
+    static std::vector<int32_t> Feet(const cAnimatedCreature& creature)
+    {
+        std::vector<int32_t> feet;
+        const cCreatureInstance& body = *creature.mInstance;
+        for (size_t i = 0; i < body.joints.size(); ++i)
+            if (body.joints[i].block->capabilities.flags & kCapFlagFoot)
+                feet.push_back(int32_t(i));
+        return feet;
+    }
+
     cProceduralAnimProvider mProvider{ProceduralAnimTest::CapabilitySource()};
+    std::vector<uint8_t> mSampleBytes;
+    std::unique_ptr<FakeCreatureModel> mSample;
 };
 
 TEST_F(CreatureWalkTest, TheShownFeetOfAWalkingCreatureLiftAndLandOutOfPhase)
@@ -156,6 +226,36 @@ TEST_F(CreatureWalkTest, ACreatureMovedWithItsObjectStepsAndAJumpPlacesIt)
     EXPECT_FLOAT_EQ(creature->mInstance->position[0] - creature->mPosition[0],
                     creature->mInstance->position[0] - place[0]);
     EXPECT_NEAR(creature->mInstance->position[0], place[0], 0.5f);
+}
+
+// The sample creature as the program builds it is made in a world with the real provider: its
+// five records are its joints, under its body, and its two legs are its feet, twins of each
+// other on either side. (Its legs are single records whose joint is the hip: with no record
+// below them its feet have nothing to plant, so it does not step yet; the walk strip is the
+// quadruped's.)
+TEST_F(CreatureWalkTest, TheSampleCreatureIsMadeWithItsTwoFeet)
+{
+    cAnimatedCreature* creature = SampleWalker();
+    ASSERT_TRUE(creature);
+    const cCreatureInstance& body = *creature->mInstance;
+    ASSERT_EQ(body.joints.size(), 5u);
+    EXPECT_EQ(body.joints[0].parent, nullptr);
+    for (size_t i = 1; i < body.joints.size(); ++i)
+        EXPECT_EQ(body.joints[i].parent, &body.joints[0]) << i;
+    const std::vector<int32_t> feet = Feet(*creature);
+    ASSERT_EQ(feet.size(), 2u);
+    const CreatureJoint& left = body.joints[size_t(feet[0])];
+    const CreatureJoint& right = body.joints[size_t(feet[1])];
+    // The sample's legs stand at x = -0.2 and 0.2, 0.1 forward, 0.45 up.
+    EXPECT_FLOAT_EQ(left.position[0], -right.position[0]);
+    EXPECT_NEAR(std::fabs(left.position[0]), 0.2f, 1e-5f);
+    EXPECT_NEAR(left.position[2], 0.45f, 1e-5f);
+    for (int frame = 0; frame < 10; ++frame)
+    {
+        creature->mPosition[1] -= 0.1f;
+        mWorld->Update(0.1f, nullptr);
+    }
+    ExpectJointsFinite(body);
 }
 
 } // namespace
