@@ -2,7 +2,7 @@
 // shipped gaits: what its joints show is the pose the body solver gives them.
 #include "animation/procedural/gait/GaitLibrary.h"
 #include "animation/procedural/tests/support/TestProvider.h"
-#include "animation/runtime/tests/support/RigFixtures.h"
+#include "animation/runtime/tests/support/ModelFixture.h"
 #include "animation/runtime/tests/support/WorldFixtures.h"
 #include "skinner/tests/support/FakeCreatureModelLoader.h"
 
@@ -85,33 +85,9 @@ protected:
     // playing its animation.
     cAnimatedCreature* SampleWalker()
     {
-        std::ifstream in(RigFixturePath("sample_creature.model"), std::ios::binary);
-        mSampleBytes.assign(std::istreambuf_iterator<char>(in), {});
-        if (mSampleBytes.size() < 8)
+        if (!mSampleModel.Read("sample_creature.model", 0x6E76B39Au, 0x40626200u))
             return nullptr;
-        const uint8_t* data = mSampleBytes.data();
-        size_t at = 8;
-        auto take = [&](size_t bytes) {
-            const std::span<const uint8_t> part(data + at, std::min(bytes, mSampleBytes.size() - at));
-            at += part.size();
-            return part;
-        };
-        const size_t records = data[0] | size_t(data[1]) << 8, attachments = data[2], capabilities = data[3] * 2u,
-                     deforms = data[4];
-        CreatureModelDescription model;
-        model.instanceId = 0x6E76B39Au;
-        model.groupId = 0x40626200u;
-        model.blockRecords = take(records * kModelBlockRecordSize);
-        model.attachmentRecords = take(attachments * kModelAttachmentRecordSize);
-        auto words = [](std::span<const uint8_t> bytes, auto* type) {
-            using T = std::remove_pointer_t<decltype(type)>;
-            return std::span<const T>(reinterpret_cast<const T*>(bytes.data()), bytes.size() / sizeof(T));
-        };
-        model.capabilityIds = words(take(capabilities * 4), static_cast<uint32_t*>(nullptr));
-        model.capabilityLevels = take(capabilities);
-        model.deformIds = words(take(deforms * 4), static_cast<uint32_t*>(nullptr));
-        model.deformAmounts = words(take(deforms * 4), static_cast<float*>(nullptr));
-        model.deformWeights = words(take(deforms * 4), static_cast<float*>(nullptr));
+        const CreatureModelDescription& model = mSampleModel.mDescription;
         mSample = std::make_unique<FakeCreatureModel>(Zo::ResourceKey{0, 0, 0}, model);
         const float origin[3] = {0, 0, 0};
         const float identity[4] = {0, 0, 0, 1};
@@ -142,7 +118,7 @@ protected:
     }
 
     cProceduralAnimProvider mProvider{ProceduralAnimTest::CapabilitySource()};
-    std::vector<uint8_t> mSampleBytes;
+    cModelFixture mSampleModel;
     std::unique_ptr<FakeCreatureModel> mSample;
 };
 
