@@ -152,7 +152,8 @@ public:
     virtual void SetAnimEventHandler(CreatureAnimEventHandler handler, void* context) { (void)handler, (void)context; }
     virtual void SetFootstepSound(uint32_t id) { (void)id; }
     // The creature's model as the graphics dress it: its own material info (null: none yet),
-    // its colour, its 64-bit layer mask and its override material (0: none).
+    // its colour, its 64-bit layer mask and its override material (0: none). A creature that keeps
+    // a material info takes its own reference to it.
     virtual cMaterialInfo* GetModelMaterialInfo() { return nullptr; }
     virtual void SetModelMaterialInfo(cMaterialInfo* info) { (void)info; }
     virtual void GetModelColour(float out[3]) { out[0] = out[1] = out[2] = 1.0f; }

@@ -261,6 +261,8 @@ void cGameGraphics::ApplyCreatureAppearance(cCreatureController& controller, cGa
         return;
     // 1. The model's own material info and its entry 716.
     cMaterialInfo* info = EnsureModelMaterialInfo(*m);
+    if (!info)
+        return;
     float* rows = nullptr;
     GameModelWorld::GetOrAddMaterialEntryFloats(*info, kEntryAppearance, 112, rows);
     // 2. The bases.
@@ -342,8 +344,12 @@ cMaterialInfo* EnsureModelMaterialInfo(ICreatureAnimTracks& creature)
     cMaterialInfo* info = creature.GetModelMaterialInfo();
     if (!info)
     {
-        info = new cMaterialInfo();
-        creature.SetModelMaterialInfo(info);
+        // The creature takes its own reference; one that keeps none lets the new info go and
+        // has none (the caller then writes no entries).
+        auto* made = new cMaterialInfo();
+        made->AddRef();
+        creature.SetModelMaterialInfo(made);
+        made->Release();
         info = creature.GetModelMaterialInfo();
     }
     return info;
