@@ -519,6 +519,11 @@ grep -q "replay: Sample.replay opened, 300 ticks, 2 players" "$work/replay.log" 
   grep -q "replay state: playing Sample.replay, 9.9 s at speed x1.00, 2 players, following player 0" "$work/replay.log" &&
   grep -q "replay state: Sample.replay played to its end" "$work/replay.log" ||
   fail "the sample replay did not play: $(grep "replay\|pre-dungeon" "$work/replay.log")"
+# The server's object messages made the players' creatures: a creature of the default creature
+# (the sample creature) for the match's hero noun, followed by the camera.
+grep -q "game graphics: a creature of model 0x40626200!0x6E76B39A for MatchHero.Noun" "$work/replay.log" &&
+  ! grep -q "the replay's players have no creatures" "$work/replay.log" ||
+  fail "the replay's players got no creatures: $(grep "creature\|replay state" "$work/replay.log")"
 # Its mix is the level's sound: heard, and no sample at full scale.
 stats=$(sox "$work/replay.wav" -n stat 2>&1)
 rms=$(sed -n 's/^RMS *amplitude: *//p' <<< "$stats")
