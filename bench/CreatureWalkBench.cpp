@@ -14,6 +14,8 @@
 #include "animation/runtime/CreatureModelInstance.h"
 #include "animation/runtime/CreatureRig.h"
 #include "animation/runtime/RigFile.h"
+#include "animation/runtime/RigFromModel.h"
+#include "animation/runtime/tests/support/ModelFixture.h"
 #include "animation/runtime/tests/support/AnimBuilder.h"
 #include "animation/runtime/tests/support/FakeModelFactory.h"
 
@@ -70,16 +72,27 @@ AnimationPtr Sway()
     return BuildTestAnimation(description, 0x5357);
 }
 
+// The creatures: the runtime's quadruped test rig, or the sample creature as the program
+// builds it from the editor's sample creature (its rig records).
+enum class eRig
+{
+    kQuadruped,
+    kSampleCreature,
+};
+
 struct Walkers
 {
-    Walkers()
+    explicit Walkers(eRig which = eRig::kQuadruped)
     {
         InitAnimGlobals();
         provider.LoadPartCapabilities();
         SetProceduralAnimServices(&provider);
         rig = new cCreatureRig;
         rig->AddRef();
-        LoadRigFromFile(*rig, QM_RIG_FIXTURES "/quadruped.blocks");
+        if (which == eRig::kQuadruped)
+            LoadRigFromFile(*rig, QM_RIG_FIXTURES "/quadruped.blocks");
+        else if (sample.Read("sample_creature.model", 0x6E76B39Au, 0x40626200u))
+            BuildRigFromModel(*rig, sample.mDescription);
         sway = Sway();
         factory.readyByKey = true;
         bones.resize(kRigMaxBlocks);
@@ -164,6 +177,7 @@ struct Walkers
         float phase = 0;
     };
     cProceduralAnimProvider provider{[] { return std::vector<std::vector<uint8_t>>{Capabilities()}; }, &ShippedGait};
+    cModelFixture sample;
     cCreatureRig* rig = nullptr;
     AnimationPtr sway;
     FakeModelFactory factory;
@@ -195,6 +209,30 @@ void BakedWalk(benchmark::State& state)
     state.SetItemsProcessed(state.iterations() * kCreatures);
 }
 BENCHMARK(BakedWalk)->Unit(benchmark::kMicrosecond);
+
+// The same frame for 64 of the sample creature, live and from its bake.
+void LiveWalkSampleCreature(benchmark::State& state)
+{
+    Walkers scene(eRig::kSampleCreature);
+    for (auto _ : state)
+        scene.LiveFrame();
+    state.SetItemsProcessed(state.iterations() * kCreatures);
+}
+BENCHMARK(LiveWalkSampleCreature)->Unit(benchmark::kMicrosecond);
+
+void BakedWalkSampleCreature(benchmark::State& state)
+{
+    Walkers scene(eRig::kSampleCreature);
+    if (!scene.baked)
+    {
+        state.SkipWithError("the animation did not bake");
+        return;
+    }
+    for (auto _ : state)
+        scene.BakedFrame();
+    state.SetItemsProcessed(state.iterations() * kCreatures);
+}
+BENCHMARK(BakedWalkSampleCreature)->Unit(benchmark::kMicrosecond);
 
 } // namespace
 

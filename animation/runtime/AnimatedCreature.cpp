@@ -350,6 +350,18 @@ void cAnimatedCreature::MoveTo(const float position[3], bool settle)
     ApplyModelState(mWorld && mWorld->ReadBool(kColourByLevelProperty), false);
 }
 
+void cAnimatedCreature::MoveWith(const float position[3])
+{
+    const float d[3] = {position[0] - mPosition[0], position[1] - mPosition[1], position[2] - mPosition[2]};
+    const float squared = d[0] * d[0] + d[1] * d[1] + d[2] * d[2];
+    if (!mInstance || !(squared <= kWalkJump * kWalkJump))
+    {
+        MoveTo(position, false);
+        return;
+    }
+    std::memcpy(mPosition, position, sizeof(mPosition));
+}
+
 const float* cAnimatedCreature::GetInstancePosition() const
 {
     return mInstance ? mInstance->position : nullptr;

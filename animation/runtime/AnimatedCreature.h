@@ -167,6 +167,10 @@ public:
     void SetGaitBaseTrack(uint32_t track) override;
     void SetPlacementMode(int32_t mode) override { mPlacementMode = mode; }
     void SetPosition(const float position[3]) override { MoveTo(position, false); }
+    // Up to kWalkJump away the creature's place moves on and the body walks after it in the
+    // next update; further, it is placed there (MoveTo).
+    void MoveWith(const float position[3]) override;
+    static constexpr float kWalkJump = 2.0f;
     void AttachModel(ICreatureAnimTracks* other, int32_t slot) override;
     void SetRates(float rate, float scale) override;
     // The flag the client raises for objects without locomotion: the body then runs no gaits.

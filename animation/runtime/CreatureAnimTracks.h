@@ -77,6 +77,9 @@ public:
 
     virtual void SetPlacementMode(int32_t mode) = 0;
     virtual void SetPosition(const float position[3]) = 0;
+    // Follows its object to the place as a move (the body's steps follow the motion); a jump
+    // further than a walk can go places it there at once, as SetPosition does.
+    virtual void MoveWith(const float position[3]) { SetPosition(position); }
     // slot -1: the default attachment.
     virtual void AttachModel(ICreatureAnimTracks* other, int32_t slot) = 0;
     virtual void SetRates(float rate, float scale) = 0;
@@ -149,7 +152,8 @@ public:
     virtual void SetAnimEventHandler(CreatureAnimEventHandler handler, void* context) { (void)handler, (void)context; }
     virtual void SetFootstepSound(uint32_t id) { (void)id; }
     // The creature's model as the graphics dress it: its own material info (null: none yet),
-    // its colour, its 64-bit layer mask and its override material (0: none).
+    // its colour, its 64-bit layer mask and its override material (0: none). A creature that keeps
+    // a material info takes its own reference to it.
     virtual cMaterialInfo* GetModelMaterialInfo() { return nullptr; }
     virtual void SetModelMaterialInfo(cMaterialInfo* info) { (void)info; }
     virtual void GetModelColour(float out[3]) { out[0] = out[1] = out[2] = 1.0f; }

@@ -60,6 +60,7 @@
 #include "graphics/objects/game_components/ModelWorldGameModels.h"
 #include "graphics/objects/hub/GameGraphics.h"
 #include "graphics/renderers/effects/CreatureAsyncLoader.h"
+#include "apps/quillmoor/ProgramCreatureModels.h"
 #include "graphics/renderers/effects/EffectLight.h"
 #include "graphics/renderers/effects/EffectRenderers.h"
 #include "graphics/renderers/effects/GameEffectComponents.h"
@@ -241,6 +242,7 @@ int main(int argc, char** argv)
     AppLog("editor: loot tooltips are drawn by the game UI's container movie");
     // The game graphics hub: the game client creates it when it starts and destroys it at exit.
     InstallGameGraphics();
+    InstallCreatureModels();
     InstallGameEffectComponents();
     // A window's visual effect sits on the camera ray of the game graphics' mode viewer (none
     // while the game graphics do not run).

@@ -84,7 +84,7 @@ void cPreviewModelHolder::SetMaterial(cMaterialInfo* material)
 }
 
 bool BuildPreviewModel(Skinner::cCreatureSkin& skin, const cEditorModel* model, cPreviewModelHolder& holder,
-                       bool scaleCapabilities, cMaterialInfo** outMaterial)
+                       bool scaleCapabilities, cMaterialInfo** outMaterial, const Zo::ResourceKey* underKey)
 {
     if (!skin.mPartData)
         return false;
@@ -104,7 +104,9 @@ bool BuildPreviewModel(Skinner::cCreatureSkin& skin, const cEditorModel* model, 
     ComputeModelCentringOffset(model, offset);
 
     Zo::ResourceKey key{0, kPreviewModelKeyType, kPreviewModelGroup};
-    if (auto* keys = static_cast<ResourceKeyGenerator*>(GetResourceKeyGenerator()))
+    if (underKey)
+        key = *underKey;
+    else if (auto* keys = static_cast<ResourceKeyGenerator*>(GetResourceKeyGenerator()))
         keys->MakeKeyInGroup(key, kPreviewModelKeyType, 0x62, 0, 0x72, 0);
     else
     {

@@ -56,6 +56,8 @@ public:
 // has its eyes, ears, mouths, graspers and feet enlarged; the model itself is always built from
 // the skin's own rig. With outMaterial a new material information is made for the build and
 // handed out (one reference) as well as held. False, the holder keeping only its rig copy,
-// when the skin gives no merged mesh or the model is not made.
+// when the skin gives no merged mesh or the model is not made. With underKey the model is built
+// under that key's instance and group instead of a fresh preview key.
 bool BuildPreviewModel(Skinner::cCreatureSkin& skin, const cEditorModel* model, cPreviewModelHolder& holder,
-                       bool scaleCapabilities, cMaterialInfo** outMaterial);
+                       bool scaleCapabilities, cMaterialInfo** outMaterial,
+                       const Zo::ResourceKey* underKey = nullptr);

@@ -10,6 +10,7 @@
 #include "client/game/ClientSimulatorFace.h"
 #include "client/game/LevelClientFace.h"
 #include "client/game/ReplayClientFace.h"
+#include "client/game/ReplayObjects.h"
 #include "client/game/ClientNeighbours.h"
 #include "client/game/GameClientMessages.h"
 #include "client/game/LevelModels.h"
@@ -66,7 +67,8 @@ cGameClient* sCurrentClient = nullptr;
 } // namespace
 
 cGameClient::cGameClient()
-    : mReplayFace(std::make_unique<cReplayClientFace>(*this)), mLevelFace(std::make_unique<cLevelClientFace>(*this))
+    : mReplayFace(std::make_unique<cReplayClientFace>(*this)), mLevelFace(std::make_unique<cLevelClientFace>(*this)),
+      mReplayObjects(std::make_unique<cReplayObjects>())
 {
 }
 

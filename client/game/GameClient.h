@@ -46,6 +46,7 @@ class IReplayClient;
 class ILevelClient;
 class cClientSimulatorFace;
 class cReplayClientFace;
+class cReplayObjects;
 class cLevelClientFace;
 class cGameClientFeedbackWorld;
 class cGameClientActionWorld;
@@ -184,6 +185,8 @@ public:
     // to the replay state; the others are counted.
     void HandleReplayMessage(const nOrvelNet::cMessage& message);
     uint32_t GetReplayMessageCount() const { return mReplayMessages; }
+    // The client objects of the replay's server objects.
+    const cReplayObjects& GetReplayObjects() const { return *mReplayObjects; }
     // The opened playback becomes the loaded replay and the pre-dungeon state is asked for.
     void StartPlayback(IReplayPlayback* replay);
     void DetachReplay();
@@ -311,6 +314,8 @@ private:
     uint32_t mLevelAmbienceVoice = 0;
     uint32_t mReserved = 0;
     IReplayPlayback* mReplay = nullptr;
+    // The objects the replayed server messages make and move.
+    std::unique_ptr<cReplayObjects> mReplayObjects;
     uint8_t mReplayLocalPlayer = 0;
     uint32_t mReplayMessages = 0;
     // Content id -> seconds left.

@@ -3,6 +3,7 @@
 // creature editor.
 
 #include "client/game/GameClient.h"
+#include "client/game/ReplayObjects.h"
 #include "client/game/LevelMarkersets.h"
 #include "client/game/LevelModels.h"
 #include "client/feedback/ClientFeedback.h"
@@ -604,6 +605,8 @@ int32_t cGameClient::OpenReplayFile(const char* path)
 void cGameClient::HandleReplayMessage(const nOrvelNet::cMessage& message)
 {
     ++mReplayMessages;
+    if (mSimulator && mReplayObjects->Handle(*mSimulator, message.GetMessageId(), message.GetStart(), message.GetLength()))
+        return;
     if (message.GetMessageId() != kGmsGameStart)
         return;
     const uint8_t* bytes = message.GetStart();
@@ -616,6 +619,7 @@ void cGameClient::HandleReplayMessage(const nOrvelNet::cMessage& message)
 
 void cGameClient::DetachReplay()
 {
+    mReplayObjects->Clear();
     if (mReplay)
     {
         mReplay->Destroy();
@@ -627,6 +631,7 @@ void cGameClient::DetachReplay()
 
 void cGameClient::RewindReplay()
 {
+    mReplayObjects->Clear();
     if (mReplay)
         mReplay->Rewind();
     if (nOrvelNet::cOrvelOnline* online = nOrvelNet::cOrvelOnline::Get())

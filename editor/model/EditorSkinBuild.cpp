@@ -1,5 +1,7 @@
 #include "editor/model/EditorSkinBuild.h"
 
+#include "bake/PartCapabilityTable.h"
+
 #include "app/kernel/AppServiceTables.h"
 #include "app/kernel/PropertyList.h"
 #include "bake/IBlockDataManager.h"
@@ -154,6 +156,17 @@ bool cEditorSkinBuildServices::TorsoClearsGround(Skinner::ISkinRigblock* const* 
         if (parts[i])
             editorParts.push_back(static_cast<cSkinRigblockView*>(parts[i])->GetPart());
     return AreMarkedPartsRaised(editorParts.data(), editorParts.size());
+}
+
+uint32_t cEditorSkinBuildServices::FindCapabilityValue(uint32_t id)
+{
+    return PartCapabilities::GetCode(id);
+}
+
+uint32_t cEditorSkinBuildServices::FindCapabilityId(const char* name)
+{
+    const PartCapabilities::sCapability* row = name ? PartCapabilities::FindByName(name) : nullptr;
+    return row ? row->mId : 0;
 }
 
 bool BuildEditorSkin(cOVEditorSkinPart* skin, const tEditorVector<cEditorRigblock*>& parts, bool force)

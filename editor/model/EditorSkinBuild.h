@@ -58,8 +58,9 @@ public:
     // The parts keep their order, all in the leading group.
     bool OrderSkinParts(const std::vector<Skinner::SkinPartOrderEntry>& parts, std::vector<int32_t>& order,
                         int32_t& leadingCount) override;
-    uint32_t FindCapabilityValue(uint32_t) override { return 0; }
-    uint32_t FindCapabilityId(const char*) override { return 0; }
+    // The part capability table's code of an id, and the id of a name (0 when unknown).
+    uint32_t FindCapabilityValue(uint32_t id) override;
+    uint32_t FindCapabilityId(const char* name) override;
     bool HasBlockData(uint32_t instance, uint32_t group) override;
     bool GetPartBox(uint32_t instance, uint32_t group, const float* deformValues, uint32_t deformCount,
                     float boxMin[3], float boxMax[3]) override;

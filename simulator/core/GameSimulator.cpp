@@ -232,7 +232,14 @@ void cGameSimulator::Shutdown()
     mTransmitter = nullptr;
     FlushOutgoingEvents();
     if (mOwner)
+    {
+        // The objects' ends reach this simulator's components (their hooks look up the current
+        // storage), so no component keeps a record of an object that is gone.
+        cGameSimulator* const previous = GetCurrent();
+        SetCurrent(this);
         mOwner->ReleasePool();
+        SetCurrent(previous);
+    }
     // What the objects' ends queued (a server's modifier removals) is released with them.
     FlushOutgoingEvents();
     mObjectPool.Release();

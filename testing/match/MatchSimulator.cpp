@@ -70,6 +70,8 @@
 #include "simulator/core/GameObject.h"
 #include "simulator/core/GameSimulator.h"
 #include "simulator/core/SimPlayer.h"
+#include "simulator/replication/CatalogReplicatedAssets.h"
+#include "simulator/replication/ObjectMessages.h"
 #include "simulator/core/TarnAStarSystem.h"
 #include "simulator/core/TrundleSystems.h"
 #include "simulator/globaldata/TarnGlobalData.h"
@@ -79,11 +81,13 @@
 #include <lua.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <sstream>
 
 namespace Match {
@@ -372,6 +376,18 @@ struct cMatchSimulator::cState
     OV::cAsset* mLevel = nullptr;
     cDirectPropertyList* mProperties = nullptr; // the App's list before the match
     bool mPropertiesSet = false;
+    // What the players were told: the sent field hashes of each replicated object by handle,
+    // and each player's current creature.
+    std::map<uint32_t, OV::ObjectSentHashes> mReplicated;
+    std::map<uint8_t, uint32_t> mToldCreatures;
+    // The scripted walks under way: object handle, goal (x, y), speed in units a second.
+    struct cWalk
+    {
+        uint32_t mObject;
+        float mGoal[2];
+        float mSpeed;
+    };
+    std::vector<cWalk> mWalks;
 
     template <class T>
     T* Record(const char* name, OV::cAsset** asset = nullptr)
@@ -857,7 +873,91 @@ void cMatchSimulator::Tick()
     mState->mClock.AdvanceMilliseconds(kFrameMs);
     Gameplay::AdvanceWallTime();
     mSim->Tick(false, 0);
+    StepWalks();
+    Replicate();
     ++mTick;
+}
+
+void cMatchSimulator::Walk(cGameObject* object, float x, float y, float speed)
+{
+    if (!object)
+        return;
+    auto& walks = mState->mWalks;
+    walks.erase(std::remove_if(walks.begin(), walks.end(),
+                               [&](const cState::cWalk& walk) { return walk.mObject == object->mHandle; }),
+                walks.end());
+    walks.push_back({object->mHandle, {x, y}, speed});
+}
+
+void cMatchSimulator::StepWalks()
+{
+    const float dt = float(kFrameMs) * 0.001f;
+    auto& walks = mState->mWalks;
+    for (size_t i = 0; i < walks.size();) {
+        cGameObject* object = mSim->FindObject(walks[i].mObject);
+        if (!object) {
+            walks.erase(walks.begin() + std::ptrdiff_t(i));
+            continue;
+        }
+        const float dx = walks[i].mGoal[0] - object->mPosition.x, dy = walks[i].mGoal[1] - object->mPosition.y;
+        const float distance = std::sqrt(dx * dx + dy * dy);
+        const float step = walks[i].mSpeed * dt;
+        if (distance <= step) {
+            object->mPosition.x = walks[i].mGoal[0];
+            object->mPosition.y = walks[i].mGoal[1];
+            object->mLinearVelocity = {0.0f, 0.0f, 0.0f};
+            walks.erase(walks.begin() + std::ptrdiff_t(i));
+            continue;
+        }
+        const float ux = dx / distance, uy = dy / distance;
+        object->mPosition.x += ux * step;
+        object->mPosition.y += uy * step;
+        object->mLinearVelocity = {ux * walks[i].mSpeed, uy * walks[i].mSpeed, 0.0f};
+        // Facing the way it goes: +y turned about z.
+        const float half = 0.5f * std::atan2(-ux, uy);
+        object->mOrientation = {0.0f, 0.0f, std::sin(half), std::cos(half)};
+        ++i;
+    }
+}
+
+void cMatchSimulator::Replicate()
+{
+    cState& s = *mState;
+    OV::cCatalogReplicatedAssets assets;
+    std::vector<uint8_t> payload;
+    auto queue = [&](uint32_t id) {
+        auto* message = new nOrvelNet::cMessage(id, payload.data(), uint32_t(payload.size()));
+        message->AddRef();
+        mSim->QueueMessageEvent(message, 255);
+        message->Release();
+    };
+    int32_t index = s.mManager->FirstIndex();
+    while (const cGameObject* object = s.mManager->NextObject(index)) {
+        if (!object->mbPlayerControlled)
+            continue;
+        auto known = s.mReplicated.find(object->mHandle);
+        if (known == s.mReplicated.end()) {
+            OV::ObjectSentHashes& sent = s.mReplicated[object->mHandle];
+            if (OV::WriteObjectCreate(*object, sent, payload, &assets))
+                queue(OV::kGmsObjectCreate);
+        } else if (OV::WriteObjectUpdate(*object, known->second, payload, &assets)) {
+            queue(OV::kGmsObjectUpdate);
+        }
+    }
+    uint8_t players[256];
+    const uint32_t count = mSim->ListPlayerIndices(players, sizeof players, false);
+    for (uint32_t i = 0; i < count; ++i) {
+        const cSimPlayer* player = mSim->FindPlayer(players[i]);
+        if (!player || !s.mReplicated.count(player->mCurrentCreatureId))
+            continue;
+        auto told = s.mToldCreatures.find(players[i]);
+        if (told != s.mToldCreatures.end() && told->second == player->mCurrentCreatureId)
+            continue;
+        if (OV::WritePlayerCreature(players[i], *player, payload)) {
+            queue(OV::kGmsPlayerUpdate);
+            s.mToldCreatures[players[i]] = player->mCurrentCreatureId;
+        }
+    }
 }
 
 void cMatchSimulator::Run(uint32_t ticks)
@@ -900,6 +1000,12 @@ std::string RunFirstMatch(const cMatchOptions& options, std::string* error)
     match.At(100, [&](cMatchSimulator& m) { m.ApplyModifier("HealOverTime", heroes[0], heroes[0]); });
     match.At(120, [&](cMatchSimulator& m) { m.Heal(heroes[1], 25.0f); });
     match.At(150, [&](cMatchSimulator& m) { m.Move(heroes[1], 6.0f, 3.0f); });
+    // The heroes walk about between their attacks: the first out to the left and back, the
+    // second where its move order sends it.
+    match.At(40, [&](cMatchSimulator& m) { m.Walk(heroes[0], 0.5f, 3.0f, 1.5f); });
+    match.At(110, [&](cMatchSimulator& m) { m.Walk(heroes[0], 2.0f, 2.0f, 1.5f); });
+    match.At(150, [&](cMatchSimulator& m) { m.Walk(heroes[1], 6.0f, 3.0f, 1.5f); });
+    match.At(195, [&](cMatchSimulator& m) { m.Walk(heroes[1], 4.0f, 2.0f, 1.5f); });
     // The level's script: a guard, a trigger at the second hero, waits, an order, two shots, then
     // heals, a kill and revivals of the guard with its animation states;
     // it starts after the scripted loot so that its objects and draws leave those lines as they were.

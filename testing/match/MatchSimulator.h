@@ -100,6 +100,10 @@ public:
     // every required objective is complete, else 0> <debuffs landed> <health healed>".
     void LogObjective();
 
+    // The object walks straight to (x, y) at the speed (units a second), moved after each tick
+    // of the simulator with its velocity and facing set as it goes; a new walk replaces the last.
+    void Walk(cGameObject* object, float x, float y, float speed);
+
     // Runs the action at the start of the tick (before the simulator ticks).
     void At(uint32_t tick, std::function<void(cMatchSimulator&)> action);
     // One frame: the due actions, then the simulator's tick and the drain into the log.
@@ -121,6 +125,11 @@ public:
 private:
     bool Build(const cMatchOptions& options);
     static int LogFromLua(lua_State* L);
+    // The server's object messages of the tick: a create for each player's creature object the
+    // players have not been told of, an update of its changed fields after that, and a player
+    // message when a player's current creature changes. Queued for every player.
+    void Replicate();
+    void StepWalks();
 
     std::unique_ptr<cState> mState;
     cGameSimulator* mSim = nullptr;

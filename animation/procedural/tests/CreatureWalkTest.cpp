@@ -2,7 +2,9 @@
 // shipped gaits: what its joints show is the pose the body solver gives them.
 #include "animation/procedural/gait/GaitLibrary.h"
 #include "animation/procedural/tests/support/TestProvider.h"
+#include "animation/runtime/tests/support/ModelFixture.h"
 #include "animation/runtime/tests/support/WorldFixtures.h"
+#include "skinner/tests/support/FakeCreatureModelLoader.h"
 
 #include "Core/AxlKernel/memory/FNV1Hash.h"
 #include "animation/runtime/AnimMaths.h"
@@ -22,6 +24,9 @@
 #include <iterator>
 #include <limits>
 #include <string>
+#include <type_traits>
+#include <memory>
+#include <span>
 #include <vector>
 
 namespace {
@@ -73,7 +78,48 @@ protected:
         return -1;
     }
 
+    // The sample creature as the program builds it from the editor's sample creature: its rig
+    // records (tests/data/rigs/sample_creature.model: a header of the record, attachment,
+    // capability-pair and deform counts, then the records, attachments, capability codes and
+    // levels, and the deform ids, amounts and weights), at the origin, at the full level and
+    // playing its animation.
+    cAnimatedCreature* SampleWalker()
+    {
+        if (!mSampleModel.Read("sample_creature.model", 0x6E76B39Au, 0x40626200u))
+            return nullptr;
+        const CreatureModelDescription& model = mSampleModel.mDescription;
+        mSample = std::make_unique<FakeCreatureModel>(Zo::ResourceKey{0, 0, 0}, model);
+        const float origin[3] = {0, 0, 0};
+        const float identity[4] = {0, 0, 0, 1};
+        cAnimatedCreature* creature = mWorld->CreateCreatureFromModel(mSample.get(), 0, origin, identity, false);
+        if (!creature)
+            return nullptr;
+        mHeld.push_back(creature);
+        mWorld->AssignLevel(creature, 2, true);
+        EXPECT_NE(creature->PlayAnimation(0x10, nullptr), 0u);
+        return creature;
+    }
+    // Every joint the frames moved is a place.
+    static void ExpectJointsFinite(const cCreatureInstance& body)
+    {
+        for (const CreatureJoint& joint : body.joints)
+            for (const float v : joint.position)
+                EXPECT_TRUE(std::isfinite(v)) << joint.block->name;
+    }
+    // The joints of the creature's feet.
+    static std::vector<int32_t> Feet(const cAnimatedCreature& creature)
+    {
+        std::vector<int32_t> feet;
+        const cCreatureInstance& body = *creature.mInstance;
+        for (size_t i = 0; i < body.joints.size(); ++i)
+            if (body.joints[i].block->capabilities.flags & kCapFlagFoot)
+                feet.push_back(int32_t(i));
+        return feet;
+    }
+
     cProceduralAnimProvider mProvider{ProceduralAnimTest::CapabilitySource()};
+    cModelFixture mSampleModel;
+    std::unique_ptr<FakeCreatureModel> mSample;
 };
 
 TEST_F(CreatureWalkTest, TheShownFeetOfAWalkingCreatureLiftAndLandOutOfPhase)
@@ -118,6 +164,74 @@ TEST_F(CreatureWalkTest, TheShownFeetOfAWalkingCreatureLiftAndLandOutOfPhase)
     for (size_t i = 0; i < leftHeight.size(); ++i)
         apart = std::max(apart, std::fabs(leftHeight[i] - rightHeight[i]));
     EXPECT_GT(apart, 0.02f);
+}
+
+// A creature that follows its object (the game graphics hand it the object's place each frame,
+// MoveWith) walks after it: its shown feet travel under the body as with root motion; a place
+// beyond a walk's reach is a jump that places the body there at once.
+TEST_F(CreatureWalkTest, ACreatureMovedWithItsObjectStepsAndAJumpPlacesIt)
+{
+    cAnimatedCreature* creature = Walker();
+    ASSERT_TRUE(creature);
+    const int32_t left = Joint(*creature, "footFL");
+    ASSERT_GE(left, 0);
+    float place[3] = {creature->mPosition[0], creature->mPosition[1], creature->mPosition[2]};
+    float travel = 0, previous[3] = {};
+    std::vector<float> heights;
+    for (int frame = 0; frame < 30; ++frame)
+    {
+        place[1] -= 0.1f;
+        creature->MoveWith(place);
+        mWorld->Update(0.1f, nullptr);
+        const CreatureJoint& foot = creature->mInstance->joints[size_t(left)];
+        if (frame > 0)
+            travel += std::hypot(foot.position[0] - previous[0], foot.position[1] - previous[1],
+                                 foot.position[2] - previous[2]);
+        std::copy(foot.position, foot.position + 3, previous);
+        heights.push_back(foot.position[2]);
+    }
+    EXPECT_GT(travel, 0.2f);
+    const auto [low, high] = std::minmax_element(heights.begin(), heights.end());
+    EXPECT_GT(*high - *low, 0.02f);
+    // The body went with its object: 3 units along -y, well within a stride of it.
+    EXPECT_NEAR(creature->mInstance->position[1], place[1], 0.5f);
+
+    // Five units at once is no walk: the body stands at the new place straight away.
+    place[0] += 5.0f;
+    creature->MoveWith(place);
+    EXPECT_FLOAT_EQ(creature->mInstance->position[0] - creature->mPosition[0],
+                    creature->mInstance->position[0] - place[0]);
+    EXPECT_NEAR(creature->mInstance->position[0], place[0], 0.5f);
+}
+
+// The sample creature as the program builds it is made in a world with the real provider: its
+// five records are its joints, under its body, and its two legs are its feet, twins of each
+// other on either side. (Its legs are single records whose joint is the hip: with no record
+// below them its feet have nothing to plant, so it does not step yet; the walk strip is the
+// quadruped's.)
+TEST_F(CreatureWalkTest, TheSampleCreatureIsMadeWithItsTwoFeet)
+{
+    cAnimatedCreature* creature = SampleWalker();
+    ASSERT_TRUE(creature);
+    const cCreatureInstance& body = *creature->mInstance;
+    ASSERT_EQ(body.joints.size(), 5u);
+    EXPECT_EQ(body.joints[0].parent, nullptr);
+    for (size_t i = 1; i < body.joints.size(); ++i)
+        EXPECT_EQ(body.joints[i].parent, &body.joints[0]) << i;
+    const std::vector<int32_t> feet = Feet(*creature);
+    ASSERT_EQ(feet.size(), 2u);
+    const CreatureJoint& left = body.joints[size_t(feet[0])];
+    const CreatureJoint& right = body.joints[size_t(feet[1])];
+    // The sample's legs stand at x = -0.2 and 0.2, 0.1 forward, 0.45 up.
+    EXPECT_FLOAT_EQ(left.position[0], -right.position[0]);
+    EXPECT_NEAR(std::fabs(left.position[0]), 0.2f, 1e-5f);
+    EXPECT_NEAR(left.position[2], 0.45f, 1e-5f);
+    for (int frame = 0; frame < 10; ++frame)
+    {
+        creature->mPosition[1] -= 0.1f;
+        mWorld->Update(0.1f, nullptr);
+    }
+    ExpectJointsFinite(body);
 }
 
 } // namespace

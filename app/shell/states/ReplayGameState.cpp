@@ -289,7 +289,7 @@ void cReplayGameState::OnEnter(int32_t previousId, int32_t thisId)
     if (!mpLayout)
         AppLog("replay state: no %s layout, the replay is steered by its keys only", kLayoutName);
     if (loaded && players > 0 && !Replay()->LocalPlayerHasCreature())
-        AppLog("replay state: the replay's players have no creatures (it records no object updates), "
+        AppLog("replay state: the replay's players have no creatures (it told of none of their objects yet), "
                "so the camera follows none");
 }
 

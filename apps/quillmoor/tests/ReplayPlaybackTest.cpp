@@ -19,7 +19,10 @@
 #include "client/game/ClientNeighbours.h"
 #include "client/game/GameClient.h"
 #include "client/game/ReplayClientFace.h"
+#include "client/game/ReplayObjects.h"
+#include "simulator/core/GameObject.h"
 #include "simulator/core/GameSimulator.h"
+#include "simulator/assets/Asset.h"
 #include "src/Message.h"
 #include "src/TransportMessageCallback.h"
 #include "src/online/GameStartMessage.h"
@@ -30,6 +33,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -123,6 +127,8 @@ protected:
                 sLastState = machine->GetCurrentId();
             if (cPreDungeonState* preDungeon = GetPreDungeonState())
                 sPreDungeonPhase = preDungeon->GetPhase();
+            if (sReachedReplayState && replay && replay->IsReplaying())
+                NotePlayers(*client, *replay);
             if (sReachedReplayState && replay && replay->IsReplaying() && replay->IsReplayAtEnd()) {
                 sPlayedToEnd = true;
                 if (client->GetSimulator()) {
@@ -158,6 +164,50 @@ protected:
         ASSERT_TRUE(sStarted) << "the App did not start";
     }
     static void Frame() { sApp->Tick(); }
+
+    // What the client simulator shows of each player's creature at a moment of the replay.
+    struct cSighting
+    {
+        float mElapsed = 0;
+        uint8_t mPlayer = 0;
+        uint32_t mCreature = 0;
+        bool mFound = false;
+        std::string mNoun;
+        float mPosition[3] = {};
+        float mVelocity[3] = {};
+    };
+    static void NotePlayers(cGameClient& client, IReplayClient& replay)
+    {
+        cReplayProgress progress;
+        cGameSimulator* simulator = client.GetSimulator();
+        if (!simulator || !replay.GetReplayProgress(progress))
+            return;
+        for (const uint8_t player : replay.ListNonObserverPlayers()) {
+            cSighting seen;
+            seen.mElapsed = progress.mElapsedSeconds;
+            seen.mPlayer = player;
+            seen.mCreature = replay.GetPlayerCreature(player);
+            if (const cGameObject* object = simulator->FindObject(seen.mCreature)) {
+                seen.mFound = true;
+                seen.mNoun = object->mNoun ? object->mNoun->mName.c_str() : "";
+                const float at[3] = {object->mPosition.x, object->mPosition.y, object->mPosition.z};
+                const float v[3] = {object->mLinearVelocity.x, object->mLinearVelocity.y, object->mLinearVelocity.z};
+                std::copy(at, at + 3, seen.mPosition);
+                std::copy(v, v + 3, seen.mVelocity);
+            }
+            sSightings.push_back(seen);
+        }
+        sReplayObjects = client.GetReplayObjects().Count();
+    }
+    // The last sighting of the player at or before the time (null when none).
+    static const cSighting* SeenAt(uint8_t player, float from, float to)
+    {
+        const cSighting* last = nullptr;
+        for (const cSighting& seen : sSightings)
+            if (seen.mPlayer == player && seen.mElapsed >= from && seen.mElapsed < to)
+                last = &seen;
+        return last;
+    }
     static bool Logged(const std::string& text)
     {
         const auto& lines = AppLogLines();
@@ -177,6 +227,8 @@ protected:
     static inline float sSpeed = 0.0f;
     static inline int32_t sPreDungeonPhase = -1;
     static inline cReplayProgress sProgress;
+    static inline std::vector<cSighting> sSightings;
+    static inline size_t sReplayObjects = 0;
 };
 
 TEST_F(ReplayOfTheSampleMatch, TheReplayIsOpenedItsLevelLoadedAndItPlaysToItsEndInTheReplayState)
@@ -208,6 +260,51 @@ TEST_F(ReplayOfTheSampleMatch, TheReplayedMessagesAreTheScriptedMatchsGoldenMess
     EXPECT_EQ(played.front(), std::to_string(kGmsGameStart) + " 04000000") << "difficulty 4";
     played.erase(played.begin());
     EXPECT_EQ(played, golden);
+}
+
+} // namespace
+
+namespace {
+
+// The server told the players of their creatures (object create, player messages) and moved
+// them (object updates): the scripted match walks the first hero from (2, 2) to (0.5, 3) from
+// tick 40 and back from tick 110, the second from (4, 2) to (6, 3) from tick 150 and back from
+// tick 195, at 1.5 units a second, ticks 33 ms apart. The first hero's walk out takes
+// sqrt(1.5^2 + 1^2) / 1.5 = 1.20 s, so it stands at (0.5, 3) from about 2.5 s to 3.6 s; at 5.6
+// s the second hero is on its way out (since 4.95 s), moving along (2, 1) / sqrt(5).
+TEST_F(ReplayOfTheSampleMatch, EachPlayersCreatureIsAClientObjectAtItsPlaceMovedByTheReplayedMessages)
+{
+    ASSERT_TRUE(sPlayedToEnd);
+    EXPECT_EQ(sReplayObjects, 2u) << "an object for each player's creature";
+    EXPECT_FALSE(Logged("the replay's players have no creatures"));
+    for (uint8_t player : {uint8_t(0), uint8_t(1)}) {
+        const cSighting* early = SeenAt(player, 0.5f, 1.0f);
+        ASSERT_NE(early, nullptr) << int(player);
+        ASSERT_TRUE(early->mFound) << "player " << int(player) << " has creature " << early->mCreature;
+        EXPECT_EQ(early->mNoun, "MatchHero.Noun");
+    }
+    // Where a player's creature stands in a stretch of the replay.
+    const auto expectAt = [](uint8_t player, float from, float to, float x, float y) {
+        const cSighting* seen = SeenAt(player, from, to);
+        ASSERT_TRUE(seen && seen->mFound) << int(player) << " at " << from;
+        EXPECT_FLOAT_EQ(seen->mPosition[0], x) << int(player) << " at " << from;
+        EXPECT_FLOAT_EQ(seen->mPosition[1], y) << int(player) << " at " << from;
+        EXPECT_FLOAT_EQ(seen->mVelocity[0], 0.0f) << "it stands";
+    };
+    expectAt(0, 0.5f, 1.0f, 2.0f, 2.0f);
+    expectAt(0, 2.8f, 3.4f, 0.5f, 3.0f);
+    expectAt(1, 2.8f, 3.4f, 4.0f, 2.0f);
+    // On the way out: between its two places, moving along (2, 1) at 1.5 units a second.
+    const cSighting* going1 = SeenAt(1, 5.4f, 5.8f);
+    ASSERT_TRUE(going1 && going1->mFound);
+    EXPECT_GT(going1->mPosition[0], 4.05f);
+    EXPECT_LT(going1->mPosition[0], 5.95f);
+    EXPECT_NEAR(going1->mPosition[1] - 2.0f, (going1->mPosition[0] - 4.0f) * 0.5f, 1e-4f);
+    EXPECT_NEAR(going1->mVelocity[0], 1.5f * 2.0f / std::sqrt(5.0f), 1e-4f);
+    EXPECT_NEAR(going1->mVelocity[1], 1.5f / std::sqrt(5.0f), 1e-4f);
+    // Both are back where they started at the end.
+    expectAt(0, 9.0f, 100.0f, 2.0f, 2.0f);
+    expectAt(1, 9.0f, 100.0f, 4.0f, 2.0f);
 }
 
 } // namespace

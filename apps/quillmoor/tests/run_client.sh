@@ -241,11 +241,14 @@ grep -q "game graphics: paint effects: 9 entries" "$work/first.log" &&
   grep -q "game graphics: console commands mr and lr" "$work/first.log" &&
   grep -q "creature loader: pool of 16 loaders in the client simulator's storage" "$work/first.log" ||
   fail "the renderer periphery lines are wrong: $(grep -E "game graphics|creature loader" "$work/first.log")"
-# The hub pools the object graphics for the client simulator's objects; no animation runtime
-# offers creatures yet.
+# The hub pools the object graphics for the client simulator's objects; its creatures come from
+# the program's creature model loader, whose default creature is the editor's sample creature,
+# built (skin, rig records with its two feet, drawable model) when the game graphics start.
 grep -q "game graphics: object graphics: 8192 records and 8192 attachments pooled" "$work/first.log" &&
-  grep -q "game graphics: creatures: made in GameAnimWorld from their creature models" "$work/first.log" ||
+  grep -q "game graphics: creatures: made in GameAnimWorld from the creature models of the installed creature model loader" "$work/first.log" ||
   fail "the object graphics lines are wrong: $(grep "game graphics" "$work/first.log")"
+grep -Eq "creature models: the sample creature Editor!SampleCreature built as 0x40626200!0x6E76B39A: 5 parts, [1-9][0-9]* skin vertices, 5 rig records \([0-9]+ capabilities, 2 feet\), 5 joints, [1-9][0-9]* palette segments" "$work/first.log" ||
+  fail "the sample creature was not built as the default creature: $(grep "creature models" "$work/first.log")"
 # The hub's model renderer draws the pipeline's renderModels, behind the hub's occluders.
 grep -q "game graphics: the model renderer draws renderModels: game models of the level's markers in its sphere tree of 16384, hidden behind the occluder manager's occluders, instanced in batches of up to 1024 records" "$work/first.log" ||
   fail "the model renderer line is wrong: $(grep "game graphics" "$work/first.log")"
@@ -608,6 +611,11 @@ grep -q "replay: Sample.replay opened, 300 ticks, 2 players" "$work/replay.log" 
   grep -q "replay state: playing Sample.replay, 9.9 s at speed x1.00, 2 players, following player 0" "$work/replay.log" &&
   grep -q "replay state: Sample.replay played to its end" "$work/replay.log" ||
   fail "the sample replay did not play: $(grep "replay\|pre-dungeon" "$work/replay.log")"
+# The server's object messages made the players' creatures: a creature of the default creature
+# (the sample creature) for the match's hero noun, followed by the camera.
+grep -q "game graphics: a creature of model 0x40626200!0x6E76B39A for MatchHero.Noun" "$work/replay.log" &&
+  ! grep -q "the replay's players have no creatures" "$work/replay.log" ||
+  fail "the replay's players got no creatures: $(grep "creature\|replay state" "$work/replay.log")"
 # Its mix is the level's sound: heard, and no sample at full scale.
 stats=$(sox "$work/replay.wav" -n stat 2>&1)
 rms=$(sed -n 's/^RMS *amplitude: *//p' <<< "$stats")

@@ -2,6 +2,8 @@
 // footprints, water ripples, splashes and wading foam, overdrive and the appearance effects
 // write.
 
+#include "app/kernel/AppLog.h"
+#include "simulator/assets/Asset.h"
 #include "graphics/objects/hub/GameGraphics.h"
 
 #include "graphics/objects/hub/AttachmentCulling.h"
@@ -149,6 +151,15 @@ cCreatureController* cGameGraphics::CreateCreatureController(const Zo::ResourceK
             controller->mDrawClass = object->mbPlayerControlled ? 2 : 8;
     }
     controller->mCreature = CreateAnimatedCreature(key, object);
+    // The first creature made, and the first refused, are said once.
+    static bool sToldMade = false, sToldRefused = false;
+    bool& told = controller->mCreature ? sToldMade : sToldRefused;
+    if (!told)
+    {
+        told = true;
+        AppLog("game graphics: %s creature of model 0x%08X!0x%08X for %s", controller->mCreature ? "a" : "no",
+               key.mGroup, key.mInstance, object && object->mNoun ? object->mNoun->mName.c_str() : "no object");
+    }
     return controller;
 }
 
@@ -192,7 +203,8 @@ void cGameGraphics::UpdateCreature(cCreatureController& controller, cGraphicsAtt
     float q[4], runtime[4];
     Matrix3ToQuaternion(q, world.mRotation, 0.0f);
     CgRuntimeRotation(q, runtime);
-    creature->SetPosition(world.mPosition);
+    // The creature walks after its object: its feet step as the object moves.
+    creature->MoveWith(world.mPosition);
     creature->SetOrientation(runtime);
     // 2. The sphere.
     std::copy(world.mPosition, world.mPosition + 3, a.mSortCentre);
@@ -249,6 +261,8 @@ void cGameGraphics::ApplyCreatureAppearance(cCreatureController& controller, cGa
         return;
     // 1. The model's own material info and its entry 716.
     cMaterialInfo* info = EnsureModelMaterialInfo(*m);
+    if (!info)
+        return;
     float* rows = nullptr;
     GameModelWorld::GetOrAddMaterialEntryFloats(*info, kEntryAppearance, 112, rows);
     // 2. The bases.
@@ -330,8 +344,12 @@ cMaterialInfo* EnsureModelMaterialInfo(ICreatureAnimTracks& creature)
     cMaterialInfo* info = creature.GetModelMaterialInfo();
     if (!info)
     {
-        info = new cMaterialInfo();
-        creature.SetModelMaterialInfo(info);
+        // The creature takes its own reference; one that keeps none lets the new info go and
+        // has none (the caller then writes no entries).
+        auto* made = new cMaterialInfo();
+        made->AddRef();
+        creature.SetModelMaterialInfo(made);
+        made->Release();
         info = creature.GetModelMaterialInfo();
     }
     return info;

@@ -260,8 +260,8 @@ void cGameGraphics::Init()
     if (mAnimation && mAnimation->OffersCreatures())
     {
         if (GetCreatureModelLoader())
-            AppLog("game graphics: creatures: made in GameAnimWorld from their creature models (loaded by the "
-                   "skinner)");
+            AppLog("game graphics: creatures: made in GameAnimWorld from the creature models of the installed "
+                   "creature model loader");
         else
             // What a creature needs before it can be drawn, so that the log says which part is
             // not there yet rather than only that nothing loads.

@@ -80,10 +80,12 @@ TEST(MatchSimulator, ALogLineHoldsTickTargetMessageIdAndThePayloadInHex)
     match.At(3, [&](Match::cMatchSimulator& m) { m.ApplyModifier("StunDebuff", grunt, hero); });
     match.Run(4);
     // The grunt's passive as it arrives, then the stun; modifier created (35) to every player.
-    // Each application also reaches the level's objective and affix (their own lines).
+    // Each application also reaches the level's objective and affix (their own lines); the
+    // hero's object messages (20 to 22) have their own test.
     std::vector<std::string> sent;
     for (const std::string& line : match.Log())
-        if (line.find(" objective ") == std::string::npos)
+        if (line.find(" objective ") == std::string::npos && line.find(" 255 20 ") == std::string::npos &&
+            line.find(" 255 21 ") == std::string::npos && line.find(" 255 22 ") == std::string::npos)
             sent.push_back(line);
     ASSERT_EQ(sent.size(), 2u) << match.LogText();
     const struct
@@ -110,7 +112,58 @@ TEST(MatchSimulator, ALogLineHoldsTickTargetMessageIdAndThePayloadInHex)
     for (const std::string& line : match.Log())
         text += line + "\n";
     EXPECT_EQ(match.LogText(), text);
-    EXPECT_EQ(match.Log().size(), 6u) << "passive and stun, each to the objective and the affix";
+    EXPECT_EQ(sent.size() + 4, 6u) << "passive and stun, each to the objective and the affix";
+}
+
+// The server tells every player of a player's creature once (object create: its server id,
+// the create record, then every field) and then only of what changed (object update). The
+// hero of player 0 is made at (2, 2) in tick 0 and walks towards (3, 2) from tick 3 at 1.5
+// units a second, 33 ms a tick: 0.0495 a tick.
+TEST(MatchSimulator, ThePlayersCreatureIsToldOfOnceAndThenByItsChangedFields)
+{
+    Match::cMatchSimulator match(MatchOptions(false));
+    ASSERT_EQ(match.Error(), "");
+    cGameObject* hero = nullptr;
+    match.At(0, [&](Match::cMatchSimulator& m) { hero = m.Spawn("Hero", 2.0f, 2.0f, 0); });
+    match.At(3, [&](Match::cMatchSimulator& m) { m.Walk(hero, 3.0f, 2.0f, 1.5f); });
+    match.Run(6);
+    ASSERT_NE(hero, nullptr);
+    std::vector<std::string> creates, updates;
+    for (const std::string& line : match.Log()) {
+        if (line.find(" 255 20 ") != std::string::npos)
+            creates.push_back(line);
+        if (line.find(" 255 21 ") != std::string::npos)
+            updates.push_back(line);
+    }
+    ASSERT_EQ(creates.size(), 1u) << match.LogText();
+    // Sent with the next tick's messages: the server id, the 2-byte mask of the ten create
+    // fields (0x03ff), the noun "MatchHero.Noun" (FNV-1 0x18EDE632) and the place (2, 2, 0).
+    const std::string create = creates[0].substr(std::strlen("1 255 20 "));
+    ASSERT_EQ(creates[0].rfind("1 255 20 ", 0), 0u) << creates[0];
+    EXPECT_EQ(Word(create, 0), hero->mHandle);
+    EXPECT_EQ(create.substr(8, 36), "ff0332e6ed18000000400000004000000000");
+    // Standing still in ticks 1 and 2 tells nothing; each walking tick tells the new place
+    // (field 6) in the list form: index byte 06, then x, y, z.
+    ASSERT_FALSE(updates.empty()) << match.LogText();
+    EXPECT_EQ(updates[0].rfind("4 255 21 ", 0), 0u) << updates[0];
+    const std::string update = updates[0].substr(std::strlen("4 255 21 "));
+    EXPECT_EQ(Word(update, 0), hero->mHandle);
+    // The entries by the field sizes of the object record: index byte, then the value.
+    static const size_t kSizes[22] = {1, 1, 4, 1, 12, 12, 12, 16, 4, 4, 8, 4, 4, 8, 8, 1, 1, 4, 1, 1, 4, 4};
+    size_t at = 8, place = std::string::npos;
+    while (at + 2 <= update.size() && update.substr(at, 2) != "ff") {
+        const size_t index = std::strtoul(update.substr(at, 2).c_str(), nullptr, 16);
+        ASSERT_LT(index, 22u) << update;
+        if (index == 6)
+            place = at + 2;
+        at += 2 + 2 * kSizes[index];
+    }
+    ASSERT_NE(place, std::string::npos) << update;
+    EXPECT_EQ(at + 2, update.size()) << "the list ends with ff";
+    const uint32_t x = Word(update.substr(place), 0);
+    float placeX = 0;
+    std::memcpy(&placeX, &x, sizeof placeX);
+    EXPECT_NEAR(placeX, 2.0495f, 1e-5f);
 }
 
 } // namespace

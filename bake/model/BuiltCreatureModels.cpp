@@ -1,0 +1,219 @@
+#include "bake/model/BuiltCreatureModels.h"
+
+#include "animation/runtime/CreatureModelDescription.h"
+#include "app/kernel/AppLog.h"
+#include "bake/model/PreviewModel.h"
+#include "editor/model/EditorModel.h"
+#include "editor/model/EditorSkinPart.h"
+#include "editor/model/LoadEditorModel.h"
+#include "editor/parts/EditorRigblock.h"
+#include "skinner/CreatureSkin.h"
+#include "skinner/SkinMesh.h"
+#include "skinner/SkinPartData.h"
+
+#include <atomic>
+#include <cstring>
+
+namespace {
+
+// The capability code of feet in the rig records ("foot", first letter lowest).
+constexpr uint32_t kFootCode = uint32_t('f') | uint32_t('o') << 8 | uint32_t('o') << 16 | uint32_t('t') << 24;
+// The creature model type of the animation runtime's keys ("crt").
+constexpr uint32_t kCreatureKeyType = 0x2B978C46u;
+
+static_assert(sizeof(Skinner::SkinPartRecord) == kModelBlockRecordSize, "a rig record is a model block record");
+static_assert(sizeof(Skinner::SkinAttachPoint) == kModelAttachmentRecordSize,
+              "an attach point is a model attachment record");
+
+// A built creature as the animation runtime reads it: a view over its rig records.
+class cBuiltCreatureModel final : public ICreatureModel
+{
+public:
+    cBuiltCreatureModel(const Zo::ResourceKey& key, Skinner::cSkinPartData* rig) : mKey(key), mRig(rig)
+    {
+        mRig->AddRef();
+        mDescription.instanceId = key.mInstance;
+        mDescription.groupId = key.mGroup;
+        mDescription.modelTypeId = rig->mHeader[0];
+        mDescription.blockRecords = {reinterpret_cast<const uint8_t*>(rig->mRecords.data()),
+                                     rig->mRecords.size() * sizeof(Skinner::SkinPartRecord)};
+        mDescription.attachmentRecords = {reinterpret_cast<const uint8_t*>(rig->mAttachPoints.data()),
+                                          rig->mAttachPoints.size() * sizeof(Skinner::SkinAttachPoint)};
+        mDescription.capabilityIds = rig->mCapabilityCodes;
+        mDescription.capabilityLevels = rig->mCapabilityLevels;
+        mDescription.deformIds = rig->mDeformIds;
+        mDescription.deformAmounts = rig->mDeformValues;
+        mDescription.deformWeights = rig->mDeformWeights;
+    }
+    int32_t AddRef() override { return mCount.fetch_add(1) + 1; }
+    int32_t Release() override
+    {
+        const int32_t left = mCount.fetch_sub(1) - 1;
+        if (left == 0)
+            delete this;
+        return left;
+    }
+    const Zo::ResourceKey& GetResourceKey() const override { return mKey; }
+    const CreatureModelDescription& GetDescription() const override { return mDescription; }
+
+private:
+    ~cBuiltCreatureModel() override { mRig->Release(); }
+
+    std::atomic<int32_t> mCount{0};
+    Zo::ResourceKey mKey;
+    Skinner::cSkinPartData* mRig;
+    CreatureModelDescription mDescription;
+};
+
+bool SameCreature(const Zo::ResourceKey& a, const Zo::ResourceKey& b)
+{
+    return a.mInstance == b.mInstance && a.mGroup == b.mGroup;
+}
+
+} // namespace
+
+struct cBuiltCreatureModels::cEntry
+{
+    Zo::ResourceKey mKey;
+    Zo::ResourceKey mSource;
+    std::string mName;
+    bool mTried = false;
+    BuiltCreatureSummary mSummary;
+    std::unique_ptr<cPreviewModelHolder> mHolder;
+};
+
+cBuiltCreatureModels::cBuiltCreatureModels() = default;
+cBuiltCreatureModels::~cBuiltCreatureModels() = default;
+
+void cBuiltCreatureModels::AddCreature(const Zo::ResourceKey& as, const Zo::ResourceKey& source,
+                                       const std::string& name)
+{
+    if (cEntry* known = FindEntry(as))
+    {
+        known->mSource = source;
+        known->mName = name;
+        return;
+    }
+    auto entry = std::make_unique<cEntry>();
+    entry->mKey = {as.mInstance, kCreatureKeyType, as.mGroup};
+    entry->mSource = source;
+    entry->mName = name;
+    mEntries.push_back(std::move(entry));
+}
+
+void cBuiltCreatureModels::Clear()
+{
+    for (const auto& entry : mEntries)
+    {
+        entry->mHolder.reset();
+        entry->mTried = false;
+        entry->mSummary = {};
+    }
+}
+
+cBuiltCreatureModels::cEntry* cBuiltCreatureModels::FindEntry(const Zo::ResourceKey& key) const
+{
+    for (const auto& entry : mEntries)
+        if (SameCreature(entry->mKey, key))
+            return entry.get();
+    return nullptr;
+}
+
+const BuiltCreatureSummary* cBuiltCreatureModels::Find(const Zo::ResourceKey& key) const
+{
+    const cEntry* entry = FindEntry(key);
+    return entry && entry->mTried ? &entry->mSummary : nullptr;
+}
+
+const Skinner::cSkinPartData* cBuiltCreatureModels::GetRig(const Zo::ResourceKey& key) const
+{
+    const cEntry* entry = FindEntry(key);
+    return entry && entry->mSummary.mBuilt ? entry->mHolder->mRig : nullptr;
+}
+
+const BuiltCreatureSummary* cBuiltCreatureModels::Build(const Zo::ResourceKey& key)
+{
+    cEntry* entry = FindEntry(key);
+    if (!entry)
+        return nullptr;
+    if (entry->mTried)
+        return &entry->mSummary;
+    entry->mTried = true;
+    BuiltCreatureSummary& summary = entry->mSummary;
+    auto fail = [&](const char* why) {
+        summary.mWhy = why;
+        AppLog("creature models: %s not built as 0x%08X!0x%08X: %s", entry->mName.c_str(), entry->mKey.mGroup,
+               entry->mKey.mInstance, why);
+        return &summary;
+    };
+
+    cEditorModel* model = nullptr;
+    ValidationResult validation;
+    if (!LoadEditorModel(entry->mSource, model, validation) || !model)
+        return fail("its editor model does not load");
+    // The parts take their block lists; no editor world shows them.
+    model->SetupRigblocks(nullptr, nullptr, true, false);
+    summary.mParts = model->GetRigblockCount();
+    tEditorVector<cEditorRigblock*> parts;
+    for (cEditorRigblock* part : model->GetRigblocks())
+        if (part && part->IsShown() && part->SelfOrAncestorHasFlags())
+            parts.push_back(part);
+
+    auto* skin = new cOVEditorSkinPart;
+    skin->AddRef();
+    const bool skinned = !parts.empty() && skin->BuildFromParts(parts, true) && skin->RunSkinnerStepA() &&
+                         skin->RunSkinnerStepB();
+    // The charts only place the paint; a creature without them is still drawn.
+    if (skinned)
+        skin->RunSkinnerStepC();
+    const Skinner::cSkinMesh* mesh = skin->CreatureSkin().mSkinMesh;
+    if (!skinned || !mesh || mesh->TriangleCount() == 0)
+    {
+        skin->Release();
+        model->Release();
+        return fail(parts.empty() ? "it has no skinned parts" : "its skin does not build");
+    }
+    summary.mVertices = mesh->mPositions.size();
+
+    auto holder = std::make_unique<cPreviewModelHolder>();
+    const bool built = BuildPreviewModel(skin->CreatureSkin(), model, *holder, false, nullptr, &entry->mKey);
+    skin->Release();
+    model->Release();
+    if (!built || !holder->mModel || !holder->mRig)
+        return fail("its drawable model is not made");
+    summary.mRecords = int32_t(holder->mRig->mRecords.size());
+    summary.mJoints = holder->mJointCount;
+    summary.mSegments = holder->mSegmentCount;
+    for (const Skinner::SkinPartRecord& record : holder->mRig->mRecords)
+        for (int32_t c = 0; c < record.mCapabilityCount; ++c)
+        {
+            const size_t at = size_t(record.mCapabilityFirst) + size_t(c);
+            if (at < holder->mRig->mCapabilityCodes.size() && holder->mRig->mCapabilityCodes[at] == kFootCode)
+            {
+                ++summary.mFeet;
+                break;
+            }
+        }
+    summary.mBuilt = true;
+    entry->mHolder = std::move(holder);
+    AppLog("creature models: %s built as 0x%08X!0x%08X: %d parts, %zu skin vertices, %d rig records (%zu "
+           "capabilities, %d feet), %d joints, %d palette segments",
+           entry->mName.c_str(), entry->mKey.mGroup, entry->mKey.mInstance, summary.mParts, summary.mVertices,
+           summary.mRecords, entry->mHolder->mRig->mCapabilityCodes.size(), summary.mFeet, summary.mJoints,
+           summary.mSegments);
+    return &summary;
+}
+
+bool cBuiltCreatureModels::LoadCreatureModelByKey(const Zo::ResourceKey& key, ICreatureModel** model, uint32_t)
+{
+    if (model)
+        *model = nullptr;
+    const BuiltCreatureSummary* summary = Build(key);
+    if (!model || !summary || !summary->mBuilt)
+        return false;
+    const cEntry* entry = FindEntry(key);
+    auto* made = new cBuiltCreatureModel(entry->mKey, entry->mHolder->mRig);
+    made->AddRef();
+    *model = made;
+    return true;
+}

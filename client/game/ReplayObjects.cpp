@@ -1,0 +1,117 @@
+#include "client/game/ReplayObjects.h"
+
+#include "data/descriptors/TypeDescriptor.h"
+#include "data/descriptors/level/GameObjectCreateData.h"
+#include "gameplay/rules/ObjectManager.h"
+#include "gameplay/rules/Spawning.h"
+#include "simulator/core/GameObject.h"
+#include "simulator/core/GameSimulator.h"
+#include "simulator/core/SimPlayer.h"
+#include "simulator/replication/CatalogReplicatedAssets.h"
+#include "simulator/replication/DeltaReader.h"
+#include "simulator/replication/ObjectDeltaReaders.h"
+#include "simulator/replication/ObjectMessages.h"
+
+#include <cstring>
+
+namespace {
+
+// The mappings the field hook translates through while a message is read.
+const cReplayObjects* gTranslating = nullptr;
+
+// Object ids in received fields are the server's: each becomes the client's own object.
+bool TranslateObjectIds(void*, const OV::FieldDescriptor& field, void* destination, const void* source)
+{
+    if (!gTranslating || !field.mTypeName || std::strcmp(field.mTypeName, "tObjID") != 0 || field.mElementSize != 4)
+        return false;
+    for (uint32_t i = 0; i < field.mCount; ++i)
+    {
+        uint32_t id = 0;
+        std::memcpy(&id, static_cast<const uint8_t*>(source) + 4 * i, 4);
+        const uint32_t local = gTranslating->LocalOf(id);
+        std::memcpy(static_cast<uint8_t*>(destination) + 4 * i, &local, 4);
+    }
+    return true;
+}
+
+struct cTranslationScope
+{
+    explicit cTranslationScope(const cReplayObjects& objects) { gTranslating = &objects; }
+    ~cTranslationScope() { gTranslating = nullptr; }
+};
+
+} // namespace
+
+bool cReplayObjects::Handle(cGameSimulator& simulator, uint32_t messageId, const uint8_t* payload, uint32_t length)
+{
+    switch (messageId)
+    {
+    case OV::kGmsObjectCreate:
+        Create(simulator, payload, length);
+        return true;
+    case OV::kGmsObjectUpdate:
+        Update(simulator, payload, length);
+        return true;
+    case OV::kGmsPlayerUpdate:
+        UpdatePlayer(simulator, payload, length);
+        return true;
+    default:
+        return false;
+    }
+}
+
+uint32_t cReplayObjects::LocalOf(uint32_t serverId) const
+{
+    const auto found = mLocal.find(serverId);
+    return found == mLocal.end() ? 0 : found->second;
+}
+
+void cReplayObjects::Create(cGameSimulator& simulator, const uint8_t* payload, uint32_t length)
+{
+    uint32_t serverId = 0;
+    if (!OV::ReadObjectMessageId(payload, length, serverId))
+        return;
+    if (const uint32_t known = LocalOf(serverId); known != 0 && simulator.FindObject(known))
+        return;
+    auto* manager = dynamic_cast<Gameplay::cObjectManager*>(simulator.GetOwner());
+    if (!manager)
+        return;
+    const OV::cDeltaPayload message{payload, length};
+    OV::cDeltaReadContext context{payload, length, 4};
+    OV::cCatalogReplicatedAssets assets;
+    cGameObjectCreateData create;
+    cGameObjectCreateData::Init(create);
+    if (!OV::ReadGameObjectCreateData(message, context, create, &assets))
+        return;
+    cGameObject* object = Gameplay::SpawnFromServerDescription(*manager, create);
+    if (!object)
+        return;
+    mLocal[serverId] = object->mHandle;
+    const cTranslationScope scope(*this);
+    OV::ReadGameObjectDelta(message, *object, context.mPosition, &assets, &TranslateObjectIds);
+}
+
+void cReplayObjects::Update(cGameSimulator& simulator, const uint8_t* payload, uint32_t length)
+{
+    uint32_t serverId = 0;
+    if (!OV::ReadObjectMessageId(payload, length, serverId))
+        return;
+    cGameObject* object = simulator.FindObject(LocalOf(serverId));
+    if (!object)
+        return;
+    OV::cCatalogReplicatedAssets assets;
+    const cTranslationScope scope(*this);
+    OV::ReadGameObjectDelta({payload, length}, *object, 4, &assets, &TranslateObjectIds);
+}
+
+void cReplayObjects::UpdatePlayer(cGameSimulator& simulator, const uint8_t* payload, uint32_t length)
+{
+    if (!payload || length < 1)
+        return;
+    cSimPlayer* player = simulator.FindPlayer(payload[0]);
+    if (!player)
+        return;
+    OV::cCatalogReplicatedAssets assets;
+    const cTranslationScope scope(*this);
+    OV::ReadPlayerDelta({payload, length}, *player, &assets, &TranslateObjectIds);
+}

@@ -1,0 +1,161 @@
+#include "simulator/replication/ObjectMessages.h"
+
+#include "data/descriptors/TypeRegistry.h"
+#include "data/descriptors/level/GameObjectCreateData.h"
+#include "data/descriptors/tables/TarnRecords.h"
+#include "simulator/assets/AssetCatalog.h"
+#include "simulator/core/GameObject.h"
+#include "simulator/core/SimPlayer.h"
+#include "simulator/replication/RecordDelta.h"
+
+#include "Core/AxlKernel/memory/FNV1Hash.h"
+
+#include <cstring>
+
+namespace OV {
+
+namespace {
+
+constexpr uint16_t kPlayerRecordSection = 0x1000;
+
+const TypeDescriptor* TypeNamed(const char* name)
+{
+    return FindTypeDescriptor(Zo::StdC::FNV1HashString8NoCase(name));
+}
+
+void PutId(std::vector<uint8_t>& out, uint32_t id)
+{
+    for (int i = 0; i < 4; ++i)
+        out.push_back(uint8_t(id >> (8 * i)));
+}
+
+// Appends the delta body of the record to out.
+bool AppendDelta(const void* record, uint32_t* sent, const TypeDescriptor& type, const RecordDelta& delta,
+                 std::vector<uint8_t>& out, IReplicatedAssets* assets)
+{
+    const size_t start = out.size();
+    out.resize(start + delta.GetMessageSize());
+    cDeltaWriteBuffer buffer(out.data() + start, out.size() - start);
+    if (!WriteRecordDelta(record, sent, type, buffer, &delta, assets))
+    {
+        out.resize(start);
+        return false;
+    }
+    out.resize(start + buffer.Size());
+    return true;
+}
+
+// The object's fields: every replicated one (whatever its class or send test), or only those
+// whose value differs from the hash last sent.
+bool AppendObjectDelta(const cGameObject& object, ObjectSentHashes& sent, bool everyField, std::vector<uint8_t>& out,
+                       IReplicatedAssets* assets)
+{
+    const TypeDescriptor* type = TypeNamed("orveltarnObject");
+    if (!type)
+        return false;
+    sent.resize(type->mFieldCount, 0);
+    RecordDelta delta;
+    delta.Init();
+    delta.mFlags = RecordDelta::kFlagAllFields | RecordDelta::kFlagIgnoreSendTests;
+    BuildRecordDelta(&object, everyField ? nullptr : sent.data(), *type, 0, delta);
+    if (delta.EntryCount() == 0)
+        return false;
+    if (everyField)
+    {
+        // The hashes of what goes now, for the next update to compare with.
+        for (uint32_t i = 0; i < delta.EntryCount(); ++i)
+        {
+            const uint8_t index = delta.EntryAt(i).mIndex;
+            sent[index] = FieldValueHash(&object, type->mFields[index]);
+        }
+        return AppendDelta(&object, nullptr, *type, delta, out, assets);
+    }
+    return AppendDelta(&object, sent.data(), *type, delta, out, assets);
+}
+
+} // namespace
+
+bool WriteObjectCreate(const cGameObject& object, ObjectSentHashes& sent, std::vector<uint8_t>& out,
+                       IReplicatedAssets* assets)
+{
+    out.clear();
+    const TypeDescriptor* createType = TypeNamed("cGameObjectCreateData");
+    if (!createType)
+        return false;
+    cGameObjectCreateData create;
+    cGameObjectCreateData::Init(create);
+    create.noun = object.mNoun ? AssetCatalog::SlotOf(object.mNoun) : 0;
+    create.position = object.mPosition;
+    // The rotation travels whole in the object's own fields (mOrientation) that follow.
+    create.assetId = object.mObjectId;
+    create.scale = object.mScale;
+    create.team = object.mTeam;
+    create.hasCollision = object.mbHasCollision;
+    create.playerControlled = object.mbPlayerControlled;
+    PutId(out, object.mHandle);
+    RecordDelta delta;
+    delta.Init();
+    delta.mFlags = RecordDelta::kFlagAllFields | RecordDelta::kFlagIgnoreSendTests;
+    BuildRecordDelta(&create, nullptr, *createType, 0, delta);
+    if (!AppendDelta(&create, nullptr, *createType, delta, out, assets) ||
+        !AppendObjectDelta(object, sent, true, out, assets))
+    {
+        out.clear();
+        return false;
+    }
+    return true;
+}
+
+bool WriteObjectUpdate(const cGameObject& object, ObjectSentHashes& sent, std::vector<uint8_t>& out,
+                       IReplicatedAssets* assets)
+{
+    out.clear();
+    PutId(out, object.mHandle);
+    if (!AppendObjectDelta(object, sent, false, out, assets))
+    {
+        out.clear();
+        return false;
+    }
+    return true;
+}
+
+bool WritePlayerCreature(uint8_t playerIndex, const cSimPlayer& player, std::vector<uint8_t>& out)
+{
+    out.clear();
+    const TypeDescriptor* type = TypeNamed("tarnPlayer");
+    if (!type)
+        return false;
+    static const uint32_t kField = Zo::StdC::FNV1HashString8NoCase("mCurrentCreatureId");
+    RecordDelta delta;
+    delta.Init();
+    delta.mFieldCount = type->mFieldCount;
+    for (uint32_t i = 0; i < type->mFieldCount; ++i)
+    {
+        const FieldDescriptor& field = type->mFields[i];
+        if (field.mNameId != kField)
+            continue;
+        delta.Append(uint8_t(i), FieldValueHash(static_cast<const tarnPlayer*>(&player), field));
+        delta.mValueBytes += field.mElementSize * field.mCount;
+        delta.mChangedMask |= i < 32 ? 1u << i : 0u;
+    }
+    if (delta.EntryCount() == 0)
+        return false;
+    out = {playerIndex, uint8_t(kPlayerRecordSection), uint8_t(kPlayerRecordSection >> 8)};
+    if (!AppendDelta(static_cast<const tarnPlayer*>(&player), nullptr, *type, delta, out, nullptr))
+    {
+        out.clear();
+        return false;
+    }
+    return true;
+}
+
+bool ReadObjectMessageId(const uint8_t* payload, uint32_t length, uint32_t& serverId)
+{
+    if (!payload || length < 4)
+        return false;
+    serverId = uint32_t(payload[0]) | uint32_t(payload[1]) << 8 | uint32_t(payload[2]) << 16 |
+               uint32_t(payload[3]) << 24;
+    return true;
+}
+
+} // namespace OV

@@ -1,0 +1,47 @@
+#pragma once
+// The game server's object messages, as the server writes them and the client reads them:
+//
+// Object create (kGmsObjectCreate): u32 server object id, the object's cGameObjectCreateData
+// (a mask-form delta of every field), then the object's orveltarnObject delta (list form, every
+// replicated field).
+// Object update (kGmsObjectUpdate): u32 server object id, then the orveltarnObject delta of the
+// fields whose value changed since the last message about the object (list form).
+// Player update (kGmsPlayerUpdate): the player message of ObjectDeltaReaders.h: byte 0 the
+// player index, bytes 1..2 the section mask 0x1000, then the tarnPlayer delta holding
+// mCurrentCreatureId (the server id of the player's creature object).
+// All integers little-endian. The server keeps, per object it replicates, the value hash of
+// each field it sent (ObjectSentHashes); the client maps server ids to its own objects.
+
+#include <cstdint>
+#include <vector>
+
+class cGameObject;
+class cSimPlayer;
+
+namespace OV {
+
+class IReplicatedAssets;
+
+inline constexpr uint32_t kGmsObjectCreate = 20;
+inline constexpr uint32_t kGmsObjectUpdate = 21;
+inline constexpr uint32_t kGmsPlayerUpdate = 22;
+
+// The value hashes of an object's fields last sent, one per orveltarnObject field.
+using ObjectSentHashes = std::vector<uint32_t>;
+
+// The create message of an object: its create record (noun, place, rotation from its
+// orientation, asset id, scale, team, collision, player control) and every replicated field,
+// whose hashes are noted. False, with out empty, when the types are not registered.
+bool WriteObjectCreate(const cGameObject& object, ObjectSentHashes& sent, std::vector<uint8_t>& out,
+                       IReplicatedAssets* assets);
+// The update message of the fields that changed since the hashes were noted; false, with out
+// empty, when none did.
+bool WriteObjectUpdate(const cGameObject& object, ObjectSentHashes& sent, std::vector<uint8_t>& out,
+                       IReplicatedAssets* assets);
+// The player message carrying the player's current creature (its server object id).
+bool WritePlayerCreature(uint8_t playerIndex, const cSimPlayer& player, std::vector<uint8_t>& out);
+
+// The server object id that leads an object message; false when the payload is shorter.
+bool ReadObjectMessageId(const uint8_t* payload, uint32_t length, uint32_t& serverId);
+
+} // namespace OV

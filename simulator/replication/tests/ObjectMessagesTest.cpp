@@ -1,0 +1,95 @@
+// The game server's object messages written by their senders and read back by the client's
+// readers: an object create carries the create record and every field, an update only what
+// changed since, and the player message the current creature.
+
+#include "simulator/replication/ObjectMessages.h"
+
+#include "data/descriptors/TypeRegistry.h"
+#include "data/descriptors/level/GameObjectCreateData.h"
+#include "simulator/core/SimPlayer.h"
+#include "simulator/core/tests/SimFixture.h"
+#include "simulator/replication/DeltaReader.h"
+#include "simulator/replication/ObjectDeltaReaders.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+namespace OV {
+namespace {
+
+class ObjectMessages : public SimFixture
+{
+protected:
+    static void SetUpTestSuite() { InitTypeDescriptors(); }
+};
+
+TEST_F(ObjectMessages, ACreateCarriesThePlaceAndEveryFieldAndAnUpdateOnlyWhatChanged)
+{
+    cGameObject* hero = mOwner->Create(1, 2, 3);
+    ASSERT_NE(hero, nullptr);
+    hero->mOrientation = {0.0f, 0.0f, 0.6f, 0.8f};
+    hero->mTeam = 2;
+    hero->mbPlayerControlled = true;
+    hero->mPlayerIdx = 1;
+    hero->mScale = 1.5f;
+    ObjectSentHashes sent;
+    std::vector<uint8_t> payload;
+    ASSERT_TRUE(WriteObjectCreate(*hero, sent, payload, nullptr));
+    uint32_t id = 0;
+    ASSERT_TRUE(ReadObjectMessageId(payload.data(), uint32_t(payload.size()), id));
+    EXPECT_EQ(id, hero->mHandle);
+
+    const cDeltaPayload message{payload.data(), payload.size()};
+    cDeltaReadContext context{payload.data(), payload.size(), 4};
+    cGameObjectCreateData create;
+    cGameObjectCreateData::Init(create);
+    ASSERT_TRUE(ReadGameObjectCreateData(message, context, create, nullptr));
+    EXPECT_EQ(create.position.x, 1.0f);
+    EXPECT_EQ(create.position.y, 2.0f);
+    EXPECT_EQ(create.position.z, 3.0f);
+    EXPECT_EQ(create.scale, 1.5f);
+    EXPECT_EQ(create.team, 2);
+    EXPECT_TRUE(create.playerControlled);
+    cGameObject* copy = mOwner->Create();
+    ASSERT_TRUE(ReadGameObjectDelta(message, *copy, context.mPosition, nullptr));
+    EXPECT_EQ(copy->mOrientation.z, 0.6f);
+    EXPECT_EQ(copy->mOrientation.w, 0.8f);
+    EXPECT_EQ(copy->mPlayerIdx, 1);
+    EXPECT_EQ(copy->mPosition.y, 2.0f);
+
+    // Nothing changed: no update.
+    EXPECT_FALSE(WriteObjectUpdate(*hero, sent, payload, nullptr));
+    EXPECT_TRUE(payload.empty());
+    // A new place: the id, then the list of one entry (index 6, twelve bytes) and its end,
+    // 4 + 1 + 12 + 1 bytes.
+    hero->mPosition.x = 4.0f;
+    ASSERT_TRUE(WriteObjectUpdate(*hero, sent, payload, nullptr));
+    ASSERT_EQ(payload.size(), 18u);
+    EXPECT_EQ(payload[4], 6);
+    EXPECT_EQ(payload[17], 0xFF);
+    ASSERT_TRUE(ReadGameObjectDelta({payload.data(), payload.size()}, *copy, 4, nullptr));
+    EXPECT_EQ(copy->mPosition.x, 4.0f);
+    // Told once: the same place again sends nothing.
+    EXPECT_FALSE(WriteObjectUpdate(*hero, sent, payload, nullptr));
+}
+
+TEST_F(ObjectMessages, ThePlayerMessageNamesThePlayersCurrentCreature)
+{
+    cSimPlayer* player = mSim->AddPlayer(1, 0);
+    ASSERT_NE(player, nullptr);
+    player->mCurrentCreatureId = 0x7A030002u;
+    std::vector<uint8_t> payload;
+    ASSERT_TRUE(WritePlayerCreature(1, *player, payload));
+    // Player 1, the player record's section (0x1000), then field 8 of the record (the current
+    // creature), its four bytes and the list's end.
+    const std::vector<uint8_t> expected = {1, 0x00, 0x10, 8, 0x02, 0x00, 0x03, 0x7A, 0xFF};
+    EXPECT_EQ(payload, expected);
+    cSimPlayer* other = mSim->AddPlayer(2, 0);
+    ASSERT_NE(other, nullptr);
+    ASSERT_TRUE(ReadPlayerDelta({payload.data(), payload.size()}, *other, nullptr));
+    EXPECT_EQ(other->mCurrentCreatureId, 0x7A030002u);
+}
+
+} // namespace
+} // namespace OV
