@@ -2,11 +2,16 @@
 
 #include "ui/windows/render/UIImageAtlas.h"
 #include "ui/windows/render/UIImageHandler.h"
+#include "ui/windows/widgets/UIButtons.h"
 
 #include "app/kernel/render/ITextureManager.h"
 #include "graphics/core/textures/Texture.h"
 #include "platform/src/graphics/core/device/target/dx9/Raster.h"
+#include "ui/controls/button/ButtonDrawables.h"
+#include "ui/controls/button/WinButton.h"
+#include "ui/controls/framework/Drawables.h"
 #include "ui/controls/framework/SerializationTypes.h"
+#include "ui/windows/core/WindowCreation.h"
 
 #include <gtest/gtest.h>
 
@@ -202,6 +207,78 @@ TEST_F(UIImageHandlerTest, TexturePropertiesAndTheLayoutReadersSlots)
     EXPECT_FALSE(LoadUIImage({0x66, 0, 0x40}, image));
     EXPECT_EQ(image, nullptr);
     EXPECT_FALSE(LoadUIImage({0, kPng, 0x40}, image));
+}
+
+
+// Image buttons over the fixture's images: 0x55 is a 40 x 30 texture, 0x11 and 0x12 the atlas's
+// 64 x 32 and 128 x 128 images; 0x66 has no texture.
+TEST_F(UIImageHandlerTest, ImageButtonsTakeTheirDrawablesNaturalSize)
+{
+    using namespace Zo::AxlWin;
+    IWindow* parent = CreateUIWindow(nullptr);
+    parent->AddRef();
+    const float at[2] = {5.0f, 6.0f};
+    struct Case
+    {
+        uint32_t mType;
+        float mWidth; // a standard face is one of four cells across its image, a radio one of six
+    };
+    for (const Case& c : {Case{1, 10.0f}, Case{3, 40.0f / 6.0f}}) {
+        WinButton* button = CreateImageButton({0x55, 0, 0x40}, c.mType, 7, at, parent);
+        ASSERT_NE(button, nullptr) << c.mType;
+        IWindow* window = button->GetWindow();
+        EXPECT_EQ(button->GetButtonType(), c.mType);
+        ASSERT_NE(button->GetButtonDrawable(), nullptr);
+        float size[2] = {};
+        EXPECT_TRUE(button->GetButtonDrawable()->GetDimensions(size, 0, 0));
+        EXPECT_FLOAT_EQ(window->GetArea().Width(), c.mWidth) << c.mType;
+        EXPECT_EQ(window->GetArea().Height(), 30.0f);
+        EXPECT_EQ(window->GetArea().mLeft, 5.0f);
+        EXPECT_EQ(window->GetArea().mTop, 6.0f);
+        EXPECT_EQ(window->GetControlID(), 7u);
+        EXPECT_EQ(window->GetShadeColor(), 0xFFFFFFFFu);
+        EXPECT_EQ(window->GetFillColor(), 0u);
+        for (uint32_t state = 0; state < 8; ++state)
+            EXPECT_EQ(button->GetCaptionColor(state), 0xFF000000u) << state;
+        EXPECT_EQ(window->GetParent(), parent);
+    }
+    EXPECT_EQ(CreateImageButton({0x66, 0, 0x40}, 1, 8, at, parent), nullptr) << "no image, no button";
+
+    // Eight state images: the first gives the size; a missing one leaves its state empty.
+    OV::UI::StateImageButtonDescription description;
+    description.mImages[0] = {0x11, 0, 0x40};
+    description.mImages[1] = {0x12, 0, 0x40};
+    description.mImages[2] = {0x66, 0, 0x40};
+    WinButton* states = CreateStateImageButton(description, 3, 9, at, nullptr);
+    ASSERT_NE(states, nullptr);
+    states->AddRef();
+    auto* drawable = static_cast<StdDrawable*>(states->GetWindow()->GetDrawable()->AsInterface(kIID_IStdDrawable));
+    ASSERT_NE(drawable, nullptr);
+    int32_t width = 0, height = 0;
+    ASSERT_NE(drawable->GetImage(1), nullptr);
+    drawable->GetImage(1)->GetPixelSize(width, height);
+    EXPECT_EQ(width, 128);
+    EXPECT_EQ(drawable->GetImage(2), nullptr);
+    EXPECT_EQ(states->GetWindow()->GetArea().Width(), 64.0f);
+    EXPECT_EQ(states->GetWindow()->GetArea().Height(), 32.0f);
+    EXPECT_EQ(drawable->GetHitMask(), nullptr) << "no resource manager, no hit mask";
+    states->Release();
+
+    // A state's image is loaded at the window's size, rounded: 10.4 x 19.6 asks for 10 x 20.
+    IWindow* plain = CreateUIWindow(parent);
+    plain->SetSize(10.4f, 19.6f);
+    EXPECT_TRUE(OV::UI::SetButtonStateImageFromKey(plain, {0x55, 0, 0x40}, 2));
+    auto* sized = static_cast<StdDrawable*>(plain->GetDrawable()->AsInterface(kIID_IStdDrawable));
+    ASSERT_NE(sized, nullptr);
+    ASSERT_NE(sized->GetImage(2), nullptr);
+    sized->GetImage(2)->GetPixelSize(width, height);
+    EXPECT_EQ(width, 10);
+    EXPECT_EQ(height, 20);
+    EXPECT_FALSE(OV::UI::SetButtonStateImageFromKey(plain, {0x66, 0, 0x40}, 3));
+    EXPECT_FALSE(OV::UI::SetButtonStateImageFromKey(nullptr, {0x55, 0, 0x40}, 3));
+    parent->Release();
+    // Every texture use the images took went back with them.
+    EXPECT_EQ(mTextures.mTextures[0x55]->GetUseCount(), 1);
 }
 
 } // namespace

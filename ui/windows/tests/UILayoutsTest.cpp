@@ -29,6 +29,10 @@
 #include "ui/controls/framework/Window.h"
 #include "ui/controls/framework/WindowManager.h"
 
+#include "ui/windows/render/UIWindowImages.h"
+#include "ui/windows/widgets/UIButtons.h"
+#include "ui/controls/framework/Image.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -188,6 +192,34 @@ TEST_F(UILayouts, ALayoutWithoutRootIsMovedToTheOrigin)
     EXPECT_EQ(b.mTop, 0.0f);
     EXPECT_EQ(holder.GetParent(), mpParent);
     EXPECT_EQ(holder.FindWindowByID(0x100, false)->GetParent(), mpParent);
+}
+
+TEST_F(UILayouts, ALayoutWindowsImageIsItsImageDrawablesOrItsFirstStateImage)
+{
+    UILayout holder;
+    ASSERT_TRUE(holder.Load({kFilledLayout, kLayoutResourceType, kLayoutGroup}, false, 0));
+    ASSERT_TRUE(holder.AttachToParent(mpParent, false, 0));
+    auto* one = NewAllocated<Image>("test/Image", nullptr, nullptr, 16, 8, 0.0f, 0.0f, 1.0f, 1.0f, 0u);
+    auto* two = NewAllocated<Image>("test/Image", nullptr, nullptr, 4, 4, 0.0f, 0.0f, 1.0f, 1.0f, 0u);
+    one->AddRef();
+    two->AddRef();
+    // The child 0x300 is found below the root; state 9 gives it an image drawable.
+    IWindow* child = holder.FindWindowByID(0x300, true);
+    ASSERT_NE(child, nullptr);
+    EXPECT_EQ(OV::UI::GetLayoutWindowImage(&holder, 0x300), nullptr) << "no drawable yet";
+    ASSERT_TRUE(OV::UI::SetWindowImage(child, one, 9));
+    EXPECT_EQ(OV::UI::GetLayoutWindowImage(&holder, 0x300), one);
+    // The root's standard drawable: its state-0 image, not another state's.
+    IWindow* root = holder.FindWindowByID(0xFFFFFFFFu, true);
+    ASSERT_TRUE(OV::UI::SetWindowImage(root, two, 3));
+    EXPECT_EQ(OV::UI::GetLayoutWindowImage(&holder, 0xFFFFFFFFu), nullptr);
+    ASSERT_TRUE(OV::UI::SetWindowImage(root, one, 0));
+    EXPECT_EQ(OV::UI::GetLayoutWindowImage(&holder, 0xFFFFFFFFu), one);
+    EXPECT_EQ(OV::UI::GetLayoutWindowImage(&holder, 0x999), nullptr);
+    EXPECT_EQ(OV::UI::GetLayoutWindowImage(nullptr, 0x300), nullptr);
+    holder.Unload(true);
+    one->Release();
+    two->Release();
 }
 
 TEST_F(UILayouts, ALayoutWithRootFillsItsParent)
