@@ -1,5 +1,6 @@
 // make_game_graphics <data folder>: writes the sample game graphics into
-// <data folder>/Graphics/SampleGraphics.package (group "SampleGraphics"):
+// <data folder>/SampleGraphics.package (group "SampleGraphics"), beside the data folder's other
+// packages, which the client opens at start-up (it does not look into sub-folders):
 //   "SampleBox"   a relocatable game model (0x72047DE2): a box with two materials (one with two
 //                 textures and four custom floats), two draw groups, two named values and a
 //                 collision tree of three nodes;
@@ -331,9 +332,11 @@ int main(int argc, char** argv)
                                              {files[1].string(), Hash("SampleTiles"), kDdsType, group},
                                              {files[2].string(), Hash("SampleRoom"), kGeometryType, group},
                                              {files[3].string(), Hash("SampleWaver"), kModelType, group}};
-    const bool built = BuildFilePackage(packed, (folder / "SampleGraphics.package").string(), error);
+    const bool built = BuildFilePackage(packed, (fs::path(argv[1]) / "SampleGraphics.package").string(), error);
     for (const fs::path& file : files)
         fs::remove(file, code);
+    fs::remove(folder / "SampleGraphics.package", code); // where earlier builds wrote it
+    fs::remove(folder, code);                            // only when empty
     if (!built) {
         std::fprintf(stderr, "make_game_graphics: %s\n", error.c_str());
         return 1;

@@ -28,6 +28,7 @@
 #include "Core/AxlKernel/text/TextEncoding.h"
 #include "Core/AxlKernel/trace/AssertDialog.h"
 #include "graphics/core/materials/IFragmentSelector.h"
+#include "platform/src/graphics/core/device/target/dx9/DriverLink.h"
 #include "platform/src/graphics/core/device/target/dx9/RenderStateBlock.h"
 #include "platform/src/graphics/core/device/target/dx9/ShaderDataTable.h"
 #include "platform/src/graphics/core/device/target/dx9/ShaderPipeline.h"
@@ -79,6 +80,12 @@ constexpr cNamedId kIds[] = {
     {"ParticlesLightFog_DepthDecal", 0x53D273C7u},
     {"GenericStatic", 0x7FFCCF62u},
     {"EffectsDefaultCube", 0x9473A597u}, // known by its id alone
+    {"LitModel", 0x113ABB73u},
+    {"SampleMetal", 0xCC587A7Cu},
+    {"SamplePlain", 0x46D30D55u},
+    {"LevelGround", 0xACD81210u},
+    {"LevelWall", 0xB056AD79u},
+    {"LevelProp", 0xA7812606u},
 };
 
 std::vector<std::string> gAlerts;
@@ -258,6 +265,7 @@ const std::vector<cList>& Lists()
         {{1, 3}, false},    // shader 0x102, vertex
         {{3}, true},        // shader 0x102, pixel, no texture
         {{4}, true},        // shader 0x102, pixel, texture on stage 0
+        {{1, 4, 3}, false}, // shader 0x103, vertex (its pixel lists are those of 0x101)
     };
     return kLists;
 }
@@ -353,7 +361,7 @@ protected:
 TEST_F(DefaultShaderFragmentsTest, TheFragmentsAndGeneratedShadersAreThere)
 {
     const cShaderFragments& fragments = mManager->GetFragments();
-    EXPECT_EQ(fragments.CountVertexFragments(), 3u);
+    EXPECT_EQ(fragments.CountVertexFragments(), 4u);
     EXPECT_EQ(fragments.CountPixelFragments(), 4u);
 
     const cVertexFragment& transform = fragments.mVertex[1];
@@ -375,7 +383,7 @@ TEST_F(DefaultShaderFragmentsTest, TheFragmentsAndGeneratedShadersAreThere)
     // Both generated shaders, registered under their ids, with their pass-0 rules; every
     // rule names a fragment that one of the hand-worked lists holds.
     const cShaderLibrary& library = mManager->GetShaderLibrary();
-    ASSERT_EQ(library.mGenerated.size(), 2u);
+    ASSERT_EQ(library.mGenerated.size(), 3u);
     std::set<uint16_t> vertexListed, pixelListed;
     for (const cList& list : Lists())
         (list.mPixel ? pixelListed : vertexListed).insert(list.mIds.begin(), list.mIds.end());
@@ -383,7 +391,7 @@ TEST_F(DefaultShaderFragmentsTest, TheFragmentsAndGeneratedShadersAreThere)
     {
         uint32_t mId;
         size_t mVertexRules, mPixelRules;
-    } shaders[] = {{0x101, 3, 2}, {0x102, 2, 2}};
+    } shaders[] = {{0x101, 3, 2}, {0x102, 2, 2}, {0x103, 3, 2}};
     for (const auto& expected : shaders)
     {
         const cGeneratedShader* shader = library.FindGenerated(expected.mId);
@@ -412,6 +420,29 @@ TEST_F(DefaultShaderFragmentsTest, TheFragmentsAndGeneratedShadersAreThere)
     EXPECT_EQ(textured->mPasses[0].mPixelRules[0].mArguments[0], 0u);
     EXPECT_EQ(textured->mPasses[0].mPixelRules[0].mProvidedBits, 0x1u);
     EXPECT_EQ(textured->mPasses[0].mPixelRules[1].mExcludedBits, 0x1u);
+}
+
+// A stored state names its shader by id: once loaded beside the generated shaders, the lit
+// materials draw with the lit shader and the web views' quads with the textured one.
+TEST_F(DefaultShaderFragmentsTest, MaterialsWithAShaderOfTheirOwnDrawWithIt)
+{
+    const struct
+    {
+        uint32_t mMaterial, mShader;
+    } cases[] = {{0x113ABB73u, 0x103}, {0xCC587A7Cu, 0x103}, {0x46D30D55u, 0x103}, {0xACD81210u, 0x103},
+                 {0xB056AD79u, 0x103}, {0xA7812606u, 0x103}, {0x4318FDEEu, 0x102}, {0xAD1F77BFu, 0x102}};
+    for (const auto& c : cases)
+    {
+        const cMaterial* material = mManager->GetMaterial(c.mMaterial);
+        ASSERT_TRUE(material && material->mStates[0]) << std::hex << c.mMaterial;
+        tz::graphics::Pipeline* shader = tz::graphics::FindPipeline(c.mShader);
+        ASSERT_NE(shader, nullptr);
+        material->mStates[0]->Apply();
+        EXPECT_EQ(tz::graphics::link::CurrentPipeline(), shader) << std::hex << c.mMaterial;
+    }
+    // A material without a shader of its own leaves the current one alone.
+    mManager->GetMaterial(kIds[1].mId)->mStates[0]->Apply();
+    EXPECT_EQ(tz::graphics::link::CurrentPipeline(), tz::graphics::FindPipeline(0x102));
 }
 
 TEST_F(DefaultShaderFragmentsTest, TheGeneratorWritesTheHandWorkedTexts)
@@ -587,16 +618,16 @@ TEST_F(DefaultShaderFragmentsTest, PreparingMakesEachPassShaderOnce)
 {
     cStatelessSelector selector;
     mManager->SetFragmentSelector(&selector);
-    // Vertex lists 1 2 3 and 1 3, pixel lists 1 and 3.
-    EXPECT_EQ(mManager->PrepareGeneratedShaders(), 4u);
+    // Vertex lists 1 2 3, 1 3 and 1 4 3, pixel lists 1 and 3 (the lit shader's is 1 again).
+    EXPECT_EQ(mManager->PrepareGeneratedShaders(), 5u);
     const cShaderGenerator& generator = mManager->GetGenerator();
-    ASSERT_EQ(generator.mVertexCache.mEntries.size(), 2u);
+    ASSERT_EQ(generator.mVertexCache.mEntries.size(), 3u);
     ASSERT_EQ(generator.mPixelCache.mEntries.size(), 2u);
     for (const auto& entry : generator.mVertexCache.mEntries)
         EXPECT_NE(entry.mShader, nullptr);
     EXPECT_EQ(generator.mVertexCache.mEntries[0].mKey[0], 1u);
     EXPECT_EQ(generator.mPixelCache.mEntries[1].mKey[0], 3u);
-    EXPECT_EQ(generator.mGeneratedVertexShaders, 2u);
+    EXPECT_EQ(generator.mGeneratedVertexShaders, 3u);
     EXPECT_EQ(generator.mGeneratedPixelShaders, 2u);
     // A second preparation finds them all in the caches.
     EXPECT_EQ(mManager->PrepareGeneratedShaders(), 0u);

@@ -292,7 +292,7 @@ public:
         mPackage = new DatabasePackedFile();
         mPackage->AddRef();
         mPackage->Init();
-        const std::string path = QmTest::TestPath("QM_BUILD_DATA_DIR") + "/Graphics/SampleGraphics.package";
+        const std::string path = QmTest::TestPath("QM_BUILD_DATA_DIR") + "/SampleGraphics.package";
         mPackage->SetPath(ConvertToString16FromString8(path).c_str());
         return mPackage->Open(Zo::IO::kAccessFlagRead, Zo::IO::kDispositionDefault, false);
     }
