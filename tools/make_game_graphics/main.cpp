@@ -8,7 +8,12 @@
 //                 and one clip "wave" (id 11, 30 frames): the root moves from (0, 0, 0) to
 //                 (3, 0, 0), the middle node turns from 0 to 90 degrees about z;
 //   "SampleTiles" a 64 x 64 DXT1 DDS texture (0x17952E6C) with its seven mip levels;
-//   "SampleRoom"  a geometry text (0x268CF698): a floor and a wall of two shop materials.
+//   "SampleRoom"  a geometry text (0x268CF698): a floor and a wall of two shop materials;
+//   "SampleLevel" a relocatable game model of the sample level's solid parts, where its
+//                 collision has them: the 40 x 40 floor painted in 2 m tiles, the wall across
+//                 y = 5 with its doorway, the three box obstacles and the ramp; lit and vertex
+//                 coloured (materials LevelGround, LevelWall and LevelProp), in level
+//                 coordinates (z up).
 // Each is read back with the game's readers before the package is written.
 #include "app/shell/DefaultData.h"
 
@@ -23,6 +28,7 @@
 #include "graphics/renderers/resources/GeometryImport.h"
 #include "platform/src/graphics/core/device/target/dx9/DeviceLifetime.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -192,6 +198,156 @@ std::vector<uint8_t> SampleModel(bool waver)
     return a.Image();
 }
 
+// The sample level's solid parts as one lit, vertex-coloured model.
+class cLevelMesh
+{
+public:
+    struct Vertex
+    {
+        float position[3], normal[3];
+        uint32_t colour; // A8R8G8B8
+        float uv[2];
+    };
+    static_assert(sizeof(Vertex) == 36);
+
+    // A quad of four corners in order around it, facing along normal.
+    void Quad(uint32_t material, const float (&c)[4][3], const float normal[3], uint32_t colour)
+    {
+        const uint16_t first = uint16_t(mVertices.size());
+        for (int i = 0; i < 4; ++i) {
+            Vertex v{};
+            std::memcpy(v.position, c[i], sizeof v.position);
+            std::memcpy(v.normal, normal, sizeof v.normal);
+            v.colour = colour;
+            v.uv[0] = (c[i][0] + c[i][2]) / 4.0f;
+            v.uv[1] = (c[i][1] + c[i][2]) / 4.0f;
+            mVertices.push_back(v);
+        }
+        for (uint16_t k : {0, 1, 2, 0, 2, 3})
+            mIndices[material].push_back(uint16_t(first + k));
+        for (int i = 0; i < 4; ++i)
+            for (int a = 0; a < 3; ++a) {
+                mLow[a] = std::min(mLow[a], c[i][a]);
+                mHigh[a] = std::max(mHigh[a], c[i][a]);
+            }
+    }
+    // An axis-aligned box (centre, half extents); its bottom face is left out when it stands on
+    // the floor.
+    void Cuboid(uint32_t material, const float centre[3], const float half[3], uint32_t colour)
+    {
+        for (int axis = 0; axis < 3; ++axis)
+            for (int side = -1; side <= 1; side += 2) {
+                if (axis == 2 && side < 0 && centre[2] - half[2] <= 0.0f)
+                    continue;
+                const int u = (axis + 1) % 3, w = (axis + 2) % 3;
+                float normal[3] = {0, 0, 0};
+                normal[axis] = float(side);
+                float c[4][3];
+                const float du[4] = {-1, 1, 1, -1}, dw[4] = {-1, -1, 1, 1};
+                for (int i = 0; i < 4; ++i) {
+                    c[i][axis] = centre[axis] + float(side) * half[axis];
+                    c[i][u] = centre[u] + du[i] * half[u];
+                    c[i][w] = centre[w] + dw[i] * half[w];
+                }
+                Quad(material, c, normal, colour);
+            }
+    }
+
+    std::vector<Vertex> mVertices;
+    std::vector<uint16_t> mIndices[3];
+    float mLow[3] = {1e9f, 1e9f, 1e9f}, mHigh[3] = {-1e9f, -1e9f, -1e9f};
+};
+
+void BoxAt(Area& a, uint32_t at, const float low[3], const float high[3])
+{
+    for (int i = 0; i < 3; ++i) {
+        a.Float(at + 4 * uint32_t(i), (low[i] + high[i]) / 2);
+        a.Float(at + 16 + 4 * uint32_t(i), (high[i] - low[i]) / 2);
+    }
+}
+
+std::vector<uint8_t> SampleLevelModel()
+{
+    cLevelMesh m;
+    // The floor: 2 m tiles in two greens, a sandy path along x = 5 to the doorway.
+    const float up[3] = {0, 0, 1};
+    for (int ty = 0; ty < 20; ++ty)
+        for (int tx = 0; tx < 20; ++tx) {
+            const float x0 = -20.0f + 2.0f * float(tx), y0 = -20.0f + 2.0f * float(ty);
+            const float c[4][3] = {{x0, y0, 0}, {x0 + 2, y0, 0}, {x0 + 2, y0 + 2, 0}, {x0, y0 + 2, 0}};
+            const bool path = tx == 12 && ty < 13;
+            const uint32_t colour = path ? 0xFFB89A68u : ((tx + ty) & 1) ? 0xFF5E8A3Cu : 0xFF6E9A48u;
+            m.Quad(0, c, up, colour);
+        }
+    // The wall across y = 5, 3 m high, with the doorway at x 3.5 .. 6.5 under a lintel from 2.5 m.
+    const uint32_t stone = 0xFFB0A898u;
+    const float wallA[3] = {-8.25f, 5, 1.5f}, wallAHalf[3] = {11.75f, 0.15f, 1.5f};
+    const float wallB[3] = {13.25f, 5, 1.5f}, wallBHalf[3] = {6.75f, 0.15f, 1.5f};
+    const float lintel[3] = {5, 5, 2.75f}, lintelHalf[3] = {1.5f, 0.15f, 0.25f};
+    m.Cuboid(1, wallA, wallAHalf, stone);
+    m.Cuboid(1, wallB, wallBHalf, stone);
+    m.Cuboid(1, lintel, lintelHalf, 0xFF908878u);
+    // The three obstacles: crates of two woods and a long stone block.
+    const float crate[3] = {-10, -10, 0.5f}, crateHalf[3] = {1, 1, 0.5f};
+    const float pillar[3] = {0, -15, 1}, pillarHalf[3] = {0.5f, 2, 1};
+    const float bench[3] = {-15, 10, 0.75f}, benchHalf[3] = {1.5f, 0.5f, 0.75f};
+    m.Cuboid(2, crate, crateHalf, 0xFFA0703Cu);
+    m.Cuboid(2, pillar, pillarHalf, 0xFF8C8C96u);
+    m.Cuboid(2, bench, benchHalf, 0xFF7A5230u);
+    // The ramp from (10, z 0) up to (14, z 2) over y -14 .. -10: its slope faces up and back.
+    const float slope[4][3] = {{10, -14, 0}, {14, -14, 2}, {14, -10, 2}, {10, -10, 0}};
+    const float slopeNormal[3] = {-0.4472136f, 0, 0.8944272f};
+    m.Quad(2, slope, slopeNormal, 0xFFC8B490u);
+
+    Area a;
+    const char* names[3] = {"LevelGround", "LevelWall", "LevelProp"};
+    const uint32_t materials = a.Zeros(44 * 3);
+    for (uint32_t i = 0; i < 3; ++i)
+        a.Ref(materials + 44 * i, a.Text(names[i]));
+    // Position, normal, colour (D3DCOLOR) and one texture coordinate.
+    const uint8_t elements[] = {0, 0, 0, 0, 2, 0, 0, 0, 0, 0, 0, 0, 2, 0, 1, 0, 0, 0, 0, 0, 4, 0, 5, 0,
+                                0, 0, 0, 0, 1, 0, 4, 0, 0xFF, 0, 0, 0, 17, 0, 0, 0};
+    std::vector<uint16_t> indices;
+    uint32_t firsts[3], counts[3];
+    for (uint32_t i = 0; i < 3; ++i) {
+        firsts[i] = uint32_t(indices.size());
+        counts[i] = uint32_t(m.mIndices[i].size());
+        indices.insert(indices.end(), m.mIndices[i].begin(), m.mIndices[i].end());
+    }
+    const uint32_t mesh = a.Zeros(68);
+    BoxAt(a, mesh, m.mLow, m.mHigh);
+    a.Ref(mesh + 32, a.Text("SampleLevelMesh"));
+    a.Ref(mesh + 48, a.Add(elements, sizeof elements));
+    a.Ref(mesh + 52, a.Add(m.mVertices.data(), m.mVertices.size() * sizeof(cLevelMesh::Vertex)));
+    a.Ref(mesh + 56, a.Add(indices.data(), indices.size() * 2, 2));
+    a.Word(mesh + 60, uint32_t(m.mVertices.size()));
+    a.Word(mesh + 64, uint32_t(indices.size()));
+
+    const uint32_t group = a.Zeros(44);
+    BoxAt(a, group, m.mLow, m.mHigh);
+    const uint32_t items = a.Zeros(44 * 3);
+    for (uint32_t i = 0; i < 3; ++i) {
+        BoxAt(a, items + 44 * i, m.mLow, m.mHigh);
+        a.Word(items + 44 * i + 32, i);
+        a.Word(items + 44 * i + 36, firsts[i]);
+        a.Word(items + 44 * i + 40, counts[i]);
+    }
+    a.Word(group + 36, 3);
+    a.Ref(group + 40, items);
+
+    const uint32_t model = a.Zeros(76);
+    BoxAt(a, model, m.mLow, m.mHigh);
+    a.Ref(model + 32, a.Text("SampleLevel"));
+    a.Word(model + 40, 3);
+    a.Ref(model + 44, materials);
+    a.Word(model + 48, 1);
+    a.Ref(model + 52, mesh);
+    a.Word(model + 56, 1);
+    a.Ref(model + 60, group);
+    a.Ref(0, model);
+    return a.Image();
+}
+
 // 64 x 64 DXT1 with its seven levels: each level's blocks one colour of its own.
 std::vector<uint8_t> SampleTexture()
 {
@@ -235,7 +391,7 @@ std::string SampleRoom()
 
 // Reads the four back with the game's readers on the headless device.
 bool ReadBack(const std::vector<uint8_t>& model, const std::vector<uint8_t>& waver, const std::vector<uint8_t>& texture,
-              const std::string& room, std::string& error)
+              const std::string& room, const std::vector<uint8_t>& level, std::string& error)
 {
     compat::d3d9::ResetConfig();
     if (tz::graphics::Initialize() != 1) {
@@ -257,6 +413,14 @@ bool ReadBack(const std::vector<uint8_t>& model, const std::vector<uint8_t>& wav
         ok = false;
     }
     asset->Release();
+    auto* scenery = new cGameModelAsset;
+    scenery->AddRef();
+    if (ok && (!GameModelReader::ReadGameModelImage(level.data(), level.size(), *scenery, {}) || !scenery->mModel ||
+               scenery->mModel->mTotalItemCount != 3)) {
+        error = "the sample level model does not read back";
+        ok = false;
+    }
+    scenery->Release();
     auto* waving = new cGameModelAsset;
     waving->AddRef();
     if (ok && (!GameModelReader::ReadGameModelImage(waver.data(), waver.size(), *waving, {}) || !waving->mModel ||
@@ -312,18 +476,20 @@ int main(int argc, char** argv)
     const std::vector<uint8_t> waver = SampleModel(true);
     const std::vector<uint8_t> texture = SampleTexture();
     const std::string room = SampleRoom();
+    const std::vector<uint8_t> level = SampleLevelModel();
     std::string error;
-    if (!ReadBack(model, waver, texture, room, error)) {
+    if (!ReadBack(model, waver, texture, room, level, error)) {
         std::fprintf(stderr, "make_game_graphics: %s\n", error.c_str());
         return 1;
     }
     const fs::path folder = fs::path(argv[1]) / "Graphics";
     std::error_code code;
     fs::create_directories(folder, code);
-    const fs::path files[4] = {folder / "SampleBox.bmdl", folder / "SampleTiles.dds", folder / "SampleRoom.geo",
-                               folder / "SampleWaver.bmdl"};
+    const fs::path files[5] = {folder / "SampleBox.bmdl", folder / "SampleTiles.dds", folder / "SampleRoom.geo",
+                               folder / "SampleWaver.bmdl", folder / "SampleLevel.bmdl"};
     if (!WriteFile(files[0], model.data(), model.size()) || !WriteFile(files[1], texture.data(), texture.size()) ||
-        !WriteFile(files[2], room.data(), room.size()) || !WriteFile(files[3], waver.data(), waver.size())) {
+        !WriteFile(files[2], room.data(), room.size()) || !WriteFile(files[3], waver.data(), waver.size()) ||
+        !WriteFile(files[4], level.data(), level.size())) {
         std::fprintf(stderr, "make_game_graphics: cannot write into %s\n", folder.string().c_str());
         return 1;
     }
@@ -331,7 +497,8 @@ int main(int argc, char** argv)
     const std::vector<cPackedFile> packed = {{files[0].string(), Hash("SampleBox"), kModelType, group},
                                              {files[1].string(), Hash("SampleTiles"), kDdsType, group},
                                              {files[2].string(), Hash("SampleRoom"), kGeometryType, group},
-                                             {files[3].string(), Hash("SampleWaver"), kModelType, group}};
+                                             {files[3].string(), Hash("SampleWaver"), kModelType, group},
+                                             {files[4].string(), Hash("SampleLevel"), kModelType, group}};
     const bool built = BuildFilePackage(packed, (fs::path(argv[1]) / "SampleGraphics.package").string(), error);
     for (const fs::path& file : files)
         fs::remove(file, code);

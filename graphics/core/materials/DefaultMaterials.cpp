@@ -45,6 +45,8 @@ constexpr uint32_t kDepthTested = 0, kDepthInverted = 1, kDepthOff = 2;
 // The generated shader of lit models (the sun and the sky, modulated by a texture), whose
 // source is the default data's fragment text.
 constexpr uint32_t kLitModelShaderId = 0x103;
+// The lit shader times the vertex colour, for the level's painted geometry.
+constexpr uint32_t kLitColouredShaderId = 0x104;
 // The generated shader of textured geometry (white without a texture).
 constexpr uint32_t kTexturedShaderId = 0x102;
 // The effects renderer's default cube draws with the material of this id.
@@ -271,9 +273,9 @@ const std::vector<cDefaultMaterial>& DefaultMaterials()
         {"LitModel", LitStates(), 0, 1, kLitModelShaderId},
         {"SampleMetal", LitStates(), 0, 1, kLitModelShaderId},
         {"SamplePlain", LitStates(), 0, 1, kLitModelShaderId},
-        {"LevelGround", LitStates(), 0, 1, kLitModelShaderId},
-        {"LevelWall", LitStates(), 0, 1, kLitModelShaderId},
-        {"LevelProp", LitStates(), 0, 1, kLitModelShaderId},
+        {"LevelGround", LitStates(), 0, 1, kLitColouredShaderId},
+        {"LevelWall", LitStates(), 0, 1, kLitColouredShaderId},
+        {"LevelProp", LitStates(), 0, 1, kLitColouredShaderId},
     };
     return kMaterials;
 }

@@ -266,6 +266,7 @@ const std::vector<cList>& Lists()
         {{3}, true},        // shader 0x102, pixel, no texture
         {{4}, true},        // shader 0x102, pixel, texture on stage 0
         {{1, 4, 3}, false}, // shader 0x103, vertex (its pixel lists are those of 0x101)
+        {{1, 4, 5, 3}, false}, // shader 0x104, vertex (its pixel lists are those of 0x101)
     };
     return kLists;
 }
@@ -361,7 +362,7 @@ protected:
 TEST_F(DefaultShaderFragmentsTest, TheFragmentsAndGeneratedShadersAreThere)
 {
     const cShaderFragments& fragments = mManager->GetFragments();
-    EXPECT_EQ(fragments.CountVertexFragments(), 4u);
+    EXPECT_EQ(fragments.CountVertexFragments(), 5u);
     EXPECT_EQ(fragments.CountPixelFragments(), 4u);
 
     const cVertexFragment& transform = fragments.mVertex[1];
@@ -383,7 +384,7 @@ TEST_F(DefaultShaderFragmentsTest, TheFragmentsAndGeneratedShadersAreThere)
     // Both generated shaders, registered under their ids, with their pass-0 rules; every
     // rule names a fragment that one of the hand-worked lists holds.
     const cShaderLibrary& library = mManager->GetShaderLibrary();
-    ASSERT_EQ(library.mGenerated.size(), 3u);
+    ASSERT_EQ(library.mGenerated.size(), 4u);
     std::set<uint16_t> vertexListed, pixelListed;
     for (const cList& list : Lists())
         (list.mPixel ? pixelListed : vertexListed).insert(list.mIds.begin(), list.mIds.end());
@@ -391,7 +392,7 @@ TEST_F(DefaultShaderFragmentsTest, TheFragmentsAndGeneratedShadersAreThere)
     {
         uint32_t mId;
         size_t mVertexRules, mPixelRules;
-    } shaders[] = {{0x101, 3, 2}, {0x102, 2, 2}, {0x103, 3, 2}};
+    } shaders[] = {{0x101, 3, 2}, {0x102, 2, 2}, {0x103, 3, 2}, {0x104, 4, 2}};
     for (const auto& expected : shaders)
     {
         const cGeneratedShader* shader = library.FindGenerated(expected.mId);
@@ -423,14 +424,15 @@ TEST_F(DefaultShaderFragmentsTest, TheFragmentsAndGeneratedShadersAreThere)
 }
 
 // A stored state names its shader by id: once loaded beside the generated shaders, the lit
-// materials draw with the lit shader and the web views' quads with the textured one.
+// materials draw with the lit shaders (the level's painted ones with the vertex-coloured one)
+// and the web views' quads with the textured one.
 TEST_F(DefaultShaderFragmentsTest, MaterialsWithAShaderOfTheirOwnDrawWithIt)
 {
     const struct
     {
         uint32_t mMaterial, mShader;
-    } cases[] = {{0x113ABB73u, 0x103}, {0xCC587A7Cu, 0x103}, {0x46D30D55u, 0x103}, {0xACD81210u, 0x103},
-                 {0xB056AD79u, 0x103}, {0xA7812606u, 0x103}, {0x4318FDEEu, 0x102}, {0xAD1F77BFu, 0x102}};
+    } cases[] = {{0x113ABB73u, 0x103}, {0xCC587A7Cu, 0x103}, {0x46D30D55u, 0x103}, {0xACD81210u, 0x104},
+                 {0xB056AD79u, 0x104}, {0xA7812606u, 0x104}, {0x4318FDEEu, 0x102}, {0xAD1F77BFu, 0x102}};
     for (const auto& c : cases)
     {
         const cMaterial* material = mManager->GetMaterial(c.mMaterial);
@@ -618,16 +620,17 @@ TEST_F(DefaultShaderFragmentsTest, PreparingMakesEachPassShaderOnce)
 {
     cStatelessSelector selector;
     mManager->SetFragmentSelector(&selector);
-    // Vertex lists 1 2 3, 1 3 and 1 4 3, pixel lists 1 and 3 (the lit shader's is 1 again).
-    EXPECT_EQ(mManager->PrepareGeneratedShaders(), 5u);
+    // Vertex lists 1 2 3, 1 3, 1 4 3 and 1 4 5 3, pixel lists 1 and 3 (the lit shaders' is 1
+    // again).
+    EXPECT_EQ(mManager->PrepareGeneratedShaders(), 6u);
     const cShaderGenerator& generator = mManager->GetGenerator();
-    ASSERT_EQ(generator.mVertexCache.mEntries.size(), 3u);
+    ASSERT_EQ(generator.mVertexCache.mEntries.size(), 4u);
     ASSERT_EQ(generator.mPixelCache.mEntries.size(), 2u);
     for (const auto& entry : generator.mVertexCache.mEntries)
         EXPECT_NE(entry.mShader, nullptr);
     EXPECT_EQ(generator.mVertexCache.mEntries[0].mKey[0], 1u);
     EXPECT_EQ(generator.mPixelCache.mEntries[1].mKey[0], 3u);
-    EXPECT_EQ(generator.mGeneratedVertexShaders, 3u);
+    EXPECT_EQ(generator.mGeneratedVertexShaders, 4u);
     EXPECT_EQ(generator.mGeneratedPixelShaders, 2u);
     // A second preparation finds them all in the caches.
     EXPECT_EQ(mManager->PrepareGeneratedShaders(), 0u);

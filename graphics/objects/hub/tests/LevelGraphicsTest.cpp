@@ -131,16 +131,17 @@ TEST_F(LevelGraphicsTest, PlacedObjectsGetTheirLookFromTheirMarkers)
     EXPECT_EQ(Kinds(ObjectOfMarker(2)), (std::vector<int32_t>{kKindModel}));
     ViewAll();
     // The scene markers: the pond's water, the two decals, the meadow's cylinder, the lamp's
-    // light, and the shrine's group of its two pillars (game models of the model renderer)
-    // and the screen between them (an occluder).
+    // light, and the shrine's group of its two pillars (game models of the model renderer),
+    // the screen between them (an occluder) and the level's solid parts (a game model too).
     EXPECT_EQ(Kinds(ObjectOfMarker(6)), (std::vector<int32_t>{kKindWater}));
     EXPECT_EQ(Kinds(ObjectOfMarker(7)), (std::vector<int32_t>{kKindDecal}));
     EXPECT_EQ(Kinds(ObjectOfMarker(8)), (std::vector<int32_t>{kKindDecal}));
     EXPECT_EQ(Kinds(ObjectOfMarker(9)), (std::vector<int32_t>{kKindModel}));
     EXPECT_EQ(Kinds(ObjectOfMarker(12)), (std::vector<int32_t>{kKindLight}));
     EXPECT_EQ(Kinds(ObjectOfMarker(13)),
-              (std::vector<int32_t>{kKindGroup, kKindRendererModel, kKindRendererModel, kKindOccluder}));
-    for (const char* model : {"SampleBox", "SampleWaver"})
+              (std::vector<int32_t>{kKindGroup, kKindRendererModel, kKindRendererModel, kKindOccluder,
+                                    kKindRendererModel}));
+    for (const char* model : {"SampleBox", "SampleWaver", "SampleLevel"})
         EXPECT_EQ(std::count(mObjects.mLog.begin(), mObjects.mLog.end(),
                              "make renderer " + std::to_string(Zo::StdC::FNV1HashString8NoCase(model))),
                   1)
@@ -376,13 +377,13 @@ TEST_F(LevelGraphicsTest, TheShrinesPillarsAreModelsOfTheModelRendererAndItsScre
     OccluderManager* occluders = mHub->GetOccluderManager();
     ASSERT_NE(models, nullptr);
     ASSERT_NE(occluders, nullptr);
-    EXPECT_EQ(models->GetModelCount(), 2);
+    EXPECT_EQ(models->GetModelCount(), 3);
     EXPECT_EQ(occluders->GetUsedCount(), 1u);
 
     // The shrine stands at (-2, 8, 0); its pillars at x -1 and +1 of it, half size; the screen
     // 0.5 behind its centre, 2 wide and 3 high (the tree radius the diagonal, sqrt 13).
     cGameObjectGraphics& record = *mHub->GraphicsOf(*ObjectOfMarker(13));
-    ASSERT_EQ(record.mAttachments.Size(), 4u);
+    ASSERT_EQ(record.mAttachments.Size(), 5u);
     // The left is the sample box, the right the sample waver with its animation of three nodes.
     const float xs[2] = {-3.0f, -1.0f};
     const char* names[2] = {"SampleBox", "SampleWaver"};
@@ -451,7 +452,7 @@ TEST_F(LevelGraphicsTest, TheShrinesPillarsAreModelsOfTheModelRendererAndItsScre
     cGameSimulator::Destroy(mSim);
     mSim = nullptr;
     EXPECT_EQ(occluders->GetUsedCount(), 0u);
-    EXPECT_EQ(models->GetModelCount(), 2);
+    EXPECT_EQ(models->GetModelCount(), 3);
     EXPECT_NE(models->GetFirstReleasedModel(), nullptr);
     mHub->Update(false);
     EXPECT_EQ(models->GetModelCount(), 0);
