@@ -616,6 +616,147 @@ TEST_F(DefaultShaderFragmentsTest, TheTexturedVertexColourShaderDrawsItsPixelsTh
     d3d->Release();
 }
 
+// The lit vertex-colour shader (0x104, no texture) on a device of the Vulkan back end, under a
+// sun straight down: the left half is ground facing up (the whole sun and the whole sky), the
+// right half a wall facing +x (no sun, half the sky). Each pixel is (ambient + sky x s + sun x
+// d) times the vertex colour 0xFF808080, with the shader's constants ambient (0.28, 0.30,
+// 0.36), sky (0.18, 0.20, 0.26) and sun (0.85, 0.80, 0.68): worked out in Python, the ground
+// (168, 166, 166), the wall (47, 51, 63), the lit face brighter by 100 or more in every channel.
+TEST_F(DefaultShaderFragmentsTest, TheLitShaderLightsTheFaceTowardsTheSunAboveTheFaceTurnedAway)
+{
+    std::vector<const cFragmentUniform*> uniforms;
+    std::vector<uint32_t> registers;
+    const std::string vertexText = Text(Lists()[7], uniforms, registers);
+    const std::string pixelText = Text(Lists()[1], uniforms, registers);
+    ASSERT_FALSE(vertexText.empty() || pixelText.empty());
+
+    compat::d3d9::Config& config = compat::d3d9::GetConfig();
+    const compat::d3d9::eRenderer before = config.renderer;
+    config.renderer = compat::d3d9::eRenderer::kVulkan;
+    IDirect3D9* d3d = Direct3DCreate9(D3D_SDK_VERSION);
+    ASSERT_NE(d3d, nullptr);
+    constexpr uint32_t kSize = 8;
+    D3DPRESENT_PARAMETERS pp{};
+    pp.BackBufferWidth = pp.BackBufferHeight = kSize;
+    pp.BackBufferFormat = D3DFMT_A8R8G8B8;
+    pp.BackBufferCount = 1;
+    pp.SwapEffect = D3DSWAPEFFECT_DISCARD;
+    pp.Windowed = 1;
+    IDirect3DDevice9* device = nullptr;
+    const HRESULT created =
+        d3d->CreateDevice(0, D3DDEVTYPE_HAL, nullptr, D3DCREATE_HARDWARE_VERTEXPROCESSING, &pp, &device);
+    config.renderer = before;
+    ASSERT_EQ(created, D3D_OK) << compat::d3d9::RendererLine();
+    ASSERT_STREQ(compat::d3d9::RendererOf(device), "vulkan");
+
+    std::vector<IUnknown9*> held;
+    ID3DXBuffer* code = nullptr;
+    ID3DXConstantTable* table = nullptr;
+    ASSERT_EQ(D3DXCompileShader(vertexText.c_str(), uint32_t(vertexText.size()), nullptr, nullptr, "main", "vs_2_0", 0,
+                                &code, nullptr, &table),
+              S_OK)
+        << vertexText;
+    IDirect3DVertexShader9* vs = nullptr;
+    EXPECT_EQ(device->CreateVertexShader(static_cast<const uint32_t*>(code->GetBufferPointer()), &vs), D3D_OK);
+    code->Release();
+    held.push_back(vs);
+    D3DXMATRIX toTarget{}, identity{};
+    toTarget.m[0][0] = 2.0f;
+    toTarget.m[1][1] = -2.0f;
+    toTarget.m[2][2] = 1.0f;
+    toTarget.m[3][0] = -1.0f;
+    toTarget.m[3][1] = 1.0f;
+    toTarget.m[3][3] = 1.0f;
+    for (int i = 0; i < 4; ++i)
+        identity.m[i][i] = 1.0f;
+    const D3DXVECTOR4 sunDown{0.0f, 0.0f, -1.0f, 1.0f};
+    EXPECT_EQ(table->SetMatrix(device, table->GetConstantByName(nullptr, "worldViewProjection"), &toTarget), D3D_OK);
+    EXPECT_EQ(table->SetMatrix(device, table->GetConstantByName(nullptr, "worldMatrix"), &identity), D3D_OK);
+    EXPECT_EQ(table->SetVector(device, table->GetConstantByName(nullptr, "sunDirection"), &sunDown), D3D_OK);
+    table->Release();
+    ASSERT_EQ(D3DXCompileShader(pixelText.c_str(), uint32_t(pixelText.size()), nullptr, nullptr, "main", "ps_2_0", 0,
+                                &code, nullptr, nullptr),
+              S_OK);
+    IDirect3DPixelShader9* ps = nullptr;
+    EXPECT_EQ(device->CreatePixelShader(static_cast<const uint32_t*>(code->GetBufferPointer()), &ps), D3D_OK);
+    code->Release();
+    held.push_back(ps);
+
+    struct cLitVertex
+    {
+        float x, y, z, w;
+        float nx, ny, nz;
+        uint32_t colour;
+        float u, v;
+    };
+    // Two quads as triangle lists: the left half (x 0 .. 0.5) facing up, the right half facing +x.
+    std::vector<cLitVertex> vertices;
+    for (int half = 0; half < 2; ++half)
+    {
+        const float x0 = 0.5f * float(half), x1 = x0 + 0.5f;
+        const float n[3] = {half ? 1.0f : 0.0f, 0.0f, half ? 0.0f : 1.0f};
+        const float corners[6][2] = {{x0, 0}, {x1, 0}, {x0, 1}, {x1, 0}, {x1, 1}, {x0, 1}};
+        for (const auto& c : corners)
+            vertices.push_back({c[0], c[1], 0.5f, 1, n[0], n[1], n[2], 0xFF808080u, 0, 0});
+    }
+    const D3DVERTEXELEMENT9 elements[] = {
+        {0, 0, D3DDECLTYPE_FLOAT4, 0, D3DDECLUSAGE_POSITION, 0},
+        {0, 16, D3DDECLTYPE_FLOAT3, 0, D3DDECLUSAGE_NORMAL, 0},
+        {0, 28, D3DDECLTYPE_D3DCOLOR, 0, D3DDECLUSAGE_COLOR, 0},
+        {0, 32, D3DDECLTYPE_FLOAT2, 0, D3DDECLUSAGE_TEXCOORD, 0},
+        {0xFF, 0, D3DDECLTYPE_UNUSED, 0, 0, 0},
+    };
+    IDirect3DVertexDeclaration9* declaration = nullptr;
+    ASSERT_EQ(device->CreateVertexDeclaration(elements, &declaration), D3D_OK);
+    held.push_back(declaration);
+    const uint32_t bytes = uint32_t(vertices.size() * sizeof(cLitVertex));
+    IDirect3DVertexBuffer9* vb = nullptr;
+    ASSERT_EQ(device->CreateVertexBuffer(bytes, 0, 0, D3DPOOL_MANAGED, &vb, nullptr), D3D_OK);
+    held.push_back(vb);
+    void* data = nullptr;
+    ASSERT_EQ(vb->Lock(0, 0, &data, 0), D3D_OK);
+    std::memcpy(data, vertices.data(), bytes);
+    vb->Unlock();
+
+    device->SetVertexDeclaration(declaration);
+    device->SetVertexShader(vs);
+    device->SetPixelShader(ps);
+    device->SetRenderState(D3DRS_CULLMODE, 1); // none
+    device->SetRenderState(D3DRS_ZENABLE, 0);
+    device->SetStreamSource(0, vb, 0, sizeof(cLitVertex));
+    EXPECT_EQ(device->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF000000u, 1.0f, 0), D3D_OK);
+    ASSERT_EQ(device->BeginScene(), D3D_OK);
+    EXPECT_EQ(device->DrawPrimitive(D3DPT_TRIANGLELIST, 0, 4), D3D_OK);
+    ASSERT_EQ(device->EndScene(), D3D_OK);
+    device->SetStreamSource(0, nullptr, 0, 0);
+
+    const uint32_t ground = 0xFFA8A6A6u, wall = 0xFF2F333Fu;
+    IDirect3DSurface9* back = nullptr;
+    ASSERT_EQ(device->GetRenderTarget(0, &back), D3D_OK);
+    D3DLOCKED_RECT locked{};
+    ASSERT_EQ(back->LockRect(&locked, nullptr, D3DLOCK_READONLY), D3D_OK);
+    for (uint32_t y = 0; y < kSize; ++y)
+        for (uint32_t x = 0; x < kSize; ++x)
+        {
+            uint32_t got = 0;
+            std::memcpy(&got, static_cast<const uint8_t*>(locked.pBits) + y * locked.Pitch + x * 4, 4);
+            const uint32_t want = x < kSize / 2 ? ground : wall;
+            for (int shift = 0; shift < 32; shift += 8)
+                EXPECT_LE(std::abs(int((got >> shift) & 0xFF) - int((want >> shift) & 0xFF)), 1)
+                    << x << "," << y << " channel " << shift / 8 << ": " << std::hex << got << " want " << want;
+        }
+    back->UnlockRect();
+    back->Release();
+
+    device->SetVertexShader(nullptr);
+    device->SetPixelShader(nullptr);
+    device->SetVertexDeclaration(nullptr);
+    for (IUnknown9* o : held)
+        o->Release();
+    EXPECT_EQ(device->Release(), 0u);
+    d3d->Release();
+}
+
 TEST_F(DefaultShaderFragmentsTest, PreparingMakesEachPassShaderOnce)
 {
     cStatelessSelector selector;
