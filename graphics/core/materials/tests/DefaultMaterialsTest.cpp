@@ -617,12 +617,15 @@ TEST_F(DefaultShaderFragmentsTest, TheTexturedVertexColourShaderDrawsItsPixelsTh
 }
 
 // The lit vertex-colour shader (0x104, no texture) on a device of the Vulkan back end, under a
-// sun straight down: the left half is ground facing up (the whole sun and the whole sky), the
-// right half a wall facing +x (no sun, half the sky). Each pixel is (ambient + sky x s + sun x
-// d) times the vertex colour 0xFF808080, with the shader's constants ambient (0.28, 0.30,
-// 0.36), sky (0.18, 0.20, 0.26) and sun (0.85, 0.80, 0.68): worked out in Python, the ground
-// (168, 166, 166), the wall (47, 51, 63), the lit face brighter by 100 or more in every channel.
-TEST_F(DefaultShaderFragmentsTest, TheLitShaderLightsTheFaceTowardsTheSunAboveTheFaceTurnedAway)
+// sun straight down and a point light far out along +x: the left half is ground facing up
+// (the whole sun and the whole sky; the light lies level with it, so none of it), the right
+// half a wall facing +x (no sun, half the sky, and the point light). Each pixel is (ambient +
+// sky x s + sun x d + light colour x reach^2 x (n . l)) times the vertex colour 0xFF808080,
+// with the shader's constants ambient (0.28, 0.30, 0.36), sky (0.18, 0.20, 0.26) and sun (0.85,
+// 0.80, 0.68), the light (0.5, 0.25, 0) of power 1 at (101, 0.5, 0.5) reaching 1000: worked out
+// in Python, the ground (168, 166, 166), the wall (99, 77, 63) (its corners within 0.06 of
+// each other), the face towards the sun brighter by 69 or more in every channel.
+TEST_F(DefaultShaderFragmentsTest, TheLitShaderLightsFacesByTheSunTheSkyAndThePointLight)
 {
     std::vector<const cFragmentUniform*> uniforms;
     std::vector<uint32_t> registers;
@@ -670,9 +673,12 @@ TEST_F(DefaultShaderFragmentsTest, TheLitShaderLightsTheFaceTowardsTheSunAboveTh
     for (int i = 0; i < 4; ++i)
         identity.m[i][i] = 1.0f;
     const D3DXVECTOR4 sunDown{0.0f, 0.0f, -1.0f, 1.0f};
+    // The light record's first 16 floats: colour and type 1, diffuse power, position and radius.
+    const float pointLight[16] = {0.5f, 0.25f, 0.0f, 1.0f, 1.0f, 0, 0, 0, 101.0f, 0.5f, 0.5f, 1000.0f, 0, 0, 0, 0};
     EXPECT_EQ(table->SetMatrix(device, table->GetConstantByName(nullptr, "worldViewProjection"), &toTarget), D3D_OK);
     EXPECT_EQ(table->SetMatrix(device, table->GetConstantByName(nullptr, "worldMatrix"), &identity), D3D_OK);
     EXPECT_EQ(table->SetVector(device, table->GetConstantByName(nullptr, "sunDirection"), &sunDown), D3D_OK);
+    EXPECT_EQ(table->SetFloatArray(device, table->GetConstantByName(nullptr, "localLight"), pointLight, 16), D3D_OK);
     table->Release();
     ASSERT_EQ(D3DXCompileShader(pixelText.c_str(), uint32_t(pixelText.size()), nullptr, nullptr, "main", "ps_2_0", 0,
                                 &code, nullptr, nullptr),
@@ -730,7 +736,7 @@ TEST_F(DefaultShaderFragmentsTest, TheLitShaderLightsTheFaceTowardsTheSunAboveTh
     ASSERT_EQ(device->EndScene(), D3D_OK);
     device->SetStreamSource(0, nullptr, 0, 0);
 
-    const uint32_t ground = 0xFFA8A6A6u, wall = 0xFF2F333Fu;
+    const uint32_t ground = 0xFFA8A6A6u, wall = 0xFF634D3Fu;
     IDirect3DSurface9* back = nullptr;
     ASSERT_EQ(device->GetRenderTarget(0, &back), D3D_OK);
     D3DLOCKED_RECT locked{};
