@@ -419,6 +419,25 @@ TEST_F(LevelGraphicsTest, TheShrinesPillarsAreModelsOfTheModelRendererAndItsScre
     EXPECT_FLOAT_EQ(sphere[2], 0.0f);
     EXPECT_FLOAT_EQ(sphere[3], 0.5f * std::sqrt(3.0f)) << "half the diagonal of the halved box";
 
+    // The level's solid parts stand where the level's collision has them: placed at (2, -8, 0)
+    // of the shrine, at the level's origin, unscaled; their box is the floor's 40 x 40 up to
+    // the wall's 3 m, so the sphere is centred at (0, 0, 1.5) with half the diagonal of
+    // 40 x 40 x 3 as its radius (sqrt(20^2 + 20^2 + 1.5^2) = 28.324, worked out by hand).
+    void* solid = mHub->GetAttachment(record.mAttachments[4])->mObject;
+    auto* levelModel = static_cast<cModel*>(solid);
+    ASSERT_NE(levelModel, nullptr);
+    EXPECT_EQ(models->GetModelResource(levelModel), resources->Asset("SampleLevel"));
+    const Transform& placed = models->GetModelTransform(levelModel);
+    EXPECT_EQ(placed.mPosition[0], 0.0f);
+    EXPECT_EQ(placed.mPosition[1], 0.0f);
+    EXPECT_EQ(placed.mPosition[2], 0.0f);
+    EXPECT_EQ(placed.mScale, 1.0f);
+    ASSERT_TRUE(objects->GetRendererModelSphere(solid, sphere));
+    EXPECT_FLOAT_EQ(sphere[0], 0.0f);
+    EXPECT_FLOAT_EQ(sphere[1], 0.0f);
+    EXPECT_FLOAT_EQ(sphere[2], 1.5f);
+    EXPECT_NEAR(sphere[3], 28.3244f, 1e-3f);
+
     // The waver plays its clip on the hub's simulation clock: at 0 s it stands in its bind pose
     // (every palette entry the identity), half a second (frame 15 of 30) later its root is
     // halfway to (3, 0, 0).
