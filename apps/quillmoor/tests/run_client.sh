@@ -152,9 +152,9 @@ grep -q "Flash renderer: the game's own, bound (8 declarations, 8 vertex and 19 
   fail "the Flash renderer did not draw: $(grep "Flash renderer" "$work/first.log")"
 # The default material set holds the program's own 10 materials (the game's highlight, handle
 # overdraw, fog and path arrow among them), the effects renderer's 17 (15 particle kinds,
-# "GenericStatic" and the default cube's), the skin paint's 29 and the bake manager's 22 pass
-# materials.
-grep -q "material manager: materials of set 0 loaded, 78 materials" "$work/first.log" ||
+# "GenericStatic" and the default cube's), the 6 lit ones of the level's models, the skin
+# paint's 29 and the bake manager's 22 pass materials.
+grep -q "material manager: materials of set 0 loaded, 84 materials" "$work/first.log" ||
   fail "the default material set was not loaded whole: $(grep "material manager" "$work/first.log")"
 # The model data factory is registered and reads the sample creature in both its forms.
 grep -q "model data factory: registered, 8 types" "$work/first.log" &&
@@ -483,7 +483,9 @@ grep -q "frame 3 written to $work/frame.png" "$work/capture.log" || fail "no fra
 pngcheck -q "$work/frame.png" >/dev/null || fail "the captured frame is not a valid PNG"
 # The first frame shows the title screen drawn by the UI renderer: the 1024 x 768 picture
 # (0xFF202830) fitted to the 638 x 458 screen is 610.7 wide from x = 13 (floor of 13.7), on the
-# black screen window; by the fifth frame the second UI render has hidden it.
+# black screen window; by the fifth frame the second UI render has hidden it, and the scene's
+# background shows: no camera gives one yet, so the pipeline's pale sky (0.55, 0.66, 0.78),
+# packed (140, 168, 199).
 for f in 1 5; do
   "$exe" "${args[@]}" -multipleInstances "-capturePng:$work/ui$f.png" "-captureFrame:$f" 2>"$work/ui$f.log" &
   ui=$!
@@ -495,7 +497,7 @@ pixels=$(python3 "$(dirname "$0")/png_pixels.py" "$work/ui1.png" 12,229 14,229 3
 [ "$pixels" = "$(printf '12,229 000000\n14,229 202830\n319,229 202830\n319,5 202830\n625,229 000000')" ] ||
   fail "the title screen is not drawn as laid out: $pixels"
 pixels=$(python3 "$(dirname "$0")/png_pixels.py" "$work/ui5.png" 319,229 2>&1)
-[ "$pixels" = "319,229 000000" ] || fail "the title screen still shows at frame 5: $pixels"
+[ "$pixels" = "319,229 8ca8c7" ] || fail "the title screen still shows at frame 5: $pixels"
 "$exe" "${args[@]}" -multipleInstances -renderer:record 2>"$work/record.log" &
 record=$!
 wait_started "$work/record.log" || fail "the recording run did not start"
