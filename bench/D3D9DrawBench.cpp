@@ -1,6 +1,7 @@
 // Frames of textured, lit model draws through the Direct3D 9 layer: on the Vulkan back end
 // (lavapipe where there is no graphics card) beside the recording back end, with the pipeline
 // cache's hit rate; and the device's memory over many frames.
+#include "bench/BenchD3D9Device.h"
 #include "compat/d3d9/D3D9Control.h"
 #include "compat/d3d9/d3d9.h"
 #include "compat/d3dx9/d3dx9.h"
@@ -55,17 +56,8 @@ struct Scene
 
     bool Open(eRenderer renderer, uint32_t width = 640, uint32_t height = 480)
     {
-        compat::d3d9::ResetConfig();
-        compat::d3d9::GetConfig().renderer = renderer;
-        d3d = Direct3DCreate9(D3D_SDK_VERSION);
-        D3DPRESENT_PARAMETERS pp{};
-        pp.BackBufferWidth = width;
-        pp.BackBufferHeight = height;
-        pp.BackBufferFormat = D3DFMT_X8R8G8B8;
-        pp.Windowed = 1;
-        pp.EnableAutoDepthStencil = 1;
-        pp.AutoDepthStencilFormat = D3DFMT_D24S8;
-        if (!d3d || Failed(d3d->CreateDevice(0, D3DDEVTYPE_HAL, nullptr, 0, &pp, &device)))
+        device = BenchD3D9::OpenDevice(renderer, width, height, d3d);
+        if (!device)
             return false;
         std::vector<Vertex> v;
         const int rings = 8, segments = 12;
@@ -108,21 +100,9 @@ struct Scene
             {0xFF, 0, D3DDECLTYPE_UNUSED, 0, 0, 0},
         };
         device->CreateVertexDeclaration(elements, &declaration);
-        for (int stage = 0; stage < 2; ++stage) {
-            const char* text = stage == 0 ? kVertex : kPixel;
-            ID3DXBuffer* code = nullptr;
-            if (D3DXCompileShader(text, uint32_t(std::strlen(text)), nullptr, nullptr, "main",
-                                  stage == 0 ? "vs_3_0" : "ps_3_0", 0, &code, nullptr, nullptr) != S_OK)
-                return false;
-            const auto* words = static_cast<const uint32_t*>(code->GetBufferPointer());
-            const HRESULT hr = stage == 0 ? device->CreateVertexShader(words, &vs) : device->CreatePixelShader(words, &ps);
-            code->Release();
-            if (Failed(hr))
-                return false;
-        }
+        if (!BenchD3D9::UseShaders(device, kVertex, kPixel, vs, ps))
+            return false;
         device->SetVertexDeclaration(declaration);
-        device->SetVertexShader(vs);
-        device->SetPixelShader(ps);
         device->SetTexture(0, texture);
         device->SetSamplerState(0, D3DSAMP_MAGFILTER, D3DTEXF_LINEAR);
         device->SetSamplerState(0, D3DSAMP_MINFILTER, D3DTEXF_LINEAR);
@@ -154,17 +134,7 @@ struct Scene
         device->Present(nullptr, nullptr, nullptr, nullptr);
     }
 
-    void Close()
-    {
-        for (IUnknown9* o : std::initializer_list<IUnknown9*>{vb, ib, texture, declaration, vs, ps})
-            if (o)
-                o->Release();
-        if (device)
-            device->Release();
-        if (d3d)
-            d3d->Release();
-        compat::d3d9::ResetConfig();
-    }
+    void Close() { BenchD3D9::Close({vb, ib, texture, declaration, vs, ps}, device, d3d); }
 };
 
 long ResidentKilobytes()

@@ -179,6 +179,16 @@ uint32_t cAppFramework::JobThreadCount(uint32_t processors, const CommandLine& c
     return count;
 }
 
+uint32_t cAppFramework::MainThreadClasses(uint32_t jobThreads, bool noBackground)
+{
+    uint32_t classes = kMainQueueClasses;
+    if (jobThreads == 0)
+        classes |= kJobClassGeneral;
+    if (noBackground)
+        classes |= kJobClassWorker;
+    return classes;
+}
+
 bool cAppFramework::StartCore(CommandLine& commandLine)
 {
     AppLog("framework: core start-up");
@@ -214,9 +224,15 @@ bool cAppFramework::StartCore(CommandLine& commandLine)
         AppLog("job manager: start failed");
         return false;
     }
-    mMainThreadQueue = jobManager->CreateThread(kMainQueueClasses, false, -1);
+    // The dedicated worker runs the class-4 jobs: the resource loads of asynchronous requests
+    // and the graphics factory's record reads. Without it those jobs would find no thread and
+    // be cancelled at once.
+    const bool noBackground = Switches::Has(commandLine, Switches::kNoBackground);
+    if (!noBackground)
+        jobManager->CreateThread(kJobClassWorker, true, -1);
+    mMainThreadQueue = jobManager->CreateThread(MainThreadClasses(count, noBackground), false, -1);
     SetJobManager(jobManager);
-    AppLog("job manager: %u job threads", count);
+    AppLog("job manager: %u job threads%s", count, noBackground ? "" : " and the loading worker");
 
     mMessageServer = GetMessageManager();
     if (!mMessageServer) {

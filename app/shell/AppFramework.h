@@ -128,6 +128,10 @@ public:
     // The job threads' priority: below normal (-1) on a single processor, else normal (0);
     // the switch jobPriority gives another in decimal.
     static int32_t JobThreadPriority(uint32_t processors, const CommandLine& commandLine);
+    // The job classes the main thread's record serves: its own two, the general jobs too when
+    // there are no job threads, and the class-4 jobs (resource loading) when no background
+    // worker runs them.
+    static uint32_t MainThreadClasses(uint32_t jobThreads, bool noBackground);
     int32_t GetJobThreadPriority() const { return mJobThreadPriority; }
     cPropertyList* GetPreferences() const { return mPreferences; }
 

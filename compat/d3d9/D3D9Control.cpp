@@ -230,6 +230,12 @@ PipelineCounts PipelineCountsOf(IDirect3DDevice9* device)
     return {s.pipelineLookups, s.pipelinesMade};
 }
 
+size_t VulkanImageCount(IDirect3DDevice9* device)
+{
+    const cVulkanRenderer* r = static_cast<cDevice*>(device)->mVulkan;
+    return r ? size_t(r->Stats().images) : 0;
+}
+
 void SetPresentHook(PresentHook hook, void* user)
 {
     G().config.presentHook = hook;

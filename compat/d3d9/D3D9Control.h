@@ -202,6 +202,8 @@ struct PipelineCounts
     uint64_t made = 0;
 };
 PipelineCounts PipelineCountsOf(IDirect3DDevice9* device);
+// Images a Vulkan device holds for its objects (0 on the recording back end).
+size_t VulkanImageCount(IDirect3DDevice9* device);
 
 // Number of live objects of the device (textures, surfaces, buffers, declarations, shaders,
 // queries).

@@ -532,7 +532,9 @@ HRESULT cDevice::Reset(D3DPRESENT_PARAMETERS* parameters)
     UnbindAll();
     for (cSurface** implicit : {&mBackBuffer, &mAutoDepth}) {
         if (*implicit) {
-            mLive.erase(*implicit);
+            // The back end forgets the surface's image as well: the new surface may be made at
+            // the old one's address and must not find the old image, of the old size.
+            Forget(*implicit);
             (*implicit)->mDevice = nullptr;
             (*implicit)->InternalRelease();
             *implicit = nullptr;

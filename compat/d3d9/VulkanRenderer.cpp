@@ -2061,7 +2061,9 @@ cVulkanRenderer::~cVulkanRenderer()
 RendererStats cVulkanRenderer::Stats() const
 {
     std::lock_guard<std::recursive_mutex> hold(m->lock);
-    return m->stats;
+    RendererStats stats = m->stats;
+    stats.images = m->images.size();
+    return stats;
 }
 
 uint32_t cVulkanRenderer::NewOcclusion()

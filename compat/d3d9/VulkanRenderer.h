@@ -22,6 +22,7 @@ struct RendererStats
     uint64_t pipelineLookups = 0;
     uint64_t pipelinesMade = 0;
     uint64_t submits = 0;
+    uint64_t images = 0; // images the renderer holds for the device's objects now
 };
 
 class cVulkanRenderer

@@ -81,6 +81,32 @@ TEST_F(VertexBufferTest, LockFlagsFollowTheModeAndUsage)
     EXPECT_EQ(CallsNamed("VB.Unlock").size(), 4u);
 }
 
+// Two ranges of one shared buffer: each lock reaches its own range (the second begins at
+// vertex 10, byte 200, with a stride of 20), size 0 to its end, nothing past it.
+TEST_F(VertexBufferTest, LocksCountFromTheRecordsOwnRange)
+{
+    VertexBuffer a{}, b{};
+    ASSERT_EQ(VertexBuffer::Init(&a, mDeclaration, 10, 0), &a);
+    ASSERT_EQ(VertexBuffer::Init(&b, mDeclaration, 5, 0), &b);
+    ASSERT_EQ(a.D3DBuffer(), b.D3DBuffer());
+    ASSERT_EQ(b.first, 10u);
+    auto* second = static_cast<uint8_t*>(b.Lock(kBufferWrite, 20, 40));
+    ASSERT_NE(second, nullptr);
+    EXPECT_EQ(CallsNamed("VB.Lock").back().args[1], 220u) << "byte offset inside the shared buffer";
+    EXPECT_EQ(CallsNamed("VB.Lock").back().args[2], 40u);
+    std::memset(second, 0x5A, 40);
+    b.Unlock();
+    auto* first = static_cast<uint8_t*>(a.Lock(kBufferRead, 0, 0));
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(CallsNamed("VB.Lock").back().args[2], 200u) << "size 0: the whole range";
+    EXPECT_EQ(first[199], 0u) << "the second range's bytes did not land in the first";
+    a.Unlock();
+    EXPECT_EQ(b.Lock(kBufferWrite, 80, 40), nullptr) << "past the end of the range";
+    EXPECT_EQ(b.Lock(kBufferWrite, 101, 0), nullptr);
+    a.Release();
+    b.Release();
+}
+
 TEST_F(VertexBufferTest, ReleasingUnbindsEveryStreamHoldingTheBuffer)
 {
     VertexBuffer v{};

@@ -1,5 +1,6 @@
 // make_game_graphics <data folder>: writes the sample game graphics into
-// <data folder>/Graphics/SampleGraphics.package (group "SampleGraphics"):
+// <data folder>/SampleGraphics.package (group "SampleGraphics"), beside the data folder's other
+// packages, which the client opens at start-up (it does not look into sub-folders):
 //   "SampleBox"   a relocatable game model (0x72047DE2): a box with two materials (one with two
 //                 textures and four custom floats), two draw groups, two named values and a
 //                 collision tree of three nodes;
@@ -7,8 +8,15 @@
 //                 and one clip "wave" (id 11, 30 frames): the root moves from (0, 0, 0) to
 //                 (3, 0, 0), the middle node turns from 0 to 90 degrees about z;
 //   "SampleTiles" a 64 x 64 DXT1 DDS texture (0x17952E6C) with its seven mip levels;
-//   "SampleRoom"  a geometry text (0x268CF698): a floor and a wall of two shop materials.
+//   "SampleRoom"  a geometry text (0x268CF698): a floor and a wall of two shop materials;
+//   "SampleLevel" a relocatable game model of the sample level's solid parts, where its
+//                 collision has them: the 40 x 40 floor painted in 2 m tiles, the wall across
+//                 y = 5 with its doorway, the three box obstacles and the ramp; lit and vertex
+//                 coloured (materials LevelGround, LevelWall and LevelProp), in level
+//                 coordinates (z up).
 // Each is read back with the game's readers before the package is written.
+#include "tools/make_game_graphics/SampleLevelMesh.h"
+
 #include "app/shell/DefaultData.h"
 
 #include "Core/AxlKernel/io/MemoryStream.h"
@@ -22,6 +30,7 @@
 #include "graphics/renderers/resources/GeometryImport.h"
 #include "platform/src/graphics/core/device/target/dx9/DeviceLifetime.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -191,6 +200,67 @@ std::vector<uint8_t> SampleModel(bool waver)
     return a.Image();
 }
 
+void BoxAt(Area& a, uint32_t at, const float low[3], const float high[3])
+{
+    for (int i = 0; i < 3; ++i) {
+        a.Float(at + 4 * uint32_t(i), (low[i] + high[i]) / 2);
+        a.Float(at + 16 + 4 * uint32_t(i), (high[i] - low[i]) / 2);
+    }
+}
+
+std::vector<uint8_t> SampleLevelModel()
+{
+    const cLevelMesh m = SampleLevelMesh();
+
+    Area a;
+    const char* names[3] = {"LevelGround", "LevelWall", "LevelProp"};
+    const uint32_t materials = a.Zeros(44 * 3);
+    for (uint32_t i = 0; i < 3; ++i)
+        a.Ref(materials + 44 * i, a.Text(names[i]));
+    // Position, normal, colour (D3DCOLOR) and one texture coordinate.
+    const uint8_t elements[] = {0, 0, 0, 0, 2, 0, 0, 0, 0, 0, 0, 0, 2, 0, 1, 0, 0, 0, 0, 0, 4, 0, 5, 0,
+                                0, 0, 0, 0, 1, 0, 4, 0, 0xFF, 0, 0, 0, 17, 0, 0, 0};
+    std::vector<uint16_t> indices;
+    uint32_t firsts[3], counts[3];
+    for (uint32_t i = 0; i < 3; ++i) {
+        firsts[i] = uint32_t(indices.size());
+        counts[i] = uint32_t(m.mIndices[i].size());
+        indices.insert(indices.end(), m.mIndices[i].begin(), m.mIndices[i].end());
+    }
+    const uint32_t mesh = a.Zeros(68);
+    BoxAt(a, mesh, m.mLow, m.mHigh);
+    a.Ref(mesh + 32, a.Text("SampleLevelMesh"));
+    a.Ref(mesh + 48, a.Add(elements, sizeof elements));
+    a.Ref(mesh + 52, a.Add(m.mVertices.data(), m.mVertices.size() * sizeof(cLevelMesh::Vertex)));
+    a.Ref(mesh + 56, a.Add(indices.data(), indices.size() * 2, 2));
+    a.Word(mesh + 60, uint32_t(m.mVertices.size()));
+    a.Word(mesh + 64, uint32_t(indices.size()));
+
+    const uint32_t group = a.Zeros(44);
+    BoxAt(a, group, m.mLow, m.mHigh);
+    const uint32_t items = a.Zeros(44 * 3);
+    for (uint32_t i = 0; i < 3; ++i) {
+        BoxAt(a, items + 44 * i, m.mLow, m.mHigh);
+        a.Word(items + 44 * i + 32, i);
+        a.Word(items + 44 * i + 36, firsts[i]);
+        a.Word(items + 44 * i + 40, counts[i]);
+    }
+    a.Word(group + 36, 3);
+    a.Ref(group + 40, items);
+
+    const uint32_t model = a.Zeros(76);
+    BoxAt(a, model, m.mLow, m.mHigh);
+    a.Ref(model + 32, a.Text("SampleLevel"));
+    a.Word(model + 40, 3);
+    a.Ref(model + 44, materials);
+    a.Word(model + 48, 1);
+    a.Ref(model + 52, mesh);
+    a.Word(model + 56, 1);
+    a.Ref(model + 60, group);
+    a.Ref(0, model);
+    return a.Image();
+}
+
 // 64 x 64 DXT1 with its seven levels: each level's blocks one colour of its own.
 std::vector<uint8_t> SampleTexture()
 {
@@ -234,7 +304,7 @@ std::string SampleRoom()
 
 // Reads the four back with the game's readers on the headless device.
 bool ReadBack(const std::vector<uint8_t>& model, const std::vector<uint8_t>& waver, const std::vector<uint8_t>& texture,
-              const std::string& room, std::string& error)
+              const std::string& room, const std::vector<uint8_t>& level, std::string& error)
 {
     compat::d3d9::ResetConfig();
     if (tz::graphics::Initialize() != 1) {
@@ -256,6 +326,14 @@ bool ReadBack(const std::vector<uint8_t>& model, const std::vector<uint8_t>& wav
         ok = false;
     }
     asset->Release();
+    auto* scenery = new cGameModelAsset;
+    scenery->AddRef();
+    if (ok && (!GameModelReader::ReadGameModelImage(level.data(), level.size(), *scenery, {}) || !scenery->mModel ||
+               scenery->mModel->mTotalItemCount != 3)) {
+        error = "the sample level model does not read back";
+        ok = false;
+    }
+    scenery->Release();
     auto* waving = new cGameModelAsset;
     waving->AddRef();
     if (ok && (!GameModelReader::ReadGameModelImage(waver.data(), waver.size(), *waving, {}) || !waving->mModel ||
@@ -311,18 +389,20 @@ int main(int argc, char** argv)
     const std::vector<uint8_t> waver = SampleModel(true);
     const std::vector<uint8_t> texture = SampleTexture();
     const std::string room = SampleRoom();
+    const std::vector<uint8_t> level = SampleLevelModel();
     std::string error;
-    if (!ReadBack(model, waver, texture, room, error)) {
+    if (!ReadBack(model, waver, texture, room, level, error)) {
         std::fprintf(stderr, "make_game_graphics: %s\n", error.c_str());
         return 1;
     }
     const fs::path folder = fs::path(argv[1]) / "Graphics";
     std::error_code code;
     fs::create_directories(folder, code);
-    const fs::path files[4] = {folder / "SampleBox.bmdl", folder / "SampleTiles.dds", folder / "SampleRoom.geo",
-                               folder / "SampleWaver.bmdl"};
+    const fs::path files[5] = {folder / "SampleBox.bmdl", folder / "SampleTiles.dds", folder / "SampleRoom.geo",
+                               folder / "SampleWaver.bmdl", folder / "SampleLevel.bmdl"};
     if (!WriteFile(files[0], model.data(), model.size()) || !WriteFile(files[1], texture.data(), texture.size()) ||
-        !WriteFile(files[2], room.data(), room.size()) || !WriteFile(files[3], waver.data(), waver.size())) {
+        !WriteFile(files[2], room.data(), room.size()) || !WriteFile(files[3], waver.data(), waver.size()) ||
+        !WriteFile(files[4], level.data(), level.size())) {
         std::fprintf(stderr, "make_game_graphics: cannot write into %s\n", folder.string().c_str());
         return 1;
     }
@@ -330,10 +410,13 @@ int main(int argc, char** argv)
     const std::vector<cPackedFile> packed = {{files[0].string(), Hash("SampleBox"), kModelType, group},
                                              {files[1].string(), Hash("SampleTiles"), kDdsType, group},
                                              {files[2].string(), Hash("SampleRoom"), kGeometryType, group},
-                                             {files[3].string(), Hash("SampleWaver"), kModelType, group}};
-    const bool built = BuildFilePackage(packed, (folder / "SampleGraphics.package").string(), error);
+                                             {files[3].string(), Hash("SampleWaver"), kModelType, group},
+                                             {files[4].string(), Hash("SampleLevel"), kModelType, group}};
+    const bool built = BuildFilePackage(packed, (fs::path(argv[1]) / "SampleGraphics.package").string(), error);
     for (const fs::path& file : files)
         fs::remove(file, code);
+    fs::remove(folder / "SampleGraphics.package", code); // where earlier builds wrote it
+    fs::remove(folder, code);                            // only when empty
     if (!built) {
         std::fprintf(stderr, "make_game_graphics: %s\n", error.c_str());
         return 1;

@@ -81,6 +81,16 @@ TEST_F(AppFrameworkTest, JobThreadCounts)
     }
 }
 
+// The main thread serves classes 1 and 2; with no job threads the general class (bit 31) too,
+// and the loading class 4 when no background worker runs.
+TEST_F(AppFrameworkTest, MainThreadClassesCoverWhatNoThreadRuns)
+{
+    EXPECT_EQ(cAppFramework::MainThreadClasses(3, false), 0x00000003u);
+    EXPECT_EQ(cAppFramework::MainThreadClasses(0, false), 0x80000003u);
+    EXPECT_EQ(cAppFramework::MainThreadClasses(0, true), 0x80000007u);
+    EXPECT_EQ(cAppFramework::MainThreadClasses(2, true), 0x00000007u);
+}
+
 TEST_F(AppFrameworkTest, JobThreadPriorities)
 {
     struct Case

@@ -639,16 +639,17 @@ TEST_F(AppStartupTest, StartUpLoadsTheDefaultMaterialPackageWithoutAnAlert)
     // "generic2D": FNV-1 of the lower-case name, worked out in Python.
     EXPECT_TRUE(materials->IsMaterialLoaded(0x4FCC7432u));
     EXPECT_TRUE(Logged("material manager: materials of set 0 loaded"));
-    // The default data's two generated shaders, through the real fragment selector before any
-    // draw (no texture bound): vertex lists 1 2 3 and 1 3, pixel lists 1 and 3.
-    EXPECT_TRUE(Logged("shader generator: 3 vertex and 4 pixel fragments, 4 shaders generated for the 2 generated "
+    // The default data's four generated shaders, through the real fragment selector before
+    // any draw (no texture bound): vertex lists 1 2 3, 1 3, 1 4 3 and 1 4 5 3, pixel lists 1
+    // and 3 (the lit shaders' pixel list is 1 again).
+    EXPECT_TRUE(Logged("shader generator: 5 vertex and 4 pixel fragments, 6 shaders generated for the 4 generated "
                        "shaders"));
     const Materials::cShaderGenerator& generator = materials->GetGenerator();
     ASSERT_EQ(generator.mPixelCache.mEntries.size(), 2u);
     EXPECT_EQ(generator.mPixelCache.mEntries[0].mKey[0], 1u);
     EXPECT_EQ(generator.mPixelCache.mEntries[1].mKey[0], 3u);
     EXPECT_EQ(generator.mPixelCache.mEntries[1].mKey[1], 0u);
-    EXPECT_EQ(generator.mVertexCache.mEntries.size(), 2u);
+    EXPECT_EQ(generator.mVertexCache.mEntries.size(), 4u);
     app.Shutdown();
     EXPECT_EQ(GetMaterialManager(), nullptr);
 }

@@ -156,9 +156,9 @@ grep -q "Flash renderer: the game's own, bound (8 declarations, 8 vertex and 19 
   fail "the Flash renderer did not draw: $(grep "Flash renderer" "$work/first.log")"
 # The default material set holds the program's own 10 materials (the game's highlight, handle
 # overdraw, fog and path arrow among them), the effects renderer's 17 (15 particle kinds,
-# "GenericStatic" and the default cube's), the skin paint's 29 and the bake manager's 22 pass
-# materials.
-grep -q "material manager: materials of set 0 loaded, 78 materials" "$work/first.log" ||
+# "GenericStatic" and the default cube's), the 6 lit ones of the level's models, the skin
+# paint's 29 and the bake manager's 22 pass materials.
+grep -q "material manager: materials of set 0 loaded, 84 materials" "$work/first.log" ||
   fail "the default material set was not loaded whole: $(grep "material manager" "$work/first.log")"
 # The model data factory is registered and reads the sample creature in both its forms.
 grep -q "model data factory: registered, 8 types" "$work/first.log" &&
@@ -572,7 +572,8 @@ pngcheck -q "$work/frame.png" >/dev/null || fail "the captured frame is not a va
 # The first frame shows the title screen drawn by the UI renderer: the 1024 x 768 picture
 # (0xFF202830) fitted to the 638 x 458 screen is 610.7 wide from x = 13 (floor of 13.7), on the
 # black screen window; by the fifth frame the second UI render has hidden it and the opening
-# movie plays in its place.
+# movie plays in its place (the pipeline's pale sky, where no camera gives a background, shows
+# around it once the movie has stopped).
 for f in 1 5; do
   "$exe" "${args[@]}" -multipleInstances "-capturePng:$work/ui$f.png" "-captureFrame:$f" 2>"$work/ui$f.log" &
   ui=$!

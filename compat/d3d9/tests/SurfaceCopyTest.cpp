@@ -148,6 +148,34 @@ TEST_P(SurfaceCopyTest, GetFrontBufferDataGivesThePresentedPictureWithAlpha)
     copy->Release();
 }
 
+// A reset to another size makes new implicit surfaces: their pixels are those drawn after the
+// reset at the new size, and the back end keeps no image of the old ones (the Vulkan device
+// holds as many images after each reset as after the first frame).
+TEST_P(SurfaceCopyTest, AResetToAnotherSizeLeavesNoImageOfTheOldBackBuffer)
+{
+    const auto frame = [this](D3DCOLOR colour) {
+        EXPECT_EQ(mDevice->Clear(0, nullptr, D3DCLEAR_TARGET, colour, 1.0f, 0), D3D_OK);
+        EXPECT_EQ(mDevice->Present(nullptr, nullptr, nullptr, nullptr), D3D_OK);
+    };
+    frame(0xFF102030u);
+    const size_t images = compat::d3d9::VulkanImageCount(mDevice);
+    for (uint32_t size : {16u, 8u, 16u})
+    {
+        D3DPRESENT_PARAMETERS pp{};
+        pp.BackBufferWidth = pp.BackBufferHeight = size;
+        pp.BackBufferFormat = D3DFMT_X8R8G8B8;
+        pp.Windowed = 1;
+        ASSERT_EQ(mDevice->Reset(&pp), D3D_OK) << size;
+        const D3DCOLOR colour = 0xFF000000u | size * 0x010203u;
+        frame(colour);
+        IDirect3DSurface9* back = nullptr;
+        ASSERT_EQ(mDevice->GetRenderTarget(0, &back), D3D_OK);
+        EXPECT_EQ(Read(back), std::vector<uint32_t>(size * size, colour)) << size;
+        back->Release();
+        EXPECT_EQ(compat::d3d9::VulkanImageCount(mDevice), images) << size;
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(BothBackEnds, SurfaceCopyTest, ::testing::Values(eRenderer::kRecord, eRenderer::kVulkan),
                          [](const auto& info) { return info.param == eRenderer::kRecord ? "Record" : "Vulkan"; });
 

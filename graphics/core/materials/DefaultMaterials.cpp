@@ -42,6 +42,13 @@ constexpr uint32_t kBlendZero = 1;
 constexpr uint32_t kBlendDestinationColour = 9;
 constexpr uint32_t kCompareGreater = 5;
 constexpr uint32_t kDepthTested = 0, kDepthInverted = 1, kDepthOff = 2;
+// The generated shader of lit models (the sun and the sky, modulated by a texture), whose
+// source is the default data's fragment text.
+constexpr uint32_t kLitModelShaderId = 0x103;
+// The lit shader times the vertex colour, for the level's painted geometry.
+constexpr uint32_t kLitColouredShaderId = 0x104;
+// The generated shader of textured geometry (white without a texture).
+constexpr uint32_t kTexturedShaderId = 0x102;
 // The effects renderer's default cube draws with the material of this id.
 constexpr uint32_t kEffectsCubeMaterialId = 0x9473A597;
 // The material the game gives the overdraw models of handles.
@@ -73,7 +80,15 @@ struct cDefaultMaterial
     std::vector<cStateSetting> mStates;
     uint32_t mId = 0;       // 0: FNV-1 of the lower-case name
     uint32_t mSamplers = 0; // texture stages 0 .. mSamplers - 1 are sampled
+    uint32_t mShader = 0;   // the shader (pipeline) id its state draws with; 0: none of its own
 };
+
+// Opaque lit geometry: depth tested and written, drawn from both sides (the level's meshes
+// are closed or seen from one side only).
+std::vector<cStateSetting> LitStates()
+{
+    return {{D3DRS_ZENABLE, 1}, {D3DRS_ZWRITEENABLE, 1}, {D3DRS_ALPHABLENDENABLE, 0}, {D3DRS_CULLMODE, kCullNone}};
+}
 
 // Blend operations.
 constexpr uint32_t kBlendOpAdd = 1, kBlendOpReverseSubtract = 3, kBlendOpMax = 5;
@@ -191,16 +206,22 @@ const std::vector<cDefaultMaterial>& DefaultMaterials()
         {"generic2D",
          {{D3DRS_ZENABLE, 0}, {D3DRS_ALPHABLENDENABLE, 1}, {D3DRS_SRCBLEND, kBlendSourceAlpha},
           {D3DRS_DESTBLEND, kBlendInverseSourceAlpha}, {D3DRS_CULLMODE, kCullNone}}},
+        // The web views' page quads (positions and one texture coordinate) draw with the
+        // textured shader, not with whatever shader the draw before them left current.
         {"WebView",
          {{D3DRS_ZENABLE, 0}, {D3DRS_ALPHABLENDENABLE, 1}, {D3DRS_SRCBLEND, kBlendSourceAlpha},
-          {D3DRS_DESTBLEND, kBlendInverseSourceAlpha}, {D3DRS_CULLMODE, kCullNone}}},
+          {D3DRS_DESTBLEND, kBlendInverseSourceAlpha}, {D3DRS_CULLMODE, kCullNone}},
+         0, 0, kTexturedShaderId},
         {"WebView3D",
          {{D3DRS_ZENABLE, 1}, {D3DRS_ALPHABLENDENABLE, 1}, {D3DRS_SRCBLEND, kBlendSourceAlpha},
-          {D3DRS_DESTBLEND, kBlendInverseSourceAlpha}, {D3DRS_CULLMODE, kCullNone}}},
+          {D3DRS_DESTBLEND, kBlendInverseSourceAlpha}, {D3DRS_CULLMODE, kCullNone}},
+         0, 0, kTexturedShaderId},
         {"ui_web_browser_transparent",
          {{D3DRS_ZENABLE, 0}, {D3DRS_ALPHABLENDENABLE, 1}, {D3DRS_SRCBLEND, kBlendSourceAlpha},
-          {D3DRS_DESTBLEND, kBlendInverseSourceAlpha}, {D3DRS_CULLMODE, kCullNone}}},
-        {"ui_web_browser_opaque", {{D3DRS_ZENABLE, 0}, {D3DRS_ALPHABLENDENABLE, 0}, {D3DRS_CULLMODE, kCullNone}}},
+          {D3DRS_DESTBLEND, kBlendInverseSourceAlpha}, {D3DRS_CULLMODE, kCullNone}},
+         0, 0, kTexturedShaderId},
+        {"ui_web_browser_opaque", {{D3DRS_ZENABLE, 0}, {D3DRS_ALPHABLENDENABLE, 0}, {D3DRS_CULLMODE, kCullNone}},
+         0, 0, kTexturedShaderId},
         // The game's highlight frame, added over the scene; the handles' overdraw models,
         // blended (known by its id alone).
         {"tarnHighlight",
@@ -248,6 +269,13 @@ const std::vector<cDefaultMaterial>& DefaultMaterials()
         {"EffectsDefaultCube",
          {{D3DRS_ZENABLE, 1}, {D3DRS_ALPHABLENDENABLE, 0}, {D3DRS_CULLMODE, kCullCounterClockwise}},
          kEffectsCubeMaterialId},
+        // Lit, opaque level models: the sample level's props, ground and walls.
+        {"LitModel", LitStates(), 0, 1, kLitModelShaderId},
+        {"SampleMetal", LitStates(), 0, 1, kLitModelShaderId},
+        {"SamplePlain", LitStates(), 0, 1, kLitModelShaderId},
+        {"LevelGround", LitStates(), 0, 1, kLitColouredShaderId},
+        {"LevelWall", LitStates(), 0, 1, kLitColouredShaderId},
+        {"LevelProp", LitStates(), 0, 1, kLitColouredShaderId},
     };
     return kMaterials;
 }
@@ -260,12 +288,12 @@ struct alignas(16) cChunk
 
 tz::graphics::RenderStateBlock* CompileState(const std::vector<cStateSetting>& settings,
                                              std::vector<cChunk>& description, std::vector<cChunk>& storage,
-                                             uint32_t samplers = 0)
+                                             uint32_t samplers = 0, uint32_t shader = 0)
 {
     const uint32_t count = uint32_t(settings.size());
     description.resize(tz::graphics::RenderStateDescription::GetSizeRequirements(count).kinds[0].size / 16 + 1);
     tz::graphics::RenderStateDescription* d =
-        tz::graphics::RenderStateDescription::Init(description.data(), 0, count);
+        tz::graphics::RenderStateDescription::Init(description.data(), shader, count);
     if (!d)
         return nullptr;
     for (const cStateSetting& setting : settings)
@@ -274,7 +302,12 @@ tz::graphics::RenderStateBlock* CompileState(const std::vector<cStateSetting>& s
     for (uint32_t stage = 0; stage < samplers; ++stage)
         d->SetTexture(stage, nullptr);
     storage.resize(tz::graphics::RenderStateBlock::GetSizeRequirements(d).kinds[0].size / 16 + 1);
-    return tz::graphics::RenderStateBlock::Compile(storage.data(), d);
+    tz::graphics::RenderStateBlock* block = tz::graphics::RenderStateBlock::Compile(storage.data(), d);
+    // A stored block names its pipeline by id, which loading looks up among the registered
+    // shaders (the tool writing the data registers none).
+    if (block && shader)
+        block->pipeline = shader;
+    return block;
 }
 
 bool CompileText(const char* text, const char* profile, std::string& code)
@@ -392,7 +425,7 @@ bool WriteDefaultMaterials(IDatabase* package, uint32_t materialSet, const cShad
     {
         const cDefaultMaterial& material = all[i];
         tz::graphics::RenderStateBlock* state =
-            CompileState(material.mStates, descriptions[i], storage[i], material.mSamplers);
+            CompileState(material.mStates, descriptions[i], storage[i], material.mSamplers, material.mShader);
         if (!state)
             return false;
         cMaterialBlock block;

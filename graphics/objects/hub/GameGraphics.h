@@ -198,6 +198,10 @@ public:
     void SetScreenEffect(int32_t kind, bool on) override;
     void SetDrawFlag() override;
     void PreloadLevelGraphics(OV::cAsset* level) override;
+    // A level's graphics: the game model world lit by the level's lighting world (made with
+    // the level lighting setup the first time), which EndLevelGraphics takes off again.
+    void LoadLevelGraphics(OV::cAsset* level) override;
+    void EndLevelGraphics() override;
     bool AreLevelGraphicsLoaded() override { return IsPreloadComplete(); }
     bool IsFadedOut() override { return mFadeMode == kFadeOut; }
     void SetMinimapFlag(bool shown) override { mMinimapFlag = shown ? 1 : 0; }

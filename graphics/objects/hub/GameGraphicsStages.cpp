@@ -14,6 +14,7 @@
 #include "graphics/core/renderer/Renderer.h"
 #include "graphics/core/system/ShaderData.h"
 #include "graphics/renderers/IGameRenderers.h"
+#include "graphics/renderers/lights/LightRenderer.h"
 #include "graphics/renderers/models/ModelRenderer.h"
 #include "graphics/renderers/models/OccluderManager.h"
 #include "graphics/world/Viewer.h"
@@ -28,6 +29,7 @@ namespace GameGraphicsStages {
 namespace {
 
 constexpr uint32_t kWaterProperty = 0x693AB126;
+constexpr uint32_t kShaderDataLightBeingDrawn = 674;
 constexpr int32_t kViewerCount = 4;
 
 // The pass's viewers as the renderers take them (an entry that is not a model-world viewer
@@ -50,12 +52,38 @@ uint32_t DebugRenderSubmixId()
     return id;
 }
 
+namespace {
+
+// The local light the lit models draw with (shader data 674, the light record's first 16
+// floats): the first enabled point light the view reaches, else a light of no colour, so
+// that the lit shaders never read a light another pass left behind.
+const void* ModelLocalLight(cViewer* viewer)
+{
+    static const float kNoLight[16] = {};
+    cGameGraphics* hub = cGameGraphics::Get();
+    ILightRenderer* lights = hub ? hub->GetLightRenderer() : nullptr;
+    LightRenderer* renderer = lights ? lights->GetLightRenderer() : nullptr;
+    if (!renderer || !viewer)
+        return kNoLight;
+    const uint32_t count = renderer->GatherVisibleLights(*viewer);
+    for (uint32_t i = 0; i < count; ++i)
+        if (const LightRenderer::Light* light = renderer->GetVisibleLight(i);
+            light && light->mType == 1 && LightRenderer::IsLightEnabled(light))
+            return light;
+    return kNoLight;
+}
+
+} // namespace
+
 void RenderModels(void* context, uint32_t flags, int32_t spare, IViewer* const* viewers, FrameStatistics*)
 {
     if (!context)
         return;
     cViewers list(viewers);
+    PushShaderDataScope("ModelLocalLight");
+    SetShaderData(kShaderDataLightBeingDrawn, ModelLocalLight(list.mViewers[0]), true);
     static_cast<ModelRenderer*>(context)->Render(flags, spare, list.mViewers, nullptr);
+    PopShaderDataScope("ModelLocalLight");
 }
 
 void RenderModelsDebug(void*, uint32_t, int32_t, IViewer* const*, FrameStatistics*) {}

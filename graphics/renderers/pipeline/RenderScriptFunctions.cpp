@@ -182,6 +182,15 @@ int Clear(lua_State* L)
         std::copy_n(p->mPassViewer->GetClearColor(), 4, colour);
     else if (hasColour && !passColour)
         UnpackColour(reinterpret_cast<uintptr_t>(lua_touserdata(L, -1)), colour);
+    // "fallback", a packed colour, stands in for the pass's background when no camera gave one
+    // (no pass viewer, or its colour all 0).
+    if (passColour && (!p->mPassViewer || std::all_of(colour, colour + 4, [](float c) { return c == 0.0f; })))
+    {
+        lua_getfield(L, 1, "fallback");
+        if (lua_type(L, -1) == LUA_TLIGHTUSERDATA)
+            UnpackColour(reinterpret_cast<uintptr_t>(lua_touserdata(L, -1)), colour);
+        lua_pop(L, 1);
+    }
     if (hasColour)
         flags |= IViewer::kClearColour;
     lua_pop(L, 1);

@@ -141,6 +141,28 @@ TEST_F(RenderLibraryTest, ClearWithTrueTakesThePassViewersColour)
     EXPECT_EQ(pixels.front(), 0xFF336699u);
 }
 
+// Without a background of the camera (the pass viewer's colour all 0) color = true clears with
+// the fallback colour; a camera's colour, even black, wins over it.
+TEST_F(RenderLibraryTest, ClearWithTrueFallsBackWhenTheCameraGivesNoColour)
+{
+    const auto firstPixel = [this]() {
+        tz::graphics::Raster* raster = nullptr;
+        for (const cPipelineTarget& t : Record()->mTargets)
+            if (t.mName == "c0")
+                raster = t.mTexture->GetRaster();
+        std::vector<uint32_t> pixels(raster ? raster->GetLevelSize(0) / 4 : 0);
+        return raster && raster->GetPixels(pixels.data(), 0) ? pixels.front() : 0xDEADBEEFu;
+    };
+    mPassViewer.SetClearColor(0.0f, 0.0f, 0.0f, 0.0f);
+    Pipeline("Render.beginR(t.c0) Render.clear({ color = true, fallback = RUtil.color(0, 0.2, 0.4, 1) }) Render.endR()");
+    DrawMain();
+    // (0, 0.2, 0.4, 1) packs as (0, 51, 102, 255): 0xFF003366 in A8R8G8B8.
+    EXPECT_EQ(firstPixel(), 0xFF003366u);
+    mPassViewer.SetClearColor(0.0f, 0.0f, 0.0f, 1.0f);
+    DrawMain();
+    EXPECT_EQ(firstPixel(), 0xFF000000u) << "the camera's opaque black is a colour";
+}
+
 TEST_F(RenderLibraryTest, ClearWithAColourFillsTheTarget)
 {
     Pipeline("Render.beginR(t.c0) Render.clear({ color = RUtil.color(1, 0.5, 0, 1) }) Render.endR()");

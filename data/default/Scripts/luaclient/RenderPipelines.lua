@@ -75,8 +75,9 @@ default.render = {
 
     main = function(t)
         Render.beginR(t.main, t.depth)
-        -- The scene's background is the camera's background colour.
-        Render.clear({color = true, z = true})
+        -- The scene's background is the camera's background colour, or a pale sky where no
+        -- camera gives one.
+        Render.clear({color = true, fallback = RUtil.color(0.55, 0.66, 0.78, 1), z = true})
         Call(default, "setStencilRef")
         Call(default, "renderModels")
         Call(default, "renderGrass")

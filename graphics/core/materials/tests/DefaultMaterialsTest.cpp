@@ -28,6 +28,7 @@
 #include "Core/AxlKernel/text/TextEncoding.h"
 #include "Core/AxlKernel/trace/AssertDialog.h"
 #include "graphics/core/materials/IFragmentSelector.h"
+#include "platform/src/graphics/core/device/target/dx9/DriverLink.h"
 #include "platform/src/graphics/core/device/target/dx9/RenderStateBlock.h"
 #include "platform/src/graphics/core/device/target/dx9/ShaderDataTable.h"
 #include "platform/src/graphics/core/device/target/dx9/ShaderPipeline.h"
@@ -79,6 +80,12 @@ constexpr cNamedId kIds[] = {
     {"ParticlesLightFog_DepthDecal", 0x53D273C7u},
     {"GenericStatic", 0x7FFCCF62u},
     {"EffectsDefaultCube", 0x9473A597u}, // known by its id alone
+    {"LitModel", 0x113ABB73u},
+    {"SampleMetal", 0xCC587A7Cu},
+    {"SamplePlain", 0x46D30D55u},
+    {"LevelGround", 0xACD81210u},
+    {"LevelWall", 0xB056AD79u},
+    {"LevelProp", 0xA7812606u},
 };
 
 std::vector<std::string> gAlerts;
@@ -258,6 +265,8 @@ const std::vector<cList>& Lists()
         {{1, 3}, false},    // shader 0x102, vertex
         {{3}, true},        // shader 0x102, pixel, no texture
         {{4}, true},        // shader 0x102, pixel, texture on stage 0
+        {{1, 4, 3}, false}, // shader 0x103, vertex (its pixel lists are those of 0x101)
+        {{1, 4, 5, 3}, false}, // shader 0x104, vertex (its pixel lists are those of 0x101)
     };
     return kLists;
 }
@@ -353,7 +362,7 @@ protected:
 TEST_F(DefaultShaderFragmentsTest, TheFragmentsAndGeneratedShadersAreThere)
 {
     const cShaderFragments& fragments = mManager->GetFragments();
-    EXPECT_EQ(fragments.CountVertexFragments(), 3u);
+    EXPECT_EQ(fragments.CountVertexFragments(), 5u);
     EXPECT_EQ(fragments.CountPixelFragments(), 4u);
 
     const cVertexFragment& transform = fragments.mVertex[1];
@@ -375,7 +384,7 @@ TEST_F(DefaultShaderFragmentsTest, TheFragmentsAndGeneratedShadersAreThere)
     // Both generated shaders, registered under their ids, with their pass-0 rules; every
     // rule names a fragment that one of the hand-worked lists holds.
     const cShaderLibrary& library = mManager->GetShaderLibrary();
-    ASSERT_EQ(library.mGenerated.size(), 2u);
+    ASSERT_EQ(library.mGenerated.size(), 4u);
     std::set<uint16_t> vertexListed, pixelListed;
     for (const cList& list : Lists())
         (list.mPixel ? pixelListed : vertexListed).insert(list.mIds.begin(), list.mIds.end());
@@ -383,7 +392,7 @@ TEST_F(DefaultShaderFragmentsTest, TheFragmentsAndGeneratedShadersAreThere)
     {
         uint32_t mId;
         size_t mVertexRules, mPixelRules;
-    } shaders[] = {{0x101, 3, 2}, {0x102, 2, 2}};
+    } shaders[] = {{0x101, 3, 2}, {0x102, 2, 2}, {0x103, 3, 2}, {0x104, 4, 2}};
     for (const auto& expected : shaders)
     {
         const cGeneratedShader* shader = library.FindGenerated(expected.mId);
@@ -412,6 +421,30 @@ TEST_F(DefaultShaderFragmentsTest, TheFragmentsAndGeneratedShadersAreThere)
     EXPECT_EQ(textured->mPasses[0].mPixelRules[0].mArguments[0], 0u);
     EXPECT_EQ(textured->mPasses[0].mPixelRules[0].mProvidedBits, 0x1u);
     EXPECT_EQ(textured->mPasses[0].mPixelRules[1].mExcludedBits, 0x1u);
+}
+
+// A stored state names its shader by id: once loaded beside the generated shaders, the lit
+// materials draw with the lit shaders (the level's painted ones with the vertex-coloured one)
+// and the web views' quads with the textured one.
+TEST_F(DefaultShaderFragmentsTest, MaterialsWithAShaderOfTheirOwnDrawWithIt)
+{
+    const struct
+    {
+        uint32_t mMaterial, mShader;
+    } cases[] = {{0x113ABB73u, 0x103}, {0xCC587A7Cu, 0x103}, {0x46D30D55u, 0x103}, {0xACD81210u, 0x104},
+                 {0xB056AD79u, 0x104}, {0xA7812606u, 0x104}, {0x4318FDEEu, 0x102}, {0xAD1F77BFu, 0x102}};
+    for (const auto& c : cases)
+    {
+        const cMaterial* material = mManager->GetMaterial(c.mMaterial);
+        ASSERT_TRUE(material && material->mStates[0]) << std::hex << c.mMaterial;
+        tz::graphics::Pipeline* shader = tz::graphics::FindPipeline(c.mShader);
+        ASSERT_NE(shader, nullptr);
+        material->mStates[0]->Apply();
+        EXPECT_EQ(tz::graphics::link::CurrentPipeline(), shader) << std::hex << c.mMaterial;
+    }
+    // A material without a shader of its own leaves the current one alone.
+    mManager->GetMaterial(kIds[1].mId)->mStates[0]->Apply();
+    EXPECT_EQ(tz::graphics::link::CurrentPipeline(), tz::graphics::FindPipeline(0x102));
 }
 
 TEST_F(DefaultShaderFragmentsTest, TheGeneratorWritesTheHandWorkedTexts)
@@ -583,20 +616,168 @@ TEST_F(DefaultShaderFragmentsTest, TheTexturedVertexColourShaderDrawsItsPixelsTh
     d3d->Release();
 }
 
+// The lit vertex-colour shader (0x104, no texture) on a device of the Vulkan back end, under a
+// sun straight down and a point light far out along +x: the left half is ground facing up
+// (the whole sun and the whole sky; the light lies level with it, so none of it), the right
+// half a wall facing +x (no sun, half the sky, and the point light). Each pixel is (ambient +
+// sky x s + sun x d + light colour x reach^2 x (n . l)) times the vertex colour 0xFF808080,
+// with the shader's constants ambient (0.28, 0.30, 0.36), sky (0.18, 0.20, 0.26) and sun (0.85,
+// 0.80, 0.68), the light (0.5, 0.25, 0) of power 1 at (101, 0.5, 0.5) reaching 1000: worked out
+// in Python, the ground (168, 166, 166), the wall (99, 77, 63) (its corners within 0.06 of
+// each other), the face towards the sun brighter by 69 or more in every channel.
+TEST_F(DefaultShaderFragmentsTest, TheLitShaderLightsFacesByTheSunTheSkyAndThePointLight)
+{
+    std::vector<const cFragmentUniform*> uniforms;
+    std::vector<uint32_t> registers;
+    const std::string vertexText = Text(Lists()[7], uniforms, registers);
+    const std::string pixelText = Text(Lists()[1], uniforms, registers);
+    ASSERT_FALSE(vertexText.empty() || pixelText.empty());
+
+    compat::d3d9::Config& config = compat::d3d9::GetConfig();
+    const compat::d3d9::eRenderer before = config.renderer;
+    config.renderer = compat::d3d9::eRenderer::kVulkan;
+    IDirect3D9* d3d = Direct3DCreate9(D3D_SDK_VERSION);
+    ASSERT_NE(d3d, nullptr);
+    constexpr uint32_t kSize = 8;
+    D3DPRESENT_PARAMETERS pp{};
+    pp.BackBufferWidth = pp.BackBufferHeight = kSize;
+    pp.BackBufferFormat = D3DFMT_A8R8G8B8;
+    pp.BackBufferCount = 1;
+    pp.SwapEffect = D3DSWAPEFFECT_DISCARD;
+    pp.Windowed = 1;
+    IDirect3DDevice9* device = nullptr;
+    const HRESULT created =
+        d3d->CreateDevice(0, D3DDEVTYPE_HAL, nullptr, D3DCREATE_HARDWARE_VERTEXPROCESSING, &pp, &device);
+    config.renderer = before;
+    ASSERT_EQ(created, D3D_OK) << compat::d3d9::RendererLine();
+    ASSERT_STREQ(compat::d3d9::RendererOf(device), "vulkan");
+
+    std::vector<IUnknown9*> held;
+    ID3DXBuffer* code = nullptr;
+    ID3DXConstantTable* table = nullptr;
+    ASSERT_EQ(D3DXCompileShader(vertexText.c_str(), uint32_t(vertexText.size()), nullptr, nullptr, "main", "vs_2_0", 0,
+                                &code, nullptr, &table),
+              S_OK)
+        << vertexText;
+    IDirect3DVertexShader9* vs = nullptr;
+    EXPECT_EQ(device->CreateVertexShader(static_cast<const uint32_t*>(code->GetBufferPointer()), &vs), D3D_OK);
+    code->Release();
+    held.push_back(vs);
+    D3DXMATRIX toTarget{}, identity{};
+    toTarget.m[0][0] = 2.0f;
+    toTarget.m[1][1] = -2.0f;
+    toTarget.m[2][2] = 1.0f;
+    toTarget.m[3][0] = -1.0f;
+    toTarget.m[3][1] = 1.0f;
+    toTarget.m[3][3] = 1.0f;
+    for (int i = 0; i < 4; ++i)
+        identity.m[i][i] = 1.0f;
+    const D3DXVECTOR4 sunDown{0.0f, 0.0f, -1.0f, 1.0f};
+    // The light record's first 16 floats: colour and type 1, diffuse power, position and radius.
+    const float pointLight[16] = {0.5f, 0.25f, 0.0f, 1.0f, 1.0f, 0, 0, 0, 101.0f, 0.5f, 0.5f, 1000.0f, 0, 0, 0, 0};
+    EXPECT_EQ(table->SetMatrix(device, table->GetConstantByName(nullptr, "worldViewProjection"), &toTarget), D3D_OK);
+    EXPECT_EQ(table->SetMatrix(device, table->GetConstantByName(nullptr, "worldMatrix"), &identity), D3D_OK);
+    EXPECT_EQ(table->SetVector(device, table->GetConstantByName(nullptr, "sunDirection"), &sunDown), D3D_OK);
+    EXPECT_EQ(table->SetFloatArray(device, table->GetConstantByName(nullptr, "localLight"), pointLight, 16), D3D_OK);
+    table->Release();
+    ASSERT_EQ(D3DXCompileShader(pixelText.c_str(), uint32_t(pixelText.size()), nullptr, nullptr, "main", "ps_2_0", 0,
+                                &code, nullptr, nullptr),
+              S_OK);
+    IDirect3DPixelShader9* ps = nullptr;
+    EXPECT_EQ(device->CreatePixelShader(static_cast<const uint32_t*>(code->GetBufferPointer()), &ps), D3D_OK);
+    code->Release();
+    held.push_back(ps);
+
+    struct cLitVertex
+    {
+        float x, y, z, w;
+        float nx, ny, nz;
+        uint32_t colour;
+        float u, v;
+    };
+    // Two quads as triangle lists: the left half (x 0 .. 0.5) facing up, the right half facing +x.
+    std::vector<cLitVertex> vertices;
+    for (int half = 0; half < 2; ++half)
+    {
+        const float x0 = 0.5f * float(half), x1 = x0 + 0.5f;
+        const float n[3] = {half ? 1.0f : 0.0f, 0.0f, half ? 0.0f : 1.0f};
+        const float corners[6][2] = {{x0, 0}, {x1, 0}, {x0, 1}, {x1, 0}, {x1, 1}, {x0, 1}};
+        for (const auto& c : corners)
+            vertices.push_back({c[0], c[1], 0.5f, 1, n[0], n[1], n[2], 0xFF808080u, 0, 0});
+    }
+    const D3DVERTEXELEMENT9 elements[] = {
+        {0, 0, D3DDECLTYPE_FLOAT4, 0, D3DDECLUSAGE_POSITION, 0},
+        {0, 16, D3DDECLTYPE_FLOAT3, 0, D3DDECLUSAGE_NORMAL, 0},
+        {0, 28, D3DDECLTYPE_D3DCOLOR, 0, D3DDECLUSAGE_COLOR, 0},
+        {0, 32, D3DDECLTYPE_FLOAT2, 0, D3DDECLUSAGE_TEXCOORD, 0},
+        {0xFF, 0, D3DDECLTYPE_UNUSED, 0, 0, 0},
+    };
+    IDirect3DVertexDeclaration9* declaration = nullptr;
+    ASSERT_EQ(device->CreateVertexDeclaration(elements, &declaration), D3D_OK);
+    held.push_back(declaration);
+    const uint32_t bytes = uint32_t(vertices.size() * sizeof(cLitVertex));
+    IDirect3DVertexBuffer9* vb = nullptr;
+    ASSERT_EQ(device->CreateVertexBuffer(bytes, 0, 0, D3DPOOL_MANAGED, &vb, nullptr), D3D_OK);
+    held.push_back(vb);
+    void* data = nullptr;
+    ASSERT_EQ(vb->Lock(0, 0, &data, 0), D3D_OK);
+    std::memcpy(data, vertices.data(), bytes);
+    vb->Unlock();
+
+    device->SetVertexDeclaration(declaration);
+    device->SetVertexShader(vs);
+    device->SetPixelShader(ps);
+    device->SetRenderState(D3DRS_CULLMODE, 1); // none
+    device->SetRenderState(D3DRS_ZENABLE, 0);
+    device->SetStreamSource(0, vb, 0, sizeof(cLitVertex));
+    EXPECT_EQ(device->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF000000u, 1.0f, 0), D3D_OK);
+    ASSERT_EQ(device->BeginScene(), D3D_OK);
+    EXPECT_EQ(device->DrawPrimitive(D3DPT_TRIANGLELIST, 0, 4), D3D_OK);
+    ASSERT_EQ(device->EndScene(), D3D_OK);
+    device->SetStreamSource(0, nullptr, 0, 0);
+
+    const uint32_t ground = 0xFFA8A6A6u, wall = 0xFF634D3Fu;
+    IDirect3DSurface9* back = nullptr;
+    ASSERT_EQ(device->GetRenderTarget(0, &back), D3D_OK);
+    D3DLOCKED_RECT locked{};
+    ASSERT_EQ(back->LockRect(&locked, nullptr, D3DLOCK_READONLY), D3D_OK);
+    for (uint32_t y = 0; y < kSize; ++y)
+        for (uint32_t x = 0; x < kSize; ++x)
+        {
+            uint32_t got = 0;
+            std::memcpy(&got, static_cast<const uint8_t*>(locked.pBits) + y * locked.Pitch + x * 4, 4);
+            const uint32_t want = x < kSize / 2 ? ground : wall;
+            for (int shift = 0; shift < 32; shift += 8)
+                EXPECT_LE(std::abs(int((got >> shift) & 0xFF) - int((want >> shift) & 0xFF)), 1)
+                    << x << "," << y << " channel " << shift / 8 << ": " << std::hex << got << " want " << want;
+        }
+    back->UnlockRect();
+    back->Release();
+
+    device->SetVertexShader(nullptr);
+    device->SetPixelShader(nullptr);
+    device->SetVertexDeclaration(nullptr);
+    for (IUnknown9* o : held)
+        o->Release();
+    EXPECT_EQ(device->Release(), 0u);
+    d3d->Release();
+}
+
 TEST_F(DefaultShaderFragmentsTest, PreparingMakesEachPassShaderOnce)
 {
     cStatelessSelector selector;
     mManager->SetFragmentSelector(&selector);
-    // Vertex lists 1 2 3 and 1 3, pixel lists 1 and 3.
-    EXPECT_EQ(mManager->PrepareGeneratedShaders(), 4u);
+    // Vertex lists 1 2 3, 1 3, 1 4 3 and 1 4 5 3, pixel lists 1 and 3 (the lit shaders' is 1
+    // again).
+    EXPECT_EQ(mManager->PrepareGeneratedShaders(), 6u);
     const cShaderGenerator& generator = mManager->GetGenerator();
-    ASSERT_EQ(generator.mVertexCache.mEntries.size(), 2u);
+    ASSERT_EQ(generator.mVertexCache.mEntries.size(), 4u);
     ASSERT_EQ(generator.mPixelCache.mEntries.size(), 2u);
     for (const auto& entry : generator.mVertexCache.mEntries)
         EXPECT_NE(entry.mShader, nullptr);
     EXPECT_EQ(generator.mVertexCache.mEntries[0].mKey[0], 1u);
     EXPECT_EQ(generator.mPixelCache.mEntries[1].mKey[0], 3u);
-    EXPECT_EQ(generator.mGeneratedVertexShaders, 2u);
+    EXPECT_EQ(generator.mGeneratedVertexShaders, 4u);
     EXPECT_EQ(generator.mGeneratedPixelShaders, 2u);
     // A second preparation finds them all in the caches.
     EXPECT_EQ(mManager->PrepareGeneratedShaders(), 0u);

@@ -131,16 +131,17 @@ TEST_F(LevelGraphicsTest, PlacedObjectsGetTheirLookFromTheirMarkers)
     EXPECT_EQ(Kinds(ObjectOfMarker(2)), (std::vector<int32_t>{kKindModel}));
     ViewAll();
     // The scene markers: the pond's water, the two decals, the meadow's cylinder, the lamp's
-    // light, and the shrine's group of its two pillars (game models of the model renderer)
-    // and the screen between them (an occluder).
+    // light, and the shrine's group of its two pillars (game models of the model renderer),
+    // the screen between them (an occluder) and the level's solid parts (a game model too).
     EXPECT_EQ(Kinds(ObjectOfMarker(6)), (std::vector<int32_t>{kKindWater}));
     EXPECT_EQ(Kinds(ObjectOfMarker(7)), (std::vector<int32_t>{kKindDecal}));
     EXPECT_EQ(Kinds(ObjectOfMarker(8)), (std::vector<int32_t>{kKindDecal}));
     EXPECT_EQ(Kinds(ObjectOfMarker(9)), (std::vector<int32_t>{kKindModel}));
     EXPECT_EQ(Kinds(ObjectOfMarker(12)), (std::vector<int32_t>{kKindLight}));
     EXPECT_EQ(Kinds(ObjectOfMarker(13)),
-              (std::vector<int32_t>{kKindGroup, kKindRendererModel, kKindRendererModel, kKindOccluder}));
-    for (const char* model : {"SampleBox", "SampleWaver"})
+              (std::vector<int32_t>{kKindGroup, kKindRendererModel, kKindRendererModel, kKindOccluder,
+                                    kKindRendererModel}));
+    for (const char* model : {"SampleBox", "SampleWaver", "SampleLevel"})
         EXPECT_EQ(std::count(mObjects.mLog.begin(), mObjects.mLog.end(),
                              "make renderer " + std::to_string(Zo::StdC::FNV1HashString8NoCase(model))),
                   1)
@@ -292,7 +293,7 @@ public:
         mPackage = new DatabasePackedFile();
         mPackage->AddRef();
         mPackage->Init();
-        const std::string path = QmTest::TestPath("QM_BUILD_DATA_DIR") + "/Graphics/SampleGraphics.package";
+        const std::string path = QmTest::TestPath("QM_BUILD_DATA_DIR") + "/SampleGraphics.package";
         mPackage->SetPath(ConvertToString16FromString8(path).c_str());
         return mPackage->Open(Zo::IO::kAccessFlagRead, Zo::IO::kDispositionDefault, false);
     }
@@ -376,13 +377,13 @@ TEST_F(LevelGraphicsTest, TheShrinesPillarsAreModelsOfTheModelRendererAndItsScre
     OccluderManager* occluders = mHub->GetOccluderManager();
     ASSERT_NE(models, nullptr);
     ASSERT_NE(occluders, nullptr);
-    EXPECT_EQ(models->GetModelCount(), 2);
+    EXPECT_EQ(models->GetModelCount(), 3);
     EXPECT_EQ(occluders->GetUsedCount(), 1u);
 
     // The shrine stands at (-2, 8, 0); its pillars at x -1 and +1 of it, half size; the screen
     // 0.5 behind its centre, 2 wide and 3 high (the tree radius the diagonal, sqrt 13).
     cGameObjectGraphics& record = *mHub->GraphicsOf(*ObjectOfMarker(13));
-    ASSERT_EQ(record.mAttachments.Size(), 4u);
+    ASSERT_EQ(record.mAttachments.Size(), 5u);
     // The left is the sample box, the right the sample waver with its animation of three nodes.
     const float xs[2] = {-3.0f, -1.0f};
     const char* names[2] = {"SampleBox", "SampleWaver"};
@@ -418,6 +419,25 @@ TEST_F(LevelGraphicsTest, TheShrinesPillarsAreModelsOfTheModelRendererAndItsScre
     EXPECT_FLOAT_EQ(sphere[2], 0.0f);
     EXPECT_FLOAT_EQ(sphere[3], 0.5f * std::sqrt(3.0f)) << "half the diagonal of the halved box";
 
+    // The level's solid parts stand where the level's collision has them: placed at (2, -8, 0)
+    // of the shrine, at the level's origin, unscaled; their box is the floor's 40 x 40 up to
+    // the wall's 3 m, so the sphere is centred at (0, 0, 1.5) with half the diagonal of
+    // 40 x 40 x 3 as its radius (sqrt(20^2 + 20^2 + 1.5^2) = 28.324, worked out by hand).
+    void* solid = mHub->GetAttachment(record.mAttachments[4])->mObject;
+    auto* levelModel = static_cast<cModel*>(solid);
+    ASSERT_NE(levelModel, nullptr);
+    EXPECT_EQ(models->GetModelResource(levelModel), resources->Asset("SampleLevel"));
+    const Transform& placed = models->GetModelTransform(levelModel);
+    EXPECT_EQ(placed.mPosition[0], 0.0f);
+    EXPECT_EQ(placed.mPosition[1], 0.0f);
+    EXPECT_EQ(placed.mPosition[2], 0.0f);
+    EXPECT_EQ(placed.mScale, 1.0f);
+    ASSERT_TRUE(objects->GetRendererModelSphere(solid, sphere));
+    EXPECT_FLOAT_EQ(sphere[0], 0.0f);
+    EXPECT_FLOAT_EQ(sphere[1], 0.0f);
+    EXPECT_FLOAT_EQ(sphere[2], 1.5f);
+    EXPECT_NEAR(sphere[3], 28.3244f, 1e-3f);
+
     // The waver plays its clip on the hub's simulation clock: at 0 s it stands in its bind pose
     // (every palette entry the identity), half a second (frame 15 of 30) later its root is
     // halfway to (3, 0, 0).
@@ -451,7 +471,7 @@ TEST_F(LevelGraphicsTest, TheShrinesPillarsAreModelsOfTheModelRendererAndItsScre
     cGameSimulator::Destroy(mSim);
     mSim = nullptr;
     EXPECT_EQ(occluders->GetUsedCount(), 0u);
-    EXPECT_EQ(models->GetModelCount(), 2);
+    EXPECT_EQ(models->GetModelCount(), 3);
     EXPECT_NE(models->GetFirstReleasedModel(), nullptr);
     mHub->Update(false);
     EXPECT_EQ(models->GetModelCount(), 0);

@@ -92,8 +92,14 @@ void* VertexBuffer::Lock(uint32_t mode, uint32_t offset, uint32_t size)
         lockFlags |= D3DLOCK_DISCARD;
     else if (mode & kBufferNoOverwrite)
         lockFlags |= D3DLOCK_NOOVERWRITE;
+    // The offset counts from the record's own range, which may lie anywhere inside a shared
+    // Direct3D buffer; size 0 reaches the end of the range.
+    const uint32_t rangeBytes = uint32_t(stride) * count;
+    if (offset > rangeBytes || (size && size > rangeBytes - offset))
+        return nullptr;
+    const uint32_t bytes = size ? size : rangeBytes - offset;
     void* data = nullptr;
-    if (Failed(b->Lock(offset, size, &data, lockFlags)))
+    if (Failed(b->Lock(first * stride + offset, bytes, &data, lockFlags)))
         return nullptr;
     lockState |= uint8_t(mode & 3);
     return data;

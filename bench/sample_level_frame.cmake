@@ -1,0 +1,1 @@
+qm_add_bench(sample_level_frame ${CMAKE_CURRENT_SOURCE_DIR}/SampleLevelFrameBench.cpp compat_d3d9 compat_d3dx9)

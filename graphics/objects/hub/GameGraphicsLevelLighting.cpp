@@ -1,0 +1,67 @@
+// The level's lighting: when a level's graphics load, the game model world's main pass is lit
+// by the game's lighting world, which the lighting manager keeps under its own key and makes
+// from the level lighting setup the first time; when the level ends the world is taken off.
+
+#include "graphics/objects/hub/GameGraphics.h"
+
+#include "app/kernel/AppLog.h"
+#include "app/kernel/AppServiceTables.h"
+#include "graphics/lighting/sh/manager/LightingManager.h"
+#include "graphics/lighting/sh/manager/LightingWorld.h"
+#include "graphics/world/models/ModelWorld.h"
+
+#include "Core/AxlKernel/memory/FNV1Hash.h"
+
+namespace {
+
+// The default data's plain lighting setup (Properties/Lighting/PlainLighting.txt): an ambient
+// colour, a key and a fill light, a point light and an SH environment.
+constexpr uint32_t kLevelLightingSetup = 0x22769207u;
+
+uint32_t LevelLightingKey()
+{
+    static const uint32_t key = Zo::StdC::FNV1HashString8NoCase("GameLevelLighting");
+    return key;
+}
+
+cLightingManager* Lighting()
+{
+    return static_cast<cLightingManager*>(GetLightingManager());
+}
+
+} // namespace
+
+void cGameGraphics::LoadLevelGraphics(OV::cAsset*)
+{
+    cModelWorld* models = GetModelWorld();
+    cLightingManager* lighting = Lighting();
+    if (!models || !lighting)
+    {
+        AppLog("game graphics: level lighting: %s absent, the level's models draw unlit",
+               models ? "the lighting manager" : "the game model world");
+        return;
+    }
+    cLightingWorld* world = lighting->FindWorld(LevelLightingKey());
+    const bool made = !world;
+    if (made)
+        world = lighting->CreateWorld(LevelLightingKey(), 0, kLevelLightingSetup);
+    if (!world)
+    {
+        AppLog("game graphics: level lighting: the lighting world could not be made, the level's models draw unlit");
+        return;
+    }
+    models->SetPassObject(world, 0, true);
+    AppLog("game graphics: level lighting: lighting world 0x%08X (%s, setup 0x%08X) lights the game model world's "
+           "main pass",
+           LevelLightingKey(), made ? "made" : "kept", kLevelLightingSetup);
+}
+
+void cGameGraphics::EndLevelGraphics()
+{
+    cModelWorld* models = GetModelWorld();
+    cLightingManager* lighting = Lighting();
+    if (!models || !lighting)
+        return;
+    if (cLightingWorld* world = lighting->FindWorld(LevelLightingKey()); world && models->GetPassObject(0) == world)
+        models->SetPassObject(nullptr, 0, true);
+}
