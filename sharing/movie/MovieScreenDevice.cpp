@@ -198,7 +198,7 @@ public:
         if (!device || !raster || !raster->Texture() || !material || !MakeDeviceObjects(device))
             return;
         void* data = nullptr;
-        if (mpVertices->Lock(0, 4 * sizeof(MovieQuadVertex), &data, D3DLOCK_DISCARD) != D3D_OK || !data)
+        if (mpVertices->Lock(0, 4 * sizeof(MovieQuadVertex), &data, 0) != D3D_OK || !data)
             return;
         std::memcpy(data, vertices, 4 * sizeof(MovieQuadVertex));
         mpVertices->Unlock();
@@ -253,8 +253,10 @@ private:
                      D3D_OK;
             SafeRelease(code);
         }
-        ok = ok && device->CreateVertexBuffer(4 * sizeof(MovieQuadVertex), D3DUSAGE_DYNAMIC | D3DUSAGE_WRITEONLY, 0,
-                                              D3DPOOL_DEFAULT, &mpVertices, nullptr) == D3D_OK;
+        // A managed buffer: a default-pool one would stop every device reset (a window resized
+        // while the screen lives) until it went.
+        ok = ok && device->CreateVertexBuffer(4 * sizeof(MovieQuadVertex), D3DUSAGE_WRITEONLY, 0, D3DPOOL_MANAGED,
+                                              &mpVertices, nullptr) == D3D_OK;
         if (!ok)
             ReleaseDeviceObjects();
         return ok;
