@@ -940,6 +940,18 @@ void cMovieStore::SetGlyphs(IKitGlyphs* glyphs)
             movie->mpPlayer->SetGlyphs(glyphs);
 }
 
+void cMovieStore::SetImages(IImageLoader* images)
+{
+    mpImages = images;
+    for (auto& movie : mMovies)
+        if (movie->mpPlayer)
+        {
+            // Images of the loader that goes are given back now.
+            movie->mpPlayer->ReleaseTextures();
+            movie->mpPlayer->SetImages(images);
+        }
+}
+
 void cMovieStore::AdvancePlayers(float seconds)
 {
     // A script may load or unload movies while it runs: by index, and the list read anew.

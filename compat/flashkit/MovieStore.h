@@ -83,7 +83,7 @@ public:
     // colour transforms on its nodes reach it as well as the store. Their script problems and
     // the game's callbacks go where the load log and the callback sink say.
     void SetGlyphs(IKitGlyphs* glyphs);
-    void SetImages(IImageLoader* images) { mpImages = images; }
+    void SetImages(IImageLoader* images);
     // Advances every player by the seconds.
     void AdvancePlayers(float seconds);
     // Draws every player, in the order the movies were loaded, inside a display the caller
