@@ -758,6 +758,7 @@ void cMoviePlayer::Draw(IRenderer& renderer)
     }
     if (!mpRoot)
         return;
+    PrepareTexts(renderer);
     mMaskLevel = 0;
     cDrawState state;
     state.mMatrix = mPlacement;
@@ -1073,15 +1074,30 @@ void cMoviePlayer::LayOut(cInstance& instance)
     flush(line.size());
 }
 
-void cMoviePlayer::DrawText(IRenderer& renderer, cInstance& instance, const cDrawState& state)
+void cMoviePlayer::PrepareTexts(IRenderer& renderer)
 {
     if (!mpGlyphs)
         return;
-    if (instance.mLaidText != instance.mText || instance.mLaidGeneration != mAtlasGeneration)
-        LayOut(instance);
-    if (instance.mQuads.empty())
-        return;
-    if (mAtlasDirty || !mpAtlasTexture)
+    // Every shown text is laid out, and the atlas made, before anything draws: a texture remade
+    // while a draw of it waits in the renderer's batch would be gone when the batch goes out.
+    for (int pass = 0; pass < 2; ++pass)
+    {
+        const uint32_t generation = mAtlasGeneration;
+        const std::function<void(cInstance&)> walk = [&](cInstance& instance) {
+            if (!instance.mVisible || !instance.mActive)
+                return;
+            if (instance.mKind == cInstance::eKind::kText &&
+                (instance.mLaidText != instance.mText || instance.mLaidGeneration != mAtlasGeneration))
+                LayOut(instance);
+            for (auto& child : instance.mChildren)
+                if (child)
+                    walk(*child);
+        };
+        walk(*mpRoot);
+        if (generation == mAtlasGeneration)
+            break;
+    }
+    if (mAtlasDirty || (!mpAtlasTexture && !mAtlas.empty()))
     {
         if (!mpAtlasTexture)
             mpAtlasTexture = renderer.CreateEmptyTexture();
@@ -1092,7 +1108,13 @@ void cMoviePlayer::DrawText(IRenderer& renderer, cInstance& instance, const cDra
         }
         mAtlasDirty = false;
     }
-    if (!mpAtlasTexture)
+}
+
+void cMoviePlayer::DrawText(IRenderer& renderer, cInstance& instance, const cDrawState& state)
+{
+    // Laid out this frame by PrepareTexts (a text that is not waits for the next).
+    if (!mpAtlasTexture || instance.mQuads.empty() || instance.mLaidText != instance.mText ||
+        instance.mLaidGeneration != mAtlasGeneration)
         return;
     renderer.SetColorTransform(state.mCx);
     renderer.DrawBitmaps(instance.mQuads.data(), 0, uint32_t(instance.mQuads.size()), mpAtlasTexture, state.mMatrix);

@@ -132,6 +132,7 @@ private:
     void DrawChildren(IRenderer& renderer, cInstance& instance, const cDrawState& state);
     void DrawMesh(IRenderer& renderer, const cShapeMesh& mesh, const cDrawState& state, bool mask);
     void DrawMask(IRenderer& renderer, cInstance& instance, const cDrawState& parent);
+    void PrepareTexts(IRenderer& renderer);
     void DrawText(IRenderer& renderer, cInstance& instance, const cDrawState& state);
     void LayOut(cInstance& instance);
     bool PlaceGlyph(const std::string& font, float size, char32_t character, cBitmapDesc& quad, float& advance,

@@ -21,6 +21,8 @@
 #include "ui/windows/core/UILayoutManager.h"
 #include "ui/windows/render/UIImageAtlas.h"
 
+#include "compat/flashkit/MovieDefinition.h"
+
 #include "app/resources/PackageDiscovery.h"
 #include "app/shell/DefaultData.h"
 #include "app/script/xml/TokenIOContext.h"
@@ -350,6 +352,38 @@ int main(int argc, char** argv)
         std::vector<Movie> all(std::begin(movies), std::end(movies));
         const std::string inventory = InventoryMovie();
         all.push_back({"Inventory", 0x278CF8F2u, inventory.c_str()});
+        // The movie sources: each must read as a movie.
+        std::vector<fs::path> sources;
+        for (const auto& entry : fs::directory_iterator(source.parent_path() / "Movies", error))
+            if (entry.is_regular_file() && entry.path().extension() == ".qmfx")
+                sources.push_back(entry.path());
+        error.clear();
+        std::sort(sources.begin(), sources.end());
+        std::vector<std::string> sourceNames, sourceTexts;
+        sourceNames.reserve(sources.size());
+        sourceTexts.reserve(sources.size());
+        for (const fs::path& file : sources) {
+            std::ifstream in(file, std::ios::binary);
+            std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+            FlashKit::cMovieDefinition definition;
+            std::string problem;
+            if (!definition.Parse(text.data(), text.size(), &problem)) {
+                std::fprintf(stderr, "make_ui_data: %s is not a movie: %s\n", file.string().c_str(), problem.c_str());
+                return 1;
+            }
+            sourceNames.push_back(file.stem().string());
+            sourceTexts.push_back(std::move(text));
+        }
+        for (size_t i = 0; i < sourceNames.size(); ++i) {
+            const Movie movie{sourceNames[i].c_str(), 0x278CF8F2u, sourceTexts[i].c_str()};
+            const auto same = std::find_if(all.begin(), all.end(),
+                                           [&](const Movie& m) { return sourceNames[i] == m.mName; });
+            if (same != all.end())
+                *same = movie;
+            else
+                all.push_back(movie);
+        }
+        std::printf("make_ui_data: %zu movie sources\n", sourceNames.size());
         for (const Movie& movie : all) {
             const fs::path path = staging / (std::string(movie.mName) + ".movie");
             std::ofstream(path, std::ios::binary).write(movie.mText, std::streamsize(std::strlen(movie.mText)));
