@@ -4,6 +4,7 @@
 
 #include "ui/flash/UIState.h"
 #include "ui/flash/host/FlashUI.h"
+#include "ui/flash/hud/ActionBar.h"
 #include "ui/flash/hud/ArenaWidgets.h"
 #include "ui/flash/hud/Catalysts.h"
 #include "ui/flash/hud/GameOverUI.h"
@@ -232,6 +233,62 @@ TEST_F(cHudSampleMoviesTest, TheFrontEndsStartingMoviesLoadAndTheChatHoldsItsWin
     EXPECT_GE(mKit.References("HarloChat/chatMC"), 0);
     for (const auto& [file, name] : movies)
         mUI.UnloadMovie(name);
+}
+
+} // namespace
+
+namespace {
+
+// Ten simulated minutes of the HUD at 30 frames a second on the package's movies, the kit not
+// recording (as in the program): the kit's nodes, its log and the movies' script memory stay as
+// they were after the first second.
+TEST_F(cHudSampleMoviesTest, TenMinutesOfTheHudKeepTheKitsMemoryFlat)
+{
+    mKit.SetRecording(false);
+    cActionBar bar(mUI, mState, &mGame);
+    cXPBar xp(mUI, &mMatch);
+    cTimer timer(mUI, &mMatch);
+    for (const int32_t slot : {0, 2, 3, 6, 7, 8})
+        mGame.SetSlotAbility(slot, uint32_t(10 + slot));
+    bar.Load(151);
+    xp.Load(152);
+    timer.Load(153);
+    ASSERT_TRUE(bar.IsLoaded() && xp.IsLoaded() && timer.IsLoaded());
+    mMatch.mGameMode = 3;
+    mMatch.mMatchSeconds = 900;
+    size_t nodes = 0, scriptBytes = 0;
+    for (int32_t frame = 0; frame < 30 * 600; ++frame)
+    {
+        mGame.mHealth = 100 - frame % 100;
+        mGame.mMana = 50 - frame % 50;
+        mGame.mRemainingMs = double(frame % 90) * 10.0;
+        mGame.mTotalMs = 900;
+        mGame.mCooldownsChanged = true;
+        mMatch.mLocal.mXPFraction = double(frame % 300) / 300.0;
+        mMatch.mLocal.mLevel = uint32_t(1 + frame / 1800);
+        mMatch.mElapsedMs = int64_t(frame) * 1000 / 30;
+        for (cHUDElement* widget : std::initializer_list<cHUDElement*>{&bar, &xp, &timer})
+            widget->Update();
+        mKit.AdvancePlayers(1.0f / 30.0f);
+        mRenderer.BeginDisplay(0, FlashKit::cDisplayTarget{1024, 768, true}, FlashKit::cRenderRect{0, 0, 1024, 768});
+        mKit.DrawPlayers(mRenderer, 1024, 768);
+        mRenderer.EndDisplay();
+        if (frame == 30)
+        {
+            nodes = mKit.NodeCount();
+            scriptBytes = mKit.FindPlayer("HarloActionBar")->Script().BytesInUse();
+        }
+    }
+    EXPECT_EQ(mKit.NodeCount(), nodes);
+    EXPECT_TRUE(mKit.Log().empty());
+    // The script's garbage comes and goes; it never holds more than twice what it held at first.
+    EXPECT_LE(mKit.FindPlayer("HarloActionBar")->Script().BytesInUse(), 2 * scriptBytes + 64 * 1024);
+    EXPECT_EQ(mKit.FindPlayer("HarloActionBar")->Script().BudgetStops(), 0u);
+    // The last frame is 599.97 s in: 900 - 599 = 301 seconds left.
+    EXPECT_EQ(mKit.FindPlayer("HarloHUDTimer")->Text("timerMC"), "05:01");
+    bar.Unload();
+    xp.Unload();
+    timer.Unload();
 }
 
 } // namespace
