@@ -188,11 +188,16 @@ TEST_F(cHudMoviePixelTest, TheHudsBarsAndClockFollowTheMatch)
     cActionBar bar(mUI, mState, &mGame);
     cXPBar xp(mUI, &mMatch);
     cTimer timer(mUI, &mMatch);
+    cWarningMessage warning(mUI, &mGame, &mMatch);
+    cOverdrive overdrive(mUI, mState, &mGame, &mMatch);
     for (const int32_t slot : {0, 2, 3, 6, 7, 8})
         mGame.SetSlotAbility(slot, uint32_t(10 + slot));
     bar.Load(151);
     xp.Load(152);
     timer.Load(153);
+    warning.Load(154);
+    overdrive.Load(155);
+    ASSERT_TRUE(warning.IsLoaded() && overdrive.IsLoaded());
     ASSERT_TRUE(bar.IsLoaded()) << "the action bar's movie says its abilities loaded";
     ASSERT_TRUE(xp.IsLoaded());
     ASSERT_TRUE(timer.IsLoaded());
@@ -203,24 +208,35 @@ TEST_F(cHudMoviePixelTest, TheHudsBarsAndClockFollowTheMatch)
     mMatch.mLocal.mXPFraction = 0.25;
     mMatch.mGameMode = 3;
     mMatch.mElapsedMs = 10000;
-    for (cHUDElement* widget : std::initializer_list<cHUDElement*>{&bar, &xp, &timer})
+    for (cHUDElement* widget : std::initializer_list<cHUDElement*>{&bar, &xp, &timer, &warning, &overdrive})
         widget->Update();
     const std::vector<uint32_t> before = Frame("hud_before.ppm");
 
-    // A minute on: health down to 40 of 100, three quarters of the level.
-    mGame.mHealth = 40;
+    // A minute on: health down to 20 of 100 (below the warning's quarter), three quarters of the
+    // level, half the overdrive.
+    mGame.mHealth = 20;
+    mMatch.mLocal.mOverdrive = 50;
     mMatch.mLocal.mXPFraction = 0.75;
     mMatch.mElapsedMs = 70000;
-    for (cHUDElement* widget : std::initializer_list<cHUDElement*>{&bar, &xp, &timer})
+    for (cHUDElement* widget : std::initializer_list<cHUDElement*>{&bar, &xp, &timer, &warning, &overdrive})
         widget->Update();
     const std::vector<uint32_t> after = Frame("hud_after.ppm");
 
     // The health bar spans x 308-504 at y 654-668 of the stage: at 70% of it (x 445) it is red
-    // at full health and its dark ground at 40%.
+    // at full health and its dark ground at 20%.
     EXPECT_GT(Red(At(before, 446, 661)), 150u);
     EXPECT_LT(Green(At(before, 446, 661)), 120u);
     EXPECT_LT(Red(At(after, 446, 661)), 80u);
-    EXPECT_GT(Red(At(after, 340, 661)), 150u) << "the first 40% stays red";
+    EXPECT_GT(Red(At(after, 340, 661)), 150u) << "the first 20% stays red";
+    // The low-health banner (x 362-662, y 300-340) shows only at 20%: red at its middle's top.
+    EXPECT_EQ(At(before, 512, 302), 0x303030u);
+    EXPECT_GT(Red(At(after, 512, 302)), 150u);
+    EXPECT_LT(Green(At(after, 512, 302)), 80u);
+    // The overdrive fills from x 456 over 112 pixels at y 642-650: a quarter in (x 484) it is
+    // dark at none and purple at half.
+    EXPECT_LT(Blue(At(before, 484, 646)), 80u);
+    EXPECT_GT(Blue(At(after, 484, 646)), 150u);
+    EXPECT_LT(Green(At(after, 484, 646)), 100u);
     // The XP bar spans x 312-712 at y 740-748: at its middle (x 512) it is empty at a quarter
     // and gold at three quarters.
     EXPECT_LT(Red(At(before, 512, 744)), 80u);
@@ -243,6 +259,8 @@ TEST_F(cHudMoviePixelTest, TheHudsBarsAndClockFollowTheMatch)
     bar.Unload();
     xp.Unload();
     timer.Unload();
+    warning.Unload();
+    overdrive.Unload();
 }
 
 } // namespace
