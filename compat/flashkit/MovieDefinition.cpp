@@ -692,6 +692,8 @@ bool cLibraryReader::ButtonLine(const std::vector<std::string>& words, std::stri
                         : word == "down"  ? &button.mDown
                         : word == "hit"   ? &button.mHit
                         : word == "press" ? &button.mPress
+                        : word == "hover" ? &button.mHover
+                        : word == "leave" ? &button.mLeave
                                           : nullptr;
     if (!slot)
         return false;
@@ -701,7 +703,7 @@ bool cLibraryReader::ButtonLine(const std::vector<std::string>& words, std::stri
         return true;
     }
     *slot = words[1];
-    if (word != "press")
+    if (word != "press" && word != "hover" && word != "leave")
         mReferences.emplace_back(mLine, words[1]);
     return true;
 }

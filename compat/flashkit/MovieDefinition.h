@@ -41,7 +41,7 @@
 //       label <frame> <name> | stop <frame>             mul=r,g,b,a add=r,g,b,a; a key
 //       action <frame> <function>                        keeps what it does not set from
 //   button <id> ... end                                  the key before it
-//       up|over|down|hit <symbol> | press <function>
+//       up|over|down|hit <symbol> | press|hover|leave <function>
 //   script                                           Lua source up to a line "end script"
 //
 // Every symbol a line names must be in the library, no sprite may hold itself, and the whole

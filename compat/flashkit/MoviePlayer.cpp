@@ -327,12 +327,7 @@ void cMoviePlayer::RunActions(cInstance& sprite)
         return;
     for (const cFrameAction& action : sprite.mpSprite->mActions)
         if (action.mFrame == sprite.mFrame)
-        {
-            std::string path;
-            for (const cInstance* at = &sprite; at && at->mpParent; at = at->mpParent)
-                path = at->mName + (path.empty() ? "" : "/" + path);
-            Invoke(action.mFunction, {cLoggedValue::String(path)});
-        }
+            Invoke(action.mFunction, {cLoggedValue::String(PathOf(&sprite))});
 }
 
 uint32_t cMoviePlayer::Advance(float seconds)
@@ -1184,6 +1179,14 @@ struct cHitWalk
     }
 };
 
+std::string cMoviePlayer::PathOf(const cInstance* instance)
+{
+    std::string path;
+    for (const cInstance* at = instance; at && at->mpParent; at = at->mpParent)
+        path = at->mName + (path.empty() ? "" : "/" + path);
+    return path;
+}
+
 cMoviePlayer::cInstance* cMoviePlayer::ButtonAt(float x, float y) const
 {
     if (!mpRoot)
@@ -1213,9 +1216,15 @@ bool cMoviePlayer::MouseMove(float x, float y)
     cInstance* under = ButtonAt(x, y);
     if (under != mpOver)
     {
-        if (mpOver)
-            mpOver->mButton = eButtonState::kUp;
+        cInstance* left = mpOver;
+        if (left)
+            left->mButton = eButtonState::kUp;
         mpOver = under;
+        // The scripts hear the mouse leave one button, then come over the next.
+        if (left && !left->mpButton->mLeave.empty())
+            Invoke(left->mpButton->mLeave, {cLoggedValue::String(PathOf(left))});
+        if (under && !under->mpButton->mHover.empty())
+            Invoke(under->mpButton->mHover, {cLoggedValue::String(PathOf(under))});
     }
     if (mpOver)
         mpOver->mButton = mpPressed == nullptr ? eButtonState::kOver
@@ -1248,12 +1257,7 @@ bool cMoviePlayer::MouseUp(float x, float y)
     }
     pressed->mButton = eButtonState::kOver;
     if (!pressed->mpButton->mPress.empty())
-    {
-        std::string path;
-        for (const cInstance* at = pressed; at && at->mpParent; at = at->mpParent)
-            path = at->mName + (path.empty() ? "" : "/" + path);
-        Invoke(pressed->mpButton->mPress, {cLoggedValue::String(path)});
-    }
+        Invoke(pressed->mpButton->mPress, {cLoggedValue::String(PathOf(pressed))});
     return true;
 }
 

@@ -19,6 +19,8 @@
 //   movie.goto(path, frame or label [, play])   movie.play(path), movie.stop(path)
 //   movie.frame(path)                 the current frame
 //   movie.call(name, ...)             the game's callback of the name, its result back
+// The game's invoke of a function on an instance calls the script's function of that name with
+// the instance's path first, then the game's arguments; on the root, the game's arguments only.
 // A property set by the game or the script stays: the timeline no longer moves that instance.
 
 #include "compat/flashkit/KitGlyphs.h"
@@ -140,6 +142,7 @@ private:
     cKitTexture* BitmapTexture(IRenderer& renderer, const std::string& id);
     cKitTexture* RampTexture(IRenderer& renderer, const cMeshPart& part);
     cInstance* ButtonAt(float x, float y) const;
+    static std::string PathOf(const cInstance* instance);
     void Report(const std::string& line);
     void AddScriptFunctions();
 

@@ -613,8 +613,11 @@ bool cMovieStore::Invoke(uint64_t nodeId, bool isDisplayObject, const char* name
         ok = ContainerCall(name, arguments, count);
     else if (player && player->HasFunction(name))
     {
-        // The movie's script function: its arguments as plain values, its result back.
+        // The movie's script function: its arguments as plain values (after the instance's path
+        // when it is not the root), its result back.
         std::vector<cLoggedValue> values;
+        if (!playerPath.empty())
+            values.push_back(cLoggedValue::String(playerPath));
         for (uint32_t i = 0; i < count; ++i)
             values.push_back(LogValue(arguments[i], kLogDepth));
         cLoggedValue answer;

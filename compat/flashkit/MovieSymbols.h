@@ -174,8 +174,9 @@ struct cButtonSymbol
     // The symbols shown up, under the mouse and pressed, and the one whose shapes take the
     // mouse (the up state's when none).
     std::string mUp, mOver, mDown, mHit;
-    // The movie script's function called when a press is released over the button.
-    std::string mPress;
+    // The movie script's functions called when a press is released over the button, when the
+    // mouse comes over it and when it leaves (each with the button's path).
+    std::string mPress, mHover, mLeave;
     bool operator==(const cButtonSymbol&) const = default;
 };
 

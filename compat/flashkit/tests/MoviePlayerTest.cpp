@@ -120,6 +120,8 @@ button okButton
   over green
   down blue
   press onOk
+  hover onHover
+  leave onLeave
 end
 sprite panel 1
   place 1 okButton ok x=100 y=50
@@ -134,6 +136,10 @@ function onOk(path)
   return movie.call("Clicked", path, presses)
 end
 function Presses() return presses end
+seen = ""
+function onHover(path) seen = seen .. "+" .. path end
+function onLeave(path) seen = seen .. "-" .. path end
+function Seen() return seen end
 end script
 )";
 
@@ -173,6 +179,10 @@ TEST(MoviePlayerTest, AButtonShowsUpOverAndDownUnderTheMouseAndCallsItsScriptOnR
     cLoggedValue presses;
     ASSERT_TRUE(player.Invoke("Presses", {}, &presses));
     EXPECT_EQ(presses.mNumber, 1.0);
+    // The mouse came over the button and left it twice (at 105 and 110, leaving at 99 and 130).
+    cLoggedValue seen;
+    ASSERT_TRUE(player.Invoke("Seen", {}, &seen));
+    EXPECT_EQ(seen.mText, "+panel/ok-panel/ok+panel/ok-panel/ok");
     // The button is hit where its up state lies, and nowhere else.
     EXPECT_TRUE(player.HitTest(100, 50));
     EXPECT_FALSE(player.HitTest(100, 61));
