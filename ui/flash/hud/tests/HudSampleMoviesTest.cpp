@@ -292,3 +292,28 @@ TEST_F(cHudSampleMoviesTest, TenMinutesOfTheHudKeepTheKitsMemoryFlat)
 }
 
 } // namespace
+
+namespace {
+
+// The game-over movie's exit button (x 432-592, y 560-600 of the 1024 x 768 stage) takes a
+// click: the screen asks to leave and plays its outro.
+TEST_F(cHudSampleMoviesTest, TheGameOverScreensExitButtonTakesAClickAndPlaysTheOutro)
+{
+    cGameOverUI* screen = cGameOverUI::Create(&mUI, nullptr, &mMatch);
+    ASSERT_NE(screen, nullptr);
+    FlashKit::cMoviePlayer* player = mKit.FindPlayer("HarloGameOver");
+    ASSERT_NE(player, nullptr);
+    EXPECT_EQ(player->CurrentFrame(""), 1u) << "stopped at its intro";
+    EXPECT_FALSE(mUI.OnMouseDown(0, 300, 580, 0)) << "off the button";
+    EXPECT_TRUE(mUI.OnMouseMove(0, 500, 580, 0));
+    EXPECT_EQ(player->ButtonState("exitButton"), FlashKit::cMoviePlayer::eButtonState::kOver);
+    EXPECT_TRUE(mUI.OnMouseDown(0, 500, 580, 0));
+    EXPECT_TRUE(mUI.OnMouseUp(0, 500, 580, 0));
+    EXPECT_TRUE(screen->IsExitRequested());
+    EXPECT_EQ(player->CurrentFrame(""), 2u) << "the outro's first frame";
+    mKit.AdvancePlayers(1.0f);
+    EXPECT_EQ(player->CurrentFrame(""), 10u) << "eight frames a call at most";
+    cGameOverUI::Destroy(screen);
+}
+
+} // namespace
