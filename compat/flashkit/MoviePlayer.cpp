@@ -581,7 +581,7 @@ void cMoviePlayer::AddScriptFunctions()
         return index < arguments.size() && arguments[index].mKind == kValueString ? arguments[index].mText
                                                                                    : std::string();
     };
-    mScript.AddFunction("set", [this, pathOf](const std::vector<cLoggedValue>& a, std::vector<cLoggedValue>& r,
+    mScript.AddFunction("set", [this, pathOf](std::vector<cLoggedValue>& a, std::vector<cLoggedValue>& r,
                                               std::string&) {
         const std::string property = pathOf(a, 1);
         bool done = false;
@@ -608,13 +608,13 @@ void cMoviePlayer::AddScriptFunctions()
         r.push_back(cLoggedValue::Boolean(done));
         return true;
     });
-    mScript.AddFunction("get", [this, pathOf](const std::vector<cLoggedValue>& a, std::vector<cLoggedValue>& r,
+    mScript.AddFunction("get", [this, pathOf](std::vector<cLoggedValue>& a, std::vector<cLoggedValue>& r,
                                               std::string&) {
         const cLoggedValue value = GetProperty(pathOf(a, 0), pathOf(a, 1));
         r.push_back(value.mKind == kValueUndefined ? cLoggedValue::Null() : value);
         return true;
     });
-    mScript.AddFunction("goto", [this, pathOf](const std::vector<cLoggedValue>& a, std::vector<cLoggedValue>& r,
+    mScript.AddFunction("goto", [this, pathOf](std::vector<cLoggedValue>& a, std::vector<cLoggedValue>& r,
                                                std::string&) {
         std::string frame;
         if (a.size() >= 2)
@@ -624,7 +624,7 @@ void cMoviePlayer::AddScriptFunctions()
         return true;
     });
     for (const bool play : {true, false})
-        mScript.AddFunction(play ? "play" : "stop", [this, pathOf, play](const std::vector<cLoggedValue>& a,
+        mScript.AddFunction(play ? "play" : "stop", [this, pathOf, play](std::vector<cLoggedValue>& a,
                                                                          std::vector<cLoggedValue>& r, std::string&) {
             cInstance* instance = Find(pathOf(a, 0));
             const bool sprite = instance && instance->mKind == cInstance::eKind::kSprite;
@@ -633,20 +633,23 @@ void cMoviePlayer::AddScriptFunctions()
             r.push_back(cLoggedValue::Boolean(sprite));
             return true;
         });
-    mScript.AddFunction("frame", [this, pathOf](const std::vector<cLoggedValue>& a, std::vector<cLoggedValue>& r,
+    mScript.AddFunction("frame", [this, pathOf](std::vector<cLoggedValue>& a, std::vector<cLoggedValue>& r,
                                                 std::string&) {
         r.push_back(cLoggedValue::Number(CurrentFrame(pathOf(a, 0))));
         return true;
     });
-    mScript.AddFunction("call", [this](const std::vector<cLoggedValue>& a, std::vector<cLoggedValue>& r,
+    mScript.AddFunction("call", [this](std::vector<cLoggedValue>& a, std::vector<cLoggedValue>& r,
                                        std::string& error) {
         if (a.empty() || a[0].mKind != kValueString)
         {
             error = "movie.call needs the callback's name";
             return false;
         }
-        const std::vector<cLoggedValue> arguments(a.begin() + 1, a.end());
+        std::vector<cLoggedValue> arguments(a.begin() + 1, a.end());
         r.push_back(mpHost ? mpHost->CallGame(a[0].mText, arguments) : cLoggedValue::Null());
+        // What the game set on object arguments goes back into the script's tables.
+        for (size_t i = 0; i < arguments.size(); ++i)
+            a[i + 1] = std::move(arguments[i]);
         return true;
     });
 }

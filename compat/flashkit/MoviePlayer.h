@@ -18,7 +18,8 @@
 //   movie.get(path, property)         the value, nil when there is none
 //   movie.goto(path, frame or label [, play])   movie.play(path), movie.stop(path)
 //   movie.frame(path)                 the current frame
-//   movie.call(name, ...)             the game's callback of the name, its result back
+//   movie.call(name, ...)             the game's callback of the name, its result back; a table
+//                                     goes as an object and gets back what the game set on it
 // The game's invoke of a function on an instance calls the script's function of that name with
 // the instance's path first, then the game's arguments; on the root, the game's arguments only.
 // A property set by the game or the script stays: the timeline no longer moves that instance.
@@ -47,7 +48,8 @@ public:
     class IHost
     {
     public:
-        virtual cLoggedValue CallGame(const std::string& name, const std::vector<cLoggedValue>& arguments) = 0;
+        // Object arguments come back with the members the game set on them.
+        virtual cLoggedValue CallGame(const std::string& name, std::vector<cLoggedValue>& arguments) = 0;
         virtual void Problem(const std::string& line) = 0;
 
     protected:

@@ -49,10 +49,44 @@ void Push(lua_State* L, const cLoggedValue& value, int32_t depth)
     }
 }
 
-cLoggedValue Read(lua_State* L, int index)
+cLoggedValue Read(lua_State* L, int index, int32_t depth = 2)
 {
     switch (lua_type(L, index))
     {
+    case LUA_TTABLE:
+    {
+        // A table is an object of its string-keyed fields (and an array of its 1..n part),
+        // read raw: no metamethod runs.
+        if (depth <= 0)
+            return cLoggedValue::Undefined();
+        const int at = index > 0 ? index : lua_gettop(L) + index + 1;
+        cLoggedValue object;
+        object.mKind = kValueObject;
+        const size_t length = lua_objlen(L, at);
+        for (size_t i = 1; i <= length && i <= 256; ++i)
+        {
+            lua_rawgeti(L, at, int(i));
+            object.mElements.push_back(Read(L, -1, depth - 1));
+            lua_pop(L, 1);
+        }
+        lua_pushnil(L);
+        size_t fields = 0;
+        while (lua_next(L, at) != 0)
+        {
+            if (fields < 256 && lua_type(L, -2) == LUA_TSTRING)
+            {
+                size_t size = 0;
+                const char* key = lua_tolstring(L, -2, &size);
+                object.mMemberNames.emplace_back(key, size);
+                object.mMemberValues.push_back(Read(L, -1, depth - 1));
+                ++fields;
+            }
+            lua_pop(L, 1);
+        }
+        if (!object.mElements.empty() && object.mMemberNames.empty())
+            object.mKind = kValueArray;
+        return object;
+    }
     case LUA_TBOOLEAN: return cLoggedValue::Boolean(lua_toboolean(L, index) != 0);
     case LUA_TNUMBER: return cLoggedValue::Number(lua_tonumber(L, index));
     case LUA_TSTRING:
@@ -129,6 +163,19 @@ int cMovieScript::HostCall(lua_State* L)
             script->mError = "a movie function failed";
         lua_pushlstring(L, script->mError.data(), script->mError.size());
         return lua_error(L);
+    }
+    // Tables handed over come back with what the host set on them.
+    for (int i = 1; i <= count && size_t(i - 1) < script->mArguments.size(); ++i)
+    {
+        const cLoggedValue& after = script->mArguments[size_t(i - 1)];
+        if (!lua_istable(L, i) || (after.mKind != kValueObject && after.mKind != kValueArray))
+            continue;
+        for (size_t m = 0; m < after.mMemberNames.size() && m < after.mMemberValues.size(); ++m)
+        {
+            lua_pushlstring(L, after.mMemberNames[m].data(), after.mMemberNames[m].size());
+            Push(L, after.mMemberValues[m], kValueDepth);
+            lua_rawset(L, i);
+        }
     }
     for (const cLoggedValue& result : script->mResults)
         Push(L, result, kValueDepth);

@@ -27,10 +27,11 @@ public:
     static constexpr int32_t kDefaultInstructions = 200000;
     static constexpr size_t kDefaultMemory = 1 << 20;
 
-    // A host function of the "movie" table: the call's arguments in, its results out; an
-    // error text makes the call fail.
+    // A host function of the "movie" table: the call's arguments in (a table as an object of
+    // its string-keyed fields, or an array), its results out; an error text makes the call
+    // fail. A table argument gets the members the host leaves in its object.
     using cHostFunction =
-        std::function<bool(const std::vector<cLoggedValue>& arguments, std::vector<cLoggedValue>& results, std::string& error)>;
+        std::function<bool(std::vector<cLoggedValue>& arguments, std::vector<cLoggedValue>& results, std::string& error)>;
 
     explicit cMovieScript(int32_t instructions = kDefaultInstructions, size_t memory = kDefaultMemory);
     ~cMovieScript();

@@ -1026,16 +1026,19 @@ cMoviePlayer* cMovieStore::FindPlayer(const std::string& movieName) const
     return nullptr;
 }
 
-cLoggedValue cMovieStore::CallGame(const std::string& name, const std::vector<cLoggedValue>& arguments)
+cLoggedValue cMovieStore::CallGame(const std::string& name, std::vector<cLoggedValue>& arguments)
 {
     if (!mpSink)
         return cLoggedValue::Null();
-    // Plain values only: the texts live for the call, and no node is made for them.
+    // Plain values point at texts that live for the call; objects and arrays become nodes of
+    // the container for the call, read back after it and then dropped.
+    const uint64_t firstNode = mNextNode;
     std::vector<std::string> texts;
     texts.reserve(arguments.size());
     std::vector<FlashValue> values;
-    for (const cLoggedValue& argument : arguments)
+    for (size_t i = 0; i < arguments.size(); ++i)
     {
+        const cLoggedValue& argument = arguments[i];
         FlashValue value;
         if (argument.mKind == kValueBoolean)
             value.SetBoolean(argument.mBool);
@@ -1048,6 +1051,8 @@ cLoggedValue cMovieStore::CallGame(const std::string& name, const std::vector<cL
         }
         else if (argument.mKind == kValueNull)
             value.SetNull();
+        else if (argument.mKind == kValueObject || argument.mKind == kValueArray)
+            value = Build(argument, 0, std::string(kContainerName) + "/argument" + std::to_string(i));
         values.push_back(std::move(value));
     }
     FlashValue result;
@@ -1055,7 +1060,16 @@ cLoggedValue cMovieStore::CallGame(const std::string& name, const std::vector<cL
     mpCallResult = &result;
     mpSink->OnMovieCall(name.c_str(), values.data(), uint32_t(values.size()));
     mpCallResult = outer;
-    return LogValue(result, 1);
+    for (size_t i = 0; i < values.size(); ++i)
+        if (values[i].IsObject())
+            arguments[i] = LogValue(values[i], 3);
+    cLoggedValue answer = LogValue(result, 3);
+    values.clear();
+    result.Clear();
+    // The call's nodes nobody kept go.
+    for (auto it = mNodes.lower_bound(firstNode); it != mNodes.end();)
+        it = it->second->mRefs == 0 ? mNodes.erase(it) : std::next(it);
+    return answer;
 }
 
 void cMovieStore::Problem(const std::string& line)

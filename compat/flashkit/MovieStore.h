@@ -234,7 +234,7 @@ private:
     ILogState* mpLoadLog = nullptr;
     bool FixtureFromFile(const std::string& file);
     // cMoviePlayer::IHost.
-    cLoggedValue CallGame(const std::string& name, const std::vector<cLoggedValue>& arguments) override;
+    cLoggedValue CallGame(const std::string& name, std::vector<cLoggedValue>& arguments) override;
     void Problem(const std::string& line) override;
     // The player of the node's movie and the node's path in it; null when none.
     cMoviePlayer* PlayerOf(const cNode& node, std::string& path) const;

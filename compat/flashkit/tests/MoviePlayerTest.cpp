@@ -23,7 +23,7 @@ cMovieDefinition Read(const std::string& text)
 class cHost final : public cMoviePlayer::IHost
 {
 public:
-    cLoggedValue CallGame(const std::string& name, const std::vector<cLoggedValue>& arguments) override
+    cLoggedValue CallGame(const std::string& name, std::vector<cLoggedValue>& arguments) override
     {
         std::string line = name;
         for (const cLoggedValue& argument : arguments)

@@ -45,6 +45,11 @@ function SetXPPercent(p)
   return p * 2
 end
 function OnLevel(path) movie.call("LevelClicked", path, 3) end
+function Tip(index)
+  local tip = {}
+  movie.call("FillTip", tip, index)
+  return tip.name .. " " .. tostring(tip.level)
+end
 end script
 )";
 
@@ -71,6 +76,11 @@ public:
             mClip = arguments[0];
         if (mpKit && std::string(name) == "LevelClicked")
             mpKit->SetCallbackResult(FlashValue(1.0));
+        if (std::string(name) == "FillTip" && count == 2 && arguments[0].IsObject())
+        {
+            arguments[0].SetMember("name", FlashValue("Ray Gun"));
+            arguments[0].SetMember("level", FlashValue(arguments[1].GetNumber() + 1));
+        }
     }
     cMovieStore* mpKit = nullptr;
     std::vector<std::string> mCalls;
@@ -157,6 +167,14 @@ TEST_F(MovieStorePlayerTest, TheGamesInvokesMemberSetsAndFramesReachThePlayer)
     EXPECT_EQ(mSink.mCalls.back(), "LevelClicked levelUp 3");
     EXPECT_FALSE(mKit.PlayerMouse(kEventMouseMove, 10, 150));
     EXPECT_TRUE(mKit.PlayersHit(610, 10));
+
+    // A table handed to the game comes back with what the game set on it, and the call's
+    // nodes go with it.
+    const size_t nodes = mKit.NodeCount();
+    cLoggedValue tip;
+    ASSERT_TRUE(player.Invoke("Tip", {cLoggedValue::Number(4)}, &tip));
+    EXPECT_EQ(tip.mText, "Ray Gun 5");
+    EXPECT_EQ(mKit.NodeCount(), nodes);
 
     // A failing script is one line in the kit's log, and the movie goes on.
     const FlashValue bad("not a number");
