@@ -264,3 +264,87 @@ TEST_F(cHudMoviePixelTest, TheHudsBarsAndClockFollowTheMatch)
 }
 
 } // namespace
+
+namespace {
+
+struct cInventoryCalls
+{
+    std::vector<std::string> mCalls;
+    FlashValue mClip;
+};
+
+void InventoryCallback(void* handler, const char* name, const FlashValue* arguments, uint32_t count)
+{
+    auto* calls = static_cast<cInventoryCalls*>(handler);
+    std::string line = name;
+    for (uint32_t i = 0; i < count; ++i)
+        line += arguments[i].IsNumber() ? " " + std::to_string(int(arguments[i].GetNumber())) : "";
+    calls->mCalls.push_back(line);
+    // The tooltip of part 7: its name and level on the object the movie handed over.
+    if (std::string(name) == "BuildLootTooltip" && count >= 2 && arguments[1].IsObject())
+    {
+        arguments[1].SetMember("name", FlashValue("Ion Lance"));
+        arguments[1].SetMember("level", FlashValue("Level 12"));
+    }
+}
+
+void InventoryLoaded(void* handler, const char*, const FlashValue* arguments, uint32_t count)
+{
+    if (count >= 1)
+        static_cast<cInventoryCalls*>(handler)->mClip = arguments[0];
+}
+
+// The inventory's movie with a part in its first slot: the mouse over the slot shows the part's
+// tooltip from the game, a press selects the part, the close button asks to close.
+TEST_F(cHudMoviePixelTest, TheInventoryShowsAPartsTooltipUnderTheMouseAndClosesWithItsButton)
+{
+    cInventoryCalls calls;
+    for (const char* name : {"BuildLootTooltip", "OnItemSelect", "OnCloseInventoryClicked"})
+        mUI.RegisterCallback(&calls, name, &InventoryCallback);
+    ASSERT_TRUE(mUI.LoadMovie("Inventory.swf", "HarloInventory", 60, &InventoryLoaded, &calls));
+    ASSERT_TRUE(calls.mClip.IsObject());
+    FlashValue content, grid, slot;
+    ASSERT_TRUE(calls.mClip.GetMember("inventoryContent", &content));
+    ASSERT_TRUE(content.GetMember("inventoryMC", &grid));
+    ASSERT_TRUE(grid.GetMember("slot0", &slot));
+    // Part 7, a rare one (orange 0xE08020).
+    const FlashValue part[8] = {FlashValue(7.0),  FlashValue(false), FlashValue(false), FlashValue(false),
+                                FlashValue(false), FlashValue(0.0),  FlashValue(double(0xE08020)), FlashValue(0.0)};
+    ASSERT_TRUE(slot.Invoke("updateSlot", nullptr, part, 8));
+    const std::vector<uint32_t> closed = Frame("inventory.ppm");
+
+    // Slot 0 covers (44, 84)-(108, 148) of the stage: its gem is orange at its middle (76, 116).
+    EXPECT_GT(Red(At(closed, 76, 116)), 200u);
+    EXPECT_GT(Green(At(closed, 76, 116)), 100u);
+    EXPECT_LT(Blue(At(closed, 76, 116)), 60u);
+    // The mouse over it (display pixels, half the stage's): the tooltip beside it at (112, 84).
+    EXPECT_TRUE(mUI.OnMouseMove(0, 38, 58, 0));
+    const std::vector<uint32_t> over = Frame("inventory_tooltip.ppm");
+    ASSERT_EQ(calls.mCalls, std::vector<std::string>{"BuildLootTooltip 7 0"}) << "part 7 of list 0";
+    uint32_t lit = 0;
+    for (uint32_t y = 88; y < 176; y += 2)
+        for (uint32_t x = 116; x < 348; x += 2)
+            lit += Green(At(over, x, y)) > 200 && Green(At(closed, x, y)) < 100 ? 1u : 0u;
+    EXPECT_GT(lit, 20u) << "the tooltip's white text over its plate";
+    EXPECT_EQ(mKit.FindPlayer("HarloInventory")->Text("tooltipMC/text"), "Ion Lance\nLevel 12");
+    // A press selects the part; the mouse away hides the tooltip.
+    EXPECT_TRUE(mUI.OnMouseDown(0, 38, 58, 0));
+    EXPECT_TRUE(mUI.OnMouseUp(0, 38, 58, 0));
+    EXPECT_EQ(calls.mCalls.back(), "OnItemSelect 7 0");
+    mUI.OnMouseMove(0, 250, 250, 0);
+    EXPECT_FALSE(mKit.FindPlayer("HarloInventory")->GetProperty("tooltipMC", "visible").mBool);
+    // The close button at (968, 16)-(1008, 56).
+    EXPECT_TRUE(mUI.OnMouseMove(0, 494, 18, 0));
+    EXPECT_TRUE(mUI.OnMouseDown(0, 494, 18, 0));
+    EXPECT_TRUE(mUI.OnMouseUp(0, 494, 18, 0));
+    EXPECT_EQ(calls.mCalls.back(), "OnCloseInventoryClicked");
+    slot.Clear();
+    grid.Clear();
+    content.Clear();
+    calls.mClip.Clear();
+    mUI.UnloadMovie("HarloInventory");
+    for (const char* name : {"BuildLootTooltip", "OnItemSelect", "OnCloseInventoryClicked"})
+        mUI.UnregisterCallback(name);
+}
+
+} // namespace
