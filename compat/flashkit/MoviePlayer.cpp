@@ -1165,6 +1165,22 @@ struct cHitWalk
         return false;
     }
 
+    // The top-most input text field under the point.
+    const cInstance* Input(const cInstance& instance, const cRenderMatrix& parent, float x, float y) const
+    {
+        if (!instance.mVisible || !instance.mActive)
+            return nullptr;
+        if (instance.mKind == cInstance::eKind::kText)
+            return instance.mpText->mInput && Shapes(instance, parent, x, y) ? &instance : nullptr;
+        if (instance.mKind != cInstance::eKind::kSprite)
+            return nullptr;
+        const cRenderMatrix matrix = Multiply(parent, LocalMatrix(instance.mState));
+        for (size_t i = instance.mChildren.size(); i-- > 0;)
+            if (const cInstance* found = Input(*instance.mChildren[i], matrix, x, y))
+                return found;
+        return nullptr;
+    }
+
     // The top-most button under the point.
     const cInstance* Button(const cInstance& instance, const cRenderMatrix& parent, float x, float y) const
     {
@@ -1200,6 +1216,65 @@ cMoviePlayer::cInstance* cMoviePlayer::ButtonAt(float x, float y) const
     };
     const cHitWalk walk{meshOf};
     return const_cast<cInstance*>(walk.Button(*mpRoot, mPlacement, x, y));
+}
+
+cMoviePlayer::cInstance* cMoviePlayer::InputAt(float x, float y) const
+{
+    if (!mpRoot)
+        return nullptr;
+    auto* self = const_cast<cMoviePlayer*>(this);
+    const std::function<const cShapeMesh*(const cGraphicSymbol&)> meshOf = [self](const cGraphicSymbol& graphic) {
+        return &self->MeshOf(graphic);
+    };
+    const cHitWalk walk{meshOf};
+    return const_cast<cInstance*>(walk.Input(*mpRoot, mPlacement, x, y));
+}
+
+void cMoviePlayer::SetFocus(cInstance* field)
+{
+    if (field == mpFocus)
+        return;
+    mpFocus = field;
+    if (mpHost)
+    {
+        std::vector<cLoggedValue> arguments{cLoggedValue::Boolean(field != nullptr)};
+        mpHost->CallGame("TextInputFocus", arguments);
+    }
+}
+
+bool cMoviePlayer::TypeCharacter(char32_t character)
+{
+    if (!mpFocus)
+        return false;
+    std::string& text = mpFocus->mText;
+    if (character == 8)
+    {
+        // The last UTF-8 character: its continuation bytes and its lead.
+        while (!text.empty() && (static_cast<unsigned char>(text.back()) & 0xC0) == 0x80)
+            text.pop_back();
+        if (!text.empty())
+            text.pop_back();
+    }
+    else if (character == 13)
+    {
+        if (HasFunction("OnTextEntered"))
+            Invoke("OnTextEntered", {cLoggedValue::String(PathOf(mpFocus)), cLoggedValue::String(text)});
+    }
+    else if (character >= 32 && character != 127 && character < 0x110000 && !(character >= 0xD800 && character < 0xE000) &&
+             text.size() < 4096)
+    {
+        const uint32_t c = character;
+        if (c < 0x80)
+            text += char(c);
+        else if (c < 0x800)
+            text += {char(0xC0 | (c >> 6)), char(0x80 | (c & 0x3F))};
+        else if (c < 0x10000)
+            text += {char(0xE0 | (c >> 12)), char(0x80 | ((c >> 6) & 0x3F)), char(0x80 | (c & 0x3F))};
+        else
+            text += {char(0xF0 | (c >> 18)), char(0x80 | ((c >> 12) & 0x3F)), char(0x80 | ((c >> 6) & 0x3F)),
+                     char(0x80 | (c & 0x3F))};
+    }
+    return true;
 }
 
 bool cMoviePlayer::HitTest(float x, float y) const
@@ -1240,7 +1315,12 @@ bool cMoviePlayer::MouseDown(float x, float y)
 {
     MouseMove(x, y);
     if (!mpOver)
-        return false;
+    {
+        // A press on an input field gives it the keyboard, a press elsewhere takes it away.
+        cInstance* field = InputAt(x, y);
+        SetFocus(field);
+        return field != nullptr;
+    }
     mpPressed = mpOver;
     mpPressed->mButton = eButtonState::kDown;
     return true;

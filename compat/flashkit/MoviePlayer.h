@@ -2,7 +2,8 @@
 // The kit's player of a second-version movie: the tree of instances its root sprite makes,
 // advanced at the movie's frame rate (timelines loop unless a stop or a script stops them; a
 // key marked tween moves its depth's state evenly toward the next key), drawn through the
-// renderer interface, buttons that follow the mouse, and the movie's script.
+// renderer interface, buttons that follow the mouse, input text fields that take the keyboard,
+// and the movie's script.
 //
 // Drawing: each graphic is tessellated once (ShapeMesh.h) and kept; fills go out as indexed
 // triangle lists (solid colour, a 256 x 1 ramp texture for linear fills, the bitmap's texture
@@ -97,6 +98,15 @@ public:
     bool MouseUp(float x, float y);
     // Whether a visible shape of the movie lies under the point (display pixels).
     bool HitTest(float x, float y) const;
+    // Keyboard focus: a press on an input text field gives it the focus (a press elsewhere takes
+    // it away), and the game hears "TextInputFocus" (true or false) through its callbacks. A
+    // character typed goes into the focused field: backspace (8) takes the last character off,
+    // return (13) calls the script's "OnTextEntered" (the field's path, its text) when it has
+    // one, other control characters do nothing. False when no field has the focus.
+    bool TypeCharacter(char32_t character);
+    bool HasTextFocus() const { return mpFocus != nullptr; }
+    // Takes the focus away (the game hears it).
+    void DropTextFocus() { SetFocus(nullptr); }
 
     // The instance at the path, null when there is none.
     cInstance* Find(const std::string& path) const;
@@ -144,6 +154,8 @@ private:
     cKitTexture* BitmapTexture(IRenderer& renderer, const std::string& id);
     cKitTexture* RampTexture(IRenderer& renderer, const cMeshPart& part);
     cInstance* ButtonAt(float x, float y) const;
+    cInstance* InputAt(float x, float y) const;
+    void SetFocus(cInstance* field);
     static std::string PathOf(const cInstance* instance);
     void Report(const std::string& line);
     void AddScriptFunctions();
@@ -180,6 +192,7 @@ private:
     // The mouse: the button under it and the one pressed.
     cInstance* mpOver = nullptr;
     cInstance* mpPressed = nullptr;
+    cInstance* mpFocus = nullptr;
     cMovieScript mScript;
     std::vector<std::string> mProblems;
     std::vector<cVertexXY16iC32> mScratch;

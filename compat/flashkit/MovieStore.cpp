@@ -1000,6 +1000,8 @@ bool cMovieStore::PlayerMouse(uint32_t type, float x, float y)
         // has a button under it takes the press.
         if (type == kEventMouseDown && !taken)
             taken = player.MouseDown(x, y);
+        else if (type == kEventMouseDown)
+            player.DropTextFocus();
         else if (type == kEventMouseUp)
             taken = player.MouseUp(x, y) || taken;
         else
@@ -1008,6 +1010,14 @@ bool cMovieStore::PlayerMouse(uint32_t type, float x, float y)
             break;
     }
     return taken;
+}
+
+bool cMovieStore::PlayerCharacter(char32_t character)
+{
+    for (size_t i = mMovies.size(); i-- > 0;)
+        if (mMovies[i]->mAlive && mMovies[i]->mpPlayer && mMovies[i]->mpPlayer->HasTextFocus())
+            return mMovies[i]->mpPlayer->TypeCharacter(character);
+    return false;
 }
 
 bool cMovieStore::PlayersHit(float x, float y) const

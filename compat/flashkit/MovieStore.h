@@ -96,6 +96,8 @@ public:
     bool PlayerMouse(uint32_t type, float x, float y);
     // Whether a visible shape of a player lies under the point.
     bool PlayersHit(float x, float y) const;
+    // A typed character for the player whose input field has the focus; false when none has.
+    bool PlayerCharacter(char32_t character);
     // The player of the loaded movie (null when it has none).
     cMoviePlayer* FindPlayer(const std::string& movieName) const;
     // The script budgets of players made from now on.

@@ -503,3 +503,52 @@ end
 }
 
 } // namespace
+
+namespace {
+
+TEST(MoviePlayerInputTest, APressGivesAnInputFieldTheKeyboardAndTypedCharactersGoIntoIt)
+{
+    const cMovieDefinition movie = Read(R"(QMFX 2
+textfield entry 100 20
+  font 12 FFFFFFFF $Body
+  input
+end
+textfield label 100 20
+  font 12 FFFFFFFF $Body
+  value fixed
+end
+sprite root 1
+  place 1 entry chatInput x=10 y=10
+  place 2 label caption x=10 y=40
+end
+script
+sent = ""
+function OnTextEntered(path, text) sent = path .. ":" .. text end
+function Sent() return sent end
+end script
+)");
+    cHost host;
+    cMoviePlayer player(movie.mLibrary, "Input", &host);
+    EXPECT_FALSE(player.TypeCharacter(U'x')) << "no field has the focus";
+    EXPECT_FALSE(player.MouseDown(50, 45)) << "a static field takes no focus";
+    EXPECT_TRUE(host.mCalls.empty());
+    EXPECT_TRUE(player.MouseDown(50, 20));
+    EXPECT_EQ(host.mCalls, std::vector<std::string>{"TextInputFocus true"});
+    for (const char32_t c : {U'H', U'i', char32_t(8), U'o', U'\u00E9', char32_t(9)})
+        EXPECT_TRUE(player.TypeCharacter(c));
+    // "Hi", a backspace, "o", e-acute (two bytes in UTF-8); the tab is no text.
+    EXPECT_EQ(player.Text("chatInput"), "Ho\xC3\xA9");
+    EXPECT_TRUE(player.TypeCharacter(char32_t(8)));
+    EXPECT_EQ(player.Text("chatInput"), "Ho") << "the whole two-byte character goes";
+    EXPECT_TRUE(player.TypeCharacter(char32_t(13)));
+    cLoggedValue sent;
+    ASSERT_TRUE(player.Invoke("Sent", {}, &sent));
+    EXPECT_EQ(sent.mText, "chatInput:Ho");
+    // A press elsewhere takes the focus away.
+    player.MouseDown(90, 90);
+    EXPECT_EQ(host.mCalls.back(), "TextInputFocus false");
+    EXPECT_FALSE(player.TypeCharacter(U'z'));
+    EXPECT_EQ(player.Text("chatInput"), "Ho");
+}
+
+} // namespace

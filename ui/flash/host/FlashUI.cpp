@@ -533,6 +533,8 @@ bool cFlashUI::OnChar(uint32_t character)
     event.mCharacter = character;
     event.mKeyboard = 0;
     mpKit->View().HandleEvent(event);
+    // Into the movies' focused input field.
+    mpKit->PlayerCharacter(char32_t(character));
     return true;
 }
 
