@@ -317,3 +317,49 @@ TEST_F(cHudSampleMoviesTest, TheGameOverScreensExitButtonTakesAClickAndPlaysTheO
 }
 
 } // namespace
+
+namespace {
+
+void ChatEntered(void* handler, const char*, const FlashValue* arguments, uint32_t count)
+{
+    if (count >= 1 && arguments[0].GetString())
+        static_cast<std::vector<std::string>*>(handler)->push_back(arguments[0].GetString());
+}
+
+// The chat's movie shows the lines the game gives it, and a line typed into its entry field
+// (x 12-396, y 732-752 of the stage) goes to the game with return.
+TEST_F(cHudSampleMoviesTest, TheChatShowsItsLinesAndSendsWhatIsTyped)
+{
+    std::vector<std::string> sent;
+    mUI.RegisterCallback(&sent, "HarloChat.OnMessageEntered", &ChatEntered);
+    FlashValue clip;
+    auto onLoaded = [](void* handler, const char*, const FlashValue* arguments, uint32_t count) {
+        if (count >= 1)
+            *static_cast<FlashValue*>(handler) = arguments[0];
+    };
+    ASSERT_TRUE(mUI.LoadMovie("Chat.swf", "HarloChat", 40, onLoaded, &clip));
+    FlashValue chat;
+    ASSERT_TRUE(clip.GetMember("chatMC", &chat));
+    const FlashValue line[3] = {FlashValue("hello"), FlashValue(0.0), FlashValue("ana")};
+    ASSERT_TRUE(chat.Invoke("DisplayChatMessage", nullptr, line, 3));
+    FlashKit::cMoviePlayer* player = mKit.FindPlayer("HarloChat");
+    ASSERT_NE(player, nullptr);
+    EXPECT_EQ(player->Text("chatMC/chatLog/line7"), "ana: hello");
+    EXPECT_EQ(player->Text("chatMC/chatLog/line6"), "");
+
+    EXPECT_FALSE(mUI.HasTextFocus());
+    EXPECT_TRUE(mUI.OnMouseDown(0, 100, 742, 0));
+    EXPECT_TRUE(mUI.HasTextFocus()) << "the movie told the game its field has the keyboard";
+    for (const char16_t c : std::u16string(u"gg\r"))
+        EXPECT_TRUE(mUI.OnChar(c));
+    EXPECT_EQ(sent, std::vector<std::string>{"gg"});
+    EXPECT_EQ(player->Text("chatMC/chatInput"), "") << "the field empties once sent";
+    mUI.OnMouseDown(0, 700, 300, 0);
+    EXPECT_FALSE(mUI.HasTextFocus());
+    chat.Clear();
+    clip.Clear();
+    mUI.UnloadMovie("HarloChat");
+    mUI.UnregisterCallback("HarloChat.OnMessageEntered");
+}
+
+} // namespace
