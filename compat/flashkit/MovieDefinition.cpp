@@ -473,9 +473,12 @@ bool cLibraryReader::TextLine(const std::vector<std::string>& words, const std::
             error = "a text field aligns \"left\", \"centre\" or \"right\"";
         return true;
     }
-    if ((word == "wrap" || word == "input" || word == "html") && words.size() == 1)
+    if ((word == "wrap" || word == "input" || word == "html" || word == "password") && words.size() == 1)
     {
-        (word == "wrap" ? field.mWrap : word == "input" ? field.mInput : field.mHtml) = true;
+        (word == "wrap"    ? field.mWrap
+         : word == "input" ? field.mInput
+         : word == "html"  ? field.mHtml
+                           : field.mPassword) = true;
         return true;
     }
     if (word == "variable")

@@ -33,7 +33,7 @@
 //       move <x> <y> | line <x> <y>                   a new path)
 //       curve <control x> <control y> <x> <y> | rect <x> <y> <width> <height>
 //   textfield <id> <width> <height> ... end
-//       font <size> <c> <font name> | align left|centre|right | wrap | input | html
+//       font <size> <c> <font name> | align left|centre|right | wrap | input | html | password
 //       variable <name> | value <text>
 //   sprite <id> <frames> ... end
 //       place <depth> <symbol> <name or -> [from=<f>] [to=<f>] [mask=<depth>] [state...]

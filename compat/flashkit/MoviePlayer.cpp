@@ -983,7 +983,10 @@ void cMoviePlayer::LayOut(cInstance& instance)
     float ascent = field.mSize, lineHeight = field.mSize * 1.2f;
     if (!mpGlyphs || !mpGlyphs->GetLineMetrics(field.mFont, field.mSize, ascent, lineHeight))
         return;
-    const std::vector<cRunCharacter> characters = Characters(instance.mText, field.mColour, field.mHtml);
+    std::vector<cRunCharacter> characters = Characters(instance.mText, field.mColour, field.mHtml);
+    if (field.mPassword)
+        for (cRunCharacter& c : characters)
+            c.mCharacter = U'*';
     struct cPlaced
     {
         cBitmapDesc mQuad;

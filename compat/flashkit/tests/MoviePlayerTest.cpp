@@ -552,3 +552,40 @@ end script
 }
 
 } // namespace
+
+namespace {
+
+TEST(MoviePlayerInputTest, APasswordFieldDrawsAStarForEachCharacter)
+{
+    class cAskedGlyphs final : public IKitGlyphs
+    {
+    public:
+        bool GetGlyph(const std::string&, float, char32_t character, cKitGlyph& out) override
+        {
+            mAsked.push_back(character);
+            out = cKitGlyph{};
+            out.mWidth = out.mHeight = 4;
+            out.mAdvance = 5;
+            out.mCoverage.assign(16, 0xFF);
+            return true;
+        }
+        bool GetLineMetrics(const std::string&, float, float& ascent, float& lineHeight) override
+        {
+            ascent = lineHeight = 6;
+            return true;
+        }
+        std::u32string mAsked;
+    } glyphs;
+    const cMovieDefinition movie = Read("QMFX 2\ntextfield secret 80 10\nfont 8 FFFFFFFF $Body\npassword\n"
+                                        "value pw1\nend\nsprite root 1\nplace 1 secret pin\nend\n");
+    cRecordingRenderer renderer;
+    cMoviePlayer player(movie.mLibrary, "Password");
+    player.SetGlyphs(&glyphs);
+    player.Draw(renderer);
+    ASSERT_EQ(renderer.mDraws.size(), 1u);
+    EXPECT_EQ(renderer.mDraws[0].bitmaps.size(), 3u);
+    EXPECT_EQ(glyphs.mAsked, U"*") << "only the star was drawn, once into the atlas";
+    EXPECT_EQ(player.Text("pin"), "pw1") << "the field keeps what was typed";
+}
+
+} // namespace

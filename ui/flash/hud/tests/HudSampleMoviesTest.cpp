@@ -363,3 +363,50 @@ TEST_F(cHudSampleMoviesTest, TheChatShowsItsLinesAndSendsWhatIsTyped)
 }
 
 } // namespace
+
+namespace {
+
+void LoginClicked(void* handler, const char*, const FlashValue* arguments, uint32_t count)
+{
+    auto& calls = *static_cast<std::vector<std::string>*>(handler);
+    std::string line;
+    for (uint32_t i = 0; i < count; ++i)
+        line += std::string(i ? " " : "") + (arguments[i].GetString() ? arguments[i].GetString() : "?");
+    calls.push_back(line);
+}
+
+// The sign-in movie (its panel at (312, 234) of the stage): the account and password typed into
+// their fields, the button sends both, and the password leaves its field.
+TEST_F(cHudSampleMoviesTest, TheSignInPanelSendsTheTypedAccountAndPassword)
+{
+    std::vector<std::string> calls;
+    mUI.RegisterCallback(&calls, "HarloLoginScreen.OnLoginClicked", &LoginClicked);
+    auto onLoaded = [](void*, const char*, const FlashValue*, uint32_t) {};
+    ASSERT_TRUE(mUI.LoadMovie("LoginScreen.swf", "HarloLoginScreen", 40, onLoaded, nullptr));
+    FlashKit::cMoviePlayer* player = mKit.FindPlayer("HarloLoginScreen");
+    ASSERT_NE(player, nullptr);
+    const auto type = [this](const char16_t* text) {
+        for (const char16_t* c = text; *c; ++c)
+            mUI.OnChar(*c);
+    };
+    // The account field at (356, 325)-(668, 347), the password's at (356, 385)-(668, 407).
+    EXPECT_TRUE(mUI.OnMouseDown(0, 400, 335, 0));
+    type(u"ana");
+    EXPECT_TRUE(mUI.OnMouseDown(0, 400, 395, 0));
+    type(u"s3cret");
+    EXPECT_EQ(player->Text("loginPanel/account"), "ana");
+    EXPECT_EQ(player->Text("loginPanel/password"), "s3cret");
+    // The sign-in button at (462, 480)-(562, 512).
+    mUI.OnMouseMove(0, 500, 495, 0);
+    EXPECT_TRUE(mUI.OnMouseDown(0, 500, 495, 0));
+    EXPECT_TRUE(mUI.OnMouseUp(0, 500, 495, 0));
+    EXPECT_EQ(calls, std::vector<std::string>{"ana s3cret"});
+    EXPECT_EQ(player->Text("loginPanel/password"), "");
+    const FlashKit::cLoggedValue error[1] = {FlashKit::cLoggedValue::String("No such account")};
+    EXPECT_TRUE(player->Invoke("DisplayError", {error[0]}));
+    EXPECT_EQ(player->Text("loginPanel/error"), "No such account");
+    mUI.UnloadMovie("HarloLoginScreen");
+    mUI.UnregisterCallback("HarloLoginScreen.OnLoginClicked");
+}
+
+} // namespace
