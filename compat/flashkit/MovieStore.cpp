@@ -1062,7 +1062,7 @@ cLoggedValue cMovieStore::CallGame(const std::string& name, std::vector<cLoggedV
         else if (argument.mKind == kValueNull)
             value.SetNull();
         else if (argument.mKind == kValueObject || argument.mKind == kValueArray)
-            value = Build(argument, 0, std::string(kContainerName) + "/argument" + std::to_string(i));
+            value = Build(argument, 0, std::string(kContainerName) + "/movieArgument" + std::to_string(i));
         values.push_back(std::move(value));
     }
     FlashValue result;
@@ -1076,9 +1076,13 @@ cLoggedValue cMovieStore::CallGame(const std::string& name, std::vector<cLoggedV
     cLoggedValue answer = LogValue(result, 3);
     values.clear();
     result.Clear();
-    // The call's nodes nobody kept go.
+    // The argument nodes the call made that nobody kept go (nodes the game made meanwhile, a
+    // movie it loaded among them, stay).
+    const std::string prefix = std::string(kContainerName) + "/movieArgument";
     for (auto it = mNodes.lower_bound(firstNode); it != mNodes.end();)
-        it = it->second->mRefs == 0 ? mNodes.erase(it) : std::next(it);
+        it = it->second->mRefs == 0 && it->second->mMovie == 0 && it->second->mPath.compare(0, prefix.size(), prefix) == 0
+                 ? mNodes.erase(it)
+                 : std::next(it);
     return answer;
 }
 

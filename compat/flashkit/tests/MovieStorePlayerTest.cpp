@@ -45,6 +45,7 @@ function SetXPPercent(p)
   return p * 2
 end
 function OnLevel(path) movie.call("LevelClicked", path, 3) end
+function LoadOther() movie.call("LoadOther", {}) end
 function Tip(index)
   local tip = {}
   movie.call("FillTip", tip, index)
@@ -72,10 +73,15 @@ public:
             line += " " + (arguments[i].IsString() ? std::string(arguments[i].GetString())
                                                    : std::to_string(int(arguments[i].GetNumber())));
         mCalls.push_back(line);
-        if (count == 2 && std::string(name).find(".OnLoadComplete") != std::string::npos)
+        if (count == 2 && std::string(name) == "HarloXP.OnLoadComplete")
             mClip = arguments[0];
         if (mpKit && std::string(name) == "LevelClicked")
             mpKit->SetCallbackResult(FlashValue(1.0));
+        if (mpKit && std::string(name) == "LoadOther")
+        {
+            const FlashValue load[3] = {FlashValue("HUD_XP.swf"), FlashValue("Second"), FlashValue(20.0)};
+            mpKit->GetContainer().Invoke("LoadMovie", nullptr, load, 3);
+        }
         if (std::string(name) == "FillTip" && count == 2 && arguments[0].IsObject())
         {
             arguments[0].SetMember("name", FlashValue("Ray Gun"));
@@ -175,6 +181,12 @@ TEST_F(MovieStorePlayerTest, TheGamesInvokesMemberSetsAndFramesReachThePlayer)
     ASSERT_TRUE(player.Invoke("Tip", {cLoggedValue::Number(4)}, &tip));
     EXPECT_EQ(tip.mText, "Ray Gun 5");
     EXPECT_EQ(mKit.NodeCount(), nodes);
+    // A movie the game loads during such a call keeps its clips.
+    ASSERT_TRUE(player.Invoke("LoadOther", {}));
+    EXPECT_TRUE(mKit.IsMovieLoaded("Second"));
+    EXPECT_GE(mKit.References("Second/xpBar"), 0);
+    const FlashValue second("Second");
+    ASSERT_TRUE(mContainer.Invoke("UnloadMovie", nullptr, &second, 1));
 
     // A failing script is one line in the kit's log, and the movie goes on.
     const FlashValue bad("not a number");
