@@ -50,7 +50,7 @@ struct cFillStyle
         kNone,
         kSolid,
         kLinear, // from mColours[0] at (mX0, mY0) to mColours[1] at (mX1, mY1), clamped beyond
-        kBitmap, // the bitmap mBitmap placed at (mX0, mY0) scaled by (mX1, mY1), its edges beyond
+        kBitmap, // the bitmap mBitmap placed at (mX0, mY0) scaled by (mX1, mY1); its edge texels go on beyond it
     };
     eKind mKind = eKind::kNone;
     uint32_t mColours[2] = {0, 0};
