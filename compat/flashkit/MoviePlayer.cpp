@@ -1126,7 +1126,7 @@ void cMoviePlayer::DrawText(IRenderer& renderer, cInstance& instance, const cDra
 struct cHitWalk
 {
     using cInstance = cMoviePlayer::cInstance;
-    const std::function<const cShapeMesh*(const cGraphicSymbol&)>& mMeshOf;
+    std::function<const cShapeMesh*(const cGraphicSymbol&)> mMeshOf;
 
     bool Shapes(const cInstance& instance, const cRenderMatrix& parent, float x, float y) const
     {
@@ -1201,6 +1201,13 @@ struct cHitWalk
     }
 };
 
+cHitWalk cMoviePlayer::HitWalk() const
+{
+    // Hit tests make a graphic's mesh the first time they meet it, as drawing does.
+    auto* self = const_cast<cMoviePlayer*>(this);
+    return cHitWalk{[self](const cGraphicSymbol& graphic) { return &self->MeshOf(graphic); }};
+}
+
 std::string cMoviePlayer::PathOf(const cInstance* instance)
 {
     std::string path;
@@ -1213,11 +1220,7 @@ cMoviePlayer::cInstance* cMoviePlayer::ButtonAt(float x, float y) const
 {
     if (!mpRoot)
         return nullptr;
-    auto* self = const_cast<cMoviePlayer*>(this);
-    const std::function<const cShapeMesh*(const cGraphicSymbol&)> meshOf = [self](const cGraphicSymbol& graphic) {
-        return &self->MeshOf(graphic);
-    };
-    const cHitWalk walk{meshOf};
+    const cHitWalk walk = HitWalk();
     return const_cast<cInstance*>(walk.Button(*mpRoot, mPlacement, x, y));
 }
 
@@ -1225,11 +1228,7 @@ cMoviePlayer::cInstance* cMoviePlayer::InputAt(float x, float y) const
 {
     if (!mpRoot)
         return nullptr;
-    auto* self = const_cast<cMoviePlayer*>(this);
-    const std::function<const cShapeMesh*(const cGraphicSymbol&)> meshOf = [self](const cGraphicSymbol& graphic) {
-        return &self->MeshOf(graphic);
-    };
-    const cHitWalk walk{meshOf};
+    const cHitWalk walk = HitWalk();
     return const_cast<cInstance*>(walk.Input(*mpRoot, mPlacement, x, y));
 }
 
@@ -1284,11 +1283,7 @@ bool cMoviePlayer::HitTest(float x, float y) const
 {
     if (!mpRoot)
         return false;
-    auto* self = const_cast<cMoviePlayer*>(this);
-    const std::function<const cShapeMesh*(const cGraphicSymbol&)> meshOf = [self](const cGraphicSymbol& graphic) {
-        return &self->MeshOf(graphic);
-    };
-    const cHitWalk walk{meshOf};
+    const cHitWalk walk = HitWalk();
     return walk.Shapes(*mpRoot, mPlacement, x, y);
 }
 

@@ -42,6 +42,8 @@
 
 namespace FlashKit {
 
+struct cHitWalk;
+
 class cMoviePlayer
 {
 public:
@@ -153,6 +155,7 @@ private:
                     float& left, float& top);
     cKitTexture* BitmapTexture(IRenderer& renderer, const std::string& id);
     cKitTexture* RampTexture(IRenderer& renderer, const cMeshPart& part);
+    cHitWalk HitWalk() const;
     cInstance* ButtonAt(float x, float y) const;
     cInstance* InputAt(float x, float y) const;
     void SetFocus(cInstance* field);
