@@ -1,8 +1,11 @@
-// Fuzz target of the headless kit's movie definitions: any bytes are read as a movie, and a
-// movie that reads is given to a container and loaded into it as a movie. A refused movie
-// leaves the definition empty; a read one keeps every name within its limit and every shape the
-// right way round, and loads and unloads without a misuse of the kit.
+// Fuzz target of the kit's movie definitions: any bytes are read as a movie, and a movie that
+// reads is given to a container and loaded into it as a movie. A refused movie leaves the
+// definition empty; a read one keeps every name within its limit and every shape the right way
+// round, and loads and unloads without a misuse of the kit. A movie of the second version is
+// played too: frames stepped, drawn through the stock renderer, the mouse moved and pressed over
+// it and each of its functions called, under small script budgets.
 #include "compat/flashkit/MovieDefinition.h"
+#include "compat/flashkit/MoviePlayer.h"
 #include "compat/flashkit/MovieStore.h"
 
 #include <cstdlib>
@@ -25,6 +28,32 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         if (shape.mRight < shape.mLeft || shape.mBottom < shape.mTop ||
             shape.mName.size() > FlashKit::cMovieDefinition::kMaxName)
             std::abort();
+    if (movie.mVersion == 2)
+    {
+        // The renderer outlives the player, which gives its textures back to it.
+        FlashKit::cStockRenderer renderer;
+        FlashKit::cMoviePlayer player(movie.mLibrary, "Fuzz", nullptr, 20000, 256 * 1024);
+        for (int frame = 0; frame < 4; ++frame)
+        {
+            player.Step();
+            player.Draw(renderer);
+        }
+        for (const float at : {0.0f, 5.0f, 50.0f, 200.0f})
+        {
+            player.MouseDown(at, at);
+            player.MouseUp(at, at);
+        }
+        for (const std::string& function : movie.mFunctions)
+            player.Invoke(function, {FlashKit::cLoggedValue::Number(1.0), FlashKit::cLoggedValue::String("a")});
+        for (const std::string& path : player.InstancePaths())
+        {
+            player.SetProperty(path, "text", FlashKit::cLoggedValue::String("fuzz"));
+            player.GoTo(path, "2", true);
+        }
+        player.Draw(renderer);
+        if (player.Problems().size() > FlashKit::cMoviePlayer::kProblemLimit)
+            std::abort();
+    }
     FlashKit::cMovieStore kit;
     kit.UseContainerDefinition(movie);
     FlashValue found;

@@ -85,7 +85,7 @@ void cDisplayWalk::Release()
 }
 
 void cDisplayWalk::Draw(IRenderer& renderer, const std::vector<const cDisplayList*>& lists,
-                        const cDisplayTarget& target)
+                        const cDisplayTarget& target, const std::function<void(IRenderer&)>& after)
 {
     if (mpRenderer != &renderer)
     {
@@ -114,6 +114,12 @@ void cDisplayWalk::Draw(IRenderer& renderer, const std::vector<const cDisplayLis
             for (const cDisplayItem& item : *list)
                 DrawItem(renderer, item);
     renderer.SetWorld3D(nullptr);
+    if (after)
+    {
+        renderer.SetMatrix(cRenderMatrix{});
+        renderer.SetColorTransform(cColorTransform{});
+        after(renderer);
+    }
     renderer.EndDisplay();
 }
 

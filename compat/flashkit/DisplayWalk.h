@@ -8,6 +8,7 @@
 #include "compat/flashkit/KitRenderer.h"
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -54,8 +55,10 @@ public:
     cDisplayWalk& operator=(const cDisplayWalk&) = delete;
 
     // Draws the lists in order inside one display of the target's whole size (transparent
-    // background). The textures are made through the renderer the first time.
-    void Draw(IRenderer& renderer, const std::vector<const cDisplayList*>& lists, const cDisplayTarget& target);
+    // background), then what after draws (the movies' players) in the same display. The
+    // textures are made through the renderer the first time.
+    void Draw(IRenderer& renderer, const std::vector<const cDisplayList*>& lists, const cDisplayTarget& target,
+              const std::function<void(IRenderer&)>& after = {});
     // Gives the textures back to the renderer that made them.
     void Release();
 

@@ -1,6 +1,7 @@
 #pragma once
-// A movie definition in the headless kit's form, read whole from a file the attached opener
-// gives. The form is UTF-8 text, one item a line, the first line "QMFX 1":
+// A movie definition in the kit's own form, read whole from a file the attached opener gives.
+// The form is UTF-8 text, one item a line, the first line "QMFX 1" or "QMFX 2". Both versions
+// take these items:
 //
 //   function <name>                                  a function of the root ("LoadMovie")
 //   variable <name>                                  a root variable ("gContainer")
@@ -18,8 +19,36 @@
 // Empty lines and lines starting with "#" are skipped. Numbers are decimal (the four shape
 // edges may have a fraction); names are at most kMaxName bytes. Anything else is refused with
 // the line it stands on.
+//
+// The second version adds the movie's library (MovieSymbols.h), its lines indented freely and
+// their words apart by blanks; colours are eight hex digits AARRGGBB:
+//
+//   stage <width> <height> <frames a second>
+//   bitmap <id> <width> <height> img://...           an image the image loader reads
+//   bitmap <id> <width> <height> pixels <colour>...  width x height colours, row by row
+//   graphic <id> ... end                             paths:
+//       fill none | fill solid <c> | fill linear <x0> <y0> <x1> <y1> <c0> <c1>
+//       fill bitmap <bitmap> <x> <y> <scale x> <scale y>
+//       stroke none | stroke <width> <c>             (a fill or stroke after segments starts
+//       move <x> <y> | line <x> <y>                   a new path)
+//       curve <control x> <control y> <x> <y> | rect <x> <y> <width> <height>
+//   textfield <id> <width> <height> ... end
+//       font <size> <c> <font name> | align left|centre|right | wrap | input | html | password
+//       variable <name> | value <text>
+//   sprite <id> <frames> ... end
+//       place <depth> <symbol> <name or -> [from=<f>] [to=<f>] [mask=<depth>] [state...]
+//       key <depth> <frame> [state...] [tween]       state: x= y= sx= sy= rot= alpha=
+//       label <frame> <name> | stop <frame>             mul=r,g,b,a add=r,g,b,a; a key
+//       action <frame> <function>                        keeps what it does not set from
+//   button <id> ... end                                  the key before it
+//       up|over|down|hit <symbol> | press|hover|leave <function>
+//   script                                           Lua source up to a line "end script"
+//
+// Every symbol a line names must be in the library, no sprite may hold itself, and the whole
+// tree of instances the root makes stays within kMaxInstances.
 
 #include "compat/flashkit/KitFile.h"
+#include "compat/flashkit/MovieSymbols.h"
 #include "compat/flashkit/MovieView.h"
 
 #include <cstddef>
@@ -51,6 +80,10 @@ class cMovieDefinition
 {
 public:
     static constexpr const char* kMagic = "QMFX 1";
+    static constexpr const char* kMagic2 = "QMFX 2";
+    static constexpr uint32_t kMaxFrames = 100000;
+    static constexpr uint32_t kMaxInstances = 20000;
+    static constexpr uint32_t kMaxBitmapSide = 256;
     static constexpr size_t kMaxName = 511;
     // Movies larger than this are refused before they are read.
     static constexpr int64_t kMaxBytes = 1 << 24;
@@ -70,6 +103,9 @@ public:
     std::vector<cMovieTextField> mTextFields;
     std::vector<std::string> mFonts;
     std::vector<cMovieResource> mExports;
+    // The version read (1 or 2) and the library of a second-version movie.
+    uint32_t mVersion = 0;
+    cMovieLibrary mLibrary;
 };
 
 // Opens the url through the opener (for reading) and reads the definition; false with the

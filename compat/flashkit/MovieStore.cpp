@@ -52,6 +52,8 @@ struct cMovieStore::cMovie
     uint64_t mObject = 0;
     std::map<std::string, size_t> mResultsUsed;
     uint32_t mCreated = 0;
+    std::shared_ptr<const cMovieDefinition> mpDefinition;
+    std::unique_ptr<cMoviePlayer> mpPlayer;
 };
 
 cMovieStore::cMovieStore()
@@ -64,7 +66,13 @@ cMovieStore::cMovieStore()
     mMovies[0]->mClip = mContainerNode;
 }
 
-cMovieStore::~cMovieStore() { DropDefinition(); }
+cMovieStore::~cMovieStore()
+{
+    // The players go first: their scripts may reach the store while they end.
+    for (auto& movie : mMovies)
+        movie->mpPlayer.reset();
+    DropDefinition();
+}
 
 void cMovieStore::DropDefinition()
 {
@@ -102,6 +110,15 @@ bool cMovieStore::FixtureFromFile(const std::string& file)
         fixture.mFile = file;
         for (const cShape& shape : definition.mShapes)
             fixture.mClips.push_back(cClipFixture{shape.mName, kValueDisplayObject, shape.mLeft, shape.mTop});
+        if (definition.mVersion == 2)
+        {
+            // Every named instance is a clip of the movie the game can reach by its path.
+            auto shared = std::make_shared<const cMovieDefinition>(std::move(definition));
+            const cMoviePlayer probe(shared->mLibrary, file);
+            for (const std::string& path : probe.InstancePaths())
+                fixture.mClips.push_back(cClipFixture{path, kValueDisplayObject, 0.0, 0.0});
+            mDefinitions[file] = std::move(shared);
+        }
         mFixtures.push_back(std::move(fixture));
         return true;
     }
@@ -274,7 +291,9 @@ void cMovieStore::Release(uint64_t node)
         Misuse("Release below zero on " + entry.mPath);
         return;
     }
-    --entry.mRefs;
+    // A string handed out holds nothing else: it goes with its last reference.
+    if (--entry.mRefs == 0 && (entry.mKind == kValueString || entry.mKind == kValueStringW))
+        mNodes.erase(found);
 }
 
 const char* cMovieStore::GetString(uint64_t node)
@@ -482,6 +501,15 @@ void cMovieStore::CompleteLoad(uint32_t movieIndex)
     }
     for (const auto& [name, value] : fixture.mMembers)
         mNodes[movie.mClip]->mMembers.emplace_back(name, Store(Build(value, movieIndex, movie.mName + "/" + name)));
+    if (const auto found = mDefinitions.find(fixture.mFile); found != mDefinitions.end())
+    {
+        movie.mpDefinition = found->second;
+        movie.mpPlayer =
+            std::make_unique<cMoviePlayer>(movie.mpDefinition->mLibrary, movie.mName,
+                                           static_cast<cMoviePlayer::IHost*>(this), mScriptInstructions, mScriptMemory);
+        movie.mpPlayer->SetGlyphs(mpGlyphs);
+        movie.mpPlayer->SetImages(mpImages);
+    }
     if (!mpSink)
         return;
     const std::string callback = movie.mName + ".OnLoadComplete";
@@ -542,6 +570,10 @@ bool cMovieStore::ContainerCall(const std::string& name, const FlashValue* argum
                     Misuse("references to " + movieName + " left after its unload: " + node->mPath + " (" +
                            std::to_string(node->mRefs) + ")");
             movie.mAlive = false;
+            if (movie.mpPlayer)
+                movie.mpPlayer->ReleaseTextures();
+            movie.mpPlayer.reset();
+            movie.mpDefinition.reset();
             return true;
         }
         return false;
@@ -559,20 +591,40 @@ bool cMovieStore::Invoke(uint64_t nodeId, bool isDisplayObject, const char* name
         Misuse(std::string("Invoke of ") + name + " on " + node->mPath + " with the wrong display-object test");
     if (TakeFailure(eFailure::kInvoke, name))
         return false;
-    cLogEntry entry;
-    entry.mKind = cLogEntry::kInvoke;
-    entry.mTarget = node->mPath;
-    entry.mName = name;
-    for (uint32_t i = 0; i < count; ++i)
-        entry.mArguments.push_back(LogValue(arguments[i], kLogDepth));
-    const std::vector<cLoggedValue> before = entry.mArguments;
     const uint32_t movieIndex = node->mMovie;
     const std::string target = node->mPath;
-    AddLogEntry(std::move(entry));
+    std::vector<cLoggedValue> before;
+    if (mRecording)
+    {
+        cLogEntry entry;
+        entry.mKind = cLogEntry::kInvoke;
+        entry.mTarget = node->mPath;
+        entry.mName = name;
+        for (uint32_t i = 0; i < count; ++i)
+            entry.mArguments.push_back(LogValue(arguments[i], kLogDepth));
+        before = entry.mArguments;
+        AddLogEntry(std::move(entry));
+    }
+    std::string playerPath;
+    cMoviePlayer* player = PlayerOf(*node, playerPath);
 
     bool ok = true;
     if (nodeId == mContainerNode)
         ok = ContainerCall(name, arguments, count);
+    else if (player && player->HasFunction(name))
+    {
+        // The movie's script function: its arguments as plain values (after the instance's path
+        // when it is not the root), its result back.
+        std::vector<cLoggedValue> values;
+        if (!playerPath.empty())
+            values.push_back(cLoggedValue::String(playerPath));
+        for (uint32_t i = 0; i < count; ++i)
+            values.push_back(LogValue(arguments[i], kLogDepth));
+        cLoggedValue answer;
+        ok = player->Invoke(name, values, &answer);
+        if (result)
+            *result = Build(answer, movieIndex, target + "." + name);
+    }
     else if (result && movieIndex != 0)
     {
         cMovie& movie = *mMovies[movieIndex];
@@ -587,11 +639,33 @@ bool cMovieStore::Invoke(uint64_t nodeId, bool isDisplayObject, const char* name
             *result = Build(found->second[index], movieIndex, target + "." + name);
         }
     }
-    for (uint32_t i = 0; i < count; ++i)
-        if ((arguments[i].IsString() || arguments[i].IsStringW()) && !arguments[i].IsManaged() &&
-            LogValue(arguments[i], 0).mText != before[i].mText)
-            Misuse(std::string("string argument ") + std::to_string(i) + " of " + name + " changed during the call");
+    if (mRecording)
+        for (uint32_t i = 0; i < count && i < before.size(); ++i)
+            if ((arguments[i].IsString() || arguments[i].IsStringW()) && !arguments[i].IsManaged() &&
+                LogValue(arguments[i], 0).mText != before[i].mText)
+                Misuse(std::string("string argument ") + std::to_string(i) + " of " + name +
+                       " changed during the call");
     return ok;
+}
+
+cMoviePlayer* cMovieStore::PlayerOf(const cNode& node, std::string& path) const
+{
+    path.clear();
+    if (node.mMovie == 0 || node.mMovie >= mMovies.size())
+        return nullptr;
+    const cMovie& movie = *mMovies[node.mMovie];
+    if (!movie.mpPlayer || !movie.mAlive)
+        return nullptr;
+    // "<movie>" and "<movie>#movie" are the root; "<movie>/a/b" the instance "a/b".
+    if (node.mPath == movie.mName || node.mPath == movie.mName + "#movie")
+        return movie.mpPlayer.get();
+    if (node.mPath.size() > movie.mName.size() + 1 && node.mPath.compare(0, movie.mName.size(), movie.mName) == 0 &&
+        node.mPath[movie.mName.size()] == '/')
+    {
+        path = node.mPath.substr(movie.mName.size() + 1);
+        return movie.mpPlayer.get();
+    }
+    return nullptr;
 }
 
 bool cMovieStore::GetMember(uint64_t nodeId, bool isDisplayObject, const char* name, FlashValue* out)
@@ -622,12 +696,39 @@ bool cMovieStore::SetMember(uint64_t nodeId, bool isDisplayObject, const char* n
         return false;
     if (isDisplayObject != (node->mKind == kValueDisplayObject))
         Misuse(std::string("SetMember of ") + name + " on " + node->mPath + " with the wrong display-object test");
-    cLogEntry entry;
-    entry.mKind = cLogEntry::kSetMember;
-    entry.mTarget = node->mPath;
-    entry.mName = name;
-    entry.mArguments.push_back(LogValue(value, kLogDepth));
-    AddLogEntry(std::move(entry));
+    if (mRecording)
+    {
+        cLogEntry entry;
+        entry.mKind = cLogEntry::kSetMember;
+        entry.mTarget = node->mPath;
+        entry.mName = name;
+        entry.mArguments.push_back(LogValue(value, kLogDepth));
+        AddLogEntry(std::move(entry));
+    }
+    std::string playerPath;
+    if (cMoviePlayer* player = PlayerOf(*node, playerPath))
+    {
+        // The clip properties as the player names them (alpha and scales in percent here).
+        static const struct
+        {
+            const char* mMember;
+            const char* mProperty;
+            double mScale;
+        } kProperties[] = {{"_x", "x", 1},         {"_y", "y", 1},         {"_alpha", "alpha", 0.01},
+                           {"_xscale", "sx", 0.01}, {"_yscale", "sy", 0.01}, {"_rotation", "rot", 1},
+                           {"_visible", "visible", 1}, {"text", "text", 1},  {"htmlText", "text", 1}};
+        cLoggedValue plain = LogValue(value, 1);
+        std::string property = name;
+        for (const auto& known : kProperties)
+            if (property == known.mMember)
+            {
+                property = known.mProperty;
+                if (plain.mKind == kValueNumber)
+                    plain.mNumber *= known.mScale;
+                break;
+            }
+        player->SetProperty(playerPath, property, plain);
+    }
     cStored stored = Store(value);
     if (std::strcmp(name, "_visible") == 0 && stored.mKind == kValueBoolean)
         node->mDisplay.mVisible = stored.mBool;
@@ -685,12 +786,18 @@ bool cMovieStore::GotoAndPlay(uint64_t nodeId, bool isDisplayObject, const char*
     cNode* node = Live(nodeId, "GotoAndPlay");
     if (!node || !label || node->mKind != kValueDisplayObject || !isDisplayObject)
         return false;
-    node->mFrames.push_back(label);
-    cLogEntry entry;
-    entry.mKind = cLogEntry::kGotoAndPlay;
-    entry.mTarget = node->mPath;
-    entry.mName = label;
-    AddLogEntry(std::move(entry));
+    if (mRecording)
+    {
+        node->mFrames.push_back(label);
+        cLogEntry entry;
+        entry.mKind = cLogEntry::kGotoAndPlay;
+        entry.mTarget = node->mPath;
+        entry.mName = label;
+        AddLogEntry(std::move(entry));
+    }
+    std::string playerPath;
+    if (cMoviePlayer* player = PlayerOf(*node, playerPath))
+        player->GoTo(playerPath, label, true);
     return true;
 }
 
@@ -709,11 +816,22 @@ bool cMovieStore::SetDisplayInfo(uint64_t nodeId, const cDisplayInfo& info)
     if (!node || node->mKind != kValueDisplayObject)
         return false;
     node->mDisplay = info;
-    cLogEntry entry;
-    entry.mKind = cLogEntry::kSetDisplayInfo;
-    entry.mTarget = node->mPath;
-    entry.mArguments = {cLoggedValue::Number(info.mX), cLoggedValue::Number(info.mY), cLoggedValue::Boolean(info.mVisible)};
-    AddLogEntry(std::move(entry));
+    if (mRecording)
+    {
+        cLogEntry entry;
+        entry.mKind = cLogEntry::kSetDisplayInfo;
+        entry.mTarget = node->mPath;
+        entry.mArguments = {cLoggedValue::Number(info.mX), cLoggedValue::Number(info.mY),
+                            cLoggedValue::Boolean(info.mVisible)};
+        AddLogEntry(std::move(entry));
+    }
+    std::string playerPath;
+    if (cMoviePlayer* player = PlayerOf(*node, playerPath))
+    {
+        player->SetProperty(playerPath, "x", cLoggedValue::Number(info.mX));
+        player->SetProperty(playerPath, "y", cLoggedValue::Number(info.mY));
+        player->SetProperty(playerPath, "visible", cLoggedValue::Boolean(info.mVisible));
+    }
     return true;
 }
 
@@ -722,14 +840,20 @@ bool cMovieStore::SetColorTransform(uint64_t nodeId, const cColorTransform& tran
     cNode* node = Live(nodeId, "SetColorTransform");
     if (!node || node->mKind != kValueDisplayObject)
         return false;
-    cLogEntry entry;
-    entry.mKind = cLogEntry::kSetColorTransform;
-    entry.mTarget = node->mPath;
-    for (float value : transform.mMultiply)
-        entry.mArguments.push_back(cLoggedValue::Number(double(value)));
-    for (float value : transform.mAdd)
-        entry.mArguments.push_back(cLoggedValue::Number(double(value)));
-    AddLogEntry(std::move(entry));
+    if (mRecording)
+    {
+        cLogEntry entry;
+        entry.mKind = cLogEntry::kSetColorTransform;
+        entry.mTarget = node->mPath;
+        for (float value : transform.mMultiply)
+            entry.mArguments.push_back(cLoggedValue::Number(double(value)));
+        for (float value : transform.mAdd)
+            entry.mArguments.push_back(cLoggedValue::Number(double(value)));
+        AddLogEntry(std::move(entry));
+    }
+    std::string playerPath;
+    if (cMoviePlayer* player = PlayerOf(*node, playerPath))
+        player->SetColourTransform(playerPath, transform);
     return true;
 }
 
@@ -740,12 +864,15 @@ bool cMovieStore::SetDisplayMatrix3D(uint64_t nodeId, const float matrix[16])
         return false;
     std::memcpy(node->mMatrix, matrix, sizeof node->mMatrix);
     node->mHasMatrix = true;
-    cLogEntry entry;
-    entry.mKind = cLogEntry::kSetMatrix;
-    entry.mTarget = node->mPath;
-    for (int32_t i = 0; i < 16; ++i)
-        entry.mArguments.push_back(cLoggedValue::Number(double(matrix[i])));
-    AddLogEntry(std::move(entry));
+    if (mRecording)
+    {
+        cLogEntry entry;
+        entry.mKind = cLogEntry::kSetMatrix;
+        entry.mTarget = node->mPath;
+        for (int32_t i = 0; i < 16; ++i)
+            entry.mArguments.push_back(cLoggedValue::Number(double(matrix[i])));
+        AddLogEntry(std::move(entry));
+    }
     return true;
 }
 
@@ -773,13 +900,16 @@ bool cMovieStore::CreateObject(FlashValue& out, const char* className, const Fla
     if (!className || !*className)
         return false;
     const std::string path = std::string(kContainerName) + "/object" + std::to_string(++mMovies[0]->mCreated);
-    cLogEntry entry;
-    entry.mKind = cLogEntry::kCreateObject;
-    entry.mTarget = path;
-    entry.mName = className;
-    for (uint32_t i = 0; arguments && i < count; ++i)
-        entry.mArguments.push_back(LogValue(arguments[i], kLogDepth));
-    AddLogEntry(std::move(entry));
+    if (mRecording)
+    {
+        cLogEntry entry;
+        entry.mKind = cLogEntry::kCreateObject;
+        entry.mTarget = path;
+        entry.mName = className;
+        for (uint32_t i = 0; arguments && i < count; ++i)
+            entry.mArguments.push_back(LogValue(arguments[i], kLogDepth));
+        AddLogEntry(std::move(entry));
+    }
     out = FlashValue::Managed(this, kValueObject, NewNode(0, kValueObject, path));
     return true;
 }
@@ -788,6 +918,178 @@ void cMovieStore::AddLogEntry(cLogEntry entry)
 {
     compat::TrimCallLog(mLog, kLogLimit);
     mLog.push_back(std::move(entry));
+}
+
+void cMovieStore::SetRecording(bool on)
+{
+    mRecording = on;
+    if (!on)
+    {
+        mLog.clear();
+        mLog.shrink_to_fit();
+        for (auto& [id, node] : mNodes)
+        {
+            node->mFrames.clear();
+            node->mFrames.shrink_to_fit();
+        }
+    }
+}
+
+void cMovieStore::SetGlyphs(IKitGlyphs* glyphs)
+{
+    mpGlyphs = glyphs;
+    for (auto& movie : mMovies)
+        if (movie->mpPlayer)
+            movie->mpPlayer->SetGlyphs(glyphs);
+}
+
+void cMovieStore::SetImages(IImageLoader* images)
+{
+    mpImages = images;
+    for (auto& movie : mMovies)
+        if (movie->mpPlayer)
+        {
+            // Images of the loader that goes are given back now.
+            movie->mpPlayer->ReleaseTextures();
+            movie->mpPlayer->SetImages(images);
+        }
+}
+
+void cMovieStore::AdvancePlayers(float seconds)
+{
+    // A script may load or unload movies while it runs: by index, and the list read anew.
+    for (size_t i = 0; i < mMovies.size(); ++i)
+        if (mMovies[i]->mAlive && mMovies[i]->mpPlayer)
+            mMovies[i]->mpPlayer->Advance(seconds);
+}
+
+void cMovieStore::DrawPlayers(IRenderer& renderer, uint32_t width, uint32_t height)
+{
+    for (auto& movie : mMovies)
+    {
+        if (!movie->mAlive || !movie->mpPlayer)
+            continue;
+        cMoviePlayer& player = *movie->mpPlayer;
+        cRenderMatrix placement;
+        if (player.Stage().mWidth > 0 && player.Stage().mHeight > 0 && width > 0 && height > 0)
+        {
+            placement.m[0][0] = float(width) / player.Stage().mWidth;
+            placement.m[1][1] = float(height) / player.Stage().mHeight;
+        }
+        player.SetPlacement(placement);
+        player.Draw(renderer);
+    }
+}
+
+void cMovieStore::ReleasePlayerTextures()
+{
+    for (auto& movie : mMovies)
+        if (movie->mpPlayer)
+            movie->mpPlayer->ReleaseTextures();
+}
+
+bool cMovieStore::PlayerMouse(uint32_t type, float x, float y)
+{
+    bool taken = false;
+    for (size_t i = mMovies.size(); i-- > 0;)
+    {
+        if (!mMovies[i]->mAlive || !mMovies[i]->mpPlayer)
+            continue;
+        cMoviePlayer& player = *mMovies[i]->mpPlayer;
+        // Every movie hears the mouse (its buttons leave their over state); the first that
+        // has a button under it takes the press.
+        if (type == kEventMouseDown && !taken)
+            taken = player.MouseDown(x, y);
+        else if (type == kEventMouseDown)
+            player.DropTextFocus();
+        else if (type == kEventMouseUp)
+            taken = player.MouseUp(x, y) || taken;
+        else
+            taken = player.MouseMove(x, y) || taken;
+        if (i >= mMovies.size())
+            break;
+    }
+    return taken;
+}
+
+bool cMovieStore::PlayerCharacter(char32_t character)
+{
+    for (size_t i = mMovies.size(); i-- > 0;)
+        if (mMovies[i]->mAlive && mMovies[i]->mpPlayer && mMovies[i]->mpPlayer->HasTextFocus())
+            return mMovies[i]->mpPlayer->TypeCharacter(character);
+    return false;
+}
+
+bool cMovieStore::PlayersHit(float x, float y) const
+{
+    for (const auto& movie : mMovies)
+        if (movie->mAlive && movie->mpPlayer && movie->mpPlayer->HitTest(x, y))
+            return true;
+    return false;
+}
+
+cMoviePlayer* cMovieStore::FindPlayer(const std::string& movieName) const
+{
+    for (const auto& movie : mMovies)
+        if (movie->mAlive && movie->mName == movieName)
+            return movie->mpPlayer.get();
+    return nullptr;
+}
+
+cLoggedValue cMovieStore::CallGame(const std::string& name, std::vector<cLoggedValue>& arguments)
+{
+    if (!mpSink)
+        return cLoggedValue::Null();
+    // Plain values point at texts that live for the call; objects and arrays become nodes of
+    // the container for the call, read back after it and then dropped.
+    const uint64_t firstNode = mNextNode;
+    std::vector<std::string> texts;
+    texts.reserve(arguments.size());
+    std::vector<FlashValue> values;
+    for (size_t i = 0; i < arguments.size(); ++i)
+    {
+        const cLoggedValue& argument = arguments[i];
+        FlashValue value;
+        if (argument.mKind == kValueBoolean)
+            value.SetBoolean(argument.mBool);
+        else if (argument.mKind == kValueNumber)
+            value.SetNumber(argument.mNumber);
+        else if (argument.mKind == kValueString)
+        {
+            texts.push_back(argument.mText);
+            value.SetString(texts.back().c_str());
+        }
+        else if (argument.mKind == kValueNull)
+            value.SetNull();
+        else if (argument.mKind == kValueObject || argument.mKind == kValueArray)
+            value = Build(argument, 0, std::string(kContainerName) + "/movieArgument" + std::to_string(i));
+        values.push_back(std::move(value));
+    }
+    FlashValue result;
+    FlashValue* outer = mpCallResult;
+    mpCallResult = &result;
+    mpSink->OnMovieCall(name.c_str(), values.data(), uint32_t(values.size()));
+    mpCallResult = outer;
+    for (size_t i = 0; i < values.size(); ++i)
+        if (values[i].IsObject())
+            arguments[i] = LogValue(values[i], 3);
+    cLoggedValue answer = LogValue(result, 3);
+    values.clear();
+    result.Clear();
+    // The argument nodes the call made that nobody kept go (nodes the game made meanwhile, a
+    // movie it loaded among them, stay).
+    const std::string prefix = std::string(kContainerName) + "/movieArgument";
+    for (auto it = mNodes.lower_bound(firstNode); it != mNodes.end();)
+        it = it->second->mRefs == 0 && it->second->mMovie == 0 && it->second->mPath.compare(0, prefix.size(), prefix) == 0
+                 ? mNodes.erase(it)
+                 : std::next(it);
+    return answer;
+}
+
+void cMovieStore::Problem(const std::string& line)
+{
+    if (mpLoadLog)
+        mpLoadLog->LogMessage(kLogScriptError, "%s\n", line.c_str());
 }
 
 cLoggedValue cMovieStore::CallFromMovie(const std::string& name, const std::vector<cLoggedValue>& arguments)

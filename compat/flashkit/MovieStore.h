@@ -22,6 +22,7 @@
 #include "compat/flashkit/KitLogState.h"
 #include "compat/flashkit/MovieDefinition.h"
 #include "compat/flashkit/MovieFixture.h"
+#include "compat/flashkit/MoviePlayer.h"
 #include "compat/flashkit/MovieView.h"
 
 #include <cstdint>
@@ -50,7 +51,7 @@ enum class eFailure
     kLoad,      // a "LoadMovie" of the named file
 };
 
-class cMovieStore final : public IFlashObjectInterface
+class cMovieStore final : public IFlashObjectInterface, private cMoviePlayer::IHost
 {
 public:
     static constexpr const char* kContainerName = "gContainer";
@@ -76,6 +77,42 @@ public:
     }
     // Completes the loads that wait for the next advance.
     void Advance();
+
+    // The players of the loaded movies of the second version (read through the opener): each
+    // plays its movie, and the game's invokes, member sets, frame jumps, display information and
+    // colour transforms on its nodes reach it as well as the store. Their script problems and
+    // the game's callbacks go where the load log and the callback sink say.
+    void SetGlyphs(IKitGlyphs* glyphs);
+    void SetImages(IImageLoader* images);
+    // Advances every player by the seconds.
+    void AdvancePlayers(float seconds);
+    // Draws every player, in the order the movies were loaded, inside a display the caller
+    // began over a target of the size (each movie's stage stretched over it).
+    void DrawPlayers(IRenderer& renderer, uint32_t width, uint32_t height);
+    // Gives back the players' textures (before their renderer goes).
+    void ReleasePlayerTextures();
+    // The mouse (kEventMouseMove, Down, Up) at display pixels: true when a player's button is
+    // under it. The latest loaded movie is asked first.
+    bool PlayerMouse(uint32_t type, float x, float y);
+    // Whether a visible shape of a player lies under the point.
+    bool PlayersHit(float x, float y) const;
+    // A typed character for the player whose input field has the focus; false when none has.
+    bool PlayerCharacter(char32_t character);
+    // The player of the loaded movie (null when it has none).
+    cMoviePlayer* FindPlayer(const std::string& movieName) const;
+    // The script budgets of players made from now on.
+    void SetScriptBudgets(int32_t instructions, size_t memory)
+    {
+        mScriptInstructions = instructions;
+        mScriptMemory = memory;
+    }
+
+    // Whether the log of calls and their copied arguments is kept (on at first, for tests; the
+    // program turns it off: a running game calls the movies every frame).
+    void SetRecording(bool on);
+    bool IsRecording() const { return mRecording; }
+    // Live nodes (strings handed out go when their last reference does).
+    size_t NodeCount() const { return mNodes.size(); }
 
     // Calls the game as a movie does and answers the result the game set (undefined when none).
     // Array and object arguments become nodes of the container for the call.
@@ -198,6 +235,17 @@ private:
     IFileOpener* mpFiles = nullptr;
     ILogState* mpLoadLog = nullptr;
     bool FixtureFromFile(const std::string& file);
+    // cMoviePlayer::IHost.
+    cLoggedValue CallGame(const std::string& name, std::vector<cLoggedValue>& arguments) override;
+    void Problem(const std::string& line) override;
+    // The player of the node's movie and the node's path in it; null when none.
+    cMoviePlayer* PlayerOf(const cNode& node, std::string& path) const;
+    std::map<std::string, std::shared_ptr<const cMovieDefinition>> mDefinitions; // by file, second version
+    IKitGlyphs* mpGlyphs = nullptr;
+    IImageLoader* mpImages = nullptr;
+    int32_t mScriptInstructions = cMovieScript::kDefaultInstructions;
+    size_t mScriptMemory = cMovieScript::kDefaultMemory;
+    bool mRecording = true;
     FlashValue* mpCallResult = nullptr;
     uint64_t mNextNode = 1;
     uint32_t mContainerNode = 0;

@@ -95,6 +95,19 @@ TEST(CString, ComparisonFoldsAsciiOnly)
     EXPECT_EQ(Strnicmp16(u"Stra\u00DFe", u"STRA\u00DFE", 6), 0);
 }
 
+TEST(CString, TheLatin1TableFoldsWesternLettersButNotTheSigns)
+{
+    // U+00C0 A-grave to U+00E0, U+00DE thorn to U+00FE; the multiplication sign U+00D7, the
+    // sharp s U+00DF and U+0100 (beyond Latin-1) stay.
+    EXPECT_EQ(ToLowerLatin1(u'\u00C0'), u'\u00E0');
+    EXPECT_EQ(ToLowerLatin1(u'\u00DE'), u'\u00FE');
+    EXPECT_EQ(ToLowerLatin1(u'\u00D7'), u'\u00D7');
+    EXPECT_EQ(ToLowerLatin1(u'\u00DF'), u'\u00DF');
+    EXPECT_EQ(ToLowerLatin1(u'\u0100'), u'\u0100');
+    EXPECT_EQ(ToLowerLatin1(u'Q'), u'q');
+    EXPECT_EQ(ToLowerLatin1(u'\u00E9'), u'\u00E9');
+}
+
 TEST(CString, Searches)
 {
     const char* text = "abcab";

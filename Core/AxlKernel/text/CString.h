@@ -41,6 +41,20 @@ inline char ToLowerAscii(char c) { return static_cast<char>(kLowerCaseTable[stat
 inline char ToUpperAscii(char c) { return static_cast<char>(kUpperCaseTable[static_cast<uint8_t>(c)]); }
 inline char16_t ToLowerAscii(char16_t c) { return c < 256 ? static_cast<char16_t>(kLowerCaseTable[c]) : c; }
 inline char16_t ToUpperAscii(char16_t c) { return c < 256 ? static_cast<char16_t>(kUpperCaseTable[c]) : c; }
+// Latin-1's lower-case table, for callers that sort or search names in Western European text:
+// 'A'..'Z' and U+00C0..U+00DE (but the multiplication sign U+00D7) onto their small letters,
+// every other code to itself. The functions above keep to ASCII.
+constexpr std::array<uint8_t, 256> MakeLatin1LowerCaseTable()
+{
+    std::array<uint8_t, 256> table = MakeCaseTable(true);
+    for (int c = 0xC0; c <= 0xDE; ++c)
+        if (c != 0xD7)
+            table[static_cast<size_t>(c)] = static_cast<uint8_t>(c + 0x20);
+    return table;
+}
+inline constexpr std::array<uint8_t, 256> kLatin1LowerCaseTable = MakeLatin1LowerCaseTable();
+inline char16_t ToLowerLatin1(char16_t c) { return c < 256 ? static_cast<char16_t>(kLatin1LowerCaseTable[c]) : c; }
+
 // A copy of the text with every byte folded through the lower-case table.
 inline std::string ToLowerAscii(std::string text)
 {

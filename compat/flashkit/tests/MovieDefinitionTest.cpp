@@ -1,5 +1,6 @@
 #include "compat/flashkit/MovieDefinition.h"
 #include "compat/flashkit/MovieStore.h"
+#include "compat/flashkit/tests/support/TextFile.h"
 
 #include <gtest/gtest.h>
 
@@ -9,6 +10,7 @@
 #include <string>
 
 using namespace FlashKit;
+using FlashKit::Testing::cTextFile;
 
 namespace {
 
@@ -24,42 +26,6 @@ const char kContainerMovie[] = "QMFX 1\r\n"
                                "font Zo Pirulen Rg DS\n"
                                "export 256 1 64 32 logo\n"
                                "export 7 32 0 0 sound";
-
-// A file over a text, as the opener gives it.
-class cTextFile final : public IFile
-{
-public:
-    explicit cTextFile(std::string text) : mText(std::move(text)) {}
-    int32_t AddRef() override { return ++mRefs; }
-    int32_t Release() override
-    {
-        const int32_t refs = --mRefs;
-        if (refs == 0)
-            delete this;
-        return refs;
-    }
-    int32_t GetLength() override { return int32_t(mText.size()); }
-    int64_t GetLength64() override { return int64_t(mText.size()); }
-    int32_t Tell() override { return mAt; }
-    int32_t Read(void* buffer, int32_t count) override
-    {
-        const int32_t n = std::min(count, BytesAvailable());
-        std::memcpy(buffer, mText.data() + mAt, size_t(n));
-        mAt += n;
-        return n;
-    }
-    int32_t SkipBytes(int32_t count) override { return mAt += std::min(count, BytesAvailable()); }
-    int32_t BytesAvailable() override { return int32_t(mText.size()) - mAt; }
-    int32_t Seek(int32_t offset, int32_t) override { return mAt = offset; }
-    bool IsOpen() override { return true; }
-    bool Close() override { return true; }
-
-private:
-    ~cTextFile() override = default;
-    std::string mText;
-    int32_t mAt = 0;
-    int32_t mRefs = 1;
-};
 
 class cOneFileOpener final : public IFileOpener
 {
@@ -107,7 +73,7 @@ TEST(MovieDefinitionTest, TextsThatAreNoMovieAreRefusedWithTheirLine)
         std::string error;
     } cases[] = {
         {"", "an empty movie"},
-        {"QMFX 2\n", "line 1: the first line is not \"QMFX 1\""},
+        {"QMFX 3\n", "line 1: the first line is not \"QMFX 1\" or \"QMFX 2\""},
         {"QMFX 1\nshape 0 0 1\n", "line 2: a shape needs four numbers"},
         {"QMFX 1\nshape 5 0 1 1 v a\n", "line 2: a shape's right or bottom edge lies before its left or top"},
         {"QMFX 1\nshape 0 0 1 1 x a\n", "line 2: shape flags are \"v\", \"b\" or \"-\""},

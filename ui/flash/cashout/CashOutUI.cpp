@@ -55,7 +55,6 @@ constexpr uint32_t kCallbackCount = 5;
 
 std::u16string Wide(const std::string& text) { return std::u16string(text.begin(), text.end()); }
 
-std::u16string Decimal(int64_t value) { return Wide(std::to_string(value)); }
 
 std::u16string TokenText(uint32_t stringId, const char* token, const std::u16string& value)
 {
@@ -219,10 +218,10 @@ void cCashOutUI::PushData()
         const char* name = present[p] && platform ? platform->GetUserName(player.mUserId) : nullptr;
         headers.push_back(name ? FrontEndText(kTextTable, kHeaderText, name) : std::u16string());
         buttons.push_back(name ? FrontEndText(kTextTable, kButtonText, name) : std::u16string());
-        rarities.push_back(TokenText(kRarityText, "rarityChance", Decimal(data.mFirstThreshold[p])));
-        dna.push_back(TokenText(kDnaText, "dnaAmount", Decimal(data.mDna[p])));
+        rarities.push_back(TokenText(kRarityText, "rarityChance", FlashDecimalText(data.mFirstThreshold[p])));
+        dna.push_back(TokenText(kDnaText, "dnaAmount", FlashDecimalText(data.mDna[p])));
         experience.push_back(
-            TokenText(kXpText, "xpAmount", Decimal(int64_t(data.mEndExperience[p]) - data.mStartExperience[p])));
+            TokenText(kXpText, "xpAmount", FlashDecimalText(int64_t(data.mEndExperience[p]) - data.mStartExperience[p])));
     }
     const struct
     {
@@ -339,7 +338,7 @@ void cCashOutUI::PushData()
         {
             const float ratio = planets != 0 ? float(counts[m]) / float(planets) : 0.0f;
             const int64_t points = planets != 0 ? int64_t(counts[m]) * kMedalWorth[m] / planets : 0;
-            tooltips.push_back(ArgumentText(kMedalTexts[m], Ratio(ratio), Decimal(points)));
+            tooltips.push_back(ArgumentText(kMedalTexts[m], Ratio(ratio), FlashDecimalText(points)));
         }
         std::snprintf(member, sizeof member, "player%dMedalTooltips", p + 1);
         array = ArrayMember(member);

@@ -54,12 +54,6 @@ const char* const kSettingNames[] = {"ShowFriendsChat", "ShowPartyChat", "ShowLo
 
 uint32_t SettingId(const char* name) { return Zo::StdC::FNV1HashString8NoCase(name); }
 
-std::u16string Decimal(int64_t value)
-{
-    const std::string text = std::to_string(value);
-    return std::u16string(text.begin(), text.end());
-}
-
 cTarnAccountCatalogs* Catalogs()
 {
     IGameClient* client = gNeighbourServices.mGameClient;
@@ -188,10 +182,10 @@ void cChatUI::SendProfileAndFeed()
     cGameSimulator::SplitDifficultyLevel(levelId, &difficulty, &minor);
     const uint32_t difficultyText = difficulty >= 1 && difficulty <= 5 ? kDifficultyFirst + difficulty - 1 : kDifficultyOther;
     cFlashArguments profile;
-    profile.TextW(FrontEndTextWithTokens(kProfileTable, kAvatarLevelText, {{"avatarLevel", Decimal(level)}}));
+    profile.TextW(FrontEndTextWithTokens(kProfileTable, kAvatarLevelText, {{"avatarLevel", FlashDecimalText(level)}}));
     profile.TextW(FrontEndTextWithTokens(kProfileTable, kLevelText,
                                          {{"difficultyName", FrontEndText(kDifficultyTable, difficultyText)},
-                                          {"minorLevel", Decimal(minor)}}));
+                                          {"minorLevel", FlashDecimalText(minor)}}));
     profile.InvokeOn(mChatClip, "SetProfileData");
 
     cFlashArguments feed;

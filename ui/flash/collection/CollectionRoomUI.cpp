@@ -1,9 +1,8 @@
 #include "ui/flash/collection/CollectionRoomUI.h"
+#include "ui/flash/collection/RoomMovieSupport.h"
 
 #include "Core/AxlKernel/messaging/MessageBasicRC.h"
 #include "app/shell/states/NeighbourServices.h"
-#include "app/shell/states/NewPlayerFlow.h"
-#include "app/shell/states/NewPlayerSteps.h"
 #include "client/IGameClient.h"
 #include "client/account/TarnAccountCatalogs.h"
 #include "client/input/ITriggerSets.h"
@@ -679,9 +678,9 @@ void cCollectionRoomUI::UpdateEditState(float dt)
         PlayCreatureEntry(mEditCreature);
         mEditTimer = kArrivalSeconds;
         WriteSquadMembers();
-        if (GetNewPlayerStep() == kProgressChoose) {
-            SetNewPlayerStep(kProgressEdit);
-            ShowNewPlayerTip(2);
+        if (RoomNewPlayerStep() == kProgressChoose) {
+            SetRoomNewPlayerStep(kProgressEdit);
+            ShowRoomNewPlayerTip(2);
             if (gNeighbourServices.mGameClient)
                 gNeighbourServices.mGameClient->SaveDecksIfChanged();
         }
@@ -1016,9 +1015,9 @@ bool cCollectionRoomUI::HandleMessage(uint32_t id, Zo::Messaging::IMessageRC* me
     uint32_t key = 0;
     const AccountCreature* entry = CreatureOfObject(mAgent.mRolloverTarget, &key);
     mAgent.UpdateRollover(entry, key);
-    if (GetNewPlayerStep() == kProgressCollect) {
-        SetNewPlayerStep(kProgressChoose);
-        ShowNewPlayerTip(1);
+    if (RoomNewPlayerStep() == kProgressCollect) {
+        SetRoomNewPlayerStep(kProgressChoose);
+        ShowRoomNewPlayerTip(1);
     }
     const auto* basic = static_cast<OV::MessageBasicRC*>(message);
     if (!basic)

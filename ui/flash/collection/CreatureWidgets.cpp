@@ -1,6 +1,6 @@
 #include "ui/flash/collection/CreatureWidgets.h"
+#include "ui/flash/collection/RoomMovieSupport.h"
 
-#include "app/shell/states/NewPlayerSteps.h"
 #include "client/account/TarnAccountCatalogs.h"
 #include "data/descriptors/tables/SpaceshipTuning.h"
 #include "simulator/core/GameObject.h"
@@ -301,7 +301,7 @@ void cContextMenuMovie::SendInitData()
     cTarnAccountCatalogs* catalogs = RoomCatalogs();
     if (!mValues.mLoaded || !creature || !catalogs)
         return;
-    const int32_t progress = GetNewPlayerStep();
+    const int32_t progress = RoomNewPlayerStep();
     cFlashArguments values;
     if (!creature->mOwned && creature->mSortKey <= PlayerLevel(*catalogs) && UnlockAllowance(*catalogs) > 0)
         values.Number(kUnlock);
@@ -384,7 +384,7 @@ void cEmptySlotMovie::Update(int32_t squadId, const OV::SpaceshipTuning* tuning)
     int32_t type = kNoSlot;
     if (squad && squad->mLocked)
         type = kLockedSlot;
-    else if (squad && mSlot >= 0 && mSlot < 3 && squad->mCreatures[mSlot] == 0 && GetNewPlayerStep() != kProgressCollect)
+    else if (squad && mSlot >= 0 && mSlot < 3 && squad->mCreatures[mSlot] == 0 && RoomNewPlayerStep() != kProgressCollect)
         type = kOpenSlot;
     if (type != mSlotType) {
         mSlotType = type;

@@ -2,6 +2,7 @@
 
 #include "app/kernel/FrontEndText.h"
 #include "app/shell/states/NeighbourServices.h"
+#include "ui/flash/FlashScreenServices.h"
 #include "client/IGameClient.h"
 #include "client/account/TarnAccountCatalogs.h"
 #include "ui/flash/host/FlashValueHelpers.h"
@@ -40,6 +41,23 @@ void PlayShownLabel(cMovieValues& values, bool& shown, bool show, const char* in
 cTarnAccountCatalogs* RoomCatalogs()
 {
     return gNeighbourServices.mGameClient ? gNeighbourServices.mGameClient->GetItemCatalogs() : nullptr;
+}
+
+int32_t RoomNewPlayerStep()
+{
+    return gFlashScreenServices.mNewPlayer ? gFlashScreenServices.mNewPlayer->GetNewPlayerStep() : 0;
+}
+
+void SetRoomNewPlayerStep(int32_t step)
+{
+    if (gFlashScreenServices.mNewPlayer)
+        gFlashScreenServices.mNewPlayer->SetNewPlayerStep(step);
+}
+
+void ShowRoomNewPlayerTip(int32_t index)
+{
+    if (gFlashScreenServices.mNewPlayer)
+        gFlashScreenServices.mNewPlayer->ShowNewPlayerTip(index);
 }
 
 int32_t PlayerLevel(const cTarnAccountCatalogs& catalogs) { return catalogs.mAccount.mLevel; }

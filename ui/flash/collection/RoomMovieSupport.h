@@ -35,6 +35,11 @@ void PlayShownLabel(cMovieValues& values, bool& shown, bool show, const char* in
 
 // The account's catalogue from the game client; null without one.
 cTarnAccountCatalogs* RoomCatalogs();
+// The new-player flow through the screens' services: the step (0 without the flow), a new
+// step, a tip to show (nothing without the flow).
+int32_t RoomNewPlayerStep();
+void SetRoomNewPlayerStep(int32_t step);
+void ShowRoomNewPlayerTip(int32_t index);
 // The player's level and unlock allowance of the catalogue.
 int32_t PlayerLevel(const cTarnAccountCatalogs& catalogs);
 uint32_t UnlockAllowance(const cTarnAccountCatalogs& catalogs);

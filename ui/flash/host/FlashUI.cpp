@@ -2,6 +2,7 @@
 
 #include "ui/flash/host/FlashFileOpener.h"
 #include "ui/flash/host/FlashFonts.h"
+#include "ui/flash/host/FlashGlyphs.h"
 #include "ui/flash/host/FlashImageLoader.h"
 #include "ui/flash/host/FlashLog.h"
 #include "ui/flash/host/FlashMapPath.h"
@@ -27,6 +28,7 @@
 
 #include "Core/AxlKernel/memory/FNV1Hash.h"
 #include "Core/AxlKernel/text/TextEncoding.h"
+#include "text/TextEngine.h"
 
 #include <algorithm>
 #include <charconv>
@@ -167,7 +169,9 @@ void cFlashUI::DrawContainer()
     // depth-stencil surface (the masks need the stencil), whatever target the scene left bound.
     if (driver.device)
         tz::graphics::BindBackBuffer();
-    mpWalk->Draw(*mpDrawRenderer, mpKit->DisplayLists(), target);
+    mpWalk->Draw(*mpDrawRenderer, mpKit->DisplayLists(), target, [&](FlashKit::IRenderer& renderer) {
+        mpKit->DrawPlayers(renderer, target.width, target.height);
+    });
     if (!mFirstFrameLogged)
     {
         mFirstFrameLogged = true;
@@ -237,7 +241,10 @@ void cFlashUI::Render(float now)
         mpDrawRenderer->SetDisplayRenderTarget(target);
     FlashKit::cMovieView& view = mpKit->View();
     if (mContainerFlags & kAdvanceFlag)
+    {
         view.Advance(step);
+        mpKit->AdvancePlayers(step);
+    }
     if (mContainerFlags & kDisplayFlag)
     {
         view.Display();
@@ -279,7 +286,7 @@ bool cFlashUI::IsAdvancing() const { return HasContainer() && (mContainerFlags &
 
 bool cFlashUI::HitTest(float x, float y) const
 {
-    return HasContainer() && mpKit->View().HitTest(x, y, FlashKit::kHitTestBounds);
+    return HasContainer() && (mpKit->View().HitTest(x, y, FlashKit::kHitTestBounds) || mpKit->PlayersHit(x, y));
 }
 
 bool cFlashUI::LocalToScreen(float point[2]) const { return HasContainer() && point != nullptr; }
@@ -306,7 +313,11 @@ void cFlashUI::Shutdown()
     mContainerFlags = 0;
     mContainer.SetNull();
     if (mpKit)
+    {
         mpKit->SetCallbackSink(nullptr);
+        // The players' textures go back to the renderer while it is here.
+        mpKit->ReleasePlayerTextures();
+    }
     mpKit = nullptr;
 }
 
@@ -522,6 +533,8 @@ bool cFlashUI::OnChar(uint32_t character)
     event.mCharacter = character;
     event.mKeyboard = 0;
     mpKit->View().HandleEvent(event);
+    // Into the movies' focused input field.
+    mpKit->PlayerCharacter(char32_t(character));
     return true;
 }
 
@@ -537,7 +550,9 @@ bool cFlashUI::SendMouse(uint32_t type, float x, float y)
     event.mY = y;
     event.mButton = 0;
     view.HandleEvent(event);
-    if (onShape)
+    // The movies' buttons hear every mouse event; one under the pointer takes it.
+    const bool onButton = mpKit->PlayerMouse(type, x, y);
+    if (onShape || onButton)
         return true;
     return view.HitTest(x, y, FlashKit::kHitTestButtonEvents);
 }
@@ -825,6 +840,11 @@ bool cFlashUI::Start(const cFlashStart& start)
     }
     start.mpKit->UseContainerDefinition(definition, mpImageLoader.get());
     start.mpKit->SetLoadStates(mpFileOpener.get(), mpLog.get());
+    // The movies' text draws with the game's glyphs, their bitmaps come through the image loader.
+    ZoText::ITextEngine* engine = ZoText::GetTextEngine();
+    mpGlyphs = std::make_unique<cFlashGlyphs>(&mFontMap, engine ? engine->GetCurrentFontServer() : nullptr);
+    start.mpKit->SetGlyphs(mpGlyphs.get());
+    start.mpKit->SetImages(mpImageLoader.get());
     if (!Init(*start.mpKit, start.mWidth, start.mHeight))
     {
         mStartProblem = std::string("the container ") + container + " has no root variable \"gContainer\"";
@@ -872,7 +892,11 @@ bool cFlashUI::Stop()
     if (mpDrawRenderer != mpStockRenderer.get() && mpDrawRenderer != mpGameRenderer.get())
         mpDrawRenderer = nullptr;
     if (mpKit)
+    {
         mpKit->SetLoadStates(nullptr, nullptr);
+        mpKit->SetGlyphs(nullptr);
+        mpKit->SetImages(nullptr);
+    }
     Shutdown();
     DropStateBlock();
     if (mpImageLoader)
@@ -891,6 +915,7 @@ bool cFlashUI::Stop()
         mpLoader.reset();
     }
     mpFileOpener.reset();
+    mpGlyphs.reset();
     mpImageLoader.reset();
     mpTranslator.reset();
     mpLog.reset();

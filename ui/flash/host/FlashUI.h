@@ -43,6 +43,7 @@ class cFlashLog;
 class cFlashFileOpener;
 class cFlashImageLoader;
 class cFlashTranslator;
+class cFlashGlyphs;
 class cSwfFactory;
 namespace FlashKit {
 class cRenderConfig;
@@ -320,6 +321,7 @@ private:
     std::unique_ptr<cFlashFileOpener> mpFileOpener;
     std::unique_ptr<cFlashImageLoader> mpImageLoader;
     std::unique_ptr<cFlashTranslator> mpTranslator;
+    std::unique_ptr<cFlashGlyphs> mpGlyphs;
     std::unique_ptr<FlashKit::cRenderConfig> mpRenderConfig;
     IDirect3DStateBlock9* mpStateBlock = nullptr;
     FlashKit::cFontMap mFontMap;

@@ -159,3 +159,9 @@ void FlashSet3DTransform(FlashValue clip, const float position[3], const float r
         matrix.m[i] *= 20.0f;
     clip.SetDisplayMatrix3D(matrix.m);
 }
+
+std::u16string FlashDecimalText(int64_t value)
+{
+    const std::string text = std::to_string(value);
+    return std::u16string(text.begin(), text.end());
+}

@@ -18,6 +18,10 @@ enum class eFlashRounding
     kNearest,  // to the nearest whole number, halves away from zero
 };
 
+// The decimal digits of a whole number as 16-bit text ("-42"), as the screens put numbers into
+// their texts' tokens.
+std::u16string FlashDecimalText(int64_t value);
+
 // Argument index of the call, or an undefined value past the count.
 const FlashValue& FlashArgument(const FlashValue* arguments, uint32_t count, uint32_t index);
 int32_t FlashNumberToInt(double value, eFlashRounding rounding);

@@ -9,6 +9,7 @@
 #include "app/shell/states/LoginUI.h"
 #include "app/shell/states/NeighbourServices.h"
 #include "app/shell/states/NewPlayerFlow.h"
+#include "app/shell/states/NewPlayerSteps.h"
 #include "client/input/TriggerSetManager.h"
 #include "effects/IEffectsWorld.h"
 #include "gameplay/rules/CombatData.h"
@@ -76,6 +77,15 @@ public:
     void SetWindowShown(bool shown) override { SetLoginNewsWindowVisible(shown); }
 };
 
+// The new-player flow of the front end, for the screens below it.
+class cProgramNewPlayerSteps final : public INewPlayerSteps
+{
+public:
+    int32_t GetNewPlayerStep() override { return ::GetNewPlayerStep(); }
+    void SetNewPlayerStep(int32_t step) override { ::SetNewPlayerStep(step); }
+    void ShowNewPlayerTip(int32_t index) override { ::ShowNewPlayerTip(index); }
+};
+
 } // namespace
 
 const std::vector<const char*>& cGameUI::GetScreensSkipped()
@@ -101,6 +111,8 @@ void cGameUI::SetInstance(cGameUI* ui)
     gFlashScreenServices.mGameUI = ui;
     static cProgramLoginWindow sLoginWindow;
     gFlashScreenServices.mLoginScreen = ui ? &sLoginWindow : nullptr;
+    static cProgramNewPlayerSteps sNewPlayer;
+    gFlashScreenServices.mNewPlayer = ui ? &sNewPlayer : nullptr;
     Gameplay::SetCombatGameUI(ui);
 }
 

@@ -1,4 +1,5 @@
 #include "ui/flash/manager/GameUIInstall.h"
+#include "ui/flash/manager/LogOnce.h"
 
 #include "app/kernel/AppLog.h"
 #include "app/kernel/AppServiceTables.h"
@@ -45,14 +46,6 @@ namespace {
 
 // The inventory the game UI's inventory screen reads.
 const IInventoryManager* sInventory = nullptr;
-
-// Logs a skipped neighbour once.
-void LogOnce(bool& logged, const char* text)
-{
-    if (!logged)
-        AppLog("%s", text);
-    logged = true;
-}
 
 // The game camera as the free-camera triggers move it.
 class cGameFreeCamera final : public IFreeCamera
@@ -287,6 +280,8 @@ IGameUI* CreateProgramGameUI()
     if (sProgram)
         return sProgram->mpUI;
     auto program = std::make_unique<cProgramGameUI>();
+    // The running game calls the movies every frame: the kit keeps no log of the calls.
+    program->mKit.SetRecording(false);
     cGameUIServices services;
     services.mpKit = &program->mKit;
     services.mpWorld = &program->mWorld;

@@ -1,4 +1,5 @@
 #include "ui/flash/manager/ProgramHudMatch.h"
+#include "ui/flash/manager/LogOnce.h"
 
 #include "Core/AxlKernel/memory/FNV1Hash.h"
 #include "app/kernel/AppLog.h"
@@ -50,13 +51,6 @@ IViewer* Viewer()
 {
     auto* renderer = static_cast<cRenderer*>(GetRenderer());
     return renderer ? renderer->GetViewer(0) : nullptr;
-}
-
-void LogOnce(bool& logged, const char* text)
-{
-    if (!logged)
-        AppLog("%s", text);
-    logged = true;
 }
 
 } // namespace

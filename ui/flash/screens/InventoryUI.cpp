@@ -1,5 +1,7 @@
 #include "ui/flash/screens/InventoryUI.h"
 
+#include "Core/AxlKernel/text/CString.h"
+
 #include "Core/AxlKernel/memory/FNV1Hash.h"
 #include "Core/AxlKernel/messaging/MessageBasicRC.h"
 #include "Core/AxlKernel/text/TextEncoding.h"
@@ -68,12 +70,6 @@ int32_t Argument(const FlashValue* arguments, uint32_t count, uint32_t index)
 
 bool IsAbsent(const FlashValue& value) { return value.IsUndefined() || value.IsNull(); }
 
-std::u16string Decimal16(int64_t value)
-{
-    const std::string text = std::to_string(value);
-    return std::u16string(text.begin(), text.end());
-}
-
 // The slots of a page: n = min(per page, count - per page x page), none when negative.
 int32_t SlotsOnPage(size_t count, int32_t page, int32_t perPage)
 {
@@ -99,8 +95,7 @@ std::u16string InventoryLowerLatin1(const std::u16string& text)
 {
     std::u16string out = text;
     for (char16_t& c : out)
-        if ((c >= u'A' && c <= u'Z') || (c >= 0xC0 && c <= 0xDE && c != 0xD7))
-            c = char16_t(c + 0x20);
+        c = Zo::StdC::ToLowerLatin1(c);
     return out;
 }
 
@@ -640,9 +635,9 @@ void cInventoryUI::RefreshInventory()
         std::u16string out;
         LoadFrontEndText(kInventoryTable, kSlotsFilledText, text);
         DetokenizeFrontEndText(text,
-                               {{kTokenUnequipped, Decimal16(int64_t(entryCount) - int64_t(equipped))},
-                                {kTokenCapacity, Decimal16(catalogs ? catalogs->mAccount.mUnlockInventory : 0)},
-                                {kTokenEquipped, Decimal16(int64_t(equipped))}},
+                               {{kTokenUnequipped, FlashDecimalText(int64_t(entryCount) - int64_t(equipped))},
+                                {kTokenCapacity, FlashDecimalText(catalogs ? catalogs->mAccount.mUnlockInventory : 0)},
+                                {kTokenEquipped, FlashDecimalText(int64_t(equipped))}},
                                out);
         filled.SetMember("text", FlashValue(out.c_str()));
     }

@@ -65,12 +65,6 @@ int32_t LocalIndex()
     return index < kLevelResultsSlots ? int32_t(index) : -1;
 }
 
-std::u16string Decimal(int64_t value)
-{
-    const std::string text = std::to_string(value);
-    return std::u16string(text.begin(), text.end());
-}
-
 void LogNumber(const char* name, int32_t value)
 {
     IWebServices* web = gNeighbourServices.mWebServices;
@@ -249,8 +243,8 @@ void cLevelResultsUI::FillResults()
     uint32_t minor = 0;
     cGameSimulator::SplitDifficultyLevel(mResults.mDifficulty, &major, &minor);
     SetClipText("threatLvl", FrontEndTextWithTokens(kTextTable, kThreatText,
-                                                    {{"majorDifficulty", Decimal(major)},
-                                                     {"minorDifficulty", Decimal(minor)}}));
+                                                    {{"majorDifficulty", FlashDecimalText(major)},
+                                                     {"minorDifficulty", FlashDecimalText(minor)}}));
 
     const int32_t seconds = mResults.mSeconds;
     const int32_t minutes = seconds > 0 ? seconds / 60 : 0;
@@ -260,7 +254,7 @@ void cLevelResultsUI::FillResults()
     SetClipText("timeCompleted", FrontEndTextWithTokens(kTextTable, kTimeText,
                                                         {{"time", std::u16string(timeText.begin(), timeText.end())}}));
     SetClipText("dnaCollected", FrontEndTextWithTokens(kTextTable, kDnaText,
-                                                       {{"dnaAmount", Decimal(local >= 0 ? mResults.mDna[local] : 0)}}));
+                                                       {{"dnaAmount", FlashDecimalText(local >= 0 ? mResults.mDna[local] : 0)}}));
 
     const std::vector<cObjective> objectives = gObjectiveSource();
     const cObjectiveWalk walk = WalkObjectives(objectives, local);

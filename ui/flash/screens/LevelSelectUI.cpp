@@ -1,5 +1,6 @@
 #include "ui/flash/screens/LevelSelectUI.h"
 
+#include "Core/AxlKernel/text/CString.h"
 #include "Core/AxlKernel/text/TextEncoding.h"
 #include "simulator/assets/Asset.h"
 #include "simulator/assets/AssetCatalog.h"
@@ -9,20 +10,20 @@
 #include "Core/AxlKernel/memory/FNV1Hash.h"
 
 #include <algorithm>
-#include <cctype>
 
 namespace OV::UI {
 
 namespace {
 
-// Case-insensitive order of 16-bit texts: characters below 256 lower-cased, others as they
-// are; a prefix comes first.
+// Case-insensitive order of 16-bit texts: characters below 256 lower-cased through the Latin-1
+// table (not the C library's locale, which in the C locale leaves the accented capitals), others
+// as they are; a prefix comes first.
 bool NameBefore(const std::u16string& a, const std::u16string& b)
 {
     const size_t n = std::min(a.size(), b.size());
     for (size_t i = 0; i < n; ++i) {
-        const uint32_t x = a[i] < 256 ? uint32_t(std::tolower(int(a[i]))) : uint32_t(a[i]);
-        const uint32_t y = b[i] < 256 ? uint32_t(std::tolower(int(b[i]))) : uint32_t(b[i]);
+        const uint32_t x = Zo::StdC::ToLowerLatin1(a[i]);
+        const uint32_t y = Zo::StdC::ToLowerLatin1(b[i]);
         if (x != y)
             return x < y;
     }

@@ -21,12 +21,6 @@ std::u16string RewardText(uint32_t stringId, const char* token, const std::u16st
     return FrontEndTextWithTokens(cRewardsUI::kTextTable, stringId, {{token, value}});
 }
 
-std::u16string Decimal(int32_t value)
-{
-    const std::string text = std::to_string(value);
-    return std::u16string(text.begin(), text.end());
-}
-
 } // namespace
 
 cRewardsUI* cRewardsUI::Create() { return CreateGameUIScreen<cRewardsUI>(); }
@@ -133,7 +127,7 @@ void cRewardsUI::AddRewards(const FlashValue& list, int32_t level)
             entry.SetMember("creatureClass", FlashValue(double(*creatureClass)));
         list.SetElement(list.GetArraySize(), entry);
     };
-    append(RewardText(kLevelText, "unknown", Decimal(level)), kKindLevel, nullptr);
+    append(RewardText(kLevelText, "unknown", FlashDecimalText(level)), kKindLevel, nullptr);
     // The hero list is sorted by unlock level.
     for (uint32_t key : catalogs.mHeroList)
     {

@@ -144,6 +144,20 @@ TEST_F(LevelSelectUI, LevelsAreListedByNameWithThePlayedOneChosen)
     EXPECT_FALSE(ui.HandleWindowMessage(0x1234, cLevelSelectUI::kSelectButton));
 }
 
+TEST_F(LevelSelectUI, AccentedCapitalsSortWithTheirSmallLetters)
+{
+    // Folded through Latin-1: "\u00E0y" < "\u00C0z" (both a-grave, then y < z) < "\u00E9a" < "\u00C9b";
+    // in the C locale the capitals (0xC0, 0xC9) would come before both small letters.
+    mLevels = {{1, "\u00C9b"}, {2, "\u00E9a"}, {3, "\u00C0z"}, {4, "\u00E0y"}};
+    mCurrent = 3;
+    cLevelSelectUI ui(&mLayouts, Sources());
+    ASSERT_TRUE(ui.CreateWindow(nullptr));
+    ASSERT_TRUE(ui.Show(true, nullptr, true));
+    EXPECT_EQ(mLayouts.mLayout.mList.mItems,
+              (std::vector<std::u16string>{u"\u00E0y", u"\u00C0z", u"\u00E9a", u"\u00C9b"}));
+    EXPECT_EQ(mLayouts.mLayout.mList.mSelected, 1);
+}
+
 TEST_F(LevelSelectUI, SelectWithoutLevelsOnlyHidesAndHidingLeavesTheList)
 {
     mLevels.clear();

@@ -206,6 +206,15 @@ TEST_F(TextAlertsTest, SwitchedOffNothingReachesTheMovieButTheDeadFlagsFollow)
     EXPECT_EQ(Messages(), (std::vector<std::string>{Line("shown")}));
 }
 
-TEST(TextAlertsNullTest, TheFreeFormAcceptsNull) { DisplayTextAlert(nullptr, u"x", 0); }
+TEST_F(TextAlertsTest, TheFreeFormAcceptsNullAndShowsNothing)
+{
+    mKit.Advance();
+    ASSERT_TRUE(mAlerts->IsLoaded());
+    // No screen given: the loaded one is not reached.
+    DisplayTextAlert(nullptr, u"x", 0);
+    EXPECT_TRUE(Messages().empty());
+    DisplayTextAlert(mAlerts, u"y", 0);
+    EXPECT_EQ(Messages(), (std::vector<std::string>{Line("y", 0)}));
+}
 
 } // namespace

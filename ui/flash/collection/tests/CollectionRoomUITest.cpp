@@ -1,4 +1,5 @@
 #include "ui/flash/collection/CollectionRoomUI.h"
+#include "ui/flash/collection/tests/support/ShellNewPlayerSteps.h"
 #include "ui/flash/collection/tests/support/RecordingRoomWorld.h"
 #include "ui/flash/collection/GameObjectHandle.h"
 
@@ -121,6 +122,7 @@ protected:
     cGameSimulator* mSim = nullptr;
     OV::Noun mNounRecord{};
     IGameClient* mSavedGame = nullptr;
+    cShellNewPlayerSteps mNewPlayer;
     cCollectionRoomUI* mScreen = nullptr;
 };
 

@@ -1,4 +1,5 @@
 #include "ui/flash/collection/CreatureWidgets.h"
+#include "ui/flash/collection/tests/support/ShellNewPlayerSteps.h"
 
 #include "Core/AxlKernel/text/ZoVariant.h"
 #include "app/kernel/DirectPropertyList.h"
@@ -105,6 +106,7 @@ protected:
     std::vector<OV::cAsset*> mAssets;
     cRecordingRoom mRoom;
     IGameClient* mSavedGame = nullptr;
+    cShellNewPlayerSteps mNewPlayer;
     const float mAnchor[3] = {1, 2, 3};
 };
 

@@ -1,4 +1,5 @@
 #include "ui/flash/collection/RoomControlsMovie.h"
+#include "ui/flash/collection/tests/support/ShellNewPlayerSteps.h"
 #include "ui/flash/collection/SquadControlsMovie.h"
 
 #include "data/descriptors/tables/SpaceshipTuning.h"
@@ -77,6 +78,7 @@ protected:
 
     cRecordingCurve mCurve;
     IGameClient* mSavedGame = nullptr;
+    cShellNewPlayerSteps mNewPlayer;
 };
 
 TEST_F(RoomPanelsTest, TheSquadListsSendThreeSquadsEachAndTheInitialOne)

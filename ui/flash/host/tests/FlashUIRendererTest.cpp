@@ -4,6 +4,7 @@
 #include "compat/d3d9/D3D9Control.h"
 #include "compat/flashkit/DisplayWalk.h"
 #include "compat/flashkit/KitRenderer.h"
+#include "compat/flashkit/tests/support/TextFile.h"
 #include "platform/src/graphics/core/device/target/dx9/Camera.h"
 #include "platform/src/graphics/core/device/target/dx9/Raster.h"
 #include "platform/src/graphics/core/device/target/dx9/tzgdrvgraph.h"
@@ -189,6 +190,53 @@ TEST_F(FlashUIDeviceTest, TheContainerDrawsIntoTheBackBufferWhateverTheSceneLeft
                              static_cast<IUnknown9*>(sceneSurface), static_cast<IUnknown9*>(scene)})
         if (object)
             object->Release();
+}
+
+} // namespace
+
+namespace {
+
+// A movie of the kit's second version, as the kit's opener reads it.
+class cPlayerMovieOpener final : public FlashKit::IFileOpener
+{
+public:
+    FlashKit::IFile* OpenFile(const char* url, int32_t) override
+    {
+        return std::string(url) == "Box.swf" ? new FlashKit::Testing::cTextFile(
+                                                   "QMFX 2\nstage 320 240 10\ngraphic box\nfill solid FF00FF00\n"
+                                                   "rect 0 0 20 20\nend\nsprite root 3\nplace 1 box b\nend\n")
+                                             : nullptr;
+    }
+};
+
+// Each frame the UI advances the loaded movies' players by the render time and draws them with
+// the container through the game's renderer.
+TEST_F(FlashUIDeviceTest, EachFrameAdvancesAndDrawsTheLoadedMoviesPlayers)
+{
+    cAppBool game(cFlashUI::kPropertyGameRenderer, true);
+    cAppBool triangles(0x43C35A9B, true);
+    cMovieStore kit;
+    cPlayerMovieOpener opener;
+    kit.SetLoadStates(&opener, nullptr);
+    cFlashUI ui;
+    ASSERT_TRUE(ui.Init(kit, 320, 240));
+    ASSERT_TRUE(ui.GetGameRenderer() && ui.GetGameRenderer()->IsBound());
+    compat::d3d9::ClearCallLog();
+    ui.Render(1.0f);
+    EXPECT_EQ(compat::d3d9::CountCalls("DrawIndexedPrimitive"), 0u) << "an empty container";
+    const auto onLoaded = [](void*, const char*, const FlashValue*, uint32_t) {};
+    ASSERT_TRUE(ui.LoadMovie("Box.swf", "Box", 10, onLoaded, nullptr));
+    ASSERT_NE(kit.FindPlayer("Box"), nullptr);
+    compat::d3d9::ClearCallLog();
+    ui.Render(1.15f);
+    EXPECT_EQ(compat::d3d9::CountCalls("DrawIndexedPrimitive"), 1u) << "the movie's box";
+    // 0.15 s at 10 frames a second: one frame on, the half frame carried.
+    EXPECT_EQ(kit.FindPlayer("Box")->CurrentFrame(""), 2u);
+    ui.UnloadMovie("Box");
+    compat::d3d9::ClearCallLog();
+    ui.Render(1.3f);
+    EXPECT_EQ(compat::d3d9::CountCalls("DrawIndexedPrimitive"), 0u);
+    ui.Shutdown();
 }
 
 } // namespace

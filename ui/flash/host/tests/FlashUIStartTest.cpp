@@ -184,7 +184,7 @@ TEST_F(FlashUIStartTest, AContainerThatIsNoMovieOrLacksItsRootVariableMakesStart
     cFlashUI notAMovie;
     EXPECT_FALSE(notAMovie.Start(mStart));
     EXPECT_EQ(notAMovie.GetStartProblem(), "the container data:\\UI\\Scaleform\\Packed\\Container.gfx cannot be loaded "
-                                           "(line 1: the first line is not \"QMFX 1\")");
+                                           "(line 1: the first line is not \"QMFX 1\" or \"QMFX 2\")");
     EXPECT_FALSE(notAMovie.IsAdvancing());
     notAMovie.Stop();
 

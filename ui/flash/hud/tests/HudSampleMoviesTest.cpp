@@ -4,6 +4,7 @@
 
 #include "ui/flash/UIState.h"
 #include "ui/flash/host/FlashUI.h"
+#include "ui/flash/hud/ActionBar.h"
 #include "ui/flash/hud/ArenaWidgets.h"
 #include "ui/flash/hud/Catalysts.h"
 #include "ui/flash/hud/GameOverUI.h"
@@ -232,6 +233,180 @@ TEST_F(cHudSampleMoviesTest, TheFrontEndsStartingMoviesLoadAndTheChatHoldsItsWin
     EXPECT_GE(mKit.References("HarloChat/chatMC"), 0);
     for (const auto& [file, name] : movies)
         mUI.UnloadMovie(name);
+}
+
+} // namespace
+
+namespace {
+
+// Ten simulated minutes of the HUD at 30 frames a second on the package's movies, the kit not
+// recording (as in the program): the kit's nodes, its log and the movies' script memory stay as
+// they were after the first second.
+TEST_F(cHudSampleMoviesTest, TenMinutesOfTheHudKeepTheKitsMemoryFlat)
+{
+    mKit.SetRecording(false);
+    cActionBar bar(mUI, mState, &mGame);
+    cXPBar xp(mUI, &mMatch);
+    cTimer timer(mUI, &mMatch);
+    for (const int32_t slot : {0, 2, 3, 6, 7, 8})
+        mGame.SetSlotAbility(slot, uint32_t(10 + slot));
+    bar.Load(151);
+    xp.Load(152);
+    timer.Load(153);
+    ASSERT_TRUE(bar.IsLoaded() && xp.IsLoaded() && timer.IsLoaded());
+    mMatch.mGameMode = 3;
+    mMatch.mMatchSeconds = 900;
+    size_t nodes = 0, scriptBytes = 0;
+    for (int32_t frame = 0; frame < 30 * 600; ++frame)
+    {
+        mGame.mHealth = 100 - frame % 100;
+        mGame.mMana = 50 - frame % 50;
+        mGame.mRemainingMs = double(frame % 90) * 10.0;
+        mGame.mTotalMs = 900;
+        mGame.mCooldownsChanged = true;
+        mMatch.mLocal.mXPFraction = double(frame % 300) / 300.0;
+        mMatch.mLocal.mLevel = uint32_t(1 + frame / 1800);
+        mMatch.mElapsedMs = int64_t(frame) * 1000 / 30;
+        for (cHUDElement* widget : std::initializer_list<cHUDElement*>{&bar, &xp, &timer})
+            widget->Update();
+        mKit.AdvancePlayers(1.0f / 30.0f);
+        mRenderer.BeginDisplay(0, FlashKit::cDisplayTarget{1024, 768, true}, FlashKit::cRenderRect{0, 0, 1024, 768});
+        mKit.DrawPlayers(mRenderer, 1024, 768);
+        mRenderer.EndDisplay();
+        if (frame == 30)
+        {
+            nodes = mKit.NodeCount();
+            scriptBytes = mKit.FindPlayer("HarloActionBar")->Script().BytesInUse();
+        }
+    }
+    EXPECT_EQ(mKit.NodeCount(), nodes);
+    EXPECT_TRUE(mKit.Log().empty());
+    // The script's garbage comes and goes; it never holds more than twice what it held at first.
+    EXPECT_LE(mKit.FindPlayer("HarloActionBar")->Script().BytesInUse(), 2 * scriptBytes + 64 * 1024);
+    EXPECT_EQ(mKit.FindPlayer("HarloActionBar")->Script().BudgetStops(), 0u);
+    // The last frame is 599.97 s in: 900 - 599 = 301 seconds left.
+    EXPECT_EQ(mKit.FindPlayer("HarloHUDTimer")->Text("timerMC"), "05:01");
+    bar.Unload();
+    xp.Unload();
+    timer.Unload();
+}
+
+} // namespace
+
+namespace {
+
+// The game-over movie's exit button (x 432-592, y 560-600 of the 1024 x 768 stage) takes a
+// click: the screen asks to leave and plays its outro.
+TEST_F(cHudSampleMoviesTest, TheGameOverScreensExitButtonTakesAClickAndPlaysTheOutro)
+{
+    cGameOverUI* screen = cGameOverUI::Create(&mUI, nullptr, &mMatch);
+    ASSERT_NE(screen, nullptr);
+    FlashKit::cMoviePlayer* player = mKit.FindPlayer("HarloGameOver");
+    ASSERT_NE(player, nullptr);
+    EXPECT_EQ(player->CurrentFrame(""), 1u) << "stopped at its intro";
+    EXPECT_FALSE(mUI.OnMouseDown(0, 300, 580, 0)) << "off the button";
+    EXPECT_TRUE(mUI.OnMouseMove(0, 500, 580, 0));
+    EXPECT_EQ(player->ButtonState("exitButton"), FlashKit::cMoviePlayer::eButtonState::kOver);
+    EXPECT_TRUE(mUI.OnMouseDown(0, 500, 580, 0));
+    EXPECT_TRUE(mUI.OnMouseUp(0, 500, 580, 0));
+    EXPECT_TRUE(screen->IsExitRequested());
+    EXPECT_EQ(player->CurrentFrame(""), 2u) << "the outro's first frame";
+    mKit.AdvancePlayers(1.0f);
+    EXPECT_EQ(player->CurrentFrame(""), 10u) << "eight frames a call at most";
+    cGameOverUI::Destroy(screen);
+}
+
+} // namespace
+
+namespace {
+
+void ChatEntered(void* handler, const char*, const FlashValue* arguments, uint32_t count)
+{
+    if (count >= 1 && arguments[0].GetString())
+        static_cast<std::vector<std::string>*>(handler)->push_back(arguments[0].GetString());
+}
+
+// The chat's movie shows the lines the game gives it, and a line typed into its entry field
+// (x 12-396, y 732-752 of the stage) goes to the game with return.
+TEST_F(cHudSampleMoviesTest, TheChatShowsItsLinesAndSendsWhatIsTyped)
+{
+    std::vector<std::string> sent;
+    mUI.RegisterCallback(&sent, "HarloChat.OnMessageEntered", &ChatEntered);
+    FlashValue clip;
+    auto onLoaded = [](void* handler, const char*, const FlashValue* arguments, uint32_t count) {
+        if (count >= 1)
+            *static_cast<FlashValue*>(handler) = arguments[0];
+    };
+    ASSERT_TRUE(mUI.LoadMovie("Chat.swf", "HarloChat", 40, onLoaded, &clip));
+    FlashValue chat;
+    ASSERT_TRUE(clip.GetMember("chatMC", &chat));
+    const FlashValue line[3] = {FlashValue("hello"), FlashValue(0.0), FlashValue("ana")};
+    ASSERT_TRUE(chat.Invoke("DisplayChatMessage", nullptr, line, 3));
+    FlashKit::cMoviePlayer* player = mKit.FindPlayer("HarloChat");
+    ASSERT_NE(player, nullptr);
+    EXPECT_EQ(player->Text("chatMC/chatLog/line7"), "ana: hello");
+    EXPECT_EQ(player->Text("chatMC/chatLog/line6"), "");
+
+    EXPECT_FALSE(mUI.HasTextFocus());
+    EXPECT_TRUE(mUI.OnMouseDown(0, 100, 742, 0));
+    EXPECT_TRUE(mUI.HasTextFocus()) << "the movie told the game its field has the keyboard";
+    for (const char16_t c : std::u16string(u"gg\r"))
+        EXPECT_TRUE(mUI.OnChar(c));
+    EXPECT_EQ(sent, std::vector<std::string>{"gg"});
+    EXPECT_EQ(player->Text("chatMC/chatInput"), "") << "the field empties once sent";
+    mUI.OnMouseDown(0, 700, 300, 0);
+    EXPECT_FALSE(mUI.HasTextFocus());
+    chat.Clear();
+    clip.Clear();
+    mUI.UnloadMovie("HarloChat");
+    mUI.UnregisterCallback("HarloChat.OnMessageEntered");
+}
+
+} // namespace
+
+namespace {
+
+void LoginClicked(void* handler, const char*, const FlashValue* arguments, uint32_t count)
+{
+    auto& calls = *static_cast<std::vector<std::string>*>(handler);
+    std::string line;
+    for (uint32_t i = 0; i < count; ++i)
+        line += std::string(i ? " " : "") + (arguments[i].GetString() ? arguments[i].GetString() : "?");
+    calls.push_back(line);
+}
+
+// The sign-in movie (its panel at (312, 234) of the stage): the account and password typed into
+// their fields, the button sends both, and the password leaves its field.
+TEST_F(cHudSampleMoviesTest, TheSignInPanelSendsTheTypedAccountAndPassword)
+{
+    std::vector<std::string> calls;
+    mUI.RegisterCallback(&calls, "HarloLoginScreen.OnLoginClicked", &LoginClicked);
+    auto onLoaded = [](void*, const char*, const FlashValue*, uint32_t) {};
+    ASSERT_TRUE(mUI.LoadMovie("LoginScreen.swf", "HarloLoginScreen", 40, onLoaded, nullptr));
+    FlashKit::cMoviePlayer* player = mKit.FindPlayer("HarloLoginScreen");
+    ASSERT_NE(player, nullptr);
+    const auto type = [this](const char16_t* text) {
+        for (const char16_t* c = text; *c; ++c)
+            mUI.OnChar(*c);
+    };
+    // The account field at (356, 325)-(668, 347), the password's at (356, 385)-(668, 407).
+    EXPECT_TRUE(mUI.OnMouseDown(0, 400, 335, 0));
+    type(u"ana");
+    EXPECT_TRUE(mUI.OnMouseDown(0, 400, 395, 0));
+    type(u"s3cret");
+    EXPECT_EQ(player->Text("loginPanel/account"), "ana");
+    EXPECT_EQ(player->Text("loginPanel/password"), "s3cret");
+    // The sign-in button at (462, 480)-(562, 512).
+    mUI.OnMouseMove(0, 500, 495, 0);
+    EXPECT_TRUE(mUI.OnMouseDown(0, 500, 495, 0));
+    EXPECT_TRUE(mUI.OnMouseUp(0, 500, 495, 0));
+    EXPECT_EQ(calls, std::vector<std::string>{"ana s3cret"});
+    EXPECT_EQ(player->Text("loginPanel/password"), "");
+    const FlashKit::cLoggedValue error[1] = {FlashKit::cLoggedValue::String("No such account")};
+    EXPECT_TRUE(player->Invoke("DisplayError", {error[0]}));
+    EXPECT_EQ(player->Text("loginPanel/error"), "No such account");
+    mUI.UnloadMovie("HarloLoginScreen");
+    mUI.UnregisterCallback("HarloLoginScreen.OnLoginClicked");
 }
 
 } // namespace

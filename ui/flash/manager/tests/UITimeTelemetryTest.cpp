@@ -43,6 +43,12 @@ TEST(UITimeTelemetryTest, NothingWithoutATelemetrySender)
     IWebServices* saved = gNeighbourServices.mWebServices;
     gNeighbourServices.mWebServices = nullptr;
     RecordUITime(5);
+    // A sender that comes later gets nothing of that screen: no event was kept back for it.
+    cFakeWebServices web;
+    gNeighbourServices.mWebServices = &web;
+    EXPECT_TRUE(web.mEvents.empty());
+    RecordUITime(17);
+    EXPECT_EQ(web.mEvents, std::vector<std::string>{"TARN_local_UI_TIME_STOP"});
     gNeighbourServices.mWebServices = saved;
 }
 

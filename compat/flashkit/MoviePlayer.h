@@ -1,0 +1,204 @@
+#pragma once
+// The kit's player of a second-version movie: the tree of instances its root sprite makes,
+// advanced at the movie's frame rate (timelines loop unless a stop or a script stops them; a
+// key marked tween moves its depth's state evenly toward the next key), drawn through the
+// renderer interface, buttons that follow the mouse, input text fields that take the keyboard,
+// and the movie's script.
+//
+// Drawing: each graphic is tessellated once (ShapeMesh.h) and kept; fills go out as indexed
+// triangle lists (solid colour, a 256 x 1 ramp texture for linear fills, the bitmap's texture
+// for bitmap fills), strokes as triangles in their colour, text as glyph quads on one A8
+// atlas texture the player keeps, masks through the renderer's stencil levels. Colour
+// transforms and alpha multiply down the tree and reach the renderer with each draw.
+//
+// Paths name instances from the movie's root: "hp/caption" is the child "caption" of the
+// root's child "hp"; "" is the root. The script's table "movie" holds:
+//   movie.set(path, property, value)  properties "x", "y", "sx", "sy", "rot", "alpha",
+//                                     "visible", "text", "mul" and "add" (r, g, b, a as four
+//                                     more arguments); false when there is no such instance
+//   movie.get(path, property)         the value, nil when there is none
+//   movie.goto(path, frame or label [, play])   movie.play(path), movie.stop(path)
+//   movie.frame(path)                 the current frame
+//   movie.call(name, ...)             the game's callback of the name, its result back; a table
+//                                     goes as an object and gets back what the game set on it
+// The game's invoke of a function on an instance calls the script's function of that name with
+// the instance's path first, then the game's arguments; on the root, the game's arguments only.
+// A property set by the game or the script stays: the timeline no longer moves that instance.
+
+#include "compat/flashkit/KitGlyphs.h"
+#include "compat/flashkit/KitImage.h"
+#include "compat/flashkit/KitLog.h"
+#include "compat/flashkit/KitRenderer.h"
+#include "compat/flashkit/MovieSymbols.h"
+#include "compat/flashkit/MovieScript.h"
+#include "compat/flashkit/ShapeMesh.h"
+
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace FlashKit {
+
+struct cHitWalk;
+
+class cMoviePlayer
+{
+public:
+    // The game's side of a movie: its callbacks, and where one-line problems go.
+    class IHost
+    {
+    public:
+        // Object arguments come back with the members the game set on them.
+        virtual cLoggedValue CallGame(const std::string& name, std::vector<cLoggedValue>& arguments) = 0;
+        virtual void Problem(const std::string& line) = 0;
+
+    protected:
+        ~IHost() = default;
+    };
+
+    struct cInstance;
+    enum class eButtonState : uint8_t
+    {
+        kUp,
+        kOver,
+        kDown,
+    };
+
+    // The library must outlive the player. Budgets are the script's (cMovieScript).
+    cMoviePlayer(const cMovieLibrary& library, const std::string& name, IHost* host = nullptr,
+                 int32_t instructions = cMovieScript::kDefaultInstructions, size_t memory = cMovieScript::kDefaultMemory);
+    ~cMoviePlayer();
+    cMoviePlayer(const cMoviePlayer&) = delete;
+    cMoviePlayer& operator=(const cMoviePlayer&) = delete;
+
+    void SetGlyphs(IKitGlyphs* glyphs) { mpGlyphs = glyphs; }
+    void SetImages(IImageLoader* images) { mpImages = images; }
+    // Where the movie's stage sits on the display (pixels); identity at first.
+    void SetPlacement(const cRenderMatrix& matrix) { mPlacement = matrix; }
+    const cMovieStage& Stage() const { return mLibrary.mStage; }
+
+    // Advances the timelines by the seconds at the movie's frame rate (at most kMaxSteps frames
+    // a call); the frames stepped.
+    static constexpr uint32_t kMaxSteps = 8;
+    uint32_t Advance(float seconds);
+    // One frame of every playing timeline.
+    void Step();
+
+    // Draws the movie inside a display the caller began.
+    void Draw(IRenderer& renderer);
+    // Gives back the textures made through the renderer (the player does so when it ends: the
+    // renderer it last drew through must outlive it, or this must come first).
+    void ReleaseTextures();
+
+    // The mouse in display pixels; true when the point lies on a button (the event was the
+    // movie's).
+    bool MouseMove(float x, float y);
+    bool MouseDown(float x, float y);
+    bool MouseUp(float x, float y);
+    // Whether a visible shape of the movie lies under the point (display pixels).
+    bool HitTest(float x, float y) const;
+    // Keyboard focus: a press on an input text field gives it the focus (a press elsewhere takes
+    // it away), and the game hears "TextInputFocus" (true or false) through its callbacks. A
+    // character typed goes into the focused field: backspace (8) takes the last character off,
+    // return (13) calls the script's "OnTextEntered" (the field's path, its text) when it has
+    // one, other control characters do nothing. False when no field has the focus.
+    bool TypeCharacter(char32_t character);
+    bool HasTextFocus() const { return mpFocus != nullptr; }
+    // Takes the focus away (the game hears it).
+    void DropTextFocus() { SetFocus(nullptr); }
+
+    // The instance at the path, null when there is none.
+    cInstance* Find(const std::string& path) const;
+    // The named instances' paths, parents before children.
+    std::vector<std::string> InstancePaths() const;
+    // Properties as movie.set and movie.get take them; false when the instance or the
+    // property is unknown or the value does not fit.
+    bool SetProperty(const std::string& path, const std::string& property, const cLoggedValue& value);
+    cLoggedValue GetProperty(const std::string& path, const std::string& property) const;
+    bool SetColourTransform(const std::string& path, const cColorTransform& transform);
+    // Goes to the frame number or label ("3", "middle"); play or stop there.
+    bool GoTo(const std::string& path, const std::string& frame, bool play);
+    uint32_t CurrentFrame(const std::string& path) const;
+    eButtonState ButtonState(const std::string& path) const;
+    // The text an instance shows.
+    std::string Text(const std::string& path) const;
+
+    // Calls the movie script's function (game invokes); false and one problem line when it
+    // is missing or fails.
+    bool HasFunction(const std::string& name) const;
+    bool Invoke(const std::string& name, const std::vector<cLoggedValue>& arguments, cLoggedValue* result = nullptr);
+    const cMovieScript& Script() const { return mScript; }
+    // The problem lines the player had, newest last (at most kProblemLimit).
+    static constexpr size_t kProblemLimit = 64;
+    const std::vector<std::string>& Problems() const { return mProblems; }
+    // Meshes made so far (each graphic once).
+    size_t MeshCount() const { return mMeshes.size(); }
+
+private:
+    struct cDrawState;
+    std::unique_ptr<cInstance> Make(const std::string& symbol, const cPlacement* placement, cInstance* parent);
+    void ApplyTimeline(cInstance& sprite, bool entered);
+    void StepInstance(cInstance& instance);
+    void RunActions(cInstance& sprite);
+    const cShapeMesh& MeshOf(const cGraphicSymbol& graphic);
+    void DrawInstance(IRenderer& renderer, cInstance& instance, const cDrawState& parent);
+    void DrawChildren(IRenderer& renderer, cInstance& instance, const cDrawState& state);
+    void DrawMesh(IRenderer& renderer, const cShapeMesh& mesh, const cDrawState& state, bool mask);
+    void DrawMask(IRenderer& renderer, cInstance& instance, const cDrawState& parent);
+    void PrepareTexts(IRenderer& renderer);
+    void DrawText(IRenderer& renderer, cInstance& instance, const cDrawState& state);
+    void LayOut(cInstance& instance);
+    bool PlaceGlyph(const std::string& font, float size, char32_t character, cBitmapDesc& quad, float& advance,
+                    float& left, float& top);
+    cKitTexture* BitmapTexture(IRenderer& renderer, const std::string& id);
+    cKitTexture* RampTexture(IRenderer& renderer, const cMeshPart& part);
+    cHitWalk HitWalk() const;
+    cInstance* ButtonAt(float x, float y) const;
+    cInstance* InputAt(float x, float y) const;
+    void SetFocus(cInstance* field);
+    static std::string PathOf(const cInstance* instance);
+    void Report(const std::string& line);
+    void AddScriptFunctions();
+
+    const cMovieLibrary& mLibrary;
+    std::string mName;
+    IHost* mpHost;
+    IKitGlyphs* mpGlyphs = nullptr;
+    IImageLoader* mpImages = nullptr;
+    cRenderMatrix mPlacement;
+    std::unique_ptr<cInstance> mpRoot;
+    float mTime = 0.0f;
+    std::map<const cGraphicSymbol*, cShapeMesh> mMeshes;
+    // Textures made through mpRenderer.
+    IRenderer* mpRenderer = nullptr;
+    std::map<std::string, cKitTexture*> mBitmapTextures;
+    std::map<std::string, cKitImage*> mBitmapImages;
+    std::map<const cMeshPart*, cKitTexture*> mRamps;
+    // The glyph atlas: coverage rows kept here, the texture remade when glyphs were added.
+    static constexpr uint32_t kAtlasSide = 512;
+    std::vector<uint8_t> mAtlas;
+    struct cAtlasGlyph
+    {
+        cRenderRect mUv;
+        float mWidth = 0, mHeight = 0, mLeft = 0, mTop = 0, mAdvance = 0;
+        bool mEmpty = true;
+    };
+    std::map<std::string, cAtlasGlyph> mAtlasGlyphs;
+    uint32_t mShelfX = 0, mShelfY = 0, mShelfHeight = 0;
+    uint32_t mAtlasGeneration = 0;
+    bool mAtlasDirty = false;
+    cKitTexture* mpAtlasTexture = nullptr;
+    int32_t mMaskLevel = 0;
+    // The mouse: the button under it and the one pressed.
+    cInstance* mpOver = nullptr;
+    cInstance* mpPressed = nullptr;
+    cInstance* mpFocus = nullptr;
+    cMovieScript mScript;
+    std::vector<std::string> mProblems;
+    std::vector<cVertexXY16iC32> mScratch;
+};
+
+} // namespace FlashKit

@@ -1,0 +1,231 @@
+// The game's calls on a movie of the second version reach its player: invokes run the movie's
+// script, member sets and frame jumps move its instances, its buttons call the game back.
+#include "compat/flashkit/MovieStore.h"
+#include "compat/flashkit/tests/support/RecordingRenderer.h"
+#include "compat/flashkit/tests/support/TextFile.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdarg>
+#include <cstdio>
+#include <cstring>
+
+using namespace FlashKit;
+using FlashKit::Testing::cTextFile;
+
+namespace {
+
+const char kXpMovie[] = R"(QMFX 2
+stage 400 100 20
+function SetXPPercent
+graphic fill
+  fill solid FF30C060
+  rect 0 0 100 10
+end
+textfield number 40 20
+  font 12 FFFFFFFF $Body
+  variable gLevel
+end
+graphic hitArea
+  fill solid FFFFFFFF
+  rect 0 0 20 20
+end
+button levelButton
+  up hitArea
+  press OnLevel
+end
+sprite root 1
+  place 1 fill xpBar
+  place 2 number xpNum y=20
+  place 3 levelButton levelUp x=300
+end
+script
+function SetXPPercent(p)
+  movie.set("xpBar", "sx", p / 100)
+  return p * 2
+end
+function OnLevel(path) movie.call("LevelClicked", path, 3) end
+function LoadOther() movie.call("LoadOther", {}) end
+function Tip(index)
+  local tip = {}
+  movie.call("FillTip", tip, index)
+  return tip.name .. " " .. tostring(tip.level)
+end
+end script
+)";
+
+class cOpener final : public IFileOpener
+{
+public:
+    IFile* OpenFile(const char* url, int32_t) override
+    {
+        return std::string(url) == "HUD_XP.swf" ? new cTextFile(kXpMovie) : nullptr;
+    }
+};
+
+class cSink final : public ICallbackSink
+{
+public:
+    void OnMovieCall(const char* name, const FlashValue* arguments, uint32_t count) override
+    {
+        std::string line = name;
+        for (uint32_t i = 0; i < count; ++i)
+            line += " " + (arguments[i].IsString() ? std::string(arguments[i].GetString())
+                                                   : std::to_string(int(arguments[i].GetNumber())));
+        mCalls.push_back(line);
+        if (count == 2 && std::string(name) == "HarloXP.OnLoadComplete")
+            mClip = arguments[0];
+        if (mpKit && std::string(name) == "LevelClicked")
+            mpKit->SetCallbackResult(FlashValue(1.0));
+        if (mpKit && std::string(name) == "LoadOther")
+        {
+            const FlashValue load[3] = {FlashValue("HUD_XP.swf"), FlashValue("Second"), FlashValue(20.0)};
+            mpKit->GetContainer().Invoke("LoadMovie", nullptr, load, 3);
+        }
+        if (std::string(name) == "FillTip" && count == 2 && arguments[0].IsObject())
+        {
+            arguments[0].SetMember("name", FlashValue("Ray Gun"));
+            arguments[0].SetMember("level", FlashValue(arguments[1].GetNumber() + 1));
+        }
+    }
+    cMovieStore* mpKit = nullptr;
+    std::vector<std::string> mCalls;
+    FlashValue mClip;
+};
+
+class cLog final : public ILogState
+{
+public:
+    void LogMessageVarg(uint32_t, const char* format, va_list arguments) override
+    {
+        char text[512];
+        std::vsnprintf(text, sizeof text, format, arguments);
+        mLines.push_back(text);
+    }
+    std::vector<std::string> mLines;
+};
+
+class MovieStorePlayerTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        mSink.mpKit = &mKit;
+        mKit.SetCallbackSink(&mSink);
+        mKit.SetLoadStates(&mOpener, &mLog);
+        mContainer = mKit.GetContainer();
+        const FlashValue load[3] = {FlashValue("HUD_XP.swf"), FlashValue("HarloXP"), FlashValue(10.0)};
+        ASSERT_TRUE(mContainer.Invoke("LoadMovie", nullptr, load, 3));
+        ASSERT_NE(mKit.FindPlayer("HarloXP"), nullptr);
+    }
+    void TearDown() override
+    {
+        mContainer.Clear();
+        mSink.mClip.Clear();
+        mKit.SetCallbackSink(nullptr);
+    }
+
+    FlashKit::Testing::cRecordingRenderer mRenderer; // outlives the kit's players
+    cMovieStore mKit;
+    cOpener mOpener;
+    cSink mSink;
+    cLog mLog;
+    FlashValue mContainer;
+};
+
+TEST_F(MovieStorePlayerTest, TheGamesInvokesMemberSetsAndFramesReachThePlayer)
+{
+    ASSERT_TRUE(mSink.mClip.IsObject());
+    EXPECT_EQ(mKit.ReadMember("HarloXP", "xpBar").mKind, kValueDisplayObject) << "instances are members by name";
+    cMoviePlayer& player = *mKit.FindPlayer("HarloXP");
+
+    // The game calls the root's function: the script scales the bar and answers.
+    const FlashValue percent(40.0);
+    FlashValue result;
+    ASSERT_TRUE(mSink.mClip.Invoke("SetXPPercent", &result, &percent, 1));
+    EXPECT_EQ(result.GetNumber(), 80.0);
+    EXPECT_FLOAT_EQ(float(player.GetProperty("xpBar", "sx").mNumber), 0.4f);
+
+    // Member sets on the instances and the root: visibility, alpha in percent, a root variable.
+    FlashValue bar;
+    ASSERT_TRUE(mSink.mClip.GetMember("xpBar", &bar));
+    ASSERT_TRUE(bar.SetMember("_visible", FlashValue(false)));
+    EXPECT_FALSE(player.GetProperty("xpBar", "visible").mBool);
+    ASSERT_TRUE(bar.SetMember("_alpha", FlashValue(25.0)));
+    EXPECT_DOUBLE_EQ(player.GetProperty("xpBar", "alpha").mNumber, 0.25);
+    ASSERT_TRUE(mSink.mClip.SetMember("gLevel", FlashValue("12")));
+    EXPECT_EQ(player.Text("xpNum"), "12");
+    FlashValue number;
+    ASSERT_TRUE(mSink.mClip.GetMember("xpNum", &number));
+    ASSERT_TRUE(number.SetMember("text", FlashValue(13.0)));
+    EXPECT_EQ(player.Text("xpNum"), "13");
+
+    // Drawn stretched over the display: the 400-wide stage over 800 pixels.
+    mKit.DrawPlayers(mRenderer, 800, 200);
+    ASSERT_FALSE(mRenderer.mDraws.empty());
+    EXPECT_FLOAT_EQ(mRenderer.mDraws[0].matrix.m[0][2], 600.0f) << "the button at x 300 of the stage";
+
+    // The button at (300, 0) of the stage is at (600, 0) of the display: its press calls the
+    // game's callback.
+    EXPECT_TRUE(mKit.PlayerMouse(kEventMouseMove, 610, 10));
+    EXPECT_TRUE(mKit.PlayerMouse(kEventMouseDown, 610, 10));
+    EXPECT_TRUE(mKit.PlayerMouse(kEventMouseUp, 610, 10));
+    EXPECT_EQ(mSink.mCalls.back(), "LevelClicked levelUp 3");
+    EXPECT_FALSE(mKit.PlayerMouse(kEventMouseMove, 10, 150));
+    EXPECT_TRUE(mKit.PlayersHit(610, 10));
+
+    // A table handed to the game comes back with what the game set on it, and the call's
+    // nodes go with it.
+    const size_t nodes = mKit.NodeCount();
+    cLoggedValue tip;
+    ASSERT_TRUE(player.Invoke("Tip", {cLoggedValue::Number(4)}, &tip));
+    EXPECT_EQ(tip.mText, "Ray Gun 5");
+    EXPECT_EQ(mKit.NodeCount(), nodes);
+    // A movie the game loads during such a call keeps its clips.
+    ASSERT_TRUE(player.Invoke("LoadOther", {}));
+    EXPECT_TRUE(mKit.IsMovieLoaded("Second"));
+    EXPECT_GE(mKit.References("Second/xpBar"), 0);
+    const FlashValue second("Second");
+    ASSERT_TRUE(mContainer.Invoke("UnloadMovie", nullptr, &second, 1));
+
+    // A failing script is one line in the kit's log, and the movie goes on.
+    const FlashValue bad("not a number");
+    EXPECT_FALSE(mSink.mClip.Invoke("SetXPPercent", &result, &bad, 1));
+    ASSERT_EQ(mLog.mLines.size(), 1u);
+    EXPECT_EQ(mLog.mLines[0].rfind("movie HarloXP: SetXPPercent: HarloXP:2: attempt to perform arithmetic", 0), 0u)
+        << mLog.mLines[0];
+    ASSERT_TRUE(mSink.mClip.Invoke("SetXPPercent", &result, &percent, 1));
+    mKit.ReleasePlayerTextures();
+    EXPECT_EQ(mRenderer.mLive, 0);
+    bar.Clear();
+    number.Clear();
+
+    // Unloaded, the movie's player goes.
+    const FlashValue name("HarloXP");
+    mSink.mClip.Clear();
+    ASSERT_TRUE(mContainer.Invoke("UnloadMovie", nullptr, &name, 1));
+    EXPECT_EQ(mKit.FindPlayer("HarloXP"), nullptr);
+    EXPECT_TRUE(mKit.Misuses().empty()) << mKit.Misuses()[0];
+}
+
+TEST_F(MovieStorePlayerTest, WithoutRecordingNothingIsLoggedAndStringsHandedOutGoWithTheirValues)
+{
+    mKit.SetRecording(false);
+    const FlashValue percent(10.0);
+    const size_t nodes = mKit.NodeCount();
+    for (int i = 0; i < 1000; ++i)
+    {
+        ASSERT_TRUE(mSink.mClip.Invoke("SetXPPercent", nullptr, &percent, 1));
+        ASSERT_TRUE(mSink.mClip.SetMember("gLevel", FlashValue("7")));
+        FlashValue level;
+        ASSERT_TRUE(mSink.mClip.GetMember("gLevel", &level));
+        EXPECT_STREQ(level.GetString(), "7");
+    }
+    EXPECT_TRUE(mKit.Log().empty());
+    EXPECT_EQ(mKit.NodeCount(), nodes);
+    mKit.SetRecording(true);
+    ASSERT_TRUE(mSink.mClip.Invoke("SetXPPercent", nullptr, &percent, 1));
+    EXPECT_EQ(mKit.LogTexts().size(), 1u);
+}
+
+} // namespace

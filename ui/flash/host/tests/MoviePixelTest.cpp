@@ -1,0 +1,319 @@
+// Movies of the kit's own format played and drawn through the game's Flash renderer on the
+// Vulkan back end, read back: a table of small scenes, each pixel's expectation worked out by
+// hand beside it (and the text's inked box by FreeType through Pillow, tests/data/glyph_ink.py).
+// Skipped where the machine has no Vulkan device.
+#include "compat/flashkit/MovieDefinition.h"
+#include "compat/flashkit/MoviePlayer.h"
+#include "ui/flash/host/FlashGlyphs.h"
+#include "ui/flash/host/renderer/FlashRendererD3D9.h"
+
+#include "compat/d3d9/D3D9Control.h"
+#include "graphics/core/maths/Matrix.h"
+#include "testing/paths/TestPaths.h"
+#include "text/TextEngineService.h"
+#include "text/engine/FontEngineHooks.h"
+
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <functional>
+#include <string>
+#include <vector>
+
+using namespace FlashKit;
+namespace d3d = compat::d3d9;
+
+namespace {
+
+constexpr uint32_t kSide = 64;
+constexpr const char* kFontFile = "/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf";
+
+bool NoCamera(Matrix4&, Matrix4&) { return false; }
+
+struct cPixel
+{
+    uint32_t x, y, rgb;
+    int32_t tolerance = 0; // per channel
+};
+
+struct cScene
+{
+    const char* name;
+    std::string movie;
+    // What happens to the player before the frame is drawn.
+    std::function<void(cMoviePlayer&)> before;
+    std::vector<cPixel> pixels;
+};
+
+std::string Movie(const std::string& body) { return "QMFX 2\nstage 64 64 10\n" + body; }
+
+const std::vector<cScene>& Scenes()
+{
+    static const std::vector<cScene> scenes = {
+        // A solid 8 x 8 square at (8, 8): inside its colour, outside the black background.
+        {"solid fill",
+         Movie("graphic g\nfill solid FF3366CC\nrect 0 0 8 8\nend\nsprite root 1\nplace 1 g - x=8 y=8\nend\n"),
+         nullptr,
+         {{9, 9, 0x3366CC}, {15, 15, 0x3366CC}, {7, 12, 0x000000}, {16, 12, 0x000000}, {12, 16, 0x000000}}},
+        // Black to white across the 64 pixels: the centre of pixel x is 255 (x + 1/2) / 64 of
+        // the way (the ramp's 256 texels sample that line within a texel): x 31 -> 125.5,
+        // x 48 -> 193.2, x 4 -> 17.9; the grey is the same in each channel.
+        {"gradient fill",
+         Movie("graphic g\nfill linear 0 0 64 0 FF000000 FFFFFFFF\nrect 0 0 64 8\nend\nsprite root 1\n"
+               "place 1 g -\nend\n"),
+         nullptr,
+         {{31, 4, 0x7E7E7E, 2}, {48, 4, 0xC1C1C1, 2}, {4, 4, 0x121212, 2}, {31, 9, 0x000000}}},
+        // A 2 x 2 bitmap (red, green / blue, white) eight times its size over (40, 8)-(56, 24):
+        // pixels whose centres lie within a texel of the bitmap's corners show that texel alone.
+        {"bitmap fill",
+         Movie("bitmap dots 2 2 pixels FFFF0000 FF00FF00 FF0000FF FFFFFFFF\n"
+               "graphic g\nfill bitmap dots 0 0 8 8\nrect 0 0 16 16\nend\nsprite root 1\nplace 1 g - x=40 y=8\nend\n"),
+         nullptr,
+         {{42, 10, 0xFF0000}, {53, 10, 0x00FF00}, {42, 21, 0x0000FF}, {53, 21, 0xFFFFFF}, {39, 10, 0x000000}}},
+        // A stroke 4 wide from (8, 40) to (56, 40) with square caps: it covers x 6-58, y 38-42.
+        {"stroke",
+         Movie("graphic g\nstroke 4 FFFFFF00\nmove 8 40\nline 56 40\nend\nsprite root 1\nplace 1 g -\nend\n"),
+         nullptr,
+         {{30, 38, 0xFFFF00}, {30, 41, 0xFFFF00}, {6, 40, 0xFFFF00}, {57, 40, 0xFFFF00}, {30, 36, 0x000000},
+          {30, 43, 0x000000}, {59, 40, 0x000000}}},
+        // A red 32 x 16 rectangle at (0, 48) under a mask of 16 x 16 at (8, 48): red only where
+        // both are (x 8-23), black elsewhere.
+        {"mask",
+         Movie("graphic window\nfill solid FFFFFFFF\nrect 0 0 16 16\nend\n"
+               "graphic red\nfill solid FFFF0000\nrect 0 0 32 16\nend\n"
+               "sprite root 1\nplace 1 window - mask=2 x=8 y=48\nplace 2 red - y=48\nend\n"),
+         nullptr,
+         {{8, 50, 0xFF0000}, {23, 62, 0xFF0000}, {4, 50, 0x000000}, {26, 50, 0x000000}, {12, 46, 0x000000}}},
+        // Keys at frames 1 (x 0) and 5 (x 40) of an 8 x 8 box, tweened: two frames on, frame 3
+        // is half-way, the box at x 20-27.
+        {"tween middle frame",
+         Movie("graphic g\nfill solid FF00FF00\nrect 0 0 8 8\nend\n"
+               "sprite root 5\nplace 1 g -\nkey 1 1 x=0 y=20 tween\nkey 1 5 x=40\nend\n"),
+         [](cMoviePlayer& player) {
+             player.Step();
+             player.Step();
+         },
+         {{20, 24, 0x00FF00}, {27, 24, 0x00FF00}, {19, 24, 0x000000}, {28, 24, 0x000000}, {2, 24, 0x000000}}},
+        // White through multiply (0.5, 0.25, 1) and add (0, 0, -0.5): 127.5, 63.75, 127.5 of 255.
+        {"colour transform",
+         Movie("graphic g\nfill solid FFFFFFFF\nrect 0 0 16 16\nend\n"
+               "sprite root 1\nplace 1 g - x=24 y=24 mul=0.5,0.25,1,1 add=0,0,-0.5,0\nend\n"),
+         nullptr,
+         {{30, 30, 0x80407F, 1}, {20, 30, 0x000000}}},
+        // Half alpha: the green square over the black background at half: 127.5.
+        {"alpha",
+         Movie("graphic g\nfill solid FF00FF00\nrect 0 0 16 16\nend\nsprite root 1\nplace 1 g - alpha=0.5\nend\n"),
+         nullptr,
+         {{8, 8, 0x008000, 1}}},
+    };
+    return scenes;
+}
+
+// A button of 16 x 16 at (40, 40): up red, over green, down blue.
+const char kButton[] = "QMFX 2\nstage 64 64 10\n"
+                       "graphic r\nfill solid FFFF0000\nrect 0 0 16 16\nend\n"
+                       "graphic g\nfill solid FF00FF00\nrect 0 0 16 16\nend\n"
+                       "graphic b\nfill solid FF0000FF\nrect 0 0 16 16\nend\n"
+                       "button push\nup r\nover g\ndown b\nend\n"
+                       "sprite root 1\nplace 1 push ok x=40 y=40\nend\n";
+
+class MoviePixelTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        d3d::ResetConfig();
+        d3d::GetConfig().renderer = d3d::eRenderer::kVulkan;
+        mD3D = Direct3DCreate9(D3D_SDK_VERSION);
+        mPresent.BackBufferWidth = mPresent.BackBufferHeight = kSide;
+        mPresent.BackBufferFormat = D3DFMT_A8R8G8B8;
+        mPresent.BackBufferCount = 1;
+        mPresent.SwapEffect = D3DSWAPEFFECT_DISCARD;
+        mPresent.Windowed = 1;
+        mPresent.EnableAutoDepthStencil = 1;
+        mPresent.AutoDepthStencilFormat = D3DFMT_D24S8;
+        mD3D->CreateDevice(0, D3DDEVTYPE_HAL, nullptr, D3DCREATE_HARDWARE_VERTEXPROCESSING, &mPresent, &mDevice);
+        ASSERT_NE(mDevice, nullptr) << d3d::RendererLine();
+        if (std::string(d3d::RendererOf(mDevice)) != "vulkan")
+            GTEST_SKIP() << "no Vulkan device";
+        mRenderer = std::make_unique<cFlashRendererD3D9>(NoCamera);
+        ASSERT_TRUE(mRenderer->SetDependentVideoMode(mDevice, &mPresent, 0, nullptr));
+        const uint8_t switches[7] = {0, 1, 1, 0, 1, 1, 1};
+        mRenderer->SetDrawSwitches(switches);
+    }
+    void TearDown() override
+    {
+        mRenderer.reset();
+        if (mDevice)
+            mDevice->Release();
+        if (mD3D)
+            mD3D->Release();
+        d3d::ResetConfig();
+    }
+
+    // One frame of the player over a black background, read back.
+    void Frame(cMoviePlayer& player)
+    {
+        mRenderer->BeginDisplay(0xFF000000, cDisplayTarget{kSide, kSide, true},
+                                cRenderRect{0, 0, float(kSide), float(kSide)});
+        player.Draw(*mRenderer);
+        mRenderer->EndDisplay();
+        mDevice->Present(nullptr, nullptr, nullptr, nullptr);
+        IDirect3DSurface9* back = nullptr;
+        ASSERT_EQ(mDevice->GetRenderTarget(0, &back), D3D_OK);
+        D3DLOCKED_RECT locked{};
+        ASSERT_EQ(back->LockRect(&locked, nullptr, D3DLOCK_READONLY), D3D_OK);
+        mPixels.assign(size_t(kSide) * kSide, 0);
+        for (uint32_t y = 0; y < kSide; ++y)
+            std::memcpy(&mPixels[size_t(y) * kSide], static_cast<const uint8_t*>(locked.pBits) + y * uint32_t(locked.Pitch),
+                        kSide * 4);
+        back->UnlockRect();
+        back->Release();
+    }
+    uint32_t Pixel(uint32_t x, uint32_t y) const { return mPixels[size_t(y) * kSide + x] & 0xFFFFFF; }
+    void Expect(const cPixel& p) const
+    {
+        const uint32_t got = Pixel(p.x, p.y);
+        for (int shift = 0; shift < 24; shift += 8)
+        {
+            const int32_t a = int32_t((got >> shift) & 0xFF), b = int32_t((p.rgb >> shift) & 0xFF);
+            EXPECT_LE(std::abs(a - b), p.tolerance) << p.x << "," << p.y << std::hex << " got " << got << " want " << p.rgb;
+        }
+    }
+
+    IDirect3D9* mD3D = nullptr;
+    IDirect3DDevice9* mDevice = nullptr;
+    D3DPRESENT_PARAMETERS mPresent{};
+    std::unique_ptr<cFlashRendererD3D9> mRenderer;
+    std::vector<uint32_t> mPixels;
+};
+
+TEST_F(MoviePixelTest, EachSceneReachesThePixelsWorkedOutForIt)
+{
+    for (const cScene& scene : Scenes())
+    {
+        SCOPED_TRACE(scene.name);
+        cMovieDefinition movie;
+        std::string error;
+        ASSERT_TRUE(movie.Parse(scene.movie.data(), scene.movie.size(), &error)) << error;
+        cMoviePlayer player(movie.mLibrary, scene.name);
+        if (scene.before)
+            scene.before(player);
+        Frame(player);
+        for (const cPixel& p : scene.pixels)
+            Expect(p);
+        player.ReleaseTextures();
+    }
+}
+
+TEST_F(MoviePixelTest, AButtonShowsItsThreeStatesUnderTheMouse)
+{
+    cMovieDefinition movie;
+    ASSERT_TRUE(movie.Parse(kButton, sizeof kButton - 1));
+    cMoviePlayer player(movie.mLibrary, "Button");
+    const struct
+    {
+        const char* what;
+        std::function<void()> mouse;
+        uint32_t rgb;
+    } steps[] = {
+        {"up", [] {}, 0xFF0000},
+        {"over", [&] { player.MouseMove(48, 48); }, 0x00FF00},
+        {"down", [&] { player.MouseDown(48, 48); }, 0x0000FF},
+        {"released over", [&] { player.MouseUp(48, 48); }, 0x00FF00},
+        {"away", [&] { player.MouseMove(20, 20); }, 0xFF0000},
+    };
+    for (const auto& step : steps)
+    {
+        SCOPED_TRACE(step.what);
+        step.mouse();
+        Frame(player);
+        Expect({41, 41, step.rgb});
+        Expect({55, 55, step.rgb});
+        Expect({39, 48, 0x000000});
+    }
+    player.ReleaseTextures();
+}
+
+// The inked box of a text of the pixel size at the pen, from FreeType through Pillow.
+bool InkBox(const std::string& text, int size, int box[4])
+{
+    const char* data = std::getenv("QM_TEST_DATA");
+    const std::string folder = data ? std::string(data) : QmTest::TestPath("QM_SOURCE_DIR") + "/ui/flash/host/tests/data";
+    const std::string command =
+        "/usr/bin/python3 " + folder + "/glyph_ink.py " + kFontFile + " " + std::to_string(size) + " " + text;
+    FILE* p = popen(command.c_str(), "r");
+    if (!p)
+        return false;
+    const int read = std::fscanf(p, "%d %d %d %d", &box[0], &box[1], &box[2], &box[3]);
+    pclose(p);
+    return read == 4;
+}
+
+TEST_F(MoviePixelTest, ATextFieldDrawsTheFontsRealGlyphsInItsColour)
+{
+    struct stat info {};
+    if (stat(kFontFile, &info) != 0)
+        GTEST_SKIP() << "no " << kFontFile;
+    ZoText::SetFontEngineMemoryHooks(&std::malloc, &std::free, &std::realloc);
+    ZoText::TextEngineService engine;
+    ZoText::IFontServer* server = engine.CreateFontServer();
+    ASSERT_NE(server, nullptr);
+    const std::string file(kFontFile);
+    ASSERT_GT(server->AddFontFile(std::u16string(file.begin(), file.end()).c_str(), 0), 0u);
+    {
+        cFlashGlyphs glyphs(nullptr, server);
+        // "HI" at 32 pixels, its pen at (8, 8), the baseline an ascent below.
+        const std::string text = "QMFX 2\nstage 64 64 10\ntextfield t 60 50\nfont 32 FF00FFFF DejaVu Sans\nvalue HI\nend\n"
+                                 "sprite root 1\nplace 1 t - x=8 y=8\nend\n";
+        cMovieDefinition movie;
+        ASSERT_TRUE(movie.Parse(text.data(), text.size()));
+        cMoviePlayer player(movie.mLibrary, "Text");
+        player.SetGlyphs(&glyphs);
+        float ascent = 0, lineHeight = 0;
+        ASSERT_TRUE(glyphs.GetLineMetrics("DejaVu Sans", 32, ascent, lineHeight));
+        Frame(player);
+        int expected[4];
+        ASSERT_TRUE(InkBox("HI", 32, expected));
+        // The box of pixels above half coverage, and every lit pixel in the text's colour.
+        int box[4] = {kSide, kSide, -1, -1};
+        uint32_t wrongColour = 0;
+        for (uint32_t y = 0; y < kSide; ++y)
+            for (uint32_t x = 0; x < kSide; ++x)
+            {
+                const uint32_t p = Pixel(x, y);
+                wrongColour += (p & 0xFF0000) != 0 ? 1u : 0u;
+                if (((p >> 8) & 0xFF) < 128)
+                    continue;
+                box[0] = std::min(box[0], int(x));
+                box[1] = std::min(box[1], int(y));
+                box[2] = std::max(box[2], int(x) + 1);
+                box[3] = std::max(box[3], int(y) + 1);
+            }
+        const int baseline = 8 + int(ascent);
+        EXPECT_EQ(wrongColour, 0u);
+        EXPECT_NEAR(box[0], 8 + expected[0], 1);
+        EXPECT_NEAR(box[2], 8 + expected[2], 1);
+        EXPECT_NEAR(box[1], baseline + expected[1], 1);
+        EXPECT_NEAR(box[3], baseline + expected[3], 1);
+        // Between the H and the I (the H's right stem ends before the I's stem begins) a column
+        // is dark: two glyphs, not one box.
+        bool gap = false;
+        for (int x = box[0] + 4; x < box[2] - 4 && !gap; ++x)
+        {
+            bool dark = true;
+            for (int y = box[1]; y < box[3]; ++y)
+                dark = dark && ((Pixel(uint32_t(x), uint32_t(y)) >> 8) & 0xFF) < 64;
+            gap = dark;
+        }
+        EXPECT_TRUE(gap);
+        player.ReleaseTextures();
+    }
+    server->Release();
+}
+
+} // namespace
