@@ -91,15 +91,16 @@ a, b = read(sys.argv[1]), read(sys.argv[2])
 print(999 if a.shape != b.shape else int(round(np.abs(a - b).max() * 255)))
 PY
 }
-# The centre pixel of an image, "r g b".
-centre() {
+# A pixel of an image that the UI leaves to the scene, "r g b": a tenth of the way in from
+# the top left (the sign-in panel, shown once the offline sign-in fails, covers the centre).
+backdrop() {
   /usr/bin/python3 - "$1" <<'PY'
 import sys
 import numpy as np
 data = open(sys.argv[1], 'rb').read()
 magic, size, top, pixels = data.split(b'\n', 3)
 w, h = map(int, size.split())
-p = np.frombuffer(pixels, dtype=np.uint8)[: w * h * 3].reshape(h, w, 3)[h // 2, w // 2]
+p = np.frombuffer(pixels, dtype=np.uint8)[: w * h * 3].reshape(h, w, 3)[h // 10, w // 10]
 print(*p)
 PY
 }
@@ -107,7 +108,7 @@ shot() { timeout 30 import -window "$window" -depth 8 "$work/shot.ppm" 2>/dev/nu
 # Waits until the window shows the colour (within 1/255 a channel).
 shows() {
   shot || return 1
-  read -r r g b <<<"$(centre "$work/shot.ppm")"
+  read -r r g b <<<"$(backdrop "$work/shot.ppm")"
   [ $((r - $1)) -le 1 ] && [ $(($1 - r)) -le 1 ] && [ $((g - $2)) -le 1 ] && [ $(($2 - g)) -le 1 ] &&
     [ $((b - $3)) -le 1 ] && [ $(($3 - b)) -le 1 ]
 }
@@ -124,7 +125,7 @@ timeout 30 xdotool windowfocus --sync "$window" || fail "the window does not tak
 xdotool key --window "$window" grave
 type_line "camera -bg 0.2,0.4,0.6"
 wait_for logged "console: camera -bg 0.2,0.4,0.6" || fail "typed keys did not reach the console"
-wait_for shows 51 102 153 || fail "the window does not show the clear colour: $(centre "$work/shot.ppm")"
+wait_for shows 51 102 153 || fail "the window does not show the clear colour: $(backdrop "$work/shot.ppm")"
 # Lavapipe makes surfaces on X11 windows: the frame reaches the window through the Direct3D
 # layer's Vulkan swap chain, not the CPU blit.
 logged "present: frames shown through a Vulkan swap chain on the window's surface" ||
@@ -168,7 +169,7 @@ wait_for logged "present: frames shown by a CPU blit of the back buffer" ||
 timeout 30 xdotool windowfocus --sync "$window" || fail "the window does not take the focus"
 xdotool key --window "$window" grave
 type_line "camera -bg 0.6,0.4,0.2"
-wait_for shows 153 102 51 || fail "the blitted window does not show the clear colour: $(centre "$work/shot.ppm")"
+wait_for shows 153 102 51 || fail "the blitted window does not show the clear colour: $(backdrop "$work/shot.ppm")"
 cp "$work/frame.ppm" "$work/frame-now.ppm"
 shot
 [ "$(difference "$work/shot.ppm" "$work/frame-now.ppm")" -le 1 ] ||
