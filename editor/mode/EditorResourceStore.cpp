@@ -25,7 +25,7 @@
 #include "skinner/SkinnerInterface.h"
 #include "sharing/metadata/AssetMetadata.h"
 
-#include "app/kernel/AppDatabases.h"
+#include "app/resources/AppDatabases.h"
 #include "app/kernel/AppLog.h"
 #include "app/kernel/AppServiceTables.h"
 #include "app/kernel/PropertyList.h"
