@@ -3,7 +3,7 @@
 #include "bake/blockdata/BlockDataManager.h"
 
 #include "Core/AxlKernel/tests/ScratchDirectory.h"
-#include "app/kernel/AppDatabases.h"
+#include "app/resources/AppDatabases.h"
 #include "app/kernel/AppDirectories.h"
 #include "app/resources/IDatabase.h"
 #include "app/resources/ResourceManager.h"
