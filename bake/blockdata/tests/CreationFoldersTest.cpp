@@ -31,8 +31,9 @@ TEST(CreationFoldersTest, CreaturesAndRigblockInfoAreRegisteredForTheirGroups)
     EXPECT_NE(rigblocks, nullptr);
     EXPECT_TRUE(std::filesystem::is_directory(scratch / "Creatures"));
     EXPECT_TRUE(std::filesystem::is_directory(scratch / "RigblockInfo"));
-    if (creatures)
+    if (creatures) {
         EXPECT_TRUE(resources.IsDatabaseRegistered(creatures));
+    }
     manager->Shutdown();
     manager->Release();
 
