@@ -26,87 +26,93 @@ qm_library_layer(animation/procedural:interface audio/patches AxlNetwork/AxlInte
                  graphics/renderers/stats sharing/feeds sharing/vp6 text:interface web/crash)
 
 # Layer 4
-qm_library_layer(app/shell/window/clipboard app/shell/window/ime AxlNetwork/Axlssl AxlNetwork/HTTPServer
+qm_library_layer(app/script/linescript app/shell/window/clipboard app/shell/window/ime AxlNetwork/Axlssl AxlNetwork/HTTPServer
                  Core/VardaSDK graphics/world:interface KeldTestSupport platform SharingVP6TestSupport
                  text/engine ui/flash/host/renderer)
 
 # Layer 5
-qm_library_layer(app/kernel app/resources app/script audio/game/layer audio/middleware AxlNetTestSupport
+qm_library_layer(app/kernel audio/game/layer audio/middleware AxlNetTestSupport
                  graphics/core/system src text VardaTestSupport)
 
 # Layer 6
+qm_library_layer(app/resources)
+
+# Layer 7
+qm_library_layer(app/script)
+
+# Layer 8
 qm_library_layer(audio/game/layer/middleware audio/game/resources audio/middleware/sfx4 AudioLayerTestSupport
                  bake bake/blockdata/publish editor/model/files effects:interface gameplay
                  graphics/core/renderer graphics/lighting/sh graphics/renderers/gamma sharing/metadata
                  simulator/assets skinner ui/controls/framework web/shared)
 
-# Layer 7
+# Layer 9
 qm_library_layer(AxlWinFrameworkTestSupport bake/export editor/parts/bake effects/core
                  graphics/core/renderer/filters graphics/core/textures graphics/objects:interface
                  simulator/core simulator/globaldata ui/controls web/telemetry)
 
-# Layer 8
+# Layer 10
 qm_library_layer(ai/replay bake/stages effects/resources graphics/core/materials graphics/core/renderer/targets
                  graphics/world simulator/components simulator/replication ui/flash/host ui/windows/core
                  web/api)
 
-# Layer 9
+# Layer 11
 qm_library_layer(ai/messages effects/world gameplay/rules graphics/core/renderer/capture
                  graphics/core/renderer/device graphics/core/renderer/draw graphics/mesh
                  GraphicsWorldTestSupport lua sharing/movie ui/flash/hud ui/windows/ime)
 
-# Layer 10
+# Layer 12
 qm_library_layer(ai/behavior ai/physics animation/runtime bake/skin effects/components graphics/core/text
                  SimulatorTestSupport web/webkit)
 
-# Layer 11
+# Layer 13
 qm_library_layer(ai/navigation animation/procedural effects/console graphics/core/system/services web/ui)
 
-# Layer 12
+# Layer 14
 qm_library_layer(ai/director graphics/core/renderer/capture/system graphics/core/renderer/filters/system
                  graphics/lighting/sh/manager graphics/mesh/upload)
 
-# Layer 13
+# Layer 15
 qm_library_layer(graphics/mesh/instance graphics/mesh/simplify lua/bindings)
 
-# Layer 14
+# Layer 16
 qm_library_layer(graphics/mesh/cut graphics/mesh/morph graphics/world/plexa graphics/world/transfer
                  MatchTesting)
 
-# Layer 15
+# Layer 17
 qm_library_layer(graphics/mesh/loading graphics/objects/effects_renderer)
 
-# Layer 16
+# Layer 18
 qm_library_layer(editor/model graphics/mesh/build graphics/world/models skinner/paint)
 
-# Layer 17
+# Layer 19
 qm_library_layer(bake/blockdata bake/model bake/probe client graphics/lighting/bake graphics/renderers
                  sharing/assets ui/windows/render)
 
-# Layer 18
+# Layer 20
 qm_library_layer(graphics/renderers/mapcapture graphics/renderers/resources graphics/renderers/scene
                  graphics/renderers/weblayer sharing/client ui/flash ui/flash/manager/texts ui/windows/layouts)
 
-# Layer 19
+# Layer 21
 qm_library_layer(app/shell graphics/renderers/models sharing/jobs ui/windows/behaviours ui/windows/widgets)
 
-# Layer 20
+# Layer 22
 qm_library_layer(audio/game/sound editor/ui FrontEndFakes graphics/renderers/lights ui/flash/collection
                  ui/flash/manager ui/windows/root)
 
-# Layer 21
+# Layer 23
 qm_library_layer(editor/tools GameClientTestSupport graphics/renderers/effects
                  graphics/renderers/pipeline/addons UIWindows)
 
-# Layer 22
+# Layer 24
 qm_library_layer(editor/tools/spine graphics/objects/game_components graphics/objects/hub ui/windows/devtools
                  ui/windows/editor ui/windows/settings UIWindowsTestSupport)
 
-# Layer 23
+# Layer 25
 qm_library_layer(editor/mode)
 
-# Layer 24
+# Layer 26
 qm_library_layer(editor/mode/game)
 
-# Layer 25
+# Layer 27
 qm_library_layer(fuzz)

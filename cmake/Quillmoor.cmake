@@ -195,8 +195,9 @@ function(qm_as_test_code)
 endfunction()
 
 # qm_add_library(<target> [EXCLUDE <regex>] [DEPS <targets>...])
-# One static library per subsystem: every .cpp below the current folder except tests/ (and
-# the paths EXCLUDE matches: a subfolder that is a library of its own).
+# One library per subsystem: every .cpp below the current folder except tests/ (and the paths
+# EXCLUDE matches: a subfolder that is a library of its own). Static, or shared in the checked
+# build (QM_LIBRARY_TYPE, set in the root CMakeLists).
 function(qm_add_library target)
   cmake_parse_arguments(ARG "" "EXCLUDE" "DEPS" ${ARGN})
   file(GLOB_RECURSE _srcs CONFIGURE_DEPENDS
@@ -212,7 +213,7 @@ function(qm_add_library target)
     target_link_libraries(${target} INTERFACE Threads::Threads ${ARG_DEPS})
     return()
   endif()
-  add_library(${target} STATIC ${_srcs})
+  add_library(${target} ${QM_LIBRARY_TYPE} ${_srcs})
   target_include_directories(${target} PUBLIC ${PROJECT_SOURCE_DIR})
   target_compile_options(${target} PRIVATE ${QM_WARNINGS})
   target_link_libraries(${target} PUBLIC Threads::Threads ${ARG_DEPS})
@@ -498,4 +499,44 @@ function(qm_tsan_test target)
   if(QM_SANITIZE_THREAD)
     set_property(TEST ${_test} APPEND PROPERTY ENVIRONMENT "${QM_TSAN_OPTIONS}")
   endif()
+endfunction()
+
+# qm_shared_link_interfaces()
+# Called once at the end of the top CMakeLists, when every target exists. A static library
+# hands what it links privately on to whatever links it (CMake's $<LINK_ONLY:...>), and code
+# of the tree relies on that: a test calls the system library its library wraps, a program
+# reaches a library through one that links it privately. A shared library hands on nothing it
+# links privately, so in the checked build (QM_LIBRARY_TYPE SHARED) each library of the tree
+# hands its private links on as a static one would: the link lines stay what they were.
+function(qm_shared_link_interfaces)
+  if(NOT QM_LIBRARY_TYPE STREQUAL "SHARED")
+    return()
+  endif()
+  set(_dirs "${PROJECT_SOURCE_DIR}")
+  while(_dirs)
+    list(POP_FRONT _dirs _dir)
+    get_property(_subdirs DIRECTORY "${_dir}" PROPERTY SUBDIRECTORIES)
+    list(APPEND _dirs ${_subdirs})
+    get_property(_targets DIRECTORY "${_dir}" PROPERTY BUILDSYSTEM_TARGETS)
+    foreach(_t IN LISTS _targets)
+      get_target_property(_type ${_t} TYPE)
+      if(NOT _type STREQUAL "SHARED_LIBRARY")
+        continue()
+      endif()
+      get_target_property(_links ${_t} LINK_LIBRARIES)
+      if(NOT _links)
+        continue()
+      endif()
+      get_target_property(_interface ${_t} INTERFACE_LINK_LIBRARIES)
+      if(NOT _interface)
+        set(_interface)
+      endif()
+      foreach(_link IN LISTS _links)
+        if(_link MATCHES "^\\$<LINK_LIBRARY:" OR _link IN_LIST _interface)
+          continue()
+        endif()
+        set_property(TARGET ${_t} APPEND PROPERTY INTERFACE_LINK_LIBRARIES "$<LINK_ONLY:${_link}>")
+      endforeach()
+    endforeach()
+  endwhile()
 endfunction()

@@ -8,7 +8,7 @@
 
 #include "app/kernel/AppServiceTables.h"
 #include "app/kernel/DirectPropertyList.h"
-#include "app/kernel/PropertyConsoleCommands.h"
+#include "app/script/console/PropertyConsoleCommands.h"
 #include "app/kernel/PropertyManager.h"
 #include "app/script/console/CheatFile.h"
 #include "app/script/console/CheatManager.h"

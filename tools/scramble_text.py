@@ -13,7 +13,7 @@ ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 SOURCE = os.path.join(ROOT, "app/kernel/assets/BuiltInText.pem")
 OUTPUT = os.path.join(ROOT, "app/kernel/assets/BuiltInTextData.cpp")
 NAME = b"TrustedAuthorities.pem"  # GetBuiltInTextName
-# Maximal-length Galois feedback masks by register width (app/resources/image/MaximalLengthTaps).
+# Maximal-length Galois feedback masks by register width (app/kernel/assets/MaximalLengthTaps).
 TAPS = {13: 0x100D}
 
 

@@ -1,12 +1,30 @@
 #include "app/kernel/AppServiceTables.h"
 
+#include <atomic>
+
 AppServiceTable gAppServiceTable;
 UIServiceTable gUIServiceTable;
+
+namespace {
+
+std::atomic<IResourceManager* (*)(ResourceManager*)> gResourceManagerView{nullptr};
+
+} // namespace
 
 Zo::Messaging::MessageServer* GetMessageManager() { return gAppServiceTable.mMessageManager; }
 void SetMessageManager(Zo::Messaging::MessageServer* service) { gAppServiceTable.mMessageManager = service; }
 ResourceManager* GetResourceManager() { return gAppServiceTable.mResourceManager; }
 void SetResourceManager(ResourceManager* service) { gAppServiceTable.mResourceManager = service; }
+IResourceManager* GetResourceManagerView()
+{
+    ResourceManager* manager = gAppServiceTable.mResourceManager;
+    IResourceManager* (*view)(ResourceManager*) = gResourceManagerView.load(std::memory_order_acquire);
+    return manager && view ? view(manager) : nullptr;
+}
+void SetResourceManagerViewFunction(IResourceManager* (*view)(ResourceManager* manager))
+{
+    gResourceManagerView.store(view, std::memory_order_release);
+}
 void* GetInputDeviceManager() { return gAppServiceTable.mInputDeviceManager; }
 void SetInputDeviceManager(void* service) { gAppServiceTable.mInputDeviceManager = service; }
 void* GetMainWindow() { return gAppServiceTable.mMainWindow; }

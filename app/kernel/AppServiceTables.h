@@ -24,6 +24,7 @@ class EffectsManager;
 class HTTPServer;
 class HintManager;
 class LayerManager;
+class IResourceManager;
 class ResourceManager;
 class cDirectPropertyList;
 class cGraphicsSystem;
@@ -104,6 +105,12 @@ Zo::Messaging::MessageServer* GetMessageManager();
 void SetMessageManager(Zo::Messaging::MessageServer* service);
 ResourceManager* GetResourceManager();
 void SetResourceManager(ResourceManager* service);
+// Slot 2 as the kernel sees it: the same manager through the kernel's interface (null while
+// the slot is empty).
+IResourceManager* GetResourceManagerView();
+// How a manager of slot 2 is seen through the kernel's interface: the resource library installs
+// it when it makes a manager, so a filled slot always has it.
+void SetResourceManagerViewFunction(IResourceManager* (*view)(ResourceManager* manager));
 void* GetInputDeviceManager();
 void SetInputDeviceManager(void* service);
 void* GetMainWindow();

@@ -3,7 +3,7 @@
 #include "app/kernel/IJobManager.h"
 
 #include "app/resources/IDatabase.h"
-#include "app/resources/ResourceManager.h"
+#include "app/kernel/IResourceManager.h"
 
 #include "Core/AxlKernel/io/IStream.h"
 #include "Core/AxlKernel/io/MemoryStream.h"
@@ -327,7 +327,7 @@ bool cAsyncRequestManager::RemoveRequest(const ResourceKey& key, IResourceObject
     if (object)
     {
         object->SetResourceKey(key);
-        if (ResourceManager* manager = ResourceManager::Get())
+        if (IResourceManager* manager = IResourceManager::Get())
             manager->CacheResource(object, true);
     }
     cAsyncRequest* removed = nullptr;

@@ -5,8 +5,9 @@
 #include "app/kernel/LocaleChangeMessage.h"
 #include "app/kernel/StringDetokenizer.h"
 #include "app/kernel/StringManager.h"
-#include "app/resources/PackageDiscovery.h"
-#include "app/resources/ResourceManager.h"
+#include "app/kernel/IResourceManager.h"
+#include "app/resources/IDatabase.h"
+#include "app/resources/IResourceFactory.h"
 
 #include "Core/AxlKernel/messaging/MessageServer.h"
 #include "Core/AxlKernel/system/CommandLine.h"
@@ -160,7 +161,7 @@ bool cLocaleManager::SameLanguage(const std::u16string& a, const std::u16string&
 
 void cLocaleManager::ReleaseLocalePackages()
 {
-    ResourceManager* manager = ResourceManager::Get();
+    IResourceManager* manager = IResourceManager::Get();
     for (IDatabase* package : mLocalePackages)
     {
         if (manager)
@@ -183,7 +184,7 @@ bool cLocaleManager::SetLocale(const char16_t* code)
         return false;
     mLocale = name;
 
-    ResourceManager* manager = ResourceManager::Get();
+    IResourceManager* manager = IResourceManager::Get();
     std::vector<Zo::ResourceKey> reload;
     if (manager && !mLocalePackages.empty())
     {
@@ -191,7 +192,7 @@ bool cLocaleManager::SetLocale(const char16_t* code)
         manager->GetCachedKeys(&reload, &filter);
     }
     ReleaseLocalePackages();
-    if (manager && LoadLocalePackages(manager, mLocalePackages, mLocale.c_str()))
+    if (manager && manager->LoadLocalePackages(mLocalePackages, mLocale.c_str()))
     {
         for (const Zo::ResourceKey& key : reload)
         {

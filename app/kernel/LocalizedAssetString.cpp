@@ -5,7 +5,7 @@
 #include "app/kernel/StringDetokenizer.h"
 #include "app/kernel/StringManager.h"
 #include "app/kernel/StringTable.h"
-#include "app/resources/ResourceManager.h"
+#include "app/kernel/IResourceManager.h"
 
 #include <cstring>
 
@@ -98,7 +98,7 @@ void cLocalizedAssetString::LoadTable(uint32_t tableId, uint32_t stringId)
     if (!reload)
         return;
     SetTable(nullptr);
-    ResourceManager* manager = GetResourceManager();
+    IResourceManager* manager = GetResourceManagerView();
     IResourceObject* object = nullptr;
     const Zo::ResourceKey key{tableId, cStringTable::kTypeId, cStringTable::kGroupId};
     if (!manager || !manager->GetResource(key, &object) || !object)

@@ -14,10 +14,8 @@
 #include "app/kernel/ResourceCache.h"
 #include "app/kernel/TraceOutputStream.h"
 #include "app/kernel/VariantBinaryForm.h"
-#include "app/resources/DatabaseDirectoryFiles.h"
 #include "app/resources/IDatabase.h"
-#include "app/resources/ResourceManager.h"
-#include "app/resources/ScriptRecord.h"
+#include "app/kernel/IResourceManager.h"
 #include "app/script/linescript/FileSet.h"
 #include "app/script/linescript/Parser.h"
 
@@ -36,7 +34,7 @@ namespace {
 
 bool IsDirectoryDatabase(IDatabase* database)
 {
-    return database && database->GetType() == DatabaseDirectoryFiles::kType;
+    return database && database->GetType() == kDirectoryDatabaseType;
 }
 
 cPropertyList* ListOf(IResourceObject* object)
@@ -101,7 +99,7 @@ bool ParentKeyOf(const cPropertyList* list, Zo::ResourceKey& parent)
 
 } // namespace
 
-cPropertyManager::cPropertyManager(ResourceManager* resourceManager) : mpGivenResourceManager(resourceManager) {}
+cPropertyManager::cPropertyManager(IResourceManager* resourceManager) : mpGivenResourceManager(resourceManager) {}
 
 cPropertyManager::~cPropertyManager()
 {
@@ -144,7 +142,7 @@ bool cPropertyManager::Initialize()
     const CommandLine* commandLine = gAppServiceTable.mCommandLine;
     mbLenientSyntax = commandLine && commandLine->FindSwitch(u"orvel") >= 0;
 
-    mpResourceManager = mpGivenResourceManager ? mpGivenResourceManager : ResourceManager::Get();
+    mpResourceManager = mpGivenResourceManager ? mpGivenResourceManager : IResourceManager::Get();
     if (mpResourceManager)
         mpResourceManager->RegisterFactory(true, this, 0);
     AppPropertyList().SetResourceKey({0, kPropertyListTypeId, 0});
@@ -223,7 +221,8 @@ void cPropertyManager::RunPropertiesScript()
     }
     // Errors of single lines were reported on the parser's output; a missing record runs
     // nothing.
-    ExecuteScriptRecord(mpParser, {kPropertiesScriptInstance, kScriptRecordType, 0}, nullptr);
+    if (IResourceManager* resources = IResourceManager::Get())
+        resources->ExecuteScriptRecord(mpParser, {kPropertiesScriptInstance, kScriptRecordType, 0}, nullptr);
 }
 
 void cPropertyManager::Update()
@@ -265,7 +264,7 @@ bool cPropertyManager::Dispose()
         return false;
     mbInitialized = false;
     mbInitializing = false;
-    ResourceManager* resources = mpResourceManager;
+    IResourceManager* resources = mpResourceManager;
     mpResourceManager = nullptr;
     if (mpMessageServer)
         mpMessageServer->RemoveHandler(static_cast<Zo::Messaging::IHandler*>(this), kRecordChangedMessage,
@@ -719,7 +718,7 @@ bool cPropertyManager::SavePropertyList(uint32_t instance, uint32_t group)
     std::u16string name;
     bool saved = false;
     if (IsDirectoryDatabase(database) && database->CountOpenRecords(key) == 0 && mpParser &&
-        GetRecordFilePath(key, name, database))
+        mpResourceManager->GetRecordFilePath(key, name, database))
     {
         std::string path = ConvertToString8(database->GetPath());
         if (!path.empty() && path.back() != '/')

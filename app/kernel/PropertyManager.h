@@ -26,7 +26,7 @@
 #include <vector>
 
 class IPropertyConsoleHook;
-class ResourceManager;
+class IResourceManager;
 class ZoVariant;
 
 namespace Zo::IO {
@@ -51,7 +51,7 @@ public:
     static constexpr uint32_t kScriptRecordType = 0x024A0E52;
 
     // With a null manager, Initialize takes the process-wide resource manager.
-    explicit cPropertyManager(ResourceManager* resourceManager = nullptr);
+    explicit cPropertyManager(IResourceManager* resourceManager = nullptr);
     ~cPropertyManager() override;
     cPropertyManager(const cPropertyManager&) = delete;
     cPropertyManager& operator=(const cPropertyManager&) = delete;
@@ -184,8 +184,8 @@ private:
     bool mbInitialized = false;
     bool mbWatchFiles = false;
     bool mbPreloaded = false;
-    ResourceManager* mpGivenResourceManager;
-    ResourceManager* mpResourceManager = nullptr;
+    IResourceManager* mpGivenResourceManager;
+    IResourceManager* mpResourceManager = nullptr;
     std::unordered_map<uint32_t, uint32_t> mPropertyTypes;
     std::unordered_map<uint64_t, cPropertyList*> mListCache;
     std::unordered_map<std::string, uint32_t> mPropertyIdsByName;

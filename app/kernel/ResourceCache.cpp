@@ -1,6 +1,6 @@
 #include "app/kernel/ResourceCache.h"
 
-#include "app/resources/ResourceManager.h"
+#include "app/kernel/IResourceManager.h"
 
 #include <algorithm>
 
@@ -471,7 +471,7 @@ bool RemoveCacheListener(uint32_t typeId, CacheListener listener)
     return true;
 }
 
-cResourceCache* CreateResourceCache(ResourceManager* manager)
+cResourceCache* CreateResourceCache(IResourceManager* manager)
 {
     if (cResourceCache* existing = GetResourceCache())
         return existing;
@@ -486,7 +486,7 @@ cResourceCache* CreateResourceCache(ResourceManager* manager)
     return cache;
 }
 
-void ShutdownResourceCache(ResourceManager* manager)
+void ShutdownResourceCache(IResourceManager* manager)
 {
     cResourceCache* cache = GetResourceCache();
     if (!cache)

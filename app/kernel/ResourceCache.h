@@ -22,7 +22,7 @@
 #include <unordered_map>
 #include <vector>
 
-class ResourceManager;
+class IResourceManager;
 
 using CacheListener = void (*)(bool added, IResourceObject* object);
 
@@ -110,5 +110,5 @@ bool RemoveCacheListener(uint32_t typeId, CacheListener listener);
 
 // Creates and publishes the cache, registers it with the manager (when given) and gives the
 // first three retention lists 16, 64 and 32 slots.
-cResourceCache* CreateResourceCache(ResourceManager* manager);
-void ShutdownResourceCache(ResourceManager* manager);
+cResourceCache* CreateResourceCache(IResourceManager* manager);
+void ShutdownResourceCache(IResourceManager* manager);

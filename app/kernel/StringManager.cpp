@@ -5,7 +5,7 @@
 #include "app/kernel/StringTable.h"
 #include "app/kernel/StringTableExport.h"
 #include "app/kernel/StringTableFactory.h"
-#include "app/resources/ResourceManager.h"
+#include "app/kernel/IResourceManager.h"
 
 #include <vector>
 
@@ -14,7 +14,7 @@ cStringManager::cStringManager() : mStrings(1)
     mStrings.max_load_factor(1.0f);
     mTableFactory = new cStringTableFactory();
     mTableFactory->AddRef();
-    if (ResourceManager* manager = ResourceManager::Get())
+    if (IResourceManager* manager = IResourceManager::Get())
         manager->RegisterFactory(true, mTableFactory, 0);
     mDetokenizer = new cStringDetokenizer();
     cLocalizedAssetString::SetDetokenizer(mDetokenizer);
@@ -22,7 +22,7 @@ cStringManager::cStringManager() : mStrings(1)
 
 cStringManager::~cStringManager()
 {
-    if (ResourceManager* manager = ResourceManager::Get())
+    if (IResourceManager* manager = IResourceManager::Get())
         manager->RegisterFactory(false, mTableFactory, 0);
     mTableFactory->Release();
     if (cLocalizedAssetString::GetDetokenizer() == mDetokenizer)

@@ -4,7 +4,7 @@
 #include "app/kernel/LocalizedAssetString.h"
 #include "app/kernel/PropertyValues.h"
 #include "app/kernel/ResourceKeyText.h"
-#include "app/resources/ResourceManager.h"
+#include "app/kernel/IResourceManager.h"
 
 #include "Core/AxlKernel/resources/ResourceKey.h"
 #include "Core/AxlKernel/script/LineScriptSupport.h"
@@ -66,7 +66,7 @@ void AppendKey(std::string& out, const unsigned char* data)
 {
     const Zo::ResourceKey key{Word(data, 0), Word(data, 1), Word(data, 2)};
     std::u16string name;
-    if (ResourceManager* manager = GetResourceManager())
+    if (IResourceManager* manager = GetResourceManagerView())
         manager->GetKeyName(key, name);
     else
         ResourceKeyToWideString(key, name);

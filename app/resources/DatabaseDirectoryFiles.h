@@ -23,7 +23,7 @@ class ResourceManager;
 class DatabaseDirectoryFiles : public Zo::tCounted<IDatabase>
 {
 public:
-    static constexpr uint32_t kType = 0x34728492u;
+    static constexpr uint32_t kType = kDirectoryDatabaseType;
 
     explicit DatabaseDirectoryFiles(const char16_t* folder = nullptr);
     ~DatabaseDirectoryFiles() override;

@@ -22,6 +22,9 @@ class IStream;
 struct RecordInfo;
 class IDatabase;
 
+// What GetType answers for a database over a folder of loose files (DatabaseDirectoryFiles).
+constexpr uint32_t kDirectoryDatabaseType = 0x34728492u;
+
 // Interface id that every reference-counted kernel object answers with itself.
 constexpr uint32_t kRefCountInterfaceId = 0xEE3F516Eu;
 

@@ -1,7 +1,9 @@
 #include "app/resources/ResourceManager.h"
 
 #include "app/resources/DatabaseDirectoryFiles.h"
+#include "app/resources/PackageDiscovery.h"
 #include "app/resources/RecordBytes.h"
+#include "app/resources/ScriptRecord.h"
 #include "app/resources/package/RecordInfo.h"
 
 #include "app/kernel/AppServiceTables.h"
@@ -60,6 +62,7 @@ ResourceManager* ResourceManager::Get()
 ResourceManager* ResourceManager::Set(ResourceManager* manager)
 {
     ResourceManager* previous = gResourceManager.exchange(manager, std::memory_order_acq_rel);
+    Install(manager);
     SetResourceManager(manager);
     Zo::SetResourceTypeNames(manager);
     if (manager && !GetKeyTextParser())
@@ -67,7 +70,20 @@ ResourceManager* ResourceManager::Set(ResourceManager* manager)
     return previous;
 }
 
-ResourceManager::ResourceManager() = default;
+namespace {
+
+IResourceManager* ViewOf(ResourceManager* manager)
+{
+    return manager;
+}
+
+} // namespace
+
+ResourceManager::ResourceManager()
+{
+    // The kernel sees the App's manager (slot 2) through its own interface.
+    SetResourceManagerViewFunction(&ViewOf);
+}
 
 ResourceManager::~ResourceManager()
 {
@@ -176,6 +192,22 @@ bool ResourceManager::RegisterDatabase(bool add, IDatabase* database, int32_t pr
         database->Shutdown();
     database->Release();
     return result;
+}
+
+bool ResourceManager::ExecuteScriptRecord(LineScript::Parser* parser, const ResourceKey& key,
+                                          std::vector<ResourceKey>* included)
+{
+    return ::ExecuteScriptRecord(parser, key, included);
+}
+
+bool ResourceManager::GetRecordFilePath(const ResourceKey& key, std::u16string& path, IDatabase* database)
+{
+    return ::GetRecordFilePath(key, path, database);
+}
+
+bool ResourceManager::LoadLocalePackages(std::vector<IDatabase*>& packages, const char16_t* code)
+{
+    return ::LoadLocalePackages(this, packages, code);
 }
 
 bool ResourceManager::Attach(bool attach, IDatabase* database)

@@ -8,6 +8,7 @@
 // caches are added and removed: the tables are guarded by one read-write lock, taken shared by
 // lookups and exclusively by changes, and never held while a factory builds an object.
 
+#include "app/kernel/IResourceManager.h"
 #include "app/resources/IDatabase.h"
 #include "app/resources/IResourceFactory.h"
 #include "app/resources/ResourceKeyOrder.h"
@@ -28,7 +29,7 @@ class cAsyncRequest;
 // Called for every changed key that a listener's filter accepts.
 using RecordChangeCallback = void (*)(IDatabase* database, const Zo::ResourceKey& key, void* context);
 
-class ResourceManager : public IDatabaseObserver, public Zo::IResourceTypeNames
+class ResourceManager : public IResourceManager, public IDatabaseObserver, public Zo::IResourceTypeNames
 {
 public:
     ResourceManager();
@@ -48,22 +49,22 @@ public:
     virtual bool Shutdown();
 
     // Getting resources. parameters go to the factory; database, factory and cacheKey may be null.
-    virtual bool GetResource(const Zo::ResourceKey& key, IResourceObject** object, void* parameters = nullptr,
+    bool GetResource(const Zo::ResourceKey& key, IResourceObject** object, void* parameters = nullptr,
                              IDatabase* database = nullptr, IResourceFactory* factory = nullptr,
-                             const Zo::ResourceKey* cacheKey = nullptr);
+                             const Zo::ResourceKey* cacheKey = nullptr) override;
     // As GetResource, but neither consults nor fills the caches.
     virtual bool LoadResource(const Zo::ResourceKey& key, IResourceObject** object, void* parameters = nullptr,
                               IDatabase* database = nullptr, IResourceFactory* factory = nullptr,
                               const Zo::ResourceKey* cacheKey = nullptr);
-    virtual bool FindCachedResource(const Zo::ResourceKey& key, IResourceObject** object);
+    bool FindCachedResource(const Zo::ResourceKey& key, IResourceObject** object) override;
     // Without an out request: whether the resource could be made. Otherwise a cached object
     // (out object), a request in flight, or a newly started tracked request (out request).
-    virtual bool GetResourceAsync(const Zo::ResourceKey& key, cAsyncRequest** request, IResourceObject** object,
+    bool GetResourceAsync(const Zo::ResourceKey& key, cAsyncRequest** request, IResourceObject** object,
                                   void* hint = nullptr, void* parameters = nullptr, IDatabase* database = nullptr,
-                                  IResourceFactory* factory = nullptr, const Zo::ResourceKey* cacheKey = nullptr);
+                                  IResourceFactory* factory = nullptr, const Zo::ResourceKey* cacheKey = nullptr) override;
     // Refills the object in place from its record.
-    virtual bool ReloadResource(const Zo::ResourceKey& key, IResourceObject* object, void* parameters = nullptr,
-                                IDatabase* database = nullptr, IResourceFactory* factory = nullptr);
+    bool ReloadResource(const Zo::ResourceKey& key, IResourceObject* object, void* parameters = nullptr,
+                                IDatabase* database = nullptr, IResourceFactory* factory = nullptr) override;
     // Writes the object into its record (created always) and closes it. When the write or
     // the close fails the record holds what it held before: an earlier record's content is
     // written back, and a record the save made is deleted (so is an earlier one whose content
@@ -84,30 +85,30 @@ public:
     // The database holding the key (trying the alias types in order); actualKey gets the key found.
     virtual IDatabase* FindRecordKey(const Zo::ResourceKey& key, Zo::ResourceKey* actualKey, IDatabase* database);
 
-    virtual uint32_t GetCachedKeys(std::vector<Zo::ResourceKey>* keys, IResourceFilter* filter);
+    uint32_t GetCachedKeys(std::vector<Zo::ResourceKey>* keys, IResourceFilter* filter) override;
     // Distinct keys in priority order; a shared key is reported with the highest database.
-    virtual uint32_t GetUniqueKeys(std::vector<Zo::ResourceKey>* keys, IDatabaseKeyFilter* filter,
-                                   std::vector<IDatabase*>* databases);
+    uint32_t GetUniqueKeys(std::vector<Zo::ResourceKey>* keys, IDatabaseKeyFilter* filter,
+                                   std::vector<IDatabase*>* databases) override;
     virtual uint32_t GetAllKeys(std::vector<Zo::ResourceKey>* keys, IDatabaseKeyFilter* filter, bool fromCaches);
 
-    virtual bool RegisterFactory(bool add, IResourceFactory* factory, int32_t priority);
+    bool RegisterFactory(bool add, IResourceFactory* factory, int32_t priority) override;
     virtual IResourceFactory* FindFactory(uint32_t storedType, uint32_t requestedType);
     virtual uint32_t GetFactories(std::vector<IResourceFactory*>& out, uint32_t type);
 
-    virtual bool RegisterDatabase(bool add, IDatabase* database, int32_t priority);
+    bool RegisterDatabase(bool add, IDatabase* database, int32_t priority) override;
     virtual bool IsDatabaseRegistered(IDatabase* database);
-    virtual IDatabase* FindDatabase(const Zo::ResourceKey& key);
-    virtual uint32_t GetDatabases(std::vector<IDatabase*>& out, const Zo::ResourceKey* key);
+    IDatabase* FindDatabase(const Zo::ResourceKey& key) override;
+    uint32_t GetDatabases(std::vector<IDatabase*>& out, const Zo::ResourceKey* key) override;
 
-    virtual bool RegisterCache(bool add, IResourceCache* cache, int32_t priority);
+    bool RegisterCache(bool add, IResourceCache* cache, int32_t priority) override;
     virtual IResourceCache* FindCache(const Zo::ResourceKey& key);
-    virtual bool CacheResource(IResourceObject* object, bool flag);
+    bool CacheResource(IResourceObject* object, bool flag) override;
     virtual void FlushCaches(IResourceCache* cache, IResourceFilter* filter);
     virtual uint32_t GetCaches(std::vector<IResourceCache*>& out);
 
     // Key text through the installed converters; a parsed text becomes the key's name.
     virtual bool ParseKey(Zo::ResourceKey& key, const char16_t* text, uint32_t defaultType, uint32_t defaultGroup);
-    virtual void GetKeyName(const Zo::ResourceKey& key, std::u16string& out);
+    void GetKeyName(const Zo::ResourceKey& key, std::u16string& out) override;
     virtual bool SetKeyName(const Zo::ResourceKey& key, const char16_t* name);
     virtual bool HasKeyName(const Zo::ResourceKey& key);
     virtual bool RemoveKeyName(const Zo::ResourceKey& key);
@@ -116,6 +117,12 @@ public:
     const char16_t* GetTypeName(uint32_t typeId) const override;
     virtual bool SetTypeName(uint32_t typeId, const char16_t* name);
     virtual bool RemoveTypeName(uint32_t typeId);
+
+    // The kernel's requests that run through the resource databases.
+    bool ExecuteScriptRecord(LineScript::Parser* parser, const Zo::ResourceKey& key,
+                             std::vector<Zo::ResourceKey>* included) override;
+    bool GetRecordFilePath(const Zo::ResourceKey& key, std::u16string& path, IDatabase* database) override;
+    bool LoadLocalePackages(std::vector<IDatabase*>& packages, const char16_t* code) override;
 
     // IDatabaseObserver: a database attaches itself by registering.
     bool Attach(bool attach, IDatabase* database) override;

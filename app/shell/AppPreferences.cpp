@@ -1,7 +1,7 @@
 #include "app/shell/AppPreferences.h"
 
-#include "app/kernel/AppDatabases.h"
-#include "app/kernel/PropertyGroupStore.h"
+#include "app/resources/AppDatabases.h"
+#include "app/resources/PropertyGroupStore.h"
 #include "app/kernel/PropertyList.h"
 #include "app/kernel/PropertyListResource.h"
 #include "app/kernel/PropertyManager.h"

@@ -14,7 +14,7 @@
 
 #include "Core/AxlKernel/messaging/MessageBasicRC.h"
 #include "Core/AxlKernel/time/ClockSource.h"
-#include "app/kernel/AppDatabases.h"
+#include "app/resources/AppDatabases.h"
 #include "app/resources/IDatabase.h"
 #include "app/kernel/AppDirectories.h"
 #include "app/kernel/AppLog.h"

@@ -4,7 +4,7 @@
 #include "app/kernel/AppServiceTables.h"
 #include "app/kernel/IPropertyManager.h"
 #include "app/kernel/PropertyList.h"
-#include "app/kernel/ResourceKeyGenerator.h"
+#include "app/resources/ResourceKeyGenerator.h"
 #include "app/kernel/render/MeshData.h"
 #include "app/resources/ResourceManager.h"
 #include "bake/model/CreatureModelBuild.h"

@@ -20,7 +20,7 @@
 #include "sharing/keys/ModelKeys.h"
 #include "ui/windows/IEditorUIAnimator.h"
 
-#include "app/kernel/AppDatabases.h"
+#include "app/resources/AppDatabases.h"
 #include "app/kernel/AppLog.h"
 #include "app/kernel/AppServiceTables.h"
 #include "app/kernel/DirectPropertyList.h"

@@ -34,7 +34,7 @@
 #include "sharing/assets/ThumbnailLibrary.h"
 #include "sharing/metadata/AssetMetadata.h"
 
-#include "app/kernel/AppDatabases.h"
+#include "app/resources/AppDatabases.h"
 #include "app/kernel/AppLog.h"
 #include "app/kernel/AppServiceTables.h"
 #include "app/kernel/PropertyList.h"

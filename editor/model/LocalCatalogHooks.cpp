@@ -2,7 +2,7 @@
 
 #include "editor/model/files/ModelFileResource.h"
 
-#include "app/kernel/AppDatabases.h"
+#include "app/resources/AppDatabases.h"
 #include "app/kernel/AppServiceTables.h"
 #include "app/resources/ResourceManager.h"
 #include "sharing/ILocalAssetCatalog.h"

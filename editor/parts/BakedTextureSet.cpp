@@ -18,7 +18,7 @@
 #include "skinner/SkinnerInterface.h"
 
 #include "Core/AxlKernel/text/TextEncoding.h"
-#include "app/kernel/ResourceKeyGenerator.h"
+#include "app/resources/ResourceKeyGenerator.h"
 #include "editor/parts/bake/BakedTextureRequest.h"
 #include "graphics/core/system/RasterDump.h"
 #include "graphics/core/system/services/GraphicsSystem.h"

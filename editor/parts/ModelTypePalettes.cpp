@@ -8,7 +8,7 @@
 #include "editor/model/files/ModelKinds.h"
 #include "editor/ui/IPaletteItemIterator.h"
 
-#include "app/kernel/AppDatabases.h"
+#include "app/resources/AppDatabases.h"
 #include "app/kernel/AppServiceTables.h"
 #include "app/kernel/IPropertyManager.h"
 #include "app/kernel/PropertyList.h"

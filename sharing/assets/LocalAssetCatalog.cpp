@@ -5,7 +5,7 @@
 
 #include "editor/model/LocalCatalogHooks.h"
 
-#include "app/kernel/AppDatabases.h"
+#include "app/resources/AppDatabases.h"
 #include "app/resources/IDatabase.h"
 #include "app/resources/ResourceManager.h"
 

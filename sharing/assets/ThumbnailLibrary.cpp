@@ -11,12 +11,12 @@
 
 #include "editor/model/LocalCatalogHooks.h"
 
-#include "app/kernel/AppDatabases.h"
+#include "app/resources/AppDatabases.h"
 #include "app/kernel/AppDirectories.h"
 #include "app/kernel/AppLog.h"
 #include "app/kernel/AppServiceTables.h"
 #include "app/kernel/FileDropTarget.h"
-#include "app/kernel/ResourceKeyGenerator.h"
+#include "app/resources/ResourceKeyGenerator.h"
 #include "app/resources/IDatabase.h"
 #include "app/resources/ResourceManager.h"
 

@@ -6,7 +6,7 @@
 #include "AxlNetwork/AxlInternet/URIParser.h"
 #include "Core/AxlKernel/io/MemoryStream.h"
 #include "Core/AxlKernel/io/NullStream.h"
-#include "app/kernel/AppDatabases.h"
+#include "app/resources/AppDatabases.h"
 #include "app/kernel/AppServiceTables.h"
 #include "app/kernel/assets/WebAddressRegistry.h"
 #include "app/resources/IDatabase.h"

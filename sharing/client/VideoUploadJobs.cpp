@@ -13,7 +13,7 @@
 #include "Core/AxlKernel/messaging/MessageBasicRC.h"
 #include "Core/AxlKernel/messaging/MessageServer.h"
 #include "Core/AxlKernel/text/TextUtil.h"
-#include "app/kernel/AppDatabases.h"
+#include "app/resources/AppDatabases.h"
 
 #include <cstdio>
 

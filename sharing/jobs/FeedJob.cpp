@@ -22,7 +22,7 @@
 #include "app/kernel/AppServiceTables.h"
 #include "app/kernel/DirectPropertyList.h"
 #include "app/kernel/PropertyList.h"
-#include "app/kernel/ResourceKeyGenerator.h"
+#include "app/resources/ResourceKeyGenerator.h"
 
 #include <algorithm>
 #include <cstdio>

@@ -2,7 +2,7 @@
 
 #include "editor/model/LocalCatalogHooks.h"
 
-#include "app/kernel/AppDatabases.h"
+#include "app/resources/AppDatabases.h"
 #include "app/resources/AsyncSave.h"
 #include "app/resources/ResourceManager.h"
 

@@ -4,7 +4,7 @@
 #include "sharing/movie/MovieScreen.h"
 #include "sharing/movie/MovieScreenDevice.h"
 
-#include "app/kernel/AppDatabases.h"
+#include "app/resources/AppDatabases.h"
 #include "app/kernel/AppServiceTables.h"
 #include "app/resources/DatabaseDirectoryFiles.h"
 #include "app/resources/IDatabase.h"

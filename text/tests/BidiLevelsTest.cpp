@@ -101,8 +101,9 @@ TEST(BidiLevels, SixteenNestedEmbeddingsStopAt14)
     for (uint32_t i = 26; i < 33; ++i)
         EXPECT_EQ(chars[i].Level(), closing[i - 26]) << i;
     for (const CharInfo& c : chars)
-        if (&c != &chars[16])
+        if (&c != &chars[16]) {
             EXPECT_EQ(c.BidiClass(), kBidiBN);
+        }
 }
 
 TEST(BidiLevels, ImplicitLevelsBeyond15KeepTheirParity)

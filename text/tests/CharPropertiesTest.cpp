@@ -194,8 +194,9 @@ TEST(CharProperties, AgreesWithDebianUnicodeData)
             }
             const bool markRange = (c >= 0x0300 && c <= 0x036F) || (c >= 0x0591 && c <= 0x05C7) ||
                                    (c >= 0x064B && c <= 0x065E) || (c >= 0x20D0 && c <= 0x20EB);
-            if (markRange && age <= std::make_pair(4, 1))
+            if (markRange && age <= std::make_pair(4, 1)) {
                 EXPECT_EQ(GetCombiningClass(char16_t(c)), std::stoi(f[3])) << std::hex << c;
+            }
         }
     }
     EXPECT_GT(checked, 50000);

@@ -140,8 +140,9 @@ TEST_F(FontServerTest, FacesAreChosenByWeightAndFamilyOrder)
     EXPECT_EQ(Family(out[1]), u"Arial");
     EXPECT_EQ(out[2], nullptr);
     for (Font* font : out)
-        if (font)
+        if (font) {
             EXPECT_EQ(font->Release(), 0);
+        }
 }
 
 TEST_F(FontServerTest, UnknownFamiliesFallBackInMapOrderOrBySearch)

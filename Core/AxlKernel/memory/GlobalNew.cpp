@@ -1,6 +1,6 @@
-// The program-wide operator new and delete, the tagged forms and the global allocator live
-// in this one object file: whoever allocates references it, so it is always linked, and the
-// replacement operators come with it.
+// The global allocator and the tagged allocation functions. The program-wide operator new and
+// delete and the tagged forms of new[] are in GlobalNewOperators.cpp, which every program links
+// (see the folder's CMakeLists).
 
 #include "Core/AxlKernel/memory/GlobalNew.h"
 
@@ -54,8 +54,6 @@ bool gGlobalRefused = false;
 
 // Created at start-up even when nothing allocates before main.
 [[maybe_unused]] const bool gGlobalAtStartUp = GetGlobalAllocator() != nullptr;
-
-constexpr const char* kUntagged = "(untagged)";
 
 #if QM_USE_SYSTEM_HEAP
 // The table's own nodes come straight from malloc: it is consulted inside operator delete.
@@ -179,15 +177,6 @@ void* SystemRealloc(void* p, size_t size)
 }
 #endif
 
-void* AllocOrDie(size_t size, size_t alignment, size_t offset, const char* tag, int flags)
-{
-    void* p = alignment || offset ? TaggedAllocAligned(size, alignment, offset, tag, flags)
-                                  : TaggedAlloc(size, tag, flags);
-    if (!p)
-        ReportAllocationFailure(size, tag);
-    return p;
-}
-
 } // namespace
 
 GeneralAllocator* GlobalAllocatorFromRecord(StdC::OSGlobal* record)
@@ -293,56 +282,3 @@ void ReportAllocationFailure(size_t size, const char* tag)
 }
 
 } // namespace Zo
-
-// ---------------------------------------------------------------------------------------
-// Tagged forms
-
-void* operator new[](size_t size, const char* tag, int flags, unsigned /*debugFlags*/, const char* /*file*/,
-                     int /*line*/)
-{
-    return Zo::AllocOrDie(size, 0, 0, tag, flags);
-}
-
-void* operator new[](size_t size, size_t alignment, size_t alignmentOffset, const char* tag, int flags,
-                     unsigned /*debugFlags*/, const char* /*file*/, int /*line*/)
-{
-    return Zo::AllocOrDie(size, std::max<size_t>(alignment, 1), alignmentOffset, tag, flags);
-}
-
-void operator delete[](void* p, const char*, int, unsigned, const char*, int) noexcept { Zo::TaggedFree(p); }
-
-void operator delete[](void* p, size_t, size_t, const char*, int, unsigned, const char*, int) noexcept
-{
-    Zo::TaggedFree(p);
-}
-
-// ---------------------------------------------------------------------------------------
-// The program-wide replacements
-
-void* operator new(size_t size) { return Zo::AllocOrDie(size, 0, 0, Zo::kUntagged, 0); }
-void* operator new[](size_t size) { return Zo::AllocOrDie(size, 0, 0, Zo::kUntagged, 0); }
-void* operator new(size_t size, const std::nothrow_t&) noexcept { return Zo::TaggedAlloc(size, Zo::kUntagged, 0); }
-void* operator new[](size_t size, const std::nothrow_t&) noexcept { return Zo::TaggedAlloc(size, Zo::kUntagged, 0); }
-void* operator new(size_t size, std::align_val_t a) { return Zo::AllocOrDie(size, size_t(a), 0, Zo::kUntagged, 0); }
-void* operator new[](size_t size, std::align_val_t a) { return Zo::AllocOrDie(size, size_t(a), 0, Zo::kUntagged, 0); }
-void* operator new(size_t size, std::align_val_t a, const std::nothrow_t&) noexcept
-{
-    return Zo::TaggedAllocAligned(size, size_t(a), 0, Zo::kUntagged, 0);
-}
-void* operator new[](size_t size, std::align_val_t a, const std::nothrow_t&) noexcept
-{
-    return Zo::TaggedAllocAligned(size, size_t(a), 0, Zo::kUntagged, 0);
-}
-
-void operator delete(void* p) noexcept { Zo::TaggedFree(p); }
-void operator delete[](void* p) noexcept { Zo::TaggedFree(p); }
-void operator delete(void* p, const std::nothrow_t&) noexcept { Zo::TaggedFree(p); }
-void operator delete[](void* p, const std::nothrow_t&) noexcept { Zo::TaggedFree(p); }
-void operator delete(void* p, size_t) noexcept { Zo::TaggedFree(p); }
-void operator delete[](void* p, size_t) noexcept { Zo::TaggedFree(p); }
-void operator delete(void* p, std::align_val_t) noexcept { Zo::TaggedFree(p); }
-void operator delete[](void* p, std::align_val_t) noexcept { Zo::TaggedFree(p); }
-void operator delete(void* p, size_t, std::align_val_t) noexcept { Zo::TaggedFree(p); }
-void operator delete[](void* p, size_t, std::align_val_t) noexcept { Zo::TaggedFree(p); }
-void operator delete(void* p, std::align_val_t, const std::nothrow_t&) noexcept { Zo::TaggedFree(p); }
-void operator delete[](void* p, std::align_val_t, const std::nothrow_t&) noexcept { Zo::TaggedFree(p); }

@@ -16,6 +16,9 @@ class GeneralAllocator;
 
 namespace Zo {
 
+// The tag of allocations made without one.
+inline constexpr const char kUntagged[] = "(untagged)";
+
 inline constexpr uint32_t kGlobalAllocatorId = 0xEE9B7413u;
 inline constexpr uint32_t kGlobalAllocatorVersion = 11100;
 

@@ -379,8 +379,9 @@ TEST_F(BakedPlaybackTest, BakedRootMotionFeedsTheBodysChannelsAsTheLiveRecordHas
         {
             EXPECT_NEAR(record[k], by[k] * t, 1e-5f) << t;
             EXPECT_NEAR(body->channels[0].translation[k], by[k] * t, 1e-5f) << t;
-            if (!first)
+            if (!first) {
                 EXPECT_NEAR(body->channels[1].translation[k], by[k] * (t - previous), 1e-5f) << t;
+            }
         }
         EXPECT_FLOAT_EQ(record[3], 1.0f);
         EXPECT_FLOAT_EQ(body->channels[0].translationWeight, 1.0f);

@@ -74,8 +74,9 @@ TEST_F(CreatureFootstepHandlerTest, APlantedFootReachesTheCreaturesHandlerWhichR
         Events::DetectBodyFootSteps(nullptr, body, controller);
         EXPECT_EQ(log.mCalls, c.handler ? 1 : 0);
         ASSERT_EQ(effects.mMade.size(), c.dust);
-        if (c.dust)
+        if (c.dust) {
             EXPECT_EQ(effects.mMade[0]->mId, 0x2D4ADB36u);
+        }
         const auto steps = audio.Sent(0x3475365u);
         ASSERT_EQ(steps.size(), 1u);
         EXPECT_EQ(steps[0].Int(0x039FA376u), c.soundValue);

@@ -29,8 +29,9 @@ TEST(Jiggle, FixedStepsAndRemainder)
     {
         const JigglePlan plan = PlanJiggleSteps(c.remainder, c.dt);
         EXPECT_EQ(plan.count, c.count) << c.dt;
-        if (c.count > 0)
+        if (c.count > 0) {
             EXPECT_FLOAT_EQ(plan.stepLength, c.step) << c.dt;
+        }
         EXPECT_NEAR(plan.remainder, c.left, 1e-6f) << c.dt;
     }
 }

@@ -128,8 +128,9 @@ TEST(LocomotionDriver, AMovingBodyStepsItsFeetAndAdvancesItsRow)
     // Each foot entry carries the stepping foot of its own joint.
     for (const FootState& state : driver.Controller().feet)
         for (int32_t i = 0; i < driver.FootCount(); ++i)
-            if (driver.Foot(i)->joint == state.jointIndex)
+            if (driver.Foot(i)->joint == state.jointIndex) {
                 EXPECT_EQ(std::memcmp(driver.Foot(i)->target, state.position, sizeof state.position), 0);
+            }
 }
 
 TEST(LocomotionDriver, EntryAccessorsRefuseIndicesOutsideTheirLists)

@@ -497,12 +497,14 @@ TEST_F(PlayerEventsTest, APlantedFootTheBodysCallbackTakesOverMakesItsChoiceInst
         audio.mSent.clear();
         Events::DetectBodyFootSteps(nullptr, *mBody, controller);
         ASSERT_EQ(effects.mMade.size(), c.effects);
-        if (c.effects)
+        if (c.effects) {
             EXPECT_EQ(effects.mMade[0]->mId, c.effect);
+        }
         const auto steps = audio.Sent(0x3475365u);
         ASSERT_EQ(steps.size(), c.sounds);
-        if (c.sounds)
+        if (c.sounds) {
             EXPECT_EQ(steps[0].Int(0x039FA376u), c.footValue);
+        }
     }
     // Each time: joint 0, value -1, the constant 1, a planted foot (crossing 0), effect 0 and
     // foot value -1 handed in.

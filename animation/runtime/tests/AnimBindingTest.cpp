@@ -222,16 +222,18 @@ TEST_F(AnimBindingTest, SetsMakeOnePassPerCombinationAndOrdinaryRecordsShareThem
     std::vector<int> feetPerPass(8, 0);
     for (const BindingRecord& record : binding->records)
     {
-        if (record.channel == 0)
+        if (record.channel == 0) {
             EXPECT_TRUE(record.passMask == 0x0Fu || record.passMask == 0xF0u) << record.passMask;
+        }
         if (record.channel == 1)
         {
             ASSERT_EQ(__builtin_popcountll(record.passMask), 1);
             ++feetPerPass[size_t(__builtin_ctzll(record.passMask))];
         }
         // The ordinary channel on foot 6 leaves the passes in which the set drives block 6.
-        if (record.channel == 2)
+        if (record.channel == 2) {
             EXPECT_EQ(__builtin_popcountll(record.passMask), 3);
+        }
     }
     EXPECT_EQ(feetPerPass, std::vector<int>(8, 1));
 }

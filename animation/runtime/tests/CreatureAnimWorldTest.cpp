@@ -395,8 +395,9 @@ TEST_F(CreatureAnimWorldTest, RootMotionComposesInTheCreaturesFrameAndStaysUnit)
         mWorld->RootMotion(*creature);
         const float* o = creature->mOrientation;
         length = std::sqrt(o[0] * o[0] + o[1] * o[1] + o[2] * o[2] + o[3] * o[3]);
-        if (frame == 30)
+        if (frame == 30) {
             EXPECT_NEAR(length, std::pow(1.001f, 31.0f), 1e-4f);
+        }
     }
     EXPECT_NEAR(length, 1.0f, 1e-6f);
 }

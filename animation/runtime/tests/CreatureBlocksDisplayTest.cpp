@@ -241,8 +241,9 @@ TEST_F(CreatureViewTest, BuildBoxVerticesFacesOutward)
         {
             EXPECT_EQ(q[k].colour, 0x12345678u);
             for (int i = 0; i < 3; ++i)
-                if (q[k].normal[i] != 0)
+                if (q[k].normal[i] != 0) {
                     EXPECT_EQ(q[k].position[i], centre[i] + (q[k].normal[i] > 0 ? hi[i] : lo[i]));
+                }
         }
     }
 }

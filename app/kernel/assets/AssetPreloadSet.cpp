@@ -7,7 +7,7 @@
 #include "app/kernel/effects/EffectsManager.h"
 #include "app/kernel/render/ITextureManager.h"
 
-#include "app/resources/ResourceManager.h"
+#include "app/kernel/IResourceManager.h"
 
 #include <algorithm>
 #include <new>
@@ -161,7 +161,7 @@ void AssetPreloadSet::AddItems(int32_t count, const PreloadItem* items)
             break;
         case PreloadItem::kModel:
             if (FindOrInsert(mState->mModels, item.mInstance, item.mGroup, at)) {
-                ResourceManager* resources = ResourceManager::Get();
+                IResourceManager* resources = IResourceManager::Get();
                 if (!resources)
                     break;
                 cAsyncRequest* request = nullptr;

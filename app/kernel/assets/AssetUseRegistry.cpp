@@ -6,7 +6,7 @@
 #include "app/kernel/assets/AssetReferenceIndex.h"
 
 #include "app/resources/IDatabase.h"
-#include "app/resources/ResourceManager.h"
+#include "app/kernel/IResourceManager.h"
 
 #include <vector>
 
@@ -194,7 +194,7 @@ bool cAssetUseRegistry::RegisterAssetsOfCatalog(uint32_t instance, uint32_t grou
                          byte->GetType() == kVariantTypeUInt8 && byte->GetDataPtr() != nullptr;
     const uint8_t b = hasByte ? *static_cast<const uint8_t*>(byte->GetDataPtr()) : 0;
     catalog->Release();
-    ResourceManager* resources = ResourceManager::Get();
+    IResourceManager* resources = IResourceManager::Get();
     if (!hasByte || resources == nullptr)
         return true;
     std::vector<Zo::ResourceKey> keys;

@@ -1,6 +1,6 @@
 #include "app/kernel/assets/BuiltInText.h"
 
-#include "app/resources/builtin/cScrambledTextStream.h"
+#include "app/kernel/assets/cScrambledTextStream.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 #include "app/script/config/ConfigManager.h"
 
 #include "app/kernel/AppAlert.h"
-#include "app/kernel/AppDatabases.h"
+#include "app/resources/AppDatabases.h"
 #include "app/kernel/AppServiceTables.h"
 #include "app/kernel/DirectPropertyList.h"
 #include "app/kernel/IPropertyManager.h"

@@ -1,11 +1,11 @@
 #include "app/shell/states/LoginUI.h"
 
-#include "app/kernel/AppDatabases.h"
+#include "app/resources/AppDatabases.h"
 #include "app/kernel/AppServiceTables.h"
 #include "app/kernel/DirectPropertyList.h"
 #include "app/kernel/IPropertyManager.h"
 #include "app/kernel/LocalizedAssetString.h"
-#include "app/kernel/PropertyGroupStore.h"
+#include "app/resources/PropertyGroupStore.h"
 #include "app/kernel/PropertyList.h"
 #include "app/kernel/PropertyManager.h"
 #include "app/shell/AppFramework.h"

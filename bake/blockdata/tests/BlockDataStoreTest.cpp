@@ -76,8 +76,9 @@ TEST(BlockDataStoreTest, RecordsAreLoadedFromAFolderDatabaseInsideTheirSizeWindo
         size_t size = 0;
         const uint8_t* bytes = store.FindRecord(f.mInstance, 0x40626000u, &size);
         EXPECT_EQ(bytes != nullptr, f.mLoaded);
-        if (bytes)
+        if (bytes) {
             EXPECT_EQ(size, f.mSize);
+        }
         // Presence only: no box asked.
         EXPECT_EQ(store.GetBlockBounds(f.mInstance, 0x40626000u, nullptr, 0, nullptr, nullptr), f.mLoaded);
     }

@@ -3,7 +3,7 @@
 #include "bake/blockdata/BlockDataManager.h"
 
 #include "Core/AxlKernel/tests/ScratchDirectory.h"
-#include "app/kernel/AppDatabases.h"
+#include "app/resources/AppDatabases.h"
 #include "app/kernel/AppDirectories.h"
 #include "app/resources/IDatabase.h"
 #include "app/resources/ResourceManager.h"
@@ -31,8 +31,9 @@ TEST(CreationFoldersTest, CreaturesAndRigblockInfoAreRegisteredForTheirGroups)
     EXPECT_NE(rigblocks, nullptr);
     EXPECT_TRUE(std::filesystem::is_directory(scratch / "Creatures"));
     EXPECT_TRUE(std::filesystem::is_directory(scratch / "RigblockInfo"));
-    if (creatures)
+    if (creatures) {
         EXPECT_TRUE(resources.IsDatabaseRegistered(creatures));
+    }
     manager->Shutdown();
     manager->Release();
 

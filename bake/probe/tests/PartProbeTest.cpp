@@ -85,8 +85,9 @@ TEST(PartProbeTest, OneSidedWallsNearlyAlongTheRayAreIgnored)
         cPartProbe probe(origin, c.direction);
         probe.ProbePlane(point, normal, c.oneSided);
         EXPECT_EQ(probe.HasHit(), c.hit) << c.direction[0] << " " << c.oneSided;
-        if (c.hit)
+        if (c.hit) {
             EXPECT_NEAR(probe.Hit()[0], 2.0f, 1e-5f);
+        }
     }
 }
 

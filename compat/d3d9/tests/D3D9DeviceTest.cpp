@@ -332,8 +332,9 @@ TEST_F(D3D9DeviceTest, DrawsTheRuntimeWouldRefuseFailAndAreReported)
         EXPECT_EQ(hr, c.fault ? D3DERR_INVALIDCALL : D3D_OK) << what;
         EXPECT_EQ(Faults(), c.fault ? std::vector<std::string>{c.fault} : std::vector<std::string>{}) << what;
         EXPECT_EQ(seen.draws - drawsBefore, c.fault ? 0u : 1u) << what;
-        if (!c.fault)
+        if (!c.fault) {
             EXPECT_EQ(seen.stream1, colours);
+        }
     }
     GetConfig().drawHook = nullptr;
     mDevice->SetStreamSource(0, nullptr, 0, 0);

@@ -28,8 +28,9 @@ protected:
     }
     void TearDown() override
     {
-        if (mDevice)
+        if (mDevice) {
             EXPECT_EQ(mDevice->Release(), 0u);
+        }
         if (mD3D)
             mD3D->Release();
         EXPECT_TRUE(compat::d3d9::LeakReport().empty());

@@ -111,8 +111,9 @@ protected:
             o->Release();
         if (mDeclaration)
             mDeclaration->Release();
-        if (mDevice)
+        if (mDevice) {
             EXPECT_EQ(mDevice->Release(), 0u);
+        }
         if (mD3D)
             mD3D->Release();
         EXPECT_TRUE(compat::d3d9::LeakReport().empty());

@@ -716,7 +716,7 @@ TEST_F(UndoFixture, AnEmptyNameOrAForbiddenCharacterMarksTheValidity)
 
 #include "ui/windows/testing/UIRootFakes.h"
 
-#include "app/kernel/AppDatabases.h"
+#include "app/resources/AppDatabases.h"
 
 namespace {
 

@@ -388,8 +388,9 @@ TEST_F(EditorRenderPasses, ThePalettePreviewNeedsEveryCondition)
         mode->SetPreviewOptions(c.previewOption, false);
         mode->RenderPass(18, frame);
         EXPECT_EQ(graphics.mPreviews.size(), c.drawn ? 1u : 0u);
-        if (c.drawn && !graphics.mPreviews.empty())
+        if (c.drawn && !graphics.mPreviews.empty()) {
             EXPECT_EQ(graphics.mPreviews[0], &view);
+        }
     }
     EXPECT_TRUE(mode->mDraws.empty());
 }

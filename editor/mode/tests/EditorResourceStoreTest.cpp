@@ -21,7 +21,7 @@
 #include "sharing/metadata/AssetMetadata.h"
 #include "sharing/metadata/AssetMetadataFactory.h"
 
-#include "app/kernel/AppDatabases.h"
+#include "app/resources/AppDatabases.h"
 #include "app/kernel/ResourceCache.h"
 
 #include "app/resources/DatabaseDirectoryFiles.h"

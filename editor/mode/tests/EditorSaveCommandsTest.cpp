@@ -210,8 +210,9 @@ TEST_F(CommandFixture, ColladaExportRefusesWithItsOwnLines)
         Enter(c.kind);
         locale.mCode = c.locale;
         mode->GetModel()->SetName(c.name);
-        if (c.subMode != 0)
+        if (c.subMode != 0) {
             ASSERT_TRUE(mode->SetSubMode(c.subMode, true)) << c.what;
+        }
         services.mbLiveSet = c.liveSet;
         services.mbPendingBaking = false;
         services.mUserFolder = c.folder;

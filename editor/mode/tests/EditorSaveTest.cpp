@@ -84,8 +84,9 @@ TEST_F(SaveFixture, ACellsThumbnailsRenderWithTheAppsCellParameter)
         ASSERT_EQ(mode->GetSaveState(), 4);
         const auto* value = static_cast<const float*>(GetShaderData(566));
         EXPECT_EQ(value != nullptr, c.published) << std::hex << c.modelType;
-        if (value)
+        if (value) {
             EXPECT_EQ(*value, 0.625f);
+        }
         mode->FinishSave();
     }
     SetShaderData(566, nullptr, true);

@@ -7,7 +7,7 @@
 
 #include "editor/model/files/ModelKinds.h"
 
-#include "app/kernel/AppDatabases.h"
+#include "app/resources/AppDatabases.h"
 #include "app/kernel/DirectPropertyList.h"
 #include "app/resources/DatabaseDirectoryFiles.h"
 #include "Core/AxlKernel/tests/ScratchDirectory.h"

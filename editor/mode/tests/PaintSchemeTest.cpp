@@ -182,8 +182,9 @@ TEST_F(PaintSchemeTest, GetGroupWalksRunsEndedByMinusOne)
         const int32_t* ids = nullptr;
         uint32_t count = 0;
         ASSERT_EQ(scheme->GetGroup(c.n, ids, count), c.found) << c.n;
-        if (c.found)
+        if (c.found) {
             EXPECT_EQ(std::vector<int32_t>(ids, ids + count), c.ids) << c.n;
+        }
     }
 }
 

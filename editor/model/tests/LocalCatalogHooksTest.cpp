@@ -4,7 +4,7 @@
 #include "editor/model/files/ModelKinds.h"
 #include "editor/parts/tests/support/MetadataRecords.h"
 
-#include "app/kernel/AppDatabases.h"
+#include "app/resources/AppDatabases.h"
 #include "app/kernel/AppServiceTables.h"
 #include "app/kernel/JobManager.h"
 #include "sharing/ILocalAssetCatalog.h"

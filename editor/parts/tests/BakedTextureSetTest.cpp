@@ -12,7 +12,7 @@
 #include "editor/model/files/ModelKinds.h"
 #include "skinner/SkinnerInterface.h"
 #include "app/kernel/AppServiceTables.h"
-#include "app/kernel/ResourceKeyGenerator.h"
+#include "app/resources/ResourceKeyGenerator.h"
 #include "bake/BakePlaceholders.h"
 #include "editor/parts/BakeMaterialSetup.h"
 #include "editor/parts/tests/support/FakeEditorModelWorld.h"

@@ -228,8 +228,9 @@ TEST_F(SlideToolTest, APartSlidOutOfItsStartParentsGrownBoxComesOffAndBackOn)
         EXPECT_FLOAT_EQ(mPart->mPosition[0], s.mX);
         EXPECT_NEAR(mPart->mPosition[2], 0.15f, 1e-6f); // the horizontal plane through the part
         EXPECT_EQ(mPart->GetParent() == mParent, s.mAttached) << s.mX;
-        if (!s.mAttached)
+        if (!s.mAttached) {
             EXPECT_TRUE(mPart->HasFlag(cEditorRigblock::kFlagRoot));
+        }
     }
     EXPECT_EQ(mOps.Count("ReattachPart"), 1);
     tool->OnMouseUp(kEditorButtonLeft, 0.1f, 0, 0);

@@ -127,8 +127,9 @@ TEST_F(SliderHandleToolTest, AReleaseWithoutAMovePostsNothingButCommits)
         EXPECT_TRUE(tool->OnMouseUp(kEditorButtonLeft, 0.5f, 0, 0));
         server.Dispatch();
         EXPECT_EQ(server.mReceived.size(), move ? 1u : 0u);
-        if (move)
+        if (move) {
             EXPECT_EQ(server.Message<cEditorEventMessage>(0)->GetKind(), cSliderHandleTool::kEventSliderChanged);
+        }
         EXPECT_EQ(mHandle.mCommits, 1);
         EXPECT_TRUE(mHandle.mbFinal);
         EXPECT_EQ(mHandle.mState, 3);

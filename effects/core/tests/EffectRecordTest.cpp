@@ -207,11 +207,14 @@ TEST(EffectRecord, CountPastTheStreamLeavesTheListAsItWas)
         back.mComponents[0].mPoints = {{4.0f, 5.0f, 6.0f}};
         ReadEffectRecord(reader, 1, back);
         EXPECT_FALSE(reader.Ok()) << c.what;
-        if (std::strcmp(c.what, "distances") == 0)
+        if (std::strcmp(c.what, "distances") == 0) {
             EXPECT_EQ(back.mLodDistances, (std::vector<float>{1.0f, 2.0f}));
-        if (std::strcmp(c.what, "entries") == 0)
+        }
+        if (std::strcmp(c.what, "entries") == 0) {
             EXPECT_EQ(back.mComponents.size(), 2u);
-        if (std::strcmp(c.what, "points") == 0)
+        }
+        if (std::strcmp(c.what, "points") == 0) {
             EXPECT_EQ(back.mComponents[0].mPoints, (std::vector<Float3>{{4.0f, 5.0f, 6.0f}}));
+        }
     }
 }

@@ -60,8 +60,9 @@ MapDescription* Read(const std::vector<uint8_t>& bytes, bool wantAll = true)
     Zo::IO::MemoryStream stream(const_cast<uint8_t*>(bytes.data()), uint32_t(bytes.size()), true, false);
     cStreamReader in(stream);
     cDescription* d = ReadMapDescription(in, 0);
-    if (wantAll && d)
+    if (wantAll && d) {
         EXPECT_EQ(in.Left(), 0u);
+    }
     return static_cast<MapDescription*>(d);
 }
 

@@ -283,7 +283,8 @@ TEST_F(AbilityRecordsTest, SampleAbilitiesAnswerTheirDescriptionTokens)
         double result = -1.0;
         const bool answered = lua.CallTextNumberFunction("nAbility", "TranslateToken", texts, 2, integers, 2, result);
         EXPECT_EQ(answered, c.mExpected >= 0.0) << c.mNamespace << " " << c.mToken;
-        if (answered)
+        if (answered) {
             EXPECT_EQ(result, c.mExpected) << c.mNamespace << " " << c.mToken;
+        }
     }
 }

@@ -3,7 +3,7 @@
 #include "app/kernel/AppServiceTables.h"
 #include "app/kernel/IJobManager.h"
 #include "app/kernel/ResourceCache.h"
-#include "app/kernel/ResourceKeyGenerator.h"
+#include "app/resources/ResourceKeyGenerator.h"
 #include "app/kernel/render/MeshData.h"
 #include "graphics/core/textures/GameModel.h"
 #include "graphics/core/textures/ObjectArenaResource.h"

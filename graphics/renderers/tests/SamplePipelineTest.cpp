@@ -51,8 +51,9 @@ TEST_F(PipelineFixture, TheShippedDefaultPipelineRegistersAndDraws)
     {
         ASSERT_NE(t.mTexture, nullptr) << t.mName;
         const uint32_t width = t.mTexture->GetRaster()->width;
-        if (t.mName == "depth")
+        if (t.mName == "depth") {
             EXPECT_EQ(t.mKind, kKindDepth);
+        }
         EXPECT_EQ(width, t.mName == "bloomHalf" ? 640u : 1280u) << t.mName;
     }
     cRenderer::LayerRecord layer;

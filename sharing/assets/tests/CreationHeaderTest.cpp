@@ -260,6 +260,7 @@ TEST(CreationHeaderTest, PicturesWithoutACreationAreRefused)
     ASSERT_TRUE(junk.SaveImage(junkPng.stream, 0));
     Memory junkIn(junkPng.Contents());
     cCreationHeader header;
-    if (reader.Open(loaded, junkIn.stream))
+    if (reader.Open(loaded, junkIn.stream)) {
         EXPECT_FALSE(ReadCreationHeader(header, reader.Stream()));
+    }
 }

@@ -78,10 +78,11 @@ TEST(LocalAssetCatalogTest, OlderVersionsAreReadAndRewrittenAsVersion4)
         EXPECT_EQ(catalog.GetFeedMark(0xFEED), item.mark);
         std::vector<uint8_t> stored;
         ASSERT_TRUE(store.Read(kLocalCatalogRecordKey, stored));
-        if (item.count == 1)
+        if (item.count == 1) {
             EXPECT_EQ(stored, Version4(0, {{500, kCrab}}, item.mark ? std::vector<std::pair<uint32_t, uint64_t>>{{0xFEED, item.mark}}
                                                                    : std::vector<std::pair<uint32_t, uint64_t>>{}))
                 << item.what;
+        }
         else
             EXPECT_EQ(stored.size(), 16u + 2 * 20 + 4) << item.what;
         EXPECT_EQ(catalog.GetChangeCount(), 0u);

@@ -12,7 +12,7 @@
 
 #include "app/kernel/AppServiceTables.h"
 #include "app/kernel/FileDropTarget.h"
-#include "app/kernel/ResourceKeyGenerator.h"
+#include "app/resources/ResourceKeyGenerator.h"
 
 #include "Core/AxlKernel/io/MemoryStream.h"
 #include "Core/AxlKernel/tests/ScratchDirectory.h"

@@ -14,7 +14,7 @@
 #include "AxlNetwork/tests/support/AxlTlsTestPki.h"
 #include "Core/AxlKernel/io/MemoryStream.h"
 #include "Core/AxlKernel/time/ClockSource.h"
-#include "app/kernel/AppDatabases.h"
+#include "app/resources/AppDatabases.h"
 #include "app/kernel/AppServiceTables.h"
 #include "app/kernel/assets/WebAddressRegistry.h"
 #include "web/telemetry/TelemetryRecorder.h"

@@ -231,8 +231,9 @@ TEST_F(FeedJobs, FailedDownloads)
         for (uint64_t i = 600; i < id; ++i)
             replay.MakeKeyInGroup(made, kCreature, 'b', 1, '~', 0);
         EXPECT_EQ(Exists({made.mInstance, kPicture, made.mGroup}), c.mPictureLeft);
-        if (!c.mKept)
+        if (!c.mKept) {
             EXPECT_FALSE(Exists({made.mInstance, 0x1A99B06Bu, made.mGroup}));
+        }
     }
 }
 

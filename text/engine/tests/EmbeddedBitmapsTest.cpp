@@ -238,8 +238,9 @@ TEST_F(EmbeddedBitmapsTest, GlyphLocationsOfEveryIndexFormat)
             EXPECT_EQ(at.imageFormat, c.imageFormat) << c.glyph;
             EXPECT_EQ(at.hasMetrics, c.metrics) << c.glyph;
             EXPECT_EQ(at.requestedX, c.ppem);
-            if (c.metrics)
+            if (c.metrics) {
                 EXPECT_EQ(at.metrics.horiAdvance, 5);
+            }
         });
 }
 
@@ -442,8 +443,9 @@ TEST_F(EmbeddedBitmapsTest, TheRendererTakesStrikeImages)
             ASSERT_EQ(error, 0);
             EXPECT_EQ(scaler->horizontalLine.ascender.y, c.ascender) << c.pixels << " " << withOutlines;
             EXPECT_EQ(scaler->horizontalLine.descender.y, c.descender) << c.pixels << " " << withOutlines;
-            if (c.widthMax >= 0)
+            if (c.widthMax >= 0) {
                 EXPECT_EQ(scaler->horizontalLine.maxAdvance.x, c.widthMax) << c.pixels << " " << withOutlines;
+            }
             GlyphScaler_RenderGlyph(scaler, 1, 0, 0, 0, kRenderImage | kRenderGlyphIndex, &error);
             ASSERT_EQ(error, 0);
             EXPECT_EQ(scaler->usedEmbeddedBitmap, c.strike ? 1 : 0) << c.pixels << " " << withOutlines;

@@ -419,8 +419,9 @@ TEST_F(FontObjectTest, FaceReadThroughAReadFunctionMatchesTheFaceInMemory)
         }
         for (int32_t i = 0; i < one->componentLength; ++i)
             ASSERT_EQ(one->components[i], two->components[i]);
-        if (one->instructionLength)
+        if (one->instructionLength) {
             ASSERT_EQ(std::memcmp(one->instructions, two->instructions, size_t(one->instructionLength)), 0);
+        }
         Glyph_Release(two);
         Glyph_Release(one);
     }

@@ -338,8 +338,9 @@ void CompareCff(const Bytes& data, int16_t kind, const char* referencePath)
     EXPECT_GT(points, 20000);
     // Character codes: the font's own encoding (bare, FreeType's Adobe Standard map) or its
     // 'cmap' (OpenType).
-    if (kind == kFontKindBareCff)
+    if (kind == kFontKindBareCff) {
         ASSERT_EQ(FT_Select_Charmap(reference.face, FT_ENCODING_ADOBE_STANDARD), 0);
+    }
     for (FT_ULong code = 32; code < 127; ++code)
         EXPECT_EQ(FontObject_CharToGlyph(engine.font, uint16_t(code), &engine.error), FT_Get_Char_Index(reference.face, code))
             << code;

@@ -223,8 +223,9 @@ TEST(PfrFont, CompactRecordsAndControlValues)
     for (int32_t i = 0; i < 4; ++i) {
         EXPECT_EQ(pfr->characters[i].code, i);
         EXPECT_EQ(pfr->setWidths[i], 400);
-        if (i > 0)
+        if (i > 0) {
             EXPECT_EQ(pfr->characters[i].offset, pfr->characters[i - 1].offset + pfr->characters[i - 1].size);
+        }
     }
     // Glyph 3: one x value (0x12) and three y values 0x34, +0x56, +0x78: the odd count repeats
     // the last, giving the stems (52, 138) and (258, 258).

@@ -330,11 +330,12 @@ TEST_F(ScanConverterReferenceTest, CubicOutlinesAgreeWithFreeType)
             for (const Pixels* side : {&ours.set, &theirs.set}) {
                 const Pixels& other = side == &ours.set ? theirs.set : ours.set;
                 for (const auto& p : *side)
-                    if (!other.count(p))
+                    if (!other.count(p)) {
                         EXPECT_LE(EdgeDistance(p.first, p.second), kTolerance)
                             << "U+" << std::hex << uint32_t(*code) << std::dec << " at " << pixels << " px: ("
                             << p.first << ", " << p.second << ") in " << (side == &ours.set ? "ours" : "FreeType's")
                             << " only";
+                    }
             }
         }
     }

@@ -370,8 +370,9 @@ TEST(TrueTypeInterpreterTest, PointInstructions)
             EXPECT_EQ(m.cy[mv.point], mv.y) << k.what << " point " << mv.point;
             EXPECT_EQ(m.touch[mv.point], mv.touch) << k.what << " point " << mv.point;
         }
-        if (std::string(k.what).rfind("FLIPPT", 0) == 0)
+        if (std::string(k.what).rfind("FLIPPT", 0) == 0) {
             EXPECT_EQ(m.on[1], 0);
+        }
     }
 }
 

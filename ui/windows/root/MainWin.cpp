@@ -4,7 +4,7 @@
 #include "ui/windows/root/TextInputFilter.h"
 #include "ui/windows/root/UIRootCommands.h"
 
-#include "app/kernel/AppDatabases.h"
+#include "app/resources/AppDatabases.h"
 #include "app/kernel/AppLog.h"
 #include "app/kernel/AppServiceTables.h"
 #include "app/kernel/DirectPropertyList.h"

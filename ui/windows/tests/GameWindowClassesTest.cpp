@@ -185,8 +185,9 @@ TEST(GameWindowClasses, TheTableKeepsTheGameOrderAndEachFactoryMakesItsObject)
         }
         object->Release();
     }
-    if (count == std::size(kClassRows))
+    if (count == std::size(kClassRows)) {
         EXPECT_EQ(next, count);
+    }
 }
 
 } // namespace

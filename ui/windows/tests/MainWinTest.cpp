@@ -9,7 +9,7 @@
 #include "ui/controls/framework/Window.h"
 #include "ui/windows/testing/UIRootFakes.h"
 
-#include "app/kernel/AppDatabases.h"
+#include "app/resources/AppDatabases.h"
 #include "app/kernel/AppServiceTables.h"
 #include "app/kernel/NamedMessages.h"
 #include "app/kernel/StringTableFactory.h"

@@ -190,8 +190,9 @@ TEST_F(ModalWindows, EndingTheTopOfTwoGivesTheFocusBack)
         Window* upper = Child(mpMain, {400, 0, 600, 200});
         cLoggingCallback a, b;
         ASSERT_TRUE(OV::UI::DoModal(lower, &a, false));
-        if (c.rememberedInsideLower)
+        if (c.rememberedInsideLower) {
             ASSERT_TRUE(mManager.SetFocus(0, inner));
+        }
         ASSERT_TRUE(OV::UI::DoModal(upper, &b, false));
         EXPECT_EQ(mManager.GetFocus(0), upper);
         OV::UI::EndModal(upper, 1, true);

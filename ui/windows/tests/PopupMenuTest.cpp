@@ -173,8 +173,9 @@ TEST_F(PopupMenus, ALongListShowsTheRowsThatFitWithTheUpButtonAboveTheFirst)
     for (auto it = menu->ChildrenBegin(); it != menu->ChildrenEnd(); ++it)
         if (cOVUIPopupMenuItemWin* item = AsPopupMenuItem(*it)) {
             EXPECT_EQ(Visible(item), item->GetIndex() >= 16) << item->GetIndex();
-            if (item->GetIndex() == 30)
+            if (item->GetIndex() == 30) {
                 EXPECT_EQ(item->GetArea().mTop, 0.0f);
+            }
         }
     // Rows 16-39 (24 x 20 + 4) and the up button's row: top (16 - 30) x 20 - 2 - 20.
     EXPECT_EQ(menu->GetHighlightWindow()->GetArea().Height(), 504.0f);

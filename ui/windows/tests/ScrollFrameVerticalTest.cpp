@@ -48,8 +48,9 @@ protected:
     }
     void TearDown() override
     {
-        if (mpFrame)
+        if (mpFrame) {
             EXPECT_TRUE(DestroyScrollFrame(mpFrame));
+        }
         if (mpContent)
             mpContent->Release();
     }

@@ -162,8 +162,9 @@ TEST_F(UIImageHandlerTest, ImagesTakeTheAtlasRectangleOrTheWholeTexture)
         EXPECT_EQ(f.mUExtent, c.mRect[2]) << c.mInstance;
         EXPECT_EQ(f.mVExtent, c.mRect[3]) << c.mInstance;
         EXPECT_EQ(image->GetTexture() != nullptr, c.mTextured) << c.mInstance;
-        if (c.mTextured)
+        if (c.mTextured) {
             EXPECT_NE(image->GetTexture()->GetRaster(), nullptr);
+        }
         object->Release();
     }
     // Every use the images took went back with them.

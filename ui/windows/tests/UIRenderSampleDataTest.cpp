@@ -82,8 +82,9 @@ TEST(UIRenderSampleData, TheUIPackageHoldsTheAtlasTheCursorsAndTheDropIcons)
         EXPECT_EQ(cursors->RegisterStandardCursors(), 36u);
         EXPECT_EQ(cursors->GetLoadedCount(), 27u);
         for (uint32_t id = 0x1001; id <= 0x1024; ++id)
-            if (const OV::UI::cOVUICursorManager::Entry* entry = cursors->Find(id); entry && !entry->mpHandle)
+            if (const OV::UI::cOVUICursorManager::Entry* entry = cursors->Find(id); entry && !entry->mpHandle) {
                 EXPECT_TRUE(cursors->SetActiveCursor(id) && cursors->Find(id)->mpHandle) << std::hex << id;
+            }
         EXPECT_EQ(cursors->GetLoadedCount(), 36u);
         EXPECT_EQ(cursors->Find(OV::UI::kCursorDefault)->mHotX, 0);
         EXPECT_EQ(cursors->Find(0x1005)->mHotX, 15) << "STD_Center";

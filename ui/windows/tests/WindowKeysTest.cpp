@@ -5,7 +5,7 @@
 #include "ui/windows/root/WindowKeys.h"
 #include "ui/windows/testing/UIRootFakes.h"
 
-#include "app/kernel/AppDatabases.h"
+#include "app/resources/AppDatabases.h"
 #include "app/kernel/AppServiceTables.h"
 #include "app/kernel/DirectPropertyList.h"
 #include "app/kernel/IAppFramework.h"

@@ -2,10 +2,10 @@
 // the preferences' store, account creation in the browser or in the registration window, the
 // web windows' first rectangle, web API errors, the password's short life and the legal pages.
 
-#include "app/kernel/AppDatabases.h"
+#include "app/resources/AppDatabases.h"
 #include "app/kernel/AppServiceTables.h"
 #include "app/kernel/DirectPropertyList.h"
-#include "app/kernel/PropertyGroupStore.h"
+#include "app/resources/PropertyGroupStore.h"
 #include "app/kernel/PropertyList.h"
 #include "app/kernel/PropertyManager.h"
 #include "app/kernel/StringTable.h"

@@ -12,7 +12,7 @@
 #include "editor/parts/tests/support/FakeBlockData.h"
 #include "sharing/metadata/AssetMetadataFactory.h"
 
-#include "app/kernel/AppDatabases.h"
+#include "app/resources/AppDatabases.h"
 #include "app/kernel/AppServiceTables.h"
 #include "app/kernel/ResourceCache.h"
 #include "app/resources/DatabaseDirectoryFiles.h"

@@ -117,8 +117,9 @@ TEST_F(GamePartBudgetTest, TheOwnershipRuleOfLootItems)
         EXPECT_EQ(refusal.mShortTextIds[1], c.text) << c.what;
         EXPECT_EQ(refusal.mLongTextIds[1], c.text) << c.what;
         EXPECT_EQ(refusal.mMessageId, c.answer == 2 ? kMsgLootPartRefused : 0u) << c.what;
-        if (c.answer == 2)
+        if (c.answer == 2) {
             EXPECT_EQ(refusal.mShortTextIds[0], kEditorStringTable) << c.what;
+        }
         // Without a record only the answer is given.
         EXPECT_EQ(mBudget->CheckLootItem(c.item, nullptr), c.answer) << c.what;
     }

@@ -6,7 +6,7 @@
 
 #include "editor/model/AssetMetadata.h"
 
-#include "app/kernel/AppDatabases.h"
+#include "app/resources/AppDatabases.h"
 #include "app/kernel/ResourceKeyText.h"
 #include "app/resources/DatabaseDirectoryFiles.h"
 #include "app/resources/ResourceManager.h"

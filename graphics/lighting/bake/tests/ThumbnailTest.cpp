@@ -132,10 +132,12 @@ TEST_F(ThumbnailTest, StyleChainsWriteTheirFirstPassWhereTheStyleSays)
         list->Start();
         mManager->BuildStyleChain(c.style, list, true, 0.5f, 0.25f, 0.1f, targets);
         ASSERT_EQ(list->GetPasses().size(), c.passes) << c.style;
-        if (c.passes)
+        if (c.passes) {
             EXPECT_EQ(list->GetPasses()[0]->GetDestination(), c.firstDestination) << c.style;
-        if (c.style == 7)
+        }
+        if (c.style == 7) {
             EXPECT_EQ(list->GetPasses()[0]->GetMaterial(), 0x88549F64u);
+        }
         list->Reset();
         list->Release();
     }

@@ -4,7 +4,7 @@
 #include "app/kernel/IJobManager.h"
 #include "app/kernel/JobManager.h"
 #include "app/kernel/ResourceCache.h"
-#include "app/kernel/ResourceKeyGenerator.h"
+#include "app/resources/ResourceKeyGenerator.h"
 #include "compat/d3d9/D3D9Control.h"
 #include "compat/d3d9/d3d9.h"
 #include "graphics/core/materials/Material.h"

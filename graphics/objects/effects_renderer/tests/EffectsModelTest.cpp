@@ -41,8 +41,9 @@ TEST(EffectsModelTest, TheDefaultCubeHas24VerticesAnd36Indices)
         const float normalLength = std::fabs(vertex[3]) + std::fabs(vertex[4]) + std::fabs(vertex[5]);
         EXPECT_EQ(normalLength, 1.0f);
         for (int a = 0; a < 3; ++a)
-            if (vertex[3 + a] != 0.0f)
+            if (vertex[3 + a] != 0.0f) {
                 EXPECT_EQ(vertex[a], vertex[3 + a]);
+            }
     }
     cEffectsModel* cube = cEffectsModel::MakeDefaultCube(nullptr);
     EXPECT_EQ(cube->GetMeshes()[0].mVertexCount, 24u);

@@ -88,8 +88,9 @@ TEST_F(LightRun, AnimatedLightsCycleOrEnd)
         for (int i = 0; i < 9; ++i)
             light.Update(0.5f, 0.0f, nullptr); // 4.5 s: two lives and a quarter
         EXPECT_EQ(light.IsActive(), c.mRunning);
-        if (c.mRunning)
+        if (c.mRunning) {
             EXPECT_FLOAT_EQ(light.LifeFraction(), c.mFraction);
+        }
         mLight->Release();
         mLight = nullptr;
     }

@@ -260,8 +260,9 @@ TEST(GameGraphicsMaths, SegmentHitsSphereMatchesSampling)
         float t = -1.0f;
         const bool hit = cModelWorld::SegmentHitsSphere(a, b, centre, radius, t);
         ASSERT_EQ(hit, first >= 0) << round;
-        if (hit)
+        if (hit) {
             EXPECT_NEAR(t, float(first) / kSamples, 2e-3f) << round;
+        }
     }
 }
 

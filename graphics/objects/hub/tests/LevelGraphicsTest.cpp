@@ -393,8 +393,9 @@ TEST_F(LevelGraphicsTest, TheShrinesPillarsAreModelsOfTheModelRendererAndItsScre
         ASSERT_NE(resources->Asset(names[i]), nullptr) << names[i];
         EXPECT_EQ(models->GetModelResource(model), resources->Asset(names[i]));
         EXPECT_EQ(model->mAnimation != nullptr, i == 1);
-        if (model->mAnimation)
+        if (model->mAnimation) {
             EXPECT_EQ(model->mAnimation->GetNodeCount(), 3);
+        }
         EXPECT_TRUE(models->IsModelVisible(model));
         const Transform& t = models->GetModelTransform(model);
         EXPECT_EQ(t.mPosition[0], xs[i]);

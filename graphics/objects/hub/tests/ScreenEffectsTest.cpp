@@ -133,8 +133,9 @@ TEST_F(ScreenEffectsTest, FadesFollowTheReferenceSequences)
     for (int32_t frame = 0; frame < 40; ++frame)
     {
         // Frame 20 lies on the boundary (elapsed 1.0 in single precision) and is not checked.
-        if (frame != 20)
+        if (frame != 20) {
             EXPECT_EQ(mHub->IsFadeFinished(), frame > 20) << frame;
+        }
         mHub->UpdateScreenFade(0.05f);
         const float* block = Published(kFade);
         if (frame < 20)

@@ -64,8 +64,9 @@ TEST(LifeTimer, RepeatsStopWhereTheLastCycleEnds)
             if (!timer.Advance(1.0f, 2.0f, c.repeat, c.sustain))
                 stopped = u;
         EXPECT_EQ(stopped, c.stopUpdate) << "repeat " << c.repeat << " sustain " << c.sustain;
-        if (c.sustain)
+        if (c.sustain) {
             EXPECT_EQ(timer.mElapsed, 2.0f) << "sustain holds the end";
+        }
     }
 }
 

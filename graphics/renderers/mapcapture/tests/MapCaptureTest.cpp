@@ -100,10 +100,12 @@ protected:
     }
     void MakeTargets(bool main = true, bool depth = true)
     {
-        if (main)
+        if (main) {
             ASSERT_NE(mTextures.CreateTexture(kMainId, MapCapture::kTargetGroup, 8, 4, 1, 8, 21, 0), nullptr);
-        if (depth)
+        }
+        if (depth) {
             ASSERT_NE(mTextures.CreateTexture(kDepthId, MapCapture::kTargetGroup, 8, 4, 1, 8, 21, 0), nullptr);
+        }
     }
     void Frame(MapCapture& capture)
     {
@@ -165,8 +167,9 @@ TEST_F(MapCaptureTest, EachCameraWritesItsImagesAndProjectionThenTheStageGoesOff
                                                  "User/HeatMaps/level/south_depth.tga"}));
     // Outside references: the projection is well-formed XML and the images are TGA files of
     // the targets' size.
-    if (Shell("command -v xmllint >/dev/null && echo ok") == "ok")
+    if (Shell("command -v xmllint >/dev/null && echo ok") == "ok") {
         EXPECT_EQ(Shell("xmllint --noout '" + (Folder("level") / "north.xml").string() + "' 2>&1"), "");
+    }
     if (Shell("/usr/bin/python3 -c 'import PIL' 2>/dev/null && echo ok") == "ok")
         for (const char* image : {"north_color.tga", "south_depth.tga"})
             EXPECT_EQ(Shell("/usr/bin/python3 -c \"import sys; from PIL import Image; i = Image.open(sys.argv[1]); "

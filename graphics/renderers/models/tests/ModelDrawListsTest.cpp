@@ -119,8 +119,9 @@ TEST(ModelDrawLists, TwoPlainModelsOfOneItemMakeOneBatchAndAHighlightedOneDrawsA
     EXPECT_EQ(l.list->batchStart[2], 0);
     EXPECT_EQ(l.Singles(), 1);
     for (int32_t i = 0; i < l.list->itemCount; ++i)
-        if (l.list->items[i].item)
+        if (l.list->items[i].item) {
             EXPECT_EQ(l.list->items[i].model, lit);
+        }
     // The records: offset and scale, then the quaternion, of each instance.
     const InstanceRecord& first = l.records[l.list->batches[0].first];
     const InstanceRecord& second = l.records[l.list->batches[0].first + 1];

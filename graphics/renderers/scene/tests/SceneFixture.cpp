@@ -61,8 +61,9 @@ void SceneFixture::SetUp()
     mViewer.mBegun = mViewer.mEnded = 0;
     mViewers[0] = &mViewer;
 
-    if (!compat::navpower::SystemExists())
+    if (!compat::navpower::SystemExists()) {
         ASSERT_TRUE(compat::navpower::SystemCreate({}, nullptr));
+    }
     compat::navpower::NavMeshGeometry floor;
     floor.vertices = {-10, -10, 0, 10, -10, 0, 10, 10, 0, -10, 10, 0};
     floor.triangles = {0, 1, 2, 0, 2, 3};

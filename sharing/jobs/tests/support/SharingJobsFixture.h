@@ -17,7 +17,7 @@
 #include "AxlNetwork/tests/support/AxlDocTestServer.h"
 #include "AxlNetwork/tests/support/AxlTlsTestPki.h"
 #include "app/kernel/AppServiceTables.h"
-#include "app/kernel/ResourceKeyGenerator.h"
+#include "app/resources/ResourceKeyGenerator.h"
 #include "app/kernel/assets/WebAddressRegistry.h"
 #include "app/resources/AsyncSave.h"
 #include "app/script/console/CheatManager.h"

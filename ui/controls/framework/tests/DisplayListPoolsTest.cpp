@@ -62,12 +62,15 @@ TEST_F(DisplayListPoolsTest, SixthRenderableTakesAPooledChunkAndTheEleventhAnoth
     for (int i = 0; i < 11; ++i)
     {
         ASSERT_TRUE(AppendRenderable(*list, &renderables[i], &state));
-        if (i == 4)
+        if (i == 4) {
             EXPECT_EQ(list->mFirstChunk.mpNext, nullptr);
-        if (i == 5)
+        }
+        if (i == 5) {
             EXPECT_EQ(list->mFirstChunk.mpNext, pooledA);
-        if (i == 9)
+        }
+        if (i == 9) {
             EXPECT_EQ(pooledA->mpNext, nullptr);
+        }
     }
     EXPECT_EQ(list->mFirstChunk.mCount, 5);
     EXPECT_EQ(pooledA->mCount, 5);

@@ -199,8 +199,9 @@ TEST_F(TextureResourceTest, SavingAnUndrawnResourceUploadsForTheSaveAndUnloads)
             "assert im.getpixel((0, 0)) == (0, 0, 255, 200), im.getpixel((0, 0))\" " +
             path;
         EXPECT_EQ(std::system(check.c_str()), 0) << path;
-        if (type == kPNG)
+        if (type == kPNG) {
             EXPECT_EQ(std::system(("pngcheck -q " + path).c_str()), 0);
+        }
     }
     // The queued upload still makes it drawable.
     RunTextureWork();

@@ -491,8 +491,9 @@ TEST_F(WinGridTest, SortRowsAndColumnsAgreeWithAStableSortOfTheKeys)
             const std::u16string tag = u"t" + std::u16string(1, char16_t(u'A' + want[p].mIndex));
             const int32_t at = int32_t(p);
             EXPECT_EQ(columns ? At(at, 0) : At(0, at), tag) << round << " position " << p;
-            if (p < keyed.size())
+            if (p < keyed.size()) {
                 EXPECT_EQ(columns ? At(at, 3) : At(3, at), want[p].mKey) << round;
+            }
         }
     }
 }

@@ -183,8 +183,9 @@ TEST(LightEffectScale, IsFiniteOrNone)
     {
         float scale = -1;
         EXPECT_EQ(LightEffectScale(c.size, c.intensity, c.radius, scale), c.given) << c.size << " " << c.intensity;
-        if (c.given)
+        if (c.given) {
             EXPECT_NEAR(scale, c.scale, 1e-3f);
+        }
     }
 }
 

@@ -1,7 +1,7 @@
-#include "app/kernel/AppDatabases.h"
+#include "app/resources/AppDatabases.h"
 
 #include "app/kernel/AppDirectories.h"
-#include "app/kernel/ResourceKeyGenerator.h"
+#include "app/resources/ResourceKeyGenerator.h"
 #include "app/kernel/ResourceKeyText.h"
 #include "app/kernel/tests/UserFolderSandbox.h"
 #include "app/resources/DatabaseDirectoryFiles.h"
@@ -346,7 +346,7 @@ TEST_F(AppDatabasesTest, LocalizedNamesMustStayInsideTheFolder)
 
 } // namespace
 
-#include "app/kernel/PropertyGroupStore.h"
+#include "app/resources/PropertyGroupStore.h"
 
 #include <algorithm>
 

@@ -1,4 +1,4 @@
-#include "app/kernel/assets/EditorRequest.h"
+#include "app/script/modes/EditorRequest.h"
 
 #include "app/kernel/AppServiceTables.h"
 #include "app/kernel/assets/AssetLookups.h"

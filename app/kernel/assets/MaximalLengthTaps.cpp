@@ -1,4 +1,4 @@
-#include "app/resources/image/MaximalLengthTaps.h"
+#include "app/kernel/assets/MaximalLengthTaps.h"
 
 namespace {
 

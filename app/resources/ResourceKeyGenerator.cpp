@@ -1,6 +1,6 @@
-#include "app/kernel/ResourceKeyGenerator.h"
+#include "app/resources/ResourceKeyGenerator.h"
 
-#include "app/kernel/AppDatabases.h"
+#include "app/resources/AppDatabases.h"
 #include "app/resources/ResourceManager.h"
 
 #include "Core/AxlKernel/io/TimeSince2005.h"

@@ -1,4 +1,4 @@
-#include "app/kernel/AppDatabases.h"
+#include "app/resources/AppDatabases.h"
 
 #include "app/kernel/AppDirectories.h"
 #include "app/kernel/AppServiceTables.h"

@@ -1,4 +1,4 @@
-#include "app/kernel/PropertyConsoleCommands.h"
+#include "app/script/console/PropertyConsoleCommands.h"
 
 #include "app/kernel/DirectPropertyList.h"
 #include "app/kernel/PropertyManager.h"

@@ -1,7 +1,7 @@
 #include "app/kernel/AppServiceTables.h"
 #include "app/kernel/PropertyList.h"
 #include "app/kernel/assets/AssetLookups.h"
-#include "app/kernel/assets/EditorRequest.h"
+#include "app/script/modes/EditorRequest.h"
 #include "app/kernel/assets/ICursorManager.h"
 #include "app/kernel/tests/FakePropertyManager.h"
 #include "app/script/modes/AppModeManager.h"

@@ -1,6 +1,6 @@
-#include "app/kernel/PropertyGroupStore.h"
+#include "app/resources/PropertyGroupStore.h"
 
-#include "app/kernel/AppDatabases.h"
+#include "app/resources/AppDatabases.h"
 #include "app/kernel/PropertyList.h"
 #include "app/kernel/PropertyListResource.h"
 #include "app/resources/IDatabase.h"

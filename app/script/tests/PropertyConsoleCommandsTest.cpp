@@ -1,6 +1,6 @@
 #include "app/kernel/AppServiceTables.h"
 #include "app/kernel/DirectPropertyList.h"
-#include "app/kernel/PropertyConsoleCommands.h"
+#include "app/script/console/PropertyConsoleCommands.h"
 #include "app/kernel/PropertyManager.h"
 #include "app/script/console/CheatManager.h"
 #include "app/script/linescript/Parser.h"

@@ -1,5 +1,5 @@
-#include "app/resources/builtin/cScrambledTextStream.h"
-#include "app/resources/image/MaximalLengthTaps.h"
+#include "app/kernel/assets/cScrambledTextStream.h"
+#include "app/kernel/assets/MaximalLengthTaps.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
-#include "app/resources/builtin/cScrambledTextStream.h"
+#include "app/kernel/assets/cScrambledTextStream.h"
 
-#include "app/resources/image/MaximalLengthTaps.h"
+#include "app/kernel/assets/MaximalLengthTaps.h"
 
 #include "Core/AxlKernel/memory/FNV1Hash.h"
 
