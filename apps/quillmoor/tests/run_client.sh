@@ -605,7 +605,7 @@ grep -q "renderer: drawing through Vulkan" "$work/record.log" && fail "-renderer
 replay="$data/Replays/Sample.replay"
 [ -f "$replay" ] || fail "the default data has no sample replay"
 QM_DSOUND_WAV="$work/replay.wav" timeout 120 "$exe" "${args[@]}" -multipleInstances "-replay:$replay" -quitAtReplayEnd \
-  </dev/null 2>"$work/replay.log"
+  "-capturePng:$work/replay300.png" -captureFrame:300 </dev/null 2>"$work/replay.log"
 code=$?
 [ "$code" -eq 0 ] || fail "the replay run ended with $code: $(grep "replay\|pre-dungeon" "$work/replay.log")"
 grep -q "replay: Sample.replay opened, 300 ticks, 2 players" "$work/replay.log" &&
@@ -624,6 +624,22 @@ grep -q "game graphics: a creature of model 0x40626200!0x6E76B39A for MatchHero.
 grep -q "GameClient: the level's objects go into the game world's model world (the game graphics' own)" "$work/replay.log" &&
   grep -q "game graphics: renderModels draws the game model world's main layer too: 2 models in its first drawn frame" "$work/replay.log" ||
   fail "the replay's creatures were not drawn: $(grep "model world\|renderModels" "$work/replay.log")"
+# The followed creature (player 0's) is drawn where the camera looks, at the middle of the
+# screen and a little above it (its body stands 0.4 to 0.8 m above its feet): lit and unpainted,
+# so pixels of a light neutral grey, where the ground is green grass or orange sand and the wall
+# dark grey.
+points=()
+for y in $(seq 195 3 231); do for x in $(seq 298 3 340); do points+=("$x,$y"); done; done
+pixels=$(python3 "$(dirname "$0")/png_pixels.py" "$work/replay300.png" "${points[@]}" 2>&1) ||
+  fail "the replay's frame 300 was not captured: $pixels"
+python3 -c '
+import sys
+n = 0
+for line in sys.stdin:
+    r, g, b = (int(line.split()[1][k:k + 2], 16) for k in (0, 2, 4))
+    n += r > 120 and abs(r - g) < 30 and abs(g - b) < 40
+sys.exit(0 if n >= 3 else 1)' <<< "$pixels" ||
+  fail "no creature is drawn at the middle of the replay's frame 300: $pixels"
 # Its mix is the level's sound: heard, and no sample at full scale.
 stats=$(sox "$work/replay.wav" -n stat 2>&1)
 rms=$(sed -n 's/^RMS *amplitude: *//p' <<< "$stats")
