@@ -73,13 +73,19 @@ bool cLevelModels::Start()
         AppLog("GameClient: the level's models: the model manager is absent, skipped");
         return false;
     }
-    mWorld = manager->CreateWorld(cModelWorldManager::kGameWorld, "GameWorld", false);
+    // One world under the game world's id: making another would take the id from the game
+    // graphics' world, which would then be neither enabled nor updated.
+    mWorld = manager->GetWorld(cModelWorldManager::kGameWorld);
+    mMadeWorld = !mWorld;
+    if (mMadeWorld)
+        mWorld = manager->CreateWorld(cModelWorldManager::kGameWorld, "GameWorld", false);
     if (!mWorld)
         return false;
     mWorld->SetEnabled(true);
     mWorld->SetPickable(true);
     manager->SetActiveWorld(mWorld);
-    AppLog("GameClient: the level's objects go into the game world's model world");
+    AppLog("GameClient: the level's objects go into the game world's model world (%s)",
+           mMadeWorld ? "made" : "the game graphics' own");
     return true;
 }
 
@@ -160,10 +166,11 @@ void cLevelModels::Stop()
     {
         if (manager->GetActiveWorld() == mWorld)
             manager->SetActiveWorld(nullptr);
-        if (manager->GetWorld(cModelWorldManager::kGameWorld) == mWorld)
+        if (mMadeWorld && manager->GetWorld(cModelWorldManager::kGameWorld) == mWorld)
             manager->DestroyWorld(cModelWorldManager::kGameWorld);
     }
     mWorld = nullptr;
+    mMadeWorld = false;
     if (cPropertyManager* properties = Properties())
         for (const auto& [box, instance] : mDescriptions)
             properties->SetPropertyList(nullptr, instance, kDescriptionGroup);

@@ -29,11 +29,12 @@ public:
     cLevelModels(const cLevelModels&) = delete;
     cLevelModels& operator=(const cLevelModels&) = delete;
 
-    // Makes the game world in the App's model manager; false (and nothing made) without one.
+    // Takes the game world of the App's model manager, the one the game graphics made (their
+    // creatures live there), or makes it when there is none; false without a manager.
     bool Start();
     // Once a frame: models for new objects, placements of moved ones, removal of gone ones.
     void Update(const cGameSimulator& simulator);
-    // Destroys the models, the world and the descriptions.
+    // Destroys the models, the descriptions and the world when it made it.
     void Stop();
 
     cModelWorld* GetWorld() const { return mWorld; }
@@ -54,6 +55,7 @@ private:
     uint32_t DescriptionOf(const float box[6]);
 
     cModelWorld* mWorld = nullptr; // the manager's
+    bool mMadeWorld = false;       // made by Start, not found there
     std::map<uint32_t, cPlaced> mModels; // by object handle
     std::map<BoxKey, uint32_t> mDescriptions;
 };

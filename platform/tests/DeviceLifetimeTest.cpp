@@ -408,6 +408,23 @@ TEST_F(GeometryTest, DrawsReachTheDeviceWithStreamsAndCounts)
     four->streamCount = 4;
 }
 
+// Most material states name no primitive type (-1): their geometry is drawn as its buffers say,
+// here the index buffer's triangle list of 300 indices, 100 triangles.
+TEST_F(GeometryTest, UnderAStateThatNamesNoPrimitiveTypeTheGeometrysOwnTypeIsDrawn)
+{
+    Geometry* g = Make(0, 1);
+    g->SetVertexBuffer(0, &mBuffers[0]);
+    g->SetIndexBuffer(&mIndices);
+    for (const int32_t none : {-1, 0, 7}) {
+        GetDrawState().primitiveType = none;
+        g->Draw();
+        const auto draws = compat::d3d9::CallsNamed("DrawIndexedPrimitive");
+        ASSERT_FALSE(draws.empty()) << none;
+        EXPECT_EQ(draws.back().args[0], uint64_t(D3DPT_TRIANGLELIST)) << none;
+        EXPECT_EQ(draws.back().args[5], 100u) << none;
+    }
+}
+
 int RefusingPrepare(Geometry*) { return 0; }
 
 TEST_F(GeometryTest, DirectDrawAndRefusingPipeline)

@@ -156,9 +156,10 @@ grep -q "Flash renderer: the game's own, bound (8 declarations, 8 vertex and 19 
   fail "the Flash renderer did not draw: $(grep "Flash renderer" "$work/first.log")"
 # The default material set holds the program's own 10 materials (the game's highlight, handle
 # overdraw, fog and path arrow among them), the effects renderer's 17 (15 particle kinds,
-# "GenericStatic" and the default cube's), the 6 lit ones of the level's models, the skin
-# paint's 29 and the bake manager's 22 pass materials.
-grep -q "material manager: materials of set 0 loaded, 84 materials" "$work/first.log" ||
+# "GenericStatic" and the default cube's), the 6 lit ones of the level's models, the lit one of
+# meshes without a material id of their own, the skin paint's 29 and the bake manager's 22 pass
+# materials.
+grep -q "material manager: materials of set 0 loaded, 85 materials" "$work/first.log" ||
   fail "the default material set was not loaded whole: $(grep "material manager" "$work/first.log")"
 # The model data factory is registered and reads the sample creature in both its forms.
 grep -q "model data factory: registered, 8 types" "$work/first.log" &&
@@ -604,7 +605,7 @@ grep -q "renderer: drawing through Vulkan" "$work/record.log" && fail "-renderer
 replay="$data/Replays/Sample.replay"
 [ -f "$replay" ] || fail "the default data has no sample replay"
 QM_DSOUND_WAV="$work/replay.wav" timeout 120 "$exe" "${args[@]}" -multipleInstances "-replay:$replay" -quitAtReplayEnd \
-  </dev/null 2>"$work/replay.log"
+  "-capturePng:$work/replay300.png" -captureFrame:300 </dev/null 2>"$work/replay.log"
 code=$?
 [ "$code" -eq 0 ] || fail "the replay run ended with $code: $(grep "replay\|pre-dungeon" "$work/replay.log")"
 grep -q "replay: Sample.replay opened, 300 ticks, 2 players" "$work/replay.log" &&
@@ -617,6 +618,28 @@ grep -q "replay: Sample.replay opened, 300 ticks, 2 players" "$work/replay.log" 
 grep -q "game graphics: a creature of model 0x40626200!0x6E76B39A for MatchHero.Noun" "$work/replay.log" &&
   ! grep -q "the replay's players have no creatures" "$work/replay.log" ||
   fail "the replay's players got no creatures: $(grep "creature\|replay state" "$work/replay.log")"
+# Their models are drawn: the game graphics' model world is the game world (the level's objects
+# join it rather than taking its id), so it is enabled and updated, their models are shown, the
+# meshes of the built creature find their material, and renderModels draws both players'.
+grep -q "GameClient: the level's objects go into the game world's model world (the game graphics' own)" "$work/replay.log" &&
+  grep -q "game graphics: renderModels draws the game model world's main layer too: 2 models in its first drawn frame" "$work/replay.log" ||
+  fail "the replay's creatures were not drawn: $(grep "model world\|renderModels" "$work/replay.log")"
+# The followed creature (player 0's) is drawn where the camera looks, at the middle of the
+# screen and a little above it (its body stands 0.4 to 0.8 m above its feet): lit and unpainted,
+# so pixels of a light neutral grey, where the ground is green grass or orange sand and the wall
+# dark grey.
+points=()
+for y in $(seq 195 3 231); do for x in $(seq 298 3 340); do points+=("$x,$y"); done; done
+pixels=$(python3 "$(dirname "$0")/png_pixels.py" "$work/replay300.png" "${points[@]}" 2>&1) ||
+  fail "the replay's frame 300 was not captured: $pixels"
+python3 -c '
+import sys
+n = 0
+for line in sys.stdin:
+    r, g, b = (int(line.split()[1][k:k + 2], 16) for k in (0, 2, 4))
+    n += r > 120 and abs(r - g) < 30 and abs(g - b) < 40
+sys.exit(0 if n >= 3 else 1)' <<< "$pixels" ||
+  fail "no creature is drawn at the middle of the replay's frame 300: $pixels"
 # Its mix is the level's sound: heard, and no sample at full scale.
 stats=$(sox "$work/replay.wav" -n stat 2>&1)
 rms=$(sed -n 's/^RMS *amplitude: *//p' <<< "$stats")

@@ -49,6 +49,8 @@ constexpr uint32_t kLitModelShaderId = 0x103;
 constexpr uint32_t kLitColouredShaderId = 0x104;
 // The generated shader of textured geometry (white without a texture).
 constexpr uint32_t kTexturedShaderId = 0x102;
+// The material of mesh groups without a material id of their own.
+constexpr uint32_t kMeshDefaultMaterialId = 0x9F84A565;
 // The effects renderer's default cube draws with the material of this id.
 constexpr uint32_t kEffectsCubeMaterialId = 0x9473A597;
 // The material the game gives the overdraw models of handles.
@@ -276,6 +278,9 @@ const std::vector<cDefaultMaterial>& DefaultMaterials()
         {"LevelGround", LitStates(), 0, 1, kLitColouredShaderId},
         {"LevelWall", LitStates(), 0, 1, kLitColouredShaderId},
         {"LevelProp", LitStates(), 0, 1, kLitColouredShaderId},
+        // Meshes that name no material of their own (the built creatures' skins among them):
+        // lit and opaque, modulated by the texture of stage 0 when one is bound.
+        {"MeshDefault", LitStates(), kMeshDefaultMaterialId, 1, kLitModelShaderId},
     };
     return kMaterials;
 }

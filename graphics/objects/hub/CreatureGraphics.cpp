@@ -41,6 +41,7 @@ namespace {
 constexpr uint16_t kEntryAppearance = 716;
 constexpr uint16_t kEntryPlane = 696;
 constexpr uint32_t kConcealedBits = 0x200;
+constexpr uint32_t kModelShownBit = 0x1;
 constexpr uint8_t kOverdriveGroup = 19;
 
 uint32_t CgId(const char* name)
@@ -187,7 +188,10 @@ ICreatureAnimTracks* cGameGraphics::CreateAnimatedCreature(const Zo::ResourceKey
     creature->SetGameOwner(object ? object->mHandle : 0);
     creature->SetFootstepHandler(&CgHandleFootstep, this);
     creature->SetAnimEventHandler(&CgHandleAnimEvent, this);
-    creature->SetFlagWord(0);
+    // Bit 0 of the flag word keeps the creature's model shown: the animation world hides the
+    // model of a creature without it (its block boxes would stand in), so a word of 0 made every
+    // creature of the game invisible.
+    creature->SetFlagWord(kModelShownBit);
     return creature;
 }
 

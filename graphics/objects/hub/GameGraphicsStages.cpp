@@ -2,6 +2,7 @@
 
 #include "graphics/objects/hub/GameGraphics.h"
 
+#include "app/kernel/AppLog.h"
 #include "app/kernel/AppServiceTables.h"
 #include "app/kernel/DirectPropertyList.h"
 #include "app/shell/states/NeighbourServices.h"
@@ -18,6 +19,7 @@
 #include "graphics/renderers/models/ModelRenderer.h"
 #include "graphics/renderers/models/OccluderManager.h"
 #include "graphics/world/Viewer.h"
+#include "graphics/world/models/ModelWorld.h"
 #include "platform/src/graphics/core/device/target/dx9/tzgdrvgraph.h"
 
 #include "Core/AxlKernel/memory/FNV1Hash.h"
@@ -83,6 +85,23 @@ void RenderModels(void* context, uint32_t flags, int32_t spare, IViewer* const* 
     PushShaderDataScope("ModelLocalLight");
     SetShaderData(kShaderDataLightBeingDrawn, ModelLocalLight(list.mViewers[0]), true);
     static_cast<ModelRenderer*>(context)->Render(flags, spare, list.mViewers, nullptr);
+    // The game model world's main layer beside the level's models: the creatures and the
+    // models attached to them live there.
+    cGameGraphics* hub = cGameGraphics::Get();
+    if (cModelWorld* world = hub ? hub->GetModelWorld() : nullptr)
+        if (IRenderLayer* layer = world->GetRenderLayer())
+        {
+            layer->Render(0, 0, viewers, nullptr);
+            // The first frame that draws models of the world is said once.
+            static bool sTold = false;
+            if (!sTold && world->GetDrawnCount(0) + world->GetDrawnCount(1) > 0)
+            {
+                sTold = true;
+                AppLog("game graphics: renderModels draws the game model world's main layer too: %d models in its "
+                       "first drawn frame",
+                       world->GetDrawnCount(0) + world->GetDrawnCount(1));
+            }
+        }
     PopShaderDataScope("ModelLocalLight");
 }
 

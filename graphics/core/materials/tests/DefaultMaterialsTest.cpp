@@ -86,6 +86,7 @@ constexpr cNamedId kIds[] = {
     {"LevelGround", 0xACD81210u},
     {"LevelWall", 0xB056AD79u},
     {"LevelProp", 0xA7812606u},
+    {"MeshDefault", 0x9F84A565u}, // the material of mesh groups without an id of their own
 };
 
 std::vector<std::string> gAlerts;

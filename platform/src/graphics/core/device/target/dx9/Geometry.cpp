@@ -152,7 +152,9 @@ void Geometry::Draw()
         UnbindStreams(streamCount, d.shadow.streamsUsed);
     d.shadow.streamsUsed = streamCount;
 
-    const int32_t type = gDraw.primitiveType;
+    // A state that names no primitive type (-1, as most materials' states) draws the geometry
+    // as its buffers say: an invalid type reached the device and drew nothing.
+    const int32_t type = gDraw.primitiveType >= 1 && gDraw.primitiveType <= 6 ? gDraw.primitiveType : primitiveType;
     const uint32_t count = type == primitiveType ? primitiveCount : GetPrimitiveCount(type);
     gDraw.primitiveCount = count;
 
