@@ -605,7 +605,7 @@ grep -q "renderer: drawing through Vulkan" "$work/record.log" && fail "-renderer
 replay="$data/Replays/Sample.replay"
 [ -f "$replay" ] || fail "the default data has no sample replay"
 QM_DSOUND_WAV="$work/replay.wav" timeout 120 "$exe" "${args[@]}" -multipleInstances "-replay:$replay" -quitAtReplayEnd \
-  "-capturePng:$work/replay300.png" -captureFrame:300 </dev/null 2>"$work/replay.log"
+  </dev/null 2>"$work/replay.log"
 code=$?
 [ "$code" -eq 0 ] || fail "the replay run ended with $code: $(grep "replay\|pre-dungeon" "$work/replay.log")"
 grep -q "replay: Sample.replay opened, 300 ticks, 2 players" "$work/replay.log" &&
@@ -627,7 +627,18 @@ grep -q "GameClient: the level's objects go into the game world's model world (t
 # The followed creature (player 0's) is drawn where the camera looks, at the middle of the
 # screen and a little above it (its body stands 0.4 to 0.8 m above its feet): lit and unpainted,
 # so pixels of a light neutral grey, where the ground is green grass or orange sand and the wall
-# dark grey.
+# dark grey. Frame 300 is captured by a run that goes on past the replay's end (the players
+# stay where it left them), so that it comes whatever the frame rate.
+timeout 120 "$exe" "${args[@]}" -multipleInstances "-replay:$replay" "-capturePng:$work/replay300.png" \
+  -captureFrame:300 </dev/null 2>"$work/replay300.log" &
+capturer=$!
+for _ in $(seq 1 1000); do
+  grep -q "frame 300 written to" "$work/replay300.log" && break
+  kill -0 "$capturer" 2>/dev/null || break
+  sleep 0.1
+done
+kill -TERM "$capturer" 2>/dev/null
+wait "$capturer"
 points=()
 for y in $(seq 195 3 231); do for x in $(seq 298 3 340); do points+=("$x,$y"); done; done
 pixels=$(python3 "$(dirname "$0")/png_pixels.py" "$work/replay300.png" "${points[@]}" 2>&1) ||
