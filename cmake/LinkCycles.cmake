@@ -2,18 +2,6 @@
 # Fails the configure step when a library of the tree links, directly or through others, a
 # library that links it back: the libraries stay in layer order. Run once, at the end of the
 # top CMakeLists.txt, when every target exists.
-#
-# qm_link_cycle_group(<libraries>...) names libraries that still link each other and are
-# taken as one layer until they are split: links among them are not reported, a cycle through
-# any other library still is.
-
-function(qm_link_cycle_group)
-  string(JOIN ";" _members ${ARGN})
-  set_property(GLOBAL APPEND PROPERTY QM_LINK_CYCLE_GROUPS "${_members}")
-  foreach(_m IN LISTS ARGN)
-    set_property(GLOBAL PROPERTY QM_LINK_CYCLE_GROUP_OF_${_m} "${ARGV0}")
-  endforeach()
-endfunction()
 
 function(_qm_collect_targets dir out)
   get_property(_targets DIRECTORY "${dir}" PROPERTY BUILDSYSTEM_TARGETS)
@@ -57,11 +45,7 @@ function(_qm_linked_libraries target out)
     # $<LINK_ONLY:x> and $<BUILD_INTERFACE:x> still name a link to x.
     string(REGEX REPLACE "^\\$<(LINK_ONLY|BUILD_INTERFACE):(.*)>$" "\\2" _link "${_link}")
     if(_link IN_LIST QM_TREE_LIBRARIES AND NOT _link STREQUAL target)
-      get_property(_group_from GLOBAL PROPERTY QM_LINK_CYCLE_GROUP_OF_${target})
-      get_property(_group_to GLOBAL PROPERTY QM_LINK_CYCLE_GROUP_OF_${_link})
-      if(NOT _group_from OR NOT _group_from STREQUAL _group_to)
-        list(APPEND _result ${_link})
-      endif()
+      list(APPEND _result ${_link})
     endif()
   endforeach()
   list(REMOVE_DUPLICATES _result)
@@ -120,9 +104,8 @@ endfunction()
 #
 # qm_check_layer_order()
 # Fails the configure step when a library links a library of a layer above its own, naming
-# the offending link; links within a layer are the cycle check's to judge. Links among the
-# members of one qm_link_cycle_group are not reported, as there. A library of a folder that no
-# entry covers fails too. Run once, after qm_check_link_cycles.
+# the offending link; links within a layer are the cycle check's to judge. A library of a
+# folder that no entry covers fails too. Run once, after qm_check_link_cycles.
 
 function(qm_library_layer)
   get_property(_count GLOBAL PROPERTY QM_LIBRARY_LAYER_COUNT)
