@@ -1,4 +1,7 @@
 #include "app/shell/AppFramework.h"
+
+#include "Core/AxlKernel/input/InputSystem.h"
+#include "Core/AxlKernel/input/XInputLoader.h"
 #include "app/shell/FrameworkEffects.h"
 #include "Core/AxlKernel/system/AppPluginServices.h"
 #include "Core/AxlKernel/system/SharedLibraryRegistry.h"
@@ -581,6 +584,7 @@ bool cAppFramework::StartServices(CommandLine& commandLine)
     AppLog("App properties: read from %s", package.c_str());
     if (!StartPreferences(commandLine))
         return false;
+    StartInputDevices();
     mMainWindow = new CanvasWindow();
     mMainWindow->SetListener(mMessageServer);
     if (!mMainWindow->Create()) {
@@ -606,6 +610,17 @@ bool cAppFramework::StartServices(CommandLine& commandLine)
     StartStateAndConfigManagers(commandLine);
     SetAppFramework(this);
     return true;
+}
+
+void cAppFramework::StartInputDevices()
+{
+    if (mInputDevices || GetInputDeviceManager())
+        return;
+    Zo::Input::LoadXInput();
+    mInputDevices = std::make_unique<Zo::Input::InputSystem>();
+    mInputDevices->Init();
+    SetInputDeviceManager(mInputDevices.get());
+    AppLog("input devices: started, %s", Zo::Input::IsXInputAvailable() ? "controllers read" : "no controller layer");
 }
 
 bool cAppFramework::StartPreferences(CommandLine& commandLine)
@@ -788,6 +803,13 @@ bool cAppFramework::EndShutdown()
         delete mMainWindow;
         mMainWindow = nullptr;
         AppLog("main window: destroyed");
+    }
+    if (mInputDevices) {
+        if (GetInputDeviceManager() == mInputDevices.get())
+            SetInputDeviceManager(nullptr);
+        mInputDevices->Shutdown();
+        mInputDevices.reset();
+        AppLog("input devices: shut down");
     }
     if (mConfigManager) {
         if (::GetConfigManager() == mConfigManager)
@@ -974,6 +996,9 @@ void cAppFramework::Update(uint32_t ms)
         mConfigManager->Update();
     if (mStateManager)
         mStateManager->Update();
+    // The controllers' changes reach the UI root (and through it the modes) from here.
+    if (mInputDevices)
+        mInputDevices->Update();
     if (mTerminalConsole && mCheatManager && !mTerminalConsole->IsInputClosed())
         mTerminalConsole->Poll(*mCheatManager);
     if (IShellConsole* console = GetShellConsole())

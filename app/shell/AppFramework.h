@@ -16,6 +16,10 @@
 #include <string>
 #include <vector>
 
+namespace Zo::Input {
+class InputSystem;
+}
+
 class cAsyncRequestManager;
 class ResourceKeyGenerator;
 class AppModeManager;
@@ -159,6 +163,7 @@ protected:
     // The data folder's packages, the user's databases and the preferences; false (after the
     // alert) when there are no preferences to run with.
     bool StartPreferences(CommandLine& commandLine);
+    void StartInputDevices();
     void StopPropertyManager();
     // The application-state manager and, when its scripts exist, the configuration manager.
     void StartStateAndConfigManagers(CommandLine& commandLine);
@@ -167,6 +172,8 @@ protected:
     void StopNetwork();
 
     CanvasWindow* mMainWindow = nullptr;
+    // The keyboard, the mouse and the game controllers, polled each frame.
+    std::unique_ptr<Zo::Input::InputSystem> mInputDevices;
     std::unique_ptr<IFileDropWindow> mDropWindow; // the main window as files are dropped on it
     FileDropTarget* mDropTarget = nullptr;
     std::unique_ptr<cGraphicsServices> mGraphics; // the renderer core, once the device exists

@@ -250,6 +250,9 @@ TEST_F(AppStartupTest, AFullStartUpReadsTheAppPropertiesAndRunsLocalCheats)
     EXPECT_TRUE(Logged("effect collections: factory registered for type 0xEA5118B0"));
     EXPECT_NE(GetMainWindow(), nullptr);
     EXPECT_NE(GetMessageManager(), nullptr);
+    // The keyboard, mouse and controllers are published before the main window is made.
+    EXPECT_NE(GetInputDeviceManager(), nullptr);
+    EXPECT_TRUE(Logged("input devices: started"));
     ASSERT_EQ(console.mLines.size(), 1u);
     EXPECT_EQ(console.mLines[0], "sinclude \"" + mScratch.Str() + "/Data/Config/localCheats.txt\"");
     EXPECT_FALSE(Logged("HTTP server"));
@@ -269,6 +272,7 @@ TEST_F(AppStartupTest, AFullStartUpReadsTheAppPropertiesAndRunsLocalCheats)
     app.Run();
     app.Shutdown();
     EXPECT_EQ(GetMainWindow(), nullptr);
+    EXPECT_EQ(GetInputDeviceManager(), nullptr);
     EXPECT_TRUE(Logged("class registry: shut down"));
     EXPECT_EQ(Zo::GetClassFactoryRegistry(), nullptr);
     EXPECT_EQ(GetClassRegistry(), nullptr);

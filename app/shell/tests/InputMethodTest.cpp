@@ -375,7 +375,7 @@ TEST_F(InputMethodTest, ListenerEventsAreKeyboardCharacters)
     ASSERT_EQ(mSink.events.size(), 1u);
     const CanvasInputEvent& event = mSink.events[0];
     EXPECT_EQ(event.device, 4u);
-    EXPECT_EQ(event.reserved, 0u);
+    EXPECT_EQ(event.index, 0u);
     EXPECT_EQ(event.kind, 2u);
     EXPECT_EQ(event.character.unit, 0x4E00u);
     EXPECT_EQ(event.character.modifiers, 0);

@@ -35,6 +35,7 @@ struct CanvasInputEvent
 {
     enum : uint32_t
     {
+        kDeviceController = 1,
         kDeviceMouse = 2,
         kDeviceKeyboard = 4,
     };
@@ -42,6 +43,7 @@ struct CanvasInputEvent
     {
         kKindKey = 1,
         kKindCharacter = 2,
+        kKindControllerButton = 3,
         kKindMouseButton = 5,
         kKindWheel = 6,
         kKindMouseMove = 7,
@@ -67,6 +69,14 @@ struct CanvasInputEvent
         uint8_t modifiers;
         uint16_t repeat;
     };
+    // A game-controller button or trigger as the input devices report it: the input id
+    // (2000 + slot) and the value, pressed from 0.5 on.
+    struct ControllerButton
+    {
+        uint32_t button;
+        float value;
+        uint16_t counter;
+    };
     struct MouseButton
     {
         uint32_t button; // 1000 left, 1001 middle, 1002 right
@@ -88,12 +98,13 @@ struct CanvasInputEvent
     };
 
     uint32_t device = 0;
-    uint32_t reserved = 0;
+    uint32_t index = 0; // the device's index (a controller's 0-3; 0 for the others)
     uint32_t kind = 0;
     union
     {
         Key key;
         Character character;
+        ControllerButton controller;
         MouseButton button;
         Wheel wheel;
         MouseMove move;

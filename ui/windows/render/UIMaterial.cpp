@@ -9,6 +9,7 @@
 #include "Core/AxlKernel/script/LineScriptError.h"
 #include "ui/controls/framework/PaintContext.h"
 #include "graphics/core/textures/Texture.h"
+#include "platform/src/graphics/core/device/target/dx9/DeviceInfo.h"
 
 #include "Core/AxlKernel/memory/FNV1Hash.h"
 #include "Core/AxlKernel/text/NumberText.h"
@@ -217,6 +218,12 @@ void UIMaterial::SetParameterValue(float value, uint32_t index)
 {
     if (index < kUIParameterCount)
         mParameters[index] = value;
+}
+
+bool UIMaterial::IsSupported()
+{
+    const tz::graphics::DeviceInfo* info = tz::graphics::GetDevice();
+    return info && info->valid && info->caps.PixelShaderVersion != 0;
 }
 
 float UIMaterial::GetParameterValue(uint32_t index) const

@@ -103,6 +103,10 @@ public:
     float* GetParameterPointer(uint32_t index) { return index < kUIParameterCount ? &mParameters[index] : nullptr; }
     const float* GetParameters16() const { return mParameters; }
 
+    // Whether the device can run the UI shader: its pixel-shader version in the device
+    // information record is not 0 (false before a device was made).
+    static bool IsSupported();
+
     const std::u16string& GetName() const { return mName; }
     uint32_t GetMaterialId() const { return mMaterialId; }
     int32_t RefCount() const { return mCount; }

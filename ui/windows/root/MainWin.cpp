@@ -316,6 +316,7 @@ bool MainWin::Initialize()
         AppLog("UI root: input-method support absent, skipped (no input-method server)");
 
     SetCjkFilterForLocale();
+    HookInputDevices(true);
 
     if (mOptions & kOptionMovieRecordUI) {
         if (IUIDevTools* tools = GetUIDevTools()) {
@@ -418,6 +419,7 @@ bool MainWin::Shutdown()
         for (uint32_t slot = 0; slot < IWindowHost::kFocusIndexCount; ++slot)
             if (Window* holder = mpWindowManager->GetCapture(slot))
                 mpWindowManager->ReleaseCapture(slot, holder);
+    HookInputDevices(false);
     RegisterCommands(false);
     OV::UI::IMEShutDown();
     if (mColorLocalized)
@@ -511,6 +513,8 @@ void MainWin::StartRenderer()
         delete mpRenderDevice;
         mpRenderDevice = nullptr;
         AppLog("UI renderer: absent, skipped (no graphics device or the UI shader does not compile)");
+    } else if (!OV::UI::UIMaterial::IsSupported()) {
+        AppLog("UI renderer: the device reports no pixel shaders; the UI shader may not draw");
     }
 }
 

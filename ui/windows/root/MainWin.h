@@ -158,6 +158,9 @@ public:
     bool FeedRawInput(const CanvasInputEvent& event);
     // The framework message of a raw event; false for kinds without one.
     static bool Translate(const CanvasInputEvent& event, Zo::AxlWin::WinMessage& out);
+    // The input devices' events (game controllers) go to the main window's input message, as
+    // if the main window had sent them. Hooked by the set-up, unhooked by the shutdown.
+    void HookInputDevices(bool hook);
 
     // Input that reached the root (no window took it); each answers handled.
     bool AcceptsKey(uint32_t key, uint32_t modifiers) const;
@@ -253,4 +256,5 @@ private:
     // The developer tools the set-up started (not owned).
     IUIDevTools* mpDevTools = nullptr;
     bool mMovieRecordUIStarted = false;
+    bool mInputDevicesHooked = false;
 };

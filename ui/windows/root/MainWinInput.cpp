@@ -24,6 +24,7 @@
 #include "ui/windows/IUILayouts.h"
 #include "ui/controls/framework/WindowManager.h"
 
+#include "Core/AxlKernel/input/InputSystem.h"
 #include "Core/AxlKernel/messaging/MessageBasicRC.h"
 
 #include <cerrno>
@@ -43,6 +44,9 @@ constexpr uint32_t kMsgAppActivated = 0x1EE1006;
 constexpr uint32_t kMsgAppDeactivated = 0x1EE1007;
 constexpr uint32_t kMsgFrameActivated = 0x1EE1010;
 constexpr uint32_t kMsgFrameDeactivated = 0x1EE1011;
+
+// The device event under which the root takes the input devices' events.
+constexpr uint32_t kInputDeviceEventRaw = 7;
 
 constexpr uint32_t kKeyHome = 0x24;
 constexpr uint32_t kKeyC = 67;
@@ -106,7 +110,56 @@ Window* FindControl(Window& window, uint32_t id)
     return nullptr;
 }
 
+// The main window's raw event of an input-device event: the same record, read field by field.
+CanvasInputEvent CanvasEventOf(const Zo::Input::InputEvent& event)
+{
+    CanvasInputEvent out;
+    out.device = event.mDeviceKind;
+    out.index = event.mDeviceIndex;
+    out.kind = event.mInputType;
+    if (event.mInputType == Zo::Input::kInputTypeKey) {
+        out.key.virtualKey = event.mInputId;
+        out.key.modifiers = event.mKey.mModifiers;
+        out.key.pressed = event.mKey.mPressed;
+        out.key.repeat = event.mKey.mRepeatCount;
+    } else {
+        out.controller.button = event.mInputId;
+        out.controller.value = event.mController.mValue;
+        out.controller.counter = event.mController.mCounter;
+    }
+    return out;
+}
+
+int32_t ForwardInputDeviceEvent(const Zo::Input::InputEvent& event, void*)
+{
+    auto* window = static_cast<CanvasWindow*>(GetMainWindow());
+    Zo::Messaging::MessageServer* server = MainWin::Server();
+    if (!window || !server)
+        return 0;
+    CanvasInputEvent copy = CanvasEventOf(event);
+    CanvasMessage message(kCanvasMsgInput, window, &copy);
+    server->Send(kCanvasMsgInput, &message, nullptr);
+    return 0;
+}
+
 } // namespace
+
+void MainWin::HookInputDevices(bool hook)
+{
+    auto* devices = static_cast<Zo::Input::InputSystem*>(GetInputDeviceManager());
+    if (hook) {
+        if (!devices) {
+            AppLog("UI root: input devices absent, skipped (no input-device manager)");
+            return;
+        }
+        devices->SetEventCallback(&ForwardInputDeviceEvent, nullptr, kInputDeviceEventRaw);
+        mInputDevicesHooked = true;
+        return;
+    }
+    if (mInputDevicesHooked && devices)
+        devices->SetEventCallback(nullptr, nullptr, kInputDeviceEventRaw);
+    mInputDevicesHooked = false;
+}
 
 bool MainWin::IsButtonCaptured(uint32_t button) const
 {
@@ -140,6 +193,11 @@ bool MainWin::Translate(const CanvasInputEvent& event, WinMessage& out)
     case CanvasInputEvent::kKindCharacter:
         out.mType = kMsgChar;
         out.SetUInt(0, 0).SetUInt(1, event.character.unit).SetUInt(2, ConvertModifiers(event.character.modifiers));
+        return true;
+    case CanvasInputEvent::kKindControllerButton:
+        // A controller's keys are told apart from the keyboard's by the device: index + 2.
+        out.mType = event.controller.value > 0.5f ? kMsgKeyDown : kMsgKeyUp;
+        out.SetUInt(0, event.index + 2).SetUInt(1, event.controller.button).SetUInt(2, 0);
         return true;
     default:
         break;

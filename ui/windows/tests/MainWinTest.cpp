@@ -16,7 +16,12 @@
 #include "app/resources/ResourceManager.h"
 #include "app/script/modes/AppModeManager.h"
 #include "app/shell/window/CanvasMessage.h"
+#include "Core/AxlKernel/input/InputSystem.h"
+#include "Core/AxlKernel/input/XInputLoader.h"
 #include "Core/AxlKernel/messaging/MessageBasicRC.h"
+#include "Core/AxlKernel/time/ClockSource.h"
+#include "app/shell/window/CanvasWindow.h"
+#include "compat/xinput/XInputLayer.h"
 #include "ui/controls/framework/WindowManager.h"
 #include "ui/controls/framework/testing/VirtualTime.h"
 #include "ui/controls/framework/SerializationService.h"
@@ -165,6 +170,83 @@ TEST_F(MainWinTest, KeyRepeatAndModifiers)
         EXPECT_EQ(message.GetUInt(1), 65u);
         EXPECT_EQ(message.GetUInt(2), c.expected) << int(c.repeat) << " " << int(c.modifiers);
     }
+}
+
+TEST_F(MainWinTest, ControllerButtonsBecomeKeysOfTheirDeviceIndexPlusTwo)
+{
+    struct Case
+    {
+        uint32_t index;
+        float value;
+        uint32_t type;
+    } cases[] = {{0, 1.0f, kMsgKeyDown}, {3, 0.51f, kMsgKeyDown}, {1, 0.5f, kMsgKeyUp}, {2, 0.0f, kMsgKeyUp}};
+    for (const Case& c : cases) {
+        CanvasInputEvent button;
+        button.device = CanvasInputEvent::kDeviceController;
+        button.index = c.index;
+        button.kind = CanvasInputEvent::kKindControllerButton;
+        button.controller = {2015, c.value, 1};
+        WinMessage message;
+        ASSERT_TRUE(MainWin::Translate(button, message));
+        EXPECT_EQ(message.mType, c.type) << c.value;
+        EXPECT_EQ(message.GetUInt(0), c.index + 2);
+        EXPECT_EQ(message.GetUInt(1), 2015u);
+        EXPECT_EQ(message.GetUInt(2), 0u);
+    }
+    CanvasInputEvent axis; // sticks have no framework form
+    axis.kind = 4;
+    WinMessage message;
+    EXPECT_FALSE(MainWin::Translate(axis, message));
+}
+
+// A pad's button, read by the input devices from the controller layer, reaches the window
+// that holds the focus of the pad's index (its port + 2), here the root, and from it the modes;
+// nothing does after the root's shutdown.
+TEST_F(MainWinTest, APadsButtonReachesTheModesThroughTheInputDevices)
+{
+    Zo::Time::cManualClock clock{10'000'000'000ull};
+    Zo::Time::cScopedClock scoped{clock};
+    XInputLayer::Reset();
+    XInputLayer::SetTickSource([] { return Zo::Time::GetTickCount(); });
+    Zo::Input::UnloadXInput();
+    ASSERT_TRUE(Zo::Input::LoadXInput());
+    Zo::Input::InputSystem devices;
+    devices.Init();
+    CanvasWindow window;
+    SetInputDeviceManager(&devices);
+    SetMainWindow(&window);
+    Start();
+    mRoot->GetUIWindowManager()->SetFocus(3, mRoot);
+    auto frame = [&](uint32_t ms) {
+        clock.AdvanceMilliseconds(ms);
+        devices.Update();
+        mRoot->Update(ms);
+    };
+    XInputLayer::SetConnected(1, true);
+    for (int i = 0; i < 4 && !devices.GetController(1).IsConnected(); ++i)
+        frame(250);
+    ASSERT_TRUE(devices.GetController(1).IsConnected());
+    const uint32_t now = Zo::Time::GetTickCount();
+    XInputLayer::Script(1, now, XINPUT_GAMEPAD{XINPUT_GAMEPAD_A, 0, 0, 20000, 0, 0, 0});
+    mDefault.mCalls.clear();
+    frame(16);
+    // The stick's move is no key; the A button (2000 + 15) is.
+    EXPECT_EQ(mDefault.mCalls, (std::vector<std::string>{"default.keyDown 2015 0"}));
+    XInputLayer::Script(1, now + 20, XINPUT_GAMEPAD{});
+    mDefault.mCalls.clear();
+    frame(16);
+    EXPECT_EQ(mDefault.mCalls, (std::vector<std::string>{"default.keyUp 2015 0"}));
+
+    mRoot->Shutdown();
+    XInputLayer::Script(1, now + 40, XINPUT_GAMEPAD{XINPUT_GAMEPAD_A, 0, 0, 0, 0, 0, 0});
+    mDefault.mCalls.clear();
+    clock.AdvanceMilliseconds(16);
+    devices.Update();
+    EXPECT_TRUE(mDefault.mCalls.empty());
+    SetMainWindow(nullptr);
+    SetInputDeviceManager(nullptr);
+    Zo::Input::UnloadXInput();
+    XInputLayer::Reset();
 }
 
 TEST_F(MainWinTest, CaptureHeldUntilTheLastRelease)

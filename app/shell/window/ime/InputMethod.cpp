@@ -34,7 +34,7 @@ void InputMethod::SendListenerEvent(uint16_t code, uint16_t value)
         return;
     CanvasInputEvent event;
     event.device = CanvasInputEvent::kDeviceKeyboard;
-    event.reserved = 0;
+    event.index = 0;
     event.kind = CanvasInputEvent::kKindCharacter;
     event.character.unit = code;
     event.character.modifiers = 0;
