@@ -205,30 +205,36 @@ TEST_F(CreatureWalkTest, ACreatureMovedWithItsObjectStepsAndAJumpPlacesIt)
 }
 
 // The sample creature as the program builds it is made in a world with the real provider: its
-// five records are its joints, under its body, and its two legs are its feet, twins of each
-// other on either side. (Its legs are single records whose joint is the hip: with no record
-// below them its feet have nothing to plant, so it does not step yet; the walk strip is the
-// quadruped's.)
+// nine records are its joints (body, head, tail, and on either side a thigh under the body, a
+// shin under the thigh and a foot under the shin), and its two feet are twins of each other.
 TEST_F(CreatureWalkTest, TheSampleCreatureIsMadeWithItsTwoFeet)
 {
     cAnimatedCreature* creature = SampleWalker();
     ASSERT_TRUE(creature);
     const cCreatureInstance& body = *creature->mInstance;
-    ASSERT_EQ(body.joints.size(), 5u);
+    ASSERT_EQ(body.joints.size(), 9u);
     EXPECT_EQ(body.joints[0].parent, nullptr);
-    for (size_t i = 1; i < body.joints.size(); ++i)
-        EXPECT_EQ(body.joints[i].parent, &body.joints[0]) << i;
     const std::vector<int32_t> feet = Feet(*creature);
     ASSERT_EQ(feet.size(), 2u);
+    for (const int32_t foot : feet)
+    {
+        // Foot, shin, thigh, body.
+        const CreatureJoint* shin = body.joints[size_t(foot)].parent;
+        ASSERT_NE(shin, nullptr);
+        ASSERT_NE(shin->parent, nullptr);
+        EXPECT_EQ(shin->parent->parent, &body.joints[0]);
+    }
     const CreatureJoint& left = body.joints[size_t(feet[0])];
     const CreatureJoint& right = body.joints[size_t(feet[1])];
-    // The sample's legs stand at x = -0.2 and 0.2, 0.1 forward, 0.45 up.
+    // The sample's feet stand at x = -0.2 and 0.2, 0.04 up (their soles on the ground), their
+    // joints at the middle of their boxes: 0.1 + (-0.07 + 0.13) / 2 = 0.13 forward.
     EXPECT_FLOAT_EQ(left.position[0], -right.position[0]);
     EXPECT_NEAR(std::fabs(left.position[0]), 0.2f, 1e-5f);
-    EXPECT_NEAR(left.position[2], 0.45f, 1e-5f);
+    EXPECT_NEAR(left.position[1], 0.13f, 1e-5f);
+    EXPECT_NEAR(left.position[2], 0.04f, 1e-5f);
     for (int frame = 0; frame < 10; ++frame)
     {
-        creature->mPosition[1] -= 0.1f;
+        creature->mPosition[1] += 0.1f;
         mWorld->Update(0.1f, nullptr);
     }
     ExpectJointsFinite(body);
@@ -395,3 +401,4 @@ TEST_F(CreatureWalkTest, EightFramesOfTheWalkDrawnThroughVulkan)
 }
 
 } // namespace
+
