@@ -17,6 +17,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
@@ -238,6 +239,109 @@ TEST_F(CreatureWalkTest, TheSampleCreatureIsMadeWithItsTwoFeet)
         mWorld->Update(0.1f, nullptr);
     }
     ExpectJointsFinite(body);
+}
+
+// The sample creature walking head first (+y) at one unit a second, frames a thirtieth of a
+// second apart, its feet as its joints show them in the world. Worked out by hand from the
+// data: a foot on the ground stands at its rest height, 0.04 (the middle of its box, whose sole
+// is at 0); the two-footed gait plants its feet half a cycle apart (triggers 0 and 0.5), each
+// for 0.6 - (0.6 - 0.4) / 3 = 0.53 of the cycle at this speed (duty factors 0.6 at a standstill,
+// 0.4 at speed 3). Over one cycle, from one landing of the first foot to its next, each foot is
+// planted once and swings once; a planted foot stays within 0.015 of its ground point (under a
+// fifth of the foot's height); one foot is always down; and a foot's next ground point lies
+// one cycle's travel of the body ahead of its last.
+TEST_F(CreatureWalkTest, TheSampleCreaturesFeetArePlantedAndSwingInTurnOverACycle)
+{
+    cAnimatedCreature* creature = SampleWalker();
+    ASSERT_TRUE(creature);
+    const cCreatureInstance& body = *creature->mInstance;
+    const std::vector<int32_t> feet = Feet(*creature);
+    ASSERT_EQ(feet.size(), 2u);
+    constexpr float kDt = 1.0f / 30, kSpeed = 1, kGround = 0.04f, kTolerance = 0.015f, kStill = 0.005f;
+    constexpr int kSettle = 90, kFrames = 120;
+    // Shown feet in the world, and the body's place, frame by frame after it settles into
+    // its stride.
+    std::vector<std::array<std::array<float, 3>, 2>> shown;
+    std::vector<float> travel;
+    for (int frame = 0; frame < kSettle + kFrames; ++frame)
+    {
+        creature->mPosition[1] += kSpeed * kDt;
+        mWorld->Update(kDt, nullptr);
+        if (frame < kSettle)
+            continue;
+        std::array<std::array<float, 3>, 2> now{};
+        for (size_t f = 0; f < 2; ++f)
+        {
+            CreatureAnim::QuatRotate(now[f].data(), body.orientation, body.joints[size_t(feet[f])].position);
+            for (int k = 0; k < 3; ++k)
+                now[f][size_t(k)] += body.position[k];
+        }
+        shown.push_back(now);
+        travel.push_back(body.position[1]);
+    }
+    // A foot is planted in a frame when it stands at its ground height and has moved along the
+    // ground by less than 0.005 since the frame before (0.15 a second, a sixth of the body's
+    // speed).
+    auto planted = [&](size_t f, size_t i) {
+        const auto& p = shown[i][f];
+        if (std::fabs(p[2] - kGround) > kTolerance)
+            return false;
+        const auto& q = shown[i > 0 ? i - 1 : i][f];
+        return std::hypot(p[0] - q[0], p[1] - q[1]) < kStill;
+    };
+    // One cycle: between two landings of the first foot.
+    std::vector<size_t> landings;
+    for (size_t i = 1; i < shown.size(); ++i)
+        if (planted(0, i) && !planted(0, i - 1))
+            landings.push_back(i);
+    ASSERT_GE(landings.size(), 2u);
+    const size_t a = landings[0], b = landings[1];
+    const size_t cycle = b - a;
+    for (size_t f = 0; f < 2; ++f)
+    {
+        SCOPED_TRACE(f);
+        // Once planted and once swinging: two changes around the cycle.
+        int changes = 0, down = 0;
+        float highest = 0;
+        for (size_t i = a; i < b; ++i)
+        {
+            const size_t next = i + 1 < b ? i + 1 : a;
+            changes += planted(f, i) != planted(f, next) ? 1 : 0;
+            down += planted(f, i) ? 1 : 0;
+            highest = std::max(highest, shown[i][f][2]);
+        }
+        EXPECT_EQ(changes, 2);
+        EXPECT_NEAR(float(down) / float(cycle), 0.53f, 0.1f);
+        // It lifts clear of the ground while it swings ...
+        EXPECT_GT(highest - kGround, 0.05f);
+        // ... and stays on its ground point while planted.
+        for (size_t i = a; i < b; ++i)
+        {
+            if (!planted(f, i))
+                continue;
+            size_t landed = i;
+            while (landed > a && planted(f, landed - 1))
+                --landed;
+            if (landed == a && planted(f, b - 1))
+                continue; // planted across the cycle's start: checked from its landing below
+            EXPECT_NEAR(shown[i][f][0], shown[landed][f][0], kTolerance) << i;
+            EXPECT_NEAR(shown[i][f][1], shown[landed][f][1], kTolerance) << i;
+            EXPECT_NEAR(shown[i][f][2], kGround, kTolerance) << i;
+        }
+    }
+    // One foot is always down.
+    for (size_t i = a; i < b; ++i)
+        EXPECT_TRUE(planted(0, i) || planted(1, i)) << i;
+    // The other foot lands half a cycle after the first (within two frames).
+    size_t other = a;
+    while (other < b && !(planted(1, other) && !planted(1, other - 1)))
+        ++other;
+    ASSERT_LT(other, b);
+    EXPECT_NEAR(float(other - a), float(cycle) / 2, 2.0f);
+    // The first foot's next ground point is the body's travel over the cycle ahead of its last
+    // (within a frame's travel and the tolerance).
+    EXPECT_NEAR(shown[b][0][1] - shown[a][0][1], travel[b] - travel[a], kSpeed * kDt + kTolerance);
+    EXPECT_NEAR(shown[b][0][0], shown[a][0][0], kTolerance);
 }
 
 } // namespace
