@@ -118,6 +118,35 @@ protected:
         return feet;
     }
 
+    // The part of a back buffer at (x0, y0) as cell f of a strip of cells side by side; the
+    // cell's own pixels are returned.
+    static std::vector<uint32_t> CopyCell(const std::vector<uint32_t>& pixels, uint32_t width, uint32_t x0, uint32_t y0,
+                                          uint32_t cellWidth, uint32_t cellHeight, uint32_t f, uint32_t frames,
+                                          std::vector<uint32_t>& strip)
+    {
+        std::vector<uint32_t> cell;
+        for (uint32_t y = 0; y < cellHeight; ++y)
+            for (uint32_t x = 0; x < cellWidth; ++x)
+            {
+                const uint32_t v = pixels[size_t(y0 + y) * width + x0 + x] | 0xFF000000u;
+                strip[size_t(y) * cellWidth * frames + f * cellWidth + x] = v;
+                cell.push_back(v);
+            }
+        return cell;
+    }
+    // Saves a strip as a PNG in the file the variable names, else (only to see that it saves)
+    // in the temporary folder.
+    static void SaveStrip(const char* variable, const char* scratchName, uint32_t width, uint32_t height,
+                          const std::vector<uint32_t>& strip)
+    {
+        const char* wanted = std::getenv(variable);
+        const std::string path =
+            wanted ? std::string(wanted) : (std::filesystem::temp_directory_path() / scratchName).string();
+        EXPECT_TRUE(SaveImageAsPng(path.c_str(), width, height, strip.data(), 32, 0)) << path;
+        if (!wanted)
+            std::filesystem::remove(path);
+    }
+
     cProceduralAnimProvider mProvider{ProceduralAnimTest::CapabilitySource()};
     cModelFixture mSampleModel;
     std::unique_ptr<FakeCreatureModel> mSample;
@@ -472,15 +501,7 @@ TEST_F(CreatureWalkTest, EightFramesOfTheWalkDrawnThroughVulkan)
         ASSERT_EQ(pixels.size(), size_t(kWidth) * kHeight);
         // The cell around the body into the strip.
         const uint32_t x0 = kWidth / 2 - kCell / 2, y0 = kHeight / 2 + 60 - 80; // the ground 80 rows down
-        std::vector<uint32_t> cell;
-        for (uint32_t y = 0; y < kCellHeight; ++y)
-            for (uint32_t x = 0; x < kCell; ++x)
-            {
-                const uint32_t v = pixels[size_t(y0 + y) * kWidth + x0 + x] | 0xFF000000u;
-                strip[size_t(y) * kCell * kFrames + f * kCell + x] = v;
-                cell.push_back(v);
-            }
-        frames.push_back(std::move(cell));
+        frames.push_back(CopyCell(pixels, kWidth, x0, y0, kCell, kCellHeight, f, kFrames, strip));
     }
     // Red (the feet) reached the picture, and not the same way in every frame.
     auto red = [](const std::vector<uint32_t>& cell) {
@@ -495,14 +516,198 @@ TEST_F(CreatureWalkTest, EightFramesOfTheWalkDrawnThroughVulkan)
         changed += frames[f] != frames[f - 1] ? 1 : 0;
     EXPECT_GE(changed, 6u);
 
-    const char* wanted = std::getenv("QM_WALK_STRIP");
-    const std::string path =
-        wanted ? std::string(wanted) : (std::filesystem::temp_directory_path() / "qm_creature_walk.png").string();
-    EXPECT_TRUE(SaveImageAsPng(path.c_str(), kCell * kFrames, kCellHeight, strip.data(), 32, 0)) << path;
-    if (!wanted)
-        std::filesystem::remove(path);
+    SaveStrip("QM_WALK_STRIP", "qm_creature_walk.png", kCell * kFrames, kCellHeight, strip);
     StopHeadlessDevice(headless);
 }
 
 } // namespace
 
+namespace {
+
+// The sample creature walking head first, eight frames a sixth of a second apart (about one
+// cycle of its gait), drawn through the Vulkan back end from its left side (forward to the
+// right, up the page), following the body: its trunk and head as discs about their joints, its
+// tail and legs as rows of dots between their joints (the far legs darker), each joint a
+// square, its left foot red and its right foot blue. The strip is saved as a PNG (in
+// QM_SAMPLE_WALK_STRIP when set, else in the temporary folder). Worked out by hand: in a view that follows the body
+// at 100 pixels a unit, a planted foot slides back by the body's travel between frames, 1 / 6
+// of a unit or 16.7 pixels, and stays 0.04 x 100 = 4 rows above the ground line; a swinging
+// foot is lifted; one foot is always down.
+TEST_F(CreatureWalkTest, TheSampleCreatureWalkingDrawnThroughVulkan)
+{
+    HeadlessDevice headless;
+    ASSERT_TRUE(StartHeadlessDevice(headless, true)) << compat::d3d9::RendererLine();
+    ASSERT_STREQ(compat::d3d9::RendererOf(headless.device), "vulkan");
+    IDirect3DDevice9* device = headless.device;
+    cAnimatedCreature* creature = SampleWalker();
+    ASSERT_TRUE(creature);
+    const cCreatureInstance& body = *creature->mInstance;
+    const std::vector<int32_t> feet = Feet(*creature);
+    ASSERT_EQ(feet.size(), 2u);
+    // Into its stride first, at one unit a second, frames a thirtieth of a second apart.
+    constexpr float kDt = 1.0f / 30;
+    constexpr int kStepsPerFrame = 5;
+    auto walk = [&](int steps) {
+        for (int i = 0; i < steps; ++i)
+        {
+            creature->mPosition[1] += kDt;
+            mWorld->Update(kDt, nullptr);
+        }
+    };
+    walk(90);
+
+    constexpr uint32_t kWidth = 640, kHeight = 480, kCell = 160, kCellHeight = 100, kFrames = 8;
+    constexpr float kPixelsPerUnit = 100;
+    constexpr int32_t kGroundRow = kHeight / 2 + 40; // the ground line's row on the screen
+    constexpr uint32_t kBackground = 0xFF203040u, kLeftFoot = 0xFFFF4040u, kRightFoot = 0xFF4080FFu;
+    // The screen point of a place of the body's frame: forward (+y) to the right, the cell's
+    // middle 0.15 ahead of the body's joint.
+    auto screen = [&](const float place[3], int32_t& x, int32_t& y) {
+        float p[3];
+        CreatureAnim::QuatRotate(p, body.orientation, place);
+        x = int32_t(std::lround(kWidth / 2 + (p[1] - 0.15f) * kPixelsPerUnit));
+        y = int32_t(std::lround(kGroundRow - (p[2] + body.position[2]) * kPixelsPerUnit));
+    };
+    auto fill = [&](int32_t x, int32_t y, int32_t half, uint32_t colour) {
+        const D3DRECT rect{x - half, y - half, x + half + 1, y + half + 1};
+        device->Clear(1, &rect, D3DCLEAR_TARGET, colour, 1.0f, 0);
+    };
+    std::vector<uint32_t> strip(size_t(kCell) * kFrames * kCellHeight, kBackground);
+    std::vector<std::vector<uint32_t>> cells;
+    const uint32_t x0 = kWidth / 2 - kCell / 2, y0 = kGroundRow - (kCellHeight - 12);
+    for (uint32_t f = 0; f < kFrames; ++f)
+    {
+        if (f > 0)
+            walk(kStepsPerFrame);
+        ASSERT_EQ(device->BeginScene(), D3D_OK);
+        ASSERT_EQ(device->Clear(0, nullptr, D3DCLEAR_TARGET, kBackground, 1.0f, 0), D3D_OK);
+        // The ground line, dotted, moving back with the body's travel.
+        const int32_t shift = int32_t(std::lround(body.position[1] * kPixelsPerUnit)) % 8;
+        for (int32_t x = int32_t(x0) - 8; x <= int32_t(x0 + kCell) + 8; x += 8)
+            fill(x - shift, kGroundRow, 1, 0xFF608060u);
+        // A disc about a place of the body's frame, one span a row.
+        auto disc = [&](const float place[3], float along, float up, uint32_t colour) {
+            int32_t cx, cy;
+            screen(place, cx, cy);
+            const int32_t rows = int32_t(up * kPixelsPerUnit);
+            for (int32_t dy = -rows; dy <= rows; ++dy)
+            {
+                const float t = float(dy) / float(rows);
+                const int32_t half = int32_t(along * kPixelsPerUnit * std::sqrt(std::max(0.0f, 1 - t * t)));
+                const D3DRECT rect{cx - half, cy + dy, cx + half + 1, cy + dy + 1};
+                device->Clear(1, &rect, D3DCLEAR_TARGET, colour, 1.0f, 0);
+            }
+        };
+        // The joints of the far (right) legs: those whose chain ends in the far foot.
+        const bool firstIsLeft = body.joints[size_t(feet[0])].position[0] < 0;
+        const int32_t nearFoot = firstIsLeft ? feet[0] : feet[1], farFoot = firstIsLeft ? feet[1] : feet[0];
+        std::vector<bool> far(body.joints.size(), false);
+        for (const CreatureJoint* j = &body.joints[size_t(farFoot)]; j && j->parent; j = j->parent)
+            far[size_t(j - body.joints.data())] = true;
+        auto bones = [&](bool farSide, uint32_t colour) {
+            for (size_t j = 1; j < body.joints.size(); ++j)
+            {
+                const CreatureJoint& joint = body.joints[j];
+                if (!joint.parent || far[j] != farSide)
+                    continue;
+                int32_t ax, ay, bx, by;
+                screen(joint.position, ax, ay);
+                screen(joint.parent->position, bx, by);
+                for (int k = 1; k < 16; ++k)
+                    fill(ax + (bx - ax) * k / 16, ay + (by - ay) * k / 16, 2, colour);
+            }
+        };
+        bones(true, 0xFF6A4C30u);
+        // The trunk about the body's joint, a little ahead of and above it, and the head.
+        const float* root = body.joints[0].position;
+        const float trunk[3] = {root[0], root[1] + 0.1f, root[2] + 0.06f};
+        disc(trunk, 0.36f, 0.15f, 0xFF8C6640u);
+        bones(false, 0xFFB08A5Au);
+        for (size_t j = 1; j < body.joints.size(); ++j)
+            if (!body.joints[j].parent || body.joints[j].parent == &body.joints[0])
+                if (body.joints[j].position[2] > root[2] + 0.2f)
+                    disc(body.joints[j].position, 0.11f, 0.1f, 0xFF9C7650u);
+        for (size_t j = 0; j < body.joints.size(); ++j)
+        {
+            if (int32_t(j) == feet[0] || int32_t(j) == feet[1] || far[j])
+                continue;
+            int32_t x, y;
+            screen(body.joints[j].position, x, y);
+            fill(x, y, 2, 0xFFFFFFFFu);
+        }
+        // The far (right) foot first, the near (left) one over it.
+        int32_t x, y;
+        screen(body.joints[size_t(farFoot)].position, x, y);
+        fill(x, y, 4, kRightFoot);
+        screen(body.joints[size_t(nearFoot)].position, x, y);
+        fill(x, y, 4, kLeftFoot);
+        ASSERT_EQ(device->EndScene(), D3D_OK);
+        const std::vector<uint32_t> pixels = ReadBackBufferPixels(device, kWidth, kHeight);
+        ASSERT_EQ(pixels.size(), size_t(kWidth) * kHeight);
+        cells.push_back(CopyCell(pixels, kWidth, x0, y0, kCell, kCellHeight, f, kFrames, strip));
+    }
+
+    SaveStrip("QM_SAMPLE_WALK_STRIP", "qm_sample_creature_walk.png", kCell * kFrames, kCellHeight, strip);
+    StopHeadlessDevice(headless);
+
+    // Each foot's square as the picture shows it: its middle (column, rows above the ground
+    // line) and how many of its 81 pixels are seen.
+    struct Seen
+    {
+        float column = 0, height = 0;
+        int pixels = 0;
+    };
+    auto find = [&](const std::vector<uint32_t>& cell, bool left) {
+        Seen seen;
+        for (uint32_t row = 0; row < kCellHeight; ++row)
+            for (uint32_t column = 0; column < kCell; ++column)
+            {
+                const uint32_t v = cell[size_t(row) * kCell + column];
+                const uint32_t r = (v >> 16) & 0xFF, g = (v >> 8) & 0xFF, b = v & 0xFF;
+                const bool match = left ? r > 200 && g < 100 && b < 100 : b > 200 && r < 100;
+                if (!match)
+                    continue;
+                seen.column += float(column);
+                seen.height += float(int32_t(kGroundRow) - int32_t(y0 + row));
+                ++seen.pixels;
+            }
+        if (seen.pixels > 0)
+        {
+            seen.column /= float(seen.pixels);
+            seen.height /= float(seen.pixels);
+        }
+        return seen;
+    };
+    constexpr float kSlide = 100.0f / 6, kPlantedHeight = 4;
+    for (const bool left : {true, false})
+    {
+        SCOPED_TRACE(left ? "left foot" : "right foot");
+        std::vector<Seen> seen;
+        for (const std::vector<uint32_t>& cell : cells)
+            seen.push_back(find(cell, left));
+        // The near foot is always seen whole; the far one at least mostly.
+        for (const Seen& s : seen)
+            EXPECT_GE(s.pixels, left ? 81 : 40);
+        int slides = 0, lifted = 0;
+        for (uint32_t f = 0; f < kFrames; ++f)
+        {
+            const bool down = std::fabs(seen[f].height - kPlantedHeight) <= 1.0f;
+            lifted += seen[f].height > kPlantedHeight + 5 ? 1 : 0;
+            if (f > 0 && down && std::fabs(seen[f - 1].height - kPlantedHeight) <= 1.0f)
+            {
+                // Planted in both frames: slid back by the body's travel.
+                EXPECT_NEAR(seen[f].column - seen[f - 1].column, -kSlide, 1.5f) << f;
+                ++slides;
+            }
+        }
+        EXPECT_GE(slides, 2);
+        EXPECT_GE(lifted, 1);
+    }
+    // One foot is always down.
+    for (uint32_t f = 0; f < kFrames; ++f)
+        EXPECT_TRUE(std::fabs(find(cells[f], true).height - kPlantedHeight) <= 1.0f ||
+                    std::fabs(find(cells[f], false).height - kPlantedHeight) <= 1.0f)
+            << f;
+}
+
+} // namespace
