@@ -257,20 +257,21 @@ TEST_F(CreatureWalkTest, TheSampleCreatureIsMadeWithItsTwoFeet)
     const CreatureJoint& left = body.joints[size_t(feet[0])];
     const CreatureJoint& right = body.joints[size_t(feet[1])];
     // The sample's feet stand at x = -0.2 and 0.2, 0.04 up (their soles on the ground), their
-    // joints at the middle of their boxes: 0.1 + (-0.07 + 0.13) / 2 = 0.13 forward.
+    // joints at the middle of their boxes, which the part turns half round to face -y with the
+    // creature: -(0.1 + (-0.07 + 0.13) / 2) = -0.13, ahead of the body.
     EXPECT_FLOAT_EQ(left.position[0], -right.position[0]);
     EXPECT_NEAR(std::fabs(left.position[0]), 0.2f, 1e-5f);
-    EXPECT_NEAR(left.position[1], 0.13f, 1e-5f);
+    EXPECT_NEAR(left.position[1], -0.13f, 1e-5f);
     EXPECT_NEAR(left.position[2], 0.04f, 1e-5f);
     for (int frame = 0; frame < 10; ++frame)
     {
-        creature->mPosition[1] += 0.1f;
+        creature->mPosition[1] -= 0.1f;
         mWorld->Update(0.1f, nullptr);
     }
     ExpectJointsFinite(body);
 }
 
-// The sample creature walking head first (+y) at one unit a second, frames a thirtieth of a
+// The sample creature walking head first (-y) at one unit a second, frames a thirtieth of a
 // second apart, its feet as its joints show them in the world. Worked out by hand from the
 // data: a foot on the ground stands at its rest height, 0.04 (the middle of its box, whose sole
 // is at 0); the two-footed gait plants its feet half a cycle apart (triggers 0 and 0.5), each
@@ -294,7 +295,7 @@ TEST_F(CreatureWalkTest, TheSampleCreaturesFeetArePlantedAndSwingInTurnOverACycl
     std::vector<float> travel;
     for (int frame = 0; frame < kSettle + kFrames; ++frame)
     {
-        creature->mPosition[1] += kSpeed * kDt;
+        creature->mPosition[1] -= kSpeed * kDt;
         mWorld->Update(kDt, nullptr);
         if (frame < kSettle)
             continue;
@@ -525,14 +526,14 @@ TEST_F(CreatureWalkTest, EightFramesOfTheWalkDrawnThroughVulkan)
 namespace {
 
 // The sample creature walking head first, eight frames a sixth of a second apart (about one
-// cycle of its gait), drawn through the Vulkan back end from its left side (forward to the
-// right, up the page), following the body: its trunk and head as discs about their joints, its
-// tail and legs as rows of dots between their joints (the far legs darker), each joint a
-// square, its left foot red and its right foot blue. The strip is saved as a PNG (in
-// QM_SAMPLE_WALK_STRIP when set, else in the temporary folder). Worked out by hand: in a view that follows the body
-// at 100 pixels a unit, a planted foot slides back by the body's travel between frames, 1 / 6
-// of a unit or 16.7 pixels, and stays 0.04 x 100 = 4 rows above the ground line; a swinging
-// foot is lifted; one foot is always down.
+// cycle of its gait), drawn through the Vulkan back end from its right side (forward to the
+// right, up the page), following the body: its trunk and head as discs about their joints,
+// its tail and legs as rows of dots between their joints (the far legs darker), each joint a
+// square, its near (right) foot red and its far (left) foot blue. The strip is saved as a PNG
+// (in QM_SAMPLE_WALK_STRIP when set, else in the temporary folder). Worked out by hand: in a
+// view that follows the body at 100 pixels a unit, a planted foot slides back by the body's
+// travel between frames, 1 / 6 of a unit or 16.7 pixels, and stays 0.04 x 100 = 4 rows above
+// the ground line; a swinging foot is lifted; one foot is always down.
 TEST_F(CreatureWalkTest, TheSampleCreatureWalkingDrawnThroughVulkan)
 {
     HeadlessDevice headless;
@@ -550,7 +551,7 @@ TEST_F(CreatureWalkTest, TheSampleCreatureWalkingDrawnThroughVulkan)
     auto walk = [&](int steps) {
         for (int i = 0; i < steps; ++i)
         {
-            creature->mPosition[1] += kDt;
+            creature->mPosition[1] -= kDt;
             mWorld->Update(kDt, nullptr);
         }
     };
@@ -559,13 +560,13 @@ TEST_F(CreatureWalkTest, TheSampleCreatureWalkingDrawnThroughVulkan)
     constexpr uint32_t kWidth = 640, kHeight = 480, kCell = 160, kCellHeight = 100, kFrames = 8;
     constexpr float kPixelsPerUnit = 100;
     constexpr int32_t kGroundRow = kHeight / 2 + 40; // the ground line's row on the screen
-    constexpr uint32_t kBackground = 0xFF203040u, kLeftFoot = 0xFFFF4040u, kRightFoot = 0xFF4080FFu;
-    // The screen point of a place of the body's frame: forward (+y) to the right, the cell's
+    constexpr uint32_t kBackground = 0xFF203040u, kNearFoot = 0xFFFF4040u, kFarFoot = 0xFF4080FFu;
+    // The screen point of a place of the body's frame: forward (-y) to the right, the cell's
     // middle 0.15 ahead of the body's joint.
     auto screen = [&](const float place[3], int32_t& x, int32_t& y) {
         float p[3];
         CreatureAnim::QuatRotate(p, body.orientation, place);
-        x = int32_t(std::lround(kWidth / 2 + (p[1] - 0.15f) * kPixelsPerUnit));
+        x = int32_t(std::lround(kWidth / 2 + (-p[1] - 0.15f) * kPixelsPerUnit));
         y = int32_t(std::lround(kGroundRow - (p[2] + body.position[2]) * kPixelsPerUnit));
     };
     auto fill = [&](int32_t x, int32_t y, int32_t half, uint32_t colour) {
@@ -582,9 +583,9 @@ TEST_F(CreatureWalkTest, TheSampleCreatureWalkingDrawnThroughVulkan)
         ASSERT_EQ(device->BeginScene(), D3D_OK);
         ASSERT_EQ(device->Clear(0, nullptr, D3DCLEAR_TARGET, kBackground, 1.0f, 0), D3D_OK);
         // The ground line, dotted, moving back with the body's travel.
-        const int32_t shift = int32_t(std::lround(body.position[1] * kPixelsPerUnit)) % 8;
+        const int32_t shift = (int32_t(std::lround(body.position[1] * kPixelsPerUnit)) % 8 + 8) % 8;
         for (int32_t x = int32_t(x0) - 8; x <= int32_t(x0 + kCell) + 8; x += 8)
-            fill(x - shift, kGroundRow, 1, 0xFF608060u);
+            fill(x + shift, kGroundRow, 1, 0xFF608060u);
         // A disc about a place of the body's frame, one span a row.
         auto disc = [&](const float place[3], float along, float up, uint32_t colour) {
             int32_t cx, cy;
@@ -599,8 +600,9 @@ TEST_F(CreatureWalkTest, TheSampleCreatureWalkingDrawnThroughVulkan)
             }
         };
         // The joints of the far (right) legs: those whose chain ends in the far foot.
-        const bool firstIsLeft = body.joints[size_t(feet[0])].position[0] < 0;
-        const int32_t nearFoot = firstIsLeft ? feet[0] : feet[1], farFoot = firstIsLeft ? feet[1] : feet[0];
+        // Seen from -x, the near foot is the one at -x, the creature's right (it faces -y).
+        const bool firstIsNear = body.joints[size_t(feet[0])].position[0] < 0;
+        const int32_t nearFoot = firstIsNear ? feet[0] : feet[1], farFoot = firstIsNear ? feet[1] : feet[0];
         std::vector<bool> far(body.joints.size(), false);
         for (const CreatureJoint* j = &body.joints[size_t(farFoot)]; j && j->parent; j = j->parent)
             far[size_t(j - body.joints.data())] = true;
@@ -620,7 +622,7 @@ TEST_F(CreatureWalkTest, TheSampleCreatureWalkingDrawnThroughVulkan)
         bones(true, 0xFF6A4C30u);
         // The trunk about the body's joint, a little ahead of and above it, and the head.
         const float* root = body.joints[0].position;
-        const float trunk[3] = {root[0], root[1] + 0.1f, root[2] + 0.06f};
+        const float trunk[3] = {root[0], root[1] - 0.1f, root[2] + 0.06f};
         disc(trunk, 0.36f, 0.15f, 0xFF8C6640u);
         bones(false, 0xFFB08A5Au);
         for (size_t j = 1; j < body.joints.size(); ++j)
@@ -635,12 +637,12 @@ TEST_F(CreatureWalkTest, TheSampleCreatureWalkingDrawnThroughVulkan)
             screen(body.joints[j].position, x, y);
             fill(x, y, 2, 0xFFFFFFFFu);
         }
-        // The far (right) foot first, the near (left) one over it.
+        // The far foot first, the near one over it.
         int32_t x, y;
         screen(body.joints[size_t(farFoot)].position, x, y);
-        fill(x, y, 4, kRightFoot);
+        fill(x, y, 4, kFarFoot);
         screen(body.joints[size_t(nearFoot)].position, x, y);
-        fill(x, y, 4, kLeftFoot);
+        fill(x, y, 4, kNearFoot);
         ASSERT_EQ(device->EndScene(), D3D_OK);
         const std::vector<uint32_t> pixels = ReadBackBufferPixels(device, kWidth, kHeight);
         ASSERT_EQ(pixels.size(), size_t(kWidth) * kHeight);
@@ -657,14 +659,14 @@ TEST_F(CreatureWalkTest, TheSampleCreatureWalkingDrawnThroughVulkan)
         float column = 0, height = 0;
         int pixels = 0;
     };
-    auto find = [&](const std::vector<uint32_t>& cell, bool left) {
+    auto find = [&](const std::vector<uint32_t>& cell, bool nearSide) {
         Seen seen;
         for (uint32_t row = 0; row < kCellHeight; ++row)
             for (uint32_t column = 0; column < kCell; ++column)
             {
                 const uint32_t v = cell[size_t(row) * kCell + column];
                 const uint32_t r = (v >> 16) & 0xFF, g = (v >> 8) & 0xFF, b = v & 0xFF;
-                const bool match = left ? r > 200 && g < 100 && b < 100 : b > 200 && r < 100;
+                const bool match = nearSide ? r > 200 && g < 100 && b < 100 : b > 200 && r < 100;
                 if (!match)
                     continue;
                 seen.column += float(column);
@@ -679,15 +681,15 @@ TEST_F(CreatureWalkTest, TheSampleCreatureWalkingDrawnThroughVulkan)
         return seen;
     };
     constexpr float kSlide = 100.0f / 6, kPlantedHeight = 4;
-    for (const bool left : {true, false})
+    for (const bool nearSide : {true, false})
     {
-        SCOPED_TRACE(left ? "left foot" : "right foot");
+        SCOPED_TRACE(nearSide ? "near foot" : "far foot");
         std::vector<Seen> seen;
         for (const std::vector<uint32_t>& cell : cells)
-            seen.push_back(find(cell, left));
+            seen.push_back(find(cell, nearSide));
         // The near foot is always seen whole; the far one at least mostly.
         for (const Seen& s : seen)
-            EXPECT_GE(s.pixels, left ? 81 : 40);
+            EXPECT_GE(s.pixels, nearSide ? 81 : 40);
         int slides = 0, lifted = 0;
         for (uint32_t f = 0; f < kFrames; ++f)
         {
