@@ -310,8 +310,7 @@ TEST_F(CreatureWalkTest, TheSampleCreaturesFeetArePlantedAndSwingInTurnOverACycl
         travel.push_back(body.position[1]);
     }
     // A foot is planted in a frame when it stands at its ground height and has moved along the
-    // ground by less than 0.005 since the frame before (0.15 a second, a sixth of the body's
-    // speed).
+    // ground by less than 0.005 since the frame before (0.15 a second, against the body's 1).
     auto planted = [&](size_t f, size_t i) {
         const auto& p = shown[i][f];
         if (std::fabs(p[2] - kGround) > kTolerance)
