@@ -579,7 +579,8 @@ int main(int argc, char** argv)
                                   {{(source / "Editor/Blocks/SampleBody.txt").string(), 0x7B1C0001u, 0x40606000u},
                                    {(source / "Editor/Blocks/SampleHead.txt").string(), 0x7B1C0002u, 0x40616000u},
                                    {(source / "Editor/Blocks/SampleTail.txt").string(), 0x7B1C0003u, 0x40626000u},
-                                   {(source / "Editor/Blocks/SampleLeg.txt").string(), 0x7B1C0004u, 0x40636000u}})) {
+                                   {(source / "Editor/Blocks/SampleLeg.txt").string(), 0x7B1C0004u, 0x40636000u},
+                                   {(source / "Editor/Blocks/SampleFoot.txt").string(), 0x7B1C0005u, 0x40646000u}})) {
         std::fprintf(stderr, "make_default_data: %s\n", message.c_str());
         return 1;
     }

@@ -163,7 +163,7 @@ grep -q "material manager: materials of set 0 loaded, 85 materials" "$work/first
   fail "the default material set was not loaded whole: $(grep "material manager" "$work/first.log")"
 # The model data factory is registered and reads the sample creature in both its forms.
 grep -q "model data factory: registered, 8 types" "$work/first.log" &&
-  grep -q "model data factory: sample creature read, 5 blocks as XML, 5 as binary" "$work/first.log" ||
+  grep -q "model data factory: sample creature read, 9 blocks as XML, 9 as binary" "$work/first.log" ||
   fail "the model data factory lines are missing: $(grep "model data" "$work/first.log")"
 # The creations' metadata records are read and written beside their models.
 grep -q "asset metadata factory: registered" "$work/first.log" ||
@@ -248,7 +248,7 @@ grep -q "game graphics: paint effects: 9 entries" "$work/first.log" &&
 grep -q "game graphics: object graphics: 8192 records and 8192 attachments pooled" "$work/first.log" &&
   grep -q "game graphics: creatures: made in GameAnimWorld from the creature models of the installed creature model loader" "$work/first.log" ||
   fail "the object graphics lines are wrong: $(grep "game graphics" "$work/first.log")"
-grep -Eq "creature models: the sample creature Editor!SampleCreature built as 0x40626200!0x6E76B39A: 5 parts, [1-9][0-9]* skin vertices, 5 rig records \([0-9]+ capabilities, 2 feet\), 5 joints, [1-9][0-9]* palette segments" "$work/first.log" ||
+grep -Eq "creature models: the sample creature Editor!SampleCreature built as 0x40626200!0x6E76B39A: 9 parts, [1-9][0-9]* skin vertices, 9 rig records \([0-9]+ capabilities, 2 feet\), 9 joints, [1-9][0-9]* palette segments" "$work/first.log" ||
   fail "the sample creature was not built as the default creature: $(grep "creature models" "$work/first.log")"
 # The hub's model renderer draws the pipeline's renderModels, behind the hub's occluders.
 grep -q "game graphics: the model renderer draws renderModels: game models of the level's markers in its sphere tree of 16384, hidden behind the occluder manager's occluders, instanced in batches of up to 1024 records" "$work/first.log" ||
@@ -408,9 +408,9 @@ grep -q "editor graphics: the editor's render hook draws render layers 15, 16, 1
   grep -q "editor graphics: the editor's effects world is current" "$work/editor.log" ||
   fail "the editor's render layers were not registered: $(grep "editor graphics" "$work/editor.log")"
 
-# The sample creature in the editor: "editor load" reads its five parts and builds its skin,
-# "editor save" writes the creation (the model, its skin record of five part records, the
-# metadata and the thumbnail), and "editor load" of the saved key reads the five parts back and
+# The sample creature in the editor: "editor load" reads its nine parts and builds its skin,
+# "editor save" writes the creation (the model, its skin record of nine part records, the
+# metadata and the thumbnail), and "editor load" of the saved key reads the nine parts back and
 # builds the same skin. The console is a pipe kept open until the save has answered.
 mkfifo "$work/console"
 "$exe" "${args[@]}" <"$work/console" >"$work/roundtrip.out" 2>"$work/roundtrip.log" &
@@ -427,15 +427,15 @@ exec 3>&-
 wait "$roundtrip"
 code=$?
 [ "$code" -eq 5 ] || fail "the editor's save and load run ended with $code: $(grep "editor" "$work/roundtrip.log")"
-grep -q "editor: model 0x496bfb26!0x92bea8a0.0x2b978c46 loaded, 5 parts" "$work/roundtrip.log" ||
+grep -q "editor: model 0x496bfb26!0x92bea8a0.0x2b978c46 loaded, 9 parts" "$work/roundtrip.log" ||
   fail "the sample creature was not loaded: $(grep "editor" "$work/roundtrip.log")"
 skin=$(grep -Eo "editor: skin built, [1-9][0-9]* vertices, [1-9][0-9]* triangles" "$work/roundtrip.log" | head -1)
 [ -n "$skin" ] || fail "no skin was built for the sample creature: $(grep "skin" "$work/roundtrip.log")"
-grep -q "editor saves: skin record 0x40626200!0x00005a11 written, 5 part records" "$work/roundtrip.log" &&
-  grep -q "editor: creation saved under 0x40626200!0x00005a11, 4 records, 5 parts" "$work/roundtrip.log" ||
+grep -q "editor saves: skin record 0x40626200!0x00005a11 written, 9 part records" "$work/roundtrip.log" &&
+  grep -q "editor: creation saved under 0x40626200!0x00005a11, 4 records, 9 parts" "$work/roundtrip.log" ||
   fail "the sample creature was not saved with its skin: $(grep "editor" "$work/roundtrip.log")"
 after=$(sed -n '/editor: creation saved under/,$p' "$work/roundtrip.log")
-echo "$after" | grep -q "editor: model 0x40626200!0x00005a11.0x2b978c46 loaded, 5 parts" ||
+echo "$after" | grep -q "editor: model 0x40626200!0x00005a11.0x2b978c46 loaded, 9 parts" ||
   fail "the saved creature was not loaded back: $(grep "editor" "$work/roundtrip.log")"
 echo "$after" | grep -q "$skin" ||
   fail "the loaded-back creature's skin differs from the saved one's ($skin): $(grep "skin built" "$work/roundtrip.log")"
@@ -463,7 +463,7 @@ mkfifo "$work/other.console"
 other=$!
 exec 4>"$work/other.console"
 printf 'mode Editors\neditor load %s.crt\n' "$imported" >&4
-loaded="editor: model 0x40626200!0x${imported#40626200!}.0x2b978c46 loaded, 5 parts"
+loaded="editor: model 0x40626200!0x${imported#40626200!}.0x2b978c46 loaded, 9 parts"
 for _ in $(seq 1 300); do
   grep -q "$loaded\|editor: model .* could not\|failed to load" "$work/other2.log" && break
   kill -0 "$other" 2>/dev/null || break
@@ -488,7 +488,7 @@ fi
 
 # COLLADA: once the sample creature's skin is built, "editor export" runs the save sequence's
 # export, which writes <name>.dae beside the XML files; both schema validators accept it and
-# pycollada reads the skin's vertices, triangles and five part joints from it.
+# pycollada reads the skin's vertices, triangles and nine part joints from it.
 mkfifo "$work/collada.console"
 "$exe" "${args[@]}" <"$work/collada.console" >"$work/collada.out" 2>"$work/collada.log" &
 colladarun=$!
@@ -525,11 +525,11 @@ summary=$(/usr/bin/python3 "$colladadata/collada_summary.py" "$dae" 2>&1) || fai
 read_triangles=$(echo "$summary" | sed -n 's/^triangles //p')
 read_vertices=$(echo "$summary" | sed -n 's/^influences //p' | wc -w)
 read_joints=$(echo "$summary" | sed -n 's/^joints //p' | wc -w)
-[ "$read_triangles" = "$triangles" ] && [ "$read_vertices" = "$vertices" ] && [ "$read_joints" = 5 ] ||
-  fail "pycollada reads $read_vertices vertices, $read_triangles triangles and $read_joints joints, the skin has $vertices, $triangles and 5"
+[ "$read_triangles" = "$triangles" ] && [ "$read_vertices" = "$vertices" ] && [ "$read_joints" = 9 ] ||
+  fail "pycollada reads $read_vertices vertices, $read_triangles triangles and $read_joints joints, the skin has $vertices, $triangles and 9"
 
 # "editor preview" after the sample creature's load builds its preview model from the built
-# skin: the five parts' joints, and at least one palette segment.
+# skin: the nine parts' joints, and at least one palette segment.
 mkfifo "$work/preview.console"
 "$exe" "${args[@]}" <"$work/preview.console" >"$work/preview.out" 2>"$work/preview.log" &
 previewer=$!
@@ -741,7 +741,7 @@ wait_for "$work/share.log" "content sharing: asset 501 stored as" ||
   fail "the shared creation was not downloaded: $(grep "content sharing" "$work/share.log"; cat "$work/sharing.requests")"
 key=$(grep -o "content sharing: asset 501 stored as [^ ]*" "$work/share.log" | head -1 | awk '{print $NF}')
 printf 'mode Editors\neditor load %s\n' "$key" >&4
-wait_for "$work/share.log" "editor: model $key loaded, 5 parts" ||
+wait_for "$work/share.log" "editor: model $key loaded, 9 parts" ||
   fail "the downloaded creation did not load in the editor: $(grep "editor" "$work/share.log" | tail -5)"
 printf 'quit 7\n' >&4
 exec 4>&-

@@ -59,7 +59,8 @@ TEST(SampleCreature, LoadsSetsUpAndSavesBackToTheSameRecord)
     const std::tuple<const char*, uint32_t, uint32_t> lists[] = {{"SampleBody", 0x7B1C0001u, 0x40606000u},
                                                                  {"SampleHead", 0x7B1C0002u, 0x40616000u},
                                                                  {"SampleTail", 0x7B1C0003u, 0x40626000u},
-                                                                 {"SampleLeg", 0x7B1C0004u, 0x40636000u}};
+                                                                 {"SampleLeg", 0x7B1C0004u, 0x40636000u},
+                                                                 {"SampleFoot", 0x7B1C0005u, 0x40646000u}};
     for (const auto& [name, instance, group] : lists)
         ReadList(data + "Editor/Blocks/" + name + ".txt", blocks.Block(instance, group));
     auto* configuration = new cPropertyList;
@@ -88,7 +89,7 @@ TEST(SampleCreature, LoadsSetsUpAndSavesBackToTheSameRecord)
     } held;
     cEditorModel* model = held.mpModel;
     ASSERT_TRUE(LoadModelFromData(model, original.mData));
-    ASSERT_EQ(model->GetRigblockCount(), 5);
+    ASSERT_EQ(model->GetRigblockCount(), 9);
     EXPECT_EQ(model->GetTypeFlags(), 1u);
     model->SetupRigblocks(&world, nullptr, true, true);
     EXPECT_EQ(model->mbRigblocksReady, 1);
@@ -102,6 +103,21 @@ TEST(SampleCreature, LoadsSetsUpAndSavesBackToTheSameRecord)
     EXPECT_EQ(tail->mRelationLists[0].size(), 3u);
     EXPECT_TRUE(tail->HasFlag(23));
     EXPECT_EQ(tail->GetCapability(0x11B78A70u), 2);
+    // Each leg is a thigh, a shin (the same limb part) and a foot: the shins (records 5 and 6)
+    // hang from the thighs, the feet (7 and 8) from the shins, twins of each other, and the
+    // feet carry the foot capability the limbs do not.
+    const cEditorRigblock* shin = model->GetRigblock(5);
+    const cEditorRigblock* foot = model->GetRigblock(7);
+    const cEditorRigblock* otherFoot = model->GetRigblock(8);
+    EXPECT_EQ(shin->GetParent(), leg);
+    EXPECT_EQ(foot->GetParent(), shin);
+    EXPECT_EQ(otherFoot->GetParent(), model->GetRigblock(6));
+    EXPECT_EQ(model->GetRigblock(6)->GetParent(), model->GetRigblock(4));
+    EXPECT_EQ(foot->GetTwin(), otherFoot);
+    EXPECT_EQ(shin->GetCapability(0xB00F0FDFu), 1);
+    EXPECT_EQ(leg->GetCapability(0xB00F0FEFu), 0);
+    EXPECT_EQ(foot->GetCapability(0xB00F0FEFu), 1);
+    EXPECT_FLOAT_EQ(foot->mPosition[2], 0.04f);
 
     Record saved;
     ASSERT_TRUE(SaveModelToData(model, saved.mData));

@@ -1,7 +1,8 @@
 // The default data's sample creature against the default data's validation configuration and
 // animal configuration (both read from their property text), over block data made by hand
-// after the sample's parts: a body, a head (largest scale 2.5), a tail and a pair of legs whose
-// part is a limb with an end.
+// after the sample's parts: a body, a head (largest scale 2.5), a tail, a pair of legs of two
+// parts each (thigh and shin, one part: a limb with a joint at its end), and below each shin its
+// foot, a limb that ends there.
 
 #include "editor/model/ModelTypeConfiguration.h"
 #include "editor/model/files/EditorModelData.h"
@@ -70,8 +71,9 @@ TEST(SampleCreatureValidation, PassesLoadableEditableAndPlayable)
     blocks.Part(0x7B1C0003, 0x40626000);
     SetBool(blocks.Part(0x7B1C0004, 0x40636000), 0x4FF31EEC, true);
     SetBool(blocks.Part(0x7B1C0004, 0x40636000), 0x6FF31F12, true);
+    SetBool(blocks.Part(0x7B1C0005, 0x40646000), 0x4FF31EEC, true);
     blocks.Part(0x2E4F6A81, kPaintGroup);
-    for (uint32_t instance : {0x7B1C0001u, 0x7B1C0002u, 0x7B1C0003u, 0x7B1C0004u})
+    for (uint32_t instance : {0x7B1C0001u, 0x7B1C0002u, 0x7B1C0003u, 0x7B1C0004u, 0x7B1C0005u})
         blocks.SetBox(instance, {-0.2f, -0.2f, -0.2f, 0.2f, 0.2f, 0.2f});
     InitValidationConfig();
 
@@ -81,7 +83,7 @@ TEST(SampleCreatureValidation, PassesLoadableEditableAndPlayable)
     ModelBuilder model(ModelType::kAnimalCreature);
     ASSERT_TRUE(ReadXmlModel(stream, model.get(), ModelKind::kCreature));
     stream->Release();
-    ASSERT_EQ((*model).mBlocks.size(), 5u);
+    ASSERT_EQ((*model).mBlocks.size(), 9u);
     const Zo::ResourceKey key{0x5A4D, ModelKind::kCreature, 0x40620000};
     (*model).SetResourceKey(key);
     resources.Write(0, {key.mInstance, kAssetMetadataType, key.mGroup}, "Sample Grazer");
@@ -90,8 +92,10 @@ TEST(SampleCreatureValidation, PassesLoadableEditableAndPlayable)
     ValidationMask mask = config.mAllTests;
     mask.mWords[0] |= ValidationReason::kName;
     const ValidationResult result = ValidateModel(*model, mask, false);
-    // One body (2 and 17) and legs that end without a limb below (27): warnings only.
-    EXPECT_EQ(result.mWords[0], 0x8020004u);
+    // One body (2 and 17): warnings only. Each jointed limb goes on into the next (thigh into
+    // shin, shin into foot), so the limb chains (27) pass.
+    EXPECT_EQ(result.mWords[0], 0x20004u);
+    EXPECT_EQ(result.mWords[0] & ValidationReason::kLimbChains, 0u);
     EXPECT_TRUE(ValidationMasksDisjoint(result, config.mLoadable));
     EXPECT_TRUE(ValidationMasksDisjoint(result, config.mEditable));
     EXPECT_TRUE(ValidationMasksDisjoint(result, config.mPlayable));
