@@ -485,6 +485,11 @@ void cSeedvaultClient::Pump()
                 mReservedAssetId = static_cast<ISeedvaultAssetJob*>(job)->GetAssetId();
                 StartNextPendingUpload();
             }
+            if (job->GetType() == kAssetUploadJobType || job->GetType() == kAssetIdCheckJobType) {
+                job->Release();
+                AskForReservedId();
+                continue;
+            }
         }
         job->Release();
     }
@@ -569,6 +574,10 @@ void cSeedvaultClient::OnJobResult(const cJobResultMessage& result)
             mEnabled = false;
             mTestMode = false;
         }
+        // A chain that ended without an id lets the creation be asked for again.
+        if (!success) {
+            mRequestedUploads.erase(static_cast<ISeedvaultAssetJob*>(job)->GetAssetKey());
+        }
     }
     SendJobDone(type, success);
     // The entry may have moved while the job ran (it can queue jobs, not complete others).
@@ -577,6 +586,9 @@ void cSeedvaultClient::OnJobResult(const cJobResultMessage& result)
         done->second.mJob->Release();
         done->second.mRequest->Release();
         mInFlight.erase(done);
+    }
+    if (type == kAssetUploadJobType || type == kAssetIdCheckJobType) {
+        AskForReservedId();
     }
 }
 
@@ -635,6 +647,7 @@ void cSeedvaultClient::RequestUpload(const Zo::ResourceKey& key, bool flag)
     }
     if (mReservedAssetId == kNoAssetId) {
         mPendingUploads.push_back(PendingUpload{key, flag});
+        AskForReservedId();
     } else {
         StartUpload(key, flag);
     }
@@ -663,6 +676,44 @@ void cSeedvaultClient::StartNextPendingUpload()
     const PendingUpload next = mPendingUploads.front();
     mPendingUploads.erase(mPendingUploads.begin());
     StartUpload(next.mKey, next.mFlag);
+}
+
+bool cSeedvaultClient::HasAssetJob() const
+{
+    const auto isAsset = [](ISeedvaultJob* job) {
+        return job->GetType() == kAssetUploadJobType || job->GetType() == kAssetIdCheckJobType;
+    };
+    return std::any_of(mJobQueue.begin(), mJobQueue.end(), isAsset) ||
+           std::any_of(mInFlight.begin(), mInFlight.end(), [&](const auto& entry) { return isAsset(entry.second.mJob); });
+}
+
+void cSeedvaultClient::AskForReservedId()
+{
+    // The service hands out ids only in its upload and id check answers, and the client starts
+    // with none: while uploads wait and no upload or check runs that could bring one, the
+    // first waiting creation is checked. Its answer's next id becomes the creation's id and
+    // the check uploads it; that upload's answer reserves the id of the next one.
+    if (mReservedAssetId != kNoAssetId || mPendingUploads.empty() || !mEnabled || mTestMode || mShuttingDown ||
+        mJobMaker == nullptr || HasAssetJob()) {
+        return;
+    }
+    if (SeedvaultUrl::Get(SeedvaultUrl::kAssetIdCheck).empty()) {
+        if (!mToldNoIdEndpoint) {
+            AppLog("content sharing: no id check endpoint set, uploads wait for an id");
+            mToldNoIdEndpoint = true;
+        }
+        return;
+    }
+    const PendingUpload next = mPendingUploads.front();
+    ISeedvaultAssetJob* job = mJobMaker->MakeAssetIdCheck(next.mKey, next.mFlag);
+    if (job == nullptr) {
+        return;
+    }
+    mPendingUploads.erase(mPendingUploads.begin());
+    AppLog("content sharing: no id reserved, the service is asked for one for %08x!%08x", next.mKey.mGroup,
+           next.mKey.mInstance);
+    PushJobFront(job);
+    job->Release();
 }
 
 void cSeedvaultClient::QueueFeedRequests()

@@ -184,6 +184,8 @@ private:
     void RequestUpload(const Zo::ResourceKey& key, bool flag);
     void StartUpload(const Zo::ResourceKey& key, bool flag);
     void StartNextPendingUpload();
+    void AskForReservedId();
+    bool HasAssetJob() const;
     void QueueFeed(uint32_t kind, uint32_t assetFunction, uint32_t count, const std::string& text);
     void QueueFeedRequests();
     void ReadProperties();
@@ -223,6 +225,7 @@ private:
     bool mCommandsRegistered = false;
     bool mConsoleCommands = false;  // the job maker's console commands are registered
     bool mToldNoFeedEndpoint = false;
+    bool mToldNoIdEndpoint = false;
     cLocalAssetCatalog* mCatalog = nullptr; // made by Init, closed and deleted by Shutdown
     uint64_t mGameSessionId = 0;
     uint32_t mEndpointCount = 0;

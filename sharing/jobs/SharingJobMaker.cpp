@@ -30,6 +30,20 @@ ISeedvaultAssetJob* cSharingJobMaker::MakeAssetUpload(const Zo::ResourceKey& key
     return job;
 }
 
+ISeedvaultAssetJob* cSharingJobMaker::MakeAssetIdCheck(const Zo::ResourceKey& key, bool flag)
+{
+    cAssetMetadata* metadata = FindAssetMetadata(key);
+    if (metadata == nullptr) {
+        return nullptr;
+    }
+    auto* job = new cAssetIdCheckJob(mClient, metadata, flag, 0);
+    metadata->Release();
+    if (job != nullptr) {
+        job->AddRef();
+    }
+    return job;
+}
+
 ISeedvaultJob* cSharingJobMaker::MakeFeed(uint32_t kind, uint32_t assetFunction, uint32_t count, const std::string& text)
 {
     const int32_t wanted = kind == cFeedJob::kKindAsset ? -1 : int32_t(count);
