@@ -348,6 +348,102 @@ bool cImportExport::SaveNewThumbnail(const cAssetMetadata& metadata, const std::
     return true;
 }
 
+bool cImportExport::FindRecordedKey(const Zo::ResourceKey& key, Zo::ResourceKey& recorded) const
+{
+    for (const auto& [each, path] : mKeyToPaths) {
+        if (each.mInstance == key.mInstance && each.mGroup == key.mGroup) {
+            recorded = each;
+            return true;
+        }
+    }
+    return false;
+}
+
+bool cImportExport::ReadModelRecord(Zo::IO::IStream* stream, std::vector<uint8_t>& model)
+{
+    for (;;) {
+        uint8_t chunk[16384];
+        const uint32_t got = stream->Read(chunk, sizeof(chunk));
+        if (got == 0)
+            return true;
+        if (got > sizeof(chunk) || model.size() + got > kMaxModelRecord)
+            return false;
+        model.insert(model.end(), chunk, chunk + got);
+    }
+}
+
+bool cImportExport::RefreshThumbnails(const Zo::ResourceKey& key)
+{
+    Zo::ResourceKey recorded;
+    IDatabase* server = ServerDatabase();
+    if (!FindRecordedKey(key, recorded) || server == nullptr)
+        return false;
+    cAssetMetadata* metadata = FindAssetMetadata(key);
+    if (metadata == nullptr)
+        return false;
+    // The picture as the save or the last refresh wrote it, and the model record inside it.
+    const Zo::ResourceKey pictureKey{recorded.mInstance, kPngRecordType, recorded.mGroup};
+    std::vector<uint8_t> file;
+    IDatabaseRecord* record = nullptr;
+    if (server->OpenRecord(pictureKey, &record, 1, 3, true, nullptr) && record != nullptr) {
+        Zo::IO::IStream* stream = record->GetStream();
+        const uint32_t size = stream != nullptr ? stream->GetSize() : 0;
+        if (size != 0 && size <= kMaxPictureFile) {
+            file.resize(size);
+            if (stream->Read(file.data(), size) != size)
+                file.clear();
+        }
+        record->Close();
+        record->Release();
+    }
+    std::vector<uint8_t> model;
+    bool ok = !file.empty();
+    if (ok) {
+        auto* image = new Zo::IO::MemoryStream(file.data(), uint32_t(file.size()), true, false);
+        image->AddRef();
+        cCreationReader reader;
+        cCreationHeader old;
+        ok = reader.Open(mPayload, image) && ReadCreationHeader(old, reader.Stream()) &&
+             ReadModelRecord(reader.Stream(), model);
+        image->Release();
+    }
+    // The header names the creation by the key its files are recorded under.
+    std::string header;
+    if (ok) {
+        const Zo::ResourceKey described = metadata->mModelKey;
+        metadata->mModelKey = recorded;
+        header = FormatCreationHeader(*metadata, mMachineId, GetAncestorAssetId(metadata));
+        metadata->mModelKey = described;
+    }
+    metadata->Release();
+    std::vector<uint8_t> bytes;
+    if (ok) {
+        auto* png = new Zo::IO::MemoryStream();
+        png->AddRef();
+        png->SetOption(Zo::IO::MemoryStream::kOptionResizable, 1.0f);
+        ok = EmbedCreation(mPayload, header, model.data(), uint32_t(model.size())) && mPayload.SaveImage(png, 0);
+        const auto* data = static_cast<const uint8_t*>(png->GetData());
+        if (ok)
+            bytes.assign(data, data + png->GetSize());
+        png->Release();
+    }
+    if (!ok) {
+        AppLog("thumbnail library: the picture of %08x!%08x could not be refreshed", key.mGroup, key.mInstance);
+        return false;
+    }
+    uint32_t files = 0;
+    bool written = true;
+    for (auto [at, end] = mKeyToPaths.equal_range(recorded); at != end; ++at) {
+        if (WriteFile(at->second, bytes))
+            ++files;
+        else
+            written = false;
+    }
+    written = WriteRecord(server, pictureKey, bytes.data(), bytes.size()) && written;
+    AppLog("thumbnail library: the picture of %08x!%08x refreshed, %u files", key.mGroup, key.mInstance, files);
+    return written;
+}
+
 bool cImportExport::ForgetThumbnails(const Zo::ResourceKey& key)
 {
     for (auto [at, end] = mKeyToPaths.equal_range(key); at != end; ++at) {
@@ -547,17 +643,8 @@ bool cImportExport::ImportThumbnail(const std::u16string& path, Zo::ResourceKey&
     cCreationReader reader;
     cCreationHeader header;
     std::vector<uint8_t> model;
-    bool ok = reader.Open(mPayload, image) && ReadCreationHeader(header, reader.Stream());
-    while (ok) {
-        uint8_t chunk[16384];
-        const uint32_t got = reader.Stream()->Read(chunk, sizeof(chunk));
-        if (got == 0)
-            break;
-        if (got > sizeof(chunk) || model.size() + got > kMaxModelRecord)
-            ok = false;
-        else
-            model.insert(model.end(), chunk, chunk + got);
-    }
+    const bool ok = reader.Open(mPayload, image) && ReadCreationHeader(header, reader.Stream()) &&
+                    ReadModelRecord(reader.Stream(), model);
     image->Release();
     if (!ok)
         return false;

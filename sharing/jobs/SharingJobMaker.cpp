@@ -20,6 +20,7 @@ ISeedvaultAssetJob* cSharingJobMaker::MakeAssetUpload(const Zo::ResourceKey& key
     if (metadata->mAssetId == kNoAssetId && reservedId != kNoAssetId) {
         metadata->mAssetId = reservedId;
         WriteBackMetadata(metadata);
+        RefreshCreationPictures(key);
     }
     auto* job = new cAssetUploadJob(mClient, metadata, flag, 0);
     metadata->Release();

@@ -745,7 +745,7 @@ wait_for "$work/share.log" "editor: model $key loaded, 5 parts" ||
   fail "the downloaded creation did not load in the editor: $(grep "editor" "$work/share.log" | tail -5)"
 # Saved again for sharing, it is uploaded: the client holds no id yet, so it checks the
 # creation, the service's answer gives it its first id (9000), and the upload's answer reserves
-# the next (9001).
+# the next (9001). The creation's picture is rewritten with its new id.
 printf 'editor rename Sharer\neditor save\n' >&4
 wait_for "$work/share.log" "content sharing: creation .* uploaded as asset" ||
   fail "the saved creation was not uploaded: $(grep "content sharing\|editor host\|editor:" "$work/share.log" | tail -8; cat "$work/sharing.requests")"
@@ -769,6 +769,7 @@ grep -q "^GET /seedvault/feed?asset.function=731352134&page=0$" "$work/sharing.r
   fail "the service saw other requests: $(cat "$work/sharing.requests")"
 grep -q "editor host: creation 0x40626200!0x[0-9a-f]* asked for its upload" "$work/share.log" &&
   grep -q "content sharing: no id reserved, the service is asked for one for 40626200!" "$work/share.log" &&
+  grep -q "thumbnail library: the picture of 40626200![0-9a-f]* refreshed, 1 files" "$work/share.log" &&
   grep -q "content sharing: creation 0x40626200!0x[0-9a-f]*\.0x[0-9a-f]* uploaded as asset 9000, next id 9001" "$work/share.log" ||
   fail "the upload was not as expected: $(grep "content sharing\|editor host: creation" "$work/share.log")"
 kill "$sharing_server" 2>/dev/null

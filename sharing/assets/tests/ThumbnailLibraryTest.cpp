@@ -3,6 +3,7 @@
 // file names and deletions kept inside the library's folders.
 
 #include "sharing/assets/CreationHeader.h"
+#include "sharing/assets/CreationPayload.h"
 #include "sharing/assets/ThumbnailLibrary.h"
 #include "sharing/assets/ThumbnailMessages.h"
 #include "sharing/assets/tests/support/ServerContentStore.h"
@@ -24,6 +25,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 
 namespace {
 
@@ -335,4 +337,48 @@ TEST_F(ThumbnailLibrary, AnIndexAboveVersion3IsRefused)
     cImportExport library;
     library.InitWithFolder(Folder("mine"), 1);
     EXPECT_FALSE(library.LoadIndex());
+}
+
+TEST_F(ThumbnailLibrary, ARefreshWritesTheCreationsNewIdIntoItsFileAndRecordKeepingItsModel)
+{
+    cImportExport library;
+    ASSERT_TRUE(library.InitWithFolder(Folder("mine"), 1));
+    // The saved creation's metadata record, as the editor's save leaves it: it names the
+    // creation's model record (another type than the creature the picture names).
+    auto* m = new cAssetMetadata;
+    m->AddRef();
+    m->mModelKey = {0x11, kCreature, kCreatureGroup};
+    m->SetResourceKey({0x11, kAssetMetadataType, kCreatureGroup});
+    m->mName = u"Crab";
+    cImagePayload picture = Picture();
+    const std::string record = "model record of Crab";
+    ASSERT_TRUE(library.SaveNewThumbnail(*m, std::vector<uint8_t>(record.begin(), record.end()), picture, false));
+    m->mModelKey = {0x11, 0x1A99B06Bu, kCreatureGroup};
+    m->mAssetId = 4242;
+    const Zo::ResourceKey metadataKey = m->GetResourceKey();
+    ASSERT_TRUE(mStore.Resources().SaveResource(m, nullptr, GetAppDatabase(kServerContentDatabase), nullptr, &metadataKey));
+    m->Release();
+
+    EXPECT_FALSE(library.RefreshThumbnails({0x12, kCreature, kCreatureGroup})); // nothing recorded
+    ASSERT_TRUE(library.RefreshThumbnails({0x11, 0x1A99B06Bu, kCreatureGroup}));
+
+    std::ifstream in(Narrow(Folder("mine")) + "Crab.png", std::ios::binary);
+    std::vector<uint8_t> file((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::vector<uint8_t> stored;
+    ASSERT_TRUE(mStore.Read({0x11, kPngRecordType, kCreatureGroup}, stored));
+    EXPECT_EQ(stored, file);
+    auto* image = new Zo::IO::MemoryStream(file.data(), uint32_t(file.size()), true, false);
+    image->AddRef();
+    cImagePayload payload;
+    cCreationReader reader;
+    cCreationHeader header;
+    ASSERT_TRUE(reader.Open(payload, image));
+    ASSERT_TRUE(ReadCreationHeader(header, reader.Stream()));
+    EXPECT_EQ(header.mAssetId, 4242u);
+    EXPECT_EQ(header.mModelType, kCreature); // still the creature the picture names
+    EXPECT_EQ(header.mModelInstance, 0x11u);
+    char rest[64] = {};
+    const uint32_t got = reader.Stream()->Read(rest, sizeof(rest));
+    EXPECT_EQ(std::string(rest, got), record);
+    image->Release();
 }
