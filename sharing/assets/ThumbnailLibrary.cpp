@@ -1,5 +1,6 @@
 #include "sharing/assets/ThumbnailLibrary.h"
 
+#include "sharing/assets/CreationFromThumbnail.h"
 #include "sharing/assets/CreationHeader.h"
 #include "sharing/assets/CreationPayload.h"
 #include "sharing/assets/LocalAssetCatalog.h"
@@ -46,8 +47,6 @@ constexpr uint32_t kFolderTypes[7] = {kCellType, kCreatureType, kBuildingType, k
 constexpr size_t kMaxNamesPerFolder = 1048576;
 // A picture file larger than this is no thumbnail.
 constexpr uintmax_t kMaxPictureFile = 64u << 20;
-// The model record inside a payload; a bound on what inflating may produce.
-constexpr size_t kMaxModelRecord = 32u << 20;
 constexpr int kMaxNumberedNames = 999;
 
 cImportExport* gLibrary = nullptr;
@@ -359,19 +358,6 @@ bool cImportExport::FindRecordedKey(const Zo::ResourceKey& key, Zo::ResourceKey&
     return false;
 }
 
-bool cImportExport::ReadModelRecord(Zo::IO::IStream* stream, std::vector<uint8_t>& model)
-{
-    for (;;) {
-        uint8_t chunk[16384];
-        const uint32_t got = stream->Read(chunk, sizeof(chunk));
-        if (got == 0)
-            return true;
-        if (got > sizeof(chunk) || model.size() + got > kMaxModelRecord)
-            return false;
-        model.insert(model.end(), chunk, chunk + got);
-    }
-}
-
 bool cImportExport::RefreshThumbnails(const Zo::ResourceKey& key)
 {
     Zo::ResourceKey recorded;
@@ -404,7 +390,7 @@ bool cImportExport::RefreshThumbnails(const Zo::ResourceKey& key)
         cCreationReader reader;
         cCreationHeader old;
         ok = reader.Open(mPayload, image) && ReadCreationHeader(old, reader.Stream()) &&
-             ReadModelRecord(reader.Stream(), model);
+             ReadCreationModelRecord(reader.Stream(), model);
         image->Release();
     }
     // The header names the creation by the key its files are recorded under.
@@ -590,48 +576,6 @@ bool cImportExport::LoadIndex()
     return ok;
 }
 
-bool cImportExport::StoreImport(const std::vector<uint8_t>& file, const cCreationHeader& header,
-                                const std::vector<uint8_t>& model, Zo::ResourceKey& key)
-{
-    IDatabase* server = ServerDatabase();
-    ResourceManager* resources = ResourceManager::Get();
-    auto* generator = static_cast<ResourceKeyGenerator*>(GetResourceKeyGenerator());
-    if (server == nullptr || resources == nullptr || generator == nullptr)
-        return false;
-    Zo::ResourceKey fresh;
-    generator->GetNextKey(fresh, header.mModelType, header.mModelGroup);
-    // The model record as its factory wrote it; the factory must read it back.
-    if (!WriteRecord(server, fresh, model.data(), model.size()))
-        return false;
-    IResourceObject* object = nullptr;
-    if (!resources->GetResource(fresh, &object) || object == nullptr) {
-        server->DeleteRecord(fresh);
-        return false;
-    }
-    object->Release();
-    cAssetImportDescription import;
-    import.mModelKey = fresh;
-    import.mAssetId = header.mAssetId;
-    import.mAncestorAssetId = header.mAncestorAssetId;
-    import.mCreated.SetSeconds(header.mCreated);
-    import.mAuthorName = header.mAuthorName;
-    import.mAuthorId = header.mAuthorId;
-    import.mName = header.mName;
-    import.mDescription = header.mDescription;
-    import.mTagsText = header.mTagsText;
-    import.mFeedId = MakeContentTagId("ImportedContent");
-    auto* metadata = new cAssetMetadata;
-    metadata->AddRef();
-    metadata->InitFromImport(import);
-    const Zo::ResourceKey metadataKey = metadata->GetResourceKey();
-    const bool saved = resources->SaveResource(metadata, nullptr, server, nullptr, &metadataKey);
-    metadata->Release();
-    if (!saved || !WriteRecord(server, {fresh.mInstance, kPngRecordType, fresh.mGroup}, file.data(), file.size()))
-        return false;
-    key = fresh;
-    return true;
-}
-
 bool cImportExport::ImportThumbnail(const std::u16string& path, Zo::ResourceKey& key)
 {
     key = kNoThumbnailKey;
@@ -644,7 +588,7 @@ bool cImportExport::ImportThumbnail(const std::u16string& path, Zo::ResourceKey&
     cCreationHeader header;
     std::vector<uint8_t> model;
     const bool ok = reader.Open(mPayload, image) && ReadCreationHeader(header, reader.Stream()) &&
-                    ReadModelRecord(reader.Stream(), model);
+                    ReadCreationModelRecord(reader.Stream(), model);
     image->Release();
     if (!ok)
         return false;
@@ -661,8 +605,14 @@ bool cImportExport::ImportThumbnail(const std::u16string& path, Zo::ResourceKey&
         key = held;
         return false;
     }
+    auto* generator = static_cast<ResourceKeyGenerator*>(GetResourceKeyGenerator());
+    if (generator == nullptr)
+        return false;
     Zo::ResourceKey fresh;
-    if (!StoreImport(file, header, model, fresh))
+    generator->GetNextKey(fresh, header.mModelType, header.mModelGroup);
+    cStoredCreation stored;
+    stored.mFeedId = MakeContentTagId("ImportedContent");
+    if (!StoreCreation(file, header, model, fresh, stored))
         return false;
     key = fresh;
     if (catalog != nullptr && header.mAssetId != kNoAssetId) {

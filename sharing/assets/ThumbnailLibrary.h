@@ -145,10 +145,6 @@ private:
     bool InsideFolders(const std::u16string& path) const;
     // The recorded key of the same instance and group as key; false when none is recorded.
     bool FindRecordedKey(const Zo::ResourceKey& key, Zo::ResourceKey& recorded) const;
-    // Reads the rest of an open creation's inflated payload (the model record), bounded.
-    static bool ReadModelRecord(Zo::IO::IStream* stream, std::vector<uint8_t>& model);
-    bool StoreImport(const std::vector<uint8_t>& file, const struct cCreationHeader& header,
-                     const std::vector<uint8_t>& model, Zo::ResourceKey& key);
 
     std::map<std::u16string, Zo::ResourceKey> mPathToKey;
     std::multimap<Zo::ResourceKey, std::u16string, cKeyLess> mKeyToPaths;

@@ -5,7 +5,10 @@
 #include "sharing/client/ISeedvaultJobMaker.h"
 #include "sharing/client/SeedvaultEndpoints.h"
 #include "sharing/client/SeedvaultRequestJobs.h"
+#include "sharing/assets/CatalogAccess.h"
 #include "sharing/assets/LocalAssetCatalog.h"
+
+#include "client/game/ClientNeighbours.h"
 
 #include "editor/model/LocalCatalogHooks.h"
 
@@ -218,6 +221,23 @@ bool cSeedvaultClient::Init()
         else
             AppLog("content sharing: catalog not loaded (no server content database or a damaged record), kept as stored");
     }
+    if (mCatalogAccess == nullptr) {
+        // Asking again for an asset: its local model goes and the asset's feed is read anew.
+        mCatalogAccess = new cCatalogAccess(*mCatalog, [this](uint64_t id) {
+            if (!mEnabled) {
+                return;
+            }
+            if (mJobMaker != nullptr) {
+                mJobMaker->RemoveAsset(id);
+            }
+            QueueFeed(3, 0, 0, std::to_string(id));
+            Pump();
+        });
+        if (gClientNeighbours.mSharedAssets == nullptr) {
+            gClientNeighbours.mSharedAssets = mCatalogAccess;
+        }
+        AppLog("content sharing: the catalog answers the web API's creature calls and the game client");
+    }
     mInitialized = true;
     return true;
 }
@@ -225,6 +245,11 @@ bool cSeedvaultClient::Init()
 ILocalAssetCatalog* cSeedvaultClient::GetLocalCatalog()
 {
     return mCatalog;
+}
+
+ISeedvaultCatalog* cSeedvaultClient::GetCatalog()
+{
+    return mCatalogAccess;
 }
 
 void cSeedvaultClient::ReadProperties()
@@ -276,6 +301,13 @@ bool cSeedvaultClient::Shutdown()
         mConsoleCommands = false;
         mHttpClient->CancelAll(true, 5000);
         mHttpClient->Shutdown();
+        if (mCatalogAccess != nullptr) {
+            if (gClientNeighbours.mSharedAssets == mCatalogAccess) {
+                gClientNeighbours.mSharedAssets = nullptr;
+            }
+            delete mCatalogAccess;
+            mCatalogAccess = nullptr;
+        }
         if (mCatalog != nullptr) {
             CloseLocalCatalog(*mCatalog);
             delete mCatalog;

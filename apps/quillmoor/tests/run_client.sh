@@ -274,6 +274,7 @@ code=$?
 # at the shutdown message, cancels what still waits.
 grep -q "content sharing: started, time-out 30 s, no limits, 2 feed requests" "$work/first.log" &&
   grep -q "content sharing: catalog loaded, 0 assets" "$work/first.log" &&
+  grep -q "content sharing: the catalog answers the web API's creature calls and the game client" "$work/first.log" &&
   grep -q "content sharing: shut down, [0-9]* jobs cancelled" "$work/first.log" ||
   fail "the content-sharing client did not start or shut down: $(grep "content sharing" "$work/first.log")"
 # The UI renderer drew the UI through the renderer's layer 33 (its second render hid the
