@@ -1,6 +1,8 @@
 // Fuzz target of a creation carried in a picture: any bytes loaded as a PNG whose payload is
-// inflated and read as a creation header and then a model record, and any bytes read directly
-// as a header. Neither may crash, read outside its data or inflate without bound.
+// inflated and read as a creation header and then a model record, the same bytes read as a
+// creature card (the whole model record, bounded; no factory is registered here), and any bytes
+// read directly as a header. None may crash, read outside its data or inflate without bound.
+#include "sharing/assets/CreationFromThumbnail.h"
 #include "sharing/assets/CreationHeader.h"
 #include "sharing/assets/CreationPayload.h"
 
@@ -10,6 +12,7 @@
 
 #include <cstdint>
 #include <cstdlib>
+#include <vector>
 
 namespace {
 
@@ -41,6 +44,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         }
     }
     image->Release();
+
+    Zo::IO::MemoryStream* card = Wrap(data, size);
+    IResourceObject* model = nullptr;
+    std::vector<uint8_t> record;
+    // Nothing makes a model without a factory.
+    if (LoadCreationFromThumbnail(card, 1, &model, header, picture, &record) || model != nullptr)
+        std::abort();
+    card->Release();
 
     Zo::IO::MemoryStream* text = Wrap(data, size);
     if (ReadCreationHeader(header, text) && (header.mName.size() > 255 || header.mDescription.size() > 4095))

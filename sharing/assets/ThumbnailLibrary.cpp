@@ -1,5 +1,6 @@
 #include "sharing/assets/ThumbnailLibrary.h"
 
+#include "sharing/assets/CreationFromThumbnail.h"
 #include "sharing/assets/CreationHeader.h"
 #include "sharing/assets/CreationPayload.h"
 #include "sharing/assets/LocalAssetCatalog.h"
@@ -46,8 +47,6 @@ constexpr uint32_t kFolderTypes[7] = {kCellType, kCreatureType, kBuildingType, k
 constexpr size_t kMaxNamesPerFolder = 1048576;
 // A picture file larger than this is no thumbnail.
 constexpr uintmax_t kMaxPictureFile = 64u << 20;
-// The model record inside a payload; a bound on what inflating may produce.
-constexpr size_t kMaxModelRecord = 32u << 20;
 constexpr int kMaxNumberedNames = 999;
 
 cImportExport* gLibrary = nullptr;
@@ -348,6 +347,89 @@ bool cImportExport::SaveNewThumbnail(const cAssetMetadata& metadata, const std::
     return true;
 }
 
+bool cImportExport::FindRecordedKey(const Zo::ResourceKey& key, Zo::ResourceKey& recorded) const
+{
+    for (const auto& [each, path] : mKeyToPaths) {
+        if (each.mInstance == key.mInstance && each.mGroup == key.mGroup) {
+            recorded = each;
+            return true;
+        }
+    }
+    return false;
+}
+
+bool cImportExport::RefreshThumbnails(const Zo::ResourceKey& key)
+{
+    Zo::ResourceKey recorded;
+    IDatabase* server = ServerDatabase();
+    if (!FindRecordedKey(key, recorded) || server == nullptr)
+        return false;
+    cAssetMetadata* metadata = FindAssetMetadata(key);
+    if (metadata == nullptr)
+        return false;
+    // The picture as the save or the last refresh wrote it, and the model record inside it.
+    const Zo::ResourceKey pictureKey{recorded.mInstance, kPngRecordType, recorded.mGroup};
+    std::vector<uint8_t> file;
+    IDatabaseRecord* record = nullptr;
+    if (server->OpenRecord(pictureKey, &record, 1, 3, true, nullptr) && record != nullptr) {
+        Zo::IO::IStream* stream = record->GetStream();
+        const uint32_t size = stream != nullptr ? stream->GetSize() : 0;
+        if (size != 0 && size <= kMaxPictureFile) {
+            file.resize(size);
+            if (stream->Read(file.data(), size) != size)
+                file.clear();
+        }
+        record->Close();
+        record->Release();
+    }
+    std::vector<uint8_t> model;
+    bool ok = !file.empty();
+    if (ok) {
+        auto* image = new Zo::IO::MemoryStream(file.data(), uint32_t(file.size()), true, false);
+        image->AddRef();
+        cCreationReader reader;
+        cCreationHeader old;
+        ok = reader.Open(mPayload, image) && ReadCreationHeader(old, reader.Stream()) &&
+             ReadCreationModelRecord(reader.Stream(), model);
+        image->Release();
+    }
+    // The header names the creation by the key its files are recorded under.
+    std::string header;
+    if (ok) {
+        const Zo::ResourceKey described = metadata->mModelKey;
+        metadata->mModelKey = recorded;
+        header = FormatCreationHeader(*metadata, mMachineId, GetAncestorAssetId(metadata));
+        metadata->mModelKey = described;
+    }
+    metadata->Release();
+    std::vector<uint8_t> bytes;
+    if (ok) {
+        auto* png = new Zo::IO::MemoryStream();
+        png->AddRef();
+        png->SetOption(Zo::IO::MemoryStream::kOptionResizable, 1.0f);
+        ok = EmbedCreation(mPayload, header, model.data(), uint32_t(model.size())) && mPayload.SaveImage(png, 0);
+        const auto* data = static_cast<const uint8_t*>(png->GetData());
+        if (ok)
+            bytes.assign(data, data + png->GetSize());
+        png->Release();
+    }
+    if (!ok) {
+        AppLog("thumbnail library: the picture of %08x!%08x could not be refreshed", key.mGroup, key.mInstance);
+        return false;
+    }
+    uint32_t files = 0;
+    bool written = true;
+    for (auto [at, end] = mKeyToPaths.equal_range(recorded); at != end; ++at) {
+        if (WriteFile(at->second, bytes))
+            ++files;
+        else
+            written = false;
+    }
+    written = WriteRecord(server, pictureKey, bytes.data(), bytes.size()) && written;
+    AppLog("thumbnail library: the picture of %08x!%08x refreshed, %u files", key.mGroup, key.mInstance, files);
+    return written;
+}
+
 bool cImportExport::ForgetThumbnails(const Zo::ResourceKey& key)
 {
     for (auto [at, end] = mKeyToPaths.equal_range(key); at != end; ++at) {
@@ -494,48 +576,6 @@ bool cImportExport::LoadIndex()
     return ok;
 }
 
-bool cImportExport::StoreImport(const std::vector<uint8_t>& file, const cCreationHeader& header,
-                                const std::vector<uint8_t>& model, Zo::ResourceKey& key)
-{
-    IDatabase* server = ServerDatabase();
-    ResourceManager* resources = ResourceManager::Get();
-    auto* generator = static_cast<ResourceKeyGenerator*>(GetResourceKeyGenerator());
-    if (server == nullptr || resources == nullptr || generator == nullptr)
-        return false;
-    Zo::ResourceKey fresh;
-    generator->GetNextKey(fresh, header.mModelType, header.mModelGroup);
-    // The model record as its factory wrote it; the factory must read it back.
-    if (!WriteRecord(server, fresh, model.data(), model.size()))
-        return false;
-    IResourceObject* object = nullptr;
-    if (!resources->GetResource(fresh, &object) || object == nullptr) {
-        server->DeleteRecord(fresh);
-        return false;
-    }
-    object->Release();
-    cAssetImportDescription import;
-    import.mModelKey = fresh;
-    import.mAssetId = header.mAssetId;
-    import.mAncestorAssetId = header.mAncestorAssetId;
-    import.mCreated.SetSeconds(header.mCreated);
-    import.mAuthorName = header.mAuthorName;
-    import.mAuthorId = header.mAuthorId;
-    import.mName = header.mName;
-    import.mDescription = header.mDescription;
-    import.mTagsText = header.mTagsText;
-    import.mFeedId = MakeContentTagId("ImportedContent");
-    auto* metadata = new cAssetMetadata;
-    metadata->AddRef();
-    metadata->InitFromImport(import);
-    const Zo::ResourceKey metadataKey = metadata->GetResourceKey();
-    const bool saved = resources->SaveResource(metadata, nullptr, server, nullptr, &metadataKey);
-    metadata->Release();
-    if (!saved || !WriteRecord(server, {fresh.mInstance, kPngRecordType, fresh.mGroup}, file.data(), file.size()))
-        return false;
-    key = fresh;
-    return true;
-}
-
 bool cImportExport::ImportThumbnail(const std::u16string& path, Zo::ResourceKey& key)
 {
     key = kNoThumbnailKey;
@@ -547,17 +587,8 @@ bool cImportExport::ImportThumbnail(const std::u16string& path, Zo::ResourceKey&
     cCreationReader reader;
     cCreationHeader header;
     std::vector<uint8_t> model;
-    bool ok = reader.Open(mPayload, image) && ReadCreationHeader(header, reader.Stream());
-    while (ok) {
-        uint8_t chunk[16384];
-        const uint32_t got = reader.Stream()->Read(chunk, sizeof(chunk));
-        if (got == 0)
-            break;
-        if (got > sizeof(chunk) || model.size() + got > kMaxModelRecord)
-            ok = false;
-        else
-            model.insert(model.end(), chunk, chunk + got);
-    }
+    const bool ok = reader.Open(mPayload, image) && ReadCreationHeader(header, reader.Stream()) &&
+                    ReadCreationModelRecord(reader.Stream(), model);
     image->Release();
     if (!ok)
         return false;
@@ -574,8 +605,14 @@ bool cImportExport::ImportThumbnail(const std::u16string& path, Zo::ResourceKey&
         key = held;
         return false;
     }
+    auto* generator = static_cast<ResourceKeyGenerator*>(GetResourceKeyGenerator());
+    if (generator == nullptr)
+        return false;
     Zo::ResourceKey fresh;
-    if (!StoreImport(file, header, model, fresh))
+    generator->GetNextKey(fresh, header.mModelType, header.mModelGroup);
+    cStoredCreation stored;
+    stored.mFeedId = MakeContentTagId("ImportedContent");
+    if (!StoreCreation(file, header, model, fresh, stored))
         return false;
     key = fresh;
     if (catalog != nullptr && header.mAssetId != kNoAssetId) {

@@ -111,6 +111,13 @@ public:
     // creation in its kind's folder, and records the file and the origin.
     bool SaveNewThumbnail(const cAssetMetadata& metadata, const std::vector<uint8_t>& modelRecord,
                           cImagePayload& picture, bool overwrite);
+    // Rewrites the creation header of the key's picture (the PNG record of the server content
+    // database) from the creation's metadata record as it now stands, keeping the model record
+    // the picture carries, and writes the picture to every file recorded for the key and back
+    // into the record. The key is matched by instance and group (the metadata names its model
+    // record, the files the creation). False without metadata, picture or recorded file, or
+    // when a write fails.
+    bool RefreshThumbnails(const Zo::ResourceKey& key);
     // Deletes the files recorded for the key that lie inside the library's folders and forgets
     // the key's files and origin. Always true.
     bool ForgetThumbnails(const Zo::ResourceKey& key);
@@ -136,8 +143,8 @@ private:
     void RecordPath(const std::u16string& path, const Zo::ResourceKey& key);
     void RecordOrigin(const cThumbnailOrigin& origin, const Zo::ResourceKey& key);
     bool InsideFolders(const std::u16string& path) const;
-    bool StoreImport(const std::vector<uint8_t>& file, const struct cCreationHeader& header,
-                     const std::vector<uint8_t>& model, Zo::ResourceKey& key);
+    // The recorded key of the same instance and group as key; false when none is recorded.
+    bool FindRecordedKey(const Zo::ResourceKey& key, Zo::ResourceKey& recorded) const;
 
     std::map<std::u16string, Zo::ResourceKey> mPathToKey;
     std::multimap<Zo::ResourceKey, std::u16string, cKeyLess> mKeyToPaths;

@@ -32,6 +32,15 @@ public:
     // thumbnail is refreshed); then an upload job for it (attempt 0) with one reference for
     // the caller. Null when the key names no metadata record.
     virtual ISeedvaultAssetJob* MakeAssetUpload(const Zo::ResourceKey& key, bool flag, uint64_t reservedId) = 0;
+    // An id check job (attempt 0) for the asset whose upload waits while no id is reserved:
+    // its answer's "next-id" gives the asset its id and uploads it. One reference for the
+    // caller; null when the key names no metadata record (the upload keeps waiting).
+    virtual ISeedvaultAssetJob* MakeAssetIdCheck(const Zo::ResourceKey& key, bool flag)
+    {
+        (void)key;
+        (void)flag;
+        return nullptr;
+    }
     // A feed job of kind 0 (asset function, count, page 0) or kind 3 (text: an asset id in
     // decimal), one reference for the caller; null when none could be made.
     virtual ISeedvaultJob* MakeFeed(uint32_t kind, uint32_t assetFunction, uint32_t count, const std::string& text) = 0;

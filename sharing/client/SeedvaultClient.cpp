@@ -5,7 +5,10 @@
 #include "sharing/client/ISeedvaultJobMaker.h"
 #include "sharing/client/SeedvaultEndpoints.h"
 #include "sharing/client/SeedvaultRequestJobs.h"
+#include "sharing/assets/CatalogAccess.h"
 #include "sharing/assets/LocalAssetCatalog.h"
+
+#include "client/game/ClientNeighbours.h"
 
 #include "editor/model/LocalCatalogHooks.h"
 
@@ -218,6 +221,23 @@ bool cSeedvaultClient::Init()
         else
             AppLog("content sharing: catalog not loaded (no server content database or a damaged record), kept as stored");
     }
+    if (mCatalogAccess == nullptr) {
+        // Asking again for an asset: its local model goes and the asset's feed is read anew.
+        mCatalogAccess = new cCatalogAccess(*mCatalog, [this](uint64_t id) {
+            if (!mEnabled) {
+                return;
+            }
+            if (mJobMaker != nullptr) {
+                mJobMaker->RemoveAsset(id);
+            }
+            QueueFeed(3, 0, 0, std::to_string(id));
+            Pump();
+        });
+        if (gClientNeighbours.mSharedAssets == nullptr) {
+            gClientNeighbours.mSharedAssets = mCatalogAccess;
+        }
+        AppLog("content sharing: the catalog answers the web API's creature calls and the game client");
+    }
     mInitialized = true;
     return true;
 }
@@ -225,6 +245,11 @@ bool cSeedvaultClient::Init()
 ILocalAssetCatalog* cSeedvaultClient::GetLocalCatalog()
 {
     return mCatalog;
+}
+
+ISeedvaultCatalog* cSeedvaultClient::GetCatalog()
+{
+    return mCatalogAccess;
 }
 
 void cSeedvaultClient::ReadProperties()
@@ -276,6 +301,13 @@ bool cSeedvaultClient::Shutdown()
         mConsoleCommands = false;
         mHttpClient->CancelAll(true, 5000);
         mHttpClient->Shutdown();
+        if (mCatalogAccess != nullptr) {
+            if (gClientNeighbours.mSharedAssets == mCatalogAccess) {
+                gClientNeighbours.mSharedAssets = nullptr;
+            }
+            delete mCatalogAccess;
+            mCatalogAccess = nullptr;
+        }
         if (mCatalog != nullptr) {
             CloseLocalCatalog(*mCatalog);
             delete mCatalog;
@@ -485,6 +517,11 @@ void cSeedvaultClient::Pump()
                 mReservedAssetId = static_cast<ISeedvaultAssetJob*>(job)->GetAssetId();
                 StartNextPendingUpload();
             }
+            if (job->GetType() == kAssetUploadJobType || job->GetType() == kAssetIdCheckJobType) {
+                job->Release();
+                AskForReservedId();
+                continue;
+            }
         }
         job->Release();
     }
@@ -569,6 +606,10 @@ void cSeedvaultClient::OnJobResult(const cJobResultMessage& result)
             mEnabled = false;
             mTestMode = false;
         }
+        // A chain that ended without an id lets the creation be asked for again.
+        if (!success) {
+            mRequestedUploads.erase(static_cast<ISeedvaultAssetJob*>(job)->GetAssetKey());
+        }
     }
     SendJobDone(type, success);
     // The entry may have moved while the job ran (it can queue jobs, not complete others).
@@ -577,6 +618,9 @@ void cSeedvaultClient::OnJobResult(const cJobResultMessage& result)
         done->second.mJob->Release();
         done->second.mRequest->Release();
         mInFlight.erase(done);
+    }
+    if (type == kAssetUploadJobType || type == kAssetIdCheckJobType) {
+        AskForReservedId();
     }
 }
 
@@ -635,6 +679,7 @@ void cSeedvaultClient::RequestUpload(const Zo::ResourceKey& key, bool flag)
     }
     if (mReservedAssetId == kNoAssetId) {
         mPendingUploads.push_back(PendingUpload{key, flag});
+        AskForReservedId();
     } else {
         StartUpload(key, flag);
     }
@@ -663,6 +708,44 @@ void cSeedvaultClient::StartNextPendingUpload()
     const PendingUpload next = mPendingUploads.front();
     mPendingUploads.erase(mPendingUploads.begin());
     StartUpload(next.mKey, next.mFlag);
+}
+
+bool cSeedvaultClient::HasAssetJob() const
+{
+    const auto isAsset = [](ISeedvaultJob* job) {
+        return job->GetType() == kAssetUploadJobType || job->GetType() == kAssetIdCheckJobType;
+    };
+    return std::any_of(mJobQueue.begin(), mJobQueue.end(), isAsset) ||
+           std::any_of(mInFlight.begin(), mInFlight.end(), [&](const auto& entry) { return isAsset(entry.second.mJob); });
+}
+
+void cSeedvaultClient::AskForReservedId()
+{
+    // The service hands out ids only in its upload and id check answers, and the client starts
+    // with none: while uploads wait and no upload or check runs that could bring one, the
+    // first waiting creation is checked. Its answer's next id becomes the creation's id and
+    // the check uploads it; that upload's answer reserves the id of the next one.
+    if (mReservedAssetId != kNoAssetId || mPendingUploads.empty() || !mEnabled || mTestMode || mShuttingDown ||
+        mJobMaker == nullptr || HasAssetJob()) {
+        return;
+    }
+    if (SeedvaultUrl::Get(SeedvaultUrl::kAssetIdCheck).empty()) {
+        if (!mToldNoIdEndpoint) {
+            AppLog("content sharing: no id check endpoint set, uploads wait for an id");
+            mToldNoIdEndpoint = true;
+        }
+        return;
+    }
+    const PendingUpload next = mPendingUploads.front();
+    ISeedvaultAssetJob* job = mJobMaker->MakeAssetIdCheck(next.mKey, next.mFlag);
+    if (job == nullptr) {
+        return;
+    }
+    mPendingUploads.erase(mPendingUploads.begin());
+    AppLog("content sharing: no id reserved, the service is asked for one for %08x!%08x", next.mKey.mGroup,
+           next.mKey.mInstance);
+    PushJobFront(job);
+    job->Release();
 }
 
 void cSeedvaultClient::QueueFeedRequests()

@@ -24,6 +24,7 @@
 #include "sharing/client/SeedvaultMessages.h"
 
 class cLocalAssetCatalog;
+class cCatalogAccess;
 
 #include "Core/AxlKernel/messaging/MessageServer.h"
 #include "Core/AxlKernel/resources/ResourceKey.h"
@@ -82,6 +83,9 @@ public:
     bool Shutdown();
     // The local asset catalog Init loaded; null before Init and after Shutdown.
     ILocalAssetCatalog* GetLocalCatalog() override;
+    // The same catalog as the web API's creature calls reach it; null before Init and after
+    // Shutdown. Init also publishes it as the game client's shared-asset cache.
+    ISeedvaultCatalog* GetCatalog() override;
     cLocalAssetCatalog* GetAssetCatalog() { return mCatalog; }
 
     // "%s/%s (Seedvault; %s)": product, the program's version, the system's (Linux kernel
@@ -184,6 +188,8 @@ private:
     void RequestUpload(const Zo::ResourceKey& key, bool flag);
     void StartUpload(const Zo::ResourceKey& key, bool flag);
     void StartNextPendingUpload();
+    void AskForReservedId();
+    bool HasAssetJob() const;
     void QueueFeed(uint32_t kind, uint32_t assetFunction, uint32_t count, const std::string& text);
     void QueueFeedRequests();
     void ReadProperties();
@@ -223,7 +229,9 @@ private:
     bool mCommandsRegistered = false;
     bool mConsoleCommands = false;  // the job maker's console commands are registered
     bool mToldNoFeedEndpoint = false;
+    bool mToldNoIdEndpoint = false;
     cLocalAssetCatalog* mCatalog = nullptr; // made by Init, closed and deleted by Shutdown
+    cCatalogAccess* mCatalogAccess = nullptr; // over mCatalog, as long as it lives
     uint64_t mGameSessionId = 0;
     uint32_t mEndpointCount = 0;
 };

@@ -1,5 +1,6 @@
 #include "sharing/client/SeedvaultReply.h"
 
+#include "Core/AxlKernel/io/ExpatMemory.h"
 #include "Core/AxlKernel/text/TextEncoding.h"
 
 #include <expat.h>
@@ -66,7 +67,7 @@ cSeedvaultReply::~cSeedvaultReply()
 bool cSeedvaultReply::Open()
 {
     if (!mOpen) {
-        const XML_Memory_Handling_Suite memory{std::malloc, std::realloc, std::free};
+        const XML_Memory_Handling_Suite memory{&Zo::IO::ExpatMalloc, &Zo::IO::ExpatRealloc, &Zo::IO::ExpatFree};
         mParser = XML_ParserCreate_MM(nullptr, &memory, nullptr);
         if (mParser == nullptr) {
             return false;

@@ -3,6 +3,7 @@
 #include "sharing/feeds/ContentTagId.h"
 #include "sharing/feeds/FeedTimestamp.h"
 
+#include "Core/AxlKernel/io/ExpatMemory.h"
 #include "Core/AxlKernel/memory/FNV1Hash.h"
 #include "Core/AxlKernel/text/NumberText.h"
 #include "Core/AxlKernel/text/TextEncoding.h"
@@ -160,7 +161,7 @@ bool cAtomFeedReader::Begin()
         return false;
     }
     if (mParser == nullptr) {
-        const XML_Memory_Handling_Suite memory{std::malloc, std::realloc, std::free};
+        const XML_Memory_Handling_Suite memory{&Zo::IO::ExpatMalloc, &Zo::IO::ExpatRealloc, &Zo::IO::ExpatFree};
         mParser = XML_ParserCreate_MM(nullptr, &memory, nullptr);
         if (mParser == nullptr) {
             return false;

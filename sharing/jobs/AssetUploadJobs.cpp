@@ -4,6 +4,7 @@
 #include "sharing/jobs/SharingJobSupport.h"
 
 #include "sharing/assets/LocalAssetCatalog.h"
+#include "sharing/assets/ThumbnailLibrary.h"
 #include "sharing/client/SeedvaultClient.h"
 #include "sharing/client/SeedvaultEndpoints.h"
 #include "sharing/client/SeedvaultReply.h"
@@ -95,6 +96,13 @@ bool WriteBackMetadata(cAssetMetadata* metadata)
     return resources->SaveResource(metadata, nullptr, database, nullptr, &key);
 }
 
+void RefreshCreationPictures(const Zo::ResourceKey& modelKey)
+{
+    if (cImportExport* library = GetThumbnailImportExport()) {
+        library->RefreshThumbnails(modelKey);
+    }
+}
+
 void cAssetUploadJob::CleanUp()
 {
     // Only the server id goes: the creation stays what it was (a downloaded one keeps its
@@ -102,6 +110,7 @@ void cAssetUploadJob::CleanUp()
     if (mMetadata != nullptr) {
         mMetadata->mAssetId = kNoAssetId;
         WriteBackMetadata(mMetadata);
+        RefreshCreationPictures(mModelKey);
     }
     // A first upload hands back the id the client had reserved (an own creation's id is that
     // id; a creation that came with an id keeps it to itself); a re-upload its checked id.
@@ -238,6 +247,7 @@ bool cAssetIdCheckJob::OnComplete(int32_t status, const HTTPJob* /*worker*/, ISe
         if (mAttempt < kMaxReuploads) {
             mMetadata->mAssetId = mAssetId;
             WriteBackMetadata(mMetadata);
+            RefreshCreationPictures(mModelKey);
             mAssetId = kNoAssetId;
             if (cAssetUploadJob* upload = MakeJob<cAssetUploadJob>(mClient, mMetadata, mSlurp, mAttempt + 1)) {
                 queue.PushJobFront(upload);
@@ -249,6 +259,7 @@ bool cAssetIdCheckJob::OnComplete(int32_t status, const HTTPJob* /*worker*/, ISe
     if (mMetadata != nullptr) {
         mMetadata->mAssetId = kNoAssetId;
         WriteBackMetadata(mMetadata);
+        RefreshCreationPictures(mModelKey);
     }
     SendShared(0, mModelKey);
     return false;

@@ -133,3 +133,6 @@ private:
 
 // Writes the metadata record back into the database that holds it; false when it could not.
 bool WriteBackMetadata(cAssetMetadata* metadata);
+// Rewrites the creation's pictures with its metadata as it now stands (its server id), when
+// the thumbnail library runs and holds pictures of the creation.
+void RefreshCreationPictures(const Zo::ResourceKey& modelKey);

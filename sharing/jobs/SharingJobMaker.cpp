@@ -20,12 +20,27 @@ ISeedvaultAssetJob* cSharingJobMaker::MakeAssetUpload(const Zo::ResourceKey& key
     if (metadata->mAssetId == kNoAssetId && reservedId != kNoAssetId) {
         metadata->mAssetId = reservedId;
         WriteBackMetadata(metadata);
+        RefreshCreationPictures(key);
     }
     auto* job = new cAssetUploadJob(mClient, metadata, flag, 0);
     metadata->Release();
     if (job != nullptr) {
         job->AddRef();
         job->SetReservedId(reservedId);
+    }
+    return job;
+}
+
+ISeedvaultAssetJob* cSharingJobMaker::MakeAssetIdCheck(const Zo::ResourceKey& key, bool flag)
+{
+    cAssetMetadata* metadata = FindAssetMetadata(key);
+    if (metadata == nullptr) {
+        return nullptr;
+    }
+    auto* job = new cAssetIdCheckJob(mClient, metadata, flag, 0);
+    metadata->Release();
+    if (job != nullptr) {
+        job->AddRef();
     }
     return job;
 }

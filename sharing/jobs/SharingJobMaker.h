@@ -13,6 +13,7 @@ public:
     explicit cSharingJobMaker(cSeedvaultClient& client) : mClient(client) {}
 
     ISeedvaultAssetJob* MakeAssetUpload(const Zo::ResourceKey& key, bool flag, uint64_t reservedId) override;
+    ISeedvaultAssetJob* MakeAssetIdCheck(const Zo::ResourceKey& key, bool flag) override;
     ISeedvaultJob* MakeFeed(uint32_t kind, uint32_t assetFunction, uint32_t count, const std::string& text) override;
     void RemoveAsset(uint64_t assetId) override;
     LineScript::Command* MakeCommand(const char* name) override;

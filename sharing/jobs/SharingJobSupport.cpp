@@ -2,6 +2,7 @@
 
 #include "editor/model/LocalCatalogHooks.h"
 
+#include "app/kernel/ResourceCache.h"
 #include "app/resources/AppDatabases.h"
 #include "app/resources/AsyncSave.h"
 #include "app/resources/ResourceManager.h"
@@ -18,6 +19,7 @@ bool QueueRecordSave(IResourceObject* record, IDatabase* database, const Zo::Res
     if (record == nullptr || database == nullptr) {
         return false;
     }
+    SetCachePolicy(kSharedRecordCacheClass, record);
     if (ResourceManager* resources = ResourceManager::Get()) {
         resources->CacheResource(record, false);
     }

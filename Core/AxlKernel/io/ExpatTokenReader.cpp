@@ -1,7 +1,7 @@
 #include "Core/AxlKernel/io/ExpatTokenReader.h"
 
+#include "Core/AxlKernel/io/ExpatMemory.h"
 #include "Core/AxlKernel/io/IStream.h"
-#include "Core/AxlKernel/memory/GlobalNew.h"
 #include "Core/AxlKernel/text/TextEncoding.h"
 
 #include <expat.h>
@@ -14,11 +14,7 @@ namespace Zo::IO {
 
 namespace {
 
-void* ParserMalloc(size_t size) { return TaggedAlloc(size, "XML/Expat", 0); }
-void* ParserRealloc(void* p, size_t size) { return TaggedRealloc(p, size, "XML/Expat", 0); }
-void ParserFree(void* p) { TaggedFree(p); }
-
-const XML_Memory_Handling_Suite kMemorySuite = {&ParserMalloc, &ParserRealloc, &ParserFree};
+const XML_Memory_Handling_Suite kMemorySuite = {&ExpatMalloc, &ExpatRealloc, &ExpatFree};
 
 void EmptyDoctypeEnd(void*) {}
 void EmptyNamespaceStart(void*, const XML_Char*, const XML_Char*) {}

@@ -274,6 +274,7 @@ code=$?
 # at the shutdown message, cancels what still waits.
 grep -q "content sharing: started, time-out 30 s, no limits, 2 feed requests" "$work/first.log" &&
   grep -q "content sharing: catalog loaded, 0 assets" "$work/first.log" &&
+  grep -q "content sharing: the catalog answers the web API's creature calls and the game client" "$work/first.log" &&
   grep -q "content sharing: shut down, [0-9]* jobs cancelled" "$work/first.log" ||
   fail "the content-sharing client did not start or shut down: $(grep "content sharing" "$work/first.log")"
 # The UI renderer drew the UI through the renderer's layer 33 (its second render hid the
@@ -743,6 +744,12 @@ key=$(grep -o "content sharing: asset 501 stored as [^ ]*" "$work/share.log" | h
 printf 'mode Editors\neditor load %s\n' "$key" >&4
 wait_for "$work/share.log" "editor: model $key loaded, 9 parts" ||
   fail "the downloaded creation did not load in the editor: $(grep "editor" "$work/share.log" | tail -5)"
+# Saved again for sharing, it is uploaded: the client holds no id yet, so it checks the
+# creation, the service's answer gives it its first id (9000), and the upload's answer reserves
+# the next (9001). The creation's picture is rewritten with its new id.
+printf 'editor rename Sharer\neditor save\n' >&4
+wait_for "$work/share.log" "content sharing: creation .* uploaded as asset" ||
+  fail "the saved creation was not uploaded: $(grep "content sharing\|editor host\|editor:" "$work/share.log" | tail -8; cat "$work/sharing.requests")"
 printf 'quit 7\n' >&4
 exec 4>&-
 wait "$share"
@@ -757,8 +764,15 @@ grep -q "^GET /seedvault/feed?asset.function=731352134&page=0$" "$work/sharing.r
   grep -q "^GET /seedvault/feed?asset.function=1133470535&page=0$" "$work/sharing.requests" &&
   grep -q "^GET /seedvault/feed/asset/501$" "$work/sharing.requests" &&
   grep -q "^GET /models/501.xml?context=tag%3Aquillmoor.invalid,2006%3Aaggregator%2FCreature$" "$work/sharing.requests" &&
-  grep -q "^GET /pictures/501.png$" "$work/sharing.requests" ||
+  grep -q "^GET /pictures/501.png$" "$work/sharing.requests" &&
+  grep -q "^GET /seedvault/asset/check/-1$" "$work/sharing.requests" &&
+  grep -q "^POST /seedvault/asset/upload?slurp=0$" "$work/sharing.requests" ||
   fail "the service saw other requests: $(cat "$work/sharing.requests")"
+grep -q "editor host: creation 0x40626200!0x[0-9a-f]* asked for its upload" "$work/share.log" &&
+  grep -q "content sharing: no id reserved, the service is asked for one for 40626200!" "$work/share.log" &&
+  grep -q "thumbnail library: the picture of 40626200![0-9a-f]* refreshed, 1 files" "$work/share.log" &&
+  grep -q "content sharing: creation 0x40626200!0x[0-9a-f]*\.0x[0-9a-f]* uploaded as asset 9000, next id 9001" "$work/share.log" ||
+  fail "the upload was not as expected: $(grep "content sharing\|editor host: creation" "$work/share.log")"
 kill "$sharing_server" 2>/dev/null
 
 # No data folder: the start fails and says so with status 1.

@@ -2,8 +2,9 @@
 # The content-sharing service for the run test, over TLS on 127.0.0.1 (an ephemeral port,
 # written to the port file once listening): the feeds (the asset feed of 501 with one creature,
 # every other feed empty), that creature's model (the sample creature) and picture (a 4 x 3 PNG
-# written here), and asset uploads (answered "Success" with the next id 9001). Every request
-# line is appended to the request log.
+# written here), asset id checks (an id the service does not hold is answered "Unknown" with
+# the next id 9000, the first id it hands out) and asset uploads (answered "Success" with the
+# next id 9001). Every request line is appended to the request log.
 #   sharing_server.py <certificate> <key> <model file> <port file> <request log>
 import http.server
 import socketserver
@@ -66,6 +67,9 @@ class Handler(http.server.BaseHTTPRequestHandler):
             self.answer(200, open(model_file, 'rb').read(), 'text/xml')
         elif path == '/pictures/501.png':
             self.answer(200, png(), 'image/png')
+        elif path.startswith('/seedvault/asset/check/'):
+            self.answer(200, b'<SeedvaultResponse><Status>Unknown</Status><next-id>9000</next-id></SeedvaultResponse>',
+                        'text/xml')
         else:
             self.answer(404, b'none', 'text/plain')
 

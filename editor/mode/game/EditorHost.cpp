@@ -159,6 +159,7 @@ bool cEditorHost::HandleMessage(uint32_t messageId, Zo::Messaging::IMessageRC* m
         if (const auto* record = dynamic_cast<const cEditorCreationRecord*>(message);
             record && !record->mbFromInformation && record->mbUpload)
         {
+            RequestCreationUpload(Server(), record->mModelKey);
             sCreationUpload upload;
             const sEditorHostGame& game = EditorHostGame();
             const auto send = game.mSendCreatureUpdate ? game.mSendCreatureUpdate : &SendCreatureUpdate;

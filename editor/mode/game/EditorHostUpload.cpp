@@ -9,6 +9,9 @@
 #include "app/kernel/AppServiceTables.h"
 #include "sharing/ISeedvaultCatalog.h"
 #include "sharing/ISeedvaultClient.h"
+#include "sharing/client/SeedvaultMessages.h"
+
+#include "Core/AxlKernel/messaging/MessageServer.h"
 #include "web/api/WebApiCatalogue.h"
 
 bool BuildCreatureUpload(ISeedvaultCatalog& catalog, const Zo::ResourceKey& modelKey, int32_t spentBudget,
@@ -57,4 +60,17 @@ bool SendCreatureUpdate(const Zo::ResourceKey& lastSaved, const Zo::ResourceKey&
     AppLog("editor host: creature %llu %s", static_cast<unsigned long long>(upload.mCreatureId),
            queued ? "sent for its update" : "update not queued");
     return queued;
+}
+
+bool RequestCreationUpload(Zo::Messaging::MessageServer* server, const Zo::ResourceKey& modelKey)
+{
+    if (!server)
+        return false;
+    auto* message = new cAssetKeyMessage();
+    message->AddRef();
+    message->mKey = modelKey;
+    server->Send(SeedvaultMsg::kUploadRequest, message);
+    message->Release();
+    AppLog("editor host: creation 0x%08x!0x%08x asked for its upload", modelKey.mGroup, modelKey.mInstance);
+    return true;
 }

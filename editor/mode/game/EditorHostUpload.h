@@ -10,6 +10,9 @@
 #include <vector>
 
 class ISeedvaultCatalog;
+namespace Zo::Messaging {
+class MessageServer;
+}
 class LootInventory;
 struct cCreatureUpload;
 struct cSeedvaultKey;
@@ -31,3 +34,7 @@ bool BuildCreatureUpload(ISeedvaultCatalog& catalog, const Zo::ResourceKey& mode
 // the request was queued.
 bool SendCreatureUpdate(const Zo::ResourceKey& lastSaved, const Zo::ResourceKey& modelKey,
                         const OV::cAsset* creatureAsset, int32_t spentBudget);
+
+// Asks the content-sharing client (listening on server) to upload the saved creation under the
+// model key, with an id the service reserves for it. False when there is no server.
+bool RequestCreationUpload(Zo::Messaging::MessageServer* server, const Zo::ResourceKey& modelKey);

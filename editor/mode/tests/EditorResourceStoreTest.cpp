@@ -20,6 +20,8 @@
 #include "editor/parts/tests/support/FakeBlockData.h"
 #include "sharing/metadata/AssetMetadata.h"
 #include "sharing/metadata/AssetMetadataFactory.h"
+#include "sharing/assets/CreationFromThumbnail.h"
+#include "sharing/assets/ThumbnailLibrary.h"
 
 #include "app/resources/AppDatabases.h"
 #include "app/kernel/ResourceCache.h"
@@ -27,12 +29,15 @@
 #include "app/resources/DatabaseDirectoryFiles.h"
 #include "app/resources/ResourceManager.h"
 #include "app/resources/tests/ResourceTestSupport.h"
+#include "Core/AxlKernel/io/MemoryStream.h"
 #include "Core/AxlKernel/tests/ScratchDirectory.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <map>
 
 namespace editormodetest {
@@ -546,6 +551,65 @@ TEST(EditorResourceStoreTest, ASavesBakeRequestReachesTheBlockDataManagersQueue)
     SetBlockDataManager(previous);
     manager->Shutdown();
     manager->Release();
+}
+
+
+// The creation's picture: whatever texture the save renders into reads as a 128-pixel picture.
+class cCardStore final : public cEditorResourceStore
+{
+public:
+    bool ReadTexturePixels(uint32_t, uint32_t& width, uint32_t& height, std::vector<uint8_t>& pixels) override
+    {
+        width = height = 128;
+        pixels.assign(size_t(128) * 128 * 4, 0);
+        for (size_t i = 0; i < pixels.size(); ++i)
+            pixels[i] = uint8_t(i * 7 / 3);
+        return true;
+    }
+};
+
+TEST_F(FullSaveFixture, TheSaveExportsTheCreationAsAPictureCarryingItsHeaderAndModel)
+{
+    cCardStore cards;
+    mode->SetSaveServices(&cards);
+    cImportExport library;
+    ASSERT_TRUE(library.InitWithFolder(Zo::Test::Wide(scratch.Path() + "/pictures/"), 0x5151u));
+    cImportExport* const previousLibrary = SetThumbnailImportExport(&library);
+    const Zo::ResourceKey key{0x2345u, ModelKind::kCreature, 0x40626200u};
+    RunSave(key);
+    SetThumbnailImportExport(previousLibrary);
+    mode->SetSaveServices(&store); // the fixture's, which outlives the test
+    ASSERT_EQ(mode->GetSaveState(), 6);
+
+    const std::string file = scratch.Path() + "/pictures/Beast.png";
+    ASSERT_TRUE(std::filesystem::exists(file));
+    std::ifstream in(file, std::ios::binary);
+    std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    auto* image = new Zo::IO::MemoryStream(bytes.data(), uint32_t(bytes.size()), true, false);
+    image->AddRef();
+    cImagePayload payload;
+    cCreationHeader header;
+    IResourceObject* model = nullptr;
+    const bool loaded = LoadCreationFromThumbnail(image, 0x7777u, &model, header, payload);
+    image->Release();
+    ASSERT_TRUE(loaded);
+    // The header names the creature by its own key, written by this installation.
+    EXPECT_EQ(header.mModelType, ModelKind::kCreature);
+    EXPECT_EQ(header.mModelGroup, 0x40626200u);
+    EXPECT_EQ(header.mModelInstance, 0x2345u);
+    EXPECT_EQ(header.mMachineId, 0x5151u);
+    EXPECT_EQ(header.mName, u"Beast");
+    EXPECT_EQ(header.mDescription, u"Eats leaves");
+    EXPECT_EQ(header.mAssetId, ~uint64_t(0));
+    // The model inside is the saved one, as the creature's factory reads it back.
+    cEditorModelData* data = cEditorModelData::From(model);
+    ASSERT_NE(data, nullptr);
+    EXPECT_EQ(data->GetResourceKey(), (Zo::ResourceKey{0x7777u, ModelKind::kCreature, 0x40626200u}));
+    ASSERT_EQ(data->mBlocks.size(), 1u);
+    EXPECT_EQ(data->mBlocks[0].GetU32(ModelRecordField::kBlockInstanceId), 1u);
+    EXPECT_EQ(data->mBlocks[0].GetF32(ModelRecordField::kPosition), 0.5f);
+    model->Release();
+    library.Shutdown();
 }
 
 } // namespace

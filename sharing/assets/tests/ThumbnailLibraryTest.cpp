@@ -2,7 +2,11 @@
 // written for saved creations, imported once, dropped on the window, scanned with a bound, and
 // file names and deletions kept inside the library's folders.
 
+#include "sharing/assets/CatalogAccess.h"
+#include "sharing/assets/CreationFromThumbnail.h"
 #include "sharing/assets/CreationHeader.h"
+#include "sharing/assets/LocalAssetCatalog.h"
+#include "sharing/assets/CreationPayload.h"
 #include "sharing/assets/ThumbnailLibrary.h"
 #include "sharing/assets/ThumbnailMessages.h"
 #include "sharing/assets/tests/support/ServerContentStore.h"
@@ -12,6 +16,7 @@
 
 #include "app/kernel/AppServiceTables.h"
 #include "app/kernel/FileDropTarget.h"
+#include "app/resources/AsyncSave.h"
 #include "app/resources/ResourceKeyGenerator.h"
 
 #include "Core/AxlKernel/io/MemoryStream.h"
@@ -24,6 +29,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 
 namespace {
 
@@ -335,4 +341,184 @@ TEST_F(ThumbnailLibrary, AnIndexAboveVersion3IsRefused)
     cImportExport library;
     library.InitWithFolder(Folder("mine"), 1);
     EXPECT_FALSE(library.LoadIndex());
+}
+
+TEST_F(ThumbnailLibrary, ARefreshWritesTheCreationsNewIdIntoItsFileAndRecordKeepingItsModel)
+{
+    cImportExport library;
+    ASSERT_TRUE(library.InitWithFolder(Folder("mine"), 1));
+    // The saved creation's metadata record, as the editor's save leaves it: it names the
+    // creation's model record (another type than the creature the picture names).
+    auto* m = new cAssetMetadata;
+    m->AddRef();
+    m->mModelKey = {0x11, kCreature, kCreatureGroup};
+    m->SetResourceKey({0x11, kAssetMetadataType, kCreatureGroup});
+    m->mName = u"Crab";
+    cImagePayload picture = Picture();
+    const std::string record = "model record of Crab";
+    ASSERT_TRUE(library.SaveNewThumbnail(*m, std::vector<uint8_t>(record.begin(), record.end()), picture, false));
+    m->mModelKey = {0x11, 0x1A99B06Bu, kCreatureGroup};
+    m->mAssetId = 4242;
+    const Zo::ResourceKey metadataKey = m->GetResourceKey();
+    ASSERT_TRUE(mStore.Resources().SaveResource(m, nullptr, GetAppDatabase(kServerContentDatabase), nullptr, &metadataKey));
+    m->Release();
+
+    EXPECT_FALSE(library.RefreshThumbnails({0x12, kCreature, kCreatureGroup})); // nothing recorded
+    ASSERT_TRUE(library.RefreshThumbnails({0x11, 0x1A99B06Bu, kCreatureGroup}));
+
+    std::ifstream in(Narrow(Folder("mine")) + "Crab.png", std::ios::binary);
+    std::vector<uint8_t> file((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::vector<uint8_t> stored;
+    ASSERT_TRUE(mStore.Read({0x11, kPngRecordType, kCreatureGroup}, stored));
+    EXPECT_EQ(stored, file);
+    auto* image = new Zo::IO::MemoryStream(file.data(), uint32_t(file.size()), true, false);
+    image->AddRef();
+    cImagePayload payload;
+    cCreationReader reader;
+    cCreationHeader header;
+    ASSERT_TRUE(reader.Open(payload, image));
+    ASSERT_TRUE(ReadCreationHeader(header, reader.Stream()));
+    EXPECT_EQ(header.mAssetId, 4242u);
+    EXPECT_EQ(header.mModelType, kCreature); // still the creature the picture names
+    EXPECT_EQ(header.mModelInstance, 0x11u);
+    char rest[64] = {};
+    const uint32_t got = reader.Stream()->Read(rest, sizeof(rest));
+    EXPECT_EQ(std::string(rest, got), record);
+    image->Release();
+}
+
+namespace {
+
+// The bytes of a file.
+std::vector<uint8_t> FileBytes(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return std::vector<uint8_t>((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+} // namespace
+
+TEST_F(ThumbnailLibrary, APictureGivesItsModelWithoutStoringAnything)
+{
+    cImportExport library;
+    ASSERT_TRUE(library.InitWithFolder(Folder("mine"), 1));
+    ASSERT_TRUE(SaveCreature(library, u"Crab", 0x11));
+    std::vector<uint8_t> file = FileBytes(Narrow(Folder("mine")) + "Crab.png");
+    auto* image = new Zo::IO::MemoryStream(file.data(), uint32_t(file.size()), true, false);
+    image->AddRef();
+    cImagePayload payload;
+    cCreationHeader header;
+    IResourceObject* model = nullptr;
+    std::vector<uint8_t> record;
+    ASSERT_TRUE(LoadCreationFromThumbnail(image, 0x77, &model, header, payload, &record));
+    ASSERT_NE(model, nullptr);
+    EXPECT_EQ(model->GetResourceKey(), (Zo::ResourceKey{0x77, kCreature, kCreatureGroup}));
+    EXPECT_EQ(std::string(record.begin(), record.end()), "model record of Crab");
+    EXPECT_EQ(header.mName, u"Crab");
+    model->Release();
+    image->Release();
+    EXPECT_FALSE(mStore.Exists({0x77, kCreature, kCreatureGroup}));
+
+    cImagePayload plain = Picture();
+    auto* png = new Zo::IO::MemoryStream();
+    png->AddRef();
+    png->SetOption(Zo::IO::MemoryStream::kOptionResizable, 1.0f);
+    ASSERT_TRUE(plain.SaveImage(png, 0));
+    png->SetPosition(0);
+    EXPECT_FALSE(LoadCreationFromThumbnail(png, 0x78, &model, header, payload));
+    EXPECT_EQ(model, nullptr);
+    png->Release();
+}
+
+TEST_F(ThumbnailLibrary, ACreatureCardIsStoredUnderTheCallersKeyWithItsIdAndVersion)
+{
+    cImportExport library;
+    ASSERT_TRUE(library.InitWithFolder(Folder("mine"), 1));
+    ASSERT_TRUE(SaveCreature(library, u"Crab", 0x11));
+    cLocalAssetCatalog catalog;
+    ASSERT_TRUE(catalog.Init());
+    std::vector<uint64_t> refreshed;
+    cCatalogAccess access(catalog, [&](uint64_t id) { refreshed.push_back(id); });
+
+    const cSeedvaultKey key = access.NewCreatureKey();
+    EXPECT_EQ(key.mType, kCreature);
+    EXPECT_EQ(key.mGroup, ResourceKeyGenerator::kDefaultGroup);
+    std::vector<uint8_t> file = FileBytes(Narrow(Folder("mine")) + "Crab.png");
+    auto* card = new Zo::IO::MemoryStream(file.data(), uint32_t(file.size()), true, false);
+    card->AddRef();
+    ASSERT_TRUE(access.StoreCreatureCard(key, 8800, 3, *card));
+    card->Release();
+    const Zo::ResourceKey stored{key.mInstance, key.mType, key.mGroup};
+    std::vector<uint8_t> bytes;
+    ASSERT_TRUE(mStore.Read(stored, bytes));
+    EXPECT_EQ(std::string(bytes.begin(), bytes.end()), "model record of Crab");
+    ASSERT_TRUE(mStore.Read({key.mInstance, kPngRecordType, key.mGroup}, bytes));
+    EXPECT_EQ(bytes, file);
+    int32_t version = 0;
+    ASSERT_TRUE(access.GetStoredVersion(key, version));
+    EXPECT_EQ(version, 3);
+    ISeedvaultAssetMetadata* metadata = access.OpenAssetMetadata(key);
+    ASSERT_NE(metadata, nullptr);
+    EXPECT_EQ(metadata->GetAssetId(), 8800u);
+    metadata->SetVersion(4);
+    metadata->Save();
+    metadata->Release();
+    ASSERT_TRUE(Resource::WaitForSaves());
+    mStore.Resources().FlushCaches(nullptr, nullptr);
+    ASSERT_TRUE(access.GetStoredVersion(key, version));
+    EXPECT_EQ(version, 4); // read back from the record
+
+    // A picture without a creation, or with another kind, stores nothing.
+    const cSeedvaultKey other = access.NewCreatureKey();
+    cImagePayload plain = Picture();
+    auto* png = new Zo::IO::MemoryStream();
+    png->AddRef();
+    png->SetOption(Zo::IO::MemoryStream::kOptionResizable, 1.0f);
+    ASSERT_TRUE(plain.SaveImage(png, 0));
+    png->SetPosition(0);
+    EXPECT_FALSE(access.StoreCreatureCard(other, 8801, 1, *png));
+    png->Release();
+    card = new Zo::IO::MemoryStream(file.data(), uint32_t(file.size()), true, false);
+    card->AddRef();
+    EXPECT_FALSE(access.StoreCreatureCard({other.mInstance, 0x3D97A8E4u, other.mGroup}, 8802, 1, *card));
+    card->Release();
+    EXPECT_FALSE(mStore.Exists({other.mInstance, kCreature, other.mGroup}));
+    EXPECT_FALSE(access.GetStoredVersion(other, version));
+}
+
+TEST_F(ThumbnailLibrary, TheCatalogAnswersTheWebApiAndTheGameClient)
+{
+    cLocalAssetCatalog catalog;
+    ASSERT_TRUE(catalog.Init());
+    std::vector<uint64_t> refreshed;
+    cCatalogAccess access(catalog, [&](uint64_t id) { refreshed.push_back(id); });
+    const Zo::ResourceKey first{0x21, kCreature, kCreatureGroup};
+    const Zo::ResourceKey second{0x22, kCreature, kCreatureGroup};
+    access.AddMapping(500, {first.mInstance, first.mType, first.mGroup});
+    access.Store(500, second); // the id moves to another key; the first key is forgotten
+    Zo::ResourceKey found;
+    ASSERT_TRUE(access.Lookup(500, &found));
+    EXPECT_EQ(found, second);
+    EXPECT_FALSE(catalog.FindAssetId(first, nullptr));
+    EXPECT_TRUE(access.LookupByKey(500, kCreature, nullptr));
+    EXPECT_TRUE(access.LookupByKey(500, 0, nullptr));
+    EXPECT_FALSE(access.LookupByKey(500, 0x3D97A8E4u, nullptr));
+    cSeedvaultKey key;
+    ASSERT_TRUE(access.FindKey(500, key));
+    EXPECT_EQ(key.mInstance, 0x22u);
+    access.RemoveKey(key);
+    EXPECT_FALSE(access.Lookup(500, nullptr));
+
+    // Pending while a call runs, or while the catalog marks the asset's downloads.
+    EXPECT_FALSE(access.IsPending(600));
+    access.SetPending(600, true);
+    EXPECT_TRUE(access.IsPending(600));
+    access.SetPending(600, false);
+    EXPECT_FALSE(access.IsPending(600));
+    catalog.SetMark(601, true);
+    EXPECT_TRUE(access.IsPending(601));
+
+    access.Refresh(700);
+    access.RefreshAsset(701);
+    EXPECT_EQ(refreshed, (std::vector<uint64_t>{700, 701}));
 }

@@ -13,6 +13,7 @@
 
 #include "AxlNetwork/AxlInternet/HTTPRequest.h"
 #include "editor/model/files/EditorModelData.h"
+#include "Core/AxlKernel/time/ClockSource.h"
 
 #include <cstdlib>
 
@@ -286,6 +287,48 @@ TEST(FeedSince, WrittenAsUtc)
     // 2008-06-17T21:05:33Z; the first of January of year 1 at midnight.
     EXPECT_EQ(FormatFeedSince(63349419933), "2008-06-17T21:05:33Z");
     EXPECT_EQ(FormatFeedSince(86400), "0001-01-01T00:00:00Z");
+}
+
+} // namespace
+
+namespace {
+
+// A model whose body stalls after its first bytes: the request ends with the HTTP client's
+// time-out once 30 seconds of the clock seam's time pass without progress, and the asset
+// leaves the catalog (unlike a model the reader refuses) so that the next feed brings it again.
+TEST_F(FeedJobs, AStalledModelTimesOutAfterThirtySecondsAndTheAssetGoes)
+{
+    ASSERT_EQ(mClient.GetSocketTimeout(), 30u);
+    Route("/seedvault/feed/asset/801", Ok(Feed(Entry(801, mBase))));
+    Route("/models/801.xml?context=" + kFeedIdQuery, SeedvaultTest::Stalled());
+    Route("/pictures/801.png", Ok(Fixture("picture.png")));
+    Zo::Time::cManualClock clock(0, Zo::Time::SystemClock().WallTimeMicroseconds());
+    {
+        Zo::Time::cScopedClock scoped(clock);
+        ISeedvaultJob* job = mMaker.MakeFeed(3, 0, 0, "801");
+        ASSERT_TRUE(mClient.AddJob(job));
+        job->Release();
+        const auto modelAsked = [&] {
+            for (const AxlTest::tDocRequest& request : mDocs.Requests())
+                if (request.mPath.rfind("/models/801.xml", 0) == 0)
+                    return true;
+            return false;
+        };
+        ASSERT_TRUE(SeedvaultTest::TickUntil(mClient, modelAsked));
+        EXPECT_TRUE(Catalog()->IsMarked(801));
+        // Virtual time moves on in steps past the time-out until the stalled request ends; a
+        // first step may still meet the body's first bytes, which push the deadline.
+        ASSERT_TRUE(SeedvaultTest::TickUntil(mClient, [&] {
+            clock.AdvanceMilliseconds(31'000);
+            return mCatcher.Count(cModelDownloadJob::kType) >= 1;
+        }));
+    }
+    ASSERT_TRUE(WaitIdle());
+    EXPECT_EQ(mCatcher.Last(cModelDownloadJob::kType)->mSlots[kSeedvaultJobDoneSlotSuccess], 0u);
+    Zo::ResourceKey key;
+    EXPECT_FALSE(Catalog()->FindModelKey(801, &key));
+    EXPECT_FALSE(Catalog()->IsMarked(801));
+    EXPECT_EQ(mCatcher.Count(SharingJobMsg::kAssetComplete), 0u);
 }
 
 } // namespace
