@@ -517,6 +517,11 @@ int32_t cGameClient::AttachReplay(Zo::IO::IStream* stream)
 
 void cGameClient::StartPlayback(IReplayPlayback* replay)
 {
+    // The players of a match played before (another replay, or this one) leave with it, as
+    // when a game is left: the replay joins its own as it plays, and the pre-dungeon state
+    // would otherwise wait for ever on the old ones to be ready.
+    if (mSimulator)
+        cGameSimulator::RemoveAllPlayers(mSimulator);
     mReplay = replay;
     mReplayMessages = 0;
     if (IWebServices* web = gNeighbourServices.mWebServices)
@@ -632,6 +637,8 @@ void cGameClient::DetachReplay()
 void cGameClient::RewindReplay()
 {
     mReplayObjects->Clear();
+    if (mSimulator)
+        cGameSimulator::RemoveAllPlayers(mSimulator);
     if (mReplay)
         mReplay->Rewind();
     if (nOrvelNet::cOrvelOnline* online = nOrvelNet::cOrvelOnline::Get())

@@ -1,7 +1,10 @@
+#include "compat/win32/Desktop.h"
+#include "compat/win32/DesktopFileChooser.h"
 #include "compat/win32/LayerLog.h"
 #include "compat/win32/Win32Layer.h"
 #include "compat/win32/commdlg.h"
 
+#include <cstdlib>
 #include <map>
 #include <mutex>
 #include <optional>
@@ -13,6 +16,10 @@ struct DialogState
 {
     std::recursive_mutex lock;
     std::optional<std::u16string> answer;
+    // An answer or a cancel was set: the dialogs give it, whatever the desktop has.
+    bool scripted = false;
+    // The file chooser program named for the dialogs (empty: the desktop's, while it runs).
+    std::string chooser;
     bool shellView = true;
     bool haveRecord = false;
     Win32Layer::FileDialogRecord record;
@@ -111,6 +118,13 @@ void RunHook(OPENFILENAMEW* request, Win32Layer::FileDialogRecord& record)
     DestroyWindow(dialog);
 }
 
+// The desktop's chooser: the program QM_FILE_CHOOSER names (found through PATH), else zenity.
+std::string ChooserProgram()
+{
+    const char* named = std::getenv("QM_FILE_CHOOSER");
+    return named && *named ? named : "zenity";
+}
+
 BOOL RunFileDialog(OPENFILENAMEW* request, bool save)
 {
     if (!request || !request->lpstrFile || request->nMaxFile == 0)
@@ -135,9 +149,23 @@ BOOL RunFileDialog(OPENFILENAMEW* request, bool save)
         Dialogs().record = record;
     }
     std::optional<std::u16string> answer;
+    std::string chooser;
     {
         Guard guard(Dialogs().lock);
         answer = Dialogs().answer;
+        if (!Dialogs().scripted)
+            chooser = !Dialogs().chooser.empty() ? Dialogs().chooser : Win32Layer::IsDesktopRunning() ? ChooserProgram() : "";
+    }
+    // A windowed run asks the person through the desktop's chooser; the lock is not held
+    // while they choose.
+    if (!chooser.empty()) {
+        Win32Layer::Internal::FileChooserRequest ask;
+        ask.save = save;
+        if (request->lpstrTitle)
+            ask.title = request->lpstrTitle;
+        ask.filter = record.filter;
+        ask.initialFile = record.initialFile;
+        answer = Win32Layer::Internal::RunFileChooser(Win32Layer::Internal::FileChooserCommand(chooser, ask));
     }
     if (!answer || answer->size() + 1 > request->nMaxFile)
         return 0;
@@ -182,12 +210,20 @@ void SetFileDialogAnswer(const std::u16string& path)
 {
     Guard guard(Dialogs().lock);
     Dialogs().answer = path;
+    Dialogs().scripted = true;
 }
 
 void SetFileDialogCancel()
 {
     Guard guard(Dialogs().lock);
     Dialogs().answer.reset();
+    Dialogs().scripted = true;
+}
+
+void SetFileChooserProgram(const std::string& program)
+{
+    Guard guard(Dialogs().lock);
+    Dialogs().chooser = program;
 }
 
 void SetFileDialogShellView(bool present)
@@ -211,6 +247,8 @@ void ResetFileDialogs()
 {
     Guard guard(Dialogs().lock);
     Dialogs().answer.reset();
+    Dialogs().scripted = false;
+    Dialogs().chooser.clear();
     Dialogs().shellView = true;
     Dialogs().haveRecord = false;
     Dialogs().record = FileDialogRecord();

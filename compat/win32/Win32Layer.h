@@ -113,9 +113,14 @@ std::vector<ImeNotification> ImeNotifications();
 int32_t ImeContextsHeld();
 
 // --- common file dialogs (CommonDialogLayer.cpp) ---
-// The answer of the next dialogs: a path, or a cancel (the default after Reset).
+// The answer of the next dialogs: a path, or a cancel. Until one is set (after Reset), a
+// dialog asks the person through the desktop's file chooser while the desktop runs (the
+// program QM_FILE_CHOOSER names, else zenity; DesktopFileChooser.h) and cancels otherwise.
 void SetFileDialogAnswer(const std::u16string& path);
 void SetFileDialogCancel();
+// The chooser program the dialogs run, desktop or not, until an answer is set (empty: the
+// desktop's, while it runs). Reset forgets it.
+void SetFileChooserProgram(const std::string& program);
 // Whether the dialog has its shell view child (default yes).
 void SetFileDialogShellView(bool present);
 // The last request as the dialog saw it, and what the hook did to the dialog.

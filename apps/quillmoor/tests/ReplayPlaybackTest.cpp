@@ -29,6 +29,7 @@
 #include "testing/paths/TestPaths.h"
 
 #include "Core/AxlKernel/system/CommandLine.h"
+#include "compat/win32/Win32Layer.h"
 
 #include <gtest/gtest.h>
 
@@ -305,6 +306,51 @@ TEST_F(ReplayOfTheSampleMatch, EachPlayersCreatureIsAClientObjectAtItsPlaceMoved
     // Both are back where they started at the end.
     expectAt(0, 9.0f, 100.0f, 2.0f, 2.0f);
     expectAt(1, 9.0f, 100.0f, 4.0f, 2.0f);
+}
+
+// A person opens a replay file through the replay controls while one plays (here the same
+// file, from the file dialog), then restarts it: each time the client goes back through the
+// pre-dungeon state and plays the replay again in the replay state.
+TEST_F(ReplayOfTheSampleMatch, AReplayOpenedOrRestartedFromTheControlsPlaysAgainFromItsStart)
+{
+    ASSERT_TRUE(sPlayedToEnd);
+    cGameClient* client = cGameClient::Get();
+    ASSERT_NE(client, nullptr);
+    cStateMachine* machine = client->GetStateMachine();
+    ASSERT_NE(machine, nullptr);
+    auto* state = dynamic_cast<cReplayGameState*>(machine->GetState(kStateReplay));
+    ASSERT_NE(state, nullptr);
+    const auto playing = [] {
+        return std::count_if(AppLogLines().begin(), AppLogLines().end(), [](const std::string& line) {
+            return line.find("replay state: playing Sample.replay") != std::string::npos;
+        });
+    };
+    // Frames until the client has left the replay state and come back to it.
+    const auto playsAgain = [&](const char* what) {
+        bool left = false, back = false;
+        int32_t phase = -1;
+        for (int frame = 0; frame < 3000 && !back; ++frame) {
+            Frame();
+            left = left || machine->GetCurrentId() != kStateReplay;
+            if (cPreDungeonState* preDungeon = GetPreDungeonState())
+                phase = preDungeon->GetPhase();
+            back = left && machine->GetCurrentId() == kStateReplay;
+        }
+        EXPECT_TRUE(left) << what << ": the client did not leave the replay state";
+        EXPECT_TRUE(back) << what << ": the client did not come back to the replay state; the pre-dungeon phase is "
+                          << phase;
+    };
+
+    const auto before = playing();
+    Win32Layer::SetFileDialogAnswer((sScratch.mFolder / "Data" / "Replays" / "Sample.replay").u16string());
+    state->HandleWindowMessage(kWindowMessageCommand, cReplayGameState::kCommandOpenFile);
+    Win32Layer::SetFileDialogCancel();
+    playsAgain("opened");
+    EXPECT_EQ(playing(), before + 1);
+
+    state->HandleWindowMessage(kWindowMessageCommand, cReplayGameState::kCommandRestart);
+    playsAgain("restarted");
+    EXPECT_EQ(playing(), before + 2);
 }
 
 } // namespace

@@ -5,16 +5,18 @@
 # by the CPU blit where SDL cannot load Vulkan), keys typed reach the developer console,
 # a click reaches the input trigger manager at its window co-ordinates, a resize sends WM_SIZE
 # and resets the device, "quit 3" ends the client with 3 and closing the window with 0; the
-# sample replay plays in the window and its key 8 makes it eight times as fast.
-# Skipped (exit 77) where Xvfb, xdotool or import is missing.
+# sample replay plays in the window, its controls' Open button asks through the desktop's file
+# chooser (zenity) and plays the chosen replay from its start, and its key 8 makes it eight times
+# as fast.
+# Skipped (exit 77) where Xvfb, xdotool, import or zenity is missing.
 #   run_window.sh <quillmoor executable> <built data folder> <close_request helper>
 set -u
 exe="$1"
 data="$2"
 closer="$3"
-for tool in Xvfb xdotool import; do
+for tool in Xvfb xdotool import zenity; do
   if ! command -v "$tool" >/dev/null 2>&1; then
-    echo "SKIPPED: $tool is missing (scripts/setup installs xvfb, xdotool and imagemagick)"
+    echo "SKIPPED: $tool is missing (scripts/setup installs xvfb, xdotool, imagemagick and zenity)"
     exit 77
   fi
 done
@@ -183,6 +185,17 @@ args+=("-replay:$data/Replays/Sample.replay" -quitAtReplayEnd)
 start_client
 wait_for logged "replay state: playing Sample.replay" ||
   fail "the sample replay did not reach the replay state: $(grep 'replay\|pre-dungeon' "$work/log")"
+# The controls' Open button (the bar's last, at 578-616 x 4-28 of the client area) brings up
+# the desktop's chooser; the path typed there is played again from its start.
+timeout 30 xdotool windowfocus --sync "$window" || fail "the window does not take the focus"
+xdotool mousemove --window "$window" 597 16 click 1
+chooser=$(timeout 30 xdotool search --sync --name "^Open$" | head -1)
+[ -n "$chooser" ] || fail "the Open button did not bring up the file chooser"
+timeout 30 xdotool windowfocus --sync "$chooser" || fail "the file chooser does not take the focus"
+xdotool type --delay 20 "$data/Replays/Sample.replay"
+xdotool key Return
+played_twice() { [ "$(grep -c 'replay state: playing Sample.replay' "$work/log")" -ge 2 ]; }
+wait_for played_twice || fail "the replay chosen in the file chooser did not play: $(grep 'replay\|chooser' "$work/log")"
 timeout 30 xdotool windowfocus --sync "$window" || fail "the window does not take the focus"
 xdotool key --window "$window" 8
 wait_for logged "replay state: speed x8.00" || fail "the key 8 did not change the replay's speed: $(grep 'replay' "$work/log")"

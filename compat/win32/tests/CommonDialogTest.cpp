@@ -6,6 +6,12 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -84,6 +90,112 @@ TEST_F(CommonDialogTest, HookSeesTheInitialisationThenTheNotifications)
     ASSERT_EQ(gHookCalls.size(), 4u);
     EXPECT_FALSE(gHookCalls[1].viewFound);
     EXPECT_EQ(FindWindowExW(nullptr, nullptr, u"SHELLDLL_DefView", nullptr), nullptr);
+}
+
+// A stand-in for the desktop's chooser: it writes its arguments one a line to a file,
+// prints the answer it was given with a line end, as zenity does, and ends with the status
+// it was given.
+class FileChooserTest : public CommonDialogTest
+{
+protected:
+    void SetUp() override
+    {
+        CommonDialogTest::SetUp();
+        mFolder = std::filesystem::temp_directory_path() / ("qm-chooser-" + std::to_string(::getpid()));
+        std::filesystem::create_directories(mFolder);
+        mProgram = (mFolder / "chooser").string();
+        std::ofstream(mProgram) << "#!/bin/sh\n"
+                                   "for a in \"$@\"; do printf '%s\\n' \"$a\"; done > \"$QM_TEST_CHOOSER_ARGS\"\n"
+                                   "printf '%s\\n' \"$QM_TEST_CHOOSER_ANSWER\"\n"
+                                   "exit \"$QM_TEST_CHOOSER_EXIT\"\n";
+        std::filesystem::permissions(mProgram, std::filesystem::perms::owner_all);
+        ::setenv("QM_TEST_CHOOSER_ARGS", (mFolder / "args").c_str(), 1);
+        Answer("", 0);
+        Win32Layer::SetFileChooserProgram(mProgram);
+        mRequest.lpstrFile = mLong;
+        mRequest.nMaxFile = 64;
+    }
+    void TearDown() override
+    {
+        ::unsetenv("QM_TEST_CHOOSER_ARGS");
+        ::unsetenv("QM_TEST_CHOOSER_ANSWER");
+        ::unsetenv("QM_TEST_CHOOSER_EXIT");
+        std::filesystem::remove_all(mFolder);
+        Win32Layer::Reset();
+    }
+    static void Answer(const char* path, int status)
+    {
+        ::setenv("QM_TEST_CHOOSER_ANSWER", path, 1);
+        ::setenv("QM_TEST_CHOOSER_EXIT", std::to_string(status).c_str(), 1);
+    }
+    std::vector<std::string> Arguments() const
+    {
+        std::ifstream in(mFolder / "args");
+        std::vector<std::string> lines;
+        for (std::string line; std::getline(in, line);)
+            lines.push_back(line);
+        return lines;
+    }
+
+    std::filesystem::path mFolder;
+    std::string mProgram;
+    char16_t mLong[64] = u"/saves/my replay;rm -rf $HOME.replay";
+};
+
+TEST_F(FileChooserTest, TheChosenFileComesBackAndEveryTextIsOneArgument)
+{
+    static const char16_t kFilter[] = u"Replay Files (*.replay)\0*.replay\0All Files (*.*)\0*.*;*\0";
+    mRequest.lpstrFilter = kFilter;
+    Answer("/home/p\xc3\xa9/a b.replay", 0);
+    ASSERT_TRUE(GetOpenFileNameW(&mRequest));
+    EXPECT_EQ(std::u16string(mLong), u"/home/p\u00e9/a b.replay");
+    EXPECT_EQ(Arguments(), (std::vector<std::string>{"--file-selection", "--title=Open",
+                                                     "--filename=/saves/my replay;rm -rf $HOME.replay",
+                                                     "--file-filter=Replay Files (*.replay) | *.replay",
+                                                     "--file-filter=All Files (*.*) | *.* *"}));
+
+    mRequest.lpstrFilter = nullptr;
+    mRequest.lpstrTitle = u"Save the replay";
+    Answer("/tmp/x.replay", 0);
+    ASSERT_TRUE(GetSaveFileNameW(&mRequest));
+    EXPECT_EQ(std::u16string(mLong), u"/tmp/x.replay");
+    EXPECT_EQ(Arguments(), (std::vector<std::string>{"--file-selection", "--title=Save the replay", "--save",
+                                                     "--confirm-overwrite",
+                                                     "--filename=/home/p\xc3\xa9/a b.replay"}));
+}
+
+TEST_F(FileChooserTest, CancelFailuresAndAnswersThatDoNotFitLeaveTheBufferAsItWas)
+{
+    const std::u16string before = mLong;
+    struct Case
+    {
+        const char* answer;
+        int status;
+        const char* what;
+    } cases[] = {
+        {"/a.replay", 1, "cancelled"},
+        {"/a.replay", 3, "failed"},
+        {"", 0, "no path printed"},
+        {"/a.replay\n/b.replay", 0, "two paths"},
+        {"/0123456789/0123456789/0123456789/0123456789/0123456789/0123456789.replay", 0, "longer than the buffer"},
+    };
+    for (const Case& c : cases) {
+        Answer(c.answer, c.status);
+        EXPECT_FALSE(GetOpenFileNameW(&mRequest)) << c.what;
+        EXPECT_EQ(std::u16string(mLong), before) << c.what;
+    }
+    Win32Layer::SetFileChooserProgram((mFolder / "missing").string());
+    EXPECT_FALSE(GetOpenFileNameW(&mRequest));
+    EXPECT_EQ(std::u16string(mLong), before);
+}
+
+TEST_F(FileChooserTest, AScriptedAnswerIsGivenWithoutAskingTheChooser)
+{
+    Answer("/chosen.replay", 0);
+    Win32Layer::SetFileDialogAnswer(u"/scripted.replay");
+    ASSERT_TRUE(GetOpenFileNameW(&mRequest));
+    EXPECT_EQ(std::u16string(mLong), u"/scripted.replay");
+    EXPECT_TRUE(Arguments().empty()) << "the chooser did not run";
 }
 
 } // namespace
