@@ -154,6 +154,12 @@ public:
     }
     // The UI's main window; null without one.
     virtual IUIWindow* GetMainWindow() { return nullptr; }
+    // Whether the layer window (UI world) of the id is shown: its hide count is 0. False for
+    // an id that names no layer.
+    virtual bool IsLayerShown(uint32_t layerId) { return (void)layerId, false; }
+    // One show or hide of the layer, counted: a layer hidden twice needs two shows. False for
+    // an id that names no layer.
+    virtual bool ShowLayer(uint32_t layerId, bool show) { return (void)layerId, (void)show, false; }
     // The window of the control id among all descendants of the main window; null when none.
     virtual IUIWindow* FindMainWindowDescendant(uint32_t controlId) { return (void)controlId, nullptr; }
     // The UI image of the key at its own size; null when it could not be loaded. The layer's

@@ -5,6 +5,7 @@
 #include "app/kernel/AppServiceTables.h"
 #include "app/kernel/effects/EffectsManager.h"
 #include "app/shell/states/NeighbourServices.h"
+#include "ui/windows/IUILayouts.h"
 #include "client/cameras/CameraManager.h"
 #include "client/cameras/IGameCameraController.h"
 #include "client/game/ClientNeighbours.h"
@@ -78,6 +79,23 @@ private:
     IGameCameraController& mCamera;
 };
 
+// The game UI's layout visibility: the window layer's layers (UI worlds), counted as the
+// layout manager counts them.
+class cWindowLayerLayouts final : public IGameUILayouts
+{
+public:
+    bool IsLayoutShown(uint32_t layoutId) override
+    {
+        IUILayouts* layouts = gNeighbourServices.mUILayouts;
+        return layouts && layouts->IsLayerShown(layoutId);
+    }
+    void ShowLayout(uint32_t layoutId, bool show) override
+    {
+        if (IUILayouts* layouts = gNeighbourServices.mUILayouts)
+            layouts->ShowLayer(layoutId, show);
+    }
+};
+
 // The running game as the game UI reads it. What the game does not offer yet answers "none".
 class cProgramGameUIWorld final : public IGameUIWorld, public ITextAlertWorld, public IHudWorld
 {
@@ -132,6 +150,8 @@ public:
     }
     IGameUILayouts* GetLayouts() override
     {
+        if (gNeighbourServices.mUILayouts)
+            return &mLayerLayouts;
         LogOnce(mLayoutsLogged, "game UI: layout visibility: absent, skipped (no window layer)");
         return nullptr;
     }
@@ -222,6 +242,7 @@ private:
     IGameCameraController* mCameraController = nullptr;
     bool mIndicatorLogged = false;
     bool mLayoutsLogged = false;
+    cWindowLayerLayouts mLayerLayouts;
 };
 
 // Draws the Flash UI once a frame above the scene.

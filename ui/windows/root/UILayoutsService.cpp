@@ -342,6 +342,18 @@ float cUILayouts::GetUITime()
     return ::GetUITime();
 }
 
+bool cUILayouts::IsLayerShown(uint32_t layerId)
+{
+    UILayoutManager* manager = GetLayoutManager();
+    return manager && manager->IsLayerShown(layerId);
+}
+
+bool cUILayouts::ShowLayer(uint32_t layerId, bool show)
+{
+    UILayoutManager* manager = GetLayoutManager();
+    return manager && manager->ShowLayer(layerId, show);
+}
+
 bool cUILayouts::ShowMessageBox(IMessageBoxHandler* handler, void* context, uint32_t stringId, uint32_t stringTable)
 {
     return OV::UI::ShowTextMessageBox(handler, context, stringId, stringTable);

@@ -131,6 +131,9 @@ public:
     IVerbIconRollover* CreateVerbIconRollover(const char* allocationTag) override;
     // The root's clock.
     float GetUITime() override;
+    // The layout manager's layers (false without the manager).
+    bool IsLayerShown(uint32_t layerId) override;
+    bool ShowLayer(uint32_t layerId, bool show) override;
     // A message box of the default layout with the text and one button.
     bool ShowMessageBox(IMessageBoxHandler* handler, void* context, uint32_t stringId, uint32_t stringTable) override;
 

@@ -177,6 +177,27 @@ TEST_F(UILayouts, HideCountsNeedAShowForEachHide)
     EXPECT_EQ(layer->GetFlags() & kWinVisible, kWinVisible);
 }
 
+// The layer visibility the game UI asks of the window layer: the service counts as the
+// manager does, and answers false for an id that names no layer.
+TEST_F(UILayouts, TheServiceShowsAndHidesLayersCountedAsTheManagerDoes)
+{
+    cUILayouts layouts;
+    IUILayouts& service = layouts;
+    IWindow* layer = mpManager->GetLayerWindow(kLayerGeneric);
+    EXPECT_TRUE(service.IsLayerShown(kLayerGeneric));
+    EXPECT_FALSE(service.IsLayerShown(kLayerLoading)) << "the loading layer starts hidden";
+    EXPECT_TRUE(service.ShowLayer(kLayerGeneric, false));
+    EXPECT_TRUE(service.ShowLayer(kLayerGeneric, false));
+    EXPECT_TRUE(service.ShowLayer(kLayerGeneric, true));
+    EXPECT_FALSE(service.IsLayerShown(kLayerGeneric)) << "two hides need two shows";
+    EXPECT_EQ(layer->GetFlags() & kWinVisible, 0u);
+    EXPECT_TRUE(service.ShowLayer(kLayerGeneric, true));
+    EXPECT_TRUE(service.IsLayerShown(kLayerGeneric));
+    EXPECT_EQ(layer->GetFlags() & kWinVisible, kWinVisible);
+    EXPECT_FALSE(service.ShowLayer(0x1234, false));
+    EXPECT_FALSE(service.IsLayerShown(0x1234));
+}
+
 TEST_F(UILayouts, ALayoutWithoutRootIsMovedToTheOrigin)
 {
     UILayout holder;
