@@ -123,8 +123,10 @@ bool ExpectAnswerAsCgal(const TreeAnswer& a, const TreeQuestion& q, const Tree& 
     const Point* at = boost::get<Point>(&first->first);
     EXPECT_NE(at, nullptr);
     if (at)
+    {
         for (int k = 0; k < 3; ++k)
             EXPECT_NEAR(a.hitPoint[k], (*at)[k], 1e-4) << i;
+    }
     return true;
 }
 
