@@ -363,6 +363,52 @@ void PolyphaseSynthesis::WindowFloat(float* out) const
         out[j] = sums[j] * 32768.0f;
 }
 
+namespace {
+
+// The window over the history for one slot's 32 samples: the sums side by side, each taking
+// its terms in the scalar path's order, four lanes a vector or, where the processor has AVX,
+// eight (the same sums).
+template <typename V, uint32_t kWidth>
+__attribute__((always_inline)) inline void WindowSums(const float* fifo, uint32_t offset, const float* window,
+                                                      float* out)
+{
+    constexpr uint32_t kVectors = 32 / kWidth;
+    V sum[kVectors] = {};
+    for (uint32_t i = 0; i < 8; ++i) {
+        const float* a = fifo + ((offset + 128 * i) & 1023);
+        const float* b = fifo + ((offset + 128 * i + 96) & 1023);
+        const float* w = window + 64 * i;
+        for (uint32_t j = 0; j < kVectors; ++j) {
+            V wa, va, wb, vb;
+            std::memcpy(&wa, w + kWidth * j, sizeof(V));
+            std::memcpy(&va, a + kWidth * j, sizeof(V));
+            std::memcpy(&wb, w + 32 + kWidth * j, sizeof(V));
+            std::memcpy(&vb, b + kWidth * j, sizeof(V));
+            sum[j] += wa * va;
+            sum[j] += wb * vb;
+        }
+    }
+    for (uint32_t j = 0; j < kVectors; ++j) {
+        const V scaled = sum[j] * 32768.0f;
+        std::memcpy(out + kWidth * j, &scaled, sizeof(V));
+    }
+}
+
+typedef float EightLanes __attribute__((vector_size(32)));
+
+void WindowFourLanes(const float* fifo, uint32_t offset, const float* window, float* out)
+{
+    WindowSums<Lanes, 4>(fifo, offset, window, out);
+}
+
+__attribute__((target("avx"))) void WindowEightLanes(const float* fifo, uint32_t offset, const float* window,
+                                                       float* out)
+{
+    WindowSums<EightLanes, 8>(fifo, offset, window, out);
+}
+
+} // namespace
+
 void PolyphaseSynthesis::ProcessLanes(const float* hybrid, float* out)
 {
     const SynthesisTables& t = Synth();
@@ -382,16 +428,8 @@ void PolyphaseSynthesis::ProcessLanes(const float* hybrid, float* out)
                 column[k] = x[k][lane];
             mOffset = (mOffset + 1024 - 64) & 1023;
             Matrixed(column, mFifo + mOffset);
-            float* o = out + 32 * (first + lane);
-            for (uint32_t j = 0; j < 32; j += 4) {
-                Lanes sum{};
-                for (uint32_t i = 0; i < 8; ++i) {
-                    const uint32_t a = (mOffset + 128 * i) & 1023, b = (mOffset + 128 * i + 96) & 1023;
-                    sum += LoadLanes(t.mWindow + 64 * i + j) * LoadLanes(mFifo + a + j);
-                    sum += LoadLanes(t.mWindow + 64 * i + 32 + j) * LoadLanes(mFifo + b + j);
-                }
-                StoreLanes(o + j, sum * 32768.0f);
-            }
+            static const bool eight = __builtin_cpu_supports("avx");
+            (eight ? WindowEightLanes : WindowFourLanes)(mFifo, mOffset, t.mWindow, out + 32 * (first + lane));
         }
     }
 }

@@ -166,14 +166,16 @@ void Requantise(const int32_t* values, float* xr, const GranuleChannelInfo& info
 {
     const double gain = std::exp2((double(info.mGlobalGain) - 210.0) / 4.0);
     const double multiplier = info.mScalefacScale ? 1.0 : 0.5;
+    const float* power = Shared().mPower.data();
+    const bool table = method == PowerLaw::Table;
+    // Without branches on the sign or on zero (0 maps to 0, and a negative value takes the sign
+    // bit onto its magnitude): the samples' signs are random, and a branch on them misses often.
     auto value = [&](uint32_t i, double scale) {
         const int32_t q = values[i];
-        if (q == 0) {
-            xr[i] = 0.0f;
-            return;
-        }
-        const float magnitude = PowerFourThirds(uint32_t(q < 0 ? -int64_t(q) : q), method);
-        xr[i] = float((q < 0 ? -magnitude : magnitude) * scale);
+        const uint32_t sign = uint32_t(q) & 0x80000000u;
+        const uint32_t x = std::min(q < 0 ? 0u - uint32_t(q) : uint32_t(q), kLargestValue);
+        const float magnitude = table || x < 32 ? power[x] : PowerFourThirds(x, method);
+        xr[i] = float(double(std::bit_cast<float>(std::bit_cast<uint32_t>(magnitude) | sign)) * scale);
     };
     uint32_t longBands = 22;
     if (ShortBlock(info))
