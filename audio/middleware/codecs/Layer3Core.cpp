@@ -91,15 +91,18 @@ struct Dct2<1, T>
 // -X[j] and V[48 - j] = V[48 + j].
 void Matrixed(const float* x, float* v)
 {
-    for (uint32_t i = 0; i < 16; ++i)
-        v[i] = x[16 + i];
+    // v[0..15] = x[16..31], v[16] = 0, v[17..32] = -x[31..16], v[33..47] = -x[15..1] and
+    // v[48..63] = -x[0..15], four at a time.
+    for (uint32_t i = 0; i < 16; i += 4) {
+        const Lanes high = LoadLanes(x + 16 + i), low = LoadLanes(x + i);
+        StoreLanes(v + i, high);
+        StoreLanes(v + 48 + i, -low);
+        // Reversed: v[32 - i - k] = -x[16 + i + k], v[48 - i - k] = -x[i + k].
+        // (The first of these also writes v[48] = -x[0].)
+        StoreLanes(v + 29 - i, -__builtin_shufflevector(high, high, 3, 2, 1, 0));
+        StoreLanes(v + 45 - i, -__builtin_shufflevector(low, low, 3, 2, 1, 0));
+    }
     v[16] = 0.0f;
-    for (uint32_t i = 17; i <= 32; ++i)
-        v[i] = -v[32 - i];
-    for (uint32_t j = 0; j < 16; ++j)
-        v[48 + j] = -x[j];
-    for (uint32_t j = 1; j < 16; ++j)
-        v[48 - j] = v[48 + j];
 }
 
 int16_t Saturate16(int64_t v) { return int16_t(std::clamp<int64_t>(v, -32768, 32767)); }
@@ -422,10 +425,17 @@ void PolyphaseSynthesis::ProcessLanes(const float* hybrid, float* out)
             s[sb] = count == 4 ? LoadLanes(in) : Lanes{in[0], in[1], 0.0f, 0.0f};
         }
         Dct2<32, Lanes>::Run(s, x, t);
+        // The four slots' columns through 4 x 4 transpositions: columns[lane] is slot first + lane.
+        Lanes columns[4][8];
+        for (uint32_t k = 0; k < 32; k += 4) {
+            Lanes rows[4] = {x[k], x[k + 1], x[k + 2], x[k + 3]};
+            TransposeLanes(rows);
+            for (uint32_t lane = 0; lane < 4; ++lane)
+                columns[lane][k / 4] = rows[lane];
+        }
         for (uint32_t lane = 0; lane < count; ++lane) {
             float column[32];
-            for (uint32_t k = 0; k < 32; ++k)
-                column[k] = x[k][lane];
+            std::memcpy(column, columns[lane], sizeof(column));
             mOffset = (mOffset + 1024 - 64) & 1023;
             Matrixed(column, mFifo + mOffset);
             static const bool eight = __builtin_cpu_supports("avx");

@@ -1,5 +1,6 @@
 #include "audio/middleware/dsp/Fft.h"
 
+#include "audio/middleware/codecs/Layer3Lanes.h"
 #include "audio/middleware/core/AudioAllocator.h"
 #include "audio/middleware/core/ScratchStack.h"
 
@@ -300,19 +301,6 @@ void GatherFirstStages(const FftInstance& instance, const float* data, Lanes* v,
     }
 }
 
-// Rows of lanes to columns: lane q of row e becomes lane e of row q.
-inline void Transpose(Lanes (&rows)[4])
-{
-    const Lanes t0 = __builtin_shufflevector(rows[0], rows[1], 0, 4, 1, 5);
-    const Lanes t1 = __builtin_shufflevector(rows[0], rows[1], 2, 6, 3, 7);
-    const Lanes t2 = __builtin_shufflevector(rows[2], rows[3], 0, 4, 1, 5);
-    const Lanes t3 = __builtin_shufflevector(rows[2], rows[3], 2, 6, 3, 7);
-    rows[0] = __builtin_shufflevector(t0, t2, 0, 1, 4, 5);
-    rows[1] = __builtin_shufflevector(t0, t2, 2, 3, 6, 7);
-    rows[2] = __builtin_shufflevector(t1, t3, 0, 1, 4, 5);
-    rows[3] = __builtin_shufflevector(t1, t3, 2, 3, 6, 7);
-}
-
 // The two final stages (spans N / 2 and N), which combine the quarters, four elements of the
 // block at a time: transposed, each lane holds one of the four elements and each row one
 // quarter, so the butterflies pair rows. The results go back to data in natural order.
@@ -327,8 +315,8 @@ void LastStages(const FftInstance& instance, const float* block, float* data, bo
             re[e] = v[2 * (i + e)];
             im[e] = v[2 * (i + e) + 1];
         }
-        Transpose(re);
-        Transpose(im);
+        codecs::layer3::TransposeLanes(re);
+        codecs::layer3::TransposeLanes(im);
         // Span N / 2: quarter 0 with 1 and 2 with 3, twiddles k = i .. i + 3.
         Lanes wr, wi;
         Twiddles(instance, i, n / 2, inverse, wr, wi);
