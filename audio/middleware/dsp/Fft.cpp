@@ -35,29 +35,29 @@ inline void Twiddle(const FftInstance& instance, uint32_t k, uint32_t span, bool
     wi = inverse ? s : -s;
 }
 
-// The twiddles of k .. k + 3 as Twiddle gives them, one a lane.
-inline void Twiddles(const FftInstance& instance, uint32_t k, uint32_t span, bool inverse, Lanes& wr, Lanes& wi)
+// The twiddles of span N / 2 (table stride 4) for k .. k + 3 as Twiddle gives them, one a lane;
+// sign is -1 for the forward transform, 1 for the inverse.
+inline void HalfSpanTwiddles(const FftInstance& instance, uint32_t k, Lanes sign, bool inverse, Lanes& wr,
+                             Lanes& wi)
 {
-    const uint32_t quarter = span / 4;
-    const uint32_t stride = (2 * uint32_t(instance.mSize)) >> __builtin_ctz(span);
+    const uint32_t n = uint32_t(instance.mSize);
+    const uint32_t quarter = n / 8;
     const float* cosine = instance.Cosine();
     const float* sine = instance.Sine();
     if (k + 3 <= quarter) {
-        const float* c = cosine + k * stride;
-        const float* s = sine + k * stride;
-        wr = Lanes{c[0], c[stride], c[2 * stride], c[3 * stride]};
-        const Lanes si = {s[0], s[stride], s[2 * stride], s[3 * stride]};
-        wi = inverse ? si : -si;
+        const float* c = cosine + 4 * k;
+        const float* s = sine + 4 * k;
+        wr = Lanes{c[0], c[4], c[8], c[12]};
+        wi = sign * Lanes{s[0], s[4], s[8], s[12]};
     } else if (k > quarter) {
-        const float* c = cosine + (k - quarter) * stride;
-        const float* s = sine + (k - quarter) * stride;
-        wr = -Lanes{s[0], s[stride], s[2 * stride], s[3 * stride]};
-        const Lanes co = {c[0], c[stride], c[2 * stride], c[3 * stride]};
-        wi = inverse ? co : -co;
+        const float* c = cosine + 4 * (k - quarter);
+        const float* s = sine + 4 * (k - quarter);
+        wr = -Lanes{s[0], s[4], s[8], s[12]};
+        wi = sign * Lanes{c[0], c[4], c[8], c[12]};
     } else {
         for (uint32_t e = 0; e < 4; ++e) {
             float r, m;
-            Twiddle(instance, k + e, span, inverse, r, m);
+            Twiddle(instance, k + e, n / 2, inverse, r, m);
             wr[e] = r;
             wi[e] = m;
         }
@@ -309,6 +309,10 @@ void LastStages(const FftInstance& instance, const float* block, float* data, bo
     const uint32_t n = uint32_t(instance.mSize);
     const uint32_t quarter = n / 4;
     const Lanes* v = reinterpret_cast<const Lanes*>(block);
+    const float* cosine = instance.Cosine();
+    const float* sine = instance.Sine();
+    // The forward twiddles' sine parts are negated, the inverse's not (negation is exact).
+    const Lanes sign = Splat(inverse ? 1.0f : -1.0f);
     for (uint32_t i = 0; i < quarter; i += 4) {
         Lanes re[4], im[4];
         for (uint32_t e = 0; e < 4; ++e) {
@@ -319,13 +323,23 @@ void LastStages(const FftInstance& instance, const float* block, float* data, bo
         codecs::layer3::TransposeLanes(im);
         // Span N / 2: quarter 0 with 1 and 2 with 3, twiddles k = i .. i + 3.
         Lanes wr, wi;
-        Twiddles(instance, i, n / 2, inverse, wr, wi);
+        HalfSpanTwiddles(instance, i, sign, inverse, wr, wi);
         Butterfly(re[0], im[0], re[1], im[1], wr, wi);
         Butterfly(re[2], im[2], re[3], im[3], wr, wi);
-        // Span N: quarter 0 with 2 (k = i ..) and 1 with 3 (k = N / 4 + i ..).
-        Twiddles(instance, i, n, inverse, wr, wi);
-        Butterfly(re[0], im[0], re[2], im[2], wr, wi);
-        Twiddles(instance, quarter + i, n, inverse, wr, wi);
+        // Span N: quarter 0 with 2 (k = i ..) and 1 with 3 (k = N / 4 + i ..). Both read the
+        // tables at 2 (i + e): the first as cosine and sine, the second by the quarter-wave
+        // symmetry, but for k = N / 4 itself, which Twiddle reads at the tables' end.
+        const Lanes c = __builtin_shufflevector(Load(cosine + 2 * i), Load(cosine + 2 * i + 4), 0, 2, 4, 6);
+        const Lanes s = __builtin_shufflevector(Load(sine + 2 * i), Load(sine + 2 * i + 4), 0, 2, 4, 6);
+        Butterfly(re[0], im[0], re[2], im[2], c, sign * s);
+        wr = -s;
+        wi = sign * c;
+        if (i == 0) {
+            float r, m;
+            Twiddle(instance, quarter, n, inverse, r, m);
+            wr[0] = r;
+            wi[0] = m;
+        }
         Butterfly(re[1], im[1], re[3], im[3], wr, wi);
         for (uint32_t q = 0; q < 4; ++q) {
             Store(data + 2 * (q * quarter + i), __builtin_shufflevector(re[q], im[q], 0, 4, 1, 5));
