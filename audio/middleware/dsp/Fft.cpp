@@ -272,7 +272,8 @@ __attribute__((target("avx"))) void VectorStagePairWide(const FftInstance& insta
 // the real parts of element i of the four quarters, then their imaginary parts; the reversal is
 // its own inverse, so this is the permutation followed by the copy), with the stages of span 2
 // (which carries the scale) and 4 run on each four elements on the way. quarter >= 4.
-void GatherFirstStages(const FftInstance& instance, const float* data, Lanes* v, bool inverse, float scale)
+template <bool kScaled>
+void GatherFirstStagesWith(const FftInstance& instance, const float* data, Lanes* v, bool inverse, float scale)
 {
     const uint32_t quarter = uint32_t(instance.mSize) / 4;
     const int32_t* reverse = instance.BitReverse();
@@ -290,15 +291,25 @@ void GatherFirstStages(const FftInstance& instance, const float* data, Lanes* v,
             re[e] = __builtin_shufflevector(low, high, 0, 4, 2, 6);
             im[e] = __builtin_shufflevector(low, high, 1, 5, 3, 7);
         }
-        Lanes ar = (re[0] + re[1]) * s, ai = (im[0] + im[1]) * s;
-        Lanes br = (re[0] - re[1]) * s, bi = (im[0] - im[1]) * s;
-        Lanes cr = (re[2] + re[3]) * s, ci = (im[2] + im[3]) * s;
-        Lanes dr = (re[2] - re[3]) * s, di = (im[2] - im[3]) * s;
+        // (Unscaled, the scale is 1, and x * 1 is x.)
+        auto scaled = [&](Lanes x) { return kScaled ? x * s : x; };
+        Lanes ar = scaled(re[0] + re[1]), ai = scaled(im[0] + im[1]);
+        Lanes br = scaled(re[0] - re[1]), bi = scaled(im[0] - im[1]);
+        Lanes cr = scaled(re[2] + re[3]), ci = scaled(im[2] + im[3]);
+        Lanes dr = scaled(re[2] - re[3]), di = scaled(im[2] - im[3]);
         Butterfly(ar, ai, cr, ci, r0, m0);
         Butterfly(br, bi, dr, di, r1, m1);
         Lanes* out = v + 2 * i;
         out[0] = ar, out[1] = ai, out[2] = br, out[3] = bi, out[4] = cr, out[5] = ci, out[6] = dr, out[7] = di;
     }
+}
+
+void GatherFirstStages(const FftInstance& instance, const float* data, Lanes* v, bool inverse, float scale)
+{
+    if (scale == 1.0f)
+        GatherFirstStagesWith<false>(instance, data, v, inverse, scale);
+    else
+        GatherFirstStagesWith<true>(instance, data, v, inverse, scale);
 }
 
 // The two final stages (spans N / 2 and N), which combine the quarters, four elements of the
