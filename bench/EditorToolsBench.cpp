@@ -2,7 +2,7 @@
 // weights from the property list for every candidate) against the same 400 evaluations by a
 // scorer that reads its weights once. Both are far inside the 33 ms frame.
 
-#include "editor/model/RigblockChainNode.h"
+#include "editor/model/handles/EditorChainNode.h"
 #include "editor/model/handles/EditorPartHandle.h"
 #include "editor/parts/tests/support/PartTestTree.h"
 #include "editor/tools/PartDragTool.h"
@@ -84,7 +84,7 @@ const float kFar[3] = {0.6f, 0.4f, 0.1f};
 void BM_SamplePathFrame(benchmark::State& state)
 {
     Scene scene;
-    const cRigblockChainNode* node = scene.chains.front()->GetNode(scene.knee);
+    const cEditorChainNode* node = scene.chains.front()->GetNode(scene.knee);
     for (auto _ : state)
         benchmark::DoNotOptimize(scene.tool->SamplePath(node, kNear, kFar));
 }
@@ -93,7 +93,7 @@ BENCHMARK(BM_SamplePathFrame);
 void BM_WeightsReadOnce(benchmark::State& state)
 {
     Scene scene;
-    const cRigblockChainNode* node = scene.chains.front()->GetNode(scene.knee);
+    const cEditorChainNode* node = scene.chains.front()->GetNode(scene.knee);
     cWeightsOnceScorer* scorer = new cWeightsOnceScorer;
     scorer->AddRef();
     const float origin[3] = {0, -5, 1}, direction[3] = {0, 1, 0};

@@ -100,3 +100,5 @@ void PlainBilinear(benchmark::State& state)
 
 BENCHMARK(MapSampleValue)->Unit(benchmark::kMillisecond);
 BENCHMARK(PlainBilinear)->Unit(benchmark::kMillisecond);
+
+BENCHMARK_MAIN();

@@ -1,11 +1,13 @@
 // The skinner's hot paths, one run each: field evaluation through the cell grid in its three
 // variants against a plain loop over every blob; the corner adjacency against a hash map keyed
-// by the position pair; the brute-force nearest-triangle and raycast queries against CGAL's
-// AABB tree (built once, outside the timing).
+// by the position pair; the nearest-triangle and raycast queries, brute force and through the
+// skin's own triangle tree, against CGAL's AABB tree (each tree built once, outside the timing;
+// the build of ours has a row of its own).
 
 #include "skinner/SkinMesh.h"
 #include "skinner/SkinSpatialQueries.h"
 #include "skinner/SkinSurface.h"
+#include "skinner/SkinTriangleTree.h"
 
 #include <CGAL/AABB_traits.h>
 #include <CGAL/AABB_tree.h>
@@ -268,6 +270,45 @@ void BM_NearestTriangleBruteForce(benchmark::State& state)
     state.SetItemsProcessed(int64_t(state.iterations()) * 1000);
 }
 
+void BM_NearestTriangleOwnTree(benchmark::State& state)
+{
+    Soup& soup = TheSoup();
+    SkinTriangleTree tree(soup.vertices.data(), soup.indices.data());
+    tree.Build(20000);
+    for (auto _ : state)
+        for (int i = 0; i < 1000; ++i)
+        {
+            SkinTreeQuery query;
+            tree.FindNearest(tree.Root(), &soup.queries[size_t(i) * 6], query);
+            benchmark::DoNotOptimize(query.mBestValue);
+        }
+    state.SetItemsProcessed(int64_t(state.iterations()) * 1000);
+}
+
+void BM_BuildOwnTree(benchmark::State& state)
+{
+    Soup& soup = TheSoup();
+    for (auto _ : state)
+    {
+        SkinTriangleTree tree(soup.vertices.data(), soup.indices.data());
+        tree.Build(20000);
+        benchmark::DoNotOptimize(tree.Root());
+    }
+    state.SetItemsProcessed(int64_t(state.iterations()) * 20000);
+}
+
+void BM_BuildCgalTree(benchmark::State& state)
+{
+    Soup& soup = TheSoup();
+    for (auto _ : state)
+    {
+        Tree tree(soup.triangles.cbegin(), soup.triangles.cend());
+        tree.build();
+        benchmark::DoNotOptimize(tree.size());
+    }
+    state.SetItemsProcessed(int64_t(state.iterations()) * 20000);
+}
+
 void BM_NearestTriangleCgalTree(benchmark::State& state)
 {
     Soup& soup = TheSoup();
@@ -297,6 +338,23 @@ void BM_RaycastTrianglesBruteForce(benchmark::State& state)
     state.SetItemsProcessed(int64_t(state.iterations()) * 1000);
 }
 
+void BM_RaycastOwnTree(benchmark::State& state)
+{
+    Soup& soup = TheSoup();
+    SkinTriangleTree tree(soup.vertices.data(), soup.indices.data());
+    tree.Build(20000);
+    for (auto _ : state)
+        for (int i = 0; i < 1000; ++i)
+        {
+            const float* q = &soup.queries[size_t(i) * 6];
+            const float direction[3] = {-q[0] + 0.3f * q[3], -q[1] + 0.3f * q[4], -q[2] + 0.3f * q[5]};
+            SkinTreeQuery query;
+            tree.Raycast(tree.Root(), q, direction, false, query);
+            benchmark::DoNotOptimize(query.mBestValue);
+        }
+    state.SetItemsProcessed(int64_t(state.iterations()) * 1000);
+}
+
 void BM_RaycastCgalTree(benchmark::State& state)
 {
     Soup& soup = TheSoup();
@@ -314,9 +372,13 @@ void BM_RaycastCgalTree(benchmark::State& state)
 }
 
 BENCHMARK(BM_NearestTriangleBruteForce)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_NearestTriangleOwnTree)->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_NearestTriangleCgalTree)->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RaycastTrianglesBruteForce)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RaycastOwnTree)->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RaycastCgalTree)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BuildOwnTree)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BuildCgalTree)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

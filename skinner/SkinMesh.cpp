@@ -187,14 +187,15 @@ bool cSkinMesh::RayHit(const float* origin, const float* direction, bool cull, i
     float hitT = 0.0f, hitUV[2] = {0.0f, 0.0f};
     if (mTriangleTree && mTriangleTree->Root())
     {
-        mTriangleTree->ResetQuery();
-        mTriangleTree->Raycast(mTriangleTree->Root(), origin, direction, cull);
-        if (mTriangleTree->mBestCorner < 0)
+        // A query state of this call's own: several threads may ask one mesh at once.
+        SkinTreeQuery query;
+        mTriangleTree->Raycast(mTriangleTree->Root(), origin, direction, cull, query);
+        if (query.mBestCorner < 0)
             return false;
-        hitTriangle = mTriangleTree->mBestCorner / 3;
-        hitT = mTriangleTree->mBestValue;
-        hitUV[0] = mTriangleTree->mBestUV[0];
-        hitUV[1] = mTriangleTree->mBestUV[1];
+        hitTriangle = query.mBestCorner / 3;
+        hitT = query.mBestValue;
+        hitUV[0] = query.mBestUV[0];
+        hitUV[1] = query.mBestUV[1];
     }
     else if (!RaycastTriangles(mPositions.data(), sizeof(SkinVector3), mCornerPosition.data(), TriangleCount(), origin,
                                direction, cull, false, &hitTriangle, &hitT, hitUV, nullptr))
@@ -214,12 +215,12 @@ void cSkinMesh::ClosestPoint(const float* point, float* distance, int32_t* trian
     float best = 0.0f, st[2] = {0.0f, 0.0f};
     if (mTriangleTree && mTriangleTree->Root())
     {
-        mTriangleTree->ResetQuery();
-        mTriangleTree->FindNearest(mTriangleTree->Root(), point);
-        found = mTriangleTree->mBestCorner < 0 ? -1 : mTriangleTree->mBestCorner / 3;
-        best = std::sqrt(mTriangleTree->mBestValue);
-        st[0] = mTriangleTree->mBestUV[0];
-        st[1] = mTriangleTree->mBestUV[1];
+        SkinTreeQuery query;
+        mTriangleTree->FindNearest(mTriangleTree->Root(), point, query);
+        found = query.mBestCorner < 0 ? -1 : query.mBestCorner / 3;
+        best = std::sqrt(query.mBestValue);
+        st[0] = query.mBestUV[0];
+        st[1] = query.mBestUV[1];
     }
     else
         found = NearestTriangle(mPositions.data(), sizeof(SkinVector3), mCornerPosition.data(), TriangleCount(), point,

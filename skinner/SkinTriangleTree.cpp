@@ -46,7 +46,39 @@ void SkinTriangleTree::ResetQuery()
     mBestUV[0] = mBestUV[1] = 0.0f;
 }
 
+SkinTreeQuery SkinTriangleTree::OwnQuery() const
+{
+    SkinTreeQuery query;
+    query.mBestValue = mBestValue;
+    query.mBestCorner = mBestCorner;
+    query.mBestUV[0] = mBestUV[0];
+    query.mBestUV[1] = mBestUV[1];
+    return query;
+}
+
+void SkinTriangleTree::KeepOwnQuery(const SkinTreeQuery& query)
+{
+    mBestValue = query.mBestValue;
+    mBestCorner = query.mBestCorner;
+    mBestUV[0] = query.mBestUV[0];
+    mBestUV[1] = query.mBestUV[1];
+}
+
 void SkinTriangleTree::FindNearest(const SkinTreeNode* node, const float* p)
+{
+    SkinTreeQuery query = OwnQuery();
+    FindNearest(node, p, query);
+    KeepOwnQuery(query);
+}
+
+void SkinTriangleTree::Raycast(const SkinTreeNode* node, const float* origin, const float* direction, bool cull)
+{
+    SkinTreeQuery query = OwnQuery();
+    Raycast(node, origin, direction, cull, query);
+    KeepOwnQuery(query);
+}
+
+void SkinTriangleTree::FindNearest(const SkinTreeNode* node, const float* p, SkinTreeQuery& query) const
 {
     while (!node->IsLeaf())
     {
@@ -60,10 +92,10 @@ void SkinTriangleTree::FindNearest(const SkinTreeNode* node, const float* p)
         const SkinTreeNode* farther = firstNearer ? b : a;
         const float nearDistance = firstNearer ? d1 : d2;
         const float farDistance = firstNearer ? d2 : d1;
-        if (!(mBestValue > nearDistance))
+        if (!(query.mBestValue > nearDistance))
             return;
-        FindNearest(nearer, p);
-        if (!(farDistance < mBestValue))
+        FindNearest(nearer, p, query);
+        if (!(farDistance < query.mBestValue))
             return;
         node = farther;
     }
@@ -73,24 +105,25 @@ void SkinTriangleTree::FindNearest(const SkinTreeNode* node, const float* p)
         const int32_t c = corners[i];
         float s, t;
         const float d = PointTriangleDistanceSq(p, Position(c), Position(c + 1), Position(c + 2), &s, &t);
-        if (d < mBestValue)
+        if (d < query.mBestValue)
         {
-            mBestValue = d;
-            mBestCorner = c;
-            mBestUV[0] = s;
-            mBestUV[1] = t;
+            query.mBestValue = d;
+            query.mBestCorner = c;
+            query.mBestUV[0] = s;
+            query.mBestUV[1] = t;
         }
     }
 }
 
-void SkinTriangleTree::Raycast(const SkinTreeNode* node, const float* origin, const float* direction, bool cull)
+void SkinTriangleTree::Raycast(const SkinTreeNode* node, const float* origin, const float* direction, bool cull,
+                               SkinTreeQuery& query) const
 {
     while (!node->IsLeaf())
     {
         const SkinTreeNode* a = node->FirstChild();
         const SkinTreeNode* b = node->SecondChild();
         if (RayBoxTest(origin, direction, a->mBoxMin, a->mBoxMax))
-            Raycast(a, origin, direction, cull);
+            Raycast(a, origin, direction, cull, query);
         if (!RayBoxTest(origin, direction, b->mBoxMin, b->mBoxMax))
             return;
         node = b;
@@ -101,12 +134,12 @@ void SkinTriangleTree::Raycast(const SkinTreeNode* node, const float* origin, co
         const int32_t c = corners[i];
         float t, u, v;
         if (RayTriangleTest(origin, direction, Position(c), Position(c + 1), Position(c + 2), &t, &u, &v, cull) &&
-            t >= 0.0f && t < mBestValue)
+            t >= 0.0f && t < query.mBestValue)
         {
-            mBestValue = t;
-            mBestCorner = c;
-            mBestUV[0] = u;
-            mBestUV[1] = v;
+            query.mBestValue = t;
+            query.mBestCorner = c;
+            query.mBestUV[0] = u;
+            query.mBestUV[1] = v;
         }
     }
 }

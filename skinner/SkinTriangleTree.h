@@ -1,13 +1,18 @@
 #pragma once
 // SkinTriangleTree: an optional bounding-box tree over the skin mesh's triangles, with the query
 // state its two recursive walks update (the best value, the first corner of the best triangle
-// and its barycentric pair). Nothing in the skinner builds one; a tree made with AddLeaf and
-// AddInner answers as the brute-force forms of SkinSpatialQueries.h do.
+// and its barycentric pair). A tree made with AddLeaf and AddInner, or by Build, answers as the
+// brute-force forms of SkinSpatialQueries.h do (up to the order of triangles at equal values).
+//
+// The walks that take a SkinTreeQuery only read the tree, so any number of threads may query one
+// tree at once, each with a query state of its own. The forms without one update the tree's own
+// state and are for one thread at a time.
 //
 // SkinTreeNode: its box, then 'first' (an inner node's first child, or a leaf's array of the
 // first corners of its triangles) and 'second' (a value of 256 or more is the second child of
 // an inner node, one below 256 the triangle count of a leaf).
 
+#include <cfloat>
 #include <cstddef>
 #include <cstdint>
 #include <deque>
@@ -31,6 +36,15 @@ struct SkinTreeNode
     uint32_t LeafCount() const { return uint32_t(mSecond); }
 };
 
+// The state of one query: the best value (a squared distance or a ray's t), the first corner of
+// the best triangle (3 x triangle, -1 for none) and its barycentric pair.
+struct SkinTreeQuery
+{
+    float mBestValue = FLT_MAX;
+    int32_t mBestCorner = -1;
+    float mBestUV[2] = {0.0f, 0.0f};
+};
+
 class SkinTriangleTree
 {
 public:
@@ -46,6 +60,11 @@ public:
     const SkinTreeNode* AddInner(const float* boxMin, const float* boxMax, const SkinTreeNode* first,
                                  const SkinTreeNode* second);
     void SetRoot(const SkinTreeNode* root) { mRoot = root; }
+    // Builds the tree over the first triangleCount triangles and makes it the root (none for no
+    // triangles): each inner node halves its triangles at the median of their centres along the
+    // longest side of the centres' box; leaves hold up to kBuildLeafTriangles triangles.
+    static constexpr uint32_t kBuildLeafTriangles = 4;
+    void Build(int32_t triangleCount);
     const SkinTreeNode* Root() const { return mRoot; }
 
     // The query state: set mBestValue to the largest float (and mBestCorner to -1) first.
@@ -55,12 +74,21 @@ public:
     // Keeps the nearest hit with t >= 0 below node (t in mBestValue).
     void Raycast(const SkinTreeNode* node, const float* origin, const float* direction, bool cull);
 
+    // The same walks on a caller's query state (start it with SkinTreeQuery{}); safe to run from
+    // several threads at once.
+    void FindNearest(const SkinTreeNode* node, const float* p, SkinTreeQuery& query) const;
+    void Raycast(const SkinTreeNode* node, const float* origin, const float* direction, bool cull,
+                 SkinTreeQuery& query) const;
+
     float mBestValue = 0.0f;
     int32_t mBestCorner = -1;
     float mBestUV[2] = {0.0f, 0.0f};
 
 private:
     const float* Position(int32_t corner) const { return mPositions + 3 * size_t(mIndices[corner]); }
+    const SkinTreeNode* BuildRange(int32_t* firstCorners, uint32_t count, const float* centres, const float* boxes);
+    SkinTreeQuery OwnQuery() const;
+    void KeepOwnQuery(const SkinTreeQuery& query);
 
     const SkinTreeNode* mRoot = nullptr;
     const float* mPositions;

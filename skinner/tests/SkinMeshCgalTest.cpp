@@ -2,6 +2,7 @@
 
 #include "skinner/SkinMesh.h"
 #include "skinner/SkinSpatialQueries.h"
+#include "skinner/SkinTriangleTree.h"
 
 #include <CGAL/AABB_traits.h>
 #include <CGAL/AABB_tree.h>
@@ -12,7 +13,9 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <memory>
 #include <random>
+#include <thread>
 #include <vector>
 
 using namespace Skinner;
@@ -32,6 +35,99 @@ using Mesh = CGAL::Surface_mesh<Point>;
 Point ToPoint(const float* p)
 {
     return Point(p[0], p[1], p[2]);
+}
+
+// count small random triangles in a cube of side 4, as a skin mesh and as CGAL triangles.
+void RandomSoup(uint32_t seed, int count, cSkinMesh& mesh, std::vector<Triangle>& triangles)
+{
+    std::mt19937 random(seed);
+    std::uniform_real_distribution<float> u(-1.0f, 1.0f);
+    for (int t = 0; t < count; ++t)
+    {
+        const float c[3] = {2.0f * u(random), 2.0f * u(random), 2.0f * u(random)};
+        float v[3][3];
+        for (int k = 0; k < 3; ++k)
+        {
+            for (int i = 0; i < 3; ++i)
+                v[k][i] = c[i] + 0.3f * u(random);
+            mesh.mPositions.push_back({v[k][0], v[k][1], v[k][2]});
+            mesh.mCornerPosition.push_back(uint32_t(3 * t + k));
+        }
+        triangles.emplace_back(ToPoint(v[0]), ToPoint(v[1]), ToPoint(v[2]));
+    }
+}
+
+void BuildTree(cSkinMesh& mesh)
+{
+    auto tree = std::make_unique<SkinTriangleTree>(&mesh.mPositions[0].x, mesh.mCornerPosition.data());
+    tree->Build(mesh.TriangleCount());
+    mesh.SetTriangleTree(std::move(tree));
+}
+
+// One point query and one ray query, with the ray from the point towards near the origin.
+struct TreeQuestion
+{
+    float p[3], d[3];
+};
+
+std::vector<TreeQuestion> TreeQuestions(uint32_t seed, int count)
+{
+    std::mt19937 random(seed);
+    std::uniform_real_distribution<float> u(-1.0f, 1.0f);
+    std::vector<TreeQuestion> questions(static_cast<size_t>(count));
+    for (TreeQuestion& q : questions)
+    {
+        for (float& x : q.p)
+            x = 3.0f * u(random);
+        for (int k = 0; k < 3; ++k)
+            q.d[k] = -q.p[k] + 0.5f * u(random);
+    }
+    return questions;
+}
+
+struct TreeAnswer
+{
+    float distance = -1.0f;
+    int32_t nearest = -2;
+    bool hit = false;
+    int32_t hitTriangle = -2;
+    float hitPoint[3] = {0, 0, 0};
+};
+
+TreeAnswer Ask(const cSkinMesh& mesh, const TreeQuestion& q)
+{
+    TreeAnswer a;
+    mesh.ClosestPoint(q.p, &a.distance, &a.nearest, nullptr, nullptr, nullptr);
+    float t = 0;
+    a.hit = mesh.RayHit(q.p, q.d, false, &a.hitTriangle, &t, nullptr, a.hitPoint, nullptr);
+    return a;
+}
+
+// The answer against CGAL's tree: the nearest distance (and the named triangle at it), whether
+// the ray hits and where. Returns whether the ray hit.
+bool ExpectAnswerAsCgal(const TreeAnswer& a, const TreeQuestion& q, const Tree& tree,
+                        const std::vector<Triangle>& triangles, int i)
+{
+    const double reference = std::sqrt(tree.squared_distance(ToPoint(q.p)));
+    EXPECT_NEAR(a.distance, reference, 1e-5 * (1.0 + reference)) << i;
+    if (a.nearest < 0 || size_t(a.nearest) >= triangles.size())
+    {
+        ADD_FAILURE() << "no nearest triangle for question " << i;
+        return false;
+    }
+    EXPECT_NEAR(std::sqrt(CGAL::squared_distance(ToPoint(q.p), triangles[size_t(a.nearest)])), reference, 1e-5) << i;
+    const auto first = tree.first_intersection(Ray(ToPoint(q.p), Vector(q.d[0], q.d[1], q.d[2])));
+    EXPECT_EQ(a.hit, bool(first)) << i;
+    if (!a.hit || !first)
+        return false;
+    const Point* at = boost::get<Point>(&first->first);
+    EXPECT_NE(at, nullptr);
+    if (at)
+    {
+        for (int k = 0; k < 3; ++k)
+            EXPECT_NEAR(a.hitPoint[k], (*at)[k], 1e-4) << i;
+    }
+    return true;
 }
 
 } // namespace
@@ -175,6 +271,101 @@ TEST(SkinMeshCgalTest, BruteForceQueriesAgreeWithTheAabbTree)
             ASSERT_NEAR(hit[k], (*at)[k], 1e-4) << i;
     }
     EXPECT_GT(hits, 100);
+}
+
+TEST(SkinMeshCgalTest, BuiltTreeQueriesAgreeWithTheAabbTree)
+{
+    cSkinMesh mesh;
+    std::vector<Triangle> triangles;
+    RandomSoup(9, 3000, mesh, triangles);
+    BuildTree(mesh);
+    ASSERT_NE(mesh.TriangleTree()->Root(), nullptr);
+    EXPECT_FALSE(mesh.TriangleTree()->Root()->IsLeaf());
+    Tree tree(triangles.cbegin(), triangles.cend());
+    tree.accelerate_distance_queries();
+    const std::vector<TreeQuestion> questions = TreeQuestions(10, 600);
+    int hits = 0;
+    for (size_t i = 0; i < questions.size(); ++i)
+        hits += ExpectAnswerAsCgal(Ask(mesh, questions[i]), questions[i], tree, triangles, int(i));
+    EXPECT_GT(hits, 200);
+}
+
+TEST(SkinMeshCgalTest, BuiltTreeOverFewOrCoincidentTriangles)
+{
+    // No triangles: no root, and the mesh answers through the brute-force forms.
+    cSkinMesh empty;
+    empty.mPositions.push_back({0, 0, 0});
+    SkinTriangleTree none(&empty.mPositions[0].x, empty.mCornerPosition.data());
+    none.Build(0);
+    EXPECT_EQ(none.Root(), nullptr);
+
+    // 40 copies of one triangle: the splits cannot separate their centres, yet every leaf stays
+    // within its size and the first copy is the nearest and the first hit.
+    cSkinMesh mesh;
+    for (uint32_t t = 0; t < 40; ++t)
+    {
+        mesh.mPositions.insert(mesh.mPositions.end(), {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}});
+        mesh.mCornerPosition.insert(mesh.mCornerPosition.end(), {3 * t, 3 * t + 1, 3 * t + 2});
+    }
+    BuildTree(mesh);
+    std::vector<const SkinTreeNode*> open{mesh.TriangleTree()->Root()};
+    uint32_t inLeaves = 0;
+    while (!open.empty())
+    {
+        const SkinTreeNode* node = open.back();
+        open.pop_back();
+        if (node->IsLeaf())
+        {
+            EXPECT_LE(node->LeafCount(), SkinTriangleTree::kBuildLeafTriangles);
+            inLeaves += node->LeafCount();
+            continue;
+        }
+        open.push_back(node->FirstChild());
+        open.push_back(node->SecondChild());
+    }
+    EXPECT_EQ(inLeaves, 40u);
+    const float p[3] = {0.25f, 0.25f, 2.0f}, down[3] = {0, 0, -1};
+    float distance = 0, t = 0;
+    int32_t nearest = -1, hit = -1;
+    mesh.ClosestPoint(p, &distance, &nearest, nullptr, nullptr, nullptr);
+    EXPECT_FLOAT_EQ(distance, 2.0f);
+    EXPECT_GE(nearest, 0);
+    ASSERT_TRUE(mesh.RayHit(p, down, false, &hit, &t, nullptr, nullptr, nullptr));
+    EXPECT_FLOAT_EQ(t, 2.0f);
+    EXPECT_GE(hit, 0);
+}
+
+// Several threads ask one mesh and its tree at once; each answer is checked against CGAL.
+TEST(SkinTreeThreadsTest, QueriesFromSeveralThreadsAnswerAsCgal)
+{
+    cSkinMesh mesh;
+    std::vector<Triangle> triangles;
+    RandomSoup(12, 2000, mesh, triangles);
+    BuildTree(mesh);
+    const std::vector<TreeQuestion> questions = TreeQuestions(13, 400);
+    constexpr int kThreads = 4;
+    std::vector<std::vector<TreeAnswer>> answers(kThreads, std::vector<TreeAnswer>(questions.size()));
+    {
+        std::vector<std::thread> threads;
+        for (int k = 0; k < kThreads; ++k)
+            threads.emplace_back([&, k] {
+                // Each thread runs through the questions from a different start.
+                for (size_t n = 0; n < questions.size(); ++n)
+                {
+                    const size_t i = (n + size_t(k) * 97) % questions.size();
+                    answers[size_t(k)][i] = Ask(mesh, questions[i]);
+                }
+            });
+        for (std::thread& thread : threads)
+            thread.join();
+    }
+    Tree tree(triangles.cbegin(), triangles.cend());
+    tree.accelerate_distance_queries();
+    int hits = 0;
+    for (int k = 0; k < kThreads; ++k)
+        for (size_t i = 0; i < questions.size(); ++i)
+            hits += ExpectAnswerAsCgal(answers[size_t(k)][i], questions[i], tree, triangles, int(i));
+    EXPECT_GT(hits, 4 * 100);
 }
 
 TEST(SkinMeshCgalTest, BorderEdgesAreTheSelfTwinCorners)

@@ -23,6 +23,8 @@ struct WeldTable
 {
     std::string format;
     uint32_t stride = 0;
+    std::vector<uint8_t> floatWords; // per word of a vertex: whether it compares as a float
+    std::vector<uint32_t> hashed;    // a vertex's words as they are hashed
     std::vector<WeldNode> nodes;
     std::vector<WeldNode*> buckets = std::vector<WeldNode*>(1, nullptr);
     zostl::RehashPolicy policy{1.0f, 2.0f};
@@ -43,48 +45,39 @@ struct WeldTable
         }
         format.assign(text, length);
         stride = words;
+        floatWords.clear();
+        for (size_t i = 0; i < length; i += 2)
+            floatWords.insert(floatWords.end(), size_t(text[i + 1] - '0'), text[i] == 'F');
+        hashed.resize(words);
         return true;
     }
 
     // FNV-1 over the vertex bytes, with every 'F' word of -0.0 taken as +0.0 so that the
-    // two zeros, which compare equal, always share a bucket.
-    uint32_t Hash(const uint32_t* vertex) const
+    // two zeros, which compare equal, always share a bucket (hashed in one pass over a copy).
+    uint32_t Hash(const uint32_t* vertex)
     {
-        uint32_t hash = Zo::StdC::kFNV1OffsetBasis;
-        uint32_t word = 0;
-        for (size_t p = 0; p < format.size(); p += 2)
+        for (uint32_t word = 0; word < stride; ++word)
         {
-            const bool isFloat = format[p] == 'F';
-            for (int n = format[p + 1] - '0'; n > 0; --n, ++word)
-            {
-                uint32_t bits = vertex[word];
-                if (isFloat && bits == 0x80000000u)
-                    bits = 0;
-                hash = Zo::StdC::FNV1Hash(&bits, sizeof bits, hash);
-            }
+            const uint32_t bits = vertex[word];
+            hashed[word] = floatWords[word] && bits == 0x80000000u ? 0 : bits;
         }
-        return hash;
+        return Zo::StdC::FNV1Hash(hashed.data(), size_t(stride) * sizeof(uint32_t), Zo::StdC::kFNV1OffsetBasis);
     }
 
     bool Equal(const uint32_t* a, const uint32_t* b) const
     {
-        uint32_t word = 0;
-        for (size_t p = 0; p < format.size(); p += 2)
+        for (uint32_t word = 0; word < stride; ++word)
         {
-            const bool isFloat = format[p] == 'F';
-            for (int n = format[p + 1] - '0'; n > 0; --n, ++word)
+            if (floatWords[word])
             {
-                if (isFloat)
-                {
-                    float fa, fb;
-                    std::memcpy(&fa, a + word, sizeof fa);
-                    std::memcpy(&fb, b + word, sizeof fb);
-                    if (!(fa == fb))
-                        return false;
-                }
-                else if (a[word] != b[word])
+                float fa, fb;
+                std::memcpy(&fa, a + word, sizeof fa);
+                std::memcpy(&fb, b + word, sizeof fb);
+                if (!(fa == fb))
                     return false;
             }
+            else if (a[word] != b[word])
+                return false;
         }
         return true;
     }

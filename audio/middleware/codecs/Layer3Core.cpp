@@ -91,15 +91,18 @@ struct Dct2<1, T>
 // -X[j] and V[48 - j] = V[48 + j].
 void Matrixed(const float* x, float* v)
 {
-    for (uint32_t i = 0; i < 16; ++i)
-        v[i] = x[16 + i];
+    // v[0..15] = x[16..31], v[16] = 0, v[17..32] = -x[31..16], v[33..47] = -x[15..1] and
+    // v[48..63] = -x[0..15], four at a time.
+    for (uint32_t i = 0; i < 16; i += 4) {
+        const Lanes high = LoadLanes(x + 16 + i), low = LoadLanes(x + i);
+        StoreLanes(v + i, high);
+        StoreLanes(v + 48 + i, -low);
+        // Reversed: v[32 - i - k] = -x[16 + i + k], v[48 - i - k] = -x[i + k].
+        // (The first of these also writes v[48] = -x[0].)
+        StoreLanes(v + 29 - i, -__builtin_shufflevector(high, high, 3, 2, 1, 0));
+        StoreLanes(v + 45 - i, -__builtin_shufflevector(low, low, 3, 2, 1, 0));
+    }
     v[16] = 0.0f;
-    for (uint32_t i = 17; i <= 32; ++i)
-        v[i] = -v[32 - i];
-    for (uint32_t j = 0; j < 16; ++j)
-        v[48 + j] = -x[j];
-    for (uint32_t j = 1; j < 16; ++j)
-        v[48 - j] = v[48 + j];
 }
 
 int16_t Saturate16(int64_t v) { return int16_t(std::clamp<int64_t>(v, -32768, 32767)); }
@@ -363,6 +366,52 @@ void PolyphaseSynthesis::WindowFloat(float* out) const
         out[j] = sums[j] * 32768.0f;
 }
 
+namespace {
+
+// The window over the history for one slot's 32 samples: the sums side by side, each taking
+// its terms in the scalar path's order, four lanes a vector or, where the processor has AVX,
+// eight (the same sums).
+template <typename V, uint32_t kWidth>
+__attribute__((always_inline)) inline void WindowSums(const float* fifo, uint32_t offset, const float* window,
+                                                      float* out)
+{
+    constexpr uint32_t kVectors = 32 / kWidth;
+    V sum[kVectors] = {};
+    for (uint32_t i = 0; i < 8; ++i) {
+        const float* a = fifo + ((offset + 128 * i) & 1023);
+        const float* b = fifo + ((offset + 128 * i + 96) & 1023);
+        const float* w = window + 64 * i;
+        for (uint32_t j = 0; j < kVectors; ++j) {
+            V wa, va, wb, vb;
+            std::memcpy(&wa, w + kWidth * j, sizeof(V));
+            std::memcpy(&va, a + kWidth * j, sizeof(V));
+            std::memcpy(&wb, w + 32 + kWidth * j, sizeof(V));
+            std::memcpy(&vb, b + kWidth * j, sizeof(V));
+            sum[j] += wa * va;
+            sum[j] += wb * vb;
+        }
+    }
+    for (uint32_t j = 0; j < kVectors; ++j) {
+        const V scaled = sum[j] * 32768.0f;
+        std::memcpy(out + kWidth * j, &scaled, sizeof(V));
+    }
+}
+
+typedef float EightLanes __attribute__((vector_size(32)));
+
+void WindowFourLanes(const float* fifo, uint32_t offset, const float* window, float* out)
+{
+    WindowSums<Lanes, 4>(fifo, offset, window, out);
+}
+
+__attribute__((target("avx"))) void WindowEightLanes(const float* fifo, uint32_t offset, const float* window,
+                                                       float* out)
+{
+    WindowSums<EightLanes, 8>(fifo, offset, window, out);
+}
+
+} // namespace
+
 void PolyphaseSynthesis::ProcessLanes(const float* hybrid, float* out)
 {
     const SynthesisTables& t = Synth();
@@ -376,22 +425,21 @@ void PolyphaseSynthesis::ProcessLanes(const float* hybrid, float* out)
             s[sb] = count == 4 ? LoadLanes(in) : Lanes{in[0], in[1], 0.0f, 0.0f};
         }
         Dct2<32, Lanes>::Run(s, x, t);
+        // The four slots' columns through 4 x 4 transpositions: columns[lane] is slot first + lane.
+        Lanes columns[4][8];
+        for (uint32_t k = 0; k < 32; k += 4) {
+            Lanes rows[4] = {x[k], x[k + 1], x[k + 2], x[k + 3]};
+            TransposeLanes(rows);
+            for (uint32_t lane = 0; lane < 4; ++lane)
+                columns[lane][k / 4] = rows[lane];
+        }
         for (uint32_t lane = 0; lane < count; ++lane) {
             float column[32];
-            for (uint32_t k = 0; k < 32; ++k)
-                column[k] = x[k][lane];
+            std::memcpy(column, columns[lane], sizeof(column));
             mOffset = (mOffset + 1024 - 64) & 1023;
             Matrixed(column, mFifo + mOffset);
-            float* o = out + 32 * (first + lane);
-            for (uint32_t j = 0; j < 32; j += 4) {
-                Lanes sum{};
-                for (uint32_t i = 0; i < 8; ++i) {
-                    const uint32_t a = (mOffset + 128 * i) & 1023, b = (mOffset + 128 * i + 96) & 1023;
-                    sum += LoadLanes(t.mWindow + 64 * i + j) * LoadLanes(mFifo + a + j);
-                    sum += LoadLanes(t.mWindow + 64 * i + 32 + j) * LoadLanes(mFifo + b + j);
-                }
-                StoreLanes(o + j, sum * 32768.0f);
-            }
+            static const bool eight = __builtin_cpu_supports("avx");
+            (eight ? WindowEightLanes : WindowFourLanes)(mFifo, mOffset, t.mWindow, out + 32 * (first + lane));
         }
     }
 }

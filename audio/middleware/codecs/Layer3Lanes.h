@@ -30,6 +30,21 @@ inline void ScatterLanes(float* p, uint32_t stride, Lanes v)
     p[3 * stride] = v[3];
 }
 
+// A 4 x 4 block of lanes transposed: lane k of row j becomes lane j of row k. V is Lanes or
+// another four-float vector type (the transform code elsewhere uses its own).
+template <typename V = Lanes>
+inline void TransposeLanes(V (&rows)[4])
+{
+    const V low01 = __builtin_shufflevector(rows[0], rows[1], 0, 4, 1, 5);
+    const V high01 = __builtin_shufflevector(rows[0], rows[1], 2, 6, 3, 7);
+    const V low23 = __builtin_shufflevector(rows[2], rows[3], 0, 4, 1, 5);
+    const V high23 = __builtin_shufflevector(rows[2], rows[3], 2, 6, 3, 7);
+    rows[0] = __builtin_shufflevector(low01, low23, 0, 1, 4, 5);
+    rows[1] = __builtin_shufflevector(low01, low23, 2, 3, 6, 7);
+    rows[2] = __builtin_shufflevector(high01, high23, 0, 1, 4, 5);
+    rows[3] = __builtin_shufflevector(high01, high23, 2, 3, 6, 7);
+}
+
 inline bool Aligned16(const void* p) { return (reinterpret_cast<uintptr_t>(p) & 15) == 0; }
 
 } // namespace tz::audio::codecs::layer3

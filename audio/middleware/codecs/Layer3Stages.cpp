@@ -166,14 +166,16 @@ void Requantise(const int32_t* values, float* xr, const GranuleChannelInfo& info
 {
     const double gain = std::exp2((double(info.mGlobalGain) - 210.0) / 4.0);
     const double multiplier = info.mScalefacScale ? 1.0 : 0.5;
+    const float* power = Shared().mPower.data();
+    const bool table = method == PowerLaw::Table;
+    // Without branches on the sign or on zero (0 maps to 0, and a negative value takes the sign
+    // bit onto its magnitude): the samples' signs are random, and a branch on them misses often.
     auto value = [&](uint32_t i, double scale) {
         const int32_t q = values[i];
-        if (q == 0) {
-            xr[i] = 0.0f;
-            return;
-        }
-        const float magnitude = PowerFourThirds(uint32_t(q < 0 ? -int64_t(q) : q), method);
-        xr[i] = float((q < 0 ? -magnitude : magnitude) * scale);
+        const uint32_t sign = uint32_t(q) & 0x80000000u;
+        const uint32_t x = std::min(q < 0 ? 0u - uint32_t(q) : uint32_t(q), kLargestValue);
+        const float magnitude = table || x < 32 ? power[x] : PowerFourThirds(x, method);
+        xr[i] = float(double(std::bit_cast<float>(std::bit_cast<uint32_t>(magnitude) | sign)) * scale);
     };
     uint32_t longBands = 22;
     if (ShortBlock(info))
@@ -340,13 +342,18 @@ void Antialias(float* xr, const GranuleChannelInfo& info)
     if (ShortBlock(info))
         boundaries = info.mMixedBlock ? 1 : 0;
     const Tables& t = Shared();
+    // Four butterflies at a time: lines 18 sb + i upwards and 18 sb - 1 - i downwards.
     for (uint32_t sb = 1; sb <= boundaries; ++sb)
-        for (uint32_t i = 0; i < 8; ++i) {
-            float& lower = xr[18 * sb - 1 - i];
-            float& upper = xr[18 * sb + i];
-            const float a = lower, b = upper;
-            lower = a * t.mAliasCs[i] - b * t.mAliasCa[i];
-            upper = b * t.mAliasCs[i] + a * t.mAliasCa[i];
+        for (uint32_t i = 0; i < 8; i += 4) {
+            float* up = xr + 18 * sb + i;
+            float* down = xr + 18 * sb - 4 - i;
+            const Lanes cs = LoadLanes(t.mAliasCs + i), ca = LoadLanes(t.mAliasCa + i);
+            const Lanes b = LoadLanes(up);
+            const Lanes d = LoadLanes(down);
+            const Lanes a = __builtin_shufflevector(d, d, 3, 2, 1, 0);
+            const Lanes lower = a * cs - b * ca;
+            StoreLanes(up, b * cs + a * ca);
+            StoreLanes(down, __builtin_shufflevector(lower, lower, 3, 2, 1, 0));
         }
 }
 
@@ -454,6 +461,34 @@ bool SilentBand(float* in, float* history, uint32_t count)
     return true;
 }
 
+// Four subbands of 18 lines as 18 lanes (lane = subband): four lines of the four subbands at a
+// time through a 4 x 4 transposition, the last two gathered.
+void GatherSubbands(const float* in, Lanes (&lanes)[18])
+{
+    for (uint32_t i = 0; i < 16; i += 4) {
+        Lanes rows[4];
+        for (uint32_t lane = 0; lane < 4; ++lane)
+            rows[lane] = LoadLanes(in + 18 * lane + i);
+        TransposeLanes(rows);
+        for (uint32_t k = 0; k < 4; ++k)
+            lanes[i + k] = rows[k];
+    }
+    for (uint32_t i = 16; i < 18; ++i)
+        lanes[i] = GatherLanes(in + i, 18);
+}
+
+void ScatterSubbands(const Lanes (&lanes)[18], float* out)
+{
+    for (uint32_t i = 0; i < 16; i += 4) {
+        Lanes rows[4] = {lanes[i], lanes[i + 1], lanes[i + 2], lanes[i + 3]};
+        TransposeLanes(rows);
+        for (uint32_t lane = 0; lane < 4; ++lane)
+            StoreLanes(out + 18 * lane + i, rows[lane]);
+    }
+    for (uint32_t i = 16; i < 18; ++i)
+        ScatterLanes(out + i, 18, lanes[i]);
+}
+
 void HybridScalar(float* xr, float* history, const GranuleChannelInfo& info, uint32_t end, const Tables& t)
 {
     for (uint32_t sb = 0; sb < end; ++sb) {
@@ -492,15 +527,13 @@ void Hybrid(float* xr, float* history, const GranuleChannelInfo& info, bool four
             continue;
         }
         Lanes lanes[18], lanesHistory[18];
-        for (uint32_t i = 0; i < 18; ++i) {
-            lanes[i] = GatherLanes(in + i, 18);
-            lanesHistory[i] = GatherLanes(h + i, 18);
-        }
+        GatherSubbands(in, lanes);
+        GatherSubbands(h, lanesHistory);
         HybridSubband(lanes, lanes, lanesHistory, WindowOf(info, sb), t);
-        for (uint32_t i = 0; i < 18; ++i) {
-            ScatterLanes(in + i, 18, (i & 1) ? lanes[i] * oddSigns : lanes[i]);
-            ScatterLanes(h + i, 18, lanesHistory[i]);
-        }
+        for (uint32_t i = 1; i < 18; i += 2)
+            lanes[i] *= oddSigns;
+        ScatterSubbands(lanes, in);
+        ScatterSubbands(lanesHistory, h);
     }
 }
 

@@ -69,6 +69,10 @@ void FftRealInverse(const FftInstance& instance, float* data, core::ScratchStack
 // The two forms on their own. The vectorised form needs N >= 64 and a temporary block of N
 // complex values, 16-byte aligned.
 void FftComplexScalar(const FftInstance& instance, float* data, bool inverse);
+// The vectorised form runs its middle stages on eight lanes where the processor has AVX, with
+// the same arithmetic as on four; FftComplexVectorFourLanes is the form of the processors that
+// lack it.
 void FftComplexVector(const FftInstance& instance, float* data, bool inverse, float* temporary);
+void FftComplexVectorFourLanes(const FftInstance& instance, float* data, bool inverse, float* temporary);
 
 } // namespace tz::audio::dsp

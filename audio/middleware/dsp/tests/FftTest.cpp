@@ -203,6 +203,15 @@ TEST(Fft, EveryTransformEqualsNumpyInBothForms)
         FftComplexVector(*complex, vector.data(), false, temporary.data());
         for (uint32_t i = 0; i < 2 * n; ++i)
             EXPECT_NEAR(vector[i], scalar[i], 1e-5f * float(n)) << n << " " << i;
+        // The four-lane form (of processors without AVX) equals numpy too, and gives the
+        // vectorised form's values exactly.
+        for (const bool inverse : {false, true}) {
+            std::vector<float> four(z, z + 2 * n), chosen = four;
+            FftComplexVectorFourLanes(*complex, four.data(), inverse, temporary.data());
+            FftComplexVector(*complex, chosen.data(), inverse, temporary.data());
+            EXPECT_LT(RelativeError(four, inverse ? ifft : fft, 2 * n), 1e-5) << "four lanes " << n;
+            EXPECT_EQ(four, chosen) << n;
+        }
     }
     EXPECT_EQ(scratch.stack.GetUsed(), 0u);
     std::filesystem::remove_all(folder);
