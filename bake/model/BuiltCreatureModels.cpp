@@ -107,6 +107,12 @@ void cBuiltCreatureModels::Clear()
 {
     for (const auto& entry : mEntries)
     {
+        // The paint textures go with the graphics that made them: the model may stay in the
+        // resource cache past the texture manager, so its material lets their uses go now.
+        if (entry->mHolder && entry->mHolder->mMaterial)
+            for (cMaterialInfoData* data : entry->mHolder->mMaterial->GetEntries())
+                if (auto* set = dynamic_cast<cMITextureSetData*>(data))
+                    set->mSet.ReleaseTextures();
         entry->mHolder.reset();
         entry->mTried = false;
         entry->mSummary = {};
