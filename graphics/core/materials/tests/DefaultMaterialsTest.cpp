@@ -323,6 +323,8 @@ constexpr const char* kPixelGolden =
     "\nOut.color = Current.color;\n"
     "\nreturn Out;\n}\n";
 
+class cVulkanDraw;
+
 // The material manager of DefaultMaterialsTest, loading the built default data's package.
 class DefaultShaderFragmentsTest : public DefaultMaterialsTest
 {
@@ -361,6 +363,9 @@ protected:
                                            : generator.WriteVertexText(key, uniforms, registers);
         return length < 0 ? std::string() : std::string(tz::graphics::GetShaderText(), size_t(length));
     }
+
+    // The draw's device with the generated shaders of the two lists; false when not made.
+    bool StartDraw(cVulkanDraw& draw, uint32_t size, const cList& vertex, const cList& pixel);
 
     DatabasePackedFile* mBuilt = nullptr;
 };
@@ -779,6 +784,15 @@ D3DXMATRIX UnitSquareToTarget()
     return m;
 }
 
+bool DefaultShaderFragmentsTest::StartDraw(cVulkanDraw& draw, uint32_t size, const cList& vertex, const cList& pixel)
+{
+    std::vector<const cFragmentUniform*> uniforms;
+    std::vector<uint32_t> registers;
+    const std::string vertexText = Text(vertex, uniforms, registers);
+    const std::string pixelText = Text(pixel, uniforms, registers);
+    return !vertexText.empty() && !pixelText.empty() && draw.Start(size, vertexText, pixelText);
+}
+
 // The four-bone skinning fragment on a device of the Vulkan back end: a two-bone arm drawn
 // with a bent palette. The arm is two quads of the unit square (the world-view-projection
 // matrix takes it to the 16 x 16 target, y down): x 1/16 .. 1/2 weighted wholly to bone 0 (rows
@@ -791,14 +805,9 @@ D3DXMATRIX UnitSquareToTarget()
 // the green quad would lie at x 8 .. 14, y 6 .. 9.
 TEST_F(DefaultShaderFragmentsTest, TheSkinningFragmentBendsATwoBoneArmByThePalette)
 {
-    std::vector<const cFragmentUniform*> uniforms;
-    std::vector<uint32_t> registers;
-    const std::string vertexText = Text(Lists()[12], uniforms, registers);
-    const std::string pixelText = Text(Lists()[1], uniforms, registers);
-    ASSERT_FALSE(vertexText.empty() || pixelText.empty());
     constexpr uint32_t kSize = 16;
     cVulkanDraw draw;
-    ASSERT_TRUE(draw.Start(kSize, vertexText, pixelText));
+    ASSERT_TRUE(StartDraw(draw, kSize, Lists()[12], Lists()[1]));
     draw.SetMatrix("worldViewProjection", UnitSquareToTarget());
     // Per bone three rows (a, b, c, t): one output coordinate each.
     const float palette[24] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0,   // bone 0: the identity
@@ -857,14 +866,9 @@ TEST_F(DefaultShaderFragmentsTest, TheSkinningFragmentBendsATwoBoneArmByThePalet
 // each other), the face towards the sun brighter by 69 or more in every channel.
 TEST_F(DefaultShaderFragmentsTest, TheLitShaderLightsFacesByTheSunTheSkyAndThePointLight)
 {
-    std::vector<const cFragmentUniform*> uniforms;
-    std::vector<uint32_t> registers;
-    const std::string vertexText = Text(Lists()[7], uniforms, registers);
-    const std::string pixelText = Text(Lists()[1], uniforms, registers);
-    ASSERT_FALSE(vertexText.empty() || pixelText.empty());
     constexpr uint32_t kSize = 8;
     cVulkanDraw draw;
-    ASSERT_TRUE(draw.Start(kSize, vertexText, pixelText));
+    ASSERT_TRUE(StartDraw(draw, kSize, Lists()[7], Lists()[1]));
     D3DXMATRIX identity{};
     for (int i = 0; i < 4; ++i)
         identity.m[i][i] = 1.0f;
