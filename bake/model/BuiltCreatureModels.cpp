@@ -2,11 +2,13 @@
 
 #include "animation/runtime/CreatureModelDescription.h"
 #include "app/kernel/AppLog.h"
+#include "bake/model/CreatureModelVariants.h"
 #include "bake/model/PreviewModel.h"
 #include "editor/model/EditorModel.h"
 #include "editor/model/EditorSkinPart.h"
 #include "editor/model/LoadEditorModel.h"
 #include "editor/parts/EditorRigblock.h"
+#include "graphics/core/textures/MaterialInfo.h"
 #include "skinner/CreatureSkin.h"
 #include "skinner/SkinMesh.h"
 #include "skinner/SkinPartData.h"
@@ -105,6 +107,12 @@ void cBuiltCreatureModels::Clear()
 {
     for (const auto& entry : mEntries)
     {
+        // The paint textures go with the graphics that made them: the model may stay in the
+        // resource cache past the texture manager, so its material lets their uses go now.
+        if (entry->mHolder && entry->mHolder->mMaterial)
+            for (cMaterialInfoData* data : entry->mHolder->mMaterial->GetEntries())
+                if (auto* set = dynamic_cast<cMITextureSetData*>(data))
+                    set->mSet.ReleaseTextures();
         entry->mHolder.reset();
         entry->mTried = false;
         entry->mSummary = {};
@@ -175,8 +183,25 @@ const BuiltCreatureSummary* cBuiltCreatureModels::Build(const Zo::ResourceKey& k
     }
     summary.mVertices = mesh->mPositions.size();
 
+    // The rig carries the model's look (its skin colours among it), and the model is painted in
+    // the first skin colour.
+    ModelHeader header;
+    model->GetHeader(header);
+    Skinner::cCreatureSkin& creatureSkin = skin->CreatureSkin();
+    if (header.mModelType == 0 && creatureSkin.mPartData)
+        header.mModelType = creatureSkin.mPartData->mHeader[0];
+    skin->SetModelHeader(header);
+    uint32_t paintId = 0;
+    cMaterialInfo* paint =
+        creatureSkin.mPartData
+            ? MakeCreaturePaintMaterial(*creatureSkin.mPartData,
+                                        {entry->mKey.mInstance, creatureSkin.GetModelKind(), entry->mKey.mGroup}, paintId)
+            : nullptr;
+
     auto holder = std::make_unique<cPreviewModelHolder>();
-    const bool built = BuildPreviewModel(skin->CreatureSkin(), model, *holder, false, nullptr, &entry->mKey);
+    const bool built = BuildPreviewModel(creatureSkin, model, *holder, false, nullptr, &entry->mKey, paint);
+    if (paint)
+        paint->Release();
     skin->Release();
     model->Release();
     if (!built || !holder->mModel || !holder->mRig)
@@ -201,6 +226,9 @@ const BuiltCreatureSummary* cBuiltCreatureModels::Build(const Zo::ResourceKey& k
            entry->mName.c_str(), entry->mKey.mGroup, entry->mKey.mInstance, summary.mParts, summary.mVertices,
            summary.mRecords, entry->mHolder->mRig->mCapabilityCodes.size(), summary.mFeet, summary.mJoints,
            summary.mSegments);
+    const float* colour = header.mSkinColor[0];
+    AppLog("creature models: %s painted in its first skin colour (%.2f, %.2f, %.2f)", entry->mName.c_str(), colour[0],
+           colour[1], colour[2]);
     return &summary;
 }
 

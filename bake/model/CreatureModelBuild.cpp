@@ -31,6 +31,10 @@ bool MakeRegisteredModel(const CreatureModelOutput& output)
             record.mRecords = std::make_shared<std::vector<std::array<uint8_t, 160>>>(bone.mBones);
         records.push_back(record);
     }
+    // The first record (the part joints) carries the first palette segment's bone count: the
+    // model's animation state takes as many bones of the palette the creature hands it.
+    if (!records.empty() && output.mPaletteSegments && !output.mPaletteSegments->empty())
+        records.front().mWord = std::min<uint32_t>(output.mPaletteSegments->front()[1], 255);
     return MakeModelFromMeshes({output.mMesh}, output.mInstance, output.mGroup, output.mMaterial, &records);
 }
 

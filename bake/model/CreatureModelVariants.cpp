@@ -35,8 +35,9 @@ Transform RecordTransform(const Skinner::SkinPartRecord& r)
     return t;
 }
 
-// The paint textures of the creature under its key and the material set up over them.
-cMaterialInfo* MakeCreatureMaterial(const Skinner::cSkinPartData& rig, const Zo::ResourceKey& key, uint32_t& id)
+} // namespace
+
+cMaterialInfo* MakeCreaturePaintMaterial(const Skinner::cSkinPartData& rig, const Zo::ResourceKey& key, uint32_t& id)
 {
     ModelHeader header;
     static_assert(sizeof(ModelHeader) <= sizeof(rig.mHeader));
@@ -60,8 +61,6 @@ cMaterialInfo* MakeCreatureMaterial(const Skinner::cSkinPartData& rig, const Zo:
     return material;
 }
 
-} // namespace
-
 uint32_t CreatureVariantGroup(uint32_t groupB)
 {
     return (groupB & ~0x1E000000u) | 0x01000000u;
@@ -82,7 +81,7 @@ void BuildCreatureModelVariants(Skinner::cCreatureSkin& skin, const Zo::Resource
         return;
     }
     uint32_t id = kCreatureMaterialId;
-    cMaterialInfo* material = MakeCreatureMaterial(*skin.mPartData, key, id);
+    cMaterialInfo* material = MakeCreaturePaintMaterial(*skin.mPartData, key, id);
     merged->mValue = id;
     if (keptMaterial)
         zostl::IntrusivePtrAssign(*keptMaterial, material);

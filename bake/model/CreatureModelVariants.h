@@ -14,6 +14,7 @@ struct CreatureMergeSource;
 
 namespace Skinner {
 class cCreatureSkin;
+class cSkinPartData;
 }
 
 // The App bool that turns the creature-kind variant on.
@@ -23,6 +24,12 @@ inline constexpr uint32_t kCreatureMaterialId = 0xD7BE35F9u;
 
 // The group of the creature-kind variant of build group b: bits 25 to 28 cleared, bit 24 set.
 uint32_t CreatureVariantGroup(uint32_t groupB);
+
+// The creature's paint: its three solid paint textures under the key's instance (the diffuse one
+// of the rig's first skin colour) and a new material information set up over them for the
+// key's type as model kind (one reference to the caller). id gets the material id the set-up
+// names.
+cMaterialInfo* MakeCreaturePaintMaterial(const Skinner::cSkinPartData& rig, const Zo::ResourceKey& key, uint32_t& id);
 
 // Makes and submits the builds. Nothing is built when the skin gives no merged mesh. The
 // material information made for them replaces the one material (when given) held.

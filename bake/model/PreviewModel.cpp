@@ -84,7 +84,8 @@ void cPreviewModelHolder::SetMaterial(cMaterialInfo* material)
 }
 
 bool BuildPreviewModel(Skinner::cCreatureSkin& skin, const cEditorModel* model, cPreviewModelHolder& holder,
-                       bool scaleCapabilities, cMaterialInfo** outMaterial, const Zo::ResourceKey* underKey)
+                       bool scaleCapabilities, cMaterialInfo** outMaterial, const Zo::ResourceKey* underKey,
+                       cMaterialInfo* buildMaterial)
 {
     if (!skin.mPartData)
         return false;
@@ -115,7 +116,12 @@ bool BuildPreviewModel(Skinner::cCreatureSkin& skin, const cEditorModel* model, 
         sKeys.MakeKeyInGroup(key, kPreviewModelKeyType, 0x62, 0, 0x72, 0);
     }
     cMaterialInfo* material = nullptr;
-    if (outMaterial)
+    if (buildMaterial)
+    {
+        material = buildMaterial;
+        material->AddRef();
+    }
+    else if (outMaterial)
     {
         material = new cMaterialInfo();
         material->AddRef();

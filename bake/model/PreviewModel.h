@@ -57,7 +57,9 @@ public:
 // the skin's own rig. With outMaterial a new material information is made for the build and
 // handed out (one reference) as well as held. False, the holder keeping only its rig copy,
 // when the skin gives no merged mesh or the model is not made. With underKey the model is built
-// under that key's instance and group instead of a fresh preview key.
+// under that key's instance and group instead of a fresh preview key. With buildMaterial (the
+// caller keeps its reference) the model is built with that material information instead of a
+// new one, and it is the one held and handed out.
 bool BuildPreviewModel(Skinner::cCreatureSkin& skin, const cEditorModel* model, cPreviewModelHolder& holder,
                        bool scaleCapabilities, cMaterialInfo** outMaterial,
-                       const Zo::ResourceKey* underKey = nullptr);
+                       const Zo::ResourceKey* underKey = nullptr, cMaterialInfo* buildMaterial = nullptr);

@@ -19,7 +19,7 @@ namespace {
 
 // SPIR-V numbers used here.
 constexpr uint32_t kOpDecorate = 71, kOpVariable = 59, kOpTypePointer = 32, kOpDecorateString = 5632,
-                   kOpExecutionMode = 16, kOpFunction = 54;
+                   kOpExecutionMode = 16, kOpFunction = 54, kOpTypeInt = 21, kOpTypeVector = 23;
 constexpr uint32_t kDecorationBuiltIn = 11, kDecorationLocation = 30, kDecorationBinding = 33,
                    kDecorationUserSemantic = 5635;
 constexpr uint32_t kStorageUniformConstant = 0, kStorageInput = 1, kStorageUniform = 2, kStorageOutput = 3;
@@ -67,6 +67,7 @@ int InterstageLocation(const std::string& name, uint32_t index)
 struct SpirvVariable
 {
     uint32_t storage = ~0u;
+    uint32_t type = 0;       // the pointer type of the variable
     size_t locationWord = 0; // the word of the Location decoration's instruction, 0 none
     size_t bindingWord = 0;
     std::string semantic;
@@ -79,6 +80,9 @@ struct SpirvVariable
 bool PatchSpirv(std::vector<uint32_t>& spirv, bool vertex, std::vector<ShaderRegister>& inputs, std::string& error)
 {
     std::map<uint32_t, uint32_t> pointerStorage; // pointer type id -> storage class
+    std::map<uint32_t, uint32_t> pointee;        // pointer type id -> the type it points to
+    std::map<uint32_t, uint32_t> components;     // vector type id -> its component type
+    std::map<uint32_t, bool> integers;           // integer type ids
     std::map<uint32_t, SpirvVariable> variables;
     size_t functionStart = spirv.size();
     uint32_t entryFunction = 0;
@@ -90,11 +94,17 @@ bool PatchSpirv(std::vector<uint32_t>& spirv, bool vertex, std::vector<ShaderReg
         }
         if (op == 15 && count >= 3 && !entryFunction) // OpEntryPoint
             entryFunction = spirv[at + 2];
-        if (op == kOpTypePointer && count >= 4)
+        if (op == kOpTypePointer && count >= 4) {
             pointerStorage[spirv[at + 1]] = spirv[at + 2];
+            pointee[spirv[at + 1]] = spirv[at + 3];
+        } else if (op == kOpTypeInt && count >= 4)
+            integers[spirv[at + 1]] = true;
+        else if (op == kOpTypeVector && count >= 4)
+            components[spirv[at + 1]] = spirv[at + 2];
         else if (op == kOpVariable && count >= 4) {
             auto it = pointerStorage.find(spirv[at + 1]);
             variables[spirv[at + 2]].storage = it != pointerStorage.end() ? it->second : spirv[at + 3];
+            variables[spirv[at + 2]].type = spirv[at + 1];
         } else if (op == kOpDecorate && count >= 4 && spirv[at + 2] == kDecorationLocation)
             variables[spirv[at + 1]].locationWord = at;
         else if (op == kOpDecorate && count >= 4 && spirv[at + 2] == kDecorationBinding)
@@ -130,6 +140,14 @@ bool PatchSpirv(std::vector<uint32_t>& spirv, bool vertex, std::vector<ShaderReg
             r.index = decoration[1];
             r.count = uint32_t(usage) | index << 8;
             r.name = v.semantic;
+            // Integer inputs (blend indices as int4) read the vertex data as integers.
+            auto type = pointee.find(v.type);
+            if (type != pointee.end()) {
+                auto component = components.find(type->second);
+                const uint32_t scalar = component != components.end() ? component->second : type->second;
+                if (integers.count(scalar))
+                    r.kind = eRegisterKind::kIntegerInput;
+            }
             inputs.push_back(r);
             continue;
         }

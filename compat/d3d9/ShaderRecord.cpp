@@ -20,7 +20,7 @@ uint64_t RegisterLimit(eRegisterSet set)
     return 0;
 }
 
-bool KnownKind(uint8_t kind) { return kind <= 4 || (kind >= 10 && kind <= 12); }
+bool KnownKind(uint8_t kind) { return kind <= 5 || (kind >= 10 && kind <= 12); }
 
 constexpr size_t kCommentWords = 0x7FFF;
 

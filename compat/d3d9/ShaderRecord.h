@@ -53,6 +53,7 @@ enum class eRegisterKind : uint8_t
     kMatrixRows = 2,
     kMatrixColumns = 3,
     kStruct = 4,
+    kIntegerInput = 5, // a vertex input the shader reads as integers (int4 blend indices)
     kSampler2D = 10,
     kSamplerCube = 11,
     kSampler3D = 12,

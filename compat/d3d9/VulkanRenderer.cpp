@@ -497,6 +497,18 @@ VkFormat AttributeFormat(uint8_t type)
     }
 }
 
+// The format of vertex data a shader reads as integers (its int4 blend indices): the whole
+// numbers the data holds; undefined for types that hold no whole numbers.
+VkFormat IntegerAttributeFormat(uint8_t type)
+{
+    switch (type) {
+    case D3DDECLTYPE_UBYTE4: return VK_FORMAT_R8G8B8A8_UINT;
+    case D3DDECLTYPE_SHORT2: return VK_FORMAT_R16G16_SINT;
+    case D3DDECLTYPE_SHORT4: return VK_FORMAT_R16G16B16A16_SINT;
+    default: return VK_FORMAT_UNDEFINED;
+    }
+}
+
 VkPrimitiveTopology Topology(D3DPRIMITIVETYPE type)
 {
     switch (type) {
@@ -2341,8 +2353,11 @@ HRESULT cVulkanRenderer::Draw(cDevice& device, D3DPRIMITIVETYPE type, uint32_t f
             return refuse("draw without the vertex input " + r.name + " in its declaration");
         if (key.attributeCount == 16)
             return refuse("draw with more than 16 vertex inputs");
-        key.attributes[key.attributeCount++] = {r.index, element->Stream, uint32_t(AttributeFormat(element->Type)),
-                                                element->Offset};
+        const bool integer = r.kind == eRegisterKind::kIntegerInput;
+        const VkFormat format = integer ? IntegerAttributeFormat(element->Type) : AttributeFormat(element->Type);
+        if (integer && format == VK_FORMAT_UNDEFINED)
+            return refuse("draw with the integer vertex input " + r.name + " over data of no whole numbers");
+        key.attributes[key.attributeCount++] = {r.index, element->Stream, uint32_t(format), element->Offset};
         streamUsed[element->Stream] = true;
     }
     for (uint32_t s = 0; s < kMirrorStreams; ++s)

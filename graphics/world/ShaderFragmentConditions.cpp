@@ -30,9 +30,16 @@ uint32_t WordOf(uint32_t id)
     return word;
 }
 
+// A raster requested for the stage, or the one the device has there when no request is about
+// to replace it (texture sets bind their textures at once).
 bool StageBound(uint32_t stage)
 {
-    return stage < tz::graphics::kStageCount && tz::graphics::Driver().requested.textures[stage] != nullptr;
+    if (stage >= tz::graphics::kStageCount)
+        return false;
+    const tz::graphics::DriverData& d = tz::graphics::Driver();
+    if (d.requested.textures[stage])
+        return true;
+    return !(d.requested.texturePending & (1u << stage)) && d.shadow.textures[stage] != nullptr;
 }
 
 uint32_t DeclarationUsages()

@@ -141,6 +141,25 @@ TEST_F(GraphicsStateCacheTest, TextureBindsGoThroughTheShadow)
     EXPECT_EQ(Driver().shadow.textures[2], nullptr);
 }
 
+// A texture bound at once after a request for its stage is the stage's newest word: the next
+// flush keeps it bound instead of sending the older request.
+TEST_F(GraphicsStateCacheTest, AnImmediateBindSupersedesAnEarlierRequest)
+{
+    alignas(4) unsigned char storage[32];
+    Raster* r = Raster::Init(storage, 4, 4, 1, kRasterTexture, D3DFMT_A8R8G8B8);
+    ASSERT_NE(r, nullptr);
+    RequestTexture(1, nullptr);
+    EXPECT_EQ(SetTexture(1, r), D3D_OK);
+    FlushAllStates();
+    EXPECT_EQ(Mirror().textures[1], r->Texture());
+    EXPECT_EQ(Driver().requested.textures[1], r);
+    // A request after the bind still replaces it.
+    RequestTexture(1, nullptr);
+    FlushAllStates();
+    EXPECT_EQ(Mirror().textures[1], nullptr);
+    r->Release();
+}
+
 TEST_F(GraphicsStateCacheTest, StreamsBeyondTheShadowAreRefusedWithoutADeviceCall)
 {
     IDirect3DVertexBuffer9* vb = nullptr;

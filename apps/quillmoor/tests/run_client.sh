@@ -626,10 +626,14 @@ grep -q "GameClient: the level's objects go into the game world's model world (t
   grep -q "game graphics: renderModels draws the game model world's main layer too: 2 models in its first drawn frame" "$work/replay.log" ||
   fail "the replay's creatures were not drawn: $(grep "model world\|renderModels" "$work/replay.log")"
 # The followed creature (player 0's) is drawn where the camera looks, at the middle of the
-# screen and a little above it (its body stands 0.4 to 0.8 m above its feet): lit and unpainted,
-# so pixels of a light neutral grey, where the ground is green grass or orange sand and the wall
-# dark grey. Frame 300 is captured by a run that goes on past the replay's end (the players
-# stay where it left them), so that it comes whatever the frame rate.
+# screen and a little above it (its body stands 0.4 to 0.8 m above its feet), skinned and painted
+# in the sample creature's first skin colour (0.55, 0.40, 0.25: the texel (196, 170, 137)
+# sRGB-encoded) times the lit shader's light (ambient (0.28, 0.30, 0.36) + sky (0.18, 0.20,
+# 0.26) s + sun (0.85, 0.80, 0.68) d for any sky and sun terms s and d from 0 to 1): at least
+# 3 bright pixels (red above 120) within 8 of such a colour, where the ground is green grass or
+# orange sand, the wall dark grey and an unpainted creature light neutral grey. Frame 300 is
+# captured by a run that goes on past the replay's end (the players stay where it left them),
+# so that it comes whatever the frame rate.
 timeout 120 "$exe" "${args[@]}" -multipleInstances "-replay:$replay" "-capturePng:$work/replay300.png" \
   -captureFrame:300 </dev/null 2>"$work/replay300.log" &
 capturer=$!
@@ -644,14 +648,23 @@ points=()
 for y in $(seq 195 3 231); do for x in $(seq 298 3 340); do points+=("$x,$y"); done; done
 pixels=$(python3 "$(dirname "$0")/png_pixels.py" "$work/replay300.png" "${points[@]}" 2>&1) ||
   fail "the replay's frame 300 was not captured: $pixels"
+grep -q "creature models: the sample creature Editor!SampleCreature painted in its first skin colour (0.55, 0.40, 0.25)" \
+  "$work/replay300.log" || fail "the sample creature was not painted: $(grep "creature models" "$work/replay300.log")"
 python3 -c '
 import sys
+texel = (196, 170, 137)
+paint = set()
+for s in range(21):
+    for d in range(21):
+        light = (0.28 + 0.18 * s / 20 + 0.85 * d / 20, 0.30 + 0.20 * s / 20 + 0.80 * d / 20,
+                 0.36 + 0.26 * s / 20 + 0.68 * d / 20)
+        paint.add(tuple(min(255, round(light[k] * texel[k])) for k in range(3)))
 n = 0
 for line in sys.stdin:
-    r, g, b = (int(line.split()[1][k:k + 2], 16) for k in (0, 2, 4))
-    n += r > 120 and abs(r - g) < 30 and abs(g - b) < 40
+    p = tuple(int(line.split()[1][k:k + 2], 16) for k in (0, 2, 4))
+    n += p[0] > 120 and min(max(abs(p[k] - q[k]) for k in range(3)) for q in paint) <= 8
 sys.exit(0 if n >= 3 else 1)' <<< "$pixels" ||
-  fail "no creature is drawn at the middle of the replay's frame 300: $pixels"
+  fail "no painted creature is drawn at the middle of the replay's frame 300: $pixels"
 # Its mix is the level's sound: heard, and no sample at full scale.
 stats=$(sox "$work/replay.wav" -n stat 2>&1)
 rms=$(sed -n 's/^RMS *amplitude: *//p' <<< "$stats")

@@ -12,6 +12,8 @@
 #include "app/kernel/ResourceCache.h"
 #include "app/resources/ResourceManager.h"
 #include "graphics/core/textures/GameModel.h"
+#include "graphics/mesh/instance/MeshDrawContext.h"
+#include "graphics/mesh/instance/ModelAnimationState.h"
 #include "graphics/mesh/instance/ModelInstance.h"
 #include "graphics/mesh/loading/ModelInstanceLoading.h"
 #include "skinner/CreatureSkin.h"
@@ -90,3 +92,33 @@ TEST_F(PreviewModelLoadTest, EveryVariantBuildLoadsUnderItsGroup)
 }
 
 } // namespace
+
+// The model's first bone record carries the bone count of its first palette segment (the part
+// joints: the body and the eye on it, neither a detail part, so 2), and an animation state made
+// from the model takes a palette of that many bones from the creature: its meshes draw skinned
+// by it. Before, the record carried 0 and the state cut every palette it was handed to none.
+TEST_F(PreviewModelLoadTest, TheModelsAnimationStateTakesThePaletteOfItsPartJoints)
+{
+    Skinner::cCreatureSkin skin;
+    bakemodeltest::MakeTriangleSkin(skin, {{{0, 0, 0}, {1, 0, 0}, {0, 1, 0}}}, true);
+    cPreviewModelHolder holder;
+    ASSERT_TRUE(BuildPreviewModel(skin, nullptr, holder, false, nullptr));
+    ASSERT_NE(holder.mModel, nullptr);
+    ASSERT_FALSE(holder.mModel->mAttachments.empty());
+    EXPECT_EQ(holder.mJointCount, 2);
+    EXPECT_EQ(holder.mModel->mAttachments.front().mWord & 0xFF, 2u);
+
+    auto* made = new cModelAnimationState();
+    made->AddRef();
+    cModelAnimationState& state = *made;
+    state.InitFromModelParts(holder.mModel);
+    const float palette[2 * cModelAnimationState::kEntryFloats] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0,
+                                                                   1, 0, 0, 5, 0, 1, 0, 0, 0, 0, 1, 0};
+    state.SetExternalPalette(2, palette);
+    EXPECT_EQ(state.externalCount, 2);
+    MeshDrawContext context;
+    state.PrepareSkinPalette(context);
+    EXPECT_EQ(context.noSkinning, 0);
+    EXPECT_EQ(context.boneCount, 2);
+    made->Release();
+}

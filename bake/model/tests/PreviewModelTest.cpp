@@ -22,12 +22,13 @@ struct Captured
 {
     uint32_t mGroup = 0;
     size_t mSegments = 0;
+    const cMaterialInfo* mMaterial = nullptr;
 };
 std::vector<Captured> gBuilt;
 
 bool Capture(const CreatureModelOutput& output)
 {
-    gBuilt.push_back({output.mGroup, output.mPaletteSegments ? output.mPaletteSegments->size() : 0});
+    gBuilt.push_back({output.mGroup, output.mPaletteSegments ? output.mPaletteSegments->size() : 0, output.mMaterial});
     return true;
 }
 
@@ -86,6 +87,23 @@ TEST_F(PreviewModelTest, ThePreviewHoldsTheEnlargedRigWhileTheModelIsBuiltFromTh
         material->Release();
         EXPECT_FALSE(holder.mbCell);
     }
+}
+
+// A material handed to the build is the one the model is built with, held and handed out; the
+// caller keeps its own reference.
+TEST_F(PreviewModelTest, AGivenMaterialIsTheOneTheModelIsBuiltWith)
+{
+    auto* paint = new cMaterialInfo();
+    paint->AddRef();
+    cPreviewModelHolder holder;
+    cMaterialInfo* handed = nullptr;
+    ASSERT_TRUE(BuildPreviewModel(mSkin, nullptr, holder, false, &handed, nullptr, paint));
+    ASSERT_EQ(gBuilt.size(), 1u);
+    EXPECT_EQ(gBuilt[0].mMaterial, paint);
+    EXPECT_EQ(holder.mMaterial, paint);
+    EXPECT_EQ(handed, paint);
+    handed->Release();
+    EXPECT_EQ(paint->Release(), 1); // the holder's
 }
 
 TEST_F(PreviewModelTest, EveryPreviewGetsAFreshKey)

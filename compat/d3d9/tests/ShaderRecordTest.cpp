@@ -113,6 +113,31 @@ TEST_P(ShaderRecordTest, WellFormedRecordsAreTakenAndMalformedOnesRefused)
     EXPECT_EQ(MakeVertex(tokens), GetParam() == eRenderer::kRecord ? D3D_OK : D3DERR_INVALIDCALL);
 }
 
+// Vertex inputs the shader reads as integers (int4 blend indices) are marked so in the record's
+// register map, and the mark survives the record's round trip; float inputs stay vectors.
+TEST(ShaderRecordInputs, IntegerInputsAreMarkedInTheRegisterMap)
+{
+    const char* text = "float4 rows[6] : register(c0);\n"
+                       "float4 main(float4 p : POSITION0, int4 i : BLENDINDICES0, float4 w : BLENDWEIGHT0) : POSITION\n"
+                       "{\n"
+                       "    return p + rows[i.x] * w.x;\n"
+                       "}\n";
+    const std::vector<uint32_t> code = CompileCode(text, "vs_2_0");
+    ASSERT_FALSE(code.empty());
+    compat::d3d9::ShaderRecord record;
+    ASSERT_TRUE(compat::d3d9::ReadShaderRecord(code.data(), code.size(), record));
+    int seen = 0;
+    for (const compat::d3d9::ShaderRegister& r : record.registers) {
+        if (r.set != compat::d3d9::eRegisterSet::kInput)
+            continue;
+        ++seen;
+        const bool indices = r.name == "BLENDINDICES0";
+        EXPECT_EQ(r.kind, indices ? compat::d3d9::eRegisterKind::kIntegerInput : compat::d3d9::eRegisterKind::kVector)
+            << r.name;
+    }
+    EXPECT_EQ(seen, 3);
+}
+
 INSTANTIATE_TEST_SUITE_P(BothBackEnds, ShaderRecordTest, ::testing::Values(eRenderer::kRecord, eRenderer::kVulkan),
                          [](const auto& info) { return info.param == eRenderer::kRecord ? "Record" : "Vulkan"; });
 

@@ -149,6 +149,19 @@ TEST_F(ShaderFragmentConditionsTest, TextureStagesAndTheirFlags)
     Driver().requested.textures[2] = nullptr;
 }
 
+// A texture bound at once (a material's texture set binds its textures when the shader is
+// applied) counts as bound, unless a request about to replace it is pending.
+TEST_F(ShaderFragmentConditionsTest, ATextureBoundAtOnceCountsUnlessARequestWillReplaceIt)
+{
+    tz::graphics::Raster* raster = reinterpret_cast<tz::graphics::Raster*>(uintptr_t(0x1000));
+    Driver().shadow.textures[4] = raster;
+    EXPECT_EQ(Select({Rule(13, 5, 4)}), (std::vector<uint16_t>{5}));
+    Driver().requested.texturePending |= 1u << 4;
+    EXPECT_EQ(Select({Rule(13, 5, 4)}), (std::vector<uint16_t>{}));
+    Driver().requested.texturePending &= ~(1u << 4);
+    Driver().shadow.textures[4] = nullptr;
+}
+
 TEST_F(ShaderFragmentConditionsTest, VertexUsagesAndBoneCount)
 {
     // Engine usages: position 0, normal 2, blend weights 15 (four weights: type code 3).

@@ -266,8 +266,13 @@ const std::vector<cList>& Lists()
         {{1, 3}, false},    // shader 0x102, vertex
         {{3}, true},        // shader 0x102, pixel, no texture
         {{4}, true},        // shader 0x102, pixel, texture on stage 0
-        {{1, 4, 3}, false}, // shader 0x103, vertex (its pixel lists are those of 0x101)
-        {{1, 4, 5, 3}, false}, // shader 0x104, vertex (its pixel lists are those of 0x101)
+        {{4, 1, 3}, false}, // shader 0x103, vertex (its pixel lists are those of 0x101)
+        {{4, 1, 5, 3}, false}, // shader 0x104, vertex (its pixel lists are those of 0x101)
+        {{6, 4, 1, 3}, false}, // shader 0x103 skinning by one bone (condition 11, offset 0)
+        {{7, 4, 1, 3}, false}, // ... two bones
+        {{8, 4, 1, 3}, false}, // ... three bones
+        {{9, 4, 1, 3}, false}, // ... four bones
+        {{9, 1, 2, 3}, false}, // four-bone skinning of vertex-coloured geometry (the skinning test)
     };
     return kLists;
 }
@@ -318,6 +323,8 @@ constexpr const char* kPixelGolden =
     "\nOut.color = Current.color;\n"
     "\nreturn Out;\n}\n";
 
+class cVulkanDraw;
+
 // The material manager of DefaultMaterialsTest, loading the built default data's package.
 class DefaultShaderFragmentsTest : public DefaultMaterialsTest
 {
@@ -357,13 +364,16 @@ protected:
         return length < 0 ? std::string() : std::string(tz::graphics::GetShaderText(), size_t(length));
     }
 
+    // The draw's device with the generated shaders of the two lists; false when not made.
+    bool StartDraw(cVulkanDraw& draw, uint32_t size, const cList& vertex, const cList& pixel);
+
     DatabasePackedFile* mBuilt = nullptr;
 };
 
 TEST_F(DefaultShaderFragmentsTest, TheFragmentsAndGeneratedShadersAreThere)
 {
     const cShaderFragments& fragments = mManager->GetFragments();
-    EXPECT_EQ(fragments.CountVertexFragments(), 5u);
+    EXPECT_EQ(fragments.CountVertexFragments(), 9u);
     EXPECT_EQ(fragments.CountPixelFragments(), 4u);
 
     const cVertexFragment& transform = fragments.mVertex[1];
@@ -393,7 +403,7 @@ TEST_F(DefaultShaderFragmentsTest, TheFragmentsAndGeneratedShadersAreThere)
     {
         uint32_t mId;
         size_t mVertexRules, mPixelRules;
-    } shaders[] = {{0x101, 3, 2}, {0x102, 2, 2}, {0x103, 3, 2}, {0x104, 4, 2}};
+    } shaders[] = {{0x101, 3, 2}, {0x102, 2, 2}, {0x103, 4, 2}, {0x104, 4, 2}};
     for (const auto& expected : shaders)
     {
         const cGeneratedShader* shader = library.FindGenerated(expected.mId);
@@ -415,6 +425,21 @@ TEST_F(DefaultShaderFragmentsTest, TheFragmentsAndGeneratedShadersAreThere)
             EXPECT_NE(fragments.mPixel[rule.mFragmentId].mStateFlags, 0u) << rule.mFragmentId;
         }
     }
+    // The skinning fragments read the palette of shader data 4 (64 bones of three registers),
+    // the lit shader picks them by condition 11 before anything reads the position.
+    for (uint16_t slot = 6; slot <= 9; ++slot)
+    {
+        const cVertexFragment& skinning = fragments.mVertex[slot];
+        EXPECT_EQ(skinning.mInputFlags, slot == 6 ? 0x4007u : 0xC007u) << slot;
+        ASSERT_EQ(skinning.mUniforms.size(), 1u) << slot;
+        EXPECT_EQ(skinning.mUniforms[0].mName, "float4 bonePalette[192]");
+        EXPECT_EQ(skinning.mUniforms[0].mBinding.mShaderDataId, 4u);
+        EXPECT_EQ(skinning.mUniforms[0].mBinding.mRegisterCount, 192u);
+    }
+    const cGeneratedShader* lit = library.FindGenerated(0x103);
+    ASSERT_NE(lit, nullptr);
+    EXPECT_EQ(lit->mPasses[0].mVertexRules[0].mKind, 11u);
+    EXPECT_EQ(lit->mPasses[0].mVertexRules[0].mFragmentId, 6u);
     // The texture rules: stage 0 bound; the textured shader's white fragment yields to it.
     const cGeneratedShader* textured = library.FindGenerated(0x102);
     ASSERT_NE(textured, nullptr);
@@ -617,6 +642,219 @@ TEST_F(DefaultShaderFragmentsTest, TheTexturedVertexColourShaderDrawsItsPixelsTh
     d3d->Release();
 }
 
+// A triangle-list draw on a device of the Vulkan back end: the device with a square back buffer,
+// the generated texts compiled into its shaders (the vertex constants set through the table),
+// the vertices under their declaration, the draw over black without depth or culling, and the
+// target read back as A8R8G8B8 words, top row first.
+class cVulkanDraw
+{
+public:
+    ~cVulkanDraw()
+    {
+        if (mDevice)
+        {
+            mDevice->SetStreamSource(0, nullptr, 0, 0);
+            mDevice->SetVertexShader(nullptr);
+            mDevice->SetPixelShader(nullptr);
+            mDevice->SetVertexDeclaration(nullptr);
+        }
+        if (mTable)
+            mTable->Release();
+        for (IUnknown9* o : mHeld)
+            o->Release();
+        if (mDevice)
+            EXPECT_EQ(mDevice->Release(), 0u);
+        if (mD3D)
+            mD3D->Release();
+    }
+
+    // False (with the failure noted) when the device or a shader is not made.
+    bool Start(uint32_t size, const std::string& vertexText, const std::string& pixelText)
+    {
+        mSize = size;
+        compat::d3d9::Config& config = compat::d3d9::GetConfig();
+        const compat::d3d9::eRenderer before = config.renderer;
+        config.renderer = compat::d3d9::eRenderer::kVulkan;
+        mD3D = Direct3DCreate9(D3D_SDK_VERSION);
+        D3DPRESENT_PARAMETERS pp{};
+        pp.BackBufferWidth = pp.BackBufferHeight = size;
+        pp.BackBufferFormat = D3DFMT_A8R8G8B8;
+        pp.BackBufferCount = 1;
+        pp.SwapEffect = D3DSWAPEFFECT_DISCARD;
+        pp.Windowed = 1;
+        const HRESULT created =
+            mD3D ? mD3D->CreateDevice(0, D3DDEVTYPE_HAL, nullptr, D3DCREATE_HARDWARE_VERTEXPROCESSING, &pp, &mDevice)
+                 : D3DERR_INVALIDCALL;
+        config.renderer = before;
+        EXPECT_EQ(created, D3D_OK) << compat::d3d9::RendererLine();
+        if (created != D3D_OK || std::strcmp(compat::d3d9::RendererOf(mDevice), "vulkan") != 0)
+            return false;
+        ID3DXBuffer* code = nullptr;
+        if (D3DXCompileShader(vertexText.c_str(), uint32_t(vertexText.size()), nullptr, nullptr, "main", "vs_2_0", 0,
+                              &code, nullptr, &mTable) != S_OK)
+        {
+            ADD_FAILURE() << vertexText;
+            return false;
+        }
+        IDirect3DVertexShader9* vs = nullptr;
+        EXPECT_EQ(mDevice->CreateVertexShader(static_cast<const uint32_t*>(code->GetBufferPointer()), &vs), D3D_OK);
+        code->Release();
+        mHeld.push_back(vs);
+        if (D3DXCompileShader(pixelText.c_str(), uint32_t(pixelText.size()), nullptr, nullptr, "main", "ps_2_0", 0,
+                              &code, nullptr, nullptr) != S_OK)
+        {
+            ADD_FAILURE() << pixelText;
+            return false;
+        }
+        IDirect3DPixelShader9* ps = nullptr;
+        EXPECT_EQ(mDevice->CreatePixelShader(static_cast<const uint32_t*>(code->GetBufferPointer()), &ps), D3D_OK);
+        code->Release();
+        mHeld.push_back(ps);
+        mDevice->SetVertexShader(vs);
+        mDevice->SetPixelShader(ps);
+        return vs && ps;
+    }
+    void SetMatrix(const char* name, const D3DXMATRIX& m)
+    {
+        EXPECT_EQ(mTable->SetMatrix(mDevice, mTable->GetConstantByName(nullptr, name), &m), D3D_OK) << name;
+    }
+    void SetFloats(const char* name, const float* values, uint32_t count)
+    {
+        EXPECT_EQ(mTable->SetFloatArray(mDevice, mTable->GetConstantByName(nullptr, name), values, count), D3D_OK)
+            << name;
+    }
+    // Draws the vertices (a triangle list of stride bytes each) and reads the target back.
+    std::vector<uint32_t> Draw(const D3DVERTEXELEMENT9* elements, const void* vertices, uint32_t count, uint32_t stride)
+    {
+        IDirect3DVertexDeclaration9* declaration = nullptr;
+        EXPECT_EQ(mDevice->CreateVertexDeclaration(elements, &declaration), D3D_OK);
+        mHeld.push_back(declaration);
+        IDirect3DVertexBuffer9* vb = nullptr;
+        EXPECT_EQ(mDevice->CreateVertexBuffer(count * stride, 0, 0, D3DPOOL_MANAGED, &vb, nullptr), D3D_OK);
+        if (!declaration || !vb)
+            return {};
+        mHeld.push_back(vb);
+        void* data = nullptr;
+        EXPECT_EQ(vb->Lock(0, 0, &data, 0), D3D_OK);
+        std::memcpy(data, vertices, size_t(count) * stride);
+        vb->Unlock();
+        mDevice->SetVertexDeclaration(declaration);
+        mDevice->SetRenderState(D3DRS_CULLMODE, 1); // none
+        mDevice->SetRenderState(D3DRS_ZENABLE, 0);
+        mDevice->SetStreamSource(0, vb, 0, stride);
+        EXPECT_EQ(mDevice->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF000000u, 1.0f, 0), D3D_OK);
+        EXPECT_EQ(mDevice->BeginScene(), D3D_OK);
+        EXPECT_EQ(mDevice->DrawPrimitive(D3DPT_TRIANGLELIST, 0, count / 3), D3D_OK);
+        EXPECT_EQ(mDevice->EndScene(), D3D_OK);
+        std::vector<uint32_t> pixels;
+        IDirect3DSurface9* back = nullptr;
+        D3DLOCKED_RECT locked{};
+        if (mDevice->GetRenderTarget(0, &back) != D3D_OK || !back)
+            return {};
+        if (back->LockRect(&locked, nullptr, D3DLOCK_READONLY) == D3D_OK)
+        {
+            pixels.resize(size_t(mSize) * mSize);
+            for (uint32_t y = 0; y < mSize; ++y)
+                std::memcpy(&pixels[size_t(y) * mSize], static_cast<const uint8_t*>(locked.pBits) + y * locked.Pitch,
+                            mSize * 4);
+            back->UnlockRect();
+        }
+        back->Release();
+        return pixels;
+    }
+
+private:
+    IDirect3D9* mD3D = nullptr;
+    IDirect3DDevice9* mDevice = nullptr;
+    ID3DXConstantTable* mTable = nullptr;
+    std::vector<IUnknown9*> mHeld;
+    uint32_t mSize = 0;
+};
+
+// The unit square onto the whole target, y down, as a row-vector matrix.
+D3DXMATRIX UnitSquareToTarget()
+{
+    D3DXMATRIX m{};
+    m.m[0][0] = 2.0f;
+    m.m[1][1] = -2.0f;
+    m.m[2][2] = 1.0f;
+    m.m[3][0] = -1.0f;
+    m.m[3][1] = 1.0f;
+    m.m[3][3] = 1.0f;
+    return m;
+}
+
+bool DefaultShaderFragmentsTest::StartDraw(cVulkanDraw& draw, uint32_t size, const cList& vertex, const cList& pixel)
+{
+    std::vector<const cFragmentUniform*> uniforms;
+    std::vector<uint32_t> registers;
+    const std::string vertexText = Text(vertex, uniforms, registers);
+    const std::string pixelText = Text(pixel, uniforms, registers);
+    return !vertexText.empty() && !pixelText.empty() && draw.Start(size, vertexText, pixelText);
+}
+
+// The four-bone skinning fragment on a device of the Vulkan back end: a two-bone arm drawn
+// with a bent palette. The arm is two quads of the unit square (the world-view-projection
+// matrix takes it to the 16 x 16 target, y down): x 1/16 .. 1/2 weighted wholly to bone 0 (rows
+// 0 to 2), red, and x 1/2 .. 15/16 wholly to bone 1 (rows 3 to 5), green, both y 3/8 .. 5/8.
+// Their blend indices are 16-bit row numbers (0, 3, 0, 0) read by the shader as integers; only
+// the weights tell the quads apart. Bone 0 is the identity; bone 1 turns a quarter about the
+// elbow (1/2, 1/2): x' = 1 - y, y' = x. Worked by hand: the red quad stays where it is (pixels
+// x 1 .. 7, y 6 .. 9) and the green one hangs down from the elbow (x 6 .. 9, y 8 .. 14), drawn
+// over the red where they meet; every other pixel keeps the black it was cleared to. Unskinned,
+// the green quad would lie at x 8 .. 14, y 6 .. 9.
+TEST_F(DefaultShaderFragmentsTest, TheSkinningFragmentBendsATwoBoneArmByThePalette)
+{
+    constexpr uint32_t kSize = 16;
+    cVulkanDraw draw;
+    ASSERT_TRUE(StartDraw(draw, kSize, Lists()[12], Lists()[1]));
+    draw.SetMatrix("worldViewProjection", UnitSquareToTarget());
+    // Per bone three rows (a, b, c, t): one output coordinate each.
+    const float palette[24] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0,   // bone 0: the identity
+                               0, -1, 0, 1, 1, 0, 0, 0, 0, 0, 1, 0}; // bone 1: x' = 1 - y, y' = x
+    draw.SetFloats("bonePalette", palette, 24);
+
+    struct cSkinVertex
+    {
+        float x, y, z, w;
+        float nx, ny, nz;
+        uint32_t colour;
+        float u, v;
+        int16_t rows[4];
+        float weights[4];
+    };
+    static_assert(sizeof(cSkinVertex) == 64);
+    std::vector<cSkinVertex> vertices;
+    for (int bone = 0; bone < 2; ++bone)
+    {
+        const float x0 = bone ? 0.5f : 1.0f / 16, x1 = bone ? 15.0f / 16 : 0.5f, y0 = 0.375f, y1 = 0.625f;
+        const float corners[6][2] = {{x0, y0}, {x1, y0}, {x0, y1}, {x1, y0}, {x1, y1}, {x0, y1}};
+        for (const auto& c : corners)
+            vertices.push_back({c[0], c[1], 0.5f, 1, 0, 0, 1, bone ? 0xFF00FF00u : 0xFFFF0000u, 0, 0, {0, 3, 0, 0},
+                                {bone ? 0.0f : 1.0f, bone ? 1.0f : 0.0f, 0, 0}});
+    }
+    const D3DVERTEXELEMENT9 elements[] = {
+        {0, 0, D3DDECLTYPE_FLOAT4, 0, D3DDECLUSAGE_POSITION, 0},
+        {0, 16, D3DDECLTYPE_FLOAT3, 0, D3DDECLUSAGE_NORMAL, 0},
+        {0, 28, D3DDECLTYPE_D3DCOLOR, 0, D3DDECLUSAGE_COLOR, 0},
+        {0, 32, D3DDECLTYPE_FLOAT2, 0, D3DDECLUSAGE_TEXCOORD, 0},
+        {0, 40, D3DDECLTYPE_SHORT4, 0, D3DDECLUSAGE_BLENDINDICES, 0},
+        {0, 48, D3DDECLTYPE_FLOAT4, 0, D3DDECLUSAGE_BLENDWEIGHT, 0},
+        {0xFF, 0, D3DDECLTYPE_UNUSED, 0, 0, 0},
+    };
+    const std::vector<uint32_t> pixels =
+        draw.Draw(elements, vertices.data(), uint32_t(vertices.size()), sizeof(cSkinVertex));
+    ASSERT_EQ(pixels.size(), size_t(kSize) * kSize);
+    for (uint32_t y = 0; y < kSize; ++y)
+        for (uint32_t x = 0; x < kSize; ++x)
+        {
+            const bool green = x >= 6 && x <= 9 && y >= 8 && y <= 14;
+            const bool red = x >= 1 && x <= 7 && y >= 6 && y <= 9;
+            const uint32_t want = green ? 0x00FF00u : red ? 0xFF0000u : 0x000000u;
+            EXPECT_EQ(pixels[y * kSize + x] & 0xFFFFFFu, want) << x << "," << y << ": " << std::hex << pixels[y * kSize + x];
+        }
+}
+
 // The lit vertex-colour shader (0x104, no texture) on a device of the Vulkan back end, under a
 // sun straight down and a point light far out along +x: the left half is ground facing up
 // (the whole sun and the whole sky; the light lies level with it, so none of it), the right
@@ -628,66 +866,19 @@ TEST_F(DefaultShaderFragmentsTest, TheTexturedVertexColourShaderDrawsItsPixelsTh
 // each other), the face towards the sun brighter by 69 or more in every channel.
 TEST_F(DefaultShaderFragmentsTest, TheLitShaderLightsFacesByTheSunTheSkyAndThePointLight)
 {
-    std::vector<const cFragmentUniform*> uniforms;
-    std::vector<uint32_t> registers;
-    const std::string vertexText = Text(Lists()[7], uniforms, registers);
-    const std::string pixelText = Text(Lists()[1], uniforms, registers);
-    ASSERT_FALSE(vertexText.empty() || pixelText.empty());
-
-    compat::d3d9::Config& config = compat::d3d9::GetConfig();
-    const compat::d3d9::eRenderer before = config.renderer;
-    config.renderer = compat::d3d9::eRenderer::kVulkan;
-    IDirect3D9* d3d = Direct3DCreate9(D3D_SDK_VERSION);
-    ASSERT_NE(d3d, nullptr);
     constexpr uint32_t kSize = 8;
-    D3DPRESENT_PARAMETERS pp{};
-    pp.BackBufferWidth = pp.BackBufferHeight = kSize;
-    pp.BackBufferFormat = D3DFMT_A8R8G8B8;
-    pp.BackBufferCount = 1;
-    pp.SwapEffect = D3DSWAPEFFECT_DISCARD;
-    pp.Windowed = 1;
-    IDirect3DDevice9* device = nullptr;
-    const HRESULT created =
-        d3d->CreateDevice(0, D3DDEVTYPE_HAL, nullptr, D3DCREATE_HARDWARE_VERTEXPROCESSING, &pp, &device);
-    config.renderer = before;
-    ASSERT_EQ(created, D3D_OK) << compat::d3d9::RendererLine();
-    ASSERT_STREQ(compat::d3d9::RendererOf(device), "vulkan");
-
-    std::vector<IUnknown9*> held;
-    ID3DXBuffer* code = nullptr;
-    ID3DXConstantTable* table = nullptr;
-    ASSERT_EQ(D3DXCompileShader(vertexText.c_str(), uint32_t(vertexText.size()), nullptr, nullptr, "main", "vs_2_0", 0,
-                                &code, nullptr, &table),
-              S_OK)
-        << vertexText;
-    IDirect3DVertexShader9* vs = nullptr;
-    EXPECT_EQ(device->CreateVertexShader(static_cast<const uint32_t*>(code->GetBufferPointer()), &vs), D3D_OK);
-    code->Release();
-    held.push_back(vs);
-    D3DXMATRIX toTarget{}, identity{};
-    toTarget.m[0][0] = 2.0f;
-    toTarget.m[1][1] = -2.0f;
-    toTarget.m[2][2] = 1.0f;
-    toTarget.m[3][0] = -1.0f;
-    toTarget.m[3][1] = 1.0f;
-    toTarget.m[3][3] = 1.0f;
+    cVulkanDraw draw;
+    ASSERT_TRUE(StartDraw(draw, kSize, Lists()[7], Lists()[1]));
+    D3DXMATRIX identity{};
     for (int i = 0; i < 4; ++i)
         identity.m[i][i] = 1.0f;
-    const D3DXVECTOR4 sunDown{0.0f, 0.0f, -1.0f, 1.0f};
+    const float sunDown[4] = {0.0f, 0.0f, -1.0f, 1.0f};
     // The light record's first 16 floats: colour and type 1, diffuse power, position and radius.
     const float pointLight[16] = {0.5f, 0.25f, 0.0f, 1.0f, 1.0f, 0, 0, 0, 101.0f, 0.5f, 0.5f, 1000.0f, 0, 0, 0, 0};
-    EXPECT_EQ(table->SetMatrix(device, table->GetConstantByName(nullptr, "worldViewProjection"), &toTarget), D3D_OK);
-    EXPECT_EQ(table->SetMatrix(device, table->GetConstantByName(nullptr, "worldMatrix"), &identity), D3D_OK);
-    EXPECT_EQ(table->SetVector(device, table->GetConstantByName(nullptr, "sunDirection"), &sunDown), D3D_OK);
-    EXPECT_EQ(table->SetFloatArray(device, table->GetConstantByName(nullptr, "localLight"), pointLight, 16), D3D_OK);
-    table->Release();
-    ASSERT_EQ(D3DXCompileShader(pixelText.c_str(), uint32_t(pixelText.size()), nullptr, nullptr, "main", "ps_2_0", 0,
-                                &code, nullptr, nullptr),
-              S_OK);
-    IDirect3DPixelShader9* ps = nullptr;
-    EXPECT_EQ(device->CreatePixelShader(static_cast<const uint32_t*>(code->GetBufferPointer()), &ps), D3D_OK);
-    code->Release();
-    held.push_back(ps);
+    draw.SetMatrix("worldViewProjection", UnitSquareToTarget());
+    draw.SetMatrix("worldMatrix", identity);
+    draw.SetFloats("sunDirection", sunDown, 4);
+    draw.SetFloats("localLight", pointLight, 16);
 
     struct cLitVertex
     {
@@ -713,62 +904,27 @@ TEST_F(DefaultShaderFragmentsTest, TheLitShaderLightsFacesByTheSunTheSkyAndThePo
         {0, 32, D3DDECLTYPE_FLOAT2, 0, D3DDECLUSAGE_TEXCOORD, 0},
         {0xFF, 0, D3DDECLTYPE_UNUSED, 0, 0, 0},
     };
-    IDirect3DVertexDeclaration9* declaration = nullptr;
-    ASSERT_EQ(device->CreateVertexDeclaration(elements, &declaration), D3D_OK);
-    held.push_back(declaration);
-    const uint32_t bytes = uint32_t(vertices.size() * sizeof(cLitVertex));
-    IDirect3DVertexBuffer9* vb = nullptr;
-    ASSERT_EQ(device->CreateVertexBuffer(bytes, 0, 0, D3DPOOL_MANAGED, &vb, nullptr), D3D_OK);
-    held.push_back(vb);
-    void* data = nullptr;
-    ASSERT_EQ(vb->Lock(0, 0, &data, 0), D3D_OK);
-    std::memcpy(data, vertices.data(), bytes);
-    vb->Unlock();
-
-    device->SetVertexDeclaration(declaration);
-    device->SetVertexShader(vs);
-    device->SetPixelShader(ps);
-    device->SetRenderState(D3DRS_CULLMODE, 1); // none
-    device->SetRenderState(D3DRS_ZENABLE, 0);
-    device->SetStreamSource(0, vb, 0, sizeof(cLitVertex));
-    EXPECT_EQ(device->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF000000u, 1.0f, 0), D3D_OK);
-    ASSERT_EQ(device->BeginScene(), D3D_OK);
-    EXPECT_EQ(device->DrawPrimitive(D3DPT_TRIANGLELIST, 0, 4), D3D_OK);
-    ASSERT_EQ(device->EndScene(), D3D_OK);
-    device->SetStreamSource(0, nullptr, 0, 0);
+    const std::vector<uint32_t> pixels =
+        draw.Draw(elements, vertices.data(), uint32_t(vertices.size()), sizeof(cLitVertex));
+    ASSERT_EQ(pixels.size(), size_t(kSize) * kSize);
 
     const uint32_t ground = 0xFFA8A6A6u, wall = 0xFF634D3Fu;
-    IDirect3DSurface9* back = nullptr;
-    ASSERT_EQ(device->GetRenderTarget(0, &back), D3D_OK);
-    D3DLOCKED_RECT locked{};
-    ASSERT_EQ(back->LockRect(&locked, nullptr, D3DLOCK_READONLY), D3D_OK);
     for (uint32_t y = 0; y < kSize; ++y)
         for (uint32_t x = 0; x < kSize; ++x)
         {
-            uint32_t got = 0;
-            std::memcpy(&got, static_cast<const uint8_t*>(locked.pBits) + y * locked.Pitch + x * 4, 4);
+            const uint32_t got = pixels[y * kSize + x];
             const uint32_t want = x < kSize / 2 ? ground : wall;
             for (int shift = 0; shift < 32; shift += 8)
                 EXPECT_LE(std::abs(int((got >> shift) & 0xFF) - int((want >> shift) & 0xFF)), 1)
                     << x << "," << y << " channel " << shift / 8 << ": " << std::hex << got << " want " << want;
         }
-    back->UnlockRect();
-    back->Release();
-
-    device->SetVertexShader(nullptr);
-    device->SetPixelShader(nullptr);
-    device->SetVertexDeclaration(nullptr);
-    for (IUnknown9* o : held)
-        o->Release();
-    EXPECT_EQ(device->Release(), 0u);
-    d3d->Release();
 }
 
 TEST_F(DefaultShaderFragmentsTest, PreparingMakesEachPassShaderOnce)
 {
     cStatelessSelector selector;
     mManager->SetFragmentSelector(&selector);
-    // Vertex lists 1 2 3, 1 3, 1 4 3 and 1 4 5 3, pixel lists 1 and 3 (the lit shaders' is 1
+    // Vertex lists 1 2 3, 1 3, 4 1 3 and 4 1 5 3 (no palette: no skinning), pixel lists 1 and 3 (the lit shaders' is 1
     // again).
     EXPECT_EQ(mManager->PrepareGeneratedShaders(), 6u);
     const cShaderGenerator& generator = mManager->GetGenerator();

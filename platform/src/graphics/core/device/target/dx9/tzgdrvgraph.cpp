@@ -479,6 +479,10 @@ HRESULT ForceTexture(uint32_t stage, Raster* raster)
         return D3DERR_INVALIDCALL;
     const HRESULT hr = d.device->SetTexture(stage, raster ? raster->Texture() : nullptr);
     d.shadow.textures[stage] = raster;
+    // A texture bound at once is the stage's newest word: a request made before it is dropped,
+    // so that the next flush does not take the binding back.
+    d.requested.textures[stage] = raster;
+    d.requested.texturePending &= ~(1u << stage);
     return hr;
 }
 
