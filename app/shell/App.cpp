@@ -1,4 +1,5 @@
 #include "app/shell/App.h"
+#include "app/shell/MainLoopTotals.h"
 #include "app/shell/IEditorHost.h"
 #include "app/shell/OnlineServices.h"
 
@@ -649,6 +650,9 @@ void App::Tick()
     if (!mTicking || !mFramework)
         return;
     int32_t elapsed = ElapsedMs();
+    // What the frame took before its pacing: the updates, the draw and the present since the
+    // last frame's pacing ended.
+    AddMainLoopFrame(double(int64_t(Zo::Time::GetPerformanceCounter() - mFrameClock)) * double(mMsPerCount));
     int32_t target = int32_t(AppPropertyList().GetUInt32(kAppPropertyTargetFrameMs));
     int32_t minimumSleep = 0;
     if (mFramework->JobsMayUseMainThread()) {

@@ -280,6 +280,7 @@ void cReplayGameState::OnEnter(int32_t previousId, int32_t thisId)
         mReplayName = ReplayDialogPath();
     mEndReported = false;
     mLoggedSpeed = mSpeed;
+    mLoopAtStart = GetMainLoopTotals();
     cReplayProgress progress;
     const bool loaded = Replay() && Replay()->GetReplayProgress(progress);
     const size_t players = Replay() ? Replay()->ListNonObserverPlayers().size() : 0;
@@ -393,6 +394,12 @@ void cReplayGameState::ReportEnd()
     replay->GetReplayProgress(progress);
     AppLog("replay state: %s played to its end, %.1f of %.1f s", FileNameOf(mReplayName).c_str(),
            double(progress.mElapsedSeconds), double(progress.mLengthSeconds));
+    // Its frames' own cost, without the main loop's pacing.
+    const cMainLoopTotals now = GetMainLoopTotals();
+    const uint64_t frames = now.mFrames - mLoopAtStart.mFrames;
+    if (frames > 0)
+        AppLog("replay state: %llu frames while it played, %.2f ms of work a frame", static_cast<unsigned long long>(frames),
+               (now.mWorkMs - mLoopAtStart.mWorkMs) / double(frames));
     if (!QuitsAtReplayEnd() || mAutoPlay)
         return;
     if (Zo::Messaging::MessageServer* server = Zo::Messaging::GetMessageServer())

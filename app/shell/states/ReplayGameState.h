@@ -14,6 +14,7 @@
 // 0xFFFF0001 restart; any other id with bit 31 or bit 29 set sets the speed to the id with
 // both bits cleared (0xA0000003 speed 3, 0xB0000000 speed 268435456, 0x20000001 speed 1).
 
+#include "app/shell/MainLoopTotals.h"
 #include "app/shell/states/State.h"
 #include "ui/flash/IUIPanel.h"
 #include "ui/windows/IUILayouts.h"
@@ -118,4 +119,6 @@ private:
     bool mEndReported = false;
     // The speed the log last named.
     float mLoggedSpeed = 1.0f;
+    // The main loop's totals when the replay began to play (its frames' cost at the end).
+    cMainLoopTotals mLoopAtStart;
 };

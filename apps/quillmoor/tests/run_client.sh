@@ -612,7 +612,8 @@ code=$?
 grep -q "replay: Sample.replay opened, 300 ticks, 2 players" "$work/replay.log" &&
   grep -q "pre-dungeon: level Test.Level loaded (seed 1)" "$work/replay.log" &&
   grep -q "replay state: playing Sample.replay, 9.9 s at speed x1.00, 2 players, following player 0" "$work/replay.log" &&
-  grep -q "replay state: Sample.replay played to its end" "$work/replay.log" ||
+  grep -q "replay state: Sample.replay played to its end" "$work/replay.log" &&
+  grep -qE "replay state: [0-9]+ frames while it played, [0-9.]+ ms of work a frame" "$work/replay.log" ||
   fail "the sample replay did not play: $(grep "replay\|pre-dungeon" "$work/replay.log")"
 # The server's object messages made the players' creatures: a creature of the default creature
 # (the sample creature) for the match's hero noun, followed by the camera.
