@@ -8,6 +8,7 @@
 #include "bake/blockdata/BakerCommand.h"
 #include "bake/blockdata/BlockDataManager.h"
 #include "bake/blockdata/ModelGeometryInfo.h"
+#include "bake/blockdata/paint/PaintSystemBakes.h"
 #include "app/resources/ResourceManager.h"
 #include "editor/model/files/EditorModelData.h"
 #include "editor/model/files/ModelFileResource.h"
@@ -146,12 +147,20 @@ void DestroyUIAnimator(IEditorUIAnimator* animator)
 }
 
 // The block data manager as the editor host runs it: started with the host, stepped once a
-// frame, shut down and released with it.
+// frame, shut down and released with it. Its paint requests go to the editor's paint system.
 class cHostedBlockData final : public IEditorHostedService
 {
 public:
-    cHostedBlockData() : mpManager(new BlockData::cBlockDataManager) { mpManager->AddRef(); }
-    ~cHostedBlockData() { mpManager->Release(); }
+    cHostedBlockData() : mpManager(new BlockData::cBlockDataManager)
+    {
+        mpManager->AddRef();
+        mpManager->SetPaintBakes(&mPaint);
+    }
+    ~cHostedBlockData()
+    {
+        mpManager->SetPaintBakes(nullptr);
+        mpManager->Release();
+    }
     cHostedBlockData(const cHostedBlockData&) = delete;
     cHostedBlockData& operator=(const cHostedBlockData&) = delete;
 
@@ -174,6 +183,7 @@ public:
     }
 
 private:
+    BlockData::cPaintSystemBakes mPaint;
     BlockData::cBlockDataManager* mpManager;
 };
 
