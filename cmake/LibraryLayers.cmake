@@ -66,7 +66,8 @@ qm_library_layer(ai/behavior ai/physics animation/runtime bake/skin effects/comp
                  SimulatorTestSupport web/webkit)
 
 # Layer 13
-qm_library_layer(ai/navigation animation/procedural effects/console graphics/core/system/services web/ui)
+qm_library_layer(ai/navigation animation/procedural bake/stages/targets effects/console graphics/core/system/services
+                 web/ui)
 
 # Layer 14
 qm_library_layer(ai/director graphics/core/renderer/capture/system graphics/core/renderer/filters/system
