@@ -1,6 +1,9 @@
 #include "bake/blockdata/paint/PaintSystemBakes.h"
 
+#include "app/kernel/AppLog.h"
 #include "editor/model/EditorSkinPart.h"
+#include "graphics/core/textures/Texture.h"
+#include "platform/src/graphics/core/device/target/dx9/Raster.h"
 #include "skinner/CreatureSkin.h"
 #include "skinner/SkinnerInterface.h"
 #include "skinner/paint/PaintSystem.h"
@@ -101,6 +104,14 @@ void cPaintSystemBakes::UpdatePaint(cPaintBakeJob* request)
         request->mBakeFloats[1] = paint->mPhongOut;
         request->mBakeFloats[2] = paint->mGlossOut;
         request->mbFinished = true;
+        const cTexture* diffuse = paint->GetTexture(0);
+        const tz::graphics::Raster* raster = diffuse ? diffuse->GetRaster() : nullptr;
+        if (raster)
+            AppLog("paint bakes: 0x%08x!0x%08x painted, diffuse %u x %u", paint->mOutputKey.mGroup,
+                   paint->mOutputKey.mInstance, unsigned(raster->width), unsigned(raster->height));
+        else
+            AppLog("paint bakes: 0x%08x!0x%08x painted, no diffuse texture", paint->mOutputKey.mGroup,
+                   paint->mOutputKey.mInstance);
         Drop(index);
     }
     else if (paint->mCancelled)
