@@ -9,6 +9,8 @@
 #include "bake/blockdata/BlockDataManager.h"
 #include "bake/blockdata/ModelGeometryInfo.h"
 #include "bake/blockdata/paint/PaintSystemBakes.h"
+#include "bake/stages/BakeStages.h"
+#include "bake/stages/targets/GraphicsBakeTargets.h"
 #include "app/resources/ResourceManager.h"
 #include "editor/model/files/EditorModelData.h"
 #include "editor/model/files/ModelFileResource.h"
@@ -151,20 +153,28 @@ void DestroyUIAnimator(IEditorUIAnimator* animator)
 class cHostedBlockData final : public IEditorHostedService
 {
 public:
-    cHostedBlockData() : mpManager(new BlockData::cBlockDataManager)
+    cHostedBlockData() : mpManager(new BlockData::cBlockDataManager), mStages(mTargets, StageQueries())
     {
         mpManager->AddRef();
         mpManager->SetPaintBakes(&mPaint);
+        mpManager->SetStages(&mStages);
     }
     ~cHostedBlockData()
     {
         mpManager->SetPaintBakes(nullptr);
+        mpManager->SetStages(nullptr);
         mpManager->Release();
     }
     cHostedBlockData(const cHostedBlockData&) = delete;
     cHostedBlockData& operator=(const cHostedBlockData&) = delete;
 
-    bool Init(bool) override { return mpManager->Initialize(); }
+    bool Init(bool) override
+    {
+        if (!mpManager->Initialize())
+            return false;
+        AppLog("block data manager: bake stages ready");
+        return true;
+    }
     void Update(uint32_t) override { mpManager->Update(); }
     void Shutdown() override { mpManager->Shutdown(); }
     int32_t Release() override
@@ -183,8 +193,22 @@ public:
     }
 
 private:
+    BakeStagesPath::sStageQueries StageQueries()
+    {
+        BakeStagesPath::sStageQueries queries;
+        queries.mIsBaked = [this](const Zo::ResourceKey& key) { return mpManager->IsBaked(key, false); };
+        queries.mIsQueued = [this](const Zo::ResourceKey& key, uint32_t id) { return mpManager->IsQueued(key, id); };
+        queries.mHasSourceModel = [](const Zo::ResourceKey& key) {
+            ResourceManager* resources = ResourceManager::Get();
+            return resources && resources->FindRecordKey(key, nullptr, nullptr) != nullptr;
+        };
+        return queries;
+    }
+
     BlockData::cPaintSystemBakes mPaint;
     BlockData::cBlockDataManager* mpManager;
+    BakeTextures::cGraphicsBakeTargets mTargets;
+    BakeStagesPath::cBakeStages mStages;
 };
 
 // The key of the model the current application mode edits, for the "baker" command.

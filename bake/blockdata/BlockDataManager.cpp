@@ -606,9 +606,7 @@ tListRef cBlockDataManager::LookUpList(uint32_t instance, uint32_t group) const
 
 void cBlockDataManager::Post(const Zo::ResourceKey& key, uint32_t paramsId, eBakeStatus status, float seconds)
 {
-    AppLog("block data: bake of 0x%08x!0x%08x finished, status %u, %.3f s", key.mGroup, key.mInstance,
-           uint32_t(status), double(seconds));
-    Bake::PostBakeFinished({key, paramsId, status});
+    Bake::PostBakeFinished({key, paramsId, status}, seconds);
 }
 
 bool cBlockDataManager::GetBlockBounds(uint32_t instance, uint32_t group, const float* values, int32_t count,
@@ -661,6 +659,10 @@ void cBlockDataManager::UpdateHeldRequest()
         mpPaint->UpdatePaint(mpHeldJob);
     if (!mpHeldJob->IsRunning())
     {
+        if (IsHeldCurrent())
+            AppLog("block data: paint of the edited model 0x%08x!0x%08x %s, %.3f s", mCurrent.mKey.mGroup,
+                   mCurrent.mKey.mInstance, mpHeldJob->mbFinished ? "done" : "cancelled",
+                   double(Seconds(mTimerA)));
         DropHeldRequest();
         return;
     }

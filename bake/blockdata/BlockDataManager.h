@@ -14,7 +14,7 @@
 #include "bake/IBlockDataManager.h"
 #include "bake/blockdata/BakeLoader.h"
 #include "bake/blockdata/BlockDataStore.h"
-#include "bake/blockdata/IBakeStages.h"
+#include "bake/IBakeStages.h"
 #include "bake/blockdata/IPaintBakes.h"
 
 #include "Core/AxlKernel/messaging/MessageServer.h"

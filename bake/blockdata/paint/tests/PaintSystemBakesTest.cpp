@@ -8,6 +8,7 @@
 #include "skinner/SkinnerInterface.h"
 #include "skinner/paint/SkinPainter.h"
 #include "skinner/paint/tests/PaintSystemFixture.h"
+#include "platform/src/graphics/core/device/target/dx9/Raster.h"
 
 using namespace Skinner;
 using namespace Skinner::Testing;
@@ -182,6 +183,18 @@ TEST_F(PaintSystemBakesTest, TheBlockDataManagerPaintsTheEditedModelsRequestAndL
     }
     EXPECT_TRUE(request->mbFinished);
     EXPECT_EQ(request->mBakeFloats[0], 20.0f);
+    // The painted textures under the request's key: diffuse (low byte 0) and specular (1), at
+    // the request's size of 16, DXT5.
+    for (uint32_t group : {0x40622900u, 0x40622901u})
+    {
+        SCOPED_TRACE(testing::Message() << std::hex << group);
+        cTexture* texture = Textures()->GetTexture(0x5000u, group, 0);
+        ASSERT_NE(texture, nullptr);
+        ASSERT_NE(texture->GetRaster(), nullptr);
+        EXPECT_EQ(texture->GetRaster()->width, 16);
+        EXPECT_EQ(texture->GetRaster()->height, 16);
+        EXPECT_EQ(texture->GetRaster()->format, 0x35545844u); // "DXT5"
+    }
     manager->Update();
     EXPECT_FALSE(manager->IsBaking());
     EXPECT_EQ(request->mUseCount, 1); // the manager and the painter let go
