@@ -66,8 +66,7 @@ qm_library_layer(ai/behavior ai/physics animation/runtime bake/skin effects/comp
                  SimulatorTestSupport web/webkit)
 
 # Layer 13
-qm_library_layer(ai/navigation animation/procedural bake/stages/targets effects/console graphics/core/system/services
-                 web/ui)
+qm_library_layer(ai/navigation animation/procedural effects/console graphics/core/system/services web/ui)
 
 # Layer 14
 qm_library_layer(ai/director graphics/core/renderer/capture/system graphics/core/renderer/filters/system
@@ -87,7 +86,7 @@ qm_library_layer(graphics/mesh/loading graphics/objects/effects_renderer)
 qm_library_layer(editor/model graphics/mesh/build graphics/world/models skinner/paint)
 
 # Layer 19
-qm_library_layer(bake/blockdata bake/model bake/probe client graphics/lighting/bake graphics/renderers
+qm_library_layer(bake/blockdata bake/model bake/probe bake/stages/targets client graphics/lighting/bake graphics/renderers
                  sharing/assets ui/windows/render)
 
 # Layer 20
