@@ -519,6 +519,17 @@ cPaintBakeJob* NewRequest(uint32_t instance)
     return request;
 }
 
+// A painted entry of the creature queued and started with the painter (one reference on the
+// request for the caller).
+cPaintBakeJob* StartPaintedEntry(cBlockDataManager& manager, RecordingPaint& paint, const Zo::ResourceKey& creature)
+{
+    manager.SetPaintBakes(&paint);
+    cPaintBakeJob* request = NewRequest(creature.mInstance);
+    manager.EnqueueModelBake(creature, BakeParams{}, request);
+    manager.Update();
+    return request;
+}
+
 TEST_F(BlockDataManagerTest, TheEditedModelsRequestIsPaintedAndEndsWithoutAFinishedMessage)
 {
     RecordingPaint paint;
@@ -602,11 +613,8 @@ TEST_F(BlockDataManagerTest, APaintedEntryEndsOnceByItsRequestsEnd)
 TEST_F(BlockDataManagerTest, CancellingAPaintedEntryStopsItsPainting)
 {
     RecordingPaint paint;
-    mManager->SetPaintBakes(&paint);
     const Zo::ResourceKey creature{0x62u, Bake::kKindCreature, 0x40626200u};
-    cPaintBakeJob* request = NewRequest(0x62u);
-    mManager->EnqueueModelBake(creature, Params(4), request);
-    mManager->Update();
+    cPaintBakeJob* request = StartPaintedEntry(*mManager, paint, creature);
     ASSERT_TRUE(mManager->IsBaking());
     EXPECT_TRUE(mManager->CancelBake(creature, Bake::kDefaultParamsId));
     EXPECT_EQ(paint.mCancelled, (std::vector<cPaintBakeJob*>{request}));
@@ -622,12 +630,9 @@ TEST_F(BlockDataManagerTest, TheEditedModelsRequestDisplacesAPaintedEntryWhichIs
 {
     RecordingPaint paint;
     RecordingStages stages;
-    mManager->SetPaintBakes(&paint);
     mManager->SetStages(&stages);
     const Zo::ResourceKey creature{0x63u, Bake::kKindCreature, 0x40626200u};
-    cPaintBakeJob* entryRequest = NewRequest(0x63u);
-    mManager->EnqueueModelBake(creature, Params(4), entryRequest);
-    mManager->Update();
+    cPaintBakeJob* entryRequest = StartPaintedEntry(*mManager, paint, creature);
     ASSERT_TRUE(mManager->IsBaking());
     cPaintBakeJob* live = NewRequest(0x64u);
     EXPECT_TRUE(mManager->SetEditedModelRequest(live));

@@ -41,13 +41,6 @@ public:
     std::vector<uint32_t> mFinal;
 };
 
-ZoVariant Int(int32_t value)
-{
-    ZoVariant variant;
-    variant.SetInt32(value);
-    return variant;
-}
-
 TEST(BakeRenderRequests, TheModeAndSideOfTheSettingsNameTheDraw)
 {
     const struct
@@ -68,9 +61,9 @@ TEST(BakeRenderRequests, TheModeAndSideOfTheSettingsNameTheDraw)
         auto* settings = new cPropertyList;
         settings->AddRef();
         if (c.mMode)
-            settings->SetProperty(kPropBakeMode, Int(*c.mMode));
+            settings->SetProperty(kPropBakeMode, ZoVariant(int32_t(*c.mMode)));
         if (c.mSide)
-            settings->SetProperty(kPropBakeSide, Int(*c.mSide));
+            settings->SetProperty(kPropBakeSide, ZoVariant(int32_t(*c.mSide)));
         cRecordingRenderer renderer;
         EXPECT_TRUE(MakeFirstRenderRequest(renderer, settings));
         EXPECT_EQ(renderer.mDrawn, c.mDrawn);

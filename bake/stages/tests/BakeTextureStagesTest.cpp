@@ -120,13 +120,6 @@ public:
     std::map<uint32_t, int32_t> mEnds;
 };
 
-ZoVariant Int(int32_t value)
-{
-    ZoVariant variant;
-    variant.SetInt32(value);
-    return variant;
-}
-
 class BakeTextureStagesTest : public ::testing::Test
 {
 protected:
@@ -168,9 +161,9 @@ protected:
     }
     void Bake(int32_t mode, int32_t compression = 0)
     {
-        mSettings->SetProperty(kPropBakeMode, Int(mode));
+        mSettings->SetProperty(kPropBakeMode, ZoVariant(int32_t(mode)));
         if (compression)
-            mSettings->SetProperty(kPropCompression, Int(compression));
+            mSettings->SetProperty(kPropCompression, ZoVariant(int32_t(compression)));
         mStages.Begin(kModel, mSettings);
         mServer.Send(kMsgBakeDrawn, nullptr);
         Run();
@@ -304,7 +297,7 @@ TEST_F(BakeTextureStagesTest, ReadBacksOfOtherRastersOrOutsideABakeAreLeftAlone)
 
 TEST_F(BakeTextureStagesTest, AnExportKeepsTheTargetsAndIsToldInsteadOfTheCompletion)
 {
-    mSettings->SetProperty(kPropBakeMode, Int(0));
+    mSettings->SetProperty(kPropBakeMode, ZoVariant(int32_t(0)));
     mStages.Begin(kModel, mSettings, true);
     mServer.Send(kMsgBakeDrawn, nullptr);
     Run();

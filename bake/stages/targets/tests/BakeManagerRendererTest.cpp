@@ -15,13 +15,6 @@ namespace {
 using namespace BakeTest;
 using namespace BakeRender;
 
-ZoVariant Int(int32_t value)
-{
-    ZoVariant variant;
-    variant.SetInt32(value);
-    return variant;
-}
-
 class BakeManagerRendererTest : public BakeFixture
 {
 protected:
@@ -55,8 +48,8 @@ TEST_F(BakeManagerRendererTest, TheFirstRequestDrawsTheModesTargetsAtTheSettings
     {
         SCOPED_TRACE(testing::Message() << "mode " << mode);
         mCounter.mCounts.clear();
-        mSettings->SetProperty(kPropBakeMode, Int(mode));
-        mSettings->SetProperty(kPropBakeSide, Int(64));
+        mSettings->SetProperty(kPropBakeMode, ZoVariant(int32_t(mode)));
+        mSettings->SetProperty(kPropBakeSide, ZoVariant(int32_t(64)));
         ASSERT_TRUE(MakeFirstRenderRequest(mRenderer, mSettings));
         FramesUntil(kMsgBakeSplatterDone);
         EXPECT_EQ(mCounter.Count(kMsgBakeSplatterDone), 1);
@@ -64,7 +57,7 @@ TEST_F(BakeManagerRendererTest, TheFirstRequestDrawsTheModesTargetsAtTheSettings
         EXPECT_EQ(mSystem->GetBakeSize(), 64u);
     }
     mCounter.mCounts.clear();
-    mSettings->SetProperty(kPropBakeMode, Int(3));
+    mSettings->SetProperty(kPropBakeMode, ZoVariant(int32_t(3)));
     EXPECT_TRUE(MakeFirstRenderRequest(mRenderer, mSettings));
     for (int frame = 0; frame < 3; ++frame)
         Frame();
