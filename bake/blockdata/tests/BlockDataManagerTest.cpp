@@ -649,4 +649,47 @@ TEST_F(BlockDataManagerTest, TheEditedModelsRequestDisplacesAPaintedEntryWhichIs
     live->Release();
 }
 
+
+// A building of one part whose list names a render model: its loader needs a second frame.
+bool OnePartBuilding(const Zo::ResourceKey& key, BlockData::sGeometryModel& out)
+{
+    if (key.mInstance != 0x71u)
+        return false;
+    out.mParts.resize(1);
+    out.mParts[0].mKey = {0x500u, 0, 0x40600000u};
+    return true;
+}
+
+TEST_F(BlockDataManagerTest, TheEditedModelsRequestDuringPreparationRequeuesTheEntryAtTheFrontWithoutAStatus)
+{
+    auto* part = new cPropertyList;
+    part->AddRef();
+    part->SetResourceKey({0x500u, kPropertyListTypeId, 0x40600000u});
+    ZoVariant model;
+    model.SetKey(ZoVariant::Key{{0x501u, 0x2F4E681Bu, 0x40606100u}});
+    part->SetProperty(0x00F9EFBBu, model);
+    mProperties.Add(part);
+    part->Release();
+    cBlockDataManager::SetGeometryModelSource(&OnePartBuilding);
+    RecordingPaint paint;
+    mManager->SetPaintBakes(&paint);
+    const Zo::ResourceKey building{0x71u, Bake::kKindBuilding, kBuildingBaked};
+    const Zo::ResourceKey other{0x72u, Bake::kKindBuilding, kBuildingBaked};
+    mManager->QueueBake(building, Params(4));
+    mManager->QueueBake(other, Params(4));
+    mManager->Update();
+    ASSERT_TRUE(mManager->IsPreparing());
+    cPaintBakeJob* live = NewRequest(0x73u);
+    EXPECT_TRUE(mManager->SetEditedModelRequest(live));
+    EXPECT_FALSE(mManager->IsPreparing());
+    EXPECT_TRUE(Finished().empty());
+    EXPECT_EQ(Queued(), (std::vector<Zo::ResourceKey>{building, other})); // back at the front
+    mManager->Update();
+    EXPECT_EQ(paint.mStarted, (std::vector<cPaintBakeJob*>{live}));
+    EXPECT_EQ(Queued(), (std::vector<Zo::ResourceKey>{{0x73u, 0x2F4E681Cu, 0x40622900u}, building, other}));
+    cBlockDataManager::SetGeometryModelSource(nullptr);
+    mManager->Shutdown();
+    live->Release();
+}
+
 } // namespace
