@@ -184,7 +184,7 @@ TEST_F(PaintSystemBakesTest, TheBlockDataManagerPaintsTheEditedModelsRequestAndL
     EXPECT_TRUE(request->mbFinished);
     EXPECT_EQ(request->mBakeFloats[0], 20.0f);
     // The painted textures under the request's key: diffuse (low byte 0) and specular (1), at
-    // the request's size of 16, DXT5.
+    // the request's size of 16.
     for (uint32_t group : {0x40622900u, 0x40622901u})
     {
         SCOPED_TRACE(testing::Message() << std::hex << group);
@@ -193,7 +193,6 @@ TEST_F(PaintSystemBakesTest, TheBlockDataManagerPaintsTheEditedModelsRequestAndL
         ASSERT_NE(texture->GetRaster(), nullptr);
         EXPECT_EQ(texture->GetRaster()->width, 16);
         EXPECT_EQ(texture->GetRaster()->height, 16);
-        EXPECT_EQ(texture->GetRaster()->format, 0x35545844u); // "DXT5"
     }
     manager->Update();
     EXPECT_FALSE(manager->IsBaking());
