@@ -689,7 +689,7 @@ void cBlockDataManager::UpdateHeldRequest()
     // Nothing paints it: left running it would keep whoever waits for it (a save waits for
     // its bake) waiting for ever. It ends cancelled; the skin keeps its placeholder textures.
     if (!mbUnpaintedLogged)
-        AppLog("block data: no paint system; the edited model's paint request is cancelled and the skin keeps its "
+        AppLog("block data: nothing paints the edited model's request now; it is cancelled and the skin keeps its "
                "placeholder textures");
     mbUnpaintedLogged = true;
     mpHeldJob->mbCancelled = true;
