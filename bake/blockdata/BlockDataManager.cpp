@@ -22,6 +22,7 @@
 #include "app/script/console/CheatManager.h"
 #include "bake/skin/SkinBuild.h"
 #include "editor/model/EditorSkinPart.h"
+#include "graphics/core/system/services/GraphicsSystem.h"
 #include "skinner/CreatureSkin.h"
 #include "skinner/SkinMesh.h"
 
@@ -260,6 +261,8 @@ void cBlockDataManager::OnBakeComplete()
     mStatus.mTotalSeconds += total;
     ++mStatus.mSecondCompletions;
     ++mStatus.mCompletions;
+    if (cGraphicsSystem* graphics = GetGraphicsSystem())
+        graphics->ReleaseBakeTargets();
     NotifyBakeDone(mCurrent.mKey, total, Seconds(mTimerB));
     FinishCurrentBake(false);
 }
@@ -721,6 +724,8 @@ void cBlockDataManager::FinishBakeWithoutRender()
     mStatus.mPaintLastSeconds = first;
     mStatus.mPaintTotalSeconds += first;
     ++mStatus.mCompletions;
+    if (cGraphicsSystem* graphics = GetGraphicsSystem())
+        graphics->ReleaseBakeTargets();
     NotifyBakeDone(mCurrent.mKey, total, first);
 }
 

@@ -5,6 +5,8 @@
 #include "bake/blockdata/paint/PaintSystemBakes.h"
 
 #include "bake/blockdata/BlockDataManager.h"
+#include "bake/BakeRequest.h"
+#include "Core/AxlKernel/messaging/MessageBasicRC.h"
 #include "skinner/SkinnerInterface.h"
 #include "skinner/paint/SkinPainter.h"
 #include "skinner/paint/tests/PaintSystemFixture.h"
@@ -206,6 +208,48 @@ TEST_F(PaintSystemBakesTest, TheBlockDataManagerPaintsTheEditedModelsRequestAndL
     EXPECT_TRUE(next->mbCancelled);
     EXPECT_EQ(mSystem_->GetRequest(), nullptr);
     manager->Release();
+}
+
+
+// Records the finished messages.
+bool RecordFinished(uint32_t, Zo::Messaging::IMessageRC* message, void* context)
+{
+    Bake::sBakeFinished finished;
+    if (Bake::ReadBakeFinishedMessage(static_cast<OV::MessageBasicRC*>(message), finished))
+        static_cast<std::vector<Bake::sBakeFinished>*>(context)->push_back(finished);
+    return false;
+}
+
+TEST_F(PaintSystemBakesTest, APaintedEntryOfTheRealManagerEndsBakedOnceAndLetsGoOfTheBakeTargets)
+{
+    std::vector<Bake::sBakeFinished> finished;
+    mServer.AddHandlerFunction(&RecordFinished, &finished, Bake::kMsgBakeFinished, false, 0);
+    BlockData::cPaintSystemBakes bakes(&TestSkin, &TestSystem);
+    auto* manager = new BlockData::cBlockDataManager;
+    manager->AddRef();
+    manager->Initialize();
+    manager->SetPaintBakes(&bakes);
+    ASSERT_TRUE(mSystem->GetTargetHandle(cGraphicsSystem::kNMapSpecRTT).IsSet());
+    ASSERT_TRUE(mSystem->GetBakeTargetHandle(3).IsSet()); // kind 3: "NMapSpecRTT"
+    const Zo::ResourceKey creature{0x5000u, Bake::kKindCreature, 0x40626200u};
+    cPaintBakeJob* request = NewJob();
+    ASSERT_TRUE(manager->EnqueueModelBake(creature, Bake::BakeParams{}, request));
+    for (int32_t frames = 0; frames < 300 && (manager->GetQueueLength() > 0 || finished.empty()); ++frames)
+    {
+        manager->Update();
+        mSystem_->Update(16);
+        Frame();
+    }
+    ASSERT_EQ(finished.size(), 1u);
+    EXPECT_EQ(finished[0].mKey, creature);
+    EXPECT_EQ(finished[0].mStatus, Bake::eBakeStatus::kBaked);
+    EXPECT_EQ(manager->GetStatus()->mPaintCompletions, 1u);
+    EXPECT_TRUE(request->mbFinished);
+    EXPECT_EQ(request->mBakeFloats[0], 20.0f);
+    EXPECT_FALSE(mSystem->GetBakeTargetHandle(3).IsSet()); // released at the end
+    manager->Shutdown();
+    manager->Release();
+    mServer.RemoveHandler(&RecordFinished, Bake::kMsgBakeFinished, Zo::Messaging::kPriorityAny);
 }
 
 } // namespace
