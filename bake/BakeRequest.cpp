@@ -1,5 +1,7 @@
 #include "bake/BakeRequest.h"
 
+#include "app/kernel/AppLog.h"
+
 #include "Core/AxlKernel/messaging/MessageBasicRC.h"
 #include "Core/AxlKernel/messaging/MessageServer.h"
 #include "app/kernel/AppServiceTables.h"
@@ -70,8 +72,10 @@ bool ReadBakeFinishedMessage(const OV::MessageBasicRC* message, sBakeFinished& o
     return true;
 }
 
-void PostBakeFinished(const sBakeFinished& finished)
+void PostBakeFinished(const sBakeFinished& finished, float seconds)
 {
+    AppLog("block data: bake of 0x%08x!0x%08x finished, status %u, %.3f s", finished.mKey.mGroup,
+           finished.mKey.mInstance, uint32_t(finished.mStatus), double(seconds));
     Zo::Messaging::MessageServer* server = GetMessageManager();
     if (!server)
         return;

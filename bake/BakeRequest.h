@@ -93,7 +93,8 @@ struct sBakeFinished
 OV::MessageBasicRC* MakeBakeFinishedMessage(const sBakeFinished& finished);
 // Reads a finished message; false for a message of another form.
 bool ReadBakeFinishedMessage(const OV::MessageBasicRC* message, sBakeFinished& out);
-// Posts the finished message on the App's message server (nothing without one).
-void PostBakeFinished(const sBakeFinished& finished);
+// Logs the end ("block data: bake of <group>!<instance> finished, status N, S s") and posts
+// the finished message on the App's message server (nothing without one).
+void PostBakeFinished(const sBakeFinished& finished, float seconds = 0.0f);
 
 } // namespace Bake

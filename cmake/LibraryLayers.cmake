@@ -86,7 +86,7 @@ qm_library_layer(graphics/mesh/loading graphics/objects/effects_renderer)
 qm_library_layer(editor/model graphics/mesh/build graphics/world/models skinner/paint)
 
 # Layer 19
-qm_library_layer(bake/blockdata bake/model bake/probe client graphics/lighting/bake graphics/renderers
+qm_library_layer(bake/blockdata bake/model bake/probe bake/stages/targets client graphics/lighting/bake graphics/renderers
                  sharing/assets ui/windows/render)
 
 # Layer 20

@@ -8,6 +8,9 @@
 #include "bake/blockdata/BakerCommand.h"
 #include "bake/blockdata/BlockDataManager.h"
 #include "bake/blockdata/ModelGeometryInfo.h"
+#include "bake/blockdata/paint/PaintSystemBakes.h"
+#include "bake/stages/BakeStages.h"
+#include "bake/stages/targets/GraphicsBakeTargets.h"
 #include "app/resources/ResourceManager.h"
 #include "editor/model/files/EditorModelData.h"
 #include "editor/model/files/ModelFileResource.h"
@@ -146,16 +149,32 @@ void DestroyUIAnimator(IEditorUIAnimator* animator)
 }
 
 // The block data manager as the editor host runs it: started with the host, stepped once a
-// frame, shut down and released with it.
+// frame, shut down and released with it. Its paint requests go to the editor's paint system.
 class cHostedBlockData final : public IEditorHostedService
 {
 public:
-    cHostedBlockData() : mpManager(new BlockData::cBlockDataManager) { mpManager->AddRef(); }
-    ~cHostedBlockData() { mpManager->Release(); }
+    cHostedBlockData() : mpManager(new BlockData::cBlockDataManager), mStages(mTargets, StageQueries())
+    {
+        mpManager->AddRef();
+        mpManager->SetPaintBakes(&mPaint);
+        mpManager->SetStages(&mStages);
+    }
+    ~cHostedBlockData()
+    {
+        mpManager->SetPaintBakes(nullptr);
+        mpManager->SetStages(nullptr);
+        mpManager->Release();
+    }
     cHostedBlockData(const cHostedBlockData&) = delete;
     cHostedBlockData& operator=(const cHostedBlockData&) = delete;
 
-    bool Init(bool) override { return mpManager->Initialize(); }
+    bool Init(bool) override
+    {
+        if (!mpManager->Initialize())
+            return false;
+        AppLog("block data manager: bake stages ready");
+        return true;
+    }
     void Update(uint32_t) override { mpManager->Update(); }
     void Shutdown() override { mpManager->Shutdown(); }
     int32_t Release() override
@@ -174,7 +193,22 @@ public:
     }
 
 private:
+    BakeStagesPath::sStageQueries StageQueries()
+    {
+        BakeStagesPath::sStageQueries queries;
+        queries.mIsBaked = [this](const Zo::ResourceKey& key) { return mpManager->IsBaked(key, false); };
+        queries.mIsQueued = [this](const Zo::ResourceKey& key, uint32_t id) { return mpManager->IsQueued(key, id); };
+        queries.mHasSourceModel = [](const Zo::ResourceKey& key) {
+            ResourceManager* resources = ResourceManager::Get();
+            return resources && resources->FindRecordKey(key, nullptr, nullptr) != nullptr;
+        };
+        return queries;
+    }
+
+    BlockData::cPaintSystemBakes mPaint;
     BlockData::cBlockDataManager* mpManager;
+    BakeTextures::cGraphicsBakeTargets mTargets;
+    BakeStagesPath::cBakeStages mStages;
 };
 
 // The key of the model the current application mode edits, for the "baker" command.

@@ -22,6 +22,7 @@
 #include "app/script/console/CheatManager.h"
 #include "bake/skin/SkinBuild.h"
 #include "editor/model/EditorSkinPart.h"
+#include "graphics/core/system/services/GraphicsSystem.h"
 #include "skinner/CreatureSkin.h"
 #include "skinner/SkinMesh.h"
 
@@ -126,6 +127,13 @@ bool cBlockDataManager::Initialize()
 
 void cBlockDataManager::ClearQueue()
 {
+    if (mbBaking && mCurrent.mpModel && mCurrent.mpModel->IsRunning())
+    {
+        if (mpPaint)
+            mpPaint->CancelPaint(mCurrent.mpModel.get());
+        else
+            mCurrent.mpModel->mbCancelled = true;
+    }
     mLoader.Reset();
     mPrefetch.Reset();
     mbPrefetchStarted = false;
@@ -173,9 +181,9 @@ void cBlockDataManager::Update()
         mStatus.mKey[1] = mCurrent.mKey.mType;
         mStatus.mKey[2] = mCurrent.mKey.mGroup;
     };
-    DropEndedJob();
-    CancelUnrunJob();
     refresh();
+    UpdateHeldRequest();
+    UpdatePaintedEntry();
     // Start one entry: the front of the lowest non-empty level. One found baked is dropped
     // without a message and the next one is looked at.
     while (IsIdle() && IsProcessing())
@@ -222,7 +230,12 @@ void cBlockDataManager::Update()
         mTimerB.Start();
         mbPreparing = false;
         mbBaking = true;
-        if (mCurrent.mpInfo)
+        if (mCurrent.mpModel)
+        {
+            if (!mpPaint || !mpPaint->StartPaint(mCurrent.mpModel.get()))
+                FinishCurrentBake(false);
+        }
+        else if (mCurrent.mpInfo)
         {
             mCurrent.mpInfo->mStarted = 1;
             if (!mpStages || !mpStages->StartModelBake(mCurrent.mKey, mCurrent.mParams))
@@ -248,6 +261,8 @@ void cBlockDataManager::OnBakeComplete()
     mStatus.mTotalSeconds += total;
     ++mStatus.mSecondCompletions;
     ++mStatus.mCompletions;
+    if (cGraphicsSystem* graphics = GetGraphicsSystem())
+        graphics->ReleaseBakeTargets();
     NotifyBakeDone(mCurrent.mKey, total, Seconds(mTimerB));
     FinishCurrentBake(false);
 }
@@ -406,6 +421,15 @@ bool cBlockDataManager::CancelBake(const Zo::ResourceKey& key, uint32_t paramsId
     {
         if (mbPreparing)
         {
+            FinishCurrentBake(true);
+            return true;
+        }
+        if (mCurrent.mpModel)
+        {
+            if (mpPaint)
+                mpPaint->CancelPaint(mCurrent.mpModel.get());
+            else
+                mCurrent.mpModel->mbCancelled = true;
             FinishCurrentBake(true);
             return true;
         }
@@ -585,9 +609,7 @@ tListRef cBlockDataManager::LookUpList(uint32_t instance, uint32_t group) const
 
 void cBlockDataManager::Post(const Zo::ResourceKey& key, uint32_t paramsId, eBakeStatus status, float seconds)
 {
-    AppLog("block data: bake of 0x%08x!0x%08x finished, status %u, %.3f s", key.mGroup, key.mInstance,
-           uint32_t(status), double(seconds));
-    Bake::PostBakeFinished({key, paramsId, status});
+    Bake::PostBakeFinished({key, paramsId, status}, seconds);
 }
 
 bool cBlockDataManager::GetBlockBounds(uint32_t instance, uint32_t group, const float* values, int32_t count,
@@ -609,37 +631,139 @@ cPropertyList* cBlockDataManager::GetModelPropertyList(uint32_t instance, uint32
     return list;
 }
 
-void cBlockDataManager::DropEndedJob()
+namespace {
+
+tRequestRef HoldRequest(cPaintBakeJob* request)
+{
+    request->AddRef();
+    return tRequestRef(request, [](cPaintBakeJob* held) { held->Release(); });
+}
+
+} // namespace
+
+void cBlockDataManager::DropHeldRequest()
+{
+    if (!mpHeldJob)
+        return;
+    if (IsHeldCurrent())
+    {
+        mbCancelling = true;
+        FinishCurrentBake(false);
+    }
+    mpHeldJob->Release();
+    mpHeldJob = nullptr;
+}
+
+void cBlockDataManager::UpdateHeldRequest()
+{
+    if (!mpHeldJob)
+        return;
+    if (mpPaint && IsHeldCurrent())
+        mpPaint->UpdatePaint(mpHeldJob);
+    if (!mpHeldJob->IsRunning())
+    {
+        if (IsHeldCurrent())
+            AppLog("block data: paint of the edited model 0x%08x!0x%08x %s, %.3f s", mCurrent.mKey.mGroup,
+                   mCurrent.mKey.mInstance, mpHeldJob->mbFinished ? "done" : "cancelled",
+                   double(Seconds(mTimerA)));
+        DropHeldRequest();
+        return;
+    }
+    if (mbBaking)
+        return;
+    // An entry being prepared makes way: it goes back to the front of level 0, unannounced.
+    if (mbPreparing)
+    {
+        BakeQueueEntry displaced = mCurrent;
+        mbCancelling = true;
+        FinishCurrentBake(false);
+        mLevels[0].push_front(std::move(displaced));
+    }
+    BakeQueueEntry entry;
+    entry.mKey = {mpHeldJob->mTextureKey[0], mpHeldJob->mTextureKey[1], mpHeldJob->mTextureKey[2]};
+    entry.mParams = BakeParams{Bake::kDefaultParamsId, 0, 0, 0};
+    entry.mpModel = HoldRequest(mpHeldJob);
+    mCurrent = std::move(entry);
+    mbBaking = true;
+    mTimerA = Zo::StdC::Stopwatch(Zo::StdC::Stopwatch::kUnitsMicroseconds, true);
+    mTimerB = Zo::StdC::Stopwatch(Zo::StdC::Stopwatch::kUnitsMicroseconds);
+    if (mpPaint && mpPaint->StartPaint(mpHeldJob))
+        return;
+    // Nothing paints it: left running it would keep whoever waits for it (a save waits for
+    // its bake) waiting for ever. It ends cancelled; the skin keeps its placeholder textures.
+    if (!mbUnpaintedLogged)
+        AppLog("block data: nothing paints the edited model's request now; it is cancelled and the skin keeps its "
+               "placeholder textures");
+    mbUnpaintedLogged = true;
+    mpHeldJob->mbCancelled = true;
+    DropHeldRequest();
+}
+
+void cBlockDataManager::UpdatePaintedEntry()
+{
+    if (!mbBaking || !mCurrent.mpModel || IsHeldCurrent())
+        return;
+    cPaintBakeJob* request = mCurrent.mpModel.get();
+    if (mpPaint)
+        mpPaint->UpdatePaint(request);
+    if (request->mbFinished)
+    {
+        FinishBakeWithoutRender();
+        FinishCurrentBake(false);
+    }
+    else if (request->mbCancelled)
+        FinishCurrentBake(true);
+}
+
+void cBlockDataManager::FinishBakeWithoutRender()
+{
+    mTimerA.Stop();
+    const float first = Seconds(mTimerA);
+    const float total = Seconds(mTimerB) + first;
+    ++mStatus.mPaintCompletions;
+    mStatus.mPaintLastSeconds = first;
+    mStatus.mPaintTotalSeconds += first;
+    ++mStatus.mCompletions;
+    if (cGraphicsSystem* graphics = GetGraphicsSystem())
+        graphics->ReleaseBakeTargets();
+    NotifyBakeDone(mCurrent.mKey, total, first);
+}
+
+bool cBlockDataManager::EnqueueModelBake(const Zo::ResourceKey& key, const BakeParams& params,
+                                         cPaintBakeJob* request)
+{
+    if (!request)
+        return false;
+    BakeQueueEntry entry;
+    entry.mKey = key;
+    entry.mParams = params;
+    entry.mpModel = HoldRequest(request);
+    mLevels[0].push_front(std::move(entry));
+    if (!IsIdle())
+        mbCancelling = true;
+    return true;
+}
+
+bool cBlockDataManager::SetEditedModelRequest(cPaintBakeJob* request)
 {
     if (mpHeldJob && !mpHeldJob->IsRunning())
-    {
-        mpHeldJob->Release();
-        mpHeldJob = nullptr;
-    }
-}
-
-// Nothing hands a held paint-and-bake job to the paint system yet: left held, it would run
-// for ever and keep waiting whoever waits for it (a save waits for its bake). It ends as a
-// cancelled job, once a frame at the latest, and the skin keeps its placeholder textures.
-void cBlockDataManager::CancelUnrunJob()
-{
-    if (!mpHeldJob || !mpHeldJob->IsRunning())
-        return;
-    if (!mbUnrunJobLogged)
-        AppLog("block data: paint bakes are not run yet; the held bake job is cancelled and the skin keeps its "
-               "placeholder textures");
-    mbUnrunJobLogged = true;
-    mpHeldJob->mbCancelled = true;
-    DropEndedJob();
-}
-
-bool cBlockDataManager::QueueBakeJob(cPaintBakeJob* job)
-{
-    DropEndedJob();
-    if (!job || mpHeldJob)
+        DropHeldRequest();
+    if (!request || mpHeldJob)
         return false;
-    job->AddRef();
-    mpHeldJob = job;
+    request->AddRef();
+    mpHeldJob = request;
+    if (IsIdle())
+        return true;
+    const Zo::ResourceKey key = mCurrent.mKey;
+    BakeParams params = mCurrent.mParams;
+    mbCancelling = true;
+    if (CancelBake(key, params.mId))
+    {
+        params.mFlags |= Bake::kBakeUrgent;
+        QueueBake(key, params);
+    }
+    else
+        mbCancelling = false;
     return true;
 }
 

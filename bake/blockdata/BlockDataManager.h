@@ -14,7 +14,8 @@
 #include "bake/IBlockDataManager.h"
 #include "bake/blockdata/BakeLoader.h"
 #include "bake/blockdata/BlockDataStore.h"
-#include "bake/blockdata/IBakeStages.h"
+#include "bake/IBakeStages.h"
+#include "bake/blockdata/IPaintBakes.h"
 
 #include "Core/AxlKernel/messaging/MessageServer.h"
 #include "Core/AxlKernel/time/Stopwatch.h"
@@ -63,8 +64,13 @@ struct BakeStatus
     int32_t mPending = 0; // queued entries, plus 1 while one is prepared or baked
     uint8_t mBusy = 0;
     uint32_t mKey[3] = {};  // instance, type, group of the current entry
-    uint32_t mCompletions = 0;
-    uint32_t mKept[5] = {}; // kept by the completion step
+    uint32_t mCompletions = 0; // every finished bake
+    // Bakes finished without a render (painted): their count, the last one's and the total
+    // seconds of their loading phase.
+    uint32_t mPaintCompletions = 0;
+    float mPaintLastSeconds = 0.0f;
+    float mPaintTotalSeconds = 0.0f;
+    uint32_t mKept[2] = {};
     uint32_t mSecondCompletions = 0;
     float mTotalSeconds = 0.0f;
     float mLastSeconds = 0.0f;
@@ -83,12 +89,15 @@ struct sListRelease
     void operator()(cPropertyList* list) const;
 };
 using tListRef = std::shared_ptr<cPropertyList>;
+// A paint request held by an entry (counted).
+using tRequestRef = std::shared_ptr<cPaintBakeJob>;
 
 struct BakeQueueEntry
 {
     Zo::ResourceKey mKey;
     Bake::BakeParams mParams;
     std::shared_ptr<sBakeItemInfo> mpInfo;
+    tRequestRef mpModel; // the paint request whose textures this bake paints
     tListRef mBakedList;  // variant 'b'
     tListRef mSourceList; // variant '~'
     tListRef mLevelList;  // creatures: the second-level list
@@ -148,6 +157,14 @@ public:
     bool CancelBake(const Zo::ResourceKey& key, uint32_t paramsId);
     bool CancelBakesForKey(const Zo::ResourceKey& key);
     bool QueueBake(const Zo::ResourceKey& key, const Bake::BakeParams& params);
+    // A rebuilt model whose textures the request paints: its entry goes to the front of level
+    // 0, and the entry in progress reports no result of its own. False without a request.
+    bool EnqueueModelBake(const Zo::ResourceKey& key, const Bake::BakeParams& params, cPaintBakeJob* request);
+    // The edited model's live paint request (counted while held). An ended held request is
+    // dropped first; false while another is held. A bake in progress that can be cancelled
+    // makes way for it and is queued again at the front of its level; the request is painted
+    // from the next Update on, and ends without a finished message.
+    bool SetEditedModelRequest(cPaintBakeJob* request);
 
     // The box of a part from its block data (see cBlockDataStore::GetBlockBounds).
     bool GetBlockBounds(uint32_t instance, uint32_t group, const float* values, int32_t count, float* min,
@@ -180,6 +197,9 @@ public:
     const cBakeLoader& GetPrefetchLoader() const { return mPrefetch; }
     // The bake stages (none: a model bake cannot start).
     void SetStages(IBakeStages* stages) { mpStages = stages; }
+    // The painter of paint requests (none: a paint request ends cancelled, a painted entry
+    // without a result).
+    void SetPaintBakes(IPaintBakes* paint) { mpPaint = paint; }
 
     // IBlockDataManager: what the editor and the front end ask.
     bool HasQueuedWork() override { return GetQueueLength() > 0; }
@@ -189,9 +209,8 @@ public:
                        float box[6]) override;
     cPropertyList* FindPartList(uint32_t instanceId, uint32_t groupId) override;
     bool QueueBake(uint32_t instanceId, uint32_t groupId) override;
-    // Holds the paint system's bake job (counted) until it is finished or cancelled; false
-    // while another job is held.
-    bool QueueBakeJob(struct cPaintBakeJob* job) override;
+    // The editor's live paint request: SetEditedModelRequest.
+    bool QueueBakeJob(struct cPaintBakeJob* job) override { return SetEditedModelRequest(job); }
     bool QueueBakeRequest(const Zo::ResourceKey& key, const Bake::BakeParams& params) override
     {
         return QueueBake(key, params);
@@ -220,6 +239,15 @@ private:
     // Posts the end of the current entry (status 2 when cancelled, else 1) unless it was
     // already announced, and makes the manager idle.
     void FinishCurrentBake(bool cancelled);
+    // The end of a painted bake: the loading phase's timings, then NotifyBakeDone.
+    void FinishBakeWithoutRender();
+    // The held request's step: dropped once ended, else made the current bake when none runs.
+    void UpdateHeldRequest();
+    // The current painted entry's step: finished once its request is done or cancelled.
+    void UpdatePaintedEntry();
+    // Lets go of the held request; as the current bake it ends without a message.
+    void DropHeldRequest();
+    bool IsHeldCurrent() const { return mpHeldJob && mCurrent.mpModel.get() == mpHeldJob; }
     bool IsIdle() const { return !mbPreparing && !mbBaking; }
     tListRef LookUpList(uint32_t instance, uint32_t group) const;
     static void Post(const Zo::ResourceKey& key, uint32_t paramsId, Bake::eBakeStatus status, float seconds = 0.0f);
@@ -239,14 +267,12 @@ private:
     BakeStatus mStatus;
     Zo::Messaging::MessageServer* mpServer = nullptr;
     IBakeStages* mpStages = nullptr;
+    IPaintBakes* mpPaint = nullptr;
     cPaintBakeJob* mpHeldJob = nullptr;
-    bool mbUnrunJobLogged = false;
+    bool mbUnpaintedLogged = false;
     cBakeLoader mLoader{*this};
     cBakeLoader mPrefetch{*this};
     bool mbPrefetchStarted = false;
-    // Drops a held job that is finished or cancelled.
-    void DropEndedJob();
-    void CancelUnrunJob();
     cBakerCommand* mpCommand = nullptr;
     // A: loading, B: baking.
     Zo::StdC::Stopwatch mTimerA{Zo::StdC::Stopwatch::kUnitsMicroseconds};

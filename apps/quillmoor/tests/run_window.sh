@@ -179,6 +179,26 @@ shot
 type_line "quit 0"
 ended "quit 0 did not end the blitting client"
 
+# A bake in the window: the block-data manager starts with its bake stages, and the editor's
+# save of the sample creature paints the edited model through the paint system (its textures
+# at least 64 x 64) and lets go of the paint request once done.
+start_client
+logged "block data manager: bake stages ready" || fail "the bake stages did not start: $(grep 'block data' "$work/log")"
+timeout 30 xdotool windowfocus --sync "$window" || fail "the window does not take the focus"
+xdotool key --window "$window" grave
+type_line "mode Editors"
+type_line "editor load Editor!SampleCreature.crt"
+type_line "editor save 0x00005a11"
+wait_for logged "block data: paint of the edited model" ||
+  fail "the editor's save painted nothing: $(grep 'block data\|paint\|editor' "$work/log")"
+grep -Eq "paint bakes: 0x[0-9a-f]{8}!0x[0-9a-f]{8} painted, diffuse (6[4-9]|[7-9][0-9]|[1-9][0-9]{2,}) x " "$work/log" &&
+  grep -Eq "block data: paint of the edited model 0x[0-9a-f]{8}!0x[0-9a-f]{8} done" "$work/log" ||
+  fail "the edited model's paint did not end done: $(grep 'block data\|paint bakes' "$work/log")"
+wait_for logged "editor: creation saved under 0x40626200!0x00005a11" ||
+  fail "the save did not end: $(grep 'editor' "$work/log")"
+type_line "quit 0"
+ended "quit 0 did not end the painting client"
+
 # The sample replay in the window: it plays in the replay state, the key 8 makes it eight
 # times as fast (the replay's own key bindings), and it ends the run with 0 once played.
 args+=("-replay:$data/Replays/Sample.replay" -quitAtReplayEnd)

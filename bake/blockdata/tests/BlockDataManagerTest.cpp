@@ -15,6 +15,7 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
 #include <vector>
 
 namespace {
@@ -485,6 +486,210 @@ TEST_F(BlockDataManagerTest, CreatureRequestsGoToTheStagesCreaturePath)
     EXPECT_EQ(stages.mCreatures.size(), 1u);
     EXPECT_EQ(mManager->GetQueueLength(), 0);
     mManager->SetStages(nullptr);
+}
+
+
+// A painter that records what it is handed and ends requests when the test says so.
+struct RecordingPaint final : BlockData::IPaintBakes
+{
+    bool StartPaint(cPaintBakeJob* request) override
+    {
+        mStarted.push_back(request);
+        return mbAccept;
+    }
+    void UpdatePaint(cPaintBakeJob* request) override { ++mUpdates[request]; }
+    void CancelPaint(cPaintBakeJob* request) override
+    {
+        mCancelled.push_back(request);
+        request->mbCancelled = true;
+    }
+    bool mbAccept = true;
+    std::vector<cPaintBakeJob*> mStarted;
+    std::vector<cPaintBakeJob*> mCancelled;
+    std::map<cPaintBakeJob*, int> mUpdates;
+};
+
+cPaintBakeJob* NewRequest(uint32_t instance)
+{
+    auto* request = new cPaintBakeJob;
+    request->AddRef();
+    request->mTextureKey[0] = instance;
+    request->mTextureKey[1] = 0x2F4E681Cu;
+    request->mTextureKey[2] = 0x40622900u;
+    return request;
+}
+
+// A painted entry of the creature queued and started with the painter (one reference on the
+// request for the caller).
+cPaintBakeJob* StartPaintedEntry(cBlockDataManager& manager, RecordingPaint& paint, const Zo::ResourceKey& creature)
+{
+    manager.SetPaintBakes(&paint);
+    cPaintBakeJob* request = NewRequest(creature.mInstance);
+    manager.EnqueueModelBake(creature, BakeParams{}, request);
+    manager.Update();
+    return request;
+}
+
+TEST_F(BlockDataManagerTest, TheEditedModelsRequestIsPaintedAndEndsWithoutAFinishedMessage)
+{
+    RecordingPaint paint;
+    mManager->SetPaintBakes(&paint);
+    cPaintBakeJob* request = NewRequest(0x51u);
+    ASSERT_TRUE(mManager->QueueBakeJob(request));
+    EXPECT_TRUE(paint.mStarted.empty()); // handed over by the next frame's step
+    mManager->Update();
+    ASSERT_EQ(paint.mStarted, (std::vector<cPaintBakeJob*>{request}));
+    EXPECT_TRUE(mManager->IsBaking());
+    Zo::ResourceKey current;
+    ASSERT_TRUE(mManager->GetCurrentBake(current));
+    EXPECT_EQ(current, (Zo::ResourceKey{0x51u, 0x2F4E681Cu, 0x40622900u}));
+    // A second request waits its turn; a queued building does not start while it paints.
+    cPaintBakeJob* second = NewRequest(0x52u);
+    EXPECT_FALSE(mManager->QueueBakeJob(second));
+    mManager->QueueBake({0x1u, Bake::kKindBuilding, kBuildingBaked}, Params(0));
+    mManager->Update();
+    EXPECT_EQ(paint.mUpdates[request], 1);
+    EXPECT_EQ(paint.mStarted.size(), 1u);
+    request->mbFinished = true; // the painter's end
+    mManager->Update();
+    EXPECT_EQ(request->mUseCount, 1); // let go
+    EXPECT_TRUE(Finished().size() == 1u); // only the building's (it cannot start: no stages)
+    EXPECT_TRUE(mManager->QueueBakeJob(second));
+    mManager->Update();
+    EXPECT_EQ(paint.mStarted.back(), second);
+    EXPECT_EQ(mManager->GetStatus()->mPaintCompletions, 0u); // the live request counts no bake
+    mManager->Shutdown();
+    request->Release();
+    second->Release();
+}
+
+TEST_F(BlockDataManagerTest, APaintedEntryEndsOnceByItsRequestsEnd)
+{
+    const Zo::ResourceKey creature{0x61u, Bake::kKindCreature, 0x40626200u};
+    struct Case
+    {
+        bool mAccept;
+        bool mDone; // else cancelled by the painter
+        eBakeStatus mStatus;
+    };
+    const Case cases[] = {
+        {true, true, eBakeStatus::kBaked},
+        {true, false, eBakeStatus::kCancelled},
+        {false, false, eBakeStatus::kNoResult}, // nothing paints it
+    };
+    uint32_t painted = 0;
+    for (const Case& c : cases)
+    {
+        RecordingPaint paint;
+        paint.mbAccept = c.mAccept;
+        mManager->SetPaintBakes(&paint);
+        cPaintBakeJob* request = NewRequest(0x61u);
+        ASSERT_TRUE(mManager->EnqueueModelBake(creature, Params(4, 0, 0x77u), request));
+        mManager->Update(); // starts and loads
+        EXPECT_EQ(paint.mStarted, (std::vector<cPaintBakeJob*>{request}));
+        if (c.mAccept)
+        {
+            ASSERT_TRUE(mManager->IsBaking());
+            mManager->Update();
+            EXPECT_TRUE(Finished().empty());
+            (c.mDone ? request->mbFinished : request->mbCancelled) = true;
+            mManager->Update();
+            mManager->Update();
+        }
+        EXPECT_EQ(mManager->GetQueueLength(), 0);
+        const auto finished = Finished();
+        ASSERT_EQ(finished.size(), 1u);
+        EXPECT_EQ(finished[0].mKey, creature);
+        EXPECT_EQ(finished[0].mParamsId, 0x77u);
+        EXPECT_EQ(finished[0].mStatus, c.mStatus);
+        painted += c.mDone ? 1 : 0;
+        EXPECT_EQ(mManager->GetStatus()->mPaintCompletions, painted);
+        EXPECT_EQ(request->mUseCount, 1);
+        request->Release();
+    }
+    mManager->SetPaintBakes(nullptr);
+}
+
+TEST_F(BlockDataManagerTest, CancellingAPaintedEntryStopsItsPainting)
+{
+    RecordingPaint paint;
+    const Zo::ResourceKey creature{0x62u, Bake::kKindCreature, 0x40626200u};
+    cPaintBakeJob* request = StartPaintedEntry(*mManager, paint, creature);
+    ASSERT_TRUE(mManager->IsBaking());
+    EXPECT_TRUE(mManager->CancelBake(creature, Bake::kDefaultParamsId));
+    EXPECT_EQ(paint.mCancelled, (std::vector<cPaintBakeJob*>{request}));
+    const auto finished = Finished();
+    ASSERT_EQ(finished.size(), 1u);
+    EXPECT_EQ(finished[0].mStatus, eBakeStatus::kCancelled);
+    EXPECT_FALSE(mManager->IsBaking());
+    mManager->SetPaintBakes(nullptr);
+    request->Release();
+}
+
+TEST_F(BlockDataManagerTest, TheEditedModelsRequestDisplacesAPaintedEntryWhichIsQueuedAgainAtTheFront)
+{
+    RecordingPaint paint;
+    RecordingStages stages;
+    mManager->SetStages(&stages);
+    const Zo::ResourceKey creature{0x63u, Bake::kKindCreature, 0x40626200u};
+    cPaintBakeJob* entryRequest = StartPaintedEntry(*mManager, paint, creature);
+    ASSERT_TRUE(mManager->IsBaking());
+    cPaintBakeJob* live = NewRequest(0x64u);
+    EXPECT_TRUE(mManager->SetEditedModelRequest(live));
+    // The painted entry was cancelled without a message and asked again, urgently.
+    EXPECT_EQ(paint.mCancelled, (std::vector<cPaintBakeJob*>{entryRequest}));
+    EXPECT_TRUE(Finished().empty());
+    ASSERT_EQ(stages.mCreatures.size(), 1u);
+    EXPECT_EQ(stages.mCreatures[0], creature);
+    mManager->Update();
+    EXPECT_EQ(paint.mStarted.back(), live);
+    mManager->Shutdown();
+    mManager->SetStages(nullptr);
+    entryRequest->Release();
+    live->Release();
+}
+
+
+// A building of one part whose list names a render model: its loader needs a second frame.
+bool OnePartBuilding(const Zo::ResourceKey& key, BlockData::sGeometryModel& out)
+{
+    if (key.mInstance != 0x71u)
+        return false;
+    out.mParts.resize(1);
+    out.mParts[0].mKey = {0x500u, 0, 0x40600000u};
+    return true;
+}
+
+TEST_F(BlockDataManagerTest, TheEditedModelsRequestDuringPreparationRequeuesTheEntryAtTheFrontWithoutAStatus)
+{
+    auto* part = new cPropertyList;
+    part->AddRef();
+    part->SetResourceKey({0x500u, kPropertyListTypeId, 0x40600000u});
+    ZoVariant model;
+    model.SetKey(ZoVariant::Key{{0x501u, 0x2F4E681Bu, 0x40606100u}});
+    part->SetProperty(0x00F9EFBBu, model);
+    mProperties.Add(part);
+    part->Release();
+    cBlockDataManager::SetGeometryModelSource(&OnePartBuilding);
+    RecordingPaint paint;
+    mManager->SetPaintBakes(&paint);
+    const Zo::ResourceKey building{0x71u, Bake::kKindBuilding, kBuildingBaked};
+    const Zo::ResourceKey other{0x72u, Bake::kKindBuilding, kBuildingBaked};
+    mManager->QueueBake(building, Params(4));
+    mManager->QueueBake(other, Params(4));
+    mManager->Update();
+    ASSERT_TRUE(mManager->IsPreparing());
+    cPaintBakeJob* live = NewRequest(0x73u);
+    EXPECT_TRUE(mManager->SetEditedModelRequest(live));
+    EXPECT_FALSE(mManager->IsPreparing());
+    EXPECT_TRUE(Finished().empty());
+    EXPECT_EQ(Queued(), (std::vector<Zo::ResourceKey>{building, other})); // back at the front
+    mManager->Update();
+    EXPECT_EQ(paint.mStarted, (std::vector<cPaintBakeJob*>{live}));
+    EXPECT_EQ(Queued(), (std::vector<Zo::ResourceKey>{{0x73u, 0x2F4E681Cu, 0x40622900u}, building, other}));
+    cBlockDataManager::SetGeometryModelSource(nullptr);
+    mManager->Shutdown();
+    live->Release();
 }
 
 } // namespace

@@ -102,6 +102,7 @@ bool cBakeManager::Shutdown()
     if (!mInitialised)
         return true;
     mInitialised = false;
+    DropQueuedRequest();
     // Chains still in flight are withdrawn and let go.
     CancelAmbientOcclusion();
     for (cQuadPassList* list : mFilterChains) {

@@ -24,6 +24,7 @@
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <vector>
 
 class cMaterialInfo;
@@ -150,6 +151,20 @@ public:
                                 uint32_t doneId);
     // The renderer's sequence number of the first job.
     uint32_t BakeSplatter(const SplatterRequest& request);
+    // A model's meshes (with their materials and transforms; the request's targets, done id
+    // and extra count are not read) baked into the bake targets of the mode at the side
+    // given: mode 0 the colour target, 1 also the bake-info target, 2 also the normal and
+    // specular target, in that order in targets. The reply id is posted when the last target
+    // is done. The request is kept, its meshes held, for RenderQueuedRequest. False, nothing
+    // drawn, for another mode or when the bake cannot be queued.
+    bool RenderModelToBakeTargets(uint32_t side, const RenderTargetHandle (&targets)[3], const SplatterRequest& model,
+                                  uint32_t replyId, int32_t mode);
+    // The model's meshes baked into the final colour target; the reply id when done.
+    bool RenderModelToFinalTarget(const RenderTargetHandle& target, const SplatterRequest& model, uint32_t replyId);
+    // The request kept by the last RenderModelToBakeTargets baked again into the target; false
+    // without one.
+    bool RenderQueuedRequest(const RenderTargetHandle& target, uint32_t replyId);
+    bool HasQueuedRequest() const { return mQueuedRequest.has_value(); }
     bool BakeAmbientOcclusion(const RenderTargetHandle& output, cModelWorld* world,
                               const std::vector<cMeshData*>& meshes, uint32_t doneId, uint32_t propertyListId,
                               bool useMeshes);
@@ -258,6 +273,9 @@ private:
     std::vector<uint32_t> mPending;
     uint32_t mDirectionsInFlight = 0;
     uint32_t mCounters[2] = {};
+    // The last model request, its meshes held (one reference each).
+    std::optional<SplatterRequest> mQueuedRequest;
+    void DropQueuedRequest();
 };
 
 // Registers the manager's creator with the graphics system.

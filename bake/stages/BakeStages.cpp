@@ -1,0 +1,58 @@
+#include "bake/stages/BakeStages.h"
+
+#include "app/kernel/AppLog.h"
+#include "app/kernel/DirectPropertyList.h"
+
+namespace BakeStagesPath {
+
+uint32_t CreatureBakedGroup(uint32_t group, uint32_t level)
+{
+    const uint32_t baked = Bake::WithVariant(group, Bake::kVariantBaked);
+    return level != 0 ? Bake::WithLevel(baked, level) : baked;
+}
+
+uint32_t CreatureLevelOneGroup(uint32_t bakedGroup)
+{
+    return (bakedGroup & 0xE1FFFFFFu) | 0x01000000u;
+}
+
+cBakeStages::cBakeStages(BakeTextures::IBakeTargets& targets, sStageQueries queries)
+    : mTextures(targets), mQueries(std::move(queries))
+{
+}
+
+bool cBakeStages::StartModelBake(const Zo::ResourceKey& key, const Bake::BakeParams&)
+{
+    if (!mbGeometryLogged)
+        AppLog("bake stages: the geometry bake of 0x%08x!0x%08x cannot start: geometry bakes are not made yet",
+               key.mGroup, key.mInstance);
+    mbGeometryLogged = true;
+    return false;
+}
+
+bool cBakeStages::RequestCreatureBake(const Zo::ResourceKey& key, const Bake::BakeParams& params)
+{
+    const Zo::ResourceKey baked{key.mInstance, key.mType, CreatureBakedGroup(key.mGroup, params.mLevel)};
+    const bool force = (params.mFlags & Bake::kBakeForce) != 0;
+    if (!force && AppPropertyList().GetBool(kAppSkipBaked) &&
+        ((mQueries.mIsBaked && mQueries.mIsBaked(key)) || (mQueries.mIsQueued && mQueries.mIsQueued(key, params.mId))))
+    {
+        Bake::PostBakeFinished({baked, params.mId, Bake::eBakeStatus::kBaked});
+        return true;
+    }
+    if (mQueries.mHasSourceModel && mQueries.mHasSourceModel(key) && !mbCreatureLogged)
+    {
+        AppLog("bake stages: creature jobs are not made yet; 0x%08x!0x%08x ends without a result", baked.mGroup,
+               baked.mInstance);
+        mbCreatureLogged = true;
+    }
+    Bake::PostBakeFinished({baked, params.mId, Bake::eBakeStatus::kNoResult});
+    return false;
+}
+
+bool cBakeStages::HandleStageMessage(uint32_t messageId, Zo::Messaging::IMessageRC* message)
+{
+    return mTextures.HandleMessage(messageId, message);
+}
+
+} // namespace BakeStagesPath

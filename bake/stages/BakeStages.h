@@ -1,0 +1,50 @@
+#pragma once
+// cBakeStages: the model bake stages as the block data manager reaches them. The creature
+// request path answers a creature that is already baked or queued with the same parameter id
+// at once (status 0) and refuses one whose saved model cannot be found (status 1); the texture
+// stages after a bake render take their messages. What is not here yet answers as a bake that
+// cannot start: the geometry bake of other models does not start, and a creature whose model
+// is found ends without a result (status 1), since its creature job is not made here.
+
+#include "bake/IBakeStages.h"
+#include "bake/stages/textures/BakeTextureStages.h"
+
+#include <functional>
+
+namespace BakeStagesPath {
+
+inline constexpr uint32_t kAppBakeLevelOne = 0x0A85182Fu; // creatures: the level-1 group is baked too
+inline constexpr uint32_t kAppSkipBaked = 0x026CD3A5u;
+
+// What the stages ask of the queue and of the resources.
+struct sStageQueries
+{
+    std::function<bool(const Zo::ResourceKey& key)> mIsBaked;                   // IsBaked (key, false)
+    std::function<bool(const Zo::ResourceKey& key, uint32_t paramsId)> mIsQueued;
+    std::function<bool(const Zo::ResourceKey& key)> mHasSourceModel;           // the saved model is found
+};
+
+// The baked group of a creature request: the variant 'b' and, when given, the level.
+uint32_t CreatureBakedGroup(uint32_t group, uint32_t level);
+// The second group baked with a creature's when the App asks: level 1 of it.
+uint32_t CreatureLevelOneGroup(uint32_t bakedGroup);
+
+class cBakeStages final : public BlockData::IBakeStages
+{
+public:
+    cBakeStages(BakeTextures::IBakeTargets& targets, sStageQueries queries);
+
+    bool StartModelBake(const Zo::ResourceKey& key, const Bake::BakeParams& params) override;
+    bool RequestCreatureBake(const Zo::ResourceKey& key, const Bake::BakeParams& params) override;
+    bool HandleStageMessage(uint32_t messageId, Zo::Messaging::IMessageRC* message) override;
+
+    BakeTextures::cBakeTextureStages& GetTextureStages() { return mTextures; }
+
+private:
+    BakeTextures::cBakeTextureStages mTextures;
+    sStageQueries mQueries;
+    bool mbGeometryLogged = false;
+    bool mbCreatureLogged = false;
+};
+
+} // namespace BakeStagesPath

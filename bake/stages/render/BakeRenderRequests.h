@@ -1,0 +1,42 @@
+#pragma once
+// The render requests of a model bake: between the geometry stages and the texture stages the
+// bake asks the bake renderer to draw the model into the bake targets. The first request takes
+// the bake mode (0 when absent) and the target side (256 when absent) from the bake settings
+// and, for modes 0, 1 and 2, asks for the model in the colour target, with mode 1 also the
+// bake-info target, with mode 2 also the normal and specular target, answered by
+// kMsgBakeSplatterDone; other modes draw nothing (and so no texture stage starts). The second
+// request draws into the final colour target, answered by kMsgBakeDrawn.
+
+#include <cstdint>
+
+class cPropertyList;
+
+namespace BakeRender {
+
+inline constexpr uint32_t kMsgBakeSplatterDone = 0x02458018u;
+inline constexpr uint32_t kMsgBakeDrawn = 0x0245801Eu;
+inline constexpr uint32_t kPropBakeMode = 0x04C6BA3Cu; // int32
+inline constexpr uint32_t kPropBakeSide = 0x04C6BA29u; // int32
+inline constexpr uint32_t kDefaultBakeSide = 256;
+
+// The bake renderer as the requests reach it (its model is the bake's).
+class IBakeRenderer
+{
+public:
+    // The model into the bake targets of the mode at the side; the reply id when done.
+    virtual bool RenderToBakeTargets(uint32_t side, int32_t mode, uint32_t replyId) = 0;
+    // The model into the final colour target; the reply id when done.
+    virtual bool RenderToFinalTarget(uint32_t replyId) = 0;
+    // The request kept from the first render again, into the final colour target.
+    virtual bool RenderQueued(uint32_t replyId) = 0;
+
+protected:
+    ~IBakeRenderer() = default;
+};
+
+// Always true: a mode that draws nothing is no failure.
+bool MakeFirstRenderRequest(IBakeRenderer& renderer, const cPropertyList* settings);
+// Whether the draw was asked.
+bool MakeSecondRenderRequest(IBakeRenderer& renderer);
+
+} // namespace BakeRender

@@ -1,0 +1,318 @@
+// The texture stages after a bake render, with recording targets that answer read-backs the
+// way the texture manager does (a posted reply holding the image and the raster), real mip
+// chain and compression jobs run on this thread, and libsquish decoding the DXT levels.
+// Expected pixels are worked out by hand: a 4 x 4 opaque image whose left half is 8 and right
+// half 16 in every colour byte gives 8 and 16 at level 1 and 12 at level 2.
+#include "bake/stages/textures/BakeTextureStages.h"
+#include "bake/stages/textures/BakeMapCompression.h"
+
+#include "Core/AxlKernel/messaging/MessageBasicRC.h"
+#include "Core/AxlKernel/messaging/MessageServer.h"
+#include "Core/AxlKernel/text/ZoVariant.h"
+#include "app/kernel/AppServiceTables.h"
+#include "app/kernel/DirectPropertyList.h"
+#include "app/kernel/JobManager.h"
+#include "app/kernel/PropertyList.h"
+#include "graphics/core/textures/ImageData.h"
+#include "graphics/core/textures/ImageLevel.h"
+#include "graphics/core/textures/MipChain.h"
+
+#include <squish.h>
+
+#include <gtest/gtest.h>
+
+#include <map>
+#include <vector>
+
+using namespace BakeTextures;
+using OV::Graphics::cImageLevel;
+using OV::Graphics::cMipChain;
+
+namespace {
+
+constexpr Zo::ResourceKey kModel{0x1234u, 0x2399BE55u, 0x40636200u};
+
+struct sStored
+{
+    Zo::ResourceKey mKey;
+    int32_t mKind = 0;
+    std::vector<int32_t> mSides;
+    std::vector<std::vector<uint8_t>> mLevels;
+    bool mCached = false;
+};
+
+class cRecordingTargets final : public IBakeTargets
+{
+public:
+    tz::graphics::Raster* GetTargetRaster(BakeTarget target) override
+    {
+        return reinterpret_cast<tz::graphics::Raster*>(&mRasters[target]);
+    }
+    bool ReadBack(BakeTarget target) override
+    {
+        mReadBacks.push_back(target);
+        const int32_t side = target == kTargetSmallColour ? 2 : 4;
+        auto* image = new cImageData(2);
+        image->AddRef();
+        image->mWidth = image->mHeight = uint32_t(side);
+        image->mPixels.resize(size_t(side * side * 4));
+        for (int32_t y = 0; y < side; ++y)
+            for (int32_t x = 0; x < side; ++x)
+                for (int32_t c = 0; c < 4; ++c)
+                    image->mPixels[size_t((y * side + x) * 4 + c)] = c == 3 ? 255 : Shade(target, x < side / 2);
+        auto* reply = new OV::MessageBasicRC(kMsgTextureReadBack);
+        reply->AddRef();
+        reply->SetObjectParam(0, image);
+        reply->SetPointer(3, mpOtherRaster ? mpOtherRaster : GetTargetRaster(target));
+        GetMessageManager()->Post(kMsgTextureReadBack, reply, 0);
+        reply->Release();
+        image->Release();
+        return mbReadable;
+    }
+    bool StoreRaster(const Zo::ResourceKey& key, cMipChain* chain, bool saveToCache) override
+    {
+        sStored stored{key, chain->mLevels[0]->mKind, {}, {}, saveToCache};
+        for (const cImageLevel* level : chain->mLevels)
+        {
+            stored.mSides.push_back(level->mWidth);
+            stored.mLevels.push_back(level->mPixels);
+        }
+        mStored.push_back(stored);
+        return true;
+    }
+    void ReleaseTargets() override { ++mReleases; }
+
+    // Opaque; every colour byte: colour 8 on the left half and 16 on the right, bake-info 40,
+    // normal 80.
+    static uint8_t Shade(BakeTarget target, bool left)
+    {
+        switch (target)
+        {
+        case kTargetColour:
+        case kTargetSmallColour: return left ? 8 : 16;
+        case kTargetBakeInfo: return 40;
+        default: return 80;
+        }
+    }
+
+    std::map<int32_t, int32_t> mRasters;
+    tz::graphics::Raster* mpOtherRaster = nullptr;
+    bool mbReadable = true;
+    std::vector<BakeTarget> mReadBacks;
+    std::vector<sStored> mStored;
+    int32_t mReleases = 0;
+};
+
+class cStageHandler final : public Zo::Messaging::IHandler
+{
+public:
+    explicit cStageHandler(cBakeTextureStages& stages) : mStages(stages) {}
+    bool HandleMessage(uint32_t id, Zo::Messaging::IMessageRC* message) override
+    {
+        if (id == kMsgBakeComplete || id == kMsgBakeExportReady)
+        {
+            ++mEnds[id];
+            return true;
+        }
+        return mStages.HandleMessage(id, message);
+    }
+    cBakeTextureStages& mStages;
+    std::map<uint32_t, int32_t> mEnds;
+};
+
+class BakeTextureStagesTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(mServer.Init());
+        SetMessageManager(&mServer);
+        mJobs.Init(0, nullptr);
+        mpThread = mJobs.CreateThread(0xFFFFFFFFu, false, -1);
+        mpPreviousJobs = SetJobManager(&mJobs);
+        for (uint32_t id : {kMsgBakeDrawn, kMsgTextureReadBack, kMsgBakeCompress, kMsgBakeImageCompressed,
+                            kMsgBakeStoreImage, kMsgBakeMapsDone, kMsgBakeWriteDone, kMsgBakeComplete,
+                            kMsgBakeExportReady})
+            mServer.AddHandler(&mHandler, id);
+        mSettings->AddRef();
+    }
+    void TearDown() override
+    {
+        mStages.End();
+        for (uint32_t id : {kMsgBakeDrawn, kMsgTextureReadBack, kMsgBakeCompress, kMsgBakeImageCompressed,
+                            kMsgBakeStoreImage, kMsgBakeMapsDone, kMsgBakeWriteDone, kMsgBakeComplete,
+                            kMsgBakeExportReady})
+            mServer.RemoveHandler(&mHandler, id, Zo::Messaging::kPriorityAny);
+        mSettings->Release();
+        AppPropertyList().RemoveProperty(kAppSmallColourReadBack);
+        SetJobManager(mpPreviousJobs);
+        mJobs.DestroyThread(mpThread);
+        mJobs.Shutdown();
+        SetMessageManager(nullptr);
+    }
+    // The jobs and the posted messages, until the bake has ended or nothing is left to run.
+    void Run()
+    {
+        for (int32_t turn = 0; turn < 2000 && mHandler.mEnds.empty(); ++turn)
+        {
+            mJobs.RunJobs(mpThread, nullptr, true);
+            mServer.ProcessQueue();
+        }
+    }
+    void Bake(int32_t mode, int32_t compression = 0)
+    {
+        mSettings->SetProperty(kPropBakeMode, ZoVariant(int32_t(mode)));
+        if (compression)
+            mSettings->SetProperty(kPropCompression, ZoVariant(int32_t(compression)));
+        mStages.Begin(kModel, mSettings);
+        mServer.Send(kMsgBakeDrawn, nullptr);
+        Run();
+    }
+    std::vector<uint32_t> StoredGroups() const
+    {
+        std::vector<uint32_t> groups;
+        for (const sStored& stored : mTargets.mStored)
+            groups.push_back(stored.mKey.mGroup);
+        return groups;
+    }
+
+    Zo::Messaging::MessageServer mServer;
+    cJobManager mJobs;
+    cJobThread* mpThread = nullptr;
+    IJobManager* mpPreviousJobs = nullptr;
+    cRecordingTargets mTargets;
+    cBakeTextureStages mStages{mTargets};
+    cStageHandler mHandler{mStages};
+    cPropertyList* mSettings = new cPropertyList;
+};
+
+TEST_F(BakeTextureStagesTest, TheModeNamesTheMapsStoredInOrderUnderTheDerivedKeysThenTheBakeCompletes)
+{
+    const struct
+    {
+        int32_t mMode;
+        std::vector<BakeTarget> mReadBacks;
+        std::vector<uint32_t> mGroups;
+    } cases[] = {
+        {0, {kTargetColour}, {0x40632900u}},
+        {1, {kTargetColour, kTargetBakeInfo}, {0x40632900u, 0x40632901u}},
+        {2, {kTargetColour, kTargetBakeInfo, kTargetNormalSpecular}, {0x40632900u, 0x40632901u, 0x40632902u}},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(testing::Message() << "mode " << c.mMode);
+        mTargets.mReadBacks.clear();
+        mTargets.mStored.clear();
+        mHandler.mEnds.clear();
+        Bake(c.mMode);
+        EXPECT_EQ(mTargets.mReadBacks, c.mReadBacks);
+        EXPECT_EQ(StoredGroups(), c.mGroups);
+        EXPECT_EQ(mHandler.mEnds[kMsgBakeComplete], 1);
+        for (const sStored& stored : mTargets.mStored)
+        {
+            EXPECT_EQ(stored.mKey.mInstance, 0x1234u);
+            EXPECT_EQ(stored.mKey.mType, kRasterType);
+            EXPECT_EQ(stored.mKind, 2); // uncompressed without the setting
+            EXPECT_EQ(stored.mSides, (std::vector<int32_t>{4, 2, 1}));
+        }
+        EXPECT_EQ(mStages.GetStoredKeys().size(), c.mGroups.size());
+    }
+    EXPECT_EQ(mTargets.mReleases, 3);
+}
+
+TEST_F(BakeTextureStagesTest, TheStoredChainHoldsTheBoxFilteredLevels)
+{
+    Bake(2);
+    ASSERT_EQ(mTargets.mStored.size(), 3u);
+    const sStored& colour = mTargets.mStored[0];
+    EXPECT_EQ(colour.mLevels[0][0], 8);
+    EXPECT_EQ(colour.mLevels[0][3 * 4], 16);
+    EXPECT_EQ(colour.mLevels[1],
+              (std::vector<uint8_t>{8, 8, 8, 255, 16, 16, 16, 255, 8, 8, 8, 255, 16, 16, 16, 255}));
+    EXPECT_EQ(colour.mLevels[2], (std::vector<uint8_t>{12, 12, 12, 255}));
+    EXPECT_EQ(mTargets.mStored[1].mLevels[2], (std::vector<uint8_t>{40, 40, 40, 255}));
+    EXPECT_EQ(mTargets.mStored[2].mLevels[2], (std::vector<uint8_t>{80, 80, 80, 255}));
+}
+
+TEST_F(BakeTextureStagesTest, TheCompressionSettingCompressesColourAndBakeInfoButNeverTheNormalMap)
+{
+    const struct
+    {
+        int32_t mValue;
+        int32_t mKind; // of the colour and bake-info maps
+    } cases[] = {{150, 4}, {599, 6}, {250, 2}, {450, 2}, {600, 2}};
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(testing::Message() << "compression " << c.mValue);
+        mTargets.mStored.clear();
+        mHandler.mEnds.clear();
+        Bake(2, c.mValue);
+        ASSERT_EQ(mTargets.mStored.size(), 3u);
+        EXPECT_EQ(mTargets.mStored[0].mKind, c.mKind);
+        EXPECT_EQ(mTargets.mStored[1].mKind, c.mKind);
+        EXPECT_EQ(mTargets.mStored[2].mKind, 2);
+        EXPECT_EQ(mTargets.mStored[0].mSides, (std::vector<int32_t>{4, 2, 1}));
+        EXPECT_EQ(mHandler.mEnds[kMsgBakeComplete], 1);
+        if (c.mKind != 4)
+            continue;
+        // libsquish reads the DXT1 levels back: level 0 keeps its halves (8 and 16 lie on
+        // the 5- and 6-bit grids within a step), level 2 is the 12 of its level.
+        uint8_t rgba[16 * 4];
+        squish::Decompress(rgba, mTargets.mStored[0].mLevels[0].data(), squish::kDxt1);
+        EXPECT_NEAR(rgba[0], 8, 4);
+        EXPECT_NEAR(rgba[3 * 4], 16, 4);
+        squish::Decompress(rgba, mTargets.mStored[0].mLevels[2].data(), squish::kDxt1);
+        EXPECT_NEAR(rgba[0], 12, 4);
+        EXPECT_NEAR(rgba[1], 12, 4);
+        EXPECT_EQ(rgba[3], 255);
+    }
+}
+
+TEST_F(BakeTextureStagesTest, WithTheSmallColourSettingItsReadBackIsTheColourMapAndTheBakeEnds)
+{
+    // The small target's read-back was no bake target's: the stage ignored it and the bake
+    // never ended.
+    AppPropertyList().SetBool(kAppSmallColourReadBack, true);
+    Bake(1);
+    EXPECT_EQ(mTargets.mReadBacks, (std::vector<BakeTarget>{kTargetSmallColour, kTargetBakeInfo}));
+    EXPECT_EQ(StoredGroups(), (std::vector<uint32_t>{0x40632900u, 0x40632901u}));
+    EXPECT_EQ(mTargets.mStored[0].mSides, (std::vector<int32_t>{2, 1}));
+    EXPECT_EQ(mHandler.mEnds[kMsgBakeComplete], 1);
+}
+
+TEST_F(BakeTextureStagesTest, ReadBacksOfOtherRastersOrOutsideABakeAreLeftAlone)
+{
+    int32_t other = 0;
+    mTargets.mpOtherRaster = reinterpret_cast<tz::graphics::Raster*>(&other);
+    Bake(0);
+    EXPECT_TRUE(mTargets.mStored.empty());
+    EXPECT_TRUE(mHandler.mEnds.empty()); // the reply was someone else's
+    mStages.End();
+    mTargets.mpOtherRaster = nullptr;
+    mTargets.ReadBack(kTargetColour);
+    Run();
+    EXPECT_TRUE(mTargets.mStored.empty());
+    EXPECT_FALSE(mStages.OnBakeDrawn());
+}
+
+TEST_F(BakeTextureStagesTest, AnExportKeepsTheTargetsAndIsToldInsteadOfTheCompletion)
+{
+    mSettings->SetProperty(kPropBakeMode, ZoVariant(int32_t(0)));
+    mStages.Begin(kModel, mSettings, true);
+    mServer.Send(kMsgBakeDrawn, nullptr);
+    Run();
+    EXPECT_EQ(mHandler.mEnds[kMsgBakeExportReady], 1);
+    EXPECT_EQ(mHandler.mEnds.count(kMsgBakeComplete), 0u);
+    EXPECT_EQ(mTargets.mReleases, 0);
+    EXPECT_EQ(mTargets.mStored.size(), 1u);
+}
+
+TEST_F(BakeTextureStagesTest, ATargetThatCannotBeReadBackEndsTheMapsWithoutIt)
+{
+    mTargets.mbReadable = false;
+    Bake(0);
+    EXPECT_TRUE(mTargets.mStored.empty());
+    EXPECT_EQ(mHandler.mEnds[kMsgBakeComplete], 1);
+}
+
+} // namespace

@@ -1,0 +1,311 @@
+#include "bake/stages/textures/BakeTextureStages.h"
+
+#include "bake/stages/textures/BakeMapCompression.h"
+
+#include "Core/AxlKernel/messaging/MessageBasicRC.h"
+#include "Core/AxlKernel/messaging/MessageServer.h"
+#include "app/kernel/AppLog.h"
+#include "app/kernel/AppServiceTables.h"
+#include "app/kernel/DirectPropertyList.h"
+#include "app/kernel/IJobManager.h"
+#include "app/kernel/PropertyList.h"
+#include "graphics/core/textures/DXTCompressor.h"
+#include "graphics/core/textures/ImageData.h"
+#include "graphics/core/textures/ImageLevel.h"
+#include "graphics/core/textures/MipChain.h"
+#include "graphics/core/textures/TextureManager.h"
+
+namespace BakeTextures {
+namespace {
+
+using OV::Graphics::cImageLevel;
+using OV::Graphics::cMipChain;
+
+// A stage message carrying the target in slot 1 (one reference for the caller).
+OV::MessageBasicRC* StageMessage(uint32_t id, int32_t target)
+{
+    auto* message = new OV::MessageBasicRC(id, 2);
+    message->AddRef();
+    message->SetInt32(1, target);
+    return message;
+}
+
+void SendStage(uint32_t id, int32_t target)
+{
+    Zo::Messaging::MessageServer* server = GetMessageManager();
+    if (!server)
+        return;
+    OV::MessageBasicRC* message = StageMessage(id, target);
+    server->Send(id, message);
+    message->Release();
+}
+
+int32_t TargetOf(Zo::Messaging::IMessageRC* message)
+{
+    auto* basic = static_cast<OV::MessageBasicRC*>(message);
+    return basic && basic->GetParamCount() > 1 ? basic->GetInt32(1) : -1;
+}
+
+// Image formats a raster can be made from.
+bool IsStorableKind(int32_t kind)
+{
+    return kind == 2 || kind == 4 || kind == 5 || kind == 6;
+}
+
+} // namespace
+
+cBakeTextureStages::cBakeTextureStages(IBakeTargets& targets) : mTargets(targets) {}
+
+cBakeTextureStages::~cBakeTextureStages()
+{
+    End();
+}
+
+void cBakeTextureStages::Begin(const Zo::ResourceKey& model, cPropertyList* settings, bool exportAfter)
+{
+    End();
+    mbActive = true;
+    mbExportAfter = exportAfter;
+    mModel = model;
+    mpSettings = settings;
+    if (mpSettings)
+        mpSettings->AddRef();
+    mStored.clear();
+}
+
+void cBakeTextureStages::End()
+{
+    ReplaceImages(nullptr);
+    if (mpSettings)
+        mpSettings->Release();
+    mpSettings = nullptr;
+    mCompressedCount = 0;
+    mbActive = false;
+}
+
+void cBakeTextureStages::ReplaceImages(cMipChain* images)
+{
+    if (images)
+        images->AddRef();
+    if (mpImages)
+        mpImages->Release();
+    mpImages = images;
+}
+
+bool cBakeTextureStages::HandleMessage(uint32_t messageId, Zo::Messaging::IMessageRC* message)
+{
+    switch (messageId)
+    {
+    case kMsgBakeDrawn: return OnBakeDrawn();
+    case kMsgTextureReadBack: return OnTextureReadBack(message);
+    case kMsgBakeCompress: return OnBakeCompress(message);
+    case kMsgBakeImageCompressed: return OnBakeImageCompressed(message);
+    case kMsgBakeStoreImage: return OnBakeStoreImage(message);
+    case kMsgBakeMapsDone: return OnBakeMapsDone();
+    case kMsgBakeWriteDone: return OnBakeWriteDone();
+    default: return false;
+    }
+}
+
+bool cBakeTextureStages::MapOfTarget(int32_t target, BakeMap& out) const
+{
+    switch (target)
+    {
+    case kTargetColour:
+    case kTargetSmallColour: out = kColourMap; return true;
+    case kTargetBakeInfo: out = kBakeInfoMap; return true;
+    case kTargetNormalSpecular: out = kNormalSpecularMap; return true;
+    default: return false;
+    }
+}
+
+int32_t cBakeTextureStages::BakeMode() const
+{
+    int32_t mode = 0;
+    if (!mpSettings || !cPropertyList::GetInt32(mpSettings, kPropBakeMode, mode))
+        return 0;
+    return mode;
+}
+
+bool cBakeTextureStages::OnBakeDrawn()
+{
+    if (!mbActive)
+        return false;
+    const BakeTarget target = AppPropertyList().GetBool(kAppSmallColourReadBack) ? kTargetSmallColour : kTargetColour;
+    if (!mTargets.ReadBack(target))
+    {
+        AppLog("bake textures: the colour target cannot be read back; no map is stored");
+        SendStage(kMsgBakeMapsDone, target);
+    }
+    return true;
+}
+
+bool cBakeTextureStages::OnTextureReadBack(Zo::Messaging::IMessageRC* message)
+{
+    auto* basic = static_cast<OV::MessageBasicRC*>(message);
+    if (!mbActive || !basic || basic->GetParamCount() < 4)
+        return false;
+    // The reply names its raster; one that is no bake target is someone else's.
+    const void* raster = basic->GetPointer(3);
+    int32_t target = -1;
+    for (BakeTarget candidate : {kTargetColour, kTargetBakeInfo, kTargetNormalSpecular, kTargetSmallColour})
+        if (raster && mTargets.GetTargetRaster(candidate) == raster)
+            target = candidate;
+    BakeMap map = kColourMap;
+    if (!MapOfTarget(target, map))
+        return false;
+    const uint32_t next = map == kNormalSpecularMap ? kMsgBakeStoreImage : kMsgBakeCompress;
+    ReplaceImages(nullptr);
+    cImageLevel* level = cTextureManager::LevelOfImage(basic->GetObjectParam<cImageData>(0));
+    OV::MessageBasicRC* reply = StageMessage(next, target);
+    cMipChain* chain = nullptr;
+    bool building = false;
+    if (level)
+    {
+        bool second = false;
+        cPropertyList::GetBool(mpSettings, kPropSecondMipBuilder, second);
+        building = second ? OV::Graphics::BuildMipChainWithBleeding(level, &chain, next, reply)
+                          : OV::Graphics::BuildMipChain(level, &chain, next, reply);
+        level->Release();
+    }
+    if (chain)
+    {
+        ReplaceImages(chain);
+        chain->Release();
+    }
+    // An image no chain is built from stores nothing; the chain of maps goes on.
+    if (!building)
+    {
+        ReplaceImages(nullptr);
+        if (Zo::Messaging::MessageServer* server = GetMessageManager())
+            server->Send(next, reply);
+    }
+    reply->Release();
+    return true;
+}
+
+bool cBakeTextureStages::OnBakeCompress(Zo::Messaging::IMessageRC* message)
+{
+    if (!mbActive)
+        return false;
+    const int32_t target = TargetOf(message);
+    BakeMap map = kColourMap;
+    MapCompression compression;
+    if (!MapOfTarget(target, map) || !mpImages || mpImages->mLevels.empty() ||
+        !ChooseMapCompression(mpSettings, map, compression))
+    {
+        SendStage(kMsgBakeStoreImage, target);
+        return true;
+    }
+    cMipChain* source = mpImages;
+    source->AddRef();
+    cMipChain* compressed = cMipChain::Create();
+    ReplaceImages(compressed);
+    mCompressedCount = 0;
+    OV::MessageBasicRC* reply = StageMessage(kMsgBakeImageCompressed, target);
+    IJobManager* jobs = GetJobManager();
+    if (jobs)
+        jobs->Lock();
+    uint32_t unstarted = 0;
+    for (cImageLevel* level : source->mLevels)
+    {
+        cImageLevel* destination = nullptr;
+        if (!OV::Graphics::CompressImage(level, &destination, compression.mFormat, compression.mQuality, false,
+                                         kMsgBakeImageCompressed, reply))
+        {
+            // No reply comes for it: counted now; an empty level keeps its place, and the map
+            // is not stored.
+            ++unstarted;
+            if (destination)
+                destination->Release();
+            destination = cImageLevel::Create(0, 0, -1);
+        }
+        compressed->mLevels.push_back(destination); // the chain takes the reference
+    }
+    if (jobs)
+        jobs->Unlock();
+    reply->Release();
+    compressed->Release();
+    source->Release();
+    mCompressedCount = uint8_t(unstarted);
+    if (mCompressedCount == mpImages->mLevels.size())
+    {
+        mCompressedCount = 0;
+        SendStage(kMsgBakeStoreImage, target);
+    }
+    return true;
+}
+
+bool cBakeTextureStages::OnBakeImageCompressed(Zo::Messaging::IMessageRC* message)
+{
+    if (!mbActive || !mpImages)
+        return false;
+    ++mCompressedCount;
+    if (mCompressedCount == mpImages->mLevels.size())
+    {
+        mCompressedCount = 0;
+        SendStage(kMsgBakeStoreImage, TargetOf(message));
+    }
+    return true;
+}
+
+bool cBakeTextureStages::OnBakeStoreImage(Zo::Messaging::IMessageRC* message)
+{
+    if (!mbActive)
+        return false;
+    const int32_t target = TargetOf(message);
+    BakeMap map = kColourMap;
+    if (!MapOfTarget(target, map))
+        return false;
+    const int32_t mode = BakeMode();
+    const Zo::ResourceKey key = DerivedTextureKey(mModel, map);
+    bool complete = mpImages && !mpImages->mLevels.empty() && IsStorableKind(mpImages->mLevels[0]->mKind);
+    for (size_t i = 1; complete && i < mpImages->mLevels.size(); ++i)
+        complete = mpImages->mLevels[i]->mKind == mpImages->mLevels[0]->mKind;
+    if (complete &&
+        mTargets.StoreRaster(key, mpImages, AppPropertyList().GetBool(kAppSaveToGraphicsCache)))
+        mStored.push_back(key);
+    ReplaceImages(nullptr);
+    BakeTarget nextTarget = kTargetColour;
+    bool more = false;
+    if (map == kColourMap && (mode == 1 || mode == 2))
+        more = true, nextTarget = kTargetBakeInfo;
+    else if (map == kBakeInfoMap && mode == 2)
+        more = true, nextTarget = kTargetNormalSpecular;
+    if (more && mTargets.ReadBack(nextTarget))
+        return true;
+    if (more)
+        AppLog("bake textures: target %d cannot be read back; the maps end without it", int(nextTarget));
+    SendStage(kMsgBakeMapsDone, target);
+    return true;
+}
+
+bool cBakeTextureStages::OnBakeMapsDone()
+{
+    if (!mbActive)
+        return false;
+    if (!mbExportAfter)
+        mTargets.ReleaseTargets();
+    // The baked meshes' writes come before the write-done notice; none is started here.
+    SendStage(kMsgBakeWriteDone, -1);
+    return true;
+}
+
+bool cBakeTextureStages::OnBakeWriteDone()
+{
+    if (!mbActive)
+        return false;
+    Zo::Messaging::MessageServer* server = GetMessageManager();
+    if (mbExportAfter)
+    {
+        mbExportAfter = false;
+        if (server)
+            server->Send(kMsgBakeExportReady, nullptr);
+        return true;
+    }
+    if (server)
+        server->Send(kMsgBakeComplete, nullptr);
+    return true;
+}
+
+} // namespace BakeTextures

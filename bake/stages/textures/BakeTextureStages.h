@@ -1,0 +1,88 @@
+#pragma once
+// cBakeTextureStages: the stages of a model texture bake after its scene was drawn, each a
+// message handler, each ending by sending or posting the next stage's message, so a bake
+// goes on over several frames while jobs build and compress the images:
+//   drawn -> read-back of the colour target -> mip chain job -> compress (one job a level) ->
+//   store -> (read-back of the bake-info target, then of the normal and specular target, as
+//   the bake mode asks) -> maps done -> write done -> kMsgBakeComplete.
+// The colour read-back comes from the small colour target when the App bool 0x1A91189C is
+// set; that read-back is the colour map. The normal and specular map is never compressed.
+// The stages act only between Begin and End (one bake at a time). Main thread only; the jobs
+// report through the message server.
+
+#include "bake/stages/textures/BakeMaps.h"
+#include "bake/stages/textures/BakeTargets.h"
+
+#include "Core/AxlKernel/resources/ResourceKey.h"
+
+#include <cstdint>
+#include <vector>
+
+class cPropertyList;
+namespace Zo::Messaging {
+class IMessageRC;
+}
+
+namespace BakeTextures {
+
+inline constexpr uint32_t kMsgBakeDrawn = 0x0245801Eu;
+inline constexpr uint32_t kMsgBakeCompress = 0x052DEB99u;
+inline constexpr uint32_t kMsgBakeImageCompressed = 0x05302B02u;
+inline constexpr uint32_t kMsgBakeStoreImage = 0x0530781Eu;
+inline constexpr uint32_t kMsgBakeMapsDone = 0x052DEB9Eu;
+inline constexpr uint32_t kMsgBakeWriteDone = 0x029D3C4Cu;
+inline constexpr uint32_t kMsgBakeComplete = 0x029D57F4u;
+inline constexpr uint32_t kMsgBakeExportReady = 0x03FC3F13u;
+
+// Bake settings and App properties the stages read.
+inline constexpr uint32_t kPropBakeMode = 0x04C6BA3Cu;        // int32: 0 colour, 1 + bake-info, 2 + normal
+inline constexpr uint32_t kPropSecondMipBuilder = 0x0680A2B1u; // bool
+inline constexpr uint32_t kAppSmallColourReadBack = 0x1A91189Cu;
+inline constexpr uint32_t kAppSaveToGraphicsCache = 0x026CD3C9u;
+
+class cBakeTextureStages
+{
+public:
+    explicit cBakeTextureStages(IBakeTargets& targets);
+    ~cBakeTextureStages();
+    cBakeTextureStages(const cBakeTextureStages&) = delete;
+    cBakeTextureStages& operator=(const cBakeTextureStages&) = delete;
+
+    // The bake of the model (its key, and its baked list holding the bake settings, held).
+    // With exportAfter the targets stay allocated and kMsgBakeExportReady replaces the
+    // completion.
+    void Begin(const Zo::ResourceKey& model, cPropertyList* settings, bool exportAfter = false);
+    void End();
+    bool IsActive() const { return mbActive; }
+
+    // The stage of the message id; true when it handled it.
+    bool HandleMessage(uint32_t messageId, Zo::Messaging::IMessageRC* message);
+
+    // The keys stored so far in this bake, in order.
+    const std::vector<Zo::ResourceKey>& GetStoredKeys() const { return mStored; }
+
+    bool OnBakeDrawn();
+    bool OnTextureReadBack(Zo::Messaging::IMessageRC* message);
+    bool OnBakeCompress(Zo::Messaging::IMessageRC* message);
+    bool OnBakeImageCompressed(Zo::Messaging::IMessageRC* message);
+    bool OnBakeStoreImage(Zo::Messaging::IMessageRC* message);
+    bool OnBakeMapsDone();
+    bool OnBakeWriteDone();
+
+private:
+    // The map a target's read-back holds; false for a target of no map.
+    bool MapOfTarget(int32_t target, BakeMap& out) const;
+    int32_t BakeMode() const;
+    void ReplaceImages(OV::Graphics::cMipChain* images);
+
+    IBakeTargets& mTargets;
+    bool mbActive = false;
+    bool mbExportAfter = false;
+    Zo::ResourceKey mModel;
+    cPropertyList* mpSettings = nullptr;
+    OV::Graphics::cMipChain* mpImages = nullptr;
+    uint8_t mCompressedCount = 0;
+    std::vector<Zo::ResourceKey> mStored;
+};
+
+} // namespace BakeTextures
