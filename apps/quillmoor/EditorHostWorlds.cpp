@@ -12,6 +12,11 @@
 #include "editor/model/files/EditorModelData.h"
 #include "editor/model/files/ModelFileResource.h"
 #include "app/script/modes/AppModeManager.h"
+#include "app/script/modes/ICameraManager.h"
+#include "client/cameras/CameraManager.h"
+#include "client/cameras/IGameCameraController.h"
+#include "client/cameras/ModeCameras.h"
+#include "editor/tools/EditorCamera.h"
 #include "editor/mode/AppModeEditorBase.h"
 #include "editor/mode/EditorModeInterfaces.h"
 #include "editor/model/EditorModel.h"
@@ -260,4 +265,20 @@ IEditorHost* CreateEditorHost()
     // The screen's sharing button asks the creation's stored metadata record.
     EditorUINeighbours().mGetCreationShareState = &GetCreationKeyShareState;
     return MakeEditorHost(neighbours);
+}
+
+void InstallEditorCamera()
+{
+    SetCameraManagerFactory([]() -> ICameraManager* {
+        cCameraManager* cameras = CreateModeCameraManager();
+        if (!cameras)
+            return nullptr;
+        // The camera lists are read again with the editor's type known; the game camera stays
+        // the current one.
+        cameras->RegisterFactory(kEditorCameraTypeId, &CreateEditorCamera);
+        cameras->LoadControllers();
+        cameras->SelectById(kGameCameraControllerId);
+        return cameras;
+    });
+    AppLog("cameras: the editor camera (type 0x%08X) joins the mode cameras", kEditorCameraTypeId);
 }

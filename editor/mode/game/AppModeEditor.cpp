@@ -110,9 +110,12 @@ void cAppModeEditor::SetupGraphics()
     const uint32_t modelType = info ? uint32_t(info->mModelType) : 0;
     const bool drawn = gGraphicsHooks.mRegisterDrawCallbacks &&
                        gGraphicsHooks.mRegisterDrawCallbacks(this, info != nullptr, modelType);
+    // Without the pipeline nothing else begins the frame: the editor's first pass clears it.
+    mbClearsFrame = drawn ? 0 : 1;
     if (!drawn && !mbPipelineAbsentLogged)
     {
-        AppLog("editor graphics: no editor pipeline 0x38311BDC; the creature is drawn without its callbacks");
+        AppLog("editor graphics: no editor pipeline 0x38311BDC; the creature is drawn without its callbacks, "
+               "on the camera's background");
         mbPipelineAbsentLogged = true;
     }
     mBackdropLevel = EditorBackdropLevelName(GetConfiguration());

@@ -903,8 +903,10 @@ public:
         return true;
     }
     void* CastActiveCamera(uint32_t typeId) override { return mpActive ? mpActive->Cast(typeId) : nullptr; }
+    void Update(uint32_t elapsedMs) override { mUpdates.push_back(elapsedMs); }
     int32_t mRefCount = 0;
     std::vector<uint32_t> mSelected;
+    std::vector<uint32_t> mUpdates;
     ICameraController* mpActive = nullptr;
 };
 cRecordingCameras gCameras;
@@ -914,6 +916,7 @@ struct Cameras : EditorModeFixture
     void SetUp() override
     {
         gCameras.mSelected.clear();
+        gCameras.mUpdates.clear();
         SetCameraManagerFactory([]() -> ICameraManager* { return &gCameras; });
         EditorModeFixture::SetUp();
     }
@@ -955,6 +958,19 @@ TEST_F(Cameras, TheEditorCameraTakesTheEditorsOptions)
     manager->SetModeById(kTrundleModeId);
     gCameras.mpActive = nullptr;
     camera->Release();
+}
+
+TEST_F(Cameras, EachEditorFrameMovesTheCamerasOnByItsMilliseconds)
+{
+    Config();
+    ASSERT_TRUE(manager->SetModeById(kEditorsModeId));
+    mode->Update(0.04f, 0.04f);
+    mode->Update(0.0f, 0.0f);
+    EXPECT_EQ(gCameras.mUpdates, (Ids{40u, 0u}));
+    // No frame of an editor that is not active.
+    manager->SetModeById(kTrundleModeId);
+    mode->Update(0.04f, 0.04f);
+    EXPECT_EQ(gCameras.mUpdates.size(), 2u);
 }
 
 TEST_F(Cameras, EachSubModeFramesTheCreatureWithItsOwnOffsets)
