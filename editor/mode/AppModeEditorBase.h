@@ -237,6 +237,9 @@ public:
     virtual bool SetSubMode(int32_t subMode, bool force);
     virtual void ReadEditorConfig();
     virtual void SetupCameraControls();
+    // The camera that was active before the edit selected its own comes back at the edit's end
+    // (while the edit's camera is still the active one).
+    void RestoreCameraBeforeEdit();
     virtual void CreateRollovers();
     virtual void CreateEditorHelpers();
     virtual void SetupSceneEffects();
@@ -930,6 +933,9 @@ protected:
     uint32_t mPreviewSkinHash = 0;
     // Set where no render pipeline begins the frame: the first pass clears the main viewer.
     uint8_t mbClearsFrame = 0;
+    // The camera active before the edit selected its own, and whether it comes back.
+    uint32_t mCameraBeforeEdit = 0;
+    uint8_t mbRestoreCamera = 0;
     uint32_t mPreviewInstance = 0xFFFFFFFFu;
     uint32_t mSavedCopyInstance = 0xFFFFFFFFu;
     std::vector<uint32_t> mCloneInstances;

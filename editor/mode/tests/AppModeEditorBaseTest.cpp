@@ -900,13 +900,16 @@ public:
     bool SelectCameraByHash(uint32_t nameHash) override
     {
         mSelected.push_back(nameHash);
+        mActive = nameHash;
         return true;
     }
+    uint32_t GetActiveCameraId() override { return mActive; }
     void* CastActiveCamera(uint32_t typeId) override { return mpActive ? mpActive->Cast(typeId) : nullptr; }
     void Update(uint32_t elapsedMs) override { mUpdates.push_back(elapsedMs); }
     int32_t mRefCount = 0;
     std::vector<uint32_t> mSelected;
     std::vector<uint32_t> mUpdates;
+    uint32_t mActive = 0;
     ICameraController* mpActive = nullptr;
 };
 cRecordingCameras gCameras;
@@ -917,6 +920,7 @@ struct Cameras : EditorModeFixture
     {
         gCameras.mSelected.clear();
         gCameras.mUpdates.clear();
+        gCameras.mActive = 0x06DE3415u; // the game camera
         SetCameraManagerFactory([]() -> ICameraManager* { return &gCameras; });
         EditorModeFixture::SetUp();
     }
@@ -932,10 +936,23 @@ TEST_F(Cameras, TheConfigurationNamesTheCameraToUse)
     SetKey(Config(), 0x300DB745u, 0x2678728Bu, 0, 0x40410100u);
     ASSERT_TRUE(manager->SetModeById(kEditorsModeId));
     EXPECT_EQ(gCameras.mSelected, (Ids{0x2678728Bu}));
+    // The edit's end brings back the camera that was active before it.
     manager->SetModeById(kTrundleModeId);
+    EXPECT_EQ(gCameras.mSelected, (Ids{0x2678728Bu, 0x06DE3415u}));
     Config().RemoveProperty(0x300DB745u);
     manager->SetModeById(kEditorsModeId);
-    EXPECT_EQ(gCameras.mSelected.size(), 1u);
+    manager->SetModeById(kTrundleModeId);
+    EXPECT_EQ(gCameras.mSelected.size(), 2u);
+}
+
+TEST_F(Cameras, ACameraChosenDuringTheEditStaysAfterIt)
+{
+    SetKey(Config(), 0x300DB745u, 0x2678728Bu, 0, 0x40410100u);
+    ASSERT_TRUE(manager->SetModeById(kEditorsModeId));
+    gCameras.SelectCameraByHash(0x0000CAFEu);
+    manager->SetModeById(kTrundleModeId);
+    EXPECT_EQ(gCameras.mSelected, (Ids{0x2678728Bu, 0x0000CAFEu}));
+    EXPECT_EQ(gCameras.mActive, 0x0000CAFEu);
 }
 
 TEST_F(Cameras, TheEditorCameraTakesTheEditorsOptions)
