@@ -564,6 +564,11 @@ sed -n '/editor: preview model built/,$p' "$work/shown.log" | grep -q "frame 150
   fail "no frame with the preview model was captured: $(grep "editor\|frame" "$work/shown.log" | tail -5)"
 shown=$(python3 "$(dirname "$0")/editor_frame.py" "$work/editor.png" 333366 100 2>&1) ||
   fail "the editor's frame does not show the creature: $shown"
+# Quitting in the editor ends the edit while the editor's services still run: no neighbour is
+# missing then.
+grep -q "editor host: the edit in progress ended before the editor's services stop" "$work/shown.log" &&
+  ! sed -n '/: shutdown$/,$p' "$work/shown.log" | grep -q "absent, skipped" ||
+  fail "quitting in the editor missed a neighbour: $(sed -n '/: shutdown$/,$p' "$work/shown.log" | grep "editor")"
 
 # noMP: every thread of the process keeps to one processor; jobPriority is taken.
 "$exe" "${args[@]}" -multipleInstances -noMP -jobThreads:2 -jobPriority:1 2>"$work/nomp.log" &

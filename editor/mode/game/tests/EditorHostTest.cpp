@@ -13,6 +13,11 @@
 #include "editor/ui/tests/EditorUIFixture.h"
 
 #include "app/kernel/AppServiceTables.h"
+#include "app/script/modes/AppModeManager.h"
+#include "app/script/modes/IAppMode.h"
+#include "editor/mode/IEditorServices.h"
+#include "editor/model/EditorEffectPlayer.h"
+#include "editor/model/EditorSingletons.h"
 #include "gameplay/rules/LootGeneration.h"
 #include "sharing/ISeedvaultCatalog.h"
 #include "sharing/ISeedvaultClient.h"
@@ -476,6 +481,59 @@ TEST_F(EditorHostTest, TheCreatureUpdateCarriesTheCreaturesStatisticsAndAbilityV
     cLocalizedAssetString::SetDetokenizer(previousDetokenizer);
     SetResourceManager(nullptr);
     OV::TarnGlobalData::Clear();
+}
+
+// A mode that records its exits and whether the editor's effect player was still there then.
+class ExitRecordingMode final : public IAppMode
+{
+public:
+    int32_t AddRef() override { return ++mRefCount; }
+    int32_t Release() override { return --mRefCount; }
+    bool Initialize() override { return true; }
+    bool PostInitialize(AppModeManager*) override { return true; }
+    bool Shutdown() override { return true; }
+    bool Enter() override { return true; }
+    void Exit() override { mExits.push_back(GetEditorEffectPlayer() != nullptr); }
+    int32_t mRefCount = 0;
+    std::vector<bool> mExits;
+};
+
+TEST_F(EditorHostTest, AnEditRunningAtQuitEndsBeforeTheEditorsServicesStop)
+{
+    struct Case
+    {
+        uint32_t mCurrent;
+        std::vector<bool> mExitsAtPreShutdown;
+    };
+    for (const Case& c : {Case{kEditorAppModeId, {true}}, Case{0x00001234u, {}}})
+    {
+        auto* modes = new AppModeManager; // one reference
+        modes->Init();
+        ExitRecordingMode editor, other;
+        modes->AddMode(&editor, kEditorAppModeId, "Editors");
+        modes->AddMode(&other, 0x00001234u, "Other");
+        ASSERT_TRUE(modes->SetModeById(c.mCurrent));
+        void* previousModes = GetModeManager();
+        SetModeManager(modes);
+        auto* player = new cEditorEffectPlayer;
+        player->AddRef();
+        SetEditorEffectPlayer(player);
+
+        Zo::Messaging::MessageServer server;
+        auto* host = new cEditorHost({}, &server);
+        host->AddRef();
+        EXPECT_TRUE(host->PreShutdown());
+        // The editor's end saw the effect player; another mode stays as it was.
+        EXPECT_EQ(editor.mExits, c.mExitsAtPreShutdown) << std::hex << c.mCurrent;
+        EXPECT_EQ(modes->GetCurrentModeId(), c.mCurrent == kEditorAppModeId ? 0u : c.mCurrent);
+        host->Release();
+
+        SetEditorEffectPlayer(nullptr);
+        player->Release();
+        SetModeManager(previousModes);
+        modes->Shutdown();
+        modes->Release();
+    }
 }
 
 } // namespace
