@@ -14,7 +14,7 @@
 
 #include "app/kernel/AppServiceTables.h"
 #include "app/script/modes/AppModeManager.h"
-#include "app/script/modes/IAppMode.h"
+#include "editor/mode/tests/support/EditorModeTestSupport.h"
 #include "editor/mode/IEditorServices.h"
 #include "editor/model/EditorEffectPlayer.h"
 #include "editor/model/EditorSingletons.h"
@@ -483,21 +483,6 @@ TEST_F(EditorHostTest, TheCreatureUpdateCarriesTheCreaturesStatisticsAndAbilityV
     OV::TarnGlobalData::Clear();
 }
 
-// A mode that records its exits and whether the editor's effect player was still there then.
-class ExitRecordingMode final : public IAppMode
-{
-public:
-    int32_t AddRef() override { return ++mRefCount; }
-    int32_t Release() override { return --mRefCount; }
-    bool Initialize() override { return true; }
-    bool PostInitialize(AppModeManager*) override { return true; }
-    bool Shutdown() override { return true; }
-    bool Enter() override { return true; }
-    void Exit() override { mExits.push_back(GetEditorEffectPlayer() != nullptr); }
-    int32_t mRefCount = 0;
-    std::vector<bool> mExits;
-};
-
 TEST_F(EditorHostTest, AnEditRunningAtQuitEndsBeforeTheEditorsServicesStop)
 {
     struct Case
@@ -509,7 +494,10 @@ TEST_F(EditorHostTest, AnEditRunningAtQuitEndsBeforeTheEditorsServicesStop)
     {
         auto* modes = new AppModeManager; // one reference
         modes->Init();
-        ExitRecordingMode editor, other;
+        // The editor's exits, each with whether the editor's effect player was still there.
+        editormodetest::cStandInMode editor, other;
+        std::vector<bool> exits;
+        editor.mOnExit = [&exits] { exits.push_back(GetEditorEffectPlayer() != nullptr); };
         modes->AddMode(&editor, kEditorAppModeId, "Editors");
         modes->AddMode(&other, 0x00001234u, "Other");
         ASSERT_TRUE(modes->SetModeById(c.mCurrent));
@@ -524,7 +512,7 @@ TEST_F(EditorHostTest, AnEditRunningAtQuitEndsBeforeTheEditorsServicesStop)
         host->AddRef();
         EXPECT_TRUE(host->PreShutdown());
         // The editor's end saw the effect player; another mode stays as it was.
-        EXPECT_EQ(editor.mExits, c.mExitsAtPreShutdown) << std::hex << c.mCurrent;
+        EXPECT_EQ(exits, c.mExitsAtPreShutdown) << std::hex << c.mCurrent;
         EXPECT_EQ(modes->GetCurrentModeId(), c.mCurrent == kEditorAppModeId ? 0u : c.mCurrent);
         host->Release();
 

@@ -23,6 +23,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include <iterator>
 #include <string>
 #include <vector>
@@ -316,7 +318,7 @@ public:
     std::vector<std::string> mRemoved;
 };
 
-// A mode that only counts how often it is entered.
+// A mode that counts how often it is entered and runs the exit step it is given, if any.
 class cStandInMode final : public IAppMode
 {
 public:
@@ -330,9 +332,14 @@ public:
         ++mEnters;
         return true;
     }
-    void Exit() override {}
+    void Exit() override
+    {
+        if (mOnExit)
+            mOnExit();
+    }
     int32_t mRefCount = 0;
     int32_t mEnters = 0;
+    std::function<void()> mOnExit;
 };
 
 inline constexpr uint32_t kEditorsModeId = 0x00DBDBA1u;
