@@ -2,6 +2,8 @@
 
 #include "editor/mode/game/EditorHost.h"
 
+#include "animation/runtime/EditorAnimWorlds.h"
+
 #include "app/kernel/AppLog.h"
 #include "app/kernel/AppServiceTables.h"
 #include "bake/BakeShaderConstants.h"
@@ -264,6 +266,10 @@ IEditorHost* CreateEditorHost()
     EditorUINeighbours().mMakeNamingPanel = &OV::Editor::CreateEditorNamingPanel;
     // The screen's sharing button asks the creation's stored metadata record.
     EditorUINeighbours().mGetCreationShareState = &GetCreationKeyShareState;
+    // The swatches' and the editor's animation worlds are the App's creature animation
+    // manager's.
+    static cEditorAnimWorlds animWorlds;
+    EditorUINeighbours().mpAnimWorlds = &animWorlds;
     return MakeEditorHost(neighbours);
 }
 

@@ -62,6 +62,9 @@ grep -q "editor host: started" "$work/first.log" &&
   grep -q "editor host: thumbnail import and export started, $work/user/Thumbnails/Default Folder Thumb/, 0 files" "$work/first.log" &&
   ! grep -q "editor host: absent" "$work/first.log" ||
   fail "the editor host did not start: $(grep "editor host" "$work/first.log")"
+# The swatches' animation world is the App's creature animation manager's.
+! grep -q "swatch manager: creature animation world .* absent" "$work/first.log" ||
+  fail "the swatch manager has no animation world: $(grep "swatch manager" "$work/first.log")"
 # It uses the App's creature animation manager and model resource factory, loads the part
 # settings and the page list, runs the clipboard and registers the window textures.
 grep -q "editor host: creature animation manager of the App in use" "$work/first.log" &&
