@@ -889,14 +889,9 @@ namespace {
 using namespace editormodetest;
 using Ids = std::vector<uint32_t>;
 
-class cRecordingCameras final : public ICameraManager
+class cRecordingCameras final : public cStubCameras
 {
 public:
-    int32_t AddRef() override { return ++mRefCount; }
-    int32_t Release() override { return --mRefCount; }
-    bool Initialize(const char*) override { return true; }
-    bool Shutdown() override { return true; }
-    void SetViewer(IViewer*) override {}
     bool SelectCameraByHash(uint32_t nameHash) override
     {
         mSelected.push_back(nameHash);
@@ -906,7 +901,6 @@ public:
     uint32_t GetActiveCameraId() override { return mActive; }
     void* CastActiveCamera(uint32_t typeId) override { return mpActive ? mpActive->Cast(typeId) : nullptr; }
     void Update(uint32_t elapsedMs) override { mUpdates.push_back(elapsedMs); }
-    int32_t mRefCount = 0;
     std::vector<uint32_t> mSelected;
     std::vector<uint32_t> mUpdates;
     uint32_t mActive = 0;

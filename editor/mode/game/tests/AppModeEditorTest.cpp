@@ -10,7 +10,7 @@
 
 #include "app/kernel/DirectPropertyList.h"
 #include "app/script/modes/ICameraInput.h"
-#include "app/script/modes/ICameraManager.h"
+#include "editor/mode/tests/support/EditorModeTestSupport.h"
 #include "app/shell/states/NeighbourServices.h"
 #include "client/game/EditorSetup.h"
 #include "gameplay/SimClock.h"
@@ -433,15 +433,9 @@ TEST_F(AppModeEditorTest, OpeningATargetEditsItsCreature)
 
 // Cameras that record the input handed to them as "kind button x,y state"; they take every
 // event.
-class cInputCameras final : public ICameraManager, public ICameraInput
+class cInputCameras final : public editormodetest::cStubCameras, public ICameraInput
 {
 public:
-    int32_t AddRef() override { return ++mRefCount; }
-    int32_t Release() override { return --mRefCount; }
-    bool Initialize(const char*) override { return true; }
-    bool Shutdown() override { return true; }
-    void SetViewer(IViewer*) override {}
-    bool SelectCameraByHash(uint32_t) override { return true; }
     bool OnCameraKeyDown(uint32_t key, uint32_t) override { return Log("key " + std::to_string(key)); }
     bool OnCameraKeyUp(uint32_t, uint32_t) override { return true; }
     bool OnCameraMouseDown(uint32_t button, float x, float y, uint32_t state) override
@@ -466,7 +460,6 @@ public:
         mLog.push_back(line);
         return true;
     }
-    int32_t mRefCount = 0;
     std::vector<std::string> mLog;
 };
 cInputCameras gInputCameras;

@@ -14,6 +14,7 @@
 #include "app/script/console/CheatManager.h"
 #include "app/script/modes/AppModeManager.h"
 #include "app/script/modes/IAppMode.h"
+#include "app/script/modes/ICameraManager.h"
 #include "app/script/tests/support/ConsoleTestSupport.h"
 #include "app/shell/TrundleMode.h"
 #include "ui/windows/testing/PropertyListFakes.h"
@@ -316,6 +317,20 @@ public:
         CheatManager::UnregisterCommand(name);
     }
     std::vector<std::string> mRemoved;
+};
+
+// Cameras that take the mode manager's life-cycle calls and select any camera; the tests'
+// cameras derive from it and record what they look at.
+class cStubCameras : public ICameraManager
+{
+public:
+    int32_t AddRef() override { return ++mRefCount; }
+    int32_t Release() override { return --mRefCount; }
+    bool Initialize(const char*) override { return true; }
+    bool Shutdown() override { return true; }
+    void SetViewer(IViewer*) override {}
+    bool SelectCameraByHash(uint32_t) override { return true; }
+    int32_t mRefCount = 0;
 };
 
 // A mode that counts how often it is entered and runs the exit step it is given, if any.
