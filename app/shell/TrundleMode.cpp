@@ -3,6 +3,7 @@
 #include "ai/INavigation.h"
 #include "app/script/modes/AppModeManager.h"
 #include "app/script/modes/ICameraInput.h"
+#include "app/shell/CameraInputOffer.h"
 #include "app/script/modes/ICameraManager.h"
 #include "app/kernel/AppLog.h"
 #include "app/shell/states/NeighbourServices.h"
@@ -166,29 +167,7 @@ bool cTrundleMode::Dispatch(const cInputEvent& event, bool keyRule)
 
 bool cTrundleMode::ToCamera(const cInputEvent& event)
 {
-    ICameraManager* manager = mpOwner ? mpOwner->GetCameraManager() : nullptr;
-    auto* camera = dynamic_cast<ICameraInput*>(manager);
-    if (!camera)
-        return false;
-    const uint32_t state = (event.mModifiers & ICameraInput::kStateModifiers) | mMouseButtons;
-    const float x = float(event.mX), y = float(event.mY);
-    switch (event.mKind)
-    {
-    case cInputEvent::kKeyDown:
-        return camera->OnCameraKeyDown(event.mCode, event.mModifiers);
-    case cInputEvent::kKeyUp:
-        return camera->OnCameraKeyUp(event.mCode, event.mModifiers);
-    case cInputEvent::kMouseDown:
-        return camera->OnCameraMouseDown(event.mCode, x, y, state);
-    case cInputEvent::kMouseUp:
-        return camera->OnCameraMouseUp(event.mCode, x, y, state);
-    case cInputEvent::kMouseMove:
-        return camera->OnCameraMouseMove(x, y, state);
-    case cInputEvent::kMouseWheel:
-        return camera->OnCameraMouseWheel(event.mDelta, x, y, state);
-    default:
-        return false;
-    }
+    return OfferToCamera(mpOwner ? mpOwner->GetCameraManager() : nullptr, event, mMouseButtons);
 }
 
 bool cTrundleMode::OnInputNotify(uint32_t value)

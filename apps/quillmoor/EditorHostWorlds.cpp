@@ -2,6 +2,8 @@
 
 #include "editor/mode/game/EditorHost.h"
 
+#include "animation/runtime/EditorAnimWorlds.h"
+
 #include "app/kernel/AppLog.h"
 #include "app/kernel/AppServiceTables.h"
 #include "bake/BakeShaderConstants.h"
@@ -15,6 +17,11 @@
 #include "editor/model/files/EditorModelData.h"
 #include "editor/model/files/ModelFileResource.h"
 #include "app/script/modes/AppModeManager.h"
+#include "app/script/modes/ICameraManager.h"
+#include "client/cameras/CameraManager.h"
+#include "client/cameras/IGameCameraController.h"
+#include "client/cameras/ModeCameras.h"
+#include "editor/tools/EditorCamera.h"
 #include "editor/mode/AppModeEditorBase.h"
 #include "editor/mode/EditorModeInterfaces.h"
 #include "editor/model/EditorModel.h"
@@ -293,5 +300,25 @@ IEditorHost* CreateEditorHost()
     EditorUINeighbours().mMakeNamingPanel = &OV::Editor::CreateEditorNamingPanel;
     // The screen's sharing button asks the creation's stored metadata record.
     EditorUINeighbours().mGetCreationShareState = &GetCreationKeyShareState;
+    // The swatches' and the editor's animation worlds are the App's creature animation
+    // manager's.
+    static cEditorAnimWorlds animWorlds;
+    EditorUINeighbours().mpAnimWorlds = &animWorlds;
     return MakeEditorHost(neighbours);
+}
+
+void InstallEditorCamera()
+{
+    SetCameraManagerFactory([]() -> ICameraManager* {
+        cCameraManager* cameras = CreateModeCameraManager();
+        if (!cameras)
+            return nullptr;
+        // The camera lists are read again with the editor's type known; the game camera stays
+        // the current one.
+        cameras->RegisterFactory(kEditorCameraTypeId, &CreateEditorCamera);
+        cameras->LoadControllers();
+        cameras->SelectById(kGameCameraControllerId);
+        return cameras;
+    });
+    AppLog("cameras: the editor camera (type 0x%08X) joins the mode cameras", kEditorCameraTypeId);
 }

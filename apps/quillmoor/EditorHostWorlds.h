@@ -25,3 +25,7 @@ IEditorHost* CreateEditorHost();
 // while an edit is up; stopping suspends it and clears the current world.
 bool StartEditorEffectsWorld();
 void StopEditorEffectsWorld();
+
+// The mode cameras with the editor's orbit camera (type 0x00FCC521) among them: the factory the
+// mode manager makes its camera manager with, installed over the game client's.
+void InstallEditorCamera();

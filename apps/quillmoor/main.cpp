@@ -200,6 +200,7 @@ int main(int argc, char** argv)
 
     // The game client's cameras: the mode manager makes its camera manager through this.
     InstallModeCameras();
+    InstallEditorCamera();
     // Each simulator's physics world: a scene of the physics layer over Bullet.
     InstallPhysicsWorlds();
     AppLog("physics worlds: one per simulator, over Bullet");

@@ -138,7 +138,7 @@ public:
     virtual void LoadControllers();
     // Re-applies changed view settings, then the current controller's Update; the sound
     // listener then takes the controller's view point.
-    virtual void Update(uint32_t elapsedMs);
+    void Update(uint32_t elapsedMs) override;
     // The instance id of the key the text names.
     virtual bool SelectByWideName(const char16_t* name);
     virtual bool SelectById(uint32_t id);

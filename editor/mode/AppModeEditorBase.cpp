@@ -387,6 +387,7 @@ void cAppModeEditorBase::Exit()
     }
     StopGraphics();
     ShutdownPreviewWorld();
+    RestoreCameraBeforeEdit();
     Unregister(mEditRegistration);
     if (wasActive)
         mTimeInEditor += ReadClock() - mEnterTime;
@@ -622,7 +623,14 @@ void cAppModeEditorBase::SetupCameraControls()
     Zo::ResourceKey key;
     ICameraManager* cameras = mpModeManager ? mpModeManager->GetCameraManager() : nullptr;
     if (cameras && cPropertyList::GetKey(mpConfiguration, kCfgCamera, key))
-        cameras->SelectCameraByHash(key.mInstance);
+    {
+        const uint32_t before = cameras->GetActiveCameraId();
+        if (before != key.mInstance && cameras->SelectCameraByHash(key.mInstance))
+        {
+            mCameraBeforeEdit = before;
+            mbRestoreCamera = 1;
+        }
+    }
     cEditorCamera* camera = GetEditorCamera();
     if (!camera)
         return;
@@ -638,6 +646,19 @@ void cAppModeEditorBase::SetupCameraControls()
     float speed = 2.0f;
     cPropertyList::GetFloat(mpConfiguration, kCfgEditorFloat2, speed);
     camera->SetSpeed(speed);
+}
+
+void cAppModeEditorBase::RestoreCameraBeforeEdit()
+{
+    if (!mbRestoreCamera)
+        return;
+    mbRestoreCamera = 0;
+    ICameraManager* cameras = mpModeManager ? mpModeManager->GetCameraManager() : nullptr;
+    Zo::ResourceKey key;
+    // Only while the edit's camera is still the active one: a camera chosen since stays.
+    if (cameras && cPropertyList::GetKey(mpConfiguration, kCfgCamera, key) &&
+        cameras->GetActiveCameraId() == key.mInstance)
+        cameras->SelectCameraByHash(mCameraBeforeEdit);
 }
 
 void cAppModeEditorBase::CreateRollovers()

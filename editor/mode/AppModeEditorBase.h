@@ -237,6 +237,9 @@ public:
     virtual bool SetSubMode(int32_t subMode, bool force);
     virtual void ReadEditorConfig();
     virtual void SetupCameraControls();
+    // The camera that was active before the edit selected its own comes back at the edit's end
+    // (while the edit's camera is still the active one).
+    void RestoreCameraBeforeEdit();
     virtual void CreateRollovers();
     virtual void CreateEditorHelpers();
     virtual void SetupSceneEffects();
@@ -566,6 +569,10 @@ public:
     // model shows its own skin; with a preview world its instance and animation advance.
     void FollowShownSkin();
     void UpdatePreviewWorld(float elapsedMs);
+    // While no tool works on the creature, the edited instance follows the live skin: when the
+    // skin's surface differs from the one the preview model was built from (or no instance
+    // shows it yet), the preview model is built again and shown. True when it was rebuilt.
+    bool FollowLiveSkin();
     // The cursor of a part gesture fades in.
     void StartGestureCursor();
     // The pointer works on the model again: the idle time starts anew, the model's own skin
@@ -781,8 +788,9 @@ protected:
     virtual IEditorModelWorld* MakeMainModelWorld();
     // A new spine world for a configuration with the spine chain (count 0), or null.
     virtual cSpinePhysicsWorld* MakeSpinePhysicsWorld();
-    // A new preview world (count 0), or null where the program has none.
-    virtual IEditorPreviewWorld* MakePreviewWorld() { return nullptr; }
+    // A new preview world (count 0): the program's over a model world of the model world
+    // manager; null where the program has no manager.
+    virtual IEditorPreviewWorld* MakePreviewWorld();
     // Whether the App's idle feature is on.
     virtual bool IsIdleFeatureOn() const { return true; }
     // Whether the App's main window has the pointer inside.
@@ -921,6 +929,13 @@ protected:
     float mIdleCountdown = 0;
     IEditorPreviewWorld* mpPreviewWorld = nullptr; // counted
     cPreviewModelHolder* mpPreviewModel = nullptr;  // owned
+    // The FNV-1 hash of the skin surface the preview model was built from (0: none yet).
+    uint32_t mPreviewSkinHash = 0;
+    // Set where no render pipeline begins the frame: the first pass clears the main viewer.
+    uint8_t mbClearsFrame = 0;
+    // The camera active before the edit selected its own, and whether it comes back.
+    uint32_t mCameraBeforeEdit = 0;
+    uint8_t mbRestoreCamera = 0;
     uint32_t mPreviewInstance = 0xFFFFFFFFu;
     uint32_t mSavedCopyInstance = 0xFFFFFFFFu;
     std::vector<uint32_t> mCloneInstances;
@@ -985,6 +1000,8 @@ protected:
     IEditorGraphics* Graphics() const;
     // Draws the main model world through the viewer (the frame's other viewers beside it).
     virtual void DrawMainViewer(IViewer* viewer, IViewer* const* viewers);
+    // The frame's view cleared (colour, depth and stencil) to its background colour.
+    void ClearFrame(IViewer* view);
     uint32_t mPassFlags = 0;
     uint8_t mbPalettePreview = 0;
     // Another owner's layer the hook replaced at one of its orders (counted), put back by

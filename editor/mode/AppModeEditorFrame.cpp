@@ -10,6 +10,9 @@
 #include "editor/model/EditorModelObserver.h"
 #include "editor/model/EditorSingletons.h"
 #include "ui/windows/IEditorUIAnimator.h"
+#include "editor/tools/EditorCamera.h"
+#include "app/script/modes/AppModeManager.h"
+#include "app/script/modes/ICameraManager.h"
 #include "editor/parts/EditorRigblock.h"
 #include "editor/parts/RigblockCollections.h"
 #include "editor/tools/EditorEventMessage.h"
@@ -87,6 +90,12 @@ void cAppModeEditorBase::Update(float gameSeconds, float realSeconds)
     const uint32_t tick = uint32_t(std::max(n, 0));
     if (IEditorUIAnimator* animator = GetEditorUIAnimator())
         animator->Update(ms);
+    // The editor camera frames the model while no tool works on it; the mode's cameras then
+    // place the view (no game client's frame does while the editor runs).
+    if (cEditorCamera* camera = GetEditorCamera(); camera && !mpCurrentTool && mpModel)
+        camera->ZoomToFit(mpModel, tick);
+    if (ICameraManager* cameras = mpModeManager ? mpModeManager->GetCameraManager() : nullptr)
+        cameras->Update(tick);
     // The preview turns towards its target heading.
     if (std::fabs(mPreviewHeadingTarget - mPreviewHeading) > 1.0f / 65536.0f)
     {

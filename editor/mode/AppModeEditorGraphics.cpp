@@ -6,6 +6,7 @@
 
 #include "editor/mode/AppModeEditorBase.h"
 #include "editor/mode/IEditorGraphics.h"
+#include "editor/ui/IEditorPreviewWorld.h"
 
 #include "app/kernel/AppLog.h"
 #include "app/kernel/AppServiceTables.h"
@@ -219,23 +220,42 @@ void cAppModeEditorBase::Render(uint32_t flags, uint32_t order, IViewer* const* 
     RenderPass(int32_t(order), viewers);
 }
 
+namespace {
+
+// The four viewers a draw through the viewer goes with: the viewer first, the frame's others
+// after it. A viewer of the mode's own draws from the frame's camera.
+void MainViewerList(IViewer* viewer, IViewer* const* viewers, IViewer* (&list)[4])
+{
+    IViewer* view = viewers ? viewers[0] : nullptr;
+    auto* own = dynamic_cast<cViewer*>(viewer);
+    auto* frame = dynamic_cast<cViewer*>(view);
+    if (own && frame && own != frame && own->GetCamera() && frame->GetCamera())
+        own->CopyViewFrom(*frame);
+    list[0] = viewer;
+    for (int i = 1; i < 4; ++i)
+        list[i] = viewers ? viewers[i] : nullptr;
+}
+
+} // namespace
+
 void cAppModeEditorBase::DrawMainViewer(IViewer* viewer, IViewer* const* viewers)
 {
     cModelWorld* world = ModelWorldOf(GetMainModelWorld());
     IRenderLayer* layer = world ? world->GetRenderLayer() : nullptr;
     if (!layer)
         return;
-    IViewer* view = viewers ? viewers[0] : nullptr;
-    // A viewer of the mode's own draws from the frame's camera.
-    auto* own = dynamic_cast<cViewer*>(viewer);
-    auto* frame = dynamic_cast<cViewer*>(view);
-    if (own && frame && own != frame && own->GetCamera() && frame->GetCamera())
-        own->CopyViewFrom(*frame);
-    IViewer* list[4] = {viewer, nullptr, nullptr, nullptr};
-    if (viewers)
-        for (int i = 1; i < 4; ++i)
-            list[i] = viewers[i];
+    IViewer* list[4] = {};
+    MainViewerList(viewer, viewers, list);
     layer->Render(mPassFlags, 0, list, nullptr);
+}
+
+void cAppModeEditorBase::ClearFrame(IViewer* view)
+{
+    auto* viewer = dynamic_cast<cViewer*>(view);
+    if (!viewer || !viewer->BeginUpdate())
+        return;
+    viewer->ClearTargets(IViewer::kClearColour | IViewer::kClearDepth | IViewer::kClearStencil);
+    viewer->EndUpdate();
 }
 
 void cAppModeEditorBase::RenderPass(int32_t kind, IViewer* const* viewers)
@@ -246,6 +266,10 @@ void cAppModeEditorBase::RenderPass(int32_t kind, IViewer* const* viewers)
     {
     case 15:
     {
+        // Without a pipeline that begins the frame, the editor's first pass starts it on the
+        // camera's background colour.
+        if (mbClearsFrame)
+            ClearFrame(view);
         IRenderLayer* layer = graphics ? graphics->GetSecondLayer() : nullptr;
         if (!layer)
             return;
@@ -272,6 +296,13 @@ void cAppModeEditorBase::RenderPass(int32_t kind, IViewer* const* viewers)
         IViewer* main = GetMainViewer();
         if (!main)
             return;
+        // The preview world's animation object draws the shown creature into the view.
+        if (kind == 16 && mpPreviewWorld && mpPreviewWorld->HasAnimationObject())
+        {
+            IViewer* list[4] = {};
+            MainViewerList(main, viewers, list);
+            mpPreviewWorld->Render(mPassFlags, list);
+        }
         SetShaderData(kShaderHighlight, &mHighlightValue);
         DrawMainViewer(main, viewers);
         SetShaderData(kShaderHighlight, nullptr);

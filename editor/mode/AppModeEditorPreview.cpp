@@ -4,6 +4,7 @@
 
 #include "editor/mode/AppModeEditorBase.h"
 #include "editor/mode/IEditorSaveServices.h"
+#include "editor/mode/ModelPreviewWorld.h"
 
 #include "editor/model/EditorModel.h"
 #include "editor/parts/EditorRigblock.h"
@@ -13,12 +14,15 @@
 #include "editor/ui/IEditorPreviewWorld.h"
 
 #include "app/kernel/AppLog.h"
+#include "app/kernel/AppServiceTables.h"
 #include "app/kernel/PropertyList.h"
 #include "bake/model/PreviewMaterials.h"
 #include "bake/model/PreviewModel.h"
 #include "graphics/core/textures/MaterialInfo.h"
 #include "skinner/CreatureSkin.h"
+#include "skinner/SkinMesh.h"
 
+#include "Core/AxlKernel/memory/FNV1Hash.h"
 #include "Core/AxlKernel/memory/IntrusivePtr.h"
 
 #include <cmath>
@@ -41,8 +45,28 @@ constexpr uint32_t kEventIdle = 0x65D3B051u;
 constexpr uint32_t kCursorGesture = 0x1012u;
 constexpr float kCountdown = 250.0f;
 constexpr float kFullTurn = 6.2831853f;
+// The save sequence's finished state.
+constexpr int32_t kSaveFinished = 6;
+
+// The skin's surface as the preview model is built from it: its corners and positions hashed
+// (0 stands for no surface).
+uint32_t SkinSurfaceHash(const Skinner::cCreatureSkin* skin)
+{
+    const Skinner::cSkinMesh* mesh = skin ? skin->mSkinMesh : nullptr;
+    if (!mesh || mesh->mPositions.empty())
+        return 0;
+    uint32_t hash = Zo::StdC::FNV1Hash(mesh->mPositions.data(), mesh->mPositions.size() * sizeof(mesh->mPositions[0]));
+    hash = Zo::StdC::FNV1Hash(mesh->mCornerPosition.data(),
+                              mesh->mCornerPosition.size() * sizeof(mesh->mCornerPosition[0]), hash);
+    return hash ? hash : 1;
+}
 
 } // namespace
+
+IEditorPreviewWorld* cAppModeEditorBase::MakePreviewWorld()
+{
+    return ::GetModelManager() ? new cModelPreviewWorld : nullptr;
+}
 
 void cAppModeEditorBase::MakePreviewWorldForEdit()
 {
@@ -69,6 +93,7 @@ void cAppModeEditorBase::ShutdownPreviewWorld()
         zostl::IntrusivePtrReset(mpPreviewWorld);
     }
     ReleasePreviewModel();
+    mPreviewSkinHash = 0;
     mbPreviewBuilt = 0;
     mbAnimationActive = 0;
     mPreviewInstance = kNone;
@@ -88,9 +113,15 @@ bool cAppModeEditorBase::BuildPreviewModelForEdit()
     if (!skin || !mpModel)
         return false;
     if (!mpSaveServices->IsSkinResultConsistent(EditorBakeSet::kLive))
+    {
         mpSaveServices->RebuildSkin(EditorBakeSet::kLive);
+        skin = mpSaveServices->GetSkinResult(EditorBakeSet::kLive);
+        if (!skin)
+            return false;
+    }
     if (!mpPreviewModel)
         mpPreviewModel = new cPreviewModelHolder;
+    mPreviewSkinHash = SkinSurfaceHash(skin);
     // The shown creature's eyes, ears, mouths, hands and feet stand out in the preview.
     if (!BuildPreviewModel(*skin, mpModel, *mpPreviewModel, true, nullptr))
     {
@@ -160,9 +191,16 @@ bool cAppModeEditorBase::CreatePreviewInstance(int32_t kind, uint32_t existing)
         {
             mpPreviewWorld->SetUpInstance(slot, kind == IEditorPreviewWorld::kSaved ? kSavedGroup : kEditedGroup,
                                           kind != IEditorPreviewWorld::kClone);
-            // The edited creature's instance shows the preview model.
-            if (kind == IEditorPreviewWorld::kEdited && !mpPreviewModel)
-                BuildPreviewModelForEdit();
+            // The edited creature's instance and its clones show the preview model.
+            if (kind != IEditorPreviewWorld::kSaved)
+            {
+                // A holder whose key has no group holds no built model.
+                if (!mpPreviewModel || mpPreviewModel->mKey.mGroup == 0)
+                    BuildPreviewModelForEdit();
+                if (mpPreviewModel && mpPreviewModel->mKey.mGroup != 0)
+                    mpPreviewWorld->ShowInstanceModel(slot, mpPreviewModel->mKey.mInstance,
+                                                      mpPreviewModel->mKey.mGroup);
+            }
             if ((!mpModel || !mpModel->FindRootFlag7Rigblock()) && !mbPreviewInstanceOption)
                 mpPreviewWorld->SetInstanceAnimation(slot, false);
             if (kind == IEditorPreviewWorld::kClone)
@@ -423,10 +461,33 @@ void cAppModeEditorBase::FollowShownSkin()
         ResetCursorAnimation();
 }
 
+bool cAppModeEditorBase::FollowLiveSkin()
+{
+    if (!mpPreviewWorld || !mpModel || mpCurrentTool || (mSaveState != 0 && mSaveState != kSaveFinished) ||
+        !HasLiveSkin())
+        return false;
+    const uint32_t hash = SkinSurfaceHash(mpSaveServices->GetSkinResult(EditorBakeSet::kLive));
+    if (hash == 0 || (hash == mPreviewSkinHash && mPreviewInstance != kNone))
+        return false;
+    if (mPreviewInstance != kNone)
+        RemovePreviewInstance(mPreviewInstance);
+    ReleasePreviewModel();
+    mbPreviewBuilt = 0;
+    if (!CreatePreviewInstance(IEditorPreviewWorld::kEdited, kNone))
+    {
+        // No instance now (a build sub-mode that allows none): the same surface is not tried
+        // again every frame.
+        mPreviewSkinHash = hash;
+        return false;
+    }
+    return true;
+}
+
 void cAppModeEditorBase::UpdatePreviewWorld(float elapsedMs)
 {
     if (!mpPreviewWorld)
         return;
+    FollowLiveSkin();
     UpdatePreviewInstance();
     mpPreviewWorld->Update(elapsedMs);
 }

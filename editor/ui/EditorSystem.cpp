@@ -144,6 +144,13 @@ bool cEditorSystem::Initialize()
         AppLog("editor host: UI layouts of the window layer in use");
     }
 
+    if (!EditorUINeighbours().mpSounds)
+    {
+        EditorUINeighbours().mpSounds = &mUISounds;
+        mbFilledSounds = true;
+        AppLog("editor host: UI sounds through the App's sound system");
+    }
+
     if (EditorUINeighbours().mOpenGameSettings)
         AppLog("editor host: game settings screen in use");
     else
@@ -279,6 +286,8 @@ bool cEditorSystem::Initialize()
     mpCalloutManager->Init(EditorUINeighbours().mpCalloutLayer, EditorUINeighbours().mpSounds);
     SetCalloutManager(mpCalloutManager);
     AppLog("editor host: callout manager started");
+    if (!EditorUINeighbours().mpCalloutLayer)
+        AppLog("editor host: callout layer of the window layer: absent, skipped (callouts queue but show no box)");
 
     SetUpWorlds();
 
@@ -499,6 +508,9 @@ bool cEditorSystem::Shutdown()
     if (mbFilledLayouts)
         EditorUINeighbours().mpLayouts = nullptr;
     mbFilledLayouts = false;
+    if (mbFilledSounds && EditorUINeighbours().mpSounds == &mUISounds)
+        EditorUINeighbours().mpSounds = nullptr;
+    mbFilledSounds = false;
     RemoveRegistration();
     return true;
 }

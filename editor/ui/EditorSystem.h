@@ -11,6 +11,7 @@
 
 #include "Core/AxlKernel/messaging/MessageServer.h"
 #include "app/shell/IEditorHost.h"
+#include "editor/ui/EditorUISounds.h"
 
 #include <cstdint>
 #include <string>
@@ -147,6 +148,9 @@ private:
     IBlockDataManager* mpOwnBlockData = nullptr;
     bool mbCreated = false;
     bool mbFilledLayouts = false;
+    // The UI sounds the host gives the editor UI when nothing else did.
+    cEditorUISounds mUISounds;
+    bool mbFilledSounds = false;
     bool mbFilledBlocks = false;
     bool mbClipboardStarted = false;
 };

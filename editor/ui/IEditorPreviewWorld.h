@@ -6,6 +6,7 @@
 
 #include <cstdint>
 
+class IViewer;
 class cEditorModel;
 
 class IEditorPreviewWorld
@@ -56,11 +57,26 @@ public:
     virtual void StopInstanceWalk(uint32_t id) = 0;
     // Turns the instance through its walk controller; false without one.
     virtual bool SetInstanceHeading(uint32_t id, float heading) = 0;
+    // The drawable model the instance shows: the model resource of (instance, group), the
+    // creature's preview model. False (the instance showing nothing) when no such model is made;
+    // a world that draws nothing of its own answers false.
+    virtual bool ShowInstanceModel(uint32_t id, uint32_t instance, uint32_t group)
+    {
+        (void)id, (void)instance, (void)group;
+        return false;
+    }
 
     // ---- the animation object that draws and steps the instances
     virtual bool HasAnimationObject() = 0;
     virtual void SetAnimationObjectOn(bool on) = 0;
     virtual void Update(float elapsedMs) = 0;
+    // The animation object draws the shown instances into the view (the frame's render flags
+    // and its four viewers, the first the one drawn into); a world that draws nothing of its
+    // own does nothing.
+    virtual void Render(uint32_t flags, IViewer* const* viewers)
+    {
+        (void)flags, (void)viewers;
+    }
 
 protected:
     virtual ~IEditorPreviewWorld() = default;

@@ -66,7 +66,7 @@ void cSwatchManager::Setup()
     }
     else if (!neighbours.mpAnimWorlds)
         AppLog("swatch manager: creature animation world \"SwatchManager\" absent, skipped (the editor UI is "
-               "given no animation worlds: nothing yet serves them from the creature animation manager)");
+               "given no animation worlds)");
     else
         AppLog("swatch manager: creature animation world \"SwatchManager\" absent, skipped (the editor's "
                "animation worlds have none of that name)");

@@ -1,4 +1,5 @@
 #include "animation/runtime/CreatureAnimWorld.h"
+#include "animation/runtime/EditorAnimWorlds.h"
 
 #include "animation/runtime/CreatureAnimGlobals.h"
 #include "animation/runtime/CreatureModelInstance.h"
@@ -16,6 +17,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 #include <iterator>
 
@@ -478,6 +480,79 @@ TEST_F(CreatureAnimWorldTest, TheTuningHoldsItsBuiltInValuesUntilRead)
     EXPECT_FLOAT_EQ(tuning.settleTime, 0.75f);
     EXPECT_FLOAT_EQ(mHeld[0]->mPlayer->mSettleTime, 0.75f);
     EXPECT_FLOAT_EQ(tuning.fadeTime, 0.2f); // still missing: the built-in value
+}
+
+// The world as the creature editor reaches it: a world by name is the manager's (made when
+// missing, gone at the face's shutdown), and the creatures made through it are the world's own,
+// playing the manager's animation lists.
+size_t CountWorlds(const cCreatureAnimManager& manager, const char16_t* name)
+{
+    size_t n = 0;
+    for (const cCreatureAnimWorld* world : manager.GetWorlds())
+        n += world && world->GetName() == name ? 1 : 0;
+    return n;
+}
+
+TEST_F(CreatureAnimWorldTest, AWorldByNameIsTheManagersAndAMissingOneIsMadeUntilItsShutdown)
+{
+    cEditorAnimWorlds worlds(mManager);
+    IAnimWorld* test = worlds.GetAnimWorldByName(u"Test");
+    ASSERT_NE(test, nullptr);
+    EXPECT_EQ(mManager->GetWorlds().size(), 1u);
+    IAnimWorld* swatches = worlds.GetAnimWorldByName(u"SwatchManager");
+    ASSERT_NE(swatches, nullptr);
+    EXPECT_EQ(CountWorlds(*mManager, u"SwatchManager"), 1u);
+    IAnimWorld* again = worlds.GetAnimWorldByName(u"SwatchManager");
+    ASSERT_NE(again, nullptr);
+    EXPECT_EQ(CountWorlds(*mManager, u"SwatchManager"), 1u);
+    EXPECT_EQ(worlds.GetAnimWorldByName(u""), nullptr);
+    EXPECT_EQ(worlds.GetAnimWorldByName(nullptr), nullptr);
+
+    swatches->Shutdown();
+    EXPECT_EQ(CountWorlds(*mManager, u"SwatchManager"), 0u);
+    EXPECT_EQ(CountWorlds(*mManager, u"Test"), 1u);
+    for (IAnimWorld* face : {test, swatches, again})
+        face->Release();
+    // Without a manager there is no world.
+    EXPECT_EQ(cEditorAnimWorlds().GetAnimWorldByName(u"Test"), nullptr);
+}
+
+TEST_F(CreatureAnimWorldTest, ACreatureByKeyIsTheWorldsAndPlaysTheManagersLists)
+{
+    cEditorAnimWorlds worlds(mManager);
+    IAnimWorld* world = worlds.GetAnimWorldByName(u"Test");
+    ASSERT_NE(world, nullptr);
+    const float at[3] = {1, 2, 3};
+    const float identity[4] = {0, 0, 0, 1};
+    IAnimCreature* creature = world->CreateFromKey({0xABCD, kModelType, kModelGroup}, 0, at, identity, 1);
+    ASSERT_NE(creature, nullptr);
+    ASSERT_EQ(mWorld->GetCreatureList()->size(), 1u);
+    cAnimatedCreature* inner = mWorld->GetCreatureList()->front();
+    EXPECT_FLOAT_EQ(inner->mPosition[2], 3.0f);
+    // An unknown model makes none.
+    EXPECT_EQ(world->CreateFromKey({0x999, kModelType, kModelGroup}, 0, at, identity, 1), nullptr);
+
+    // List 0x10 is known, 0x99 is not.
+    EXPECT_EQ(creature->FindAnimation(0x10, 0), 0x10);
+    EXPECT_EQ(creature->FindAnimation(0x99, 0), 0);
+    EXPECT_TRUE(creature->GetAnimState()->QueryById(0x10));
+    EXPECT_FALSE(creature->GetAnimState()->QueryById(0x99));
+    creature->PlayAnimation(0x10, 0, -1.0f);
+    EXPECT_EQ(creature->CurrentAnimation(), 0x10u);
+
+    // The place the editor gives the creature reaches the world's creature at the next frame.
+    creature->mPosition[0] = 5;
+    world->Advance(0.033f, nullptr);
+    EXPECT_FLOAT_EQ(inner->mPosition[0], 5.0f);
+
+    // Removed, it leaves the world (whose list lets go of its slot at the next frame).
+    world->RemoveCreature(creature);
+    world->Advance(0.033f, nullptr);
+    EXPECT_EQ(std::count_if(mWorld->GetCreatureList()->begin(), mWorld->GetCreatureList()->end(),
+                            [](const cAnimatedCreature* c) { return c != nullptr; }),
+              0);
+    creature->Release();
+    world->Release();
 }
 
 } // namespace

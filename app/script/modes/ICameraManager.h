@@ -32,6 +32,9 @@ public:
     virtual void SetUpViewer(IViewer* viewer) { (void)viewer; }
     // The current camera's refresh of its view settings.
     virtual void RefreshCurrentCamera() {}
+    // One frame of the current camera (elapsed milliseconds): it places the viewer. Nothing
+    // where the manager has no current camera or no viewer.
+    virtual void Update(uint32_t elapsedMs) { (void)elapsedMs; }
     // The active camera's controller cast to the type id (its own cast), or null where there is
     // no active camera or it is not of that type.
     virtual void* CastActiveCamera(uint32_t typeId)

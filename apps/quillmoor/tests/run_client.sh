@@ -62,6 +62,9 @@ grep -q "editor host: started" "$work/first.log" &&
   grep -q "editor host: thumbnail import and export started, $work/user/Thumbnails/Default Folder Thumb/, 0 files" "$work/first.log" &&
   ! grep -q "editor host: absent" "$work/first.log" ||
   fail "the editor host did not start: $(grep "editor host" "$work/first.log")"
+# The swatches' animation world is the App's creature animation manager's.
+! grep -q "swatch manager: creature animation world .* absent" "$work/first.log" ||
+  fail "the swatch manager has no animation world: $(grep "swatch manager" "$work/first.log")"
 # It uses the App's creature animation manager and model resource factory, loads the part
 # settings and the page list, runs the clipboard and registers the window textures.
 grep -q "editor host: creature animation manager of the App in use" "$work/first.log" &&
@@ -547,6 +550,29 @@ code=$?
 [ "$code" -eq 6 ] || fail "the editor's preview run ended with $code: $(grep "editor" "$work/preview.log")"
 grep -Eq "editor: preview model built, [1-9][0-9]* joints, [1-9][0-9]* palette segments" "$work/preview.log" ||
   fail "the sample creature's preview model was not built: $(grep "editor" "$work/preview.log")"
+
+# Once its skin is built, the loaded sample creature shows in the editor's view: the preview
+# world draws its preview model, lit, near the middle of the view, on the editor camera's
+# background (0.2, 0.2, 0.4: 333366); frame 150 is written after the preview model was built.
+mkfifo "$work/shown.console"
+"$exe" "${args[@]}" -multipleInstances "-capturePng:$work/editor.png" -captureFrame:150 \
+  <"$work/shown.console" >"$work/shown.out" 2>"$work/shown.log" &
+shower=$!
+exec 3>"$work/shown.console"
+printf 'mode Editors\neditor load Editor!SampleCreature.crt\n' >&3
+wait_for "$work/shown.log" "frame 150 written to"
+printf 'quit 6\n' >&3
+exec 3>&-
+wait "$shower"
+sed -n '/editor: preview model built/,$p' "$work/shown.log" | grep -q "frame 150 written to $work/editor.png" ||
+  fail "no frame with the preview model was captured: $(grep "editor\|frame" "$work/shown.log" | tail -5)"
+shown=$(python3 "$(dirname "$0")/editor_frame.py" "$work/editor.png" 333366 100 2>&1) ||
+  fail "the editor's frame does not show the creature: $shown"
+# Quitting in the editor ends the edit while the editor's services still run: no neighbour is
+# missing then.
+grep -q "editor host: the edit in progress ended before the editor's services stop" "$work/shown.log" &&
+  ! sed -n '/: shutdown$/,$p' "$work/shown.log" | grep -q "absent, skipped" ||
+  fail "quitting in the editor missed a neighbour: $(sed -n '/: shutdown$/,$p' "$work/shown.log" | grep "editor")"
 
 # noMP: every thread of the process keeps to one processor; jobPriority is taken.
 "$exe" "${args[@]}" -multipleInstances -noMP -jobThreads:2 -jobPriority:1 2>"$work/nomp.log" &

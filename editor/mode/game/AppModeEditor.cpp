@@ -1,4 +1,8 @@
 #include "editor/mode/game/AppModeEditor.h"
+
+#include "app/script/modes/AppModeManager.h"
+#include "app/script/modes/ICameraInput.h"
+#include "app/shell/CameraInputOffer.h"
 #include "editor/mode/game/EditorThumbnailJob.h"
 #include "editor/mode/game/EditorThumbnailJobRenderer.h"
 #include "editor/mode/game/GameCreatureDataReader.h"
@@ -110,9 +114,12 @@ void cAppModeEditor::SetupGraphics()
     const uint32_t modelType = info ? uint32_t(info->mModelType) : 0;
     const bool drawn = gGraphicsHooks.mRegisterDrawCallbacks &&
                        gGraphicsHooks.mRegisterDrawCallbacks(this, info != nullptr, modelType);
+    // Without the pipeline nothing else begins the frame: the editor's first pass clears it.
+    mbClearsFrame = drawn ? 0 : 1;
     if (!drawn && !mbPipelineAbsentLogged)
     {
-        AppLog("editor graphics: no editor pipeline 0x38311BDC; the creature is drawn without its callbacks");
+        AppLog("editor graphics: no editor pipeline 0x38311BDC; the creature is drawn without its callbacks, "
+               "on the camera's background");
         mbPipelineAbsentLogged = true;
     }
     mBackdropLevel = EditorBackdropLevelName(GetConfiguration());
@@ -458,7 +465,8 @@ bool cAppModeEditor::OnKeyDown(uint32_t key, uint32_t modifiers)
         ToggleGameMenu();
         return true;
     }
-    return cAppModeEditorBase::OnKeyDown(key, modifiers);
+    return cAppModeEditorBase::OnKeyDown(key, modifiers) ||
+           ToCamera(MakeEvent(cInputEvent::kKeyDown, key, 0, 0, 0, modifiers));
 }
 
 bool cAppModeEditor::OnKeyUp(uint32_t key, uint32_t modifiers)
@@ -467,7 +475,8 @@ bool cAppModeEditor::OnKeyUp(uint32_t key, uint32_t modifiers)
     EndAwayPeriod();
     if (OfferToListeners(MakeEvent(cInputEvent::kKeyUp, key, 0, 0, 0, modifiers), true))
         return true;
-    return cAppModeEditorBase::OnKeyUp(key, modifiers);
+    return cAppModeEditorBase::OnKeyUp(key, modifiers) ||
+           ToCamera(MakeEvent(cInputEvent::kKeyUp, key, 0, 0, 0, modifiers));
 }
 
 bool cAppModeEditor::OnMouseDown(uint32_t button, int32_t x, int32_t y, uint32_t modifiers)
@@ -475,7 +484,13 @@ bool cAppModeEditor::OnMouseDown(uint32_t button, int32_t x, int32_t y, uint32_t
     RestartIdleStopwatch();
     EndAwayPeriod();
     OfferToListeners(MakeEvent(cInputEvent::kMouseDown, button, x, y, 0, modifiers), false);
-    return cAppModeEditorBase::OnMouseDown(button, x, y, modifiers);
+    const bool wasHeld = mCameraButtons != 0;
+    mCameraButtons |= ICameraInput::ButtonBit(button);
+    if (cAppModeEditorBase::OnMouseDown(button, x, y, modifiers))
+        return true;
+    const bool taken = ToCamera(MakeEvent(cInputEvent::kMouseDown, button, x, y, 0, modifiers));
+    mbCameraDrag = taken || (wasHeld && mbCameraDrag);
+    return taken;
 }
 
 bool cAppModeEditor::OnMouseUp(uint32_t button, int32_t x, int32_t y, uint32_t modifiers)
@@ -484,7 +499,14 @@ bool cAppModeEditor::OnMouseUp(uint32_t button, int32_t x, int32_t y, uint32_t m
     EndAwayPeriod();
     OfferToListeners(MakeEvent(cInputEvent::kMouseUp, button, x, y, 0, modifiers), false);
     RecordLootDrop();
-    return cAppModeEditorBase::OnMouseUp(button, x, y, modifiers);
+    bool handled = cAppModeEditorBase::OnMouseUp(button, x, y, modifiers);
+    // The release still carries its button's bit.
+    if (mbCameraDrag || !handled)
+        handled = ToCamera(MakeEvent(cInputEvent::kMouseUp, button, x, y, 0, modifiers)) || handled;
+    mCameraButtons &= ~ICameraInput::ButtonBit(button);
+    if (mCameraButtons == 0)
+        mbCameraDrag = false;
+    return handled;
 }
 
 bool cAppModeEditor::OnMouseMove(int32_t x, int32_t y, uint32_t modifiers)
@@ -496,7 +518,10 @@ bool cAppModeEditor::OnMouseMove(int32_t x, int32_t y, uint32_t modifiers)
     mLastMoveY = y;
     OfferToListeners(MakeEvent(cInputEvent::kMouseMove, 0, x, y, 0, modifiers), false);
     EndAwayPeriod();
-    return cAppModeEditorBase::OnMouseMove(x, y, modifiers);
+    const bool handled = cAppModeEditorBase::OnMouseMove(x, y, modifiers);
+    if (mbCameraDrag || !handled)
+        return ToCamera(MakeEvent(cInputEvent::kMouseMove, 0, x, y, 0, modifiers)) || handled;
+    return handled;
 }
 
 bool cAppModeEditor::OnMouseWheel(int32_t delta, int32_t x, int32_t y, uint32_t modifiers)
@@ -504,7 +529,14 @@ bool cAppModeEditor::OnMouseWheel(int32_t delta, int32_t x, int32_t y, uint32_t 
     RestartIdleStopwatch();
     EndAwayPeriod();
     OfferToListeners(MakeEvent(cInputEvent::kMouseWheel, 0, x, y, delta, modifiers), false);
-    return cAppModeEditorBase::OnMouseWheel(delta, x, y, modifiers);
+    return cAppModeEditorBase::OnMouseWheel(delta, x, y, modifiers) ||
+           ToCamera(MakeEvent(cInputEvent::kMouseWheel, 0, x, y, delta, modifiers));
+}
+
+bool cAppModeEditor::ToCamera(const cInputEvent& event)
+{
+    return mbActive && OfferToCamera(mpModeManager ? mpModeManager->GetCameraManager() : nullptr, event,
+                                     mCameraButtons);
 }
 
 // ---- the neighbours

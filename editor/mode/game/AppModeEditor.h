@@ -422,6 +422,9 @@ protected:
     void RecordLootDrop();
     // One input event for the listeners, in their order; answers whether one consumed it.
     bool OfferToListeners(const cInputEvent& event, bool stopWhenConsumed);
+    // The input the editor did not use goes to the mode's camera (the editor camera orbits,
+    // pans and zooms with it); a press the camera took keeps its moves and its release.
+    bool ToCamera(const cInputEvent& event);
 
     LootPaletteModel* mpFirstPaletteModel = nullptr;  // counted
     LootPaletteModel* mpSecondPaletteModel = nullptr; // counted
@@ -452,6 +455,8 @@ protected:
     uint64_t mPendingItemId = 0;
     uint8_t mPendingFlair = 0;
     bool mbHasLastMove = false;
+    uint32_t mCameraButtons = 0; // the state bits of the mouse buttons held
+    bool mbCameraDrag = false;   // the camera took the press of the buttons held
     int32_t mLastMoveX = 0;
     int32_t mLastMoveY = 0;
     Registration mGameRegistration;

@@ -3,6 +3,8 @@
 
 #include "app/kernel/AppLog.h"
 #include "app/kernel/AppServiceTables.h"
+#include "app/script/modes/AppModeManager.h"
+#include "editor/mode/IEditorServices.h"
 #include "app/shell/states/NeighbourServices.h"
 #include "client/IGameClient.h"
 #include "ui/flash/IGameUI.h"
@@ -184,6 +186,14 @@ bool cEditorHost::Initialize()
         AppLog("editor host: listening for saved creations");
     }
     return cEditorSystem::Initialize();
+}
+
+bool cEditorHost::PreShutdown()
+{
+    auto* modes = static_cast<AppModeManager*>(::GetModeManager());
+    if (modes && modes->GetCurrentModeId() == kEditorAppModeId && modes->ExitCurrentMode())
+        AppLog("editor host: the edit in progress ended before the editor's services stop");
+    return cEditorSystem::PreShutdown();
 }
 
 bool cEditorHost::Shutdown()

@@ -106,6 +106,9 @@ public:
     bool HandleMessage(uint32_t messageId, Zo::Messaging::IMessageRC* message) override;
     // Fills the callbacks, listens for saved creations, then starts the editor system.
     bool Initialize() override;
+    // An edit still running at quit ends first (the App's mode manager leaves the Editors
+    // mode), while the services its end uses still run; then the editor system's own step.
+    bool PreShutdown() override;
     // Stops listening, then shuts the editor system down.
     bool Shutdown() override;
 

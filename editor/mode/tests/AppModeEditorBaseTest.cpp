@@ -889,22 +889,21 @@ namespace {
 using namespace editormodetest;
 using Ids = std::vector<uint32_t>;
 
-class cRecordingCameras final : public ICameraManager
+class cRecordingCameras final : public cStubCameras
 {
 public:
-    int32_t AddRef() override { return ++mRefCount; }
-    int32_t Release() override { return --mRefCount; }
-    bool Initialize(const char*) override { return true; }
-    bool Shutdown() override { return true; }
-    void SetViewer(IViewer*) override {}
     bool SelectCameraByHash(uint32_t nameHash) override
     {
         mSelected.push_back(nameHash);
+        mActive = nameHash;
         return true;
     }
+    uint32_t GetActiveCameraId() override { return mActive; }
     void* CastActiveCamera(uint32_t typeId) override { return mpActive ? mpActive->Cast(typeId) : nullptr; }
-    int32_t mRefCount = 0;
+    void Update(uint32_t elapsedMs) override { mUpdates.push_back(elapsedMs); }
     std::vector<uint32_t> mSelected;
+    std::vector<uint32_t> mUpdates;
+    uint32_t mActive = 0;
     ICameraController* mpActive = nullptr;
 };
 cRecordingCameras gCameras;
@@ -914,6 +913,8 @@ struct Cameras : EditorModeFixture
     void SetUp() override
     {
         gCameras.mSelected.clear();
+        gCameras.mUpdates.clear();
+        gCameras.mActive = 0x06DE3415u; // the game camera
         SetCameraManagerFactory([]() -> ICameraManager* { return &gCameras; });
         EditorModeFixture::SetUp();
     }
@@ -929,10 +930,23 @@ TEST_F(Cameras, TheConfigurationNamesTheCameraToUse)
     SetKey(Config(), 0x300DB745u, 0x2678728Bu, 0, 0x40410100u);
     ASSERT_TRUE(manager->SetModeById(kEditorsModeId));
     EXPECT_EQ(gCameras.mSelected, (Ids{0x2678728Bu}));
+    // The edit's end brings back the camera that was active before it.
     manager->SetModeById(kTrundleModeId);
+    EXPECT_EQ(gCameras.mSelected, (Ids{0x2678728Bu, 0x06DE3415u}));
     Config().RemoveProperty(0x300DB745u);
     manager->SetModeById(kEditorsModeId);
-    EXPECT_EQ(gCameras.mSelected.size(), 1u);
+    manager->SetModeById(kTrundleModeId);
+    EXPECT_EQ(gCameras.mSelected.size(), 2u);
+}
+
+TEST_F(Cameras, ACameraChosenDuringTheEditStaysAfterIt)
+{
+    SetKey(Config(), 0x300DB745u, 0x2678728Bu, 0, 0x40410100u);
+    ASSERT_TRUE(manager->SetModeById(kEditorsModeId));
+    gCameras.SelectCameraByHash(0x0000CAFEu);
+    manager->SetModeById(kTrundleModeId);
+    EXPECT_EQ(gCameras.mSelected, (Ids{0x2678728Bu, 0x0000CAFEu}));
+    EXPECT_EQ(gCameras.mActive, 0x0000CAFEu);
 }
 
 TEST_F(Cameras, TheEditorCameraTakesTheEditorsOptions)
@@ -955,6 +969,19 @@ TEST_F(Cameras, TheEditorCameraTakesTheEditorsOptions)
     manager->SetModeById(kTrundleModeId);
     gCameras.mpActive = nullptr;
     camera->Release();
+}
+
+TEST_F(Cameras, EachEditorFrameMovesTheCamerasOnByItsMilliseconds)
+{
+    Config();
+    ASSERT_TRUE(manager->SetModeById(kEditorsModeId));
+    mode->Update(0.04f, 0.04f);
+    mode->Update(0.0f, 0.0f);
+    EXPECT_EQ(gCameras.mUpdates, (Ids{40u, 0u}));
+    // No frame of an editor that is not active.
+    manager->SetModeById(kTrundleModeId);
+    mode->Update(0.04f, 0.04f);
+    EXPECT_EQ(gCameras.mUpdates.size(), 2u);
 }
 
 TEST_F(Cameras, EachSubModeFramesTheCreatureWithItsOwnOffsets)

@@ -14,6 +14,7 @@
 #include "bake/model/PreviewModel.h"
 #include "bake/model/tests/support/TriangleSkin.h"
 #include "graphics/core/textures/MaterialInfo.h"
+#include "graphics/world/Viewer.h"
 #include "skinner/CreatureSkin.h"
 #include "skinner/SkinMesh.h"
 
@@ -387,6 +388,60 @@ TEST_F(PreviewModel, WithoutASkinThereIsNoPreviewModel)
     Enter();
     EXPECT_EQ(Run("editor preview"), "no skin to preview\n");
     EXPECT_EQ(mode->GetPreviewModel(), nullptr);
+}
+
+TEST_F(PreviewModel, TheEditedInstanceShowsThePreviewModelAndFollowsTheSkinsSurface)
+{
+    Enter();
+    auto* model = new cEditorModel;
+    model->AddRef();
+    model->AddRigblock(new cEditorRigblock);
+    mode->SetModel(model);
+    mode->Update(0.033f, 0.033f);
+    const uint32_t first = mode->GetPreviewInstance();
+    ASSERT_NE(first, IEditorPreviewWorld::kNoInstance);
+    const cPreviewModelHolder* holder = mode->GetPreviewModel();
+    ASSERT_NE(holder, nullptr);
+    const Zo::ResourceKey shown = holder->mKey;
+    EXPECT_EQ(shown.mGroup, kPreviewModelGroup);
+    ASSERT_EQ(world.mShown.count(first), 1u);
+    EXPECT_EQ(world.mShown[first], std::make_pair(shown.mInstance, shown.mGroup));
+
+    // The same surface keeps its instance and its model.
+    mode->Update(0.033f, 0.033f);
+    EXPECT_EQ(mode->GetPreviewInstance(), first);
+    EXPECT_EQ(mode->GetPreviewModel()->mKey.mInstance, shown.mInstance);
+
+    // A surface that changed (an edit rebuilt the skin) is built again and shown by a new
+    // instance in place of the old one.
+    skin.mSkinMesh->mPositions[1] = {2, 0, 0};
+    mode->Update(0.033f, 0.033f);
+    const uint32_t second = mode->GetPreviewInstance();
+    ASSERT_NE(second, IEditorPreviewWorld::kNoInstance);
+    EXPECT_NE(second, first);
+    EXPECT_FALSE(world.HasInstance(first));
+    const Zo::ResourceKey rebuilt = mode->GetPreviewModel()->mKey;
+    EXPECT_NE(rebuilt.mInstance, shown.mInstance);
+    EXPECT_EQ(world.mShown[second], std::make_pair(rebuilt.mInstance, rebuilt.mGroup));
+    mode->SetModel(nullptr);
+    model->Release();
+}
+
+TEST_F(Preview, TheModelPassLetsThePreviewWorldDrawIntoTheMainViewer)
+{
+    cViewer viewer;
+    manager->SetViewer(&viewer);
+    Enter();
+    IViewer* frame[4] = {&viewer, nullptr, nullptr, nullptr};
+    mode->Render(0, 16, frame, nullptr);
+    EXPECT_EQ(world.mRenders, 1);
+    EXPECT_EQ(world.mpDrawnInto, &viewer);
+    // The second model pass (29) draws the parts only.
+    mode->Render(0, 29, frame, nullptr);
+    EXPECT_EQ(world.mRenders, 1);
+    manager->SetViewer(nullptr);
+    mode->Render(0, 16, frame, nullptr);
+    EXPECT_EQ(world.mRenders, 1);
 }
 
 } // namespace

@@ -16,6 +16,7 @@
 #include "Core/AxlKernel/system/Clipboard.h"
 #include "app/resources/ResourceManager.h"
 #include "app/shell/states/NeighbourServices.h"
+#include "audio/game/ISoundSystem.h"
 #include "bake/IBlockDataManager.h"
 #include "editor/model/EditorCatalogList.h"
 #include "editor/model/EditorUIHelper.h"
@@ -534,4 +535,37 @@ TEST_F(EditorSystemTest, TheThumbnailLibraryStartsInTheUserDataFolderUntilShutdo
     else
         ClearAppDirectories(); // no test here sets folders: back to none
 
+}
+
+namespace {
+
+// A sound system that records the sounds started on voices.
+class RecordingSounds final : public ISoundSystem
+{
+public:
+    void SelectListener(uint32_t) override {}
+    void PostEvent(uint32_t, uint32_t, uint32_t, uint32_t, float) override {}
+    void SetListenerPosition(const float*) override {}
+    uint32_t GetDefaultVoice() override { return 7; }
+    void StartSoundOnVoice(uint32_t soundId, uint32_t voice) override { mStarted.push_back({soundId, voice}); }
+    std::vector<std::pair<uint32_t, uint32_t>> mStarted;
+};
+
+} // namespace
+
+TEST_F(EditorSystemTest, TheEditorUISoundsPlayThroughTheAppsSoundSystemUntilShutdown)
+{
+    RecordingSounds sounds;
+    ISoundSystem* previous = gNeighbourServices.mSoundSystem;
+    gNeighbourServices.mSoundSystem = &sounds;
+    mUINeighbours->mpSounds = nullptr;
+    mSystem->Initialize();
+    ASSERT_NE(EditorUINeighbours().mpSounds, nullptr);
+    EXPECT_EQ(LinesWith("UI sounds"), (std::vector<std::string>{"editor host: UI sounds through the App's sound system"}));
+    // A UI sound starts on the system's shared voice.
+    StartEditorSound(0x2C1B3216u);
+    EXPECT_EQ(sounds.mStarted, (std::vector<std::pair<uint32_t, uint32_t>>{{0x2C1B3216u, 7u}}));
+    mSystem->Shutdown();
+    EXPECT_EQ(EditorUINeighbours().mpSounds, nullptr);
+    gNeighbourServices.mSoundSystem = previous;
 }

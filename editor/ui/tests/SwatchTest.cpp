@@ -131,8 +131,7 @@ TEST_F(SwatchTest, SetupSaysWhatStartedAndWhatIsAbsent)
     manager->Release();
     EXPECT_EQ(lines, (std::vector<std::string>{
                          "swatch manager: creature animation world \"SwatchManager\" absent, skipped (the editor "
-                         "UI is given no animation worlds: nothing yet serves them from the creature animation "
-                         "manager)",
+                         "UI is given no animation worlds)",
                          "swatch manager started: 2 rollovers loaded, camera \"swatchcamera\" with the editor "
                          "controller, grab cursors 0x0648FBF1 and 0x06493807"}));
 }

@@ -2,6 +2,11 @@
 
 #include "compat/d3d9/d3d9.h"
 #include "compat/d3dx9/d3dx9.h"
+#include "app/kernel/DirectPropertyList.h"
+#include "app/kernel/PropertyList.h"
+#include "graphics/core/materials/Material.h"
+#include "graphics/world/EngineShaderData.h"
+#include "graphics/world/tests/HeadlessDevice.h"
 #include "graphics/core/maths/Transform.h"
 #include "graphics/core/system/GraphicsObjects.h"
 #include "graphics/world/Viewer.h"
@@ -128,4 +133,44 @@ bool StartTestViewer(cViewer& viewer, uint32_t width, uint32_t height)
     const float distances[4] = {50, 60, 100, 200};
     viewer.SetDistances(distances);
     return true;
+}
+
+bool StartFlatColourScene(HeadlessDevice& headless, const char* colour, Materials::cMaterial& material)
+{
+    if (!StartHeadlessDevice(headless, true))
+        return false;
+    AttachBackBuffer(headless);
+    RegisterEngineShaderData();
+    if (!StartFlatColourDraw(headless.device, colour))
+        return false;
+    material.mPasses[0] = {0, 1};
+    material.mStates[0] = FlatColourState();
+    cDirectPropertyList& app = AppPropertyList();
+    app.SetBool(5, true);
+    app.SetInt32(11, 1);
+    app.SetFloat(39, 1.0f);
+    app.SetFloat(56, 0.5f);
+    return true;
+}
+
+void StopFlatColourScene(HeadlessDevice& headless)
+{
+    StopFlatColourDraw();
+    cDirectPropertyList& app = AppPropertyList();
+    for (uint32_t id : {5u, 11u, 39u, 56u})
+        app.SetInt32(id, 0);
+    DetachBackBuffer();
+    StopHeadlessDevice(headless);
+}
+
+cPropertyList* MakeOneLevelDescription(uint32_t instance, uint32_t group, uint32_t lodInstance)
+{
+    // The first level-of-detail key of a model description.
+    constexpr uint32_t kLodKey = 0x00F9EFBB;
+    auto* list = new cPropertyList;
+    list->SetResourceKey({instance, kPropertyListTypeId, group});
+    ZoVariant lod;
+    lod.SetKey(ZoVariant::Key{{lodInstance, 0, group}});
+    list->SetProperty(kLodKey, lod);
+    return list;
 }

@@ -9,6 +9,8 @@
 #include "editor/tools/PartBudget.h"
 
 #include "app/kernel/DirectPropertyList.h"
+#include "app/script/modes/ICameraInput.h"
+#include "editor/mode/tests/support/EditorModeTestSupport.h"
 #include "app/shell/states/NeighbourServices.h"
 #include "client/game/EditorSetup.h"
 #include "gameplay/SimClock.h"
@@ -427,6 +429,77 @@ TEST_F(AppModeEditorTest, OpeningATargetEditsItsCreature)
     EXPECT_EQ(uint32_t(info->mModelType), 0x5A505F17u);
     EXPECT_EQ(info->GetEndMode(), kTrundleModeId);
     EXPECT_EQ(mode->GetLootInventory(), inventory);
+}
+
+// Cameras that record the input handed to them as "kind button x,y state"; they take every
+// event.
+class cInputCameras final : public editormodetest::cStubCameras, public ICameraInput
+{
+public:
+    bool OnCameraKeyDown(uint32_t key, uint32_t) override { return Log("key " + std::to_string(key)); }
+    bool OnCameraKeyUp(uint32_t, uint32_t) override { return true; }
+    bool OnCameraMouseDown(uint32_t button, float x, float y, uint32_t state) override
+    {
+        return Log("down " + std::to_string(button) + " " + Point(x, y) + " " + std::to_string(state));
+    }
+    bool OnCameraMouseUp(uint32_t button, float x, float y, uint32_t state) override
+    {
+        return Log("up " + std::to_string(button) + " " + Point(x, y) + " " + std::to_string(state));
+    }
+    bool OnCameraMouseMove(float x, float y, uint32_t state) override
+    {
+        return Log("move " + Point(x, y) + " " + std::to_string(state));
+    }
+    bool OnCameraMouseWheel(int32_t delta, float, float, uint32_t) override
+    {
+        return Log("wheel " + std::to_string(delta));
+    }
+    static std::string Point(float x, float y) { return std::to_string(int(x)) + "," + std::to_string(int(y)); }
+    bool Log(const std::string& line)
+    {
+        mLog.push_back(line);
+        return true;
+    }
+    std::vector<std::string> mLog;
+};
+cInputCameras gInputCameras;
+
+struct EditorCameraInput : GameEditorFixture
+{
+    void SetUp() override
+    {
+        gInputCameras.mLog.clear();
+        SetCameraManagerFactory([]() -> ICameraManager* { return &gInputCameras; });
+        GameEditorFixture::SetUp();
+    }
+    void TearDown() override
+    {
+        GameEditorFixture::TearDown();
+        SetCameraManagerFactory(nullptr);
+    }
+};
+
+TEST_F(EditorCameraInput, WhatTheEditorLeavesGoesToTheCameraAndAPressItTookKeepsItsMoves)
+{
+    ASSERT_TRUE(manager->SetModeById(kGameEditorModeId));
+    // A left press on empty space, a drag and the release: the camera orbits with them, the
+    // held left button in the state word (8) until after its release.
+    mode->OnMouseDown(1000, 100, 120, 0);
+    mode->OnMouseMove(130, 120, 0);
+    mode->OnMouseUp(1000, 130, 120, 0);
+    // The wheel over no part zooms; a key the editor has no use for reaches the camera.
+    mode->OnMouseWheel(-120, 130, 120, 0);
+    mode->OnKeyDown(0x26, 0); // the up arrow
+    EXPECT_EQ(gInputCameras.mLog, (std::vector<std::string>{"down 1000 100,120 8", "move 130,120 8",
+                                                            "up 1000 130,120 8", "wheel -120", "key 38"}));
+    // A move with no press the camera took stays the editor's.
+    gInputCameras.mLog.clear();
+    mode->OnMouseMove(140, 120, 0);
+    EXPECT_TRUE(gInputCameras.mLog.empty());
+    // Outside the Editors mode nothing reaches the cameras through it.
+    ASSERT_TRUE(manager->SetModeById(kTrundleModeId));
+    mode->OnMouseWheel(-120, 130, 120, 0);
+    EXPECT_TRUE(gInputCameras.mLog.empty());
 }
 
 } // namespace

@@ -13,6 +13,11 @@
 #include "editor/ui/tests/EditorUIFixture.h"
 
 #include "app/kernel/AppServiceTables.h"
+#include "app/script/modes/AppModeManager.h"
+#include "editor/mode/tests/support/EditorModeTestSupport.h"
+#include "editor/mode/IEditorServices.h"
+#include "editor/model/EditorEffectPlayer.h"
+#include "editor/model/EditorSingletons.h"
 #include "gameplay/rules/LootGeneration.h"
 #include "sharing/ISeedvaultCatalog.h"
 #include "sharing/ISeedvaultClient.h"
@@ -476,6 +481,47 @@ TEST_F(EditorHostTest, TheCreatureUpdateCarriesTheCreaturesStatisticsAndAbilityV
     cLocalizedAssetString::SetDetokenizer(previousDetokenizer);
     SetResourceManager(nullptr);
     OV::TarnGlobalData::Clear();
+}
+
+TEST_F(EditorHostTest, AnEditRunningAtQuitEndsBeforeTheEditorsServicesStop)
+{
+    struct Case
+    {
+        uint32_t mCurrent;
+        std::vector<bool> mExitsAtPreShutdown;
+    };
+    for (const Case& c : {Case{kEditorAppModeId, {true}}, Case{0x00001234u, {}}})
+    {
+        auto* modes = new AppModeManager; // one reference
+        modes->Init();
+        // The editor's exits, each with whether the editor's effect player was still there.
+        editormodetest::cStandInMode editor, other;
+        std::vector<bool> exits;
+        editor.mOnExit = [&exits] { exits.push_back(GetEditorEffectPlayer() != nullptr); };
+        modes->AddMode(&editor, kEditorAppModeId, "Editors");
+        modes->AddMode(&other, 0x00001234u, "Other");
+        ASSERT_TRUE(modes->SetModeById(c.mCurrent));
+        void* previousModes = GetModeManager();
+        SetModeManager(modes);
+        auto* player = new cEditorEffectPlayer;
+        player->AddRef();
+        SetEditorEffectPlayer(player);
+
+        Zo::Messaging::MessageServer server;
+        auto* host = new cEditorHost({}, &server);
+        host->AddRef();
+        EXPECT_TRUE(host->PreShutdown());
+        // The editor's end saw the effect player; another mode stays as it was.
+        EXPECT_EQ(exits, c.mExitsAtPreShutdown) << std::hex << c.mCurrent;
+        EXPECT_EQ(modes->GetCurrentModeId(), c.mCurrent == kEditorAppModeId ? 0u : c.mCurrent);
+        host->Release();
+
+        SetEditorEffectPlayer(nullptr);
+        player->Release();
+        SetModeManager(previousModes);
+        modes->Shutdown();
+        modes->Release();
+    }
 }
 
 } // namespace

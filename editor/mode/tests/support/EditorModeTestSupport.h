@@ -14,6 +14,7 @@
 #include "app/script/console/CheatManager.h"
 #include "app/script/modes/AppModeManager.h"
 #include "app/script/modes/IAppMode.h"
+#include "app/script/modes/ICameraManager.h"
 #include "app/script/tests/support/ConsoleTestSupport.h"
 #include "app/shell/TrundleMode.h"
 #include "ui/windows/testing/PropertyListFakes.h"
@@ -22,6 +23,8 @@
 #include "Core/AxlKernel/text/ZoVariant.h"
 
 #include <gtest/gtest.h>
+
+#include <functional>
 
 #include <iterator>
 #include <string>
@@ -316,7 +319,21 @@ public:
     std::vector<std::string> mRemoved;
 };
 
-// A mode that only counts how often it is entered.
+// Cameras that take the mode manager's life-cycle calls and select any camera; the tests'
+// cameras derive from it and record what they look at.
+class cStubCameras : public ICameraManager
+{
+public:
+    int32_t AddRef() override { return ++mRefCount; }
+    int32_t Release() override { return --mRefCount; }
+    bool Initialize(const char*) override { return true; }
+    bool Shutdown() override { return true; }
+    void SetViewer(IViewer*) override {}
+    bool SelectCameraByHash(uint32_t) override { return true; }
+    int32_t mRefCount = 0;
+};
+
+// A mode that counts how often it is entered and runs the exit step it is given, if any.
 class cStandInMode final : public IAppMode
 {
 public:
@@ -330,9 +347,14 @@ public:
         ++mEnters;
         return true;
     }
-    void Exit() override {}
+    void Exit() override
+    {
+        if (mOnExit)
+            mOnExit();
+    }
     int32_t mRefCount = 0;
     int32_t mEnters = 0;
+    std::function<void()> mOnExit;
 };
 
 inline constexpr uint32_t kEditorsModeId = 0x00DBDBA1u;

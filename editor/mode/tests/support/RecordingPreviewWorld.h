@@ -1,10 +1,12 @@
 #pragma once
 // A preview world for the editor mode's tests: every call is logged as one line, in order;
 // instances are numbered from 10 and their state, busy answer and position are plain fields.
+// The models shown (by instance) and the draws are kept beside the log.
 
 #include "editor/ui/IEditorPreviewWorld.h"
 
 #include <cstdio>
+#include <map>
 #include <set>
 #include <string>
 #include <vector>
@@ -81,6 +83,18 @@ public:
         Log(text);
         return true;
     }
+    bool ShowInstanceModel(uint32_t id, uint32_t instance, uint32_t group) override
+    {
+        if (!HasInstance(id))
+            return false;
+        mShown[id] = {instance, group};
+        return true;
+    }
+    void Render(uint32_t, IViewer* const* viewers) override
+    {
+        ++mRenders;
+        mpDrawnInto = viewers ? viewers[0] : nullptr;
+    }
     bool HasAnimationObject() override { return true; }
     void SetAnimationObjectOn(bool on) override { Log("object " + std::to_string(on)); }
     void Update(float elapsedMs) override
@@ -112,6 +126,9 @@ public:
     uint32_t mState = 0;
     bool mbBusy = false;
     float mPosition[3] = {0, 0, 0};
+    std::map<uint32_t, std::pair<uint32_t, uint32_t>> mShown; // instance, group
+    int32_t mRenders = 0;
+    IViewer* mpDrawnInto = nullptr;
 };
 
 } // namespace editormodetest

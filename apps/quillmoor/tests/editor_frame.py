@@ -1,0 +1,27 @@
+#!/usr/bin/env python3
+# Checks a captured frame of the editor: every pixel of the border is the background colour,
+# the pixels that are not (the creature) number at least <least> and lie wholly inside the middle
+# third of the screen, and the brightest of them is brighter than the background in every channel
+# (the creature is drawn lit).
+#   editor_frame.py <file> <background rrggbb> <least>   ->   "creature: n pixels in x0..x1, y0..y1"
+import os, sys
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from png_pixels import read_png
+
+path, background, least = sys.argv[1], bytes.fromhex(sys.argv[2]), int(sys.argv[3])
+w, h, at = read_png(path)
+bg = tuple(background)
+border = [(x, y) for x in range(w) for y in (0, h - 1)] + [(x, y) for y in range(h) for x in (0, w - 1)]
+wrong = [(x, y) for x, y in border if at(x, y) != bg]
+if wrong:
+    sys.exit('the border is not the background at %d,%d: %02x%02x%02x' % (wrong[0] + at(*wrong[0])))
+creature = [(x, y) for y in range(h) for x in range(w) if at(x, y) != bg]
+if len(creature) < least:
+    sys.exit('only %d pixels differ from the background' % len(creature))
+xs, ys = [p[0] for p in creature], [p[1] for p in creature]
+if min(xs) < w / 3 or max(xs) > 2 * w / 3 or min(ys) < h / 3 or max(ys) > 2 * h / 3:
+    sys.exit('the creature reaches out of the middle third: %d..%d, %d..%d' % (min(xs), max(xs), min(ys), max(ys)))
+brightest = max((at(x, y) for x, y in creature), key=sum)
+if any(c <= b for c, b in zip(brightest, bg)):
+    sys.exit('the creature is not lit: its brightest pixel is %02x%02x%02x' % brightest)
+print('creature: %d pixels in %d..%d, %d..%d' % (len(creature), min(xs), max(xs), min(ys), max(ys)))

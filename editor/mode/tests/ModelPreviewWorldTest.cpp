@@ -1,0 +1,208 @@
+// The program's preview world over a model world of its own: an instance shows the model it is
+// given where the mode places it, is drawn into the view on the headless device (Vulkan) while
+// visible, and goes with its world.
+
+#include "editor/mode/ModelPreviewWorld.h"
+
+#include "app/kernel/AppServiceTables.h"
+#include "app/kernel/PropertyList.h"
+#include "app/kernel/tests/FakePropertyManager.h"
+#include "compat/d3d9/D3D9Control.h"
+#include "compat/d3d9/d3d9.h"
+#include "editor/model/EditorModel.h"
+#include "graphics/core/materials/Material.h"
+#include "graphics/core/system/services/DebugModels.h"
+#include "graphics/mesh/MeshBuilder.h"
+#include "graphics/mesh/upload/GameModelMeshBuilder.h"
+#include "graphics/mesh/upload/MeshUpload.h"
+#include "graphics/core/textures/GameModel.h"
+#include "graphics/mesh/instance/ModelInstance.h"
+#include "graphics/world/Viewer.h"
+#include "graphics/world/models/ModelRecord.h"
+#include "graphics/world/models/ModelWorld.h"
+#include "graphics/world/models/ModelWorldManager.h"
+#include "graphics/world/tests/FlatColourDraw.h"
+#include "graphics/world/tests/HeadlessDevice.h"
+
+#include <gtest/gtest.h>
+
+
+namespace {
+
+constexpr uint32_t kWidth = 640, kHeight = 480;
+constexpr uint32_t kClear = 0xFF203040u;
+constexpr uint32_t kModels = 0x12340000;
+constexpr uint32_t kModelInstance = 100;
+
+cModelInstance* gMesh = nullptr;
+
+// The built-in debug box, corners at +-1 around the model's origin.
+cModelInstance* MakeBoxMesh(Materials::cMaterial* material)
+{
+    cGameModelMeshBuilder builder{CreateMeshBuilder()};
+    DebugModels::Box(builder, {-1, -1, -1}, {1, 1, 1});
+    cMeshData* mesh = builder.Builder().GetMesh();
+    if (!mesh)
+        return nullptr;
+    auto* model = new cGameModel;
+    model->AddRef();
+    OV::AddMeshToCompiledModel(mesh, *model, -1, nullptr, [material](uint32_t) { return material; });
+    auto* instance = new cModelInstance;
+    instance->AddRef();
+    instance->InitFromModel(model);
+    instance->radius = 1.8f;
+    model->Release();
+    return instance;
+}
+
+bool LoadBox(uint32_t, uint32_t, cModelInstance*& out, uint32_t)
+{
+    out = gMesh;
+    out->AddRef();
+    return true;
+}
+
+class ModelPreviewWorldTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(StartFlatColourScene(mHeadless, "float4(0, 1, 0, 1)", mMaterial))
+            << compat::d3d9::RendererLine();
+        gMesh = MakeBoxMesh(&mMaterial);
+        ASSERT_NE(gMesh, nullptr);
+        mPreviousLoaders = SetModelInstanceLoaders({&LoadBox, nullptr});
+
+        mManager = new cModelWorldManager;
+        mManager->AddRef();
+        mProperties.Add(MakeOneLevelDescription(kModelInstance, kModels, 10));
+
+        ASSERT_TRUE(StartTestViewer(mViewer, kWidth, kHeight));
+        mViewers[0] = &mViewer;
+
+        mWorld = new cModelPreviewWorld(mManager);
+        mWorld->AddRef();
+        mWorld->Init(false);
+        mModel = new cEditorModel;
+        mModel->AddRef();
+    }
+    void TearDown() override
+    {
+        if (mWorld)
+            mWorld->Release();
+        if (mModel)
+            mModel->Release();
+        if (mManager)
+        {
+            mManager->Shutdown();
+            mManager->Release();
+            SetModelInstanceLoaders(mPreviousLoaders);
+        }
+        if (gMesh)
+            gMesh->Release();
+        gMesh = nullptr;
+        mViewer.Shutdown();
+        StopFlatColourScene(mHeadless);
+    }
+
+    // The frame drawn through the preview world alone; its pixels (RGB).
+    std::vector<uint32_t> Draw()
+    {
+        EXPECT_EQ(mHeadless.device->BeginScene(), D3D_OK);
+        EXPECT_EQ(mHeadless.device->Clear(0, nullptr, D3DCLEAR_TARGET, kClear, 1.0f, 0), D3D_OK);
+        mWorld->Render(0, mViewers);
+        EXPECT_EQ(mHeadless.device->EndScene(), D3D_OK);
+        EXPECT_EQ(mHeadless.device->Present(nullptr, nullptr, nullptr, nullptr), D3D_OK);
+        std::vector<uint32_t> pixels = ReadBackBufferPixels(mHeadless.device, kWidth, kHeight);
+        for (uint32_t& p : pixels)
+            p &= 0xFFFFFFu;
+        return pixels;
+    }
+    static uint32_t At(const std::vector<uint32_t>& pixels, uint32_t x, uint32_t y)
+    {
+        return pixels.size() == size_t(kWidth) * kHeight ? pixels[size_t(y) * kWidth + x] : 0xDEADu;
+    }
+
+    HeadlessDevice mHeadless;
+    KernelTest::FakePropertyManager mProperties;
+    cModelWorldManager* mManager = nullptr;
+    ModelInstanceLoaders mPreviousLoaders;
+    cViewer mViewer;
+    IViewer* mViewers[4] = {};
+    Materials::cMaterial mMaterial;
+    cModelPreviewWorld* mWorld = nullptr;
+    cEditorModel* mModel = nullptr;
+};
+
+TEST_F(ModelPreviewWorldTest, TheShownModelIsDrawnWhereTheInstanceIsPlaced)
+{
+    ASSERT_TRUE(mWorld->HasAnimationObject());
+    ASSERT_NE(mManager->GetWorld(cModelPreviewWorld::kWorldId), nullptr);
+    const uint32_t id = mWorld->AddInstance(mModel, true, false, false);
+    ASSERT_NE(id, IEditorPreviewWorld::kNoInstance);
+    EXPECT_EQ(mWorld->GetInstanceState(id), 0u); // no model yet
+    const float at[3] = {2, 10, 0};
+    mWorld->PlaceInstance(id, at);
+    ASSERT_TRUE(mWorld->ShowInstanceModel(id, kModelInstance, kModels));
+    // Loaded, visible and in the scene: what the mode waits for before it counts the preview
+    // as built.
+    EXPECT_EQ(mWorld->GetInstanceState(id) & IEditorPreviewWorld::kStateBuilt, IEditorPreviewWorld::kStateBuilt);
+    float position[3] = {};
+    ASSERT_TRUE(mWorld->GetInstancePosition(id, position));
+    EXPECT_EQ(position[0], 2.0f);
+    EXPECT_EQ(position[1], 10.0f);
+
+    const std::vector<uint32_t> pixels = Draw();
+    // Worked by hand: the test viewer (at the origin, looking along +y, 90 degrees over 480
+    // rows) puts a point (x, y, z) at column 320 + 240 x / y and row 240 - 240 z / y. The box
+    // moved to (2, 10, 0) has its near face at y = 9 (columns 346.7 to 400, rows 213.3 to
+    // 266.7) and its far one at y = 11 (columns 341.8 to 385.5, rows 218.2 to 261.8).
+    EXPECT_EQ(At(pixels, 373, 240), 0x00FF00u) << std::hex << At(pixels, 373, 240); // the middle
+    EXPECT_EQ(At(pixels, 396, 263), 0x00FF00u) << std::hex << At(pixels, 396, 263); // near a corner
+    EXPECT_EQ(At(pixels, 335, 240), kClear & 0xFFFFFFu); // left of it
+    EXPECT_EQ(At(pixels, 406, 240), kClear & 0xFFFFFFu); // right of it
+    EXPECT_EQ(At(pixels, 373, 206), kClear & 0xFFFFFFu); // above it
+    EXPECT_EQ(At(pixels, 320, 240), kClear & 0xFFFFFFu); // where it stood unmoved
+}
+
+TEST_F(ModelPreviewWorldTest, AHiddenInstanceIsNotDrawnAndARemovedOneLetsItsModelGo)
+{
+    const uint32_t id = mWorld->AddInstance(mModel, false, false, false);
+    const float at[3] = {0, 10, 0};
+    mWorld->PlaceInstance(id, at);
+    ASSERT_TRUE(mWorld->ShowInstanceModel(id, kModelInstance, kModels));
+    EXPECT_EQ(mWorld->GetInstanceState(id) & 0x1u, 0u);
+    EXPECT_EQ(At(Draw(), 320, 240), kClear & 0xFFFFFFu);
+
+    mWorld->SetInstanceVisible(id, true);
+    EXPECT_EQ(At(Draw(), 320, 240), 0x00FF00u);
+
+    cModelWorld* world = mWorld->GetWorld();
+    ASSERT_NE(world, nullptr);
+    std::vector<ModelHandle> models;
+    world->GetModels(models, ModelFilter{});
+    EXPECT_EQ(models.size(), 1u);
+    mWorld->RemoveInstance(id);
+    EXPECT_FALSE(mWorld->HasInstance(id));
+    EXPECT_EQ(mWorld->GetInstanceState(id), 0u);
+    models.clear();
+    world->GetModels(models, ModelFilter{});
+    EXPECT_TRUE(models.empty());
+}
+
+TEST_F(ModelPreviewWorldTest, AModelThatDoesNotExistShowsNothingAndShutdownTakesTheWorld)
+{
+    const uint32_t id = mWorld->AddInstance(mModel, true, false, false);
+    EXPECT_FALSE(mWorld->ShowInstanceModel(id, 0xBADu, kModels));
+    EXPECT_EQ(mWorld->GetInstanceState(id), 0u);
+    EXPECT_FALSE(mWorld->ShowInstanceModel(id + 1, kModelInstance, kModels)); // no such instance
+    EXPECT_EQ(mWorld->AddInstance(nullptr, true, false, false), IEditorPreviewWorld::kNoInstance);
+
+    mWorld->Shutdown();
+    EXPECT_FALSE(mWorld->HasAnimationObject());
+    EXPECT_FALSE(mWorld->HasInstance(id));
+    EXPECT_EQ(mManager->GetWorld(cModelPreviewWorld::kWorldId), nullptr);
+    EXPECT_EQ(mWorld->AddInstance(mModel, true, false, false), IEditorPreviewWorld::kNoInstance);
+}
+
+} // namespace
