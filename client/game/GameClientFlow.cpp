@@ -517,11 +517,6 @@ int32_t cGameClient::AttachReplay(Zo::IO::IStream* stream)
 
 void cGameClient::StartPlayback(IReplayPlayback* replay)
 {
-    // The players of a match played before (another replay, or this one) leave with it, as
-    // when a game is left: the replay joins its own as it plays, and the pre-dungeon state
-    // would otherwise wait for ever on the old ones to be ready.
-    if (mSimulator)
-        cGameSimulator::RemoveAllPlayers(mSimulator);
     mReplay = replay;
     mReplayMessages = 0;
     if (IWebServices* web = gNeighbourServices.mWebServices)
@@ -603,6 +598,11 @@ int32_t cGameClient::OpenReplayFile(const char* path)
     AppLog("replay: %s opened, %u ticks, %u players", name, replay->CountRecords(), replay->CountPlayers());
     if (replay->WasCutShort())
         AppLog("replay: %s is cut short inside a tick; the %u ticks before it play", name, replay->CountRecords());
+    // The players of the match played before (another replay, or this one) leave with it, as
+    // when a game is left: the replay joins its own as it plays, and the pre-dungeon state
+    // would otherwise wait for ever on the old ones to be ready.
+    if (mSimulator)
+        cGameSimulator::RemoveAllPlayers(mSimulator);
     StartPlayback(replay);
     return result;
 }
