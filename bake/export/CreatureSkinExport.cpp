@@ -20,7 +20,7 @@ uint32_t CapabilityIdOfCode(uint32_t code)
 
 } // namespace
 
-bool SkinResultFromCreatureSkin(const Skinner::cCreatureSkin& skin, XmlSkinResult& out)
+bool SkinResultFromCreatureSkin(const Skinner::cCreatureSkin& skin, XmlSkinResult& out, const PartNameLookup& partName)
 {
     const Skinner::cSkinPartData* data = skin.mPartData;
     const Skinner::cSkinMesh* mesh = skin.mSkinMesh;
@@ -36,6 +36,7 @@ bool SkinResultFromCreatureSkin(const Skinner::cCreatureSkin& skin, XmlSkinResul
         record.mParent = r.mParent;
         record.mSymmetric = r.mTwin;
         record.mFlags = r.mFlags;
+        record.mRigidSubmesh = r.mSequence;
         record.mKind = r.mKind;
         record.mScale = r.mScale;
         for (int k = 0; k < 3; ++k)
@@ -57,6 +58,17 @@ bool SkinResultFromCreatureSkin(const Skinner::cCreatureSkin& skin, XmlSkinResul
             part.mGeometry.mOrientation.m[k] = r.mRotation[k];
         part.mGroupId = r.mKeyGroup;
         part.mInstanceId = r.mKeyInstance;
+        if (partName)
+            part.mName = partName(r.mKeyInstance, r.mKeyGroup);
+        // Only a part with flag bit 7 makes a record of the torso kind.
+        part.mFlag7 = r.mKind == Skinner::kPartKindTorso;
+        if (i < skin.mPartHandleValues.size())
+        {
+            const Skinner::SkinPartHandleValues& sounds = skin.mPartHandleValues[i];
+            part.mSoundFoot = sounds.mFoot;
+            part.mSoundMouth = sounds.mMouth;
+            part.mSoundWeapon = sounds.mWeapon;
+        }
         if (r.mParent >= 0 && size_t(r.mParent) < data->mRecords.size())
         {
             part.mHasParent = true;
