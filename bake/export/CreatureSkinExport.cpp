@@ -1,6 +1,8 @@
 #include "bake/export/CreatureSkinExport.h"
 
+#include "app/kernel/render/MeshData.h"
 #include "bake/PartCapabilityTable.h"
+#include "graphics/mesh/MeshPacking.h"
 #include "skinner/CreatureSkin.h"
 #include "skinner/SkinMesh.h"
 #include "skinner/SkinPartData.h"
@@ -20,7 +22,8 @@ uint32_t CapabilityIdOfCode(uint32_t code)
 
 } // namespace
 
-bool SkinResultFromCreatureSkin(const Skinner::cCreatureSkin& skin, XmlSkinResult& out, const PartNameLookup& partName)
+bool SkinResultFromCreatureSkin(const Skinner::cCreatureSkin& skin, XmlSkinResult& out, const PartNameLookup& partName,
+                                const std::vector<const cMeshData*>& partMeshes)
 {
     const Skinner::cSkinPartData* data = skin.mPartData;
     const Skinner::cSkinMesh* mesh = skin.mSkinMesh;
@@ -82,6 +85,20 @@ bool SkinResultFromCreatureSkin(const Skinner::cCreatureSkin& skin, XmlSkinResul
                 break;
             const int32_t level = at < data->mCapabilityLevels.size() ? data->mCapabilityLevels[at] : 0;
             part.mCapabilities.push_back({CapabilityIdOfCode(data->mCapabilityCodes[at]), level});
+        }
+        if (r.mSequence != 0 && i < partMeshes.size() && partMeshes[i])
+        {
+            cMeshData* copy = cMeshData::Create();
+            *copy = *partMeshes[i];
+            UnpackStandardStreams(*copy);
+            auto list = std::shared_ptr<std::vector<cMeshData*>>(new std::vector<cMeshData*>{copy},
+                                                                 [](std::vector<cMeshData*>* meshes) {
+                                                                     for (cMeshData* mesh : *meshes)
+                                                                         mesh->Release();
+                                                                     delete meshes;
+                                                                 });
+            part.mGeometry.mMeshes = list.get();
+            result.mPartMeshLists.push_back(std::move(list));
         }
         if (i < skin.mPartRects.size())
         {

@@ -20,8 +20,10 @@ namespace BakeExport {
 using PartNameLookup = std::function<std::u16string(uint32_t instance, uint32_t group)>;
 
 // False (out untouched) without part records or skin mesh. Without a lookup the parts have no
-// names.
+// names. A rigid record's part is made from its render mesh in partMeshes (one per record, null
+// or missing for none: then its box), read from a copy whose packed elements became floats.
 bool SkinResultFromCreatureSkin(const Skinner::cCreatureSkin& skin, XmlSkinResult& out,
-                                const PartNameLookup& partName = {});
+                                const PartNameLookup& partName = {},
+                                const std::vector<const cMeshData*>& partMeshes = {});
 
 } // namespace BakeExport

@@ -1,6 +1,7 @@
 #include "bake/export/CreatureSkinExport.h"
 #include "bake/export/tests/ExportTestSupport.h"
 
+#include "app/kernel/render/MeshData.h"
 #include "skinner/CreatureSkin.h"
 #include "skinner/SkinMesh.h"
 #include "skinner/SkinPartData.h"
@@ -138,6 +139,55 @@ TEST(CreatureSkinExportTest, RigidPartsNamesAndSoundsReachTheFiles)
         "\tsoundIDFoot 0x0000001a\r\n\tsoundIDMouth 0x0000002b\r\n\tsoundIDWeapon 0x0000003c\r\n"
         "\tcap eye 2\r\nend\r\n\r\n";
     EXPECT_NE(blocks.find(body), std::string::npos) << blocks;
+    skin->Release();
+}
+
+// A rigid record given its render mesh writes that mesh, not its box: normals stored as bytes b
+// read b / 127 - 1, texture coordinates as normalised 16-bit values s read s / 32767 (the
+// writer prints 1 - v). The given mesh keeps its packed form.
+TEST(CreatureSkinExportTest, ARigidRecordsPackedMeshIsWrittenUnpacked)
+{
+    Skinner::cCreatureSkin* skin = MakeSkin();
+    skin->mPartData->mRecords[0].mSequence = 1;
+    cMeshData* mesh = cMeshData::Create();
+    const float positions[9] = {0, 0, 0, 1, 0, 0, 0, 1, 0};
+    const uint8_t normals[12] = {127, 127, 254, 0, 0, 127, 127, 0, 127, 254, 127, 0};
+    const int16_t texCoords[6] = {0, 16384, 32767, 0, 0, 0};
+    const struct
+    {
+        int32_t usage, type;
+        uint16_t size;
+        const void* values;
+    } streams[] = {{kUsagePosition, kTypeVector3, 12, positions},
+                   {kUsageNormal, kTypeUbyte4, 4, normals},
+                   {kUsageTexCoord, kTypeShort2N, 4, texCoords}};
+    for (const auto& stream : streams)
+    {
+        RefSlot32 slot;
+        slot.mUsage = stream.usage;
+        slot.mType = stream.type;
+        slot.mData.Allocate(3, stream.size);
+        std::memcpy(slot.mData.At(0), stream.values, size_t(3) * stream.size);
+        mesh->mStreams.push_back(slot);
+    }
+    mesh->mParts.resize(1);
+    mesh->mParts[0].mVertexCount = 3;
+    XmlSkinResult result;
+    ASSERT_TRUE(SkinResultFromCreatureSkin(*skin, result, {}, {mesh}));
+    EXPECT_EQ(mesh->mStreams[1].mType, kTypeUbyte4);
+    mesh->Release();
+    Zo::Test::ScratchDirectory scratch;
+    ExportXmlModel(u"Beast", {}, &result, scratch.Wide());
+    const std::string text = scratch.ReadFile("Beast.xmf");
+    const size_t rigid = text.find("\t<SUBMESH MATERIAL=\"1\" NUMVERTICES=\"3\" NUMFACES=\"1\"");
+    ASSERT_NE(rigid, std::string::npos) << text;
+    const char* vertex1 = "\t\t<VERTEX ID=\"1\" NUMINFLUENCES=\"1\">\r\n\t\t\t<POS>1.000000 0.000000 0.000000</POS>\r\n"
+                          "\t\t\t<NORM>-1.000000 0.000000 0.000000</NORM>\r\n\t\t\t<TEXCOORD>1.000000 1.000000</TEXCOORD>\r\n"
+                          "\t\t\t<INFLUENCE ID=\"2\">1.0</INFLUENCE>\r\n";
+    EXPECT_NE(text.find(vertex1, rigid), std::string::npos) << text.substr(rigid);
+    EXPECT_NE(text.find("<NORM>0.000000 0.000000 1.000000</NORM>\r\n\t\t\t<TEXCOORD>0.000000 0.499985</TEXCOORD>", rigid),
+              std::string::npos);
+    EXPECT_NE(text.find("<FACE VERTEXID=\"0 1 2\"/>", rigid), std::string::npos);
     skin->Release();
 }
 
