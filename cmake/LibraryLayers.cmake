@@ -47,7 +47,7 @@ qm_library_layer(audio/game/layer/middleware audio/game/resources audio/middlewa
                  simulator/assets skinner ui/controls/framework web/shared)
 
 # Layer 9
-qm_library_layer(AxlWinFrameworkTestSupport bake/export editor/parts/bake effects/core
+qm_library_layer(AxlWinFrameworkTestSupport editor/parts/bake effects/core
                  graphics/core/renderer/filters graphics/core/textures graphics/objects:interface
                  simulator/core simulator/globaldata ui/controls web/telemetry)
 
@@ -62,7 +62,7 @@ qm_library_layer(ai/messages effects/world gameplay/rules graphics/core/renderer
                  GraphicsWorldTestSupport lua sharing/movie ui/flash/hud ui/windows/ime)
 
 # Layer 12
-qm_library_layer(ai/behavior ai/physics animation/runtime bake/skin effects/components graphics/core/text
+qm_library_layer(ai/behavior ai/physics animation/runtime bake/export bake/skin effects/components graphics/core/text
                  SimulatorTestSupport web/webkit)
 
 # Layer 13

@@ -141,6 +141,7 @@ bool cCreatureSkin::BuildPartRecords(ISkinRigblock* const* parts, int32_t count,
     auto clearSkin = [this](size_t records) {
         mJointRecords.clear();
         mPartRects.assign(records, SkinChartRect{});
+        mPartHandleValues.assign(records, SkinPartHandleValues{});
         mJoints.clear();
         mBones.clear();
         mBoneTransforms.clear();
@@ -481,6 +482,8 @@ bool cCreatureSkin::BuildPartRecords(ISkinRigblock* const* parts, int32_t count,
             rec.mScaleFraction = 0.0f;
 
         // Handles.
+        mPartHandleValues[size_t(r)] = {part.GetHandleValue(kHandleIdA), part.GetHandleValue(kHandleIdGroup),
+                                        part.GetHandleValue(kHandleIdB)};
         if (uint32_t a = part.GetHandleValue(kHandleIdA))
         {
             rec.mHandle = a;

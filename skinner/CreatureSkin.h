@@ -37,6 +37,16 @@ extern const SkinCapabilityName kSkinCapabilityNames[kSkinCapabilityNameCount];
 // A new copy of a skin mesh (one reference for the caller), for the editor tools.
 cSkinMesh* CloneSkinMesh(const cSkinMesh& mesh);
 
+// A part's values for the three handle ids (0 for none), kept whole beside its record: the
+// record's handle word holds one of them at most. The exports print them as the part's foot,
+// mouth and weapon sound ids.
+struct SkinPartHandleValues
+{
+    uint32_t mFoot = 0;   // handle id 0xDD94FB65
+    uint32_t mMouth = 0;  // handle id 0x0E40C402
+    uint32_t mWeapon = 0; // handle id 0x2DC2A89D
+};
+
 struct SkinChartRect
 {
     float mUMin = 0.0f;
@@ -90,6 +100,7 @@ public:
     std::vector<Transform> mBoneTransforms;
     std::vector<SkinVertexWeights> mVertexWeights;
     std::vector<SkinChartRect> mPartRects;
+    std::vector<SkinPartHandleValues> mPartHandleValues; // one per record (BuildPartRecords)
 
 protected:
     ISkinBuildServices* mServices = nullptr;

@@ -5,6 +5,7 @@
 #include "bake/export/ExportTextFile.h"
 #include "bake/export/SubmeshBuilder.h"
 #include "bake/export/XmlModelExport.h"
+#include "graphics/mesh/MeshPacking.h"
 
 namespace BakeExport {
 
@@ -25,6 +26,11 @@ void ExportBakedCreature(const std::u16string& modelName, const std::u16string& 
                 mesh->Release();
         return;
     }
+    // The builder reads float elements: packed normals, tangents, texture coordinates and
+    // blend weights become floats first.
+    for (cMeshData* mesh : meshes)
+        if (mesh)
+            UnpackStandardStreams(*mesh);
     exporter.BeginMesh(1);
     cSubmeshBuilder builder;
     builder.BuildFromMeshes(exporter, meshes);

@@ -18,9 +18,9 @@ class IBakedCreatureSource
 {
 public:
     virtual ~IBakedCreatureSource() = default;
-    // The meshes of the baked model the model's property list names under 0x00F9EFBB, placed
-    // at the identity and with floats in place of packed elements; each holds one reference
-    // that the export releases. False when there is no property list or no baked model.
+    // Copies of the meshes of the baked model the model's property list names under
+    // 0x00F9EFBB, placed at the identity (the export unpacks their packed elements in place);
+    // each holds one reference that the export releases. False when there is no property list or no baked model.
     virtual bool CopyBakedMeshes(const Zo::ResourceKey& modelKey, std::vector<cMeshData*>& out) = 0;
     // Writes the render target acquired under the name as a TGA file (its load completed
     // first); false when it could not be written.

@@ -1,6 +1,8 @@
 #include "bake/export/CreatureSkinExport.h"
 
+#include "app/kernel/render/MeshData.h"
 #include "bake/PartCapabilityTable.h"
+#include "graphics/mesh/MeshPacking.h"
 #include "skinner/CreatureSkin.h"
 #include "skinner/SkinMesh.h"
 #include "skinner/SkinPartData.h"
@@ -20,7 +22,8 @@ uint32_t CapabilityIdOfCode(uint32_t code)
 
 } // namespace
 
-bool SkinResultFromCreatureSkin(const Skinner::cCreatureSkin& skin, XmlSkinResult& out)
+bool SkinResultFromCreatureSkin(const Skinner::cCreatureSkin& skin, XmlSkinResult& out, const PartNameLookup& partName,
+                                const std::vector<const cMeshData*>& partMeshes)
 {
     const Skinner::cSkinPartData* data = skin.mPartData;
     const Skinner::cSkinMesh* mesh = skin.mSkinMesh;
@@ -36,6 +39,7 @@ bool SkinResultFromCreatureSkin(const Skinner::cCreatureSkin& skin, XmlSkinResul
         record.mParent = r.mParent;
         record.mSymmetric = r.mTwin;
         record.mFlags = r.mFlags;
+        record.mRigidSubmesh = r.mSequence;
         record.mKind = r.mKind;
         record.mScale = r.mScale;
         for (int k = 0; k < 3; ++k)
@@ -57,6 +61,17 @@ bool SkinResultFromCreatureSkin(const Skinner::cCreatureSkin& skin, XmlSkinResul
             part.mGeometry.mOrientation.m[k] = r.mRotation[k];
         part.mGroupId = r.mKeyGroup;
         part.mInstanceId = r.mKeyInstance;
+        if (partName)
+            part.mName = partName(r.mKeyInstance, r.mKeyGroup);
+        // Only a part with flag bit 7 makes a record of the torso kind.
+        part.mFlag7 = r.mKind == Skinner::kPartKindTorso;
+        if (i < skin.mPartHandleValues.size())
+        {
+            const Skinner::SkinPartHandleValues& sounds = skin.mPartHandleValues[i];
+            part.mSoundFoot = sounds.mFoot;
+            part.mSoundMouth = sounds.mMouth;
+            part.mSoundWeapon = sounds.mWeapon;
+        }
         if (r.mParent >= 0 && size_t(r.mParent) < data->mRecords.size())
         {
             part.mHasParent = true;
@@ -70,6 +85,20 @@ bool SkinResultFromCreatureSkin(const Skinner::cCreatureSkin& skin, XmlSkinResul
                 break;
             const int32_t level = at < data->mCapabilityLevels.size() ? data->mCapabilityLevels[at] : 0;
             part.mCapabilities.push_back({CapabilityIdOfCode(data->mCapabilityCodes[at]), level});
+        }
+        if (r.mSequence != 0 && i < partMeshes.size() && partMeshes[i])
+        {
+            cMeshData* copy = cMeshData::Create();
+            *copy = *partMeshes[i];
+            UnpackStandardStreams(*copy);
+            auto list = std::shared_ptr<std::vector<cMeshData*>>(new std::vector<cMeshData*>{copy},
+                                                                 [](std::vector<cMeshData*>* meshes) {
+                                                                     for (cMeshData* mesh : *meshes)
+                                                                         mesh->Release();
+                                                                     delete meshes;
+                                                                 });
+            part.mGeometry.mMeshes = list.get();
+            result.mPartMeshLists.push_back(std::move(list));
         }
         if (i < skin.mPartRects.size())
         {

@@ -9,6 +9,7 @@
 #include "bake/export/SubmeshBuilder.h"
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
@@ -66,6 +67,8 @@ struct XmlSkinResult
     std::vector<Skinner::SkinJoint> mNodes;
     std::vector<Skinner::SkinBone> mBones;
     std::vector<Transform> mBoneTransforms; // one per bone
+    // The mesh lists the parts' geometry points at (each mesh holds one reference).
+    std::vector<std::shared_ptr<const std::vector<cMeshData*>>> mPartMeshLists;
 };
 
 // The file-name part of a model name, without folder and extension (at most 255 units).

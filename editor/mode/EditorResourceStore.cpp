@@ -637,11 +637,30 @@ bool cEditorResourceStore::ExportXsf(cEditorModel* model, bool withSkin, const s
 {
     if (!model || file.empty())
         return false;
-    // With a skin: the live set's creature skin (its records, mesh and joint graph).
+    // With a skin: the live set's creature skin (its records, mesh and joint graph), each part
+    // named by the resource manager's text of its key.
+    const auto partName = [](uint32_t instance, uint32_t group) {
+        std::u16string name;
+        if (ResourceManager* resources = ResourceManager::Get())
+            resources->GetKeyName({instance, 0, group}, name);
+        return name;
+    };
     BakeExport::XmlSkinResult skinResult;
     const bool skinned = withSkin && IsSkinResultConsistent(EditorBakeSet::kLive) &&
                          BakeExport::SkinResultFromCreatureSkin(GetBakeSet(EditorBakeSet::kLive)->GetSkin(1)->CreatureSkin(),
-                                                                skinResult);
+                                                                skinResult, partName);
+    // The left-handed variant a part's own property list names (0x0F48EB09).
+    const auto leftHanded = [](uint32_t instance, uint32_t group, uint32_t& leftInstance) {
+        IPropertyManager* properties = GetPropertyManager();
+        cPropertyList* list = nullptr;
+        if (!properties || !properties->GetPropertyList(instance, group, list) || !list)
+            return false;
+        Zo::ResourceKey key;
+        const bool named = cPropertyList::GetKey(list, 0x0F48EB09u, key);
+        list->Release();
+        leftInstance = key.mInstance;
+        return named;
+    };
     // Each part as its box in part space, turned and moved to where it stands.
     std::vector<BakeExport::XmlExportPart> parts;
     for (cEditorRigblock* rigblock : model->GetRigblocks())
@@ -660,7 +679,7 @@ bool cEditorResourceStore::ExportXsf(cEditorModel* model, bool withSkin, const s
         part.mGeometry.mOrientation = rigblock->mOrientation;
         parts.push_back(std::move(part));
     }
-    BakeExport::ExportXmlModel(file, parts, skinned ? &skinResult : nullptr, folder);
+    BakeExport::ExportXmlModel(file, parts, skinned ? &skinResult : nullptr, folder, leftHanded);
     AppLog("editor: exported %s.xsf", ConvertToString8FromString16(file).c_str());
     return true;
 }

@@ -191,6 +191,32 @@ TEST(SkinPartRecordsTest, HandleGroupsAndTwins)
     EXPECT_EQ(r[4].mTwin, -1);
 }
 
+// The record's handle word keeps one value at most (the foot handle wins over the weapon one,
+// and the mouth group's only for its winner); the three values stay whole beside the record.
+TEST(SkinPartRecordsTest, EveryHandleValueIsKeptBesideItsRecord)
+{
+    Creature c;
+    FakeRigblock& torso = c.Add().Flag(kTorsoBit);
+    FakeRigblock& all = c.Add().Under(torso);
+    FakeRigblock& loser = c.Add().Under(torso);
+    all.mHandles = {{kHandleIdA, 0x1A}, {kHandleIdGroup, 0x2B}, {kHandleIdB, 0x3C}};
+    loser.mHandles[kHandleIdGroup] = 0x4D;
+    loser.mList->SetProperty(0x06440A76u, ZoVariant(-1.0f)); // smaller than the group's start
+    ASSERT_TRUE(c.Build());
+    const auto& r = c.Records();
+    EXPECT_EQ(r[1].mHandle, 0x1Au);
+    EXPECT_EQ(r[2].mFlags & kPartHandleGroupWin, 0);
+    const auto& values = c.skin->mPartHandleValues;
+    ASSERT_EQ(values.size(), 3u);
+    const uint32_t expected[3][3] = {{0, 0, 0}, {0x1A, 0x2B, 0x3C}, {0, 0x4D, 0}};
+    for (size_t i = 0; i < 3; ++i)
+    {
+        EXPECT_EQ(values[i].mFoot, expected[i][0]) << i;
+        EXPECT_EQ(values[i].mMouth, expected[i][1]) << i;
+        EXPECT_EQ(values[i].mWeapon, expected[i][2]) << i;
+    }
+}
+
 TEST(SkinPartRecordsTest, TooManyCapabilitiesOrRecordsBuildNothingMore)
 {
     Creature c;

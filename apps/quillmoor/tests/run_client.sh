@@ -532,6 +532,18 @@ read_joints=$(echo "$summary" | sed -n 's/^joints //p' | wc -w)
 [ "$read_triangles" = "$triangles" ] && [ "$read_vertices" = "$vertices" ] && [ "$read_joints" = 9 ] ||
   fail "pycollada reads $read_vertices vertices, $read_triangles triangles and $read_joints joints, the skin has $vertices, $triangles and 9"
 
+# The same export wrote the skinned XML files: Debian's Cal3D loads them, and the part
+# description names the nine parts, one rigid submesh for each part outside the skin.
+base="${dae%.dae}"
+[ -s "$base.xsf" ] && [ -s "$base.xmf" ] && [ -s "$base.blocks" ] || fail "the skinned export wrote no XML files beside $dae"
+[ "$(tr -d '\r' <"$base.blocks" | grep -c $'^\tname .')" = 9 ] ||
+  fail "the part description does not name nine parts: $(grep -a "name" "$base.blocks" | head -12)"
+if [ -n "${QM_CAL3D_READER:-}" ]; then
+  QM_CAL3D_FILES="$base" "$QM_CAL3D_READER" --gtest_filter=Cal3DReadTest.LoadsTheNamedFiles >"$work/cal3d.out" 2>&1 &&
+    grep -q "^\[  PASSED  \] 1 test\." "$work/cal3d.out" ||
+    fail "Cal3D cannot load the skinned export: $(tail -20 "$work/cal3d.out")"
+fi
+
 # "editor preview" after the sample creature's load builds its preview model from the built
 # skin: the nine parts' joints, and at least one palette segment.
 mkfifo "$work/preview.console"

@@ -12,6 +12,7 @@
 
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -91,6 +92,7 @@ struct ColladaSkinInput
     std::vector<uint32_t> mTexCoordIndices;
     std::vector<Transform> mBoneTransforms; // part bones first
     std::vector<Skinner::SkinVertexWeights> mInfluences;
+    std::vector<std::shared_ptr<const ColladaPartMesh>> mPartMeshes; // what the parts' mMesh point at
 };
 
 class cColladaExporter;

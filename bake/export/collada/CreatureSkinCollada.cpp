@@ -1,12 +1,15 @@
 #include "bake/export/collada/CreatureSkinCollada.h"
 
+#include "bake/export/collada/ColladaPartMeshes.h"
+
 #include "skinner/CreatureSkin.h"
 #include "skinner/SkinMesh.h"
 #include "skinner/SkinPartData.h"
 
 namespace BakeExport {
 
-bool ColladaSkinFromCreatureSkin(const Skinner::cCreatureSkin& skin, ColladaSkinInput& out)
+bool ColladaSkinFromCreatureSkin(const Skinner::cCreatureSkin& skin, ColladaSkinInput& out,
+                                 const std::vector<const cMeshData*>& partMeshes)
 {
     const Skinner::cSkinPartData* data = skin.mPartData;
     const Skinner::cSkinMesh* mesh = skin.mSkinMesh;
@@ -18,6 +21,7 @@ bool ColladaSkinFromCreatureSkin(const Skinner::cCreatureSkin& skin, ColladaSkin
         ColladaRigRecord record;
         record.mParent = r.mParent;
         record.mKind = r.mKind;
+        record.mRigidSubmesh = r.mSequence;
         result.mRecords.push_back(record);
         ColladaExportPart part;
         for (int k = 0; k < 3; ++k)
@@ -26,6 +30,14 @@ bool ColladaSkinFromCreatureSkin(const Skinner::cCreatureSkin& skin, ColladaSkin
             part.mOrientation.m[k] = r.mRotation[k];
         part.mScale = r.mScale;
         part.mParent = r.mParent;
+        const size_t i = result.mParts.size();
+        auto mesh = std::make_shared<ColladaPartMesh>();
+        if (r.mSequence != 0 && i < partMeshes.size() && partMeshes[i] &&
+            ColladaPartMeshFromMeshData(*partMeshes[i], *mesh))
+        {
+            part.mMesh = mesh.get();
+            result.mPartMeshes.push_back(std::move(mesh));
+        }
         result.mParts.push_back(part);
     }
     for (size_t i = 0; i < result.mParts.size() && i < skin.mPartRects.size(); ++i)

@@ -5,14 +5,19 @@
 
 #include "bake/export/collada/ColladaExport.h"
 
+class cMeshData;
+
 namespace Skinner {
 class cCreatureSkin;
 }
 
 namespace BakeExport {
 
-// False (out untouched) without part records or skin mesh. The records carry no rigid-part
-// number, so every part belongs to the skin.
-bool ColladaSkinFromCreatureSkin(const Skinner::cCreatureSkin& skin, ColladaSkinInput& out);
+// False (out untouched) without part records or skin mesh. A record's sequence number is its
+// rigid-submesh number (0: the part belongs to the skin); a rigid record's part takes its
+// render mesh from partMeshes (one per record, null or missing for none), which must keep
+// every element the export reads, else the part is its joint alone.
+bool ColladaSkinFromCreatureSkin(const Skinner::cCreatureSkin& skin, ColladaSkinInput& out,
+                                 const std::vector<const cMeshData*>& partMeshes = {});
 
 } // namespace BakeExport

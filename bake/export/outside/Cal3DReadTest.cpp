@@ -8,6 +8,9 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <vector>
 
 using namespace BakeExport;
 
@@ -20,6 +23,40 @@ void ExpectWellFormed(const std::string& path)
     if (out.find("not found") != std::string::npos && status != 0)
         GTEST_SKIP() << "xmllint is not installed (libxml2-utils)";
     EXPECT_EQ(status, 0) << out;
+}
+
+struct BlockLines
+{
+    std::string mName;
+    int mSubmesh = -1;
+    std::string mBone;
+};
+
+// The name, submesh index and bone name of every block of a ".blocks" file.
+std::vector<BlockLines> ReadBlocks(const std::string& path)
+{
+    std::vector<BlockLines> blocks;
+    std::ifstream in(path);
+    std::string line;
+    while (std::getline(in, line))
+    {
+        if (!line.empty() && line.back() == '\r')
+            line.pop_back();
+        std::istringstream words(line);
+        std::string word;
+        words >> word;
+        if (word == "block")
+            blocks.emplace_back();
+        else if (blocks.empty())
+            continue;
+        else if (word == "name")
+            std::getline(words >> std::ws, blocks.back().mName);
+        else if (word == "submeshIndex")
+            words >> blocks.back().mSubmesh;
+        else if (word == "cal3DBoneName")
+            words >> blocks.back().mBone;
+    }
+    return blocks;
 }
 
 } // namespace
@@ -146,5 +183,33 @@ TEST(Cal3DReadTest, LoadsTheNamedFiles)
                     EXPECT_LT(size_t(influence.boneId), skeleton ? skeleton->getVectorCoreBone().size() : 0u);
         ExpectWellFormed(base + ".xsf");
         ExpectWellFormed(base + ".xmf");
+
+        // With a part description beside them: every block is named, the mesh holds the body
+        // and one submesh for each rigid block, and that submesh hangs whole on the bone the
+        // block names.
+        std::ifstream described(base + ".blocks");
+        if (!described || !skeleton)
+            continue;
+        const std::vector<BlockLines> blocks = ReadBlocks(base + ".blocks");
+        EXPECT_FALSE(blocks.empty()) << base;
+        size_t rigid = 0;
+        for (const BlockLines& block : blocks)
+        {
+            EXPECT_FALSE(block.mName.empty()) << base << ": a block without a name";
+            if (block.mSubmesh < 0)
+                continue;
+            ++rigid;
+            ASSERT_LT(size_t(block.mSubmesh), mesh->getVectorCoreSubmesh().size()) << block.mName;
+            const int bone = skeleton->getCoreBoneId(block.mBone);
+            EXPECT_GE(bone, 0) << block.mBone;
+            CalCoreSubmesh* submesh = mesh->getVectorCoreSubmesh()[size_t(block.mSubmesh)];
+            EXPECT_GT(submesh->getVertexCount(), 0) << block.mName;
+            for (const CalCoreSubmesh::Vertex& vertex : submesh->getVectorVertex())
+            {
+                ASSERT_EQ(vertex.vectorInfluence.size(), 1u) << block.mName;
+                EXPECT_EQ(vertex.vectorInfluence[0].boneId, bone) << block.mName;
+            }
+        }
+        EXPECT_EQ(mesh->getVectorCoreSubmesh().size(), 1 + rigid) << base;
     }
 }

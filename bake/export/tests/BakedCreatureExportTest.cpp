@@ -20,6 +20,7 @@ class FakeBakedSource : public IBakedCreatureSource
 public:
     bool mHasModel = true;
     bool mWithTriangle = true;
+    bool mPacked = false;
     std::vector<std::pair<std::string, std::string>> mWrites;
 
     bool CopyBakedMeshes(const Zo::ResourceKey& key, std::vector<cMeshData*>& out) override
@@ -34,7 +35,23 @@ public:
             slot.mUsage = s == 0 ? kUsagePosition : s == 1 ? kUsageNormal : kUsageTexCoord;
             slot.mType = s < 2 ? kTypeVector3 : kTypeVector2;
             slot.mData.Allocate(3, uint16_t(s < 2 ? 12 : 8));
+            if (mPacked && s > 0)
+            {
+                // Normals as four bytes, texture coordinates as two normalised 16-bit values.
+                slot.mType = s == 1 ? kTypeUbyte4 : kTypeShort2N;
+                slot.mData.Allocate(3, 4);
+            }
             mesh->mStreams.push_back(slot);
+        }
+        if (mPacked)
+        {
+            const float positions[9] = {0, 0, 0, 1, 0, 0, 0, 1, 0};
+            const uint8_t normals[12] = {127, 127, 254, 0, 0, 127, 127, 0, 127, 254, 127, 0};
+            const int16_t second[6] = {0, 16384, 32767, -16384, -32767, 0};
+            std::memcpy(mesh->mStreams[0].mData.At(0), positions, sizeof positions);
+            std::memcpy(mesh->mStreams[1].mData.At(0), normals, sizeof normals);
+            std::memset(mesh->mStreams[2].mData.At(0), 0, 12);
+            std::memcpy(mesh->mStreams[3].mData.At(0), second, sizeof second);
         }
         mesh->mParts.resize(1);
         mesh->mParts[0].mVertexCount = 3;
@@ -115,4 +132,28 @@ TEST(BakedCreatureExportTest, ImagesAreWrittenEvenWithoutTriangles)
     EXPECT_NE(scratch.ReadFile("Beast.xmf").find("NUMSUBMESH=\"1\""), std::string::npos);
     EXPECT_NE(scratch.ReadFile("Beast.xmf").find("NUMVERTICES=\"0\" NUMFACES=\"0\""), std::string::npos);
     EXPECT_EQ(source.mWrites.size(), 3u);
+}
+
+// Packed elements are unpacked before the mesh is read: bytes b give b / 127 - 1, normalised
+// 16-bit values s give s / 32767; the writer then prints 1 - v of the wrapped coordinate.
+TEST(BakedCreatureExportTest, PackedNormalsAndTextureCoordinatesAreUnpacked)
+{
+    Zo::Test::ScratchDirectory scratch;
+    FakeBakedSource source;
+    source.mPacked = true;
+    ExportBakedCreature(u"Beast", scratch.Wide(), Key(), source);
+    const std::string mesh = scratch.ReadFile("Beast.xmf");
+    EXPECT_NE(mesh.find("NUMVERTICES=\"3\" NUMFACES=\"1\""), std::string::npos) << mesh;
+    const char* vertices[3][3] = {
+        {"0.000000 0.000000 0.000000", "0.000000 0.000000 1.000000", "0.000000 0.499985"},
+        {"1.000000 0.000000 0.000000", "-1.000000 0.000000 0.000000", "1.000000 0.500015"},
+        {"0.000000 1.000000 0.000000", "0.000000 1.000000 0.000000", "-1.000000 0.000000"},
+    };
+    for (int v = 0; v < 3; ++v)
+    {
+        const std::string text = Crlf("\t\t<VERTEX ID=\"" + std::to_string(v) + "\" NUMINFLUENCES=\"1\">\n\t\t\t<POS>" +
+                                      vertices[v][0] + "</POS>\n\t\t\t<NORM>" + vertices[v][1] +
+                                      "</NORM>\n\t\t\t<TEXCOORD>" + vertices[v][2] + "</TEXCOORD>\n");
+        EXPECT_NE(mesh.find(text), std::string::npos) << text << mesh;
+    }
 }

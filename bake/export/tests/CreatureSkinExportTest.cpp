@@ -1,6 +1,7 @@
 #include "bake/export/CreatureSkinExport.h"
 #include "bake/export/tests/ExportTestSupport.h"
 
+#include "app/kernel/render/MeshData.h"
 #include "skinner/CreatureSkin.h"
 #include "skinner/SkinMesh.h"
 #include "skinner/SkinPartData.h"
@@ -88,6 +89,105 @@ TEST(CreatureSkinExportTest, TheSkinsRecordsMeshAndGraphReachTheExport)
     EXPECT_NE(blocks.find("numBlocks 2\r\n"), std::string::npos);
     EXPECT_NE(blocks.find("\tcap eye 2\r\n"), std::string::npos);
     EXPECT_NE(blocks.find("\tinstanceId 257\r\n"), std::string::npos);
+    skin->Release();
+}
+
+// Record 0 (a leg at z 0.25, sequence 1) is a rigid part; record 1 (the torso kind, flag bit 7)
+// belongs to the skin. Names come from the lookup, sounds from the handle values.
+TEST(CreatureSkinExportTest, RigidPartsNamesAndSoundsReachTheFiles)
+{
+    Skinner::cCreatureSkin* skin = MakeSkin();
+    Skinner::SkinPartRecord* records = skin->mPartData->mRecords.data();
+    records[0].mSequence = 1;
+    records[0].mPosition[2] = 0.25f;
+    records[1].mKind = Skinner::kPartKindTorso;
+    skin->mPartHandleValues = {{}, {0x1A, 0x2B, 0x3C}};
+    XmlSkinResult result;
+    ASSERT_TRUE(SkinResultFromCreatureSkin(*skin, result, [](uint32_t instance, uint32_t group) {
+        EXPECT_EQ(group, 0x40626000u);
+        return std::u16string(instance == 0x100u ? u"Leg" : u"Body");
+    }));
+    Zo::Test::ScratchDirectory scratch;
+    ExportXmlModel(u"Beast", {}, &result, scratch.Wide());
+
+    const std::string mesh = scratch.ReadFile("Beast.xmf");
+    EXPECT_EQ(mesh.find("<MESH VERSION=\"1000\" NUMSUBMESH=\"2\">\r\n"), 0u);
+    EXPECT_NE(mesh.find("\t<SUBMESH MATERIAL=\"1\" NUMVERTICES=\"24\" NUMFACES=\"12\" NUMLODSTEPS=\"0\" NUMSPRINGS=\"0\" "
+                        "NUMTEXCOORDS=\"1\">\r\n"),
+              std::string::npos);
+    // The leg's box hangs whole on node 0's end-effector joint (joint 2 of the chain).
+    size_t bound = 0;
+    for (size_t at = mesh.find("<INFLUENCE ID=\"2\">1.0</INFLUENCE>"); at != std::string::npos;
+         at = mesh.find("<INFLUENCE ID=\"2\">1.0</INFLUENCE>", at + 1))
+        ++bound;
+    EXPECT_EQ(bound, 24u);
+
+    const std::string blocks = scratch.ReadFile("Beast.blocks");
+    // The root node's bones are 0 and 1; bone 1's part has flag bit 7.
+    EXPECT_NE(blocks.find("cal3DRootBlockIndex 1\r\nnumBlocks 2\r\n\r\n"), std::string::npos);
+    const char* leg = "block 0\r\n\tversion 5\r\n\tname Leg\r\n\tinstanceId 256\r\n\tparentIndex -1\r\n"
+                      "\tsymmetricIndex -1\r\n\tjointPosition 0.000000 0.000000 0.250000\r\n\tsubmeshIndex 1\r\n"
+                      "\tleftHanded 0\r\n\tcal3DBoneName joint_eenode_0\r\n\tcal3DOrigin 0.000000 0.000000 -0.250000\r\n";
+    EXPECT_NE(blocks.find(leg), std::string::npos) << blocks;
+    const char* body =
+        "block 1\r\n\tversion 5\r\n\tname Body\r\n\tinstanceId 257\r\n\tparentIndex 0\r\n\tsymmetricIndex -1\r\n"
+        "\tjointPosition 0.500000 0.000000 0.125000\r\n\tsubmeshIndex -1\r\n\tleftHanded 0\r\n"
+        "\tcal3DBoneName joint_bone_1\r\n\tcal3DOrigin 0.000000 1.000000 0.000000\r\n"
+        "\teffectsOrigin 0.000000 0.000000 0.000000\r\n\tposition 1.000000 0.000000 0.000000\r\n"
+        "\torientation 0.000000 0.000000 0.000000 1.000000\r\n\tbBoxMin 0.000000 0.000000 0.000000\r\n"
+        "\tbBoxMax 0.000000 0.000000 0.000000\r\n\tjigglable 1\r\n\textraJiggly 0\r\n\tscale 1.000000\r\n"
+        "\tsoundIDFoot 0x0000001a\r\n\tsoundIDMouth 0x0000002b\r\n\tsoundIDWeapon 0x0000003c\r\n"
+        "\tcap eye 2\r\nend\r\n\r\n";
+    EXPECT_NE(blocks.find(body), std::string::npos) << blocks;
+    skin->Release();
+}
+
+// A rigid record given its render mesh writes that mesh, not its box: normals stored as bytes b
+// read b / 127 - 1, texture coordinates as normalised 16-bit values s read s / 32767 (the
+// writer prints 1 - v). The given mesh keeps its packed form.
+TEST(CreatureSkinExportTest, ARigidRecordsPackedMeshIsWrittenUnpacked)
+{
+    Skinner::cCreatureSkin* skin = MakeSkin();
+    skin->mPartData->mRecords[0].mSequence = 1;
+    cMeshData* mesh = cMeshData::Create();
+    const float positions[9] = {0, 0, 0, 1, 0, 0, 0, 1, 0};
+    const uint8_t normals[12] = {127, 127, 254, 0, 0, 127, 127, 0, 127, 254, 127, 0};
+    const int16_t texCoords[6] = {0, 16384, 32767, 0, 0, 0};
+    const struct
+    {
+        int32_t usage, type;
+        uint16_t size;
+        const void* values;
+    } streams[] = {{kUsagePosition, kTypeVector3, 12, positions},
+                   {kUsageNormal, kTypeUbyte4, 4, normals},
+                   {kUsageTexCoord, kTypeShort2N, 4, texCoords}};
+    for (const auto& stream : streams)
+    {
+        RefSlot32 slot;
+        slot.mUsage = stream.usage;
+        slot.mType = stream.type;
+        slot.mData.Allocate(3, stream.size);
+        std::memcpy(slot.mData.At(0), stream.values, size_t(3) * stream.size);
+        mesh->mStreams.push_back(slot);
+    }
+    mesh->mParts.resize(1);
+    mesh->mParts[0].mVertexCount = 3;
+    XmlSkinResult result;
+    ASSERT_TRUE(SkinResultFromCreatureSkin(*skin, result, {}, {mesh}));
+    EXPECT_EQ(mesh->mStreams[1].mType, kTypeUbyte4);
+    mesh->Release();
+    Zo::Test::ScratchDirectory scratch;
+    ExportXmlModel(u"Beast", {}, &result, scratch.Wide());
+    const std::string text = scratch.ReadFile("Beast.xmf");
+    const size_t rigid = text.find("\t<SUBMESH MATERIAL=\"1\" NUMVERTICES=\"3\" NUMFACES=\"1\"");
+    ASSERT_NE(rigid, std::string::npos) << text;
+    const char* vertex1 = "\t\t<VERTEX ID=\"1\" NUMINFLUENCES=\"1\">\r\n\t\t\t<POS>1.000000 0.000000 0.000000</POS>\r\n"
+                          "\t\t\t<NORM>-1.000000 0.000000 0.000000</NORM>\r\n\t\t\t<TEXCOORD>1.000000 1.000000</TEXCOORD>\r\n"
+                          "\t\t\t<INFLUENCE ID=\"2\">1.0</INFLUENCE>\r\n";
+    EXPECT_NE(text.find(vertex1, rigid), std::string::npos) << text.substr(rigid);
+    EXPECT_NE(text.find("<NORM>0.000000 0.000000 1.000000</NORM>\r\n\t\t\t<TEXCOORD>0.000000 0.499985</TEXCOORD>", rigid),
+              std::string::npos);
+    EXPECT_NE(text.find("<FACE VERTEXID=\"0 1 2\"/>", rigid), std::string::npos);
     skin->Release();
 }
 

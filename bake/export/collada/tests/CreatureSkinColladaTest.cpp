@@ -4,7 +4,10 @@
 #include "ColladaTestSupport.h"
 
 #include "bake/export/collada/ColladaExport.h"
+#include "bake/export/collada/ColladaPartMeshes.h"
 #include "bake/export/collada/CreatureSkinCollada.h"
+
+#include "app/kernel/render/MeshData.h"
 
 #include "skinner/CreatureSkin.h"
 #include "skinner/SkinMesh.h"
@@ -55,7 +58,99 @@ Skinner::cCreatureSkin* MakeSkin()
     return skin;
 }
 
+void AddStream(cMeshData& mesh, int32_t usage, int32_t type, uint16_t size, const void* values)
+{
+    RefSlot32 slot;
+    slot.mUsage = usage;
+    slot.mType = type;
+    slot.mData.Allocate(3, size);
+    std::memcpy(slot.mData.At(0), values, size_t(3) * size);
+    mesh.mStreams.push_back(slot);
+}
+
+// A triangle as a part's render mesh keeps it: float positions, normals and tangents as four
+// bytes, texture coordinates as two normalised 16-bit values, a 16-bit index list.
+cMeshData* PackedTriangle(bool withTangents)
+{
+    cMeshData* mesh = cMeshData::Create();
+    const float positions[9] = {0, 0, 0, 1, 0, 0, 0, 1, 0};
+    const uint8_t normals[12] = {127, 127, 254, 0, 127, 127, 254, 0, 127, 127, 254, 0};
+    const int16_t texCoords[6] = {0, 0, 32767, 0, 0, 16384};
+    const uint8_t tangents[12] = {254, 127, 127, 0, 254, 127, 127, 0, 254, 127, 127, 0};
+    AddStream(*mesh, kUsagePosition, kTypeVector3, 12, positions);
+    AddStream(*mesh, kUsageNormal, kTypeUbyte4, 4, normals);
+    AddStream(*mesh, kUsageTexCoord, kTypeShort2N, 4, texCoords);
+    if (withTangents)
+        AddStream(*mesh, kUsageTangent, kTypeUbyte4, 4, tangents);
+    mesh->mParts.resize(1);
+    mesh->mParts[0].mVertexCount = 3;
+    mesh->mParts[0].mIndices.Allocate(3, 2);
+    for (uint32_t i = 0; i < 3; ++i)
+        WriteMeshIndex(mesh->mParts[0].mIndices, i, 2 - i);
+    MeshPrimitiveGroup group;
+    group.mEnd = 3;
+    mesh->mPrimitiveGroups.push_back(group);
+    return mesh;
+}
+
 } // namespace
+
+// Bytes b unpack to b / 127 - 1, normalised 16-bit values s to s / 32767.
+TEST(CreatureSkinCollada, APackedPartMeshIsReadAsFloats)
+{
+    cMeshData* mesh = PackedTriangle(true);
+    ColladaPartMesh read;
+    ASSERT_TRUE(ColladaPartMeshFromMeshData(*mesh, read));
+    ASSERT_EQ(read.mPositions.size(), 3u);
+    EXPECT_EQ(read.mPositions[1], (std::array<float, 3>{1, 0, 0}));
+    const float expectedTexCoords[3][2] = {{0, 0}, {1, 0}, {0, 0.500015f}};
+    for (size_t v = 0; v < 3; ++v)
+    {
+        for (size_t k = 0; k < 3; ++k)
+        {
+            EXPECT_NEAR(read.mNormals[v][k], k == 2 ? 1.0f : 0.0f, 1e-6f) << v;
+            EXPECT_NEAR(read.mTangents[v][k], k == 0 ? 1.0f : 0.0f, 1e-6f) << v;
+        }
+        EXPECT_NEAR(read.mTexCoords[v][0], expectedTexCoords[v][0], 1e-6f) << v;
+        EXPECT_NEAR(read.mTexCoords[v][1], expectedTexCoords[v][1], 1e-6f) << v;
+    }
+    EXPECT_EQ(read.mIndices, (std::vector<uint32_t>{2, 1, 0}));
+    ASSERT_EQ(read.mBatches.size(), 1u);
+    EXPECT_EQ(read.mBatches[0].mPositionIndices, (std::vector<uint32_t>{2, 1, 0}));
+    EXPECT_TRUE(read.mBlendIndices.empty());
+    // The mesh itself keeps its packed elements.
+    EXPECT_EQ(mesh->mStreams[1].mType, kTypeUbyte4);
+    mesh->Release();
+
+    cMeshData* untangented = PackedTriangle(false);
+    EXPECT_FALSE(ColladaPartMeshFromMeshData(*untangented, read));
+    untangented->Release();
+}
+
+// Record 1 numbered 1 is a rigid part: its mesh joins the body's triangles, hung on joint 1;
+// record 0 (sequence 0) keeps to the skin, whatever mesh it is given.
+TEST(CreatureSkinCollada, ARigidRecordsMeshJoinsTheDocument)
+{
+    Skinner::cCreatureSkin* skin = MakeSkin();
+    skin->mPartData->mRecords[1].mSequence = 1;
+    cMeshData* mesh = PackedTriangle(true);
+    ColladaSkinInput input;
+    ASSERT_TRUE(ColladaSkinFromCreatureSkin(*skin, input, {mesh, mesh}));
+    mesh->Release();
+    EXPECT_EQ(input.mRecords[1].mRigidSubmesh, 1);
+    EXPECT_EQ(input.mParts[0].mMesh, nullptr);
+    ASSERT_NE(input.mParts[1].mMesh, nullptr);
+
+    const std::string folder = MakeFolder("rigidskin");
+    ASSERT_TRUE(ExportCollada(u"Beast", {}, &input, std::u16string(folder.begin(), folder.end()), nullptr));
+    const std::string path = folder + "/Beast.dae";
+    ExpectValidDocument(path);
+    std::map<std::string, std::string> read = PyColladaSummary(path);
+    EXPECT_EQ(read["triangles"], "2");
+    EXPECT_EQ(read["influences"],
+              "0:1.0000 1:1.0000,0:0.0000 0:0.5000,1:0.5000 1:1.0000 1:1.0000 1:1.0000");
+    skin->Release();
+}
 
 TEST(CreatureSkinCollada, TheSkinsRecordsMeshAndWeightsMakeTheDocument)
 {
