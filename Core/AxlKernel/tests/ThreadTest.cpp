@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstring>
@@ -11,6 +12,8 @@
 #include <vector>
 
 #include <pthread.h>
+#include <sys/resource.h>
+#include <unistd.h>
 
 namespace {
 
@@ -223,6 +226,36 @@ TEST(ThreadTest, PriorityFallsBackToNeighbouringValues)
     }
     gate.mOpen = true;
     thread.WaitForEnd();
+}
+
+// The nice value a thread runs at once its gate opens.
+struct cNiceGate
+{
+    cGate mGate;
+    std::atomic<int> mNice{-100};
+};
+
+uint32_t NoteNiceAtGate(void* context)
+{
+    auto* gate = static_cast<cNiceGate*>(context);
+    gate->mGate.Wait();
+    gate->mNice = getpriority(PRIO_PROCESS, id_t(gettid()));
+    return 0;
+}
+
+// A thread's priority is relative to the process's own nice value, as a thread priority is
+// relative to its process's class: a process started with "nice -n 5" (the CTest entry
+// AxlKernelTests.niced) runs its lowest threads at 9, not 4.
+TEST(ThreadTest, APriorityIsTakenRelativeToTheProcesssNice)
+{
+    const int processNice = getpriority(PRIO_PROCESS, id_t(getpid()));
+    cNiceGate gate;
+    Thread thread;
+    ASSERT_NE(thread.Begin(&NoteNiceAtGate, &gate), 0u);
+    ASSERT_TRUE(thread.SetPriority(kThreadPriorityLowest));
+    gate.mGate.mOpen = true;
+    thread.WaitForEnd();
+    EXPECT_EQ(gate.mNice.load(), std::min(processNice + 4, 19));
 }
 
 TEST(ThreadTest, ProcessorsAreFoldedAndChosenRoundRobin)

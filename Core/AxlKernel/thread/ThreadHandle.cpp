@@ -1,5 +1,8 @@
 #include "Core/AxlKernel/thread/ThreadHandle.h"
 
+#include <algorithm>
+#include <cerrno>
+
 #include "Core/AxlKernel/thread/WaitBudget.h"
 #include "Core/AxlKernel/time/ClockSource.h"
 
@@ -133,10 +136,22 @@ bool IsAcceptedPriority(int32_t priority)
     }
 }
 
+// The process's own nice value, which a thread's priority is taken relative to (as a thread
+// priority is relative to its process's class): the main thread's when the process started.
+int BaseNice()
+{
+    static const int base = [] {
+        errno = 0;
+        const int nice = getpriority(PRIO_PROCESS, id_t(getpid()));
+        return errno == 0 ? nice : 0;
+    }();
+    return base;
+}
+
 // Best effort: raising a priority needs a privilege most processes lack.
 void ApplyNice(pid_t tid, int32_t priority)
 {
-    setpriority(PRIO_PROCESS, id_t(tid), NiceValue(priority));
+    setpriority(PRIO_PROCESS, id_t(tid), std::clamp(BaseNice() + NiceValue(priority), -20, 19));
 }
 
 std::atomic<ThreadStartHook> gThreadStartHook{nullptr};
