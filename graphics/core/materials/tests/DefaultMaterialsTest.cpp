@@ -797,7 +797,8 @@ TEST_F(DefaultShaderFragmentsTest, TheLitShaderLightsFacesByTheSunTheSkyAndThePo
 // under a sun straight down: its top, half a unit above the plane, covers the plane's left
 // half. The shadow pass draws the plane (z = 0) and the box's top (z = 0.5) into a 16 x 16 D16
 // depth texture through the light's view: map u = x, v = y, depth 0.9 - 0.8 z (the plane at
-// 0.9, the box's top at 0.5), with a caster shader of vertex colours (lists 1 2 and 1). The lit pass draws the plane, vertex colour 0xFF808080, with the
+// 0.9, the box's top at 0.5), with the textured shader's lists without a texture (1 3 and 3: a
+// pixel stage that reads nothing, which the device once could not make a pipeline of). The lit pass draws the plane, vertex colour 0xFF808080, with the
 // shadow matrix of the same mapping and a depth bias of -0.01. The plane faces the sun: sun
 // 1, sky 1, no point light. Lit: (0.28 + 0.18 + 0.85, 0.30 + 0.20 + 0.80, 0.36 + 0.26 + 0.68)
 // x 128/255 = (1.31, 1.30, 1.30) x 0.50196 = (167.7, 166.4, 166.4), so (168, 166, 166);
@@ -807,8 +808,8 @@ TEST_F(DefaultShaderFragmentsTest, TheLitShaderTakesTheSunAwayWhereTheShadowMapH
 {
     std::vector<const cFragmentUniform*> uniforms;
     std::vector<uint32_t> registers;
-    const std::string casterVertexText = Text(cList{{1, 2}, false}, uniforms, registers);
-    const std::string casterPixelText = Text(cList{{1}, true}, uniforms, registers);
+    const std::string casterVertexText = Text(cList{{1, 3}, false}, uniforms, registers);
+    const std::string casterPixelText = Text(cList{{3}, true}, uniforms, registers);
     const std::string vertexText = Text(Lists()[9], uniforms, registers);
     const std::string pixelText = Text(Lists()[10], uniforms, registers);
     ASSERT_FALSE(casterVertexText.empty() || casterPixelText.empty() || vertexText.empty() || pixelText.empty());
