@@ -134,6 +134,13 @@ cp "$work/frame.ppm" "$work/frame-now.ppm"
 shot
 [ "$(difference "$work/shot.ppm" "$work/frame-now.ppm")" -le 1 ] ||
   fail "the screenshot differs from the back buffer by $(difference "$work/shot.ppm" "$work/frame-now.ppm")/255"
+# The player's gamma reaches the swap chain: with gamma 2 the ramp is x^0.5, which shows the
+# clear colour (0.2, 0.4, 0.6) as (114, 161, 198) (sqrt(i / 255) x 65535, the top byte, worked
+# out in Python); gamma 1 shows it as it is again.
+type_line "prop gammaRamp 2"
+wait_for shows 114 161 198 || fail "the swap chain does not show the frame through the gamma ramp: $(backdrop "$work/shot.ppm")"
+type_line "prop gammaRamp 1"
+wait_for shows 51 102 153 || fail "gamma 1 does not show the frame as drawn: $(backdrop "$work/shot.ppm")"
 
 # A left button held at (123, 45) of the client area, as the input trigger manager reads it.
 xdotool mousemove --window "$window" 123 45 mousedown 1
