@@ -555,36 +555,46 @@ HRESULT cDevice::Present(const RECT* source, const RECT* dest, void* window, con
     ++mPresents;
     const PresentHook hook = GetConfig().presentHook;
     void* target = window ? window : mPresent.hDeviceWindow ? mPresent.hDeviceWindow : mWindow;
+    // The display shows the back buffer through the gamma ramp (the back buffer keeps its
+    // pixels): what the window and the present hook show is a copy through the ramp when it is
+    // not the identity.
+    const D3DGAMMARAMP& ramp = mMirror.gammaRamp;
+    const D3DGAMMARAMP identity = IdentityGammaRamp();
+    const D3DFORMAT format = mBackBuffer ? mBackBuffer->mDesc.Format : D3DFMT_UNKNOWN;
+    const bool rampShown = mBackBuffer && !mLost && (format == D3DFMT_A8R8G8B8 || format == D3DFMT_X8R8G8B8) &&
+                           std::memcmp(&ramp, &identity, sizeof ramp) != 0;
+    cLevel ramped;
+    auto makeRamped = [&] {
+        if (!rampShown || !ramped.bytes.empty())
+            return;
+        ramped = *mBackBuffer->mLevel;
+        for (uint32_t y = 0; y < ramped.height; ++y)
+            for (uint32_t x = 0; x < ramped.width; ++x) {
+                uint8_t* p = ramped.bytes.data() + size_t(y) * ramped.pitch + size_t(x) * 4;
+                p[0] = uint8_t(ramp.blue[p[0]] >> 8);
+                p[1] = uint8_t(ramp.green[p[1]] >> 8);
+                p[2] = uint8_t(ramp.red[p[2]] >> 8);
+            }
+    };
     bool shown = false;
     if (mVulkan) {
-        if (mBackBuffer && !mLost)
+        if (mBackBuffer && !mLost) {
+            if (rampShown) {
+                SyncForCpu(mBackBuffer);
+                makeRamped();
+            }
             shown = mVulkan->PresentTo(mBackBuffer, target,
-                                       mPresent.PresentationInterval != D3DPRESENT_INTERVAL_IMMEDIATE);
+                                       mPresent.PresentationInterval != D3DPRESENT_INTERVAL_IMMEDIATE,
+                                       rampShown ? &ramped : nullptr);
+        }
         if (hook && mBackBuffer)
             SyncForCpu(mBackBuffer);
         mVulkan->Finish();
     }
     if (hook && mBackBuffer && !mLost) {
         const cLevel& l = *mBackBuffer->mLevel;
-        // The display shows the back buffer through the gamma ramp (the back buffer keeps its
-        // pixels): the frame handed on is a copy through the ramp when it is not the identity.
-        const uint8_t* bytes = l.bytes.data();
-        std::vector<uint8_t> ramped;
-        const D3DGAMMARAMP& ramp = mMirror.gammaRamp;
-        const D3DGAMMARAMP identity = IdentityGammaRamp();
-        const D3DFORMAT format = mBackBuffer->mDesc.Format;
-        if ((format == D3DFMT_A8R8G8B8 || format == D3DFMT_X8R8G8B8) &&
-            std::memcmp(&ramp, &identity, sizeof ramp) != 0) {
-            ramped = l.bytes;
-            for (uint32_t y = 0; y < l.height; ++y)
-                for (uint32_t x = 0; x < l.width; ++x) {
-                    uint8_t* p = ramped.data() + size_t(y) * l.pitch + size_t(x) * 4;
-                    p[0] = uint8_t(ramp.blue[p[0]] >> 8);
-                    p[1] = uint8_t(ramp.green[p[1]] >> 8);
-                    p[2] = uint8_t(ramp.red[p[2]] >> 8);
-                }
-            bytes = ramped.data();
-        }
+        makeRamped();
+        const uint8_t* bytes = rampShown ? ramped.bytes.data() : l.bytes.data();
         hook({l.width, l.height, l.pitch, format, bytes, target, mPresents, shown}, GetConfig().presentUser);
     }
     if (!mLost && GetConfig().presentLostOn == mPresents)

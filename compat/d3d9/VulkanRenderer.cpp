@@ -1013,6 +1013,8 @@ struct SwapChain
     bool vsync = true;
     bool stale = false;   // the window changed under it: made again before the next frame
     bool refused = false; // no surface, or the queue cannot present to it: the present hook shows frames
+    Image ramped;         // the back buffer through the gamma ramp, while the ramp is not the identity
+    cLevel rampedLevel;
 };
 
 // The renderers alive, for windows that go while devices still show in them.
@@ -1189,6 +1191,7 @@ void cVulkanRenderer::cImpl::Destroy()
             vkDestroySwapchainKHR(c.device, s.chain, nullptr);
         if (s.surface)
             vkDestroySurfaceKHR(c.instance, s.surface, nullptr);
+        Free(s.ramped);
     }
     swapChains.clear();
     for (auto& [o, i] : images)
@@ -2121,7 +2124,7 @@ void cVulkanRenderer::ForgetOcclusion(uint32_t id)
     m->occlusions.erase(id);
 }
 
-bool cVulkanRenderer::PresentTo(cSurface* backBuffer, void* window, bool vsync)
+bool cVulkanRenderer::PresentTo(cSurface* backBuffer, void* window, bool vsync, const cLevel* ramped)
 {
     std::lock_guard<std::recursive_mutex> hold(m->lock);
     Context& c = m->c;
@@ -2144,6 +2147,34 @@ bool cVulkanRenderer::PresentTo(cSurface* backBuffer, void* window, bool vsync)
     Image* image = s.refused ? nullptr : m->SurfaceImage(backBuffer, layer, mip, level);
     if (!image || image->info.aspect != VK_IMAGE_ASPECT_COLOR_BIT)
         return false;
+    if (ramped) {
+        // The ramped copy goes up into an image of the back buffer's format, kept while the
+        // ramp stays, and is shown in the back buffer's place.
+        cLevel& copy = s.rampedLevel;
+        if (!s.ramped.image || s.ramped.width != ramped->width || s.ramped.height != ramped->height) {
+            m->EndRendering();
+            m->retiredImages.push_back(s.ramped);
+            s.ramped = {};
+            copy.Make(backBuffer->mDesc.Format, ramped->width, ramped->height, 1);
+            s.ramped.own = &copy;
+            if (!m->MakeImage(s.ramped, backBuffer->mDesc.Format, ramped->width, ramped->height, 1)) {
+                s.ramped = {};
+                return false;
+            }
+            s.ramped.own = &copy;
+        }
+        if (copy.bytes.size() != ramped->bytes.size())
+            return false;
+        copy.bytes = ramped->bytes;
+        m->Upload(s.ramped, 0);
+        image = &s.ramped;
+        layer = mip = 0;
+        level = &copy;
+    } else if (s.ramped.image) {
+        m->EndRendering();
+        m->retiredImages.push_back(s.ramped);
+        s.ramped = {};
+    }
     for (int attempt = 0; attempt < 2; ++attempt) {
         VkSurfaceCapabilitiesKHR caps;
         if (vkGetPhysicalDeviceSurfaceCapabilitiesKHR(c.physical, s.surface, &caps) != VK_SUCCESS)
@@ -2617,6 +2648,7 @@ void cVulkanRenderer::ForgetWindow(void* window)
         vkDestroySwapchainKHR(m->c.device, it->second.chain, nullptr);
     if (it->second.surface)
         vkDestroySurfaceKHR(m->c.instance, it->second.surface, nullptr);
+    m->Free(it->second.ramped);
     m->swapChains.erase(it);
 }
 

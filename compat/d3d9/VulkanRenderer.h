@@ -16,6 +16,7 @@ namespace compat::d3d9 {
 class cDevice;
 class cObjectBase;
 class cSurface;
+struct cLevel;
 
 struct RendererStats
 {
@@ -45,7 +46,10 @@ public:
     // Shows the back buffer in the window through a swap chain on its surface (made through
     // the window-surface hook on first use, and again when the window's size or vsync
     // changes). False when the window has no surface or swap chain: the present hook shows it.
-    bool PresentTo(cSurface* backBuffer, void* window, bool vsync);
+    // With ramped, the window shows those bytes (the back buffer's size and format, pitch as
+    // the back buffer's level keeps it: the back buffer seen through the gamma ramp) in its
+    // place; the back buffer keeps its pixels.
+    bool PresentTo(cSurface* backBuffer, void* window, bool vsync, const cLevel* ramped = nullptr);
     // The window is going: its swap chain and surface go first.
     void ForgetWindow(void* window);
     // Finishes the work recorded so far and waits for it.

@@ -45,6 +45,8 @@ namespace {
 constexpr uint32_t kModelType = 0x72047DE2;
 constexpr uint32_t kDdsType = 0x17952E6C;
 constexpr uint32_t kGeometryType = 0x268CF698;
+// A model material flag: the material's meshes cast shadows (drawn in the shadow-map pass).
+constexpr uint32_t kCastsShadowsFlag = 0x100;
 
 uint32_t Hash(const char* name)
 {
@@ -110,7 +112,8 @@ std::vector<uint8_t> SampleModel(bool waver)
     const uint32_t materials = a.Zeros(88);
     a.Ref(materials, a.Text("SampleMetal"));
     a.Word(materials + 4, 0x600D);
-    a.Word(materials + 8, 0x200);
+    // Material select (0x200); cast shadows (0x100), as every material of these models does.
+    a.Word(materials + 8, 0x200 | kCastsShadowsFlag);
     const uint32_t parameter = a.Zeros(16);
     a.Ref(parameter, a.Text("gloss"));
     a.Word(parameter + 4, 1);
@@ -125,6 +128,7 @@ std::vector<uint8_t> SampleModel(bool waver)
     a.Word(materials + 28, 2);
     a.Ref(materials + 32, textures);
     a.Ref(materials + 44, a.Text("SamplePlain"));
+    a.Word(materials + 44 + 8, kCastsShadowsFlag);
 
     // Eight corners: position, normal, texture coordinate.
     std::vector<float> vertices;
@@ -215,8 +219,10 @@ std::vector<uint8_t> SampleLevelModel()
     Area a;
     const char* names[3] = {"LevelGround", "LevelWall", "LevelProp"};
     const uint32_t materials = a.Zeros(44 * 3);
-    for (uint32_t i = 0; i < 3; ++i)
+    for (uint32_t i = 0; i < 3; ++i) {
         a.Ref(materials + 44 * i, a.Text(names[i]));
+        a.Word(materials + 44 * i + 8, kCastsShadowsFlag);
+    }
     // Position, normal, colour (D3DCOLOR) and one texture coordinate.
     const uint8_t elements[] = {0, 0, 0, 0, 2, 0, 0, 0, 0, 0, 0, 0, 2, 0, 1, 0, 0, 0, 0, 0, 4, 0, 5, 0,
                                 0, 0, 0, 0, 1, 0, 4, 0, 0xFF, 0, 0, 0, 17, 0, 0, 0};

@@ -646,7 +646,7 @@ TEST_F(AppStartupTest, StartUpLoadsTheDefaultMaterialPackageWithoutAnAlert)
     // The default data's four generated shaders, through the real fragment selector before
     // any draw (no texture bound): vertex lists 1 2 3, 1 3, 1 4 3 and 1 4 5 3, pixel lists 1
     // and 3 (the lit shaders' pixel list is 1 again).
-    EXPECT_TRUE(Logged("shader generator: 5 vertex and 4 pixel fragments, 6 shaders generated for the 4 generated "
+    EXPECT_TRUE(Logged("shader generator: 8 vertex and 5 pixel fragments, 6 shaders generated for the 4 generated "
                        "shaders"));
     const Materials::cShaderGenerator& generator = materials->GetGenerator();
     ASSERT_EQ(generator.mPixelCache.mEntries.size(), 2u);

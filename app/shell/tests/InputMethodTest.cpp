@@ -3,6 +3,7 @@
 #include "app/shell/window/CurrentInputDevice.h"
 #include "app/shell/window/ime/ImeMessage.h"
 #include "app/shell/window/InputMethodWin32.h"
+#include "app/shell/window/WindowConsole.h"
 
 #include "Core/AxlKernel/messaging/MessageServer.h"
 
@@ -261,6 +262,29 @@ TEST_F(InputMethodTest, StatusNotificationsAreLeftToTheWindow)
     EXPECT_TRUE(handled);
     EXPECT_EQ(mIme.HandleWindowMessage(mWindow, WM_KEYDOWN, 'x', 0, handled), 0);
     EXPECT_FALSE(handled);
+}
+
+// The window's messages go to every handler: one the developer console took (the console key,
+// its character, the keys typed while it is open) stays taken whatever the input method
+// answers after it, so the game never sees them; the others reach the game as input.
+TEST_F(InputMethodTest, AWindowMessageAnotherHandlerTookStaysTaken)
+{
+    cWindowConsole console;
+    console.Attach(&mServer); // the newer handler: it is asked first
+    CharacterSink game;
+    mCanvas.SetInputSink(&game);
+    Send(WM_KEYDOWN, 0xC0);
+    Send(WM_CHAR, '`');
+    EXPECT_TRUE(console.IsOpen());
+    Send(WM_KEYDOWN, 'A');
+    Send(WM_CHAR, 'a');
+    EXPECT_EQ(console.GetLine(), u"a");
+    EXPECT_TRUE(game.events.empty());
+    console.Detach();
+    Send(WM_KEYDOWN, 'A');
+    ASSERT_EQ(game.events.size(), 1u);
+    EXPECT_EQ(game.events[0].kind, CanvasInputEvent::kKindKey);
+    mCanvas.SetInputSink(nullptr);
 }
 
 TEST_F(InputMethodTest, WithoutAnInputContextTheOperationsAnswerFalse)

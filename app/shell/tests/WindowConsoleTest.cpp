@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
 #include <string>
 #include <vector>
@@ -153,12 +154,10 @@ public:
     std::vector<int32_t> mToggles;
 };
 
-// With the UI's debug console listening, the key shows and hides it (channel 1), and the keys
-// typed in between reach the UI, whose console line takes them.
-// With a console listening (the UI's debug console, the log echo), the key still opens this
-// console and the typed line runs: the modes take keys before the UI root, so the UI's console
-// would never see them; its listener shows the answers.
-TEST_F(WindowConsoleTest, WithAConsoleListeningTheKeyOpensThisConsoleAndTheTypedLineRuns)
+// With the UI's debug console listening, the key shows and hides it (channel 1): the key, its
+// character and its release stop here, so the UI's console line never starts with it; the keys
+// typed in between go on to the UI, whose console line takes them, and this console stays shut.
+TEST_F(WindowConsoleTest, WithTheUIsDebugConsoleListeningTheKeyShowsItAndLeavesTheTypedKeysToTheUI)
 {
     CheatManager* cheats = new CheatManager;
     CheatManager* before = GetCheatManager();
@@ -167,13 +166,19 @@ TEST_F(WindowConsoleTest, WithAConsoleListeningTheKeyOpensThisConsoleAndTheTyped
     cheats->AddListener(&listener);
     EXPECT_TRUE(Send(WM_KEYDOWN, 0xC0));
     EXPECT_TRUE(Send(WM_CHAR, '`'));
-    EXPECT_TRUE(mWindowConsole.IsOpen());
-    EXPECT_TRUE(Send(WM_KEYDOWN, 'Q'));
-    EXPECT_TRUE(Send(WM_CHAR, 'q'));
-    EXPECT_TRUE(Send(WM_CHAR, '\r'));
-    EXPECT_EQ(mConsole.mLines, (std::vector<std::string>{"q"}));
-    EXPECT_TRUE(Send(WM_KEYDOWN, 0xC0));
+    EXPECT_TRUE(Send(WM_KEYUP, 0xC0));
     EXPECT_FALSE(mWindowConsole.IsOpen());
+    EXPECT_EQ(listener.mToggles, std::vector<int32_t>{1});
+    EXPECT_FALSE(Send(WM_KEYDOWN, 'Q'));
+    EXPECT_FALSE(Send(WM_CHAR, 'q'));
+    EXPECT_FALSE(Send(WM_KEYUP, 'Q'));
+    EXPECT_FALSE(Send(WM_CHAR, '\r'));
+    EXPECT_TRUE(mConsole.mLines.empty());
+    EXPECT_TRUE(Send(WM_KEYDOWN, 0xC0));
+    EXPECT_TRUE(Send(WM_CHAR, '`'));
+    EXPECT_EQ(listener.mToggles, (std::vector<int32_t>{1, 1}));
+    const std::vector<std::string>& lines = AppLogLines();
+    EXPECT_EQ(std::count(lines.begin(), lines.end(), "console: the UI's debug console shown or hidden"), 2);
     cheats->RemoveListener(&listener);
     SetCheatManager(before);
     cheats->Release();

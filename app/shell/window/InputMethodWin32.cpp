@@ -189,10 +189,16 @@ bool InputMethodWin32::Handler::HandleMessage(uint32_t messageId, Zo::Messaging:
     auto* record = static_cast<CanvasMessage*>(message)->Payload<CanvasWindowMessage>();
     if (!record)
         return true;
+    // A message another handler of the window took stays taken: only the input method's own
+    // messages get its answer.
+    if (record->handled)
+        return true;
     bool handled = false;
     LRESULT answer = mOwner.HandleWindowMessage(record->window, record->message, record->wParam, record->lParam, handled);
-    record->result = answer;
-    record->handled = handled;
+    if (handled) {
+        record->result = answer;
+        record->handled = true;
+    }
     return true;
 }
 

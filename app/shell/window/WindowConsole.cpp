@@ -5,8 +5,10 @@
 #include "app/shell/IShellConsole.h"
 #include "app/shell/window/CanvasMessage.h"
 #include "app/shell/window/CanvasWindow.h"
+#include "app/script/console/CheatManager.h"
 #include "client/input/ITriggerSets.h"
 
+#include "Core/AxlKernel/input/Mouse.h"
 #include "Core/AxlKernel/text/TextEncoding.h"
 
 #include "compat/win32/windows.h"
@@ -15,6 +17,7 @@ namespace {
 
 constexpr uintptr_t kToggleKey = 0xC0; // VK_OEM_3
 constexpr uintptr_t kEscapeKey = 0x1B;
+constexpr int32_t kUIConsoleChannel = 1;
 
 } // namespace
 
@@ -65,6 +68,18 @@ bool cWindowConsole::Take(uint32_t message, uintptr_t wParam)
 {
     const bool key = message == WM_KEYDOWN || message == WM_KEYUP || message == WM_SYSKEYDOWN || message == WM_SYSKEYUP;
     const bool character = message == WM_CHAR || message == WM_SYSCHAR;
+    CheatManager* cheats = GetCheatManager();
+    if (message == WM_KEYDOWN && wParam == kToggleKey && !mOpen && cheats && cheats->GetListenerCount() > 0) {
+        cheats->ToggleConsole(kUIConsoleChannel);
+        mSwallowCharacter = true;
+        mSwallowRelease = true;
+        AppLog("console: the UI's debug console shown or hidden");
+        return true;
+    }
+    if (message == WM_KEYUP && wParam == kToggleKey && mSwallowRelease) {
+        mSwallowRelease = false;
+        return true;
+    }
     if (message == WM_KEYDOWN && wParam == kToggleKey) {
         mOpen = !mOpen;
         mLine.clear();
@@ -108,23 +123,28 @@ bool cWindowConsole::Take(uint32_t message, uintptr_t wParam)
 
 bool cWindowConsole::InputCommand(const char*, void*)
 {
-    // The trigger manager's own reads: the pointer in the main window's client area, and its
-    // mouse-button tests (1000 left, 1001 middle, 1002 right).
+    // The pointer in the main window's client area, the mouse buttons down (1000 left, 1001
+    // middle, 1002 right), and, where it differs, what the trigger manager gives the game: it
+    // reads no buttons while the UI has the keyboard (the UI's debug console line among them).
     POINT point{};
     GetCursorPos(&point);
     if (auto* window = static_cast<CanvasWindow*>(GetMainWindow()); window && window->GetHandle())
         ScreenToClient(window->GetHandle(), &point);
-    std::string buttons;
-    if (ITriggerSets* triggers = gCurrentTriggerSets) {
-        static const char* const kNames[3] = {"left", "middle", "right"};
-        for (uint32_t i = 0; i < 3; ++i) {
-            if (triggers->IsButtonDown(1000 + i))
-                buttons += std::string(buttons.empty() ? "" : " ") + kNames[i];
-        }
-    } else {
-        buttons = "(no trigger manager)";
+    static const char* const kNames[3] = {"left", "middle", "right"};
+    std::string buttons, read;
+    ITriggerSets* triggers = gCurrentTriggerSets;
+    for (uint32_t i = 0; i < 3; ++i) {
+        if (Zo::Input::IsMouseButtonDown(1000 + i))
+            buttons += std::string(buttons.empty() ? "" : " ") + kNames[i];
+        if (triggers && triggers->IsButtonDown(1000 + i))
+            read += std::string(read.empty() ? "" : " ") + kNames[i];
     }
-    AppLog("input: pointer %d,%d, buttons down: %s", int(point.x), int(point.y),
-           buttons.empty() ? "none" : buttons.c_str());
+    std::string game;
+    if (!triggers)
+        game = ", the game reads: (no trigger manager)";
+    else if (read != buttons)
+        game = ", the game reads: " + (read.empty() ? std::string("none") : read);
+    AppLog("input: pointer %d,%d, buttons down: %s%s", int(point.x), int(point.y),
+           buttons.empty() ? "none" : buttons.c_str(), game.c_str());
     return true;
 }

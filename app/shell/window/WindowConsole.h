@@ -4,12 +4,13 @@
 // the UI do not see them): characters make the line, Backspace takes the last one back,
 // Enter runs the line through the shell's console and starts a new one, Escape closes it.
 // Each line run is logged ("console: <line>"). It also gives the console the "input" command,
-// which logs what the input trigger manager reads: the pointer in the main window's client
-// co-ordinates and the mouse buttons down.
+// which logs the pointer in the main window's client co-ordinates and the mouse buttons down,
+// and what the input trigger manager gives the game where that differs.
 //
 // Where the UI's debug console listens to the cheat manager, the key shows and hides that one
-// instead (console channel 1): its input line takes the typed keys and shows the lines and
-// their answers, so this console leaves every other key to the UI.
+// instead (console channel 1): the key, its character and its release stop here, the UI's
+// console takes the focus, and its input line takes the typed keys before the modes and shows
+// the lines and their answers, so this console leaves every other key to the UI.
 
 #include "Core/AxlKernel/messaging/MessageServer.h"
 
@@ -40,5 +41,6 @@ private:
     bool mRegistered = false;
     bool mOpen = false;
     bool mSwallowCharacter = false; // the character of the key that opened or closed it
+    bool mSwallowRelease = false;   // the release of the key that showed or hid the UI's console
     std::u16string mLine;
 };

@@ -664,6 +664,9 @@ grep -q "game graphics: a creature of model 0x40626200!0x6E76B39A for MatchHero.
 grep -q "GameClient: the level's objects go into the game world's model world (the game graphics' own)" "$work/replay.log" &&
   grep -q "game graphics: renderModels draws the game model world's main layer too: 2 models in its first drawn frame" "$work/replay.log" ||
   fail "the replay's creatures were not drawn: $(grep "model world\|renderModels" "$work/replay.log")"
+# The sun casts shadows: the lit models sample the shadow map the shadow stage drew.
+grep -q "game graphics: renderModels samples the sun's shadow map (shadow mode 6)" "$work/replay.log" ||
+  fail "the lit models do not sample the sun's shadow map: $(grep "shadow" "$work/replay.log")"
 # The followed creature (player 0's) is drawn where the camera looks, at the middle of the
 # screen and a little above it (its body stands 0.4 to 0.8 m above its feet), skinned and painted
 # in the sample creature's first skin colour (0.55, 0.40, 0.25: the texel (196, 170, 137)

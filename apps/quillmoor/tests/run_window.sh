@@ -122,11 +122,13 @@ logged "desktop window: SDL video on x11" || fail "the desktop window did not st
 geometry=$(xdotool getwindowgeometry "$window" | awk '/Geometry/ {print $2}')
 [ "$geometry" = "638x458" ] || fail "the window is $geometry, not 638x458"
 
-# The console opens with the key left of 1; the clear colour 0.2, 0.4, 0.6 is (51, 102, 153).
+# The key left of 1 shows the UI's debug console, whose line takes the typed keys (the key's
+# own character stays out of it); the clear colour 0.2, 0.4, 0.6 is (51, 102, 153).
 timeout 30 xdotool windowfocus --sync "$window" || fail "the window does not take the focus"
 xdotool key --window "$window" grave
+wait_for logged "console: the UI's debug console shown or hidden" || fail "the key did not show the UI's debug console"
 type_line "camera -bg 0.2,0.4,0.6"
-wait_for logged "console: camera -bg 0.2,0.4,0.6" || fail "typed keys did not reach the console"
+wait_for logged "console: camera -bg 0.2,0.4,0.6" || fail "typed keys did not reach the console: $(grep 'console:' "$work/log")"
 wait_for shows 51 102 153 || fail "the window does not show the clear colour: $(backdrop "$work/shot.ppm")"
 # Lavapipe makes surfaces on X11 windows: the frame reaches the window through the Direct3D
 # layer's Vulkan swap chain, not the CPU blit.
@@ -136,11 +138,23 @@ cp "$work/frame.ppm" "$work/frame-now.ppm"
 shot
 [ "$(difference "$work/shot.ppm" "$work/frame-now.ppm")" -le 1 ] ||
   fail "the screenshot differs from the back buffer by $(difference "$work/shot.ppm" "$work/frame-now.ppm")/255"
+# The player's gamma reaches the swap chain: with gamma 2 the ramp is x^0.5, which shows the
+# clear colour (0.2, 0.4, 0.6) as (114, 161, 198) (sqrt(i / 255) x 65535, the top byte, worked
+# out in Python); gamma 1 shows it as it is again.
+type_line "prop gammaRamp 2"
+wait_for shows 114 161 198 || fail "the swap chain does not show the frame through the gamma ramp: $(backdrop "$work/shot.ppm")"
+type_line "prop gammaRamp 1"
+wait_for shows 51 102 153 || fail "gamma 1 does not show the frame as drawn: $(backdrop "$work/shot.ppm")"
 
-# A left button held at (123, 45) of the client area, as the input trigger manager reads it.
+# A left button held at (123, 45) of the client area, as the input layer under the trigger
+# manager reads it. The click takes the keyboard from the UI's debug console: the key hides it
+# and shows it again, which gives its line the keyboard back; while the line has it, the trigger
+# manager gives the game no buttons.
 xdotool mousemove --window "$window" 123 45 mousedown 1
+xdotool key --window "$window" grave grave
 type_line "input"
-wait_for logged "input: pointer 123,45, buttons down: left" || fail "the click did not reach the trigger manager: $(grep 'input:' "$work/log")"
+wait_for logged "input: pointer 123,45, buttons down: left, the game reads: none" ||
+  fail "the click did not reach the input layer: $(grep 'input:' "$work/log")"
 xdotool mouseup 1
 
 # A resize: WM_SIZE, and the device resets to the new client size; the frame follows.

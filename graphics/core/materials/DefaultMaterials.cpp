@@ -83,7 +83,11 @@ struct cDefaultMaterial
     uint32_t mId = 0;       // 0: FNV-1 of the lower-case name
     uint32_t mSamplers = 0; // texture stages 0 .. mSamplers - 1 are sampled
     uint32_t mShader = 0;   // the shader (pipeline) id its state draws with; 0: none of its own
+    bool mCastsShadows = false; // also drawn, with the same state, in the shadow-map pass (8)
 };
+
+// The render pass that draws shadow casters into a shadow map.
+constexpr uint32_t kShadowMapPass = 8;
 
 // Opaque lit geometry: depth tested and written, drawn from both sides (the level's meshes
 // are closed or seen from one side only).
@@ -271,16 +275,17 @@ const std::vector<cDefaultMaterial>& DefaultMaterials()
         {"EffectsDefaultCube",
          {{D3DRS_ZENABLE, 1}, {D3DRS_ALPHABLENDENABLE, 0}, {D3DRS_CULLMODE, kCullCounterClockwise}},
          kEffectsCubeMaterialId},
-        // Lit, opaque level models: the sample level's props, ground and walls.
-        {"LitModel", LitStates(), 0, 1, kLitModelShaderId},
-        {"SampleMetal", LitStates(), 0, 1, kLitModelShaderId},
-        {"SamplePlain", LitStates(), 0, 1, kLitModelShaderId},
-        {"LevelGround", LitStates(), 0, 1, kLitColouredShaderId},
-        {"LevelWall", LitStates(), 0, 1, kLitColouredShaderId},
-        {"LevelProp", LitStates(), 0, 1, kLitColouredShaderId},
+        // Lit, opaque level models: the sample level's props, ground and walls; they cast the
+        // sun's shadows.
+        {"LitModel", LitStates(), 0, 1, kLitModelShaderId, true},
+        {"SampleMetal", LitStates(), 0, 1, kLitModelShaderId, true},
+        {"SamplePlain", LitStates(), 0, 1, kLitModelShaderId, true},
+        {"LevelGround", LitStates(), 0, 1, kLitColouredShaderId, true},
+        {"LevelWall", LitStates(), 0, 1, kLitColouredShaderId, true},
+        {"LevelProp", LitStates(), 0, 1, kLitColouredShaderId, true},
         // Meshes that name no material of their own (the built creatures' skins among them):
         // lit and opaque, modulated by the texture of stage 0 when one is bound.
-        {"MeshDefault", LitStates(), kMeshDefaultMaterialId, 1, kLitModelShaderId},
+        {"MeshDefault", LitStates(), kMeshDefaultMaterialId, 1, kLitModelShaderId, true},
     };
     return kMaterials;
 }
@@ -438,6 +443,11 @@ bool WriteDefaultMaterials(IDatabase* package, uint32_t materialSet, const cShad
         block.mStateFlags[0] = 1;
         block.mPasses[0].mStateIndex = 0;
         block.mPasses[0].mEnabled = 1;
+        if (material.mCastsShadows)
+        {
+            block.mPasses[kShadowMapPass].mStateIndex = 0;
+            block.mPasses[kShadowMapPass].mEnabled = 1;
+        }
         blocks.push_back(block);
         states.push_back(state);
     }

@@ -487,18 +487,26 @@ int32_t cShaderGenerator::WritePixelText(const uint16_t* key, std::vector<const 
         S += f.mSamplerCount;
         F |= f.mStateFlags;
     }
-    end = AppendText(end, "\nstruct cFragIn\n{\n");
-    end = Members(end, kFragInHead, I);
-    for (uint32_t i = 0; i < T; ++i)
-        end = AppendFormat(end, "float4 texcoord%u : TEXCOORD%u;\n", i, i);
-    if (I & kPIndices)
-        end = AppendText(end, "int4 indices :BLENDINDICES0;\n");
-    end = AppendText(end, "};\n\nstruct cFragCurrent\n{\n");
+    // A pixel stage that reads nothing takes no input structure: an empty one becomes an input
+    // of no members that the device's pipelines refuse.
+    const bool reads = (I & (kPPosition | kPNormal | kPTangent | kPBinormal | kPColor | kPColor1 | kPIndices)) || T;
+    if (reads)
+    {
+        end = AppendText(end, "\nstruct cFragIn\n{\n");
+        end = Members(end, kFragInHead, I);
+        for (uint32_t i = 0; i < T; ++i)
+            end = AppendFormat(end, "float4 texcoord%u : TEXCOORD%u;\n", i, i);
+        if (I & kPIndices)
+            end = AppendText(end, "int4 indices :BLENDINDICES0;\n");
+        end = AppendText(end, "};\n");
+    }
+    end = AppendText(end, "\nstruct cFragCurrent\n{\n");
     end = Members(end, kFragCurrent, F);
     end = AppendText(end, "};\n\nstruct cFragOut\n{\n");
     end = Members(end, kFragOut, F);
     end = AppendText(end, "};\n\n");
-    end = AppendText(end, "cFragOut main( cFragIn In )\n{\ncFragCurrent Current;\ncFragOut Out;\n\n");
+    end = AppendText(end, reads ? "cFragOut main( cFragIn In )\n{\ncFragCurrent Current;\ncFragOut Out;\n\n"
+                                : "cFragOut main()\n{\ncFragCurrent Current;\ncFragOut Out;\n\n");
     if ((F & kSColor) && (I & kPColor))
         end = AppendText(end, "Current.color = In.color;\n");
     for (uint32_t j = 0; j < n; ++j)

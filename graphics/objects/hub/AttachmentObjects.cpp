@@ -137,8 +137,13 @@ public:
             LogAbsentOnce(mNoRendererModels, "the model renderer");
             return nullptr;
         }
-        return models->CreateModel(instance, group, nullptr, nullptr, nullptr, kRendererModelCreation, 0.0f,
-                                   nullptr);
+        cModel* model = models->CreateModel(instance, group, nullptr, nullptr, nullptr, kRendererModelCreation,
+                                            0.0f, nullptr);
+        // Game models take part in the shadow-map pass; their materials' own flag says which
+        // of their meshes cast shadows.
+        if (model)
+            models->SetModelPass8(model, true);
+        return model;
     }
     // Released now, destroyed by the hub's next flush.
     void DestroyRendererModel(void* model) override

@@ -84,10 +84,14 @@ void RenderModels(void* context, uint32_t flags, int32_t spare, IViewer* const* 
     cViewers list(viewers);
     PushShaderDataScope("ModelLocalLight");
     SetShaderData(kShaderDataLightBeingDrawn, ModelLocalLight(list.mViewers[0]), true);
+    // The lit models sample the sun's shadow map the shadow stage drew this frame.
+    cGameGraphics* hub = cGameGraphics::Get();
+    ILightRenderer* lights = hub ? hub->GetLightRenderer() : nullptr;
+    LightRenderer* sun = lights ? lights->GetLightRenderer() : nullptr;
+    const bool shadowed = sun && sun->BeginSunShadowedModels();
     static_cast<ModelRenderer*>(context)->Render(flags, spare, list.mViewers, nullptr);
     // The game model world's main layer beside the level's models: the creatures and the
     // models attached to them live there.
-    cGameGraphics* hub = cGameGraphics::Get();
     if (cModelWorld* world = hub ? hub->GetModelWorld() : nullptr)
         if (IRenderLayer* layer = world->GetRenderLayer())
         {
@@ -102,6 +106,16 @@ void RenderModels(void* context, uint32_t flags, int32_t spare, IViewer* const* 
                        world->GetDrawnCount(0) + world->GetDrawnCount(1));
             }
         }
+    if (shadowed)
+    {
+        sun->EndSunShadowedModels();
+        static bool sToldShadows = false;
+        if (!sToldShadows)
+        {
+            sToldShadows = true;
+            AppLog("game graphics: renderModels samples the sun's shadow map (shadow mode %d)", sun->GetShadowMode());
+        }
+    }
     PopShaderDataScope("ModelLocalLight");
 }
 

@@ -400,4 +400,21 @@ void LightRenderer::RenderGlobalShadows(uint32_t flags, int32_t layer, IViewer* 
     sun->mUserValue = int32_t(options);
     sun->Setup(FirstViewer(viewers));
     sun->Render(layer, flags, context);
+    mSunMapDrawn = sun->CanRender();
+}
+
+bool LightRenderer::BeginSunShadowedModels()
+{
+    if (!mSunMapDrawn || mShadowMode == 0 || (mOptions & kOptionNoGlobalShadows))
+        return false;
+    SetShaderData(kIdShadowMatrix, SharedShadowMatrix(), true);
+    BindShadowTarget(true);
+    return true;
+}
+
+void LightRenderer::EndSunShadowedModels()
+{
+    BindShadowTarget(false);
+    // The next frame's models wait for that frame's map.
+    mSunMapDrawn = false;
 }

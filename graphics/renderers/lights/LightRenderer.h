@@ -251,6 +251,12 @@ public:
     void DrawShadowedLight(cViewer& viewer, Light* light, cDrawStatistics* context);
     void DrawDebugLight(Light* light, cDrawStatistics* context);
     void BindShadowTarget(bool enable);
+    // The lit models of the main pass sample the sun's shadow map that RenderGlobalShadows drew
+    // this frame: Begin uploads its matrix (id 685) and binds it at sampler 13, true when it
+    // did; End unbinds it. Without a map drawn this frame (shadows off, the shadow stage not
+    // run, no map or casters) Begin binds nothing and the models draw unshadowed.
+    bool BeginSunShadowedModels();
+    void EndSunShadowedModels();
     // The global-light block (id 675) and the shadow kinds of the slots (ids 726-728).
     const float* GetGlobalLightBlock() const { return mGlobalBlock; }
 
@@ -308,6 +314,7 @@ private:
     uint32_t mGlobalTextureId = 0;
     uint32_t mOptions = 0;
     int32_t mShadowMode = 0;
+    bool mSunMapDrawn = false;
     float mGlobalBlock[80] = {};
     uint32_t mShadowKinds[kGlobalSlots][4] = {};
     tDrawObserver mObserver = nullptr;

@@ -62,6 +62,12 @@ void cShadowViewer::Setup(cViewer* sceneViewer)
     mViewer->SetRenderPass(kShadowPass, 0);
 }
 
+bool cShadowViewer::CanRender() const
+{
+    return mViewer && mModelRenderer && mCasters && mWidth != 0.0f && mHeight != 0.0f &&
+           (GetDepthTargetRaster() || mColourTexture);
+}
+
 void cShadowViewer::Render(int32_t pass, uint32_t flags, cDrawStatistics* context)
 {
     if (!mViewer || !mModelRenderer || !mCasters)

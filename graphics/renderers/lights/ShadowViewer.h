@@ -62,6 +62,9 @@ public:
     // The raster the lit pass samples: the depth texture's when set, else the depth raster.
     tz::graphics::Raster* GetDepthTargetRaster() const;
     cViewer* GetViewer() const { return mViewer; }
+    // Whether Render draws a map: a viewer, the model renderer, casters, a map size and a
+    // target to draw into.
+    bool CanRender() const;
 
     Matrix4 mMatrix;
     float mWidth = 0, mHeight = 0;

@@ -197,8 +197,8 @@ void Upload675(uint32_t first, uint32_t count, uint32_t vertex)
 
 void Upload685(uint32_t first, uint32_t count, uint32_t vertex)
 {
-    // A size-1 id: its value is read as one register at most.
-    SendValueOrDefault(685, 16, 0, nullptr, 0, first, count, vertex);
+    // The shadow matrix: its value is the shared 16-float block, four registers at most.
+    SendValueOrDefault(685, 64, 0, nullptr, 0, first, count, vertex);
 }
 
 void Upload687(uint32_t first, uint32_t count, uint32_t vertex)

@@ -122,6 +122,27 @@ TEST_F(GameShaderDataTest, ACountPastThePayloadGetsZerosNotWhatLiesBehindIt)
     ExpectRegister(4, 0, 0, 0, 0);
 }
 
+// Id 685 is the shadow matrix, 16 floats transposed for upload: a lit shader that asks for its
+// four registers gets the whole matrix (rows as registers), and nothing while it is unset.
+TEST_F(GameShaderDataTest, TheShadowMatrixUploadsAllFourRegisters)
+{
+    Upload(685, 4);
+    for (uint32_t r = 0; r < 4; ++r)
+        EXPECT_TRUE(Untouched(r)) << r;
+    float matrix[16];
+    for (int i = 0; i < 16; ++i)
+        matrix[i] = float(i + 1);
+    SetShaderData(685, matrix);
+    Upload(685, 4);
+    ExpectRegister(0, 1, 2, 3, 4);
+    ExpectRegister(1, 5, 6, 7, 8);
+    ExpectRegister(2, 9, 10, 11, 12);
+    ExpectRegister(3, 13, 14, 15, 16);
+    Upload(685, 5); // past the matrix: zeros
+    ExpectRegister(4, 0, 0, 0, 0);
+    SetShaderData(685, nullptr);
+}
+
 TEST_F(GameShaderDataTest, Id687FollowsId716WhenSet)
 {
     const float own[8] = {9, 9, 9, 9, 8, 8, 8, 8};

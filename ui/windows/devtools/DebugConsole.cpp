@@ -1,5 +1,6 @@
 #include "ui/windows/devtools/DebugConsole.h"
 
+#include "app/kernel/AppLog.h"
 #include "app/kernel/AppServiceTables.h"
 #include "app/script/console/CheatManager.h"
 #include "ui/controls/console/ConsoleWindow.h"
@@ -9,6 +10,7 @@
 #include "ui/controls/textedit/WinTextEdit.h"
 #include "ui/windows/core/CallbackWinProc.h"
 
+#include "Core/AxlKernel/system/IClassFactory.h"
 #include "Core/AxlKernel/text/TextEncoding.h"
 
 #include <cstring>
@@ -29,6 +31,41 @@ WinTextEdit* AsEdit(IWindow* window)
 {
     return window ? static_cast<WinTextEdit*>(window->AsInterface(kIID_IWinTextEdit)) : nullptr;
 }
+
+// A show or hide asked from outside the UI (the console key), run in the window manager's
+// queue: input posted before it (a click that moves the focus) is handled first, so the
+// console's line keeps the focus it takes.
+class cQueuedShow final : public Zo::IClassObject
+{
+public:
+    cQueuedShow(DebugConsole* console, int32_t which, int32_t action) : mConsole(console), mWhich(which), mAction(action)
+    {
+        mConsole->AddRef();
+    }
+    int32_t AddRef() override { return ++mRefs; }
+    int32_t Release() override
+    {
+        const int32_t left = --mRefs;
+        if (left == 0)
+            delete this;
+        return left;
+    }
+    void* AsInterface(uint32_t) override { return nullptr; }
+    static void Run(Zo::IClassObject* object, WindowManager*)
+    {
+        auto* call = static_cast<cQueuedShow*>(object);
+        if (call->mAction < 0)
+            call->mConsole->ToggleIf(call->mWhich, false);
+        else
+            call->mConsole->ShowIf(call->mAction != 0, call->mWhich, false);
+    }
+
+private:
+    ~cQueuedShow() override { mConsole->Release(); }
+    DebugConsole* mConsole;
+    int32_t mWhich, mAction;
+    int32_t mRefs = 0;
+};
 
 } // namespace
 
@@ -173,16 +210,26 @@ void DebugConsole::Show(bool visible)
         manager->SetFocus(0, manager->GetModalWindow());
 }
 
-void DebugConsole::ShowIf(bool visible, int32_t which)
+void DebugConsole::ShowIf(bool visible, int32_t which, bool queued)
 {
-    if (which == 1)
+    if (which != 1)
+        return;
+    WindowManager* manager = queued ? Zo::AxlWin::GetWindowManager() : nullptr;
+    if (!manager)
         Show(visible);
+    else
+        manager->PostCallback(&cQueuedShow::Run, new cQueuedShow(this, which, visible ? 1 : 0));
 }
 
-void DebugConsole::ToggleIf(int32_t which)
+void DebugConsole::ToggleIf(int32_t which, bool queued)
 {
-    if (which == 1)
+    if (which != 1)
+        return;
+    WindowManager* manager = queued ? Zo::AxlWin::GetWindowManager() : nullptr;
+    if (!manager)
         Show(!IsShown());
+    else
+        manager->PostCallback(&cQueuedShow::Run, new cQueuedShow(this, which, -1));
 }
 
 void DebugConsole::Post(const char* text, const char* channel)
@@ -232,6 +279,7 @@ bool DebugConsole::HandleInputKey(IWindow* input, uint32_t key, uint32_t modifie
             Show(false);
         } else {
             Post(("> " + text).c_str(), "Info");
+            AppLog("console: %s", text.c_str());
             if (CheatManager* cheats = GetCheatManager())
                 cheats->ExecuteLine(text.c_str());
             mHistory.push_back(line);

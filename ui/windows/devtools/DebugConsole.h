@@ -65,16 +65,18 @@ public:
     void SetTextStoreSize(uint32_t bytes);
     void Show(bool visible);
     bool IsShown() const;
-    void ShowIf(bool visible, int32_t which);
-    void ToggleIf(int32_t which);
+    // Channel 1 is this console. Queued (the cheat manager's asks, from outside the UI): run in
+    // the window manager's queue after the input posted before, where there is a manager.
+    void ShowIf(bool visible, int32_t which, bool queued = false);
+    void ToggleIf(int32_t which, bool queued = false);
     void Print(const char* text) { Post(text, "Console"); }
     void Post(const char* text, const char* channel);
 
     // ConsoleListener
     void Write(const char* text) override { Print(text); }
     void Clear() override;
-    void SetVisible(bool visible, int32_t channel) override { ShowIf(visible, channel); }
-    void ToggleVisible(int32_t channel) override { ToggleIf(channel); }
+    void SetVisible(bool visible, int32_t channel) override { ShowIf(visible, channel, true); }
+    void ToggleVisible(int32_t channel) override { ToggleIf(channel, true); }
 
     bool HandleUIMessage(Zo::AxlWin::IWindow* window, Zo::AxlWin::WinMessage& message);
 

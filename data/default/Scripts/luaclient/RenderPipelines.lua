@@ -116,7 +116,8 @@ default.render = {
             Call(default, "drawUI")
         end
         Call(default, "renderWebView")
-        Call(default, "gammaRamp")
+        -- The display's gamma ramp from the player's gamma (App property "gammaRamp"), on.
+        Call(default, "gammaRamp", 1)
         Call(default, "endStats")
         Call(default, "tickTelemetry")
         Call(default, "saveMap")

@@ -273,6 +273,10 @@ const std::vector<cList>& Lists()
         {{8, 4, 1, 3}, false}, // ... three bones
         {{9, 4, 1, 3}, false}, // ... four bones
         {{9, 1, 2, 3}, false}, // four-bone skinning of vertex-coloured geometry (the skinning test)
+        {{4, 1, 10, 12}, false},        // shader 0x103, vertex, the sun's shadow map on stage 13
+        {{4, 1, 5, 10, 11, 12}, false}, // shader 0x104, vertex, the sun's shadow map on stage 13
+        {{1, 6}, true},                 // shaders 0x103 and 0x104, pixel, shadow map, no texture
+        {{1, 6, 2}, true},              // shaders 0x103 and 0x104, pixel, shadow map and texture
     };
     return kLists;
 }
@@ -373,8 +377,8 @@ protected:
 TEST_F(DefaultShaderFragmentsTest, TheFragmentsAndGeneratedShadersAreThere)
 {
     const cShaderFragments& fragments = mManager->GetFragments();
-    EXPECT_EQ(fragments.CountVertexFragments(), 9u);
-    EXPECT_EQ(fragments.CountPixelFragments(), 4u);
+    EXPECT_EQ(fragments.CountVertexFragments(), 12u);
+    EXPECT_EQ(fragments.CountPixelFragments(), 5u);
 
     const cVertexFragment& transform = fragments.mVertex[1];
     EXPECT_EQ(transform.mInputFlags, 0x3u);
@@ -403,7 +407,7 @@ TEST_F(DefaultShaderFragmentsTest, TheFragmentsAndGeneratedShadersAreThere)
     {
         uint32_t mId;
         size_t mVertexRules, mPixelRules;
-    } shaders[] = {{0x101, 3, 2}, {0x102, 2, 2}, {0x103, 4, 2}, {0x104, 4, 2}};
+    } shaders[] = {{0x101, 3, 2}, {0x102, 2, 2}, {0x103, 6, 3}, {0x104, 7, 3}};
     for (const auto& expected : shaders)
     {
         const cGeneratedShader* shader = library.FindGenerated(expected.mId);
@@ -447,6 +451,25 @@ TEST_F(DefaultShaderFragmentsTest, TheFragmentsAndGeneratedShadersAreThere)
     EXPECT_EQ(textured->mPasses[0].mPixelRules[0].mArguments[0], 0u);
     EXPECT_EQ(textured->mPasses[0].mPixelRules[0].mProvidedBits, 0x1u);
     EXPECT_EQ(textured->mPasses[0].mPixelRules[1].mExcludedBits, 0x1u);
+    // The shadow rules of the lit shaders: stage 13 bound takes the shadow fragments, whose
+    // coordinate comes first, and the plain texture coordinate yields to its second form.
+    for (uint32_t id : {0x103u, 0x104u})
+    {
+        const cGeneratedShader* lit = library.FindGenerated(id);
+        ASSERT_NE(lit, nullptr);
+        const auto& vertex = lit->mPasses[0].mVertexRules;
+        const auto& pixel = lit->mPasses[0].mPixelRules;
+        const cShaderRule& shadow = vertex[id == 0x103u ? 2 : 3];
+        EXPECT_EQ(shadow.mKind, 13u);
+        EXPECT_EQ(shadow.mArguments[0], 13u);
+        EXPECT_EQ(shadow.mFragmentId, 6u);
+        EXPECT_EQ(shadow.mProvidedBits, 0x1u);
+        EXPECT_EQ(vertex.back().mFragmentId, 3u);
+        EXPECT_EQ(vertex.back().mExcludedBits, 0x1u);
+        EXPECT_EQ(pixel[1].mKind, 13u);
+        EXPECT_EQ(pixel[1].mArguments[0], 13u);
+        EXPECT_EQ(pixel[1].mFragmentId, 6u);
+    }
 }
 
 // A stored state names its shader by id: once loaded beside the generated shaders, the lit
@@ -467,6 +490,11 @@ TEST_F(DefaultShaderFragmentsTest, MaterialsWithAShaderOfTheirOwnDrawWithIt)
         ASSERT_NE(shader, nullptr);
         material->mStates[0]->Apply();
         EXPECT_EQ(tz::graphics::link::CurrentPipeline(), shader) << std::hex << c.mMaterial;
+        // The lit materials cast shadows: they draw in the shadow-map pass (8) with their state.
+        const bool lit = c.mShader != 0x102;
+        EXPECT_EQ(material->mPasses[8].mEnabled != 0, lit) << std::hex << c.mMaterial;
+        if (lit)
+            EXPECT_EQ(material->mPasses[8].mStateIndex, 0u) << std::hex << c.mMaterial;
     }
     // A material without a shader of its own leaves the current one alone.
     mManager->GetMaterial(kIds[1].mId)->mStates[0]->Apply();
@@ -920,12 +948,243 @@ TEST_F(DefaultShaderFragmentsTest, TheLitShaderLightsFacesByTheSunTheSkyAndThePo
         }
 }
 
+// The lit vertex-coloured shader with the sun's shadow map bound on stage 13 (vertex list
+// 1 4 5 6 7 8, pixel list 1 6), on a device of the Vulkan back end. A box stands over a plane
+// under a sun straight down: its top, half a unit above the plane, covers the plane's left
+// half. The shadow pass draws the plane (z = 0) and the box's top (z = 0.5) into a 16 x 16 D16
+// depth texture through the light's view: map u = x, v = y, depth 0.9 - 0.8 z (the plane at
+// 0.9, the box's top at 0.5), with the textured shader's lists without a texture (1 3 and 3: a
+// pixel stage that reads nothing, which the device once could not make a pipeline of). The lit pass draws the plane, vertex colour 0xFF808080, with the
+// shadow matrix of the same mapping and a depth bias of -0.01. The plane faces the sun: sun
+// 1, sky 1, no point light. Lit: (0.28 + 0.18 + 0.85, 0.30 + 0.20 + 0.80, 0.36 + 0.26 + 0.68)
+// x 128/255 = (1.31, 1.30, 1.30) x 0.50196 = (167.7, 166.4, 166.4), so (168, 166, 166);
+// under the box (0.9 - 0.01 against 0.5: hidden) the lit colour without the sun: (0.46, 0.50,
+// 0.62) x 0.50196 x 255 = (58.9, 64.0, 79.4), so (59, 64, 79): darker by (109, 102, 87).
+TEST_F(DefaultShaderFragmentsTest, TheLitShaderTakesTheSunAwayWhereTheShadowMapHidesIt)
+{
+    std::vector<const cFragmentUniform*> uniforms;
+    std::vector<uint32_t> registers;
+    const std::string casterVertexText = Text(cList{{1, 3}, false}, uniforms, registers);
+    const std::string casterPixelText = Text(cList{{3}, true}, uniforms, registers);
+    const std::string vertexText = Text(Lists()[14], uniforms, registers);
+    const std::string pixelText = Text(Lists()[15], uniforms, registers);
+    ASSERT_FALSE(casterVertexText.empty() || casterPixelText.empty() || vertexText.empty() || pixelText.empty());
+
+    compat::d3d9::Config& config = compat::d3d9::GetConfig();
+    const compat::d3d9::eRenderer before = config.renderer;
+    config.renderer = compat::d3d9::eRenderer::kVulkan;
+    IDirect3D9* d3d = Direct3DCreate9(D3D_SDK_VERSION);
+    ASSERT_NE(d3d, nullptr);
+    constexpr uint32_t kSize = 16;
+    D3DPRESENT_PARAMETERS pp{};
+    pp.BackBufferWidth = pp.BackBufferHeight = kSize;
+    pp.BackBufferFormat = D3DFMT_A8R8G8B8;
+    pp.BackBufferCount = 1;
+    pp.SwapEffect = D3DSWAPEFFECT_DISCARD;
+    pp.Windowed = 1;
+    IDirect3DDevice9* device = nullptr;
+    const HRESULT created =
+        d3d->CreateDevice(0, D3DDEVTYPE_HAL, nullptr, D3DCREATE_HARDWARE_VERTEXPROCESSING, &pp, &device);
+    config.renderer = before;
+    ASSERT_EQ(created, D3D_OK) << compat::d3d9::RendererLine();
+    ASSERT_STREQ(compat::d3d9::RendererOf(device), "vulkan");
+
+    std::vector<IUnknown9*> held;
+    auto vertexShader = [&](const std::string& text, ID3DXConstantTable** table) {
+        ID3DXBuffer* code = nullptr;
+        IDirect3DVertexShader9* shader = nullptr;
+        EXPECT_EQ(D3DXCompileShader(text.c_str(), uint32_t(text.size()), nullptr, nullptr, "main", "vs_2_0", 0, &code,
+                                    nullptr, table),
+                  S_OK)
+            << text;
+        if (code)
+        {
+            EXPECT_EQ(device->CreateVertexShader(static_cast<const uint32_t*>(code->GetBufferPointer()), &shader),
+                      D3D_OK);
+            code->Release();
+            held.push_back(shader);
+        }
+        return shader;
+    };
+    auto pixelShader = [&](const std::string& text) {
+        ID3DXBuffer* code = nullptr;
+        IDirect3DPixelShader9* shader = nullptr;
+        EXPECT_EQ(D3DXCompileShader(text.c_str(), uint32_t(text.size()), nullptr, nullptr, "main", "ps_2_0", 0, &code,
+                                    nullptr, nullptr),
+                  S_OK)
+            << text;
+        if (code)
+        {
+            EXPECT_EQ(device->CreatePixelShader(static_cast<const uint32_t*>(code->GetBufferPointer()), &shader),
+                      D3D_OK);
+            code->Release();
+            held.push_back(shader);
+        }
+        return shader;
+    };
+    ID3DXConstantTable* casterTable = nullptr;
+    ID3DXConstantTable* litTable = nullptr;
+    IDirect3DVertexShader9* casterVs = vertexShader(casterVertexText, &casterTable);
+    IDirect3DPixelShader9* casterPs = pixelShader(casterPixelText);
+    IDirect3DVertexShader9* litVs = vertexShader(vertexText, &litTable);
+    IDirect3DPixelShader9* litPs = pixelShader(pixelText);
+    ASSERT_TRUE(casterVs && casterPs && litVs && litPs && casterTable && litTable);
+
+    struct cLitVertex
+    {
+        float x, y, z, w;
+        float nx, ny, nz;
+        uint32_t colour;
+        float u, v;
+    };
+    // Triangle lists: the plane (x, y in 0 .. 1 at z 0), then the box's top (x 0 .. 0.5 at
+    // z 0.5), both facing up.
+    std::vector<cLitVertex> vertices;
+    auto quad = [&vertices](float x1, float z) {
+        const float corners[6][2] = {{0, 0}, {x1, 0}, {0, 1}, {x1, 0}, {x1, 1}, {0, 1}};
+        for (const auto& c : corners)
+            vertices.push_back({c[0], c[1], z, 1, 0, 0, 1, 0xFF808080u, 0, 0});
+    };
+    quad(1.0f, 0.0f);
+    quad(0.5f, 0.5f);
+    const D3DVERTEXELEMENT9 elements[] = {
+        {0, 0, D3DDECLTYPE_FLOAT4, 0, D3DDECLUSAGE_POSITION, 0},
+        {0, 16, D3DDECLTYPE_FLOAT3, 0, D3DDECLUSAGE_NORMAL, 0},
+        {0, 28, D3DDECLTYPE_D3DCOLOR, 0, D3DDECLUSAGE_COLOR, 0},
+        {0, 32, D3DDECLTYPE_FLOAT2, 0, D3DDECLUSAGE_TEXCOORD, 0},
+        {0xFF, 0, D3DDECLTYPE_UNUSED, 0, 0, 0},
+    };
+    IDirect3DVertexDeclaration9* declaration = nullptr;
+    ASSERT_EQ(device->CreateVertexDeclaration(elements, &declaration), D3D_OK);
+    held.push_back(declaration);
+    const uint32_t bytes = uint32_t(vertices.size() * sizeof(cLitVertex));
+    IDirect3DVertexBuffer9* vb = nullptr;
+    ASSERT_EQ(device->CreateVertexBuffer(bytes, 0, 0, D3DPOOL_MANAGED, &vb, nullptr), D3D_OK);
+    held.push_back(vb);
+    void* data = nullptr;
+    ASSERT_EQ(vb->Lock(0, 0, &data, 0), D3D_OK);
+    std::memcpy(data, vertices.data(), bytes);
+    vb->Unlock();
+    IDirect3DTexture9* map = nullptr;
+    ASSERT_EQ(device->CreateTexture(kSize, kSize, 1, D3DUSAGE_DEPTHSTENCIL, D3DFMT_D16, D3DPOOL_DEFAULT, &map, nullptr),
+              D3D_OK);
+    held.push_back(map);
+    IDirect3DSurface9* mapSurface = nullptr;
+    ASSERT_EQ(map->GetSurfaceLevel(0, &mapSurface), D3D_OK);
+    held.push_back(mapSurface);
+    IDirect3DSurface9* ownDepth = nullptr;
+    device->GetDepthStencilSurface(&ownDepth);
+
+    // The light's view: clip (2x - 1, 1 - 2y, 0.9 - 0.8z); its map mapping (x + 1/32, y + 1/32,
+    // 0.9 - 0.8z - 0.01): Direct3D's pixel centres lie on whole coordinates, its texel centres
+    // half a texel in.
+    D3DXMATRIX lightView{}, shadowMatrix{}, toTarget{}, identity{};
+    lightView.m[0][0] = 2.0f;
+    lightView.m[1][1] = -2.0f;
+    lightView.m[2][2] = -0.8f;
+    lightView.m[3][0] = -1.0f;
+    lightView.m[3][1] = 1.0f;
+    lightView.m[3][2] = 0.9f;
+    lightView.m[3][3] = 1.0f;
+    shadowMatrix.m[0][0] = 1.0f;
+    shadowMatrix.m[1][1] = 1.0f;
+    shadowMatrix.m[2][2] = -0.8f;
+    shadowMatrix.m[3][0] = 0.5f / kSize;
+    shadowMatrix.m[3][1] = 0.5f / kSize;
+    shadowMatrix.m[3][2] = 0.9f - 0.01f;
+    shadowMatrix.m[3][3] = 1.0f;
+    toTarget.m[0][0] = 2.0f;
+    toTarget.m[1][1] = -2.0f;
+    toTarget.m[2][2] = 1.0f;
+    toTarget.m[3][0] = -1.0f;
+    toTarget.m[3][1] = 1.0f;
+    toTarget.m[3][3] = 1.0f;
+    for (int i = 0; i < 4; ++i)
+        identity.m[i][i] = 1.0f;
+
+    device->SetVertexDeclaration(declaration);
+    device->SetStreamSource(0, vb, 0, sizeof(cLitVertex));
+    device->SetRenderState(D3DRS_CULLMODE, 1); // none
+
+    // The shadow pass: depth only, into the map.
+    EXPECT_EQ(device->SetDepthStencilSurface(mapSurface), D3D_OK);
+    device->SetVertexShader(casterVs);
+    device->SetPixelShader(casterPs);
+    EXPECT_EQ(casterTable->SetMatrix(device, casterTable->GetConstantByName(nullptr, "worldViewProjection"), &lightView),
+              D3D_OK);
+    device->SetRenderState(D3DRS_ZENABLE, 1);
+    device->SetRenderState(D3DRS_ZWRITEENABLE, 1);
+    device->SetRenderState(D3DRS_ZFUNC, D3DCMP_LESSEQUAL);
+    device->SetRenderState(D3DRS_COLORWRITEENABLE, 0);
+    EXPECT_EQ(device->Clear(0, nullptr, D3DCLEAR_ZBUFFER, 0, 1.0f, 0), D3D_OK);
+    ASSERT_EQ(device->BeginScene(), D3D_OK);
+    EXPECT_EQ(device->DrawPrimitive(D3DPT_TRIANGLELIST, 0, 4), D3D_OK);
+    ASSERT_EQ(device->EndScene(), D3D_OK);
+
+    // The lit pass over the plane, the map on stage 13.
+    device->SetRenderState(D3DRS_COLORWRITEENABLE, 15);
+    device->SetRenderState(D3DRS_ZENABLE, 0);
+    EXPECT_EQ(device->SetDepthStencilSurface(ownDepth), D3D_OK);
+    device->SetTexture(13, map);
+    device->SetSamplerState(13, D3DSAMP_MINFILTER, D3DTEXF_POINT);
+    device->SetSamplerState(13, D3DSAMP_MAGFILTER, D3DTEXF_POINT);
+    device->SetVertexShader(litVs);
+    device->SetPixelShader(litPs);
+    const D3DXVECTOR4 sunDown{0.0f, 0.0f, -1.0f, 1.0f};
+    const float noLight[16] = {};
+    EXPECT_EQ(litTable->SetMatrix(device, litTable->GetConstantByName(nullptr, "worldViewProjection"), &toTarget), D3D_OK);
+    EXPECT_EQ(litTable->SetMatrix(device, litTable->GetConstantByName(nullptr, "worldMatrix"), &identity), D3D_OK);
+    EXPECT_EQ(litTable->SetMatrix(device, litTable->GetConstantByName(nullptr, "shadowMatrix"), &shadowMatrix), D3D_OK);
+    EXPECT_EQ(litTable->SetVector(device, litTable->GetConstantByName(nullptr, "sunDirection"), &sunDown), D3D_OK);
+    EXPECT_EQ(litTable->SetFloatArray(device, litTable->GetConstantByName(nullptr, "localLight"), noLight, 16), D3D_OK);
+    EXPECT_EQ(device->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF000000u, 1.0f, 0), D3D_OK);
+    ASSERT_EQ(device->BeginScene(), D3D_OK);
+    EXPECT_EQ(device->DrawPrimitive(D3DPT_TRIANGLELIST, 0, 2), D3D_OK);
+    ASSERT_EQ(device->EndScene(), D3D_OK);
+    device->SetTexture(13, nullptr);
+    device->SetStreamSource(0, nullptr, 0, 0);
+    casterTable->Release();
+    litTable->Release();
+
+    const uint32_t shadowed = 0xFF3B404Fu, lit = 0xFFA8A6A6u;
+    IDirect3DSurface9* back = nullptr;
+    ASSERT_EQ(device->GetRenderTarget(0, &back), D3D_OK);
+    D3DLOCKED_RECT locked{};
+    ASSERT_EQ(back->LockRect(&locked, nullptr, D3DLOCK_READONLY), D3D_OK);
+    for (uint32_t y = 0; y < kSize; ++y)
+        for (uint32_t x = 0; x < kSize; ++x)
+        {
+            // The columns either side of the box's edge may fall either way.
+            if (x == kSize / 2 - 1 || x == kSize / 2)
+                continue;
+            uint32_t got = 0;
+            std::memcpy(&got, static_cast<const uint8_t*>(locked.pBits) + y * locked.Pitch + x * 4, 4);
+            const uint32_t want = x < kSize / 2 ? shadowed : lit;
+            for (int shift = 0; shift < 32; shift += 8)
+                EXPECT_LE(std::abs(int((got >> shift) & 0xFF) - int((want >> shift) & 0xFF)), 1)
+                    << x << "," << y << " channel " << shift / 8 << ": " << std::hex << got << " want " << want;
+        }
+    back->UnlockRect();
+    back->Release();
+
+    device->SetVertexShader(nullptr);
+    device->SetPixelShader(nullptr);
+    device->SetVertexDeclaration(nullptr);
+    if (ownDepth)
+        ownDepth->Release();
+    for (auto it = held.rbegin(); it != held.rend(); ++it)
+        (*it)->Release();
+    EXPECT_EQ(device->Release(), 0u);
+    d3d->Release();
+}
+
 TEST_F(DefaultShaderFragmentsTest, PreparingMakesEachPassShaderOnce)
 {
     cStatelessSelector selector;
     mManager->SetFragmentSelector(&selector);
-    // Vertex lists 1 2 3, 1 3, 4 1 3 and 4 1 5 3 (no palette: no skinning), pixel lists 1 and 3 (the lit shaders' is 1
-    // again).
+    // Vertex lists 1 2 3, 1 3, 4 1 3 and 4 1 5 3 (no palette: no skinning; the shadow fragments
+    // need stage 13 bound, which this selector never sees), pixel lists 1 and 3 (the lit
+    // shaders' is 1 again).
     EXPECT_EQ(mManager->PrepareGeneratedShaders(), 6u);
     const cShaderGenerator& generator = mManager->GetGenerator();
     ASSERT_EQ(generator.mVertexCache.mEntries.size(), 4u);

@@ -134,11 +134,12 @@ const char kPixelGolden[] =
     "\nOut.color = Current.color;\n"
     "\nreturn Out;\n}\n";
 
+// A pixel stage that reads nothing has no input structure (an empty one is an input the
+// device's pipelines refuse).
 const char kPixelNoColourGolden[] =
-    "\nstruct cFragIn\n{\n};\n\n"
-    "struct cFragCurrent\n{\nfloat4 color;\n};\n\n"
+    "\nstruct cFragCurrent\n{\nfloat4 color;\n};\n\n"
     "struct cFragOut\n{\nfloat4 color :COLOR0;\n};\n\n"
-    "cFragOut main( cFragIn In )\n{\ncFragCurrent Current;\ncFragOut Out;\n\n"
+    "cFragOut main()\n{\ncFragCurrent Current;\ncFragOut Out;\n\n"
     "Current.color = float4(1, 0, 0, 1);\n"
     "\nOut.color = Current.color;\n"
     "\nreturn Out;\n}\n";

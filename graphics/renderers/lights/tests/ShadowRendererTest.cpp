@@ -2,6 +2,7 @@
 #include "graphics/renderers/lights/LightRenderer.h"
 #include "graphics/renderers/lights/ShadowViewer.h"
 
+#include "Core/AxlKernel/memory/FNV1Hash.h"
 #include "app/kernel/DirectPropertyList.h"
 #include "compat/d3d9/D3D9Control.h"
 #include "compat/d3d9/d3d9.h"
@@ -351,6 +352,54 @@ TEST_F(SunShadowTest, TheGlobalShadowPassFeedsTheSunFromTheShadowHeader)
               (std::vector<float>{17, 19, 18, 20, 21, 22}));
     EXPECT_EQ(mSun.mUserValue, 33);
     EXPECT_EQ(mSun.mFirst.mFlags.size(), 2u);
+}
+
+// The lit models of the main pass sample the sun's map only in a frame whose shadow pass drew
+// it: then the map "rtShadow" is on sampler 13, id 685 is the shared shadow matrix and the
+// shadow header holds the mode; after the models, and in a frame without the shadow pass,
+// nothing is bound.
+TEST_F(SunShadowTest, TheModelsSampleTheSunsMapOnlyInAFrameWhoseShadowPassDrewIt)
+{
+    AimScene();
+    const uint32_t shadowId = Zo::StdC::FNV1HashString8NoCase("rtShadow");
+    cTexture* target = mTextures.CreateTexture(shadowId, 0x40212A00, 64, 64, 1, 8, 21, 0);
+    ASSERT_NE(target, nullptr);
+    LightRenderer lights(nullptr);
+    lights.SetGlobalShadowRenderer(&mSun);
+    lights.SetShadowMode(6);
+    uint8_t header[92] = {};
+    SetShaderData(676, header, true);
+    IViewer* viewers[4] = {&mScene, nullptr, nullptr, nullptr};
+    const tz::graphics::Raster* const& sampled = tz::graphics::Driver().requested.textures[13];
+
+    // No shadow pass yet: the models draw unshadowed.
+    EXPECT_FALSE(lights.BeginSunShadowedModels());
+    EXPECT_EQ(sampled, nullptr);
+
+    lights.RenderGlobalShadows(0, 2, viewers, nullptr);
+    ASSERT_EQ(mSun.mFirst.mFlags.size(), 2u);
+    ASSERT_TRUE(lights.BeginSunShadowedModels());
+    EXPECT_EQ(sampled, target->GetRaster());
+    EXPECT_EQ(GetShaderData(685), SharedShadowMatrix());
+    EXPECT_EQ(header[0], 6u);
+    lights.EndSunShadowedModels();
+    EXPECT_EQ(sampled, nullptr);
+    EXPECT_EQ(header[0], 0u);
+    // The next frame waits for its own map.
+    EXPECT_FALSE(lights.BeginSunShadowedModels());
+
+    // Global shadows switched off: the pass may draw, the models stay unshadowed.
+    lights.RenderGlobalShadows(0, 2, viewers, nullptr);
+    lights.SetOption(LightRenderer::kOptionNoGlobalShadows, true);
+    EXPECT_FALSE(lights.BeginSunShadowedModels());
+    EXPECT_EQ(sampled, nullptr);
+    // A map that cannot be drawn (no casters) is never sampled.
+    lights.SetOption(LightRenderer::kOptionNoGlobalShadows, false);
+    mSun.SetCasters(nullptr);
+    lights.RenderGlobalShadows(0, 2, viewers, nullptr);
+    EXPECT_FALSE(lights.BeginSunShadowedModels());
+    SetShaderData(676, nullptr, true);
+    SetShaderData(685, nullptr, true);
 }
 
 } // namespace

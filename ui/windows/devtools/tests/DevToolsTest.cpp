@@ -679,8 +679,13 @@ TEST_F(DevTools, TheInstalledToolsStartHiddenAndTheConsoleHearsTheCheatManager)
     // The console's show and toggle requests act for console 1 only.
     cheats->ShowConsole(2);
     EXPECT_FALSE(tools.GetDebugConsole()->IsShown());
+    // They run in the window manager's queue, after the input posted before them: the console
+    // shows on the next message pass, its line with the keyboard focus.
     cheats->ToggleConsole(1);
+    EXPECT_FALSE(tools.GetDebugConsole()->IsShown());
+    mEnv.mManager.ProcessMessages();
     EXPECT_TRUE(tools.GetDebugConsole()->IsShown());
+    EXPECT_EQ(mEnv.mManager.GetFocus(0), ToWindow(tools.GetDebugConsole()->GetInput()));
     std::u16string name;
     EXPECT_TRUE(tools.NameMovie(name));
     EXPECT_EQ(name, u"Movie Name (PLACEHOLDER)");
