@@ -644,9 +644,9 @@ TEST_F(AppStartupTest, StartUpLoadsTheDefaultMaterialPackageWithoutAnAlert)
     EXPECT_TRUE(materials->IsMaterialLoaded(0x4FCC7432u));
     EXPECT_TRUE(Logged("material manager: materials of set 0 loaded"));
     // The default data's four generated shaders, through the real fragment selector before
-    // any draw (no texture bound): vertex lists 1 2 3, 1 3, 1 4 3 and 1 4 5 3, pixel lists 1
-    // and 3 (the lit shaders' pixel list is 1 again).
-    EXPECT_TRUE(Logged("shader generator: 8 vertex and 5 pixel fragments, 6 shaders generated for the 4 generated "
+    // any draw (no texture bound, no bone palette): vertex lists 1 2 3, 1 3, 4 1 3 and 4 1 5 3,
+    // pixel lists 1 and 3 (the lit shaders' pixel list is 1 again).
+    EXPECT_TRUE(Logged("shader generator: 12 vertex and 5 pixel fragments, 6 shaders generated for the 4 generated "
                        "shaders"));
     const Materials::cShaderGenerator& generator = materials->GetGenerator();
     ASSERT_EQ(generator.mPixelCache.mEntries.size(), 2u);

@@ -459,10 +459,12 @@ TEST_F(DefaultShaderFragmentsTest, TheFragmentsAndGeneratedShadersAreThere)
         ASSERT_NE(lit, nullptr);
         const auto& vertex = lit->mPasses[0].mVertexRules;
         const auto& pixel = lit->mPasses[0].mPixelRules;
-        const cShaderRule& shadow = vertex[id == 0x103u ? 2 : 3];
+        // After the skinning rule (0x103 only), the sun and the sky, the position and the vertex
+        // colour (0x104 only).
+        const cShaderRule& shadow = vertex[3];
         EXPECT_EQ(shadow.mKind, 13u);
         EXPECT_EQ(shadow.mArguments[0], 13u);
-        EXPECT_EQ(shadow.mFragmentId, 6u);
+        EXPECT_EQ(shadow.mFragmentId, 10u);
         EXPECT_EQ(shadow.mProvidedBits, 0x1u);
         EXPECT_EQ(vertex.back().mFragmentId, 3u);
         EXPECT_EQ(vertex.back().mExcludedBits, 0x1u);
