@@ -521,6 +521,45 @@ TEST_F(PackageFileTest, SaveInterruptedAtAnyWriteLeavesTheOldOrTheNewPackage)
     }
 }
 
+// A Flush while records are being written stores the package without them: a record being
+// replaced keeps its old contents on disk, and one being created is not there yet.
+TEST_F(PackageFileTest, FlushWhileRecordsAreWrittenStoresTheirOldState)
+{
+    MakePackage(2);
+    PackagePtr package(OpenPackage(Path(), kAccessFlagReadWrite));
+    ASSERT_TRUE(package);
+    IDatabaseRecord* replacing = nullptr;
+    IDatabaseRecord* creating = nullptr;
+    ASSERT_TRUE(package->OpenRecord(Key(1), &replacing, kAccessFlagReadWrite, Zo::IO::kDispositionCreateAlways,
+                                    false, nullptr));
+    ASSERT_TRUE(package->OpenRecord(Key(7), &creating, kAccessFlagReadWrite, Zo::IO::kDispositionCreateAlways,
+                                    false, nullptr));
+    ASSERT_TRUE(replacing->GetStream()->Write("new one", 7));
+    ASSERT_TRUE(creating->GetStream()->Write("seventh", 7));
+    ASSERT_TRUE(package->Flush());
+    // The file as it stands now is what a kill would leave.
+    mDir.WriteFile("snapshot.package", File());
+    PackagePtr snapshot(OpenPackage(Path("snapshot.package"), kAccessFlagRead));
+    ASSERT_TRUE(snapshot);
+    const std::map<uint32_t, std::string> before{{1, Content(1)}, {2, Content(2)}};
+    EXPECT_EQ(Contents(snapshot.get()), before);
+    // A second writer of either key is still refused.
+    IDatabaseRecord* other = nullptr;
+    EXPECT_FALSE(package->OpenRecord(Key(7), &other, kAccessFlagReadWrite, Zo::IO::kDispositionCreateAlways, false,
+                                     nullptr));
+
+    EXPECT_TRUE(replacing->Close());
+    EXPECT_TRUE(creating->Close());
+    replacing->Release();
+    creating->Release();
+    ASSERT_TRUE(package->Flush());
+    mDir.WriteFile("snapshot.package", File());
+    snapshot.reset(OpenPackage(Path("snapshot.package"), kAccessFlagRead));
+    ASSERT_TRUE(snapshot);
+    const std::map<uint32_t, std::string> after{{1, "new one"}, {2, Content(2)}, {7, "seventh"}};
+    EXPECT_EQ(Contents(snapshot.get()), after);
+}
+
 TEST_F(PackageFileTest, LargeRecordReopenedForWritingIsStagedInATemporaryFile)
 {
     const std::string large = Noise(2000001, 7);
