@@ -843,16 +843,23 @@ bool DatabasePackedFile::CloseWriteRecord(PFRecordWrite* record)
     // block, and the index lock stays held until it names the new one: no Flush meanwhile can
     // store an entry for bytes being overwritten.
     const RecordInfo* previous = mIndex ? mIndex->Find(key) : nullptr;
-    const bool reuse = previous && !previous->mCommitted && previous->mStoredSize != 0;
+    const bool reuse = previous && !previous->mCommitted && previous->mStoredSize != 0 && previous->mOffset != 0 &&
+                       (mOptions & kOptionTrackFreeSpace);
+    const RecordInfo kept = reuse ? *previous : RecordInfo{};
     if (reuse)
     {
-        FreeSpaceBlock(previous->mOffset, previous->mStoredSize, true);
+        FreeSpaceBlock(kept.mOffset, kept.mStoredSize, true);
         mIndex->Set(key, RecordInfo{});
         mIndexChanged = true;
     }
     uint64_t offset = 0;
     if (!AllocateSpace(stored, offset))
+    {
+        // No room for the new contents: the record keeps its old ones.
+        if (reuse && mFreeSpace.Reserve(int64_t(kept.mOffset), kept.mStoredSize))
+            mIndex->Set(key, kept);
         return false;
+    }
     if (!reuse)
         mIndexMutex.Unlock();
     const bool written =

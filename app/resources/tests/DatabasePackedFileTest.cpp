@@ -456,6 +456,15 @@ TEST_F(PackageFileTest, PackageStopsAtTwoGiB)
     RecordInfo refused;
     package->OpenRecord(Key(2), nullptr, kAccessFlagRead, 6, false, &refused);
     EXPECT_EQ(refused.mStoredSize, 0u);
+    // A rewrite that does not fit leaves the record as it was, written since the last flush or
+    // on disk.
+    ASSERT_TRUE(WriteRecord(package.get(), Key(3), "eight by"));
+    EXPECT_FALSE(WriteRecord(package.get(), Key(3), Noise(300, 3)));
+    EXPECT_EQ(ReadRecord(package.get(), Key(3)), "eight by");
+    EXPECT_FALSE(WriteRecord(package.get(), Key(1), Noise(300, 1)));
+    RecordInfo kept;
+    ASSERT_TRUE(package->OpenRecord(Key(1), nullptr, kAccessFlagRead, 6, false, &kept));
+    EXPECT_EQ(kept.mStoredSize, indexOffset - 96);
     ASSERT_TRUE(package->Close());
     EXPECT_LE(std::filesystem::file_size(path), uint64_t(1) << 31);
     package.reset(OpenPackage(Path("huge.package"), kAccessFlagRead));
@@ -463,6 +472,7 @@ TEST_F(PackageFileTest, PackageStopsAtTwoGiB)
     RecordInfo info;
     ASSERT_TRUE(package->OpenRecord(Key(1), nullptr, kAccessFlagRead, 6, false, &info));
     EXPECT_EQ(info.mStoredSize, indexOffset - 96);
+    EXPECT_EQ(ReadRecord(package.get(), Key(3)), "eight by");
 }
 
 TEST_F(PackageFileTest, PackageIsFoundBehindItsStartMarker)
