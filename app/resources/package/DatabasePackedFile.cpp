@@ -485,12 +485,18 @@ bool DatabasePackedFile::WriteIndex()
     if (!Writable(mAccess) || !mIndexChanged)
         return true;
     EnsureModifiableIndex();
+    // A record still being written for the first time is not part of the package yet.
     std::vector<uint8_t> image;
+    for (const Zo::ResourceKey& key : mUnwrittenKeys)
+        mIndex->Remove(key, nullptr);
     mIndex->BuildIndexImage(image, true, mBig);
+    const uint32_t count = mIndex->GetCount();
+    for (const Zo::ResourceKey& key : mUnwrittenKeys)
+        mIndex->Set(key, RecordInfo{});
     mHeaderChanged = true;
     // The index on disk stays untouched until the new header names the new one.
     FreeSpaceBlock(mHeader.mIndexOffset, mHeader.mIndexSize, false);
-    mHeader.mEntryCount = mIndex->GetCount();
+    mHeader.mEntryCount = count;
     mHeader.mIndexSize = uint32_t(image.size());
     uint64_t offset = 0;
     if (!AllocateSpace(uint32_t(image.size()), offset))
@@ -642,6 +648,7 @@ bool DatabasePackedFile::Close(bool flush)
     mAccess = 0;
     delete mIndex;
     mIndex = nullptr;
+    mUnwrittenKeys.clear();
     mFreeSpace.Reset(0);
     mDeferredSpace.Reset(0);
     return ok;
@@ -711,6 +718,7 @@ bool DatabasePackedFile::OpenRecord(const Zo::ResourceKey& key, IDatabaseRecord*
         result = new PFRecordWrite(this, key);
         EnsureModifiableIndex();
         mIndex->Set(key, RecordInfo{});
+        mUnwrittenKeys.push_back(key);
     }
     else
     {
@@ -722,17 +730,10 @@ bool DatabasePackedFile::OpenRecord(const Zo::ResourceKey& key, IDatabaseRecord*
             if (mOpenRecords.count(key) != 0)
                 return false;
             PFRecordWrite* writer = nullptr;
+            // The record keeps its entry (and its block) until the writer closes, so that a
+            // Flush meanwhile stores the old contents rather than an empty record.
             if (truncate)
-            {
                 writer = CreateRecordWriter(access, 0, 0, key);
-                if (writer)
-                {
-                    EnsureModifiableIndex();
-                    DeleteRecord(key);
-                    mIndex->Set(key, RecordInfo{});
-                    mIndexChanged = true;
-                }
-            }
             else if (existing.mCompression != 0)
             {
                 if (IsDecodedSizeAcceptable(existing.mStoredSize, existing.mMemorySize))
@@ -805,6 +806,7 @@ bool DatabasePackedFile::CloseRecord(IDatabaseRecord* record)
         record->Release();
         return true;
     }
+    std::erase(mUnwrittenKeys, record->GetKey());
     bool ok = true;
     if (writer->GetContentSize() == 0)
     {
@@ -836,13 +838,34 @@ bool DatabasePackedFile::CloseWriteRecord(PFRecordWrite* record)
     }
     mIndexMutex.Lock();
     const uint32_t stored = compressed.empty() ? size : uint32_t(compressed.size());
+    // A block that no index on disk names is given back before the new one is placed, so a
+    // record rewritten between two flushes takes its own place again. Its entry then names no
+    // block, and the index lock stays held until it names the new one: no Flush meanwhile can
+    // store an entry for bytes being overwritten.
+    const RecordInfo* previous = mIndex ? mIndex->Find(key) : nullptr;
+    const bool reuse = previous && !previous->mCommitted && previous->mStoredSize != 0 && previous->mOffset != 0 &&
+                       (mOptions & kOptionTrackFreeSpace);
+    const RecordInfo kept = reuse ? *previous : RecordInfo{};
+    if (reuse)
+    {
+        FreeSpaceBlock(kept.mOffset, kept.mStoredSize, true);
+        mIndex->Set(key, RecordInfo{});
+        mIndexChanged = true;
+    }
     uint64_t offset = 0;
     if (!AllocateSpace(stored, offset))
+    {
+        // No room for the new contents: the record keeps its old ones.
+        if (reuse && mFreeSpace.Reserve(int64_t(kept.mOffset), kept.mStoredSize))
+            mIndex->Set(key, kept);
         return false;
-    mIndexMutex.Unlock();
+    }
+    if (!reuse)
+        mIndexMutex.Unlock();
     const bool written =
         compressed.empty() ? record->WriteContent(offset, size) : WriteAt(compressed.data(), offset, stored);
-    mIndexMutex.Lock();
+    if (!reuse)
+        mIndexMutex.Lock();
     if (!written)
     {
         FreeSpaceBlock(offset, stored, true);

@@ -9,7 +9,9 @@
 // always go to space that the index on disk does not use, space freed from records of that
 // index is reused only after the next successful Flush, and the header is written last.
 // A program that dies at any point of a save therefore leaves the old package or the new
-// one. Compaction writes a complete copy under a temporary name in the same folder
+// one. A Flush while records are being written stores them as they were: a record being
+// replaced keeps its old entry and block until its writer closes, and one being created is
+// left out of the index until then. Compaction writes a complete copy under a temporary name in the same folder
 // ("TempDBPF_<package file name>_<random>.tmp") and renames it over the package; a copy
 // left by a program that died meanwhile is removed when the package is next opened for
 // writing.
@@ -33,6 +35,7 @@
 #include <atomic>
 #include <map>
 #include <string>
+#include <vector>
 
 namespace Zo::IO {
 class BigFileStream;
@@ -219,6 +222,9 @@ private:
     bool mCompressRecords = true;
     float mKeepRatio = kDefaultKeepRatio;
     OpenRecords mOpenRecords;
+    // Keys of records that writers are creating: their index entries are placeholders until
+    // the writer closes, and no index written meanwhile names them.
+    std::vector<Zo::ResourceKey> mUnwrittenKeys;
     PackageHeader mHeader;
     bool mHeaderChanged = false;
     uint32_t mOptions = kDefaultOptions;

@@ -4,6 +4,7 @@
 #include "app/resources/package/DatabasePackedFile.h"
 #include "app/resources/package/PFIndexModifiable.h"
 
+#include "Core/AxlKernel/io/FileReplacement.h"
 #include "Core/AxlKernel/io/FileStream.h"
 #include "Core/AxlKernel/io/FileUtil.h"
 #include "Core/AxlKernel/io/TempFileName.h"
@@ -135,9 +136,10 @@ bool DatabasePackedFile::Compact()
     Close(true);
     mOptions = options;
     // The copy holds every record of the package as it is now, so it replaces the file even
-    // when that last flush failed. Rename within the folder: the package is the old file or
-    // the new one at every moment.
-    const bool moved = Zo::IO::FileMove(temp, path.c_str(), true);
+    // when that last flush failed. The copy is flushed, renamed within the folder and the
+    // folder flushed, as every replaced file is: the package is the old file or the new one
+    // at every moment, a crash included.
+    const bool moved = Zo::IO::CommitReplacement(temp, path);
     const bool reopened = Open(access, Zo::IO::kDispositionDefault, false);
     if (Zo::IO::FileExists(temp))
         Zo::IO::FileRemove(temp);

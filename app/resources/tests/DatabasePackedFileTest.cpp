@@ -456,6 +456,15 @@ TEST_F(PackageFileTest, PackageStopsAtTwoGiB)
     RecordInfo refused;
     package->OpenRecord(Key(2), nullptr, kAccessFlagRead, 6, false, &refused);
     EXPECT_EQ(refused.mStoredSize, 0u);
+    // A rewrite that does not fit leaves the record as it was, written since the last flush or
+    // on disk.
+    ASSERT_TRUE(WriteRecord(package.get(), Key(3), "eight by"));
+    EXPECT_FALSE(WriteRecord(package.get(), Key(3), Noise(300, 3)));
+    EXPECT_EQ(ReadRecord(package.get(), Key(3)), "eight by");
+    EXPECT_FALSE(WriteRecord(package.get(), Key(1), Noise(300, 1)));
+    RecordInfo kept;
+    ASSERT_TRUE(package->OpenRecord(Key(1), nullptr, kAccessFlagRead, 6, false, &kept));
+    EXPECT_EQ(kept.mStoredSize, indexOffset - 96);
     ASSERT_TRUE(package->Close());
     EXPECT_LE(std::filesystem::file_size(path), uint64_t(1) << 31);
     package.reset(OpenPackage(Path("huge.package"), kAccessFlagRead));
@@ -463,6 +472,7 @@ TEST_F(PackageFileTest, PackageStopsAtTwoGiB)
     RecordInfo info;
     ASSERT_TRUE(package->OpenRecord(Key(1), nullptr, kAccessFlagRead, 6, false, &info));
     EXPECT_EQ(info.mStoredSize, indexOffset - 96);
+    EXPECT_EQ(ReadRecord(package.get(), Key(3)), "eight by");
 }
 
 TEST_F(PackageFileTest, PackageIsFoundBehindItsStartMarker)
@@ -519,6 +529,45 @@ TEST_F(PackageFileTest, SaveInterruptedAtAnyWriteLeavesTheOldOrTheNewPackage)
         }
         ASSERT_LT(writes, 50);
     }
+}
+
+// A Flush while records are being written stores the package without them: a record being
+// replaced keeps its old contents on disk, and one being created is not there yet.
+TEST_F(PackageFileTest, FlushWhileRecordsAreWrittenStoresTheirOldState)
+{
+    MakePackage(2);
+    PackagePtr package(OpenPackage(Path(), kAccessFlagReadWrite));
+    ASSERT_TRUE(package);
+    IDatabaseRecord* replacing = nullptr;
+    IDatabaseRecord* creating = nullptr;
+    ASSERT_TRUE(package->OpenRecord(Key(1), &replacing, kAccessFlagReadWrite, Zo::IO::kDispositionCreateAlways,
+                                    false, nullptr));
+    ASSERT_TRUE(package->OpenRecord(Key(7), &creating, kAccessFlagReadWrite, Zo::IO::kDispositionCreateAlways,
+                                    false, nullptr));
+    ASSERT_TRUE(replacing->GetStream()->Write("new one", 7));
+    ASSERT_TRUE(creating->GetStream()->Write("seventh", 7));
+    ASSERT_TRUE(package->Flush());
+    // The file as it stands now is what a kill would leave.
+    mDir.WriteFile("snapshot.package", File());
+    PackagePtr snapshot(OpenPackage(Path("snapshot.package"), kAccessFlagRead));
+    ASSERT_TRUE(snapshot);
+    const std::map<uint32_t, std::string> before{{1, Content(1)}, {2, Content(2)}};
+    EXPECT_EQ(Contents(snapshot.get()), before);
+    // A second writer of either key is still refused.
+    IDatabaseRecord* other = nullptr;
+    EXPECT_FALSE(package->OpenRecord(Key(7), &other, kAccessFlagReadWrite, Zo::IO::kDispositionCreateAlways, false,
+                                     nullptr));
+
+    EXPECT_TRUE(replacing->Close());
+    EXPECT_TRUE(creating->Close());
+    replacing->Release();
+    creating->Release();
+    ASSERT_TRUE(package->Flush());
+    mDir.WriteFile("snapshot.package", File());
+    snapshot.reset(OpenPackage(Path("snapshot.package"), kAccessFlagRead));
+    ASSERT_TRUE(snapshot);
+    const std::map<uint32_t, std::string> after{{1, "new one"}, {2, Content(2)}, {7, "seventh"}};
+    EXPECT_EQ(Contents(snapshot.get()), after);
 }
 
 TEST_F(PackageFileTest, LargeRecordReopenedForWritingIsStagedInATemporaryFile)

@@ -18,6 +18,7 @@
 #include "graphics/lighting/IThumbnailRenderer.h"
 #include "graphics/lighting/bake/CameraFitter.h"
 #include "graphics/lighting/bake/QuadPass.h"
+#include "graphics/lighting/bake/SplatterJob.h"
 
 #include "Core/AxlKernel/messaging/MessageServer.h"
 
@@ -79,14 +80,6 @@ struct EditorThumbnailRequest
     float fitLift = 0.0f;
 };
 
-// One layer of a splatter bake's per-vertex colours (the mesh streaming's own layout).
-struct SplatterVertexColours
-{
-    const void* colours = nullptr;
-    uint32_t count = 0;
-    uint32_t stride = 4;
-    uint32_t reserved[2] = {};
-};
 
 struct SplatterRequest
 {

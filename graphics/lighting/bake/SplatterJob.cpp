@@ -152,7 +152,8 @@ void cBESplatterJob::Render(uint32_t flags, uint32_t reserved, IViewer* const* v
                 if (found != mLayerMaterials.end() && found->first == int32_t(i) && found->second >= 0 &&
                     size_t(found->second) < mMaterials.size())
                     mMaterials[size_t(found->second)]->ApplyShaderData();
-                OV::StreamMeshToTz(mMeshes[i], nullptr, nullptr, nullptr);
+                OV::StreamMeshToTz(mMeshes[i], nullptr, nullptr, nullptr,
+                                   i < mVertexColours.size() ? &mVertexColours[i] : nullptr);
                 PopShaderDataScope(kScope);
                 ++mLastDrawn;
             }

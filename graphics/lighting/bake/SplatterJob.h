@@ -6,6 +6,7 @@
 #include "graphics/core/maths/Transform.h"
 #include "graphics/core/renderer/targets/RenderTargetManager.h"
 #include "graphics/lighting/bake/BakeJob.h"
+#include "graphics/mesh/upload/MeshStreaming.h"
 
 #include <cstdint>
 #include <utility>
@@ -21,7 +22,9 @@ class MessageBasicRC;
 namespace Bake {
 
 class cQuadPassList;
-struct SplatterVertexColours;
+// One layer's per-vertex colours: the mesh streaming's own record (none when its colours are
+// null).
+using SplatterVertexColours = OV::VertexColours;
 
 class cBESplatterJob final : public cBakeJob
 {

@@ -28,6 +28,8 @@ constexpr uint32_t kMaterialKeyItem = 527;
 constexpr uint32_t kPackedNormalsId = 556;
 constexpr uint32_t kShaderDataSection = 0x8;
 constexpr int32_t kEngineUsageNormal = 2;
+constexpr int32_t kEngineUsageColour = 3;
+constexpr uint8_t kDeclTypeColour = 4;
 constexpr uint8_t kDeclTypeUbyte4 = 5;
 constexpr int32_t kTzTriangleStrip = 5;
 const int32_t kOne = 1;
@@ -39,18 +41,28 @@ uint32_t CurrentPass()
 }
 
 // One stream of the batch: its data, the index array numbering it, and where its element
-// lies in a packed vertex.
+// lies in a packed vertex. colours, when set, gives the element of the vertices it covers.
 struct Source
 {
     const RefCountedArray* data;
     const RefCountedArray* remap;
     uint32_t offset;
     uint32_t size;
+    const VertexColours* colours = nullptr;
 };
 
 void WriteVertex(uint8_t* out, uint32_t v, const std::vector<Source>& sources)
 {
     for (const Source& s : sources) {
+        uint8_t* at = out + s.offset;
+        if (s.colours && v < s.colours->count) {
+            std::memcpy(at, static_cast<const uint8_t*>(s.colours->colours) + size_t(v) * s.colours->stride, 4);
+            continue;
+        }
+        if (!s.data) {
+            std::memset(at, 0, s.size);
+            continue;
+        }
         uint32_t r = v;
         bool present = true;
         if (s.remap) {
@@ -58,7 +70,6 @@ void WriteVertex(uint8_t* out, uint32_t v, const std::vector<Source>& sources)
             if (present)
                 r = ReadMeshIndex(*s.remap, v);
         }
-        uint8_t* at = out + s.offset;
         present = present && s.data->mData && r < s.data->mCount;
         const uint32_t copied = present ? std::min<uint32_t>(s.size, s.data->mItemSize) : 0;
         if (copied)
@@ -146,10 +157,12 @@ const void* StateShaderItem(g::RenderStateBlock* state, uint32_t id)
 }
 
 void StreamMeshToTz(const cMeshData* mesh, cDrawStatistics* statistics, const cMaterialInfo* materialInfo,
-                    const MaterialInfoByKey* infosByKey)
+                    const MaterialInfoByKey* infosByKey, const VertexColours* colours)
 {
     if (!mesh)
         return;
+    if (colours && (!colours->colours || colours->count == 0 || colours->stride < 4))
+        colours = nullptr;
     const uint32_t pass = CurrentPass();
     // The copy holds a reference on the material ids for the call.
     RefCountedArray materialIds;
@@ -166,12 +179,20 @@ void StreamMeshToTz(const cMeshData* mesh, cDrawStatistics* statistics, const cM
         SelectPartStreams(*mesh, part, -1, selected);
         if (selected.empty())
             continue;
-        g::VertexDeclaration* declaration = CreateVertexDeclaration(uint32_t(selected.size()));
+        // The colour source takes the part's first colour element, or one added behind the others.
+        const auto colourElement = std::find_if(selected.begin(), selected.end(), [](const PartStream& s) {
+            return s.usage == kEngineUsageColour && s.declType == kDeclTypeColour;
+        });
+        const size_t coloured = colours ? size_t(colourElement - selected.begin()) : selected.size() + 1;
+        const size_t count = selected.size() + (coloured == selected.size() ? 1 : 0);
+        g::VertexDeclaration* declaration = CreateVertexDeclaration(uint32_t(count));
         if (!declaration)
             continue;
         g::VertexElement* elements = declaration->Elements();
         for (size_t k = 0; k < selected.size(); ++k)
             elements[k] = {0, 0xFFFF, uint8_t(selected[k].declType), 0, 0xFF, 0xFF, selected[k].usage};
+        if (count > selected.size())
+            elements[selected.size()] = {0, 0xFFFF, kDeclTypeColour, 0, 0xFF, 0xFF, kEngineUsageColour};
         declaration->flags |= g::kDeclarationRebuild;
         if (!declaration->Finalize()) {
             DestroyVertexDeclaration(declaration);
@@ -185,8 +206,14 @@ void StreamMeshToTz(const cMeshData* mesh, cDrawStatistics* statistics, const cM
             const RefCountedArray* remap = selected[k].slot >= 0 ? &part.mIndexArrays[size_t(selected[k].slot)] : nullptr;
             sources.push_back({&mesh->mStreams[size_t(selected[k].stream)].mData, remap, e.offset,
                                g::DeclarationTypeSize(e.type)});
+            if (k == coloured)
+                sources.back().colours = colours;
             if (e.kind == kEngineUsageNormal && e.type == kDeclTypeUbyte4)
                 packedNormals = true;
+        }
+        if (count > selected.size()) {
+            const g::VertexElement& e = declaration->Elements()[selected.size()];
+            sources.push_back({nullptr, nullptr, e.offset, g::DeclarationTypeSize(e.type), colours});
         }
         // Index positions the part can address: its list, or its vertices in order.
         const uint32_t positions = part.mIndices.mData ? part.mIndices.mCount : uint32_t(std::max(part.mVertexCount, 0));

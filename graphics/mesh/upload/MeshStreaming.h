@@ -27,6 +27,16 @@ struct RenderStateBlock;
 
 namespace OV {
 
+// A per-vertex colour source: count 32-bit colours (D3DCOLOR, as the colour streams hold them),
+// stride bytes apart, for the part's vertices 0 to count - 1.
+struct VertexColours
+{
+    const void* colours = nullptr;
+    uint32_t count = 0;
+    uint32_t stride = 4;
+    uint32_t reserved[2] = {};
+};
+
 // (material key, info) sorted by key, as a model instance keeps its infos by key.
 using MaterialInfoByKey = std::vector<std::pair<uint32_t, cMaterialInfo*>>;
 
@@ -45,7 +55,10 @@ const void* StateShaderItem(tz::graphics::RenderStateBlock* state, uint32_t id);
 // Draws the mesh now. statistics (may be null) counts each batch; materialInfo (may be
 // null) applies to every group after its material; infosByKey (may be null) gives the info
 // of a group whose state carries a material key (item 527) equal to an entry's key.
+// colours (may be null) gives the first colour of the vertices it covers: it replaces the
+// part's first colour stream there (vertices past its count keep the stream's colour), and a
+// part without one is streamed with a colour element added (0 past the source's count).
 void StreamMeshToTz(const cMeshData* mesh, cDrawStatistics* statistics, const cMaterialInfo* materialInfo,
-                    const MaterialInfoByKey* infosByKey);
+                    const MaterialInfoByKey* infosByKey, const VertexColours* colours = nullptr);
 
 } // namespace OV

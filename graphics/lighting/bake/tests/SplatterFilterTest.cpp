@@ -112,6 +112,72 @@ TEST_F(SplatterFilterTest, AStartLayerLeavesTheTargetUncleared)
     EXPECT_FALSE(mManager->GetSplatterJob(0)->LastCleared());
 }
 
+// The vertices of each triangle drawn since the log was cleared, as words, with the stride
+// of the stream they were drawn from.
+std::vector<std::vector<uint32_t>> DrawnTriangles()
+{
+    std::vector<std::vector<uint32_t>> out;
+    IDirect3DVertexBuffer9* stream0 = nullptr;
+    uint32_t stride = 0;
+    const std::vector<compat::d3d9::Call> calls = compat::d3d9::CallLog();
+    for (const compat::d3d9::Call& call : calls) {
+        if (call.name == "SetStreamSource" && call.args[0] == 0) {
+            stream0 = reinterpret_cast<IDirect3DVertexBuffer9*>(uintptr_t(call.args[1]));
+            stride = uint32_t(call.args[3]);
+        } else if (call.name == "DrawPrimitive" && call.args[0] == D3DPT_TRIANGLELIST && call.args[2] == 1 && stream0) {
+            void* data = nullptr;
+            out.emplace_back(3 * stride / 4);
+            if (stream0->Lock(uint32_t(call.args[1]) * stride, 3 * stride, &data, D3DLOCK_READONLY) == D3D_OK) {
+                std::memcpy(out.back().data(), data, 3 * stride);
+                stream0->Unlock();
+            }
+        }
+    }
+    return out;
+}
+
+// Each layer's vertex-colour record reaches the mesh streaming: the layer's vertices take its
+// colours; a layer with an empty record, or none, draws its own vertices only.
+TEST_F(SplatterFilterTest, EachLayerDrawsWithItsVertexColours)
+{
+    SplatterRequest r = Request(0, 1, 0);
+    for (int layer = 0; layer < 3; ++layer) {
+        cMeshData* mesh = cMeshData::Create();
+        RefCountedArray p;
+        ASSERT_TRUE(p.Allocate(3, 12));
+        for (int v = 0; v < 3; ++v) {
+            const float xyz[3] = {float(v), float(layer), 0};
+            std::memcpy(p.At(size_t(v)), xyz, 12);
+        }
+        const int32_t s = mesh->AddOrReplaceStream(kUsagePosition, 0, kTypeVector3, kDomainPosition, p);
+        MeshPart part;
+        part.mVertexCount = 3;
+        part.mStreamRefs.push_back({uint16_t(s), MeshStreamRef::kNoSlot});
+        mesh->mParts.push_back(part);
+        mesh->mPrimitiveGroups = {{kMeshTriangleList, 0, 0, 3, 0}};
+        mMeshes.push_back(mesh);
+        r.meshes.push_back(mesh);
+    }
+    r.transforms.resize(3);
+    const uint32_t colours[3] = {0xFF0000FFu, 0x8000FF00u, 0x01020304u};
+    r.vertexColours = {{colours, 3, 4, {}}, {}};
+    compat::d3d9::ClearCallLog();
+    mManager->BakeSplatter(r);
+    Frame();
+    const auto triangles = DrawnTriangles();
+    ASSERT_GE(triangles.size(), 3u);
+    auto bits = [](float f) {
+        uint32_t w;
+        std::memcpy(&w, &f, 4);
+        return w;
+    };
+    const uint32_t one = bits(1.0f), two = bits(2.0f);
+    // Layer 0: (x, y, z, colour) a vertex; layers 1 and 2: (x, y, z).
+    EXPECT_EQ(triangles[0], (std::vector<uint32_t>{0, 0, 0, 0xFF0000FFu, one, 0, 0, 0x8000FF00u, two, 0, 0, 0x01020304u}));
+    EXPECT_EQ(triangles[1], (std::vector<uint32_t>{0, one, 0, one, one, 0, two, one, 0}));
+    EXPECT_EQ(triangles[2], (std::vector<uint32_t>{0, two, 0, one, two, 0, two, two, 0}));
+}
+
 TEST_F(SplatterFilterTest, TheLayersPerFramePropertyIsAtLeastOne)
 {
     AppPropertyList().SetProperty(cBESplatterJob::kPropLayersPerFrame, ZoVariant(int32_t(0)));

@@ -216,4 +216,63 @@ TEST_F(MeshStreamingTest, APassPairOfCountZeroDrawsWithBlockZero)
     }
 }
 
+// The words of each vertex of the last batch drawn (stride bytes a vertex). The whole call log
+// is read: the state cache does not set the stream source again for a batch in the same buffer.
+std::vector<uint32_t> LastBatchWords(uint32_t stride)
+{
+    const auto batches = DrawnBatches(stride);
+    std::vector<uint32_t> words;
+    if (batches.empty())
+        return words;
+    EXPECT_EQ(batches.back().primitives, 1u);
+    for (float f : batches.back().floats) {
+        uint32_t w;
+        std::memcpy(&w, &f, 4);
+        words.push_back(w);
+    }
+    return words;
+}
+
+uint32_t Bits(float f)
+{
+    uint32_t w;
+    std::memcpy(&w, &f, 4);
+    return w;
+}
+
+TEST_F(MeshStreamingTest, AColourSourceGivesTheVerticesItCoversTheirColour)
+{
+    // Indices (2, 0, 1); colours 8 bytes apart, each followed by a word that must not show.
+    const uint32_t record[6] = {0xFF102030u, 0xDEADBEEFu, 0x80FFFFFFu, 0xDEADBEEFu, 0x00000001u, 0xDEADBEEFu};
+    const uint32_t x1 = Bits(1.0f), x2 = Bits(2.0f);
+
+    // A part without colours streams (x, y, z, colour): 16 bytes a vertex.
+    cMeshData* mesh = Mesh(3, {2, 0, 1}, {{kMeshTriangleList, 0, 0, 3, 0}});
+    const OV::VertexColours all{record, 3, 8, {}};
+    OV::StreamMeshToTz(mesh, nullptr, nullptr, nullptr, &all);
+    EXPECT_EQ(LastBatchWords(16),
+              (std::vector<uint32_t>{x2, 0, 0, 0x00000001u, 0, 0, 0, 0xFF102030u, x1, 0, 0, 0x80FFFFFFu}));
+
+    // A part with a colour stream: the source replaces it for vertices 0 and 1 only.
+    RefCountedArray own;
+    ASSERT_TRUE(own.Allocate(3, 4));
+    const uint32_t ownColours[3] = {0x11111111u, 0x22222222u, 0x33333333u};
+    std::memcpy(own.mData, ownColours, 12);
+    const int32_t s = mesh->AddOrReplaceStream(kUsageColor, 0, kTypeColorU32, kDomainPosition, own);
+    mesh->mParts[0].mStreamRefs.push_back({uint16_t(s), MeshStreamRef::kNoSlot});
+    const OV::VertexColours firstTwo{record, 2, 8, {}};
+    OV::StreamMeshToTz(mesh, nullptr, nullptr, nullptr, &firstTwo);
+    EXPECT_EQ(LastBatchWords(16),
+              (std::vector<uint32_t>{x2, 0, 0, 0x33333333u, 0, 0, 0, 0xFF102030u, x1, 0, 0, 0x80FFFFFFu}));
+
+    // Without a source, or with an empty one, the stream's colours stand.
+    const OV::VertexColours empty{};
+    for (const OV::VertexColours* none : {static_cast<const OV::VertexColours*>(nullptr), &empty}) {
+        OV::StreamMeshToTz(mesh, nullptr, nullptr, nullptr, none);
+        EXPECT_EQ(LastBatchWords(16),
+                  (std::vector<uint32_t>{x2, 0, 0, 0x33333333u, 0, 0, 0, 0x11111111u, x1, 0, 0, 0x22222222u}));
+    }
+    mesh->Release();
+}
+
 } // namespace
