@@ -575,6 +575,15 @@ void cMoviePlayer::Report(const std::string& line)
         mpHost->Problem(text);
 }
 
+std::string cMoviePlayer::ClipPathOf(const cLoggedValue& value)
+{
+    if (value.mKind != kValueObject || !value.mElements.empty() || value.mMemberNames.size() != 1 ||
+        value.mMemberValues.size() != 1 || value.mMemberNames[0] != kClipMember ||
+        value.mMemberValues[0].mKind != kValueString)
+        return {};
+    return value.mMemberValues[0].mText;
+}
+
 void cMoviePlayer::AddScriptFunctions()
 {
     const auto pathOf = [](const std::vector<cLoggedValue>& arguments, size_t index) {
@@ -636,6 +645,21 @@ void cMoviePlayer::AddScriptFunctions()
     mScript.AddFunction("frame", [this, pathOf](std::vector<cLoggedValue>& a, std::vector<cLoggedValue>& r,
                                                 std::string&) {
         r.push_back(cLoggedValue::Number(CurrentFrame(pathOf(a, 0))));
+        return true;
+    });
+    mScript.AddFunction("clip", [this, pathOf](std::vector<cLoggedValue>& a, std::vector<cLoggedValue>& r,
+                                               std::string&) {
+        const std::string path = pathOf(a, 0);
+        if (path.empty() || !Find(path))
+        {
+            r.push_back(cLoggedValue::Null());
+            return true;
+        }
+        cLoggedValue clip;
+        clip.mKind = kValueObject;
+        clip.mMemberNames.push_back(kClipMember);
+        clip.mMemberValues.push_back(cLoggedValue::String(mName + "/" + path));
+        r.push_back(std::move(clip));
         return true;
     });
     mScript.AddFunction("call", [this](std::vector<cLoggedValue>& a, std::vector<cLoggedValue>& r,

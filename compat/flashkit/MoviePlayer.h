@@ -67,6 +67,12 @@ public:
         kDown,
     };
 
+    // movie.clip(path) hands the game an instance as a clip: a table of this one member, the
+    // instance's whole path ("<movie>/<path>"), which the host turns into the instance's node.
+    static constexpr const char* kClipMember = "__clip";
+    // The whole path a value made by movie.clip names; empty for any other value.
+    static std::string ClipPathOf(const cLoggedValue& value);
+
     // The library must outlive the player. Budgets are the script's (cMovieScript).
     cMoviePlayer(const cMovieLibrary& library, const std::string& name, IHost* host = nullptr,
                  int32_t instructions = cMovieScript::kDefaultInstructions, size_t memory = cMovieScript::kDefaultMemory);

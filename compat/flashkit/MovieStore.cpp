@@ -71,6 +71,8 @@ cMovieStore::~cMovieStore()
     // The players go first: their scripts may reach the store while they end.
     for (auto& movie : mMovies)
         movie->mpPlayer.reset();
+    mScriptCalls = 0;
+    DropRetired();
     DropDefinition();
 }
 
@@ -572,6 +574,10 @@ bool cMovieStore::ContainerCall(const std::string& name, const FlashValue* argum
             movie.mAlive = false;
             if (movie.mpPlayer)
                 movie.mpPlayer->ReleaseTextures();
+            if (mScriptCalls > 0 && movie.mpPlayer)
+                // A script of this movie (or of another one) is inside a call to the game: its
+                // player goes once the scripts have returned.
+                mRetired.emplace_back(std::move(movie.mpPlayer), std::move(movie.mpDefinition));
             movie.mpPlayer.reset();
             movie.mpDefinition.reset();
             return true;
@@ -955,8 +961,18 @@ void cMovieStore::SetImages(IImageLoader* images)
         }
 }
 
+void cMovieStore::DropRetired()
+{
+    if (mScriptCalls > 0)
+        return;
+    for (auto& [player, definition] : mRetired)
+        player.reset();
+    mRetired.clear();
+}
+
 void cMovieStore::AdvancePlayers(float seconds)
 {
+    DropRetired();
     // A script may load or unload movies while it runs: by index, and the list read anew.
     for (size_t i = 0; i < mMovies.size(); ++i)
         if (mMovies[i]->mAlive && mMovies[i]->mpPlayer)
@@ -965,6 +981,7 @@ void cMovieStore::AdvancePlayers(float seconds)
 
 void cMovieStore::DrawPlayers(IRenderer& renderer, uint32_t width, uint32_t height)
 {
+    DropRetired();
     for (auto& movie : mMovies)
     {
         if (!movie->mAlive || !movie->mpPlayer)
@@ -990,6 +1007,7 @@ void cMovieStore::ReleasePlayerTextures()
 
 bool cMovieStore::PlayerMouse(uint32_t type, float x, float y)
 {
+    DropRetired();
     bool taken = false;
     for (size_t i = mMovies.size(); i-- > 0;)
     {
@@ -1014,6 +1032,7 @@ bool cMovieStore::PlayerMouse(uint32_t type, float x, float y)
 
 bool cMovieStore::PlayerCharacter(char32_t character)
 {
+    DropRetired();
     for (size_t i = mMovies.size(); i-- > 0;)
         if (mMovies[i]->mAlive && mMovies[i]->mpPlayer && mMovies[i]->mpPlayer->HasTextFocus())
             return mMovies[i]->mpPlayer->TypeCharacter(character);
@@ -1061,6 +1080,14 @@ cLoggedValue cMovieStore::CallGame(const std::string& name, std::vector<cLoggedV
         }
         else if (argument.mKind == kValueNull)
             value.SetNull();
+        else if (const std::string clipPath = cMoviePlayer::ClipPathOf(argument); !clipPath.empty())
+        {
+            // An instance the script handed over as a clip: the game gets its node.
+            if (const cNode* clip = FindPath(clipPath))
+                value = FlashValue::Managed(this, clip->mKind, clip->mId);
+            else
+                value.SetNull();
+        }
         else if (argument.mKind == kValueObject || argument.mKind == kValueArray)
             value = Build(argument, 0, std::string(kContainerName) + "/movieArgument" + std::to_string(i));
         values.push_back(std::move(value));
@@ -1068,7 +1095,9 @@ cLoggedValue cMovieStore::CallGame(const std::string& name, std::vector<cLoggedV
     FlashValue result;
     FlashValue* outer = mpCallResult;
     mpCallResult = &result;
+    ++mScriptCalls;
     mpSink->OnMovieCall(name.c_str(), values.data(), uint32_t(values.size()));
+    --mScriptCalls;
     mpCallResult = outer;
     for (size_t i = 0; i < values.size(); ++i)
         if (values[i].IsObject())

@@ -46,6 +46,12 @@ function SetXPPercent(p)
 end
 function OnLevel(path) movie.call("LevelClicked", path, 3) end
 function LoadOther() movie.call("LoadOther", {}) end
+function Close()
+  movie.call("CloseMe")
+  movie.set("xpBar", "visible", false)
+  return movie.get("xpBar", "visible")
+end
+function HandBar() movie.call("TakeBar", movie.clip("xpBar"), movie.clip("noSuchClip"), 7) end
 function Tip(index)
   local tip = {}
   movie.call("FillTip", tip, index)
@@ -82,6 +88,18 @@ public:
             const FlashValue load[3] = {FlashValue("HUD_XP.swf"), FlashValue("Second"), FlashValue(20.0)};
             mpKit->GetContainer().Invoke("LoadMovie", nullptr, load, 3);
         }
+        if (mpKit && std::string(name) == "CloseMe")
+        {
+            // The movie unloads while its own script waits for the call to return.
+            mClip.Clear();
+            const FlashValue movie("HarloXP");
+            mpKit->GetContainer().Invoke("UnloadMovie", nullptr, &movie, 1);
+        }
+        if (std::string(name) == "TakeBar" && count == 3)
+        {
+            mBar = arguments[0];
+            mNoClip = arguments[1];
+        }
         if (std::string(name) == "FillTip" && count == 2 && arguments[0].IsObject())
         {
             arguments[0].SetMember("name", FlashValue("Ray Gun"));
@@ -91,6 +109,8 @@ public:
     cMovieStore* mpKit = nullptr;
     std::vector<std::string> mCalls;
     FlashValue mClip;
+    FlashValue mBar;
+    FlashValue mNoClip;
 };
 
 class cLog final : public ILogState
@@ -122,6 +142,8 @@ protected:
     {
         mContainer.Clear();
         mSink.mClip.Clear();
+        mSink.mBar.Clear();
+        mSink.mNoClip.Clear();
         mKit.SetCallbackSink(nullptr);
     }
 
@@ -226,6 +248,41 @@ TEST_F(MovieStorePlayerTest, WithoutRecordingNothingIsLoggedAndStringsHandedOutG
     mKit.SetRecording(true);
     ASSERT_TRUE(mSink.mClip.Invoke("SetXPPercent", nullptr, &percent, 1));
     EXPECT_EQ(mKit.LogTexts().size(), 1u);
+}
+
+// A movie the game unloads from inside a call its own script made (a dialog's button that
+// closes the dialog) lives until the script has returned; the script's later steps do nothing
+// harmful, and the player is gone by the next frame.
+TEST_F(MovieStorePlayerTest, AMovieUnloadedDuringItsOwnScriptsCallGoesOnceTheScriptHasReturned)
+{
+    cMoviePlayer* player = mKit.FindPlayer("HarloXP");
+    ASSERT_NE(player, nullptr);
+    cLoggedValue answer;
+    EXPECT_TRUE(player->Invoke("Close", {}, &answer));
+    EXPECT_EQ(mSink.mCalls.back(), "CloseMe");
+    EXPECT_FALSE(mKit.IsMovieLoaded("HarloXP"));
+    EXPECT_EQ(mKit.FindPlayer("HarloXP"), nullptr);
+    mKit.AdvancePlayers(0.05f);
+    mKit.DrawPlayers(mRenderer, 400, 100);
+    EXPECT_TRUE(mRenderer.mDraws.empty());
+    EXPECT_EQ(mRenderer.mLive, 0);
+    EXPECT_TRUE(mKit.Misuses().empty()) << mKit.Misuses()[0];
+}
+
+// A script hands the game one of its instances as a clip: the game's invokes and member sets on
+// it reach that instance; a path the movie lacks is handed over as null.
+TEST_F(MovieStorePlayerTest, AnInstanceAScriptHandsTheGameIsItsClip)
+{
+    cMoviePlayer& player = *mKit.FindPlayer("HarloXP");
+    ASSERT_TRUE(player.Invoke("HandBar", {}));
+    ASSERT_TRUE(mSink.mBar.IsDisplayObject());
+    EXPECT_TRUE(mSink.mNoClip.IsNull());
+    ASSERT_TRUE(mSink.mBar.SetMember("_xscale", FlashValue(30.0)));
+    EXPECT_FLOAT_EQ(float(player.GetProperty("xpBar", "sx").mNumber), 0.3f);
+    EXPECT_EQ(mSink.mCalls.back(), "TakeBar 0 0 7");
+    mSink.mBar.Clear();
+    mSink.mNoClip.Clear();
+    EXPECT_TRUE(mKit.Misuses().empty()) << mKit.Misuses()[0];
 }
 
 } // namespace
