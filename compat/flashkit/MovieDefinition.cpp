@@ -189,11 +189,12 @@ bool cLibraryReader::Top(const std::vector<std::string>& words, std::string& err
     if (word == "stage")
     {
         float numbers[3];
-        if (words.size() != 4 || !ReadNumbers(words, 1, 3, numbers) || numbers[0] <= 0 || numbers[1] <= 0 ||
-            numbers[2] <= 0 || numbers[2] > 120 || numbers[0] > 8192 || numbers[1] > 8192)
+        const bool noScale = words.size() == 5 && words[4] == "noscale";
+        if ((words.size() != 4 && !noScale) || !ReadNumbers(words, 1, 3, numbers) || numbers[0] <= 0 ||
+            numbers[1] <= 0 || numbers[2] <= 0 || numbers[2] > 120 || numbers[0] > 8192 || numbers[1] > 8192)
             error = "a stage needs its width, height (1..8192) and frame rate (above 0, at most 120)";
         else
-            mLibrary.mStage = cMovieStage{numbers[0], numbers[1], numbers[2]};
+            mLibrary.mStage = cMovieStage{numbers[0], numbers[1], numbers[2], noScale};
         return true;
     }
     if (word == "bitmap")

@@ -647,6 +647,10 @@ void cMoviePlayer::AddScriptFunctions()
         r.push_back(cLoggedValue::Number(CurrentFrame(pathOf(a, 0))));
         return true;
     });
+    mScript.AddFunction("name", [this](std::vector<cLoggedValue>&, std::vector<cLoggedValue>& r, std::string&) {
+        r.push_back(cLoggedValue::String(mName));
+        return true;
+    });
     mScript.AddFunction("clip", [this, pathOf](std::vector<cLoggedValue>& a, std::vector<cLoggedValue>& r,
                                                std::string&) {
         const std::string path = pathOf(a, 0);

@@ -988,7 +988,8 @@ void cMovieStore::DrawPlayers(IRenderer& renderer, uint32_t width, uint32_t heig
             continue;
         cMoviePlayer& player = *movie->mpPlayer;
         cRenderMatrix placement;
-        if (player.Stage().mWidth > 0 && player.Stage().mHeight > 0 && width > 0 && height > 0)
+        if (!player.Stage().mNoScale && player.Stage().mWidth > 0 && player.Stage().mHeight > 0 && width > 0 &&
+            height > 0)
         {
             placement.m[0][0] = float(width) / player.Stage().mWidth;
             placement.m[1][1] = float(height) / player.Stage().mHeight;

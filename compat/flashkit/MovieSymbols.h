@@ -15,6 +15,9 @@ struct cMovieStage
     float mWidth = 0.0f;
     float mHeight = 0.0f;
     float mFrameRate = 24.0f;
+    // Drawn at one stage unit a display pixel, not stretched over the display (a movie the
+    // game places in display pixels, such as an overhead bar).
+    bool mNoScale = false;
     bool operator==(const cMovieStage&) const = default;
 };
 

@@ -129,6 +129,7 @@ TEST(MovieLibraryTest, ABadLibraryIsRefusedWithTheLineItStandsOn)
     } cases[] = {
         {"stage 0 10 30\n", "line 2: a stage needs its width, height (1..8192) and frame rate (above 0, at most 120)"},
         {"stage 10 10 500\n", "line 2: a stage needs its width, height (1..8192) and frame rate (above 0, at most 120)"},
+        {"stage 10 10 30 stretch\n", "line 2: a stage needs its width, height (1..8192) and frame rate (above 0, at most 120)"},
         {"bitmap b 2 2 pixels FF000000\n", "line 2: a bitmap of 2 x 2 needs as many colours"},
         {"bitmap b 1 1 pixels FF00000G\n", "line 2: a bitmap's colour is eight hex digits"},
         {"bitmap b 300 1 pixels\n", "line 2: a bitmap needs its id, width and height (1..256) and its pixels or source"},

@@ -1,6 +1,7 @@
 // The game's calls on a movie of the second version reach its player: invokes run the movie's
 // script, member sets and frame jumps move its instances, its buttons call the game back.
 #include "compat/flashkit/MovieStore.h"
+#include "compat/flashkit/ShapeMesh.h"
 #include "compat/flashkit/tests/support/RecordingRenderer.h"
 #include "compat/flashkit/tests/support/TextFile.h"
 
@@ -60,12 +61,30 @@ end
 end script
 )";
 
+// A bar the game places in display pixels; it tells the game its name once it plays.
+const char kBarMovie[] = R"(QMFX 2
+stage 64 12 30 noscale
+graphic plate
+  fill solid FF30C060
+  rect 0 0 64 12
+end
+sprite root 2
+  place 1 plate health
+  action 2 Ready
+  stop 2
+end
+script
+function Ready() movie.call("BarReady", movie.name()) end
+end script
+)";
+
 class cOpener final : public IFileOpener
 {
 public:
     IFile* OpenFile(const char* url, int32_t) override
     {
-        return std::string(url) == "HUD_XP.swf" ? new cTextFile(kXpMovie) : nullptr;
+        const std::string file(url);
+        return file == "HUD_XP.swf" ? new cTextFile(kXpMovie) : file == "Bar.swf" ? new cTextFile(kBarMovie) : nullptr;
     }
 };
 
@@ -81,6 +100,8 @@ public:
         mCalls.push_back(line);
         if (count == 2 && std::string(name) == "HarloXP.OnLoadComplete")
             mClip = arguments[0];
+        if (count == 2 && std::string(name) == "HealthBar7.OnLoadComplete")
+            mBar = arguments[0];
         if (mpKit && std::string(name) == "LevelClicked")
             mpKit->SetCallbackResult(FlashValue(1.0));
         if (mpKit && std::string(name) == "LoadOther")
@@ -283,6 +304,39 @@ TEST_F(MovieStorePlayerTest, AnInstanceAScriptHandsTheGameIsItsClip)
     mSink.mBar.Clear();
     mSink.mNoClip.Clear();
     EXPECT_TRUE(mKit.Misuses().empty()) << mKit.Misuses()[0];
+}
+
+// A movie whose stage is not scaled is drawn at one stage unit a display pixel, where the game
+// placed it; its script knows the name it was loaded under.
+TEST_F(MovieStorePlayerTest, AnUnscaledMovieDrawsInDisplayPixelsWhereTheGamePlacedIt)
+{
+    const FlashValue load[3] = {FlashValue("Bar.swf"), FlashValue("HealthBar7"), FlashValue(30.0)};
+    ASSERT_TRUE(mContainer.Invoke("LoadMovie", nullptr, load, 3));
+    mKit.AdvancePlayers(1.0f / 30.0f);
+    EXPECT_EQ(mSink.mCalls.back(), "BarReady HealthBar7");
+    cDisplayInfo info;
+    info.mX = 300;
+    info.mY = 40;
+    info.mVisible = true;
+    FlashValue bar = mSink.mBar;
+    ASSERT_TRUE(bar.SetDisplayInfo(info));
+    mRenderer.mDraws.clear();
+    mKit.DrawPlayers(mRenderer, 800, 600);
+    // The XP movie's stage (400 x 100) is stretched twice and six times; the bar's, drawn last,
+    // not at all.
+    // (Meshes are in units of a quarter pixel.)
+    ASSERT_FALSE(mRenderer.mDraws.empty());
+    constexpr float kUnit = 1.0f / cShapeMesh::kUnitsPerPixel;
+    EXPECT_FLOAT_EQ(mRenderer.mDraws[0].matrix.m[0][0], 2.0f * kUnit);
+    const auto& plate = mRenderer.mDraws.back().matrix.m;
+    EXPECT_FLOAT_EQ(plate[0][0], kUnit);
+    EXPECT_FLOAT_EQ(plate[1][1], kUnit);
+    EXPECT_FLOAT_EQ(plate[0][2], 300.0f);
+    EXPECT_FLOAT_EQ(plate[1][2], 40.0f);
+    bar.Clear();
+    mSink.mBar.Clear();
+    const FlashValue name("HealthBar7");
+    ASSERT_TRUE(mContainer.Invoke("UnloadMovie", nullptr, &name, 1));
 }
 
 } // namespace
