@@ -233,24 +233,28 @@ cMoviePlayer::cMoviePlayer(const cMovieLibrary& library, const std::string& name
 {
     if (mLibrary.FindSprite(cMovieLibrary::kRoot))
         mpRoot = Make(cMovieLibrary::kRoot, nullptr, nullptr);
+    // Frame 1 of every sprite is entered in two passes: its places first, so the script's first
+    // lines find the instances where the timelines put them, and its actions once the script
+    // has defined them.
+    const std::function<void(cInstance&, bool)> enter = [&](cInstance& instance, bool actions) {
+        if (instance.mKind == cInstance::eKind::kSprite)
+        {
+            if (actions)
+                RunActions(instance);
+            else
+                ApplyTimeline(instance, true);
+        }
+        for (auto& child : instance.mChildren)
+            if (child)
+                enter(*child, actions);
+    };
+    if (mpRoot)
+        enter(*mpRoot, false);
     AddScriptFunctions();
     if (!mLibrary.mScript.empty() && !mScript.Load(mLibrary.mScript, name))
         Report(mScript.Problem());
     if (mpRoot)
-    {
-        // Frame 1 of every sprite, entered.
-        const std::function<void(cInstance&)> enter = [&](cInstance& instance) {
-            if (instance.mKind == cInstance::eKind::kSprite)
-            {
-                ApplyTimeline(instance, true);
-                RunActions(instance);
-            }
-            for (auto& child : instance.mChildren)
-                if (child)
-                    enter(*child);
-        };
-        enter(*mpRoot);
-    }
+        enter(*mpRoot, true);
 }
 
 cMoviePlayer::~cMoviePlayer() { ReleaseTextures(); }

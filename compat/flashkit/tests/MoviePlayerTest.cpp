@@ -82,6 +82,23 @@ TEST(MoviePlayerTest, ATweenAtItsMiddleFrameIsHalfWayAndTheTimelineLoops)
     EXPECT_EQ(player.MeshCount(), 1u);
 }
 
+// The script's first lines run on the placed instances: a property it sets keeps the others of
+// the instance's placement, and the first frame's action runs after them.
+TEST(MoviePlayerTest, TheScriptStartsOnTheFirstFramesPlacesAndItsActionsFollow)
+{
+    const cMovieDefinition movie =
+        Read("QMFX 2\ngraphic box\nrect 0 0 1 1\nend\nsprite root 1\nplace 1 box b x=10 y=20 alpha=0.5\naction 1 First\nend\n"
+             "script\nmovie.set(\"b\", \"x\", 5)\nlocal y = movie.get(\"b\", \"y\")\n"
+             "function First() movie.call(\"First\", y, movie.get(\"b\", \"x\")) end\nend script\n");
+    cHost host;
+    cMoviePlayer player(movie.mLibrary, "Start", &host);
+    EXPECT_DOUBLE_EQ(player.GetProperty("b", "x").mNumber, 5.0);
+    EXPECT_DOUBLE_EQ(player.GetProperty("b", "y").mNumber, 20.0);
+    EXPECT_DOUBLE_EQ(player.GetProperty("b", "alpha").mNumber, 0.5);
+    EXPECT_EQ(host.mCalls, std::vector<std::string>{"First 20 5"});
+    EXPECT_TRUE(host.mProblems.empty()) << host.mProblems[0];
+}
+
 TEST(MoviePlayerTest, AStopHaltsTheTimelineAndGoToFindsLabels)
 {
     cRecordingRenderer renderer; // outlives the player, which gives its textures back to it

@@ -1,0 +1,177 @@
+// The dialog box and the rewards dialog on the data folder's movies, drawn by the game's Flash
+// renderer on the Vulkan back end and answered with the mouse through the Flash UI: the screens'
+// real game sides show them and hear their buttons.
+
+#include "ui/flash/host/tests/support/MoviePixelFixture.h"
+#include "ui/flash/screens/DialogBoxUI.h"
+#include "ui/flash/screens/RewardsUI.h"
+
+#include "app/kernel/FrontEndText.h"
+#include "app/shell/states/tests/support/FakeNeighbours.h"
+#include "client/account/TarnAccountCatalogs.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <vector>
+
+namespace {
+
+using namespace MoviePixels;
+
+bool AnyText(uint32_t, uint32_t, std::u16string& text)
+{
+    text = u"New reward";
+    return true;
+}
+
+class cScreenMoviesPixelTest : public cMoviePixelFixture
+{
+protected:
+    void SetUp() override
+    {
+        cMoviePixelFixture::SetUp();
+        SetFrontEndTextSource(&AnyText);
+    }
+    void TearDown() override
+    {
+        SetFrontEndTextSource(nullptr);
+        cMoviePixelFixture::TearDown();
+    }
+    static bool Near(uint32_t pixel, uint32_t expected, int tolerance = 2)
+    {
+        for (int shift : {16, 8, 0})
+            if (std::abs(int(pixel >> shift & 0xFF) - int(expected >> shift & 0xFF)) > tolerance)
+                return false;
+        return true;
+    }
+    // A press and release of the mouse at a stage point (the display is half the stage).
+    void Click(int32_t x, int32_t y)
+    {
+        mUI.OnMouseMove(0, x / 2, y / 2, 0);
+        mUI.OnMouseDown(0, x / 2, y / 2, 0);
+        mUI.OnMouseUp(0, x / 2, y / 2, 0);
+    }
+    cFakeNeighbours mNeighbours;
+};
+
+struct cAnswer
+{
+    int32_t mResult = -1;
+    int32_t mCalls = 0;
+};
+
+void Answered(void* userData, int32_t result)
+{
+    auto* answer = static_cast<cAnswer*>(userData);
+    answer->mResult = result;
+    ++answer->mCalls;
+}
+
+// A YES / NO dialog (button set 1): the level dims under the panel, NO lights under the mouse and
+// its press answers 2, which closes the dialog.
+TEST_F(cScreenMoviesPixelTest, TheDialogBoxShowsItsButtonsAndAnswersWithThePressedOne)
+{
+    cDialogBoxUI dialog(mUI);
+    cAnswer answer;
+    dialog.ShowDialog(u"Leave the match?", u"Your progress in this level is lost.", 1, false, true, &Answered,
+                      &answer);
+    ASSERT_TRUE(dialog.IsLoaded());
+    const std::vector<uint32_t> shown = Frame("dialog.ppm");
+    // The shade, 80000000 over the 303030 ground: 48 x (1 - 128/255) = 23.9 a channel.
+    EXPECT_TRUE(Near(At(shown, 100, 100), 0x181818)) << std::hex << At(shown, 100, 100);
+    // The panel (262, 259)-(762, 509): 141C28 inside its border.
+    EXPECT_EQ(At(shown, 300, 420), 0x141C28u);
+    // Two 140-wide buttons centred on the row at y 450-490: YES from x 362, NO from x 522;
+    // no third button at x 272-412 beyond them.
+    EXPECT_EQ(At(shown, 380, 486), 0x203048u);
+    EXPECT_EQ(At(shown, 540, 486), 0x203048u);
+    EXPECT_EQ(At(shown, 300, 486), 0x141C28u);
+    // The title's gold and the text's white ink.
+    uint32_t gold = 0, white = 0;
+    for (uint32_t y = 272; y < 302; y += 2)
+        for (uint32_t x = 272; x < 752; x += 2)
+            gold += Red(At(shown, x, y)) > 200 && Blue(At(shown, x, y)) < 120 ? 1u : 0u;
+    for (uint32_t y = 312; y < 442; y += 2)
+        for (uint32_t x = 282; x < 742; x += 2)
+            white += Blue(At(shown, x, y)) > 200 && Red(At(shown, x, y)) > 200 ? 1u : 0u;
+    EXPECT_GT(gold, 20u);
+    EXPECT_GT(white, 20u);
+
+    // Under the mouse NO takes its over state, 304868; YES stays up.
+    mUI.OnMouseMove(0, 590 / 2, 480 / 2, 0);
+    const std::vector<uint32_t> over = Frame("dialog_over.ppm");
+    EXPECT_EQ(At(over, 540, 486), 0x304868u);
+    EXPECT_EQ(At(over, 380, 486), 0x203048u);
+    EXPECT_EQ(answer.mCalls, 0);
+    Click(590, 480);
+    EXPECT_EQ(answer.mCalls, 1);
+    EXPECT_EQ(answer.mResult, 2);
+    EXPECT_FALSE(dialog.IsShown());
+    const std::vector<uint32_t> closed = Frame("dialog_closed.ppm");
+    EXPECT_EQ(At(closed, 100, 100), 0x303030u);
+    EXPECT_EQ(At(closed, 300, 420), 0x303030u);
+}
+
+// The rewards since level 4 of a level-6 account, newest first, one mark a reward in its kind's
+// colour; the close button fades the dialog out and the game unloads it.
+TEST_F(cScreenMoviesPixelTest, TheRewardsDialogListsTheNewRewardsAndFadesOutWhenClosed)
+{
+    cTarnAccountCatalogs& catalogs = mNeighbours.mClient.mCatalogs;
+    catalogs.mAccount.mLevel = 6;
+    catalogs.mLastRewardsLevel = 4;
+    const struct
+    {
+        uint32_t mKey;
+        int32_t mLevel;
+        int32_t mType;
+    } kHeroes[] = {{11, 5, 1}, {12, 6, 2}, {13, 6, 3}};
+    for (const auto& hero : kHeroes)
+    {
+        AccountCreature& entry = catalogs.FindCachedEntry(hero.mKey);
+        entry.mSortKey = hero.mLevel;
+        entry.mCreatureType = hero.mType;
+        entry.mDisplayName = u"Hero";
+        catalogs.mHeroList.push_back(hero.mKey);
+    }
+    UpgradeEntry upgrade;
+    upgrade.mLevel = 6;
+    catalogs.mUnlocks.push_back(upgrade);
+    WeaponEntry weapon;
+    weapon.mItemLevel = 5;
+    weapon.mName = u"Axe";
+    catalogs.mWeapons.push_back(weapon);
+
+    cRewardsUI rewards(mUI);
+    rewards.SetVisible(true);
+    ASSERT_TRUE(rewards.IsLoaded());
+    const std::vector<uint32_t> shown = Frame("rewards.ppm");
+    // Level 6 (the level, two heroes, the upgrade), then level 5 (the level, a hero, the weapon):
+    // seven lines 28 apart from y 234 of the dialog at (292, 174), each a 12 x 12 mark at x 322.
+    // The level's gold (0.94, 0.78, 0.25), a hero's blue (0.31, 0.56, 0.94), the upgrade's green
+    // (0.25, 0.75, 0.38), the weapon's orange (0.88, 0.5, 0.13), all of 255.
+    const uint32_t kGold = 0xF0C740, kBlue = 0x4F8FF0, kGreen = 0x40BF61, kOrange = 0xE08021;
+    const uint32_t expected[7] = {kGold, kBlue, kBlue, kGreen, kGold, kBlue, kOrange};
+    for (uint32_t i = 0; i < 7; ++i)
+        EXPECT_TRUE(Near(At(shown, 328, 240 + 28 * i), expected[i]))
+            << "line " << i + 1 << ": " << std::hex << At(shown, 328, 240 + 28 * i);
+    // No eighth line: the panel's 141C28.
+    EXPECT_EQ(At(shown, 328, 240 + 28 * 7), 0x141C28u);
+    uint32_t lit = 0;
+    for (uint32_t y = 234; y < 254; y += 2)
+        for (uint32_t x = 344; x < 700; x += 2)
+            lit += Green(At(shown, x, y)) > 200 ? 1u : 0u;
+    EXPECT_GT(lit, 20u) << "the first line's text";
+
+    // CLOSE at (442, 540)-(582, 580): ten frames of fade, then the game hears the end and
+    // unloads the movie.
+    Click(512, 560);
+    EXPECT_TRUE(rewards.IsLoaded());
+    for (int frame = 0; frame < 12; ++frame)
+        Frame("rewards_closing.ppm");
+    EXPECT_FALSE(rewards.IsLoaded());
+    EXPECT_FALSE(mKit.IsMovieLoaded(cRewardsUI::kMovieName));
+    EXPECT_EQ(At(Frame("rewards_closed.ppm"), 328, 240), 0x303030u);
+}
+
+} // namespace
