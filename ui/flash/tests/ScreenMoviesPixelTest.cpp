@@ -3,8 +3,11 @@
 // real game sides show them and hear their buttons.
 
 #include "ui/flash/host/tests/support/MoviePixelFixture.h"
+#include "ui/flash/FlashScreenServices.h"
 #include "ui/flash/screens/DialogBoxUI.h"
+#include "ui/flash/screens/PartyUI.h"
 #include "ui/flash/screens/RewardsUI.h"
+#include "ui/flash/tests/support/ScreenFakes.h"
 
 #include "app/kernel/FrontEndText.h"
 #include "app/shell/states/tests/support/FakeNeighbours.h"
@@ -13,6 +16,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <map>
 #include <vector>
 
 namespace {
@@ -32,9 +36,13 @@ protected:
     {
         cMoviePixelFixture::SetUp();
         SetFrontEndTextSource(&AnyText);
+        mManager.mpUI = &mUI;
+        mSavedServices = gFlashScreenServices;
+        gFlashScreenServices.mGameUI = &mManager;
     }
     void TearDown() override
     {
+        gFlashScreenServices = mSavedServices;
         SetFrontEndTextSource(nullptr);
         cMoviePixelFixture::TearDown();
     }
@@ -53,6 +61,8 @@ protected:
         mUI.OnMouseUp(0, x / 2, y / 2, 0);
     }
     cFakeNeighbours mNeighbours;
+    cRecordingGameUIManager mManager;
+    cFlashScreenServices mSavedServices;
 };
 
 struct cAnswer
@@ -172,6 +182,58 @@ TEST_F(cScreenMoviesPixelTest, TheRewardsDialogListsTheNewRewardsAndFadesOutWhen
     EXPECT_FALSE(rewards.IsLoaded());
     EXPECT_FALSE(mKit.IsMovieLoaded(cRewardsUI::kMovieName));
     EXPECT_EQ(At(Frame("rewards_closed.ppm"), 328, 240), 0x303030u);
+}
+
+std::map<uint64_t, cPartyUI::cMemberView> gMembers;
+cPartyUI::cMemberView MemberView(uint64_t account) { return gMembers[account]; }
+
+// Two members join the party panel: the first's card shows its creature at full health and a
+// quarter of its mana; the second's at 40% health, one creature down, and its member
+// disconnected. The kick button of the first asks for its kick.
+TEST_F(cScreenMoviesPixelTest, ThePartyPanelShowsEachMembersCardAndKicksWithItsButton)
+{
+    mNeighbours.mClient.mCatalogs.mAccount.mNewPlayerProgress = 7000;
+    cPartyUI::SetMemberSource(&MemberView);
+    cPartyUI* panel = cPartyUI::Create();
+    ASSERT_NE(panel, nullptr);
+    ASSERT_TRUE(panel->IsLoaded());
+    cPartyUI::cMemberView& ann = gMembers[501];
+    ann.mFound = ann.mHasCreatureObject = true;
+    ann.mMana = 0.25;
+    cPartyUI::cMemberView& bo = gMembers[502];
+    bo.mFound = bo.mHasCreatureObject = bo.mDisconnected = true;
+    bo.mHealth = 0.4;
+    bo.mAliveCount = 2;
+    panel->AddMember(501, u"ann");
+    panel->AddMember(502, u"bo");
+    panel->Update();
+    const std::vector<uint32_t> shown = Frame("party.ppm");
+    // The invite plate at (8, 88) lit: 203048.
+    EXPECT_EQ(At(shown, 40, 100), 0x203048u);
+    // The first card at (8, 120), the second 80 below at (8, 200); each health bar spans
+    // x 68-204 at y 42-48 of its card, the mana bar at y 54-60. Bo's health at 40% (to x 122.4): 30C060, then its ground 0A0E16, under the offline shade
+    // B0202020 over the card plate: plate E0101620 over 303030 is (20, 25, 34), and the
+    // shade over the bars: 30C060 x 0.31 + 202020 x 0.69 = (37, 82, 52), 0A0E16 gives
+    // (25, 26, 29).
+    EXPECT_TRUE(Near(At(shown, 90, 244), 0x255234, 3)) << std::hex << At(shown, 90, 244);
+    EXPECT_TRUE(Near(At(shown, 170, 244), 0x191A1D, 3)) << std::hex << At(shown, 170, 244);
+    // Ann's card: health full, mana to x 102.
+    EXPECT_EQ(At(shown, 90, 164), 0x30C060u);
+    EXPECT_EQ(At(shown, 200, 164), 0x30C060u);
+    EXPECT_EQ(At(shown, 90, 176), 0x3070E0u);
+    EXPECT_EQ(At(shown, 120, 176), 0x0A0E16u);
+    // No third card at y 280.
+    EXPECT_EQ(At(shown, 100, 300), 0x303030u);
+    // Ann's kick button at (188, 124)-(204, 140) calls the kick of her card's slot (heard here in
+    // the panel's place).
+    int32_t kicks = 0;
+    mUI.RegisterCallback(&kicks, "HarloPartyMember0.KickFromParty",
+                         [](void* handler, const char*, const FlashValue*, uint32_t) { ++*static_cast<int32_t*>(handler); });
+    Click(196, 132);
+    EXPECT_EQ(kicks, 1);
+    mUI.UnregisterCallback("HarloPartyMember0.KickFromParty");
+    cPartyUI::Destroy(panel);
+    cPartyUI::SetMemberSource(nullptr);
 }
 
 } // namespace
