@@ -126,6 +126,7 @@ cFlashRendererD3D9::~cFlashRendererD3D9()
     mTextures.clear();
     mTargets.clear();
     mLock.Unlock();
+    ReleaseRetired();
     SafeRelease(mpDevice);
 }
 
@@ -376,7 +377,12 @@ bool cFlashRendererD3D9::InitTexture(cKitTexture* kit, uint32_t width, uint32_t 
     for (cResource& r : mTextures)
         if (r.kit == kit)
         {
-            SafeRelease(r.texture);
+            // A batch may still draw the old texture: it goes once the batch is drawn.
+            if (r.texture)
+            {
+                mRetired.push_back(r.texture);
+                mAnyRetired.store(true, std::memory_order_release);
+            }
             r.texture = texture;
             r.width = width;
             r.height = height;
@@ -399,7 +405,12 @@ void cFlashRendererD3D9::ReleaseTexture(cKitTexture* kit)
         for (auto it = list->begin(); it != list->end(); ++it)
             if (it->kit == kit)
             {
-                SafeRelease(it->texture);
+                if (it->texture)
+                {
+                    mRetired.push_back(it->texture);
+                    mAnyRetired.store(true, std::memory_order_release);
+                }
+                it->texture = nullptr;
                 kit->SetDeviceTexture(nullptr);
                 kit->Release(); // the list's reference
                 list->erase(it);
@@ -963,16 +974,31 @@ void cFlashRendererD3D9::ClearStaged()
 
 void cFlashRendererD3D9::Flush()
 {
-    if (mBatchEntries == 0)
-        return;
-    const uint32_t entries = mBatchEntries;
-    mBatchEntries = 0;
-    if (mBound)
+    if (mBatchEntries != 0)
     {
-        mpDevice->SetVertexShaderConstantF(kSkinRegister, &mSkin[0][0], entries * kBatchEntryRegisters);
-        DrawStaged(mBatchKey, true, mBatchQuads);
+        const uint32_t entries = mBatchEntries;
+        mBatchEntries = 0;
+        if (mBound)
+        {
+            mpDevice->SetVertexShaderConstantF(kSkinRegister, &mSkin[0][0], entries * kBatchEntryRegisters);
+            DrawStaged(mBatchKey, true, mBatchQuads);
+        }
+        ClearStaged();
     }
-    ClearStaged();
+    ReleaseRetired();
+}
+
+void cFlashRendererD3D9::ReleaseRetired()
+{
+    if (!mAnyRetired.load(std::memory_order_acquire))
+        return;
+    mLock.Lock();
+    std::vector<IDirect3DTexture9*> retired;
+    retired.swap(mRetired);
+    mAnyRetired.store(false, std::memory_order_release);
+    mLock.Unlock();
+    for (IDirect3DTexture9* texture : retired)
+        texture->Release();
 }
 
 void cFlashRendererD3D9::DrawShapeAlone(const cShape& shape)

@@ -13,6 +13,7 @@
 #include "Core/AxlKernel/thread/Mutex.h"
 #include "ui/flash/host/renderer/FlashShaders.h"
 
+#include <atomic>
 #include <cstdint>
 #include <list>
 #include <vector>
@@ -243,6 +244,11 @@ private:
     IDirect3DVertexBuffer9* mpBatchBytes = nullptr;
 
     mutable Zo::Thread::Mutex mLock;
+    // Device textures replaced or released while a batch may still draw them (under mLock); the
+    // drawing thread releases them once the batch is drawn.
+    std::vector<IDirect3DTexture9*> mRetired;
+    std::atomic<bool> mAnyRetired{false};
+    void ReleaseRetired();
     std::list<cResource> mTextures;
     std::list<cResource> mTargets;
 
