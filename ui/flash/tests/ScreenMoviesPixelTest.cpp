@@ -5,6 +5,7 @@
 #include "ui/flash/host/tests/support/MoviePixelFixture.h"
 #include "ui/flash/FlashScreenServices.h"
 #include "ui/flash/screens/DialogBoxUI.h"
+#include "ui/flash/screens/LevelResultsUI.h"
 #include "ui/flash/screens/PartyUI.h"
 #include "ui/flash/screens/RewardsUI.h"
 #include "ui/flash/tests/support/ScreenFakes.h"
@@ -16,7 +17,9 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <algorithm>
 #include <map>
+#include <string>
 #include <vector>
 
 namespace {
@@ -234,6 +237,58 @@ TEST_F(cScreenMoviesPixelTest, ThePartyPanelShowsEachMembersCardAndKicksWithItsB
     mUI.UnregisterCallback("HarloPartyMember0.KickFromParty");
     cPartyUI::Destroy(panel);
     cPartyUI::SetMemberSource(nullptr);
+}
+
+std::vector<cLevelResultsUI::cObjective> gObjectives;
+std::vector<cLevelResultsUI::cObjective> Objectives() { return gObjectives; }
+
+// The end-of-level page of a player alone in the level: an objective done (state 4) and one lost
+// (state 2), the player's row of the level and of the planet run; CONTINUE ends the page.
+TEST_F(cScreenMoviesPixelTest, TheLevelResultsShowTheObjectivesAndThePlayersRowsAndContinueEndsThem)
+{
+    gObjectives.clear();
+    for (const auto& [id, state] : {std::pair<uint32_t, int32_t>{1, 4}, {2, 2}})
+    {
+        cLevelResultsUI::cObjective objective;
+        objective.mId = id;
+        objective.mDefined = true;
+        objective.mName = "objective" + std::to_string(id);
+        objective.mText = u"An objective";
+        std::fill(std::begin(objective.mStates), std::end(objective.mStates), state);
+        gObjectives.push_back(objective);
+    }
+    cLevelResultsUI::SetObjectiveSource(&Objectives);
+    cFakeClientSimulator::Player player;
+    player.mIndex = 2;
+    player.mUserId = 702;
+    mNeighbours.mSimulator.mPlayers.push_back(player);
+    mNeighbours.mPlatform.AddUser(702, "ann");
+    mNeighbours.mClient.mLocalIndex = 2;
+    // The 260-byte record: slot 0 of the level block (at 40) and of the planet block (at 160)
+    // is player index 2; the other slots name no player.
+    std::vector<uint8_t> record(260, 0);
+    for (const size_t block : {size_t(40), size_t(160)})
+        for (uint32_t slot = 0; slot < 4; ++slot)
+            record[block + 25 * slot] = slot == 0 ? 2 : 9;
+    cLevelResultsUI screen(mUI);
+    ASSERT_TRUE(cLevelResultsUI::SetResults(&screen, record.data(), record.size()));
+    screen.SetVisible(true);
+    const std::vector<uint32_t> shown = Frame("level_results.ppm");
+    // Objective marks at x 192-204, y 210-222 and 24 below: green (0.19, 0.75, 0.38) and red
+    // (0.88, 0.25, 0.25) of 255; no third objective.
+    EXPECT_TRUE(Near(At(shown, 198, 216), 0x30BF61)) << std::hex << At(shown, 198, 216);
+    EXPECT_TRUE(Near(At(shown, 198, 240), 0xE04040)) << std::hex << At(shown, 198, 240);
+    EXPECT_EQ(At(shown, 198, 264), 0x141C28u);
+    // The player's rows (y 310-330 and 430-450) on their 1C2433 ground; the second rows hidden.
+    EXPECT_EQ(At(shown, 410, 320), 0x1C2433u);
+    EXPECT_EQ(At(shown, 410, 440), 0x1C2433u);
+    EXPECT_EQ(At(shown, 410, 342), 0x141C28u);
+    EXPECT_GT(mKit.FindPlayer(cLevelResultsUI::kMovieName)->Text("levelRow0/nameText").size(), 0u);
+    // CONTINUE at (432, 598)-(592, 638); the game acts on it in its next frame.
+    Click(512, 618);
+    cLevelResultsUI::UpdateContinue(&screen);
+    EXPECT_FALSE(mKit.IsMovieLoaded(cLevelResultsUI::kMovieName));
+    cLevelResultsUI::SetObjectiveSource(nullptr);
 }
 
 } // namespace
