@@ -35,6 +35,8 @@ struct cMoviePlayer::cInstance
     cKeyState mState;
     bool mScripted = false;
     bool mVisible = true;
+    // A disabled button takes no mouse and is drawn faded.
+    bool mDisabled = false;
     eButtonState mButton = eButtonState::kUp;
     std::string mText;
     // The glyph quads of the text as last laid out, and what they were laid out from.
@@ -445,6 +447,16 @@ bool cMoviePlayer::SetProperty(const std::string& path, const std::string& prope
             return false;
         return true;
     }
+    if (property == "disabled")
+    {
+        if (instance->mKind != cInstance::eKind::kButton ||
+            (value.mKind != kValueBoolean && value.mKind != kValueNumber))
+            return false;
+        instance->mDisabled = value.mKind == kValueBoolean ? value.mBool : value.mNumber != 0;
+        if (instance->mDisabled)
+            instance->mButton = eButtonState::kUp;
+        return true;
+    }
     if (property == "text")
     {
         if (instance->mKind != cInstance::eKind::kText)
@@ -499,6 +511,8 @@ cLoggedValue cMoviePlayer::GetProperty(const std::string& path, const std::strin
         return cLoggedValue::Number(s.mAlpha);
     if (property == "visible")
         return cLoggedValue::Boolean(instance->mVisible);
+    if (property == "disabled" && instance->mKind == cInstance::eKind::kButton)
+        return cLoggedValue::Boolean(instance->mDisabled);
     if (property == "text" && instance->mKind == cInstance::eKind::kText)
         return cLoggedValue::String(instance->mText);
     if (property == "frame" && instance->mKind == cInstance::eKind::kSprite)
@@ -805,6 +819,8 @@ void cMoviePlayer::DrawInstance(IRenderer& renderer, cInstance& instance, const 
     cDrawState state;
     state.mMatrix = Multiply(parent.mMatrix, LocalMatrix(instance.mState));
     state.mCx = Combine(parent.mCx, instance.mState);
+    if (instance.mDisabled)
+        state.mCx.mMultiply[3] *= kDisabledAlpha;
     switch (instance.mKind)
     {
     case cInstance::eKind::kGraphic:
@@ -1222,7 +1238,7 @@ struct cHitWalk
         if (!instance.mVisible || !instance.mActive)
             return nullptr;
         if (instance.mKind == cInstance::eKind::kButton)
-            return Shapes(instance, parent, x, y) ? &instance : nullptr;
+            return !instance.mDisabled && Shapes(instance, parent, x, y) ? &instance : nullptr;
         if (instance.mKind != cInstance::eKind::kSprite)
             return nullptr;
         const cRenderMatrix matrix = Multiply(parent, LocalMatrix(instance.mState));

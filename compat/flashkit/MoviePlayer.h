@@ -70,6 +70,8 @@ public:
     // movie.clip(path) hands the game an instance as a clip: a table of this one member, the
     // instance's whole path ("<movie>/<path>"), which the host turns into the instance's node.
     static constexpr const char* kClipMember = "__clip";
+    // A disabled button (property "disabled") is drawn at this part of its alpha.
+    static constexpr float kDisabledAlpha = 0.4f;
     // The whole path a value made by movie.clip names; empty for any other value.
     static std::string ClipPathOf(const cLoggedValue& value);
 

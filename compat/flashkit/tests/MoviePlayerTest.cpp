@@ -168,6 +168,34 @@ uint32_t DrawnColour(cMoviePlayer& player)
     return renderer.mDraws.size() == 1 ? renderer.mDraws[0].colour : 0;
 }
 
+// A disabled button (the game sets "disabled" on it) takes no mouse, stays up and is drawn at
+// 0.4 of its alpha; enabled again it answers as before. Only buttons can be disabled.
+TEST(MoviePlayerTest, ADisabledButtonTakesNoMouseAndIsDrawnFaded)
+{
+    const cMovieDefinition movie = Read(kButton);
+    cHost host;
+    cMoviePlayer player(movie.mLibrary, "Buttons", &host);
+    EXPECT_TRUE(player.MouseMove(105, 55));
+    ASSERT_TRUE(player.SetProperty("panel/ok", "disabled", cLoggedValue::Boolean(true)));
+    EXPECT_EQ(player.ButtonState("panel/ok"), cMoviePlayer::eButtonState::kUp);
+    EXPECT_TRUE(player.GetProperty("panel/ok", "disabled").mBool);
+    EXPECT_FALSE(player.MouseDown(105, 55));
+    EXPECT_FALSE(player.MouseUp(105, 55));
+    EXPECT_TRUE(host.mCalls.empty());
+    cRecordingRenderer renderer;
+    player.Draw(renderer);
+    ASSERT_EQ(renderer.mDraws.size(), 1u);
+    EXPECT_EQ(renderer.mDraws[0].colour, 0xFFFF0000u);
+    EXPECT_FLOAT_EQ(renderer.mDraws[0].cx.mMultiply[3], 0.4f);
+    player.ReleaseTextures();
+    EXPECT_FALSE(player.SetProperty("panel", "disabled", cLoggedValue::Boolean(true)));
+    ASSERT_TRUE(player.SetProperty("panel/ok", "disabled", cLoggedValue::Boolean(false)));
+    EXPECT_TRUE(player.MouseMove(106, 55));
+    EXPECT_TRUE(player.MouseDown(106, 55));
+    EXPECT_TRUE(player.MouseUp(106, 55));
+    EXPECT_EQ(host.mCalls, std::vector<std::string>{"Clicked \"panel/ok\" 1"});
+}
+
 TEST(MoviePlayerTest, AButtonShowsUpOverAndDownUnderTheMouseAndCallsItsScriptOnRelease)
 {
     const cMovieDefinition movie = Read(kButton);
