@@ -4,6 +4,7 @@
 
 #include "ui/flash/host/tests/support/MoviePixelFixture.h"
 #include "ui/flash/FlashScreenServices.h"
+#include "ui/flash/arena/ArenaResultsUI.h"
 #include "ui/flash/screens/DialogBoxUI.h"
 #include "ui/flash/screens/LevelResultsUI.h"
 #include "ui/flash/screens/PartyUI.h"
@@ -13,6 +14,7 @@
 #include "app/kernel/FrontEndText.h"
 #include "app/shell/states/tests/support/FakeNeighbours.h"
 #include "client/account/TarnAccountCatalogs.h"
+#include "simulator/core/SimPlayer.h"
 
 #include <gtest/gtest.h>
 
@@ -25,6 +27,7 @@
 namespace {
 
 using namespace MoviePixels;
+using FlashKit::cMoviePlayer;
 
 bool AnyText(uint32_t, uint32_t, std::u16string& text)
 {
@@ -289,6 +292,56 @@ TEST_F(cScreenMoviesPixelTest, TheLevelResultsShowTheObjectivesAndThePlayersRows
     cLevelResultsUI::UpdateContinue(&screen);
     EXPECT_FALSE(mKit.IsMovieLoaded(cLevelResultsUI::kMovieName));
     cLevelResultsUI::SetObjectiveSource(nullptr);
+}
+
+// The arena results of a match of two rounds, one won by each team, for the team-2 player "ann":
+// her row in team 2's table shows the totals; the ROUND 1 tab switches it to the round's two
+// counts; ROUND 3, a round not played, is disabled (faded, deaf to the mouse).
+TEST_F(cScreenMoviesPixelTest, TheArenaResultsShowTheTeamsTablesAndTheRoundTabs)
+{
+    std::vector<uint8_t> record = RecordFixture("arena_results.bin");
+    ASSERT_EQ(record.size(), kArenaResultsRecordBytes);
+    PutU32(record, 8, 1);
+    PutU32(record, 12, 1);
+    cFakeClientSimulator::Player player;
+    player.mIndex = 3;
+    player.mUserId = 503;
+    player.mTeam = 2;
+    mNeighbours.mSimulator.mPlayers.push_back(player);
+    mNeighbours.mPlatform.AddUser(503, "ann");
+    cSimPlayer local;
+    local.mTeam = 2;
+    mNeighbours.mClient.mpLocalPlayer = &local;
+    cArenaResultsUI* screen = cArenaResultsUI::Create();
+    ASSERT_NE(screen, nullptr);
+    cArenaResultsUI::SetData(screen, record.data(), record.size());
+    screen->SetVisible(true);
+    const std::vector<uint32_t> shown = Frame("arena_results.ppm");
+    const cMoviePlayer& movie = *mKit.FindPlayer(cArenaResultsUI::kMovieName);
+    // Team 2's first row (y 414-434) on its 1C2433 ground; team 1 has no row (y 274-294).
+    EXPECT_EQ(At(shown, 365, 424), 0x1C2433u);
+    EXPECT_EQ(At(shown, 365, 284), 0x141C28u);
+    EXPECT_EQ(movie.Text("team2Row0/nameText"), "ann");
+    // The totals 5, 6, 100.5, 20.25, 7.5 and 1, rounded.
+    const char* totals[6] = {"5", "6", "101", "20", "8", "1"};
+    for (int c = 0; c < 6; ++c)
+        EXPECT_EQ(movie.Text("team2Row0/value" + std::to_string(c)), totals[c]) << c;
+    // The selected tab's gold bar under TOTAL (x 272-382, y 233-236).
+    EXPECT_EQ(At(shown, 326, 234), 0xE0B030u);
+    // ROUND 3 (x 644-754, y 208-236) faded: 1C2433 at 0.4 over 141C28 is (23, 31, 44).
+    EXPECT_TRUE(Near(At(shown, 652, 230), 0x171F2C)) << std::hex << At(shown, 652, 230);
+    Click(700, 222);
+    EXPECT_EQ(movie.Text("team2Row0/value0"), "5") << "a disabled tab does nothing";
+    // ROUND 1 (x 396-506): the round's counts 1 and 2, the other columns empty.
+    Click(450, 222);
+    const std::vector<uint32_t> round = Frame("arena_results_round.ppm");
+    EXPECT_EQ(movie.Text("team2Row0/value0"), "1");
+    EXPECT_EQ(movie.Text("team2Row0/value1"), "2");
+    EXPECT_EQ(movie.Text("team2Row0/value2"), "");
+    EXPECT_EQ(At(round, 450, 234), 0xE0B030u);
+    EXPECT_NE(At(round, 326, 234), 0xE0B030u);
+    mNeighbours.mClient.mpLocalPlayer = nullptr;
+    cArenaResultsUI::Destroy(screen);
 }
 
 } // namespace
