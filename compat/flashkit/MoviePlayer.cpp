@@ -770,10 +770,7 @@ cKitTexture* cMoviePlayer::RampTexture(IRenderer& renderer, const cMeshPart& par
 {
     if (const auto found = mRamps.find(&part); found != mRamps.end())
         return found->second;
-    uint32_t ramp[256];
-    for (int i = 0; i < 256; ++i)
-    {
-        const float t = (float(i) + 0.5f) / 256.0f;
+    const auto mix = [&part](float t) {
         uint32_t colour = 0;
         for (int shift = 0; shift < 32; shift += 8)
         {
@@ -781,10 +778,25 @@ cKitTexture* cMoviePlayer::RampTexture(IRenderer& renderer, const cMeshPart& par
             const float b = float((part.mFill.mColours[1] >> shift) & 0xFF);
             colour |= uint32_t(std::lround(a + (b - a) * t)) << shift;
         }
-        ramp[i] = colour;
-    }
+        return colour;
+    };
+    // A linear ramp of 256 texels, or a radial square of 64: the first colour at its centre, the
+    // second from 31 texels out (so the outermost texels, which clamping repeats, hold it).
+    const bool radial = part.mFill.mKind == cFillStyle::eKind::kRadial;
+    const uint32_t width = radial ? kRadialSide : 256, height = radial ? kRadialSide : 1;
+    std::vector<uint32_t> ramp(size_t(width) * height);
+    for (uint32_t y = 0; y < height; ++y)
+        for (uint32_t x = 0; x < width; ++x)
+        {
+            const float half = float(kRadialSide) / 2.0f;
+            const float t = radial ? std::min(1.0f, std::hypot(float(x) + 0.5f - half, float(y) + 0.5f - half) /
+                                                        (half - 1.0f))
+                                   : (float(x) + 0.5f) / 256.0f;
+            ramp[size_t(y) * width + x] = mix(t);
+        }
     cKitTexture* texture = renderer.CreateEmptyTexture();
-    if (texture && !renderer.InitTexture(texture, 256, 1, reinterpret_cast<const uint8_t*>(ramp), 1024, false))
+    if (texture &&
+        !renderer.InitTexture(texture, width, height, reinterpret_cast<const uint8_t*>(ramp.data()), width * 4, false))
     {
         renderer.ReleaseTexture(texture);
         texture = nullptr;
@@ -821,6 +833,9 @@ void cMoviePlayer::DrawInstance(IRenderer& renderer, cInstance& instance, const 
     state.mCx = Combine(parent.mCx, instance.mState);
     if (instance.mDisabled)
         state.mCx.mMultiply[3] *= kDisabledAlpha;
+    const int32_t blend = instance.mpPlacement ? instance.mpPlacement->mBlend : 0;
+    if (blend > 0)
+        renderer.PushBlendMode(blend);
     switch (instance.mKind)
     {
     case cInstance::eKind::kGraphic:
@@ -843,6 +858,8 @@ void cMoviePlayer::DrawInstance(IRenderer& renderer, cInstance& instance, const 
         break;
     }
     }
+    if (blend > 0)
+        renderer.PopBlendMode();
 }
 
 void cMoviePlayer::DrawChildren(IRenderer& renderer, cInstance& sprite, const cDrawState& state)
@@ -935,10 +952,30 @@ void cMoviePlayer::DrawMesh(IRenderer& renderer, const cShapeMesh& mesh, const c
                 renderer.FillStyleBitmap(fill);
                 break;
             }
+            case cFillStyle::eKind::kRadial:
+            {
+                cFillTexture fill;
+                fill.texture = RampTexture(renderer, part);
+                if (!fill.texture)
+                    continue;
+                // The texture is the square around the centre whose texels at 31 from its middle
+                // are at the radius.
+                const float half = float(kRadialSide) / 2.0f;
+                const float side = 2.0f * part.mFill.mX1 * half / (half - 1.0f);
+                fill.textureMatrix.m[0][0] = unit / side;
+                fill.textureMatrix.m[0][1] = 0;
+                fill.textureMatrix.m[0][2] = 0.5f - part.mFill.mX0 / side;
+                fill.textureMatrix.m[1][0] = 0;
+                fill.textureMatrix.m[1][1] = unit / side;
+                fill.textureMatrix.m[1][2] = 0.5f - part.mFill.mY0 / side;
+                renderer.FillStyleBitmap(fill);
+                break;
+            }
             case cFillStyle::eKind::kBitmap:
             {
                 const cBitmapSymbol* bitmap = mLibrary.FindBitmap(part.mFill.mBitmap);
                 cFillTexture fill;
+                fill.wrap = part.mFill.mRepeat;
                 fill.texture = BitmapTexture(renderer, part.mFill.mBitmap);
                 if (!fill.texture || !bitmap)
                     continue;

@@ -72,6 +72,8 @@ public:
     static constexpr const char* kClipMember = "__clip";
     // A disabled button (property "disabled") is drawn at this part of its alpha.
     static constexpr float kDisabledAlpha = 0.4f;
+    // The side of a radial fill's texture.
+    static constexpr uint32_t kRadialSide = 64;
     // The whole path a value made by movie.clip names; empty for any other value.
     static std::string ClipPathOf(const cLoggedValue& value);
 

@@ -480,6 +480,7 @@ void cFlashRendererD3D9::BeginDisplay(uint32_t background, const cDisplayTarget&
         mpDevice->SetSamplerState(s, D3DSAMP_SRGBTEXTURE, 0);
         mpDevice->SetTexture(s, nullptr);
     }
+    mSamplerWrap = false;
     SetRenderState(D3DRS_ALPHABLENDENABLE, 1);
     SetRenderState(D3DRS_SEPARATEALPHABLENDENABLE, 0);
     SetRenderState(D3DRS_FILLMODE, mSwitches[kSwitchWireframe] ? D3DFILL_WIREFRAME : D3DFILL_SOLID);
@@ -818,7 +819,8 @@ void cFlashRendererD3D9::DrawIndexedTriList(int32_t baseVertex, uint32_t minVert
     for (size_t i = 0; i < indices.size(); ++i)
         indices[i] = uint16_t(mpIndexData[startIndex + i] - minVertex);
 
-    shape.key = cBatchKey{layout, PixelProgramFor(fill, mBlendMode), mBlendMode, t0, t1};
+    shape.key = cBatchKey{layout, PixelProgramFor(fill, mBlendMode), mBlendMode, t0, t1,
+                          t0 != nullptr && mFillTextures[0].wrap};
     shape.vertices = mConverted.data();
     shape.vertexCount = vertexCount;
     shape.indices = indices.data();
@@ -1042,6 +1044,13 @@ bool cFlashRendererD3D9::DrawStaged(const cBatchKey& key, bool batched, bool qua
         mpDevice->SetIndices(mpIndices);
     }
     SetProgram(key.layout, batched, key.pixel);
+    if (key.wrap != mSamplerWrap)
+    {
+        mSamplerWrap = key.wrap;
+        const uint32_t mode = key.wrap ? D3DTADDRESS_WRAP : D3DTADDRESS_CLAMP;
+        mpDevice->SetSamplerState(0, D3DSAMP_ADDRESSU, mode);
+        mpDevice->SetSamplerState(0, D3DSAMP_ADDRESSV, mode);
+    }
     mpDevice->SetTexture(0, key.texture0);
     mpDevice->SetTexture(1, key.texture1);
     mpDevice->SetStreamSource(0, mpVertices, 0, kStride[key.layout]);

@@ -169,6 +169,7 @@ private:
         int32_t blend = 0;
         IDirect3DBaseTexture9* texture0 = nullptr;
         IDirect3DBaseTexture9* texture1 = nullptr;
+        bool wrap = false; // the first texture repeats beyond its edges
         bool operator==(const cBatchKey&) const = default;
     };
     // One shape: its vertices in the plain layout, its indices (from 0), its constants.
@@ -248,6 +249,8 @@ private:
     // drawing thread releases them once the batch is drawn.
     std::vector<IDirect3DTexture9*> mRetired;
     std::atomic<bool> mAnyRetired{false};
+    // The first sampler's address mode as last set: repeating or clamped.
+    bool mSamplerWrap = false;
     void ReleaseRetired();
     std::list<cResource> mTextures;
     std::list<cResource> mTargets;
