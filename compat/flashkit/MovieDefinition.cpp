@@ -489,11 +489,13 @@ bool cLibraryReader::TextLine(const std::vector<std::string>& words, const std::
             error = "a text field aligns \"left\", \"centre\" or \"right\"";
         return true;
     }
-    if ((word == "wrap" || word == "input" || word == "html" || word == "password") && words.size() == 1)
+    if ((word == "wrap" || word == "input" || word == "html" || word == "password" || word == "bold") &&
+        words.size() == 1)
     {
         (word == "wrap"    ? field.mWrap
          : word == "input" ? field.mInput
          : word == "html"  ? field.mHtml
+         : word == "bold"  ? field.mBold
                            : field.mPassword) = true;
         return true;
     }

@@ -168,13 +168,15 @@ struct cRunCharacter
 {
     char32_t mCharacter;
     uint32_t mColour;
+    bool mBold = false;
 };
 
-std::vector<cRunCharacter> Characters(const std::string& utf8, uint32_t colour, bool html)
+std::vector<cRunCharacter> Characters(const std::string& utf8, uint32_t colour, bool html, bool bold)
 {
     const std::u16string text = ConvertToString16FromString8(utf8);
     std::vector<cRunCharacter> out;
     std::vector<uint32_t> colours{colour};
+    uint32_t boldRuns = 0;
     for (size_t i = 0; i < text.size(); ++i)
     {
         char32_t c = text[i];
@@ -188,6 +190,10 @@ std::vector<cRunCharacter> Characters(const std::string& utf8, uint32_t colour, 
                     tag += char(std::tolower(int(text[j] & 0x7F)));
                 if (tag == "br" || tag == "br/" || tag == "br /" || tag == "/p")
                     out.push_back({U'\n', colours.back()});
+                else if (tag == "b")
+                    ++boldRuns;
+                else if (tag == "/b" && boldRuns > 0)
+                    --boldRuns;
                 else if (tag.rfind("font", 0) == 0)
                 {
                     uint32_t fontColour = colours.back();
@@ -222,7 +228,7 @@ std::vector<cRunCharacter> Characters(const std::string& utf8, uint32_t colour, 
                     break;
                 }
         }
-        out.push_back({c, colours.back()});
+        out.push_back({c, colours.back(), bold || boldRuns > 0});
     }
     return out;
 }
@@ -1000,16 +1006,45 @@ void cMoviePlayer::DrawMesh(IRenderer& renderer, const cShapeMesh& mesh, const c
     renderer.SetIndexData(nullptr, 0, eIndexFormat::kNone);
 }
 
-bool cMoviePlayer::PlaceGlyph(const std::string& font, float size, char32_t character, cBitmapDesc& quad,
+uint32_t cMoviePlayer::BoldSpread(float size)
+{
+    return uint32_t(std::max(1L, std::lround(size / 16.0f)));
+}
+
+bool cMoviePlayer::PlaceGlyph(const std::string& font, float size, char32_t character, bool bold, cBitmapDesc& quad,
                               float& advance, float& left, float& top)
 {
-    const std::string key = font + '\x1f' + NumberText(size) + '\x1f' + std::to_string(uint32_t(character));
+    const std::string key =
+        font + '\x1f' + NumberText(size) + '\x1f' + std::to_string(uint32_t(character)) + (bold ? "\x1f" "b" : "");
     auto found = mAtlasGlyphs.find(key);
     if (found == mAtlasGlyphs.end())
     {
         cKitGlyph glyph;
         if (!mpGlyphs || !mpGlyphs->GetGlyph(font, size, character, glyph))
             return false;
+        if (bold && std::isfinite(size) && size > 0 && size <= 512)
+        {
+            // Emboldened: each row's coverage spread to the right (the most of a pixel and the
+            // spread before it), the glyph and its advance that much wider.
+            const uint32_t spread = BoldSpread(size);
+            if (glyph.mWidth > 0 && glyph.mHeight > 0 && glyph.mCoverage.size() >= size_t(glyph.mWidth) * glyph.mHeight)
+            {
+                const uint32_t width = glyph.mWidth + spread;
+                std::vector<uint8_t> wider(size_t(width) * glyph.mHeight, 0);
+                for (uint32_t y = 0; y < glyph.mHeight; ++y)
+                    for (uint32_t x = 0; x < width; ++x)
+                    {
+                        uint8_t most = 0;
+                        for (uint32_t k = 0; k <= spread; ++k)
+                            if (x >= k && x - k < glyph.mWidth)
+                                most = std::max(most, glyph.mCoverage[size_t(y) * glyph.mWidth + x - k]);
+                        wider[size_t(y) * width + x] = most;
+                    }
+                glyph.mWidth = width;
+                glyph.mCoverage = std::move(wider);
+            }
+            glyph.mAdvance += float(spread);
+        }
         cAtlasGlyph placed;
         placed.mAdvance = glyph.mAdvance;
         placed.mLeft = glyph.mLeft;
@@ -1068,7 +1103,7 @@ void cMoviePlayer::LayOut(cInstance& instance)
     float ascent = field.mSize, lineHeight = field.mSize * 1.2f;
     if (!mpGlyphs || !mpGlyphs->GetLineMetrics(field.mFont, field.mSize, ascent, lineHeight))
         return;
-    std::vector<cRunCharacter> characters = Characters(instance.mText, field.mColour, field.mHtml);
+    std::vector<cRunCharacter> characters = Characters(instance.mText, field.mColour, field.mHtml, field.mBold);
     if (field.mPassword)
         for (cRunCharacter& c : characters)
             c.mCharacter = U'*';
@@ -1116,7 +1151,7 @@ void cMoviePlayer::LayOut(cInstance& instance)
         }
         cBitmapDesc quad;
         float advance = 0, left = 0, top = 0;
-        const bool drawn = PlaceGlyph(field.mFont, field.mSize, c.mCharacter, quad, advance, left, top);
+        const bool drawn = PlaceGlyph(field.mFont, field.mSize, c.mCharacter, c.mBold, quad, advance, left, top);
         if (mAtlasGeneration != generation)
         {
             // The atlas started again under this text: lay it out once more next frame.

@@ -74,6 +74,9 @@ public:
     static constexpr float kDisabledAlpha = 0.4f;
     // The side of a radial fill's texture.
     static constexpr uint32_t kRadialSide = 64;
+    // How far a bold glyph's strokes are thickened to the right: a pixel for every 16 of the
+    // size, at least one.
+    static uint32_t BoldSpread(float size);
     // The whole path a value made by movie.clip names; empty for any other value.
     static std::string ClipPathOf(const cLoggedValue& value);
 
@@ -161,8 +164,8 @@ private:
     void PrepareTexts(IRenderer& renderer);
     void DrawText(IRenderer& renderer, cInstance& instance, const cDrawState& state);
     void LayOut(cInstance& instance);
-    bool PlaceGlyph(const std::string& font, float size, char32_t character, cBitmapDesc& quad, float& advance,
-                    float& left, float& top);
+    bool PlaceGlyph(const std::string& font, float size, char32_t character, bool bold, cBitmapDesc& quad,
+                    float& advance, float& left, float& top);
     cKitTexture* BitmapTexture(IRenderer& renderer, const std::string& id);
     cKitTexture* RampTexture(IRenderer& renderer, const cMeshPart& part);
     cHitWalk HitWalk() const;

@@ -108,6 +108,7 @@ struct cTextFieldSymbol
     bool mInput = false;
     bool mHtml = false; // "<b>", "<font color='#RRGGBB'>" runs and "<br>"
     bool mPassword = false; // shown as one '*' a character
+    bool mBold = false;     // every glyph emboldened (as "<b>" runs are)
     std::string mVariable; // a root variable the field shows (dynamic fields)
     std::string mValue;    // the text at first (UTF-8)
     bool operator==(const cTextFieldSymbol&) const = default;

@@ -360,4 +360,55 @@ TEST_F(MoviePixelTest, ATextFieldDrawsTheFontsRealGlyphsInItsColour)
     server->Release();
 }
 
+// A bold field ("bold", or a "<b>" run of an HTML field): each glyph's strokes thickened to the
+// right by a pixel for every 16 of the size, 2 at 32 pixels: the inked box of "I" is FreeType's
+// (through Pillow) with its right edge 2 pixels further, the rest as it is.
+TEST_F(MoviePixelTest, ABoldFieldThickensItsGlyphsToTheRight)
+{
+    struct stat info {};
+    if (stat(kFontFile, &info) != 0)
+        GTEST_SKIP() << "no " << kFontFile;
+    ZoText::SetFontEngineMemoryHooks(&std::malloc, &std::free, &std::realloc);
+    ZoText::TextEngineService engine;
+    ZoText::IFontServer* server = engine.CreateFontServer();
+    ASSERT_NE(server, nullptr);
+    const std::string file(kFontFile);
+    ASSERT_GT(server->AddFontFile(std::u16string(file.begin(), file.end()).c_str(), 0), 0u);
+    {
+        cFlashGlyphs glyphs(nullptr, server);
+        int expected[4];
+        ASSERT_TRUE(InkBox("I", 32, expected));
+        float ascent = 0, lineHeight = 0;
+        ASSERT_TRUE(glyphs.GetLineMetrics("DejaVu Sans", 32, ascent, lineHeight));
+        for (const char* field : {"bold\nvalue I\n", "html\nvalue <b>I</b>\n"})
+        {
+            SCOPED_TRACE(field);
+            const std::string text = std::string("QMFX 2\nstage 64 64 10\ntextfield t 60 50\nfont 32 FF00FFFF DejaVu Sans\n") +
+                                     field + "end\nsprite root 1\nplace 1 t - x=8 y=8\nend\n";
+            cMovieDefinition movie;
+            ASSERT_TRUE(movie.Parse(text.data(), text.size()));
+            cMoviePlayer player(movie.mLibrary, "Bold");
+            player.SetGlyphs(&glyphs);
+            Frame(player);
+            int box[4] = {kSide, kSide, -1, -1};
+            for (uint32_t y = 0; y < kSide; ++y)
+                for (uint32_t x = 0; x < kSide; ++x)
+                    if (((Pixel(x, y) >> 8) & 0xFF) >= 128)
+                    {
+                        box[0] = std::min(box[0], int(x));
+                        box[1] = std::min(box[1], int(y));
+                        box[2] = std::max(box[2], int(x) + 1);
+                        box[3] = std::max(box[3], int(y) + 1);
+                    }
+            const int baseline = 8 + int(ascent);
+            EXPECT_NEAR(box[0], 8 + expected[0], 1);
+            EXPECT_NEAR(box[2], 8 + expected[2] + 2, 1);
+            EXPECT_NEAR(box[1], baseline + expected[1], 1);
+            EXPECT_NEAR(box[3], baseline + expected[3], 1);
+            player.ReleaseTextures();
+        }
+    }
+    server->Release();
+}
+
 } // namespace
