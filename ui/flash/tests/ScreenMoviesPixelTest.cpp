@@ -7,6 +7,7 @@
 #include "ui/flash/arena/ArenaResultsUI.h"
 #include "ui/flash/screens/DialogBoxUI.h"
 #include "ui/flash/screens/LevelResultsUI.h"
+#include "ui/flash/screens/OptionsUI.h"
 #include "ui/flash/screens/PartyUI.h"
 #include "ui/flash/screens/RewardsUI.h"
 #include "ui/flash/tests/support/ScreenFakes.h"
@@ -342,6 +343,39 @@ TEST_F(cScreenMoviesPixelTest, TheArenaResultsShowTheTeamsTablesAndTheRoundTabs)
     EXPECT_NE(At(round, 326, 234), 0xE0B030u);
     mNeighbours.mClient.mpLocalPlayer = nullptr;
     cArenaResultsUI::Destroy(screen);
+}
+
+int32_t NoLeavingState() { return -1; }
+
+// The in-game menu where leaving is not allowed: LEAVE LEVEL is faded and deaf; SIGN OUT fades
+// the menu out, and at the end of the fade the game signs out and unloads the menu.
+TEST_F(cScreenMoviesPixelTest, TheGameMenuOffersItsChoicesAndReportsTheOneTaken)
+{
+    ASSERT_FALSE(cOptionsUI::IsAbortAllowed(NoLeavingState()));
+    cOptionsUI::SetStateTypeSource(&NoLeavingState);
+    cOptionsUI menu(mUI);
+    menu.SetVisible(true);
+    ASSERT_TRUE(cOptionsUI::IsLoaded(&menu));
+    EXPECT_EQ(mManager.mModalCount, 1);
+    const std::vector<uint32_t> shown = Frame("game_menu.ppm");
+    // Five 220 x 40 items from (402, 278), 52 apart: SETTINGS (y 330-370) up, 203048; LEAVE
+    // LEVEL (y 382-422) at 0.4 over the panel's 141C28: (25, 36, 53).
+    EXPECT_EQ(At(shown, 410, 340), 0x203048u);
+    EXPECT_TRUE(Near(At(shown, 410, 390), 0x192435)) << std::hex << At(shown, 410, 390);
+    Click(512, 402);
+    for (int frame = 0; frame < 12; ++frame)
+        Frame("game_menu_closing.ppm");
+    EXPECT_TRUE(cOptionsUI::IsLoaded(&menu)) << "a disabled item chooses nothing";
+    // SIGN OUT at y 434-474.
+    Click(512, 454);
+    EXPECT_TRUE(cOptionsUI::IsLoaded(&menu)) << "the fade plays first";
+    for (int frame = 0; frame < 12; ++frame)
+        Frame("game_menu_closing.ppm");
+    EXPECT_FALSE(cOptionsUI::IsLoaded(&menu));
+    EXPECT_FALSE(mKit.IsMovieLoaded(cOptionsUI::kMovieName));
+    EXPECT_GE(mNeighbours.mLog.Index("client.signOut"), 0);
+    EXPECT_EQ(mManager.mModalCount, 0);
+    cOptionsUI::SetStateTypeSource(nullptr);
 }
 
 } // namespace
