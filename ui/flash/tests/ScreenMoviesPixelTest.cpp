@@ -10,6 +10,7 @@
 #include "ui/flash/screens/OptionsUI.h"
 #include "ui/flash/screens/PartyUI.h"
 #include "ui/flash/screens/RewardsUI.h"
+#include "ui/flash/screens/TarnSettings.h"
 #include "ui/flash/tests/support/ScreenFakes.h"
 
 #include "app/kernel/FrontEndText.h"
@@ -376,6 +377,39 @@ TEST_F(cScreenMoviesPixelTest, TheGameMenuOffersItsChoicesAndReportsTheOneTaken)
     EXPECT_GE(mNeighbours.mLog.Index("client.signOut"), 0);
     EXPECT_EQ(mManager.mModalCount, 0);
     cOptionsUI::SetStateTypeSource(nullptr);
+}
+
+// The settings screen opens on its GRAPHICS page; AUDIO shows the audio rows, whose + raises the
+// master volume a tenth; SAVE sends the values and the screen closes.
+TEST_F(cScreenMoviesPixelTest, TheSettingsScreenShowsItsPagesAndSavesWhatChanged)
+{
+    cTarnSettings settings(mUI);
+    settings.SetVisible(true);
+    ASSERT_TRUE(mKit.IsMovieLoaded(cTarnSettings::kMovieName));
+    const std::vector<uint32_t> graphics = Frame("settings.ppm");
+    const cMoviePlayer& movie = *mKit.FindPlayer(cTarnSettings::kMovieName);
+    EXPECT_EQ(movie.Text("pageG/row00/label"), "Shadows");
+    EXPECT_EQ(movie.Text("pageG/row12/value"), "OFF") << "full screen, off in a window";
+    // The rows at (202, 210), 30 apart, in two columns 320 apart: row 0's - button at x 378-400,
+    // y 210-230 (203048); the audio page hidden: its first row's place shows the same, the
+    // graphics page's.
+    EXPECT_EQ(At(graphics, 380, 228), 0x203048u);
+    EXPECT_FALSE(movie.GetProperty("pageA", "visible").mBool);
+    // AUDIO (x 442-582, y 164-192), then + of the master volume (x 484-506, y 210-230).
+    Click(512, 178);
+    EXPECT_TRUE(movie.GetProperty("pageA", "visible").mBool);
+    EXPECT_FALSE(movie.GetProperty("pageG", "visible").mBool);
+    const std::string before = movie.Text("pageA/row00/value");
+    Click(495, 220);
+    EXPECT_NE(movie.Text("pageA/row00/value"), before);
+    EXPECT_EQ(movie.Text("pageA/row00/label"), "Master volume");
+    const std::vector<uint32_t> audio = Frame("settings_audio.ppm");
+    // The selected tab's gold bar under AUDIO (y 189-192).
+    EXPECT_EQ(At(audio, 512, 190), 0xE0B030u);
+    // SAVE at (672, 600)-(802, 636).
+    Click(736, 618);
+    EXPECT_FALSE(settings.IsVisible());
+    EXPECT_FALSE(mKit.IsMovieLoaded(cTarnSettings::kMovieName));
 }
 
 } // namespace
