@@ -477,9 +477,13 @@ bool cMoviePlayer::SetProperty(const std::string& path, const std::string& prope
             instance->mText.clear();
         return true;
     }
-    // A root variable some text fields show.
+    // A root variable: kept for the script (movie.get("", name)), and shown by the text fields
+    // bound to it.
     if (instance == mpRoot.get())
     {
+        if (mVariables.size() < kMaxVariables || mVariables.count(property))
+            mVariables[property] = value;
+        // True when a text field shows it.
         bool shown = false;
         const std::function<void(cInstance&)> walk = [&](cInstance& at) {
             if (at.mKind == cInstance::eKind::kText && at.mpText->mVariable == property)
@@ -523,6 +527,9 @@ cLoggedValue cMoviePlayer::GetProperty(const std::string& path, const std::strin
         return cLoggedValue::String(instance->mText);
     if (property == "frame" && instance->mKind == cInstance::eKind::kSprite)
         return cLoggedValue::Number(instance->mFrame);
+    if (instance == mpRoot.get())
+        if (const auto found = mVariables.find(property); found != mVariables.end())
+            return found->second;
     return cLoggedValue::Undefined();
 }
 

@@ -74,6 +74,8 @@ public:
     static constexpr float kDisabledAlpha = 0.4f;
     // The side of a radial fill's texture.
     static constexpr uint32_t kRadialSide = 64;
+    // The most root variables a movie keeps for its script.
+    static constexpr size_t kMaxVariables = 256;
     // How far a bold glyph's strokes are thickened to the right: a pixel for every 16 of the
     // size, at least one.
     static uint32_t BoldSpread(float size);
@@ -179,6 +181,7 @@ private:
     const cMovieLibrary& mLibrary;
     std::string mName;
     IHost* mpHost;
+    std::map<std::string, cLoggedValue> mVariables; // the root's variables the game set
     IKitGlyphs* mpGlyphs = nullptr;
     IImageLoader* mpImages = nullptr;
     cRenderMatrix mPlacement;

@@ -723,7 +723,8 @@ bool cMovieStore::SetMember(uint64_t nodeId, bool isDisplayObject, const char* n
         } kProperties[] = {{"_x", "x", 1},         {"_y", "y", 1},         {"_alpha", "alpha", 0.01},
                            {"_xscale", "sx", 0.01}, {"_yscale", "sy", 0.01}, {"_rotation", "rot", 1},
                            {"_visible", "visible", 1}, {"text", "text", 1},  {"htmlText", "text", 1}};
-        cLoggedValue plain = LogValue(value, 1);
+        // A root variable keeps an array or object two levels down for the script.
+        cLoggedValue plain = LogValue(value, playerPath.empty() ? 3 : 1);
         std::string property = name;
         for (const auto& known : kProperties)
             if (property == known.mMember)

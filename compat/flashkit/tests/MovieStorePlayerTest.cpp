@@ -53,6 +53,10 @@ function Close()
   return movie.get("xpBar", "visible")
 end
 function HandBar() movie.call("TakeBar", movie.clip("xpBar"), movie.clip("noSuchClip"), 7) end
+function Levels()
+  local levels = movie.get("", "levels")
+  return levels[1] .. "," .. levels[3] .. " " .. tostring(movie.get("", "current"))
+end
 function Tip(index)
   local tip = {}
   movie.call("FillTip", tip, index)
@@ -337,6 +341,21 @@ TEST_F(MovieStorePlayerTest, AnUnscaledMovieDrawsInDisplayPixelsWhereTheGamePlac
     mSink.mBar.Clear();
     const FlashValue name("HealthBar7");
     ASSERT_TRUE(mContainer.Invoke("UnloadMovie", nullptr, &name, 1));
+}
+
+// What the game sets on the movie's root is the script's to read: numbers, texts and arrays.
+TEST_F(MovieStorePlayerTest, RootVariablesTheGameSetsAreTheScriptsToRead)
+{
+    FlashValue levels;
+    ASSERT_TRUE(mKit.CreateArray(levels));
+    for (uint32_t i = 0; i < 3; ++i)
+        levels.SetElement(i, FlashValue(double(10 + i)));
+    ASSERT_TRUE(mSink.mClip.SetMember("levels", levels));
+    ASSERT_TRUE(mSink.mClip.SetMember("current", FlashValue(2.0)));
+    cLoggedValue text;
+    ASSERT_TRUE(mKit.FindPlayer("HarloXP")->Invoke("Levels", {}, &text));
+    EXPECT_EQ(text.mText, "10,12 2");
+    levels.Clear();
 }
 
 } // namespace
