@@ -5,6 +5,7 @@
 #include "ui/flash/host/tests/support/MoviePixelFixture.h"
 #include "ui/flash/FlashScreenServices.h"
 #include "ui/flash/arena/ArenaResultsUI.h"
+#include "ui/flash/cashout/CashOutUI.h"
 #include "ui/flash/screens/DialogBoxUI.h"
 #include "ui/flash/screens/LevelResultsUI.h"
 #include "ui/flash/screens/OptionsUI.h"
@@ -24,6 +25,7 @@
 #include <algorithm>
 #include <map>
 #include <string>
+#include <tuple>
 #include <vector>
 
 namespace {
@@ -410,6 +412,58 @@ TEST_F(cScreenMoviesPixelTest, TheSettingsScreenShowsItsPagesAndSavesWhatChanged
     Click(736, 618);
     EXPECT_FALSE(settings.IsVisible());
     EXPECT_FALSE(mKit.IsMovieLoaded(cTarnSettings::kMovieName));
+}
+
+// The cash-out of a two-planet run for "ann", slot 0: her page shows her rolls, each named by the
+// game in its rarity's colour, her level's experience bar and medals; "cat"'s button shows his
+// page, and hers a button instead.
+TEST_F(cScreenMoviesPixelTest, TheCashOutShowsEachPlayersPageAndGoesBack)
+{
+    std::vector<uint8_t> record = RecordFixture("cash_out.bin");
+    ASSERT_EQ(record.size(), kCashOutRecordBytes);
+    cExperienceTable experience;
+    experience.mEntries = {0, 101, 202, 203};
+    cRecordingLootTexts loot;
+    loot.mpUI = &mUI;
+    gFlashScreenServices.mGameplay = &experience;
+    gFlashScreenServices.mLootTexts = &loot;
+    for (const auto& [index, id, name] : {std::tuple<uint8_t, uint64_t, const char*>{0, 500, "ann"}, {2, 502, "cat"}})
+    {
+        cFakeClientSimulator::Player player;
+        player.mIndex = index;
+        player.mUserId = id;
+        player.mTeam = 1;
+        mNeighbours.mSimulator.mPlayers.push_back(player);
+        mNeighbours.mPlatform.AddUser(id, name);
+    }
+    cCashOutUI* screen = cCashOutUI::Create();
+    ASSERT_NE(screen, nullptr);
+    cCashOutUI::SetData(screen, record.data(), record.size());
+    const std::vector<uint32_t> shown = Frame("cash_out.ppm");
+    const cMoviePlayer& movie = *mKit.FindPlayer(cCashOutUI::kMovieName);
+    // Ann's rolls (the fixture's items 501, 502, none and 503) named by the game, in rows from
+    // (192, 316), 36 apart; the roll without an item has no row.
+    EXPECT_EQ(movie.Text("roll0/nameText"), "Item501");
+    EXPECT_EQ(movie.Text("roll1/nameText"), "Item502");
+    EXPECT_FALSE(movie.GetProperty("roll2", "visible").mBool);
+    EXPECT_EQ(movie.Text("roll3/nameText"), "Item503");
+    EXPECT_EQ(At(shown, 250, 320), 0x1C2433u) << "the first roll's slot";
+    // Her first roll (rarity 6) is epic: its mark at x 192-198 in B050E0.
+    EXPECT_EQ(At(shown, 194, 330), 0xB050E0u);
+    EXPECT_EQ(movie.Text("medals/goldText"), "4");
+    EXPECT_FALSE(movie.Text("headerMC").empty());
+    // Cat's button in the third place (x 524-684, y 470-498): his page, one roll (item 601).
+    EXPECT_TRUE(movie.GetProperty("player2", "visible").mBool);
+    EXPECT_FALSE(movie.GetProperty("player0", "visible").mBool) << "no button for the page shown";
+    Click(600, 484);
+    EXPECT_EQ(movie.Text("roll0/nameText"), "Item601");
+    EXPECT_FALSE(movie.GetProperty("roll1", "visible").mBool);
+    EXPECT_EQ(At(Frame("cash_out_cat.ppm"), 250, 356), 0x141C28u) << "no second roll";
+    EXPECT_TRUE(movie.GetProperty("player0", "visible").mBool);
+    EXPECT_FALSE(movie.GetProperty("player2", "visible").mBool);
+    cCashOutUI::Destroy(screen);
+    gFlashScreenServices.mGameplay = nullptr;
+    gFlashScreenServices.mLootTexts = nullptr;
 }
 
 } // namespace
