@@ -78,6 +78,11 @@ cMovieStore::~cMovieStore()
 
 void cMovieStore::DropDefinition()
 {
+    if (!mMovies.empty())
+    {
+        mMovies[0]->mpPlayer.reset();
+        mMovies[0]->mpDefinition.reset();
+    }
     for (cExport& resource : mExports)
         if (resource.mpImage)
             resource.mpImage->Release();
@@ -91,6 +96,18 @@ void cMovieStore::DropDefinition()
 void cMovieStore::UseContainerDefinition(const cMovieDefinition& definition, IImageLoader* images)
 {
     DropDefinition();
+    if (definition.mVersion == 2 && definition.mLibrary.FindSprite(cMovieLibrary::kRoot))
+    {
+        // A container of the second version plays too: the calls the container does not make
+        // itself (loading and unloading) go to its script, and it draws over the movies.
+        cMovie& container = *mMovies[0];
+        container.mpDefinition = std::make_shared<const cMovieDefinition>(definition);
+        container.mpPlayer = std::make_unique<cMoviePlayer>(container.mpDefinition->mLibrary, kContainerName,
+                                                            static_cast<cMoviePlayer::IHost*>(this),
+                                                            mScriptInstructions, mScriptMemory);
+        container.mpPlayer->SetGlyphs(mpGlyphs);
+        container.mpPlayer->SetImages(images ? images : mpImages);
+    }
     for (const cShape& shape : definition.mShapes)
         mView.AddShape(shape);
     mVariables = definition.mVariables;
@@ -584,6 +601,13 @@ bool cMovieStore::ContainerCall(const std::string& name, const FlashValue* argum
         }
         return false;
     }
+    if (cMoviePlayer* player = mMovies[0]->mpPlayer.get(); player && player->HasFunction(name))
+    {
+        std::vector<cLoggedValue> values;
+        for (uint32_t i = 0; i < count; ++i)
+            values.push_back(LogValue(arguments[i], kLogDepth));
+        return player->Invoke(name, values, nullptr);
+    }
     return false;
 }
 
@@ -983,8 +1007,10 @@ void cMovieStore::AdvancePlayers(float seconds)
 void cMovieStore::DrawPlayers(IRenderer& renderer, uint32_t width, uint32_t height)
 {
     DropRetired();
-    for (auto& movie : mMovies)
+    // The movies in load order, then the container's own content over them.
+    for (size_t i = 1; i <= mMovies.size(); ++i)
     {
+        const auto& movie = mMovies[i % mMovies.size()];
         if (!movie->mAlive || !movie->mpPlayer)
             continue;
         cMoviePlayer& player = *movie->mpPlayer;

@@ -358,4 +358,44 @@ TEST_F(MovieStorePlayerTest, RootVariablesTheGameSetsAreTheScriptsToRead)
     levels.Clear();
 }
 
+// A container of the second version plays: a call it does not make itself goes to its script,
+// and its content draws over the movies loaded into it.
+TEST_F(MovieStorePlayerTest, AContainerOfTheSecondVersionRunsItsScriptAndDrawsOverTheMovies)
+{
+    const char text[] = "QMFX 2\nstage 400 100 20\nvariable gContainer\nfunction LoadMovie\n"
+                        "textfield tip 100 20\nfont 12 FFFFFFFF $Body\nend\n"
+                        "graphic plate\nfill solid FF102030\nrect 0 0 50 10\nend\n"
+                        "sprite root 1\nplace 1 plate plateMC\nplace 2 tip tipText\nend\n"
+                        "script\nmovie.set(\"plateMC\", \"visible\", false)\n"
+                        "function ShowTip(words, x) movie.set(\"tipText\", \"text\", words) "
+                        "movie.set(\"plateMC\", \"visible\", true) movie.set(\"plateMC\", \"x\", x) end\n"
+                        "end script\n";
+    cMovieDefinition container;
+    std::string error;
+    ASSERT_TRUE(container.Parse(text, sizeof text - 1, &error)) << error;
+    cMovieStore kit;
+    kit.UseContainerDefinition(container);
+    FlashValue root = kit.GetContainer();
+    const FlashValue arguments[2] = {FlashValue("Fire Bolt"), FlashValue(100.0)};
+    ASSERT_TRUE(root.Invoke("ShowTip", nullptr, arguments, 2));
+    cMoviePlayer* player = kit.FindPlayer(cMovieStore::kContainerName);
+    ASSERT_NE(player, nullptr);
+    EXPECT_EQ(player->Text("tipText"), "Fire Bolt");
+    EXPECT_FALSE(root.Invoke("NoSuchFunction", nullptr, nullptr, 0));
+    kit.SetCallbackSink(&mSink);
+    kit.SetLoadStates(&mOpener, &mLog);
+    const FlashValue load[3] = {FlashValue("HUD_XP.swf"), FlashValue("Over"), FlashValue(10.0)};
+    ASSERT_TRUE(root.Invoke("LoadMovie", nullptr, load, 3));
+    FlashKit::Testing::cRecordingRenderer renderer;
+    kit.DrawPlayers(renderer, 400, 100);
+    ASSERT_FALSE(renderer.mDraws.empty());
+    EXPECT_EQ(renderer.mDraws.back().colour, 0xFF102030u) << "the container's plate last";
+    EXPECT_FLOAT_EQ(renderer.mDraws.back().matrix.m[0][2], 100.0f);
+    kit.ReleasePlayerTextures();
+    mSink.mClip.Clear();
+    mSink.mBar.Clear();
+    root.Clear();
+    kit.SetCallbackSink(nullptr);
+}
+
 } // namespace
