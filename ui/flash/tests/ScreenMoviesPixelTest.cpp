@@ -466,4 +466,30 @@ TEST_F(cScreenMoviesPixelTest, TheCashOutShowsEachPlayersPageAndGoesBack)
     gFlashScreenServices.mLootTexts = nullptr;
 }
 
+// The container's ability tooltip, called as the game calls it, in display pixels where it is
+// asked for; "HideToolTip" hides it.
+TEST_F(cScreenMoviesPixelTest, TheContainersTooltipShowsWhereTheGameAsksAndHides)
+{
+    FlashValue* container = mUI.GetContainer();
+    ASSERT_NE(container, nullptr);
+    const FlashValue show[4] = {FlashValue("Fire Bolt"), FlashValue(100.0), FlashValue(60.0),
+                                FlashValue("Burns the target.")};
+    ASSERT_TRUE(container->Invoke("ShowAbilityTooltip", nullptr, show, 4));
+    const std::vector<uint32_t> shown = Frame("container_tooltip.ppm");
+    const auto pixel = [&shown](uint32_t x, uint32_t y) { return shown[size_t(y) * kW + x] & 0xFFFFFF; };
+    // The 260 x 120 plate from (100, 60) of the display: F0101620 over the 303030 ground is
+    // (18, 24, 33); the title's white ink in its first rows.
+    EXPECT_TRUE(Near(pixel(350, 170), 0x121821)) << std::hex << pixel(350, 170);
+    EXPECT_EQ(pixel(90, 170), 0x303030u);
+    uint32_t ink = 0;
+    for (uint32_t y = 64; y < 84; ++y)
+        for (uint32_t x = 106; x < 250; ++x)
+            ink += Green(pixel(x, y)) > 200 ? 1u : 0u;
+    EXPECT_GT(ink, 20u);
+    const FlashValue hide("Fire Bolt");
+    ASSERT_TRUE(container->Invoke("HideToolTip", nullptr, &hide, 1));
+    const std::vector<uint32_t> hidden = Frame("container_hidden.ppm");
+    EXPECT_EQ(hidden[size_t(170) * kW + 350] & 0xFFFFFF, 0x303030u);
+}
+
 } // namespace
