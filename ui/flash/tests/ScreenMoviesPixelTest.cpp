@@ -218,7 +218,7 @@ TEST_F(cScreenMoviesPixelTest, ThePartyPanelShowsEachMembersCardAndKicksWithItsB
     panel->AddMember(502, u"bo");
     panel->Update();
     const std::vector<uint32_t> shown = Frame("party.ppm");
-    // The invite plate at (8, 88) lit: 203048.
+    // The invite plate at (8, 88), shown while the player may invite: 203048.
     EXPECT_EQ(At(shown, 40, 100), 0x203048u);
     // The first card at (8, 120), the second 80 below at (8, 200); each health bar spans
     // x 68-204 at y 42-48 of its card, the mana bar at y 54-60. Bo's health at 40% (to x 122.4): 30C060, then its ground 0A0E16, under the offline shade
