@@ -56,20 +56,6 @@ protected:
         SetFrontEndTextSource(nullptr);
         cMoviePixelFixture::TearDown();
     }
-    static bool Near(uint32_t pixel, uint32_t expected, int tolerance = 2)
-    {
-        for (int shift : {16, 8, 0})
-            if (std::abs(int(pixel >> shift & 0xFF) - int(expected >> shift & 0xFF)) > tolerance)
-                return false;
-        return true;
-    }
-    // A press and release of the mouse at a stage point (the display is half the stage).
-    void Click(int32_t x, int32_t y)
-    {
-        mUI.OnMouseMove(0, x / 2, y / 2, 0);
-        mUI.OnMouseDown(0, x / 2, y / 2, 0);
-        mUI.OnMouseUp(0, x / 2, y / 2, 0);
-    }
     cFakeNeighbours mNeighbours;
     cRecordingGameUIManager mManager;
     cFlashScreenServices mSavedServices;

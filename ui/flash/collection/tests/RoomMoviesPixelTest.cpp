@@ -35,19 +35,6 @@ protected:
         gFlashScreenServices = mSaved;
         cMoviePixelFixture::TearDown();
     }
-    static bool Near(uint32_t pixel, uint32_t expected)
-    {
-        for (int shift : {16, 8, 0})
-            if (std::abs(int(pixel >> shift & 0xFF) - int(expected >> shift & 0xFF)) > 2)
-                return false;
-        return true;
-    }
-    void Click(int32_t x, int32_t y)
-    {
-        mUI.OnMouseMove(0, x / 2, y / 2, 0);
-        mUI.OnMouseDown(0, x / 2, y / 2, 0);
-        mUI.OnMouseUp(0, x / 2, y / 2, 0);
-    }
     cFakeNeighbours mNeighbours;
     cRecordingGameUIManager mManager;
     cFlashScreenServices mSaved;

@@ -21,13 +21,6 @@ using namespace MoviePixels;
 class cArenaWidgetsPixelTest : public cMoviePixelFixture
 {
 protected:
-    static bool Near(uint32_t pixel, uint32_t expected, int tolerance = 2)
-    {
-        for (int shift : {16, 8, 0})
-            if (std::abs(int(pixel >> shift & 0xFF) - int(expected >> shift & 0xFF)) > tolerance)
-                return false;
-        return true;
-    }
     // The pixels of the stage rectangle that pass the test.
     template <typename tTest>
     static uint32_t Count(const std::vector<uint32_t>& pixels, uint32_t left, uint32_t top, uint32_t right,

@@ -40,13 +40,6 @@ protected:
     {
         return pixels[size_t(y) * kW + x] & 0xFFFFFF;
     }
-    static bool Near(uint32_t pixel, uint32_t expected)
-    {
-        for (int shift : {16, 8, 0})
-            if (std::abs(int(pixel >> shift & 0xFF) - int(expected >> shift & 0xFF)) > 2)
-                return false;
-        return true;
-    }
     cScriptedHudMatch mMatch;
 };
 

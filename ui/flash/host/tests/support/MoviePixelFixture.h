@@ -155,6 +155,21 @@ protected:
     {
         return pixels[size_t(y / 2) * kW + x / 2] & 0xFFFFFF;
     }
+    // Whether each channel of the pixel is within the tolerance of the expected colour's.
+    static bool Near(uint32_t pixel, uint32_t expected, int tolerance = 2)
+    {
+        for (int shift : {16, 8, 0})
+            if (std::abs(int(pixel >> shift & 0xFF) - int(expected >> shift & 0xFF)) > tolerance)
+                return false;
+        return true;
+    }
+    // A press and release of the mouse at a stage point, through the Flash UI.
+    void Click(int32_t x, int32_t y)
+    {
+        mUI.OnMouseMove(0, x / 2, y / 2, 0);
+        mUI.OnMouseDown(0, x / 2, y / 2, 0);
+        mUI.OnMouseUp(0, x / 2, y / 2, 0);
+    }
 
     IDirect3D9* mD3D = nullptr;
     IDirect3DDevice9* mDevice = nullptr;
