@@ -5,6 +5,7 @@
 #include <cctype>
 #include <cmath>
 #include <cstring>
+#include <iterator>
 
 namespace FlashKit {
 
@@ -189,11 +190,12 @@ bool cLibraryReader::Top(const std::vector<std::string>& words, std::string& err
     if (word == "stage")
     {
         float numbers[3];
-        if (words.size() != 4 || !ReadNumbers(words, 1, 3, numbers) || numbers[0] <= 0 || numbers[1] <= 0 ||
-            numbers[2] <= 0 || numbers[2] > 120 || numbers[0] > 8192 || numbers[1] > 8192)
+        const bool noScale = words.size() == 5 && words[4] == "noscale";
+        if ((words.size() != 4 && !noScale) || !ReadNumbers(words, 1, 3, numbers) || numbers[0] <= 0 ||
+            numbers[1] <= 0 || numbers[2] <= 0 || numbers[2] > 120 || numbers[0] > 8192 || numbers[1] > 8192)
             error = "a stage needs its width, height (1..8192) and frame rate (above 0, at most 120)";
         else
-            mLibrary.mStage = cMovieStage{numbers[0], numbers[1], numbers[2]};
+            mLibrary.mStage = cMovieStage{numbers[0], numbers[1], numbers[2], noScale};
         return true;
     }
     if (word == "bitmap")
@@ -362,17 +364,31 @@ bool cLibraryReader::GraphicLine(const std::vector<std::string>& words, std::str
                 return true;
             }
         }
-        else if (kind == "bitmap" && words.size() == 7 && ReadNumbers(words, 3, 4, n) && n[2] != 0 && n[3] != 0)
+        else if (kind == "radial" && words.size() == 7 && ReadNumbers(words, 2, 3, n) &&
+                 ReadColour(words[5], fill.mColours[0]) && ReadColour(words[6], fill.mColours[1]))
+        {
+            fill.mKind = cFillStyle::eKind::kRadial;
+            fill.mX0 = n[0], fill.mY0 = n[1], fill.mX1 = n[2];
+            if (!(n[2] > 0))
+            {
+                error = "a radial fill's radius is above 0";
+                return true;
+            }
+        }
+        else if (kind == "bitmap" && (words.size() == 7 || (words.size() == 8 && words[7] == "repeat")) &&
+                 ReadNumbers(words, 3, 4, n) && n[2] != 0 && n[3] != 0)
         {
             fill.mKind = cFillStyle::eKind::kBitmap;
+            fill.mRepeat = words.size() == 8;
             fill.mBitmap = words[2];
             fill.mX0 = n[0], fill.mY0 = n[1], fill.mX1 = n[2], fill.mY1 = n[3];
             mBitmapReferences.emplace_back(mLine, words[2]);
         }
         else
         {
-            error = "a fill is \"none\", \"solid <colour>\", \"linear <x0> <y0> <x1> <y1> <colour> <colour>\" or "
-                    "\"bitmap <bitmap> <x> <y> <scale x> <scale y>\"";
+            error = "a fill is \"none\", \"solid <colour>\", \"linear <x0> <y0> <x1> <y1> <colour> <colour>\", "
+                    "\"radial <x> <y> <radius> <colour> <colour>\" or \"bitmap <bitmap> <x> <y> <scale x> <scale y> "
+                    "[repeat]\"";
             return true;
         }
         PathForStyle().mFill = fill;
@@ -473,11 +489,13 @@ bool cLibraryReader::TextLine(const std::vector<std::string>& words, const std::
             error = "a text field aligns \"left\", \"centre\" or \"right\"";
         return true;
     }
-    if ((word == "wrap" || word == "input" || word == "html" || word == "password") && words.size() == 1)
+    if ((word == "wrap" || word == "input" || word == "html" || word == "password" || word == "bold") &&
+        words.size() == 1)
     {
         (word == "wrap"    ? field.mWrap
          : word == "input" ? field.mInput
          : word == "html"  ? field.mHtml
+         : word == "bold"  ? field.mBold
                            : field.mPassword) = true;
         return true;
     }
@@ -592,6 +610,22 @@ bool cLibraryReader::SpriteLine(const std::vector<std::string>& words, std::stri
         {
             const std::string& option = words[i];
             bool known = false;
+            if (option.rfind("blend=", 0) == 0)
+            {
+                static const char* const kModes[] = {"none",     "normal",   "layer", "multiply", "screen",
+                                                     "lighten",  "darken",   "difference", "add", "subtract",
+                                                     "invert",   "alpha",    "erase", "overlay", "hardlight"};
+                place.mBlend = -1;
+                for (int32_t mode = 0; mode < int32_t(std::size(kModes)); ++mode)
+                    if (option.substr(6) == kModes[mode])
+                        place.mBlend = mode;
+                if (place.mBlend < 0)
+                {
+                    error = "unknown blend mode \"" + option.substr(6, 32) + "\"";
+                    return true;
+                }
+                continue;
+            }
             if (option.rfind("from=", 0) == 0 || option.rfind("to=", 0) == 0 || option.rfind("mask=", 0) == 0)
             {
                 const size_t equals = option.find('=');

@@ -35,6 +35,8 @@ struct cMoviePlayer::cInstance
     cKeyState mState;
     bool mScripted = false;
     bool mVisible = true;
+    // A disabled button takes no mouse and is drawn faded.
+    bool mDisabled = false;
     eButtonState mButton = eButtonState::kUp;
     std::string mText;
     // The glyph quads of the text as last laid out, and what they were laid out from.
@@ -166,13 +168,15 @@ struct cRunCharacter
 {
     char32_t mCharacter;
     uint32_t mColour;
+    bool mBold = false;
 };
 
-std::vector<cRunCharacter> Characters(const std::string& utf8, uint32_t colour, bool html)
+std::vector<cRunCharacter> Characters(const std::string& utf8, uint32_t colour, bool html, bool bold)
 {
     const std::u16string text = ConvertToString16FromString8(utf8);
     std::vector<cRunCharacter> out;
     std::vector<uint32_t> colours{colour};
+    uint32_t boldRuns = 0;
     for (size_t i = 0; i < text.size(); ++i)
     {
         char32_t c = text[i];
@@ -186,6 +190,10 @@ std::vector<cRunCharacter> Characters(const std::string& utf8, uint32_t colour, 
                     tag += char(std::tolower(int(text[j] & 0x7F)));
                 if (tag == "br" || tag == "br/" || tag == "br /" || tag == "/p")
                     out.push_back({U'\n', colours.back()});
+                else if (tag == "b")
+                    ++boldRuns;
+                else if (tag == "/b" && boldRuns > 0)
+                    --boldRuns;
                 else if (tag.rfind("font", 0) == 0)
                 {
                     uint32_t fontColour = colours.back();
@@ -220,7 +228,7 @@ std::vector<cRunCharacter> Characters(const std::string& utf8, uint32_t colour, 
                     break;
                 }
         }
-        out.push_back({c, colours.back()});
+        out.push_back({c, colours.back(), bold || boldRuns > 0});
     }
     return out;
 }
@@ -233,24 +241,28 @@ cMoviePlayer::cMoviePlayer(const cMovieLibrary& library, const std::string& name
 {
     if (mLibrary.FindSprite(cMovieLibrary::kRoot))
         mpRoot = Make(cMovieLibrary::kRoot, nullptr, nullptr);
+    // Frame 1 of every sprite is entered in two passes: its places first, so the script's first
+    // lines find the instances where the timelines put them, and its actions once the script
+    // has defined them.
+    const std::function<void(cInstance&, bool)> enter = [&](cInstance& instance, bool actions) {
+        if (instance.mKind == cInstance::eKind::kSprite)
+        {
+            if (actions)
+                RunActions(instance);
+            else
+                ApplyTimeline(instance, true);
+        }
+        for (auto& child : instance.mChildren)
+            if (child)
+                enter(*child, actions);
+    };
+    if (mpRoot)
+        enter(*mpRoot, false);
     AddScriptFunctions();
     if (!mLibrary.mScript.empty() && !mScript.Load(mLibrary.mScript, name))
         Report(mScript.Problem());
     if (mpRoot)
-    {
-        // Frame 1 of every sprite, entered.
-        const std::function<void(cInstance&)> enter = [&](cInstance& instance) {
-            if (instance.mKind == cInstance::eKind::kSprite)
-            {
-                ApplyTimeline(instance, true);
-                RunActions(instance);
-            }
-            for (auto& child : instance.mChildren)
-                if (child)
-                    enter(*child);
-        };
-        enter(*mpRoot);
-    }
+        enter(*mpRoot, true);
 }
 
 cMoviePlayer::~cMoviePlayer() { ReleaseTextures(); }
@@ -441,6 +453,16 @@ bool cMoviePlayer::SetProperty(const std::string& path, const std::string& prope
             return false;
         return true;
     }
+    if (property == "disabled")
+    {
+        if (instance->mKind != cInstance::eKind::kButton ||
+            (value.mKind != kValueBoolean && value.mKind != kValueNumber))
+            return false;
+        instance->mDisabled = value.mKind == kValueBoolean ? value.mBool : value.mNumber != 0;
+        if (instance->mDisabled)
+            instance->mButton = eButtonState::kUp;
+        return true;
+    }
     if (property == "text")
     {
         if (instance->mKind != cInstance::eKind::kText)
@@ -455,9 +477,13 @@ bool cMoviePlayer::SetProperty(const std::string& path, const std::string& prope
             instance->mText.clear();
         return true;
     }
-    // A root variable some text fields show.
+    // A root variable: kept for the script (movie.get("", name)), and shown by the text fields
+    // bound to it.
     if (instance == mpRoot.get())
     {
+        if (mVariables.size() < kMaxVariables || mVariables.count(property))
+            mVariables[property] = value;
+        // True when a text field shows it.
         bool shown = false;
         const std::function<void(cInstance&)> walk = [&](cInstance& at) {
             if (at.mKind == cInstance::eKind::kText && at.mpText->mVariable == property)
@@ -495,10 +521,15 @@ cLoggedValue cMoviePlayer::GetProperty(const std::string& path, const std::strin
         return cLoggedValue::Number(s.mAlpha);
     if (property == "visible")
         return cLoggedValue::Boolean(instance->mVisible);
+    if (property == "disabled" && instance->mKind == cInstance::eKind::kButton)
+        return cLoggedValue::Boolean(instance->mDisabled);
     if (property == "text" && instance->mKind == cInstance::eKind::kText)
         return cLoggedValue::String(instance->mText);
     if (property == "frame" && instance->mKind == cInstance::eKind::kSprite)
         return cLoggedValue::Number(instance->mFrame);
+    if (instance == mpRoot.get())
+        if (const auto found = mVariables.find(property); found != mVariables.end())
+            return found->second;
     return cLoggedValue::Undefined();
 }
 
@@ -575,6 +606,15 @@ void cMoviePlayer::Report(const std::string& line)
         mpHost->Problem(text);
 }
 
+std::string cMoviePlayer::ClipPathOf(const cLoggedValue& value)
+{
+    if (value.mKind != kValueObject || !value.mElements.empty() || value.mMemberNames.size() != 1 ||
+        value.mMemberValues.size() != 1 || value.mMemberNames[0] != kClipMember ||
+        value.mMemberValues[0].mKind != kValueString)
+        return {};
+    return value.mMemberValues[0].mText;
+}
+
 void cMoviePlayer::AddScriptFunctions()
 {
     const auto pathOf = [](const std::vector<cLoggedValue>& arguments, size_t index) {
@@ -636,6 +676,25 @@ void cMoviePlayer::AddScriptFunctions()
     mScript.AddFunction("frame", [this, pathOf](std::vector<cLoggedValue>& a, std::vector<cLoggedValue>& r,
                                                 std::string&) {
         r.push_back(cLoggedValue::Number(CurrentFrame(pathOf(a, 0))));
+        return true;
+    });
+    mScript.AddFunction("name", [this](std::vector<cLoggedValue>&, std::vector<cLoggedValue>& r, std::string&) {
+        r.push_back(cLoggedValue::String(mName));
+        return true;
+    });
+    mScript.AddFunction("clip", [this, pathOf](std::vector<cLoggedValue>& a, std::vector<cLoggedValue>& r,
+                                               std::string&) {
+        const std::string path = pathOf(a, 0);
+        if (path.empty() || !Find(path))
+        {
+            r.push_back(cLoggedValue::Null());
+            return true;
+        }
+        cLoggedValue clip;
+        clip.mKind = kValueObject;
+        clip.mMemberNames.push_back(kClipMember);
+        clip.mMemberValues.push_back(cLoggedValue::String(mName + "/" + path));
+        r.push_back(std::move(clip));
         return true;
     });
     mScript.AddFunction("call", [this](std::vector<cLoggedValue>& a, std::vector<cLoggedValue>& r,
@@ -724,10 +783,7 @@ cKitTexture* cMoviePlayer::RampTexture(IRenderer& renderer, const cMeshPart& par
 {
     if (const auto found = mRamps.find(&part); found != mRamps.end())
         return found->second;
-    uint32_t ramp[256];
-    for (int i = 0; i < 256; ++i)
-    {
-        const float t = (float(i) + 0.5f) / 256.0f;
+    const auto mix = [&part](float t) {
         uint32_t colour = 0;
         for (int shift = 0; shift < 32; shift += 8)
         {
@@ -735,10 +791,25 @@ cKitTexture* cMoviePlayer::RampTexture(IRenderer& renderer, const cMeshPart& par
             const float b = float((part.mFill.mColours[1] >> shift) & 0xFF);
             colour |= uint32_t(std::lround(a + (b - a) * t)) << shift;
         }
-        ramp[i] = colour;
-    }
+        return colour;
+    };
+    // A linear ramp of 256 texels, or a radial square of 64: the first colour at its centre, the
+    // second from 31 texels out (so the outermost texels, which clamping repeats, hold it).
+    const bool radial = part.mFill.mKind == cFillStyle::eKind::kRadial;
+    const uint32_t width = radial ? kRadialSide : 256, height = radial ? kRadialSide : 1;
+    std::vector<uint32_t> ramp(size_t(width) * height);
+    for (uint32_t y = 0; y < height; ++y)
+        for (uint32_t x = 0; x < width; ++x)
+        {
+            const float half = float(kRadialSide) / 2.0f;
+            const float t = radial ? std::min(1.0f, std::hypot(float(x) + 0.5f - half, float(y) + 0.5f - half) /
+                                                        (half - 1.0f))
+                                   : (float(x) + 0.5f) / 256.0f;
+            ramp[size_t(y) * width + x] = mix(t);
+        }
     cKitTexture* texture = renderer.CreateEmptyTexture();
-    if (texture && !renderer.InitTexture(texture, 256, 1, reinterpret_cast<const uint8_t*>(ramp), 1024, false))
+    if (texture &&
+        !renderer.InitTexture(texture, width, height, reinterpret_cast<const uint8_t*>(ramp.data()), width * 4, false))
     {
         renderer.ReleaseTexture(texture);
         texture = nullptr;
@@ -773,6 +844,11 @@ void cMoviePlayer::DrawInstance(IRenderer& renderer, cInstance& instance, const 
     cDrawState state;
     state.mMatrix = Multiply(parent.mMatrix, LocalMatrix(instance.mState));
     state.mCx = Combine(parent.mCx, instance.mState);
+    if (instance.mDisabled)
+        state.mCx.mMultiply[3] *= kDisabledAlpha;
+    const int32_t blend = instance.mpPlacement ? instance.mpPlacement->mBlend : 0;
+    if (blend > 0)
+        renderer.PushBlendMode(blend);
     switch (instance.mKind)
     {
     case cInstance::eKind::kGraphic:
@@ -795,6 +871,8 @@ void cMoviePlayer::DrawInstance(IRenderer& renderer, cInstance& instance, const 
         break;
     }
     }
+    if (blend > 0)
+        renderer.PopBlendMode();
 }
 
 void cMoviePlayer::DrawChildren(IRenderer& renderer, cInstance& sprite, const cDrawState& state)
@@ -887,10 +965,30 @@ void cMoviePlayer::DrawMesh(IRenderer& renderer, const cShapeMesh& mesh, const c
                 renderer.FillStyleBitmap(fill);
                 break;
             }
+            case cFillStyle::eKind::kRadial:
+            {
+                cFillTexture fill;
+                fill.texture = RampTexture(renderer, part);
+                if (!fill.texture)
+                    continue;
+                // The texture is the square around the centre whose texels at 31 from its middle
+                // are at the radius.
+                const float half = float(kRadialSide) / 2.0f;
+                const float side = 2.0f * part.mFill.mX1 * half / (half - 1.0f);
+                fill.textureMatrix.m[0][0] = unit / side;
+                fill.textureMatrix.m[0][1] = 0;
+                fill.textureMatrix.m[0][2] = 0.5f - part.mFill.mX0 / side;
+                fill.textureMatrix.m[1][0] = 0;
+                fill.textureMatrix.m[1][1] = unit / side;
+                fill.textureMatrix.m[1][2] = 0.5f - part.mFill.mY0 / side;
+                renderer.FillStyleBitmap(fill);
+                break;
+            }
             case cFillStyle::eKind::kBitmap:
             {
                 const cBitmapSymbol* bitmap = mLibrary.FindBitmap(part.mFill.mBitmap);
                 cFillTexture fill;
+                fill.wrap = part.mFill.mRepeat;
                 fill.texture = BitmapTexture(renderer, part.mFill.mBitmap);
                 if (!fill.texture || !bitmap)
                     continue;
@@ -915,16 +1013,45 @@ void cMoviePlayer::DrawMesh(IRenderer& renderer, const cShapeMesh& mesh, const c
     renderer.SetIndexData(nullptr, 0, eIndexFormat::kNone);
 }
 
-bool cMoviePlayer::PlaceGlyph(const std::string& font, float size, char32_t character, cBitmapDesc& quad,
+uint32_t cMoviePlayer::BoldSpread(float size)
+{
+    return uint32_t(std::max(1L, std::lround(size / 16.0f)));
+}
+
+bool cMoviePlayer::PlaceGlyph(const std::string& font, float size, char32_t character, bool bold, cBitmapDesc& quad,
                               float& advance, float& left, float& top)
 {
-    const std::string key = font + '\x1f' + NumberText(size) + '\x1f' + std::to_string(uint32_t(character));
+    const std::string key =
+        font + '\x1f' + NumberText(size) + '\x1f' + std::to_string(uint32_t(character)) + (bold ? "\x1f" "b" : "");
     auto found = mAtlasGlyphs.find(key);
     if (found == mAtlasGlyphs.end())
     {
         cKitGlyph glyph;
         if (!mpGlyphs || !mpGlyphs->GetGlyph(font, size, character, glyph))
             return false;
+        if (bold && std::isfinite(size) && size > 0 && size <= 512)
+        {
+            // Emboldened: each row's coverage spread to the right (the most of a pixel and the
+            // spread before it), the glyph and its advance that much wider.
+            const uint32_t spread = BoldSpread(size);
+            if (glyph.mWidth > 0 && glyph.mHeight > 0 && glyph.mCoverage.size() >= size_t(glyph.mWidth) * glyph.mHeight)
+            {
+                const uint32_t width = glyph.mWidth + spread;
+                std::vector<uint8_t> wider(size_t(width) * glyph.mHeight, 0);
+                for (uint32_t y = 0; y < glyph.mHeight; ++y)
+                    for (uint32_t x = 0; x < width; ++x)
+                    {
+                        uint8_t most = 0;
+                        for (uint32_t k = 0; k <= spread; ++k)
+                            if (x >= k && x - k < glyph.mWidth)
+                                most = std::max(most, glyph.mCoverage[size_t(y) * glyph.mWidth + x - k]);
+                        wider[size_t(y) * width + x] = most;
+                    }
+                glyph.mWidth = width;
+                glyph.mCoverage = std::move(wider);
+            }
+            glyph.mAdvance += float(spread);
+        }
         cAtlasGlyph placed;
         placed.mAdvance = glyph.mAdvance;
         placed.mLeft = glyph.mLeft;
@@ -983,7 +1110,7 @@ void cMoviePlayer::LayOut(cInstance& instance)
     float ascent = field.mSize, lineHeight = field.mSize * 1.2f;
     if (!mpGlyphs || !mpGlyphs->GetLineMetrics(field.mFont, field.mSize, ascent, lineHeight))
         return;
-    std::vector<cRunCharacter> characters = Characters(instance.mText, field.mColour, field.mHtml);
+    std::vector<cRunCharacter> characters = Characters(instance.mText, field.mColour, field.mHtml, field.mBold);
     if (field.mPassword)
         for (cRunCharacter& c : characters)
             c.mCharacter = U'*';
@@ -1031,7 +1158,7 @@ void cMoviePlayer::LayOut(cInstance& instance)
         }
         cBitmapDesc quad;
         float advance = 0, left = 0, top = 0;
-        const bool drawn = PlaceGlyph(field.mFont, field.mSize, c.mCharacter, quad, advance, left, top);
+        const bool drawn = PlaceGlyph(field.mFont, field.mSize, c.mCharacter, c.mBold, quad, advance, left, top);
         if (mAtlasGeneration != generation)
         {
             // The atlas started again under this text: lay it out once more next frame.
@@ -1190,7 +1317,7 @@ struct cHitWalk
         if (!instance.mVisible || !instance.mActive)
             return nullptr;
         if (instance.mKind == cInstance::eKind::kButton)
-            return Shapes(instance, parent, x, y) ? &instance : nullptr;
+            return !instance.mDisabled && Shapes(instance, parent, x, y) ? &instance : nullptr;
         if (instance.mKind != cInstance::eKind::kSprite)
             return nullptr;
         const cRenderMatrix matrix = Multiply(parent, LocalMatrix(instance.mState));

@@ -67,6 +67,21 @@ public:
         kDown,
     };
 
+    // movie.clip(path) hands the game an instance as a clip: a table of this one member, the
+    // instance's whole path ("<movie>/<path>"), which the host turns into the instance's node.
+    static constexpr const char* kClipMember = "__clip";
+    // A disabled button (property "disabled") is drawn at this part of its alpha.
+    static constexpr float kDisabledAlpha = 0.4f;
+    // The side of a radial fill's texture.
+    static constexpr uint32_t kRadialSide = 64;
+    // The most root variables a movie keeps for its script.
+    static constexpr size_t kMaxVariables = 256;
+    // How far a bold glyph's strokes are thickened to the right: a pixel for every 16 of the
+    // size, at least one.
+    static uint32_t BoldSpread(float size);
+    // The whole path a value made by movie.clip names; empty for any other value.
+    static std::string ClipPathOf(const cLoggedValue& value);
+
     // The library must outlive the player. Budgets are the script's (cMovieScript).
     cMoviePlayer(const cMovieLibrary& library, const std::string& name, IHost* host = nullptr,
                  int32_t instructions = cMovieScript::kDefaultInstructions, size_t memory = cMovieScript::kDefaultMemory);
@@ -151,8 +166,8 @@ private:
     void PrepareTexts(IRenderer& renderer);
     void DrawText(IRenderer& renderer, cInstance& instance, const cDrawState& state);
     void LayOut(cInstance& instance);
-    bool PlaceGlyph(const std::string& font, float size, char32_t character, cBitmapDesc& quad, float& advance,
-                    float& left, float& top);
+    bool PlaceGlyph(const std::string& font, float size, char32_t character, bool bold, cBitmapDesc& quad,
+                    float& advance, float& left, float& top);
     cKitTexture* BitmapTexture(IRenderer& renderer, const std::string& id);
     cKitTexture* RampTexture(IRenderer& renderer, const cMeshPart& part);
     cHitWalk HitWalk() const;
@@ -166,6 +181,7 @@ private:
     const cMovieLibrary& mLibrary;
     std::string mName;
     IHost* mpHost;
+    std::map<std::string, cLoggedValue> mVariables; // the root's variables the game set
     IKitGlyphs* mpGlyphs = nullptr;
     IImageLoader* mpImages = nullptr;
     cRenderMatrix mPlacement;

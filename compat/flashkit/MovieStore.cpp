@@ -71,11 +71,18 @@ cMovieStore::~cMovieStore()
     // The players go first: their scripts may reach the store while they end.
     for (auto& movie : mMovies)
         movie->mpPlayer.reset();
+    mScriptCalls = 0;
+    DropRetired();
     DropDefinition();
 }
 
 void cMovieStore::DropDefinition()
 {
+    if (!mMovies.empty())
+    {
+        mMovies[0]->mpPlayer.reset();
+        mMovies[0]->mpDefinition.reset();
+    }
     for (cExport& resource : mExports)
         if (resource.mpImage)
             resource.mpImage->Release();
@@ -89,6 +96,18 @@ void cMovieStore::DropDefinition()
 void cMovieStore::UseContainerDefinition(const cMovieDefinition& definition, IImageLoader* images)
 {
     DropDefinition();
+    if (definition.mVersion == 2 && definition.mLibrary.FindSprite(cMovieLibrary::kRoot))
+    {
+        // A container of the second version plays too: the calls the container does not make
+        // itself (loading and unloading) go to its script, and it draws over the movies.
+        cMovie& container = *mMovies[0];
+        container.mpDefinition = std::make_shared<const cMovieDefinition>(definition);
+        container.mpPlayer = std::make_unique<cMoviePlayer>(container.mpDefinition->mLibrary, kContainerName,
+                                                            static_cast<cMoviePlayer::IHost*>(this),
+                                                            mScriptInstructions, mScriptMemory);
+        container.mpPlayer->SetGlyphs(mpGlyphs);
+        container.mpPlayer->SetImages(images ? images : mpImages);
+    }
     for (const cShape& shape : definition.mShapes)
         mView.AddShape(shape);
     mVariables = definition.mVariables;
@@ -572,11 +591,22 @@ bool cMovieStore::ContainerCall(const std::string& name, const FlashValue* argum
             movie.mAlive = false;
             if (movie.mpPlayer)
                 movie.mpPlayer->ReleaseTextures();
+            if (mScriptCalls > 0 && movie.mpPlayer)
+                // A script of this movie (or of another one) is inside a call to the game: its
+                // player goes once the scripts have returned.
+                mRetired.emplace_back(std::move(movie.mpPlayer), std::move(movie.mpDefinition));
             movie.mpPlayer.reset();
             movie.mpDefinition.reset();
             return true;
         }
         return false;
+    }
+    if (cMoviePlayer* player = mMovies[0]->mpPlayer.get(); player && player->HasFunction(name))
+    {
+        std::vector<cLoggedValue> values;
+        for (uint32_t i = 0; i < count; ++i)
+            values.push_back(LogValue(arguments[i], kLogDepth));
+        return player->Invoke(name, values, nullptr);
     }
     return false;
 }
@@ -717,7 +747,8 @@ bool cMovieStore::SetMember(uint64_t nodeId, bool isDisplayObject, const char* n
         } kProperties[] = {{"_x", "x", 1},         {"_y", "y", 1},         {"_alpha", "alpha", 0.01},
                            {"_xscale", "sx", 0.01}, {"_yscale", "sy", 0.01}, {"_rotation", "rot", 1},
                            {"_visible", "visible", 1}, {"text", "text", 1},  {"htmlText", "text", 1}};
-        cLoggedValue plain = LogValue(value, 1);
+        // A root variable keeps an array or object two levels down for the script.
+        cLoggedValue plain = LogValue(value, playerPath.empty() ? 3 : 1);
         std::string property = name;
         for (const auto& known : kProperties)
             if (property == known.mMember)
@@ -955,8 +986,18 @@ void cMovieStore::SetImages(IImageLoader* images)
         }
 }
 
+void cMovieStore::DropRetired()
+{
+    if (mScriptCalls > 0)
+        return;
+    for (auto& [player, definition] : mRetired)
+        player.reset();
+    mRetired.clear();
+}
+
 void cMovieStore::AdvancePlayers(float seconds)
 {
+    DropRetired();
     // A script may load or unload movies while it runs: by index, and the list read anew.
     for (size_t i = 0; i < mMovies.size(); ++i)
         if (mMovies[i]->mAlive && mMovies[i]->mpPlayer)
@@ -965,13 +1006,17 @@ void cMovieStore::AdvancePlayers(float seconds)
 
 void cMovieStore::DrawPlayers(IRenderer& renderer, uint32_t width, uint32_t height)
 {
-    for (auto& movie : mMovies)
+    DropRetired();
+    // The movies in load order, then the container's own content over them.
+    for (size_t i = 1; i <= mMovies.size(); ++i)
     {
+        const auto& movie = mMovies[i % mMovies.size()];
         if (!movie->mAlive || !movie->mpPlayer)
             continue;
         cMoviePlayer& player = *movie->mpPlayer;
         cRenderMatrix placement;
-        if (player.Stage().mWidth > 0 && player.Stage().mHeight > 0 && width > 0 && height > 0)
+        if (!player.Stage().mNoScale && player.Stage().mWidth > 0 && player.Stage().mHeight > 0 && width > 0 &&
+            height > 0)
         {
             placement.m[0][0] = float(width) / player.Stage().mWidth;
             placement.m[1][1] = float(height) / player.Stage().mHeight;
@@ -990,6 +1035,7 @@ void cMovieStore::ReleasePlayerTextures()
 
 bool cMovieStore::PlayerMouse(uint32_t type, float x, float y)
 {
+    DropRetired();
     bool taken = false;
     for (size_t i = mMovies.size(); i-- > 0;)
     {
@@ -1014,6 +1060,7 @@ bool cMovieStore::PlayerMouse(uint32_t type, float x, float y)
 
 bool cMovieStore::PlayerCharacter(char32_t character)
 {
+    DropRetired();
     for (size_t i = mMovies.size(); i-- > 0;)
         if (mMovies[i]->mAlive && mMovies[i]->mpPlayer && mMovies[i]->mpPlayer->HasTextFocus())
             return mMovies[i]->mpPlayer->TypeCharacter(character);
@@ -1061,6 +1108,14 @@ cLoggedValue cMovieStore::CallGame(const std::string& name, std::vector<cLoggedV
         }
         else if (argument.mKind == kValueNull)
             value.SetNull();
+        else if (const std::string clipPath = cMoviePlayer::ClipPathOf(argument); !clipPath.empty())
+        {
+            // An instance the script handed over as a clip: the game gets its node.
+            if (const cNode* clip = FindPath(clipPath))
+                value = FlashValue::Managed(this, clip->mKind, clip->mId);
+            else
+                value.SetNull();
+        }
         else if (argument.mKind == kValueObject || argument.mKind == kValueArray)
             value = Build(argument, 0, std::string(kContainerName) + "/movieArgument" + std::to_string(i));
         values.push_back(std::move(value));
@@ -1068,7 +1123,9 @@ cLoggedValue cMovieStore::CallGame(const std::string& name, std::vector<cLoggedV
     FlashValue result;
     FlashValue* outer = mpCallResult;
     mpCallResult = &result;
+    ++mScriptCalls;
     mpSink->OnMovieCall(name.c_str(), values.data(), uint32_t(values.size()));
+    --mScriptCalls;
     mpCallResult = outer;
     for (size_t i = 0; i < values.size(); ++i)
         if (values[i].IsObject())

@@ -247,6 +247,11 @@ private:
     size_t mScriptMemory = cMovieScript::kDefaultMemory;
     bool mRecording = true;
     FlashValue* mpCallResult = nullptr;
+    // Calls from the movies' scripts into the game under way; a movie unloaded meanwhile keeps
+    // its player (and the library it plays) here until no script is running.
+    uint32_t mScriptCalls = 0;
+    std::vector<std::pair<std::unique_ptr<cMoviePlayer>, std::shared_ptr<const cMovieDefinition>>> mRetired;
+    void DropRetired();
     uint64_t mNextNode = 1;
     uint32_t mContainerNode = 0;
 };

@@ -15,6 +15,9 @@ struct cMovieStage
     float mWidth = 0.0f;
     float mHeight = 0.0f;
     float mFrameRate = 24.0f;
+    // Drawn at one stage unit a display pixel, not stretched over the display (a movie the
+    // game places in display pixels, such as an overhead bar).
+    bool mNoScale = false;
     bool operator==(const cMovieStage&) const = default;
 };
 
@@ -50,12 +53,15 @@ struct cFillStyle
         kNone,
         kSolid,
         kLinear, // from mColours[0] at (mX0, mY0) to mColours[1] at (mX1, mY1), clamped beyond
-        kBitmap, // the bitmap mBitmap placed at (mX0, mY0) scaled by (mX1, mY1); its edge texels go on beyond it
+        kBitmap, // the bitmap mBitmap placed at (mX0, mY0) scaled by (mX1, mY1); its edge texels go on
+                 // beyond it, or it repeats (mRepeat)
+        kRadial, // from mColours[0] at the centre (mX0, mY0) to mColours[1] at the radius mX1 and beyond
     };
     eKind mKind = eKind::kNone;
     uint32_t mColours[2] = {0, 0};
     float mX0 = 0.0f, mY0 = 0.0f, mX1 = 1.0f, mY1 = 1.0f;
     std::string mBitmap;
+    bool mRepeat = false;
     bool operator==(const cFillStyle&) const = default;
 };
 
@@ -102,6 +108,7 @@ struct cTextFieldSymbol
     bool mInput = false;
     bool mHtml = false; // "<b>", "<font color='#RRGGBB'>" runs and "<br>"
     bool mPassword = false; // shown as one '*' a character
+    bool mBold = false;     // every glyph emboldened (as "<b>" runs are)
     std::string mVariable; // a root variable the field shows (dynamic fields)
     std::string mValue;    // the text at first (UTF-8)
     bool operator==(const cTextFieldSymbol&) const = default;
@@ -139,6 +146,8 @@ struct cPlacement
     uint32_t mFrom = 1;
     uint32_t mTo = 0;
     uint32_t mMaskUpTo = 0;
+    // The blend mode the instance and what it holds are drawn with (the kit's eBlendMode; 0 none).
+    int32_t mBlend = 0;
     bool operator==(const cPlacement&) const = default;
 };
 

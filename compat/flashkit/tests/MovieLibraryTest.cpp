@@ -129,13 +129,19 @@ TEST(MovieLibraryTest, ABadLibraryIsRefusedWithTheLineItStandsOn)
     } cases[] = {
         {"stage 0 10 30\n", "line 2: a stage needs its width, height (1..8192) and frame rate (above 0, at most 120)"},
         {"stage 10 10 500\n", "line 2: a stage needs its width, height (1..8192) and frame rate (above 0, at most 120)"},
+        {"stage 10 10 30 stretch\n", "line 2: a stage needs its width, height (1..8192) and frame rate (above 0, at most 120)"},
         {"bitmap b 2 2 pixels FF000000\n", "line 2: a bitmap of 2 x 2 needs as many colours"},
         {"bitmap b 1 1 pixels FF00000G\n", "line 2: a bitmap's colour is eight hex digits"},
         {"bitmap b 300 1 pixels\n", "line 2: a bitmap needs its id, width and height (1..256) and its pixels or source"},
         {"graphic g\nline 1 1\nend\n", "line 3: a line before the first move"},
         {"graphic g\nfill solid FF00\nend\n",
-         "line 3: a fill is \"none\", \"solid <colour>\", \"linear <x0> <y0> <x1> <y1> <colour> <colour>\" or "
-         "\"bitmap <bitmap> <x> <y> <scale x> <scale y>\""},
+         "line 3: a fill is \"none\", \"solid <colour>\", \"linear <x0> <y0> <x1> <y1> <colour> <colour>\", "
+         "\"radial <x> <y> <radius> <colour> <colour>\" or \"bitmap <bitmap> <x> <y> <scale x> <scale y> [repeat]\""},
+        {"graphic g\nfill radial 1 1 0 FF000000 FF000000\nend\n", "line 3: a radial fill's radius is above 0"},
+        {"graphic g\nfill radial 1 1 2 FF000000\nend\n",
+         "line 3: a fill is \"none\", \"solid <colour>\", \"linear <x0> <y0> <x1> <y1> <colour> <colour>\", "
+         "\"radial <x> <y> <radius> <colour> <colour>\" or \"bitmap <bitmap> <x> <y> <scale x> <scale y> [repeat]\""},
+        {"sprite root 1\nplace 1 root - blend=glow\nend\n", "line 3: unknown blend mode \"glow\""},
         {"graphic g\nfill linear 1 1 1 1 FF000000 FF000000\nend\n", "line 3: a linear fill's two points are one"},
         {"graphic g\nfill bitmap none 0 0 1 1\nend\n", "line 3: no bitmap \"none\""},
         {"graphic g\nrect 0 0 1 1\n", "line 2: a block without its \"end\""},

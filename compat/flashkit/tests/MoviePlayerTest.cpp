@@ -82,6 +82,23 @@ TEST(MoviePlayerTest, ATweenAtItsMiddleFrameIsHalfWayAndTheTimelineLoops)
     EXPECT_EQ(player.MeshCount(), 1u);
 }
 
+// The script's first lines run on the placed instances: a property it sets keeps the others of
+// the instance's placement, and the first frame's action runs after them.
+TEST(MoviePlayerTest, TheScriptStartsOnTheFirstFramesPlacesAndItsActionsFollow)
+{
+    const cMovieDefinition movie =
+        Read("QMFX 2\ngraphic box\nrect 0 0 1 1\nend\nsprite root 1\nplace 1 box b x=10 y=20 alpha=0.5\naction 1 First\nend\n"
+             "script\nmovie.set(\"b\", \"x\", 5)\nlocal y = movie.get(\"b\", \"y\")\n"
+             "function First() movie.call(\"First\", y, movie.get(\"b\", \"x\")) end\nend script\n");
+    cHost host;
+    cMoviePlayer player(movie.mLibrary, "Start", &host);
+    EXPECT_DOUBLE_EQ(player.GetProperty("b", "x").mNumber, 5.0);
+    EXPECT_DOUBLE_EQ(player.GetProperty("b", "y").mNumber, 20.0);
+    EXPECT_DOUBLE_EQ(player.GetProperty("b", "alpha").mNumber, 0.5);
+    EXPECT_EQ(host.mCalls, std::vector<std::string>{"First 20 5"});
+    EXPECT_TRUE(host.mProblems.empty()) << host.mProblems[0];
+}
+
 TEST(MoviePlayerTest, AStopHaltsTheTimelineAndGoToFindsLabels)
 {
     cRecordingRenderer renderer; // outlives the player, which gives its textures back to it
@@ -149,6 +166,34 @@ uint32_t DrawnColour(cMoviePlayer& player)
     player.Draw(renderer);
     player.ReleaseTextures();
     return renderer.mDraws.size() == 1 ? renderer.mDraws[0].colour : 0;
+}
+
+// A disabled button (the game sets "disabled" on it) takes no mouse, stays up and is drawn at
+// 0.4 of its alpha; enabled again it answers as before. Only buttons can be disabled.
+TEST(MoviePlayerTest, ADisabledButtonTakesNoMouseAndIsDrawnFaded)
+{
+    const cMovieDefinition movie = Read(kButton);
+    cHost host;
+    cMoviePlayer player(movie.mLibrary, "Buttons", &host);
+    EXPECT_TRUE(player.MouseMove(105, 55));
+    ASSERT_TRUE(player.SetProperty("panel/ok", "disabled", cLoggedValue::Boolean(true)));
+    EXPECT_EQ(player.ButtonState("panel/ok"), cMoviePlayer::eButtonState::kUp);
+    EXPECT_TRUE(player.GetProperty("panel/ok", "disabled").mBool);
+    EXPECT_FALSE(player.MouseDown(105, 55));
+    EXPECT_FALSE(player.MouseUp(105, 55));
+    EXPECT_TRUE(host.mCalls.empty());
+    cRecordingRenderer renderer;
+    player.Draw(renderer);
+    ASSERT_EQ(renderer.mDraws.size(), 1u);
+    EXPECT_EQ(renderer.mDraws[0].colour, 0xFFFF0000u);
+    EXPECT_FLOAT_EQ(renderer.mDraws[0].cx.mMultiply[3], 0.4f);
+    player.ReleaseTextures();
+    EXPECT_FALSE(player.SetProperty("panel", "disabled", cLoggedValue::Boolean(true)));
+    ASSERT_TRUE(player.SetProperty("panel/ok", "disabled", cLoggedValue::Boolean(false)));
+    EXPECT_TRUE(player.MouseMove(106, 55));
+    EXPECT_TRUE(player.MouseDown(106, 55));
+    EXPECT_TRUE(player.MouseUp(106, 55));
+    EXPECT_EQ(host.mCalls, std::vector<std::string>{"Clicked \"panel/ok\" 1"});
 }
 
 TEST(MoviePlayerTest, AButtonShowsUpOverAndDownUnderTheMouseAndCallsItsScriptOnRelease)

@@ -1,6 +1,7 @@
 // The game's calls on a movie of the second version reach its player: invokes run the movie's
 // script, member sets and frame jumps move its instances, its buttons call the game back.
 #include "compat/flashkit/MovieStore.h"
+#include "compat/flashkit/ShapeMesh.h"
 #include "compat/flashkit/tests/support/RecordingRenderer.h"
 #include "compat/flashkit/tests/support/TextFile.h"
 
@@ -46,6 +47,16 @@ function SetXPPercent(p)
 end
 function OnLevel(path) movie.call("LevelClicked", path, 3) end
 function LoadOther() movie.call("LoadOther", {}) end
+function Close()
+  movie.call("CloseMe")
+  movie.set("xpBar", "visible", false)
+  return movie.get("xpBar", "visible")
+end
+function HandBar() movie.call("TakeBar", movie.clip("xpBar"), movie.clip("noSuchClip"), 7) end
+function Levels()
+  local levels = movie.get("", "levels")
+  return levels[1] .. "," .. levels[3] .. " " .. tostring(movie.get("", "current"))
+end
 function Tip(index)
   local tip = {}
   movie.call("FillTip", tip, index)
@@ -54,12 +65,30 @@ end
 end script
 )";
 
+// A bar the game places in display pixels; it tells the game its name once it plays.
+const char kBarMovie[] = R"(QMFX 2
+stage 64 12 30 noscale
+graphic plate
+  fill solid FF30C060
+  rect 0 0 64 12
+end
+sprite root 2
+  place 1 plate health
+  action 2 Ready
+  stop 2
+end
+script
+function Ready() movie.call("BarReady", movie.name()) end
+end script
+)";
+
 class cOpener final : public IFileOpener
 {
 public:
     IFile* OpenFile(const char* url, int32_t) override
     {
-        return std::string(url) == "HUD_XP.swf" ? new cTextFile(kXpMovie) : nullptr;
+        const std::string file(url);
+        return file == "HUD_XP.swf" ? new cTextFile(kXpMovie) : file == "Bar.swf" ? new cTextFile(kBarMovie) : nullptr;
     }
 };
 
@@ -75,12 +104,26 @@ public:
         mCalls.push_back(line);
         if (count == 2 && std::string(name) == "HarloXP.OnLoadComplete")
             mClip = arguments[0];
+        if (count == 2 && std::string(name) == "HealthBar7.OnLoadComplete")
+            mBar = arguments[0];
         if (mpKit && std::string(name) == "LevelClicked")
             mpKit->SetCallbackResult(FlashValue(1.0));
         if (mpKit && std::string(name) == "LoadOther")
         {
             const FlashValue load[3] = {FlashValue("HUD_XP.swf"), FlashValue("Second"), FlashValue(20.0)};
             mpKit->GetContainer().Invoke("LoadMovie", nullptr, load, 3);
+        }
+        if (mpKit && std::string(name) == "CloseMe")
+        {
+            // The movie unloads while its own script waits for the call to return.
+            mClip.Clear();
+            const FlashValue movie("HarloXP");
+            mpKit->GetContainer().Invoke("UnloadMovie", nullptr, &movie, 1);
+        }
+        if (std::string(name) == "TakeBar" && count == 3)
+        {
+            mBar = arguments[0];
+            mNoClip = arguments[1];
         }
         if (std::string(name) == "FillTip" && count == 2 && arguments[0].IsObject())
         {
@@ -91,6 +134,8 @@ public:
     cMovieStore* mpKit = nullptr;
     std::vector<std::string> mCalls;
     FlashValue mClip;
+    FlashValue mBar;
+    FlashValue mNoClip;
 };
 
 class cLog final : public ILogState
@@ -122,6 +167,8 @@ protected:
     {
         mContainer.Clear();
         mSink.mClip.Clear();
+        mSink.mBar.Clear();
+        mSink.mNoClip.Clear();
         mKit.SetCallbackSink(nullptr);
     }
 
@@ -226,6 +273,129 @@ TEST_F(MovieStorePlayerTest, WithoutRecordingNothingIsLoggedAndStringsHandedOutG
     mKit.SetRecording(true);
     ASSERT_TRUE(mSink.mClip.Invoke("SetXPPercent", nullptr, &percent, 1));
     EXPECT_EQ(mKit.LogTexts().size(), 1u);
+}
+
+// A movie the game unloads from inside a call its own script made (a dialog's button that
+// closes the dialog) lives until the script has returned; the script's later steps do nothing
+// harmful, and the player is gone by the next frame.
+TEST_F(MovieStorePlayerTest, AMovieUnloadedDuringItsOwnScriptsCallGoesOnceTheScriptHasReturned)
+{
+    cMoviePlayer* player = mKit.FindPlayer("HarloXP");
+    ASSERT_NE(player, nullptr);
+    cLoggedValue answer;
+    EXPECT_TRUE(player->Invoke("Close", {}, &answer));
+    EXPECT_EQ(mSink.mCalls.back(), "CloseMe");
+    EXPECT_FALSE(mKit.IsMovieLoaded("HarloXP"));
+    EXPECT_EQ(mKit.FindPlayer("HarloXP"), nullptr);
+    mKit.AdvancePlayers(0.05f);
+    mKit.DrawPlayers(mRenderer, 400, 100);
+    EXPECT_TRUE(mRenderer.mDraws.empty());
+    EXPECT_EQ(mRenderer.mLive, 0);
+    EXPECT_TRUE(mKit.Misuses().empty()) << mKit.Misuses()[0];
+}
+
+// A script hands the game one of its instances as a clip: the game's invokes and member sets on
+// it reach that instance; a path the movie lacks is handed over as null.
+TEST_F(MovieStorePlayerTest, AnInstanceAScriptHandsTheGameIsItsClip)
+{
+    cMoviePlayer& player = *mKit.FindPlayer("HarloXP");
+    ASSERT_TRUE(player.Invoke("HandBar", {}));
+    ASSERT_TRUE(mSink.mBar.IsDisplayObject());
+    EXPECT_TRUE(mSink.mNoClip.IsNull());
+    ASSERT_TRUE(mSink.mBar.SetMember("_xscale", FlashValue(30.0)));
+    EXPECT_FLOAT_EQ(float(player.GetProperty("xpBar", "sx").mNumber), 0.3f);
+    EXPECT_EQ(mSink.mCalls.back(), "TakeBar 0 0 7");
+    mSink.mBar.Clear();
+    mSink.mNoClip.Clear();
+    EXPECT_TRUE(mKit.Misuses().empty()) << mKit.Misuses()[0];
+}
+
+// A movie whose stage is not scaled is drawn at one stage unit a display pixel, where the game
+// placed it; its script knows the name it was loaded under.
+TEST_F(MovieStorePlayerTest, AnUnscaledMovieDrawsInDisplayPixelsWhereTheGamePlacedIt)
+{
+    const FlashValue load[3] = {FlashValue("Bar.swf"), FlashValue("HealthBar7"), FlashValue(30.0)};
+    ASSERT_TRUE(mContainer.Invoke("LoadMovie", nullptr, load, 3));
+    mKit.AdvancePlayers(1.0f / 30.0f);
+    EXPECT_EQ(mSink.mCalls.back(), "BarReady HealthBar7");
+    cDisplayInfo info;
+    info.mX = 300;
+    info.mY = 40;
+    info.mVisible = true;
+    FlashValue bar = mSink.mBar;
+    ASSERT_TRUE(bar.SetDisplayInfo(info));
+    mRenderer.mDraws.clear();
+    mKit.DrawPlayers(mRenderer, 800, 600);
+    // The XP movie's stage (400 x 100) is stretched twice and six times; the bar's, drawn last,
+    // not at all.
+    // (Meshes are in units of a quarter pixel.)
+    ASSERT_FALSE(mRenderer.mDraws.empty());
+    constexpr float kUnit = 1.0f / cShapeMesh::kUnitsPerPixel;
+    EXPECT_FLOAT_EQ(mRenderer.mDraws[0].matrix.m[0][0], 2.0f * kUnit);
+    const auto& plate = mRenderer.mDraws.back().matrix.m;
+    EXPECT_FLOAT_EQ(plate[0][0], kUnit);
+    EXPECT_FLOAT_EQ(plate[1][1], kUnit);
+    EXPECT_FLOAT_EQ(plate[0][2], 300.0f);
+    EXPECT_FLOAT_EQ(plate[1][2], 40.0f);
+    bar.Clear();
+    mSink.mBar.Clear();
+    const FlashValue name("HealthBar7");
+    ASSERT_TRUE(mContainer.Invoke("UnloadMovie", nullptr, &name, 1));
+}
+
+// What the game sets on the movie's root is the script's to read: numbers, texts and arrays.
+TEST_F(MovieStorePlayerTest, RootVariablesTheGameSetsAreTheScriptsToRead)
+{
+    FlashValue levels;
+    ASSERT_TRUE(mKit.CreateArray(levels));
+    for (uint32_t i = 0; i < 3; ++i)
+        levels.SetElement(i, FlashValue(double(10 + i)));
+    ASSERT_TRUE(mSink.mClip.SetMember("levels", levels));
+    ASSERT_TRUE(mSink.mClip.SetMember("current", FlashValue(2.0)));
+    cLoggedValue text;
+    ASSERT_TRUE(mKit.FindPlayer("HarloXP")->Invoke("Levels", {}, &text));
+    EXPECT_EQ(text.mText, "10,12 2");
+    levels.Clear();
+}
+
+// A container of the second version plays: a call it does not make itself goes to its script,
+// and its content draws over the movies loaded into it.
+TEST_F(MovieStorePlayerTest, AContainerOfTheSecondVersionRunsItsScriptAndDrawsOverTheMovies)
+{
+    const char text[] = "QMFX 2\nstage 400 100 20\nvariable gContainer\nfunction LoadMovie\n"
+                        "textfield tip 100 20\nfont 12 FFFFFFFF $Body\nend\n"
+                        "graphic plate\nfill solid FF102030\nrect 0 0 50 10\nend\n"
+                        "sprite root 1\nplace 1 plate plateMC\nplace 2 tip tipText\nend\n"
+                        "script\nmovie.set(\"plateMC\", \"visible\", false)\n"
+                        "function ShowTip(words, x) movie.set(\"tipText\", \"text\", words) "
+                        "movie.set(\"plateMC\", \"visible\", true) movie.set(\"plateMC\", \"x\", x) end\n"
+                        "end script\n";
+    cMovieDefinition container;
+    std::string error;
+    ASSERT_TRUE(container.Parse(text, sizeof text - 1, &error)) << error;
+    cMovieStore kit;
+    kit.UseContainerDefinition(container);
+    FlashValue root = kit.GetContainer();
+    const FlashValue arguments[2] = {FlashValue("Fire Bolt"), FlashValue(100.0)};
+    ASSERT_TRUE(root.Invoke("ShowTip", nullptr, arguments, 2));
+    cMoviePlayer* player = kit.FindPlayer(cMovieStore::kContainerName);
+    ASSERT_NE(player, nullptr);
+    EXPECT_EQ(player->Text("tipText"), "Fire Bolt");
+    EXPECT_FALSE(root.Invoke("NoSuchFunction", nullptr, nullptr, 0));
+    kit.SetCallbackSink(&mSink);
+    kit.SetLoadStates(&mOpener, &mLog);
+    const FlashValue load[3] = {FlashValue("HUD_XP.swf"), FlashValue("Over"), FlashValue(10.0)};
+    ASSERT_TRUE(root.Invoke("LoadMovie", nullptr, load, 3));
+    FlashKit::Testing::cRecordingRenderer renderer;
+    kit.DrawPlayers(renderer, 400, 100);
+    ASSERT_FALSE(renderer.mDraws.empty());
+    EXPECT_EQ(renderer.mDraws.back().colour, 0xFF102030u) << "the container's plate last";
+    EXPECT_FLOAT_EQ(renderer.mDraws.back().matrix.m[0][2], 100.0f);
+    kit.ReleasePlayerTextures();
+    mSink.mClip.Clear();
+    mSink.mBar.Clear();
+    root.Clear();
+    kit.SetCallbackSink(nullptr);
 }
 
 } // namespace

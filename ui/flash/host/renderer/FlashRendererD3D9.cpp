@@ -126,6 +126,7 @@ cFlashRendererD3D9::~cFlashRendererD3D9()
     mTextures.clear();
     mTargets.clear();
     mLock.Unlock();
+    ReleaseRetired();
     SafeRelease(mpDevice);
 }
 
@@ -376,7 +377,12 @@ bool cFlashRendererD3D9::InitTexture(cKitTexture* kit, uint32_t width, uint32_t 
     for (cResource& r : mTextures)
         if (r.kit == kit)
         {
-            SafeRelease(r.texture);
+            // A batch may still draw the old texture: it goes once the batch is drawn.
+            if (r.texture)
+            {
+                mRetired.push_back(r.texture);
+                mAnyRetired.store(true, std::memory_order_release);
+            }
             r.texture = texture;
             r.width = width;
             r.height = height;
@@ -399,7 +405,12 @@ void cFlashRendererD3D9::ReleaseTexture(cKitTexture* kit)
         for (auto it = list->begin(); it != list->end(); ++it)
             if (it->kit == kit)
             {
-                SafeRelease(it->texture);
+                if (it->texture)
+                {
+                    mRetired.push_back(it->texture);
+                    mAnyRetired.store(true, std::memory_order_release);
+                }
+                it->texture = nullptr;
                 kit->SetDeviceTexture(nullptr);
                 kit->Release(); // the list's reference
                 list->erase(it);
@@ -469,6 +480,7 @@ void cFlashRendererD3D9::BeginDisplay(uint32_t background, const cDisplayTarget&
         mpDevice->SetSamplerState(s, D3DSAMP_SRGBTEXTURE, 0);
         mpDevice->SetTexture(s, nullptr);
     }
+    mSamplerWrap = false;
     SetRenderState(D3DRS_ALPHABLENDENABLE, 1);
     SetRenderState(D3DRS_SEPARATEALPHABLENDENABLE, 0);
     SetRenderState(D3DRS_FILLMODE, mSwitches[kSwitchWireframe] ? D3DFILL_WIREFRAME : D3DFILL_SOLID);
@@ -807,7 +819,8 @@ void cFlashRendererD3D9::DrawIndexedTriList(int32_t baseVertex, uint32_t minVert
     for (size_t i = 0; i < indices.size(); ++i)
         indices[i] = uint16_t(mpIndexData[startIndex + i] - minVertex);
 
-    shape.key = cBatchKey{layout, PixelProgramFor(fill, mBlendMode), mBlendMode, t0, t1};
+    shape.key = cBatchKey{layout, PixelProgramFor(fill, mBlendMode), mBlendMode, t0, t1,
+                          t0 != nullptr && mFillTextures[0].wrap};
     shape.vertices = mConverted.data();
     shape.vertexCount = vertexCount;
     shape.indices = indices.data();
@@ -963,16 +976,31 @@ void cFlashRendererD3D9::ClearStaged()
 
 void cFlashRendererD3D9::Flush()
 {
-    if (mBatchEntries == 0)
-        return;
-    const uint32_t entries = mBatchEntries;
-    mBatchEntries = 0;
-    if (mBound)
+    if (mBatchEntries != 0)
     {
-        mpDevice->SetVertexShaderConstantF(kSkinRegister, &mSkin[0][0], entries * kBatchEntryRegisters);
-        DrawStaged(mBatchKey, true, mBatchQuads);
+        const uint32_t entries = mBatchEntries;
+        mBatchEntries = 0;
+        if (mBound)
+        {
+            mpDevice->SetVertexShaderConstantF(kSkinRegister, &mSkin[0][0], entries * kBatchEntryRegisters);
+            DrawStaged(mBatchKey, true, mBatchQuads);
+        }
+        ClearStaged();
     }
-    ClearStaged();
+    ReleaseRetired();
+}
+
+void cFlashRendererD3D9::ReleaseRetired()
+{
+    if (!mAnyRetired.load(std::memory_order_acquire))
+        return;
+    mLock.Lock();
+    std::vector<IDirect3DTexture9*> retired;
+    retired.swap(mRetired);
+    mAnyRetired.store(false, std::memory_order_release);
+    mLock.Unlock();
+    for (IDirect3DTexture9* texture : retired)
+        texture->Release();
 }
 
 void cFlashRendererD3D9::DrawShapeAlone(const cShape& shape)
@@ -1016,6 +1044,13 @@ bool cFlashRendererD3D9::DrawStaged(const cBatchKey& key, bool batched, bool qua
         mpDevice->SetIndices(mpIndices);
     }
     SetProgram(key.layout, batched, key.pixel);
+    if (key.wrap != mSamplerWrap)
+    {
+        mSamplerWrap = key.wrap;
+        const uint32_t mode = key.wrap ? D3DTADDRESS_WRAP : D3DTADDRESS_CLAMP;
+        mpDevice->SetSamplerState(0, D3DSAMP_ADDRESSU, mode);
+        mpDevice->SetSamplerState(0, D3DSAMP_ADDRESSV, mode);
+    }
     mpDevice->SetTexture(0, key.texture0);
     mpDevice->SetTexture(1, key.texture1);
     mpDevice->SetStreamSource(0, mpVertices, 0, kStride[key.layout]);

@@ -13,6 +13,7 @@
 #include "Core/AxlKernel/thread/Mutex.h"
 #include "ui/flash/host/renderer/FlashShaders.h"
 
+#include <atomic>
 #include <cstdint>
 #include <list>
 #include <vector>
@@ -168,6 +169,7 @@ private:
         int32_t blend = 0;
         IDirect3DBaseTexture9* texture0 = nullptr;
         IDirect3DBaseTexture9* texture1 = nullptr;
+        bool wrap = false; // the first texture repeats beyond its edges
         bool operator==(const cBatchKey&) const = default;
     };
     // One shape: its vertices in the plain layout, its indices (from 0), its constants.
@@ -243,6 +245,13 @@ private:
     IDirect3DVertexBuffer9* mpBatchBytes = nullptr;
 
     mutable Zo::Thread::Mutex mLock;
+    // Device textures replaced or released while a batch may still draw them (under mLock); the
+    // drawing thread releases them once the batch is drawn.
+    std::vector<IDirect3DTexture9*> mRetired;
+    std::atomic<bool> mAnyRetired{false};
+    // The first sampler's address mode as last set: repeating or clamped.
+    bool mSamplerWrap = false;
+    void ReleaseRetired();
     std::list<cResource> mTextures;
     std::list<cResource> mTargets;
 

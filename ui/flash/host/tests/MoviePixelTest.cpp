@@ -104,6 +104,50 @@ const std::vector<cScene>& Scenes()
                "sprite root 1\nplace 1 g - x=24 y=24 mul=0.5,0.25,1,1 add=0,0,-0.5,0\nend\n"),
          nullptr,
          {{30, 30, 0x80407F, 1}, {20, 30, 0x000000}}},
+        // White at the centre (32, 32) to black at radius 16 and beyond; the device samples a
+        // pixel at its integer coordinates, so pixel (x, y) is d = |(x - 32, y - 32)| from the
+        // centre and 255 (1 - d / 16): (36, 32) -> 191.25, (40, 32) -> 127.5, (32, 44) -> 63.75,
+        // (20, 26) at 13.42 -> 41.2; (52, 32) and the corners black (a small script that samples
+        // the fill's texture as the device does agrees within 1).
+        {"radial fill",
+         Movie("graphic g\nfill radial 32 32 16 FFFFFFFF FF000000\nrect 0 0 64 64\nend\nsprite root 1\n"
+               "place 1 g -\nend\n"),
+         nullptr,
+         {{36, 32, 0xBFBFBF, 2},
+          {40, 32, 0x808080, 2},
+          {32, 44, 0x404040, 2},
+          {20, 26, 0x292929, 2},
+          {52, 32, 0x000000, 1},
+          {2, 2, 0x000000, 1}}},
+        // A 2 x 1 bitmap (red, blue) at 4 pixels a texel, repeating over 40 x 4 at (0, 56): the
+        // texel centres at x 2, 6, 10, 14 ... show red, blue, red, blue (a clamped fill would
+        // stay blue from x 6 on).
+        {"repeating bitmap fill",
+         Movie("bitmap dots 2 1 pixels FFFF0000 FF0000FF\n"
+               "graphic g\nfill bitmap dots 0 0 4 4 repeat\nrect 0 0 40 4\nend\nsprite root 1\n"
+               "place 1 g - y=56\nend\n"),
+         nullptr,
+         {{2, 58, 0xFF0000, 1}, {6, 58, 0x0000FF, 1}, {10, 58, 0xFF0000, 1}, {14, 58, 0x0000FF, 1},
+          {34, 58, 0xFF0000, 1}, {38, 58, 0x0000FF, 1}}},
+        // Blend modes: a square over another overlapping it at (16, 16)-(24, 24). Multiply:
+        // 808080 x FF8040 = (128, 64.3, 32.1); over the black background, black.
+        {"multiply blend",
+         Movie("graphic a\nfill solid FF808080\nrect 0 0 16 16\nend\ngraphic b\nfill solid FFFF8040\n"
+               "rect 0 0 16 16\nend\nsprite root 1\nplace 1 a - x=8 y=8\nplace 2 b - x=16 y=16 blend=multiply\nend\n"),
+         nullptr,
+         {{20, 20, 0x804020, 1}, {10, 10, 0x808080}, {28, 28, 0x000000, 1}}},
+        // Add: 404040 + 804020 = C08060; over black, the colour itself.
+        {"add blend",
+         Movie("graphic a\nfill solid FF404040\nrect 0 0 16 16\nend\ngraphic b\nfill solid FF804020\n"
+               "rect 0 0 16 16\nend\nsprite root 1\nplace 1 a - x=8 y=8\nplace 2 b - x=16 y=16 blend=add\nend\n"),
+         nullptr,
+         {{20, 20, 0xC08060, 1}, {10, 10, 0x404040}, {28, 28, 0x804020, 1}}},
+        // Lighten: the larger of each channel, max(804080, 408040) = 808080.
+        {"lighten blend",
+         Movie("graphic a\nfill solid FF804080\nrect 0 0 16 16\nend\ngraphic b\nfill solid FF408040\n"
+               "rect 0 0 16 16\nend\nsprite root 1\nplace 1 a - x=8 y=8\nplace 2 b - x=16 y=16 blend=lighten\nend\n"),
+         nullptr,
+         {{20, 20, 0x808080, 1}, {10, 10, 0x804080}, {28, 28, 0x408040, 1}}},
         // Half alpha: the green square over the black background at half: 127.5.
         {"alpha",
          Movie("graphic g\nfill solid FF00FF00\nrect 0 0 16 16\nend\nsprite root 1\nplace 1 g - alpha=0.5\nend\n"),
@@ -312,6 +356,57 @@ TEST_F(MoviePixelTest, ATextFieldDrawsTheFontsRealGlyphsInItsColour)
         }
         EXPECT_TRUE(gap);
         player.ReleaseTextures();
+    }
+    server->Release();
+}
+
+// A bold field ("bold", or a "<b>" run of an HTML field): each glyph's strokes thickened to the
+// right by a pixel for every 16 of the size, 2 at 32 pixels: the inked box of "I" is FreeType's
+// (through Pillow) with its right edge 2 pixels further, the rest as it is.
+TEST_F(MoviePixelTest, ABoldFieldThickensItsGlyphsToTheRight)
+{
+    struct stat info {};
+    if (stat(kFontFile, &info) != 0)
+        GTEST_SKIP() << "no " << kFontFile;
+    ZoText::SetFontEngineMemoryHooks(&std::malloc, &std::free, &std::realloc);
+    ZoText::TextEngineService engine;
+    ZoText::IFontServer* server = engine.CreateFontServer();
+    ASSERT_NE(server, nullptr);
+    const std::string file(kFontFile);
+    ASSERT_GT(server->AddFontFile(std::u16string(file.begin(), file.end()).c_str(), 0), 0u);
+    {
+        cFlashGlyphs glyphs(nullptr, server);
+        int expected[4];
+        ASSERT_TRUE(InkBox("I", 32, expected));
+        float ascent = 0, lineHeight = 0;
+        ASSERT_TRUE(glyphs.GetLineMetrics("DejaVu Sans", 32, ascent, lineHeight));
+        for (const char* field : {"bold\nvalue I\n", "html\nvalue <b>I</b>\n"})
+        {
+            SCOPED_TRACE(field);
+            const std::string text = std::string("QMFX 2\nstage 64 64 10\ntextfield t 60 50\nfont 32 FF00FFFF DejaVu Sans\n") +
+                                     field + "end\nsprite root 1\nplace 1 t - x=8 y=8\nend\n";
+            cMovieDefinition movie;
+            ASSERT_TRUE(movie.Parse(text.data(), text.size()));
+            cMoviePlayer player(movie.mLibrary, "Bold");
+            player.SetGlyphs(&glyphs);
+            Frame(player);
+            int box[4] = {kSide, kSide, -1, -1};
+            for (uint32_t y = 0; y < kSide; ++y)
+                for (uint32_t x = 0; x < kSide; ++x)
+                    if (((Pixel(x, y) >> 8) & 0xFF) >= 128)
+                    {
+                        box[0] = std::min(box[0], int(x));
+                        box[1] = std::min(box[1], int(y));
+                        box[2] = std::max(box[2], int(x) + 1);
+                        box[3] = std::max(box[3], int(y) + 1);
+                    }
+            const int baseline = 8 + int(ascent);
+            EXPECT_NEAR(box[0], 8 + expected[0], 1);
+            EXPECT_NEAR(box[2], 8 + expected[2] + 2, 1);
+            EXPECT_NEAR(box[1], baseline + expected[1], 1);
+            EXPECT_NEAR(box[3], baseline + expected[3], 1);
+            player.ReleaseTextures();
+        }
     }
     server->Release();
 }

@@ -5,183 +5,28 @@
 // has no Vulkan device.
 
 #include "ui/flash/UIState.h"
-#include "ui/flash/host/FlashFonts.h"
-#include "ui/flash/host/FlashGlyphs.h"
-#include "ui/flash/host/FlashUI.h"
-#include "ui/flash/host/renderer/FlashRendererD3D9.h"
+#include "ui/flash/host/tests/support/MoviePixelFixture.h"
 #include "ui/flash/hud/ActionBar.h"
 #include "ui/flash/hud/StatusWidgets.h"
 #include "ui/flash/hud/tests/support/HudFakes.h"
 #include "ui/flash/hud/tests/support/HudMatchFakes.h"
 
-#include "app/kernel/AppDirectories.h"
-#include "app/resources/ResourceManager.h"
-#include "app/resources/package/DatabasePackedFile.h"
-#include "compat/d3d9/D3D9Control.h"
-#include "compat/flashkit/MovieStore.h"
-#include "Core/AxlKernel/io/FileStream.h"
-#include "Core/AxlKernel/text/TextEncoding.h"
-#include "graphics/core/maths/Matrix.h"
-#include "testing/paths/TestPaths.h"
-#include "text/TextEngineService.h"
-#include "text/engine/FontEngineHooks.h"
-
 #include <gtest/gtest.h>
 
-#include <sys/stat.h>
-
-#include <cstdlib>
-#include <cstring>
-#include <fstream>
-#include <memory>
 #include <string>
 #include <vector>
 
 namespace {
 
-namespace d3d = compat::d3d9;
+using namespace MoviePixels;
 
-// Half the movies' 1024 x 768 stage.
-constexpr uint32_t kW = 512, kH = 384;
-constexpr const char* kFontFile = "/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf";
-
-bool NoCamera(Matrix4&, Matrix4&) { return false; }
-
-class cHudMoviePixelTest : public ::testing::Test
+class cHudMoviePixelTest : public cMoviePixelFixture
 {
 protected:
-    void SetUp() override
-    {
-        struct stat info {};
-        if (stat(kFontFile, &info) != 0)
-            GTEST_SKIP() << "no " << kFontFile;
-        d3d::ResetConfig();
-        d3d::GetConfig().renderer = d3d::eRenderer::kVulkan;
-        mD3D = Direct3DCreate9(D3D_SDK_VERSION);
-        mPresent.BackBufferWidth = kW;
-        mPresent.BackBufferHeight = kH;
-        mPresent.BackBufferFormat = D3DFMT_A8R8G8B8;
-        mPresent.BackBufferCount = 1;
-        mPresent.SwapEffect = D3DSWAPEFFECT_DISCARD;
-        mPresent.Windowed = 1;
-        mPresent.EnableAutoDepthStencil = 1;
-        mPresent.AutoDepthStencilFormat = D3DFMT_D24S8;
-        mD3D->CreateDevice(0, D3DDEVTYPE_HAL, nullptr, D3DCREATE_HARDWARE_VERTEXPROCESSING, &mPresent, &mDevice);
-        ASSERT_NE(mDevice, nullptr) << d3d::RendererLine();
-        if (std::string(d3d::RendererOf(mDevice)) != "vulkan")
-            GTEST_SKIP() << "no Vulkan device";
-        mRenderer = std::make_unique<cFlashRendererD3D9>(NoCamera);
-        ASSERT_TRUE(mRenderer->SetDependentVideoMode(mDevice, &mPresent, 0, nullptr));
-        const uint8_t switches[7] = {0, 1, 1, 0, 1, 1, 1};
-        mRenderer->SetDrawSwitches(switches);
-
-        ZoText::SetFontEngineMemoryHooks(&std::malloc, &std::free, &std::realloc);
-        mFonts = mEngine.CreateFontServer();
-        ASSERT_NE(mFonts, nullptr);
-        const std::string font(kFontFile);
-        ASSERT_GT(mFonts->AddFontFile(std::u16string(font.begin(), font.end()).c_str(), 0), 0u);
-        FillFlashFontMap(mFontMap, u"en");
-        mGlyphs = std::make_unique<cFlashGlyphs>(&mFontMap, mFonts);
-
-        ClearAppDirectories();
-        SetAppDirectory(kAppDirData, u"/game/Data");
-        ASSERT_TRUE(mResources.Initialize());
-        mPackage = new DatabasePackedFile();
-        mPackage->AddRef();
-        mPackage->Init();
-        const std::string path = QmTest::TestPath("QM_BUILD_DATA_DIR") + "/UI.package";
-        mPackage->SetPath(ConvertToString16FromString8(path).c_str());
-        ASSERT_TRUE(mPackage->Open(Zo::IO::kAccessFlagRead, Zo::IO::kDispositionDefault, false)) << path;
-        ASSERT_TRUE(mResources.RegisterDatabase(true, mPackage, 100));
-        cFlashStart start;
-        start.mpKit = &mKit;
-        start.mpSystem = &mSystem;
-        start.mpResources = &mResources;
-        start.mpRenderer = mRenderer.get();
-        start.mWidth = int32_t(kW);
-        start.mHeight = int32_t(kH);
-        ASSERT_TRUE(mUI.Start(start)) << mUI.GetStartProblem();
-        mStarted = true;
-        mKit.SetGlyphs(mGlyphs.get());
-        mKit.SetRecording(false);
-    }
-    void TearDown() override
-    {
-        if (mStarted)
-            mUI.Stop();
-        mKit.ReleasePlayerTextures();
-        if (mPackage)
-        {
-            mResources.RegisterDatabase(false, mPackage, 0);
-            mPackage->Close();
-            mPackage->Release();
-        }
-        mResources.Shutdown();
-        ClearAppDirectories();
-        mGlyphs.reset();
-        if (mFonts)
-            mFonts->Release();
-        mRenderer.reset();
-        if (mDevice)
-            mDevice->Release();
-        if (mD3D)
-            mD3D->Release();
-        d3d::ResetConfig();
-    }
-
-    // One frame of the movies over a dark grey ground, read back and written to the file.
-    std::vector<uint32_t> Frame(const std::string& file)
-    {
-        mKit.AdvancePlayers(1.0f / 30.0f);
-        mRenderer->BeginDisplay(0xFF303030, FlashKit::cDisplayTarget{kW, kH, true},
-                                FlashKit::cRenderRect{0, 0, float(kW), float(kH)});
-        mKit.DrawPlayers(*mRenderer, kW, kH);
-        mRenderer->EndDisplay();
-        mDevice->Present(nullptr, nullptr, nullptr, nullptr);
-        std::vector<uint32_t> pixels(size_t(kW) * kH);
-        IDirect3DSurface9* back = nullptr;
-        EXPECT_EQ(mDevice->GetRenderTarget(0, &back), D3D_OK);
-        D3DLOCKED_RECT locked{};
-        EXPECT_EQ(back->LockRect(&locked, nullptr, D3DLOCK_READONLY), D3D_OK);
-        for (uint32_t y = 0; y < kH; ++y)
-            std::memcpy(&pixels[size_t(y) * kW], static_cast<const uint8_t*>(locked.pBits) + y * uint32_t(locked.Pitch),
-                        kW * 4);
-        back->UnlockRect();
-        back->Release();
-        std::ofstream out(::testing::TempDir() + file, std::ios::binary);
-        out << "P6\n" << kW << " " << kH << "\n255\n";
-        for (const uint32_t p : pixels)
-            out.put(char(p >> 16)).put(char(p >> 8)).put(char(p));
-        return pixels;
-    }
-    // A pixel at the movies' stage point (twice the display's).
-    static uint32_t At(const std::vector<uint32_t>& pixels, uint32_t x, uint32_t y)
-    {
-        return pixels[size_t(y / 2) * kW + x / 2] & 0xFFFFFF;
-    }
-
-    IDirect3D9* mD3D = nullptr;
-    IDirect3DDevice9* mDevice = nullptr;
-    D3DPRESENT_PARAMETERS mPresent{};
-    std::unique_ptr<cFlashRendererD3D9> mRenderer;
-    ZoText::TextEngineService mEngine;
-    ZoText::IFontServer* mFonts = nullptr;
-    FlashKit::cFontMap mFontMap;
-    std::unique_ptr<cFlashGlyphs> mGlyphs;
-    ResourceManager mResources;
-    DatabasePackedFile* mPackage = nullptr;
-    FlashKit::cMovieStore mKit;
-    FlashKit::cKitSystem mSystem;
-    cFlashUI mUI;
-    bool mStarted = false;
     cUIState mState;
     cScriptedHudGame mGame;
     cScriptedHudMatch mMatch;
 };
-
-uint32_t Red(uint32_t p) { return p >> 16 & 0xFF; }
-uint32_t Green(uint32_t p) { return p >> 8 & 0xFF; }
-uint32_t Blue(uint32_t p) { return p & 0xFF; }
 
 TEST_F(cHudMoviePixelTest, TheHudsBarsAndClockFollowTheMatch)
 {

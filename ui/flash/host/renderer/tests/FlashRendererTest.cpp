@@ -682,6 +682,42 @@ TEST_F(FlashRendererTest, StateChangesFlushTheBatchAndBatchingOffDrawsTheSamePic
     EXPECT_NEAR(plain[0].constants[3][2], 0.6f, 1e-6f);
 }
 
+// A texture re-made or released while a batch that draws it is still collecting: the batch is
+// drawn with the texture it was collected with, which lives until the batch is drawn.
+TEST_F(FlashRendererTest, ATextureRemadeOrReleasedWhileABatchWaitsKeepsTheBatchsTexture)
+{
+    ASSERT_TRUE(Bind());
+    SetSwitches({2, 3, 5, 6, 7});
+    for (const bool release : {false, true})
+    {
+        cKitTexture* texture = mRenderer->CreateEmptyTexture();
+        const uint8_t red[16] = {0, 0, 0xFF, 0xFF, 0, 0, 0xFF, 0xFF, 0, 0, 0xFF, 0xFF, 0, 0, 0xFF, 0xFF};
+        ASSERT_TRUE(mRenderer->InitTexture(texture, 2, 2, red, 8, false));
+        IDirect3DBaseTexture9* first = static_cast<IDirect3DTexture9*>(texture->GetDeviceTexture());
+        ASSERT_NE(first, nullptr);
+        Begin();
+        d3d::ClearCallLog();
+        mDraws.clear();
+        cFillTexture fill;
+        fill.texture = texture;
+        mRenderer->FillStyleBitmap(fill);
+        Quad(0, 0);
+        EXPECT_TRUE(mDraws.empty()) << "the quad waits in the batch";
+        if (release)
+            mRenderer->ReleaseTexture(texture);
+        else
+            ASSERT_TRUE(mRenderer->InitTexture(texture, 4, 4, nullptr, 16, false));
+        mRenderer->EndDisplay();
+        ASSERT_EQ(mDraws.size(), 1u) << (release ? "released" : "remade");
+        bool drawnWithFirst = false;
+        for (const auto& call : d3d::CallsNamed("SetTexture"))
+            drawnWithFirst = drawnWithFirst || call.args[1] == d3d::Arg(first);
+        EXPECT_TRUE(drawnWithFirst);
+        if (!release)
+            mRenderer->ReleaseTexture(texture);
+    }
+}
+
 TEST_F(FlashRendererTest, TwoTextureFillsDrawAlone)
 {
     ASSERT_TRUE(Bind());
