@@ -200,9 +200,11 @@ start_client
 logged "block data manager: bake stages ready" || fail "the bake stages did not start: $(grep 'block data' "$work/log")"
 timeout 30 xdotool windowfocus --sync "$window" || fail "the window does not take the focus"
 xdotool key --window "$window" grave
-type_line "mode Editors"
-type_line "editor load Editor!SampleCreature.crt"
-type_line "editor save 0x00005a11"
+wait_for logged "console: the UI's debug console shown or hidden" || fail "the key did not show the UI's debug console"
+for line in "mode Editors" "editor load Editor!SampleCreature.crt" "editor save 0x00005a11"; do
+  type_line "$line"
+  wait_for logged "console: $line" || fail "the console did not run \"$line\": $(grep 'console:' "$work/log")"
+done
 wait_for logged "block data: paint of the edited model" ||
   fail "the editor's save painted nothing: $(grep 'block data\|paint\|editor' "$work/log")"
 grep -Eq "paint bakes: 0x[0-9a-f]{8}!0x[0-9a-f]{8} painted, diffuse (6[4-9]|[7-9][0-9]|[1-9][0-9]{2,}) x " "$work/log" &&
