@@ -713,6 +713,27 @@ rms=$(sed -n 's/^RMS *amplitude: *//p' <<< "$stats")
 peak=$(sed -n 's/^Maximum amplitude: *//p' <<< "$stats")
 awk -v r="${rms:-0}" 'BEGIN { exit !(r > 0.0031623) }' || fail "the replay's mix is silent (RMS amplitude ${rms:-?}): $stats"
 awk -v p="${peak:-1}" 'BEGIN { exit !(p < 0.999) }' || fail "the replay's mix clips (maximum amplitude ${peak:-?})"
+# And it is sound, not noise: in every stretch of 4096 samples that is not silent, the flatness of
+# the power spectrum (its geometric over its arithmetic mean, Hann window) stays below 0.3, where
+# sox's white noise gives 0.42 and the sample replay's mix 0.05.
+flatness=$(/usr/bin/python3 - "$work/replay.wav" <<'PY' 2>&1
+import sys, wave
+import numpy as np
+w = wave.open(sys.argv[1])
+channels = w.getnchannels()
+data = np.frombuffer(w.readframes(w.getnframes()), dtype='<i2').astype(float) / 32768.0
+mono = data.reshape(-1, channels).mean(axis=1)
+worst = 0.0
+for i in range(0, len(mono) - 4096, 4096):
+    x = mono[i:i + 4096]
+    if x.std() < 1e-4:
+        continue
+    p = np.abs(np.fft.rfft(x * np.hanning(4096))) ** 2 + 1e-20
+    worst = max(worst, float(np.exp(np.mean(np.log(p))) / np.mean(p)))
+print(f"{worst:.4f}")
+sys.exit(0 if worst < 0.3 else 1)
+PY
+) || fail "the replay's mix holds broadband noise (spectral flatness up to ${flatness})"
 # A replay it cannot play is refused in one line and the program goes on (SIGTERM ends it with
 # 0): cut inside its header, not a replay, another version, a level the data lacks (its level
 # id is the first match word, at byte 128 of the sample's header).
