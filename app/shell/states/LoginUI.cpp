@@ -9,6 +9,8 @@
 #include "app/kernel/PropertyList.h"
 #include "app/kernel/PropertyManager.h"
 #include "app/shell/AppFramework.h"
+#include "app/shell/AppMessages.h"
+#include "app/shell/TrundleMode.h"
 #include "app/kernel/AppLog.h"
 #include "app/shell/patch/IPatchServices.h"
 #include "app/shell/states/NeighbourServices.h"
@@ -181,6 +183,7 @@ void cLoginUI::Load()
         auto* handler = static_cast<Zo::Messaging::IHandler*>(this);
         server->AddHandler(handler, kMessageRegistrationEmail);
         server->AddHandler(handler, kMessageWebApiError);
+        server->AddHandler(handler, kMsgAppModeChanging);
         mHandlerRegistered = true;
     }
 }
@@ -198,6 +201,7 @@ void cLoginUI::Shutdown()
             auto* handler = static_cast<Zo::Messaging::IHandler*>(this);
             server->RemoveHandler(handler, kMessageRegistrationEmail, Zo::Messaging::kPriorityAny);
             server->RemoveHandler(handler, kMessageWebApiError, Zo::Messaging::kPriorityAny);
+            server->RemoveHandler(handler, kMsgAppModeChanging, Zo::Messaging::kPriorityAny);
         }
         mHandlerRegistered = false;
     }
@@ -274,18 +278,35 @@ void cLoginUI::Update()
         mpRegistrationWindow->Update();
 }
 
+void cLoginUI::SetShownForMode(bool shown)
+{
+    if (shown == mShownForMode)
+        return;
+    mShownForMode = shown;
+    if (IFlashUI* flash = FlashUI())
+        flash->SetMovieVisible(kMovieName, shown);
+    if (mpNewsWindow)
+        mpNewsWindow->SetVisible(shown && mNewsWindowShown);
+    if (mpRegistrationWindow)
+        mpRegistrationWindow->SetVisible(shown && mRegistrationWindowShown);
+}
+
+void cLoginUI::SetWebWindowVisible(IWebWindow* window, bool visible)
+{
+    (window == mpNewsWindow ? mNewsWindowShown : mRegistrationWindowShown) = visible;
+    if (window)
+        window->SetVisible(visible && mShownForMode);
+}
+
 void cLoginUI::SetNewsWindowVisible(bool visible)
 {
-    if (mpNewsWindow)
-        mpNewsWindow->SetVisible(visible);
+    SetWebWindowVisible(mpNewsWindow, visible);
 }
 
 void cLoginUI::HideRegistrationWindow()
 {
-    if (mpRegistrationWindow)
-        mpRegistrationWindow->SetVisible(false);
-    if (mpNewsWindow)
-        mpNewsWindow->SetVisible(true);
+    SetWebWindowVisible(mpRegistrationWindow, false);
+    SetWebWindowVisible(mpNewsWindow, true);
     nOrvelNet::IOnlinePlatform* platform = Platform();
     if (platform && platform->IsLoginInProgress())
         platform->CancelLogin();
@@ -341,7 +362,13 @@ void cLoginUI::ShowLoginError(const std::u16string& text)
 bool cLoginUI::HandleMessage(uint32_t messageId, Zo::Messaging::IMessageRC* message)
 {
     auto* basic = dynamic_cast<OV::MessageBasicRC*>(message);
-    if (messageId == kMessageRegistrationEmail)
+    if (messageId == kMsgAppModeChanging)
+    {
+        // The screen belongs to the game's mode: another mode (the editor, entered from the
+        // console) draws its own view, which the screen would cover.
+        SetShownForMode(basic && basic->GetUInt32(0) == kTrundleModeId);
+    }
+    else if (messageId == kMessageRegistrationEmail)
     {
         const char* email = basic ? basic->GetStringParam(0) : nullptr;
         if (email)
@@ -490,7 +517,7 @@ void cLoginUI::ShowWebWindow(IWebWindow*& holder, float left, float top, float r
     }
     if (!holder)
         return;
-    holder->SetVisible(true);
+    SetWebWindowVisible(holder, true);
     std::string address;
     FindPageAddress(pageId, address);
     address += query;

@@ -68,6 +68,9 @@ public:
     // Hides the registration window, shows the news window again and cancels a login in
     // progress.
     void HideRegistrationWindow();
+    // Shows or hides the movie and its web windows as the application mode changes (kept
+    // hidden while a mode other than the game's is current).
+    void SetShownForMode(bool shown);
 
     // ILoginUI.
     void OnLoginServiceReady(nOrvelNet::ILoginService* service) override;
@@ -114,6 +117,8 @@ private:
     void ShowRegistrationPage(uint32_t pageId, const std::string& token);
     // Creates the window on the rectangle when the holder is empty, then shows it and loads
     // the page with the query.
+    // The window's own visibility, kept for the screen's, and shown only while the screen is.
+    void SetWebWindowVisible(IWebWindow* window, bool visible);
     void ShowWebWindow(IWebWindow*& holder, float left, float top, float right, float bottom, uint32_t pageId,
                        const std::string& query);
     void OpenPageInBrowser(uint32_t pageId);
@@ -132,6 +137,11 @@ private:
     IWebWindow* mpNewsWindow = nullptr;
     IWebWindow* mpRegistrationWindow = nullptr;
     bool mHandlerRegistered = false;
+    // The screen shows while the game's mode is the current one; what each web window would
+    // show then.
+    bool mShownForMode = true;
+    bool mNewsWindowShown = false;
+    bool mRegistrationWindowShown = false;
     std::string mAccountName;
     std::string mPassword;
 };

@@ -12,6 +12,9 @@
 #include "app/resources/ResourceManager.h"
 #include "app/shell/AppFramework.h"
 #include "app/shell/states/LoginUI.h"
+#include "app/shell/TrundleMode.h"
+#include "app/script/modes/AppModeManager.h"
+#include "app/script/modes/IAppMode.h"
 #include "app/shell/states/tests/support/FakeNeighbours.h"
 
 #include "Core/AxlKernel/messaging/MessageBasicRC.h"
@@ -183,6 +186,52 @@ TEST_F(LoginUITest, LoadsTheMovieAndTellsItWhenTheLoginMayStart)
     EXPECT_EQ(mFakes.mLog.Count("flash.unload HarloLoginScreen"), 1u);
     EXPECT_EQ(mFakes.mLog.Count("platform.endLogin"), 1u);
     EXPECT_EQ(mFakes.mWeb.mEvents.back(), "TARN_local_UI_TIME_STOP TARN_UI_TIME_LOGIN");
+}
+
+// A mode that does nothing but count.
+class cPlainMode final : public IAppMode
+{
+public:
+    int32_t AddRef() override { return ++mCount; }
+    int32_t Release() override { return --mCount; }
+    bool Initialize() override { return true; }
+    bool PostInitialize(AppModeManager*) override { return true; }
+    bool Shutdown() override { return true; }
+    bool Enter() override { return true; }
+    void Exit() override {}
+
+private:
+    int32_t mCount = 1;
+};
+
+// The sign-in screen belongs to the game's mode: switching to another one (the editor, from the
+// console) hides its movie and its news window, which would cover that mode's view, and coming
+// back shows them as they were.
+TEST_F(LoginUITest, AnotherApplicationModeHidesTheScreenUntilTheGamesModeComesBack)
+{
+    constexpr uint32_t kEditorModeId = 0x00DBDBA1;
+    cPlainMode game, editor;
+    AppModeManager* modes = new AppModeManager; // one reference, the test's
+    modes->AddMode(&game, kTrundleModeId, "Trundle");
+    modes->AddMode(&editor, kEditorModeId, "Editors");
+    ASSERT_TRUE(modes->SetModeById(kTrundleModeId));
+    OpenScreen();
+    EXPECT_TRUE(Call("DisplayNewsWindow", {u"10", u"20", u"310", u"220"}));
+    ASSERT_EQ(mFakes.mUI.mWebWindows.size(), 1u);
+    const cFakeWebWindow& news = *mFakes.mUI.mWebWindows[0];
+    ASSERT_TRUE(news.mVisible);
+
+    ASSERT_TRUE(modes->SetModeById(kEditorModeId));
+    EXPECT_FALSE(Flash().mVisible[cLoginUI::kMovieName]);
+    EXPECT_FALSE(news.mVisible);
+    // What the movie asks while hidden is kept for its return.
+    EXPECT_TRUE(Call("HideRegistrationWindow"));
+    EXPECT_FALSE(news.mVisible);
+
+    ASSERT_TRUE(modes->SetModeById(kTrundleModeId));
+    EXPECT_TRUE(Flash().mVisible[cLoginUI::kMovieName]);
+    EXPECT_TRUE(news.mVisible);
+    modes->Release();
 }
 
 TEST_F(LoginUITest, WithoutAScreenObjectNothingIsInvoked)
