@@ -11,6 +11,7 @@
 #include "app/shell/AppFramework.h"
 #include "app/shell/AppMessages.h"
 #include "app/shell/TrundleMode.h"
+#include "app/script/modes/AppModeManager.h"
 #include "app/kernel/AppLog.h"
 #include "app/shell/patch/IPatchServices.h"
 #include "app/shell/states/NeighbourServices.h"
@@ -186,6 +187,11 @@ void cLoginUI::Load()
         server->AddHandler(handler, kMsgAppModeChanging);
         mHandlerRegistered = true;
     }
+    // Made while another mode is current (the game's states run under the editor's frames
+    // too): hidden until the game's mode comes.
+    auto* modes = static_cast<AppModeManager*>(GetModeManager());
+    if (modes && modes->GetCurrentModeId() != kTrundleModeId)
+        SetShownForMode(false);
 }
 
 void cLoginUI::Shutdown()

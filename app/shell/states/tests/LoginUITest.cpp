@@ -234,6 +234,25 @@ TEST_F(LoginUITest, AnotherApplicationModeHidesTheScreenUntilTheGamesModeComesBa
     modes->Release();
 }
 
+// The game's states run under the editor's frames too, so the screen may be made while the
+// editor's mode is current: it starts hidden then.
+TEST_F(LoginUITest, AScreenMadeUnderAnotherModeStartsHidden)
+{
+    constexpr uint32_t kEditorModeId = 0x00DBDBA1;
+    cPlainMode game, editor;
+    AppModeManager* modes = new AppModeManager; // one reference, the test's
+    modes->AddMode(&game, kTrundleModeId, "Trundle");
+    modes->AddMode(&editor, kEditorModeId, "Editors");
+    ASSERT_TRUE(modes->SetModeById(kEditorModeId));
+    SetModeManager(modes);
+    OpenScreen();
+    EXPECT_FALSE(Flash().mVisible[cLoginUI::kMovieName]);
+    ASSERT_TRUE(modes->SetModeById(kTrundleModeId));
+    EXPECT_TRUE(Flash().mVisible[cLoginUI::kMovieName]);
+    SetModeManager(nullptr);
+    modes->Release();
+}
+
 TEST_F(LoginUITest, WithoutAScreenObjectNothingIsInvoked)
 {
     mScreen = CreateLoginScreen();

@@ -16,8 +16,9 @@ end
 local default = {}
 
 -- Also published as the game mode's pipeline (0xA6CA81CD, which the game graphics hub binds its
--- stages to) and as the pipeline of the other modes (0x38311BDC).
-default.publishedIds = {0xA6CA81CD, 0x38311BDC}
+-- stages to). Not as the editor's (0x38311BDC): this pipeline clears the frame and draws the
+-- game's scene, over the creature the editor draws itself when it has no pipeline of its own.
+default.publishedIds = {0xA6CA81CD}
 
 -- Option name = value, or {value, rebuild, flag}: "bloom" changes the targets, so it rebuilds.
 default.defaultOptions = {
