@@ -1,6 +1,12 @@
 #include "client/animation/AnimationStateMachine.h"
 
 #include "data/descriptors/tables/CharacterRecords.h"
+#include "data/descriptors/tables/DifficultyTuning.h"
+#include "simulator/assets/AssetCatalog.h"
+#include "simulator/assets/AssetReader.h"
+#include "simulator/core/GameObject.h"
+
+#include <unordered_map>
 
 cCharacterAnimation ReadCharacterAnimation(const OV::CharacterAnimation& data, uint32_t* morphologyId)
 {
@@ -20,4 +26,25 @@ cCharacterAnimation ReadCharacterAnimation(const OV::CharacterAnimation& data, u
     if (morphologyId)
         *morphologyId = data.mMorphologyKey.mInstance;
     return record;
+}
+
+const cCharacterAnimation* NounCharacterAnimation(const cGameObject* object)
+{
+    if (!object)
+        return nullptr;
+    OV::tAssetReader<OV::Noun> noun(object->mNoun);
+    if (!noun.Get() || !noun.Get()->mCharacterAnimationData)
+        return nullptr;
+    OV::cAsset* asset = OV::AssetCatalog::AssetAt(noun.Get()->mCharacterAnimationData.Offset());
+    if (!asset)
+        return nullptr;
+    // One record a definition, read the first time a creature of it asks (main thread only);
+    // the state machine keeps the pointer for the frame.
+    static std::unordered_map<const OV::cAsset*, cCharacterAnimation> sRecords;
+    if (auto found = sRecords.find(asset); found != sRecords.end())
+        return &found->second;
+    OV::tAssetReader<OV::CharacterAnimation> data(asset);
+    if (!data.Get())
+        return nullptr;
+    return &sRecords.emplace(asset, ReadCharacterAnimation(*data.Get())).first->second;
 }

@@ -625,6 +625,12 @@ grep -q "game graphics: a creature of model 0x40626200!0x6E76B39A for MatchHero.
 grep -q "GameClient: the level's objects go into the game world's model world (the game graphics' own)" "$work/replay.log" &&
   grep -q "game graphics: renderModels draws the game model world's main layer too: 2 models in its first drawn frame" "$work/replay.log" ||
   fail "the replay's creatures were not drawn: $(grep "model world\|renderModels" "$work/replay.log")"
+# The creatures' animation states follow their objects: each stands in the idle state and walks
+# in the move state that the match hero's character animation names ("idle" and "move", FNV-1
+# 0x6FB760FF and 0xB37B55B2).
+grep -q "creature animation: MatchHero.Noun stands: base state 0x6FB760FF of its character animation" "$work/replay.log" &&
+  grep -q "creature animation: MatchHero.Noun moves: base state 0xB37B55B2 of its character animation" "$work/replay.log" ||
+  fail "the replay's creatures play no idle and move states: $(grep "creature animation:" "$work/replay.log")"
 # The followed creature (player 0's) is drawn where the camera looks, at the middle of the
 # screen and a little above it (its body stands 0.4 to 0.8 m above its feet), skinned and painted
 # in the sample creature's first skin colour (0.55, 0.40, 0.25: the texel (196, 170, 137)
