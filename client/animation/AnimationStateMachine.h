@@ -39,7 +39,7 @@ struct CharacterAnimation;
 // (each state key's instance is the state id); morphologyId gets the morphology key's instance.
 cCharacterAnimation ReadCharacterAnimation(const OV::CharacterAnimation& data, uint32_t* morphologyId = nullptr);
 // The record of the character-animation data that the object's noun names, or null when it
-// names none.
+// names none; the record stays valid until the next call on the same thread.
 const cCharacterAnimation* NounCharacterAnimation(const cGameObject* object);
 
 // What the state machine asks of the world around a creature. The defaults read the current

@@ -6,8 +6,6 @@
 #include "simulator/assets/AssetReader.h"
 #include "simulator/core/GameObject.h"
 
-#include <unordered_map>
-
 cCharacterAnimation ReadCharacterAnimation(const OV::CharacterAnimation& data, uint32_t* morphologyId)
 {
     cCharacterAnimation record{};
@@ -38,13 +36,12 @@ const cCharacterAnimation* NounCharacterAnimation(const cGameObject* object)
     OV::cAsset* asset = OV::AssetCatalog::AssetAt(noun.Get()->mCharacterAnimationData.Offset());
     if (!asset)
         return nullptr;
-    // One record a definition, read the first time a creature of it asks (main thread only);
-    // the state machine keeps the pointer for the frame.
-    static std::unordered_map<const OV::cAsset*, cCharacterAnimation> sRecords;
-    if (auto found = sRecords.find(asset); found != sRecords.end())
-        return &found->second;
+    // Read afresh at each call (the definitions may be reloaded or the catalog restarted), into
+    // a slot of the calling thread that the next call overwrites.
     OV::tAssetReader<OV::CharacterAnimation> data(asset);
     if (!data.Get())
         return nullptr;
-    return &sRecords.emplace(asset, ReadCharacterAnimation(*data.Get())).first->second;
+    thread_local cCharacterAnimation tRecord;
+    tRecord = ReadCharacterAnimation(*data.Get());
+    return &tRecord;
 }

@@ -40,8 +40,6 @@ TEST_F(CharacterAnimationSampleData, TheMatchHeroStandsInIdleAndWalksInMoveOfThe
     EXPECT_EQ(record->moveAnimState, Zo::StdC::FNV1HashString8NoCase("move"));
     EXPECT_EQ(record->walkStopState, Zo::StdC::FNV1HashString8NoCase("walk_stop"));
     EXPECT_EQ(record->combatMoveAnimState, 0u);
-    // Asked again, the same record.
-    EXPECT_EQ(world.characterAnimation(&object), record);
     // A creature: its body's gaits step as its object moves.
     EXPECT_TRUE(world.locomotionFlag(&object));
 
