@@ -38,11 +38,14 @@ struct CharacterAnimation;
 // The record's state ids and gait overlay as a definition's character-animation data gives them
 // (each state key's instance is the state id); morphologyId gets the morphology key's instance.
 cCharacterAnimation ReadCharacterAnimation(const OV::CharacterAnimation& data, uint32_t* morphologyId = nullptr);
+// The record of the character-animation data that the object's noun names, or null when it
+// names none; the record stays valid until the next call on the same thread.
+const cCharacterAnimation* NounCharacterAnimation(const cGameObject* object);
 
 // What the state machine asks of the world around a creature. The defaults read the current
 // simulator (its generator, clock and frame time), the object's agent blackboard, attributes and
-// hit points; the character-animation record, the morphology and character ids and the game
-// client's state answer "none" until the definition data and the game client provide them.
+// hit points, and the character-animation record of the object's noun; the morphology and
+// character ids and the game client's state answer "none" until the game client provides them.
 struct AnimationWorld
 {
     float (*randomFloat)();
@@ -54,7 +57,8 @@ struct AnimationWorld
     bool (*inCombat)(const cGameObject* object);        // the agent blackboard's combat flag
     float (*attribute)(const cGameObject* object, int32_t index);
     float (*hitPoints)(const cGameObject* object);
-    bool (*locomotionFlag)(const cGameObject* object);  // false without the component
+    // By default: the object has a locomotion component or is a creature (moved by its updates).
+    bool (*locomotionFlag)(const cGameObject* object);
     float (*frameSeconds)();
     int32_t (*clientState)();                           // the game client's state number
     uint32_t defaultBaseState;

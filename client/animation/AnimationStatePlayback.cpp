@@ -10,6 +10,8 @@
 
 #include "data/descriptors/level/AttributeRecords.h"
 #include "gameplay/rules/CombatData.h"
+#include "data/descriptors/tables/DifficultyTuning.h"
+#include "simulator/assets/AssetReader.h"
 
 #include <algorithm>
 
@@ -33,11 +35,6 @@ bool NoId(const cGameObject*, uint32_t&)
     return false;
 }
 
-const cCharacterAnimation* NoCharacterAnimation(const cGameObject*)
-{
-    return nullptr;
-}
-
 bool BlackboardCombatFlag(const cGameObject* object)
 {
     return object && object->mAgentBlackboard && object->mAgentBlackboard->mbInCombat;
@@ -53,9 +50,18 @@ float HitPoints(const cGameObject* object)
     return object ? Gameplay::GetHitPoints(object) : 0.0f;
 }
 
-bool NoLocomotionFlag(const cGameObject*)
+// Whether the creature's motion is its locomotion's, so that its gaits step with it: an object
+// with a locomotion component of its own, or a creature object, whose place the simulator's
+// object updates move (the client's objects are moved by the server's updates and keep no
+// locomotion component of their own).
+bool CreatureLocomotionFlag(const cGameObject* object)
 {
-    return false;
+    if (!object)
+        return false;
+    if (object->mLocomotionData)
+        return true;
+    OV::tAssetReader<OV::Noun> noun(object->mNoun);
+    return noun.Get() && noun.Get()->mIsCreature;
 }
 
 float SimulatorFrameSeconds()
@@ -73,8 +79,8 @@ int32_t NoClientState()
 
 AnimationWorld AnimationWorld::Default()
 {
-    return AnimationWorld{SimulatorRandom,  SimulatorTimeMs,  NoId,        NoId,   NoCharacterAnimation,
-                          BlackboardCombatFlag, AttributeValue, HitPoints, NoLocomotionFlag,
+    return AnimationWorld{SimulatorRandom,  SimulatorTimeMs,  NoId,        NoId,   NounCharacterAnimation,
+                          BlackboardCombatFlag, AttributeValue, HitPoints, CreatureLocomotionFlag,
                           SimulatorFrameSeconds, NoClientState, 0, 0};
 }
 

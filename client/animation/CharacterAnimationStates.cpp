@@ -1,6 +1,10 @@
 #include "client/animation/AnimationStateMachine.h"
 
 #include "data/descriptors/tables/CharacterRecords.h"
+#include "data/descriptors/tables/DifficultyTuning.h"
+#include "simulator/assets/AssetCatalog.h"
+#include "simulator/assets/AssetReader.h"
+#include "simulator/core/GameObject.h"
 
 cCharacterAnimation ReadCharacterAnimation(const OV::CharacterAnimation& data, uint32_t* morphologyId)
 {
@@ -20,4 +24,24 @@ cCharacterAnimation ReadCharacterAnimation(const OV::CharacterAnimation& data, u
     if (morphologyId)
         *morphologyId = data.mMorphologyKey.mInstance;
     return record;
+}
+
+const cCharacterAnimation* NounCharacterAnimation(const cGameObject* object)
+{
+    if (!object)
+        return nullptr;
+    OV::tAssetReader<OV::Noun> noun(object->mNoun);
+    if (!noun.Get() || !noun.Get()->mCharacterAnimationData)
+        return nullptr;
+    OV::cAsset* asset = OV::AssetCatalog::AssetAt(noun.Get()->mCharacterAnimationData.Offset());
+    if (!asset)
+        return nullptr;
+    // Read afresh at each call (the definitions may be reloaded or the catalog restarted), into
+    // a slot of the calling thread that the next call overwrites.
+    OV::tAssetReader<OV::CharacterAnimation> data(asset);
+    if (!data.Get())
+        return nullptr;
+    thread_local cCharacterAnimation tRecord;
+    tRecord = ReadCharacterAnimation(*data.Get());
+    return &tRecord;
 }

@@ -3,7 +3,8 @@
 // animated creature of the animation runtime it drives (one reference), its model key, draw
 // class and the state its ground and water feedback keeps. The game graphics make and free it
 // with the creature attachment of an object. The animation layer's play and stop act on the
-// creature's tracks. Main thread only.
+// creature's tracks; its animation states (the base locomotion of the state machine) run on a
+// record of its own, made with the first update and freed with the controller. Main thread only.
 
 #include <cstdint>
 
@@ -13,6 +14,8 @@ namespace Plexa {
 class cVisualEffect;
 }
 struct cCreatureAppearance;
+class cCreatureAnimState;
+class AnimationStateMachine;
 
 struct cCreatureController
 {
@@ -28,6 +31,7 @@ struct cCreatureController
     uint8_t mOverdrive = 0;
     cCreatureAppearance* mAppearance = nullptr;
     uint32_t mSavedLayerMask[2] = {0, 0};
+    cCreatureAnimState* mAnimState = nullptr; // owned
 };
 
 namespace CreatureAnimationLayer {
@@ -37,6 +41,13 @@ namespace CreatureAnimationLayer {
 bool Play(cCreatureController& controller, uint32_t animationId, int32_t mode, float speed);
 // Stops the creature's current track when it plays that animation; false otherwise.
 bool Stop(cCreatureController& controller, uint32_t animationId);
+
+// One frame of the creature's animation states for its object: the record (made on the first
+// call) is handed to the state machine's update, which plays the request slots and the base
+// idle and move states. Nothing without a creature or an object.
+void UpdateStates(cCreatureController& controller, AnimationStateMachine& machine, cGameObject* object);
+// Frees the record of the animation states (the creature keeps its tracks).
+void ReleaseStates(cCreatureController& controller);
 
 // The creature's parts of that id, by part index in part order, at most max of them; the count.
 uint32_t SelectPartsById(ICreatureAnimTracks& creature, uint32_t id, int32_t* out, uint32_t max);

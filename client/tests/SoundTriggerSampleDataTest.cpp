@@ -13,26 +13,16 @@
 #include "Core/AxlKernel/memory/FNV1Hash.h"
 #include "testing/paths/TestPaths.h"
 
+#include "client/tests/support/SampleAssetData.h"
+
 #include <gtest/gtest.h>
 
 #include <filesystem>
 
 namespace {
 
-class SoundTriggerSampleDataTest : public ::testing::Test
+class SoundTriggerSampleDataTest : public SampleAssetDataTest
 {
-protected:
-    void SetUp() override
-    {
-        const std::filesystem::path from = QmTest::TestPath("QM_BUILD_DATA_DIR") + "/AssetData";
-        ASSERT_TRUE(std::filesystem::exists(from / "Binary/catalog_131.bin"));
-        std::filesystem::copy(from, mRoot.Path() + "AssetData",
-                              std::filesystem::copy_options::recursive | std::filesystem::copy_options::overwrite_existing);
-        OV::testing::StartCatalog(mRoot, true, true);
-    }
-    void TearDown() override { OV::AssetCatalog::Shutdown(); }
-
-    OV::testing::ScratchRoot mRoot;
 };
 
 TEST_F(SoundTriggerSampleDataTest, TheAmbientWindNounCarriesARepeatableTriggerForTheLocalPlayer)

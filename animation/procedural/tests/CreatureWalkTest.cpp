@@ -41,14 +41,7 @@ protected:
     {
         WorldTest::SetUp();
         // The shipped gaits, as the database holds them.
-        for (const char* name : {"gait2", "gait4", "gait6", "default"})
-        {
-            std::ifstream in(QmTest::TestPath("QM_SOURCE_DIR") + "/data/default/Animation/Gaits/" + name + ".gait",
-                             std::ios::binary);
-            ASSERT_TRUE(in.good()) << name;
-            const std::string text{std::istreambuf_iterator<char>(in), {}};
-            mDatabase.PutText({Zo::StdC::FNV1HashString8NoCase(name), Gait::kGaitResourceTypeId, 0}, text);
-        }
+        ASSERT_TRUE(ProceduralAnimTest::PutShippedGaits(mDatabase));
         ASSERT_TRUE(mProvider.LoadPartCapabilities());
         SetProceduralAnimServices(&mProvider);
     }

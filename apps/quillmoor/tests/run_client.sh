@@ -667,6 +667,12 @@ grep -q "GameClient: the level's objects go into the game world's model world (t
 # The sun casts shadows: the lit models sample the shadow map the shadow stage drew.
 grep -q "game graphics: renderModels samples the sun's shadow map (shadow mode 6)" "$work/replay.log" ||
   fail "the lit models do not sample the sun's shadow map: $(grep "shadow" "$work/replay.log")"
+# The creatures' animation states follow their objects: each stands in the idle state and walks
+# in the move state that the match hero's character animation names ("idle" and "move", FNV-1
+# 0x6FB760FF and 0xB37B55B2).
+grep -q "creature animation: MatchHero.Noun stands: base state 0x6FB760FF of its character animation" "$work/replay.log" &&
+  grep -q "creature animation: MatchHero.Noun moves: base state 0xB37B55B2 of its character animation" "$work/replay.log" ||
+  fail "the replay's creatures play no idle and move states: $(grep "creature animation:" "$work/replay.log")"
 # The followed creature (player 0's) is drawn where the camera looks, at the middle of the
 # screen and a little above it (its body stands 0.4 to 0.8 m above its feet), skinned and painted
 # in the sample creature's first skin colour (0.55, 0.40, 0.25: the texel (196, 170, 137)

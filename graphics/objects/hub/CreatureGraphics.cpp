@@ -15,6 +15,7 @@
 #include "animation/runtime/CreatureAnimTracks.h"
 #include "app/kernel/DirectPropertyList.h"
 #include "client/creatures/CreatureController.h"
+#include "client/game/GameClient.h"
 #include "client/creatures/GroundSurface.h"
 #include "data/descriptors/tables/DifficultyTuning.h"
 #include "effects/core/VisualEffect.h"
@@ -226,6 +227,10 @@ void cGameGraphics::UpdateCreature(cCreatureController& controller, cGraphicsAtt
     a.mUpdated = 1;
     if (!object)
         return;
+    // 5. The animation states: the base idle and move states follow the object's motion.
+    if (cGameClient* client = cGameClient::Get())
+        if (AnimationStateMachine* machine = client->GetAnimationStateMachine())
+            CreatureAnimationLayer::UpdateStates(controller, *machine, object);
     // 6. Water.
     UpdateCreatureWater(controller, *object, world, time);
     // 7. Overdrive.

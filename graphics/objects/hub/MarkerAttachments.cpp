@@ -400,6 +400,7 @@ void cGameGraphics::DestroyCreatureController(cCreatureController* controller)
         controller->mTeamEffect->Stop(1);
         controller->mTeamEffect->Release();
     }
+    CreatureAnimationLayer::ReleaseStates(*controller);
     if (controller->mCreature)
         controller->mCreature->Release();
     ReleaseAttachmentListener(*controller);
