@@ -4,8 +4,8 @@
 # a screenshot shows the frame the back buffer holds (presented through a Vulkan swap chain, and
 # by the CPU blit where SDL cannot load Vulkan), keys typed reach the developer console,
 # a click reaches the input trigger manager at its window co-ordinates, a resize sends WM_SIZE
-# and resets the device, "quit 3" ends the client with 3 and closing the window with 0; the
-# sample replay plays in the window, its controls' Open button asks through the desktop's file
+# and resets the device, "quit 3" ends the client with 3, closing the window asks through the
+# game UI's quit dialog and keeps the window open for the answer; the sample replay plays in the window, its controls' Open button asks through the desktop's file
 # chooser (zenity) and plays the chosen replay from its start, and its key 8 makes it eight times
 # as fast.
 # Skipped (exit 77) where Xvfb, xdotool, import or zenity is missing.
@@ -107,6 +107,13 @@ print(*p)
 PY
 }
 shot() { timeout 30 import -window "$window" -depth 8 "$work/shot.ppm" 2>/dev/null; }
+# The window shows the frame last presented: a back buffer taken, then a screenshot, within
+# 1/255 of it. Waited for, since a frame presented between the two (the sign-in panel coming,
+# say) makes the pair differ.
+matches_back_buffer() {
+  cp "$work/frame.ppm" "$work/frame-now.ppm" && shot &&
+    [ "$(difference "$work/shot.ppm" "$work/frame-now.ppm")" -le 1 ]
+}
 # Waits until the window shows the colour (within 1/255 a channel).
 shows() {
   shot || return 1
@@ -134,9 +141,7 @@ wait_for shows 51 102 153 || fail "the window does not show the clear colour: $(
 # layer's Vulkan swap chain, not the CPU blit.
 logged "present: frames shown through a Vulkan swap chain on the window's surface" ||
   fail "the frames are not shown through a swap chain: $(grep 'present:' "$work/log")"
-cp "$work/frame.ppm" "$work/frame-now.ppm"
-shot
-[ "$(difference "$work/shot.ppm" "$work/frame-now.ppm")" -le 1 ] ||
+wait_for matches_back_buffer ||
   fail "the screenshot differs from the back buffer by $(difference "$work/shot.ppm" "$work/frame-now.ppm")/255"
 # The player's gamma reaches the swap chain: with gamma 2 the ramp is x^0.5, which shows the
 # clear colour (0.2, 0.4, 0.6) as (114, 161, 198) (sqrt(i / 255) x 65535, the top byte, worked
@@ -169,12 +174,20 @@ type_line "quit 3"
 ended "quit 3 did not end the client"
 [ "$code" -eq 3 ] || fail "quit 3 ended the client with $code"
 
-# The window's close button: WM_CLOSE, a quit with 0.
+# The window's close button: WM_CLOSE. Once the game UI is up its quit dialog asks first, and
+# the window stays open for the answer; the console's quit then ends the run with 0.
 start_client
+wait_for logged "GameClient: the game UI started" || fail "the game UI did not start"
 "$closer" "$window" || fail "the close request could not be sent"
-ended "closing the window did not end the client"
-[ "$code" -eq 0 ] || fail "closing the window ended the client with $code"
-logged "main window: quit request" || fail "the close did not go through the window's quit request"
+wait_for logged "game UI: the window's close waits for the quit dialog's answer" ||
+  fail "the close did not ask through the quit dialog: $(grep 'game UI\|main window' "$work/log" | tail -5)"
+gone && fail "the close ended the client without the dialog's answer"
+timeout 30 xdotool windowfocus --sync "$window" || fail "the window does not take the focus"
+xdotool key --window "$window" grave
+wait_for logged "console: the UI's debug console shown or hidden" || fail "the key did not show the UI's debug console"
+type_line "quit 0"
+ended "quit 0 did not end the client the dialog kept open"
+[ "$code" -eq 0 ] || fail "quit 0 ended the client with $code"
 
 # Where SDL cannot load Vulkan for the window there is no surface: the CPU blit shows the
 # frames, the same pixels.
@@ -186,9 +199,7 @@ timeout 30 xdotool windowfocus --sync "$window" || fail "the window does not tak
 xdotool key --window "$window" grave
 type_line "camera -bg 0.6,0.4,0.2"
 wait_for shows 153 102 51 || fail "the blitted window does not show the clear colour: $(backdrop "$work/shot.ppm")"
-cp "$work/frame.ppm" "$work/frame-now.ppm"
-shot
-[ "$(difference "$work/shot.ppm" "$work/frame-now.ppm")" -le 1 ] ||
+wait_for matches_back_buffer ||
   fail "the blitted screenshot differs from the back buffer by $(difference "$work/shot.ppm" "$work/frame-now.ppm")/255"
 type_line "quit 0"
 ended "quit 0 did not end the blitting client"

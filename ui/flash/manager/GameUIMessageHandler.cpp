@@ -1,5 +1,6 @@
 #include "ui/flash/manager/GameUIMessageHandler.h"
 
+#include "app/kernel/AppLog.h"
 #include "app/shell/window/CanvasMessage.h"
 #include "app/shell/window/CanvasWindow.h"
 #include "ui/flash/manager/GameUI.h"
@@ -22,6 +23,8 @@ bool cGameUIMessageHandler::HandleMessage(uint32_t messageId, Zo::Messaging::IMe
         // The window stays open while a dialog is up: the answer decides. When no dialog can be
         // shown the close goes ahead, so the window can always be closed.
         const bool dialogOpen = IsDialogShown(mUI.GetDialogBox()) || mUI.ShowQuitConfirmation(this);
+        if (dialogOpen)
+            AppLog("game UI: the window's close waits for the quit dialog's answer");
         if (auto* canvas = dialogOpen ? dynamic_cast<CanvasMessage*>(message) : nullptr)
         {
             if (bool* allow = canvas->Payload<bool>())
