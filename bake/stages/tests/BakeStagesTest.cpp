@@ -117,8 +117,9 @@ TEST_F(BakeStagesTest, ACreatureBakedOrQueuedWithItsIdIsAnsweredBakedUnlessForce
         EXPECT_EQ(finished[0].mStatus, c.mStatus);
         EXPECT_EQ(finished[0].mKey, (Zo::ResourceKey{0x77u, Bake::kKindCreature, c.mGroup}));
         EXPECT_EQ(finished[0].mParamsId, 0x55u);
-        if (c.mQueued && !c.mBaked && c.mSkip && !c.mFlags)
+        if (c.mQueued && !c.mBaked && c.mSkip && !c.mFlags) {
             EXPECT_EQ(askedId, 0x55u);
+        }
     }
 }
 
