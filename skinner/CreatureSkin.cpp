@@ -482,19 +482,19 @@ bool cCreatureSkin::BuildPartRecords(ISkinRigblock* const* parts, int32_t count,
             rec.mScaleFraction = 0.0f;
 
         // Handles.
-        mPartHandleValues[size_t(r)] = {part.GetHandleValue(kHandleIdA), part.GetHandleValue(kHandleIdGroup),
-                                        part.GetHandleValue(kHandleIdB)};
-        if (uint32_t a = part.GetHandleValue(kHandleIdA))
+        const SkinPartHandleValues& handles = mPartHandleValues[size_t(r)] = {
+            part.GetHandleValue(kHandleIdA), part.GetHandleValue(kHandleIdGroup), part.GetHandleValue(kHandleIdB)};
+        if (uint32_t a = handles.mFoot)
         {
             rec.mHandle = a;
             rec.mFlags |= kPartHandleA;
         }
-        else if (uint32_t b = part.GetHandleValue(kHandleIdB))
+        else if (uint32_t b = handles.mWeapon)
         {
             rec.mHandle = b;
             rec.mFlags |= kPartHandleB;
         }
-        else if (uint32_t g = part.GetHandleValue(kHandleIdGroup))
+        else if (uint32_t g = handles.mMouth)
         {
             float size = 0.0f;
             if (!props || !cPropertyList::GetFloat(props, kPropHandleSize, size))

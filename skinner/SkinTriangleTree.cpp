@@ -39,45 +39,6 @@ const SkinTreeNode* SkinTriangleTree::AddInner(const float* boxMin, const float*
     return &node;
 }
 
-void SkinTriangleTree::ResetQuery()
-{
-    mBestValue = FLT_MAX;
-    mBestCorner = -1;
-    mBestUV[0] = mBestUV[1] = 0.0f;
-}
-
-SkinTreeQuery SkinTriangleTree::OwnQuery() const
-{
-    SkinTreeQuery query;
-    query.mBestValue = mBestValue;
-    query.mBestCorner = mBestCorner;
-    query.mBestUV[0] = mBestUV[0];
-    query.mBestUV[1] = mBestUV[1];
-    return query;
-}
-
-void SkinTriangleTree::KeepOwnQuery(const SkinTreeQuery& query)
-{
-    mBestValue = query.mBestValue;
-    mBestCorner = query.mBestCorner;
-    mBestUV[0] = query.mBestUV[0];
-    mBestUV[1] = query.mBestUV[1];
-}
-
-void SkinTriangleTree::FindNearest(const SkinTreeNode* node, const float* p)
-{
-    SkinTreeQuery query = OwnQuery();
-    FindNearest(node, p, query);
-    KeepOwnQuery(query);
-}
-
-void SkinTriangleTree::Raycast(const SkinTreeNode* node, const float* origin, const float* direction, bool cull)
-{
-    SkinTreeQuery query = OwnQuery();
-    Raycast(node, origin, direction, cull, query);
-    KeepOwnQuery(query);
-}
-
 void SkinTriangleTree::FindNearest(const SkinTreeNode* node, const float* p, SkinTreeQuery& query) const
 {
     while (!node->IsLeaf())

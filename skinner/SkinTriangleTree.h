@@ -1,12 +1,12 @@
 #pragma once
-// SkinTriangleTree: an optional bounding-box tree over the skin mesh's triangles, with the query
-// state its two recursive walks update (the best value, the first corner of the best triangle
-// and its barycentric pair). A tree made with AddLeaf and AddInner, or by Build, answers as the
-// brute-force forms of SkinSpatialQueries.h do (up to the order of triangles at equal values).
+// SkinTriangleTree: an optional bounding-box tree over the skin mesh's triangles, whose two
+// recursive walks update a caller's query state (the best value, the first corner of the best
+// triangle and its barycentric pair). A tree made with AddLeaf and AddInner, or by Build,
+// answers as the brute-force forms of SkinSpatialQueries.h do (up to the order of triangles at
+// equal values).
 //
-// The walks that take a SkinTreeQuery only read the tree, so any number of threads may query one
-// tree at once, each with a query state of its own. The forms without one update the tree's own
-// state and are for one thread at a time.
+// The walks only read the tree, so any number of threads may query one tree at once, each with
+// a query state of its own.
 //
 // SkinTreeNode: its box, then 'first' (an inner node's first child, or a leaf's array of the
 // first corners of its triangles) and 'second' (a value of 256 or more is the second child of
@@ -67,28 +67,16 @@ public:
     void Build(int32_t triangleCount);
     const SkinTreeNode* Root() const { return mRoot; }
 
-    // The query state: set mBestValue to the largest float (and mBestCorner to -1) first.
-    void ResetQuery();
-    // Keeps the nearest triangle to p below node (squared distance in mBestValue).
-    void FindNearest(const SkinTreeNode* node, const float* p);
-    // Keeps the nearest hit with t >= 0 below node (t in mBestValue).
-    void Raycast(const SkinTreeNode* node, const float* origin, const float* direction, bool cull);
-
-    // The same walks on a caller's query state (start it with SkinTreeQuery{}); safe to run from
-    // several threads at once.
+    // Keep, in the query state (start it with SkinTreeQuery{}), the nearest triangle to p below
+    // node (squared distance in mBestValue), and the nearest hit with t >= 0 below node (t in
+    // mBestValue).
     void FindNearest(const SkinTreeNode* node, const float* p, SkinTreeQuery& query) const;
     void Raycast(const SkinTreeNode* node, const float* origin, const float* direction, bool cull,
                  SkinTreeQuery& query) const;
 
-    float mBestValue = 0.0f;
-    int32_t mBestCorner = -1;
-    float mBestUV[2] = {0.0f, 0.0f};
-
 private:
     const float* Position(int32_t corner) const { return mPositions + 3 * size_t(mIndices[corner]); }
     const SkinTreeNode* BuildRange(int32_t* firstCorners, uint32_t count, const float* centres, const float* boxes);
-    SkinTreeQuery OwnQuery() const;
-    void KeepOwnQuery(const SkinTreeQuery& query);
 
     const SkinTreeNode* mRoot = nullptr;
     const float* mPositions;

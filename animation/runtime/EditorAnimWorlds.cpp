@@ -81,8 +81,8 @@ public:
         mpCreature->GetPrimaryAnimation(&request, nullptr, nullptr, nullptr);
         return request;
     }
-    void SetParamA(uint32_t value) override { mParamA = value; }
-    void SetParamB(uint32_t value) override { mParamB = value; }
+    void SetParamA(uint32_t) override {}
+    void SetParamB(uint32_t) override {}
     void SetCreatureMode(int32_t mode) override { mMode = mode; }
     int32_t GetCreatureMode() override { return mMode; }
     void PlayAnimation(uint32_t animationId, uint32_t, float blend) override
@@ -135,8 +135,6 @@ private:
     cAnimatedCreature* mpCreature;
     cCreatureAnimManager* mpManager;
     std::map<uint32_t, uint32_t> mHandles; // list id -> the slot handle it plays in
-    uint32_t mParamA = 0;
-    uint32_t mParamB = 0;
     int32_t mMode = 0;
 };
 
@@ -152,9 +150,9 @@ public:
 
     // The scene object, the model manager and the model world draw the world in the editor's
     // scene, which the runtime's world does not take: they are kept only.
-    void SetUp(Zo::COM::IRefCount* scene, int32_t, int32_t, int32_t, int32_t) override { mpScene = scene; }
-    void Init(void* modelManager, int32_t, int32_t, int32_t, int32_t) override { mpModelManager = modelManager; }
-    void SetModelWorld(void* modelWorld) override { mpModelWorld = modelWorld; }
+    void SetUp(Zo::COM::IRefCount*, int32_t, int32_t, int32_t, int32_t) override {}
+    void Init(void*, int32_t, int32_t, int32_t, int32_t) override {}
+    void SetModelWorld(void*) override {}
 
     IAnimCreature* CreateFromDescription(void*, int32_t, const float[3], const float[4], int32_t) override
     {
@@ -236,9 +234,6 @@ private:
     int32_t mRefCount = 0;
     cCreatureAnimWorld* mpWorld;
     std::vector<cCreatureFace*> mCreatures;
-    Zo::COM::IRefCount* mpScene = nullptr;
-    void* mpModelManager = nullptr;
-    void* mpModelWorld = nullptr;
 };
 
 } // namespace

@@ -1,5 +1,6 @@
 #include "bake/model/BuiltCreatureModels.h"
 
+#include "animation/runtime/BlockCapabilities.h"
 #include "animation/runtime/CreatureModelDescription.h"
 #include "app/kernel/AppLog.h"
 #include "bake/model/CreatureModelVariants.h"
@@ -18,8 +19,6 @@
 
 namespace {
 
-// The capability code of feet in the rig records ("foot", first letter lowest).
-constexpr uint32_t kFootCode = uint32_t('f') | uint32_t('o') << 8 | uint32_t('o') << 16 | uint32_t('t') << 24;
 // The creature model type of the animation runtime's keys ("crt").
 constexpr uint32_t kCreatureKeyType = 0x2B978C46u;
 
@@ -213,7 +212,7 @@ const BuiltCreatureSummary* cBuiltCreatureModels::Build(const Zo::ResourceKey& k
         for (int32_t c = 0; c < record.mCapabilityCount; ++c)
         {
             const size_t at = size_t(record.mCapabilityFirst) + size_t(c);
-            if (at < holder->mRig->mCapabilityCodes.size() && holder->mRig->mCapabilityCodes[at] == kFootCode)
+            if (at < holder->mRig->mCapabilityCodes.size() && holder->mRig->mCapabilityCodes[at] == kCapabilityFoot)
             {
                 ++summary.mFeet;
                 break;

@@ -51,7 +51,6 @@ void cModelPreviewWorld::Shutdown()
     for (auto& [id, instance] : mInstances)
         DestroyModel(instance);
     mInstances.clear();
-    mbAnimating = false;
     if (!mpWorld)
         return;
     mpWorld->SetEnabled(false);
@@ -116,21 +115,11 @@ bool cModelPreviewWorld::HasInstance(uint32_t id)
     return Find(id) != nullptr;
 }
 
-void cModelPreviewWorld::SetUpInstance(uint32_t id, uint32_t collisionGroup, bool walk)
-{
-    if (cInstance* instance = Find(id))
-    {
-        instance->mCollisionGroup = collisionGroup;
-        instance->mbWalking = walk;
-        instance->mbAnimated = true;
-    }
-}
+// The preview's models are not animated, walked or given effects: these settings change
+// nothing they show.
+void cModelPreviewWorld::SetUpInstance(uint32_t, uint32_t, bool) {}
 
-void cModelPreviewWorld::SetInstanceAnimation(uint32_t id, bool on)
-{
-    if (cInstance* instance = Find(id))
-        instance->mbAnimated = on;
-}
+void cModelPreviewWorld::SetInstanceAnimation(uint32_t, bool) {}
 
 void cModelPreviewWorld::PlaceInstance(uint32_t id, const float position[3])
 {
@@ -182,23 +171,11 @@ bool cModelPreviewWorld::IsInstanceBusy(uint32_t id)
     return false;
 }
 
-void cModelPreviewWorld::SetInstanceEffectsShown(uint32_t id, bool shown)
-{
-    if (cInstance* instance = Find(id))
-        instance->mbEffects = shown;
-}
+void cModelPreviewWorld::SetInstanceEffectsShown(uint32_t, bool) {}
 
-void cModelPreviewWorld::StartInstance(uint32_t id)
-{
-    if (cInstance* instance = Find(id))
-        instance->mbWalking = true;
-}
+void cModelPreviewWorld::StartInstance(uint32_t) {}
 
-void cModelPreviewWorld::StopInstanceWalk(uint32_t id)
-{
-    if (cInstance* instance = Find(id))
-        instance->mbWalking = false;
-}
+void cModelPreviewWorld::StopInstanceWalk(uint32_t) {}
 
 bool cModelPreviewWorld::SetInstanceHeading(uint32_t id, float heading)
 {

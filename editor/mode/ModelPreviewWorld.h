@@ -51,12 +51,11 @@ public:
     bool ShowInstanceModel(uint32_t id, uint32_t instance, uint32_t group) override;
 
     bool HasAnimationObject() override { return mpWorld != nullptr; }
-    void SetAnimationObjectOn(bool on) override { mbAnimating = on; }
+    void SetAnimationObjectOn(bool) override {}
     void Update(float elapsedMs) override;
     void Render(uint32_t flags, IViewer* const* viewers) override;
 
     cModelWorld* GetWorld() const { return mpWorld; }
-    bool IsAnimating() const { return mbAnimating; }
 
 private:
     struct cInstance
@@ -65,10 +64,6 @@ private:
         float mPosition[3] = {0, 0, 0};
         float mHeading = 0.0f;
         bool mbVisible = false;
-        bool mbAnimated = true;
-        bool mbEffects = true;
-        bool mbWalking = false;
-        uint32_t mCollisionGroup = 0;
     };
 
     ~cModelPreviewWorld();
@@ -82,5 +77,4 @@ private:
     cModelWorld* mpWorld = nullptr;
     std::map<uint32_t, cInstance> mInstances;
     uint32_t mNextId = 0;
-    bool mbAnimating = false;
 };

@@ -432,7 +432,7 @@ void Type2RunCharstring(CffFont* f, uint32_t offset, uint32_t length, int32_t de
         case 1220: // put
             if (n >= 2) {
                 const int32_t i = Whole(s[n - 1]);
-                if (i >= 0 && i < kCffTransientSize && i < f->top.buildCharLength)
+                if (InTransient(f, i))
                     f->transient[i] = s[n - 2];
                 f->depth -= 2;
             }
@@ -440,7 +440,7 @@ void Type2RunCharstring(CffFont* f, uint32_t offset, uint32_t length, int32_t de
         case 1221: // get
             if (n >= 1) {
                 const int32_t i = Whole(s[n - 1]);
-                s[n - 1] = i >= 0 && i < kCffTransientSize && i < f->top.buildCharLength ? f->transient[i] : 0;
+                s[n - 1] = InTransient(f, i) ? f->transient[i] : 0;
             }
             break;
         case 1222: // ifelse

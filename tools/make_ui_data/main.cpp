@@ -354,10 +354,9 @@ int main(int argc, char** argv)
     }
     {
         // The Flash movies in the headless kit's text form (type "gfx" or "swf", group 0,
-        // instance the lower-case FNV-1 of the base name): the container every screen movie is
-        // loaded into, with a small shape that takes no input and a text field showing the
-        // default data's "round_brush" texture, and the English font movie with the two fonts
-        // the font map names.
+        // instance the lower-case FNV-1 of the base name): the English font movie with the two
+        // fonts the font map names, the crystals' placeholder and the inventory, then every
+        // movie source of data/default/UI/Movies (a source replaces a movie of its name).
         struct Movie
         {
             const char* mName;
@@ -365,88 +364,12 @@ int main(int argc, char** argv)
             const char* mText;
         };
         const Movie movies[] = {
-            {"Container", 0x278CF8F2u,
-             "QMFX 1\n"
-             "function LoadMovie\n"
-             "function UnloadMovie\n"
-             "function ShowAbilityTooltip\n"
-             "function HideToolTip\n"
-             "variable gContainer\n"
-             "shape 0 0 16 16 - content\n"
-             "text status img://0x00000000!0xe75d8aa2.dds\n"},
             {"fonts-en", 0x2870786Fu, "QMFX 1\nfont Zo Pirulen Rg DS\nfont ZoHelveticaNeueLT Com 57 Cn DS\n"},
-            // The screens the front end loads at start (placed for a 1024 x 768 screen): the
-            // text alerts' message line; the chat with its window clip "chatMC", which the
-            // chat's calls go to; the party panel with its invite button and member cards; the
-            // sign-in panel.
-            {"HUD_Messages", 0x278CF8F2u, "QMFX 1\nfunction DisplayMessage\nshape 262 100 762 160 - messageArea\n"},
-            {"Chat", 0x278CF8F2u,
-             "QMFX 1\n"
-             "shape 8 560 408 760 v chatMC\n"
-             "shape 12 564 404 724 v chatMC/chatLog\n"
-             "shape 12 728 404 756 vb chatMC/chatInput\n"},
-            {"Party", 0x278CF8F2u,
-             "QMFX 1\n"
-             "function SetCanInvite\nfunction AddPartyMember\nfunction RemovePartyMember\n"
-             "function RemoveAllPartyMembers\n"
-             "shape 8 88 120 112 vb inviteButton\nshape 8 120 208 420 v memberCards\n"},
-            {"LoginScreen", 0x278CF8F2u,
-             "QMFX 1\n"
-             "function CheckRememberAccount\nfunction OnLoginSuccessful\nfunction ShowToSDialog\n"
-             "shape 312 234 712 534 v loginPanel\nshape 462 480 562 512 vb loginPanel/loginButton\n"},
-            // The match widgets of the in-level HUD, each with the functions the game calls on
-            // it and the clips it reaches into (placed for a 1024 x 768 screen).
-            {"HUD_OverDrive", 0x278CF8F2u,
-             "QMFX 1\n"
-             "function SetOverdriveAmount\nfunction SetOverdriveActive\nfunction SetOverdriveVisibility\n"
-             "function SetOverdriveEnabled\nfunction PlayOverdriveBlink\nfunction Shutdown\n"
-             "# the meter is its own button: a press asks for overdrive, a hover for the title\n"
-             "shape 452 668 572 700 vb overdriveMeter\n"},
-            {"HUD_XP", 0x278CF8F2u,
-             "QMFX 1\n"
-             "function SetXPPercent\nfunction Shutdown\n"
-             "shape 312 740 712 748 v xpBar\n"
-             "shape 716 734 748 754 v xpNum1\n"},
-            {"HUD_Timer", 0x278CF8F2u,
-             "QMFX 1\nfunction Shutdown\nshape 472 8 552 32 v timerMC\n"},
-            {"HUD_Warning", 0x278CF8F2u,
-             "QMFX 1\nfunction DisplayWarning\nfunction Shutdown\nshape 362 300 662 340 - warningMC\n"},
-            {"HUD_BeamOut", 0x278CF8F2u,
-             "QMFX 1\nfunction SetReadyForBeamOut\nfunction Shutdown\nshape 940 8 1016 40 vb beamOutButton\n"},
             {"HUD_Crystals", 0x278CF8F2u,
              "QMFX 1\n"
              "function createGrid\nfunction setSlotContents\nfunction moveAccepted\nfunction Shutdown\n"
              "# up to nine slots in rows of three; each takes a dragged crystal\n"
              "shape 8 560 152 704 vb crystalGrid\n"},
-            {"teamStatusToggle", 0x278CF8F2u,
-             "QMFX 1\n"
-             "function SetModePvP\nfunction SetModePvE\nfunction SetPlayerVisibility\nfunction SetPlayerName\n"
-             "function SetCreatureImage\nfunction SetCreatureVisibility\nfunction SetCreatureHealthAndMana\n"
-             "function Shutdown\n"
-             "shape 212 120 812 520 v playerCards\n"},
-            {"PvP_HUD_countdown", 0x278CF8F2u,
-             "QMFX 1\nfunction Shutdown\n# frames 11 on count the last five seconds down\n"
-             "shape 412 284 612 484 - countdownDigits\n"},
-            {"PvP_HUD_victoryDefeat", 0x278CF8F2u,
-             "QMFX 1\nfunction PlayVictoryAnimation\nfunction PlayDefeatAnimation\nfunction Shutdown\n"
-             "shape 262 234 762 434 - resultBanner\n"},
-            {"HUD_Toaster", 0x278CF8F2u,
-             "QMFX 1\nfunction AddToastAlert\nfunction Shutdown\nshape 764 480 1016 640 - toastStack\n"},
-            // The game-over screen: its exit button plays the "outro" frames.
-            {"HUD_Death", 0x278CF8F2u,
-             "QMFX 1\nshape 0 0 1024 768 v deathBackdrop\nshape 432 560 592 600 vb exitButton\n"},
-            // The overhead bars, one movie per object: health above mana, and for players a
-            // name plate above the bars. Once drawn the movie hands the two bar clips and its
-            // size to "<name>.OnHealthAndManaLoaded".
-            {"HUD_PlayerBar", 0x278CF8F2u,
-             "QMFX 1\n"
-             "function SetPlayerControlled\nfunction SetBarSize\nfunction SetBarsVisible\n"
-             "shape 0 0 64 6 v healthBar\nshape 0 7 64 10 v manaBar\nshape 0 -14 64 -2 v playerNameMC\n"
-             "shape 2 -13 62 -3 v playerNameMC/playerName\n"},
-            {"HUD_HeadOverlay_NPCBar", 0x278CF8F2u,
-             "QMFX 1\n"
-             "function SetPlayerControlled\nfunction SetBarSize\nfunction SetBarsVisible\n"
-             "shape 0 0 48 5 v healthBar\nshape 0 6 48 8 v manaBar\n"},
         };
         std::vector<Movie> all(std::begin(movies), std::end(movies));
         const std::string inventory = InventoryMovie();

@@ -433,13 +433,13 @@ void PolyphaseSynthesis::ProcessLanes(const float* hybrid, float* out)
             for (uint32_t lane = 0; lane < 4; ++lane)
                 columns[lane][k / 4] = rows[lane];
         }
+        const auto window = HasEightLanes() ? WindowEightLanes : WindowFourLanes;
         for (uint32_t lane = 0; lane < count; ++lane) {
             float column[32];
             std::memcpy(column, columns[lane], sizeof(column));
             mOffset = (mOffset + 1024 - 64) & 1023;
             Matrixed(column, mFifo + mOffset);
-            static const bool eight = __builtin_cpu_supports("avx");
-            (eight ? WindowEightLanes : WindowFourLanes)(mFifo, mOffset, t.mWindow, out + 32 * (first + lane));
+            window(mFifo, mOffset, t.mWindow, out + 32 * (first + lane));
         }
     }
 }

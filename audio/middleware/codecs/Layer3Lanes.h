@@ -8,6 +8,13 @@
 
 namespace tz::audio::codecs::layer3 {
 
+// Whether the processor runs eight-lane (AVX) code, asked once.
+inline bool HasEightLanes()
+{
+    static const bool eight = __builtin_cpu_supports("avx");
+    return eight;
+}
+
 typedef float Lanes __attribute__((vector_size(16)));
 
 inline Lanes LoadLanes(const float* p)

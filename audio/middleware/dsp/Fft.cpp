@@ -455,8 +455,7 @@ void VectorForm(const FftInstance& instance, float* data, bool inverse, float* t
 
 void FftComplexVector(const FftInstance& instance, float* data, bool inverse, float* temporary)
 {
-    static const bool wide = __builtin_cpu_supports("avx");
-    VectorForm(instance, data, inverse, temporary, wide);
+    VectorForm(instance, data, inverse, temporary, tz::audio::codecs::layer3::HasEightLanes());
 }
 
 void FftComplexVectorFourLanes(const FftInstance& instance, float* data, bool inverse, float* temporary)

@@ -10,6 +10,7 @@
 // The stages act only between Begin and End (one bake at a time). Main thread only; the jobs
 // report through the message server.
 
+#include "bake/stages/render/BakeRenderRequests.h"
 #include "bake/stages/textures/BakeMaps.h"
 #include "bake/stages/textures/BakeTargets.h"
 
@@ -25,7 +26,7 @@ class IMessageRC;
 
 namespace BakeTextures {
 
-inline constexpr uint32_t kMsgBakeDrawn = 0x0245801Eu;
+using BakeRender::kMsgBakeDrawn;
 inline constexpr uint32_t kMsgBakeCompress = 0x052DEB99u;
 inline constexpr uint32_t kMsgBakeImageCompressed = 0x05302B02u;
 inline constexpr uint32_t kMsgBakeStoreImage = 0x0530781Eu;
@@ -35,7 +36,7 @@ inline constexpr uint32_t kMsgBakeComplete = 0x029D57F4u;
 inline constexpr uint32_t kMsgBakeExportReady = 0x03FC3F13u;
 
 // Bake settings and App properties the stages read.
-inline constexpr uint32_t kPropBakeMode = 0x04C6BA3Cu;        // int32: 0 colour, 1 + bake-info, 2 + normal
+using BakeRender::kPropBakeMode; // int32: 0 colour, 1 + bake-info, 2 + normal
 inline constexpr uint32_t kPropSecondMipBuilder = 0x0680A2B1u; // bool
 inline constexpr uint32_t kAppSmallColourReadBack = 0x1A91189Cu;
 inline constexpr uint32_t kAppSaveToGraphicsCache = 0x026CD3C9u;

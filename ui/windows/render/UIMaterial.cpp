@@ -9,7 +9,7 @@
 #include "Core/AxlKernel/script/LineScriptError.h"
 #include "ui/controls/framework/PaintContext.h"
 #include "graphics/core/textures/Texture.h"
-#include "platform/src/graphics/core/device/target/dx9/DeviceInfo.h"
+#include "platform/src/graphics/core/device/target/dx9/DriverLink.h"
 
 #include "Core/AxlKernel/memory/FNV1Hash.h"
 #include "Core/AxlKernel/text/NumberText.h"
@@ -222,8 +222,8 @@ void UIMaterial::SetParameterValue(float value, uint32_t index)
 
 bool UIMaterial::IsSupported()
 {
-    const tz::graphics::DeviceInfo* info = tz::graphics::GetDevice();
-    return info && info->valid && info->caps.PixelShaderVersion != 0;
+    // A device without pixel shaders reports version 0.0 (0xFFFF0000): the low word is 0.
+    return (tz::graphics::link::PixelShaderVersion() & 0xFFFFu) != 0;
 }
 
 float UIMaterial::GetParameterValue(uint32_t index) const

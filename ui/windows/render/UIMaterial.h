@@ -103,8 +103,8 @@ public:
     float* GetParameterPointer(uint32_t index) { return index < kUIParameterCount ? &mParameters[index] : nullptr; }
     const float* GetParameters16() const { return mParameters; }
 
-    // Whether the device can run the UI shader: its pixel-shader version in the device
-    // information record is not 0 (false before a device was made).
+    // Whether the device can run the UI shader: its pixel-shader version (the device
+    // information record's, as the driver reads it) is above 0.0.
     static bool IsSupported();
 
     const std::u16string& GetName() const { return mName; }

@@ -13,6 +13,7 @@
 #include "app/kernel/AppServiceTables.h"
 #include "app/script/tests/support/ConsoleTestSupport.h"
 #include "graphics/world/IViewer.h"
+#include "platform/src/graphics/core/device/target/dx9/DriverLink.h"
 #include "graphics/world/models/ModelWorld.h"
 #include "graphics/world/models/ModelWorldManager.h"
 #include "ui/controls/framework/DrawContext2D.h"
@@ -784,6 +785,22 @@ TEST(UILayerModelWorldTest, TheWorldDrawsOnlyModelsWithTheUITagAndGoesWithItsOwn
     EXPECT_EQ(manager->GetWorld(kUILayerModelWorldId), nullptr);
     manager->Shutdown();
     manager->Release();
+}
+
+// The UI shader needs pixel shaders: a device of version 0.0 (0xFFFF0000, as one without them
+// reports) cannot run it, one of 2.0 can.
+TEST(UIMaterialSupport, TheUIShaderNeedsAPixelShaderVersionAboveZero)
+{
+    const struct
+    {
+        uint32_t version;
+        bool supported;
+    } cases[] = {{0xFFFF0000u, false}, {0xFFFF0200u, true}, {0xFFFF0300u, true}};
+    for (const auto& c : cases) {
+        tz::graphics::link::SetPixelShaderVersion(c.version);
+        EXPECT_EQ(OV::UI::UIMaterial::IsSupported(), c.supported) << std::hex << c.version;
+    }
+    tz::graphics::link::SetPixelShaderVersion(0);
 }
 
 } // namespace
