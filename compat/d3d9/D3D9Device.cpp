@@ -563,10 +563,13 @@ HRESULT cDevice::Present(const RECT* source, const RECT* dest, void* window, con
     const D3DFORMAT format = mBackBuffer ? mBackBuffer->mDesc.Format : D3DFMT_UNKNOWN;
     const bool rampShown = mBackBuffer && !mLost && (format == D3DFMT_A8R8G8B8 || format == D3DFMT_X8R8G8B8) &&
                            std::memcmp(&ramp, &identity, sizeof ramp) != 0;
-    cLevel ramped;
+    // The ramped level is kept between presents, so that its bytes are not allocated anew.
+    cLevel& ramped = mRamped;
+    bool rampedMade = false;
     auto makeRamped = [&] {
-        if (!rampShown || !ramped.bytes.empty())
+        if (!rampShown || rampedMade)
             return;
+        rampedMade = true;
         ramped = *mBackBuffer->mLevel;
         for (uint32_t y = 0; y < ramped.height; ++y)
             for (uint32_t x = 0; x < ramped.width; ++x) {

@@ -162,6 +162,7 @@ public:
     uint32_t mLostPolls = 0;
     uint32_t mResetFailures = 0;
     uint32_t mPresents = 0;
+    cLevel mRamped; // the back buffer through a gamma ramp that is not the identity, made per present
 
 private:
     ~cDevice() override;

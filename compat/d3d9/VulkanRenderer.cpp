@@ -1014,7 +1014,6 @@ struct SwapChain
     bool stale = false;   // the window changed under it: made again before the next frame
     bool refused = false; // no surface, or the queue cannot present to it: the present hook shows frames
     Image ramped;         // the back buffer through the gamma ramp, while the ramp is not the identity
-    cLevel rampedLevel;
 };
 
 // The renderers alive, for windows that go while devices still show in them.
@@ -2124,7 +2123,7 @@ void cVulkanRenderer::ForgetOcclusion(uint32_t id)
     m->occlusions.erase(id);
 }
 
-bool cVulkanRenderer::PresentTo(cSurface* backBuffer, void* window, bool vsync, const cLevel* ramped)
+bool cVulkanRenderer::PresentTo(cSurface* backBuffer, void* window, bool vsync, cLevel* ramped)
 {
     std::lock_guard<std::recursive_mutex> hold(m->lock);
     Context& c = m->c;
@@ -2148,28 +2147,24 @@ bool cVulkanRenderer::PresentTo(cSurface* backBuffer, void* window, bool vsync, 
     if (!image || image->info.aspect != VK_IMAGE_ASPECT_COLOR_BIT)
         return false;
     if (ramped) {
-        // The ramped copy goes up into an image of the back buffer's format, kept while the
-        // ramp stays, and is shown in the back buffer's place.
-        cLevel& copy = s.rampedLevel;
+        // The ramped level goes up into an image of the back buffer's format, kept while the
+        // ramp stays, and is shown in the back buffer's place. The image reads the caller's
+        // level only while it goes up.
         if (!s.ramped.image || s.ramped.width != ramped->width || s.ramped.height != ramped->height) {
             m->EndRendering();
             m->retiredImages.push_back(s.ramped);
             s.ramped = {};
-            copy.Make(backBuffer->mDesc.Format, ramped->width, ramped->height, 1);
-            s.ramped.own = &copy;
             if (!m->MakeImage(s.ramped, backBuffer->mDesc.Format, ramped->width, ramped->height, 1)) {
                 s.ramped = {};
                 return false;
             }
-            s.ramped.own = &copy;
         }
-        if (copy.bytes.size() != ramped->bytes.size())
-            return false;
-        copy.bytes = ramped->bytes;
+        s.ramped.own = ramped;
         m->Upload(s.ramped, 0);
+        s.ramped.own = nullptr;
         image = &s.ramped;
         layer = mip = 0;
-        level = &copy;
+        level = ramped;
     } else if (s.ramped.image) {
         m->EndRendering();
         m->retiredImages.push_back(s.ramped);

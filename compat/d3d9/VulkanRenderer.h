@@ -48,8 +48,8 @@ public:
     // changes). False when the window has no surface or swap chain: the present hook shows it.
     // With ramped, the window shows those bytes (the back buffer's size and format, pitch as
     // the back buffer's level keeps it: the back buffer seen through the gamma ramp) in its
-    // place; the back buffer keeps its pixels.
-    bool PresentTo(cSurface* backBuffer, void* window, bool vsync, const cLevel* ramped = nullptr);
+    // place; the back buffer keeps its pixels. Those bytes go up from ramped itself.
+    bool PresentTo(cSurface* backBuffer, void* window, bool vsync, cLevel* ramped = nullptr);
     // The window is going: its swap chain and surface go first.
     void ForgetWindow(void* window);
     // Finishes the work recorded so far and waits for it.

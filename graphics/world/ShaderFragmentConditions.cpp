@@ -30,16 +30,10 @@ uint32_t WordOf(uint32_t id)
     return word;
 }
 
-// A raster requested for the stage, or the one the device has there when no request is about
-// to replace it (texture sets bind their textures at once).
+// The stage's newest raster: a request, or a texture bound at once (which updates the request).
 bool StageBound(uint32_t stage)
 {
-    if (stage >= tz::graphics::kStageCount)
-        return false;
-    const tz::graphics::DriverData& d = tz::graphics::Driver();
-    if (d.requested.textures[stage])
-        return true;
-    return !(d.requested.texturePending & (1u << stage)) && d.shadow.textures[stage] != nullptr;
+    return stage < tz::graphics::kStageCount && tz::graphics::Driver().requested.textures[stage];
 }
 
 uint32_t DeclarationUsages()

@@ -160,6 +160,22 @@ TEST_F(GraphicsStateCacheTest, AnImmediateBindSupersedesAnEarlierRequest)
     r->Release();
 }
 
+// Binding the raster the device already has still supersedes a pending request for another.
+TEST_F(GraphicsStateCacheTest, ABindOfTheBoundRasterSupersedesAnEarlierRequest)
+{
+    alignas(4) unsigned char storage[32];
+    Raster* r = Raster::Init(storage, 4, 4, 1, kRasterTexture, D3DFMT_A8R8G8B8);
+    ASSERT_NE(r, nullptr);
+    EXPECT_EQ(SetTexture(1, r), D3D_OK);
+    RequestTexture(1, nullptr);
+    EXPECT_EQ(SetTexture(1, r), 0);
+    EXPECT_EQ(Driver().requested.textures[1], r);
+    FlushAllStates();
+    EXPECT_EQ(Mirror().textures[1], r->Texture());
+    ForceTexture(1, nullptr);
+    r->Release();
+}
+
 TEST_F(GraphicsStateCacheTest, StreamsBeyondTheShadowAreRefusedWithoutADeviceCall)
 {
     IDirect3DVertexBuffer9* vb = nullptr;

@@ -59,12 +59,9 @@ namespace {
 // The local light the lit models draw with (shader data 674, the light record's first 16
 // floats): the first enabled point light the view reaches, else a light of no colour, so
 // that the lit shaders never read a light another pass left behind.
-const void* ModelLocalLight(cViewer* viewer)
+const void* ModelLocalLight(LightRenderer* renderer, cViewer* viewer)
 {
     static const float kNoLight[16] = {};
-    cGameGraphics* hub = cGameGraphics::Get();
-    ILightRenderer* lights = hub ? hub->GetLightRenderer() : nullptr;
-    LightRenderer* renderer = lights ? lights->GetLightRenderer() : nullptr;
     if (!renderer || !viewer)
         return kNoLight;
     const uint32_t count = renderer->GatherVisibleLights(*viewer);
@@ -82,12 +79,12 @@ void RenderModels(void* context, uint32_t flags, int32_t spare, IViewer* const* 
     if (!context)
         return;
     cViewers list(viewers);
-    PushShaderDataScope("ModelLocalLight");
-    SetShaderData(kShaderDataLightBeingDrawn, ModelLocalLight(list.mViewers[0]), true);
-    // The lit models sample the sun's shadow map the shadow stage drew this frame.
     cGameGraphics* hub = cGameGraphics::Get();
     ILightRenderer* lights = hub ? hub->GetLightRenderer() : nullptr;
     LightRenderer* sun = lights ? lights->GetLightRenderer() : nullptr;
+    PushShaderDataScope("ModelLocalLight");
+    SetShaderData(kShaderDataLightBeingDrawn, ModelLocalLight(sun, list.mViewers[0]), true);
+    // The lit models sample the sun's shadow map the shadow stage drew this frame.
     const bool shadowed = sun && sun->BeginSunShadowedModels();
     static_cast<ModelRenderer*>(context)->Render(flags, spare, list.mViewers, nullptr);
     // The game model world's main layer beside the level's models: the creatures and the
@@ -98,12 +95,16 @@ void RenderModels(void* context, uint32_t flags, int32_t spare, IViewer* const* 
             layer->Render(0, 0, viewers, nullptr);
             // The first frame that draws models of the world is said once.
             static bool sTold = false;
-            if (!sTold && world->GetDrawnCount(0) + world->GetDrawnCount(1) > 0)
+            if (!sTold)
             {
-                sTold = true;
-                AppLog("game graphics: renderModels draws the game model world's main layer too: %d models in its "
-                       "first drawn frame",
-                       world->GetDrawnCount(0) + world->GetDrawnCount(1));
+                const int32_t drawn = world->GetDrawnCount(0) + world->GetDrawnCount(1);
+                if (drawn > 0)
+                {
+                    sTold = true;
+                    AppLog("game graphics: renderModels draws the game model world's main layer too: %d models in "
+                           "its first drawn frame",
+                           drawn);
+                }
             }
         }
     if (shadowed)

@@ -62,17 +62,19 @@ void cShadowViewer::Setup(cViewer* sceneViewer)
     mViewer->SetRenderPass(kShadowPass, 0);
 }
 
+bool cShadowViewer::HasWhatRenderNeeds() const
+{
+    return mViewer && mModelRenderer && mCasters && mWidth != 0.0f && mHeight != 0.0f;
+}
+
 bool cShadowViewer::CanRender() const
 {
-    return mViewer && mModelRenderer && mCasters && mWidth != 0.0f && mHeight != 0.0f &&
-           (GetDepthTargetRaster() || mColourTexture);
+    return HasWhatRenderNeeds() && (GetDepthTargetRaster() || mColourTexture);
 }
 
 void cShadowViewer::Render(int32_t pass, uint32_t flags, cDrawStatistics* context)
 {
-    if (!mViewer || !mModelRenderer || !mCasters)
-        return;
-    if (mWidth == 0.0f || mHeight == 0.0f)
+    if (!HasWhatRenderNeeds())
         return;
     BeforeDraw();
     if (tz::graphics::Raster* depth = GetDepthTargetRaster())

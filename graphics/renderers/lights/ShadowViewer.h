@@ -91,6 +91,11 @@ protected:
     // T = the texture-space matrix of the map's size and the depth bias; writes
     // transpose(view-projection x T) into the shared block. Nothing with a zero size.
     void WriteShadowMatrix();
+
+private:
+    // What Render needs before it draws anything: a viewer, the model renderer, casters and a
+    // map size.
+    bool HasWhatRenderNeeds() const;
 };
 
 class SpotShadowRenderer : public cShadowViewer

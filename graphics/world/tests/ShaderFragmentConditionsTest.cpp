@@ -4,6 +4,7 @@
 #include "graphics/core/system/ShaderData.h"
 #include "graphics/world/ShaderFragmentConditions.h"
 #include "graphics/world/VertexFormats.h"
+#include "platform/src/graphics/core/device/target/dx9/Raster.h"
 #include "platform/src/graphics/core/device/target/dx9/tzgdrvgraph.h"
 
 #include <cstdint>
@@ -153,13 +154,16 @@ TEST_F(ShaderFragmentConditionsTest, TextureStagesAndTheirFlags)
 // applied) counts as bound, unless a request about to replace it is pending.
 TEST_F(ShaderFragmentConditionsTest, ATextureBoundAtOnceCountsUnlessARequestWillReplaceIt)
 {
-    tz::graphics::Raster* raster = reinterpret_cast<tz::graphics::Raster*>(uintptr_t(0x1000));
-    Driver().shadow.textures[4] = raster;
+    alignas(4) unsigned char storage[32];
+    tz::graphics::Raster* raster = tz::graphics::Raster::Init(
+        storage, 4, 4, 1, tz::graphics::kRasterTexture, D3DFMT_A8R8G8B8);
+    ASSERT_NE(raster, nullptr);
+    ASSERT_EQ(tz::graphics::SetTexture(4, raster), D3D_OK);
     EXPECT_EQ(Select({Rule(13, 5, 4)}), (std::vector<uint16_t>{5}));
-    Driver().requested.texturePending |= 1u << 4;
+    tz::graphics::RequestTexture(4, nullptr);
     EXPECT_EQ(Select({Rule(13, 5, 4)}), (std::vector<uint16_t>{}));
-    Driver().requested.texturePending &= ~(1u << 4);
-    Driver().shadow.textures[4] = nullptr;
+    tz::graphics::ForceTexture(4, nullptr);
+    raster->Release();
 }
 
 TEST_F(ShaderFragmentConditionsTest, VertexUsagesAndBoneCount)

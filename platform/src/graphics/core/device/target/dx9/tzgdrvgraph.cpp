@@ -471,6 +471,18 @@ int FlushRenderStates()
     return 1;
 }
 
+namespace {
+
+// A texture bound at once is the stage's newest word: a request made before it is dropped, so
+// that the next flush does not take the binding back.
+void SupersedeRequest(DriverData& d, uint32_t stage, Raster* raster)
+{
+    d.requested.textures[stage] = raster;
+    d.requested.texturePending &= ~(1u << stage);
+}
+
+} // namespace
+
 HRESULT ForceTexture(uint32_t stage, Raster* raster)
 {
     DriverData& d = gDriver;
@@ -479,10 +491,7 @@ HRESULT ForceTexture(uint32_t stage, Raster* raster)
         return D3DERR_INVALIDCALL;
     const HRESULT hr = d.device->SetTexture(stage, raster ? raster->Texture() : nullptr);
     d.shadow.textures[stage] = raster;
-    // A texture bound at once is the stage's newest word: a request made before it is dropped,
-    // so that the next flush does not take the binding back.
-    d.requested.textures[stage] = raster;
-    d.requested.texturePending &= ~(1u << stage);
+    SupersedeRequest(d, stage, raster);
     return hr;
 }
 
@@ -490,8 +499,10 @@ HRESULT SetTexture(uint32_t stage, Raster* raster)
 {
     DriverData& d = gDriver;
     d.changed |= kChangedTexture;
-    if (stage < kStageCount && raster == d.shadow.textures[stage])
+    if (stage < kStageCount && raster == d.shadow.textures[stage]) {
+        SupersedeRequest(d, stage, raster);
         return 0;
+    }
     return ForceTexture(stage, raster);
 }
 
