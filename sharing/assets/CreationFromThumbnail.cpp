@@ -47,7 +47,9 @@ private:
     std::atomic<int32_t> mCount{1};
 };
 
-bool WriteRecord(IDatabase* database, const Zo::ResourceKey& key, const void* data, size_t size)
+} // namespace
+
+bool WriteAssetRecord(IDatabase* database, const Zo::ResourceKey& key, const void* data, size_t size)
 {
     IDatabaseRecord* record = nullptr;
     if (database == nullptr || !database->OpenRecord(key, &record, 2, 2, true, nullptr) || record == nullptr)
@@ -58,8 +60,6 @@ bool WriteRecord(IDatabase* database, const Zo::ResourceKey& key, const void* da
     record->Release();
     return written && closed;
 }
-
-} // namespace
 
 bool ReadCreationModelRecord(Zo::IO::IStream* stream, std::vector<uint8_t>& model)
 {
@@ -109,7 +109,7 @@ bool StoreCreation(const std::vector<uint8_t>& picture, const cCreationHeader& h
     if (server == nullptr || resources == nullptr)
         return false;
     // The model record as its factory wrote it; the factory must read it back.
-    if (!WriteRecord(server, key, model.data(), model.size()))
+    if (!WriteAssetRecord(server, key, model.data(), model.size()))
         return false;
     IResourceObject* object = nullptr;
     if (!resources->GetResource(key, &object) || object == nullptr) {
@@ -135,5 +135,5 @@ bool StoreCreation(const std::vector<uint8_t>& picture, const cCreationHeader& h
     const Zo::ResourceKey metadataKey = metadata->GetResourceKey();
     const bool saved = resources->SaveResource(metadata, nullptr, server, nullptr, &metadataKey);
     metadata->Release();
-    return saved && WriteRecord(server, {key.mInstance, kPngType, key.mGroup}, picture.data(), picture.size());
+    return saved && WriteAssetRecord(server, {key.mInstance, kPngType, key.mGroup}, picture.data(), picture.size());
 }

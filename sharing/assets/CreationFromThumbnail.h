@@ -13,6 +13,7 @@
 #include <vector>
 
 class cImagePayload;
+class IDatabase;
 class IResourceObject;
 namespace Zo::IO {
 class IStream;
@@ -28,6 +29,10 @@ inline constexpr size_t kMaxCreationModelRecord = 32u << 20;
 bool LoadCreationFromThumbnail(Zo::IO::IStream* image, uint32_t instance, IResourceObject** model,
                                cCreationHeader& header, cImagePayload& payload,
                                std::vector<uint8_t>* modelRecord = nullptr);
+
+// Replaces the content of key's record in database (made when missing) by
+// size bytes of data. True only when every byte was written and the record closed.
+bool WriteAssetRecord(IDatabase* database, const Zo::ResourceKey& key, const void* data, size_t size);
 
 // Reads the inflated rest of a creation's payload (the model record), at most the bound.
 bool ReadCreationModelRecord(Zo::IO::IStream* stream, std::vector<uint8_t>& model);

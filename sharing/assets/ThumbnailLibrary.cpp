@@ -112,18 +112,6 @@ IDatabase* ServerDatabase()
     return GetAppDatabase(kServerContentDatabase);
 }
 
-bool WriteRecord(IDatabase* database, const Zo::ResourceKey& key, const void* data, size_t size)
-{
-    IDatabaseRecord* record = nullptr;
-    if (database == nullptr || !database->OpenRecord(key, &record, 2, 2, true, nullptr) || record == nullptr)
-        return false;
-    Zo::IO::IStream* stream = record->GetStream();
-    const bool written = stream != nullptr && (size == 0 || stream->Write(data, uint32_t(size)));
-    const bool closed = record->Close();
-    record->Release();
-    return written && closed;
-}
-
 cLocalAssetCatalog* Catalog()
 {
     auto* client = static_cast<ISeedvaultClient*>(GetSeedvaultClient());
@@ -337,7 +325,7 @@ bool cImportExport::SaveNewThumbnail(const cAssetMetadata& metadata, const std::
     if (!encoded)
         return false;
     if (IDatabase* server = ServerDatabase())
-        WriteRecord(server, {key.mInstance, kPngRecordType, key.mGroup}, bytes.data(), bytes.size());
+        WriteAssetRecord(server, {key.mInstance, kPngRecordType, key.mGroup}, bytes.data(), bytes.size());
     std::u16string path;
     if (!MakeThumbnailPath(metadata.mName, key.mType, path, overwrite) || !WriteFile(path, bytes))
         return false;
@@ -425,7 +413,7 @@ bool cImportExport::RefreshThumbnails(const Zo::ResourceKey& key)
         else
             written = false;
     }
-    written = WriteRecord(server, pictureKey, bytes.data(), bytes.size()) && written;
+    written = WriteAssetRecord(server, pictureKey, bytes.data(), bytes.size()) && written;
     AppLog("thumbnail library: the picture of %08x!%08x refreshed, %u files", key.mGroup, key.mInstance, files);
     return written;
 }
@@ -509,7 +497,7 @@ bool cImportExport::SaveIndex()
                                     origin.mInstance})
             PutLE(bytes, word);
     }
-    return WriteRecord(ServerDatabase(), kThumbnailIndexKey, bytes.data(), bytes.size());
+    return WriteAssetRecord(ServerDatabase(), kThumbnailIndexKey, bytes.data(), bytes.size());
 }
 
 bool ReadThumbnailIndex(Zo::IO::IStream* stream, cThumbnailIndex& out)

@@ -70,7 +70,6 @@ public:
     void OnDoctype();
 
 private:
-    struct tElement;
     void RegisterHandlers();
     void Fail(int32_t state);
     void StartFeed();

@@ -5,13 +5,13 @@
 // that have none of their own.
 
 #include "Core/AxlKernel/time/DateTime.h"
+#include "sharing/feeds/ContentTagId.h"
 
 #include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
 
-inline constexpr uint64_t kFeedNoAssetId = 0xFFFFFFFFFFFFFFFFull;
 // The content type of an enclosure holding a picture.
 inline constexpr uint32_t kFeedPictureType = 0x2F7D0004u;
 
@@ -24,7 +24,7 @@ struct cFeedAuthor
 struct cFeedEntry
 {
     std::string mIdText;
-    uint64_t mAssetId = kFeedNoAssetId;
+    uint64_t mAssetId = kInvalidAssetTagId;
     std::u16string mTitle;
     DateTime mUpdated{0};
     std::shared_ptr<cFeedAuthor> mAuthor;

@@ -19,6 +19,7 @@
 #include "sharing/IAssetMetadata.h"
 #include "sharing/client/ISeedvaultJobMaker.h"
 #include "sharing/client/SeedvaultJobBase.h"
+#include "sharing/client/SeedvaultMessages.h"
 #include "sharing/client/SeedvaultReply.h"
 #include "sharing/metadata/AssetMetadata.h"
 
@@ -37,7 +38,6 @@ class tSharingAssetJob : public tSeedvaultJob<T, ISeedvaultAssetJob>
 public:
     uint64_t GetAssetId() override { return mAssetId; }
     Zo::ResourceKey GetAssetKey() override { return mModelKey; }
-    uint32_t GetAttempt() const { return mAttempt; }
 
 protected:
     tSharingAssetJob(cSeedvaultClient& client, cAssetMetadata* metadata, bool slurp, uint32_t attempt)
@@ -84,7 +84,7 @@ protected:
 class cAssetUploadJob final : public tSharingAssetJob<cAssetUploadJob>
 {
 public:
-    static constexpr uint32_t kType = 0x0165FEA3;
+    static constexpr uint32_t kType = kAssetUploadJobType;
     static constexpr uint32_t kPictureType = 0x2F7D0004;
 
     // metadata: the creation's record (a reference is taken); the model key comes from it.
@@ -113,7 +113,7 @@ private:
 class cAssetIdCheckJob final : public tSharingAssetJob<cAssetIdCheckJob>
 {
 public:
-    static constexpr uint32_t kType = 0x068CAF64;
+    static constexpr uint32_t kType = kAssetIdCheckJobType;
     static constexpr uint32_t kMaxReuploads = 3;
 
     cAssetIdCheckJob(cSeedvaultClient& client, cAssetMetadata* metadata, bool slurp, uint32_t attempt)

@@ -206,11 +206,12 @@ uint32_t ProcessFeedEntries(cSeedvaultClient& client, const std::shared_ptr<cFee
     if (feed == nullptr || catalog == nullptr) {
         return 0;
     }
+    const uint32_t feedHash = Zo::StdC::FNV1HashString8(feed->mIdText.c_str());
     uint32_t count = 0;
     for (size_t index = 0; index < feed->mEntries.size() && count < limit; ++index) {
         const cFeedEntry& entry = feed->mEntries[index];
         const uint64_t id = entry.mAssetId;
-        if (id == 0 || id == kFeedNoAssetId) {
+        if (id == 0 || id == kInvalidAssetTagId) {
             continue;
         }
         const cAssetFeedEntry merged = ToAssetFeedEntry(entry);
@@ -223,7 +224,7 @@ uint32_t ProcessFeedEntries(cSeedvaultClient& client, const std::shared_ptr<cFee
                     QueueRecordSave(metadata, GetServerContentDatabase());
                 }
                 if (!catalog->IsMarked(id) && feedIds != metadata->mFeedIds.size()) {
-                    const uint32_t leading[2] = {Zo::StdC::FNV1HashString8(feed->mIdText.c_str()), 1};
+                    const uint32_t leading[2] = {feedHash, 1};
                     SendSharingKeyMessage(SharingJobMsg::kAssetFeedAdded, leading, 2, modelKey);
                 }
                 metadata->Release();
@@ -272,7 +273,7 @@ cFeedSummary MakeFeedSummary(const cFeed& feed)
 {
     cFeedSummary summary;
     summary.mIdText = feed.mIdText;
-    summary.mId = Zo::StdC::FNV1HashString8(feed.mIdText.c_str(), Zo::StdC::kFNV1OffsetBasis, Zo::StdC::kFNV1CaseLower);
+    summary.mId = feed.mIdHash;
     summary.mTitle = feed.mTitle;
     summary.mSubtitle = feed.mSubtitle;
     summary.mUpdated = feed.mUpdated.GetSeconds();

@@ -40,12 +40,10 @@ public:
     using ISeedvaultJob::OnComplete;
     bool OnComplete(int32_t status, const HTTPJob* worker, ISeedvaultJobQueue& queue) override;
 
-    const std::shared_ptr<cFeed>& GetFeed() const { return mFeed; }
     uint32_t GetKind() const { return mKind; }
     uint32_t GetAssetFunction() const { return mAssetFunction; }
     int32_t GetWanted() const { return mWanted; }
     uint32_t GetPage() const { return mPage; }
-    const std::string& GetText() const { return mText; }
 
 private:
     friend class tSeedvaultJob<cFeedJob>;

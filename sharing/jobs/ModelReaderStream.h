@@ -28,9 +28,6 @@ public:
     cModelReaderStream(const cModelReaderStream&) = delete;
     cModelReaderStream& operator=(const cModelReaderStream&) = delete;
 
-    // True after a Close that found a whole, valid record.
-    bool IsValid() const { return mValid; }
-
     // Zo::IO::IStream (the rest as every reply sink)
     uint32_t GetType() override { return kType; }
     int32_t GetAccessFlags() override { return mOpen ? Zo::IO::kAccessFlagWrite : Zo::IO::kAccessFlagNone; }

@@ -6,6 +6,7 @@
 // the catalog entry goes with the model record and the picture's half-written record.
 
 #include "sharing/client/SeedvaultJobBase.h"
+#include "sharing/client/SeedvaultMessages.h"
 #include "sharing/feeds/Feed.h"
 
 #include "Core/AxlKernel/resources/ResourceKey.h"
@@ -20,7 +21,7 @@ class cSeedvaultClient;
 class cThumbnailDownloadJob final : public tSeedvaultJob<cThumbnailDownloadJob>
 {
 public:
-    static constexpr uint32_t kType = 0x030D7C0B;
+    static constexpr uint32_t kType = kThumbnailDownloadJobType;
     static constexpr uint32_t kPictureType = 0x2F7D0004;
 
     // metadata: the creation's new record (a reference is taken).

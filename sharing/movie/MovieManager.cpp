@@ -263,7 +263,6 @@ bool cMovieManager::PlayMovie(const Zo::ResourceKey& key, const MoviePlayParams&
         }
     }
     mPlayParams = params;
-    mMoviePath = location.mPath;
     mpVideoRenderer->SetMaterial(mFilters[std::min<uint32_t>(params.mFilter, 4)]);
     mpHost->RegisterLayer(*this, kLayerMovie);
     if (params.mClearFirst)
@@ -307,6 +306,7 @@ bool cMovieManager::StopMovie()
     mpPlayer.reset();
     if (mMovieSoundStarted && mpAudio && mpAudio->PlaysSound())
         tz::audio::sfx4::StopMovieSound();
+    mMovieSoundStarted = false;
     mPlayTime = 0.0f;
     AppLog("movie: stopped");
     SendMessage(kMsgMovieStopped);

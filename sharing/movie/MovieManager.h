@@ -204,7 +204,6 @@ private:
     cMovieMaterial* mFilters[5] = {};
     std::unique_ptr<MoviePlayer> mpPlayer;
     MoviePlayParams mPlayParams;
-    std::string mMoviePath;
     float mPlayTime = 0.0f;
     bool mFirstFrameDrawn = false;
 };

@@ -329,7 +329,7 @@ bool MoviePlayer::ReadHeader(bool wait, bool& ready)
     }
     ready = true;
     bool parsed = true;
-    if (mIsAvi)
+    if (mContainer == eMovieContainer::kAvi)
         parsed = ParseAviHeader(chunk.mpData, chunk.mSize, &mAviHeaders, &mInfo);
     else
         mInfo = ReadVp6MovieHeader(chunk.mpData, chunk.mSize);
@@ -360,7 +360,7 @@ bool MoviePlayer::Start(bool wait)
     if (!mDecoder.Configure(mInfo.mWidth, mInfo.mHeight, mInfo.mFrameCount, kIdealProcessor, kRenderables, planes))
         return false;
     mRenderer.SetReleaseCallback(&MovieDecoder::OnRenderableReleased, &mDecoder);
-    const void* wave = mIsAvi && mAviHeaders.mHasAudioStream ? &mAviHeaders.mWave : nullptr;
+    const void* wave = mContainer == eMovieContainer::kAvi && mAviHeaders.mHasAudioStream ? &mAviHeaders.mWave : nullptr;
     mRenderer.Open(mInfo.mWidth, mInfo.mHeight, wave, wave ? uint32_t(sizeof(AviWaveFormat)) : 0);
     mStartOffset = mRenderer.StartOffset();
     mState = kStarted;

@@ -121,6 +121,7 @@ public:
     uint32_t Height() const { return mInfo.mHeight; }
     uint32_t FrameCount() const { return mInfo.mFrameCount; }
     float FrameRate() const { return mFrameRate; }
+    // Whether the opened path names an AVI file; playback goes by the container set instead.
     bool IsAvi() const { return mIsAvi; }
     bool HasAudioStream() const { return mAudio.mpReader != nullptr; }
     // The renderable chosen by the last Update, or null.
