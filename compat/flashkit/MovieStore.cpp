@@ -133,8 +133,7 @@ bool cMovieStore::FixtureFromFile(const std::string& file)
         {
             // Every named instance is a clip of the movie the game can reach by its path.
             auto shared = std::make_shared<const cMovieDefinition>(std::move(definition));
-            const cMoviePlayer probe(shared->mLibrary, file);
-            for (const std::string& path : probe.InstancePaths())
+            for (const std::string& path : InstancePaths(shared->mLibrary))
                 fixture.mClips.push_back(cClipFixture{path, kValueDisplayObject, 0.0, 0.0});
             mDefinitions[file] = std::move(shared);
         }
