@@ -97,7 +97,6 @@ private:
     // The lines that named symbols, for the check at the end.
     std::vector<std::pair<size_t, std::string>> mReferences;
     std::vector<std::pair<size_t, std::string>> mBitmapReferences;
-    std::vector<std::string> mIds;
 };
 
 std::vector<std::string> Words(const std::string& text)
@@ -173,13 +172,11 @@ bool cLibraryReader::NewId(const std::string& id, std::string& error)
         error = "a symbol id is letters, digits, \"_\", \"-\" and \".\" (at most 64)";
         return false;
     }
-    for (const std::string& known : mIds)
-        if (known == id)
-        {
-            error = "a second symbol \"" + id + "\"";
-            return false;
-        }
-    mIds.push_back(id);
+    if (mLibrary.HasSymbol(id) || mLibrary.FindBitmap(id))
+    {
+        error = "a second symbol \"" + id + "\"";
+        return false;
+    }
     return true;
 }
 

@@ -402,25 +402,32 @@ cMoviePlayer::cInstance* cMoviePlayer::Find(const std::string& path) const
     return at;
 }
 
-std::vector<std::string> cMoviePlayer::InstancePaths() const
+std::vector<std::string> InstancePaths(const cMovieLibrary& library)
 {
     std::vector<std::string> paths;
-    const std::function<void(const cInstance&, const std::string&)> walk = [&](const cInstance& instance,
-                                                                              const std::string& prefix) {
-        if (instance.mKind != cInstance::eKind::kSprite)
-            return;
-        for (const auto& child : instance.mChildren)
-            if (!child->mName.empty())
+    const std::function<void(const cSpriteSymbol&, const std::string&)> walk = [&](const cSpriteSymbol& sprite,
+                                                                                  const std::string& prefix) {
+        // The order the player makes the sprite's children in.
+        std::vector<const cPlacement*> placements;
+        for (const cPlacement& place : sprite.mPlacements)
+            placements.push_back(&place);
+        std::sort(placements.begin(), placements.end(),
+                  [](const cPlacement* a, const cPlacement* b) { return a->mDepth < b->mDepth; });
+        for (const cPlacement* place : placements)
+            if (!place->mName.empty())
             {
-                const std::string path = prefix.empty() ? child->mName : prefix + "/" + child->mName;
+                const std::string path = prefix.empty() ? place->mName : prefix + "/" + place->mName;
                 paths.push_back(path);
-                walk(*child, path);
+                if (const cSpriteSymbol* child = library.FindSprite(place->mSymbol))
+                    walk(*child, path);
             }
     };
-    if (mpRoot)
-        walk(*mpRoot, "");
+    if (const cSpriteSymbol* root = library.FindSprite(cMovieLibrary::kRoot))
+        walk(*root, "");
     return paths;
 }
+
+std::vector<std::string> cMoviePlayer::InstancePaths() const { return FlashKit::InstancePaths(mLibrary); }
 
 bool cMoviePlayer::SetProperty(const std::string& path, const std::string& property, const cLoggedValue& value)
 {

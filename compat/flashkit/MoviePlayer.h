@@ -44,6 +44,11 @@ namespace FlashKit {
 
 struct cHitWalk;
 
+// The paths of the named instances the library's root sprite places (at any depth below named
+// sprites), parents before children, siblings by depth: the instances a player of the library
+// makes, found without making one.
+std::vector<std::string> InstancePaths(const cMovieLibrary& library);
+
 class cMoviePlayer
 {
 public:

@@ -93,6 +93,15 @@ void cMovieStore::DropDefinition()
     mTextFieldImages.clear();
 }
 
+void cMovieStore::StartPlayer(cMovie& movie, IImageLoader* images)
+{
+    movie.mpPlayer = std::make_unique<cMoviePlayer>(movie.mpDefinition->mLibrary, movie.mName,
+                                                    static_cast<cMoviePlayer::IHost*>(this), mScriptInstructions,
+                                                    mScriptMemory);
+    movie.mpPlayer->SetGlyphs(mpGlyphs);
+    movie.mpPlayer->SetImages(images);
+}
+
 void cMovieStore::UseContainerDefinition(const cMovieDefinition& definition, IImageLoader* images)
 {
     DropDefinition();
@@ -102,11 +111,7 @@ void cMovieStore::UseContainerDefinition(const cMovieDefinition& definition, IIm
         // itself (loading and unloading) go to its script, and it draws over the movies.
         cMovie& container = *mMovies[0];
         container.mpDefinition = std::make_shared<const cMovieDefinition>(definition);
-        container.mpPlayer = std::make_unique<cMoviePlayer>(container.mpDefinition->mLibrary, kContainerName,
-                                                            static_cast<cMoviePlayer::IHost*>(this),
-                                                            mScriptInstructions, mScriptMemory);
-        container.mpPlayer->SetGlyphs(mpGlyphs);
-        container.mpPlayer->SetImages(images ? images : mpImages);
+        StartPlayer(container, images ? images : mpImages);
     }
     for (const cShape& shape : definition.mShapes)
         mView.AddShape(shape);
@@ -133,8 +138,7 @@ bool cMovieStore::FixtureFromFile(const std::string& file)
         {
             // Every named instance is a clip of the movie the game can reach by its path.
             auto shared = std::make_shared<const cMovieDefinition>(std::move(definition));
-            const cMoviePlayer probe(shared->mLibrary, file);
-            for (const std::string& path : probe.InstancePaths())
+            for (const std::string& path : InstancePaths(shared->mLibrary))
                 fixture.mClips.push_back(cClipFixture{path, kValueDisplayObject, 0.0, 0.0});
             mDefinitions[file] = std::move(shared);
         }
@@ -523,11 +527,7 @@ void cMovieStore::CompleteLoad(uint32_t movieIndex)
     if (const auto found = mDefinitions.find(fixture.mFile); found != mDefinitions.end())
     {
         movie.mpDefinition = found->second;
-        movie.mpPlayer =
-            std::make_unique<cMoviePlayer>(movie.mpDefinition->mLibrary, movie.mName,
-                                           static_cast<cMoviePlayer::IHost*>(this), mScriptInstructions, mScriptMemory);
-        movie.mpPlayer->SetGlyphs(mpGlyphs);
-        movie.mpPlayer->SetImages(mpImages);
+        StartPlayer(movie, mpImages);
     }
     if (!mpSink)
         return;
@@ -1087,71 +1087,18 @@ cLoggedValue cMovieStore::CallGame(const std::string& name, std::vector<cLoggedV
 {
     if (!mpSink)
         return cLoggedValue::Null();
-    // Plain values point at texts that live for the call; objects and arrays become nodes of
-    // the container for the call, read back after it and then dropped.
-    const uint64_t firstNode = mNextNode;
-    std::vector<std::string> texts;
-    texts.reserve(arguments.size());
-    std::vector<FlashValue> values;
-    for (size_t i = 0; i < arguments.size(); ++i)
-    {
-        const cLoggedValue& argument = arguments[i];
-        FlashValue value;
-        if (argument.mKind == kValueBoolean)
-            value.SetBoolean(argument.mBool);
-        else if (argument.mKind == kValueNumber)
-            value.SetNumber(argument.mNumber);
-        else if (argument.mKind == kValueString)
-        {
-            texts.push_back(argument.mText);
-            value.SetString(texts.back().c_str());
-        }
-        else if (argument.mKind == kValueNull)
-            value.SetNull();
-        else if (const std::string clipPath = cMoviePlayer::ClipPathOf(argument); !clipPath.empty())
-        {
-            // An instance the script handed over as a clip: the game gets its node.
-            if (const cNode* clip = FindPath(clipPath))
-                value = FlashValue::Managed(this, clip->mKind, clip->mId);
-            else
-                value.SetNull();
-        }
-        else if (argument.mKind == kValueObject || argument.mKind == kValueArray)
-            value = Build(argument, 0, std::string(kContainerName) + "/movieArgument" + std::to_string(i));
-        values.push_back(std::move(value));
-    }
-    FlashValue result;
-    FlashValue* outer = mpCallResult;
-    mpCallResult = &result;
-    ++mScriptCalls;
-    mpSink->OnMovieCall(name.c_str(), values.data(), uint32_t(values.size()));
-    --mScriptCalls;
-    mpCallResult = outer;
-    for (size_t i = 0; i < values.size(); ++i)
-        if (values[i].IsObject())
-            arguments[i] = LogValue(values[i], 3);
-    cLoggedValue answer = LogValue(result, 3);
-    values.clear();
-    result.Clear();
-    // The argument nodes the call made that nobody kept go (nodes the game made meanwhile, a
-    // movie it loaded among them, stay).
-    const std::string prefix = std::string(kContainerName) + "/movieArgument";
-    for (auto it = mNodes.lower_bound(firstNode); it != mNodes.end();)
-        it = it->second->mRefs == 0 && it->second->mMovie == 0 && it->second->mPath.compare(0, prefix.size(), prefix) == 0
-                 ? mNodes.erase(it)
-                 : std::next(it);
-    return answer;
+    // Objects and arrays become nodes of the container for the call, read back after it and
+    // then dropped; an instance the script hands over as a clip reaches the game as its node.
+    const cCallForm form{"/movieArgument", true, true, true, 3};
+    return CallSink(name, arguments, &arguments, form);
 }
 
-void cMovieStore::Problem(const std::string& line)
-{
-    if (mpLoadLog)
-        mpLoadLog->LogMessage(kLogScriptError, "%s\n", line.c_str());
-}
-
-cLoggedValue cMovieStore::CallFromMovie(const std::string& name, const std::vector<cLoggedValue>& arguments)
+cLoggedValue cMovieStore::CallSink(const std::string& name, const std::vector<cLoggedValue>& arguments,
+                                   std::vector<cLoggedValue>* objectsBack, const cCallForm& form)
 {
     // Plain strings point at texts that live for the call, as the kit's own arguments do.
+    const uint64_t firstNode = mNextNode;
+    const std::string prefix = std::string(kContainerName) + form.mArgumentPath;
     std::vector<std::unique_ptr<std::string>> texts;
     std::vector<std::unique_ptr<std::u16string>> textsW;
     std::vector<FlashValue> values;
@@ -1168,18 +1115,61 @@ cLoggedValue cMovieStore::CallFromMovie(const std::string& name, const std::vect
             textsW.push_back(std::make_unique<std::u16string>(ConvertToString16FromString8(argument.mText)));
             values.emplace_back(textsW.back()->c_str());
         }
+        else if (const std::string clipPath = form.mClipPaths ? cMoviePlayer::ClipPathOf(argument) : std::string();
+                 !clipPath.empty())
+        {
+            FlashValue value;
+            if (const cNode* clip = FindPath(clipPath))
+                value = FlashValue::Managed(this, clip->mKind, clip->mId);
+            else
+                value.SetNull();
+            values.push_back(std::move(value));
+        }
         else
-            values.push_back(Build(argument, 0, std::string(kContainerName) + "/argument" + std::to_string(i)));
+            values.push_back(Build(argument, 0, prefix + std::to_string(i)));
     }
     FlashValue result;
     if (mpSink)
     {
         FlashValue* outer = mpCallResult;
         mpCallResult = &result;
+        if (form.mScriptCall)
+            ++mScriptCalls;
         mpSink->OnMovieCall(name.c_str(), values.data(), uint32_t(values.size()));
+        if (form.mScriptCall)
+            --mScriptCalls;
         mpCallResult = outer;
     }
-    return LogValue(result, kLogDepth);
+    if (objectsBack)
+        for (size_t i = 0; i < values.size() && i < objectsBack->size(); ++i)
+            if (values[i].IsObject())
+                (*objectsBack)[i] = LogValue(values[i], form.mLogDepth);
+    cLoggedValue answer = LogValue(result, form.mLogDepth);
+    if (form.mDropArguments)
+    {
+        values.clear();
+        result.Clear();
+        // The argument nodes the call made that nobody kept go (nodes the game made meanwhile, a
+        // movie it loaded among them, stay).
+        for (auto it = mNodes.lower_bound(firstNode); it != mNodes.end();)
+            it = it->second->mRefs == 0 && it->second->mMovie == 0 &&
+                         it->second->mPath.compare(0, prefix.size(), prefix) == 0
+                     ? mNodes.erase(it)
+                     : std::next(it);
+    }
+    return answer;
+}
+
+void cMovieStore::Problem(const std::string& line)
+{
+    if (mpLoadLog)
+        mpLoadLog->LogMessage(kLogScriptError, "%s\n", line.c_str());
+}
+
+cLoggedValue cMovieStore::CallFromMovie(const std::string& name, const std::vector<cLoggedValue>& arguments)
+{
+    const cCallForm form{"/argument", false, false, false, kLogDepth};
+    return CallSink(name, arguments, nullptr, form);
 }
 
 void cMovieStore::SetCallbackResult(const FlashValue& value)

@@ -212,6 +212,9 @@ private:
 
     std::map<uint64_t, std::unique_ptr<cNode>> mNodes;
     std::vector<std::unique_ptr<cMovie>> mMovies; // index 0 the container
+    // Makes the movie's player of its definition's library, drawing with the store's glyphs and
+    // the images given.
+    void StartPlayer(cMovie& movie, IImageLoader* images);
     cDisplayList mContainerDisplay;
     std::vector<cMovieFixture> mFixtures;
     std::vector<std::pair<eFailure, std::pair<std::string, int32_t>>> mFailures;
@@ -237,6 +240,19 @@ private:
     bool FixtureFromFile(const std::string& file);
     // cMoviePlayer::IHost.
     cLoggedValue CallGame(const std::string& name, std::vector<cLoggedValue>& arguments) override;
+    // How a call into the game treats its arguments.
+    struct cCallForm
+    {
+        const char* mArgumentPath;  // under the container, the argument's index appended
+        bool mClipPaths;            // an instance handed over as a clip goes as its node
+        bool mScriptCall;           // a movie's script waits on the call
+        bool mDropArguments;        // argument nodes nobody kept go after the call
+        int32_t mLogDepth;          // how deep objects are read back
+    };
+    // Calls the game's sink with the arguments as values; the objects the game may have changed
+    // are read back into objectsBack when given. The sink's result comes back.
+    cLoggedValue CallSink(const std::string& name, const std::vector<cLoggedValue>& arguments,
+                          std::vector<cLoggedValue>* objectsBack, const cCallForm& form);
     void Problem(const std::string& line) override;
     // The player of the node's movie and the node's path in it; null when none.
     cMoviePlayer* PlayerOf(const cNode& node, std::string& path) const;

@@ -378,11 +378,7 @@ bool cFlashRendererD3D9::InitTexture(cKitTexture* kit, uint32_t width, uint32_t 
         if (r.kit == kit)
         {
             // A batch may still draw the old texture: it goes once the batch is drawn.
-            if (r.texture)
-            {
-                mRetired.push_back(r.texture);
-                mAnyRetired.store(true, std::memory_order_release);
-            }
+            Retire(r.texture);
             r.texture = texture;
             r.width = width;
             r.height = height;
@@ -396,6 +392,14 @@ bool cFlashRendererD3D9::InitTexture(cKitTexture* kit, uint32_t width, uint32_t 
     return found;
 }
 
+void cFlashRendererD3D9::Retire(IDirect3DTexture9* texture)
+{
+    if (!texture)
+        return;
+    mRetired.push_back(texture);
+    mAnyRetired.store(true, std::memory_order_release);
+}
+
 void cFlashRendererD3D9::ReleaseTexture(cKitTexture* kit)
 {
     if (!kit)
@@ -405,11 +409,7 @@ void cFlashRendererD3D9::ReleaseTexture(cKitTexture* kit)
         for (auto it = list->begin(); it != list->end(); ++it)
             if (it->kit == kit)
             {
-                if (it->texture)
-                {
-                    mRetired.push_back(it->texture);
-                    mAnyRetired.store(true, std::memory_order_release);
-                }
+                Retire(it->texture);
                 it->texture = nullptr;
                 kit->SetDeviceTexture(nullptr);
                 kit->Release(); // the list's reference

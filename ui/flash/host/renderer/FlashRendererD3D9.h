@@ -252,6 +252,8 @@ private:
     // The first sampler's address mode as last set: repeating or clamped.
     bool mSamplerWrap = false;
     void ReleaseRetired();
+    // Hands a texture (none is fine) to the drawing thread to release; under mLock.
+    void Retire(IDirect3DTexture9* texture);
     std::list<cResource> mTextures;
     std::list<cResource> mTargets;
 
