@@ -310,15 +310,9 @@ IEditorHost* CreateEditorHost()
 void InstallEditorCamera()
 {
     SetCameraManagerFactory([]() -> ICameraManager* {
-        cCameraManager* cameras = CreateModeCameraManager();
-        if (!cameras)
-            return nullptr;
-        // The camera lists are read again with the editor's type known; the game camera stays
+        // The editor's type is known before the camera lists are read; the game camera stays
         // the current one.
-        cameras->RegisterFactory(kEditorCameraTypeId, &CreateEditorCamera);
-        cameras->LoadControllers();
-        cameras->SelectById(kGameCameraControllerId);
-        return cameras;
+        return CreateModeCameraManager({{kEditorCameraTypeId, &CreateEditorCamera}});
     });
     AppLog("cameras: the editor camera (type 0x%08X) joins the mode cameras", kEditorCameraTypeId);
 }

@@ -33,7 +33,6 @@
 #include "client/game/ClientPartsFactory.h"
 #include "client/game/GameClientStart.h"
 #include "app/shell/states/ClientParts.h"
-#include "client/cameras/ModeCameras.h"
 #include "client/telemetry/GameTelemetry.h"
 #include "editor/mode/game/EditorStatsScreen.h"
 #include "editor/mode/game/EditorGameGraphics.h"
@@ -198,8 +197,8 @@ int main(int argc, char** argv)
     sigaction(SIGINT, &action, nullptr);
     sigaction(SIGTERM, &action, nullptr);
 
-    // The game client's cameras: the mode manager makes its camera manager through this.
-    InstallModeCameras();
+    // The game client's cameras, the editor camera among them: the mode manager makes its
+    // camera manager through this.
     InstallEditorCamera();
     // Each simulator's physics world: a scene of the physics layer over Bullet.
     InstallPhysicsWorlds();

@@ -59,7 +59,7 @@ ICameraManager* MakeModeCameraManager()
 
 } // namespace
 
-cCameraManager* CreateModeCameraManager()
+cCameraManager* CreateModeCameraManager(std::initializer_list<ModeCameraFactory> extra)
 {
     cCameraManager* manager = new (std::nothrow) cModeCameraManager;
     if (!manager)
@@ -69,6 +69,8 @@ cCameraManager* CreateModeCameraManager()
     manager->RegisterFactory(kCinematicCameraTypeId, &CreateCinematicCamera);
     manager->RegisterFactory(kOverviewCameraTypeId, &CreateOverviewCamera);
     manager->RegisterFactory(kInspectCameraTypeId, &CreateInspectCamera);
+    for (const ModeCameraFactory& factory : extra)
+        manager->RegisterFactory(factory.mTypeId, factory.mFactory);
     manager->LoadControllers();
     // The game camera is the one the levels drive.
     manager->SelectById(kGameCameraControllerId);

@@ -7,9 +7,22 @@
 // current when its list exists, when the mode manager gets it. It also offers ICameraInput,
 // which hands window input to the current controller.
 
+#include "client/cameras/IManagedCamera.h"
+
+#include <cstdint>
+#include <initializer_list>
+
 class cCameraManager;
 
 void InstallModeCameras();
 
-// A camera manager set up as above, no reference taken (the factory's contract).
-cCameraManager* CreateModeCameraManager();
+// A camera type a program adds to the mode cameras.
+struct ModeCameraFactory
+{
+    uint32_t mTypeId;
+    CameraControllerFactory mFactory;
+};
+
+// A camera manager set up as above, no reference taken (the factory's contract). The extra
+// factories are known before the camera lists are read, so their lists become controllers too.
+cCameraManager* CreateModeCameraManager(std::initializer_list<ModeCameraFactory> extra = {});

@@ -6,6 +6,7 @@
 #include "simulator/assets/AssetCatalog.h"
 #include "simulator/core/GameObject.h"
 #include "simulator/core/SimPlayer.h"
+#include "simulator/replication/DeltaReader.h"
 #include "simulator/replication/RecordDelta.h"
 
 #include "Core/AxlKernel/memory/FNV1Hash.h"
@@ -62,13 +63,15 @@ bool AppendObjectDelta(const cGameObject& object, ObjectSentHashes& sent, bool e
         return false;
     if (everyField)
     {
-        // The hashes of what goes now, for the next update to compare with.
+        if (!AppendDelta(&object, nullptr, *type, delta, out, assets))
+            return false;
+        // The hashes of what went, for the next update to compare with.
         for (uint32_t i = 0; i < delta.EntryCount(); ++i)
         {
             const uint8_t index = delta.EntryAt(i).mIndex;
             sent[index] = FieldValueHash(&object, type->mFields[index]);
         }
-        return AppendDelta(&object, nullptr, *type, delta, out, assets);
+        return true;
     }
     return AppendDelta(&object, sent.data(), *type, delta, out, assets);
 }
@@ -135,7 +138,7 @@ bool WritePlayerCreature(uint8_t playerIndex, const cSimPlayer& player, std::vec
         if (field.mNameId != kField)
             continue;
         delta.Append(uint8_t(i), FieldValueHash(static_cast<const tarnPlayer*>(&player), field));
-        delta.mValueBytes += field.mElementSize * field.mCount;
+        delta.mValueBytes += static_cast<uint32_t>(FieldWireSize(field));
         delta.mChangedMask |= i < 32 ? 1u << i : 0u;
     }
     if (delta.EntryCount() == 0)

@@ -487,12 +487,7 @@ bool DatabasePackedFile::WriteIndex()
     EnsureModifiableIndex();
     // A record still being written for the first time is not part of the package yet.
     std::vector<uint8_t> image;
-    for (const Zo::ResourceKey& key : mUnwrittenKeys)
-        mIndex->Remove(key, nullptr);
-    mIndex->BuildIndexImage(image, true, mBig);
-    const uint32_t count = mIndex->GetCount();
-    for (const Zo::ResourceKey& key : mUnwrittenKeys)
-        mIndex->Set(key, RecordInfo{});
+    const uint32_t count = mIndex->BuildIndexImage(image, true, mBig, mUnwrittenKeys);
     mHeaderChanged = true;
     // The index on disk stays untouched until the new header names the new one.
     FreeSpaceBlock(mHeader.mIndexOffset, mHeader.mIndexSize, false);
@@ -868,7 +863,10 @@ bool DatabasePackedFile::CloseWriteRecord(PFRecordWrite* record)
         mIndexMutex.Lock();
     if (!written)
     {
+        // The write failed: the record keeps its old entry, as when no room was found.
         FreeSpaceBlock(offset, stored, true);
+        if (reuse && mFreeSpace.Reserve(int64_t(kept.mOffset), kept.mStoredSize))
+            mIndex->Set(key, kept);
         return false;
     }
     ReplaceEntry(key, offset, stored, size, compressed.empty() ? 0 : kRecordCompressionTampak);

@@ -188,31 +188,42 @@ bool PFIndexModifiable::ReadIndexImage(const uint8_t* image, uint32_t size, uint
     return true;
 }
 
-void PFIndexModifiable::BuildIndexImage(std::vector<uint8_t>& image, bool markCommitted, bool big) const
+uint32_t PFIndexModifiable::BuildIndexImage(std::vector<uint8_t>& image, bool markCommitted, bool big,
+                                            const std::vector<Zo::ResourceKey>& skip) const
 {
-    bool sharedType = !mEntries.empty();
-    bool sharedGroup = !mEntries.empty();
-    if (!mEntries.empty())
+    const auto kept = [&skip](const Zo::ResourceKey& key) {
+        return std::find(skip.begin(), skip.end(), key) == skip.end();
+    };
+    const Zo::ResourceKey* first = nullptr;
+    bool sharedType = true;
+    bool sharedGroup = true;
+    uint32_t count = 0;
+    for (const auto& entry : mEntries)
     {
-        const Zo::ResourceKey& first = mEntries.begin()->first;
-        for (const auto& entry : mEntries)
-        {
-            sharedType = sharedType && entry.first.mType == first.mType;
-            sharedGroup = sharedGroup && entry.first.mGroup == first.mGroup;
-        }
+        if (!kept(entry.first))
+            continue;
+        if (!first)
+            first = &entry.first;
+        sharedType = sharedType && entry.first.mType == first->mType;
+        sharedGroup = sharedGroup && entry.first.mGroup == first->mGroup;
+        ++count;
     }
+    sharedType = sharedType && first;
+    sharedGroup = sharedGroup && first;
     const uint32_t entrySize =
         (big ? 32u : 28u) - (sharedType ? 4 : 0) - (sharedGroup ? 4 : 0);
     image.clear();
-    image.reserve(16 + mEntries.size() * entrySize);
+    image.reserve(16 + size_t(count) * entrySize);
     Put(image, kFlagInstanceHigh | (sharedType ? kFlagSharedType : 0) | (sharedGroup ? kFlagSharedGroup : 0));
     if (sharedType)
-        Put(image, mEntries.begin()->first.mType);
+        Put(image, first->mType);
     if (sharedGroup)
-        Put(image, mEntries.begin()->first.mGroup);
+        Put(image, first->mGroup);
     Put(image, 0);
     for (const auto& [key, info] : mEntries)
     {
+        if (!kept(key))
+            continue;
         if (!sharedType)
             Put(image, key.mType);
         if (!sharedGroup)
@@ -225,6 +236,7 @@ void PFIndexModifiable::BuildIndexImage(std::vector<uint8_t>& image, bool markCo
         Put(image, info.mMemorySize);
         Put(image, info.mCompression | ((info.mCommitted || markCommitted) ? kCompressionCommitted : 0));
     }
+    return count;
 }
 
 void PFIndexModifiable::MarkAllCommitted()

@@ -55,9 +55,10 @@ public:
     // count entries. A key met twice keeps its first entry. With markCommitted every entry
     // is committed, else a DBBF entry takes bit 16 (a DBPF one has it cleared).
     bool ReadIndexImage(const uint8_t* image, uint32_t size, uint32_t count, bool markCommitted, bool big);
-    // Writes the image of all entries; bit 16 is set for committed entries, or for all
-    // with markCommitted.
-    void BuildIndexImage(std::vector<uint8_t>& image, bool markCommitted, bool big) const;
+    // Writes the image of all entries but those whose keys are in skip; bit 16 is set for
+    // committed entries, or for all with markCommitted. Returns how many entries it holds.
+    uint32_t BuildIndexImage(std::vector<uint8_t>& image, bool markCommitted, bool big,
+                             const std::vector<Zo::ResourceKey>& skip = {}) const;
     void MarkAllCommitted();
     // False when a non-empty block has offset - first >= last - first, or last - offset <
     // its stored size (unsigned).

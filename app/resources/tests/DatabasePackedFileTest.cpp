@@ -409,6 +409,29 @@ TEST_F(PackageFileTest, CloseReportsAFailedFlush)
     EXPECT_EQ(package->GetKeys(nullptr, nullptr), 2u);
 }
 
+TEST_F(PackageFileTest, FailedRewriteKeepsTheRecordWrittenSinceTheLastFlush)
+{
+    MakePackage(1);
+    PackagePtr package(OpenPackage(Path(), kAccessFlagReadWrite));
+    ASSERT_TRUE(package);
+    ASSERT_TRUE(WriteRecord(package.get(), Key(2), Noise(300, 2)));
+    RecordInfo before;
+    ASSERT_TRUE(package->OpenRecord(Key(2), nullptr, kAccessFlagRead, 6, false, &before));
+    // Not committed yet, so the rewrite gives its block back first; then the write fails.
+    Zo::IO::FileStream::SetWriteFailureAfter(0);
+    EXPECT_FALSE(WriteRecord(package.get(), Key(2), Noise(300, 3)));
+    Zo::IO::FileStream::SetWriteFailureAfter(-1);
+    RecordInfo after;
+    ASSERT_TRUE(package->OpenRecord(Key(2), nullptr, kAccessFlagRead, 6, false, &after));
+    EXPECT_EQ(after.mOffset, before.mOffset);
+    EXPECT_EQ(after.mStoredSize, before.mStoredSize);
+    EXPECT_EQ(ReadRecord(package.get(), Key(2)), Noise(300, 2));
+    ASSERT_TRUE(package->Close());
+    package.reset(OpenPackage(Path(), kAccessFlagRead));
+    ASSERT_TRUE(package);
+    EXPECT_EQ(Contents(package.get()), (std::map<uint32_t, std::string>{{1, Content(1)}, {2, Noise(300, 2)}}));
+}
+
 TEST_F(PackageFileTest, BusyPackageKeepsItsRecordsReserved)
 {
     MakePackage(3);
