@@ -16,6 +16,7 @@
 #include "app/shell/AppMessages.h"
 #include "app/shell/DesktopLayers.h"
 #include "app/shell/FrameCapture.h"
+#include "app/shell/ReplayMoments.h"
 #include "app/shell/FrameworkEffects.h"
 #include "app/shell/IFrameObject.h"
 #include "app/shell/IUIRoot.h"
@@ -204,7 +205,20 @@ void ChooseRenderer(const CommandLine& commandLine)
     // calls a frame kept in it cost tens of megabytes and the heap's churn of dropping them.
     compat::d3d9::SetCallLogLimit(0);
     std::u16string capture;
-    if (Switches::Value(commandLine, Switches::kCapturePng, capture)) {
+    std::u16string moments;
+    if (Switches::Value(commandLine, Switches::kCapturePng, capture) &&
+        Switches::Value(commandLine, Switches::kCaptureReplayAt, moments)) {
+        std::vector<cReplayMoment> list;
+        std::string error;
+        if (ParseReplayMoments(moments, ConvertToString8FromString16(capture), list, error)) {
+            AppLog("frame capture: %zu moments of the replay to capture", list.size());
+            SetReplayMoments(std::move(list));
+        } else
+            AppLog("frame capture: -captureReplayAt is not a list of seconds (%s); nothing is captured", error.c_str());
+        int32_t frame = 0;
+        if (Switches::DecimalValue(commandLine, Switches::kCaptureFrame, frame) && frame >= 1)
+            StartFrameCapture(ConvertToString8FromString16(capture), uint32_t(frame));
+    } else if (Switches::Value(commandLine, Switches::kCapturePng, capture)) {
         int32_t frame = 30;
         if (!Switches::DecimalValue(commandLine, Switches::kCaptureFrame, frame) || frame < 1)
             frame = 30;

@@ -7,6 +7,8 @@
 #include "Core/AxlKernel/io/FileStream.h"
 
 #include <cstring>
+#include <deque>
+#include <mutex>
 
 namespace {
 
@@ -17,7 +19,15 @@ struct Capture
     std::string path;
     uint32_t frame = 0;
     bool written = false;
+    bool done = true;
+    std::deque<std::string> next;
 };
+
+std::mutex& CaptureLock()
+{
+    static std::mutex lock;
+    return lock;
+}
 
 Capture& TheCapture()
 {
@@ -27,12 +37,22 @@ Capture& TheCapture()
 
 void OnPresent(const compat::d3d9::PresentedFrame& frame, void*)
 {
+    std::lock_guard<std::mutex> hold(CaptureLock());
     Capture& c = TheCapture();
-    if (c.written || frame.number != c.frame)
-        return;
-    c.written = WriteFramePng(frame, c.path);
-    AppLog(c.written ? "frame %u written to %s" : "frame %u could not be written to %s", frame.number, c.path.c_str());
-    compat::d3d9::SetPresentHook(nullptr, nullptr);
+    if (!c.next.empty()) {
+        const std::string path = c.next.front();
+        c.next.pop_front();
+        const bool written = WriteFramePng(frame, path);
+        AppLog(written ? "frame %u written to %s" : "frame %u could not be written to %s", frame.number, path.c_str());
+    }
+    if (!c.done && frame.number == c.frame) {
+        c.written = WriteFramePng(frame, c.path);
+        c.done = true;
+        AppLog(c.written ? "frame %u written to %s" : "frame %u could not be written to %s", frame.number,
+               c.path.c_str());
+    }
+    if (c.done && c.next.empty())
+        compat::d3d9::SetPresentHook(nullptr, nullptr);
 }
 
 } // namespace
@@ -64,8 +84,39 @@ bool WriteFramePng(const compat::d3d9::PresentedFrame& frame, const std::string&
 
 void StartFrameCapture(const std::string& path, uint32_t frame)
 {
-    TheCapture() = {path, frame ? frame : 1, false};
+    std::lock_guard<std::mutex> hold(CaptureLock());
+    Capture& c = TheCapture();
+    c.path = path;
+    c.frame = frame ? frame : 1;
+    c.written = false;
+    c.done = false;
     compat::d3d9::SetPresentHook(&OnPresent, nullptr);
 }
 
-bool FrameCaptured() { return TheCapture().written; }
+bool FrameCaptured()
+{
+    std::lock_guard<std::mutex> hold(CaptureLock());
+    return TheCapture().written;
+}
+
+void CaptureNextFrame(const std::string& path)
+{
+    std::lock_guard<std::mutex> hold(CaptureLock());
+    TheCapture().next.push_back(path);
+    compat::d3d9::SetPresentHook(&OnPresent, nullptr);
+}
+
+size_t PendingFrameCaptures()
+{
+    std::lock_guard<std::mutex> hold(CaptureLock());
+    return TheCapture().next.size();
+}
+
+void DropPendingFrameCaptures()
+{
+    std::lock_guard<std::mutex> hold(CaptureLock());
+    Capture& c = TheCapture();
+    c.next.clear();
+    if (c.done)
+        compat::d3d9::SetPresentHook(nullptr, nullptr);
+}

@@ -1,6 +1,8 @@
 #pragma once
 // -capturePng:<file>: a headless run writes the back buffer of one presented frame (the
 // frame -captureFrame:<n> names, else the 30th) to a PNG file through the image library.
+// Other parts of the program may ask for the next presented frame as well (the replay's
+// moments, -captureReplayAt).
 
 #include <cstdint>
 #include <string>
@@ -17,3 +19,10 @@ bool WriteFramePng(const compat::d3d9::PresentedFrame& frame, const std::string&
 void StartFrameCapture(const std::string& path, uint32_t frame);
 // Whether the capture has been written (false before, and after a failed write).
 bool FrameCaptured();
+// Captures the next frame any device presents into path. Requests queue: each takes one
+// frame, in the order asked, beside a StartFrameCapture capture.
+void CaptureNextFrame(const std::string& path);
+// The requests of CaptureNextFrame not yet written.
+size_t PendingFrameCaptures();
+// Drops the requests of CaptureNextFrame not yet written.
+void DropPendingFrameCaptures();

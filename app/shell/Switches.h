@@ -54,6 +54,9 @@ inline constexpr const char16_t* kRenderer = u"renderer";
 // written to the file as PNG.
 inline constexpr const char16_t* kCapturePng = u"capturePng";
 inline constexpr const char16_t* kCaptureFrame = u"captureFrame";
+// "-captureReplayAt:<seconds>[,<seconds>...]": with -capturePng, the frames shown when the replay
+// being played passes those times of its own are captured instead (one file a moment).
+inline constexpr const char16_t* kCaptureReplayAt = u"captureReplayAt";
 
 bool Has(const CommandLine& commandLine, const char16_t* name);
 // true and the value when the switch is given with one (an empty value counts as none).

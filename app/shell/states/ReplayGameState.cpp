@@ -7,6 +7,7 @@
 #include "app/shell/AppFramework.h"
 #include "app/kernel/AppLog.h"
 #include "app/shell/AppMessages.h"
+#include "app/shell/ReplayMoments.h"
 #include "app/shell/states/NeighbourServices.h"
 #include "app/shell/states/ReplayFileDialog.h"
 #include "app/shell/states/StateMachine.h"
@@ -378,6 +379,12 @@ void cReplayGameState::PostUpdate()
     }
 
     Follow();
+    if (PendingReplayMoments() != 0)
+    {
+        cReplayProgress progress;
+        if (replay->GetReplayProgress(progress))
+            CaptureReplayMomentsUpTo(progress.mElapsedSeconds);
+    }
     UpdateMusicTempo();
     DrawOverlay();
     ReportEnd();

@@ -82,4 +82,44 @@ TEST(FrameCaptureTest, AHeadlessDeviceWritesItsNthPresentedBackBuffer)
     compat::d3d9::ResetConfig();
 }
 
+TEST(FrameCaptureTest, NextFrameRequestsTakeOneFrameEachInTheOrderAsked)
+{
+    ScratchFolder scratch("framecapturenext");
+    compat::d3d9::ResetConfig();
+    compat::d3d9::SetRenderer(compat::d3d9::eRenderer::kVulkan);
+    IDirect3D9* d3d = Direct3DCreate9(D3D_SDK_VERSION);
+    ASSERT_NE(d3d, nullptr);
+    D3DPRESENT_PARAMETERS pp{};
+    pp.BackBufferWidth = 2;
+    pp.BackBufferHeight = 1;
+    pp.BackBufferFormat = D3DFMT_X8R8G8B8;
+    pp.Windowed = 1;
+    IDirect3DDevice9* device = nullptr;
+    ASSERT_EQ(d3d->CreateDevice(0, D3DDEVTYPE_HAL, nullptr, 0, &pp, &device), D3D_OK)
+        << compat::d3d9::RendererLine();
+    auto present = [&](D3DCOLOR c) {
+        device->Clear(0, nullptr, D3DCLEAR_TARGET, c, 1.0f, 0);
+        device->Present(nullptr, nullptr, nullptr, nullptr);
+    };
+    present(0xFF010203u); // before any request: written nowhere
+    const std::string first = scratch.Str() + "/first.png", second = scratch.Str() + "/second.png",
+                      third = scratch.Str() + "/third.png";
+    CaptureNextFrame(first);
+    CaptureNextFrame(second);
+    EXPECT_EQ(PendingFrameCaptures(), 2u);
+    present(0xFF102030u);
+    EXPECT_EQ(PendingFrameCaptures(), 1u);
+    present(0xFF405060u);
+    EXPECT_EQ(PendingFrameCaptures(), 0u);
+    present(0xFF708090u); // nothing asked: nothing written
+    CaptureNextFrame(third);
+    present(0xFFA0B0C0u);
+    EXPECT_EQ(PillowReads(first), "2x1 RGB 16,32,48 16,32,48");
+    EXPECT_EQ(PillowReads(second), "2x1 RGB 64,80,96 64,80,96");
+    EXPECT_EQ(PillowReads(third), "2x1 RGB 160,176,192 160,176,192");
+    device->Release();
+    d3d->Release();
+    compat::d3d9::ResetConfig();
+}
+
 } // namespace

@@ -644,7 +644,7 @@ grep -q "renderer: drawing through Vulkan" "$work/record.log" && fail "-renderer
 replay="$data/Replays/Sample.replay"
 [ -f "$replay" ] || fail "the default data has no sample replay"
 QM_DSOUND_WAV="$work/replay.wav" timeout 120 "$exe" "${args[@]}" -multipleInstances "-replay:$replay" -quitAtReplayEnd \
-  </dev/null 2>"$work/replay.log"
+  "-capturePng:$work/moment.png" -captureReplayAt:2,5,6,8 </dev/null 2>"$work/replay.log"
 code=$?
 [ "$code" -eq 0 ] || fail "the replay run ended with $code: $(grep "replay\|pre-dungeon" "$work/replay.log")"
 grep -q "replay: Sample.replay opened, 300 ticks, 2 players" "$work/replay.log" &&
@@ -653,6 +653,17 @@ grep -q "replay: Sample.replay opened, 300 ticks, 2 players" "$work/replay.log" 
   grep -q "replay state: Sample.replay played to its end" "$work/replay.log" &&
   grep -qE "replay state: [0-9]+ frames while it played, [0-9.]+ ms of work a frame" "$work/replay.log" ||
   fail "the sample replay did not play: $(grep "replay\|pre-dungeon" "$work/replay.log")"
+# Frames at moments of the replay's own time (whatever the machine's frame rate): each shows the
+# level, and the level scrolls under the followed creature while the other moves, so frames at
+# 2, 5 and 8 s differ from one another, and so do two a second apart (5 and 6 s), above the HUD
+# (rows 0 to 369), in more than 1 % of their pixels by more than 24 in a channel. A replay that
+# stood still differs in none but its creatures' few pixels.
+for t in 2 5 6 8; do
+  grep -q "frame [0-9]* written to $work/moment-${t}s.png" "$work/replay.log" ||
+    fail "the replay's frame at $t s was not captured: $(grep "moment\|written" "$work/replay.log")"
+done
+moments=$(python3 "$(dirname "$0")/replay_moments.py" "$work/moment" 2,5 5,8 2,8 5,6 2>&1) \
+  || fail "the replay's moments do not show a match that moves: $moments"
 # The server's object messages made the players' creatures: a creature of the default creature
 # (the sample creature) for the match's hero noun, followed by the camera.
 grep -q "game graphics: a creature of model 0x40626200!0x6E76B39A for MatchHero.Noun" "$work/replay.log" &&

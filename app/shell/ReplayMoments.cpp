@@ -1,0 +1,107 @@
+#include "app/shell/ReplayMoments.h"
+
+#include "app/kernel/AppLog.h"
+#include "app/shell/FrameCapture.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+
+namespace {
+
+constexpr size_t kMostMoments = 32;
+constexpr double kLongestSeconds = 24.0 * 3600.0;
+
+std::vector<cReplayMoment>& Moments()
+{
+    static std::vector<cReplayMoment> moments;
+    return moments;
+}
+
+} // namespace
+
+std::string ReplayMomentPath(const std::string& path, float seconds)
+{
+    char stamp[32];
+    std::snprintf(stamp, sizeof stamp, "-%gs", double(seconds));
+    const size_t slash = path.find_last_of('/');
+    const size_t dot = path.find_last_of('.');
+    if (dot == std::string::npos || (slash != std::string::npos && dot < slash) || dot == 0 ||
+        (slash != std::string::npos && dot == slash + 1))
+        return path + stamp;
+    return path.substr(0, dot) + stamp + path.substr(dot);
+}
+
+bool ParseReplayMoments(const std::u16string& list, const std::string& path, std::vector<cReplayMoment>& moments,
+                        std::string& error)
+{
+    std::vector<cReplayMoment> parsed;
+    std::string text;
+    for (char16_t c : list) {
+        if (c > 0x7F) {
+            error = "the list holds a character that is not part of a number";
+            return false;
+        }
+        text += char(c);
+    }
+    size_t at = 0;
+    while (true) {
+        const size_t comma = text.find(',', at);
+        const std::string item = text.substr(at, comma == std::string::npos ? std::string::npos : comma - at);
+        if (item.empty() || item.find_first_not_of("0123456789.") != std::string::npos) {
+            error = "\"" + item + "\" is not a number of seconds";
+            return false;
+        }
+        errno = 0;
+        char* end = nullptr;
+        const double seconds = std::strtod(item.c_str(), &end);
+        if (errno != 0 || end != item.c_str() + item.size() || !std::isfinite(seconds) || seconds < 0.0) {
+            error = "\"" + item + "\" is not a number of seconds";
+            return false;
+        }
+        if (seconds > kLongestSeconds) {
+            error = "\"" + item + "\" is past a day";
+            return false;
+        }
+        if (parsed.size() == kMostMoments) {
+            error = "more than 32 moments";
+            return false;
+        }
+        parsed.push_back({float(seconds), ReplayMomentPath(path, float(seconds))});
+        if (comma == std::string::npos)
+            break;
+        at = comma + 1;
+    }
+    std::stable_sort(parsed.begin(), parsed.end(),
+                     [](const cReplayMoment& a, const cReplayMoment& b) { return a.mSeconds < b.mSeconds; });
+    moments = std::move(parsed);
+    return true;
+}
+
+void SetReplayMoments(std::vector<cReplayMoment> moments)
+{
+    std::stable_sort(moments.begin(), moments.end(),
+                     [](const cReplayMoment& a, const cReplayMoment& b) { return a.mSeconds < b.mSeconds; });
+    Moments() = std::move(moments);
+}
+
+size_t CaptureReplayMomentsUpTo(float elapsedSeconds)
+{
+    std::vector<cReplayMoment>& moments = Moments();
+    size_t asked = 0;
+    while (asked < moments.size() && moments[asked].mSeconds <= elapsedSeconds) {
+        AppLog("replay state: the frame at %.2f s of the replay (its %g s moment) goes to %s", double(elapsedSeconds),
+               double(moments[asked].mSeconds), moments[asked].mPath.c_str());
+        CaptureNextFrame(moments[asked].mPath);
+        ++asked;
+    }
+    moments.erase(moments.begin(), moments.begin() + std::ptrdiff_t(asked));
+    return asked;
+}
+
+size_t PendingReplayMoments()
+{
+    return Moments().size();
+}

@@ -1,0 +1,31 @@
+#pragma once
+// -capturePng:<file> -captureReplayAt:<seconds>[,<seconds>...]: the frame shown when the replay
+// being played first passes each of those times of its own is written to <file>, the time put
+// before the file's extension ("shot.png" at 5 s: "shot-5s.png", at 2.5 s: "shot-2.5s.png").
+// A capture chosen by the replay's time shows the same moment of the match however fast the
+// machine draws; one chosen by frame number does not.
+
+#include <string>
+#include <vector>
+
+struct cReplayMoment
+{
+    float mSeconds = 0.0f;
+    std::string mPath;
+};
+
+// The moments of a comma-separated list of seconds, in increasing order, each with its file.
+// False with a reason for an empty list, a value that is not a number, a negative one, one
+// past a day, or more than 32 of them.
+bool ParseReplayMoments(const std::u16string& list, const std::string& path, std::vector<cReplayMoment>& moments,
+                        std::string& error);
+// path with "-<seconds>s" before its extension (or at its end when it has none).
+std::string ReplayMomentPath(const std::string& path, float seconds);
+
+// The moments the replay state captures from now on (replacing earlier ones).
+void SetReplayMoments(std::vector<cReplayMoment> moments);
+// Asks for the next presented frame for every moment not yet captured whose time is at most
+// elapsedSeconds, and logs each; returns how many were asked for.
+size_t CaptureReplayMomentsUpTo(float elapsedSeconds);
+// The moments not yet captured.
+size_t PendingReplayMoments();

@@ -1,0 +1,71 @@
+// The replay's moments: the -captureReplayAt list, each moment's file and the captures asked
+// for as the replay's time passes them.
+#include "app/shell/FrameCapture.h"
+#include "app/shell/ReplayMoments.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+TEST(ReplayMomentsTest, EachMomentsFileHasItsTimeBeforeTheExtension)
+{
+    struct Case
+    {
+        const char* path;
+        float seconds;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {"/tmp/shot.png", 5.0f, "/tmp/shot-5s.png"},   {"shot.png", 2.5f, "shot-2.5s.png"},
+        {"/a.b/shot", 0.0f, "/a.b/shot-0s"},           {"/tmp/.png", 1.0f, "/tmp/.png-1s"},
+        {"a/b.c.png", 10.0f, "a/b.c-10s.png"},         {"shot", 0.25f, "shot-0.25s"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(ReplayMomentPath(c.path, c.seconds), c.expected) << c.path;
+}
+
+TEST(ReplayMomentsTest, AListIsReadInIncreasingOrderAndABadOneChangesNothing)
+{
+    std::vector<cReplayMoment> moments;
+    std::string error;
+    ASSERT_TRUE(ParseReplayMoments(u"6,2,5.5", "f.png", moments, error)) << error;
+    ASSERT_EQ(moments.size(), 3u);
+    EXPECT_EQ(moments[0].mSeconds, 2.0f);
+    EXPECT_EQ(moments[0].mPath, "f-2s.png");
+    EXPECT_EQ(moments[1].mSeconds, 5.5f);
+    EXPECT_EQ(moments[2].mPath, "f-6s.png");
+
+    const char16_t* bad[] = {u"", u"2,", u",2", u"-1", u"two", u"1e3", u"2;3", u"90000", u"1..2", u"inf", u"\u0663"};
+    for (const char16_t* list : bad) {
+        std::vector<cReplayMoment> kept = moments;
+        error.clear();
+        EXPECT_FALSE(ParseReplayMoments(list, "f.png", kept, error));
+        EXPECT_FALSE(error.empty());
+        EXPECT_EQ(kept.size(), 3u);
+    }
+    std::u16string many;
+    for (int i = 0; i < 33; ++i)
+        many += (i ? u"," : u"") + std::u16string(1, char16_t(u'0' + i % 10));
+    EXPECT_FALSE(ParseReplayMoments(many, "f.png", moments, error));
+    EXPECT_EQ(error, "more than 32 moments");
+}
+
+TEST(ReplayMomentsTest, AMomentIsAskedForOnceWhenTheReplaysTimePassesIt)
+{
+    SetReplayMoments({{5.0f, "b.png"}, {2.0f, "a.png"}, {6.0f, "c.png"}});
+    const size_t before = PendingFrameCaptures();
+    EXPECT_EQ(CaptureReplayMomentsUpTo(1.99f), 0u);
+    EXPECT_EQ(CaptureReplayMomentsUpTo(2.0f), 1u);
+    EXPECT_EQ(CaptureReplayMomentsUpTo(2.5f), 0u);
+    // A long frame passes two at once; each takes the frame then shown.
+    EXPECT_EQ(CaptureReplayMomentsUpTo(6.1f), 2u);
+    EXPECT_EQ(PendingReplayMoments(), 0u);
+    EXPECT_EQ(CaptureReplayMomentsUpTo(100.0f), 0u);
+    EXPECT_EQ(PendingFrameCaptures(), before + 3);
+    DropPendingFrameCaptures();
+}
+
+} // namespace
