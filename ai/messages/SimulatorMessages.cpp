@@ -259,7 +259,7 @@ void SendModifierDeleted(uint32_t agentId, uint32_t instanceId)
 void SendSetAnimationState(uint32_t objectId, uint32_t state, uint32_t startLow, uint32_t startHigh, bool overlay,
                            float speed, uint32_t lastWord)
 {
-    cPayload p(25);
+    cPayload p(kSetAnimationStateSize);
     p.U32(objectId);
     p.U32(state);
     p.U32(startLow);
@@ -268,6 +268,26 @@ void SendSetAnimationState(uint32_t objectId, uint32_t state, uint32_t startLow,
     p.F32(speed);
     p.U32(lastWord);
     Queue(kGmsSetAnimationState, p, kAllPlayers);
+}
+
+bool ReadSetAnimationState(const uint8_t* payload, uint32_t length, cSetAnimationState& out)
+{
+    if (!payload || length != kSetAnimationStateSize)
+        return false;
+    auto u32 = [payload](uint32_t at) {
+        return uint32_t(payload[at]) | uint32_t(payload[at + 1]) << 8 | uint32_t(payload[at + 2]) << 16 |
+               uint32_t(payload[at + 3]) << 24;
+    };
+    cSetAnimationState message;
+    message.objectId = u32(0);
+    message.state = u32(4);
+    message.startTimeMs = uint64_t(u32(8)) | uint64_t(u32(12)) << 32;
+    message.overlay = payload[16] != 0;
+    const uint32_t speed = u32(17);
+    std::memcpy(&message.speed, &speed, 4);
+    message.lastWord = u32(21);
+    out = message;
+    return true;
 }
 
 void SendSetObjectGfxState(uint32_t objectId, uint32_t state, uint32_t startLow, uint32_t startHigh)

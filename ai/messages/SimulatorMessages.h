@@ -67,6 +67,21 @@ void SendModifierUpdated(uint32_t agentId, uint32_t instanceId, uint32_t startLo
 void SendModifierDeleted(uint32_t agentId, uint32_t instanceId);
 void SendSetAnimationState(uint32_t objectId, uint32_t state, uint32_t startLow, uint32_t startHigh, bool overlay,
                            float speed, uint32_t lastWord);
+// The animation-state message as a client reads it: the object (the server's id), the state
+// (0: back to the default), the server time it started at, the overlay layer or the main one,
+// the play speed and the last word (the playing ability instance's player slot, else 0).
+struct cSetAnimationState
+{
+    uint32_t objectId = 0;
+    uint32_t state = 0;
+    uint64_t startTimeMs = 0;
+    bool overlay = false;
+    float speed = 1.0f;
+    uint32_t lastWord = 0;
+};
+inline constexpr uint32_t kSetAnimationStateSize = 25;
+// False, leaving out as it was, for a payload of another size.
+bool ReadSetAnimationState(const uint8_t* payload, uint32_t length, cSetAnimationState& out);
 void SendSetObjectGfxState(uint32_t objectId, uint32_t state, uint32_t startLow, uint32_t startHigh);
 void SendCooldownUpdate(uint32_t objectId, uint32_t abilityId, int64_t value, uint64_t stamp,
                         uint64_t globalCooldownEnd, uint8_t targetPlayer);

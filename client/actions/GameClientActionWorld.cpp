@@ -7,6 +7,8 @@
 #include "client/feedback/ClientFeedback.h"
 
 #include "app/kernel/AppLog.h"
+#include "app/shell/states/NeighbourServices.h"
+#include "graphics/objects/IGameGraphics.h"
 #include "data/descriptors/tables/GlobalDefinitions.h"
 #include "gameplay/rules/Attributes.h"
 #include "gameplay/rules/CombatData.h"
@@ -168,8 +170,10 @@ bool cGameClientActionWorld::HasLocomotion(uint32_t handle)
     return object && object->mLocomotionData;
 }
 
-bool cGameClientActionWorld::HasModel(uint32_t)
+bool cGameClientActionWorld::HasModel(uint32_t handle)
 {
+    if (const IGameGraphics* graphics = gNeighbourServices.mGameGraphics)
+        return graphics->HasCreatureModels(handle);
     Absent(kAbsentModels, "the creature models' graphics");
     return false;
 }
@@ -337,9 +341,13 @@ void cGameClientActionWorld::MoveIntoRange(uint32_t, uint32_t, const float[3], f
     Absent(kAbsentLocomotion, "the locomotion's move orders");
 }
 
-void cGameClientActionWorld::PlayAnimation(uint32_t, uint32_t, bool, float)
+void cGameClientActionWorld::PlayAnimation(uint32_t handle, uint32_t stateId, bool interrupt, float speed)
 {
-    Absent(kAbsentModels, "the creature models' graphics");
+    // The state machine's request on every creature model of the object (0 stops the main slot).
+    if (IGameGraphics* graphics = gNeighbourServices.mGameGraphics)
+        graphics->PlayAnimationOnModels(handle, stateId, interrupt ? 1 : 0, speed);
+    else
+        Absent(kAbsentModels, "the creature models' graphics");
 }
 
 uint32_t cGameClientActionWorld::GetWarmupState(uint32_t, uint32_t, uint32_t, const float[3], int32_t, uint32_t)

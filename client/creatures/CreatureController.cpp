@@ -3,14 +3,91 @@
 #include "animation/runtime/CreatureAnimTracks.h"
 #include "client/animation/AnimationStateMachine.h"
 #include "client/animation/CreatureAnimState.h"
+#include "client/game/GameClient.h"
 
 #include "app/kernel/AppLog.h"
 #include "simulator/assets/Asset.h"
 #include "simulator/core/GameObject.h"
 
+#include <set>
+#include <string>
+
 namespace CreatureAnimationLayer {
 
-bool Play(cCreatureController& controller, uint32_t animationId, int32_t mode, float speed)
+namespace {
+
+cCreatureAnimState& Record(cCreatureController& controller)
+{
+    if (!controller.mAnimState)
+        controller.mAnimState = new cCreatureAnimState();
+    cCreatureAnimState& record = *controller.mAnimState;
+    record.creature = controller.mCreature;
+    if (controller.mOwner)
+        record.object = controller.mOwner;
+    return record;
+}
+
+bool IsStateOf(const AnimationStateMachine& machine, uint32_t id)
+{
+    return machine.FindAnimState(id) || machine.FindMetaAnimState(id);
+}
+
+AnimationStateMachine* ClientMachine()
+{
+    cGameClient* client = cGameClient::Get();
+    return client ? client->GetAnimationStateMachine() : nullptr;
+}
+
+// The first request each creature's noun takes is said once a noun.
+void TellRequest(const cCreatureController& controller, uint32_t id, bool overlay)
+{
+    static std::set<std::string> sTold;
+    const cGameObject* object = controller.mOwner;
+    const std::string noun = object && object->mNoun ? object->mNoun->mName.c_str() : "a creature";
+    if (!sTold.insert(noun).second)
+        return;
+    AppLog("creature animation: %s asked for state 0x%08X on its %s slot", noun.c_str(), id,
+           overlay ? "overlay" : "main");
+}
+
+} // namespace
+
+bool RequestState(cCreatureController& controller, AnimationStateMachine& machine, uint32_t id, bool interrupt,
+                  float speed)
+{
+    if (!controller.mCreature || (id != 0 && !IsStateOf(machine, id)))
+        return false;
+    machine.RequestState(Record(controller), id, interrupt, speed);
+    if (id != 0)
+        TellRequest(controller, id, false);
+    return true;
+}
+
+bool RequestOverlayState(cCreatureController& controller, AnimationStateMachine& machine, uint32_t id)
+{
+    if (!controller.mCreature || (id != 0 && !IsStateOf(machine, id)))
+        return false;
+    machine.RequestOverlayState(Record(controller), id);
+    if (id != 0)
+        TellRequest(controller, id, true);
+    return true;
+}
+
+bool Play(cCreatureController& controller, uint32_t id, int32_t mode, float speed)
+{
+    if (AnimationStateMachine* machine = ClientMachine())
+        if (id == 0 || IsStateOf(*machine, id))
+            return RequestState(controller, *machine, id, mode != 0, speed);
+    return PlayTrack(controller, id, mode, speed);
+}
+
+bool PlayOverlay(cCreatureController& controller, uint32_t id)
+{
+    AnimationStateMachine* machine = ClientMachine();
+    return machine && RequestOverlayState(controller, *machine, id);
+}
+
+bool PlayTrack(cCreatureController& controller, uint32_t animationId, int32_t mode, float speed)
 {
     ICreatureAnimTracks* creature = controller.mCreature;
     if (!creature || animationId == 0)
@@ -42,10 +119,7 @@ void UpdateStates(cCreatureController& controller, AnimationStateMachine& machin
 {
     if (!controller.mCreature || !object)
         return;
-    if (!controller.mAnimState)
-        controller.mAnimState = new cCreatureAnimState();
-    cCreatureAnimState& record = *controller.mAnimState;
-    record.creature = controller.mCreature;
+    cCreatureAnimState& record = Record(controller);
     record.object = object;
     const uint32_t before = record.baseState;
     machine.Update(record, object);
@@ -56,9 +130,13 @@ void UpdateStates(cCreatureController& controller, AnimationStateMachine& machin
     {
         sTold[moving] = true;
         const cCharacterAnimation* character = machine.GetWorld().characterAnimation(object);
-        AppLog("creature animation: %s %s: base state 0x%08X%s", object->mNoun ? object->mNoun->mName.c_str() : "a creature",
-               moving ? "moves" : "stands", record.baseState,
-               character ? " of its character animation" : " (the default: its noun names no character animation)");
+        // The animation the runtime took for the state's track (0: it knows none of that id).
+        const uint32_t playing = record.mainTrack ? controller.mCreature->GetTrackAnimId(record.mainTrack) : 0;
+        AppLog("creature animation: %s %s: base state 0x%08X%s, animation 0x%08X playing",
+               object->mNoun ? object->mNoun->mName.c_str() : "a creature", moving ? "moves" : "stands",
+               record.baseState,
+               character ? " of its character animation" : " (the default: its noun names no character animation)",
+               playing);
     }
 }
 

@@ -1,5 +1,9 @@
 #include "client/game/ReplayObjects.h"
 
+#include "ai/messages/SimulatorMessages.h"
+#include "app/shell/states/NeighbourServices.h"
+#include "graphics/objects/IGameGraphics.h"
+
 #include "data/descriptors/TypeDescriptor.h"
 #include "data/descriptors/level/GameObjectCreateData.h"
 #include "gameplay/rules/ObjectManager.h"
@@ -54,6 +58,9 @@ bool cReplayObjects::Handle(cGameSimulator& simulator, uint32_t messageId, const
         return true;
     case OV::kGmsPlayerUpdate:
         UpdatePlayer(simulator, payload, length);
+        return true;
+    case nSimMessages::kGmsSetAnimationState:
+        SetAnimationState(simulator, payload, length);
         return true;
     default:
         return false;
@@ -114,4 +121,27 @@ void cReplayObjects::UpdatePlayer(cGameSimulator& simulator, const uint8_t* payl
     OV::cCatalogReplicatedAssets assets;
     const cTranslationScope scope(*this);
     OV::ReadPlayerDelta({payload, length}, *player, &assets, &TranslateObjectIds);
+}
+
+void cReplayObjects::SetAnimationState(cGameSimulator& simulator, const uint8_t* payload, uint32_t length)
+{
+    nSimMessages::cSetAnimationState message;
+    if (!nSimMessages::ReadSetAnimationState(payload, length, message))
+        return;
+    cGameObject* object = simulator.FindObject(LocalOf(message.objectId));
+    if (!object)
+        return;
+    object->mChosenVariant = {};
+    IGameGraphics* graphics = gNeighbourServices.mGameGraphics;
+    if (message.overlay)
+    {
+        if (graphics)
+            graphics->PlayOverlayAnimationOnModels(object->mHandle, message.state);
+        return;
+    }
+    // The main slot's state, which a model made later catches up with.
+    object->mLastAnimationState = message.state;
+    object->mLastAnimationPlayTimeMs = uint64_t(cGameSimulator::ConvertServerTime(int64_t(message.startTimeMs)));
+    if (graphics)
+        graphics->PlayAnimationOnModels(object->mHandle, message.state, 0, message.speed);
 }

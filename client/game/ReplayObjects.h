@@ -4,7 +4,10 @@
 // simulator from its create record (ignored when its server id already maps to a live object)
 // and applies its fields; an object-update message applies the changed fields to the mapped
 // object, its place and turn included (a replay shows every object as the server moved it); a
-// player message updates the player's record, its current creature among it. Object ids in
+// player message updates the player's record, its current creature among it; an animation-state
+// message gives the mapped object its new state (the variant drawn for the last one is
+// forgotten) and requests it on the object's creature models, on the main slot with the
+// message's speed and no interrupt flag, or on the overlay slot. Object ids in
 // received fields (tObjID) are translated from the server's to the client's own (0 when
 // unknown). Main thread only.
 
@@ -17,7 +20,8 @@ class cGameSimulator;
 class cReplayObjects
 {
 public:
-    // True when the id is one of the object messages (handled or, when malformed, dropped).
+    // True when the id is one of the object messages (handled or, when malformed, dropped). The
+    // animation states go to the game graphics of the neighbour services.
     bool Handle(cGameSimulator& simulator, uint32_t messageId, const uint8_t* payload, uint32_t length);
     // The client's handle of a server object id; 0 when none is mapped.
     uint32_t LocalOf(uint32_t serverId) const;
@@ -29,6 +33,7 @@ private:
     void Create(cGameSimulator& simulator, const uint8_t* payload, uint32_t length);
     void Update(cGameSimulator& simulator, const uint8_t* payload, uint32_t length);
     void UpdatePlayer(cGameSimulator& simulator, const uint8_t* payload, uint32_t length);
+    void SetAnimationState(cGameSimulator& simulator, const uint8_t* payload, uint32_t length);
 
     std::unordered_map<uint32_t, uint32_t> mLocal;
 };

@@ -26,8 +26,12 @@ namespace {
 
 constexpr float kDt = 0.1f;
 
-// The world fixture's lists: 0x10 repeats (the walk), 0x11 holds its last frame (the stand).
-constexpr const char* kStates = "animState idle\n"
+// The world fixture's lists: 0x10 repeats (the walk), 0x11 holds its last frame (the stand),
+// 0x12 plays once (the cast).
+constexpr const char* kStates = "animState cast\n"
+                                "    anim 0x12\n"
+                                "end\n"
+                                "animState idle\n"
                                 "    anim 0x11\n"
                                 "    playbackMode 1\n"
                                 "end\n"
@@ -199,6 +203,41 @@ TEST_F(CreatureLocomotion, AMovingCreatureWalksItsMoveStateAndAStillOneStandsWit
     // Stopping again: the idle state comes back.
     Run(20, 0.0f, foot);
     EXPECT_EQ(mController.mAnimState->baseState, idle);
+}
+
+TEST_F(CreatureLocomotion, AStateAskedForPlaysOnTheCreatureThenItsBaseStateComesBack)
+{
+    const int32_t foot = Joint("footFL");
+    ASSERT_GE(foot, 0);
+    const uint32_t idle = Zo::StdC::FNV1HashString8NoCase("idle");
+    const uint32_t cast = Zo::StdC::FNV1HashString8NoCase("cast");
+    auto playing = [this] { return mCreature->GetTrackAnimId(mController.mAnimState->mainTrack); };
+
+    // Standing, the creature plays its idle state's animation; walking, its move state's.
+    Run(5, 0.0f, foot);
+    ASSERT_NE(mController.mAnimState, nullptr);
+    EXPECT_EQ(playing(), 0x11u);
+    Run(5, 1.0f, foot);
+    EXPECT_EQ(playing(), 0x10u);
+    // (The stop keeps the walk until its pass ends: these states name no walk-stop.)
+    Run(20, 0.0f, foot);
+    EXPECT_EQ(playing(), 0x11u);
+
+    // An id that is no state is refused and changes nothing.
+    EXPECT_FALSE(CreatureAnimationLayer::RequestState(mController, mMachine, 0x12345u, false, 1.0f));
+    EXPECT_EQ(mController.mAnimState->mainPending, cCreatureAnimState::kNoRequest);
+
+    // The cast: its animation plays at once over the standing base state, and once the
+    // animation (one second) is over the idle comes back.
+    ASSERT_TRUE(CreatureAnimationLayer::RequestState(mController, mMachine, cast, false, 1.0f));
+    Run(1, 0.0f, foot);
+    EXPECT_EQ(mController.mAnimState->mainCurrent, cast);
+    EXPECT_EQ(mController.mAnimState->mainPhase, cCreatureAnimState::kPhaseMain);
+    EXPECT_EQ(playing(), 0x12u);
+    Run(15, 0.0f, foot);
+    EXPECT_EQ(mController.mAnimState->mainCurrent, 0u);
+    EXPECT_EQ(mController.mAnimState->baseState, idle);
+    EXPECT_EQ(playing(), 0x11u);
 }
 
 } // namespace

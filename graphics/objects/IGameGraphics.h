@@ -94,11 +94,24 @@ public:
     virtual void SetLowHealthStrength(float strength) { (void)strength; }
     virtual void SetPersistentEffect(uint32_t handle, bool on) { (void)handle, (void)on; }
     virtual void ReplayModelAnimations(uint32_t handle) { (void)handle; }
-    // Plays the animation (id) on every model of the object with the mode and speed; false for
-    // a missing object or one without models.
+    // Plays the animation (id: an animation state, or an animation of the runtime) on every
+    // model of the object with the mode (for a state: the interrupt flag) and speed; false for a
+    // missing object or one without models. The overlay form requests a state on the models'
+    // overlay slots.
     virtual bool PlayAnimationOnModels(uint32_t handle, uint32_t animationId, int32_t mode, float speed)
     {
         (void)handle, (void)animationId, (void)mode, (void)speed;
+        return false;
+    }
+    virtual bool PlayOverlayAnimationOnModels(uint32_t handle, uint32_t stateId)
+    {
+        (void)handle, (void)stateId;
+        return false;
+    }
+    // Whether the object has a creature model.
+    virtual bool HasCreatureModels(uint32_t handle) const
+    {
+        (void)handle;
         return false;
     }
 

@@ -149,6 +149,36 @@ TEST_F(MessagesTest, FixedMessagesHaveTheirIdsSizesAndTargets)
     EXPECT_EQ(U32(drag, 25), 6u);
 }
 
+TEST_F(MessagesTest, TheAnimationStateTheServerSendsIsTheOneAClientReads)
+{
+    // 0xB37B55B2: FNV-1 of "move"; the start time 0x1'0000'2000 needs both words.
+    SendSetAnimationState(7, 0xB37B55B2u, 0x2000u, 1u, true, 0.5f, 3);
+    SendSetAnimationState(8, 0, 0, 0, false, 1.0f, 0);
+    ASSERT_EQ(Count(), 2u);
+    cSetAnimationState read;
+    const Bytes first = Payload(0);
+    ASSERT_TRUE(ReadSetAnimationState(first.data(), uint32_t(first.size()), read));
+    EXPECT_EQ(read.objectId, 7u);
+    EXPECT_EQ(read.state, 0xB37B55B2u);
+    EXPECT_EQ(read.startTimeMs, 0x100002000ull);
+    EXPECT_TRUE(read.overlay);
+    EXPECT_EQ(read.speed, 0.5f);
+    EXPECT_EQ(read.lastWord, 3u);
+    const Bytes second = Payload(1);
+    ASSERT_TRUE(ReadSetAnimationState(second.data(), uint32_t(second.size()), read));
+    EXPECT_EQ(read.objectId, 8u);
+    EXPECT_EQ(read.state, 0u);
+    EXPECT_FALSE(read.overlay);
+    EXPECT_EQ(read.speed, 1.0f);
+    // A payload cut short or grown by a byte is refused and leaves the record as it was.
+    EXPECT_FALSE(ReadSetAnimationState(first.data(), uint32_t(first.size() - 1), read));
+    Bytes longer = first;
+    longer.push_back(0);
+    EXPECT_FALSE(ReadSetAnimationState(longer.data(), uint32_t(longer.size()), read));
+    EXPECT_FALSE(ReadSetAnimationState(nullptr, kSetAnimationStateSize, read));
+    EXPECT_EQ(read.objectId, 8u);
+}
+
 TEST_F(MessagesTest, ACrystalAddedMessageKeepsItsUnusedFieldsZero)
 {
     SendCrystalAdded(2, 4, 3, 0x00050011u, 0xCAFEF00Du);

@@ -680,9 +680,10 @@ grep -q "game graphics: renderModels samples the sun's shadow map (shadow mode 6
   fail "the lit models do not sample the sun's shadow map: $(grep "shadow" "$work/replay.log")"
 # The creatures' animation states follow their objects: each stands in the idle state and walks
 # in the move state that the match hero's character animation names ("idle" and "move", FNV-1
-# 0x6FB760FF and 0xB37B55B2).
-grep -q "creature animation: MatchHero.Noun stands: base state 0x6FB760FF of its character animation" "$work/replay.log" &&
-  grep -q "creature animation: MatchHero.Noun moves: base state 0xB37B55B2 of its character animation" "$work/replay.log" ||
+# 0x6FB760FF and 0xB37B55B2), and the runtime plays each state's animation list (0x1001 and
+# 0x1002 in the shipped states file), not nothing.
+grep -q "creature animation: MatchHero.Noun stands: base state 0x6FB760FF of its character animation, animation 0x00001001 playing" "$work/replay.log" &&
+  grep -q "creature animation: MatchHero.Noun moves: base state 0xB37B55B2 of its character animation, animation 0x00001002 playing" "$work/replay.log" ||
   fail "the replay's creatures play no idle and move states: $(grep "creature animation:" "$work/replay.log")"
 # The followed creature (player 0's) is drawn where the camera looks, at the middle of the
 # screen and a little above it (its body stands 0.4 to 0.8 m above its feet), skinned and painted

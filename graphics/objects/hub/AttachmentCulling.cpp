@@ -307,6 +307,16 @@ bool PlayAnimationOnModels(cGameGraphics& hub, const cGameObjectGraphics& record
     return result;
 }
 
+bool PlayOverlayAnimationOnModels(cGameGraphics& hub, const cGameObjectGraphics& record, uint32_t id)
+{
+    bool result = false;
+    for (uint32_t i = record.mAttachments.Size(); i-- > 0;)
+        if (cGraphicsAttachments* a = hub.GetAttachment(record.mAttachments[i]))
+            if (a->mKind == kKindCreature && a->mObject)
+                result = CreatureAnimationLayer::PlayOverlay(*static_cast<cCreatureController*>(a->mObject), id);
+    return result;
+}
+
 bool StopAnimationOnModels(cGameGraphics& hub, const cGameObjectGraphics& record, uint32_t id)
 {
     bool result = false;

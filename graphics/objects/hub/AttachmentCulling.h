@@ -74,10 +74,13 @@ bool PickCreature(ICreatureAnimTracks& creature, const float start[3], const flo
 // Finders, from the last attachment to the first.
 cGraphicsAttachments* FindAttachmentOfKind(cGameGraphics& hub, const cGameObjectGraphics& record, int32_t kind);
 cCreatureController* FindCreatureController(cGameGraphics& hub, const cGameObjectGraphics& record);
-// Starts (or stops) the animation on every creature of the list; the last result (false
-// without creatures).
+// Starts (or stops) the animation on every creature of the list through the game client's
+// animation layer (a state of its state machine is requested, any other id plays as an
+// animation); the last result (false without creatures). The overlay form requests the state on
+// each creature's overlay slot.
 bool PlayAnimationOnModels(cGameGraphics& hub, const cGameObjectGraphics& record, uint32_t id, int32_t mode,
                            float speed);
+bool PlayOverlayAnimationOnModels(cGameGraphics& hub, const cGameObjectGraphics& record, uint32_t id);
 bool StopAnimationOnModels(cGameGraphics& hub, const cGameObjectGraphics& record, uint32_t id);
 
 // The body parts a selector picks of a creature: without a selector or id, one id -1; kind 4

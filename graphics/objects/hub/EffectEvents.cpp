@@ -382,6 +382,24 @@ bool cGameGraphics::PlayAnimationOnModels(uint32_t handle, uint32_t animationId,
     return record && ::PlayAnimationOnModels(*this, *record, animationId, mode, speed);
 }
 
+bool cGameGraphics::PlayOverlayAnimationOnModels(uint32_t handle, uint32_t stateId)
+{
+    cGameObjectGraphics* record = GraphicsOfObjectId(handle);
+    return record && ::PlayOverlayAnimationOnModels(*this, *record, stateId);
+}
+
+bool cGameGraphics::HasCreatureModels(uint32_t handle) const
+{
+    const cGameObjectGraphics* record = GraphicsOfObjectId(handle);
+    if (!record)
+        return false;
+    for (uint32_t i = record->mAttachments.Size(); i-- > 0;)
+        if (const cGraphicsAttachments* a = GetAttachment(record->mAttachments[i]))
+            if (a->mKind == kKindCreature && a->mObject)
+                return true;
+    return false;
+}
+
 void cGameGraphics::ReplayModelAnimations(uint32_t handle)
 {
     cGameObjectGraphics* record = GraphicsOfObjectId(handle);
@@ -397,6 +415,6 @@ void cGameGraphics::ReplayModelAnimations(uint32_t handle)
                 uint32_t id = 0;
                 float time = 0.0f;
                 if (controller->mCreature->GetCurrentAnimation(id, time) && id != 0)
-                    CreatureAnimationLayer::Play(*controller, id, 0, 1.0f);
+                    CreatureAnimationLayer::PlayTrack(*controller, id, 0, 1.0f);
             }
 }

@@ -221,6 +221,8 @@ public:
     void SetLowHealthStrength(float strength) override { SetRedTingePulse(strength); }
     void ReplayModelAnimations(uint32_t handle) override;
     bool PlayAnimationOnModels(uint32_t handle, uint32_t animationId, int32_t mode, float speed) override;
+    bool PlayOverlayAnimationOnModels(uint32_t handle, uint32_t stateId) override;
+    bool HasCreatureModels(uint32_t handle) const override;
     bool SetOutlineMode(uint32_t handle, int32_t mode) override;
     int32_t GetOutlineMode(uint32_t handle) const override;
     void PrepareCreatureGraphics(OV::cAsset*) override {}

@@ -85,6 +85,16 @@ public:
         mLog.Add(text);
         return true;
     }
+    bool PlayOverlayAnimationOnModels(uint32_t handle, uint32_t stateId) override
+    {
+        if (mObjectsWithModels.count(handle) == 0)
+            return false;
+        char text[64];
+        std::snprintf(text, sizeof text, "graphics.overlay %u %08x", handle, stateId);
+        mLog.Add(text);
+        return true;
+    }
+    bool HasCreatureModels(uint32_t handle) const override { return mObjectsWithModels.count(handle) != 0; }
     std::set<uint32_t> mObjectsWithModels;
     void ReplayModelAnimations(uint32_t handle) override
     {
