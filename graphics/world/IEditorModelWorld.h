@@ -14,6 +14,7 @@
 
 class IEditorModelWorld;
 class IResourceObject;
+class cMeshData;
 class cMaterialInfo;
 namespace Zo {
 struct ResourceKey;
@@ -43,6 +44,14 @@ class IEditorTriangleTracker : public Zo::COM::IRefCount
 {
 public:
     virtual bool GetCorners(float corners[9]) = 0;
+};
+
+// An object GetInstanceObjects lists: one mesh of the instance's model, in the model's own
+// space (the object holds one reference on it).
+class IEditorInstanceMesh : public Zo::COM::IRefCount
+{
+public:
+    virtual cMeshData* GetMesh() const = 0;
 };
 
 // The hit of RayQuery: the instance, its pick level and the object that owns it (or null).
