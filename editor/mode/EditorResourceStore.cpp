@@ -751,8 +751,8 @@ public:
 
     bool SaveMaterialTexture(const Materials::cMaterial* material, int32_t slot, const std::string& path) override
     {
-        cTexture* texture = SlotTexture(material, slot);
-        return texture && texture->GetRaster() && GraphicsCore::DumpRaster(path.c_str(), texture->GetRaster());
+        cTextureManager* textures = Textures();
+        return textures && textures->WriteTextureTga(SlotTexture(material, slot), path.c_str());
     }
 
     bool SaveMaterialAlpha(const Materials::cMaterial* material, int32_t slot, const std::string& path) override
@@ -895,8 +895,8 @@ public:
         const cGraphicsSystem::eTarget target = name == "FinalBakedRTT" ? cGraphicsSystem::kFinalBakedRTT
                                                 : name == "BakeInfoRTT"  ? cGraphicsSystem::kBakeInfoRTT
                                                                          : cGraphicsSystem::kNMapSpecRTT;
-        cTexture* texture = graphics->GetTargetTexture(target);
-        return texture && texture->GetRaster() && GraphicsCore::DumpRaster(path.c_str(), texture->GetRaster());
+        cTextureManager* textures = graphics->GetTextureManager();
+        return textures && textures->WriteTextureTga(graphics->GetTargetTexture(target), path.c_str());
     }
 };
 
