@@ -700,6 +700,8 @@ bool cEditorResourceStore::ExportXsf(cEditorModel* model, bool withSkin, const s
     }
     BakeExport::ExportXmlModel(file, parts, skinned ? &skinResult : nullptr, folder, leftHanded);
     AppLog("editor: exported %s.xsf", ConvertToString8FromString16(file).c_str());
+    AppLog("editor: %zu of %zu parts gave the XML export their meshes (the others are boxes)", meshes.GetListedCount(),
+           meshes.GetAskedCount());
     return true;
 }
 
@@ -851,6 +853,8 @@ bool cEditorResourceStore::ExportCollada(cEditorModel* model, bool withSkin, con
         return false;
     }
     AppLog("editor: exported %s.dae", name.c_str());
+    AppLog("editor: %zu of %zu parts gave the COLLADA export their meshes (the others are joints only)",
+           meshes.GetListedCount(), meshes.GetAskedCount());
     return true;
 }
 

@@ -21,6 +21,7 @@ cExportPartMeshes::~cExportPartMeshes()
 
 const std::vector<cMeshData*>* cExportPartMeshes::MeshesOf(const cEditorRigblock* part)
 {
+    ++mAsked;
     IEditorModelWorld* world = part ? part->mpModelWorld : nullptr;
     std::vector<Zo::COM::IRefCount*> objects;
     if (!world || !part->mpModelInstance || !world->GetInstanceObjects(part->mpModelInstance, objects))

@@ -23,9 +23,13 @@ public:
     const std::vector<cMeshData*>* MeshesOf(const cEditorRigblock* part);
     // The first mesh of the part, or null.
     const cMeshData* FirstMeshOf(const cEditorRigblock* part);
+    // The parts asked for, and those of them whose meshes were listed.
+    size_t GetAskedCount() const { return mAsked; }
+    size_t GetListedCount() const { return mLists.size(); }
 
 private:
     std::vector<std::vector<cMeshData*>*> mLists; // one reference on every mesh
+    size_t mAsked = 0;
 };
 
 // A part's batch materials: the App's material manager resolves a material id, a material's
