@@ -274,8 +274,9 @@ public:
         (void)key;
         return -1;
     }
-    // The objects the instance holds (its meshes), in order, each with one reference for the
-    // caller; false when the world lists none.
+    // The objects the instance holds (its meshes, each an IEditorInstanceMesh for the model
+    // world's own instances), in order, each with one reference for the caller; false when the
+    // world lists none.
     virtual bool GetInstanceObjects(EditorInstance* instance, std::vector<Zo::COM::IRefCount*>& out)
     {
         (void)instance;
