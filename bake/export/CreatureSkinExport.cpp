@@ -42,6 +42,8 @@ bool SkinResultFromCreatureSkin(const Skinner::cCreatureSkin& skin, XmlSkinResul
         record.mRigidSubmesh = r.mSequence;
         record.mKind = r.mKind;
         record.mScale = r.mScale;
+        // The rig record's 32-bit word before the part key: the part's handle value.
+        record.mJointValue = r.mHandle;
         for (int k = 0; k < 3; ++k)
         {
             record.mBoxMin[k] = r.mBoxMin[k];

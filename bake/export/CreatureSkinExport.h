@@ -3,7 +3,8 @@
 // box, place, scale, origin, key and capabilities), the skin mesh as one patch of corners, the
 // per-position bone weights and the joint graph. A record's sequence number is its rigid-submesh
 // number (0: the part belongs to the skin); a record of the torso kind is a part whose flag bit 7
-// is set; the sound ids are the part's handle values kept beside the records.
+// is set; the sound ids are the part's handle values kept beside the records; a record's joint
+// value is its handle word (the one value the skinner kept of the part's handles).
 
 #include "bake/export/XmlModelExport.h"
 

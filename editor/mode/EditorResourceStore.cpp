@@ -1,6 +1,7 @@
 #include "editor/mode/EditorResourceStore.h"
 
 #include "editor/mode/ModelDataSnapshot.h"
+#include "editor/mode/ExportPartMeshes.h"
 #include "bake/IBlockDataManager.h"
 #include "bake/export/BakedCreatureExport.h"
 #include "bake/export/CreatureSkinExport.h"
@@ -49,6 +50,8 @@
 
 #include "Core/AxlKernel/io/MemoryStream.h"
 #include "Core/AxlKernel/text/TextEncoding.h"
+
+#include <memory>
 
 namespace {
 
@@ -632,6 +635,18 @@ bool cEditorResourceStore::QueueBake(const Zo::ResourceKey& key, const EditorBak
     return blocks->QueueBakeRequest(key, params);
 }
 
+std::vector<const cMeshData*> cEditorResourceStore::RecordMeshes(cExportPartMeshes& meshes)
+{
+    // The live set's skin keeps its parts in record order.
+    std::vector<const cMeshData*> out;
+    const cBakedTextureSet* set = GetBakeSet(EditorBakeSet::kLive);
+    const cOVEditorSkinPart* skin = set ? set->GetSkin(1) : nullptr;
+    if (skin)
+        for (const cEditorRigblock* part : skin->GetOrderedParts())
+            out.push_back(meshes.FirstMeshOf(part));
+    return out;
+}
+
 bool cEditorResourceStore::ExportXsf(cEditorModel* model, bool withSkin, const std::u16string& folder,
                                      const std::u16string& file)
 {
@@ -645,10 +660,12 @@ bool cEditorResourceStore::ExportXsf(cEditorModel* model, bool withSkin, const s
             resources->GetKeyName({instance, 0, group}, name);
         return name;
     };
+    // Each part's meshes as the editor's model world lists them for its instance.
+    cExportPartMeshes meshes;
     BakeExport::XmlSkinResult skinResult;
     const bool skinned = withSkin && IsSkinResultConsistent(EditorBakeSet::kLive) &&
                          BakeExport::SkinResultFromCreatureSkin(GetBakeSet(EditorBakeSet::kLive)->GetSkin(1)->CreatureSkin(),
-                                                                skinResult, partName);
+                                                                skinResult, partName, RecordMeshes(meshes));
     // The left-handed variant a part's own property list names (0x0F48EB09).
     const auto leftHanded = [](uint32_t instance, uint32_t group, uint32_t& leftInstance) {
         IPropertyManager* properties = GetPropertyManager();
@@ -661,7 +678,7 @@ bool cEditorResourceStore::ExportXsf(cEditorModel* model, bool withSkin, const s
         leftInstance = key.mInstance;
         return named;
     };
-    // Each part as its box in part space, turned and moved to where it stands.
+    // Each part as its meshes (or its box) in part space, turned and moved to where it stands.
     std::vector<BakeExport::XmlExportPart> parts;
     for (cEditorRigblock* rigblock : model->GetRigblocks())
     {
@@ -677,10 +694,14 @@ bool cEditorResourceStore::ExportXsf(cEditorModel* model, bool withSkin, const s
             part.mGeometry.mPosition[k] = rigblock->mPosition[k];
         }
         part.mGeometry.mOrientation = rigblock->mOrientation;
+        if (!skinned)
+            part.mGeometry.mMeshes = meshes.MeshesOf(rigblock);
         parts.push_back(std::move(part));
     }
     BakeExport::ExportXmlModel(file, parts, skinned ? &skinResult : nullptr, folder, leftHanded);
     AppLog("editor: exported %s.xsf", ConvertToString8FromString16(file).c_str());
+    AppLog("editor: %zu of %zu parts gave the XML export their meshes (the others are boxes)", meshes.GetListedCount(),
+           meshes.GetAskedCount());
     return true;
 }
 
@@ -732,8 +753,8 @@ public:
 
     bool SaveMaterialTexture(const Materials::cMaterial* material, int32_t slot, const std::string& path) override
     {
-        cTexture* texture = SlotTexture(material, slot);
-        return texture && texture->GetRaster() && GraphicsCore::DumpRaster(path.c_str(), texture->GetRaster());
+        cTextureManager* textures = Textures();
+        return textures && textures->WriteTextureTga(SlotTexture(material, slot), path.c_str());
     }
 
     bool SaveMaterialAlpha(const Materials::cMaterial* material, int32_t slot, const std::string& path) override
@@ -795,12 +816,15 @@ bool cEditorResourceStore::ExportCollada(cEditorModel* model, bool withSkin, con
 {
     if (!model || file.empty() || folder.empty())
         return false;
+    cExportPartMeshes meshes;
     BakeExport::ColladaSkinInput skin;
     const bool skinned = withSkin && IsSkinResultConsistent(EditorBakeSet::kLive) &&
                          BakeExport::ColladaSkinFromCreatureSkin(GetBakeSet(EditorBakeSet::kLive)->GetSkin(1)->CreatureSkin(),
-                                                                 skin);
-    // Without a skin every part is a joint where it stands, in the editor's part hierarchy.
+                                                                 skin, RecordMeshes(meshes));
+    // Without a skin every part is a joint where it stands, in the editor's part hierarchy,
+    // with its first mesh painted as the part is.
     std::vector<BakeExport::ColladaExportPart> parts;
+    std::vector<std::unique_ptr<BakeExport::ColladaPartMesh>> partMeshes;
     for (cEditorRigblock* rigblock : model->GetRigblocks())
     {
         if (!rigblock)
@@ -811,6 +835,14 @@ bool cEditorResourceStore::ExportCollada(cEditorModel* model, bool withSkin, con
         part.mOrientation = rigblock->mOrientation;
         part.mScale = rigblock->mScale;
         part.mParent = GetParentPartIndex(model, rigblock);
+        const cMeshData* mesh = skinned ? nullptr : meshes.FirstMeshOf(rigblock);
+        auto read = std::make_unique<BakeExport::ColladaPartMesh>();
+        cPartBatchMaterials materials(rigblock);
+        if (mesh && BakeExport::ColladaPartMeshFromMeshData(*mesh, *read, &materials))
+        {
+            part.mMesh = read.get();
+            partMeshes.push_back(std::move(read));
+        }
         parts.push_back(part);
     }
     cStorePaintSource paints;
@@ -821,6 +853,8 @@ bool cEditorResourceStore::ExportCollada(cEditorModel* model, bool withSkin, con
         return false;
     }
     AppLog("editor: exported %s.dae", name.c_str());
+    AppLog("editor: %zu of %zu parts gave the COLLADA export their meshes (the others are joints only)",
+           meshes.GetListedCount(), meshes.GetAskedCount());
     return true;
 }
 
@@ -865,8 +899,8 @@ public:
         const cGraphicsSystem::eTarget target = name == "FinalBakedRTT" ? cGraphicsSystem::kFinalBakedRTT
                                                 : name == "BakeInfoRTT"  ? cGraphicsSystem::kBakeInfoRTT
                                                                          : cGraphicsSystem::kNMapSpecRTT;
-        cTexture* texture = graphics->GetTargetTexture(target);
-        return texture && texture->GetRaster() && GraphicsCore::DumpRaster(path.c_str(), texture->GetRaster());
+        cTextureManager* textures = graphics->GetTextureManager();
+        return textures && textures->WriteTextureTga(graphics->GetTargetTexture(target), path.c_str());
     }
 };
 

@@ -10,7 +10,11 @@
 
 #include "Core/AxlKernel/time/RandomLCG.h"
 
+#include <vector>
+
 class cBakedTextureSet;
+class cExportPartMeshes;
+class cMeshData;
 
 class cEditorResourceStore : public IEditorSaveServices
 {
@@ -150,6 +154,8 @@ private:
     static size_t Index(EditorBakeSet set) { return set == EditorBakeSet::kLive ? 0 : 1; }
     void MakeBakeSet(EditorBakeSet set);
     void ReleaseBakeSet(EditorBakeSet set);
+    // The first mesh of each part record of the live set's skin (null for a part without one).
+    std::vector<const cMeshData*> RecordMeshes(cExportPartMeshes& meshes);
     cBakedTextureSet* mpBakeSets[2] = {nullptr, nullptr}; // live, pending; one reference each
 
     Zo::StdC::RandomLCG mKeySource;

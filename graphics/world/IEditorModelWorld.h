@@ -14,6 +14,7 @@
 
 class IEditorModelWorld;
 class IResourceObject;
+class cMeshData;
 class cMaterialInfo;
 namespace Zo {
 struct ResourceKey;
@@ -43,6 +44,14 @@ class IEditorTriangleTracker : public Zo::COM::IRefCount
 {
 public:
     virtual bool GetCorners(float corners[9]) = 0;
+};
+
+// An object GetInstanceObjects lists: one mesh of the instance's model, in the model's own
+// space (the object holds one reference on it).
+class IEditorInstanceMesh : public Zo::COM::IRefCount
+{
+public:
+    virtual cMeshData* GetMesh() const = 0;
 };
 
 // The hit of RayQuery: the instance, its pick level and the object that owns it (or null).
@@ -265,8 +274,9 @@ public:
         (void)key;
         return -1;
     }
-    // The objects the instance holds (its meshes), in order, each with one reference for the
-    // caller; false when the world lists none.
+    // The objects the instance holds (its meshes, each an IEditorInstanceMesh for the model
+    // world's own instances), in order, each with one reference for the caller; false when the
+    // world lists none.
     virtual bool GetInstanceObjects(EditorInstance* instance, std::vector<Zo::COM::IRefCount*>& out)
     {
         (void)instance;

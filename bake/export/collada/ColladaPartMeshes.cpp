@@ -20,7 +20,7 @@ std::vector<std::array<float, N>> ReadFloats(const RefCountedArray& array, uint3
 
 } // namespace
 
-bool ColladaPartMeshFromMeshData(const cMeshData& mesh, ColladaPartMesh& out)
+bool ColladaPartMeshFromMeshData(const cMeshData& mesh, ColladaPartMesh& out, IColladaBatchMaterials* materials)
 {
     for (const MeshPart& part : mesh.mParts)
         if (part.IsMultiIndexed())
@@ -85,6 +85,7 @@ bool ColladaPartMeshFromMeshData(const cMeshData& mesh, ColladaPartMesh& out)
         for (uint32_t i = 0; i < total; ++i)
             result.mIndices.push_back(listed ? ReadMeshIndex(first.mIndices, i) : i);
     }
+    const int32_t materialIds = copy.FindStream(kUsageMaterialId, 0, kTypeInt32, kDomainSubset);
     for (const MeshPrimitiveGroup& group : copy.mPrimitiveGroups)
     {
         if (group.mPrimitiveType != kMeshTriangleList || group.mPart < 0 || size_t(group.mPart) >= copy.mParts.size() ||
@@ -96,6 +97,17 @@ bool ColladaPartMeshFromMeshData(const cMeshData& mesh, ColladaPartMesh& out)
         ColladaMeshBatch batch;
         for (uint32_t at = uint32_t(group.mFirst); at < uint32_t(group.mEnd) && at < available; ++at)
             batch.mPositionIndices.push_back(listed ? ReadMeshIndex(part.mIndices, at) : at);
+        if (materials && materialIds >= 0 && group.mSubset >= 0 &&
+            uint32_t(group.mSubset) < array(materialIds).mCount)
+        {
+            uint32_t id = 0;
+            std::memcpy(&id, array(materialIds).At(size_t(group.mSubset)), sizeof id);
+            batch.mMaterial = materials->GetMaterial(id);
+            batch.mTypeCode = batch.mMaterial ? materials->GetTypeCode(batch.mMaterial) : -1;
+            if (batch.mTypeCode != -1 &&
+                !materials->GetPartPaint(batch.mTypeCode, batch.mPaint, batch.mColour1, batch.mColour2))
+                batch.mPaint = 0;
+        }
         result.mBatches.push_back(std::move(batch));
     }
     out = std::move(result);

@@ -92,6 +92,22 @@ TEST(CreatureSkinExportTest, TheSkinsRecordsMeshAndGraphReachTheExport)
     skin->Release();
 }
 
+// The skinner keeps one handle value in a record (a part with foot handle 0x1A, mouth 0x2B and
+// weapon 0x3C keeps 0x1A; a part without handles 0): that word is the block's joint value.
+TEST(CreatureSkinExportTest, ABlocksJointValueIsItsRecordsHandleWord)
+{
+    Skinner::cCreatureSkin* skin = MakeSkin();
+    skin->mPartData->mRecords[1].mHandle = 0x1A;
+    XmlSkinResult result;
+    ASSERT_TRUE(SkinResultFromCreatureSkin(*skin, result));
+    cBlocksDescription description;
+    FillBlocksDescription(result, u"x", description, nullptr, true);
+    ASSERT_EQ(description.mBlocks.size(), 2u);
+    EXPECT_EQ(description.mBlocks[0].mJointValue, 0u);
+    EXPECT_EQ(description.mBlocks[1].mJointValue, 0x1Au);
+    skin->Release();
+}
+
 // Record 0 (a leg at z 0.25, sequence 1) is a rigid part; record 1 (the torso kind, flag bit 7)
 // belongs to the skin. Names come from the lookup, sounds from the handle values.
 TEST(CreatureSkinExportTest, RigidPartsNamesAndSoundsReachTheFiles)

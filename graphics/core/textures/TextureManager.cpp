@@ -10,6 +10,7 @@
 #include "compat/d3d9/d3d9.h"
 #include "graphics/core/textures/RasterResource.h"
 #include "graphics/core/system/GraphicsObjects.h"
+#include "graphics/core/system/RasterDump.h"
 #include "platform/src/core/Arena.h"
 #include "platform/src/graphics/core/device/target/dx9/Raster.h"
 #include "platform/src/graphics/core/device/target/dx9/tzgdrvgraph.h"
@@ -386,6 +387,13 @@ bool cTextureManager::LoadTextureNamed(cTexture* texture, const char*)
     if (texture && (texture->GetState() & cTexture::kStateLoaded))
         return true;
     return LoadTexture(texture);
+}
+
+bool cTextureManager::WriteTextureTga(cTexture* texture, const char* path)
+{
+    if (!texture || !LoadTexture(texture) || !texture->GetRaster())
+        return false;
+    return GraphicsCore::DumpRaster(path, texture->GetRaster());
 }
 
 cTexture* cTextureManager::AddRaster(Raster* raster, uint32_t loadFlags)

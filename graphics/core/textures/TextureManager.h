@@ -99,6 +99,10 @@ public:
     cTexture* CreateTexture(uint32_t width, uint32_t height, uint32_t depth, uint32_t rasterFlags, uint32_t format,
                             uint32_t loadFlags);
     bool LoadTextureNamed(cTexture* texture, const char* name);
+    // Writes the texture's raster as a TGA file; a texture not marked loaded has its load
+    // completed first (a load in progress is waited for, on its slot's job). False without a
+    // texture or raster, when the load failed, or when the file could not be written.
+    bool WriteTextureTga(cTexture* texture, const char* path);
     // Writes a modified texture's resource through the resource manager; true at once when
     // it is not modified.
     bool SaveTexture(cTexture* texture, void* target, bool asynchronous);

@@ -133,6 +133,14 @@ tz::graphics::RenderStateBlock* MaterialStateForPass(const Materials::cMaterial*
     return material->mStates[entry.mStateIndex];
 }
 
+const void* MaterialKeyItem(const Materials::cMaterial* material)
+{
+    tz::graphics::RenderStateBlock* state = MaterialStateForPass(material, 0);
+    if (!state || !(state->sections & kShaderDataSection))
+        return nullptr;
+    return state->GetShaderDataPointer(kMaterialKeyItem);
+}
+
 uint32_t CurrentRenderPass()
 {
     const auto* record = static_cast<const ShaderPassRecord*>(GetShaderData(kPassRecordId));
@@ -546,10 +554,7 @@ void cModelInstance::SetMaterialInfo(uint32_t key, cMaterialInfo* info)
     if (materialInfos.empty())
         materialInfos.assign(materials.size(), nullptr);
     for (size_t i = 0; i < materials.size(); ++i) {
-        tz::graphics::RenderStateBlock* state = MaterialStateForPass(materials[i], 0);
-        if (!state || !(state->sections & kShaderDataSection))
-            continue;
-        const void* item = state->GetShaderDataPointer(kMaterialKeyItem);
+        const void* item = MaterialKeyItem(materials[i]);
         uint32_t word;
         if (!item)
             continue;
@@ -586,13 +591,9 @@ cMaterialInfo* cModelInstance::GetMaterialInfo(uint32_t key) const
 void cModelInstance::GetMaterialKeys(std::vector<const void*>& out) const
 {
     out.clear();
-    for (Materials::cMaterial* material : materials) {
-        tz::graphics::RenderStateBlock* state = MaterialStateForPass(material, 0);
-        if (!state || !(state->sections & kShaderDataSection))
-            continue;
-        if (const void* item = state->GetShaderDataPointer(kMaterialKeyItem))
+    for (Materials::cMaterial* material : materials)
+        if (const void* item = MaterialKeyItem(material))
             out.push_back(item);
-    }
 }
 
 void cModelInstance::SetAnimationState(cModelAnimationState* state)

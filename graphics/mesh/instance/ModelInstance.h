@@ -70,6 +70,9 @@ using ArenaMaterialResolver = std::function<Materials::cMaterial*(uint32_t word,
 
 // The state block of a compiled material for a render pass, or null when it draws nothing.
 tz::graphics::RenderStateBlock* MaterialStateForPass(const Materials::cMaterial* material, uint32_t pass);
+// The key item (527) of the material's pass-0 shader data: its type code, the word a part's
+// paint regions are named by; null when the material carries none.
+const void* MaterialKeyItem(const Materials::cMaterial* material);
 // The pass of the pass record in shader data (0 without one).
 uint32_t CurrentRenderPass();
 

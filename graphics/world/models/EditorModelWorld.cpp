@@ -3,6 +3,8 @@
 #include "graphics/world/models/ModelWorld.h"
 #include "graphics/world/models/ModelWorldManager.h"
 
+#include "app/kernel/render/MeshData.h"
+
 #include "app/kernel/AppServiceTables.h"
 
 #include <algorithm>
@@ -50,6 +52,29 @@ private:
     cModelWorld* mpWorld;
     ModelHandle mHandle;
     int32_t mTriangle;
+};
+
+// One mesh of an instance's model, held while the editor keeps the object.
+class cEditorInstanceMesh final : public IEditorInstanceMesh
+{
+public:
+    explicit cEditorInstanceMesh(cMeshData* mesh) : mpMesh(mesh) {}
+    int32_t AddRef() override { return ++mRefCount; }
+    int32_t Release() override
+    {
+        if (--mRefCount > 0)
+            return mRefCount;
+        mRefCount = 1;
+        delete this;
+        return 0;
+    }
+    cMeshData* GetMesh() const override { return mpMesh; }
+
+private:
+    ~cEditorInstanceMesh() override { mpMesh->Release(); }
+
+    int32_t mRefCount = 0;
+    cMeshData* mpMesh; // one reference
 };
 
 } // namespace
@@ -316,4 +341,19 @@ IEditorModelWorld* MakeEditorModelWorld(uint32_t worldId)
     auto* editorWorld = new cEditorModelWorld(world);
     editorWorld->AddRef();
     return editorWorld;
+}
+
+bool cEditorModelWorld::GetInstanceObjects(EditorInstance* instance, std::vector<Zo::COM::IRefCount*>& out)
+{
+    const Entry* entry = Find(instance);
+    std::vector<cMeshData*> meshes;
+    if (!entry || mpWorld->UpdateModelMeshes(entry->mHandle, meshes) == 0)
+        return false;
+    for (cMeshData* mesh : meshes)
+    {
+        auto* object = new cEditorInstanceMesh(mesh);
+        object->AddRef();
+        out.push_back(object);
+    }
+    return true;
 }

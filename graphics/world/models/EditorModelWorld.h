@@ -51,6 +51,9 @@ public:
     // arrives negative and stays a key), or, for the whole-model region, becomes the model-wide
     // override; the model's load is finished first so the paint is not lost.
     void SetMaterialInfo(EditorInstance* instance, cMaterialInfo* material, int32_t kind) override;
+    // The meshes of the model's first mesh instance (its load finished first), each an
+    // IEditorInstanceMesh; false when the model has none.
+    bool GetInstanceObjects(EditorInstance* instance, std::vector<Zo::COM::IRefCount*>& out) override;
 
     cModelWorld* GetWorld() const { return mpWorld; }
     // The model of an instance of this world (kNoModel for another's).

@@ -307,6 +307,11 @@ public:
     bool GetPosedMeshesUnscaled(ModelHandle handle, std::vector<cMeshData*>& out);
     bool GetPosedMeshesLocal(ModelHandle handle, std::vector<cMeshData*>& out, Transform& outTransform);
     bool GetSourceMeshes(ModelHandle handle, std::vector<cMeshData*>& out, Transform& outTransform);
+    // Forwarded to the model's first mesh instance once its load has finished (nothing without
+    // one): its source meshes appended to out (one reference each), the number appended.
+    int32_t UpdateModelMeshes(ModelHandle handle, std::vector<cMeshData*>& out);
+    // The first mesh instance drawn for the current pass: the number of meshes drawn.
+    int32_t DispatchModelMesh(ModelHandle handle, void* drawArgument);
     // The first mesh's pose transferred onto the resource its model shows under the posed
     // group (after finishing the model's load): the posed copies, the resource and the offset
     // holder as the transfer gives them; false without a first mesh or when it fails.

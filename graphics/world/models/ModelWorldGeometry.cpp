@@ -211,12 +211,26 @@ bool cModelWorld::GetPosedMeshesLocal(ModelHandle handle, std::vector<cMeshData*
 
 bool cModelWorld::GetSourceMeshes(ModelHandle handle, std::vector<cMeshData*>& out, Transform& outTransform)
 {
+    if (UpdateModelMeshes(handle, out) == 0)
+        return false;
+    CombinedTransform(*GetModel(handle), outTransform);
+    return true;
+}
+
+int32_t cModelWorld::UpdateModelMeshes(ModelHandle handle, std::vector<cMeshData*>& out)
+{
     FinishModelLoad(handle);
     ModelRecord* r = GetModel(handle);
-    if (!r || !r->meshes[0])
-        return false;
-    CombinedTransform(*r, outTransform);
-    return r->meshes[0]->CollectSourceMeshes(out);
+    const size_t before = out.size();
+    if (!r || !r->meshes[0] || !r->meshes[0]->CollectSourceMeshes(out))
+        return 0;
+    return int32_t(out.size() - before);
+}
+
+int32_t cModelWorld::DispatchModelMesh(ModelHandle handle, void* drawArgument)
+{
+    ModelRecord* r = Resolve(handle);
+    return r && r->meshes[0] ? r->meshes[0]->Dispatch(drawArgument, nullptr, nullptr) : 0;
 }
 
 bool cModelWorld::GetTriangleCorners(ModelHandle handle, int32_t primitive, float a[3], float b[3], float c[3])

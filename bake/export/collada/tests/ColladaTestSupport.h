@@ -95,9 +95,14 @@ inline std::string WriteToFile(const BakeExport::cColladaExporter& exporter, con
     return ReadFile(path);
 }
 
+// The COLLADA tests' data folder (another library's tests that use these checks name it).
 inline std::string TestData(const char* file)
 {
+#ifdef QM_COLLADA_TEST_DATA
+    const char* data = QM_COLLADA_TEST_DATA;
+#else
     const char* data = std::getenv("QM_TEST_DATA");
+#endif
     return std::string(data ? data : ".") + "/" + file;
 }
 

@@ -8,6 +8,7 @@
 #include "bake/export/collada/CreatureSkinCollada.h"
 
 #include "app/kernel/render/MeshData.h"
+#include "graphics/core/materials/Material.h"
 
 #include "skinner/CreatureSkin.h"
 #include "skinner/SkinMesh.h"
@@ -189,4 +190,93 @@ TEST(CreatureSkinCollada, ASkinWithoutRecordsOrMeshIsRefused)
     ColladaSkinInput input;
     EXPECT_FALSE(ColladaSkinFromCreatureSkin(empty, input));
     EXPECT_TRUE(input.mRecords.empty());
+}
+
+namespace {
+
+// Materials 5 (type 7) and 9 (no type); the part's paint of type 7 is 0x222 in red and blue.
+class cFakeBatchMaterials final : public IColladaBatchMaterials
+{
+public:
+    const Materials::cMaterial* GetMaterial(uint32_t id) override
+    {
+        return id == 5 ? &mTyped : id == 9 ? &mUntyped : nullptr;
+    }
+    int32_t GetTypeCode(const Materials::cMaterial* material) override { return material == &mTyped ? 7 : -1; }
+    bool GetPartPaint(int32_t type, uint32_t& paint, float colour1[3], float colour2[3]) override
+    {
+        if (type != 7)
+            return false;
+        paint = 0x222;
+        const float red[3] = {1, 0, 0}, blue[3] = {0, 0, 1};
+        std::memcpy(colour1, red, sizeof red);
+        std::memcpy(colour2, blue, sizeof blue);
+        return true;
+    }
+    Materials::cMaterial mTyped, mUntyped;
+};
+
+// The packed triangle twice over, as two subsets whose material ids are the given ones.
+cMeshData* TwoSubsetTriangles(const std::vector<int32_t>& ids)
+{
+    cMeshData* mesh = PackedTriangle(true);
+    RefSlot32 slot;
+    slot.mUsage = kUsageMaterialId;
+    slot.mType = kTypeInt32;
+    slot.mDomain = kDomainSubset;
+    slot.mData.Allocate(int64_t(ids.size()), 4);
+    std::memcpy(slot.mData.mData, ids.data(), 4 * ids.size());
+    mesh->mStreams.push_back(slot);
+    MeshPrimitiveGroup second;
+    second.mEnd = 3;
+    second.mSubset = 1;
+    mesh->mPrimitiveGroups.push_back(second);
+    return mesh;
+}
+
+} // namespace
+
+// A batch takes the render material of its subset's material id: a typed one the part's paint
+// of that type, an untyped one (or none) the grey material.
+TEST(CreatureSkinCollada, ABatchIsPaintedByItsSubsetsRenderMaterial)
+{
+    cFakeBatchMaterials materials;
+    cMeshData* mesh = TwoSubsetTriangles({5, 9});
+    ColladaPartMesh read;
+    ASSERT_TRUE(ColladaPartMeshFromMeshData(*mesh, read, &materials));
+    ASSERT_EQ(read.mBatches.size(), 2u);
+    EXPECT_EQ(read.mBatches[0].mMaterial, &materials.mTyped);
+    EXPECT_EQ(read.mBatches[0].mTypeCode, 7);
+    EXPECT_EQ(read.mBatches[0].mPaint, 0x222u);
+    EXPECT_EQ(read.mBatches[0].mColour1[0], 1.0f);
+    EXPECT_EQ(read.mBatches[0].mColour2[2], 1.0f);
+    EXPECT_EQ(read.mBatches[1].mMaterial, &materials.mUntyped);
+    EXPECT_EQ(read.mBatches[1].mTypeCode, -1);
+
+    // In the document: the paint's material and the grey one, one triangle each.
+    std::vector<ColladaExportPart> parts(1);
+    parts[0].mMesh = &read;
+    cColladaExporter e;
+    e.mTimeStamp = Stamp();
+    const std::string folder = MakeFolder("batchpaint");
+    ASSERT_TRUE(BuildColladaExport(e, u"Beast", parts, nullptr, std::u16string(folder.begin(), folder.end()), nullptr));
+    ASSERT_EQ(e.mMaterials.size(), 2u);
+    EXPECT_EQ(e.mMaterials[0].mPaint, 0x222u);
+    EXPECT_EQ(e.mMaterials[1].mPaint, 0x010B5B15u);
+    ASSERT_TRUE(ExportCollada(u"Beast", parts, nullptr, std::u16string(folder.begin(), folder.end()), nullptr));
+    ExpectSchemaValid(folder + "/Beast.dae");
+    EXPECT_EQ(PyColladaSummary(folder + "/Beast.dae")["triangles"], "1 1");
+
+    // Without materials, or with an id naming none, every batch is untyped.
+    ColladaPartMesh plain;
+    ASSERT_TRUE(ColladaPartMeshFromMeshData(*mesh, plain));
+    EXPECT_EQ(plain.mBatches[0].mTypeCode, -1);
+    EXPECT_EQ(plain.mBatches[0].mMaterial, nullptr);
+    mesh->Release();
+    cMeshData* unnamed = TwoSubsetTriangles({77});
+    ASSERT_TRUE(ColladaPartMeshFromMeshData(*unnamed, plain, &materials));
+    EXPECT_EQ(plain.mBatches[0].mMaterial, nullptr);
+    EXPECT_EQ(plain.mBatches[0].mTypeCode, -1);
+    EXPECT_EQ(plain.mBatches[1].mMaterial, nullptr); // its subset has no id
+    unnamed->Release();
 }

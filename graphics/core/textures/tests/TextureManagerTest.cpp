@@ -317,6 +317,38 @@ TEST_F(TextureManagerTest, MissingRecordsAndFailedLoads)
     EXPECT_EQ(mManager.GetTexture(Key(5), cTextureManager::kLoadNow), nullptr);
 }
 
+// Written as a TGA file, a texture whose load is still running is waited for: the file holds
+// its loaded pixels (A8R8G8B8 0xFF000003, which Pillow reads as RGBA 0, 0, 3, 255), never the
+// loading raster's.
+TEST_F(TextureManagerTest, WritingATextureStillLoadingWaitsForItsLoad)
+{
+    const std::string path = (std::filesystem::temp_directory_path() / ("qm_texture_" + std::to_string(getpid()) + ".tga")).string();
+    cTexture* loading = mManager.GetTexture(Key(3), 0);
+    ASSERT_NE(loading, nullptr);
+    mManager.Update(); // its load runs in a slot
+    ASSERT_EQ(mManager.GetLoader().GetSlot(0).mEntry, loading);
+    ASSERT_FALSE(Loaded(loading));
+    ASSERT_TRUE(mManager.WriteTextureTga(loading, path.c_str()));
+    EXPECT_TRUE(Loaded(loading));
+    const std::string script = "from PIL import Image; im = Image.open('" + path +
+                               "').convert('RGBA'); print(im.size[0], im.size[1], im.getpixel((5, 5)))";
+    FILE* pipe = popen(("/usr/bin/python3 -c \"" + script + "\" 2>&1").c_str(), "r");
+    ASSERT_NE(pipe, nullptr);
+    std::string read;
+    char buffer[256];
+    while (fgets(buffer, sizeof buffer, pipe))
+        read += buffer;
+    pclose(pipe);
+    EXPECT_EQ(read, "16 16 (0, 0, 3, 255)\n");
+    std::filesystem::remove(path);
+
+    // A failed load writes nothing.
+    mFactory.mBroken.insert(6);
+    EXPECT_FALSE(mManager.WriteTextureTga(mManager.GetTexture(Key(6), 0), path.c_str()));
+    EXPECT_FALSE(std::filesystem::exists(path));
+    EXPECT_FALSE(mManager.WriteTextureTga(nullptr, path.c_str()));
+}
+
 TEST_F(TextureManagerTest, AJobWaitingForATextureRunsAfterItsSlotFinished)
 {
     cTexture* t = mManager.GetTexture(Key(1), 0);

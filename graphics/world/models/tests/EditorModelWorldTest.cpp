@@ -7,6 +7,7 @@
 #include "app/kernel/IJobManager.h"
 #include "graphics/core/textures/MaterialInfo.h"
 #include "graphics/world/models/tests/KeyedMaterialModels.h"
+#include "graphics/mesh/instance/tests/InstanceTestSupport.h"
 
 #include <optional>
 
@@ -237,3 +238,38 @@ TEST_F(EditorModelWorldPaintTest, APaintBeforeTheBackgroundLoadFinishesIsNotLost
 }
 
 } // namespace
+
+TEST_F(EditorModelWorldTest, AnInstancesObjectsAreItsModelsMeshesEachHeld)
+{
+    EditorInstance* instance = mEditor->CreateInstance(100, kModels, 2);
+    ASSERT_NE(instance, nullptr);
+    std::vector<Zo::COM::IRefCount*> objects;
+    // A model whose mesh instance has no mesh lists nothing.
+    EXPECT_FALSE(mEditor->GetInstanceObjects(instance, objects));
+    EXPECT_TRUE(objects.empty());
+    EXPECT_FALSE(mEditor->GetInstanceObjects(nullptr, objects));
+
+    cMeshData* first = instance_test::TriangleMesh({0, 0, 0, 1, 0, 0, 0, 1, 0}, {}, {{0, 3}});
+    cMeshData* second = instance_test::TriangleMesh({0, 0, 1, 1, 0, 1, 0, 1, 1}, {}, {{0, 3}});
+    instance_test::DrawableFactory factory;
+    factory.mMeshes = {first, second};
+    mWorld->GetModel(mEditor->GetModelOf(instance))->meshes[0]->SetCustomDrawable(&factory, false);
+    ASSERT_TRUE(mEditor->GetInstanceObjects(instance, objects));
+    ASSERT_EQ(objects.size(), 2u);
+    std::vector<cMeshData*> listed;
+    for (Zo::COM::IRefCount* object : objects)
+    {
+        auto* mesh = dynamic_cast<IEditorInstanceMesh*>(object);
+        ASSERT_NE(mesh, nullptr);
+        listed.push_back(mesh->GetMesh());
+    }
+    EXPECT_EQ(listed, (std::vector<cMeshData*>{first, second}));
+    // Each object holds its mesh past the model's end and lets go with its last release.
+    mEditor->FreeInstance(instance);
+    EXPECT_EQ(first->GetRefCount(), 2);
+    for (Zo::COM::IRefCount* object : objects)
+        object->Release();
+    EXPECT_EQ(first->GetRefCount(), 1);
+    first->Release();
+    second->Release();
+}

@@ -1,6 +1,8 @@
 // The world's small accessors: pass records, settings, overrides, components and helpers.
 #include "graphics/world/models/tests/ModelWorldTestSupport.h"
 
+#include "graphics/mesh/instance/tests/InstanceTestSupport.h"
+
 namespace {
 
 using namespace ModelWorldTest;
@@ -71,6 +73,10 @@ TEST_F(ModelWorldAccessorsTest, ANullOrStaleModelChangesAndWritesNothing)
         EXPECT_EQ(world->GetModelComponentList(handle), nullptr);
         EXPECT_FALSE(world->ComponentQueryA(handle, 7, 0, 0, 0));
         EXPECT_EQ(world->GetModelRadius(handle), 0.0f);
+        std::vector<cMeshData*> meshes;
+        EXPECT_EQ(world->UpdateModelMeshes(handle, meshes), 0);
+        EXPECT_TRUE(meshes.empty());
+        EXPECT_EQ(world->DispatchModelMesh(handle, nullptr), 0);
     }
     // The record went back to its pool untouched by the calls above.
     EXPECT_EQ(ModelRecords::ModelsInUse(), 0u);
@@ -200,3 +206,36 @@ TEST(ModelWorldHelpersTest, RunListsAndPredicates)
 }
 
 } // namespace
+
+TEST_F(ModelWorldAccessorsTest, MeshOperationsReachTheFirstMeshInstanceOnly)
+{
+    cModelWorld* world = MakeWorld();
+    SetLodKeys(Describe(100), {{0, 10}, {1, 12}});
+    const ModelHandle handle = world->CreateModel(100, kModels, 0);
+    ModelRecord* record = world->GetModel(handle);
+    ASSERT_NE(record->meshes[1], nullptr);
+    // The first level draws a custom drawable over two meshes, the second one over a third.
+    cMeshData* first = instance_test::TriangleMesh({0, 0, 0, 1, 0, 0, 0, 1, 0}, {}, {{0, 3}});
+    cMeshData* second = instance_test::TriangleMesh({0, 0, 1, 1, 0, 1, 0, 1, 1}, {}, {{0, 3}});
+    cMeshData* other = instance_test::TriangleMesh({5, 5, 5, 6, 5, 5, 5, 6, 5}, {}, {{0, 3}});
+    instance_test::DrawableFactory firstLevel, secondLevel;
+    firstLevel.mMeshes = {first, second};
+    secondLevel.mMeshes = {other};
+    record->meshes[0]->SetCustomDrawable(&firstLevel, false);
+    record->meshes[1]->SetCustomDrawable(&secondLevel, false);
+
+    std::vector<cMeshData*> meshes;
+    EXPECT_EQ(world->UpdateModelMeshes(handle, meshes), 2);
+    EXPECT_EQ(meshes, (std::vector<cMeshData*>{first, second}));
+    EXPECT_EQ(first->GetRefCount(), 2); // the list holds one reference on each
+    for (cMeshData* mesh : meshes)
+        mesh->Release();
+
+    int argument = 0;
+    world->DispatchModelMesh(handle, &argument);
+    EXPECT_EQ(firstLevel.mLast->mDraws, (std::vector<void*>{&argument}));
+    EXPECT_TRUE(secondLevel.mLast->mDraws.empty());
+    world->DestroyModel(handle, false);
+    for (cMeshData* mesh : {first, second, other})
+        mesh->Release();
+}
