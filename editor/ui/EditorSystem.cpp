@@ -256,9 +256,15 @@ bool cEditorSystem::Initialize()
     mpPaintSystem->AddRef();
     Skinner::PaintSystemServices services;
     services.mBakeJobs = EditorUINeighbours().mpBakeJobs;
+    services.mEffects = EditorUINeighbours().mpPaintEffects;
+    services.mPartMeshes = EditorUINeighbours().mpPartMeshes;
     mpPaintSystem->Init(services);
     Skinner::SetPaintSystem(mpPaintSystem);
-    AppLog("editor host: paint system started");
+    AppLog("editor host: paint system started, effects world 0x%08X %s, part meshes %s",
+           Skinner::kPaintEffectWorldId, mpPaintSystem->HasEffectsWorld() ? "made" : "absent",
+           services.mPartMeshes ? "from the parts' models" : "absent");
+    if (!services.mBakeJobs)
+        AppLog("editor host: bake-job manager of the paint system: absent, skipped (no ambient occlusion)");
 
     // After the content-sharing client: imports go into its catalog.
     mpThumbnails = new cImportExport;
