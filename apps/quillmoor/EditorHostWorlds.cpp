@@ -35,6 +35,7 @@
 #include "graphics/world/models/ModelWorld.h"
 #include "graphics/world/models/ModelWorldManager.h"
 #include "ui/windows/editor/EditorHostQuery.h"
+#include "ui/windows/root/CalloutLayer.h"
 #include "ui/windows/editor/EditorUIAnimator.h"
 #include "editor/ui/EditorUINeighbours.h"
 #include "sharing/metadata/CreationShareState.h"
@@ -342,6 +343,9 @@ IEditorHost* CreateEditorHost()
     EditorUINeighbours().mpPartMeshes = &partMeshes;
     static cAppBakeJobs bakeJobs;
     EditorUINeighbours().mpBakeJobs = &bakeJobs;
+    // Callouts show their boxes on the window layer (its window manager at each call).
+    static Zo::AxlWin::cCalloutLayer calloutLayer;
+    EditorUINeighbours().mpCalloutLayer = &calloutLayer;
     return MakeEditorHost(neighbours);
 }
 

@@ -294,6 +294,8 @@ bool cEditorSystem::Initialize()
     AppLog("editor host: callout manager started");
     if (!EditorUINeighbours().mpCalloutLayer)
         AppLog("editor host: callout layer of the window layer: absent, skipped (callouts queue but show no box)");
+    else
+        AppLog("editor host: callouts show their boxes through the window layer's callout layer");
 
     SetUpWorlds();
 
