@@ -10,6 +10,7 @@
 #include "editor/model/EditorTuning.h"
 #include "editor/ui/CalloutManager.h"
 #include "editor/ui/EditorUINeighbours.h"
+#include "ui/windows/ICalloutLayer.h"
 #include "editor/ui/HintManager.h"
 #include "editor/ui/SwatchManager.h"
 #include "skinner/paint/PaintSystem.h"
@@ -390,6 +391,8 @@ bool cEditorSystem::Shutdown()
         cCalloutManager* callouts = mpCalloutManager;
         mpCalloutManager = nullptr;
         callouts->Release();
+        if (ICalloutLayer* layer = EditorUINeighbours().mpCalloutLayer)
+            layer->DropWindows();
         AppLog("editor host: callout manager stopped");
     }
     if (mpHintManager)

@@ -272,6 +272,11 @@ float EaseInOut(float t, float easeIn, float easeOut)
 
 cCalloutLayer::~cCalloutLayer()
 {
+    DropWindows();
+}
+
+void cCalloutLayer::DropWindows()
+{
     for (auto& [window, tint] : mTints)
     {
         window->SetShadeColor(tint.mShadeBefore);
@@ -281,6 +286,9 @@ cCalloutLayer::~cCalloutLayer()
         effect->Release();
     for (auto& [window, view] : mViews)
         view->Release();
+    mTints.clear();
+    mProperties.clear();
+    mViews.clear();
 }
 
 WindowManager* cCalloutLayer::Windows() const

@@ -53,6 +53,8 @@ public:
     void SetWindowEffect(IUIWindow* window, IUIHighlightEffect* effect) override;
     IUIHighlightEffect* GetEffectProperty(IUIWindow* window, uint32_t propertyId) override;
     void SetEffectProperty(IUIWindow* window, uint32_t propertyId, IUIHighlightEffect* effect) override;
+    // The windows' shade colours come back and the views go.
+    void DropWindows() override;
 
     // The layer's view of a framework window (null for none); the layer keeps it.
     IUIWindow* ViewOf(IWindow* window);

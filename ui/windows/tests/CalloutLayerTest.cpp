@@ -53,6 +53,10 @@ TEST(CalloutLayer, AHighlightTintsTheWindowsShadeAndGivesTheOldOneBack)
     layer.SetWindowEffect(view, nullptr);
     EXPECT_EQ(window->GetShadeColor(), 0xFF808080u);
     EXPECT_EQ(layer.GetWindowEffect(view), nullptr);
+    // Dropping its windows, the layer gives the colour back too.
+    layer.SetWindowEffect(view, effect);
+    layer.DropWindows();
+    EXPECT_EQ(window->GetShadeColor(), 0xFF808080u);
     effect->Release();
     window->Release();
 }
