@@ -3,6 +3,8 @@
 
 #include "ui/windows/root/CalloutLayer.h"
 
+#include "ui/windows/core/WindowTransform.h"
+
 #include "ui/controls/framework/WinClassFactory.h"
 #include "ui/controls/framework/Window.h"
 #include "ui/controls/framework/WindowManager.h"
@@ -84,6 +86,22 @@ TEST(CalloutLayer, TheSecondSearchRuleFindsTheNearestWindowOfTheId)
     layer.GetDescendants(top, below);
     EXPECT_EQ(below.size(), 3u);
     root->Release();
+}
+
+// The arrow turns by the angle the manager gives, in the window transform's degrees.
+TEST(CalloutLayer, TheArrowTurnsThroughTheWindowTransform)
+{
+    Window* arrow = NewAllocated<Window>("test/Arrow", nullptr);
+    arrow->AddRef();
+    cCalloutLayer layer;
+    layer.SetRotation(layer.ViewOf(arrow), 1.5707963f); // a quarter turn
+    const float* rotation = GetWindowRotation(arrow);
+    EXPECT_EQ(rotation[2], 1.0f) << "about z";
+    EXPECT_NEAR(rotation[3], 90.0f, 1e-4f);
+    layer.SetRotation(layer.ViewOf(arrow), -3.1415927f);
+    EXPECT_NEAR(GetWindowRotation(arrow)[3], -180.0f, 1e-4f);
+    layer.DropWindows();
+    arrow->Release();
 }
 
 } // namespace
