@@ -11,6 +11,7 @@
 #include "bake/blockdata/BlockDataManager.h"
 #include "bake/blockdata/ModelGeometryInfo.h"
 #include "bake/blockdata/paint/PaintSystemBakes.h"
+#include "bake/model/PartRenderMeshes.h"
 #include "bake/stages/BakeStages.h"
 #include "bake/stages/targets/GraphicsBakeTargets.h"
 #include "app/resources/ResourceManager.h"
@@ -27,11 +28,14 @@
 #include "editor/model/EditorModel.h"
 #include "effects/world/EffectsManager.h"
 #include "effects/world/EffectsWorld.h"
+#include "effects/world/OwnedEffectsWorlds.h"
+#include "graphics/lighting/bake/BakeManager.h"
 #include "graphics/lighting/sh/manager/LightingManager.h"
 #include "graphics/lighting/sh/manager/LightingWorld.h"
 #include "graphics/world/models/ModelWorld.h"
 #include "graphics/world/models/ModelWorldManager.h"
 #include "ui/windows/editor/EditorHostQuery.h"
+#include "ui/windows/root/CalloutLayer.h"
 #include "ui/windows/editor/EditorUIAnimator.h"
 #include "editor/ui/EditorUINeighbours.h"
 #include "sharing/metadata/CreationShareState.h"
@@ -274,6 +278,32 @@ bool GeometryModel(const Zo::ResourceKey& key, BlockData::sGeometryModel& out)
     return data != nullptr;
 }
 
+// The graphics system's bake manager (published once the graphics start, gone after they
+// stop), reached at each call.
+class cAppBakeJobs final : public IThumbnailRenderer
+{
+public:
+    bool RequestAmbientOcclusion(const AmbientOcclusionRequest& request) override
+    {
+        Bake::cBakeManager* bakes = Bakes();
+        return bakes && bakes->RequestAmbientOcclusion(request);
+    }
+    void CancelPendingWork() override
+    {
+        if (Bake::cBakeManager* bakes = Bakes())
+            bakes->CancelPendingWork();
+    }
+    void FitCamera(const float box[6], IUISwatchCamera* camera, uint32_t setupId, float zoom, int32_t mode,
+                   float aspect) override
+    {
+        if (Bake::cBakeManager* bakes = Bakes())
+            bakes->FitCamera(box, camera, setupId, zoom, mode, aspect);
+    }
+
+private:
+    static Bake::cBakeManager* Bakes() { return static_cast<Bake::cBakeManager*>(GetThumbnailRenderer()); }
+};
+
 IEditorHostedService* MakeBlockDataManager()
 {
     BlockData::cBakerCommand::SetEditedModelKeySource(&EditedModelKey);
@@ -304,6 +334,18 @@ IEditorHost* CreateEditorHost()
     // manager's.
     static cEditorAnimWorlds animWorlds;
     EditorUINeighbours().mpAnimWorlds = &animWorlds;
+    // The skin paint system plays its effects in a world of the App's effects manager, gathers
+    // the rigid parts from their models and asks the graphics system's bake manager for its
+    // ambient occlusion (the swatches fit their cameras through it).
+    static Plexa::cOwnedEffectsWorlds paintEffects;
+    EditorUINeighbours().mpPaintEffects = &paintEffects;
+    static Skinner::cPartRenderMeshes partMeshes;
+    EditorUINeighbours().mpPartMeshes = &partMeshes;
+    static cAppBakeJobs bakeJobs;
+    EditorUINeighbours().mpBakeJobs = &bakeJobs;
+    // Callouts show their boxes on the window layer (its window manager at each call).
+    static Zo::AxlWin::cCalloutLayer calloutLayer;
+    EditorUINeighbours().mpCalloutLayer = &calloutLayer;
     return MakeEditorHost(neighbours);
 }
 

@@ -799,6 +799,8 @@ protected:
     void MakePreviewWorldForEdit();
     void ShutdownPreviewWorld();
     void ReleasePreviewModel();
+    // Takes the preview model built under key out of the resource cache and its description.
+    void DropPreviewModelResource(const Zo::ResourceKey& key);
 
     // One message registration: the server and the ids, removed as they were made.
     struct Registration

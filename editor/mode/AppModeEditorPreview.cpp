@@ -19,6 +19,7 @@
 #include "bake/model/PreviewMaterials.h"
 #include "bake/model/PreviewModel.h"
 #include "graphics/core/textures/MaterialInfo.h"
+#include "graphics/mesh/loading/ModelInstanceLoading.h"
 #include "skinner/CreatureSkin.h"
 #include "skinner/SkinMesh.h"
 
@@ -103,8 +104,18 @@ void cAppModeEditorBase::ShutdownPreviewWorld()
 
 void cAppModeEditorBase::ReleasePreviewModel()
 {
+    if (mpPreviewModel)
+        DropPreviewModelResource(mpPreviewModel->mKey);
     delete mpPreviewModel;
     mpPreviewModel = nullptr;
+}
+
+void cAppModeEditorBase::DropPreviewModelResource(const Zo::ResourceKey& key)
+{
+    // A holder whose key has no group holds no built model; each build made its own key, so
+    // nothing but the preview uses it.
+    if (key.mGroup != 0)
+        UnregisterModelResource(key.mInstance, key.mGroup);
 }
 
 bool cAppModeEditorBase::BuildPreviewModelForEdit()
@@ -121,6 +132,9 @@ bool cAppModeEditorBase::BuildPreviewModelForEdit()
     }
     if (!mpPreviewModel)
         mpPreviewModel = new cPreviewModelHolder;
+    // A build in place of an earlier one (its model registered under a key of its own) drops
+    // that model once the new one is registered and shown.
+    const Zo::ResourceKey earlier = mpPreviewModel->mKey;
     mPreviewSkinHash = SkinSurfaceHash(skin);
     // The shown creature's eyes, ears, mouths, hands and feet stand out in the preview.
     if (!BuildPreviewModel(*skin, mpModel, *mpPreviewModel, true, nullptr))
@@ -138,6 +152,13 @@ bool cAppModeEditorBase::BuildPreviewModelForEdit()
             m->Release();
     mpPreviewModel->mPartMaterials.swap(materials.mParts);
     materials.mParts.clear();
+    if (!(earlier == mpPreviewModel->mKey))
+    {
+        if (mpPreviewWorld && mPreviewInstance != kNone && mpPreviewWorld->HasInstance(mPreviewInstance))
+            mpPreviewWorld->ShowInstanceModel(mPreviewInstance, mpPreviewModel->mKey.mInstance,
+                                              mpPreviewModel->mKey.mGroup);
+        DropPreviewModelResource(earlier);
+    }
     AppLog("editor: preview model built, %d joints, %d palette segments", mpPreviewModel->mJointCount,
            mpPreviewModel->mSegmentCount);
     return true;

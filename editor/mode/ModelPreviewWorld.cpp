@@ -115,11 +115,32 @@ bool cModelPreviewWorld::HasInstance(uint32_t id)
     return Find(id) != nullptr;
 }
 
-// The preview's models are not animated, walked or given effects: these settings change
-// nothing they show.
-void cModelPreviewWorld::SetUpInstance(uint32_t, uint32_t, bool) {}
+// The preview's models are not animated, walked or given effects yet: these settings are kept
+// and change nothing they show.
+void cModelPreviewWorld::SetUpInstance(uint32_t id, uint32_t collisionGroup, bool walk)
+{
+    if (cInstance* instance = Find(id))
+    {
+        instance->mSettings.mCollisionGroup = collisionGroup;
+        instance->mSettings.mbWalks = walk;
+        instance->mSettings.mbAnimated = true;
+    }
+}
 
-void cModelPreviewWorld::SetInstanceAnimation(uint32_t, bool) {}
+void cModelPreviewWorld::SetInstanceAnimation(uint32_t id, bool on)
+{
+    if (cInstance* instance = Find(id))
+        instance->mSettings.mbAnimated = on;
+}
+
+bool cModelPreviewWorld::GetInstanceSettings(uint32_t id, sInstanceSettings& out)
+{
+    const cInstance* instance = Find(id);
+    if (!instance)
+        return false;
+    out = instance->mSettings;
+    return true;
+}
 
 void cModelPreviewWorld::PlaceInstance(uint32_t id, const float position[3])
 {
@@ -143,7 +164,11 @@ void cModelPreviewWorld::SetInstanceVisible(uint32_t id, bool visible)
 void cModelPreviewWorld::SetInstanceAnchor(uint32_t id, const float point[3])
 {
     // The anchor is what the walk follows; a creature standing in its rest pose keeps its place.
-    (void)id, (void)point;
+    cInstance* instance = Find(id);
+    if (!instance || !point)
+        return;
+    for (int a = 0; a < 3; ++a)
+        instance->mSettings.mAnchor[a] = point[a];
 }
 
 bool cModelPreviewWorld::GetInstancePosition(uint32_t id, float out[3])
@@ -171,11 +196,26 @@ bool cModelPreviewWorld::IsInstanceBusy(uint32_t id)
     return false;
 }
 
-void cModelPreviewWorld::SetInstanceEffectsShown(uint32_t, bool) {}
+void cModelPreviewWorld::SetInstanceEffectsShown(uint32_t id, bool shown)
+{
+    if (cInstance* instance = Find(id))
+        instance->mSettings.mbEffectsShown = shown;
+}
 
-void cModelPreviewWorld::StartInstance(uint32_t) {}
+void cModelPreviewWorld::StartInstance(uint32_t id)
+{
+    if (cInstance* instance = Find(id))
+    {
+        instance->mSettings.mbStarted = true;
+        instance->mSettings.mbWalking = instance->mSettings.mbWalks;
+    }
+}
 
-void cModelPreviewWorld::StopInstanceWalk(uint32_t) {}
+void cModelPreviewWorld::StopInstanceWalk(uint32_t id)
+{
+    if (cInstance* instance = Find(id))
+        instance->mSettings.mbWalking = false;
+}
 
 bool cModelPreviewWorld::SetInstanceHeading(uint32_t id, float heading)
 {

@@ -4,7 +4,8 @@
 // world showing the drawable model it is given (the creature's preview model), placed where
 // the mode puts it and drawn into the view the mode's model pass hands over. Instances are
 // known by small ids. Until the creature animation runtime animates them the instances stand
-// in their rest pose: the animation, walk and effect operations keep their settings only.
+// in their rest pose: the animation, walk and effect operations keep their settings only
+// (GetInstanceSettings), for the animation to read once it plays.
 // Reference counted; main thread only.
 
 #include "editor/ui/IEditorPreviewWorld.h"
@@ -51,11 +52,28 @@ public:
     bool ShowInstanceModel(uint32_t id, uint32_t instance, uint32_t group) override;
 
     bool HasAnimationObject() override { return mpWorld != nullptr; }
-    void SetAnimationObjectOn(bool) override {}
+    void SetAnimationObjectOn(bool on) override { mbAnimationObjectOn = on; }
     void Update(float elapsedMs) override;
     void Render(uint32_t flags, IViewer* const* viewers) override;
 
     cModelWorld* GetWorld() const { return mpWorld; }
+
+    // What the mode asked of an instance: its collision group and whether it walks (set up),
+    // its animation (on after set-up), the point it keeps to, its effects, whether it was
+    // started and whether it walks now (from the start until its walk is stopped).
+    struct sInstanceSettings
+    {
+        uint32_t mCollisionGroup = 0;
+        bool mbWalks = false;
+        bool mbAnimated = false;
+        float mAnchor[3] = {0, 0, 0};
+        bool mbEffectsShown = false;
+        bool mbStarted = false;
+        bool mbWalking = false;
+    };
+    // False for an id the world does not know.
+    bool GetInstanceSettings(uint32_t id, sInstanceSettings& out);
+    bool IsAnimationObjectOn() const { return mbAnimationObjectOn; }
 
 private:
     struct cInstance
@@ -64,6 +82,7 @@ private:
         float mPosition[3] = {0, 0, 0};
         float mHeading = 0.0f;
         bool mbVisible = false;
+        sInstanceSettings mSettings;
     };
 
     ~cModelPreviewWorld();
@@ -77,4 +96,5 @@ private:
     cModelWorld* mpWorld = nullptr;
     std::map<uint32_t, cInstance> mInstances;
     uint32_t mNextId = 0;
+    bool mbAnimationObjectOn = false;
 };

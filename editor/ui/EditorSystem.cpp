@@ -10,6 +10,7 @@
 #include "editor/model/EditorTuning.h"
 #include "editor/ui/CalloutManager.h"
 #include "editor/ui/EditorUINeighbours.h"
+#include "ui/windows/ICalloutLayer.h"
 #include "editor/ui/HintManager.h"
 #include "editor/ui/SwatchManager.h"
 #include "skinner/paint/PaintSystem.h"
@@ -256,9 +257,15 @@ bool cEditorSystem::Initialize()
     mpPaintSystem->AddRef();
     Skinner::PaintSystemServices services;
     services.mBakeJobs = EditorUINeighbours().mpBakeJobs;
+    services.mEffects = EditorUINeighbours().mpPaintEffects;
+    services.mPartMeshes = EditorUINeighbours().mpPartMeshes;
     mpPaintSystem->Init(services);
     Skinner::SetPaintSystem(mpPaintSystem);
-    AppLog("editor host: paint system started");
+    AppLog("editor host: paint system started, effects world 0x%08X %s, part meshes %s",
+           Skinner::kPaintEffectWorldId, mpPaintSystem->HasEffectsWorld() ? "made" : "absent",
+           services.mPartMeshes ? "from the parts' models" : "absent");
+    if (!services.mBakeJobs)
+        AppLog("editor host: bake-job manager of the paint system: absent, skipped (no ambient occlusion)");
 
     // After the content-sharing client: imports go into its catalog.
     mpThumbnails = new cImportExport;
@@ -288,6 +295,8 @@ bool cEditorSystem::Initialize()
     AppLog("editor host: callout manager started");
     if (!EditorUINeighbours().mpCalloutLayer)
         AppLog("editor host: callout layer of the window layer: absent, skipped (callouts queue but show no box)");
+    else
+        AppLog("editor host: callouts show their boxes through the window layer's callout layer");
 
     SetUpWorlds();
 
@@ -382,6 +391,8 @@ bool cEditorSystem::Shutdown()
         cCalloutManager* callouts = mpCalloutManager;
         mpCalloutManager = nullptr;
         callouts->Release();
+        if (ICalloutLayer* layer = EditorUINeighbours().mpCalloutLayer)
+            layer->DropWindows();
         AppLog("editor host: callout manager stopped");
     }
     if (mpHintManager)

@@ -1,7 +1,8 @@
 #pragma once
 // The neighbours the editor's swatches, palettes and animation world reach: the creature
 // animation manager, the UI window layer, the managed cameras and the editor's camera
-// controller, the App's shared light, the bake-job manager, the block-data manager, the UI
+// controller, the App's shared light, the bake-job manager, the skin paint system's effects
+// worlds and part meshes, the block-data manager, the UI
 // sounds, the editor model, the editor tools and the bake pipeline's creature builder, and the
 // mouse-button state. The editor host fills them in from the service tables; a missing one
 // makes what needs it do nothing. Main thread only.
@@ -20,6 +21,10 @@ class IEditorPaletteWidgets;
 class ICalloutLayer;
 class ISharedLight;
 class IThumbnailRenderer;
+class IEffectsWorldFactory;
+namespace Skinner {
+class IPartMeshSource;
+}
 class IBlockDataManager;
 class ISwatchEditorModels;
 class IEditorCreatureTools;
@@ -40,6 +45,9 @@ struct sEditorUINeighbours
     CameraControllerFactory mEditorCameraFactory = nullptr;
     ISharedLight* mpSharedLight = nullptr;
     IThumbnailRenderer* mpBakeJobs = nullptr;
+    // The skin paint system's effects worlds and its rigid parts' render meshes.
+    IEffectsWorldFactory* mpPaintEffects = nullptr;
+    Skinner::IPartMeshSource* mpPartMeshes = nullptr;
     IBlockDataManager* mpBlocks = nullptr;
     nAudio::IUISounds* mpSounds = nullptr;
     ISwatchEditorModels* mpEditorModels = nullptr;

@@ -5,6 +5,7 @@
 
 #include "app/kernel/IJobManager.h"
 #include "app/kernel/PropertyList.h"
+#include "app/kernel/AppLog.h"
 #include "bake/IPartMeshSource.h"
 #include "skinner/CreatureSkin.h"
 #include "skinner/SkinMesh.h"
@@ -78,6 +79,7 @@ bool PaintSystem::GatherOne()
     cSkinMesh& work = *mWorkMesh;
     cSkinMesh& paint = *mPaintMesh;
     work.Clear();
+    ++mGatherTried;
     if (mServices.mPartMeshes && mServices.mPartMeshes->AppendPartRenderMesh(*mSourceSkin, int32_t(i), work))
         work.BuildAdjacency();
 
@@ -117,6 +119,7 @@ bool PaintSystem::GatherOne()
         paint.Append(work);
         const int32_t lastTriangle = paint.TriangleCount();
         cSkinChart& chart = *paint.mCharts[v];
+        ++mGatheredParts;
         chart.mTriangles.clear();
         paint.mTriangleChart.resize(size_t(firstTriangle));
         paint.mTriangleRegions.resize(size_t(firstTriangle));
@@ -138,6 +141,9 @@ void PaintSystem::FinishGather()
         return;
     }
     mPaintMesh->UpdateBounds();
+    if (mServices.mPartMeshes)
+        AppLog("paint: %d of %d rigid parts gathered from their models, %d triangles to paint", mGatheredParts,
+               mGatherTried, mPaintMesh->TriangleCount());
     mCornerMap.assign(mPaintMesh->mPositions.size(), -1);
     for (size_t j = 0; j < mPaintMesh->mCornerPosition.size(); ++j) {
         const uint32_t p = mPaintMesh->mCornerPosition[j];

@@ -261,6 +261,7 @@ void PaintSystem::StartGather()
 {
     StopJob(mGatherJob);
     mGatherNext = 0;
+    mGatheredParts = mGatherTried = 0;
     IJobManager* jobs = GetJobManager();
     cJob* job = nullptr;
     if (!jobs || !jobs->CreateJob(&job) || !job) {

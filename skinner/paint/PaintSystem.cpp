@@ -2,6 +2,7 @@
 
 #include "Core/AxlKernel/messaging/MessageBasicRC.h"
 #include "Core/AxlKernel/time/Random.h"
+#include "app/kernel/AppLog.h"
 #include "app/kernel/AppServiceTables.h"
 #include "app/kernel/DirectPropertyList.h"
 #include "app/kernel/IJobManager.h"
@@ -393,8 +394,11 @@ void PaintSystem::UpdateStep(int32_t milliseconds)
                 if (mWorld && mWorld->CreateEffect(entry.mEffectId, 0, effect) && effect) {
                     mCurrentEffect = effect;
                     effect->Start(0);
+                    AppLog("paint: effect 0x%08X plays", entry.mEffectId);
                     break;
                 }
+                AppLog("paint: effect 0x%08X %s, skipped", entry.mEffectId,
+                       mWorld ? "is in no loaded effect collection" : "has no effects world to play in");
             }
         }
     }

@@ -211,6 +211,8 @@ public:
     const std::vector<int32_t>& GetCornerMap() const { return mCornerMap; }
     uint32_t& ParticleGeneratorState() { return mParticleState; }
     std::vector<PaintParticle>& Particles() { return mParticles; }
+    // Whether Init got its effects world (without one no paint effect plays).
+    bool HasEffectsWorld() const { return mWorld != nullptr; }
     bool IsGatherRunning() const;
     bool IsParticleJobRunning() const;
     bool IsSchedulerRunning() const { return mSchedulerRunning != 0; }
@@ -320,6 +322,8 @@ private:
     cJob* mParticleJob = nullptr;
     cJob* mGatherJob = nullptr;
     int32_t mGatherNext = 0; // the gather job's next record
+    int32_t mGatheredParts = 0; // rigid parts the gather appended
+    int32_t mGatherTried = 0;   // and those it asked the part-mesh source for
     bool (*mParticleStep)(cJob* job, void* system) = nullptr;
     std::atomic<cTexture*> mAOTexture{nullptr};
     cSkinMesh* mWorkMesh = nullptr;

@@ -93,7 +93,13 @@ void cTargetCaptureJob::Queue()
     cTextureManager* textures = TextureManager();
     cImageData* none = nullptr;
     if (!mSource || !mServer || !textures || !textures->ReadTextureImage(mSource, none, true, 0))
+    {
+        ZO_TRACE("SkinPaint", Zo::Trace::kLevelInfo, "capture of 0x%08x!0x%08x: %s; no texture", unsigned(mOutputGroup),
+                 unsigned(mOutputInstance),
+                 !mSource ? "no paint target" : !mServer || !textures ? "no message or texture manager"
+                                                                      : "the target could not be read back");
         SetDone();
+    }
 }
 
 bool cTargetCaptureJob::HandleMessage(uint32_t messageId, Zo::Messaging::IMessageRC* message)
@@ -204,6 +210,9 @@ void cTargetCaptureJob::Finish()
     if (chain && textures)
         texture = OV::Graphics::CreateTextureFromChain(textures, chain, uint32_t(mOutputInstance),
                                                        uint32_t(mOutputGroup));
+    if (!texture)
+        ZO_TRACE("SkinPaint", Zo::Trace::kLevelInfo, "capture of 0x%08x!0x%08x: no texture made from its levels",
+                 unsigned(mOutputGroup), unsigned(mOutputInstance));
     if (texture && mSave && AppPropertyList().GetBool(kPropSaveCaptures))
     {
         const Zo::ResourceKey key{uint32_t(mOutputInstance), kCaptureTextureType, uint32_t(mOutputGroup)};

@@ -108,6 +108,8 @@ public:
     // A window property holding an effect (null: not set); setting null clears it.
     virtual IUIHighlightEffect* GetEffectProperty(IUIWindow* window, uint32_t propertyId) = 0;
     virtual void SetEffectProperty(IUIWindow* window, uint32_t propertyId, IUIHighlightEffect* effect) = 0;
+    // Lets go of every window the layer still holds (its owner stops using it).
+    virtual void DropWindows() {}
 
 protected:
     ~ICalloutLayer() = default;

@@ -435,6 +435,12 @@ grep -q "editor: model 0x496bfb26!0x92bea8a0.0x2b978c46 loaded, 9 parts" "$work/
   fail "the sample creature was not loaded: $(grep "editor" "$work/roundtrip.log")"
 skin=$(grep -Eo "editor: skin built, [1-9][0-9]* vertices, [1-9][0-9]* triangles" "$work/roundtrip.log" | head -1)
 [ -n "$skin" ] || fail "no skin was built for the sample creature: $(grep "skin" "$work/roundtrip.log")"
+# The save's paint runs with the paint system's effects world and the parts' models (the
+# sample parts have none yet) and skips the effects no loaded collection holds.
+grep -q "editor host: paint system started, effects world 0x037F23D0 made, part meshes from the parts' models" "$work/roundtrip.log" &&
+  grep -q "paint: [0-9]* of [0-9]* rigid parts gathered from their models, [1-9][0-9]* triangles to paint" "$work/roundtrip.log" &&
+  grep -q "paint: effect 0xD723B947 is in no loaded effect collection, skipped" "$work/roundtrip.log" ||
+  fail "the save's paint did not run with its effects world and part meshes: $(grep "paint" "$work/roundtrip.log")"
 grep -q "editor saves: skin record 0x40626200!0x00005a11 written, 9 part records" "$work/roundtrip.log" &&
   grep -q "editor: creation saved under 0x40626200!0x00005a11, 4 records, 9 parts" "$work/roundtrip.log" ||
   fail "the sample creature was not saved with its skin: $(grep "editor" "$work/roundtrip.log")"

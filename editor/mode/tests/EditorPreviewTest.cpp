@@ -13,6 +13,9 @@
 #include "bake/model/PreviewMaterials.h"
 #include "bake/model/PreviewModel.h"
 #include "bake/model/tests/support/TriangleSkin.h"
+#include "app/kernel/AppServiceTables.h"
+#include "app/kernel/ResourceCache.h"
+#include "app/resources/ResourceManager.h"
 #include "graphics/core/textures/MaterialInfo.h"
 #include "graphics/world/Viewer.h"
 #include "skinner/CreatureSkin.h"
@@ -346,6 +349,17 @@ struct PreviewModel : Preview
         CreatureModelCreatorSlot() = mPrevious;
         Preview::TearDown();
     }
+    // Enters the editor with a model of one part (one reference, the caller's) and runs a frame.
+    cEditorModel* EditOnePart()
+    {
+        Enter();
+        auto* model = new cEditorModel;
+        model->AddRef();
+        model->AddRigblock(new cEditorRigblock);
+        mode->SetModel(model);
+        mode->Update(0.033f, 0.033f);
+        return model;
+    }
     Skinner::cCreatureSkin skin;
     CreatureModelCreator mPrevious = nullptr;
 };
@@ -392,12 +406,7 @@ TEST_F(PreviewModel, WithoutASkinThereIsNoPreviewModel)
 
 TEST_F(PreviewModel, TheEditedInstanceShowsThePreviewModelAndFollowsTheSkinsSurface)
 {
-    Enter();
-    auto* model = new cEditorModel;
-    model->AddRef();
-    model->AddRigblock(new cEditorRigblock);
-    mode->SetModel(model);
-    mode->Update(0.033f, 0.033f);
+    cEditorModel* model = EditOnePart();
     const uint32_t first = mode->GetPreviewInstance();
     ASSERT_NE(first, IEditorPreviewWorld::kNoInstance);
     const cPreviewModelHolder* holder = mode->GetPreviewModel();
@@ -425,6 +434,68 @@ TEST_F(PreviewModel, TheEditedInstanceShowsThePreviewModelAndFollowsTheSkinsSurf
     EXPECT_EQ(world.mShown[second], std::make_pair(rebuilt.mInstance, rebuilt.mGroup));
     mode->SetModel(nullptr);
     model->Release();
+}
+
+// The preview models really registered in the program's resource cache: each rebuild drops
+// the model it replaces, and the end of the edit drops the last one.
+struct RegisteredPreviewModel : PreviewModel
+{
+    void SetUp() override
+    {
+        mpPreviousResources = GetResourceManager();
+        SetResourceManager(&resources);
+        ASSERT_NE(CreateResourceCache(&resources), nullptr);
+        PreviewModel::SetUp();
+        // The real creation: the compiled model goes into the cache under the build's key.
+        CreatureModelCreatorSlot() = mPrevious;
+    }
+    void TearDown() override
+    {
+        PreviewModel::TearDown();
+        ShutdownResourceCache(&resources);
+        SetResourceManager(mpPreviousResources);
+    }
+    static bool Cached(const Zo::ResourceKey& key)
+    {
+        IResourceObject* object = nullptr;
+        if (!GetResourceCache()->FindResource(key, &object) || !object)
+            return false;
+        object->Release();
+        return true;
+    }
+    ResourceManager resources;
+    ResourceManager* mpPreviousResources = nullptr;
+};
+
+TEST_F(RegisteredPreviewModel, ARebuildDropsTheModelItReplacesAndTheEndOfTheEditDropsTheLast)
+{
+    cEditorModel* model = EditOnePart();
+    ASSERT_NE(mode->GetPreviewModel(), nullptr);
+    const Zo::ResourceKey first = mode->GetPreviewModel()->mKey;
+    ASSERT_TRUE(Cached(first));
+
+    for (float x : {2.0f, 3.0f, 4.0f})
+    {
+        const Zo::ResourceKey before = mode->GetPreviewModel()->mKey;
+        skin.mSkinMesh->mPositions[1] = {x, 0, 0};
+        mode->Update(0.033f, 0.033f);
+        const Zo::ResourceKey now = mode->GetPreviewModel()->mKey;
+        ASSERT_NE(now.mInstance, before.mInstance) << x;
+        EXPECT_TRUE(Cached(now)) << x;
+        EXPECT_FALSE(Cached(before)) << x;
+    }
+    // "editor preview" builds again in place: the instance shows the new model, the old goes.
+    const Zo::ResourceKey shown = mode->GetPreviewModel()->mKey;
+    Run("editor preview");
+    const Zo::ResourceKey again = mode->GetPreviewModel()->mKey;
+    ASSERT_NE(again.mInstance, shown.mInstance);
+    EXPECT_FALSE(Cached(shown));
+    EXPECT_EQ(world.mShown[mode->GetPreviewInstance()], std::make_pair(again.mInstance, again.mGroup));
+
+    mode->SetModel(nullptr);
+    model->Release();
+    ASSERT_TRUE(manager->SetModeById(kTrundleModeId));
+    EXPECT_FALSE(Cached(again));
 }
 
 TEST_F(Preview, TheModelPassLetsThePreviewWorldDrawIntoTheMainViewer)

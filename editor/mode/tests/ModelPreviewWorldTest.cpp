@@ -26,6 +26,8 @@
 
 #include <gtest/gtest.h>
 
+#include <vector>
+
 
 namespace {
 
@@ -203,6 +205,47 @@ TEST_F(ModelPreviewWorldTest, AModelThatDoesNotExistShowsNothingAndShutdownTakes
     EXPECT_FALSE(mWorld->HasInstance(id));
     EXPECT_EQ(mManager->GetWorld(cModelPreviewWorld::kWorldId), nullptr);
     EXPECT_EQ(mWorld->AddInstance(mModel, true, false, false), IEditorPreviewWorld::kNoInstance);
+}
+
+// The settings an instance keeps until an animation plays it: set up with its group, its
+// animation on; started, it walks when it was set up to walk, until its walk is stopped.
+TEST_F(ModelPreviewWorldTest, AnInstanceKeepsItsAnimationWalkAndEffectSettings)
+{
+    const uint32_t walker = mWorld->AddInstance(mModel, true, false, false);
+    const uint32_t clone = mWorld->AddInstance(mModel, true, true, false);
+    cModelPreviewWorld::sInstanceSettings settings;
+    ASSERT_TRUE(mWorld->GetInstanceSettings(walker, settings));
+    EXPECT_FALSE(settings.mbAnimated);
+    EXPECT_FALSE(settings.mbStarted);
+
+    mWorld->SetUpInstance(walker, 0x509991E6u, true);
+    mWorld->SetUpInstance(clone, 0x509991E6u, false);
+    const float anchor[3] = {1, 2, 3};
+    mWorld->SetInstanceAnchor(walker, anchor);
+    mWorld->SetInstanceEffectsShown(walker, true);
+    mWorld->StartInstance(walker);
+    mWorld->StartInstance(clone);
+    mWorld->SetAnimationObjectOn(true);
+    ASSERT_TRUE(mWorld->GetInstanceSettings(walker, settings));
+    EXPECT_EQ(settings.mCollisionGroup, 0x509991E6u);
+    EXPECT_TRUE(settings.mbAnimated);
+    EXPECT_TRUE(settings.mbEffectsShown);
+    EXPECT_TRUE(settings.mbStarted);
+    EXPECT_TRUE(settings.mbWalking);
+    EXPECT_EQ(std::vector<float>(settings.mAnchor, settings.mAnchor + 3), (std::vector<float>{1, 2, 3}));
+    EXPECT_TRUE(mWorld->IsAnimationObjectOn());
+    ASSERT_TRUE(mWorld->GetInstanceSettings(clone, settings));
+    EXPECT_TRUE(settings.mbStarted);
+    EXPECT_FALSE(settings.mbWalking) << "set up not to walk";
+
+    mWorld->StopInstanceWalk(walker);
+    mWorld->SetInstanceAnimation(walker, false);
+    ASSERT_TRUE(mWorld->GetInstanceSettings(walker, settings));
+    EXPECT_FALSE(settings.mbWalking);
+    EXPECT_FALSE(settings.mbAnimated);
+    EXPECT_TRUE(settings.mbStarted);
+    mWorld->RemoveInstance(walker);
+    EXPECT_FALSE(mWorld->GetInstanceSettings(walker, settings));
 }
 
 } // namespace

@@ -8,6 +8,7 @@
 #include "editor/ui/tests/EditorUIFixture.h"
 #include "editor/ui/tests/FakeAnimNeighbours.h"
 #include "skinner/paint/PaintSystem.h"
+#include "skinner/paint/tests/PaintSystemFakes.h"
 #include "sharing/assets/ThumbnailLibrary.h"
 #include "app/kernel/AppDirectories.h"
 #include "Core/AxlKernel/tests/ScratchDirectory.h"
@@ -569,3 +570,38 @@ TEST_F(EditorSystemTest, TheEditorUISoundsPlayThroughTheAppsSoundSystemUntilShut
     EXPECT_EQ(EditorUINeighbours().mpSounds, nullptr);
     gNeighbourServices.mSoundSystem = previous;
 }
+
+namespace {
+
+// The skin paint system plays in the effects world its neighbours make and gathers the parts
+// from their part-mesh source; both absent, the start-up line says so.
+TEST_F(EditorSystemTest, ThePaintSystemGetsTheNeighboursEffectsWorldAndPartMeshes)
+{
+    Skinner::Testing::cFakeEffectsFactory effects;
+    Skinner::Testing::cFakePartMeshes parts;
+    EditorUINeighbours().mpPaintEffects = &effects;
+    EditorUINeighbours().mpPartMeshes = &parts;
+    mSystem->Initialize();
+    ASSERT_NE(Skinner::GetPaintSystem(), nullptr);
+    EXPECT_TRUE(Skinner::GetPaintSystem()->HasEffectsWorld());
+    EXPECT_EQ(effects.mCreatedIds, (std::vector<std::pair<uint32_t, int32_t>>{{0x037F23D0u, 0}}));
+    EXPECT_EQ(effects.mWorld.mStates, std::vector<int32_t>{4});
+    EXPECT_EQ(LinesWith("paint system started"),
+              (std::vector<std::string>{
+                  "editor host: paint system started, effects world 0x037F23D0 made, part meshes from the parts' models"}));
+    mSystem->Shutdown();
+    EXPECT_EQ(effects.mRemovedIds, std::vector<uint32_t>{0x037F23D0u});
+    EditorUINeighbours().mpPaintEffects = nullptr;
+    EditorUINeighbours().mpPartMeshes = nullptr;
+}
+
+TEST_F(EditorSystemTest, WithoutPaintNeighboursTheStartUpLineNamesThemAbsent)
+{
+    mSystem->Initialize();
+    EXPECT_FALSE(Skinner::GetPaintSystem()->HasEffectsWorld());
+    EXPECT_EQ(LinesWith("paint system started"),
+              (std::vector<std::string>{"editor host: paint system started, effects world 0x037F23D0 absent, part meshes absent"}));
+    mSystem->Shutdown();
+}
+
+} // namespace

@@ -307,7 +307,10 @@ bool IsValidChain(const cMipChain* chain)
     if (!chain || chain->mLevels.empty())
         return false;
     const cImageLevel* first = chain->mLevels[0];
-    if (!first || first->mWidth != first->mHeight || !IsPowerOfTwo(first->mWidth) || !TextureFormatOfKind(first->mKind))
+    // A lone level may have any square size (a capture the chain could not start from); the
+    // levels of a longer chain halve down from a power of two.
+    if (!first || first->mWidth != first->mHeight || first->mWidth < 1 ||
+        (chain->mLevels.size() > 1 && !IsPowerOfTwo(first->mWidth)) || !TextureFormatOfKind(first->mKind))
         return false;
     for (size_t i = 0; i < chain->mLevels.size(); ++i)
     {

@@ -106,3 +106,41 @@ TEST_F(PaintRunTest, ARunDrawsItsStagesOverFramesAndCapturesTheOutputs)
 }
 
 } // namespace
+
+namespace {
+
+// Paint targets of sizes that are not a power of two capture a texture of their own size (one
+// level: the mip chain halves from powers of two only), compressed or not.
+TEST_F(PaintRunTest, TargetsOfSizesThatAreNotAPowerOfTwoCaptureTexturesOfTheirSize)
+{
+    struct Case
+    {
+        int32_t size, code;
+        uint32_t format;
+    } cases[] = {{24, 550, kFormatDXT5}, {30, 150, kFormatDXT1}, {40, -1, 21}};
+    for (const Case& c : cases)
+    {
+        mContext.mOutputs.clear();
+        mPainter->CreateTargets(c.size);
+        cPaintScheduler scheduler(&mContext);
+        scheduler.Start(&mPainter->GetDrawingMesh(), true, true, 0x5100 + c.size, 0x1000, 0x1001, 0x1002, c.code, 0,
+                        false);
+        for (int32_t frames = 0; frames < 200 && scheduler.GetStage() != -1; ++frames)
+        {
+            scheduler.Step();
+            Frame();
+        }
+        ASSERT_EQ(scheduler.GetStage(), -1) << c.size;
+        for (int32_t output : {0, 1})
+        {
+            ASSERT_NE(mContext.mOutputs[output], nullptr) << c.size << " output " << output;
+            const tz::graphics::Raster* raster = mContext.mOutputs[output]->GetRaster();
+            ASSERT_NE(raster, nullptr);
+            EXPECT_EQ(raster->width, uint32_t(c.size));
+            EXPECT_EQ(raster->height, uint32_t(c.size));
+            EXPECT_EQ(raster->format, c.format) << c.size;
+        }
+    }
+}
+
+} // namespace

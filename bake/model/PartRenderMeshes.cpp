@@ -1,0 +1,98 @@
+#include "bake/model/PartRenderMeshes.h"
+
+#include "app/kernel/PropertyList.h"
+#include "app/kernel/render/MeshData.h"
+#include "bake/skin/RigidMeshAppend.h"
+#include "graphics/mesh/instance/ModelInstance.h"
+#include "graphics/mesh/loading/ModelInstanceLoading.h"
+#include "skinner/CreatureSkin.h"
+#include "skinner/SkinMesh.h"
+#include "skinner/SkinPartData.h"
+
+#include <cmath>
+
+namespace Skinner {
+namespace {
+
+// The part's model keys by side in its property list (the block's own key without them).
+constexpr uint32_t kModelKeyLeft = 0x18C1DBE0u;
+constexpr uint32_t kModelKeyRight = 0x0F48EB09u;
+constexpr uint32_t kModelKeyCentre = 0x3A3B9D21u;
+
+// v x rotation (the rows are the part's axes).
+SkinVector3 Turn(const float (&rotation)[9], const SkinVector3& v)
+{
+    SkinVector3 out;
+    float* o = &out.x;
+    for (int a = 0; a < 3; ++a)
+        o[a] = v.x * rotation[a] + v.y * rotation[3 + a] + v.z * rotation[6 + a];
+    return out;
+}
+
+void TurnFloats(const float (&rotation)[9], float (&v)[3])
+{
+    const SkinVector3 turned = Turn(rotation, SkinVector3{v[0], v[1], v[2]});
+    v[0] = turned.x, v[1] = turned.y, v[2] = turned.z;
+}
+
+} // namespace
+
+cPartRenderMeshes::cPartRenderMeshes(tLoadMeshes load) : mLoad(load ? load : &LoadModelMeshes) {}
+
+bool cPartRenderMeshes::LoadModelMeshes(uint32_t instance, uint32_t group, std::vector<cMeshData*>& out)
+{
+    cModelInstance* model = nullptr;
+    if (!LoadModelInstanceByKey(instance, group, model, 0) || !model)
+        return false;
+    const bool found = model->CollectSourceMeshes(out);
+    model->Release();
+    return found;
+}
+
+bool cPartRenderMeshes::AppendPartRenderMesh(const cCreatureSkin& skin, int32_t record, cSkinMesh& out)
+{
+    const cSkinPartData* data = skin.mPartData;
+    if (!data || record < 0 || size_t(record) >= data->mRecords.size())
+        return false;
+    const SkinPartRecord& r = data->mRecords[size_t(record)];
+    std::vector<cMeshData*> meshes;
+    Zo::ResourceKey model{r.mKeyInstance, 0, r.mKeyGroup};
+    const cPropertyList* properties =
+        size_t(record) < skin.mPartPropertyLists.size() ? skin.mPartPropertyLists[size_t(record)] : nullptr;
+    for (uint32_t id : {kModelKeyCentre, kModelKeyLeft, kModelKeyRight})
+        if (properties && properties->HasProperty(id) && cPropertyList::GetKey(properties, id, model))
+            break;
+    if (!mLoad(model.mInstance, model.mGroup, meshes))
+    {
+        for (cMeshData* mesh : meshes)
+            mesh->Release();
+        return false;
+    }
+    const size_t p0 = out.mPositions.size(), n0 = out.mNormals.size(), t0 = out.mTangentFrames.size();
+    bool appended = false;
+    for (cMeshData* mesh : meshes)
+    {
+        appended = (mesh && AppendRigidMeshToSkin(*mesh, out)) || appended;
+        if (mesh)
+            mesh->Release();
+    }
+    if (!appended)
+        return false;
+    for (size_t i = p0; i < out.mPositions.size(); ++i)
+    {
+        SkinVector3 p = out.mPositions[i];
+        p.x *= r.mScale, p.y *= r.mScale, p.z *= r.mScale;
+        const SkinVector3 turned = Turn(r.mRotation, p);
+        out.mPositions[i] = SkinVector3{turned.x + r.mPosition[0], turned.y + r.mPosition[1], turned.z + r.mPosition[2]};
+    }
+    for (size_t i = n0; i < out.mNormals.size(); ++i)
+        out.mNormals[i] = Turn(r.mRotation, out.mNormals[i]);
+    for (size_t i = t0; i < out.mTangentFrames.size(); ++i)
+    {
+        TurnFloats(r.mRotation, out.mTangentFrames[i].mTangent);
+        TurnFloats(r.mRotation, out.mTangentFrames[i].mBitangent);
+    }
+    return true;
+}
+
+} // namespace Skinner

@@ -1,0 +1,38 @@
+#pragma once
+// cPartRenderMeshes: the render meshes of a creature's rigid parts as the skin paint system's
+// gather reads them. A record's part is loaded by its model key (the centre, left or right
+// model key of its property list, the first there is, else the block's own key; its compiled
+// model, else its object arena), its meshes are appended to the skin mesh (unpacked and triangulated, tangents
+// made when missing) and placed where the record stands: position + scale x (x row 0 + y row 1
+// + z row 2) of the record's rotation, normals and tangents turned alike. Any thread (the
+// gather runs on a job thread).
+
+#include "bake/IPartMeshSource.h"
+
+#include <cstdint>
+#include <vector>
+
+class cMeshData;
+
+namespace Skinner {
+
+class cPartRenderMeshes final : public IPartMeshSource
+{
+public:
+    // The meshes of the part model (instance, group), one reference each appended to out;
+    // false when there is none.
+    using tLoadMeshes = bool (*)(uint32_t instance, uint32_t group, std::vector<cMeshData*>& out);
+
+    // load: null for the program's model instances.
+    explicit cPartRenderMeshes(tLoadMeshes load = nullptr);
+
+    bool AppendPartRenderMesh(const cCreatureSkin& skin, int32_t record, cSkinMesh& out) override;
+
+    // The program's loader: the model instance of the key and its source meshes.
+    static bool LoadModelMeshes(uint32_t instance, uint32_t group, std::vector<cMeshData*>& out);
+
+private:
+    tLoadMeshes mLoad;
+};
+
+} // namespace Skinner
