@@ -89,35 +89,70 @@ TEST(SampleCreature, LoadsSetsUpAndSavesBackToTheSameRecord)
     } held;
     cEditorModel* model = held.mpModel;
     ASSERT_TRUE(LoadModelFromData(model, original.mData));
-    ASSERT_EQ(model->GetRigblockCount(), 9);
+    ASSERT_EQ(model->GetRigblockCount(), 11);
     EXPECT_EQ(model->GetTypeFlags(), 1u);
     model->SetupRigblocks(&world, nullptr, true, true);
     EXPECT_EQ(model->mbRigblocksReady, 1);
+    // The spine is three vertebrae of the body part, each hanging from the one behind it, all
+    // covered by the creature's skin (flag bit 10).
     const cEditorRigblock* body = model->GetRigblock(0);
-    const cEditorRigblock* tail = model->GetRigblock(2);
-    const cEditorRigblock* leg = model->GetRigblock(3);
-    EXPECT_TRUE(body->HasFlag(7));
-    EXPECT_TRUE(body->HasFlag(10));
+    for (int32_t i = 0; i < 3; ++i)
+    {
+        const cEditorRigblock* vertebra = model->GetRigblock(i);
+        EXPECT_TRUE(vertebra->HasFlag(7)) << i;
+        EXPECT_TRUE(vertebra->HasFlag(10)) << i;
+        EXPECT_EQ(vertebra->GetParent(), i == 0 ? nullptr : model->GetRigblock(i - 1)) << i;
+        EXPECT_FLOAT_EQ(vertebra->mPosition[1], -0.24f * float(i)) << i;
+    }
+    const cEditorRigblock* tail = model->GetRigblock(4);
+    const cEditorRigblock* leg = model->GetRigblock(5);
+    EXPECT_EQ(leg->GetParent(), body);
     EXPECT_TRUE(leg->HasFlag(11));
     EXPECT_EQ(leg->GetDeformHandleCount(), 2);
     EXPECT_EQ(tail->mRelationLists[0].size(), 3u);
     EXPECT_TRUE(tail->HasFlag(23));
     EXPECT_EQ(tail->GetCapability(0x11B78A70u), 2);
-    // Each leg is a thigh, a shin (the same limb part) and a foot: the shins (records 5 and 6)
-    // hang from the thighs, the feet (7 and 8) from the shins, twins of each other, and the
+    // Each leg is a thigh, a shin (the same limb part) and a foot: the shins (records 7 and 8)
+    // hang from the thighs, the feet (9 and 10) from the shins, twins of each other, and the
     // feet carry the foot capability the limbs do not.
-    const cEditorRigblock* shin = model->GetRigblock(5);
-    const cEditorRigblock* foot = model->GetRigblock(7);
-    const cEditorRigblock* otherFoot = model->GetRigblock(8);
+    const cEditorRigblock* shin = model->GetRigblock(7);
+    const cEditorRigblock* foot = model->GetRigblock(9);
+    const cEditorRigblock* otherFoot = model->GetRigblock(10);
     EXPECT_EQ(shin->GetParent(), leg);
     EXPECT_EQ(foot->GetParent(), shin);
-    EXPECT_EQ(otherFoot->GetParent(), model->GetRigblock(6));
-    EXPECT_EQ(model->GetRigblock(6)->GetParent(), model->GetRigblock(4));
+    EXPECT_EQ(otherFoot->GetParent(), model->GetRigblock(8));
+    EXPECT_EQ(model->GetRigblock(8)->GetParent(), model->GetRigblock(6));
     EXPECT_EQ(foot->GetTwin(), otherFoot);
     EXPECT_EQ(shin->GetCapability(0xB00F0FDFu), 1);
     EXPECT_EQ(leg->GetCapability(0xB00F0FEFu), 0);
     EXPECT_EQ(foot->GetCapability(0xB00F0FEFu), 1);
     EXPECT_FLOAT_EQ(foot->mPosition[2], 0.04f);
+    // The limbs are covered by the skin as smooth segments (limb type 1) whose ends lie 0.3 down
+    // their Y axes: the thigh's at the shin's joint, the shin's 0.05 above the foot's.
+    for (const cEditorRigblock* limb : {leg, shin})
+    {
+        EXPECT_TRUE(limb->HasFlag(10));
+        EXPECT_EQ(limb->mLimbType, 1);
+        EXPECT_FLOAT_EQ(limb->mOffset[0], 0.0f);
+        EXPECT_FLOAT_EQ(limb->mOffset[1], -0.3f);
+        EXPECT_FLOAT_EQ(limb->mOffset[2], 0.0f);
+    }
+    // End = position + offset x orientation (rows as vectors): the thigh's Y row (0, 0.8, 0.6).
+    const float ends[2][3] = {{0.2f, -0.34f, 0.27f}, {0.2f, -0.1f, 0.09f}};
+    int limbIndex = 0;
+    for (const cEditorRigblock* limb : {leg, shin})
+    {
+        for (int a = 0; a < 3; ++a)
+        {
+            float end = limb->mPosition[a];
+            for (int r = 0; r < 3; ++r)
+                end += limb->mOffset[r] * limb->mOrientation.m[r * 3 + a];
+            EXPECT_NEAR(end, ends[limbIndex][a], 1e-5f) << limbIndex << " " << a;
+        }
+        ++limbIndex;
+    }
+    EXPECT_NEAR(shin->mPosition[1], ends[0][1], 1e-6f);
+    EXPECT_NEAR(shin->mPosition[2], ends[0][2], 1e-6f);
 
     Record saved;
     ASSERT_TRUE(SaveModelToData(model, saved.mData));
