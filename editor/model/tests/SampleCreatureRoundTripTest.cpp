@@ -1,7 +1,9 @@
 // The sample creature of the default data on real data: its XML record loads into a model, its
-// parts set up from the block lists of the data folder, and the model saves back to the record.
+// parts set up from the block lists of the data folder, and the model saves back to the record;
+// the skinner's part records of its parts are the animation tests' rig records.
 
 #include "editor/model/EditorModel.h"
+#include "editor/model/EditorSkinBuild.h"
 #include "editor/model/ModelDataConversion.h"
 #include "editor/model/ModelTypeConfiguration.h"
 #include "editor/model/files/EditorModelData.h"
@@ -16,12 +18,16 @@
 #include "app/kernel/PropertyTextReader.h"
 #include "app/kernel/tests/FakePropertyManager.h"
 #include "app/script/linescript/Parser.h"
+#include "skinner/CreatureSkin.h"
 #include "testing/paths/TestPaths.h"
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <fstream>
 #include <sstream>
+#include <tuple>
+#include <vector>
 
 namespace {
 
@@ -51,48 +57,65 @@ struct Record
     cEditorModelData* mData;
 };
 
-TEST(SampleCreature, LoadsSetsUpAndSavesBackToTheSameRecord)
+// The sample creature's record read from the data folder and loaded into a model whose parts
+// are set up from the block lists (and the block boxes) of the data folder.
+class SampleCreature : public ::testing::Test
 {
-    const std::string data = QmTest::TestPath("QM_SOURCE_DIR") + "/data/default/";
-    KernelTest::FakePropertyManager properties;
-    FakeBlockData blocks;
-    const std::tuple<const char*, uint32_t, uint32_t> lists[] = {{"SampleBody", 0x7B1C0001u, 0x40606000u},
-                                                                 {"SampleHead", 0x7B1C0002u, 0x40616000u},
-                                                                 {"SampleTail", 0x7B1C0003u, 0x40626000u},
-                                                                 {"SampleLeg", 0x7B1C0004u, 0x40636000u},
-                                                                 {"SampleFoot", 0x7B1C0005u, 0x40646000u}};
-    for (const auto& [name, instance, group] : lists)
-        ReadList(data + "Editor/Blocks/" + name + ".txt", blocks.Block(instance, group));
-    auto* configuration = new cPropertyList;
-    configuration->AddRef();
-    configuration->SetResourceKey({0x465C50BAu, 0, 0x40600100u});
-    ReadList(data + "Properties/Editor/AnimalCreature.txt", *configuration);
-    properties.Add(configuration);
-    configuration->Release();
-    InstallModelTypeIdMapping();
-
-    std::string xml = ReadText(data + "Editor/SampleCreature.crt");
-    auto* stream = new Zo::IO::MemoryStream(xml.data(), uint32_t(xml.size()), true, false);
-    stream->AddRef();
-    Record original;
-    ASSERT_TRUE(ReadXmlModel(stream, original.mData, ModelKind::kCreature));
-    stream->Release();
-
-    // The legs' model reports the two deform channels their handles are saved with.
-    FakeEditorModelWorld world;
-    world.mBlockChannels[0x7B1C0004u] = {{1, {0, 0, 0}, {0, 1, 0}, 0.5f}, {2, {0, 0, 0}, {0, 1, 0}, 0.5f}};
-    struct Held
+protected:
+    void SetUp() override
     {
-        cEditorModel* mpModel = new cEditorModel;
-        Held() { mpModel->AddRef(); }
-        ~Held() { mpModel->Release(); }
-    } held;
-    cEditorModel* model = held.mpModel;
-    ASSERT_TRUE(LoadModelFromData(model, original.mData));
-    ASSERT_EQ(model->GetRigblockCount(), 11);
-    EXPECT_EQ(model->GetTypeFlags(), 1u);
-    model->SetupRigblocks(&world, nullptr, true, true);
-    EXPECT_EQ(model->mbRigblocksReady, 1);
+        const std::tuple<const char*, uint32_t, uint32_t> lists[] = {{"SampleBody", 0x7B1C0001u, 0x40606000u},
+                                                                     {"SampleHead", 0x7B1C0002u, 0x40616000u},
+                                                                     {"SampleTail", 0x7B1C0003u, 0x40626000u},
+                                                                     {"SampleLeg", 0x7B1C0004u, 0x40636000u},
+                                                                     {"SampleFoot", 0x7B1C0005u, 0x40646000u}};
+        for (const auto& [name, instance, group] : lists)
+            ReadList(mData + "Editor/Blocks/" + name + ".txt", mBlocks.Block(instance, group));
+        // The boxes of Editor/BlockData/SampleBlockData.txt with every handle at 0.
+        mBlocks.SetBounds(0x7B1C0002u, 0x40616000u, {-0.2f, -0.15f, -0.2f, 0.2f, 0.3f, 0.2f});
+        mBlocks.SetBounds(0x7B1C0003u, 0x40626000u, {-0.08f, -0.6f, -0.08f, 0.08f, 0.0f, 0.08f});
+        mBlocks.SetBounds(0x7B1C0005u, 0x40646000u, {-0.07f, -0.07f, -0.04f, 0.07f, 0.13f, 0.04f});
+        auto* configuration = new cPropertyList;
+        configuration->AddRef();
+        configuration->SetResourceKey({0x465C50BAu, 0, 0x40600100u});
+        ReadList(mData + "Properties/Editor/AnimalCreature.txt", *configuration);
+        mProperties.Add(configuration);
+        configuration->Release();
+        InstallModelTypeIdMapping();
+
+        std::string xml = ReadText(mData + "Editor/SampleCreature.crt");
+        auto* stream = new Zo::IO::MemoryStream(xml.data(), uint32_t(xml.size()), true, false);
+        stream->AddRef();
+        ASSERT_TRUE(ReadXmlModel(stream, mOriginal.mData, ModelKind::kCreature));
+        stream->Release();
+
+        // The legs' model reports the two deform channels their handles are saved with.
+        mWorld.mBlockChannels[0x7B1C0004u] = {{1, {0, 0, 0}, {0, 1, 0}, 0.5f}, {2, {0, 0, 0}, {0, 1, 0}, 0.5f}};
+        mModel = new cEditorModel;
+        mModel->AddRef();
+        ASSERT_TRUE(LoadModelFromData(mModel, mOriginal.mData));
+        ASSERT_EQ(mModel->GetRigblockCount(), 11);
+        EXPECT_EQ(mModel->GetTypeFlags(), 1u);
+        mModel->SetupRigblocks(&mWorld, nullptr, true, true);
+        EXPECT_EQ(mModel->mbRigblocksReady, 1);
+    }
+    void TearDown() override
+    {
+        if (mModel)
+            mModel->Release();
+    }
+
+    const std::string mData = QmTest::TestPath("QM_SOURCE_DIR") + "/data/default/";
+    KernelTest::FakePropertyManager mProperties;
+    FakeBlockData mBlocks;
+    Record mOriginal;
+    FakeEditorModelWorld mWorld;
+    cEditorModel* mModel = nullptr;
+};
+
+TEST_F(SampleCreature, LoadsSetsUpAndSavesBackToTheSameRecord)
+{
+    cEditorModel* model = mModel;
     // The spine is three vertebrae of the body part, each hanging from the one behind it, all
     // covered by the creature's skin (flag bit 10).
     const cEditorRigblock* body = model->GetRigblock(0);
@@ -156,12 +179,74 @@ TEST(SampleCreature, LoadsSetsUpAndSavesBackToTheSameRecord)
 
     Record saved;
     ASSERT_TRUE(SaveModelToData(model, saved.mData));
+    const Record& original = mOriginal;
     EXPECT_TRUE(saved.mData->mHeader == original.mData->mHeader);
     ASSERT_EQ(saved.mData->mBlocks.size(), original.mData->mBlocks.size());
     for (size_t i = 0; i < saved.mData->mBlocks.size(); ++i)
         for (uint32_t b = 0; b < ModelBlockRecord::kBytes; ++b)
             ASSERT_EQ(saved.mData->mBlocks[i].mBytes[b], original.mData->mBlocks[i].mBytes[b])
                 << "block " << i << " byte " << b;
+}
+
+// The part records the skinner builds from the sample creature's parts are the rig records of
+// the animation tests (animation/runtime/tests/data/rigs/sample_creature.model, laid out from the
+// sample data by tools/make_sample_rig_fixture.py): the same records byte for byte, the same
+// capability codes and levels and the same deform channels.
+TEST_F(SampleCreature, ItsPartRecordsAreTheRigRecordsOfTheAnimationTests)
+{
+    const std::string fixture =
+        ReadText(QmTest::TestPath("QM_SOURCE_DIR") + "/animation/runtime/tests/data/rigs/sample_creature.model");
+    ASSERT_GE(fixture.size(), 8u);
+    const auto* bytes = reinterpret_cast<const uint8_t*>(fixture.data());
+    const size_t records = bytes[0] | size_t(bytes[1] & 1) << 8, attachments = bytes[2], capabilities = bytes[3] * 2u,
+                 deforms = bytes[4];
+    ASSERT_EQ(fixture.size(), 8 + records * sizeof(Skinner::SkinPartRecord) + capabilities * 5 + deforms * 12);
+    EXPECT_EQ(attachments, 0u);
+
+    Skinner::cCreatureSkin skin;
+    cSkinRigblockViews views;
+    cEditorSkinBuildServices services;
+    skin.SetBuildServices(&services);
+    tEditorVector<cEditorRigblock*> parts;
+    for (cEditorRigblock* part : mModel->GetRigblocks())
+        parts.push_back(part);
+    const std::vector<Skinner::ISkinRigblock*> viewed = views.ViewsOf(parts);
+    ASSERT_TRUE(skin.BuildPartRecords(viewed.data(), int32_t(viewed.size()), nullptr));
+    skin.SetBuildServices(nullptr);
+    const Skinner::cSkinPartData& data = *skin.mPartData;
+    ASSERT_EQ(data.mRecords.size(), records);
+    const uint8_t* at = bytes + 8;
+    for (size_t r = 0; r < records; ++r, at += sizeof(Skinner::SkinPartRecord))
+    {
+        const auto* built = reinterpret_cast<const uint8_t*>(&data.mRecords[r]);
+        for (size_t b = 0; b < sizeof(Skinner::SkinPartRecord); ++b)
+            ASSERT_EQ(int(built[b]), int(at[b])) << "record " << r << " byte " << b;
+    }
+    auto words = [&](size_t count, auto* out) {
+        for (size_t k = 0; k < count; ++k, at += 4)
+            std::memcpy(&out[k], at, 4);
+    };
+    std::vector<uint32_t> codes(capabilities), ids(deforms);
+    std::vector<float> amounts(deforms), weights(deforms);
+    words(capabilities, codes.data());
+    const std::vector<uint8_t> levels(at, at + capabilities);
+    at += capabilities;
+    words(deforms, ids.data());
+    words(deforms, amounts.data());
+    words(deforms, weights.data());
+    // The codes are padded to pairs with a code 0 of level 0.
+    std::vector<uint32_t> builtCodes = data.mCapabilityCodes;
+    std::vector<uint8_t> builtLevels = data.mCapabilityLevels;
+    if (builtCodes.size() % 2)
+    {
+        builtCodes.push_back(0);
+        builtLevels.push_back(0);
+    }
+    EXPECT_EQ(builtCodes, codes);
+    EXPECT_EQ(builtLevels, levels);
+    EXPECT_EQ(data.mDeformIds, ids);
+    EXPECT_EQ(data.mDeformValues, amounts);
+    EXPECT_EQ(data.mDeformWeights, weights);
 }
 
 } // namespace
