@@ -30,7 +30,8 @@ enum : uint8_t
 // Record flags.
 enum : uint16_t
 {
-    kPartHidden = 0x0001,        // the part's flag bit 10: no skin chart, no sequence number
+    kPartHidden = 0x0001,        // the part's flag bit 10: the skin covers the part and its own model
+                                 // is hidden (no part chart, no sequence number); its bone carries skin
     kPartOpensChain = 0x0002,    // owns joints jointIndex - 1 and jointIndex
     kPartFlag31 = 0x0004,
     kPartNoBlockData = 0x0008,

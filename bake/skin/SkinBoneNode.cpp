@@ -7,6 +7,14 @@
 
 namespace Skinner {
 
+// The node flags are the record flags: a part the skin covers (flag bit 10) carries skin, a
+// chain member (flag bit 31) continues into its child segment, limb type 1 is a smooth segment.
+static_assert(int(kBoneNodeCarriesSkin) == int(kPartHidden) && int(kBoneNodeContinues) == int(kPartFlag31) &&
+                  int(kBoneNodeSegment) == int(kPartModeOne),
+              "a bone node's flags are its record's");
+static_assert(int(kBoneNodeLimb) == int(kPartKindLimb) && int(kBoneNodeSpine) == int(kPartKindTorso),
+              "a bone node's kind is its record's");
+
 void BoneNodeEnd(const SkinBoneNode& node, float end[3])
 {
     for (int i = 0; i < 3; ++i)
@@ -20,7 +28,6 @@ std::vector<SkinBoneNode> BuildBoneNodes(const cCreatureSkin& creature)
         return nodes;
     const std::vector<SkinPartRecord>& records = creature.mPartData->mRecords;
     nodes.resize(records.size());
-    bool spine = true;
     for (size_t i = 0; i < records.size(); ++i)
     {
         const SkinPartRecord& r = records[i];
@@ -39,27 +46,9 @@ std::vector<SkinBoneNode> BuildBoneNodes(const cCreatureSkin& creature)
         n.mKeyInstance = r.mKeyInstance;
         n.mKeyGroup = r.mKeyGroup;
         n.mProperties = i < creature.mPartPropertyLists.size() ? creature.mPartPropertyLists[i] : nullptr;
-        const bool visible = !(r.mFlags & kPartHidden);
-        spine = spine && r.mKind == kPartKindTorso;
-        if (spine)
-        {
-            n.mKind = kBoneNodeSpine;
-            n.mFlags = visible ? kBoneNodeCarriesSkin : 0;
-        }
-        else if (r.mKind == kPartKindLimb)
-        {
-            n.mKind = kBoneNodeLimb;
-            n.mFlags = uint8_t((visible ? kBoneNodeCarriesSkin : 0) | kBoneNodeSegment);
-        }
-        else
-            n.mKind = r.mKind;
-    }
-    // A limb continues into its limb child.
-    for (size_t i = 0; i < nodes.size(); ++i)
-    {
-        const int16_t p = nodes[i].mParent;
-        if (p >= 0 && nodes[i].mKind == kBoneNodeLimb && nodes[size_t(p)].mKind == kBoneNodeLimb)
-            nodes[size_t(p)].mFlags = uint8_t(nodes[size_t(p)].mFlags | kBoneNodeContinues);
+        // A bone node is its record: the same kind and the low byte of the same flags.
+        n.mKind = r.mKind;
+        n.mFlags = uint8_t(r.mFlags & 0xFFu);
     }
     return nodes;
 }

@@ -51,9 +51,10 @@ struct SkinBoneNode
 // The end point of a node: position - length x Y axis.
 void BoneNodeEnd(const SkinBoneNode& node, float end[3]);
 
-// The nodes of a creature's part records: the leading torso records become the spine, limb
-// records the segments (continuing a limb parent), every other record a plain part sized from
-// its box. Hidden records carry no skin. The property lists are the creature's, one per record.
+// The nodes of a creature's part records, one for each with its kind and flags: the skeleton
+// makes the leading torso nodes the spine and the limb nodes that carry skin (the parts the
+// skin covers, whose own models are hidden) its limbs, smooth segments or parts sized from
+// their boxes. The property lists are the creature's, one per record.
 std::vector<SkinBoneNode> BuildBoneNodes(const cCreatureSkin& creature);
 
 } // namespace Skinner

@@ -228,14 +228,15 @@ TEST_F(CreatureWalkTest, ACreatureMovedWithItsObjectStepsAndAJumpPlacesIt)
 }
 
 // The sample creature as the program builds it is made in a world with the real provider: its
-// nine records are its joints (body, head, tail, and on either side a thigh under the body, a
-// shin under the thigh and a foot under the shin), and its two feet are twins of each other.
+// eleven records are its joints (three vertebrae, head, tail, and on either side a thigh under
+// the body, a shin under the thigh and a foot under the shin), and its two feet are twins of
+// each other.
 TEST_F(CreatureWalkTest, TheSampleCreatureIsMadeWithItsTwoFeet)
 {
     cAnimatedCreature* creature = SampleWalker();
     ASSERT_TRUE(creature);
     const cCreatureInstance& body = *creature->mInstance;
-    ASSERT_EQ(body.joints.size(), 9u);
+    ASSERT_EQ(body.joints.size(), 11u);
     EXPECT_EQ(body.joints[0].parent, nullptr);
     const std::vector<int32_t> feet = Feet(*creature);
     ASSERT_EQ(feet.size(), 2u);
@@ -683,11 +684,13 @@ TEST_F(CreatureWalkTest, TheSampleCreatureWalkingDrawnThroughVulkan)
         for (const Seen& s : seen)
             EXPECT_GE(s.pixels, nearSide ? 81 : 40);
         int slides = 0, lifted = 0;
+        auto down = [&](uint32_t f) { return std::fabs(seen[f].height - kPlantedHeight) <= 1.0f; };
         for (uint32_t f = 0; f < kFrames; ++f)
         {
-            const bool down = std::fabs(seen[f].height - kPlantedHeight) <= 1.0f;
             lifted += seen[f].height > kPlantedHeight + 5 ? 1 : 0;
-            if (f > 0 && down && std::fabs(seen[f - 1].height - kPlantedHeight) <= 1.0f)
+            // Down in the frame before, in this one and in the next (the last frame has none
+            // to tell): a foot whose next frame is lifted may already have left its ground point.
+            if (f > 0 && down(f - 1) && down(f) && (f + 1 == kFrames || down(f + 1)))
             {
                 // Planted in both frames: slid back by the body's travel.
                 EXPECT_NEAR(seen[f].column - seen[f - 1].column, -kSlide, 1.5f) << f;

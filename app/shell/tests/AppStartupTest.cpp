@@ -296,7 +296,7 @@ TEST_F(AppStartupTest, TheModelDataFactoryReadsTheSampleCreatureInBothForms)
     };
     ASSERT_NE(at("model data factory: registered, 8 types"), lines.end());
     EXPECT_LT(at("editor host: absent, skipped"), at("model data factory: registered, 8 types"));
-    EXPECT_TRUE(Logged("model data factory: sample creature read, 9 blocks as XML, 9 as binary"));
+    EXPECT_TRUE(Logged("model data factory: sample creature read, 11 blocks as XML, 11 as binary"));
     ASSERT_NE(GetModelDataFactory(), nullptr);
     ASSERT_NE(ResourceManager::Get(), nullptr);
     EXPECT_EQ(static_cast<void*>(ResourceManager::Get()->FindFactory(0x2B978C46, 0x2B978C46)),

@@ -166,7 +166,7 @@ grep -q "material manager: materials of set 0 loaded, 85 materials" "$work/first
   fail "the default material set was not loaded whole: $(grep "material manager" "$work/first.log")"
 # The model data factory is registered and reads the sample creature in both its forms.
 grep -q "model data factory: registered, 8 types" "$work/first.log" &&
-  grep -q "model data factory: sample creature read, 9 blocks as XML, 9 as binary" "$work/first.log" ||
+  grep -q "model data factory: sample creature read, 11 blocks as XML, 11 as binary" "$work/first.log" ||
   fail "the model data factory lines are missing: $(grep "model data" "$work/first.log")"
 # The creations' metadata records are read and written beside their models.
 grep -q "asset metadata factory: registered" "$work/first.log" ||
@@ -251,7 +251,7 @@ grep -q "game graphics: paint effects: 9 entries" "$work/first.log" &&
 grep -q "game graphics: object graphics: 8192 records and 8192 attachments pooled" "$work/first.log" &&
   grep -q "game graphics: creatures: made in GameAnimWorld from the creature models of the installed creature model loader" "$work/first.log" ||
   fail "the object graphics lines are wrong: $(grep "game graphics" "$work/first.log")"
-grep -Eq "creature models: the sample creature Editor!SampleCreature built as 0x40626200!0x6E76B39A: 9 parts, [1-9][0-9]* skin vertices, 9 rig records \([0-9]+ capabilities, 2 feet\), 9 joints, [1-9][0-9]* palette segments" "$work/first.log" ||
+grep -Eq "creature models: the sample creature Editor!SampleCreature built as 0x40626200!0x6E76B39A: 11 parts, [1-9][0-9]* skin vertices, 11 rig records \(13 capabilities, 2 feet\), 11 joints, [1-9][0-9]* palette segments" "$work/first.log" ||
   fail "the sample creature was not built as the default creature: $(grep "creature models" "$work/first.log")"
 # The hub's model renderer draws the pipeline's renderModels, behind the hub's occluders.
 grep -q "game graphics: the model renderer draws renderModels: game models of the level's markers in its sphere tree of 16384, hidden behind the occluder manager's occluders, instanced in batches of up to 1024 records" "$work/first.log" ||
@@ -412,9 +412,9 @@ grep -q "editor graphics: the editor's render hook draws render layers 15, 16, 1
   grep -q "editor graphics: the editor's effects world is current" "$work/editor.log" ||
   fail "the editor's render layers were not registered: $(grep "editor graphics" "$work/editor.log")"
 
-# The sample creature in the editor: "editor load" reads its nine parts and builds its skin,
-# "editor save" writes the creation (the model, its skin record of nine part records, the
-# metadata and the thumbnail), and "editor load" of the saved key reads the nine parts back and
+# The sample creature in the editor: "editor load" reads its eleven parts and builds its skin,
+# "editor save" writes the creation (the model, its skin record of eleven part records, the
+# metadata and the thumbnail), and "editor load" of the saved key reads the eleven parts back and
 # builds the same skin. The console is a pipe kept open until the save has answered.
 mkfifo "$work/console"
 "$exe" "${args[@]}" <"$work/console" >"$work/roundtrip.out" 2>"$work/roundtrip.log" &
@@ -431,7 +431,7 @@ exec 3>&-
 wait "$roundtrip"
 code=$?
 [ "$code" -eq 5 ] || fail "the editor's save and load run ended with $code: $(grep "editor" "$work/roundtrip.log")"
-grep -q "editor: model 0x496bfb26!0x92bea8a0.0x2b978c46 loaded, 9 parts" "$work/roundtrip.log" ||
+grep -q "editor: model 0x496bfb26!0x92bea8a0.0x2b978c46 loaded, 11 parts" "$work/roundtrip.log" ||
   fail "the sample creature was not loaded: $(grep "editor" "$work/roundtrip.log")"
 skin=$(grep -Eo "editor: skin built, [1-9][0-9]* vertices, [1-9][0-9]* triangles" "$work/roundtrip.log" | head -1)
 [ -n "$skin" ] || fail "no skin was built for the sample creature: $(grep "skin" "$work/roundtrip.log")"
@@ -441,11 +441,11 @@ grep -q "editor host: paint system started, effects world 0x037F23D0 made, part 
   grep -q "paint: [0-9]* of [0-9]* rigid parts gathered from their models, [1-9][0-9]* triangles to paint" "$work/roundtrip.log" &&
   grep -q "paint: effect 0xD723B947 is in no loaded effect collection, skipped" "$work/roundtrip.log" ||
   fail "the save's paint did not run with its effects world and part meshes: $(grep "paint" "$work/roundtrip.log")"
-grep -q "editor saves: skin record 0x40626200!0x00005a11 written, 9 part records" "$work/roundtrip.log" &&
-  grep -q "editor: creation saved under 0x40626200!0x00005a11, 4 records, 9 parts" "$work/roundtrip.log" ||
+grep -q "editor saves: skin record 0x40626200!0x00005a11 written, 11 part records" "$work/roundtrip.log" &&
+  grep -q "editor: creation saved under 0x40626200!0x00005a11, 4 records, 11 parts" "$work/roundtrip.log" ||
   fail "the sample creature was not saved with its skin: $(grep "editor" "$work/roundtrip.log")"
 after=$(sed -n '/editor: creation saved under/,$p' "$work/roundtrip.log")
-echo "$after" | grep -q "editor: model 0x40626200!0x00005a11.0x2b978c46 loaded, 9 parts" ||
+echo "$after" | grep -q "editor: model 0x40626200!0x00005a11.0x2b978c46 loaded, 11 parts" ||
   fail "the saved creature was not loaded back: $(grep "editor" "$work/roundtrip.log")"
 echo "$after" | grep -q "$skin" ||
   fail "the loaded-back creature's skin differs from the saved one's ($skin): $(grep "skin built" "$work/roundtrip.log")"
@@ -473,7 +473,7 @@ mkfifo "$work/other.console"
 other=$!
 exec 4>"$work/other.console"
 printf 'mode Editors\neditor load %s.crt\n' "$imported" >&4
-loaded="editor: model 0x40626200!0x${imported#40626200!}.0x2b978c46 loaded, 9 parts"
+loaded="editor: model 0x40626200!0x${imported#40626200!}.0x2b978c46 loaded, 11 parts"
 for _ in $(seq 1 300); do
   grep -q "$loaded\|editor: model .* could not\|failed to load" "$work/other2.log" && break
   kill -0 "$other" 2>/dev/null || break
@@ -498,7 +498,7 @@ fi
 
 # COLLADA: once the sample creature's skin is built, "editor export" runs the save sequence's
 # export, which writes <name>.dae beside the XML files; both schema validators accept it and
-# pycollada reads the skin's vertices, triangles and nine part joints from it.
+# pycollada reads the skin's vertices, triangles and eleven part joints from it.
 mkfifo "$work/collada.console"
 "$exe" "${args[@]}" <"$work/collada.console" >"$work/collada.out" 2>"$work/collada.log" &
 colladarun=$!
@@ -535,15 +535,15 @@ summary=$(/usr/bin/python3 "$colladadata/collada_summary.py" "$dae" 2>&1) || fai
 read_triangles=$(echo "$summary" | sed -n 's/^triangles //p')
 read_vertices=$(echo "$summary" | sed -n 's/^influences //p' | wc -w)
 read_joints=$(echo "$summary" | sed -n 's/^joints //p' | wc -w)
-[ "$read_triangles" = "$triangles" ] && [ "$read_vertices" = "$vertices" ] && [ "$read_joints" = 9 ] ||
-  fail "pycollada reads $read_vertices vertices, $read_triangles triangles and $read_joints joints, the skin has $vertices, $triangles and 9"
+[ "$read_triangles" = "$triangles" ] && [ "$read_vertices" = "$vertices" ] && [ "$read_joints" = 11 ] ||
+  fail "pycollada reads $read_vertices vertices, $read_triangles triangles and $read_joints joints, the skin has $vertices, $triangles and 11"
 
 # The same export wrote the skinned XML files: Debian's Cal3D loads them, and the part
-# description names the nine parts, one rigid submesh for each part outside the skin.
+# description names the eleven parts, one rigid submesh for each part outside the skin.
 base="${dae%.dae}"
 [ -s "$base.xsf" ] && [ -s "$base.xmf" ] && [ -s "$base.blocks" ] || fail "the skinned export wrote no XML files beside $dae"
-[ "$(tr -d '\r' <"$base.blocks" | grep -c $'^\tname .')" = 9 ] ||
-  fail "the part description does not name nine parts: $(grep -a "name" "$base.blocks" | head -12)"
+[ "$(tr -d '\r' <"$base.blocks" | grep -c $'^\tname .')" = 11 ] ||
+  fail "the part description does not name eleven parts: $(grep -a "name" "$base.blocks" | head -12)"
 if [ -n "${QM_CAL3D_READER:-}" ]; then
   QM_CAL3D_FILES="$base" "$QM_CAL3D_READER" --gtest_filter=Cal3DReadTest.LoadsTheNamedFiles >"$work/cal3d.out" 2>&1 &&
     grep -q "^\[  PASSED  \] 1 test\." "$work/cal3d.out" ||
@@ -551,7 +551,7 @@ if [ -n "${QM_CAL3D_READER:-}" ]; then
 fi
 
 # "editor preview" after the sample creature's load builds its preview model from the built
-# skin: the nine parts' joints, and at least one palette segment.
+# skin: the eleven parts' joints, and at least one palette segment.
 mkfifo "$work/preview.console"
 "$exe" "${args[@]}" <"$work/preview.console" >"$work/preview.out" 2>"$work/preview.log" &
 previewer=$!
@@ -584,7 +584,12 @@ exec 3>&-
 wait "$shower"
 sed -n '/editor: preview model built/,$p' "$work/shown.log" | grep -q "frame 150 written to $work/editor.png" ||
   fail "no frame with the preview model was captured: $(grep "editor\|frame" "$work/shown.log" | tail -5)"
-shown=$(python3 "$(dirname "$0")/editor_frame.py" "$work/editor.png" 333366 100 2>&1) ||
+# It stands on two legs, no ball: worked out from the data, its skin (the spine's balls of
+# radius 0.26 x 0.83 at z 0.6, the legs' tubes of radius 0.1 x 0.83 from the hips at z 0.45
+# down to z 0.09, 0.4 apart) seen by the editor camera (yaw 20, pitch -15 degrees) is 0.87
+# units tall and 0.66 wide (1.31 times as tall; a ball is as tall as wide), and its lowest
+# rows cross both legs; 1.15 leaves room for the skin's blending.
+shown=$(python3 "$(dirname "$0")/editor_frame.py" "$work/editor.png" 333366 100 1.15 2 2>&1) ||
   fail "the editor's frame does not show the creature: $shown"
 # Quitting in the editor ends the edit while the editor's services still run: no neighbour is
 # missing then.
@@ -842,7 +847,7 @@ wait_for "$work/share.log" "content sharing: asset 501 stored as" ||
   fail "the shared creation was not downloaded: $(grep "content sharing" "$work/share.log"; cat "$work/sharing.requests")"
 key=$(grep -o "content sharing: asset 501 stored as [^ ]*" "$work/share.log" | head -1 | awk '{print $NF}')
 printf 'mode Editors\neditor load %s\n' "$key" >&4
-wait_for "$work/share.log" "editor: model $key loaded, 9 parts" ||
+wait_for "$work/share.log" "editor: model $key loaded, 11 parts" ||
   fail "the downloaded creation did not load in the editor: $(grep "editor" "$work/share.log" | tail -5)"
 # Saved again for sharing, it is uploaded: the client holds no id yet, so it checks the
 # creation, the service's answer gives it its first id (9000), and the upload's answer reserves

@@ -1,6 +1,6 @@
 // The skin of a creature's part records: a spine of three vertebrae and a leg hanging from the
-// first polygonise into one closed mesh, which the skinner's later steps (joint graph, bone
-// weights) take as they stand.
+// first, all covered by the skin (flag bit 10), polygonise into one closed mesh, which the
+// skinner's later steps (joint graph, bone weights) take as they stand.
 #include "bake/skin/SkinBuild.h"
 
 #include "app/kernel/PropertyList.h"
@@ -30,6 +30,7 @@ SkinPartRecord Record(int16_t index, uint8_t kind, int16_t parent, float x, floa
     std::copy(identity, identity + 9, r.mRotation);
     r.mThickness = 1.0f;
     r.mChildThickness = 1.0f;
+    r.mFlags = kPartHidden; // the skin covers the part
     return r;
 }
 
@@ -47,6 +48,7 @@ TEST(CreatureSkinMeshTest, SpineAndLegMakeOneClosedSkin)
     records[3].mLength = 0.4f;
     records[3].mJointIndex = 4;
     records[3].mThickness = 1.2f; // radius 0.12 falling to 0.1
+    records[3].mFlags |= kPartModeOne; // limb type 1: a smooth segment
     for (size_t i = 0; i < records.size(); ++i)
     {
         auto* list = new cPropertyList();
@@ -93,13 +95,51 @@ TEST(CreatureSkinMeshTest, CreatureWithoutSkinRecordsGetsAnEmptyMesh)
     cCreatureSkin creature;
     creature.mPartData = new cSkinPartData();
     creature.mPartData->AddRef();
-    SkinPartRecord hidden = Record(0, kPartKindTorso, -1, 0, 0, 0.6f);
-    hidden.mFlags = kPartHidden;
-    creature.mPartData->mRecords = {hidden, Record(1, kPartKindAttached, 0, 0, 0.3f, 0.6f)};
+    // Parts with models of their own: none is covered by the skin.
+    SkinPartRecord torso = Record(0, kPartKindTorso, -1, 0, 0, 0.6f), leg = Record(1, kPartKindLimb, 0, 0.15f, 0, 0.5f);
+    torso.mFlags = 0;
+    leg.mFlags = kPartModeOne;
+    leg.mLength = 0.4f;
+    creature.mPartData->mRecords = {torso, leg, Record(2, kPartKindAttached, 0, 0, 0.3f, 0.6f)};
+    creature.mPartData->mRecords[2].mFlags = 0;
     cSkinBuilder builder;
     EXPECT_TRUE(BuildSkinMesh(builder, creature, 0.035f));
     ASSERT_NE(creature.mSkinMesh, nullptr);
     EXPECT_EQ(creature.mSkinMesh->TriangleCount(), 0);
+}
+
+// A bone node is its record: the parts the skin covers (flag bit 10) carry skin and those with
+// models of their own carry none; limb type 1 makes a smooth segment; a chain member (flag bit
+// 31) continues into its child.
+TEST(CreatureSkinMeshTest, TheNodesOfThePartsTheSkinCoversCarrySkin)
+{
+    cCreatureSkin creature;
+    creature.mPartData = new cSkinPartData();
+    creature.mPartData->AddRef();
+    SkinPartRecord body = Record(0, kPartKindTorso, -1, 0, 0, 0.6f), thigh = Record(1, kPartKindLimb, 0, 0.2f, 0, 0.5f),
+                   shin = Record(2, kPartKindLimb, 1, 0.2f, -0.2f, 0.3f), horn = Record(3, kPartKindLimb, 0, 0, -0.4f, 0.8f),
+                   head = Record(4, kPartKindAttached, 0, 0, -0.4f, 0.7f);
+    thigh.mFlags = kPartHidden | kPartModeOne | kPartFlag31;
+    shin.mFlags = kPartHidden | kPartFlag31;
+    horn.mFlags = kPartModeOne; // a limb with a model of its own
+    head.mFlags = 0;
+    creature.mPartData->mRecords = {body, thigh, shin, horn, head};
+    const std::vector<SkinBoneNode> nodes = BuildBoneNodes(creature);
+    ASSERT_EQ(nodes.size(), 5u);
+    const struct
+    {
+        int kind, flags;
+    } expected[] = {{kBoneNodeSpine, kBoneNodeCarriesSkin},
+                    {kBoneNodeLimb, kBoneNodeCarriesSkin | kBoneNodeSegment | kBoneNodeContinues},
+                    {kBoneNodeLimb, kBoneNodeCarriesSkin | kBoneNodeContinues},
+                    {kBoneNodeLimb, kBoneNodeSegment},
+                    {kPartKindAttached, 0}};
+    for (size_t i = 0; i < nodes.size(); ++i)
+    {
+        EXPECT_EQ(int(nodes[i].mKind), expected[i].kind) << i;
+        EXPECT_EQ(int(nodes[i].mFlags), expected[i].flags) << i;
+    }
+    EXPECT_EQ(nodes[2].mParent, 1);
 }
 
 } // namespace

@@ -83,7 +83,7 @@ TEST(SampleCreatureValidation, PassesLoadableEditableAndPlayable)
     ModelBuilder model(ModelType::kAnimalCreature);
     ASSERT_TRUE(ReadXmlModel(stream, model.get(), ModelKind::kCreature));
     stream->Release();
-    ASSERT_EQ((*model).mBlocks.size(), 9u);
+    ASSERT_EQ((*model).mBlocks.size(), 11u);
     const Zo::ResourceKey key{0x5A4D, ModelKind::kCreature, 0x40620000};
     (*model).SetResourceKey(key);
     resources.Write(0, {key.mInstance, kAssetMetadataType, key.mGroup}, "Sample Grazer");
@@ -92,15 +92,15 @@ TEST(SampleCreatureValidation, PassesLoadableEditableAndPlayable)
     ValidationMask mask = config.mAllTests;
     mask.mWords[0] |= ValidationReason::kName;
     const ValidationResult result = ValidateModel(*model, mask, false);
-    // One body (2 and 17): warnings only. Each jointed limb goes on into the next (thigh into
-    // shin, shin into foot), so the limb chains (27) pass.
-    EXPECT_EQ(result.mWords[0], 0x20004u);
+    // A spine of three body parts passes the part and body counts (2 and 17), and each jointed
+    // limb goes on into the next (thigh into shin, shin into foot), so the limb chains (27)
+    // pass: no reason at all, not even a warning.
+    EXPECT_EQ(result.mWords[0], 0u);
     EXPECT_EQ(result.mWords[0] & ValidationReason::kLimbChains, 0u);
     EXPECT_TRUE(ValidationMasksDisjoint(result, config.mLoadable));
     EXPECT_TRUE(ValidationMasksDisjoint(result, config.mEditable));
     EXPECT_TRUE(ValidationMasksDisjoint(result, config.mPlayable));
-    EXPECT_FALSE(ValidationMasksDisjoint(result, config.mWarning));
-    EXPECT_EQ(FindTopValidationReason(result, config.mWarning), 17u);
+    EXPECT_TRUE(ValidationMasksDisjoint(result, config.mWarning));
     ResetValidationConfig();
 }
 

@@ -157,7 +157,7 @@ TEST_F(FeedJobs, AFeedBringsACreationIntoTheCatalog)
     EXPECT_EQ(Catalog()->GetFeedMark(0xEAFF1659u), 63349462800u);
 
     // The picture as served (pngcheck reads it); the model as a binary model record that loads
-    // with the sample creature's nine parts.
+    // with the sample creature's eleven parts.
     const std::string picture = Record({key.mInstance, kPicture, key.mGroup});
     EXPECT_EQ(picture, Fixture("picture.png"));
     const std::string copy = ::testing::TempDir() + "downloaded_picture.png";
@@ -169,7 +169,7 @@ TEST_F(FeedJobs, AFeedBringsACreationIntoTheCatalog)
     ASSERT_TRUE(mStore.Resources().GetResource(key, &model));
     cEditorModelData* data = cEditorModelData::From(model);
     ASSERT_NE(data, nullptr);
-    EXPECT_EQ(data->mBlocks.size(), 9u);
+    EXPECT_EQ(data->mBlocks.size(), 11u);
     model->Release();
     // The metadata record: the entry's title and author, the feed's id.
     cAssetMetadata* metadata = nullptr;

@@ -8,6 +8,8 @@
 #include "app/kernel/PropertyList.h"
 #include "bake/IBlockDataManager.h"
 
+#include <algorithm>
+#include <array>
 #include <map>
 #include <string>
 #include <utility>
@@ -57,6 +59,20 @@ public:
         return *list;
     }
     void SetCost(uint32_t instanceId, uint32_t groupId, float cost) { mCosts[{instanceId, groupId}] = cost; }
+    // The box of a block under any handle weights; blocks without one take the manager's default.
+    void SetBounds(uint32_t instanceId, uint32_t groupId, const std::array<float, 6>& box)
+    {
+        mBounds[{instanceId, groupId}] = box;
+    }
+    bool GetPartBounds(uint32_t instanceId, uint32_t groupId, const float* weights, int32_t weightCount,
+                       float box[6]) override
+    {
+        const auto found = mBounds.find({instanceId, groupId});
+        if (found == mBounds.end())
+            return IBlockDataManager::GetPartBounds(instanceId, groupId, weights, weightCount, box);
+        std::copy(found->second.begin(), found->second.end(), box);
+        return true;
+    }
 
     static void PutBool(cPropertyList& list, uint32_t id, bool value) { list.SetProperty(id, ZoVariant(value)); }
     static void PutInt(cPropertyList& list, uint32_t id, int32_t value) { list.SetProperty(id, ZoVariant(value)); }
@@ -89,4 +105,5 @@ private:
     IBlockDataManager* mPrevious;
     std::map<std::pair<uint32_t, uint32_t>, cPropertyList*> mLists;
     std::map<std::pair<uint32_t, uint32_t>, float> mCosts;
+    std::map<std::pair<uint32_t, uint32_t>, std::array<float, 6>> mBounds;
 };
