@@ -106,6 +106,11 @@ void cUIWindowView::SetFlag(uint32_t flag, bool on)
     mpWindow->SetFlags(flag, on);
 }
 
+uint32_t cUIWindowView::GetFlags()
+{
+    return mpWindow->GetFlags();
+}
+
 void cUIWindowView::SetCaption(const std::u16string& text)
 {
     mpWindow->SetCaption(text);

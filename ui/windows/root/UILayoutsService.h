@@ -30,6 +30,7 @@ public:
     void SetArea(const float area[4]) override;
     void SetSize(float width, float height) override;
     void SetFlag(uint32_t flag, bool on) override;
+    uint32_t GetFlags() override;
     void SetCaption(const std::u16string& text) override;
     // Materials come with the UI renderer: the material is not kept.
     void SetMaterial(IUIMaterial*) override {}
