@@ -207,6 +207,11 @@ TEST(UISampleData, TheUIPackageHoldsTheTitleScreenAndThePauseLayout)
                 IWindow* row = static_cast<cUIWindowView*>(hud->FindWindowByID(0x07D78360 + 16 * i, true))->GetWindow();
                 EXPECT_NE(row->FindChildByControlID(0x084DC9A0, false), nullptr) << i;
             }
+            // Front first: the marker (hidden) over the creature's images.
+            IWindow* frame = static_cast<cUIWindowView*>(hud->FindWindowByID(0x0770B621, true))->GetWindow();
+            IWindow* marker = frame->FindChildByControlID(0x09239A15, false);
+            ASSERT_NE(marker, nullptr);
+            EXPECT_EQ(marker->GetFlags() & 0x1u, 0u);
             IUIWindow* castBar = hud->FindWindowByID(0x0A023A3D, true);
             ASSERT_NE(castBar, nullptr);
             EXPECT_EQ(castBar->GetFlags() & 0x1u, 0u) << "hidden until an ability casts";
