@@ -175,8 +175,11 @@ void UIModelView::DrawLists(uint32_t data, Zo::AxlWin::PaintContext* drawer, Zo:
     // The window's own drawing is the model's background; its subtree draws over the model.
     if (drawer && count > 0)
         Zo::AxlWin::ReplayDisplayLists(*drawer, lists, 1);
+    // A window that got no slot (six windows show the view already) has no rectangle to draw
+    // the view in: it shows its own drawing alone.
     const bool slotted = data >= 1 && data <= uint32_t(kScreenSlots) && mSlots[data - 1].mFlags != 0;
-    Render(GetCurrentUIViewer(), slotted ? mSlots[data - 1].mRect : nullptr);
+    if (slotted)
+        Render(GetCurrentUIViewer(), mSlots[data - 1].mRect);
     if (drawer && count > 1)
         Zo::AxlWin::ReplayDisplayLists(*drawer, lists + 1, count - 1);
 }

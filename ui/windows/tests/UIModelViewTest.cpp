@@ -221,6 +221,35 @@ TEST_F(UIModelViewWindowTest, TheWindowsDrawRecordHoldsASlotAndTheViewDrawsInIts
     EXPECT_EQ(mLayer.mLayers.size(), 5u);
 }
 
+TEST_F(UIModelViewWindowTest, ASeventhWindowShowingTheViewGetsNoSlotAndDrawsNoModel)
+{
+    // Seven windows across the screen, 20 wide, each showing the view.
+    std::vector<Zo::AxlWin::Window*> windows;
+    for (int i = 0; i < 7; ++i) {
+        Zo::AxlWin::Window* window = Make();
+        window->SetArea({float(i * 25), 50.0f, float(i * 25 + 20), 90.0f});
+        ASSERT_TRUE(mpRoot->AddChild(window));
+        window->SetRenderHook(mpView);
+        windows.push_back(window);
+    }
+    Frame();
+    EXPECT_EQ(UsedSlots(), UIModelView::kScreenSlots);
+    EXPECT_EQ(mLayer.mLayers.size(), 6u) << "one draw per window with a slot";
+    ASSERT_EQ(mpViewer->mViewports.size(), 6u);
+    for (const std::vector<int32_t>& viewport : mpViewer->mViewports) {
+        EXPECT_EQ(viewport[1], 50);
+        EXPECT_EQ(viewport[2], 20);
+        EXPECT_EQ(viewport[3], 40);
+    }
+    for (Zo::AxlWin::Window* window : windows) {
+        window->SetRenderHook(nullptr);
+        mpRoot->RemoveChild(window);
+        window->Release();
+    }
+    Frame();
+    EXPECT_EQ(UsedSlots(), 0);
+}
+
 // --- drawn on the headless device -------------------------------------------------------
 
 constexpr uint32_t kWidth = 640, kHeight = 480;
