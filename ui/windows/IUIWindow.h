@@ -86,8 +86,6 @@ public:
     virtual void SetArea(const float area[4]) = 0;
     virtual void SetSize(float width, float height) = 0;
     virtual void SetFlag(uint32_t flag, bool on) = 0;
-    // The flag word (0x1 visible, 0x2 enabled); 0 for a window that keeps none.
-    virtual uint32_t GetFlags() { return 0; }
     virtual void SetCaption(const std::u16string& text) = 0;
     // The material becomes the window's (it takes a reference).
     virtual void SetMaterial(IUIMaterial* material) = 0;

@@ -243,7 +243,19 @@ public:
     bool IsWindowVisible(uint32_t id) override { return mHudLayout.IsVisible(id); }
     void SetWindowVisible(uint32_t id, bool visible) override { mHudLayout.SetVisible(id, visible); }
     void SetWindowText(uint32_t id, const std::u16string& text) override { mHudLayout.SetText(id, text); }
-    void FillPortraits() override {}
+    // The portraits' frames and inactive markers by the local player's active creature (the
+    // creatures' kind and shared-asset images are not set yet).
+    void FillPortraits() override
+    {
+        cGameClient* client = cGameClient::Get();
+        const cSimPlayer* player = client ? client->GetLocalPlayer() : nullptr;
+        if (!player)
+            return;
+        bool withCreature[3] = {};
+        for (int32_t i = 0; i < 3; ++i)
+            withCreature[i] = player->GetDeckCreatureAssetId(i) != 0;
+        mHudLayout.MarkPortraits(player->mCurrentDeckIndex, withCreature);
+    }
     void SetGrayScale(bool) override {}
     void SetRedTinge(bool) override {}
 

@@ -57,7 +57,7 @@ void cHudLayoutWindows::SetArea(uint32_t id, const float area[4])
 bool cHudLayoutWindows::IsVisible(uint32_t id)
 {
     IUIWindow* window = Find(id);
-    return window && (window->GetFlags() & kVisible) != 0;
+    return window && (window->GetWindowFlags() & kVisible) != 0;
 }
 
 void cHudLayoutWindows::SetVisible(uint32_t id, bool visible)
@@ -70,4 +70,17 @@ void cHudLayoutWindows::SetText(uint32_t id, const std::u16string& text)
 {
     if (IUIWindow* window = Find(id))
         window->SetCaption(text);
+}
+
+void cHudLayoutWindows::MarkPortraits(int32_t activeIndex, const bool (&withCreature)[3])
+{
+    for (int32_t i = 0; i < 3; ++i) {
+        IUIWindow* frame = withCreature[i] ? Find(kPortraitFrame + uint32_t(i)) : nullptr;
+        if (!frame)
+            continue;
+        const bool inactive = i != activeIndex;
+        frame->SetFlag(kEnabled, inactive);
+        if (IUIWindow* marker = frame->FindChild(kInactiveMarker))
+            marker->SetFlag(kVisible, inactive);
+    }
 }

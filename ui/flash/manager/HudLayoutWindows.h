@@ -21,7 +21,10 @@ public:
     static constexpr uint32_t kParentLayer = 0x2EDD95CAu;
     static constexpr uint32_t kLayoutWindow = 0x08C861CEu;
     static constexpr uint32_t kViewPlace = 0x0A120160u;
+    static constexpr uint32_t kPortraitFrame = 0x0770B621u; // + deck index
+    static constexpr uint32_t kInactiveMarker = 0x09239A15u; // child of each frame
     static constexpr uint32_t kVisible = 0x1u;
+    static constexpr uint32_t kEnabled = 0x2u;
 
     cHudLayoutWindows() = default;
     ~cHudLayoutWindows() { Unload(); }
@@ -43,6 +46,9 @@ public:
     bool IsVisible(uint32_t id);
     void SetVisible(uint32_t id, bool visible);
     void SetText(uint32_t id, const std::u16string& text);
+    // The portraits of the deck entries that have a creature: the frame enabled and its
+    // inactive marker shown exactly when the entry is not the active one (-1: none is).
+    void MarkPortraits(int32_t activeIndex, const bool (&withCreature)[3]);
 
 private:
     IUILayout* mpLayout = nullptr;

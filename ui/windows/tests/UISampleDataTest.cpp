@@ -211,11 +211,11 @@ TEST(UISampleData, TheUIPackageHoldsTheTitleScreenAndThePauseLayout)
             IWindow* frame = static_cast<cUIWindowView*>(hud->FindWindowByID(0x0770B621, true))->GetWindow();
             IWindow* marker = frame->FindChildByControlID(0x09239A15, false);
             ASSERT_NE(marker, nullptr);
-            EXPECT_EQ(marker->GetFlags() & 0x1u, 0u);
+            EXPECT_EQ(marker->GetFlags() & kWinVisible, 0u);
             IUIWindow* castBar = hud->FindWindowByID(0x0A023A3D, true);
             ASSERT_NE(castBar, nullptr);
-            EXPECT_EQ(castBar->GetFlags() & 0x1u, 0u) << "hidden until an ability casts";
-            EXPECT_NE(hud->FindWindowByID(0x08C861CE, true)->GetFlags() & 0x1u, 0u);
+            EXPECT_EQ(castBar->GetWindowFlags() & 0x1u, 0u) << "hidden until an ability casts";
+            EXPECT_NE(hud->FindWindowByID(0x08C861CE, true)->GetWindowFlags() & 0x1u, 0u);
             hud->Unload();
             hud->Release();
         }
