@@ -5,6 +5,7 @@
 
 #include "ui/windows/render/UIDeviceD3D9.h"
 #include "ui/windows/render/UILayerManager.h"
+#include "ui/windows/render/UILayerModelWorld.h"
 #include "ui/windows/render/UIModelView.h"
 #include "ui/windows/render/UIObjectViewer.h"
 #include "ui/windows/render/UIQuadRenderer.h"
@@ -23,6 +24,7 @@
 #include "graphics/world/tests/DebugBoxModel.h"
 #include "graphics/world/tests/FlatColourDraw.h"
 #include "graphics/world/tests/HeadlessDevice.h"
+#include "graphics/lighting/ILightingEnvironment.h"
 #include "graphics/world/IViewer.h"
 #include "ui/controls/framework/DrawContext2D.h"
 #include "ui/controls/framework/Window.h"
@@ -30,6 +32,7 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <vector>
 
 namespace {
@@ -100,6 +103,48 @@ TEST(UIModelViewWorldTest, TheViewsWorldIsMadeDrawnAndDestroyedUnderItsId)
         ASSERT_TRUE(view.SetModelWorld(kViewWorld + 2, 0, nullptr));
     }
     EXPECT_EQ(models->GetWorld(kViewWorld + 2), nullptr) << "the view's end destroys its world";
+    models->Shutdown();
+    models->Release();
+}
+
+// A lighting that counts its holders.
+class cCountedLighting final : public ILightingEnvironment
+{
+public:
+    int32_t AddRef() override { return ++mCount; }
+    int32_t Release() override { return --mCount; }
+    int32_t AddLight(const float[3], const float*, float, float) override { return -1; }
+    void MoveLight(int32_t, const float[3]) override {}
+    void RemoveLight(int32_t) override {}
+    void* AcquireModelLighting(float, const float[3], const void*) override { return nullptr; }
+    void MoveModelLighting(float, const float[3], void*) override {}
+    void ReleaseModelLighting(void*) override {}
+    void Prepare(IViewer*) override {}
+    int32_t mCount = 1;
+};
+
+TEST(UIModelViewWorldTest, TheViewsWorldAndTheUILayerWorldAreLitByTheLightingGiven)
+{
+    auto* models = new cModelWorldManager;
+    models->AddRef();
+    ASSERT_TRUE(models->Initialize());
+    cCountedLighting lighting;
+    {
+        UIModelView view(new cKeptViewer, models);
+        ASSERT_TRUE(view.SetModelWorld(kViewWorld, 0, &lighting));
+        EXPECT_EQ(view.GetModelWorld()->GetPassObject(0), &lighting);
+        EXPECT_EQ(lighting.mCount, 2) << "the world holds it";
+        std::unique_ptr<cUILayerModelWorld> layerWorld = cUILayerModelWorld::Create(models, &lighting);
+        ASSERT_NE(layerWorld, nullptr);
+        EXPECT_EQ(layerWorld->GetWorld()->GetPassObject(0), &lighting);
+        EXPECT_EQ(lighting.mCount, 3);
+        std::unique_ptr<cUILayerModelWorld> unlit;
+        layerWorld.reset();
+        unlit = cUILayerModelWorld::Create(models);
+        ASSERT_NE(unlit, nullptr);
+        EXPECT_EQ(unlit->GetWorld()->GetPassObject(0), nullptr);
+    }
+    EXPECT_EQ(lighting.mCount, 1) << "both worlds let it go";
     models->Shutdown();
     models->Release();
 }
