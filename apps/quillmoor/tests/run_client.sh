@@ -736,6 +736,14 @@ for line in sys.stdin:
     n += p[0] > 120 and min(max(abs(p[k] - q[k]) for k in range(3)) for q in paint) <= 8
 sys.exit(0 if n >= 3 else 1)' <<< "$pixels" ||
   fail "no painted creature is drawn at the middle of the replay's frame 300: $pixels"
+# The HUD's window layout shows over the level with the Flash HUD: loaded under the global UI
+# layer, its three creature portraits down the left, each an opaque image window of the data's
+# 0x5A6E8C at the middle of its frame (frames from (8, 40) every 56 pixels down, 48 square).
+grep -q "game UI: the HUD layout 0x268AB804: loaded under UIWorld_GlobalUI" "$work/replay300.log" ||
+  fail "the HUD layout was not loaded: $(grep "HUD layout" "$work/replay300.log")"
+portraits=$(python3 "$(dirname "$0")/png_pixels.py" "$work/replay300.png" 32,64 32,120 32,176 2>&1)
+[ "$(awk '{print $2}' <<< "$portraits" | sort -u)" = "5a6e8c" ] ||
+  fail "the HUD layout's portraits are not drawn at frame 300: $portraits"
 # Its mix is the level's sound: heard, and no sample at full scale.
 stats=$(sox "$work/replay.wav" -n stat 2>&1)
 rms=$(sed -n 's/^RMS *amplitude: *//p' <<< "$stats")

@@ -11,16 +11,11 @@
 #include "compat/d3d9/d3d9.h"
 #include "editor/model/EditorModel.h"
 #include "graphics/core/materials/Material.h"
-#include "graphics/core/system/services/DebugModels.h"
-#include "graphics/mesh/MeshBuilder.h"
-#include "graphics/mesh/upload/GameModelMeshBuilder.h"
-#include "graphics/mesh/upload/MeshUpload.h"
-#include "graphics/core/textures/GameModel.h"
-#include "graphics/mesh/instance/ModelInstance.h"
 #include "graphics/world/Viewer.h"
 #include "graphics/world/models/ModelRecord.h"
 #include "graphics/world/models/ModelWorld.h"
 #include "graphics/world/models/ModelWorldManager.h"
+#include "graphics/world/tests/DebugBoxModel.h"
 #include "graphics/world/tests/FlatColourDraw.h"
 #include "graphics/world/tests/HeadlessDevice.h"
 
@@ -38,25 +33,6 @@ constexpr uint32_t kModelInstance = 100;
 
 cModelInstance* gMesh = nullptr;
 
-// The built-in debug box, corners at +-1 around the model's origin.
-cModelInstance* MakeBoxMesh(Materials::cMaterial* material)
-{
-    cGameModelMeshBuilder builder{CreateMeshBuilder()};
-    DebugModels::Box(builder, {-1, -1, -1}, {1, 1, 1});
-    cMeshData* mesh = builder.Builder().GetMesh();
-    if (!mesh)
-        return nullptr;
-    auto* model = new cGameModel;
-    model->AddRef();
-    OV::AddMeshToCompiledModel(mesh, *model, -1, nullptr, [material](uint32_t) { return material; });
-    auto* instance = new cModelInstance;
-    instance->AddRef();
-    instance->InitFromModel(model);
-    instance->radius = 1.8f;
-    model->Release();
-    return instance;
-}
-
 bool LoadBox(uint32_t, uint32_t, cModelInstance*& out, uint32_t)
 {
     out = gMesh;
@@ -71,7 +47,7 @@ protected:
     {
         ASSERT_TRUE(StartFlatColourScene(mHeadless, "float4(0, 1, 0, 1)", mMaterial))
             << compat::d3d9::RendererLine();
-        gMesh = MakeBoxMesh(&mMaterial);
+        gMesh = MakeDebugBoxInstance(&mMaterial);
         ASSERT_NE(gMesh, nullptr);
         mPreviousLoaders = SetModelInstanceLoaders({&LoadBox, nullptr});
 

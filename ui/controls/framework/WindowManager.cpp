@@ -1313,6 +1313,11 @@ void WindowManager::Replay(const WinRect& viewport)
         mDrawer.SetListState(half.mWorld, half.mShade, half.mClip);
         if (IRenderHook* hook = list->mpRenderHook)
         {
+            // What was drawn before the hook is finished first: a hook may draw through the
+            // device itself, over the windows behind it.
+            if (inUse)
+                inUse->EndRender();
+            inUse = nullptr;
             DisplayList* next = HookLists(list, lists);
             const WinTransform* projection = mDrawer.GetProjection();
             const uint32_t tint = mDrawer.GetTint();
@@ -1322,23 +1327,43 @@ void WindowManager::Replay(const WinRect& viewport)
             list = next;
             continue;
         }
-        for (const RenderableListChunk* chunk = &list->mFirstChunk; chunk; chunk = chunk->mpNext)
-            for (int32_t i = 0; i < chunk->mCount; ++i)
-            {
-                const RenderableListChunk::Entry& entry = chunk->mEntries[i];
-                // A renderable recorded without a render state has nobody to draw it here.
-                if (!entry.mpRenderState || !entry.mpRenderable)
-                    continue;
-                if (entry.mpRenderState != inUse)
-                {
-                    if (inUse)
-                        inUse->EndRender();
-                    inUse = entry.mpRenderState;
-                    inUse->BeginRender();
-                }
-                inUse->DrawRenderable(&mDrawer, entry.mpRenderable);
-            }
+        DrawListEntries(mDrawer, *list, inUse);
         list = list->mpNext;
+    }
+    if (inUse)
+        inUse->EndRender();
+}
+
+void DrawListEntries(PaintContext& drawer, const DisplayList& list, IRenderState*& inUse)
+{
+    for (const RenderableListChunk* chunk = &list.mFirstChunk; chunk; chunk = chunk->mpNext)
+        for (int32_t i = 0; i < chunk->mCount; ++i)
+        {
+            const RenderableListChunk::Entry& entry = chunk->mEntries[i];
+            // A renderable recorded without a render state has nobody to draw it here.
+            if (!entry.mpRenderState || !entry.mpRenderable)
+                continue;
+            if (entry.mpRenderState != inUse)
+            {
+                if (inUse)
+                    inUse->EndRender();
+                inUse = entry.mpRenderState;
+                inUse->BeginRender();
+            }
+            inUse->DrawRenderable(&drawer, entry.mpRenderable);
+        }
+}
+
+void ReplayDisplayLists(PaintContext& drawer, DisplayList* const* lists, uint32_t count)
+{
+    IRenderState* inUse = nullptr;
+    for (uint32_t i = 0; i < count; ++i)
+    {
+        if (!lists[i])
+            continue;
+        DisplayListHalf& half = lists[i]->Current();
+        drawer.SetListState(half.mWorld, half.mShade, half.mClip);
+        DrawListEntries(drawer, *lists[i], inUse);
     }
     if (inUse)
         inUse->EndRender();

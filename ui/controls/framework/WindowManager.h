@@ -83,6 +83,14 @@ WindowManager* GetWindowManager();
 // Window; false when no registry is installed.
 bool RegisterCoreClasses();
 
+// Draws the renderables of one display list with the drawer's current list state, beginning
+// each render state as it comes and ending the one in use when the next differs (inUse is the
+// render state begun and not yet ended, or null).
+void DrawListEntries(PaintContext& drawer, const DisplayList& list, IRenderState*& inUse);
+// Draws the lists in order, each with its current state, as the frame's replay draws lists
+// without a render hook: what a render hook calls to draw its window and subtree.
+void ReplayDisplayLists(PaintContext& drawer, DisplayList* const* lists, uint32_t count);
+
 class WindowManager final : public IWindowHost
 {
 public:

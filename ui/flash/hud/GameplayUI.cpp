@@ -76,6 +76,8 @@ void cGameplayUI::AddWidget(cHUDElement* widget, int32_t cataloguePosition)
 void cGameplayUI::Init()
 {
     cFlashUI& ui = *mServices.mpUI;
+    if (mServices.mpWorld)
+        mServices.mpWorld->LoadLayout();
     if (mServices.mpMatch)
         mServices.mpMatch->BeginLevel();
     if (mServices.mEnableHealthBars)
@@ -126,6 +128,8 @@ void cGameplayUI::Shutdown()
     }
     delete mHealthBars;
     mHealthBars = nullptr;
+    if (mServices.mpWorld)
+        mServices.mpWorld->UnloadLayout();
     if (cStatsPanel* panel = mStatsPanel)
     {
         mStatsPanel = nullptr;

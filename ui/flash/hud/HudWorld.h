@@ -19,6 +19,10 @@ public:
     // The HUD layout is loaded and shown (the portraits, cast bar, counters and tooltips run
     // only then).
     virtual bool IsLayoutShown() = 0;
+    // The HUD layout loaded when the HUD starts and let go when it ends (nothing where the
+    // world has no window layer).
+    virtual void LoadLayout() {}
+    virtual void UnloadLayout() {}
     // The in-game loot tooltip hidden; and shown for the object when it still exists and has
     // loot data (the crystal tooltip for a crystal, the loot tooltip for an item).
     virtual void HideLootTooltip() = 0;

@@ -31,6 +31,7 @@
 #include "ui/flash/manager/texts/InventoryLootTexts.h"
 #include "ui/flash/manager/GameUIWorld.h"
 #include "ui/flash/manager/GlobalCallbacks.h"
+#include "ui/flash/manager/HudLayoutWindows.h"
 #include "ui/flash/manager/ProgramHudGame.h"
 #include "ui/flash/manager/ProgramHudMatch.h"
 #include "ui/flash/manager/ProgramTargetObjects.h"
@@ -214,11 +215,22 @@ public:
     }
     bool IsCursorInEdgeBand() override { return false; }
     bool HasLootTooltip(uint32_t) override { return false; }
-    bool IsLayoutShown() override
+    // The HUD's window layout: loaded with the HUD, from the window layer.
+    void LoadLayout() override
     {
-        LogOnce(mHudLayoutLogged, "game UI: the HUD layout: absent, skipped (no window layer); the HUD widgets run");
-        return false;
+        if (!gNeighbourServices.mUILayouts) {
+            LogOnce(mHudLayoutLogged, "game UI: the HUD layout: absent, skipped (no window layer); the HUD widgets run");
+            return;
+        }
+        if (mHudLayout.Load(gNeighbourServices.mUILayouts))
+            AppLog("game UI: the HUD layout 0x%08X: loaded under UIWorld_GlobalUI (portraits, cast bar, counters)",
+                   unsigned(cHudLayoutWindows::kLayoutInstance));
+        else
+            AppLog("game UI: the HUD layout 0x%08X: not in the data, skipped; the HUD widgets run",
+                   unsigned(cHudLayoutWindows::kLayoutInstance));
     }
+    void UnloadLayout() override { mHudLayout.Unload(); }
+    bool IsLayoutShown() override { return mHudLayout.IsShown(); }
     void HideLootTooltip() override
     {
         cGameUI* ui = cGameUI::Get();
@@ -226,12 +238,24 @@ public:
             HideToolTip(*flash, cGameplayUI::kLootTooltip);
     }
     void ShowLootTooltip(uint32_t) override {}
-    bool GetWindowArea(uint32_t, float[4]) override { return false; }
-    void SetWindowArea(uint32_t, const float[4]) override {}
-    bool IsWindowVisible(uint32_t) override { return false; }
-    void SetWindowVisible(uint32_t, bool) override {}
-    void SetWindowText(uint32_t, const std::u16string&) override {}
-    void FillPortraits() override {}
+    bool GetWindowArea(uint32_t id, float area[4]) override { return mHudLayout.GetArea(id, area); }
+    void SetWindowArea(uint32_t id, const float area[4]) override { mHudLayout.SetArea(id, area); }
+    bool IsWindowVisible(uint32_t id) override { return mHudLayout.IsVisible(id); }
+    void SetWindowVisible(uint32_t id, bool visible) override { mHudLayout.SetVisible(id, visible); }
+    void SetWindowText(uint32_t id, const std::u16string& text) override { mHudLayout.SetText(id, text); }
+    // The portraits' frames and inactive markers by the local player's active creature (the
+    // creatures' kind and shared-asset images are not set yet).
+    void FillPortraits() override
+    {
+        cGameClient* client = cGameClient::Get();
+        const cSimPlayer* player = client ? client->GetLocalPlayer() : nullptr;
+        if (!player)
+            return;
+        bool withCreature[3] = {};
+        for (int32_t i = 0; i < 3; ++i)
+            withCreature[i] = player->GetDeckCreatureAssetId(i) != 0;
+        mHudLayout.MarkPortraits(player->mCurrentDeckIndex, withCreature);
+    }
     void SetGrayScale(bool) override {}
     void SetRedTinge(bool) override {}
 
@@ -239,6 +263,7 @@ private:
     std::unique_ptr<cGameFreeCamera> mCamera;
     float mLastHudTime = 0.0f;
     bool mHudLayoutLogged = false;
+    cHudLayoutWindows mHudLayout;
     IGameCameraController* mCameraController = nullptr;
     bool mIndicatorLogged = false;
     bool mLayoutsLogged = false;

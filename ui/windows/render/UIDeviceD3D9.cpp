@@ -7,9 +7,11 @@
 #include "graphics/core/renderer/device/GraphicsDevice.h"
 #include "graphics/core/system/ShaderData.h"
 #include "graphics/core/system/ShaderHelpers.h"
+#include "graphics/mesh/instance/ModelInstance.h"
 #include "graphics/world/IViewer.h"
 #include "platform/src/graphics/core/device/target/dx9/DriverLink.h"
 #include "platform/src/graphics/core/device/target/dx9/Raster.h"
+#include "platform/src/graphics/core/device/target/dx9/RenderStateBlock.h"
 #include "platform/src/graphics/core/device/target/dx9/tzgdrvgraph.h"
 
 #include <cstring>
@@ -221,24 +223,30 @@ void UIDeviceD3D9::ApplyState(const UIFlushState& state)
     if (!device)
         return;
     using namespace tz::graphics;
-    SetRenderState(D3DRS_ALPHABLENDENABLE, 1);
-    SetRenderState(D3DRS_SRCBLEND, state.mPremultiplied ? 2u : 5u); // one : source alpha
-    SetRenderState(D3DRS_DESTBLEND, 6u);                            // inverse source alpha
-    SetRenderState(D3DRS_CULLMODE, 1u);
-    SetRenderState(D3DRS_ZENABLE, 0u);
-    SetRenderState(D3DRS_ZWRITEENABLE, 0u);
-    SetRenderState(D3DRS_ZFUNC, 8u);
-    SetRenderState(D3DRS_FOGENABLE, 0u);
-    const bool textured = state.mTextures[0] || state.mTextures[1];
-    const uint32_t filter = state.mLinearFilter ? D3DTEXF_LINEAR : D3DTEXF_POINT;
-    for (uint32_t stage = 0; stage < 2; ++stage) {
-        SetSamplerState(stage, D3DSAMP_ADDRESSU, 3u); // clamp
-        SetSamplerState(stage, D3DSAMP_ADDRESSV, 3u);
-        SetSamplerState(stage, D3DSAMP_MAGFILTER, textured ? filter : D3DTEXF_LINEAR);
-        SetSamplerState(stage, D3DSAMP_MINFILTER, textured ? filter : D3DTEXF_LINEAR);
-        SetSamplerState(stage, D3DSAMP_MIPFILTER, D3DTEXF_NONE);
+    // A material of the material manager with a variant for the pass being drawn draws with
+    // that variant's state and reads the UI material's 16 parameters as shader data 518;
+    // otherwise the UI pass's own states.
+    RenderStateBlock* variant = MaterialStateForPass(state.mpMaterialRecord, CurrentRenderPass());
+    if (!variant) {
+        SetRenderState(D3DRS_ALPHABLENDENABLE, 1);
+        SetRenderState(D3DRS_SRCBLEND, state.mPremultiplied ? 2u : 5u); // one : source alpha
+        SetRenderState(D3DRS_DESTBLEND, 6u);                            // inverse source alpha
+        SetRenderState(D3DRS_CULLMODE, 1u);
+        SetRenderState(D3DRS_ZENABLE, 0u);
+        SetRenderState(D3DRS_ZWRITEENABLE, 0u);
+        SetRenderState(D3DRS_ZFUNC, 8u);
+        SetRenderState(D3DRS_FOGENABLE, 0u);
+        const bool textured = state.mTextures[0] || state.mTextures[1];
+        const uint32_t filter = state.mLinearFilter ? D3DTEXF_LINEAR : D3DTEXF_POINT;
+        for (uint32_t stage = 0; stage < 2; ++stage) {
+            SetSamplerState(stage, D3DSAMP_ADDRESSU, 3u); // clamp
+            SetSamplerState(stage, D3DSAMP_ADDRESSV, 3u);
+            SetSamplerState(stage, D3DSAMP_MAGFILTER, textured ? filter : D3DTEXF_LINEAR);
+            SetSamplerState(stage, D3DSAMP_MINFILTER, textured ? filter : D3DTEXF_LINEAR);
+            SetSamplerState(stage, D3DSAMP_MIPFILTER, D3DTEXF_NONE);
+        }
+        FlushAllStates();
     }
-    FlushAllStates();
     for (uint32_t stage = 0; stage < 2; ++stage)
         tz::graphics::SetTexture(stage, static_cast<Raster*>(state.mTextures[stage]));
     device->SetVertexDeclaration(mpDeclaration);
@@ -247,6 +255,16 @@ void UIDeviceD3D9::ApplyState(const UIFlushState& state)
     device->SetPixelShader(mpPixelShader);
     link::ShadowVertexShader() = mpVertexShader;
     link::ShadowPixelShader() = mpPixelShader;
+    // A variant's state goes over the UI pass's: its render states, and its shaders when it
+    // brings a pipeline of its own.
+    if (variant) {
+        std::memset(mVariantParameters, 0, sizeof mVariantParameters);
+        if (state.mParameters)
+            std::memcpy(mVariantParameters, state.mParameters, 16 * sizeof(float));
+        SetShaderData(kShaderDataIDCustomParams, mVariantParameters, true);
+        variant->Apply();
+        FlushAllStates();
+    }
     tz::graphics::SetIndices(mpIndices);
     SetShaderData(kShaderDataUIConstants, state.mConstants, true);
     UploadUIConstantBlock(state.mConstants, kUIConstantRegister, true);

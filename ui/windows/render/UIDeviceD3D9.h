@@ -32,6 +32,7 @@ public:
 
     // The viewer the next Begin draws through (the frame's main viewer; null: none).
     void SetViewer(IViewer* viewer) { mpViewer = viewer; }
+    IDirect3DPixelShader9* GetUIPixelShader() const { return mpPixelShader; }
 
     bool CreateResources() override;
     void ReleaseResources() override;
@@ -69,6 +70,9 @@ private:
     IDirect3DVertexDeclaration9* mpDeclaration = nullptr;
     IDirect3DVertexShader9* mpVertexShader = nullptr;
     IDirect3DPixelShader9* mpPixelShader = nullptr;
+    // Shader data 518 while a material variant draws: the UI material's 16 parameters in the
+    // first four of its sixteen vectors.
+    float mVariantParameters[16][4] = {};
 };
 
 } // namespace OV::UI

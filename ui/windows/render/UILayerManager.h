@@ -33,6 +33,9 @@ class cOVUILayeredObject;
 
 inline constexpr uint32_t kUIRenderLayerOrder = 33;
 inline constexpr uint32_t kUILayerModelWorldId = 0x032FAB08;
+// The lighting manager's world the UI's 3D models are lit by: its key and its lighting setup.
+inline constexpr uint32_t kUILightingSet = 0x04A497E9;
+inline constexpr uint32_t kUILightingSetup = 0x934D9760;
 inline constexpr uint32_t kMsgHideTitleScreen = 0x366B9AA;
 // Sent around each layer's 3D drawing: parameter 0 the begin flag (1, then 0), parameter 1 the
 // UI model world (IUILayerWorld*, null without one).

@@ -10,7 +10,8 @@
 
 namespace OV::UI {
 
-std::unique_ptr<cUILayerModelWorld> cUILayerModelWorld::Create(cModelWorldManager* manager)
+std::unique_ptr<cUILayerModelWorld> cUILayerModelWorld::Create(cModelWorldManager* manager,
+                                                               ILightingEnvironment* lighting)
 {
     if (!manager)
         return nullptr;
@@ -20,6 +21,8 @@ std::unique_ptr<cUILayerModelWorld> cUILayerModelWorld::Create(cModelWorldManage
     cModelWorld* world = manager->CreateWorld(kUILayerModelWorldId, "UILayerModelWorld", false);
     if (!world)
         return nullptr;
+    if (lighting)
+        world->SetPassObject(lighting, 0, true);
     world->SetEnabled(true);
     const uint64_t mask = uint64_t(1) << bit;
     world->SetPassTagMasks(mask, 0, 0);

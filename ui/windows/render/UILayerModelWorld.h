@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <memory>
 
+class ILightingEnvironment;
 class cModelWorld;
 class cModelWorldManager;
 
@@ -18,8 +19,10 @@ inline constexpr uint32_t kUILayerTag = 0x032FAB27u;
 class cUILayerModelWorld final : public IUILayerWorld
 {
 public:
-    // The world made and enabled in the manager; null without a manager or a tag bit.
-    static std::unique_ptr<cUILayerModelWorld> Create(cModelWorldManager* manager);
+    // The world made and enabled in the manager, lit by the lighting when one is given (pass
+    // 0, bound); null without a manager or a tag bit.
+    static std::unique_ptr<cUILayerModelWorld> Create(cModelWorldManager* manager,
+                                                      ILightingEnvironment* lighting = nullptr);
     ~cUILayerModelWorld() override;
 
     void SetModelsDrawn(const UIModelHandle* models, size_t count, bool drawn) override;

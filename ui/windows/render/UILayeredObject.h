@@ -51,6 +51,9 @@ public:
     virtual IViewer* GetViewer() = 0;
     virtual void SetViewport(int32_t x, int32_t y, int32_t width, int32_t height) = 0;
     virtual void SetAspectRatio(float ratio) = 0;
+    // Takes over the given viewer's camera and view (a model view that follows the frame's
+    // viewer); nothing by default.
+    virtual void CopyViewerSettings(IViewer* given) { (void)given; }
 };
 
 class cOVUILayeredObject;
@@ -124,42 +127,6 @@ private:
     bool mViewportOnly = false;
     bool mVisible = false;
     bool mTintFromWindow = true;
-};
-
-// A window-attached 3D view over render layers of its own, drawn in the pass of UI layer 0.
-// The windows that show it take screen slots (six at most): each the integer rectangle of its
-// window on screen.
-class UIModelView
-{
-public:
-    struct ScreenSlot
-    {
-        uint32_t mFlags = 0; // 0: free
-        int32_t mRect[4] = {};
-    };
-    static constexpr int kScreenSlots = 6;
-
-    explicit UIModelView(IUIObjectViewer* viewer) : mpViewer(viewer) {}
-    ~UIModelView();
-    void AddRenderLayer(IRenderLayer* layer, uint32_t first, uint32_t second);
-    // Draws the view's layers through its viewer, while the layer manager draws layer 0 only.
-    void Render();
-    IUIObjectViewer* GetObjectViewer() const { return mpViewer; }
-    // The first free slot, marked used, with the bounding rectangle (left, top, right, bottom,
-    // truncated) of the window's corners on screen; null when all six are used.
-    ScreenSlot* AllocScreenSlot(Zo::AxlWin::IWindow* window);
-    void FreeScreenSlot(ScreenSlot* slot);
-
-private:
-    ScreenSlot mSlots[kScreenSlots];
-    struct Entry
-    {
-        IRenderLayer* mpLayer;
-        uint32_t mFirst;
-        uint32_t mSecond;
-    };
-    IUIObjectViewer* mpViewer;
-    std::vector<Entry> mLayers;
 };
 
 } // namespace OV::UI

@@ -2,6 +2,8 @@
 
 #include "ui/windows/render/UIMaterial.h"
 
+#include "app/kernel/AppServiceTables.h"
+#include "graphics/core/materials/MaterialManager.h"
 #include "graphics/core/text/GlyphPages.h"
 #include "graphics/core/text/TextSystem.h"
 #include "graphics/core/textures/Texture.h"
@@ -20,6 +22,15 @@ namespace OV::UI {
 namespace {
 
 int32_t gCurrentLayer = -1;
+IViewer* gCurrentViewer = nullptr;
+
+const Materials::cMaterial* ProgramMaterialRecord(uint32_t materialId)
+{
+    auto* materials = static_cast<Materials::cMaterialManager*>(::GetMaterialManager());
+    return materials && materials->HasMaterial(materialId) ? materials->GetMaterial(materialId) : nullptr;
+}
+
+UIMaterialRecordSource gMaterialRecords = &ProgramMaterialRecord;
 UIQuadRenderer* gRenderer = nullptr;
 
 constexpr float kIdentity[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
@@ -79,6 +90,21 @@ int32_t GetCurrentUILayer()
     return gCurrentLayer;
 }
 
+void SetCurrentUIViewer(IViewer* viewer)
+{
+    gCurrentViewer = viewer;
+}
+
+IViewer* GetCurrentUIViewer()
+{
+    return gCurrentViewer;
+}
+
+void SetUIMaterialRecordSource(UIMaterialRecordSource source)
+{
+    gMaterialRecords = source ? source : &ProgramMaterialRecord;
+}
+
 UIQuadRenderer::UIQuadRenderer(IUIRenderDevice& device) : mDevice(device) {}
 
 UIQuadRenderer::~UIQuadRenderer()
@@ -119,6 +145,8 @@ void UIQuadRenderer::Begin(UIMaterial* material)
     mActive = mDevice.BindStream();
     ClearQueue();
     mpBegun = material;
+    const uint32_t id = material ? material->GetMaterialId() : 0;
+    mpMaterialRecord = id != 0 ? gMaterialRecords(id) : nullptr;
     mScissorActive = mScissorMode;
     if (mScissorActive) {
         mDevice.GetScissor(mSavedScissorEnabled, mSavedScissor);
@@ -275,6 +303,7 @@ void UIQuadRenderer::Flush()
     state.mScissor = mScissorActive;
     state.mMaterialId = mpBegun->GetMaterialId();
     state.mParameters = mpBegun->GetParameters16();
+    state.mpMaterialRecord = mpMaterialRecord;
     state.mConstants = &mConstants;
     mDevice.ApplyState(state);
 
@@ -318,6 +347,7 @@ void UIQuadRenderer::End()
         Flush();
     mActive = false;
     mpBegun = nullptr;
+    mpMaterialRecord = nullptr;
     if (mScissorActive) {
         mDevice.SetScissorEnabled(mSavedScissorEnabled);
         mDevice.SetScissorRect(mSavedScissor);

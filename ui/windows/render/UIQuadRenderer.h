@@ -18,6 +18,8 @@
 #include <cstdint>
 #include <vector>
 
+class IViewer;
+
 namespace OV::UI {
 
 class UIMaterial;
@@ -105,12 +107,23 @@ private:
     bool mSavedScissorEnabled = false;
     uint32_t mUseCount = 0;
     UIMaterial* mpBegun = nullptr;
+    const Materials::cMaterial* mpMaterialRecord = nullptr;
     UIDrawStatistics* mpStatistics = nullptr;
 };
+
+// Where Begin finds the material manager's record of a begun material's id (0 never asks):
+// the program's material manager (a record it has loaded) unless a test replaces it; null
+// restores the program's.
+using UIMaterialRecordSource = const Materials::cMaterial* (*)(uint32_t materialId);
+void SetUIMaterialRecordSource(UIMaterialRecordSource source);
 
 // The layer the layer manager is drawing (-1 outside UI drawing).
 void SetCurrentUILayer(int32_t layer);
 int32_t GetCurrentUILayer();
+// The viewer the UI is drawn through this frame (the frame's main viewer, set by the layer
+// manager; null outside UI drawing).
+void SetCurrentUIViewer(IViewer* viewer);
+IViewer* GetCurrentUIViewer();
 
 // The program's renderer (null before CreateUIRenderer and after DestroyUIRenderer).
 UIQuadRenderer* GetUIRenderer();

@@ -6,6 +6,10 @@
 
 #include <cstdint>
 
+namespace Materials {
+struct cMaterial;
+}
+
 namespace OV::UI {
 
 struct UIConstantBlock;
@@ -37,6 +41,9 @@ struct UIFlushState
     bool mScissor = false;         // the scissor variant of the UI pass
     uint32_t mMaterialId = 0;      // the begun material (0: the default)
     const float* mParameters = nullptr; // its 16 parameters (published with a material variant)
+    // The material manager's record of mMaterialId, or null: when it has a variant for the
+    // render pass being drawn, the flush draws with that variant's state.
+    const Materials::cMaterial* mpMaterialRecord = nullptr;
     const UIConstantBlock* mConstants = nullptr;
 };
 

@@ -49,6 +49,8 @@
 #include "ui/windows/render/UIImageHandler.h"
 #include "ui/windows/render/UILayerManager.h"
 #include "ui/windows/render/UILayerModelWorld.h"
+#include "graphics/lighting/sh/manager/LightingManager.h"
+#include "graphics/lighting/sh/manager/LightingWorld.h"
 #include "ui/windows/render/UIMaterial.h"
 #include "ui/windows/render/UIQuadRenderer.h"
 #include "ui/windows/widgets/CursorManager.h"
@@ -537,13 +539,23 @@ void MainWin::StartLayers()
     else
         AppLog("UI renderer: started; no renderer: render layer %u not registered, the UI is not drawn",
                unsigned(OV::UI::kUIRenderLayerOrder));
+    // The UI's lighting: the lighting manager's world of the UI lighting set, made on first use.
+    auto* lightingManager = static_cast<cLightingManager*>(::GetLightingManager());
+    cLightingWorld* lighting = lightingManager ? lightingManager->FindWorld(OV::UI::kUILightingSet) : nullptr;
+    if (lightingManager && !lighting)
+        lighting = lightingManager->CreateWorld(OV::UI::kUILightingSet, 0, OV::UI::kUILightingSetup);
     std::unique_ptr<OV::UI::cUILayerModelWorld> world =
-        OV::UI::cUILayerModelWorld::Create(static_cast<cModelWorldManager*>(::GetModelManager()));
+        OV::UI::cUILayerModelWorld::Create(static_cast<cModelWorldManager*>(::GetModelManager()), lighting);
     if (world) {
         mpLayerWorld = world.release();
         mpLayerManager->SetWorld(mpLayerWorld);
-        AppLog("UI layers: model world 0x%08X; lighting set absent, skipped (the UI world draws unlit)",
-               unsigned(OV::UI::kUILayerModelWorldId));
+        if (lighting)
+            AppLog("UI layers: model world 0x%08X lit by lighting set 0x%08X (setup 0x%08X)",
+                   unsigned(OV::UI::kUILayerModelWorldId), unsigned(OV::UI::kUILightingSet),
+                   unsigned(OV::UI::kUILightingSetup));
+        else
+            AppLog("UI layers: model world 0x%08X; lighting manager absent, skipped (the UI world draws unlit)",
+                   unsigned(OV::UI::kUILayerModelWorldId));
     } else {
         AppLog("UI layers: model world manager absent, skipped: layered 3D objects draw nothing");
     }

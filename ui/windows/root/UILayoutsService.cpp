@@ -40,6 +40,8 @@ cUIWindowView::cUIWindowView(IWindow* window) : mpWindow(window)
 
 cUIWindowView::~cUIWindowView()
 {
+    for (auto& [window, view] : mChildViews)
+        view->Release();
     mpWindow->Release();
 }
 
@@ -104,6 +106,17 @@ bool cUIWindowView::AddPlacedTooltip(const std::u16string& text, const sUIToolti
 void cUIWindowView::SetFlag(uint32_t flag, bool on)
 {
     mpWindow->SetFlags(flag, on);
+}
+
+uint32_t cUIWindowView::GetWindowFlags()
+{
+    return mpWindow->GetFlags();
+}
+
+IUIWindow* cUIWindowView::FindChild(uint32_t controlId)
+{
+    IWindow* child = mpWindow->FindChildByControlID(controlId, true);
+    return child ? CachedView(mChildViews, child) : nullptr;
 }
 
 void cUIWindowView::SetCaption(const std::u16string& text)

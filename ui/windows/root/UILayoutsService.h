@@ -30,6 +30,9 @@ public:
     void SetArea(const float area[4]) override;
     void SetSize(float width, float height) override;
     void SetFlag(uint32_t flag, bool on) override;
+    uint32_t GetWindowFlags() override;
+    // The view of a descendant (kept by this view while it lives).
+    IUIWindow* FindChild(uint32_t controlId) override;
     void SetCaption(const std::u16string& text) override;
     // Materials come with the UI renderer: the material is not kept.
     void SetMaterial(IUIMaterial*) override {}
@@ -54,6 +57,7 @@ private:
     IWindow* mpWindow;
     std::unique_ptr<class cGridRowList> mpRows;
     IUIWindowEvents* mpOwner = nullptr;
+    std::map<IWindow*, cUIWindowView*> mChildViews; // each counted once
 };
 
 // A drop-down menu of a layout as its neighbours' list.

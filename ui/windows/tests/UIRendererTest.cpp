@@ -4,6 +4,7 @@
 #include "ui/windows/render/UILayerManager.h"
 #include "ui/windows/render/UILayeredObject.h"
 #include "ui/windows/render/UILayerModelWorld.h"
+#include "ui/windows/render/UIModelView.h"
 #include "ui/windows/render/UIMaterial.h"
 #include "ui/windows/render/UIMaterialWinProcs.h"
 #include "ui/windows/render/UIQuadRenderer.h"
@@ -722,7 +723,8 @@ TEST(UIModelViewTest, RendersInThePassOfLayer0Only)
         }
         SetCurrentUILayer(-1);
         EXPECT_EQ(layer.mLayers, (std::vector<int32_t>{0}));
-        EXPECT_EQ(layer.mArguments, (std::vector<uint32_t>{16, 0x7F00}));
+        // Added as (order 16, flags 0x7F00): drawn as Render(flags, order).
+        EXPECT_EQ(layer.mArguments, (std::vector<uint32_t>{0x7F00, 16}));
         EXPECT_EQ(layer.mCount, 2);
     }
     EXPECT_EQ(layer.mCount, 1) << "the view let its layer go";

@@ -187,6 +187,38 @@ TEST(UISampleData, TheUIPackageHoldsTheTitleScreenAndThePauseLayout)
             select->Unload();
             select->Release();
         }
+        // The HUD's window layout under the global UI layer: its layout window, the three
+        // portraits with their image windows and inactive markers, the counter rows and
+        // their texts, the cast bar (hidden) with its frame, fill and name, the 3D view's place.
+        {
+            Zo::AxlWin::cUILayouts layouts;
+            IUILayout* hud = layouts.CreateLayout("test");
+            ASSERT_TRUE(hud->Load(0x268AB804, kLayoutResourceType, kLayoutGroup, true, 0x2EDD95CA));
+            std::vector<uint32_t> ids = {0x08C861CE, 0x07D78416, 0x0A023A3D, 0x0A023A3F, 0x0A023A44, 0x0A023A41,
+                                         0x0A120160};
+            for (uint32_t i = 0; i < 3; ++i)
+                for (uint32_t id : {0x0770B621 + i, 0x0770B641 + i, 0x084DC9A1 + i, 0x07D78360 + 16 * i})
+                    ids.push_back(id);
+            for (uint32_t id : ids)
+                EXPECT_NE(hud->FindWindowByID(id, true), nullptr) << std::hex << id;
+            for (uint32_t i = 0; i < 3; ++i) {
+                IWindow* frame = static_cast<cUIWindowView*>(hud->FindWindowByID(0x0770B621 + i, true))->GetWindow();
+                EXPECT_NE(frame->FindChildByControlID(0x09239A15, false), nullptr) << i;
+                IWindow* row = static_cast<cUIWindowView*>(hud->FindWindowByID(0x07D78360 + 16 * i, true))->GetWindow();
+                EXPECT_NE(row->FindChildByControlID(0x084DC9A0, false), nullptr) << i;
+            }
+            // Front first: the marker (hidden) over the creature's images.
+            IWindow* frame = static_cast<cUIWindowView*>(hud->FindWindowByID(0x0770B621, true))->GetWindow();
+            IWindow* marker = frame->FindChildByControlID(0x09239A15, false);
+            ASSERT_NE(marker, nullptr);
+            EXPECT_EQ(marker->GetFlags() & kWinVisible, 0u);
+            IUIWindow* castBar = hud->FindWindowByID(0x0A023A3D, true);
+            ASSERT_NE(castBar, nullptr);
+            EXPECT_EQ(castBar->GetWindowFlags() & 0x1u, 0u) << "hidden until an ability casts";
+            EXPECT_NE(hud->FindWindowByID(0x08C861CE, true)->GetWindowFlags() & 0x1u, 0u);
+            hud->Unload();
+            hud->Release();
+        }
         // The party panel's layout window, loaded hidden under the generic layer.
         {
             Zo::AxlWin::cUILayouts layouts;

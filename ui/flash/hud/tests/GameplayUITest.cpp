@@ -80,7 +80,9 @@ TEST_F(cGameplayUITest, TheSixteenWidgetsTakeTheirCataloguePlacesAndTheScoreboar
 TEST_F(cGameplayUITest, ShutdownSwitchesRedTingeAndGrayScaleOff)
 {
     cGameplayUI::Destroy(Make());
-    EXPECT_EQ(mWorld.mCalls, (std::vector<std::string>{"RedTinge off", "GrayScale off"}));
+    // The HUD layout is loaded first at the start and let go before the screen effects.
+    EXPECT_EQ(mWorld.mCalls,
+              (std::vector<std::string>{"load layout", "unload layout", "RedTinge off", "GrayScale off"}));
 }
 
 TEST_F(cGameplayUITest, WithoutTheFlashUIOrTheStateThereIsNoHud)

@@ -25,6 +25,8 @@ public:
         return false;
     }
     bool IsLayoutShown() override { return mLayoutShown; }
+    void LoadLayout() override { mCalls.push_back("load layout"); }
+    void UnloadLayout() override { mCalls.push_back("unload layout"); }
     void HideLootTooltip() override { mCalls.push_back("Hide InGameLoot"); }
     void ShowLootTooltip(uint32_t handle) override { mCalls.push_back("Show " + std::to_string(handle)); }
     bool GetWindowArea(uint32_t id, float area[4]) override
