@@ -60,6 +60,8 @@ inline constexpr uint16_t kBakePromoteFlag = 0x80; // passed to the promotion
 inline constexpr uint16_t kBakeHighRes = 0x100;    // bake with the high level-of-detail model
 
 inline constexpr uint32_t kDefaultParamsId = 0x2EA8FB98u; // FNV-1 of "default"
+// App bool: a creature's level-1 group is baked with its own.
+inline constexpr uint32_t kAppBakeLevelOne = 0x0A85182Fu;
 inline constexpr int32_t kLevelCount = 8;
 
 // The parameters of one request (by value).

@@ -3,11 +3,13 @@
 #include "Core/AxlKernel/system/CommandLine.h"
 #include "app/kernel/AppServiceTables.h"
 #include "app/kernel/DirectPropertyList.h"
+#include "app/kernel/IJobManager.h"
 #include "app/kernel/IPropertyManager.h"
 #include "app/kernel/PropertyList.h"
 #include "Core/AxlKernel/text/ZoVariant.h"
 #include "app/resources/ResourceManager.h"
 #include "bake/PartCapabilityTable.h"
+#include "bake/blockdata/BakeCompletion.h"
 #include "bake/blockdata/BakerCommand.h"
 #include "bake/blockdata/ModelGeometryInfo.h"
 #include "skinner/SkinnerInterface.h"
@@ -183,6 +185,7 @@ void cBlockDataManager::Update()
     };
     refresh();
     UpdateHeldRequest();
+    UpdateJobEntry();
     UpdatePaintedEntry();
     // Start one entry: the front of the lowest non-empty level. One found baked is dropped
     // without a message and the next one is looked at.
@@ -199,8 +202,18 @@ void cBlockDataManager::Update()
         mCurrent = std::move(entry);
         mbPreparing = true;
         mLoader.Start(mCurrent.mKey, false);
-        mTimerA = Zo::StdC::Stopwatch(Zo::StdC::Stopwatch::kUnitsMicroseconds, true);
-        mTimerB = Zo::StdC::Stopwatch(Zo::StdC::Stopwatch::kUnitsMicroseconds);
+        // The painted entry a job handed its work to goes on timing that job's loading.
+        if (mCurrent.mpModel && mCurrent.mKey == mNotedKey)
+        {
+            mTimerA.Start();
+            mTimerB.Stop();
+        }
+        else
+        {
+            mTimerA = Zo::StdC::Stopwatch(Zo::StdC::Stopwatch::kUnitsMicroseconds, true);
+            mTimerB = Zo::StdC::Stopwatch(Zo::StdC::Stopwatch::kUnitsMicroseconds);
+        }
+        mNotedKey = {};
         break;
     }
     // The next entry's records load while the current one bakes.
@@ -230,7 +243,9 @@ void cBlockDataManager::Update()
         mTimerB.Start();
         mbPreparing = false;
         mbBaking = true;
-        if (mCurrent.mpModel)
+        if (mCurrent.mpJob)
+            mCurrent.mpJob->Submit();
+        else if (mCurrent.mpModel)
         {
             if (!mpPaint || !mpPaint->StartPaint(mCurrent.mpModel.get()))
                 FinishCurrentBake(false);
@@ -280,16 +295,7 @@ void cBlockDataManager::NotifyBakeDone(const Zo::ResourceKey& key, float totalSe
             if (list->HasProperty(kBaked))
             {
                 list->SetProperty(kBaked, ZoVariant(true));
-                if (Zo::Messaging::MessageServer* server = GetMessageManager())
-                {
-                    auto* changed = new OV::MessageBasicRC(kMsgModelPropertiesChanged, 3);
-                    changed->AddRef();
-                    changed->SetUInt32(0, kPropertyListTypeId);
-                    changed->SetUInt32(1, group);
-                    changed->SetUInt32(2, key.mInstance);
-                    server->Send(kMsgModelPropertiesChanged, changed);
-                    changed->Release();
-                }
+                SendModelPropertiesChanged(key.mInstance, group);
             }
             list->Release();
         }
@@ -594,6 +600,12 @@ void cBlockDataManager::FinishCurrentBake(bool cancelled)
     if (!IsIdle() && !mbCancelling && mCurrent.mKey.mInstance != 0 && mCurrent.mKey.mInstance != 0xFFFFFFFFu)
         Post(mCurrent.mKey, mCurrent.mParams.mId, cancelled ? eBakeStatus::kCancelled : eBakeStatus::kNoResult);
     mLoader.Reset();
+    if (mCurrent.mpJob)
+    {
+        const int32_t state = mCurrent.mpJob->GetState();
+        if (state != kJobDone && state != kJobCancelled)
+            mCurrent.mpJob->Cancel(false);
+    }
     mCurrent = EmptyEntry();
     mbPreparing = mbBaking = mbCancelling = false;
 }
@@ -713,6 +725,39 @@ void cBlockDataManager::UpdatePaintedEntry()
     }
     else if (request->mbCancelled)
         FinishCurrentBake(true);
+}
+
+void cBlockDataManager::UpdateJobEntry()
+{
+    if (!mbBaking || !mCurrent.mpJob)
+        return;
+    const int32_t state = mCurrent.mpJob->GetState();
+    if (state != kJobDone && state != kJobCancelled)
+        return;
+    mNotedKey = mCurrent.mKey;
+    FinishCurrentBake(false);
+}
+
+bool cBlockDataManager::QueueJobEntry(const Zo::ResourceKey& key, const BakeParams& params, cJob* job)
+{
+    if (!job)
+        return false;
+    BakeQueueEntry entry;
+    entry.mKey = key;
+    entry.mParams = params;
+    job->AddRef();
+    entry.mpJob = tJobRef(job, [](cJob* held) { held->Release(); });
+    const uint32_t baked = Bake::WithVariant(key.mGroup, Bake::kVariantBaked);
+    entry.mBakedList = LookUpList(key.mInstance, params.mLevel != 0 ? Bake::WithLevel(baked, params.mLevel) : baked);
+    entry.mSourceList = LookUpList(key.mInstance, Bake::WithVariant(key.mGroup, 'q'));
+    if (Bake::KindLetter(baked) == 'b' && AppPropertyList().GetBool(Bake::kAppBakeLevelOne))
+        entry.mLevelList = LookUpList(key.mInstance, Bake::WithLevel(baked, 1));
+    auto& level = mLevels[std::min<uint32_t>(params.mPriority, Bake::kLevelCount - 1)];
+    if (params.mFlags & Bake::kBakeUrgent)
+        level.push_front(std::move(entry));
+    else
+        level.push_back(std::move(entry));
+    return true;
 }
 
 void cBlockDataManager::FinishBakeWithoutRender()

@@ -26,6 +26,7 @@
 #include <unordered_map>
 #include <vector>
 
+class cJob;
 class cPropertyList;
 namespace Skinner {
 class cSkinBuilder;
@@ -91,6 +92,9 @@ struct sListRelease
 using tListRef = std::shared_ptr<cPropertyList>;
 // A paint request held by an entry (counted).
 using tRequestRef = std::shared_ptr<cPaintBakeJob>;
+// A job held by an entry (counted): submitted when the entry's bake starts, cancelled when the
+// entry ends before it.
+using tJobRef = std::shared_ptr<cJob>;
 
 struct BakeQueueEntry
 {
@@ -98,6 +102,7 @@ struct BakeQueueEntry
     Bake::BakeParams mParams;
     std::shared_ptr<sBakeItemInfo> mpInfo;
     tRequestRef mpModel; // the paint request whose textures this bake paints
+    tJobRef mpJob;       // the job that bakes the entry (a creature's), or none
     tListRef mBakedList;  // variant 'b'
     tListRef mSourceList; // variant '~'
     tListRef mLevelList;  // creatures: the second-level list
@@ -157,6 +162,11 @@ public:
     bool CancelBake(const Zo::ResourceKey& key, uint32_t paramsId);
     bool CancelBakesForKey(const Zo::ResourceKey& key);
     bool QueueBake(const Zo::ResourceKey& key, const Bake::BakeParams& params);
+    // An entry baked by its own job (a creature's): inserted at its level, at the front when
+    // urgent. The job is submitted when the entry's records are in; the entry ends when the
+    // job has ended, with no result of its own when the job handed its work to a new entry.
+    // False without a job.
+    bool QueueJobEntry(const Zo::ResourceKey& key, const Bake::BakeParams& params, cJob* job);
     // A rebuilt model whose textures the request paints: its entry goes to the front of level
     // 0, and the entry in progress reports no result of its own. False without a request.
     bool EnqueueModelBake(const Zo::ResourceKey& key, const Bake::BakeParams& params, cPaintBakeJob* request);
@@ -245,6 +255,8 @@ private:
     void UpdateHeldRequest();
     // The current painted entry's step: finished once its request is done or cancelled.
     void UpdatePaintedEntry();
+    // The current job entry's step: finished once its job has ended.
+    void UpdateJobEntry();
     // Lets go of the held request; as the current bake it ends without a message.
     void DropHeldRequest();
     bool IsHeldCurrent() const { return mpHeldJob && mCurrent.mpModel.get() == mpHeldJob; }

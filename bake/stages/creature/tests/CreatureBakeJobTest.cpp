@@ -1,0 +1,281 @@
+// A creature's bake without the editor, through the real block data manager, the real bake
+// stages and creature job path, the real skin and rig jobs and the real paint system on the
+// headless device: a saved creature of two body parts is queued, its job builds its skin,
+// hands it to the model builds (captured here) and puts its paint request at the head of the
+// queue; the painting ends the bake with status 0, once.
+#include "bake/stages/creature/CreatureBakes.h"
+
+#include "app/kernel/JobManager.h"
+#include "app/kernel/PropertyList.h"
+#include "app/kernel/tests/FakePropertyManager.h"
+#include "bake/BakeRequest.h"
+#include "bake/blockdata/BakeCompletion.h"
+#include "bake/blockdata/BlockDataManager.h"
+#include "bake/blockdata/paint/PaintSystemBakes.h"
+#include "bake/model/CreatureModelBuild.h"
+#include "bake/stages/BakeStages.h"
+#include "bake/stages/targets/GraphicsBakeTargets.h"
+#include "Core/AxlKernel/messaging/MessageBasicRC.h"
+#include "Core/AxlKernel/text/ZoVariant.h"
+#include "editor/model/EditorModel.h"
+#include "editor/model/EditorSingletons.h"
+#include "editor/parts/EditorRigblock.h"
+#include "platform/src/graphics/core/device/target/dx9/Raster.h"
+#include "skinner/paint/tests/PaintSystemFixture.h"
+
+#include <vector>
+
+namespace {
+
+using namespace Skinner::Testing;
+
+constexpr uint32_t kInstance = 0x5A11u;
+const Zo::ResourceKey kSaved{kInstance, Bake::kKindCreature, 0x40627E00u};
+const Zo::ResourceKey kBaked{kInstance, Bake::kKindCreature, 0x40626200u};
+constexpr uint32_t kPartSetGroup = 0x40627100u;
+
+std::vector<uint32_t> gBuiltGroups;
+std::vector<Zo::ResourceKey> gLoaded;
+
+bool CaptureBuild(const CreatureModelOutput& output)
+{
+    gBuiltGroups.push_back(output.mGroup);
+    return true;
+}
+
+// The saved creature: a body part with a second one above it.
+cEditorModel* SmallCreature(const Zo::ResourceKey& key)
+{
+    gLoaded.push_back(key);
+    auto* model = new cEditorModel;
+    model->AddRef();
+    model->mKey = key;
+    cEditorRigblock* previous = nullptr;
+    for (float z : {0.5f, 0.8f})
+    {
+        auto* part = new cEditorRigblock;
+        part->AddRef();
+        part->SetFlag(cEditorRigblock::kFlagBody, true);
+        const float at[3] = {0, 0, z};
+        part->SetPosition(at);
+        model->AddRigblock(part);
+        if (previous)
+            previous->AddChild(part);
+        previous = part;
+        part->Release();
+    }
+    return model;
+}
+
+cEditorModel* NoModel(const Zo::ResourceKey& key)
+{
+    gLoaded.push_back(key);
+    return nullptr;
+}
+
+bool RecordFinished(uint32_t, Zo::Messaging::IMessageRC* message, void* context)
+{
+    Bake::sBakeFinished finished;
+    if (Bake::ReadBakeFinishedMessage(static_cast<OV::MessageBasicRC*>(message), finished))
+        static_cast<std::vector<Bake::sBakeFinished>*>(context)->push_back(finished);
+    return false;
+}
+
+class CreatureBakeJobTest : public PaintSystemTest
+{
+protected:
+    void SetUp() override
+    {
+        PaintSystemTest::SetUp();
+        gBuiltGroups.clear();
+        gLoaded.clear();
+        mPreviousCreator = CreatureModelCreatorSlot();
+        CreatureModelCreatorSlot() = &CaptureBuild;
+        mJobs.Init(0, nullptr);
+        mMain = mJobs.CreateThread(0xFFFFFFFFu, false, -1);
+        mPreviousJobs = SetJobManager(&mJobs);
+        mServer.AddHandlerFunction(&RecordFinished, &mFinished, Bake::kMsgBakeFinished, false, 0);
+        // The model list, not yet baked, and the part-set list naming the main render model.
+        auto* model = new cPropertyList;
+        model->AddRef();
+        model->SetProperty(BlockData::kBaked, ZoVariant(false));
+        mProperties.AddPropertyList(model, kInstance, kBaked.mGroup);
+        model->Release();
+        auto* partSet = new cPropertyList;
+        partSet->AddRef();
+        ZoVariant key;
+        key.SetKey(ZoVariant::Key{{0x77u, 0x00B1B104u, 0x40626100u}});
+        partSet->SetProperty(BlockData::kRenderModelKeys[0], key);
+        mProperties.AddPropertyList(partSet, kInstance, kPartSetGroup);
+        partSet->Release();
+
+        mManager = new BlockData::cBlockDataManager;
+        mManager->AddRef();
+        mManager->Initialize();
+        mPreviousBlocks = GetBlockDataManager();
+        SetBlockDataManager(mManager);
+        mPreviousPaint = Skinner::GetPaintSystem();
+        Skinner::SetPaintSystem(mSystem_);
+    }
+    void TearDown() override
+    {
+        mManager->Shutdown();
+        mManager->SetStages(nullptr);
+        mManager->SetPaintBakes(nullptr);
+        SetBlockDataManager(mPreviousBlocks);
+        Skinner::SetPaintSystem(mPreviousPaint);
+        mManager->Release();
+        mServer.RemoveHandler(&RecordFinished, Bake::kMsgBakeFinished, Zo::Messaging::kPriorityAny);
+        SetJobManager(mPreviousJobs);
+        mJobs.DestroyThread(mMain);
+        mJobs.Shutdown();
+        CreatureModelCreatorSlot() = mPreviousCreator;
+        PaintSystemTest::TearDown();
+    }
+    // The program's frame: the main thread's jobs, the manager, then the paint system.
+    void RunFrames(int32_t limit)
+    {
+        for (int32_t n = 0; n < limit && (mFinished.empty() || mManager->GetQueueLength() > 0); ++n)
+        {
+            for (int i = 0; i < 100 && mJobs.RunJobs(mMain, nullptr, true); ++i)
+            {
+            }
+            mManager->Update();
+            mSystem_->Update(16);
+            Frame();
+        }
+    }
+    cPropertyList* List(uint32_t group)
+    {
+        cPropertyList* list = nullptr;
+        mProperties.GetPropertyList(kInstance, group, list);
+        return list;
+    }
+
+    KernelTest::FakePropertyManager mProperties;
+    BlockData::cBlockDataManager* mManager = nullptr;
+    IBlockDataManager* mPreviousBlocks = nullptr;
+    Skinner::PaintSystem* mPreviousPaint = nullptr;
+    CreatureModelCreator mPreviousCreator = nullptr;
+    cJobManager mJobs;
+    cJobThread* mMain = nullptr;
+    IJobManager* mPreviousJobs = nullptr;
+    std::vector<Bake::sBakeFinished> mFinished;
+};
+
+// The manager, stages and creature path as the program joins them.
+struct sJoined
+{
+    explicit sJoined(BlockData::cBlockDataManager& manager, BakeStagesPath::cCreatureBakes::tLoadSourceModel load)
+        : mCreatures(
+              [&manager](const Zo::ResourceKey& key, const Bake::BakeParams& params, cJob* job) {
+                  return manager.QueueJobEntry(key, params, job);
+              },
+              Queue(manager), load),
+          mStages(mTargets, Queries(manager))
+    {
+        manager.SetPaintBakes(&mPaint);
+        manager.SetStages(&mStages);
+    }
+    static BakeStagesPath::sCreatureJobQueue Queue(BlockData::cBlockDataManager& manager)
+    {
+        BakeStagesPath::sCreatureJobQueue queue;
+        queue.mEnqueueModelBake = [&manager](const Zo::ResourceKey& key, const Bake::BakeParams& params,
+                                             cPaintBakeJob* request) {
+            return manager.EnqueueModelBake(key, params, request);
+        };
+        return queue;
+    }
+    BakeStagesPath::sStageQueries Queries(BlockData::cBlockDataManager& manager)
+    {
+        BakeStagesPath::sStageQueries queries;
+        queries.mIsBaked = [&manager](const Zo::ResourceKey& key) { return manager.IsBaked(key, false); };
+        queries.mIsQueued = [&manager](const Zo::ResourceKey& key, uint32_t id) { return manager.IsQueued(key, id); };
+        queries.mStartCreatureJob = [this](const Zo::ResourceKey& key, const Bake::BakeParams& params) {
+            return mCreatures.Start(key, params);
+        };
+        return queries;
+    }
+
+    BlockData::cPaintSystemBakes mPaint; // the editor skin's creature, the published paint system
+    BakeTextures::cGraphicsBakeTargets mTargets;
+    BakeStagesPath::cCreatureBakes mCreatures;
+    BakeStagesPath::cBakeStages mStages;
+};
+
+TEST_F(CreatureBakeJobTest, ASavedCreatureIsBakedIntoItsModelsAndPaintedAndEndsWithStatusZeroOnce)
+{
+    sJoined joined(*mManager, &SmallCreature);
+    Bake::BakeParams params;
+    params.mId = 0x1234u;
+    ASSERT_TRUE(mManager->QueueBake(kSaved, params));
+    ASSERT_EQ(gLoaded.size(), 1u);
+    EXPECT_EQ(gLoaded[0], kSaved);
+    EXPECT_EQ(mManager->GetQueueLength(), 1);
+    RunFrames(600);
+
+    // One result: the baked key, the request's id, status 0.
+    ASSERT_EQ(mFinished.size(), 1u);
+    EXPECT_EQ(mFinished[0].mKey, kBaked);
+    EXPECT_EQ(mFinished[0].mParamsId, 0x1234u);
+    EXPECT_EQ(mFinished[0].mStatus, Bake::eBakeStatus::kBaked);
+    EXPECT_EQ(mManager->GetStatus()->mPaintCompletions, 1u);
+    EXPECT_FALSE(mManager->IsBaking());
+    // The builds ran in the order b (the baked group), then a (the part-set group).
+    EXPECT_EQ(gBuiltGroups, (std::vector<uint32_t>{kBaked.mGroup, kPartSetGroup}));
+    // The model list took the part-set list's render model and is marked baked.
+    cPropertyList* model = List(kBaked.mGroup);
+    ASSERT_NE(model, nullptr);
+    Zo::ResourceKey key;
+    ASSERT_TRUE(cPropertyList::GetKey(model, BlockData::kRenderModelKeys[0], key));
+    EXPECT_EQ(key, (Zo::ResourceKey{0x77u, 0x00B1B104u, 0x40626100u}));
+    bool baked = false;
+    EXPECT_TRUE(cPropertyList::GetBool(model, BlockData::kBaked, baked));
+    EXPECT_TRUE(baked);
+    model->Release();
+    // The painted textures under the creature's texture group (variant 0x29): diffuse and
+    // specular at the least texture size of 64.
+    for (uint32_t group : {0x40622900u, 0x40622901u})
+    {
+        SCOPED_TRACE(testing::Message() << std::hex << group);
+        cTexture* texture = Textures()->GetTexture(kInstance, group, 0);
+        ASSERT_NE(texture, nullptr);
+        ASSERT_NE(texture->GetRaster(), nullptr);
+        EXPECT_EQ(texture->GetRaster()->width, 64);
+        EXPECT_EQ(texture->GetRaster()->height, 64);
+    }
+}
+
+TEST_F(CreatureBakeJobTest, APaletteBuildsNoPartSetModelAndLeavesTheListsAlone)
+{
+    sJoined joined(*mManager, &SmallCreature);
+    const Zo::ResourceKey palette{kInstance, Bake::kKindCreature, 0x406B7E00u}; // kind letter 'k'
+    ASSERT_TRUE(mManager->QueueBake(palette, Bake::BakeParams{}));
+    RunFrames(600);
+    ASSERT_EQ(mFinished.size(), 1u);
+    EXPECT_EQ(mFinished[0].mKey, (Zo::ResourceKey{kInstance, Bake::kKindCreature, 0x406B6200u}));
+    EXPECT_EQ(mFinished[0].mStatus, Bake::eBakeStatus::kBaked);
+    EXPECT_EQ(gBuiltGroups, (std::vector<uint32_t>{0x406B6200u}));
+}
+
+TEST_F(CreatureBakeJobTest, ACreatureWhoseSavedModelCannotBeLoadedEndsWithStatusOne)
+{
+    sJoined joined(*mManager, &NoModel);
+    EXPECT_FALSE(mManager->QueueBake(kSaved, Bake::BakeParams{}));
+    mServer.ProcessQueue();
+    ASSERT_EQ(mFinished.size(), 1u);
+    EXPECT_EQ(mFinished[0].mKey, kBaked);
+    EXPECT_EQ(mFinished[0].mStatus, Bake::eBakeStatus::kNoResult);
+    EXPECT_EQ(mManager->GetQueueLength(), 0);
+    EXPECT_TRUE(gBuiltGroups.empty());
+}
+
+TEST(CreatureBakeKeys, ThePaintedTextureKeyDropsTheLevelAndTakesVariant0x29)
+{
+    EXPECT_EQ(BakeStagesPath::PaintedTextureKey({0x5A11u, Bake::kKindCreature, 0x42626200u}),
+              (Zo::ResourceKey{0x5A11u, 0x2F4E681Cu, 0x40622900u}));
+    EXPECT_EQ(BakeStagesPath::PaintedTextureKey({0x5A11u, Bake::kKindCreature, 0x40627E00u}),
+              (Zo::ResourceKey{0x5A11u, 0x2F4E681Cu, 0x40622900u}));
+}
+
+} // namespace
