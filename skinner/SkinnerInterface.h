@@ -43,6 +43,8 @@ protected:
 class cOVEditorSkinPart;
 struct cPaintBakeJob
 {
+    // A request may hold what it paints (see the bake's own requests).
+    virtual ~cPaintBakeJob() = default;
     int32_t AddRef() { return ++mUseCount; }
     int32_t Release()
     {

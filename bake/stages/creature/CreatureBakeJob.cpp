@@ -35,6 +35,19 @@ cPropertyList* FindList(uint32_t instance, uint32_t group)
     return list;
 }
 
+// A paint request of the bake: it holds the skin it paints, which outlives the creature job.
+struct cHeldSkinPaintRequest final : cPaintBakeJob
+{
+    explicit cHeldSkinPaintRequest(cOVEditorSkinPart* skin)
+    {
+        mpMainSkin = skin;
+        skin->AddRef();
+    }
+    ~cHeldSkinPaintRequest() override { mpMainSkin->Release(); }
+    cHeldSkinPaintRequest(const cHeldSkinPaintRequest&) = delete;
+    cHeldSkinPaintRequest& operator=(const cHeldSkinPaintRequest&) = delete;
+};
+
 } // namespace
 
 Zo::ResourceKey PaintedTextureKey(const Zo::ResourceKey& key)
@@ -262,9 +275,8 @@ bool cCreatureBakeJob::HandOver(cJob* job)
 
 cPaintBakeJob* cCreatureBakeJob::MakePaintRequest() const
 {
-    auto* request = new cPaintBakeJob;
+    auto* request = new cHeldSkinPaintRequest(mpSkin);
     request->AddRef();
-    request->mpMainSkin = mpSkin;
     const Zo::ResourceKey texture = PaintedTextureKey(mKey);
     request->mTextureKey[0] = texture.mInstance;
     request->mTextureKey[1] = texture.mType;

@@ -23,6 +23,7 @@
 #include "platform/src/graphics/core/device/target/dx9/Raster.h"
 #include "skinner/paint/tests/PaintSystemFixture.h"
 
+#include <algorithm>
 #include <vector>
 
 namespace {
@@ -116,6 +117,11 @@ protected:
         SetBlockDataManager(mManager);
         mPreviousPaint = Skinner::GetPaintSystem();
         Skinner::SetPaintSystem(mSystem_);
+        // The paint effects end as soon as they have been advanced once.
+        mEffects.mWorld.mOnAdvance = [this] {
+            for (const CreatedEffect& effect : mEffects.mWorld.mCreated)
+                *effect.mRunning = false;
+        };
     }
     void TearDown() override
     {
@@ -167,7 +173,7 @@ protected:
 struct sJoined
 {
     explicit sJoined(BlockData::cBlockDataManager& manager, BakeStagesPath::cCreatureBakes::tLoadSourceModel load)
-        : mCreatures(
+        : mManager(manager), mCreatures(
               [&manager](const Zo::ResourceKey& key, const Bake::BakeParams& params, cJob* job) {
                   return manager.QueueJobEntry(key, params, job);
               },
@@ -177,6 +183,14 @@ struct sJoined
         manager.SetPaintBakes(&mPaint);
         manager.SetStages(&mStages);
     }
+    ~sJoined()
+    {
+        mManager.ClearQueue();
+        mManager.SetPaintBakes(nullptr);
+        mManager.SetStages(nullptr);
+    }
+    sJoined(const sJoined&) = delete;
+    sJoined& operator=(const sJoined&) = delete;
     static BakeStagesPath::sCreatureJobQueue Queue(BlockData::cBlockDataManager& manager)
     {
         BakeStagesPath::sCreatureJobQueue queue;
@@ -197,6 +211,7 @@ struct sJoined
         return queries;
     }
 
+    BlockData::cBlockDataManager& mManager;
     BlockData::cPaintSystemBakes mPaint; // the editor skin's creature, the published paint system
     BakeTextures::cGraphicsBakeTargets mTargets;
     BakeStagesPath::cCreatureBakes mCreatures;
@@ -221,6 +236,9 @@ TEST_F(CreatureBakeJobTest, ASavedCreatureIsBakedIntoItsModelsAndPaintedAndEndsW
     EXPECT_EQ(mFinished[0].mStatus, Bake::eBakeStatus::kBaked);
     EXPECT_EQ(mManager->GetStatus()->mPaintCompletions, 1u);
     EXPECT_FALSE(mManager->IsBaking());
+    // The request painted with the creature's fourth effect.
+    EXPECT_NE(std::find(mEffects.mWorld.mAttempts.begin(), mEffects.mWorld.mAttempts.end(), 0xD723B947u),
+              mEffects.mWorld.mAttempts.end());
     // The builds ran in the order b (the baked group), then a (the part-set group).
     EXPECT_EQ(gBuiltGroups, (std::vector<uint32_t>{kBaked.mGroup, kPartSetGroup}));
     // The model list took the part-set list's render model and is marked baked.
