@@ -139,6 +139,7 @@ void cBlockDataManager::ClearQueue()
     mLoader.Reset();
     mPrefetch.Reset();
     mbPrefetchStarted = false;
+    CancelCurrentJob();
     mCurrent = EmptyEntry();
     for (auto& level : mLevels)
         level.clear();
@@ -600,14 +601,18 @@ void cBlockDataManager::FinishCurrentBake(bool cancelled)
     if (!IsIdle() && !mbCancelling && mCurrent.mKey.mInstance != 0 && mCurrent.mKey.mInstance != 0xFFFFFFFFu)
         Post(mCurrent.mKey, mCurrent.mParams.mId, cancelled ? eBakeStatus::kCancelled : eBakeStatus::kNoResult);
     mLoader.Reset();
-    if (mCurrent.mpJob)
-    {
-        const int32_t state = mCurrent.mpJob->GetState();
-        if (state != kJobDone && state != kJobCancelled)
-            mCurrent.mpJob->Cancel(false);
-    }
+    CancelCurrentJob();
     mCurrent = EmptyEntry();
     mbPreparing = mbBaking = mbCancelling = false;
+}
+
+void cBlockDataManager::CancelCurrentJob()
+{
+    if (!mCurrent.mpJob)
+        return;
+    const int32_t state = mCurrent.mpJob->GetState();
+    if (state != kJobDone && state != kJobCancelled)
+        mCurrent.mpJob->Cancel(false);
 }
 
 tListRef cBlockDataManager::LookUpList(uint32_t instance, uint32_t group) const

@@ -128,7 +128,7 @@ public:
 
     // Start-up tables, message handlers; always true.
     bool Initialize();
-    // Cancels the current entry and empties every level (no messages).
+    // Cancels the current entry (and its job) and empties every level (no messages).
     void ClearQueue();
     // Removes the message handlers and frees the block data, maps and caches.
     void Shutdown();
@@ -249,6 +249,8 @@ private:
     // Posts the end of the current entry (status 2 when cancelled, else 1) unless it was
     // already announced, and makes the manager idle.
     void FinishCurrentBake(bool cancelled);
+    // Cancels the current entry's job unless it has ended.
+    void CancelCurrentJob();
     // The end of a painted bake: the loading phase's timings, then NotifyBakeDone.
     void FinishBakeWithoutRender();
     // The held request's step: dropped once ended, else made the current bake when none runs.

@@ -10,6 +10,7 @@
 #include "Core/AxlKernel/text/ZoVariant.h"
 #include "app/kernel/AppServiceTables.h"
 #include "app/kernel/DirectPropertyList.h"
+#include "app/kernel/JobManager.h"
 #include "app/kernel/PropertyList.h"
 #include "app/kernel/tests/FakePropertyManager.h"
 
@@ -690,6 +691,91 @@ TEST_F(BlockDataManagerTest, TheEditedModelsRequestDuringPreparationRequeuesTheE
     cBlockDataManager::SetGeometryModelSource(nullptr);
     mManager->Shutdown();
     live->Release();
+}
+
+// A creature job as the queue sees it: run on the main thread's turn, it either hands its work
+// to a painted entry or ends without one.
+struct sJobRun
+{
+    cBlockDataManager* mManager = nullptr;
+    bool mHandOver = false;
+    int32_t mRuns = 0;
+};
+
+bool RunCreatureJob(cJob*, void* user)
+{
+    auto* run = static_cast<sJobRun*>(user);
+    ++run->mRuns;
+    if (run->mHandOver)
+    {
+        cPaintBakeJob* request = NewRequest(0x71u);
+        run->mManager->EnqueueModelBake({0x71u, Bake::kKindCreature, 0x40626200u}, BakeParams{}, request);
+        request->Release();
+    }
+    return true;
+}
+
+TEST_F(BlockDataManagerTest, AJobEntryIsSubmittedOnceLoadedAndEndsWithItsJob)
+{
+    cJobManager jobs;
+    jobs.Init(0, nullptr);
+    cJobThread* main = jobs.CreateThread(0xFFFFFFFFu, false, -1);
+    const Zo::ResourceKey saved{0x71u, Bake::kKindCreature, 0x40627E00u};
+    for (bool handOver : {true, false})
+    {
+        SCOPED_TRACE(handOver);
+        RecordingPaint paint;
+        mManager->SetPaintBakes(&paint);
+        sJobRun run{mManager, handOver, 0};
+        cJob* job = nullptr;
+        ASSERT_TRUE(jobs.CreateJob(&job));
+        job->mFunction = &RunCreatureJob;
+        job->mUserData = &run;
+        job->mClassMask = kJobClassMain;
+        ASSERT_TRUE(mManager->QueueJobEntry(saved, Params(4, 0, 0x99u), job));
+        EXPECT_FALSE(mManager->QueueJobEntry(saved, Params(4), nullptr));
+        EXPECT_EQ(job->GetState(), kJobCreated); // not before its records are in
+        mManager->Update();
+        ASSERT_TRUE(mManager->IsBaking());
+        EXPECT_FALSE(mManager->CancelBake(saved, 0x99u)); // a bake through its own job runs on
+        jobs.RunJobs(main, nullptr, true);
+        EXPECT_EQ(run.mRuns, 1);
+        EXPECT_EQ(job->GetState(), kJobDone);
+        mManager->Update();
+        const auto finished = Finished();
+        if (handOver)
+        {
+            // No result of its own: the painted entry it made is the current bake now.
+            EXPECT_TRUE(finished.empty());
+            Zo::ResourceKey current;
+            ASSERT_TRUE(mManager->GetCurrentBake(current));
+            EXPECT_EQ(current, (Zo::ResourceKey{0x71u, Bake::kKindCreature, 0x40626200u}));
+            EXPECT_EQ(paint.mStarted.size(), 1u);
+        }
+        else
+        {
+            ASSERT_EQ(finished.size(), 1u);
+            EXPECT_EQ(finished[0].mKey, saved);
+            EXPECT_EQ(finished[0].mParamsId, 0x99u);
+            EXPECT_EQ(finished[0].mStatus, eBakeStatus::kNoResult);
+            EXPECT_EQ(mManager->GetQueueLength(), 0);
+        }
+        mManager->ClearQueue();
+        mManager->SetPaintBakes(nullptr);
+        job->Release();
+    }
+    // A job the queue lets go of before it has run is cancelled.
+    cJob* job = nullptr;
+    ASSERT_TRUE(jobs.CreateJob(&job));
+    job->mClassMask = kJobClassMain;
+    ASSERT_TRUE(mManager->QueueJobEntry(saved, Params(4), job));
+    mManager->Update();
+    EXPECT_EQ(job->GetState(), kJobQueued);
+    mManager->ClearQueue();
+    EXPECT_EQ(job->GetState(), kJobCancelled);
+    job->Release();
+    jobs.DestroyThread(main);
+    jobs.Shutdown();
 }
 
 } // namespace
