@@ -24,6 +24,7 @@
 #include "app/script/console/CheatManager.h"
 #include "bake/skin/SkinBuild.h"
 #include "editor/model/EditorSkinPart.h"
+#include "editor/parts/BakedTextureSet.h"
 #include "graphics/core/system/services/GraphicsSystem.h"
 #include "skinner/CreatureSkin.h"
 #include "skinner/SkinMesh.h"
@@ -767,6 +768,8 @@ bool cBlockDataManager::QueueJobEntry(const Zo::ResourceKey& key, const BakePara
 
 void cBlockDataManager::FinishBakeWithoutRender()
 {
+    if (mCurrent.mpModel)
+        WritePaintResults(*mCurrent.mpModel, Bake::ResolveModelType(mCurrent.mKey));
     mTimerA.Stop();
     const float first = Seconds(mTimerA);
     const float total = Seconds(mTimerB) + first;

@@ -408,9 +408,16 @@ void cBakedTextureSet::UpdateBakeParams()
 {
     if (!mbActive || !mpBakeJob || !mpMainSkin || !mpModel)
         return;
-    const BakeModelDescriptor descriptor{mpModel->mKey.mType};
-    const float* floats = mpBakeJob->mBakeFloats;
-    for (cMaterialInfo* material : mpMainSkin->GetBakeMaterials())
+    WritePaintResults(*mpBakeJob, mpModel->mKey.mType);
+}
+
+void WritePaintResults(const cPaintBakeJob& request, uint32_t kind)
+{
+    if (!request.mpMainSkin)
+        return;
+    const BakeModelDescriptor descriptor{kind};
+    const float* floats = request.mBakeFloats;
+    for (cMaterialInfo* material : request.mpMainSkin->GetBakeMaterials())
         SetBakeMaterialParams(material, &descriptor, floats[1], floats[0], floats[2], true);
 }
 

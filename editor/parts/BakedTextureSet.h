@@ -50,6 +50,9 @@ inline constexpr uint32_t kCreatureFourthEffect = 0xD723B947u;
 // and value from the App, the model's three skin colours, effects and seeds (effects still 0
 // taken from its type list's defaults), and the kind's fourth effect.
 void FillPaintBakeSettings(cPaintBakeJob& request, const cEditorModel& model);
+// The painted results (specular exponent, phong, gloss) into the bake parameters (shader data
+// 528) of every bake material of the request's skin, the mode following the model kind.
+void WritePaintResults(const cPaintBakeJob& request, uint32_t kind);
 
 class cBakedTextureSet final : public IPartSkins, public cEditorAllocated
 {

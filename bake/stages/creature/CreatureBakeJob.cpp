@@ -17,6 +17,7 @@
 #include "editor/model/EditorSkinPart.h"
 #include "editor/parts/BakedTextureSet.h"
 #include "editor/parts/EditorRigblock.h"
+#include "graphics/core/textures/MaterialInfo.h"
 #include "skinner/CreatureSkin.h"
 #include "skinner/SkinMesh.h"
 #include "skinner/SkinSurface.h"
@@ -269,7 +270,16 @@ bool cCreatureBakeJob::HandOver(cJob* job)
     const uint32_t partSet =
         (mParams.mFlags & Bake::kBakeKindK) != 0 ? 0u : Bake::WithVariant(mKey.mGroup, Bake::kVariantPartSet);
     const Zo::ResourceKey creature{mKey.mInstance, mKey.mType, BakedGroup()};
-    BuildCreatureModelVariants(mpSkin->CreatureSkin(), creature, nullptr, partSet, BakedGroup(), job);
+    // The models' material information is the skin's bake material: the painted results are
+    // written into it when the painting ends.
+    cMaterialInfo* material = nullptr;
+    BuildCreatureModelVariants(mpSkin->CreatureSkin(), creature, nullptr, partSet, BakedGroup(), job, &material);
+    if (material)
+    {
+        mpSkin->ClearBakeMaterials();
+        mpSkin->AddBakeMaterial(material);
+        material->Release();
+    }
     return true;
 }
 

@@ -19,11 +19,14 @@
 #include "Core/AxlKernel/text/ZoVariant.h"
 #include "editor/model/EditorModel.h"
 #include "editor/model/EditorSingletons.h"
+#include "editor/parts/BakeMaterialSetup.h"
 #include "editor/parts/EditorRigblock.h"
+#include "graphics/core/textures/MaterialInfo.h"
 #include "platform/src/graphics/core/device/target/dx9/Raster.h"
 #include "skinner/paint/tests/PaintSystemFixture.h"
 
 #include <algorithm>
+#include <cstring>
 #include <vector>
 
 namespace {
@@ -37,10 +40,16 @@ constexpr uint32_t kPartSetGroup = 0x40627100u;
 
 std::vector<uint32_t> gBuiltGroups;
 std::vector<Zo::ResourceKey> gLoaded;
+cMaterialInfo* gMaterial = nullptr; // the builds' material information (held)
 
 bool CaptureBuild(const CreatureModelOutput& output)
 {
     gBuiltGroups.push_back(output.mGroup);
+    if (output.mMaterial && !gMaterial)
+    {
+        gMaterial = output.mMaterial;
+        gMaterial->AddRef();
+    }
     return true;
 }
 
@@ -136,6 +145,9 @@ protected:
         mJobs.DestroyThread(mMain);
         mJobs.Shutdown();
         CreatureModelCreatorSlot() = mPreviousCreator;
+        if (gMaterial)
+            gMaterial->Release();
+        gMaterial = nullptr;
         PaintSystemTest::TearDown();
     }
     // The program's frame: the main thread's jobs, the manager, then the paint system.
@@ -241,6 +253,20 @@ TEST_F(CreatureBakeJobTest, ASavedCreatureIsBakedIntoItsModelsAndPaintedAndEndsW
               mEffects.mWorld.mAttempts.end());
     // The builds ran in the order b (the baked group), then a (the part-set group).
     EXPECT_EQ(gBuiltGroups, (std::vector<uint32_t>{kBaked.mGroup, kPartSetGroup}));
+    // The painter's results (specular exponent 20, phong 1, gloss 0.5) are in the bake
+    // parameters of the models' material: parameter 1, 2 and 4, and a creature's mode 7. The
+    // set-up had 0.2 as parameter 2.
+    ASSERT_NE(gMaterial, nullptr);
+    const int32_t index = gMaterial->FindData(kBakeParamsDataId);
+    ASSERT_GE(index, 0);
+    const cMaterialInfoData* entry = gMaterial->GetEntries()[size_t(index)];
+    ASSERT_EQ(entry->mPayloadSize, sizeof(BakeParams));
+    BakeParams written;
+    std::memcpy(&written, entry->mPayload, sizeof written);
+    EXPECT_EQ(written.mMode, 7);
+    EXPECT_EQ(written.mParam1, 20.0f);
+    EXPECT_EQ(written.mParam2, 1.0f);
+    EXPECT_EQ(written.mParam4, 0.5f);
     // The model list took the part-set list's render model and is marked baked.
     cPropertyList* model = List(kBaked.mGroup);
     ASSERT_NE(model, nullptr);
