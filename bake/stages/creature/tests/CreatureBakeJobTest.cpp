@@ -5,6 +5,8 @@
 // queue; the painting ends the bake with status 0, once.
 #include "bake/stages/creature/CreatureBakes.h"
 
+#include "Core/AxlKernel/time/ClockSource.h"
+#include "Core/AxlKernel/time/TimerCalibration.h"
 #include "app/kernel/JobManager.h"
 #include "app/kernel/PropertyList.h"
 #include "app/kernel/tests/FakePropertyManager.h"
@@ -15,6 +17,10 @@
 #include "bake/model/CreatureModelBuild.h"
 #include "bake/stages/BakeStages.h"
 #include "bake/stages/targets/GraphicsBakeTargets.h"
+#include "bake/skin/SkinBuild.h"
+#include "editor/model/EditorSkinPart.h"
+#include "skinner/CreatureSkin.h"
+#include "skinner/SkinPartData.h"
 #include "Core/AxlKernel/messaging/MessageBasicRC.h"
 #include "Core/AxlKernel/text/ZoVariant.h"
 #include "editor/model/EditorModel.h"
@@ -320,6 +326,117 @@ TEST(CreatureBakeKeys, ThePaintedTextureKeyDropsTheLevelAndTakesVariant0x29)
               (Zo::ResourceKey{0x5A11u, 0x2F4E681Cu, 0x40622900u}));
     EXPECT_EQ(BakeStagesPath::PaintedTextureKey({0x5A11u, Bake::kKindCreature, 0x40627E00u}),
               (Zo::ResourceKey{0x5A11u, 0x2F4E681Cu, 0x40622900u}));
+}
+
+// Virtual time that moves 0.6 ms on every reading of the performance counter (what the part
+// pass's stopwatch reads at its start and after each part), in the stopwatches' calibrated
+// ticks (a reading's overhead on top, which the stopwatch takes off again).
+class cSteppingClock final : public Zo::Time::IClockSource
+{
+public:
+    uint32_t TickCount() override { return mClock.TickCount(); }
+    uint64_t PerformanceCounter() override
+    {
+        const Zo::StdC::TimerValues& timer = Zo::StdC::GetTimerValues();
+        const uint64_t now = mCounter;
+        mCounter += uint64_t(600.0 / double(timer.mMicrosecondsPerTick) + 0.5) + timer.mReadOverhead;
+        return now;
+    }
+    uint64_t PerformanceFrequency() override { return mClock.PerformanceFrequency(); }
+    uint64_t TimeStampCounter() override { return mClock.TimeStampCounter(); }
+    int64_t WallTimeMicroseconds() override { return mClock.WallTimeMicroseconds(); }
+    void Sleep(uint32_t milliseconds) override { mClock.Sleep(milliseconds); }
+
+private:
+    Zo::Time::cManualClock mClock;
+    uint64_t mCounter = 1'000'000;
+};
+
+TEST(CreatureBakeJob, TheJobBuildsTheSkinPassesThePartsInOneMillisecondSlicesAndHandsOverItsPaintRequest)
+{
+    gBuiltGroups.clear();
+    const CreatureModelCreator previousCreator = CreatureModelCreatorSlot();
+    CreatureModelCreatorSlot() = &CaptureBuild;
+    cJobManager jobs;
+    jobs.Init(0, nullptr);
+    cJobThread* main = jobs.CreateThread(0xFFFFFFFFu, false, -1);
+    IJobManager* previousJobs = SetJobManager(&jobs);
+
+    // The two body parts, four more parts and a hidden one.
+    cEditorModel* model = SmallCreature(kSaved);
+    for (int i = 0; i < 5; ++i)
+    {
+        auto* part = new cEditorRigblock;
+        part->AddRef();
+        part->SetFlag(cEditorRigblock::kFlagHidden, i == 4);
+        model->AddRigblock(part);
+        part->Release();
+    }
+    std::vector<cPaintBakeJob*> handed;
+    BakeStagesPath::sCreatureJobQueue queue;
+    queue.mEnqueueModelBake = [&handed](const Zo::ResourceKey& key, const Bake::BakeParams& params,
+                                        cPaintBakeJob* request) {
+        EXPECT_EQ(key, kBaked);
+        EXPECT_EQ(params.mId, 0x55u);
+        request->AddRef();
+        handed.push_back(request);
+        return true;
+    };
+    Skinner::cSkinBuilder builder(1.0f);
+    Bake::BakeParams params;
+    params.mId = 0x55u;
+    cJob* job = BakeStagesPath::cCreatureBakeJob::Create(jobs, model, kSaved, params, builder, queue);
+    model->Release();
+    ASSERT_NE(job, nullptr);
+    EXPECT_EQ(job->mClassMask, kJobClassMain);
+    const auto* context = static_cast<const BakeStagesPath::cCreatureBakeJob*>(job->mUserData);
+    job->Submit();
+    {
+        cSteppingClock clock;
+        Zo::Time::cScopedClock scoped(clock);
+        for (int i = 0; i < 1000 && jobs.RunJobs(main, nullptr, true); ++i)
+        {
+        }
+    }
+    EXPECT_EQ(job->GetState(), kJobDone);
+    EXPECT_EQ(context->GetStep(), BakeStagesPath::cCreatureBakeJob::eStep::kDone);
+    EXPECT_EQ(context->GetCellSize(), 0.035f);
+    // Seven parts, the hidden one passed over but not kept: two parts a slice (a check after
+    // 0.6 ms goes on, one after 1.2 ms ends the slice), so parts 0-1, 2-3, 4-5 and 6 take four
+    // slices, the last part with no check after it.
+    EXPECT_EQ(context->GetPartTransforms().size(), 6u);
+    EXPECT_EQ(context->GetPartSlices(), 4u);
+    EXPECT_EQ(gBuiltGroups, (std::vector<uint32_t>{kBaked.mGroup, kPartSetGroup}));
+    // The paint request: the built skin (records for the two body parts, a mesh, weights and
+    // charts), the creature's texture key and its fourth effect.
+    ASSERT_EQ(handed.size(), 1u);
+    const cPaintBakeJob* request = handed[0];
+    ASSERT_EQ(request->mpMainSkin, context->GetSkin());
+    Skinner::cCreatureSkin& skin = request->mpMainSkin->CreatureSkin();
+    ASSERT_NE(skin.mPartData, nullptr);
+    EXPECT_EQ(skin.mPartData->mRecords.size(), 2u);
+    ASSERT_NE(skin.mSkinMesh, nullptr);
+    EXPECT_GT(skin.mSkinMesh->TriangleCount(), 0);
+    EXPECT_EQ(skin.mVertexWeights.size(), skin.mSkinMesh->mPositions.size());
+    EXPECT_EQ(skin.mPartRects.size(), 2u);
+    EXPECT_EQ(request->mTextureKey[0], kInstance);
+    EXPECT_EQ(request->mTextureKey[1], 0x2F4E681Cu);
+    EXPECT_EQ(request->mTextureKey[2], 0x40622900u);
+    EXPECT_EQ(request->mSkinEffects[3], 0xD723B947u);
+    EXPECT_EQ(request->mTextureSize, 64u);
+    EXPECT_EQ(request->mpMainSkin->GetBakeMaterials().size(), 1u);
+    job->Release();
+    // The request holds the skin after the job has let go of it.
+    EXPECT_EQ(handed[0]->mpMainSkin->CreatureSkin().mPartData->mRecords.size(), 2u);
+    for (cPaintBakeJob* r : handed)
+        r->Release();
+    if (gMaterial)
+        gMaterial->Release();
+    gMaterial = nullptr;
+    SetJobManager(previousJobs);
+    jobs.DestroyThread(main);
+    jobs.Shutdown();
+    CreatureModelCreatorSlot() = previousCreator;
 }
 
 } // namespace
