@@ -1,5 +1,7 @@
 #include "bake/stages/creature/CreatureBakeJob.h"
 
+#include "app/kernel/PropertyListLookup.h"
+
 #include "Core/AxlKernel/memory/IntrusivePtr.h"
 #include "Core/AxlKernel/time/Stopwatch.h"
 #include "app/kernel/AppLog.h"
@@ -25,16 +27,6 @@
 
 namespace BakeStagesPath {
 namespace {
-
-// A property list of the property manager (one reference for the caller), or null.
-cPropertyList* FindList(uint32_t instance, uint32_t group)
-{
-    IPropertyManager* properties = GetPropertyManager();
-    cPropertyList* list = nullptr;
-    if (!properties || !properties->GetPropertyList(instance, group, list))
-        return nullptr;
-    return list;
-}
 
 // A paint request of the bake: it holds the skin it paints, which outlives the creature job.
 struct cHeldSkinPaintRequest final : cPaintBakeJob
@@ -195,7 +187,7 @@ bool cCreatureBakeJob::StartSkin(cJob* job)
     if (ModelHeader header; mpModel->GetHeader(header))
         mpSkin->SetModelHeader(header);
     const int32_t typeList = MapModelTypeId(mpModel->mModelType);
-    if (cPropertyList* list = typeList != -1 ? FindList(uint32_t(typeList), kModelTypeListGroup) : nullptr)
+    if (cPropertyList* list = typeList != -1 ? FindPropertyList(uint32_t(typeList), kModelTypeListGroup) : nullptr)
     {
         cPropertyList::GetFloat(list, kCellSizeProperty, mCellSize);
         list->Release();
@@ -299,10 +291,10 @@ bool cCreatureBakeJob::PrepareSavedModelBake()
 {
     if ((mParams.mFlags & Bake::kBakeKindK) == 0)
     {
-        cPropertyList* partSet = FindList(mKey.mInstance, Bake::WithVariant(mKey.mGroup, Bake::kVariantPartSet));
-        cPropertyList* model = FindList(mKey.mInstance, BakedGroup());
+        cPropertyList* partSet = FindPropertyList(mKey.mInstance, Bake::WithVariant(mKey.mGroup, Bake::kVariantPartSet));
+        cPropertyList* model = FindPropertyList(mKey.mInstance, BakedGroup());
         const uint32_t levelGroup = Bake::WithLevel(BakedGroup(), 1);
-        cPropertyList* level = FindList(mKey.mInstance, levelGroup);
+        cPropertyList* level = FindPropertyList(mKey.mInstance, levelGroup);
         BlockData::CopyRenderModelKeys(partSet, model, level);
         if (partSet && model)
             BlockData::SendModelPropertiesChanged(mKey.mInstance, BakedGroup());
