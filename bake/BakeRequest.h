@@ -51,6 +51,7 @@ bool IsValidBakeKey(const Zo::ResourceKey& key);
 
 // Request flags.
 inline constexpr uint16_t kBakeUrgent = 0x01;      // front of its level; moves a queued entry there
+inline constexpr uint16_t kBakeKeepLists = 0x02;   // the baked lists are not saved into the graphics cache
 inline constexpr uint16_t kBakeWritePath = 0x04;   // write the model's path record
 inline constexpr uint16_t kBakeWorkFlag = 0x08;    // copied into the bake's work record
 inline constexpr uint16_t kBakeKindK = 0x10;       // set by the manager for kind 'k'

@@ -6,6 +6,7 @@
 #include "app/kernel/IJobManager.h"
 #include "app/kernel/IPropertyManager.h"
 #include "app/kernel/PropertyList.h"
+#include "app/kernel/PropertyListLookup.h"
 #include "Core/AxlKernel/text/ZoVariant.h"
 #include "app/resources/ResourceManager.h"
 #include "bake/PartCapabilityTable.h"
@@ -289,19 +290,31 @@ void cBlockDataManager::NotifyBakeDone(const Zo::ResourceKey& key, float totalSe
     uint32_t group = key.mGroup;
     if (mCurrent.mKey == key && mCurrent.mParams.mLevel != 0)
         group = Bake::WithLevel(group, mCurrent.mParams.mLevel);
-    if (IPropertyManager* properties = GetPropertyManager())
-    {
-        cPropertyList* list = nullptr;
-        if (properties->GetPropertyList(key.mInstance, group, list) && list)
+    const bool save = !(mCurrent.mKey == key && (mCurrent.mParams.mFlags & Bake::kBakeKeepLists) != 0);
+    // A list that carries the baked flag is marked and, unless the entry keeps its lists,
+    // saved into the graphics cache, where the next start finds it baked.
+    auto mark = [&](uint32_t listGroup) {
+        cPropertyList* list = FindPropertyList(key.mInstance, listGroup);
+        if (!list)
+            return;
+        if (list->HasProperty(kBaked))
         {
-            if (list->HasProperty(kBaked))
+            list->SetProperty(kBaked, ZoVariant(true));
+            SendModelPropertiesChanged(key.mInstance, listGroup);
+            if (save)
             {
-                list->SetProperty(kBaked, ZoVariant(true));
-                SendModelPropertiesChanged(key.mInstance, group);
+                auto* resource = new cPropertyListResource(list);
+                if (!SaveResourceToGraphicsCache(resource, false))
+                    AppLog("block data: the baked list 0x%08x!0x%08x could not be saved into the graphics cache",
+                           listGroup, key.mInstance);
+                resource->Release();
             }
-            list->Release();
         }
-    }
+        list->Release();
+    };
+    mark(group);
+    if (Bake::KindLetter(group) == 'b' && AppPropertyList().GetBool(Bake::kAppBakeLevelOne))
+        mark(Bake::WithLevel(group, 1));
     if (Zo::Messaging::MessageServer* server = GetMessageManager())
     {
         auto* timings = new OV::MessageBasicRC(kMsgBakeTimings, 5);
