@@ -6,11 +6,13 @@
 #include "Core/AxlKernel/time/Stopwatch.h"
 #include "app/kernel/AppLog.h"
 #include "app/kernel/AppServiceTables.h"
+#include "app/kernel/DirectPropertyList.h"
 #include "app/kernel/IJobManager.h"
 #include "app/kernel/IPropertyManager.h"
 #include "app/kernel/PropertyList.h"
 #include "app/kernel/assets/AssetLookups.h"
 #include "bake/blockdata/BakeCompletion.h"
+#include "bake/blockdata/CreatureSizeProperties.h"
 #include "bake/model/CreatureModelVariants.h"
 #include "bake/skin/SkinBoneNode.h"
 #include "bake/skin/SkinBuild.h"
@@ -186,6 +188,18 @@ bool cCreatureBakeJob::StartSkin(cJob* job)
     }
     if (ModelHeader header; mpModel->GetHeader(header))
         mpSkin->SetModelHeader(header);
+    // The size values of the rig go into the model's list (and with it its level-1 list).
+    if (cPropertyList* list = creature.mPartData ? FindPropertyList(mKey.mInstance, BakedGroup()) : nullptr)
+    {
+        BlockData::ComputeSizePropertiesFromRig(*creature.mPartData, list, GetPropertyManager());
+        if (Bake::KindLetter(BakedGroup()) == 'b' && AppPropertyList().GetBool(Bake::kAppBakeLevelOne))
+            if (cPropertyList* level = FindPropertyList(mKey.mInstance, Bake::WithLevel(BakedGroup(), 1)))
+            {
+                level->MergeFrom(*list);
+                level->Release();
+            }
+        list->Release();
+    }
     const int32_t typeList = MapModelTypeId(mpModel->mModelType);
     if (cPropertyList* list = typeList != -1 ? FindPropertyList(uint32_t(typeList), kModelTypeListGroup) : nullptr)
     {

@@ -1,7 +1,8 @@
 #pragma once
 // cCreatureBakeJob: the bake of one creature, flora or cell model from its saved model, without
 // the editor. Its job (main thread) runs in steps:
-//   1. the skin: the model's part records, then the skin job (the skeleton at once, the
+//   1. the skin: the model's part records (whose size values go into the model's list), then
+//      the skin job (the skeleton at once, the
 //      polygonizer on the general job threads) and the rig job after it (joint graph and bone
 //      weights, then the texture charts, in two turns), with a main-thread job beside it; the
 //      creature job waits for both;

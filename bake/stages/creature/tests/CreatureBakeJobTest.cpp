@@ -13,6 +13,7 @@
 #include "bake/BakeRequest.h"
 #include "bake/blockdata/BakeCompletion.h"
 #include "bake/blockdata/BlockDataManager.h"
+#include "bake/blockdata/CreatureSizeProperties.h"
 #include "bake/blockdata/paint/PaintSystemBakes.h"
 #include "bake/model/CreatureModelBuild.h"
 #include "bake/stages/BakeStages.h"
@@ -282,6 +283,15 @@ TEST_F(CreatureBakeJobTest, ASavedCreatureIsBakedIntoItsModelsAndPaintedAndEndsW
     bool baked = false;
     EXPECT_TRUE(cPropertyList::GetBool(model, BlockData::kBaked, baked));
     EXPECT_TRUE(baked);
+    // The size values of the rig: two parts without block data take the box from -0.1 to 0.1
+    // at (0, 0, 0.5) and (0, 0, 0.8), so the top stands at 0.9 and the radius is
+    // sqrt(0.1^2 + 0.1^2 + 0.9^2).
+    float top = 0.0f;
+    float radius = 0.0f;
+    EXPECT_TRUE(cPropertyList::GetFloat(model, BlockData::kSizeTop, top));
+    EXPECT_TRUE(cPropertyList::GetFloat(model, BlockData::kSizeRadius, radius));
+    EXPECT_FLOAT_EQ(top, 0.9f);
+    EXPECT_FLOAT_EQ(radius, 0.91104336f);
     model->Release();
     // The painted textures under the creature's texture group (variant 0x29): diffuse and
     // specular at the least texture size of 64.
