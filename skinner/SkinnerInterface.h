@@ -75,6 +75,7 @@ struct cPaintBakeJob
     bool mbSpare = false;
     float mBakeFloats[3] = {1.0f, 0, 0};
     uint32_t mFurtherWords[2] = {0, 0};
+    uint32_t mModelType = 0; // the painted model's type id
 };
 
 // The paint system's hold on its jobs and results.

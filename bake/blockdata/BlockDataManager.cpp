@@ -781,8 +781,27 @@ bool cBlockDataManager::QueueJobEntry(const Zo::ResourceKey& key, const BakePara
 
 void cBlockDataManager::FinishBakeWithoutRender()
 {
+    const uint32_t type = Bake::ResolveModelType(mCurrent.mKey);
     if (mCurrent.mpModel)
-        WritePaintResults(*mCurrent.mpModel, Bake::ResolveModelType(mCurrent.mKey));
+        WritePaintResults(*mCurrent.mpModel, type);
+    // Flora with sprites: the ordinal of the model's type goes into its list first.
+    const uint32_t group = mCurrent.mParams.mLevel != 0 ? Bake::WithLevel(mCurrent.mKey.mGroup, mCurrent.mParams.mLevel)
+                                                        : mCurrent.mKey.mGroup;
+    if (cPropertyList* list = type == Bake::kKindFlora && mCurrent.mpModel
+                                  ? FindPropertyList(mCurrent.mKey.mInstance, group)
+                                  : nullptr)
+    {
+        bool sprites = false;
+        if (cPropertyList::GetBool(list, kBakeSprites, sprites) && sprites)
+        {
+            list->SetProperty(kFloraOrdinal, ZoVariant(int32_t(GetModelTypeOrdinal(mCurrent.mpModel->mModelType))));
+            if (!mbSpritesLogged)
+                AppLog("block data: sprite bakes are not made yet; flora 0x%08x!0x%08x keeps its ordinal only", group,
+                       mCurrent.mKey.mInstance);
+            mbSpritesLogged = true;
+        }
+        list->Release();
+    }
     mTimerA.Stop();
     const float first = Seconds(mTimerA);
     const float total = Seconds(mTimerB) + first;

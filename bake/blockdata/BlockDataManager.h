@@ -44,6 +44,8 @@ using tGeometryModelSource = bool (*)(const Zo::ResourceKey& key, sGeometryModel
 // Baked-state properties of a model's list.
 inline constexpr uint32_t kBaked = 0x03704E55u;       // bool
 inline constexpr uint32_t kBakedHighRes = 0x03704E56u; // bool
+inline constexpr uint32_t kBakeSprites = 0x03F32AD2u;  // bool: the model's sprites are baked
+inline constexpr uint32_t kFloraOrdinal = 0x04239B99u; // int32: the ordinal of a flora model's type
 // The groups of the user-data folders registered at start-up.
 inline constexpr uint32_t kCreaturesGroup = 0x011AC199u;
 inline constexpr uint32_t kRigblockInfoGroup = 0x049A3D83u;
@@ -284,6 +286,7 @@ private:
     IPaintBakes* mpPaint = nullptr;
     cPaintBakeJob* mpHeldJob = nullptr;
     bool mbUnpaintedLogged = false;
+    bool mbSpritesLogged = false;
     cBakeLoader mLoader{*this};
     cBakeLoader mPrefetch{*this};
     bool mbPrefetchStarted = false;

@@ -222,6 +222,7 @@ void FillPaintBakeSettings(cPaintBakeJob& request, const cEditorModel& model)
     cPaintBakeJob* job = &request;
     cDirectPropertyList& app = AppPropertyList();
     const uint32_t kind = model.mKey.mType;
+    job->mModelType = model.mModelType;
     job->mbNotFlora = kind != ModelKind::kFlora;
     const bool propertyOptions = kind == ModelKind::kCell ? false : app.GetBool(kBakePropertyOptions);
     job->mbPropertyOptionA = propertyOptions;

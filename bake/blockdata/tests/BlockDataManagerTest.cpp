@@ -778,4 +778,41 @@ TEST_F(BlockDataManagerTest, AJobEntryIsSubmittedOnceLoadedAndEndsWithItsJob)
     jobs.Shutdown();
 }
 
+TEST_F(BlockDataManagerTest, APaintedFloraWithSpritesStoresItsTypesOrdinal)
+{
+    // "PlantMedium" 0xB8669EC9 (FNV-1 of the lower-case name, Python).
+    const struct
+    {
+        uint32_t mModelType;
+        bool mSprites;
+        int32_t mOrdinal; // -1: none stored
+    } cases[] = {{0xB8669EC9u, true, 2}, {0x12345678u, true, 0}, {0xB8669EC9u, false, -1}};
+    uint32_t instance = 0x80u;
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(instance);
+        const Zo::ResourceKey flora{instance, Bake::kKindFlora, 0x40666200u};
+        auto* list = new cPropertyList;
+        list->AddRef();
+        list->SetResourceKey({instance, kPropertyListTypeId, flora.mGroup});
+        list->SetProperty(BlockData::kBakeSprites, ZoVariant(c.mSprites));
+        mProperties.Add(list);
+        RecordingPaint paint;
+        mManager->SetPaintBakes(&paint);
+        cPaintBakeJob* request = NewRequest(instance);
+        request->mModelType = c.mModelType;
+        ASSERT_TRUE(mManager->EnqueueModelBake(flora, Params(4), request));
+        mManager->Update();
+        request->mbFinished = true;
+        mManager->Update();
+        int32_t ordinal = -1;
+        cPropertyList::GetInt32(list, BlockData::kFloraOrdinal, ordinal);
+        EXPECT_EQ(ordinal, c.mOrdinal);
+        mManager->SetPaintBakes(nullptr);
+        request->Release();
+        list->Release();
+        ++instance;
+    }
+}
+
 } // namespace
