@@ -33,7 +33,9 @@
 #include "skinner/paint/tests/PaintSystemFixture.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstring>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -348,9 +350,7 @@ public:
     uint64_t PerformanceCounter() override
     {
         const Zo::StdC::TimerValues& timer = Zo::StdC::GetTimerValues();
-        const uint64_t now = mCounter;
-        mCounter += uint64_t(600.0 / double(timer.mMicrosecondsPerTick) + 0.5) + timer.mReadOverhead;
-        return now;
+        return mCounter.fetch_add(uint64_t(600.0 / double(timer.mMicrosecondsPerTick) + 0.5) + timer.mReadOverhead);
     }
     uint64_t PerformanceFrequency() override { return mClock.PerformanceFrequency(); }
     uint64_t TimeStampCounter() override { return mClock.TimeStampCounter(); }
@@ -359,17 +359,19 @@ public:
 
 private:
     Zo::Time::cManualClock mClock;
-    uint64_t mCounter = 1'000'000;
+    std::atomic<uint64_t> mCounter{1'000'000};
 };
 
-TEST(CreatureBakeJob, TheJobBuildsTheSkinPassesThePartsInOneMillisecondSlicesAndHandsOverItsPaintRequest)
+// The creature job alone, its general jobs (skin, rig, model builds) on the main thread's
+// record or on a job thread of their own.
+void BakeAlone(bool threaded)
 {
     gBuiltGroups.clear();
     const CreatureModelCreator previousCreator = CreatureModelCreatorSlot();
     CreatureModelCreatorSlot() = &CaptureBuild;
     cJobManager jobs;
-    jobs.Init(0, nullptr);
-    cJobThread* main = jobs.CreateThread(0xFFFFFFFFu, false, -1);
+    jobs.Init(threaded ? 1u : 0u, nullptr);
+    cJobThread* main = jobs.CreateThread(threaded ? kJobClassMain : 0xFFFFFFFFu, false, -1);
     IJobManager* previousJobs = SetJobManager(&jobs);
 
     // The two body parts, four more parts and a hidden one.
@@ -404,9 +406,10 @@ TEST(CreatureBakeJob, TheJobBuildsTheSkinPassesThePartsInOneMillisecondSlicesAnd
     {
         cSteppingClock clock;
         Zo::Time::cScopedClock scoped(clock);
-        for (int i = 0; i < 1000 && jobs.RunJobs(main, nullptr, true); ++i)
-        {
-        }
+        // Until the job has ended: the main thread's jobs, while the job thread runs its own.
+        for (int64_t i = 0; i < 100'000'000 && job->GetState() != kJobDone; ++i)
+            if (!jobs.RunJobs(main, nullptr, true))
+                std::this_thread::yield();
     }
     EXPECT_EQ(job->GetState(), kJobDone);
     EXPECT_EQ(context->GetStep(), BakeStagesPath::cCreatureBakeJob::eStep::kDone);
@@ -447,6 +450,16 @@ TEST(CreatureBakeJob, TheJobBuildsTheSkinPassesThePartsInOneMillisecondSlicesAnd
     jobs.DestroyThread(main);
     jobs.Shutdown();
     CreatureModelCreatorSlot() = previousCreator;
+}
+
+TEST(CreatureBakeJob, TheJobBuildsTheSkinPassesThePartsInOneMillisecondSlicesAndHandsOverItsPaintRequest)
+{
+    BakeAlone(false);
+}
+
+TEST(CreatureBakeJob, TheSkinAndRigJobsRunOnAJobThread)
+{
+    BakeAlone(true);
 }
 
 } // namespace
