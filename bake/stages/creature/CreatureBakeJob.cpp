@@ -16,6 +16,7 @@
 #include "bake/model/CreatureModelVariants.h"
 #include "bake/skin/SkinBoneNode.h"
 #include "bake/skin/SkinBuild.h"
+#include "editor/model/EditorCallbackTable.h"
 #include "editor/model/EditorModel.h"
 #include "editor/model/EditorSkinBuild.h"
 #include "editor/model/EditorSkinPart.h"
@@ -192,6 +193,9 @@ bool cCreatureBakeJob::StartSkin(cJob* job)
     if (cPropertyList* list = creature.mPartData ? FindPropertyList(mKey.mInstance, BakedGroup()) : nullptr)
     {
         BlockData::ComputeSizePropertiesFromRig(*creature.mPartData, list, GetPropertyManager());
+        // The editor's look at the list now that it is ready.
+        if (const auto ready = GetEditorCallbackTable()->mTranslucency)
+            ready(list, mpModel);
         if (Bake::KindLetter(BakedGroup()) == 'b' && AppPropertyList().GetBool(Bake::kAppBakeLevelOne))
             if (cPropertyList* level = FindPropertyList(mKey.mInstance, Bake::WithLevel(BakedGroup(), 1)))
             {

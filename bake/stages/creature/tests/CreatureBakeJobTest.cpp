@@ -24,6 +24,7 @@
 #include "skinner/SkinPartData.h"
 #include "Core/AxlKernel/messaging/MessageBasicRC.h"
 #include "Core/AxlKernel/text/ZoVariant.h"
+#include "editor/model/EditorCallbackTable.h"
 #include "editor/model/EditorModel.h"
 #include "editor/model/EditorSingletons.h"
 #include "editor/parts/BakeMaterialSetup.h"
@@ -92,6 +93,12 @@ cEditorModel* NoModel(const Zo::ResourceKey& key)
     return nullptr;
 }
 
+std::vector<std::pair<Zo::ResourceKey, const cEditorModel*>> gReadyLists;
+void RecordReadyList(cPropertyList* list, const cEditorModel* model)
+{
+    gReadyLists.emplace_back(list->GetResourceKey(), model);
+}
+
 bool RecordFinished(uint32_t, Zo::Messaging::IMessageRC* message, void* context)
 {
     Bake::sBakeFinished finished;
@@ -143,6 +150,7 @@ protected:
     }
     void TearDown() override
     {
+        GetEditorCallbackTable()->mTranslucency = nullptr;
         mManager->Shutdown();
         mManager->SetStages(nullptr);
         mManager->SetPaintBakes(nullptr);
@@ -242,6 +250,8 @@ struct sJoined
 TEST_F(CreatureBakeJobTest, ASavedCreatureIsBakedIntoItsModelsAndPaintedAndEndsWithStatusZeroOnce)
 {
     sJoined joined(*mManager, &SmallCreature);
+    gReadyLists.clear();
+    GetEditorCallbackTable()->mTranslucency = &RecordReadyList;
     Bake::BakeParams params;
     params.mId = 0x1234u;
     ASSERT_TRUE(mManager->QueueBake(kSaved, params));
@@ -294,6 +304,11 @@ TEST_F(CreatureBakeJobTest, ASavedCreatureIsBakedIntoItsModelsAndPaintedAndEndsW
     EXPECT_TRUE(cPropertyList::GetFloat(model, BlockData::kSizeRadius, radius));
     EXPECT_FLOAT_EQ(top, 0.9f);
     EXPECT_FLOAT_EQ(radius, 0.91104336f);
+    // The editor's callback saw the model list once it held them.
+    GetEditorCallbackTable()->mTranslucency = nullptr;
+    ASSERT_EQ(gReadyLists.size(), 1u);
+    EXPECT_EQ(gReadyLists[0].first, (Zo::ResourceKey{kInstance, kPropertyListTypeId, kBaked.mGroup}));
+    EXPECT_NE(gReadyLists[0].second, nullptr);
     model->Release();
     // The painted textures under the creature's texture group (variant 0x29): diffuse and
     // specular at the least texture size of 64.
