@@ -49,6 +49,7 @@ bool IsCreatureType(uint32_t type)
 }
 
 tGeometryModelSource gGeometrySource = nullptr;
+cBlockDataManager::tSaveToGraphicsCache gSaveToGraphicsCache = &SaveResourceToGraphicsCache;
 
 BakeQueueEntry EmptyEntry()
 {
@@ -304,7 +305,7 @@ void cBlockDataManager::NotifyBakeDone(const Zo::ResourceKey& key, float totalSe
             if (save)
             {
                 auto* resource = new cPropertyListResource(list);
-                if (!SaveResourceToGraphicsCache(resource, false))
+                if (!gSaveToGraphicsCache(resource, false))
                     AppLog("block data: the baked list 0x%08x!0x%08x could not be saved into the graphics cache",
                            listGroup, key.mInstance);
                 resource->Release();
@@ -539,6 +540,13 @@ bool cBlockDataManager::QueueBake(const Zo::ResourceKey& key, const BakeParams& 
     WriteGeometryInfo(baked);
     Enqueue(baked, own);
     return true;
+}
+
+cBlockDataManager::tSaveToGraphicsCache cBlockDataManager::SetGraphicsCacheSave(tSaveToGraphicsCache save)
+{
+    const tSaveToGraphicsCache previous = gSaveToGraphicsCache;
+    gSaveToGraphicsCache = save ? save : &SaveResourceToGraphicsCache;
+    return previous;
 }
 
 void cBlockDataManager::SetGeometryModelSource(tGeometryModelSource source)

@@ -28,6 +28,7 @@
 
 class cJob;
 class cPropertyList;
+class IResourceObject;
 namespace Skinner {
 class cSkinBuilder;
 }
@@ -201,6 +202,10 @@ public:
     void SetRefuseBakes(bool refuse) { mbRefuseBakes = refuse; }
     // Where a queued model's geometry info reads the model (none: no geometry info).
     static void SetGeometryModelSource(tGeometryModelSource source);
+    // How a baked list is saved into the graphics cache (SaveResourceToGraphicsCache by
+    // default; null restores it); returns the one before.
+    using tSaveToGraphicsCache = bool (*)(IResourceObject* resource, bool asynchronous);
+    static tSaveToGraphicsCache SetGraphicsCacheSave(tSaveToGraphicsCache save);
     // The model data of a key through that source; false without one.
     static bool ReadGeometryModel(const Zo::ResourceKey& key, sGeometryModel& out);
     // The loader of the current entry's records.

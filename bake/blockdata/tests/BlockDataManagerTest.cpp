@@ -11,6 +11,7 @@
 #include "app/kernel/AppServiceTables.h"
 #include "app/kernel/DirectPropertyList.h"
 #include "app/kernel/JobManager.h"
+#include "app/resources/IResourceFactory.h"
 #include "app/kernel/PropertyList.h"
 #include "app/kernel/tests/FakePropertyManager.h"
 
@@ -813,6 +814,61 @@ TEST_F(BlockDataManagerTest, APaintedFloraWithSpritesStoresItsTypesOrdinal)
         list->Release();
         ++instance;
     }
+}
+
+std::vector<Zo::ResourceKey> gCacheSaves;
+bool RecordCacheSave(IResourceObject* resource, bool)
+{
+    gCacheSaves.push_back(resource->GetResourceKey());
+    return true;
+}
+
+TEST_F(BlockDataManagerTest, ABakedCreaturesListsAreSavedIntoTheGraphicsCacheUnlessTheEntryKeepsThem)
+{
+    const auto previous = cBlockDataManager::SetGraphicsCacheSave(&RecordCacheSave);
+    AppPropertyList().SetBool(Bake::kAppBakeLevelOne, true);
+    uint32_t instance = 0x90u;
+    for (uint16_t flags : {uint16_t(0), Bake::kBakeKeepLists})
+    {
+        SCOPED_TRACE(flags);
+        gCacheSaves.clear();
+        const Zo::ResourceKey creature{instance, Bake::kKindCreature, 0x40626200u};
+        const Zo::ResourceKey lists[2] = {{instance, kPropertyListTypeId, 0x40626200u},
+                                          {instance, kPropertyListTypeId, 0x41626200u}};
+        for (const Zo::ResourceKey& key : lists)
+        {
+            auto* list = new cPropertyList;
+            list->AddRef();
+            list->SetResourceKey(key);
+            list->SetProperty(BlockData::kBaked, ZoVariant(false));
+            mProperties.Add(list);
+            list->Release();
+        }
+        RecordingPaint paint;
+        mManager->SetPaintBakes(&paint);
+        cPaintBakeJob* request = NewRequest(instance);
+        ASSERT_TRUE(mManager->EnqueueModelBake(creature, Params(4, flags), request));
+        mManager->Update();
+        request->mbFinished = true;
+        mManager->Update();
+        for (const Zo::ResourceKey& key : lists)
+        {
+            cPropertyList* list = nullptr;
+            ASSERT_TRUE(mProperties.GetPropertyList(key.mInstance, key.mGroup, list));
+            bool baked = false;
+            EXPECT_TRUE(cPropertyList::GetBool(list, BlockData::kBaked, baked) && baked);
+            list->Release();
+        }
+        if (flags == 0)
+            EXPECT_EQ(gCacheSaves, (std::vector<Zo::ResourceKey>{lists[0], lists[1]}));
+        else
+            EXPECT_TRUE(gCacheSaves.empty());
+        mManager->SetPaintBakes(nullptr);
+        request->Release();
+        ++instance;
+    }
+    AppPropertyList().RemoveProperty(Bake::kAppBakeLevelOne);
+    cBlockDataManager::SetGraphicsCacheSave(previous);
 }
 
 } // namespace
