@@ -200,7 +200,9 @@ void cBlockDataManager::Update()
             break;
         BakeQueueEntry entry = std::move(level->front());
         level->pop_front();
-        if ((entry.mParams.mFlags & Bake::kBakeForce) == 0 &&
+        // A painted entry is the second half of a bake already under way (its job handed it
+        // over): dropped, its request would never be answered.
+        if (!entry.mpModel && (entry.mParams.mFlags & Bake::kBakeForce) == 0 &&
             IsBaked(entry.mKey, (entry.mParams.mFlags & Bake::kBakeHighRes) != 0))
             continue;
         mCurrent = std::move(entry);

@@ -871,4 +871,27 @@ TEST_F(BlockDataManagerTest, ABakedCreaturesListsAreSavedIntoTheGraphicsCacheUnl
     cBlockDataManager::SetGraphicsCacheSave(previous);
 }
 
+TEST_F(BlockDataManagerTest, APaintedEntryOfAnAlreadyBakedCreatureIsStillPaintedAndAnswered)
+{
+    // A creature baked before and baked again: its job hands the painting over to a painted
+    // entry, which must not be dropped as already baked.
+    const Zo::ResourceKey creature{0xA0u, Bake::kKindCreature, 0x40626200u};
+    MarkBaked(creature.mInstance, creature.mGroup);
+    RecordingPaint paint;
+    mManager->SetPaintBakes(&paint);
+    cPaintBakeJob* request = NewRequest(creature.mInstance);
+    ASSERT_TRUE(mManager->EnqueueModelBake(creature, Params(4, 0, 0x66u), request));
+    mManager->Update();
+    EXPECT_EQ(paint.mStarted, (std::vector<cPaintBakeJob*>{request}));
+    request->mbFinished = true;
+    mManager->Update();
+    const auto finished = Finished();
+    ASSERT_EQ(finished.size(), 1u);
+    EXPECT_EQ(finished[0].mKey, creature);
+    EXPECT_EQ(finished[0].mParamsId, 0x66u);
+    EXPECT_EQ(finished[0].mStatus, eBakeStatus::kBaked);
+    mManager->SetPaintBakes(nullptr);
+    request->Release();
+}
+
 } // namespace
