@@ -51,6 +51,7 @@ bool IsValidBakeKey(const Zo::ResourceKey& key);
 
 // Request flags.
 inline constexpr uint16_t kBakeUrgent = 0x01;      // front of its level; moves a queued entry there
+inline constexpr uint16_t kBakeKeepLists = 0x02;   // the baked lists are not saved into the graphics cache
 inline constexpr uint16_t kBakeWritePath = 0x04;   // write the model's path record
 inline constexpr uint16_t kBakeWorkFlag = 0x08;    // copied into the bake's work record
 inline constexpr uint16_t kBakeKindK = 0x10;       // set by the manager for kind 'k'
@@ -60,6 +61,8 @@ inline constexpr uint16_t kBakePromoteFlag = 0x80; // passed to the promotion
 inline constexpr uint16_t kBakeHighRes = 0x100;    // bake with the high level-of-detail model
 
 inline constexpr uint32_t kDefaultParamsId = 0x2EA8FB98u; // FNV-1 of "default"
+// App bool: a creature's level-1 group is baked with its own.
+inline constexpr uint32_t kAppBakeLevelOne = 0x0A85182Fu;
 inline constexpr int32_t kLevelCount = 8;
 
 // The parameters of one request (by value).

@@ -90,7 +90,7 @@ qm_library_layer(bake/blockdata bake/model bake/probe bake/stages/targets client
                  sharing/assets ui/windows/render)
 
 # Layer 20
-qm_library_layer(graphics/renderers/mapcapture graphics/renderers/resources graphics/renderers/scene
+qm_library_layer(bake/stages/creature graphics/renderers/mapcapture graphics/renderers/resources graphics/renderers/scene
                  graphics/renderers/weblayer sharing/client ui/flash ui/flash/manager/texts ui/windows/layouts)
 
 # Layer 21

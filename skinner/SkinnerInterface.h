@@ -43,6 +43,8 @@ protected:
 class cOVEditorSkinPart;
 struct cPaintBakeJob
 {
+    // A request may hold what it paints (see the bake's own requests).
+    virtual ~cPaintBakeJob() = default;
     int32_t AddRef() { return ++mUseCount; }
     int32_t Release()
     {
@@ -73,6 +75,7 @@ struct cPaintBakeJob
     bool mbSpare = false;
     float mBakeFloats[3] = {1.0f, 0, 0};
     uint32_t mFurtherWords[2] = {0, 0};
+    uint32_t mModelType = 0; // the painted model's type id
 };
 
 // The paint system's hold on its jobs and results.

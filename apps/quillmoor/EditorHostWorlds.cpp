@@ -13,6 +13,7 @@
 #include "bake/blockdata/paint/PaintSystemBakes.h"
 #include "bake/model/PartRenderMeshes.h"
 #include "bake/stages/BakeStages.h"
+#include "bake/stages/creature/CreatureBakes.h"
 #include "bake/stages/targets/GraphicsBakeTargets.h"
 #include "app/resources/ResourceManager.h"
 #include "editor/model/files/EditorModelData.h"
@@ -164,7 +165,9 @@ void DestroyUIAnimator(IEditorUIAnimator* animator)
 class cHostedBlockData final : public IEditorHostedService
 {
 public:
-    cHostedBlockData() : mpManager(new BlockData::cBlockDataManager), mStages(mTargets, StageQueries())
+    cHostedBlockData()
+        : mpManager(new BlockData::cBlockDataManager), mCreatures(QueueJobEntry(), JobQueue()),
+          mStages(mTargets, StageQueries())
     {
         mpManager->AddRef();
         mpManager->SetPaintBakes(&mPaint);
@@ -213,12 +216,31 @@ private:
             ResourceManager* resources = ResourceManager::Get();
             return resources && resources->FindRecordKey(key, nullptr, nullptr) != nullptr;
         };
+        queries.mStartCreatureJob = [this](const Zo::ResourceKey& key, const Bake::BakeParams& params) {
+            return mCreatures.Start(key, params);
+        };
         return queries;
+    }
+    BakeStagesPath::cCreatureBakes::tQueueJobEntry QueueJobEntry()
+    {
+        return [this](const Zo::ResourceKey& key, const Bake::BakeParams& params, cJob* job) {
+            return mpManager->QueueJobEntry(key, params, job);
+        };
+    }
+    BakeStagesPath::sCreatureJobQueue JobQueue()
+    {
+        BakeStagesPath::sCreatureJobQueue queue;
+        queue.mEnqueueModelBake = [this](const Zo::ResourceKey& key, const Bake::BakeParams& params,
+                                         cPaintBakeJob* request) {
+            return mpManager->EnqueueModelBake(key, params, request);
+        };
+        return queue;
     }
 
     BlockData::cPaintSystemBakes mPaint;
     BlockData::cBlockDataManager* mpManager;
     BakeTextures::cGraphicsBakeTargets mTargets;
+    BakeStagesPath::cCreatureBakes mCreatures;
     BakeStagesPath::cBakeStages mStages;
 };
 

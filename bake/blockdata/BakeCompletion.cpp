@@ -4,6 +4,8 @@
 
 #include "Core/AxlKernel/memory/FNV1Hash.h"
 #include "Core/AxlKernel/text/ZoVariant.h"
+#include "Core/AxlKernel/messaging/MessageBasicRC.h"
+#include "app/kernel/AppServiceTables.h"
 #include "app/kernel/PropertyList.h"
 
 #include <algorithm>
@@ -19,6 +21,20 @@ void SetKey(cPropertyList* list, uint32_t id, const Zo::ResourceKey& key)
 }
 
 } // namespace
+
+void SendModelPropertiesChanged(uint32_t instance, uint32_t group)
+{
+    Zo::Messaging::MessageServer* server = GetMessageManager();
+    if (!server)
+        return;
+    auto* changed = new OV::MessageBasicRC(kMsgModelPropertiesChanged, 3);
+    changed->AddRef();
+    changed->SetUInt32(0, kPropertyListTypeId);
+    changed->SetUInt32(1, group);
+    changed->SetUInt32(2, instance);
+    server->Send(kMsgModelPropertiesChanged, changed);
+    changed->Release();
+}
 
 std::vector<int32_t> PadHighDetailArray(const int32_t* values, uint32_t count)
 {

@@ -27,6 +27,9 @@ std::vector<int32_t> PadHighDetailArray(const int32_t* values, uint32_t count);
 // one, else its own earlier key back.
 void CopyRenderModelKeys(const cPropertyList* partSet, cPropertyList* model, cPropertyList* secondLevel);
 
+// Sends (at once) that the model list (instance, group) has changed.
+void SendModelPropertiesChanged(uint32_t instance, uint32_t group);
+
 // The high-detail results: the part-set list's main key as the model's high-detail key, the
 // high-detail flag, and the padded array. False when either list is missing.
 bool CopyHighDetailResults(cPropertyList* model, const cPropertyList* partSet);

@@ -3,11 +3,14 @@
 #include "Core/AxlKernel/system/CommandLine.h"
 #include "app/kernel/AppServiceTables.h"
 #include "app/kernel/DirectPropertyList.h"
+#include "app/kernel/IJobManager.h"
 #include "app/kernel/IPropertyManager.h"
 #include "app/kernel/PropertyList.h"
+#include "app/kernel/PropertyListLookup.h"
 #include "Core/AxlKernel/text/ZoVariant.h"
 #include "app/resources/ResourceManager.h"
 #include "bake/PartCapabilityTable.h"
+#include "bake/blockdata/BakeCompletion.h"
 #include "bake/blockdata/BakerCommand.h"
 #include "bake/blockdata/ModelGeometryInfo.h"
 #include "skinner/SkinnerInterface.h"
@@ -22,6 +25,7 @@
 #include "app/script/console/CheatManager.h"
 #include "bake/skin/SkinBuild.h"
 #include "editor/model/EditorSkinPart.h"
+#include "editor/parts/BakedTextureSet.h"
 #include "graphics/core/system/services/GraphicsSystem.h"
 #include "skinner/CreatureSkin.h"
 #include "skinner/SkinMesh.h"
@@ -45,6 +49,7 @@ bool IsCreatureType(uint32_t type)
 }
 
 tGeometryModelSource gGeometrySource = nullptr;
+cBlockDataManager::tSaveToGraphicsCache gSaveToGraphicsCache = &SaveResourceToGraphicsCache;
 
 BakeQueueEntry EmptyEntry()
 {
@@ -137,6 +142,7 @@ void cBlockDataManager::ClearQueue()
     mLoader.Reset();
     mPrefetch.Reset();
     mbPrefetchStarted = false;
+    CancelCurrentJob();
     mCurrent = EmptyEntry();
     for (auto& level : mLevels)
         level.clear();
@@ -183,6 +189,7 @@ void cBlockDataManager::Update()
     };
     refresh();
     UpdateHeldRequest();
+    UpdateJobEntry();
     UpdatePaintedEntry();
     // Start one entry: the front of the lowest non-empty level. One found baked is dropped
     // without a message and the next one is looked at.
@@ -193,14 +200,26 @@ void cBlockDataManager::Update()
             break;
         BakeQueueEntry entry = std::move(level->front());
         level->pop_front();
-        if ((entry.mParams.mFlags & Bake::kBakeForce) == 0 &&
+        // A painted entry is the second half of a bake already under way (its job handed it
+        // over): dropped, its request would never be answered.
+        if (!entry.mpModel && (entry.mParams.mFlags & Bake::kBakeForce) == 0 &&
             IsBaked(entry.mKey, (entry.mParams.mFlags & Bake::kBakeHighRes) != 0))
             continue;
         mCurrent = std::move(entry);
         mbPreparing = true;
         mLoader.Start(mCurrent.mKey, false);
-        mTimerA = Zo::StdC::Stopwatch(Zo::StdC::Stopwatch::kUnitsMicroseconds, true);
-        mTimerB = Zo::StdC::Stopwatch(Zo::StdC::Stopwatch::kUnitsMicroseconds);
+        // The painted entry a job handed its work to goes on timing that job's loading.
+        if (mCurrent.mpModel && mCurrent.mKey == mNotedKey)
+        {
+            mTimerA.Start();
+            mTimerB.Stop();
+        }
+        else
+        {
+            mTimerA = Zo::StdC::Stopwatch(Zo::StdC::Stopwatch::kUnitsMicroseconds, true);
+            mTimerB = Zo::StdC::Stopwatch(Zo::StdC::Stopwatch::kUnitsMicroseconds);
+        }
+        mNotedKey = {};
         break;
     }
     // The next entry's records load while the current one bakes.
@@ -230,7 +249,9 @@ void cBlockDataManager::Update()
         mTimerB.Start();
         mbPreparing = false;
         mbBaking = true;
-        if (mCurrent.mpModel)
+        if (mCurrent.mpJob)
+            mCurrent.mpJob->Submit();
+        else if (mCurrent.mpModel)
         {
             if (!mpPaint || !mpPaint->StartPaint(mCurrent.mpModel.get()))
                 FinishCurrentBake(false);
@@ -272,28 +293,31 @@ void cBlockDataManager::NotifyBakeDone(const Zo::ResourceKey& key, float totalSe
     uint32_t group = key.mGroup;
     if (mCurrent.mKey == key && mCurrent.mParams.mLevel != 0)
         group = Bake::WithLevel(group, mCurrent.mParams.mLevel);
-    if (IPropertyManager* properties = GetPropertyManager())
-    {
-        cPropertyList* list = nullptr;
-        if (properties->GetPropertyList(key.mInstance, group, list) && list)
+    const bool save = !(mCurrent.mKey == key && (mCurrent.mParams.mFlags & Bake::kBakeKeepLists) != 0);
+    // A list that carries the baked flag is marked and, unless the entry keeps its lists,
+    // saved into the graphics cache, where the next start finds it baked.
+    auto mark = [&](uint32_t listGroup) {
+        cPropertyList* list = FindPropertyList(key.mInstance, listGroup);
+        if (!list)
+            return;
+        if (list->HasProperty(kBaked))
         {
-            if (list->HasProperty(kBaked))
+            list->SetProperty(kBaked, ZoVariant(true));
+            SendModelPropertiesChanged(key.mInstance, listGroup);
+            if (save)
             {
-                list->SetProperty(kBaked, ZoVariant(true));
-                if (Zo::Messaging::MessageServer* server = GetMessageManager())
-                {
-                    auto* changed = new OV::MessageBasicRC(kMsgModelPropertiesChanged, 3);
-                    changed->AddRef();
-                    changed->SetUInt32(0, kPropertyListTypeId);
-                    changed->SetUInt32(1, group);
-                    changed->SetUInt32(2, key.mInstance);
-                    server->Send(kMsgModelPropertiesChanged, changed);
-                    changed->Release();
-                }
+                auto* resource = new cPropertyListResource(list);
+                if (!gSaveToGraphicsCache(resource, false))
+                    AppLog("block data: the baked list 0x%08x!0x%08x could not be saved into the graphics cache",
+                           listGroup, key.mInstance);
+                resource->Release();
             }
-            list->Release();
         }
-    }
+        list->Release();
+    };
+    mark(group);
+    if (Bake::KindLetter(group) == 'b' && AppPropertyList().GetBool(Bake::kAppBakeLevelOne))
+        mark(Bake::WithLevel(group, 1));
     if (Zo::Messaging::MessageServer* server = GetMessageManager())
     {
         auto* timings = new OV::MessageBasicRC(kMsgBakeTimings, 5);
@@ -520,6 +544,13 @@ bool cBlockDataManager::QueueBake(const Zo::ResourceKey& key, const BakeParams& 
     return true;
 }
 
+cBlockDataManager::tSaveToGraphicsCache cBlockDataManager::SetGraphicsCacheSave(tSaveToGraphicsCache save)
+{
+    const tSaveToGraphicsCache previous = gSaveToGraphicsCache;
+    gSaveToGraphicsCache = save ? save : &SaveResourceToGraphicsCache;
+    return previous;
+}
+
 void cBlockDataManager::SetGeometryModelSource(tGeometryModelSource source)
 {
     gGeometrySource = source;
@@ -594,8 +625,18 @@ void cBlockDataManager::FinishCurrentBake(bool cancelled)
     if (!IsIdle() && !mbCancelling && mCurrent.mKey.mInstance != 0 && mCurrent.mKey.mInstance != 0xFFFFFFFFu)
         Post(mCurrent.mKey, mCurrent.mParams.mId, cancelled ? eBakeStatus::kCancelled : eBakeStatus::kNoResult);
     mLoader.Reset();
+    CancelCurrentJob();
     mCurrent = EmptyEntry();
     mbPreparing = mbBaking = mbCancelling = false;
+}
+
+void cBlockDataManager::CancelCurrentJob()
+{
+    if (!mCurrent.mpJob)
+        return;
+    const int32_t state = mCurrent.mpJob->GetState();
+    if (state != kJobDone && state != kJobCancelled)
+        mCurrent.mpJob->Cancel(false);
 }
 
 tListRef cBlockDataManager::LookUpList(uint32_t instance, uint32_t group) const
@@ -715,8 +756,62 @@ void cBlockDataManager::UpdatePaintedEntry()
         FinishCurrentBake(true);
 }
 
+void cBlockDataManager::UpdateJobEntry()
+{
+    if (!mbBaking || !mCurrent.mpJob)
+        return;
+    const int32_t state = mCurrent.mpJob->GetState();
+    if (state != kJobDone && state != kJobCancelled)
+        return;
+    mNotedKey = mCurrent.mKey;
+    FinishCurrentBake(false);
+}
+
+bool cBlockDataManager::QueueJobEntry(const Zo::ResourceKey& key, const BakeParams& params, cJob* job)
+{
+    if (!job)
+        return false;
+    BakeQueueEntry entry;
+    entry.mKey = key;
+    entry.mParams = params;
+    job->AddRef();
+    entry.mpJob = tJobRef(job, [](cJob* held) { held->Release(); });
+    const uint32_t baked = Bake::WithVariant(key.mGroup, Bake::kVariantBaked);
+    entry.mBakedList = LookUpList(key.mInstance, params.mLevel != 0 ? Bake::WithLevel(baked, params.mLevel) : baked);
+    entry.mSourceList = LookUpList(key.mInstance, Bake::WithVariant(key.mGroup, 'q'));
+    if (Bake::KindLetter(baked) == 'b' && AppPropertyList().GetBool(Bake::kAppBakeLevelOne))
+        entry.mLevelList = LookUpList(key.mInstance, Bake::WithLevel(baked, 1));
+    auto& level = mLevels[std::min<uint32_t>(params.mPriority, Bake::kLevelCount - 1)];
+    if (params.mFlags & Bake::kBakeUrgent)
+        level.push_front(std::move(entry));
+    else
+        level.push_back(std::move(entry));
+    return true;
+}
+
 void cBlockDataManager::FinishBakeWithoutRender()
 {
+    const uint32_t type = Bake::ResolveModelType(mCurrent.mKey);
+    if (mCurrent.mpModel)
+        WritePaintResults(*mCurrent.mpModel, type);
+    // Flora with sprites: the ordinal of the model's type goes into its list first.
+    const uint32_t group = mCurrent.mParams.mLevel != 0 ? Bake::WithLevel(mCurrent.mKey.mGroup, mCurrent.mParams.mLevel)
+                                                        : mCurrent.mKey.mGroup;
+    if (cPropertyList* list = type == Bake::kKindFlora && mCurrent.mpModel
+                                  ? FindPropertyList(mCurrent.mKey.mInstance, group)
+                                  : nullptr)
+    {
+        bool sprites = false;
+        if (cPropertyList::GetBool(list, kBakeSprites, sprites) && sprites)
+        {
+            list->SetProperty(kFloraOrdinal, ZoVariant(int32_t(GetModelTypeOrdinal(mCurrent.mpModel->mModelType))));
+            if (!mbSpritesLogged)
+                AppLog("block data: sprite bakes are not made yet; flora 0x%08x!0x%08x keeps its ordinal only", group,
+                       mCurrent.mKey.mInstance);
+            mbSpritesLogged = true;
+        }
+        list->Release();
+    }
     mTimerA.Stop();
     const float first = Seconds(mTimerA);
     const float total = Seconds(mTimerB) + first;

@@ -26,7 +26,9 @@
 #include <unordered_map>
 #include <vector>
 
+class cJob;
 class cPropertyList;
+class IResourceObject;
 namespace Skinner {
 class cSkinBuilder;
 }
@@ -43,6 +45,8 @@ using tGeometryModelSource = bool (*)(const Zo::ResourceKey& key, sGeometryModel
 // Baked-state properties of a model's list.
 inline constexpr uint32_t kBaked = 0x03704E55u;       // bool
 inline constexpr uint32_t kBakedHighRes = 0x03704E56u; // bool
+inline constexpr uint32_t kBakeSprites = 0x03F32AD2u;  // bool: the model's sprites are baked
+inline constexpr uint32_t kFloraOrdinal = 0x04239B99u; // int32: the ordinal of a flora model's type
 // The groups of the user-data folders registered at start-up.
 inline constexpr uint32_t kCreaturesGroup = 0x011AC199u;
 inline constexpr uint32_t kRigblockInfoGroup = 0x049A3D83u;
@@ -91,6 +95,9 @@ struct sListRelease
 using tListRef = std::shared_ptr<cPropertyList>;
 // A paint request held by an entry (counted).
 using tRequestRef = std::shared_ptr<cPaintBakeJob>;
+// A job held by an entry (counted): submitted when the entry's bake starts, cancelled when the
+// entry ends before it.
+using tJobRef = std::shared_ptr<cJob>;
 
 struct BakeQueueEntry
 {
@@ -98,6 +105,7 @@ struct BakeQueueEntry
     Bake::BakeParams mParams;
     std::shared_ptr<sBakeItemInfo> mpInfo;
     tRequestRef mpModel; // the paint request whose textures this bake paints
+    tJobRef mpJob;       // the job that bakes the entry (a creature's), or none
     tListRef mBakedList;  // variant 'b'
     tListRef mSourceList; // variant '~'
     tListRef mLevelList;  // creatures: the second-level list
@@ -123,7 +131,7 @@ public:
 
     // Start-up tables, message handlers; always true.
     bool Initialize();
-    // Cancels the current entry and empties every level (no messages).
+    // Cancels the current entry (and its job) and empties every level (no messages).
     void ClearQueue();
     // Removes the message handlers and frees the block data, maps and caches.
     void Shutdown();
@@ -157,6 +165,11 @@ public:
     bool CancelBake(const Zo::ResourceKey& key, uint32_t paramsId);
     bool CancelBakesForKey(const Zo::ResourceKey& key);
     bool QueueBake(const Zo::ResourceKey& key, const Bake::BakeParams& params);
+    // An entry baked by its own job (a creature's): inserted at its level, at the front when
+    // urgent. The job is submitted when the entry's records are in; the entry ends when the
+    // job has ended, with no result of its own when the job handed its work to a new entry.
+    // False without a job.
+    bool QueueJobEntry(const Zo::ResourceKey& key, const Bake::BakeParams& params, cJob* job);
     // A rebuilt model whose textures the request paints: its entry goes to the front of level
     // 0, and the entry in progress reports no result of its own. False without a request.
     bool EnqueueModelBake(const Zo::ResourceKey& key, const Bake::BakeParams& params, cPaintBakeJob* request);
@@ -189,6 +202,10 @@ public:
     void SetRefuseBakes(bool refuse) { mbRefuseBakes = refuse; }
     // Where a queued model's geometry info reads the model (none: no geometry info).
     static void SetGeometryModelSource(tGeometryModelSource source);
+    // How a baked list is saved into the graphics cache (SaveResourceToGraphicsCache by
+    // default; null restores it); returns the one before.
+    using tSaveToGraphicsCache = bool (*)(IResourceObject* resource, bool asynchronous);
+    static tSaveToGraphicsCache SetGraphicsCacheSave(tSaveToGraphicsCache save);
     // The model data of a key through that source; false without one.
     static bool ReadGeometryModel(const Zo::ResourceKey& key, sGeometryModel& out);
     // The loader of the current entry's records.
@@ -239,12 +256,16 @@ private:
     // Posts the end of the current entry (status 2 when cancelled, else 1) unless it was
     // already announced, and makes the manager idle.
     void FinishCurrentBake(bool cancelled);
+    // Cancels the current entry's job unless it has ended.
+    void CancelCurrentJob();
     // The end of a painted bake: the loading phase's timings, then NotifyBakeDone.
     void FinishBakeWithoutRender();
     // The held request's step: dropped once ended, else made the current bake when none runs.
     void UpdateHeldRequest();
     // The current painted entry's step: finished once its request is done or cancelled.
     void UpdatePaintedEntry();
+    // The current job entry's step: finished once its job has ended.
+    void UpdateJobEntry();
     // Lets go of the held request; as the current bake it ends without a message.
     void DropHeldRequest();
     bool IsHeldCurrent() const { return mpHeldJob && mCurrent.mpModel.get() == mpHeldJob; }
@@ -270,6 +291,7 @@ private:
     IPaintBakes* mpPaint = nullptr;
     cPaintBakeJob* mpHeldJob = nullptr;
     bool mbUnpaintedLogged = false;
+    bool mbSpritesLogged = false;
     cBakeLoader mLoader{*this};
     cBakeLoader mPrefetch{*this};
     bool mbPrefetchStarted = false;

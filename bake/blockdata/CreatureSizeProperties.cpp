@@ -5,6 +5,8 @@
 #include "app/kernel/PropertyList.h"
 #include "app/kernel/PropertyValues.h"
 #include "app/kernel/ValueText.h"
+#include "bake/skin/RigRecordTransform.h"
+#include "skinner/SkinPartData.h"
 
 #include <algorithm>
 #include <cmath>
@@ -135,6 +137,25 @@ void ComputeCreatureSizeProperties(const Zo::ResourceKey* keys, const sBox* boxe
         sliceReach = kNoSliceReach;
     StoreFloat(creature, kSizeSliceReach, sliceReach);
     StoreFloat(creature, kSizeOverallReach, overallReach);
+}
+
+void ComputeSizePropertiesFromRig(const Skinner::cSkinPartData& rig, cPropertyList* creature,
+                                  IPropertyManager* properties)
+{
+    std::vector<Zo::ResourceKey> keys;
+    std::vector<sBox> boxes;
+    for (const Skinner::SkinPartRecord& record : rig.mRecords)
+    {
+        sBox box;
+        std::memcpy(box.mMin, record.mBoxMin, sizeof box.mMin);
+        std::memcpy(box.mMax, record.mBoxMax, sizeof box.mMax);
+        if (box.mMin[0] > box.mMax[0])
+            box = DefaultBox();
+        Transform::TransformBox(Skinner::RigRecordTransform(record), box.mMin, box.mMax);
+        boxes.push_back(box);
+        keys.push_back({record.mKeyInstance, 0, record.mKeyGroup});
+    }
+    ComputeCreatureSizeProperties(keys.data(), boxes.data(), int32_t(boxes.size()), creature, properties);
 }
 
 } // namespace BlockData

@@ -12,6 +12,9 @@
 
 class cPropertyList;
 class IPropertyManager;
+namespace Skinner {
+class cSkinPartData;
+}
 
 namespace BlockData {
 
@@ -33,5 +36,11 @@ inline constexpr float kNoSliceReach = 0.3f;
 // averaged is at least 1. Does nothing without boxes or list.
 void ComputeCreatureSizeProperties(const Zo::ResourceKey* keys, const sBox* boxes, int32_t count,
                                    cPropertyList* creature, IPropertyManager* properties);
+
+// The size values of a creature's rig: each part record's box (an empty one taken as the box
+// from -0.1 to 0.1) placed by the record's position, scale and rotation, with the record's
+// part key.
+void ComputeSizePropertiesFromRig(const Skinner::cSkinPartData& rig, cPropertyList* creature,
+                                  IPropertyManager* properties);
 
 } // namespace BlockData

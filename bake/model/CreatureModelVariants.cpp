@@ -8,6 +8,7 @@
 #include "bake/model/CreatureModelBuild.h"
 #include "bake/model/ExportMesh.h"
 #include "bake/skin/RigHelpers.h"
+#include "bake/skin/RigRecordTransform.h"
 #include "bake/skin/SolidColourTextures.h"
 #include "editor/model/EditorModel.h"
 #include "editor/parts/BakeMaterialSetup.h"
@@ -23,17 +24,6 @@ namespace {
 
 constexpr uint32_t kCreatureKind = 0x2B978C46u; // "crt"
 constexpr uint32_t kCreatureLetter = 0x62;      // 'b'
-
-Transform RecordTransform(const Skinner::SkinPartRecord& r)
-{
-    Transform t;
-    Matrix3 rotation;
-    std::memcpy(rotation.m, r.mRotation, sizeof r.mRotation);
-    t.SetRotation(rotation);
-    t.SetScale(r.mScale);
-    t.SetPosition(r.mPosition);
-    return t;
-}
 
 } // namespace
 
@@ -106,10 +96,10 @@ void BuildCreatureModelVariants(Skinner::cCreatureSkin& skin, const Zo::Resource
         std::vector<Transform> placements;
         for (size_t i = 0; i < skin.mPartData->mRecords.size(); ++i)
         {
-            Transform unscaled = RecordTransform(skin.mPartData->mRecords[i]);
+            Transform unscaled = Skinner::RigRecordTransform(skin.mPartData->mRecords[i]);
             unscaled.Invert();
             Transform placement;
-            Transform::Compose(placement, unscaled, RecordTransform(scaled->mRecords[i]));
+            Transform::Compose(placement, unscaled, Skinner::RigRecordTransform(scaled->mRecords[i]));
             placements.push_back(placement);
         }
         auto* copyV = new cExportMesh(*merged);

@@ -40,9 +40,12 @@ bool cBakeStages::RequestCreatureBake(const Zo::ResourceKey& key, const Bake::Ba
         Bake::PostBakeFinished({baked, params.mId, Bake::eBakeStatus::kBaked});
         return true;
     }
-    if (mQueries.mHasSourceModel && mQueries.mHasSourceModel(key) && !mbCreatureLogged)
+    if (mQueries.mStartCreatureJob && mQueries.mStartCreatureJob(key, params))
+        return true;
+    if (!mQueries.mStartCreatureJob && mQueries.mHasSourceModel && mQueries.mHasSourceModel(key) &&
+        !mbCreatureLogged)
     {
-        AppLog("bake stages: creature jobs are not made yet; 0x%08x!0x%08x ends without a result", baked.mGroup,
+        AppLog("bake stages: no creature job path; 0x%08x!0x%08x ends without a result", baked.mGroup,
                baked.mInstance);
         mbCreatureLogged = true;
     }

@@ -1,10 +1,10 @@
 #pragma once
 // cBakeStages: the model bake stages as the block data manager reaches them. The creature
 // request path answers a creature that is already baked or queued with the same parameter id
-// at once (status 0) and refuses one whose saved model cannot be found (status 1); the texture
-// stages after a bake render take their messages. What is not here yet answers as a bake that
-// cannot start: the geometry bake of other models does not start, and a creature whose model
-// is found ends without a result (status 1), since its creature job is not made here.
+// at once (status 0), else hands it to the creature job path, which loads its saved model and
+// queues its job; one that cannot be loaded (or, without a job path, any) ends with status 1.
+// The texture stages after a bake render take their messages. The geometry bake of other
+// models does not start yet: such a bake ends as one that cannot start.
 
 #include "bake/IBakeStages.h"
 #include "bake/stages/textures/BakeTextureStages.h"
@@ -13,7 +13,7 @@
 
 namespace BakeStagesPath {
 
-inline constexpr uint32_t kAppBakeLevelOne = 0x0A85182Fu; // creatures: the level-1 group is baked too
+inline constexpr uint32_t kAppBakeLevelOne = Bake::kAppBakeLevelOne; // creatures: the level-1 group is baked too
 inline constexpr uint32_t kAppSkipBaked = 0x026CD3A5u;
 
 // What the stages ask of the queue and of the resources.
@@ -22,6 +22,8 @@ struct sStageQueries
     std::function<bool(const Zo::ResourceKey& key)> mIsBaked;                   // IsBaked (key, false)
     std::function<bool(const Zo::ResourceKey& key, uint32_t paramsId)> mIsQueued;
     std::function<bool(const Zo::ResourceKey& key)> mHasSourceModel;           // the saved model is found
+    // Loads the saved model and queues its creature job; false when it cannot (status 1).
+    std::function<bool(const Zo::ResourceKey& key, const Bake::BakeParams& params)> mStartCreatureJob;
 };
 
 // The baked group of a creature request: the variant 'b' and, when given, the level.

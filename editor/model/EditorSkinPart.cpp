@@ -1,5 +1,7 @@
 #include "editor/model/EditorSkinPart.h"
 
+#include "app/kernel/PropertyListLookup.h"
+
 #include "Core/AxlKernel/memory/IntrusivePtr.h"
 #include "Core/AxlKernel/time/ClockSource.h"
 #include "app/kernel/AppServiceTables.h"
@@ -39,15 +41,6 @@
 namespace {
 
 constexpr uint32_t kSkinStride = 24;
-
-cPropertyList* FindList(uint32_t instance, uint32_t group)
-{
-    IPropertyManager* properties = GetPropertyManager();
-    cPropertyList* list = nullptr;
-    if (properties && properties->GetPropertyList(instance, group, list))
-        return list;
-    return nullptr;
-}
 
 // The graphics core's dynamic vertex ring.
 class cCoreVertexRing final : public ISkinVertexRing
@@ -167,9 +160,9 @@ void cSkinnerRequest::SetDescription(cModelDescription* description)
     const auto& records = description->mPartRecords;
     mPartLists.reserve(records.size());
     for (size_t i = 0; i < records.size(); ++i) {
-        cPropertyList* list = FindList(records[i].GetInstanceId(), records[i].GetGroupId());
+        cPropertyList* list = FindPropertyList(records[i].GetInstanceId(), records[i].GetGroupId());
         if (!list)
-            list = FindList(kSkinDefaultPartList, kSkinDefaultPartGroup);
+            list = FindPropertyList(kSkinDefaultPartList, kSkinDefaultPartGroup);
         mPartLists.push_back(list);
         mPartIndices.push_back(uint8_t(i));
         if (records[i].GetFlags() & ModelDescriptionPartRecord::kFlagBothSides)
@@ -289,7 +282,7 @@ float cOVEditorSkinPart::DefaultBuildParameter(uint32_t kind)
                           : kind == ModelKind::kCreature ? kSkinCreatureList
                                                          : 0;
     float x = kDefaultBuildParameter;
-    if (cPropertyList* properties = list ? FindList(list, kSkinDefaultPartGroup) : nullptr) {
+    if (cPropertyList* properties = list ? FindPropertyList(list, kSkinDefaultPartGroup) : nullptr) {
         cPropertyList::GetFloat(properties, kSkinBuildParameterProperty, x);
         properties->Release();
     }

@@ -1,5 +1,7 @@
 #include "editor/model/PaintMaterials.h"
 
+#include "app/kernel/PropertyListLookup.h"
+
 #include "editor/model/EditorModel.h"
 #include "editor/model/EditorSingletons.h"
 #include "editor/parts/EditorRigblock.h"
@@ -72,16 +74,6 @@ bool IsColourOnlyKind(int32_t kind)
     }
 }
 
-// A property list of the property manager (one reference for the caller), or null.
-cPropertyList* FindList(uint32_t instance, uint32_t group)
-{
-    cPropertyList* list = nullptr;
-    if (IPropertyManager* manager = GetPropertyManager())
-        if (!manager->GetPropertyList(instance, group, list))
-            list = nullptr;
-    return list;
-}
-
 float ReadFloat(const cPropertyList* list, uint32_t id, float fallback)
 {
     float value = fallback;
@@ -107,7 +99,7 @@ struct PaintValues
 PaintValues ReadPaint(uint32_t paintId, float shiftDefault)
 {
     PaintValues values;
-    cPropertyList* list = FindList(paintId, kPaintPropertyGroup);
+    cPropertyList* list = FindPropertyList(paintId, kPaintPropertyGroup);
     values.mGloss = ReadFloat(list, kGloss, 1.0f);
     values.mDetail = ReadFloat(list, kDetail, 60.0f);
     values.mSpare = ReadFloat(list, kSpare, 1.0f);
@@ -237,7 +229,7 @@ int32_t ApplyChannelPresets(EditorInstance* instance, IEditorModelWorld* world, 
     {
         if (!block->HasProperty(id))
             continue;
-        cPropertyList* preset = FindList(id, kChannelPresetGroup);
+        cPropertyList* preset = FindPropertyList(id, kChannelPresetGroup);
         if (!preset)
             continue;
         uint32_t channelCount = 0, weightCount = 0, secondCount = 0;
@@ -278,7 +270,7 @@ void RandomizeSkinPaint(cEditorModel* model, IPaletteIterator* source, Zo::StdC:
     {
         if (type != kSwatchType)
             continue;
-        cPropertyList* swatch = FindList(instance, kPaintPropertyGroup);
+        cPropertyList* swatch = FindPropertyList(instance, kPaintPropertyGroup);
         uint32_t count = 0;
         const Zo::ResourceKey* keys = nullptr;
         if (cPropertyList::GetArrayKey(swatch, kSwatchEffects, count, keys) && count == 3)

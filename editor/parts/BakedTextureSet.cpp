@@ -217,19 +217,12 @@ bool cBakedTextureSet::IsBakeRunning() const
     return mpBakeJob && mpBakeJob->IsRunning();
 }
 
-bool cBakedTextureSet::StartBake(cEditorModel* model)
+void FillPaintBakeSettings(cPaintBakeJob& request, const cEditorModel& model)
 {
-    if (!mbActive || !model)
-        return false;
-    StopJob();
+    cPaintBakeJob* job = &request;
     cDirectPropertyList& app = AppPropertyList();
-    if (!app.GetBool(kBakeKeepPlaceholders))
-        RefreshPlaceholders();
-    auto* job = new cPaintBakeJob;
-    job->AddRef();
-    job->mpMainSkin = mpMainSkin;
-    std::copy(mTextureKey, mTextureKey + 3, job->mTextureKey);
-    const uint32_t kind = model->mKey.mType;
+    const uint32_t kind = model.mKey.mType;
+    job->mModelType = model.mModelType;
     job->mbNotFlora = kind != ModelKind::kFlora;
     const bool propertyOptions = kind == ModelKind::kCell ? false : app.GetBool(kBakePropertyOptions);
     job->mbPropertyOptionA = propertyOptions;
@@ -239,14 +232,14 @@ bool cBakedTextureSet::StartBake(cEditorModel* model)
         job->mValue = int32_t(app.GetUInt32(kBakeValue));
     job->mbDetailOption = !app.HasProperty(kBakeDetailOption) || app.GetBool(kBakeDetailOption);
     for (int i = 0; i < 3; ++i) {
-        const ModelColor colour = model->GetSkinColor(i);
+        const ModelColor colour = model.GetSkinColor(i);
         job->mColors[i][0] = colour.r;
         job->mColors[i][1] = colour.g;
         job->mColors[i][2] = colour.b;
-        job->mSkinEffects[i] = model->GetSkinEffect(i);
-        job->mEffectSeeds[i] = model->GetSkinEffectSeed(i);
+        job->mSkinEffects[i] = model.GetSkinEffect(i);
+        job->mEffectSeeds[i] = model.GetSkinEffectSeed(i);
     }
-    const int32_t typeList = MapModelTypeId(model->mModelType);
+    const int32_t typeList = MapModelTypeId(model.mModelType);
     cPropertyList* list = nullptr;
     if (IPropertyManager* properties = GetPropertyManager();
         properties && typeList != -1 &&
@@ -263,6 +256,21 @@ bool cBakedTextureSet::StartBake(cEditorModel* model)
         job->mSkinEffects[3] = kCreatureFourthEffect;
     else if (kind == ModelKind::kCell)
         job->mSkinEffects[3] = job->mSkinEffects[2] = job->mSkinEffects[1] = 0;
+}
+
+bool cBakedTextureSet::StartBake(cEditorModel* model)
+{
+    if (!mbActive || !model)
+        return false;
+    StopJob();
+    cDirectPropertyList& app = AppPropertyList();
+    if (!app.GetBool(kBakeKeepPlaceholders))
+        RefreshPlaceholders();
+    auto* job = new cPaintBakeJob;
+    job->AddRef();
+    job->mpMainSkin = mpMainSkin;
+    std::copy(mTextureKey, mTextureKey + 3, job->mTextureKey);
+    FillPaintBakeSettings(*job, *model);
     IBlockDataManager* blocks = GetBlockDataManager();
     if (!blocks || !blocks->QueueBakeJob(job)) {
         job->Release();
@@ -401,9 +409,16 @@ void cBakedTextureSet::UpdateBakeParams()
 {
     if (!mbActive || !mpBakeJob || !mpMainSkin || !mpModel)
         return;
-    const BakeModelDescriptor descriptor{mpModel->mKey.mType};
-    const float* floats = mpBakeJob->mBakeFloats;
-    for (cMaterialInfo* material : mpMainSkin->GetBakeMaterials())
+    WritePaintResults(*mpBakeJob, mpModel->mKey.mType);
+}
+
+void WritePaintResults(const cPaintBakeJob& request, uint32_t kind)
+{
+    if (!request.mpMainSkin)
+        return;
+    const BakeModelDescriptor descriptor{kind};
+    const float* floats = request.mBakeFloats;
+    for (cMaterialInfo* material : request.mpMainSkin->GetBakeMaterials())
         SetBakeMaterialParams(material, &descriptor, floats[1], floats[0], floats[2], true);
 }
 

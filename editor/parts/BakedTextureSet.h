@@ -46,6 +46,14 @@ inline constexpr uint32_t kSpecularDumpGroup = 0x40622100u;
 inline constexpr uint32_t kTypeDefaultSkinEffects = 0x05E68C2Eu;
 inline constexpr uint32_t kCreatureFourthEffect = 0xD723B947u;
 
+// The paint settings of a model's paint request: its model type, the flora and option bytes, the texture size
+// and value from the App, the model's three skin colours, effects and seeds (effects still 0
+// taken from its type list's defaults), and the kind's fourth effect.
+void FillPaintBakeSettings(cPaintBakeJob& request, const cEditorModel& model);
+// The painted results (specular exponent, phong, gloss) into the bake parameters (shader data
+// 528) of every bake material of the request's skin, the mode following the model kind.
+void WritePaintResults(const cPaintBakeJob& request, uint32_t kind);
+
 class cBakedTextureSet final : public IPartSkins, public cEditorAllocated
 {
 public:

@@ -1,5 +1,7 @@
 #include "editor/parts/ModelTypePalettes.h"
 
+#include "app/kernel/PropertyListLookup.h"
+
 #include "editor/mode/IPaletteReader.h"
 #include "editor/model/EditorCallbackTable.h"
 #include "editor/model/EditorCatalogList.h"
@@ -96,22 +98,13 @@ private:
     cPropertyList* mpList;
 };
 
-cPropertyList* FindList(uint32_t instance, uint32_t group)
-{
-    IPropertyManager* manager = GetPropertyManager();
-    cPropertyList* list = nullptr;
-    if (!manager || !manager->GetPropertyList(instance, group, list))
-        return nullptr;
-    return list;
-}
-
 // The configuration list of the type, or the override list when one is given.
 cPropertyList* TypeList(uint32_t modelType, uint32_t override)
 {
     if (override)
-        return FindList(override, kModelConfigurationGroup);
+        return FindPropertyList(override, kModelConfigurationGroup);
     const int32_t instance = MapModelTypeId(modelType);
-    return instance == -1 ? nullptr : FindList(uint32_t(instance), kModelConfigurationGroup);
+    return instance == -1 ? nullptr : FindPropertyList(uint32_t(instance), kModelConfigurationGroup);
 }
 
 cPropertyList* FindPart(const Zo::ResourceKey& key)
@@ -170,7 +163,7 @@ void LoadPalette(uint32_t number, PaletteEntries& out, std::vector<bool>& onPath
     }
     for (const Zo::ResourceKey& page : pages)
     {
-        cHeldList list(FindList(page.mInstance, page.mGroup));
+        cHeldList list(FindPropertyList(page.mInstance, page.mGroup));
         if (!list)
             continue;
         uint32_t value = DefaultPageValue();
@@ -418,7 +411,7 @@ void LoadPaletteEntries(uint32_t number, PaletteEntries& out)
 
 void LoadTypePalettes(uint32_t instance)
 {
-    cHeldList list(FindList(instance, kModelConfigurationGroup));
+    cHeldList list(FindPropertyList(instance, kModelConfigurationGroup));
     if (!list)
         return;
     Zo::ResourceKey key;

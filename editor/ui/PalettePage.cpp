@@ -1,5 +1,7 @@
 #include "editor/ui/PalettePage.h"
 
+#include "app/kernel/PropertyListLookup.h"
+
 #include "app/kernel/AppServiceTables.h"
 #include "app/kernel/IPropertyManager.h"
 #include "app/kernel/PropertyList.h"
@@ -38,16 +40,6 @@ constexpr uint32_t kPropertyListColumns = 0xF8E99C4Fu;
 constexpr uint32_t kPropertyListRows = 0x22C47931u;
 constexpr uint32_t kPropertyItemPicture = 0x088EBB26u;
 
-// The list (instance, group) with one reference for the caller; null when there is none.
-cPropertyList* FetchList(uint32_t instance, uint32_t group)
-{
-    IPropertyManager* properties = GetPropertyManager();
-    cPropertyList* list = nullptr;
-    if (!properties || !properties->GetPropertyList(instance, group, list))
-        return nullptr;
-    return list;
-}
-
 } // namespace
 
 cPalettePage::~cPalettePage()
@@ -84,7 +76,7 @@ cPaletteItemRecord* cPalettePage::GetCell(int32_t index) const
 
 bool cPalettePage::ReadProperties(const Zo::ResourceKey& pageKey)
 {
-    cPropertyList* list = FetchList(pageKey.mInstance, pageKey.mGroup);
+    cPropertyList* list = FindPropertyList(pageKey.mInstance, pageKey.mGroup);
     if (!list)
         return false;
     cPropertyList::GetKeyInstance(list, kPropertyLayout, mLayoutId);
@@ -146,7 +138,7 @@ bool cPalettePage::Load(const Zo::ResourceKey& pageKey, uint32_t pictureGroup)
 
 void cPalettePage::AddItems(const Zo::ResourceKey& pageKey, const Zo::ResourceKey& listKey, uint32_t pictureGroup)
 {
-    cPropertyList* list = FetchList(listKey.mInstance, listKey.mGroup);
+    cPropertyList* list = FindPropertyList(listKey.mInstance, listKey.mGroup);
     if (!list)
         return;
     uint32_t pageId = 0;
@@ -180,7 +172,7 @@ void cPalettePage::AddItems(const Zo::ResourceKey& pageKey, const Zo::ResourceKe
         if (!EditorItemFilterAccepts(itemKey))
             continue;
         Zo::ResourceKey picture{itemKey.mInstance, cPaletteItemRecord::kPictureType, pictureGroup};
-        if (cPropertyList* own = FetchList(itemKey.mInstance, itemKey.mGroup))
+        if (cPropertyList* own = FindPropertyList(itemKey.mInstance, itemKey.mGroup))
         {
             cPropertyList::GetKey(own, kPropertyItemPicture, picture);
             own->Release();

@@ -206,7 +206,7 @@ ended "quit 0 did not end the blitting client"
 
 # A bake in the window: the block-data manager starts with its bake stages, and the editor's
 # save of the sample creature paints the edited model through the paint system (its textures
-# at least 64 x 64) and lets go of the paint request once done.
+# at least 64 x 64), lets go of the paint request once done, and bakes the saved creature.
 start_client
 logged "block data manager: bake stages ready" || fail "the bake stages did not start: $(grep 'block data' "$work/log")"
 timeout 30 xdotool windowfocus --sync "$window" || fail "the window does not take the focus"
@@ -223,6 +223,14 @@ grep -Eq "paint bakes: 0x[0-9a-f]{8}!0x[0-9a-f]{8} painted, diffuse (6[4-9]|[7-9
   fail "the edited model's paint did not end done: $(grep 'block data\|paint bakes' "$work/log")"
 wait_for logged "editor: creation saved under 0x40626200!0x00005a11" ||
   fail "the save did not end: $(grep 'editor' "$work/log")"
+# The save queues the creature's own bake: its creature job builds the skin from the saved
+# model and hands the paint request to the queue, whose painting ends the bake with status 0.
+wait_for logged "block data: bake of 0x40626200!0x00005a11 finished, status 0" ||
+  fail "the creature's bake did not end with status 0: $(grep 'block data: bake\|bake stages\|paint bakes' "$work/log")"
+grep -Eq "bake stages: creature 0x40626200!0x00005a11 skin [1-9][0-9]* vertices" "$work/log" &&
+  grep -Eq "paint bakes: 0x40622900!0x00005a11 painted, diffuse (6[4-9]|[7-9][0-9]|[1-9][0-9]{2,}) x " "$work/log" ||
+  fail "the creature's bake built no skin or painted nothing: $(grep 'bake stages\|paint bakes' "$work/log")"
+grep -q "finished, status 1" "$work/log" && fail "a bake ended without a result: $(grep 'finished, status' "$work/log")"
 type_line "quit 0"
 ended "quit 0 did not end the painting client"
 

@@ -10,6 +10,8 @@
 #include "Core/AxlKernel/text/ZoVariant.h"
 #include "app/kernel/AppServiceTables.h"
 #include "app/kernel/DirectPropertyList.h"
+#include "app/kernel/JobManager.h"
+#include "app/resources/IResourceFactory.h"
 #include "app/kernel/PropertyList.h"
 #include "app/kernel/tests/FakePropertyManager.h"
 
@@ -690,6 +692,206 @@ TEST_F(BlockDataManagerTest, TheEditedModelsRequestDuringPreparationRequeuesTheE
     cBlockDataManager::SetGeometryModelSource(nullptr);
     mManager->Shutdown();
     live->Release();
+}
+
+// A creature job as the queue sees it: run on the main thread's turn, it either hands its work
+// to a painted entry or ends without one.
+struct sJobRun
+{
+    cBlockDataManager* mManager = nullptr;
+    bool mHandOver = false;
+    int32_t mRuns = 0;
+};
+
+bool RunCreatureJob(cJob*, void* user)
+{
+    auto* run = static_cast<sJobRun*>(user);
+    ++run->mRuns;
+    if (run->mHandOver)
+    {
+        cPaintBakeJob* request = NewRequest(0x71u);
+        run->mManager->EnqueueModelBake({0x71u, Bake::kKindCreature, 0x40626200u}, BakeParams{}, request);
+        request->Release();
+    }
+    return true;
+}
+
+TEST_F(BlockDataManagerTest, AJobEntryIsSubmittedOnceLoadedAndEndsWithItsJob)
+{
+    cJobManager jobs;
+    jobs.Init(0, nullptr);
+    cJobThread* main = jobs.CreateThread(0xFFFFFFFFu, false, -1);
+    const Zo::ResourceKey saved{0x71u, Bake::kKindCreature, 0x40627E00u};
+    for (bool handOver : {true, false})
+    {
+        SCOPED_TRACE(handOver);
+        RecordingPaint paint;
+        mManager->SetPaintBakes(&paint);
+        sJobRun run{mManager, handOver, 0};
+        cJob* job = nullptr;
+        ASSERT_TRUE(jobs.CreateJob(&job));
+        job->mFunction = &RunCreatureJob;
+        job->mUserData = &run;
+        job->mClassMask = kJobClassMain;
+        ASSERT_TRUE(mManager->QueueJobEntry(saved, Params(4, 0, 0x99u), job));
+        EXPECT_FALSE(mManager->QueueJobEntry(saved, Params(4), nullptr));
+        EXPECT_EQ(job->GetState(), kJobCreated); // not before its records are in
+        mManager->Update();
+        ASSERT_TRUE(mManager->IsBaking());
+        EXPECT_FALSE(mManager->CancelBake(saved, 0x99u)); // a bake through its own job runs on
+        jobs.RunJobs(main, nullptr, true);
+        EXPECT_EQ(run.mRuns, 1);
+        EXPECT_EQ(job->GetState(), kJobDone);
+        mManager->Update();
+        const auto finished = Finished();
+        if (handOver)
+        {
+            // No result of its own: the painted entry it made is the current bake now.
+            EXPECT_TRUE(finished.empty());
+            Zo::ResourceKey current;
+            ASSERT_TRUE(mManager->GetCurrentBake(current));
+            EXPECT_EQ(current, (Zo::ResourceKey{0x71u, Bake::kKindCreature, 0x40626200u}));
+            EXPECT_EQ(paint.mStarted.size(), 1u);
+        }
+        else
+        {
+            ASSERT_EQ(finished.size(), 1u);
+            EXPECT_EQ(finished[0].mKey, saved);
+            EXPECT_EQ(finished[0].mParamsId, 0x99u);
+            EXPECT_EQ(finished[0].mStatus, eBakeStatus::kNoResult);
+            EXPECT_EQ(mManager->GetQueueLength(), 0);
+        }
+        mManager->ClearQueue();
+        mManager->SetPaintBakes(nullptr);
+        job->Release();
+    }
+    // A job the queue lets go of before it has run is cancelled.
+    cJob* job = nullptr;
+    ASSERT_TRUE(jobs.CreateJob(&job));
+    job->mClassMask = kJobClassMain;
+    ASSERT_TRUE(mManager->QueueJobEntry(saved, Params(4), job));
+    mManager->Update();
+    EXPECT_EQ(job->GetState(), kJobQueued);
+    mManager->ClearQueue();
+    EXPECT_EQ(job->GetState(), kJobCancelled);
+    job->Release();
+    jobs.DestroyThread(main);
+    jobs.Shutdown();
+}
+
+TEST_F(BlockDataManagerTest, APaintedFloraWithSpritesStoresItsTypesOrdinal)
+{
+    // "PlantMedium" 0xB8669EC9 (FNV-1 of the lower-case name, Python).
+    const struct
+    {
+        uint32_t mModelType;
+        bool mSprites;
+        int32_t mOrdinal; // -1: none stored
+    } cases[] = {{0xB8669EC9u, true, 2}, {0x12345678u, true, 0}, {0xB8669EC9u, false, -1}};
+    uint32_t instance = 0x80u;
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(instance);
+        const Zo::ResourceKey flora{instance, Bake::kKindFlora, 0x40666200u};
+        auto* list = new cPropertyList;
+        list->AddRef();
+        list->SetResourceKey({instance, kPropertyListTypeId, flora.mGroup});
+        list->SetProperty(BlockData::kBakeSprites, ZoVariant(c.mSprites));
+        mProperties.Add(list);
+        RecordingPaint paint;
+        mManager->SetPaintBakes(&paint);
+        cPaintBakeJob* request = NewRequest(instance);
+        request->mModelType = c.mModelType;
+        ASSERT_TRUE(mManager->EnqueueModelBake(flora, Params(4), request));
+        mManager->Update();
+        request->mbFinished = true;
+        mManager->Update();
+        int32_t ordinal = -1;
+        cPropertyList::GetInt32(list, BlockData::kFloraOrdinal, ordinal);
+        EXPECT_EQ(ordinal, c.mOrdinal);
+        mManager->SetPaintBakes(nullptr);
+        request->Release();
+        list->Release();
+        ++instance;
+    }
+}
+
+std::vector<Zo::ResourceKey> gCacheSaves;
+bool RecordCacheSave(IResourceObject* resource, bool)
+{
+    gCacheSaves.push_back(resource->GetResourceKey());
+    return true;
+}
+
+TEST_F(BlockDataManagerTest, ABakedCreaturesListsAreSavedIntoTheGraphicsCacheUnlessTheEntryKeepsThem)
+{
+    const auto previous = cBlockDataManager::SetGraphicsCacheSave(&RecordCacheSave);
+    AppPropertyList().SetBool(Bake::kAppBakeLevelOne, true);
+    uint32_t instance = 0x90u;
+    for (uint16_t flags : {uint16_t(0), Bake::kBakeKeepLists})
+    {
+        SCOPED_TRACE(flags);
+        gCacheSaves.clear();
+        const Zo::ResourceKey creature{instance, Bake::kKindCreature, 0x40626200u};
+        const Zo::ResourceKey lists[2] = {{instance, kPropertyListTypeId, 0x40626200u},
+                                          {instance, kPropertyListTypeId, 0x41626200u}};
+        for (const Zo::ResourceKey& key : lists)
+        {
+            auto* list = new cPropertyList;
+            list->AddRef();
+            list->SetResourceKey(key);
+            list->SetProperty(BlockData::kBaked, ZoVariant(false));
+            mProperties.Add(list);
+            list->Release();
+        }
+        RecordingPaint paint;
+        mManager->SetPaintBakes(&paint);
+        cPaintBakeJob* request = NewRequest(instance);
+        ASSERT_TRUE(mManager->EnqueueModelBake(creature, Params(4, flags), request));
+        mManager->Update();
+        request->mbFinished = true;
+        mManager->Update();
+        for (const Zo::ResourceKey& key : lists)
+        {
+            cPropertyList* list = nullptr;
+            ASSERT_TRUE(mProperties.GetPropertyList(key.mInstance, key.mGroup, list));
+            bool baked = false;
+            EXPECT_TRUE(cPropertyList::GetBool(list, BlockData::kBaked, baked) && baked);
+            list->Release();
+        }
+        if (flags == 0)
+            EXPECT_EQ(gCacheSaves, (std::vector<Zo::ResourceKey>{lists[0], lists[1]}));
+        else
+            EXPECT_TRUE(gCacheSaves.empty());
+        mManager->SetPaintBakes(nullptr);
+        request->Release();
+        ++instance;
+    }
+    AppPropertyList().RemoveProperty(Bake::kAppBakeLevelOne);
+    cBlockDataManager::SetGraphicsCacheSave(previous);
+}
+
+TEST_F(BlockDataManagerTest, APaintedEntryOfAnAlreadyBakedCreatureIsStillPaintedAndAnswered)
+{
+    // A creature baked before and baked again: its job hands the painting over to a painted
+    // entry, which must not be dropped as already baked.
+    const Zo::ResourceKey creature{0xA0u, Bake::kKindCreature, 0x40626200u};
+    MarkBaked(creature.mInstance, creature.mGroup);
+    RecordingPaint paint;
+    mManager->SetPaintBakes(&paint);
+    cPaintBakeJob* request = NewRequest(creature.mInstance);
+    ASSERT_TRUE(mManager->EnqueueModelBake(creature, Params(4, 0, 0x66u), request));
+    mManager->Update();
+    EXPECT_EQ(paint.mStarted, (std::vector<cPaintBakeJob*>{request}));
+    request->mbFinished = true;
+    mManager->Update();
+    const auto finished = Finished();
+    ASSERT_EQ(finished.size(), 1u);
+    EXPECT_EQ(finished[0].mKey, creature);
+    EXPECT_EQ(finished[0].mParamsId, 0x66u);
+    EXPECT_EQ(finished[0].mStatus, eBakeStatus::kBaked);
+    mManager->SetPaintBakes(nullptr);
+    request->Release();
 }
 
 } // namespace

@@ -5,6 +5,7 @@
 #include "Core/AxlKernel/text/ZoVariant.h"
 #include "app/kernel/PropertyList.h"
 #include "app/kernel/tests/FakePropertyManager.h"
+#include "skinner/SkinPartData.h"
 
 #include <gtest/gtest.h>
 
@@ -124,6 +125,52 @@ TEST_F(CreatureSizePropertiesTest, NothingWithoutBoxesOrList)
     const sBox box{{0, 0, 0}, {1, 1, 1}};
     BlockData::ComputeCreatureSizeProperties(nullptr, &box, 1, nullptr, nullptr);
     creature->Release();
+}
+
+// The rig's records placed by their position, scale and rotation: a unit box scaled by 2 at
+// (0, 0, 3), and an empty box (the default from -0.1 to 0.1) scaled by 2 and turned a quarter
+// about z at (1, 0, 0). By hand: the boxes (-2, -2, 1)-(2, 2, 5) and (0.8, -0.2, -0.2)-(1.2,
+// 0.2, 0.2); overall (-2, -2, -0.2)-(2, 2, 5), radius sqrt(2^2 + 2^2 + 5^2), top 5; without
+// fractions the slice reach is the radius.
+TEST(CreatureSizeFromRig, EachRecordsBoxIsPlacedByItsTransform)
+{
+    auto* rig = new Skinner::cSkinPartData;
+    rig->AddRef();
+    Skinner::SkinPartRecord unit{};
+    const float identity[9] = {1, 0, 0, 0, 1, 0, 0, 0, 1};
+    std::copy(identity, identity + 9, unit.mRotation);
+    for (int axis = 0; axis < 3; ++axis)
+    {
+        unit.mBoxMin[axis] = -1.0f;
+        unit.mBoxMax[axis] = 1.0f;
+    }
+    unit.mScale = 2.0f;
+    unit.mPosition[2] = 3.0f;
+    Skinner::SkinPartRecord empty = unit;
+    empty.mBoxMin[0] = 1.0f;
+    empty.mBoxMax[0] = -1.0f;
+    const float quarter[9] = {0, -1, 0, 1, 0, 0, 0, 0, 1};
+    std::copy(quarter, quarter + 9, empty.mRotation);
+    empty.mPosition[0] = 1.0f;
+    empty.mPosition[2] = 0.0f;
+    rig->mRecords = {unit, empty};
+    auto* creature = new cPropertyList;
+    creature->AddRef();
+    BlockData::ComputeSizePropertiesFromRig(*rig, creature, nullptr);
+    float box[6] = {};
+    ASSERT_TRUE(cPropertyList::GetBBox(creature, BlockData::kSizeBox, box));
+    const float expected[6] = {-2, -2, -0.2f, 2, 2, 5};
+    for (int i = 0; i < 6; ++i)
+        EXPECT_FLOAT_EQ(box[i], expected[i]) << i;
+    float value = 0.0f;
+    ASSERT_TRUE(cPropertyList::GetFloat(creature, BlockData::kSizeRadius, value));
+    EXPECT_FLOAT_EQ(value, std::sqrt(33.0f));
+    ASSERT_TRUE(cPropertyList::GetFloat(creature, BlockData::kSizeTop, value));
+    EXPECT_FLOAT_EQ(value, 5.0f);
+    ASSERT_TRUE(cPropertyList::GetFloat(creature, BlockData::kSizeSliceReach, value));
+    EXPECT_FLOAT_EQ(value, std::sqrt(33.0f));
+    creature->Release();
+    rig->Release();
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 #pragma once
 // The render requests of a model bake: between the geometry stages and the texture stages the
-// bake asks the bake renderer to draw the model into the bake targets. The first request takes
+// bake asks the bake renderer to draw the model into the bake targets. The first request clears
+// shader data 537 and takes
 // the bake mode (0 when absent) and the target side (256 when absent) from the bake settings
 // and, for modes 0, 1 and 2, asks for the model in the colour target, with mode 1 also the
 // bake-info target, with mode 2 also the normal and specular target, answered by
@@ -18,6 +19,8 @@ inline constexpr uint32_t kMsgBakeDrawn = 0x0245801Eu;
 inline constexpr uint32_t kPropBakeMode = 0x04C6BA3Cu; // int32
 inline constexpr uint32_t kPropBakeSide = 0x04C6BA29u; // int32
 inline constexpr uint32_t kDefaultBakeSide = 256;
+// The shader data the first request clears before it draws.
+inline constexpr uint32_t kShaderDataBakeExtra = 537;
 
 // The bake renderer as the requests reach it (its model is the bake's).
 class IBakeRenderer

@@ -5,6 +5,7 @@
 
 #include "Core/AxlKernel/text/ZoVariant.h"
 #include "app/kernel/PropertyList.h"
+#include "graphics/core/system/ShaderData.h"
 
 #include <gtest/gtest.h>
 
@@ -72,6 +73,23 @@ TEST(BakeRenderRequests, TheModeAndSideOfTheSettingsNameTheDraw)
     cRecordingRenderer none;
     EXPECT_TRUE(MakeFirstRenderRequest(none, nullptr)); // no settings: mode 0 at 256
     EXPECT_EQ(none.mDrawn, (std::vector<Drawn>{{256, 0, kMsgBakeSplatterDone}}));
+}
+
+TEST(BakeRenderRequests, TheFirstRequestClearsShaderData537WhateverItDraws)
+{
+    static const float kLeft[4] = {1, 2, 3, 4};
+    for (int32_t mode : {0, 3})
+    {
+        SetShaderData(kShaderDataBakeExtra, kLeft);
+        ASSERT_EQ(GetShaderData(kShaderDataBakeExtra), kLeft);
+        auto* settings = new cPropertyList;
+        settings->AddRef();
+        settings->SetProperty(kPropBakeMode, ZoVariant(mode));
+        cRecordingRenderer renderer;
+        EXPECT_TRUE(MakeFirstRenderRequest(renderer, settings));
+        EXPECT_EQ(GetShaderData(kShaderDataBakeExtra), nullptr) << mode;
+        settings->Release();
+    }
 }
 
 TEST(BakeRenderRequests, TheSecondRequestDrawsTheFinalColourTarget)

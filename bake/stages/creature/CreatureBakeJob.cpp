@@ -1,0 +1,334 @@
+#include "bake/stages/creature/CreatureBakeJob.h"
+
+#include "app/kernel/PropertyListLookup.h"
+
+#include "Core/AxlKernel/memory/IntrusivePtr.h"
+#include "Core/AxlKernel/time/Stopwatch.h"
+#include "app/kernel/AppLog.h"
+#include "app/kernel/AppServiceTables.h"
+#include "app/kernel/DirectPropertyList.h"
+#include "app/kernel/IJobManager.h"
+#include "app/kernel/IPropertyManager.h"
+#include "app/kernel/PropertyList.h"
+#include "app/kernel/assets/AssetLookups.h"
+#include "bake/blockdata/BakeCompletion.h"
+#include "bake/blockdata/CreatureSizeProperties.h"
+#include "bake/model/CreatureModelVariants.h"
+#include "bake/skin/SkinBoneNode.h"
+#include "bake/skin/SkinBuild.h"
+#include "editor/model/EditorCallbackTable.h"
+#include "editor/model/EditorModel.h"
+#include "editor/model/EditorSkinBuild.h"
+#include "editor/model/EditorSkinPart.h"
+#include "editor/parts/BakedTextureSet.h"
+#include "editor/parts/EditorRigblock.h"
+#include "graphics/core/textures/MaterialInfo.h"
+#include "skinner/CreatureSkin.h"
+#include "skinner/SkinMesh.h"
+#include "skinner/SkinSurface.h"
+#include "skinner/SkinnerInterface.h"
+
+namespace BakeStagesPath {
+namespace {
+
+// A paint request of the bake: it holds the skin it paints, which outlives the creature job.
+struct cHeldSkinPaintRequest final : cPaintBakeJob
+{
+    explicit cHeldSkinPaintRequest(cOVEditorSkinPart* skin)
+    {
+        mpMainSkin = skin;
+        skin->AddRef();
+    }
+    ~cHeldSkinPaintRequest() override { mpMainSkin->Release(); }
+    cHeldSkinPaintRequest(const cHeldSkinPaintRequest&) = delete;
+    cHeldSkinPaintRequest& operator=(const cHeldSkinPaintRequest&) = delete;
+};
+
+} // namespace
+
+Zo::ResourceKey PaintedTextureKey(const Zo::ResourceKey& key)
+{
+    return {key.mInstance, kPaintedTextureType, Bake::WithVariant(Bake::WithLevel(key.mGroup, 0), 0x29) & ~0xFFu};
+}
+
+cCreatureBakeJob::cCreatureBakeJob(IJobManager& jobs, cEditorModel* model, const Zo::ResourceKey& key,
+                                   const Bake::BakeParams& params, Skinner::cSkinBuilder& builder,
+                                   sCreatureJobQueue queue)
+    : mJobs(jobs), mpModel(model), mKey(key), mParams(params), mBuilder(builder), mQueue(std::move(queue))
+{
+    if (mpModel)
+        mpModel->AddRef();
+}
+
+cCreatureBakeJob::~cCreatureBakeJob()
+{
+    zostl::IntrusivePtrAssign(mpSkinRequest, static_cast<Skinner::cSkinBuildRequest*>(nullptr));
+    if (mpSkin)
+        mpSkin->Release();
+    if (mpModel)
+    {
+        mpModel->ReleaseRigblocks();
+        mpModel->Release();
+    }
+}
+
+cJob* cCreatureBakeJob::Create(IJobManager& jobs, cEditorModel* model, const Zo::ResourceKey& key,
+                               const Bake::BakeParams& params, Skinner::cSkinBuilder& builder,
+                               sCreatureJobQueue queue)
+{
+    if (!model)
+        return nullptr;
+    auto* context = new cCreatureBakeJob(jobs, model, key, params, builder, std::move(queue));
+    context->AddRef();
+    cJob* job = context->MakeJob(kJobClassMain, &cCreatureBakeJob::RunStep, "creature bake");
+    context->Release();
+    return job;
+}
+
+cJob* cCreatureBakeJob::MakeJob(uint32_t classMask, bool (*function)(cJob*, void*), const char* name)
+{
+    cJob* job = nullptr;
+    if (!mJobs.CreateJob(&job) || !job)
+        return nullptr;
+    job->mFunction = function;
+    job->mUserData = function ? this : nullptr;
+    job->mClassMask = classMask;
+    job->mName = name;
+    if (function)
+    {
+        // The job holds the context until its record is let go.
+        AddRef();
+        job->SetResultWith(this, &cCreatureBakeJob::ReleaseContext);
+    }
+    return job;
+}
+
+void cCreatureBakeJob::ReleaseContext(void* context)
+{
+    static_cast<cCreatureBakeJob*>(context)->Release();
+}
+
+uint32_t cCreatureBakeJob::BakedGroup() const
+{
+    const uint32_t baked = Bake::WithVariant(mKey.mGroup, Bake::kVariantBaked);
+    return mParams.mLevel != 0 ? Bake::WithLevel(baked, mParams.mLevel) : baked;
+}
+
+bool cCreatureBakeJob::RunStep(cJob* job, void* user)
+{
+    auto* self = static_cast<cCreatureBakeJob*>(user);
+    switch (self->mStep)
+    {
+    case eStep::kStart:
+        if (!self->StartSkin(job))
+            break;
+        self->mStep = eStep::kSizeParts;
+        job->SetContinuation(&cCreatureBakeJob::RunStep, self);
+        return true;
+    case eStep::kSizeParts:
+    {
+        // The skin and rig jobs have ended: the builder lets its skin job go.
+        self->mBuilder.WaitForSkinJob();
+        zostl::IntrusivePtrAssign(self->mpSkinRequest, static_cast<Skinner::cSkinBuildRequest*>(nullptr));
+        const Skinner::cCreatureSkin& creature = self->mpSkin->CreatureSkin();
+        const Skinner::cSkinMesh* mesh = creature.mSkinMesh;
+        AppLog("bake stages: creature 0x%08x!0x%08x skin %zu vertices, %d triangles, cell size %g",
+               self->BakedGroup(), self->mKey.mInstance, mesh ? mesh->mPositions.size() : size_t(0),
+               mesh ? mesh->TriangleCount() : 0, double(self->mCellSize));
+        self->mPartTransforms.clear();
+        self->mPartTransforms.reserve(self->mpModel->GetRigblocks().size());
+        self->mProgress = 0;
+        self->mStep = eStep::kPartPass;
+        [[fallthrough]];
+    }
+    case eStep::kPartPass:
+        if (!self->PartPass(job))
+        {
+            job->SetContinuation(&cCreatureBakeJob::RunStep, self);
+            return true;
+        }
+        self->mStep = eStep::kHandOver;
+        [[fallthrough]];
+    case eStep::kHandOver:
+        if (!self->HandOver(job))
+            break;
+        self->mStep = eStep::kSavedModel;
+        job->SetContinuation(&cCreatureBakeJob::RunStep, self);
+        return true;
+    case eStep::kSavedModel:
+        self->PrepareSavedModelBake();
+        break;
+    case eStep::kDone:
+        break;
+    }
+    self->mStep = eStep::kDone;
+    return true;
+}
+
+bool cCreatureBakeJob::StartSkin(cJob* job)
+{
+    mpSkin = new cOVEditorSkinPart;
+    mpSkin->AddRef();
+    Skinner::cOVEditorSkinPart& creature = mpSkin->CreatureSkin();
+    creature.SetModelKind(mKey.mType);
+    // The parts the editor's main skin is made of.
+    tEditorVector<cEditorRigblock*> parts;
+    for (cEditorRigblock* part : mpModel->GetRigblocks())
+        if (part && part->SelfOrAncestorHasFlags())
+            parts.push_back(part);
+    mpSkin->SetParts(parts);
+    {
+        cSkinRigblockViews views;
+        cEditorSkinBuildServices services;
+        creature.SetBuildServices(&services);
+        const std::vector<Skinner::ISkinRigblock*> viewed = views.ViewsOf(parts);
+        std::vector<Skinner::ISkinRigblock*> ordered;
+        creature.BuildPartRecords(viewed.data(), int32_t(viewed.size()), &ordered);
+        mpSkin->SetOrderedParts(ordered);
+        creature.SetBuildServices(nullptr);
+    }
+    if (ModelHeader header; mpModel->GetHeader(header))
+        mpSkin->SetModelHeader(header);
+    // The size values of the rig go into the model's list (and with it its level-1 list).
+    if (cPropertyList* list = creature.mPartData ? FindPropertyList(mKey.mInstance, BakedGroup()) : nullptr)
+    {
+        BlockData::ComputeSizePropertiesFromRig(*creature.mPartData, list, GetPropertyManager());
+        // The editor's look at the list now that it is ready.
+        if (const auto ready = GetEditorCallbackTable()->mTranslucency)
+            ready(list, mpModel);
+        if (Bake::KindLetter(BakedGroup()) == 'b' && AppPropertyList().GetBool(Bake::kAppBakeLevelOne))
+            if (cPropertyList* level = FindPropertyList(mKey.mInstance, Bake::WithLevel(BakedGroup(), 1)))
+            {
+                level->MergeFrom(*list);
+                level->Release();
+            }
+        list->Release();
+    }
+    const int32_t typeList = MapModelTypeId(mpModel->mModelType);
+    if (cPropertyList* list = typeList != -1 ? FindPropertyList(uint32_t(typeList), kModelTypeListGroup) : nullptr)
+    {
+        cPropertyList::GetFloat(list, kCellSizeProperty, mCellSize);
+        list->Release();
+    }
+    if (!creature.mSkinSurface)
+        creature.SetSkinSurface(new Skinner::cSkinSurface(Skinner::kSkinFieldIso));
+    if (!creature.mSkinMesh)
+        creature.SetSkinMesh(new Skinner::cSkinMesh());
+    auto* request = new Skinner::cSkinBuildRequest(creature.mSkinSurface, creature.mSkinMesh);
+    zostl::IntrusivePtrAssign(mpSkinRequest, request);
+    request->mBones = Skinner::BuildBoneNodes(creature);
+
+    // The skeleton now, the polygonizer on the job threads; the rig job after it on the job
+    // threads and a main-thread job beside it. Each is submitted only once what it waits for is
+    // set, and this job waits for both.
+    cJob* skinJob = mBuilder.StartSkinJob(mJobs, request, mCellSize);
+    cJob* rig = MakeJob(kJobClassGeneral, &cCreatureBakeJob::RunRigStart, "creature rig");
+    cJob* beside = MakeJob(kJobClassMain, nullptr, "creature parts");
+    if (!rig || !beside)
+    {
+        for (cJob* made : {rig, beside})
+            if (made)
+                made->Release();
+        return false;
+    }
+    if (skinJob)
+        rig->AddDependency(skinJob);
+    job->AddDependency(rig);
+    job->AddDependency(beside);
+    rig->Submit();
+    beside->Submit();
+    rig->Release();
+    beside->Release();
+    return true;
+}
+
+bool cCreatureBakeJob::RunRigStart(cJob* job, void* user)
+{
+    auto* self = static_cast<cCreatureBakeJob*>(user);
+    Skinner::cOVEditorSkinPart& creature = self->mpSkin->CreatureSkin();
+    creature.BuildJointGraph();
+    creature.BuildSkinWeights();
+    job->SetContinuation(&cCreatureBakeJob::RunRigFinish, self);
+    return true;
+}
+
+bool cCreatureBakeJob::RunRigFinish(cJob*, void* user)
+{
+    auto* self = static_cast<cCreatureBakeJob*>(user);
+    self->mpSkin->CreatureSkin().BuildTextureCharts();
+    return true;
+}
+
+bool cCreatureBakeJob::PartPass(cJob*)
+{
+    Zo::StdC::Stopwatch watch(Zo::StdC::Stopwatch::kUnitsMicroseconds, true);
+    ++mPartSlices;
+    const tEditorVector<cEditorRigblock*>& parts = mpModel->GetRigblocks();
+    while (mProgress < parts.size())
+    {
+        const cEditorRigblock* part = parts[mProgress++];
+        if (part && !part->HasFlag(cEditorRigblock::kFlagHidden))
+            mPartTransforms.push_back(part->GetPartTransform());
+        if (mProgress < parts.size() && watch.GetElapsedTime() >= kPartSliceMicroseconds)
+            return false;
+    }
+    return true;
+}
+
+bool cCreatureBakeJob::HandOver(cJob* job)
+{
+    const uint32_t partSet =
+        (mParams.mFlags & Bake::kBakeKindK) != 0 ? 0u : Bake::WithVariant(mKey.mGroup, Bake::kVariantPartSet);
+    const Zo::ResourceKey creature{mKey.mInstance, mKey.mType, BakedGroup()};
+    // The models' material information is the skin's bake material: the painted results are
+    // written into it when the painting ends.
+    cMaterialInfo* material = nullptr;
+    BuildCreatureModelVariants(mpSkin->CreatureSkin(), creature, nullptr, partSet, BakedGroup(), job, &material);
+    if (material)
+    {
+        mpSkin->ClearBakeMaterials();
+        mpSkin->AddBakeMaterial(material);
+        material->Release();
+    }
+    return true;
+}
+
+cPaintBakeJob* cCreatureBakeJob::MakePaintRequest() const
+{
+    auto* request = new cHeldSkinPaintRequest(mpSkin);
+    request->AddRef();
+    const Zo::ResourceKey texture = PaintedTextureKey(mKey);
+    request->mTextureKey[0] = texture.mInstance;
+    request->mTextureKey[1] = texture.mType;
+    request->mTextureKey[2] = texture.mGroup;
+    FillPaintBakeSettings(*request, *mpModel);
+    return request;
+}
+
+bool cCreatureBakeJob::PrepareSavedModelBake()
+{
+    if ((mParams.mFlags & Bake::kBakeKindK) == 0)
+    {
+        cPropertyList* partSet = FindPropertyList(mKey.mInstance, Bake::WithVariant(mKey.mGroup, Bake::kVariantPartSet));
+        cPropertyList* model = FindPropertyList(mKey.mInstance, BakedGroup());
+        const uint32_t levelGroup = Bake::WithLevel(BakedGroup(), 1);
+        cPropertyList* level = FindPropertyList(mKey.mInstance, levelGroup);
+        BlockData::CopyRenderModelKeys(partSet, model, level);
+        if (partSet && model)
+            BlockData::SendModelPropertiesChanged(mKey.mInstance, BakedGroup());
+        if (level && model)
+            BlockData::SendModelPropertiesChanged(mKey.mInstance, levelGroup);
+        for (cPropertyList* list : {partSet, model, level})
+            if (list)
+                list->Release();
+    }
+    if (mpModel->GetRigblocks().empty() || !mQueue.mEnqueueModelBake)
+        return false;
+    cPaintBakeJob* request = MakePaintRequest();
+    const Zo::ResourceKey key{mKey.mInstance, mKey.mType, Bake::WithVariant(mKey.mGroup, Bake::kVariantBaked)};
+    const bool queued = mQueue.mEnqueueModelBake(key, mParams, request);
+    request->Release();
+    return queued;
+}
+
+} // namespace BakeStagesPath

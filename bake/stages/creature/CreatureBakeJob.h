@@ -1,0 +1,127 @@
+#pragma once
+// cCreatureBakeJob: the bake of one creature, flora or cell model from its saved model, without
+// the editor. Its job (main thread) runs in steps:
+//   1. the skin: the model's part records (whose size values go into the model's list), then
+//      the skin job (the skeleton at once, the
+//      polygonizer on the general job threads) and the rig job after it (joint graph and bone
+//      weights, then the texture charts, in two turns), with a main-thread job beside it; the
+//      creature job waits for both;
+//   2. the part pass over the model's parts in 1 ms slices (clock seam): each part's placement
+//      is kept and its morphs are set from its list;
+//   3. the hand-over of the skin to the model variant builds (the baked group, and the part-set
+//      group unless the request is a palette's), which the job then waits for;
+//   4. the saved-model step: the render-model keys of the part-set list are copied into the
+//      model's lists, and the model's paint request is put at the head of the bake queue.
+// The context is shared by the jobs that use it; the last one lets it go.
+
+#include "bake/BakeRequest.h"
+
+#include "Core/AxlKernel/memory/RefCountTemplate.h"
+#include "graphics/core/maths/Transform.h"
+
+#include <cstdint>
+#include <functional>
+#include <vector>
+
+class cEditorModel;
+class cJob;
+class cOVEditorSkinPart;
+class IJobManager;
+struct cPaintBakeJob;
+
+namespace Skinner {
+class cSkinBuilder;
+class cSkinBuildRequest;
+} // namespace Skinner
+
+namespace BakeStagesPath {
+
+// The skin's cell size unless the model type's list (group 0x40600100) has the float 0x711306CE.
+inline constexpr float kCreatureCellSize = 0.035f;
+inline constexpr uint32_t kCellSizeProperty = 0x711306CEu;
+inline constexpr uint32_t kModelTypeListGroup = 0x40600100u;
+// The part pass's slice.
+inline constexpr uint64_t kPartSliceMicroseconds = 1000;
+// The morph arrays of a part's list: keys, values, second values.
+inline constexpr uint32_t kMorphKeys = 0x059348B4u;
+inline constexpr uint32_t kMorphValues = 0x059348B5u;
+inline constexpr uint32_t kMorphSecondValues = 0x06861C1Eu;
+// The type of the painted textures' key.
+inline constexpr uint32_t kPaintedTextureType = 0x2F4E681Cu;
+
+// What the job asks of the bake queue.
+struct sCreatureJobQueue
+{
+    // EnqueueModelBake of the block data manager.
+    std::function<bool(const Zo::ResourceKey& key, const Bake::BakeParams& params, cPaintBakeJob* request)>
+        mEnqueueModelBake;
+};
+
+// The texture key a creature's paint request paints: the model's instance, the painted texture
+// type, its group without the level, variant 0x29 and low byte 0.
+Zo::ResourceKey PaintedTextureKey(const Zo::ResourceKey& key);
+
+class cCreatureBakeJob : public Zo::AtomicRefCounted
+{
+public:
+    enum class eStep : uint8_t
+    {
+        kStart,
+        kSizeParts,
+        kPartPass,
+        kHandOver,
+        kSavedModel,
+        kDone,
+    };
+
+    // The job of a loaded source model (held) for key (the saved model's key) and its request
+    // parameters; null when no job could be made. The builder makes the skin; it must outlive
+    // the job.
+    static cJob* Create(IJobManager& jobs, cEditorModel* model, const Zo::ResourceKey& key,
+                        const Bake::BakeParams& params, Skinner::cSkinBuilder& builder, sCreatureJobQueue queue);
+
+    ~cCreatureBakeJob() override;
+    cCreatureBakeJob(const cCreatureBakeJob&) = delete;
+    cCreatureBakeJob& operator=(const cCreatureBakeJob&) = delete;
+
+    eStep GetStep() const { return mStep; }
+    cOVEditorSkinPart* GetSkin() const { return mpSkin; }
+    // The part pass's slices so far and the placements it kept.
+    uint32_t GetPartSlices() const { return mPartSlices; }
+    const std::vector<Transform>& GetPartTransforms() const { return mPartTransforms; }
+    float GetCellSize() const { return mCellSize; }
+
+private:
+    cCreatureBakeJob(IJobManager& jobs, cEditorModel* model, const Zo::ResourceKey& key,
+                     const Bake::BakeParams& params, Skinner::cSkinBuilder& builder, sCreatureJobQueue queue);
+
+    static bool RunStep(cJob* job, void* context);
+    static bool RunRigStart(cJob* job, void* context);
+    static bool RunRigFinish(cJob* job, void* context);
+    static void ReleaseContext(void* context);
+
+    // Each false ends the job with nothing more done.
+    bool StartSkin(cJob* job);
+    bool PartPass(cJob* job);
+    bool HandOver(cJob* job);
+    bool PrepareSavedModelBake();
+    cPaintBakeJob* MakePaintRequest() const;
+    cJob* MakeJob(uint32_t classMask, bool (*function)(cJob*, void*), const char* name);
+    uint32_t BakedGroup() const;
+
+    IJobManager& mJobs;
+    cEditorModel* mpModel;             // held
+    Zo::ResourceKey mKey;
+    Bake::BakeParams mParams;
+    Skinner::cSkinBuilder& mBuilder;
+    sCreatureJobQueue mQueue;
+    cOVEditorSkinPart* mpSkin = nullptr;               // held: the skin input and its creature skin
+    Skinner::cSkinBuildRequest* mpSkinRequest = nullptr; // held while the skin job may run
+    eStep mStep = eStep::kStart;
+    float mCellSize = kCreatureCellSize;
+    size_t mProgress = 0;
+    uint32_t mPartSlices = 0;
+    std::vector<Transform> mPartTransforms;
+};
+
+} // namespace BakeStagesPath

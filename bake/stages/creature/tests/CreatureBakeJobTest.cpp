@@ -1,0 +1,480 @@
+// A creature's bake without the editor, through the real block data manager, the real bake
+// stages and creature job path, the real skin and rig jobs and the real paint system on the
+// headless device: a saved creature of two body parts is queued, its job builds its skin,
+// hands it to the model builds (captured here) and puts its paint request at the head of the
+// queue; the painting ends the bake with status 0, once.
+#include "bake/stages/creature/CreatureBakes.h"
+
+#include "Core/AxlKernel/time/ClockSource.h"
+#include "Core/AxlKernel/time/TimerCalibration.h"
+#include "app/kernel/JobManager.h"
+#include "app/kernel/PropertyList.h"
+#include "app/kernel/tests/FakePropertyManager.h"
+#include "bake/BakeRequest.h"
+#include "bake/blockdata/BakeCompletion.h"
+#include "bake/blockdata/BlockDataManager.h"
+#include "bake/blockdata/CreatureSizeProperties.h"
+#include "bake/blockdata/paint/PaintSystemBakes.h"
+#include "bake/model/CreatureModelBuild.h"
+#include "bake/stages/BakeStages.h"
+#include "bake/stages/targets/GraphicsBakeTargets.h"
+#include "bake/skin/SkinBuild.h"
+#include "editor/model/EditorSkinPart.h"
+#include "skinner/CreatureSkin.h"
+#include "skinner/SkinPartData.h"
+#include "Core/AxlKernel/messaging/MessageBasicRC.h"
+#include "Core/AxlKernel/text/ZoVariant.h"
+#include "editor/model/EditorCallbackTable.h"
+#include "editor/model/EditorModel.h"
+#include "editor/model/EditorSingletons.h"
+#include "editor/parts/BakeMaterialSetup.h"
+#include "editor/parts/EditorRigblock.h"
+#include "graphics/core/textures/MaterialInfo.h"
+#include "platform/src/graphics/core/device/target/dx9/Raster.h"
+#include "skinner/paint/tests/PaintSystemFixture.h"
+
+#include <algorithm>
+#include <atomic>
+#include <cstring>
+#include <thread>
+#include <vector>
+
+namespace {
+
+using namespace Skinner::Testing;
+
+constexpr uint32_t kInstance = 0x5A11u;
+const Zo::ResourceKey kSaved{kInstance, Bake::kKindCreature, 0x40627E00u};
+const Zo::ResourceKey kBaked{kInstance, Bake::kKindCreature, 0x40626200u};
+constexpr uint32_t kPartSetGroup = 0x40627100u;
+
+std::vector<uint32_t> gBuiltGroups;
+std::vector<Zo::ResourceKey> gLoaded;
+cMaterialInfo* gMaterial = nullptr; // the builds' material information (held)
+
+bool CaptureBuild(const CreatureModelOutput& output)
+{
+    gBuiltGroups.push_back(output.mGroup);
+    if (output.mMaterial && !gMaterial)
+    {
+        gMaterial = output.mMaterial;
+        gMaterial->AddRef();
+    }
+    return true;
+}
+
+// The saved creature: a body part with a second one above it.
+cEditorModel* SmallCreature(const Zo::ResourceKey& key)
+{
+    gLoaded.push_back(key);
+    auto* model = new cEditorModel;
+    model->AddRef();
+    model->mKey = key;
+    cEditorRigblock* previous = nullptr;
+    for (float z : {0.5f, 0.8f})
+    {
+        auto* part = new cEditorRigblock;
+        part->AddRef();
+        part->SetFlag(cEditorRigblock::kFlagBody, true);
+        const float at[3] = {0, 0, z};
+        part->SetPosition(at);
+        model->AddRigblock(part);
+        if (previous)
+            previous->AddChild(part);
+        previous = part;
+        part->Release();
+    }
+    return model;
+}
+
+cEditorModel* NoModel(const Zo::ResourceKey& key)
+{
+    gLoaded.push_back(key);
+    return nullptr;
+}
+
+std::vector<std::pair<Zo::ResourceKey, const cEditorModel*>> gReadyLists;
+void RecordReadyList(cPropertyList* list, const cEditorModel* model)
+{
+    gReadyLists.emplace_back(list->GetResourceKey(), model);
+}
+
+bool RecordFinished(uint32_t, Zo::Messaging::IMessageRC* message, void* context)
+{
+    Bake::sBakeFinished finished;
+    if (Bake::ReadBakeFinishedMessage(static_cast<OV::MessageBasicRC*>(message), finished))
+        static_cast<std::vector<Bake::sBakeFinished>*>(context)->push_back(finished);
+    return false;
+}
+
+class CreatureBakeJobTest : public PaintSystemTest
+{
+protected:
+    void SetUp() override
+    {
+        PaintSystemTest::SetUp();
+        gBuiltGroups.clear();
+        gLoaded.clear();
+        mPreviousCreator = CreatureModelCreatorSlot();
+        CreatureModelCreatorSlot() = &CaptureBuild;
+        mJobs.Init(0, nullptr);
+        mMain = mJobs.CreateThread(0xFFFFFFFFu, false, -1);
+        mPreviousJobs = SetJobManager(&mJobs);
+        mServer.AddHandlerFunction(&RecordFinished, &mFinished, Bake::kMsgBakeFinished, false, 0);
+        // The model list, not yet baked, and the part-set list naming the main render model.
+        auto* model = new cPropertyList;
+        model->AddRef();
+        model->SetProperty(BlockData::kBaked, ZoVariant(false));
+        mProperties.AddPropertyList(model, kInstance, kBaked.mGroup);
+        model->Release();
+        auto* partSet = new cPropertyList;
+        partSet->AddRef();
+        ZoVariant key;
+        key.SetKey(ZoVariant::Key{{0x77u, 0x00B1B104u, 0x40626100u}});
+        partSet->SetProperty(BlockData::kRenderModelKeys[0], key);
+        mProperties.AddPropertyList(partSet, kInstance, kPartSetGroup);
+        partSet->Release();
+
+        mManager = new BlockData::cBlockDataManager;
+        mManager->AddRef();
+        mManager->Initialize();
+        mPreviousBlocks = GetBlockDataManager();
+        SetBlockDataManager(mManager);
+        mPreviousPaint = Skinner::GetPaintSystem();
+        Skinner::SetPaintSystem(mSystem_);
+        // The paint effects end as soon as they have been advanced once.
+        mEffects.mWorld.mOnAdvance = [this] {
+            for (const CreatedEffect& effect : mEffects.mWorld.mCreated)
+                *effect.mRunning = false;
+        };
+    }
+    void TearDown() override
+    {
+        GetEditorCallbackTable()->mTranslucency = nullptr;
+        mManager->Shutdown();
+        mManager->SetStages(nullptr);
+        mManager->SetPaintBakes(nullptr);
+        SetBlockDataManager(mPreviousBlocks);
+        Skinner::SetPaintSystem(mPreviousPaint);
+        mManager->Release();
+        mServer.RemoveHandler(&RecordFinished, Bake::kMsgBakeFinished, Zo::Messaging::kPriorityAny);
+        SetJobManager(mPreviousJobs);
+        mJobs.DestroyThread(mMain);
+        mJobs.Shutdown();
+        CreatureModelCreatorSlot() = mPreviousCreator;
+        if (gMaterial)
+            gMaterial->Release();
+        gMaterial = nullptr;
+        PaintSystemTest::TearDown();
+    }
+    // The program's frame: the main thread's jobs, the manager, then the paint system.
+    void RunFrames(int32_t limit)
+    {
+        for (int32_t n = 0; n < limit && (mFinished.empty() || mManager->GetQueueLength() > 0); ++n)
+        {
+            for (int i = 0; i < 100 && mJobs.RunJobs(mMain, nullptr, true); ++i)
+            {
+            }
+            mManager->Update();
+            mSystem_->Update(16);
+            Frame();
+        }
+    }
+    cPropertyList* List(uint32_t group)
+    {
+        cPropertyList* list = nullptr;
+        mProperties.GetPropertyList(kInstance, group, list);
+        return list;
+    }
+
+    KernelTest::FakePropertyManager mProperties;
+    BlockData::cBlockDataManager* mManager = nullptr;
+    IBlockDataManager* mPreviousBlocks = nullptr;
+    Skinner::PaintSystem* mPreviousPaint = nullptr;
+    CreatureModelCreator mPreviousCreator = nullptr;
+    cJobManager mJobs;
+    cJobThread* mMain = nullptr;
+    IJobManager* mPreviousJobs = nullptr;
+    std::vector<Bake::sBakeFinished> mFinished;
+};
+
+// The manager, stages and creature path as the program joins them.
+struct sJoined
+{
+    explicit sJoined(BlockData::cBlockDataManager& manager, BakeStagesPath::cCreatureBakes::tLoadSourceModel load)
+        : mManager(manager), mCreatures(
+              [&manager](const Zo::ResourceKey& key, const Bake::BakeParams& params, cJob* job) {
+                  return manager.QueueJobEntry(key, params, job);
+              },
+              Queue(manager), load),
+          mStages(mTargets, Queries(manager))
+    {
+        manager.SetPaintBakes(&mPaint);
+        manager.SetStages(&mStages);
+    }
+    ~sJoined()
+    {
+        mManager.ClearQueue();
+        mManager.SetPaintBakes(nullptr);
+        mManager.SetStages(nullptr);
+    }
+    sJoined(const sJoined&) = delete;
+    sJoined& operator=(const sJoined&) = delete;
+    static BakeStagesPath::sCreatureJobQueue Queue(BlockData::cBlockDataManager& manager)
+    {
+        BakeStagesPath::sCreatureJobQueue queue;
+        queue.mEnqueueModelBake = [&manager](const Zo::ResourceKey& key, const Bake::BakeParams& params,
+                                             cPaintBakeJob* request) {
+            return manager.EnqueueModelBake(key, params, request);
+        };
+        return queue;
+    }
+    BakeStagesPath::sStageQueries Queries(BlockData::cBlockDataManager& manager)
+    {
+        BakeStagesPath::sStageQueries queries;
+        queries.mIsBaked = [&manager](const Zo::ResourceKey& key) { return manager.IsBaked(key, false); };
+        queries.mIsQueued = [&manager](const Zo::ResourceKey& key, uint32_t id) { return manager.IsQueued(key, id); };
+        queries.mStartCreatureJob = [this](const Zo::ResourceKey& key, const Bake::BakeParams& params) {
+            return mCreatures.Start(key, params);
+        };
+        return queries;
+    }
+
+    BlockData::cBlockDataManager& mManager;
+    BlockData::cPaintSystemBakes mPaint; // the editor skin's creature, the published paint system
+    BakeTextures::cGraphicsBakeTargets mTargets;
+    BakeStagesPath::cCreatureBakes mCreatures;
+    BakeStagesPath::cBakeStages mStages;
+};
+
+TEST_F(CreatureBakeJobTest, ASavedCreatureIsBakedIntoItsModelsAndPaintedAndEndsWithStatusZeroOnce)
+{
+    sJoined joined(*mManager, &SmallCreature);
+    gReadyLists.clear();
+    GetEditorCallbackTable()->mTranslucency = &RecordReadyList;
+    Bake::BakeParams params;
+    params.mId = 0x1234u;
+    ASSERT_TRUE(mManager->QueueBake(kSaved, params));
+    ASSERT_EQ(gLoaded.size(), 1u);
+    EXPECT_EQ(gLoaded[0], kSaved);
+    EXPECT_EQ(mManager->GetQueueLength(), 1);
+    RunFrames(600);
+
+    // One result: the baked key, the request's id, status 0.
+    ASSERT_EQ(mFinished.size(), 1u);
+    EXPECT_EQ(mFinished[0].mKey, kBaked);
+    EXPECT_EQ(mFinished[0].mParamsId, 0x1234u);
+    EXPECT_EQ(mFinished[0].mStatus, Bake::eBakeStatus::kBaked);
+    EXPECT_EQ(mManager->GetStatus()->mPaintCompletions, 1u);
+    EXPECT_FALSE(mManager->IsBaking());
+    // The request painted with the creature's fourth effect.
+    EXPECT_NE(std::find(mEffects.mWorld.mAttempts.begin(), mEffects.mWorld.mAttempts.end(), 0xD723B947u),
+              mEffects.mWorld.mAttempts.end());
+    // The builds ran in the order b (the baked group), then a (the part-set group).
+    EXPECT_EQ(gBuiltGroups, (std::vector<uint32_t>{kBaked.mGroup, kPartSetGroup}));
+    // The painter's results (specular exponent 20, phong 1, gloss 0.5) are in the bake
+    // parameters of the models' material: parameter 1, 2 and 4, and a creature's mode 7. The
+    // set-up had 0.2 as parameter 2.
+    ASSERT_NE(gMaterial, nullptr);
+    const int32_t index = gMaterial->FindData(kBakeParamsDataId);
+    ASSERT_GE(index, 0);
+    const cMaterialInfoData* entry = gMaterial->GetEntries()[size_t(index)];
+    ASSERT_EQ(entry->mPayloadSize, sizeof(BakeParams));
+    BakeParams written;
+    std::memcpy(&written, entry->mPayload, sizeof written);
+    EXPECT_EQ(written.mMode, 7);
+    EXPECT_EQ(written.mParam1, 20.0f);
+    EXPECT_EQ(written.mParam2, 1.0f);
+    EXPECT_EQ(written.mParam4, 0.5f);
+    // The model list took the part-set list's render model and is marked baked.
+    cPropertyList* model = List(kBaked.mGroup);
+    ASSERT_NE(model, nullptr);
+    Zo::ResourceKey key;
+    ASSERT_TRUE(cPropertyList::GetKey(model, BlockData::kRenderModelKeys[0], key));
+    EXPECT_EQ(key, (Zo::ResourceKey{0x77u, 0x00B1B104u, 0x40626100u}));
+    bool baked = false;
+    EXPECT_TRUE(cPropertyList::GetBool(model, BlockData::kBaked, baked));
+    EXPECT_TRUE(baked);
+    // The size values of the rig: two parts without block data take the box from -0.1 to 0.1
+    // at (0, 0, 0.5) and (0, 0, 0.8), so the top stands at 0.9 and the radius is
+    // sqrt(0.1^2 + 0.1^2 + 0.9^2).
+    float top = 0.0f;
+    float radius = 0.0f;
+    EXPECT_TRUE(cPropertyList::GetFloat(model, BlockData::kSizeTop, top));
+    EXPECT_TRUE(cPropertyList::GetFloat(model, BlockData::kSizeRadius, radius));
+    EXPECT_FLOAT_EQ(top, 0.9f);
+    EXPECT_FLOAT_EQ(radius, 0.91104336f);
+    // The editor's callback saw the model list once it held them.
+    GetEditorCallbackTable()->mTranslucency = nullptr;
+    ASSERT_EQ(gReadyLists.size(), 1u);
+    EXPECT_EQ(gReadyLists[0].first, (Zo::ResourceKey{kInstance, kPropertyListTypeId, kBaked.mGroup}));
+    EXPECT_NE(gReadyLists[0].second, nullptr);
+    model->Release();
+    // The painted textures under the creature's texture group (variant 0x29): diffuse and
+    // specular at the least texture size of 64.
+    for (uint32_t group : {0x40622900u, 0x40622901u})
+    {
+        SCOPED_TRACE(testing::Message() << std::hex << group);
+        cTexture* texture = Textures()->GetTexture(kInstance, group, 0);
+        ASSERT_NE(texture, nullptr);
+        ASSERT_NE(texture->GetRaster(), nullptr);
+        EXPECT_EQ(texture->GetRaster()->width, 64);
+        EXPECT_EQ(texture->GetRaster()->height, 64);
+    }
+}
+
+TEST_F(CreatureBakeJobTest, APaletteBuildsNoPartSetModelAndLeavesTheListsAlone)
+{
+    sJoined joined(*mManager, &SmallCreature);
+    const Zo::ResourceKey palette{kInstance, Bake::kKindCreature, 0x406B7E00u}; // kind letter 'k'
+    ASSERT_TRUE(mManager->QueueBake(palette, Bake::BakeParams{}));
+    RunFrames(600);
+    ASSERT_EQ(mFinished.size(), 1u);
+    EXPECT_EQ(mFinished[0].mKey, (Zo::ResourceKey{kInstance, Bake::kKindCreature, 0x406B6200u}));
+    EXPECT_EQ(mFinished[0].mStatus, Bake::eBakeStatus::kBaked);
+    EXPECT_EQ(gBuiltGroups, (std::vector<uint32_t>{0x406B6200u}));
+}
+
+TEST_F(CreatureBakeJobTest, ACreatureWhoseSavedModelCannotBeLoadedEndsWithStatusOne)
+{
+    sJoined joined(*mManager, &NoModel);
+    EXPECT_FALSE(mManager->QueueBake(kSaved, Bake::BakeParams{}));
+    mServer.ProcessQueue();
+    ASSERT_EQ(mFinished.size(), 1u);
+    EXPECT_EQ(mFinished[0].mKey, kBaked);
+    EXPECT_EQ(mFinished[0].mStatus, Bake::eBakeStatus::kNoResult);
+    EXPECT_EQ(mManager->GetQueueLength(), 0);
+    EXPECT_TRUE(gBuiltGroups.empty());
+}
+
+TEST(CreatureBakeKeys, ThePaintedTextureKeyDropsTheLevelAndTakesVariant0x29)
+{
+    EXPECT_EQ(BakeStagesPath::PaintedTextureKey({0x5A11u, Bake::kKindCreature, 0x42626200u}),
+              (Zo::ResourceKey{0x5A11u, 0x2F4E681Cu, 0x40622900u}));
+    EXPECT_EQ(BakeStagesPath::PaintedTextureKey({0x5A11u, Bake::kKindCreature, 0x40627E00u}),
+              (Zo::ResourceKey{0x5A11u, 0x2F4E681Cu, 0x40622900u}));
+}
+
+// Virtual time that moves 0.6 ms on every reading of the performance counter (what the part
+// pass's stopwatch reads at its start and after each part), in the stopwatches' calibrated
+// ticks (a reading's overhead on top, which the stopwatch takes off again).
+class cSteppingClock final : public Zo::Time::IClockSource
+{
+public:
+    uint32_t TickCount() override { return mClock.TickCount(); }
+    uint64_t PerformanceCounter() override
+    {
+        const Zo::StdC::TimerValues& timer = Zo::StdC::GetTimerValues();
+        return mCounter.fetch_add(uint64_t(600.0 / double(timer.mMicrosecondsPerTick) + 0.5) + timer.mReadOverhead);
+    }
+    uint64_t PerformanceFrequency() override { return mClock.PerformanceFrequency(); }
+    uint64_t TimeStampCounter() override { return mClock.TimeStampCounter(); }
+    int64_t WallTimeMicroseconds() override { return mClock.WallTimeMicroseconds(); }
+    void Sleep(uint32_t milliseconds) override { mClock.Sleep(milliseconds); }
+
+private:
+    Zo::Time::cManualClock mClock;
+    std::atomic<uint64_t> mCounter{1'000'000};
+};
+
+// The creature job alone, its general jobs (skin, rig, model builds) on the main thread's
+// record or on a job thread of their own.
+void BakeAlone(bool threaded)
+{
+    gBuiltGroups.clear();
+    const CreatureModelCreator previousCreator = CreatureModelCreatorSlot();
+    CreatureModelCreatorSlot() = &CaptureBuild;
+    cJobManager jobs;
+    jobs.Init(threaded ? 1u : 0u, nullptr);
+    cJobThread* main = jobs.CreateThread(threaded ? kJobClassMain : 0xFFFFFFFFu, false, -1);
+    IJobManager* previousJobs = SetJobManager(&jobs);
+
+    // The two body parts, four more parts and a hidden one.
+    cEditorModel* model = SmallCreature(kSaved);
+    for (int i = 0; i < 5; ++i)
+    {
+        auto* part = new cEditorRigblock;
+        part->AddRef();
+        part->SetFlag(cEditorRigblock::kFlagHidden, i == 4);
+        model->AddRigblock(part);
+        part->Release();
+    }
+    std::vector<cPaintBakeJob*> handed;
+    BakeStagesPath::sCreatureJobQueue queue;
+    queue.mEnqueueModelBake = [&handed](const Zo::ResourceKey& key, const Bake::BakeParams& params,
+                                        cPaintBakeJob* request) {
+        EXPECT_EQ(key, kBaked);
+        EXPECT_EQ(params.mId, 0x55u);
+        request->AddRef();
+        handed.push_back(request);
+        return true;
+    };
+    Skinner::cSkinBuilder builder(1.0f);
+    Bake::BakeParams params;
+    params.mId = 0x55u;
+    cJob* job = BakeStagesPath::cCreatureBakeJob::Create(jobs, model, kSaved, params, builder, queue);
+    model->Release();
+    ASSERT_NE(job, nullptr);
+    EXPECT_EQ(job->mClassMask, kJobClassMain);
+    const auto* context = static_cast<const BakeStagesPath::cCreatureBakeJob*>(job->mUserData);
+    job->Submit();
+    {
+        cSteppingClock clock;
+        Zo::Time::cScopedClock scoped(clock);
+        // Until the job has ended: the main thread's jobs, while the job thread runs its own.
+        for (int64_t i = 0; i < 100'000'000 && job->GetState() != kJobDone; ++i)
+            if (!jobs.RunJobs(main, nullptr, true))
+                std::this_thread::yield();
+    }
+    EXPECT_EQ(job->GetState(), kJobDone);
+    EXPECT_EQ(context->GetStep(), BakeStagesPath::cCreatureBakeJob::eStep::kDone);
+    EXPECT_EQ(context->GetCellSize(), 0.035f);
+    // Seven parts, the hidden one passed over but not kept: two parts a slice (a check after
+    // 0.6 ms goes on, one after 1.2 ms ends the slice), so parts 0-1, 2-3, 4-5 and 6 take four
+    // slices, the last part with no check after it.
+    EXPECT_EQ(context->GetPartTransforms().size(), 6u);
+    EXPECT_EQ(context->GetPartSlices(), 4u);
+    EXPECT_EQ(gBuiltGroups, (std::vector<uint32_t>{kBaked.mGroup, kPartSetGroup}));
+    // The paint request: the built skin (records for the two body parts, a mesh, weights and
+    // charts), the creature's texture key and its fourth effect.
+    ASSERT_EQ(handed.size(), 1u);
+    const cPaintBakeJob* request = handed[0];
+    ASSERT_EQ(request->mpMainSkin, context->GetSkin());
+    Skinner::cCreatureSkin& skin = request->mpMainSkin->CreatureSkin();
+    ASSERT_NE(skin.mPartData, nullptr);
+    EXPECT_EQ(skin.mPartData->mRecords.size(), 2u);
+    ASSERT_NE(skin.mSkinMesh, nullptr);
+    EXPECT_GT(skin.mSkinMesh->TriangleCount(), 0);
+    EXPECT_EQ(skin.mVertexWeights.size(), skin.mSkinMesh->mPositions.size());
+    EXPECT_EQ(skin.mPartRects.size(), 2u);
+    EXPECT_EQ(request->mTextureKey[0], kInstance);
+    EXPECT_EQ(request->mTextureKey[1], 0x2F4E681Cu);
+    EXPECT_EQ(request->mTextureKey[2], 0x40622900u);
+    EXPECT_EQ(request->mSkinEffects[3], 0xD723B947u);
+    EXPECT_EQ(request->mTextureSize, 64u);
+    EXPECT_EQ(request->mpMainSkin->GetBakeMaterials().size(), 1u);
+    job->Release();
+    // The request holds the skin after the job has let go of it.
+    EXPECT_EQ(handed[0]->mpMainSkin->CreatureSkin().mPartData->mRecords.size(), 2u);
+    for (cPaintBakeJob* r : handed)
+        r->Release();
+    if (gMaterial)
+        gMaterial->Release();
+    gMaterial = nullptr;
+    SetJobManager(previousJobs);
+    jobs.DestroyThread(main);
+    jobs.Shutdown();
+    CreatureModelCreatorSlot() = previousCreator;
+}
+
+TEST(CreatureBakeJob, TheJobBuildsTheSkinPassesThePartsInOneMillisecondSlicesAndHandsOverItsPaintRequest)
+{
+    BakeAlone(false);
+}
+
+TEST(CreatureBakeJob, TheSkinAndRigJobsRunOnAJobThread)
+{
+    BakeAlone(true);
+}
+
+} // namespace
