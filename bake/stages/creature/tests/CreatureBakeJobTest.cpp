@@ -35,6 +35,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cmath>
 #include <cstring>
 #include <thread>
 #include <vector>
@@ -63,7 +64,7 @@ bool CaptureBuild(const CreatureModelOutput& output)
     return true;
 }
 
-// The saved creature: a body part with a second one above it.
+// The saved creature: a body part with a second one above it, both under the skin.
 cEditorModel* SmallCreature(const Zo::ResourceKey& key)
 {
     gLoaded.push_back(key);
@@ -76,6 +77,8 @@ cEditorModel* SmallCreature(const Zo::ResourceKey& key)
         auto* part = new cEditorRigblock;
         part->AddRef();
         part->SetFlag(cEditorRigblock::kFlagBody, true);
+        // The skin covers it (its own model is hidden under the skin).
+        part->SetFlag(cEditorRigblock::kFlagOwnSkin, true);
         const float at[3] = {0, 0, z};
         part->SetPosition(at);
         model->AddRigblock(part);
@@ -295,15 +298,15 @@ TEST_F(CreatureBakeJobTest, ASavedCreatureIsBakedIntoItsModelsAndPaintedAndEndsW
     bool baked = false;
     EXPECT_TRUE(cPropertyList::GetBool(model, BlockData::kBaked, baked));
     EXPECT_TRUE(baked);
-    // The size values of the rig: two parts without block data take the box from -0.1 to 0.1
-    // at (0, 0, 0.5) and (0, 0, 0.8), so the top stands at 0.9 and the radius is
-    // sqrt(0.1^2 + 0.1^2 + 0.9^2).
+    // The size values of the rig: two body parts under the skin take the skin's torso box,
+    // (-0.19, -0.07, -0.35) to (0.19, 0.07, 0.03), at (0, 0, 0.5) and (0, 0, 0.8), so the top
+    // stands at 0.83 and the radius is sqrt(0.19^2 + 0.07^2 + 0.83^2).
     float top = 0.0f;
     float radius = 0.0f;
     EXPECT_TRUE(cPropertyList::GetFloat(model, BlockData::kSizeTop, top));
     EXPECT_TRUE(cPropertyList::GetFloat(model, BlockData::kSizeRadius, radius));
-    EXPECT_FLOAT_EQ(top, 0.9f);
-    EXPECT_FLOAT_EQ(radius, 0.91104336f);
+    EXPECT_FLOAT_EQ(top, 0.83f);
+    EXPECT_FLOAT_EQ(radius, std::sqrt(0.19f * 0.19f + 0.07f * 0.07f + 0.83f * 0.83f));
     // The editor's callback saw the model list once it held them.
     GetEditorCallbackTable()->mTranslucency = nullptr;
     ASSERT_EQ(gReadyLists.size(), 1u);
