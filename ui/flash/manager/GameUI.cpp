@@ -559,7 +559,13 @@ bool cGameUI::WantsHudEntry(uint32_t objectHandle)
 
 uint32_t cGameUI::AddHudEntry(uint32_t objectHandle)
 {
-    return mGameplayUI ? mGameplayUI->AddHealthBar(objectHandle) : 0;
+    const uint32_t entry = mGameplayUI ? mGameplayUI->AddHealthBar(objectHandle) : 0;
+    if (entry != 0 && !mFirstHudEntryLogged)
+    {
+        mFirstHudEntryLogged = true;
+        AppLog("game UI: overhead bars: the first over object 0x%08X, which the game graphics draw", objectHandle);
+    }
+    return entry;
 }
 
 bool cGameUI::HasHudEntry(uint32_t entry)

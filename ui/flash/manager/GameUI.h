@@ -371,6 +371,7 @@ private:
     std::vector<std::string> mScreensMade;
     cUIState mUIState;
     cGameplayUI* mGameplayUI = nullptr;
+    bool mFirstHudEntryLogged = false;
     cLetterbox* mLetterbox = nullptr;
     cGameOverUI* mGameOver = nullptr;
     // The front end.
