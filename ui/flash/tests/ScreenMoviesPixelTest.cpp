@@ -510,6 +510,12 @@ TEST_F(cScreenMoviesPixelTest, TheCashOutShowsEachPlayersPageAndGoesBack)
     EXPECT_EQ(At(shown, 250, 320), 0x1C2433u) << "the first roll's slot";
     // Her first roll (rarity 6) is epic: its mark at x 192-198 in B050E0.
     EXPECT_EQ(At(shown, 194, 330), 0xB050E0u);
+    // Each roll's picture is asked for by its image key; until the game has that texture the
+    // blank (2A3446) shows at x 204-228, y 319-343.
+    EXPECT_EQ(movie.GetProperty("roll0/imageMC", "image").mText, "img://img501");
+    EXPECT_EQ(movie.GetProperty("roll3/imageMC", "image").mText, "img://img503");
+    EXPECT_NE(std::find(loot.mCalls.begin(), loot.mCalls.end(), "image 502"), loot.mCalls.end());
+    EXPECT_EQ(At(shown, 216, 331), 0x2A3446u);
     EXPECT_EQ(movie.Text("medals/goldText"), "4");
     EXPECT_FALSE(movie.Text("headerMC").empty());
     // Cat's button in the third place (x 524-684, y 470-498): his page, one roll (item 601).
