@@ -200,12 +200,16 @@ endfunction()
 # build (QM_LIBRARY_TYPE, set in the root CMakeLists).
 function(qm_add_library target)
   cmake_parse_arguments(ARG "" "EXCLUDE" "DEPS" ${ARGN})
-  file(GLOB_RECURSE _srcs CONFIGURE_DEPENDS
+  # The filters see the paths from the top of the tree (with a leading "/"), so the folders
+  # above it (a checkout named "hud" or "tests") exclude nothing.
+  file(GLOB_RECURSE _srcs CONFIGURE_DEPENDS RELATIVE "${PROJECT_SOURCE_DIR}"
        "${CMAKE_CURRENT_SOURCE_DIR}/*.cpp" "${CMAKE_CURRENT_SOURCE_DIR}/*.c")
+  list(TRANSFORM _srcs PREPEND "/")
   list(FILTER _srcs EXCLUDE REGEX "/tests/")
   if(ARG_EXCLUDE)
     list(FILTER _srcs EXCLUDE REGEX "${ARG_EXCLUDE}")
   endif()
+  list(TRANSFORM _srcs PREPEND "${PROJECT_SOURCE_DIR}")
   if(NOT _srcs)
     # Header-only for now.
     add_library(${target} INTERFACE)

@@ -39,6 +39,9 @@ struct cMoviePlayer::cInstance
     bool mDisabled = false;
     eButtonState mButton = eButtonState::kUp;
     std::string mText;
+    // An image address (the image loader's) a graphic's bitmap fills show instead of their
+    // bitmap, stretched over the bitmap's place; empty: the bitmap.
+    std::string mImage;
     // The glyph quads of the text as last laid out, and what they were laid out from.
     std::vector<cBitmapDesc> mQuads;
     std::string mLaidText;
@@ -470,6 +473,14 @@ bool cMoviePlayer::SetProperty(const std::string& path, const std::string& prope
             instance->mButton = eButtonState::kUp;
         return true;
     }
+    if (property == "image")
+    {
+        if (instance->mKind != cInstance::eKind::kGraphic ||
+            (value.mKind != kValueString && value.mKind != kValueStringW) || value.mText.size() > kMaxImageAddress)
+            return false;
+        instance->mImage = value.mText;
+        return true;
+    }
     if (property == "text")
     {
         if (instance->mKind != cInstance::eKind::kText)
@@ -532,6 +543,8 @@ cLoggedValue cMoviePlayer::GetProperty(const std::string& path, const std::strin
         return cLoggedValue::Boolean(instance->mDisabled);
     if (property == "text" && instance->mKind == cInstance::eKind::kText)
         return cLoggedValue::String(instance->mText);
+    if (property == "image" && instance->mKind == cInstance::eKind::kGraphic)
+        return cLoggedValue::String(instance->mImage);
     if (property == "frame" && instance->mKind == cInstance::eKind::kSprite)
         return cLoggedValue::Number(instance->mFrame);
     if (instance == mpRoot.get())
@@ -750,6 +763,7 @@ void cMoviePlayer::ReleaseTextures()
         if (image)
             image->Release();
     mBitmapImages.clear();
+    mImageCount = 0;
     mBitmapTextures.clear();
     mRamps.clear();
     mpAtlasTexture = nullptr;
@@ -784,6 +798,26 @@ cKitTexture* cMoviePlayer::BitmapTexture(IRenderer& renderer, const std::string&
     }
     mBitmapTextures[id] = texture;
     return texture;
+}
+
+cKitTexture* cMoviePlayer::ImageTexture(const std::string& address)
+{
+    // Kept apart from the bitmaps' images by a first character no bitmap id has.
+    const std::string key = '\x01' + address;
+    if (const auto found = mBitmapImages.find(key); found != mBitmapImages.end())
+        return found->second ? found->second->GetTexture() : nullptr;
+    if (mImageCount >= kMaxImages)
+    {
+        if (mImageCount++ == kMaxImages)
+            Report("more than " + std::to_string(kMaxImages) + " images asked for: " + address + " and later ones are not shown");
+        return nullptr;
+    }
+    ++mImageCount;
+    cKitImage* image = mpImages ? mpImages->LoadImage(address.c_str()) : nullptr;
+    if (!image)
+        Report("no image " + address);
+    mBitmapImages[key] = image;
+    return image ? image->GetTexture() : nullptr;
 }
 
 cKitTexture* cMoviePlayer::RampTexture(IRenderer& renderer, const cMeshPart& part)
@@ -860,7 +894,7 @@ void cMoviePlayer::DrawInstance(IRenderer& renderer, cInstance& instance, const 
     {
     case cInstance::eKind::kGraphic:
         if (instance.mpGraphic)
-            DrawMesh(renderer, MeshOf(*instance.mpGraphic), state, false);
+            DrawMesh(renderer, MeshOf(*instance.mpGraphic), state, false, &instance.mImage);
         break;
     case cInstance::eKind::kText: DrawText(renderer, instance, state); break;
     case cInstance::eKind::kSprite: DrawChildren(renderer, instance, state); break;
@@ -934,7 +968,8 @@ void cMoviePlayer::DrawMask(IRenderer& renderer, cInstance& instance, const cDra
         DrawMask(renderer, *instance.mChildren[0], state);
 }
 
-void cMoviePlayer::DrawMesh(IRenderer& renderer, const cShapeMesh& mesh, const cDrawState& state, bool mask)
+void cMoviePlayer::DrawMesh(IRenderer& renderer, const cShapeMesh& mesh, const cDrawState& state, bool mask,
+                            const std::string* image)
 {
     if (mesh.mParts.empty())
         return;
@@ -996,7 +1031,10 @@ void cMoviePlayer::DrawMesh(IRenderer& renderer, const cShapeMesh& mesh, const c
                 const cBitmapSymbol* bitmap = mLibrary.FindBitmap(part.mFill.mBitmap);
                 cFillTexture fill;
                 fill.wrap = part.mFill.mRepeat;
-                fill.texture = BitmapTexture(renderer, part.mFill.mBitmap);
+                // An image the loader has not got leaves the bitmap in its place.
+                fill.texture = image && !image->empty() ? ImageTexture(*image) : nullptr;
+                if (!fill.texture)
+                    fill.texture = BitmapTexture(renderer, part.mFill.mBitmap);
                 if (!fill.texture || !bitmap)
                     continue;
                 const float width = part.mFill.mX1 * float(bitmap->mWidth);

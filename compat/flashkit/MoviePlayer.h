@@ -153,6 +153,9 @@ public:
     const cMovieScript& Script() const { return mScript; }
     // The problem lines the player had, newest last (at most kProblemLimit).
     static constexpr size_t kProblemLimit = 64;
+    // At most this many image addresses a movie (each loaded once), each at most this long.
+    static constexpr uint32_t kMaxImages = 64;
+    static constexpr size_t kMaxImageAddress = 256;
     const std::vector<std::string>& Problems() const { return mProblems; }
     // Meshes made so far (each graphic once).
     size_t MeshCount() const { return mMeshes.size(); }
@@ -166,7 +169,8 @@ private:
     const cShapeMesh& MeshOf(const cGraphicSymbol& graphic);
     void DrawInstance(IRenderer& renderer, cInstance& instance, const cDrawState& parent);
     void DrawChildren(IRenderer& renderer, cInstance& instance, const cDrawState& state);
-    void DrawMesh(IRenderer& renderer, const cShapeMesh& mesh, const cDrawState& state, bool mask);
+    void DrawMesh(IRenderer& renderer, const cShapeMesh& mesh, const cDrawState& state, bool mask,
+                  const std::string* image = nullptr);
     void DrawMask(IRenderer& renderer, cInstance& instance, const cDrawState& parent);
     void PrepareTexts(IRenderer& renderer);
     void DrawText(IRenderer& renderer, cInstance& instance, const cDrawState& state);
@@ -175,6 +179,10 @@ private:
                     float& advance, float& left, float& top);
     cKitTexture* BitmapTexture(IRenderer& renderer, const std::string& id);
     cKitTexture* RampTexture(IRenderer& renderer, const cMeshPart& part);
+    // The texture of an image address a graphic shows (movie.set(path, "image", address)),
+    // loaded once; null when the loader has none or the movie asked for too many (the bitmap
+    // then shows).
+    cKitTexture* ImageTexture(const std::string& address);
     cHitWalk HitWalk() const;
     cInstance* ButtonAt(float x, float y) const;
     cInstance* InputAt(float x, float y) const;
@@ -197,6 +205,7 @@ private:
     IRenderer* mpRenderer = nullptr;
     std::map<std::string, cKitTexture*> mBitmapTextures;
     std::map<std::string, cKitImage*> mBitmapImages;
+    uint32_t mImageCount = 0; // image addresses asked for, of kMaxImages
     std::map<const cMeshPart*, cKitTexture*> mRamps;
     // The glyph atlas: coverage rows kept here, the texture remade when glyphs were added.
     static constexpr uint32_t kAtlasSide = 512;

@@ -838,6 +838,21 @@ bool cMovieStore::GetDisplayInfo(uint64_t nodeId, cDisplayInfo& info)
     if (!node || node->mKind != kValueDisplayObject)
         return false;
     info = node->mDisplay;
+    // An instance a player plays is where its timeline and script put it, so that a change of
+    // one field (its visibility) keeps its place.
+    std::string playerPath;
+    if (const cMoviePlayer* player = PlayerOf(*node, playerPath))
+    {
+        const cLoggedValue x = player->GetProperty(playerPath, "x");
+        const cLoggedValue y = player->GetProperty(playerPath, "y");
+        const cLoggedValue visible = player->GetProperty(playerPath, "visible");
+        if (x.mKind == kValueNumber && y.mKind == kValueNumber && visible.mKind == kValueBoolean)
+        {
+            info.mX = x.mNumber;
+            info.mY = y.mNumber;
+            info.mVisible = visible.mBool;
+        }
+    }
     return true;
 }
 

@@ -355,7 +355,7 @@ int main(int argc, char** argv)
     {
         // The Flash movies in the headless kit's text form (type "gfx" or "swf", group 0,
         // instance the lower-case FNV-1 of the base name): the English font movie with the two
-        // fonts the font map names, the crystals' placeholder and the inventory, then every
+        // fonts the font map names and the inventory, then every
         // movie source of data/default/UI/Movies (a source replaces a movie of its name).
         struct Movie
         {
@@ -365,11 +365,6 @@ int main(int argc, char** argv)
         };
         const Movie movies[] = {
             {"fonts-en", 0x2870786Fu, "QMFX 1\nfont Zo Pirulen Rg DS\nfont ZoHelveticaNeueLT Com 57 Cn DS\n"},
-            {"HUD_Crystals", 0x278CF8F2u,
-             "QMFX 1\n"
-             "function createGrid\nfunction setSlotContents\nfunction moveAccepted\nfunction Shutdown\n"
-             "# up to nine slots in rows of three; each takes a dragged crystal\n"
-             "shape 8 560 152 704 vb crystalGrid\n"},
         };
         std::vector<Movie> all(std::begin(movies), std::end(movies));
         const std::string inventory = InventoryMovie();

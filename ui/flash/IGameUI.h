@@ -168,6 +168,13 @@ public:
 
     // The HUD's camera controls and the in-game menu; null before they exist.
     virtual IGameHudControls* GetHudControls() { return nullptr; }
+    // The overhead plate of a combatant (its health and name over its head), which the game
+    // graphics keep in step with each drawn object: whether the object should carry one now, a
+    // new plate for it (its entry, 0 when none could be made: asked again on a later frame) and
+    // whether an entry still names a live plate (a HUD made again has none of the old ones).
+    virtual bool WantsHudEntry(uint32_t objectHandle) { return (void)objectHandle, false; }
+    virtual uint32_t AddHudEntry(uint32_t objectHandle) { return (void)objectHandle, 0u; }
+    virtual bool HasHudEntry(uint32_t entry) { return (void)entry, false; }
     // Frees the HUD's entry of a combatant (the handle kept in its combat data) when the
     // combatant goes before the HUD released it.
     virtual void ReleaseHudEntry(uint32_t entry) { (void)entry; }

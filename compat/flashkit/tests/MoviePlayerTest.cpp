@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <map>
 #include <string>
 
 using namespace FlashKit;
@@ -407,6 +408,90 @@ end
     // The textures are made once and given back with the player's.
     player.Draw(renderer);
     EXPECT_EQ(renderer.mTextures.size(), 2u);
+    player.ReleaseTextures();
+    EXPECT_EQ(renderer.mLive, 0);
+}
+
+// Gives an image with its own texture for the addresses it knows, and remembers what it was
+// asked.
+class cImagesByAddress final : public IImageLoader
+{
+public:
+    ~cImagesByAddress()
+    {
+        for (auto& [address, texture] : mTextures)
+            texture->Release();
+    }
+    cKitImage* LoadImage(const char* url) override
+    {
+        mAsked.push_back(url);
+        const auto found = mTextures.find(url);
+        if (found == mTextures.end())
+            return nullptr;
+        auto* image = new cKitImage();
+        image->SetTexture(found->second, 16, 16);
+        return image;
+    }
+    std::map<std::string, cKitTexture*> mTextures;
+    std::vector<std::string> mAsked;
+};
+
+// A graphic told to show an image address draws its bitmap fill from that image, over the
+// bitmap's place, loading it once; an empty address goes back to the bitmap. An address the
+// loader lacks leaves the bitmap, with one problem line; other instances take no image.
+TEST(MoviePlayerTest, AGraphicShowsTheImageItIsGivenInItsBitmapsPlace)
+{
+    cRecordingRenderer renderer; // outlives the player, which gives its textures back to it
+    cImagesByAddress images;
+    images.mTextures["img://0x00000001!0x00000002.dds"] = new cKitTexture(nullptr, 16, 16);
+    const cMovieDefinition movie = Read(R"(QMFX 2
+bitmap blank 2 2 pixels FF808080 FF808080 FF808080 FF808080
+graphic picture
+  fill bitmap blank 0 0 20 20
+  rect 0 0 40 40
+end
+textfield label 40 10
+  font 10 FFFFFFFF $Body
+end
+sprite root 1
+  place 1 picture pictureMC
+  place 2 label labelText
+end
+)");
+    cHost host;
+    cMoviePlayer player(movie.mLibrary, "Pictures", &host);
+    player.SetImages(&images);
+    ASSERT_TRUE(player.SetProperty("pictureMC", "image", cLoggedValue::String("img://0x00000001!0x00000002.dds")));
+    EXPECT_EQ(player.GetProperty("pictureMC", "image").mText, "img://0x00000001!0x00000002.dds");
+    EXPECT_FALSE(player.SetProperty("labelText", "image", cLoggedValue::String("img://x.dds")));
+    EXPECT_FALSE(player.SetProperty("pictureMC", "image", cLoggedValue::Number(3)));
+    EXPECT_FALSE(player.SetProperty("pictureMC", "image", cLoggedValue::String(std::string(300, 'a'))));
+    player.Draw(renderer);
+    player.Draw(renderer);
+    ASSERT_EQ(renderer.mDraws.size(), 2u);
+    EXPECT_EQ(renderer.mDraws[0].texture.texture, images.mTextures.begin()->second);
+    EXPECT_EQ(images.mAsked.size(), 1u) << "loaded once";
+    // The image stretched over the bitmap's 40 x 40 pixels (160 units): v 1 at the bottom.
+    const cRenderMatrix& m = renderer.mDraws[0].texture.textureMatrix;
+    EXPECT_NEAR(m.m[0][0] * 160 + m.m[0][2], 1.0f, 1e-6);
+    EXPECT_NEAR(m.m[1][1] * 160 + m.m[1][2], 1.0f, 1e-6);
+    // Back to the bitmap: a texture of its own 2 x 2 pixels.
+    renderer.mDraws.clear();
+    ASSERT_TRUE(player.SetProperty("pictureMC", "image", cLoggedValue::String("")));
+    player.Draw(renderer);
+    ASSERT_EQ(renderer.mDraws.size(), 1u);
+    EXPECT_NE(renderer.mDraws[0].texture.texture, images.mTextures.begin()->second);
+    EXPECT_EQ(renderer.mTextures.back(), (std::pair<uint32_t, uint32_t>{2, 2}));
+    // An address the loader lacks.
+    renderer.mDraws.clear();
+    ASSERT_TRUE(player.SetProperty("pictureMC", "image", cLoggedValue::String("img://0x00000009!0x00000009.dds")));
+    player.Draw(renderer);
+    player.Draw(renderer);
+    ASSERT_EQ(renderer.mDraws.size(), 2u);
+    EXPECT_NE(renderer.mDraws[1].texture.texture, nullptr);
+    EXPECT_NE(renderer.mDraws[1].texture.texture, images.mTextures.begin()->second) << "the bitmap's";
+    ASSERT_EQ(host.mProblems.size(), 1u);
+    EXPECT_EQ(host.mProblems[0], "movie Pictures: no image img://0x00000009!0x00000009.dds");
     player.ReleaseTextures();
     EXPECT_EQ(renderer.mLive, 0);
 }

@@ -294,6 +294,26 @@ TEST_F(MovieStorePlayerTest, AMovieUnloadedDuringItsOwnScriptsCallGoesOnceTheScr
     EXPECT_TRUE(mKit.Misuses().empty()) << mKit.Misuses()[0];
 }
 
+// The display info of an instance is where its movie placed it, so that a change of its
+// visibility alone (read, changed, written back) leaves it there.
+TEST_F(MovieStorePlayerTest, TheDisplayInfoOfAnInstanceIsWhereItsMoviePlacedIt)
+{
+    cMoviePlayer& player = *mKit.FindPlayer("HarloXP");
+    FlashValue button;
+    ASSERT_TRUE(mSink.mClip.GetMember("levelUp", &button));
+    cDisplayInfo info;
+    ASSERT_TRUE(button.GetDisplayInfo(info));
+    EXPECT_EQ(info.mX, 300.0);
+    EXPECT_EQ(info.mY, 0.0);
+    EXPECT_TRUE(info.mVisible);
+    info.mVisible = false;
+    ASSERT_TRUE(button.SetDisplayInfo(info));
+    EXPECT_EQ(player.GetProperty("levelUp", "x").mNumber, 300.0);
+    EXPECT_FALSE(player.GetProperty("levelUp", "visible").mBool);
+    button.Clear();
+    EXPECT_TRUE(mKit.Misuses().empty()) << mKit.Misuses()[0];
+}
+
 // A script hands the game one of its instances as a clip: the game's invokes and member sets on
 // it reach that instance; a path the movie lacks is handed over as null.
 TEST_F(MovieStorePlayerTest, AnInstanceAScriptHandsTheGameIsItsClip)

@@ -13,6 +13,9 @@
 #include "graphics/objects/hub/WindSway.h"
 
 #include "app/kernel/AppLog.h"
+#include "app/shell/states/NeighbourServices.h"
+#include "data/descriptors/tables/ObjectRecords.h"
+#include "ui/flash/IGameUI.h"
 #include "animation/runtime/AnimatedCreature.h"
 #include "app/kernel/DirectPropertyList.h"
 #include "client/creatures/CreatureController.h"
@@ -425,8 +428,41 @@ cGameObjectGraphics* cGameGraphics::CreateObjectGraphics(cGameObject& object)
     return record;
 }
 
+namespace {
+
+// The HUD's overhead plate of a combatant kept as the HUD wants it: made when it wants one and
+// none lives, released when it wants none.
+void UpdateHudPlate(cGameObject& object)
+{
+    OV::cCombatantData* combat = object.mCombatantData;
+    IGameUI* ui = gNeighbourServices.mGameUI;
+    if (!combat || !ui)
+        return;
+    const bool wanted = ui->WantsHudEntry(object.mHandle);
+    if (wanted && (combat->mHudEntry == 0 || !ui->HasHudEntry(combat->mHudEntry)))
+        combat->mHudEntry = ui->AddHudEntry(object.mHandle);
+    else if (!wanted && combat->mHudEntry != 0)
+    {
+        ui->ReleaseHudEntry(combat->mHudEntry);
+        combat->mHudEntry = 0;
+    }
+}
+
+void ReleaseHudPlate(cGameObject& object)
+{
+    OV::cCombatantData* combat = object.mCombatantData;
+    if (!combat || combat->mHudEntry == 0)
+        return;
+    if (IGameUI* ui = gNeighbourServices.mGameUI)
+        ui->ReleaseHudEntry(combat->mHudEntry);
+    combat->mHudEntry = 0;
+}
+
+} // namespace
+
 void cGameGraphics::DestroyObjectGraphics(cGameObject& object)
 {
+    ReleaseHudPlate(object);
     cGameObjectGraphics* record = GraphicsOf(object);
     if (record)
     {
@@ -595,6 +631,8 @@ void cGameGraphics::UpdateObjectGraphics(cGameObjectGraphics& record)
         record.mAsset = object->mNoun;
         RefreshAttachmentMaterials(record);
     }
+    // 5. The HUD's overhead plate.
+    UpdateHudPlate(*object);
 }
 
 void cGameGraphics::UpdateAttachment(cGraphicsAttachments& a, float time)

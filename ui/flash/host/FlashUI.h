@@ -124,6 +124,12 @@ public:
     bool Init(FlashKit::cMovieStore& kit, int32_t viewportWidth = 0, int32_t viewportHeight = 0);
     // Releases the container and leaves the kit.
     void Shutdown();
+    // The display the movies are drawn on, in pixels (0 x 0 before Init or Start).
+    void GetDisplaySize(int32_t& width, int32_t& height) const
+    {
+        width = mBackBufferWidth;
+        height = mBackBufferHeight;
+    }
 
     // App properties: the game's renderer instead of the kit's, the render configuration's
     // switch, unpacked movies first, and the renderer's seven draw switches in their order.

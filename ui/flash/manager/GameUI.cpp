@@ -22,6 +22,7 @@
 #include "ui/flash/host/FlashUI.h"
 #include "ui/flash/hud/GameplayUI.h"
 #include "ui/flash/hud/GameOverUI.h"
+#include "ui/flash/hud/HealthBars.h"
 #include "ui/flash/hud/HUDWidgets.h"
 #include "ui/flash/hud/LobbyPanels.h"
 #include "ui/flash/manager/GameUIMessageHandler.h"
@@ -549,6 +550,28 @@ void cGameUI::NotifyNewInventoryItem(uint32_t lootObject)
 {
     if (mGameplayUI)
         mGameplayUI->QueueLootToast(lootObject);
+}
+
+bool cGameUI::WantsHudEntry(uint32_t objectHandle)
+{
+    return mGameplayUI && mGameplayUI->WantsHealthBar(objectHandle);
+}
+
+uint32_t cGameUI::AddHudEntry(uint32_t objectHandle)
+{
+    const uint32_t entry = mGameplayUI ? mGameplayUI->AddHealthBar(objectHandle) : 0;
+    if (entry != 0 && !mFirstHudEntryLogged)
+    {
+        mFirstHudEntryLogged = true;
+        AppLog("game UI: overhead bars: the first over object 0x%08X, which the game graphics draw", objectHandle);
+    }
+    return entry;
+}
+
+bool cGameUI::HasHudEntry(uint32_t entry)
+{
+    const cHealthBars* bars = mGameplayUI ? mGameplayUI->GetHealthBars() : nullptr;
+    return entry != 0 && bars && bars->Find(entry);
 }
 
 void cGameUI::ReleaseHudEntry(uint32_t entry)

@@ -196,6 +196,9 @@ public:
     // A picked-up item's loot toast on the HUD (nothing without a HUD).
     void NotifyNewInventoryItem(uint32_t lootObject) override;
     // The combatant's overhead bar removed (its handle is the entry).
+    bool WantsHudEntry(uint32_t objectHandle) override;
+    uint32_t AddHudEntry(uint32_t objectHandle) override;
+    bool HasHudEntry(uint32_t entry) override;
     void ReleaseHudEntry(uint32_t entry) override;
     // The signed-in screens are the front end's set-up and teardown.
     void CreateSignedInScreens() override { SetUpFrontEnd(); }
@@ -368,6 +371,7 @@ private:
     std::vector<std::string> mScreensMade;
     cUIState mUIState;
     cGameplayUI* mGameplayUI = nullptr;
+    bool mFirstHudEntryLogged = false;
     cLetterbox* mLetterbox = nullptr;
     cGameOverUI* mGameOver = nullptr;
     // The front end.

@@ -304,7 +304,20 @@ void cProgramHudMatch::ProjectPoint(const float point[3], float out[3])
 bool cProgramHudMatch::GetScreenSize(float& width, float& height)
 {
     IUILayouts* layouts = gNeighbourServices.mUILayouts;
-    return layouts && layouts->GetMainWindowSize(width, height);
+    if (layouts && layouts->GetMainWindowSize(width, height))
+        return true;
+    // Without the window layer's answer, the display the Flash UI draws on (the back buffer,
+    // whose pixels the overhead bars are placed in).
+    cGameUI* ui = cGameUI::Get();
+    const cFlashUI* flash = ui ? ui->GetFlashUI() : nullptr;
+    int32_t w = 0, h = 0;
+    if (flash)
+        flash->GetDisplaySize(w, h);
+    if (w <= 0 || h <= 0)
+        return false;
+    width = float(w);
+    height = float(h);
+    return true;
 }
 
 bool cProgramHudMatch::GetBarObject(uint32_t handle, cHudBarObject& out)

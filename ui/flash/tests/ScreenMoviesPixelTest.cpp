@@ -4,6 +4,7 @@
 
 #include "ui/flash/host/tests/support/MoviePixelFixture.h"
 #include "ui/flash/FlashScreenServices.h"
+#include "ui/flash/arena/ArenaLobbyUI.h"
 #include "ui/flash/arena/ArenaResultsUI.h"
 #include "ui/flash/cashout/CashOutUI.h"
 #include "ui/flash/screens/DialogBoxUI.h"
@@ -334,6 +335,79 @@ TEST_F(cScreenMoviesPixelTest, TheArenaResultsShowTheTeamsTablesAndTheRoundTabs)
     cArenaResultsUI::Destroy(screen);
 }
 
+// The arena lobby of a one-a-side match: ann on the player's side, bob ready on the other; the
+// first squad complete (its creatures of kinds 1, 2 and 3) and chosen, the second missing a
+// creature, no third. The incomplete squad takes no press; ACCEPT asks for the first.
+TEST_F(cScreenMoviesPixelTest, TheArenaLobbyShowsBothSidesAndTheSquadsAndAcceptsTheChosenOne)
+{
+    cSimPlayer local;
+    local.mTeam = 1;
+    mNeighbours.mClient.mpLocalPlayer = &local;
+    const struct
+    {
+        uint8_t mIndex;
+        uint64_t mUserId;
+        uint8_t mTeam;
+        const char* mName;
+        uint32_t mScore;
+    } kPlayers[] = {{1, 501, 1, "ann", 40}, {2, 502, 2, "bob", 50}};
+    for (const auto& p : kPlayers)
+    {
+        cFakeClientSimulator::Player player;
+        player.mIndex = p.mIndex;
+        player.mUserId = p.mUserId;
+        player.mTeam = p.mTeam;
+        player.mDeckScore = p.mScore;
+        mNeighbours.mSimulator.mPlayers.push_back(player);
+        mNeighbours.mPlatform.AddUser(p.mUserId, p.mName);
+    }
+    mNeighbours.mClient.SetSquads({{11, 12, 13}, {21, 22, 0}});
+    auto& squads = mNeighbours.mClient.mCatalogs.mPveSquads;
+    for (size_t i = 0; i < squads.size(); ++i)
+        squads[i].mDeckId = int32_t(7 + i);
+    squads[0].mName.SetText(u"Alpha", true);
+    for (uint32_t key : {11u, 12u, 13u})
+        mNeighbours.mClient.mCatalogs.FindCachedEntry(key).mCreatureType = int32_t(key - 10);
+    mNeighbours.mClient.mCatalogs.mAccount.mDefaultDeckPveId = 99;
+    const uint8_t flags[5] = {};
+    cArenaLobbyUI* screen = cArenaLobbyUI::Create(flags, sizeof flags);
+    ASSERT_NE(screen, nullptr);
+    Frame("arena_lobby_loading.ppm");
+    ASSERT_TRUE(screen->IsLoaded());
+    mNeighbours.mSimulator.mPlayers[1].mStatusByte = 0x80;
+    screen->Update();
+    const std::vector<uint32_t> shown = Frame("arena_lobby.ppm");
+    const cMoviePlayer& movie = *mKit.FindPlayer(cArenaLobbyUI::kMovieName);
+    EXPECT_EQ(movie.Text("lobbyMC/side1row1/nameText"), "ann");
+    EXPECT_EQ(movie.Text("lobbyMC/side2row1/nameText"), "bob");
+    EXPECT_EQ(movie.Text("lobbyMC/side2row1/scoreText"), "50");
+    EXPECT_EQ(movie.Text("lobbyMC/squad1/nameText"), "Alpha");
+    // ann's row (x 190-490, y 188-228) on its 1C2433, without the ready mark at x 482-490; bob's
+    // (x 534-834) with it (30C060); no second rows: the panel's E0101620 over the ground,
+    // (20, 25, 34).
+    EXPECT_EQ(At(shown, 470, 192), 0x1C2433u);
+    EXPECT_EQ(At(shown, 486, 208), 0x1C2433u);
+    EXPECT_EQ(At(shown, 830, 208), 0x30C060u);
+    EXPECT_TRUE(Near(At(shown, 300, 256), 0x141922)) << std::hex << At(shown, 300, 256);
+    // The first squad (x 190-390, y 330-500) chosen: the gold frame along its top; its discs
+    // (centres at x 240, 290, 340, y 430) white times kinds 1, 2 and 3: (64, 176, 224),
+    // (143, 97, 224), (224, 191, 64).
+    EXPECT_TRUE(Near(At(shown, 290, 330), 0xE0B030, 3)) << std::hex << At(shown, 290, 330);
+    EXPECT_TRUE(Near(At(shown, 240, 430), 0x40B0E0)) << std::hex << At(shown, 240, 430);
+    EXPECT_TRUE(Near(At(shown, 290, 430), 0x8F61E0)) << std::hex << At(shown, 290, 430);
+    EXPECT_TRUE(Near(At(shown, 340, 430), 0xE0BF40)) << std::hex << At(shown, 340, 430);
+    // The second squad faded: darker than the first's ground.
+    EXPECT_LT(Blue(At(shown, 420, 480)), 0x33u) << std::hex << At(shown, 420, 480);
+    Click(500, 480);
+    EXPECT_TRUE(Near(At(Frame("arena_lobby_press.ppm"), 290, 330), 0xE0B030, 3)) << "still the first";
+    EXPECT_EQ(mNeighbours.mClient.mCatalogs.mAccount.mDefaultDeckPveId, 99);
+    // ACCEPT (x 432-592, y 600-640) chooses squad 1 (id 7).
+    Click(512, 620);
+    EXPECT_EQ(mNeighbours.mClient.mCatalogs.mAccount.mDefaultDeckPveId, 7);
+    mNeighbours.mClient.mpLocalPlayer = nullptr;
+    cArenaLobbyUI::Destroy(screen);
+}
+
 int32_t NoLeavingState() { return -1; }
 
 // The in-game menu where leaving is not allowed: LEAVE LEVEL is faded and deaf; SIGN OUT fades
@@ -436,6 +510,12 @@ TEST_F(cScreenMoviesPixelTest, TheCashOutShowsEachPlayersPageAndGoesBack)
     EXPECT_EQ(At(shown, 250, 320), 0x1C2433u) << "the first roll's slot";
     // Her first roll (rarity 6) is epic: its mark at x 192-198 in B050E0.
     EXPECT_EQ(At(shown, 194, 330), 0xB050E0u);
+    // Each roll's picture is asked for by its image key; until the game has that texture the
+    // blank (2A3446) shows at x 204-228, y 319-343.
+    EXPECT_EQ(movie.GetProperty("roll0/imageMC", "image").mText, "img://img501");
+    EXPECT_EQ(movie.GetProperty("roll3/imageMC", "image").mText, "img://img503");
+    EXPECT_NE(std::find(loot.mCalls.begin(), loot.mCalls.end(), "image 502"), loot.mCalls.end());
+    EXPECT_EQ(At(shown, 216, 331), 0x2A3446u);
     EXPECT_EQ(movie.Text("medals/goldText"), "4");
     EXPECT_FALSE(movie.Text("headerMC").empty());
     // Cat's button in the third place (x 524-684, y 470-498): his page, one roll (item 601).

@@ -8,7 +8,10 @@
 #include "graphics/objects/hub/GameModelWorld.h"
 #include "graphics/objects/hub/WindSway.h"
 
+#include "app/shell/states/NeighbourServices.h"
+#include "app/shell/states/tests/support/FakeFlashUI.h"
 #include "client/creatures/CreatureController.h"
+#include "data/descriptors/tables/ObjectRecords.h"
 #include "data/descriptors/tables/LevelGraphics.h"
 #include "data/descriptors/tables/LevelLights.h"
 #include "data/descriptors/tables/LevelMarkers.h"
@@ -216,6 +219,48 @@ TEST_F(ObjectGraphicsTest, DestroyingTheGraphicsFreesRecordAndAttachments)
     EXPECT_EQ(object.mGraphicsHandle, 0u);
     EXPECT_EQ(mHub->GetObjectGraphicsPool().GetUsedCount(), 0u);
     EXPECT_EQ(mHub->GetAttachmentPool().GetUsedCount(), 0u);
+}
+
+// A drawn combatant carries the HUD's overhead plate while the HUD wants one: made once, made
+// again when the HUD no longer knows it (a new HUD), released when unwanted and when the
+// graphics go; an object without combat data asks nothing.
+TEST_F(ObjectGraphicsTest, ADrawnCombatantKeepsItsOverheadPlateAsTheHudWantsIt)
+{
+    cCallLog log;
+    cFakeGameUI ui(log);
+    IGameUI* previous = gNeighbourServices.mGameUI;
+    gNeighbourServices.mGameUI = &ui;
+    OV::cCombatantData combat{};
+    cGameObject& object = mScene.Add(0, 0, 0);
+    object.mCombatantData = &combat;
+    cGameObject& prop = mScene.Add(1, 0, 0);
+    Graphics(object);
+    Graphics(prop);
+    const std::string add = "ui.addHudEntry " + std::to_string(object.mHandle);
+    Frame();
+    EXPECT_EQ(combat.mHudEntry, 0u) << "not wanted yet";
+    ui.mWantsHudEntry = {object.mHandle, prop.mHandle};
+    Frame();
+    Frame();
+    EXPECT_EQ(combat.mHudEntry, 1u);
+    EXPECT_EQ(log.Count(add), 1u) << "one plate while it lives";
+    ui.mLiveHudEntries.clear();
+    Frame();
+    EXPECT_EQ(combat.mHudEntry, 2u);
+    EXPECT_EQ(log.Count(add), 2u);
+    ui.mWantsHudEntry.clear();
+    Frame();
+    EXPECT_EQ(combat.mHudEntry, 0u);
+    EXPECT_EQ(log.Count("ui.releaseHudEntry 2"), 1u);
+    ui.mWantsHudEntry = {object.mHandle};
+    Frame();
+    ASSERT_EQ(combat.mHudEntry, 3u);
+    mHub->DestroyObjectGraphics(object);
+    EXPECT_EQ(combat.mHudEntry, 0u);
+    EXPECT_EQ(log.Count("ui.releaseHudEntry 3"), 1u);
+    EXPECT_EQ(log.Count("ui.addHudEntry " + std::to_string(prop.mHandle)), 0u);
+    object.mCombatantData = nullptr;
+    gNeighbourServices.mGameUI = previous;
 }
 
 TEST_F(ObjectGraphicsTest, WorldTransformsAreComputedOncePerFrame)

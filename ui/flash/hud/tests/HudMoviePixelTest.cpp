@@ -7,12 +7,18 @@
 #include "ui/flash/UIState.h"
 #include "ui/flash/host/tests/support/MoviePixelFixture.h"
 #include "ui/flash/hud/ActionBar.h"
+#include "ui/flash/hud/Buffs.h"
+#include "ui/flash/hud/Catalysts.h"
+#include "ui/flash/hud/HUDWidgets.h"
+#include "ui/flash/hud/NPCBar.h"
+#include "ui/flash/hud/PlayerDeck.h"
 #include "ui/flash/hud/StatusWidgets.h"
 #include "ui/flash/hud/tests/support/HudFakes.h"
 #include "ui/flash/hud/tests/support/HudMatchFakes.h"
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -23,6 +29,17 @@ using namespace MoviePixels;
 class cHudMoviePixelTest : public cMoviePixelFixture
 {
 protected:
+    // The pixels of the stage rectangle (every other stage pixel) that pass the test.
+    template <typename tTest>
+    static uint32_t CountPixels(const std::vector<uint32_t>& pixels, uint32_t left, uint32_t top, uint32_t right,
+                                uint32_t bottom, tTest test)
+    {
+        uint32_t count = 0;
+        for (uint32_t y = top; y < bottom; y += 2)
+            for (uint32_t x = left; x < right; x += 2)
+                count += test(At(pixels, x, y)) ? 1u : 0u;
+        return count;
+    }
     cUIState mState;
     cScriptedHudGame mGame;
     cScriptedHudMatch mMatch;
@@ -190,6 +207,246 @@ TEST_F(cHudMoviePixelTest, TheInventoryShowsAPartsTooltipUnderTheMouseAndClosesW
     mUI.UnloadMovie("HarloInventory");
     for (const char* name : {"BuildLootTooltip", "OnItemSelect", "OnCloseInventoryClicked"})
         mUI.UnregisterCallback(name);
+}
+
+} // namespace
+
+namespace {
+
+// The base plate lies under the bottom widgets: 800A0E16 over the ground is
+// 0A0E16 x 128/255 + 303030 x 127/255 = (29, 31, 35); beside it the ground shows.
+TEST_F(cHudMoviePixelTest, TheBasePlateLiesUnderTheBottomWidgets)
+{
+    cHUDBase base(mUI);
+    base.Load(150);
+    ASSERT_TRUE(base.IsLoaded());
+    const std::vector<uint32_t> shown = Frame("hud_base.ppm");
+    EXPECT_TRUE(Near(At(shown, 284, 700), 0x1D1F23)) << std::hex << At(shown, 284, 700);
+    EXPECT_TRUE(Near(At(shown, 740, 640), 0x1D1F23)) << std::hex << At(shown, 740, 640);
+    EXPECT_EQ(At(shown, 260, 700), 0x303030u);
+    EXPECT_EQ(At(shown, 500, 600), 0x303030u) << "above the plate";
+    base.Unload();
+}
+
+// A grub at a quarter of its health, of NPC kind 2 (three rank pips) and of the creature's type:
+// the bar shows under the clock while the player points at it and goes when nothing is pointed at.
+TEST_F(cHudMoviePixelTest, TheNpcBarShowsThePointedAtTargetsHealthRankAndType)
+{
+    uint32_t pointed = 0;
+    cNPCBar bar(mUI, &mGame, [&pointed] { return pointed; });
+    bar.Load(153);
+    ASSERT_TRUE(bar.IsLoaded());
+    cHudTarget grub;
+    grub.mCombatant = grub.mCombatantByte = true;
+    grub.mHealth = 25;
+    grub.mMaxHealth = 100;
+    grub.mHasNpcData = true;
+    grub.mNpcKind = 2;
+    grub.mDisplayName = u"Grub";
+    grub.mDescription = u"A grub";
+    grub.mHasType = true;
+    grub.mTypeIndex = mGame.mCreatureType;
+    mGame.mTargets[9] = grub;
+    pointed = 9;
+    bar.Update();
+    const std::vector<uint32_t> shown = Frame("npc_bar.ppm");
+    // The health bar spans x 404-656 at y 70-80: red (E04040) over its first quarter (to x 467),
+    // its ground (2A1518) beyond.
+    EXPECT_TRUE(Near(At(shown, 420, 75), 0xE04040)) << std::hex << At(shown, 420, 75);
+    EXPECT_TRUE(Near(At(shown, 600, 75), 0x2A1518)) << std::hex << At(shown, 600, 75);
+    // The three pips (gold) and the type marker (9050E0) on the plate's left.
+    EXPECT_TRUE(Near(At(shown, 375, 89), 0xE0B030)) << std::hex << At(shown, 375, 89);
+    EXPECT_TRUE(Near(At(shown, 375, 99), 0xE0B030)) << std::hex << At(shown, 375, 99);
+    EXPECT_TRUE(Near(At(shown, 389, 99), 0x9050E0)) << std::hex << At(shown, 389, 99);
+    EXPECT_GT(CountPixels(shown, 404, 48, 656, 66, [](uint32_t p) { return Green(p) > 200 && Blue(p) > 200; }), 8u)
+        << "the name in white";
+    EXPECT_EQ(mKit.FindPlayer("HarloNPCBar")->Text("npcInfo/levelText"), "13") << "difficulty 2.3";
+    pointed = 0;
+    bar.Update();
+    EXPECT_EQ(At(Frame("npc_bar_gone.ppm"), 420, 75), 0x303030u);
+    bar.Unload();
+}
+
+// Two modifiers: one of 10 s started 2.5 s ago with three stacks, one without end. The first
+// plate's shade covers what is left of its time (three quarters of its 36 pixels, from y 16) and
+// runs down between the game's updates; the mouse over the second shows its texts.
+TEST_F(cHudMoviePixelTest, TheModifiersShowTheirStacksTimesAndTooltips)
+{
+    mGame.SetSlotAbility(0, 10);
+    cBuffs buffs(mUI, &mGame);
+    buffs.Load(152);
+    ASSERT_TRUE(buffs.IsLoaded());
+    cHudModifier timed;
+    timed.mKey = 1;
+    timed.mDefinitionId = 1010;
+    timed.mDurationMs = 10000;
+    timed.mStackCount = 3;
+    cHudModifier lasting = timed;
+    lasting.mKey = 2;
+    lasting.mDurationMs = 0;
+    lasting.mStackCount = 1;
+    mGame.mModifiers = {timed, lasting};
+    mGame.mNowMs = 2500;
+    buffs.Update();
+    const std::vector<uint32_t> first = Frame("buffs.ppm");
+    // The first plate (x 16-52, y 16-52) in 222C3C; under the shade (B0 of black) 0.31 of it,
+    // (11, 14, 19), down to y 43.
+    EXPECT_TRUE(Near(At(first, 20, 20), 0x0B0E13)) << std::hex << At(first, 20, 20);
+    EXPECT_TRUE(Near(At(first, 20, 40), 0x0B0E13)) << std::hex << At(first, 20, 40);
+    EXPECT_TRUE(Near(At(first, 20, 48), 0x222C3C)) << std::hex << At(first, 20, 48);
+    EXPECT_GT(CountPixels(first, 36, 36, 52, 52, [](uint32_t p) { return Green(p) > 150; }), 2u) << "the stacks' 3";
+    // The lasting one has no shade; a third plate does not show.
+    EXPECT_TRUE(Near(At(first, 60, 20), 0x222C3C)) << std::hex << At(first, 60, 20);
+    EXPECT_EQ(At(first, 100, 20), 0x303030u);
+    // Two seconds on (60 frames) 5.5 s are left: the shade ends at y 16 + 36 x 0.55 = 35.8.
+    std::vector<uint32_t> later;
+    for (int frame = 0; frame < 60; ++frame)
+        later = Frame("buffs_later.ppm");
+    EXPECT_TRUE(Near(At(later, 20, 32), 0x0B0E13)) << std::hex << At(later, 20, 32);
+    EXPECT_TRUE(Near(At(later, 20, 40), 0x222C3C)) << std::hex << At(later, 20, 40);
+    // The mouse over the second plate (display 35, 17): its four texts on the tooltip plate
+    // (E0101620 over the ground, (20, 25, 34)) under it.
+    EXPECT_TRUE(mUI.OnMouseMove(0, 35, 17, 0));
+    const std::vector<uint32_t> tip = Frame("buffs_tooltip.ppm");
+    EXPECT_EQ(mKit.FindPlayer("HarloHUDBuffs")->Text("tooltipMC/text"), "name2\ntime2\ndesc2\nod2");
+    EXPECT_TRUE(Near(At(tip, 290, 116), 0x141922)) << std::hex << At(tip, 290, 116);
+    mUI.OnMouseMove(0, 250, 250, 0);
+    EXPECT_EQ(At(Frame("buffs_tooltip_gone.ppm"), 290, 116), 0x303030u);
+    buffs.Unload();
+}
+
+// The deck's three cards at the bottom left: the first in play (gold frame) at full health in
+// the colour of its kind, the second at half health with half its swap cool-down left; a press
+// on the third asks for it, a blink flashes it, and while swapping is blocked a press does nothing.
+TEST_F(cHudMoviePixelTest, TheDeckShowsEachCreaturesVitalsCooldownAndTakesPresses)
+{
+    mGame.mCards[0].mImage = "creature0";
+    mGame.mCards[0].mKind = 1;
+    mGame.mCards[1].mHealth = 50;
+    mGame.mCards[1].mMana = 25;
+    mGame.mCards[1].mSwapEndMs = 15000;
+    cPlayerDeck deck(mUI, mState, &mGame);
+    deck.Load(154);
+    Frame("deck_loading.ppm");
+    ASSERT_TRUE(deck.IsLoaded()) << "the movie told the game its cards are ready";
+    deck.Update();
+    const std::vector<uint32_t> shown = Frame("deck.ppm");
+    // Card 0 (x 16-216, y 548-612): its portrait (x 24-72, y 556-604) white times kind 1's
+    // (0.25, 0.69, 0.88) = (64, 176, 224); its health bar (x 80-208, y 578-586) full green; the
+    // gold frame along its top.
+    EXPECT_TRUE(Near(At(shown, 30, 560), 0x40B0E0)) << std::hex << At(shown, 30, 560);
+    EXPECT_TRUE(Near(At(shown, 200, 582), 0x30C060)) << std::hex << At(shown, 200, 582);
+    EXPECT_TRUE(Near(At(shown, 100, 548), 0xE0B030, 3)) << std::hex << At(shown, 100, 548);
+    // Card 1 (y 620-684): health (y 650-658) green to x 144, its ground beyond; the cool-down
+    // shade (B0 of black) over the card's left half (to x 116): 30C060 x 0.31 = (15, 59, 30).
+    EXPECT_TRUE(Near(At(shown, 130, 654), 0x30C060)) << std::hex << At(shown, 130, 654);
+    EXPECT_TRUE(Near(At(shown, 170, 654), 0x0A0E16)) << std::hex << At(shown, 170, 654);
+    EXPECT_TRUE(Near(At(shown, 100, 654), 0x0F3B1E)) << std::hex << At(shown, 100, 654);
+    // A press on card 2 asks for it; a blink lights it.
+    Click(190, 700);
+    ASSERT_EQ(mGame.mCalls, std::vector<std::string>{"swap 2"});
+    mState.mBlinks.mCreatureBlink[2] = 1;
+    deck.Update();
+    mState.mBlinks.mCreatureBlink[2] = 0;
+    EXPECT_GT(Red(At(Frame("deck_blink.ppm"), 190, 700)), 150u) << "white at 0.74";
+    std::vector<uint32_t> after;
+    for (int frame = 0; frame < 20; ++frame)
+        after = Frame("deck_after_blink.ppm");
+    // The flash is gone; the mouse is still over the card (its over state, 243044).
+    EXPECT_TRUE(Near(At(after, 190, 700), 0x243044)) << std::hex << At(after, 190, 700);
+    // Swapping blocked: the cards fade and take no press.
+    mGame.mCanSwap = false;
+    deck.Update();
+    Frame("deck_blocked.ppm");
+    Click(190, 700);
+    EXPECT_EQ(mGame.mCalls.size(), 1u);
+    deck.Unload();
+}
+
+// The swap window: creature 0 is down (faded, takes no press), creature 1 can be chosen,
+// creature 2 has no image; the game's 2.2 s count from 3; a press on card 1 asks for it and the
+// window plays out.
+TEST_F(cHudMoviePixelTest, TheSwapWindowCountsDownAndSwapsToAChosenCreature)
+{
+    mGame.mCards[0].mImage = "creature0";
+    mGame.mCards[0].mSwapTest = 1;
+    mGame.mCards[1].mImage = "creature1";
+    cCardSelectWindow window(mUI, mState, &mGame);
+    mState.mShowCreatureSwap = 1;
+    window.Load(165);
+    Frame("swap_loading.ppm");
+    ASSERT_TRUE(window.AreCardsLoaded());
+    mState.mSwapTimerSeconds = 2.2f;
+    window.Update();
+    const std::vector<uint32_t> shown = Frame("swap.ppm");
+    FlashKit::cMoviePlayer* player = mKit.FindPlayer("HarloCardSelect");
+    ASSERT_NE(player, nullptr);
+    EXPECT_EQ(player->Text("swapWindow/timerText"), "3");
+    // The panel (x 262-762, y 224-484): E0101620 over the ground, (20, 25, 34).
+    EXPECT_TRUE(Near(At(shown, 740, 470), 0x141922)) << std::hex << At(shown, 740, 470);
+    // Card 1's portrait (x 462-562, y 296-396) in 4090C0; card 0's faded; card 2 is not there.
+    EXPECT_TRUE(Near(At(shown, 470, 300), 0x4090C0)) << std::hex << At(shown, 470, 300);
+    EXPECT_LT(Blue(At(shown, 310, 300)), 0xC0u * 6 / 10) << std::hex << At(shown, 310, 300);
+    EXPECT_TRUE(Near(At(shown, 630, 300), 0x141922)) << std::hex << At(shown, 630, 300);
+    EXPECT_GT(CountPixels(shown, 462, 436, 562, 472, [](uint32_t p) { return Green(p) > 200; }), 5u) << "the 3";
+    for (int frame = 0; frame < 30; ++frame)
+        Frame("swap_later.ppm");
+    EXPECT_EQ(player->Text("swapWindow/timerText"), "2");
+    // The down creature takes no press; the chosen one is asked for and the window fades out.
+    Click(350, 410);
+    EXPECT_TRUE(mGame.mCalls.empty());
+    Click(510, 410);
+    ASSERT_EQ(mGame.mCalls, std::vector<std::string>{"swap 1"});
+    std::vector<uint32_t> gone;
+    for (int frame = 0; frame < 12; ++frame)
+        gone = Frame("swap_gone.ppm");
+    EXPECT_EQ(At(gone, 470, 300), 0x303030u);
+    window.Unload();
+}
+
+// The crystal grid at the bottom right with five slots open and a crystal of kind 3 in slot 0:
+// pressed, then a press on slot 1 asks to move it there; the game's answer moves it; picked
+// again, DROP asks to drop it into the world.
+TEST_F(cHudMoviePixelTest, TheCrystalGridMovesAndDropsCrystalsAsTheGameAnswers)
+{
+    mMatch.mUnlocked = 5;
+    mMatch.mCrystalSlots[0] = 7.0;
+    cCatalysts grid(mUI, mState, &mMatch);
+    grid.Load(159);
+    ASSERT_TRUE(grid.IsLoaded());
+    const std::vector<uint32_t> shown = Frame("crystals.ppm");
+    // Slot 0 (x 902-936, y 646-680): the crystal in white times kind 3's (0.19, 0.44, 0.88) =
+    // (48, 112, 224) at its middle; slot 1 open and empty (222C3C); slot 5 (x 974-1008,
+    // y 682-716) locked: 0A0E16 in its corner, its bar 2A3446 across its middle.
+    EXPECT_TRUE(Near(At(shown, 919, 663), 0x3070E0)) << std::hex << At(shown, 919, 663);
+    EXPECT_TRUE(Near(At(shown, 955, 663), 0x222C3C)) << std::hex << At(shown, 955, 663);
+    EXPECT_TRUE(Near(At(shown, 978, 686), 0x0A0E16)) << std::hex << At(shown, 978, 686);
+    EXPECT_TRUE(Near(At(shown, 991, 699), 0x2A3446)) << std::hex << At(shown, 991, 699);
+    EXPECT_EQ(At(shown, 862, 748), 0x303030u) << "no DROP while nothing is picked";
+    // Slot 0 picked, then slot 1: the move request (source 0, kind 2, destination 1).
+    Click(919, 663);
+    Frame("crystals_picked.ppm");
+    Click(955, 663);
+    ASSERT_EQ(mMatch.mSends.size(), 1u);
+    const std::vector<uint8_t> move = {0, 0, 0, 0, 2, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1, 0, 0, 0};
+    EXPECT_EQ(mMatch.mSends[0].mBytes, move);
+    // The game accepts it: the crystal is in slot 1.
+    cUICrystalMove answer;
+    answer.mBytes[0] = 2;
+    answer.mBytes[25] = 1;
+    mState.mCrystalMoves.push_back(answer);
+    grid.Update();
+    const std::vector<uint32_t> moved = Frame("crystals_moved.ppm");
+    EXPECT_TRUE(Near(At(moved, 955, 663), 0x3070E0)) << std::hex << At(moved, 955, 663);
+    EXPECT_TRUE(Near(At(moved, 919, 663), 0x222C3C)) << std::hex << At(moved, 919, 663);
+    // Picked again, DROP (x 834-890, y 738-758) asks to drop it (kind 0, no destination).
+    Click(955, 663);
+    EXPECT_TRUE(Near(At(Frame("crystals_drop.ppm"), 840, 742), 0x222C3C)) << "DROP shows";
+    Click(862, 748);
+    ASSERT_EQ(mMatch.mSends.size(), 2u);
+    const std::vector<uint8_t> drop = {1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0};
+    EXPECT_EQ(mMatch.mSends[1].mBytes, drop);
+    grid.Unload();
 }
 
 } // namespace

@@ -723,6 +723,16 @@ TEST_F(GameUIHudCallsTest, LootToastsBarsAndTheStatsPanelFollowTheFrontEnd)
     ui.ReleaseHudEntry(bar);
     EXPECT_FALSE(mKit.IsMovieLoaded("0_HealthBar"));
     EXPECT_EQ(hud->GetHealthBars()->GetCount(), 0u);
+    // The same through the game UI, as the game graphics keep an object's plate.
+    EXPECT_TRUE(ui.WantsHudEntry(5));
+    EXPECT_FALSE(ui.WantsHudEntry(6)) << "no such object";
+    const uint32_t entry = ui.AddHudEntry(5);
+    ASSERT_NE(entry, 0u);
+    EXPECT_TRUE(ui.HasHudEntry(entry));
+    EXPECT_TRUE(mKit.IsMovieLoaded("1_HealthBar"));
+    ui.ReleaseHudEntry(entry);
+    EXPECT_FALSE(ui.HasHudEntry(entry)) << "a released plate is not live";
+    EXPECT_FALSE(ui.HasHudEntry(0));
     // The scoreboard record lands on the stats panel as "%d" texts.
     for (uint32_t id : cStatsPanel::kTexts)
         mLayouts.Window(id);

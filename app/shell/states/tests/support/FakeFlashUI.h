@@ -238,7 +238,23 @@ public:
     void ShowGamePanel(int32_t page) override { mLog.Add("ui.panel " + std::to_string(page)); }
     void ShowScreen(int32_t screen) override { mLog.Add("ui.screen " + std::to_string(screen)); }
     void HideWebHost() override { mLog.Add("ui.hideWebHost"); }
-    void ReleaseHudEntry(uint32_t entry) override { mLog.Add("ui.releaseHudEntry " + std::to_string(entry)); }
+    void ReleaseHudEntry(uint32_t entry) override
+    {
+        mLog.Add("ui.releaseHudEntry " + std::to_string(entry));
+        mLiveHudEntries.erase(entry);
+    }
+    // The overhead plates: the objects that want one, and the entries handed out (numbered
+    // from 1) that live.
+    bool WantsHudEntry(uint32_t objectHandle) override { return mWantsHudEntry.count(objectHandle) > 0; }
+    uint32_t AddHudEntry(uint32_t objectHandle) override
+    {
+        mLog.Add("ui.addHudEntry " + std::to_string(objectHandle));
+        mLiveHudEntries.insert(++mLastHudEntry);
+        return mLastHudEntry;
+    }
+    bool HasHudEntry(uint32_t entry) override { return mLiveHudEntries.count(entry) > 0; }
+    std::set<uint32_t> mWantsHudEntry, mLiveHudEntries;
+    uint32_t mLastHudEntry = 0;
     // The blink flags, until a test takes them away.
     cUIBlinkFlags* GetBlinkFlags() override { return mHasBlinkFlags ? &mBlinks : nullptr; }
     cUIBlinkFlags mBlinks;
