@@ -47,6 +47,8 @@ constexpr uint32_t kDepthTested = 0, kDepthInverted = 1, kDepthOff = 2;
 constexpr uint32_t kLitModelShaderId = 0x103;
 // The lit shader times the vertex colour, for the level's painted geometry.
 constexpr uint32_t kLitColouredShaderId = 0x104;
+// The generated shader of water bodies.
+constexpr uint32_t kWaterShaderId = 0x105;
 // The generated shader of textured geometry (white without a texture).
 constexpr uint32_t kTexturedShaderId = 0x102;
 // The material of mesh groups without a material id of their own.
@@ -286,6 +288,9 @@ const std::vector<cDefaultMaterial>& DefaultMaterials()
         // Meshes that name no material of their own (the built creatures' skins among them):
         // lit and opaque, modulated by the texture of stage 0 when one is bound.
         {"MeshDefault", LitStates(), kMeshDefaultMaterialId, 1, kLitModelShaderId, true},
+        // The water renderer's bodies: over the scene, tested against its depth without writing
+        // it, from both sides.
+        {"water", ParticleStates(kBlendSourceAlpha, kBlendInverseSourceAlpha, kDepthTested), 0, 0, kWaterShaderId},
     };
     return kMaterials;
 }

@@ -87,6 +87,7 @@ constexpr cNamedId kIds[] = {
     {"LevelWall", 0xB056AD79u},
     {"LevelProp", 0xA7812606u},
     {"MeshDefault", 0x9F84A565u}, // the material of mesh groups without an id of their own
+    {"water", 0x9E3C3DFAu},
 };
 
 std::vector<std::string> gAlerts;
@@ -277,6 +278,7 @@ const std::vector<cList>& Lists()
         {{4, 1, 5, 10, 11, 12}, false}, // shader 0x104, vertex, the sun's shadow map on stage 13
         {{1, 6}, true},                 // shaders 0x103 and 0x104, pixel, shadow map, no texture
         {{1, 6, 2}, true},              // shaders 0x103 and 0x104, pixel, shadow map and texture
+        {{1, 13}, false},               // shader 0x105 (water), vertex (its pixel list is 0x101's first)
     };
     return kLists;
 }
@@ -377,7 +379,7 @@ protected:
 TEST_F(DefaultShaderFragmentsTest, TheFragmentsAndGeneratedShadersAreThere)
 {
     const cShaderFragments& fragments = mManager->GetFragments();
-    EXPECT_EQ(fragments.CountVertexFragments(), 12u);
+    EXPECT_EQ(fragments.CountVertexFragments(), 13u);
     EXPECT_EQ(fragments.CountPixelFragments(), 5u);
 
     const cVertexFragment& transform = fragments.mVertex[1];
@@ -399,7 +401,7 @@ TEST_F(DefaultShaderFragmentsTest, TheFragmentsAndGeneratedShadersAreThere)
     // Both generated shaders, registered under their ids, with their pass-0 rules; every
     // rule names a fragment that one of the hand-worked lists holds.
     const cShaderLibrary& library = mManager->GetShaderLibrary();
-    ASSERT_EQ(library.mGenerated.size(), 4u);
+    ASSERT_EQ(library.mGenerated.size(), 5u);
     std::set<uint16_t> vertexListed, pixelListed;
     for (const cList& list : Lists())
         (list.mPixel ? pixelListed : vertexListed).insert(list.mIds.begin(), list.mIds.end());
@@ -407,7 +409,7 @@ TEST_F(DefaultShaderFragmentsTest, TheFragmentsAndGeneratedShadersAreThere)
     {
         uint32_t mId;
         size_t mVertexRules, mPixelRules;
-    } shaders[] = {{0x101, 3, 2}, {0x102, 2, 2}, {0x103, 6, 3}, {0x104, 7, 3}};
+    } shaders[] = {{0x101, 3, 2}, {0x102, 2, 2}, {0x103, 6, 3}, {0x104, 7, 3}, {0x105, 2, 1}};
     for (const auto& expected : shaders)
     {
         const cGeneratedShader* shader = library.FindGenerated(expected.mId);
@@ -483,7 +485,8 @@ TEST_F(DefaultShaderFragmentsTest, MaterialsWithAShaderOfTheirOwnDrawWithIt)
     {
         uint32_t mMaterial, mShader;
     } cases[] = {{0x113ABB73u, 0x103}, {0xCC587A7Cu, 0x103}, {0x46D30D55u, 0x103}, {0xACD81210u, 0x104},
-                 {0xB056AD79u, 0x104}, {0xA7812606u, 0x104}, {0x4318FDEEu, 0x102}, {0xAD1F77BFu, 0x102}};
+                 {0xB056AD79u, 0x104}, {0xA7812606u, 0x104}, {0x9E3C3DFAu, 0x105}, {0x4318FDEEu, 0x102},
+                 {0xAD1F77BFu, 0x102}};
     for (const auto& c : cases)
     {
         const cMaterial* material = mManager->GetMaterial(c.mMaterial);
@@ -493,7 +496,7 @@ TEST_F(DefaultShaderFragmentsTest, MaterialsWithAShaderOfTheirOwnDrawWithIt)
         material->mStates[0]->Apply();
         EXPECT_EQ(tz::graphics::link::CurrentPipeline(), shader) << std::hex << c.mMaterial;
         // The lit materials cast shadows: they draw in the shadow-map pass (8) with their state.
-        const bool lit = c.mShader != 0x102;
+        const bool lit = c.mShader == 0x103 || c.mShader == 0x104;
         EXPECT_EQ(material->mPasses[8].mEnabled != 0, lit) << std::hex << c.mMaterial;
         if (lit)
             EXPECT_EQ(material->mPasses[8].mStateIndex, 0u) << std::hex << c.mMaterial;
@@ -950,6 +953,54 @@ TEST_F(DefaultShaderFragmentsTest, TheLitShaderLightsFacesByTheSunTheSkyAndThePo
         }
 }
 
+// The water shader (vertex list 1 13, pixel list 1) on a device of the Vulkan back end: a body
+// of the unit square (the world matrix the identity: its up is +z) with the sample pond's tints,
+// diffuse (0.2, 0.4, 0.5) and specular (0.4, 0.4, 0.4), drawn as the water renderer's quad
+// (two-component positions). Worked by hand (and in Python):
+//   sun straight down: sun 1, sky 1, lit (1.31, 1.30, 1.30); x diffuse (0.262, 0.52, 0.65),
+//     + 0.25 x 1 x specular (0.1, 0.1, 0.1) = (0.362, 0.62, 0.75) x 255 = (92.3, 158.1, 191.3);
+//   sun from (0.8, 0, -0.6): sun 0.6, lit (0.97, 0.98, 1.028); x diffuse (0.194, 0.392, 0.514),
+//     + 0.25 x 0.36 x 0.4 = 0.036: (0.230, 0.428, 0.550) x 255 = (58.7, 109.1, 140.3);
+// alpha 0.75 x 255 = 191.25 either way.
+TEST_F(DefaultShaderFragmentsTest, TheWaterShaderLightsTheBodysTintsByTheSunAndTheSky)
+{
+    constexpr uint32_t kSize = 8;
+    const struct
+    {
+        float mSun[4];
+        uint32_t mWant;
+    } cases[] = {{{0.0f, 0.0f, -1.0f, 1.0f}, 0xBF5C9EBFu}, {{0.8f, 0.0f, -0.6f, 1.0f}, 0xBF3B6D8Cu}};
+    for (const auto& c : cases)
+    {
+        cVulkanDraw draw;
+        ASSERT_TRUE(StartDraw(draw, kSize, Lists()[17], Lists()[1]));
+        D3DXMATRIX identity{};
+        for (int i = 0; i < 4; ++i)
+            identity.m[i][i] = 1.0f;
+        const float tints[8] = {0.2f, 0.4f, 0.5f, 1.0f, 0.4f, 0.4f, 0.4f, 1.0f};
+        draw.SetMatrix("worldViewProjection", UnitSquareToTarget());
+        draw.SetMatrix("worldMatrix", identity);
+        draw.SetFloats("sunDirection", c.mSun, 4);
+        draw.SetFloats("waterTint", tints, 8);
+        struct cWaterVertex
+        {
+            float x, y, u, v;
+        };
+        const cWaterVertex vertices[6] = {{0, 0, 0, 0}, {1, 0, 1, 0}, {0, 1, 0, 1}, {1, 0, 1, 0}, {1, 1, 1, 1}, {0, 1, 0, 1}};
+        const D3DVERTEXELEMENT9 elements[] = {
+            {0, 0, D3DDECLTYPE_FLOAT2, 0, D3DDECLUSAGE_POSITION, 0},
+            {0, 8, D3DDECLTYPE_FLOAT2, 0, D3DDECLUSAGE_TEXCOORD, 0},
+            {0xFF, 0, D3DDECLTYPE_UNUSED, 0, 0, 0},
+        };
+        const std::vector<uint32_t> pixels = draw.Draw(elements, vertices, 6, sizeof(cWaterVertex));
+        ASSERT_EQ(pixels.size(), size_t(kSize) * kSize);
+        for (uint32_t i = 0; i < kSize * kSize; ++i)
+            for (int shift = 0; shift < 32; shift += 8)
+                EXPECT_LE(std::abs(int((pixels[i] >> shift) & 0xFF) - int((c.mWant >> shift) & 0xFF)), 1)
+                    << i << " channel " << shift / 8 << ": " << std::hex << pixels[i] << " want " << c.mWant;
+    }
+}
+
 // The lit vertex-coloured shader with the sun's shadow map bound on stage 13 (vertex list
 // 1 4 5 6 7 8, pixel list 1 6), on a device of the Vulkan back end. A box stands over a plane
 // under a sun straight down: its top, half a unit above the plane, covers the plane's left
@@ -1184,18 +1235,18 @@ TEST_F(DefaultShaderFragmentsTest, PreparingMakesEachPassShaderOnce)
 {
     cStatelessSelector selector;
     mManager->SetFragmentSelector(&selector);
-    // Vertex lists 1 2 3, 1 3, 4 1 3 and 4 1 5 3 (no palette: no skinning; the shadow fragments
-    // need stage 13 bound, which this selector never sees), pixel lists 1 and 3 (the lit
-    // shaders' is 1 again).
-    EXPECT_EQ(mManager->PrepareGeneratedShaders(), 6u);
+    // Vertex lists 1 2 3, 1 3, 4 1 3, 4 1 5 3 and 1 13 (no palette: no skinning; the shadow
+    // fragments need stage 13 bound, which this selector never sees), pixel lists 1 and 3 (the
+    // lit shaders' and the water's is 1 again).
+    EXPECT_EQ(mManager->PrepareGeneratedShaders(), 7u);
     const cShaderGenerator& generator = mManager->GetGenerator();
-    ASSERT_EQ(generator.mVertexCache.mEntries.size(), 4u);
+    ASSERT_EQ(generator.mVertexCache.mEntries.size(), 5u);
     ASSERT_EQ(generator.mPixelCache.mEntries.size(), 2u);
     for (const auto& entry : generator.mVertexCache.mEntries)
         EXPECT_NE(entry.mShader, nullptr);
     EXPECT_EQ(generator.mVertexCache.mEntries[0].mKey[0], 1u);
     EXPECT_EQ(generator.mPixelCache.mEntries[1].mKey[0], 3u);
-    EXPECT_EQ(generator.mGeneratedVertexShaders, 4u);
+    EXPECT_EQ(generator.mGeneratedVertexShaders, 5u);
     EXPECT_EQ(generator.mGeneratedPixelShaders, 2u);
     // A second preparation finds them all in the caches.
     EXPECT_EQ(mManager->PrepareGeneratedShaders(), 0u);
