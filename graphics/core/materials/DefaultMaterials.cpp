@@ -49,6 +49,9 @@ constexpr uint32_t kLitModelShaderId = 0x103;
 constexpr uint32_t kLitColouredShaderId = 0x104;
 // The generated shader of water bodies.
 constexpr uint32_t kWaterShaderId = 0x105;
+// The generated shader of grass patches, and the grass renderer's default material.
+constexpr uint32_t kGrassShaderId = 0x106;
+constexpr uint32_t kGrassMaterialId = 0x0BAA7B41;
 // The generated shader of textured geometry (white without a texture).
 constexpr uint32_t kTexturedShaderId = 0x102;
 // The material of mesh groups without a material id of their own.
@@ -291,6 +294,8 @@ const std::vector<cDefaultMaterial>& DefaultMaterials()
         // The water renderer's bodies: over the scene, tested against its depth without writing
         // it, from both sides.
         {"water", ParticleStates(kBlendSourceAlpha, kBlendInverseSourceAlpha, kDepthTested), 0, 0, kWaterShaderId},
+        // The grass renderer's blades (known by its id alone): opaque, lit, from both sides.
+        {"Grass", LitStates(), kGrassMaterialId, 0, kGrassShaderId},
     };
     return kMaterials;
 }
