@@ -89,6 +89,8 @@ constexpr cNamedId kIds[] = {
     {"MeshDefault", 0x9F84A565u}, // the material of mesh groups without an id of their own
     {"water", 0x9E3C3DFAu},
     {"Grass", 0x0BAA7B41u}, // known by its id alone
+    {"PointLightVolume", 0x75D4C8CDu}, // known by its id alone
+    {"PointLightVolumeReverse", 0x2BA2BC5Du}, // known by its id alone
 };
 
 std::vector<std::string> gAlerts;
@@ -281,6 +283,8 @@ const std::vector<cList>& Lists()
         {{1, 6, 2}, true},              // shaders 0x103 and 0x104, pixel, shadow map and texture
         {{1, 13}, false},               // shader 0x105 (water), vertex (its pixel list is 0x101's first)
         {{14, 1}, false},               // shader 0x106 (grass), vertex (the same pixel list)
+        {{1, 15}, false},               // shader 0x107 (point-light volumes), vertex
+        {{7}, true},                    // shader 0x107, pixel
     };
     return kLists;
 }
@@ -381,8 +385,8 @@ protected:
 TEST_F(DefaultShaderFragmentsTest, TheFragmentsAndGeneratedShadersAreThere)
 {
     const cShaderFragments& fragments = mManager->GetFragments();
-    EXPECT_EQ(fragments.CountVertexFragments(), 14u);
-    EXPECT_EQ(fragments.CountPixelFragments(), 5u);
+    EXPECT_EQ(fragments.CountVertexFragments(), 15u);
+    EXPECT_EQ(fragments.CountPixelFragments(), 6u);
 
     const cVertexFragment& transform = fragments.mVertex[1];
     EXPECT_EQ(transform.mInputFlags, 0x3u);
@@ -403,7 +407,7 @@ TEST_F(DefaultShaderFragmentsTest, TheFragmentsAndGeneratedShadersAreThere)
     // Both generated shaders, registered under their ids, with their pass-0 rules; every
     // rule names a fragment that one of the hand-worked lists holds.
     const cShaderLibrary& library = mManager->GetShaderLibrary();
-    ASSERT_EQ(library.mGenerated.size(), 6u);
+    ASSERT_EQ(library.mGenerated.size(), 7u);
     std::set<uint16_t> vertexListed, pixelListed;
     for (const cList& list : Lists())
         (list.mPixel ? pixelListed : vertexListed).insert(list.mIds.begin(), list.mIds.end());
@@ -411,13 +415,13 @@ TEST_F(DefaultShaderFragmentsTest, TheFragmentsAndGeneratedShadersAreThere)
     {
         uint32_t mId;
         size_t mVertexRules, mPixelRules;
-    } shaders[] = {{0x101, 3, 2}, {0x102, 2, 2}, {0x103, 6, 3}, {0x104, 7, 3}, {0x105, 2, 1}, {0x106, 2, 1}};
+    } shaders[] = {{0x101, 3, 2}, {0x102, 2, 2}, {0x103, 6, 3}, {0x104, 7, 3}, {0x105, 2, 1}, {0x106, 2, 1}, {0x107, 2, 1}};
     for (const auto& expected : shaders)
     {
         const cGeneratedShader* shader = library.FindGenerated(expected.mId);
         ASSERT_NE(shader, nullptr) << expected.mId;
         EXPECT_EQ(tz::graphics::FindPipeline(expected.mId), shader);
-        EXPECT_EQ(shader->vertexProfile, 0x0200u);
+        EXPECT_EQ(shader->vertexProfile, expected.mId == 0x107 ? 0x0300u : 0x0200u);
         ASSERT_EQ(shader->mPasses[0].mVertexRules.size(), expected.mVertexRules);
         ASSERT_EQ(shader->mPasses[0].mPixelRules.size(), expected.mPixelRules);
         for (uint32_t pass = 1; pass < kPassCount; ++pass)
@@ -487,7 +491,7 @@ TEST_F(DefaultShaderFragmentsTest, MaterialsWithAShaderOfTheirOwnDrawWithIt)
     {
         uint32_t mMaterial, mShader;
     } cases[] = {{0x113ABB73u, 0x103}, {0xCC587A7Cu, 0x103}, {0x46D30D55u, 0x103}, {0xACD81210u, 0x104},
-                 {0xB056AD79u, 0x104}, {0xA7812606u, 0x104}, {0x9E3C3DFAu, 0x105}, {0x0BAA7B41u, 0x106}, {0x4318FDEEu, 0x102},
+                 {0xB056AD79u, 0x104}, {0xA7812606u, 0x104}, {0x9E3C3DFAu, 0x105}, {0x0BAA7B41u, 0x106}, {0x75D4C8CDu, 0x107}, {0x2BA2BC5Du, 0x107}, {0x4318FDEEu, 0x102},
                  {0xAD1F77BFu, 0x102}};
     for (const auto& c : cases)
     {
@@ -695,6 +699,8 @@ public:
         }
         if (mTable)
             mTable->Release();
+        if (mPixelTable)
+            mPixelTable->Release();
         for (IUnknown9* o : mHeld)
             o->Release();
         if (mDevice)
@@ -735,8 +741,8 @@ public:
         EXPECT_EQ(mDevice->CreateVertexShader(static_cast<const uint32_t*>(code->GetBufferPointer()), &vs), D3D_OK);
         code->Release();
         mHeld.push_back(vs);
-        if (D3DXCompileShader(pixelText.c_str(), uint32_t(pixelText.size()), nullptr, nullptr, "main", "ps_2_0", 0,
-                              &code, nullptr, nullptr) != S_OK)
+        if (D3DXCompileShader(pixelText.c_str(), uint32_t(pixelText.size()), nullptr, nullptr, "main", "ps_3_0", 0,
+                              &code, nullptr, &mPixelTable) != S_OK)
         {
             ADD_FAILURE() << pixelText;
             return false;
@@ -752,6 +758,17 @@ public:
     void SetMatrix(const char* name, const D3DXMATRIX& m)
     {
         EXPECT_EQ(mTable->SetMatrix(mDevice, mTable->GetConstantByName(nullptr, name), &m), D3D_OK) << name;
+    }
+    // The pixel shader's constants.
+    void SetPixelMatrix(const char* name, const D3DXMATRIX& m)
+    {
+        EXPECT_EQ(mPixelTable->SetMatrix(mDevice, mPixelTable->GetConstantByName(nullptr, name), &m), D3D_OK) << name;
+    }
+    void SetPixelFloats(const char* name, const float* values, uint32_t count)
+    {
+        EXPECT_EQ(mPixelTable->SetFloatArray(mDevice, mPixelTable->GetConstantByName(nullptr, name), values, count),
+                  D3D_OK)
+            << name;
     }
     void SetFloats(const char* name, const float* values, uint32_t count)
     {
@@ -860,10 +877,15 @@ public:
         return pixels;
     }
 
+    IDirect3DDevice9* Device() const { return mDevice; }
+    // An object the draw releases at its end.
+    void Hold(IUnknown9* object) { mHeld.push_back(object); }
+
 private:
     IDirect3D9* mD3D = nullptr;
     IDirect3DDevice9* mDevice = nullptr;
     ID3DXConstantTable* mTable = nullptr;
+    ID3DXConstantTable* mPixelTable = nullptr;
     std::vector<IUnknown9*> mHeld;
     uint32_t mSize = 0;
 };
@@ -1144,6 +1166,78 @@ TEST_F(DefaultShaderFragmentsTest, TheGrassShaderStandsABladeAtItsInstanceLitByT
     }
 }
 
+// The point-light volume shader (vertex list 1 15, pixel list 7) on a device of the Vulkan back
+// end. The eye at the origin looks along +z (view the identity, shader data 31 the origin); the
+// projection has a 90 degree view, near 1 and far 3: m00 = m11 = 1, m22 = 3 / 2 = 1.5, m32 =
+// -1.5, m23 = 1. The scene is a wall at z = 2, its depth 1.5 - 1.5 / 2 = 0.75 in an R32F texture
+// on stage 12. The volume is a quad at z = 1.5 covering the view (world the identity). The
+// light: colour (1, 0.5, 0.25), type 1, power 1, at (0, 0, 1), radius 2. Worked by hand: the
+// depth gives z = -1.5 / (0.75 - 1.5) = 2, the scene's point the volume's times 2 / 1.5 (on the
+// wall), its normal (0, 0, -1). Pixel (c, r) of the 16 x 16 target (centres at whole
+// coordinates) sees the wall at (2 (c / 8 - 1), 2 (1 - r / 8), 2): (8, 8) at (0, 0, 2): distance
+// 1, reach 0.5, lit 0.25 x (1 / 1) = 0.25: (63.75, 31.9, 15.9); (10, 8) at (0.5, 0, 2): distance
+// 1.1180, reach 0.4410, lit 0.1945 x 0.8944 = 0.1739: (44.4, 22.2, 11.1); (0, 0) at (-2, 2, 2),
+// distance 3 past the radius: black.
+TEST_F(DefaultShaderFragmentsTest, ThePointVolumeShaderLightsTheScenesPointUnderItFromTheDepth)
+{
+    constexpr uint32_t kSize = 16;
+    cVulkanDraw draw;
+    ASSERT_TRUE(StartDraw(draw, kSize, Lists()[19], Lists()[20]));
+    D3DXMATRIX projection{}, identity{};
+    projection.m[0][0] = projection.m[1][1] = 1.0f;
+    projection.m[2][2] = 1.5f;
+    projection.m[2][3] = 1.0f;
+    projection.m[3][2] = -1.5f;
+    for (int i = 0; i < 4; ++i)
+        identity.m[i][i] = 1.0f;
+    draw.SetMatrix("worldViewProjection", projection);
+    draw.SetMatrix("volumeWorld", identity);
+    draw.SetPixelMatrix("volumeProjection", projection);
+    const float eye[4] = {0, 0, 0, 1};
+    draw.SetPixelFloats("volumeEye", eye, 4);
+    const float light[16] = {1.0f, 0.5f, 0.25f, 1.0f, 1.0f, 0, 0, 0, 0.0f, 0.0f, 1.0f, 2.0f, 0, 0, 0, 0};
+    draw.SetPixelFloats("volumeLight", light, 16);
+    IDirect3DTexture9* depth = nullptr;
+    ASSERT_EQ(draw.Device()->CreateTexture(kSize, kSize, 1, 0, D3DFMT_R32F, D3DPOOL_MANAGED, &depth, nullptr), D3D_OK);
+    draw.Hold(depth);
+    D3DLOCKED_RECT locked{};
+    ASSERT_EQ(depth->LockRect(0, &locked, nullptr, 0), D3D_OK);
+    for (uint32_t y = 0; y < kSize; ++y)
+        for (uint32_t x = 0; x < kSize; ++x)
+        {
+            const float d = 0.75f;
+            std::memcpy(static_cast<uint8_t*>(locked.pBits) + y * locked.Pitch + x * 4, &d, 4);
+        }
+    depth->UnlockRect(0);
+    draw.Device()->SetTexture(12, depth);
+
+    struct cVolumeVertex
+    {
+        float x, y, z;
+    };
+    const cVolumeVertex vertices[6] = {{-2, -2, 1.5f}, {2, -2, 1.5f}, {-2, 2, 1.5f},
+                                       {2, -2, 1.5f},  {2, 2, 1.5f},  {-2, 2, 1.5f}};
+    const D3DVERTEXELEMENT9 elements[] = {
+        {0, 0, D3DDECLTYPE_FLOAT3, 0, D3DDECLUSAGE_POSITION, 0},
+        {0xFF, 0, D3DDECLTYPE_UNUSED, 0, 0, 0},
+    };
+    const std::vector<uint32_t> pixels = draw.Draw(elements, vertices, 6, sizeof(cVolumeVertex));
+    draw.Device()->SetTexture(12, nullptr);
+    ASSERT_EQ(pixels.size(), size_t(kSize) * kSize);
+    const struct
+    {
+        uint32_t mColumn, mRow, mWant;
+    } cases[] = {{8, 8, 0xFF402010u}, {10, 8, 0xFF2C160Bu}, {0, 0, 0xFF000000u}};
+    for (const auto& c : cases)
+    {
+        const uint32_t got = pixels[c.mRow * kSize + c.mColumn];
+        for (int shift = 0; shift < 32; shift += 8)
+            EXPECT_LE(std::abs(int((got >> shift) & 0xFF) - int((c.mWant >> shift) & 0xFF)), 1)
+                << c.mColumn << "," << c.mRow << " channel " << shift / 8 << ": " << std::hex << got << " want "
+                << c.mWant;
+    }
+}
+
 // The lit vertex-coloured shader with the sun's shadow map bound on stage 13 (vertex list
 // 1 4 5 6 7 8, pixel list 1 6), on a device of the Vulkan back end. A box stands over a plane
 // under a sun straight down: its top, half a unit above the plane, covers the plane's left
@@ -1378,19 +1472,19 @@ TEST_F(DefaultShaderFragmentsTest, PreparingMakesEachPassShaderOnce)
 {
     cStatelessSelector selector;
     mManager->SetFragmentSelector(&selector);
-    // Vertex lists 1 2 3, 1 3, 4 1 3, 4 1 5 3, 1 13 and 14 1 (no palette: no skinning; the
-    // shadow fragments need stage 13 bound, which this selector never sees), pixel lists 1 and 3
-    // (the lit shaders', the water's and the grass's is 1 again).
-    EXPECT_EQ(mManager->PrepareGeneratedShaders(), 8u);
+    // Vertex lists 1 2 3, 1 3, 4 1 3, 4 1 5 3, 1 13, 14 1 and 1 15 (no palette: no skinning; the
+    // shadow fragments need stage 13 bound, which this selector never sees), pixel lists 1, 3
+    // and 7 (the lit shaders', the water's and the grass's is 1 again).
+    EXPECT_EQ(mManager->PrepareGeneratedShaders(), 10u);
     const cShaderGenerator& generator = mManager->GetGenerator();
-    ASSERT_EQ(generator.mVertexCache.mEntries.size(), 6u);
-    ASSERT_EQ(generator.mPixelCache.mEntries.size(), 2u);
+    ASSERT_EQ(generator.mVertexCache.mEntries.size(), 7u);
+    ASSERT_EQ(generator.mPixelCache.mEntries.size(), 3u);
     for (const auto& entry : generator.mVertexCache.mEntries)
         EXPECT_NE(entry.mShader, nullptr);
     EXPECT_EQ(generator.mVertexCache.mEntries[0].mKey[0], 1u);
     EXPECT_EQ(generator.mPixelCache.mEntries[1].mKey[0], 3u);
-    EXPECT_EQ(generator.mGeneratedVertexShaders, 6u);
-    EXPECT_EQ(generator.mGeneratedPixelShaders, 2u);
+    EXPECT_EQ(generator.mGeneratedVertexShaders, 7u);
+    EXPECT_EQ(generator.mGeneratedPixelShaders, 3u);
     // A second preparation finds them all in the caches.
     EXPECT_EQ(mManager->PrepareGeneratedShaders(), 0u);
     mManager->SetFragmentSelector(nullptr);
