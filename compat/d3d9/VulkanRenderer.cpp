@@ -395,6 +395,12 @@ struct Image
     std::unordered_map<uint32_t, VkImageView> attachments; // layer << 16 | mip
     std::vector<cLevel>* levels = nullptr;                 // layer * mips + mip (textures)
     cLevel* own = nullptr;                                 // the one level of a stand-alone surface
+    D3DFORMAT d3dFormat = 0;
+    // Depth images: writes counted (draws that may write depth or stencil, clears, uploads), and
+    // the copy shaders sample while the image is the depth target, with the count it was taken at.
+    uint64_t depthWrites = 0;
+    Image* depthCopy = nullptr;
+    uint64_t depthCopiedAt = 0;
 
     size_t LevelCount() const { return levels ? levels->size() : 1; }
     cLevel& Level(size_t index) { return levels ? (*levels)[index] : *own; }
@@ -1096,6 +1102,11 @@ struct cVulkanRenderer::cImpl
     VkImageView SampledView(Image& image, bool srgb);
     // The image and level a surface shows.
     Image* SurfaceImage(cSurface* surface, uint32_t& layer, uint32_t& mip, cLevel*& level);
+    // The depth target's image as shaders read it: a copy of its depth and stencil as they are
+    // now, taken again after any write since (Vulkan reads no attachment that it may write).
+    Image* DepthCopyOf(Image& depth);
+    // The image of the device's depth-stencil surface, if it has one.
+    Image* DepthTargetOf(const DeviceMirror& mirror);
     bool BeginRendering(cDevice& device, VkFormat* formats, uint32_t& colourCount, VkFormat& depthFormat);
     // variant: 0, else the alpha test's function << 8 | reference.
     ShaderModule* ModuleOf(cObjectBase* shader, const std::vector<uint32_t>& tokens, uint32_t variant = 0);
@@ -1335,6 +1346,10 @@ void cVulkanRenderer::cImpl::Free(Buffer& b)
 
 void cVulkanRenderer::cImpl::Free(Image& i)
 {
+    if (i.depthCopy) {
+        Free(*i.depthCopy);
+        delete i.depthCopy;
+    }
     for (auto& [k, v] : i.attachments)
         vkDestroyImageView(c.device, v, nullptr);
     if (i.sampled)
@@ -1351,6 +1366,7 @@ void cVulkanRenderer::cImpl::Free(Image& i)
 bool cVulkanRenderer::cImpl::MakeImage(Image& image, D3DFORMAT format, uint32_t width, uint32_t height, uint32_t depth)
 {
     image.info = InfoOf(format);
+    image.d3dFormat = format;
     if (image.info.format == VK_FORMAT_UNDEFINED || (image.info.block && !c.bc))
         return false;
     image.width = width;
@@ -1431,6 +1447,42 @@ bool cVulkanRenderer::cImpl::MakeImage(Image& image, D3DFORMAT format, uint32_t 
     return true;
 }
 
+Image* cVulkanRenderer::cImpl::DepthTargetOf(const DeviceMirror& mirror)
+{
+    auto* d = dynamic_cast<cSurface*>(mirror.depthStencil);
+    uint32_t layer = 0, mip = 0;
+    cLevel* level = nullptr;
+    Image* image = d ? SurfaceImage(d, layer, mip, level) : nullptr;
+    return image && (image->info.aspect & VK_IMAGE_ASPECT_DEPTH_BIT) ? image : nullptr;
+}
+
+Image* cVulkanRenderer::cImpl::DepthCopyOf(Image& depth)
+{
+    if (!depth.depthCopy) {
+        auto* copy = new Image;
+        if (!MakeImage(*copy, depth.d3dFormat, depth.width, depth.height, 1) || !copy->sampled) {
+            Free(*copy);
+            delete copy;
+            return nullptr;
+        }
+        depth.depthCopy = copy;
+        depth.depthCopiedAt = depth.depthWrites + 1;
+    }
+    if (depth.depthCopiedAt != depth.depthWrites) {
+        EndRendering();
+        Barrier();
+        VkImageCopy region{};
+        region.srcSubresource = {depth.info.aspect, 0, 0, 1};
+        region.dstSubresource = region.srcSubresource;
+        region.extent = {depth.width, depth.height, 1};
+        vkCmdCopyImage(Commands(), depth.image, VK_IMAGE_LAYOUT_GENERAL, depth.depthCopy->image,
+                       VK_IMAGE_LAYOUT_GENERAL, 1, &region);
+        Barrier();
+        depth.depthCopiedAt = depth.depthWrites;
+    }
+    return depth.depthCopy;
+}
+
 Image* cVulkanRenderer::cImpl::ImageOf(cObjectBase* owner)
 {
     auto it = images.find(owner);
@@ -1451,6 +1503,7 @@ void cVulkanRenderer::cImpl::Upload(Image& image, size_t index)
     // index: layer * mips + mip, as the texture keeps its levels.
     cLevel* level = &image.Level(index);
     const uint32_t layer = uint32_t(index / image.cpuMips), mip = uint32_t(index % image.cpuMips);
+    ++image.depthWrites;
     if (image.generateMips && mip == 0)
         image.mipsStale = true;
     if (!image.info.cpuLayoutMatches) {
@@ -2313,6 +2366,8 @@ HRESULT cVulkanRenderer::Clear(cDevice& device, uint32_t count, const D3DRECT* r
         VkClearValue value{};
         value.depthStencil = {std::clamp(z, 0.0f, 1.0f), stencil & 0xFF};
         clears.push_back({aspects, 0, value});
+        if (Image* target = m->DepthTargetOf(device.mMirror))
+            ++target->depthWrites;
     }
     if (!clears.empty())
         vkCmdClearAttachments(m->commands, uint32_t(clears.size()), clears.data(), uint32_t(areas.size()),
@@ -2406,6 +2461,7 @@ HRESULT cVulkanRenderer::Draw(cDevice& device, D3DPRIMITIVETYPE type, uint32_t f
         VkSampler sampler;
     };
     std::vector<Bound> bound;
+    Image* const depthTarget = m->DepthTargetOf(mirror);
     for (const ShaderModule* module : {vs, ps}) {
         const bool vertex = module == vs;
         for (const ShaderRegister& r : module->record.registers) {
@@ -2428,6 +2484,12 @@ HRESULT cVulkanRenderer::Draw(cDevice& device, D3DPRIMITIVETYPE type, uint32_t f
                 m->UploadAll(*image);
                 if (image->mipsStale)
                     m->GenerateMips(*image);
+                // The depth target read as a texture (the scene's depth under its lights): its copy.
+                if (image == depthTarget) {
+                    image = m->DepthCopyOf(*image);
+                    if (!image)
+                        return refuse("draw reading the depth target, of which the device cannot make a copy");
+                }
             }
             if (!image->sampled)
                 return refuse("draw with a texture the device cannot sample");
@@ -2616,6 +2678,10 @@ HRESULT cVulkanRenderer::Draw(cDevice& device, D3DPRIMITIVETYPE type, uint32_t f
         vkCmdDraw(cmd, count, drawInstances, first, 0);
     if (!open.empty())
         vkCmdEndQuery(cmd, m->queries, slot);
+    // A draw that may write the depth target's depth or stencil makes its copy old.
+    if (depthTarget && ((states[D3DRS_ZENABLE] && states[D3DRS_ZWRITEENABLE]) || states[D3DRS_STENCILENABLE] ||
+                        states[D3DRS_TWOSIDEDSTENCILMODE]))
+        ++depthTarget->depthWrites;
     return D3D_OK;
 }
 

@@ -114,6 +114,25 @@ matches_back_buffer() {
   cp "$work/frame.ppm" "$work/frame-now.ppm" && shot &&
     [ "$(difference "$work/shot.ppm" "$work/frame-now.ppm")" -le 1 ]
 }
+# The debug console's pane shows its newest line on the screen: in the pane's rows (the console
+# lies along the bottom of the window, 200 high, the pane from 16 to 176 of it), left of the
+# sign-in panel, pixels of the pane's fill (61, 81, 127) = 0x3D517F and at least 40 of a line's
+# text colour (167, 184, 255) = 0xA7B8FF, within 1/255 a channel.
+console_line_shown() {
+  shot || return 1
+  /usr/bin/python3 - "$work/shot.ppm" <<'PY'
+import sys
+import numpy as np
+data = open(sys.argv[1], 'rb').read()
+magic, size, top, pixels = data.split(b'\n', 3)
+w, h = map(int, size.split())
+p = np.frombuffer(pixels, dtype=np.uint8)[: w * h * 3].reshape(h, w, 3).astype(int)
+pane = p[h - 200 + 16 : h - 200 + 176, : w // 4]
+def count(colour):
+    return int((np.abs(pane - np.array(colour)).max(axis=2) <= 1).sum())
+sys.exit(0 if count((61, 81, 127)) > 0 and count((167, 184, 255)) >= 40 else 1)
+PY
+}
 # Waits until the window shows the colour (within 1/255 a channel).
 shows() {
   shot || return 1
@@ -137,6 +156,8 @@ wait_for logged "console: the UI's debug console shown or hidden" || fail "the k
 type_line "camera -bg 0.2,0.4,0.6"
 wait_for logged "console: camera -bg 0.2,0.4,0.6" || fail "typed keys did not reach the console: $(grep 'console:' "$work/log")"
 wait_for shows 51 102 153 || fail "the window does not show the clear colour: $(backdrop "$work/shot.ppm")"
+# The typed line's echo is drawn in the console's pane, on the screen.
+wait_for console_line_shown || fail "the debug console's pane shows no line on the screen"
 # Lavapipe makes surfaces on X11 windows: the frame reaches the window through the Direct3D
 # layer's Vulkan swap chain, not the CPU blit.
 logged "present: frames shown through a Vulkan swap chain on the window's surface" ||

@@ -1305,6 +1305,57 @@ TEST_F(VulkanScene, ADepthTextureDrawnIntoReadsBackItsDepths)
     }
 }
 
+// A depth texture read while it is still the depth target (the scene's depth under its light
+// volumes): the draw reads the depths as they were when it was made, and a later read sees the
+// depths drawn since. Depths drawn: 0.25 on the left half; read: 0.25 x 255 = 63.75 (0x40) on the
+// left, the cleared 1 (0xFF) on the right. Then 0.75 on the right half: 191.25 (0xBF) there.
+TEST_F(VulkanScene, TheDepthTargetReadAsATextureGivesItsDepthsSoFar)
+{
+    for (D3DFORMAT format : {D3DFMT_INTZ, D3DFMT_DF24, D3DFMT_DF16}) {
+        IDirect3DTexture9* depth = nullptr;
+        ASSERT_EQ(mDevice->CreateTexture(kSize, kSize, 1, D3DUSAGE_DEPTHSTENCIL, format, D3DPOOL_DEFAULT, &depth,
+                                         nullptr),
+                  D3D_OK);
+        IDirect3DSurface9* surface = nullptr;
+        ASSERT_EQ(depth->GetSurfaceLevel(0, &surface), D3D_OK);
+        IDirect3DSurface9* automatic = nullptr;
+        ASSERT_EQ(mDevice->GetDepthStencilSurface(&automatic), D3D_OK);
+        mDevice->SetDepthStencilSurface(surface);
+        mDevice->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0xFF000000u, 1.0f, 0);
+        auto drawDepth = [&](float x0, float x1, float z) {
+            UseShaders(kPassVertex, kColourPixel);
+            mDevice->SetRenderState(D3DRS_ZENABLE, 1);
+            mDevice->SetRenderState(D3DRS_ZWRITEENABLE, 1);
+            mDevice->SetRenderState(D3DRS_ZFUNC, 8);
+            Draw(D3DPT_TRIANGLESTRIP, Quad(x0, 0, x1, 16, 0xFFFFFFFFu, z), 2);
+        };
+        // Read with the depth test off: the target stays bound, nothing writes it.
+        auto read = [&] {
+            UseShaders(kPassVertex, kTexturePixel);
+            mDevice->SetRenderState(D3DRS_ZENABLE, 0);
+            mDevice->SetRenderState(D3DRS_ZWRITEENABLE, 0);
+            mDevice->SetTexture(0, depth);
+            Draw(D3DPT_TRIANGLESTRIP, Quad(0, 0, 16, 16, 0), 2);
+            mDevice->SetTexture(0, nullptr);
+            return BackBuffer();
+        };
+        drawDepth(0, 8, 0.25f);
+        std::vector<uint32_t> pixels = read();
+        EXPECT_TRUE(Near(pixels[5 * kSize + 3], 0x40404040u, 1)) << format << ": " << Hex(pixels[5 * kSize + 3]);
+        EXPECT_EQ(pixels[5 * kSize + 12], 0xFFFFFFFFu) << format << ": " << Hex(pixels[5 * kSize + 12]);
+        drawDepth(8, 16, 0.75f);
+        pixels = read();
+        EXPECT_TRUE(Near(pixels[5 * kSize + 3], 0x40404040u, 1)) << format << ": " << Hex(pixels[5 * kSize + 3]);
+        EXPECT_TRUE(Near(pixels[5 * kSize + 12], 0xBFBFBFBFu, 1)) << format << ": " << Hex(pixels[5 * kSize + 12]);
+        mDevice->SetDepthStencilSurface(automatic);
+        mDevice->SetRenderState(D3DRS_ZWRITEENABLE, 1);
+        UseShaders(kPassVertex, kColourPixel);
+        automatic->Release();
+        surface->Release();
+        depth->Release();
+    }
+}
+
 TEST_F(VulkanScene, SrgbIsReadAndWrittenOnlyWhereAsked)
 {
     UseShaders(kPassVertex, kTexturePixel);

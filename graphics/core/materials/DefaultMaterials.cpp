@@ -47,6 +47,16 @@ constexpr uint32_t kDepthTested = 0, kDepthInverted = 1, kDepthOff = 2;
 constexpr uint32_t kLitModelShaderId = 0x103;
 // The lit shader times the vertex colour, for the level's painted geometry.
 constexpr uint32_t kLitColouredShaderId = 0x104;
+// The generated shader of water bodies.
+constexpr uint32_t kWaterShaderId = 0x105;
+// The generated shader of grass patches, and the grass renderer's default material.
+constexpr uint32_t kGrassShaderId = 0x106;
+constexpr uint32_t kGrassMaterialId = 0x0BAA7B41;
+// The generated shader of point-light volumes, and the light renderer's point-volume materials
+// (its plain and its reverse-test slot).
+constexpr uint32_t kPointVolumeShaderId = 0x107;
+constexpr uint32_t kPointVolumeMaterialId = 0x75D4C8CD;
+constexpr uint32_t kPointVolumeReverseMaterialId = 0x2BA2BC5D;
 // The generated shader of textured geometry (white without a texture).
 constexpr uint32_t kTexturedShaderId = 0x102;
 // The material of mesh groups without a material id of their own.
@@ -94,6 +104,16 @@ constexpr uint32_t kShadowMapPass = 8;
 std::vector<cStateSetting> LitStates()
 {
     return {{D3DRS_ZENABLE, 1}, {D3DRS_ZWRITEENABLE, 1}, {D3DRS_ALPHABLENDENABLE, 0}, {D3DRS_CULLMODE, kCullNone}};
+}
+
+std::vector<cStateSetting> PointVolumeStates()
+{
+    return {{D3DRS_ZENABLE, 0},
+            {D3DRS_ZWRITEENABLE, 0},
+            {D3DRS_ALPHABLENDENABLE, 1},
+            {D3DRS_SRCBLEND, kBlendDestinationColour},
+            {D3DRS_DESTBLEND, kBlendOne},
+            {D3DRS_CULLMODE, kCullCounterClockwise}};
 }
 
 // Blend operations.
@@ -286,6 +306,17 @@ const std::vector<cDefaultMaterial>& DefaultMaterials()
         // Meshes that name no material of their own (the built creatures' skins among them):
         // lit and opaque, modulated by the texture of stage 0 when one is bound.
         {"MeshDefault", LitStates(), kMeshDefaultMaterialId, 1, kLitModelShaderId, true},
+        // The water renderer's bodies: over the scene, tested against its depth without writing
+        // it, from both sides.
+        {"water", ParticleStates(kBlendSourceAlpha, kBlendInverseSourceAlpha, kDepthTested), 0, 0, kWaterShaderId},
+        // The grass renderer's blades (known by its id alone): opaque, lit, from both sides.
+        {"Grass", LitStates(), kGrassMaterialId, 0, kGrassShaderId},
+        // The light renderer's point-light volumes (known by their ids alone): the light added to
+        // the scene's colour in proportion to it (destination x (1 + light)), without depth, the
+        // volume's far side only (its faces are wound to be seen from inside, which the usual
+        // culling keeps), so that a pixel is lit once wherever the camera stands.
+        {"PointLightVolume", PointVolumeStates(), kPointVolumeMaterialId, 0, kPointVolumeShaderId},
+        {"PointLightVolumeReverse", PointVolumeStates(), kPointVolumeReverseMaterialId, 0, kPointVolumeShaderId},
     };
     return kMaterials;
 }

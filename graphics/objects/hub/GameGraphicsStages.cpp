@@ -59,9 +59,11 @@ namespace {
 // The local light the lit models draw with (shader data 674, the light record's first 16
 // floats): the first enabled point light the view reaches, else a light of no colour, so
 // that the lit shaders never read a light another pass left behind.
+const float kNoModelLight[16] = {};
+
 const void* ModelLocalLight(LightRenderer* renderer, cViewer* viewer)
 {
-    static const float kNoLight[16] = {};
+    const float* const kNoLight = kNoModelLight;
     if (!renderer || !viewer)
         return kNoLight;
     const uint32_t count = renderer->GatherVisibleLights(*viewer);
@@ -83,7 +85,11 @@ void RenderModels(void* context, uint32_t flags, int32_t spare, IViewer* const* 
     ILightRenderer* lights = hub ? hub->GetLightRenderer() : nullptr;
     LightRenderer* sun = lights ? lights->GetLightRenderer() : nullptr;
     PushShaderDataScope("ModelLocalLight");
-    SetShaderData(kShaderDataLightBeingDrawn, ModelLocalLight(sun, list.mViewers[0]), true);
+    const void* modelLight = ModelLocalLight(sun, list.mViewers[0]);
+    SetShaderData(kShaderDataLightBeingDrawn, modelLight, true);
+    // The local-light pass leaves out the light the models drew with.
+    if (sun)
+        sun->SetModelLitLight(modelLight != kNoModelLight ? static_cast<const LightRenderer::Light*>(modelLight) : nullptr);
     // The lit models sample the sun's shadow map the shadow stage drew this frame.
     const bool shadowed = sun && sun->BeginSunShadowedModels();
     static_cast<ModelRenderer*>(context)->Render(flags, spare, list.mViewers, nullptr);

@@ -18,6 +18,8 @@
 #include "graphics/world/DrawEntries.h"
 #include "graphics/world/Frustum.h"
 #include "graphics/world/Viewer.h"
+#include "platform/src/graphics/core/device/target/dx9/Camera.h"
+#include "platform/src/graphics/core/device/target/dx9/Raster.h"
 #include "platform/src/graphics/core/device/target/dx9/tzgdrvgraph.h"
 
 #include <algorithm>
@@ -103,6 +105,7 @@ void LightRenderer::RenderLocalLights(uint32_t, int32_t, IViewer* const* viewers
     }
     RenderShadowedLocalLights(*viewer, lights, count, context);
     RenderPlainLocalLights(*viewer, lights, count, context);
+    mModelLitLight = nullptr;
 }
 
 uint32_t LightRenderer::GatherVisibleLights(cViewer& viewer)
@@ -139,7 +142,7 @@ void LightRenderer::RenderShadowedLocalLights(cViewer& viewer, Light* const* lig
         return;
     for (uint32_t i = 0; i < count; ++i) {
         Light* light = lights[i];
-        if (!(light->mFlags & kFlagEnabled) || !(light->mFlags & kFlagCastsShadows))
+        if (!(light->mFlags & kFlagEnabled) || !(light->mFlags & kFlagCastsShadows) || light == mModelLitLight)
             continue;
         PushShaderDataScope("RenderLocalLight");
         if (shadows)
@@ -159,7 +162,7 @@ void LightRenderer::RenderPlainLocalLights(cViewer& viewer, Light* const* lights
         return;
     for (uint32_t i = 0; i < count; ++i) {
         Light* light = lights[i];
-        if (!(light->mFlags & kFlagEnabled) || (light->mFlags & kFlagCastsShadows))
+        if (!(light->mFlags & kFlagEnabled) || (light->mFlags & kFlagCastsShadows) || light == mModelLitLight)
             continue;
         PushShaderDataScope("RenderLocalLight");
         DrawLightWithGobo(viewer, light, context);
@@ -249,7 +252,15 @@ void LightRenderer::DrawLight(cViewer& viewer, Light* light, tz::graphics::Raste
         device->SetRenderState(D3DRENDERSTATETYPE(kDepthMaxState), FloatBits(zmax));
         bounded = true;
     }
+    // The volumes light the scene's points under them, which they find from the scene's depth:
+    // the camera's depth target, where it is a texture (read through a copy while it is bound).
+    tz::graphics::Camera* camera = viewer.GetCamera();
+    tz::graphics::Raster* sceneDepth = camera && camera->depth && camera->depth->Texture() ? camera->depth : nullptr;
+    if (sceneDepth)
+        tz::graphics::RequestTexture(kSceneDepthSampler, sceneDepth);
     DrawVolume(light, mVolumes[light->mType], (mOptions & kOptionReverseTest) ? 1 : 0, textures, textureCount, context);
+    if (sceneDepth)
+        tz::graphics::RequestTexture(kSceneDepthSampler, nullptr);
     if (bounded)
         device->SetRenderState(D3DRENDERSTATETYPE(kDepthBoundsState), 0);
     if (header)

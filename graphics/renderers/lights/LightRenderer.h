@@ -257,6 +257,13 @@ public:
     // run, no map or casters) Begin binds nothing and the models draw unshadowed.
     bool BeginSunShadowedModels();
     void EndSunShadowedModels();
+    // The point light the lit models of the main pass drew with (shader data 674; null for
+    // none): the local-light pass that follows in the frame leaves it out, so that no light is
+    // added twice. Compared by address only; the pass forgets it.
+    void SetModelLitLight(const Light* light) { mModelLitLight = light; }
+    const Light* GetModelLitLight() const { return mModelLitLight; }
+    // The sampler the light volumes read the scene's depth at.
+    static constexpr uint32_t kSceneDepthSampler = 12;
     // The global-light block (id 675) and the shadow kinds of the slots (ids 726-728).
     const float* GetGlobalLightBlock() const { return mGlobalBlock; }
 
@@ -315,6 +322,7 @@ private:
     uint32_t mOptions = 0;
     int32_t mShadowMode = 0;
     bool mSunMapDrawn = false;
+    const Light* mModelLitLight = nullptr;
     float mGlobalBlock[80] = {};
     uint32_t mShadowKinds[kGlobalSlots][4] = {};
     tDrawObserver mObserver = nullptr;

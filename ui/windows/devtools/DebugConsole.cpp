@@ -13,6 +13,8 @@
 #include "Core/AxlKernel/system/IClassFactory.h"
 #include "Core/AxlKernel/text/TextEncoding.h"
 
+#include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <new>
 
@@ -157,11 +159,48 @@ bool DebugConsole::Initialize()
             Bind(*it);
             break;
         }
-    frame->SetArea({0, 400, 800, 600});
+    LayOutForScreen();
     Bind(frame);
     Bind(GetInput());
     MakeOpaque();
     return true;
+}
+
+WinRect DebugConsole::ScreenArea()
+{
+    WindowManager* manager = Zo::AxlWin::GetWindowManager();
+    Window* main = manager ? manager->GetMainWindow() : nullptr;
+    return main ? main->GetRealArea() : WinRect{};
+}
+
+void DebugConsole::LayOutForScreen()
+{
+    IWindow* frame = GetFrame();
+    if (!frame)
+        return;
+    // The layout is drawn for an 800 x 600 screen, where the frame's own area puts it along
+    // the bottom. On any other screen it goes along the bottom of that one, as wide as the
+    // screen, its children stretched across it from their areas in the layout: at 638 x 458 the
+    // layout's area would leave the input line and the newest lines of the pane below the screen.
+    if (mLayoutAreas.empty())
+        for (auto it = frame->ChildrenBegin(); it != frame->ChildrenEnd(); ++it)
+            if (IWindow* child = *it)
+                mLayoutAreas.emplace_back(child, child->GetArea());
+    const WinRect screen = ScreenArea();
+    const float width = screen.Width(), height = screen.Height();
+    if (width <= 0.0f || height <= 0.0f) {
+        frame->SetArea({0, 400, kLayoutWidth, 600});
+        return;
+    }
+    const float top = std::max(0.0f, height - kFrameHeight);
+    const float stretch = width / kLayoutWidth;
+    frame->SetArea({0.0f, top, width, top + kFrameHeight});
+    for (const auto& [child, a] : mLayoutAreas)
+        child->SetArea({std::round(a.mLeft * stretch), a.mTop, std::round(a.mRight * stretch), a.mBottom});
+    if (mpPane && mpArea) {
+        const WinRect& area = mpArea->GetRealArea();
+        mpPane->SetArea({0, 0, area.Width(), area.Height()});
+    }
 }
 
 void DebugConsole::MakeOpaque()
@@ -201,6 +240,8 @@ void DebugConsole::Show(bool visible)
     WindowManager* manager = Zo::AxlWin::GetWindowManager();
     // Asked before the frame hides: hiding moves the focus out of it.
     const bool inputFocused = input && manager && manager->GetFocus(0) == ToWindow(input);
+    if (visible)
+        LayOutForScreen();
     frame->SetFlags(kWinVisible, visible);
     if (!input || !manager)
         return;
@@ -391,6 +432,7 @@ bool DebugConsole::Shutdown()
 {
     if (mpPane) {
         UnbindAll();
+        mLayoutAreas.clear();
         mLayout.Unload(true);
         mpPane->Release();
         mpPane = nullptr;

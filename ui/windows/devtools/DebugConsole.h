@@ -9,6 +9,7 @@
 // Main thread only.
 
 #include "app/script/console/ConsoleListener.h"
+#include "ui/controls/framework/WinRect.h"
 #include "ui/windows/layouts/UILayout.h"
 
 #include "Core/AxlKernel/memory/FixedBufferHeap.h"
@@ -42,6 +43,8 @@ public:
     static constexpr uint32_t kLayerTooltips = 0x05B598F6;
     static constexpr uint32_t kOutputBufferBytes = 64000;
     static constexpr int32_t kPriority = -10000;
+    static constexpr float kFrameHeight = 200.0f;
+    static constexpr float kLayoutWidth = 800.0f;
     static constexpr uint32_t kEventMask = 0x181;
     // Output message sub-types.
     enum : uint32_t
@@ -91,6 +94,9 @@ private:
     void Bind(Zo::AxlWin::IWindow* window);
     void UnbindAll();
     void MakeOpaque();
+    // Along the bottom of the main window, as wide as it (the layout's own area without one).
+    void LayOutForScreen();
+    static Zo::AxlWin::WinRect ScreenArea();
     bool HandleInputKey(Zo::AxlWin::IWindow* input, uint32_t key, uint32_t modifiers);
     void SetInputText(const std::u16string& text);
 
@@ -103,6 +109,8 @@ private:
     std::unique_ptr<unsigned char[]> mpBuffer;
     std::unique_ptr<Zo::FixedBufferHeap> mpHeap;
     std::vector<std::pair<Zo::AxlWin::IWindow*, cCallbackWinProc*>> mBindings;
+    // The frame's children and their areas in the layout, which the screen's width stretches.
+    std::vector<std::pair<Zo::AxlWin::IWindow*, Zo::AxlWin::WinRect>> mLayoutAreas;
 };
 
 } // namespace OV::UI

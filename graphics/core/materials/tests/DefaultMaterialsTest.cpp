@@ -87,6 +87,10 @@ constexpr cNamedId kIds[] = {
     {"LevelWall", 0xB056AD79u},
     {"LevelProp", 0xA7812606u},
     {"MeshDefault", 0x9F84A565u}, // the material of mesh groups without an id of their own
+    {"water", 0x9E3C3DFAu},
+    {"Grass", 0x0BAA7B41u}, // known by its id alone
+    {"PointLightVolume", 0x75D4C8CDu}, // known by its id alone
+    {"PointLightVolumeReverse", 0x2BA2BC5Du}, // known by its id alone
 };
 
 std::vector<std::string> gAlerts;
@@ -277,6 +281,10 @@ const std::vector<cList>& Lists()
         {{4, 1, 5, 10, 11, 12}, false}, // shader 0x104, vertex, the sun's shadow map on stage 13
         {{1, 6}, true},                 // shaders 0x103 and 0x104, pixel, shadow map, no texture
         {{1, 6, 2}, true},              // shaders 0x103 and 0x104, pixel, shadow map and texture
+        {{1, 13}, false},               // shader 0x105 (water), vertex (its pixel list is 0x101's first)
+        {{14, 1}, false},               // shader 0x106 (grass), vertex (the same pixel list)
+        {{1, 15}, false},               // shader 0x107 (point-light volumes), vertex
+        {{7}, true},                    // shader 0x107, pixel
     };
     return kLists;
 }
@@ -377,8 +385,8 @@ protected:
 TEST_F(DefaultShaderFragmentsTest, TheFragmentsAndGeneratedShadersAreThere)
 {
     const cShaderFragments& fragments = mManager->GetFragments();
-    EXPECT_EQ(fragments.CountVertexFragments(), 12u);
-    EXPECT_EQ(fragments.CountPixelFragments(), 5u);
+    EXPECT_EQ(fragments.CountVertexFragments(), 15u);
+    EXPECT_EQ(fragments.CountPixelFragments(), 6u);
 
     const cVertexFragment& transform = fragments.mVertex[1];
     EXPECT_EQ(transform.mInputFlags, 0x3u);
@@ -399,7 +407,7 @@ TEST_F(DefaultShaderFragmentsTest, TheFragmentsAndGeneratedShadersAreThere)
     // Both generated shaders, registered under their ids, with their pass-0 rules; every
     // rule names a fragment that one of the hand-worked lists holds.
     const cShaderLibrary& library = mManager->GetShaderLibrary();
-    ASSERT_EQ(library.mGenerated.size(), 4u);
+    ASSERT_EQ(library.mGenerated.size(), 7u);
     std::set<uint16_t> vertexListed, pixelListed;
     for (const cList& list : Lists())
         (list.mPixel ? pixelListed : vertexListed).insert(list.mIds.begin(), list.mIds.end());
@@ -407,13 +415,13 @@ TEST_F(DefaultShaderFragmentsTest, TheFragmentsAndGeneratedShadersAreThere)
     {
         uint32_t mId;
         size_t mVertexRules, mPixelRules;
-    } shaders[] = {{0x101, 3, 2}, {0x102, 2, 2}, {0x103, 6, 3}, {0x104, 7, 3}};
+    } shaders[] = {{0x101, 3, 2}, {0x102, 2, 2}, {0x103, 6, 3}, {0x104, 7, 3}, {0x105, 2, 1}, {0x106, 2, 1}, {0x107, 2, 1}};
     for (const auto& expected : shaders)
     {
         const cGeneratedShader* shader = library.FindGenerated(expected.mId);
         ASSERT_NE(shader, nullptr) << expected.mId;
         EXPECT_EQ(tz::graphics::FindPipeline(expected.mId), shader);
-        EXPECT_EQ(shader->vertexProfile, 0x0200u);
+        EXPECT_EQ(shader->vertexProfile, expected.mId == 0x107 ? 0x0300u : 0x0200u);
         ASSERT_EQ(shader->mPasses[0].mVertexRules.size(), expected.mVertexRules);
         ASSERT_EQ(shader->mPasses[0].mPixelRules.size(), expected.mPixelRules);
         for (uint32_t pass = 1; pass < kPassCount; ++pass)
@@ -483,7 +491,8 @@ TEST_F(DefaultShaderFragmentsTest, MaterialsWithAShaderOfTheirOwnDrawWithIt)
     {
         uint32_t mMaterial, mShader;
     } cases[] = {{0x113ABB73u, 0x103}, {0xCC587A7Cu, 0x103}, {0x46D30D55u, 0x103}, {0xACD81210u, 0x104},
-                 {0xB056AD79u, 0x104}, {0xA7812606u, 0x104}, {0x4318FDEEu, 0x102}, {0xAD1F77BFu, 0x102}};
+                 {0xB056AD79u, 0x104}, {0xA7812606u, 0x104}, {0x9E3C3DFAu, 0x105}, {0x0BAA7B41u, 0x106}, {0x75D4C8CDu, 0x107}, {0x2BA2BC5Du, 0x107}, {0x4318FDEEu, 0x102},
+                 {0xAD1F77BFu, 0x102}};
     for (const auto& c : cases)
     {
         const cMaterial* material = mManager->GetMaterial(c.mMaterial);
@@ -493,7 +502,7 @@ TEST_F(DefaultShaderFragmentsTest, MaterialsWithAShaderOfTheirOwnDrawWithIt)
         material->mStates[0]->Apply();
         EXPECT_EQ(tz::graphics::link::CurrentPipeline(), shader) << std::hex << c.mMaterial;
         // The lit materials cast shadows: they draw in the shadow-map pass (8) with their state.
-        const bool lit = c.mShader != 0x102;
+        const bool lit = c.mShader == 0x103 || c.mShader == 0x104;
         EXPECT_EQ(material->mPasses[8].mEnabled != 0, lit) << std::hex << c.mMaterial;
         if (lit)
             EXPECT_EQ(material->mPasses[8].mStateIndex, 0u) << std::hex << c.mMaterial;
@@ -690,6 +699,8 @@ public:
         }
         if (mTable)
             mTable->Release();
+        if (mPixelTable)
+            mPixelTable->Release();
         for (IUnknown9* o : mHeld)
             o->Release();
         if (mDevice)
@@ -730,8 +741,8 @@ public:
         EXPECT_EQ(mDevice->CreateVertexShader(static_cast<const uint32_t*>(code->GetBufferPointer()), &vs), D3D_OK);
         code->Release();
         mHeld.push_back(vs);
-        if (D3DXCompileShader(pixelText.c_str(), uint32_t(pixelText.size()), nullptr, nullptr, "main", "ps_2_0", 0,
-                              &code, nullptr, nullptr) != S_OK)
+        if (D3DXCompileShader(pixelText.c_str(), uint32_t(pixelText.size()), nullptr, nullptr, "main", "ps_3_0", 0,
+                              &code, nullptr, &mPixelTable) != S_OK)
         {
             ADD_FAILURE() << pixelText;
             return false;
@@ -747,6 +758,17 @@ public:
     void SetMatrix(const char* name, const D3DXMATRIX& m)
     {
         EXPECT_EQ(mTable->SetMatrix(mDevice, mTable->GetConstantByName(nullptr, name), &m), D3D_OK) << name;
+    }
+    // The pixel shader's constants.
+    void SetPixelMatrix(const char* name, const D3DXMATRIX& m)
+    {
+        EXPECT_EQ(mPixelTable->SetMatrix(mDevice, mPixelTable->GetConstantByName(nullptr, name), &m), D3D_OK) << name;
+    }
+    void SetPixelFloats(const char* name, const float* values, uint32_t count)
+    {
+        EXPECT_EQ(mPixelTable->SetFloatArray(mDevice, mPixelTable->GetConstantByName(nullptr, name), values, count),
+                  D3D_OK)
+            << name;
     }
     void SetFloats(const char* name, const float* values, uint32_t count)
     {
@@ -793,10 +815,77 @@ public:
         return pixels;
     }
 
+    // Draws the indexed triangle list of stream 0 once for each element of stream 1 (instance
+    // data) and reads the target back.
+    std::vector<uint32_t> DrawInstances(const D3DVERTEXELEMENT9* elements, const void* vertices, uint32_t count,
+                                        uint32_t stride, const uint16_t* indices, uint32_t indexCount,
+                                        const void* instances, uint32_t instanceCount, uint32_t instanceStride)
+    {
+        IDirect3DIndexBuffer9* ib = nullptr;
+        EXPECT_EQ(mDevice->CreateIndexBuffer(indexCount * 2, 0, D3DFMT_INDEX16, D3DPOOL_MANAGED, &ib, nullptr), D3D_OK);
+        IDirect3DVertexBuffer9* each = nullptr;
+        EXPECT_EQ(mDevice->CreateVertexBuffer(instanceCount * instanceStride, 0, 0, D3DPOOL_MANAGED, &each, nullptr),
+                  D3D_OK);
+        IDirect3DVertexDeclaration9* declaration = nullptr;
+        EXPECT_EQ(mDevice->CreateVertexDeclaration(elements, &declaration), D3D_OK);
+        IDirect3DVertexBuffer9* vb = nullptr;
+        EXPECT_EQ(mDevice->CreateVertexBuffer(count * stride, 0, 0, D3DPOOL_MANAGED, &vb, nullptr), D3D_OK);
+        if (!ib || !each || !declaration || !vb)
+            return {};
+        for (IUnknown9* o : std::initializer_list<IUnknown9*>{ib, each, declaration, vb})
+            mHeld.push_back(o);
+        void* data = nullptr;
+        EXPECT_EQ(vb->Lock(0, 0, &data, 0), D3D_OK);
+        std::memcpy(data, vertices, size_t(count) * stride);
+        vb->Unlock();
+        EXPECT_EQ(each->Lock(0, 0, &data, 0), D3D_OK);
+        std::memcpy(data, instances, size_t(instanceCount) * instanceStride);
+        each->Unlock();
+        EXPECT_EQ(ib->Lock(0, 0, &data, 0), D3D_OK);
+        std::memcpy(data, indices, size_t(indexCount) * 2);
+        ib->Unlock();
+        mDevice->SetVertexDeclaration(declaration);
+        mDevice->SetRenderState(D3DRS_CULLMODE, 1); // none
+        mDevice->SetRenderState(D3DRS_ZENABLE, 0);
+        mDevice->SetStreamSource(0, vb, 0, stride);
+        mDevice->SetStreamSourceFreq(0, D3DSTREAMSOURCE_INDEXEDDATA | instanceCount);
+        mDevice->SetStreamSource(1, each, 0, instanceStride);
+        mDevice->SetStreamSourceFreq(1, D3DSTREAMSOURCE_INSTANCEDATA | 1u);
+        mDevice->SetIndices(ib);
+        EXPECT_EQ(mDevice->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF000000u, 1.0f, 0), D3D_OK);
+        EXPECT_EQ(mDevice->BeginScene(), D3D_OK);
+        EXPECT_EQ(mDevice->DrawIndexedPrimitive(D3DPT_TRIANGLELIST, 0, 0, count, 0, indexCount / 3), D3D_OK);
+        EXPECT_EQ(mDevice->EndScene(), D3D_OK);
+        mDevice->SetStreamSourceFreq(0, 1);
+        mDevice->SetStreamSourceFreq(1, 1);
+        mDevice->SetStreamSource(1, nullptr, 0, 0);
+        mDevice->SetIndices(nullptr);
+        std::vector<uint32_t> pixels;
+        IDirect3DSurface9* back = nullptr;
+        D3DLOCKED_RECT locked{};
+        if (mDevice->GetRenderTarget(0, &back) != D3D_OK || !back)
+            return {};
+        if (back->LockRect(&locked, nullptr, D3DLOCK_READONLY) == D3D_OK)
+        {
+            pixels.resize(size_t(mSize) * mSize);
+            for (uint32_t y = 0; y < mSize; ++y)
+                std::memcpy(&pixels[size_t(y) * mSize], static_cast<const uint8_t*>(locked.pBits) + y * locked.Pitch,
+                            mSize * 4);
+            back->UnlockRect();
+        }
+        back->Release();
+        return pixels;
+    }
+
+    IDirect3DDevice9* Device() const { return mDevice; }
+    // An object the draw releases at its end.
+    void Hold(IUnknown9* object) { mHeld.push_back(object); }
+
 private:
     IDirect3D9* mD3D = nullptr;
     IDirect3DDevice9* mDevice = nullptr;
     ID3DXConstantTable* mTable = nullptr;
+    ID3DXConstantTable* mPixelTable = nullptr;
     std::vector<IUnknown9*> mHeld;
     uint32_t mSize = 0;
 };
@@ -948,6 +1037,205 @@ TEST_F(DefaultShaderFragmentsTest, TheLitShaderLightsFacesByTheSunTheSkyAndThePo
                 EXPECT_LE(std::abs(int((got >> shift) & 0xFF) - int((want >> shift) & 0xFF)), 1)
                     << x << "," << y << " channel " << shift / 8 << ": " << std::hex << got << " want " << want;
         }
+}
+
+// The water shader (vertex list 1 13, pixel list 1) on a device of the Vulkan back end: a body
+// of the unit square (the world matrix the identity: its up is +z) with the sample pond's tints,
+// diffuse (0.2, 0.4, 0.5) and specular (0.4, 0.4, 0.4), drawn as the water renderer's quad
+// (two-component positions). Worked by hand (and in Python):
+//   sun straight down: sun 1, sky 1, lit (1.31, 1.30, 1.30); x diffuse (0.262, 0.52, 0.65),
+//     + 0.25 x 1 x specular (0.1, 0.1, 0.1) = (0.362, 0.62, 0.75) x 255 = (92.3, 158.1, 191.3);
+//   sun from (0.8, 0, -0.6): sun 0.6, lit (0.97, 0.98, 1.028); x diffuse (0.194, 0.392, 0.514),
+//     + 0.25 x 0.36 x 0.4 = 0.036: (0.230, 0.428, 0.550) x 255 = (58.7, 109.1, 140.3);
+// alpha 0.75 x 255 = 191.25 either way.
+TEST_F(DefaultShaderFragmentsTest, TheWaterShaderLightsTheBodysTintsByTheSunAndTheSky)
+{
+    constexpr uint32_t kSize = 8;
+    const struct
+    {
+        float mSun[4];
+        uint32_t mWant;
+    } cases[] = {{{0.0f, 0.0f, -1.0f, 1.0f}, 0xBF5C9EBFu}, {{0.8f, 0.0f, -0.6f, 1.0f}, 0xBF3B6D8Cu}};
+    for (const auto& c : cases)
+    {
+        cVulkanDraw draw;
+        ASSERT_TRUE(StartDraw(draw, kSize, Lists()[17], Lists()[1]));
+        D3DXMATRIX identity{};
+        for (int i = 0; i < 4; ++i)
+            identity.m[i][i] = 1.0f;
+        const float tints[8] = {0.2f, 0.4f, 0.5f, 1.0f, 0.4f, 0.4f, 0.4f, 1.0f};
+        draw.SetMatrix("worldViewProjection", UnitSquareToTarget());
+        draw.SetMatrix("worldMatrix", identity);
+        draw.SetFloats("sunDirection", c.mSun, 4);
+        draw.SetFloats("waterTint", tints, 8);
+        struct cWaterVertex
+        {
+            float x, y, u, v;
+        };
+        const cWaterVertex vertices[6] = {{0, 0, 0, 0}, {1, 0, 1, 0}, {0, 1, 0, 1}, {1, 0, 1, 0}, {1, 1, 1, 1}, {0, 1, 0, 1}};
+        const D3DVERTEXELEMENT9 elements[] = {
+            {0, 0, D3DDECLTYPE_FLOAT2, 0, D3DDECLUSAGE_POSITION, 0},
+            {0, 8, D3DDECLTYPE_FLOAT2, 0, D3DDECLUSAGE_TEXCOORD, 0},
+            {0xFF, 0, D3DDECLTYPE_UNUSED, 0, 0, 0},
+        };
+        const std::vector<uint32_t> pixels = draw.Draw(elements, vertices, 6, sizeof(cWaterVertex));
+        ASSERT_EQ(pixels.size(), size_t(kSize) * kSize);
+        for (uint32_t i = 0; i < kSize * kSize; ++i)
+            for (int shift = 0; shift < 32; shift += 8)
+                EXPECT_LE(std::abs(int((pixels[i] >> shift) & 0xFF) - int((c.mWant >> shift) & 0xFF)), 1)
+                    << i << " channel " << shift / 8 << ": " << std::hex << pixels[i] << " want " << c.mWant;
+    }
+}
+
+// The grass shader (vertex list 14 1, pixel list 1) on a device of the Vulkan back end: the grass
+// renderer's blade (ten vertices of two half floats: side 0 or 1, height fraction 0 to 1 in
+// quarters; 24 indices) drawn once for one instance at (0.5, 0) of height 1, colour 0xFFFFC080,
+// the patch's tint (0.5, 0.8, 0.3) and the sun straight down. Seen from the side on a 16 x 16
+// target: x' = 20 (x - 0.5) (twenty times wider), y' = 2z - 1, so pixel (c, r), its centre at
+// whole coordinates as Direct3D's, sees rise z = 1 - r / 16 and x = 0.5 + (c - 8) / 160.
+// Worked by hand (and in Python): the blade's half width is 0.025 (1 - z), 2 pixels at row 8
+// (z 0.5) and 3 at row 12 (z 0.25); lit (0.46 + 0.85, 0.50 + 0.80, 0.62 + 0.68) = (1.31, 1.30,
+// 1.30) x tint x (1, 0.7529, 0.5020) x (0.6 + 0.4 z): row 8 (x 0.8) (133.6, 159.7, 39.9), row
+// 12 (x 0.7) (116.9, 139.8, 34.9); beside the blade the cleared black.
+TEST_F(DefaultShaderFragmentsTest, TheGrassShaderStandsABladeAtItsInstanceLitByTheSunAndTheSky)
+{
+    constexpr uint32_t kSize = 16;
+    cVulkanDraw draw;
+    ASSERT_TRUE(StartDraw(draw, kSize, Lists()[18], Lists()[1]));
+    D3DXMATRIX side{};
+    side.m[0][0] = 20.0f;
+    side.m[2][1] = 2.0f;
+    side.m[3][0] = -10.0f;
+    side.m[3][1] = -1.0f;
+    side.m[3][2] = 0.5f;
+    side.m[3][3] = 1.0f;
+    const float tint[4] = {0.5f, 0.8f, 0.3f, 1.0f};
+    const float sunDown[4] = {0.0f, 0.0f, -1.0f, 1.0f};
+    draw.SetMatrix("worldViewProjection", side);
+    draw.SetFloats("grassTint", tint, 4);
+    draw.SetFloats("sunDirection", sunDown, 4);
+    // The blade as the grass renderer fills it: vertex i is (i % 2, (i / 2) / 4) as half floats
+    // (0 0x0000, 0.25 0x3400, 0.5 0x3800, 0.75 0x3A00, 1 0x3C00), two triangles a quarter.
+    const uint16_t halves[5] = {0x0000, 0x3400, 0x3800, 0x3A00, 0x3C00};
+    uint16_t blade[20];
+    for (uint32_t i = 0; i < 10; ++i)
+    {
+        blade[2 * i] = halves[(i % 2) * 4];
+        blade[2 * i + 1] = halves[i / 2];
+    }
+    uint16_t indices[24];
+    for (uint16_t r = 0; r < 4; ++r)
+    {
+        const uint16_t a = uint16_t(2 * r);
+        const uint16_t quad[6] = {a, uint16_t(a + 1), uint16_t(a + 2), uint16_t(a + 1), uint16_t(a + 3),
+                                  uint16_t(a + 2)};
+        std::memcpy(indices + 6 * r, quad, sizeof quad);
+    }
+    struct cBlade
+    {
+        float zero[12];
+        float x, y, height;
+        uint32_t colour;
+    };
+    const cBlade one{{}, 0.5f, 0.0f, 1.0f, 0xFFFFC080u};
+    D3DVERTEXELEMENT9 elements[] = {
+        {0, 0, D3DDECLTYPE_FLOAT16_2, 0, D3DDECLUSAGE_POSITION, 0},
+        {1, 0, D3DDECLTYPE_FLOAT3, 0, D3DDECLUSAGE_TEXCOORD, 0},
+        {1, 12, D3DDECLTYPE_FLOAT3, 0, D3DDECLUSAGE_TEXCOORD, 1},
+        {1, 24, D3DDECLTYPE_FLOAT3, 0, D3DDECLUSAGE_TEXCOORD, 2},
+        {1, 36, D3DDECLTYPE_FLOAT3, 0, D3DDECLUSAGE_TEXCOORD, 3},
+        {1, 48, D3DDECLTYPE_FLOAT3, 0, D3DDECLUSAGE_TEXCOORD, 4},
+        {1, 60, D3DDECLTYPE_D3DCOLOR, 0, D3DDECLUSAGE_COLOR, 0},
+        {0xFF, 0, D3DDECLTYPE_UNUSED, 0, 0, 0},
+    };
+    const std::vector<uint32_t> pixels =
+        draw.DrawInstances(elements, blade, 10, 4, indices, 24, &one, 1, sizeof(cBlade));
+    ASSERT_EQ(pixels.size(), size_t(kSize) * kSize);
+    const struct
+    {
+        uint32_t mColumn, mRow, mWant;
+    } cases[] = {{7, 8, 0xFF86A028u}, {9, 8, 0xFF86A028u}, {6, 12, 0xFF758C23u}, {10, 12, 0xFF758C23u},
+                 {2, 8, 0xFF000000u}, {14, 12, 0xFF000000u}};
+    for (const auto& c : cases)
+    {
+        const uint32_t got = pixels[c.mRow * kSize + c.mColumn];
+        for (int shift = 0; shift < 32; shift += 8)
+            EXPECT_LE(std::abs(int((got >> shift) & 0xFF) - int((c.mWant >> shift) & 0xFF)), 1)
+                << c.mColumn << "," << c.mRow << " channel " << shift / 8 << ": " << std::hex << got << " want "
+                << c.mWant;
+    }
+}
+
+// The point-light volume shader (vertex list 1 15, pixel list 7) on a device of the Vulkan back
+// end. The eye at the origin looks along +z (view the identity, shader data 31 the origin); the
+// projection has a 90 degree view, near 1 and far 3: m00 = m11 = 1, m22 = 3 / 2 = 1.5, m32 =
+// -1.5, m23 = 1. The scene is a wall at z = 2, its depth 1.5 - 1.5 / 2 = 0.75 in an R32F texture
+// on stage 12. The volume is a quad at z = 1.5 covering the view (world the identity). The
+// light: colour (1, 0.5, 0.25), type 1, power 1, at (0, 0, 1), radius 2. Worked by hand: the
+// depth gives z = -1.5 / (0.75 - 1.5) = 2, the scene's point the volume's times 2 / 1.5 (on the
+// wall), its normal (0, 0, -1). Pixel (c, r) of the 16 x 16 target (centres at whole
+// coordinates) sees the wall at (2 (c / 8 - 1), 2 (1 - r / 8), 2): (8, 8) at (0, 0, 2): distance
+// 1, reach 0.5, lit 0.25 x (1 / 1) = 0.25: (63.75, 31.9, 15.9); (10, 8) at (0.5, 0, 2): distance
+// 1.1180, reach 0.4410, lit 0.1945 x 0.8944 = 0.1739: (44.4, 22.2, 11.1); (0, 0) at (-2, 2, 2),
+// distance 3 past the radius: black.
+TEST_F(DefaultShaderFragmentsTest, ThePointVolumeShaderLightsTheScenesPointUnderItFromTheDepth)
+{
+    constexpr uint32_t kSize = 16;
+    cVulkanDraw draw;
+    ASSERT_TRUE(StartDraw(draw, kSize, Lists()[19], Lists()[20]));
+    D3DXMATRIX projection{}, identity{};
+    projection.m[0][0] = projection.m[1][1] = 1.0f;
+    projection.m[2][2] = 1.5f;
+    projection.m[2][3] = 1.0f;
+    projection.m[3][2] = -1.5f;
+    for (int i = 0; i < 4; ++i)
+        identity.m[i][i] = 1.0f;
+    draw.SetMatrix("worldViewProjection", projection);
+    draw.SetMatrix("volumeWorld", identity);
+    draw.SetPixelMatrix("volumeProjection", projection);
+    const float eye[4] = {0, 0, 0, 1};
+    draw.SetPixelFloats("volumeEye", eye, 4);
+    const float light[16] = {1.0f, 0.5f, 0.25f, 1.0f, 1.0f, 0, 0, 0, 0.0f, 0.0f, 1.0f, 2.0f, 0, 0, 0, 0};
+    draw.SetPixelFloats("volumeLight", light, 16);
+    IDirect3DTexture9* depth = nullptr;
+    ASSERT_EQ(draw.Device()->CreateTexture(kSize, kSize, 1, 0, D3DFMT_R32F, D3DPOOL_MANAGED, &depth, nullptr), D3D_OK);
+    draw.Hold(depth);
+    D3DLOCKED_RECT locked{};
+    ASSERT_EQ(depth->LockRect(0, &locked, nullptr, 0), D3D_OK);
+    for (uint32_t y = 0; y < kSize; ++y)
+        for (uint32_t x = 0; x < kSize; ++x)
+        {
+            const float d = 0.75f;
+            std::memcpy(static_cast<uint8_t*>(locked.pBits) + y * locked.Pitch + x * 4, &d, 4);
+        }
+    depth->UnlockRect(0);
+    draw.Device()->SetTexture(12, depth);
+
+    struct cVolumeVertex
+    {
+        float x, y, z;
+    };
+    const cVolumeVertex vertices[6] = {{-2, -2, 1.5f}, {2, -2, 1.5f}, {-2, 2, 1.5f},
+                                       {2, -2, 1.5f},  {2, 2, 1.5f},  {-2, 2, 1.5f}};
+    const D3DVERTEXELEMENT9 elements[] = {
+        {0, 0, D3DDECLTYPE_FLOAT3, 0, D3DDECLUSAGE_POSITION, 0},
+        {0xFF, 0, D3DDECLTYPE_UNUSED, 0, 0, 0},
+    };
+    const std::vector<uint32_t> pixels = draw.Draw(elements, vertices, 6, sizeof(cVolumeVertex));
+    draw.Device()->SetTexture(12, nullptr);
+    ASSERT_EQ(pixels.size(), size_t(kSize) * kSize);
+    const struct
+    {
+        uint32_t mColumn, mRow, mWant;
+    } cases[] = {{8, 8, 0xFF402010u}, {10, 8, 0xFF2C160Bu}, {0, 0, 0xFF000000u}};
+    for (const auto& c : cases)
+    {
+        const uint32_t got = pixels[c.mRow * kSize + c.mColumn];
+        for (int shift = 0; shift < 32; shift += 8)
+            EXPECT_LE(std::abs(int((got >> shift) & 0xFF) - int((c.mWant >> shift) & 0xFF)), 1)
+                << c.mColumn << "," << c.mRow << " channel " << shift / 8 << ": " << std::hex << got << " want "
+                << c.mWant;
+    }
 }
 
 // The lit vertex-coloured shader with the sun's shadow map bound on stage 13 (vertex list
@@ -1184,19 +1472,19 @@ TEST_F(DefaultShaderFragmentsTest, PreparingMakesEachPassShaderOnce)
 {
     cStatelessSelector selector;
     mManager->SetFragmentSelector(&selector);
-    // Vertex lists 1 2 3, 1 3, 4 1 3 and 4 1 5 3 (no palette: no skinning; the shadow fragments
-    // need stage 13 bound, which this selector never sees), pixel lists 1 and 3 (the lit
-    // shaders' is 1 again).
-    EXPECT_EQ(mManager->PrepareGeneratedShaders(), 6u);
+    // Vertex lists 1 2 3, 1 3, 4 1 3, 4 1 5 3, 1 13, 14 1 and 1 15 (no palette: no skinning; the
+    // shadow fragments need stage 13 bound, which this selector never sees), pixel lists 1, 3
+    // and 7 (the lit shaders', the water's and the grass's is 1 again).
+    EXPECT_EQ(mManager->PrepareGeneratedShaders(), 10u);
     const cShaderGenerator& generator = mManager->GetGenerator();
-    ASSERT_EQ(generator.mVertexCache.mEntries.size(), 4u);
-    ASSERT_EQ(generator.mPixelCache.mEntries.size(), 2u);
+    ASSERT_EQ(generator.mVertexCache.mEntries.size(), 7u);
+    ASSERT_EQ(generator.mPixelCache.mEntries.size(), 3u);
     for (const auto& entry : generator.mVertexCache.mEntries)
         EXPECT_NE(entry.mShader, nullptr);
     EXPECT_EQ(generator.mVertexCache.mEntries[0].mKey[0], 1u);
     EXPECT_EQ(generator.mPixelCache.mEntries[1].mKey[0], 3u);
-    EXPECT_EQ(generator.mGeneratedVertexShaders, 4u);
-    EXPECT_EQ(generator.mGeneratedPixelShaders, 2u);
+    EXPECT_EQ(generator.mGeneratedVertexShaders, 7u);
+    EXPECT_EQ(generator.mGeneratedPixelShaders, 3u);
     // A second preparation finds them all in the caches.
     EXPECT_EQ(mManager->PrepareGeneratedShaders(), 0u);
     mManager->SetFragmentSelector(nullptr);

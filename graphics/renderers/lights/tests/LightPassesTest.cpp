@@ -17,6 +17,7 @@
 #include "graphics/world/Viewer.h"
 #include "graphics/world/tests/GraphicsWorldFixture.h"
 #include "graphics/world/tests/HeadlessDevice.h"
+#include "platform/src/graphics/core/device/target/dx9/Camera.h"
 #include "platform/src/graphics/core/device/target/dx9/Raster.h"
 #include "platform/src/graphics/core/device/target/dx9/RenderStateDescription.h"
 #include "platform/src/graphics/core/device/target/dx9/tzgdrvgraph.h"
@@ -62,6 +63,7 @@ struct Drawn
     bool localShadowPass;
     const void* shadowMatrix;
     tz::graphics::Raster* shadowSampler;
+    tz::graphics::Raster* sceneDepth; // what the volume reads the scene's depth from (sampler 12)
 };
 
 // A caster layer that counts its draws, and a spot shadow renderer drawing it.
@@ -142,7 +144,8 @@ protected:
         auto* self = static_cast<LightPassesTest*>(context);
         const auto* header = static_cast<const uint8_t*>(GetShaderData(676));
         Drawn d{light, slot, header ? int32_t(header[0]) : -1, {}, GetShaderData(719) != nullptr, GetShaderData(685),
-                tz::graphics::Driver().requested.textures[13]};
+                tz::graphics::Driver().requested.textures[13],
+                tz::graphics::Driver().requested.textures[LightRenderer::kSceneDepthSampler]};
         for (uint32_t i = 0; i < 3; ++i)
             d.globalActive[i] = GetShaderData(699 + i) != nullptr;
         self->mDrawn.push_back(d);
@@ -206,6 +209,54 @@ TEST_F(LightPassesTest, VisibleLightsDrawLinesThenSpotsThenPointsAndDisabledOnes
     // The shadowed pass (mode 0: no maps) and the plain pass each begin the viewer once.
     EXPECT_EQ(mViewer.mBegun, 2);
     EXPECT_EQ(mViewer.mEnded, 2);
+}
+
+// The point light the lit models drew with this frame is not added again by its volume; the
+// pass forgets it, so the next frame's pass draws it unless the models name it again.
+TEST_F(LightPassesTest, TheLightTheModelsDrewWithIsLeftOutOfTheLocalPassOnce)
+{
+    Light* near = Local(LightRenderer::kPoint, 0, 20, 0, true);
+    Local(LightRenderer::kPoint, 1, 20, 1, true);
+    Light* shadowed = Local(LightRenderer::kSpot, 2, 20, 0, true, true);
+    SpotShadowRenderer shadows;
+    mRenderer->SetSpotShadowRenderer(&shadows);
+    for (Light* lit : {near, shadowed}) {
+        mDrawn.clear();
+        mRenderer->SetModelLitLight(lit);
+        RenderLocal();
+        EXPECT_EQ(mRenderer->GetModelLitLight(), nullptr);
+        ASSERT_EQ(mDrawn.size(), 2u);
+        for (const Drawn& d : mDrawn)
+            EXPECT_NE(d.light, lit);
+        mDrawn.clear();
+        RenderLocal();
+        EXPECT_EQ(mDrawn.size(), 3u);
+    }
+}
+
+// A volume finds the scene's points under it from the camera's depth target, which it reads at
+// sampler 12 while it draws, where that target is a texture; a depth surface gives it nothing.
+TEST_F(LightPassesTest, AVolumeReadsTheScenesDepthWhereTheCamerasDepthTargetIsATexture)
+{
+    Local(LightRenderer::kPoint, 0, 20, 0, true);
+    std::vector<uint8_t> storage(tz::graphics::Raster::GetSizeRequirements().kinds[0].size);
+    tz::graphics::Raster* depth =
+        tz::graphics::Raster::Init(storage.data(), 64, 64, 1, tz::graphics::kRasterDepthTexture, D3DFMT_INTZ);
+    ASSERT_NE(depth, nullptr);
+    ASSERT_NE(depth->Texture(), nullptr);
+    tz::graphics::Camera* camera = mViewer.GetCamera();
+    ASSERT_NE(camera, nullptr);
+    for (tz::graphics::Raster* target : {depth, static_cast<tz::graphics::Raster*>(nullptr)}) {
+        mDrawn.clear();
+        camera->depth = target;
+        RenderLocal();
+        ASSERT_EQ(mDrawn.size(), 1u);
+        EXPECT_EQ(mDrawn[0].sceneDepth, target);
+        EXPECT_EQ(tz::graphics::Driver().requested.textures[LightRenderer::kSceneDepthSampler], nullptr)
+            << "unbound after the draw";
+    }
+    camera->depth = nullptr;
+    depth->Release();
 }
 
 TEST_F(LightPassesTest, ALightWithoutShadowsDrawsWithTheShadowByteClearedAndRestored)

@@ -647,6 +647,36 @@ TEST_F(PropertyEditorRows, ASaveWritesTheListBackIntoItsPackageExactly)
 
 namespace {
 
+// The layout is drawn for 800 x 600; on the program's 638 x 458 screen the console is shown
+// along the screen's bottom, 200 high, as wide as the screen, with its input line and the pane's
+// newest lines on the screen.
+TEST_F(Console, ShownAlongTheBottomOfAScreenOfAnySize)
+{
+    struct Case
+    {
+        float width, height;
+    };
+    for (const Case c : {Case{638, 458}, Case{800, 600}, Case{1280, 1024}})
+    {
+        SCOPED_TRACE(c.width);
+        mEnv.mpMain->SetArea({0, 0, c.width, c.height});
+        mpConsole->Show(true);
+        const WinRect frame = ToWindow(mpConsole->GetFrame())->GetRealArea();
+        EXPECT_EQ(frame, (WinRect{0, c.height - 200, c.width, c.height}));
+        // The input line (178 to 200 inside the frame) ends at the screen's bottom, full width.
+        float corner[2] = {};
+        IWindow* input = mpConsole->GetInput();
+        input->LocalToScreen(input->GetRealArea().Width(), input->GetRealArea().Height(), corner);
+        EXPECT_FLOAT_EQ(corner[0], c.width);
+        EXPECT_FLOAT_EQ(corner[1], c.height);
+        // The pane fills the console area (16 to 176), stretched across the screen.
+        const WinRect pane = mpConsole->GetPane()->GetRealArea();
+        EXPECT_FLOAT_EQ(pane.Width(), c.width);
+        EXPECT_FLOAT_EQ(pane.Height(), 160.0f);
+        mpConsole->Show(false);
+    }
+}
+
 TEST_F(Console, AClickOnTheConsoleAreaFocusesTheInput)
 {
     mEnv.mManager.SetFocus(0, nullptr);

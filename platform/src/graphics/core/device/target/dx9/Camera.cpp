@@ -192,6 +192,10 @@ int Camera::BeginUpdate()
     BindTargets(*this);
     if (!SetViewport(viewport))
         return 0;
+    // Draws without a vertex shader go through the device's fixed-function transforms: they see
+    // the camera as the shaders do (the world transform stays the draw's own).
+    d.device->SetTransform(D3DTS_VIEW, &cache.view);
+    d.device->SetTransform(D3DTS_PROJECTION, &cache.projection);
     cache.current = this;
     return 1;
 }

@@ -145,6 +145,9 @@ void ApplySections(uint32_t mask)
         d.requested.ff.world.m[3][3] = 1.0f;
         c.world = &d.requested.ff.world;
         c.matrixKind = r.matrixKind;
+        // Draws without a vertex shader take the world through the fixed-function transforms.
+        if (d.device)
+            d.device->SetTransform(D3DTS_WORLD, &d.requested.ff.world);
         d.changed |= kChangedWorld;
     }
     if (mask & kSectionColour) {
