@@ -11,7 +11,9 @@
 
 #include "Core/AxlKernel/memory/FNV1Hash.h"
 
+#include <algorithm>
 #include <cstring>
+#include <iterator>
 
 namespace OV {
 
@@ -122,26 +124,30 @@ bool WriteObjectUpdate(const cGameObject& object, ObjectSentHashes& sent, std::v
     return true;
 }
 
-bool WritePlayerCreature(uint8_t playerIndex, const cSimPlayer& player, std::vector<uint8_t>& out)
+bool WritePlayerRecord(uint8_t playerIndex, const cSimPlayer& player, std::vector<uint8_t>& out)
 {
     out.clear();
     const TypeDescriptor* type = TypeNamed("tarnPlayer");
     if (!type)
         return false;
-    static const uint32_t kField = Zo::StdC::FNV1HashString8NoCase("mCurrentCreatureId");
+    // Who the player is (team, online id) and which creature it plays: the client's player
+    // record starts with none of them.
+    static const uint32_t kFields[] = {Zo::StdC::FNV1HashString8NoCase("mTeam"),
+                                       Zo::StdC::FNV1HashString8NoCase("mPlayerOnlineId"),
+                                       Zo::StdC::FNV1HashString8NoCase("mCurrentCreatureId")};
     RecordDelta delta;
     delta.Init();
     delta.mFieldCount = type->mFieldCount;
     for (uint32_t i = 0; i < type->mFieldCount; ++i)
     {
         const FieldDescriptor& field = type->mFields[i];
-        if (field.mNameId != kField)
+        if (std::find(std::begin(kFields), std::end(kFields), field.mNameId) == std::end(kFields))
             continue;
         delta.Append(uint8_t(i), FieldValueHash(static_cast<const tarnPlayer*>(&player), field));
         delta.mValueBytes += static_cast<uint32_t>(FieldWireSize(field));
         delta.mChangedMask |= i < 32 ? 1u << i : 0u;
     }
-    if (delta.EntryCount() == 0)
+    if (delta.EntryCount() != std::size(kFields))
         return false;
     out = {playerIndex, uint8_t(kPlayerRecordSection), uint8_t(kPlayerRecordSection >> 8)};
     if (!AppendDelta(static_cast<const tarnPlayer*>(&player), nullptr, *type, delta, out, nullptr))

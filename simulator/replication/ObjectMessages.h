@@ -7,8 +7,8 @@
 // Object update (kGmsObjectUpdate): u32 server object id, then the orveltarnObject delta of the
 // fields whose value changed since the last message about the object (list form).
 // Player update (kGmsPlayerUpdate): the player message of ObjectDeltaReaders.h: byte 0 the
-// player index, bytes 1..2 the section mask 0x1000, then the tarnPlayer delta holding
-// mCurrentCreatureId (the server id of the player's creature object).
+// player index, bytes 1..2 the section mask 0x1000, then the tarnPlayer delta holding mTeam,
+// mPlayerOnlineId and mCurrentCreatureId (the server id of the player's creature object).
 // All integers little-endian. The server keeps, per object it replicates, the value hash of
 // each field it sent (ObjectSentHashes); the client maps server ids to its own objects.
 
@@ -38,8 +38,9 @@ bool WriteObjectCreate(const cGameObject& object, ObjectSentHashes& sent, std::v
 // empty, when none did.
 bool WriteObjectUpdate(const cGameObject& object, ObjectSentHashes& sent, std::vector<uint8_t>& out,
                        IReplicatedAssets* assets);
-// The player message carrying the player's current creature (its server object id).
-bool WritePlayerCreature(uint8_t playerIndex, const cSimPlayer& player, std::vector<uint8_t>& out);
+// The player message carrying the player's team, online id and current creature (its server
+// object id); false, with out empty, when the player type is not registered.
+bool WritePlayerRecord(uint8_t playerIndex, const cSimPlayer& player, std::vector<uint8_t>& out);
 
 // The server object id that leads an object message; false when the payload is shorter.
 bool ReadObjectMessageId(const uint8_t* payload, uint32_t length, uint32_t& serverId);

@@ -218,6 +218,8 @@ private:
 };
 
 constexpr uint64_t kFirstOnlineId = 1001;
+// "team 1": team 0 is the level's own creatures.
+constexpr uint8_t kPlayerTeam = 1;
 
 std::string Point(const OV::cOVVector3& at)
 {
@@ -377,9 +379,16 @@ struct cMatchSimulator::cState
     cDirectPropertyList* mProperties = nullptr; // the App's list before the match
     bool mPropertiesSet = false;
     // What the players were told: the sent field hashes of each replicated object by handle,
-    // and each player's current creature.
+    // and each player's current creature, online id and team.
     std::map<uint32_t, OV::ObjectSentHashes> mReplicated;
-    std::map<uint8_t, uint32_t> mToldCreatures;
+    struct cToldPlayer
+    {
+        uint32_t mCreature;
+        uint64_t mOnlineId;
+        uint8_t mTeam;
+        bool operator==(const cToldPlayer&) const = default;
+    };
+    std::map<uint8_t, cToldPlayer> mToldPlayers;
     // The scripted walks under way: object handle, goal (x, y), speed in units a second.
     struct cWalk
     {
@@ -569,8 +578,9 @@ bool cMatchSimulator::Build(const cMatchOptions& options)
             mError = "no player";
             return false;
         }
-        if (!options.mReplayPath.empty())
-            player->mPlayerOnlineId = kFirstOnlineId + index;
+        // Both players play on the first player team, as a server's match of one party has it.
+        player->mPlayerOnlineId = kFirstOnlineId + index;
+        player->mTeam = kPlayerTeam;
         for (int32_t d = 0; d < cSimPlayer::kDeckCount; ++d) {
             OV::tarnCharacter& character = player->mCharacters[d];
             character.mStaticData_nounDef = OV::AssetSlot(OV::AssetCatalog::SlotOf(s.mHeroNoun));
@@ -696,6 +706,9 @@ cGameObject* cMatchSimulator::Spawn(const char* kind, float x, float y, uint8_t 
     request.mPosition[1] = y;
     request.mPosition[2] = 0.0f;
     request.mPlayerControlled = player != 255;
+    // A player's creature plays on its player's team; others keep their noun's.
+    if (const cSimPlayer* owner = player != 255 ? mSim->FindPlayer(player) : nullptr)
+        request.mTeam = owner->mTeam;
     cGameObject* object = mState->mManager->CreateObject(request);
     if (!object)
         return nullptr;
@@ -950,12 +963,13 @@ void cMatchSimulator::Replicate()
         const cSimPlayer* player = mSim->FindPlayer(players[i]);
         if (!player || !s.mReplicated.count(player->mCurrentCreatureId))
             continue;
-        auto told = s.mToldCreatures.find(players[i]);
-        if (told != s.mToldCreatures.end() && told->second == player->mCurrentCreatureId)
+        const cState::cToldPlayer now{player->mCurrentCreatureId, player->mPlayerOnlineId, player->mTeam};
+        auto told = s.mToldPlayers.find(players[i]);
+        if (told != s.mToldPlayers.end() && told->second == now)
             continue;
-        if (OV::WritePlayerCreature(players[i], *player, payload)) {
+        if (OV::WritePlayerRecord(players[i], *player, payload)) {
             queue(OV::kGmsPlayerUpdate);
-            s.mToldCreatures[players[i]] = player->mCurrentCreatureId;
+            s.mToldPlayers[players[i]] = now;
         }
     }
 }

@@ -1,7 +1,8 @@
 #pragma once
 // A deterministic server-mode match for tests and benchmarks: the real object manager, game
 // world, physics world, navigation and Lua script system on the sample level, ticked on
-// virtual time in 33 ms frames with every seed pinned. Two players hold three-creature decks;
+// virtual time in 33 ms frames with every seed pinned. Two players (online ids 1001 and 1002, both
+// on team 1, as are the creatures spawned for them) hold three-creature decks;
 // timed actions (spawn, ability request, modifier, heal, move, bolt, director spawn, drops) run at the start of their tick,
 // then the simulator ticks: the Lua scheduler, every agent's behaviour update, gravity, the
 // movers, physics. Each tick's outgoing messages become lines of the event log:
@@ -39,9 +40,9 @@ struct cMatchOptions
     std::string mScriptDir;    // the sample scripts (data/default/Scripts: abilities, modifiers, behaviors)
     bool mPhysics = true;      // false: no physics world (no actors, no physics step)
     uint32_t mSeed = 1;        // every generator and the level's seed
-    // Non-empty: the match records itself into this replay file as a server does (its players
-    // get online ids 1001 and up, and a game-start message goes to every player when play
-    // begins); the replay is complete once the match is destroyed.
+    // Non-empty: the match records itself into this replay file as a server does (a game-start
+    // message goes to every player when play begins); the replay is complete once the match is
+    // destroyed.
     std::string mReplayPath;
 };
 
@@ -57,7 +58,7 @@ public:
     const std::string& Error() const { return mError; }
 
     // Sample creatures: "Hero" (the sample player class) and "Grunt" (the sample grunt with its
-    // AI definition and passive); a creature of a player (0 or 1) or of no player (255), at
+    // AI definition and passive); a creature of a player (0 or 1, on its team) or of no player (255), at
     // (x, y) on the floor. Any other kind names a noun asset ("HealthOrb.Noun"). Null on failure.
     cGameObject* Spawn(const char* kind, float x, float y, uint8_t player);
     // A bolt from the source homing on the target (it expires after 3 s); null on failure.

@@ -22,6 +22,7 @@
 #include "client/game/ReplayObjects.h"
 #include "simulator/core/GameObject.h"
 #include "simulator/core/GameSimulator.h"
+#include "simulator/core/SimPlayer.h"
 #include "simulator/assets/Asset.h"
 #include "src/Message.h"
 #include "src/TransportMessageCallback.h"
@@ -135,6 +136,12 @@ protected:
                 if (client->GetSimulator()) {
                     uint8_t indices[256];
                     sPlayers = client->GetSimulator()->ListPlayerIndices(indices, sizeof indices, false);
+                    for (uint32_t i = 0; i < sPlayers; ++i)
+                        if (const cSimPlayer* player = client->GetSimulator()->FindPlayer(indices[i])) {
+                            const cGameObject* creature = client->GetSimulator()->FindObject(player->mCurrentCreatureId);
+                            sClientPlayers.push_back({player->mPlayerIndex, player->mTeam, player->mPlayerOnlineId,
+                                                      creature ? int(creature->mTeam) : -1});
+                        }
                 }
                 replay->GetReplayProgress(sProgress);
                 if (auto* state = dynamic_cast<cReplayGameState*>(machine->GetState(kStateReplay)))
@@ -230,6 +237,15 @@ protected:
     static inline cReplayProgress sProgress;
     static inline std::vector<cSighting> sSightings;
     static inline size_t sReplayObjects = 0;
+    // The client simulator's players at the replay's end.
+    struct cClientPlayer
+    {
+        uint8_t mIndex;
+        uint8_t mTeam;
+        uint64_t mOnlineId;
+        int mCreatureTeam; // -1: no creature object
+    };
+    static inline std::vector<cClientPlayer> sClientPlayers;
 };
 
 TEST_F(ReplayOfTheSampleMatch, TheReplayIsOpenedItsLevelLoadedAndItPlaysToItsEndInTheReplayState)
@@ -248,6 +264,22 @@ TEST_F(ReplayOfTheSampleMatch, TheReplayIsOpenedItsLevelLoadedAndItPlaysToItsEnd
     EXPECT_NEAR(sProgress.mLengthSeconds, 9.9f, 0.001f);
     EXPECT_GE(sProgress.mElapsedSeconds, sProgress.mLengthSeconds);
     EXPECT_EQ(sSpeed, 8.0f);
+}
+
+// The replay's header and its player-added records name the players by index only; who each
+// one is comes in the server's player messages. The scripted match gives its two players online
+// ids 1001 and 1002 and puts both, with their creatures, on team 1.
+TEST_F(ReplayOfTheSampleMatch, TheClientsPlayersGetTheirTeamAndOnlineIdFromTheReplayedPlayerMessages)
+{
+    ASSERT_TRUE(sPlayedToEnd);
+    ASSERT_EQ(sClientPlayers.size(), 2u);
+    for (const cClientPlayer& player : sClientPlayers) {
+        ASSERT_LT(player.mIndex, 2) << int(player.mIndex);
+        EXPECT_EQ(player.mOnlineId, 1001u + player.mIndex) << int(player.mIndex);
+        EXPECT_EQ(player.mTeam, 1) << int(player.mIndex);
+        EXPECT_EQ(player.mCreatureTeam, 1) << "player " << int(player.mIndex) << "'s creature is on its team";
+    }
+    EXPECT_NE(sClientPlayers[0].mIndex, sClientPlayers[1].mIndex);
 }
 
 TEST_F(ReplayOfTheSampleMatch, TheReplayedMessagesAreTheScriptedMatchsGoldenMessagesInOrder)

@@ -746,8 +746,10 @@ portraits=$(python3 "$(dirname "$0")/png_pixels.py" "$work/replay300.png" 32,64 
   fail "the HUD layout's portraits are not drawn at frame 300: $portraits"
 # Over it the HUD's overhead bar (HUD_PlayerBar, one movie pixel a display pixel): its 62 x 4
 # health fill, white times the side's colour, (0.19, 0.75, 0.38) for the player's side and
-# (0.82, 0.19, 0.19) for the other, (48, 191, 97) or (209, 48, 48): at least 40 such pixels
-# within 8 above the creature (every other column of x 270-370, y 110-195).
+# (0.82, 0.19, 0.19) for the other. The replayed player messages put the local player on team 1
+# with both heroes, so the bar is the player's side's (48, 191, 97): at least 40 such pixels
+# within 8 above the creature (every other column of x 270-370, y 110-195), and none of the
+# other side's (209, 48, 48) there.
 grep -q "game UI: overhead bars: the first over object 0x" "$work/replay300.log" ||
   fail "the game graphics made no overhead bar: $(grep "game UI" "$work/replay300.log")"
 points=()
@@ -756,12 +758,14 @@ pixels=$(python3 "$(dirname "$0")/png_pixels.py" "$work/replay300.png" "${points
   fail "the replay's frame 300 was not read: $pixels"
 python3 -c '
 import sys
-fills = ((48, 191, 97), (209, 48, 48))
-n = 0
+near = lambda p, q: max(abs(p[k] - q[k]) for k in range(3)) <= 8
+ours = theirs = 0
 for line in sys.stdin:
     p = tuple(int(line.split()[1][k:k + 2], 16) for k in (0, 2, 4))
-    n += min(max(abs(p[k] - q[k]) for k in range(3)) for q in fills) <= 8
-sys.exit(0 if n >= 40 else 1)' <<< "$pixels" || fail "no overhead bar shows over the followed creature at frame 300"
+    ours += near(p, (48, 191, 97))
+    theirs += near(p, (209, 48, 48))
+sys.exit(0 if ours >= 40 and theirs == 0 else 1)' <<< "$pixels" ||
+  fail "no overhead bar of the player's side shows over the followed creature at frame 300"
 # Its mix is the level's sound: heard, and no sample at full scale.
 stats=$(sox "$work/replay.wav" -n stat 2>&1)
 rms=$(sed -n 's/^RMS *amplitude: *//p' <<< "$stats")

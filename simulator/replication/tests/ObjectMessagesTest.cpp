@@ -74,21 +74,30 @@ TEST_F(ObjectMessages, ACreateCarriesThePlaceAndEveryFieldAndAnUpdateOnlyWhatCha
     EXPECT_FALSE(WriteObjectUpdate(*hero, sent, payload, nullptr));
 }
 
-TEST_F(ObjectMessages, ThePlayerMessageNamesThePlayersCurrentCreature)
+TEST_F(ObjectMessages, ThePlayerMessageNamesThePlayersTeamOnlineIdAndCurrentCreature)
 {
     cSimPlayer* player = mSim->AddPlayer(1, 0);
     ASSERT_NE(player, nullptr);
     player->mCurrentCreatureId = 0x7A030002u;
+    player->mTeam = 1;
+    player->mPlayerOnlineId = 0x1122334455667788ull;
     std::vector<uint8_t> payload;
-    ASSERT_TRUE(WritePlayerCreature(1, *player, payload));
-    // Player 1, the player record's section (0x1000), then field 8 of the record (the current
-    // creature), its four bytes and the list's end.
-    const std::vector<uint8_t> expected = {1, 0x00, 0x10, 8, 0x02, 0x00, 0x03, 0x7A, 0xFF};
+    ASSERT_TRUE(WritePlayerRecord(1, *player, payload));
+    // Player 1, the player record's section (0x1000), then in field order: field 4 (the team,
+    // one byte), field 5 (the online id, eight bytes), field 8 (the current creature, four
+    // bytes), and the list's end.
+    const std::vector<uint8_t> expected = {1,    0x00, 0x10, 4,    0x01, 5,    0x88, 0x77, 0x66, 0x55, 0x44,
+                                           0x33, 0x22, 0x11, 8,    0x02, 0x00, 0x03, 0x7A, 0xFF};
     EXPECT_EQ(payload, expected);
+    // A client's record, as added: index only, team 255, no online id.
     cSimPlayer* other = mSim->AddPlayer(2, 0);
     ASSERT_NE(other, nullptr);
+    ASSERT_EQ(other->mTeam, 255);
     ASSERT_TRUE(ReadPlayerDelta({payload.data(), payload.size()}, *other, nullptr));
     EXPECT_EQ(other->mCurrentCreatureId, 0x7A030002u);
+    EXPECT_EQ(other->mTeam, 1);
+    EXPECT_EQ(other->mPlayerOnlineId, 0x1122334455667788ull);
+    EXPECT_EQ(other->mPlayerIndex, 2) << "the index stays the receiver's";
 }
 
 } // namespace
