@@ -9,6 +9,7 @@
 #include "editor/ui/SwatchManager.h"
 #include "editor/ui/EditorUINeighbours.h"
 #include "editor/model/EditorSingletons.h"
+#include "editor/ui/tests/FakeAnimNeighbours.h"
 
 #include "ui/windows/render/UIDeviceD3D9.h"
 #include "ui/windows/render/UILayerManager.h"
@@ -122,7 +123,6 @@ protected:
         mpLayers->SetDevice(&mDevice);
 
         mpLayer = new cUISwatchLayer(&mWindows, mModels, nullptr);
-        mSaved = EditorUINeighbours();
         EditorUINeighbours() = sEditorUINeighbours{};
         EditorUINeighbours().mpLayer = mpLayer;
         EditorUINeighbours().mpBakeJobs = &mFraming;
@@ -147,7 +147,6 @@ protected:
             mpItem->Release();
         if (mpCellView)
             mpCellView->Release();
-        EditorUINeighbours() = mSaved;
         delete mpLayer;
         if (mpLayers)
             mpLayers->Release();
@@ -219,7 +218,7 @@ protected:
     Zo::AxlWin::Window* mpCell = Make();
     OV::UI::UILayerManager* mpLayers = nullptr;
     cUISwatchLayer* mpLayer = nullptr;
-    sEditorUINeighbours mSaved;
+    EditorUITest::NeighboursInPlace mSaved;
     cFraming mFraming;
     cSwatchManager* mpSwatches = nullptr;
     IUIWindow* mpCellView = nullptr;
