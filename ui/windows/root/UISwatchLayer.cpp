@@ -5,6 +5,7 @@
 #include "ui/windows/render/UIObjectViewer.h"
 #include "ui/windows/root/UILayoutsService.h"
 #include "ui/windows/widgets/CursorManager.h"
+#include "ui/windows/widgets/UIButtons.h"
 
 #include "app/kernel/AppServiceTables.h"
 #include "app/kernel/assets/ICursorManager.h"
@@ -536,6 +537,23 @@ void cUISwatchLayer::SetOpacity(IUIWindow* window, float opacity)
         const uint32_t alpha = uint32_t(std::lround(std::clamp(opacity, 0.0f, 1.0f) * 255.0f));
         own->SetShadeColor((own->GetShadeColor() & 0x00FFFFFFu) | (alpha << 24));
     }
+}
+
+bool cUISwatchLayer::SetImageKey(IUIWindow* window, const Zo::ResourceKey& key)
+{
+    return SetStateImageKey(window, 0, key);
+}
+
+bool cUISwatchLayer::SetStateImageKey(IUIWindow* window, int32_t state, const Zo::ResourceKey& key)
+{
+    IWindow* own = WindowOf(window);
+    return own && state >= 0 && SetButtonStateImageFromKey(own, key, uint32_t(state));
+}
+
+void cUISwatchLayer::SetCursor(IUIWindow* window, uint32_t cursorId)
+{
+    if (IWindow* own = WindowOf(window))
+        own->SetCursorID(cursorId);
 }
 
 bool cUISwatchLayer::IsHidden(IUIWindow* window)

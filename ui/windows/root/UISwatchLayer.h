@@ -213,14 +213,18 @@ public:
     cTexture* FindImageById(uint32_t imageId, float& width, float& height) override;
     cTexture* FindLayoutImage(IUILayout* layout, uint32_t imageId, float& width, float& height) override;
 
-    // Opacity and scale: the alpha of the window's shade colour and nothing.
+    // Opacity: the alpha of the window's shade colour. Scales, material lines and texture
+    // objects are not taken by this layer's windows.
     void SetOpacity(IUIWindow* window, float opacity) override;
     void SetScale(IUIWindow*, float) override {}
     void SetMaterialLine(IUIWindow*, const char*) override {}
-    bool SetImageKey(IUIWindow*, const Zo::ResourceKey&) override { return false; }
+    // The picture of the key loaded at the window's size as its image (state 0) or as the
+    // image of the state; false when there is no such picture.
+    bool SetImageKey(IUIWindow* window, const Zo::ResourceKey& key) override;
     void SetImage(IUIWindow*, cTexture*) override {}
-    bool SetStateImageKey(IUIWindow*, int32_t, const Zo::ResourceKey&) override { return false; }
-    void SetCursor(IUIWindow*, uint32_t) override {}
+    bool SetStateImageKey(IUIWindow* window, int32_t state, const Zo::ResourceKey& key) override;
+    // The cursor shown while the pointer is over the window.
+    void SetCursor(IUIWindow* window, uint32_t cursorId) override;
     // Hidden: the window or one of its parents is not visible.
     bool IsHidden(IUIWindow* window) override;
     bool IsWindowOrInside(IUIWindow* window, IUIWindow* other) override;
