@@ -36,6 +36,7 @@
 
 #include <gtest/gtest.h>
 
+#include <utility>
 #include <vector>
 
 namespace {
@@ -155,18 +156,23 @@ protected:
             window->Release();
         if (mRenderer)
             OV::UI::DestroyUIRenderer();
-        if (mModels)
-        {
-            mModels->Shutdown();
-            mModels->Release();
-            SetModelInstanceLoaders(mPreviousLoaders);
-        }
-        if (gBox)
-            gBox->Release();
-        gBox = nullptr;
+        EndParts();
         mMainViewer.Shutdown();
         if (mStarted)
             StopFlatColourScene(mHeadless);
+    }
+
+    // The part models' world manager goes first, then the loader and the box it hands out.
+    void EndParts()
+    {
+        if (!mModels)
+            return;
+        cModelWorldManager* models = std::exchange(mModels, nullptr);
+        models->Shutdown();
+        models->Release();
+        SetModelInstanceLoaders(mPreviousLoaders);
+        if (cModelInstance* box = std::exchange(gBox, nullptr))
+            box->Release();
     }
 
     static Zo::AxlWin::Window* Make()
@@ -186,20 +192,14 @@ protected:
 
     std::vector<uint32_t> Draw()
     {
-        EXPECT_EQ(mHeadless.device->BeginScene(), D3D_OK);
-        EXPECT_EQ(mHeadless.device->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF000000u | kClear, 1.0f, 0), D3D_OK);
-        mWindows.Update();
-        mpLayers->Render(0, OV::UI::kUIRenderLayerOrder, mViewers, nullptr);
-        EXPECT_EQ(mHeadless.device->EndScene(), D3D_OK);
-        EXPECT_EQ(mHeadless.device->Present(nullptr, nullptr, nullptr, nullptr), D3D_OK);
-        std::vector<uint32_t> pixels = ReadBackBufferPixels(mHeadless.device, kWidth, kHeight);
-        for (uint32_t& p : pixels)
-            p &= 0xFFFFFFu;
-        return pixels;
+        return DrawFrameRGB(mHeadless.device, 0xFF000000u | kClear, kWidth, kHeight, [this] {
+            mWindows.Update();
+            mpLayers->Render(0, OV::UI::kUIRenderLayerOrder, mViewers, nullptr);
+        });
     }
     static uint32_t At(const std::vector<uint32_t>& pixels, uint32_t x, uint32_t y)
     {
-        return pixels.size() == size_t(kWidth) * kHeight ? pixels[size_t(y) * kWidth + x] : 0xDEADu;
+        return FramePixel(pixels, kWidth, x, y);
     }
 
     bool mStarted = false;
