@@ -345,10 +345,38 @@ cViewer* cSwatchView::GetCameraViewer() const
 
 // --- the layer --------------------------------------------------------------------------
 
-cUISwatchLayer::~cUISwatchLayer()
+void cUnderCursorView::GetArea(float area[4])
 {
-    for (auto& [window, view] : std::exchange(mViews, {}))
-        view->Release();
+    const Zo::AxlWin::WinRect rect = mpWindow ? mpWindow->GetArea() : Zo::AxlWin::WinRect{};
+    area[0] = rect.mLeft, area[1] = rect.mTop, area[2] = rect.mRight, area[3] = rect.mBottom;
+}
+
+void cUnderCursorView::SetArea(const float area[4])
+{
+    if (mpWindow)
+        mpWindow->SetArea({area[0], area[1], area[2], area[3]});
+}
+
+void cUnderCursorView::SetSize(float width, float height)
+{
+    if (mpWindow)
+        mpWindow->SetSize(width, height);
+}
+
+void cUnderCursorView::SetFlag(uint32_t flag, bool on)
+{
+    if (mpWindow)
+        mpWindow->SetFlags(flag, on);
+}
+
+uint32_t cUnderCursorView::GetWindowFlags()
+{
+    return mpWindow ? mpWindow->GetFlags() : 0u;
+}
+
+uint32_t cUnderCursorView::GetControlID()
+{
+    return mpWindow ? mpWindow->GetControlID() : 0u;
 }
 
 Zo::AxlWin::WindowManager* cUISwatchLayer::Windows() const
@@ -378,27 +406,16 @@ uint32_t cUISwatchLayer::TakeWorldId(uint32_t wanted)
 
 IWindow* cUISwatchLayer::WindowOf(IUIWindow* view)
 {
-    auto* own = dynamic_cast<Zo::AxlWin::cUIWindowView*>(view);
-    return own ? own->GetWindow() : nullptr;
+    if (auto* own = dynamic_cast<Zo::AxlWin::cUIWindowView*>(view))
+        return own->GetWindow();
+    auto* under = dynamic_cast<cUnderCursorView*>(view);
+    return under ? under->GetWindow() : nullptr;
 }
 
 cViewer* cUISwatchLayer::CameraViewerOf(IUISwatchCamera* camera)
 {
     auto* display = dynamic_cast<cSwatchView*>(camera);
     return display ? display->GetCameraViewer() : nullptr;
-}
-
-IUIWindow* cUISwatchLayer::ViewOf(IWindow* window)
-{
-    if (!window)
-        return nullptr;
-    IUIWindow*& view = mViews[window];
-    if (!view)
-    {
-        view = new Zo::AxlWin::cUIWindowView(window);
-        view->AddRef();
-    }
-    return view;
 }
 
 void cUISwatchLayer::MoveToLayer(IUIWindow* window, int32_t layer)
@@ -463,7 +480,11 @@ IUIWindow* cUISwatchLayer::GetWindowUnderCursor(int32_t)
         return nullptr;
     float at[2], local[2];
     windows->GetMousePosition(at);
-    return ViewOf(windows->FindWindowAt(at[0], at[1], local));
+    Window* under = windows->FindWindowAt(at[0], at[1], local);
+    if (!under)
+        return nullptr;
+    mUnderCursor.Point(under);
+    return &mUnderCursor;
 }
 
 void cUISwatchLayer::CaptureMouse(IUIWindow* window, int32_t layer)

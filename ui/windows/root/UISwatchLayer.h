@@ -11,11 +11,11 @@
 // makes views of its own for the windows it hands out and keeps them. Main thread only.
 
 #include "ui/windows/IUISwatchLayer.h"
+#include "ui/windows/IUIWindow.h"
 #include "graphics/world/IDisplayModel.h"
 #include "graphics/world/models/ModelRecord.h"
 
 #include <cstdint>
-#include <map>
 #include <vector>
 
 class ILightingEnvironment;
@@ -172,6 +172,33 @@ private:
     bool mVisible = true;
 };
 
+// The window under the cursor as the layer answers it: a view that holds no reference and
+// stands for the window until the next answer (its askers use it at once).
+class cUnderCursorView final : public IUIWindow
+{
+public:
+    void Point(Zo::AxlWin::IWindow* window) { mpWindow = window; }
+    Zo::AxlWin::IWindow* GetWindow() const { return mpWindow; }
+
+    int32_t AddRef() override { return 1; }
+    int32_t Release() override { return 1; }
+    void GetArea(float area[4]) override;
+    void SetArea(const float area[4]) override;
+    void SetSize(float width, float height) override;
+    void SetFlag(uint32_t flag, bool on) override;
+    uint32_t GetWindowFlags() override;
+    void SetCaption(const std::u16string&) override {}
+    void SetMaterial(IUIMaterial*) override {}
+    void SetEventOwner(IUIWindowEvents*) override {}
+    bool AddChild(IUIWindow*) override { return false; }
+    bool RemoveChild(IUIWindow*) override { return false; }
+    void RequestRedraw() override {}
+    uint32_t GetControlID() override;
+
+private:
+    Zo::AxlWin::IWindow* mpWindow = nullptr;
+};
+
 class cUISwatchLayer final : public IUISwatchLayer, public IUIModelManager
 {
 public:
@@ -186,7 +213,7 @@ public:
         : mpWindows(windows), mpModels(models), mpLighting(lighting)
     {
     }
-    ~cUISwatchLayer();
+    ~cUISwatchLayer() = default;
     cUISwatchLayer(const cUISwatchLayer&) = delete;
     cUISwatchLayer& operator=(const cUISwatchLayer&) = delete;
 
@@ -235,13 +262,11 @@ public:
     IDisplayModel* CreateModel(const Zo::ResourceKey& key, uint32_t flags) override;
     void* GetEntry0() override { return Models(); }
 
-    // The framework window behind a window view (null for none), and the layer's view of a
-    // framework window (kept by the layer).
+    // The framework window behind a window view (null for none).
     static Zo::AxlWin::IWindow* WindowOf(IUIWindow* view);
     // The viewer a display's camera draws through, which camera framing places (null for a
     // camera of another layer or a display without a device).
     static cViewer* CameraViewerOf(IUISwatchCamera* camera);
-    IUIWindow* ViewOf(Zo::AxlWin::IWindow* window);
 
     Zo::AxlWin::WindowManager* Windows() const;
     cModelWorldManager* Models() const;
@@ -258,7 +283,7 @@ private:
     Zo::AxlWin::WindowManager* mpWindows;
     cModelWorldManager* mpModels;
     ILightingEnvironment* mpLighting;
-    std::map<Zo::AxlWin::IWindow*, IUIWindow*> mViews; // one reference each
+    cUnderCursorView mUnderCursor;
     uint32_t mNextWorldId = kFirstWorldId;
     size_t mDisplays = 0;
 };

@@ -183,6 +183,14 @@ TEST_F(UISwatchLayerTest, TheWindowOperationsActOnTheFrameworkWindows)
     ASSERT_TRUE(mpLayer->GetScreenViewport(viewport));
     EXPECT_EQ(viewport[3], 100);
 
+    // The window under the cursor (at the origin before any mouse input: the main window),
+    // answered through a view the layer's operations take like the layouts' views.
+    IUIWindow* under = mpLayer->GetWindowUnderCursor(1);
+    ASSERT_NE(under, nullptr);
+    EXPECT_EQ(cUISwatchLayer::WindowOf(under), mpRoot);
+    EXPECT_TRUE(mpLayer->IsWindowOrInside(mpCellView, under));
+    EXPECT_FALSE(mpLayer->IsWindowOrInside(under, mpCellView));
+
     IUIWindow* made = mpLayer->CreateWindow(mpPanelView);
     ASSERT_NE(made, nullptr);
     EXPECT_EQ(cUISwatchLayer::WindowOf(made)->GetParent(), mpPanel);
