@@ -37,6 +37,8 @@
 #include "graphics/world/models/ModelWorldManager.h"
 #include "ui/windows/editor/EditorHostQuery.h"
 #include "ui/windows/root/CalloutLayer.h"
+#include "ui/windows/root/UISwatchLayer.h"
+#include "client/cameras/ManagedCamera.h"
 #include "ui/windows/editor/EditorUIAnimator.h"
 #include "editor/ui/EditorUINeighbours.h"
 #include "sharing/metadata/CreationShareState.h"
@@ -315,11 +317,20 @@ public:
         if (Bake::cBakeManager* bakes = Bakes())
             bakes->CancelPendingWork();
     }
+    // A swatch display's camera is framed on the box by the bake manager; a set-up id the mode
+    // cameras do not know frames it from the current camera's direction.
     void FitCamera(const float box[6], IUISwatchCamera* camera, uint32_t setupId, float zoom, int32_t mode,
                    float aspect) override
     {
-        if (Bake::cBakeManager* bakes = Bakes())
-            bakes->FitCamera(box, camera, setupId, zoom, mode, aspect);
+        Bake::cBakeManager* bakes = Bakes();
+        cViewer* viewer = OV::UI::cUISwatchLayer::CameraViewerOf(camera);
+        if (!bakes || !viewer)
+            return;
+        Bake::Box framed;
+        std::copy(box, box + 3, framed.min);
+        std::copy(box + 3, box + 6, framed.max);
+        const uint32_t known = bakes->GetCameraSettings(setupId, nullptr, nullptr, nullptr, nullptr) ? setupId : 0;
+        bakes->FrameCameraOnBox(framed, viewer, known, zoom, mode, aspect);
     }
 
 private:
@@ -368,6 +379,14 @@ IEditorHost* CreateEditorHost()
     // Callouts show their boxes on the window layer (its window manager at each call).
     static Zo::AxlWin::cCalloutLayer calloutLayer;
     EditorUINeighbours().mpCalloutLayer = &calloutLayer;
+    // Swatches draw their models in their windows through the window layer's swatch layer
+    // (its window, model world and lighting managers at each call); the swatch camera is a
+    // camera of its own with the editor's controller.
+    static OV::UI::cUISwatchLayer swatchLayer;
+    EditorUINeighbours().mpLayer = &swatchLayer;
+    static cManagedCameras swatchCameras;
+    EditorUINeighbours().mpCameras = &swatchCameras;
+    EditorUINeighbours().mEditorCameraFactory = &CreateEditorCamera;
     return MakeEditorHost(neighbours);
 }
 

@@ -236,6 +236,10 @@ bool cEditorSystem::Initialize()
     mpSwatchManager->Setup();
     SetSwatchManager(mpSwatchManager);
     AppLog("editor host: swatch manager started");
+    if (!EditorUINeighbours().mpLayer)
+        AppLog("editor host: swatch layer of the window layer: absent, skipped (swatches show no models)");
+    else
+        AppLog("editor host: swatches show their models through the window layer's swatch layer");
 
     mpEffectPlayer = new cEditorEffectPlayer;
     mpEffectPlayer->AddRef();

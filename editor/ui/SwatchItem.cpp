@@ -774,8 +774,11 @@ bool cSwatchItem::HandleUIMessage(IUIWindow* window, const sUIMessage& message)
     case 2:
     case 5:
     {
+        // The same window, though the layer may answer it through another view of it.
         IUISwatchLayer* layer = Layer();
-        return layer && layer->GetWindowUnderCursor(1) == window;
+        IUIWindow* under = layer ? layer->GetWindowUnderCursor(1) : nullptr;
+        return under && window &&
+               (under == window || (layer->IsWindowOrInside(under, window) && layer->IsWindowOrInside(window, under)));
     }
     case 6:
         if (message.mButton != 1000)

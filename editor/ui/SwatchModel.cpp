@@ -54,6 +54,8 @@ void cSwatchModel::Setup(IUIWindow* window, int32_t worldValue, bool useOwnWorld
         {
             mpOwnWorld->Setup(kOwnWorldId, kOwnWorldId, entry);
             mpOwnWorld->SetLayerValue(worldValue);
+            // The world draws over the swatch window (Shutdown takes the window back).
+            mpOwnWorld->SetWindow(window);
             if (neighbours.mpAnimWorlds && !mpAnimWorld)
                 mpAnimWorld = neighbours.mpAnimWorlds->GetAnimWorldByName(kOwnWorldName);
             if (mpAnimWorld)

@@ -65,6 +65,12 @@ grep -q "editor host: started" "$work/first.log" &&
 # The swatches' animation world is the App's creature animation manager's.
 ! grep -q "swatch manager: creature animation world .* absent" "$work/first.log" ||
   fail "the swatch manager has no animation world: $(grep "swatch manager" "$work/first.log")"
+# Swatches draw their part models in their windows through the window layer's swatch layer
+# (a model view a swatch window), their camera "swatchcamera" runs the editor's controller.
+grep -q "editor host: swatches show their models through the window layer's swatch layer" "$work/first.log" &&
+  grep -q "swatch manager started: .* camera \"swatchcamera\" with the editor controller" "$work/first.log" &&
+  ! grep -q "swatch layer of the window layer: absent" "$work/first.log" ||
+  fail "the swatches have no swatch layer or camera: $(grep "swatch" "$work/first.log")"
 # It uses the App's creature animation manager and model resource factory, loads the part
 # settings and the page list, runs the clipboard and registers the window textures.
 grep -q "editor host: creature animation manager of the App in use" "$work/first.log" &&

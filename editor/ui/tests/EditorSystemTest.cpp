@@ -7,6 +7,7 @@
 #include "editor/model/EditorSingletons.h"
 #include "editor/ui/tests/EditorUIFixture.h"
 #include "editor/ui/tests/FakeAnimNeighbours.h"
+#include "editor/ui/tests/FakeSwatchLayer.h"
 #include "skinner/paint/PaintSystem.h"
 #include "skinner/paint/tests/PaintSystemFakes.h"
 #include "sharing/assets/ThumbnailLibrary.h"
@@ -467,6 +468,32 @@ TEST_F(EditorSystemTest, TheWindowTextureFactoryIsRegisteredWithTheResourceManag
     mSystem->Shutdown();
     resources.Shutdown(); // releases the factory
     ResourceManager::Set(previous);
+}
+
+TEST_F(EditorSystemTest, TheStartUpSaysWhetherTheSwatchesHaveTheWindowLayersSwatchLayer)
+{
+    EditorUITest::FakeSwatchLayer layer;
+    const struct
+    {
+        IUISwatchLayer* mpLayer;
+        const char* mLine;
+    } cases[] = {
+        {nullptr, "editor host: swatch layer of the window layer: absent, skipped (swatches show no models)"},
+        {&layer, "editor host: swatches show their models through the window layer's swatch layer"},
+    };
+    for (const auto& c : cases)
+    {
+        mUINeighbours->mpLayer = c.mpLayer;
+        AppLogCapture(false);
+        AppLogCapture(true);
+        cEditorSystem* system = new cEditorSystem(mNeighbours);
+        system->AddRef();
+        system->Initialize();
+        EXPECT_EQ(LinesWith("swatch layer"), (std::vector<std::string>{c.mLine}));
+        system->Shutdown();
+        system->Release();
+    }
+    mUINeighbours->mpLayer = nullptr;
 }
 
 TEST_F(EditorSystemTest, ThePartSettingsAreLoadedAtStartUp)

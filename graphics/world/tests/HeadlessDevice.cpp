@@ -112,3 +112,26 @@ std::vector<uint32_t> ReadBackBufferPixels(IDirect3DDevice9* device, uint32_t wi
     back->Release();
     return pixels;
 }
+
+std::vector<uint32_t> DrawFrameRGB(IDirect3DDevice9* device, uint32_t clearArgb, uint32_t width, uint32_t height,
+                                   const std::function<void()>& draw)
+{
+    if (!device || device->BeginScene() != D3D_OK)
+        return {};
+    const bool cleared = device->Clear(0, nullptr, D3DCLEAR_TARGET, clearArgb, 1.0f, 0) == D3D_OK;
+    if (cleared && draw)
+        draw();
+    const bool ended = device->EndScene() == D3D_OK;
+    if (!cleared || !ended || device->Present(nullptr, nullptr, nullptr, nullptr) != D3D_OK)
+        return {};
+    std::vector<uint32_t> pixels = ReadBackBufferPixels(device, width, height);
+    for (uint32_t& p : pixels)
+        p &= 0xFFFFFFu;
+    return pixels;
+}
+
+uint32_t FramePixel(const std::vector<uint32_t>& pixels, uint32_t width, uint32_t x, uint32_t y)
+{
+    const size_t at = size_t(y) * width + x;
+    return x < width && at < pixels.size() ? pixels[at] : 0xDEADu;
+}

@@ -4,6 +4,7 @@
 // test framework needed).
 
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 class IDirect3D9;
@@ -26,3 +27,10 @@ void DetachBackBuffer();
 // The device's render target 0 read back as X8R8G8B8 words, top row first (empty when it
 // cannot be read).
 std::vector<uint32_t> ReadBackBufferPixels(IDirect3DDevice9* device, uint32_t width, uint32_t height);
+// One frame: the scene begun, the back buffer cleared to the colour (ARGB), the drawing done,
+// the scene ended and presented; then the back buffer read back as RGB words (alpha cleared),
+// top row first (empty when a step fails).
+std::vector<uint32_t> DrawFrameRGB(IDirect3DDevice9* device, uint32_t clearArgb, uint32_t width, uint32_t height,
+                                   const std::function<void()>& draw);
+// The RGB word at (x, y) of a frame width pixels wide; 0xDEAD when the frame is empty.
+uint32_t FramePixel(const std::vector<uint32_t>& pixels, uint32_t width, uint32_t x, uint32_t y);

@@ -1,0 +1,201 @@
+// The swatch layer: its displays' worlds under the ids asked for (or the next free one), the
+// models its managers make and where they are placed, and the window operations it offers over
+// framework windows.
+
+#include "ui/windows/root/UISwatchLayer.h"
+
+#include "ui/windows/render/UIModelView.h"
+#include "ui/windows/root/UILayoutsService.h"
+
+#include "app/kernel/tests/FakePropertyManager.h"
+#include "graphics/world/models/ModelWorld.h"
+#include "graphics/world/tests/FlatColourDraw.h"
+#include "graphics/world/models/ModelWorldManager.h"
+#include "ui/controls/framework/Window.h"
+#include "ui/controls/framework/WindowManager.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using OV::UI::cSwatchView;
+using OV::UI::cUISwatchLayer;
+using Zo::AxlWin::Window;
+
+constexpr uint32_t kOwnWorld = 0x13567133u;
+
+Window* Make(const Zo::AxlWin::WinRect& area)
+{
+    Window* window = Window::Create(nullptr);
+    window->AddRef();
+    window->SetArea(area);
+    return window;
+}
+
+class UISwatchLayerTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(mModels->Initialize());
+        mProperties.Add(MakeOneLevelDescription(7, 0x40, 10));
+        mWindows.PostScreenSize(200.0f, 100.0f);
+        mWindows.ProcessMessages();
+        ASSERT_TRUE(mWindows.SetMainWindow(mpRoot, false));
+        ASSERT_TRUE(mpRoot->AddChild(mpPanel));
+        ASSERT_TRUE(mpPanel->AddChild(mpCell));
+    }
+    void TearDown() override
+    {
+        for (IUIWindow* view : {mpPanelView, mpCellView})
+            view->Release();
+        delete mpLayer;
+        mWindows.Shutdown();
+        for (Window* window : {mpCell, mpPanel, mpRoot})
+            window->Release();
+        mModels->Shutdown();
+        mModels->Release();
+    }
+
+    KernelTest::FakePropertyManager mProperties;
+    cModelWorldManager* mModels = [] {
+        auto* models = new cModelWorldManager;
+        models->AddRef();
+        return models;
+    }();
+    Zo::AxlWin::WindowManager mWindows;
+    Window* mpRoot = Make({0, 0, 200, 100});
+    Window* mpPanel = Make({10, 10, 110, 90});
+    Window* mpCell = Make({5, 5, 45, 45});
+    cUISwatchLayer* mpLayer = new cUISwatchLayer(&mWindows, mModels, nullptr);
+    IUIWindow* mpPanelView = [this] {
+        auto* view = new Zo::AxlWin::cUIWindowView(mpPanel);
+        view->AddRef();
+        return view;
+    }();
+    IUIWindow* mpCellView = [this] {
+        auto* view = new Zo::AxlWin::cUIWindowView(mpCell);
+        view->AddRef();
+        return view;
+    }();
+};
+
+TEST_F(UISwatchLayerTest, OwnWorldsTakeTheIdAskedForOrTheNextFreeOneAndShowInTheirWindow)
+{
+    ::IUILayerWorld* first = mpLayer->CreateLayerWorld();
+    ::IUILayerWorld* second = mpLayer->CreateLayerWorld();
+    first->Setup(kOwnWorld, kOwnWorld, nullptr);
+    second->Setup(kOwnWorld, kOwnWorld, nullptr);
+    ASSERT_NE(mModels->GetWorld(kOwnWorld), nullptr);
+    ASSERT_NE(mModels->GetWorld(kOwnWorld + 1), nullptr);
+    EXPECT_EQ(first->GetModelWorld(), mModels->GetWorld(kOwnWorld));
+    EXPECT_EQ(second->GetModelWorld(), mModels->GetWorld(kOwnWorld + 1));
+    first->Setup(kOwnWorld, kOwnWorld, nullptr); // set up again: the same world
+    EXPECT_EQ(first->GetModelWorld(), mModels->GetWorld(kOwnWorld));
+    EXPECT_EQ(mModels->GetWorld(kOwnWorld + 2), nullptr);
+
+    // The world's own manager places its models in the world at once; a model still held when
+    // the world goes loses its record and is let go later without harm.
+    IDisplayModel* model = first->GetModelManager()->CreateModel({7, 0, 0x40}, 34);
+    ASSERT_NE(model, nullptr);
+    auto* own = static_cast<OV::UI::cSwatchDisplayModel*>(model);
+    EXPECT_EQ(own->GetWorld(), mModels->GetWorld(kOwnWorld));
+    ModelRecord* record = own->GetWorld()->GetModel(own->GetHandle());
+    ASSERT_NE(record, nullptr);
+    EXPECT_EQ(record->state & kModelVisible, 0u) << "hidden until shown";
+    first->ShowModel(model, true);
+    EXPECT_NE(record->state & kModelVisible, 0u);
+    second->ShowModel(model, false); // another world's model: unchanged
+    EXPECT_NE(record->state & kModelVisible, 0u);
+
+    first->SetWindow(mpCellView);
+    EXPECT_NE(mpCell->GetRenderHook(), nullptr);
+    first->Shutdown();
+    EXPECT_EQ(mpCell->GetRenderHook(), nullptr);
+    EXPECT_EQ(mModels->GetWorld(kOwnWorld), nullptr);
+    EXPECT_EQ(own->GetWorld(), nullptr);
+    model->Release();
+    first->Release();
+    second->Release();
+    EXPECT_EQ(mpLayer->GetDisplayCount(), 0u);
+    EXPECT_EQ(mModels->GetWorld(kOwnWorld + 1), nullptr);
+}
+
+TEST_F(UISwatchLayerTest, ASharedModelIsPlacedInTheLayeredObjectItJoinsAndLeavesItAgain)
+{
+    IUILayeredObject* object = mpLayer->CreateLayeredObject();
+    object->SetWindow(mpCellView, 0);
+    EXPECT_NE(mpCell->GetRenderHook(), nullptr);
+    auto* display = static_cast<cSwatchView*>(object);
+    cModelWorld* world = display->GetWorld();
+    ASSERT_NE(world, nullptr);
+
+    IDisplayModel* model = mpLayer->GetModelManager()->CreateModel({7, 0, 0x40}, 38);
+    ASSERT_NE(model, nullptr);
+    auto* own = static_cast<OV::UI::cSwatchDisplayModel*>(model);
+    EXPECT_EQ(own->GetWorld(), nullptr) << "placed only when it joins";
+    object->SetVisible(false);
+    object->AddModel(model);
+    EXPECT_EQ(own->GetWorld(), world);
+    EXPECT_EQ(model->GetUseCount(), 2) << "the object holds a use while the model is there";
+    ModelRecord* record = world->GetModel(own->GetHandle());
+    ASSERT_NE(record, nullptr);
+    EXPECT_EQ(record->state & kModelVisible, 0u);
+    object->SetVisible(true);
+    EXPECT_NE(record->state & kModelVisible, 0u);
+
+    object->RemoveModel(model);
+    EXPECT_EQ(own->GetWorld(), nullptr);
+    EXPECT_EQ(model->GetUseCount(), 1);
+    model->Release();
+
+    mpLayer->RemoveLayeredObject(object);
+    EXPECT_EQ(mpCell->GetRenderHook(), nullptr);
+    object->Release();
+    EXPECT_EQ(mpLayer->GetDisplayCount(), 0u);
+}
+
+TEST_F(UISwatchLayerTest, TheWindowOperationsActOnTheFrameworkWindows)
+{
+    EXPECT_FALSE(mpLayer->IsHidden(mpCellView));
+    mpPanel->SetFlags(Zo::AxlWin::kWinVisible, false);
+    EXPECT_TRUE(mpLayer->IsHidden(mpCellView)) << "a hidden parent hides the cell";
+    mpPanel->SetFlags(Zo::AxlWin::kWinVisible, true);
+    EXPECT_TRUE(mpLayer->IsWindowOrInside(mpCellView, mpPanelView));
+    EXPECT_TRUE(mpLayer->IsWindowOrInside(mpCellView, mpCellView));
+    EXPECT_FALSE(mpLayer->IsWindowOrInside(mpPanelView, mpCellView));
+
+    mpCell->SetShadeColor(0xFF336699u);
+    mpLayer->SetOpacity(mpCellView, 0.5f); // 127.5 rounds to 128
+    EXPECT_EQ(mpCell->GetShadeColor(), 0x80336699u);
+    mpLayer->SetCursor(mpCellView, 0x648FBF1u);
+    EXPECT_EQ(mpCell->GetCursorID(), 0x648FBF1u);
+
+    mpLayer->CaptureMouse(mpCellView, 1);
+    EXPECT_EQ(mWindows.GetCapture(1), mpCell);
+    mpLayer->ReleaseMouse(mpCellView, 1);
+    EXPECT_EQ(mWindows.GetCapture(1), nullptr);
+
+    float area[4];
+    ASSERT_TRUE(mpLayer->GetMainWindowArea(area));
+    EXPECT_EQ(area[2], 200.0f);
+    int32_t viewport[4];
+    ASSERT_TRUE(mpLayer->GetScreenViewport(viewport));
+    EXPECT_EQ(viewport[3], 100);
+
+    // The window under the cursor (at the origin before any mouse input: the main window),
+    // answered through a view the layer's operations take like the layouts' views.
+    IUIWindow* under = mpLayer->GetWindowUnderCursor(1);
+    ASSERT_NE(under, nullptr);
+    EXPECT_EQ(cUISwatchLayer::WindowOf(under), mpRoot);
+    EXPECT_TRUE(mpLayer->IsWindowOrInside(mpCellView, under));
+    EXPECT_FALSE(mpLayer->IsWindowOrInside(under, mpCellView));
+
+    IUIWindow* made = mpLayer->CreateWindow(mpPanelView);
+    ASSERT_NE(made, nullptr);
+    EXPECT_EQ(cUISwatchLayer::WindowOf(made)->GetParent(), mpPanel);
+    mpPanel->RemoveChild(cUISwatchLayer::WindowOf(made));
+    made->Release();
+}
+
+} // namespace
