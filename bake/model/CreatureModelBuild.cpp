@@ -279,19 +279,7 @@ private:
     uint32_t JointOf(int32_t part) const
     {
         const Skinner::SkinPartRecord* record = Record(part);
-        if (!record)
-            return 0;
-        int32_t r = record->mIndex;
-        const auto& records = mRig->mRecords;
-        for (size_t steps = 0; r >= 0 && size_t(r) < records.size() && records[size_t(r)].mKind == Skinner::kPartKindDetail &&
-                               steps < records.size();
-             ++steps)
-            r = records[size_t(r)].mParent;
-        for (size_t steps = 0; r > 63 && size_t(r) < records.size() && records[size_t(r)].mParent != -1 &&
-                               steps < records.size();
-             ++steps)
-            r = records[size_t(r)].mParent;
-        return r < 0 ? 0u : uint32_t(r);
+        return record ? RigidPartJoint(*mRig, record->mIndex) : 0u;
     }
 
     bool AppendPart(int32_t part, const cMeshData& mesh, const Transform* placement, bool skinned)

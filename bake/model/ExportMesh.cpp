@@ -1,10 +1,12 @@
 #include "bake/model/ExportMesh.h"
 
 #include "app/kernel/render/MeshData.h"
+#include "bake/IPartMeshSource.h"
 #include "bake/skin/RigidMeshAppend.h"
 #include "graphics/core/maths/Transform.h"
 #include "skinner/CreatureSkin.h"
 #include "skinner/SkinMesh.h"
+#include "skinner/SkinPartData.h"
 
 #include <algorithm>
 #include <cmath>
@@ -173,4 +175,65 @@ bool BuildSkinnedExportMesh(const Skinner::cCreatureSkin& skin, cExportMesh& out
         for (const Skinner::SkinPartRecord& r : skin.mPartData->mRecords)
             out.mPartClasses.push_back(RigPartClass(r.mKind, r.mFlags));
     return true;
+}
+
+uint32_t RigidPartJoint(const Skinner::cSkinPartData& rig, int32_t record)
+{
+    int32_t r = record;
+    const auto& records = rig.mRecords;
+    for (size_t steps = 0; r >= 0 && size_t(r) < records.size() && records[size_t(r)].mKind == Skinner::kPartKindDetail &&
+                           steps < records.size();
+         ++steps)
+        r = records[size_t(r)].mParent;
+    for (size_t steps = 0; r > 63 && size_t(r) < records.size() && records[size_t(r)].mParent != -1 &&
+                           steps < records.size();
+         ++steps)
+        r = records[size_t(r)].mParent;
+    return r < 0 ? 0u : uint32_t(r);
+}
+
+int32_t AppendRigidPartMeshes(const Skinner::cCreatureSkin& skin, Skinner::IPartMeshSource& source, cExportMesh& out)
+{
+    if (!skin.mPartData)
+        return 0;
+    int32_t given = 0;
+    const std::vector<Skinner::SkinPartRecord>& records = skin.mPartData->mRecords;
+    for (size_t r = 0; r < records.size(); ++r)
+    {
+        if (records[r].mSequence == 0)
+            continue;
+        Skinner::cSkinMesh part;
+        if (!source.AppendPartRenderMesh(skin, int32_t(r), part))
+            continue;
+        Skinner::SkinChartRect rect;
+        rect.mUMax = rect.mVMax = 1.0f;
+        if (r < skin.mPartRects.size())
+            rect = skin.mPartRects[r];
+        const uint16_t slot = uint16_t(3 * RigidPartJoint(*skin.mPartData, records[r].mIndex));
+        const uint32_t d = uint32_t(out.mPositions.size());
+        for (size_t k = 0; k < part.mCornerPosition.size(); ++k)
+        {
+            const Skinner::SkinVector3& p = part.mPositions[part.mCornerPosition[k]];
+            const Skinner::SkinVector3& n = part.mNormals[part.mCornerNormal[k]];
+            const int32_t uvIndex = part.mCornerUv[k];
+            std::array<float, 2> uv = {0, 0};
+            std::array<float, 3> tangent = {0, 0, 0};
+            if (uvIndex >= 0 && size_t(uvIndex) < part.mUvs.size())
+            {
+                const Skinner::SkinVector2& t = part.mUvs[size_t(uvIndex)];
+                uv = {rect.mUMin + (rect.mUMax - rect.mUMin) * t.x, rect.mVMin + (rect.mVMax - rect.mVMin) * t.y};
+            }
+            if (uvIndex >= 0 && size_t(uvIndex) < part.mTangentFrames.size())
+                std::memcpy(tangent.data(), part.mTangentFrames[size_t(uvIndex)].mTangent, sizeof(float) * 3);
+            out.mPositions.push_back({p.x, p.y, p.z});
+            out.mNormals.push_back({n.x, n.y, n.z});
+            out.mTangents.push_back(tangent);
+            out.mUvs.push_back(uv);
+            out.mBoneSlots.push_back({slot, 0, 0, 0});
+            out.mWeights.push_back({1.0f, 0.0f, 0.0f, 0.0f});
+            out.mIndices.push_back(d + uint32_t(k));
+        }
+        ++given;
+    }
+    return given;
 }

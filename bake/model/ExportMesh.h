@@ -17,6 +17,8 @@ class Transform;
 
 namespace Skinner {
 class cCreatureSkin;
+class cSkinPartData;
+class IPartMeshSource;
 }
 
 class cExportMesh : public Zo::AtomicRefCounted
@@ -51,7 +53,18 @@ bool AppendSkinInfluences(const cMeshData& mesh, std::vector<std::array<uint16_t
 // 3, second body 3, any other 5 (flag bit 3) or 4.
 uint32_t RigPartClass(uint8_t kind, uint16_t flags);
 
+// The joint the unskinned vertices of the rig's record hang on: the record, or for a detail
+// part its nearest ancestor that is none, then for a joint past 63 (beyond one palette) its
+// ancestors' up to the root; 0 for none.
+uint32_t RigidPartJoint(const Skinner::cSkinPartData& rig, int32_t record);
+
 // The creature skin's mesh as one piece (every triangle corner a vertex) with the bone slots
 // and weights of its positions, and one class code per part record. False, the export mesh
 // unchanged, without a skin mesh or when the weights do not match its positions.
 bool BuildSkinnedExportMesh(const Skinner::cCreatureSkin& skin, cExportMesh& out);
+
+// Appends the render meshes of the skin's rigid parts (the records with a rigid submesh
+// number) as the source gives them, placed where each record stands, every vertex bound
+// wholly to its record's joint (RigidPartJoint) and its texture coordinates moved into the record's
+// texture rectangle when the skin has one. Returns how many parts gave a mesh.
+int32_t AppendRigidPartMeshes(const Skinner::cCreatureSkin& skin, Skinner::IPartMeshSource& source, cExportMesh& out);

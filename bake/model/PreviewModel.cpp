@@ -10,6 +10,7 @@
 #include "bake/model/CreatureModelBuild.h"
 #include "bake/model/CreatureModelVariants.h"
 #include "bake/model/ExportMesh.h"
+#include "bake/model/PartRenderMeshes.h"
 #include "bake/skin/RigHelpers.h"
 #include "editor/model/EditorModel.h"
 #include "editor/model/files/ModelKinds.h"
@@ -137,6 +138,9 @@ bool BuildPreviewModel(Skinner::cCreatureSkin& skin, const cEditorModel* model, 
         return false;
     }
     merged->mValue = kCreatureMaterialId;
+    // The rigid parts outside the skin show with their own models, each on its part's joint.
+    static Skinner::cPartRenderMeshes sPartMeshes;
+    AppendRigidPartMeshes(skin, sPartMeshes, *merged);
 
     cPropertyList* list = nullptr;
     GetOrCreatePartList(key.mInstance, key.mGroup, &list);

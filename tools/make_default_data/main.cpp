@@ -27,7 +27,9 @@
 // block data of the sample creature's parts from Editor/BlockData/SampleBlockData.txt, each
 // part's boxes sampled over its handles into a ".blockdata" record written into
 // "Editors_BlockData.package" and as the loose file "BlockData/0x<group>!0x<instance>.blockdata",
-// with the hull list and the six GeomInfo lists of Editor/BlockData/ in the same package.
+// with the hull list and the six GeomInfo lists of Editor/BlockData/ in the same package, and
+// the models of the sample creature's rigid parts (SamplePartModels.h) as compiled models in
+// "EditorParts.package" under their blocks' keys.
 //   make_default_data <source folder> <output folder> [<animation file folder>]
 
 #include "animation/procedural/gait/GaitImage.h"
@@ -40,6 +42,7 @@
 #include "bake/blockdata/BlockDataRecord.h"
 #include "bake/blockdata/BlockDataStore.h"
 #include "graphics/core/materials/DefaultMaterials.h"
+#include "tools/make_default_data/SamplePartModels.h"
 
 #include "Core/AxlKernel/memory/FNV1Hash.h"
 
@@ -59,6 +62,9 @@
 namespace fs = std::filesystem;
 
 namespace {
+
+// The compiled model.
+constexpr uint32_t kPartModelType = 0x00E6BCE5u;
 
 std::vector<uint8_t> ReadBytes(const fs::path& path)
 {
@@ -583,6 +589,27 @@ int main(int argc, char** argv)
                                    {(source / "Editor/Blocks/SampleFoot.txt").string(), 0x7B1C0005u, 0x40646000u}})) {
         std::fprintf(stderr, "make_default_data: %s\n", message.c_str());
         return 1;
+    }
+    // The models of the sample creature's rigid parts, under their blocks' keys.
+    {
+        const fs::path staging = output / ".part_models";
+        fs::create_directories(staging, error);
+        std::vector<cPackedFile> models;
+        bool written = true;
+        for (const cSamplePartModel& model : SamplePartModels()) {
+            const fs::path file = staging / (std::string(model.mName) + ".model");
+            std::ofstream out(file, std::ios::binary | std::ios::trunc);
+            out.write(reinterpret_cast<const char*>(model.mRecord.data()), std::streamsize(model.mRecord.size()));
+            written = written && bool(out);
+            models.push_back({file.string(), model.mInstance, kPartModelType, model.mGroup});
+        }
+        const bool built = written && BuildFilePackage(models, (output / "EditorParts.package").string(), message);
+        fs::remove_all(staging, error);
+        if (!built) {
+            std::fprintf(stderr, "make_default_data: the part models: %s\n",
+                         written ? message.c_str() : "cannot be staged");
+            return 1;
+        }
     }
     // The block data of the sample creature's parts, with its hull list and GeomInfo lists.
     if (fs::exists(source / "Editor" / "BlockData" / "SampleBlockData.txt", error) &&

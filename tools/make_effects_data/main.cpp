@@ -3,7 +3,8 @@
 // make_effects_data --pack <package>: the same collection as the effect pack the framework
 // loads at start-up, (0x4CF9B596, 0xEA5118B0, 0x40450200), in a package of the data folder.
 // Either package also holds the image of the sample height map as 8-bit image data
-// (sample_heights, 0x03E421EC, 0).
+// (sample_heights, 0x03E421EC, 0). The collection carries the skin paint effects the sample
+// creature's paint names (SkinPaintEffects below).
 #include "app/shell/DefaultData.h"
 
 #include "graphics/objects/game_components/GameComponentSamples.h"
@@ -13,6 +14,8 @@
 #include "effects/components/EffectsRegistration.h"
 #include "effects/components/SampleCollection.h"
 #include "effects/core/EffectCollection.h"
+#include "skinner/paint/SkinPaintClear.h"
+#include "skinner/paint/SkinPaintRegistration.h"
 
 #include "graphics/core/textures/ImageData.h"
 #include "graphics/core/textures/ImageDataCodec.h"
@@ -53,6 +56,40 @@ bool WriteHeightImage(const fs::path& path)
     return bool(out);
 }
 
+// The skin paint effects of the sample creature, under the ids its paint asks for:
+//   0x1F2E3D4C "skinpaint_base" (the sample's first skin effect): the diffuse target
+//              cleared to the creature's first paint colour, the specular and bump targets to
+//              a dull, flat surface (specular 0.2, exponent 25.5, bump 0.5);
+//   0xD723B947 "skinpaint_finish" (the fourth effect every creature's paint runs): the
+//              painter's gloss 0.6 and phong 1, its finishing passes' material constants.
+void AddSkinPaintEffects(Plexa::cEffectCollection& collection)
+{
+    auto add = [&](const char* name, uint32_t id, Skinner::SkinPaintClearDescription* clear) {
+        Plexa::EffectComponentEntry use;
+        use.mType = Skinner::kClearComponentType;
+        use.mDescriptionIndex = collection.AddDescription(Skinner::kClearComponentType, clear);
+        use.mLodMin = 1;
+        use.mLodMax = 255;
+        Plexa::EffectRecord record;
+        record.mComponents.push_back(use);
+        const int32_t index = collection.AddEffect(record);
+        collection.SetEffectName(name, index);
+        collection.SetEffectId(index, id);
+    };
+    auto* base = new Skinner::SkinPaintClearDescription;
+    base->mFlags = Skinner::kClearDiffuse | Skinner::kClearSpec | Skinner::kClearBump | Skinner::kClearExponent;
+    base->mColorIndex = 0;
+    base->mSpec = 0.2f;
+    base->mExponent = 25.5f / 60.0f;
+    base->mBump = 0.5f;
+    add("skinpaint_base", 0x1F2E3D4Cu, base);
+    auto* finish = new Skinner::SkinPaintClearDescription;
+    finish->mFlags = Skinner::kClearGloss | Skinner::kClearPhong;
+    finish->mGloss = 0.6f;
+    finish->mPhong = 1.0f;
+    add("skinpaint_finish", 0xD723B947u, finish);
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -73,6 +110,8 @@ int main(int argc, char** argv)
     // The game's own types after the effects system's.
     GameComponents::RegisterGameEffectComponents();
     GameComponents::AddSampleEffects(*collection);
+    Skinner::RegisterSkinPaintComponents();
+    AddSkinPaintEffects(*collection);
     Zo::IO::MemoryStream stream;
     stream.SetOption(Zo::IO::MemoryStream::kOptionResizable, 1.0f);
     const bool written = collection->Write(stream);

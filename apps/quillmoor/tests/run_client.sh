@@ -423,6 +423,12 @@ grep -q "editor graphics: the editor's render hook draws render layers 15, 16, 1
 # metadata and the thumbnail), and "editor load" of the saved key reads the eleven parts back and
 # builds the same skin. The console is a pipe kept open until the save has answered.
 mkfifo "$work/console"
+# The rigid sample parts' models (tools/make_default_data/SamplePartModels.cpp), worked out from
+# their shapes: a shape of R rings of S segments has (R + 1)(S + 1) vertices and 2RS - 2S
+# triangles (none at its two poles). The head (12 x 18) with two eyes (6 x 10 each) has 401 and
+# 596, the tail (10 x 12) 143 and 216, a foot (10 x 14) 165 and 252.
+rigid_vertices=$((401 + 143 + 2 * 165))
+rigid_triangles=$((596 + 216 + 2 * 252))
 "$exe" "${args[@]}" <"$work/console" >"$work/roundtrip.out" 2>"$work/roundtrip.log" &
 roundtrip=$!
 exec 3>"$work/console"
@@ -441,12 +447,17 @@ grep -q "editor: model 0x496bfb26!0x92bea8a0.0x2b978c46 loaded, 11 parts" "$work
   fail "the sample creature was not loaded: $(grep "editor" "$work/roundtrip.log")"
 skin=$(grep -Eo "editor: skin built, [1-9][0-9]* vertices, [1-9][0-9]* triangles" "$work/roundtrip.log" | head -1)
 [ -n "$skin" ] || fail "no skin was built for the sample creature: $(grep "skin" "$work/roundtrip.log")"
-# The save's paint runs with the paint system's effects world and the parts' models (the
-# sample parts have none yet) and skips the effects no loaded collection holds.
+# The save's paint runs with the paint system's effects world and the parts' models: the four
+# rigid parts (the head, the tail and two feet) give their models' triangles beside the skin's,
+# and the effect pack holds the two effects the paint plays (the sample's own and every
+# creature's fourth).
+skin_triangles=$(sed -n '1,/paint: .* rigid parts gathered/p' "$work/roundtrip.log" |
+  grep -Eo "editor: skin built, [0-9]+ vertices, [0-9]+ triangles" | tail -1 | sed -E 's/.* ([0-9]+) triangles/\1/')
 grep -q "editor host: paint system started, effects world 0x037F23D0 made, part meshes from the parts' models" "$work/roundtrip.log" &&
-  grep -q "paint: [0-9]* of [0-9]* rigid parts gathered from their models, [1-9][0-9]* triangles to paint" "$work/roundtrip.log" &&
-  grep -q "paint: effect 0xD723B947 is in no loaded effect collection, skipped" "$work/roundtrip.log" ||
-  fail "the save's paint did not run with its effects world and part meshes: $(grep "paint" "$work/roundtrip.log")"
+  grep -q "paint: 4 of 4 rigid parts gathered from their models, $((skin_triangles + rigid_triangles)) triangles to paint" "$work/roundtrip.log" &&
+  grep -q "paint: effect 0x1F2E3D4C plays" "$work/roundtrip.log" &&
+  grep -q "paint: effect 0xD723B947 plays" "$work/roundtrip.log" ||
+  fail "the save's paint did not run with its effects world, part meshes and effects: $(grep "paint" "$work/roundtrip.log")"
 grep -q "editor saves: skin record 0x40626200!0x00005a11 written, 11 part records" "$work/roundtrip.log" &&
   grep -q "editor: creation saved under 0x40626200!0x00005a11, 4 records, 11 parts" "$work/roundtrip.log" ||
   fail "the sample creature was not saved with its skin: $(grep "editor" "$work/roundtrip.log")"
@@ -491,11 +502,14 @@ wait "$other"
 grep -q "$loaded" "$work/other2.log" ||
   fail "the imported creation did not load with its parts: $(grep "editor" "$work/other2.log" | tail -5)"
 
-# "editor export" writes the loaded creature's XML model files into the save database's folder.
+# "editor export" writes the loaded creature's XML model files into the save database's folder;
+# the four rigid parts give it their models.
 printf 'mode Editors\neditor load Editor!SampleCreature.crt\neditor rename SampleCreature\neditor export\nmode Trundle\nquit 4\n' |
   timeout 60 "$exe" "${args[@]}" >"$work/export.out" 2>"$work/export.log"
 grep -q "editor: exported SampleCreature.xsf" "$work/export.log" ||
   fail "editor export did not run: $(cat "$work/export.out") $(grep "editor" "$work/export.log" | tail -5)"
+grep -q "editor: 4 of 11 parts gave the XML export their meshes" "$work/export.log" ||
+  fail "the rigid parts gave the XML export no meshes: $(grep "XML export" "$work/export.log")"
 exported="$(find "$work/user" -name SampleCreature.xsf | head -1)"
 [ -n "$exported" ] && [ -s "${exported%.xsf}.xmf" ] || fail "editor export wrote no skeleton and mesh files"
 if command -v xmllint >/dev/null; then
@@ -541,13 +555,21 @@ summary=$(/usr/bin/python3 "$colladadata/collada_summary.py" "$dae" 2>&1) || fai
 read_triangles=$(echo "$summary" | sed -n 's/^triangles //p')
 read_vertices=$(echo "$summary" | sed -n 's/^influences //p' | wc -w)
 read_joints=$(echo "$summary" | sed -n 's/^joints //p' | wc -w)
-[ "$read_triangles" = "$triangles" ] && [ "$read_vertices" = "$vertices" ] && [ "$read_joints" = 11 ] ||
-  fail "pycollada reads $read_vertices vertices, $read_triangles triangles and $read_joints joints, the skin has $vertices, $triangles and 11"
+# The document holds the skin and the four rigid parts' models.
+grep -q "editor: 4 of 11 parts gave the COLLADA export their meshes" "$work/collada.log" ||
+  fail "the rigid parts gave the COLLADA export no meshes: $(grep "COLLADA" "$work/collada.log")"
+[ "$read_triangles" = "$((triangles + rigid_triangles))" ] && [ "$read_vertices" = "$((vertices + rigid_vertices))" ] &&
+  [ "$read_joints" = 11 ] ||
+  fail "pycollada reads $read_vertices vertices, $read_triangles triangles and $read_joints joints, the skin and the rigid parts have $((vertices + rigid_vertices)), $((triangles + rigid_triangles)) and 11"
 
 # The same export wrote the skinned XML files: Debian's Cal3D loads them, and the part
 # description names the eleven parts, one rigid submesh for each part outside the skin.
 base="${dae%.dae}"
 [ -s "$base.xsf" ] && [ -s "$base.xmf" ] && [ -s "$base.blocks" ] || fail "the skinned export wrote no XML files beside $dae"
+# After the skin's submesh come the rigid parts' in part order: the head, the tail, two feet.
+[ "$(tr -d '\r' <"$base.xmf" | grep -Eo 'NUMVERTICES="[0-9]+" NUMFACES="[0-9]+"' | tail -n +2 | tr '\n' ' ')" = \
+  'NUMVERTICES="401" NUMFACES="596" NUMVERTICES="143" NUMFACES="216" NUMVERTICES="165" NUMFACES="252" NUMVERTICES="165" NUMFACES="252" ' ] ||
+  fail "the mesh file's rigid submeshes are not the parts' models: $(grep -a "<SUBMESH" "$base.xmf")"
 [ "$(tr -d '\r' <"$base.blocks" | grep -c $'^\tname .')" = 11 ] ||
   fail "the part description does not name eleven parts: $(grep -a "name" "$base.blocks" | head -12)"
 if [ -n "${QM_CAL3D_READER:-}" ]; then
@@ -594,8 +616,10 @@ sed -n '/editor: preview model built/,$p' "$work/shown.log" | grep -q "frame 150
 # radius 0.26 x 0.83 at z 0.6, the legs' tubes of radius 0.1 x 0.83 from the hips at z 0.45
 # down to z 0.09, 0.4 apart) seen by the editor camera (yaw 20, pitch -15 degrees) is 0.87
 # units tall and 0.66 wide (1.31 times as tall; a ball is as tall as wide), and its lowest
-# rows cross both legs; 1.15 leaves room for the skin's blending.
-shown=$(python3 "$(dirname "$0")/editor_frame.py" "$work/editor.png" 333366 100 1.15 2 2>&1) ||
+# rows cross both legs (the feet, 0.14 wide at the legs' ends, keep them apart). Its head
+# reaches 0.22 beyond the front ball (the eyes' front at y -0.92, the ball's at -0.70), which
+# the view's turn shows as added width: 1.05 still tells it from a ball.
+shown=$(python3 "$(dirname "$0")/editor_frame.py" "$work/editor.png" 333366 100 1.05 2 2>&1) ||
   fail "the editor's frame does not show the creature: $shown"
 # Quitting in the editor ends the edit while the editor's services still run: no neighbour is
 # missing then.

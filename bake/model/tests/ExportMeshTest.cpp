@@ -1,13 +1,16 @@
 // The merged export mesh: appended renderer meshes (coordinates, transforms, refusals), their
-// bone slots and weights, and the creature skin as one skinned piece with its part classes.
+// bone slots and weights, the creature skin as one skinned piece with its part classes, and
+// the rigid parts' meshes beside it.
 // Expected values from scripts/export_merge.py and by hand.
 #include "bake/model/ExportMesh.h"
 
 #include "app/kernel/render/MeshData.h"
+#include "bake/IPartMeshSource.h"
 #include "graphics/core/maths/Matrix.h"
 #include "graphics/core/maths/Transform.h"
 #include "skinner/CreatureSkin.h"
 #include "skinner/SkinMesh.h"
+#include "skinner/SkinPartData.h"
 
 #include <gtest/gtest.h>
 
@@ -231,3 +234,82 @@ TEST(ExportMeshTest, CreatureSkinBecomesOneSkinnedPiece)
 }
 
 } // namespace
+
+namespace {
+
+// Gives every asked record one triangle at (0, 0, 0), (1, 0, 0), (0, 1, 0) with the texture
+// coordinates (0, 0), (1, 0), (0, 1), except the records it refuses.
+class cTriangleParts final : public Skinner::IPartMeshSource
+{
+public:
+    bool AppendPartRenderMesh(const Skinner::cCreatureSkin&, int32_t record, Skinner::cSkinMesh& out) override
+    {
+        mAsked.push_back(record);
+        if (record == mRefused)
+            return false;
+        out.mPositions = {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}};
+        out.mNormals = {{0, 0, 1}};
+        out.mUvs = {{0, 0}, {1, 0}, {0, 1}};
+        out.mTangentFrames = {{{1, 0, 0}, {0, 1, 0}}, {{1, 0, 0}, {0, 1, 0}}, {{1, 0, 0}, {0, 1, 0}}};
+        out.mCornerPosition = {0, 1, 2};
+        out.mCornerNormal = {0, 0, 0};
+        out.mCornerUv = {0, 1, 2};
+        return true;
+    }
+    std::vector<int32_t> mAsked;
+    int32_t mRefused = -1;
+};
+
+} // namespace
+
+TEST(ExportMesh, RigidPartsAddTheirMeshesOnTheirJointsInsideTheirTextureRectangles)
+{
+    Skinner::cCreatureSkin skin;
+    skin.mPartData = new Skinner::cSkinPartData();
+    skin.mPartData->AddRef();
+    // A spine in the skin (no rigid submesh), a rigid head, a detail on the head and a rigid
+    // foot whose model gives nothing.
+    Skinner::SkinPartRecord spine{}, head{}, detail{}, foot{};
+    spine.mKind = 5;
+    head.mIndex = 1, head.mSequence = 1, head.mKind = 2, head.mParent = 0;
+    detail.mIndex = 2, detail.mSequence = 2, detail.mKind = Skinner::kPartKindDetail, detail.mParent = 1;
+    foot.mIndex = 3, foot.mSequence = 3, foot.mKind = 2, foot.mParent = 0;
+    skin.mPartData->mRecords = {spine, head, detail, foot};
+    skin.mPartRects.resize(2);
+    skin.mPartRects[1] = {0.5f, 0.25f, 1.0f, 0.75f};
+    cTriangleParts parts;
+    parts.mRefused = 3;
+    cExportMesh out;
+    // A vertex that was there stays first.
+    out.mPositions.push_back({9, 9, 9});
+    out.mNormals.push_back({0, 1, 0});
+    out.mTangents.push_back({0, 0, 1});
+    out.mUvs.push_back({0.5f, 0.5f});
+    out.mBoneSlots.push_back({0, 0, 0, 0});
+    out.mWeights.push_back({1, 0, 0, 0});
+    out.mIndices.push_back(0);
+
+    EXPECT_EQ(AppendRigidPartMeshes(skin, parts, out), 2);
+    EXPECT_EQ(parts.mAsked, (std::vector<int32_t>{1, 2, 3}));
+    ASSERT_EQ(out.mPositions.size(), 7u);
+    EXPECT_EQ(out.mIndices, (std::vector<uint32_t>{0, 1, 2, 3, 4, 5, 6}));
+    // The head hangs on its own joint (palette rows 3 to 5), the detail on the head's.
+    for (size_t v = 1; v < 7; ++v) {
+        EXPECT_EQ(out.mBoneSlots[v], (std::array<uint16_t, 4>{3, 0, 0, 0})) << v;
+        EXPECT_EQ(out.mWeights[v], (std::array<float, 4>{1, 0, 0, 0})) << v;
+    }
+    // (1, 0) in the head's rectangle {0.5, 0.25, 1, 0.75} is (1, 0.25), (0, 1) is (0.5, 0.75);
+    // the detail has no rectangle and keeps its own.
+    EXPECT_EQ(out.mUvs[2], (std::array<float, 2>{1.0f, 0.25f}));
+    EXPECT_EQ(out.mUvs[3], (std::array<float, 2>{0.5f, 0.75f}));
+    EXPECT_EQ(out.mUvs[5], (std::array<float, 2>{1.0f, 0.0f}));
+    EXPECT_EQ(out.mPositions[0], (std::array<float, 3>{9, 9, 9}));
+    EXPECT_EQ(out.mNormals[4], (std::array<float, 3>{0, 0, 1}));
+    EXPECT_EQ(out.mTangents[6], (std::array<float, 3>{1, 0, 0}));
+
+    // A skin without part records adds nothing.
+    Skinner::cCreatureSkin bare;
+    cExportMesh none;
+    EXPECT_EQ(AppendRigidPartMeshes(bare, parts, none), 0);
+    EXPECT_TRUE(none.mPositions.empty());
+}

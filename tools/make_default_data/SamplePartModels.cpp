@@ -1,0 +1,222 @@
+#include "tools/make_default_data/SamplePartModels.h"
+
+#include <algorithm>
+#include <cfloat>
+#include <cmath>
+#include <cstring>
+#include <map>
+#include <tuple>
+
+namespace {
+
+constexpr float kPi = 3.14159265358979f;
+
+struct Vector
+{
+    float x, y, z;
+};
+
+Vector operator-(Vector a, Vector b) { return {a.x - b.x, a.y - b.y, a.z - b.z}; }
+Vector operator+(Vector a, Vector b) { return {a.x + b.x, a.y + b.y, a.z + b.z}; }
+Vector operator*(Vector a, float s) { return {a.x * s, a.y * s, a.z * s}; }
+float Dot(Vector a, Vector b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
+Vector Cross(Vector a, Vector b) { return {a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x}; }
+Vector Unit(Vector a, Vector fallback)
+{
+    const float length = std::sqrt(Dot(a, a));
+    return length > 1e-8f ? a * (1.0f / length) : fallback;
+}
+
+struct Vertex
+{
+    Vector position;
+    Vector normal;
+    float u, v;
+    Vector around; // the direction of growing u
+};
+
+// A shape under construction, in the part's axes.
+struct Shape
+{
+    std::vector<Vertex> vertices;
+    std::vector<uint16_t> indices;
+
+    // A closed surface of rings + 1 rings of segments + 1 vertices (the first and last of a
+    // ring meet, with u 0 and 1), from the back (t = 0) to the front (t = 1) along y, each
+    // ring turning from +x towards +z: ring(t, cos a, sin a) places a vertex.
+    template <class Ring>
+    void Lathe(int rings, int segments, Ring ring)
+    {
+        const int first = int(vertices.size());
+        for (int r = 0; r <= rings; ++r)
+            for (int s = 0; s <= segments; ++s) {
+                const float t = float(r) / float(rings), a = 2.0f * kPi * float(s) / float(segments);
+                vertices.push_back({ring(t, std::cos(a), std::sin(a)), {0, 0, 0}, float(s) / float(segments), t,
+                                    {-std::sin(a), 0, std::cos(a)}});
+            }
+        auto at = [&](int r, int s) { return uint16_t(first + r * (segments + 1) + s); };
+        for (int r = 0; r < rings; ++r)
+            for (int s = 0; s < segments; ++s) {
+                // a, d, c and a, c, b run counter-clockwise seen from outside; the poles'
+                // empty triangles are left out.
+                const uint16_t a = at(r, s), b = at(r, s + 1), c = at(r + 1, s + 1), d = at(r + 1, s);
+                if (r > 0)
+                    indices.insert(indices.end(), {a, c, b});
+                if (r + 1 < rings)
+                    indices.insert(indices.end(), {a, d, c});
+            }
+    }
+
+    // An ellipsoid of the centre and radii, its points below floorZ moved up onto it.
+    void Ellipsoid(Vector centre, Vector radii, int rings, int segments, float floorZ = -FLT_MAX)
+    {
+        Lathe(rings, segments, [&](float t, float c, float s) {
+            const float polar = kPi * t, across = std::sin(polar);
+            Vector p{centre.x + radii.x * across * c, centre.y - radii.y * std::cos(polar),
+                     centre.z + radii.z * across * s};
+            p.z = std::max(p.z, floorZ);
+            return p;
+        });
+    }
+
+    // Smooth normals: the triangles' area-weighted normals summed over every vertex at a
+    // place (the seams and poles share theirs); tangents along u, square to the normal.
+    void Finish()
+    {
+        std::map<std::tuple<float, float, float>, Vector> sums;
+        auto place = [](const Vertex& v) { return std::make_tuple(v.position.x, v.position.y, v.position.z); };
+        for (size_t i = 0; i + 2 < indices.size(); i += 3) {
+            const Vector a = vertices[indices[i]].position, b = vertices[indices[i + 1]].position,
+                         c = vertices[indices[i + 2]].position;
+            const Vector n = Cross(b - a, c - a);
+            for (size_t k = 0; k < 3; ++k) {
+                Vector& sum = sums[place(vertices[indices[i + k]])];
+                sum = sum + n;
+            }
+        }
+        for (Vertex& v : vertices) {
+            v.normal = Unit(sums[place(v)], {0, 0, 1});
+            v.around = Unit(v.around - v.normal * Dot(v.around, v.normal), Unit(Cross({0, 1, 0}, v.normal), {1, 0, 0}));
+        }
+    }
+};
+
+void Word(std::vector<uint8_t>& out, uint32_t w)
+{
+    for (int i = 0; i < 4; ++i)
+        out.push_back(uint8_t(w >> (8 * i)));
+}
+void BigWord(std::vector<uint8_t>& out, uint32_t w)
+{
+    for (int i = 3; i >= 0; --i)
+        out.push_back(uint8_t(w >> (8 * i)));
+}
+void Float(std::vector<uint8_t>& out, float f)
+{
+    uint32_t w;
+    std::memcpy(&w, &f, 4);
+    Word(out, w);
+}
+
+// The record: version 9, no dependencies, one geometry, the bounds and half the box's
+// diagonal, one index buffer, one declaration, one vertex buffer, the geometry, no material,
+// no material informations, pairs or attachments, no arena.
+std::vector<uint8_t> Record(const Shape& shape)
+{
+    Vector low{FLT_MAX, FLT_MAX, FLT_MAX}, high{-FLT_MAX, -FLT_MAX, -FLT_MAX};
+    for (const Vertex& v : shape.vertices) {
+        low = {std::min(low.x, v.position.x), std::min(low.y, v.position.y), std::min(low.z, v.position.z)};
+        high = {std::max(high.x, v.position.x), std::max(high.y, v.position.y), std::max(high.z, v.position.z)};
+    }
+    std::vector<uint8_t> out;
+    Word(out, 9);
+    BigWord(out, 0);
+    Word(out, 1);
+    for (float f : {low.x, low.y, low.z, high.x, high.y, high.z})
+        Float(out, f);
+    Float(out, 0.5f * std::sqrt(Dot(high - low, high - low)));
+    // Index buffer: a triangle list (4), 16 bits.
+    Word(out, 1);
+    Word(out, 4);
+    Word(out, uint32_t(shape.indices.size()));
+    Word(out, 16);
+    Word(out, uint32_t(shape.indices.size() * 2));
+    for (uint16_t i : shape.indices)
+        out.insert(out.end(), {uint8_t(i), uint8_t(i >> 8)});
+    // Declaration: position, normal, texture coordinate and tangent (kinds 0, 2, 6 and 19),
+    // each right after the one before, usages from their kinds.
+    Word(out, 1);
+    Word(out, 4);
+    const uint8_t float3 = 2, float2 = 1;
+    for (const auto& [type, kind] : {std::pair{float3, 0u}, {float3, 2u}, {float2, 6u}, {float3, 19u}}) {
+        out.insert(out.end(), {0, 0, 0xFF, 0xFF, type, 0, 0xFF, 0xFF});
+        Word(out, kind);
+    }
+    Word(out, 1);
+    Word(out, 0);
+    Word(out, uint32_t(shape.vertices.size()));
+    Word(out, uint32_t(shape.vertices.size() * 44));
+    for (const Vertex& v : shape.vertices)
+        for (float f : {v.position.x, v.position.y, v.position.z, v.normal.x, v.normal.y, v.normal.z, v.u, v.v,
+                        v.around.x, v.around.y, v.around.z})
+            Float(out, f);
+    Word(out, 0);          // geometry 0: index buffer 0, vertex buffer 0
+    Word(out, 0);
+    Word(out, 0xFFFFFFFF); // no material
+    BigWord(out, 0);       // no material references
+    Word(out, 0);          // material informations
+    Word(out, 0);          // pairs
+    Word(out, 0);          // attachments
+    Word(out, 0);          // no arena: instance, type none, group
+    Word(out, 0xFFFFFFFF);
+    Word(out, 0);
+    return out;
+}
+
+cSamplePartModel Model(const char* name, uint32_t instance, uint32_t group, Shape& shape)
+{
+    shape.Finish();
+    return {name, instance, group, Record(shape), uint32_t(shape.vertices.size()), uint32_t(shape.indices.size() / 3)};
+}
+
+// Inside the head's box (x and z within 0.2, y from -0.15 to 0.3): a round head, a little
+// longer than wide, and two eyes on its front.
+Shape Head()
+{
+    Shape shape;
+    shape.Ellipsoid({0, 0.06f, 0}, {0.17f, 0.2f, 0.16f}, 12, 18);
+    for (float side : {-1.0f, 1.0f})
+        shape.Ellipsoid({side * 0.075f, 0.2f, 0.08f}, {0.045f, 0.045f, 0.045f}, 6, 10);
+    return shape;
+}
+
+// Inside the tail's box (x and z within 0.08, y from -0.6 to 0): thick at its root (y 0),
+// thin at its tip, rounded at both ends.
+Shape Tail()
+{
+    Shape shape;
+    shape.Lathe(10, 12, [](float t, float c, float s) {
+        const float end = std::sin(0.5f * kPi * std::min(1.0f, std::min(t * 4.0f, (1.0f - t) * 6.0f)));
+        const float radius = (0.02f + 0.05f * t) * end;
+        return Vector{radius * c, -0.6f + 0.6f * t, radius * s};
+    });
+    return shape;
+}
+
+// Inside the foot's box (x within 0.07, y from -0.07 to 0.13, z within 0.04): a flat-soled
+// oval with its toes forward.
+Shape Foot()
+{
+    Shape shape;
+    shape.Ellipsoid({0, 0.03f, 0}, {0.07f, 0.1f, 0.04f}, 10, 14, -0.03f);
+    return shape;
+}
+
+} // namespace
+
+std::vector<cSamplePartModel> SamplePartModels()
+{
+    Shape head = Head(), tail = Tail(), foot = Foot();
+    return {Model("head", 0x7B1C0002u, 0x40616000u, head), Model("tail", 0x7B1C0003u, 0x40626000u, tail),
+            Model("foot", 0x7B1C0005u, 0x40646000u, foot)};
+}
