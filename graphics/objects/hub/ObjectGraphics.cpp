@@ -13,7 +13,7 @@
 #include "graphics/objects/hub/WindSway.h"
 
 #include "app/kernel/AppLog.h"
-#include "animation/runtime/AnimatedCreature.h"
+#include "animation/runtime/creatures/AnimatedCreature.h"
 #include "app/kernel/DirectPropertyList.h"
 #include "client/creatures/CreatureController.h"
 #include "gameplay/rules/ObjectKinds.h"
