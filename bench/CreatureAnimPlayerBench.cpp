@@ -2,11 +2,11 @@
 // bodies (Evaluate, UpdateMotion, UpdateBody), beside a plain loop making the same
 // ApplyAnimationToJoints calls and accumulator steps on the same animation instances.
 #define QM_ANIM_FIXTURES "" // the builder's file helpers are not used here
-#include "animation/runtime/creatures/AnimInstance.h"
-#include "animation/runtime/creatures/ChannelApplication.h"
+#include "animation/runtime/bodies/AnimInstance.h"
+#include "animation/runtime/bodies/ChannelApplication.h"
 #include "animation/runtime/creatures/CreatureAnimGlobals.h"
 #include "animation/runtime/creatures/CreatureAnimPlayer.h"
-#include "animation/runtime/creatures/CreatureInstance.h"
+#include "animation/runtime/bodies/CreatureInstance.h"
 #include "animation/runtime/rigs/CreatureRig.h"
 #include "animation/runtime/tests/support/AnimBuilder.h"
 

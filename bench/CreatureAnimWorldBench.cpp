@@ -8,7 +8,7 @@
 #include "animation/runtime/creatures/CreatureAnimPlayer.h"
 #include "animation/runtime/creatures/CreatureAnimWorld.h"
 #include "animation/runtime/tools/CreatureBlocksDisplay.h"
-#include "animation/runtime/creatures/CreatureInstance.h"
+#include "animation/runtime/bodies/CreatureInstance.h"
 #include "animation/runtime/tests/support/AnimBuilder.h"
 #include "animation/runtime/tests/support/FakeProceduralAnim.h"
 

@@ -3,8 +3,8 @@
 // purging a table of 2,000 attachment entries beside a walk of std::unordered_multimap making
 // the same update calls.
 #include "animation/runtime/creatures/CreatureAnimGlobals.h"
-#include "animation/runtime/creatures/CreatureAttachment.h"
-#include "animation/runtime/creatures/CreatureInstance.h"
+#include "animation/runtime/bodies/CreatureAttachment.h"
+#include "animation/runtime/bodies/CreatureInstance.h"
 #include "animation/runtime/rigs/CreatureRig.h"
 
 #include <benchmark/benchmark.h>

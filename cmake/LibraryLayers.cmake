@@ -52,9 +52,9 @@ qm_library_layer(animation/runtime/attachments AxlWinFrameworkTestSupport editor
                  simulator/globaldata ui/controls web/telemetry)
 
 # Layer 10
-qm_library_layer(ai/replay bake/stages effects/resources graphics/core/materials graphics/core/renderer/targets
-                 graphics/world simulator/components simulator/replication ui/flash/host ui/windows/core
-                 web/api)
+qm_library_layer(ai/replay animation/runtime/bodies bake/stages effects/resources graphics/core/materials
+                 graphics/core/renderer/targets graphics/world simulator/components simulator/replication
+                 ui/flash/host ui/windows/core web/api)
 
 # Layer 11
 qm_library_layer(ai/messages animation/runtime/creatures effects/world gameplay/rules graphics/core/renderer/capture

@@ -5,7 +5,7 @@
 
 #include "animation/runtime/creatures/AnimatedCreature.h"
 #include "animation/runtime/creatures/CreatureAnimPlayer.h"
-#include "animation/runtime/creatures/CreatureInstance.h"
+#include "animation/runtime/bodies/CreatureInstance.h"
 #include "animation/runtime/tests/support/WorldFixtures.h"
 
 #include <gtest/gtest.h>

@@ -3,10 +3,10 @@
 #include "animation/procedural/baked/BakedAnim.h"
 #include "animation/procedural/baked/BakedPose.h"
 #include "animation/procedural/baked/BakedSkeleton.h"
-#include "animation/runtime/creatures/AnimInstance.h"
-#include "animation/runtime/creatures/BodyPoseStep.h"
+#include "animation/runtime/bodies/AnimInstance.h"
+#include "animation/runtime/bodies/BodyPoseStep.h"
 #include "animation/runtime/creatures/CreatureAnimGlobals.h"
-#include "animation/runtime/creatures/CreatureInstance.h"
+#include "animation/runtime/bodies/CreatureInstance.h"
 #include "animation/runtime/rigs/CreatureRig.h"
 
 #include <cstring>

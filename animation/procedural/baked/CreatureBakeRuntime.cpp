@@ -3,12 +3,12 @@
 #include "animation/procedural/baked/BakedSkeleton.h"
 #include "animation/procedural/solver/BodySolver.h"
 #include "animation/runtime/binding/AnimBinding.h"
-#include "animation/runtime/creatures/AnimInstance.h"
+#include "animation/runtime/bodies/AnimInstance.h"
 #include "animation/runtime/clips/Animation.h"
-#include "animation/runtime/creatures/BodyPoseStep.h"
+#include "animation/runtime/bodies/BodyPoseStep.h"
 #include "animation/runtime/creatures/CreatureAnimGlobals.h"
 #include "animation/runtime/creatures/CreatureAnimPlayer.h"
-#include "animation/runtime/creatures/CreatureInstance.h"
+#include "animation/runtime/bodies/CreatureInstance.h"
 #include "animation/runtime/rigs/CreatureRig.h"
 
 #include <cstring>

@@ -9,8 +9,8 @@
 #include "animation/procedural/solver/BodySolver.h"
 #include "animation/procedural/solver/Jiggle.h"
 #include "animation/runtime/clips/AnimFormat.h"
-#include "animation/runtime/creatures/AnimInstance.h"
-#include "animation/runtime/creatures/CreatureInstance.h"
+#include "animation/runtime/bodies/AnimInstance.h"
+#include "animation/runtime/bodies/CreatureInstance.h"
 
 #include "app/kernel/AppLog.h"
 

@@ -4,7 +4,7 @@
 // node its parameter, its offset from the curve and its rotation in the curve's moving frame.
 
 #include "animation/procedural/solver/SpineCurve.h"
-#include "animation/runtime/creatures/CreatureInstance.h"
+#include "animation/runtime/bodies/CreatureInstance.h"
 #include "animation/runtime/rigs/CreatureRig.h"
 
 #include <algorithm>

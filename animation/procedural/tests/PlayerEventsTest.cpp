@@ -7,8 +7,8 @@
 #include "animation/procedural/tests/support/RecordingEffects.h"
 
 #include "animation/runtime/binding/AnimBinding.h"
-#include "animation/runtime/creatures/AnimInstance.h"
-#include "animation/runtime/creatures/CreatureInstance.h"
+#include "animation/runtime/bodies/AnimInstance.h"
+#include "animation/runtime/bodies/CreatureInstance.h"
 #include "animation/runtime/tests/support/AnimBuilder.h"
 
 #include "audio/game/sound/tests/RecordingAudio.h"

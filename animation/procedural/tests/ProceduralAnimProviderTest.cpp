@@ -6,7 +6,7 @@
 #include "animation/procedural/locomotion/LocomotionDriver.h"
 #include "animation/procedural/tests/support/SolverSkeletons.h"
 #include "animation/runtime/creatures/CreatureAnimPlayer.h"
-#include "animation/runtime/creatures/CreatureInstance.h"
+#include "animation/runtime/bodies/CreatureInstance.h"
 #include "animation/runtime/clips/AnimFormat.h"
 
 #include "testing/paths/TestPaths.h"

@@ -2,7 +2,7 @@
 
 #include "animation/runtime/binding/AnimBinding.h"
 #include "animation/runtime/clips/AnimFormat.h"
-#include "animation/runtime/creatures/AnimInstance.h"
+#include "animation/runtime/bodies/AnimInstance.h"
 #include "animation/runtime/lists/AnimList.h"
 #include "animation/runtime/maths/AnimMaths.h"
 #include "animation/runtime/clips/Animation.h"
@@ -11,8 +11,8 @@
 #include "animation/runtime/creatures/CreatureAnimManager.h"
 #include "animation/runtime/creatures/CreatureAnimPlayer.h"
 #include "animation/runtime/creatures/CreatureAnimWorld.h"
-#include "animation/runtime/creatures/CreatureInstance.h"
-#include "animation/runtime/creatures/CreatureModelInstance.h"
+#include "animation/runtime/bodies/CreatureInstance.h"
+#include "animation/runtime/bodies/CreatureModelInstance.h"
 #include "animation/runtime/rigs/CreatureRig.h"
 
 #include "graphics/world/ICreatureModelFactory.h"

@@ -11,7 +11,7 @@
 // ICreatureAnimTracks.
 
 #include "animation/runtime/creatures/CreatureAnimTracks.h"
-#include "animation/runtime/creatures/CreatureBodyCallbacks.h"
+#include "animation/runtime/bodies/CreatureBodyCallbacks.h"
 
 #include <cstdint>
 

@@ -3,11 +3,11 @@
 #include "animation/procedural/BodySolverRecords.h"
 #include "animation/procedural/ProceduralAnimServices.h"
 #include "animation/runtime/binding/AnimBinding.h"
-#include "animation/runtime/creatures/AnimInstance.h"
+#include "animation/runtime/bodies/AnimInstance.h"
 #include "animation/runtime/clips/AnimReader.h"
 #include "animation/runtime/clips/AnimUseStamp.h"
 #include "animation/runtime/clips/Animation.h"
-#include "animation/runtime/creatures/CreatureAttachment.h"
+#include "animation/runtime/bodies/CreatureAttachment.h"
 #include "animation/runtime/rigs/CreatureRig.h"
 
 #include "Core/AxlKernel/memory/FNV1Hash.h"
@@ -28,7 +28,6 @@ constexpr uint32_t kCreatureAnimPropertyList = 0x1347BA4Du;
 
 std::unique_ptr<CreatureAnimGlobals> gGlobals;
 uint32_t gAnimationBudget = kDefaultAnimationBudget;
-float gBindingThreshold = 0.0f;
 bool gReportedNoProcedural = false;
 
 ProceduralAnim::IProceduralAnimServices* Procedural()
@@ -38,7 +37,7 @@ ProceduralAnim::IProceduralAnimServices* Procedural()
 
 void ReadBindingThreshold()
 {
-    gBindingThreshold = 0.0f;
+    SetBindingThreshold(0.0f);
     ProceduralAnim::SolverSettings() = ProceduralAnim::BodySolverSettings();
     IPropertyManager* properties = GetPropertyManager();
     cPropertyList* list = nullptr;
@@ -46,7 +45,7 @@ void ReadBindingThreshold()
         return;
     float value = 0.0f;
     if (cPropertyList::GetFloat(list, kBindingThresholdProperty, value))
-        gBindingThreshold = value;
+        SetBindingThreshold(value);
     // The body solver's variants: each 0 when its property is missing or of another type.
     ProceduralAnim::BodySolverSettings& solver = ProceduralAnim::SolverSettings();
     const auto readSetting = [list](uint32_t id) {
@@ -75,6 +74,7 @@ bool InitAnimGlobals()
     if (gGlobals)
         return true;
     gGlobals = std::make_unique<CreatureAnimGlobals>();
+    OpenAttachmentPool();
     ReadBindingThreshold();
     ProceduralAnim::IProceduralAnimServices* procedural = Procedural();
     if (!procedural)
@@ -106,9 +106,7 @@ void ShutdownAnimGlobals()
             instance->Release();
     gGlobals->animInstances.clear();
     gGlobals->gaitCache.clear();
-    for (CreatureAttachment* entry : gGlobals->attachmentPool)
-        delete entry;
-    gGlobals->attachmentPool.clear();
+    CloseAttachmentPool();
     gGlobals.reset();
 }
 
@@ -162,11 +160,6 @@ uint32_t GetAnimationBudget()
 void SetAnimationBudget(uint32_t bytes)
 {
     gAnimationBudget = bytes;
-}
-
-float GetBindingThreshold()
-{
-    return gBindingThreshold;
 }
 
 cAnimation* LoadAnimationCached(const char* path, uint32_t id, const char* name)

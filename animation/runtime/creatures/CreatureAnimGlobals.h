@@ -2,8 +2,10 @@
 // The creature animation runtime's globals: the cache of loaded animations under a memory
 // budget with least-recently-used eviction, the cache of bindings by (rig, animation id), the
 // instances released at shutdown and the gait cache. The creature animation manager brings
-// them up when it starts and takes them down when it shuts down; everything here runs on the
-// main thread.
+// them up when it starts and takes them down when it shuts down, and with them the pool of free
+// attachment entries and the binding threshold; everything here runs on the main thread.
+
+#include "animation/runtime/bodies/ChannelApplication.h"
 
 #include <cstdint>
 #include <map>
@@ -14,7 +16,6 @@ class cAnimation;
 class cAnimBinding;
 class cAnimInstance;
 class cCreatureRig;
-struct CreatureAttachment;
 
 namespace ProceduralAnim::Gait {
 class GaitSet;
@@ -61,8 +62,6 @@ struct CreatureAnimGlobals
     std::map<uint32_t, cAnimation*> heldAnimations;
     // Loaded gaits by id; emptied when a gait resource is reloaded.
     std::map<uint32_t, std::shared_ptr<const ProceduralAnim::Gait::GaitSet>> gaitCache;
-    // Free attachment entries (reset), handed out from the end; deleted at shutdown.
-    std::vector<CreatureAttachment*> attachmentPool;
 };
 
 // Brings the globals up (true when they already are). Reads the binding threshold and asks
@@ -80,7 +79,6 @@ void FlushLoadedAnimations();
 
 uint32_t GetAnimationBudget();
 void SetAnimationBudget(uint32_t bytes);
-float GetBindingThreshold();
 
 // The animation of the id (0: the FNV-1 hash of the full path, lower-cased), loaded from the
 // path or, without one, from the resources; name (may be null) replaces its name. Stamps it

@@ -6,7 +6,7 @@
 #include "animation/runtime/creatures/CreatureAnimGlobals.h"
 #include "animation/runtime/creatures/AnimatedCreature.h"
 #include "animation/runtime/creatures/CreatureAnimWorld.h"
-#include "animation/runtime/creatures/CreatureInstance.h"
+#include "animation/runtime/bodies/CreatureInstance.h"
 #include "animation/runtime/rigs/CreatureRig.h"
 
 #include "Core/AxlKernel/messaging/MessageBasicRC.h"

@@ -2,13 +2,13 @@
 
 #include "animation/procedural/ProceduralAnimServices.h"
 #include "animation/runtime/binding/AnimBinding.h"
-#include "animation/runtime/creatures/AnimInstance.h"
+#include "animation/runtime/bodies/AnimInstance.h"
 #include "animation/runtime/lists/AnimList.h"
 #include "animation/runtime/maths/AnimRandom.h"
 #include "animation/runtime/clips/Animation.h"
 #include "animation/runtime/creatures/CreatureAnimGlobals.h"
 #include "animation/runtime/creatures/CreatureAnimManager.h"
-#include "animation/runtime/creatures/CreatureInstance.h"
+#include "animation/runtime/bodies/CreatureInstance.h"
 
 #include <algorithm>
 

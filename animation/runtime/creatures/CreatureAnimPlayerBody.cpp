@@ -2,11 +2,11 @@
 // animations, the motion and gait pass and the solver and event pass.
 
 #include "animation/procedural/ProceduralAnimServices.h"
-#include "animation/runtime/creatures/AnimInstance.h"
-#include "animation/runtime/creatures/ChannelApplication.h"
+#include "animation/runtime/bodies/AnimInstance.h"
+#include "animation/runtime/bodies/ChannelApplication.h"
 #include "animation/runtime/creatures/CreatureAnimPlayer.h"
-#include "animation/runtime/creatures/CreatureAttachment.h"
-#include "animation/runtime/creatures/CreatureInstance.h"
+#include "animation/runtime/bodies/CreatureAttachment.h"
+#include "animation/runtime/bodies/CreatureInstance.h"
 #include "animation/runtime/rigs/CreatureRig.h"
 
 #include <algorithm>

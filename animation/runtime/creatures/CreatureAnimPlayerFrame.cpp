@@ -1,12 +1,12 @@
 // The animation player's frame: envelopes, handovers and the blending step.
 
 #include "animation/procedural/ProceduralAnimServices.h"
-#include "animation/runtime/creatures/AnimInstance.h"
+#include "animation/runtime/bodies/AnimInstance.h"
 #include "animation/runtime/maths/AnimMaths.h"
-#include "animation/runtime/creatures/ChannelApplication.h"
+#include "animation/runtime/bodies/ChannelApplication.h"
 #include "animation/runtime/creatures/CreatureAnimGlobals.h"
 #include "animation/runtime/creatures/CreatureAnimPlayer.h"
-#include "animation/runtime/creatures/CreatureInstance.h"
+#include "animation/runtime/bodies/CreatureInstance.h"
 
 #include <algorithm>
 #include <cmath>

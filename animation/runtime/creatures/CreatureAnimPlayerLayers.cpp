@@ -1,8 +1,8 @@
 // The layer list, the pending queue and the main slot of the animation player.
 
 #include "animation/procedural/ProceduralAnimServices.h"
-#include "animation/runtime/creatures/AnimInstance.h"
-#include "animation/runtime/creatures/CreatureInstance.h"
+#include "animation/runtime/bodies/AnimInstance.h"
+#include "animation/runtime/bodies/CreatureInstance.h"
 #include "animation/runtime/creatures/CreatureAnimPlayer.h"
 
 #include <algorithm>

@@ -9,7 +9,7 @@
 #include "animation/runtime/creatures/CreatureAnimGlobals.h"
 #include "animation/runtime/creatures/CreatureAnimManager.h"
 #include "animation/runtime/creatures/CreatureAnimPlayer.h"
-#include "animation/runtime/creatures/CreatureInstance.h"
+#include "animation/runtime/bodies/CreatureInstance.h"
 #include "animation/runtime/rigs/CreatureRig.h"
 
 #include "app/kernel/AppLog.h"

@@ -3,7 +3,7 @@
 #include "animation/runtime/creatures/AnimatedCreature.h"
 #include "animation/runtime/creatures/CreatureAnimManager.h"
 #include "animation/runtime/creatures/CreatureAnimWorld.h"
-#include "animation/runtime/creatures/CreatureInstance.h"
+#include "animation/runtime/bodies/CreatureInstance.h"
 #include "animation/runtime/startup/CreatureWorldFactory.h"
 #include "graphics/world/Viewer.h"
 #include "graphics/world/models/CreatureModelFactory.h"

@@ -1,7 +1,7 @@
 #include "animation/runtime/creatures/AnimatedCreature.h"
 
-#include "animation/runtime/creatures/AnimInstance.h"
-#include "animation/runtime/creatures/CreatureModelInstance.h"
+#include "animation/runtime/bodies/AnimInstance.h"
+#include "animation/runtime/bodies/CreatureModelInstance.h"
 #include "animation/runtime/tests/support/WorldFixtures.h"
 
 #include <gtest/gtest.h>

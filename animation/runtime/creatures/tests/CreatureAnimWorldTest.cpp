@@ -2,10 +2,10 @@
 #include "animation/runtime/startup/EditorAnimWorlds.h"
 
 #include "animation/runtime/creatures/CreatureAnimGlobals.h"
-#include "animation/runtime/creatures/CreatureModelInstance.h"
+#include "animation/runtime/bodies/CreatureModelInstance.h"
 #include "animation/runtime/tests/support/ModelBuilder.h"
 #include "animation/runtime/tests/support/WorldFixtures.h"
-#include "animation/runtime/creatures/CreatureAttachment.h"
+#include "animation/runtime/bodies/CreatureAttachment.h"
 #include "animation/runtime/attachments/EffectAttachment.h"
 #include "graphics/world/models/tests/RecordingNeighbours.h"
 #include "skinner/tests/support/FakeCreatureModelLoader.h"

@@ -3,7 +3,7 @@
 // globals, the checked-in rigs and bodies that release themselves.
 
 #include "animation/runtime/creatures/CreatureAnimGlobals.h"
-#include "animation/runtime/creatures/CreatureInstance.h"
+#include "animation/runtime/bodies/CreatureInstance.h"
 #include "animation/runtime/tests/support/FakeProceduralAnim.h"
 #include "animation/runtime/tests/support/RigFixtures.h"
 

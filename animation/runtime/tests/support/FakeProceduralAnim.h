@@ -242,7 +242,7 @@ private:
     std::map<uint32_t, std::vector<uint32_t>> mImplied;
 };
 
-#include "animation/runtime/creatures/CreatureInstance.h"
+#include "animation/runtime/bodies/CreatureInstance.h"
 
 inline bool FakeProceduralAnim::PlaceEventTarget(const ProceduralAnim::FollowSolveRequest& request, float scratch[8],
                                             ProceduralAnim::FollowSolveResult& out)

@@ -2,7 +2,7 @@
 // A player test fixture: a bound plant body, a player on it and one-second test animations
 // resident in the animation cache under ids 101 (the fallback) to 105.
 
-#include "animation/runtime/creatures/AnimInstance.h"
+#include "animation/runtime/bodies/AnimInstance.h"
 #include "animation/runtime/lists/AnimList.h"
 #include "animation/runtime/creatures/CreatureAnimGlobals.h"
 #include "animation/runtime/creatures/CreatureAnimPlayer.h"

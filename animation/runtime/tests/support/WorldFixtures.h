@@ -9,7 +9,7 @@
 #include "animation/runtime/creatures/CreatureAnimManager.h"
 #include "animation/runtime/creatures/CreatureAnimPlayer.h"
 #include "animation/runtime/creatures/CreatureAnimWorld.h"
-#include "animation/runtime/creatures/CreatureInstance.h"
+#include "animation/runtime/bodies/CreatureInstance.h"
 #include "animation/runtime/rigs/CreatureRig.h"
 #include "animation/runtime/tests/support/FakeModelFactory.h"
 #include "animation/runtime/tests/support/FakeProceduralAnim.h"

@@ -9,7 +9,7 @@
 #include "animation/runtime/creatures/AnimatedCreature.h"
 #include "animation/runtime/creatures/CreatureAnimManager.h"
 #include "animation/runtime/creatures/CreatureAnimWorld.h"
-#include "animation/runtime/creatures/CreatureInstance.h"
+#include "animation/runtime/bodies/CreatureInstance.h"
 #include "ai/physics/IGroundQuery.h"
 #include "animation/runtime/startup/CreatureWorldFactory.h"
 #include "app/kernel/AppServiceTables.h"

@@ -2,7 +2,7 @@
 // solver steps leave, taken into the joints with their velocities (joints nothing placed follow
 // their parents), and the smoothed positions that trail them.
 #include "animation/runtime/maths/AnimMaths.h"
-#include "animation/runtime/creatures/CreatureInstance.h"
+#include "animation/runtime/bodies/CreatureInstance.h"
 #include "animation/runtime/rigs/CreatureRig.h"
 
 #include <cstring>

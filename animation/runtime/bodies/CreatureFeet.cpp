@@ -1,8 +1,8 @@
 // Ground adaptation of a body: locked feet, feet planted on the ground and turned to its
 // slope, joints lifted out of the ground and merged mouth contacts.
 #include "animation/runtime/maths/AnimMaths.h"
-#include "animation/runtime/creatures/CreatureAttachment.h"
-#include "animation/runtime/creatures/CreatureInstance.h"
+#include "animation/runtime/bodies/CreatureAttachment.h"
+#include "animation/runtime/bodies/CreatureInstance.h"
 #include "animation/runtime/rigs/CreatureRig.h"
 #include "graphics/core/maths/Vector.h"
 

@@ -1,9 +1,10 @@
-#include "animation/runtime/creatures/CreatureAttachment.h"
+#include "animation/runtime/bodies/CreatureAttachment.h"
 
-#include "animation/runtime/creatures/CreatureAnimGlobals.h"
-#include "animation/runtime/creatures/CreatureInstance.h"
+#include "animation/runtime/bodies/CreatureInstance.h"
 #include "audio/game/IAttachmentVoices.h"
 #include "graphics/world/IAttachmentModels.h"
+
+#include <vector>
 
 namespace {
 
@@ -17,11 +18,23 @@ void Hold(T*& slot, T* value)
     slot = value;
 }
 
-// Entries made while the globals are down have no pool to return to.
+struct AttachmentPool
+{
+    bool open = false;
+    std::vector<CreatureAttachment*> entries;
+};
+
+AttachmentPool& ThePool()
+{
+    static AttachmentPool pool;
+    return pool;
+}
+
+// Entries made while the pool is closed have no pool to return to.
 std::vector<CreatureAttachment*>* Pool()
 {
-    CreatureAnimGlobals* globals = GetAnimGlobals();
-    return globals ? &globals->attachmentPool : nullptr;
+    AttachmentPool& pool = ThePool();
+    return pool.open ? &pool.entries : nullptr;
 }
 
 // Keeps a counted body alive while its table is walked: an entry may hold the last reference
@@ -161,6 +174,26 @@ void CreatureAttachment::StopAll()
 bool CreatureAttachment::StopObjectOnly()
 {
     return object ? object->Stop(StopFlag()) : false;
+}
+
+void OpenAttachmentPool()
+{
+    ThePool().open = true;
+}
+
+void CloseAttachmentPool()
+{
+    AttachmentPool& pool = ThePool();
+    pool.open = false;
+    std::vector<CreatureAttachment*> entries;
+    entries.swap(pool.entries);
+    for (CreatureAttachment* entry : entries)
+        delete entry;
+}
+
+size_t PooledAttachmentCount()
+{
+    return ThePool().entries.size();
 }
 
 CreatureAttachment* NewAttachmentEntry()

@@ -2,8 +2,8 @@
 // its block (or where the follow solver puts it) and tells whether the entry lives.
 #include "animation/procedural/ProceduralAnimServices.h"
 #include "animation/runtime/maths/AnimMaths.h"
-#include "animation/runtime/creatures/CreatureAttachment.h"
-#include "animation/runtime/creatures/CreatureInstance.h"
+#include "animation/runtime/bodies/CreatureAttachment.h"
+#include "animation/runtime/bodies/CreatureInstance.h"
 #include "animation/runtime/rigs/CreatureRig.h"
 #include "audio/game/IAttachmentVoices.h"
 #include "graphics/world/IAttachmentModels.h"

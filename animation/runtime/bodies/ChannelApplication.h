@@ -40,3 +40,9 @@ int32_t ApplyAnimationToBody(cCreatureInstance& instance, cAnimInstance& animIns
 
 // The pass bit of a pass index: 0 (no record) outside 0 to 63.
 uint64_t BindingPassBit(int32_t passIndex);
+
+// The binding threshold the body application compares an instance's binding value with: the
+// creature animation manager's tuning, which the runtime's globals set when they come up (0
+// before and when the tuning has none).
+float GetBindingThreshold();
+void SetBindingThreshold(float threshold);

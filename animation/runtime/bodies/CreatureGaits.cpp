@@ -1,6 +1,6 @@
 // Gait selection by name and variant, gait weights and the locomotion step of a body.
 #include "Core/AxlKernel/memory/FNV1Hash.h"
-#include "animation/runtime/creatures/CreatureInstance.h"
+#include "animation/runtime/bodies/CreatureInstance.h"
 #include "animation/runtime/rigs/CreatureRig.h"
 
 #include <cmath>

@@ -6,7 +6,7 @@
 // (only when a model was rebuilt, by its change counter), hands tint and transparency to the
 // models and turns the eye bones toward the creature's look target.
 
-#include "animation/runtime/creatures/CreatureModelParts.h"
+#include "animation/runtime/bodies/CreatureModelParts.h"
 #include "graphics/world/ICreatureModelFactory.h"
 
 #include <cstdint>

@@ -1,7 +1,7 @@
-#include "animation/runtime/creatures/CreatureInstance.h"
+#include "animation/runtime/bodies/CreatureInstance.h"
 
 #include "animation/runtime/maths/AnimMaths.h"
-#include "animation/runtime/creatures/CreatureAttachment.h"
+#include "animation/runtime/bodies/CreatureAttachment.h"
 #include "animation/runtime/tests/support/BodyFixtures.h"
 
 #include <gtest/gtest.h>

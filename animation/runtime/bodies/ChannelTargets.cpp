@@ -1,9 +1,9 @@
-#include "animation/runtime/creatures/ChannelTargets.h"
+#include "animation/runtime/bodies/ChannelTargets.h"
 
 #include "animation/runtime/clips/AnimFormat.h"
 #include "animation/runtime/maths/AnimMaths.h"
-#include "animation/runtime/creatures/CreatureInstance.h"
-#include "animation/runtime/creatures/CreatureModelInstance.h"
+#include "animation/runtime/bodies/CreatureInstance.h"
+#include "animation/runtime/bodies/CreatureModelInstance.h"
 #include "animation/runtime/rigs/CreatureRig.h"
 #include "graphics/core/maths/Vector.h"
 

@@ -1,4 +1,4 @@
-#include "animation/runtime/creatures/ChannelPipeline.h"
+#include "animation/runtime/bodies/ChannelPipeline.h"
 
 #include "animation/runtime/clips/Animation.h"
 

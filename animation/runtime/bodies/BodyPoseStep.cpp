@@ -1,10 +1,10 @@
-#include "animation/runtime/creatures/BodyPoseStep.h"
+#include "animation/runtime/bodies/BodyPoseStep.h"
 
 #include "animation/procedural/ProceduralAnimServices.h"
-#include "animation/runtime/creatures/AnimInstance.h"
+#include "animation/runtime/bodies/AnimInstance.h"
 #include "animation/runtime/maths/AnimMaths.h"
-#include "animation/runtime/creatures/ChannelApplication.h"
-#include "animation/runtime/creatures/CreatureInstance.h"
+#include "animation/runtime/bodies/ChannelApplication.h"
+#include "animation/runtime/bodies/CreatureInstance.h"
 #include "animation/runtime/rigs/CreatureRig.h"
 
 #include <cstring>

@@ -10,8 +10,8 @@
 #include "animation/procedural/BodyProcedures.h"
 #include "animation/procedural/RunningAnimEvents.h"
 #include "animation/runtime/attachments/AttachmentTable.h"
-#include "animation/runtime/creatures/CreatureBodyCallbacks.h"
-#include "animation/runtime/creatures/CreatureJoint.h"
+#include "animation/runtime/bodies/CreatureBodyCallbacks.h"
+#include "animation/runtime/bodies/CreatureJoint.h"
 
 #include <cstdint>
 #include <memory>

@@ -1,10 +1,10 @@
-#include "animation/runtime/creatures/AnimInstance.h"
+#include "animation/runtime/bodies/AnimInstance.h"
 
 #include "animation/procedural/ProceduralAnimServices.h"
 #include "animation/runtime/binding/AnimBinding.h"
 #include "animation/runtime/clips/AnimUseStamp.h"
 #include "animation/runtime/clips/Animation.h"
-#include "animation/runtime/creatures/CreatureInstance.h"
+#include "animation/runtime/bodies/CreatureInstance.h"
 
 #include <cmath>
 #include <span>

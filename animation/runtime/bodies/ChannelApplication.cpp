@@ -1,15 +1,14 @@
-#include "animation/runtime/creatures/ChannelApplication.h"
+#include "animation/runtime/bodies/ChannelApplication.h"
 
 #include "animation/runtime/binding/AnimBinding.h"
-#include "animation/runtime/creatures/AnimInstance.h"
+#include "animation/runtime/bodies/AnimInstance.h"
 #include "animation/runtime/maths/AnimMaths.h"
 #include "animation/runtime/clips/Animation.h"
 #include "animation/runtime/rigs/BlockSelection.h"
-#include "animation/runtime/creatures/ChannelPipeline.h"
-#include "animation/runtime/creatures/ChannelTargets.h"
-#include "animation/runtime/creatures/CreatureAnimGlobals.h"
-#include "animation/runtime/creatures/CreatureInstance.h"
-#include "animation/runtime/creatures/CreatureModelInstance.h"
+#include "animation/runtime/bodies/ChannelPipeline.h"
+#include "animation/runtime/bodies/ChannelTargets.h"
+#include "animation/runtime/bodies/CreatureInstance.h"
+#include "animation/runtime/bodies/CreatureModelInstance.h"
 #include "animation/runtime/rigs/CreatureRig.h"
 
 #include <algorithm>
@@ -19,6 +18,8 @@
 using namespace CreatureAnim;
 
 namespace {
+
+float gBindingThreshold = 0.0f;
 
 constexpr uint32_t kBodyScopeMask = 0x100003u;
 constexpr uint32_t kScopeBody = 0x100000u;
@@ -457,4 +458,14 @@ int32_t ApplyAnimationToBody(cCreatureInstance& instance, cAnimInstance& animIns
         applied += added ? 1 : 0;
     }
     return applied;
+}
+
+float GetBindingThreshold()
+{
+    return gBindingThreshold;
+}
+
+void SetBindingThreshold(float threshold)
+{
+    gBindingThreshold = threshold;
 }

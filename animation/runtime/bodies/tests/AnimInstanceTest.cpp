@@ -1,8 +1,8 @@
-#include "animation/runtime/creatures/AnimInstance.h"
+#include "animation/runtime/bodies/AnimInstance.h"
 
 #include "animation/runtime/binding/AnimBinding.h"
 #include "animation/runtime/clips/AnimUseStamp.h"
-#include "animation/runtime/creatures/CreatureInstance.h"
+#include "animation/runtime/bodies/CreatureInstance.h"
 
 #include "animation/runtime/tests/support/AnimBuilder.h"
 #include "animation/runtime/tests/support/FakeProceduralAnim.h"

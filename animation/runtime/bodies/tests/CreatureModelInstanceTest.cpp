@@ -1,7 +1,7 @@
-#include "animation/runtime/creatures/CreatureModelInstance.h"
+#include "animation/runtime/bodies/CreatureModelInstance.h"
 
 #include "animation/runtime/clips/AnimFormat.h"
-#include "animation/runtime/creatures/ChannelTargets.h"
+#include "animation/runtime/bodies/ChannelTargets.h"
 
 #include "animation/runtime/tests/support/FakeEditorModel.h"
 #include "animation/runtime/tests/support/WorldFixtures.h"

@@ -1,4 +1,4 @@
-#include "animation/runtime/creatures/CreatureInstance.h"
+#include "animation/runtime/bodies/CreatureInstance.h"
 
 #include "animation/runtime/tests/support/BodyFixtures.h"
 

@@ -1,7 +1,7 @@
 // Hit reactions of a body: damped springs on a fixed sub-step that pull a pushed joint back to
 // where the animation puts it, their offsets added to the joints' hit accumulators.
 #include "animation/runtime/maths/AnimMaths.h"
-#include "animation/runtime/creatures/CreatureInstance.h"
+#include "animation/runtime/bodies/CreatureInstance.h"
 #include "animation/runtime/rigs/CreatureRig.h"
 #include "graphics/core/maths/Vector.h"
 

@@ -1,8 +1,8 @@
-#include "animation/runtime/creatures/CreatureModelInstance.h"
+#include "animation/runtime/bodies/CreatureModelInstance.h"
 
 #include "animation/runtime/maths/AnimMaths.h"
 #include "animation/runtime/rigs/BlockSelection.h"
-#include "animation/runtime/creatures/CreatureInstance.h"
+#include "animation/runtime/bodies/CreatureInstance.h"
 #include "animation/runtime/rigs/CreatureModelDescription.h"
 #include "animation/runtime/rigs/CreatureRig.h"
 

@@ -1,4 +1,4 @@
-#include "animation/runtime/creatures/CreatureAttachment.h"
+#include "animation/runtime/bodies/CreatureAttachment.h"
 
 #include "animation/runtime/tests/support/BodyFixtures.h"
 #include "animation/runtime/tests/support/FakeAttachments.h"
@@ -64,10 +64,10 @@ TEST_F(CreatureAttachmentTest, ReleasingTwiceDoesNothingTheSecondTimeAndTheEntry
     ReleaseAttachment(body, a);
     EXPECT_EQ(object.mRefs, 0) << "the released entry lets its object go";
     EXPECT_EQ(body.Attachments().Size(), 1u);
-    const size_t pooled = GetAnimGlobals()->attachmentPool.size();
+    const size_t pooled = PooledAttachmentCount();
     ReleaseAttachment(body, a);
     EXPECT_EQ(body.Attachments().Size(), 1u);
-    EXPECT_EQ(GetAnimGlobals()->attachmentPool.size(), pooled);
+    EXPECT_EQ(PooledAttachmentCount(), pooled);
     ReleaseAttachment(body, nullptr);
 
     CreatureAttachment* again = AcquireAttachment(body, 9, false, nullptr);
@@ -88,7 +88,7 @@ TEST_F(CreatureAttachmentTest, ThePoolOfNodesFallsBackToTheGeneralAllocator)
     ClearAttachments(body);
     EXPECT_EQ(body.Attachments().Size(), 0u);
     EXPECT_EQ(body.Attachments().HeapNodes(), 0);
-    EXPECT_EQ(GetAnimGlobals()->attachmentPool.size(), 200u);
+    EXPECT_EQ(PooledAttachmentCount(), 200u);
 }
 
 TEST_F(CreatureAttachmentTest, PurgeDropsAFollowEntryWhoseObjectStoppedAndVoiceEnded)

@@ -1,8 +1,8 @@
-#include "animation/runtime/creatures/CreatureInstance.h"
+#include "animation/runtime/bodies/CreatureInstance.h"
 
 #include "animation/procedural/ProceduralAnimServices.h"
 #include "animation/runtime/maths/AnimMaths.h"
-#include "animation/runtime/creatures/CreatureAttachment.h"
+#include "animation/runtime/bodies/CreatureAttachment.h"
 #include "animation/runtime/rigs/CreatureRig.h"
 #include "effects/IEffectsWorld.h"
 

@@ -1,6 +1,6 @@
 // The body's motion bookkeeping: the transform the game sets, the smoothed velocity,
 // acceleration and turn rate, the ground and up direction, and the weighted channels.
-#include "animation/runtime/creatures/CreatureInstance.h"
+#include "animation/runtime/bodies/CreatureInstance.h"
 
 #include "animation/procedural/ProceduralAnimServices.h"
 #include "animation/runtime/maths/AnimMaths.h"

@@ -7,6 +7,7 @@
 #include "animation/runtime/attachments/AttachedObject.h"
 #include "animation/runtime/attachments/AttachmentTable.h"
 
+#include <cstddef>
 #include <cstdint>
 
 class cCreatureInstance;
@@ -102,9 +103,14 @@ struct CreatureAttachment
     void SetCallback(ICountedObject* data, AttachmentCallback hook);
 };
 
+// The pool of free entries (reset), handed out from its end. It is open while the runtime's
+// globals are up; closing deletes the entries it holds.
+void OpenAttachmentPool();
+void CloseAttachmentPool();
+size_t PooledAttachmentCount();
 // A free entry: from the pool's end, else a new one.
 CreatureAttachment* NewAttachmentEntry();
-// Resets the entry and pushes it onto the pool (deleted when the globals are down).
+// Resets the entry and pushes it onto the pool (deleted while the pool is closed).
 void RecycleAttachmentEntry(CreatureAttachment* entry);
 
 // Null when the key is present and duplicates are not allowed (outPosition then names the

@@ -1,5 +1,5 @@
 #include "animation/runtime/maths/AnimMaths.h"
-#include "animation/runtime/creatures/ChannelTargets.h"
+#include "animation/runtime/bodies/ChannelTargets.h"
 #include "animation/runtime/rigs/CreatureRig.h"
 #include "animation/runtime/tests/support/BodyFixtures.h"
 
