@@ -1,13 +1,13 @@
 // Binding a 64-channel animation to a 254-block rig beside a plain loop that picks the same
 // blocks by capability alone, and cached animation hits beside std::map look-ups of the same
 // ids.
-#include "animation/runtime/AnimBinding.h"
-#include "animation/runtime/AnimIOStream.h"
-#include "animation/runtime/AnimReader.h"
-#include "animation/runtime/Animation.h"
-#include "animation/runtime/BlockCapabilities.h"
-#include "animation/runtime/CreatureAnimGlobals.h"
-#include "animation/runtime/CreatureRig.h"
+#include "animation/runtime/binding/AnimBinding.h"
+#include "animation/runtime/clips/AnimIOStream.h"
+#include "animation/runtime/clips/AnimReader.h"
+#include "animation/runtime/clips/Animation.h"
+#include "animation/runtime/rigs/BlockCapabilities.h"
+#include "animation/runtime/creatures/CreatureAnimGlobals.h"
+#include "animation/runtime/rigs/CreatureRig.h"
 
 #include "Core/AxlKernel/memory/GlobalNew.h"
 

@@ -1,9 +1,9 @@
 // Loading a 2 MB version-27 animation beside a plain read and copy of its bytes, and sampling
 // 64 channels of 200 keys at 10,000 times beside linear interpolation of the same keys.
-#include "animation/runtime/AnimIOStream.h"
-#include "animation/runtime/AnimReader.h"
-#include "animation/runtime/AnimSampling.h"
-#include "animation/runtime/Animation.h"
+#include "animation/runtime/clips/AnimIOStream.h"
+#include "animation/runtime/clips/AnimReader.h"
+#include "animation/runtime/clips/AnimSampling.h"
+#include "animation/runtime/clips/Animation.h"
 
 #include <benchmark/benchmark.h>
 

@@ -2,12 +2,12 @@
 // bodies (Evaluate, UpdateMotion, UpdateBody), beside a plain loop making the same
 // ApplyAnimationToJoints calls and accumulator steps on the same animation instances.
 #define QM_ANIM_FIXTURES "" // the builder's file helpers are not used here
-#include "animation/runtime/AnimInstance.h"
-#include "animation/runtime/ChannelApplication.h"
-#include "animation/runtime/CreatureAnimGlobals.h"
-#include "animation/runtime/CreatureAnimPlayer.h"
-#include "animation/runtime/CreatureInstance.h"
-#include "animation/runtime/CreatureRig.h"
+#include "animation/runtime/bodies/AnimInstance.h"
+#include "animation/runtime/bodies/ChannelApplication.h"
+#include "animation/runtime/creatures/CreatureAnimGlobals.h"
+#include "animation/runtime/creatures/CreatureAnimPlayer.h"
+#include "animation/runtime/bodies/CreatureInstance.h"
+#include "animation/runtime/rigs/CreatureRig.h"
 #include "animation/runtime/tests/support/AnimBuilder.h"
 
 #include <benchmark/benchmark.h>

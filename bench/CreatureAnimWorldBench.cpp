@@ -3,12 +3,12 @@
 // blocks display of 100 creatures with 30 joints through the immediate drawing, beside the
 // same locks and draws made directly.
 #define QM_ANIM_FIXTURES "" // the builder's file helpers are not used here
-#include "animation/runtime/AnimatedCreature.h"
-#include "animation/runtime/CreatureAnimGlobals.h"
-#include "animation/runtime/CreatureAnimPlayer.h"
-#include "animation/runtime/CreatureAnimWorld.h"
-#include "animation/runtime/CreatureBlocksDisplay.h"
-#include "animation/runtime/CreatureInstance.h"
+#include "animation/runtime/creatures/AnimatedCreature.h"
+#include "animation/runtime/creatures/CreatureAnimGlobals.h"
+#include "animation/runtime/creatures/CreatureAnimPlayer.h"
+#include "animation/runtime/creatures/CreatureAnimWorld.h"
+#include "animation/runtime/tools/CreatureBlocksDisplay.h"
+#include "animation/runtime/bodies/CreatureInstance.h"
 #include "animation/runtime/tests/support/AnimBuilder.h"
 #include "animation/runtime/tests/support/FakeProceduralAnim.h"
 

@@ -2,10 +2,10 @@
 // channels, the motion measure) beside a plain loop doing the same vector maths over arrays, and
 // purging a table of 2,000 attachment entries beside a walk of std::unordered_multimap making
 // the same update calls.
-#include "animation/runtime/CreatureAnimGlobals.h"
-#include "animation/runtime/CreatureAttachment.h"
-#include "animation/runtime/CreatureInstance.h"
-#include "animation/runtime/CreatureRig.h"
+#include "animation/runtime/creatures/CreatureAnimGlobals.h"
+#include "animation/runtime/bodies/CreatureAttachment.h"
+#include "animation/runtime/bodies/CreatureInstance.h"
+#include "animation/runtime/rigs/CreatureRig.h"
 
 #include <benchmark/benchmark.h>
 

@@ -4,9 +4,9 @@
 #include "animation/procedural/events/AnimEvents.h"
 #include "animation/procedural/events/PlayerEvents.h"
 
-#include "animation/runtime/AnimBinding.h"
-#include "animation/runtime/AnimInstance.h"
-#include "animation/runtime/CreatureInstance.h"
+#include "animation/runtime/binding/AnimBinding.h"
+#include "animation/runtime/bodies/AnimInstance.h"
+#include "animation/runtime/bodies/CreatureInstance.h"
 #include "animation/runtime/tests/support/AnimBuilder.h"
 
 #include <benchmark/benchmark.h>

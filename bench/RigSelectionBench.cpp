@@ -1,8 +1,8 @@
 // Selecting blocks of a 254-block rig with 1,000 selectors (scopes, side and range tests, picks
 // and relations), beside a plain loop over the same blocks that tests only each block's
 // capability for every selector.
-#include "animation/runtime/BlockSelection.h"
-#include "animation/runtime/CreatureRig.h"
+#include "animation/runtime/rigs/BlockSelection.h"
+#include "animation/runtime/rigs/CreatureRig.h"
 
 #include <benchmark/benchmark.h>
 

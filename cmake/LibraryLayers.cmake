@@ -26,19 +26,19 @@ qm_library_layer(animation/procedural:interface audio/patches AxlNetwork/AxlInte
                  graphics/renderers/stats sharing/feeds sharing/vp6 text:interface web/crash)
 
 # Layer 4
-qm_library_layer(app/script/linescript app/shell/window/clipboard app/shell/window/ime AxlNetwork/Axlssl AxlNetwork/HTTPServer
-                 Core/VardaSDK graphics/world:interface KeldTestSupport platform SharingVP6TestSupport
-                 text/engine ui/flash/host/renderer)
+qm_library_layer(animation/runtime/maths app/script/linescript app/shell/window/clipboard app/shell/window/ime
+                 AxlNetwork/Axlssl AxlNetwork/HTTPServer Core/VardaSDK graphics/world:interface KeldTestSupport
+                 platform SharingVP6TestSupport text/engine ui/flash/host/renderer)
 
 # Layer 5
-qm_library_layer(app/kernel audio/game/layer audio/middleware AxlNetTestSupport
-                 graphics/core/system src text VardaTestSupport)
+qm_library_layer(animation/runtime/clips animation/runtime/lists app/kernel audio/game/layer audio/middleware
+                 AxlNetTestSupport graphics/core/system src text VardaTestSupport)
 
 # Layer 6
-qm_library_layer(app/resources)
+qm_library_layer(animation/runtime/rigs app/resources)
 
 # Layer 7
-qm_library_layer(app/script)
+qm_library_layer(animation/runtime/binding animation/runtime/resources app/script)
 
 # Layer 8
 qm_library_layer(audio/game/layer/middleware audio/game/resources audio/middleware/sfx4 AudioLayerTestSupport
@@ -47,23 +47,23 @@ qm_library_layer(audio/game/layer/middleware audio/game/resources audio/middlewa
                  simulator/assets skinner ui/controls/framework web/shared)
 
 # Layer 9
-qm_library_layer(AxlWinFrameworkTestSupport editor/parts/bake effects/core
-                 graphics/core/renderer/filters graphics/core/textures graphics/objects:interface
-                 simulator/core simulator/globaldata ui/controls web/telemetry)
+qm_library_layer(animation/runtime/attachments AxlWinFrameworkTestSupport editor/parts/bake effects/core
+                 graphics/core/renderer/filters graphics/core/textures graphics/objects:interface simulator/core
+                 simulator/globaldata ui/controls web/telemetry)
 
 # Layer 10
-qm_library_layer(ai/replay bake/stages effects/resources graphics/core/materials graphics/core/renderer/targets
-                 graphics/world simulator/components simulator/replication ui/flash/host ui/windows/core
-                 web/api)
+qm_library_layer(ai/replay animation/runtime/bodies bake/stages effects/resources graphics/core/materials
+                 graphics/core/renderer/targets graphics/world simulator/components simulator/replication
+                 ui/flash/host ui/windows/core web/api)
 
 # Layer 11
-qm_library_layer(ai/messages effects/world gameplay/rules graphics/core/renderer/capture
-                 graphics/core/renderer/device graphics/core/renderer/draw graphics/mesh
-                 GraphicsWorldTestSupport lua sharing/movie ui/flash/hud ui/windows/ime)
+qm_library_layer(ai/messages animation/runtime/creatures effects/world gameplay/rules graphics/core/renderer/capture
+                 graphics/core/renderer/device graphics/core/renderer/draw graphics/mesh GraphicsWorldTestSupport
+                 lua sharing/movie ui/flash/hud ui/windows/ime)
 
 # Layer 12
-qm_library_layer(ai/behavior ai/physics animation/runtime bake/export bake/skin effects/components graphics/core/text
-                 SimulatorTestSupport web/webkit)
+qm_library_layer(ai/behavior ai/physics animation/runtime animation/runtime/startup animation/runtime/tools
+                 bake/export bake/skin effects/components graphics/core/text SimulatorTestSupport web/webkit)
 
 # Layer 13
 qm_library_layer(ai/navigation animation/procedural effects/console graphics/core/system/services web/ui)

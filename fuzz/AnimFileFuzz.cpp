@@ -1,11 +1,11 @@
 // Fuzz target: bytes read as an animation file, as they stand and with each readable version
 // written into the header. A loaded animation is sampled on every channel at three times, its
 // events collected, compacted both ways, saved and read back: the saved file must load.
-#include "animation/runtime/AnimCompaction.h"
-#include "animation/runtime/AnimIOStream.h"
-#include "animation/runtime/AnimReader.h"
-#include "animation/runtime/AnimSampling.h"
-#include "animation/runtime/Animation.h"
+#include "animation/runtime/clips/AnimCompaction.h"
+#include "animation/runtime/clips/AnimIOStream.h"
+#include "animation/runtime/clips/AnimReader.h"
+#include "animation/runtime/clips/AnimSampling.h"
+#include "animation/runtime/clips/Animation.h"
 
 #include <cstdint>
 #include <cstring>

@@ -1,7 +1,7 @@
 // Fuzz target: bytes read as an animation-list file, as a binary cache when they start with its
 // magic and as script text otherwise (the list loader's choice), and always both ways. Whatever
 // table results is written as a cache and read back: the second writing must equal the first.
-#include "animation/runtime/AnimList.h"
+#include "animation/runtime/lists/AnimList.h"
 
 #include "Core/AxlKernel/io/MemoryStream.h"
 #include "app/script/linescript/Parser.h"

@@ -2,8 +2,8 @@
 // Checks of a rig that the finishing step accepted, shared by the rig fuzz targets: fewer than
 // 256 blocks in one tree under block 0, child and descendant ranges and twins inside the rig,
 // and selections that name only its blocks.
-#include "animation/runtime/BlockSelection.h"
-#include "animation/runtime/CreatureRig.h"
+#include "animation/runtime/rigs/BlockSelection.h"
+#include "animation/runtime/rigs/CreatureRig.h"
 
 #include <cstdint>
 

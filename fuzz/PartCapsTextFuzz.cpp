@@ -1,7 +1,7 @@
 // Fuzz target: a partscaps text applied over loaded tables, then a capability list
 // normalised with them. Lists stay within their 32 slots with no gaps.
 #include "animation/procedural/parts/PartCapabilities.h"
-#include "animation/runtime/BlockCapabilities.h"
+#include "animation/runtime/rigs/BlockCapabilities.h"
 
 #include <cstdint>
 #include <span>

@@ -3,8 +3,8 @@
 // conditions. A finished rig holds fewer than 256 blocks in one tree under block 0 whose
 // child and descendant ranges stay inside the rig.
 #include "FuzzRigChecks.h"
-#include "animation/runtime/CreatureRig.h"
-#include "animation/runtime/RigFile.h"
+#include "animation/runtime/rigs/CreatureRig.h"
+#include "animation/runtime/rigs/RigFile.h"
 #include "animation/runtime/tests/support/FakeProceduralAnim.h"
 
 #include <cstdint>

@@ -4,9 +4,9 @@
 // into a rig through BuildRigFromModel. A finished rig is checked as the rig file target
 // checks it; its attachment points name blocks of the rig.
 #include "FuzzRigChecks.h"
-#include "animation/runtime/CreatureModelDescription.h"
-#include "animation/runtime/CreatureRig.h"
-#include "animation/runtime/RigFromModel.h"
+#include "animation/runtime/rigs/CreatureModelDescription.h"
+#include "animation/runtime/rigs/CreatureRig.h"
+#include "animation/runtime/rigs/RigFromModel.h"
 #include "animation/runtime/tests/support/FakeProceduralAnim.h"
 
 #include <cstdint>

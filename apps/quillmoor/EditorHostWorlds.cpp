@@ -2,7 +2,7 @@
 
 #include "editor/mode/game/EditorHost.h"
 
-#include "animation/runtime/EditorAnimWorlds.h"
+#include "animation/runtime/startup/EditorAnimWorlds.h"
 
 #include "app/kernel/AppLog.h"
 #include "app/kernel/AppServiceTables.h"

@@ -13,7 +13,7 @@
 #include "client/game/ClientNeighbours.h"
 #include "client/game/ReplayClientFace.h"
 #include "animation/procedural/provider/ProceduralAnimProvider.h"
-#include "animation/runtime/CreatureAnimStartup.h"
+#include "animation/runtime/startup/CreatureAnimStartup.h"
 #include "app/kernel/AppServiceTables.h"
 #include "app/kernel/AppSettings.h"
 #include "app/resources/StartupHelpers.h"

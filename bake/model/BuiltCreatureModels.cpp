@@ -1,7 +1,7 @@
 #include "bake/model/BuiltCreatureModels.h"
 
-#include "animation/runtime/BlockCapabilities.h"
-#include "animation/runtime/CreatureModelDescription.h"
+#include "animation/runtime/rigs/BlockCapabilities.h"
+#include "animation/runtime/rigs/CreatureModelDescription.h"
 #include "app/kernel/AppLog.h"
 #include "bake/model/CreatureModelVariants.h"
 #include "bake/model/PreviewModel.h"

@@ -4,7 +4,7 @@
 #include "client/animation/AnimationStateMachine.h"
 #include "client/animation/CreatureAnimState.h"
 
-#include "animation/runtime/CreatureAnimTracks.h"
+#include "animation/runtime/creatures/CreatureAnimTracks.h"
 #include "simulator/core/GameObject.h"
 
 namespace {

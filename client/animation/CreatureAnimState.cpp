@@ -1,6 +1,6 @@
 #include "client/animation/CreatureAnimState.h"
 
-#include "animation/runtime/CreatureAnimTracks.h"
+#include "animation/runtime/creatures/CreatureAnimTracks.h"
 
 cCreatureAnimState::~cCreatureAnimState()
 {

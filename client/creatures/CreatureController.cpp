@@ -1,6 +1,6 @@
 #include "client/creatures/CreatureController.h"
 
-#include "animation/runtime/CreatureAnimTracks.h"
+#include "animation/runtime/creatures/CreatureAnimTracks.h"
 #include "client/animation/AnimationStateMachine.h"
 #include "client/animation/CreatureAnimState.h"
 #include "client/game/GameClient.h"

@@ -8,7 +8,7 @@
 #include "client/creatures/CreatureController.h"
 
 #include "animation/procedural/tests/support/TestProvider.h"
-#include "animation/runtime/CreatureModelInstance.h"
+#include "animation/runtime/bodies/CreatureModelInstance.h"
 #include "animation/runtime/tests/support/WorldFixtures.h"
 #include "simulator/core/GameObject.h"
 

@@ -3,9 +3,9 @@
 #define QM_ANIM_FIXTURES "" // the animation builder's file helpers are not used here
 #include "client/animation/CreatureAnimState.h"
 
-#include "animation/runtime/AnimatedCreature.h"
-#include "animation/runtime/CreatureAnimPlayer.h"
-#include "animation/runtime/CreatureInstance.h"
+#include "animation/runtime/creatures/AnimatedCreature.h"
+#include "animation/runtime/creatures/CreatureAnimPlayer.h"
+#include "animation/runtime/bodies/CreatureInstance.h"
 #include "animation/runtime/tests/support/WorldFixtures.h"
 
 #include <gtest/gtest.h>

@@ -1,7 +1,7 @@
 #include "editor/tools/CreatureWalkController.h"
 
-#include "animation/runtime/CreatureAnimTracks.h"
-#include "animation/runtime/CreatureAnimLookup.h"
+#include "animation/runtime/creatures/CreatureAnimTracks.h"
+#include "animation/runtime/creatures/CreatureAnimLookup.h"
 #include "graphics/world/GeometryHelpers.h"
 #include "graphics/world/models/ModelWorld.h"
 #include "graphics/world/models/ModelWorldManager.h"

@@ -1,6 +1,6 @@
 #include "editor/ui/EditorAnimWorld.h"
 
-#include "animation/runtime/IEditorAnimWorlds.h"
+#include "animation/runtime/startup/IEditorAnimWorlds.h"
 #include "bake/IEditorCreatureBuilder.h"
 #include "editor/tools/IEditorCreatureRecords.h"
 #include "editor/ui/EditorAnimRequest.h"

@@ -1,6 +1,6 @@
 #include "editor/ui/SwatchItem.h"
 
-#include "animation/runtime/IEditorAnimWorlds.h"
+#include "animation/runtime/startup/IEditorAnimWorlds.h"
 #include "app/kernel/AppServiceTables.h"
 #include "app/kernel/IPropertyManager.h"
 #include "app/kernel/PropertyList.h"

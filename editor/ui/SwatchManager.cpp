@@ -1,6 +1,6 @@
 #include "editor/ui/SwatchManager.h"
 
-#include "animation/runtime/IEditorAnimWorlds.h"
+#include "animation/runtime/startup/IEditorAnimWorlds.h"
 #include "app/kernel/AppLog.h"
 #include "client/cameras/IManagedCamera.h"
 #include "editor/ui/EditorUINeighbours.h"

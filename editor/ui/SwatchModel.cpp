@@ -1,7 +1,7 @@
 #include "editor/ui/SwatchModel.h"
 
 #include "Core/AxlKernel/memory/IntrusivePtr.h"
-#include "animation/runtime/IEditorAnimWorlds.h"
+#include "animation/runtime/startup/IEditorAnimWorlds.h"
 #include "app/kernel/PropertyList.h"
 #include "client/cameras/IManagedCamera.h"
 #include "editor/model/EditorSingletons.h"

@@ -16,7 +16,7 @@
 // motion touches the animation (its last use takes the process-wide use clock, which then
 // advances).
 
-#include "animation/runtime/AnimMaths.h"
+#include "animation/runtime/maths/AnimMaths.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -3,11 +3,11 @@
 #include "animation/procedural/baked/BakedAnim.h"
 #include "animation/procedural/baked/BakedPose.h"
 #include "animation/procedural/baked/BakedSkeleton.h"
-#include "animation/runtime/AnimInstance.h"
-#include "animation/runtime/BodyPoseStep.h"
-#include "animation/runtime/CreatureAnimGlobals.h"
-#include "animation/runtime/CreatureInstance.h"
-#include "animation/runtime/CreatureRig.h"
+#include "animation/runtime/bodies/AnimInstance.h"
+#include "animation/runtime/bodies/BodyPoseStep.h"
+#include "animation/runtime/creatures/CreatureAnimGlobals.h"
+#include "animation/runtime/bodies/CreatureInstance.h"
+#include "animation/runtime/rigs/CreatureRig.h"
 
 #include <cstring>
 #include <vector>

@@ -4,7 +4,7 @@
 
 #include "animation/procedural/baked/BakedAnim.h"
 #include "animation/procedural/solver/SolverMaths.h"
-#include "animation/runtime/AnimMaths.h"
+#include "animation/runtime/maths/AnimMaths.h"
 #include "Core/AxlKernel/io/ByteOrder.h"
 
 #include <algorithm>

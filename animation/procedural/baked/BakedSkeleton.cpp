@@ -1,8 +1,8 @@
 #include "animation/procedural/baked/BakedSkeleton.h"
 
 #include "animation/procedural/baked/BakedPose.h"
-#include "animation/runtime/AnimMaths.h"
-#include "animation/runtime/CreatureRig.h"
+#include "animation/runtime/maths/AnimMaths.h"
+#include "animation/runtime/rigs/CreatureRig.h"
 
 #include <cmath>
 

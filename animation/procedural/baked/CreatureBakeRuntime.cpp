@@ -2,14 +2,14 @@
 
 #include "animation/procedural/baked/BakedSkeleton.h"
 #include "animation/procedural/solver/BodySolver.h"
-#include "animation/runtime/AnimBinding.h"
-#include "animation/runtime/AnimInstance.h"
-#include "animation/runtime/Animation.h"
-#include "animation/runtime/BodyPoseStep.h"
-#include "animation/runtime/CreatureAnimGlobals.h"
-#include "animation/runtime/CreatureAnimPlayer.h"
-#include "animation/runtime/CreatureInstance.h"
-#include "animation/runtime/CreatureRig.h"
+#include "animation/runtime/binding/AnimBinding.h"
+#include "animation/runtime/bodies/AnimInstance.h"
+#include "animation/runtime/clips/Animation.h"
+#include "animation/runtime/bodies/BodyPoseStep.h"
+#include "animation/runtime/creatures/CreatureAnimGlobals.h"
+#include "animation/runtime/creatures/CreatureAnimPlayer.h"
+#include "animation/runtime/bodies/CreatureInstance.h"
+#include "animation/runtime/rigs/CreatureRig.h"
 
 #include <cstring>
 #include <type_traits>

@@ -3,7 +3,7 @@
 #include "animation/procedural/gait/GaitImage.h"
 #include "animation/procedural/gait/GaitText.h"
 #include "animation/procedural/locomotion/LegGroup.h"
-#include "animation/runtime/ResourceRecords.h"
+#include "animation/runtime/resources/ResourceRecords.h"
 
 #include "Core/AxlKernel/io/IStream.h"
 #include "Core/AxlKernel/memory/FNV1Hash.h"

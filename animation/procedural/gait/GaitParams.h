@@ -4,7 +4,7 @@
 // copied with a lock mask whose set bits keep the destination's values.
 // (A namespace of their own: the runtime has a record of this name for its GAIT blocks.)
 
-#include "animation/runtime/GaitTracks.h"
+#include "animation/runtime/clips/GaitTracks.h"
 
 #include <cstddef>
 #include <cstdint>

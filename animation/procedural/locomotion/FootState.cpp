@@ -3,8 +3,8 @@
 #include "animation/procedural/locomotion/LegGroup.h"
 #include "animation/procedural/locomotion/LocomotionController.h"
 #include "animation/procedural/locomotion/LocomotionCurves.h"
-#include "animation/runtime/AnimMaths.h"
-#include "animation/runtime/BlockCapabilities.h"
+#include "animation/runtime/maths/AnimMaths.h"
+#include "animation/runtime/rigs/BlockCapabilities.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,7 +1,7 @@
 #include "animation/procedural/locomotion/LocomotionBody.h"
 
-#include "animation/runtime/BlockCapabilities.h"
-#include "animation/runtime/CreatureRig.h"
+#include "animation/runtime/rigs/BlockCapabilities.h"
+#include "animation/runtime/rigs/CreatureRig.h"
 
 #include <algorithm>
 #include <cstring>

@@ -10,7 +10,7 @@
 // AddTarget feeds. A joint's procedural target weight is what the gaits may still give it
 // after its animations; its target threshold is the weight its animations already hold.
 
-#include "animation/runtime/JointAccumulators.h"
+#include "animation/runtime/rigs/JointAccumulators.h"
 
 #include <cstdint>
 #include <functional>

@@ -2,7 +2,7 @@
 
 #include "animation/procedural/gait/GaitParams.h"
 #include "animation/procedural/solver/SolverMaths.h"
-#include "animation/runtime/AnimMaths.h"
+#include "animation/runtime/maths/AnimMaths.h"
 
 #include <algorithm>
 #include <cmath>

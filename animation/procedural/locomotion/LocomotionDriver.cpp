@@ -2,7 +2,7 @@
 
 #include "animation/procedural/gait/BodyGaitMixer.h"
 #include "animation/procedural/gait/GaitLibrary.h"
-#include "animation/runtime/CreatureInstance.h"
+#include "animation/runtime/bodies/CreatureInstance.h"
 
 #include <cmath>
 #include <cstdio>

@@ -2,7 +2,7 @@
 // the feet partitioned into leg groups by step length or by runs of the spine.
 #include "animation/procedural/locomotion/LocomotionController.h"
 #include "animation/procedural/locomotion/LocomotionCurves.h"
-#include "animation/runtime/BlockCapabilities.h"
+#include "animation/runtime/rigs/BlockCapabilities.h"
 #include "graphics/core/maths/Vector.h"
 
 #include <algorithm>

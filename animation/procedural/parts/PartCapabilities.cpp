@@ -1,8 +1,8 @@
 #include "animation/procedural/parts/PartCapabilities.h"
 
 #include "animation/procedural/gait/ScriptLines.h"
-#include "animation/runtime/BlockCapabilities.h"
-#include "animation/runtime/ResourceRecords.h"
+#include "animation/runtime/rigs/BlockCapabilities.h"
+#include "animation/runtime/resources/ResourceRecords.h"
 
 #include "Core/AxlKernel/memory/FNV1Hash.h"
 #include "Core/AxlKernel/script/LineScriptError.h"

@@ -1,6 +1,6 @@
 #include "animation/procedural/parts/PartQueries.h"
 
-#include "animation/runtime/CreatureRig.h"
+#include "animation/runtime/rigs/CreatureRig.h"
 #include "graphics/core/maths/Vector.h"
 
 #include <algorithm>

@@ -8,9 +8,9 @@
 #include "animation/procedural/parts/PartQueries.h"
 #include "animation/procedural/solver/BodySolver.h"
 #include "animation/procedural/solver/Jiggle.h"
-#include "animation/runtime/AnimFormat.h"
-#include "animation/runtime/AnimInstance.h"
-#include "animation/runtime/CreatureInstance.h"
+#include "animation/runtime/clips/AnimFormat.h"
+#include "animation/runtime/bodies/AnimInstance.h"
+#include "animation/runtime/bodies/CreatureInstance.h"
 
 #include "app/kernel/AppLog.h"
 

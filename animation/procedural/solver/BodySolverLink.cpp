@@ -4,7 +4,7 @@
 #include "animation/procedural/BodySolverRecords.h"
 #include "animation/procedural/solver/BodySolver.h"
 #include "animation/procedural/solver/SolverMaths.h"
-#include "animation/runtime/CreatureJoint.h"
+#include "animation/runtime/bodies/CreatureJoint.h"
 
 #include <utility>
 

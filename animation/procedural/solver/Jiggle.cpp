@@ -4,9 +4,9 @@
 #include "animation/procedural/solver/Jiggle.h"
 #include "animation/procedural/solver/BodySolver.h"
 #include "animation/procedural/solver/SolverMaths.h"
-#include "animation/runtime/AnimFormat.h"
-#include "animation/runtime/CreatureInstance.h"
-#include "animation/runtime/CreatureRig.h"
+#include "animation/runtime/clips/AnimFormat.h"
+#include "animation/runtime/bodies/CreatureInstance.h"
+#include "animation/runtime/rigs/CreatureRig.h"
 
 #include <algorithm>
 #include <cmath>

@@ -4,8 +4,8 @@
 
 #include "animation/procedural/solver/BodySolver.h"
 #include "animation/procedural/solver/SolverMaths.h"
-#include "animation/runtime/CreatureInstance.h"
-#include "animation/runtime/CreatureRig.h"
+#include "animation/runtime/bodies/CreatureInstance.h"
+#include "animation/runtime/rigs/CreatureRig.h"
 
 #include <cmath>
 

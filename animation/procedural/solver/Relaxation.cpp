@@ -4,7 +4,7 @@
 
 #include "animation/procedural/solver/BodySolver.h"
 #include "animation/procedural/solver/SolverMaths.h"
-#include "animation/runtime/CreatureInstance.h"
+#include "animation/runtime/bodies/CreatureInstance.h"
 
 #include <algorithm>
 #include <cmath>

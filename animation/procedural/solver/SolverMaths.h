@@ -3,7 +3,7 @@
 // playback, over the program's plain float arrays (vectors 3 floats, quaternions x, y, z, w).
 // Private to procedural animation.
 
-#include "animation/runtime/AnimMaths.h"
+#include "animation/runtime/maths/AnimMaths.h"
 
 #include <cmath>
 #include <cstring>

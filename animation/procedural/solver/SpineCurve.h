@@ -8,7 +8,7 @@
 
 #include "animation/procedural/solver/BodySolver.h"
 #include "animation/procedural/solver/SolverMaths.h"
-#include "animation/runtime/CreatureJoint.h"
+#include "animation/runtime/bodies/CreatureJoint.h"
 
 #include <cmath>
 

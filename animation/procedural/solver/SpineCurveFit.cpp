@@ -4,8 +4,8 @@
 // node its parameter, its offset from the curve and its rotation in the curve's moving frame.
 
 #include "animation/procedural/solver/SpineCurve.h"
-#include "animation/runtime/CreatureInstance.h"
-#include "animation/runtime/CreatureRig.h"
+#include "animation/runtime/bodies/CreatureInstance.h"
+#include "animation/runtime/rigs/CreatureRig.h"
 
 #include <algorithm>
 #include <cmath>

@@ -2,8 +2,8 @@
 // rigs of an animation world's creatures, and what the world's releasability check and the rig
 // cache's trim do with them.
 #include "animation/procedural/tests/support/TestProvider.h"
-#include "animation/runtime/Animation.h"
-#include "animation/runtime/CreatureAnimGlobals.h"
+#include "animation/runtime/clips/Animation.h"
+#include "animation/runtime/creatures/CreatureAnimGlobals.h"
 #include "animation/runtime/tests/support/WorldFixtures.h"
 
 #include <gtest/gtest.h>

@@ -7,7 +7,7 @@
 #include "skinner/tests/support/FakeCreatureModelLoader.h"
 
 #include "Core/AxlKernel/memory/FNV1Hash.h"
-#include "animation/runtime/AnimMaths.h"
+#include "animation/runtime/maths/AnimMaths.h"
 #include "compat/d3d9/D3D9Control.h"
 #include "compat/d3d9/d3d9.h"
 #include "graphics/world/PngSaving.h"

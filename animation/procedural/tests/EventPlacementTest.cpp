@@ -2,7 +2,7 @@
 #include "Core/AxlKernel/time/ProgramRand.h"
 #include "animation/procedural/events/EventPlacement.h"
 #include "animation/procedural/solver/SolverMaths.h"
-#include "animation/runtime/AnimMaths.h"
+#include "animation/runtime/maths/AnimMaths.h"
 
 #include <gtest/gtest.h>
 

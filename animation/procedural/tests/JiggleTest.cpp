@@ -1,7 +1,7 @@
 #include "animation/procedural/solver/BodySolver.h"
 #include "animation/procedural/solver/Jiggle.h"
 #include "animation/procedural/tests/support/SolverSkeletons.h"
-#include "animation/runtime/AnimFormat.h"
+#include "animation/runtime/clips/AnimFormat.h"
 
 #include <gtest/gtest.h>
 

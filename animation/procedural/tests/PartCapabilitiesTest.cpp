@@ -1,7 +1,7 @@
 // Part capabilities: partscaps text and "pctp" images (fixtures from
 // tests/data/partscaps/make_pctp_images.py), lookups, aggregates and deformation specs.
 #include "animation/procedural/parts/PartCapabilities.h"
-#include "animation/runtime/BlockCapabilities.h"
+#include "animation/runtime/rigs/BlockCapabilities.h"
 
 #include <gtest/gtest.h>
 

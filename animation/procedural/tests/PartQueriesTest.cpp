@@ -1,7 +1,7 @@
 // Ray and condition queries on creature parts.
 #include "animation/procedural/parts/PartQueries.h"
-#include "animation/runtime/BlockCapabilities.h"
-#include "animation/runtime/CreatureRig.h"
+#include "animation/runtime/rigs/BlockCapabilities.h"
+#include "animation/runtime/rigs/CreatureRig.h"
 
 #include <gtest/gtest.h>
 

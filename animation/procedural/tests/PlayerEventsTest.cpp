@@ -6,9 +6,9 @@
 #include "animation/procedural/provider/ProceduralAnimProvider.h"
 #include "animation/procedural/tests/support/RecordingEffects.h"
 
-#include "animation/runtime/AnimBinding.h"
-#include "animation/runtime/AnimInstance.h"
-#include "animation/runtime/CreatureInstance.h"
+#include "animation/runtime/binding/AnimBinding.h"
+#include "animation/runtime/bodies/AnimInstance.h"
+#include "animation/runtime/bodies/CreatureInstance.h"
 #include "animation/runtime/tests/support/AnimBuilder.h"
 
 #include "audio/game/sound/tests/RecordingAudio.h"

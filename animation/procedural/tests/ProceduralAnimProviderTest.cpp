@@ -5,9 +5,9 @@
 #include "animation/procedural/gait/BodyGaitMixer.h"
 #include "animation/procedural/locomotion/LocomotionDriver.h"
 #include "animation/procedural/tests/support/SolverSkeletons.h"
-#include "animation/runtime/CreatureAnimPlayer.h"
-#include "animation/runtime/CreatureInstance.h"
-#include "animation/runtime/AnimFormat.h"
+#include "animation/runtime/creatures/CreatureAnimPlayer.h"
+#include "animation/runtime/bodies/CreatureInstance.h"
+#include "animation/runtime/clips/AnimFormat.h"
 
 #include "testing/paths/TestPaths.h"
 

@@ -4,7 +4,7 @@
 // fraction, the current main track, the track list's gait overlay and gait base) advanced by a
 // test clock, so tests read the tracks back instead of counting calls.
 
-#include "animation/runtime/CreatureAnimTracks.h"
+#include "animation/runtime/creatures/CreatureAnimTracks.h"
 
 #include <cstdint>
 #include <map>

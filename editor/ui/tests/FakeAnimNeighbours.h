@@ -2,7 +2,7 @@
 // Recording fakes of the creature animation runtime, the editor tools' records and chooser and
 // the bake pipeline's creature builder, and a scope that puts the editor UI's neighbours back.
 
-#include "animation/runtime/IEditorAnimWorlds.h"
+#include "animation/runtime/startup/IEditorAnimWorlds.h"
 #include "bake/IEditorCreatureBuilder.h"
 #include "editor/tools/IEditorCreatureRecords.h"
 #include "editor/ui/EditorUINeighbours.h"

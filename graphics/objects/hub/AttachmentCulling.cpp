@@ -3,7 +3,7 @@
 #include "graphics/objects/hub/AttachmentObjects.h"
 #include "graphics/objects/hub/GameGraphics.h"
 
-#include "animation/runtime/CreatureAnimTracks.h"
+#include "animation/runtime/creatures/CreatureAnimTracks.h"
 #include "app/kernel/DirectPropertyList.h"
 #include "client/creatures/CreatureController.h"
 #include "effects/core/VisualEffect.h"

@@ -12,7 +12,7 @@
 #include "graphics/objects/hub/GameModelWorld.h"
 #include "graphics/objects/hub/ObjectGraphicsScene.h"
 
-#include "animation/runtime/CreatureAnimTracks.h"
+#include "animation/runtime/creatures/CreatureAnimTracks.h"
 #include "app/kernel/DirectPropertyList.h"
 #include "client/creatures/CreatureController.h"
 #include "client/game/GameClient.h"

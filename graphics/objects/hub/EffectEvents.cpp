@@ -9,7 +9,7 @@
 #include "graphics/objects/hub/GameModelWorld.h"
 #include "graphics/objects/hub/ObjectGraphicsScene.h"
 
-#include "animation/runtime/CreatureAnimTracks.h"
+#include "animation/runtime/creatures/CreatureAnimTracks.h"
 #include "client/audio/SoundCommands.h"
 #include "client/creatures/CreatureController.h"
 #include "client/feedback/ClientFeedback.h"

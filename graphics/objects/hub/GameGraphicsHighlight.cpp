@@ -9,7 +9,7 @@
 #include "graphics/objects/hub/HubScreenDraw.h"
 
 #include "client/creatures/CreatureController.h"
-#include "animation/runtime/CreatureAnimTracks.h"
+#include "animation/runtime/creatures/CreatureAnimTracks.h"
 #include "graphics/core/maths/Matrix.h"
 #include "graphics/core/maths/Transform.h"
 #include "graphics/core/system/ShaderData.h"

@@ -8,7 +8,7 @@
 #include "graphics/objects/hub/GameModelWorld.h"
 #include "graphics/objects/hub/LootModelMessageHandler.h"
 
-#include "animation/runtime/CreatureAnimTracks.h"
+#include "animation/runtime/creatures/CreatureAnimTracks.h"
 #include "app/kernel/AppLog.h"
 #include "app/kernel/AppServiceTables.h"
 #include "app/kernel/IPropertyManager.h"

@@ -16,7 +16,7 @@
 #include "app/shell/states/NeighbourServices.h"
 #include "data/descriptors/tables/ObjectRecords.h"
 #include "ui/flash/IGameUI.h"
-#include "animation/runtime/AnimatedCreature.h"
+#include "animation/runtime/creatures/AnimatedCreature.h"
 #include "app/kernel/DirectPropertyList.h"
 #include "client/creatures/CreatureController.h"
 #include "gameplay/rules/ObjectKinds.h"

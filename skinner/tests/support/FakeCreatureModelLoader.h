@@ -3,7 +3,7 @@
 // fills), handed out with a reference, with a log of the keys and flags asked for. Installed
 // while it lives.
 
-#include "animation/runtime/CreatureModelDescription.h"
+#include "animation/runtime/rigs/CreatureModelDescription.h"
 #include "skinner/CreatureModelLoading.h"
 
 #include <map>

@@ -8,7 +8,7 @@
 
 #include "animation/procedural/locomotion/LocomotionBody.h"
 #include "animation/procedural/locomotion/LocomotionController.h"
-#include "animation/runtime/BlockCapabilities.h"
+#include "animation/runtime/rigs/BlockCapabilities.h"
 
 #include <gtest/gtest.h>
 

@@ -4,9 +4,9 @@
 // finished rig orders them (each joint's children together, then each child's subtree), and
 // a body whose joint records stand on such a rig at scale 1, with helpers to add targets.
 
-#include "animation/runtime/CreatureInstance.h"
-#include "animation/runtime/CreatureRig.h"
-#include "animation/runtime/AnimMaths.h"
+#include "animation/runtime/bodies/CreatureInstance.h"
+#include "animation/runtime/rigs/CreatureRig.h"
+#include "animation/runtime/maths/AnimMaths.h"
 
 
 #include <cmath>

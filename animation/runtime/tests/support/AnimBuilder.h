@@ -4,8 +4,8 @@
 // slots, and keys with frames and event slices (first event and count), and the event records
 // with their names. Every channel gets an INFO component first.
 
-#include "animation/runtime/AnimFormat.h"
-#include "animation/runtime/Animation.h"
+#include "animation/runtime/clips/AnimFormat.h"
+#include "animation/runtime/clips/Animation.h"
 #include "animation/runtime/tests/support/AnimFixtures.h"
 
 #include "Core/AxlKernel/memory/GlobalNew.h"

@@ -2,9 +2,9 @@
 // The animation test files (written at build time from tests/data/AnimFixtures.json) and a
 // capture of the animation trace.
 
-#include "animation/runtime/AnimReader.h"
-#include "animation/runtime/AnimTrace.h"
-#include "animation/runtime/Animation.h"
+#include "animation/runtime/clips/AnimReader.h"
+#include "animation/runtime/clips/AnimTrace.h"
+#include "animation/runtime/clips/Animation.h"
 
 #include <fstream>
 #include <iterator>

@@ -4,7 +4,7 @@
 // playing state, position, level, stops and releases, and the model world's models with their
 // key, placement and whether they still live.
 
-#include "animation/runtime/AttachedObject.h"
+#include "animation/runtime/attachments/AttachedObject.h"
 #include "audio/game/IAttachmentVoices.h"
 #include "graphics/world/IAttachmentModels.h"
 #include "graphics/core/maths/Transform.h"

@@ -2,7 +2,7 @@
 // A scripted stand-in for the editor model's services: a type-to-kind table (unknown types give
 // kind 0) and a log of part-data requests, installed while it lives.
 
-#include "animation/runtime/CreatureModelDescription.h"
+#include "animation/runtime/rigs/CreatureModelDescription.h"
 
 #include <map>
 #include <utility>

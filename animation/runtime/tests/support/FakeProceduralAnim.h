@@ -6,7 +6,7 @@
 
 #include "animation/procedural/ProceduralAnimServices.h"
 #include "Core/AxlKernel/memory/FNV1Hash.h"
-#include "animation/runtime/AnimFormat.h"
+#include "animation/runtime/clips/AnimFormat.h"
 #include "animation/runtime/tests/support/FakeBodyProcedures.h"
 
 #include <cmath>
@@ -242,7 +242,7 @@ private:
     std::map<uint32_t, std::vector<uint32_t>> mImplied;
 };
 
-#include "animation/runtime/CreatureInstance.h"
+#include "animation/runtime/bodies/CreatureInstance.h"
 
 inline bool FakeProceduralAnim::PlaceEventTarget(const ProceduralAnim::FollowSolveRequest& request, float scratch[8],
                                             ProceduralAnim::FollowSolveResult& out)

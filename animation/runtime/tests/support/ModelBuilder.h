@@ -2,8 +2,8 @@
 // Creature model descriptions written record by record for the rig builder and the animation
 // world: little-endian block and attachment records with their capability and deform arrays.
 
-#include "animation/runtime/BlockCapabilities.h"
-#include "animation/runtime/CreatureModelDescription.h"
+#include "animation/runtime/rigs/BlockCapabilities.h"
+#include "animation/runtime/rigs/CreatureModelDescription.h"
 
 #include <cstdint>
 #include <cstring>

@@ -6,7 +6,7 @@
 // the deform ids (u32), amounts and weights (f32), little-endian, each cut to what the file
 // holds. The description's views point into the fixture's bytes.
 
-#include "animation/runtime/CreatureModelDescription.h"
+#include "animation/runtime/rigs/CreatureModelDescription.h"
 #include "animation/runtime/tests/support/RigFixtures.h"
 
 #include <algorithm>

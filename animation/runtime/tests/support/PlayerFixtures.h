@@ -2,10 +2,10 @@
 // A player test fixture: a bound plant body, a player on it and one-second test animations
 // resident in the animation cache under ids 101 (the fallback) to 105.
 
-#include "animation/runtime/AnimInstance.h"
-#include "animation/runtime/AnimList.h"
-#include "animation/runtime/CreatureAnimGlobals.h"
-#include "animation/runtime/CreatureAnimPlayer.h"
+#include "animation/runtime/bodies/AnimInstance.h"
+#include "animation/runtime/lists/AnimList.h"
+#include "animation/runtime/creatures/CreatureAnimGlobals.h"
+#include "animation/runtime/creatures/CreatureAnimPlayer.h"
 #include "animation/runtime/tests/support/AnimBuilder.h"
 #include "animation/runtime/tests/support/BodyFixtures.h"
 

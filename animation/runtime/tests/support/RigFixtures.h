@@ -2,8 +2,8 @@
 // Rig test helpers: the checked-in rig files, rig files written from text, a rig that releases
 // itself, and block lookups by name.
 
-#include "animation/runtime/CreatureRig.h"
-#include "animation/runtime/RigFile.h"
+#include "animation/runtime/rigs/CreatureRig.h"
+#include "animation/runtime/rigs/RigFile.h"
 
 #include <gtest/gtest.h>
 

@@ -5,12 +5,12 @@
 // groups, 0x12: the animation once), and a world "Test" of that manager. Creatures come from the
 // checked-in rig files.
 
-#include "animation/runtime/AnimatedCreature.h"
-#include "animation/runtime/CreatureAnimManager.h"
-#include "animation/runtime/CreatureAnimPlayer.h"
-#include "animation/runtime/CreatureAnimWorld.h"
-#include "animation/runtime/CreatureInstance.h"
-#include "animation/runtime/CreatureRig.h"
+#include "animation/runtime/creatures/AnimatedCreature.h"
+#include "animation/runtime/creatures/CreatureAnimManager.h"
+#include "animation/runtime/creatures/CreatureAnimPlayer.h"
+#include "animation/runtime/creatures/CreatureAnimWorld.h"
+#include "animation/runtime/bodies/CreatureInstance.h"
+#include "animation/runtime/rigs/CreatureRig.h"
 #include "animation/runtime/tests/support/FakeModelFactory.h"
 #include "animation/runtime/tests/support/FakeProceduralAnim.h"
 #include "animation/runtime/tests/support/ListFixtures.h"

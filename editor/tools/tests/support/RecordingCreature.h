@@ -2,8 +2,8 @@
 // An animated creature that keeps what the walk controller gives it and answers what the test
 // sets, and an animation manager with hand-made records.
 
-#include "animation/runtime/CreatureAnimTracks.h"
-#include "animation/runtime/CreatureAnimLookup.h"
+#include "animation/runtime/creatures/CreatureAnimTracks.h"
+#include "animation/runtime/creatures/CreatureAnimLookup.h"
 
 #include <map>
 #include <set>

@@ -6,12 +6,12 @@
 
 #include "graphics/objects/hub/GameAnimationWorld.h"
 
-#include "animation/runtime/AnimatedCreature.h"
-#include "animation/runtime/CreatureAnimManager.h"
-#include "animation/runtime/CreatureAnimWorld.h"
-#include "animation/runtime/CreatureInstance.h"
+#include "animation/runtime/creatures/AnimatedCreature.h"
+#include "animation/runtime/creatures/CreatureAnimManager.h"
+#include "animation/runtime/creatures/CreatureAnimWorld.h"
+#include "animation/runtime/bodies/CreatureInstance.h"
 #include "ai/physics/IGroundQuery.h"
-#include "animation/runtime/CreatureWorldFactory.h"
+#include "animation/runtime/startup/CreatureWorldFactory.h"
 #include "app/kernel/AppServiceTables.h"
 #include "effects/world/EffectsWorld.h"
 #include "app/kernel/AppLog.h"
