@@ -38,6 +38,14 @@ wait_for() {
   done
   return 1
 }
+# The same for work that takes its time (a bake in the checked build): up to two minutes.
+wait_long() {
+  for _ in $(seq 1 1200); do
+    "$@" >/dev/null 2>&1 && return 0
+    sleep 0.1
+  done
+  return 1
+}
 logged() { grep -qF -- "$1" "$work/log"; }
 gone() { ! kill -0 "$client" 2>/dev/null; }
 # The client's exit code, once it has ended by itself (bounded).
@@ -246,7 +254,7 @@ wait_for logged "editor: creation saved under 0x40626200!0x00005a11" ||
   fail "the save did not end: $(grep 'editor' "$work/log")"
 # The save queues the creature's own bake: its creature job builds the skin from the saved
 # model and hands the paint request to the queue, whose painting ends the bake with status 0.
-wait_for logged "block data: bake of 0x40626200!0x00005a11 finished, status 0" ||
+wait_long logged "block data: bake of 0x40626200!0x00005a11 finished, status 0" ||
   fail "the creature's bake did not end with status 0: $(grep 'block data: bake\|bake stages\|paint bakes' "$work/log")"
 grep -Eq "bake stages: creature 0x40626200!0x00005a11 skin [1-9][0-9]* vertices" "$work/log" &&
   grep -Eq "paint bakes: 0x40622900!0x00005a11 painted, diffuse (6[4-9]|[7-9][0-9]|[1-9][0-9]{2,}) x " "$work/log" ||
