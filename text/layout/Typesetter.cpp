@@ -69,9 +69,11 @@ private:
 // joiner flags of its characters see what follows them.
 constexpr uint32_t kFirstPlainBuffer = 128;
 constexpr uint32_t kPlainLookahead = 64;
-// The same for lines near right-to-left text and complex scripts, whose line breaks may read
-// up to 512 characters ahead (a Thai word's dictionary look-up).
-constexpr uint32_t kMixedLookahead = 640;
+// The same for lines near right-to-left text and complex scripts, and for those near scripts
+// broken by dictionary (Thai and its neighbours), whose line breaks read up to 512 characters
+// ahead.
+constexpr uint32_t kMixedLookahead = 64;
+constexpr uint32_t kDictionaryLookahead = 640;
 // How far past the whole buffer's limit ReachHolds looks for characters that would make a
 // cluster go on past it.
 constexpr uint32_t kReachSlack = 64;
@@ -82,14 +84,16 @@ bool IsRightToLeftLetter(char16_t c)
     return cls == kBidiR || cls == kBidiAL;
 }
 
+bool IsBrokenByDictionary(char16_t c) { return GetLineBreakClass(c) == kLineSA; }
+
 // Characters whose line may depend on the whole buffer: its levels are resolved once a
-// right-to-left letter is in it, a complex script changes how every run is shaped, and marks,
-// joiners and surrogates make clusters of any length.
+// right-to-left letter is in it, a complex script changes how every run is shaped, marks,
+// joiners and surrogates make clusters of any length, and dictionary breaks read far ahead.
 bool NeedsWholeBuffer(char16_t c)
 {
     if (c < 0x0300)
         return false;
-    if ((c >= 0xD800 && c <= 0xDFFF) || IsJoiner(c) || IsGraphemeExtend(c))
+    if ((c >= 0xD800 && c <= 0xDFFF) || IsJoiner(c) || IsGraphemeExtend(c) || IsBrokenByDictionary(c))
         return true;
     const BidiClass cls = GetBidiClass(c);
     if (cls == kBidiR || cls == kBidiAL || cls == kBidiNSM)
@@ -137,6 +141,7 @@ void Typesetter::Reset(bool clearItems)
         mNotPlain.clear();
         mRightToLeftAt.clear();
         mComplexAt.clear();
+        mDictionaryAt.clear();
         mScannedItems = 0;
     }
     mNext = mCursor = mLineStart;
@@ -323,7 +328,12 @@ void Typesetter::PrepareFromPartBuffers(bool rightToLeft, bool complex)
     // holds beyond this one is given from the paragraph's scan: whether its levels are
     // resolved at all, and whether it is shaped as complex text.
     const ItemPosition lineStart = mCursor;
-    const uint32_t first = std::max(kFirstPlainBuffer, 2 * mLastLineLength + kMixedLookahead);
+    const uint32_t start = lineStart.mItem < mItemCount ? lineStart.mItemStart + lineStart.mOffset : mTotalLength;
+    const auto dictionary = std::lower_bound(mDictionaryAt.begin(), mDictionaryAt.end(), start);
+    const uint32_t lookahead =
+        dictionary != mDictionaryAt.end() && *dictionary - start < kBufferLimit + kReachSlack ? kDictionaryLookahead
+                                                                                             : kMixedLookahead;
+    const uint32_t first = std::max(kFirstPlainBuffer, 2 * mLastLineLength + lookahead);
     for (uint32_t limit = first;; limit *= 4) {
         if (limit >= kBufferLimit) {
             FillCharacters(kBufferLimit);
@@ -341,7 +351,7 @@ void Typesetter::PrepareFromPartBuffers(bool rightToLeft, bool complex)
             return; // the buffer holds the rest of the paragraph: it is the whole one
         // Marks at the buffer's start take the script of the first character after them.
         const bool leadKnown = n > 0 && (mLine.mChars[0].mFlags & CharInfo::kScriptMask) != uint32_t(kScriptInherited);
-        if (leadKnown && looked + kMixedLookahead <= std::min(n, mSettled))
+        if (leadKnown && looked + lookahead <= std::min(n, mSettled))
             return;
         mLine.ClearText();
         mRuns.clear();
@@ -366,6 +376,8 @@ void Typesetter::ScanItems()
                 mRightToLeftAt.push_back(item.mStart + i);
             if (IsComplexScript(GetScript(c)))
                 mComplexAt.push_back(item.mStart + i);
+            if (IsBrokenByDictionary(c))
+                mDictionaryAt.push_back(item.mStart + i);
         }
     }
 }

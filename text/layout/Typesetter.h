@@ -191,6 +191,7 @@ private:
     std::vector<uint32_t> mNotPlain; // paragraph indices PlainFrom stops at, in order
     std::vector<uint32_t> mRightToLeftAt; // paragraph indices of right-to-left letters
     std::vector<uint32_t> mComplexAt;     // and of characters of complex scripts
+    std::vector<uint32_t> mDictionaryAt;  // and of those broken by dictionary
     bool mRightToLeftAfter = false; // the whole buffer holds a right-to-left letter
     uint32_t mSettled = 0;          // the buffer's characters whose levels the whole one gives
     bool mWholeBuffers = false;

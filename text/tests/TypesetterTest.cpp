@@ -319,6 +319,23 @@ std::u16string MixedWords(size_t length, uint32_t seed)
     return text;
 }
 
+// Thai words run together in groups of up to 120 words, a space after each group: lines break
+// inside the groups where the dictionary finds words.
+std::u16string ThaiRuns(size_t length)
+{
+    static const std::u16string words[] = {u"\u0E01\u0E32\u0E23", u"\u0E1A\u0E49\u0E32\u0E19",
+                                           u"\u0E20\u0E32\u0E29\u0E32", u"\u0E44\u0E17\u0E22",
+                                           u"\u0E19\u0E49\u0E33", u"\u0E21\u0E32"};
+    std::u16string text;
+    for (uint32_t i = 0; text.size() < length; ++i) {
+        text += words[(i * 5 + i / 7) % std::size(words)];
+        if ((i * 13) % 120 == 0)
+            text += u" ";
+    }
+    text.resize(length);
+    return text;
+}
+
 } // namespace
 
 class TypesetterBuffersTest : public TypesetterFixture
@@ -365,6 +382,7 @@ TEST_F(TypesetterBuffersTest, MixedDirectionLinesAreThoseOfTheWholeBuffer)
         std::u16string text;
         float width;
         uint32_t wrap, direction;
+        const char* family = "Lay";
     };
     // Latin words with one far right-to-left letter or Thai word: the whole buffers of the
     // lines before it hold it, and so are levelled (or shaped as complex text) throughout.
@@ -383,10 +401,12 @@ TEST_F(TypesetterBuffersTest, MixedDirectionLinesAreThoseOfTheWholeBuffer)
         {MixedWords(20000, 6), 8000.0f, 3, 1},
         {latin + u"\u05D0 " + latin, 500.0f, 4, 1},
         {latin + u"\u0E01\u0E32 " + latin, 500.0f, 4, 0},
+        {ThaiRuns(6000), 300.0f, 4, 0, "ThaiA"},
         {MixedWords(500, 9) + u"\u05D0" + neutrals + u"\u05D3 " + MixedWords(500, 10), 400.0f, 4, 0},
     };
     for (size_t n = 0; n < cases.size(); ++n) {
         const Case& c = cases[n];
+        mStyle.SetFamily(c.family);
         mStyle.mWrap = c.wrap;
         mTypesetter.GetContext().mDirection = int32_t(c.direction);
         const std::vector<LineSnapshot> whole = Snapshots(c.text, c.width, true);
