@@ -118,10 +118,10 @@ Bench& GetBench()
     return bench;
 }
 
-void BM_TypesetEnglishParagraph(benchmark::State& state)
+// Every line of the paragraph into 400 pixels, as the controls lay a paragraph out.
+void TypesetParagraph(benchmark::State& state, const std::u16string& text)
 {
     Bench& b = GetBench();
-    const std::u16string text = English();
     for (auto _ : state) {
         b.mTypesetter.Reset(true);
         b.mTypesetter.SetStyle(&b.mStyle);
@@ -137,21 +137,16 @@ void BM_TypesetEnglishParagraph(benchmark::State& state)
     }
     state.SetItemsProcessed(int64_t(state.iterations()) * int64_t(text.size()));
 }
-BENCHMARK(BM_TypesetEnglishParagraph)->Unit(benchmark::kMillisecond);
 
-void BM_HarfBuzzShapeAndGreedyFill(benchmark::State& state)
+// Greedy fill of a shaped buffer, going on from the line it is given: a line ends at the last
+// space that still fits 400 pixels.
+struct GreedyFill
 {
-    Bench& b = GetBench();
-    const std::u16string text = English();
-    hb_buffer_t* buffer = hb_buffer_create();
-    for (auto _ : state) {
-        HarfBuzzShape(b.mHbFont, buffer, text);
+    void Add(hb_buffer_t* buffer, const std::u16string& text)
+    {
         unsigned count = 0;
         const hb_glyph_info_t* info = hb_buffer_get_glyph_infos(buffer, &count);
         const hb_glyph_position_t* pos = hb_buffer_get_glyph_positions(buffer, &count);
-        // Greedy fill: a line ends at the last space that still fits 400 pixels.
-        double width = 0.0, atSpace = 0.0;
-        uint32_t lines = 1;
         for (unsigned i = 0; i < count; ++i) {
             width += pos[i].x_advance / 64.0;
             if (text[info[i].cluster] == u' ')
@@ -162,7 +157,24 @@ void BM_HarfBuzzShapeAndGreedyFill(benchmark::State& state)
                 atSpace = 0.0;
             }
         }
-        benchmark::DoNotOptimize(lines);
+    }
+    double width = 0.0, atSpace = 0.0;
+    uint32_t lines = 1;
+};
+
+void BM_TypesetEnglishParagraph(benchmark::State& state) { TypesetParagraph(state, English()); }
+BENCHMARK(BM_TypesetEnglishParagraph)->Unit(benchmark::kMillisecond);
+
+void BM_HarfBuzzShapeAndGreedyFill(benchmark::State& state)
+{
+    Bench& b = GetBench();
+    const std::u16string text = English();
+    hb_buffer_t* buffer = hb_buffer_create();
+    for (auto _ : state) {
+        HarfBuzzShape(b.mHbFont, buffer, text);
+        GreedyFill fill;
+        fill.Add(buffer, text);
+        benchmark::DoNotOptimize(fill.lines);
     }
     hb_buffer_destroy(buffer);
     state.SetItemsProcessed(int64_t(state.iterations()) * int64_t(text.size()));
@@ -197,29 +209,7 @@ void BM_HarfBuzzShapeArabic(benchmark::State& state)
 }
 BENCHMARK(BM_HarfBuzzShapeArabic)->Unit(benchmark::kMillisecond);
 
-} // namespace
-
-BENCHMARK_MAIN();
-
-void BM_TypesetMixedParagraph(benchmark::State& state)
-{
-    Bench& b = GetBench();
-    const std::u16string text = Mixed();
-    for (auto _ : state) {
-        b.mTypesetter.Reset(true);
-        b.mTypesetter.SetStyle(&b.mStyle);
-        b.mTypesetter.AddText(text.data(), uint32_t(text.size()));
-        b.mTypesetter.SetBounds(400.0f, 0.0f, 0.0f);
-        uint32_t lines = 0;
-        while (b.mTypesetter.GetState() != Typesetter::kStateFinished) {
-            b.mTypesetter.ProcessLine();
-            ++lines;
-            b.mTypesetter.NextLine(true);
-        }
-        benchmark::DoNotOptimize(lines);
-    }
-    state.SetItemsProcessed(int64_t(state.iterations()) * int64_t(text.size()));
-}
+void BM_TypesetMixedParagraph(benchmark::State& state) { TypesetParagraph(state, Mixed()); }
 BENCHMARK(BM_TypesetMixedParagraph)->Unit(benchmark::kMillisecond);
 
 void BM_HarfBuzzShapeMixedRunsAndGreedyFill(benchmark::State& state)
@@ -245,8 +235,7 @@ void BM_HarfBuzzShapeMixedRunsAndGreedyFill(benchmark::State& state)
     }
     hb_buffer_t* buffer = hb_buffer_create();
     for (auto _ : state) {
-        double width = 0.0, atSpace = 0.0;
-        uint32_t lines = 1;
+        GreedyFill fill;
         for (const Run& run : runs) {
             hb_buffer_clear_contents(buffer);
             hb_buffer_add_utf16(buffer, reinterpret_cast<const uint16_t*>(text.data()), int(text.size()),
@@ -257,24 +246,15 @@ void BM_HarfBuzzShapeMixedRunsAndGreedyFill(benchmark::State& state)
                                                          : HB_SCRIPT_LATIN);
             hb_buffer_guess_segment_properties(buffer);
             hb_shape(b.mHbFont, buffer, nullptr, 0);
-            unsigned count = 0;
-            const hb_glyph_info_t* info = hb_buffer_get_glyph_infos(buffer, &count);
-            const hb_glyph_position_t* pos = hb_buffer_get_glyph_positions(buffer, &count);
-            // Greedy fill: a line ends at the last space that still fits 400 pixels.
-            for (unsigned i = 0; i < count; ++i) {
-                width += pos[i].x_advance / 64.0;
-                if (text[info[i].cluster] == u' ')
-                    atSpace = width;
-                if (width > 400.0 && atSpace > 0.0) {
-                    ++lines;
-                    width -= atSpace;
-                    atSpace = 0.0;
-                }
-            }
+            fill.Add(buffer, text);
         }
-        benchmark::DoNotOptimize(lines);
+        benchmark::DoNotOptimize(fill.lines);
     }
     hb_buffer_destroy(buffer);
     state.SetItemsProcessed(int64_t(state.iterations()) * int64_t(text.size()));
 }
 BENCHMARK(BM_HarfBuzzShapeMixedRunsAndGreedyFill)->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+BENCHMARK_MAIN();
