@@ -5,9 +5,9 @@
 // little-endian; U+FDD0 starts a new item and U+FDD1 adds a paragraph end. The fonts are fixed
 // bitmap fonts with Latin, Hebrew, Arabic, Thai and Hangul glyphs and fixed substitution
 // tables. Every line loop ends within one line per character, and every map and glyph array
-// of each line stays within its arrays. Each line of a text longer than the first buffer is
-// the line the whole buffer makes from its start (the same characters, flags, glyphs and
-// places).
+// of each line stays within its arrays. Each line of a text longer than the first buffer (up
+// to 768 characters) is the line the whole buffer makes from its start (the same characters,
+// flags, glyphs and places).
 #include "Core/AxlKernel/io/MemoryStream.h"
 #include "text/fonts/Font.h"
 #include "text/fonts/FontServer.h"
@@ -162,8 +162,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     whole.SetWholeBuffers(true);
     std::vector<std::vector<uint32_t>> records;
     for (Typesetter* t : {&typesetter, &whole}) {
-        if (t == &whole && text.size() <= 128)
-            break; // one first buffer holds all of it
+        // One first buffer holds a text of up to 128 characters; a whole buffer a line makes
+        // longer texts slow to set, so only those of a few buffers are set again.
+        if (t == &whole && (text.size() <= 128 || text.size() > 768))
+            break;
         t->SetFontServer(&bench.mServer);
         if (flags & 16)
             t->SetSubstitutionSource([](Font*, void* tables) -> IGlyphSubstitution* {
