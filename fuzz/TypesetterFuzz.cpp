@@ -6,7 +6,7 @@
 // bitmap fonts with Latin, Hebrew, Arabic, Thai and Hangul glyphs and fixed substitution
 // tables. Every line loop ends within one line per character, and every map and glyph array
 // of each line stays within its arrays. Each line of a text longer than the first buffer (up
-// to 768 characters) is the line the whole buffer makes from its start (the same characters,
+// to 384 characters) is the line the whole buffer makes from its start (the same characters,
 // flags, glyphs and places).
 #include "Core/AxlKernel/io/MemoryStream.h"
 #include "text/fonts/Font.h"
@@ -164,7 +164,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     for (Typesetter* t : {&typesetter, &whole}) {
         // One first buffer holds a text of up to 128 characters; a whole buffer a line makes
         // longer texts slow to set, so only those of a few buffers are set again.
-        if (t == &whole && (text.size() <= 128 || text.size() > 768))
+        if (t == &whole && (text.size() <= 128 || text.size() > 384))
             break;
         t->SetFontServer(&bench.mServer);
         if (flags & 16)

@@ -142,7 +142,7 @@ private:
     // a character of a complex script; false when that cannot be told without filling it.
     bool ReachHolds(uint32_t start, bool& rightToLeft, bool& complex);
     // A line out of buffers that hold only the start of the whole one, made longer until the
-    // line is what the whole buffer makes of it; false when it cannot be told.
+    // line is what the whole buffer makes of it (at the limit, the whole buffer itself).
     void PrepareFromPartBuffers(bool rightToLeft, bool complex);
     void FillCharacters(uint32_t limit);
     void AppendChar(char16_t c, const TextStyle* style, bool fromText);
@@ -196,7 +196,7 @@ private:
     uint32_t mSettled = 0;          // the buffer's characters whose levels the whole one gives
     bool mWholeBuffers = false;
     uint32_t mScannedItems = 0;
-    uint32_t mLastLineLength = 0; // what the next plain line's first buffer is sized from
+    uint32_t mLastLineLength = 0; // what the next line's first part buffer is sized from
     ItemPosition mLineStart;
     ItemPosition mNext;
     ItemPosition mCursor;
