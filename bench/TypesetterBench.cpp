@@ -1,8 +1,10 @@
 // The typesetter beside HarfBuzz on DejaVu Sans at 16 pixels: a 10,000-character English
 // paragraph typeset into 400-pixel lines against hb_shape of the same text followed by a plain
 // greedy line fill at spaces, and LayoutInRect of 2,000 Arabic characters against hb_shape of
-// them. Our side reads the face through a FreeType font of the tests and its GSUB tables as
-// fontTools reads them.
+// them; and a 20,000-character paragraph of English with Hebrew and Arabic words in it (what
+// a text edit lays out again for a keystroke in it) against hb_shape of each run of one script
+// and direction followed by the same greedy fill. Our side reads the face through a FreeType
+// font of the tests and its GSUB tables as fontTools reads them.
 #include "support/FreeTypeTestFont.h"
 #include "support/LayoutTestFonts.h"
 #include "text/fonts/FontServer.h"
@@ -14,6 +16,7 @@
 
 #include <cstdio>
 #include <string>
+#include <vector>
 
 using namespace ZoText;
 using namespace ZoTextTest;
@@ -40,6 +43,21 @@ std::u16string Arabic()
     while (text.size() < 2000)
         text += word;
     text.resize(2000);
+    return text;
+}
+
+// Every third word Hebrew and every fifth Arabic, the rest English, one space after each.
+std::u16string Mixed()
+{
+    const char16_t* words[] = {u"the", u"quick", u"brown", u"fox", u"jumps", u"over", u"a", u"lazy", u"dog,",
+                               u"while", u"seven", u"merchants", u"haggle", u"about", u"amber."};
+    const char16_t* hebrew[] = {u"\u05E9\u05DC\u05D5\u05DD", u"\u05E2\u05D5\u05DC\u05DD", u"\u05E1\u05E4\u05E8"};
+    const char16_t* arabic[] = {u"\u0643\u062A\u0627\u0628", u"\u0633\u0644\u0627\u0645", u"\u0645\u0631\u062D\u0628\u0627"};
+    std::u16string text;
+    for (size_t i = 0; text.size() < 20000; ++i)
+        text += std::u16string(i % 3 == 0 ? hebrew[i % 9 / 3] : i % 5 == 0 ? arabic[i % 15 / 5] : words[(i * 7) % 15]) +
+                u" ";
+    text.resize(20000);
     return text;
 }
 
@@ -100,10 +118,10 @@ Bench& GetBench()
     return bench;
 }
 
-void BM_TypesetEnglishParagraph(benchmark::State& state)
+// Every line of the paragraph into 400 pixels, as the controls lay a paragraph out.
+void TypesetParagraph(benchmark::State& state, const std::u16string& text)
 {
     Bench& b = GetBench();
-    const std::u16string text = English();
     for (auto _ : state) {
         b.mTypesetter.Reset(true);
         b.mTypesetter.SetStyle(&b.mStyle);
@@ -119,21 +137,16 @@ void BM_TypesetEnglishParagraph(benchmark::State& state)
     }
     state.SetItemsProcessed(int64_t(state.iterations()) * int64_t(text.size()));
 }
-BENCHMARK(BM_TypesetEnglishParagraph)->Unit(benchmark::kMillisecond);
 
-void BM_HarfBuzzShapeAndGreedyFill(benchmark::State& state)
+// Greedy fill of a shaped buffer, going on from the line it is given: a line ends at the last
+// space that still fits 400 pixels.
+struct GreedyFill
 {
-    Bench& b = GetBench();
-    const std::u16string text = English();
-    hb_buffer_t* buffer = hb_buffer_create();
-    for (auto _ : state) {
-        HarfBuzzShape(b.mHbFont, buffer, text);
+    void Add(hb_buffer_t* buffer, const std::u16string& text)
+    {
         unsigned count = 0;
         const hb_glyph_info_t* info = hb_buffer_get_glyph_infos(buffer, &count);
         const hb_glyph_position_t* pos = hb_buffer_get_glyph_positions(buffer, &count);
-        // Greedy fill: a line ends at the last space that still fits 400 pixels.
-        double width = 0.0, atSpace = 0.0;
-        uint32_t lines = 1;
         for (unsigned i = 0; i < count; ++i) {
             width += pos[i].x_advance / 64.0;
             if (text[info[i].cluster] == u' ')
@@ -144,7 +157,24 @@ void BM_HarfBuzzShapeAndGreedyFill(benchmark::State& state)
                 atSpace = 0.0;
             }
         }
-        benchmark::DoNotOptimize(lines);
+    }
+    double width = 0.0, atSpace = 0.0;
+    uint32_t lines = 1;
+};
+
+void BM_TypesetEnglishParagraph(benchmark::State& state) { TypesetParagraph(state, English()); }
+BENCHMARK(BM_TypesetEnglishParagraph)->Unit(benchmark::kMillisecond);
+
+void BM_HarfBuzzShapeAndGreedyFill(benchmark::State& state)
+{
+    Bench& b = GetBench();
+    const std::u16string text = English();
+    hb_buffer_t* buffer = hb_buffer_create();
+    for (auto _ : state) {
+        HarfBuzzShape(b.mHbFont, buffer, text);
+        GreedyFill fill;
+        fill.Add(buffer, text);
+        benchmark::DoNotOptimize(fill.lines);
     }
     hb_buffer_destroy(buffer);
     state.SetItemsProcessed(int64_t(state.iterations()) * int64_t(text.size()));
@@ -178,6 +208,52 @@ void BM_HarfBuzzShapeArabic(benchmark::State& state)
     state.SetItemsProcessed(int64_t(state.iterations()) * int64_t(text.size()));
 }
 BENCHMARK(BM_HarfBuzzShapeArabic)->Unit(benchmark::kMillisecond);
+
+void BM_TypesetMixedParagraph(benchmark::State& state) { TypesetParagraph(state, Mixed()); }
+BENCHMARK(BM_TypesetMixedParagraph)->Unit(benchmark::kMillisecond);
+
+void BM_HarfBuzzShapeMixedRunsAndGreedyFill(benchmark::State& state)
+{
+    Bench& b = GetBench();
+    const std::u16string text = Mixed();
+    // Runs of one script: Hebrew, Arabic, and everything else (Latin with its spaces and
+    // punctuation), each shaped in its own direction; the spaces between runs go with the
+    // Latin runs.
+    auto kind = [](char16_t c) { return c >= 0x0590 && c < 0x0600 ? 1 : c >= 0x0600 && c < 0x0700 ? 2 : 0; };
+    struct Run
+    {
+        size_t start, end;
+        int kind;
+    };
+    std::vector<Run> runs;
+    for (size_t i = 0; i < text.size();) {
+        size_t end = i + 1;
+        while (end < text.size() && kind(text[end]) == kind(text[i]))
+            ++end;
+        runs.push_back({i, end, kind(text[i])});
+        i = end;
+    }
+    hb_buffer_t* buffer = hb_buffer_create();
+    for (auto _ : state) {
+        GreedyFill fill;
+        for (const Run& run : runs) {
+            hb_buffer_clear_contents(buffer);
+            hb_buffer_add_utf16(buffer, reinterpret_cast<const uint16_t*>(text.data()), int(text.size()),
+                                unsigned(run.start), int(run.end - run.start));
+            hb_buffer_set_direction(buffer, run.kind ? HB_DIRECTION_RTL : HB_DIRECTION_LTR);
+            hb_buffer_set_script(buffer, run.kind == 1 ? HB_SCRIPT_HEBREW
+                                         : run.kind == 2 ? HB_SCRIPT_ARABIC
+                                                         : HB_SCRIPT_LATIN);
+            hb_buffer_guess_segment_properties(buffer);
+            hb_shape(b.mHbFont, buffer, nullptr, 0);
+            fill.Add(buffer, text);
+        }
+        benchmark::DoNotOptimize(fill.lines);
+    }
+    hb_buffer_destroy(buffer);
+    state.SetItemsProcessed(int64_t(state.iterations()) * int64_t(text.size()));
+}
+BENCHMARK(BM_HarfBuzzShapeMixedRunsAndGreedyFill)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

@@ -1,8 +1,9 @@
 // The text edit and the console against plain containers doing the same bookkeeping:
 // - typing 10,000 characters into a multi-line edit, each a Replace recorded for undo and
 //   followed by the layout it makes stale, beside std::u16string appends of the same text;
-// - one keystroke in a wrapped paragraph of 20,000 characters (the typesetter benchmark has
-//   HarfBuzz's shaping and a greedy fill of a paragraph beside it);
+// - one keystroke in a wrapped paragraph of 20,000 characters, of English words alone and with
+//   Hebrew and Arabic words among them (the typesetter benchmark has HarfBuzz's shaping and a
+//   greedy fill of such paragraphs beside it);
 // - 100,000 AddLine calls on an attached console of 64 KiB (each line measured), beside a
 //   std::deque of strings kept to the same line and byte limits.
 #include <benchmark/benchmark.h>
@@ -83,7 +84,7 @@ BENCHMARK(BM_TypeIntoMultiLineEdit)->Iterations(1)->Unit(benchmark::kMillisecond
 
 // One paragraph of 20,000 characters of words wrapped in the edit's box; each iteration types
 // one letter in its middle and asks for the layout the keystroke made stale.
-void BM_KeystrokeInTwentyThousandWrappedCharacters(benchmark::State& state)
+void KeystrokeInTwentyThousandWrappedCharacters(benchmark::State& state, bool mixed)
 {
     Host host;
     auto* edit = NewAllocated<WinTextEdit>("bench/WinTextEdit", nullptr);
@@ -93,9 +94,15 @@ void BM_KeystrokeInTwentyThousandWrappedCharacters(benchmark::State& state)
     edit->SetLineMode(2);
     edit->SetMaximumLength(1u << 20);
     host.root->AddChild(edit);
+    // With mixed, every third word is Hebrew and every fifth Arabic.
     std::u16string text;
     for (int i = 0; text.size() < 20000; ++i)
-        text += std::u16string(size_t(1 + (i * 7) % 12), char16_t(u'a' + i % 26)) + u" ";
+        if (mixed && i % 3 == 0)
+            text += std::u16string(size_t(1 + (i * 7) % 12), char16_t(0x05D0 + i % 27)) + u" ";
+        else if (mixed && i % 5 == 0)
+            text += std::u16string(size_t(1 + (i * 7) % 12), char16_t(0x0628 + i % 19)) + u" ";
+        else
+            text += std::u16string(size_t(1 + (i * 7) % 12), char16_t(u'a' + i % 26)) + u" ";
     text.resize(20000);
     edit->SetText(text, false);
     float width = 0, height = 0;
@@ -112,7 +119,18 @@ void BM_KeystrokeInTwentyThousandWrappedCharacters(benchmark::State& state)
     host.root->DestroyChild(edit);
     edit->Release();
 }
+
+void BM_KeystrokeInTwentyThousandWrappedCharacters(benchmark::State& state)
+{
+    KeystrokeInTwentyThousandWrappedCharacters(state, false);
+}
 BENCHMARK(BM_KeystrokeInTwentyThousandWrappedCharacters)->Unit(benchmark::kMillisecond);
+
+void BM_KeystrokeInTwentyThousandMixedDirectionCharacters(benchmark::State& state)
+{
+    KeystrokeInTwentyThousandWrappedCharacters(state, true);
+}
+BENCHMARK(BM_KeystrokeInTwentyThousandMixedDirectionCharacters)->Unit(benchmark::kMillisecond);
 
 void BM_TypeIntoU16String(benchmark::State& state)
 {

@@ -5,13 +5,16 @@
 // little-endian; U+FDD0 starts a new item and U+FDD1 adds a paragraph end. The fonts are fixed
 // bitmap fonts with Latin, Hebrew, Arabic, Thai and Hangul glyphs and fixed substitution
 // tables. Every line loop ends within one line per character, and every map and glyph array
-// of each line stays within its arrays.
+// of each line stays within its arrays. Each line of a text longer than the first buffer (up
+// to 384 characters) is the line the whole buffer makes from its start (the same characters,
+// flags, glyphs and places).
 #include "Core/AxlKernel/io/MemoryStream.h"
 #include "text/fonts/Font.h"
 #include "text/fonts/FontServer.h"
 #include "text/layout/Typesetter.h"
 #include "text/tests/support/LayoutTestFonts.h"
 
+#include <bit>
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
@@ -27,6 +30,19 @@ void Check(bool condition)
 {
     if (!condition)
         std::abort();
+}
+
+// What a line holds that its buffer decides.
+std::vector<uint32_t> LineRecord(const LineLayout& line)
+{
+    auto bits = [](float f) { return std::bit_cast<uint32_t>(f); };
+    std::vector<uint32_t> record{line.mCharOffset, line.mCharCount, bits(line.mWidth)};
+    for (size_t i = 0; i < line.TextLength(); ++i)
+        record.insert(record.end(), {uint32_t(line.Text()[i]), line.mChars[i].mFlags});
+    for (size_t g = 0; g < line.GlyphCount(); ++g)
+        record.insert(record.end(), {uint32_t(line.mGlyphIds[g]), bits(line.mPositions[g].mX),
+                                     bits(line.mPositions[g].mAdvance)});
+    return record;
 }
 
 void CheckLine(const LineLayout& line)
@@ -142,36 +158,50 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     for (size_t i = 4; i + 1 < size; i += 2)
         text.push_back(char16_t(data[i] | data[i + 1] << 8));
 
-    Typesetter typesetter;
-    typesetter.SetFontServer(&bench.mServer);
-    if (flags & 16)
-        typesetter.SetSubstitutionSource([](Font*, void* tables) -> IGlyphSubstitution* {
-            return static_cast<FakeSubstitution*>(tables);
-        }, &bench.mTables);
-    typesetter.GetContext().mDirection = (flags & 4) ? 1 : 0;
+    Typesetter typesetter, whole;
+    whole.SetWholeBuffers(true);
+    std::vector<std::vector<uint32_t>> records;
+    for (Typesetter* t : {&typesetter, &whole}) {
+        // One first buffer holds a text of up to 128 characters; a whole buffer a line makes
+        // longer texts slow to set, so only those of a few buffers are set again.
+        if (t == &whole && (text.size() <= 128 || text.size() > 384))
+            break;
+        t->SetFontServer(&bench.mServer);
+        if (flags & 16)
+            t->SetSubstitutionSource([](Font*, void* tables) -> IGlyphSubstitution* {
+                return static_cast<FakeSubstitution*>(tables);
+            }, &bench.mTables);
+        t->GetContext().mDirection = (flags & 4) ? 1 : 0;
 
-    // The controls' loop over items split at U+FDD0 with paragraph ends at U+FDD1.
-    typesetter.Reset(true);
-    typesetter.SetStyle(&style);
-    size_t start = 0;
-    for (size_t i = 0; i <= text.size(); ++i)
-        if (i == text.size() || text[i] == 0xFDD0 || text[i] == 0xFDD1) {
-            typesetter.AddText(text.data() + start, uint32_t(i - start));
-            if (i < text.size() && text[i] == 0xFDD1)
-                typesetter.AddParagraphEnd();
-            start = i + 1;
+        // The controls' loop over items split at U+FDD0 with paragraph ends at U+FDD1.
+        t->Reset(true);
+        t->SetStyle(&style);
+        size_t start = 0;
+        for (size_t i = 0; i <= text.size(); ++i)
+            if (i == text.size() || text[i] == 0xFDD0 || text[i] == 0xFDD1) {
+                t->AddText(text.data() + start, uint32_t(i - start));
+                if (i < text.size() && text[i] == 0xFDD1)
+                    t->AddParagraphEnd();
+                start = i + 1;
+            }
+        t->SetBounds(width, 1.0f, 2.0f);
+        size_t lines = 0;
+        while (t->GetState() != Typesetter::kStateFinished) {
+            Check(++lines <= text.size() + 2);
+            if (flags & 2)
+                t->SetSingleLine(true);
+            t->ProcessLine();
+            if (t == &typesetter) {
+                CheckLine(t->GetLineLayout());
+                records.push_back(LineRecord(t->GetLineLayout()));
+            } else {
+                Check(lines <= records.size() && LineRecord(t->GetLineLayout()) == records[lines - 1]);
+            }
+            t->NextLine(true);
         }
-    typesetter.SetBounds(width, 1.0f, 2.0f);
-    size_t lines = 0;
-    while (typesetter.GetState() != Typesetter::kStateFinished) {
-        Check(++lines <= text.size() + 2);
-        if (flags & 2)
-            typesetter.SetSingleLine(true);
-        typesetter.ProcessLine();
-        CheckLine(typesetter.GetLineLayout());
-        typesetter.NextLine(true);
+        Check(t->GetLaidOutCount() <= text.size() + text.size() + 1);
+        Check(t == &typesetter || lines == records.size());
     }
-    Check(typesetter.GetLaidOutCount() <= text.size() + text.size() + 1);
 
     // The whole text in a rectangle.
     LineLayout out;

@@ -69,15 +69,31 @@ private:
 // joiner flags of its characters see what follows them.
 constexpr uint32_t kFirstPlainBuffer = 128;
 constexpr uint32_t kPlainLookahead = 64;
+// The same for lines near right-to-left text and complex scripts, and for those near scripts
+// broken by dictionary (Thai and its neighbours), whose line breaks read up to 512 characters
+// ahead.
+constexpr uint32_t kMixedLookahead = 64;
+constexpr uint32_t kDictionaryLookahead = 640;
+// How far past the whole buffer's limit ReachHolds looks for characters that would make a
+// cluster go on past it.
+constexpr uint32_t kReachSlack = 64;
+
+bool IsRightToLeftLetter(char16_t c)
+{
+    const BidiClass cls = GetBidiClass(c);
+    return cls == kBidiR || cls == kBidiAL;
+}
+
+bool IsBrokenByDictionary(char16_t c) { return GetLineBreakClass(c) == kLineSA; }
 
 // Characters whose line may depend on the whole buffer: its levels are resolved once a
-// right-to-left letter is in it, a complex script changes how every run is shaped, and marks,
-// joiners and surrogates make clusters of any length.
+// right-to-left letter is in it, a complex script changes how every run is shaped, marks,
+// joiners and surrogates make clusters of any length, and dictionary breaks read far ahead.
 bool NeedsWholeBuffer(char16_t c)
 {
     if (c < 0x0300)
         return false;
-    if ((c >= 0xD800 && c <= 0xDFFF) || IsJoiner(c) || IsGraphemeExtend(c))
+    if ((c >= 0xD800 && c <= 0xDFFF) || IsJoiner(c) || IsGraphemeExtend(c) || IsBrokenByDictionary(c))
         return true;
     const BidiClass cls = GetBidiClass(c);
     if (cls == kBidiR || cls == kBidiAL || cls == kBidiNSM)
@@ -123,6 +139,9 @@ void Typesetter::Reset(bool clearItems)
         mTotalLength = 0;
         mLaidOutCount = 0;
         mNotPlain.clear();
+        mRightToLeftAt.clear();
+        mComplexAt.clear();
+        mDictionaryAt.clear();
         mScannedItems = 0;
     }
     mNext = mCursor = mLineStart;
@@ -272,7 +291,11 @@ void Typesetter::PrepareLine()
     mRuns.clear();
     mPenX = mMaxX = 0.0f;
     const uint32_t start = mCursor.mItem < mItemCount ? mCursor.mItemStart + mCursor.mOffset : mTotalLength;
-    if (!mComplex && PlainFrom(start)) {
+    bool rightToLeft = false, complex = false;
+    if (mWholeBuffers) {
+        FillCharacters(kBufferLimit);
+        Itemize();
+    } else if (!mComplex && PlainFrom(start)) {
         const ItemPosition lineStart = mCursor;
         const uint32_t first = std::max(kFirstPlainBuffer, 2 * mLastLineLength + kPlainLookahead);
         for (uint32_t limit = first;; limit *= 4) {
@@ -287,6 +310,8 @@ void Typesetter::PrepareLine()
             mPenX = mMaxX = 0.0f;
             mCursor = lineStart;
         }
+    } else if (ReachHolds(start, rightToLeft, complex)) {
+        PrepareFromPartBuffers(rightToLeft, complex);
     } else {
         FillCharacters(kBufferLimit);
         Itemize();
@@ -294,19 +319,111 @@ void Typesetter::PrepareLine()
     FitLine();
 }
 
-bool Typesetter::PlainFrom(uint32_t start)
+void Typesetter::PrepareFromPartBuffers(bool rightToLeft, bool complex)
+{
+    // A buffer that starts where the whole one does makes the same line when what decides the
+    // line lies well inside it: the explicit levels, the scripts, the joiner flags and the
+    // fonts look only back, the weak and neutral types settle where ResolveBidiLevelsOfPrefix
+    // says, and shaping and line breaks read a bounded distance ahead. What the whole buffer
+    // holds beyond this one is given from the paragraph's scan: whether its levels are
+    // resolved at all, and whether it is shaped as complex text.
+    const ItemPosition lineStart = mCursor;
+    const uint32_t start = lineStart.mItem < mItemCount ? lineStart.mItemStart + lineStart.mOffset : mTotalLength;
+    const auto dictionary = std::lower_bound(mDictionaryAt.begin(), mDictionaryAt.end(), start);
+    const uint32_t lookahead =
+        dictionary != mDictionaryAt.end() && *dictionary - start < kBufferLimit + kReachSlack ? kDictionaryLookahead
+                                                                                             : kMixedLookahead;
+    const uint32_t first = std::max(kFirstPlainBuffer, 2 * mLastLineLength + lookahead);
+    for (uint32_t limit = first;; limit *= 4) {
+        if (limit >= kBufferLimit) {
+            FillCharacters(kBufferLimit);
+            Itemize();
+            return;
+        }
+        mRightToLeftAfter = rightToLeft;
+        FillCharacters(limit);
+        mRightToLeftAfter = false;
+        if (complex)
+            mComplex = 1;
+        const uint32_t looked = Itemize();
+        const uint32_t n = mLine.TextLength();
+        if (mCursor.mItem >= mItemCount)
+            return; // the buffer holds the rest of the paragraph: it is the whole one
+        // Marks at the buffer's start take the script of the first character after them.
+        const bool leadKnown = n > 0 && (mLine.mChars[0].mFlags & CharInfo::kScriptMask) != uint32_t(kScriptInherited);
+        if (leadKnown && looked + lookahead <= std::min(n, mSettled))
+            return;
+        mLine.ClearText();
+        mRuns.clear();
+        mPenX = mMaxX = 0.0f;
+        mCursor = lineStart;
+    }
+}
+
+void Typesetter::ScanItems()
 {
     for (; mScannedItems < mItemCount; ++mScannedItems) {
         const LayoutItem& item = mItems[mScannedItems];
-        if (item.mKind == LayoutItem::kText)
-            for (uint32_t i = 0; i < item.mLength; ++i)
-                if (NeedsWholeBuffer(item.mText[i]))
-                    mNotPlain.push_back(item.mStart + i);
+        if (item.mKind != LayoutItem::kText)
+            continue;
+        for (uint32_t i = 0; i < item.mLength; ++i) {
+            // The buffer holds U+FFFD for U+FFFC (AppendChar); both are plain.
+            const char16_t c = item.mText[i];
+            if (!NeedsWholeBuffer(c))
+                continue;
+            mNotPlain.push_back(item.mStart + i);
+            if (IsRightToLeftLetter(c))
+                mRightToLeftAt.push_back(item.mStart + i);
+            if (IsComplexScript(GetScript(c)))
+                mComplexAt.push_back(item.mStart + i);
+            if (IsBrokenByDictionary(c))
+                mDictionaryAt.push_back(item.mStart + i);
+        }
     }
+}
+
+bool Typesetter::PlainFrom(uint32_t start)
+{
+    ScanItems();
     // The full buffer reaches kBufferLimit characters and then to the end of a cluster, which
     // in plain text is at most a carriage return and line feed.
     const auto next = std::lower_bound(mNotPlain.begin(), mNotPlain.end(), start);
     return next == mNotPlain.end() || *next - start >= kBufferLimit + kPlainLookahead;
+}
+
+bool Typesetter::ReachHolds(uint32_t start, bool& rightToLeft, bool& complex)
+{
+    ScanItems();
+    // Every character before reach is in the whole buffer; those after it only up to the end
+    // of the cluster it cuts, which is reach or reach + 1 (a carriage return and line feed)
+    // when the characters around reach are all below U+0300 or paragraph ends.
+    const uint32_t reach = std::min(mTotalLength, start + kBufferLimit);
+    bool clean = reach == mTotalLength;
+    if (!clean) {
+        clean = true;
+        const uint32_t zoneEnd = std::min(mTotalLength, reach + kReachSlack);
+        for (uint32_t p = reach - 1; p < zoneEnd && clean;) {
+            const ItemPosition at = FindItem(p, false);
+            const LayoutItem& item = mItems[at.mItem];
+            if (item.mKind != LayoutItem::kText) {
+                ++p;
+                continue;
+            }
+            for (uint32_t i = at.mOffset; i < item.mLength && p < zoneEnd; ++i, ++p)
+                if (item.mText[i] >= 0x0300) {
+                    clean = false;
+                    break;
+                }
+        }
+    }
+    auto within = [start, reach](const std::vector<uint32_t>& at) {
+        const auto next = std::lower_bound(at.begin(), at.end(), start);
+        return next != at.end() && *next < reach;
+    };
+    rightToLeft = within(mRightToLeftAt);
+    complex = within(mComplexAt);
+    // Without a clean cut, a letter past reach may still be in the whole buffer.
+    return clean || (rightToLeft && complex);
 }
 
 void Typesetter::FillCharacters(uint32_t limit)
@@ -343,7 +460,8 @@ void Typesetter::FillCharacters(uint32_t limit)
     }
     const uint32_t count = mLine.TextLength();
     if (count > before)
-        ResolveBidiLevels(uint32_t(mContext.mDirection), mLine.Text(), mLine.mChars.data(), count);
+        mSettled = ResolveBidiLevelsOfPrefix(uint32_t(mContext.mDirection), mLine.Text(), mLine.mChars.data(), count,
+                                             mRightToLeftAfter);
 }
 
 void Typesetter::AppendChar(char16_t c, const TextStyle* style, bool fromText)

@@ -124,6 +124,9 @@ public:
     TextContext& GetContext() { return mContext; }
     const std::vector<BidiRun>& GetRuns() const { return mRuns; }
     uint32_t GetLaidOutCount() const { return mLaidOutCount; }
+    // Makes every line from a buffer of the whole limit, as lines near right-to-left text were
+    // once made; the same lines, slower. The reference the shorter buffers are tested against.
+    void SetWholeBuffers(bool whole) { mWholeBuffers = whole; }
     float GetY() const { return mY; }
 
 private:
@@ -133,6 +136,14 @@ private:
     // whole buffer to be laid out as it would be: right-to-left letters, complex scripts,
     // combining marks, joiners and surrogates.
     bool PlainFrom(uint32_t start);
+    // Notes where the paragraph's items hold the characters PlainFrom and ReachHolds ask for.
+    void ScanItems();
+    // Whether a whole buffer from paragraph index start would hold a right-to-left letter and
+    // a character of a complex script; false when that cannot be told without filling it.
+    bool ReachHolds(uint32_t start, bool& rightToLeft, bool& complex);
+    // A line out of buffers that hold only the start of the whole one, made longer until the
+    // line is what the whole buffer makes of it (at the limit, the whole buffer itself).
+    void PrepareFromPartBuffers(bool rightToLeft, bool complex);
     void FillCharacters(uint32_t limit);
     void AppendChar(char16_t c, const TextStyle* style, bool fromText);
     // Shapes the buffer up to the end of the line; the number of characters looked at.
@@ -178,8 +189,14 @@ private:
     char16_t mMaskChar = 0x25CF;
     std::vector<LayoutItem> mItems;
     std::vector<uint32_t> mNotPlain; // paragraph indices PlainFrom stops at, in order
+    std::vector<uint32_t> mRightToLeftAt; // paragraph indices of right-to-left letters
+    std::vector<uint32_t> mComplexAt;     // and of characters of complex scripts
+    std::vector<uint32_t> mDictionaryAt;  // and of those broken by dictionary
+    bool mRightToLeftAfter = false; // the whole buffer holds a right-to-left letter
+    uint32_t mSettled = 0;          // the buffer's characters whose levels the whole one gives
+    bool mWholeBuffers = false;
     uint32_t mScannedItems = 0;
-    uint32_t mLastLineLength = 0; // what the next plain line's first buffer is sized from
+    uint32_t mLastLineLength = 0; // what the next line's first part buffer is sized from
     ItemPosition mLineStart;
     ItemPosition mNext;
     ItemPosition mCursor;

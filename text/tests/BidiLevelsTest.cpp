@@ -196,3 +196,43 @@ TEST(BidiLevels, AgreesWithFribidi)
             }
         }
 }
+
+// The start of a longer text: how many characters keep the levels the whole text gives them,
+// and the levels of the start itself (worked by hand from the rules).
+TEST(BidiLevels, TheStartOfALongerTextSettlesBeforeWhatWaitsForTheRest)
+{
+    struct Case
+    {
+        std::u16string text;
+        uint32_t paragraph;
+        bool rightToLeftAfter;
+        uint32_t settled;
+        std::vector<uint32_t> levels;
+    };
+    const Case cases[] = {
+        // The space and comma wait for the next strong letter (they are R before a Hebrew
+        // letter, L before a Latin one, and here the paragraph's L at the end): only the alef
+        // is settled.
+        {u"\u05D0 , ", 0, true, 1, {1, 0, 0, 0}},
+        // European digits after a Hebrew letter are decided as they come; the last character
+        // could still be resolved by what follows it, so it is not counted.
+        {u"\u05D0 12", 0, true, 3, {1, 1, 2, 2}},
+        // Latin letters in a right-to-left paragraph whose text has a Hebrew letter further on
+        // are levelled (2) although none is here; without one only the classes are written.
+        {u"ab", 1, true, 1, {2, 2}},
+        {u"ab", 1, false, 2, {0, 0}},
+    };
+    for (const Case& c : cases) {
+        std::vector<CharInfo> chars(c.text.size());
+        const uint32_t settled = ResolveBidiLevelsOfPrefix(c.paragraph, c.text.data(), chars.data(),
+                                                           uint32_t(c.text.size()), c.rightToLeftAfter);
+        EXPECT_EQ(settled, c.settled) << c.text.size();
+        std::vector<uint32_t> levels;
+        for (const CharInfo& info : chars)
+            levels.push_back(info.Level());
+        EXPECT_EQ(levels, c.levels) << c.text.size();
+    }
+    // Both ways of going on after "\u05D0 , " agree with the whole texts on the settled alef.
+    EXPECT_EQ(Levels(u"\u05D0 , \u05D1", 0), (std::vector<uint32_t>{1, 1, 1, 1, 1}));
+    EXPECT_EQ(Levels(u"\u05D0 , b", 0), (std::vector<uint32_t>{1, 0, 0, 0, 0}));
+}

@@ -4,8 +4,10 @@
 #include "text/fonts/Font.h"
 #include "text/fonts/FontServer.h"
 
+#include <fribidi/fribidi.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -277,4 +279,179 @@ TEST_F(TypesetterTest, AWordLongerThanAPlainBufferBreaksAtTheBoxWidth)
     const std::u16string word(700, u'x');
     EXPECT_EQ(Lines(word + u" ab", 3000.0f),
               (std::vector<std::u16string>{word.substr(0, 300), word.substr(300, 300), word.substr(600) + u" ab"}));
+}
+
+namespace {
+
+// Everything a line holds that its buffer decides: the characters with their classes, levels
+// and fonts, the glyphs and where they are, the runs, the count and the width.
+struct LineSnapshot
+{
+    uint32_t offset = 0, count = 0;
+    float width = 0.0f;
+    std::u16string text;
+    std::vector<uint32_t> flags;
+    std::vector<const Font*> fonts;
+    std::vector<uint16_t> glyphs;
+    std::vector<float> places;
+    std::vector<int32_t> runs;
+    bool operator==(const LineSnapshot&) const = default;
+};
+
+// Mixed words: Latin, Hebrew (with points), Arabic, Thai, numbers with separators and
+// currency signs, punctuation between words of either direction; no brackets, quotes, tabs or
+// explicit embeddings, so that fribidi's levels and ours follow the same rules.
+std::u16string MixedWords(size_t length, uint32_t seed)
+{
+    static const std::u16string words[] = {
+        u"alpha", u"be", u"\u05E9\u05DC\u05D5\u05DD", u"\u05D0\u05B8\u05D1", u"\u0645\u0631\u062D\u0628\u0627",
+        u"\u0644\u0627", u"12", u"3.5", u"$40", u"70%", u"-8", u",", u".", u"\u0E01\u0E32\u0E23\u0E1A",
+        u"word", u"\u05D3\u05D2", u"\u0660\u0661", u"x-y", u"1,000", u"!",
+    };
+    std::u16string text;
+    uint32_t r = seed;
+    while (text.size() < length) {
+        r = r * 1103515245u + 12345u;
+        text += words[(r >> 16) % std::size(words)];
+        text += (r >> 8) % 7 == 0 ? u"  " : u" ";
+    }
+    text.resize(length);
+    return text;
+}
+
+// Thai words run together in groups of up to 120 words, a space after each group: lines break
+// inside the groups where the dictionary finds words.
+std::u16string ThaiRuns(size_t length)
+{
+    static const std::u16string words[] = {u"\u0E01\u0E32\u0E23", u"\u0E1A\u0E49\u0E32\u0E19",
+                                           u"\u0E20\u0E32\u0E29\u0E32", u"\u0E44\u0E17\u0E22",
+                                           u"\u0E19\u0E49\u0E33", u"\u0E21\u0E32"};
+    std::u16string text;
+    for (uint32_t i = 0; text.size() < length; ++i) {
+        text += words[(i * 5 + i / 7) % std::size(words)];
+        if ((i * 13) % 120 == 0)
+            text += u" ";
+    }
+    text.resize(length);
+    return text;
+}
+
+} // namespace
+
+class TypesetterBuffersTest : public TypesetterFixture
+{
+protected:
+    std::vector<LineSnapshot> Snapshots(const std::u16string& text, float width, bool whole)
+    {
+        mTypesetter.SetWholeBuffers(whole);
+        Start(text, width);
+        std::vector<LineSnapshot> lines;
+        while (mTypesetter.GetState() != Typesetter::kStateFinished && lines.size() < 5000) {
+            mTypesetter.ProcessLine();
+            const LineLayout& line = mTypesetter.GetLineLayout();
+            LineSnapshot s;
+            s.offset = line.mCharOffset;
+            s.count = line.mCharCount;
+            s.width = line.mWidth;
+            s.text.assign(line.Text(), line.TextLength());
+            for (const CharInfo& info : line.mChars) {
+                s.flags.push_back(info.mFlags);
+                s.fonts.push_back(info.mFont);
+            }
+            s.glyphs.assign(line.mGlyphIds.begin(), line.mGlyphIds.end());
+            for (const GlyphPosition& p : line.mPositions) {
+                s.places.push_back(p.mX);
+                s.places.push_back(p.mAdvance);
+            }
+            for (const BidiRun& run : mTypesetter.GetRuns())
+                s.runs.insert(s.runs.end(), {run.mScript, run.mLevel, int32_t(run.mStart), int32_t(run.mEnd)});
+            lines.push_back(std::move(s));
+            mTypesetter.NextLine(true);
+        }
+        mTypesetter.SetWholeBuffers(false);
+        return lines;
+    }
+};
+
+TEST_F(TypesetterBuffersTest, MixedDirectionLinesAreThoseOfTheWholeBuffer)
+{
+    // Lines near right-to-left and complex text come from buffers holding only the start of
+    // the whole one; every line must be what a whole buffer from its start makes of it.
+    struct Case
+    {
+        std::u16string text;
+        float width;
+        uint32_t wrap, direction;
+        const char* family = "Lay";
+    };
+    // Latin words with one far right-to-left letter or Thai word: the whole buffers of the
+    // lines before it hold it, and so are levelled (or shaped as complex text) throughout.
+    const std::u16string latin = Words(6000);
+    // A run of neutrals 3,000 long between Hebrew letters, right-to-left only once the run
+    // ends.
+    std::u16string neutrals;
+    for (int i = 0; i < 1500; ++i)
+        neutrals += u" .";
+    const std::vector<Case> cases = {
+        {MixedWords(3000, 1), 300.0f, 4, 0},
+        {MixedWords(3000, 2), 300.0f, 4, 1},
+        {MixedWords(3000, 3), 1200.0f, 2, 0},
+        {MixedWords(3000, 4), 90.0f, 1, 1},
+        {MixedWords(20000, 5), 600.0f, 4, 0},
+        {MixedWords(20000, 6), 8000.0f, 3, 1},
+        {latin + u"\u05D0 " + latin, 500.0f, 4, 1},
+        {latin + u"\u0E01\u0E32 " + latin, 500.0f, 4, 0},
+        {ThaiRuns(6000), 300.0f, 4, 0, "ThaiA"},
+        {MixedWords(500, 9) + u"\u05D0" + neutrals + u"\u05D3 " + MixedWords(500, 10), 400.0f, 4, 0},
+    };
+    for (size_t n = 0; n < cases.size(); ++n) {
+        const Case& c = cases[n];
+        mStyle.SetFamily(c.family);
+        mStyle.mWrap = c.wrap;
+        mTypesetter.GetContext().mDirection = int32_t(c.direction);
+        const std::vector<LineSnapshot> whole = Snapshots(c.text, c.width, true);
+        const std::vector<LineSnapshot> parts = Snapshots(c.text, c.width, false);
+        ASSERT_GT(whole.size(), 3u);
+        ASSERT_EQ(parts.size(), whole.size()) << "case " << n;
+        for (size_t i = 0; i < whole.size(); ++i)
+            ASSERT_TRUE(parts[i] == whole[i]) << "case " << n << " line " << i << " at " << whole[i].offset;
+    }
+    mTypesetter.GetContext().mDirection = 0;
+}
+
+TEST_F(TypesetterBuffersTest, MixedDirectionLevelsAreFribidisForTheBufferFromEachLineStart)
+{
+    // Each line's levels are those of the buffer copied from the line's start (up to the
+    // 16,384-character limit), levelled with the paragraph's direction. fribidi resets trailing
+    // white space to the paragraph level (rule L1), which this pass leaves to line finishing,
+    // so spaces are not compared.
+    for (uint32_t direction : {0u, 1u}) {
+        mStyle.mWrap = 4;
+        mTypesetter.GetContext().mDirection = int32_t(direction);
+        const std::u16string text = MixedWords(20000, 11 + direction);
+        const std::vector<LineSnapshot> lines = Snapshots(text, 700.0f, false);
+        ASSERT_GT(lines.size(), 100u);
+        size_t compared = 0;
+        for (size_t i = 0; i < lines.size(); i += 7) {
+            const LineSnapshot& line = lines[i];
+            const size_t n = std::min<size_t>(text.size() - line.offset, Typesetter::kBufferLimit);
+            std::vector<FriBidiChar> chars(text.begin() + line.offset, text.begin() + line.offset + n);
+            std::vector<FriBidiCharType> types(n);
+            std::vector<FriBidiLevel> levels(n);
+            fribidi_get_bidi_types(chars.data(), FriBidiStrIndex(n), types.data());
+            FriBidiParType base = direction ? FRIBIDI_PAR_RTL : FRIBIDI_PAR_LTR;
+            ASSERT_NE(fribidi_get_par_embedding_levels_ex(types.data(), nullptr, FriBidiStrIndex(n), &base,
+                                                          levels.data()),
+                      0);
+            for (uint32_t k = 0; k < line.count; ++k) {
+                if (line.text[k] == u' ')
+                    continue;
+                const uint32_t level = (line.flags[k] >> 12) & 0xF;
+                ASSERT_EQ(level, uint32_t(levels[k])) << "line " << i << " char " << k << " of " << line.offset;
+                ++compared;
+            }
+        }
+        EXPECT_GT(compared, 1000u);
+    }
+    mTypesetter.GetContext().mDirection = 0;
 }

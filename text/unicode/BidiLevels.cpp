@@ -139,13 +139,18 @@ uint32_t ResolveExplicitLevels(uint32_t level, CharInfo* chars, uint32_t count, 
     return bound < count ? bound + 1 : count;
 }
 
-void ResolveWeakTypes(uint32_t paragraphLevel, CharInfo* chars, uint32_t count)
+uint32_t ResolveWeakTypes(uint32_t paragraphLevel, CharInfo* chars, uint32_t count)
 {
     uint32_t state = (paragraphLevel & 1) ? kXR : kXL;
     uint32_t runLevel = paragraphLevel;
     uint32_t pending = 0;
+    uint32_t settled = 0;
     for (uint32_t i = 0; i < count; ++i)
     {
+        // The last character is the only one that sees the end, and it may resolve the run
+        // waiting before it: what was decided before it stays whatever follows.
+        if (i + 1 == count)
+            settled = i - pending;
         uint32_t cls = chars[i].BidiClass();
         if (cls == kBidiBN)
         {
@@ -185,15 +190,19 @@ void ResolveWeakTypes(uint32_t paragraphLevel, CharInfo* chars, uint32_t count)
     const Cell& last = kWeak[state][Direction(runLevel)];
     if (last.mRun != N)
         SetRun(chars, count, pending, last.mRun);
+    return settled;
 }
 
-void ResolveNeutralTypes(uint32_t paragraphLevel, CharInfo* chars, uint32_t count)
+uint32_t ResolveNeutralTypes(uint32_t paragraphLevel, CharInfo* chars, uint32_t count, uint32_t settledInput)
 {
     uint32_t state = (paragraphLevel & 1) ? kNR : kNL;
     uint32_t runLevel = paragraphLevel;
     uint32_t pending = 0;
+    uint32_t settled = count;
     for (uint32_t i = 0; i < count; ++i)
     {
+        if (i == settledInput)
+            settled = i - pending;
         uint32_t cls = chars[i].BidiClass();
         if (cls == kBidiBN)
         {
@@ -216,6 +225,7 @@ void ResolveNeutralTypes(uint32_t paragraphLevel, CharInfo* chars, uint32_t coun
     const Cell& last = kNeutral[state][Direction(runLevel)];
     if (last.mRun != N)
         SetRun(chars, count, pending, last.mRun == E ? Direction(runLevel) : last.mRun);
+    return settled;
 }
 
 void ResolveImplicitLevels(CharInfo* chars, uint32_t count)
@@ -239,12 +249,21 @@ void ResolveImplicitLevels(CharInfo* chars, uint32_t count)
 
 void ResolveBidiLevels(uint32_t paragraphLevel, const char16_t* text, CharInfo* chars, uint32_t count)
 {
-    if (!Bidi::ClassifyBidi(text, chars, count))
-        return;
+    ResolveBidiLevelsOfPrefix(paragraphLevel, text, chars, count, false);
+}
+
+uint32_t ResolveBidiLevelsOfPrefix(uint32_t paragraphLevel, const char16_t* text, CharInfo* chars, uint32_t count,
+                                   bool rightToLeftAfter)
+{
+    if (!Bidi::ClassifyBidi(text, chars, count) && !rightToLeftAfter)
+        return count;
+    // The explicit levels look only back; the weak and neutral types wait for what follows
+    // a run of characters they cannot decide yet.
     Bidi::ResolveExplicitLevels(paragraphLevel, chars, count, 0, 0);
-    Bidi::ResolveWeakTypes(paragraphLevel, chars, count);
-    Bidi::ResolveNeutralTypes(paragraphLevel, chars, count);
+    const uint32_t weak = Bidi::ResolveWeakTypes(paragraphLevel, chars, count);
+    const uint32_t settled = Bidi::ResolveNeutralTypes(paragraphLevel, chars, count, weak);
     Bidi::ResolveImplicitLevels(chars, count);
+    return settled;
 }
 
 } // namespace ZoText

@@ -13,6 +13,12 @@ namespace ZoText {
 
 // The whole pass, for paragraph level 0 (left to right) or 1 (right to left); any 0-15 works.
 void ResolveBidiLevels(uint32_t paragraphLevel, const char16_t* text, CharInfo* chars, uint32_t count);
+// The same pass over the start of a longer text (rightToLeftAfter: the text holds a
+// right-to-left letter, so the levels are resolved even when these characters have none).
+// Returns how many of the first characters have the classes and levels the whole text gives
+// them, whatever follows.
+uint32_t ResolveBidiLevelsOfPrefix(uint32_t paragraphLevel, const char16_t* text, CharInfo* chars, uint32_t count,
+                                   bool rightToLeftAfter);
 
 namespace Bidi {
 
@@ -21,8 +27,10 @@ bool ClassifyBidi(const char16_t* text, CharInfo* chars, uint32_t count);
 // Explicit levels at level with override 0 none, 1 L, 2 R; the number of records consumed.
 uint32_t ResolveExplicitLevels(uint32_t level, CharInfo* chars, uint32_t count, uint32_t override,
                                int32_t nesting);
-void ResolveWeakTypes(uint32_t paragraphLevel, CharInfo* chars, uint32_t count);
-void ResolveNeutralTypes(uint32_t paragraphLevel, CharInfo* chars, uint32_t count);
+// Both return how many of the first characters are decided whatever follows the count (for
+// the neutral types: given that only the first settledInput classes are).
+uint32_t ResolveWeakTypes(uint32_t paragraphLevel, CharInfo* chars, uint32_t count);
+uint32_t ResolveNeutralTypes(uint32_t paragraphLevel, CharInfo* chars, uint32_t count, uint32_t settledInput = ~0u);
 // Raises each level by its class; a level past 15 stays the largest of its parity (14, 15).
 void ResolveImplicitLevels(CharInfo* chars, uint32_t count);
 
