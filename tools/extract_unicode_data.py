@@ -1,10 +1,11 @@
 #!/usr/bin/env python3
 """Extracts, once, the character data the text engine's property tables are built from:
-the general categories of Unicode 4.0 for U+0000-U+FFFF (characters assigned later read Cn)
-and the canonical combining classes of Unicode 4.1 in the mark ranges the tables keep. It
-reads Debian's unicode-data (UnicodeData.txt and DerivedAge.txt) and writes
-text/unicode/data/GeneralCategory.txt and text/unicode/data/CombiningClass.txt, which are
-checked in; tools/gen_unicode_tables.py turns them into tables.
+the general categories of Unicode 4.0 for U+0000-U+FFFF (characters assigned later read Cn),
+the canonical combining classes of Unicode 4.1 in the mark ranges the tables keep, and the
+bidi classes and scripts of the installed Unicode data for every code unit. It reads Debian's
+unicode-data (UnicodeData.txt, DerivedAge.txt, extracted/DerivedBidiClass.txt, Scripts.txt)
+and writes GeneralCategory.txt, CombiningClass.txt, BidiClass.txt and Scripts.txt into
+text/unicode/data/, which are checked in; tools/gen_unicode_tables.py turns them into tables.
 
   extract_unicode_data.py [folder of UnicodeData.txt]   default /usr/share/unicode
 """
@@ -17,6 +18,52 @@ COMBINING_RANGES = [(0x0300, 0x036F), (0x0483, 0x0486), (0x0591, 0x05C7), (0x061
                     (0x064B, 0x065E), (0x0670, 0x0670), (0x06D6, 0x06ED), (0x093C, 0x093C),
                     (0x094D, 0x094D), (0x0951, 0x0954), (0x0E38, 0x0E39), (0x0E48, 0x0E4B),
                     (0x1DC0, 0x1DC3), (0x20D0, 0x20EB), (0x302A, 0x302F), (0x3099, 0x309A)]
+
+
+# The scripts the script table keeps (the others, Common and Unknown read None).
+SCRIPTS = ["Inherited", "Arabic", "Cyrillic", "Devanagari", "Greek", "Han", "Hangul", "Hebrew", "Hiragana",
+           "Katakana", "Latin", "Thai"]
+# The bidi classes have no isolates: the isolate controls (assigned in 6.3, default ignorable
+# before) are ignored as BN, as they were then.
+BIDI_ALIASES = {"LRI": "BN", "RLI": "BN", "FSI": "BN", "PDI": "BN"}
+
+
+def read_property(path, values, aliases=None):
+    """Fills values[c] for c <= U+FFFF from a "codes ; value" file; with @missing lines first."""
+    explicit = []
+    with open(path, encoding="utf-8") as f:
+        for line in f:
+            missing = line.startswith("# @missing:")
+            if missing:
+                line = line[len("# @missing:"):]
+            line = line.split("#")[0].strip()
+            if not line:
+                continue
+            codes, value = [x.strip() for x in line.split(";")]
+            first, _, last = codes.partition("..")
+            lo, hi = int(first, 16), min(int(last or first, 16), 0xFFFF)
+            entry = (lo, hi, (aliases or {}).get(value, value))
+            if missing:
+                # The defaults, the later and narrower ones over the earlier.
+                for c in range(lo, hi + 1):
+                    values[c] = entry[2]
+            else:
+                explicit.append(entry)
+    for lo, hi, value in explicit:
+        for c in range(lo, hi + 1):
+            values[c] = value
+    return values
+
+
+BIDI_LONG = {"Left_To_Right": "L", "Right_To_Left": "R", "Arabic_Letter": "AL", "European_Terminator": "ET"}
+
+
+def write_runs(path, header, values, skip):
+    with open(path, "w", encoding="utf-8") as f:
+        f.write(header)
+        for first, last, v in runs(values):
+            if v != skip:
+                f.write(f"{first:04X}..{last:04X} {v}\n" if first != last else f"{first:04X} {v}\n")
 
 
 def read_ages(folder):
@@ -95,6 +142,21 @@ def main(argv):
                     first += lo
                     last += lo
                     f.write(f"{first:04X}..{last:04X} {v}\n" if first != last else f"{first:04X} {v}\n")
+    bidi = read_property(os.path.join(folder, "extracted", "DerivedBidiClass.txt"), [None] * 0x10000,
+                         BIDI_ALIASES)
+    bidi = [BIDI_LONG.get(v, v) for v in bidi]
+    if None in bidi:
+        raise SystemExit(f"DerivedBidiClass.txt leaves U+{bidi.index(None):04X} without a class")
+    write_runs(os.path.join(DATA, "BidiClass.txt"),
+               "# Bidi classes of U+0000-U+FFFF (unassigned code units with their defaults); the isolate\n"
+               "# controls read BN. Extracted by tools/extract_unicode_data.py from DerivedBidiClass.txt.\n",
+               bidi, None)
+    scripts = read_property(os.path.join(folder, "Scripts.txt"), ["None"] * 0x10000)
+    scripts = [v if v in SCRIPTS else "None" for v in scripts]
+    write_runs(os.path.join(DATA, "Scripts.txt"),
+               "# Scripts of U+0000-U+FFFF among those the tables keep; unlisted code units are None.\n"
+               "# Extracted by tools/extract_unicode_data.py from Scripts.txt.\n",
+               scripts, "None")
     return 0
 
 

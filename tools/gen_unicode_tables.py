@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
 """Writes the text engine's character property tables (text/unicode/UnicodeTables.cpp) from
-their data files in text/unicode/data/: GeneralCategory.txt, CombiningClass.txt and
-TextProperties.txt.
+their data files in text/unicode/data/: GeneralCategory.txt, CombiningClass.txt, BidiClass.txt,
+Scripts.txt (all four extracted from the Unicode data by tools/extract_unicode_data.py) and
+TextProperties.txt (the engine's own rules).
 
   gen_unicode_tables.py           regenerate
   gen_unicode_tables.py --check   fail (exit 1) when the checked-in output differs
@@ -106,8 +107,8 @@ def flag(value, where):
     return value == "yes"
 
 
-def read_ranges(path, convert):
-    values = [0] * 0x10000
+def read_ranges(path, convert, default=0):
+    values = [default] * 0x10000
     with open(path, encoding="utf-8") as f:
         for n, line in enumerate(f, 1):
             line = line.split("#")[0].strip()
@@ -145,14 +146,16 @@ def two_stage(name, values, element):
 
 def generate():
     sections = read_sections(os.path.join(DATA, "TextProperties.txt"))
-    for needed in ["bidi", "linebreak", "script", "space", "mirror"] + list(FLAGS):
+    for needed in ["linebreak", "space", "mirror"] + list(FLAGS):
         if needed not in sections:
             fail("TextProperties.txt", f"section {needed} missing")
     categories = read_ranges(os.path.join(DATA, "GeneralCategory.txt"), enum(CATEGORIES))
     combining = read_ranges(os.path.join(DATA, "CombiningClass.txt"), lambda v, w: int(v))
-    bidi = evaluate(sections["bidi"], enum(BIDI))
+    bidi = read_ranges(os.path.join(DATA, "BidiClass.txt"), enum(BIDI), None)
+    if None in bidi:
+        fail("BidiClass.txt", f"U+{bidi.index(None):04X} has no class")
     linebreak = evaluate(sections["linebreak"], enum(LINEBREAK))
-    script = evaluate(sections["script"], enum(SCRIPTS))
+    script = read_ranges(os.path.join(DATA, "Scripts.txt"), enum(SCRIPTS))
 
     def space_class(value, where):
         v = int(value, 16)

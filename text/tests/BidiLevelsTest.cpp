@@ -160,8 +160,7 @@ TEST(BidiLevels, ABoundaryNeutralEndingAnEmbedding)
     EXPECT_EQ(chars[2].Level(), 1u);
 }
 
-// fribidi is the reference for mixed text. Expected differences: U+2018-U+201D are BN here
-// (the quotes keep the level they are given, not in these texts), there are no isolates or
+// fribidi is the reference for mixed text. Expected differences: there are no isolates or
 // bracket pairs, levels stop at 15, and the explicit controls (LRE ... PDF) take the level of
 // the embedding they open or close where fribidi gives them the level beside them; those
 // positions are not compared.
@@ -175,6 +174,9 @@ TEST(BidiLevels, AgreesWithFribidi)
         u"\u05D0 $12 \u05D1 -3 a+b (\u05D2) [x]",
         u"\u05E9\u05DC\u05D5\u05DD, 3.14 and 1,000 \u0627\u0644 10% \u0661\u066B\u0662",
         u"a\u0301\u05D0\u05B0 b",
+        // Neutrals and a terminator among right-to-left letters: Thai baht, Greek numeral sign,
+        // curly quotes, Armenian hyphen, Tamil day sign, Arabic-Indic cube root.
+        u"\u05D0\u05D1 \u0E3F12 \u0375 \u2018\u05D2\u2019 \u058A \u0BF3 \u0606 c \u05D3",
     };
     for (const std::u16string& s : texts)
         for (uint32_t paragraph : {0u, 1u})

@@ -2,17 +2,20 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 #include <map>
 #include <sstream>
 #include <string>
+#include <tuple>
+#include <vector>
 
 using namespace ZoText;
 
 TEST(CharProperties, ScriptsOfLatin1)
 {
     EXPECT_EQ(GetScript(0x00BA), kScriptLatin);
-    EXPECT_EQ(GetScript(0x00B5), kScriptGreek);
+    EXPECT_EQ(GetScript(0x00B5), kScriptNone); // MICRO SIGN: Common in Scripts.txt
     EXPECT_EQ(GetScript(0x0041), kScriptLatin);
     EXPECT_EQ(GetScript(0x00FF), kScriptLatin);
     EXPECT_EQ(GetScript(0x0020), kScriptNone);
@@ -20,7 +23,11 @@ TEST(CharProperties, ScriptsOfLatin1)
     EXPECT_EQ(GetScript(0x05D0), kScriptHebrew);
     EXPECT_EQ(GetScript(0x0301), kScriptInherited);
     EXPECT_EQ(GetScript(0x9FA5), kScriptHan);
-    EXPECT_EQ(GetScript(0x9FA6), kScriptNone);
+    EXPECT_EQ(GetScript(0x9FA6), kScriptHan); // Scripts.txt: 4E00..9FFF Han
+    EXPECT_EQ(GetScript(0x0375), kScriptGreek);
+    EXPECT_EQ(GetScript(0x03F6), kScriptGreek);
+    EXPECT_EQ(GetScript(0x058A), kScriptNone); // Armenian has no script code here
+    EXPECT_EQ(GetScript(0x1EA0), kScriptLatin);
 }
 
 TEST(CharProperties, GeneralCategories)
@@ -40,11 +47,14 @@ TEST(CharProperties, GeneralCategories)
 TEST(CharProperties, BidiClasses)
 {
     const std::pair<char16_t, BidiClass> cases[] = {
-        {0x05C4, kBidiNSM}, {0x05C5, kBidiR},   {0x0660, kBidiAN},  {0x06F5, kBidiEN}, {0x0EB1, kBidiNSM},
+        {0x05C4, kBidiNSM}, {0x05C5, kBidiNSM},  {0x0660, kBidiAN},  {0x06F5, kBidiEN}, {0x0EB1, kBidiNSM},
         {0x0EB0, kBidiL},   {0x0009, kBidiS},   {0x000A, kBidiB},   {0x0020, kBidiWS}, {0x00A0, kBidiCS},
         {0x202A, kBidiLRE}, {0x202B, kBidiRLE}, {0x202C, kBidiPDF}, {0x202D, kBidiLRO}, {0x202E, kBidiRLO},
-        {0x2018, kBidiBN},  {0x201D, kBidiBN},  {0x060C, kBidiCS},  {0x0627, kBidiAL}, {0x20AC, kBidiET},
+        {0x2018, kBidiON},  {0x201D, kBidiON},  {0x060C, kBidiCS},  {0x0627, kBidiAL}, {0x20AC, kBidiET},
         {0xFF10, kBidiEN},  {0x4E00, kBidiL},   {0x3000, kBidiWS},  {0x0300, kBidiNSM}, {0x0031, kBidiEN},
+        {0x0375, kBidiON},  {0x03F6, kBidiON},  {0x058A, kBidiON},  {0x0BF3, kBidiON}, {0x0606, kBidiON},
+        {0x0E3F, kBidiET},  {0x2066, kBidiBN},  {0x2069, kBidiBN},  {0x05BE, kBidiR},  {0x07C0, kBidiR},
+        {0x0750, kBidiAL},  {0xFDD0, kBidiBN},  {0x2190, kBidiON},  {0x0600, kBidiAN}, {0xFB1D, kBidiR},
     };
     for (const auto& [c, cls] : cases)
         EXPECT_EQ(GetBidiClass(c), cls) << std::hex << int(c);
@@ -200,5 +210,100 @@ TEST(CharProperties, AgreesWithDebianUnicodeData)
         }
     }
     EXPECT_GT(checked, 50000);
+    EXPECT_EQ(mismatches, 0);
+}
+
+// The bidi classes and scripts of every code unit against Debian's unicode-data, read here:
+// DerivedBidiClass.txt (its @missing defaults for the unassigned ones) and Scripts.txt.
+namespace {
+
+// Reads "codes ; value" lines over U+0000-U+FFFF; with defaults, the @missing lines come first,
+// each later one over the earlier.
+std::vector<std::string> ReadUnicodeProperty(const char* path, bool defaults, const std::string& fill)
+{
+    std::vector<std::string> values(0x10000, fill);
+    std::vector<std::tuple<uint32_t, uint32_t, std::string>> explicitRanges;
+    std::ifstream in(path);
+    std::string line;
+    while (std::getline(in, line))
+    {
+        const bool missing = line.rfind("# @missing:", 0) == 0;
+        if (missing)
+        {
+            if (!defaults)
+                continue;
+            line = line.substr(11);
+        }
+        line = line.substr(0, line.find('#'));
+        const size_t semi = line.find(';');
+        if (semi == std::string::npos)
+            continue;
+        std::stringstream value(line.substr(semi + 1));
+        std::string name;
+        value >> name;
+        unsigned first = 0, last = 0;
+        if (std::sscanf(line.c_str(), "%x..%x", &first, &last) < 2)
+            last = first;
+        if (first > 0xFFFF)
+            continue;
+        last = std::min(last, 0xFFFFu);
+        if (missing)
+            for (uint32_t c = first; c <= last; ++c)
+                values[c] = name;
+        else
+            explicitRanges.emplace_back(first, last, name);
+    }
+    for (const auto& [first, last, name] : explicitRanges)
+        for (uint32_t c = first; c <= last; ++c)
+            values[c] = name;
+    return values;
+}
+
+} // namespace
+
+TEST(CharProperties, BidiClassesAgreeWithUnicodeData)
+{
+    ASSERT_TRUE(std::ifstream("/usr/share/unicode/extracted/DerivedBidiClass.txt")) << "unicode-data is not installed";
+    const auto expected = ReadUnicodeProperty("/usr/share/unicode/extracted/DerivedBidiClass.txt", true, "");
+    const std::map<std::string, BidiClass> classes = {
+        {"ON", kBidiON}, {"L", kBidiL}, {"R", kBidiR}, {"AN", kBidiAN}, {"EN", kBidiEN}, {"AL", kBidiAL},
+        {"NSM", kBidiNSM}, {"CS", kBidiCS}, {"ES", kBidiES}, {"ET", kBidiET}, {"BN", kBidiBN}, {"S", kBidiS},
+        {"WS", kBidiWS}, {"B", kBidiB}, {"RLO", kBidiRLO}, {"RLE", kBidiRLE}, {"LRO", kBidiLRO},
+        {"LRE", kBidiLRE}, {"PDF", kBidiPDF},
+        // The long names of the @missing lines.
+        {"Left_To_Right", kBidiL}, {"Right_To_Left", kBidiR}, {"Arabic_Letter", kBidiAL},
+        {"European_Terminator", kBidiET},
+        // No isolates: their controls are ignored.
+        {"LRI", kBidiBN}, {"RLI", kBidiBN}, {"FSI", kBidiBN}, {"PDI", kBidiBN}};
+    int mismatches = 0;
+    for (uint32_t c = 0; c <= 0xFFFF; ++c)
+    {
+        const auto it = classes.find(expected[c]);
+        ASSERT_NE(it, classes.end()) << std::hex << c << " " << expected[c];
+        if (GetBidiClass(char16_t(c)) != it->second && ++mismatches <= 20)
+            ADD_FAILURE() << "U+" << std::hex << c << " reads " << int(GetBidiClass(char16_t(c))) << ", Unicode "
+                          << expected[c];
+    }
+    EXPECT_EQ(mismatches, 0);
+}
+
+TEST(CharProperties, ScriptsAgreeWithUnicodeData)
+{
+    ASSERT_TRUE(std::ifstream("/usr/share/unicode/Scripts.txt")) << "unicode-data is not installed";
+    const auto expected = ReadUnicodeProperty("/usr/share/unicode/Scripts.txt", false, "Unknown");
+    const std::map<std::string, int32_t> kept = {
+        {"Inherited", kScriptInherited}, {"Arabic", kScriptArabic},     {"Cyrillic", kScriptCyrillic},
+        {"Devanagari", kScriptDevanagari}, {"Greek", kScriptGreek},     {"Han", kScriptHan},
+        {"Hangul", kScriptHangul},       {"Hebrew", kScriptHebrew},     {"Hiragana", kScriptHiragana},
+        {"Katakana", kScriptKatakana},   {"Latin", kScriptLatin},       {"Thai", kScriptThai}};
+    int mismatches = 0;
+    for (uint32_t c = 0; c <= 0xFFFF; ++c)
+    {
+        const auto it = kept.find(expected[c]);
+        const int32_t want = it == kept.end() ? kScriptNone : it->second;
+        if (GetScript(char16_t(c)) != want && ++mismatches <= 20)
+            ADD_FAILURE() << "U+" << std::hex << c << " reads " << std::dec << GetScript(char16_t(c))
+                          << ", Unicode " << expected[c];
+    }
     EXPECT_EQ(mismatches, 0);
 }
