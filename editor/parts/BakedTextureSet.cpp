@@ -27,6 +27,7 @@
 #include "graphics/core/textures/TextureUtilities.h"
 #include "platform/src/graphics/core/device/target/dx9/Raster.h"
 
+#include <cstddef>
 #include <cstdio>
 #include <vector>
 
@@ -409,17 +410,23 @@ void cBakedTextureSet::UpdateBakeParams()
 {
     if (!mbActive || !mpBakeJob || !mpMainSkin || !mpModel)
         return;
-    WritePaintResults(*mpBakeJob, mpModel->mKey.mType);
+    ModelHeader header;
+    const bool haveHeader = mpModel->GetHeader(header);
+    WritePaintResults(*mpBakeJob, mpModel->mKey.mType, haveHeader ? &header : nullptr);
 }
 
-void WritePaintResults(const cPaintBakeJob& request, uint32_t kind)
+void WritePaintResults(const cPaintBakeJob& request, uint32_t kind, const ModelHeader* header)
 {
     if (!request.mpMainSkin)
         return;
-    const BakeModelDescriptor descriptor{kind};
+    // The descriptor is the header's first field; the rest stays behind it for an override.
+    static_assert(offsetof(ModelHeader, mModelType) == 0 && sizeof(ModelHeader) > sizeof(BakeModelDescriptor));
+    ModelHeader whole = header ? *header : ModelHeader();
+    whole.mModelType = kind;
+    const auto* descriptor = reinterpret_cast<const BakeModelDescriptor*>(&whole);
     const float* floats = request.mBakeFloats;
     for (cMaterialInfo* material : request.mpMainSkin->GetBakeMaterials())
-        SetBakeMaterialParams(material, &descriptor, floats[1], floats[0], floats[2], true);
+        SetBakeMaterialParams(material, descriptor, floats[1], floats[0], floats[2], true);
 }
 
 cOVEditorSkinPart* cBakedTextureSet::MakePartSkin(cEditorRigblock* part, uint32_t meshInstanceId)

@@ -19,6 +19,7 @@ class cOVEditorSkinPart;
 class cTexture;
 class cTextureManager;
 struct cPaintBakeJob;
+struct ModelHeader;
 class IEditorModelWorld;
 
 inline constexpr uint32_t kSkinMeshGroup = 0xEFEB80ECu;
@@ -51,8 +52,11 @@ inline constexpr uint32_t kCreatureFourthEffect = 0xD723B947u;
 // taken from its type list's defaults), and the kind's fourth effect.
 void FillPaintBakeSettings(cPaintBakeJob& request, const cEditorModel& model);
 // The painted results (specular exponent, phong, gloss) into the bake parameters (shader data
-// 528) of every bake material of the request's skin, the mode following the model kind.
-void WritePaintResults(const cPaintBakeJob& request, uint32_t kind);
+// 528) of every bake material of the request's skin, the mode following the model kind. The
+// materials get the model's whole header (header, when given; else a default one) with its
+// type set to kind, as every bake-material call does: an installed parameter update reads more
+// of it than its kind.
+void WritePaintResults(const cPaintBakeJob& request, uint32_t kind, const ModelHeader* header = nullptr);
 
 class cBakedTextureSet final : public IPartSkins, public cEditorAllocated
 {

@@ -1,4 +1,8 @@
 #include "editor/parts/BakeMaterialSetup.h"
+#include "editor/parts/BakedTextureSet.h"
+#include "editor/model/EditorModel.h"
+#include "editor/model/EditorSkinPart.h"
+#include "skinner/SkinnerInterface.h"
 
 #include "app/kernel/AppServiceTables.h"
 #include "app/kernel/render/ITextureManager.h"
@@ -217,6 +221,47 @@ TEST_F(BakeMaterialFixture, InstalledOverridesRunInsteadOfTheDefaults)
     SetBakeMaterialParams(nullptr, &cell, 1, 2, 3, true);
     EXPECT_EQ(OverrideCalls::sUpdates, 1);
     *table = saved;
+}
+
+// The painted results reach an installed parameter update with the model's whole header
+// behind the kind: the game's update reads a paint record's 36 bytes from it, which a lone
+// 4-byte kind would not hold.
+ModelHeader gSeenHeader;
+int gSeenUpdates = 0;
+
+TEST(BakeMaterialSetup, ThePaintedResultsGiveAnOverrideTheModelsWholeHeader)
+{
+    cEditorCallbackTable* table = GetEditorCallbackTable();
+    const cEditorCallbackTable saved = *table;
+    gSeenUpdates = 0;
+    table->mBakeParameters = [](void*, void* record, float, float, float, bool) {
+        ++gSeenUpdates;
+        std::memcpy(&gSeenHeader, record, sizeof gSeenHeader);
+    };
+    auto* skin = new cOVEditorSkinPart;
+    skin->AddRef();
+    auto* material = new cMaterialInfo();
+    material->AddRef();
+    skin->AddBakeMaterial(material);
+    cPaintBakeJob request;
+    request.mpMainSkin = skin;
+    ModelHeader header;
+    header.mModelType = 0x12345678u;
+    header.mMatEffectType = 3;
+    header.mMatEffectParams[1][3] = 0.75f;
+    WritePaintResults(request, ModelKind::kCreature, &header);
+    EXPECT_EQ(gSeenUpdates, 1);
+    EXPECT_EQ(gSeenHeader.mModelType, ModelKind::kCreature);
+    EXPECT_EQ(gSeenHeader.mMatEffectType, 3u);
+    EXPECT_EQ(gSeenHeader.mMatEffectParams[1][3], 0.75f);
+    // Without a header the rest is the default header's.
+    WritePaintResults(request, ModelKind::kCell);
+    EXPECT_EQ(gSeenUpdates, 2);
+    EXPECT_EQ(gSeenHeader.mModelType, ModelKind::kCell);
+    EXPECT_EQ(gSeenHeader.mMatEffectType, 0u);
+    *table = saved;
+    material->Release();
+    skin->Release();
 }
 
 } // namespace
