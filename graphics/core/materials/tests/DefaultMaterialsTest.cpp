@@ -1334,6 +1334,26 @@ TEST_F(DefaultShaderFragmentsTest, TheDecalShaderProjectsItsTintedTextureOntoThe
                 << c.mColumn << "," << c.mRow << " channel " << shift / 8 << ": " << std::hex << got << " want "
                 << c.mWant;
     }
+
+    // The wall moved back to z = 2.8 (depth 1.5 - 1.5 / 2.8 = 0.9642857), past the box's back
+    // (z 2.5: 0.8 along its third axis of length 1): the box covers none of it, every pixel
+    // keeps the black.
+    ASSERT_EQ(depth->LockRect(0, &locked, nullptr, 0), D3D_OK);
+    for (uint32_t y = 0; y < kSize; ++y)
+        for (uint32_t x = 0; x < kSize; ++x)
+        {
+            const float d = 0.9642857f;
+            std::memcpy(static_cast<uint8_t*>(locked.pBits) + y * locked.Pitch + x * 4, &d, 4);
+        }
+    depth->UnlockRect(0);
+    device->SetTexture(12, depth);
+    device->SetTexture(0, texture);
+    const std::vector<uint32_t> behind = draw.Draw(elements, vertices, 6, sizeof(cVolumeVertex));
+    device->SetTexture(12, nullptr);
+    device->SetTexture(0, nullptr);
+    ASSERT_EQ(behind.size(), size_t(kSize) * kSize);
+    for (uint32_t i = 0; i < kSize * kSize; ++i)
+        EXPECT_EQ(behind[i], 0xFF000000u) << i;
 }
 
 // The lit vertex-coloured shader with the sun's shadow map bound on stage 13 (vertex list
