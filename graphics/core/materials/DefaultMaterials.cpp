@@ -34,6 +34,7 @@ namespace {
 
 // Render-state values.
 constexpr uint32_t kCullNone = 1;
+constexpr uint32_t kCullClockwise = 2;
 constexpr uint32_t kCullCounterClockwise = 3;
 constexpr uint32_t kBlendSourceAlpha = 5;
 constexpr uint32_t kBlendInverseSourceAlpha = 6;
@@ -57,6 +58,8 @@ constexpr uint32_t kGrassMaterialId = 0x0BAA7B41;
 constexpr uint32_t kPointVolumeShaderId = 0x107;
 constexpr uint32_t kPointVolumeMaterialId = 0x75D4C8CD;
 constexpr uint32_t kPointVolumeReverseMaterialId = 0x2BA2BC5D;
+// The generated shader of the decal renderer's default material (textured decals).
+constexpr uint32_t kDecalShaderId = 0x108;
 // The generated shader of textured geometry (white without a texture).
 constexpr uint32_t kTexturedShaderId = 0x102;
 // The material of mesh groups without a material id of their own.
@@ -104,6 +107,19 @@ constexpr uint32_t kShadowMapPass = 8;
 std::vector<cStateSetting> LitStates()
 {
     return {{D3DRS_ZENABLE, 1}, {D3DRS_ZWRITEENABLE, 1}, {D3DRS_ALPHABLENDENABLE, 0}, {D3DRS_CULLMODE, kCullNone}};
+}
+
+// Decals: blended over the scene by their opacity, without depth (the shader finds the scene's
+// point under the box from its depth), the box's far side only (its faces are wound outwards),
+// so that a pixel is covered once and also while the camera is inside the box.
+std::vector<cStateSetting> DecalStates()
+{
+    return {{D3DRS_ZENABLE, 0},
+            {D3DRS_ZWRITEENABLE, 0},
+            {D3DRS_ALPHABLENDENABLE, 1},
+            {D3DRS_SRCBLEND, kBlendSourceAlpha},
+            {D3DRS_DESTBLEND, kBlendInverseSourceAlpha},
+            {D3DRS_CULLMODE, kCullClockwise}};
 }
 
 std::vector<cStateSetting> PointVolumeStates()
@@ -317,6 +333,8 @@ const std::vector<cDefaultMaterial>& DefaultMaterials()
         // culling keeps), so that a pixel is lit once wherever the camera stands.
         {"PointLightVolume", PointVolumeStates(), kPointVolumeMaterialId, 0, kPointVolumeShaderId},
         {"PointLightVolumeReverse", PointVolumeStates(), kPointVolumeReverseMaterialId, 0, kPointVolumeShaderId},
+        // The decal renderer's default material: a textured decal's diffuse texture on stage 0.
+        {"decal", DecalStates(), 0, 1, kDecalShaderId},
     };
     return kMaterials;
 }

@@ -11,9 +11,11 @@
 #include "graphics/world/Frustum.h"
 #include "graphics/world/VertexFormats.h"
 #include "graphics/world/Viewer.h"
+#include "platform/src/graphics/core/device/target/dx9/Camera.h"
 #include "platform/src/graphics/core/device/target/dx9/IndexBuffer.h"
 #include "platform/src/graphics/core/device/target/dx9/Raster.h"
 #include "platform/src/graphics/core/device/target/dx9/VertexBuffer.h"
+#include "platform/src/graphics/core/device/target/dx9/tzgdrvgraph.h"
 
 #include <algorithm>
 #include <cmath>
@@ -27,6 +29,9 @@ constexpr uint32_t kDynamicUnshared = 9;
 constexpr uint32_t kMostInstances = DecalRenderer::kMostDecals;
 constexpr uint32_t kShaderDataObject = 518;
 constexpr uint32_t kShaderDataInstanced = 694;
+// The default decal material finds the scene's point under the box from the scene's depth on
+// this sampler.
+constexpr uint32_t kSceneDepthSampler = 12;
 constexpr int32_t kLayerForcingNormalLevel = 220;
 constexpr float kForcedNormalLevel = 5.0f;
 constexpr uint16_t kCubeIndices[36] = {1, 0, 2, 1, 2, 3, 3, 2, 6, 3, 6, 7, 5, 6, 4, 5, 7, 6,
@@ -466,6 +471,11 @@ void DecalRenderer::RenderDecals(uint32_t, int32_t, cViewer** viewers, cDrawStat
         }
     }
 
+    // The camera's depth target, where it is a texture (read through a copy while it is bound).
+    tz::graphics::Camera* camera = viewer.GetCamera();
+    tz::graphics::Raster* sceneDepth = camera && camera->depth && camera->depth->Texture() ? camera->depth : nullptr;
+    if (sceneDepth)
+        tz::graphics::RequestTexture(kSceneDepthSampler, sceneDepth);
     uint32_t nextBatch = 0;
     for (uint32_t e = 0; e < mEntryCount; ++e) {
         const SortEntry& entry = mEntries[e];
@@ -475,9 +485,11 @@ void DecalRenderer::RenderDecals(uint32_t, int32_t, cViewer** viewers, cDrawStat
         const Batch* batch = nullptr;
         if (nextBatch < mBatchCount && mBatches[nextBatch].first == r)
             batch = &mBatches[nextBatch++];
-        mDrawn[mDrawCount++] = Drawn{r, batch};
+        mDrawn[mDrawCount++] = Drawn{r, batch, sceneDepth};
         DrawDecal(r, pass, batch, statistics);
     }
+    if (sceneDepth)
+        tz::graphics::RequestTexture(kSceneDepthSampler, nullptr);
     viewer.EndUpdate();
     PopShaderDataScope("RenderDecals");
 }

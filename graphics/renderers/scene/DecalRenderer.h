@@ -20,6 +20,7 @@ struct cDecalData;
 }
 namespace tz::graphics {
 struct IndexBuffer;
+struct Raster;
 struct VertexBuffer;
 struct VertexDeclaration;
 } // namespace tz::graphics
@@ -139,6 +140,8 @@ public:
     uint32_t GetDrawCount() const { return mDrawCount; }
     DecalRecord* GetDrawn(uint32_t i) const { return mDrawn[i].record; }
     const Batch* GetDrawnBatch(uint32_t i) const { return mDrawn[i].batch; }
+    // The texture the i-th drawn decal read the scene's depth from (sampler 12), or null.
+    tz::graphics::Raster* GetDrawnSceneDepth(uint32_t i) const { return mDrawn[i].sceneDepth; }
     uint32_t GetDecalCount() const { return mPool.Used(); }
     uint32_t GetFadingCount() const { return mFadingCount; }
     tz::graphics::VertexBuffer* GetInstanceBuffer() const { return mInstances; }
@@ -163,6 +166,7 @@ private:
     {
         DecalRecord* record;
         const Batch* batch;
+        tz::graphics::Raster* sceneDepth;
     };
     Drawn mDrawn[kMostDecals] = {};
     uint32_t mDrawCount = 0;

@@ -91,6 +91,7 @@ constexpr cNamedId kIds[] = {
     {"Grass", 0x0BAA7B41u}, // known by its id alone
     {"PointLightVolume", 0x75D4C8CDu}, // known by its id alone
     {"PointLightVolumeReverse", 0x2BA2BC5Du}, // known by its id alone
+    {"decal", 0x4D7784B8u},
 };
 
 std::vector<std::string> gAlerts;
@@ -285,6 +286,8 @@ const std::vector<cList>& Lists()
         {{14, 1}, false},               // shader 0x106 (grass), vertex (the same pixel list)
         {{1, 15}, false},               // shader 0x107 (point-light volumes), vertex
         {{7}, true},                    // shader 0x107, pixel
+        {{8}, true},                    // shader 0x108 (decals), pixel, no texture (its vertex list is 0x107's)
+        {{8, 9}, true},                 // shader 0x108, pixel, the diffuse texture on stage 0
     };
     return kLists;
 }
@@ -386,7 +389,7 @@ TEST_F(DefaultShaderFragmentsTest, TheFragmentsAndGeneratedShadersAreThere)
 {
     const cShaderFragments& fragments = mManager->GetFragments();
     EXPECT_EQ(fragments.CountVertexFragments(), 15u);
-    EXPECT_EQ(fragments.CountPixelFragments(), 6u);
+    EXPECT_EQ(fragments.CountPixelFragments(), 8u);
 
     const cVertexFragment& transform = fragments.mVertex[1];
     EXPECT_EQ(transform.mInputFlags, 0x3u);
@@ -407,7 +410,7 @@ TEST_F(DefaultShaderFragmentsTest, TheFragmentsAndGeneratedShadersAreThere)
     // Both generated shaders, registered under their ids, with their pass-0 rules; every
     // rule names a fragment that one of the hand-worked lists holds.
     const cShaderLibrary& library = mManager->GetShaderLibrary();
-    ASSERT_EQ(library.mGenerated.size(), 7u);
+    ASSERT_EQ(library.mGenerated.size(), 8u);
     std::set<uint16_t> vertexListed, pixelListed;
     for (const cList& list : Lists())
         (list.mPixel ? pixelListed : vertexListed).insert(list.mIds.begin(), list.mIds.end());
@@ -415,13 +418,13 @@ TEST_F(DefaultShaderFragmentsTest, TheFragmentsAndGeneratedShadersAreThere)
     {
         uint32_t mId;
         size_t mVertexRules, mPixelRules;
-    } shaders[] = {{0x101, 3, 2}, {0x102, 2, 2}, {0x103, 6, 3}, {0x104, 7, 3}, {0x105, 2, 1}, {0x106, 2, 1}, {0x107, 2, 1}};
+    } shaders[] = {{0x101, 3, 2}, {0x102, 2, 2}, {0x103, 6, 3}, {0x104, 7, 3}, {0x105, 2, 1}, {0x106, 2, 1}, {0x107, 2, 1}, {0x108, 2, 2}};
     for (const auto& expected : shaders)
     {
         const cGeneratedShader* shader = library.FindGenerated(expected.mId);
         ASSERT_NE(shader, nullptr) << expected.mId;
         EXPECT_EQ(tz::graphics::FindPipeline(expected.mId), shader);
-        EXPECT_EQ(shader->vertexProfile, expected.mId == 0x107 ? 0x0300u : 0x0200u);
+        EXPECT_EQ(shader->vertexProfile, expected.mId >= 0x107 ? 0x0300u : 0x0200u);
         ASSERT_EQ(shader->mPasses[0].mVertexRules.size(), expected.mVertexRules);
         ASSERT_EQ(shader->mPasses[0].mPixelRules.size(), expected.mPixelRules);
         for (uint32_t pass = 1; pass < kPassCount; ++pass)
@@ -491,7 +494,7 @@ TEST_F(DefaultShaderFragmentsTest, MaterialsWithAShaderOfTheirOwnDrawWithIt)
     {
         uint32_t mMaterial, mShader;
     } cases[] = {{0x113ABB73u, 0x103}, {0xCC587A7Cu, 0x103}, {0x46D30D55u, 0x103}, {0xACD81210u, 0x104},
-                 {0xB056AD79u, 0x104}, {0xA7812606u, 0x104}, {0x9E3C3DFAu, 0x105}, {0x0BAA7B41u, 0x106}, {0x75D4C8CDu, 0x107}, {0x2BA2BC5Du, 0x107}, {0x4318FDEEu, 0x102},
+                 {0xB056AD79u, 0x104}, {0xA7812606u, 0x104}, {0x9E3C3DFAu, 0x105}, {0x0BAA7B41u, 0x106}, {0x75D4C8CDu, 0x107}, {0x2BA2BC5Du, 0x107}, {0x4D7784B8u, 0x108}, {0x4318FDEEu, 0x102},
                  {0xAD1F77BFu, 0x102}};
     for (const auto& c : cases)
     {
@@ -1238,6 +1241,121 @@ TEST_F(DefaultShaderFragmentsTest, ThePointVolumeShaderLightsTheScenesPointUnder
     }
 }
 
+// The decal shader (vertex list 1 15, pixel list 8 9) on a device of the Vulkan back end, blended
+// over the cleared black as the decal material blends it (source alpha, inverse source alpha).
+// The eye, the projection, the wall at z = 2 (depth 0.75 on stage 12) and the quad at z = 1.5
+// covering the view are those of the point-volume test: pixel (c, r) of the 16 x 16 target sees
+// the wall at (2 (c / 8 - 1), 2 (1 - r / 8), 2). The decal's box: axes (2, 0, 0), (0, 2, 0) and
+// (0, 0, -1) (its third axis towards the eye), centre (1, 0, 2), inverse scale (0.5, 0.5, 1): it
+// covers the wall's x 0 .. 2, y -1 .. 1, and a wall point's texture coordinate is (x / 2,
+// 0.5 - y / 2). Its tint (0.5, 0.25, 0.75), opacity 1, tile 1; the sun along +z, straight onto
+// the decal: sun 1, sky 0, lit (0.28 + 0.85, 0.30 + 0.80, 0.36 + 0.68) = (1.13, 1.10, 1.04), times
+// the tint (0.565, 0.275, 0.78). The 2 x 2 texture's texels (A8R8G8B8) white, green, half-clear
+// (0x80FF8040) and 0xFF4080C0. Worked out in Python: (10, 6) (texel 0) 255 x (0.565, 0.275,
+// 0.78) = (144.1, 70.1, 198.9); (14, 6) (green) (0, 70.1, 0); (10, 10) (alpha 0.502) the colour
+// times the texel times its alpha, (72.3, 17.7, 25.1), alpha 0.502^2 + 0.498 = 191.3 / 255;
+// (14, 10) (36.2, 35.2, 149.8); left of the box (4, 8) and above it (10, 2) the black.
+TEST_F(DefaultShaderFragmentsTest, TheDecalShaderProjectsItsTintedTextureOntoTheSceneInsideItsBox)
+{
+    constexpr uint32_t kSize = 16;
+    cVulkanDraw draw;
+    ASSERT_TRUE(StartDraw(draw, kSize, Lists()[19], Lists()[22]));
+    D3DXMATRIX projection{}, identity{};
+    projection.m[0][0] = projection.m[1][1] = 1.0f;
+    projection.m[2][2] = 1.5f;
+    projection.m[2][3] = 1.0f;
+    projection.m[3][2] = -1.5f;
+    for (int i = 0; i < 4; ++i)
+        identity.m[i][i] = 1.0f;
+    draw.SetMatrix("worldViewProjection", projection);
+    draw.SetMatrix("volumeWorld", identity);
+    draw.SetPixelMatrix("decalProjection", projection);
+    const float eye[4] = {0, 0, 0, 1};
+    draw.SetPixelFloats("decalEye", eye, 4);
+    const float sun[4] = {0, 0, 1, 0};
+    draw.SetPixelFloats("decalSun", sun, 4);
+    // The decal record's leading block as the decal renderer keeps it.
+    const float block[36] = {0.5f, 0.25f, 0.75f, 1.0f, 1, 1, 1, 1, 1, 1, 0, 0, 2.0f, 0, 0, 128.0f, 0.5f, 0.5f, 1.0f, 0,
+                             2, 0, 0, 0, 0, 2, 0, 0, 0, 0, -1, 0, 1, 0, 2, 1};
+    draw.SetPixelFloats("decalBlock", block, 36);
+    IDirect3DTexture9* depth = nullptr;
+    ASSERT_EQ(draw.Device()->CreateTexture(kSize, kSize, 1, 0, D3DFMT_R32F, D3DPOOL_MANAGED, &depth, nullptr), D3D_OK);
+    draw.Hold(depth);
+    D3DLOCKED_RECT locked{};
+    ASSERT_EQ(depth->LockRect(0, &locked, nullptr, 0), D3D_OK);
+    for (uint32_t y = 0; y < kSize; ++y)
+        for (uint32_t x = 0; x < kSize; ++x)
+        {
+            const float d = 0.75f;
+            std::memcpy(static_cast<uint8_t*>(locked.pBits) + y * locked.Pitch + x * 4, &d, 4);
+        }
+    depth->UnlockRect(0);
+    const uint32_t texels[4] = {0xFFFFFFFFu, 0xFF00FF00u, 0x80FF8040u, 0xFF4080C0u};
+    IDirect3DTexture9* texture = nullptr;
+    ASSERT_EQ(draw.Device()->CreateTexture(2, 2, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, &texture, nullptr), D3D_OK);
+    draw.Hold(texture);
+    ASSERT_EQ(texture->LockRect(0, &locked, nullptr, 0), D3D_OK);
+    for (uint32_t y = 0; y < 2; ++y)
+        std::memcpy(static_cast<uint8_t*>(locked.pBits) + y * locked.Pitch, texels + 2 * y, 8);
+    texture->UnlockRect(0);
+    IDirect3DDevice9* device = draw.Device();
+    device->SetTexture(12, depth);
+    device->SetTexture(0, texture);
+    device->SetSamplerState(0, D3DSAMP_MINFILTER, D3DTEXF_POINT);
+    device->SetSamplerState(0, D3DSAMP_MAGFILTER, D3DTEXF_POINT);
+    device->SetRenderState(D3DRS_ALPHABLENDENABLE, 1);
+    device->SetRenderState(D3DRS_SRCBLEND, D3DBLEND_SRCALPHA);
+    device->SetRenderState(D3DRS_DESTBLEND, D3DBLEND_INVSRCALPHA);
+
+    struct cVolumeVertex
+    {
+        float x, y, z;
+    };
+    const cVolumeVertex vertices[6] = {{-2, -2, 1.5f}, {2, -2, 1.5f}, {-2, 2, 1.5f},
+                                       {2, -2, 1.5f},  {2, 2, 1.5f},  {-2, 2, 1.5f}};
+    const D3DVERTEXELEMENT9 elements[] = {
+        {0, 0, D3DDECLTYPE_FLOAT3, 0, D3DDECLUSAGE_POSITION, 0},
+        {0xFF, 0, D3DDECLTYPE_UNUSED, 0, 0, 0},
+    };
+    const std::vector<uint32_t> pixels = draw.Draw(elements, vertices, 6, sizeof(cVolumeVertex));
+    device->SetTexture(12, nullptr);
+    device->SetTexture(0, nullptr);
+    ASSERT_EQ(pixels.size(), size_t(kSize) * kSize);
+    const struct
+    {
+        uint32_t mColumn, mRow, mWant;
+    } cases[] = {{10, 6, 0xFF9046C7u}, {14, 6, 0xFF004600u}, {10, 10, 0xBF481219u},
+                 {14, 10, 0xFF242396u}, {4, 8, 0xFF000000u}, {10, 2, 0xFF000000u}};
+    for (const auto& c : cases)
+    {
+        const uint32_t got = pixels[c.mRow * kSize + c.mColumn];
+        for (int shift = 0; shift < 32; shift += 8)
+            EXPECT_LE(std::abs(int((got >> shift) & 0xFF) - int((c.mWant >> shift) & 0xFF)), 1)
+                << c.mColumn << "," << c.mRow << " channel " << shift / 8 << ": " << std::hex << got << " want "
+                << c.mWant;
+    }
+
+    // The wall moved back to z = 2.8 (depth 1.5 - 1.5 / 2.8 = 0.9642857), past the box's back
+    // (z 2.5: 0.8 along its third axis of length 1): the box covers none of it, every pixel
+    // keeps the black.
+    ASSERT_EQ(depth->LockRect(0, &locked, nullptr, 0), D3D_OK);
+    for (uint32_t y = 0; y < kSize; ++y)
+        for (uint32_t x = 0; x < kSize; ++x)
+        {
+            const float d = 0.9642857f;
+            std::memcpy(static_cast<uint8_t*>(locked.pBits) + y * locked.Pitch + x * 4, &d, 4);
+        }
+    depth->UnlockRect(0);
+    device->SetTexture(12, depth);
+    device->SetTexture(0, texture);
+    const std::vector<uint32_t> behind = draw.Draw(elements, vertices, 6, sizeof(cVolumeVertex));
+    device->SetTexture(12, nullptr);
+    device->SetTexture(0, nullptr);
+    ASSERT_EQ(behind.size(), size_t(kSize) * kSize);
+    for (uint32_t i = 0; i < kSize * kSize; ++i)
+        EXPECT_EQ(behind[i], 0xFF000000u) << i;
+}
+
 // The lit vertex-coloured shader with the sun's shadow map bound on stage 13 (vertex list
 // 1 4 5 6 7 8, pixel list 1 6), on a device of the Vulkan back end. A box stands over a plane
 // under a sun straight down: its top, half a unit above the plane, covers the plane's left
@@ -1473,18 +1591,19 @@ TEST_F(DefaultShaderFragmentsTest, PreparingMakesEachPassShaderOnce)
     cStatelessSelector selector;
     mManager->SetFragmentSelector(&selector);
     // Vertex lists 1 2 3, 1 3, 4 1 3, 4 1 5 3, 1 13, 14 1 and 1 15 (no palette: no skinning; the
-    // shadow fragments need stage 13 bound, which this selector never sees), pixel lists 1, 3
-    // and 7 (the lit shaders', the water's and the grass's is 1 again).
-    EXPECT_EQ(mManager->PrepareGeneratedShaders(), 10u);
+    // shadow fragments need stage 13 bound, which this selector never sees; the decal's list is
+    // the volume's 1 15 again), pixel lists 1, 3, 7 and 8 (the lit shaders', the water's and the
+    // grass's is 1 again; the decal's texture fragment needs stage 0 bound).
+    EXPECT_EQ(mManager->PrepareGeneratedShaders(), 11u);
     const cShaderGenerator& generator = mManager->GetGenerator();
     ASSERT_EQ(generator.mVertexCache.mEntries.size(), 7u);
-    ASSERT_EQ(generator.mPixelCache.mEntries.size(), 3u);
+    ASSERT_EQ(generator.mPixelCache.mEntries.size(), 4u);
     for (const auto& entry : generator.mVertexCache.mEntries)
         EXPECT_NE(entry.mShader, nullptr);
     EXPECT_EQ(generator.mVertexCache.mEntries[0].mKey[0], 1u);
     EXPECT_EQ(generator.mPixelCache.mEntries[1].mKey[0], 3u);
     EXPECT_EQ(generator.mGeneratedVertexShaders, 7u);
-    EXPECT_EQ(generator.mGeneratedPixelShaders, 3u);
+    EXPECT_EQ(generator.mGeneratedPixelShaders, 4u);
     // A second preparation finds them all in the caches.
     EXPECT_EQ(mManager->PrepareGeneratedShaders(), 0u);
     mManager->SetFragmentSelector(nullptr);

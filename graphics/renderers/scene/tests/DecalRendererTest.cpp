@@ -5,8 +5,10 @@
 #include "app/kernel/DirectPropertyList.h"
 #include "data/descriptors/tables/LevelGraphics.h"
 #include "graphics/core/maths/Matrix.h"
+#include "platform/src/graphics/core/device/target/dx9/Camera.h"
 #include "platform/src/graphics/core/device/target/dx9/Raster.h"
 #include "platform/src/graphics/core/device/target/dx9/VertexBuffer.h"
+#include "platform/src/graphics/core/device/target/dx9/tzgdrvgraph.h"
 
 #include <cmath>
 #include <cstring>
@@ -169,6 +171,34 @@ TEST_F(DecalRendererTest, TexturesBothZeroGiveNoDecalAndAnUnknownDiffuseKeepsThe
     EXPECT_TRUE(mDecals->SetDecalDiffuse(r, 0x61));
     EXPECT_TRUE(mDecals->SetDecalDiffuse(r, 0));
     EXPECT_EQ(r->mDiffuse, nullptr);
+}
+
+// The default decal material finds the scene's point under the box from the camera's depth
+// target, which the decals read at sampler 12 while they draw, where that target is a texture;
+// a camera without one gives them nothing. The stage is let go after the decals.
+TEST_F(DecalRendererTest, DecalsReadTheScenesDepthWhereTheCamerasDepthTargetIsATexture)
+{
+    DrawableMaterial(DecalRenderer::kDefaultMaterial);
+    MakeTexture(0x61);
+    float m[16];
+    Box(m, 0, 10, 0);
+    ASSERT_NE(mDecals->CreateTexturedDecal(m, 0x61, 0, 0), nullptr);
+    std::vector<uint8_t> storage(tz::graphics::Raster::GetSizeRequirements().kinds[0].size);
+    tz::graphics::Raster* depth =
+        tz::graphics::Raster::Init(storage.data(), 64, 64, 1, tz::graphics::kRasterDepthTexture, D3DFMT_INTZ);
+    ASSERT_NE(depth, nullptr);
+    ASSERT_NE(depth->Texture(), nullptr);
+    tz::graphics::Camera* camera = mViewer.GetCamera();
+    ASSERT_NE(camera, nullptr);
+    for (tz::graphics::Raster* target : {depth, static_cast<tz::graphics::Raster*>(nullptr)}) {
+        camera->depth = target;
+        Render();
+        ASSERT_EQ(mDecals->GetDrawCount(), 1u);
+        EXPECT_EQ(mDecals->GetDrawnSceneDepth(0), target);
+        EXPECT_EQ(tz::graphics::Driver().requested.textures[12], nullptr) << "let go after the decals";
+    }
+    camera->depth = nullptr;
+    depth->Release();
 }
 
 TEST_F(DecalRendererTest, FrozenCullingKeepsTheFrustumWhileTheCameraMoves)
