@@ -265,6 +265,33 @@ TEST_F(CreatureWalkTest, TheSampleCreatureIsMadeWithItsTwoFeet)
     ExpectJointsFinite(body);
 }
 
+// What a channel may ask of the sample creature's trunk: its vertebrae 0.24 and 0.48 ahead of
+// the root vertebra are spine blocks, each its own chain base with the rig's floor reach of
+// 0.01, and a target at a vertebra's rest place stays there (pulled onto the root's sphere of
+// 0.01 the trunk would fold onto the root, leaving the head, 0.78 ahead, clear of the body).
+TEST_F(CreatureWalkTest, TheSampleCreaturesVertebraeKeepTheirRestPlacesAsTargets)
+{
+    cAnimatedCreature* creature = SampleWalker();
+    ASSERT_TRUE(creature);
+    const cCreatureInstance& body = *creature->mInstance;
+    int found = 0;
+    for (size_t i = 1; i < body.joints.size(); ++i)
+    {
+        const float* rest = body.joints[i].block->position;
+        if (std::fabs(rest[0]) > 1e-4f || std::fabs(rest[2] - 0.44f) > 1e-4f || rest[1] > -0.2f)
+            continue;
+        SCOPED_TRACE(rest[1]);
+        ++found;
+        float out[3];
+        bool clamped = true;
+        body.ClampToReach(int32_t(i), rest, out, clamped);
+        EXPECT_FALSE(clamped);
+        for (int k = 0; k < 3; ++k)
+            EXPECT_NEAR(out[k], rest[k], 1e-5f) << k;
+    }
+    EXPECT_EQ(found, 2);
+}
+
 // The sample creature walking head first (-y) at one unit a second, frames a thirtieth of a
 // second apart, its feet as its joints show them in the world. Worked out by hand from the
 // data: a foot on the ground stands at its rest height, 0.04 (the middle of its box, whose sole
