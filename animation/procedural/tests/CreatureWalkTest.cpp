@@ -265,6 +265,56 @@ TEST_F(CreatureWalkTest, TheSampleCreatureIsMadeWithItsTwoFeet)
     ExpectJointsFinite(body);
 }
 
+// What a channel may ask of the sample creature's trunk: its vertebrae 0.24 and 0.48 ahead of
+// the root vertebra are spine blocks, each its own chain base with the rig's floor reach of
+// 0.01, and a target at a vertebra's rest place stays there (pulled onto the root's sphere of
+// 0.01 the trunk would fold onto the root, leaving the head, 0.78 ahead, clear of the body).
+TEST_F(CreatureWalkTest, TheSampleCreaturesVertebraeKeepTheirRestPlacesAsTargets)
+{
+    cAnimatedCreature* creature = SampleWalker();
+    ASSERT_TRUE(creature);
+    const cCreatureInstance& body = *creature->mInstance;
+    int found = 0;
+    for (size_t i = 1; i < body.joints.size(); ++i)
+    {
+        const float* rest = body.joints[i].block->position;
+        if (std::fabs(rest[0]) > 1e-4f || std::fabs(rest[2] - 0.44f) > 1e-4f || rest[1] > -0.2f)
+            continue;
+        SCOPED_TRACE(rest[1]);
+        ++found;
+        float out[3];
+        bool clamped = true;
+        body.ClampToReach(int32_t(i), rest, out, clamped);
+        EXPECT_FALSE(clamped);
+        for (int k = 0; k < 3; ++k)
+            EXPECT_NEAR(out[k], rest[k], 1e-5f) << k;
+    }
+    EXPECT_EQ(found, 2);
+}
+
+// The sample creature's head sits on the front of its trunk: its part stands 0.6 ahead of the
+// root vertebra and 0.64 up, turned half round to face -y, scaled 0.8, its box from -0.15 to
+// 0.3 along its own y; so the box runs from 0.6 - 0.8 x 0.15 = 0.48 ahead (the front vertebra's
+// joint, where the skin's front cap starts) to 0.6 + 0.8 x 0.3 = 0.84, its joint (the box's
+// middle) 0.66 ahead, with half a length of 0.18. (At 0.72 ahead and 0.72 up its box began
+// 0.12 past the front vertebra and the drawn head stood clear of the skin.)
+TEST_F(CreatureWalkTest, TheSampleCreaturesHeadStartsAtItsFrontVertebra)
+{
+    cAnimatedCreature* creature = SampleWalker();
+    ASSERT_TRUE(creature);
+    const cCreatureInstance& body = *creature->mInstance;
+    const RigBlock* head = nullptr;
+    for (const CreatureJoint& joint : body.joints)
+        if (joint.parent == &body.joints[0] && joint.block->position[2] > 0.6f)
+            head = joint.block;
+    ASSERT_NE(head, nullptr);
+    EXPECT_NEAR(head->position[0], 0.0f, 1e-5f);
+    EXPECT_NEAR(head->position[1], -0.66f, 1e-5f);
+    EXPECT_NEAR(head->position[2], 0.64f, 1e-5f);
+    EXPECT_NEAR(head->halfExtents[1], 0.18f, 1e-5f);
+    EXPECT_NEAR(head->position[1] + head->halfExtents[1], -0.48f, 1e-5f);
+}
+
 // The sample creature walking head first (-y) at one unit a second, frames a thirtieth of a
 // second apart, its feet as its joints show them in the world. Worked out by hand from the
 // data: a foot on the ground stands at its rest height, 0.04 (the middle of its box, whose sole

@@ -286,15 +286,25 @@ void cCreatureInstance::ClampToReach(int32_t joint, const float point[3], float 
     outClamped = false;
     if (joint == 0 || joint < 0 || size_t(joint) >= joints.size() || joints.empty())
         return;
-    const float reach = joints[size_t(joint)].block->reach * scale;
+    // The reach is measured from the joint's chain base (the rig's lengths), so the sphere is
+    // about that joint: about the root, a joint whose chain starts further out (a leg under a
+    // front vertebra) would be pulled in by the length of the spine between. A chain stop (a
+    // spine block) is its own base and its reach only the rig's floor of 0.01: it is held by
+    // the links of the spine, not pulled onto the root.
+    const RigBlock& block = *joints[size_t(joint)].block;
+    if (block.chainBase == joint)
+        return;
+    const int32_t base = block.chainBase > 0 && size_t(block.chainBase) < joints.size() ? block.chainBase : 0;
+    const float* centre = joints[size_t(base)].position;
+    const float reach = block.reach * scale;
     float d[3];
     for (int k = 0; k < 3; ++k)
-        d[k] = point[k] - joints[0].position[k];
+        d[k] = point[k] - centre[k];
     const float length = std::sqrt(Vector3Dot(d, d));
     if (length > reach && length > 0)
     {
         for (int k = 0; k < 3; ++k)
-            out[k] = joints[0].position[k] + d[k] * reach / length;
+            out[k] = centre[k] + d[k] * reach / length;
         outClamped = true;
     }
 }
