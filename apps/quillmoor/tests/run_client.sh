@@ -618,8 +618,8 @@ sed -n '/editor: preview model built/,$p' "$work/shown.log" | grep -q "frame 150
 # down to z 0.09, 0.4 apart) seen by the editor camera (yaw 20, pitch -15 degrees) is 0.87
 # units tall and 0.66 wide (1.31 times as tall; a ball is as tall as wide), and its lowest
 # rows cross both legs (the feet, 0.14 wide at the legs' ends, keep them apart). Its head
-# reaches 0.22 beyond the front ball (the eyes' front at y -0.92, the ball's at -0.70), which
-# the view's turn shows as added width: 1.05 still tells it from a ball.
+# stands forward of the front ball (its box from the front vertebra at y -0.48 to -0.84, the
+# eyes beyond), which the view's turn shows as added width: 1.05 still tells it from a ball.
 shown=$(python3 "$(dirname "$0")/editor_frame.py" "$work/editor.png" 333366 100 1.05 2 2>&1) ||
   fail "the editor's frame does not show the creature: $shown"
 # Quitting in the editor ends the edit while the editor's services still run: no neighbour is
