@@ -28,6 +28,15 @@ wait_for() {
   return 1
 }
 
+# Waits (bounded) until the command succeeds.
+wait_for_call() {
+  for _ in $(seq 1 300); do
+    "$@" && return 0
+    sleep 0.1
+  done
+  return 1
+}
+
 # Waits (bounded) until the log names the end of start-up.
 wait_started() { wait_for "$1" "start-up done"; }
 
@@ -628,15 +637,21 @@ grep -q "editor host: the edit in progress ended before the editor's services st
   ! sed -n '/: shutdown$/,$p' "$work/shown.log" | grep -q "absent, skipped" ||
   fail "quitting in the editor missed a neighbour: $(sed -n '/: shutdown$/,$p' "$work/shown.log" | grep "editor")"
 
-# noMP: every thread of the process keeps to one processor; jobPriority is taken.
+# noMP: every thread of the process keeps to one processor; jobPriority is taken. A thread a
+# library widens to every processor (the graphics driver's shader-cache thread) is brought back
+# at the next frame, so the check waits (bounded) for a reading where every thread keeps to one.
 "$exe" "${args[@]}" -multipleInstances -noMP -jobThreads:2 -jobPriority:1 2>"$work/nomp.log" &
 nomp=$!
 wait_started "$work/nomp.log" || fail "the -noMP run did not start: $(cat "$work/nomp.log")"
 grep -q "noMP: the process keeps to its first processor" "$work/nomp.log" || fail "noMP was not applied: $(cat "$work/nomp.log")"
-for status in /proc/"$nomp"/task/*/status; do
-  allowed=$(awk '/^Cpus_allowed_list/ {print $2}' "$status")
-  case "$allowed" in *[,-]*) fail "a thread may run on $allowed under -noMP";; esac
-done
+widened() {
+  for status in /proc/"$nomp"/task/*/status; do
+    allowed=$(awk '/^Cpus_allowed_list/ {print $2}' "$status" 2>/dev/null)
+    case "$allowed" in *[,-]*) echo "$(cat "${status%/status}/comm" 2>/dev/null) on $allowed";; esac
+  done
+}
+kept() { [ -z "$(widened)" ]; }
+wait_for_call kept || fail "a thread may run on more than one processor under -noMP: $(widened)"
 kill -TERM "$nomp"
 wait "$nomp"
 
