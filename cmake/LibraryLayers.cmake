@@ -35,7 +35,7 @@ qm_library_layer(animation/runtime/clips animation/runtime/lists app/kernel audi
                  AxlNetTestSupport graphics/core/system src text VardaTestSupport)
 
 # Layer 6
-qm_library_layer(animation/runtime/rigs app/resources)
+qm_library_layer(animation/runtime/rigs app/resources graphics/renderers/effects/paint)
 
 # Layer 7
 qm_library_layer(animation/runtime/binding animation/runtime/resources app/script)
@@ -48,8 +48,8 @@ qm_library_layer(audio/game/layer/middleware audio/game/resources audio/middlewa
 
 # Layer 9
 qm_library_layer(animation/runtime/attachments AxlWinFrameworkTestSupport editor/parts/bake effects/core
-                 graphics/core/renderer/filters graphics/core/textures graphics/objects:interface simulator/core
-                 simulator/globaldata ui/controls web/telemetry)
+                 graphics/core/renderer/filters graphics/core/textures graphics/objects:interface
+                 graphics/renderers/effects/blocks simulator/core simulator/globaldata ui/controls web/telemetry)
 
 # Layer 10
 qm_library_layer(ai/replay animation/runtime/bodies bake/stages effects/resources graphics/core/materials
@@ -97,12 +97,12 @@ qm_library_layer(bake/stages/creature graphics/renderers/mapcapture graphics/ren
 qm_library_layer(app/shell graphics/renderers/models sharing/jobs ui/windows/behaviours ui/windows/widgets)
 
 # Layer 22
-qm_library_layer(audio/game/sound editor/ui FrontEndFakes graphics/renderers/lights ui/flash/collection
-                 ui/flash/manager ui/windows/root)
+qm_library_layer(audio/game/sound editor/ui FrontEndFakes graphics/renderers/effects/creatureloader
+                 graphics/renderers/lights ui/flash/collection ui/flash/manager ui/windows/root)
 
 # Layer 23
-qm_library_layer(editor/tools GameClientTestSupport graphics/renderers/effects
-                 graphics/renderers/pipeline/addons UIWindows)
+qm_library_layer(editor/tools GameClientTestSupport graphics/renderers/effects graphics/renderers/effects/components
+                 graphics/renderers/effects/console graphics/renderers/pipeline/addons UIWindows)
 
 # Layer 24
 qm_library_layer(editor/tools/spine graphics/objects/game_components graphics/objects/hub ui/windows/devtools

@@ -2,7 +2,7 @@
 // model and effect light descriptions (a description read is written, read again and must
 // write the same bytes), and its text run as the keyword lines of the "tarnAura",
 // "tarnCreature" and "tarnModel" definition blocks.
-#include "graphics/renderers/effects/GameEffectComponents.h"
+#include "graphics/renderers/effects/components/GameEffectComponents.h"
 
 #include "effects/ComponentRegistry.h"
 #include "effects/IDescriptionParser.h"

@@ -1,7 +1,7 @@
 // Fuzz target: property text read as the paint-effects list, then the table loaded from it.
 // The table is empty or has one entry per element of three equally long string arrays, and
 // each entry's ids are the lower-case hashes of its texts.
-#include "graphics/renderers/effects/PaintEffects.h"
+#include "graphics/renderers/effects/paint/PaintEffects.h"
 
 #include "Core/AxlKernel/memory/FNV1Hash.h"
 #include "Core/AxlKernel/script/LineScriptError.h"

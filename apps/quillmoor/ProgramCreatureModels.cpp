@@ -5,7 +5,7 @@
 #include "bake/model/BuiltCreatureModels.h"
 #include "client/game/GameGraphicsCreator.h"
 #include "editor/model/files/ModelKinds.h"
-#include "graphics/renderers/effects/CreatureAsyncLoader.h"
+#include "graphics/renderers/effects/creatureloader/CreatureAsyncLoader.h"
 
 #include "Core/AxlKernel/memory/FNV1Hash.h"
 

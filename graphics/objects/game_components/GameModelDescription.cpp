@@ -1,7 +1,7 @@
 #include "graphics/objects/game_components/GameModelDescription.h"
 
 #include "graphics/objects/game_components/DescriptionCommands.h"
-#include "graphics/renderers/effects/GameEffectBlock.h"
+#include "graphics/renderers/effects/blocks/GameEffectBlock.h"
 
 #include "effects/components/DescriptionTransfer.h"
 #include "effects/core/EffectDescriptionParser.h"

@@ -1,7 +1,7 @@
 #include "graphics/objects/game_components/TextDescription.h"
 
 #include "graphics/objects/game_components/DescriptionCommands.h"
-#include "graphics/renderers/effects/GameEffectBlock.h"
+#include "graphics/renderers/effects/blocks/GameEffectBlock.h"
 
 #include <iterator>
 

@@ -11,7 +11,7 @@
 #include "graphics/core/materials/ScriptRenderer.h"
 #include "graphics/core/textures/MaterialInfo.h"
 #include "graphics/renderers/models/ModelRenderer.h"
-#include "graphics/renderers/effects/CreatureAsyncLoader.h"
+#include "graphics/renderers/effects/creatureloader/CreatureAsyncLoader.h"
 #include "graphics/world/models/ModelWorld.h"
 #include "graphics/world/models/ModelWorldManager.h"
 #include "sharing/ISharedAssetCache.h"

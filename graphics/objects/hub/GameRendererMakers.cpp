@@ -2,8 +2,8 @@
 
 #include "graphics/objects/hub/GameRendererAdapters.h"
 #include "graphics/renderers/IGameRenderers.h"
-#include "graphics/renderers/effects/PaintEffects.h"
-#include "graphics/renderers/effects/RendererCheats.h"
+#include "graphics/renderers/effects/paint/PaintEffects.h"
+#include "graphics/renderers/effects/console/RendererCheats.h"
 #include "graphics/renderers/scene/DecalManager.h"
 #include "graphics/renderers/gamma/GammaRamp.h"
 #include "graphics/renderers/stats/StatTrackingListener.h"
