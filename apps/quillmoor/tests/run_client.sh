@@ -75,9 +75,10 @@ grep -q "editor host: started" "$work/first.log" &&
 ! grep -q "swatch manager: creature animation world .* absent" "$work/first.log" ||
   fail "the swatch manager has no animation world: $(grep "swatch manager" "$work/first.log")"
 # Swatches draw their part models in their windows through the window layer's swatch layer
-# (a model view a swatch window), their camera "swatchcamera" runs the editor's controller.
+# (a model view a swatch window), their camera "swatchcamera" runs the editor's controller;
+# both item rollovers load the default data's "EditorPaletteItemRollover" layout.
 grep -q "editor host: swatches show their models through the window layer's swatch layer" "$work/first.log" &&
-  grep -q "swatch manager started: .* camera \"swatchcamera\" with the editor controller" "$work/first.log" &&
+  grep -q "swatch manager started: 2 rollovers loaded, camera \"swatchcamera\" with the editor controller" "$work/first.log" &&
   ! grep -q "swatch layer of the window layer: absent" "$work/first.log" ||
   fail "the swatches have no swatch layer or camera: $(grep "swatch" "$work/first.log")"
 # It uses the App's creature animation manager and model resource factory, loads the part
