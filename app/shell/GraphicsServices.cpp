@@ -4,6 +4,7 @@
 #include "app/kernel/ResourceCache.h"
 #include "app/resources/ResourceManager.h"
 #include "app/shell/AppFramework.h"
+#include "app/shell/ModelViewEffects.h"
 #include "app/shell/CaptureEffects.h"
 #include "app/kernel/AppLog.h"
 #include "app/kernel/effects/GameEffectHooks.h"
@@ -200,6 +201,7 @@ bool cGraphicsServices::Start(uint32_t width, uint32_t height, bool fullScreen)
     LogGameEffectTypes();
     RegisterPlexaGraphicsHost();
     RegisterEffectsRenderer();
+    InstallModelViewEffects();
     // Posed and morphed models record their attached models through the creature parts.
     static cCreaturePartRecords sCreaturePartRecords;
     CreaturePartRecordsSlot() = &sCreaturePartRecords;

@@ -191,6 +191,16 @@ void RegisterEffectsRenderer()
     cEffectsModel::MessengerSlot() = &SendModelMessage;
 }
 
+Plexa::cEffectsRenderer* CreateOwnEffectsRenderer()
+{
+    Plexa::cEffectsRendererSystem* system = Plexa::GetEffectsRendererSystem();
+    if (!system)
+        return nullptr;
+    auto* renderer = new Plexa::cEffectsRenderer(&gResources, system); // "OV_App"
+    renderer->Initialize(0);
+    return renderer;
+}
+
 Plexa::cEffectsRenderer* GetGlobalEffectsRenderer()
 {
     return gRenderer;

@@ -10,5 +10,9 @@ class cEffectsRenderer;
 
 // Registers both creators with the graphics system and fills the effects model maker slot.
 void RegisterEffectsRenderer();
+// A new effects renderer of its own (one reference, the caller's) over the program's resources
+// and renderer system, initialised without screen filters; null while the renderer system is
+// not running.
+Plexa::cEffectsRenderer* CreateOwnEffectsRenderer();
 // The global renderer while the graphics system runs, else null.
 Plexa::cEffectsRenderer* GetGlobalEffectsRenderer();

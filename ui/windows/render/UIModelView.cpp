@@ -1,5 +1,6 @@
 #include "ui/windows/render/UIModelView.h"
 
+#include "ui/windows/IModelViewEffects.h"
 #include "ui/windows/render/UILayeredObject.h"
 #include "ui/windows/render/UIObjectViewer.h"
 #include "ui/windows/render/UIQuadRenderer.h"
@@ -68,9 +69,28 @@ bool UIModelView::SetModelWorld(uint32_t worldId, uint32_t effectId, ILightingEn
     mpWorld->SetEnabled(true);
     AddRenderLayer(mpWorld->GetRenderLayer(), kModelViewWorldOrder, kModelViewWorldFlags);
     if (effectId != 0)
-        AppLog("UI model view: world 0x%08X: effect 0x%08X: model views have no effects renderer, left out",
-               unsigned(worldId), unsigned(effectId));
+        StartEffect(effectId, lighting);
     return true;
+}
+
+void UIModelView::StartEffect(uint32_t effectId, ILightingEnvironment* lighting)
+{
+    const ModelViewEffectsMaker maker = ModelViewEffectsMakerSlot();
+    IModelViewEffects* effects = maker ? maker(GetViewer(), lighting) : nullptr;
+    if (!effects) {
+        AppLog("UI model view: world 0x%08X: effect 0x%08X: no effects renderer (the effects are not running), "
+               "left out",
+               unsigned(mWorldId), unsigned(effectId));
+        return;
+    }
+    mpEffects = effects;
+    AddRenderLayer(effects->GetRenderLayer(), kModelViewEffectsOrder, kModelViewEffectsFlags);
+    if (effects->PlayEffect(effectId, mWorldId, mpWorld))
+        AppLog("UI model view: world 0x%08X: effect 0x%08X plays in the view", unsigned(mWorldId),
+               unsigned(effectId));
+    else
+        AppLog("UI model view: world 0x%08X: effect 0x%08X: the effects manager made none, left out",
+               unsigned(mWorldId), unsigned(effectId));
 }
 
 void UIModelView::RemoveRenderLayer(IRenderLayer* layer)
@@ -85,6 +105,12 @@ void UIModelView::RemoveRenderLayer(IRenderLayer* layer)
 
 void UIModelView::ClearModelWorld()
 {
+    if (IModelViewEffects* effects = mpEffects) {
+        mpEffects = nullptr;
+        RemoveRenderLayer(effects->GetRenderLayer());
+        effects->Shutdown();
+        delete effects;
+    }
     if (!mpWorld)
         return;
     cModelWorld* world = mpWorld;

@@ -29,11 +29,15 @@ class IWindow;
 namespace OV::UI {
 
 class IUIObjectViewer;
+class IModelViewEffects;
 
 // The arguments the view's model world is drawn with: its layer order and every drawing stage
 // of the world's pass 0.
 inline constexpr uint32_t kModelViewWorldOrder = 16;
 inline constexpr uint32_t kModelViewWorldFlags = 0x7F00;
+// Those of the view's effects.
+inline constexpr uint32_t kModelViewEffectsOrder = 21;
+inline constexpr uint32_t kModelViewEffectsFlags = 0;
 
 class UIModelView final : public Zo::AxlWin::IRenderHook
 {
@@ -59,11 +63,15 @@ public:
     // lighting (pass 0, bound), enabled and drawn as one of the view's layers. A world the
     // view already has goes first. False when no manager is there or the manager already has
     // a world under the id.
-    // An effect id asks for an effect drawn with the world; model views have no effects
-    // renderer, so it is reported and left out.
+    // With an effect id the view gets an effects renderer of its own from the program's maker
+    // (drawing through the view's viewer with the lighting), lists its layer (order 21, flags 0)
+    // and plays the effect in the world; without a maker, or when the effect is not made, the
+    // world stays without it and the fact is logged.
     bool SetModelWorld(uint32_t worldId, uint32_t effectId, ILightingEnvironment* lighting);
-    // Takes the world out of the view's layers and destroys it in the manager.
+    // Takes the world out of the view's layers and destroys it in the manager; the effect is
+    // released and its renderer shut down and deleted.
     void ClearModelWorld();
+    IModelViewEffects* GetEffects() const { return mpEffects; }
     cModelWorld* GetModelWorld() const { return mpWorld; }
     uint32_t GetModelWorldId() const { return mWorldId; }
 
@@ -101,6 +109,7 @@ private:
     };
     cModelWorldManager* Models() const;
     void RemoveRenderLayer(IRenderLayer* layer);
+    void StartEffect(uint32_t effectId, ILightingEnvironment* lighting);
 
     std::atomic<int32_t> mCount{0};
     ScreenSlot mSlots[kScreenSlots];
@@ -109,6 +118,7 @@ private:
     std::vector<Entry> mLayers;
     cModelWorld* mpWorld = nullptr;
     uint32_t mWorldId = 0;
+    IModelViewEffects* mpEffects = nullptr;
     bool mFollowViewer = false;
 };
 

@@ -3,6 +3,7 @@
 // its window on the headless device (Vulkan) between the window's own drawing and its
 // children's.
 
+#include "ui/windows/IModelViewEffects.h"
 #include "ui/windows/render/UIDeviceD3D9.h"
 #include "ui/windows/render/UILayerManager.h"
 #include "ui/windows/render/UILayerModelWorld.h"
@@ -32,7 +33,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <memory>
+#include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -154,6 +158,152 @@ TEST(UIModelViewWorldTest, WithoutAManagerThereIsNoWorld)
     UIModelView view(new cKeptViewer, nullptr);
     EXPECT_FALSE(view.SetModelWorld(kViewWorld, 0, nullptr)); // the test program has no model manager
     EXPECT_EQ(view.GetRenderLayerCount(), 0u);
+}
+
+// A render layer that keeps the arguments of each render and the viewer drawn through.
+class cArgsLayer final : public IRenderLayer
+{
+public:
+    int32_t AddRef() override { return ++mCount; }
+    int32_t Release() override { return --mCount; }
+    void Render(uint32_t flags, uint32_t order, IViewer* const* viewers, FrameStatistics*) override
+    {
+        mRenders.push_back({flags, order});
+        mViewers.push_back(viewers ? viewers[0] : nullptr);
+    }
+    int32_t mCount = 1;
+    std::vector<std::pair<uint32_t, uint32_t>> mRenders;
+    std::vector<IViewer*> mViewers;
+};
+
+// What the view asks of the program's effects, in order.
+struct EffectsLog
+{
+    IViewer* mViewer = nullptr;
+    ILightingEnvironment* mLighting = nullptr;
+    std::vector<std::string> mCalls;
+    cArgsLayer mLayer;
+    bool mPlays = true;
+};
+EffectsLog* gEffectsLog = nullptr;
+
+class cRecordingViewEffects final : public IModelViewEffects
+{
+public:
+    ~cRecordingViewEffects() override { gEffectsLog->mCalls.push_back("deleted"); }
+    IRenderLayer* GetRenderLayer() override { return &gEffectsLog->mLayer; }
+    bool PlayEffect(uint32_t effectId, uint32_t worldId, cModelWorld* world) override
+    {
+        char text[64];
+        std::snprintf(text, sizeof text, "play %08X world %08X%s", unsigned(effectId), unsigned(worldId),
+                      world ? "" : " null");
+        gEffectsLog->mCalls.push_back(text);
+        return gEffectsLog->mPlays;
+    }
+    void Shutdown() override { gEffectsLog->mCalls.push_back("shutdown"); }
+};
+
+IModelViewEffects* MakeRecordingEffects(IViewer* viewer, ILightingEnvironment* lighting)
+{
+    gEffectsLog->mViewer = viewer;
+    gEffectsLog->mLighting = lighting;
+    gEffectsLog->mCalls.push_back("made");
+    return new cRecordingViewEffects;
+}
+
+// Installs the recording maker for a test and takes it out again.
+class UIModelViewEffectsTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        gEffectsLog = &mLog;
+        ModelViewEffectsMakerSlot() = &MakeRecordingEffects;
+        mModels = new cModelWorldManager;
+        mModels->AddRef();
+        ASSERT_TRUE(mModels->Initialize());
+    }
+    void TearDown() override
+    {
+        ModelViewEffectsMakerSlot() = nullptr;
+        gEffectsLog = nullptr;
+        mModels->Shutdown();
+        mModels->Release();
+    }
+    EffectsLog mLog;
+    cModelWorldManager* mModels = nullptr;
+};
+
+constexpr uint32_t kEffect = 0x0E1A5E01u;
+
+TEST_F(UIModelViewEffectsTest, AnEffectIdGivesTheViewARendererThatDrawsAfterTheWorldAndIsShutDownWithIt)
+{
+    cCountedLighting lighting;
+    auto* viewer = new cKeptViewer;
+    UIModelView view(viewer, mModels);
+    ASSERT_TRUE(view.SetModelWorld(kViewWorld, kEffect, &lighting));
+    EXPECT_EQ(mLog.mViewer, static_cast<IViewer*>(viewer)) << "the renderer draws through the view's viewer";
+    EXPECT_EQ(mLog.mLighting, &lighting);
+    EXPECT_EQ(mLog.mCalls, (std::vector<std::string>{"made", "play 0E1A5E01 world 05EE0001"}));
+    ASSERT_NE(view.GetEffects(), nullptr);
+    EXPECT_EQ(view.GetRenderLayerCount(), 2u);
+    EXPECT_EQ(mLog.mLayer.mCount, 2) << "the view holds the effects layer";
+
+    // Drawn in the pass of layer 0 only, with order 21 and flags 0, through the view's viewer.
+    SetCurrentUILayer(1);
+    view.Render();
+    EXPECT_TRUE(mLog.mLayer.mRenders.empty());
+    SetCurrentUILayer(0);
+    view.Render();
+    SetCurrentUILayer(-1);
+    ASSERT_EQ(mLog.mLayer.mRenders.size(), 1u);
+    EXPECT_EQ(mLog.mLayer.mRenders[0], (std::pair<uint32_t, uint32_t>{0u, 21u}));
+    EXPECT_EQ(mLog.mLayer.mViewers[0], static_cast<IViewer*>(viewer));
+
+    view.ClearModelWorld();
+    EXPECT_EQ(mLog.mCalls,
+              (std::vector<std::string>{"made", "play 0E1A5E01 world 05EE0001", "shutdown", "deleted"}));
+    EXPECT_EQ(view.GetEffects(), nullptr);
+    EXPECT_EQ(view.GetRenderLayerCount(), 0u);
+    EXPECT_EQ(mLog.mLayer.mCount, 1) << "the view let the effects layer go";
+    EXPECT_EQ(mModels->GetWorld(kViewWorld), nullptr);
+}
+
+TEST_F(UIModelViewEffectsTest, NoEffectIdMakesNoRendererAndAReplacedWorldTakesItsEffectsAlong)
+{
+    UIModelView view(new cKeptViewer, mModels);
+    ASSERT_TRUE(view.SetModelWorld(kViewWorld, 0, nullptr));
+    EXPECT_TRUE(mLog.mCalls.empty());
+    EXPECT_EQ(view.GetEffects(), nullptr);
+
+    ASSERT_TRUE(view.SetModelWorld(kViewWorld + 1, kEffect, nullptr));
+    ASSERT_TRUE(view.SetModelWorld(kViewWorld + 2, 0, nullptr));
+    EXPECT_EQ(mLog.mCalls,
+              (std::vector<std::string>{"made", "play 0E1A5E01 world 05EE0002", "shutdown", "deleted"}));
+    EXPECT_EQ(view.GetRenderLayerCount(), 1u);
+}
+
+TEST_F(UIModelViewEffectsTest, AnEffectTheManagerDoesNotMakeLeavesTheRendererListedUntilTheWorldGoes)
+{
+    mLog.mPlays = false;
+    {
+        UIModelView view(new cKeptViewer, mModels);
+        ASSERT_TRUE(view.SetModelWorld(kViewWorld, kEffect, nullptr));
+        EXPECT_NE(view.GetEffects(), nullptr);
+    }
+    EXPECT_EQ(mLog.mCalls,
+              (std::vector<std::string>{"made", "play 0E1A5E01 world 05EE0001", "shutdown", "deleted"}));
+    EXPECT_EQ(mLog.mLayer.mCount, 1);
+}
+
+TEST_F(UIModelViewEffectsTest, WithoutAMakerTheEffectIsLeftOutAndTheWorldStillShows)
+{
+    ModelViewEffectsMakerSlot() = nullptr;
+    UIModelView view(new cKeptViewer, mModels);
+    ASSERT_TRUE(view.SetModelWorld(kViewWorld, kEffect, nullptr));
+    EXPECT_EQ(view.GetEffects(), nullptr);
+    EXPECT_EQ(view.GetRenderLayerCount(), 1u);
+    EXPECT_TRUE(mLog.mCalls.empty());
 }
 
 // A render layer that counts its renders and the UI layer each was made in.
