@@ -91,6 +91,8 @@ bool cEditorPaletteModel::LoadPages(const Zo::ResourceKey& pageListKey)
         // list) may name a parent.
         cPaletteCategory* category = FileCategory(categoryKey, &MakeCategory);
         category->AddPage(page);
+        // The palette's own page list, in page order, is what a palette panel shows.
+        AddPage(page);
         page->Release();
     }
     list->Release();

@@ -17,7 +17,8 @@ public:
     // the definition has no property list.
     bool Load(const Zo::ResourceKey& definition, int32_t value);
     // Loads the page definitions (key array 0xF21E733C) of a page list; a page that does not
-    // load is dropped. False when the list does not exist.
+    // load is dropped, a loaded one goes to its category and to the palette's pages (in page
+    // order, as a palette panel shows them). False when the list does not exist.
     bool LoadPages(const Zo::ResourceKey& pageListKey);
 
     // Every page of every category and their children, and the items in their cells.

@@ -124,6 +124,9 @@ TEST(SamplePalette, TheGamesPartsPaletteShowsTheFiveSampleBlocksOnTwoPages)
         EXPECT_EQ(limbs->GetCell(0)->GetItemKey().mInstance, 0x7B1C0004u);
         EXPECT_EQ(limbs->GetCell(1)->GetItemKey().mInstance, 0x7B1C0005u);
         EXPECT_EQ(limbs->GetCell(2), nullptr);
+        ASSERT_EQ(palette->GetPageCount(), 2); // by page order: 1, 2
+        EXPECT_EQ(palette->GetPage(0), trunk);
+        EXPECT_EQ(palette->GetPage(1), limbs);
         EXPECT_EQ(palette->CountLoadedPages(), 2);
         EXPECT_EQ(palette->CountLoadedItems(), 5);
         palette->ReleaseItems();

@@ -28,12 +28,13 @@ struct EditorPaletteModelTest : ::testing::Test
     }
     void TearDown() override { SetPropertyManager(mpPrevious); }
 
-    Zo::ResourceKey Page(uint32_t instance, int32_t columns, int32_t rows, int32_t category)
+    Zo::ResourceKey Page(uint32_t instance, int32_t columns, int32_t rows, int32_t category, uint32_t order)
     {
         cPropertyList* page = properties.Make(instance, kPageGroup);
         SetInt32(page, 0x30A95517, columns);
         SetInt32(page, 0x033A8EC2, rows);
         SetInt32(page, 0x1B8716D6, category);
+        SetUInt32(page, 0x09591F67, order);
         return {instance, kListType, kPageGroup};
     }
     void Items(uint32_t instance, const Zo::ResourceKey& page, const std::vector<uint32_t>& parts)
@@ -52,9 +53,9 @@ struct EditorPaletteModelTest : ::testing::Test
 
 TEST_F(EditorPaletteModelTest, PagesAreFiledUnderTheirCategoriesAndParents)
 {
-    const Zo::ResourceKey a = Page(0xA, 3, 1, 5);
-    const Zo::ResourceKey b = Page(0xB, 2, 2, 7);
-    const Zo::ResourceKey c = Page(0xC, 1, 1, 5);
+    const Zo::ResourceKey a = Page(0xA, 3, 1, 5, 2);
+    const Zo::ResourceKey b = Page(0xB, 2, 2, 7, 2);
+    const Zo::ResourceKey c = Page(0xC, 1, 1, 5, 1);
     const Zo::ResourceKey missing{0xD, kListType, kPageGroup};
     Items(0x100, a, {1, 2});
     Items(0x101, b, {3});
@@ -83,6 +84,12 @@ TEST_F(EditorPaletteModelTest, PagesAreFiledUnderTheirCategoriesAndParents)
     EXPECT_NE(pageB->GetCell(0), nullptr);
     EXPECT_EQ(pageB->GetCell(1), nullptr);
 
+    // The palette's page list, by page order (c's 1 before a's and b's 2, equal orders in
+    // loading order), is the panel's.
+    ASSERT_EQ(model->GetPageCount(), 3);
+    EXPECT_EQ(model->GetPage(0), top[0]->GetPages()[1]);
+    EXPECT_EQ(model->GetPage(1), top[0]->GetPages()[0]);
+    EXPECT_EQ(model->GetPage(2), pageB);
     EXPECT_EQ(model->CountLoadedPages(), 3);
     EXPECT_EQ(model->CountLoadedItems(), 3);
     model->ReleaseItems();
