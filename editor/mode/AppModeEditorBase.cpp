@@ -1,4 +1,5 @@
 #include "editor/mode/AppModeEditorBase.h"
+#include "editor/mode/EditorPaletteModel.h"
 #include "editor/ui/IEditorPreviewWorld.h"
 
 #include "editor/mode/EditorModeCommands.h"
@@ -124,6 +125,7 @@ cAppModeEditorBase::~cAppModeEditorBase()
     Unregister(mLifeRegistration);
     Unregister(mEditRegistration);
     Unregister(mThirdRegistration);
+    cAppModeEditorBase::ReleasePalettes();
     zostl::IntrusivePtrReset(mpPreviewWorld);
     ReleasePreviewModel();
     // Then the owned objects, in a fixed order: the history's settings records, the creation
@@ -659,6 +661,51 @@ void cAppModeEditorBase::RestoreCameraBeforeEdit()
     if (cameras && cPropertyList::GetKey(mpConfiguration, kCfgCamera, key) &&
         cameras->GetActiveCameraId() == key.mInstance)
         cameras->SelectCameraByHash(mCameraBeforeEdit);
+}
+
+namespace {
+
+constexpr uint32_t kCfgBuildPalette = 0xF5CBE065u;
+constexpr uint32_t kCfgPaintPalette = 0x7A926123u;
+
+void ReleasePalette(cEditorPaletteModel*& palette)
+{
+    if (!palette)
+        return;
+    palette->ReleaseItems();
+    palette->Release();
+    palette = nullptr;
+}
+
+} // namespace
+
+void cAppModeEditorBase::BuildPalettes()
+{
+    const std::pair<uint32_t, cEditorPaletteModel**> palettes[] = {{kCfgBuildPalette, &mpBuildPaletteModel},
+                                                                   {kCfgPaintPalette, &mpPaintPaletteModel}};
+    for (const auto& [property, slot] : palettes)
+    {
+        Zo::ResourceKey key;
+        if (*slot || !cPropertyList::GetKey(mpConfiguration, property, key))
+            continue;
+        auto* palette = new cEditorPaletteModel;
+        palette->AddRef();
+        if (!palette->Load(key, -1))
+        {
+            AppLog("editor: palette %08x has no definition, not built", key.mInstance);
+            palette->Release();
+            continue;
+        }
+        *slot = palette;
+        AppLog("editor: palette %08x: %d pages, %d items", key.mInstance, palette->CountLoadedPages(),
+               palette->CountLoadedItems());
+    }
+}
+
+void cAppModeEditorBase::ReleasePalettes()
+{
+    ReleasePalette(mpBuildPaletteModel);
+    ReleasePalette(mpPaintPaletteModel);
 }
 
 void cAppModeEditorBase::CreateRollovers()

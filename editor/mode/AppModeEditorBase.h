@@ -30,6 +30,7 @@
 
 class AppModeManager;
 class cEditorModel;
+class cEditorPaletteModel;
 class cEditorModelObserver;
 class cEditorCamera;
 class cEditorPartHandle;
@@ -221,8 +222,14 @@ public:
     void Render(uint32_t flags, uint32_t order, IViewer* const* viewers, FrameStatistics* statistics) override;
     // The paint palette's preview byte (render layer 18 draws the preview while it is set).
     void SetPalettePreview(bool on) { mbPalettePreview = on ? 1 : 0; }
-    virtual void BuildPalettes() {}
-    virtual void ReleasePalettes() {}
+    // Makes and loads the build palette (editor key 0xF5CBE065) and the paint palette (editor
+    // key 0x7A926123) that are missing; each loaded one is logged with its pages and items.
+    virtual void BuildPalettes();
+    // Releases both palettes and their items.
+    virtual void ReleasePalettes();
+    // The build palette in sub-mode 0, the paint palette in sub-mode 1, null otherwise.
+    cEditorPaletteModel* GetBuildPaletteModel() const { return mpBuildPaletteModel; }
+    cEditorPaletteModel* GetPaintPaletteModel() const { return mpPaintPaletteModel; }
     virtual int32_t GetSubModeCount() const { return 3; }
     virtual bool IsBuildMode(int32_t subMode) const { return subMode == 0; }
     virtual bool IsPaintMode(int32_t subMode) const { return subMode == 1; }
@@ -956,6 +963,8 @@ protected:
     cEditorRigblock* mpWheelPart = nullptr;      // counted
     cEditorPartHandle* mpWheelHandle = nullptr;  // counted
     std::vector<uint32_t> mPaletteModelTypes;
+    cEditorPaletteModel* mpBuildPaletteModel = nullptr; // counted
+    cEditorPaletteModel* mpPaintPaletteModel = nullptr; // counted
     std::u16string mModelNameText;
     std::u16string mPriceText;
 

@@ -56,6 +56,49 @@ void cPalette::InsertCategory(cPaletteCategory* category)
     mCategoryObjects.insert(at, category);
 }
 
+cPaletteCategory* cPalette::FileCategory(const Zo::ResourceKey& key,
+                                         const std::function<cPaletteCategory*(const Zo::ResourceKey&)>& make)
+{
+    constexpr uint32_t kPropertyParentCategory = 0xB35D7835u;
+    Zo::ResourceKey parentKey;
+    bool hasParent = false;
+    if (IPropertyManager* properties = GetPropertyManager())
+    {
+        cPropertyList* definition = nullptr;
+        if (properties->GetPropertyList(key.mInstance, key.mGroup, definition) && definition)
+        {
+            hasParent = cPropertyList::GetKey(definition, kPropertyParentCategory, parentKey);
+            definition->Release();
+        }
+    }
+    cPaletteCategory* parent = nullptr;
+    if (hasParent)
+    {
+        parent = FindCategory(parentKey.mInstance);
+        if (!parent)
+        {
+            cPaletteCategory* made = make(parentKey);
+            InsertCategory(made);
+            made->Release();
+            parent = made;
+        }
+    }
+    cPaletteCategory* category = FindCategory(key.mInstance);
+    if (!category)
+    {
+        cPaletteCategory* made = make(key);
+        if (!parent)
+            InsertCategory(made);
+        else
+            parent->AddChild(made);
+        made->Release();
+        category = made;
+    }
+    else if (parent && parent != category && !parent->HasChild(category))
+        parent->AddChild(category);
+    return category;
+}
+
 void cPalette::ReleaseItems()
 {
     for (cPaletteCategory* category : mCategoryObjects)

@@ -8,6 +8,7 @@
 #include "app/kernel/LocalizedAssetString.h"
 
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 class cPaletteCategory;
@@ -59,6 +60,12 @@ public:
     cPaletteCategory* FindCategory(uint32_t id) const;
     // Inserts before the first category of greater order (unsigned), or appends.
     void InsertCategory(cPaletteCategory* category);
+    // Files a category of a category definition: its parent (the definition's property
+    // 0xB35D7835, when it names one) is found or made and inserted, the category found or made
+    // with the key (inserted only without a parent), and made the parent's child when it is
+    // not yet. make answers a new category of the key (one reference). Answers the category.
+    cPaletteCategory* FileCategory(const Zo::ResourceKey& key,
+                                   const std::function<cPaletteCategory*(const Zo::ResourceKey&)>& make);
     // Releases the pages of every category.
     void ReleaseItems();
     // Clears every category's changed flag.

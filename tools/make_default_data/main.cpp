@@ -410,6 +410,15 @@ int main(int argc, char** argv)
         {(source / "Properties/Editor/SpineTuning.txt").string(), 0xBEF6F201u, 0x40600100u},
         // The animal creature's model-type configuration (group 0x40600100).
         {(source / "Properties/Editor/AnimalCreature.txt").string(), 0x465C50BAu, 0x40600100u},
+        // The creature editor's parts palette: its definition (and the game's), its page list,
+        // two pages and the item lists of the pages.
+        {(source / "Properties/Editor/Palette/BuildPalette.txt").string(), 0x4A0B0001u, 0x406B7000u},
+        {(source / "Properties/Editor/Palette/GamePartsPalette.txt").string(), 0x0A11E001u, 0x40000000u},
+        {(source / "Properties/Editor/Palette/BuildPalettePages.txt").string(), 0x4A0B6001u, 0x406B6B01u},
+        {(source / "Properties/Editor/Palette/PageTrunk.txt").string(), 0x4A0B2001u, 0x406B7101u},
+        {(source / "Properties/Editor/Palette/PageLimbs.txt").string(), 0x4A0B2002u, 0x406B7101u},
+        {(source / "Properties/Editor/Palette/ItemsTrunk.txt").string(), 0x4A0B3001u, 0x406B6D01u},
+        {(source / "Properties/Editor/Palette/ItemsLimbs.txt").string(), 0x4A0B3002u, 0x406B6D01u},
         // The game's creature configuration (group 0x40600100).
         {(source / "Properties/Editor/GameCreature.txt").string(), 0xF86BD1D6u, 0x40600100u},
         // The lighting setups (group 0x40200100): a plain one and a sky one.

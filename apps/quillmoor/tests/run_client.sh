@@ -424,6 +424,13 @@ grep -q "editor screens: the game's stats screen for the Editors mode" "$work/ed
   grep -q "editor saves: the resource store over the App databases" "$work/editor.log" &&
   grep -q 'editor graphics: backdrop level "Test.Level"' "$work/editor.log" ||
   fail "the game's editor screen and graphics were not set up: $(grep "editor" "$work/editor.log")"
+# The parts palette the configuration names loads its two pages of the default data: body,
+# head and tail on the first, leg and foot on the second.
+grep -q "editor: palette 0a11e001: 2 pages, 5 items" "$work/editor.log" ||
+  fail "the editor's parts palette was not built: $(grep "editor: palette" "$work/editor.log")"
+# The game's editor screen loads its own layout and the shared one of the default data.
+grep -q "editor screen: the game's stats screen shown, its layout 7e5c0001 and the shared layout loaded" "$work/editor.log" ||
+  fail "the editor screen's layouts were not loaded: $(grep "editor screen" "$work/editor.log")"
 # The editor's render hook takes its render layers, and its effects world becomes current.
 grep -q "editor graphics: the editor's render hook draws render layers 15, 16, 18, 20, 23 and 29" "$work/editor.log" &&
   grep -q "editor graphics: the editor's effects world is current" "$work/editor.log" ||

@@ -28,6 +28,7 @@ constexpr int32_t kBaseFieldAttributes[9] = {4, 5, 0, 1, 2, 7, -1, 9, 10};
 
 PartMaterialInfoSource gPartMaterials = &EditorPartMaterialInfo;
 bool gLayoutsAbsentLogged = false;
+bool gLayoutsLoadedLogged = false;
 
 // The mode's statistics as the display reads them: each value is its own maximum until the
 // attribute data gives the creature its maxima.
@@ -63,6 +64,9 @@ void* CreateScreen(cAppModeEditor& mode)
     }
     else
     {
+        if (!gLayoutsLoadedLogged)
+            AppLog("editor screen: the game's stats screen shown, its layout %08x and the shared layout loaded", layout);
+        gLayoutsLoadedLogged = true;
         session->mpScreen->Show();
     }
     return session;

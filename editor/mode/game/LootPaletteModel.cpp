@@ -19,7 +19,6 @@ constexpr uint32_t kPropertyCurrentCategory = 0x0332B28B;
 constexpr uint32_t kPropertyPageLayoutGroup = 0x02233661;
 constexpr uint32_t kPropertyLayoutInstance = 0xC46EC042;
 constexpr uint32_t kPropertyCategoryList = 0x09E965FC;
-constexpr uint32_t kPropertyParentCategory = 0xB35D7835;
 constexpr uint32_t kPropertyItemsPerPage = 0x09ED100E;
 constexpr uint32_t kPropertyPageLayout = 0x09E966FB;
 constexpr uint32_t kCategoryListGroup = 0x406B6B00;
@@ -98,39 +97,8 @@ bool LootPaletteModel::LoadCategories(const Zo::ResourceKey& listKey)
     cPropertyList::GetArrayKey(list, kPropertyCategoryList, count, keys);
     for (uint32_t i = 0; keys && i < count; ++i)
     {
-        const Zo::ResourceKey key = keys[i];
-        Zo::ResourceKey parentKey;
-        bool hasParent = false;
-        if (cPropertyList* definition = ListOf(key))
-        {
-            hasParent = cPropertyList::GetKey(definition, kPropertyParentCategory, parentKey);
-            definition->Release();
-        }
-        cPaletteCategory* parent = nullptr;
-        if (hasParent)
-        {
-            parent = FindCategory(parentKey.mInstance);
-            if (!parent)
-            {
-                LootPaletteCategory* made = MakeCategory(parentKey);
-                InsertCategory(made);
-                made->Release();
-                parent = made;
-            }
-        }
-        cPaletteCategory* category = FindCategory(key.mInstance);
-        if (!category)
-        {
-            LootPaletteCategory* made = MakeCategory(key);
-            if (!parent)
-                InsertCategory(made);
-            else
-                parent->AddChild(made);
-            made->Release();
-            category = made;
-        }
-        else if (parent && parent != category && !parent->HasChild(category))
-            parent->AddChild(category);
+        cPaletteCategory* category =
+            FileCategory(keys[i], [this](const Zo::ResourceKey& key) -> cPaletteCategory* { return MakeCategory(key); });
         auto* loot = static_cast<LootPaletteCategory*>(category);
         if (IsSet(loot->mPageLayoutKey))
         {

@@ -3,10 +3,17 @@
 
 #include "editor/mode/tests/support/EditorModeTestSupport.h"
 
+#include "editor/mode/EditorPaletteModel.h"
 #include "editor/tools/PartBudget.h"
+#include "editor/ui/PaletteCategory.h"
+#include "editor/ui/PaletteItemRecord.h"
+#include "editor/ui/PalettePage.h"
 #include "editor/tools/tests/support/EditorDataPackage.h"
 
 #include <gtest/gtest.h>
+
+#include <map>
+#include <vector>
 
 namespace {
 
@@ -58,6 +65,74 @@ TEST_F(SampleData, BothCreatureConfigurationsHoldTheEditorSettings)
         EXPECT_EQ(settings.mEnabledTools, tools);
         manager->SetModeById(kTrundleModeId);
     }
+}
+
+} // namespace
+
+namespace {
+
+// The default data's lists of the groups, listed by group as the program's property manager
+// lists them.
+class ListedDefaultLists : public KernelTest::FakePropertyManager
+{
+public:
+    bool GetPropertyListIDs(uint32_t group, std::vector<uint32_t>& instances) override
+    {
+        const auto it = mListing.find(group);
+        if (it == mListing.end())
+            return false;
+        instances = it->second;
+        return !instances.empty();
+    }
+    std::map<uint32_t, std::vector<uint32_t>> mListing;
+};
+
+TEST(SamplePalette, TheGamesPartsPaletteShowsTheFiveSampleBlocksOnTwoPages)
+{
+    ListedDefaultLists lists;
+    LoadDefaultPropertyLists(lists, {0x40000000u, 0x406B7000u, 0x406B6B01u, 0x406B7101u, 0x406B6D01u},
+                             "AppProperties.package", &lists.mListing);
+    LoadDefaultPropertyLists(lists, {0x40606000u, 0x40616000u, 0x40626000u, 0x40636000u, 0x40646000u},
+                             "Editor.package", &lists.mListing);
+    IPropertyManager* previous = GetPropertyManager();
+    SetPropertyManager(&lists);
+    for (const uint32_t definition : {0x0A11E001u, 0x4A0B0001u})
+    {
+        auto* palette = new cEditorPaletteModel;
+        palette->AddRef();
+        ASSERT_TRUE(palette->Load({definition, 0x00B1B104u, definition == 0x0A11E001u ? 0x40000000u : 0x406B7000u},
+                                  -1));
+        // Category 1 (body, head, tail) and category 2 (leg, foot), a row of three cells each.
+        const auto& categories = palette->GetCategoryObjects();
+        ASSERT_EQ(categories.size(), 2u);
+        EXPECT_EQ(categories[0]->mId, 1u);
+        EXPECT_EQ(categories[1]->mId, 2u);
+        ASSERT_EQ(categories[0]->GetPages().size(), 1u);
+        ASSERT_EQ(categories[1]->GetPages().size(), 1u);
+        const cPalettePage* trunk = categories[0]->GetPages()[0];
+        const cPalettePage* limbs = categories[1]->GetPages()[0];
+        ASSERT_EQ(trunk->GetCellCount(), 3);
+        ASSERT_EQ(limbs->GetCellCount(), 3);
+        const uint32_t trunkBlocks[3] = {0x7B1C0001u, 0x7B1C0002u, 0x7B1C0003u};
+        for (int32_t cell = 0; cell < 3; ++cell)
+        {
+            ASSERT_NE(trunk->GetCell(cell), nullptr) << cell;
+            EXPECT_EQ(trunk->GetCell(cell)->GetItemKey().mInstance, trunkBlocks[cell]);
+        }
+        ASSERT_NE(limbs->GetCell(0), nullptr);
+        ASSERT_NE(limbs->GetCell(1), nullptr);
+        EXPECT_EQ(limbs->GetCell(0)->GetItemKey().mInstance, 0x7B1C0004u);
+        EXPECT_EQ(limbs->GetCell(1)->GetItemKey().mInstance, 0x7B1C0005u);
+        EXPECT_EQ(limbs->GetCell(2), nullptr);
+        ASSERT_EQ(palette->GetPageCount(), 2); // by page order: 1, 2
+        EXPECT_EQ(palette->GetPage(0), trunk);
+        EXPECT_EQ(palette->GetPage(1), limbs);
+        EXPECT_EQ(palette->CountLoadedPages(), 2);
+        EXPECT_EQ(palette->CountLoadedItems(), 5);
+        palette->ReleaseItems();
+        palette->Release();
+    }
+    SetPropertyManager(previous);
 }
 
 } // namespace

@@ -14,15 +14,20 @@
 
 #include <algorithm>
 #include <initializer_list>
+#include <map>
 #include <string>
 #include <vector>
 
-inline void LoadDefaultPropertyLists(KernelTest::FakePropertyManager& manager, std::initializer_list<uint32_t> groups)
+// The lists of the groups in the named package of the default data; the listing, when given,
+// gets the instances loaded of each group in package order.
+inline void LoadDefaultPropertyLists(KernelTest::FakePropertyManager& manager, std::initializer_list<uint32_t> groups,
+                                     const char* packageName,
+                                     std::map<uint32_t, std::vector<uint32_t>>* listing = nullptr)
 {
     auto* package = new DatabasePackedFile();
     package->AddRef();
     package->Init();
-    const std::string path = QmTest::TestPath("QM_BUILD_DATA_DIR") + "/AppProperties.package";
+    const std::string path = QmTest::TestPath("QM_BUILD_DATA_DIR") + "/" + packageName;
     package->SetPath(ConvertToString16FromString8(path).c_str());
     if (!package->Open(Zo::IO::kAccessFlagRead, Zo::IO::kDispositionDefault, false))
     {
@@ -46,9 +51,16 @@ inline void LoadDefaultPropertyLists(KernelTest::FakePropertyManager& manager, s
         EXPECT_TRUE(list->Read(record->GetStream()));
         list->SetResourceKey(key);
         manager.Add(list.get());
+        if (listing)
+            (*listing)[key.mGroup].push_back(key.mInstance);
         record->Close();
         record->Release();
     }
     package->Close();
     package->Release();
+}
+
+inline void LoadDefaultPropertyLists(KernelTest::FakePropertyManager& manager, std::initializer_list<uint32_t> groups)
+{
+    LoadDefaultPropertyLists(manager, groups, "AppProperties.package");
 }
