@@ -61,9 +61,7 @@
 #include "Core/AxlKernel/time/ClockSource.h"
 
 #include <arpa/inet.h>
-#include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <filesystem>
 #include <thread>
 #include <sched.h>
@@ -101,7 +99,6 @@ void StartJobThread(cJobThread* thread)
 }
 
 // noMP: the process keeps to its first allowed processor; threads made later inherit it.
-int gNoMPProcessor = -1;
 bool KeepToFirstProcessor()
 {
     cpu_set_t allowed;
@@ -113,49 +110,12 @@ bool KeepToFirstProcessor()
             cpu_set_t first;
             CPU_ZERO(&first);
             CPU_SET(cpu, &first);
-            if (::sched_setaffinity(0, sizeof(first), &first) != 0)
-                return false;
-            gNoMPProcessor = cpu;
-            return true;
+            return ::sched_setaffinity(0, sizeof(first), &first) == 0;
         }
     }
     return false;
 }
 
-// Some libraries widen the threads they make to every processor on purpose (the graphics
-// driver's shader-cache thread does): under noMP each frame brings any such thread back to the
-// process's processor, and says so once a thread.
-void KeepEveryThreadToTheProcessor()
-{
-    if (gNoMPProcessor < 0)
-        return;
-    std::error_code error;
-    for (const std::filesystem::directory_entry& task : std::filesystem::directory_iterator("/proc/self/task", error)) {
-        const pid_t tid = pid_t(std::strtol(task.path().filename().c_str(), nullptr, 10));
-        if (tid <= 0)
-            continue;
-        cpu_set_t allowed;
-        CPU_ZERO(&allowed);
-        if (::sched_getaffinity(tid, sizeof(allowed), &allowed) != 0)
-            continue;
-        if (CPU_COUNT(&allowed) == 1 && CPU_ISSET(gNoMPProcessor, &allowed))
-            continue;
-        cpu_set_t one;
-        CPU_ZERO(&one);
-        CPU_SET(gNoMPProcessor, &one);
-        if (::sched_setaffinity(tid, sizeof(one), &one) != 0)
-            continue;
-        char name[32] = "?";
-        if (FILE* comm = std::fopen((task.path() / "comm").c_str(), "r")) {
-            if (!std::fgets(name, sizeof name, comm))
-                std::snprintf(name, sizeof name, "?");
-            std::fclose(comm);
-        }
-        name[std::strcspn(name, "\n")] = 0;
-        AppLog("noMP: thread %d (%s) had been widened to other processors; it keeps to processor %d again", int(tid),
-               name, gNoMPProcessor);
-    }
-}
 constexpr uint32_t kAppPropertyBackgroundSleep = 75;
 constexpr uint32_t kAppPropertyWriteableData = 0xCE1C9372;
 constexpr uint32_t kAppPropertyVSync = 0x00D77E97;
@@ -1020,7 +980,6 @@ void cAppFramework::Update(uint32_t ms)
                 AppLog("framework: a queued web address was not opened");
         mUrlQueue.clear();
     }
-    KeepEveryThreadToTheProcessor();
     if (mFixedStep != 0)
         ms = mFixedStep;
     float speed = IsPaused() ? 0.0f : mSpeed;

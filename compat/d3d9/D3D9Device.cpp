@@ -11,6 +11,9 @@ namespace compat::d3d9 {
 
 namespace {
 
+// The presents after which the driver's threads are brought back to our processors.
+constexpr uint32_t kDriverThreadPresents = 30;
+
 uint32_t FullChain(uint32_t w, uint32_t h, uint32_t d = 1)
 {
     uint32_t m = std::max({w, h, d}), n = 1;
@@ -593,6 +596,10 @@ HRESULT cDevice::Present(const RECT* source, const RECT* dest, void* window, con
         if (hook && mBackBuffer)
             SyncForCpu(mBackBuffer);
         mVulkan->Finish();
+        // The driver's threads started with the device may widen themselves only once they
+        // run: the first frames bring them back.
+        if (mPresents <= kDriverThreadPresents)
+            mVulkan->KeepDriverThreads();
     }
     if (hook && mBackBuffer && !mLost) {
         const cLevel& l = *mBackBuffer->mLevel;

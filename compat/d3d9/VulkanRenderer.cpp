@@ -2250,6 +2250,11 @@ bool cVulkanRenderer::PresentTo(cSurface* backBuffer, void* window, bool vsync, 
     return false;
 }
 
+void cVulkanRenderer::KeepDriverThreads()
+{
+    KeepDriverThreadsToOurProcessors();
+}
+
 void cVulkanRenderer::Finish()
 {
     std::lock_guard<std::recursive_mutex> hold(m->lock);

@@ -54,6 +54,9 @@ public:
     void ForgetWindow(void* window);
     // Finishes the work recorded so far and waits for it.
     void Finish();
+    // Brings the driver's own threads back to the processors the calling thread may use (some
+    // widen themselves to every processor once they run, after the device was made).
+    void KeepDriverThreads();
     // Occlusion queries: a new count, its begin and end around draws, and the samples the
     // draws between them passed (the work is finished first); false for an unknown count or
     // one never ended.

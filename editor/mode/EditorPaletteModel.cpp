@@ -1,5 +1,7 @@
 #include "editor/mode/EditorPaletteModel.h"
 
+#include "app/kernel/PropertyListLookup.h"
+
 #include "app/kernel/AppServiceTables.h"
 #include "app/kernel/IPropertyManager.h"
 #include "app/kernel/PropertyList.h"
@@ -19,11 +21,7 @@ constexpr uint32_t kPropertyPageDefinitions = 0xF21E733Cu;
 // The list of the key (one reference), or null.
 cPropertyList* ListOf(const Zo::ResourceKey& key)
 {
-    IPropertyManager* properties = GetPropertyManager();
-    cPropertyList* list = nullptr;
-    if (!properties || !properties->GetPropertyList(key.mInstance, key.mGroup, list))
-        return nullptr;
-    return list;
+    return FindPropertyList(key.mInstance, key.mGroup);
 }
 
 cPaletteCategory* MakeCategory(const Zo::ResourceKey& key)

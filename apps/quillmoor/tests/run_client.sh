@@ -646,8 +646,9 @@ grep -q "editor host: the edit in progress ended before the editor's services st
   fail "quitting in the editor missed a neighbour: $(sed -n '/: shutdown$/,$p' "$work/shown.log" | grep "editor")"
 
 # noMP: every thread of the process keeps to one processor; jobPriority is taken. A thread a
-# library widens to every processor (the graphics driver's shader-cache thread) is brought back
-# at the next frame, so the check waits (bounded) for a reading where every thread keeps to one.
+# library widens to every processor once it runs (the graphics driver's shader-cache thread) is
+# brought back in the first frames, so the check waits (bounded) for a reading where every
+# thread keeps to one.
 "$exe" "${args[@]}" -multipleInstances -noMP -jobThreads:2 -jobPriority:1 2>"$work/nomp.log" &
 nomp=$!
 wait_started "$work/nomp.log" || fail "the -noMP run did not start: $(cat "$work/nomp.log")"

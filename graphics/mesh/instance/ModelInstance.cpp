@@ -16,6 +16,7 @@
 #include "graphics/mesh/instance/ModelKDTree.h"
 #include "graphics/mesh/instance/TriangleInfo.h"
 #include "graphics/mesh/upload/MeshReadBack.h"
+#include "graphics/mesh/upload/MeshStreaming.h"
 #include "graphics/world/CpuSkinning.h"
 #include "graphics/world/EngineShaderData.h"
 #include "graphics/core/textures/MaterialInfo.h"
@@ -40,7 +41,6 @@ namespace c = tz::collision;
 
 constexpr uint32_t kPassRecordId = 513;
 constexpr uint32_t kMaterialKeyItem = 527;
-constexpr uint32_t kShaderDataSection = 0x8;
 constexpr uint32_t kKDTreeLeafSize = 16;
 constexpr uint32_t kOverlapBatch = 8;
 constexpr uint32_t kSegmentBatch = 4;
@@ -135,10 +135,7 @@ tz::graphics::RenderStateBlock* MaterialStateForPass(const Materials::cMaterial*
 
 const void* MaterialKeyItem(const Materials::cMaterial* material)
 {
-    tz::graphics::RenderStateBlock* state = MaterialStateForPass(material, 0);
-    if (!state || !(state->sections & kShaderDataSection))
-        return nullptr;
-    return state->GetShaderDataPointer(kMaterialKeyItem);
+    return OV::StateShaderItem(MaterialStateForPass(material, 0), kMaterialKeyItem);
 }
 
 uint32_t CurrentRenderPass()
