@@ -38,6 +38,12 @@ inline uint32_t VariantLetter(uint32_t group) { return group >> 8 & 0xFFu; }
 inline uint32_t CreatureLevel(uint32_t group) { return group >> 24 & 0x1Fu; }
 inline uint32_t WithVariant(uint32_t group, uint32_t letter) { return (group & ~0xFF00u) | (letter & 0xFFu) << 8; }
 inline uint32_t WithLevel(uint32_t group, uint32_t level) { return (group & ~0x1F000000u) | (level & 0x1Fu) << 24; }
+// The baked ('b') group of a creature's group at a level of detail (0: the group's own level).
+inline uint32_t BakedGroupAtLevel(uint32_t group, uint32_t level)
+{
+    const uint32_t baked = WithVariant(group, kVariantBaked);
+    return level != 0 ? WithLevel(baked, level) : baked;
+}
 
 // The type a kind letter stands for; 0 for letters without a type ('k' and unknown ones).
 uint32_t TypeOfKindLetter(uint32_t letter);

@@ -777,8 +777,8 @@ bool cBlockDataManager::QueueJobEntry(const Zo::ResourceKey& key, const BakePara
     job->AddRef();
     entry.mpJob = tJobRef(job, [](cJob* held) { held->Release(); });
     const uint32_t baked = Bake::WithVariant(key.mGroup, Bake::kVariantBaked);
-    entry.mBakedList = LookUpList(key.mInstance, params.mLevel != 0 ? Bake::WithLevel(baked, params.mLevel) : baked);
-    entry.mSourceList = LookUpList(key.mInstance, Bake::WithVariant(key.mGroup, 'q'));
+    entry.mBakedList = LookUpList(key.mInstance, Bake::BakedGroupAtLevel(key.mGroup, params.mLevel));
+    entry.mSourceList = LookUpList(key.mInstance, Bake::WithVariant(key.mGroup, Bake::kVariantPartSet));
     if (Bake::KindLetter(baked) == 'b' && AppPropertyList().GetBool(Bake::kAppBakeLevelOne))
         entry.mLevelList = LookUpList(key.mInstance, Bake::WithLevel(baked, 1));
     auto& level = mLevels[std::min<uint32_t>(params.mPriority, Bake::kLevelCount - 1)];

@@ -5,17 +5,6 @@
 
 namespace BakeStagesPath {
 
-uint32_t CreatureBakedGroup(uint32_t group, uint32_t level)
-{
-    const uint32_t baked = Bake::WithVariant(group, Bake::kVariantBaked);
-    return level != 0 ? Bake::WithLevel(baked, level) : baked;
-}
-
-uint32_t CreatureLevelOneGroup(uint32_t bakedGroup)
-{
-    return (bakedGroup & 0xE1FFFFFFu) | 0x01000000u;
-}
-
 cBakeStages::cBakeStages(BakeTextures::IBakeTargets& targets, sStageQueries queries)
     : mTextures(targets), mQueries(std::move(queries))
 {
@@ -32,7 +21,7 @@ bool cBakeStages::StartModelBake(const Zo::ResourceKey& key, const Bake::BakePar
 
 bool cBakeStages::RequestCreatureBake(const Zo::ResourceKey& key, const Bake::BakeParams& params)
 {
-    const Zo::ResourceKey baked{key.mInstance, key.mType, CreatureBakedGroup(key.mGroup, params.mLevel)};
+    const Zo::ResourceKey baked{key.mInstance, key.mType, Bake::BakedGroupAtLevel(key.mGroup, params.mLevel)};
     const bool force = (params.mFlags & Bake::kBakeForce) != 0;
     if (!force && AppPropertyList().GetBool(kAppSkipBaked) &&
         ((mQueries.mIsBaked && mQueries.mIsBaked(key)) || (mQueries.mIsQueued && mQueries.mIsQueued(key, params.mId))))

@@ -26,11 +26,6 @@ struct sStageQueries
     std::function<bool(const Zo::ResourceKey& key, const Bake::BakeParams& params)> mStartCreatureJob;
 };
 
-// The baked group of a creature request: the variant 'b' and, when given, the level.
-uint32_t CreatureBakedGroup(uint32_t group, uint32_t level);
-// The second group baked with a creature's when the App asks: level 1 of it.
-uint32_t CreatureLevelOneGroup(uint32_t bakedGroup);
-
 class cBakeStages final : public BlockData::IBakeStages
 {
 public:

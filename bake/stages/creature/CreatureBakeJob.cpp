@@ -110,8 +110,7 @@ void cCreatureBakeJob::ReleaseContext(void* context)
 
 uint32_t cCreatureBakeJob::BakedGroup() const
 {
-    const uint32_t baked = Bake::WithVariant(mKey.mGroup, Bake::kVariantBaked);
-    return mParams.mLevel != 0 ? Bake::WithLevel(baked, mParams.mLevel) : baked;
+    return Bake::BakedGroupAtLevel(mKey.mGroup, mParams.mLevel);
 }
 
 bool cCreatureBakeJob::RunStep(cJob* job, void* user)

@@ -67,10 +67,10 @@ protected:
 
 TEST_F(BakeStagesTest, TheBakedGroupsOfACreature)
 {
-    EXPECT_EQ(CreatureBakedGroup(0x40627E00u, 0), 0x40626200u);
-    EXPECT_EQ(CreatureBakedGroup(0x40627E00u, 2), 0x42626200u);
-    EXPECT_EQ(CreatureLevelOneGroup(0x40626200u), 0x41626200u);
-    EXPECT_EQ(CreatureLevelOneGroup(0x42626200u), 0x41626200u);
+    EXPECT_EQ(Bake::BakedGroupAtLevel(0x40627E00u, 0), 0x40626200u);
+    EXPECT_EQ(Bake::BakedGroupAtLevel(0x40627E00u, 2), 0x42626200u);
+    EXPECT_EQ(Bake::WithLevel(0x40626200u, 1), 0x41626200u);
+    EXPECT_EQ(Bake::WithLevel(0x42626200u, 1), 0x41626200u);
 }
 
 TEST_F(BakeStagesTest, ACreatureBakedOrQueuedWithItsIdIsAnsweredBakedUnlessForced)
