@@ -6,7 +6,7 @@
 #include "graphics/objects/hub/ObjectGraphicsScene.h"
 #include "simulator/core/GameObject.h"
 #include "animation/runtime/creatures/AnimatedCreature.h"
-#include "animation/runtime/creatures/CreatureAnimManager.h"
+#include "animation/runtime/manager/CreatureAnimManager.h"
 #include "skinner/CreatureModelLoading.h"
 #include "graphics/objects/hub/LootModelMessageHandler.h"
 #include "graphics/objects/hub/TerrainSurface.h"

@@ -6,7 +6,7 @@
 #include "app/kernel/AppLog.h"
 #include "app/kernel/AppServiceTables.h"
 #include "app/resources/ResourceManager.h"
-#include "animation/runtime/creatures/CreatureAnimManager.h"
+#include "animation/runtime/manager/CreatureAnimManager.h"
 #include "animation/runtime/creatures/CreatureAnimTracks.h"
 #include "client/animation/AnimationStateMachine.h"
 #include "client/game/GameClient.h"
