@@ -1,9 +1,9 @@
 #pragma once
-// The table through which the front end finds the subsystems built after it. Each subsystem
-// publishes its object here when it starts and clears its slot before it shuts down; a slot
-// that is empty means the neighbour is absent, and the front end skips what it would have
-// asked of it (logging that once where a user would miss it). Borrowed pointers, main
-// thread only.
+// The table through which the front end finds the subsystems built after it; it stands in the
+// kernel, below every library that reads or fills a slot. Each subsystem publishes its object
+// here when it starts and clears its slot before it shuts down; a slot that is empty means the
+// neighbour is absent, and the front end skips what it would have asked of it (logging that
+// once where a user would miss it). Borrowed pointers, main thread only.
 
 class IGameClient;
 class IGameModule;

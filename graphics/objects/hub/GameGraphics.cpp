@@ -16,7 +16,7 @@
 #include "app/kernel/AppLog.h"
 #include "app/kernel/AppServiceTables.h"
 #include "app/kernel/ResourceObject.h"
-#include "app/shell/states/NeighbourServices.h"
+#include "app/kernel/NeighbourServices.h"
 #include "client/audio/SoundTriggers.h"
 #include "client/game/GameGraphicsCreator.h"
 #include "effects/world/EffectsManager.h"

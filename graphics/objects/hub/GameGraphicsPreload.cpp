@@ -12,7 +12,7 @@
 #include "client/game/GameClient.h"
 #include "graphics/objects/hub/AnimationSetLoads.h"
 #include "graphics/objects/hub/CreatureBakeRequests.h"
-#include "app/shell/states/NeighbourServices.h"
+#include "app/kernel/NeighbourServices.h"
 #include "client/IGameClient.h"
 #include "client/game/LevelMarkersets.h"
 #include "simulator/assets/AssetReader.h"
