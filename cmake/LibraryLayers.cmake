@@ -58,8 +58,9 @@ qm_library_layer(ai/replay animation/runtime/bodies bake/stages effects/resource
 
 # Layer 11
 qm_library_layer(ai/messages animation/runtime/globals effects/world gameplay/rules graphics/core/renderer/capture
-                 graphics/core/renderer/device graphics/core/renderer/draw graphics/mesh GraphicsWorldTestSupport
-                 lua sharing/movie ui/flash/hud ui/windows/ime)
+                 graphics/core/renderer/device graphics/core/renderer/draw graphics/mesh
+                 graphics/renderers/effects/creatureloader GraphicsWorldTestSupport lua sharing/movie ui/flash/hud
+                 ui/windows/ime)
 
 # Layer 12
 qm_library_layer(animation/runtime/players)
@@ -106,8 +107,7 @@ qm_library_layer(bake/stages/creature graphics/renderers/mapcapture graphics/ren
 qm_library_layer(app/shell graphics/renderers/models sharing/jobs ui/windows/behaviours ui/windows/widgets)
 
 # Layer 25
-qm_library_layer(audio/game/sound editor/ui FrontEndFakes graphics/renderers/effects/creatureloader
-                 graphics/renderers/lights ui/flash/collection ui/flash/manager ui/windows/root)
+qm_library_layer(audio/game/sound editor/ui FrontEndFakes graphics/renderers/lights ui/flash/collection ui/flash/manager ui/windows/root)
 
 # Layer 26
 qm_library_layer(editor/tools GameClientTestSupport graphics/renderers/effects graphics/renderers/effects/components
