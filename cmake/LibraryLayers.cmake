@@ -3,8 +3,8 @@
 # own layer and of the layers below; a link to one above fails the configure step. A new library
 # folder goes in the lowest layer above everything it links.
 #
-# The App kernel, script and resources libraries still call each other and share one layer
-# until they are split.
+# The App kernel, resources and script libraries stand in layers of their own, in that order,
+# with the line-script language below them.
 
 # Layer 0
 qm_library_layer(. ai:interface audio/game:interface audio/middleware:interface client:interface compat/d3d9
