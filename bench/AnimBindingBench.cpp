@@ -6,7 +6,7 @@
 #include "animation/runtime/clips/AnimReader.h"
 #include "animation/runtime/clips/Animation.h"
 #include "animation/runtime/rigs/BlockCapabilities.h"
-#include "animation/runtime/creatures/CreatureAnimGlobals.h"
+#include "animation/runtime/globals/CreatureAnimGlobals.h"
 #include "animation/runtime/rigs/CreatureRig.h"
 
 #include "Core/AxlKernel/memory/GlobalNew.h"

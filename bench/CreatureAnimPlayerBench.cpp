@@ -4,8 +4,8 @@
 #define QM_ANIM_FIXTURES "" // the builder's file helpers are not used here
 #include "animation/runtime/bodies/AnimInstance.h"
 #include "animation/runtime/bodies/ChannelApplication.h"
-#include "animation/runtime/creatures/CreatureAnimGlobals.h"
-#include "animation/runtime/creatures/CreatureAnimPlayer.h"
+#include "animation/runtime/globals/CreatureAnimGlobals.h"
+#include "animation/runtime/players/CreatureAnimPlayer.h"
 #include "animation/runtime/bodies/CreatureInstance.h"
 #include "animation/runtime/rigs/CreatureRig.h"
 #include "animation/runtime/tests/support/AnimBuilder.h"

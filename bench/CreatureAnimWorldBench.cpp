@@ -4,8 +4,8 @@
 // same locks and draws made directly.
 #define QM_ANIM_FIXTURES "" // the builder's file helpers are not used here
 #include "animation/runtime/creatures/AnimatedCreature.h"
-#include "animation/runtime/creatures/CreatureAnimGlobals.h"
-#include "animation/runtime/creatures/CreatureAnimPlayer.h"
+#include "animation/runtime/globals/CreatureAnimGlobals.h"
+#include "animation/runtime/players/CreatureAnimPlayer.h"
 #include "animation/runtime/creatures/CreatureAnimWorld.h"
 #include "animation/runtime/tools/CreatureBlocksDisplay.h"
 #include "animation/runtime/bodies/CreatureInstance.h"

@@ -2,7 +2,7 @@
 // channels, the motion measure) beside a plain loop doing the same vector maths over arrays, and
 // purging a table of 2,000 attachment entries beside a walk of std::unordered_multimap making
 // the same update calls.
-#include "animation/runtime/creatures/CreatureAnimGlobals.h"
+#include "animation/runtime/globals/CreatureAnimGlobals.h"
 #include "animation/runtime/bodies/CreatureAttachment.h"
 #include "animation/runtime/bodies/CreatureInstance.h"
 #include "animation/runtime/rigs/CreatureRig.h"

@@ -3,8 +3,8 @@
 # own layer and of the layers below; a link to one above fails the configure step. A new library
 # folder goes in the lowest layer above everything it links.
 #
-# The App kernel, script and resources libraries still call each other and share one layer
-# until they are split.
+# The App kernel, resources and script libraries stand in layers of their own, in that order,
+# with the line-script language below them.
 
 # Layer 0
 qm_library_layer(. ai:interface audio/game:interface audio/middleware:interface client:interface compat/d3d9
@@ -57,62 +57,71 @@ qm_library_layer(ai/replay animation/runtime/bodies bake/stages effects/resource
                  ui/flash/host ui/windows/core web/api)
 
 # Layer 11
-qm_library_layer(ai/messages animation/runtime/creatures effects/world gameplay/rules graphics/core/renderer/capture
-                 graphics/core/renderer/device graphics/core/renderer/draw graphics/mesh GraphicsWorldTestSupport
-                 lua sharing/movie ui/flash/hud ui/windows/ime)
+qm_library_layer(ai/messages animation/runtime/globals effects/world gameplay/rules graphics/core/renderer/capture
+                 graphics/core/renderer/device graphics/core/renderer/draw graphics/mesh
+                 graphics/renderers/effects/creatureloader GraphicsWorldTestSupport lua sharing/movie ui/flash/hud
+                 ui/windows/ime)
 
 # Layer 12
+qm_library_layer(animation/runtime/players)
+
+# Layer 13
+qm_library_layer(animation/runtime/creatures)
+
+# Layer 14
+qm_library_layer(animation/runtime/manager)
+
+# Layer 15
 qm_library_layer(ai/behavior ai/physics animation/runtime animation/runtime/startup animation/runtime/tools
                  bake/export bake/skin effects/components graphics/core/text SimulatorTestSupport web/webkit)
 
-# Layer 13
+# Layer 16
 qm_library_layer(ai/navigation animation/procedural effects/console graphics/core/system/services web/ui)
 
-# Layer 14
+# Layer 17
 qm_library_layer(ai/director graphics/core/renderer/capture/system graphics/core/renderer/filters/system
                  graphics/lighting/sh/manager graphics/mesh/upload)
 
-# Layer 15
+# Layer 18
 qm_library_layer(graphics/mesh/instance graphics/mesh/simplify lua/bindings)
 
-# Layer 16
+# Layer 19
 qm_library_layer(graphics/mesh/cut graphics/mesh/morph graphics/world/plexa graphics/world/transfer
                  MatchTesting)
 
-# Layer 17
+# Layer 20
 qm_library_layer(graphics/mesh/loading graphics/objects/effects_renderer)
 
-# Layer 18
+# Layer 21
 qm_library_layer(editor/model graphics/mesh/build graphics/world/models skinner/paint)
 
-# Layer 19
+# Layer 22
 qm_library_layer(bake/blockdata bake/model bake/probe bake/stages/targets client graphics/lighting/bake graphics/renderers
                  sharing/assets ui/windows/render)
 
-# Layer 20
+# Layer 23
 qm_library_layer(bake/stages/creature graphics/renderers/mapcapture graphics/renderers/resources graphics/renderers/scene
                  graphics/renderers/weblayer sharing/client ui/flash ui/flash/manager/texts ui/windows/layouts)
 
-# Layer 21
+# Layer 24
 qm_library_layer(app/shell graphics/renderers/models sharing/jobs ui/windows/behaviours ui/windows/widgets)
 
-# Layer 22
-qm_library_layer(audio/game/sound editor/ui FrontEndFakes graphics/renderers/effects/creatureloader
-                 graphics/renderers/lights ui/flash/collection ui/flash/manager ui/windows/root)
+# Layer 25
+qm_library_layer(audio/game/sound editor/ui FrontEndFakes graphics/renderers/lights ui/flash/collection ui/flash/manager ui/windows/root)
 
-# Layer 23
+# Layer 26
 qm_library_layer(editor/tools GameClientTestSupport graphics/renderers/effects graphics/renderers/effects/components
                  graphics/renderers/effects/console graphics/renderers/pipeline/addons UIWindows)
 
-# Layer 24
+# Layer 27
 qm_library_layer(editor/tools/spine graphics/objects/game_components graphics/objects/hub ui/windows/devtools
                  ui/windows/editor ui/windows/settings UIWindowsTestSupport)
 
-# Layer 25
+# Layer 28
 qm_library_layer(editor/mode)
 
-# Layer 26
+# Layer 29
 qm_library_layer(editor/mode/game)
 
-# Layer 27
+# Layer 30
 qm_library_layer(fuzz)

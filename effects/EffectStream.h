@@ -1,15 +1,17 @@
 #pragma once
 // The one reader and writer of the effects system's stored records.
 //
-// Every single number (8 to 64 bits, floats as their bit patterns) is big-endian; the groups
-// called raw (float pairs, triples, 3 x 3 matrices, colour keys) are little-endian floats,
-// written and read explicitly in that order. A reader never reads past the end of its stream:
-// every count is checked against the bytes left (at the element's smallest stored size) before
-// anything is sized from it, and the first short read or oversized count marks the reader
-// failed; from then on every read yields zeros and Ok() answers false. A writer with no stream
-// only counts the bytes it would write (the block sizes of the collection format).
+// Every single number (8 to 64 bits, floats as their bit patterns) is big-endian, read through
+// the core's typed stream reader (which takes a stream's bytes however it hands them over);
+// the groups called raw (float pairs, triples, 3 x 3 matrices, colour keys) are little-endian
+// floats, written and read explicitly in that order. A reader never reads past the end of its
+// stream: every count is checked against the bytes left (at the element's smallest stored
+// size) before anything is sized from it, and the first short read or oversized count marks
+// the reader failed; from then on every read yields zeros and Ok() answers false. A writer
+// with no stream only counts the bytes it would write (the block sizes of the collection format).
 
 #include "Core/AxlKernel/io/ByteOrder.h"
+#include "Core/AxlKernel/io/EndianStream.h"
 #include "Core/AxlKernel/io/IStream.h"
 
 #include <array>
@@ -39,44 +41,32 @@ public:
     // False (and the reader failed) unless size bytes were read whole.
     bool Bytes(void* out, uint32_t size)
     {
-        if (!mOk || (size && mStream.Read(out, size) != size)) {
-            mOk = false;
-            if (size)
-                std::memset(out, 0, size);
-            return false;
-        }
-        return true;
+        if (mOk && (size == 0 || Zo::IO::ReadBytes(&mStream, out, size)))
+            return true;
+        mOk = false;
+        if (size)
+            std::memset(out, 0, size);
+        return false;
     }
     uint8_t U8()
     {
         uint8_t b[1];
         return Bytes(b, 1) ? b[0] : 0;
     }
-    uint16_t U16()
-    {
-        uint8_t b[2];
-        return Bytes(b, 2) ? Zo::IO::LoadBig16(b) : 0;
-    }
-    uint32_t U32()
-    {
-        uint8_t b[4];
-        return Bytes(b, 4) ? Zo::IO::LoadBig32(b) : 0;
-    }
-    uint64_t U64()
-    {
-        uint8_t b[8];
-        return Bytes(b, 8) ? Zo::IO::LoadBig64(b) : 0;
-    }
+    uint16_t U16() { return Big<uint16_t>(&Zo::IO::ReadUint16); }
+    uint32_t U32() { return Big<uint32_t>(&Zo::IO::ReadUint32); }
+    uint64_t U64() { return Big<uint64_t>(&Zo::IO::ReadUint64); }
     int16_t I16() { return int16_t(U16()); }
     int32_t I32() { return int32_t(U32()); }
     float Float() { return std::bit_cast<float>(U32()); }
     // count raw (little-endian) floats.
     void Raw(float* out, uint32_t count)
     {
-        for (uint32_t i = 0; i < count; ++i) {
-            uint8_t b[4];
-            out[i] = Bytes(b, 4) ? std::bit_cast<float>(Zo::IO::LoadLittle32(b)) : 0.0f;
-        }
+        for (uint32_t i = 0; i < count; ++i)
+            if (!mOk || !Zo::IO::ReadFloatArray(&mStream, &out[i], 1, Zo::IO::kEndianLittle)) {
+                mOk = false;
+                out[i] = 0.0f;
+            }
     }
     // A 32-bit count whose elements take at least elementSize bytes each; 0 and the reader
     // failed when the bytes left cannot hold them.
@@ -119,6 +109,18 @@ public:
     }
 
 private:
+    // One big-endian number through the core's reader; 0 (and the reader failed) when its
+    // bytes do not all arrive.
+    template <typename T>
+    T Big(bool (*read)(Zo::IO::IStream*, T&, int32_t))
+    {
+        T value = 0;
+        if (mOk && read(&mStream, value, Zo::IO::kEndianBig))
+            return value;
+        mOk = false;
+        return 0;
+    }
+
     Zo::IO::IStream& mStream;
     bool mOk = true;
 };

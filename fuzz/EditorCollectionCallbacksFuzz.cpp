@@ -5,7 +5,7 @@
 // leaves no reference and no callback behind.
 #include "fuzz/FlashFuzzValues.h"
 
-#include "app/shell/states/NeighbourServices.h"
+#include "app/kernel/NeighbourServices.h"
 #include "app/shell/states/tests/support/FakeNeighbours.h"
 #include "client/account/TarnAccountCatalogs.h"
 #include "compat/flashkit/MovieStore.h"

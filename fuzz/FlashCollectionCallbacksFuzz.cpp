@@ -6,7 +6,7 @@
 #include "fuzz/FlashFuzzValues.h"
 
 #include "app/kernel/FrontEndText.h"
-#include "app/shell/states/NeighbourServices.h"
+#include "app/kernel/NeighbourServices.h"
 #include "app/shell/states/tests/support/FakeNeighbours.h"
 #include "compat/flashkit/MovieStore.h"
 #include "data/descriptors/tables/DifficultyTuning.h"

@@ -27,7 +27,7 @@
 #include "app/shell/Switches.h"
 #include "app/shell/TrundleMode.h"
 #include "app/shell/patch/PatchApply.h"
-#include "app/shell/states/NeighbourServices.h"
+#include "app/kernel/NeighbourServices.h"
 #include "audio/game/ISoundSystem.h"
 #include "compat/d3d9/RendererChoice.h"
 #include "audio/game/SoundSystem.h"

@@ -8,7 +8,7 @@
 #include "app/shell/CaptureEffects.h"
 #include "app/kernel/AppLog.h"
 #include "app/kernel/effects/GameEffectHooks.h"
-#include "app/shell/states/NeighbourServices.h"
+#include "app/kernel/NeighbourServices.h"
 #include "app/shell/window/CanvasWindow.h"
 #include "bake/skin/SolidColourTextures.h"
 #include "graphics/core/textures/ImageDataCodec.h"

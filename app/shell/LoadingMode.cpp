@@ -4,7 +4,7 @@
 #include "app/kernel/AppLog.h"
 #include "app/shell/AppMessages.h"
 #include "app/shell/TrundleMode.h"
-#include "app/shell/states/NeighbourServices.h"
+#include "app/kernel/NeighbourServices.h"
 #include "web/IWebServices.h"
 
 #include "Core/AxlKernel/messaging/MessageBasicRC.h"

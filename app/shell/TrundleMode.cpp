@@ -6,7 +6,7 @@
 #include "app/shell/CameraInputOffer.h"
 #include "app/script/modes/ICameraManager.h"
 #include "app/kernel/AppLog.h"
-#include "app/shell/states/NeighbourServices.h"
+#include "app/kernel/NeighbourServices.h"
 #include "app/shell/states/StateMachine.h"
 #include "client/cameras/IGameCameraController.h"
 #include "client/IGameClient.h"

@@ -23,7 +23,7 @@
 #include "app/kernel/effects/GameEffectHooks.h"
 #include "app/shell/AppMain.h"
 #include "app/shell/TrundleMode.h"
-#include "app/shell/states/NeighbourServices.h"
+#include "app/kernel/NeighbourServices.h"
 #include "audio/game/layer/middleware/MiddlewareCore.h"
 #include "audio/game/sound/SoundSystem.h"
 #include "client/game/ClientLuaSteps.h"

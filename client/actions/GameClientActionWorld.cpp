@@ -7,7 +7,7 @@
 #include "client/feedback/ClientFeedback.h"
 
 #include "app/kernel/AppLog.h"
-#include "app/shell/states/NeighbourServices.h"
+#include "app/kernel/NeighbourServices.h"
 #include "graphics/objects/IGameGraphics.h"
 #include "data/descriptors/tables/GlobalDefinitions.h"
 #include "gameplay/rules/Attributes.h"

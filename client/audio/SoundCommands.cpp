@@ -1,6 +1,6 @@
 #include "client/audio/SoundCommands.h"
 
-#include "app/shell/states/NeighbourServices.h"
+#include "app/kernel/NeighbourServices.h"
 #include "audio/game/ISoundSystem.h"
 
 #include "Core/AxlKernel/memory/FNV1Hash.h"

@@ -10,7 +10,7 @@
 #include "app/kernel/IPropertyManager.h"
 #include "app/kernel/PropertyList.h"
 #include "app/script/console/CheatManager.h"
-#include "app/shell/states/NeighbourServices.h"
+#include "app/kernel/NeighbourServices.h"
 #include "audio/game/ISoundSystem.h"
 #include "graphics/world/IViewer.h"
 

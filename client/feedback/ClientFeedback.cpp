@@ -4,7 +4,7 @@
 #include "client/audio/SoundCommands.h"
 
 #include "app/kernel/FrontEndText.h"
-#include "app/shell/states/NeighbourServices.h"
+#include "app/kernel/NeighbourServices.h"
 #include "graphics/objects/IGameGraphics.h"
 #include "ui/flash/IGameUI.h"
 

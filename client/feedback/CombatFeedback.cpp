@@ -8,7 +8,7 @@
 #include "client/audio/SoundCommands.h"
 
 #include "app/kernel/FrontEndText.h"
-#include "app/shell/states/NeighbourServices.h"
+#include "app/kernel/NeighbourServices.h"
 #include "graphics/objects/IGameGraphics.h"
 #include "simulator/assets/AssetCatalog.h"
 #include "ui/flash/IGameUI.h"

@@ -8,7 +8,7 @@
 #include "app/kernel/LocalizedAssetString.h"
 #include "app/script/config/ConfigManager.h"
 #include "app/script/modes/AppModeManager.h"
-#include "app/shell/states/NeighbourServices.h"
+#include "app/kernel/NeighbourServices.h"
 #include "app/shell/states/StateMachine.h"
 #include "gameplay/GameplayTuning.h"
 #include "gameplay/rules/Attributes.h"

@@ -3,7 +3,7 @@
 #include "client/audio/SoundCommands.h"
 #include "client/feedback/IFeedbackWorld.h"
 
-#include "app/shell/states/NeighbourServices.h"
+#include "app/kernel/NeighbourServices.h"
 #include "graphics/objects/IGameGraphics.h"
 #include "sharing/IMovieManager.h"
 

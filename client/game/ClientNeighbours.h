@@ -1,6 +1,6 @@
 #pragma once
 // The table through which the game client finds the subsystems built after it (the front
-// end's table, app/shell/states/NeighbourServices.h, holds the game UI). Each owner publishes
+// end's table, app/kernel/NeighbourServices.h, holds the game UI). Each owner publishes
 // its object here when it starts and clears the slot before it stops; an empty slot means the
 // neighbour is absent. Borrowed pointers, main thread only.
 

@@ -30,7 +30,7 @@
 #include "app/kernel/AppServiceTables.h"
 #include "app/script/modes/AppModeManager.h"
 #include "app/kernel/AppLog.h"
-#include "app/shell/states/NeighbourServices.h"
+#include "app/kernel/NeighbourServices.h"
 #include "client/game/ClientPartsFactory.h"
 #include "editor/mode/game/ILootInventory.h"
 #include "client/game/GameGraphicsCreator.h"

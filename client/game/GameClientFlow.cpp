@@ -28,7 +28,7 @@
 #include "app/kernel/DirectPropertyList.h"
 #include "app/script/modes/AppModeManager.h"
 #include "app/kernel/AppLog.h"
-#include "app/shell/states/NeighbourServices.h"
+#include "app/kernel/NeighbourServices.h"
 #include "ui/flash/IGameUI.h"
 #include "app/shell/states/StateMachine.h"
 #include "gameplay/IObjectManager.h"

@@ -9,7 +9,7 @@
 #include "client/animation/AnimationStateMachine.h"
 
 #include "app/kernel/AppLog.h"
-#include "app/shell/states/NeighbourServices.h"
+#include "app/kernel/NeighbourServices.h"
 #include "app/kernel/RecordBytes.h"
 #include "app/shell/states/StateMachine.h"
 #include "graphics/objects/IGameGraphics.h"

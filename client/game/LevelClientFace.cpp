@@ -17,7 +17,7 @@
 #include "data/descriptors/tables/GlobalDefinitions.h"
 #include "gameplay/GameplayTuning.h"
 #include "simulator/assets/Asset.h"
-#include "app/shell/states/NeighbourServices.h"
+#include "app/kernel/NeighbourServices.h"
 #include "gameplay/rules/CombatData.h"
 #include "simulator/core/GameObject.h"
 #include "simulator/core/GameSimulator.h"

@@ -1,7 +1,7 @@
 #include "client/game/ReplayObjects.h"
 
 #include "ai/messages/SimulatorMessages.h"
-#include "app/shell/states/NeighbourServices.h"
+#include "app/kernel/NeighbourServices.h"
 #include "graphics/objects/IGameGraphics.h"
 
 #include "data/descriptors/TypeDescriptor.h"

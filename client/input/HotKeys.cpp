@@ -3,7 +3,7 @@
 #include "client/game/GameplaySettings.h"
 #include "client/input/TriggerSetManager.h"
 
-#include "app/shell/states/NeighbourServices.h"
+#include "app/kernel/NeighbourServices.h"
 #include "ui/flash/IGameHudControls.h"
 #include "ui/flash/IGameUI.h"
 

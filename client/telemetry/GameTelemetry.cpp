@@ -8,7 +8,7 @@
 #include "app/kernel/IPropertyManager.h"
 #include "app/kernel/SystemInfo.h"
 #include "app/script/config/ConfigManager.h"
-#include "app/shell/states/NeighbourServices.h"
+#include "app/kernel/NeighbourServices.h"
 #include "simulator/assets/Asset.h"
 #include "simulator/assets/AssetCatalog.h"
 #include "simulator/assets/AssetReader.h"

@@ -11,7 +11,7 @@
 #include "app/resources/ResourceManager.h"
 #include "app/script/console/CheatManager.h"
 #include "app/script/tests/support/ConsoleTestSupport.h"
-#include "app/shell/states/NeighbourServices.h"
+#include "app/kernel/NeighbourServices.h"
 #include "audio/game/ISoundSystem.h"
 
 #include <gtest/gtest.h>

@@ -11,7 +11,7 @@
 #include "client/ILevelClient.h"
 #include "client/IReplayClient.h"
 
-#include "app/shell/states/NeighbourServices.h"
+#include "app/kernel/NeighbourServices.h"
 #include "app/shell/states/tests/support/FakeReplay.h"
 #include "data/descriptors/tables/LevelMarkers.h"
 #include "simulator/core/SimPlayer.h"

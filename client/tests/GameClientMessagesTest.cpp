@@ -5,7 +5,7 @@
 
 #include "client/game/GameClientMessages.h"
 
-#include "app/shell/states/NeighbourServices.h"
+#include "app/kernel/NeighbourServices.h"
 #include "app/shell/states/tests/support/FakeFlashUI.h"
 
 #include "app/shell/states/StateMachine.h"

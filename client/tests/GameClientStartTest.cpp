@@ -6,7 +6,7 @@
 #include "client/game/GameClient.h"
 
 #include "app/kernel/AppLog.h"
-#include "app/shell/states/NeighbourServices.h"
+#include "app/kernel/NeighbourServices.h"
 #include "app/shell/states/ClientParts.h"
 #include "app/shell/states/StateMachine.h"
 

@@ -15,7 +15,7 @@
 
 #include <algorithm>
 
-#include "app/shell/states/NeighbourServices.h"
+#include "app/kernel/NeighbourServices.h"
 #include "gameplay/rules/GameplayGlobals.h"
 #include "simulator/core/GameSimulator.h"
 #include "simulator/core/SimPlayer.h"

@@ -4,7 +4,7 @@
 #include "client/animation/CreatureAnimState.h"
 
 #include "animation/runtime/creatures/AnimatedCreature.h"
-#include "animation/runtime/creatures/CreatureAnimPlayer.h"
+#include "animation/runtime/players/CreatureAnimPlayer.h"
 #include "animation/runtime/bodies/CreatureInstance.h"
 #include "animation/runtime/tests/support/WorldFixtures.h"
 

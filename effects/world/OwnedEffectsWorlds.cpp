@@ -4,6 +4,7 @@
 #include "effects/world/EffectsManager.h"
 #include "effects/world/EffectsWorld.h"
 
+#include "Core/AxlKernel/memory/RefCountTemplate.h"
 #include "app/kernel/AppServiceTables.h"
 
 namespace Plexa
@@ -12,19 +13,12 @@ namespace
 {
 
 // An instance of the world as a played effect: one reference on the instance while it lives.
-class cPlayedEffect final : public IPlayedEffect
+class cPlayedEffect final : public Zo::tCounted<IPlayedEffect, int32_t>
 {
 public:
-    explicit cPlayedEffect(cVisualEffect* effect) : mEffect(effect) {}
+    // The maker's reference comes with it.
+    explicit cPlayedEffect(cVisualEffect* effect) : tCounted(1), mEffect(effect) {}
 
-    int32_t AddRef() override { return ++mRefs; }
-    int32_t Release() override
-    {
-        const int32_t left = --mRefs;
-        if (left == 0)
-            delete this;
-        return left;
-    }
     bool Start(int32_t mode) override
     {
         mEffect->Start(mode);
@@ -41,22 +35,14 @@ private:
     ~cPlayedEffect() = default;
 
     tCountedRef<cVisualEffect> mEffect;
-    int32_t mRefs = 1;
 };
 
-class cOwnedWorld final : public IOwnedEffectsWorld
+// The caller takes its own reference.
+class cOwnedWorld final : public Zo::tCounted<IOwnedEffectsWorld, int32_t>
 {
 public:
     explicit cOwnedWorld(cEffectsWorld* world) : mWorld(world) {}
 
-    int32_t AddRef() override { return ++mRefs; }
-    int32_t Release() override
-    {
-        const int32_t left = --mRefs;
-        if (left == 0)
-            delete this;
-        return left;
-    }
     void SetRunState(int32_t state) override
     {
         if (state >= int32_t(WorldState::kActive) && state <= int32_t(WorldState::kShutdown))
@@ -82,7 +68,6 @@ private:
     ~cOwnedWorld() = default;
 
     tCountedRef<cEffectsWorld> mWorld;
-    int32_t mRefs = 0; // the caller takes its own
 };
 
 } // namespace

@@ -2,7 +2,7 @@
 
 #include "lua/LuaThreadBase.h"
 
-#include "app/shell/states/NeighbourServices.h"
+#include "app/kernel/NeighbourServices.h"
 #include "audio/game/ISoundSystem.h"
 
 extern "C" {

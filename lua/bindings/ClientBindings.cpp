@@ -4,7 +4,7 @@
 #include "lua/LuaThread.h"
 #include "lua/bindings/AgentControl.h"
 
-#include "app/shell/states/NeighbourServices.h"
+#include "app/kernel/NeighbourServices.h"
 #include "ai/physics/IPhysicsWorld.h"
 #include "client/IGameClient.h"
 #include "data/descriptors/level/AttributeRecords.h"

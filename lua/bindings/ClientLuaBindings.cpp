@@ -13,7 +13,7 @@
 
 #include "app/kernel/AppServiceTables.h"
 #include "app/resources/ResourceManager.h"
-#include "app/shell/states/NeighbourServices.h"
+#include "app/kernel/NeighbourServices.h"
 #include "client/IGameClient.h"
 #include "data/descriptors/tables/LevelCameras.h"
 #include "graphics/objects/IGameGraphics.h"

@@ -3,7 +3,7 @@
 #include "lua/LuaObjectArguments.h"
 #include "lua/LuaThreadBase.h"
 
-#include "app/shell/states/NeighbourServices.h"
+#include "app/kernel/NeighbourServices.h"
 #include "client/IGameClient.h"
 #include "simulator/components/CrystalGrid.h"
 #include "simulator/core/GameObject.h"

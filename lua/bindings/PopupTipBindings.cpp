@@ -4,7 +4,7 @@
 
 #include "Core/AxlKernel/text/TextEncoding.h"
 #include "app/kernel/LocalizedAssetString.h"
-#include "app/shell/states/NeighbourServices.h"
+#include "app/kernel/NeighbourServices.h"
 #include "lua/bindings/PopupTipRegistry.h"
 #include "client/IGameClient.h"
 #include "simulator/core/GameSimulator.h"

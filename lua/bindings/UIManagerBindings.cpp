@@ -3,7 +3,7 @@
 #include "lua/LuaSystem.h"
 #include "lua/LuaThread.h"
 
-#include "app/shell/states/NeighbourServices.h"
+#include "app/kernel/NeighbourServices.h"
 #include "client/IGameClient.h"
 #include "gameplay/SimClock.h"
 #include "simulator/core/GameSimulator.h"

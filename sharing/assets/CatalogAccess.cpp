@@ -124,12 +124,9 @@ bool cCatalogAccess::StoreCreatureCard(const cSeedvaultKey& key, uint64_t id, in
     cImagePayload payload;
     cCreationHeader header;
     std::vector<uint8_t> model;
-    IResourceObject* made = nullptr;
-    const bool loaded = !picture.empty() &&
-                        LoadCreationFromThumbnail(image, key.mInstance, &made, header, payload, &model);
+    // The model is made once, when the store reads its written record back.
+    const bool loaded = !picture.empty() && ReadCreationFromThumbnail(image, header, payload, model);
     image->Release();
-    if (made != nullptr)
-        made->Release();
     if (!loaded)
         return refuse("it carries no creation");
     if (header.mModelType != key.mType)

@@ -76,16 +76,22 @@ bool ReadCreationModelRecord(Zo::IO::IStream* stream, std::vector<uint8_t>& mode
     }
 }
 
+bool ReadCreationFromThumbnail(Zo::IO::IStream* image, cCreationHeader& header, cImagePayload& payload,
+                               std::vector<uint8_t>& modelRecord)
+{
+    cCreationReader reader;
+    return reader.Open(payload, image) && ReadCreationHeader(header, reader.Stream()) &&
+           ReadCreationModelRecord(reader.Stream(), modelRecord);
+}
+
 bool LoadCreationFromThumbnail(Zo::IO::IStream* image, uint32_t instance, IResourceObject** model,
                                cCreationHeader& header, cImagePayload& payload, std::vector<uint8_t>* modelRecord)
 {
     if (model == nullptr)
         return false;
     *model = nullptr;
-    cCreationReader reader;
     std::vector<uint8_t> record;
-    if (!reader.Open(payload, image) || !ReadCreationHeader(header, reader.Stream()) ||
-        !ReadCreationModelRecord(reader.Stream(), record))
+    if (!ReadCreationFromThumbnail(image, header, payload, record))
         return false;
     ResourceManager* resources = ResourceManager::Get();
     IResourceFactory* factory = resources != nullptr ? resources->FindFactory(header.mModelType, header.mModelType) : nullptr;

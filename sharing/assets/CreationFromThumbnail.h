@@ -22,6 +22,11 @@ class IStream;
 // The model record inside a payload: a bound on what inflating may produce.
 inline constexpr size_t kMaxCreationModelRecord = 32u << 20;
 
+// Loads the picture into payload and reads its header and its model record; false when the
+// picture holds no creation or the model record is too large. Nothing is made of the record.
+bool ReadCreationFromThumbnail(Zo::IO::IStream* image, cCreationHeader& header, cImagePayload& payload,
+                               std::vector<uint8_t>& modelRecord);
+
 // Loads the picture into payload, reads its header and its model record (into modelRecord when
 // given) and lets the factory of the header's type make the model resource under {instance,
 // header type, header group} (one reference in model). False, nothing made, when the picture

@@ -103,14 +103,19 @@ void RefreshCreationPictures(const Zo::ResourceKey& modelKey)
     }
 }
 
+void SetCreationAssetId(cAssetMetadata& metadata, uint64_t assetId, const Zo::ResourceKey& modelKey)
+{
+    metadata.mAssetId = assetId;
+    WriteBackMetadata(&metadata);
+    RefreshCreationPictures(modelKey);
+}
+
 void cAssetUploadJob::CleanUp()
 {
     // Only the server id goes: the creation stays what it was (a downloaded one keeps its
     // author, times, parent and feeds).
     if (mMetadata != nullptr) {
-        mMetadata->mAssetId = kNoAssetId;
-        WriteBackMetadata(mMetadata);
-        RefreshCreationPictures(mModelKey);
+        SetCreationAssetId(*mMetadata, kNoAssetId, mModelKey);
     }
     // A first upload hands back the id the client had reserved (an own creation's id is that
     // id; a creation that came with an id keeps it to itself); a re-upload its checked id.
@@ -245,9 +250,7 @@ bool cAssetIdCheckJob::OnComplete(int32_t status, const HTTPJob* /*worker*/, ISe
             return true;
         }
         if (mAttempt < kMaxReuploads) {
-            mMetadata->mAssetId = mAssetId;
-            WriteBackMetadata(mMetadata);
-            RefreshCreationPictures(mModelKey);
+            SetCreationAssetId(*mMetadata, mAssetId, mModelKey);
             mAssetId = kNoAssetId;
             if (cAssetUploadJob* upload = MakeJob<cAssetUploadJob>(mClient, mMetadata, mSlurp, mAttempt + 1)) {
                 queue.PushJobFront(upload);
@@ -257,9 +260,7 @@ bool cAssetIdCheckJob::OnComplete(int32_t status, const HTTPJob* /*worker*/, ISe
         }
     }
     if (mMetadata != nullptr) {
-        mMetadata->mAssetId = kNoAssetId;
-        WriteBackMetadata(mMetadata);
-        RefreshCreationPictures(mModelKey);
+        SetCreationAssetId(*mMetadata, kNoAssetId, mModelKey);
     }
     SendShared(0, mModelKey);
     return false;

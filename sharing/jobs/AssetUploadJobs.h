@@ -136,3 +136,6 @@ bool WriteBackMetadata(cAssetMetadata* metadata);
 // Rewrites the creation's pictures with its metadata as it now stands (its server id), when
 // the thumbnail library runs and holds pictures of the creation.
 void RefreshCreationPictures(const Zo::ResourceKey& modelKey);
+// Gives the creation of modelKey the server id: into its metadata, written back, and into its
+// pictures.
+void SetCreationAssetId(cAssetMetadata& metadata, uint64_t assetId, const Zo::ResourceKey& modelKey);

@@ -18,9 +18,7 @@ ISeedvaultAssetJob* cSharingJobMaker::MakeAssetUpload(const Zo::ResourceKey& key
         return nullptr;
     }
     if (metadata->mAssetId == kNoAssetId && reservedId != kNoAssetId) {
-        metadata->mAssetId = reservedId;
-        WriteBackMetadata(metadata);
-        RefreshCreationPictures(key);
+        SetCreationAssetId(*metadata, reservedId, key);
     }
     auto* job = new cAssetUploadJob(mClient, metadata, flag, 0);
     metadata->Release();

@@ -1,6 +1,7 @@
 #include "skinner/paint/SkinPaintFlood.h"
 
 #include "effects/EffectStream.h"
+#include "graphics/core/maths/UnitByte.h"
 #include "graphics/mesh/InputState.h"
 #include "skinner/SkinMesh.h"
 #include "skinner/paint/PaintStampMesh.h"
@@ -62,12 +63,6 @@ Plexa::IComponent* CreateFloodInstance(Plexa::cDescription* description)
     return effect;
 }
 
-// Ties go to the even byte (the painter's own channel packing rounds them away from zero).
-uint32_t EvenChannel(float x)
-{
-    return uint32_t(std::nearbyint(std::min(255.0f, std::max(0.0f, x) * 255.0f)));
-}
-
 } // namespace
 
 Plexa::ComponentTypeRegistration FloodComponentType()
@@ -84,8 +79,8 @@ Plexa::ComponentTypeRegistration FloodComponentType()
 
 uint32_t PackColorARGB(float red, float green, float blue, float alpha)
 {
-    // NaN counts as 0 through max.
-    return EvenChannel(alpha) << 24 | EvenChannel(red) << 16 | EvenChannel(green) << 8 | EvenChannel(blue);
+    // Ties go to the even byte (the painter's own channel packing rounds them away from zero).
+    return Zo::Maths::UnitsToARGB(red, green, blue, alpha, Zo::Maths::eByteRounding::kHalfEven);
 }
 
 void FloodPaint(const SkinPaintFloodDescription& flood, const float (&baseHsv)[3], const cSkinMesh& mesh,

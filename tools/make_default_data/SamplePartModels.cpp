@@ -176,7 +176,7 @@ std::vector<uint8_t> Record(const Shape& shape)
 cSamplePartModel Model(const char* name, uint32_t instance, uint32_t group, Shape& shape)
 {
     shape.Finish();
-    return {name, instance, group, Record(shape), uint32_t(shape.vertices.size()), uint32_t(shape.indices.size() / 3)};
+    return {name, instance, group, Record(shape)};
 }
 
 // Inside the head's box (x and z within 0.2, y from -0.15 to 0.3): a round head, a little

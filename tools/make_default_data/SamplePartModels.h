@@ -17,8 +17,6 @@ struct cSamplePartModel
     uint32_t mInstance;
     uint32_t mGroup;
     std::vector<uint8_t> mRecord;
-    uint32_t mVertices;
-    uint32_t mTriangles;
 };
 
 std::vector<cSamplePartModel> SamplePartModels();

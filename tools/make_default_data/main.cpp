@@ -72,11 +72,17 @@ std::vector<uint8_t> ReadBytes(const fs::path& path)
     return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), {});
 }
 
-bool WriteBytes(const fs::path& path, const std::vector<uint8_t>& bytes)
+// The file of path holding the bytes alone; false when they could not all be written.
+bool WriteBytes(const fs::path& path, const void* data, size_t size)
 {
     std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+    out.write(static_cast<const char*>(data), std::streamsize(size));
     return bool(out);
+}
+
+bool WriteBytes(const fs::path& path, const std::vector<uint8_t>& bytes)
+{
+    return WriteBytes(path, bytes.data(), bytes.size());
 }
 
 // The gait descriptions and part capabilities of the animation folder; the ones packed as
@@ -243,9 +249,7 @@ bool BuildSceneTexturesPackage(const fs::path& output, std::string& message)
     std::vector<cPackedFile> files;
     for (const Entry& e : entries) {
         const fs::path path = staging / e.name;
-        std::ofstream file(path, std::ios::binary | std::ios::trunc);
-        file.write(e.bytes.data(), std::streamsize(e.bytes.size()));
-        if (!file) {
+        if (!WriteBytes(path, e.bytes.data(), e.bytes.size())) {
             message = "cannot write " + path.string();
             return false;
         }
@@ -350,13 +354,10 @@ bool BuildBlockDataPackage(const fs::path& folder, const fs::path& output, std::
         }
         char name[64];
         std::snprintf(name, sizeof(name), "0x%08x!0x%08x.blockdata", block.mGroup, block.mInstance);
-        std::ofstream file(loose / name, std::ios::binary | std::ios::trunc);
-        file.write(reinterpret_cast<const char*>(record.data()), std::streamsize(record.size()));
-        if (!file) {
+        if (!WriteBytes(loose / name, record)) {
             message = "cannot write " + (loose / name).string();
             return false;
         }
-        file.close();
         files.push_back({(loose / name).string(), block.mInstance, BlockData::kTypeId, block.mGroup});
     }
     const std::vector<cPackedPropertyList> lists = {
@@ -607,9 +608,7 @@ int main(int argc, char** argv)
         bool written = true;
         for (const cSamplePartModel& model : SamplePartModels()) {
             const fs::path file = staging / (std::string(model.mName) + ".model");
-            std::ofstream out(file, std::ios::binary | std::ios::trunc);
-            out.write(reinterpret_cast<const char*>(model.mRecord.data()), std::streamsize(model.mRecord.size()));
-            written = written && bool(out);
+            written = WriteBytes(file, model.mRecord) && written;
             models.push_back({file.string(), model.mInstance, kPartModelType, model.mGroup});
         }
         const bool built = written && BuildFilePackage(models, (output / "EditorParts.package").string(), message);

@@ -2,7 +2,7 @@
 
 #include "app/kernel/AppServiceTables.h"
 #include "app/kernel/assets/WebAddressRegistry.h"
-#include "app/shell/states/NeighbourServices.h"
+#include "app/kernel/NeighbourServices.h"
 #include "sharing/ISeedvaultClient.h"
 #include "web/api/ApiGetConfigsRequest.h"
 #include "web/api/DownloadJobs.h"

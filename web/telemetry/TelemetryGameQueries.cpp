@@ -2,7 +2,7 @@
 
 #include "web/telemetry/TelemetrySystem.h"
 
-#include "app/shell/states/NeighbourServices.h"
+#include "app/kernel/NeighbourServices.h"
 #include "client/IGameClient.h"
 
 namespace {

@@ -7,7 +7,7 @@
 
 #include "ai/IDebugTextDrawer.h"
 #include "app/kernel/DirectPropertyList.h"
-#include "app/shell/states/NeighbourServices.h"
+#include "app/kernel/NeighbourServices.h"
 #include "app/kernel/assets/RandomHelpers.h"
 
 #include "Core/AxlKernel/memory/FNV1Hash.h"

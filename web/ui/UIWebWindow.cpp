@@ -3,7 +3,7 @@
 #include "client/game/ClientNeighbours.h"
 #include "compat/webengine/WebEngine.h"
 #include "src/online/IOnlinePlatform.h"
-#include "app/shell/states/NeighbourServices.h"
+#include "app/kernel/NeighbourServices.h"
 #include "ui/windows/IUIWindowManager.h"
 #include "web/WebPageMessages.h"
 #include "web/ui/WebPageAccess.h"

@@ -1,6 +1,6 @@
 #include "web/ui/WebBrowserUI.h"
 
-#include "app/shell/states/NeighbourServices.h"
+#include "app/kernel/NeighbourServices.h"
 #include "client/game/ClientNeighbours.h"
 #include "ui/flash/IGameUI.h"
 #include "ui/flash/IWebBrowserScreens.h"

@@ -4,7 +4,7 @@
 #include "app/kernel/LocaleManager.h"
 #include "app/kernel/SystemInfo.h"
 #include "app/script/config/ConfigManager.h"
-#include "app/shell/states/NeighbourServices.h"
+#include "app/kernel/NeighbourServices.h"
 #include "client/IGameClient.h"
 #include "client/account/TarnAccountCatalogs.h"
 #include "compat/d3d9/d3d9.h"

@@ -7,7 +7,7 @@
 #include "app/kernel/AppServiceTables.h"
 #include "app/script/config/ConfigManager.h"
 #include "app/kernel/IAppFramework.h"
-#include "app/shell/states/NeighbourServices.h"
+#include "app/kernel/NeighbourServices.h"
 #include "src/online/IOnlinePlatform.h"
 #include "web/EditCreatureMessage.h"
 #include "web/WebPageMessages.h"

@@ -5,7 +5,7 @@
 #include "animation/procedural/baked/BakedSkeleton.h"
 #include "animation/runtime/bodies/AnimInstance.h"
 #include "animation/runtime/bodies/BodyPoseStep.h"
-#include "animation/runtime/creatures/CreatureAnimGlobals.h"
+#include "animation/runtime/globals/CreatureAnimGlobals.h"
 #include "animation/runtime/bodies/CreatureInstance.h"
 #include "animation/runtime/rigs/CreatureRig.h"
 

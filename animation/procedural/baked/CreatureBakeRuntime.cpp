@@ -6,8 +6,8 @@
 #include "animation/runtime/bodies/AnimInstance.h"
 #include "animation/runtime/clips/Animation.h"
 #include "animation/runtime/bodies/BodyPoseStep.h"
-#include "animation/runtime/creatures/CreatureAnimGlobals.h"
-#include "animation/runtime/creatures/CreatureAnimPlayer.h"
+#include "animation/runtime/globals/CreatureAnimGlobals.h"
+#include "animation/runtime/players/CreatureAnimPlayer.h"
 #include "animation/runtime/bodies/CreatureInstance.h"
 #include "animation/runtime/rigs/CreatureRig.h"
 

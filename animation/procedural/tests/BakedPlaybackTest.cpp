@@ -9,7 +9,7 @@
 #include "animation/runtime/bodies/AnimInstance.h"
 #include "animation/runtime/maths/AnimMaths.h"
 #include "animation/runtime/bodies/BodyPoseStep.h"
-#include "animation/runtime/creatures/CreatureAnimGlobals.h"
+#include "animation/runtime/globals/CreatureAnimGlobals.h"
 #include "animation/runtime/tests/support/AnimBuilder.h"
 #include "animation/runtime/tests/support/BodyFixtures.h"
 

@@ -3,7 +3,7 @@
 // cache's trim do with them.
 #include "animation/procedural/tests/support/TestProvider.h"
 #include "animation/runtime/clips/Animation.h"
-#include "animation/runtime/creatures/CreatureAnimGlobals.h"
+#include "animation/runtime/globals/CreatureAnimGlobals.h"
 #include "animation/runtime/tests/support/WorldFixtures.h"
 
 #include <gtest/gtest.h>

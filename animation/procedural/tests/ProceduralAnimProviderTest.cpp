@@ -5,7 +5,7 @@
 #include "animation/procedural/gait/BodyGaitMixer.h"
 #include "animation/procedural/locomotion/LocomotionDriver.h"
 #include "animation/procedural/tests/support/SolverSkeletons.h"
-#include "animation/runtime/creatures/CreatureAnimPlayer.h"
+#include "animation/runtime/players/CreatureAnimPlayer.h"
 #include "animation/runtime/bodies/CreatureInstance.h"
 #include "animation/runtime/clips/AnimFormat.h"
 

@@ -7,9 +7,9 @@
 #include "animation/runtime/maths/AnimMaths.h"
 #include "animation/runtime/clips/Animation.h"
 #include "animation/runtime/rigs/BlockSelection.h"
-#include "animation/runtime/creatures/CreatureAnimGlobals.h"
-#include "animation/runtime/creatures/CreatureAnimManager.h"
-#include "animation/runtime/creatures/CreatureAnimPlayer.h"
+#include "animation/runtime/globals/CreatureAnimGlobals.h"
+#include "animation/runtime/globals/IAnimationSource.h"
+#include "animation/runtime/players/CreatureAnimPlayer.h"
 #include "animation/runtime/creatures/CreatureAnimWorld.h"
 #include "animation/runtime/bodies/CreatureInstance.h"
 #include "animation/runtime/bodies/CreatureModelInstance.h"
@@ -194,7 +194,7 @@ bool cAnimatedCreature::GetAnimationTimes(uint32_t handle, float* duration, floa
 
 float cAnimatedCreature::GetListAnimationDuration(uint32_t listId)
 {
-    cCreatureAnimManager* manager = GetRunningCreatureAnimManager();
+    IAnimationSource* manager = RunningAnimationSource();
     const AnimListEntry* entry = manager ? manager->FindAnimList(listId) : nullptr;
     if (!entry || entry->mChoices.size() != 1)
         return 0;
@@ -765,7 +765,7 @@ bool cAnimatedCreature::HasActiveAction()
 
 bool cAnimatedCreature::IsLookCapable(uint32_t animId)
 {
-    cCreatureAnimManager* manager = GetRunningCreatureAnimManager();
+    IAnimationSource* manager = RunningAnimationSource();
     const AnimListEntry* entry = manager ? manager->FindAnimList(animId) : nullptr;
     // Entries that let the creature move on also let its head follow.
     return !entry || entry->allowLocomotion != 0 || entry->idle != 0;

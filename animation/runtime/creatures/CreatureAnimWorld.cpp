@@ -2,9 +2,8 @@
 
 #include "animation/procedural/ProceduralAnimServices.h"
 #include "animation/runtime/creatures/AnimatedCreature.h"
-#include "animation/runtime/creatures/CreatureAnimGlobals.h"
-#include "animation/runtime/creatures/CreatureAnimManager.h"
-#include "animation/runtime/creatures/CreatureAnimPlayer.h"
+#include "animation/runtime/globals/CreatureAnimGlobals.h"
+#include "animation/runtime/players/CreatureAnimPlayer.h"
 #include "animation/runtime/bodies/CreatureAttachment.h"
 #include "animation/runtime/bodies/CreatureInstance.h"
 #include "animation/runtime/rigs/CreatureModelDescription.h"
@@ -85,7 +84,7 @@ std::string RigFilePath(const char16_t* path)
     return out;
 }
 
-cCreatureAnimWorld::cCreatureAnimWorld(cCreatureAnimManager* manager, const char16_t* name)
+cCreatureAnimWorld::cCreatureAnimWorld(ICreatureAnimWorldOwner* manager, const char16_t* name)
     : mName(name ? name : u""), mManager(manager)
 {
     if (mManager)

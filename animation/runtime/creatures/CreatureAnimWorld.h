@@ -16,8 +16,9 @@
 #include <vector>
 
 class cAnimatedCreature;
-class cCreatureAnimManager;
+class cCreatureAnimWorld;
 class cCreatureRig;
+class cPropertyList;
 class cViewer;
 struct CreatureGroundQuery;
 class ICreatureModel;
@@ -83,12 +84,34 @@ uint64_t RigKeyOfPath(const char* utf8Path);
 // followed by ".blocks".
 std::string RigFilePath(const char16_t* path);
 
+// What a world asks of the creature animation manager that made it: its tuning, the debugging
+// views' material, the shared rig cache and the world list. The world holds a reference.
+class ICreatureAnimWorldOwner
+{
+public:
+    virtual int32_t AddRef() = 0;
+    virtual int32_t Release() = 0;
+    // The runtime's tuning property list (not counted), or null.
+    virtual cPropertyList* GetProperties() const = 0;
+    // The material of the debugging views (not owned), or null.
+    virtual const Materials::cMaterial* GetDebugMaterial() const = 0;
+    // The rig cached under the key (not counted), or null.
+    virtual cCreatureRig* FindCachedRig(uint64_t key) const = 0;
+    // Caches the rig under the key, replacing (and releasing) what the key held.
+    virtual void PutRigInCache(uint64_t key, cCreatureRig* rig) = 0;
+    // Drops the owner's reference to the world (Shutdown of the world).
+    virtual void RemoveWorld(cCreatureAnimWorld* world) = 0;
+
+protected:
+    ~ICreatureAnimWorldOwner() = default;
+};
+
 class cCreatureAnimWorld
 {
 public:
     static constexpr int32_t kScratchTransforms = 255;
 
-    cCreatureAnimWorld(cCreatureAnimManager* manager, const char16_t* name);
+    cCreatureAnimWorld(ICreatureAnimWorldOwner* manager, const char16_t* name);
     cCreatureAnimWorld(const cCreatureAnimWorld&) = delete;
     cCreatureAnimWorld& operator=(const cCreatureAnimWorld&) = delete;
 
@@ -129,7 +152,7 @@ public:
     int32_t ReadInt(uint32_t id, int32_t fallback = 0) const;
     float ReadFloat(uint32_t id, float fallback = 0.0f) const;
     uint32_t ReadUInt(uint32_t id, uint32_t fallback = 0) const;
-    cCreatureAnimManager* GetManager() const { return mManager; }
+    ICreatureAnimWorldOwner* GetManager() const { return mManager; }
     const std::u16string& GetName() const { return mName; }
     // One creature's root-motion step (run for every creature between preparation and
     // evaluation).
@@ -137,7 +160,7 @@ public:
 
     int32_t mRefCount = 0;
     std::u16string mName;
-    cCreatureAnimManager* mManager = nullptr; // held
+    ICreatureAnimWorldOwner* mManager = nullptr; // held
     int32_t mFrameNumber = 1;
     std::vector<cAnimatedCreature*> mCreatures;
     uint8_t mCullEnabled = 0;

@@ -1,7 +1,7 @@
 #include "animation/runtime/startup/CreatureAnimStartup.h"
 
 #include "animation/runtime/clips/Animation.h"
-#include "animation/runtime/creatures/CreatureAnimManager.h"
+#include "animation/runtime/manager/CreatureAnimManager.h"
 
 #include "app/kernel/AppLog.h"
 #include "app/kernel/AppServiceTables.h"

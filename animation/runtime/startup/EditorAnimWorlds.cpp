@@ -1,7 +1,7 @@
 #include "animation/runtime/startup/EditorAnimWorlds.h"
 
 #include "animation/runtime/creatures/AnimatedCreature.h"
-#include "animation/runtime/creatures/CreatureAnimManager.h"
+#include "animation/runtime/manager/CreatureAnimManager.h"
 #include "animation/runtime/creatures/CreatureAnimWorld.h"
 
 #include "app/kernel/AppServiceTables.h"
@@ -143,7 +143,11 @@ private:
 class cWorldFace final : public IAnimWorld
 {
 public:
-    explicit cWorldFace(cCreatureAnimWorld* world) : mpWorld(world) { mpWorld->AddRef(); }
+    // The manager made the world (or listed it); the world holds it while it is the world's.
+    cWorldFace(cCreatureAnimWorld* world, cCreatureAnimManager* manager) : mpWorld(world), mpManager(manager)
+    {
+        mpWorld->AddRef();
+    }
 
     int32_t AddRef() override { return ++mRefCount; }
     int32_t Release() override { return DropReference(this, mRefCount); }
@@ -170,7 +174,7 @@ public:
                               : nullptr;
         if (!creature)
             return nullptr;
-        auto* face = new cCreatureFace(creature, mpWorld->mManager);
+        auto* face = new cCreatureFace(creature, mpManager);
         face->AddRef(); // the world face's
         mCreatures.push_back(face);
         face->AddRef(); // the caller's
@@ -233,6 +237,7 @@ private:
 
     int32_t mRefCount = 0;
     cCreatureAnimWorld* mpWorld;
+    cCreatureAnimManager* mpManager;
     std::vector<cCreatureFace*> mCreatures;
 };
 
@@ -255,7 +260,7 @@ IAnimWorld* cEditorAnimWorlds::GetAnimWorldByName(const char16_t* name)
         world = manager->CreateWorld(name);
     if (!world)
         return nullptr;
-    auto* face = new cWorldFace(world);
+    auto* face = new cWorldFace(world, manager);
     world->Release(); // the face holds its own
     face->AddRef();
     return face;

@@ -2,8 +2,8 @@
 #include "animation/runtime/clips/AnimCompaction.h"
 #include "animation/runtime/clips/AnimIOStream.h"
 #include "animation/runtime/clips/Animation.h"
-#include "animation/runtime/creatures/CreatureAnimGlobals.h"
-#include "animation/runtime/creatures/CreatureAnimManager.h"
+#include "animation/runtime/globals/CreatureAnimGlobals.h"
+#include "animation/runtime/manager/CreatureAnimManager.h"
 #include "animation/runtime/tools/DeformationCache.h"
 #include "animation/runtime/resources/ResourceRecords.h"
 

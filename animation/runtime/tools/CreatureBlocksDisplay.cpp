@@ -6,7 +6,7 @@
 
 #include "animation/runtime/maths/AnimMaths.h"
 #include "animation/runtime/creatures/AnimatedCreature.h"
-#include "animation/runtime/creatures/CreatureAnimManager.h"
+#include "animation/runtime/manager/CreatureAnimManager.h"
 #include "animation/runtime/creatures/CreatureAnimWorld.h"
 #include "animation/runtime/bodies/CreatureInstance.h"
 #include "animation/runtime/bodies/CreatureModelInstance.h"

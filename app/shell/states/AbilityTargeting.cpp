@@ -1,7 +1,7 @@
 #include "app/shell/states/AbilityTargeting.h"
 
 #include "app/shell/states/InLevelInput.h"
-#include "app/shell/states/NeighbourServices.h"
+#include "app/kernel/NeighbourServices.h"
 #include "app/shell/states/LevelQueries.h"
 #include "client/input/ITriggerSets.h"
 #include "lua/ILuaSystem.h"

@@ -3,7 +3,7 @@
 #include "app/kernel/DirectPropertyList.h"
 #include "app/kernel/AppLog.h"
 #include "app/kernel/FrontEndText.h"
-#include "app/shell/states/NeighbourServices.h"
+#include "app/kernel/NeighbourServices.h"
 #include "app/shell/states/NewPlayerSteps.h"
 #include "client/IGameClient.h"
 #include "client/account/TarnAccountCatalogs.h"

@@ -1,6 +1,6 @@
 #include "app/shell/states/ArenaResultsRecord.h"
 
-#include "app/shell/states/NeighbourServices.h"
+#include "app/kernel/NeighbourServices.h"
 #include "app/shell/states/StateServices.h"
 #include "src/online/IOrvelOnline.h"
 

@@ -2,7 +2,7 @@
 
 #include "app/kernel/DirectPropertyList.h"
 #include "src/MessageReader.h"
-#include "app/shell/states/NeighbourServices.h"
+#include "app/kernel/NeighbourServices.h"
 #include "app/shell/states/NewPlayerSteps.h"
 #include "app/shell/states/PartyManager.h"
 #include "app/shell/states/PlanetScreen.h"

@@ -3,7 +3,7 @@
 #include "app/kernel/AppServiceTables.h"
 #include "app/script/modes/AppModeManager.h"
 #include "app/shell/TrundleMode.h"
-#include "app/shell/states/NeighbourServices.h"
+#include "app/kernel/NeighbourServices.h"
 #include "app/shell/states/StateMachine.h"
 #include "app/shell/states/StateServices.h"
 #include "audio/game/ISoundSystem.h"

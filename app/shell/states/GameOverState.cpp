@@ -1,6 +1,6 @@
 #include "app/shell/states/GameOverState.h"
 
-#include "app/shell/states/NeighbourServices.h"
+#include "app/kernel/NeighbourServices.h"
 #include "app/shell/states/PartyManager.h"
 #include "app/shell/states/StateMachine.h"
 #include "app/shell/states/StateServices.h"

@@ -2,7 +2,7 @@
 
 #include "app/kernel/assets/ICursorManager.h"
 #include "app/shell/states/AbilityTargeting.h"
-#include "app/shell/states/NeighbourServices.h"
+#include "app/kernel/NeighbourServices.h"
 #include "app/shell/states/LevelQueries.h"
 #include "client/input/ITriggerSets.h"
 #include "ui/flash/IGameUI.h"

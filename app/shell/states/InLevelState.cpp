@@ -4,7 +4,7 @@
 #include "app/kernel/assets/ICursorManager.h"
 #include "app/shell/states/InLevelInput.h"
 #include "src/MessageReader.h"
-#include "app/shell/states/NeighbourServices.h"
+#include "app/kernel/NeighbourServices.h"
 #include "app/shell/states/LevelQueries.h"
 #include "app/shell/states/StateMachine.h"
 #include "client/cameras/IGameCameraController.h"

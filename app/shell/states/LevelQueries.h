@@ -2,7 +2,7 @@
 // Small helpers of the level states: vector maths on points, and the neighbours and local
 // player facts they all ask for.
 
-#include "app/shell/states/NeighbourServices.h"
+#include "app/kernel/NeighbourServices.h"
 #include "client/IGameClient.h"
 #include "client/ILevelClient.h"
 #include "ui/flash/IGameUI.h"

@@ -1,7 +1,7 @@
 #include "app/shell/states/LevelState.h"
 
 #include "app/shell/states/LevelQueries.h"
-#include "app/shell/states/NeighbourServices.h"
+#include "app/kernel/NeighbourServices.h"
 #include "app/shell/states/StateMachine.h"
 #include "app/shell/states/StateServices.h"
 #include "app/kernel/DirectPropertyList.h"

@@ -8,7 +8,7 @@
 #include "app/shell/states/AccountDataIntake.h"
 #include "src/MessageReader.h"
 #include "app/shell/states/LoginUI.h"
-#include "app/shell/states/NeighbourServices.h"
+#include "app/kernel/NeighbourServices.h"
 #include "app/shell/states/StateMachine.h"
 #include "app/shell/states/StateServices.h"
 #include "client/IGameClient.h"

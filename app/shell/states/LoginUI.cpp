@@ -14,7 +14,7 @@
 #include "app/script/modes/AppModeManager.h"
 #include "app/kernel/AppLog.h"
 #include "app/shell/patch/IPatchServices.h"
-#include "app/shell/states/NeighbourServices.h"
+#include "app/kernel/NeighbourServices.h"
 #include "client/IGameClient.h"
 #include "src/online/IOnlinePlatform.h"
 #include "ui/flash/IGameUI.h"

@@ -5,7 +5,7 @@
 #include "app/kernel/AppLog.h"
 #include "app/kernel/FrontEndText.h"
 #include "app/shell/states/MovieNumber.h"
-#include "app/shell/states/NeighbourServices.h"
+#include "app/kernel/NeighbourServices.h"
 #include "app/shell/states/NewPlayerFlow.h"
 #include "app/shell/states/NewPlayerSteps.h"
 #include "app/shell/states/PartyManager.h"

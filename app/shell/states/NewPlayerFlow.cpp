@@ -1,7 +1,7 @@
 #include "app/shell/states/NewPlayerFlow.h"
 
 #include "app/kernel/FrontEndText.h"
-#include "app/shell/states/NeighbourServices.h"
+#include "app/kernel/NeighbourServices.h"
 #include "app/shell/states/NewPlayerSteps.h"
 #include "client/IGameClient.h"
 #include "client/account/TarnAccountCatalogs.h"

@@ -1,6 +1,6 @@
 #include "app/shell/states/NewPlayerSteps.h"
 
-#include "app/shell/states/NeighbourServices.h"
+#include "app/kernel/NeighbourServices.h"
 #include "client/IGameClient.h"
 #include "client/account/TarnAccountCatalogs.h"
 #include "web/IWebServices.h"

@@ -1,7 +1,7 @@
 #include "app/shell/states/ObjectiveTracker.h"
 
 #include "app/kernel/FrontEndText.h"
-#include "app/shell/states/NeighbourServices.h"
+#include "app/kernel/NeighbourServices.h"
 #include "client/IGameClient.h"
 #include "simulator/globaldata/TarnGlobalData.h"
 #include "ui/flash/IGameUI.h"

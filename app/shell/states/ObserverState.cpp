@@ -3,7 +3,7 @@
 #include "app/kernel/assets/ICursorManager.h"
 #include "app/shell/states/InLevelInput.h"
 #include "app/shell/states/LevelQueries.h"
-#include "app/shell/states/NeighbourServices.h"
+#include "app/kernel/NeighbourServices.h"
 #include "client/IGameClient.h"
 #include "client/ILevelClient.h"
 #include "client/input/ITriggerSets.h"

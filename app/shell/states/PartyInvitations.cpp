@@ -3,7 +3,7 @@
 // and the 30-second expiry in both directions.
 
 #include "app/kernel/FrontEndText.h"
-#include "app/shell/states/NeighbourServices.h"
+#include "app/kernel/NeighbourServices.h"
 #include "app/shell/states/NewPlayerSteps.h"
 #include "app/shell/states/PartyManager.h"
 #include "ui/flash/IGameUI.h"

@@ -1,7 +1,7 @@
 #include "app/shell/states/PartyManager.h"
 
 #include "app/kernel/FrontEndText.h"
-#include "app/shell/states/NeighbourServices.h"
+#include "app/kernel/NeighbourServices.h"
 #include "app/shell/states/NewPlayerSteps.h"
 #include "app/shell/states/StateMachine.h"
 #include "app/shell/states/StateServices.h"

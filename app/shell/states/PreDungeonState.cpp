@@ -7,7 +7,7 @@
 #include "app/kernel/assets/ICursorManager.h"
 #include "app/shell/AppFramework.h"
 #include "src/MessageReader.h"
-#include "app/shell/states/NeighbourServices.h"
+#include "app/kernel/NeighbourServices.h"
 #include "app/shell/states/SpaceshipScene.h"
 #include "app/shell/states/StateMachine.h"
 #include "app/shell/states/StateServices.h"

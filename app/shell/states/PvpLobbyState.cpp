@@ -1,6 +1,6 @@
 #include "app/shell/states/PvpLobbyState.h"
 
-#include "app/shell/states/NeighbourServices.h"
+#include "app/kernel/NeighbourServices.h"
 #include "app/shell/states/PvpStateSteps.h"
 #include "app/shell/states/SpaceshipScene.h"
 #include "graphics/objects/IGameGraphics.h"

@@ -1,6 +1,6 @@
 #include "app/shell/states/PvpStateSteps.h"
 
-#include "app/shell/states/NeighbourServices.h"
+#include "app/kernel/NeighbourServices.h"
 #include "app/shell/states/SpaceshipScene.h"
 #include "client/IGameClient.h"
 #include "ui/flash/IGameUI.h"

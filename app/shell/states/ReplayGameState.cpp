@@ -8,7 +8,7 @@
 #include "app/kernel/AppLog.h"
 #include "app/shell/AppMessages.h"
 #include "app/shell/ReplayMoments.h"
-#include "app/shell/states/NeighbourServices.h"
+#include "app/kernel/NeighbourServices.h"
 #include "app/shell/states/ReplayFileDialog.h"
 #include "app/shell/states/StateMachine.h"
 #include "app/shell/states/StateServices.h"

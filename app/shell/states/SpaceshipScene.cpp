@@ -7,7 +7,7 @@
 #include "app/script/modes/IModeCameras.h"
 #include "app/kernel/AppLog.h"
 #include "app/kernel/FrontEndText.h"
-#include "app/shell/states/NeighbourServices.h"
+#include "app/kernel/NeighbourServices.h"
 #include "app/shell/states/StateMachine.h"
 #include "app/shell/states/StateServices.h"
 #include "client/IClientSimulator.h"

@@ -3,7 +3,7 @@
 #include "app/kernel/DirectPropertyList.h"
 #include "app/kernel/assets/ICursorManager.h"
 #include "app/shell/states/MapRoomUI.h"
-#include "app/shell/states/NeighbourServices.h"
+#include "app/kernel/NeighbourServices.h"
 #include "app/shell/states/NewPlayerSteps.h"
 #include "app/shell/states/SpaceshipNavigation.h"
 #include "app/shell/states/SpaceshipScene.h"

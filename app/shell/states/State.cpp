@@ -1,6 +1,6 @@
 #include "app/shell/states/State.h"
 
-#include "app/shell/states/NeighbourServices.h"
+#include "app/kernel/NeighbourServices.h"
 #include "client/IGameClient.h"
 
 bool cState::HandleMessage(uint32_t, Zo::Messaging::IMessageRC*)

@@ -1,7 +1,7 @@
 #include "app/shell/states/StateServices.h"
 
 #include "app/shell/states/LevelState.h"
-#include "app/shell/states/NeighbourServices.h"
+#include "app/kernel/NeighbourServices.h"
 #include "app/shell/states/StateMachine.h"
 #include "client/IGameClient.h"
 #include "graphics/objects/IGameGraphics.h"

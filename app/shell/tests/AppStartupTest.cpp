@@ -36,7 +36,7 @@
 #include "app/shell/IShellConsole.h"
 #include "app/shell/Splash.h"
 #include "app/shell/tests/ShellTestSupport.h"
-#include "app/shell/states/NeighbourServices.h"
+#include "app/kernel/NeighbourServices.h"
 #include "audio/game/ISoundSystem.h"
 #include "audio/game/SoundSystem.h"
 

@@ -22,7 +22,7 @@
 #include "app/shell/GameAppMode.h"
 #include "app/shell/TrundleMode.h"
 #include "app/shell/tests/ShellTestSupport.h"
-#include "app/shell/states/NeighbourServices.h"
+#include "app/kernel/NeighbourServices.h"
 #include "app/shell/states/StateMachine.h"
 #include "client/cameras/CameraManager.h"
 #include "client/game/ClientNeighbours.h"

@@ -15,7 +15,7 @@
 #include "app/shell/tests/ShellTestSupport.h"
 #include "app/shell/TrundleMode.h"
 #include "app/shell/states/ClientParts.h"
-#include "app/shell/states/NeighbourServices.h"
+#include "app/kernel/NeighbourServices.h"
 #include "audio/game/layer/middleware/MiddlewareCore.h"
 #include "audio/game/sound/SoundSystem.h"
 #include "client/cameras/ModeCameras.h"

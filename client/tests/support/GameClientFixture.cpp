@@ -3,7 +3,7 @@
 #include "client/game/ClientNeighbours.h"
 
 #include "app/kernel/AppLog.h"
-#include "app/shell/states/NeighbourServices.h"
+#include "app/kernel/NeighbourServices.h"
 #include "app/shell/states/ClientParts.h"
 #include "app/shell/states/StateMachine.h"
 #include "gameplay/SimClock.h"

@@ -109,27 +109,32 @@ std::vector<cStateSetting> LitStates()
     return {{D3DRS_ZENABLE, 1}, {D3DRS_ZWRITEENABLE, 1}, {D3DRS_ALPHABLENDENABLE, 0}, {D3DRS_CULLMODE, kCullNone}};
 }
 
+// Blended over the scene without writing depth: tested against it (drawn behind with
+// kDepthInverted) or not at all (kDepthOff), culled as given.
+std::vector<cStateSetting> BlendedStates(uint32_t source, uint32_t destination, uint32_t depth, uint32_t cull)
+{
+    std::vector<cStateSetting> states = {{D3DRS_ZENABLE, depth == kDepthOff ? 0u : 1u},
+                                         {D3DRS_ZWRITEENABLE, 0},
+                                         {D3DRS_ALPHABLENDENABLE, 1},
+                                         {D3DRS_SRCBLEND, source},
+                                         {D3DRS_DESTBLEND, destination},
+                                         {D3DRS_CULLMODE, cull}};
+    if (depth == kDepthInverted)
+        states.push_back({D3DRS_ZFUNC, kCompareGreater});
+    return states;
+}
+
 // Decals: blended over the scene by their opacity, without depth (the shader finds the scene's
 // point under the box from its depth), the box's far side only (its faces are wound outwards),
 // so that a pixel is covered once and also while the camera is inside the box.
 std::vector<cStateSetting> DecalStates()
 {
-    return {{D3DRS_ZENABLE, 0},
-            {D3DRS_ZWRITEENABLE, 0},
-            {D3DRS_ALPHABLENDENABLE, 1},
-            {D3DRS_SRCBLEND, kBlendSourceAlpha},
-            {D3DRS_DESTBLEND, kBlendInverseSourceAlpha},
-            {D3DRS_CULLMODE, kCullClockwise}};
+    return BlendedStates(kBlendSourceAlpha, kBlendInverseSourceAlpha, kDepthOff, kCullClockwise);
 }
 
 std::vector<cStateSetting> PointVolumeStates()
 {
-    return {{D3DRS_ZENABLE, 0},
-            {D3DRS_ZWRITEENABLE, 0},
-            {D3DRS_ALPHABLENDENABLE, 1},
-            {D3DRS_SRCBLEND, kBlendDestinationColour},
-            {D3DRS_DESTBLEND, kBlendOne},
-            {D3DRS_CULLMODE, kCullCounterClockwise}};
+    return BlendedStates(kBlendDestinationColour, kBlendOne, kDepthOff, kCullCounterClockwise);
 }
 
 // Blend operations.
@@ -140,15 +145,7 @@ constexpr uint32_t kBlendOpAdd = 1, kBlendOpReverseSubtract = 3, kBlendOpMax = 5
 // everything), from both sides.
 std::vector<cStateSetting> ParticleStates(uint32_t source, uint32_t destination, uint32_t depth)
 {
-    std::vector<cStateSetting> states = {{D3DRS_ZENABLE, depth == kDepthOff ? 0u : 1u},
-                                         {D3DRS_ZWRITEENABLE, 0},
-                                         {D3DRS_ALPHABLENDENABLE, 1},
-                                         {D3DRS_SRCBLEND, source},
-                                         {D3DRS_DESTBLEND, destination},
-                                         {D3DRS_CULLMODE, kCullNone}};
-    if (depth == kDepthInverted)
-        states.push_back({D3DRS_ZFUNC, kCompareGreater});
-    return states;
+    return BlendedStates(source, destination, depth, kCullNone);
 }
 
 // The skin paint's materials: the paint targets' two defaults, the stamp pass's blend modes

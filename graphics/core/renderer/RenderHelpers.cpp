@@ -1,6 +1,7 @@
 #include "graphics/core/renderer/RenderHelpers.h"
 
 #include "app/kernel/DirectPropertyList.h"
+#include "graphics/core/maths/UnitByte.h"
 #include "platform/src/graphics/core/device/target/dx9/Camera.h"
 #include "platform/src/graphics/core/device/target/dx9/DriverLink.h"
 #include "platform/src/graphics/core/device/target/dx9/tzgdrvgraph.h"
@@ -81,11 +82,5 @@ void ApplyHalfPixelOffset()
 
 uint32_t PackColorARGB(const float colour[4])
 {
-    auto channel = [](float v) {
-        float s = (v > 0.0f ? v : 0.0f) * 255.0f;
-        if (!(s < 255.0f))
-            s = 255.0f;
-        return uint32_t(s + 0.5f);
-    };
-    return channel(colour[3]) << 24 | channel(colour[0]) << 16 | channel(colour[1]) << 8 | channel(colour[2]);
+    return Zo::Maths::UnitsToARGB(colour[0], colour[1], colour[2], colour[3], Zo::Maths::eByteRounding::kHalfUp);
 }

@@ -281,7 +281,7 @@ bool PickObject(cGameGraphics& hub, const cGameObjectGraphics& record, const flo
     return hit;
 }
 
-cGraphicsAttachments* FindAttachmentOfKind(cGameGraphics& hub, const cGameObjectGraphics& record, int32_t kind)
+cGraphicsAttachments* FindAttachmentOfKind(const cGameGraphics& hub, const cGameObjectGraphics& record, int32_t kind)
 {
     for (uint32_t i = record.mAttachments.Size(); i-- > 0;)
         if (cGraphicsAttachments* a = hub.GetAttachment(record.mAttachments[i]))
@@ -290,7 +290,7 @@ cGraphicsAttachments* FindAttachmentOfKind(cGameGraphics& hub, const cGameObject
     return nullptr;
 }
 
-cCreatureController* FindCreatureController(cGameGraphics& hub, const cGameObjectGraphics& record)
+cCreatureController* FindCreatureController(const cGameGraphics& hub, const cGameObjectGraphics& record)
 {
     cGraphicsAttachments* a = FindAttachmentOfKind(hub, record, kKindCreature);
     return a ? static_cast<cCreatureController*>(a->mObject) : nullptr;

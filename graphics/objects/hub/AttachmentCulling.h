@@ -72,8 +72,8 @@ bool PickObject(cGameGraphics& hub, const cGameObjectGraphics& record, const flo
 bool PickCreature(ICreatureAnimTracks& creature, const float start[3], const float end[3], float& fraction);
 
 // Finders, from the last attachment to the first.
-cGraphicsAttachments* FindAttachmentOfKind(cGameGraphics& hub, const cGameObjectGraphics& record, int32_t kind);
-cCreatureController* FindCreatureController(cGameGraphics& hub, const cGameObjectGraphics& record);
+cGraphicsAttachments* FindAttachmentOfKind(const cGameGraphics& hub, const cGameObjectGraphics& record, int32_t kind);
+cCreatureController* FindCreatureController(const cGameGraphics& hub, const cGameObjectGraphics& record);
 // Starts (or stops) the animation on every creature of the list through the game client's
 // animation layer (a state of its state machine is requested, any other id plays as an
 // animation); the last result (false without creatures). The overlay form requests the state on

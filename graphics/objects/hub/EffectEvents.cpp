@@ -391,13 +391,7 @@ bool cGameGraphics::PlayOverlayAnimationOnModels(uint32_t handle, uint32_t state
 bool cGameGraphics::HasCreatureModels(uint32_t handle) const
 {
     const cGameObjectGraphics* record = GraphicsOfObjectId(handle);
-    if (!record)
-        return false;
-    for (uint32_t i = record->mAttachments.Size(); i-- > 0;)
-        if (const cGraphicsAttachments* a = GetAttachment(record->mAttachments[i]))
-            if (a->mKind == kKindCreature && a->mObject)
-                return true;
-    return false;
+    return record && FindCreatureController(*this, *record) != nullptr;
 }
 
 void cGameGraphics::ReplayModelAnimations(uint32_t handle)

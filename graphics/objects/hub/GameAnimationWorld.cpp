@@ -1,7 +1,7 @@
 #include "graphics/objects/hub/GameAnimationWorld.h"
 
 #include "animation/runtime/creatures/AnimatedCreature.h"
-#include "animation/runtime/creatures/CreatureAnimManager.h"
+#include "animation/runtime/manager/CreatureAnimManager.h"
 #include "animation/runtime/creatures/CreatureAnimWorld.h"
 #include "animation/runtime/bodies/CreatureInstance.h"
 #include "animation/runtime/startup/CreatureWorldFactory.h"

@@ -7,7 +7,7 @@
 
 #include "ai/navigation/ProjectOnNavigation.h"
 #include "app/kernel/DirectPropertyList.h"
-#include "app/shell/states/NeighbourServices.h"
+#include "app/kernel/NeighbourServices.h"
 #include "client/IGameClient.h"
 #include "graphics/core/materials/DefaultMaterials.h"
 #include "graphics/core/materials/ScriptRenderer.h"

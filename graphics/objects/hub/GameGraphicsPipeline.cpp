@@ -9,7 +9,7 @@
 #include "app/kernel/AppServiceTables.h"
 #include "app/kernel/DirectPropertyList.h"
 #include "app/script/config/ConfigManager.h"
-#include "app/shell/states/NeighbourServices.h"
+#include "app/kernel/NeighbourServices.h"
 #include "compat/d3d9/d3d9.h"
 #include "graphics/core/materials/MaterialManager.h"
 #include "graphics/core/materials/ScriptRenderer.h"

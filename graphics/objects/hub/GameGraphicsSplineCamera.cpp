@@ -2,7 +2,7 @@
 
 #include "graphics/objects/hub/GameGraphics.h"
 
-#include "app/shell/states/NeighbourServices.h"
+#include "app/kernel/NeighbourServices.h"
 #include "client/IGameClient.h"
 #include "client/cameras/IGameCameraController.h"
 #include "simulator/components/SplineCamera.h"

@@ -13,7 +13,7 @@
 #include "graphics/objects/hub/WindSway.h"
 
 #include "app/kernel/AppLog.h"
-#include "app/shell/states/NeighbourServices.h"
+#include "app/kernel/NeighbourServices.h"
 #include "data/descriptors/tables/ObjectRecords.h"
 #include "ui/flash/IGameUI.h"
 #include "animation/runtime/creatures/AnimatedCreature.h"

@@ -5,6 +5,9 @@
 #include "graphics/core/maths/Transform.h"
 #include "graphics/core/system/ShaderData.h"
 #include "graphics/world/EngineShaderData.h"
+#include "graphics/world/Viewer.h"
+#include "platform/src/graphics/core/device/target/dx9/Camera.h"
+#include "platform/src/graphics/core/device/target/dx9/Raster.h"
 #include "platform/src/graphics/core/device/target/dx9/IndexBuffer.h"
 #include "platform/src/graphics/core/device/target/dx9/VertexBuffer.h"
 
@@ -120,6 +123,12 @@ tz::graphics::RenderStateBlock* SelectMaterialPass(const Materials::cMaterial* m
     if (i < count && first + i < Materials::kMaterialStates)
         return material->mStates[first + i];
     return i == 0 ? material->mStates[0] : nullptr;
+}
+
+tz::graphics::Raster* SceneDepthTexture(const cViewer& viewer)
+{
+    tz::graphics::Camera* camera = viewer.GetCamera();
+    return camera && camera->depth && camera->depth->Texture() ? camera->depth : nullptr;
 }
 
 uint16_t FloatToHalf(float f)

@@ -7,10 +7,12 @@
 #include <cstdint>
 
 class Transform;
+class cViewer;
 struct Matrix4;
 
 namespace tz::graphics {
 struct IndexBuffer;
+struct Raster;
 struct RenderStateBlock;
 struct VertexBuffer;
 } // namespace tz::graphics
@@ -93,6 +95,12 @@ cRefCountedBlock* CreateRefCountedBlock(int32_t length);
 // Pass i of the material for the current render pass (the pass record of shader-data id 513,
 // else pass 0); for i = 0 on a render pass without passes, the material's first state; else null.
 tz::graphics::RenderStateBlock* SelectMaterialPass(const Materials::cMaterial* material, uint32_t i);
+
+// The sampler the light volumes and the decals read the scene's depth from while they draw.
+constexpr uint32_t kSceneDepthSampler = 12;
+// The scene's depth as a texture: the viewer's camera's depth target where it is a texture
+// (read through a copy while it is bound), else null.
+tz::graphics::Raster* SceneDepthTexture(const cViewer& viewer);
 
 // IEEE 754 binary16 of f: exponents below 103 give 0, 103-112 truncated subnormals, 113-142
 // rounded normals, above infinity; NaN keeps its top ten significand bits.

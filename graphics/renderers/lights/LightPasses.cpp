@@ -254,8 +254,7 @@ void LightRenderer::DrawLight(cViewer& viewer, Light* light, tz::graphics::Raste
     }
     // The volumes light the scene's points under them, which they find from the scene's depth:
     // the camera's depth target, where it is a texture (read through a copy while it is bound).
-    tz::graphics::Camera* camera = viewer.GetCamera();
-    tz::graphics::Raster* sceneDepth = camera && camera->depth && camera->depth->Texture() ? camera->depth : nullptr;
+    tz::graphics::Raster* sceneDepth = GameRender::SceneDepthTexture(viewer);
     if (sceneDepth)
         tz::graphics::RequestTexture(kSceneDepthSampler, sceneDepth);
     DrawVolume(light, mVolumes[light->mType], (mOptions & kOptionReverseTest) ? 1 : 0, textures, textureCount, context);

@@ -11,6 +11,7 @@
 // light shaders read (shader-data id 674). Main thread only.
 
 #include "Core/AxlKernel/resources/ResourceKey.h"
+#include "graphics/renderers/common/RenderHelpers.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -263,7 +264,7 @@ public:
     void SetModelLitLight(const Light* light) { mModelLitLight = light; }
     const Light* GetModelLitLight() const { return mModelLitLight; }
     // The sampler the light volumes read the scene's depth at.
-    static constexpr uint32_t kSceneDepthSampler = 12;
+    static constexpr uint32_t kSceneDepthSampler = GameRender::kSceneDepthSampler;
     // The global-light block (id 675) and the shadow kinds of the slots (ids 726-728).
     const float* GetGlobalLightBlock() const { return mGlobalBlock; }
 

@@ -9,7 +9,7 @@
 #include "app/kernel/AppServiceTables.h"
 #include "app/script/modes/AppModeManager.h"
 #include "app/script/modes/ICameraManager.h"
-#include "app/shell/states/NeighbourServices.h"
+#include "app/kernel/NeighbourServices.h"
 #include "client/IGameClient.h"
 #include "client/cameras/IGameCameraController.h"
 #include "graphics/core/maths/Matrix.h"

@@ -6,7 +6,7 @@
 
 #include "app/kernel/AppLog.h"
 #include "app/kernel/AppServiceTables.h"
-#include "app/shell/states/NeighbourServices.h"
+#include "app/kernel/NeighbourServices.h"
 #include "graphics/core/materials/MaterialManager.h"
 #include "graphics/core/materials/ScriptRenderer.h"
 #include "graphics/core/system/services/GraphicsSystem.h"

@@ -29,9 +29,6 @@ constexpr uint32_t kDynamicUnshared = 9;
 constexpr uint32_t kMostInstances = DecalRenderer::kMostDecals;
 constexpr uint32_t kShaderDataObject = 518;
 constexpr uint32_t kShaderDataInstanced = 694;
-// The default decal material finds the scene's point under the box from the scene's depth on
-// this sampler.
-constexpr uint32_t kSceneDepthSampler = 12;
 constexpr int32_t kLayerForcingNormalLevel = 220;
 constexpr float kForcedNormalLevel = 5.0f;
 constexpr uint16_t kCubeIndices[36] = {1, 0, 2, 1, 2, 3, 3, 2, 6, 3, 6, 7, 5, 6, 4, 5, 7, 6,
@@ -472,10 +469,9 @@ void DecalRenderer::RenderDecals(uint32_t, int32_t, cViewer** viewers, cDrawStat
     }
 
     // The camera's depth target, where it is a texture (read through a copy while it is bound).
-    tz::graphics::Camera* camera = viewer.GetCamera();
-    tz::graphics::Raster* sceneDepth = camera && camera->depth && camera->depth->Texture() ? camera->depth : nullptr;
+    tz::graphics::Raster* sceneDepth = GameRender::SceneDepthTexture(viewer);
     if (sceneDepth)
-        tz::graphics::RequestTexture(kSceneDepthSampler, sceneDepth);
+        tz::graphics::RequestTexture(GameRender::kSceneDepthSampler, sceneDepth);
     uint32_t nextBatch = 0;
     for (uint32_t e = 0; e < mEntryCount; ++e) {
         const SortEntry& entry = mEntries[e];
@@ -489,7 +485,7 @@ void DecalRenderer::RenderDecals(uint32_t, int32_t, cViewer** viewers, cDrawStat
         DrawDecal(r, pass, batch, statistics);
     }
     if (sceneDepth)
-        tz::graphics::RequestTexture(kSceneDepthSampler, nullptr);
+        tz::graphics::RequestTexture(GameRender::kSceneDepthSampler, nullptr);
     viewer.EndUpdate();
     PopShaderDataScope("RenderDecals");
 }

@@ -4,7 +4,7 @@
 #include "lua/bindings/tests/BindingFixture.h"
 
 #include "app/kernel/tests/PropertyTestDatabase.h"
-#include "app/shell/states/NeighbourServices.h"
+#include "app/kernel/NeighbourServices.h"
 #include "lua/bindings/PopupTipRegistry.h"
 #include "app/shell/states/tests/support/FakeFlashUI.h"
 #include "app/shell/states/tests/support/FakeGameClient.h"

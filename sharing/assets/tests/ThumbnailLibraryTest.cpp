@@ -71,6 +71,7 @@ public:
         model->AddRef();
         model->SetResourceKey(record->GetKey());
         *object = model;
+        ++mMade;
         return true;
     }
     bool ReadResource(IDatabaseRecord*, IResourceObject*, void*, uint32_t) override { return false; }
@@ -81,6 +82,9 @@ public:
             types[0] = kCreature;
         return 1;
     }
+
+    // The models made so far.
+    int32_t mMade = 0;
 };
 
 class cRecorder final : public Zo::Messaging::IHandler
@@ -446,8 +450,10 @@ TEST_F(ThumbnailLibrary, ACreatureCardIsStoredUnderTheCallersKeyWithItsIdAndVers
     std::vector<uint8_t> file = FileBytes(Narrow(Folder("mine")) + "Crab.png");
     auto* card = new Zo::IO::MemoryStream(file.data(), uint32_t(file.size()), true, false);
     card->AddRef();
+    mModelFactory.mMade = 0;
     ASSERT_TRUE(access.StoreCreatureCard(key, 8800, 3, *card));
     card->Release();
+    EXPECT_EQ(mModelFactory.mMade, 1) << "the model is made once, when its stored record is read back";
     const Zo::ResourceKey stored{key.mInstance, key.mType, key.mGroup};
     std::vector<uint8_t> bytes;
     ASSERT_TRUE(mStore.Read(stored, bytes));

@@ -160,6 +160,18 @@ void EffectBase::SetEase(float easeIn, float easeOut)
     mE.mEaseOut = easeOut;
 }
 
+float EaseCurve(float x, float easeIn, float easeOut)
+{
+    if (x == 0.0f || x == 1.0f || easeIn + easeOut == 0.0f)
+        return x;
+    const float k = 1.0f / (2.0f - easeIn - easeOut);
+    if (x < easeIn)
+        return k / easeIn * x * x;
+    if (x < 1.0f - easeOut)
+        return k * (2.0f * x - easeIn);
+    return 1.0f - k / easeOut * (1.0f - x) * (1.0f - x);
+}
+
 float EffectBase::Interpolate(float x) const
 {
     switch (mE.mInterpolation)
@@ -167,18 +179,8 @@ float EffectBase::Interpolate(float x) const
     case kInterpolateLinear:
     case kInterpolateSpring:
         return x;
-    case kInterpolateEase: {
-        const float in = mE.mEaseIn;
-        const float out = mE.mEaseOut;
-        if (x == 0.0f || x == 1.0f || in + out == 0.0f)
-            return x;
-        const float k = 1.0f / (2.0f - in - out);
-        if (x < in)
-            return k / in * x * x;
-        if (x < 1.0f - out)
-            return k * (2.0f * x - in);
-        return 1.0f - k / out * (1.0f - x) * (1.0f - x);
-    }
+    case kInterpolateEase:
+        return EaseCurve(x, mE.mEaseIn, mE.mEaseOut);
     default:
         return 0.0f;
     }

@@ -184,6 +184,12 @@ private:
     InflateFields mI;
 };
 
+// The ease curve at x (0..1) with the fractions of the way spent speeding up (easeIn) and
+// slowing down (easeOut), each in [0, 1] and together at most 1: constant acceleration over
+// the first, constant speed between, constant deceleration over the last; x itself without
+// either.
+float EaseCurve(float x, float easeIn, float easeOut);
+
 // Registration with the class registry ("FadeEffect", "InflateEffect").
 bool RegisterFadeEffect();
 bool RegisterInflateEffect();

@@ -2,7 +2,7 @@
 
 #include "app/kernel/FrontEndText.h"
 #include "app/kernel/ResourceKeyText.h"
-#include "app/shell/states/NeighbourServices.h"
+#include "app/kernel/NeighbourServices.h"
 #include "client/IClientSimulator.h"
 #include "client/IGameClient.h"
 #include "client/account/TarnAccountCatalogs.h"

@@ -7,7 +7,7 @@
 #include "app/kernel/AppServiceTables.h"
 #include "app/kernel/PropertyList.h"
 #include "app/script/config/ConfigManager.h"
-#include "app/shell/states/NeighbourServices.h"
+#include "app/kernel/NeighbourServices.h"
 #include "src/online/IOnlinePlatform.h"
 #include "ui/flash/host/FlashScreenSupport.h"
 

@@ -4,7 +4,7 @@
 #include "app/kernel/FrontEndText.h"
 #include "app/kernel/PropertyList.h"
 #include "app/script/config/ConfigManager.h"
-#include "app/shell/states/NeighbourServices.h"
+#include "app/kernel/NeighbourServices.h"
 #include "client/IGameClient.h"
 #include "client/account/TarnAccountCatalogs.h"
 #include "client/input/ITriggerSets.h"

@@ -2,7 +2,7 @@
 #include "ui/flash/collection/RoomMovieSupport.h"
 
 #include "Core/AxlKernel/messaging/MessageBasicRC.h"
-#include "app/shell/states/NeighbourServices.h"
+#include "app/kernel/NeighbourServices.h"
 #include "client/IGameClient.h"
 #include "client/account/TarnAccountCatalogs.h"
 #include "client/input/ITriggerSets.h"

@@ -1,7 +1,7 @@
 #include "ui/flash/collection/RoomMovieSupport.h"
 
 #include "app/kernel/FrontEndText.h"
-#include "app/shell/states/NeighbourServices.h"
+#include "app/kernel/NeighbourServices.h"
 #include "ui/flash/FlashScreenServices.h"
 #include "client/IGameClient.h"
 #include "client/account/TarnAccountCatalogs.h"

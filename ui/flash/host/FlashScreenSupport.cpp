@@ -1,6 +1,6 @@
 #include "ui/flash/host/FlashScreenSupport.h"
 
-#include "app/shell/states/NeighbourServices.h"
+#include "app/kernel/NeighbourServices.h"
 #include "ui/flash/FlashScreenServices.h"
 #include "ui/flash/IGameUIManager.h"
 #include "web/IWebServices.h"

@@ -7,7 +7,7 @@
 #include "app/kernel/FrontEndText.h"
 #include "app/kernel/assets/ICursorManager.h"
 #include "app/shell/states/LoginUI.h"
-#include "app/shell/states/NeighbourServices.h"
+#include "app/kernel/NeighbourServices.h"
 #include "app/shell/states/NewPlayerFlow.h"
 #include "app/shell/states/NewPlayerSteps.h"
 #include "client/input/TriggerSetManager.h"

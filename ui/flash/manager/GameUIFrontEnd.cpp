@@ -7,7 +7,7 @@
 #include "app/kernel/AppLog.h"
 #include "app/kernel/AppServiceTables.h"
 #include "app/script/states/AppStateManager.h"
-#include "app/shell/states/NeighbourServices.h"
+#include "app/kernel/NeighbourServices.h"
 #include "app/shell/states/PartyManager.h"
 #include "app/shell/states/StateMachine.h"
 #include "client/IGameClient.h"

@@ -4,7 +4,7 @@
 #include "app/kernel/AppLog.h"
 #include "app/kernel/AppServiceTables.h"
 #include "app/kernel/effects/EffectsManager.h"
-#include "app/shell/states/NeighbourServices.h"
+#include "app/kernel/NeighbourServices.h"
 #include "ui/windows/IUILayouts.h"
 #include "client/cameras/CameraManager.h"
 #include "client/cameras/IGameCameraController.h"

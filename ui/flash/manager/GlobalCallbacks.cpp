@@ -3,7 +3,7 @@
 #include "app/kernel/DirectPropertyList.h"
 #include "app/kernel/FrontEndText.h"
 #include "app/kernel/PropertyList.h"
-#include "app/shell/states/NeighbourServices.h"
+#include "app/kernel/NeighbourServices.h"
 #include "app/shell/states/PartyManager.h"
 #include "client/IGameClient.h"
 #include "client/account/TarnAccountCatalogs.h"

@@ -5,7 +5,7 @@
 #include "app/kernel/FrontEndText.h"
 #include "app/kernel/LocaleManager.h"
 #include "app/kernel/PropertyList.h"
-#include "app/shell/states/NeighbourServices.h"
+#include "app/kernel/NeighbourServices.h"
 #include "data/descriptors/tables/GlobalDefinitions.h"
 #include "editor/mode/IInventoryManager.h"
 #include "simulator/globaldata/TarnGlobalData.h"

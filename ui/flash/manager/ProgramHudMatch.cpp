@@ -5,7 +5,7 @@
 #include "app/kernel/AppLog.h"
 #include "app/kernel/AppServiceTables.h"
 #include "app/script/config/ConfigManager.h"
-#include "app/shell/states/NeighbourServices.h"
+#include "app/kernel/NeighbourServices.h"
 #include "app/shell/states/StateMachine.h"
 #include "app/shell/states/StateServices.h"
 #include "client/account/TarnAccountCatalogs.h"

@@ -1,6 +1,6 @@
 #include "ui/flash/manager/ProgramTargetObjects.h"
 
-#include "app/shell/states/NeighbourServices.h"
+#include "app/kernel/NeighbourServices.h"
 #include "client/game/GameClient.h"
 #include "graphics/objects/IGameGraphics.h"
 #include "simulator/core/GameObject.h"

@@ -2,7 +2,7 @@
 // and the trades (sell, buy back, buy an upgrade or a weapon, strip parts into flair).
 
 #include "app/kernel/FrontEndText.h"
-#include "app/shell/states/NeighbourServices.h"
+#include "app/kernel/NeighbourServices.h"
 #include "client/IGameClient.h"
 #include "client/account/TarnAccountCatalogs.h"
 #include "client/account/UpgradeShop.h"

@@ -1,7 +1,7 @@
 #pragma once
 // The item catalogs of the account the game client holds; null while there is no game client.
 
-#include "app/shell/states/NeighbourServices.h"
+#include "app/kernel/NeighbourServices.h"
 #include "client/IGameClient.h"
 
 inline cTarnAccountCatalogs* ItemCatalogs()

@@ -1,7 +1,7 @@
 #include "ui/flash/screens/LevelResultsUI.h"
 
 #include "app/kernel/FrontEndText.h"
-#include "app/shell/states/NeighbourServices.h"
+#include "app/kernel/NeighbourServices.h"
 #include "app/shell/states/ObjectiveTracker.h"
 #include "client/IClientSimulator.h"
 #include "client/IGameClient.h"

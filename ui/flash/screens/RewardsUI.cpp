@@ -1,7 +1,7 @@
 #include "ui/flash/screens/RewardsUI.h"
 
 #include "app/kernel/FrontEndText.h"
-#include "app/shell/states/NeighbourServices.h"
+#include "app/kernel/NeighbourServices.h"
 #include "client/IGameClient.h"
 #include "client/account/TarnAccountCatalogs.h"
 #include "ui/flash/host/FlashScreenSupport.h"

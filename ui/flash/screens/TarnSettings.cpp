@@ -6,7 +6,7 @@
 #include "app/kernel/IPropertyManager.h"
 #include "app/kernel/PropertyList.h"
 #include "app/script/config/ConfigManager.h"
-#include "app/shell/states/NeighbourServices.h"
+#include "app/kernel/NeighbourServices.h"
 #include "audio/game/ISoundSystem.h"
 #include "ui/flash/FlashScreenServices.h"
 #include "ui/flash/IGameUIManager.h"

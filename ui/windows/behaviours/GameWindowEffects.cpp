@@ -10,7 +10,7 @@
 #include "Core/AxlKernel/memory/FNV1Hash.h"
 #include "app/kernel/AppServiceTables.h"
 #include "app/kernel/effects/EffectsManager.h"
-#include "app/shell/states/NeighbourServices.h"
+#include "app/kernel/NeighbourServices.h"
 #include "audio/game/ISoundSystem.h"
 #include "effects/IEffectsWorld.h"
 #include "graphics/core/maths/Transform.h"

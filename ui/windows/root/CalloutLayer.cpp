@@ -4,8 +4,10 @@
 #include "ui/windows/layouts/UILayout.h"
 #include "ui/windows/layouts/UILayoutManager.h"
 
+#include "ui/controls/framework/EffectBase.h"
 #include "ui/controls/framework/Window.h"
 #include "ui/controls/framework/WindowManager.h"
+#include "graphics/core/maths/UnitByte.h"
 
 #include "Core/AxlKernel/resources/ResourceKey.h"
 
@@ -253,21 +255,13 @@ private:
 
 uint32_t HighlightShade(const float values[4])
 {
-    auto channel = [&](int i) { return uint32_t(std::lround(std::clamp(values[i], 0.0f, 1.0f) * 255.0f)); };
-    return channel(3) << 24 | channel(0) << 16 | channel(1) << 8 | channel(2);
+    return Zo::Maths::UnitsToARGB(values[0], values[1], values[2], values[3], Zo::Maths::eByteRounding::kHalfUp);
 }
 
 float EaseInOut(float t, float easeIn, float easeOut)
 {
-    t = std::clamp(t, 0.0f, 1.0f);
     const float a = std::clamp(easeIn, 0.0f, 1.0f);
-    const float b = std::clamp(easeOut, 0.0f, 1.0f - a);
-    const float speed = 2.0f / (2.0f - a - b);
-    if (t < a)
-        return speed * t * t / (2.0f * a);
-    if (t <= 1.0f - b)
-        return speed * (t - a / 2.0f);
-    return 1.0f - speed * (1.0f - t) * (1.0f - t) / (2.0f * b);
+    return EaseCurve(std::clamp(t, 0.0f, 1.0f), a, std::clamp(easeOut, 0.0f, 1.0f - a));
 }
 
 cCalloutLayer::~cCalloutLayer()

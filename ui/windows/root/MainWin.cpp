@@ -41,7 +41,7 @@
 #include "ui/windows/layouts/UILayoutManager.h"
 #include "ui/windows/root/UILayoutsService.h"
 #include "ui/windows/core/WindowCreation.h"
-#include "app/shell/states/NeighbourServices.h"
+#include "app/kernel/NeighbourServices.h"
 #include "graphics/core/renderer/Renderer.h"
 #include "ui/controls/framework/DrawContext2D.h"
 #include "ui/windows/render/UIDeviceD3D9.h"

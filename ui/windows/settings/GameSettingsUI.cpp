@@ -3,7 +3,7 @@
 #include "app/kernel/AppServiceTables.h"
 #include "app/kernel/effects/EffectsManager.h"
 #include "app/script/config/ConfigManager.h"
-#include "app/shell/states/NeighbourServices.h"
+#include "app/kernel/NeighbourServices.h"
 #include "audio/game/ISoundSystem.h"
 #include "effects/IEffectsWorld.h"
 #include "ui/controls/button/WinButton.h"

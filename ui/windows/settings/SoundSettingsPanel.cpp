@@ -2,7 +2,7 @@
 
 #include "app/kernel/AppServiceTables.h"
 #include "app/script/modes/AppModeManager.h"
-#include "app/shell/states/NeighbourServices.h"
+#include "app/kernel/NeighbourServices.h"
 #include "audio/game/ISoundSystem.h"
 #include "ui/controls/button/WinButton.h"
 #include "ui/controls/framework/Window.h"

@@ -5,7 +5,7 @@
 #include "Core/AxlKernel/messaging/MessageServer.h"
 #include "app/kernel/AppServiceTables.h"
 #include "app/kernel/assets/WebAddressRegistry.h"
-#include "app/shell/states/NeighbourServices.h"
+#include "app/kernel/NeighbourServices.h"
 #include "sharing/ISeedvaultCatalog.h"
 #include "src/tests/support/NamedOnlinePlatform.h"
 #include "web/api/WebAddresses.h"

@@ -1,7 +1,7 @@
 #include "web/telemetry/tests/TelemetryTestFixture.h"
 
 #include "ai/IDebugTextDrawer.h"
-#include "app/shell/states/NeighbourServices.h"
+#include "app/kernel/NeighbourServices.h"
 
 using namespace TelemetryTest;
 

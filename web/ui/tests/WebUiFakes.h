@@ -5,7 +5,7 @@
 
 #include "app/kernel/AppDirectories.h"
 #include "app/kernel/assets/WebAddressRegistry.h"
-#include "app/shell/states/NeighbourServices.h"
+#include "app/kernel/NeighbourServices.h"
 #include "app/shell/states/tests/support/CallLog.h"
 #include "app/shell/states/tests/support/FakeFlashUI.h"
 #include "app/shell/states/tests/support/FakeTransport.h"

@@ -1,7 +1,7 @@
 #include "animation/runtime/creatures/CreatureAnimWorld.h"
 #include "animation/runtime/startup/EditorAnimWorlds.h"
 
-#include "animation/runtime/creatures/CreatureAnimGlobals.h"
+#include "animation/runtime/globals/CreatureAnimGlobals.h"
 #include "animation/runtime/bodies/CreatureModelInstance.h"
 #include "animation/runtime/tests/support/ModelBuilder.h"
 #include "animation/runtime/tests/support/WorldFixtures.h"

@@ -1,5 +1,5 @@
 #include "animation/runtime/lists/AnimList.h"
-#include "animation/runtime/creatures/CreatureAnimManager.h"
+#include "animation/runtime/manager/CreatureAnimManager.h"
 
 #include "animation/runtime/tests/support/AnimTestDatabase.h"
 

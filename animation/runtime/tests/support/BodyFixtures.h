@@ -2,7 +2,7 @@
 // A body test fixture: procedural animation's stand-in with body procedures, the runtime's
 // globals, the checked-in rigs and bodies that release themselves.
 
-#include "animation/runtime/creatures/CreatureAnimGlobals.h"
+#include "animation/runtime/globals/CreatureAnimGlobals.h"
 #include "animation/runtime/bodies/CreatureInstance.h"
 #include "animation/runtime/tests/support/FakeProceduralAnim.h"
 #include "animation/runtime/tests/support/RigFixtures.h"

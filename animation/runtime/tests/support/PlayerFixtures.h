@@ -4,8 +4,8 @@
 
 #include "animation/runtime/bodies/AnimInstance.h"
 #include "animation/runtime/lists/AnimList.h"
-#include "animation/runtime/creatures/CreatureAnimGlobals.h"
-#include "animation/runtime/creatures/CreatureAnimPlayer.h"
+#include "animation/runtime/globals/CreatureAnimGlobals.h"
+#include "animation/runtime/players/CreatureAnimPlayer.h"
 #include "animation/runtime/tests/support/AnimBuilder.h"
 #include "animation/runtime/tests/support/BodyFixtures.h"
 

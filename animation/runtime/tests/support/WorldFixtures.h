@@ -6,8 +6,8 @@
 // checked-in rig files.
 
 #include "animation/runtime/creatures/AnimatedCreature.h"
-#include "animation/runtime/creatures/CreatureAnimManager.h"
-#include "animation/runtime/creatures/CreatureAnimPlayer.h"
+#include "animation/runtime/manager/CreatureAnimManager.h"
+#include "animation/runtime/players/CreatureAnimPlayer.h"
 #include "animation/runtime/creatures/CreatureAnimWorld.h"
 #include "animation/runtime/bodies/CreatureInstance.h"
 #include "animation/runtime/rigs/CreatureRig.h"

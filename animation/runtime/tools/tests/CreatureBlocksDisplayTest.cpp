@@ -1,6 +1,6 @@
 #include "animation/runtime/tools/CreatureBlocksDisplay.h"
 
-#include "animation/runtime/creatures/BlocksModeCommand.h"
+#include "animation/runtime/manager/BlocksModeCommand.h"
 #include "animation/runtime/tests/support/WorldFixtures.h"
 
 #include "compat/d3d9/D3D9Control.h"

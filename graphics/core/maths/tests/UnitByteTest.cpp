@@ -31,4 +31,27 @@ TEST(UnitByte, ClampsThenRoundsAsNamed)
     }
 }
 
+// A tie goes to the even byte (worked with Python's round, which rounds ties to even, over
+// the products in float and double alike: (k / 255) x 255 gives k back for these halves).
+TEST(UnitByte, HalfEvenSendsTiesToTheEvenByte)
+{
+    struct Case
+    {
+        double scaled; // value x 255
+        uint8_t expected;
+    };
+    const Case cases[] = {
+        {0.5, 0}, {1.5, 2}, {2.5, 2}, {3.5, 4}, {127.5, 128}, {254.5, 254}, {254.745, 255}, {2.4, 2}, {2.6, 3},
+    };
+    for (const Case& c : cases)
+    {
+        EXPECT_EQ(UnitToByte(c.scaled / 255.0, eByteRounding::kHalfEven), c.expected) << c.scaled;
+        EXPECT_EQ(UnitToByte(float(c.scaled) / 255.0f, eByteRounding::kHalfEven), c.expected) << c.scaled;
+    }
+    EXPECT_EQ(UnitToByte(std::numeric_limits<float>::quiet_NaN(), eByteRounding::kHalfEven), 0);
+    EXPECT_EQ(UnitToByte(-1.0f, eByteRounding::kHalfEven), 0);
+    EXPECT_EQ(UnitToByte(7.0f, eByteRounding::kHalfEven), 255);
+    EXPECT_EQ(Zo::Maths::UnitsToARGB(1.0f, 0.0f, 0.5f, 0.25f, eByteRounding::kHalfUp), 0x40FF0080u);
+}
+
 } // namespace

@@ -7,7 +7,7 @@
 #include "graphics/objects/hub/GameRendererAdapters.h"
 
 #include "ai/physics/IGroundQuery.h"
-#include "app/shell/states/NeighbourServices.h"
+#include "app/kernel/NeighbourServices.h"
 #include "app/shell/states/tests/support/FakeGameClient.h"
 #include "data/descriptors/tables/LevelCameras.h"
 #include "simulator/components/Animators.h"

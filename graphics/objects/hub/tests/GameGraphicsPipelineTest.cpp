@@ -10,7 +10,7 @@
 #include "app/script/config/HeadlessDisplayFacts.h"
 #include "app/script/config/MachineFacts.h"
 #include "app/shell/states/tests/support/FakeWebServices.h"
-#include "app/shell/states/NeighbourServices.h"
+#include "app/kernel/NeighbourServices.h"
 #include "app/shell/states/StateMachine.h"
 #include "app/shell/states/tests/support/FakeGameClient.h"
 #include "compat/d3d9/D3D9Control.h"

@@ -6,7 +6,7 @@
 #include "graphics/objects/hub/LootModelMessageHandler.h"
 #include "graphics/objects/hub/TerrainSurface.h"
 
-#include "app/shell/states/NeighbourServices.h"
+#include "app/kernel/NeighbourServices.h"
 #include "client/audio/SoundTriggers.h"
 #include "client/game/GameGraphicsCreator.h"
 #include "effects/world/EffectsWorld.h"

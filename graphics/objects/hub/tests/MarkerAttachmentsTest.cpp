@@ -7,7 +7,7 @@
 #include "graphics/objects/hub/LootModelMessageHandler.h"
 
 #include "app/kernel/AppLog.h"
-#include "app/shell/states/NeighbourServices.h"
+#include "app/kernel/NeighbourServices.h"
 #include "app/shell/states/tests/support/FakeGameClient.h"
 #include "audio/game/ISoundSystem.h"
 #include "client/audio/SoundCommands.h"

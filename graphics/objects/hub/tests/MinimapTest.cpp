@@ -3,7 +3,7 @@
 
 #include "graphics/objects/hub/tests/HubTestSupport.h"
 
-#include "app/shell/states/NeighbourServices.h"
+#include "app/kernel/NeighbourServices.h"
 #include "app/shell/states/tests/support/FakeGameClient.h"
 #include "simulator/core/GameObject.h"
 #include "simulator/core/tests/support/TestNavigation.h"

@@ -8,7 +8,7 @@
 #include "graphics/objects/hub/GameModelWorld.h"
 #include "graphics/objects/hub/WindSway.h"
 
-#include "app/shell/states/NeighbourServices.h"
+#include "app/kernel/NeighbourServices.h"
 #include "app/shell/states/tests/support/FakeFlashUI.h"
 #include "client/creatures/CreatureController.h"
 #include "data/descriptors/tables/ObjectRecords.h"

@@ -8,7 +8,7 @@
 #include "data/descriptors/tables/LevelMarkers.h"
 #include "gameplay/GraphicsIdTables.h"
 #include "client/animation/AnimationStateMachine.h"
-#include "app/shell/states/NeighbourServices.h"
+#include "app/kernel/NeighbourServices.h"
 #include "app/shell/states/tests/support/FakeGameClient.h"
 
 #include <gtest/gtest.h>

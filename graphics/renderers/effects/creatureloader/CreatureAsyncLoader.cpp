@@ -7,7 +7,7 @@
 #include "app/kernel/ResourceKeyText.h"
 #include "app/resources/IResourceFactory.h"
 #include "app/resources/ResourceManager.h"
-#include "app/shell/states/NeighbourServices.h"
+#include "app/kernel/NeighbourServices.h"
 #include "client/IGameClient.h"
 #include "simulator/components/LevelComponentSupport.h"
 #include "simulator/core/ComponentDataStorage.h"

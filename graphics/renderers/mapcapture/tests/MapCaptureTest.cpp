@@ -7,7 +7,7 @@
 #include "app/kernel/AppLog.h"
 #include "app/kernel/AppServiceTables.h"
 #include "app/script/modes/AppModeManager.h"
-#include "app/shell/states/NeighbourServices.h"
+#include "app/kernel/NeighbourServices.h"
 #include "app/shell/states/tests/support/FakeGameClient.h"
 #include "graphics/core/maths/Matrix.h"
 #include "simulator/components/LevelComponentSupport.h"

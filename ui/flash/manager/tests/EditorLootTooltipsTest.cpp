@@ -4,7 +4,7 @@
 
 #include "ui/flash/manager/GameUI.h"
 
-#include "app/shell/states/NeighbourServices.h"
+#include "app/kernel/NeighbourServices.h"
 #include "data/descriptors/AssetRef.h"
 #include "data/descriptors/tables/LootComponent.h"
 #include "editor/mode/game/LootRecords.h"

@@ -2,7 +2,7 @@
 
 #include "app/kernel/AppServiceTables.h"
 #include "app/kernel/FrontEndText.h"
-#include "app/shell/states/NeighbourServices.h"
+#include "app/kernel/NeighbourServices.h"
 #include "app/shell/states/tests/support/FakeNeighbours.h"
 #include "app/shell/window/CanvasMessage.h"
 #include "client/input/TriggerSetManager.h"

@@ -5,7 +5,7 @@
 
 #include "client/tests/support/GameClientFixture.h"
 
-#include "app/shell/states/NeighbourServices.h"
+#include "app/kernel/NeighbourServices.h"
 
 #include "gameplay/IObjectManager.h"
 #include "graphics/objects/IGameGraphics.h"

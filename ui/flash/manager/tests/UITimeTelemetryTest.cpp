@@ -1,6 +1,6 @@
 #include "ui/flash/manager/UITimeTelemetry.h"
 
-#include "app/shell/states/NeighbourServices.h"
+#include "app/kernel/NeighbourServices.h"
 #include "app/shell/states/tests/support/FakeWebServices.h"
 
 #include <gtest/gtest.h>

@@ -20,7 +20,7 @@
 #include "app/script/config/ConfigManager.h"
 #include "app/script/xml/TokenIOContext.h"
 #include "app/script/xml/TokenStream.h"
-#include "app/shell/states/NeighbourServices.h"
+#include "app/kernel/NeighbourServices.h"
 #include "audio/game/ISoundSystem.h"
 #include "effects/IEffectsWorld.h"
 #include "testing/paths/TestPaths.h"

@@ -6,7 +6,7 @@
 
 #include "ai/INavigation.h"
 #include "app/shell/patch/IPatchServices.h"
-#include "app/shell/states/NeighbourServices.h"
+#include "app/kernel/NeighbourServices.h"
 #include "app/shell/states/tests/support/CallLog.h"
 #include "app/shell/states/tests/support/FakeFlashUI.h"
 #include "app/shell/states/tests/support/FakeGameClient.h"

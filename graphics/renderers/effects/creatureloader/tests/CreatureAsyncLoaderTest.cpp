@@ -7,7 +7,7 @@
 #include "app/kernel/JobThread.h"
 #include "app/resources/IResourceFactory.h"
 #include "app/resources/ResourceManager.h"
-#include "app/shell/states/NeighbourServices.h"
+#include "app/kernel/NeighbourServices.h"
 #include "app/shell/states/tests/support/CallLog.h"
 #include "app/shell/states/tests/support/FakeGameClient.h"
 #include "simulator/core/ComponentDataStorage.h"

@@ -4,8 +4,8 @@
 #include "animation/runtime/bodies/AnimInstance.h"
 #include "animation/runtime/maths/AnimMaths.h"
 #include "animation/runtime/bodies/ChannelApplication.h"
-#include "animation/runtime/creatures/CreatureAnimGlobals.h"
-#include "animation/runtime/creatures/CreatureAnimPlayer.h"
+#include "animation/runtime/globals/CreatureAnimGlobals.h"
+#include "animation/runtime/players/CreatureAnimPlayer.h"
 #include "animation/runtime/bodies/CreatureInstance.h"
 
 #include <algorithm>

@@ -1,5 +1,5 @@
 #include "animation/procedural/BodySolverRecords.h"
-#include "animation/runtime/creatures/CreatureAnimGlobals.h"
+#include "animation/runtime/globals/CreatureAnimGlobals.h"
 #include "app/kernel/tests/PropertyTestDatabase.h"
 
 #include <gtest/gtest.h>

@@ -1,7 +1,7 @@
-#include "animation/runtime/creatures/CreatureAnimManager.h"
+#include "animation/runtime/manager/CreatureAnimManager.h"
 
 #include "animation/runtime/clips/Animation.h"
-#include "animation/runtime/creatures/CreatureAnimGlobals.h"
+#include "animation/runtime/globals/CreatureAnimGlobals.h"
 #include "animation/runtime/resources/ResourceRecords.h"
 
 #include "Core/AxlKernel/io/IStream.h"

@@ -4,7 +4,7 @@
 #include "animation/procedural/ProceduralAnimServices.h"
 #include "animation/runtime/bodies/AnimInstance.h"
 #include "animation/runtime/bodies/ChannelApplication.h"
-#include "animation/runtime/creatures/CreatureAnimPlayer.h"
+#include "animation/runtime/players/CreatureAnimPlayer.h"
 #include "animation/runtime/bodies/CreatureAttachment.h"
 #include "animation/runtime/bodies/CreatureInstance.h"
 #include "animation/runtime/rigs/CreatureRig.h"

@@ -8,8 +8,10 @@
 //
 // Reference counted: a new manager has count 0; Release at zero (or from at most 1) deletes it.
 
-#include "animation/runtime/lists/AnimList.h"
 #include "animation/runtime/creatures/CreatureAnimLookup.h"
+#include "animation/runtime/creatures/CreatureAnimWorld.h"
+#include "animation/runtime/globals/IAnimationSource.h"
+#include "animation/runtime/lists/AnimList.h"
 
 #include "Core/AxlKernel/messaging/HandlerRegistration.h"
 #include "Core/AxlKernel/messaging/MessageServer.h"
@@ -47,12 +49,6 @@ constexpr uint32_t kDebugMaterialId = 0xB660F636u;
 constexpr uint32_t kDemoPropertyList = 0x5DE9BCFFu;
 constexpr uint32_t kDemoAnimListsProperty = 0xACDAB823u;
 
-// Resource types.
-constexpr uint32_t kAnimationResourceType = 0xEE17C6ADu;
-constexpr uint32_t kGaitResourceType = 0x25DF0112u;
-constexpr uint32_t kAnimListResourceType = 0x4AEB6BC6u;
-constexpr uint32_t kDeformationScriptType = 0x7C19AA7Au;
-
 // Messages.
 constexpr uint32_t kMsgResourceReloaded = 0x00F62ADDu;
 constexpr uint32_t kMsgAppModeChanged = 0x022D1ADCu;
@@ -61,7 +57,10 @@ constexpr uint32_t kMsgAppModeChanged = 0x022D1ADCu;
 constexpr uint32_t kDeformationCacheMagic = 0x70637470u; // "pctp"
 constexpr uint32_t kDeformationCacheVersion = 4;
 
-class cCreatureAnimManager final : public ICreatureAnimLookup, public Zo::Messaging::IHandler
+class cCreatureAnimManager final : public ICreatureAnimLookup,
+                                   public IAnimationSource,
+                                   public ICreatureAnimWorldOwner,
+                                   public Zo::Messaging::IHandler
 {
 public:
     cCreatureAnimManager();
@@ -84,20 +83,20 @@ public:
     bool AddRigToCache(uint64_t key, cCreatureRig* rig);
     size_t GetRigCacheSize() const { return mRigCache.size(); }
     // The rig cached under the key (not counted), or null.
-    cCreatureRig* FindCachedRig(uint64_t key) const;
+    cCreatureRig* FindCachedRig(uint64_t key) const override;
     // Caches the rig under the key, replacing (and releasing) what the key held.
-    void PutRigInCache(uint64_t key, cCreatureRig* rig);
+    void PutRigInCache(uint64_t key, cCreatureRig* rig) override;
 
     // A new animation world of the name: the manager keeps a reference and the caller gets one.
     cCreatureAnimWorld* CreateWorld(const char16_t* name);
     // Drops the manager's reference to the world (Shutdown of the world).
-    void RemoveWorld(cCreatureAnimWorld* world);
+    void RemoveWorld(cCreatureAnimWorld* world) override;
     const std::vector<cCreatureAnimWorld*>& GetWorlds() const { return mWorlds; }
     // The runtime's tuning property list (not counted), or null before Init.
-    cPropertyList* GetProperties() const { return mProperties; }
+    cPropertyList* GetProperties() const override { return mProperties; }
     // The material the blocks display and the debug switch use (the material manager's, not
     // owned; Init looks it up), or null.
-    const Materials::cMaterial* GetDebugMaterial() const { return mDebugMaterial; }
+    const Materials::cMaterial* GetDebugMaterial() const override { return mDebugMaterial; }
     void SetDebugMaterial(const Materials::cMaterial* material) { mDebugMaterial = material; }
     // With the demo flag: the animation lists named by the demo list made resident.
     void PreloadDemoAnimations();
@@ -105,21 +104,21 @@ public:
     // Animation requests and background loading.
     void FlushAnimations();
     void RequestListAnimations(uint32_t listId, const uint32_t* choiceIndex);
-    void RequestAnimation(uint32_t id);
-    void CancelAnimationRequest(uint32_t id);
+    void RequestAnimation(uint32_t id) override;
+    void CancelAnimationRequest(uint32_t id) override;
     void ProcessFinishedLoads();
     cAnimation* LoadListAnimations(uint32_t listId);
     // The finished bytes of a pending load (not counted), waiting for them with wait; null
     // without a pending load, without its result, or unfinished without wait.
-    Zo::IO::MemoryStream* GetPendingLoadData(uint32_t id, bool wait);
-    bool HasPendingLoad(uint32_t id) const { return mPendingLoads.count(id) != 0; }
+    Zo::IO::MemoryStream* GetPendingLoadData(uint32_t id, bool wait) override;
+    bool HasPendingLoad(uint32_t id) const override { return mPendingLoads.count(id) != 0; }
     size_t GetPendingLoadCount() const { return mPendingLoads.size(); }
 
     // Animation lists.
     void LoadAnimLists(bool force);
     bool SetDefaultAnimation(uint32_t listId);
-    cAnimation* GetDefaultAnimation() const { return mDefaultAnimation; }
-    const AnimListEntry* FindAnimList(uint32_t listId) const;
+    cAnimation* GetDefaultAnimation() const override { return mDefaultAnimation; }
+    const AnimListEntry* FindAnimList(uint32_t listId) const override;
     // Null while the table is empty.
     const AnimListTable* GetAnimListTable() const { return mAnimLists.empty() ? nullptr : &mAnimLists; }
     uint32_t GetCurrentMode() const { return mCurrentMode; }

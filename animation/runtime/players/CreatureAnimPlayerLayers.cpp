@@ -3,7 +3,7 @@
 #include "animation/procedural/ProceduralAnimServices.h"
 #include "animation/runtime/bodies/AnimInstance.h"
 #include "animation/runtime/bodies/CreatureInstance.h"
-#include "animation/runtime/creatures/CreatureAnimPlayer.h"
+#include "animation/runtime/players/CreatureAnimPlayer.h"
 
 #include <algorithm>
 #include <cmath>

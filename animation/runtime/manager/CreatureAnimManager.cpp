@@ -1,9 +1,9 @@
-#include "animation/runtime/creatures/CreatureAnimManager.h"
+#include "animation/runtime/manager/CreatureAnimManager.h"
 
 #include "animation/procedural/ProceduralAnimServices.h"
 #include "animation/runtime/clips/Animation.h"
-#include "animation/runtime/creatures/BlocksModeCommand.h"
-#include "animation/runtime/creatures/CreatureAnimGlobals.h"
+#include "animation/runtime/manager/BlocksModeCommand.h"
+#include "animation/runtime/globals/CreatureAnimGlobals.h"
 #include "animation/runtime/creatures/AnimatedCreature.h"
 #include "animation/runtime/creatures/CreatureAnimWorld.h"
 #include "animation/runtime/bodies/CreatureInstance.h"
@@ -24,6 +24,13 @@ namespace {
 
 cCreatureAnimManager* gRunningManager = nullptr;
 
+// The running manager, also as the lower layers' animation source.
+void SetRunningManager(cCreatureAnimManager* manager)
+{
+    gRunningManager = manager;
+    InstallAnimationSource(manager);
+}
+
 } // namespace
 
 cCreatureAnimManager* CreateCreatureAnimManager()
@@ -41,7 +48,7 @@ cCreatureAnimManager::cCreatureAnimManager() = default;
 cCreatureAnimManager::~cCreatureAnimManager()
 {
     if (gRunningManager == this)
-        gRunningManager = nullptr;
+        SetRunningManager(nullptr);
     mRegistration.Remove();
     if (mProperties)
         mProperties->Release();
@@ -77,10 +84,10 @@ int32_t cCreatureAnimManager::Release()
 
 bool cCreatureAnimManager::Init(bool demo)
 {
-    gRunningManager = this;
+    SetRunningManager(this);
     if (!InitAnimGlobals())
     {
-        gRunningManager = nullptr;
+        SetRunningManager(nullptr);
         return false;
     }
     LoadAnimLists(true);
@@ -210,7 +217,7 @@ bool cCreatureAnimManager::Shutdown()
     }
     ShutdownAnimGlobals();
     if (gRunningManager == this)
-        gRunningManager = nullptr;
+        SetRunningManager(nullptr);
     return true;
 }
 

@@ -1,8 +1,8 @@
-#include "animation/runtime/creatures/CreatureAnimManager.h"
+#include "animation/runtime/manager/CreatureAnimManager.h"
 
 #include "animation/runtime/clips/AnimIOStream.h"
 #include "animation/runtime/clips/AnimReader.h"
-#include "animation/runtime/creatures/CreatureAnimGlobals.h"
+#include "animation/runtime/globals/CreatureAnimGlobals.h"
 #include "animation/runtime/creatures/CreatureAnimWorld.h"
 #include "animation/runtime/rigs/CreatureRig.h"
 

@@ -1,4 +1,4 @@
-#include "animation/runtime/creatures/CreatureAnimPlayer.h"
+#include "animation/runtime/players/CreatureAnimPlayer.h"
 
 #include "animation/procedural/ProceduralAnimServices.h"
 #include "animation/runtime/binding/AnimBinding.h"
@@ -6,8 +6,8 @@
 #include "animation/runtime/lists/AnimList.h"
 #include "animation/runtime/maths/AnimRandom.h"
 #include "animation/runtime/clips/Animation.h"
-#include "animation/runtime/creatures/CreatureAnimGlobals.h"
-#include "animation/runtime/creatures/CreatureAnimManager.h"
+#include "animation/runtime/globals/CreatureAnimGlobals.h"
+#include "animation/runtime/globals/IAnimationSource.h"
 #include "animation/runtime/bodies/CreatureInstance.h"
 
 #include <algorithm>
@@ -29,7 +29,7 @@ size_t ChoiceAt(const AnimListEntry& entry, float r)
 void ChooseListAnimationPerLoop(uintptr_t listId, cCreatureAnimPlayer*, AnimChoice* choices, int32_t count,
                                 cAnimation** fallback)
 {
-    cCreatureAnimManager* manager = GetRunningCreatureAnimManager();
+    IAnimationSource* manager = RunningAnimationSource();
     if (fallback)
         *fallback = manager ? manager->GetDefaultAnimation() : nullptr;
     const AnimListEntry* entry = manager ? manager->FindAnimList(uint32_t(listId)) : nullptr;
@@ -310,7 +310,7 @@ bool cCreatureAnimPlayer::BindCurrentChoice(AnimSlot& slot)
         cAnimation* animation = FindCachedAnimation(id);
         if (!animation)
         {
-            if (cCreatureAnimManager* manager = GetRunningCreatureAnimManager())
+            if (IAnimationSource* manager = RunningAnimationSource())
                 manager->RequestAnimation(id);
             return false;
         }
@@ -421,7 +421,7 @@ uint32_t cCreatureAnimPlayer::StartAnimation(const AnimListEntry* entry, uint32_
 
 uint32_t cCreatureAnimPlayer::StartListAnimation(uint32_t listId, int32_t* choiceIndex)
 {
-    cCreatureAnimManager* manager = GetRunningCreatureAnimManager();
+    IAnimationSource* manager = RunningAnimationSource();
     if (!manager)
         return 0;
     return StartAnimation(manager->FindAnimList(listId), listId, manager->GetDefaultAnimation(), choiceIndex);

@@ -10,7 +10,7 @@
 // refused. The serial is the generation at fill time; the generation moves each time slot
 // allocation wraps round.
 
-#include "animation/runtime/creatures/AnimSlot.h"
+#include "animation/runtime/players/AnimSlot.h"
 
 #include <cstdint>
 

@@ -1,6 +1,6 @@
-#include "animation/runtime/creatures/BlocksModeCommand.h"
+#include "animation/runtime/manager/BlocksModeCommand.h"
 
-#include "animation/runtime/creatures/CreatureAnimManager.h"
+#include "animation/runtime/manager/CreatureAnimManager.h"
 #include "animation/runtime/creatures/CreatureAnimWorld.h"
 
 #include "Core/AxlKernel/text/ZoVariant.h"

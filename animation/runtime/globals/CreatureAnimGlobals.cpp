@@ -1,20 +1,25 @@
-#include "animation/runtime/creatures/CreatureAnimGlobals.h"
+#include "animation/runtime/globals/CreatureAnimGlobals.h"
 
 #include "animation/procedural/BodySolverRecords.h"
 #include "animation/procedural/ProceduralAnimServices.h"
 #include "animation/runtime/binding/AnimBinding.h"
 #include "animation/runtime/bodies/AnimInstance.h"
+#include "animation/runtime/clips/AnimIOStream.h"
 #include "animation/runtime/clips/AnimReader.h"
 #include "animation/runtime/clips/AnimUseStamp.h"
 #include "animation/runtime/clips/Animation.h"
 #include "animation/runtime/bodies/CreatureAttachment.h"
+#include "animation/runtime/globals/IAnimationSource.h"
+#include "animation/runtime/resources/ResourceRecords.h"
 #include "animation/runtime/rigs/CreatureRig.h"
 
+#include "Core/AxlKernel/io/MemoryStream.h"
 #include "Core/AxlKernel/memory/FNV1Hash.h"
 #include "app/kernel/AppLog.h"
 #include "app/kernel/AppServiceTables.h"
 #include "app/kernel/IPropertyManager.h"
 #include "app/kernel/PropertyList.h"
+#include "app/resources/IDatabase.h"
 
 #include <algorithm>
 #include <climits>
@@ -23,6 +28,8 @@
 #include <queue>
 
 namespace {
+
+IAnimationSource* gAnimationSource = nullptr;
 
 constexpr uint32_t kCreatureAnimPropertyList = 0x1347BA4Du;
 
@@ -65,6 +72,12 @@ void ReleaseBindingEntry(BindingCacheEntry& entry)
     if (entry.rig)
         entry.rig->Release();
     entry = BindingCacheEntry();
+}
+
+cAnimation* ReadAnimationBytes(const uint8_t* data, size_t size, uint32_t id)
+{
+    AnimMemoryStream stream(std::vector<uint8_t>(data, data + size));
+    return ReadAnimation(stream, nullptr, id);
 }
 
 } // namespace
@@ -353,4 +366,48 @@ int32_t ReleaseBindingsOfRig(const cCreatureRig* rig, int32_t maxCount)
             ++it;
     }
     return int32_t(removed);
+}
+
+IAnimationSource* RunningAnimationSource()
+{
+    return gAnimationSource;
+}
+
+void InstallAnimationSource(IAnimationSource* source)
+{
+    gAnimationSource = source;
+}
+
+cAnimation* ReadAnimationFromMemory(Zo::IO::MemoryStream* stream, uint32_t id)
+{
+    if (!stream)
+        return nullptr;
+    return ReadAnimationBytes(static_cast<const uint8_t*>(stream->GetData()), stream->GetSize(), id);
+}
+
+cAnimation* LoadAnimationById(uint32_t id)
+{
+    IAnimationSource* manager = RunningAnimationSource();
+    cAnimation* animation = nullptr;
+    bool fromPending = false;
+    if (manager && manager->HasPendingLoad(id))
+    {
+        fromPending = true;
+        animation = ReadAnimationFromMemory(manager->GetPendingLoadData(id, true), id);
+        // A load that finished without its bytes: read the resource here.
+        if (!manager->GetPendingLoadData(id, true))
+            fromPending = false;
+    }
+    if (!fromPending)
+    {
+        if (IDatabaseRecord* record = OpenResource({id, kAnimationResourceType, 0}))
+        {
+            const std::vector<uint8_t> bytes = ReadWholeStream(record->GetStream());
+            CloseResource(record);
+            animation = ReadAnimationBytes(bytes.data(), bytes.size(), id);
+        }
+    }
+    if (manager && manager->HasPendingLoad(id))
+        manager->CancelAnimationRequest(id);
+    return animation;
 }

@@ -16,6 +16,9 @@ class cAnimation;
 class cAnimBinding;
 class cAnimInstance;
 class cCreatureRig;
+namespace Zo::IO {
+class MemoryStream;
+}
 
 namespace ProceduralAnim::Gait {
 class GaitSet;
@@ -102,6 +105,9 @@ int32_t ReleaseBindingsOfRig(const cCreatureRig* rig, int32_t maxCount);
 // The synchronous load of a gait resource as procedural animation's gait set; null when it
 // cannot be read or procedural animation is absent.
 std::shared_ptr<const ProceduralAnim::Gait::GaitSet> LoadGaitById(uint32_t id);
+
+// The animation read from a finished load's bytes, or null (no stream, or bytes it cannot read).
+cAnimation* ReadAnimationFromMemory(Zo::IO::MemoryStream* stream, uint32_t id);
 
 // The synchronous load of an animation resource by its instance id (the manager's pending
 // load when there is one, else the resource itself); null when it cannot be read.

@@ -1,4 +1,4 @@
-#include "animation/runtime/creatures/CreatureAnimGlobals.h"
+#include "animation/runtime/globals/CreatureAnimGlobals.h"
 
 #include "animation/runtime/binding/AnimBinding.h"
 #include "animation/runtime/clips/AnimUseStamp.h"

@@ -1,8 +1,8 @@
 #include "animation/runtime/clips/AnimIOStream.h"
 #include "animation/runtime/clips/AnimReader.h"
 #include "animation/runtime/clips/Animation.h"
-#include "animation/runtime/creatures/CreatureAnimGlobals.h"
-#include "animation/runtime/creatures/CreatureAnimManager.h"
+#include "animation/runtime/globals/CreatureAnimGlobals.h"
+#include "animation/runtime/manager/CreatureAnimManager.h"
 #include "animation/runtime/resources/ResourceRecords.h"
 
 #include "Core/AxlKernel/io/IStream.h"
@@ -56,19 +56,6 @@ bool BackgroundLoadJob(cJob* job, void* userData)
     }
     buffer->Release();
     return true;
-}
-
-cAnimation* ReadAnimationBytes(const uint8_t* data, size_t size, uint32_t id)
-{
-    AnimMemoryStream stream(std::vector<uint8_t>(data, data + size));
-    return ReadAnimation(stream, nullptr, id);
-}
-
-cAnimation* ReadMemoryStream(Zo::IO::MemoryStream* stream, uint32_t id)
-{
-    if (!stream)
-        return nullptr;
-    return ReadAnimationBytes(static_cast<const uint8_t*>(stream->GetData()), stream->GetSize(), id);
 }
 
 } // namespace
@@ -159,7 +146,7 @@ void cCreatureAnimManager::ProcessFinishedLoads()
         CreatureAnimGlobals* globals = GetAnimGlobals();
         if (globals && !FindCachedAnimation(id))
         {
-            if (cAnimation* animation = ReadMemoryStream(static_cast<Zo::IO::MemoryStream*>(job->GetResult()), id))
+            if (cAnimation* animation = ReadAnimationFromMemory(static_cast<Zo::IO::MemoryStream*>(job->GetResult()), id))
             {
                 animation->AddRef();
                 cAnimation*& slot = globals->animationCache[id];
@@ -205,31 +192,4 @@ cAnimation* cCreatureAnimManager::LoadListAnimations(uint32_t listId)
 void cCreatureAnimManager::FlushAnimations()
 {
     FlushLoadedAnimations();
-}
-
-cAnimation* LoadAnimationById(uint32_t id)
-{
-    cCreatureAnimManager* manager = GetRunningCreatureAnimManager();
-    cAnimation* animation = nullptr;
-    bool fromPending = false;
-    if (manager && manager->HasPendingLoad(id))
-    {
-        fromPending = true;
-        animation = ReadMemoryStream(manager->GetPendingLoadData(id, true), id);
-        // A load that finished without its bytes: read the resource here.
-        if (!manager->GetPendingLoadData(id, true))
-            fromPending = false;
-    }
-    if (!fromPending)
-    {
-        if (IDatabaseRecord* record = OpenResource({id, kAnimationResourceType, 0}))
-        {
-            const std::vector<uint8_t> bytes = ReadWholeStream(record->GetStream());
-            CloseResource(record);
-            animation = ReadAnimationBytes(bytes.data(), bytes.size(), id);
-        }
-    }
-    if (manager && manager->HasPendingLoad(id))
-        manager->CancelAnimationRequest(id);
-    return animation;
 }
