@@ -731,7 +731,8 @@ done
 moments=$(python3 "$(dirname "$0")/replay_moments.py" "$work/moment" 2,5 5,8 2,8 5,6 2>&1) \
   || fail "the replay's moments do not show a match that moves: $moments"
 # The level's models are lit by the level's lighting world: its sunlit ground shows the tile
-# colours times the level setup's sky and key light, worked out in lit_ground.py, in every moment.
+# colours times the level setup's sky and key light, and its ground in the sun's shadow the tile
+# colours times the sky alone, worked out in lit_ground.py, in every moment.
 grep -q "game graphics: level lighting: lighting world 0x7366F81B (made, setup 0xC93306BD)" "$work/replay.log" ||
   fail "the level's lighting world was not made from the level setup: $(grep "level lighting" "$work/replay.log")"
 ground=$(python3 "$(dirname "$0")/lit_ground.py" "$work"/moment-{2,5,8}s.png 2>&1) ||
