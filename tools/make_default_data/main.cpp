@@ -422,9 +422,10 @@ int main(int argc, char** argv)
         {(source / "Properties/Editor/Palette/ItemsLimbs.txt").string(), 0x4A0B3002u, 0x406B6D01u},
         // The game's creature configuration (group 0x40600100).
         {(source / "Properties/Editor/GameCreature.txt").string(), 0xF86BD1D6u, 0x40600100u},
-        // The lighting setups (group 0x40200100): a plain one and a sky one.
+        // The lighting setups (group 0x40200100): a plain one, a sky one and the sample level's.
         {(source / "Properties/Lighting/PlainLighting.txt").string(), 0x22769207u, 0x40200100u},
         {(source / "Properties/Lighting/SkyLighting.txt").string(), 0x572BA448u, 0x40200100u},
+        {(source / "Properties/Lighting/LevelLighting.txt").string(), 0xC93306BDu, 0x40200100u},
         // The ambient-occlusion settings of the bake manager (group 0x40200100): creature and
         // flora skins.
         {(source / "Properties/Bake/CreatureOcclusion.txt").string(), 0xF1CF8A9Du, 0x40200100u},

@@ -158,6 +158,10 @@ public:
     const FreeSpaceMap& DeferredSpace() const { return mDeferredSpace; }
     const PFIndexModifiable* Index() const { return mIndex; }
     bool IsBig() const { return mBig; }
+    // A new name for a file that stages one of this package's records while it is rewritten:
+    // beside the package, hidden, carrying this process (so that the next opening for writing
+    // can tell one a killed writer left); empty for a package without a file of its own.
+    std::u16string NewStagingPath() const;
     uint32_t HeaderSize() const { return mBig ? kBigPackageHeaderSize : kPackageHeaderSize; }
 
 protected:
@@ -183,7 +187,8 @@ private:
     bool OpenStorage(int32_t disposition);
     void CloseStorage();
     // With the package's write lock held: removes the compaction copies of this package
-    // that no live writer holds (PackageCompaction.cpp).
+    // that no live writer holds and the record staging files whose writer has ended
+    // (PackageCompaction.cpp).
     void RemoveStaleCompactionFiles();
     uint64_t StorageSize();
     uint64_t DataSize();

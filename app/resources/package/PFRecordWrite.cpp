@@ -12,7 +12,26 @@
 
 namespace {
 constexpr const char* kMemoryName = "ResourceMan/PFRecordWrite";
+
+// A new file in the system's temporary folder named after the record.
+bool TemporaryFolderName(const Zo::ResourceKey& key, std::u16string& name)
+{
+    char text[40];
+    std::snprintf(text, sizeof text, "Record_%08x_%08x_", key.mType, key.mInstance);
+    char16_t prefix[40];
+    for (size_t i = 0;; ++i)
+    {
+        prefix[i] = char16_t(text[i]);
+        if (!text[i])
+            break;
+    }
+    char16_t path[260];
+    if (!Zo::IO::MakeTempFileName(path, nullptr, prefix, nullptr, 260))
+        return false;
+    name = path;
+    return true;
 }
+} // namespace
 
 PFRecordWrite::PFRecordWrite(DatabasePackedFile* package, const Zo::ResourceKey& key)
     : PFRecord(package, key, Zo::IO::kAccessFlagReadWrite), mMemory(nullptr, 0, kMemoryName)
@@ -51,20 +70,13 @@ bool PFRecordWrite::LoadFromBuffer(const void* data, uint32_t size)
 bool PFRecordWrite::CreateSpill(uint64_t offset, uint32_t size)
 {
     mSpillTried = true;
-    char16_t prefix[40];
-    char text[40];
-    std::snprintf(text, sizeof text, "Record_%08x_%08x_", mKey.mType, mKey.mInstance);
-    for (size_t i = 0;; ++i)
-    {
-        prefix[i] = char16_t(text[i]);
-        if (!text[i])
-            break;
-    }
-    char16_t path[260];
-    if (!Zo::IO::MakeTempFileName(path, nullptr, prefix, nullptr, 260))
+    // Beside the package, so that a kill leaves nothing in the system's temporary folder and
+    // the package's next opening for writing clears what it left; a package without a file
+    // of its own stages in the temporary folder.
+    mSpillPath = mPackage->NewStagingPath();
+    if (mSpillPath.empty() && !TemporaryFolderName(mKey, mSpillPath))
         return false;
-    mSpillPath = path;
-    mSpill = new Zo::IO::FileStream(path);
+    mSpill = new Zo::IO::FileStream(mSpillPath.c_str());
     mSpill->AddRef();
     bool ok = mSpill->Open(Zo::IO::kAccessFlagReadWrite, Zo::IO::kDispositionCreateAlways, Zo::IO::kShareRead, 0);
     std::unique_ptr<uint8_t[]> chunk(new uint8_t[kChunkSize]);

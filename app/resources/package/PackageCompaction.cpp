@@ -30,7 +30,21 @@ std::string CompactionPrefix(const std::string& path)
     return "TempDBPF_" + (slash == std::string::npos ? path : path.substr(slash + 1)) + "_";
 }
 
+// The names of this package's record staging files begin with this (see NewStagingPath).
+std::string StagingPrefix(const std::string& path)
+{
+    const std::string staging = Zo::IO::ReplacementPath(path);
+    return staging.substr(0, staging.rfind('-', staging.rfind('-') - 1) + 1);
+}
+
 } // namespace
+
+std::u16string DatabasePackedFile::NewStagingPath() const
+{
+    if (!mFile || mFile->NativePath().empty())
+        return {};
+    return ConvertToString16FromString8(Zo::IO::ReplacementPath(mFile->NativePath()));
+}
 
 void DatabasePackedFile::RemoveStaleCompactionFiles()
 {
@@ -39,11 +53,21 @@ void DatabasePackedFile::RemoveStaleCompactionFiles()
     namespace fs = std::filesystem;
     const fs::path path(mFile->NativePath());
     const std::string prefix = CompactionPrefix(path.string());
+    const std::string staging = fs::path(StagingPrefix(path.string())).filename().string();
     std::error_code error;
     const fs::path folder = path.has_parent_path() ? path.parent_path() : fs::path(".");
     for (fs::directory_iterator it(folder, error), end; !error && it != end; it.increment(error))
     {
         const std::string name = it->path().filename().string();
+        // A record staging file whose writing process has ended (killed while it rewrote a
+        // large record) is junk; one of a live process is still in use.
+        if (name.compare(0, staging.size(), staging) == 0)
+        {
+            if (!it->is_symlink(error) && it->is_regular_file(error) &&
+                Zo::IO::IsStaleReplacementName(ConvertToString16FromString8(name)))
+                ::unlink(it->path().c_str());
+            continue;
+        }
         if (name.size() <= prefix.size() + 4 || name.compare(0, prefix.size(), prefix) != 0 ||
             name.compare(name.size() - 4, 4, ".tmp") != 0 || it->is_symlink(error) || !it->is_regular_file(error))
             continue;

@@ -14,6 +14,10 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <set>
+#include <csignal>
+#include <cstdlib>
+#include <sys/wait.h>
 #include <unistd.h>
 
 using namespace PackageTest;
@@ -609,6 +613,76 @@ TEST_F(PackageFileTest, LargeRecordReopenedForWritingIsStagedInATemporaryFile)
     EXPECT_TRUE(record->Close());
     record->Release();
     EXPECT_EQ(ReadRecord(package.get(), Key(1)), large + "tail");
+}
+
+// A large record being rewritten is staged beside its package, never in the system's temporary
+// folder; a writer killed while it held one leaves its staging file there, and the package's
+// next opening for writing removes it (a live writer's is kept).
+TEST_F(PackageFileTest, AKilledRewriteOfALargeRecordLeavesNothingOnceThePackageOpensAgain)
+{
+    mDir.MakeDirectory("tmp");
+    mDir.MakeDirectory("packages");
+    const std::string temporary = mDir / "tmp";
+    struct TemporaryFolder
+    {
+        explicit TemporaryFolder(const std::string& folder) : mSaved(std::getenv("TMPDIR") != nullptr)
+        {
+            if (mSaved)
+                mBefore = std::getenv("TMPDIR");
+            ::setenv("TMPDIR", folder.c_str(), 1);
+        }
+        ~TemporaryFolder() { mSaved ? ::setenv("TMPDIR", mBefore.c_str(), 1) : ::unsetenv("TMPDIR"); }
+        bool mSaved;
+        std::string mBefore;
+    } temporaryFolder(temporary);
+    const std::u16string path = mDir.Wide("packages/test.package");
+    const std::string large = Noise(2000001, 11);
+    {
+        PackagePtr package(OpenPackage(path, kAccessFlagReadWrite));
+        ASSERT_TRUE(package);
+        ASSERT_TRUE(WriteRecord(package.get(), Key(1), large));
+        ASSERT_TRUE(package->Close());
+    }
+    const auto names = [this](const std::string& folder) {
+        std::set<std::string> found;
+        for (const auto& entry : std::filesystem::directory_iterator(mDir / folder))
+            found.insert(entry.path().filename().string());
+        return found;
+    };
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0)
+    {
+        DatabasePackedFile* package = OpenPackage(path, kAccessFlagReadWrite);
+        IDatabaseRecord* record = nullptr;
+        const bool staged = package && package->OpenRecord(Key(1), &record, kAccessFlagReadWrite, 4, false, nullptr) &&
+                            static_cast<PFRecordWrite*>(record)->IsSpilled();
+        if (!staged)
+            ::_exit(3);
+        ::kill(::getpid(), SIGKILL);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFSIGNALED(status)) << "the child could not stage the record: " << WEXITSTATUS(status);
+    EXPECT_TRUE(names("tmp").empty());
+    const std::string left = ".qmpart-test.package-" + std::to_string(child) + "-";
+    std::set<std::string> beside = names("packages");
+    ASSERT_EQ(beside.size(), 2u);
+    EXPECT_EQ(beside.begin()->compare(0, left.size(), left), 0) << *beside.begin();
+
+    PackagePtr package(OpenPackage(path, kAccessFlagReadWrite));
+    ASSERT_TRUE(package);
+    EXPECT_EQ(names("packages"), std::set<std::string>{"test.package"});
+    // This writer's own staging file is kept while it is in use and gone once it closes.
+    IDatabaseRecord* record = nullptr;
+    ASSERT_TRUE(package->OpenRecord(Key(1), &record, kAccessFlagReadWrite, 4, false, nullptr));
+    EXPECT_TRUE(static_cast<PFRecordWrite*>(record)->IsSpilled());
+    EXPECT_EQ(names("packages").size(), 2u);
+    EXPECT_TRUE(names("tmp").empty());
+    EXPECT_TRUE(record->Close());
+    record->Release();
+    EXPECT_EQ(names("packages"), std::set<std::string>{"test.package"});
+    EXPECT_EQ(ReadRecord(package.get(), Key(1)), large);
 }
 
 TEST_F(PackageFileTest, BigRecordStreamTypePositionAndAvailable)

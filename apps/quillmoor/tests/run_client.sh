@@ -730,6 +730,13 @@ for t in 2 5 6 8; do
 done
 moments=$(python3 "$(dirname "$0")/replay_moments.py" "$work/moment" 2,5 5,8 2,8 5,6 2>&1) \
   || fail "the replay's moments do not show a match that moves: $moments"
+# The level's models are lit by the level's lighting world: its sunlit ground shows the tile
+# colours times the level setup's sky and key light, and its ground in the sun's shadow the tile
+# colours times the sky alone, worked out in lit_ground.py, in every moment.
+grep -q "game graphics: level lighting: lighting world 0x7366F81B (made, setup 0xC93306BD)" "$work/replay.log" ||
+  fail "the level's lighting world was not made from the level setup: $(grep "level lighting" "$work/replay.log")"
+ground=$(python3 "$(dirname "$0")/lit_ground.py" "$work"/moment-{2,5,8}s.png 2>&1) ||
+  fail "the sunlit ground is not lit by the level's lighting setup: $ground"
 # The server's object messages made the players' creatures: a creature of the default creature
 # (the sample creature) for the match's hero noun, followed by the camera.
 grep -q "game graphics: a creature of model 0x40626200!0x6E76B39A for MatchHero.Noun" "$work/replay.log" &&
@@ -754,8 +761,9 @@ grep -q "creature animation: MatchHero.Noun stands: base state 0x6FB760FF of its
 # The followed creature (player 0's) is drawn where the camera looks, at the middle of the
 # screen and a little above it (its body stands 0.4 to 0.8 m above its feet), skinned and painted
 # in the sample creature's first skin colour (0.55, 0.40, 0.25: the texel (196, 170, 137)
-# sRGB-encoded) times the lit shader's light (ambient (0.28, 0.30, 0.36) + sky (0.18, 0.20,
-# 0.26) s + sun (0.85, 0.80, 0.68) d for any sky and sun terms s and d from 0 to 1): at least
+# sRGB-encoded) times the light of the level's lighting setup (its sky from (0.28, 0.30, 0.36)
+# facing down to (0.46, 0.50, 0.62) facing up, (0.28, 0.30, 0.36) + (0.18, 0.20, 0.26) s, and
+# its key light (0.95, 0.85, 0.65) d, for any sky and sun terms s and d from 0 to 1): at least
 # 3 bright pixels (red above 120) within 8 of such a colour, where the ground is green grass or
 # orange sand, the wall dark grey and an unpainted creature light neutral grey. Frame 300 is
 # captured by a run that goes on past the replay's end (the players stay where it left them),
@@ -782,8 +790,8 @@ texel = (196, 170, 137)
 paint = set()
 for s in range(21):
     for d in range(21):
-        light = (0.28 + 0.18 * s / 20 + 0.85 * d / 20, 0.30 + 0.20 * s / 20 + 0.80 * d / 20,
-                 0.36 + 0.26 * s / 20 + 0.68 * d / 20)
+        light = (0.28 + 0.18 * s / 20 + 0.95 * d / 20, 0.30 + 0.20 * s / 20 + 0.85 * d / 20,
+                 0.36 + 0.26 * s / 20 + 0.65 * d / 20)
         paint.add(tuple(min(255, round(light[k] * texel[k])) for k in range(3)))
 n = 0
 for line in sys.stdin:

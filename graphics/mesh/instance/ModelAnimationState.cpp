@@ -632,6 +632,31 @@ int32_t cModelAnimationState::GetPieceBoneKeys(int32_t piece, uint32_t* out, boo
     return int32_t(count);
 }
 
+float cModelAnimationState::GetChannelLength(uint32_t id, int32_t piece) const
+{
+    std::vector<const void*> sources;
+    if (id == 0 || !PieceSources(id, piece, sources) || sources.empty())
+        return 0.0f;
+    const int32_t part = pieces[size_t(piece)].part;
+    const IAnimationPlayer* own = nullptr;
+    if (part >= 0 && size_t(part) < parts.size())
+        own = parts[size_t(part)].controller ? parts[size_t(part)].controller : parts[size_t(part)].evaluator;
+    if (flags & kFlagBlenders)
+        return static_cast<const tz::anim::Animation*>(sources.front())->duration;
+    const auto plays = [&](const IAnimationPlayer* player) {
+        return player && std::find(sources.begin(), sources.end(), player->GetSource()) != sources.end();
+    };
+    for (const AnimationChannelRecord& channel : poseChannels)
+        if (plays(channel.player))
+            return channel.player->GetDuration();
+    if (plays(own))
+        return own->GetDuration();
+    for (const AnimationChannelRecord& channel : floatChannels)
+        if (plays(channel.player))
+            return channel.player->GetDuration();
+    return 0.0f;
+}
+
 bool cModelAnimationState::GetLongestDuration(int32_t piece, float* start, float* length) const
 {
     if (piece < 0 || size_t(piece) >= pieces.size())

@@ -198,6 +198,10 @@ public:
     // set) into out when given; their count, 0 for a bad piece. Records past the bone map
     // are not counted.
     int32_t GetPieceBoneKeys(int32_t piece, uint32_t* out, bool skip) const;
+    // The length of the channel of key id (not 0) on the piece: the duration of the first of
+    // its sources a player plays (a blender's source's own duration); 0 when the piece has no
+    // source of that key, which is a missing channel.
+    float GetChannelLength(uint32_t id, int32_t piece) const;
     // Start 0 and the longest duration of the piece's players; true when above 0.
     bool GetLongestDuration(int32_t piece, float* start, float* length) const;
     // Per bone of the first part's skeleton its stored bind matrix, inverted unless raw

@@ -1,6 +1,7 @@
 #include "graphics/objects/game_components/ModelWorldGameModels.h"
 
 #include "graphics/mesh/cut/CutModelDrawable.h"
+#include "graphics/mesh/instance/ModelAnimationState.h"
 #include "graphics/mesh/instance/ModelInstance.h"
 #include "graphics/world/models/ModelWorld.h"
 #include "graphics/world/models/ModelWorldManager.h"
@@ -10,6 +11,7 @@
 #include "Core/AxlKernel/messaging/MessageBasicRC.h"
 #include "Core/AxlKernel/messaging/MessageServer.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace GameComponents
@@ -178,13 +180,32 @@ void cModelWorldGameModels::SetCutter(Model model, OV::MeshCutter* cutter, OV::P
     }
 }
 
-float cModelWorldGameModels::DriveChannel(Model, uint32_t)
+float cModelWorldGameModels::DriveChannel(Model model, uint32_t channel)
 {
-    // The world's models expose no channel lengths by name yet: modulators drive nothing.
-    return 0.0f;
+    // A channel is the animation the model's first piece plays under that key; driven, it
+    // stands at the time set from outside (its start until then) instead of playing on.
+    ModelRecord* record = RecordOf(model);
+    if (!record)
+        return 0.0f;
+    float length = 0.0f;
+    for (cModelAnimationState* state : record->animStates)
+        if (const float own = state ? state->GetChannelLength(channel, 0) : 0.0f; own > 0.0f)
+        {
+            length = std::max(length, own);
+            state->SetTime(channel, 0, 0.0f, false);
+        }
+    if (length > 0.0f)
+        record->creationFlags |= kCreateAnimated;
+    return length;
 }
 
-void cModelWorldGameModels::SetChannel(Model, uint32_t, float) {}
+void cModelWorldGameModels::SetChannel(Model model, uint32_t channel, float value)
+{
+    if (ModelRecord* record = RecordOf(model))
+        for (cModelAnimationState* state : record->animStates)
+            if (state && state->GetChannelLength(channel, 0) > 0.0f)
+                state->SetTime(channel, 0, value, false);
+}
 
 void cModelWorldGameModels::SetAttachedObject(Model model, Zo::COM::IRefCount* object)
 {

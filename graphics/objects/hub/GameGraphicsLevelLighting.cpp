@@ -14,9 +14,9 @@
 
 namespace {
 
-// The default data's plain lighting setup (Properties/Lighting/PlainLighting.txt): an ambient
-// colour, a key and a fill light, a point light and an SH environment.
-constexpr uint32_t kLevelLightingSetup = 0x22769207u;
+// The default data's level lighting setup (Properties/Lighting/LevelLighting.txt): a key light
+// (the sun, along the level's shadows) and a sky from explicit coefficients.
+constexpr uint32_t kLevelLightingSetup = 0xC93306BDu;
 
 uint32_t LevelLightingKey()
 {

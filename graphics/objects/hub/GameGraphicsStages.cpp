@@ -14,6 +14,7 @@
 #include "graphics/core/renderer/RenderLayer.h"
 #include "graphics/core/renderer/Renderer.h"
 #include "graphics/core/system/ShaderData.h"
+#include "graphics/lighting/ILightingEnvironment.h"
 #include "graphics/renderers/IGameRenderers.h"
 #include "graphics/renderers/lights/LightRenderer.h"
 #include "graphics/renderers/models/ModelRenderer.h"
@@ -92,10 +93,15 @@ void RenderModels(void* context, uint32_t flags, int32_t spare, IViewer* const* 
         sun->SetModelLitLight(modelLight != kNoModelLight ? static_cast<const LightRenderer::Light*>(modelLight) : nullptr);
     // The lit models sample the sun's shadow map the shadow stage drew this frame.
     const bool shadowed = sun && sun->BeginSunShadowedModels();
+    // The level's models are lit by the lighting world that lights the game model world: its
+    // lights and its lighting record for this view, as the world's own models get them.
+    cModelWorld* world = hub ? hub->GetModelWorld() : nullptr;
+    if (ILightingEnvironment* lighting = world ? world->GetPassObject(0) : nullptr; lighting && list.mViewers[0])
+        lighting->Prepare(list.mViewers[0]);
     static_cast<ModelRenderer*>(context)->Render(flags, spare, list.mViewers, nullptr);
     // The game model world's main layer beside the level's models: the creatures and the
     // models attached to them live there.
-    if (cModelWorld* world = hub ? hub->GetModelWorld() : nullptr)
+    if (world)
         if (IRenderLayer* layer = world->GetRenderLayer())
         {
             layer->Render(0, 0, viewers, nullptr);

@@ -1042,6 +1042,76 @@ TEST_F(DefaultShaderFragmentsTest, TheLitShaderLightsFacesByTheSunTheSkyAndThePo
         }
 }
 
+// The same lit vertex-colour shader where a lighting world lights the draw: its lights (shader
+// data 532: light 0 travelling along (-0.6, 0, -0.8) in (0.9, 0.8, 0.6), light 1 along (-1, 0, 0)
+// in (0.1, 0.2, 0.3)) and its environment's first two bands (shader data 538: band 0 (0.2, 0.2,
+// 0.25), band 1's y, z and x (0, 0, 0), (0.15, 0.15, 0.15), (-0.06, 0, 0.03)) take the place of
+// the built-in sun and sky, whatever the level's shadow block says (straight down here). Worked
+// by hand: the ground (normal +z) has the environment 0.2 + 2/3 x 0.15 = (0.3, 0.3, 0.35), light
+// 0 x 0.8, no light 1: (1.02, 0.94, 0.83); the wall (+x) the environment (0.2 - 0.04, 0.2, 0.25
+// + 0.02), light 0 x 0.6 and all of light 1: (0.80, 0.88, 0.93); times the vertex colour 128/255
+// and 255: (131, 120, 106) and (102, 113, 119). The built-in sun and sky gave (168, 166, 166)
+// and (99, 77, 63).
+TEST_F(DefaultShaderFragmentsTest, TheLitShaderTakesTheLightingWorldsLightsAndEnvironment)
+{
+    constexpr uint32_t kSize = 8;
+    cVulkanDraw draw;
+    ASSERT_TRUE(StartDraw(draw, kSize, Lists()[7], Lists()[1]));
+    D3DXMATRIX identity{};
+    for (int i = 0; i < 4; ++i)
+        identity.m[i][i] = 1.0f;
+    const float sunDown[4] = {0.0f, 0.0f, -1.0f, 1.0f};
+    const float noPointLight[16] = {};
+    const float lights[16] = {-0.6f, 0.0f, -0.8f, 0.0f, 0.9f, 0.8f, 0.6f, 1.0f,
+                              -1.0f, 0.0f, 0.0f,  0.0f, 0.1f, 0.2f, 0.3f, 1.0f};
+    const float environment[16] = {0.2f, 0.2f, 0.25f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f,
+                                   0.15f, 0.15f, 0.15f, 0.0f, -0.06f, 0.0f, 0.03f, 0.0f};
+    draw.SetMatrix("worldViewProjection", UnitSquareToTarget());
+    draw.SetMatrix("worldMatrix", identity);
+    draw.SetFloats("sunDirection", sunDown, 4);
+    draw.SetFloats("localLight", noPointLight, 16);
+    draw.SetFloats("worldLights", lights, 16);
+    draw.SetFloats("worldSky", environment, 16);
+
+    struct cLitVertex
+    {
+        float x, y, z, w;
+        float nx, ny, nz;
+        uint32_t colour;
+        float u, v;
+    };
+    std::vector<cLitVertex> vertices;
+    for (int half = 0; half < 2; ++half)
+    {
+        const float x0 = 0.5f * float(half), x1 = x0 + 0.5f;
+        const float n[3] = {half ? 1.0f : 0.0f, 0.0f, half ? 0.0f : 1.0f};
+        const float corners[6][2] = {{x0, 0}, {x1, 0}, {x0, 1}, {x1, 0}, {x1, 1}, {x0, 1}};
+        for (const auto& c : corners)
+            vertices.push_back({c[0], c[1], 0.5f, 1, n[0], n[1], n[2], 0xFF808080u, 0, 0});
+    }
+    const D3DVERTEXELEMENT9 elements[] = {
+        {0, 0, D3DDECLTYPE_FLOAT4, 0, D3DDECLUSAGE_POSITION, 0},
+        {0, 16, D3DDECLTYPE_FLOAT3, 0, D3DDECLUSAGE_NORMAL, 0},
+        {0, 28, D3DDECLTYPE_D3DCOLOR, 0, D3DDECLUSAGE_COLOR, 0},
+        {0, 32, D3DDECLTYPE_FLOAT2, 0, D3DDECLUSAGE_TEXCOORD, 0},
+        {0xFF, 0, D3DDECLTYPE_UNUSED, 0, 0, 0},
+    };
+    const std::vector<uint32_t> pixels =
+        draw.Draw(elements, vertices.data(), uint32_t(vertices.size()), sizeof(cLitVertex));
+    ASSERT_EQ(pixels.size(), size_t(kSize) * kSize);
+
+    const uint32_t ground = 0xFF83786Au, wall = 0xFF667177u;
+    for (uint32_t y = 0; y < kSize; ++y)
+        for (uint32_t x = 0; x < kSize; ++x)
+        {
+            const uint32_t got = pixels[y * kSize + x];
+            const uint32_t want = x < kSize / 2 ? ground : wall;
+            for (int shift = 0; shift < 32; shift += 8)
+                EXPECT_LE(std::abs(int((got >> shift) & 0xFF) - int((want >> shift) & 0xFF)), 1)
+                    << x << "," << y << " channel " << shift / 8 << ": " << std::hex << got << " want " << want;
+        }
+}
+
 // The water shader (vertex list 1 13, pixel list 1) on a device of the Vulkan back end: a body
 // of the unit square (the world matrix the identity: its up is +z) with the sample pond's tints,
 // diffuse (0.2, 0.4, 0.5) and specular (0.4, 0.4, 0.4), drawn as the water renderer's quad

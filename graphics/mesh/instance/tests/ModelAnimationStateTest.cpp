@@ -430,6 +430,28 @@ TEST(ModelAnimationStateTest, PlayingReachesThePlayersOfTheMatchingSources)
     EXPECT_EQ(walker->mTime, 1.0f);
 }
 
+// A channel's length is the duration of the player that plays the source of its key on the
+// piece; a key the piece has no source for (or key 0) is a missing channel of length 0.
+TEST(ModelAnimationStateTest, AChannelsLengthIsTheDurationOfThePlayerOfItsSource)
+{
+    int walk = 0, run = 0, idle = 0;
+    auto state = NewState();
+    auto* walker = new FakePlayer(1, 2.5f);
+    walker->mSource = &walk;
+    auto* runner = new FakePlayer(0, 0.75f);
+    runner->mSource = &run;
+    state->AddPart(walker, nullptr);
+    state->AddPoseChannel(runner, false);
+    state->AddPiece({0, 1, 0, 3, 3, 0});
+    state->boneMap = {{0x10, &walk}, {0x20, &run}, {0x30, &idle}};
+    EXPECT_EQ(state->GetChannelLength(0x10, 0), 2.5f);
+    EXPECT_EQ(state->GetChannelLength(0x20, 0), 0.75f);
+    EXPECT_EQ(state->GetChannelLength(0x30, 0), 0.0f) << "a source nothing plays";
+    EXPECT_EQ(state->GetChannelLength(0x40, 0), 0.0f) << "no source of that key";
+    EXPECT_EQ(state->GetChannelLength(0, 0), 0.0f);
+    EXPECT_EQ(state->GetChannelLength(0x10, 1), 0.0f) << "no such piece";
+}
+
 TEST(ModelAnimationStateTest, PartTransformsCarryTheBindOffsetUnderThem)
 {
     auto state = NewState();

@@ -65,7 +65,7 @@ TEST_F(LevelLightingTest, TheLevelLightsTheGameModelWorldAndItsEndTakesTheLighti
     ASSERT_NE(world, nullptr);
     EXPECT_EQ(models->GetPassObject(0), world);
     ASSERT_EQ(first.size(), 1u);
-    EXPECT_NE(first[0].find("lighting world 0x7366F81B (made, setup 0x22769207)"), std::string::npos) << first[0];
+    EXPECT_NE(first[0].find("lighting world 0x7366F81B (made, setup 0xC93306BD)"), std::string::npos) << first[0];
 
     mHub->EndLevelGraphics();
     EXPECT_EQ(models->GetPassObject(0), nullptr);

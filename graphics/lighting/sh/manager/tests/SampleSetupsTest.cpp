@@ -60,6 +60,30 @@ TEST(SampleSetupsTest, ThePlainSetup)
     list->Release();
 }
 
+// The sample level's setup: the key light along (0.61, 0, -0.92) / 1.10385 (normalised by hand:
+// (0.55261, 0, -0.83344)) in its whole colour (no ambient), and the sky's explicit coefficients
+// back in their pre-scaled form as written: band 0 (0.37, 0.40, 0.49), band 1's z (0.135, 0.15,
+// 0.195), the rest of the 16 zero.
+TEST(SampleSetupsTest, TheLevelSetup)
+{
+    cPropertyList* list = ReadSample("LevelLighting.txt");
+    cLightingSetup setup;
+    ReadLightingSetup(list, setup, 4, nullptr);
+    EXPECT_EQ(setup.mFlags, 0x1u);
+    EXPECT_NEAR(setup.mDirectional[0].direction[0], 0.55261f, 1e-5f);
+    EXPECT_EQ(setup.mDirectional[0].direction[1], 0.0f);
+    EXPECT_NEAR(setup.mDirectional[0].direction[2], -0.83344f, 1e-5f);
+    EXPECT_EQ(setup.mDirectional[0].colour[0], 0.95f);
+    EXPECT_EQ(setup.mDirectional[0].colour[2], 0.65f);
+    EXPECT_EQ(setup.mDirectional[0].intensity, 1.0f);
+    ASSERT_EQ(setup.mSH.size(), 16u);
+    const float expected[16][3] = {{0.37f, 0.40f, 0.49f}, {}, {0.135f, 0.15f, 0.195f}};
+    for (int i = 0; i < 16; ++i)
+        for (int c = 0; c < 3; ++c)
+            EXPECT_NEAR(setup.mSH[size_t(i)].v[c], expected[i][c], 1e-6f) << i << " " << c;
+    list->Release();
+}
+
 TEST(SampleSetupsTest, TheSkySetup)
 {
     cPropertyList* list = ReadSample("SkyLighting.txt");
