@@ -32,7 +32,7 @@ public:
     enum class eConstants
     {
         kDynamicOffsets, // one descriptor set, bound again at the draw's offsets into the ring
-        kPushDescriptors // the draw's uniform blocks pushed as descriptors (the layer's way)
+        kPushDescriptors // the draw's vertex uniform block pushed as a descriptor (the layer's way)
     };
 
     // False when there is no Vulkan 1.3 device or any object cannot be made.
@@ -149,7 +149,8 @@ public:
             bindings[i].descriptorType = i == 2   ? VK_DESCRIPTOR_TYPE_COMBINED_IMAGE_SAMPLER
                                          : pushed ? VK_DESCRIPTOR_TYPE_UNIFORM_BUFFER
                                                   : VK_DESCRIPTOR_TYPE_UNIFORM_BUFFER_DYNAMIC;
-            bindings[i].stageFlags = VK_SHADER_STAGE_VERTEX_BIT | VK_SHADER_STAGE_FRAGMENT_BIT;
+            // Each binding for the stage that reads it: the device then updates that stage only.
+            bindings[i].stageFlags = i == 0 ? VK_SHADER_STAGE_VERTEX_BIT : VK_SHADER_STAGE_FRAGMENT_BIT;
         }
         VkDescriptorSetLayoutCreateInfo sli{VK_STRUCTURE_TYPE_DESCRIPTOR_SET_LAYOUT_CREATE_INFO};
         sli.bindingCount = 3;
@@ -269,11 +270,12 @@ public:
                 const uint32_t offsets[2] = {at, pixelOffset};
                 vkCmdBindDescriptorSets(mCommands, VK_PIPELINE_BIND_POINT_GRAPHICS, mLayout, 0, 1, &mSet, 2, offsets);
             } else {
-                // Every binding a draw reads, as the layer pushes them.
+                // The vertex stage's block each draw; the pixel stage's block and sampler once.
                 const VkDescriptorBufferInfo uniforms[2] = {{mUniforms.buffer, at, kVertexSlots * 16},
                                                             {mUniforms.buffer, pixelOffset, 16}};
                 VkWriteDescriptorSet writes[3]{};
-                for (uint32_t b = 0; b < 3; ++b) {
+                const uint32_t count = i == 0 ? 3 : 1;
+                for (uint32_t b = 0; b < count; ++b) {
                     writes[b] = {VK_STRUCTURE_TYPE_WRITE_DESCRIPTOR_SET};
                     writes[b].dstBinding = b;
                     writes[b].descriptorCount = 1;
@@ -282,7 +284,7 @@ public:
                     writes[b].pBufferInfo = &uniforms[b < 2 ? b : 0];
                     writes[b].pImageInfo = &mImageInfo;
                 }
-                mPushDescriptors(mCommands, VK_PIPELINE_BIND_POINT_GRAPHICS, mLayout, 0, 3, writes);
+                mPushDescriptors(mCommands, VK_PIPELINE_BIND_POINT_GRAPHICS, mLayout, 0, count, writes);
             }
             vkCmdDrawIndexed(mCommands, mIndexCount, 1, 0, 0, 0);
         }
