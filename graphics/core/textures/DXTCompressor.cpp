@@ -236,6 +236,32 @@ __attribute__((target("avx"))) void TryBluePairsWide(const BluePairs& p, int32_t
         }
 }
 
+// The block error of the pixels' blue, green and red planes against a palette's channels
+// ([channel][entry]), eight pixels a step where the processor has AVX.
+__attribute__((target("avx"))) int32_t BlockErrorWide(const float (*planes)[16], const int32_t (*palette)[4])
+{
+    __m256 total = _mm256_setzero_ps();
+    for (int q = 0; q < 16; q += 8)
+    {
+        const __m256 bv = _mm256_loadu_ps(&planes[0][q]), gv = _mm256_loadu_ps(&planes[1][q]),
+                     rv = _mm256_loadu_ps(&planes[2][q]);
+        __m256 nearest = _mm256_set1_ps(1e9f);
+        for (int e = 0; e < 4; ++e)
+        {
+            const __m256 db = _mm256_sub_ps(bv, _mm256_set1_ps(float(palette[0][e])));
+            const __m256 dg = _mm256_sub_ps(gv, _mm256_set1_ps(float(palette[1][e])));
+            const __m256 dr = _mm256_sub_ps(rv, _mm256_set1_ps(float(palette[2][e])));
+            const __m256 d =
+                _mm256_add_ps(_mm256_add_ps(_mm256_mul_ps(db, db), _mm256_mul_ps(dg, dg)), _mm256_mul_ps(dr, dr));
+            nearest = _mm256_min_ps(nearest, d);
+        }
+        total = _mm256_add_ps(total, nearest);
+    }
+    const __m128 v = _mm_add_ps(_mm256_castps256_ps128(total), _mm256_extractf128_ps(total, 1));
+    const __m128 pairs = _mm_add_ps(v, _mm_movehl_ps(v, v));
+    return int32_t(_mm_cvtss_f32(_mm_add_ss(pairs, _mm_shuffle_ps(pairs, pairs, 1))));
+}
+
 // The endpoint search of one block: block error with early stop and a memory of pairs tried.
 class EndpointSearch
 {
@@ -298,6 +324,8 @@ private:
         int32_t palette[3][4];
         for (int channel = 0; channel < 3; ++channel)
             ChannelPalette(channel, Component(a, channel), Component(b, channel), palette[channel]);
+        if (mWide)
+            return BlockErrorWide(mPlanes, palette);
         __m128 total = _mm_setzero_ps();
         for (int q = 0; q < 16; q += 4)
         {
