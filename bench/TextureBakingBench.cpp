@@ -138,7 +138,8 @@ void BM_PlainBoxFilterChain(benchmark::State& state)
 
 } // namespace
 
-// CPU time of the whole process: libsquish's CompressImage runs on OpenMP threads.
+// CPU time of the whole process: libsquish's CompressImage runs on OpenMP threads (their
+// waiting counts too; OMP_NUM_THREADS=1 gives its time on one thread, as ours runs).
 BENCHMARK(BM_OurCompression)
     ->ArgsProduct({{kImageDXT1, kImageDXT5}, {0, 10, 20, 25, 30, 40, 50, 100}})
     ->Unit(benchmark::kMillisecond)
