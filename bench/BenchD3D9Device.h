@@ -1,6 +1,7 @@
 #pragma once
 // The Direct3D 9 layer's device of the drawing benchmarks: a windowed device with an X8R8G8B8
-// back buffer and a D24S8 depth-stencil surface on the chosen back end, the two shaders
+// back buffer and a D24S8 depth-stencil surface on the chosen back end (no call log, as the
+// running program), the two shaders
 // compiled from HLSL (shader model 3), and their release.
 
 #include "compat/d3d9/D3D9Control.h"
@@ -16,6 +17,7 @@ inline IDirect3DDevice9* OpenDevice(compat::d3d9::eRenderer renderer, uint32_t w
 {
     compat::d3d9::ResetConfig();
     compat::d3d9::GetConfig().renderer = renderer;
+    compat::d3d9::SetCallLogLimit(0); // as the running program: it keeps no call log
     d3d = Direct3DCreate9(D3D_SDK_VERSION);
     D3DPRESENT_PARAMETERS pp{};
     pp.BackBufferWidth = width;

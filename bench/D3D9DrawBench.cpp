@@ -1,7 +1,11 @@
 // Frames of textured, lit model draws through the Direct3D 9 layer: on the Vulkan back end
-// (lavapipe where there is no graphics card) beside the recording back end, with the pipeline
-// cache's hit rate; and the device's memory over many frames.
+// (lavapipe where there is no graphics card) beside the same frame drawn straight through
+// Vulkan on the same device (the reference) and beside the recording back end, with the
+// pipeline cache's hit rate and the caller's CPU a draw; and the device's memory over many
+// frames.
 #include "bench/BenchD3D9Device.h"
+#include "bench/PlainVulkanSpheres.h"
+#include "compat/d3d9/ShaderRecord.h"
 #include "compat/d3d9/D3D9Control.h"
 #include "compat/d3d9/d3d9.h"
 #include "compat/d3dx9/d3dx9.h"
@@ -11,6 +15,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <ctime>
 #include <vector>
 
 namespace {
@@ -41,6 +46,50 @@ struct Vertex
     float p[3], n[3], uv[2];
 };
 
+// A 12 x 8 sphere of 192 triangles.
+void MakeSphere(std::vector<Vertex>& v, std::vector<uint16_t>& indices)
+{
+    const int rings = 8, segments = 12;
+    for (int r = 0; r <= rings; ++r)
+        for (int s = 0; s <= segments; ++s) {
+            const float a = 3.14159265f * float(r) / rings, b = 6.2831853f * float(s) / segments;
+            const float n[3] = {std::sin(a) * std::cos(b), std::cos(a), std::sin(a) * std::sin(b)};
+            v.push_back({{n[0], n[1], n[2]}, {n[0], n[1], n[2]}, {float(s) / segments, float(r) / rings}});
+        }
+    for (int r = 0; r < rings; ++r)
+        for (int s = 0; s < segments; ++s) {
+            const uint16_t a = uint16_t(r * (segments + 1) + s), b = uint16_t(a + segments + 1);
+            indices.insert(indices.end(), {a, b, uint16_t(a + 1), uint16_t(a + 1), b, uint16_t(b + 1)});
+        }
+}
+
+// The 64 x 64 checker texture's texel at (x, y), A8R8G8B8.
+uint32_t Texel(int x, int y) { return ((x / 8 + y / 8) % 2) ? 0xFFC08040u : 0xFF4080C0u; }
+
+const float kLight[4] = {0.3f, -0.8f, 0.5f, 0};
+
+// Draw i of a frame of draws: its matrices (world x view x projection, then world), rows as
+// the shaders' column packing reads them (the transposed matrices).
+void DrawMatrices(int i, int draws, float wvp[16], float world[16])
+{
+    const int columns = int(std::ceil(std::sqrt(double(draws))));
+    const float scale = 1.6f / float(columns);
+    const float x = -0.9f + (float(i % columns) + 0.5f) * 1.8f / float(columns);
+    const float y = -0.9f + (float(i / columns) + 0.5f) * 1.8f / float(columns);
+    const float a[16] = {scale * 0.75f, 0, 0, x, 0, scale, 0, y, 0, 0, scale * 0.4f, 0.5f, 0, 0, 0, 1};
+    const float b[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+    std::memcpy(wvp, a, sizeof a);
+    std::memcpy(world, b, sizeof b);
+}
+
+// CPU time of the calling thread, in seconds.
+double ThreadSeconds()
+{
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return double(t.tv_sec) + double(t.tv_nsec) * 1e-9;
+}
+
 // A 12 x 8 sphere of 192 triangles, a 64 x 64 texture and the two shaders.
 struct Scene
 {
@@ -60,19 +109,8 @@ struct Scene
         if (!device)
             return false;
         std::vector<Vertex> v;
-        const int rings = 8, segments = 12;
-        for (int r = 0; r <= rings; ++r)
-            for (int s = 0; s <= segments; ++s) {
-                const float a = 3.14159265f * float(r) / rings, b = 6.2831853f * float(s) / segments;
-                const float n[3] = {std::sin(a) * std::cos(b), std::cos(a), std::sin(a) * std::sin(b)};
-                v.push_back({{n[0], n[1], n[2]}, {n[0], n[1], n[2]}, {float(s) / segments, float(r) / rings}});
-            }
         std::vector<uint16_t> indices;
-        for (int r = 0; r < rings; ++r)
-            for (int s = 0; s < segments; ++s) {
-                const uint16_t a = uint16_t(r * (segments + 1) + s), b = uint16_t(a + segments + 1);
-                indices.insert(indices.end(), {a, b, uint16_t(a + 1), uint16_t(a + 1), b, uint16_t(b + 1)});
-            }
+        MakeSphere(v, indices);
         vertices = uint32_t(v.size());
         triangles = uint32_t(indices.size() / 3);
         void* p = nullptr;
@@ -89,7 +127,7 @@ struct Scene
         texture->LockRect(0, &locked, nullptr, 0);
         for (int y = 0; y < 64; ++y)
             for (int x = 0; x < 64; ++x) {
-                const uint32_t c = ((x / 8 + y / 8) % 2) ? 0xFFC08040u : 0xFF4080C0u;
+                const uint32_t c = Texel(x, y);
                 std::memcpy(static_cast<uint8_t*>(locked.pBits) + y * locked.Pitch + x * 4, &c, 4);
             }
         texture->UnlockRect(0);
@@ -108,8 +146,7 @@ struct Scene
         device->SetSamplerState(0, D3DSAMP_MINFILTER, D3DTEXF_LINEAR);
         device->SetStreamSource(0, vb, 0, sizeof(Vertex));
         device->SetIndices(ib);
-        const float light[4] = {0.3f, -0.8f, 0.5f, 0};
-        device->SetVertexShaderConstantF(8, light, 1);
+        device->SetVertexShaderConstantF(8, kLight, 1);
         return true;
     }
 
@@ -118,14 +155,9 @@ struct Scene
     {
         device->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0xFF202020u, 1.0f, 0);
         device->BeginScene();
-        const int columns = int(std::ceil(std::sqrt(double(draws))));
-        const float scale = 1.6f / float(columns);
         for (int i = 0; i < draws; ++i) {
-            const float x = -0.9f + (float(i % columns) + 0.5f) * 1.8f / float(columns);
-            const float y = -0.9f + (float(i / columns) + 0.5f) * 1.8f / float(columns);
-            // Rows as the shaders' column packing reads them: the transposed matrices.
-            const float wvp[16] = {scale * 0.75f, 0, 0, x, 0, scale, 0, y, 0, 0, scale * 0.4f, 0.5f, 0, 0, 0, 1};
-            const float world[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+            float wvp[16], world[16];
+            DrawMatrices(i, draws, wvp, world);
             device->SetVertexShaderConstantF(0, wvp, 4);
             device->SetVertexShaderConstantF(4, world, 4);
             device->DrawIndexedPrimitive(D3DPT_TRIANGLELIST, 0, 0, vertices, 0, triangles);
@@ -156,9 +188,11 @@ void Frames(benchmark::State& state, eRenderer renderer)
         scene.Close();
         return;
     }
+    const double cpu = ThreadSeconds();
     for (auto _ : state)
         scene.Frame(1000);
     state.counters["frames/s"] = benchmark::Counter(double(state.iterations()), benchmark::Counter::kIsRate);
+    state.counters["caller CPU us/draw"] = (ThreadSeconds() - cpu) * 1e6 / (double(state.iterations()) * 1000.0);
     const compat::d3d9::PipelineCounts counts = compat::d3d9::PipelineCountsOf(scene.device);
     if (counts.lookups)
         state.counters["pipeline hit rate"] = 1.0 - double(counts.made) / double(counts.lookups);
@@ -169,6 +203,99 @@ void BM_ThousandModelsVulkan(benchmark::State& state) { Frames(state, eRenderer:
 void BM_ThousandModelsRecording(benchmark::State& state) { Frames(state, eRenderer::kRecord); }
 BENCHMARK(BM_ThousandModelsVulkan)->Unit(benchmark::kMillisecond)->MinTime(2.0)->UseRealTime();
 BENCHMARK(BM_ThousandModelsRecording)->Unit(benchmark::kMillisecond)->MinTime(2.0)->UseRealTime();
+
+// The SPIR-V of a shader as the D3DX layer compiles it, with its register map.
+bool CompiledRecord(const char* text, const char* profile, compat::d3d9::ShaderRecord& record)
+{
+    ID3DXBuffer* code = nullptr;
+    if (D3DXCompileShader(text, uint32_t(std::strlen(text)), nullptr, nullptr, "main", profile, 0, &code, nullptr,
+                          nullptr) != S_OK)
+        return false;
+    const bool read = compat::d3d9::ReadShaderRecord(static_cast<const uint32_t*>(code->GetBufferPointer()),
+                                                     code->GetBufferSize() / 4, record);
+    code->Release();
+    return read;
+}
+
+// The reference: the same frame straight through Vulkan. "pixels as the layer's" is the share
+// of the frame's pixels equal to those the layer draws of it (1 when both draw the same).
+void PlainFrames(benchmark::State& state, BenchD3D9::cPlainVulkanSpheres::eConstants constants)
+{
+    BenchD3D9::cPlainVulkanSpheres::Mesh mesh;
+    std::vector<Vertex> v;
+    MakeSphere(v, mesh.indices);
+    mesh.vertices.resize(v.size() * sizeof(Vertex));
+    std::memcpy(mesh.vertices.data(), v.data(), mesh.vertices.size());
+    for (int y = 0; y < 64; ++y)
+        for (int x = 0; x < 64; ++x)
+            mesh.texels.push_back(Texel(x, y));
+    compat::d3d9::ShaderRecord vs, ps;
+    if (!CompiledRecord(kVertex, "vs_3_0", vs) || !CompiledRecord(kPixel, "ps_3_0", ps)) {
+        state.SkipWithError("the shaders do not compile");
+        return;
+    }
+    mesh.vertexSpirv = vs.spirv;
+    mesh.pixelSpirv = ps.spirv;
+    for (const compat::d3d9::ShaderRegister& r : vs.registers)
+        if (r.set == compat::d3d9::eRegisterSet::kInput) {
+            const uint32_t usage = r.count & 0xFF;
+            mesh.locations[usage == D3DDECLUSAGE_POSITION ? 0 : usage == D3DDECLUSAGE_NORMAL ? 1 : 2] = r.index;
+        }
+    const int draws = 1000;
+    std::vector<float> matrices(size_t(draws) * 32);
+    for (int i = 0; i < draws; ++i)
+        DrawMatrices(i, draws, &matrices[size_t(i) * 32], &matrices[size_t(i) * 32 + 16]);
+    BenchD3D9::cPlainVulkanSpheres harness;
+    if (!harness.Open(mesh, 640, 480, constants)) {
+        state.SkipWithError("no Vulkan device");
+        return;
+    }
+    const double cpu = ThreadSeconds();
+    for (auto _ : state)
+        harness.Frame(matrices, kLight);
+    state.counters["frames/s"] = benchmark::Counter(double(state.iterations()), benchmark::Counter::kIsRate);
+    state.counters["caller CPU us/draw"] = (ThreadSeconds() - cpu) * 1e6 / (double(state.iterations()) * draws);
+
+    // The layer's frame of the same draws, read back, against the harness's.
+    const std::vector<uint32_t> ours = harness.Pixels();
+    harness.Close();
+    Scene scene;
+    if (scene.Open(eRenderer::kVulkan)) {
+        scene.Frame(draws);
+        IDirect3DSurface9* target = nullptr;
+        IDirect3DSurface9* copy = nullptr;
+        scene.device->GetRenderTarget(0, &target);
+        scene.device->CreateOffscreenPlainSurface(640, 480, D3DFMT_X8R8G8B8, D3DPOOL_SYSTEMMEM, &copy, nullptr);
+        D3DLOCKED_RECT locked{};
+        if (target && copy && scene.device->GetRenderTargetData(target, copy) == D3D_OK &&
+            copy->LockRect(&locked, nullptr, D3DLOCK_READONLY) == D3D_OK) {
+            size_t same = 0;
+            for (uint32_t y = 0; y < 480; ++y)
+                for (uint32_t x = 0; x < 640; ++x) {
+                    uint32_t p = 0;
+                    std::memcpy(&p, static_cast<const uint8_t*>(locked.pBits) + y * uint32_t(locked.Pitch) + x * 4, 4);
+                    same += (p & 0xFFFFFFu) == (ours[y * 640 + x] & 0xFFFFFFu);
+                }
+            copy->UnlockRect();
+            state.counters["pixels as the layer's"] = double(same) / (640.0 * 480.0);
+        }
+        if (copy)
+            copy->Release();
+        if (target)
+            target->Release();
+    }
+    scene.Close();
+}
+void BM_ThousandModelsPlainVulkan(benchmark::State& state)
+{
+    PlainFrames(state, BenchD3D9::cPlainVulkanSpheres::eConstants::kDynamicOffsets);
+}
+void BM_ThousandModelsPlainVulkanPushed(benchmark::State& state)
+{
+    PlainFrames(state, BenchD3D9::cPlainVulkanSpheres::eConstants::kPushDescriptors);
+}
+BENCHMARK(BM_ThousandModelsPlainVulkanPushed)->Unit(benchmark::kMillisecond)->MinTime(2.0)->UseRealTime();
+BENCHMARK(BM_ThousandModelsPlainVulkan)->Unit(benchmark::kMillisecond)->MinTime(2.0)->UseRealTime();
 
 // 10,000 small frames of a few draws: what the process holds after the first hundred stays.
 void BM_DeviceMemoryOverTenThousandFrames(benchmark::State& state)

@@ -1,4 +1,4 @@
-// DXT compression of a 1024 x 1024 image at qualities 0, 50 and 100 (DXT1 and DXT5), side by
+// DXT compression of a 1024 x 1024 image at qualities 0 to 100 (DXT1 and DXT5), side by
 // side with libsquish's CompressImage with range fit and cluster fit; each run reports the RMS
 // colour error against the source as decoded by libsquish.
 //
@@ -138,13 +138,17 @@ void BM_PlainBoxFilterChain(benchmark::State& state)
 
 } // namespace
 
+// CPU time of the whole process: libsquish's CompressImage runs on OpenMP threads (their
+// waiting counts too; OMP_NUM_THREADS=1 gives its time on one thread, as ours runs).
 BENCHMARK(BM_OurCompression)
-    ->ArgsProduct({{kImageDXT1, kImageDXT5}, {0, 50, 100}})
+    ->ArgsProduct({{kImageDXT1, kImageDXT5}, {0, 10, 20, 25, 30, 40, 50, 100}})
     ->Unit(benchmark::kMillisecond)
+    ->MeasureProcessCPUTime()
     ->Iterations(1);
 BENCHMARK(BM_LibsquishCompression)
     ->ArgsProduct({{squish::kDxt1, squish::kDxt5}, {squish::kColourRangeFit, squish::kColourClusterFit}})
     ->Unit(benchmark::kMillisecond)
+    ->MeasureProcessCPUTime()
     ->Iterations(1);
 BENCHMARK(BM_MipChainWithBleeding)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PlainBoxFilterChain)->Unit(benchmark::kMillisecond);

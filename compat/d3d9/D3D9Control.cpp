@@ -172,6 +172,8 @@ HRESULT Log(const char* name, std::initializer_list<uint64_t> args)
         compat::TrimCallLog(g.log, g.config.callLogLimit);
         g.log.push_back({name, std::vector<uint64_t>(args)});
     }
+    if (g.failures.empty())
+        return D3D_OK;
     const std::string n(name);
     for (size_t i = 0; i < g.failures.size(); ++i) {
         FailScript& f = g.failures[i];

@@ -1075,6 +1075,30 @@ struct cVulkanRenderer::cImpl
     uint32_t nextOcclusion = 1;
     std::vector<std::vector<uint32_t>> slotQueries; // per slot used in this batch: the open queries
 
+    // What the command buffer being recorded has bound and set (empty when it begins), so
+    // that a draw records only what differs from the draw before it: the device redoes a
+    // stage's state for each binding and setting it is given.
+    static constexpr uint32_t kBindings = 22;
+    struct Recorded
+    {
+        VkPipeline pipeline = VK_NULL_HANDLE;
+        bool dynamic = false; // the dynamic state below is set
+        VkViewport viewport{};
+        VkRect2D scissor{};
+        uint32_t stencilReference = 0, stencilCompare = 0, stencilWrite = 0;
+        float blendConstants[4] = {};
+        VkBuffer vertexBuffers[kMirrorStreams] = {};
+        VkDeviceSize vertexOffsets[kMirrorStreams] = {};
+        VkBuffer indexBuffer = VK_NULL_HANDLE;
+        VkIndexType indexType = VK_INDEX_TYPE_UINT16;
+        VkDescriptorBufferInfo uniforms[2] = {};
+        VkDescriptorImageInfo images[kBindings] = {};
+    } recorded;
+    // The pipeline of the last lookup, with its key.
+    PipelineKey lastKey{};
+    uint8_t uniformScratch[2 * kUniformSlots * 16] = {}; // a draw's two blocks before they go to the ring
+    VkPipeline lastPipeline = VK_NULL_HANDLE;
+
     // The attachments rendering is open on.
     bool rendering = false;
     VkImageView renderingViews[5] = {};
@@ -1149,18 +1173,21 @@ bool cVulkanRenderer::cImpl::Init()
                         VK_BUFFER_USAGE_UNIFORM_BUFFER_BIT | VK_BUFFER_USAGE_VERTEX_BUFFER_BIT |
                         VK_BUFFER_USAGE_INDEX_BUFFER_BIT))
         return false;
-    VkDescriptorSetLayoutBinding bindings[22];
-    for (uint32_t i = 0; i < 22; ++i) {
+    VkDescriptorSetLayoutBinding bindings[kBindings];
+    for (uint32_t i = 0; i < kBindings; ++i) {
         bindings[i] = {};
         bindings[i].binding = i;
         bindings[i].descriptorCount = 1;
         bindings[i].descriptorType =
             i < 2 ? VK_DESCRIPTOR_TYPE_UNIFORM_BUFFER : VK_DESCRIPTOR_TYPE_COMBINED_IMAGE_SAMPLER;
-        bindings[i].stageFlags = VK_SHADER_STAGE_VERTEX_BIT | VK_SHADER_STAGE_FRAGMENT_BIT;
+        // Each binding for the stage whose code reads it: a binding pushed then touches that
+        // stage's state only.
+        const bool vertex = i == kVertexUniformBinding || i >= kVertexSamplerBinding;
+        bindings[i].stageFlags = vertex ? VK_SHADER_STAGE_VERTEX_BIT : VK_SHADER_STAGE_FRAGMENT_BIT;
     }
     VkDescriptorSetLayoutCreateInfo sli{VK_STRUCTURE_TYPE_DESCRIPTOR_SET_LAYOUT_CREATE_INFO};
     sli.flags = VK_DESCRIPTOR_SET_LAYOUT_CREATE_PUSH_DESCRIPTOR_BIT_KHR;
-    sli.bindingCount = 22;
+    sli.bindingCount = kBindings;
     sli.pBindings = bindings;
     if (vkCreateDescriptorSetLayout(c.device, &sli, nullptr, &setLayout) != VK_SUCCESS)
         return false;
@@ -1238,6 +1265,7 @@ VkCommandBuffer cVulkanRenderer::cImpl::Commands()
         bi.flags = VK_COMMAND_BUFFER_USAGE_ONE_TIME_SUBMIT_BIT;
         vkBeginCommandBuffer(commands, &bi);
         recording = true;
+        recorded = {};
         vkCmdResetQueryPool(commands, queries, 0, kQuerySlots);
     }
     return commands;
@@ -1812,10 +1840,16 @@ Buffer* cVulkanRenderer::cImpl::BufferOf(cObjectBase* owner, const std::vector<u
 VkPipeline cVulkanRenderer::cImpl::PipelineFor(const PipelineKey& key, const ShaderModule& vs, const ShaderModule& ps)
 {
     ++stats.pipelineLookups;
+    // Draws in a row mostly share their state.
+    if (lastPipeline && std::memcmp(&key, &lastKey, sizeof key) == 0)
+        return lastPipeline;
     const std::string bytes(reinterpret_cast<const char*>(&key), sizeof key);
     auto it = pipelines.find(bytes);
-    if (it != pipelines.end())
+    if (it != pipelines.end()) {
+        lastKey = key;
+        lastPipeline = it->second;
         return it->second;
+    }
     VkPipelineShaderStageCreateInfo stages[2]{};
     stages[0] = {VK_STRUCTURE_TYPE_PIPELINE_SHADER_STAGE_CREATE_INFO};
     stages[0].stage = VK_SHADER_STAGE_VERTEX_BIT;
@@ -1959,6 +1993,8 @@ VkPipeline cVulkanRenderer::cImpl::PipelineFor(const PipelineKey& key, const Sha
         return VK_NULL_HANDLE;
     ++stats.pipelinesMade;
     pipelines[bytes] = pipeline;
+    lastKey = key;
+    lastPipeline = pipeline;
     return pipeline;
 }
 
@@ -2465,7 +2501,8 @@ HRESULT cVulkanRenderer::Draw(cDevice& device, D3DPRIMITIVETYPE type, uint32_t f
         VkImageView view;
         VkSampler sampler;
     };
-    std::vector<Bound> bound;
+    Bound bound[cImpl::kBindings];
+    uint32_t boundCount = 0;
     Image* const depthTarget = m->DepthTargetOf(mirror);
     for (const ShaderModule* module : {vs, ps}) {
         const bool vertex = module == vs;
@@ -2498,9 +2535,12 @@ HRESULT cVulkanRenderer::Draw(cDevice& device, D3DPRIMITIVETYPE type, uint32_t f
             }
             if (!image->sampled)
                 return refuse("draw with a texture the device cannot sample");
-            bound.push_back({(vertex ? kVertexSamplerBinding : kPixelSamplerBinding) + r.index,
-                             m->SampledView(*image, mirror.samplerStates[stage][D3DSAMP_SRGBTEXTURE] != 0),
-                             m->SamplerFor(mirror.samplerStates[stage])});
+            const uint32_t binding = (vertex ? kVertexSamplerBinding : kPixelSamplerBinding) + r.index;
+            if (binding >= cImpl::kBindings || boundCount == cImpl::kBindings)
+                continue;
+            bound[boundCount++] = {binding,
+                                   m->SampledView(*image, mirror.samplerStates[stage][D3DSAMP_SRGBTEXTURE] != 0),
+                                   m->SamplerFor(mirror.samplerStates[stage])};
         }
     }
     // Buffers.
@@ -2535,15 +2575,13 @@ HRESULT cVulkanRenderer::Draw(cDevice& device, D3DPRIMITIVETYPE type, uint32_t f
         }
         slotsOf[stage] = others ? kUniformSlots : floats;
     }
-    const uint64_t align = std::max<uint64_t>(256, m->c.limits.minUniformBufferOffsetAlignment);
-    const uint64_t firstBytes = (uint64_t(slotsOf[0]) * 16 + align - 1) / align * align;
-    uint64_t uniformOffset = 0;
-    uint8_t* uniformBytes = m->Ring(firstBytes + uint64_t(slotsOf[1]) * 16, uniformOffset);
+    // Each stage's block is made in the scratch first; one the same as the block the draw
+    // before read (still in the ring: the same batch) is read again where it is.
+    uint8_t* scratch[2] = {m->uniformScratch, m->uniformScratch + kUniformSlots * 16};
     for (int stage = 0; stage < 2; ++stage) {
         const uint32_t slots = slotsOf[stage];
         const bool others = slots == kUniformSlots; // integer or boolean registers too
-        const uint64_t offset = uniformOffset + (stage == 0 ? 0 : firstBytes);
-        uint8_t* to = uniformBytes + (stage == 0 ? 0 : firstBytes);
+        uint8_t* to = scratch[stage];
         const float(*constants)[4] = stage == 0 ? mirror.vertexConstants : mirror.pixelConstants;
         const uint32_t fileSize = stage == 0 ? kVertexConstants : kPixelConstants;
         std::memset(to, 0, size_t(slots) * 16);
@@ -2571,7 +2609,45 @@ HRESULT cVulkanRenderer::Draw(cDevice& device, D3DPRIMITIVETYPE type, uint32_t f
                 std::memcpy(to + (kBooleanSlotBase + i) * 16, &b, 4);
             }
         }
-        uniforms[stage] = {m->ring.buffer, offset, uint64_t(slots) * 16};
+    }
+    bool again[2] = {};
+    for (int stage = 0; stage < 2; ++stage) {
+        const VkDescriptorBufferInfo& last = m->recorded.uniforms[stage];
+        again[stage] = m->recording && last.buffer == m->ring.buffer && last.range == uint64_t(slotsOf[stage]) * 16 &&
+                       std::memcmp(static_cast<const uint8_t*>(m->ring.mapped) + last.offset, scratch[stage],
+                                   size_t(last.range)) == 0;
+    }
+    const uint64_t align = std::max<uint64_t>(256, m->c.limits.minUniformBufferOffsetAlignment);
+    auto place = [&] {
+        const uint64_t firstBytes = again[0] ? 0 : (uint64_t(slotsOf[0]) * 16 + align - 1) / align * align;
+        const uint64_t bytes = firstBytes + (again[1] ? 0 : uint64_t(slotsOf[1]) * 16);
+        if (bytes == 0) {
+            for (int stage = 0; stage < 2; ++stage)
+                uniforms[stage] = m->recorded.uniforms[stage];
+            return true;
+        }
+        const uint64_t batch = m->batch;
+        uint64_t offset = 0;
+        uint8_t* at = m->Ring(bytes, offset);
+        if (!at)
+            return false;
+        if (m->batch != batch && (again[0] || again[1]))
+            return false; // the ring was full: what the draw before read is gone
+        for (int stage = 0; stage < 2; ++stage) {
+            if (again[stage]) {
+                uniforms[stage] = m->recorded.uniforms[stage];
+                continue;
+            }
+            const uint64_t within = stage == 0 ? 0 : firstBytes;
+            std::memcpy(at + within, scratch[stage], size_t(slotsOf[stage]) * 16);
+            uniforms[stage] = {m->ring.buffer, offset + within, uint64_t(slotsOf[stage]) * 16};
+        }
+        return true;
+    };
+    if (!place()) {
+        again[0] = again[1] = false;
+        if (!place())
+            return D3DERR_OUTOFVIDEOMEMORY;
     }
 
     if (!m->BeginRendering(device, formats, colourCount, depthFormat))
@@ -2623,52 +2699,91 @@ HRESULT cVulkanRenderer::Draw(cDevice& device, D3DPRIMITIVETYPE type, uint32_t f
     if (!pipeline)
         return refuse("draw whose state the device cannot make a pipeline of");
     VkCommandBuffer cmd = m->commands;
-    vkCmdBindPipeline(cmd, VK_PIPELINE_BIND_POINT_GRAPHICS, pipeline);
+    cImpl::Recorded& recorded = m->recorded;
+    if (recorded.pipeline != pipeline) {
+        vkCmdBindPipeline(cmd, VK_PIPELINE_BIND_POINT_GRAPHICS, pipeline);
+        recorded.pipeline = pipeline;
+    }
     // Direct3D's pixel centres sit on whole coordinates and its y goes up: the viewport moves
     // half a pixel and turns over.
     const D3DVIEWPORT9& v = mirror.viewport;
     VkViewport viewport{float(v.X) + 0.5f, float(v.Y + v.Height) + 0.5f, float(v.Width), -float(v.Height),
                         v.MinZ, v.MaxZ};
-    vkCmdSetViewport(cmd, 0, 1, &viewport);
     const int32_t sx = int32_t(std::min(v.X, m->renderingExtent.width)),
                   sy = int32_t(std::min(v.Y, m->renderingExtent.height));
     VkRect2D scissor{{sx, sy},
                      {std::min(v.Width, m->renderingExtent.width - uint32_t(sx)),
                       std::min(v.Height, m->renderingExtent.height - uint32_t(sy))}};
-    vkCmdSetScissor(cmd, 0, 1, &scissor);
-    vkCmdSetStencilReference(cmd, VK_STENCIL_FACE_FRONT_AND_BACK, rs[D3DRS_STENCILREF] & 0xFF);
-    vkCmdSetStencilCompareMask(cmd, VK_STENCIL_FACE_FRONT_AND_BACK, rs[D3DRS_STENCILMASK] & 0xFF);
-    vkCmdSetStencilWriteMask(cmd, VK_STENCIL_FACE_FRONT_AND_BACK, rs[D3DRS_STENCILWRITEMASK] & 0xFF);
+    const uint32_t stencilReference = rs[D3DRS_STENCILREF] & 0xFF, stencilCompare = rs[D3DRS_STENCILMASK] & 0xFF,
+                   stencilWrite = rs[D3DRS_STENCILWRITEMASK] & 0xFF;
     const uint32_t f = rs[D3DRS_BLENDFACTOR];
     const float constants[4] = {float((f >> 16) & 0xFF) / 255.0f, float((f >> 8) & 0xFF) / 255.0f,
                                 float(f & 0xFF) / 255.0f, float(f >> 24) / 255.0f};
-    vkCmdSetBlendConstants(cmd, constants);
+    const bool unset = !recorded.dynamic;
+    if (unset || std::memcmp(&recorded.viewport, &viewport, sizeof viewport) != 0) {
+        vkCmdSetViewport(cmd, 0, 1, &viewport);
+        recorded.viewport = viewport;
+    }
+    if (unset || std::memcmp(&recorded.scissor, &scissor, sizeof scissor) != 0) {
+        vkCmdSetScissor(cmd, 0, 1, &scissor);
+        recorded.scissor = scissor;
+    }
+    if (unset || recorded.stencilReference != stencilReference)
+        vkCmdSetStencilReference(cmd, VK_STENCIL_FACE_FRONT_AND_BACK, stencilReference);
+    if (unset || recorded.stencilCompare != stencilCompare)
+        vkCmdSetStencilCompareMask(cmd, VK_STENCIL_FACE_FRONT_AND_BACK, stencilCompare);
+    if (unset || recorded.stencilWrite != stencilWrite)
+        vkCmdSetStencilWriteMask(cmd, VK_STENCIL_FACE_FRONT_AND_BACK, stencilWrite);
+    if (unset || std::memcmp(recorded.blendConstants, constants, sizeof constants) != 0)
+        vkCmdSetBlendConstants(cmd, constants);
+    recorded.dynamic = true;
+    recorded.stencilReference = stencilReference;
+    recorded.stencilCompare = stencilCompare;
+    recorded.stencilWrite = stencilWrite;
+    std::memcpy(recorded.blendConstants, constants, sizeof constants);
 
-    std::vector<VkWriteDescriptorSet> writes;
-    std::vector<VkDescriptorImageInfo> imageInfos(bound.size());
+    // Descriptors: only those that differ from what the buffer holds pushed (a pushed set
+    // keeps the rest while every pipeline shares its layout).
+    VkWriteDescriptorSet writes[cImpl::kBindings];
+    VkDescriptorImageInfo imageInfos[cImpl::kBindings];
+    uint32_t writeCount = 0;
     for (int stage = 0; stage < 2; ++stage) {
-        VkWriteDescriptorSet w{VK_STRUCTURE_TYPE_WRITE_DESCRIPTOR_SET};
+        VkDescriptorBufferInfo& last = recorded.uniforms[stage];
+        if (last.buffer == uniforms[stage].buffer && last.offset == uniforms[stage].offset &&
+            last.range == uniforms[stage].range)
+            continue;
+        last = uniforms[stage];
+        VkWriteDescriptorSet& w = writes[writeCount++];
+        w = {VK_STRUCTURE_TYPE_WRITE_DESCRIPTOR_SET};
         w.dstBinding = stage == 0 ? kVertexUniformBinding : kPixelUniformBinding;
         w.descriptorCount = 1;
         w.descriptorType = VK_DESCRIPTOR_TYPE_UNIFORM_BUFFER;
         w.pBufferInfo = &uniforms[stage];
-        writes.push_back(w);
     }
-    for (size_t i = 0; i < bound.size(); ++i) {
-        imageInfos[i] = {bound[i].sampler, bound[i].view, VK_IMAGE_LAYOUT_GENERAL};
-        VkWriteDescriptorSet w{VK_STRUCTURE_TYPE_WRITE_DESCRIPTOR_SET};
+    for (uint32_t i = 0; i < boundCount; ++i) {
+        VkDescriptorImageInfo& last = recorded.images[bound[i].binding];
+        if (last.sampler == bound[i].sampler && last.imageView == bound[i].view)
+            continue;
+        last = {bound[i].sampler, bound[i].view, VK_IMAGE_LAYOUT_GENERAL};
+        imageInfos[i] = last;
+        VkWriteDescriptorSet& w = writes[writeCount++];
+        w = {VK_STRUCTURE_TYPE_WRITE_DESCRIPTOR_SET};
         w.dstBinding = bound[i].binding;
         w.descriptorCount = 1;
         w.descriptorType = VK_DESCRIPTOR_TYPE_COMBINED_IMAGE_SAMPLER;
         w.pImageInfo = &imageInfos[i];
-        writes.push_back(w);
     }
-    m->c.pushDescriptors(cmd, VK_PIPELINE_BIND_POINT_GRAPHICS, m->layout, 0, uint32_t(writes.size()), writes.data());
-    if (key.bindingCount)
-        vkCmdBindVertexBuffers(cmd, 0, key.bindingCount, vertexBuffers, vertexOffsets);
-    // Bindings are numbered by stream: rebind each at its own number.
-    for (uint32_t i = 0; i < key.bindingCount; ++i)
-        vkCmdBindVertexBuffers(cmd, key.bindings[i].binding, 1, &vertexBuffers[i], &vertexOffsets[i]);
+    if (writeCount)
+        m->c.pushDescriptors(cmd, VK_PIPELINE_BIND_POINT_GRAPHICS, m->layout, 0, writeCount, writes);
+    // Bindings are numbered by stream.
+    for (uint32_t i = 0; i < key.bindingCount; ++i) {
+        const uint32_t binding = key.bindings[i].binding;
+        if (recorded.vertexBuffers[binding] == vertexBuffers[i] && recorded.vertexOffsets[binding] == vertexOffsets[i])
+            continue;
+        vkCmdBindVertexBuffers(cmd, binding, 1, &vertexBuffers[i], &vertexOffsets[i]);
+        recorded.vertexBuffers[binding] = vertexBuffers[i];
+        recorded.vertexOffsets[binding] = vertexOffsets[i];
+    }
     const uint32_t drawInstances = instances ? instances : 1;
     const uint32_t slot = uint32_t(m->slotQueries.size());
     if (!open.empty()) {
@@ -2676,8 +2791,12 @@ HRESULT cVulkanRenderer::Draw(cDevice& device, D3DPRIMITIVETYPE type, uint32_t f
         vkCmdBeginQuery(cmd, m->queries, slot, m->c.precise ? VK_QUERY_CONTROL_PRECISE_BIT : 0);
     }
     if (indexed) {
-        vkCmdBindIndexBuffer(cmd, indexBuffer->buffer, 0,
-                             ib->mDesc.Format == D3DFMT_INDEX16 ? VK_INDEX_TYPE_UINT16 : VK_INDEX_TYPE_UINT32);
+        const VkIndexType type = ib->mDesc.Format == D3DFMT_INDEX16 ? VK_INDEX_TYPE_UINT16 : VK_INDEX_TYPE_UINT32;
+        if (recorded.indexBuffer != indexBuffer->buffer || recorded.indexType != type) {
+            vkCmdBindIndexBuffer(cmd, indexBuffer->buffer, 0, type);
+            recorded.indexBuffer = indexBuffer->buffer;
+            recorded.indexType = type;
+        }
         vkCmdDrawIndexed(cmd, count, drawInstances, first, baseVertex, 0);
     } else
         vkCmdDraw(cmd, count, drawInstances, first, 0);

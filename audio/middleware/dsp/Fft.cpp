@@ -14,7 +14,11 @@ namespace {
 
 constexpr float kPi = 3.1415927f;
 
+// The lanes of the layer-3 transforms, read over float buffers (the scratch of the stages is
+// one): may alias them.
 using Lanes = float __attribute__((vector_size(16), may_alias));
+using codecs::layer3::LoadLanes;
+using codecs::layer3::StoreLanes;
 
 // The twiddle e^(-i 2 pi k / span) (conjugated for the inverse) from the quarter-wave
 // tables: entries past a quarter of the span come from the table by symmetry.
@@ -124,18 +128,6 @@ inline void Butterfly(Lanes& ar, Lanes& ai, Lanes& br, Lanes& bi, Lanes r, Lanes
 inline Lanes Splat(float x)
 {
     return Lanes{x, x, x, x};
-}
-
-inline Lanes Load(const float* p)
-{
-    Lanes x;
-    std::memcpy(&x, p, sizeof(x));
-    return x;
-}
-
-inline void Store(float* p, Lanes x)
-{
-    std::memcpy(p, &x, sizeof(x));
 }
 
 // The stage loops below run on four lanes, or on eight where the processor has AVX: an element
@@ -287,7 +279,7 @@ void GatherFirstStagesWith(const FftInstance& instance, const float* data, Lanes
             // rev(q N / 4 + j) = rev(j) + rev2(q), where rev(j) for j < N / 4 is a multiple of 4 and
             // rev2 reverses two bits: element j of the four quarters comes from four neighbours.
             const float* from = data + 2 * reverse[i + e];
-            const Lanes low = Load(from), high = Load(from + 4);
+            const Lanes low = LoadLanes(from), high = LoadLanes(from + 4);
             re[e] = __builtin_shufflevector(low, high, 0, 4, 2, 6);
             im[e] = __builtin_shufflevector(low, high, 1, 5, 3, 7);
         }
@@ -340,8 +332,8 @@ void LastStages(const FftInstance& instance, const float* block, float* data, bo
         // Span N: quarter 0 with 2 (k = i ..) and 1 with 3 (k = N / 4 + i ..). Both read the
         // tables at 2 (i + e): the first as cosine and sine, the second by the quarter-wave
         // symmetry, but for k = N / 4 itself, which Twiddle reads at the tables' end.
-        const Lanes c = __builtin_shufflevector(Load(cosine + 2 * i), Load(cosine + 2 * i + 4), 0, 2, 4, 6);
-        const Lanes s = __builtin_shufflevector(Load(sine + 2 * i), Load(sine + 2 * i + 4), 0, 2, 4, 6);
+        const Lanes c = __builtin_shufflevector(LoadLanes(cosine + 2 * i), LoadLanes(cosine + 2 * i + 4), 0, 2, 4, 6);
+        const Lanes s = __builtin_shufflevector(LoadLanes(sine + 2 * i), LoadLanes(sine + 2 * i + 4), 0, 2, 4, 6);
         Butterfly(re[0], im[0], re[2], im[2], c, sign * s);
         wr = -s;
         wi = sign * c;
@@ -353,8 +345,8 @@ void LastStages(const FftInstance& instance, const float* block, float* data, bo
         }
         Butterfly(re[1], im[1], re[3], im[3], wr, wi);
         for (uint32_t q = 0; q < 4; ++q) {
-            Store(data + 2 * (q * quarter + i), __builtin_shufflevector(re[q], im[q], 0, 4, 1, 5));
-            Store(data + 2 * (q * quarter + i) + 4, __builtin_shufflevector(re[q], im[q], 2, 6, 3, 7));
+            StoreLanes(data + 2 * (q * quarter + i), __builtin_shufflevector(re[q], im[q], 0, 4, 1, 5));
+            StoreLanes(data + 2 * (q * quarter + i) + 4, __builtin_shufflevector(re[q], im[q], 2, 6, 3, 7));
         }
     }
 }
@@ -478,20 +470,20 @@ namespace {
 // Z[k] and Z[N - k] for k .. k + 3 as lanes (the second reversed: lane e holds Z[N - k - e]).
 inline void LoadMirrored(const float* data, uint32_t n, uint32_t k, Lanes& xr, Lanes& xi, Lanes& yr, Lanes& yi)
 {
-    const Lanes a = Load(data + 2 * k), b = Load(data + 2 * k + 4);
+    const Lanes a = LoadLanes(data + 2 * k), b = LoadLanes(data + 2 * k + 4);
     xr = __builtin_shufflevector(a, b, 0, 2, 4, 6);
     xi = __builtin_shufflevector(a, b, 1, 3, 5, 7);
-    const Lanes p = Load(data + 2 * (n - k - 3)), q = Load(data + 2 * (n - k - 3) + 4);
+    const Lanes p = LoadLanes(data + 2 * (n - k - 3)), q = LoadLanes(data + 2 * (n - k - 3) + 4);
     yr = __builtin_shufflevector(p, q, 6, 4, 2, 0);
     yi = __builtin_shufflevector(p, q, 7, 5, 3, 1);
 }
 
 inline void StoreMirrored(float* data, uint32_t n, uint32_t k, Lanes xr, Lanes xi, Lanes yr, Lanes yi)
 {
-    Store(data + 2 * k, __builtin_shufflevector(xr, xi, 0, 4, 1, 5));
-    Store(data + 2 * k + 4, __builtin_shufflevector(xr, xi, 2, 6, 3, 7));
-    Store(data + 2 * (n - k - 3), __builtin_shufflevector(yr, yi, 3, 7, 2, 6));
-    Store(data + 2 * (n - k - 3) + 4, __builtin_shufflevector(yr, yi, 1, 5, 0, 4));
+    StoreLanes(data + 2 * k, __builtin_shufflevector(xr, xi, 0, 4, 1, 5));
+    StoreLanes(data + 2 * k + 4, __builtin_shufflevector(xr, xi, 2, 6, 3, 7));
+    StoreLanes(data + 2 * (n - k - 3), __builtin_shufflevector(yr, yi, 3, 7, 2, 6));
+    StoreLanes(data + 2 * (n - k - 3) + 4, __builtin_shufflevector(yr, yi, 1, 5, 0, 4));
 }
 
 // The split of the real forward transform for k and N - k. T is float or four lanes of k.
@@ -543,9 +535,9 @@ void MirroredPass(const FftInstance& instance, float* data)
         Lanes xr, xi, yr, yi;
         LoadMirrored(data, n, k, xr, xi, yr, yi);
         if constexpr (kSplit)
-            Split(Load(cosine + k), Load(sine + k), xr, xi, yr, yi);
+            Split(LoadLanes(cosine + k), LoadLanes(sine + k), xr, xi, yr, yi);
         else
-            Merge(Load(cosine + k), Load(sine + k), xr, xi, yr, yi);
+            Merge(LoadLanes(cosine + k), LoadLanes(sine + k), xr, xi, yr, yi);
         StoreMirrored(data, n, k, xr, xi, yr, yi);
     }
     for (; k <= n / 2; ++k)

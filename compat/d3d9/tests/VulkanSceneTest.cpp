@@ -1592,3 +1592,81 @@ TEST_F(VulkanScene, LevelsLargerThanTheRingGoUpAndComeBackWhole)
 }
 
 } // namespace
+
+// Draws recorded one after the other into one batch (no read-back between them) each see
+// their own constants, texture, blend factor, stencil reference and viewport, whether those
+// change from the draw before or stay: each draw fills a 4 x 4 cell of its own.
+TEST_F(VulkanScene, DrawsInOneBatchEachSeeTheirOwnStateChangedOrKept)
+{
+    const char pixel[] = R"(
+float4 Tint : register(c0);
+sampler2D Diffuse : register(s0);
+float4 main(float2 uv : TEXCOORD0) : COLOR0 { return tex2D(Diffuse, uv) * Tint; }
+)";
+    UseShaders(kPassVertex, pixel);
+    const uint32_t white[4] = {0xFFFFFFFFu, 0xFFFFFFFFu, 0xFFFFFFFFu, 0xFFFFFFFFu};
+    const uint32_t green[4] = {0xFF00FF00u, 0xFF00FF00u, 0xFF00FF00u, 0xFF00FF00u};
+    IDirect3DTexture9* textures[2] = {Texture2x2(white), Texture2x2(green)};
+    ASSERT_TRUE(textures[0] && textures[1]);
+    std::vector<IDirect3DVertexBuffer9*> buffers;
+    for (int cell = 0; cell < 16; ++cell) {
+        const float x = float(cell % 4 * 4), y = float(cell / 4 * 4);
+        const std::vector<Vertex> quad = cell == 10 ? Quad(0, 0, 16, 16, 0) : Quad(x, y, x + 4, y + 4, 0);
+        buffers.push_back(Vertices(quad.data(), quad.size() * sizeof(Vertex)));
+    }
+    struct Step
+    {
+        int texture;
+        float tint[4];
+        uint32_t blendFactor; // 0: no blending; else source times this factor
+        int stencilReference; // -1: no stencil test; else equal to it (the buffer holds 0)
+        bool cellViewport;    // the viewport is the cell alone (the quad covers the whole target)
+        uint32_t want;
+    };
+    const Step steps[] = {
+        {0, {1, 0, 0, 1}, 0, -1, false, 0xFFFF0000u},
+        {0, {1, 0, 0, 1}, 0, -1, false, 0xFFFF0000u},           // all kept
+        {1, {1, 1, 1, 1}, 0, -1, false, 0xFF00FF00u},           // texture and constants changed
+        {0, {1, 1, 1, 1}, 0, -1, false, 0xFFFFFFFFu},           // texture back, constants kept
+        {0, {0, 0, 1, 1}, 0, -1, false, 0xFF0000FFu},           // constants changed
+        {0, {1, 1, 1, 1}, 0x80808080u, -1, false, 0x80808080u}, // blending by the factor
+        {0, {1, 1, 1, 1}, 0x40404040u, -1, false, 0x40404040u}, // the factor changed
+        {0, {1, 1, 1, 1}, 0, 0, false, 0xFFFFFFFFu},            // stencil passes
+        {0, {1, 1, 1, 1}, 0, 1, false, 0xFF000000u},            // the reference changed: it fails
+        {0, {1, 1, 1, 1}, 0, 0, false, 0xFFFFFFFFu},            // and back: it passes
+        {1, {1, 1, 1, 1}, 0, -1, true, 0xFF00FF00u},            // a viewport of the cell alone
+        {0, {1, 0, 1, 1}, 0, -1, false, 0xFFFF00FFu},           // the whole viewport again
+    };
+    mDevice->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_STENCIL, 0xFF000000u, 1.0f, 0);
+    mDevice->SetRenderState(D3DRS_SRCBLEND, 14);   // the blend factor
+    mDevice->SetRenderState(D3DRS_DESTBLEND, 1);   // zero
+    mDevice->SetRenderState(D3DRS_STENCILFUNC, 3); // equal
+    const D3DVIEWPORT9 whole{0, 0, kSize, kSize, 0.0f, 1.0f};
+    ASSERT_EQ(mDevice->BeginScene(), D3D_OK);
+    for (size_t i = 0; i < std::size(steps); ++i) {
+        const Step& s = steps[i];
+        mDevice->SetTexture(0, textures[s.texture]);
+        mDevice->SetPixelShaderConstantF(0, s.tint, 1);
+        mDevice->SetRenderState(D3DRS_ALPHABLENDENABLE, s.blendFactor != 0);
+        if (s.blendFactor)
+            mDevice->SetRenderState(D3DRS_BLENDFACTOR, s.blendFactor);
+        mDevice->SetRenderState(D3DRS_STENCILENABLE, s.stencilReference >= 0);
+        if (s.stencilReference >= 0)
+            mDevice->SetRenderState(D3DRS_STENCILREF, uint32_t(s.stencilReference));
+        const D3DVIEWPORT9 cell{uint32_t(i % 4 * 4), uint32_t(i / 4 * 4), 4, 4, 0.0f, 1.0f};
+        mDevice->SetViewport(s.cellViewport ? &cell : &whole);
+        mDevice->SetStreamSource(0, buffers[i], 0, sizeof(Vertex));
+        EXPECT_EQ(mDevice->DrawPrimitive(D3DPT_TRIANGLESTRIP, 0, 2), D3D_OK);
+    }
+    ASSERT_EQ(mDevice->EndScene(), D3D_OK);
+    mDevice->SetStreamSource(0, nullptr, 0, 0);
+    const std::vector<uint32_t> pixels = BackBuffer();
+    for (uint32_t y = 0; y < kSize; ++y)
+        for (uint32_t x = 0; x < kSize; ++x) {
+            const size_t cell = y / 4 * 4 + x / 4;
+            const uint32_t want = cell < std::size(steps) ? steps[cell].want : 0xFF000000u;
+            EXPECT_TRUE(Near(pixels[y * kSize + x], want, 1))
+                << "cell " << cell << " at " << x << "," << y << ": " << Hex(pixels[y * kSize + x]) << " for "
+                << Hex(want);
+        }
+}

@@ -11,6 +11,8 @@
 #include <climits>
 #include <cstring>
 
+#include <immintrin.h>
+
 namespace OV::Graphics {
 namespace {
 
@@ -101,6 +103,165 @@ void EncodeInterpolatedAlpha(const Block& block, uint8_t* out)
         out[2 + i] = uint8_t(bits >> (8 * i));
 }
 
+// The widest window of a 565 component: Q / 50 below, Q / 40 + 1 above and the component.
+constexpr int32_t kWindow = 100 / 50 + 100 / 40 + 1 + 1;
+
+// The blue pairs of the joint window search for one choice of green and red. Each pixel's
+// squared distance to each palette value of a channel pair is taken beforehand
+// ([entry][pixel]; blue's by [lo - loFrom][hi - hiFrom] too); green and red add up first, and
+// their per-pixel least sum is a lower bound of the error of every blue pair.
+struct BluePairs
+{
+    const float (*green)[16] = nullptr;
+    const float (*red)[16] = nullptr;
+    const float (*blue)[kWindow][4][16] = nullptr;
+    const int32_t (*bound)[8] = nullptr; // blue's error alone by [lo - loFrom][hi - hiFrom]
+    int32_t leastBlue = 0;               // the least of those
+    int32_t loFrom = 0, loTo = 0, hiFrom = 0, hiTo = 0;
+    int32_t loGreenRed = 0, hiGreenRed = 0; // the endpoints' 565 values without blue
+    bool anyOrder = false;                  // lo need not be below hi
+    int32_t good = 0;                       // the search ends once the best is not above this
+};
+
+inline int32_t SumOf(__m128 v)
+{
+    const __m128 pairs = _mm_add_ps(v, _mm_movehl_ps(v, v));
+    return int32_t(_mm_cvtss_f32(_mm_add_ss(pairs, _mm_shuffle_ps(pairs, pairs, 1))));
+}
+
+// Tries the pairs in order, hi's blue the outer loop, keeping each whose error is below the
+// best; half the pixels are summed first, since their sum alone may already rule a pair out.
+void TryBluePairs(const BluePairs& p, int32_t& best, int32_t& lo, int32_t& hi)
+{
+    alignas(16) float greenRed[4][16];
+    __m128 fewest = _mm_setzero_ps();
+    for (int q = 0; q < 16; q += 4)
+    {
+        __m128 nearest = _mm_set1_ps(1e9f);
+        for (int e = 0; e < 4; ++e)
+        {
+            const __m128 d = _mm_add_ps(_mm_load_ps(&p.green[e][q]), _mm_load_ps(&p.red[e][q]));
+            _mm_store_ps(&greenRed[e][q], d);
+            nearest = _mm_min_ps(nearest, d);
+        }
+        fewest = _mm_add_ps(fewest, nearest);
+    }
+    const int32_t least = SumOf(fewest);
+    if (least >= best || least + p.leastBlue >= best)
+        return;
+    for (int32_t hb = p.hiFrom; hb <= p.hiTo && best > p.good; ++hb)
+        for (int32_t lb = p.loFrom; lb <= p.loTo && best > p.good; ++lb)
+        {
+            const int32_t h = p.hiGreenRed | hb, l = p.loGreenRed | lb;
+            if (!(l < h || p.anyOrder) || least + p.bound[lb - p.loFrom][hb - p.hiFrom] >= best)
+                continue;
+            const float(*blue)[16] = p.blue[lb - p.loFrom][hb - p.hiFrom];
+            __m128 halves[2];
+            for (int half = 0; half < 2; ++half)
+            {
+                __m128 sum = _mm_setzero_ps();
+                for (int q = 8 * half; q < 8 * half + 8; q += 4)
+                {
+                    __m128 nearest = _mm_add_ps(_mm_load_ps(&greenRed[0][q]), _mm_load_ps(&blue[0][q]));
+                    for (int e = 1; e < 4; ++e)
+                        nearest = _mm_min_ps(nearest, _mm_add_ps(_mm_load_ps(&greenRed[e][q]), _mm_load_ps(&blue[e][q])));
+                    sum = _mm_add_ps(sum, nearest);
+                }
+                halves[half] = sum;
+            }
+            const int32_t first = SumOf(halves[0]);
+            if (first >= best)
+                continue;
+            const int32_t error = first + SumOf(halves[1]);
+            if (error < best)
+            {
+                best = error;
+                lo = l;
+                hi = h;
+            }
+        }
+}
+
+// The same with eight pixels a step, where the processor has AVX.
+__attribute__((target("avx"))) void TryBluePairsWide(const BluePairs& p, int32_t& best, int32_t& lo, int32_t& hi)
+{
+    alignas(32) float greenRed[4][16];
+    __m256 fewest = _mm256_setzero_ps();
+    for (int q = 0; q < 16; q += 8)
+    {
+        __m256 nearest = _mm256_set1_ps(1e9f);
+        for (int e = 0; e < 4; ++e)
+        {
+            const __m256 d = _mm256_add_ps(_mm256_load_ps(&p.green[e][q]), _mm256_load_ps(&p.red[e][q]));
+            _mm256_store_ps(&greenRed[e][q], d);
+            nearest = _mm256_min_ps(nearest, d);
+        }
+        fewest = _mm256_add_ps(fewest, nearest);
+    }
+    __m128 v = _mm_add_ps(_mm256_castps256_ps128(fewest), _mm256_extractf128_ps(fewest, 1));
+    __m128 pairs = _mm_add_ps(v, _mm_movehl_ps(v, v));
+    const int32_t least = int32_t(_mm_cvtss_f32(_mm_add_ss(pairs, _mm_shuffle_ps(pairs, pairs, 1))));
+    if (least >= best || least + p.leastBlue >= best)
+        return;
+    for (int32_t hb = p.hiFrom; hb <= p.hiTo && best > p.good; ++hb)
+        for (int32_t lb = p.loFrom; lb <= p.loTo && best > p.good; ++lb)
+        {
+            const int32_t h = p.hiGreenRed | hb, l = p.loGreenRed | lb;
+            if (!(l < h || p.anyOrder) || least + p.bound[lb - p.loFrom][hb - p.hiFrom] >= best)
+                continue;
+            const float(*blue)[16] = p.blue[lb - p.loFrom][hb - p.hiFrom];
+            int32_t sums[2] = {0, 0};
+            for (int half = 0; half < 2; ++half)
+            {
+                const int q = 8 * half;
+                __m256 nearest = _mm256_add_ps(_mm256_load_ps(&greenRed[0][q]), _mm256_load_ps(&blue[0][q]));
+                for (int e = 1; e < 4; ++e)
+                    nearest = _mm256_min_ps(nearest,
+                                            _mm256_add_ps(_mm256_load_ps(&greenRed[e][q]), _mm256_load_ps(&blue[e][q])));
+                v = _mm_add_ps(_mm256_castps256_ps128(nearest), _mm256_extractf128_ps(nearest, 1));
+                pairs = _mm_add_ps(v, _mm_movehl_ps(v, v));
+                sums[half] = int32_t(_mm_cvtss_f32(_mm_add_ss(pairs, _mm_shuffle_ps(pairs, pairs, 1))));
+                if (sums[0] >= best)
+                    break;
+            }
+            if (sums[0] >= best)
+                continue;
+            const int32_t error = sums[0] + sums[1];
+            if (error < best)
+            {
+                best = error;
+                lo = l;
+                hi = h;
+            }
+        }
+}
+
+// The block error of the pixels' blue, green and red planes against a palette's channels
+// ([channel][entry]), eight pixels a step where the processor has AVX.
+__attribute__((target("avx"))) int32_t BlockErrorWide(const float (*planes)[16], const int32_t (*palette)[4])
+{
+    __m256 total = _mm256_setzero_ps();
+    for (int q = 0; q < 16; q += 8)
+    {
+        const __m256 bv = _mm256_loadu_ps(&planes[0][q]), gv = _mm256_loadu_ps(&planes[1][q]),
+                     rv = _mm256_loadu_ps(&planes[2][q]);
+        __m256 nearest = _mm256_set1_ps(1e9f);
+        for (int e = 0; e < 4; ++e)
+        {
+            const __m256 db = _mm256_sub_ps(bv, _mm256_set1_ps(float(palette[0][e])));
+            const __m256 dg = _mm256_sub_ps(gv, _mm256_set1_ps(float(palette[1][e])));
+            const __m256 dr = _mm256_sub_ps(rv, _mm256_set1_ps(float(palette[2][e])));
+            const __m256 d =
+                _mm256_add_ps(_mm256_add_ps(_mm256_mul_ps(db, db), _mm256_mul_ps(dg, dg)), _mm256_mul_ps(dr, dr));
+            nearest = _mm256_min_ps(nearest, d);
+        }
+        total = _mm256_add_ps(total, nearest);
+    }
+    const __m128 v = _mm_add_ps(_mm256_castps256_ps128(total), _mm256_extractf128_ps(total, 1));
+    const __m128 pairs = _mm_add_ps(v, _mm_movehl_ps(v, v));
+    return int32_t(_mm_cvtss_f32(_mm_add_ss(pairs, _mm_shuffle_ps(pairs, pairs, 1))));
+}
+
 // The endpoint search of one block: block error with early stop and a memory of pairs tried.
 class EndpointSearch
 {
@@ -108,6 +269,9 @@ public:
     EndpointSearch(const Block& block, int32_t quality) : mBlock(block), mQuality(quality)
     {
         mGood = quality < 40 ? 4 : quality < 60 ? 3 : quality < 70 ? 1 : 0;
+        for (int i = 0; i < 16; ++i)
+            for (int channel = 0; channel < 3; ++channel)
+                mPlanes[channel][i] = float(block.px[i].c[channel]);
     }
 
     void Run(int32_t& hi, int32_t& lo)
@@ -121,17 +285,25 @@ public:
             {
                 if (mQuality >= 10)
                 {
+                    // Each pair once, where it first comes in this order: a pixel whose 565
+                    // value an earlier pixel has brings no pair of its own.
+                    int32_t v[16];
+                    bool first[16];
+                    for (int i = 0; i < 16; ++i)
+                    {
+                        v[i] = To565(mBlock.px[i]);
+                        first[i] = true;
+                        for (int k = 0; k < i && first[i]; ++k)
+                            first[i] = v[k] != v[i];
+                    }
                     for (int i = 0; i < 16 && !Done(); ++i)
                         for (int k = 0; k < 16 && !Done(); ++k)
-                        {
-                            const int32_t a = To565(mBlock.px[k]), b = To565(mBlock.px[i]);
-                            if (a < b)
-                                Try(a, b);
-                        }
+                            if (first[i] && first[k] && v[k] < v[i])
+                                TryPair(v[k], v[i]);
                 }
                 else
                 {
-                    Try(mHi, mLo);
+                    TryPair(mHi, mLo);
                 }
             }
         }
@@ -144,59 +316,64 @@ public:
 private:
     bool Done() const { return mBest <= mGood; }
 
-    // Keeps (a, b) as (lo, hi) when its error is lower than the best.
-    void Try(int32_t a, int32_t b)
-    {
-        const uint32_t key = uint32_t(a) << 16 | uint32_t(b);
-        for (int32_t i = 0; i < mTriedCount; ++i)
-            if (mTried[i] == key)
-                return;
-        if (mTriedCount < 256)
-            mTried[mTriedCount++] = key;
-        const int32_t error = Error(a, b);
-        if (error < mBest)
-        {
-            mBest = error;
-            mLo = a;
-            mHi = b;
-        }
-    }
-
+    // The block error, in full (callers only compare it with the best). Squared distances of
+    // 8-bit values and their sums over 16 pixels stay below 2^24: single floats hold them
+    // exactly, four pixels at a time.
     int32_t Error(int32_t a, int32_t b) const
     {
-        Pixel palette[4];
-        FourColourPalette(a, b, palette);
-        int32_t sum = 0;
-        for (int i = 0; i < 16; ++i)
+        int32_t palette[3][4];
+        for (int channel = 0; channel < 3; ++channel)
+            ChannelPalette(channel, Component(a, channel), Component(b, channel), palette[channel]);
+        if (mWide)
+            return BlockErrorWide(mPlanes, palette);
+        __m128 total = _mm_setzero_ps();
+        for (int q = 0; q < 16; q += 4)
         {
-            int32_t nearest = INT32_MAX;
+            const __m128 bv = _mm_loadu_ps(&mPlanes[0][q]), gv = _mm_loadu_ps(&mPlanes[1][q]),
+                         rv = _mm_loadu_ps(&mPlanes[2][q]);
+            __m128 nearest = _mm_set1_ps(1e9f);
             for (int e = 0; e < 4; ++e)
-                nearest = std::min(nearest, DistanceRGB(mBlock.px[i], palette[e]));
-            sum += nearest;
-            if (sum > mBest)
-                return sum;
+            {
+                const __m128 db = _mm_sub_ps(bv, _mm_set1_ps(float(palette[0][e])));
+                const __m128 dg = _mm_sub_ps(gv, _mm_set1_ps(float(palette[1][e])));
+                const __m128 dr = _mm_sub_ps(rv, _mm_set1_ps(float(palette[2][e])));
+                const __m128 d =
+                    _mm_add_ps(_mm_add_ps(_mm_mul_ps(db, db), _mm_mul_ps(dg, dg)), _mm_mul_ps(dr, dr));
+                nearest = _mm_min_ps(nearest, d);
+            }
+            total = _mm_add_ps(total, nearest);
         }
-        return sum;
+        return SumOf(total);
+    }
+
+    // The four palette values of one channel for 565 components lo (entry 0) and hi (entry 1).
+    static void ChannelPalette(int channel, int32_t lo, int32_t hi, int32_t out[4])
+    {
+        const int32_t v[2] = {lo, hi};
+        for (int k = 0; k < 2; ++k)
+            out[k] = channel == 1 ? ((v[k] << 2) | (v[k] >> 4)) : ((v[k] << 3) | (v[k] >> 2));
+        out[2] = (2 * out[0] + out[1]) / 3;
+        out[3] = (out[0] + 2 * out[1]) / 3;
     }
 
     // The error of one channel alone: a lower bound of the block error.
     int32_t ChannelError(int channel, int32_t a, int32_t b) const
     {
-        const int32_t v[2] = {a, b};
         int32_t e[4];
-        for (int k = 0; k < 2; ++k)
-            e[k] = channel == 1 ? ((v[k] << 2) | (v[k] >> 4)) : ((v[k] << 3) | (v[k] >> 2));
-        e[2] = (2 * e[0] + e[1]) / 3;
-        e[3] = (e[0] + 2 * e[1]) / 3;
-        int32_t sum = 0;
-        for (int i = 0; i < 16; ++i)
+        ChannelPalette(channel, a, b, e);
+        __m128 sum = _mm_setzero_ps();
+        for (int q = 0; q < 16; q += 4)
         {
-            int32_t nearest = INT32_MAX;
+            const __m128 v = _mm_loadu_ps(&mPlanes[channel][q]);
+            __m128 nearest = _mm_set1_ps(1e9f);
             for (int32_t x : e)
-                nearest = std::min(nearest, (mBlock.px[i].c[channel] - x) * (mBlock.px[i].c[channel] - x));
-            sum += nearest;
+            {
+                const __m128 d = _mm_sub_ps(v, _mm_set1_ps(float(x)));
+                nearest = _mm_min_ps(nearest, _mm_mul_ps(d, d));
+            }
+            sum = _mm_add_ps(sum, nearest);
         }
-        return sum;
+        return SumOf(sum);
     }
 
     struct Window
@@ -226,18 +403,57 @@ private:
         return w;
     }
 
+    // Each channel's error alone for the pairs of its lo and hi components in two windows.
+    // The three channels' sum is a lower bound of the block error (each pixel's nearest
+    // palette entry is no nearer than its nearest value in each channel), so a pair whose sum
+    // is not below the best error is passed over without changing the result.
+    struct ChannelTable
+    {
+        int32_t loFrom = 0, hiFrom = 0;
+        int32_t error[8][8];
+        int32_t At(int32_t lo, int32_t hi) const { return error[lo - loFrom][hi - hiFrom]; }
+    };
+
+    void Fill(ChannelTable& t, int channel, int32_t loFrom, int32_t loTo, int32_t hiFrom, int32_t hiTo) const
+    {
+        t.loFrom = loFrom;
+        t.hiFrom = hiFrom;
+        for (int32_t lo = loFrom; lo <= loTo; ++lo)
+            for (int32_t hi = hiFrom; hi <= hiTo; ++hi)
+                t.error[lo - loFrom][hi - hiFrom] = ChannelError(channel, lo, hi);
+    }
+
     void SearchOne(bool moveHi)
     {
         const Window w = WindowAround(moveHi ? mHi : mLo);
         const int32_t fixed = moveHi ? mLo : mHi;
+        ChannelTable tables[3];
+        for (int channel = 0; channel < 3; ++channel)
+        {
+            const int32_t f = Component(fixed, channel);
+            if (moveHi)
+                Fill(tables[channel], channel, f, f, w.from[channel], w.to[channel]);
+            else
+                Fill(tables[channel], channel, w.from[channel], w.to[channel], f, f);
+        }
+        auto bound = [&](int channel, int32_t c) {
+            const int32_t f = Component(fixed, channel);
+            return moveHi ? tables[channel].At(f, c) : tables[channel].At(c, f);
+        };
         for (int32_t r = w.from[2]; r <= w.to[2] && !Done(); ++r)
             for (int32_t g = w.from[1]; g <= w.to[1] && !Done(); ++g)
+            {
+                const int32_t redGreen = bound(2, r) + bound(1, g);
                 for (int32_t b = w.from[0]; b <= w.to[0] && !Done(); ++b)
                 {
                     const int32_t v = Compose(b, g, r);
-                    if (moveHi ? (fixed < v || mQuality >= 50) : (v < fixed || mQuality >= 50))
-                        moveHi ? TryPair(fixed, v) : TryPair(v, fixed);
+                    if (!(moveHi ? (fixed < v || mQuality >= 50) : (v < fixed || mQuality >= 50)))
+                        continue;
+                    if (redGreen + bound(0, b) >= mBest)
+                        continue;
+                    moveHi ? TryPair(fixed, v) : TryPair(v, fixed);
                 }
+            }
     }
 
     void TryPair(int32_t a, int32_t b)
@@ -254,23 +470,72 @@ private:
     void SearchJoint()
     {
         const Window wh = WindowAround(mHi), wl = WindowAround(mLo);
+        // Each pixel's squared distance in each channel to each palette value of every pair of
+        // the windows, taken once: [channel][lo - from][hi - from][entry][pixel]; each channel's
+        // error alone follows from them.
+        alignas(32) float squares[3][kWindow][kWindow][4][16];
+        ChannelTable tables[3];
+        int32_t least[3] = {INT32_MAX, INT32_MAX, INT32_MAX};
+        for (int channel = 0; channel < 3; ++channel)
+        {
+            tables[channel].loFrom = wl.from[channel];
+            tables[channel].hiFrom = wh.from[channel];
+            for (int32_t lo = wl.from[channel]; lo <= wl.to[channel]; ++lo)
+                for (int32_t hi = wh.from[channel]; hi <= wh.to[channel]; ++hi)
+                {
+                    int32_t palette[4];
+                    ChannelPalette(channel, lo, hi, palette);
+                    float(*sq)[16] = squares[channel][lo - wl.from[channel]][hi - wh.from[channel]];
+                    __m128 sum = _mm_setzero_ps();
+                    for (int q = 0; q < 16; q += 4)
+                    {
+                        const __m128 v = _mm_loadu_ps(&mPlanes[channel][q]);
+                        __m128 nearest = _mm_set1_ps(1e9f);
+                        for (int e = 0; e < 4; ++e)
+                        {
+                            const __m128 d = _mm_sub_ps(v, _mm_set1_ps(float(palette[e])));
+                            const __m128 d2 = _mm_mul_ps(d, d);
+                            _mm_store_ps(&sq[e][q], d2);
+                            nearest = _mm_min_ps(nearest, d2);
+                        }
+                        sum = _mm_add_ps(sum, nearest);
+                    }
+                    const int32_t error = SumOf(sum);
+                    tables[channel].error[lo - wl.from[channel]][hi - wh.from[channel]] = error;
+                    least[channel] = std::min(least[channel], error);
+                }
+        }
+        // least: what any pair of a channel adds at least to the channels already fixed.
         for (int32_t hg = wh.from[1]; hg <= wh.to[1] && !Done(); ++hg)
             for (int32_t lg = wl.from[1]; lg <= wl.to[1] && !Done(); ++lg)
             {
-                if (ChannelError(1, lg, hg) >= mBest)
+                const int32_t green = tables[1].At(lg, hg);
+                if (green >= mBest)
+                    continue;
+                if (green + least[2] + least[0] >= mBest)
                     continue;
                 for (int32_t hr = wh.from[2]; hr <= wh.to[2] && !Done(); ++hr)
                     for (int32_t lr = wl.from[2]; lr <= wl.to[2] && !Done(); ++lr)
                     {
-                        if (ChannelError(1, lg, hg) + ChannelError(2, lr, hr) >= mBest)
+                        if (green + tables[2].At(lr, hr) >= mBest)
                             continue;
-                        for (int32_t hb = wh.from[0]; hb <= wh.to[0] && !Done(); ++hb)
-                            for (int32_t lb = wl.from[0]; lb <= wl.to[0] && !Done(); ++lb)
-                            {
-                                const int32_t hi = Compose(hb, hg, hr), lo = Compose(lb, lg, lr);
-                                if (lo < hi || mQuality >= 50)
-                                    TryPair(lo, hi);
-                            }
+                        if (green + tables[2].At(lr, hr) + least[0] >= mBest)
+                            continue;
+                        BluePairs pairs;
+                        pairs.green = squares[1][lg - wl.from[1]][hg - wh.from[1]];
+                        pairs.red = squares[2][lr - wl.from[2]][hr - wh.from[2]];
+                        pairs.blue = squares[0];
+                        pairs.bound = tables[0].error;
+                        pairs.leastBlue = least[0];
+                        pairs.loFrom = wl.from[0];
+                        pairs.loTo = wl.to[0];
+                        pairs.hiFrom = wh.from[0];
+                        pairs.hiTo = wh.to[0];
+                        pairs.loGreenRed = Compose(0, lg, lr);
+                        pairs.hiGreenRed = Compose(0, hg, hr);
+                        pairs.anyOrder = mQuality >= 50;
+                        pairs.good = mGood;
+                        (mWide ? TryBluePairsWide : TryBluePairs)(pairs, mBest, mLo, mHi);
                     }
             }
     }
@@ -290,8 +555,8 @@ private:
     int32_t mGood = 0;
     int32_t mBest = INT32_MAX;
     int32_t mHi = 0, mLo = 0;
-    uint32_t mTried[256];
-    int32_t mTriedCount = 0;
+    float mPlanes[3][16]; // the pixels' blue, green and red
+    bool mWide = __builtin_cpu_supports("avx");
 };
 
 void WriteColour(uint8_t* out, int32_t e0, int32_t e1, uint32_t indices)
