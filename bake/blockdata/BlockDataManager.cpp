@@ -133,12 +133,7 @@ bool cBlockDataManager::Initialize()
 void cBlockDataManager::ClearQueue()
 {
     if (mbBaking && mCurrent.mpModel && mCurrent.mpModel->IsRunning())
-    {
-        if (mpPaint)
-            mpPaint->CancelPaint(mCurrent.mpModel.get());
-        else
-            mCurrent.mpModel->mbCancelled = true;
-    }
+        CancelPaintedEntry();
     mLoader.Reset();
     mPrefetch.Reset();
     mbPrefetchStarted = false;
@@ -282,8 +277,8 @@ void cBlockDataManager::OnBakeComplete()
     mStatus.mTotalSeconds += total;
     ++mStatus.mSecondCompletions;
     ++mStatus.mCompletions;
-    if (cGraphicsSystem* graphics = GetGraphicsSystem())
-        graphics->ReleaseBakeTargets();
+    // The completion comes from the texture stages, which let the bake targets go when the
+    // maps were done (unless an export keeps them, and then no completion follows).
     NotifyBakeDone(mCurrent.mKey, total, Seconds(mTimerB));
     FinishCurrentBake(false);
 }
@@ -450,10 +445,7 @@ bool cBlockDataManager::CancelBake(const Zo::ResourceKey& key, uint32_t paramsId
         }
         if (mCurrent.mpModel)
         {
-            if (mpPaint)
-                mpPaint->CancelPaint(mCurrent.mpModel.get());
-            else
-                mCurrent.mpModel->mbCancelled = true;
+            CancelPaintedEntry();
             FinishCurrentBake(true);
             return true;
         }
@@ -614,10 +606,24 @@ void cBlockDataManager::Enqueue(const Zo::ResourceKey& key, const BakeParams& pa
     entry.mpInfo->mKey = key;
     entry.mBakedList = LookUpList(key.mInstance, Bake::WithVariant(key.mGroup, Bake::kVariantBaked));
     entry.mSourceList = LookUpList(key.mInstance, Bake::WithVariant(key.mGroup, Bake::kVariantSource));
-    if (urgent)
+    PushEntry(std::move(entry));
+}
+
+void cBlockDataManager::PushEntry(BakeQueueEntry entry)
+{
+    auto& level = mLevels[std::min<uint32_t>(entry.mParams.mPriority, Bake::kLevelCount - 1)];
+    if (entry.mParams.mFlags & Bake::kBakeUrgent)
         level.push_front(std::move(entry));
     else
         level.push_back(std::move(entry));
+}
+
+void cBlockDataManager::CancelPaintedEntry()
+{
+    if (mpPaint)
+        mpPaint->CancelPaint(mCurrent.mpModel.get());
+    else
+        mCurrent.mpModel->mbCancelled = true;
 }
 
 void cBlockDataManager::FinishCurrentBake(bool cancelled)
@@ -781,11 +787,7 @@ bool cBlockDataManager::QueueJobEntry(const Zo::ResourceKey& key, const BakePara
     entry.mSourceList = LookUpList(key.mInstance, Bake::WithVariant(key.mGroup, Bake::kVariantPartSet));
     if (Bake::KindLetter(baked) == 'b' && AppPropertyList().GetBool(Bake::kAppBakeLevelOne))
         entry.mLevelList = LookUpList(key.mInstance, Bake::WithLevel(baked, 1));
-    auto& level = mLevels[std::min<uint32_t>(params.mPriority, Bake::kLevelCount - 1)];
-    if (params.mFlags & Bake::kBakeUrgent)
-        level.push_front(std::move(entry));
-    else
-        level.push_back(std::move(entry));
+    PushEntry(std::move(entry));
     return true;
 }
 

@@ -250,6 +250,10 @@ private:
 
     bool HandleMessage(uint32_t messageId, Zo::Messaging::IMessageRC* message);
     void Enqueue(const Zo::ResourceKey& key, const Bake::BakeParams& params);
+    // An entry into its level: at the front when urgent, else at the back.
+    void PushEntry(BakeQueueEntry entry);
+    // Stops the current painted entry's painting (marked cancelled when nothing paints).
+    void CancelPaintedEntry();
     // Writes the geometry info of a model that is not a creature, cell or flora and saves it
     // under the model's key.
     void WriteGeometryInfo(const Zo::ResourceKey& key);
