@@ -21,9 +21,9 @@
 #include "editor/model/EditorModel.h"
 #include "editor/model/EditorSkinBuild.h"
 #include "editor/model/EditorSkinPart.h"
+#include "editor/model/PaintMaterials.h"
 #include "editor/parts/BakedTextureSet.h"
 #include "editor/parts/EditorRigblock.h"
-#include "graphics/world/IEditorModelWorld.h"
 #include "app/kernel/render/MeshData.h"
 #include "graphics/mesh/MeshGeometry.h"
 #include "graphics/core/textures/MaterialInfo.h"
@@ -387,33 +387,9 @@ void cCreatureBakeJob::GatherPartMesh(const cEditorRigblock& part, int32_t r)
 
 int32_t cCreatureBakeJob::ApplyPartMorphs(const cEditorRigblock& part)
 {
-    EditorInstance* instance = part.mpModelInstance;
-    IEditorModelWorld* world = part.mpModelWorld;
-    const cPropertyList* list = part.mpPropList;
-    if (!instance || !world || !list)
-        return 0;
-    uint32_t keyCount = 0, valueCount = 0, secondCount = 0;
-    const uint32_t* keys = nullptr;
-    const float* values = nullptr;
-    const float* seconds = nullptr;
-    cPropertyList::GetArrayUInt32(list, kMorphKeys, keyCount, keys);
-    cPropertyList::GetArrayFloat(list, kMorphValues, valueCount, values);
-    cPropertyList::GetArrayFloat(list, kMorphSecondValues, secondCount, seconds);
-    const uint32_t count = std::min({keyCount, valueCount, secondCount});
-    const int32_t channels = world->GetChannelCount(instance);
-    int32_t applied = 0;
-    for (uint32_t i = 0; i < count; ++i)
-        for (int32_t c = 0; c < channels; ++c)
-        {
-            float low = 0.0f, high = 0.0f;
-            if (world->GetChannelId(instance, c) != keys[i] || !world->GetChannelRange(instance, c, low, high))
-                continue;
-            world->SetChannelMode(instance, c, 3, 0.0f);
-            world->SetChannelValue(instance, c, low + std::clamp(values[i], 0.0f, 1.0f) * (high - low), seconds[i]);
-            ++applied;
-            break;
-        }
-    return applied;
+    sChannelArrays arrays{kMorphKeys, kMorphValues, kMorphSecondValues};
+    arrays.mbClamp = arrays.mbNeedRange = true;
+    return ApplyChannelValues(part.mpModelInstance, part.mpModelWorld, part.mpPropList, arrays);
 }
 
 bool cCreatureBakeJob::HandOver(cJob* job)
