@@ -17,6 +17,7 @@
 #include "bake/blockdata/CreatureSizeProperties.h"
 #include "bake/blockdata/paint/PaintSystemBakes.h"
 #include "bake/model/CreatureModelBuild.h"
+#include "bake/model/tests/support/TriangleMesh.h"
 #include "bake/stages/BakeStages.h"
 #include "bake/stages/targets/GraphicsBakeTargets.h"
 #include "bake/skin/SkinBuild.h"
@@ -62,6 +63,7 @@ struct sBuiltMesh
     std::vector<std::array<float, 3>> mPositions;
     std::vector<std::array<float, 2>> mUvs;
     std::vector<uint16_t> mRows;
+    uint32_t mJoints = 0; // the part classes' count: the model's joints
 };
 std::map<uint32_t, sBuiltMesh> gBuiltMeshes;
 
@@ -72,6 +74,7 @@ bool CaptureBuild(const CreatureModelOutput& output)
     const RefCountedArray& positions = output.mMesh->FindStreamArray(kUsagePosition);
     const RefCountedArray& uvs = output.mMesh->FindStreamArray(kUsageTexCoord);
     const RefCountedArray& rows = output.mMesh->FindStreamArray(kUsageBlendIndex);
+    built.mJoints = output.mMesh->FindStreamArray(24).mCount;
     for (uint32_t i = 0; i < positions.mCount; ++i)
     {
         std::array<float, 3> p;
@@ -122,36 +125,39 @@ cEditorModel* SmallCreature(const Zo::ResourceKey& key)
 
 // A part with a model of its own: a triangle at (0, 0, 0), (1, 0, 0), (0, 1, 0), its texture
 // coordinates (0, -1), (1, -1), (0, 0) (v counted from the top, so (0, 0), (1, 0), (0, 1)).
+// Two more blocks have skinned triangles of 100 bones each.
 constexpr uint32_t kRigidBlock = 0x9001u;
+constexpr uint32_t kSkinnedBlocks[2] = {0x9002u, 0x9003u};
 constexpr uint32_t kRigidBlockGroup = 0x40600000u;
 std::vector<Zo::ResourceKey> gPartMeshLoads;
 
 bool LoadTriangle(uint32_t instance, uint32_t group, std::vector<cMeshData*>& out)
 {
     gPartMeshLoads.push_back({instance, 0, group});
-    if (instance != kRigidBlock)
+    const bool skinned = instance == kSkinnedBlocks[0] || instance == kSkinnedBlocks[1];
+    if (instance != kRigidBlock && !skinned)
         return false;
-    cMeshData* mesh = cMeshData::Create();
-    auto add = [&](int32_t usage, int32_t type, uint16_t size, const void* data) {
-        RefCountedArray a;
-        a.Allocate(3, size);
-        std::memcpy(a.mData, data, size_t(3) * size);
-        return mesh->AddOrReplaceStream(usage, 0, type, kDomainPosition, a);
-    };
-    const float p[9] = {0, 0, 0, 1, 0, 0, 0, 1, 0}, n[9] = {0, 0, 1, 0, 0, 1, 0, 0, 1};
-    const float t[9] = {1, 0, 0, 1, 0, 0, 1, 0, 0}, uv[6] = {0, -1, 1, -1, 0, 0};
-    MeshPart part;
-    part.mVertexCount = 3;
-    for (int32_t stream : {add(kUsagePosition, kTypeVector3, 12, p), add(kUsageNormal, kTypeVector3, 12, n),
-                           add(kUsageTangent, kTypeVector3, 12, t), add(kUsageTexCoord, kTypeVector2, 8, uv)})
-        part.mStreamRefs.push_back({uint16_t(stream), MeshStreamRef::kNoSlot});
-    const uint32_t ix[3] = {0, 1, 2};
-    part.mIndices.Allocate(3, 4);
-    std::memcpy(part.mIndices.mData, ix, sizeof ix);
-    mesh->mParts.push_back(part);
-    mesh->mPrimitiveGroups.push_back({kMeshTriangleList, 0, 0, 3, 0});
-    out.push_back(mesh);
+    out.push_back(MakeTriangleMesh(skinned ? 100 : 0));
     return true;
+}
+
+// The small creature with two parts of skinned models on the upper body part.
+cEditorModel* CreatureWithSkinnedParts(const Zo::ResourceKey& key)
+{
+    cEditorModel* model = SmallCreature(key);
+    for (uint32_t block : kSkinnedBlocks)
+    {
+        auto* part = new cEditorRigblock;
+        part->AddRef();
+        part->mBlockInstanceId = block;
+        part->mBlockGroupId = kRigidBlockGroup;
+        const float at[3] = {0.3f, 0, 0.9f};
+        part->SetPosition(at);
+        model->AddRigblock(part);
+        model->GetRigblocks()[1]->AddChild(part);
+        part->Release();
+    }
+    return model;
 }
 
 // The small creature with a part of its own model on top: not under the skin, on the upper body
@@ -454,6 +460,30 @@ TEST_F(CreatureBakeJobTest, APartWithItsOwnModelGivesTheBakedModelsItsMeshWhereI
         // A whole-texture chart would leave (1, 0) and (0, 1): the chart is the part's own.
         EXPECT_LT(uv[first + 1][0] - uv[first][0], 1.0f);
     }
+}
+
+TEST_F(CreatureBakeJobTest, SkinnedPartMeshesKeepTheirBonesOnlyWhileTheBonesStayBelow129)
+{
+    for (uint32_t block : kSkinnedBlocks)
+    {
+        auto* list = new cPropertyList;
+        list->AddRef();
+        mProperties.AddPropertyList(list, block, kRigidBlockGroup);
+        list->Release();
+    }
+    gBuiltMeshes.clear();
+    sJoined joined(*mManager, &CreatureWithSkinnedParts);
+    ASSERT_TRUE(mManager->QueueBake(kSaved, Bake::BakeParams{}));
+    RunFrames(600);
+    ASSERT_EQ(mFinished.size(), 1u);
+    EXPECT_EQ(mFinished[0].mStatus, Bake::eBakeStatus::kBaked);
+    // Four records, so four part joints. The part-set model merges skinned meshes: the first
+    // part's 100 bones keep it skinned (100 < 129), the second would bring 200 and merges
+    // rigidly, so 4 + 100 joints. The baked model is rigid only: its four joints.
+    ASSERT_EQ(gBuiltMeshes.count(kPartSetGroup), 1u);
+    EXPECT_EQ(gBuiltMeshes[kPartSetGroup].mJoints, 104u);
+    ASSERT_EQ(gBuiltMeshes.count(kBaked.mGroup), 1u);
+    EXPECT_EQ(gBuiltMeshes[kBaked.mGroup].mJoints, 4u);
 }
 
 TEST_F(CreatureBakeJobTest, APaletteBuildsNoPartSetModelAndLeavesTheListsAlone)
