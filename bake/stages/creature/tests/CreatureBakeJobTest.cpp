@@ -141,39 +141,35 @@ bool LoadTriangle(uint32_t instance, uint32_t group, std::vector<cMeshData*>& ou
     return true;
 }
 
-// The small creature with two parts of skinned models on the upper body part.
-cEditorModel* CreatureWithSkinnedParts(const Zo::ResourceKey& key)
+// A part of the block's model on the small creature's upper body part, at (0.3, 0, 0.9), not
+// under the skin.
+void AddPartOnTop(cEditorModel* model, uint32_t block)
 {
-    cEditorModel* model = SmallCreature(key);
-    for (uint32_t block : kSkinnedBlocks)
-    {
-        auto* part = new cEditorRigblock;
-        part->AddRef();
-        part->mBlockInstanceId = block;
-        part->mBlockGroupId = kRigidBlockGroup;
-        const float at[3] = {0.3f, 0, 0.9f};
-        part->SetPosition(at);
-        model->AddRigblock(part);
-        model->GetRigblocks()[1]->AddChild(part);
-        part->Release();
-    }
-    return model;
-}
-
-// The small creature with a part of its own model on top: not under the skin, on the upper body
-// part at (0.3, 0, 0.9), its block's list known.
-cEditorModel* CreatureWithAPart(const Zo::ResourceKey& key)
-{
-    cEditorModel* model = SmallCreature(key);
     auto* part = new cEditorRigblock;
     part->AddRef();
-    part->mBlockInstanceId = kRigidBlock;
+    part->mBlockInstanceId = block;
     part->mBlockGroupId = kRigidBlockGroup;
     const float at[3] = {0.3f, 0, 0.9f};
     part->SetPosition(at);
     model->AddRigblock(part);
     model->GetRigblocks()[1]->AddChild(part);
     part->Release();
+}
+
+// The small creature with two parts of skinned models on the upper body part.
+cEditorModel* CreatureWithSkinnedParts(const Zo::ResourceKey& key)
+{
+    cEditorModel* model = SmallCreature(key);
+    for (uint32_t block : kSkinnedBlocks)
+        AddPartOnTop(model, block);
+    return model;
+}
+
+// The small creature with a part of its own model on top (its block's list known).
+cEditorModel* CreatureWithAPart(const Zo::ResourceKey& key)
+{
+    cEditorModel* model = SmallCreature(key);
+    AddPartOnTop(model, kRigidBlock);
     return model;
 }
 
