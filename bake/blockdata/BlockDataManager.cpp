@@ -27,6 +27,7 @@
 #include "editor/model/EditorSkinPart.h"
 #include "editor/parts/BakedTextureSet.h"
 #include "graphics/core/system/services/GraphicsSystem.h"
+#include "graphics/mesh/build/ModelSave.h"
 #include "skinner/CreatureSkin.h"
 #include "skinner/SkinMesh.h"
 
@@ -50,6 +51,13 @@ bool IsCreatureType(uint32_t type)
 
 tGeometryModelSource gGeometrySource = nullptr;
 cBlockDataManager::tSaveToGraphicsCache gSaveToGraphicsCache = &SaveResourceToGraphicsCache;
+
+bool SaveBakedModelToGraphicsCache(uint32_t instance, uint32_t group)
+{
+    IDatabase* cache = GetAppDatabase(kAppDatabaseGraphicsCache);
+    return cache && SaveModelByKey(instance, group, cache, true);
+}
+cBlockDataManager::tSaveBakedModel gSaveBakedModel = &SaveBakedModelToGraphicsCache;
 
 BakeQueueEntry EmptyEntry()
 {
@@ -543,6 +551,40 @@ cBlockDataManager::tSaveToGraphicsCache cBlockDataManager::SetGraphicsCacheSave(
     return previous;
 }
 
+cBlockDataManager::tSaveBakedModel cBlockDataManager::SetBakedModelSave(tSaveBakedModel save)
+{
+    const tSaveBakedModel previous = gSaveBakedModel;
+    gSaveBakedModel = save ? save : &SaveBakedModelToGraphicsCache;
+    return previous;
+}
+
+void cBlockDataManager::SaveBakedModel(uint32_t instance, uint32_t group)
+{
+    if (!gSaveBakedModel(instance, group))
+        AppLog("block data: the baked model 0x%08x!0x%08x could not be saved into the graphics cache", group,
+               instance);
+    if (Bake::KindLetter(group) != 'b')
+        return;
+    cPropertyList* level = FindPropertyList(instance, Bake::WithLevel(group, 1));
+    if (!level)
+        return;
+    ResourceManager* resources = GetResourceManager();
+    for (uint32_t id : kRenderModelKeys)
+    {
+        Zo::ResourceKey key;
+        if (!resources || !cPropertyList::GetKey(level, id, key) || Bake::CreatureLevel(key.mGroup) != 1)
+            continue;
+        IResourceObject* model = nullptr;
+        if (!resources->GetResource(key, &model) || !model)
+            continue; // one that cannot be loaded is passed over
+        if (!gSaveToGraphicsCache(model, true))
+            AppLog("block data: the level-1 model 0x%08x!0x%08x could not be saved into the graphics cache",
+                   key.mGroup, key.mInstance);
+        model->Release();
+    }
+    level->Release();
+}
+
 void cBlockDataManager::SetGeometryModelSource(tGeometryModelSource source)
 {
     gGeometrySource = source;
@@ -821,6 +863,8 @@ void cBlockDataManager::FinishBakeWithoutRender()
     mStatus.mPaintLastSeconds = first;
     mStatus.mPaintTotalSeconds += first;
     ++mStatus.mCompletions;
+    if ((mCurrent.mParams.mFlags & Bake::kBakeKeepLists) == 0)
+        SaveBakedModel(mCurrent.mKey.mInstance, group);
     if (cGraphicsSystem* graphics = GetGraphicsSystem())
         graphics->ReleaseBakeTargets();
     NotifyBakeDone(mCurrent.mKey, total, first);

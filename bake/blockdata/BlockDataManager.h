@@ -206,6 +206,11 @@ public:
     // default; null restores it); returns the one before.
     using tSaveToGraphicsCache = bool (*)(IResourceObject* resource, bool asynchronous);
     static tSaveToGraphicsCache SetGraphicsCacheSave(tSaveToGraphicsCache save);
+    // How a painted bake's model data (the model of (instance, group) with its description and
+    // textures) is saved into the graphics cache (SaveModelByKey by default, asynchronously;
+    // null restores it); returns the one before.
+    using tSaveBakedModel = bool (*)(uint32_t instance, uint32_t group);
+    static tSaveBakedModel SetBakedModelSave(tSaveBakedModel save);
     // The model data of a key through that source; false without one.
     static bool ReadGeometryModel(const Zo::ResourceKey& key, sGeometryModel& out);
     // The loader of the current entry's records.
@@ -264,6 +269,9 @@ private:
     void CancelCurrentJob();
     // The end of a painted bake: the loading phase's timings, then NotifyBakeDone.
     void FinishBakeWithoutRender();
+    // The baked model of (instance, group) into the graphics cache and, for a creature, the
+    // level-1 render models its level-1 list names, loaded and saved there too.
+    void SaveBakedModel(uint32_t instance, uint32_t group);
     // The held request's step: dropped once ended, else made the current bake when none runs.
     void UpdateHeldRequest();
     // The current painted entry's step: finished once its request is done or cancelled.

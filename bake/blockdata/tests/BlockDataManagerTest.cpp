@@ -2,6 +2,7 @@
 // of the manager. Expected values follow the queue's rules: one entry per key and level, urgent
 // requests at the front, '~' keys queued as 'b', already baked keys answered at once.
 #include "bake/blockdata/BlockDataManager.h"
+#include "bake/blockdata/BakeCompletion.h"
 #include "bake/blockdata/ModelGeometryInfo.h"
 #include "skinner/SkinnerInterface.h"
 
@@ -12,6 +13,9 @@
 #include "app/kernel/DirectPropertyList.h"
 #include "app/kernel/JobManager.h"
 #include "app/resources/IResourceFactory.h"
+#include "app/resources/ResourceManager.h"
+#include "app/resources/tests/ResourceTestSupport.h"
+#include "app/kernel/PropertyListResource.h"
 #include "app/kernel/PropertyList.h"
 #include "app/kernel/tests/FakePropertyManager.h"
 
@@ -869,6 +873,79 @@ TEST_F(BlockDataManagerTest, ABakedCreaturesListsAreSavedIntoTheGraphicsCacheUnl
     }
     AppPropertyList().RemoveProperty(Bake::kAppBakeLevelOne);
     cBlockDataManager::SetGraphicsCacheSave(previous);
+}
+
+std::vector<std::pair<uint32_t, uint32_t>> gModelSaves;
+bool RecordModelSave(uint32_t instance, uint32_t group)
+{
+    gModelSaves.emplace_back(instance, group);
+    return true;
+}
+
+TEST_F(BlockDataManagerTest, APaintedCreaturesModelIsSavedWithItsLoadedLevelOneModelsUnlessTheEntryKeepsItsLists)
+{
+    const auto previousCache = cBlockDataManager::SetGraphicsCacheSave(&RecordCacheSave);
+    const auto previousModel = cBlockDataManager::SetBakedModelSave(&RecordModelSave);
+    KeepingCache cache;
+    ResourceManager resources;
+    ASSERT_TRUE(resources.Initialize());
+    ASSERT_TRUE(resources.RegisterCache(true, &cache, 0));
+    ResourceManager* previousResources = ResourceManager::Set(&resources);
+    constexpr uint32_t instance = 0xB0u;
+    // The level-1 list names a level-1 model that is loaded, a level-0 one (not this level's)
+    // and a level-1 one that cannot be loaded.
+    const Zo::ResourceKey loaded{instance, kPropertyListTypeId, 0x41626100u};
+    const Zo::ResourceKey models[3] = {loaded, {instance, kPropertyListTypeId, 0x40626100u},
+                                       {instance, kPropertyListTypeId, 0x41626300u}};
+    auto* level = new cPropertyList;
+    level->AddRef();
+    level->SetResourceKey({instance, kPropertyListTypeId, 0x41626200u});
+    for (int i = 0; i < 3; ++i)
+    {
+        ZoVariant key;
+        key.SetKey(ZoVariant::Key{{models[i].mInstance, models[i].mType, models[i].mGroup}});
+        level->SetProperty(BlockData::kRenderModelKeys[i], key);
+    }
+    mProperties.Add(level);
+    level->Release();
+    auto* model = new cPropertyList;
+    model->AddRef();
+    model->SetResourceKey(loaded);
+    auto* resource = new cPropertyListResource(model);
+    ASSERT_TRUE(resources.CacheResource(resource, false));
+    resource->Release();
+    model->Release();
+
+    const Zo::ResourceKey creature{instance, Bake::kKindCreature, 0x40626200u};
+    for (uint16_t flags : {uint16_t(0), Bake::kBakeKeepLists})
+    {
+        SCOPED_TRACE(flags);
+        gCacheSaves.clear();
+        gModelSaves.clear();
+        RecordingPaint paint;
+        mManager->SetPaintBakes(&paint);
+        cPaintBakeJob* request = NewRequest(instance);
+        ASSERT_TRUE(mManager->EnqueueModelBake(creature, Params(4, flags), request));
+        mManager->Update();
+        request->mbFinished = true;
+        mManager->Update();
+        if (flags == 0)
+        {
+            EXPECT_EQ(gModelSaves, (std::vector<std::pair<uint32_t, uint32_t>>{{instance, 0x40626200u}}));
+            EXPECT_EQ(gCacheSaves, (std::vector<Zo::ResourceKey>{loaded}));
+        }
+        else
+        {
+            EXPECT_TRUE(gModelSaves.empty());
+            EXPECT_TRUE(gCacheSaves.empty());
+        }
+        mManager->SetPaintBakes(nullptr);
+        request->Release();
+    }
+    ResourceManager::Set(previousResources);
+    resources.RegisterCache(false, &cache, 0);
+    cBlockDataManager::SetBakedModelSave(previousModel);
+    cBlockDataManager::SetGraphicsCacheSave(previousCache);
 }
 
 TEST_F(BlockDataManagerTest, APaintedEntryOfAnAlreadyBakedCreatureIsStillPaintedAndAnswered)
