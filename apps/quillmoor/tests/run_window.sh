@@ -260,6 +260,10 @@ grep -Eq "bake stages: creature 0x40626200!0x00005a11 skin [1-9][0-9]* vertices"
   grep -Eq "paint bakes: 0x40622900!0x00005a11 painted, diffuse (6[4-9]|[7-9][0-9]|[1-9][0-9]{2,}) x " "$work/log" ||
   fail "the creature's bake built no skin or painted nothing: $(grep 'bake stages\|paint bakes' "$work/log")"
 grep -q "finished, status 1" "$work/log" && fail "a bake ended without a result: $(grep 'finished, status' "$work/log")"
+# The baked models carry the parts of their own models: the head, the tail and the two feet.
+logged "bake stages: creature 0x40626200!0x00005a11 parts: 4 of 11 give the models their meshes" ||
+  fail "the creature's baked models took no part meshes: $(grep 'bake stages' "$work/log")"
+grep -q "could not be saved" "$work/log" && fail "a baked record was not saved: $(grep 'could not be saved' "$work/log")"
 type_line "quit 0"
 ended "quit 0 did not end the painting client"
 
