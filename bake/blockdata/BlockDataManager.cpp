@@ -13,6 +13,9 @@
 #include "bake/blockdata/BakeCompletion.h"
 #include "bake/blockdata/BakerCommand.h"
 #include "bake/blockdata/ModelGeometryInfo.h"
+#include "bake/blockdata/publish/PublishToData.h"
+#include "app/resources/RecordBytes.h"
+#include "Core/AxlKernel/text/TextEncoding.h"
 #include "skinner/SkinnerInterface.h"
 
 #include "Core/AxlKernel/messaging/MessageBasicRC.h"
@@ -35,6 +38,11 @@
 
 namespace BlockData {
 namespace {
+
+// The type of a model record's copy in the cache.
+constexpr uint32_t kBakedModelType = 0x1A99B06Bu;
+constexpr const char* kPublishFolder = "PreBaked";
+
 
 using Bake::BakeParams;
 using Bake::eBakeStatus;
@@ -284,6 +292,8 @@ void cBlockDataManager::OnBakeComplete()
     mStatus.mLastSeconds = total;
     mStatus.mTotalSeconds += total;
     ++mStatus.mSecondCompletions;
+    if (mCurrent.mParams.mFlags & Bake::kBakePromote)
+        PublishToData(mCurrent.mKey, (mCurrent.mParams.mFlags & Bake::kBakePromoteFlag) != 0, kPublishFolder);
     ++mStatus.mCompletions;
     // The completion comes from the texture stages, which let the bake targets go when the
     // maps were done (unless an export keeps them, and then no completion follows).
@@ -556,6 +566,80 @@ cBlockDataManager::tSaveBakedModel cBlockDataManager::SetBakedModelSave(tSaveBak
     const tSaveBakedModel previous = gSaveBakedModel;
     gSaveBakedModel = save ? save : &SaveBakedModelToGraphicsCache;
     return previous;
+}
+
+namespace {
+
+// The keys of one model: its instance, and its group in the bits 0xC0FF0000.
+class cModelKeys final : public IDatabaseKeyFilter
+{
+public:
+    explicit cModelKeys(const Zo::ResourceKey& key) : mKey(key) {}
+    bool Accept(const Zo::ResourceKey& key, const RecordInfo&) override
+    {
+        return key.mInstance == mKey.mInstance && (key.mGroup & 0xC0FF0000u) == (mKey.mGroup & 0xC0FF0000u);
+    }
+
+private:
+    Zo::ResourceKey mKey;
+};
+
+} // namespace
+
+void cBlockDataManager::PublishToData(const Zo::ResourceKey& key, bool useSourceControl, const char* subFolder)
+{
+    const char* kind = Publish::KindFolderName(Bake::KindLetter(key.mGroup));
+    if (!kind)
+        return;
+    auto publishList = [&](uint32_t group) {
+        cPropertyList* list = FindPropertyList(key.mInstance, group);
+        if (!list)
+            return;
+        list->SetProperty(Publish::kPublished, ZoVariant(true));
+        // Saved at once: the package holds the list when the records are copied below.
+        auto* resource = new cPropertyListResource(list);
+        gSaveToGraphicsCache(resource, false);
+        resource->Release();
+        list->Release();
+    };
+    publishList(key.mGroup);
+    if (Bake::KindLetter(key.mGroup) == 'b' && Bake::CreatureLevel(key.mGroup) == 0)
+        publishList(Bake::WithLevel(key.mGroup, 1));
+    ResourceManager* resources = GetResourceManager();
+    IDatabase* graphicsCache = GetAppDatabase(kAppDatabaseGraphicsCache);
+    IDatabase* cache = GetAppDatabase(kAppDatabaseCache);
+    if (!resources)
+        return;
+    // The model's own record, copied as its "bem" record under its canonical name.
+    const Zo::ResourceKey baked{key.mInstance, kBakedModelType, key.mGroup};
+    std::vector<uint8_t> bytes;
+    if (IDatabase* holder = resources->FindRecordKey(key, nullptr, nullptr);
+        holder && cache && Resource::ReadRecordBytes(holder, key, bytes))
+    {
+        std::u16string name;
+        resources->GetKeyName(key, name);
+        const char16_t* typeName = resources->GetTypeName(kBakedModelType);
+        const std::u16string canonical =
+            Publish::CanonicalRecordName(Publish::CutRecordName(name), baked, typeName ? typeName : u"");
+        resources->SetKeyName(baked, canonical.c_str());
+        if (!Resource::WriteRecordBytes(cache, baked, bytes.data(), uint32_t(bytes.size())))
+            AppLog("block data: the model copy 0x%08x!0x%08x could not be saved into the cache", baked.mGroup,
+                   baked.mInstance);
+    }
+    if (!Publish::HoldsRecord(graphicsCache, baked) && !Publish::HoldsRecord(cache, baked))
+    {
+        AppLog("block data: 0x%08x!0x%08x is not published: its model record cannot be read", key.mGroup,
+               key.mInstance);
+        return;
+    }
+    std::vector<Zo::ResourceKey> keys;
+    cModelKeys filter(key);
+    resources->GetAllKeys(&keys, &filter, false);
+    const int32_t published =
+        Publish::PublishRecords(keys, {graphicsCache, cache}, ConvertToString8FromString16(GetAppDirectory()),
+                                subFolder, kind, useSourceControl);
+    AppLog("block data: 0x%08x!0x%08x published, %d records into %s/%s", key.mGroup, key.mInstance, published,
+           subFolder, kind);
 }
 
 void cBlockDataManager::SaveBakedModel(uint32_t instance, uint32_t group)
@@ -863,6 +947,8 @@ void cBlockDataManager::FinishBakeWithoutRender()
     mStatus.mPaintLastSeconds = first;
     mStatus.mPaintTotalSeconds += first;
     ++mStatus.mCompletions;
+    if (mCurrent.mParams.mFlags & Bake::kBakePromote)
+        PublishToData(mCurrent.mKey, (mCurrent.mParams.mFlags & Bake::kBakePromoteFlag) != 0, kPublishFolder);
     if ((mCurrent.mParams.mFlags & Bake::kBakeKeepLists) == 0)
         SaveBakedModel(mCurrent.mKey.mInstance, group);
     if (cGraphicsSystem* graphics = GetGraphicsSystem())

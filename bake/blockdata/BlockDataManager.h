@@ -269,6 +269,12 @@ private:
     void CancelCurrentJob();
     // The end of a painted bake: the loading phase's timings, then NotifyBakeDone.
     void FinishBakeWithoutRender();
+    // Publishes the model of key into "<data folder><subFolder>/<kind folder>/": its lists are
+    // marked published and saved, its model record is copied as its "bem" record (under the
+    // canonical name of its record's name) into the cache, and every record of the model in the
+    // graphics cache or the cache but the model files goes into the kind folder, with the
+    // source-control client when asked.
+    void PublishToData(const Zo::ResourceKey& key, bool useSourceControl, const char* subFolder);
     // The baked model of (instance, group) into the graphics cache and, for a creature, the
     // level-1 render models its level-1 list names, loaded and saved there too.
     void SaveBakedModel(uint32_t instance, uint32_t group);

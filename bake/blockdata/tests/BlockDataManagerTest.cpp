@@ -15,12 +15,19 @@
 #include "app/resources/IResourceFactory.h"
 #include "app/resources/ResourceManager.h"
 #include "app/resources/tests/ResourceTestSupport.h"
+#include "app/resources/tests/PackageTestSupport.h"
+#include "app/resources/AppDatabases.h"
+#include "app/resources/DatabaseDirectoryFiles.h"
+#include "app/kernel/AppDirectories.h"
+#include "Core/AxlKernel/tests/ScratchDirectory.h"
+#include "Core/AxlKernel/text/TextEncoding.h"
 #include "app/kernel/PropertyListResource.h"
 #include "app/kernel/PropertyList.h"
 #include "app/kernel/tests/FakePropertyManager.h"
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <map>
 #include <vector>
 
@@ -29,6 +36,7 @@ namespace {
 using Bake::BakeParams;
 using Bake::eBakeStatus;
 using BlockData::cBlockDataManager;
+namespace fs = std::filesystem;
 
 constexpr uint32_t kBuildingSource = 0x40637E00u;
 constexpr uint32_t kBuildingBaked = 0x40636200u;
@@ -525,6 +533,23 @@ cPaintBakeJob* NewRequest(uint32_t instance)
     return request;
 }
 
+// A painted entry of the key queued with the flags, started and painted to its end.
+void PaintToTheEnd(cBlockDataManager& manager, const Zo::ResourceKey& key, uint16_t flags)
+{
+    RecordingPaint paint;
+    manager.SetPaintBakes(&paint);
+    cPaintBakeJob* request = NewRequest(key.mInstance);
+    BakeParams params;
+    params.mPriority = 4;
+    params.mFlags = flags;
+    ASSERT_TRUE(manager.EnqueueModelBake(key, params, request));
+    manager.Update();
+    request->mbFinished = true;
+    manager.Update();
+    manager.SetPaintBakes(nullptr);
+    request->Release();
+}
+
 // A painted entry of the creature queued and started with the painter (one reference on the
 // request for the caller).
 cPaintBakeJob* StartPaintedEntry(cBlockDataManager& manager, RecordingPaint& paint, const Zo::ResourceKey& creature)
@@ -848,13 +873,7 @@ TEST_F(BlockDataManagerTest, ABakedCreaturesListsAreSavedIntoTheGraphicsCacheUnl
             mProperties.Add(list);
             list->Release();
         }
-        RecordingPaint paint;
-        mManager->SetPaintBakes(&paint);
-        cPaintBakeJob* request = NewRequest(instance);
-        ASSERT_TRUE(mManager->EnqueueModelBake(creature, Params(4, flags), request));
-        mManager->Update();
-        request->mbFinished = true;
-        mManager->Update();
+        PaintToTheEnd(*mManager, creature, flags);
         for (const Zo::ResourceKey& key : lists)
         {
             cPropertyList* list = nullptr;
@@ -867,8 +886,6 @@ TEST_F(BlockDataManagerTest, ABakedCreaturesListsAreSavedIntoTheGraphicsCacheUnl
             EXPECT_EQ(gCacheSaves, (std::vector<Zo::ResourceKey>{lists[0], lists[1]}));
         else
             EXPECT_TRUE(gCacheSaves.empty());
-        mManager->SetPaintBakes(nullptr);
-        request->Release();
         ++instance;
     }
     AppPropertyList().RemoveProperty(Bake::kAppBakeLevelOne);
@@ -922,13 +939,7 @@ TEST_F(BlockDataManagerTest, APaintedCreaturesModelIsSavedWithItsLoadedLevelOneM
         SCOPED_TRACE(flags);
         gCacheSaves.clear();
         gModelSaves.clear();
-        RecordingPaint paint;
-        mManager->SetPaintBakes(&paint);
-        cPaintBakeJob* request = NewRequest(instance);
-        ASSERT_TRUE(mManager->EnqueueModelBake(creature, Params(4, flags), request));
-        mManager->Update();
-        request->mbFinished = true;
-        mManager->Update();
+        PaintToTheEnd(*mManager, creature, flags);
         if (flags == 0)
         {
             EXPECT_EQ(gModelSaves, (std::vector<std::pair<uint32_t, uint32_t>>{{instance, 0x40626200u}}));
@@ -939,13 +950,86 @@ TEST_F(BlockDataManagerTest, APaintedCreaturesModelIsSavedWithItsLoadedLevelOneM
             EXPECT_TRUE(gModelSaves.empty());
             EXPECT_TRUE(gCacheSaves.empty());
         }
-        mManager->SetPaintBakes(nullptr);
-        request->Release();
     }
     ResourceManager::Set(previousResources);
     resources.RegisterCache(false, &cache, 0);
     cBlockDataManager::SetBakedModelSave(previousModel);
     cBlockDataManager::SetGraphicsCacheSave(previousCache);
+}
+
+TEST_F(BlockDataManagerTest, APublishedCreaturesRecordsLandInPreBakedCreatureWithItsModelCopiedAsItsBemRecord)
+{
+    Zo::Test::ScratchDirectory scratch;
+    std::u16string previousData;
+    const bool hadData = FindAppDirectory(kAppDirData, previousData);
+    SetAppDirectory(kAppDirData, ConvertToString16FromString8(scratch / "data/").c_str());
+    const auto previousCache = cBlockDataManager::SetGraphicsCacheSave(&RecordCacheSave);
+    const auto previousModel = cBlockDataManager::SetBakedModelSave(&RecordModelSave);
+    ResourceManager resources;
+    ASSERT_TRUE(resources.Initialize());
+    ResourceManager* previousResources = ResourceManager::Set(&resources);
+    resources.SetTypeName(0x1A99B06Bu, u"bem");
+    constexpr uint32_t instance = 0xC0u;
+    const Zo::ResourceKey creature{instance, Bake::kKindCreature, 0x40626200u};
+    const Zo::ResourceKey texture{instance, 0x2F4E681Cu, 0x40622900u};
+    // The saved model in a folder of creations; the baked texture in the graphics cache; the
+    // cache empty.
+    scratch.WriteFile("creations/0x40626200!0x000000c0.crt", "model bytes");
+    auto* creations = new DatabaseDirectoryFiles(ConvertToString16FromString8(scratch / "creations/").c_str());
+    ASSERT_TRUE(creations->SetTypeName(u"crt", Bake::kKindCreature));
+    ASSERT_TRUE(creations->Init() && creations->Open(1, 3, false) && resources.RegisterDatabase(true, creations, 1));
+    resources.SetKeyName(creature, u"Beast_@7.crt");
+    resources.SetKeyName(texture, u"Beast_0x40622900!0x000000c0.tex");
+    DatabasePackedFile* packages[2] = {
+        PackageTest::OpenPackage(ConvertToString16FromString8(scratch / "graphics.package"), 3),
+        PackageTest::OpenPackage(ConvertToString16FromString8(scratch / "cache.package"), 3)};
+    ASSERT_NE(packages[0], nullptr);
+    ASSERT_NE(packages[1], nullptr);
+    ASSERT_TRUE(PackageTest::WriteRecord(packages[0], texture, "texture"));
+    RegisterAppDatabase(kAppDatabaseGraphicsCache, packages[0], nullptr);
+    RegisterAppDatabase(kAppDatabaseCache, packages[1], nullptr);
+    for (DatabasePackedFile* package : packages)
+        ASSERT_TRUE(resources.RegisterDatabase(true, package, 2));
+    auto* list = new cPropertyList;
+    list->AddRef();
+    list->SetResourceKey({instance, kPropertyListTypeId, creature.mGroup});
+    mProperties.Add(list);
+
+    // Without the flag nothing is published; with it the model's records are.
+    for (uint16_t flags : {uint16_t(0), Bake::kBakePromote})
+    {
+        SCOPED_TRACE(flags);
+        PaintToTheEnd(*mManager, creature, flags);
+        bool published = false;
+        EXPECT_EQ(cPropertyList::GetBool(list, 0x066FADBDu, published) && published, flags != 0);
+        EXPECT_EQ(fs::exists(scratch / "data/PreBaked/Creature"), flags != 0);
+    }
+    // The "bem" copy: the name cut at its last "_@", then the key text of the copy.
+    EXPECT_EQ(scratch.ReadFile("data/PreBaked/Creature/Beast_0x40626200!0x000000c0.bem"), "model bytes");
+    EXPECT_EQ(scratch.ReadFile("data/PreBaked/Creature/Beast_0x40622900!0x000000c0.tex"), "texture");
+    EXPECT_FALSE(fs::exists(scratch / "data/PreBaked/Creature/Beast_@7.crt"));
+    size_t files = 0;
+    for (const auto& entry : fs::directory_iterator(scratch / "data/PreBaked/Creature"))
+        files += entry.is_regular_file() ? 1 : 0;
+    EXPECT_EQ(files, 2u);
+
+    list->Release();
+    RegisterAppDatabase(kAppDatabaseGraphicsCache, nullptr, nullptr);
+    RegisterAppDatabase(kAppDatabaseCache, nullptr, nullptr);
+    for (DatabasePackedFile* package : packages)
+    {
+        resources.RegisterDatabase(false, package, 2);
+        package->Close();
+        package->Release();
+    }
+    resources.RegisterDatabase(false, creations, 1);
+    creations->Close();
+    creations->Release();
+    ResourceManager::Set(previousResources);
+    cBlockDataManager::SetBakedModelSave(previousModel);
+    cBlockDataManager::SetGraphicsCacheSave(previousCache);
+    if (hadData)
+        SetAppDirectory(kAppDirData, previousData.c_str());
 }
 
 TEST_F(BlockDataManagerTest, APaintedEntryOfAnAlreadyBakedCreatureIsStillPaintedAndAnswered)
