@@ -613,8 +613,9 @@ void cBlockDataManager::PublishToData(const Zo::ResourceKey& key, bool useSource
     // The model's own record, copied as its "bem" record under its canonical name.
     const Zo::ResourceKey baked{key.mInstance, kBakedModelType, key.mGroup};
     std::vector<uint8_t> bytes;
-    if (IDatabase* holder = resources->FindRecordKey(key, nullptr, nullptr);
-        holder && cache && Resource::ReadRecordBytes(holder, key, bytes))
+    Zo::ResourceKey stored = key; // the model's record may lie under one of its type's aliases
+    if (IDatabase* holder = resources->FindRecordKey(key, &stored, nullptr);
+        holder && cache && Resource::ReadRecordBytes(holder, stored, bytes))
     {
         std::u16string name;
         resources->GetKeyName(key, name);
@@ -628,13 +629,18 @@ void cBlockDataManager::PublishToData(const Zo::ResourceKey& key, bool useSource
     }
     if (!Publish::HoldsRecord(graphicsCache, baked) && !Publish::HoldsRecord(cache, baked))
     {
-        AppLog("block data: 0x%08x!0x%08x is not published: its model record cannot be read", key.mGroup,
-               key.mInstance);
+        AppLog("block data: 0x%08x!0x%08x.0x%08x is not published: %s", key.mGroup, key.mInstance, key.mType,
+               !cache ? "there is no cache" : bytes.empty() ? "its model record cannot be read"
+                                                            : "its model copy is in no cache");
         return;
     }
     std::vector<Zo::ResourceKey> keys;
     cModelKeys filter(key);
     resources->GetAllKeys(&keys, &filter, false);
+    // The model's own record stays behind under whichever type it is stored, unless it is
+    // stored as the copy's type (the editor saves its models so): then it is the copy.
+    if (stored.mType != kBakedModelType)
+        std::erase(keys, stored);
     const int32_t published =
         Publish::PublishRecords(keys, {graphicsCache, cache}, ConvertToString8FromString16(GetAppDirectory()),
                                 subFolder, kind, useSourceControl);

@@ -972,11 +972,15 @@ TEST_F(BlockDataManagerTest, APublishedCreaturesRecordsLandInPreBakedCreatureWit
     constexpr uint32_t instance = 0xC0u;
     const Zo::ResourceKey creature{instance, Bake::kKindCreature, 0x40626200u};
     const Zo::ResourceKey texture{instance, 0x2F4E681Cu, 0x40622900u};
-    // The saved model in a folder of creations; the baked texture in the graphics cache; the
+    // The saved model in a folder of creations, stored under the type the creature type stands
+    // for (as the editor's model records are); the baked texture in the graphics cache; the
     // cache empty.
-    scratch.WriteFile("creations/0x40626200!0x000000c0.crt", "model bytes");
+    constexpr uint32_t kStoredType = 0x00B0B0B0u;
+    const uint32_t stored[2] = {kStoredType, Bake::kKindCreature};
+    ASSERT_TRUE(resources.SetTypeAliases(Bake::kKindCreature, stored, 2));
+    scratch.WriteFile("creations/0x40626200!0x000000c0.model", "model bytes");
     auto* creations = new DatabaseDirectoryFiles(ConvertToString16FromString8(scratch / "creations/").c_str());
-    ASSERT_TRUE(creations->SetTypeName(u"crt", Bake::kKindCreature));
+    ASSERT_TRUE(creations->SetTypeName(u"model", kStoredType));
     ASSERT_TRUE(creations->Init() && creations->Open(1, 3, false) && resources.RegisterDatabase(true, creations, 1));
     resources.SetKeyName(creature, u"Beast_@7.crt");
     resources.SetKeyName(texture, u"Beast_0x40622900!0x000000c0.tex");
@@ -1008,6 +1012,7 @@ TEST_F(BlockDataManagerTest, APublishedCreaturesRecordsLandInPreBakedCreatureWit
     EXPECT_EQ(scratch.ReadFile("data/PreBaked/Creature/Beast_0x40626200!0x000000c0.bem"), "model bytes");
     EXPECT_EQ(scratch.ReadFile("data/PreBaked/Creature/Beast_0x40622900!0x000000c0.tex"), "texture");
     EXPECT_FALSE(fs::exists(scratch / "data/PreBaked/Creature/Beast_@7.crt"));
+    EXPECT_FALSE(fs::exists(scratch / "data/PreBaked/Creature/0x40626200!0x000000c0.model"));
     size_t files = 0;
     for (const auto& entry : fs::directory_iterator(scratch / "data/PreBaked/Creature"))
         files += entry.is_regular_file() ? 1 : 0;
