@@ -636,7 +636,7 @@ void cBlockDataManager::PublishToData(const Zo::ResourceKey& key, bool useSource
     }
     std::vector<Zo::ResourceKey> keys;
     cModelKeys filter(key);
-    resources->GetAllKeys(&keys, &filter, false);
+    resources->GetUniqueKeys(&keys, &filter, nullptr);
     // The model's own record stays behind under whichever type it is stored, unless it is
     // stored as the copy's type (the editor saves its models so): then it is the copy.
     if (stored.mType != kBakedModelType)

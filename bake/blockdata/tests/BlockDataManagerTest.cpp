@@ -959,82 +959,86 @@ TEST_F(BlockDataManagerTest, APaintedCreaturesModelIsSavedWithItsLoadedLevelOneM
 
 TEST_F(BlockDataManagerTest, APublishedCreaturesRecordsLandInPreBakedCreatureWithItsModelCopiedAsItsBemRecord)
 {
-    Zo::Test::ScratchDirectory scratch;
-    std::u16string previousData;
-    const bool hadData = FindAppDirectory(kAppDirData, previousData);
-    SetAppDirectory(kAppDirData, ConvertToString16FromString8(scratch / "data/").c_str());
-    const auto previousCache = cBlockDataManager::SetGraphicsCacheSave(&RecordCacheSave);
-    const auto previousModel = cBlockDataManager::SetBakedModelSave(&RecordModelSave);
-    ResourceManager resources;
-    ASSERT_TRUE(resources.Initialize());
-    ResourceManager* previousResources = ResourceManager::Set(&resources);
-    resources.SetTypeName(0x1A99B06Bu, u"bem");
-    constexpr uint32_t instance = 0xC0u;
-    const Zo::ResourceKey creature{instance, Bake::kKindCreature, 0x40626200u};
-    const Zo::ResourceKey texture{instance, 0x2F4E681Cu, 0x40622900u};
-    // The saved model in a folder of creations, stored under the type the creature type stands
-    // for (as the editor's model records are); the baked texture in the graphics cache; the
-    // cache empty.
-    constexpr uint32_t kStoredType = 0x00B0B0B0u;
-    const uint32_t stored[2] = {kStoredType, Bake::kKindCreature};
-    ASSERT_TRUE(resources.SetTypeAliases(Bake::kKindCreature, stored, 2));
-    scratch.WriteFile("creations/0x40626200!0x000000c0.model", "model bytes");
-    auto* creations = new DatabaseDirectoryFiles(ConvertToString16FromString8(scratch / "creations/").c_str());
-    ASSERT_TRUE(creations->SetTypeName(u"model", kStoredType));
-    ASSERT_TRUE(creations->Init() && creations->Open(1, 3, false) && resources.RegisterDatabase(true, creations, 1));
-    resources.SetKeyName(creature, u"Beast_@7.crt");
-    resources.SetKeyName(texture, u"Beast_0x40622900!0x000000c0.tex");
-    DatabasePackedFile* packages[2] = {
-        PackageTest::OpenPackage(ConvertToString16FromString8(scratch / "graphics.package"), 3),
-        PackageTest::OpenPackage(ConvertToString16FromString8(scratch / "cache.package"), 3)};
-    ASSERT_NE(packages[0], nullptr);
-    ASSERT_NE(packages[1], nullptr);
-    ASSERT_TRUE(PackageTest::WriteRecord(packages[0], texture, "texture"));
-    RegisterAppDatabase(kAppDatabaseGraphicsCache, packages[0], nullptr);
-    RegisterAppDatabase(kAppDatabaseCache, packages[1], nullptr);
-    for (DatabasePackedFile* package : packages)
-        ASSERT_TRUE(resources.RegisterDatabase(true, package, 2));
-    auto* list = new cPropertyList;
-    list->AddRef();
-    list->SetResourceKey({instance, kPropertyListTypeId, creature.mGroup});
-    mProperties.Add(list);
-
-    // Without the flag nothing is published; with it the model's records are.
-    for (uint16_t flags : {uint16_t(0), Bake::kBakePromote})
+    // The model stored under another type stays behind; stored as the copy's type (as the
+    // editor stores its models), its record is the copy.
+    for (uint32_t storedType : {0x00B0B0B0u, 0x1A99B06Bu})
     {
-        SCOPED_TRACE(flags);
-        PaintToTheEnd(*mManager, creature, flags);
-        bool published = false;
-        EXPECT_EQ(cPropertyList::GetBool(list, 0x066FADBDu, published) && published, flags != 0);
-        EXPECT_EQ(fs::exists(scratch / "data/PreBaked/Creature"), flags != 0);
-    }
-    // The "bem" copy: the name cut at its last "_@", then the key text of the copy.
-    EXPECT_EQ(scratch.ReadFile("data/PreBaked/Creature/Beast_0x40626200!0x000000c0.bem"), "model bytes");
-    EXPECT_EQ(scratch.ReadFile("data/PreBaked/Creature/Beast_0x40622900!0x000000c0.tex"), "texture");
-    EXPECT_FALSE(fs::exists(scratch / "data/PreBaked/Creature/Beast_@7.crt"));
-    EXPECT_FALSE(fs::exists(scratch / "data/PreBaked/Creature/0x40626200!0x000000c0.model"));
-    size_t files = 0;
-    for (const auto& entry : fs::directory_iterator(scratch / "data/PreBaked/Creature"))
-        files += entry.is_regular_file() ? 1 : 0;
-    EXPECT_EQ(files, 2u);
+        SCOPED_TRACE(testing::Message() << std::hex << storedType);
+        Zo::Test::ScratchDirectory scratch;
+        std::u16string previousData;
+        const bool hadData = FindAppDirectory(kAppDirData, previousData);
+        SetAppDirectory(kAppDirData, ConvertToString16FromString8(scratch / "data/").c_str());
+        const auto previousCache = cBlockDataManager::SetGraphicsCacheSave(&RecordCacheSave);
+        const auto previousModel = cBlockDataManager::SetBakedModelSave(&RecordModelSave);
+        ResourceManager resources;
+        ASSERT_TRUE(resources.Initialize());
+        ResourceManager* previousResources = ResourceManager::Set(&resources);
+        resources.SetTypeName(0x1A99B06Bu, u"bem");
+        constexpr uint32_t instance = 0xC0u;
+        const Zo::ResourceKey creature{instance, Bake::kKindCreature, 0x40626200u};
+        const Zo::ResourceKey texture{instance, 0x2F4E681Cu, 0x40622900u};
+        // The saved model in a folder of creations, stored under a type the creature type stands
+        // for; the baked texture in the graphics cache; the cache empty.
+        const uint32_t stored[2] = {storedType, Bake::kKindCreature};
+        ASSERT_TRUE(resources.SetTypeAliases(Bake::kKindCreature, stored, 2));
+        scratch.WriteFile("creations/0x40626200!0x000000c0.model", "model bytes");
+        auto* creations = new DatabaseDirectoryFiles(ConvertToString16FromString8(scratch / "creations/").c_str());
+        ASSERT_TRUE(creations->SetTypeName(u"model", storedType));
+        ASSERT_TRUE(creations->Init() && creations->Open(1, 3, false) && resources.RegisterDatabase(true, creations, 1));
+        resources.SetKeyName(creature, u"Beast_@7.crt");
+        resources.SetKeyName(texture, u"Beast_0x40622900!0x000000c0.tex");
+        DatabasePackedFile* packages[2] = {
+            PackageTest::OpenPackage(ConvertToString16FromString8(scratch / "graphics.package"), 3),
+            PackageTest::OpenPackage(ConvertToString16FromString8(scratch / "cache.package"), 3)};
+        ASSERT_NE(packages[0], nullptr);
+        ASSERT_NE(packages[1], nullptr);
+        ASSERT_TRUE(PackageTest::WriteRecord(packages[0], texture, "texture"));
+        RegisterAppDatabase(kAppDatabaseGraphicsCache, packages[0], nullptr);
+        RegisterAppDatabase(kAppDatabaseCache, packages[1], nullptr);
+        for (DatabasePackedFile* package : packages)
+            ASSERT_TRUE(resources.RegisterDatabase(true, package, 2));
+        auto* list = new cPropertyList;
+        list->AddRef();
+        list->SetResourceKey({instance, kPropertyListTypeId, creature.mGroup});
+        mProperties.Add(list);
 
-    list->Release();
-    RegisterAppDatabase(kAppDatabaseGraphicsCache, nullptr, nullptr);
-    RegisterAppDatabase(kAppDatabaseCache, nullptr, nullptr);
-    for (DatabasePackedFile* package : packages)
-    {
-        resources.RegisterDatabase(false, package, 2);
-        package->Close();
-        package->Release();
+        // Without the flag nothing is published; with it the model's records are.
+        for (uint16_t flags : {uint16_t(0), Bake::kBakePromote})
+        {
+            SCOPED_TRACE(flags);
+            PaintToTheEnd(*mManager, creature, flags);
+            bool published = false;
+            EXPECT_EQ(cPropertyList::GetBool(list, 0x066FADBDu, published) && published, flags != 0);
+            EXPECT_EQ(fs::exists(scratch / "data/PreBaked/Creature"), flags != 0);
+        }
+        // The "bem" copy: the name cut at its last "_@", then the key text of the copy.
+        EXPECT_EQ(scratch.ReadFile("data/PreBaked/Creature/Beast_0x40626200!0x000000c0.bem"), "model bytes");
+        EXPECT_EQ(scratch.ReadFile("data/PreBaked/Creature/Beast_0x40622900!0x000000c0.tex"), "texture");
+        EXPECT_FALSE(fs::exists(scratch / "data/PreBaked/Creature/Beast_@7.crt"));
+        EXPECT_FALSE(fs::exists(scratch / "data/PreBaked/Creature/0x40626200!0x000000c0.model"));
+        size_t files = 0;
+        for (const auto& entry : fs::directory_iterator(scratch / "data/PreBaked/Creature"))
+            files += entry.is_regular_file() ? 1 : 0;
+        EXPECT_EQ(files, 2u);
+
+        list->Release();
+        RegisterAppDatabase(kAppDatabaseGraphicsCache, nullptr, nullptr);
+        RegisterAppDatabase(kAppDatabaseCache, nullptr, nullptr);
+        for (DatabasePackedFile* package : packages)
+        {
+            resources.RegisterDatabase(false, package, 2);
+            package->Close();
+            package->Release();
+        }
+        resources.RegisterDatabase(false, creations, 1);
+        creations->Close();
+        creations->Release();
+        ResourceManager::Set(previousResources);
+        cBlockDataManager::SetBakedModelSave(previousModel);
+        cBlockDataManager::SetGraphicsCacheSave(previousCache);
+        if (hadData)
+            SetAppDirectory(kAppDirData, previousData.c_str());
     }
-    resources.RegisterDatabase(false, creations, 1);
-    creations->Close();
-    creations->Release();
-    ResourceManager::Set(previousResources);
-    cBlockDataManager::SetBakedModelSave(previousModel);
-    cBlockDataManager::SetGraphicsCacheSave(previousCache);
-    if (hadData)
-        SetAppDirectory(kAppDirData, previousData.c_str());
 }
 
 TEST_F(BlockDataManagerTest, APaintedEntryOfAnAlreadyBakedCreatureIsStillPaintedAndAnswered)
