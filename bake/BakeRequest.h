@@ -84,6 +84,9 @@ struct BakeParams
 
 // Posted when a request ends: slot 0 instance, 1 group, 2 type, 3 parameter id, 4 status.
 inline constexpr uint32_t kMsgBakeFinished = 0x695E243u;
+// Sent by the texture stages when a rendered bake has stored its maps and written its meshes;
+// the bake queue completes the current entry on it.
+inline constexpr uint32_t kMsgBakeComplete = 0x029D57F4u;
 enum class eBakeStatus : uint32_t
 {
     kBaked = 0,    // baked, or already baked

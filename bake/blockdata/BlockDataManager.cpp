@@ -13,6 +13,9 @@
 #include "bake/blockdata/BakeCompletion.h"
 #include "bake/blockdata/BakerCommand.h"
 #include "bake/blockdata/ModelGeometryInfo.h"
+#include "bake/blockdata/publish/PublishToData.h"
+#include "app/resources/RecordBytes.h"
+#include "Core/AxlKernel/text/TextEncoding.h"
 #include "skinner/SkinnerInterface.h"
 
 #include "Core/AxlKernel/messaging/MessageBasicRC.h"
@@ -27,6 +30,7 @@
 #include "editor/model/EditorSkinPart.h"
 #include "editor/parts/BakedTextureSet.h"
 #include "graphics/core/system/services/GraphicsSystem.h"
+#include "graphics/mesh/build/ModelSave.h"
 #include "skinner/CreatureSkin.h"
 #include "skinner/SkinMesh.h"
 
@@ -34,6 +38,11 @@
 
 namespace BlockData {
 namespace {
+
+// The type of a model record's copy in the cache.
+constexpr uint32_t kBakedModelType = 0x1A99B06Bu;
+constexpr const char* kPublishFolder = "PreBaked";
+
 
 using Bake::BakeParams;
 using Bake::eBakeStatus;
@@ -50,6 +59,13 @@ bool IsCreatureType(uint32_t type)
 
 tGeometryModelSource gGeometrySource = nullptr;
 cBlockDataManager::tSaveToGraphicsCache gSaveToGraphicsCache = &SaveResourceToGraphicsCache;
+
+bool SaveBakedModelToGraphicsCache(uint32_t instance, uint32_t group)
+{
+    IDatabase* cache = GetAppDatabase(kAppDatabaseGraphicsCache);
+    return cache && SaveModelByKey(instance, group, cache, true);
+}
+cBlockDataManager::tSaveBakedModel gSaveBakedModel = &SaveBakedModelToGraphicsCache;
 
 BakeQueueEntry EmptyEntry()
 {
@@ -133,12 +149,7 @@ bool cBlockDataManager::Initialize()
 void cBlockDataManager::ClearQueue()
 {
     if (mbBaking && mCurrent.mpModel && mCurrent.mpModel->IsRunning())
-    {
-        if (mpPaint)
-            mpPaint->CancelPaint(mCurrent.mpModel.get());
-        else
-            mCurrent.mpModel->mbCancelled = true;
-    }
+        CancelPaintedEntry();
     mLoader.Reset();
     mPrefetch.Reset();
     mbPrefetchStarted = false;
@@ -281,9 +292,11 @@ void cBlockDataManager::OnBakeComplete()
     mStatus.mLastSeconds = total;
     mStatus.mTotalSeconds += total;
     ++mStatus.mSecondCompletions;
+    if (mCurrent.mParams.mFlags & Bake::kBakePromote)
+        PublishToData(mCurrent.mKey, (mCurrent.mParams.mFlags & Bake::kBakePromoteFlag) != 0, kPublishFolder);
     ++mStatus.mCompletions;
-    if (cGraphicsSystem* graphics = GetGraphicsSystem())
-        graphics->ReleaseBakeTargets();
+    // The completion comes from the texture stages, which let the bake targets go when the
+    // maps were done (unless an export keeps them, and then no completion follows).
     NotifyBakeDone(mCurrent.mKey, total, Seconds(mTimerB));
     FinishCurrentBake(false);
 }
@@ -450,10 +463,7 @@ bool cBlockDataManager::CancelBake(const Zo::ResourceKey& key, uint32_t paramsId
         }
         if (mCurrent.mpModel)
         {
-            if (mpPaint)
-                mpPaint->CancelPaint(mCurrent.mpModel.get());
-            else
-                mCurrent.mpModel->mbCancelled = true;
+            CancelPaintedEntry();
             FinishCurrentBake(true);
             return true;
         }
@@ -551,6 +561,120 @@ cBlockDataManager::tSaveToGraphicsCache cBlockDataManager::SetGraphicsCacheSave(
     return previous;
 }
 
+cBlockDataManager::tSaveBakedModel cBlockDataManager::SetBakedModelSave(tSaveBakedModel save)
+{
+    const tSaveBakedModel previous = gSaveBakedModel;
+    gSaveBakedModel = save ? save : &SaveBakedModelToGraphicsCache;
+    return previous;
+}
+
+namespace {
+
+// The keys of one model: its instance, and its group in the bits 0xC0FF0000.
+class cModelKeys final : public IDatabaseKeyFilter
+{
+public:
+    explicit cModelKeys(const Zo::ResourceKey& key) : mKey(key) {}
+    bool Accept(const Zo::ResourceKey& key, const RecordInfo&) override
+    {
+        return key.mInstance == mKey.mInstance && (key.mGroup & 0xC0FF0000u) == (mKey.mGroup & 0xC0FF0000u);
+    }
+
+private:
+    Zo::ResourceKey mKey;
+};
+
+} // namespace
+
+void cBlockDataManager::PublishToData(const Zo::ResourceKey& key, bool useSourceControl, const char* subFolder)
+{
+    const char* kind = Publish::KindFolderName(Bake::KindLetter(key.mGroup));
+    if (!kind)
+        return;
+    auto publishList = [&](uint32_t group) {
+        cPropertyList* list = FindPropertyList(key.mInstance, group);
+        if (!list)
+            return;
+        list->SetProperty(Publish::kPublished, ZoVariant(true));
+        // Saved at once: the package holds the list when the records are copied below.
+        auto* resource = new cPropertyListResource(list);
+        gSaveToGraphicsCache(resource, false);
+        resource->Release();
+        list->Release();
+    };
+    publishList(key.mGroup);
+    if (Bake::KindLetter(key.mGroup) == 'b' && Bake::CreatureLevel(key.mGroup) == 0)
+        publishList(Bake::WithLevel(key.mGroup, 1));
+    ResourceManager* resources = GetResourceManager();
+    IDatabase* graphicsCache = GetAppDatabase(kAppDatabaseGraphicsCache);
+    IDatabase* cache = GetAppDatabase(kAppDatabaseCache);
+    if (!resources)
+        return;
+    // The model's own record, copied as its "bem" record under its canonical name.
+    const Zo::ResourceKey baked{key.mInstance, kBakedModelType, key.mGroup};
+    std::vector<uint8_t> bytes;
+    Zo::ResourceKey stored = key; // the model's record may lie under one of its type's aliases
+    if (IDatabase* holder = resources->FindRecordKey(key, &stored, nullptr);
+        holder && cache && Resource::ReadRecordBytes(holder, stored, bytes))
+    {
+        std::u16string name;
+        resources->GetKeyName(key, name);
+        const char16_t* typeName = resources->GetTypeName(kBakedModelType);
+        const std::u16string canonical =
+            Publish::CanonicalRecordName(Publish::CutRecordName(name), baked, typeName ? typeName : u"");
+        resources->SetKeyName(baked, canonical.c_str());
+        if (!Resource::WriteRecordBytes(cache, baked, bytes.data(), uint32_t(bytes.size())))
+            AppLog("block data: the model copy 0x%08x!0x%08x could not be saved into the cache", baked.mGroup,
+                   baked.mInstance);
+    }
+    if (!Publish::HoldsRecord(graphicsCache, baked) && !Publish::HoldsRecord(cache, baked))
+    {
+        AppLog("block data: 0x%08x!0x%08x.0x%08x is not published: %s", key.mGroup, key.mInstance, key.mType,
+               !cache ? "there is no cache" : bytes.empty() ? "its model record cannot be read"
+                                                            : "its model copy is in no cache");
+        return;
+    }
+    std::vector<Zo::ResourceKey> keys;
+    cModelKeys filter(key);
+    resources->GetUniqueKeys(&keys, &filter, nullptr);
+    // The model's own record stays behind under whichever type it is stored, unless it is
+    // stored as the copy's type (the editor saves its models so): then it is the copy.
+    if (stored.mType != kBakedModelType)
+        std::erase(keys, stored);
+    const int32_t published =
+        Publish::PublishRecords(keys, {graphicsCache, cache}, ConvertToString8FromString16(GetAppDirectory()),
+                                subFolder, kind, useSourceControl);
+    AppLog("block data: 0x%08x!0x%08x published, %d records into %s/%s", key.mGroup, key.mInstance, published,
+           subFolder, kind);
+}
+
+void cBlockDataManager::SaveBakedModel(uint32_t instance, uint32_t group)
+{
+    if (!gSaveBakedModel(instance, group))
+        AppLog("block data: the baked model 0x%08x!0x%08x could not be saved into the graphics cache", group,
+               instance);
+    if (Bake::KindLetter(group) != 'b')
+        return;
+    cPropertyList* level = FindPropertyList(instance, Bake::WithLevel(group, 1));
+    if (!level)
+        return;
+    ResourceManager* resources = GetResourceManager();
+    for (uint32_t id : kRenderModelKeys)
+    {
+        Zo::ResourceKey key;
+        if (!resources || !cPropertyList::GetKey(level, id, key) || Bake::CreatureLevel(key.mGroup) != 1)
+            continue;
+        IResourceObject* model = nullptr;
+        if (!resources->GetResource(key, &model) || !model)
+            continue; // one that cannot be loaded is passed over
+        if (!gSaveToGraphicsCache(model, true))
+            AppLog("block data: the level-1 model 0x%08x!0x%08x could not be saved into the graphics cache",
+                   key.mGroup, key.mInstance);
+        model->Release();
+    }
+    level->Release();
+}
+
 void cBlockDataManager::SetGeometryModelSource(tGeometryModelSource source)
 {
     gGeometrySource = source;
@@ -614,10 +738,24 @@ void cBlockDataManager::Enqueue(const Zo::ResourceKey& key, const BakeParams& pa
     entry.mpInfo->mKey = key;
     entry.mBakedList = LookUpList(key.mInstance, Bake::WithVariant(key.mGroup, Bake::kVariantBaked));
     entry.mSourceList = LookUpList(key.mInstance, Bake::WithVariant(key.mGroup, Bake::kVariantSource));
-    if (urgent)
+    PushEntry(std::move(entry));
+}
+
+void cBlockDataManager::PushEntry(BakeQueueEntry entry)
+{
+    auto& level = mLevels[std::min<uint32_t>(entry.mParams.mPriority, Bake::kLevelCount - 1)];
+    if (entry.mParams.mFlags & Bake::kBakeUrgent)
         level.push_front(std::move(entry));
     else
         level.push_back(std::move(entry));
+}
+
+void cBlockDataManager::CancelPaintedEntry()
+{
+    if (mpPaint)
+        mpPaint->CancelPaint(mCurrent.mpModel.get());
+    else
+        mCurrent.mpModel->mbCancelled = true;
 }
 
 void cBlockDataManager::FinishCurrentBake(bool cancelled)
@@ -781,11 +919,7 @@ bool cBlockDataManager::QueueJobEntry(const Zo::ResourceKey& key, const BakePara
     entry.mSourceList = LookUpList(key.mInstance, Bake::WithVariant(key.mGroup, Bake::kVariantPartSet));
     if (Bake::KindLetter(baked) == 'b' && AppPropertyList().GetBool(Bake::kAppBakeLevelOne))
         entry.mLevelList = LookUpList(key.mInstance, Bake::WithLevel(baked, 1));
-    auto& level = mLevels[std::min<uint32_t>(params.mPriority, Bake::kLevelCount - 1)];
-    if (params.mFlags & Bake::kBakeUrgent)
-        level.push_front(std::move(entry));
-    else
-        level.push_back(std::move(entry));
+    PushEntry(std::move(entry));
     return true;
 }
 
@@ -819,6 +953,10 @@ void cBlockDataManager::FinishBakeWithoutRender()
     mStatus.mPaintLastSeconds = first;
     mStatus.mPaintTotalSeconds += first;
     ++mStatus.mCompletions;
+    if (mCurrent.mParams.mFlags & Bake::kBakePromote)
+        PublishToData(mCurrent.mKey, (mCurrent.mParams.mFlags & Bake::kBakePromoteFlag) != 0, kPublishFolder);
+    if ((mCurrent.mParams.mFlags & Bake::kBakeKeepLists) == 0)
+        SaveBakedModel(mCurrent.mKey.mInstance, group);
     if (cGraphicsSystem* graphics = GetGraphicsSystem())
         graphics->ReleaseBakeTargets();
     NotifyBakeDone(mCurrent.mKey, total, first);

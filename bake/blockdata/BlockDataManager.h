@@ -55,7 +55,7 @@ inline constexpr uint32_t kAppSkipBaked = 0x026CD3A5u;   // answer already baked
 inline constexpr uint32_t kAppCheckLevelTwo = 0x0A89E644u; // creatures: the level-2 list counts too
 
 // The 13 message ids the manager listens for, in the order they are registered.
-inline constexpr uint32_t kMsgBakeComplete = 0x29D57F4u;
+using Bake::kMsgBakeComplete;
 inline constexpr uint32_t kMsgBakeTimings = 0x4D18324u;           // posted: instance, group, type, total s, first s
 inline constexpr uint32_t kMsgModelPropertiesChanged = 0x0F62DEFu; // sent: 0x00B1B104, group, instance
 inline constexpr uint32_t kHandledMessages[13] = {0x29D57F4u, 0x2458018u, 0x67B65F1u, 0x67B65F2u, 0x245801Eu,
@@ -206,6 +206,11 @@ public:
     // default; null restores it); returns the one before.
     using tSaveToGraphicsCache = bool (*)(IResourceObject* resource, bool asynchronous);
     static tSaveToGraphicsCache SetGraphicsCacheSave(tSaveToGraphicsCache save);
+    // How a painted bake's model data (the model of (instance, group) with its description and
+    // textures) is saved into the graphics cache (SaveModelByKey by default, asynchronously;
+    // null restores it); returns the one before.
+    using tSaveBakedModel = bool (*)(uint32_t instance, uint32_t group);
+    static tSaveBakedModel SetBakedModelSave(tSaveBakedModel save);
     // The model data of a key through that source; false without one.
     static bool ReadGeometryModel(const Zo::ResourceKey& key, sGeometryModel& out);
     // The loader of the current entry's records.
@@ -250,6 +255,10 @@ private:
 
     bool HandleMessage(uint32_t messageId, Zo::Messaging::IMessageRC* message);
     void Enqueue(const Zo::ResourceKey& key, const Bake::BakeParams& params);
+    // An entry into its level: at the front when urgent, else at the back.
+    void PushEntry(BakeQueueEntry entry);
+    // Stops the current painted entry's painting (marked cancelled when nothing paints).
+    void CancelPaintedEntry();
     // Writes the geometry info of a model that is not a creature, cell or flora and saves it
     // under the model's key.
     void WriteGeometryInfo(const Zo::ResourceKey& key);
@@ -260,6 +269,15 @@ private:
     void CancelCurrentJob();
     // The end of a painted bake: the loading phase's timings, then NotifyBakeDone.
     void FinishBakeWithoutRender();
+    // Publishes the model of key into "<data folder><subFolder>/<kind folder>/": its lists are
+    // marked published and saved, its model record is copied as its "bem" record (under the
+    // canonical name of its record's name) into the cache, and every record of the model in the
+    // graphics cache or the cache but the model files goes into the kind folder, with the
+    // source-control client when asked.
+    void PublishToData(const Zo::ResourceKey& key, bool useSourceControl, const char* subFolder);
+    // The baked model of (instance, group) into the graphics cache and, for a creature, the
+    // level-1 render models its level-1 list names, loaded and saved there too.
+    void SaveBakedModel(uint32_t instance, uint32_t group);
     // The held request's step: dropped once ended, else made the current bake when none runs.
     void UpdateHeldRequest();
     // The current painted entry's step: finished once its request is done or cancelled.

@@ -49,6 +49,21 @@ bool cPartRenderMeshes::LoadModelMeshes(uint32_t instance, uint32_t group, std::
     return found;
 }
 
+Zo::ResourceKey cPartRenderMeshes::PartModelKey(const cCreatureSkin& skin, int32_t record)
+{
+    const cSkinPartData* data = skin.mPartData;
+    if (!data || record < 0 || size_t(record) >= data->mRecords.size())
+        return {};
+    const SkinPartRecord& r = data->mRecords[size_t(record)];
+    Zo::ResourceKey model{r.mKeyInstance, 0, r.mKeyGroup};
+    const cPropertyList* properties =
+        size_t(record) < skin.mPartPropertyLists.size() ? skin.mPartPropertyLists[size_t(record)] : nullptr;
+    for (uint32_t id : {kModelKeyCentre, kModelKeyLeft, kModelKeyRight})
+        if (properties && properties->HasProperty(id) && cPropertyList::GetKey(properties, id, model))
+            break;
+    return model;
+}
+
 bool cPartRenderMeshes::AppendPartRenderMesh(const cCreatureSkin& skin, int32_t record, cSkinMesh& out)
 {
     const cSkinPartData* data = skin.mPartData;
@@ -56,12 +71,7 @@ bool cPartRenderMeshes::AppendPartRenderMesh(const cCreatureSkin& skin, int32_t 
         return false;
     const SkinPartRecord& r = data->mRecords[size_t(record)];
     std::vector<cMeshData*> meshes;
-    Zo::ResourceKey model{r.mKeyInstance, 0, r.mKeyGroup};
-    const cPropertyList* properties =
-        size_t(record) < skin.mPartPropertyLists.size() ? skin.mPartPropertyLists[size_t(record)] : nullptr;
-    for (uint32_t id : {kModelKeyCentre, kModelKeyLeft, kModelKeyRight})
-        if (properties && properties->HasProperty(id) && cPropertyList::GetKey(properties, id, model))
-            break;
+    const Zo::ResourceKey model = PartModelKey(skin, record);
     if (!mLoad(model.mInstance, model.mGroup, meshes))
     {
         for (cMeshData* mesh : meshes)

@@ -9,6 +9,8 @@
 
 #include "bake/IPartMeshSource.h"
 
+#include "Core/AxlKernel/resources/ResourceKey.h"
+
 #include <cstdint>
 #include <vector>
 
@@ -30,6 +32,9 @@ public:
 
     // The program's loader: the model instance of the key and its source meshes.
     static bool LoadModelMeshes(uint32_t instance, uint32_t group, std::vector<cMeshData*>& out);
+    // The model key of the record's part: its property list's centre, left or right model key,
+    // the first there is, else the block's own key (type 0).
+    static Zo::ResourceKey PartModelKey(const cCreatureSkin& skin, int32_t record);
 
 private:
     tLoadMeshes mLoad;

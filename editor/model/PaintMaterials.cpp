@@ -215,6 +215,40 @@ void ApplyAllModelPaints(cEditorModel* model)
             part->ApplyAllPaints();
 }
 
+int32_t ApplyChannelValues(EditorInstance* instance, IEditorModelWorld* world, const cPropertyList* list,
+                           const sChannelArrays& arrays)
+{
+    if (!instance || !world || !list)
+        return 0;
+    uint32_t channelCount = 0, weightCount = 0, secondCount = 0;
+    const uint32_t* channels = nullptr;
+    const float* weights = nullptr;
+    const float* seconds = nullptr;
+    cPropertyList::GetArrayUInt32(list, arrays.mChannels, channelCount, channels);
+    cPropertyList::GetArrayFloat(list, arrays.mWeights, weightCount, weights);
+    cPropertyList::GetArrayFloat(list, arrays.mSeconds, secondCount, seconds);
+    // Only the channels that all three arrays describe.
+    const uint32_t count = std::min({channelCount, weightCount, secondCount});
+    const int32_t instanceChannels = world->GetChannelCount(instance);
+    int32_t applied = 0;
+    for (uint32_t i = 0; i < count; ++i)
+        for (int32_t c = 0; c < instanceChannels; ++c)
+        {
+            if (world->GetChannelId(instance, c) != channels[i])
+                continue;
+            float low = 0, high = 1;
+            const bool ranged = world->GetChannelRange(instance, c, low, high);
+            if (arrays.mbNeedRange && !ranged)
+                break;
+            world->SetChannelMode(instance, c, 3, 0.0f);
+            const float weight = arrays.mbClamp ? std::clamp(weights[i], 0.0f, 1.0f) : weights[i];
+            world->SetChannelValue(instance, c, low + (high - low) * weight, arrays.mbZeroSecond ? 0.0f : seconds[i]);
+            ++applied;
+            break;
+        }
+    return applied;
+}
+
 int32_t ApplyChannelPresets(EditorInstance* instance, IEditorModelWorld* world, uint32_t blockInstanceId,
                             uint32_t blockGroupId, bool zeroSecond)
 {
@@ -232,28 +266,9 @@ int32_t ApplyChannelPresets(EditorInstance* instance, IEditorModelWorld* world, 
         cPropertyList* preset = FindPropertyList(id, kChannelPresetGroup);
         if (!preset)
             continue;
-        uint32_t channelCount = 0, weightCount = 0, secondCount = 0;
-        const uint32_t* channels = nullptr;
-        const float* weights = nullptr;
-        const float* seconds = nullptr;
-        cPropertyList::GetArrayUInt32(preset, kPresetChannels, channelCount, channels);
-        cPropertyList::GetArrayFloat(preset, kPresetWeights, weightCount, weights);
-        cPropertyList::GetArrayFloat(preset, kPresetSeconds, secondCount, seconds);
-        // Only the channels that all three arrays describe.
-        const uint32_t count = std::min({channelCount, weightCount, secondCount});
-        const int32_t instanceChannels = world->GetChannelCount(instance);
-        for (uint32_t i = 0; i < count; ++i)
-            for (int32_t c = 0; c < instanceChannels; ++c)
-            {
-                if (world->GetChannelId(instance, c) != channels[i])
-                    continue;
-                world->SetChannelMode(instance, c, 3, 0.0f);
-                float low = 0, high = 1;
-                world->GetChannelRange(instance, c, low, high);
-                world->SetChannelValue(instance, c, low + (high - low) * weights[i], zeroSecond ? 0.0f : seconds[i]);
-                ++applied;
-                break;
-            }
+        sChannelArrays arrays{kPresetChannels, kPresetWeights, kPresetSeconds};
+        arrays.mbZeroSecond = zeroSecond;
+        applied += ApplyChannelValues(instance, world, preset, arrays);
         preset->Release();
     }
     block->Release();

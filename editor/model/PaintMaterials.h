@@ -13,6 +13,7 @@
 
 class cEditorModel;
 class cEditorRigblock;
+class cPropertyList;
 class IEditorModelWorld;
 class IPaletteIterator;
 struct EditorInstance;
@@ -52,6 +53,21 @@ int32_t BuildColourMaterial(uint32_t paintId, const float colour1[3], const floa
 void CollectPaintRegions(const cEditorRigblock* owner, IPaintRegionProvider* provider, tEditorVector<int32_t>* regions,
                          int32_t region);
 void ApplyAllModelPaints(cEditorModel* model);
+// The three arrays of a list that set channels: the channel ids (uint32), their weights and
+// their second values (floats).
+struct sChannelArrays
+{
+    uint32_t mChannels = 0;
+    uint32_t mWeights = 0;
+    uint32_t mSeconds = 0;
+    bool mbZeroSecond = false; // second values of 0 instead
+    bool mbClamp = false;      // weights clamped to [0, 1]
+    bool mbNeedRange = false;  // a channel without a range is left alone (else it counts as [0, 1])
+};
+// Sets each channel the three arrays all describe to low + (high - low) x its weight in mode 3,
+// with its second value; the number of channels set.
+int32_t ApplyChannelValues(EditorInstance* instance, IEditorModelWorld* world, const cPropertyList* list,
+                           const sChannelArrays& arrays);
 // Puts the instance's channels where the block's presets say, later presets over earlier ones;
 // the number of channels set.
 int32_t ApplyChannelPresets(EditorInstance* instance, IEditorModelWorld* world, uint32_t blockInstanceId,

@@ -236,6 +236,9 @@ ended "quit 0 did not end the blitting client"
 # A bake in the window: the block-data manager starts with its bake stages, and the editor's
 # save of the sample creature paints the edited model through the paint system (its textures
 # at least 64 x 64), lets go of the paint request once done, and bakes the saved creature.
+# This client's data folder is a copy: the bake publishes into it.
+cp -r "$data" "$work/data"
+args[2]="-dataDir:$work/data"
 start_client
 logged "block data manager: bake stages ready" || fail "the bake stages did not start: $(grep 'block data' "$work/log")"
 timeout 30 xdotool windowfocus --sync "$window" || fail "the window does not take the focus"
@@ -260,8 +263,24 @@ grep -Eq "bake stages: creature 0x40626200!0x00005a11 skin [1-9][0-9]* vertices"
   grep -Eq "paint bakes: 0x40622900!0x00005a11 painted, diffuse (6[4-9]|[7-9][0-9]|[1-9][0-9]{2,}) x " "$work/log" ||
   fail "the creature's bake built no skin or painted nothing: $(grep 'bake stages\|paint bakes' "$work/log")"
 grep -q "finished, status 1" "$work/log" && fail "a bake ended without a result: $(grep 'finished, status' "$work/log")"
+# The baked models carry the parts of their own models: the head, the tail and the two feet.
+logged "bake stages: creature 0x40626200!0x00005a11 parts: 4 of 11 give the models their meshes" ||
+  fail "the creature's baked models took no part meshes: $(grep 'bake stages' "$work/log")"
+grep -q "could not be saved" "$work/log" && fail "a baked record was not saved: $(grep 'could not be saved' "$work/log")"
+# "baker -bake <key> -force -toData" bakes it again and publishes its records into the data
+# folder's PreBaked/Creature/, its model copied as its "bem" record (type 0x1a99b06b) and its
+# colour map among them, the model's own record left behind.
+type_line "baker -bake 0x40626200!0x00005a11.0x2b978c46 -force -toData"
+wait_long logged "block data: 0x40626200!0x00005a11 published, " ||
+  fail "the creature was not published: $(grep 'block data\|baker' "$work/log")"
+published="$work/data/PreBaked/Creature"
+ls "$published" | grep -q '0x40626200!0x00005a11\.0x1a99b06b$' &&
+  [ -s "$published/0x40622900!0x00005a11.0x2f4e681c" ] &&
+  ! ls "$published" | grep -q '\.0x2b978c46$' ||
+  fail "the published records are not the creature's: $(ls "$published")"
 type_line "quit 0"
 ended "quit 0 did not end the painting client"
+args[2]="-dataDir:$data"
 
 # The sample replay in the window: it plays in the replay state, the key 8 makes it eight
 # times as fast (the replay's own key bindings), and it ends the run with 0 once played.

@@ -1,8 +1,13 @@
 #include "bake/blockdata/publish/PublishToData.h"
 
+#include "Core/AxlKernel/io/IStream.h"
 #include "Core/AxlKernel/text/TextEncoding.h"
 #include "app/kernel/AppSettings.h"
 #include "app/kernel/RunProgram.h"
+#include "app/resources/AppDatabases.h"
+#include "app/resources/DatabaseDirectoryFiles.h"
+#include "app/resources/RecordBytes.h"
+#include "app/resources/ResourceManager.h"
 
 #include <cstdio>
 #include <filesystem>
@@ -124,6 +129,119 @@ int32_t CopyRecordsToData(const std::vector<sRecordFile>& files, const std::stri
             gRun(client, {"add", "-f", destination.string()});
     }
     return copied;
+}
+
+namespace {
+
+// The kind folder as a folder database, named through the resource manager while it is open.
+class cKindFolder
+{
+public:
+    explicit cKindFolder(const std::string& folder)
+        : mpDatabase(new DatabaseDirectoryFiles(ConvertToString16FromString8(folder).c_str())),
+          mpResources(ResourceManager::Get())
+    {
+        mbOpen = mpDatabase->Init() && mpDatabase->Open(3, 4, false);
+        if (mbOpen && mpResources)
+            mpDatabase->SetObserver(true, mpResources, true);
+    }
+    ~cKindFolder()
+    {
+        if (mbOpen)
+        {
+            if (mpResources)
+                mpDatabase->SetObserver(false, mpResources, true);
+            mpDatabase->Close();
+        }
+        mpDatabase->Shutdown();
+        mpDatabase->Release();
+    }
+    cKindFolder(const cKindFolder&) = delete;
+    cKindFolder& operator=(const cKindFolder&) = delete;
+
+    bool IsOpen() const { return mbOpen; }
+    DatabaseDirectoryFiles& Database() { return *mpDatabase; }
+    // The path of the file that holds the key's record, when it has one.
+    bool PathOf(const Zo::ResourceKey& key, std::string& path)
+    {
+        std::u16string name;
+        if (!mpDatabase->GetRecordName(key, name))
+            return false;
+        path = (fs::path(ConvertToString8FromString16(mpDatabase->GetPath())) / ConvertToString8FromString16(name))
+                   .string();
+        return true;
+    }
+
+private:
+    DatabaseDirectoryFiles* mpDatabase;
+    ResourceManager* mpResources;
+    bool mbOpen = false;
+};
+
+} // namespace
+
+bool HoldsRecord(IDatabase* database, const Zo::ResourceKey& key)
+{
+    return database && database->OpenRecord(key, nullptr, Zo::IO::kAccessFlagRead, 0, false, nullptr);
+}
+
+int32_t PublishRecords(const std::vector<Zo::ResourceKey>& keys, const std::vector<IDatabase*>& sources,
+                       const std::string& dataFolder, const std::string& subFolder, const char* kindFolder,
+                       bool useSourceControl)
+{
+    if (!kindFolder)
+        return 0;
+    std::vector<sRecordFile> files;
+    std::vector<std::pair<IDatabase*, Zo::ResourceKey>> packed;
+    for (const Zo::ResourceKey& key : keys)
+    {
+        if (IsModelFileType(key.mType))
+            continue;
+        for (IDatabase* source : sources)
+        {
+            if (!HoldsRecord(source, key))
+                continue;
+            std::u16string name;
+            if (DatabaseDirectoryFiles* folder = AsDirectoryDatabase(source))
+            {
+                if (folder->GetRecordName(key, name))
+                    files.push_back({(fs::path(ConvertToString8FromString16(folder->GetPath())) /
+                                      ConvertToString8FromString16(name))
+                                         .string(),
+                                     ConvertToString8FromString16(name)});
+            }
+            else
+                packed.emplace_back(source, key);
+            break;
+        }
+    }
+    int32_t published = CopyRecordsToData(files, dataFolder, subFolder, kindFolder, useSourceControl);
+    if (packed.empty())
+        return published;
+    const fs::path path = fs::path(dataFolder) / subFolder / kindFolder;
+    std::error_code error;
+    fs::create_directories(path, error);
+    cKindFolder folder(path.string() + "/");
+    if (!folder.IsOpen())
+        return published;
+    const std::string client = useSourceControl ? SourceControlClient() : std::string();
+    std::vector<uint8_t> bytes;
+    for (const auto& [source, key] : packed)
+    {
+        if (!Resource::ReadRecordBytes(source, key, bytes))
+            continue;
+        std::string destination;
+        if (useSourceControl && folder.PathOf(key, destination))
+            gRun(client, {"edit", EscapeForCheckout(destination)});
+        // The folder database writes beside the file and puts the new one in its place, so a
+        // read-only file from an earlier check-in is replaced too.
+        if (!Resource::WriteRecordBytes(&folder.Database(), key, bytes.data(), uint32_t(bytes.size())))
+            continue;
+        ++published;
+        if (useSourceControl && folder.PathOf(key, destination))
+            gRun(client, {"add", "-f", destination});
+    }
+    return published;
 }
 
 } // namespace BlockData::Publish

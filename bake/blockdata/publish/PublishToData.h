@@ -12,6 +12,8 @@
 #include <string>
 #include <vector>
 
+class IDatabase;
+
 namespace BlockData::Publish {
 
 inline constexpr const char* kSourceControlSetting = "SourceControlClient";
@@ -50,5 +52,17 @@ void SetRunProgram(tRunProgram run);
 // Returns how many files were copied.
 int32_t CopyRecordsToData(const std::vector<sRecordFile>& files, const std::string& dataFolder,
                           const std::string& subFolder, const char* kindFolder, bool useSourceControl);
+
+// Whether the database holds the key's record.
+bool HoldsRecord(IDatabase* database, const Zo::ResourceKey& key);
+// Publishes each record of keys that is not a model file from the first of the sources that
+// holds it into "<dataFolder><subFolder>/<kindFolder>/": a record of a folder database is its
+// file, copied under its own name (CopyRecordsToData); a record of a package has no file of its
+// own and is written into the kind folder as a folder database writes a record, under the
+// resource manager's name of its key (its key text when it has none), with the same
+// source-control steps around the write. Returns how many records were published.
+int32_t PublishRecords(const std::vector<Zo::ResourceKey>& keys, const std::vector<IDatabase*>& sources,
+                       const std::string& dataFolder, const std::string& subFolder, const char* kindFolder,
+                       bool useSourceControl);
 
 } // namespace BlockData::Publish

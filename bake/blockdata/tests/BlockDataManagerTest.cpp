@@ -2,6 +2,7 @@
 // of the manager. Expected values follow the queue's rules: one entry per key and level, urgent
 // requests at the front, '~' keys queued as 'b', already baked keys answered at once.
 #include "bake/blockdata/BlockDataManager.h"
+#include "bake/blockdata/BakeCompletion.h"
 #include "bake/blockdata/ModelGeometryInfo.h"
 #include "skinner/SkinnerInterface.h"
 
@@ -12,11 +13,21 @@
 #include "app/kernel/DirectPropertyList.h"
 #include "app/kernel/JobManager.h"
 #include "app/resources/IResourceFactory.h"
+#include "app/resources/ResourceManager.h"
+#include "app/resources/tests/ResourceTestSupport.h"
+#include "app/resources/tests/PackageTestSupport.h"
+#include "app/resources/AppDatabases.h"
+#include "app/resources/DatabaseDirectoryFiles.h"
+#include "app/kernel/AppDirectories.h"
+#include "Core/AxlKernel/tests/ScratchDirectory.h"
+#include "Core/AxlKernel/text/TextEncoding.h"
+#include "app/kernel/PropertyListResource.h"
 #include "app/kernel/PropertyList.h"
 #include "app/kernel/tests/FakePropertyManager.h"
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <map>
 #include <vector>
 
@@ -25,6 +36,7 @@ namespace {
 using Bake::BakeParams;
 using Bake::eBakeStatus;
 using BlockData::cBlockDataManager;
+namespace fs = std::filesystem;
 
 constexpr uint32_t kBuildingSource = 0x40637E00u;
 constexpr uint32_t kBuildingBaked = 0x40636200u;
@@ -521,6 +533,23 @@ cPaintBakeJob* NewRequest(uint32_t instance)
     return request;
 }
 
+// A painted entry of the key queued with the flags, started and painted to its end.
+void PaintToTheEnd(cBlockDataManager& manager, const Zo::ResourceKey& key, uint16_t flags)
+{
+    RecordingPaint paint;
+    manager.SetPaintBakes(&paint);
+    cPaintBakeJob* request = NewRequest(key.mInstance);
+    BakeParams params;
+    params.mPriority = 4;
+    params.mFlags = flags;
+    ASSERT_TRUE(manager.EnqueueModelBake(key, params, request));
+    manager.Update();
+    request->mbFinished = true;
+    manager.Update();
+    manager.SetPaintBakes(nullptr);
+    request->Release();
+}
+
 // A painted entry of the creature queued and started with the painter (one reference on the
 // request for the caller).
 cPaintBakeJob* StartPaintedEntry(cBlockDataManager& manager, RecordingPaint& paint, const Zo::ResourceKey& creature)
@@ -844,13 +873,7 @@ TEST_F(BlockDataManagerTest, ABakedCreaturesListsAreSavedIntoTheGraphicsCacheUnl
             mProperties.Add(list);
             list->Release();
         }
-        RecordingPaint paint;
-        mManager->SetPaintBakes(&paint);
-        cPaintBakeJob* request = NewRequest(instance);
-        ASSERT_TRUE(mManager->EnqueueModelBake(creature, Params(4, flags), request));
-        mManager->Update();
-        request->mbFinished = true;
-        mManager->Update();
+        PaintToTheEnd(*mManager, creature, flags);
         for (const Zo::ResourceKey& key : lists)
         {
             cPropertyList* list = nullptr;
@@ -863,12 +886,159 @@ TEST_F(BlockDataManagerTest, ABakedCreaturesListsAreSavedIntoTheGraphicsCacheUnl
             EXPECT_EQ(gCacheSaves, (std::vector<Zo::ResourceKey>{lists[0], lists[1]}));
         else
             EXPECT_TRUE(gCacheSaves.empty());
-        mManager->SetPaintBakes(nullptr);
-        request->Release();
         ++instance;
     }
     AppPropertyList().RemoveProperty(Bake::kAppBakeLevelOne);
     cBlockDataManager::SetGraphicsCacheSave(previous);
+}
+
+std::vector<std::pair<uint32_t, uint32_t>> gModelSaves;
+bool RecordModelSave(uint32_t instance, uint32_t group)
+{
+    gModelSaves.emplace_back(instance, group);
+    return true;
+}
+
+TEST_F(BlockDataManagerTest, APaintedCreaturesModelIsSavedWithItsLoadedLevelOneModelsUnlessTheEntryKeepsItsLists)
+{
+    const auto previousCache = cBlockDataManager::SetGraphicsCacheSave(&RecordCacheSave);
+    const auto previousModel = cBlockDataManager::SetBakedModelSave(&RecordModelSave);
+    KeepingCache cache;
+    ResourceManager resources;
+    ASSERT_TRUE(resources.Initialize());
+    ASSERT_TRUE(resources.RegisterCache(true, &cache, 0));
+    ResourceManager* previousResources = ResourceManager::Set(&resources);
+    constexpr uint32_t instance = 0xB0u;
+    // The level-1 list names a level-1 model that is loaded, a level-0 one (not this level's)
+    // and a level-1 one that cannot be loaded.
+    const Zo::ResourceKey loaded{instance, kPropertyListTypeId, 0x41626100u};
+    const Zo::ResourceKey models[3] = {loaded, {instance, kPropertyListTypeId, 0x40626100u},
+                                       {instance, kPropertyListTypeId, 0x41626300u}};
+    auto* level = new cPropertyList;
+    level->AddRef();
+    level->SetResourceKey({instance, kPropertyListTypeId, 0x41626200u});
+    for (int i = 0; i < 3; ++i)
+    {
+        ZoVariant key;
+        key.SetKey(ZoVariant::Key{{models[i].mInstance, models[i].mType, models[i].mGroup}});
+        level->SetProperty(BlockData::kRenderModelKeys[i], key);
+    }
+    mProperties.Add(level);
+    level->Release();
+    auto* model = new cPropertyList;
+    model->AddRef();
+    model->SetResourceKey(loaded);
+    auto* resource = new cPropertyListResource(model);
+    ASSERT_TRUE(resources.CacheResource(resource, false));
+    resource->Release();
+    model->Release();
+
+    const Zo::ResourceKey creature{instance, Bake::kKindCreature, 0x40626200u};
+    for (uint16_t flags : {uint16_t(0), Bake::kBakeKeepLists})
+    {
+        SCOPED_TRACE(flags);
+        gCacheSaves.clear();
+        gModelSaves.clear();
+        PaintToTheEnd(*mManager, creature, flags);
+        if (flags == 0)
+        {
+            EXPECT_EQ(gModelSaves, (std::vector<std::pair<uint32_t, uint32_t>>{{instance, 0x40626200u}}));
+            EXPECT_EQ(gCacheSaves, (std::vector<Zo::ResourceKey>{loaded}));
+        }
+        else
+        {
+            EXPECT_TRUE(gModelSaves.empty());
+            EXPECT_TRUE(gCacheSaves.empty());
+        }
+    }
+    ResourceManager::Set(previousResources);
+    resources.RegisterCache(false, &cache, 0);
+    cBlockDataManager::SetBakedModelSave(previousModel);
+    cBlockDataManager::SetGraphicsCacheSave(previousCache);
+}
+
+TEST_F(BlockDataManagerTest, APublishedCreaturesRecordsLandInPreBakedCreatureWithItsModelCopiedAsItsBemRecord)
+{
+    // The model stored under another type stays behind; stored as the copy's type (as the
+    // editor stores its models), its record is the copy.
+    for (uint32_t storedType : {0x00B0B0B0u, 0x1A99B06Bu})
+    {
+        SCOPED_TRACE(testing::Message() << std::hex << storedType);
+        Zo::Test::ScratchDirectory scratch;
+        std::u16string previousData;
+        const bool hadData = FindAppDirectory(kAppDirData, previousData);
+        SetAppDirectory(kAppDirData, ConvertToString16FromString8(scratch / "data/").c_str());
+        const auto previousCache = cBlockDataManager::SetGraphicsCacheSave(&RecordCacheSave);
+        const auto previousModel = cBlockDataManager::SetBakedModelSave(&RecordModelSave);
+        ResourceManager resources;
+        ASSERT_TRUE(resources.Initialize());
+        ResourceManager* previousResources = ResourceManager::Set(&resources);
+        resources.SetTypeName(0x1A99B06Bu, u"bem");
+        constexpr uint32_t instance = 0xC0u;
+        const Zo::ResourceKey creature{instance, Bake::kKindCreature, 0x40626200u};
+        const Zo::ResourceKey texture{instance, 0x2F4E681Cu, 0x40622900u};
+        // The saved model in a folder of creations, stored under a type the creature type stands
+        // for; the baked texture in the graphics cache; the cache empty.
+        const uint32_t stored[2] = {storedType, Bake::kKindCreature};
+        ASSERT_TRUE(resources.SetTypeAliases(Bake::kKindCreature, stored, 2));
+        scratch.WriteFile("creations/0x40626200!0x000000c0.model", "model bytes");
+        auto* creations = new DatabaseDirectoryFiles(ConvertToString16FromString8(scratch / "creations/").c_str());
+        ASSERT_TRUE(creations->SetTypeName(u"model", storedType));
+        ASSERT_TRUE(creations->Init() && creations->Open(1, 3, false) && resources.RegisterDatabase(true, creations, 1));
+        resources.SetKeyName(creature, u"Beast_@7.crt");
+        resources.SetKeyName(texture, u"Beast_0x40622900!0x000000c0.tex");
+        DatabasePackedFile* packages[2] = {
+            PackageTest::OpenPackage(ConvertToString16FromString8(scratch / "graphics.package"), 3),
+            PackageTest::OpenPackage(ConvertToString16FromString8(scratch / "cache.package"), 3)};
+        ASSERT_NE(packages[0], nullptr);
+        ASSERT_NE(packages[1], nullptr);
+        ASSERT_TRUE(PackageTest::WriteRecord(packages[0], texture, "texture"));
+        RegisterAppDatabase(kAppDatabaseGraphicsCache, packages[0], nullptr);
+        RegisterAppDatabase(kAppDatabaseCache, packages[1], nullptr);
+        for (DatabasePackedFile* package : packages)
+            ASSERT_TRUE(resources.RegisterDatabase(true, package, 2));
+        auto* list = new cPropertyList;
+        list->AddRef();
+        list->SetResourceKey({instance, kPropertyListTypeId, creature.mGroup});
+        mProperties.Add(list);
+
+        // Without the flag nothing is published; with it the model's records are.
+        for (uint16_t flags : {uint16_t(0), Bake::kBakePromote})
+        {
+            SCOPED_TRACE(flags);
+            PaintToTheEnd(*mManager, creature, flags);
+            bool published = false;
+            EXPECT_EQ(cPropertyList::GetBool(list, 0x066FADBDu, published) && published, flags != 0);
+            EXPECT_EQ(fs::exists(scratch / "data/PreBaked/Creature"), flags != 0);
+        }
+        // The "bem" copy: the name cut at its last "_@", then the key text of the copy.
+        EXPECT_EQ(scratch.ReadFile("data/PreBaked/Creature/Beast_0x40626200!0x000000c0.bem"), "model bytes");
+        EXPECT_EQ(scratch.ReadFile("data/PreBaked/Creature/Beast_0x40622900!0x000000c0.tex"), "texture");
+        EXPECT_FALSE(fs::exists(scratch / "data/PreBaked/Creature/Beast_@7.crt"));
+        EXPECT_FALSE(fs::exists(scratch / "data/PreBaked/Creature/0x40626200!0x000000c0.model"));
+        size_t files = 0;
+        for (const auto& entry : fs::directory_iterator(scratch / "data/PreBaked/Creature"))
+            files += entry.is_regular_file() ? 1 : 0;
+        EXPECT_EQ(files, 2u);
+
+        list->Release();
+        RegisterAppDatabase(kAppDatabaseGraphicsCache, nullptr, nullptr);
+        RegisterAppDatabase(kAppDatabaseCache, nullptr, nullptr);
+        for (DatabasePackedFile* package : packages)
+        {
+            resources.RegisterDatabase(false, package, 2);
+            package->Close();
+            package->Release();
+        }
+        resources.RegisterDatabase(false, creations, 1);
+        creations->Close();
+        creations->Release();
+        ResourceManager::Set(previousResources);
+        cBlockDataManager::SetBakedModelSave(previousModel);
+        cBlockDataManager::SetGraphicsCacheSave(previousCache);
+        if (hadData)
+            SetAppDirectory(kAppDirData, previousData.c_str());
+    }
 }
 
 TEST_F(BlockDataManagerTest, APaintedEntryOfAnAlreadyBakedCreatureIsStillPaintedAndAnswered)

@@ -5,6 +5,7 @@
 
 #include "app/kernel/JobManager.h"
 #include "app/kernel/render/MeshData.h"
+#include "bake/model/tests/support/TriangleMesh.h"
 #include "skinner/SkinPartData.h"
 
 #include <gtest/gtest.h>
@@ -76,35 +77,7 @@ protected:
     // A triangle mesh; with bones, a skinned one (blend indices and a bone-domain stream).
     cMeshData* Mesh(int32_t bones)
     {
-        cMeshData* mesh = cMeshData::Create();
-        auto add = [&](int32_t usage, int32_t type, int32_t domain, uint16_t size, const void* data, uint32_t count) {
-            RefCountedArray a;
-            a.Allocate(count, size);
-            std::memcpy(a.mData, data, size_t(count) * size);
-            return mesh->AddOrReplaceStream(usage, 0, type, domain, a);
-        };
-        const float p[9] = {0, 0, 0, 1, 0, 0, 0, 1, 0}, n[9] = {0, 0, 1, 0, 0, 1, 0, 0, 1};
-        const float t[9] = {1, 0, 0, 1, 0, 0, 1, 0, 0}, uv[6] = {0, -1, 1, -1, 0, 0};
-        std::vector<int32_t> streams = {add(kUsagePosition, kTypeVector3, kDomainPosition, 12, p, 3),
-                                        add(kUsageNormal, kTypeVector3, kDomainPosition, 12, n, 3),
-                                        add(kUsageTangent, kTypeVector3, kDomainPosition, 12, t, 3),
-                                        add(kUsageTexCoord, kTypeVector2, kDomainPosition, 8, uv, 3)};
-        if (bones > 0)
-        {
-            const uint8_t indices[12] = {3, 0, 0, 0, 6, 0, 0, 0, 9, 0, 0, 0};
-            add(kUsageBlendIndex, kTypeUbyte4, kDomainPosition, 4, indices, 3);
-            std::vector<float> palette(size_t(bones) * 12, 0.0f);
-            add(kUsageBoneMatrix, kTypeFloat, kDomainBone, 48, palette.data(), uint32_t(bones));
-        }
-        MeshPart part;
-        part.mVertexCount = 3;
-        for (int32_t s : streams)
-            part.mStreamRefs.push_back({uint16_t(s), MeshStreamRef::kNoSlot});
-        const uint32_t ix[3] = {0, 1, 2};
-        part.mIndices.Allocate(3, 4);
-        std::memcpy(part.mIndices.mData, ix, sizeof ix);
-        mesh->mParts.push_back(part);
-        mesh->mPrimitiveGroups.push_back({kMeshTriangleList, 0, 0, 3, 0});
+        cMeshData* mesh = MakeTriangleMesh(bones);
         mMeshes.push_back(mesh);
         return mesh;
     }

@@ -14,19 +14,26 @@
 #include "bake/blockdata/BakeCompletion.h"
 #include "bake/blockdata/CreatureSizeProperties.h"
 #include "bake/model/CreatureModelVariants.h"
+#include "bake/skin/RigRecordTransform.h"
 #include "bake/skin/SkinBoneNode.h"
 #include "bake/skin/SkinBuild.h"
 #include "editor/model/EditorCallbackTable.h"
 #include "editor/model/EditorModel.h"
 #include "editor/model/EditorSkinBuild.h"
 #include "editor/model/EditorSkinPart.h"
+#include "editor/model/PaintMaterials.h"
 #include "editor/parts/BakedTextureSet.h"
 #include "editor/parts/EditorRigblock.h"
+#include "app/kernel/render/MeshData.h"
+#include "graphics/mesh/MeshGeometry.h"
 #include "graphics/core/textures/MaterialInfo.h"
 #include "skinner/CreatureSkin.h"
 #include "skinner/SkinMesh.h"
 #include "skinner/SkinSurface.h"
 #include "skinner/SkinnerInterface.h"
+
+#include <algorithm>
+#include <unordered_map>
 
 namespace BakeStagesPath {
 namespace {
@@ -62,6 +69,7 @@ cCreatureBakeJob::cCreatureBakeJob(IJobManager& jobs, cEditorModel* model, const
 
 cCreatureBakeJob::~cCreatureBakeJob()
 {
+    ReleaseMergeSource();
     zostl::IntrusivePtrAssign(mpSkinRequest, static_cast<Skinner::cSkinBuildRequest*>(nullptr));
     if (mpSkin)
         mpSkin->Release();
@@ -134,9 +142,7 @@ bool cCreatureBakeJob::RunStep(cJob* job, void* user)
         AppLog("bake stages: creature 0x%08x!0x%08x skin %zu vertices, %d triangles, cell size %g",
                self->BakedGroup(), self->mKey.mInstance, mesh ? mesh->mPositions.size() : size_t(0),
                mesh ? mesh->TriangleCount() : 0, double(self->mCellSize));
-        self->mPartTransforms.clear();
-        self->mPartTransforms.reserve(self->mpModel->GetRigblocks().size());
-        self->mProgress = 0;
+        self->StartPartPass();
         self->mStep = eStep::kPartPass;
         [[fallthrough]];
     }
@@ -146,6 +152,9 @@ bool cCreatureBakeJob::RunStep(cJob* job, void* user)
             job->SetContinuation(&cCreatureBakeJob::RunStep, self);
             return true;
         }
+        AppLog("bake stages: creature 0x%08x!0x%08x parts: %d of %zu give the models their meshes, %d bones",
+               self->BakedGroup(), self->mKey.mInstance, self->mPartMeshes, self->mPartTransforms.size(),
+               self->mPartBones);
         self->mStep = eStep::kHandOver;
         [[fallthrough]];
     case eStep::kHandOver:
@@ -258,6 +267,50 @@ bool cCreatureBakeJob::RunRigFinish(cJob*, void* user)
     return true;
 }
 
+void cCreatureBakeJob::ReleaseMergeSource()
+{
+    for (std::vector<cMeshData*>* meshes : {&mSource.mMeshes, &mSource.mSkinnedMeshes})
+    {
+        for (cMeshData* mesh : *meshes)
+            if (mesh)
+                mesh->Release();
+        meshes->clear();
+    }
+}
+
+void cCreatureBakeJob::StartPartPass()
+{
+    const tEditorVector<cEditorRigblock*>& parts = mpModel->GetRigblocks();
+    mPartTransforms.clear();
+    mPartTransforms.reserve(parts.size());
+    mProgress = 0;
+    mPartMeshes = mPartBones = 0;
+    ReleaseMergeSource();
+    const Skinner::cSkinPartData* rig = mpSkin->CreatureSkin().mPartData;
+    const size_t records = rig ? rig->mRecords.size() : 0;
+    mSource = CreatureMergeSource{};
+    mSource.mMeshes.assign(records, nullptr);
+    mSource.mSkinnedMeshes.assign(records, nullptr);
+    mSource.mTransforms.assign(records, Transform{});
+    mSource.mSkinnedPlacements.assign(records, Transform{});
+    // The charts by block index; a record without one keeps the whole texture.
+    int32_t blocks = int32_t(records);
+    for (size_t r = 0; r < records; ++r)
+        blocks = std::max(blocks, rig->mRecords[r].mIndex + 1);
+    mSource.mRects.assign(size_t(blocks), {0.0f, 0.0f, 1.0f, 1.0f});
+    // The skin's parts are the records in order.
+    std::unordered_map<const cEditorRigblock*, int32_t> recordOf;
+    const tEditorVector<cEditorRigblock*>& ordered = mpSkin->GetOrderedParts();
+    for (size_t r = 0; r < ordered.size() && r < records; ++r)
+        recordOf.emplace(ordered[r], int32_t(r));
+    mPartRecords.clear();
+    for (const cEditorRigblock* part : parts)
+    {
+        const auto found = recordOf.find(part);
+        mPartRecords.push_back(found != recordOf.end() ? found->second : -1);
+    }
+}
+
 bool cCreatureBakeJob::PartPass(cJob*)
 {
     Zo::StdC::Stopwatch watch(Zo::StdC::Stopwatch::kUnitsMicroseconds, true);
@@ -265,13 +318,78 @@ bool cCreatureBakeJob::PartPass(cJob*)
     const tEditorVector<cEditorRigblock*>& parts = mpModel->GetRigblocks();
     while (mProgress < parts.size())
     {
-        const cEditorRigblock* part = parts[mProgress++];
+        const size_t index = mProgress++;
+        const cEditorRigblock* part = parts[index];
         if (part && !part->HasFlag(cEditorRigblock::kFlagHidden))
+        {
             mPartTransforms.push_back(part->GetPartTransform());
+            if (index < mPartRecords.size() && mPartRecords[index] >= 0)
+                GatherPartMesh(*part, mPartRecords[index]);
+            ApplyPartMorphs(*part);
+        }
         if (mProgress < parts.size() && watch.GetElapsedTime() >= kPartSliceMicroseconds)
             return false;
     }
     return true;
+}
+
+void cCreatureBakeJob::GatherPartMesh(const cEditorRigblock& part, int32_t r)
+{
+    const Skinner::cCreatureSkin& skin = mpSkin->CreatureSkin();
+    const Skinner::SkinPartRecord& record = skin.mPartData->mRecords[size_t(r)];
+    // Under the skin, or without a submesh or block data of its own: nothing to merge.
+    if ((record.mFlags & (Skinner::kPartHidden | Skinner::kPartNoBlockData)) != 0 || record.mSequence == 0)
+        return;
+    const Zo::ResourceKey model = Skinner::cPartRenderMeshes::PartModelKey(skin, r);
+    const Skinner::cPartRenderMeshes::tLoadMeshes load =
+        mQueue.mLoadPartMeshes ? mQueue.mLoadPartMeshes : &Skinner::cPartRenderMeshes::LoadModelMeshes;
+    std::vector<cMeshData*> meshes;
+    load(model.mInstance, model.mGroup, meshes);
+    cMeshData* first = meshes.empty() ? nullptr : meshes.front();
+    for (size_t i = 1; i < meshes.size(); ++i)
+        if (meshes[i])
+            meshes[i]->Release();
+    if (!first)
+        return;
+    // Skinned: blend indices and weights beside the positions.
+    const int32_t position = first->FindStream(kUsagePosition);
+    const int32_t indices = first->FindStream(kUsageBlendIndex);
+    const int32_t weights = first->FindStream(kUsageBlendWeight);
+    const bool skinned = position >= 0 && indices >= 0 && weights >= 0 &&
+                         first->mStreams[size_t(indices)].mDomain == first->mStreams[size_t(position)].mDomain &&
+                         first->mStreams[size_t(weights)].mDomain == first->mStreams[size_t(position)].mDomain;
+    if (skinned)
+        mPartBones += std::max(0, first->CountOfDomain(kDomainBone));
+    const Transform placement = Skinner::RigRecordTransform(record);
+    if (mPartBones < kPartBoneLimit)
+    {
+        mSource.mTransforms[size_t(r)].Copy(part.GetPartTransform());
+        mSource.mSkinnedPlacements[size_t(r)].Copy(placement);
+        if (skinned)
+        {
+            first->AddRef();
+            mSource.mSkinnedMeshes[size_t(r)] = first;
+        }
+    }
+    // The rigid form stands where the record places the part, as the skin does.
+    cMeshData* placed = cMeshData::Create();
+    *placed = *first;
+    TransformMesh(placement, *placed);
+    mSource.mMeshes[size_t(r)] = placed;
+    first->Release();
+    if (size_t(r) < skin.mPartRects.size() && record.mIndex >= 0)
+    {
+        const Skinner::SkinChartRect& chart = skin.mPartRects[size_t(r)];
+        mSource.mRects[size_t(record.mIndex)] = {chart.mUMin, chart.mVMin, chart.mUMax, chart.mVMax};
+    }
+    ++mPartMeshes;
+}
+
+int32_t cCreatureBakeJob::ApplyPartMorphs(const cEditorRigblock& part)
+{
+    sChannelArrays arrays{kMorphKeys, kMorphValues, kMorphSecondValues};
+    arrays.mbClamp = arrays.mbNeedRange = true;
+    return ApplyChannelValues(part.mpModelInstance, part.mpModelWorld, part.mpPropList, arrays);
 }
 
 bool cCreatureBakeJob::HandOver(cJob* job)
@@ -282,7 +400,7 @@ bool cCreatureBakeJob::HandOver(cJob* job)
     // The models' material information is the skin's bake material: the painted results are
     // written into it when the painting ends.
     cMaterialInfo* material = nullptr;
-    BuildCreatureModelVariants(mpSkin->CreatureSkin(), creature, nullptr, partSet, BakedGroup(), job, &material);
+    BuildCreatureModelVariants(mpSkin->CreatureSkin(), creature, &mSource, partSet, BakedGroup(), job, &material);
     if (material)
     {
         mpSkin->ClearBakeMaterials();

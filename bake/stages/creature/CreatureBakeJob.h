@@ -7,7 +7,10 @@
 //      weights, then the texture charts, in two turns), with a main-thread job beside it; the
 //      creature job waits for both;
 //   2. the part pass over the model's parts in 1 ms slices (clock seam): each part's placement
-//      is kept and its morphs are set from its list;
+//      is kept and its morphs are set from its list (through its model instance, when it has
+//      one); a part with its own submesh and block data gives its model's first mesh to the
+//      model builds, placed where its rig record stands (skinned part meshes keep their
+//      skinning while their bones total below 129);
 //   3. the hand-over of the skin to the model variant builds (the baked group, and the part-set
 //      group unless the request is a palette's), which the job then waits for;
 //   4. the saved-model step: the render-model keys of the part-set list are copied into the
@@ -15,6 +18,8 @@
 // The context is shared by the jobs that use it; the last one lets it go.
 
 #include "bake/BakeRequest.h"
+#include "bake/model/CreatureModelBuild.h"
+#include "bake/model/PartRenderMeshes.h"
 
 #include "Core/AxlKernel/memory/RefCountTemplate.h"
 #include "graphics/core/maths/Transform.h"
@@ -24,6 +29,7 @@
 #include <vector>
 
 class cEditorModel;
+class cEditorRigblock;
 class cJob;
 class cOVEditorSkinPart;
 class IJobManager;
@@ -42,6 +48,8 @@ inline constexpr uint32_t kCellSizeProperty = 0x711306CEu;
 inline constexpr uint32_t kModelTypeListGroup = 0x40600100u;
 // The part pass's slice.
 inline constexpr uint64_t kPartSliceMicroseconds = 1000;
+// A part's skinned mesh keeps its skinning while the bones of the parts so far stay below this.
+inline constexpr int32_t kPartBoneLimit = 129;
 // The morph arrays of a part's list: keys, values, second values.
 inline constexpr uint32_t kMorphKeys = 0x059348B4u;
 inline constexpr uint32_t kMorphValues = 0x059348B5u;
@@ -55,6 +63,8 @@ struct sCreatureJobQueue
     // EnqueueModelBake of the block data manager.
     std::function<bool(const Zo::ResourceKey& key, const Bake::BakeParams& params, cPaintBakeJob* request)>
         mEnqueueModelBake;
+    // Where the part pass loads a part model's meshes (null: the program's model instances).
+    Skinner::cPartRenderMeshes::tLoadMeshes mLoadPartMeshes = nullptr;
 };
 
 // The texture key a creature's paint request paints: the model's instance, the painted texture
@@ -89,6 +99,11 @@ public:
     // The part pass's slices so far and the placements it kept.
     uint32_t GetPartSlices() const { return mPartSlices; }
     const std::vector<Transform>& GetPartTransforms() const { return mPartTransforms; }
+    // What the part pass gathered for the model builds, one entry per rig record.
+    const CreatureMergeSource& GetMergeSource() const { return mSource; }
+    // The parts that gave a mesh and the bones of their skinned meshes.
+    int32_t GetPartMeshCount() const { return mPartMeshes; }
+    int32_t GetPartBones() const { return mPartBones; }
     float GetCellSize() const { return mCellSize; }
 
 private:
@@ -103,6 +118,14 @@ private:
     // Each false ends the job with nothing more done.
     bool StartSkin(cJob* job);
     bool PartPass(cJob* job);
+    // The part pass's sizes for the rig's records, and the record of each of the model's parts.
+    void StartPartPass();
+    // What the part of record r gives the builds: its model's first mesh, its placements and
+    // its chart.
+    void GatherPartMesh(const cEditorRigblock& part, int32_t r);
+    // The morph values of the part's list set on its model instance; how many were set.
+    static int32_t ApplyPartMorphs(const cEditorRigblock& part);
+    void ReleaseMergeSource();
     bool HandOver(cJob* job);
     bool PrepareSavedModelBake();
     cPaintBakeJob* MakePaintRequest() const;
@@ -122,6 +145,10 @@ private:
     size_t mProgress = 0;
     uint32_t mPartSlices = 0;
     std::vector<Transform> mPartTransforms;
+    std::vector<int32_t> mPartRecords; // the rig record of each of the model's parts, or -1
+    CreatureMergeSource mSource;       // its meshes held
+    int32_t mPartMeshes = 0;
+    int32_t mPartBones = 0;
 };
 
 } // namespace BakeStagesPath

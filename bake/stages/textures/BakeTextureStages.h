@@ -10,6 +10,7 @@
 // The stages act only between Begin and End (one bake at a time). Main thread only; the jobs
 // report through the message server.
 
+#include "bake/BakeRequest.h"
 #include "bake/stages/render/BakeRenderRequests.h"
 #include "bake/stages/textures/BakeMaps.h"
 #include "bake/stages/textures/BakeTargets.h"
@@ -32,7 +33,7 @@ inline constexpr uint32_t kMsgBakeImageCompressed = 0x05302B02u;
 inline constexpr uint32_t kMsgBakeStoreImage = 0x0530781Eu;
 inline constexpr uint32_t kMsgBakeMapsDone = 0x052DEB9Eu;
 inline constexpr uint32_t kMsgBakeWriteDone = 0x029D3C4Cu;
-inline constexpr uint32_t kMsgBakeComplete = 0x029D57F4u;
+using Bake::kMsgBakeComplete;
 inline constexpr uint32_t kMsgBakeExportReady = 0x03FC3F13u;
 
 // Bake settings and App properties the stages read.

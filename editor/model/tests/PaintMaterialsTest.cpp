@@ -197,6 +197,45 @@ TEST_F(PaintFixture, ALaterPresetWinsAndShortArraysLimitTheWalk)
         EXPECT_EQ(write.mSecond, 0.0f);
 }
 
+TEST_F(PaintFixture, PartMorphsAreClampedAndLeaveChannelsWithoutARangeAlone)
+{
+    // Channel 0x12 at index 0 and 0x11 at index 1, ranging over [1, 3]; the part's values 1.5
+    // and -0.5 clamp to 1 and 0: 1 + 2 x 1 = 3 and 1 + 2 x 0 = 1; 0x99 names no channel.
+    cPropertyList& part = AddList(properties, 0x30u, 0x40u);
+    PutUInts(part, 0x059348B4u, {0x12u, 0x11u, 0x99u});
+    FakeBlockData::PutFloats(part, 0x059348B5u, {1.5f, -0.5f, 0.5f});
+    FakeBlockData::PutFloats(part, 0x06861C1Eu, {0.7f, 0.2f, 0.1f});
+    world.mChannelIds = {0x12u, 0x11u};
+    world.mChannelLow = 1;
+    world.mChannelHigh = 3;
+    sChannelArrays morphs{0x059348B4u, 0x059348B5u, 0x06861C1Eu};
+    morphs.mbClamp = morphs.mbNeedRange = true;
+    EXPECT_EQ(ApplyChannelValues(mpInstance, &world, &part, morphs), 2);
+    const struct
+    {
+        int32_t mIndex;
+        float mValue;
+        float mSecond;
+    } writes[] = {{0, 3.0f, 0.7f}, {1, 1.0f, 0.2f}};
+    ASSERT_EQ(world.mChannelWrites.size(), std::size(writes));
+    ASSERT_EQ(world.mChannelModes.size(), std::size(writes));
+    for (size_t i = 0; i < std::size(writes); ++i)
+    {
+        SCOPED_TRACE(testing::Message() << "write " << i);
+        EXPECT_EQ(world.mChannelWrites[i].mIndex, writes[i].mIndex);
+        EXPECT_FLOAT_EQ(world.mChannelWrites[i].mValue, writes[i].mValue);
+        EXPECT_FLOAT_EQ(world.mChannelWrites[i].mSecond, writes[i].mSecond);
+        EXPECT_EQ(world.mChannelModes[i], (std::pair<int32_t, int32_t>{writes[i].mIndex, 3}));
+    }
+    // Channels that do not know their range are left as they are.
+    world.mChannelWrites.clear();
+    world.mChannelModes.clear();
+    world.mbChannelRanged = false;
+    EXPECT_EQ(ApplyChannelValues(mpInstance, &world, &part, morphs), 0);
+    EXPECT_TRUE(world.mChannelWrites.empty());
+    EXPECT_TRUE(world.mChannelModes.empty());
+}
+
 class ListedSwatches final : public IPaletteIterator
 {
 public:

@@ -5,6 +5,10 @@
 
 #include "Core/AxlKernel/tests/ScratchDirectory.h"
 #include "app/kernel/AppSettings.h"
+#include "app/resources/DatabaseDirectoryFiles.h"
+#include "app/resources/ResourceManager.h"
+#include "app/resources/tests/PackageTestSupport.h"
+#include "Core/AxlKernel/text/TextEncoding.h"
 
 #include <gtest/gtest.h>
 
@@ -116,6 +120,59 @@ TEST_F(PublishToDataTest, AReadOnlyDestinationIsReplaced)
     EXPECT_EQ(CopyRecordsToData({Files()[0]}, data, "PreBaked", "Creature", false), 1);
     EXPECT_EQ(mScratch.ReadFile("data/PreBaked/Creature/Beast_0x40626200!0x00001234.bem"),
               std::string("\x01\x02\x00\x03", 4));
+}
+
+// A package's record has no file of its own: it is written into the kind folder under the
+// resource manager's name of its key; a folder database's record is its file, copied under its
+// name; model files stay behind. The client sees each destination, the edit's "@" escaped.
+TEST_F(PublishToDataTest, PackageRecordsAreWrittenUnderTheirKeyNamesAndFolderRecordsCopiedAsFiles)
+{
+    ResourceManager resources;
+    ASSERT_TRUE(resources.Initialize());
+    ResourceManager* previous = ResourceManager::Set(&resources);
+    const Zo::ResourceKey bem{0x1234u, 0x1A99B06Bu, 0x40626200u};
+    const Zo::ResourceKey model{0x1234u, 0x2B978C46u, 0x40626200u};
+    const Zo::ResourceKey texture{0x1234u, 0x2F4E681Cu, 0x40622900u};
+    resources.SetKeyName(bem, u"Beast_0x40626200!0x00001234.bem");
+    DatabasePackedFile* package = PackageTest::OpenPackage(ConvertToString16FromString8(mScratch / "cache.package"), 3);
+    ASSERT_NE(package, nullptr);
+    ASSERT_TRUE(PackageTest::WriteRecord(package, bem, std::string("\x05\x06\x00\x07", 4)));
+    ASSERT_TRUE(PackageTest::WriteRecord(package, model, "model"));
+    mScratch.WriteFile("folder/0x40622900!0x00001234.tex", "texture");
+    auto* folder = new DatabaseDirectoryFiles(ConvertToString16FromString8(mScratch / "folder/").c_str());
+    ASSERT_TRUE(folder->SetTypeName(u"tex", texture.mType));
+    ASSERT_TRUE(folder->Init() && folder->Open(1, 3, false));
+
+    const std::string data = mScratch / "da@ta/";
+    GetAppSettings().SetOverride(kSourceControlSetting, "recorder");
+    // Twice: the second time over the first one's files, made read-only as a check-in leaves them.
+    for (int pass = 0; pass < 2; ++pass)
+    {
+        SCOPED_TRACE(pass);
+        gRuns.clear();
+        EXPECT_EQ(PublishRecords({bem, model, texture}, {package, folder}, data, "PreBaked", "Creature", true), 2);
+        const std::string copies = (fs::path(data) / "PreBaked" / "Creature").string() + "/";
+        EXPECT_EQ(mScratch.ReadFile("da@ta/PreBaked/Creature/Beast_0x40626200!0x00001234.bem"),
+                  std::string("\x05\x06\x00\x07", 4));
+        EXPECT_EQ(mScratch.ReadFile("da@ta/PreBaked/Creature/0x40622900!0x00001234.tex"), "texture");
+        EXPECT_FALSE(fs::exists(copies + "0x40626200!0x00001234.crt"));
+        const std::string texturePath = copies + "0x40622900!0x00001234.tex";
+        const std::string bemPath = copies + "Beast_0x40626200!0x00001234.bem";
+        std::vector<std::vector<std::string>> runs = {{"recorder", "edit", EscapeForCheckout(texturePath)},
+                                                      {"recorder", "add", "-f", texturePath}};
+        if (pass == 1)
+            runs.push_back({"recorder", "edit", EscapeForCheckout(bemPath)});
+        runs.push_back({"recorder", "add", "-f", bemPath});
+        EXPECT_EQ(gRuns, runs);
+        for (const char* name : {"Beast_0x40626200!0x00001234.bem", "0x40622900!0x00001234.tex"})
+            fs::permissions(copies + name, fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+    }
+    GetAppSettings().SetOverride(kSourceControlSetting, kDefaultSourceControlClient);
+    folder->Close();
+    folder->Release();
+    package->Close();
+    package->Release();
+    ResourceManager::Set(previous);
 }
 
 } // namespace

@@ -9,6 +9,7 @@
 #include "Core/AxlKernel/time/TimerCalibration.h"
 #include "app/kernel/JobManager.h"
 #include "app/kernel/PropertyList.h"
+#include "app/kernel/render/MeshData.h"
 #include "app/kernel/tests/FakePropertyManager.h"
 #include "bake/BakeRequest.h"
 #include "bake/blockdata/BakeCompletion.h"
@@ -16,6 +17,7 @@
 #include "bake/blockdata/CreatureSizeProperties.h"
 #include "bake/blockdata/paint/PaintSystemBakes.h"
 #include "bake/model/CreatureModelBuild.h"
+#include "bake/model/tests/support/TriangleMesh.h"
 #include "bake/stages/BakeStages.h"
 #include "bake/stages/targets/GraphicsBakeTargets.h"
 #include "bake/skin/SkinBuild.h"
@@ -34,9 +36,11 @@
 #include "skinner/paint/tests/PaintSystemFixture.h"
 
 #include <algorithm>
+#include <array>
 #include <atomic>
 #include <cmath>
 #include <cstring>
+#include <map>
 #include <thread>
 #include <vector>
 
@@ -53,9 +57,38 @@ std::vector<uint32_t> gBuiltGroups;
 std::vector<Zo::ResourceKey> gLoaded;
 cMaterialInfo* gMaterial = nullptr; // the builds' material information (held)
 
+// What a build made: its vertices' positions, texture coordinates and first palette rows.
+struct sBuiltMesh
+{
+    std::vector<std::array<float, 3>> mPositions;
+    std::vector<std::array<float, 2>> mUvs;
+    std::vector<uint16_t> mRows;
+    uint32_t mJoints = 0; // the part classes' count: the model's joints
+};
+std::map<uint32_t, sBuiltMesh> gBuiltMeshes;
+
 bool CaptureBuild(const CreatureModelOutput& output)
 {
     gBuiltGroups.push_back(output.mGroup);
+    sBuiltMesh& built = gBuiltMeshes[output.mGroup];
+    const RefCountedArray& positions = output.mMesh->FindStreamArray(kUsagePosition);
+    const RefCountedArray& uvs = output.mMesh->FindStreamArray(kUsageTexCoord);
+    const RefCountedArray& rows = output.mMesh->FindStreamArray(kUsageBlendIndex);
+    built.mJoints = output.mMesh->FindStreamArray(24).mCount;
+    for (uint32_t i = 0; i < positions.mCount; ++i)
+    {
+        std::array<float, 3> p;
+        std::memcpy(p.data(), positions.At(i), sizeof p);
+        built.mPositions.push_back(p);
+        std::array<float, 2> uv{};
+        if (i < uvs.mCount)
+            std::memcpy(uv.data(), uvs.At(i), sizeof uv);
+        built.mUvs.push_back(uv);
+        uint16_t row = 0xFFFF;
+        if (i < rows.mCount)
+            std::memcpy(&row, rows.At(i), sizeof row);
+        built.mRows.push_back(row);
+    }
     if (output.mMaterial && !gMaterial)
     {
         gMaterial = output.mMaterial;
@@ -87,6 +120,56 @@ cEditorModel* SmallCreature(const Zo::ResourceKey& key)
         previous = part;
         part->Release();
     }
+    return model;
+}
+
+// A part with a model of its own: a triangle at (0, 0, 0), (1, 0, 0), (0, 1, 0), its texture
+// coordinates (0, -1), (1, -1), (0, 0) (v counted from the top, so (0, 0), (1, 0), (0, 1)).
+// Two more blocks have skinned triangles of 100 bones each.
+constexpr uint32_t kRigidBlock = 0x9001u;
+constexpr uint32_t kSkinnedBlocks[2] = {0x9002u, 0x9003u};
+constexpr uint32_t kRigidBlockGroup = 0x40600000u;
+std::vector<Zo::ResourceKey> gPartMeshLoads;
+
+bool LoadTriangle(uint32_t instance, uint32_t group, std::vector<cMeshData*>& out)
+{
+    gPartMeshLoads.push_back({instance, 0, group});
+    const bool skinned = instance == kSkinnedBlocks[0] || instance == kSkinnedBlocks[1];
+    if (instance != kRigidBlock && !skinned)
+        return false;
+    out.push_back(MakeTriangleMesh(skinned ? 100 : 0));
+    return true;
+}
+
+// A part of the block's model on the small creature's upper body part, at (0.3, 0, 0.9), not
+// under the skin.
+void AddPartOnTop(cEditorModel* model, uint32_t block)
+{
+    auto* part = new cEditorRigblock;
+    part->AddRef();
+    part->mBlockInstanceId = block;
+    part->mBlockGroupId = kRigidBlockGroup;
+    const float at[3] = {0.3f, 0, 0.9f};
+    part->SetPosition(at);
+    model->AddRigblock(part);
+    model->GetRigblocks()[1]->AddChild(part);
+    part->Release();
+}
+
+// The small creature with two parts of skinned models on the upper body part.
+cEditorModel* CreatureWithSkinnedParts(const Zo::ResourceKey& key)
+{
+    cEditorModel* model = SmallCreature(key);
+    for (uint32_t block : kSkinnedBlocks)
+        AddPartOnTop(model, block);
+    return model;
+}
+
+// The small creature with a part of its own model on top (its block's list known).
+cEditorModel* CreatureWithAPart(const Zo::ResourceKey& key)
+{
+    cEditorModel* model = SmallCreature(key);
+    AddPartOnTop(model, kRigidBlock);
     return model;
 }
 
@@ -230,6 +313,7 @@ struct sJoined
                                              cPaintBakeJob* request) {
             return manager.EnqueueModelBake(key, params, request);
         };
+        queue.mLoadPartMeshes = &LoadTriangle;
         return queue;
     }
     BakeStagesPath::sStageQueries Queries(BlockData::cBlockDataManager& manager)
@@ -324,6 +408,78 @@ TEST_F(CreatureBakeJobTest, ASavedCreatureIsBakedIntoItsModelsAndPaintedAndEndsW
         EXPECT_EQ(texture->GetRaster()->width, 64);
         EXPECT_EQ(texture->GetRaster()->height, 64);
     }
+}
+
+TEST_F(CreatureBakeJobTest, APartWithItsOwnModelGivesTheBakedModelsItsMeshWhereItsRecordStands)
+{
+    auto* block = new cPropertyList;
+    block->AddRef();
+    mProperties.AddPropertyList(block, kRigidBlock, kRigidBlockGroup);
+    block->Release();
+    gBuiltMeshes.clear();
+    gPartMeshLoads.clear();
+    sJoined joined(*mManager, &CreatureWithAPart);
+    ASSERT_TRUE(mManager->QueueBake(kSaved, Bake::BakeParams{}));
+    RunFrames(600);
+    ASSERT_EQ(mFinished.size(), 1u);
+    EXPECT_EQ(mFinished[0].mStatus, Bake::eBakeStatus::kBaked);
+    // Only the part of its own model was asked for its meshes (the body parts lie under the skin).
+    EXPECT_EQ(gPartMeshLoads, (std::vector<Zo::ResourceKey>{{kRigidBlock, 0, kRigidBlockGroup}}));
+    // The baked model and the part-set model each end with the triangle, placed at the part
+    // (its record at (0.3, 0, 0.9), unturned and unscaled), its texture coordinates inside the
+    // part's chart in their order (u grows from the first corner to the second, v to the third),
+    // hung on the part's record: the third, so palette row 3 x 2.
+    for (uint32_t group : {kBaked.mGroup, kPartSetGroup})
+    {
+        SCOPED_TRACE(testing::Message() << std::hex << group);
+        ASSERT_EQ(gBuiltMeshes.count(group), 1u);
+        const sBuiltMesh& built = gBuiltMeshes[group];
+        ASSERT_GT(built.mPositions.size(), 3u);
+        const size_t first = built.mPositions.size() - 3;
+        const float expected[3][3] = {{0.3f, 0, 0.9f}, {1.3f, 0, 0.9f}, {0.3f, 1, 0.9f}};
+        for (size_t v = 0; v < 3; ++v)
+        {
+            for (int a = 0; a < 3; ++a)
+                EXPECT_NEAR(built.mPositions[first + v][size_t(a)], expected[v][a], 1e-5f) << "vertex " << v;
+            EXPECT_EQ(built.mRows[first + v], 6u) << "vertex " << v;
+            for (float c : built.mUvs[first + v])
+            {
+                EXPECT_GE(c, 0.0f);
+                EXPECT_LE(c, 1.0f);
+            }
+        }
+        const auto& uv = built.mUvs;
+        EXPECT_GT(uv[first + 1][0], uv[first][0]);
+        EXPECT_FLOAT_EQ(uv[first + 1][1], uv[first][1]);
+        EXPECT_FLOAT_EQ(uv[first + 2][0], uv[first][0]);
+        EXPECT_GT(uv[first + 2][1], uv[first][1]);
+        // A whole-texture chart would leave (1, 0) and (0, 1): the chart is the part's own.
+        EXPECT_LT(uv[first + 1][0] - uv[first][0], 1.0f);
+    }
+}
+
+TEST_F(CreatureBakeJobTest, SkinnedPartMeshesKeepTheirBonesOnlyWhileTheBonesStayBelow129)
+{
+    for (uint32_t block : kSkinnedBlocks)
+    {
+        auto* list = new cPropertyList;
+        list->AddRef();
+        mProperties.AddPropertyList(list, block, kRigidBlockGroup);
+        list->Release();
+    }
+    gBuiltMeshes.clear();
+    sJoined joined(*mManager, &CreatureWithSkinnedParts);
+    ASSERT_TRUE(mManager->QueueBake(kSaved, Bake::BakeParams{}));
+    RunFrames(600);
+    ASSERT_EQ(mFinished.size(), 1u);
+    EXPECT_EQ(mFinished[0].mStatus, Bake::eBakeStatus::kBaked);
+    // Four records, so four part joints. The part-set model merges skinned meshes: the first
+    // part's 100 bones keep it skinned (100 < 129), the second would bring 200 and merges
+    // rigidly, so 4 + 100 joints. The baked model is rigid only: its four joints.
+    ASSERT_EQ(gBuiltMeshes.count(kPartSetGroup), 1u);
+    EXPECT_EQ(gBuiltMeshes[kPartSetGroup].mJoints, 104u);
+    ASSERT_EQ(gBuiltMeshes.count(kBaked.mGroup), 1u);
+    EXPECT_EQ(gBuiltMeshes[kBaked.mGroup].mJoints, 4u);
 }
 
 TEST_F(CreatureBakeJobTest, APaletteBuildsNoPartSetModelAndLeavesTheListsAlone)

@@ -100,7 +100,7 @@ public:
     {
         low = mChannelLow;
         high = mChannelHigh;
-        return true;
+        return mbChannelRanged;
     }
     void SetChannelValue(EditorInstance* instance, int32_t index, float value, float second) override
     {
@@ -273,6 +273,7 @@ public:
     std::map<int32_t, std::array<float, 9>> mTriangles;
     std::vector<uint32_t> mTags;
     int32_t mChannelCount = 0;
+    bool mbChannelRanged = true; // whether the channels report their range
     float mChannelLow = 0;
     float mChannelHigh = 1;
     std::vector<ChannelWrite> mChannelWrites;
