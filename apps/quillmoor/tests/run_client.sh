@@ -850,7 +850,7 @@ PY
 ) || fail "the replay's mix holds broadband noise (spectral flatness up to ${flatness})"
 # A replay it cannot play is refused in one line and the program goes on (SIGTERM ends it with
 # 0): cut inside its header, not a replay, another version, a level the data lacks (its level
-# id is the first match word, at byte 128 of the sample's header).
+# id is the first match word, after the players and the difficulty of the sample's header).
 head -c 40 "$replay" >"$work/cut.replay"
 printf 'this is no replay\n' >"$work/text.replay"
 python3 - "$replay" "$work" <<'PY'
@@ -858,7 +858,14 @@ import sys
 data = bytearray(open(sys.argv[1], 'rb').read())
 newer = bytearray(data); newer[7] = 76
 open(sys.argv[2] + '/newer.replay', 'wb').write(newer)
-nolevel = bytearray(data); nolevel[128:132] = b'\xde\xad\xbe\xef'
+import struct
+at = 20
+for _ in range(struct.unpack('>I', data[16:20])[0]):
+    length = struct.unpack('>I', data[at + 8:at + 12])[0]
+    at += 12 + length
+    at += 4 + 12 * struct.unpack('>I', data[at:at + 4])[0]
+at += 4
+nolevel = bytearray(data); nolevel[at:at + 4] = b'\xde\xad\xbe\xef'
 open(sys.argv[2] + '/nolevel.replay', 'wb').write(nolevel)
 PY
 for bad in "cut:its header is cut short" "text:it is not a replay" "newer:its version 76 is not 75" \
