@@ -970,7 +970,7 @@ void cMatchSimulator::Replicate()
         auto told = s.mToldPlayers.find(players[i]);
         if (told != s.mToldPlayers.end() && told->second == now)
             continue;
-        if (OV::WritePlayerRecord(players[i], *player, payload)) {
+        if (OV::WritePlayerRecord(players[i], *player, payload, &assets)) {
             queue(OV::kGmsPlayerUpdate);
             s.mToldPlayers[players[i]] = now;
         }

@@ -141,7 +141,9 @@ protected:
                             const cGameObject* creature = client->GetSimulator()->FindObject(player->mCurrentCreatureId);
                             const char* name = client->GetReplayPlayerName(player->mPlayerOnlineId);
                             sClientPlayers.push_back({player->mPlayerIndex, player->mTeam, player->mPlayerOnlineId,
-                                                      creature ? int(creature->mTeam) : -1, name ? name : "(none)"});
+                                                      creature ? int(creature->mTeam) : -1, name ? name : "(none)",
+                                                      player->CountDeckCreatures(),
+                                                      player->GetDeckCreatureMaxHealth(1)});
                         }
                 }
                 replay->GetReplayProgress(sProgress);
@@ -246,6 +248,8 @@ protected:
         uint64_t mOnlineId;
         int mCreatureTeam; // -1: no creature object
         std::string mName; // what the replay names its online id by
+        int32_t mDeckCreatures;
+        float mSecondMaxHealth; // the stored maximum health of deck creature 1
     };
     static inline std::vector<cClientPlayer> sClientPlayers;
 };
@@ -299,6 +303,18 @@ TEST_F(ReplayOfTheSampleMatch, TheClientNamesEachPlayerByTheNameTheReplayRecorde
     cGameClient* client = cGameClient::Get();
     ASSERT_NE(client, nullptr);
     EXPECT_EQ(client->GetReplayPlayerName(1003), nullptr) << "no player has online id 1003";
+}
+
+// The scripted match deals each player three heroes of 100 health; the player messages carry
+// the deck, so the client's players (and the HUD's deck, which counts them) hold three.
+TEST_F(ReplayOfTheSampleMatch, EachClientPlayerHoldsTheThreeDeckCreaturesOfThePlayerMessages)
+{
+    ASSERT_TRUE(sPlayedToEnd);
+    ASSERT_EQ(sClientPlayers.size(), 2u);
+    for (const cClientPlayer& player : sClientPlayers) {
+        EXPECT_EQ(player.mDeckCreatures, 3) << int(player.mIndex);
+        EXPECT_EQ(player.mSecondMaxHealth, 100.0f) << int(player.mIndex);
+    }
 }
 
 TEST_F(ReplayOfTheSampleMatch, TheReplayedMessagesAreTheScriptedMatchsGoldenMessagesInOrder)
