@@ -1,5 +1,6 @@
 #include "ai/replay/ReplayPlayback.h"
 
+#include "ai/replay/ReplayPlayerData.h"
 #include "ai/replay/ReplayState.h"
 #include "Core/AxlKernel/io/IStream.h"
 #include "simulator/core/GameSimulator.h"
@@ -24,6 +25,7 @@ int32_t cReplayPlayback::Open(Zo::IO::IStream* stream)
         mState = nullptr;
     }
     mRefusal.clear();
+    mNames.clear();
     if (!stream) {
         mRefusal = "it cannot be read";
         return -1;
@@ -83,10 +85,15 @@ uint64_t cReplayPlayback::GetLevelSeed()
     return uint64_t(words[2]) << 32 | words[1];
 }
 
-const char* cReplayPlayback::GetPersonaName(uint64_t)
+const char* cReplayPlayback::GetPersonaName(uint64_t userId)
 {
-    // The stored player data holds no persona names.
-    return nullptr;
+    if (const auto known = mNames.find(userId); known != mNames.end())
+        return known->second.c_str();
+    const cReplayPlayer* player = mState ? mState->FindPlayer(userId) : nullptr;
+    std::string name;
+    if (!player || !ReadReplayPlayerName(player->mData, player->mDataLength, name))
+        return nullptr;
+    return mNames.emplace(userId, std::move(name)).first->second.c_str();
 }
 
 void cReplayPlayback::ListCreatureContents(std::vector<cCreatureContent>& out)

@@ -6,6 +6,8 @@
 
 #include "ai/replay/IReplayState.h"
 
+#include <cstdint>
+#include <map>
 #include <string>
 
 namespace nOrvelNet {
@@ -29,6 +31,7 @@ public:
     void Destroy() override;
     uint32_t GetLevelId() override;
     uint64_t GetLevelSeed() override;
+    // The name the replay's header recorded in the player's data (ReplayPlayerData.h).
     const char* GetPersonaName(uint64_t userId) override;
     void ListCreatureContents(std::vector<cCreatureContent>& out) override;
     bool IsAtEnd() override;
@@ -48,6 +51,8 @@ private:
     nOrvelNet::cTransportMessageCallback* mReceiver = nullptr;
     cReplayState* mState = nullptr;
     std::string mRefusal;
+    // The names read so far by user id, each kept while the replay is open.
+    std::map<uint64_t, std::string> mNames;
 };
 
 // Makes the game client's playbacks, each handing its messages to the receiver.

@@ -1,5 +1,6 @@
 #include "ai/replay/ReplayState.h"
 
+#include "ai/replay/ReplayPlayerData.h"
 #include "Core/AxlKernel/io/EndianStream.h"
 #include "Core/AxlKernel/io/FileStream.h"
 #include "Core/AxlKernel/io/IStream.h"
@@ -22,6 +23,8 @@ using Zo::IO::kEndianBig;
 // Payloads arrive in pieces of at most this many bytes, so a length the stream cannot hold
 // ends the read instead of taking that much memory first.
 constexpr uint32_t kPayloadPiece = 64 * 1024;
+
+static_assert(cReplayPlayer::kDataCapacity == kReplayPlayerDataCapacity);
 
 bool ReadU32(Zo::IO::IStream& in, uint32_t& value)
 {
@@ -79,7 +82,12 @@ cReplayState* cReplayState::Create(Zo::IO::IStream* stream, cGameSimulator* simu
     for (uint32_t i = 0; i < count; ++i) {
         const cSimPlayer* player = simulator->FindPlayer(indices[i]);
         Zo::IO::WriteUint64(out, player ? player->mPlayerOnlineId : 0, kEndianBig);
-        Zo::IO::WriteUint32(out, 0, kEndianBig); // no raw player data
+        // What the player's clients name it by.
+        const std::vector<uint8_t> data =
+            WriteReplayPlayerData(player ? simulator->GetPlayerPersonaName(indices[i]) : std::string());
+        Zo::IO::WriteUint32(out, uint32_t(data.size()), kEndianBig);
+        if (!data.empty())
+            Zo::IO::WriteBytes(out, data.data(), uint32_t(data.size()));
         Zo::IO::WriteUint32(out, kSlotsKept, kEndianBig);
         for (int32_t deck = 0; deck < int32_t(kSlotsKept); ++deck) {
             Zo::IO::WriteUint64(out, player ? player->GetDeckCreatureAssetId(deck) : 0, kEndianBig);

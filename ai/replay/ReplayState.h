@@ -3,7 +3,8 @@
 // big-endian:
 //   "rply" (u32 0x72706C79), version (u32, 75), header value (u64),
 //   player count P (u32), then per player: id (u64, never 0), data length L (u32, at most 80)
-//   and L bytes, slot count S (u32) and S x {creature id u64, value u32} (the first three kept),
+//   and L bytes (the player's data, ReplayPlayerData.h: its persona name), slot count S (u32)
+//   and S x {creature id u64, value u32} (the first three kept),
 //   difficulty (u32), three match words (u32 each),
 //   tick records to the end: duration (the float's 32 bits), a word (u32), event count E (u32),
 //   E x {kind u8 (0 player added, 1 removed, 2 network message), value u8 (the player index),
@@ -79,7 +80,7 @@ public:
 
     // A new state with one empty record. With a stream and a simulator the state holds the
     // stream and writes the header to it: the first 16 bytes always, the players (their online
-    // ids and deck creatures), difficulty and match words only when connected.
+    // ids, persona names and deck creatures), difficulty and match words only when connected.
     static cReplayState* Create(Zo::IO::IStream* stream, cGameSimulator* simulator, uint64_t headerValue,
                                 const uint32_t (&matchWords)[3], bool connectedToServer);
 

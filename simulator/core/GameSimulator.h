@@ -26,6 +26,7 @@
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <string>
 #include <unordered_map>
 #include <vector>
 
@@ -187,6 +188,11 @@ public:
     cSimPlayer* AddPlayer(uint8_t index, int32_t mode);
     void RemovePlayer(uint8_t index);
     static void RemoveAllPlayers(cGameSimulator* simulator);
+    // The persona name a server knows a player by (its replay writer records it for the
+    // player's clients); set for a present player only, gone when the player is removed or
+    // added again. Empty when none.
+    void SetPlayerPersonaName(uint8_t index, const std::string& name);
+    const std::string& GetPlayerPersonaName(uint8_t index) const;
 
     // The object pool and its per-tick passes.
     void CreateGameObjectPool();
@@ -423,6 +429,7 @@ private:
     uint64_t mLevelSeed = 0;
     std::vector<cSpawnPoint> mSpawnPoints[kSpawnTeamCount];
     std::map<uint8_t, std::unique_ptr<cSimPlayer>> mPlayers;
+    std::map<uint8_t, std::string> mPersonaNames;
     std::vector<cOutgoingEvent> mOutgoingEvents;
     IOutgoingTransmitter* mTransmitter = nullptr;
     uint32_t mDestroyedEventCount = 0;

@@ -236,6 +236,20 @@ OV::cAsset* cSimPlayer::GetDeckCreatureNoun(int32_t deck) const
     return character ? AssetIn(character->mStaticData_nounDef) : nullptr;
 }
 
+bool cSimPlayer::HasDeckCreature(int32_t deck) const
+{
+    const OV::tarnCharacter* character = deck >= 0 ? Deck(deck) : nullptr;
+    return character && (character->mStaticData_nounDef || character->mStaticData_assetID != 0);
+}
+
+int32_t cSimPlayer::CountDeckCreatures() const
+{
+    int32_t count = 0;
+    for (int32_t i = 0; i < kDeckCount; ++i)
+        count += HasDeckCreature(i) ? 1 : 0;
+    return count;
+}
+
 uint32_t cSimPlayer::GetDeckCreatureType(int32_t deck) const
 {
     tAssetReader<OV::Noun> noun(GetDeckCreatureNoun(deck));

@@ -75,6 +75,11 @@ public:
     uint32_t GetDeckCreatureType(int32_t deck) const;
     uint32_t GetDeckCreatureAbilityPoints(int32_t deck) const;
     int32_t CountLivingDeckCreatures() const;
+    // The entry holds a creature: its creature asset (noun) or its shared-asset id is set (a
+    // creature of the game's own data has no shared asset). False for a deck outside 0..2.
+    bool HasDeckCreature(int32_t deck) const;
+    // The number of deck creatures: entries holding one.
+    int32_t CountDeckCreatures() const;
 
     uint32_t GetCreatureAbilityId(int32_t slot, int32_t deck) const;
     // 0..4 by the class's ability fields, -1 when the class has no such ability.

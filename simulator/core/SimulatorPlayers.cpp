@@ -69,6 +69,7 @@ cSimPlayer* cGameSimulator::AddPlayer(uint8_t index, int32_t mode)
         slot = std::make_unique<cSimPlayer>();
     slot->Reset(mode);
     slot->mPlayerIndex = index;
+    mPersonaNames.erase(index);
     if (!mClient && mReplayState)
         mReplayState->RecordPlayerPresent(index);
     return slot.get();
@@ -82,12 +83,32 @@ void cGameSimulator::RemovePlayer(uint8_t index)
     if (!mClient)
         it->second->MarkCreatureForRemoval();
     mPlayers.erase(it);
+    mPersonaNames.erase(index);
     if (!mClient && mReplayState)
         mReplayState->RecordPlayerRemoved(index);
 }
 
 void cGameSimulator::RemoveAllPlayers(cGameSimulator* simulator)
 {
-    if (simulator)
-        simulator->mPlayers.clear();
+    if (!simulator)
+        return;
+    simulator->mPlayers.clear();
+    simulator->mPersonaNames.clear();
+}
+
+void cGameSimulator::SetPlayerPersonaName(uint8_t index, const std::string& name)
+{
+    if (!mPlayers.count(index))
+        return;
+    if (name.empty())
+        mPersonaNames.erase(index);
+    else
+        mPersonaNames[index] = name;
+}
+
+const std::string& cGameSimulator::GetPlayerPersonaName(uint8_t index) const
+{
+    static const std::string kNone;
+    const auto found = mPersonaNames.find(index);
+    return found == mPersonaNames.end() ? kNone : found->second;
 }

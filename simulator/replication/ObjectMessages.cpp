@@ -78,6 +78,26 @@ bool AppendObjectDelta(const cGameObject& object, ObjectSentHashes& sent, bool e
     return AppendDelta(&object, sent.data(), *type, delta, out, assets);
 }
 
+// Appends the indexed-form delta of the named fields of the record (each field's whole
+// value, in field order); false when the type lacks one of them.
+bool AppendNamedFields(const void* record, const TypeDescriptor& type, const uint32_t* names, size_t count,
+                       std::vector<uint8_t>& out, IReplicatedAssets* assets)
+{
+    RecordDelta delta;
+    delta.Init();
+    delta.mFieldCount = type.mFieldCount;
+    for (uint32_t i = 0; i < type.mFieldCount; ++i)
+    {
+        const FieldDescriptor& field = type.mFields[i];
+        if (std::find(names, names + count, field.mNameId) == names + count)
+            continue;
+        delta.Append(uint8_t(i), FieldValueHash(record, field));
+        delta.mValueBytes += static_cast<uint32_t>(FieldWireSize(field));
+        delta.mChangedMask |= i < 32 ? 1u << i : 0u;
+    }
+    return delta.EntryCount() == count && AppendDelta(record, nullptr, type, delta, out, assets);
+}
+
 } // namespace
 
 bool WriteObjectCreate(const cGameObject& object, ObjectSentHashes& sent, std::vector<uint8_t>& out,
@@ -124,37 +144,43 @@ bool WriteObjectUpdate(const cGameObject& object, ObjectSentHashes& sent, std::v
     return true;
 }
 
-bool WritePlayerRecord(uint8_t playerIndex, const cSimPlayer& player, std::vector<uint8_t>& out)
+bool WritePlayerRecord(uint8_t playerIndex, const cSimPlayer& player, std::vector<uint8_t>& out,
+                       IReplicatedAssets* assets)
 {
     out.clear();
     const TypeDescriptor* type = TypeNamed("tarnPlayer");
-    if (!type)
+    const TypeDescriptor* characterType = TypeNamed("tarnCharacter");
+    if (!type || !characterType)
         return false;
     // Who the player is (team, online id) and which creature it plays: the client's player
     // record starts with none of them.
     static const uint32_t kFields[] = {Zo::StdC::FNV1HashString8NoCase("mTeam"),
                                        Zo::StdC::FNV1HashString8NoCase("mPlayerOnlineId"),
                                        Zo::StdC::FNV1HashString8NoCase("mCurrentCreatureId")};
-    RecordDelta delta;
-    delta.Init();
-    delta.mFieldCount = type->mFieldCount;
-    for (uint32_t i = 0; i < type->mFieldCount; ++i)
-    {
-        const FieldDescriptor& field = type->mFields[i];
-        if (std::find(std::begin(kFields), std::end(kFields), field.mNameId) == std::end(kFields))
-            continue;
-        delta.Append(uint8_t(i), FieldValueHash(static_cast<const tarnPlayer*>(&player), field));
-        delta.mValueBytes += static_cast<uint32_t>(FieldWireSize(field));
-        delta.mChangedMask |= i < 32 ? 1u << i : 0u;
-    }
-    if (delta.EntryCount() != std::size(kFields))
-        return false;
-    out = {playerIndex, uint8_t(kPlayerRecordSection), uint8_t(kPlayerRecordSection >> 8)};
-    if (!AppendDelta(static_cast<const tarnPlayer*>(&player), nullptr, *type, delta, out, nullptr))
+    // Each deck creature: which creature it is and its stored health and mana.
+    static const uint32_t kCharacterFields[] = {Zo::StdC::FNV1HashString8NoCase("staticData.nounDef"),
+                                                Zo::StdC::FNV1HashString8NoCase("mHealthPoints"),
+                                                Zo::StdC::FNV1HashString8NoCase("mMaxHealthPoints"),
+                                                Zo::StdC::FNV1HashString8NoCase("mManaPoints"),
+                                                Zo::StdC::FNV1HashString8NoCase("mMaxManaPoints")};
+    uint16_t sections = kPlayerRecordSection;
+    for (int32_t deck = 0; deck < cSimPlayer::kDeckCount; ++deck)
+        if (player.HasDeckCreature(deck))
+            sections |= uint16_t(1u << deck);
+    out = {playerIndex, uint8_t(sections), uint8_t(sections >> 8)};
+    if (!AppendNamedFields(static_cast<const tarnPlayer*>(&player), *type, kFields, std::size(kFields), out,
+                           nullptr))
     {
         out.clear();
         return false;
     }
+    for (int32_t deck = 0; deck < cSimPlayer::kDeckCount; ++deck)
+        if ((sections & (1u << deck)) && !AppendNamedFields(&player.mCharacters[deck], *characterType, kCharacterFields,
+                                                            std::size(kCharacterFields), out, assets))
+        {
+            out.clear();
+            return false;
+        }
     return true;
 }
 

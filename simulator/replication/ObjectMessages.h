@@ -7,8 +7,11 @@
 // Object update (kGmsObjectUpdate): u32 server object id, then the orveltarnObject delta of the
 // fields whose value changed since the last message about the object (list form).
 // Player update (kGmsPlayerUpdate): the player message of ObjectDeltaReaders.h: byte 0 the
-// player index, bytes 1..2 the section mask 0x1000, then the tarnPlayer delta holding mTeam,
-// mPlayerOnlineId and mCurrentCreatureId (the server id of the player's creature object).
+// player index, bytes 1..2 the section mask (0x1000, and bit d for each deck creature d), then
+// the tarnPlayer delta holding mTeam, mPlayerOnlineId and mCurrentCreatureId (the server id of
+// the player's creature object), then for each deck creature in deck order the tarnCharacter
+// delta holding staticData.nounDef (its asset id), mHealthPoints, mMaxHealthPoints,
+// mManaPoints and mMaxManaPoints.
 // All integers little-endian. The server keeps, per object it replicates, the value hash of
 // each field it sent (ObjectSentHashes); the client maps server ids to its own objects.
 
@@ -39,8 +42,10 @@ bool WriteObjectCreate(const cGameObject& object, ObjectSentHashes& sent, std::v
 bool WriteObjectUpdate(const cGameObject& object, ObjectSentHashes& sent, std::vector<uint8_t>& out,
                        IReplicatedAssets* assets);
 // The player message carrying the player's team, online id and current creature (its server
-// object id); false, with out empty, when the player type is not registered.
-bool WritePlayerRecord(uint8_t playerIndex, const cSimPlayer& player, std::vector<uint8_t>& out);
+// object id) and its deck creatures (asset ids through assets); false, with out empty, when the
+// player or creature type is not registered.
+bool WritePlayerRecord(uint8_t playerIndex, const cSimPlayer& player, std::vector<uint8_t>& out,
+                       IReplicatedAssets* assets);
 
 // The server object id that leads an object message; false when the payload is shorter.
 bool ReadObjectMessageId(const uint8_t* payload, uint32_t length, uint32_t& serverId);

@@ -218,6 +218,8 @@ private:
 };
 
 constexpr uint64_t kFirstOnlineId = 1001;
+// The persona names the server knows its two players by.
+constexpr const char* kPersonaNames[] = {"Wren", "Tamsin"};
 // "team 1": team 0 is the level's own creatures.
 constexpr uint8_t kPlayerTeam = 1;
 
@@ -581,6 +583,7 @@ bool cMatchSimulator::Build(const cMatchOptions& options)
         // Both players play on the first player team, as a server's match of one party has it.
         player->mPlayerOnlineId = kFirstOnlineId + index;
         player->mTeam = kPlayerTeam;
+        mSim->SetPlayerPersonaName(index, kPersonaNames[index]);
         for (int32_t d = 0; d < cSimPlayer::kDeckCount; ++d) {
             OV::tarnCharacter& character = player->mCharacters[d];
             character.mStaticData_nounDef = OV::AssetSlot(OV::AssetCatalog::SlotOf(s.mHeroNoun));
@@ -967,7 +970,7 @@ void cMatchSimulator::Replicate()
         auto told = s.mToldPlayers.find(players[i]);
         if (told != s.mToldPlayers.end() && told->second == now)
             continue;
-        if (OV::WritePlayerRecord(players[i], *player, payload)) {
+        if (OV::WritePlayerRecord(players[i], *player, payload, &assets)) {
             queue(OV::kGmsPlayerUpdate);
             s.mToldPlayers[players[i]] = now;
         }

@@ -29,7 +29,8 @@
 // "Editors_BlockData.package" and as the loose file "BlockData/0x<group>!0x<instance>.blockdata",
 // with the hull list and the six GeomInfo lists of Editor/BlockData/ in the same package, and
 // the models of the sample creature's rigid parts (SamplePartModels.h) as compiled models in
-// "EditorParts.package" under their blocks' keys.
+// "EditorParts.package" under their blocks' keys, and a picture of each loot part that names
+// one (a raster under its picture key) in "LootPictures.package".
 //   make_default_data <source folder> <output folder> [<animation file folder>]
 
 #include "animation/procedural/gait/GaitImage.h"
@@ -50,6 +51,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -183,6 +185,37 @@ void PutArgb(std::vector<uint8_t>& pixels, size_t at, uint32_t argb)
         pixels[at * 4 + size_t(i)] = uint8_t((argb >> (8 * i)) & 0xFF);
 }
 
+// A record of a package written from bytes: its staging file's name, key and bytes.
+struct cPackedRecord
+{
+    std::string mName;
+    uint32_t mInstance;
+    uint32_t mType;
+    uint32_t mGroup;
+    std::string mBytes;
+};
+
+// Writes the records into "<name>.package" of the output folder, through staging files.
+bool BuildRecordPackage(const std::vector<cPackedRecord>& records, const fs::path& output, const std::string& name,
+                        std::string& message)
+{
+    const fs::path staging = output / (name + ".staging");
+    std::error_code error;
+    fs::create_directories(staging, error);
+    std::vector<cPackedFile> files;
+    for (const cPackedRecord& record : records) {
+        const fs::path path = staging / record.mName;
+        if (!WriteBytes(path, record.mBytes.data(), record.mBytes.size())) {
+            message = "cannot write " + path.string();
+            return false;
+        }
+        files.push_back({path.string(), record.mInstance, record.mType, record.mGroup});
+    }
+    const bool ok = BuildFilePackage(files, (output / (name + ".package")).string(), message);
+    fs::remove_all(staging, error);
+    return ok;
+}
+
 // The small textures of the scene renderers: the water's "round_brush" (32 x 32, white with
 // an alpha falling off from the centre), the minimap's "nodes" (64 x 64, four 32 x 32 icons:
 // a disc, a ring, a square and an arrow), the sample pond's "pond_mask" (256 x 256 L8, an
@@ -243,21 +276,93 @@ bool BuildSceneTexturesPackage(const fs::path& output, std::string& message)
         }
     entries.push_back({"meadow_density", kDensityMapType, ImageDataBytes(16, 16, kImage32, density)});
 
-    const fs::path staging = output / "SceneTextures.staging";
-    std::error_code error;
-    fs::create_directories(staging, error);
-    std::vector<cPackedFile> files;
-    for (const Entry& e : entries) {
-        const fs::path path = staging / e.name;
-        if (!WriteBytes(path, e.bytes.data(), e.bytes.size())) {
-            message = "cannot write " + path.string();
-            return false;
+    std::vector<cPackedRecord> records;
+    for (const Entry& e : entries)
+        records.push_back({e.name, Zo::StdC::FNV1HashString8NoCase(e.name), e.type, 0u, e.bytes});
+    return BuildRecordPackage(records, output, "SceneTextures", message);
+}
+
+// The loot parts' pictures: for each loot part of the asset data that names its picture
+// ("<rigblockPngKey>0x<group>!0x<instance>..."), a 32 x 32 colour raster under that group and
+// instance: a plate in its part type's colour ("weapon" C04030, "defense" 3070C0, "utility"
+// 40A050, others 8060A0) with a border of 0.6 times it, one texel in from the edge, and a light
+// blade (the colour halfway to white) across from the lower left to the upper right.
+uint32_t LootPictureColour(const std::string& partType)
+{
+    if (partType == "weapon")
+        return 0xC04030u;
+    if (partType == "defense")
+        return 0x3070C0u;
+    if (partType == "utility")
+        return 0x40A050u;
+    return 0x8060A0u;
+}
+
+std::vector<uint8_t> LootPicture(uint32_t colour)
+{
+    const auto scaled = [colour](double f, double towardWhite) {
+        uint32_t out = 0xFF000000u;
+        for (int shift : {16, 8, 0}) {
+            const double c = double((colour >> shift) & 0xFF);
+            out |= uint32_t(std::lround((c + (255.0 - c) * towardWhite) * f)) << shift;
         }
-        files.push_back({path.string(), Zo::StdC::FNV1HashString8NoCase(e.name), e.type, 0u});
+        return out;
+    };
+    std::vector<uint8_t> pixels(32 * 32 * 4);
+    for (uint32_t y = 0; y < 32; ++y)
+        for (uint32_t x = 0; x < 32; ++x) {
+            const bool edge = x == 0 || y == 0 || x == 31 || y == 31;
+            const bool border = !edge && (x == 1 || y == 1 || x == 30 || y == 30);
+            const bool blade = !edge && !border && x >= 6 && x <= 25 && std::abs(int(x) - int(31 - y)) <= 2;
+            uint32_t argb = 0x00000000u;
+            if (border)
+                argb = scaled(0.6, 0.0);
+            else if (blade)
+                argb = scaled(1.0, 0.5);
+            else if (!edge)
+                argb = scaled(1.0, 0.0);
+            PutArgb(pixels, y * 32 + x, argb);
+        }
+    return pixels;
+}
+
+bool BuildLootPicturesPackage(const fs::path& source, const fs::path& output, std::string& message)
+{
+    constexpr uint32_t kRasterType = 0x2F4E681Cu, kArgb = 21;
+    std::vector<cPackedRecord> records;
+    std::error_code error;
+    std::vector<fs::path> parts;
+    for (const fs::directory_entry& entry : fs::directory_iterator(source / "AssetData" / "Xml", error))
+        if (entry.path().filename().string().find(".LootRigblock.xml") != std::string::npos)
+            parts.push_back(entry.path());
+    std::sort(parts.begin(), parts.end());
+    for (const fs::path& part : parts) {
+        std::ifstream in(part);
+        const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        const auto field = [&text](const std::string& name) {
+            const std::string open = "<" + name + ">";
+            const size_t at = text.find(open);
+            if (at == std::string::npos)
+                return std::string();
+            const size_t end = text.find('<', at + open.size());
+            return text.substr(at + open.size(), end == std::string::npos ? std::string::npos : end - at - open.size());
+        };
+        const std::string key = field("rigblockPngKey");
+        uint32_t group = 0, instance = 0;
+        char bang = 0;
+        std::istringstream parse(key);
+        if (key.empty() || !(parse >> std::hex >> group >> bang >> instance) || bang != '!') {
+            if (!key.empty()) {
+                message = part.filename().string() + ": its picture key \"" + key + "\" is not 0x<group>!0x<instance>";
+                return false;
+            }
+            continue;
+        }
+        const std::vector<uint8_t> pixels = LootPicture(LootPictureColour(field("rigblockPartType")));
+        records.push_back({part.stem().stem().string(), instance, kRasterType, group,
+                           RasterRecordBytes(32, 32, kArgb, pixels)});
     }
-    const bool ok = BuildFilePackage(files, (output / "SceneTextures.package").string(), message);
-    fs::remove_all(staging, error);
-    return ok;
+    return BuildRecordPackage(records, output, "LootPictures", message);
 }
 
 } // namespace
@@ -671,6 +776,10 @@ int main(int argc, char** argv)
     }
     if (!BuildSceneTexturesPackage(output, message)) {
         std::fprintf(stderr, "make_default_data: no scene textures package: %s\n", message.c_str());
+        return 1;
+    }
+    if (!BuildLootPicturesPackage(source, output, message)) {
+        std::fprintf(stderr, "make_default_data: no loot pictures package: %s\n", message.c_str());
         return 1;
     }
     if (!Materials::BuildDefaultMaterialPackage((output / Materials::kDefaultMaterialPackageName).string(), message,

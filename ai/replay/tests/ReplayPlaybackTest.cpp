@@ -33,12 +33,10 @@ protected:
         mSim->AddPlayer(0, 0)->mPlayerOnlineId = 1001;
         mSim->AddPlayer(1, 0)->mPlayerOnlineId = 1002;
         const fs::path path = mFolder / "match.replay";
-        auto* file = new Zo::IO::FileStream(path.c_str());
-        file->AddRef();
-        EXPECT_TRUE(file->Open(Zo::IO::kAccessFlagWrite, Zo::IO::kDispositionCreateAlways, Zo::IO::kShareRead, 0));
         const uint32_t words[3] = {7, 1, 0};
-        cReplayState* state = cReplayState::Create(file, mSim, 0, words, true);
-        file->Release();
+        cReplayState* state = RecordTo(path, words);
+        if (!state)
+            return path;
         state->RecordPlayerPresent(0);
         state->RecordMessage(255, 6, reinterpret_cast<const uint8_t*>("go"), 2);
         state->EndFrame(0.5f);
@@ -112,6 +110,42 @@ TEST_F(ReplayPlaybackTest, ThePlaybackReportsTheRecordingAndPlaysItsMessagesInOr
     EXPECT_TRUE(playback->IsAtEnd());
     playback->Rewind();
     EXPECT_FALSE(playback->IsAtEnd());
+    playback->Destroy();
+}
+
+// The server names its players; the client's playback of its recording gives each user id
+// its name, and none to a player the server named not or a user the replay does not hold.
+TEST_F(ReplayPlaybackTest, ThePlaybackGivesEachUserTheNameTheServersRecordingKeptForIt)
+{
+    mSim->AddPlayer(0, 0)->mPlayerOnlineId = 1001;
+    mSim->AddPlayer(1, 0)->mPlayerOnlineId = 1002;
+    mSim->AddPlayer(2, 0)->mPlayerOnlineId = 1003;
+    mSim->SetPlayerPersonaName(0, "Wren");
+    mSim->SetPlayerPersonaName(1, "Zo\xC3\xAB");
+    mSim->SetPlayerPersonaName(2, "Gone");
+    mSim->RemovePlayer(2);
+    mSim->AddPlayer(2, 0)->mPlayerOnlineId = 1003;
+    const fs::path path = mFolder / "named.replay";
+    const uint32_t words[3] = {7, 1, 0};
+    cReplayState* state = RecordTo(path, words);
+    ASSERT_NE(state, nullptr);
+    state->EndFrame(0.5f);
+    state->Release();
+
+    int32_t result = 0;
+    cReplayPlayback* playback = Open(ReadFile(path), result);
+    ASSERT_GT(result, 0);
+    EXPECT_STREQ(playback->GetPersonaName(1001), "Wren");
+    EXPECT_STREQ(playback->GetPersonaName(1002), "Zo\xC3\xAB");
+    EXPECT_STREQ(playback->GetPersonaName(1001), "Wren") << "asked again";
+    EXPECT_EQ(playback->GetPersonaName(1003), nullptr) << "the name left with the player";
+    EXPECT_EQ(playback->GetPersonaName(1004), nullptr);
+    // Players added again are new players, unnamed: their recording (the form replays had
+    // before names were kept) plays with none.
+    cReplayPlayback* unnamed = Open(ReadFile(Record()), result);
+    ASSERT_GT(result, 0);
+    EXPECT_EQ(unnamed->GetPersonaName(1001), nullptr);
+    unnamed->Destroy();
     playback->Destroy();
 }
 

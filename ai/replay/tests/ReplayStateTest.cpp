@@ -143,6 +143,31 @@ TEST_F(ReplayStateTest, AConnectedRecordingWritesPlayersDifficultyAndMatchWords)
     out->Release();
 }
 
+// A named player's data is its form byte and name; an unnamed one has none.
+TEST_F(ReplayStateTest, AConnectedRecordingWritesEachNamedPlayersName)
+{
+    mSim->AddPlayer(0, 0)->mPlayerOnlineId = 0x77;
+    mSim->AddPlayer(4, 0)->mPlayerOnlineId = 0x88;
+    mSim->SetPlayerPersonaName(0, "Wren");
+    const fs::path path = mFolder / "named.replay";
+    const uint32_t words[3] = {1, 2, 3};
+    cReplayState* state = RecordTo(path, words, 5);
+    ASSERT_NE(state, nullptr);
+    state->Release();
+    // The players as a reader of the format reads them: id, data, slot count.
+    const std::string script = "import struct\n"
+                               "d = open('" + path.string() + "', 'rb').read()\n"
+                               "o = 16\n"
+                               "(n,) = struct.unpack('>I', d[o:o+4]); o += 4\n"
+                               "for _ in range(n):\n"
+                               "    i, l = struct.unpack('>QI', d[o:o+12]); o += 12\n"
+                               "    data = d[o:o+l]; o += l\n"
+                               "    (s,) = struct.unpack('>I', d[o:o+4]); o += 4 + 12 * s\n"
+                               "    print(hex(i), data.hex(), s)\n"
+                               "print(len(d) - o)\n";
+    EXPECT_EQ(RunPython(script, mFolder), "0x77 015772656e 3\n0x88  3\n16\n");
+}
+
 TEST_F(ReplayStateTest, APlainReplayIsReadAfterRewindingTheSource)
 {
     cReplayState* state = NewState();

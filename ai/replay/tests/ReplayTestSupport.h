@@ -3,6 +3,8 @@
 // in a scratch folder, a receiver that notes the messages it gets ("<id>:<payload>"), and a
 // fixture on the rules' simulator with its own scratch folder.
 
+#include "ai/replay/ReplayState.h"
+#include "Core/AxlKernel/io/FileStream.h"
 #include "Core/AxlKernel/io/MemoryStream.h"
 #include "gameplay/rules/tests/RulesFixture.h"
 #include "src/Message.h"
@@ -63,6 +65,21 @@ public:
 class cReplayFixture : public RulesFixture
 {
 protected:
+    // A connected recording of the fixture's simulator into a new file at the path: its
+    // header written, the state holding the file (null when the file cannot be made).
+    Navigation::cReplayState* RecordTo(const fs::path& path, const uint32_t (&words)[3], uint64_t header = 0)
+    {
+        auto* file = new Zo::IO::FileStream(path.c_str());
+        file->AddRef();
+        const bool open =
+            file->Open(Zo::IO::kAccessFlagWrite, Zo::IO::kDispositionCreateAlways, Zo::IO::kShareRead, 0);
+        EXPECT_TRUE(open) << path;
+        Navigation::cReplayState* state =
+            open ? Navigation::cReplayState::Create(file, mSim, header, words, true) : nullptr;
+        file->Release();
+        return state;
+    }
+
     void SetUp() override
     {
         RulesFixture::SetUp();

@@ -139,8 +139,11 @@ protected:
                     for (uint32_t i = 0; i < sPlayers; ++i)
                         if (const cSimPlayer* player = client->GetSimulator()->FindPlayer(indices[i])) {
                             const cGameObject* creature = client->GetSimulator()->FindObject(player->mCurrentCreatureId);
+                            const char* name = client->GetReplayPlayerName(player->mPlayerOnlineId);
                             sClientPlayers.push_back({player->mPlayerIndex, player->mTeam, player->mPlayerOnlineId,
-                                                      creature ? int(creature->mTeam) : -1});
+                                                      creature ? int(creature->mTeam) : -1, name ? name : "(none)",
+                                                      player->CountDeckCreatures(),
+                                                      player->GetDeckCreatureMaxHealth(1)});
                         }
                 }
                 replay->GetReplayProgress(sProgress);
@@ -244,6 +247,9 @@ protected:
         uint8_t mTeam;
         uint64_t mOnlineId;
         int mCreatureTeam; // -1: no creature object
+        std::string mName; // what the replay names its online id by
+        int32_t mDeckCreatures;
+        float mSecondMaxHealth; // the stored maximum health of deck creature 1
     };
     static inline std::vector<cClientPlayer> sClientPlayers;
 };
@@ -280,6 +286,35 @@ TEST_F(ReplayOfTheSampleMatch, TheClientsPlayersGetTheirTeamAndOnlineIdFromTheRe
         EXPECT_EQ(player.mCreatureTeam, 1) << "player " << int(player.mIndex) << "'s creature is on its team";
     }
     EXPECT_NE(sClientPlayers[0].mIndex, sClientPlayers[1].mIndex);
+}
+
+// The server names its players "Wren" and "Tamsin"; the replay's header keeps each name with
+// the player's online id, and the client names the player by it (the HUD's overhead bars
+// read the same).
+TEST_F(ReplayOfTheSampleMatch, TheClientNamesEachPlayerByTheNameTheReplayRecordedForItsOnlineId)
+{
+    ASSERT_TRUE(sPlayedToEnd);
+    ASSERT_EQ(sClientPlayers.size(), 2u);
+    const char* names[] = {"Wren", "Tamsin"};
+    for (const cClientPlayer& player : sClientPlayers) {
+        ASSERT_LT(player.mIndex, 2) << int(player.mIndex);
+        EXPECT_EQ(player.mName, names[player.mIndex]) << "online id " << player.mOnlineId;
+    }
+    cGameClient* client = cGameClient::Get();
+    ASSERT_NE(client, nullptr);
+    EXPECT_EQ(client->GetReplayPlayerName(1003), nullptr) << "no player has online id 1003";
+}
+
+// The scripted match deals each player three heroes of 100 health; the player messages carry
+// the deck, so the client's players (and the HUD's deck, which counts them) hold three.
+TEST_F(ReplayOfTheSampleMatch, EachClientPlayerHoldsTheThreeDeckCreaturesOfThePlayerMessages)
+{
+    ASSERT_TRUE(sPlayedToEnd);
+    ASSERT_EQ(sClientPlayers.size(), 2u);
+    for (const cClientPlayer& player : sClientPlayers) {
+        EXPECT_EQ(player.mDeckCreatures, 3) << int(player.mIndex);
+        EXPECT_EQ(player.mSecondMaxHealth, 100.0f) << int(player.mIndex);
+    }
 }
 
 TEST_F(ReplayOfTheSampleMatch, TheReplayedMessagesAreTheScriptedMatchsGoldenMessagesInOrder)

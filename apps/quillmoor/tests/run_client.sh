@@ -802,11 +802,48 @@ sys.exit(0 if n >= 3 else 1)' <<< "$pixels" ||
 # The HUD's window layout shows over the level with the Flash HUD: loaded under the global UI
 # layer, its three creature portraits down the left, each an opaque image window of the data's
 # 0x5A6E8C at the middle of its frame (frames from (8, 40) every 56 pixels down, 48 square).
+# The replayed player holds three deck creatures, none of them its current deck entry (the
+# scripted match deals no deck index), so each portrait's inactive marker 0x90101018 covers it:
+# 144/255 of (16, 16, 24) over (90, 110, 140) is (48.2, 56.9, 74.5), within 2.
 grep -q "game UI: the HUD layout 0x268AB804: loaded under UIWorld_GlobalUI" "$work/replay300.log" ||
   fail "the HUD layout was not loaded: $(grep "HUD layout" "$work/replay300.log")"
 portraits=$(python3 "$(dirname "$0")/png_pixels.py" "$work/replay300.png" 32,64 32,120 32,176 2>&1)
-[ "$(awk '{print $2}' <<< "$portraits" | sort -u)" = "5a6e8c" ] ||
-  fail "the HUD layout's portraits are not drawn at frame 300: $portraits"
+python3 -c '
+import sys
+a = 144 / 255
+want = [a * m + (1 - a) * p for m, p in zip((16, 16, 24), (90, 110, 140))]
+lines = sys.stdin.read().split("\n")[:3]
+ok = len(lines) == 3
+for line in lines:
+    p = [int(line.split()[1][k:k + 2], 16) for k in (0, 2, 4)] if len(line.split()) == 2 else [999] * 3
+    ok = ok and max(abs(p[k] - want[k]) for k in range(3)) <= 2
+sys.exit(0 if ok else 1)' <<< "$portraits" ||
+  fail "the HUD layout's portraits are not drawn with their inactive markers at frame 300: $portraits"
+# The HUD's deck (HUD_PlayerDeck, a 1024 x 768 stage fitted exactly to the frame) shows the
+# replayed player's three creature cards from stage (16, 548), 72 apart down, each 200 x 64:
+# its plate 0x1C2433, its portrait white times (0.35, 0.38, 0.44) = (89, 97, 112) (no creature
+# image), and full health (0x30C060) and mana (0x3070E0) bars, the stored 100 of 100 and 60 of
+# 60 of each hero, at card points (12, 12), (180, 12), (128, 34) and (128, 48). A hidden card
+# shows the grass there.
+size=$(python3 -c 'import struct,sys; print(*struct.unpack(">II", open(sys.argv[1], "rb").read()[16:24]))' \
+  "$work/replay300.png")
+points=$(python3 -c '
+import sys
+w, h = map(int, sys.argv[1:3])
+for card in range(3):
+    for x, y in ((12, 12), (180, 12), (128, 34), (128, 48)):
+        print("%d,%d" % (int((16 + x) * w / 1024), int((548 + 72 * card + y) * h / 768)), end=" ")' $size)
+# shellcheck disable=SC2086
+deck=$(python3 "$(dirname "$0")/png_pixels.py" "$work/replay300.png" $points 2>&1)
+python3 -c '
+import sys
+want = [(89, 97, 112), (0x1C, 0x24, 0x33), (0x30, 0xC0, 0x60), (0x30, 0x70, 0xE0)] * 3
+lines = [l for l in sys.stdin.read().split("\n") if l.strip()]
+ok = len(lines) == len(want)
+for line, q in zip(lines, want):
+    p = [int(line.split()[1][k:k + 2], 16) for k in (0, 2, 4)]
+    ok = ok and max(abs(p[k] - q[k]) for k in range(3)) <= 2
+sys.exit(0 if ok else 1)' <<< "$deck" || fail "the HUD deck does not show the three creature cards at frame 300: $deck"
 # Over it the HUD's overhead bar (HUD_PlayerBar, one movie pixel a display pixel): its 62 x 4
 # health fill, white times the side's colour, (0.19, 0.75, 0.38) for the player's side and
 # (0.82, 0.19, 0.19) for the other. The replayed player messages put the local player on team 1
@@ -858,7 +895,7 @@ PY
 ) || fail "the replay's mix holds broadband noise (spectral flatness up to ${flatness})"
 # A replay it cannot play is refused in one line and the program goes on (SIGTERM ends it with
 # 0): cut inside its header, not a replay, another version, a level the data lacks (its level
-# id is the first match word, at byte 128 of the sample's header).
+# id is the first match word, after the players and the difficulty of the sample's header).
 head -c 40 "$replay" >"$work/cut.replay"
 printf 'this is no replay\n' >"$work/text.replay"
 python3 - "$replay" "$work" <<'PY'
@@ -866,7 +903,14 @@ import sys
 data = bytearray(open(sys.argv[1], 'rb').read())
 newer = bytearray(data); newer[7] = 76
 open(sys.argv[2] + '/newer.replay', 'wb').write(newer)
-nolevel = bytearray(data); nolevel[128:132] = b'\xde\xad\xbe\xef'
+import struct
+at = 20
+for _ in range(struct.unpack('>I', data[16:20])[0]):
+    length = struct.unpack('>I', data[at + 8:at + 12])[0]
+    at += 12 + length
+    at += 4 + 12 * struct.unpack('>I', data[at:at + 4])[0]
+at += 4
+nolevel = bytearray(data); nolevel[at:at + 4] = b'\xde\xad\xbe\xef'
 open(sys.argv[2] + '/nolevel.replay', 'wb').write(nolevel)
 PY
 for bad in "cut:its header is cut short" "text:it is not a replay" "newer:its version 76 is not 75" \

@@ -119,6 +119,21 @@ TEST_F(SimPlayerTest, AFreshPlayer)
     EXPECT_EQ(mSim->AddPlayer(4, 0), player) << "adding again finds the record";
 }
 
+// A deck entry holds a creature by its noun (a creature of the game's data) or its shared asset.
+TEST_F(SimPlayerTest, ADeckEntryHoldsACreatureByItsNounOrItsSharedAsset)
+{
+    cSimPlayer* player = mSim->AddPlayer(4, 0);
+    EXPECT_EQ(player->CountDeckCreatures(), 0);
+    player->mCharacters[0].mStaticData_nounDef = OV::AssetSlot(SimTest::SlotOf(mNounAssets[0]));
+    player->mCharacters[2].mStaticData_assetID = 0x0000000500000001ull;
+    EXPECT_TRUE(player->HasDeckCreature(0));
+    EXPECT_FALSE(player->HasDeckCreature(1));
+    EXPECT_TRUE(player->HasDeckCreature(2));
+    EXPECT_FALSE(player->HasDeckCreature(-1)) << "the current deck is no entry";
+    EXPECT_FALSE(player->HasDeckCreature(3));
+    EXPECT_EQ(player->CountDeckCreatures(), 2);
+}
+
 TEST_F(SimPlayerTest, OwnMembersLeaveTheReflectedFieldsAlone)
 {
     mPlayer->mEnergyPoints = 7.0f;

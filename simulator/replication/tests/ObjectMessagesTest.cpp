@@ -9,6 +9,7 @@
 #include "simulator/core/SimPlayer.h"
 #include "simulator/core/tests/SimFixture.h"
 #include "simulator/replication/DeltaReader.h"
+#include "simulator/replication/IReplicatedAssets.h"
 #include "simulator/replication/ObjectDeltaReaders.h"
 
 #include <gtest/gtest.h>
@@ -82,7 +83,7 @@ TEST_F(ObjectMessages, ThePlayerMessageNamesThePlayersTeamOnlineIdAndCurrentCrea
     player->mTeam = 1;
     player->mPlayerOnlineId = 0x1122334455667788ull;
     std::vector<uint8_t> payload;
-    ASSERT_TRUE(WritePlayerRecord(1, *player, payload));
+    ASSERT_TRUE(WritePlayerRecord(1, *player, payload, nullptr));
     // Player 1, the player record's section (0x1000), then in field order: field 4 (the team,
     // one byte), field 5 (the online id, eight bytes), field 8 (the current creature, four
     // bytes), and the list's end.
@@ -98,6 +99,66 @@ TEST_F(ObjectMessages, ThePlayerMessageNamesThePlayersTeamOnlineIdAndCurrentCrea
     EXPECT_EQ(other->mTeam, 1);
     EXPECT_EQ(other->mPlayerOnlineId, 0x1122334455667788ull);
     EXPECT_EQ(other->mPlayerIndex, 2) << "the index stays the receiver's";
+}
+
+// Asset ids and catalog slots as a catalog of one asset has them: slot 5 holds 0x18EDE632.
+class cOneAsset final : public IReplicatedAssets
+{
+public:
+    uint32_t EntrySlotOfId(uint32_t id) override { return id == 0x18EDE632u ? 5 : 0; }
+    uint32_t IdOfEntrySlot(uint32_t slot) override { return slot == 5 ? 0x18EDE632u : 0; }
+};
+
+// A deck creature's section follows the player's, in deck order; an empty deck entry has none.
+TEST_F(ObjectMessages, ThePlayerMessageCarriesEachDeckCreatureAndItsStoredHealthAndMana)
+{
+    cSimPlayer* player = mSim->AddPlayer(1, 0);
+    ASSERT_NE(player, nullptr);
+    player->mCurrentCreatureId = 0x7A030002u;
+    player->mTeam = 1;
+    player->mPlayerOnlineId = 1001;
+    const struct
+    {
+        int32_t deck;
+        float health, maxHealth, mana, maxMana;
+    } decks[] = {{0, 80.0f, 100.0f, 30.0f, 60.0f}, {2, 100.0f, 100.0f, 60.0f, 60.0f}};
+    for (const auto& d : decks) {
+        tarnCharacter& character = player->mCharacters[d.deck];
+        character.mStaticData_nounDef = AssetSlot(5);
+        character.mHealthPoints = d.health;
+        character.mMaxHealthPoints = d.maxHealth;
+        character.mManaPoints = d.mana;
+        character.mMaxManaPoints = d.maxMana;
+    }
+    cOneAsset assets;
+    std::vector<uint8_t> payload;
+    ASSERT_TRUE(WritePlayerRecord(1, *player, payload, &assets));
+    // Sections 0x1005 (the player's, decks 0 and 2); the player's fields 4, 5 and 8; then each
+    // creature's field 2 (the noun's asset id), 7 and 8 (health, maximum), 9 and 10 (mana,
+    // maximum) as little-endian floats: 80 = 0x42A00000, 100 = 0x42C80000, 30 = 0x41F00000,
+    // 60 = 0x42700000.
+    const std::vector<uint8_t> expected = {
+        1,    0x05, 0x10, 4,    0x01, 5,    0xE9, 0x03, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 8,    0x02,
+        0x00, 0x03, 0x7A, 0xFF, 2,    0x32, 0xE6, 0xED, 0x18, 7,    0x00, 0x00, 0xA0, 0x42, 8,    0x00,
+        0x00, 0xC8, 0x42, 9,    0x00, 0x00, 0xF0, 0x41, 10,   0x00, 0x00, 0x70, 0x42, 0xFF, 2,    0x32,
+        0xE6, 0xED, 0x18, 7,    0x00, 0x00, 0xC8, 0x42, 8,    0x00, 0x00, 0xC8, 0x42, 9,    0x00, 0x00,
+        0x70, 0x42, 10,   0x00, 0x00, 0x70, 0x42, 0xFF};
+    EXPECT_EQ(payload, expected);
+    // The client's record of the player, as added, reads its deck from it.
+    cSimPlayer* other = mSim->AddPlayer(2, 0);
+    ASSERT_NE(other, nullptr);
+    ASSERT_EQ(other->CountDeckCreatures(), 0);
+    ASSERT_TRUE(ReadPlayerDelta({payload.data(), payload.size()}, *other, &assets));
+    EXPECT_EQ(other->CountDeckCreatures(), 2);
+    EXPECT_TRUE(other->HasDeckCreature(0));
+    EXPECT_FALSE(other->HasDeckCreature(1));
+    EXPECT_TRUE(other->HasDeckCreature(2));
+    EXPECT_EQ(other->mCharacters[0].mStaticData_nounDef.Offset(), 5u);
+    EXPECT_EQ(other->GetDeckCreatureHealth(0), 80.0f);
+    EXPECT_EQ(other->GetDeckCreatureMaxHealth(0), 100.0f);
+    EXPECT_EQ(other->GetDeckCreatureMana(0), 30.0f);
+    EXPECT_EQ(other->GetDeckCreatureMaxMana(2), 60.0f);
+    EXPECT_EQ(other->mPlayerOnlineId, 1001u);
 }
 
 } // namespace

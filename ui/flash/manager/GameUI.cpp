@@ -35,6 +35,7 @@
 #include "ui/flash/screens/WebWindowScreens.h"
 #include "web/webkit/MainWebView.h"
 #include "ui/flash/manager/texts/AbilityTokenTranslator.h"
+#include "ui/flash/manager/texts/CashOutLootTexts.h"
 #include "ui/flash/manager/texts/InventoryLootTexts.h"
 #include "ui/flash/manager/texts/NpcNameTranslator.h"
 #include "ui/flash/manager/texts/PluralityTokenTranslator.h"
@@ -223,6 +224,8 @@ void cGameUI::SetUp()
     {
         mInventoryLootTexts.reset(new (std::nothrow) cInventoryLootTexts(*mFlashUI, mAbilityTokenTranslator));
         gFlashScreenServices.mInventoryData = mInventoryLootTexts.get();
+        mCashOutLootTexts.reset(new (std::nothrow) cCashOutLootTexts(*mFlashUI, mAbilityTokenTranslator));
+        gFlashScreenServices.mLootTexts = mCashOutLootTexts.get();
     }
     // 7. The persistent screens, in order; those still to come are skipped.
     mTextAlerts = cTextAlerts::Create();
@@ -335,6 +338,9 @@ void cGameUI::ShutDown()
     if (gFlashScreenServices.mInventoryData == mInventoryLootTexts.get())
         gFlashScreenServices.mInventoryData = nullptr;
     mInventoryLootTexts.reset();
+    if (gFlashScreenServices.mLootTexts == mCashOutLootTexts.get())
+        gFlashScreenServices.mLootTexts = nullptr;
+    mCashOutLootTexts.reset();
     DropTranslators();
 }
 

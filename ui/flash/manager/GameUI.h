@@ -37,6 +37,7 @@ class cOptionsUI;
 class cPartyUI;
 class cInventoryUI;
 class cInventoryLootTexts;
+class cCashOutLootTexts;
 class cGameUIMessageHandler;
 class cWebEngine;
 class cUIWebWindowFactory;
@@ -361,6 +362,8 @@ private:
     cPartyUI* mParty = nullptr;
     cInventoryUI* mInventory = nullptr;
     std::unique_ptr<cInventoryLootTexts> mInventoryLootTexts;
+    // The cash-out screen's loot texts (its rolls' pictures, names and tooltips).
+    std::unique_ptr<cCashOutLootTexts> mCashOutLootTexts;
     std::unique_ptr<cFlashPvpScreens> mPvpScreens;
     std::unique_ptr<cGameUIMessageHandler> mMessageHandler;
     IEffectInstance* mAbilityIndicator = nullptr;

@@ -253,7 +253,7 @@ public:
             return;
         bool withCreature[3] = {};
         for (int32_t i = 0; i < 3; ++i)
-            withCreature[i] = player->GetDeckCreatureAssetId(i) != 0;
+            withCreature[i] = player->HasDeckCreature(i);
         mHudLayout.MarkPortraits(player->mCurrentDeckIndex, withCreature);
     }
     void SetGrayScale(bool) override {}

@@ -51,11 +51,7 @@ int32_t cProgramHudGame::GetActiveDeckIndex()
 int32_t cProgramHudGame::GetDeckCount()
 {
     const cSimPlayer* player = Player();
-    int32_t count = 0;
-    for (int32_t i = 0; player && i < cSimPlayer::kDeckCount; ++i)
-        if (player->GetDeckCreatureAssetId(i) != 0)
-            ++count;
-    return count;
+    return player ? player->CountDeckCreatures() : 0;
 }
 
 uint32_t cProgramHudGame::GetDeckAssetId(int32_t deck)

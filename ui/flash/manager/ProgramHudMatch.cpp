@@ -184,7 +184,7 @@ bool cProgramHudMatch::GetPlayer(uint8_t index, cHudPlayer& out)
     for (int32_t j = 0; j < cHudPlayer::kDeck; ++j)
     {
         out.mSharedAssets[j] = player->GetDeckCreatureAssetId(j);
-        if (out.mSharedAssets[j] != 0)
+        if (player->HasDeckCreature(j))
             ++out.mDeckCount;
         out.mHealth[j] = player->GetDeckCreatureHealth(j);
         out.mMaxHealth[j] = player->GetDeckCreatureMaxHealth(j);

@@ -143,12 +143,14 @@ TEST_F(GameUITest, TheGettersAreNullBeforeCreationAndAfterDestruction)
     EXPECT_NE(ui.GetDialogBox(), nullptr);
     EXPECT_NE(ui.GetNewPlayerFlow(), nullptr);
     EXPECT_NE(ui.GetWebEngine(), nullptr);
+    EXPECT_NE(gFlashScreenServices.mLootTexts, nullptr) << "the cash-out's loot texts";
     cGameUI::Destroy(mUI);
     mUI = nullptr;
     EXPECT_EQ(cGameUI::Get(), nullptr);
     EXPECT_EQ(gNeighbourServices.mGameUI, nullptr);
     EXPECT_EQ(gNeighbourServices.mLevelUI, nullptr);
     EXPECT_EQ(gFlashScreenServices.mGameUI, nullptr);
+    EXPECT_EQ(gFlashScreenServices.mLootTexts, nullptr);
     EXPECT_FALSE(mKit.IsMovieLoaded(cTextAlerts::kMovieName));
     EXPECT_FALSE(mKit.IsMovieLoaded(cChatUI::kMovieName));
 }

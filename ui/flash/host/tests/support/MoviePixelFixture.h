@@ -2,11 +2,13 @@
 // The data folder's movies played by the kit and drawn by the game's Flash renderer on the Vulkan
 // back end, for pixel tests: a device with a 512 x 384 back buffer (half the movies' 1024 x 768
 // stage), the Flash UI started over the build's UI package with glyphs from DejaVu Sans Bold,
-// and a frame read back and written as a PPM file in the test's temporary folder. Skipped where
-// the machine has no Vulkan device or no font.
+// game textures a test makes for the movies' images (AddGameTexture), and a frame read back and
+// written as a PPM file in the test's temporary folder. Skipped where the machine has no Vulkan
+// device or no font.
 
 #include "ui/flash/host/FlashFonts.h"
 #include "ui/flash/host/FlashGlyphs.h"
+#include "ui/flash/host/FlashImageLoader.h"
 #include "ui/flash/host/FlashUI.h"
 #include "ui/flash/host/renderer/FlashRendererD3D9.h"
 
@@ -29,6 +31,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -42,6 +45,21 @@ constexpr uint32_t kW = 512, kH = 384;
 constexpr const char* kFontFile = "/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf";
 
 inline bool NoCamera(Matrix4&, Matrix4&) { return false; }
+
+// The game textures of the fixture's images by (instance, group).
+class cFixtureTextures final : public IFlashTextureSource
+{
+public:
+    bool FindTexture(uint32_t instance, uint32_t group, cFlashGameTexture& out) override
+    {
+        const auto found = mTextures.find({instance, group});
+        if (found == mTextures.end())
+            return false;
+        out = found->second;
+        return true;
+    }
+    std::map<std::pair<uint32_t, uint32_t>, cFlashGameTexture> mTextures;
+};
 
 class cMoviePixelFixture : public ::testing::Test
 {
@@ -94,6 +112,7 @@ protected:
         start.mpSystem = &mSystem;
         start.mpResources = &mResources;
         start.mpRenderer = mRenderer.get();
+        start.mpTextures = &mGameTextures;
         start.mWidth = int32_t(kW);
         start.mHeight = int32_t(kH);
         ASSERT_TRUE(mUI.Start(start)) << mUI.GetStartProblem();
@@ -118,6 +137,9 @@ protected:
         if (mFonts)
             mFonts->Release();
         mRenderer.reset();
+        for (auto& [key, texture] : mGameTextures.mTextures)
+            static_cast<IDirect3DBaseTexture9*>(texture.mpDeviceTexture)->Release();
+        mGameTextures.mTextures.clear();
         if (mDevice)
             mDevice->Release();
         if (mD3D)
@@ -149,6 +171,29 @@ protected:
         for (const uint32_t p : pixels)
             out.put(char(p >> 16)).put(char(p >> 8)).put(char(p));
         return pixels;
+    }
+    // A game texture of width x height A8R8G8B8 texels (rows from the top) under the key's
+    // instance and group, for the movies' images to find.
+    bool AddGameTexture(uint32_t instance, uint32_t group, uint32_t width, uint32_t height,
+                        const std::vector<uint32_t>& texels)
+    {
+        IDirect3DTexture9* texture = nullptr;
+        if (texels.size() != size_t(width) * height ||
+            mDevice->CreateTexture(width, height, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, &texture, nullptr) != D3D_OK)
+            return false;
+        D3DLOCKED_RECT locked{};
+        if (texture->LockRect(0, &locked, nullptr, 0) != D3D_OK)
+        {
+            texture->Release();
+            return false;
+        }
+        for (uint32_t y = 0; y < height; ++y)
+            std::memcpy(static_cast<uint8_t*>(locked.pBits) + y * uint32_t(locked.Pitch), &texels[size_t(y) * width],
+                        width * 4);
+        texture->UnlockRect(0);
+        mGameTextures.mTextures[{instance, group}] =
+            cFlashGameTexture{static_cast<IDirect3DBaseTexture9*>(texture), uint16_t(width), uint16_t(height)};
+        return true;
     }
     // A pixel at the movies' stage point (twice the display's).
     static uint32_t At(const std::vector<uint32_t>& pixels, uint32_t x, uint32_t y)
@@ -183,6 +228,7 @@ protected:
     DatabasePackedFile* mPackage = nullptr;
     FlashKit::cMovieStore mKit;
     FlashKit::cKitSystem mSystem;
+    cFixtureTextures mGameTextures;
     cFlashUI mUI;
     bool mStarted = false;
 };

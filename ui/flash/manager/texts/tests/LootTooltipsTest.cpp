@@ -2,6 +2,7 @@
 // written as XML. Expected numbers follow Python's printf-style formatting ("%+.0f", "%.0f",
 // "%d"); every fragment is checked with xmllint (libxml2-utils).
 #include "ui/flash/manager/texts/AbilityTokenTranslator.h"
+#include "ui/flash/manager/texts/CashOutLootTexts.h"
 #include "ui/flash/manager/texts/InventoryLootTexts.h"
 #include "ui/flash/manager/texts/LootTooltips.h"
 #include "ui/flash/manager/texts/UITextHelpers.h"
@@ -249,6 +250,47 @@ TEST_F(LootTooltipsTest, TooltipObjectsByKind)
     FlashValue untouched;
     EXPECT_FALSE(FillLootTooltip(mFlash, mTranslator.get(), untouched, missing, false, false, 0, nullptr));
     EXPECT_TRUE(untouched.IsUndefined());
+}
+
+// A cash-out roll names its part and then the suffix, the two prefixes and the level as a loot
+// item holds them: Sword with the suffix Keen at level 4, rarity 1, is "Sword of Keenness" with
+// the full tooltip (no cost) and the part's picture, "0x011c0c59!sword.png" (the instance is the
+// FNV-1 hash of "sword", 0x924e78c4, by Python).
+TEST_F(LootTooltipsTest, TheCashOutsRollsGetTheirPartsNameTooltipAndPicture)
+{
+    cCashOutLootTexts texts(mFlash, mTranslator.get());
+    cLootItemDescription roll;
+    roll.mAssetId = OV::AssetCatalog::FindAssetByName("Sword.LootRigblock")->mId;
+    roll.mParameters[0] = OV::AssetCatalog::FindAssetByName("Keen.LootSuffix")->mId;
+    roll.mParameters[3] = 4;
+    roll.mRarity = 1;
+    std::u16string name;
+    ASSERT_TRUE(texts.BuildLootItemName(roll, name));
+    EXPECT_EQ(name, u"Sword of Keenness");
+    FlashValue tooltip;
+    ASSERT_TRUE(texts.BuildLootTooltip(roll, tooltip));
+    EXPECT_EQ(Text8(tooltip, "name"), "Sword of Keenness");
+    EXPECT_EQ(Text8(tooltip, "level"), "Level 4");
+    EXPECT_TRUE(HasMember(tooltip, "stats"));
+    EXPECT_FALSE(HasMember(tooltip, "cost"));
+    std::string key;
+    ASSERT_TRUE(texts.GetLootImageKey(roll, key));
+    EXPECT_EQ(key.substr(0, 21), "0x011c0c59!0x924e78c4") << key;
+    EXPECT_TRUE(key.size() == 21 || key[21] == '.') << key;
+
+    // No item, an id the catalog does not know, and an asset that is no part: nothing.
+    for (const uint32_t id : {0u, 0x12345678u, roll.mParameters[0]}) {
+        cLootItemDescription other = roll;
+        other.mAssetId = id;
+        std::u16string otherName = u"left";
+        FlashValue otherTooltip;
+        std::string otherKey = "left";
+        EXPECT_FALSE(texts.BuildLootItemName(other, otherName)) << id;
+        EXPECT_FALSE(texts.BuildLootTooltip(other, otherTooltip)) << id;
+        EXPECT_TRUE(otherTooltip.IsUndefined()) << id;
+        EXPECT_FALSE(texts.GetLootImageKey(other, otherKey)) << id;
+        EXPECT_EQ(otherKey, "left") << id;
+    }
 }
 
 TEST_F(LootTooltipsTest, InventoryCallbacksAnswerTheirThreeLists)

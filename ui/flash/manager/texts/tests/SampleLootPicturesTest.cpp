@@ -1,0 +1,106 @@
+// The default data's loot part pictures: each sample blade's picture key, as the cash-out's loot
+// texts give it, names a 32 x 32 colour raster of the data folder's LootPictures.package, read
+// here by its record layout (little-endian words 1, width, height, 1, 8, format 21, byte
+// count, then B, G, R, A texels). The colours are worked by hand from the weapon colour
+// C04030: the border 0.6 times it (115.2, 38.4, 28.8 -> 73261D), the blade halfway to white
+// (223.5, 159.5, 151.5 -> E0A098, rounded half up).
+#include "ui/flash/manager/texts/CashOutLootTexts.h"
+
+#include "app/resources/package/DatabasePackedFile.h"
+#include "Core/AxlKernel/io/FileStream.h"
+#include "Core/AxlKernel/io/IStream.h"
+#include "Core/AxlKernel/text/TextEncoding.h"
+#include "simulator/assets/Asset.h"
+#include "simulator/assets/AssetCatalog.h"
+#include "simulator/assets/tests/AssetTestSupport.h"
+#include "testing/paths/TestPaths.h"
+#include "ui/flash/host/FlashUI.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <vector>
+
+namespace {
+
+class SampleLootPicturesTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        const std::filesystem::path source(QmTest::TestPath("QM_SOURCE_DIR"));
+        for (const char* part : kBlades)
+            mRoot.WriteXml(std::string(part) + ".xml",
+                           OV::testing::ScratchRoot::Read(
+                               (source / "data/default/AssetData/Xml" / (std::string(part) + ".xml")).string()));
+        OV::testing::StartCatalog(mRoot, true, true);
+        mPackage = new DatabasePackedFile();
+        mPackage->AddRef();
+        mPackage->Init();
+        const std::string path = QmTest::TestPath("QM_BUILD_DATA_DIR") + "/LootPictures.package";
+        mPackage->SetPath(ConvertToString16FromString8(path).c_str());
+        ASSERT_TRUE(mPackage->Open(Zo::IO::kAccessFlagRead, Zo::IO::kDispositionDefault, false)) << path;
+    }
+    void TearDown() override
+    {
+        if (mPackage) {
+            mPackage->Close();
+            mPackage->Release();
+        }
+        OV::AssetCatalog::Shutdown();
+    }
+    // The record's bytes, empty when the package has none under the key.
+    std::vector<uint8_t> Record(const Zo::ResourceKey& key)
+    {
+        IDatabaseRecord* record = nullptr;
+        if (!mPackage->OpenRecord(key, &record, 1, 6, true, nullptr) || !record)
+            return {};
+        Zo::IO::IStream* stream = record->GetStream();
+        std::vector<uint8_t> bytes(stream->GetSize());
+        if (!bytes.empty() && stream->Read(bytes.data(), uint32_t(bytes.size())) != uint32_t(bytes.size()))
+            bytes.clear();
+        record->Close();
+        record->Release();
+        return bytes;
+    }
+    static uint32_t Word(const std::vector<uint8_t>& bytes, size_t at)
+    {
+        return uint32_t(bytes[at]) | uint32_t(bytes[at + 1]) << 8 | uint32_t(bytes[at + 2]) << 16 |
+               uint32_t(bytes[at + 3]) << 24;
+    }
+
+    static constexpr const char* kBlades[] = {"Blade3.LootRigblock", "Blade5.LootRigblock", "Blade12.LootRigblock",
+                                              "Blade16.LootRigblock"};
+    OV::testing::ScratchRoot mRoot;
+    DatabasePackedFile* mPackage = nullptr;
+};
+
+TEST_F(SampleLootPicturesTest, EachSampleBladesPictureKeyNamesItsPictureInTheData)
+{
+    cFlashUI flash;
+    cCashOutLootTexts texts(flash, nullptr);
+    for (const char* blade : kBlades) {
+        cLootItemDescription item;
+        item.mAsset = OV::AssetCatalog::FindAssetByName(blade);
+        ASSERT_NE(item.mAsset, nullptr) << blade;
+        std::string key;
+        ASSERT_TRUE(texts.GetLootImageKey(item, key)) << blade;
+        uint32_t group = 0, instance = 0;
+        ASSERT_EQ(std::sscanf(key.c_str(), "0x%x!0x%x", &group, &instance), 2) << key;
+        EXPECT_EQ(group, 0x011c0c59u) << key;
+        const std::vector<uint8_t> raster = Record({instance, 0x2F4E681Cu, group});
+        ASSERT_EQ(raster.size(), 28u + 32 * 32 * 4) << blade << " " << key;
+        const uint32_t header[7] = {1, 32, 32, 1, 8, 21, 32 * 32 * 4};
+        for (size_t i = 0; i < 7; ++i)
+            EXPECT_EQ(Word(raster, 4 * i), header[i]) << blade << " word " << i;
+        const auto texel = [&raster](uint32_t x, uint32_t y) { return Word(raster, 28 + 4 * (y * 32 + x)); };
+        EXPECT_EQ(texel(0, 0), 0x00000000u) << blade << ": the clear edge";
+        EXPECT_EQ(texel(1, 16), 0xFF73261Du) << blade << ": the border";
+        EXPECT_EQ(texel(8, 16), 0xFFC04030u) << blade << ": the plate";
+        EXPECT_EQ(texel(16, 15), 0xFFE0A098u) << blade << ": the blade";
+        EXPECT_EQ(texel(25, 6), 0xFFE0A098u) << blade << ": the blade's upper end";
+    }
+}
+
+} // namespace
