@@ -805,7 +805,13 @@ cKitTexture* cMoviePlayer::ImageTexture(const std::string& address)
     // Kept apart from the bitmaps' images by a first character no bitmap id has.
     const std::string key = '\x01' + address;
     if (const auto found = mBitmapImages.find(key); found != mBitmapImages.end())
+    {
+        // An address the game did not have yet is asked again each draw, so its picture
+        // shows once the game has its texture; the problem was reported once.
+        if (!found->second && mpImages)
+            found->second = mpImages->LoadImage(address.c_str());
         return found->second ? found->second->GetTexture() : nullptr;
+    }
     if (mImageCount >= kMaxImages)
     {
         if (mImageCount++ == kMaxImages)

@@ -438,7 +438,8 @@ public:
 
 // A graphic told to show an image address draws its bitmap fill from that image, over the
 // bitmap's place, loading it once; an empty address goes back to the bitmap. An address the
-// loader lacks leaves the bitmap, with one problem line; other instances take no image.
+// loader lacks leaves the bitmap, with one problem line, until the loader has it; other
+// instances take no image.
 TEST(MoviePlayerTest, AGraphicShowsTheImageItIsGivenInItsBitmapsPlace)
 {
     cRecordingRenderer renderer; // outlives the player, which gives its textures back to it
@@ -492,6 +493,16 @@ end
     EXPECT_NE(renderer.mDraws[1].texture.texture, images.mTextures.begin()->second) << "the bitmap's";
     ASSERT_EQ(host.mProblems.size(), 1u);
     EXPECT_EQ(host.mProblems[0], "movie Pictures: no image img://0x00000009!0x00000009.dds");
+    // The game has that texture later: the next draw shows it, with no second problem line.
+    cKitTexture* later = new cKitTexture(nullptr, 16, 16);
+    images.mTextures["img://0x00000009!0x00000009.dds"] = later;
+    renderer.mDraws.clear();
+    player.Draw(renderer);
+    player.Draw(renderer);
+    ASSERT_EQ(renderer.mDraws.size(), 2u);
+    EXPECT_EQ(renderer.mDraws[0].texture.texture, later);
+    EXPECT_EQ(renderer.mDraws[1].texture.texture, later);
+    EXPECT_EQ(host.mProblems.size(), 1u);
     player.ReleaseTextures();
     EXPECT_EQ(renderer.mLive, 0);
 }
