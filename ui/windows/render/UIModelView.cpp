@@ -203,8 +203,17 @@ void UIModelView::DrawLists(uint32_t data, Zo::AxlWin::PaintContext* drawer, Zo:
     const bool slotted = data >= 1 && data <= uint32_t(kScreenSlots) && mSlots[data - 1].mFlags != 0;
     if (slotted)
         Render(mSlots[data - 1].mRect);
-    if (drawer && count > 1)
+    // The subtree's world transforms stop at the hooked window (they are its own space): the
+    // window's world goes in front of the projection while they draw.
+    if (drawer && count > 1) {
+        const Zo::AxlWin::WinTransform* projection = drawer->GetProjection();
+        Zo::AxlWin::WinTransform subtree = lists[0] ? lists[0]->Current().mWorld : Zo::AxlWin::WinTransform();
+        if (projection)
+            subtree.Multiply(*projection);
+        drawer->SetProjection(&subtree);
         Zo::AxlWin::ReplayDisplayLists(*drawer, lists + 1, count - 1);
+        drawer->SetProjection(projection);
+    }
 }
 
 } // namespace OV::UI

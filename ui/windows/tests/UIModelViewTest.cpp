@@ -653,6 +653,30 @@ TEST_F(UIModelViewPixelTest, AWindowShowsTheModelInItsRectangleOverItsFillAndUnd
     mpShow->SetRenderHook(nullptr);
 }
 
+TEST_F(UIModelViewPixelTest, TheChildrenOfTheViewsWindowDrawInsideItFromItsFirstFrameAndWhenItMoves)
+{
+    // The children's world transforms stop at a window with a render hook; the view draws them
+    // through the window's. Given before the first frame, the child (95, 95)-(105, 105) of the
+    // window at (100, 50) covers (195, 145)-(205, 155) on the screen, over the centre box.
+    mpShow->SetRenderHook(mpView);
+    Place(0.0f, 10.0f, 0.0f);
+    std::vector<uint32_t> pixels = Draw();
+    EXPECT_EQ(At(pixels, 200, 150), 0x0000FFu) << std::hex << At(pixels, 200, 150) << " the child";
+    EXPECT_EQ(At(pixels, 205, 158), 0x00FF00u) << std::hex << At(pixels, 205, 158) << " the box";
+    EXPECT_EQ(At(pixels, 100, 100), 0xFF0000u) << std::hex << At(pixels, 100, 100) << " not at the child's own area";
+
+    // Moved by (50, 50): the child covers (245, 195)-(255, 205).
+    mpShow->SetArea({150.0f, 100.0f, 350.0f, 300.0f});
+    pixels = Draw();
+    EXPECT_EQ(At(pixels, 250, 200), 0x0000FFu) << std::hex << At(pixels, 250, 200) << " the moved child";
+    EXPECT_EQ(At(pixels, 200, 150), 0xFF0000u) << std::hex << At(pixels, 200, 150);
+
+    // Without the hook the child's transform goes through the window's again.
+    mpShow->SetRenderHook(nullptr);
+    pixels = Draw();
+    EXPECT_EQ(At(pixels, 250, 200), 0x0000FFu) << std::hex << At(pixels, 250, 200) << " the child without the view";
+}
+
 class cNoGraphicsHost final : public Plexa::IGraphicsHost
 {
 public:
@@ -666,8 +690,7 @@ TEST_F(UIModelViewPixelTest, AnEffectOfTheViewDrawsInTheWindowsRectangleThroughT
     // An effect of one model component drawing the effects renderer's built-in cube (+-1 about
     // the effect's origin, the view world's origin) in the view's window, with the program's
     // effects maker over a real effects manager and renderer system. A frame of the window
-    // alone first, as the box above: a window whose first frame is drawn with its hook set
-    // draws its children without its own offset (the window manager's, not the view's).
+    // alone first, as the box above.
     std::vector<uint32_t> pixels = Draw();
     EXPECT_EQ(At(pixels, 205, 158), 0xFF0000u) << std::hex << At(pixels, 205, 158);
     Plexa::cEffectsRendererSystem system;
