@@ -1,7 +1,8 @@
 // Fuzz target of the font engine: any bytes through the kind detection, the open of every kind,
-// every table the open reads, character-map look-ups of all codes, every glyph by index and the
-// name strings. It calls only the engine's public entries, so nothing of the engine's error
-// exit may escape them; after a failure the context is gone and the target starts again.
+// every table the open reads, character-map look-ups of Latin-1 and of the codes the input's
+// words give, the first 1,024 glyphs by index and the name strings. It calls only the engine's
+// public entries, so nothing of the engine's error exit may escape them; after a failure the
+// context is gone and the target starts again.
 #include "text/engine/CharacterMap.h"
 #include "text/engine/FontEngineHooks.h"
 #include "text/engine/FontMemory.h"
@@ -12,21 +13,40 @@
 
 #include <cstdint>
 #include <cstdlib>
+#include <vector>
 
 using namespace ZoText;
 
 namespace {
 
+// The character codes looked up: Latin-1, the last code, and every 16-bit word of the input
+// (the bounds of a character map's segments and ranges are among them), at most kMaxCodes in
+// all; looking up all 65,536 codes of each font made a run cost tens of milliseconds.
+constexpr size_t kMaxCodes = 4096;
+// The glyphs asked for by index, from -1.
+constexpr int32_t kMaxGlyphs = 0x400;
+
+std::vector<uint16_t> CodesOf(const uint8_t* data, size_t size)
+{
+    std::vector<uint16_t> codes;
+    for (uint32_t c = 0; c < 0x100; ++c)
+        codes.push_back(uint16_t(c));
+    codes.push_back(0xFFFF);
+    for (size_t i = 0; i + 1 < size && codes.size() < kMaxCodes; i += 2)
+        codes.push_back(uint16_t(data[i] << 8 | data[i + 1]));
+    return codes;
+}
+
 // Everything the font answers; false once a failure took the context.
-bool Exercise(FontObject* font, FontMemory* mem)
+bool Exercise(FontObject* font, FontMemory* mem, const std::vector<uint16_t>& codes)
 {
     int error = 0;
-    for (uint32_t c = 0; c < 0x10000; ++c) {
-        FontObject_CharToGlyph(font, uint16_t(c), &error);
+    for (uint16_t c : codes) {
+        FontObject_CharToGlyph(font, c, &error);
         if (error)
             return false;
     }
-    const int32_t count = font->glyphCount < 0x3000 ? font->glyphCount : 0x3000;
+    const int32_t count = font->glyphCount < kMaxGlyphs ? font->glyphCount : kMaxGlyphs;
     for (int32_t g = -1; g <= count; ++g) {
         int16_t advance = 0;
         FontVerticalOut vertical{};
@@ -79,6 +99,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     // The detected kind, then the sfnt kinds whatever the detection said. The kinds with a
     // reader (sfnt, Type 1, PFR, bare CFF) take the context when they fail; any other gives
     // 10025 and keeps it.
+    const std::vector<uint16_t> codes = CodesOf(data, size);
     const int16_t kinds[] = {int16_t(kind), kFontKindTrueType, kFontKindOpenType};
     for (int16_t k : kinds) {
         const bool opens = k == kFontKindTrueType || k == kFontKindTrueTypeAlt || k == kFontKindOpenType ||
@@ -92,7 +113,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             continue;
         }
         const bool collection = font->collection != nullptr;
-        if (!Exercise(font, mem))
+        if (!Exercise(font, mem, codes))
             return 0;
         FontObject_Delete(font, &error);
         if (error)

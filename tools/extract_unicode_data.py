@@ -2,10 +2,13 @@
 """Extracts, once, the character data the text engine's property tables are built from:
 the general categories of Unicode 4.0 for U+0000-U+FFFF (characters assigned later read Cn),
 the canonical combining classes of Unicode 4.1 in the mark ranges the tables keep, and the
-bidi classes and scripts of the installed Unicode data for every code unit. It reads Debian's
-unicode-data (UnicodeData.txt, DerivedAge.txt, extracted/DerivedBidiClass.txt, Scripts.txt)
-and writes GeneralCategory.txt, CombiningClass.txt, BidiClass.txt and Scripts.txt into
-text/unicode/data/, which are checked in; tools/gen_unicode_tables.py turns them into tables.
+bidi classes, line-break classes and scripts of the installed Unicode data for every code
+unit, and the Ideographic, Alphabetic and numeric (line-break class NU) characters. It reads
+Debian's unicode-data (UnicodeData.txt, DerivedAge.txt, extracted/DerivedBidiClass.txt,
+LineBreak.txt, Scripts.txt, PropList.txt, DerivedCoreProperties.txt) and writes
+GeneralCategory.txt, CombiningClass.txt, BidiClass.txt, LineBreak.txt, Scripts.txt and
+CharFlags.txt into text/unicode/data/, which are checked in; tools/gen_unicode_tables.py turns
+them into tables.
 
   extract_unicode_data.py [folder of UnicodeData.txt]   default /usr/share/unicode
 """
@@ -26,10 +29,17 @@ SCRIPTS = ["Inherited", "Arabic", "Cyrillic", "Devanagari", "Greek", "Han", "Han
 # The bidi classes have no isolates: the isolate controls (assigned in 6.3, default ignorable
 # before) are ignored as BN, as they were then.
 BIDI_ALIASES = {"LRI": "BN", "RLI": "BN", "FSI": "BN", "PDI": "BN"}
+# The line-break classes are the older UAX #14 set: each class added since reads as the class
+# its characters had before it (closing parentheses CL, conditional Japanese starters NS,
+# Hebrew letters and regional indicators AL, emoji bases ID, emoji modifiers and the zero
+# width joiner CM); SP is SPACE.
+LINEBREAK_ALIASES = {"SP": "SPACE", "CP": "CL", "CJ": "NS", "HL": "AL", "RI": "AL", "EB": "ID", "EM": "CM",
+                     "ZWJ": "CM"}
 
 
-def read_property(path, values, aliases=None):
-    """Fills values[c] for c <= U+FFFF from a "codes ; value" file; with @missing lines first."""
+def read_property(path, values, aliases=None, binary=False):
+    """Fills values[c] for c <= U+FFFF from a "codes ; value" file; with @missing lines first.
+    binary: values[c] are sets, each line adds its property name to them."""
     explicit = []
     with open(path, encoding="utf-8") as f:
         for line in f:
@@ -39,7 +49,7 @@ def read_property(path, values, aliases=None):
             line = line.split("#")[0].strip()
             if not line:
                 continue
-            codes, value = [x.strip() for x in line.split(";")]
+            codes, value = [x.strip() for x in line.split(";")[:2]]
             first, _, last = codes.partition("..")
             lo, hi = int(first, 16), min(int(last or first, 16), 0xFFFF)
             entry = (lo, hi, (aliases or {}).get(value, value))
@@ -51,7 +61,10 @@ def read_property(path, values, aliases=None):
                 explicit.append(entry)
     for lo, hi, value in explicit:
         for c in range(lo, hi + 1):
-            values[c] = value
+            if binary:
+                values[c].add(value)
+            else:
+                values[c] = value
     return values
 
 
@@ -157,6 +170,28 @@ def main(argv):
                "# Scripts of U+0000-U+FFFF among those the tables keep; unlisted code units are None.\n"
                "# Extracted by tools/extract_unicode_data.py from Scripts.txt.\n",
                scripts, "None")
+    linebreak = read_property(os.path.join(folder, "LineBreak.txt"), [None] * 0x10000, LINEBREAK_ALIASES)
+    if None in linebreak:
+        raise SystemExit(f"LineBreak.txt leaves U+{linebreak.index(None):04X} without a class")
+    write_runs(os.path.join(DATA, "LineBreak.txt"),
+               "# Line-break classes of U+0000-U+FFFF (unlisted code units XX) in the older class set:\n"
+               "# SP as SPACE, CP as CL, CJ as NS, HL and RI as AL, EB as ID, EM and ZWJ as CM.\n"
+               "# Extracted by tools/extract_unicode_data.py from LineBreak.txt.\n",
+               linebreak, None)
+    proplist = read_property(os.path.join(folder, "PropList.txt"), [set() for _ in range(0x10000)], None, True)
+    core = read_property(os.path.join(folder, "DerivedCoreProperties.txt"), [set() for _ in range(0x10000)],
+                         None, True)
+    flags = []
+    for c in range(0x10000):
+        names = [name for name, on in (("ideographic", "Ideographic" in proplist[c]),
+                                       ("alphabetic", "Alphabetic" in core[c]),
+                                       ("numeric", linebreak[c] == "NU")) if on]
+        flags.append(",".join(names) if names else None)
+    write_runs(os.path.join(DATA, "CharFlags.txt"),
+               "# Characters of U+0000-U+FFFF that are ideographic (PropList.txt's Ideographic), alphabetic\n"
+               "# (DerivedCoreProperties.txt's Alphabetic) or numeric (line-break class NU); unlisted code\n"
+               "# units are none of them. Extracted by tools/extract_unicode_data.py.\n",
+               flags, None)
     return 0
 
 

@@ -1,8 +1,8 @@
 #!/usr/bin/env python3
 """Writes the text engine's character property tables (text/unicode/UnicodeTables.cpp) from
 their data files in text/unicode/data/: GeneralCategory.txt, CombiningClass.txt, BidiClass.txt,
-Scripts.txt (all four extracted from the Unicode data by tools/extract_unicode_data.py) and
-TextProperties.txt (the engine's own rules).
+LineBreak.txt, Scripts.txt, CharFlags.txt (all six extracted from the Unicode data by
+tools/extract_unicode_data.py) and TextProperties.txt (the engine's own rules).
 
   gen_unicode_tables.py           regenerate
   gen_unicode_tables.py --check   fail (exit 1) when the checked-in output differs
@@ -28,7 +28,9 @@ LINEBREAK = ["OP", "CL", "QU", "GL", "NS", "EX", "SY", "IS", "PR", "PO", "NU", "
 SCRIPTS = {"None": 0, "Inherited": 1, "Arabic": 2, "Cyrillic": 12, "Devanagari": 14, "Greek": 18, "Han": 21,
            "Hangul": 22, "Hebrew": 24, "Hiragana": 25, "Katakana": 27, "Latin": 30, "Thai": 50}
 # Bits of the flags table beside the space class (bits 0-4).
+# The first three come from CharFlags.txt, the others from TextProperties.txt.
 FLAGS = {"ideographic": 0x20, "alphabetic": 0x40, "numeric": 0x80, "midnum": 0x100, "terminal": 0x200}
+DATA_FLAGS = ["ideographic", "alphabetic", "numeric"]
 
 
 def fail(where, message):
@@ -86,8 +88,7 @@ def evaluate(rules, convert):
         for lo, hi in codes(target, where):
             for c in range(lo, hi + 1):
                 if values[c] is None:
-                    values[c] = convert(value, where) if value != "HANGUL" else \
-                        LINEBREAK.index("H2" if (c - 0xAC00) % 28 == 0 else "H3")
+                    values[c] = convert(value, where)
     if default is None:
         fail(rules[-1][2] if rules else "rules", "no '*' rule")
     return [default if v is None else v for v in values]
@@ -146,7 +147,7 @@ def two_stage(name, values, element):
 
 def generate():
     sections = read_sections(os.path.join(DATA, "TextProperties.txt"))
-    for needed in ["linebreak", "space", "mirror"] + list(FLAGS):
+    for needed in ["space", "mirror"] + [key for key in FLAGS if key not in DATA_FLAGS]:
         if needed not in sections:
             fail("TextProperties.txt", f"section {needed} missing")
     categories = read_ranges(os.path.join(DATA, "GeneralCategory.txt"), enum(CATEGORIES))
@@ -154,7 +155,9 @@ def generate():
     bidi = read_ranges(os.path.join(DATA, "BidiClass.txt"), enum(BIDI), None)
     if None in bidi:
         fail("BidiClass.txt", f"U+{bidi.index(None):04X} has no class")
-    linebreak = evaluate(sections["linebreak"], enum(LINEBREAK))
+    linebreak = read_ranges(os.path.join(DATA, "LineBreak.txt"), enum(LINEBREAK), None)
+    if None in linebreak:
+        fail("LineBreak.txt", f"U+{linebreak.index(None):04X} has no class")
     script = read_ranges(os.path.join(DATA, "Scripts.txt"), enum(SCRIPTS))
 
     def space_class(value, where):
@@ -163,7 +166,18 @@ def generate():
             fail(where, "space class beyond 5 bits")
         return v
     flags = evaluate(sections["space"], space_class)
+    def data_flags(value, where):
+        bits = 0
+        for name in value.split(","):
+            if name not in DATA_FLAGS:
+                fail(where, f"unknown flag {name}")
+            bits |= FLAGS[name]
+        return bits
+    for c, bits in enumerate(read_ranges(os.path.join(DATA, "CharFlags.txt"), data_flags)):
+        flags[c] |= bits
     for key, bit in FLAGS.items():
+        if key in DATA_FLAGS:
+            continue
         for c, on in enumerate(evaluate(sections[key], flag)):
             if on:
                 flags[c] |= bit

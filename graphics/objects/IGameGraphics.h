@@ -55,6 +55,9 @@ public:
     // The level's screen: the minimap flag, the overdrive effect, the path drawn towards the
     // objective and the labels over objects.
     virtual void SetMinimapFlag(bool shown) = 0;
+    // The HUD's 3D view rectangle on the screen (left, top, right, bottom), kept for the
+    // renderers.
+    virtual void SetViewRect(const float rect[4]) { (void)rect; }
     virtual void SetOverdriveEffect(float value) = 0;
     virtual void SetPathPoints(const float* points, uint32_t count) = 0;
     virtual void QueueOverheadLabel(uint32_t handle, const std::u16string& text) = 0;

@@ -1,5 +1,7 @@
 #include "text/engine/FixedPoint.h"
 
+#include <algorithm>
+
 namespace ZoText {
 
 namespace {
@@ -58,16 +60,20 @@ int32_t FixedDiv(int32_t a, int32_t b)
 
 int32_t FixedLength(int32_t x, int32_t y)
 {
-    const int32_t a = int32_t(Magnitude(x));
-    const int32_t b = int32_t(Magnitude(y));
+    // A length past the 16.16 range (components near it) is the largest value, never a
+    // wrapped one.
+    constexpr uint64_t kLargest = 0x7FFFFFFF;
+    const int32_t a = int32_t(std::min<uint64_t>(Magnitude(x), kLargest));
+    const int32_t b = int32_t(std::min<uint64_t>(Magnitude(y), kLargest));
     if (a == 0)
         return b;
     if (b == 0)
         return a;
-    int32_t r = a > b ? a + b / 2 : b + a / 2;
+    int32_t r = int32_t(std::min<uint64_t>(a > b ? uint64_t(a) + uint64_t(b / 2) : uint64_t(b) + uint64_t(a / 2), kLargest));
     for (int step = 0; step < 3; ++step) {
-        const uint32_t sum = uint32_t(FixedMul(a, FixedDiv(a, r))) + uint32_t(FixedMul(b, FixedDiv(b, r))) + uint32_t(r) + 1u;
-        r = int32_t(sum >> 1);
+        const uint64_t sum = uint64_t(uint32_t(FixedMul(a, FixedDiv(a, r)))) + uint64_t(uint32_t(FixedMul(b, FixedDiv(b, r)))) +
+                             uint64_t(r) + 1u;
+        r = int32_t(std::min(sum >> 1, kLargest));
     }
     return r;
 }

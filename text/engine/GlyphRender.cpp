@@ -21,8 +21,10 @@
 #include "text/engine/TrueTypeHinter.h"
 #include "text/engine/Type1Font.h"
 
+#include <algorithm>
 #include <array>
 #include <atomic>
+#include <climits>
 #include <cstring>
 
 namespace ZoText {
@@ -32,6 +34,14 @@ namespace {
 std::atomic<IScanConverter*> gScanConverter{OutlineScanConverter()};
 
 int32_t ShiftLeft(int32_t v, int bits) { return int32_t(uint32_t(v) << bits); }
+
+// The sum of two transformed coordinates, held at the ends of the range (a skewed matrix of a
+// hostile font can take a point past them).
+int32_t ClampedSum(int32_t a, int32_t b)
+{
+    const int64_t sum = int64_t(a) + int64_t(b);
+    return int32_t(std::clamp<int64_t>(sum, INT32_MIN + 1, INT32_MAX));
+}
 
 // The glyphs of the composite chain being rendered, outermost first.
 struct ComponentChain
@@ -342,8 +352,8 @@ void RenderOutline(GlyphScaler* scaler, uint16_t code, uint8_t level, uint16_t f
         for (int32_t p = 0; p < n + kGlyphPhantomPoints; ++p) {
             if (mixed) {
                 const int32_t px = x[p], py = y[p];
-                x[p] = FixedMul(scaler->xy, py) + FixedMul(scaler->xx, px);
-                y[p] = FixedMul(scaler->yy, py) + FixedMul(scaler->yx, px);
+                x[p] = ClampedSum(FixedMul(scaler->xy, py), FixedMul(scaler->xx, px));
+                y[p] = ClampedSum(FixedMul(scaler->yy, py), FixedMul(scaler->yx, px));
             } else {
                 x[p] = FixedMul(scaler->xx, x[p]);
                 y[p] = FixedMul(scaler->yy, y[p]);

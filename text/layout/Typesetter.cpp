@@ -63,16 +63,13 @@ private:
     uint32_t mType = 0;
 };
 
-// A plain line's first buffer (at least twice the previous line and the look-ahead), grown
-// fourfold while it does not hold the line's end; and how
-// far past the line's end the buffer must reach, so that the line breaks, the kerning and the
-// joiner flags of its characters see what follows them.
-constexpr uint32_t kFirstPlainBuffer = 128;
-constexpr uint32_t kPlainLookahead = 64;
-// The same for lines near right-to-left text and complex scripts, and for those near scripts
-// broken by dictionary (Thai and its neighbours), whose line breaks read up to 512 characters
-// ahead.
-constexpr uint32_t kMixedLookahead = 64;
+// A line's first part buffer (at least twice the previous line and the look-ahead), grown
+// fourfold while it does not hold the line's end; and how far past the line's end the buffer
+// must reach, so that the line breaks, the kerning and the joiner flags of its characters see
+// what follows them: near scripts broken by dictionary (Thai and its neighbours), whose line
+// breaks read up to 512 characters ahead, further.
+constexpr uint32_t kFirstPartBuffer = 128;
+constexpr uint32_t kLookahead = 64;
 constexpr uint32_t kDictionaryLookahead = 640;
 // How far past the whole buffer's limit ReachHolds looks for characters that would make a
 // cluster go on past it.
@@ -296,20 +293,8 @@ void Typesetter::PrepareLine()
         FillCharacters(kBufferLimit);
         Itemize();
     } else if (!mComplex && PlainFrom(start)) {
-        const ItemPosition lineStart = mCursor;
-        const uint32_t first = std::max(kFirstPlainBuffer, 2 * mLastLineLength + kPlainLookahead);
-        for (uint32_t limit = first;; limit *= 4) {
-            FillCharacters(std::min(limit, kBufferLimit));
-            const uint32_t looked = Itemize();
-            const uint32_t n = mLine.TextLength();
-            if (mCursor.mItem >= mItemCount || n >= kBufferLimit || looked + kPlainLookahead <= n)
-                break;
-            // The line goes on past the buffer or too near its end: again with a larger one.
-            mLine.ClearText();
-            mRuns.clear();
-            mPenX = mMaxX = 0.0f;
-            mCursor = lineStart;
-        }
+        // Plain text: no right-to-left letter or complex script within the whole buffer's reach.
+        PrepareFromPartBuffers(false, false);
     } else if (ReachHolds(start, rightToLeft, complex)) {
         PrepareFromPartBuffers(rightToLeft, complex);
     } else {
@@ -332,17 +317,15 @@ void Typesetter::PrepareFromPartBuffers(bool rightToLeft, bool complex)
     const auto dictionary = std::lower_bound(mDictionaryAt.begin(), mDictionaryAt.end(), start);
     const uint32_t lookahead =
         dictionary != mDictionaryAt.end() && *dictionary - start < kBufferLimit + kReachSlack ? kDictionaryLookahead
-                                                                                             : kMixedLookahead;
-    const uint32_t first = std::max(kFirstPlainBuffer, 2 * mLastLineLength + lookahead);
+                                                                                             : kLookahead;
+    const uint32_t first = std::max(kFirstPartBuffer, 2 * mLastLineLength + lookahead);
     for (uint32_t limit = first;; limit *= 4) {
         if (limit >= kBufferLimit) {
             FillCharacters(kBufferLimit);
             Itemize();
             return;
         }
-        mRightToLeftAfter = rightToLeft;
-        FillCharacters(limit);
-        mRightToLeftAfter = false;
+        const uint32_t settled = FillCharacters(limit, rightToLeft);
         if (complex)
             mComplex = 1;
         const uint32_t looked = Itemize();
@@ -351,8 +334,9 @@ void Typesetter::PrepareFromPartBuffers(bool rightToLeft, bool complex)
             return; // the buffer holds the rest of the paragraph: it is the whole one
         // Marks at the buffer's start take the script of the first character after them.
         const bool leadKnown = n > 0 && (mLine.mChars[0].mFlags & CharInfo::kScriptMask) != uint32_t(kScriptInherited);
-        if (leadKnown && looked + lookahead <= std::min(n, mSettled))
+        if (leadKnown && looked + lookahead <= std::min(n, settled))
             return;
+        // The line goes on past the buffer or too near its end: again with a larger one.
         mLine.ClearText();
         mRuns.clear();
         mPenX = mMaxX = 0.0f;
@@ -388,7 +372,7 @@ bool Typesetter::PlainFrom(uint32_t start)
     // The full buffer reaches kBufferLimit characters and then to the end of a cluster, which
     // in plain text is at most a carriage return and line feed.
     const auto next = std::lower_bound(mNotPlain.begin(), mNotPlain.end(), start);
-    return next == mNotPlain.end() || *next - start >= kBufferLimit + kPlainLookahead;
+    return next == mNotPlain.end() || *next - start >= kBufferLimit + kReachSlack;
 }
 
 bool Typesetter::ReachHolds(uint32_t start, bool& rightToLeft, bool& complex)
@@ -426,7 +410,7 @@ bool Typesetter::ReachHolds(uint32_t start, bool& rightToLeft, bool& complex)
     return clean || (rightToLeft && complex);
 }
 
-void Typesetter::FillCharacters(uint32_t limit)
+uint32_t Typesetter::FillCharacters(uint32_t limit, bool rightToLeftAfter)
 {
     const uint32_t before = mLine.TextLength();
     while (mLine.TextLength() < limit && mCursor.mItem < mItemCount) {
@@ -459,9 +443,10 @@ void Typesetter::FillCharacters(uint32_t limit)
         mCursor.mOffset = 0;
     }
     const uint32_t count = mLine.TextLength();
-    if (count > before)
-        mSettled = ResolveBidiLevelsOfPrefix(uint32_t(mContext.mDirection), mLine.Text(), mLine.mChars.data(), count,
-                                             mRightToLeftAfter);
+    if (count == before)
+        return count;
+    return ResolveBidiLevelsOfPrefix(uint32_t(mContext.mDirection), mLine.Text(), mLine.mChars.data(), count,
+                                     rightToLeftAfter);
 }
 
 void Typesetter::AppendChar(char16_t c, const TextStyle* style, bool fromText)

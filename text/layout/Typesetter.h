@@ -144,7 +144,10 @@ private:
     // A line out of buffers that hold only the start of the whole one, made longer until the
     // line is what the whole buffer makes of it (at the limit, the whole buffer itself).
     void PrepareFromPartBuffers(bool rightToLeft, bool complex);
-    void FillCharacters(uint32_t limit);
+    // Appends characters up to the limit (then to the end of a cluster) and resolves the
+    // buffer's levels (rightToLeftAfter: the whole buffer holds a right-to-left letter); how
+    // many of its first characters have the levels the whole buffer gives them.
+    uint32_t FillCharacters(uint32_t limit, bool rightToLeftAfter = false);
     void AppendChar(char16_t c, const TextStyle* style, bool fromText);
     // Shapes the buffer up to the end of the line; the number of characters looked at.
     uint32_t Itemize();
@@ -192,8 +195,6 @@ private:
     std::vector<uint32_t> mRightToLeftAt; // paragraph indices of right-to-left letters
     std::vector<uint32_t> mComplexAt;     // and of characters of complex scripts
     std::vector<uint32_t> mDictionaryAt;  // and of those broken by dictionary
-    bool mRightToLeftAfter = false; // the whole buffer holds a right-to-left letter
-    uint32_t mSettled = 0;          // the buffer's characters whose levels the whole one gives
     bool mWholeBuffers = false;
     uint32_t mScannedItems = 0;
     uint32_t mLastLineLength = 0; // what the next line's first part buffer is sized from

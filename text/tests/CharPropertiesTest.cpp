@@ -63,18 +63,20 @@ TEST(CharProperties, BidiClasses)
 TEST(CharProperties, LineBreakClasses)
 {
     const std::pair<char16_t, LineBreakClass> cases[] = {
-        {0xAC00, kLineH2}, {0xAC01, kLineH3}, {0xAC1C, kLineH2}, {0x0590, kLineAL}, {0x06F5, kLineCM},
+        {0xAC00, kLineH2}, {0xAC01, kLineH3}, {0xAC1C, kLineH2}, {0x0590, kLineXX}, {0x06F5, kLineNU},
         {0x0E01, kLineSA}, {0x0020, kLineSPACE}, {0x0028, kLineOP}, {0x0029, kLineCL}, {0x00A0, kLineGL},
         {0x3041, kLineNS}, {0x3042, kLineID}, {0xFF08, kLineOP}, {0xFF10, kLineID}, {0x2014, kLineB2},
         {0x1100, kLineJL}, {0x1160, kLineJV}, {0x11A8, kLineJT}, {0x037E, kLineIS}, {0x0E3F, kLinePR},
-        {0x0964, kLineBA}, {0x0085, kLineNL}, {0xFFFC, kLineCB}, {0x00A1, kLineAI},
+        {0x0964, kLineBA}, {0x0085, kLineNL}, {0xFFFC, kLineCB}, {0x00A7, kLineAI}, {0x00A1, kLineOP},
+        {0x05D0, kLineAL}, {0x3063, kLineNS}, {0x0029, kLineCL}, {0x200D, kLineCM}, {0xFFFE, kLineXX},
     };
     for (const auto& [c, cls] : cases)
         EXPECT_EQ(GetLineBreakClass(c), cls) << std::hex << int(c);
     EXPECT_EQ(ResolveLineBreakClass(0x0085), kLineBK);
     EXPECT_EQ(ResolveLineBreakClass(0x2029), kLineBK);
     EXPECT_EQ(ResolveLineBreakClass(0xFFFC), kLineAL);
-    EXPECT_EQ(ResolveLineBreakClass(0x00A1), kLineAL);
+    EXPECT_EQ(ResolveLineBreakClass(0x00A7), kLineAL);
+    EXPECT_EQ(ResolveLineBreakClass(0x0590), kLineAL);
 }
 
 TEST(CharProperties, HangulMirrorsAndCombiningClasses)
@@ -304,6 +306,87 @@ TEST(CharProperties, ScriptsAgreeWithUnicodeData)
         if (GetScript(char16_t(c)) != want && ++mismatches <= 20)
             ADD_FAILURE() << "U+" << std::hex << c << " reads " << std::dec << GetScript(char16_t(c))
                           << ", Unicode " << expected[c];
+    }
+    EXPECT_EQ(mismatches, 0);
+}
+
+// The line-break classes of every code unit against LineBreak.txt, each class added to UAX #14
+// since the older set read as the class its characters had before it.
+TEST(CharProperties, LineBreakClassesAgreeWithUnicodeData)
+{
+    ASSERT_TRUE(std::ifstream("/usr/share/unicode/LineBreak.txt")) << "unicode-data is not installed";
+    const auto expected = ReadUnicodeProperty("/usr/share/unicode/LineBreak.txt", true, "");
+    const std::map<std::string, LineBreakClass> classes = {
+        {"OP", kLineOP}, {"CL", kLineCL}, {"QU", kLineQU}, {"GL", kLineGL}, {"NS", kLineNS}, {"EX", kLineEX},
+        {"SY", kLineSY}, {"IS", kLineIS}, {"PR", kLinePR}, {"PO", kLinePO}, {"NU", kLineNU}, {"AL", kLineAL},
+        {"ID", kLineID}, {"IN", kLineIN}, {"HY", kLineHY}, {"BA", kLineBA}, {"BB", kLineBB}, {"B2", kLineB2},
+        {"ZW", kLineZW}, {"CM", kLineCM}, {"WJ", kLineWJ}, {"H2", kLineH2}, {"H3", kLineH3}, {"JL", kLineJL},
+        {"JV", kLineJV}, {"JT", kLineJT}, {"SA", kLineSA}, {"SP", kLineSPACE}, {"BK", kLineBK}, {"CR", kLineCR},
+        {"LF", kLineLF}, {"NL", kLineNL}, {"CB", kLineCB}, {"SG", kLineSG}, {"AI", kLineAI}, {"XX", kLineXX},
+        // Classes the older set lacks.
+        {"CP", kLineCL}, {"CJ", kLineNS}, {"HL", kLineAL}, {"RI", kLineAL}, {"EB", kLineID}, {"EM", kLineCM},
+        {"ZWJ", kLineCM}};
+    int mismatches = 0;
+    for (uint32_t c = 0; c <= 0xFFFF; ++c)
+    {
+        const auto it = classes.find(expected[c]);
+        ASSERT_NE(it, classes.end()) << std::hex << c << " " << expected[c];
+        if (GetLineBreakClass(char16_t(c)) != it->second && ++mismatches <= 20)
+            ADD_FAILURE() << "U+" << std::hex << c << " reads " << std::dec << int(GetLineBreakClass(char16_t(c)))
+                          << ", Unicode " << expected[c];
+    }
+    EXPECT_EQ(mismatches, 0);
+}
+
+namespace {
+
+// The code units a binary property of a "codes ; name" file holds.
+std::vector<bool> ReadBinaryProperty(const char* path, const std::string& property)
+{
+    std::vector<bool> on(0x10000, false);
+    std::ifstream in(path);
+    std::string line;
+    while (std::getline(in, line))
+    {
+        line = line.substr(0, line.find('#'));
+        const size_t semi = line.find(';');
+        if (semi == std::string::npos)
+            continue;
+        std::stringstream value(line.substr(semi + 1));
+        std::string name;
+        value >> name;
+        if (name != property)
+            continue;
+        unsigned first = 0, last = 0;
+        if (std::sscanf(line.c_str(), "%x..%x", &first, &last) < 2)
+            last = first;
+        for (uint32_t c = first; c <= std::min(last, 0xFFFFu); ++c)
+            on[c] = true;
+    }
+    return on;
+}
+
+} // namespace
+
+// Ideographic (PropList.txt), Alphabetic (DerivedCoreProperties.txt) and the numeric characters
+// of the word finder (line-break class NU) of every code unit.
+TEST(CharProperties, CharacterFlagsAgreeWithUnicodeData)
+{
+    ASSERT_TRUE(std::ifstream("/usr/share/unicode/PropList.txt")) << "unicode-data is not installed";
+    const auto ideographic = ReadBinaryProperty("/usr/share/unicode/PropList.txt", "Ideographic");
+    const auto alphabetic = ReadBinaryProperty("/usr/share/unicode/DerivedCoreProperties.txt", "Alphabetic");
+    const auto linebreak = ReadUnicodeProperty("/usr/share/unicode/LineBreak.txt", true, "");
+    ASSERT_TRUE(ideographic[0x4E00] && alphabetic[0x0041] && linebreak[0x0030] == "NU") << "unreadable data";
+    int mismatches = 0;
+    for (uint32_t c = 0; c <= 0xFFFF; ++c)
+    {
+        const char16_t u = char16_t(c);
+        const bool want[] = {ideographic[c], alphabetic[c], linebreak[c] == "NU"};
+        const bool got[] = {IsIdeographic(u), IsAlphabetic(u), IsNumeric(u)};
+        for (int k = 0; k < 3; ++k)
+            if (want[k] != got[k] && ++mismatches <= 20)
+                ADD_FAILURE() << "U+" << std::hex << c << (k == 0 ? " ideographic " : k == 1 ? " alphabetic " : " numeric ")
+                              << got[k] << ", Unicode " << want[k];
     }
     EXPECT_EQ(mismatches, 0);
 }

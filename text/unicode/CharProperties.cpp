@@ -77,10 +77,7 @@ static uint16_t Flags(char16_t c) { return Lookup(kFlagsIndex, kFlagsBlocks, c);
 
 bool IsIdeographic(char16_t c) { return (Flags(c) & kFlagIdeographic) != 0; }
 
-bool IsAlphabetic(char16_t c)
-{
-    return IsCategoryInMask(c, kCategoryMaskLetters) || (Flags(c) & kFlagAlphabeticMark) != 0;
-}
+bool IsAlphabetic(char16_t c) { return (Flags(c) & kFlagAlphabetic) != 0; }
 
 bool IsGraphemeExtend(char16_t c)
 {

@@ -1,9 +1,11 @@
 #pragma once
 // Character properties of the text engine, answered from its own compiled-in tables for one
 // UTF-16 code unit (a surrogate half is a character of category Cs): general category (of
-// Unicode 4.0), bidirectional class, line-break class (an older UAX #14 set), script, Hangul
-// syllable type, combining class (of 4.1), mirrored brackets, space classes and the derived
-// classes the boundary finders use. All functions are pure and thread-safe.
+// Unicode 4.0), bidirectional class, line-break class (the Unicode data's, in an older UAX #14
+// class set), script, Hangul syllable type, combining class (of 4.1), mirrored brackets, space
+// classes and the derived classes the boundary finders use (Ideographic and Alphabetic as the
+// Unicode data has them, numeric as the line-break class NU). All functions are pure and
+// thread-safe.
 
 #include <cstdint>
 

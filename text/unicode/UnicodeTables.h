@@ -30,7 +30,7 @@ extern const MirrorPair kMirrorPairs[];
 extern const uint32_t kMirrorPairCount;
 
 constexpr uint16_t kFlagIdeographic = 0x20;
-constexpr uint16_t kFlagAlphabeticMark = 0x40; // alphabetic although not a letter
+constexpr uint16_t kFlagAlphabetic = 0x40;
 constexpr uint16_t kFlagNumeric = 0x80;
 constexpr uint16_t kFlagMidNum = 0x100;
 constexpr uint16_t kFlagSentenceTerminal = 0x200;

@@ -7,6 +7,9 @@
 #include <string>
 
 class cTexture;
+namespace Zo {
+struct ResourceKey;
+}
 
 // A UI material instance taken from the UI layer's pool (one reference, the taker's).
 class IUIMaterial
@@ -157,6 +160,10 @@ public:
     // (null: none).
     virtual bool HasImageDrawable() { return false; }
     virtual void SetDrawableImage(cTexture* image) { (void)image; }
+    // The picture of the key (its instance and group; a picture is always a PNG image) loaded at
+    // the window's size as its image; false when the picture or the window's drawable is not
+    // there.
+    virtual bool SetImageFromKey(const Zo::ResourceKey& key) { return (void)key, false; }
     // The window's control id, its parent, and a descendant by control id (searched through
     // all of them); null when there is none.
     virtual uint32_t GetControlID() { return 0; }

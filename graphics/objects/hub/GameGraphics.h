@@ -317,7 +317,7 @@ public:
     void SetScreenDraw(IHubScreenDraw* draw) { mScreenDraw = draw; }
     const std::vector<cArrowRecord>& GetArrowQueue() const { return mArrowQueue; }
     void ClearPathPoints();
-    void SetViewRect(const float rect[4]);
+    void SetViewRect(const float rect[4]) override;
     const float* GetLastArrowPoint() const { return mLastArrowPoint; }
     // Effects objects: a free-standing effect at the position (facing null or zero: none; up
     // null or zero: the ground's), with an optional label; the handle is returned even when the

@@ -47,6 +47,15 @@ TEST(FixedPoint, LengthOfAVector)
     EXPECT_NEAR(FixedLength(3 << 16, 4 << 16), 5 << 16, 2);
     EXPECT_NEAR(FixedLength(-(3 << 16), 4 << 16), 5 << 16, 2);
     EXPECT_NEAR(FixedLength(1 << 16, 1 << 16), 92682, 2); // sqrt(2)
+    // Near the top of the range: sqrt(2) x 2^30 = 1518500249.98 (Python), within the division's
+    // precision there (2e-5).
+    EXPECT_NEAR(FixedLength(1 << 30, 1 << 30), 1518500250, 30370);
+    // Past it (a glyph's outline transform from a fuzzed Type 1 font: the exact length is
+    // 2147483804) and at the most negative component: the largest length, not a wrapped one.
+    EXPECT_EQ(FixedLength(0x7FFFFFF3, 13 << 16), 0x7FFFFFFF);
+    EXPECT_EQ(FixedLength(13 << 16, -0x7FFFFFF3), 0x7FFFFFFF);
+    EXPECT_EQ(FixedLength(INT32_MIN, 0), 0x7FFFFFFF);
+    EXPECT_EQ(FixedLength(INT32_MIN, INT32_MIN), 0x7FFFFFFF);
 }
 
 // Expected values from a small Python transcription of the operations' definitions.

@@ -355,6 +355,9 @@ void Window::SetRenderHook(IRenderHook* hook)
     mpRenderHook = hook;
     if (old)
         old->Release();
+    // The children's world transforms go through this window's only while it has no hook.
+    if ((old != nullptr) != (hook != nullptr))
+        MarkTransformOld();
     Invalidate();
 }
 

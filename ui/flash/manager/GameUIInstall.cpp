@@ -222,10 +222,15 @@ public:
             LogOnce(mHudLayoutLogged, "game UI: the HUD layout: absent, skipped (no window layer); the HUD widgets run");
             return;
         }
-        if (mHudLayout.Load(gNeighbourServices.mUILayouts))
+        if (mHudLayout.Load(gNeighbourServices.mUILayouts, gNeighbourServices.mGameGraphics)) {
             AppLog("game UI: the HUD layout 0x%08X: loaded under UIWorld_GlobalUI (portraits, cast bar, counters)",
                    unsigned(cHudLayoutWindows::kLayoutInstance));
-        else
+            float view[4];
+            if (gNeighbourServices.mGameGraphics && mHudLayout.GetScreenArea(cHudLayoutWindows::kViewPlace, view))
+                AppLog("game UI: the HUD layout's 3D view place (%g, %g)-(%g, %g) is the game graphics' view "
+                       "rectangle",
+                       double(view[0]), double(view[1]), double(view[2]), double(view[3]));
+        } else
             AppLog("game UI: the HUD layout 0x%08X: not in the data, skipped; the HUD widgets run",
                    unsigned(cHudLayoutWindows::kLayoutInstance));
     }
@@ -243,8 +248,9 @@ public:
     bool IsWindowVisible(uint32_t id) override { return mHudLayout.IsVisible(id); }
     void SetWindowVisible(uint32_t id, bool visible) override { mHudLayout.SetVisible(id, visible); }
     void SetWindowText(uint32_t id, const std::u16string& text) override { mHudLayout.SetText(id, text); }
-    // The portraits' frames and inactive markers by the local player's active creature (the
-    // creatures' kind and shared-asset images are not set yet).
+    // The portraits' frames and inactive markers by the local player's active creature, and
+    // each creature's shared picture where the content-sharing cache knows it (the creature
+    // kinds' images are not set: the global game data has no kind assets).
     void FillPortraits() override
     {
         cGameClient* client = cGameClient::Get();
@@ -255,6 +261,17 @@ public:
         for (int32_t i = 0; i < 3; ++i)
             withCreature[i] = player->HasDeckCreature(i);
         mHudLayout.MarkPortraits(player->mCurrentDeckIndex, withCreature);
+        int32_t pictures = 0, known = 0;
+        for (int32_t i = 0; i < 3; ++i) {
+            Zo::ResourceKey key;
+            const uint64_t id = player->GetDeckCreatureAssetId(i);
+            if (id == 0 || !client->LookupSharedAssetKey(id, key))
+                continue;
+            ++known;
+            pictures += mHudLayout.SetPortraitPicture(i, key);
+        }
+        AppLog("game UI: the HUD portraits: %d creature(s) known to the sharing cache, %d picture(s) set", known,
+               pictures);
     }
     void SetGrayScale(bool) override {}
     void SetRedTinge(bool) override {}

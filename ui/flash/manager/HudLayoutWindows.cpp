@@ -1,9 +1,11 @@
 #include "ui/flash/manager/HudLayoutWindows.h"
 
+#include "Core/AxlKernel/resources/ResourceKey.h"
+#include "graphics/objects/IGameGraphics.h"
 #include "ui/windows/IUILayouts.h"
 #include "ui/windows/IUIWindow.h"
 
-bool cHudLayoutWindows::Load(IUILayouts* layouts)
+bool cHudLayoutWindows::Load(IUILayouts* layouts, IGameGraphics* graphics)
 {
     Unload();
     if (!layouts)
@@ -16,6 +18,9 @@ bool cHudLayoutWindows::Load(IUILayouts* layouts)
         return false;
     }
     mpLayout = layout;
+    float view[4];
+    if (graphics && GetScreenArea(kViewPlace, view))
+        graphics->SetViewRect(view);
     SetVisible(kViewPlace, false);
     return true;
 }
@@ -45,6 +50,14 @@ bool cHudLayoutWindows::GetArea(uint32_t id, float area[4])
     IUIWindow* window = Find(id);
     if (window)
         window->GetArea(area);
+    return window != nullptr;
+}
+
+bool cHudLayoutWindows::GetScreenArea(uint32_t id, float area[4])
+{
+    IUIWindow* window = Find(id);
+    if (window)
+        window->GetScreenArea(area);
     return window != nullptr;
 }
 
@@ -83,4 +96,17 @@ void cHudLayoutWindows::MarkPortraits(int32_t activeIndex, const bool (&withCrea
         if (IUIWindow* marker = frame->FindChild(kInactiveMarker))
             marker->SetFlag(kVisible, inactive);
     }
+}
+
+int32_t cHudLayoutWindows::SetPortraitPicture(int32_t index, const Zo::ResourceKey& creature)
+{
+    if (index < 0 || index > 2)
+        return 0;
+    Zo::ResourceKey picture = creature;
+    picture.mType = kPictureType;
+    int32_t taken = 0;
+    for (uint32_t id : {kPortraitPicture, kPortraitImage})
+        if (IUIWindow* window = Find(id + uint32_t(index)))
+            taken += window->SetImageFromKey(picture) ? 1 : 0;
+    return taken;
 }

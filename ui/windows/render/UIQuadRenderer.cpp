@@ -22,7 +22,6 @@ namespace OV::UI {
 namespace {
 
 int32_t gCurrentLayer = -1;
-IViewer* gCurrentViewer = nullptr;
 
 const Materials::cMaterial* ProgramMaterialRecord(uint32_t materialId)
 {
@@ -88,16 +87,6 @@ void SetCurrentUILayer(int32_t layer)
 int32_t GetCurrentUILayer()
 {
     return gCurrentLayer;
-}
-
-void SetCurrentUIViewer(IViewer* viewer)
-{
-    gCurrentViewer = viewer;
-}
-
-IViewer* GetCurrentUIViewer()
-{
-    return gCurrentViewer;
 }
 
 void SetUIMaterialRecordSource(UIMaterialRecordSource source)

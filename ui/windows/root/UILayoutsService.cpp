@@ -13,6 +13,7 @@
 #include "ui/windows/widgets/MessageBox.h"
 #include "ui/windows/widgets/PopupMenu.h"
 #include "ui/windows/widgets/Tooltips.h"
+#include "ui/windows/widgets/UIButtons.h"
 #include "ui/windows/widgets/VerbIconRollover.h"
 
 namespace Zo::AxlWin {
@@ -65,6 +66,29 @@ void cUIWindowView::GetArea(float area[4])
 void cUIWindowView::SetArea(const float area[4])
 {
     mpWindow->SetArea({area[0], area[1], area[2], area[3]});
+}
+
+void cUIWindowView::GetScreenArea(float area[4])
+{
+    const WinRect rect = GetWindowRootRectOrEmpty(mpWindow);
+    area[0] = rect.mLeft;
+    area[1] = rect.mTop;
+    area[2] = rect.mRight;
+    area[3] = rect.mBottom;
+}
+
+bool cUIWindowView::SetImageFromKey(const Zo::ResourceKey& key)
+{
+    return OV::UI::SetButtonStateImageFromKey(mpWindow, key, 0);
+}
+
+void cUIWindowView::SetScreenArea(const float area[4])
+{
+    const WinRect screen = GetWindowRootRectOrEmpty(mpWindow);
+    const WinRect& local = mpWindow->GetArea();
+    const float dx = screen.mLeft - std::min(local.mLeft, local.mRight);
+    const float dy = screen.mTop - std::min(local.mTop, local.mBottom);
+    mpWindow->SetArea({area[0] - dx, area[1] - dy, area[2] - dx, area[3] - dy});
 }
 
 void cUIWindowView::SetSize(float width, float height)

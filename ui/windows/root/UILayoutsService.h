@@ -28,6 +28,11 @@ public:
     int32_t Release() override;
     void GetArea(float area[4]) override;
     void SetArea(const float area[4]) override;
+    // The area through the window's parents, on the screen (the bounding rectangle of its
+    // corners there); the setter keeps the offset the parents give.
+    void GetScreenArea(float area[4]) override;
+    bool SetImageFromKey(const Zo::ResourceKey& key) override;
+    void SetScreenArea(const float area[4]) override;
     void SetSize(float width, float height) override;
     void SetFlag(uint32_t flag, bool on) override;
     uint32_t GetWindowFlags() override;

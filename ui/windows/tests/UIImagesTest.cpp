@@ -12,6 +12,7 @@
 #include "ui/controls/framework/Drawables.h"
 #include "ui/controls/framework/SerializationTypes.h"
 #include "ui/windows/core/WindowCreation.h"
+#include "ui/windows/root/UILayoutsService.h"
 
 #include <gtest/gtest.h>
 
@@ -277,6 +278,22 @@ TEST_F(UIImageHandlerTest, ImageButtonsTakeTheirDrawablesNaturalSize)
     EXPECT_EQ(height, 20);
     EXPECT_FALSE(OV::UI::SetButtonStateImageFromKey(plain, {0x66, 0, 0x40}, 3));
     EXPECT_FALSE(OV::UI::SetButtonStateImageFromKey(nullptr, {0x55, 0, 0x40}, 3));
+
+    // A layout window's view takes a picture by its key at the window's size, whatever the
+    // key's type: 24 x 16.
+    IWindow* shown = CreateUIWindow(parent);
+    shown->SetSize(24.0f, 16.0f);
+    auto* view = new cUIWindowView(shown);
+    view->AddRef();
+    EXPECT_TRUE(view->SetImageFromKey({0x55, 0x00B1B104, 0x40}));
+    auto* pictured = static_cast<StdDrawable*>(shown->GetDrawable()->AsInterface(kIID_IStdDrawable));
+    ASSERT_NE(pictured, nullptr);
+    ASSERT_NE(pictured->GetImage(0), nullptr);
+    pictured->GetImage(0)->GetPixelSize(width, height);
+    EXPECT_EQ(width, 24);
+    EXPECT_EQ(height, 16);
+    EXPECT_FALSE(view->SetImageFromKey({0x66, 0x2F7D0004, 0x40})) << "a key without a picture";
+    view->Release();
     parent->Release();
     // Every texture use the images took went back with them.
     EXPECT_EQ(mTextures.mTextures[0x55]->GetUseCount(), 1);

@@ -461,6 +461,32 @@ TEST_F(UILayouts, AWindowViewFillsItsWindowAndSendsItBehindItsSiblings)
     parent->Release();
 }
 
+TEST_F(UILayouts, AWindowViewsScreenAreaGoesThroughItsParents)
+{
+    // A child at (10, 20)-(50, 40) of a parent at (100, 200)-(400, 500): on the screen
+    // (110, 220)-(150, 240).
+    Window* parent = Window::Create(nullptr);
+    parent->AddRef();
+    parent->SetArea({100.0f, 200.0f, 400.0f, 500.0f});
+    Window* child = Window::Create(nullptr);
+    child->SetArea({10.0f, 20.0f, 50.0f, 40.0f});
+    ASSERT_TRUE(parent->AddChild(child));
+    auto* view = new cUIWindowView(child);
+    view->AddRef();
+    float area[4] = {};
+    view->GetScreenArea(area);
+    EXPECT_EQ(std::vector<float>(area, area + 4), (std::vector<float>{110.0f, 220.0f, 150.0f, 240.0f}));
+    view->GetArea(area);
+    EXPECT_EQ(std::vector<float>(area, area + 4), (std::vector<float>{10.0f, 20.0f, 50.0f, 40.0f}));
+    // Moved to the screen point (130, 260): 30 and 60 inside the parent, the size kept.
+    view->SetScreenPosition(130.0f, 260.0f);
+    const WinRect moved = child->GetArea();
+    EXPECT_EQ(std::vector<float>({moved.mLeft, moved.mTop, moved.mRight, moved.mBottom}),
+              (std::vector<float>{30.0f, 60.0f, 70.0f, 80.0f}));
+    view->Release();
+    parent->Release();
+}
+
 TEST_F(UILayouts, AGridWindowsViewIsARowListAndAPlainWindowsIsNot)
 {
     WinGrid* grid = NewAllocated<WinGrid>("test/WinGrid", nullptr);

@@ -27,9 +27,23 @@
 #include "graphics/world/tests/HeadlessDevice.h"
 #include "graphics/lighting/ILightingEnvironment.h"
 #include "graphics/world/IViewer.h"
+#include "graphics/world/VertexFormats.h"
 #include "ui/controls/framework/DrawContext2D.h"
 #include "ui/controls/framework/Window.h"
 #include "ui/controls/framework/WindowManager.h"
+
+#include "Core/AxlKernel/memory/FNV1Hash.h"
+#include "app/kernel/AppServiceTables.h"
+#include "app/kernel/DirectPropertyList.h"
+#include "app/shell/ModelViewEffects.h"
+#include "effects/ComponentRegistry.h"
+#include "effects/IGraphicsHost.h"
+#include "effects/components/ModelComponent.h"
+#include "effects/core/EffectCollection.h"
+#include "effects/core/EffectRecord.h"
+#include "effects/world/EffectsManager.h"
+#include "graphics/objects/effects_renderer/EffectsRenderer.h"
+#include "graphics/objects/effects_renderer/EffectsRendererSystem.h"
 
 #include <gtest/gtest.h>
 
@@ -637,6 +651,113 @@ TEST_F(UIModelViewPixelTest, AWindowShowsTheModelInItsRectangleOverItsFillAndUnd
                                                        << " the box is cut at the window's edge";
 
     mpShow->SetRenderHook(nullptr);
+}
+
+TEST_F(UIModelViewPixelTest, TheChildrenOfTheViewsWindowDrawInsideItFromItsFirstFrameAndWhenItMoves)
+{
+    // The children's world transforms stop at a window with a render hook; the view draws them
+    // through the window's. Given before the first frame, the child (95, 95)-(105, 105) of the
+    // window at (100, 50) covers (195, 145)-(205, 155) on the screen, over the centre box.
+    mpShow->SetRenderHook(mpView);
+    Place(0.0f, 10.0f, 0.0f);
+    std::vector<uint32_t> pixels = Draw();
+    EXPECT_EQ(At(pixels, 200, 150), 0x0000FFu) << std::hex << At(pixels, 200, 150) << " the child";
+    EXPECT_EQ(At(pixels, 205, 158), 0x00FF00u) << std::hex << At(pixels, 205, 158) << " the box";
+    EXPECT_EQ(At(pixels, 100, 100), 0xFF0000u) << std::hex << At(pixels, 100, 100) << " not at the child's own area";
+
+    // Moved by (50, 50): the child covers (245, 195)-(255, 205).
+    mpShow->SetArea({150.0f, 100.0f, 350.0f, 300.0f});
+    pixels = Draw();
+    EXPECT_EQ(At(pixels, 250, 200), 0x0000FFu) << std::hex << At(pixels, 250, 200) << " the moved child";
+    EXPECT_EQ(At(pixels, 200, 150), 0xFF0000u) << std::hex << At(pixels, 200, 150);
+
+    // Without the hook the child's transform goes through the window's again.
+    mpShow->SetRenderHook(nullptr);
+    pixels = Draw();
+    EXPECT_EQ(At(pixels, 250, 200), 0x0000FFu) << std::hex << At(pixels, 250, 200) << " the child without the view";
+}
+
+class cNoGraphicsHost final : public Plexa::IGraphicsHost
+{
+public:
+    int32_t AddRef() override { return ++mRefs; }
+    int32_t Release() override { return --mRefs; }
+    int32_t mRefs = 1;
+};
+
+TEST_F(UIModelViewPixelTest, AnEffectOfTheViewDrawsInTheWindowsRectangleThroughTheViewsViewer)
+{
+    // An effect of one model component drawing the effects renderer's built-in cube (+-1 about
+    // the effect's origin, the view world's origin) in the view's window, with the program's
+    // effects maker over a real effects manager and renderer system. A frame of the window
+    // alone first, as the box above.
+    std::vector<uint32_t> pixels = Draw();
+    EXPECT_EQ(At(pixels, 205, 158), 0xFF0000u) << std::hex << At(pixels, 205, 158);
+    Plexa::cEffectsRendererSystem system;
+    ASSERT_TRUE(system.Create());
+    Plexa::SetEffectsRendererSystem(&system);
+    const Plexa::ComponentTypeRegistration before = Plexa::ComponentTypes()[Plexa::ModelDescription::kComponentType];
+    Plexa::RegisterModelComponentType();
+    cNoGraphicsHost host;
+    auto* effects = new Plexa::cEffectsManager;
+    effects->SetResourceRegistry(&host);
+    ASSERT_TRUE(effects->Init());
+    SetEffectsManager(effects);
+    auto* collection = new Plexa::cEffectCollection;
+    collection->AddRef();
+    auto* cube = new Plexa::ModelDescription;
+    cube->mModelId = Plexa::kBuiltInResourceKey;
+    Plexa::EffectComponentEntry entry;
+    entry.mType = Plexa::ModelDescription::kComponentType;
+    entry.mDescriptionIndex = collection->AddDescription(Plexa::ModelDescription::kComponentType, cube);
+    entry.mLodMin = 1;
+    entry.mLodMax = 255;
+    Plexa::EffectRecord record;
+    record.mComponents.push_back(entry);
+    collection->SetEffectName("ViewCube", collection->AddEffect(record));
+    ASSERT_TRUE(effects->AddCollection(collection));
+    ModelViewEffectsMakerSlot() = &MakeModelViewEffects;
+    // The App property that lets effects draw.
+    AppPropertyList().SetBool(3, true);
+
+    // The camera 10 back from the cube, looking at it along +y: worked as the box above, the
+    // near face (y = -1, 9 away) spans columns and rows 200 +- 11.1 and 150 +- 11.1.
+    Transform back;
+    const float position[3] = {0.0f, -10.0f, 0.0f};
+    back.SetPosition(position);
+    static_cast<cUIObjectViewer*>(mpView->GetObjectViewer())->GetCameraViewer().SetCameraTransform(back);
+    mpView->ClearModelWorld();
+    ASSERT_TRUE(mpView->SetModelWorld(kViewWorld, Zo::StdC::FNV1HashString8NoCase("ViewCube"), nullptr));
+    ASSERT_NE(mpView->GetEffects(), nullptr);
+    effects->Update(0.1f, 0.1f);
+
+    mpShow->SetRenderHook(mpView);
+    pixels = Draw();
+    EXPECT_EQ(At(pixels, 205, 158), 0x00FF00u) << std::hex << At(pixels, 205, 158) << " the effect's cube";
+    EXPECT_EQ(At(pixels, 191, 142), 0x00FF00u) << std::hex << At(pixels, 191, 142);
+    EXPECT_EQ(At(pixels, 215, 150), 0xFF0000u) << std::hex << At(pixels, 215, 150) << " right of the cube";
+    EXPECT_EQ(At(pixels, 200, 165), 0xFF0000u) << std::hex << At(pixels, 200, 165) << " below it";
+    EXPECT_EQ(At(pixels, 200, 150), 0x0000FFu) << std::hex << At(pixels, 200, 150) << " the child over the effect";
+    EXPECT_EQ(At(pixels, 50, 300), kClear & 0xFFFFFFu) << "outside the window";
+
+    // Without the effect the window shows its fill there.
+    mpView->ClearModelWorld();
+    ASSERT_TRUE(mpView->SetModelWorld(kViewWorld, 0, nullptr));
+    pixels = Draw();
+    EXPECT_EQ(At(pixels, 205, 158), 0xFF0000u) << std::hex << At(pixels, 205, 158);
+    EXPECT_EQ(At(pixels, 200, 150), 0x0000FFu) << std::hex << At(pixels, 200, 150) << " the child";
+
+    mpShow->SetRenderHook(nullptr);
+    AppPropertyList().SetInt32(3, 0);
+    ModelViewEffectsMakerSlot() = nullptr;
+    SetEffectsManager(nullptr);
+    effects->Release();
+    collection->Release();
+    Plexa::ComponentTypes()[Plexa::ModelDescription::kComponentType] = before;
+    Plexa::SetEffectsRendererSystem(nullptr);
+    system.Destroy();
+    // The renderer system's vertex formats stay in the cache the program clears at its end.
+    ClearVertexDeclarationCache();
 }
 
 } // namespace

@@ -3,6 +3,9 @@
 
 #include "ui/flash/manager/HudLayoutWindows.h"
 
+#include "app/shell/states/tests/support/FakeGraphics.h"
+
+#include "Core/AxlKernel/resources/ResourceKey.h"
 #include "ui/windows/IUILayouts.h"
 #include "ui/windows/IUIWindow.h"
 
@@ -20,10 +23,21 @@ public:
     int32_t AddRef() override { return 1; }
     int32_t Release() override { return 1; }
     void GetArea(float area[4]) override { std::copy(mArea, mArea + 4, area); }
+    // The parents' offset on the screen.
+    void GetScreenArea(float area[4]) override
+    {
+        for (int k = 0; k < 4; ++k)
+            area[k] = mArea[k] + mScreenOffset[k % 2];
+    }
     void SetArea(const float area[4]) override { std::copy(area, area + 4, mArea); }
     void SetSize(float, float) override {}
     void SetFlag(uint32_t flag, bool on) override { mFlags = on ? (mFlags | flag) : (mFlags & ~flag); }
     uint32_t GetWindowFlags() override { return mFlags; }
+    bool SetImageFromKey(const Zo::ResourceKey& key) override
+    {
+        mImages.push_back({key.mInstance, key.mType, key.mGroup});
+        return true;
+    }
     void SetCaption(const std::u16string& text) override { mCaption = text; }
     void SetMaterial(IUIMaterial*) override {}
     void SetEventOwner(IUIWindowEvents*) override {}
@@ -44,6 +58,8 @@ public:
     }
     uint32_t mFlags = 0x3; // visible and enabled
     float mArea[4] = {};
+    float mScreenOffset[2] = {};
+    std::vector<std::vector<uint32_t>> mImages;
     std::u16string mCaption;
     std::map<uint32_t, std::unique_ptr<cWindow>> mChildren;
 };
@@ -126,6 +142,54 @@ TEST(HudLayoutWindows, TheLayoutLoadsShownUnderTheGlobalLayerAndHidesTheViewsPla
     EXPECT_EQ(layouts.mReleases, 1);
     EXPECT_FALSE(hud.IsShown());
     EXPECT_FALSE(hud.GetArea(0x0A023A3F, out));
+}
+
+TEST(HudLayoutWindows, TheViewsPlaceOnTheScreenGoesToTheGameGraphicsBeforeItIsHidden)
+{
+    // The default data's place, (104, 40)-(264, 160) in a layout window whose parents put it at
+    // (0, 24) on the screen: (104, 64)-(264, 184).
+    cLayouts layouts;
+    cWindow& place = layouts.Window(0x0A120160);
+    const float area[4] = {104, 40, 264, 160};
+    place.SetArea(area);
+    place.mScreenOffset[1] = 24.0f;
+    cCallLog log;
+    cFakeGameGraphics graphics(log);
+    cHudLayoutWindows hud;
+    ASSERT_TRUE(hud.Load(&layouts, &graphics));
+    EXPECT_EQ(log.Lines(), (std::vector<std::string>{"graphics.viewRect 104 64 264 184"}));
+    EXPECT_EQ(place.mFlags & 0x1u, 0u);
+
+    // Without the place the graphics keep their rectangle.
+    cLayouts without;
+    log.Clear();
+    ASSERT_TRUE(hud.Load(&without, &graphics));
+    EXPECT_TRUE(log.Lines().empty());
+    hud.Unload();
+}
+
+TEST(HudLayoutWindows, ACreaturesSharedPictureGoesOnBothImageWindowsOfItsPortrait)
+{
+    cLayouts layouts;
+    // Deck index 1: windows 0x0770B642 and 0x084DC9A2; index 2 has only its picture window.
+    cWindow& picture = layouts.Window(0x0770B642);
+    cWindow& image = layouts.Window(0x084DC9A2);
+    cWindow& onlyPicture = layouts.Window(0x0770B643);
+    cWindow& otherIndex = layouts.Window(0x084DC9A1);
+    cHudLayoutWindows hud;
+    ASSERT_TRUE(hud.Load(&layouts));
+    Zo::ResourceKey creature;
+    creature.mInstance = 0x12345678u;
+    creature.mType = 0x00B1B104u;
+    creature.mGroup = 0x40A0B0C0u;
+    EXPECT_EQ(hud.SetPortraitPicture(1, creature), 2);
+    const std::vector<std::vector<uint32_t>> taken = {{0x12345678u, 0x2F7D0004u, 0x40A0B0C0u}};
+    EXPECT_EQ(picture.mImages, taken) << "the key with the picture type";
+    EXPECT_EQ(image.mImages, taken);
+    EXPECT_TRUE(otherIndex.mImages.empty());
+    EXPECT_EQ(hud.SetPortraitPicture(2, creature), 1) << "a window the layout lacks is skipped";
+    EXPECT_EQ(onlyPicture.mImages, taken);
+    EXPECT_EQ(hud.SetPortraitPicture(3, creature), 0) << "three portraits";
 }
 
 TEST(HudLayoutWindows, ALayoutTheDataLacksOrNoWindowLayerLoadsNothing)

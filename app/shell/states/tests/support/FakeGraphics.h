@@ -118,6 +118,13 @@ public:
     bool mFadedOut = false;
 
     void SetMinimapFlag(bool shown) override { mMinimap = shown; }
+    void SetViewRect(const float rect[4]) override
+    {
+        char text[96];
+        std::snprintf(text, sizeof text, "graphics.viewRect %g %g %g %g", double(rect[0]), double(rect[1]),
+                      double(rect[2]), double(rect[3]));
+        mLog.Add(text);
+    }
     void SetOverdriveEffect(float value) override { mLog.Add("graphics.overdrive " + std::to_string(int(value))); }
     void SetPathPoints(const float* points, uint32_t count) override { mPath.assign(points, points + 3 * count); }
     void QueueOverheadLabel(uint32_t handle, const std::u16string& text) override
