@@ -126,6 +126,7 @@ void UILayerManager::Render(uint32_t, uint32_t, IViewer* const* viewers, FrameSt
     mpFrameStatistics = statistics;
     if (mpDevice)
         mpDevice->SetViewer(viewers ? viewers[0] : nullptr);
+    SetCurrentUIViewer(viewers ? viewers[0] : nullptr);
     if (UIQuadRenderer* renderer = GetUIRenderer())
         renderer->SetScissorMode(app && app->GetBool(kAppPropertyUIScissor));
     for (int32_t layer = 0; layer < kUILayerCount; ++layer)
@@ -133,6 +134,7 @@ void UILayerManager::Render(uint32_t, uint32_t, IViewer* const* viewers, FrameSt
             DrawLayer(layer);
     if (mpDevice)
         mpDevice->SetViewer(nullptr);
+    SetCurrentUIViewer(nullptr);
 }
 
 void UILayerManager::DrawLayer(int32_t layer)

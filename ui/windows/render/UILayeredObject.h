@@ -51,6 +51,9 @@ public:
     virtual IViewer* GetViewer() = 0;
     virtual void SetViewport(int32_t x, int32_t y, int32_t width, int32_t height) = 0;
     virtual void SetAspectRatio(float ratio) = 0;
+    // Takes over the given viewer's camera and view (a model view that follows the frame's
+    // viewer); nothing by default.
+    virtual void CopyViewerSettings(IViewer* given) { (void)given; }
 };
 
 class cOVUILayeredObject;

@@ -2,6 +2,7 @@
 
 #include "ui/windows/IModelViewEffects.h"
 #include "ui/windows/render/UILayeredObject.h"
+#include "ui/windows/render/UIObjectViewer.h"
 #include "ui/windows/render/UIQuadRenderer.h"
 
 #include "app/kernel/AppLog.h"
@@ -130,10 +131,12 @@ void UIModelView::AddRenderLayer(IRenderLayer* layer, uint32_t order, uint32_t f
     mLayers.push_back({layer, order, flags});
 }
 
-void UIModelView::Render(const int32_t* rect)
+void UIModelView::Render(IViewer* given, const int32_t* rect)
 {
     if (GetCurrentUILayer() != 0 || !mpViewer)
         return;
+    if (mFollowViewer && given)
+        mpViewer->CopyViewerSettings(given);
     if (rect && rect[2] > rect[0] && rect[3] > rect[1]) {
         const int32_t width = rect[2] - rect[0], height = rect[3] - rect[1];
         mpViewer->SetViewport(rect[0], rect[1], width, height);
@@ -202,7 +205,7 @@ void UIModelView::DrawLists(uint32_t data, Zo::AxlWin::PaintContext* drawer, Zo:
     // the view in: it shows its own drawing alone.
     const bool slotted = data >= 1 && data <= uint32_t(kScreenSlots) && mSlots[data - 1].mFlags != 0;
     if (slotted)
-        Render(mSlots[data - 1].mRect);
+        Render(GetCurrentUIViewer(), mSlots[data - 1].mRect);
     // The subtree's world transforms stop at the hooked window (they are its own space): the
     // window's world goes in front of the projection while they draw.
     if (drawer && count > 1) {
@@ -214,6 +217,13 @@ void UIModelView::DrawLists(uint32_t data, Zo::AxlWin::PaintContext* drawer, Zo:
         Zo::AxlWin::ReplayDisplayLists(*drawer, lists + 1, count - 1);
         drawer->SetProjection(projection);
     }
+}
+
+UIModelView* CreateUIModelView()
+{
+    auto* view = new UIModelView(new cUIObjectViewer);
+    view->AddRef();
+    return view;
 }
 
 } // namespace OV::UI

@@ -80,11 +80,13 @@ public:
     size_t GetRenderLayerCount() const { return mLayers.size(); }
 
     // Draws the view's layers through its viewer, while the layer manager draws layer 0 only.
-    // rect (left, top, right, bottom): the window's rectangle on screen, which becomes the
-    // viewport and gives the aspect ratio (width x the display's pixel aspect / height).
-    void Render(const int32_t* rect = nullptr);
+    // given: the frame's viewer, whose settings the view takes over when it follows it; rect
+    // (left, top, right, bottom): the window's rectangle on screen, which becomes the viewport
+    // and gives the aspect ratio (width x the display's pixel aspect / height).
+    void Render(IViewer* given = nullptr, const int32_t* rect = nullptr);
     IUIObjectViewer* GetObjectViewer() const { return mpViewer; }
     IViewer* GetViewer() const;
+    void SetFollowViewer(bool on) { mFollowViewer = on; }
 
     // The first free slot, marked used, with the bounding rectangle (left, top, right, bottom,
     // truncated) of the window's corners on screen; null when all six are used.
@@ -117,6 +119,10 @@ private:
     cModelWorld* mpWorld = nullptr;
     uint32_t mWorldId = 0;
     IModelViewEffects* mpEffects = nullptr;
+    bool mFollowViewer = false;
 };
+
+// A new model view with a perspective viewer of its own (one reference, the caller's).
+UIModelView* CreateUIModelView();
 
 } // namespace OV::UI

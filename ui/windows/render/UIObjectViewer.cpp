@@ -22,4 +22,11 @@ void cUIObjectViewer::SetAspectRatio(float ratio)
         mViewer.SetAspectRatio(ratio);
 }
 
+void cUIObjectViewer::CopyViewerSettings(IViewer* given)
+{
+    auto* other = dynamic_cast<cViewer*>(given);
+    if (mReady && other && other != &mViewer && other->GetCamera())
+        mViewer.CopyFrom(*other, false, false);
+}
+
 } // namespace OV::UI

@@ -19,6 +19,9 @@ public:
     IViewer* GetViewer() override { return mReady ? &mViewer : nullptr; }
     void SetViewport(int32_t x, int32_t y, int32_t width, int32_t height) override;
     void SetAspectRatio(float ratio) override;
+    // The given viewer's camera, projection, targets and viewport (a viewer that is not a
+    // cViewer, or this one, changes nothing).
+    void CopyViewerSettings(IViewer* given) override;
     bool IsReady() const { return mReady; }
     cViewer& GetCameraViewer() { return mViewer; }
 

@@ -22,6 +22,7 @@ namespace OV::UI {
 namespace {
 
 int32_t gCurrentLayer = -1;
+IViewer* gCurrentViewer = nullptr;
 
 const Materials::cMaterial* ProgramMaterialRecord(uint32_t materialId)
 {
@@ -87,6 +88,16 @@ void SetCurrentUILayer(int32_t layer)
 int32_t GetCurrentUILayer()
 {
     return gCurrentLayer;
+}
+
+void SetCurrentUIViewer(IViewer* viewer)
+{
+    gCurrentViewer = viewer;
+}
+
+IViewer* GetCurrentUIViewer()
+{
+    return gCurrentViewer;
 }
 
 void SetUIMaterialRecordSource(UIMaterialRecordSource source)

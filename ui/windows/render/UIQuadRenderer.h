@@ -18,6 +18,8 @@
 #include <cstdint>
 #include <vector>
 
+class IViewer;
+
 namespace OV::UI {
 
 class UIMaterial;
@@ -118,6 +120,10 @@ void SetUIMaterialRecordSource(UIMaterialRecordSource source);
 // The layer the layer manager is drawing (-1 outside UI drawing).
 void SetCurrentUILayer(int32_t layer);
 int32_t GetCurrentUILayer();
+// The viewer the UI is drawn through this frame (the frame's main viewer, set by the layer
+// manager; null outside UI drawing).
+void SetCurrentUIViewer(IViewer* viewer);
+IViewer* GetCurrentUIViewer();
 
 // The program's renderer (null before CreateUIRenderer and after DestroyUIRenderer).
 UIQuadRenderer* GetUIRenderer();

@@ -82,7 +82,9 @@ public:
         mViewports.push_back({x, y, width, height});
     }
     void SetAspectRatio(float ratio) override { mAspects.push_back(ratio); }
+    void CopyViewerSettings(IViewer* given) override { mCopied.push_back(given); }
     std::vector<uint32_t> mClears;
+    std::vector<IViewer*> mCopied;
     std::vector<std::vector<int32_t>> mViewports;
     std::vector<float> mAspects;
 };
@@ -123,6 +125,34 @@ TEST(UIModelViewWorldTest, TheViewsWorldIsMadeDrawnAndDestroyedUnderItsId)
     EXPECT_EQ(models->GetWorld(kViewWorld + 2), nullptr) << "the view's end destroys its world";
     models->Shutdown();
     models->Release();
+}
+
+// Following a viewer copies the given viewer's settings before each draw; the rectangle sets the
+// viewport and the aspect (width / height with no display correction); a view that does not
+// follow keeps its own settings.
+TEST(UIModelViewWorldTest, AFollowingViewTakesTheGivenViewersSettingsAndTheRectanglesAspect)
+{
+    auto* viewer = new cKeptViewer;
+    UIModelView view(viewer, nullptr);
+    cKeptViewer given;
+    const int32_t rect[4] = {10, 20, 110, 70};
+    SetCurrentUILayer(0);
+    view.Render(&given, rect);
+    EXPECT_TRUE(viewer->mCopied.empty());
+    view.SetFollowViewer(true);
+    view.Render(&given, rect);
+    view.Render(nullptr, rect);
+    ASSERT_EQ(viewer->mCopied.size(), 1u) << "copied only when a viewer is given";
+    EXPECT_EQ(viewer->mCopied[0], &given);
+    ASSERT_EQ(viewer->mViewports.size(), 3u);
+    EXPECT_EQ(viewer->mViewports[0], (std::vector<int32_t>{10, 20, 100, 50}));
+    ASSERT_EQ(viewer->mAspects.size(), 3u);
+    EXPECT_FLOAT_EQ(viewer->mAspects[0], 2.0f);
+    const int32_t empty[4] = {10, 20, 10, 70};
+    view.Render(&given, empty);
+    EXPECT_EQ(viewer->mViewports.size(), 3u) << "an empty rectangle leaves the viewport";
+    EXPECT_EQ(viewer->mCopied.size(), 2u);
+    SetCurrentUILayer(-1);
 }
 
 // A lighting that counts its holders.
