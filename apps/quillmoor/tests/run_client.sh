@@ -191,9 +191,9 @@ grep -q "asset metadata factory: registered" "$work/first.log" ||
 # Posed and morphed models record their attached models through the creature parts' builders.
 grep -q "creature part records: published" "$work/first.log" ||
   fail "the creature part records were not published: $(grep "creature part" "$work/first.log")"
-# The creature animation manager starts on the sample animation lists (20 ids from two files)
+# The creature animation manager starts on the sample animation lists (22 ids from two files)
 # with the default animation the tuning list names: idle_breathe, FNV-1 0x7812cebd.
-grep -q "creature animation manager: started, 20 animation lists, default animation 0x7812cebd" "$work/first.log" ||
+grep -q "creature animation manager: started, 22 animation lists, default animation 0x7812cebd" "$work/first.log" ||
   fail "the creature animation manager line is missing: $(grep "creature animation\|procedural" "$work/first.log")"
 # Procedural animation starts on the default data's part capabilities: the higher-priority
 # tuned vocabulary (12 capabilities; leg, arm, hand and tail belong to aggregates; root, leg and
@@ -751,6 +751,11 @@ grep -q "game graphics: renderModels samples the sun's shadow map (shadow mode 6
 grep -q "creature animation: MatchHero.Noun stands: base state 0x6FB760FF of its character animation, animation 0x00001001 playing" "$work/replay.log" &&
   grep -q "creature animation: MatchHero.Noun moves: base state 0xB37B55B2 of its character animation, animation 0x00001002 playing" "$work/replay.log" ||
   fail "the replay's creatures play no idle and move states: $(grep "creature animation:" "$work/replay.log")"
+# The heroes' basic attacks: the server sends each swing's animation state (the replay's
+# animation-state messages), the first "attack_swing" (FNV-1 0x3A55A91A), which the hero's
+# creature takes on its main slot.
+grep -q "creature animation: MatchHero.Noun asked for state 0x3A55A91A on its main slot" "$work/replay.log" ||
+  fail "the replay's creatures play no attack: $(grep "creature animation:\|animation state" "$work/replay.log")"
 # The followed creature (player 0's) is drawn where the camera looks, at the middle of the
 # screen and a little above it (its body stands 0.4 to 0.8 m above its feet), skinned and painted
 # in the sample creature's first skin colour (0.55, 0.40, 0.25: the texel (196, 170, 137)
