@@ -108,6 +108,15 @@ public:
         (void)handle, (void)stateId;
         return false;
     }
+    // A status effect in one of the object's model slots (17 head, 18 body, 19 foot): the slot's
+    // effects go, then every graphics entry of the effect (an asset slot) starts in it; 0 only
+    // clears the slot. False for a missing object, an unknown effect (the slot is cleared all the
+    // same) or a slot outside 17 to 19.
+    virtual bool SetModelStatusEffect(uint32_t handle, int32_t slot, uint32_t effect)
+    {
+        (void)handle, (void)slot, (void)effect;
+        return false;
+    }
     // Whether the object has a creature model.
     virtual bool HasCreatureModels(uint32_t handle) const
     {

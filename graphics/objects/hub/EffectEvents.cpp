@@ -400,6 +400,24 @@ bool cGameGraphics::HasCreatureModels(uint32_t handle) const
     return false;
 }
 
+bool cGameGraphics::SetModelStatusEffect(uint32_t handle, int32_t slot, uint32_t effect)
+{
+    if (slot < 17 || slot > 19)
+        return false;
+    Gameplay::IObjectManager* objects = mScene ? mScene->GetObjects() : nullptr;
+    cGameObject* object = objects && handle ? objects->FindObject(handle) : nullptr;
+    if (!object)
+        return false;
+    OV::cAsset* list = effect ? OV::AssetCatalog::AssetAt(effect) : nullptr;
+    if (!list)
+    {
+        ShowAttachmentGroupOnObject(*object, uint8_t(slot), false);
+        return effect == 0;
+    }
+    AttachEffectList(*object, uint8_t(slot), list);
+    return true;
+}
+
 void cGameGraphics::ReplayModelAnimations(uint32_t handle)
 {
     cGameObjectGraphics* record = GraphicsOfObjectId(handle);
