@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 inline constexpr uint32_t kGameGraphicsActivateEvent = 0xA6CA81CD;
 
@@ -115,6 +116,15 @@ public:
     virtual bool SetModelStatusEffect(uint32_t handle, int32_t slot, uint32_t effect)
     {
         (void)handle, (void)slot, (void)effect;
+        return false;
+    }
+    // The joints of the object's creature as it stands posed now, each as three floats: its place
+    // from the creature's root joint in the creature's own frame (z up; the root first, at 0). Empty
+    // and false for a missing object or one without a posed creature.
+    virtual bool GetCreatureJointPlaces(uint32_t handle, std::vector<float>& places)
+    {
+        (void)handle;
+        places.clear();
         return false;
     }
     // Whether the object has a creature model.
