@@ -292,6 +292,21 @@ TEST_F(CreatureWalkTest, TheSampleCreaturesVertebraeKeepTheirRestPlacesAsTargets
     EXPECT_EQ(found, 2);
 }
 
+// The sample creature's torso stands clear of the ground: its three vertebrae's boxes (z from
+// -0.25 to 0.25 about 0.6, scale 1, not turned up or down) end 0.35 up, its feet's soles at 0,
+// 0.35 apart, more than 0.2, so its rig comes with the data flag 1, read as "ignore gait"; the
+// finishing step finds the spine over the feet and clears it, and the creature walks.
+TEST_F(CreatureWalkTest, TheSampleCreaturesTorsoClearsTheGroundAndItsGaitStillRuns)
+{
+    cAnimatedCreature* creature = SampleWalker();
+    ASSERT_TRUE(creature);
+    EXPECT_EQ(mSampleModel.mDescription.flags, 1u);
+    const cCreatureRig* rig = creature->mInstance->GetRig();
+    ASSERT_NE(rig, nullptr);
+    EXPECT_EQ(rig->ignoreGait, 0);
+    EXPECT_EQ(rig->footBlockCount, 2);
+}
+
 // The sample creature's head sits on the front of its trunk: its part stands 0.6 ahead of the
 // root vertebra and 0.64 up, turned half round to face -y, scaled 0.8, its box from -0.15 to
 // 0.3 along its own y; so the box runs from 0.6 - 0.8 x 0.15 = 0.48 ahead (the front vertebra's
