@@ -786,8 +786,11 @@ grep -q "creature animation: MatchHero.Noun stands: base state 0x6FB760FF of its
   fail "the replay's creatures play no idle and move states: $(grep "creature animation:" "$work/replay.log")"
 # The heroes' basic attacks: the server sends each swing's animation state (the replay's
 # animation-state messages), the first "attack_swing" (FNV-1 0x3A55A91A), which the hero's
-# creature takes on its main slot.
-grep -q "creature animation: MatchHero.Noun asked for state 0x3A55A91A on its main slot" "$work/replay.log" ||
+# creature takes on its main slot and plays: the state's animation list 0x1015 (the sample's
+# attack swing in the shipped lists).
+grep -q "creature animation: MatchHero.Noun asked for state 0x3A55A91A on its main slot" "$work/replay.log" &&
+  grep -q "creature animation: MatchHero.Noun plays state 0x3A55A91A on its main slot, animation 0x00001015 playing" \
+    "$work/replay.log" ||
   fail "the replay's creatures play no attack: $(grep "creature animation:\|animation state" "$work/replay.log")"
 # The followed creature (player 0's) is drawn where the camera looks, at the middle of the
 # screen and a little above it (its body stands 0.4 to 0.8 m above its feet), skinned and painted
