@@ -19,6 +19,9 @@ capability deform lists):
 File layout: a header of the record count (two bytes), the attachment count, the capability
 pair count, the deform count, the data flags and two zero bytes; the 152-byte records; the
 capability codes (padded to pairs) and their levels; the deform ids, amounts and weights.
+The data flags hold bit 0 when the torso stands clear of the ground: the lowest box bottom of
+the body parts (0xAFFF3A14) more than 0.2 above the lowest of the other parts, each box the
+block's (every handle at 0) scaled, turned by the part's rows and moved to its position.
 """
 import math
 import os
@@ -106,6 +109,16 @@ def main():
         for c in p['children']:
             parts[c]['parent'] = i
 
+    # The torso's clearance: the lowest bottoms of the body parts' boxes and of the others'.
+    lowest = {True: math.inf, False: math.inf}
+    for p in parts:
+        box = boxes[(p['group'], p['instance'])]
+        rows = p['rows']
+        bottom = p['position'][2] + p['scale'] * sum(min(box[k] * rows[6 + k], box[3 + k] * rows[6 + k]) for k in range(3))
+        body = blocks[(p['group'], p['instance'])][0].get(0xAFFF3A14, False)
+        lowest[body] = min(lowest[body], bottom)
+    data_flags = 1 if lowest[True] - lowest[False] > 0.2 else 0
+
     n = len(parts)
     codes, levels, deform_ids, deform_values, deform_weights = [], [], [], [], []
     records = []
@@ -182,7 +195,7 @@ def main():
     if len(codes) % 2:
         codes.append(0)
         levels.append(0)
-    out = struct.pack('<BBBBBBBB', n & 0xFF, n >> 8, 0, len(codes) // 2, len(deform_ids), 0, 0, 0)
+    out = struct.pack('<BBBBBBBB', n & 0xFF, n >> 8, 0, len(codes) // 2, len(deform_ids), data_flags, 0, 0)
     out += b''.join(records)
     out += struct.pack('<%dI' % len(codes), *codes) + bytes(levels)
     out += struct.pack('<%dI' % len(deform_ids), *deform_ids)

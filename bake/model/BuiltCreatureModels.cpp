@@ -4,6 +4,7 @@
 #include "animation/runtime/rigs/CreatureModelDescription.h"
 #include "app/kernel/AppLog.h"
 #include "bake/model/CreatureModelVariants.h"
+#include "bake/model/CreatureRigDescription.h"
 #include "bake/model/PreviewModel.h"
 #include "editor/model/EditorModel.h"
 #include "editor/model/EditorSkinPart.h"
@@ -22,10 +23,6 @@ namespace {
 // The creature model type of the animation runtime's keys ("crt").
 constexpr uint32_t kCreatureKeyType = 0x2B978C46u;
 
-static_assert(sizeof(Skinner::SkinPartRecord) == kModelBlockRecordSize, "a rig record is a model block record");
-static_assert(sizeof(Skinner::SkinAttachPoint) == kModelAttachmentRecordSize,
-              "an attach point is a model attachment record");
-
 // A built creature as the animation runtime reads it: a view over its rig records.
 class cBuiltCreatureModel final : public ICreatureModel
 {
@@ -33,18 +30,7 @@ public:
     cBuiltCreatureModel(const Zo::ResourceKey& key, Skinner::cSkinPartData* rig) : mKey(key), mRig(rig)
     {
         mRig->AddRef();
-        mDescription.instanceId = key.mInstance;
-        mDescription.groupId = key.mGroup;
-        mDescription.modelTypeId = rig->mHeader[0];
-        mDescription.blockRecords = {reinterpret_cast<const uint8_t*>(rig->mRecords.data()),
-                                     rig->mRecords.size() * sizeof(Skinner::SkinPartRecord)};
-        mDescription.attachmentRecords = {reinterpret_cast<const uint8_t*>(rig->mAttachPoints.data()),
-                                          rig->mAttachPoints.size() * sizeof(Skinner::SkinAttachPoint)};
-        mDescription.capabilityIds = rig->mCapabilityCodes;
-        mDescription.capabilityLevels = rig->mCapabilityLevels;
-        mDescription.deformIds = rig->mDeformIds;
-        mDescription.deformAmounts = rig->mDeformValues;
-        mDescription.deformWeights = rig->mDeformWeights;
+        mDescription = DescribeCreatureRig(*rig, key);
     }
     int32_t AddRef() override { return mCount.fetch_add(1) + 1; }
     int32_t Release() override

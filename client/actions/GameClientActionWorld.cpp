@@ -9,7 +9,9 @@
 #include "app/kernel/AppLog.h"
 #include "app/kernel/NeighbourServices.h"
 #include "graphics/objects/IGameGraphics.h"
+#include "data/descriptors/level/LocomotionData.h"
 #include "data/descriptors/tables/GlobalDefinitions.h"
+#include "gameplay/rules/AbilityRecords.h"
 #include "gameplay/rules/Attributes.h"
 #include "gameplay/rules/CombatData.h"
 #include "simulator/core/GameObject.h"
@@ -28,7 +30,6 @@ enum : uint32_t
 {
     kAbsentModels = 1u << 0,
     kAbsentLocomotion = 1u << 1,
-    kAbsentScript = 1u << 2,
     kAbsentUI = 1u << 3,
 };
 
@@ -336,9 +337,18 @@ void cGameClientActionWorld::TurnToward(uint32_t handle, const float point[3])
     object->mOrientation = {0.0f, 0.0f, std::sin(half), std::cos(half)};
 }
 
-void cGameClientActionWorld::MoveIntoRange(uint32_t, uint32_t, const float[3], float, uint32_t, uint32_t)
+void cGameClientActionWorld::MoveIntoRange(uint32_t handle, uint32_t target, const float point[3], float range,
+                                          uint32_t flagA, uint32_t flagB)
 {
-    Absent(kAbsentLocomotion, "the locomotion's move orders");
+    // Toward the target object when there is one (the flags: hold the mover at the end, report
+    // its partial goal), else toward the point; either stops within the range.
+    cGameObject* object = Object(handle);
+    if (!object || !object->mLocomotionData)
+        return;
+    if (cGameObject* other = Object(target))
+        cLocomotionData::MoveToObject(object, other, range, flagA != 0, flagB != 0);
+    else if (point)
+        cLocomotionData::MoveToPointWithinRange(object, {point[0], point[1], point[2]}, range);
 }
 
 void cGameClientActionWorld::PlayAnimation(uint32_t handle, uint32_t stateId, bool interrupt, float speed)
@@ -350,10 +360,17 @@ void cGameClientActionWorld::PlayAnimation(uint32_t handle, uint32_t stateId, bo
         Absent(kAbsentModels, "the creature models' graphics");
 }
 
-uint32_t cGameClientActionWorld::GetWarmupState(uint32_t, uint32_t, uint32_t, const float[3], int32_t, uint32_t)
+uint32_t cGameClientActionWorld::GetWarmupState(uint32_t abilityId, uint32_t caster, uint32_t target,
+                                                const float point[3], int32_t slot, uint32_t combatTarget)
 {
-    Absent(kAbsentScript, "the ability script's warmup data");
-    return 0;
+    // The ability script's warm-up data for this use, asked with the slot and the combat target
+    // where the server asks with the rank and the animation index; 0 without a script.
+    const OV::ability* ability = FindAbility(abilityId);
+    if (!ability)
+        return 0;
+    const float zero[3] = {0.0f, 0.0f, 0.0f};
+    return Gameplay::GetAbilityWarmupData(*ability, caster, target, point ? point : zero, slot,
+                                          int32_t(combatTarget));
 }
 
 bool cGameClientActionWorld::IsWarmupState(uint32_t stateId, uint32_t)
@@ -364,7 +381,10 @@ bool cGameClientActionWorld::IsWarmupState(uint32_t stateId, uint32_t)
     return state && state->isWarmup;
 }
 
-void cGameClientActionWorld::SetModelStatusEffect(uint32_t, int32_t, uint32_t)
+void cGameClientActionWorld::SetModelStatusEffect(uint32_t handle, int32_t modelSlot, uint32_t effect)
 {
-    Absent(kAbsentModels, "the creature models' graphics");
+    if (IGameGraphics* graphics = gNeighbourServices.mGameGraphics)
+        graphics->SetModelStatusEffect(handle, modelSlot, effect);
+    else
+        Absent(kAbsentModels, "the creature models' graphics");
 }

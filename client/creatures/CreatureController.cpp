@@ -138,6 +138,16 @@ void UpdateStates(cCreatureController& controller, AnimationStateMachine& machin
                character ? " of its character animation" : " (the default: its noun names no character animation)",
                playing);
     }
+    // The first asked-for state each creature's noun is seen playing on its main slot is said once,
+    // with the animation the runtime took for it.
+    static std::set<std::string> sPlaying;
+    const bool playingAsked = record.mainCurrent != 0 && record.mainTrack != 0 &&
+                              (record.mainPhase == cCreatureAnimState::kPhaseIntro ||
+                               record.mainPhase == cCreatureAnimState::kPhaseMain);
+    const std::string noun = object->mNoun ? object->mNoun->mName.c_str() : "a creature";
+    if (playingAsked && sPlaying.insert(noun).second)
+        AppLog("creature animation: %s plays state 0x%08X on its main slot, animation 0x%08X playing", noun.c_str(),
+               record.mainCurrent, controller.mCreature->GetTrackAnimId(record.mainTrack));
 }
 
 void ReleaseStates(cCreatureController& controller)

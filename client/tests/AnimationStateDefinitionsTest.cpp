@@ -326,7 +326,7 @@ TEST_F(AnimStateLoading, SampleDefinitions)
     loose->Close();
     loose->Release();
 
-    EXPECT_EQ(machine.GetStateCount(), 12u);
+    EXPECT_EQ(machine.GetStateCount(), 14u); // the basic attack's two swings among them
     EXPECT_EQ(machine.GetMetaStateCount(), 3u);
     const AnimState* windup = machine.FindAnimState(AnimStates::NameId("cast_windup"));
     ASSERT_NE(windup, nullptr);

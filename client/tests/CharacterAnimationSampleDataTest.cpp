@@ -55,6 +55,13 @@ TEST_F(CharacterAnimationSampleData, TheMatchHeroStandsInIdleAndWalksInMoveOfThe
         ASSERT_NE(state, nullptr) << std::hex << id;
         EXPECT_FALSE(state->anims.empty()) << std::hex << id;
     }
+    // The basic attack's two swings (its animation states by animation index) play once each.
+    for (const char* name : {"attack_swing", "attack_lunge"})
+    {
+        const AnimState* state = machine.FindAnimState(Zo::StdC::FNV1HashString8NoCase(name));
+        ASSERT_NE(state, nullptr) << name;
+        EXPECT_EQ(state->anims.size(), 1u) << name;
+    }
 
     // An object whose noun names no character animation, or that has no noun, has none and
     // no locomotion of a creature.

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 inline constexpr uint32_t kGameGraphicsActivateEvent = 0xA6CA81CD;
 
@@ -109,6 +110,24 @@ public:
     virtual bool PlayOverlayAnimationOnModels(uint32_t handle, uint32_t stateId)
     {
         (void)handle, (void)stateId;
+        return false;
+    }
+    // A status effect in one of the object's model slots (17 head, 18 body, 19 foot): the slot's
+    // effects go, then every graphics entry of the effect (an asset slot) starts in it; 0 only
+    // clears the slot. False for a missing object, an unknown effect (the slot is cleared all the
+    // same) or a slot outside 17 to 19.
+    virtual bool SetModelStatusEffect(uint32_t handle, int32_t slot, uint32_t effect)
+    {
+        (void)handle, (void)slot, (void)effect;
+        return false;
+    }
+    // The joints of the object's creature as it stands posed now, each as three floats: its place
+    // from the creature's root joint in the creature's own frame (z up; the root first, at 0). Empty
+    // and false for a missing object or one without a posed creature.
+    virtual bool GetCreatureJointPlaces(uint32_t handle, std::vector<float>& places)
+    {
+        (void)handle;
+        places.clear();
         return false;
     }
     // Whether the object has a creature model.

@@ -292,6 +292,21 @@ TEST_F(CreatureWalkTest, TheSampleCreaturesVertebraeKeepTheirRestPlacesAsTargets
     EXPECT_EQ(found, 2);
 }
 
+// The sample creature's torso stands clear of the ground: its three vertebrae's boxes (z from
+// -0.25 to 0.25 about 0.6, scale 1, not turned up or down) end 0.35 up, its feet's soles at 0,
+// 0.35 apart, more than 0.2, so its rig comes with the data flag 1, read as "ignore gait"; the
+// finishing step finds the spine over the feet and clears it, and the creature walks.
+TEST_F(CreatureWalkTest, TheSampleCreaturesTorsoClearsTheGroundAndItsGaitStillRuns)
+{
+    cAnimatedCreature* creature = SampleWalker();
+    ASSERT_TRUE(creature);
+    EXPECT_EQ(mSampleModel.mDescription.flags, 1u);
+    const cCreatureRig* rig = creature->mInstance->GetRig();
+    ASSERT_NE(rig, nullptr);
+    EXPECT_EQ(rig->ignoreGait, 0);
+    EXPECT_EQ(rig->footBlockCount, 2);
+}
+
 // The sample creature's head sits on the front of its trunk: its part stands 0.6 ahead of the
 // root vertebra and 0.64 up, turned half round to face -y, scaled 0.8, its box from -0.15 to
 // 0.3 along its own y; so the box runs from 0.6 - 0.8 x 0.15 = 0.48 ahead (the front vertebra's
@@ -337,6 +352,8 @@ TEST_F(CreatureWalkTest, TheSampleCreaturesFeetArePlantedAndSwingInTurnOverACycl
     // its stride.
     std::vector<std::array<std::array<float, 3>, 2>> shown;
     std::vector<float> travel;
+    // How far the solved foot stands from the target the gait gave it (both in the body's frame).
+    float farthest = 0;
     for (int frame = 0; frame < kSettle + kFrames; ++frame)
     {
         creature->mPosition[1] -= kSpeed * kDt;
@@ -352,9 +369,32 @@ TEST_F(CreatureWalkTest, TheSampleCreaturesFeetArePlantedAndSwingInTurnOverACycl
         }
         shown.push_back(now);
         travel.push_back(body.position[1]);
+        for (size_t f = 0; f < 2; ++f)
+        {
+            const CreatureJoint& foot = body.joints[size_t(feet[f])];
+            ASSERT_GT(foot.sums.positionWeight, 0.0f);
+            float d = 0;
+            for (int k = 0; k < 3; ++k)
+            {
+                const float e = foot.position[k] - foot.sums.positionSum[k] / foot.sums.positionWeight;
+                d += e * e;
+            }
+            farthest = std::max(farthest, std::sqrt(d));
+        }
     }
+    // The solver and the ground planting keep each foot on its target: within 0.01 (the stride
+    // nearly stretches the legs at the ends of a stance, where the reach pulls a foot in by
+    // some 0.006).
+    EXPECT_LT(farthest, 0.01f);
     // A foot is planted in a frame when it stands at its ground height and has moved along the
     // ground by less than 0.005 since the frame before (0.15 a second, against the body's 1).
+    // Its height alone does not tell: the gait itself carries a foot along for two frames after
+    // it lifts. The swing blends the foot from where it lifted towards its arc by the swing's
+    // progress E, 0.052 a frame here (0.73 cycles a second over the swing's 0.47 of a cycle, at
+    // 30 frames a second); the arc's forward term cos(pi E) starts level, so the foot keeps its
+    // place under the body and goes along with it (0.033 a frame), while its lift, the blend of
+    // E and the arc's 0.128 sin(pi E), is some 0.002 after the first frame and 0.008 after the
+    // second, under the ground tolerance, and 0.019 after the third.
     auto planted = [&](size_t f, size_t i) {
         const auto& p = shown[i][f];
         if (std::fabs(p[2] - kGround) > kTolerance)

@@ -382,13 +382,36 @@ void cReplayGameState::PostUpdate()
     if (PendingReplayMoments() != 0)
     {
         cReplayProgress progress;
-        if (replay->GetReplayProgress(progress))
-            CaptureReplayMomentsUpTo(progress.mElapsedSeconds);
+        if (replay->GetReplayProgress(progress) && CaptureReplayMomentsUpTo(progress.mElapsedSeconds) != 0)
+            LogFollowedPose(progress.mElapsedSeconds);
     }
     UpdateMusicTempo();
     DrawOverlay();
     ReportEnd();
     ContinueAutoPlay();
+}
+
+void cReplayGameState::LogFollowedPose(float elapsedSeconds)
+{
+    IReplayClient* replay = Replay();
+    const std::vector<uint8_t> players = replay->ListNonObserverPlayers();
+    IGameGraphics* graphics = gNeighbourServices.mGameGraphics;
+    if (!graphics || mWatchedPlayer < 0 || size_t(mWatchedPlayer) >= players.size())
+        return;
+    std::vector<float> places;
+    if (!graphics->GetCreatureJointPlaces(replay->GetPlayerCreature(players[size_t(mWatchedPlayer)]), places))
+        return;
+    // The captured frame's pose of the followed creature: each joint from its root.
+    std::string text;
+    char part[48];
+    for (size_t i = 0; i + 2 < places.size(); i += 3)
+    {
+        std::snprintf(part, sizeof part, " (%.3f, %.3f, %.3f)", double(places[i]), double(places[i + 1]),
+                      double(places[i + 2]));
+        text += part;
+    }
+    AppLog("replay state: the followed creature's %zu joints at %.2f s, from its root:%s", places.size() / 3,
+           double(elapsedSeconds), text.c_str());
 }
 
 void cReplayGameState::ReportEnd()

@@ -97,6 +97,8 @@ private:
     void UpdateMusicTempo();
     void ContinueAutoPlay();
     // Logs the end of the replay once; ends the program when the start-up replay asks for it.
+    // Logs the followed creature's posed joints for a captured frame.
+    void LogFollowedPose(float elapsedSeconds);
     void ReportEnd();
     void OnReplayDownloaded(Zo::Messaging::IMessageRC* message);
     void OnRandomGame(Zo::Messaging::IMessageRC* message);

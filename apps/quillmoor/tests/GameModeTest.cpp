@@ -181,8 +181,9 @@ TEST_F(GameModeOnTheSampleLevel, WithoutAReachableServerGoingOnlineFailsInOneLin
 
 TEST_F(GameModeOnTheSampleLevel, TheAnimationStateDefinitionsAreLoaded)
 {
-    // data/default/Animation/CreatureStates: twelve states and three meta states, all complete.
-    EXPECT_TRUE(Logged("animation states: 12 states and 3 meta states loaded"));
+    // data/default/Animation/CreatureStates: fourteen states (the basic attack's two swings among
+    // them) and three meta states, all complete.
+    EXPECT_TRUE(Logged("animation states: 14 states and 3 meta states loaded"));
 }
 
 TEST_F(GameModeOnTheSampleLevel, TheClientSimulatorsPhysicsRayHitsTheLevelsFloor)

@@ -191,9 +191,9 @@ grep -q "asset metadata factory: registered" "$work/first.log" ||
 # Posed and morphed models record their attached models through the creature parts' builders.
 grep -q "creature part records: published" "$work/first.log" ||
   fail "the creature part records were not published: $(grep "creature part" "$work/first.log")"
-# The creature animation manager starts on the sample animation lists (20 ids from two files)
+# The creature animation manager starts on the sample animation lists (22 ids from two files)
 # with the default animation the tuning list names: idle_breathe, FNV-1 0x7812cebd.
-grep -q "creature animation manager: started, 20 animation lists, default animation 0x7812cebd" "$work/first.log" ||
+grep -q "creature animation manager: started, 22 animation lists, default animation 0x7812cebd" "$work/first.log" ||
   fail "the creature animation manager line is missing: $(grep "creature animation\|procedural" "$work/first.log")"
 # Procedural animation starts on the default data's part capabilities: the higher-priority
 # tuned vocabulary (12 capabilities; leg, arm, hand and tail belong to aggregates; root, leg and
@@ -710,7 +710,7 @@ grep -q "renderer: drawing through Vulkan" "$work/record.log" && fail "-renderer
 replay="$data/Replays/Sample.replay"
 [ -f "$replay" ] || fail "the default data has no sample replay"
 QM_DSOUND_WAV="$work/replay.wav" timeout 120 "$exe" "${args[@]}" -multipleInstances "-replay:$replay" -quitAtReplayEnd \
-  "-capturePng:$work/moment.png" -captureReplayAt:2,5,6,8 </dev/null 2>"$work/replay.log"
+  "-capturePng:$work/moment.png" -captureReplayAt:1.1,1.2,1.7,1.8,2,5,6,8 </dev/null 2>"$work/replay.log"
 code=$?
 [ "$code" -eq 0 ] || fail "the replay run ended with $code: $(grep "replay\|pre-dungeon" "$work/replay.log")"
 grep -q "replay: Sample.replay opened, 300 ticks, 2 players" "$work/replay.log" &&
@@ -737,6 +737,39 @@ grep -q "game graphics: level lighting: lighting world 0x7366F81B (made, setup 0
   fail "the level's lighting world was not made from the level setup: $(grep "level lighting" "$work/replay.log")"
 ground=$(python3 "$(dirname "$0")/lit_ground.py" "$work"/moment-{2,5,8}s.png 2>&1) ||
   fail "the sunlit ground is not lit by the level's lighting setup: $ground"
+# The followed creature stands, then walks (player 0's hero waits at (2, 2) after its first
+# swing and goes to (0.5, 3) between 1.35 and 2.4 s). Each capture logs the pose of the creature
+# it follows, every joint from its root in its own frame (z up); its legs are the joints below
+# the root (hips, knees and feet, the feet some 0.4 below). Between the frames captured at 1.1
+# and 1.2 s they keep their places against the body (within 0.01: the idle's breath); between
+# those at 1.7 and 1.8 s a joint of a leg moves against it by more than 0.05 as the feet lift
+# and step and the knees bend.
+legs=$(python3 - "$work/replay.log" <<'PY' 2>&1
+import re, sys
+poses = []
+for line in open(sys.argv[1], errors="replace"):
+    m = re.search(r"the followed creature's (\d+) joints at ([0-9.]+) s, from its root:(.*)", line)
+    if m:
+        joints = [tuple(map(float, j)) for j in re.findall(r"\((-?[0-9.]+), (-?[0-9.]+), (-?[0-9.]+)\)", m.group(3))]
+        poses.append((float(m.group(2)), joints))
+def pair(t):
+    a = next((p for p in poses if p[0] >= t), None)
+    b = next((p for p in poses if p[0] >= t + 0.1), None)
+    if not a or not b or a is b or not 0.05 <= b[0] - a[0] <= 0.25 or len(a[1]) != len(b[1]) or len(a[1]) < 3:
+        sys.exit("no two poses a tenth of a second apart from %g s: %s" % (t, [(p[0], len(p[1])) for p in poses]))
+    return a[1], b[1]
+standing, walking = pair(1.1), pair(1.7)
+# The legs: the joints of the standing pose more than 0.05 below the root, its feet the lowest
+# (the joints come in the same order in each pose).
+legs = [i for i in range(len(standing[0])) if standing[0][i][2] < -0.05]
+if len(walking[0]) != len(standing[0]) or len(legs) < 4 or min(standing[0][i][2] for i in legs) > -0.3:
+    sys.exit("the standing pose has no legs: %s" % standing[0])
+moved = lambda a, b: max(max(abs(a[i][k] - b[i][k]) for k in range(3)) for i in legs)
+still, walking = moved(*standing), moved(*walking)
+print("legs moved %.3f standing, %.3f walking" % (still, walking))
+sys.exit(0 if still < 0.01 and walking > 0.05 else 1)
+PY
+) || fail "the followed creature's legs do not move as it walks: $legs"
 # The server's object messages made the players' creatures: a creature of the default creature
 # (the sample creature) for the match's hero noun, followed by the camera.
 grep -q "game graphics: a creature of model 0x40626200!0x6E76B39A for MatchHero.Noun" "$work/replay.log" &&
@@ -758,6 +791,14 @@ grep -q "game graphics: renderModels samples the sun's shadow map (shadow mode 6
 grep -q "creature animation: MatchHero.Noun stands: base state 0x6FB760FF of its character animation, animation 0x00001001 playing" "$work/replay.log" &&
   grep -q "creature animation: MatchHero.Noun moves: base state 0xB37B55B2 of its character animation, animation 0x00001002 playing" "$work/replay.log" ||
   fail "the replay's creatures play no idle and move states: $(grep "creature animation:" "$work/replay.log")"
+# The heroes' basic attacks: the server sends each swing's animation state (the replay's
+# animation-state messages), the first "attack_swing" (FNV-1 0x3A55A91A), which the hero's
+# creature takes on its main slot and plays: the state's animation list 0x1015 (the sample's
+# attack swing in the shipped lists).
+grep -q "creature animation: MatchHero.Noun asked for state 0x3A55A91A on its main slot" "$work/replay.log" &&
+  grep -q "creature animation: MatchHero.Noun plays state 0x3A55A91A on its main slot, animation 0x00001015 playing" \
+    "$work/replay.log" ||
+  fail "the replay's creatures play no attack: $(grep "creature animation:\|animation state" "$work/replay.log")"
 # The followed creature (player 0's) is drawn where the camera looks, at the middle of the
 # screen and a little above it (its body stands 0.4 to 0.8 m above its feet), skinned and painted
 # in the sample creature's first skin colour (0.55, 0.40, 0.25: the texel (196, 170, 137)

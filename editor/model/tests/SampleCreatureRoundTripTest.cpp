@@ -215,6 +215,9 @@ TEST_F(SampleCreature, ItsPartRecordsAreTheRigRecordsOfTheAnimationTests)
     skin.SetBuildServices(nullptr);
     const Skinner::cSkinPartData& data = *skin.mPartData;
     ASSERT_EQ(data.mRecords.size(), records);
+    // The data flags: the torso stands clear of the ground (bit 0).
+    EXPECT_EQ(data.mDataFlags, uint32_t(bytes[5]));
+    EXPECT_EQ(bytes[5], 1u);
     const uint8_t* at = bytes + 8;
     for (size_t r = 0; r < records; ++r, at += sizeof(Skinner::SkinPartRecord))
     {

@@ -394,6 +394,60 @@ bool cGameGraphics::HasCreatureModels(uint32_t handle) const
     return record && FindCreatureController(*this, *record) != nullptr;
 }
 
+bool cGameGraphics::GetCreatureJointPlaces(uint32_t handle, std::vector<float>& places)
+{
+    places.clear();
+    const cGameObjectGraphics* record = GraphicsOfObjectId(handle);
+    const cCreatureController* controller = record ? FindCreatureController(*this, *record) : nullptr;
+    ICreatureAnimTracks* creature = controller ? controller->mCreature : nullptr;
+    float root[16];
+    if (!creature || !creature->GetBoneTransform(0, root, 0))
+        return false;
+    // Bones by joint index, the root first, each placed in the world by its fourth row; taken
+    // back into the creature's frame (its orientation's conjugate) from the root's place.
+    float q[4];
+    creature->GetOrientation(q);
+    const float u[3] = {-q[0], -q[1], -q[2]}, w = q[3];
+    const auto cross = [](const float a[3], const float b[3], float out[3]) {
+        out[0] = a[1] * b[2] - a[2] * b[1];
+        out[1] = a[2] * b[0] - a[0] * b[2];
+        out[2] = a[0] * b[1] - a[1] * b[0];
+    };
+    constexpr uint32_t kMostJoints = 256;
+    float bone[16];
+    for (uint32_t i = 0; i < kMostJoints && creature->GetBoneTransform(i, bone, 0); ++i)
+    {
+        // d turned by the conjugate: d + w t + u x t with t = 2 u x d.
+        const float d[3] = {bone[12] - root[12], bone[13] - root[13], bone[14] - root[14]};
+        float t[3], ut[3];
+        cross(u, d, t);
+        for (float& c : t)
+            c *= 2.0f;
+        cross(u, t, ut);
+        for (int k = 0; k < 3; ++k)
+            places.push_back(d[k] + w * t[k] + ut[k]);
+    }
+    return true;
+}
+
+bool cGameGraphics::SetModelStatusEffect(uint32_t handle, int32_t slot, uint32_t effect)
+{
+    if (slot < 17 || slot > 19)
+        return false;
+    Gameplay::IObjectManager* objects = mScene ? mScene->GetObjects() : nullptr;
+    cGameObject* object = objects && handle ? objects->FindObject(handle) : nullptr;
+    if (!object)
+        return false;
+    OV::cAsset* list = effect ? OV::AssetCatalog::AssetAt(effect) : nullptr;
+    if (!list)
+    {
+        ShowAttachmentGroupOnObject(*object, uint8_t(slot), false);
+        return effect == 0;
+    }
+    AttachEffectList(*object, uint8_t(slot), list);
+    return true;
+}
+
 void cGameGraphics::ReplayModelAnimations(uint32_t handle)
 {
     cGameObjectGraphics* record = GraphicsOfObjectId(handle);

@@ -223,6 +223,8 @@ public:
     bool PlayAnimationOnModels(uint32_t handle, uint32_t animationId, int32_t mode, float speed) override;
     bool PlayOverlayAnimationOnModels(uint32_t handle, uint32_t stateId) override;
     bool HasCreatureModels(uint32_t handle) const override;
+    bool GetCreatureJointPlaces(uint32_t handle, std::vector<float>& places) override;
+    bool SetModelStatusEffect(uint32_t handle, int32_t slot, uint32_t effect) override;
     bool SetOutlineMode(uint32_t handle, int32_t mode) override;
     int32_t GetOutlineMode(uint32_t handle) const override;
     void PrepareCreatureGraphics(OV::cAsset*) override {}

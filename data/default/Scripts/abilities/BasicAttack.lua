@@ -1,6 +1,7 @@
 -- A basic attack: two swings played in turn, free, released a quarter second in, when the swing
--- hits its target for 8 to 12 (melee, basic attack, physical) with the caster's snapshot.
-nBasicAttack = { numAnims = 2, animSequenceType = 0 }
+-- hits its target for 8 to 12 (melee, basic attack, physical) with the caster's snapshot. Each
+-- use plays its swing's animation state on the caster: "attack_swing", then "attack_lunge".
+nBasicAttack = { numAnims = 2, animSequenceType = 0, swingStates = { "attack_swing", "attack_lunge" } }
 
 function nBasicAttack.GetManaCost(caster, rank)
     return 0
@@ -20,7 +21,14 @@ function nBasicAttack.TranslateToken(token, rank, value)
     return nil
 end
 
+-- The animation state of the use's swing (its animation index, from 0).
+function nBasicAttack.GetWarmupData(caster, target, x, y, z, rank, animation)
+    local name = nBasicAttack.swingStates[(animation or 0) + 1] or nBasicAttack.swingStates[1]
+    return nAbility.PreloadAnimation(name, "AnimState")
+end
+
 nBasicAttack[2] = function(instance)
+    nAbility.PlayAnimationSequence()
     nThread.WaitForXSeconds(nBasicAttack.GetTimeToRelease())
     nGameObject.TakeDamage(nAbility.GetAgentAttributeSnapshot(instance), nAbility.GetTargetID(), {8, 12}, 0x43, 0, 0, 0)
 end

@@ -429,6 +429,35 @@ TEST_F(EventTest, RemovalOfSlotZeroOrSeventeenDoesNothing)
     EXPECT_EQ(object.mEffectSlots[2].mEffectAsset, 0u);
 }
 
+TEST_F(EventTest, StatusEffectsGoInTheHeadBodyAndFootSlotsOfTheModel)
+{
+    cGameObject& object = mScene.Add(0, 0, 0);
+    cGameObjectGraphics& record = Bare(object);
+    OV::cAsset* list = nullptr;
+    EffectList("poisoned.ServerEventDef", "spark", list);
+    const uint32_t effect = OV::AssetCatalog::SlotOf(list);
+    // One entry (the spark) in each of the three slots, tagged with the slot.
+    for (int32_t slot : {17, 18, 19})
+        EXPECT_TRUE(mHub->SetModelStatusEffect(object.mHandle, slot, effect)) << slot;
+    ASSERT_EQ(record.mAttachments.Size(), 3u);
+    EXPECT_EQ(Get(record.mAttachments[0]).mGroupTag, 17);
+    EXPECT_EQ(Get(record.mAttachments[2]).mGroupTag, 19);
+    // The same effect again replaces the slot's: the old one fades out, the new one joins.
+    EXPECT_TRUE(mHub->SetModelStatusEffect(object.mHandle, 18, effect));
+    ASSERT_EQ(record.mAttachments.Size(), 4u);
+    EXPECT_EQ(Get(record.mAttachments[1]).mDying, 1u);
+    EXPECT_EQ(Get(record.mAttachments[3]).mGroupTag, 18);
+    // 0 clears the foot slot only; slots outside 17 to 19 and missing objects take nothing.
+    EXPECT_TRUE(mHub->SetModelStatusEffect(object.mHandle, 19, 0));
+    EXPECT_EQ(Get(record.mAttachments[2]).mDying, 1u);
+    EXPECT_EQ(Get(record.mAttachments[0]).mDying, 0u);
+    const uint32_t before = record.mAttachments.Size();
+    EXPECT_FALSE(mHub->SetModelStatusEffect(object.mHandle, 16, effect));
+    EXPECT_FALSE(mHub->SetModelStatusEffect(object.mHandle, 20, effect));
+    EXPECT_FALSE(mHub->SetModelStatusEffect(object.mHandle + 1000, 17, effect));
+    EXPECT_EQ(record.mAttachments.Size(), before);
+}
+
 TEST_F(EventTest, AZeroFacingWithAnOrientationUsesItWithAnObject)
 {
     cGameObject& object = mScene.Add(4, 5, 6);

@@ -95,6 +95,13 @@ public:
         return true;
     }
     bool HasCreatureModels(uint32_t handle) const override { return mObjectsWithModels.count(handle) != 0; }
+    bool SetModelStatusEffect(uint32_t handle, int32_t slot, uint32_t effect) override
+    {
+        char text[64];
+        std::snprintf(text, sizeof text, "graphics.statusEffect %u %d %08x", handle, slot, effect);
+        mLog.Add(text);
+        return mObjectsWithModels.count(handle) != 0;
+    }
     std::set<uint32_t> mObjectsWithModels;
     void ReplayModelAnimations(uint32_t handle) override
     {
