@@ -75,11 +75,14 @@ public:
     void Declare(uint32_t id, uint32_t type) { mTypes[id] = type; }
     // Declares a property name (lower case) for its id.
     void Name(const char* lowerName, uint32_t id) { mIds[lowerName] = id; }
-    // Registers list (holding a reference) under its key.
+    // Registers list (holding a reference) under its key, letting go of a list it replaces.
     void Add(cPropertyList* list)
     {
         list->AddRef();
-        mLists[{list->GetResourceKey().mInstance, list->GetResourceKey().mGroup}] = list;
+        cPropertyList*& slot = mLists[{list->GetResourceKey().mInstance, list->GetResourceKey().mGroup}];
+        if (slot)
+            slot->Release();
+        slot = list;
     }
 
 private:

@@ -754,7 +754,7 @@ for line in open(sys.argv[1], errors="replace"):
         poses.append((float(m.group(2)), joints))
 def pair(t):
     a = next((p for p in poses if p[0] >= t), None)
-    b = next((p for p in poses if p[0] >= t + 0.1), None)
+    b = next((p for p in poses if p[0] >= t + 0.1 - 1e-6), None)  # 1.1 + 0.1 is above 1.2 in floats
     if not a or not b or a is b or not 0.05 <= b[0] - a[0] <= 0.25 or len(a[1]) != len(b[1]) or len(a[1]) < 3:
         sys.exit("no two poses a tenth of a second apart from %g s: %s" % (t, [(p[0], len(p[1])) for p in poses]))
     return a[1], b[1]
