@@ -59,8 +59,8 @@ qm_library_layer(ai/replay animation/runtime/bodies bake/stages effects/resource
 # Layer 11
 qm_library_layer(ai/messages animation/runtime/globals effects/world gameplay/rules graphics/core/renderer/capture
                  graphics/core/renderer/device graphics/core/renderer/draw graphics/mesh
-                 graphics/renderers/effects/creatureloader GraphicsWorldTestSupport lua sharing/movie ui/flash/hud
-                 ui/windows/ime)
+                 graphics/renderers/common graphics/renderers/effects/creatureloader graphics/renderers/shaderdata
+                 GraphicsWorldTestSupport lua sharing/movie ui/flash/hud ui/windows/ime)
 
 # Layer 12
 qm_library_layer(animation/runtime/players)
@@ -97,7 +97,7 @@ qm_library_layer(editor/model graphics/mesh/build graphics/world/models skinner/
 
 # Layer 22
 qm_library_layer(bake/blockdata bake/model bake/probe bake/stages/targets client graphics/lighting/bake graphics/renderers
-                 sharing/assets ui/windows/render)
+                 graphics/renderers/pipeline GameRenderCore sharing/assets ui/windows/render)
 
 # Layer 23
 qm_library_layer(bake/stages/creature graphics/renderers/mapcapture graphics/renderers/resources graphics/renderers/scene
