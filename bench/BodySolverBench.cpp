@@ -4,7 +4,7 @@
 // integrating as many damped angular springs with the same steps.
 #include "animation/procedural/solver/BodySolver.h"
 #include "animation/procedural/solver/Jiggle.h"
-#include "animation/procedural/tests/support/SolverSkeletons.h"
+#include "animation/procedural/solver/tests/support/SolverSkeletons.h"
 
 #include <benchmark/benchmark.h>
 

@@ -1,6 +1,6 @@
 // One controller frame (motion tracking to the gait advance) of 1,000 hexapods, beside a plain
 // loop that advances the same group phases and moves the same feet along straight lines.
-#include "animation/procedural/tests/support/LocomotionSkeletons.h"
+#include "animation/procedural/locomotion/tests/support/LocomotionSkeletons.h"
 
 #include <benchmark/benchmark.h>
 

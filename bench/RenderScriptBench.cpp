@@ -6,7 +6,7 @@
 #include "graphics/renderers/pipeline/LuaRenderPipeline.h"
 #include "graphics/renderers/pipeline/RenderLuaLibrary.h"
 
-#include "graphics/renderers/tests/support/HeadlessRenderWorld.h"
+#include "graphics/renderers/pipeline/tests/support/HeadlessRenderWorld.h"
 
 #include "compat/d3d9/d3d9.h"
 #include "graphics/core/materials/CompiledShader.h"

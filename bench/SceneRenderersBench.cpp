@@ -4,7 +4,7 @@
 // map, beside a plain loop of the same jitter and texel reads into an array. The draws go to
 // the headless Direct3D 9 device.
 
-#include "graphics/renderers/tests/support/HeadlessRenderWorld.h"
+#include "graphics/renderers/pipeline/tests/support/HeadlessRenderWorld.h"
 
 #include "Core/AxlKernel/time/Random.h"
 #include "app/kernel/AppServiceTables.h"

@@ -41,15 +41,17 @@ qm_library_layer(animation/runtime/rigs app/resources graphics/renderers/effects
 qm_library_layer(animation/runtime/binding animation/runtime/resources app/script)
 
 # Layer 8
-qm_library_layer(audio/game/layer/middleware audio/game/resources audio/middleware/sfx4 AudioLayerTestSupport
-                 bake bake/blockdata/publish editor/model/files effects:interface gameplay
-                 graphics/core/renderer graphics/lighting/sh graphics/renderers/gamma sharing/metadata
-                 simulator/assets skinner ui/controls/framework web/shared)
+qm_library_layer(animation/procedural/gait audio/game/layer/middleware audio/game/resources
+                 audio/middleware/sfx4 AudioLayerTestSupport bake bake/blockdata/publish editor/model/files
+                 effects:interface gameplay graphics/core/renderer graphics/lighting/sh
+                 graphics/renderers/gamma sharing/metadata simulator/assets skinner ui/controls/framework
+                 web/shared)
 
 # Layer 9
-qm_library_layer(animation/runtime/attachments AxlWinFrameworkTestSupport editor/parts/bake effects/core
-                 graphics/core/renderer/filters graphics/core/textures graphics/objects:interface
-                 graphics/renderers/effects/blocks simulator/core simulator/globaldata ui/controls web/telemetry)
+qm_library_layer(animation/procedural/parts animation/runtime/attachments AxlWinFrameworkTestSupport
+                 editor/parts/bake effects/core graphics/core/renderer/filters graphics/core/textures
+                 graphics/objects:interface graphics/renderers/effects/blocks simulator/core
+                 simulator/globaldata ui/controls web/telemetry)
 
 # Layer 10
 qm_library_layer(ai/replay animation/runtime/bodies bake/stages effects/resources graphics/core/materials
@@ -57,26 +59,27 @@ qm_library_layer(ai/replay animation/runtime/bodies bake/stages effects/resource
                  ui/flash/host ui/windows/core web/api)
 
 # Layer 11
-qm_library_layer(ai/messages animation/runtime/globals effects/world gameplay/rules graphics/core/renderer/capture
-                 graphics/core/renderer/device graphics/core/renderer/draw graphics/mesh
-                 graphics/renderers/effects/creatureloader GraphicsWorldTestSupport lua sharing/movie ui/flash/hud
-                 ui/windows/ime)
+qm_library_layer(ai/messages animation/procedural/solver animation/runtime/globals effects/world
+                 gameplay/rules graphics/core/renderer/capture graphics/core/renderer/device
+                 graphics/core/renderer/draw graphics/mesh graphics/renderers/common
+                 graphics/renderers/effects/creatureloader graphics/renderers/shaderdata
+                 GraphicsWorldTestSupport lua sharing/movie ui/flash/hud ui/windows/ime)
 
 # Layer 12
-qm_library_layer(animation/runtime/players)
+qm_library_layer(animation/procedural/locomotion animation/runtime/players)
 
 # Layer 13
-qm_library_layer(animation/runtime/creatures)
+qm_library_layer(animation/procedural/baked animation/procedural/events animation/runtime/creatures)
 
 # Layer 14
-qm_library_layer(animation/runtime/manager)
+qm_library_layer(animation/procedural/provider animation/runtime/manager ProceduralAnimation)
 
 # Layer 15
 qm_library_layer(ai/behavior ai/physics animation/runtime animation/runtime/startup animation/runtime/tools
                  bake/export bake/skin effects/components graphics/core/text SimulatorTestSupport web/webkit)
 
 # Layer 16
-qm_library_layer(ai/navigation animation/procedural effects/console graphics/core/system/services web/ui)
+qm_library_layer(ai/navigation effects/console graphics/core/system/services web/ui)
 
 # Layer 17
 qm_library_layer(ai/director graphics/core/renderer/capture/system graphics/core/renderer/filters/system
@@ -97,7 +100,7 @@ qm_library_layer(editor/model graphics/mesh/build graphics/world/models skinner/
 
 # Layer 22
 qm_library_layer(bake/blockdata bake/model bake/probe bake/stages/targets client graphics/lighting/bake graphics/renderers
-                 sharing/assets ui/windows/render)
+                 graphics/renderers/pipeline GameRenderCore sharing/assets ui/windows/render)
 
 # Layer 23
 qm_library_layer(bake/stages/creature graphics/renderers/mapcapture graphics/renderers/resources graphics/renderers/scene

@@ -4,7 +4,7 @@
 // and recording effects. The output buffer never grows past its room, every running event
 // instance holds a voice or an effect, and the body's table empties when it is stopped.
 #include "animation/procedural/events/PlayerEvents.h"
-#include "animation/procedural/tests/support/RecordingEffects.h"
+#include "animation/procedural/events/tests/support/RecordingEffects.h"
 
 #include "animation/runtime/binding/AnimBinding.h"
 #include "animation/runtime/bodies/AnimInstance.h"

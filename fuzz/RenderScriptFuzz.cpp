@@ -7,7 +7,7 @@
 #include "graphics/renderers/pipeline/LuaRenderPipeline.h"
 #include "graphics/renderers/pipeline/RenderLuaLibrary.h"
 
-#include "graphics/renderers/tests/support/HeadlessRenderWorld.h"
+#include "graphics/renderers/pipeline/tests/support/HeadlessRenderWorld.h"
 
 #include "graphics/core/system/ShaderData.h"
 

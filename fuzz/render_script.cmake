@@ -1,1 +1,1 @@
-qm_add_fuzz(render_script ${PROJECT_SOURCE_DIR}/fuzz/RenderScriptFuzz.cpp GameRenderCore)
+qm_add_fuzz(render_script ${PROJECT_SOURCE_DIR}/fuzz/RenderScriptFuzz.cpp GameRenderPipeline GameShaderData)

@@ -7,7 +7,7 @@
 #include "client/animation/CreatureAnimState.h"
 #include "client/creatures/CreatureController.h"
 
-#include "animation/procedural/tests/support/TestProvider.h"
+#include "animation/procedural/provider/tests/support/TestProvider.h"
 #include "animation/runtime/bodies/CreatureModelInstance.h"
 #include "animation/runtime/tests/support/WorldFixtures.h"
 #include "simulator/core/GameObject.h"

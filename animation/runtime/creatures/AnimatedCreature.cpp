@@ -10,7 +10,6 @@
 #include "animation/runtime/globals/CreatureAnimGlobals.h"
 #include "animation/runtime/globals/IAnimationSource.h"
 #include "animation/runtime/players/CreatureAnimPlayer.h"
-#include "animation/runtime/creatures/CreatureAnimWorld.h"
 #include "animation/runtime/bodies/CreatureInstance.h"
 #include "animation/runtime/bodies/CreatureModelInstance.h"
 #include "animation/runtime/rigs/CreatureRig.h"
@@ -151,7 +150,7 @@ bool cAnimatedCreature::IsPrimaryFinished()
 
 void cAnimatedCreature::BeginFrame(bool force)
 {
-    const int32_t frame = mWorld ? mWorld->mFrameNumber : 0;
+    const int32_t frame = mWorld ? mWorld->CurrentFrame() : 0;
     if (!force && mLastPoseFrame >= frame)
         return;
     if (mInstance)
@@ -328,7 +327,7 @@ void cAnimatedCreature::SyncTransform(bool settle)
     mInstance->SetTransform(mPosition, mOrientation, nullptr);
     mInstance->SetLastStepTransform(mInstance->position, mInstance->orientation);
     mInstance->UpdateTracking(settle ? 1e8f : 0.0f);
-    ApplyModelState(mWorld && mWorld->ReadBool(kColourByLevelProperty), false);
+    ApplyModelState(mWorld && mWorld->TuningSwitch(kColourByLevelProperty), false);
 }
 
 void cAnimatedCreature::MoveTo(const float position[3], bool settle)
@@ -347,7 +346,7 @@ void cAnimatedCreature::MoveTo(const float position[3], bool settle)
         mInstance->position[i] = mInstance->setPosition[i] = mPosition[i] + d[i];
     mInstance->SetLastStepTransform(mInstance->position, mInstance->orientation);
     mInstance->UpdateTracking(settle ? 1e8f : 0.0f);
-    ApplyModelState(mWorld && mWorld->ReadBool(kColourByLevelProperty), false);
+    ApplyModelState(mWorld && mWorld->TuningSwitch(kColourByLevelProperty), false);
 }
 
 void cAnimatedCreature::MoveWith(const float position[3])
@@ -535,9 +534,9 @@ void cAnimatedCreature::EnsureModel()
         mModel = binding->model;
         return;
     }
-    if (mModel || !mWorld || !mWorld->mModelFactory || !mInstance || !mInstance->GetRig())
+    if (mModel || !mWorld || !mWorld->ModelFactory() || !mInstance || !mInstance->GetRig())
         return;
-    mModel = mWorld->mModelFactory->CreateModel(kNullModelInstance, kNullModelGroup, 0);
+    mModel = mWorld->ModelFactory()->CreateModel(kNullModelInstance, kNullModelGroup, 0);
     if (!mModel)
         return;
     mModel->SetFlags(mModel->GetFlags() | kModelFlagCreature);
@@ -575,7 +574,7 @@ void cAnimatedCreature::ApplyModelState(bool colourByLevel, bool hide)
             LevelColor(level, colour);
             tintFlag = false;
         }
-        binding->Update(mWorld ? mWorld->mScratchTransforms : nullptr, colour[0], colour[1], colour[2],
+        binding->Update(mWorld ? mWorld->ScratchTransforms() : nullptr, colour[0], colour[1], colour[2],
                         hide ? 0.0f : colour[3], level == 2, level > 0, tintFlag);
         return;
     }

@@ -11,12 +11,12 @@
 // ICreatureAnimTracks.
 
 #include "animation/runtime/creatures/CreatureAnimTracks.h"
+#include "animation/runtime/creatures/IAnimatedCreatureHost.h"
 #include "animation/runtime/bodies/CreatureBodyCallbacks.h"
 
 #include <cstdint>
 
 class cCreatureAnimPlayer;
-class cCreatureAnimWorld;
 class cCreatureInstance;
 class cCreatureModelInstance;
 class IFactoryModel;
@@ -88,7 +88,7 @@ public:
     // The list entry's length on this creature's rig (0 when it cannot tell).
     float GetListAnimationDuration(uint32_t listId);
     bool ForceResolveAnimation(uint32_t handle);
-    cCreatureAnimWorld* GetWorld() const { return mWorld; }
+    IAnimatedCreatureHost* GetWorld() const { return mWorld; }
     // The rig's joint search (the creature itself is not used).
     static int32_t FindJoints(int32_t* out, int32_t maxCount, const cCreatureRig& rig, const BlockSelector& selector);
     // The primary slot of the player (the creature itself is not used).
@@ -264,7 +264,7 @@ public:
     cCreatureInstance* mInstance = nullptr;  // held
     IFactoryModel* mModel = nullptr;         // held unless it is the binding's
     cCreatureAnimPlayer* mPlayer = nullptr;  // owned (the world destroys it)
-    cCreatureAnimWorld* mWorld = nullptr;
+    IAnimatedCreatureHost* mWorld = nullptr; // the world that made it (through what the creature asks of it)
     int32_t mWorldIndex = 0;
     int32_t mRefCount = 0;
 

@@ -9,6 +9,7 @@
 //
 // Counted: a new world has count 0; Release at zero (or below 1) deletes it. Main thread only.
 
+#include "animation/runtime/creatures/IAnimatedCreatureHost.h"
 #include "graphics/world/ICreatureModelFactory.h"
 
 #include <cstdint>
@@ -106,7 +107,7 @@ protected:
     ~ICreatureAnimWorldOwner() = default;
 };
 
-class cCreatureAnimWorld
+class cCreatureAnimWorld final : public IAnimatedCreatureHost
 {
 public:
     static constexpr int32_t kScratchTransforms = 255;
@@ -138,7 +139,7 @@ public:
                                                const float orientation[4], bool cache);
     cAnimatedCreature* CreateCreatureFromRigFile(const char16_t* path, int32_t level, const float position[3],
                                                  const float orientation[4], int32_t ignored, bool cache);
-    void DestroyCreature(cAnimatedCreature* creature);
+    void DestroyCreature(cAnimatedCreature* creature) override;
     int32_t AssignLevel(cAnimatedCreature* creature, int32_t level, bool force);
     std::vector<cAnimatedCreature*>* GetCreatureList() { return &mCreatures; }
     void SetLevelBudget(int32_t level, int32_t count);
@@ -153,6 +154,11 @@ public:
     float ReadFloat(uint32_t id, float fallback = 0.0f) const;
     uint32_t ReadUInt(uint32_t id, uint32_t fallback = 0) const;
     ICreatureAnimWorldOwner* GetManager() const { return mManager; }
+    // What its creatures ask of it.
+    int32_t CurrentFrame() const override { return mFrameNumber; }
+    bool TuningSwitch(uint32_t id) const override { return ReadBool(id); }
+    ICreatureModelFactory* ModelFactory() const override { return mModelFactory; }
+    ModelBoneTransform* ScratchTransforms() override { return mScratchTransforms; }
     const std::u16string& GetName() const { return mName; }
     // One creature's root-motion step (run for every creature between preparation and
     // evaluation).
