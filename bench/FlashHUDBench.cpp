@@ -80,11 +80,14 @@ struct cHudBench
 void BM_HudFrameUnchanged(benchmark::State& state)
 {
     cHudBench bench;
+    size_t calls = 0;
     for (auto _ : state)
     {
         bench.hud->Update();
+        calls = bench.kit.Log().size();
         bench.kit.ClearLog();
     }
+    state.counters["kit_calls"] = double(calls);
 }
 BENCHMARK(BM_HudFrameUnchanged);
 
@@ -97,6 +100,7 @@ void BM_HudFrameEverythingChanged(benchmark::State& state)
         bench.ChangeEverything(++frame);
         bench.hud->Update();
     }
+    state.counters["kit_calls"] = double(bench.kit.Log().size());
 }
 BENCHMARK(BM_HudFrameEverythingChanged);
 

@@ -1,6 +1,7 @@
 // The TGA writer on a 1024 x 1024 32-bit picture with flat bands and noise, as type 10 (run
 // length) and type 2 (raw), beside the image library's TGA codec writing the same pixels into
-// a file. Each run writes the whole file.
+// a file and a plain run-length loop (packets of up to 128 pixels found by comparing neighbours,
+// one buffer, one fwrite). Each run writes the whole file.
 #include "graphics/core/system/TgaWriter.h"
 
 #include "graphics/core/pixor/CodecRegistry.h"
@@ -13,6 +14,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -54,6 +56,8 @@ void WriterOfType(benchmark::State& state, uint8_t type)
         if (GraphicsCore::WriteTgaFile(path.c_str(), header) != 0)
             state.SkipWithError("write failed");
     state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(Picture().size()));
+    std::error_code error;
+    state.counters["file"] = double(std::filesystem::file_size(path, error));
     std::remove(path.c_str());
 }
 
@@ -90,9 +94,58 @@ void BM_ImageLibraryTgaCodec(benchmark::State& state)
     std::remove(path.c_str());
 }
 
+// The reference: type 10 written by the plainest loop, a row at a time, into one buffer.
+void BM_PlainRunLengthLoop(benchmark::State& state)
+{
+    const std::string path = Path("plain");
+    const uint8_t* pixels = Picture().data();
+    std::vector<uint8_t> out;
+    out.reserve(Picture().size() + Picture().size() / 64 + 64);
+    for (auto _ : state) {
+        out.clear();
+        const uint8_t header[18] = {0, 0, 10, 0, 0, 0, 0, 0, 0, 0, 0, 0, kSize & 255, kSize >> 8, kSize & 255,
+                                    kSize >> 8, 32, 8 | 32};
+        out.insert(out.end(), header, header + 18);
+        for (int y = 0; y < kSize; ++y) {
+            const uint8_t* row = pixels + size_t(y) * kSize * 4;
+            const auto same = [row](int a, int b) { return std::memcmp(row + a * 4, row + b * 4, 4) == 0; };
+            int x = 0;
+            while (x < kSize) {
+                int run = 1;
+                while (x + run < kSize && run < 128 && same(x, x + run))
+                    ++run;
+                if (run > 1) {
+                    out.push_back(uint8_t(0x80 | (run - 1)));
+                    out.insert(out.end(), row + x * 4, row + x * 4 + 4);
+                    x += run;
+                    continue;
+                }
+                int raw = 1;
+                while (x + raw < kSize && raw < 128 && !(x + raw + 1 < kSize && same(x + raw, x + raw + 1)))
+                    ++raw;
+                out.push_back(uint8_t(raw - 1));
+                out.insert(out.end(), row + x * 4, row + (x + raw) * 4);
+                x += raw;
+            }
+        }
+        static const char kFooter[26] = "\0\0\0\0\0\0\0\0TRUEVISION-XFILE.";
+        out.insert(out.end(), kFooter, kFooter + 26);
+        std::FILE* file = std::fopen(path.c_str(), "wb");
+        const bool ok = file && std::fwrite(out.data(), 1, out.size(), file) == out.size();
+        if (file)
+            std::fclose(file);
+        if (!ok)
+            state.SkipWithError("write failed");
+    }
+    state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(Picture().size()));
+    state.counters["file"] = double(out.size());
+    std::remove(path.c_str());
+}
+
 } // namespace
 
 BENCHMARK(BM_TgaWriterRunLength)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_TgaWriterRaw)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ImageLibraryTgaCodec)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PlainRunLengthLoop)->Unit(benchmark::kMillisecond);
 BENCHMARK_MAIN();
