@@ -18,6 +18,7 @@
 #include "editor/parts/ModelCentring.h"
 #include "graphics/core/textures/GameModel.h"
 #include "graphics/core/textures/MaterialInfo.h"
+#include "graphics/mesh/loading/ModelInstanceLoading.h"
 #include "skinner/CreatureSkin.h"
 
 namespace {
@@ -143,7 +144,7 @@ bool BuildPreviewModel(Skinner::cCreatureSkin& skin, const cEditorModel* model, 
     AppendRigidPartMeshes(skin, sPartMeshes, *merged);
 
     cPropertyList* list = nullptr;
-    GetOrCreatePartList(key.mInstance, key.mGroup, &list);
+    const bool madeList = GetOrCreatePartList(key.mInstance, key.mGroup, &list);
 
     BuildCounts counts;
     counts.mCreator = CreatureModelCreatorSlot();
@@ -171,6 +172,10 @@ bool BuildPreviewModel(Skinner::cCreatureSkin& skin, const cEditorModel* model, 
 
     if (!built)
     {
+        // A build that made the key's list takes it back (with whatever the failed build
+        // registered under the key): nothing of it stays in the property manager.
+        if (madeList)
+            UnregisterModelResource(key.mInstance, key.mGroup);
         if (material)
             material->Release();
         return false;

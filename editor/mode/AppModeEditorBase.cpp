@@ -18,6 +18,8 @@
 #include "editor/tools/PartBudget.h"
 #include "editor/tools/spine/SpinePhysicsWorld.h"
 #include "editor/ui/EditorSystem.h"
+#include "editor/ui/PalettePanel.h"
+#include "editor/ui/PalettePanelContext.h"
 #include "sharing/keys/ModelKeys.h"
 #include "ui/windows/IEditorUIAnimator.h"
 
@@ -610,7 +612,9 @@ void cAppModeEditorBase::SetupSceneEffects()
 
 void cAppModeEditorBase::InitializeUI()
 {
-    LogAbsentOnce(1u << 1, "editor screen and name panel");
+    if (!CreateEditorUI())
+        LogAbsentOnce(1u << 1, "editor screen");
+    LogAbsentOnce(1u << 5, "name panel");
 }
 
 cEditorCamera* cAppModeEditorBase::GetEditorCamera() const
@@ -667,6 +671,8 @@ namespace {
 
 constexpr uint32_t kCfgBuildPalette = 0xF5CBE065u;
 constexpr uint32_t kCfgPaintPalette = 0x7A926123u;
+constexpr uint32_t kBuildPaletteWindow = 0xF006F308u;
+constexpr uint32_t kPaintPaletteWindow = 0xF006F309u;
 
 void ReleasePalette(cEditorPaletteModel*& palette)
 {
@@ -681,12 +687,19 @@ void ReleasePalette(cEditorPaletteModel*& palette)
 
 void cAppModeEditorBase::BuildPalettes()
 {
-    const std::pair<uint32_t, cEditorPaletteModel**> palettes[] = {{kCfgBuildPalette, &mpBuildPaletteModel},
-                                                                   {kCfgPaintPalette, &mpPaintPaletteModel}};
-    for (const auto& [property, slot] : palettes)
+    struct sPaletteSlot
+    {
+        uint32_t mProperty;
+        uint32_t mWindow;
+        cEditorPaletteModel** mpModel;
+        cPalettePanel** mpView;
+    };
+    const sPaletteSlot palettes[] = {{kCfgBuildPalette, kBuildPaletteWindow, &mpBuildPaletteModel, &mpBuildPaletteView},
+                                     {kCfgPaintPalette, kPaintPaletteWindow, &mpPaintPaletteModel, &mpPaintPaletteView}};
+    for (const sPaletteSlot& slot : palettes)
     {
         Zo::ResourceKey key;
-        if (*slot || !cPropertyList::GetKey(mpConfiguration, property, key))
+        if (*slot.mpModel || !cPropertyList::GetKey(mpConfiguration, slot.mProperty, key))
             continue;
         auto* palette = new cEditorPaletteModel;
         palette->AddRef();
@@ -696,14 +709,59 @@ void cAppModeEditorBase::BuildPalettes()
             palette->Release();
             continue;
         }
-        *slot = palette;
+        *slot.mpModel = palette;
         AppLog("editor: palette %08x: %d pages, %d items", key.mInstance, palette->CountLoadedPages(),
                palette->CountLoadedItems());
+        IUIWindow* window = GetScreenElement(slot.mWindow);
+        if (!window)
+        {
+            AppLog("editor: palette %08x: the editor screen has no window %08x, no palette view", key.mInstance,
+                   slot.mWindow);
+            continue;
+        }
+        // The view keeps the context; the mode's reference goes once the view has it.
+        auto* context = new cPalettePanelContext;
+        context->AddRef();
+        auto* view = new cPalettePanel;
+        view->AddRef();
+        view->Init(palette, window, context);
+        context->Release();
+        view->SetVisible(true);
+        *slot.mpView = view;
+        AppLog("editor: palette %08x shown on window %08x: %d page views", key.mInstance, slot.mWindow,
+               view->GetPageViewCount());
+    }
+}
+
+void cAppModeEditorBase::ReleasePaletteViews()
+{
+    for (cPalettePanel** view : {&mpBuildPaletteView, &mpPaintPaletteView})
+        if (*view)
+        {
+            (*view)->Shutdown();
+            (*view)->Release();
+            *view = nullptr;
+        }
+}
+
+void cAppModeEditorBase::UpdatePaletteViews(float elapsed)
+{
+    // Each view ticks only while its screen window is absent or shown.
+    const std::pair<cPalettePanel*, uint32_t> views[] = {{mpBuildPaletteView, kBuildPaletteWindow},
+                                                         {mpPaintPaletteView, kPaintPaletteWindow}};
+    for (const auto& [view, id] : views)
+    {
+        if (!view)
+            continue;
+        IUIWindow* window = GetScreenElement(id);
+        if (!window || (window->GetWindowFlags() & 1u))
+            view->Update(elapsed);
     }
 }
 
 void cAppModeEditorBase::ReleasePalettes()
 {
+    ReleasePaletteViews();
     ReleasePalette(mpBuildPaletteModel);
     ReleasePalette(mpPaintPaletteModel);
 }

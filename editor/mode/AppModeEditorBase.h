@@ -41,7 +41,9 @@ class cPartBudget;
 class IEditorModelWorld;
 class IPartSkins;
 class cEditorToolOperations;
+class IUIWindow;
 class IUIWindowManager;
+class cPalettePanel;
 class IEditorPrompts;
 struct cZCorpPartMeasure;
 class cPropertyList;
@@ -223,10 +225,23 @@ public:
     // The paint palette's preview byte (render layer 18 draws the preview while it is set).
     void SetPalettePreview(bool on) { mbPalettePreview = on ? 1 : 0; }
     // Makes and loads the build palette (editor key 0xF5CBE065) and the paint palette (editor
-    // key 0x7A926123) that are missing; each loaded one is logged with its pages and items.
+    // key 0x7A926123) that are missing; each loaded one is logged with its pages and items and
+    // gets its palette view on the editor screen's window (0xF006F308 for the build palette,
+    // 0xF006F309 for the paint palette) when the screen has it.
     virtual void BuildPalettes();
-    // Releases both palettes and their items.
+    // Shuts down and releases both palette views, then releases both palettes and their items.
     virtual void ReleasePalettes();
+    // The palette views (null until a palette is shown on a screen window).
+    cPalettePanel* GetBuildPaletteView() const { return mpBuildPaletteView; }
+    cPalettePanel* GetPaintPaletteView() const { return mpPaintPaletteView; }
+    // The editor screen's window of the id (null without a screen or without the window).
+    virtual IUIWindow* GetScreenElement(uint32_t elementId) const { return (void)elementId, nullptr; }
+    // Makes the editor screen when it is missing; false when the mode has none.
+    virtual bool CreateEditorUI() { return false; }
+    // The palette views let their screen windows go (before the screen goes).
+    void ReleasePaletteViews();
+    // Ticks each palette view while its screen window is absent or shown.
+    void UpdatePaletteViews(float elapsed);
     // The build palette in sub-mode 0, the paint palette in sub-mode 1, null otherwise.
     cEditorPaletteModel* GetBuildPaletteModel() const { return mpBuildPaletteModel; }
     cEditorPaletteModel* GetPaintPaletteModel() const { return mpPaintPaletteModel; }
@@ -965,6 +980,8 @@ protected:
     std::vector<uint32_t> mPaletteModelTypes;
     cEditorPaletteModel* mpBuildPaletteModel = nullptr; // counted
     cEditorPaletteModel* mpPaintPaletteModel = nullptr; // counted
+    cPalettePanel* mpBuildPaletteView = nullptr;        // counted
+    cPalettePanel* mpPaintPaletteView = nullptr;        // counted
     std::u16string mModelNameText;
     std::u16string mPriceText;
 

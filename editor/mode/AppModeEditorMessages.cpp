@@ -284,12 +284,17 @@ bool cAppModeEditorBase::HandleMessage(uint32_t messageId, Zo::Messaging::IMessa
     case kMsgPaletteItemActivated:
         if (const auto* activation = dynamic_cast<const cPaletteActivationMessage*>(message))
         {
-            // Item procedures send no key: the item record names what was dropped.
+            // Item procedures send no key: the item record names what was dropped. A swatch
+            // dragged out sends the value 0: the kind is then its item record's (a part item's
+            // 0xA2E50993 adds the part).
+            const auto* item = dynamic_cast<const cPaletteItemRecord*>(activation->GetObject());
             Zo::ResourceKey key = activation->GetKey();
-            if (key.mInstance == 0)
-                if (const auto* item = dynamic_cast<const cPaletteItemRecord*>(activation->GetObject()))
-                    key = item->GetItemKey();
-            return OnPaletteDrop(key, uint32_t(activation->GetValue()));
+            if (key.mInstance == 0 && item)
+                key = item->GetItemKey();
+            uint32_t kind = uint32_t(activation->GetValue());
+            if (kind == 0 && item)
+                kind = item->GetKind();
+            return OnPaletteDrop(key, kind);
         }
         return false;
     case kMsgFinishEffectEnded:

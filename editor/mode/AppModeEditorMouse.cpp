@@ -2,6 +2,7 @@
 // push an undo step, and wheel notches that resize the part under the pointer.
 
 #include "editor/mode/AppModeEditorBase.h"
+#include "app/kernel/AppLog.h"
 #include "Core/AxlKernel/memory/IntrusivePtr.h"
 
 #include "editor/model/EditorModel.h"
@@ -525,6 +526,8 @@ bool cAppModeEditorBase::OnPaletteDrop(const Zo::ResourceKey& itemKey, uint32_t 
         return true;
     }
     SetCurrentPart(part);
+    AppLog("editor: part %08x added from the palette, %d parts", itemKey.mInstance,
+           mpModel ? mpModel->GetRigblockCount() : 0);
     mHeldButton = 0;
     const bool handled = OnMouseDown(uint32_t(kEditorButtonLeft), mLastMouseX, mLastMouseY, 0);
     OnPartAdded(part);

@@ -106,6 +106,7 @@ public:
     void SetPageEnabled(int32_t index, bool enabled);
     void SetPageShown(int32_t index, bool show);
     cPaletteLayoutPage* GetPageView(int32_t index) const;
+    int32_t GetPageViewCount() const { return int32_t(mPages.size()); }
     void ShowExtra(bool show);
     void SetButtonPage(int32_t page);
     void LayoutCategoryButtons();

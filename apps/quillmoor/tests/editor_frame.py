@@ -4,23 +4,29 @@
 # third of the screen, and the brightest of them is brighter than the background in every channel
 # (the creature is drawn lit). With a shape given, the creature is no round blob: its height is
 # at least <tallest> times its width, and at least half of the lowest third of its rows hold it
-# in <legs> or more separate runs (its legs; each row of a ball holds one run).
-#   editor_frame.py <file> <background rrggbb> <least> [<tallest> <legs>]
+# in <legs> or more separate runs (its legs; each row of a ball holds one run). The areas given
+# with --outside (the editor's panels, checked on their own) are left out of every check.
+#   editor_frame.py [--outside x0,y0,x1,y1 ...] <file> <background rrggbb> <least> [<tallest> <legs>]
 #       ->   "creature: n pixels in x0..x1, y0..y1"
 import os, sys
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from png_pixels import read_png
 
-path, background, least = sys.argv[1], bytes.fromhex(sys.argv[2]), int(sys.argv[3])
-tallest = float(sys.argv[4]) if len(sys.argv) > 4 else None
-legs = int(sys.argv[5]) if len(sys.argv) > 5 else 1
+args, outside = sys.argv[1:], []
+while len(args) > 1 and args[0] == '--outside':
+    outside.append(tuple(int(v) for v in args[1].split(',')))
+    args = args[2:]
+path, background, least = args[0], bytes.fromhex(args[1]), int(args[2])
+tallest = float(args[3]) if len(args) > 3 else None
+legs = int(args[4]) if len(args) > 4 else 1
 w, h, at = read_png(path)
 bg = tuple(background)
+kept = lambda x, y: not any(r[0] <= x < r[2] and r[1] <= y < r[3] for r in outside)
 border = [(x, y) for x in range(w) for y in (0, h - 1)] + [(x, y) for y in range(h) for x in (0, w - 1)]
-wrong = [(x, y) for x, y in border if at(x, y) != bg]
+wrong = [(x, y) for x, y in border if kept(x, y) and at(x, y) != bg]
 if wrong:
     sys.exit('the border is not the background at %d,%d: %02x%02x%02x' % (wrong[0] + at(*wrong[0])))
-creature = [(x, y) for y in range(h) for x in range(w) if at(x, y) != bg]
+creature = [(x, y) for y in range(h) for x in range(w) if kept(x, y) and at(x, y) != bg]
 if len(creature) < least:
     sys.exit('only %d pixels differ from the background' % len(creature))
 xs, ys = [p[0] for p in creature], [p[1] for p in creature]

@@ -4,6 +4,12 @@
 #include "bake/model/PreviewModel.h"
 
 #include "bake/model/CreatureModelBuild.h"
+#include "app/kernel/AppServiceTables.h"
+#include "app/kernel/PropertyList.h"
+#include "app/kernel/PropertyManager.h"
+#include "graphics/mesh/loading/ModelInstanceLoading.h"
+#include "app/resources/ResourceManager.h"
+#include "editor/parts/ModelCentring.h"
 #include "bake/model/tests/support/TriangleSkin.h"
 #include "editor/model/EditorModel.h"
 #include "editor/parts/EditorRigblock.h"
@@ -145,6 +151,50 @@ TEST_F(PreviewModelTest, ASkinWithoutAMergedMeshKeepsOnlyTheRigCopy)
     ASSERT_NE(holder.mRig, nullptr);
     EXPECT_EQ(holder.mModel, nullptr);
     EXPECT_EQ(holder.mJointCount, 0);
+}
+
+} // namespace
+
+namespace {
+
+bool Refuse(const CreatureModelOutput&)
+{
+    return false;
+}
+
+TEST_F(PreviewModelTest, ABuildThatFailsLeavesNoListUnderItsKey)
+{
+    // The property manager a build registers its key's list in, with the part list template
+    // of the preview group (without it no list is registered at all).
+    ResourceManager resources;
+    cPropertyManager properties{&resources};
+    IPropertyManager* previous = GetPropertyManager();
+    SetPropertyManager(&properties);
+    auto* partTemplate = new cPropertyList;
+    partTemplate->AddRef();
+    ASSERT_TRUE(properties.AddPropertyList(partTemplate, kPartListTemplate, kPreviewModelGroup));
+    partTemplate->Release();
+
+    const Zo::ResourceKey key{0x777u, kPreviewModelKeyType, kPreviewModelGroup};
+    struct Case
+    {
+        CreatureModelCreator mCreator;
+        bool mBuilt;
+    };
+    for (const Case& c : {Case{&Capture, true}, Case{&Refuse, false}})
+    {
+        CreatureModelCreatorSlot() = c.mCreator;
+        cPreviewModelHolder holder;
+        EXPECT_EQ(BuildPreviewModel(mSkin, nullptr, holder, false, nullptr, &key), c.mBuilt);
+        cPropertyList* list = nullptr;
+        const bool listed = properties.GetPropertyList(key.mInstance, key.mGroup, list) && list;
+        if (list)
+            list->Release();
+        EXPECT_EQ(listed, c.mBuilt) << "the built preview keeps its list, the failed one leaves none";
+        if (listed)
+            UnregisterModelResource(key.mInstance, key.mGroup);
+    }
+    SetPropertyManager(previous);
 }
 
 } // namespace

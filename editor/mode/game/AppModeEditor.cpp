@@ -194,12 +194,13 @@ void cAppModeEditor::RenderCreatureAnim(uint32_t a, int32_t b, IViewer* const* v
     (void)a, (void)b, (void)viewers, (void)statistics;
 }
 
-void cAppModeEditor::InitializeUI()
+bool cAppModeEditor::CreateEditorUI()
 {
-    cAppModeEditorBase::InitializeUI();
     if (!mpGameScreen && gScreenHooks.mCreate)
         mpGameScreen = gScreenHooks.mCreate(*this);
+    return mpGameScreen != nullptr;
 }
+
 
 void cAppModeEditor::SetNewItemsReporter(NewItemsReporter reporter)
 {
@@ -344,6 +345,7 @@ void cAppModeEditor::Exit()
     LootSlotPanel::Destroy(mpFlairSlots);
     mpPartsSlots = nullptr;
     mpFlairSlots = nullptr;
+    ReleasePaletteViews();
     if (mpGameScreen && gScreenHooks.mRelease)
         gScreenHooks.mRelease(mpGameScreen);
     mpGameScreen = nullptr;

@@ -241,7 +241,8 @@ public:
     };
     static void SetScreenHooks(const cScreenHooks& hooks);
     void* GetGameScreen() const { return mpGameScreen; }
-    void InitializeUI() override;
+    // Makes the game's stats screen, the editor's screen.
+    bool CreateEditorUI() override;
     // Edit settings of the Flair build mode switch the screen's Flair state on.
     void ApplyEditSettings(const cEditSettingsRecord* settings) override;
     static constexpr uint32_t kScreenStateFlair = 0x0AA07250u;
@@ -384,7 +385,7 @@ protected:
     void PutDefaultWeaponPart(cEditorRigblock* old, const Zo::ResourceKey* limbRecord);
     // The game screen's element of the id (null: none, until the game's screens exist) and how
     // many flair slots the player has (the game client's slot data; all of the layout's here).
-    virtual IUIWindow* GetScreenElement(uint32_t elementId) const;
+    IUIWindow* GetScreenElement(uint32_t elementId) const override;
     virtual uint32_t GetFlairSlotCount() const { return 0xFFFFFFFFu; }
     // Makes the two slot panels of the creature's layouts.
     void MakeSlotPanels();

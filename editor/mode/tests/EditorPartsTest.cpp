@@ -13,6 +13,7 @@
 #include "editor/parts/tests/support/FakeBlockParts.h"
 #include "editor/parts/tests/support/FakeEditorModelWorld.h"
 #include "editor/mode/PaletteActivationMessage.h"
+#include "editor/ui/PaletteItemRecord.h"
 
 #include "app/kernel/DirectPropertyList.h"
 #include "app/kernel/assets/AssetLookups.h"
@@ -560,6 +561,48 @@ TEST_F(Parts, ADroppedPartIsMadeAtThePointerAndPressedForItsTool)
     EXPECT_FALSE(made->HasFlag(3));
     EXPECT_EQ(mode->GetUsageFlag(0), 1);
     mode->ClearPointerState();
+    mode->SetMainModelWorld(nullptr);
+}
+
+} // namespace
+
+namespace {
+
+using namespace editormodetest;
+
+TEST_F(Parts, ASwatchDraggedOutOfThePaletteAddsThePartOfItsItemsKind)
+{
+    // A palette swatch sends the value 0 with its model key and its item record: the kind of
+    // the drop is the item's (a part item, 0xA2E50993). Before, the value 0 was taken as the
+    // kind and no part was made.
+    mode->mSettings.mEnabledTools = {EditorToolKinds::kMovePart};
+    mode->SetMainModelWorld(&world);
+    mode->OnMouseMove(400, 300, 0);
+    mode->mbButtonDown = true;
+    SetKey(properties.List(0x100, PartsTest::kBlockGroup), 0x02196AD5u, 0xA2E50993u, 0, 0);
+    auto* item = new cPaletteItemRecord;
+    item->AddRef();
+    ASSERT_TRUE(item->Init({0x100, 0, PartsTest::kBlockGroup}, nullptr));
+    ASSERT_EQ(item->GetKind(), 0xA2E50993u);
+    struct Case
+    {
+        uint32_t mKind;
+        int32_t mParts;
+    };
+    // The item's kind decides; another kind (a plain one) adds nothing.
+    for (const Case& c : {Case{0xA2E50993u, 1}, Case{0x0674AB27u, 0}})
+    {
+        SetKey(properties.List(0x100, PartsTest::kBlockGroup), 0x02196AD5u, c.mKind, 0, 0);
+        ASSERT_TRUE(item->Init({0x100, 0, PartsTest::kBlockGroup}, nullptr));
+        const int32_t before = mode->GetModel()->GetRigblockCount();
+        auto* message = new cPaletteActivationMessage(0, {0x100, 0, PartsTest::kBlockGroup}, item);
+        message->AddRef();
+        mode->HandleMessage(kMsgPaletteItemActivated, message);
+        message->Release();
+        EXPECT_EQ(mode->GetModel()->GetRigblockCount() - before, c.mParts) << std::hex << c.mKind;
+        mode->ClearPointerState();
+    }
+    item->Release();
     mode->SetMainModelWorld(nullptr);
 }
 

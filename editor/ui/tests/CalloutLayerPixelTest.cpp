@@ -210,4 +210,53 @@ TEST_F(CalloutLayerPixelTest, AQueuedCalloutShowsItsBoxWhereTheManagerPlacesItUn
     EXPECT_EQ(At(closed, 320, 240), 0u);
 }
 
+// The owner a box reports its dismissal to.
+class cToldOwner final : public ICalloutBoxOwner
+{
+public:
+    void OnCalloutBoxClosed(ICalloutBox* box) override { mTold.push_back(box); }
+    std::vector<ICalloutBox*> mTold;
+};
+
+TEST_F(CalloutLayerPixelTest, APlayersClickOnTheBoxClosesItAndTellsItsOwner)
+{
+    cToldOwner owner;
+    ICalloutBox* made = mLayer.CreateCalloutBox(&owner);
+    ASSERT_NE(made, nullptr);
+    ASSERT_TRUE(made->Load({kBox, kLayoutResourceType, kLayoutGroup}));
+    made->Open();
+    IWindow* layer = mpLayouts->GetLayerWindow(kLayerGeneric);
+    ASSERT_NE(layer, nullptr);
+    IWindow* box = layer->FindChildByControlID(kBoxMain, true);
+    ASSERT_NE(box, nullptr);
+    box->SetArea({220, 190, 420, 290});
+    box->SetFillColor(kGreen);
+    EXPECT_EQ(At(Frame(), 320, 240), 0x00FF00u);
+
+    // A right click is no dismissal; a left one on the box is.
+    for (const int32_t button : {kMouseButtonSecondary, kMouseButtonPrimary})
+    {
+        for (const uint32_t type : {uint32_t(kMsgMouseDown), uint32_t(kMsgMouseUp)})
+        {
+            WinMessage input = MakeMessage(type);
+            input.SetFloat(0, 320.0f).SetFloat(1, 240.0f).SetUInt(2, 0).SetUInt(3, uint32_t(button));
+            mWindows.PostInput(input);
+            mWindows.ProcessMessages();
+        }
+        mWindows.ProcessMessages(); // the dismissal runs after the message
+        if (button == kMouseButtonSecondary)
+        {
+            ASSERT_NE(layer->FindChildByControlID(kBoxMain, true), nullptr);
+            EXPECT_TRUE(owner.mTold.empty());
+        }
+    }
+    EXPECT_EQ(layer->FindChildByControlID(kBoxMain, true), nullptr) << "the box closed";
+    EXPECT_EQ(owner.mTold, (std::vector<ICalloutBox*>{made})) << "its owner was told, once";
+    EXPECT_EQ(At(Frame(), 320, 240), 0u);
+    // The owner's own close of the closed box changes nothing.
+    made->Close();
+    EXPECT_EQ(owner.mTold.size(), 1u);
+    made->Release();
+}
+
 } // namespace

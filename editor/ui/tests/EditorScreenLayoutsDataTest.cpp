@@ -1,7 +1,10 @@
-// The editor screen's two layouts in the default data's UI package, loaded as the program
-// loads them: the windows the editor screen takes from them are there.
+// The editor screen's two layouts and the palette panel's three in the default data's UI
+// package, loaded as the program loads them: the windows the editor screen and the palette
+// panel take from them are there.
 
 #include "editor/ui/EditorSharedUI.h"
+#include "editor/ui/PaletteLayoutPage.h"
+#include "editor/ui/PalettePanel.h"
 
 #include "ui/windows/layouts/LayoutResource.h"
 #include "ui/windows/layouts/LayoutStreamReader.h"
@@ -23,6 +26,8 @@
 #include "testing/paths/TestPaths.h"
 
 #include <gtest/gtest.h>
+
+#include <vector>
 
 namespace {
 
@@ -68,6 +73,55 @@ TEST(EditorScreenLayoutsData, TheScreenAndTheSharedLayoutHoldTheWindowsTheScreen
         ASSERT_TRUE(shared->Load(0x9D1FCC2Fu, cEditorSharedUI::kLayoutType, 0x40464100u, false, 0));
         for (uint32_t id : {cEditorSharedUI::kTopWindow, 0x058A3350u, cEditorSharedUI::kStatusText})
             EXPECT_NE(shared->FindWindowByID(id, true), nullptr) << std::hex << id;
+        // The palette panel, its category strip and its page: the windows each asks for, and
+        // the panel's root and page's container as large as the screen's palette window and
+        // the panel's content (the page cells are laid out in the container).
+        struct Held
+        {
+            uint32_t mLayout;
+            std::vector<uint32_t> mWindows;
+        };
+        const Held held[] = {
+            {0x89845152u,
+             {cPalettePanel::kRoot, cPalettePanel::kFrame, cPalettePanel::kStripArea, cPalettePanel::kContent,
+              cPalettePanel::kPageTabs}},
+            {cPalettePanel::kStripLayout,
+             {cPalettePanel::kStripRoot, cPalettePanel::kButtonRow, cPalettePanel::kPreviousButton,
+              cPalettePanel::kNextButton}},
+            {0xD8006607u, {cPaletteLayoutPage::kTopWindow, cPaletteLayoutPage::kContainer}},
+        };
+        for (const Held& h : held)
+        {
+            IUILayout* layout = layouts.CreateLayout("test");
+            ASSERT_TRUE(layout->Load(h.mLayout, cPalettePanel::kLayoutType, cPalettePanel::kLayoutGroup, false, 0))
+                << std::hex << h.mLayout;
+            for (uint32_t id : h.mWindows)
+                EXPECT_NE(layout->FindWindowByID(id, true), nullptr) << std::hex << h.mLayout << " " << id;
+            layout->Unload();
+            layout->Release();
+        }
+        float area[4];
+        own->FindWindowByID(cEditorSharedUI::kPaletteA, true)->GetArea(area);
+        const float palette[2] = {area[2] - area[0], area[3] - area[1]};
+        EXPECT_EQ(palette[0], 120.0f);
+        EXPECT_EQ(palette[1], 400.0f);
+        IUILayout* panel = layouts.CreateLayout("test");
+        ASSERT_TRUE(panel->Load(0x89845152u, cPalettePanel::kLayoutType, cPalettePanel::kLayoutGroup, false, 0));
+        panel->FindWindowByID(cPalettePanel::kRoot, true)->GetArea(area);
+        EXPECT_EQ(area[2] - area[0], palette[0]);
+        EXPECT_EQ(area[3] - area[1], palette[1]);
+        panel->FindWindowByID(cPalettePanel::kContent, true)->GetArea(area);
+        const float content[2] = {area[2] - area[0], area[3] - area[1]};
+        IUILayout* page = layouts.CreateLayout("test");
+        ASSERT_TRUE(page->Load(0xD8006607u, cPalettePanel::kLayoutType, cPalettePanel::kLayoutGroup, false, 0));
+        page->FindWindowByID(cPaletteLayoutPage::kContainer, true)->GetArea(area);
+        EXPECT_EQ(area[2] - area[0], content[0]);
+        EXPECT_EQ(area[3] - area[1], content[1]);
+        for (IUILayout* layout : {panel, page})
+        {
+            layout->Unload();
+            layout->Release();
+        }
         own->Unload();
         own->Release();
         shared->Unload();

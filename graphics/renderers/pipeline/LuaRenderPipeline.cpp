@@ -145,6 +145,7 @@ public:
     {
         mPipeline->RunPass(order, viewers, statistics);
     }
+    const cLuaRenderPipeline* GetPipeline() const { return mPipeline; }
 
 private:
     ~cPipelineLayer() override { mPipeline->Release(); }
@@ -208,6 +209,8 @@ cLuaRenderPipeline::~cLuaRenderPipeline()
 {
     ListenForResets(false);
     ReleaseTargets();
+    for (const cDisplacedLayer& displaced : mDisplaced)
+        displaced.mLayer->Release();
     if (mViewer)
     {
         mViewer->Shutdown();
@@ -487,6 +490,18 @@ void cLuaRenderPipeline::RegisterLayers()
         return;
     for (uint32_t type : mRenderTypes)
     {
+        // A layer of another owner in the place is kept to be given back.
+        cRenderer::LayerRecord record;
+        for (uint32_t i = 0; mRenderer->GetLayerRecordAt(i, record); ++i)
+            if (record.mOrder == type)
+            {
+                if (record.mLayer && !dynamic_cast<cPipelineLayer*>(record.mLayer))
+                {
+                    record.mLayer->AddRef();
+                    mDisplaced.push_back({type, record.mLayer, record.mValue, record.mFlags});
+                }
+                break;
+            }
         auto* layer = new cPipelineLayer(this);
         mRenderer->SetLayer(layer, type, type);
         layer->Release();
@@ -498,7 +513,22 @@ void cLuaRenderPipeline::UnregisterLayers()
     if (!mRenderer)
         return;
     for (uint32_t type : mRenderTypes)
+    {
+        auto* own = dynamic_cast<cPipelineLayer*>(mRenderer->GetLayer(type));
+        if (!own || own->GetPipeline() != this)
+            continue; // taken over since: left to its new owner
         mRenderer->RemoveLayer(type);
+        for (const cDisplacedLayer& displaced : mDisplaced)
+            if (displaced.mType == type)
+            {
+                mRenderer->SetLayer(displaced.mLayer, type, displaced.mValue);
+                mRenderer->ClearLayerFlags(type, ~0u);
+                mRenderer->SetLayerFlags(type, displaced.mFlags);
+            }
+    }
+    for (const cDisplacedLayer& displaced : mDisplaced)
+        displaced.mLayer->Release();
+    mDisplaced.clear();
 }
 
 void cLuaRenderPipeline::ReleaseTargets()

@@ -126,6 +126,16 @@ public:
     float mShaderData[kMaxShaderDataVectors][4] = {};
     uint32_t mTextureStages = 0;
     cRenderer* mRenderer = nullptr; // the renderer of an on-screen activation
+    // The layers an on-screen activation took the places of (the UI layer manager's under
+    // "ui", say), each given back to its place when the pipeline lets its layers go.
+    struct cDisplacedLayer
+    {
+        uint32_t mType;
+        IRenderLayer* mLayer; // referenced
+        uint32_t mValue;
+        uint32_t mFlags;
+    };
+    std::vector<cDisplacedLayer> mDisplaced;
     int32_t mActiveWidth = 0, mActiveHeight = 0;
 
 private:

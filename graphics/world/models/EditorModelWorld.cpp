@@ -23,22 +23,13 @@ struct cEditorModelWorld::Entry
 namespace {
 
 // A triangle of a model, its corners read from the world at each query.
-class cEditorTriangleTracker final : public IEditorTriangleTracker
+class cEditorTriangleTracker final : public Zo::tCounted<IEditorTriangleTracker, int32_t>
 {
 public:
     cEditorTriangleTracker(cModelWorld* world, ModelHandle handle, int32_t triangle)
         : mpWorld(world), mHandle(handle), mTriangle(triangle)
     {
         mpWorld->AddRef();
-    }
-    int32_t AddRef() override { return ++mRefCount; }
-    int32_t Release() override
-    {
-        if (--mRefCount > 0)
-            return mRefCount;
-        mRefCount = 1;
-        delete this;
-        return 0;
     }
     bool GetCorners(float corners[9]) override
     {
@@ -48,32 +39,21 @@ public:
 private:
     ~cEditorTriangleTracker() override { mpWorld->Release(); }
 
-    int32_t mRefCount = 0;
     cModelWorld* mpWorld;
     ModelHandle mHandle;
     int32_t mTriangle;
 };
 
 // One mesh of an instance's model, held while the editor keeps the object.
-class cEditorInstanceMesh final : public IEditorInstanceMesh
+class cEditorInstanceMesh final : public Zo::tCounted<IEditorInstanceMesh, int32_t>
 {
 public:
     explicit cEditorInstanceMesh(cMeshData* mesh) : mpMesh(mesh) {}
-    int32_t AddRef() override { return ++mRefCount; }
-    int32_t Release() override
-    {
-        if (--mRefCount > 0)
-            return mRefCount;
-        mRefCount = 1;
-        delete this;
-        return 0;
-    }
     cMeshData* GetMesh() const override { return mpMesh; }
 
 private:
     ~cEditorInstanceMesh() override { mpMesh->Release(); }
 
-    int32_t mRefCount = 0;
     cMeshData* mpMesh; // one reference
 };
 
@@ -95,15 +75,6 @@ cEditorModelWorld::~cEditorModelWorld()
     }
     if (mpWorld)
         mpWorld->Release();
-}
-
-int32_t cEditorModelWorld::Release()
-{
-    if (--mRefCount > 0)
-        return mRefCount;
-    mRefCount = 1;
-    delete this;
-    return 0;
 }
 
 cEditorModelWorld::Entry* cEditorModelWorld::Find(const EditorInstance* instance) const

@@ -8,6 +8,7 @@
 // each instance (plain use count), whose model is destroyed with its last use. Main thread only.
 
 #include "graphics/world/IEditorModelWorld.h"
+#include "Core/AxlKernel/memory/RefCountTemplate.h"
 #include "graphics/world/models/ModelRecord.h"
 
 #include <cstdint>
@@ -15,7 +16,7 @@
 
 class cModelWorld;
 
-class cEditorModelWorld final : public IEditorModelWorld
+class cEditorModelWorld final : public Zo::tCounted<IEditorModelWorld, int32_t>
 {
 public:
     // The creation flags of the models of editor instances.
@@ -26,9 +27,6 @@ public:
     explicit cEditorModelWorld(cModelWorld* world);
     cEditorModelWorld(const cEditorModelWorld&) = delete;
     cEditorModelWorld& operator=(const cEditorModelWorld&) = delete;
-
-    int32_t AddRef() override { return ++mRefCount; }
-    int32_t Release() override;
 
     EditorInstance* CreateInstance(uint32_t instanceId, uint32_t groupId, int32_t mode) override;
     void RemoveInstance(EditorInstance* instance, int32_t mode) override;
@@ -69,7 +67,6 @@ private:
     Entry* Find(const EditorInstance* instance) const;
     void SyncEntry(Entry& entry);
 
-    int32_t mRefCount = 0;
     cModelWorld* mpWorld; // counted
     std::vector<Entry*> mEntries;
 };

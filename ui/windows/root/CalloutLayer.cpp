@@ -5,6 +5,8 @@
 #include "ui/windows/layouts/UILayoutManager.h"
 
 #include "ui/controls/framework/EffectBase.h"
+#include "ui/controls/framework/WinClassFactory.h"
+#include "ui/controls/framework/WinProcBase.h"
 #include "ui/controls/framework/Window.h"
 #include "ui/controls/framework/WindowManager.h"
 #include "graphics/core/maths/UnitByte.h"
@@ -161,12 +163,30 @@ private:
     float mElapsed = 0.0f;
 };
 
-// A framework box: its layout on the editor's layer, its views from the layer. It closes only
-// when its manager closes it (the layouts give it no button of its own).
+class cCalloutBox;
+
+// The player's dismissal of a box: a left press and release on its main window. The box is
+// closed (and its owner told) by a callback the window manager runs after the message, never
+// while the box's own windows are delivering it; a box closed meanwhile is forgotten.
+class cDismissProc final : public WinProcBase
+{
+public:
+    explicit cDismissProc(cCalloutBox* box) : mpBox(box) {}
+    uint32_t GetEventMask() override { return kMaskInput; }
+    bool OnMouseUp(IWindow*, float, float, uint32_t button, uint32_t) override;
+    void Forget() { mpBox = nullptr; }
+
+private:
+    static void Dismiss(IClassObject* object, WindowManager* manager);
+    cCalloutBox* mpBox;
+};
+
+// A framework box: its layout on the editor's layer, its views from the layer. Its manager
+// closes it, or the player does (a click on its main window), which tells its owner.
 class cCalloutBox final : public ICalloutBox
 {
 public:
-    explicit cCalloutBox(cCalloutLayer* layer) : mpLayer(layer) {}
+    cCalloutBox(cCalloutLayer* layer, ICalloutBoxOwner* owner) : mpLayer(layer), mpOwner(owner) {}
     int32_t AddRef() override { return ++mRefCount; }
     int32_t Release() override
     {
@@ -191,13 +211,39 @@ public:
         for (IWindow* top : mHolder.GetWindows())
             if (IWindow* parent = top->GetParent())
                 parent->BringToFront(static_cast<Window*>(top));
+        if (!mpDismiss && !mHolder.GetWindows().empty())
+            if ((mpDismiss = NewAllocated<cDismissProc>("OV_UI/CalloutMessageBox", GetAllocator(), this)))
+            {
+                mpDismiss->AddRef();
+                mHolder.GetWindows().front()->AddWinProc(mpDismiss);
+            }
     }
     void Close() override
     {
+        if (mpDismiss)
+        {
+            mpDismiss->Forget();
+            if (!mHolder.GetWindows().empty())
+                mHolder.GetWindows().front()->RemoveWinProc(mpDismiss);
+            mpDismiss->Release();
+            mpDismiss = nullptr;
+        }
+        if (!mHolder.GetLayout())
+            return;
         std::vector<IWindow*> windows;
         Collect(windows);
         mpLayer->Forget(windows);
         mHolder.Unload(true);
+    }
+    WindowManager* Windows() const { return mpLayer->Windows(); }
+    // The player closed the box: it closes and its owner is told.
+    void Dismissed()
+    {
+        AddRef(); // the owner may let the box go when told
+        Close();
+        if (mpOwner)
+            mpOwner->OnCalloutBoxClosed(this);
+        Release();
     }
     IUIWindow* FindWindow(uint32_t controlId) override
     {
@@ -248,8 +294,26 @@ private:
 
     int32_t mRefCount = 1;
     cCalloutLayer* mpLayer;
+    ICalloutBoxOwner* mpOwner;
+    cDismissProc* mpDismiss = nullptr; // counted
     UILayout mHolder;
 };
+
+bool cDismissProc::OnMouseUp(IWindow*, float, float, uint32_t button, uint32_t)
+{
+    if (!mpBox || button != uint32_t(kMouseButtonPrimary))
+        return false;
+    if (WindowManager* windows = mpBox->Windows())
+        windows->PostCallback(&cDismissProc::Dismiss, static_cast<IWinProc*>(this));
+    return true;
+}
+
+void cDismissProc::Dismiss(IClassObject* object, WindowManager*)
+{
+    auto* proc = dynamic_cast<cDismissProc*>(object);
+    if (cCalloutBox* box = proc ? proc->mpBox : nullptr)
+        box->Dismissed();
+}
 
 } // namespace
 
@@ -335,9 +399,9 @@ void cCalloutLayer::Forget(const std::vector<IWindow*>& windows)
     }
 }
 
-ICalloutBox* cCalloutLayer::CreateCalloutBox(ICalloutBoxOwner*)
+ICalloutBox* cCalloutLayer::CreateCalloutBox(ICalloutBoxOwner* owner)
 {
-    return GetLayoutManager() ? new cCalloutBox(this) : nullptr;
+    return GetLayoutManager() ? new cCalloutBox(this, owner) : nullptr;
 }
 
 IUIWindow* cCalloutLayer::GetMainWindow()

@@ -65,13 +65,15 @@ public:
     // Paints the window with its effect's values now (the effect calls it when they change).
     void ApplyEffect(IUIHighlightEffect* effect);
 
+    // The window manager the layer works with (the program's when none was given).
+    WindowManager* Windows() const;
+
 private:
     struct sTint
     {
         IUIHighlightEffect* mpEffect = nullptr; // one reference
         uint32_t mShadeBefore = 0xFFFFFFFFu;
     };
-    WindowManager* Windows() const;
 
     WindowManager* mpWindows;
     std::map<IWindow*, cCalloutWindowView*> mViews;

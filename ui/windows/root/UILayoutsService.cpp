@@ -9,6 +9,7 @@
 #include "ui/windows/core/CallbackWinProc.h"
 #include "ui/windows/core/GridRowList.h"
 #include "ui/windows/layouts/UILayoutManager.h"
+#include "ui/windows/root/UIWinProcBridge.h"
 #include "ui/windows/core/WindowCreation.h"
 #include "ui/windows/widgets/MessageBox.h"
 #include "ui/windows/widgets/PopupMenu.h"
@@ -41,9 +42,41 @@ cUIWindowView::cUIWindowView(IWindow* window) : mpWindow(window)
 
 cUIWindowView::~cUIWindowView()
 {
+    for (cUIWinProcBridge* bridge : mBridges)
+    {
+        mpWindow->RemoveWinProc(bridge);
+        bridge->Release();
+    }
     for (auto& [window, view] : mChildViews)
         view->Release();
     mpWindow->Release();
+}
+
+bool cUIWindowView::AddWindowProcedure(IUIWinProc* procedure)
+{
+    if (!procedure || std::any_of(mBridges.begin(), mBridges.end(),
+                                  [procedure](const cUIWinProcBridge* b) { return b->GetProcedure() == procedure; }))
+        return false;
+    auto* bridge = NewAllocated<cUIWinProcBridge>("OV_UI/cUIWinProcBridge ", GetAllocator(), procedure, this);
+    if (!bridge)
+        return false;
+    bridge->AddRef();
+    mBridges.push_back(bridge);
+    mpWindow->AddWinProc(bridge);
+    return true;
+}
+
+bool cUIWindowView::RemoveWindowProcedure(IUIWinProc* procedure)
+{
+    const auto found = std::find_if(mBridges.begin(), mBridges.end(),
+                                    [procedure](const cUIWinProcBridge* b) { return b->GetProcedure() == procedure; });
+    if (found == mBridges.end())
+        return false;
+    cUIWinProcBridge* bridge = *found;
+    mBridges.erase(found);
+    mpWindow->RemoveWinProc(bridge);
+    bridge->Release();
+    return true;
 }
 
 int32_t cUIWindowView::Release()

@@ -54,12 +54,18 @@ public:
     bool AddPlacedTooltip(const std::u16string& text, const sUITooltipPlace& place) override;
     // The row list of a grid window (kUIRowListInterface); null for any other id or window.
     void* CastInterface(uint32_t id) override;
+    // The procedure takes the window's input as UI messages (through a bridge procedure on
+    // the window, this view as their window) until it is removed or the view goes; false
+    // for a procedure already added through this view.
+    bool AddWindowProcedure(IUIWinProc* procedure) override;
+    bool RemoveWindowProcedure(IUIWinProc* procedure) override;
 
     IWindow* GetWindow() const { return mpWindow; }
 
 private:
     int32_t mRefCount = 0;
     IWindow* mpWindow;
+    std::vector<class cUIWinProcBridge*> mBridges; // counted
     std::unique_ptr<class cGridRowList> mpRows;
     IUIWindowEvents* mpOwner = nullptr;
     std::map<IWindow*, cUIWindowView*> mChildViews; // each counted once

@@ -534,9 +534,14 @@ IUIWindow* cUISwatchLayer::CreateWindow(IUIWindow* parent)
     return view;
 }
 
-IUIWindow* cUISwatchLayer::CreateImageWindow(const Zo::ResourceKey&, IUIWindow*)
+IUIWindow* cUISwatchLayer::CreateImageWindow(const Zo::ResourceKey&, IUIWindow* parent)
 {
-    return nullptr;
+    // The layer finds no images by key (FindImageById answers none): the window shows the
+    // missing-image fill and still takes the cell's place, its input and the swatch drawn in it.
+    IUIWindow* window = CreateWindow(parent);
+    if (window)
+        window->SetFillColor(kMissingImageFill);
+    return window;
 }
 
 cTexture* cUISwatchLayer::FindImageById(uint32_t, float& width, float& height)

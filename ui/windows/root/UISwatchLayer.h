@@ -204,6 +204,8 @@ class cUISwatchLayer final : public IUISwatchLayer, public IUIModelManager
 public:
     // The first world id the layer's displays take.
     static constexpr uint32_t kFirstWorldId = 0x13567200u;
+    // The fill of an image window whose image the layer cannot show: a plain slate cell.
+    static constexpr uint32_t kMissingImageFill = 0xFF3A4656u;
 
     // windows, models, lighting: the window manager, model world manager and lighting the
     // layer uses (null: the program's at each call; the lighting is then the UI lighting set's

@@ -196,6 +196,15 @@ TEST_F(UISwatchLayerTest, TheWindowOperationsActOnTheFrameworkWindows)
     EXPECT_EQ(cUISwatchLayer::WindowOf(made)->GetParent(), mpPanel);
     mpPanel->RemoveChild(cUISwatchLayer::WindowOf(made));
     made->Release();
+
+    // A palette cell's image window: a window under the parent even without an image to show,
+    // filled as a missing image.
+    IUIWindow* image = mpLayer->CreateImageWindow({0x1234u, 0x2F7D0004u, 0x4A0Bu}, mpPanelView);
+    ASSERT_NE(image, nullptr);
+    EXPECT_EQ(cUISwatchLayer::WindowOf(image)->GetParent(), mpPanel);
+    EXPECT_EQ(cUISwatchLayer::WindowOf(image)->GetFillColor(), 0xFF3A4656u);
+    mpPanel->RemoveChild(cUISwatchLayer::WindowOf(image));
+    image->Release();
 }
 
 } // namespace

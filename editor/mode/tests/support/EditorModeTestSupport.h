@@ -27,6 +27,7 @@
 #include <functional>
 
 #include <iterator>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -51,7 +52,20 @@ public:
     }
     void SetupSceneEffects() override { mLog.push_back("SetupSceneEffects"); }
     void InitializeUI() override { mLog.push_back("InitializeUI"); }
-    void BuildPalettes() override { mLog.push_back("BuildPalettes"); }
+    void BuildPalettes() override
+    {
+        mLog.push_back("BuildPalettes");
+        if (mbRealPalettes)
+            cAppModeEditorBase::BuildPalettes();
+    }
+    IUIWindow* GetScreenElement(uint32_t elementId) const override
+    {
+        const auto found = mScreenWindows.find(elementId);
+        return found == mScreenWindows.end() ? nullptr : found->second;
+    }
+    // The base's palettes are built (else only logged), on these windows of the screen.
+    bool mbRealPalettes = false;
+    std::map<uint32_t, IUIWindow*> mScreenWindows;
     void SetupCameraControls() override
     {
         mLog.push_back("SetupCameraControls");

@@ -1,6 +1,7 @@
 #include "PipelineFixture.h"
 
 #include "graphics/renderers/pipeline/IGameRenderPipeline.h"
+#include "graphics/renderers/pipeline/RenderTypes.h"
 
 #include "compat/d3d9/D3D9Control.h"
 #include "compat/d3d9/d3d9.h"
@@ -472,4 +473,52 @@ TEST_F(RenderLibraryTest, DrawModelsDrawsAKnownWorldInsideABracket)
     EXPECT_EQ(gWorld.mOrder, 41u);
     EXPECT_EQ(gWorld.mViewer, Record()->mViewer);
     RenderLuaServices().mFindWorldLayer = nullptr;
+}
+
+namespace {
+
+// A layer of another owner (the UI layer manager's, say), counting its draws.
+class cOtherLayer final : public IRenderLayer
+{
+public:
+    int32_t AddRef() override { return ++mRefCount; }
+    int32_t Release() override { return --mRefCount; }
+    void Render(uint32_t, uint32_t, IViewer* const*, FrameStatistics*) override { ++mDraws; }
+    int32_t mRefCount = 1;
+    int mDraws = 0;
+};
+
+} // namespace
+
+TEST_F(RenderLibraryTest, ALayerAPipelineTookThePlaceOfComesBackWhenThePipelineGoes)
+{
+    // "ui" is render type 33: the pipeline's pass takes the place of the layer there, and the
+    // layer is back in its place, with its value and flags, once the pipeline is deactivated.
+    cOtherLayer other;
+    mRenderer.SetLayer(&other, 33, 7);
+    mRenderer.ClearLayerFlags(33, ~0u);
+    mRenderer.SetLayerFlags(33, 0x5u);
+    Run("Render.Register('over', { onRegisterOrChange = function() return {} end, "
+        "render = { ui = function(t) end, main = function(t) end } })");
+    IGameRenderPipeline* handle = Handle("over");
+    ASSERT_NE(handle, nullptr);
+    handle->Activate(&mRenderer, 0, 0);
+    EXPECT_NE(mRenderer.GetLayer(33), &other);
+    EXPECT_EQ(other.mRefCount, 2); // the renderer let it go, the pipeline keeps it
+    handle->Deactivate();
+    EXPECT_EQ(mRenderer.GetLayer(33), &other);
+    EXPECT_EQ(mRenderer.GetLayerFlags(33), 0x5u);
+    cRenderer::LayerRecord record;
+    bool found = false;
+    for (uint32_t i = 0; mRenderer.GetLayerRecordAt(i, record); ++i)
+        if (record.mOrder == 33)
+        {
+            found = true;
+            EXPECT_EQ(record.mValue, 7u);
+        }
+    EXPECT_TRUE(found);
+    // A render type that had no layer before has none after.
+    EXPECT_EQ(mRenderer.GetLayer(RenderTypeFromName("main")), nullptr);
+    mRenderer.RemoveLayer(33);
+    EXPECT_EQ(other.mRefCount, 1);
 }

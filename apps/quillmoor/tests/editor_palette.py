@@ -1,0 +1,55 @@
+#!/usr/bin/env python3
+# Checks the editor's parts palette in a captured frame of the editor (the window layer draws
+# the layouts at their own size): the panel fills the screen's palette window, its root's
+# see-through fill over the background; its first page's three cells, each in the fill of a
+# swatch window without a picture; its page tabs along the bottom. Every pixel of each area
+# must be the colour worked out here from the default data:
+#   - the palette window: (0, 40)-(120, 440) of the editor screen's layout (CreatureEditorScreen);
+#   - the panel root's fill 0xE0202830 (EditorPalettePanel) blended over the background;
+#   - the page tabs (4, 370)-(116, 396) of the panel, fill 0xFF404858;
+#   - the content at (0, 5) of the panel; the page's container fills it (120 x 360); the page
+#     (PageTrunk: 1 column, 3 rows, cells by shares: width 0.8 of the container, square, at most
+#     0.3 of its height) centres cell r at (60, 360 / 3 * (r + 0.5)), 96 x 96; the cells' fill
+#     0xFF3A4656 (the swatch layer's fill of a window whose picture it cannot show).
+#   editor_palette.py <file> <background rrggbb>   ->   "palette: 3 cells ..."
+import os, sys
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from png_pixels import read_png
+
+path, background = sys.argv[1], tuple(bytes.fromhex(sys.argv[2]))
+w, h, at = read_png(path)
+
+def blend(argb, under):
+    a = (argb >> 24) / 255.0
+    over = ((argb >> 16) & 255, (argb >> 8) & 255, argb & 255)
+    return tuple(o * a + u * (1.0 - a) for o, u in zip(over, under))
+
+window = (0, 40, 120, 440)
+panel = blend(0xE0202830, background)
+tabs = (window[0] + 4, window[1] + 370, window[0] + 116, window[1] + 396)
+content = (window[0], window[1] + 5)
+cw, ch = 120.0, 360.0
+side = min(0.8 * cw, 0.3 * ch)
+cells = []
+for r in range(3):
+    cx, cy = cw / 2, ch / 3 * (r + 0.5)
+    cells.append((int(content[0] + cx - side / 2), int(content[1] + cy - side / 2),
+                  int(content[0] + cx + side / 2), int(content[1] + cy + side / 2)))
+cell = blend(0xFF3A4656, background)
+tab = blend(0xFF404858, background)
+
+def inside(x, y, r):
+    return r[0] <= x < r[2] and r[1] <= y < r[3]
+
+def near(got, want):
+    return all(abs(g - c) <= 1.0 for g, c in zip(got, want))
+
+for y in range(window[1], min(window[3], h)):
+    for x in range(window[0], window[2]):
+        want = cell if any(inside(x, y, c) for c in cells) else tab if inside(x, y, tabs) else panel
+        got = at(x, y)
+        if not near(got, want):
+            sys.exit('the palette at %d,%d is %02x%02x%02x, not %s' % (x, y, got[0], got[1], got[2],
+                                                                   ''.join('%02x' % round(c) for c in want)))
+print('palette: %d cells %s in a panel of %dx%d' % (len(cells), ' '.join('%d,%d-%d,%d' % c for c in cells),
+                                                    window[2] - window[0], window[3] - window[1]))

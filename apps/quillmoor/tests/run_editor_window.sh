@@ -1,0 +1,144 @@
+#!/bin/bash
+# The editor walked through in a window on a virtual X display (Xvfb), steered with xdotool and
+# looked at with ImageMagick's import, as a person does it: the console's "mode Editors" and
+# "editor load" of the sample creature; the editor screen shows the parts palette down the left
+# edge (its first cell, the body, in the fill of a swatch window without a picture); a press on
+# that cell and a drag out of the palette onto the creature adds the body part; "editor save"
+# writes the creation with one part more; a second start loads it back with that many parts.
+# Skipped (exit 77) where Xvfb, xdotool or import is missing.
+#   run_editor_window.sh <quillmoor executable> <built data folder>
+set -u
+exe="$1"
+data="$2"
+for tool in Xvfb xdotool import; do
+  if ! command -v "$tool" >/dev/null 2>&1; then
+    echo "SKIPPED: $tool is missing (scripts/setup installs xvfb, xdotool and imagemagick)"
+    exit 77
+  fi
+done
+work="$(mktemp -d)"
+cleanup() {
+  [ -n "${client:-}" ] && kill "$client" 2>/dev/null
+  [ -n "${xvfb:-}" ] && kill "$xvfb" 2>/dev/null
+  wait 2>/dev/null
+  rm -rf "$work"
+}
+trap cleanup EXIT
+fail() { echo "FAIL: $*"; [ -f "$work/log" ] && grep "editor\|console" "$work/log" | tail -30; exit 1; }
+
+# Waits (bounded, 60 s) until the command succeeds.
+wait_for() {
+  for _ in $(seq 1 600); do
+    "$@" >/dev/null 2>&1 && return 0
+    sleep 0.1
+  done
+  return 1
+}
+logged() { grep -qF -- "$1" "$work/log"; }
+gone() { ! kill -0 "$client" 2>/dev/null; }
+
+Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
+xvfb=$!
+wait_for test -s "$work/display" || fail "Xvfb did not start: $(cat "$work/xvfb.log")"
+export DISPLAY=":$(cat "$work/display")"
+wait_for xdotool getmouselocation || fail "the display $DISPLAY does not answer"
+export XDG_RUNTIME_DIR="$work/run" XDG_DATA_HOME="$work/share"
+mkdir -p "$XDG_RUNTIME_DIR"
+export SDL_AUDIODRIVER=dummy
+# As in the window run: the X libraries keep memory to the end of the process.
+export LSAN_OPTIONS="detect_leaks=0"
+args=(-nolauncher -noBackground "-dataDir:$data" "-userDataDir:$work/user")
+
+start_client() {
+  : >"$work/log"
+  "$exe" "${args[@]}" </dev/null >"$work/out" 2>"$work/log" &
+  client=$!
+  wait_for logged "start-up done" || fail "the client did not start"
+  # The boot state plays the opening movie to its end first (it would stay over the editor).
+  wait_for logged "movie: stopped" || fail "the opening movie did not end"
+  window=$(timeout 30 xdotool search --sync --name "Quillmoor" | head -1)
+  [ -n "$window" ] || fail "no window named Quillmoor"
+  timeout 30 xdotool windowfocus --sync "$window" || fail "the window does not take the focus"
+  # The key left of 1 shows the UI's debug console, whose line takes the typed keys.
+  xdotool key --window "$window" grave
+  wait_for logged "console: the UI's debug console shown or hidden" || fail "the console did not open"
+}
+type_line() {
+  xdotool type --window "$window" --delay 20 "$1"
+  xdotool key --window "$window" Return
+}
+toggles() { grep -c "console: the UI's debug console shown or hidden" "$work/log"; }
+toggled_past() { [ "$(toggles)" -gt "$1" ]; }
+hide_console() {
+  local shown
+  shown=$(toggles)
+  xdotool key --window "$window" grave
+  wait_for toggled_past "$shown" || fail "the console did not close"
+}
+shot() { timeout 30 import -window "$window" -depth 8 "$work/shot.ppm" 2>/dev/null; }
+# The pixel of the screenshot at x, y, "r g b".
+pixel() {
+  /usr/bin/python3 - "$work/shot.ppm" "$1" "$2" <<'PY'
+import sys
+import numpy as np
+data = open(sys.argv[1], 'rb').read()
+magic, size, top, pixels = data.split(b'\n', 3)
+w, h = map(int, size.split())
+p = np.frombuffer(pixels, dtype=np.uint8)[: w * h * 3].reshape(h, w, 3)
+print(*p[int(sys.argv[3]), int(sys.argv[2])])
+PY
+}
+# The layouts give the first cell of the palette's first page (12, 57)-(108, 153) on the main
+# window (worked out in editor_palette.py), in the fill 0x3A4656 = (58, 70, 86).
+cell_shown() {
+  shot || return 1
+  read -r r g b <<<"$(pixel 60 105)"
+  [ "$r" -eq 58 ] && [ "$g" -eq 70 ] && [ "$b" -eq 86 ]
+}
+
+start_client
+type_line "mode Editors"
+wait_for logged "editor: palette 0a11e001 shown on window f006f308: 2 page views" ||
+  fail "the editor's palette is not shown on its screen"
+type_line "editor load Editor!SampleCreature.crt"
+wait_for logged "editor: model 0x496bfb26!0x92bea8a0.0x2b978c46 loaded, 11 parts" || fail "the sample creature did not load"
+hide_console
+wait_for cell_shown || { fail "the window does not show the palette's first cell: $(pixel 60 105)"; }
+
+# Press the body's swatch and drag it out of the palette (the palette ends at x 120) onto the
+# creature in the middle of the view: the part is added while the button is down.
+xdotool mousemove --window "$window" 60 105 mousedown 1
+xdotool mousemove --window "$window" 90 120
+xdotool mousemove --window "$window" 200 180
+xdotool mousemove --window "$window" 330 205
+wait_for logged "editor: part 7b1c0001 added from the palette, 12 parts" ||
+  { xdotool mouseup 1; fail "dragging the swatch out of the palette added no part"; }
+xdotool mouseup 1
+
+shown=$(toggles)
+xdotool key --window "$window" grave
+wait_for toggled_past "$shown" || fail "the console did not open again"
+type_line "editor save 0x00005a13"
+wait_for logged "editor: creation saved under 0x40626200!0x00005a13, 4 records, 12 parts" ||
+  fail "the creature with the added part was not saved: $(grep "editor: creation\|save" "$work/log")"
+type_line "quit 3"
+wait_for gone || fail "the client did not quit"
+wait "$client"
+code=$?
+client=""
+[ "$code" -eq 3 ] || fail "the client ended with $code"
+
+# A second start loads the saved creature back with its twelve parts.
+start_client
+type_line "mode Editors"
+wait_for logged "editor: palette 0a11e001 shown" || fail "the editor did not start again"
+type_line "editor load 0x40626200!0x00005a13.crt"
+wait_for logged "editor: model 0x40626200!0x00005a13.0x2b978c46 loaded, 12 parts" ||
+  fail "the saved creature did not load back with its added part: $(grep "editor: model" "$work/log")"
+type_line "quit 4"
+wait_for gone || fail "the client did not quit"
+wait "$client"
+code=$?
+client=""
+[ "$code" -eq 4 ] || fail "the client ended with $code"
+echo "editor walk-through: a part added from the palette, saved and loaded back (12 parts)"

@@ -1,0 +1,47 @@
+#include "ui/windows/root/UIWinProcBridge.h"
+
+namespace Zo::AxlWin {
+
+sUIMessage cUIWinProcBridge::Translate(const WinMessage& message, IUIWindow* view)
+{
+    sUIMessage out;
+    out.mpWindow = view;
+    out.mType = message.mType;
+    out.mControl = message.mpSource ? message.mpSource->GetControlID() : 0;
+    if (message.mpSource && message.mpSource == message.mpTarget)
+        out.mpSender = view;
+    switch (message.mType)
+    {
+    case kMsgMouseDown:
+    case kMsgMouseUp:
+    case kMsgMouseMove:
+    case kMsgMouseWheel:
+        out.mX = message.GetFloat(0);
+        out.mY = message.GetFloat(1);
+        out.mModifiers = message.GetUInt(2);
+        out.mButton = message.GetUInt(3);
+        if (message.mType == kMsgMouseWheel)
+            out.mValue = message.GetInt(3);
+        break;
+    case kMsgKeyDown:
+    case kMsgKeyUp:
+    case kMsgChar:
+        out.mKey = message.GetUInt(0);
+        out.mModifiers = message.GetUInt(1);
+        break;
+    default:
+        out.mValue = message.GetInt(0);
+        break;
+    }
+    return out;
+}
+
+bool cUIWinProcBridge::HandleMessage(WinMessage& message)
+{
+    // The base keeps the window the bridge was added to; those messages are the bridge's own.
+    if (message.mType == kMsgWinProcAdded || message.mType == kMsgWinProcRemoved)
+        return WinProcBase::HandleMessage(message);
+    return mpProcedure && mpProcedure->HandleUIMessage(mpView, Translate(message, mpView));
+}
+
+} // namespace Zo::AxlWin
