@@ -12,7 +12,7 @@
 
 #include "app/kernel/PropertyList.h"
 #include "app/kernel/assets/ICursorManager.h"
-#include "app/shell/states/NeighbourServices.h"
+#include "app/kernel/NeighbourServices.h"
 #include "audio/game/ISoundSystem.h"
 
 #include "Core/AxlKernel/memory/IntrusivePtr.h"

@@ -1,6 +1,6 @@
 #include "editor/tools/EditorSounds.h"
 
-#include "app/shell/states/NeighbourServices.h"
+#include "app/kernel/NeighbourServices.h"
 #include "audio/game/ISoundSystem.h"
 
 #include <iterator>

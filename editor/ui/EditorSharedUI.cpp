@@ -3,7 +3,7 @@
 #include "Core/AxlKernel/memory/FNV1Hash.h"
 #include "app/kernel/AppServiceTables.h"
 #include "app/kernel/assets/ICursorManager.h"
-#include "app/shell/states/NeighbourServices.h"
+#include "app/kernel/NeighbourServices.h"
 #include "graphics/core/IRenderFeatures.h"
 #include "app/kernel/IPropertyManager.h"
 #include "app/kernel/LocalizedAssetString.h"

@@ -1,6 +1,6 @@
 #include "editor/ui/EditorUISounds.h"
 
-#include "app/shell/states/NeighbourServices.h"
+#include "app/kernel/NeighbourServices.h"
 #include "audio/game/ISoundSystem.h"
 
 ISoundSystem* cEditorUISounds::System() const

@@ -3,7 +3,7 @@
 #include "Core/AxlKernel/memory/IntrusivePtr.h"
 #include "Core/AxlKernel/messaging/MessageBasicRC.h"
 #include "app/kernel/LocalizedAssetString.h"
-#include "app/shell/states/NeighbourServices.h"
+#include "app/kernel/NeighbourServices.h"
 #include "audio/game/ISoundSystem.h"
 #include "audio/game/layer/AudioSystem.h"
 #include "audio/game/layer/MessageEvents.h"

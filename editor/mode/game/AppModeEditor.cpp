@@ -25,7 +25,7 @@
 #include "app/script/modes/AppModeManager.h"
 #include "graphics/world/Viewer.h"
 #include "app/shell/GameAppMode.h"
-#include "app/shell/states/NeighbourServices.h"
+#include "app/kernel/NeighbourServices.h"
 #include "client/IGameClient.h"
 #include "client/game/EditorSetup.h"
 #include "client/input/ITriggerSets.h"

@@ -32,7 +32,7 @@
 #include "app/kernel/AppLog.h"
 #include "app/kernel/DirectPropertyList.h"
 #include "app/kernel/PropertyList.h"
-#include "app/shell/states/NeighbourServices.h"
+#include "app/kernel/NeighbourServices.h"
 #include "client/IGameClient.h"
 #include "client/account/TarnAccountCatalogs.h"
 #include "data/descriptors/level/AttributeRecords.h"

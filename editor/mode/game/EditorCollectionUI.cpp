@@ -3,7 +3,7 @@
 #include "editor/mode/game/EditorScreenHooks.h"
 
 #include "app/kernel/ResourceKeyText.h"
-#include "app/shell/states/NeighbourServices.h"
+#include "app/kernel/NeighbourServices.h"
 #include "client/IGameClient.h"
 #include "client/account/TarnAccountCatalogs.h"
 #include "src/online/IOrvelOnline.h"

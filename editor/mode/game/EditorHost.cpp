@@ -5,7 +5,7 @@
 #include "app/kernel/AppServiceTables.h"
 #include "app/script/modes/AppModeManager.h"
 #include "editor/mode/IEditorServices.h"
-#include "app/shell/states/NeighbourServices.h"
+#include "app/kernel/NeighbourServices.h"
 #include "client/IGameClient.h"
 #include "ui/flash/IGameUI.h"
 #include "editor/mode/EditorCreatureInfo.h"

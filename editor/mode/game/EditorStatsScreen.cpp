@@ -8,7 +8,7 @@
 #include "editor/ui/EditorUINeighbours.h"
 
 #include "app/kernel/AppServiceTables.h"
-#include "app/shell/states/NeighbourServices.h"
+#include "app/kernel/NeighbourServices.h"
 #include "ui/flash/IGameUI.h"
 #include "Core/AxlKernel/messaging/MessageBasicRC.h"
 

@@ -4,7 +4,7 @@
 #include "editor/mode/game/LootInventory.h"
 
 #include "app/kernel/DirectPropertyList.h"
-#include "app/shell/states/NeighbourServices.h"
+#include "app/kernel/NeighbourServices.h"
 #include "client/IGameClient.h"
 #include "data/descriptors/tables/LootParts.h"
 #include "simulator/assets/AssetReader.h"

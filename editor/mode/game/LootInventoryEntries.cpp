@@ -1,6 +1,6 @@
 #include "editor/mode/game/LootInventoryEntries.h"
 
-#include "app/shell/states/NeighbourServices.h"
+#include "app/kernel/NeighbourServices.h"
 #include "client/IGameClient.h"
 #include "editor/mode/game/LootInventory.h"
 #include "simulator/assets/Asset.h"

@@ -1,6 +1,6 @@
 #include "editor/mode/game/LootTooltipView.h"
 
-#include "app/shell/states/NeighbourServices.h"
+#include "app/kernel/NeighbourServices.h"
 #include "editor/mode/game/LootInventoryEntries.h"
 #include "editor/mode/game/LootPaletteItem.h"
 #include "editor/mode/game/LootRecords.h"

@@ -5,7 +5,7 @@
 #include "editor/mode/tests/support/RecordingSaveServices.h"
 
 #include "app/kernel/assets/ICursorManager.h"
-#include "app/shell/states/NeighbourServices.h"
+#include "app/kernel/NeighbourServices.h"
 #include "audio/game/ISoundSystem.h"
 
 #include <gtest/gtest.h>

@@ -3,7 +3,7 @@
 #include "app/kernel/AppServiceTables.h"
 #include "app/kernel/assets/ICursorManager.h"
 #include "app/shell/AppMessages.h"
-#include "app/shell/states/NeighbourServices.h"
+#include "app/kernel/NeighbourServices.h"
 #include "graphics/core/IRenderFeatures.h"
 #include "ui/windows/IEditorNamingPanel.h"
 #include "ui/windows/IUIRowList.h"

@@ -17,7 +17,7 @@
 
 #include "Core/AxlKernel/system/Clipboard.h"
 #include "app/resources/ResourceManager.h"
-#include "app/shell/states/NeighbourServices.h"
+#include "app/kernel/NeighbourServices.h"
 #include "audio/game/ISoundSystem.h"
 #include "bake/IBlockDataManager.h"
 #include "editor/model/EditorCatalogList.h"

@@ -11,7 +11,7 @@
 #include "app/kernel/DirectPropertyList.h"
 #include "app/script/modes/ICameraInput.h"
 #include "editor/mode/tests/support/EditorModeTestSupport.h"
-#include "app/shell/states/NeighbourServices.h"
+#include "app/kernel/NeighbourServices.h"
 #include "client/game/EditorSetup.h"
 #include "gameplay/SimClock.h"
 #include "simulator/assets/Asset.h"

@@ -8,7 +8,7 @@
 #include "editor/tools/spine/SpineDragTool.h"
 #include "editor/tools/tests/support/RecordingSoundSystem.h"
 
-#include "app/shell/states/NeighbourServices.h"
+#include "app/kernel/NeighbourServices.h"
 #include "audio/game/ISoundSystem.h"
 
 #include <string>

@@ -1,7 +1,7 @@
 #pragma once
 // A sound system published to the editor tools for one test, keeping every command it is sent.
 
-#include "app/shell/states/NeighbourServices.h"
+#include "app/kernel/NeighbourServices.h"
 #include "audio/game/ISoundSystem.h"
 
 #include <cstdint>
