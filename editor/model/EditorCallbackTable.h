@@ -9,6 +9,7 @@
 
 class cEditorModel;
 class cEditorRigblock;
+struct ModelHeader;
 class cPropertyList;
 class cPaletteItemWinProc;
 
@@ -38,11 +39,14 @@ struct cEditorCallbackTable
     using PartPriceFn = int32_t (*)(uint32_t priceId1, uint32_t priceId2);
     // Sets the list's "modelTranslucent" bool for the model.
     using TranslucencyFn = void (*)(cPropertyList* list, const cEditorModel* model);
-    // (object, out material id, record, int, three colour records, float, int)
-    using BakeMaterialFn = void (*)(void* object, uint32_t* outId, void* record, int32_t value, const void* color1,
-                                    const void* color2, const void* color3, float amount, int32_t flags);
-    // (object, record, three floats, bool)
-    using BakeParametersFn = void (*)(void* object, void* record, float a, float b, float c, bool flag);
+    // (material info, out material id, the model's header, kind id, three textures, float, flag).
+    // The header is the model's whole header as its callers fill it (its model type first, its
+    // paint settings and material effect behind), or null.
+    using BakeMaterialFn = void (*)(void* object, uint32_t* outId, const ModelHeader* header, int32_t kind,
+                                    const void* texture1, const void* texture2, const void* texture3, float amount,
+                                    int32_t flags);
+    // (material info, the model's header, its first field the kind id, three floats, bool)
+    using BakeParametersFn = void (*)(void* object, const ModelHeader* header, float a, float b, float c, bool flag);
     using PaletteItemFn = void* (*)(uint32_t itemTypeId);
     // The entry's three id words: the first is the low half of the item id, the third the high.
     using EntryVisibleFn = bool (*)(const uint32_t* entryWords);

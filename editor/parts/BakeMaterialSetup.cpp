@@ -7,6 +7,7 @@
 #include "app/kernel/PropertyList.h"
 #include "app/kernel/render/ITextureManager.h"
 #include "editor/model/EditorCallbackTable.h"
+#include "editor/model/EditorModel.h"
 #include "editor/model/files/ModelKinds.h"
 #include "graphics/core/textures/MaterialInfo.h"
 #include "graphics/core/textures/RasterResource.h"
@@ -89,11 +90,11 @@ BakeParams* FindParams(cMaterialInfo* info)
 
 } // namespace
 
-void SetUpBakeMaterial(cMaterialInfo* info, uint32_t* outMaterialId, void* descriptor, uint32_t kind,
+void SetUpBakeMaterial(cMaterialInfo* info, uint32_t* outMaterialId, const ModelHeader* header, uint32_t kind,
                        cTexture* texture1, cTexture* texture2, cTexture* texture3, float number, bool flag)
 {
     if (auto override = GetEditorCallbackTable()->mBakeMaterial) {
-        override(info, outMaterialId, descriptor, int32_t(kind), texture1, texture2, texture3, number, flag ? 1 : 0);
+        override(info, outMaterialId, header, int32_t(kind), texture1, texture2, texture3, number, flag ? 1 : 0);
         return;
     }
     BuildDefaultBakeMaterial(info, kind, texture1, texture2, number, flag);
@@ -118,13 +119,13 @@ void BuildDefaultBakeMaterial(cMaterialInfo* info, uint32_t kind, cTexture* text
         info->AddData(new cMIDataBlock(kBakeCellFlagDataId, 1, &none));
 }
 
-void SetBakeMaterialParams(cMaterialInfo* info, const BakeModelDescriptor* descriptor, float p1, float p2, float p3,
+void SetBakeMaterialParams(cMaterialInfo* info, const ModelHeader* header, float p1, float p2, float p3,
                            bool setMode)
 {
     if (!info)
         return;
     if (auto override = GetEditorCallbackTable()->mBakeParameters) {
-        override(info, const_cast<BakeModelDescriptor*>(descriptor), p1, p2, p3, setMode);
+        override(info, header, p1, p2, p3, setMode);
         return;
     }
     BakeParams* params = FindParams(info);
@@ -134,7 +135,7 @@ void SetBakeMaterialParams(cMaterialInfo* info, const BakeModelDescriptor* descr
     params->mParam2 = p1;
     params->mParam4 = p3;
     if (setMode) {
-        const uint32_t kind = descriptor ? descriptor->mKind : 0;
+        const uint32_t kind = header ? header->mModelType : 0;
         params->mMode = kind == ModelKind::kFlora ? 5 : kind == ModelKind::kCell ? 4 : 7;
     }
 }

@@ -11,6 +11,7 @@
 class cMaterialInfo;
 class cTexture;
 struct EditorInstance;
+struct ModelHeader;
 
 inline constexpr uint32_t kBakeMaterialId = 0xD7BE35F9u;
 inline constexpr uint16_t kBakeParamsDataId = 528;
@@ -38,24 +39,20 @@ struct BakeParams
 };
 static_assert(sizeof(BakeParams) == 20);
 
-// The descriptor the parameter update reads: its first word is the model's kind id.
-struct BakeModelDescriptor
-{
-    uint32_t mKind = 0;
-};
-
 // Sets up a mesh's bake material and reports the material id to draw it with (kBakeMaterialId
-// for the default). The descriptor and texture 3 serve an override only.
-void SetUpBakeMaterial(cMaterialInfo* info, uint32_t* outMaterialId, void* descriptor, uint32_t kind,
+// for the default). The model's header (ModelHeader, EditorModel.h) and texture 3 serve an
+// override only, which gets the header as it stands.
+void SetUpBakeMaterial(cMaterialInfo* info, uint32_t* outMaterialId, const ModelHeader* header, uint32_t kind,
                        cTexture* texture1, cTexture* texture2, cTexture* texture3, float number, bool flag);
 // The default: entry 528 with the mode of the kind (cells 4, flora 5, others 7 with the flag,
 // else 6 or 7 by the graphics setting), the texture set of the mode, then the kind's flag entry.
 // A null texture 1 still fills every slot, its "has texture" option false.
 void BuildDefaultBakeMaterial(cMaterialInfo* info, uint32_t kind, cTexture* texture1, cTexture* texture2,
                               float number, bool flag);
-// Parameter 1 = p2, parameter 2 = p1, parameter 4 = p3; with setMode the mode follows the kind
-// (flora 5, cells 4, others 7). Nothing for a null info or one without entry 528.
-void SetBakeMaterialParams(cMaterialInfo* info, const BakeModelDescriptor* descriptor, float p1, float p2, float p3,
+// Parameter 1 = p2, parameter 2 = p1, parameter 4 = p3; with setMode the mode follows the kind,
+// the header's first field (flora 5, cells 4, others 7). Nothing for a null info or one without
+// entry 528. An override gets the whole header.
+void SetBakeMaterialParams(cMaterialInfo* info, const ModelHeader* header, float p1, float p2, float p3,
                            bool setMode);
 
 // The group of the private model copies, and the level-0 mesh key property of their lists.

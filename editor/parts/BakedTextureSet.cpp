@@ -419,14 +419,12 @@ void WritePaintResults(const cPaintBakeJob& request, uint32_t kind, const ModelH
 {
     if (!request.mpMainSkin)
         return;
-    // The descriptor is the header's first field; the rest stays behind it for an override.
-    static_assert(offsetof(ModelHeader, mModelType) == 0 && sizeof(ModelHeader) > sizeof(BakeModelDescriptor));
+    // The update reads the kind from the header's first field; an override reads the rest.
     ModelHeader whole = header ? *header : ModelHeader();
     whole.mModelType = kind;
-    const auto* descriptor = reinterpret_cast<const BakeModelDescriptor*>(&whole);
     const float* floats = request.mBakeFloats;
     for (cMaterialInfo* material : request.mpMainSkin->GetBakeMaterials())
-        SetBakeMaterialParams(material, descriptor, floats[1], floats[0], floats[2], true);
+        SetBakeMaterialParams(material, &whole, floats[1], floats[0], floats[2], true);
 }
 
 cOVEditorSkinPart* cBakedTextureSet::MakePartSkin(cEditorRigblock* part, uint32_t meshInstanceId)

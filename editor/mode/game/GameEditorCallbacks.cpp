@@ -11,6 +11,7 @@
 #include "Core/AxlKernel/memory/FNV1Hash.h"
 #include "Core/AxlKernel/text/ZoVariant.h"
 
+#include <cstddef>
 #include <iterator>
 #include <vector>
 
@@ -59,21 +60,30 @@ const void* FindMaterial(uint32_t id)
     return gMaterialLookup ? gMaterialLookup(id) : nullptr;
 }
 
-// The bake callback's form of the builder.
-void BuildThroughTable(void* object, uint32_t* outId, void* record, int32_t kind, const void* t1, const void* t2,
-                       const void* t3, float scale, int32_t useMaterial)
+// The part paint record is the header's material effect and its two parameter vectors, nine
+// words from offset 68 of the stored header.
+static_assert(offsetof(ModelHeader, mMatEffectType) == 68 && offsetof(ModelHeader, mMatEffectParams) == 72 &&
+              sizeof(ModelHeader::mMatEffectParams) == 32);
+
+void CopyPaintParams(const ModelHeader& header, cCreaturePaintParams& out)
 {
-    (void)scale;
-    BuildPartMaterialInfo(static_cast<cMaterialInfo*>(object), outId, static_cast<const cPartPaintRecord*>(record),
-                          uint32_t(kind), static_cast<cTexture*>(const_cast<void*>(t1)),
-                          static_cast<cTexture*>(const_cast<void*>(t2)), static_cast<cTexture*>(const_cast<void*>(t3)),
-                          useMaterial != 0);
+    for (int i = 0; i < 8; ++i)
+        out.mValues[i] = header.mMatEffectParams[i / 4][i % 4];
 }
 
-void UpdateThroughTable(void* object, void* record, float a, float b, float c, bool useMaterial)
+// The bake callback's form of the builder.
+void BuildThroughTable(void* object, uint32_t* outId, const ModelHeader* header, int32_t kind, const void* t1,
+                       const void* t2, const void* t3, float scale, int32_t useMaterial)
 {
-    UpdatePartMaterialInfo(static_cast<cMaterialInfo*>(object), static_cast<const cPartPaintRecord*>(record), a, b, c,
-                           useMaterial);
+    (void)scale;
+    BuildPartMaterialInfo(static_cast<cMaterialInfo*>(object), outId, header, uint32_t(kind),
+                          static_cast<cTexture*>(const_cast<void*>(t1)), static_cast<cTexture*>(const_cast<void*>(t2)),
+                          static_cast<cTexture*>(const_cast<void*>(t3)), useMaterial != 0);
+}
+
+void UpdateThroughTable(void* object, const ModelHeader* header, float a, float b, float c, bool useMaterial)
+{
+    UpdatePartMaterialInfo(static_cast<cMaterialInfo*>(object), header, a, b, c, useMaterial);
 }
 
 } // namespace
@@ -149,7 +159,7 @@ void SetModelTranslucency(cPropertyList* list, const cEditorModel* model)
     list->SetProperty(kModelTranslucent, ZoVariant(translucent));
 }
 
-void BuildPartMaterialInfo(cMaterialInfo* info, uint32_t* outMaterialId, const cPartPaintRecord* record,
+void BuildPartMaterialInfo(cMaterialInfo* info, uint32_t* outMaterialId, const ModelHeader* header,
                            uint32_t modelKind, cTexture* texture1, cTexture* texture2, cTexture* texture3,
                            bool useMaterial)
 {
@@ -175,15 +185,14 @@ void BuildPartMaterialInfo(cMaterialInfo* info, uint32_t* outMaterialId, const c
     }
     info->AddData(textures);
 
-    const uint32_t effect = record ? record->mEffect : 0;
+    const uint32_t effect = header ? header->mMatEffectType : 0;
     const uint32_t materialId = effect < kCreatureEffectCount ? CreatureEffectMaterialId(effect) : effect;
     if (outMaterialId)
         *outMaterialId = materialId;
 
     cCreaturePaintParams params;
-    if (record)
-        for (int i = 0; i < 8; ++i)
-            params.mValues[i] = record->mParams[i / 4][i % 4];
+    if (header)
+        CopyPaintParams(*header, params);
     info->AddData(new cMIDataBlock(kCreaturePaintParamsEntry, sizeof(params), &params));
 
     if (modelKind == ModelKind::kCreature)
@@ -200,7 +209,7 @@ void BuildPartMaterialInfo(cMaterialInfo* info, uint32_t* outMaterialId, const c
         }
 }
 
-void UpdatePartMaterialInfo(cMaterialInfo* info, const cPartPaintRecord* record, float value1, float value2,
+void UpdatePartMaterialInfo(cMaterialInfo* info, const ModelHeader* header, float value1, float value2,
                             float value3, bool useMaterial)
 {
     if (!info)
@@ -211,15 +220,14 @@ void UpdatePartMaterialInfo(cMaterialInfo* info, const cPartPaintRecord* record,
         shader->mParam2 = value1;
         shader->mParam4 = value3;
     }
-    if (record)
+    if (header)
         if (auto* params = FindPayload<cCreaturePaintParams>(info, kCreaturePaintParamsEntry))
-            for (int i = 0; i < 8; ++i)
-                params->mValues[i] = record->mParams[i / 4][i % 4];
-    if (useMaterial && record)
+            CopyPaintParams(*header, *params);
+    if (useMaterial && header)
     {
         const int32_t index = info->FindData(kCreatureMaterialEntry);
         if (index >= 0)
-            if (const void* material = FindMaterial(record->mEffect))
+            if (const void* material = FindMaterial(header->mMatEffectType))
                 info->GetEntries()[size_t(index)]->mPayload = material;
     }
 }

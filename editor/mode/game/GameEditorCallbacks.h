@@ -1,9 +1,9 @@
 #pragma once
 // The game's entries of the editor callback table: the mapping of model types, the list of
 // model types the editor prepares, the translucency rule of a model and the two functions that
-// build and update a creature part's material information, where the nine creature paint
-// materials are chosen. InstallGameEditorCallbacks writes them; the game's editor mode calls it
-// on every Enter.
+// build and update a creature part's material information, where the model's material effect
+// chooses one of the nine creature paint materials. InstallGameEditorCallbacks writes them; the
+// game's editor mode calls it on every Enter.
 
 #include "editor/model/EditorCallbackTable.h"
 #include "editor/parts/BakeMaterialSetup.h"
@@ -13,14 +13,7 @@
 
 class cMaterialInfo;
 class cTexture;
-
-// The part paint record the material functions read: the effect (a creature effect index 0 to
-// 8, or a material id as it stands), then paint parameter vector 0 and vector 1.
-struct cPartPaintRecord
-{
-    uint32_t mEffect = 0;
-    float mParams[2][4] = {};
-};
+struct ModelHeader;
 
 // Material-information entries of the creature shaders.
 inline constexpr uint16_t kCreatureShaderEntry = kBakeParamsDataId;
@@ -57,8 +50,13 @@ const uint32_t* GetGameModelTypes(int32_t* count);
 // Sets "modelTranslucent" of the list: true when the model's paint effect has an entry whose
 // group is not "none".
 void SetModelTranslucency(cPropertyList* list, const cEditorModel* model);
-void BuildPartMaterialInfo(cMaterialInfo* info, uint32_t* outMaterialId, const cPartPaintRecord* record,
+// The two material functions read the part paint record from the model's header the bake hands
+// them: its material effect (mMatEffectType: a creature effect index 0 to 8, or a material id
+// as it stands), then its two parameter vectors (mMatEffectParams), the paint parameters. A
+// null header paints with effect 0 and zero parameters (the build) or changes no parameters
+// (the update).
+void BuildPartMaterialInfo(cMaterialInfo* info, uint32_t* outMaterialId, const ModelHeader* header,
                            uint32_t modelKind, cTexture* texture1, cTexture* texture2, cTexture* texture3,
                            bool useMaterial);
-void UpdatePartMaterialInfo(cMaterialInfo* info, const cPartPaintRecord* record, float value1, float value2,
+void UpdatePartMaterialInfo(cMaterialInfo* info, const ModelHeader* header, float value1, float value2,
                             float value3, bool useMaterial);

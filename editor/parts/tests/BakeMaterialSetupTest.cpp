@@ -159,7 +159,8 @@ TEST_F(BakeMaterialFixture, NullFirstTextureStillMakesEverySlot)
 TEST_F(BakeMaterialFixture, ParameterUpdate)
 {
     SetUpBakeMaterial(info, nullptr, nullptr, ModelKind::kCreature, &diffuse, &normal, nullptr, 0, false);
-    const BakeModelDescriptor flora{ModelKind::kFlora};
+    ModelHeader flora;
+    flora.mModelType = ModelKind::kFlora;
     SetBakeMaterialParams(info, &flora, 1, 2, 3, false);
     BakeParams params = Params();
     EXPECT_EQ(params.mParam1, 2.0f);
@@ -173,8 +174,9 @@ TEST_F(BakeMaterialFixture, ParameterUpdate)
         uint8_t mode;
     };
     for (const Case& c : {Case{ModelKind::kFlora, 5}, Case{ModelKind::kCell, 4}, Case{ModelKind::kUfo, 7}}) {
-        const BakeModelDescriptor descriptor{c.kind};
-        SetBakeMaterialParams(info, &descriptor, 1, 2, 3, true);
+        ModelHeader header;
+        header.mModelType = c.kind;
+        SetBakeMaterialParams(info, &header, 1, 2, 3, true);
         EXPECT_EQ(Params().mMode, c.mode);
     }
     // Nothing to update: no crash, nothing added.
@@ -197,14 +199,14 @@ TEST_F(BakeMaterialFixture, InstalledOverridesRunInsteadOfTheDefaults)
 {
     cEditorCallbackTable* table = GetEditorCallbackTable();
     const cEditorCallbackTable saved = *table;
-    table->mBakeMaterial = [](void* object, uint32_t* outId, void*, int32_t, const void*, const void*, const void*,
-                              float amount, int32_t) {
+    table->mBakeMaterial = [](void* object, uint32_t* outId, const ModelHeader*, int32_t, const void*, const void*,
+                              const void*, float amount, int32_t) {
         ++OverrideCalls::sSetUps;
         OverrideCalls::sLast = amount;
         EXPECT_NE(object, nullptr);
         *outId = 0x77;
     };
-    table->mBakeParameters = [](void*, void*, float, float, float c, bool) {
+    table->mBakeParameters = [](void*, const ModelHeader*, float, float, float c, bool) {
         ++OverrideCalls::sUpdates;
         OverrideCalls::sLast = c;
     };
@@ -214,7 +216,8 @@ TEST_F(BakeMaterialFixture, InstalledOverridesRunInsteadOfTheDefaults)
     EXPECT_EQ(OverrideCalls::sSetUps, 1);
     EXPECT_EQ(OverrideCalls::sLast, 4.5f);
     EXPECT_TRUE(info->GetEntries().empty());
-    const BakeModelDescriptor cell{ModelKind::kCell};
+    ModelHeader cell;
+    cell.mModelType = ModelKind::kCell;
     SetBakeMaterialParams(info, &cell, 1, 2, 3, true);
     EXPECT_EQ(OverrideCalls::sUpdates, 1);
     EXPECT_EQ(OverrideCalls::sLast, 3.0f);
@@ -224,8 +227,7 @@ TEST_F(BakeMaterialFixture, InstalledOverridesRunInsteadOfTheDefaults)
 }
 
 // The painted results reach an installed parameter update with the model's whole header
-// behind the kind: the game's update reads a paint record's 36 bytes from it, which a lone
-// 4-byte kind would not hold.
+// behind the kind: the game's update reads the header's material effect and its parameters.
 ModelHeader gSeenHeader;
 int gSeenUpdates = 0;
 
@@ -234,9 +236,9 @@ TEST(BakeMaterialSetup, ThePaintedResultsGiveAnOverrideTheModelsWholeHeader)
     cEditorCallbackTable* table = GetEditorCallbackTable();
     const cEditorCallbackTable saved = *table;
     gSeenUpdates = 0;
-    table->mBakeParameters = [](void*, void* record, float, float, float, bool) {
+    table->mBakeParameters = [](void*, const ModelHeader* header, float, float, float, bool) {
         ++gSeenUpdates;
-        std::memcpy(&gSeenHeader, record, sizeof gSeenHeader);
+        gSeenHeader = *header;
     };
     auto* skin = new cOVEditorSkinPart;
     skin->AddRef();

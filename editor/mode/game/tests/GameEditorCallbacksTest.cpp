@@ -4,9 +4,16 @@
 #include "editor/mode/game/GameEditorCallbacks.h"
 #include "editor/mode/game/PaintEffectSource.h"
 
+#include "bake/model/CreatureModelVariants.h"
+#include "bake/model/PreviewMaterials.h"
 #include "editor/model/EditorModel.h"
+#include "editor/model/EditorSkinPart.h"
+#include "editor/parts/BakedTextureSet.h"
 #include "editor/model/files/ModelKinds.h"
 #include "graphics/core/textures/MaterialInfo.h"
+#include "skinner/CreatureSkin.h"
+#include "skinner/SkinPartData.h"
+#include "skinner/SkinnerInterface.h"
 #include "ui/windows/testing/PropertyListFakes.h"
 
 #include "app/kernel/AppServiceTables.h"
@@ -21,6 +28,7 @@ namespace {
 
 constexpr uint32_t kTarnCreature = 0xD480ECFFu;
 constexpr uint32_t kTarnCreatureDistortion = 0xD9E2A7D6u;
+constexpr uint32_t kTarnCreatureCrystal = 0x13DFA99Bu;
 constexpr uint32_t kModelTranslucent = 0x39C39F19u;
 constexpr uint32_t kGroupNone = 0x2CA33BDBu;
 constexpr uint32_t kGroupGlow = 0x27D238EEu;
@@ -145,8 +153,8 @@ TEST_F(Callbacks, TheEffectChoosesTheMaterialId)
                           Case{0xABCDEF01u, 0xABCDEF01u}})
     {
         cMaterialInfo info;
-        cPartPaintRecord record;
-        record.mEffect = c.effect;
+        ModelHeader record;
+        record.mMatEffectType = c.effect;
         uint32_t id = 0;
         BuildPartMaterialInfo(&info, &id, &record, ModelKind::kCreature, nullptr, nullptr, nullptr, false);
         EXPECT_EQ(id, c.material) << c.effect;
@@ -175,7 +183,7 @@ TEST_F(Callbacks, TheShaderKindAndTheKindsExtraEntry)
         if (c.quality >= 0)
             local.List(0x4529F96Fu, 0x40626200u).SetProperty(0x04C6BA3Cu, ZoVariant(int32_t(c.quality)));
         cMaterialInfo info;
-        cPartPaintRecord record;
+        ModelHeader record;
         BuildPartMaterialInfo(&info, nullptr, &record, c.kind, nullptr, nullptr, nullptr, c.useMaterial);
         EXPECT_EQ(ShaderKind(info), c.shader) << std::hex << c.kind << " " << c.useMaterial;
         EXPECT_EQ(Entries(info, kCreatureFlagEntry).size(), c.flagEntries);
@@ -186,11 +194,11 @@ TEST_F(Callbacks, TheShaderKindAndTheKindsExtraEntry)
 TEST_F(Callbacks, TheStoredEntriesAreByteExact)
 {
     cMaterialInfo info;
-    cPartPaintRecord record;
-    record.mEffect = 1;
+    ModelHeader record;
+    record.mMatEffectType = 1;
     const float params[8] = {1.0f, -2.0f, 0.5f, 4.0f, 8.0f, 0.25f, -1.0f, 2.0f};
     for (int i = 0; i < 8; ++i)
-        record.mParams[i / 4][i % 4] = params[i];
+        record.mMatEffectParams[i / 4][i % 4] = params[i];
     BuildPartMaterialInfo(&info, nullptr, &record, ModelKind::kCreature, nullptr, nullptr, nullptr, true);
 
     const auto shader = Entries(info, kCreatureShaderEntry);
@@ -222,8 +230,8 @@ const void* LookupGhost(uint32_t id)
 TEST_F(Callbacks, AKnownMaterialIsNamedByAnEmptyEntry)
 {
     SetEditorMaterialLookup(&LookupGhost);
-    cPartPaintRecord record;
-    record.mEffect = 1;
+    ModelHeader record;
+    record.mMatEffectType = 1;
     cMaterialInfo info;
     BuildPartMaterialInfo(&info, nullptr, &record, ModelKind::kCreature, nullptr, nullptr, nullptr, true);
     const auto material = Entries(info, kCreatureMaterialEntry);
@@ -239,10 +247,10 @@ TEST_F(Callbacks, AKnownMaterialIsNamedByAnEmptyEntry)
 TEST_F(Callbacks, UpdateWritesTheShaderFloatsAndTheParameters)
 {
     cMaterialInfo info;
-    cPartPaintRecord record;
+    ModelHeader record;
     BuildPartMaterialInfo(&info, nullptr, &record, ModelKind::kCreature, nullptr, nullptr, nullptr, false);
     for (int i = 0; i < 8; ++i)
-        record.mParams[i / 4][i % 4] = float(i + 1);
+        record.mMatEffectParams[i / 4][i % 4] = float(i + 1);
     UpdatePartMaterialInfo(&info, &record, 3.0f, 4.0f, 5.0f, false);
 
     const auto* shader = static_cast<const BakeParams*>(Entries(info, kCreatureShaderEntry)[0]->mPayload);
@@ -273,7 +281,7 @@ TEST_F(Callbacks, TheTextureSetFollowsTheShaderKind)
     for (const Case& c : cases)
     {
         cMaterialInfo info;
-        cPartPaintRecord record;
+        ModelHeader record;
         BuildPartMaterialInfo(&info, nullptr, &record, c.kind, nullptr, nullptr, nullptr, c.useMaterial);
         const auto sets = Entries(info, uint16_t(kShaderDataTextureSet));
         ASSERT_EQ(sets.size(), 1u);
@@ -282,6 +290,84 @@ TEST_F(Callbacks, TheTextureSetFollowsTheShaderKind)
         for (uint32_t slot = 0; slot < set->mSet.mCount; ++slot)
             EXPECT_EQ(set->mSet.mSlots[slot].mAddressMode, slot == 0 ? 1 : 3);
     }
+}
+
+// What the bake's callers hand the installed builder and update is the model's header: its
+// material effect (offset 68) chooses the material, its two parameter vectors (72 and 88) are
+// the paint parameters, whatever the model type and skin settings before them say.
+ModelHeader PaintedHeader(uint32_t effect, float first)
+{
+    ModelHeader header;
+    header.mModelType = 0x9EA3031Au; // "Creature"
+    header.mZCorpScore = 12;
+    header.mSkinEffect[0] = 0x1F2E3D4Cu;
+    header.mSkinEffectSeed[0] = 1201;
+    header.mSkinColor[0][0] = 0.55f;
+    header.mMatEffectType = effect;
+    for (int i = 0; i < 8; ++i)
+        header.mMatEffectParams[i / 4][i % 4] = first + 0.5f * float(i);
+    return header;
+}
+
+void ExpectPaintParams(const cMaterialInfo& info, float first)
+{
+    const auto* entry = static_cast<const float*>(
+        info.GetEntries()[size_t(info.FindData(kCreaturePaintParamsEntry))]->mPayload);
+    for (int i = 0; i < 8; ++i)
+        EXPECT_EQ(entry[i], first + 0.5f * float(i)) << i;
+}
+
+const int gCrystal = 7;
+const void* LookupCrystal(uint32_t id)
+{
+    return id == kTarnCreatureCrystal ? &gCrystal : nullptr;
+}
+
+TEST_F(Callbacks, TheBakesCallersHaveTheHeadersMaterialEffectChooseTheMaterial)
+{
+    InstallGameEditorCallbacks();
+    SetEditorMaterialLookup(&LookupCrystal);
+
+    // The creature bake's paint material, from the rig's copy of the header.
+    auto* rig = new Skinner::cSkinPartData();
+    rig->AddRef();
+    const ModelHeader baked = PaintedHeader(3, 1.0f);
+    std::memcpy(rig->mHeader, &baked, sizeof baked);
+    uint32_t id = 0;
+    cMaterialInfo* material =
+        MakeCreaturePaintMaterial(*rig, Zo::ResourceKey{0x5A11u, ModelKind::kCreature, 0x40626200u}, id);
+    rig->Release();
+    ASSERT_NE(material, nullptr);
+    EXPECT_EQ(id, kTarnCreatureDistortion);
+    ExpectPaintParams(*material, 1.0f);
+
+    // The painted results update it from the model's header: new parameters.
+    auto* skin = new cOVEditorSkinPart;
+    skin->AddRef();
+    skin->AddBakeMaterial(material);
+    cPaintBakeJob request;
+    request.mpMainSkin = skin;
+    const ModelHeader repainted = PaintedHeader(3, -4.0f);
+    WritePaintResults(request, ModelKind::kCreature, &repainted);
+    ExpectPaintParams(*material, -4.0f);
+    request.mpMainSkin = nullptr;
+    skin->Release();
+    material->Release();
+
+    // The editor's preview materials, from the edited model's header, with the material.
+    auto* model = new cEditorModel;
+    model->AddRef();
+    model->SetHeader(PaintedHeader(7, 2.0f));
+    Skinner::cCreatureSkin empty;
+    cTexture* const none[3] = {nullptr, nullptr, nullptr};
+    PreviewMaterials preview;
+    SetupPreviewMaterials(*model, empty, ModelKind::kCreature, none, preview);
+    ASSERT_NE(preview.mModel, nullptr);
+    ExpectPaintParams(*preview.mModel, 2.0f);
+    const auto chosen = Entries(*preview.mModel, kCreatureMaterialEntry);
+    ASSERT_EQ(chosen.size(), 1u);
+    EXPECT_EQ(chosen[0]->mPayload, &gCrystal);
+    model->Release();
 }
 
 } // namespace
