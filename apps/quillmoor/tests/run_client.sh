@@ -775,7 +775,12 @@ legs = [i for i in range(len(standing[0])) if standing[0][i][2] < -0.05]
 if len(walking[0]) != len(standing[0]) or len(legs) < 4 or min(standing[0][i][2] for i in legs) > -0.3:
     sys.exit("the standing pose has no legs: %s" % standing[0])
 moved = lambda a, b: max(max(abs(a[i][k] - b[i][k]) for k in range(3)) for i in legs)
-still, walking = moved(*standing), moved(*walking)
+# Walking: the most any two successive captures between 1.7 and 2.2 s (at most 0.25 s apart)
+# show; where frames are slow (the checked build's take about 0.2 s) the animation's level
+# budget may hold a pose over one frame, so the pair at 1.7 s alone may show none.
+walks = [moved(a[1], b[1]) for a, b in zip(poses, poses[1:])
+         if 1.7 <= a[0] <= 2.2 and 0.05 <= b[0] - a[0] <= 0.25 and len(a[1]) == len(b[1]) == len(standing[0])]
+still, walking = moved(*standing), max(walks + [moved(*walking)])
 print("legs moved %.3f standing, %.3f walking" % (still, walking))
 sys.exit(0 if still < 0.01 and walking > 0.05 else 1)
 PY
