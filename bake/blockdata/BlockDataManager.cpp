@@ -939,10 +939,9 @@ void cBlockDataManager::FinishBakeWithoutRender()
         if (cPropertyList::GetBool(list, kBakeSprites, sprites) && sprites)
         {
             list->SetProperty(kFloraOrdinal, ZoVariant(int32_t(GetModelTypeOrdinal(mCurrent.mpModel->mModelType))));
-            if (!mbSpritesLogged)
-                AppLog("block data: sprite bakes are not made yet; flora 0x%08x!0x%08x keeps its ordinal only", group,
-                       mCurrent.mKey.mInstance);
-            mbSpritesLogged = true;
+            const bool started = mpStages && mpStages->BakeSprites(list, 0);
+            AppLog("block data: flora 0x%08x!0x%08x sprites %s", group, mCurrent.mKey.mInstance,
+                   started ? "baking" : "not started");
         }
         list->Release();
     }

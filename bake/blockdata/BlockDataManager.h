@@ -309,7 +309,6 @@ private:
     IPaintBakes* mpPaint = nullptr;
     cPaintBakeJob* mpHeldJob = nullptr;
     bool mbUnpaintedLogged = false;
-    bool mbSpritesLogged = false;
     cBakeLoader mLoader{*this};
     cBakeLoader mPrefetch{*this};
     bool mbPrefetchStarted = false;
