@@ -928,19 +928,19 @@ void cBlockDataManager::FinishBakeWithoutRender()
     const uint32_t type = Bake::ResolveModelType(mCurrent.mKey);
     if (mCurrent.mpModel)
         WritePaintResults(*mCurrent.mpModel, type);
-    // Flora with sprites: the ordinal of the model's type goes into its list first.
+    // A model with sprites gets its sprite bake; flora first gets its type's ordinal.
     const uint32_t group = mCurrent.mParams.mLevel != 0 ? Bake::WithLevel(mCurrent.mKey.mGroup, mCurrent.mParams.mLevel)
                                                         : mCurrent.mKey.mGroup;
-    if (cPropertyList* list = type == Bake::kKindFlora && mCurrent.mpModel
-                                  ? FindPropertyList(mCurrent.mKey.mInstance, group)
-                                  : nullptr)
+    if (cPropertyList* list = mCurrent.mpModel ? FindPropertyList(mCurrent.mKey.mInstance, group) : nullptr)
     {
         bool sprites = false;
         if (cPropertyList::GetBool(list, kBakeSprites, sprites) && sprites)
         {
-            list->SetProperty(kFloraOrdinal, ZoVariant(int32_t(GetModelTypeOrdinal(mCurrent.mpModel->mModelType))));
+            if (type == Bake::kKindFlora)
+                list->SetProperty(kFloraOrdinal,
+                                  ZoVariant(int32_t(GetModelTypeOrdinal(mCurrent.mpModel->mModelType))));
             const bool started = mpStages && mpStages->BakeSprites(list, 0);
-            AppLog("block data: flora 0x%08x!0x%08x sprites %s", group, mCurrent.mKey.mInstance,
+            AppLog("block data: 0x%08x!0x%08x sprites %s", group, mCurrent.mKey.mInstance,
                    started ? "baking" : "not started");
         }
         list->Release();

@@ -818,7 +818,7 @@ TEST_F(BlockDataManagerTest, AJobEntryIsSubmittedOnceLoadedAndEndsWithItsJob)
     jobs.Shutdown();
 }
 
-TEST_F(BlockDataManagerTest, APaintedFloraWithSpritesStoresItsTypesOrdinalAndAsksForItsSprites)
+TEST_F(BlockDataManagerTest, APaintedModelWithSpritesAsksForThemAfterAFlorasTypeOrdinal)
 {
     // "PlantMedium" 0xB8669EC9 (FNV-1 of the lower-case name, Python).
     const struct
@@ -826,12 +826,16 @@ TEST_F(BlockDataManagerTest, APaintedFloraWithSpritesStoresItsTypesOrdinalAndAsk
         uint32_t mModelType;
         bool mSprites;
         int32_t mOrdinal; // -1: none stored
-    } cases[] = {{0xB8669EC9u, true, 2}, {0x12345678u, true, 0}, {0xB8669EC9u, false, -1}};
+        uint32_t mKind = Bake::kKindFlora;
+    } cases[] = {{0xB8669EC9u, true, 2},
+                 {0x12345678u, true, 0},
+                 {0xB8669EC9u, false, -1},
+                 {0xB8669EC9u, true, -1, Bake::kKindBuilding}}; // sprites without an ordinal
     uint32_t instance = 0x80u;
     for (const auto& c : cases)
     {
         SCOPED_TRACE(instance);
-        const Zo::ResourceKey flora{instance, Bake::kKindFlora, 0x40666200u};
+        const Zo::ResourceKey flora{instance, c.mKind, 0x40666200u};
         auto* list = new cPropertyList;
         list->AddRef();
         list->SetResourceKey({instance, kPropertyListTypeId, flora.mGroup});
