@@ -1,8 +1,8 @@
 #pragma once
 // cBakeManager: the graphics service that renders outside the frame's scene: thumbnails of
 // creatures, ambient-occlusion bakes, splatter (paint-layer) bakes, filter chains over the
-// bake targets and tiles of the animated-image export, and a few immediate full-target quad
-// draws. Every job is queued on the renderer to run before the frame's layers (BakeJob.h);
+// bake targets, tiles of the animated-image export, sheets of orthographic views of a model
+// world, and a few immediate full-target quad draws. Every job is queued on the renderer to run before the frame's layers (BakeJob.h);
 // the renderer's after-message comes back here and the manager sends or posts the id the
 // requester passed in, without payload. Made, initialised and published (App service entry
 // GetThumbnailRenderer, which holds the cBakeManager itself) by the graphics system through the creator RegisterBakeManager
