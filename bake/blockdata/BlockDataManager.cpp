@@ -1,5 +1,7 @@
 #include "bake/blockdata/BlockDataManager.h"
 
+#include "graphics/world/models/ModelWorldManager.h"
+
 #include "Core/AxlKernel/system/CommandLine.h"
 #include "app/kernel/AppServiceTables.h"
 #include "app/kernel/DirectPropertyList.h"
@@ -136,6 +138,11 @@ bool cBlockDataManager::Initialize()
         mpCommand->AddRef();
         cheats->RegisterCommand(kBakerCommandName, mpCommand, false);
     }
+    if (auto* models = static_cast<cModelWorldManager*>(GetModelManager()); models && !mpPartWorld)
+    {
+        models->CreateWorld(kGeometryWorldId, "BlockDataGeometry", false);
+        mpPartWorld = std::make_unique<cModelWorldParts>(models->CreateWorld(kPartWorldId, "BlockDataParts", false));
+    }
     if (ResourceManager* resources = GetResourceManager())
         mStore.LoadRecords(*resources);
     if (IPropertyManager* properties = GetPropertyManager())
@@ -180,6 +187,15 @@ void cBlockDataManager::Shutdown()
         mpHeldJob = nullptr;
     }
     ClearQueue();
+    if (mpPartWorld)
+    {
+        mpPartWorld.reset();
+        if (auto* models = static_cast<cModelWorldManager*>(GetModelManager()))
+        {
+            models->DestroyWorld(kPartWorldId);
+            models->DestroyWorld(kGeometryWorldId);
+        }
+    }
     for (auto& [key, list] : mListCache)
         list->Release();
     mListCache.clear();
