@@ -46,9 +46,13 @@ public:
     std::vector<bool> mToCache;
 };
 
-// The model's mesh: bounds reaching 3 in x and 5 in z.
-bool LoadModel(uint32_t, uint32_t, cModelInstance*& out, uint32_t)
+constexpr uint32_t kNoMesh = 0x0000DEADu;
+
+// The model's mesh: bounds reaching 3 in x and 5 in z (none for kNoMesh).
+bool LoadModel(uint32_t instance, uint32_t, cModelInstance*& out, uint32_t)
 {
+    if (instance == kNoMesh)
+        return false;
     auto* mesh = new cModelInstance;
     mesh->AddRef();
     const float low[3] = {-2, -1, 0}, high[3] = {3, 1, 5};
@@ -136,10 +140,15 @@ TEST_F(SpriteBakeTest, FourSheetsAreStoredUnderTheSpriteKeysAndTheListIsSavedBef
     EXPECT_EQ(mCounter.Count(kDone), 1); // posted once
 }
 
-TEST_F(SpriteBakeTest, AListWithoutTheModelKeyDrawsAndPostsNothing)
+TEST_F(SpriteBakeTest, AListWithoutTheModelKeyOrAModelWithoutARenderModelDrawsAndPostsNothing)
 {
     EXPECT_FALSE(mBake.Start(mList, mWorld, kDone));
     EXPECT_FALSE(mBake.Start(nullptr, mWorld, kDone));
+    ZoVariant key;
+    key.SetKey(ZoVariant::Key{{kNoMesh, kModelKey.mType, kModelKey.mGroup}});
+    mList->SetProperty(kPropModelKey, key);
+    EXPECT_FALSE(mBake.Start(mList, mWorld, kDone));
+    EXPECT_FALSE(mBake.IsActive());
     for (int frame = 0; frame < 3; ++frame)
         Frame();
     EXPECT_EQ(mCounter.Count(kDone), 0);
