@@ -15,6 +15,8 @@
 #include "bake/stages/BakeStages.h"
 #include "bake/stages/creature/CreatureBakes.h"
 #include "bake/stages/targets/GraphicsBakeTargets.h"
+#include "bake/stages/targets/SpriteBake.h"
+#include "app/resources/AppDatabases.h"
 #include "app/resources/ResourceManager.h"
 #include "editor/model/files/EditorModelData.h"
 #include "editor/model/files/ModelFileResource.h"
@@ -192,7 +194,11 @@ public:
         return true;
     }
     void Update(uint32_t) override { mpManager->Update(); }
-    void Shutdown() override { mpManager->Shutdown(); }
+    void Shutdown() override
+    {
+        mSprites.Cancel();
+        mpManager->Shutdown();
+    }
     int32_t Release() override
     {
         delete this;
@@ -221,6 +227,11 @@ private:
         queries.mStartCreatureJob = [this](const Zo::ResourceKey& key, const Bake::BakeParams& params) {
             return mCreatures.Start(key, params);
         };
+        // Sprites are drawn from the bake renderer's own model world.
+        queries.mBakeSprites = [this](cPropertyList* list, uint32_t completionId) {
+            auto* bakes = static_cast<Bake::cBakeManager*>(GetThumbnailRenderer());
+            return bakes && mSprites.Start(list, bakes->GetBakeWorld(), completionId);
+        };
         return queries;
     }
     BakeStagesPath::cCreatureBakes::tQueueJobEntry QueueJobEntry()
@@ -242,6 +253,7 @@ private:
     BlockData::cPaintSystemBakes mPaint;
     BlockData::cBlockDataManager* mpManager;
     BakeTextures::cGraphicsBakeTargets mTargets;
+    BakeSprites::cSpriteBake mSprites{mTargets, &SaveResourceToGraphicsCache};
     BakeStagesPath::cCreatureBakes mCreatures;
     BakeStagesPath::cBakeStages mStages;
 };

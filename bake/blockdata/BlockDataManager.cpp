@@ -1,5 +1,7 @@
 #include "bake/blockdata/BlockDataManager.h"
 
+#include "graphics/world/models/ModelWorldManager.h"
+
 #include "Core/AxlKernel/system/CommandLine.h"
 #include "app/kernel/AppServiceTables.h"
 #include "app/kernel/DirectPropertyList.h"
@@ -136,6 +138,11 @@ bool cBlockDataManager::Initialize()
         mpCommand->AddRef();
         cheats->RegisterCommand(kBakerCommandName, mpCommand, false);
     }
+    if (auto* models = static_cast<cModelWorldManager*>(GetModelManager()); models && !mpPartWorld)
+    {
+        models->CreateWorld(kGeometryWorldId, "BlockDataGeometry", false);
+        mpPartWorld = std::make_unique<cModelWorldParts>(models->CreateWorld(kPartWorldId, "BlockDataParts", false));
+    }
     if (ResourceManager* resources = GetResourceManager())
         mStore.LoadRecords(*resources);
     if (IPropertyManager* properties = GetPropertyManager())
@@ -180,6 +187,15 @@ void cBlockDataManager::Shutdown()
         mpHeldJob = nullptr;
     }
     ClearQueue();
+    if (mpPartWorld)
+    {
+        mpPartWorld.reset();
+        if (auto* models = static_cast<cModelWorldManager*>(GetModelManager()))
+        {
+            models->DestroyWorld(kPartWorldId);
+            models->DestroyWorld(kGeometryWorldId);
+        }
+    }
     for (auto& [key, list] : mListCache)
         list->Release();
     mListCache.clear();
@@ -928,21 +944,20 @@ void cBlockDataManager::FinishBakeWithoutRender()
     const uint32_t type = Bake::ResolveModelType(mCurrent.mKey);
     if (mCurrent.mpModel)
         WritePaintResults(*mCurrent.mpModel, type);
-    // Flora with sprites: the ordinal of the model's type goes into its list first.
+    // A model with sprites gets its sprite bake; flora first gets its type's ordinal.
     const uint32_t group = mCurrent.mParams.mLevel != 0 ? Bake::WithLevel(mCurrent.mKey.mGroup, mCurrent.mParams.mLevel)
                                                         : mCurrent.mKey.mGroup;
-    if (cPropertyList* list = type == Bake::kKindFlora && mCurrent.mpModel
-                                  ? FindPropertyList(mCurrent.mKey.mInstance, group)
-                                  : nullptr)
+    if (cPropertyList* list = mCurrent.mpModel ? FindPropertyList(mCurrent.mKey.mInstance, group) : nullptr)
     {
         bool sprites = false;
         if (cPropertyList::GetBool(list, kBakeSprites, sprites) && sprites)
         {
-            list->SetProperty(kFloraOrdinal, ZoVariant(int32_t(GetModelTypeOrdinal(mCurrent.mpModel->mModelType))));
-            if (!mbSpritesLogged)
-                AppLog("block data: sprite bakes are not made yet; flora 0x%08x!0x%08x keeps its ordinal only", group,
-                       mCurrent.mKey.mInstance);
-            mbSpritesLogged = true;
+            if (type == Bake::kKindFlora)
+                list->SetProperty(kFloraOrdinal,
+                                  ZoVariant(int32_t(GetModelTypeOrdinal(mCurrent.mpModel->mModelType))));
+            const bool started = mpStages && mpStages->BakeSprites(list, 0);
+            AppLog("block data: 0x%08x!0x%08x sprites %s", group, mCurrent.mKey.mInstance,
+                   started ? "baking" : "not started");
         }
         list->Release();
     }

@@ -16,6 +16,7 @@
 #include "bake/blockdata/BlockDataStore.h"
 #include "bake/IBakeStages.h"
 #include "bake/blockdata/IPaintBakes.h"
+#include "bake/blockdata/ModelWorldParts.h"
 
 #include "Core/AxlKernel/messaging/MessageServer.h"
 #include "Core/AxlKernel/time/Stopwatch.h"
@@ -45,6 +46,8 @@ using tGeometryModelSource = bool (*)(const Zo::ResourceKey& key, sGeometryModel
 // Baked-state properties of a model's list.
 inline constexpr uint32_t kBaked = 0x03704E55u;       // bool
 inline constexpr uint32_t kBakedHighRes = 0x03704E56u; // bool
+inline constexpr uint32_t kGeometryWorldId = 0x0227D899u; // the model world geometry bakes build into
+inline constexpr uint32_t kPartWorldId = 0x0227D89Au;     // the part world
 inline constexpr uint32_t kBakeSprites = 0x03F32AD2u;  // bool: the model's sprites are baked
 inline constexpr uint32_t kFloraOrdinal = 0x04239B99u; // int32: the ordinal of a flora model's type
 // The groups of the user-data folders registered at start-up.
@@ -129,7 +132,9 @@ public:
     // Deletes the manager at 0.
     int32_t Release();
 
-    // Start-up tables, message handlers; always true.
+    // Start-up tables, message handlers, the two model worlds (the geometry bake's and the part
+    // world's, under kGeometryWorldId and kPartWorldId of the program's model world manager,
+    // when there is one); always true.
     bool Initialize();
     // Cancels the current entry (and its job) and empties every level (no messages).
     void ClearQueue();
@@ -219,6 +224,9 @@ public:
     const cBakeLoader& GetPrefetchLoader() const { return mPrefetch; }
     // The bake stages (none: a model bake cannot start).
     void SetStages(IBakeStages* stages) { mpStages = stages; }
+    // The part world parts are instanced into (null before Initialize or without a model world
+    // manager).
+    cModelWorldParts* GetPartWorld() const { return mpPartWorld.get(); }
     // The painter of paint requests (none: a paint request ends cancelled, a painted entry
     // without a result).
     void SetPaintBakes(IPaintBakes* paint) { mpPaint = paint; }
@@ -306,10 +314,10 @@ private:
     BakeStatus mStatus;
     Zo::Messaging::MessageServer* mpServer = nullptr;
     IBakeStages* mpStages = nullptr;
+    std::unique_ptr<cModelWorldParts> mpPartWorld;
     IPaintBakes* mpPaint = nullptr;
     cPaintBakeJob* mpHeldJob = nullptr;
     bool mbUnpaintedLogged = false;
-    bool mbSpritesLogged = false;
     cBakeLoader mLoader{*this};
     cBakeLoader mPrefetch{*this};
     bool mbPrefetchStarted = false;

@@ -47,4 +47,9 @@ bool cBakeStages::HandleStageMessage(uint32_t messageId, Zo::Messaging::IMessage
     return mTextures.HandleMessage(messageId, message);
 }
 
+bool cBakeStages::BakeSprites(cPropertyList* list, uint32_t completionId)
+{
+    return mQueries.mBakeSprites && mQueries.mBakeSprites(list, completionId);
+}
+
 } // namespace BakeStagesPath

@@ -4,7 +4,8 @@
 // at once (status 0), else hands it to the creature job path, which loads its saved model and
 // queues its job; one that cannot be loaded (or, without a job path, any) ends with status 1.
 // The texture stages after a bake render take their messages. The geometry bake of other
-// models does not start yet: such a bake ends as one that cannot start.
+// models does not start yet: such a bake ends as one that cannot start. Sprite bakes go to the
+// sprite bake the queries name (none: they do not start).
 
 #include "bake/IBakeStages.h"
 #include "bake/stages/textures/BakeTextureStages.h"
@@ -24,6 +25,8 @@ struct sStageQueries
     std::function<bool(const Zo::ResourceKey& key)> mHasSourceModel;           // the saved model is found
     // Loads the saved model and queues its creature job; false when it cannot (status 1).
     std::function<bool(const Zo::ResourceKey& key, const Bake::BakeParams& params)> mStartCreatureJob;
+    // Starts the sprite bake of the model the list names; false when it cannot start.
+    std::function<bool(cPropertyList* list, uint32_t completionId)> mBakeSprites;
 };
 
 class cBakeStages final : public BlockData::IBakeStages
@@ -34,6 +37,7 @@ public:
     bool StartModelBake(const Zo::ResourceKey& key, const Bake::BakeParams& params) override;
     bool RequestCreatureBake(const Zo::ResourceKey& key, const Bake::BakeParams& params) override;
     bool HandleStageMessage(uint32_t messageId, Zo::Messaging::IMessageRC* message) override;
+    bool BakeSprites(cPropertyList* list, uint32_t completionId) override;
 
     BakeTextures::cBakeTextureStages& GetTextureStages() { return mTextures; }
 

@@ -113,6 +113,7 @@ TEST_F(BakeLoaderTest, TheBakeStartsOnceTheEntrysRecordsAreIn)
         }
         bool RequestCreatureBake(const Zo::ResourceKey&, const Bake::BakeParams&) override { return false; }
         bool HandleStageMessage(uint32_t, Zo::Messaging::IMessageRC*) override { return false; }
+        bool BakeSprites(cPropertyList*, uint32_t) override { return false; }
         int mStarted = 0;
     } stages;
     mManager->SetStages(&stages);

@@ -404,7 +404,17 @@ public:
         mMessages.push_back(id);
         return true;
     }
+    bool BakeSprites(cPropertyList* list, uint32_t) override
+    {
+        mSprites.push_back(list);
+        int32_t ordinal = -1;
+        cPropertyList::GetInt32(list, BlockData::kFloraOrdinal, ordinal);
+        mSpriteOrdinals.push_back(ordinal);
+        return true;
+    }
     bool mAccept = true;
+    std::vector<cPropertyList*> mSprites;
+    std::vector<int32_t> mSpriteOrdinals; // the flora ordinal each list held when asked
     std::vector<Zo::ResourceKey> mStarted;
     std::vector<Zo::ResourceKey> mCreatures;
     std::vector<uint32_t> mMessages;
@@ -808,7 +818,7 @@ TEST_F(BlockDataManagerTest, AJobEntryIsSubmittedOnceLoadedAndEndsWithItsJob)
     jobs.Shutdown();
 }
 
-TEST_F(BlockDataManagerTest, APaintedFloraWithSpritesStoresItsTypesOrdinal)
+TEST_F(BlockDataManagerTest, APaintedModelWithSpritesAsksForThemAfterAFlorasTypeOrdinal)
 {
     // "PlantMedium" 0xB8669EC9 (FNV-1 of the lower-case name, Python).
     const struct
@@ -816,12 +826,16 @@ TEST_F(BlockDataManagerTest, APaintedFloraWithSpritesStoresItsTypesOrdinal)
         uint32_t mModelType;
         bool mSprites;
         int32_t mOrdinal; // -1: none stored
-    } cases[] = {{0xB8669EC9u, true, 2}, {0x12345678u, true, 0}, {0xB8669EC9u, false, -1}};
+        uint32_t mKind = Bake::kKindFlora;
+    } cases[] = {{0xB8669EC9u, true, 2},
+                 {0x12345678u, true, 0},
+                 {0xB8669EC9u, false, -1},
+                 {0xB8669EC9u, true, -1, Bake::kKindBuilding}}; // sprites without an ordinal
     uint32_t instance = 0x80u;
     for (const auto& c : cases)
     {
         SCOPED_TRACE(instance);
-        const Zo::ResourceKey flora{instance, Bake::kKindFlora, 0x40666200u};
+        const Zo::ResourceKey flora{instance, c.mKind, 0x40666200u};
         auto* list = new cPropertyList;
         list->AddRef();
         list->SetResourceKey({instance, kPropertyListTypeId, flora.mGroup});
@@ -829,6 +843,8 @@ TEST_F(BlockDataManagerTest, APaintedFloraWithSpritesStoresItsTypesOrdinal)
         mProperties.Add(list);
         RecordingPaint paint;
         mManager->SetPaintBakes(&paint);
+        RecordingStages stages;
+        mManager->SetStages(&stages);
         cPaintBakeJob* request = NewRequest(instance);
         request->mModelType = c.mModelType;
         ASSERT_TRUE(mManager->EnqueueModelBake(flora, Params(4), request));
@@ -838,6 +854,10 @@ TEST_F(BlockDataManagerTest, APaintedFloraWithSpritesStoresItsTypesOrdinal)
         int32_t ordinal = -1;
         cPropertyList::GetInt32(list, BlockData::kFloraOrdinal, ordinal);
         EXPECT_EQ(ordinal, c.mOrdinal);
+        // The sprites are asked for into the flora's list, after its ordinal, only when set.
+        EXPECT_EQ(stages.mSprites, c.mSprites ? std::vector<cPropertyList*>{list} : std::vector<cPropertyList*>{});
+        EXPECT_EQ(stages.mSpriteOrdinals, c.mSprites ? std::vector<int32_t>{c.mOrdinal} : std::vector<int32_t>{});
+        mManager->SetStages(nullptr);
         mManager->SetPaintBakes(nullptr);
         request->Release();
         list->Release();

@@ -136,3 +136,28 @@ TEST_F(BakeStagesTest, NoGeometryBakeStartsAndTextureMessagesReachTheTextureStag
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(BakeStagesTest, SpriteBakesGoToTheQueriesSpriteBakeAndDoNotStartWithoutOne)
+{
+    auto* list = new cPropertyList;
+    list->AddRef();
+    {
+        cBakeStages none(mTargets, {});
+        EXPECT_FALSE(none.BakeSprites(list, 7));
+    }
+    std::vector<std::pair<cPropertyList*, uint32_t>> asked;
+    sStageQueries queries;
+    queries.mBakeSprites = [&](cPropertyList* l, uint32_t id) {
+        asked.emplace_back(l, id);
+        return id != 0;
+    };
+    cBakeStages stages(mTargets, queries);
+    EXPECT_TRUE(stages.BakeSprites(list, 7));
+    EXPECT_FALSE(stages.BakeSprites(list, 0)); // its answer is the stages'
+    EXPECT_EQ(asked, (std::vector<std::pair<cPropertyList*, uint32_t>>{{list, 7u}, {list, 0u}}));
+    list->Release();
+}
+
+} // namespace

@@ -1,8 +1,8 @@
 #pragma once
 // cBakeManager: the graphics service that renders outside the frame's scene: thumbnails of
 // creatures, ambient-occlusion bakes, splatter (paint-layer) bakes, filter chains over the
-// bake targets and tiles of the animated-image export, and a few immediate full-target quad
-// draws. Every job is queued on the renderer to run before the frame's layers (BakeJob.h);
+// bake targets, tiles of the animated-image export, sheets of orthographic views of a model
+// world, and a few immediate full-target quad draws. Every job is queued on the renderer to run before the frame's layers (BakeJob.h);
 // the renderer's after-message comes back here and the manager sends or posts the id the
 // requester passed in, without payload. Made, initialised and published (App service entry
 // GetThumbnailRenderer, which holds the cBakeManager itself) by the graphics system through the creator RegisterBakeManager
@@ -17,6 +17,7 @@
 #include "graphics/core/system/services/GraphicsManagers.h"
 #include "graphics/lighting/IThumbnailRenderer.h"
 #include "graphics/lighting/bake/CameraFitter.h"
+#include "graphics/lighting/bake/OrthoViewsLayer.h"
 #include "graphics/lighting/bake/QuadPass.h"
 #include "graphics/lighting/bake/SplatterJob.h"
 
@@ -158,6 +159,12 @@ public:
     // without one.
     bool RenderQueuedRequest(const RenderTargetHandle& target, uint32_t replyId);
     bool HasQueuedRequest() const { return mQueuedRequest.has_value(); }
+    // The world drawn through an orthographic viewer into each view's viewport of the target
+    // (each view clearing its own viewport first), before the frame's layers; the reply id is
+    // sent when it has drawn. False, nothing queued, without views or when the job cannot be
+    // made or queued.
+    bool RenderOrthoViews(cModelWorld* world, const RenderTargetHandle& target, const OrthoViewsRequest& request,
+                          uint32_t replyId);
     bool BakeAmbientOcclusion(const RenderTargetHandle& output, cModelWorld* world,
                               const std::vector<cMeshData*>& meshes, uint32_t doneId, uint32_t propertyListId,
                               bool useMeshes);

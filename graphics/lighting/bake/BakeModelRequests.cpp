@@ -1,6 +1,7 @@
 // The bake renderer's model requests: a model's meshes into the bake targets of a bake mode,
-// into the final colour target, and the kept request again.
+// into the final colour target, the kept request again, and a sheet of orthographic views.
 #include "graphics/lighting/bake/BakeManager.h"
+#include "graphics/lighting/bake/BakeMessages.h"
 
 #include "app/kernel/AppServiceTables.h"
 #include "app/kernel/render/MeshData.h"
@@ -54,6 +55,30 @@ bool cBakeManager::RenderModelToFinalTarget(const RenderTargetHandle& target, co
 bool cBakeManager::RenderQueuedRequest(const RenderTargetHandle& target, uint32_t replyId)
 {
     return mQueuedRequest && RenderModelToFinalTarget(target, *mQueuedRequest, replyId);
+}
+
+bool cBakeManager::RenderOrthoViews(cModelWorld* world, const RenderTargetHandle& target,
+                                    const OrthoViewsRequest& request, uint32_t replyId)
+{
+    if (request.mViews.empty())
+        return false;
+    auto* layer = new cOrthoViewsLayer(world, request);
+    layer->AddRef();
+    bool queued = false;
+    if (layer->IsReady()) {
+        layer->SetTarget(target);
+        OV::MessageBasicRC* done = MakeWords(kMsgBakeLayerRenderDone, {0, replyId});
+        done->SetObjectParam(0, static_cast<cBakeJob*>(layer));
+        JobParams params;
+        params.afterId = kMsgBakeLayerRenderDone;
+        params.after = done;
+        queued = QueueJob(layer, params) != 0;
+        if (queued)
+            mLayersInFlight.push_back(static_cast<cBakeJob*>(layer));
+        done->Release();
+    }
+    layer->Release();
+    return queued;
 }
 
 } // namespace Bake

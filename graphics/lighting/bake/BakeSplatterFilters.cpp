@@ -185,13 +185,13 @@ int32_t cBakeManager::RenderLayerToTarget(cModelWorld* source, cViewer* viewer, 
     layer->AddRef();
     layer->SetUp(viewer, source, tileIndex);
     OV::MessageBasicRC* done = MakeWords(kMsgBakeLayerRenderDone, {0, doneId});
-    done->SetObjectParam(0, layer);
+    done->SetObjectParam(0, static_cast<cBakeJob*>(layer));
     JobParams params;
     params.layerArgument = layerArgument;
     params.afterId = kMsgBakeLayerRenderDone;
     params.after = done;
     QueueJob(layer, params);
-    mLayersInFlight.push_back(layer);
+    mLayersInFlight.push_back(static_cast<cBakeJob*>(layer));
     done->Release();
     return layer->Release();
 }
@@ -200,11 +200,13 @@ void cBakeManager::OnLayerRenderDone(OV::MessageBasicRC* m)
 {
     if (!m)
         return;
-    auto* layer = m->GetObjectParam<cTargetRenderLayer>(0);
-    if (!ForgetLayer(layer))
+    // Tile layers and orthographic view sheets both come back here.
+    auto* job = m->GetObjectParam<cBakeJob>(0);
+    if (!ForgetLayer(job))
         return; // not a layer of this manager's
     Send(m->GetUInt32(1));
-    layer->ClearSetUp();
+    if (auto* tile = dynamic_cast<cTargetRenderLayer*>(job))
+        tile->ClearSetUp();
 }
 
 cTargetRenderLayer::~cTargetRenderLayer()

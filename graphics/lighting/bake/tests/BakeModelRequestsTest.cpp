@@ -95,4 +95,22 @@ TEST_F(BakeModelRequestsTest, TheFinalTargetAndTheKeptRequestAnswerTheirReply)
     EXPECT_EQ(References(mModel.meshes[0]), 1); // let go at shutdown
 }
 
+TEST_F(BakeModelRequestsTest, AnOrthographicSheetAnswersItsReplyOnceAfterItsFrame)
+{
+    constexpr uint32_t kSheetDone = 0x0BADF00Du;
+    Count(kSheetDone);
+    OrthoViewsRequest request;
+    EXPECT_FALSE(mManager->RenderOrthoViews(nullptr, mFinal, request, kSheetDone)); // no views
+    request.mViews.resize(4);
+    for (int32_t i = 0; i < 4; ++i)
+        request.mViews[size_t(i)].mViewport[0] = 4 * (i % 2), request.mViews[size_t(i)].mViewport[1] = 4 * (i / 2),
+        request.mViews[size_t(i)].mViewport[2] = request.mViews[size_t(i)].mViewport[3] = 4;
+    ASSERT_TRUE(mManager->RenderOrthoViews(nullptr, mFinal, request, kSheetDone));
+    EXPECT_EQ(mCounter.Count(kSheetDone), 0); // drawn in the next frame, before its layers
+    EXPECT_EQ(FramesUntil(kSheetDone), 1);
+    for (int frame = 0; frame < 3; ++frame)
+        Frame();
+    EXPECT_EQ(mCounter.Count(kSheetDone), 1);
+}
+
 } // namespace

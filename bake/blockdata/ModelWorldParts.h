@@ -1,0 +1,45 @@
+#pragma once
+// cModelWorldParts: the part world of the bakes over a model world: a part is a model of the
+// world made from its key (static animation, no description effects), posed by its record and
+// put into the world's scene unless it is there. The model world has no morph handles, so a
+// part reports none. The models made are destroyed with the part world or by Clear.
+
+#include "bake/blockdata/BakeInputs.h"
+
+#include <cstdint>
+#include <vector>
+
+class cModelWorld;
+
+namespace BlockData {
+
+inline constexpr uint32_t kPartCreationFlags = 6;
+
+class cModelWorldParts final : public IPartWorld
+{
+public:
+    // The world is referenced.
+    explicit cModelWorldParts(cModelWorld* world);
+    ~cModelWorldParts();
+    cModelWorldParts(const cModelWorldParts&) = delete;
+    cModelWorldParts& operator=(const cModelWorldParts&) = delete;
+
+    cModelWorld* GetWorld() const { return mWorld; }
+    // Destroys every part model made so far.
+    void Clear();
+    size_t GetPartCount() const { return mParts.size(); }
+
+    void* LoadPart(const Zo::ResourceKey& key) override;
+    void SetPartTransform(void* part, float scale, const float rotation[9], const float position[3]) override;
+    bool IsInWorld(void* part) override;
+    void AddToWorld(void* part) override;
+    int32_t GetHandleCount(void* part) override;
+    bool GetHandleRange(void* part, int32_t handle, float& minimum, float& maximum) override;
+    void SetHandle(void* part, int32_t handle, int32_t mode, float value, float weight) override;
+
+private:
+    cModelWorld* mWorld = nullptr;
+    std::vector<uint64_t> mParts; // the model handles made
+};
+
+} // namespace BlockData
