@@ -100,9 +100,11 @@ int32_t cBlockDataManager::Release()
 namespace {
 
 // The user-data folders of saved creations and part information, each registered as the App
-// database of its group; a folder that cannot be opened is not registered.
-void RegisterCreationFolders()
+// database of its group; a folder that cannot be opened is not registered. Answers the groups
+// it registered (a group that had a database keeps it).
+std::vector<uint32_t> RegisterCreationFolders()
 {
+    std::vector<uint32_t> registered;
     const struct
     {
         const char16_t* mpName;
@@ -115,14 +117,17 @@ void RegisterCreationFolders()
             continue;
         RegisterAppDatabase(folder.mGroup, database, nullptr);
         database->Release();
+        registered.push_back(folder.mGroup);
     }
+    return registered;
 }
 
 } // namespace
 
 bool cBlockDataManager::Initialize()
 {
-    RegisterCreationFolders();
+    for (uint32_t group : RegisterCreationFolders())
+        mCreationFolderGroups.push_back(group);
     PartCapabilities::Initialize();
     mStatus = BakeStatus{};
     if (CommandLine* line = gAppServiceTable.mCommandLine)
@@ -181,6 +186,10 @@ void cBlockDataManager::Shutdown()
         for (uint32_t id : kHandledMessages)
             mpServer->RemoveHandler(static_cast<Zo::Messaging::IHandler*>(&mHandler), id, 0);
     mpServer = nullptr;
+    // The creation folders it registered go with it.
+    for (uint32_t group : mCreationFolderGroups)
+        RegisterAppDatabase(group, nullptr, nullptr);
+    mCreationFolderGroups.clear();
     if (mpHeldJob)
     {
         mpHeldJob->Release();

@@ -311,6 +311,7 @@ private:
     bool mbBaking = false;
     bool mbPreparing = false;
     bool mbRefuseBakes = false;
+    std::vector<uint32_t> mCreationFolderGroups; // the App databases Initialize registered
     BakeStatus mStatus;
     Zo::Messaging::MessageServer* mpServer = nullptr;
     IBakeStages* mpStages = nullptr;
