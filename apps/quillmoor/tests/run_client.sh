@@ -878,6 +878,27 @@ for line in sys.stdin.read().split("\n"):
     seen[card] = seen[card] or max(abs(p[k] - gold[k]) for k in range(3)) <= 40
 sys.exit(0 if seen == [True, False, False] else 1)' $size <<< "$frames" ||
   fail "the HUD deck does not frame the first card alone as the deployed creature at frame 300: $frames"
+# The HUD's action bar (HUD_ActionBar, the same stage fit) fills its slots from the deployed
+# creature's abilities: the sample hero's class names one, its basic attack, for the first
+# slot, whose icon plate (a blank 0x5A6E8C: the data has no picture for the attack's icon key)
+# shows at the icon's middle, stage (308 + 28, 672 + 26); the other five slots, 70 apart, have
+# no ability and show their bare plate 0x222C3C there; each within 2.
+slot_points=$(python3 -c '
+import sys
+w, h = map(int, sys.argv[1:3])
+print(" ".join("%d,%d" % (int((336 + 70 * i) * w / 1024), int(698 * h / 768)) for i in range(6)))' $size)
+# shellcheck disable=SC2086
+slots=$(python3 "$(dirname "$0")/png_pixels.py" "$work/replay300.png" $slot_points 2>&1)
+python3 -c '
+import sys
+want = [(0x5A, 0x6E, 0x8C)] + [(0x22, 0x2C, 0x3C)] * 5
+lines = [l for l in sys.stdin.read().split("\n") if l.strip()]
+ok = len(lines) == len(want)
+for line, q in zip(lines, want):
+    p = [int(line.split()[1][k:k + 2], 16) for k in (0, 2, 4)] if len(line.split()) == 2 else [999] * 3
+    ok = ok and max(abs(p[k] - q[k]) for k in range(3)) <= 2
+sys.exit(0 if ok else 1)' <<< "$slots" ||
+  fail "the HUD action bar does not show the deployed creature's basic attack in its first slot at frame 300: $slots"
 # Over it the HUD's overhead bar (HUD_PlayerBar, one movie pixel a display pixel): its 62 x 4
 # health fill, white times the side's colour, (0.19, 0.75, 0.38) for the player's side and
 # (0.82, 0.19, 0.19) for the other. The replayed player messages put the local player on team 1

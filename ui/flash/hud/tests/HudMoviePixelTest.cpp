@@ -127,22 +127,22 @@ TEST_F(cHudMoviePixelTest, TheHudsBarsAndClockFollowTheMatch)
 
 // The action bar's six slots fill with the active creature's abilities: each slot's icon plate
 // (the blank 5A6E8C until the game has the picture) and its name; before the game names them
-// the slots show their bare plate 222C3C. A cool-down a quarter gone shades the top three
-// quarters of each slot (to y 42 of 56), B0000000 over the icon: 5A6E8C x 79/255 =
-// (28, 34, 43); below it, at (4, 54) of the slot, the bare plate.
+// the slots show their bare plate 222C3C. A cool-down three quarters gone shades the top quarter
+// of each slot (to y 14 of 56), B0000000 over the plate: 222C3C x 79/255 = (11, 14, 19), and
+// leaves the icon below it bare.
 TEST_F(cHudMoviePixelTest, TheActionBarsSlotsShowTheirAbilitiesIconsNamesAndCooldowns)
 {
     cActionBar bar(mUI, mState, &mGame);
     bar.Load(151);
     ASSERT_TRUE(bar.IsLoaded());
-    // The slots from x 308, 70 apart, at y 672, each 56 square; the icon at (6, 6)-(50, 34) of
-    // the slot, its middle (28, 20).
+    // The slots from x 308, 70 apart, at y 672, each 56 square; the icon at (6, 14)-(50, 38) of
+    // the slot, its middle (28, 26).
     const uint32_t lefts[6] = {308, 378, 448, 518, 588, 658};
     mGame.mHealth = 100;
     bar.Update();
     const std::vector<uint32_t> empty = Frame("action_bar_empty.ppm");
     for (const uint32_t left : lefts)
-        EXPECT_TRUE(Near(At(empty, left + 28, 692), 0x222C3C)) << left << " " << std::hex << At(empty, left + 28, 692);
+        EXPECT_TRUE(Near(At(empty, left + 28, 698), 0x222C3C)) << left << " " << std::hex << At(empty, left + 28, 698);
 
     const int32_t slots[6] = {0, 2, 3, 6, 7, 8};
     for (const int32_t slot : slots)
@@ -154,14 +154,14 @@ TEST_F(cHudMoviePixelTest, TheActionBarsSlotsShowTheirAbilitiesIconsNamesAndCool
     ASSERT_NE(player, nullptr);
     for (int32_t i = 0; i < 6; ++i)
     {
-        EXPECT_TRUE(Near(At(filled, lefts[i] + 28, 692), 0x5A6E8C)) << i << " " << std::hex << At(filled, lefts[i] + 28, 692);
+        EXPECT_TRUE(Near(At(filled, lefts[i] + 28, 698), 0x5A6E8C)) << i << " " << std::hex << At(filled, lefts[i] + 28, 698);
         EXPECT_EQ(player->Text("slot" + std::to_string(i) + "/name"), "ability" + std::to_string(10 + slots[i]));
         EXPECT_EQ(player->GetProperty("slot" + std::to_string(i) + "/iconMC", "image").mText,
                   "img://icon" + std::to_string(10 + slots[i]));
     }
 
-    // A quarter of each cool-down gone, 750 of 1000 ms left.
-    mGame.mRemainingMs = 750;
+    // Three quarters of each cool-down gone, 250 of 1000 ms left.
+    mGame.mRemainingMs = 250;
     mGame.mTotalMs = 1000;
     mGame.mActive = 2; // slots 6, 7 and 8 are refreshed with the creature; 0, 2 and 3 as changed
     for (const int32_t slot : {0, 2, 3})
@@ -170,8 +170,8 @@ TEST_F(cHudMoviePixelTest, TheActionBarsSlotsShowTheirAbilitiesIconsNamesAndCool
     const std::vector<uint32_t> cooling = Frame("action_bar_cooldowns.ppm");
     for (const uint32_t left : lefts)
     {
-        EXPECT_TRUE(Near(At(cooling, left + 28, 692), 0x1C222B)) << left << " " << std::hex << At(cooling, left + 28, 692);
-        EXPECT_TRUE(Near(At(cooling, left + 4, 726), 0x222C3C)) << left << " " << std::hex << At(cooling, left + 4, 726);
+        EXPECT_TRUE(Near(At(cooling, left + 28, 679), 0x0B0E13)) << left << " " << std::hex << At(cooling, left + 28, 679);
+        EXPECT_TRUE(Near(At(cooling, left + 28, 698), 0x5A6E8C)) << left << " " << std::hex << At(cooling, left + 28, 698);
     }
     bar.Unload();
 }
