@@ -41,7 +41,10 @@ public:
     virtual void StartScreenFade(int32_t mode, float seconds) = 0;
     virtual bool IsFadeFinished() = 0;
 
-    // The render stage that clears the screen behind the front-end screens.
+    // The screen effects by kind: the grey scale over a dead creature's view, the red tinge,
+    // and the render stage that clears the screen behind the front-end screens.
+    static constexpr int32_t kScreenEffectGrayScale = 0;
+    static constexpr int32_t kScreenEffectRedTinge = 1;
     static constexpr int32_t kScreenEffectScreenClear = 3;
     virtual void ResetScreenFade() = 0;
     virtual void SetScreenEffect(int32_t stage, bool on) = 0;

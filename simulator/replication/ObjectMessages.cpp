@@ -152,9 +152,10 @@ bool WritePlayerRecord(uint8_t playerIndex, const cSimPlayer& player, std::vecto
     const TypeDescriptor* characterType = TypeNamed("tarnCharacter");
     if (!type || !characterType)
         return false;
-    // Who the player is (team, online id) and which creature it plays: the client's player
-    // record starts with none of them.
-    static const uint32_t kFields[] = {Zo::StdC::FNV1HashString8NoCase("mTeam"),
+    // Who the player is (team, online id) and which creature it plays (its deck index and
+    // object): the client's player record starts with none of them.
+    static const uint32_t kFields[] = {Zo::StdC::FNV1HashString8NoCase("mCurrentDeckIndex"),
+                                       Zo::StdC::FNV1HashString8NoCase("mTeam"),
                                        Zo::StdC::FNV1HashString8NoCase("mPlayerOnlineId"),
                                        Zo::StdC::FNV1HashString8NoCase("mCurrentCreatureId")};
     // Each deck creature: which creature it is and its stored health and mana.

@@ -1033,8 +1033,11 @@ std::string RunFirstMatch(const cMatchOptions& options, std::string* error)
     cGameObject* boss = nullptr;
     match.At(1, [&](cMatchSimulator& m) {
         for (uint8_t i = 0; i < 2; ++i)
-            if (cSimPlayer* player = m.Simulator()->FindPlayer(i))
+            if (cSimPlayer* player = m.Simulator()->FindPlayer(i)) {
+                // Each player's first deck creature is deployed: its index and its object.
+                player->mCurrentDeckIndex = 0;
                 player->mCurrentCreatureId = heroes[i]->mHandle;
+            }
     });
     match.At(170, [&](cMatchSimulator& m) {
         cGameObject* spawned = nullptr;

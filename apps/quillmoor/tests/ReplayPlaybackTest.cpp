@@ -143,7 +143,7 @@ protected:
                             sClientPlayers.push_back({player->mPlayerIndex, player->mTeam, player->mPlayerOnlineId,
                                                       creature ? int(creature->mTeam) : -1, name ? name : "(none)",
                                                       player->CountDeckCreatures(),
-                                                      player->GetDeckCreatureMaxHealth(1)});
+                                                      player->GetDeckCreatureMaxHealth(1), player->mCurrentDeckIndex});
                         }
                 }
                 replay->GetReplayProgress(sProgress);
@@ -250,6 +250,7 @@ protected:
         std::string mName; // what the replay names its online id by
         int32_t mDeckCreatures;
         float mSecondMaxHealth; // the stored maximum health of deck creature 1
+        int32_t mCurrentDeckIndex;
     };
     static inline std::vector<cClientPlayer> sClientPlayers;
 };
@@ -315,6 +316,16 @@ TEST_F(ReplayOfTheSampleMatch, EachClientPlayerHoldsTheThreeDeckCreaturesOfThePl
         EXPECT_EQ(player.mDeckCreatures, 3) << int(player.mIndex);
         EXPECT_EQ(player.mSecondMaxHealth, 100.0f) << int(player.mIndex);
     }
+}
+
+// The scripted match deploys each player's first deck creature; the player messages carry the
+// deck index with the creature, so the client's players (and the HUD) play deck entry 0.
+TEST_F(ReplayOfTheSampleMatch, EachClientPlayerPlaysTheDeckEntryThePlayerMessagesName)
+{
+    ASSERT_TRUE(sPlayedToEnd);
+    ASSERT_EQ(sClientPlayers.size(), 2u);
+    for (const cClientPlayer& player : sClientPlayers)
+        EXPECT_EQ(player.mCurrentDeckIndex, 0) << int(player.mIndex);
 }
 
 TEST_F(ReplayOfTheSampleMatch, TheReplayedMessagesAreTheScriptedMatchsGoldenMessagesInOrder)

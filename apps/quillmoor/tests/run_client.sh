@@ -858,28 +858,32 @@ sys.exit(0 if n >= 3 else 1)' <<< "$pixels" ||
 # The HUD's window layout shows over the level with the Flash HUD: loaded under the global UI
 # layer, its three creature portraits down the left, each an opaque image window of the data's
 # 0x5A6E8C at the middle of its frame (frames from (8, 40) every 56 pixels down, 48 square).
-# The replayed player holds three deck creatures, none of them its current deck entry (the
-# scripted match deals no deck index), so each portrait's inactive marker 0x90101018 covers it:
-# 144/255 of (16, 16, 24) over (90, 110, 140) is (48.2, 56.9, 74.5), within 2.
+# The replayed player holds three deck creatures and plays the first (the scripted match deploys
+# deck entry 0): its portrait shows bare, 0x5A6E8C exactly, within 2; the other two are covered
+# by their inactive marker 0x90101018: 144/255 of (16, 16, 24) over (90, 110, 140) is
+# (48.2, 56.9, 74.5), within 2.
 grep -q "game UI: the HUD layout 0x268AB804: loaded under UIWorld_GlobalUI" "$work/replay300.log" ||
   fail "the HUD layout was not loaded: $(grep "HUD layout" "$work/replay300.log")"
 portraits=$(python3 "$(dirname "$0")/png_pixels.py" "$work/replay300.png" 32,64 32,120 32,176 2>&1)
 python3 -c '
 import sys
 a = 144 / 255
-want = [a * m + (1 - a) * p for m, p in zip((16, 16, 24), (90, 110, 140))]
+bare = (90, 110, 140)
+marked = [a * m + (1 - a) * p for m, p in zip((16, 16, 24), bare)]
 lines = sys.stdin.read().split("\n")[:3]
 ok = len(lines) == 3
-for line in lines:
+for line, want in zip(lines, [bare, marked, marked]):
     p = [int(line.split()[1][k:k + 2], 16) for k in (0, 2, 4)] if len(line.split()) == 2 else [999] * 3
     ok = ok and max(abs(p[k] - want[k]) for k in range(3)) <= 2
 sys.exit(0 if ok else 1)' <<< "$portraits" ||
-  fail "the HUD layout's portraits are not drawn with their inactive markers at frame 300: $portraits"
+  fail "the HUD layout's portraits do not show the first creature active and the other two inactive at frame 300: $portraits"
 # The HUD's deck (HUD_PlayerDeck, a 1024 x 768 stage fitted exactly to the frame) shows the
 # replayed player's three creature cards from stage (16, 548), 72 apart down, each 200 x 64:
 # its plate 0x1C2433, its portrait white times (0.35, 0.38, 0.44) = (89, 97, 112) (no creature
-# image), and full health (0x30C060) and mana (0x3070E0) bars, the stored 100 of 100 and 60 of
-# 60 of each hero, at card points (12, 12), (180, 12), (128, 34) and (128, 48). A hidden card
+# image), and health (0x30C060) and mana (0x3070E0) bars at card points (12, 12), (180, 12),
+# (128, 34) and (128, 48). The second and third cards show the stored 100 of 100 and 60 of 60
+# of each hero in full; the first card is the deployed creature's, whose bars follow its live
+# values, so each of its two points is the bar's fill or its back 0x0A0E16. A hidden card
 # shows the grass there.
 size=$(python3 -c 'import struct,sys; print(*struct.unpack(">II", open(sys.argv[1], "rb").read()[16:24]))' \
   "$work/replay300.png")
@@ -893,13 +897,64 @@ for card in range(3):
 deck=$(python3 "$(dirname "$0")/png_pixels.py" "$work/replay300.png" $points 2>&1)
 python3 -c '
 import sys
-want = [(89, 97, 112), (0x1C, 0x24, 0x33), (0x30, 0xC0, 0x60), (0x30, 0x70, 0xE0)] * 3
+back = (0x0A, 0x0E, 0x16)
+full = [[(89, 97, 112)], [(0x1C, 0x24, 0x33)], [(0x30, 0xC0, 0x60)], [(0x30, 0x70, 0xE0)]]
+live = [[(89, 97, 112)], [(0x1C, 0x24, 0x33)], [(0x30, 0xC0, 0x60), back], [(0x30, 0x70, 0xE0), back]]
+want = live + full + full
+lines = [l for l in sys.stdin.read().split("\n") if l.strip()]
+ok = len(lines) == len(want)
+for line, qs in zip(lines, want):
+    p = [int(line.split()[1][k:k + 2], 16) for k in (0, 2, 4)]
+    ok = ok and any(max(abs(p[k] - q[k]) for k in range(3)) <= 2 for q in qs)
+sys.exit(0 if ok else 1)' <<< "$deck" || fail "the HUD deck does not show the three creature cards at frame 300: $deck"
+# The deployed creature's card is framed: the active frame, a 3-pixel stroke of 0xE0B030 along
+# the card's edges, crosses the card's top edge at stage x 116 (stage y 546.5 to 549.5 for the
+# first card); within 2 stage pixels of each card's top edge, the first card has a pixel within
+# 40 of that gold and the other two none.
+frame_points=$(python3 -c '
+import sys
+w, h = map(int, sys.argv[1:3])
+for card in range(3):
+    top = 548 + 72 * card
+    for y in range(int((top - 2) * h / 768), int((top + 2) * h / 768) + 1):
+        print("%d,%d" % (int(116 * w / 1024), y), end=" ")' $size)
+# shellcheck disable=SC2086
+frames=$(python3 "$(dirname "$0")/png_pixels.py" "$work/replay300.png" $frame_points 2>&1)
+python3 -c '
+import sys
+w, h = map(int, sys.argv[1:3])
+gold = (0xE0, 0xB0, 0x30)
+seen = [False] * 3
+for line in sys.stdin.read().split("\n"):
+    if len(line.split()) != 2:
+        continue
+    x, y = map(int, line.split()[0].split(","))
+    p = [int(line.split()[1][k:k + 2], 16) for k in (0, 2, 4)]
+    card = min(range(3), key=lambda c: abs(y - (548 + 72 * c) * h / 768))
+    seen[card] = seen[card] or max(abs(p[k] - gold[k]) for k in range(3)) <= 40
+sys.exit(0 if seen == [True, False, False] else 1)' $size <<< "$frames" ||
+  fail "the HUD deck does not frame the first card alone as the deployed creature at frame 300: $frames"
+# The HUD's action bar (HUD_ActionBar, the same stage fit) fills its slots from the deployed
+# creature's abilities: the sample hero's class names one, its basic attack, for the first
+# slot, whose icon plate (a blank 0x5A6E8C: the data has no picture for the attack's icon key)
+# shows at the icon's middle, stage (308 + 28, 672 + 26); the other five slots, 70 apart, have
+# no ability and show their bare plate 0x222C3C there; each within 2.
+slot_points=$(python3 -c '
+import sys
+w, h = map(int, sys.argv[1:3])
+print(" ".join("%d,%d" % (int((336 + 70 * i) * w / 1024), int(698 * h / 768)) for i in range(6)))' $size)
+# shellcheck disable=SC2086
+slots=$(python3 "$(dirname "$0")/png_pixels.py" "$work/replay300.png" $slot_points 2>&1)
+python3 -c '
+import sys
+want = [(0x5A, 0x6E, 0x8C)] + [(0x22, 0x2C, 0x3C)] * 5
 lines = [l for l in sys.stdin.read().split("\n") if l.strip()]
 ok = len(lines) == len(want)
 for line, q in zip(lines, want):
-    p = [int(line.split()[1][k:k + 2], 16) for k in (0, 2, 4)]
+    p = [int(line.split()[1][k:k + 2], 16) for k in (0, 2, 4)] if len(line.split()) == 2 else [999] * 3
     ok = ok and max(abs(p[k] - q[k]) for k in range(3)) <= 2
-sys.exit(0 if ok else 1)' <<< "$deck" || fail "the HUD deck does not show the three creature cards at frame 300: $deck"
+sys.exit(0 if ok else 1)' <<< "$slots" ||
+  fail "the HUD action bar does not show the deployed creature's basic attack in its first slot at frame 300: $slots"
 # Over it the HUD's overhead bar (HUD_PlayerBar, one movie pixel a display pixel): its 62 x 4
 # health fill, white times the side's colour, (0.19, 0.75, 0.38) for the player's side and
 # (0.82, 0.19, 0.19) for the other. The replayed player messages put the local player on team 1

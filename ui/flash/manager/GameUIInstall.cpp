@@ -34,6 +34,7 @@
 #include "ui/flash/manager/HudLayoutWindows.h"
 #include "ui/flash/manager/ProgramHudGame.h"
 #include "ui/flash/manager/ProgramHudMatch.h"
+#include "ui/flash/manager/ProgramScreenEffects.h"
 #include "ui/flash/manager/ProgramTargetObjects.h"
 #include "ui/flash/screens/TextAlerts.h"
 #include "ui/flash/manager/texts/ProgramUITextsWorld.h"
@@ -273,8 +274,8 @@ public:
         AppLog("game UI: the HUD portraits: %d creature(s) known to the sharing cache, %d picture(s) set", known,
                pictures);
     }
-    void SetGrayScale(bool) override {}
-    void SetRedTinge(bool) override {}
+    void SetGrayScale(bool on) override { ProgramScreenEffects::SetGrayScale(on); }
+    void SetRedTinge(bool on) override { ProgramScreenEffects::SetRedTinge(on); }
 
 private:
     std::unique_ptr<cGameFreeCamera> mCamera;

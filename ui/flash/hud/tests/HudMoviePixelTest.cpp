@@ -125,6 +125,57 @@ TEST_F(cHudMoviePixelTest, TheHudsBarsAndClockFollowTheMatch)
     overdrive.Unload();
 }
 
+// The action bar's six slots fill with the active creature's abilities: each slot's icon plate
+// (the blank 5A6E8C until the game has the picture) and its name; before the game names them
+// the slots show their bare plate 222C3C. A cool-down three quarters gone shades the top quarter
+// of each slot (to y 14 of 56), B0000000 over the plate: 222C3C x 79/255 = (11, 14, 19), and
+// leaves the icon below it bare.
+TEST_F(cHudMoviePixelTest, TheActionBarsSlotsShowTheirAbilitiesIconsNamesAndCooldowns)
+{
+    cActionBar bar(mUI, mState, &mGame);
+    bar.Load(151);
+    ASSERT_TRUE(bar.IsLoaded());
+    // The slots from x 308, 70 apart, at y 672, each 56 square; the icon at (6, 14)-(50, 38) of
+    // the slot, its middle (28, 26).
+    const uint32_t lefts[6] = {308, 378, 448, 518, 588, 658};
+    mGame.mHealth = 100;
+    bar.Update();
+    const std::vector<uint32_t> empty = Frame("action_bar_empty.ppm");
+    for (const uint32_t left : lefts)
+        EXPECT_TRUE(Near(At(empty, left + 28, 698), 0x222C3C)) << left << " " << std::hex << At(empty, left + 28, 698);
+
+    const int32_t slots[6] = {0, 2, 3, 6, 7, 8};
+    for (const int32_t slot : slots)
+        mGame.SetSlotAbility(slot, uint32_t(10 + slot));
+    mGame.mActive = 1; // the active creature changed: the bar asks for the abilities again
+    bar.Update();
+    const std::vector<uint32_t> filled = Frame("action_bar_abilities.ppm");
+    FlashKit::cMoviePlayer* player = mKit.FindPlayer("HarloActionBar");
+    ASSERT_NE(player, nullptr);
+    for (int32_t i = 0; i < 6; ++i)
+    {
+        EXPECT_TRUE(Near(At(filled, lefts[i] + 28, 698), 0x5A6E8C)) << i << " " << std::hex << At(filled, lefts[i] + 28, 698);
+        EXPECT_EQ(player->Text("slot" + std::to_string(i) + "/name"), "ability" + std::to_string(10 + slots[i]));
+        EXPECT_EQ(player->GetProperty("slot" + std::to_string(i) + "/iconMC", "image").mText,
+                  "img://icon" + std::to_string(10 + slots[i]));
+    }
+
+    // Three quarters of each cool-down gone, 250 of 1000 ms left.
+    mGame.mRemainingMs = 250;
+    mGame.mTotalMs = 1000;
+    mGame.mActive = 2; // slots 6, 7 and 8 are refreshed with the creature; 0, 2 and 3 as changed
+    for (const int32_t slot : {0, 2, 3})
+        mGame.mChanged.insert(uint32_t(10 + slot) + 3000);
+    bar.Update();
+    const std::vector<uint32_t> cooling = Frame("action_bar_cooldowns.ppm");
+    for (const uint32_t left : lefts)
+    {
+        EXPECT_TRUE(Near(At(cooling, left + 28, 679), 0x0B0E13)) << left << " " << std::hex << At(cooling, left + 28, 679);
+        EXPECT_TRUE(Near(At(cooling, left + 28, 698), 0x5A6E8C)) << left << " " << std::hex << At(cooling, left + 28, 698);
+    }
+    bar.Unload();
+}
+
 } // namespace
 
 namespace {
