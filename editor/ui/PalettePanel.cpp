@@ -287,7 +287,7 @@ void cPalettePanel::BuildCategoryStrip()
         {
             float area[4];
             mpContent->GetScreenArea(area);
-            area[1] = 5.0f;
+            area[1] = PanelTop() + 5.0f;
             mpContent->SetScreenArea(area);
         }
         ShowItemWindow(mpStripArea, false);
@@ -427,9 +427,20 @@ void cPalettePanel::SetButtonPage(int32_t page)
         ShowItemWindow(mButtons[size_t(i)], i / mButtonsPerPage == page);
 }
 
+// The panel's own top on the screen: the content's places are measured from it (5 below the
+// panel's top, the frame's height less 5), wherever the panel's window stands.
+float cPalettePanel::PanelTop() const
+{
+    if (!mpRoot)
+        return 0.0f;
+    float root[4];
+    mpRoot->GetScreenArea(root);
+    return root[1];
+}
+
 void cPalettePanel::LayoutContent()
 {
-    float y = 5.0f;
+    float y = PanelTop() + 5.0f;
     if (!mButtons.empty() && mpStripArea)
     {
         float strip[4];
@@ -461,7 +472,7 @@ void cPalettePanel::LayoutContent()
     {
         float frame[4];
         mpFrame->GetScreenArea(frame);
-        content[3] = frame[3] - frame[1] - 5.0f;
+        content[3] = PanelTop() + frame[3] - frame[1] - 5.0f;
     }
     mpContent->SetScreenArea(content);
 }

@@ -111,6 +111,7 @@ public:
     void SetButtonPage(int32_t page);
     void LayoutCategoryButtons();
     void LayoutContent();
+    float PanelTop() const;
 
     // The paint state, answered by the innermost panel.
     uint32_t GetPageValue() const;
