@@ -29,7 +29,6 @@ namespace {
 enum : uint32_t
 {
     kAbsentModels = 1u << 0,
-    kAbsentLocomotion = 1u << 1,
     kAbsentUI = 1u << 3,
 };
 
@@ -313,9 +312,15 @@ void cGameClientActionWorld::MarkSlotUsed(int32_t)
     Absent(kAbsentUI, "the game UI's pointer tracking and slot marks");
 }
 
-void cGameClientActionWorld::MoveTo(uint32_t, const float[3], uint32_t)
+void cGameClientActionWorld::MoveTo(uint32_t handle, const float point[3], uint32_t flags)
 {
-    Absent(kAbsentLocomotion, "the locomotion's move orders");
+    // The move order toward the point, its movement flags added to the order's own; an object
+    // without locomotion takes nothing.
+    cGameObject* object = Object(handle);
+    if (!object || !point || !object->mLocomotionData)
+        return;
+    cLocomotionData::MoveToPoint(object, {point[0], point[1], point[2]});
+    object->mLocomotionData->mGoalFlags |= flags;
 }
 
 void cGameClientActionWorld::StopMovement(uint32_t handle)

@@ -137,6 +137,43 @@ TEST_F(GameClientActionWorldTest, TheWarmUpStateIsTheAbilityScriptsWarmUpDataFor
     OV::TarnGlobalData::Clear();
 }
 
+TEST_F(GameClientActionWorldTest, AMoveOrdersTheCreatureToThePointWithTheMovesFlagsAdded)
+{
+    cGameClientActionWorld world(*mClient);
+    Gameplay::IObjectManager* objects = mClient->GetSimulator()->GetOwner();
+    Gameplay::cObjectCreateRequest request;
+    cGameObject* creature = objects->CreateObject(request);
+    ASSERT_NE(creature, nullptr);
+    const float point[3] = {3.0f, -7.0f, 0.5f};
+    // Without locomotion the creature takes no order (and nothing breaks).
+    world.MoveTo(creature->mHandle, point, 0x800);
+    ASSERT_NE(cLocomotionData::AddToObject(creature), nullptr);
+    cLocomotionData& d = *creature->mLocomotionData;
+    d.mGoalFlags = cLocomotionData::kGoalHold | cLocomotionData::kGoalReportPartialGoal;
+    d.mDesiredStopDistance = d.mAllowedStopDistance = 4.0f;
+
+    // The order walks to the point and stops on it: flags 0x1 alone, both stop distances 0;
+    // the move's flags (here the fast-movement bit 0x800) are added to them.
+    world.MoveTo(creature->mHandle, point, 0x800);
+    EXPECT_EQ(d.mGoalFlags, 0x801u);
+    EXPECT_EQ(d.mGoalPosition.x, 3.0f);
+    EXPECT_EQ(d.mGoalPosition.y, -7.0f);
+    EXPECT_EQ(d.mGoalPosition.z, 0.5f);
+    EXPECT_EQ(d.mDesiredStopDistance, 0.0f);
+    EXPECT_EQ(d.mAllowedStopDistance, 0.0f);
+    // A plain move (flags 0, as the client sends them) leaves only the move flag.
+    const float next[3] = {-1.0f, 2.0f, 0.0f};
+    world.MoveTo(creature->mHandle, next, 0);
+    EXPECT_EQ(d.mGoalFlags, cLocomotionData::kGoalMove);
+    EXPECT_EQ(d.mGoalPosition.x, -1.0f);
+    EXPECT_EQ(d.mGoalPosition.y, 2.0f);
+    // An unknown handle takes nothing.
+    world.MoveTo(0x7FFFFFFFu, point, 0x800);
+    EXPECT_EQ(d.mGoalFlags, cLocomotionData::kGoalMove);
+    cLocomotionData::RemoveFromObject(creature);
+    objects->DestroyAllObjects();
+}
+
 TEST_F(GameClientActionWorldTest, MovingIntoRangeOrdersTheCasterTowardItsTargetOrThePoint)
 {
     cGameClientActionWorld world(*mClient);

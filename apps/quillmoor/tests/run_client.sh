@@ -771,7 +771,8 @@ for line in open(sys.argv[1], errors="replace"):
         poses.append((float(m.group(2)), joints))
 def pair(t):
     a = next((p for p in poses if p[0] >= t), None)
-    b = next((p for p in poses if p[0] >= t + 0.1 - 1e-6), None)  # 1.1 + 0.1 is above 1.2 in floats
+    # (1.1 + 0.1 is a little above 1.2 in binary: a capture logged at 1.2 s counts.)
+    b = next((p for p in poses if p[0] >= t + 0.1 - 1e-6), None)
     if not a or not b or a is b or not 0.05 <= b[0] - a[0] <= 0.25 or len(a[1]) != len(b[1]) or len(a[1]) < 3:
         sys.exit("no two poses a tenth of a second apart from %g s: %s" % (t, [(p[0], len(p[1])) for p in poses]))
     return a[1], b[1]
@@ -797,6 +798,10 @@ PY
 grep -q "game graphics: a creature of model 0x40626200!0x6E76B39A for MatchHero.Noun" "$work/replay.log" &&
   ! grep -q "the replay's players have no creatures" "$work/replay.log" ||
   fail "the replay's players got no creatures: $(grep "creature\|replay state" "$work/replay.log")"
+# Their animation detail goes by their depths in front of the replay camera (not 0 for every
+# creature, as it was while nothing measured them from a camera).
+grep -Eq "game graphics: creature detail: 2 creatures by their depths in front of the camera, the first of the order at [1-9][0-9]*\.[0-9] \(level [0-3]\)" "$work/replay.log" ||
+  fail "the creatures were not measured from the camera: $(grep "creature detail" "$work/replay.log")"
 # Their models are drawn: the game graphics' model world is the game world (the level's objects
 # join it rather than taking its id), so it is enabled and updated, their models are shown, the
 # meshes of the built creature find their material, and renderModels draws both players'.

@@ -23,6 +23,7 @@
 #include "Core/AxlKernel/memory/FNV1Hash.h"
 #include "platform/src/graphics/core/device/target/dx9/RenderStateBlock.h"
 
+#include <cmath>
 #include <cstring>
 
 namespace {
@@ -207,4 +208,16 @@ void cGameGraphics::UpdateCullFrustaFrom(cViewer& viewer)
             planes[f][i][3] = plane.d;
         }
     SetViewFrusta(planes[0], planes[1]);
+}
+
+void cGameGraphics::RefreshDepthPlaneFrom(const cViewer& viewer)
+{
+    float eye[3], forward[3];
+    viewer.GetAxes(eye, forward, nullptr, nullptr);
+    const float length = std::sqrt(forward[0] * forward[0] + forward[1] * forward[1] + forward[2] * forward[2]);
+    if (!(length > 0.0f) || !std::isfinite(length))
+        return;
+    const float n[3] = {forward[0] / length, forward[1] / length, forward[2] / length};
+    const float plane[4] = {n[0], n[1], n[2], -(n[0] * eye[0] + n[1] * eye[1] + n[2] * eye[2])};
+    SetDepthPlane(plane);
 }

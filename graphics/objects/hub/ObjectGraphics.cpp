@@ -924,9 +924,13 @@ void cGameGraphics::ObjectPass(float time)
     // 11. The candidates of the next frame.
     std::copy(mDrawnHandles, mDrawnHandles + mDrawnCount, mCandidates);
     mCandidateCount = mDrawnCount;
-    // 12. Creature detail levels.
+    // 12. Creature detail levels, by the creatures' depths in front of the camera.
     if (mPipelineId == kPassPipelineId)
+    {
+        if (cViewer* viewer = GetModeViewer())
+            RefreshDepthPlaneFrom(*viewer);
         AssignCreatureDetail();
+    }
 }
 
 void cGameGraphics::OnNetworkObjectState(cGameObject& object, uint32_t state, uint64_t startTimeMs)
@@ -1009,6 +1013,20 @@ void cGameGraphics::AssignCreatureDetail()
             request(*object, *record);
     }
     SortDetailRequests(mDetailRequests);
+    int32_t firstLevel = -1;
     for (const cDetailRequest& r : mDetailRequests)
-        AssignAnimationDetail(*this, mDetail, r);
+    {
+        const int32_t level = AssignAnimationDetail(*this, mDetail, r);
+        if (firstLevel < 0)
+            firstLevel = level;
+    }
+    // Said once, the first frame the creatures are measured from a camera.
+    const bool measured = mDepthPlane[0] != 0.0f || mDepthPlane[1] != 0.0f || mDepthPlane[2] != 0.0f;
+    if (measured && !mDetailRequests.empty() && !mDepthsLogged)
+    {
+        mDepthsLogged = true;
+        AppLog("game graphics: creature detail: %zu creatures by their depths in front of the camera, the first "
+               "of the order at %.1f (level %d)",
+               mDetailRequests.size(), double(mDetailRequests.front().mDepth), firstLevel);
+    }
 }

@@ -7,9 +7,14 @@
 
 #include "client/creatures/CreatureController.h"
 #include "data/descriptors/tables/ObjectRecords.h"
+#include "app/kernel/AppServiceTables.h"
+#include "app/script/modes/AppModeManager.h"
+#include "graphics/world/Viewer.h"
+#include "platform/src/graphics/core/device/target/dx9/tzgdrvgraph.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <list>
 
 using namespace HubTest;
@@ -190,6 +195,58 @@ TEST_F(AttachmentCullingTest, BothBaseLevelsZeroGiveLevelThreeUnlessTheWordIsTwo
     EXPECT_FALSE(creature.mDetailDrawn);
     EXPECT_EQ(creature.mDetailStep, 0.0f);
     object.mCombatantData = nullptr;
+}
+
+TEST_F(AttachmentCullingTest, TheObjectPassMeasuresTheCreaturesDepthsFromTheModesCamera)
+{
+    tz::graphics::Driver().backBuffer.width = 640;
+    tz::graphics::Driver().backBuffer.height = 480;
+    cViewer viewer;
+    ASSERT_TRUE(viewer.Initialize(false));
+    viewer.SetNearClip(1.0f);
+    viewer.SetFarClip(1000.0f);
+    // The camera at the origin looking along +y (rows: right, forward, up, eye).
+    Matrix4 camera;
+    const float rows[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+    std::copy(rows, rows + 16, camera.m);
+    viewer.SetCameraMatrix(camera);
+    auto* modes = new AppModeManager;
+    modes->SetViewer(&viewer);
+    SetModeManager(modes);
+    mHub->UpdateCullFrustaFrom(viewer);
+    mHub->SetPipeline(cGameGraphics::kPassPipelineId);
+    // Base level 2 for odd words: a drawn creature with word 3 gets 3 - 2 = 1 near the camera and
+    // 3 more than 50 in front of it.
+    mHub->GetAnimationDetail().mBaseOdd = 2;
+    OV::cCombatantData combat{};
+    combat.mHitPoints = 100.0f;
+    cFakeCreature* creatures[2];
+    cGameObject* objects[2];
+    const float ahead[2] = {10.0f, 60.0f};
+    for (int i = 0; i < 2; ++i)
+    {
+        cGameObject& object = mScene.Add(0, ahead[i], 0);
+        objects[i] = &object;
+        object.mCombatantData = &combat;
+        cGameObjectGraphics& record = Bare(object);
+        creatures[i] = &NewCreature();
+        creatures[i]->mDetailWord = 3;
+        cGraphicsAttachments& a = Creature(record, *creatures[i]);
+        const float centre[3] = {0, ahead[i], 0};
+        std::copy(centre, centre + 3, a.mSortCentre);
+    }
+    mHub->ObjectPass(0.0f);
+    EXPECT_EQ(creatures[0]->mDetailLevel, 1) << "10 in front";
+    EXPECT_TRUE(creatures[0]->mDetailDrawn);
+    EXPECT_EQ(creatures[1]->mDetailLevel, 3) << "60 in front";
+    EXPECT_TRUE(creatures[1]->mDetailDrawn);
+    EXPECT_NEAR(mHub->GetDepthPlane()[1], 1.0f, 1e-6f);
+    for (cGameObject* object : objects)
+        object->mCombatantData = nullptr;
+    mHub->SetPipeline(0);
+    SetModeManager(nullptr);
+    modes->Release();
+    viewer.Shutdown();
 }
 
 TEST_F(AttachmentCullingTest, SpentBudgetsFallToTheNextLowerClass)

@@ -13,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <optional>
@@ -249,6 +250,42 @@ TEST_F(AtmosphereHubTest, TheNearFrustumEndsAt200WhenTheViewReachesPastIt)
         for (int32_t k = 0; k < 4; ++k)
             EXPECT_NEAR(mHub->GetViewPlanes()[0][k], mHub->GetNearPlanes()[0][k], 1e-4f) << far;
     }
+    viewer.Shutdown();
+}
+
+TEST_F(AtmosphereHubTest, TheCreaturesDepthPlaneRunsThroughTheEyeAlongTheView)
+{
+    MakeHub();
+    tz::graphics::Driver().backBuffer.width = 640;
+    tz::graphics::Driver().backBuffer.height = 480;
+    cViewer viewer;
+    ASSERT_TRUE(viewer.Initialize(false));
+    // Rows: right, forward, up, eye. Looking along (0.6, 0.8, 0) from (1, 2, 3): the plane is
+    // (0.6, 0.8, 0, -(0.6 + 1.6)); the point 60 ahead of the eye, (37, 50, 3), lies at depth
+    // 22.2 + 40 - 2.2 = 60, the eye itself at 0.
+    Matrix4 camera;
+    const float rows[16] = {0.8f, -0.6f, 0, 0, 0.6f, 0.8f, 0, 0, 0, 0, 1, 0, 1, 2, 3, 1};
+    std::copy(rows, rows + 16, camera.m);
+    viewer.SetCameraMatrix(camera);
+    mHub->RefreshDepthPlaneFrom(viewer);
+    const float* plane = mHub->GetDepthPlane();
+    EXPECT_NEAR(plane[0], 0.6f, 1e-6f);
+    EXPECT_NEAR(plane[1], 0.8f, 1e-6f);
+    EXPECT_NEAR(plane[2], 0.0f, 1e-6f);
+    EXPECT_NEAR(plane[3], -2.2f, 1e-5f);
+    EXPECT_NEAR(plane[0] * 37 + plane[1] * 50 + plane[2] * 3 + plane[3], 60.0f, 1e-4f);
+    // A forward axis given at twice its length measures the same depths.
+    const float doubled[16] = {0.8f, -0.6f, 0, 0, 1.2f, 1.6f, 0, 0, 0, 0, 1, 0, 1, 2, 3, 1};
+    std::copy(doubled, doubled + 16, camera.m);
+    viewer.SetCameraMatrix(camera);
+    mHub->RefreshDepthPlaneFrom(viewer);
+    EXPECT_NEAR(plane[0] * 37 + plane[1] * 50 + plane[2] * 3 + plane[3], 60.0f, 1e-4f);
+    // A viewer without a direction leaves the plane as it was.
+    const float flat[16] = {0.8f, -0.6f, 0, 0, 0, 0, 0, 0, 0, 0, 1, 0, 9, 9, 9, 1};
+    std::copy(flat, flat + 16, camera.m);
+    viewer.SetCameraMatrix(camera);
+    mHub->RefreshDepthPlaneFrom(viewer);
+    EXPECT_NEAR(plane[3], -2.2f, 1e-5f);
     viewer.Shutdown();
 }
 
