@@ -23,6 +23,18 @@ public:
     int32_t Release() override { return --mRefs; }
     void GetArea(float area[4]) override { std::copy(mArea, mArea + 4, area); }
     void SetArea(const float area[4]) override { std::copy(area, area + 4, mArea); }
+    // The screen is the window's own area moved down by mScreenDown (its parents' offset).
+    void GetScreenArea(float area[4]) override
+    {
+        GetArea(area);
+        area[1] += mScreenDown;
+        area[3] += mScreenDown;
+    }
+    void SetScreenArea(const float area[4]) override
+    {
+        const float local[4] = {area[0], area[1] - mScreenDown, area[2], area[3] - mScreenDown};
+        SetArea(local);
+    }
     void SetSize(float width, float height) override
     {
         mArea[2] = mArea[0] + width;
@@ -94,6 +106,7 @@ public:
 
     int32_t mRefs = 1; // the layout's
     float mArea[4] = {0, 0, 0, 0};
+    float mScreenDown = 0.0f;
     uint32_t mStartShade = 0xFFFFFFFF;
     int mFronts = 0;
     int mBacks = 0;

@@ -166,6 +166,16 @@ TEST_F(PalettePanelTest, OnePageWithoutAlwaysShownTabsHidesThemAndTheContentReac
     EXPECT_EQ(mPanel->GetWindow(cPalettePanel::kRoot)->GetWindowFlags() & 1u, 0u);
 }
 
+// A panel whose window stands 40 down the screen keeps the content's places in its own frame:
+// 5 below its top and the frame's height less 5.
+TEST_F(PalettePanelTest, APanelPlacedDownTheScreenKeepsItsContentInsideIt)
+{
+    mLayouts.mHook = [](uint32_t, FakeWindow& window) { window.mScreenDown = 40.0f; };
+    AddPage(0, 0);
+    Show();
+    EXPECT_EQ(AreaOf(mPanel->GetWindow(cPalettePanel::kContent)), (Area{0, 5, 300, 575}));
+}
+
 TEST_F(PalettePanelTest, TwoPagesShowTheTabsAndTheContentEndsAboveThem)
 {
     AddPage(0, 0);
