@@ -2610,13 +2610,11 @@ HRESULT cVulkanRenderer::Draw(cDevice& device, D3DPRIMITIVETYPE type, uint32_t f
             }
         }
     }
+    // The blocks go to the ring once rendering is open for the draw: the targets' bytes going up
+    // as it opens may fill the ring and finish the batch, and the ring starts again at zero.
+    // Placing them may fill it too, when rendering opens again in the next batch and they are
+    // placed anew (a block is read again only within the batch that holds it).
     bool again[2] = {};
-    for (int stage = 0; stage < 2; ++stage) {
-        const VkDescriptorBufferInfo& last = m->recorded.uniforms[stage];
-        again[stage] = m->recording && last.buffer == m->ring.buffer && last.range == uint64_t(slotsOf[stage]) * 16 &&
-                       std::memcmp(static_cast<const uint8_t*>(m->ring.mapped) + last.offset, scratch[stage],
-                                   size_t(last.range)) == 0;
-    }
     const uint64_t align = std::max<uint64_t>(256, m->c.limits.minUniformBufferOffsetAlignment);
     auto place = [&] {
         const uint64_t firstBytes = again[0] ? 0 : (uint64_t(slotsOf[0]) * 16 + align - 1) / align * align;
@@ -2631,8 +2629,8 @@ HRESULT cVulkanRenderer::Draw(cDevice& device, D3DPRIMITIVETYPE type, uint32_t f
         uint8_t* at = m->Ring(bytes, offset);
         if (!at)
             return false;
-        if (m->batch != batch && (again[0] || again[1]))
-            return false; // the ring was full: what the draw before read is gone
+        if (m->batch != batch)
+            return false; // the ring was full: the batch rendering was opened in is done
         for (int stage = 0; stage < 2; ++stage) {
             if (again[stage]) {
                 uniforms[stage] = m->recorded.uniforms[stage];
@@ -2644,14 +2642,20 @@ HRESULT cVulkanRenderer::Draw(cDevice& device, D3DPRIMITIVETYPE type, uint32_t f
         }
         return true;
     };
-    if (!place()) {
-        again[0] = again[1] = false;
-        if (!place())
+    for (int attempt = 0;; ++attempt) {
+        if (!m->BeginRendering(device, formats, colourCount, depthFormat))
+            return refuse("draw without a render target the device can draw into");
+        for (int stage = 0; stage < 2; ++stage) {
+            const VkDescriptorBufferInfo& last = m->recorded.uniforms[stage];
+            again[stage] = last.buffer == m->ring.buffer && last.range == uint64_t(slotsOf[stage]) * 16 &&
+                           std::memcmp(static_cast<const uint8_t*>(m->ring.mapped) + last.offset, scratch[stage],
+                                       size_t(last.range)) == 0;
+        }
+        if (place())
+            break;
+        if (attempt == 1)
             return D3DERR_OUTOFVIDEOMEMORY;
     }
-
-    if (!m->BeginRendering(device, formats, colourCount, depthFormat))
-        return refuse("draw without a render target the device can draw into");
     key.colourCount = colourCount;
     for (uint32_t i = 0; i < 4; ++i)
         key.colourFormats[i] = uint32_t(formats[i]);

@@ -14,6 +14,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <functional>
+#include <initializer_list>
 #include <string>
 #include <vector>
 
@@ -1589,6 +1590,96 @@ TEST_F(VulkanScene, LevelsLargerThanTheRingGoUpAndComeBackWhole)
     back->UnlockRect();
     back->Release();
     EXPECT_EQ(device->Release(), 0u);
+}
+
+// A draw's constant block stays whole when the ring fills after it is placed: the target's
+// bytes going up when rendering opens on it finish the batch and start the ring again at
+// zero. With a ring of 64 KB a dirty 80 x 64 texture (20 KB) goes up first, the block lands
+// after it, and the 128 x 96 back buffer (48 KB) filled on the CPU with 0x3F800000 (1.0 in
+// every float of its bytes) no longer fits, so it would be written over the block: the draw
+// would tint by 1.0 instead of red. Either the block is placed for this draw, or it is the one
+// the draw before (into a small target already on the device) read and is kept.
+TEST_F(VulkanScene, AConstantBlockStaysWholeWhenTheRingFillsAsRenderingOpens)
+{
+    const char pixel[] = R"(
+float4 Tint : register(c0);
+sampler2D Diffuse : register(s0);
+float4 main(float2 uv : TEXCOORD0) : COLOR0 { return tex2D(Diffuse, uv) * Tint; }
+)";
+    const std::vector<uint32_t> vsCode = Compile(kPassVertex, "vs_3_0"), psCode = Compile(pixel, "ps_3_0");
+    for (const bool kept : {false, true}) {
+        SCOPED_TRACE(kept ? "the block of the draw before kept" : "the block placed for the draw");
+        compat::d3d9::GetConfig().ringBytes = 64u << 10;
+        D3DPRESENT_PARAMETERS pp{};
+        pp.BackBufferWidth = 128;
+        pp.BackBufferHeight = 96;
+        pp.BackBufferFormat = D3DFMT_A8R8G8B8;
+        pp.Windowed = 1;
+        IDirect3DDevice9* device = nullptr;
+        ASSERT_EQ(mD3D->CreateDevice(0, D3DDEVTYPE_HAL, nullptr, 0, &pp, &device), D3D_OK);
+        IDirect3DVertexShader9* vs = nullptr;
+        IDirect3DPixelShader9* ps = nullptr;
+        IDirect3DVertexDeclaration9* declaration = nullptr;
+        IDirect3DTexture9* texture = nullptr;
+        IDirect3DTexture9* small = nullptr;
+        IDirect3DSurface9* smallLevel = nullptr;
+        IDirect3DSurface9* back = nullptr;
+        IDirect3DVertexBuffer9* vb = nullptr;
+        ASSERT_EQ(device->CreateVertexShader(vsCode.data(), &vs), D3D_OK);
+        ASSERT_EQ(device->CreatePixelShader(psCode.data(), &ps), D3D_OK);
+        ASSERT_EQ(device->CreateVertexDeclaration(kElements, &declaration), D3D_OK);
+        ASSERT_EQ(device->CreateTexture(80, 64, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, &texture, nullptr), D3D_OK);
+        ASSERT_EQ(device->CreateTexture(kSize, kSize, 1, D3DUSAGE_RENDERTARGET, D3DFMT_A8R8G8B8, D3DPOOL_DEFAULT,
+                                        &small, nullptr),
+                  D3D_OK);
+        ASSERT_EQ(small->GetSurfaceLevel(0, &smallLevel), D3D_OK);
+        ASSERT_EQ(device->GetRenderTarget(0, &back), D3D_OK);
+        D3DLOCKED_RECT locked{};
+        ASSERT_EQ(texture->LockRect(0, &locked, nullptr, 0), D3D_OK);
+        for (uint32_t y = 0; y < 64; ++y)
+            std::memset(static_cast<uint8_t*>(locked.pBits) + y * locked.Pitch, 0xFF, 80 * 4);
+        texture->UnlockRect(0);
+        const std::vector<Vertex> quad = Quad(0, 0, kSize, kSize, 0);
+        ASSERT_EQ(device->CreateVertexBuffer(uint32_t(quad.size() * sizeof(Vertex)), 0, 0, D3DPOOL_MANAGED, &vb,
+                                             nullptr),
+                  D3D_OK);
+        void* p = nullptr;
+        ASSERT_EQ(vb->Lock(0, 0, &p, 0), D3D_OK);
+        std::memcpy(p, quad.data(), quad.size() * sizeof(Vertex));
+        vb->Unlock();
+        device->SetVertexShader(vs);
+        device->SetPixelShader(ps);
+        device->SetVertexDeclaration(declaration);
+        device->SetStreamSource(0, vb, 0, sizeof(Vertex));
+        device->SetTexture(0, texture);
+        device->SetRenderState(D3DRS_CULLMODE, 1);
+        device->SetRenderState(D3DRS_ZENABLE, 0);
+        const float red[4] = {1, 0, 0, 1};
+        device->SetPixelShaderConstantF(0, red, 1);
+        ASSERT_EQ(device->ColorFill(back, nullptr, 0x3F800000u), D3D_OK);
+        ASSERT_EQ(device->BeginScene(), D3D_OK);
+        if (kept) {
+            // The first draw, into the small target, takes the texture up and places the block.
+            device->SetRenderTarget(0, smallLevel);
+            ASSERT_EQ(device->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF000000u, 1.0f, 0), D3D_OK);
+            EXPECT_EQ(device->DrawPrimitive(D3DPT_TRIANGLESTRIP, 0, 2), D3D_OK);
+            device->SetRenderTarget(0, back);
+        }
+        EXPECT_EQ(device->DrawPrimitive(D3DPT_TRIANGLESTRIP, 0, 2), D3D_OK);
+        ASSERT_EQ(device->EndScene(), D3D_OK);
+        const std::vector<uint32_t> pixels = Pixels(back);
+        ASSERT_EQ(pixels.size(), 128u * 96u);
+        for (const size_t at : {size_t(0), size_t(48 * 128 + 64), size_t(88 * 128 + 120)})
+            EXPECT_EQ(pixels[at], 0xFFFF0000u) << "pixel " << at << ": " << Hex(pixels[at]);
+        device->SetStreamSource(0, nullptr, 0, 0);
+        device->SetTexture(0, nullptr);
+        device->SetVertexShader(nullptr);
+        device->SetPixelShader(nullptr);
+        device->SetVertexDeclaration(nullptr);
+        for (IUnknown9* o : std::initializer_list<IUnknown9*>{vb, back, smallLevel, small, texture, declaration, ps, vs})
+            o->Release();
+        EXPECT_EQ(device->Release(), 0u);
+    }
 }
 
 } // namespace
