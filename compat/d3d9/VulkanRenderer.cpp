@@ -412,6 +412,7 @@ struct Buffer
     VkDeviceMemory memory = VK_NULL_HANDLE;
     void* mapped = nullptr;
     uint64_t size = 0;
+    VkBufferUsageFlags usage = 0;
     uint64_t usedIn = 0; // the batch that last read it
 };
 
@@ -1056,6 +1057,11 @@ struct cVulkanRenderer::cImpl
     Image blank[3]; // 2-D, cube and volume textures of one black opaque texel for unbound samplers
     std::vector<cLevel> blankLevels[3];
     std::vector<Buffer> retiredBuffers;
+    // Retired buffers whose batch is done, kept for the next buffer of their size and use: a
+    // dynamic buffer refilled each draw gets one of these instead of new memory each time.
+    std::vector<Buffer> spareBuffers;
+    uint64_t spareBytes = 0;
+    static constexpr uint64_t kSpareBytesMax = 64ull << 20;
     std::vector<Image> retiredImages;
     RendererStats stats;
     std::unordered_map<void*, SwapChain> swapChains; // by window
@@ -1247,6 +1253,8 @@ void cVulkanRenderer::cImpl::Destroy()
         vkDestroyShaderModule(c.device, m.module, nullptr);
     for (Buffer& b : retiredBuffers)
         Free(b);
+    for (Buffer& b : spareBuffers)
+        Free(b);
     for (Image& i : retiredImages)
         Free(i);
     Free(ring);
@@ -1315,8 +1323,14 @@ void cVulkanRenderer::cImpl::Flush()
     ++stats.submits;
     ++batch;
     ringAt = 0;
-    for (Buffer& b : retiredBuffers)
-        Free(b);
+    for (Buffer& b : retiredBuffers) {
+        const bool drawn = b.usage & (VK_BUFFER_USAGE_VERTEX_BUFFER_BIT | VK_BUFFER_USAGE_INDEX_BUFFER_BIT);
+        if (b.buffer && drawn && spareBytes + b.size <= kSpareBytesMax) {
+            spareBytes += b.size;
+            spareBuffers.push_back(b);
+        } else
+            Free(b);
+    }
     retiredBuffers.clear();
     for (Image& i : retiredImages)
         Free(i);
@@ -1360,6 +1374,7 @@ bool cVulkanRenderer::cImpl::MakeBuffer(Buffer& b, uint64_t size, VkBufferUsageF
     vkBindBufferMemory(c.device, b.buffer, b.memory, 0);
     vkMapMemory(c.device, b.memory, 0, VK_WHOLE_SIZE, 0, &b.mapped);
     b.size = size;
+    b.usage = usage;
     return true;
 }
 
@@ -1820,11 +1835,21 @@ Buffer* cVulkanRenderer::cImpl::BufferOf(cObjectBase* owner, const std::vector<u
         b = {};
     }
     if (!b.buffer) {
-        if (!MakeBuffer(b, bytes.size(), usage)) {
+        const uint64_t size = bytes.size();
+        auto spare = std::find_if(spareBuffers.begin(), spareBuffers.end(),
+                                  [&](const Buffer& s) { return s.size == size && s.usage == usage; });
+        if (spare != spareBuffers.end()) {
+            b = *spare;
+            *spare = spareBuffers.back();
+            spareBuffers.pop_back();
+            spareBytes -= size;
+        } else if (!MakeBuffer(b, size, usage)) {
             buffers.erase(owner);
             return nullptr;
         }
-        dirty.All();
+        // A discarding lock leaves only what was written since defined; any other the whole.
+        if (!dirty.discarded)
+            dirty.All();
     }
     if (dirty.dirty) {
         // Only what was written (no-overwrite locks leave the rest as draws issued read it).
