@@ -2342,6 +2342,40 @@ void cVulkanRenderer::Forget(cObjectBase* object)
     }
 }
 
+bool cVulkanRenderer::CopySurface(cSurface* from, const RECT& a, cSurface* to, const RECT& b)
+{
+    std::lock_guard<std::recursive_mutex> hold(m->lock);
+    const FormatInfo info = InfoOf(from->mDesc.Format);
+    if (from->mDesc.Format != to->mDesc.Format || info.format == VK_FORMAT_UNDEFINED ||
+        info.aspect != VK_IMAGE_ASPECT_COLOR_BIT || info.block || !info.cpuLayoutMatches)
+        return false;
+    // Bytes the CPU wrote go up first: the source's to be copied, the destination's to stay
+    // around the rectangle.
+    uint32_t fromLayer = 0, fromMip = 0, toLayer = 0, toMip = 0;
+    cLevel* fromLevel = nullptr;
+    cLevel* toLevel = nullptr;
+    Image* source = m->SurfaceImage(from, fromLayer, fromMip, fromLevel);
+    Image* destination = source ? m->SurfaceImage(to, toLayer, toMip, toLevel) : nullptr;
+    if (!source || !destination)
+        return false;
+    m->EndRendering();
+    m->Barrier();
+    VkImageCopy copy{};
+    copy.srcSubresource = {source->info.aspect, fromMip, fromLayer, 1};
+    copy.srcOffset = {a.left, a.top, 0};
+    copy.dstSubresource = {destination->info.aspect, toMip, toLayer, 1};
+    copy.dstOffset = {b.left, b.top, 0};
+    copy.extent = {uint32_t(a.right - a.left), uint32_t(a.bottom - a.top), 1};
+    vkCmdCopyImage(m->Commands(), source->image, VK_IMAGE_LAYOUT_GENERAL, destination->image, VK_IMAGE_LAYOUT_GENERAL,
+                   1, &copy);
+    m->Barrier();
+    toLevel->gpuNewer = true;
+    if (destination->generateMips && toMip == 0)
+        destination->mipsStale = true;
+    ++destination->depthWrites;
+    return true;
+}
+
 void cVulkanRenderer::Download(cObjectBase* owner, size_t index)
 {
     std::lock_guard<std::recursive_mutex> hold(m->lock);

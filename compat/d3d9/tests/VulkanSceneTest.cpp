@@ -686,6 +686,43 @@ TEST_F(VulkanScene, StretchRectScalesWithBothFilters)
     EXPECT_NE(pixels[5 * kSize + 5], 0xFF777777u);
 }
 
+// A copy at the same size stays on the device: what a draw wrote into a target texture goes
+// into the back buffer (bytes the CPU filled around it kept) with no batch finished to bring
+// the pixels back first.
+TEST_F(VulkanScene, AStretchRectAtTheSameSizeCopiesOnTheDevice)
+{
+    UseShaders(kPassVertex, kColourPixel);
+    IDirect3DTexture9* target = nullptr;
+    ASSERT_EQ(mDevice->CreateTexture(kSize, kSize, 1, D3DUSAGE_RENDERTARGET, D3DFMT_A8R8G8B8, D3DPOOL_DEFAULT, &target,
+                                     nullptr),
+              D3D_OK);
+    mHeld.push_back(target);
+    IDirect3DSurface9* level = nullptr;
+    ASSERT_EQ(target->GetSurfaceLevel(0, &level), D3D_OK);
+    mHeld.push_back(level);
+    IDirect3DSurface9* back = nullptr;
+    ASSERT_EQ(mDevice->GetRenderTarget(0, &back), D3D_OK);
+    mHeld.push_back(back);
+    ASSERT_EQ(mDevice->ColorFill(back, nullptr, 0xFF777777u), D3D_OK);
+    mDevice->SetRenderTarget(0, level);
+    mDevice->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF102030u, 1.0f, 0);
+    Draw(D3DPT_TRIANGLESTRIP, Quad(4, 4, 12, 12, 0xFFC08040u), 2);
+    mDevice->SetRenderTarget(0, back);
+    const uint64_t submits = compat::d3d9::VulkanSubmitCount(mDevice);
+    const RECT from{2, 2, 14, 14}, to{0, 0, 12, 12};
+    ASSERT_EQ(mDevice->StretchRect(level, &from, back, &to, D3DTEXF_LINEAR), D3D_OK);
+    EXPECT_EQ(compat::d3d9::VulkanSubmitCount(mDevice), submits);
+    const std::vector<uint32_t> pixels = BackBuffer();
+    ASSERT_EQ(pixels.size(), size_t(kSize * kSize));
+    for (uint32_t y = 0; y < kSize; ++y)
+        for (uint32_t x = 0; x < kSize; ++x) {
+            const bool copied = x < 12 && y < 12;
+            const bool drawn = copied && x + 2 >= 4 && x + 2 < 12 && y + 2 >= 4 && y + 2 < 12;
+            const uint32_t want = !copied ? 0xFF777777u : drawn ? 0xFFC08040u : 0xFF102030u;
+            EXPECT_EQ(pixels[y * kSize + x], want) << x << "," << y << ": " << Hex(pixels[y * kSize + x]);
+        }
+}
+
 TEST_F(VulkanScene, ConstantsReachTheShadersThroughTheirRegisters)
 {
     const char vertex[] = R"(
