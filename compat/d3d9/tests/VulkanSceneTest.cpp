@@ -177,6 +177,23 @@ protected:
         return texture;
     }
 
+    // The level of a kSize x kSize A8R8G8B8 render-target texture, both kept until the test ends.
+    IDirect3DSurface9* TargetLevel()
+    {
+        IDirect3DTexture9* target = nullptr;
+        EXPECT_EQ(mDevice->CreateTexture(kSize, kSize, 1, D3DUSAGE_RENDERTARGET, D3DFMT_A8R8G8B8, D3DPOOL_DEFAULT,
+                                         &target, nullptr),
+                  D3D_OK);
+        if (!target)
+            return nullptr;
+        mHeld.push_back(target);
+        IDirect3DSurface9* level = nullptr;
+        if (Failed(target->GetSurfaceLevel(0, &level)))
+            return nullptr;
+        mHeld.push_back(level);
+        return level;
+    }
+
     // A vertex buffer holding bytes, kept until the test ends.
     IDirect3DVertexBuffer9* Vertices(const void* data, size_t bytes)
     {
@@ -615,14 +632,8 @@ struct Out { float4 a : COLOR0; float4 b : COLOR1; };
 Out main(float4 c : COLOR0) { Out o; o.a = c; o.b = c.bgra * 0.5; return o; }
 )";
     UseShaders(kPassVertex, pixel);
-    IDirect3DTexture9* target = nullptr;
-    ASSERT_EQ(mDevice->CreateTexture(kSize, kSize, 1, D3DUSAGE_RENDERTARGET, D3DFMT_A8R8G8B8, D3DPOOL_DEFAULT, &target,
-                                     nullptr),
-              D3D_OK);
-    mHeld.push_back(target);
-    IDirect3DSurface9* second = nullptr;
-    ASSERT_EQ(target->GetSurfaceLevel(0, &second), D3D_OK);
-    mHeld.push_back(second);
+    IDirect3DSurface9* second = TargetLevel();
+    ASSERT_NE(second, nullptr);
     ASSERT_EQ(mDevice->SetRenderTarget(1, second), D3D_OK);
     mDevice->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF102030u, 1.0f, 0);
     Draw(D3DPT_TRIANGLESTRIP, Quad(4, 4, 12, 12, 0xFFC08040u), 2);
@@ -692,14 +703,8 @@ TEST_F(VulkanScene, StretchRectScalesWithBothFilters)
 TEST_F(VulkanScene, AStretchRectAtTheSameSizeCopiesOnTheDevice)
 {
     UseShaders(kPassVertex, kColourPixel);
-    IDirect3DTexture9* target = nullptr;
-    ASSERT_EQ(mDevice->CreateTexture(kSize, kSize, 1, D3DUSAGE_RENDERTARGET, D3DFMT_A8R8G8B8, D3DPOOL_DEFAULT, &target,
-                                     nullptr),
-              D3D_OK);
-    mHeld.push_back(target);
-    IDirect3DSurface9* level = nullptr;
-    ASSERT_EQ(target->GetSurfaceLevel(0, &level), D3D_OK);
-    mHeld.push_back(level);
+    IDirect3DSurface9* level = TargetLevel();
+    ASSERT_NE(level, nullptr);
     IDirect3DSurface9* back = nullptr;
     ASSERT_EQ(mDevice->GetRenderTarget(0, &back), D3D_OK);
     mHeld.push_back(back);
