@@ -2349,6 +2349,17 @@ bool cVulkanRenderer::CopySurface(cSurface* from, const RECT& a, cSurface* to, c
     if (from->mDesc.Format != to->mDesc.Format || info.format == VK_FORMAT_UNDEFINED ||
         info.aspect != VK_IMAGE_ASPECT_COLOR_BIT || info.block || !info.cpuLayoutMatches)
         return false;
+    const int32_t sw = a.right - a.left, sh = a.bottom - a.top, dw = b.right - b.left, dh = b.bottom - b.top;
+    const bool halved = sw == 2 * dw && sh == 2 * dh;
+    if (!halved && (sw != dw || sh != dh))
+        return false;
+    if (halved) {
+        VkFormatProperties properties{};
+        vkGetPhysicalDeviceFormatProperties(m->c.physical, info.format, &properties);
+        const VkFormatFeatureFlags blits = VK_FORMAT_FEATURE_BLIT_SRC_BIT | VK_FORMAT_FEATURE_BLIT_DST_BIT;
+        if ((properties.optimalTilingFeatures & blits) != blits)
+            return false;
+    }
     // Bytes the CPU wrote go up first: the source's to be copied, the destination's to stay
     // around the rectangle.
     uint32_t fromLayer = 0, fromMip = 0, toLayer = 0, toMip = 0;
@@ -2360,14 +2371,29 @@ bool cVulkanRenderer::CopySurface(cSurface* from, const RECT& a, cSurface* to, c
         return false;
     m->EndRendering();
     m->Barrier();
-    VkImageCopy copy{};
-    copy.srcSubresource = {source->info.aspect, fromMip, fromLayer, 1};
-    copy.srcOffset = {a.left, a.top, 0};
-    copy.dstSubresource = {destination->info.aspect, toMip, toLayer, 1};
-    copy.dstOffset = {b.left, b.top, 0};
-    copy.extent = {uint32_t(a.right - a.left), uint32_t(a.bottom - a.top), 1};
-    vkCmdCopyImage(m->Commands(), source->image, VK_IMAGE_LAYOUT_GENERAL, destination->image, VK_IMAGE_LAYOUT_GENERAL,
-                   1, &copy);
+    if (halved) {
+        // The nearest texel to each destination centre over the source less its last row and
+        // column lies strictly inside texel 2x (x + 0.5 times 2 - 1/w): the top left one of the
+        // pixel's footprint, as the copy on the CPU takes it.
+        VkImageBlit blit{};
+        blit.srcSubresource = {source->info.aspect, fromMip, fromLayer, 1};
+        blit.srcOffsets[0] = {a.left, a.top, 0};
+        blit.srcOffsets[1] = {a.right - 1, a.bottom - 1, 1};
+        blit.dstSubresource = {destination->info.aspect, toMip, toLayer, 1};
+        blit.dstOffsets[0] = {b.left, b.top, 0};
+        blit.dstOffsets[1] = {b.right, b.bottom, 1};
+        vkCmdBlitImage(m->Commands(), source->image, VK_IMAGE_LAYOUT_GENERAL, destination->image,
+                       VK_IMAGE_LAYOUT_GENERAL, 1, &blit, VK_FILTER_NEAREST);
+    } else {
+        VkImageCopy copy{};
+        copy.srcSubresource = {source->info.aspect, fromMip, fromLayer, 1};
+        copy.srcOffset = {a.left, a.top, 0};
+        copy.dstSubresource = {destination->info.aspect, toMip, toLayer, 1};
+        copy.dstOffset = {b.left, b.top, 0};
+        copy.extent = {uint32_t(a.right - a.left), uint32_t(a.bottom - a.top), 1};
+        vkCmdCopyImage(m->Commands(), source->image, VK_IMAGE_LAYOUT_GENERAL, destination->image,
+                       VK_IMAGE_LAYOUT_GENERAL, 1, &copy);
+    }
     m->Barrier();
     toLevel->gpuNewer = true;
     if (destination->generateMips && toMip == 0)

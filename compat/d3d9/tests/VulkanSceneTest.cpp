@@ -728,6 +728,47 @@ TEST_F(VulkanScene, AStretchRectAtTheSameSizeCopiesOnTheDevice)
         }
 }
 
+// A point copy to half the size stays on the device too, each pixel the top left one of its
+// 2 x 2: a target texture the device holds (copied into from a surface of distinct pixels)
+// halved into the back buffer's corner.
+TEST_F(VulkanScene, AStretchRectToHalfTheSizeTakesEachTopLeftPixelOnTheDevice)
+{
+    IDirect3DSurface9* plain = nullptr;
+    ASSERT_EQ(mDevice->CreateOffscreenPlainSurface(kSize, kSize, D3DFMT_A8R8G8B8, D3DPOOL_DEFAULT, &plain, nullptr),
+              D3D_OK);
+    mHeld.push_back(plain);
+    std::string texelText;
+    D3DLOCKED_RECT locked{};
+    ASSERT_EQ(plain->LockRect(&locked, nullptr, 0), D3D_OK);
+    for (uint32_t y = 0; y < kSize; ++y)
+        for (uint32_t x = 0; x < kSize; ++x) {
+            const uint32_t texel = 0xFF000000u | (x * 16) << 16 | (y * 16) << 8 | ((x + y) & 0xFF);
+            std::memcpy(static_cast<uint8_t*>(locked.pBits) + y * locked.Pitch + x * 4, &texel, 4);
+            texelText += " " + Hex(texel);
+        }
+    plain->UnlockRect();
+    IDirect3DSurface9* level = TargetLevel();
+    ASSERT_NE(level, nullptr);
+    ASSERT_EQ(mDevice->StretchRect(plain, nullptr, level, nullptr, D3DTEXF_NONE), D3D_OK);
+    IDirect3DSurface9* back = nullptr;
+    ASSERT_EQ(mDevice->GetRenderTarget(0, &back), D3D_OK);
+    mHeld.push_back(back);
+    ASSERT_EQ(mDevice->ColorFill(back, nullptr, 0xFF777777u), D3D_OK);
+    const uint64_t submits = compat::d3d9::VulkanSubmitCount(mDevice);
+    const RECT to{0, 0, kSize / 2, kSize / 2};
+    ASSERT_EQ(mDevice->StretchRect(level, nullptr, back, &to, D3DTEXF_POINT), D3D_OK);
+    EXPECT_EQ(compat::d3d9::VulkanSubmitCount(mDevice), submits);
+    const std::vector<uint32_t> expected = Words(Script("bilinear.py", "corner 16 16 8 8" + texelText));
+    ASSERT_EQ(expected.size(), 64u);
+    const std::vector<uint32_t> pixels = BackBuffer();
+    ASSERT_EQ(pixels.size(), size_t(kSize * kSize));
+    for (uint32_t y = 0; y < kSize; ++y)
+        for (uint32_t x = 0; x < kSize; ++x) {
+            const uint32_t want = x < 8 && y < 8 ? expected[y * 8 + x] : 0xFF777777u;
+            EXPECT_EQ(pixels[y * kSize + x], want) << x << "," << y << ": " << Hex(pixels[y * kSize + x]);
+        }
+}
+
 TEST_F(VulkanScene, ConstantsReachTheShadersThroughTheirRegisters)
 {
     const char vertex[] = R"(
