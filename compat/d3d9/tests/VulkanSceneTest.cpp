@@ -177,6 +177,21 @@ protected:
         return texture;
     }
 
+    // A second device of a width x height A8R8G8B8 back buffer whose ring holds 64 KB, the
+    // least it takes; the caller releases it.
+    IDirect3DDevice9* SmallRingDevice(uint32_t width, uint32_t height)
+    {
+        compat::d3d9::GetConfig().ringBytes = 64u << 10;
+        D3DPRESENT_PARAMETERS pp{};
+        pp.BackBufferWidth = width;
+        pp.BackBufferHeight = height;
+        pp.BackBufferFormat = D3DFMT_A8R8G8B8;
+        pp.Windowed = 1;
+        IDirect3DDevice9* device = nullptr;
+        EXPECT_EQ(mD3D->CreateDevice(0, D3DDEVTYPE_HAL, nullptr, 0, &pp, &device), D3D_OK);
+        return device;
+    }
+
     // The level of a kSize x kSize A8R8G8B8 render-target texture, both kept until the test ends.
     IDirect3DSurface9* TargetLevel()
     {
@@ -1642,14 +1657,8 @@ TEST_F(VulkanScene, LevelsLargerThanTheRingGoUpAndComeBackWhole)
 {
     // A second device with a ring of 64 KB: a 256 x 128 target (128 KB) is cleared, filled in
     // part by the CPU, drawn over and read back.
-    compat::d3d9::GetConfig().ringBytes = 64u << 10;
-    D3DPRESENT_PARAMETERS pp{};
-    pp.BackBufferWidth = 256;
-    pp.BackBufferHeight = 128;
-    pp.BackBufferFormat = D3DFMT_A8R8G8B8;
-    pp.Windowed = 1;
-    IDirect3DDevice9* device = nullptr;
-    ASSERT_EQ(mD3D->CreateDevice(0, D3DDEVTYPE_HAL, nullptr, 0, &pp, &device), D3D_OK);
+    IDirect3DDevice9* device = SmallRingDevice(256, 128);
+    ASSERT_NE(device, nullptr);
     IDirect3DSurface9* back = nullptr;
     ASSERT_EQ(device->GetRenderTarget(0, &back), D3D_OK);
     ASSERT_EQ(device->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF204060u, 1.0f, 0), D3D_OK);
@@ -1692,14 +1701,8 @@ float4 main(float2 uv : TEXCOORD0) : COLOR0 { return tex2D(Diffuse, uv) * Tint; 
     const std::vector<uint32_t> vsCode = Compile(kPassVertex, "vs_3_0"), psCode = Compile(pixel, "ps_3_0");
     for (const bool kept : {false, true}) {
         SCOPED_TRACE(kept ? "the block of the draw before kept" : "the block placed for the draw");
-        compat::d3d9::GetConfig().ringBytes = 64u << 10;
-        D3DPRESENT_PARAMETERS pp{};
-        pp.BackBufferWidth = 128;
-        pp.BackBufferHeight = 96;
-        pp.BackBufferFormat = D3DFMT_A8R8G8B8;
-        pp.Windowed = 1;
-        IDirect3DDevice9* device = nullptr;
-        ASSERT_EQ(mD3D->CreateDevice(0, D3DDEVTYPE_HAL, nullptr, 0, &pp, &device), D3D_OK);
+        IDirect3DDevice9* device = SmallRingDevice(128, 96);
+        ASSERT_NE(device, nullptr);
         IDirect3DVertexShader9* vs = nullptr;
         IDirect3DPixelShader9* ps = nullptr;
         IDirect3DVertexDeclaration9* declaration = nullptr;
