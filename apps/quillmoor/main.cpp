@@ -86,6 +86,7 @@
 #include <csignal>
 #include <cstdio>
 #include <cstring>
+#include <malloc.h>
 
 namespace {
 
@@ -191,6 +192,12 @@ int main(int argc, char** argv)
         std::printf("%s\n", kAppVersionText);
         return 0;
     }
+    // Memory a frame frees (the driver's per-frame bins on its own threads among it) stays with
+    // the process for the next frame, instead of going back to the system and being faulted in
+    // again page by page: no trimming below 512 MB, blocks below 32 MB from the heap.
+    const bool kept = mallopt(M_TRIM_THRESHOLD, 512 << 20) == 1 && mallopt(M_MMAP_THRESHOLD, 32 << 20) == 1;
+    AppLog(kept ? "memory: freed blocks kept for reuse (trimmed above 512 MB, mapped alone from 32 MB)"
+                : "memory: the allocator's limits stay its own");
     struct sigaction action = {};
     action.sa_handler = &OnQuitSignal;
     sigemptyset(&action.sa_mask);

@@ -232,6 +232,12 @@ PipelineCounts PipelineCountsOf(IDirect3DDevice9* device)
     return {s.pipelineLookups, s.pipelinesMade};
 }
 
+uint64_t VulkanSubmitCount(IDirect3DDevice9* device)
+{
+    const cVulkanRenderer* r = static_cast<cDevice*>(device)->mVulkan;
+    return r ? r->Stats().submits : 0;
+}
+
 size_t VulkanImageCount(IDirect3DDevice9* device)
 {
     const cVulkanRenderer* r = static_cast<cDevice*>(device)->mVulkan;

@@ -203,6 +203,8 @@ struct PipelineCounts
 };
 PipelineCounts PipelineCountsOf(IDirect3DDevice9* device);
 // Images a Vulkan device holds for its objects (0 on the recording back end).
+// Batches the device's Vulkan renderer has submitted so far (0 on the recording device).
+uint64_t VulkanSubmitCount(IDirect3DDevice9* device);
 size_t VulkanImageCount(IDirect3DDevice9* device);
 
 // Number of live objects of the device (textures, surfaces, buffers, declarations, shaders,

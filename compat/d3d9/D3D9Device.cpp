@@ -787,11 +787,17 @@ HRESULT cDevice::StretchRect(IDirect3DSurface9* source, const RECT* sourceRect, 
         return D3DERR_INVALIDCALL;
     if (from == to && a.left < b.right && b.left < a.right && a.top < b.bottom && b.top < a.bottom)
         return D3DERR_INVALIDCALL; // overlapping rectangles of one surface
+    const int64_t sw = a.right - a.left, sh = a.bottom - a.top, dw = b.right - b.left, dh = b.bottom - b.top;
+    // A copy at the same size is the same bytes by either filter, and one to half the size
+    // without the linear filter takes the top left pixel of each 2 x 2: the device copies
+    // them where the pixels are, without bringing them back.
+    if (mVulkan && ((sw == dw && sh == dh) || (filter != D3DTEXF_LINEAR && sw == 2 * dw && sh == 2 * dh)) &&
+        mVulkan->CopySurface(from, a, to, b))
+        return D3D_OK;
     SyncForCpu(from);
     SyncForCpu(to);
     to->mLevel->cpuNewer = true;
     const uint32_t bytes = shape.bits / 8;
-    const int64_t sw = a.right - a.left, sh = a.bottom - a.top, dw = b.right - b.left, dh = b.bottom - b.top;
     const cLevel& src = *from->mLevel;
     cLevel& dst = *to->mLevel;
     // Formats of 8-bit channels blend byte by byte; others copy the nearest pixel.

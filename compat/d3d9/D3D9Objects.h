@@ -184,9 +184,19 @@ struct DirtyRange
     bool dirty = true;
     uint64_t lo = 0, hi = ~0ull;
     bool noOverwrite = false;
+    // A discarding lock of a dynamic buffer came since the device last had the bytes: what lies
+    // outside the range written since is undefined, and a fresh copy on the device needs only it.
+    bool discarded = false;
 
-    void Mark(uint64_t offset, uint64_t size, bool noOverwriteLock)
+    void Mark(uint64_t offset, uint64_t size, bool noOverwriteLock, bool discardLock = false)
     {
+        if (discardLock) {
+            dirty = discarded = true;
+            lo = offset;
+            hi = offset + size;
+            noOverwrite = false;
+            return;
+        }
         if (!dirty) {
             dirty = true;
             lo = offset;
@@ -199,7 +209,7 @@ struct DirtyRange
         noOverwrite = noOverwrite && noOverwriteLock;
     }
     void All() { *this = DirtyRange{}; }
-    void Clear() { dirty = false; }
+    void Clear() { dirty = discarded = false; }
 };
 
 class cVertexBuffer : public tObject<IDirect3DVertexBuffer9>

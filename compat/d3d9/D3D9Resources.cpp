@@ -272,7 +272,8 @@ HRESULT LockBytes(B* b, uint32_t offset, uint32_t size, void** data, uint32_t fl
     if (!(flags & D3DLOCK_READONLY)) {
         b->mReadOnly = false;
         b->mReadOnlyCopy.clear();
-        b->mDirty.Mark(offset, size, (flags & D3DLOCK_NOOVERWRITE) != 0);
+        b->mDirty.Mark(offset, size, (flags & D3DLOCK_NOOVERWRITE) != 0,
+                       (flags & D3DLOCK_DISCARD) && (b->mDesc.Usage & D3DUSAGE_DYNAMIC));
     } else if (b->mLocks == 0) {
         b->mReadOnly = true;
         b->mReadOnlyCopy = b->mBytes;

@@ -412,6 +412,7 @@ struct Buffer
     VkDeviceMemory memory = VK_NULL_HANDLE;
     void* mapped = nullptr;
     uint64_t size = 0;
+    VkBufferUsageFlags usage = 0;
     uint64_t usedIn = 0; // the batch that last read it
 };
 
@@ -1056,6 +1057,11 @@ struct cVulkanRenderer::cImpl
     Image blank[3]; // 2-D, cube and volume textures of one black opaque texel for unbound samplers
     std::vector<cLevel> blankLevels[3];
     std::vector<Buffer> retiredBuffers;
+    // Retired buffers whose batch is done, kept for the next buffer of their size and use: a
+    // dynamic buffer refilled each draw gets one of these instead of new memory each time.
+    std::vector<Buffer> spareBuffers;
+    uint64_t spareBytes = 0;
+    static constexpr uint64_t kSpareBytesMax = 64ull << 20;
     std::vector<Image> retiredImages;
     RendererStats stats;
     std::unordered_map<void*, SwapChain> swapChains; // by window
@@ -1247,6 +1253,8 @@ void cVulkanRenderer::cImpl::Destroy()
         vkDestroyShaderModule(c.device, m.module, nullptr);
     for (Buffer& b : retiredBuffers)
         Free(b);
+    for (Buffer& b : spareBuffers)
+        Free(b);
     for (Image& i : retiredImages)
         Free(i);
     Free(ring);
@@ -1315,8 +1323,14 @@ void cVulkanRenderer::cImpl::Flush()
     ++stats.submits;
     ++batch;
     ringAt = 0;
-    for (Buffer& b : retiredBuffers)
-        Free(b);
+    for (Buffer& b : retiredBuffers) {
+        const bool drawn = b.usage & (VK_BUFFER_USAGE_VERTEX_BUFFER_BIT | VK_BUFFER_USAGE_INDEX_BUFFER_BIT);
+        if (b.buffer && drawn && spareBytes + b.size <= kSpareBytesMax) {
+            spareBytes += b.size;
+            spareBuffers.push_back(b);
+        } else
+            Free(b);
+    }
     retiredBuffers.clear();
     for (Image& i : retiredImages)
         Free(i);
@@ -1360,6 +1374,7 @@ bool cVulkanRenderer::cImpl::MakeBuffer(Buffer& b, uint64_t size, VkBufferUsageF
     vkBindBufferMemory(c.device, b.buffer, b.memory, 0);
     vkMapMemory(c.device, b.memory, 0, VK_WHOLE_SIZE, 0, &b.mapped);
     b.size = size;
+    b.usage = usage;
     return true;
 }
 
@@ -1820,11 +1835,21 @@ Buffer* cVulkanRenderer::cImpl::BufferOf(cObjectBase* owner, const std::vector<u
         b = {};
     }
     if (!b.buffer) {
-        if (!MakeBuffer(b, bytes.size(), usage)) {
+        const uint64_t size = bytes.size();
+        auto spare = std::find_if(spareBuffers.begin(), spareBuffers.end(),
+                                  [&](const Buffer& s) { return s.size == size && s.usage == usage; });
+        if (spare != spareBuffers.end()) {
+            b = *spare;
+            *spare = spareBuffers.back();
+            spareBuffers.pop_back();
+            spareBytes -= size;
+        } else if (!MakeBuffer(b, size, usage)) {
             buffers.erase(owner);
             return nullptr;
         }
-        dirty.All();
+        // A discarding lock leaves only what was written since defined; any other the whole.
+        if (!dirty.discarded)
+            dirty.All();
     }
     if (dirty.dirty) {
         // Only what was written (no-overwrite locks leave the rest as draws issued read it).
@@ -2317,6 +2342,66 @@ void cVulkanRenderer::Forget(cObjectBase* object)
     }
 }
 
+bool cVulkanRenderer::CopySurface(cSurface* from, const RECT& a, cSurface* to, const RECT& b)
+{
+    std::lock_guard<std::recursive_mutex> hold(m->lock);
+    const FormatInfo info = InfoOf(from->mDesc.Format);
+    if (from->mDesc.Format != to->mDesc.Format || info.format == VK_FORMAT_UNDEFINED ||
+        info.aspect != VK_IMAGE_ASPECT_COLOR_BIT || info.block || !info.cpuLayoutMatches)
+        return false;
+    const int32_t sw = a.right - a.left, sh = a.bottom - a.top, dw = b.right - b.left, dh = b.bottom - b.top;
+    const bool halved = sw == 2 * dw && sh == 2 * dh;
+    if (!halved && (sw != dw || sh != dh))
+        return false;
+    if (halved) {
+        VkFormatProperties properties{};
+        vkGetPhysicalDeviceFormatProperties(m->c.physical, info.format, &properties);
+        const VkFormatFeatureFlags blits = VK_FORMAT_FEATURE_BLIT_SRC_BIT | VK_FORMAT_FEATURE_BLIT_DST_BIT;
+        if ((properties.optimalTilingFeatures & blits) != blits)
+            return false;
+    }
+    // Bytes the CPU wrote go up first: the source's to be copied, the destination's to stay
+    // around the rectangle.
+    uint32_t fromLayer = 0, fromMip = 0, toLayer = 0, toMip = 0;
+    cLevel* fromLevel = nullptr;
+    cLevel* toLevel = nullptr;
+    Image* source = m->SurfaceImage(from, fromLayer, fromMip, fromLevel);
+    Image* destination = source ? m->SurfaceImage(to, toLayer, toMip, toLevel) : nullptr;
+    if (!source || !destination)
+        return false;
+    m->EndRendering();
+    m->Barrier();
+    if (halved) {
+        // The nearest texel to each destination centre over the source less its last row and
+        // column lies strictly inside texel 2x (x + 0.5 times 2 - 1/w): the top left one of the
+        // pixel's footprint, as the copy on the CPU takes it.
+        VkImageBlit blit{};
+        blit.srcSubresource = {source->info.aspect, fromMip, fromLayer, 1};
+        blit.srcOffsets[0] = {a.left, a.top, 0};
+        blit.srcOffsets[1] = {a.right - 1, a.bottom - 1, 1};
+        blit.dstSubresource = {destination->info.aspect, toMip, toLayer, 1};
+        blit.dstOffsets[0] = {b.left, b.top, 0};
+        blit.dstOffsets[1] = {b.right, b.bottom, 1};
+        vkCmdBlitImage(m->Commands(), source->image, VK_IMAGE_LAYOUT_GENERAL, destination->image,
+                       VK_IMAGE_LAYOUT_GENERAL, 1, &blit, VK_FILTER_NEAREST);
+    } else {
+        VkImageCopy copy{};
+        copy.srcSubresource = {source->info.aspect, fromMip, fromLayer, 1};
+        copy.srcOffset = {a.left, a.top, 0};
+        copy.dstSubresource = {destination->info.aspect, toMip, toLayer, 1};
+        copy.dstOffset = {b.left, b.top, 0};
+        copy.extent = {uint32_t(a.right - a.left), uint32_t(a.bottom - a.top), 1};
+        vkCmdCopyImage(m->Commands(), source->image, VK_IMAGE_LAYOUT_GENERAL, destination->image,
+                       VK_IMAGE_LAYOUT_GENERAL, 1, &copy);
+    }
+    m->Barrier();
+    toLevel->gpuNewer = true;
+    if (destination->generateMips && toMip == 0)
+        destination->mipsStale = true;
+    ++destination->depthWrites;
+    return true;
+}
+
 void cVulkanRenderer::Download(cObjectBase* owner, size_t index)
 {
     std::lock_guard<std::recursive_mutex> hold(m->lock);
@@ -2610,13 +2695,11 @@ HRESULT cVulkanRenderer::Draw(cDevice& device, D3DPRIMITIVETYPE type, uint32_t f
             }
         }
     }
+    // The blocks go to the ring once rendering is open for the draw: the targets' bytes going up
+    // as it opens may fill the ring and finish the batch, and the ring starts again at zero.
+    // Placing them may fill it too, when rendering opens again in the next batch and they are
+    // placed anew (a block is read again only within the batch that holds it).
     bool again[2] = {};
-    for (int stage = 0; stage < 2; ++stage) {
-        const VkDescriptorBufferInfo& last = m->recorded.uniforms[stage];
-        again[stage] = m->recording && last.buffer == m->ring.buffer && last.range == uint64_t(slotsOf[stage]) * 16 &&
-                       std::memcmp(static_cast<const uint8_t*>(m->ring.mapped) + last.offset, scratch[stage],
-                                   size_t(last.range)) == 0;
-    }
     const uint64_t align = std::max<uint64_t>(256, m->c.limits.minUniformBufferOffsetAlignment);
     auto place = [&] {
         const uint64_t firstBytes = again[0] ? 0 : (uint64_t(slotsOf[0]) * 16 + align - 1) / align * align;
@@ -2631,8 +2714,8 @@ HRESULT cVulkanRenderer::Draw(cDevice& device, D3DPRIMITIVETYPE type, uint32_t f
         uint8_t* at = m->Ring(bytes, offset);
         if (!at)
             return false;
-        if (m->batch != batch && (again[0] || again[1]))
-            return false; // the ring was full: what the draw before read is gone
+        if (m->batch != batch)
+            return false; // the ring was full: the batch rendering was opened in is done
         for (int stage = 0; stage < 2; ++stage) {
             if (again[stage]) {
                 uniforms[stage] = m->recorded.uniforms[stage];
@@ -2644,14 +2727,20 @@ HRESULT cVulkanRenderer::Draw(cDevice& device, D3DPRIMITIVETYPE type, uint32_t f
         }
         return true;
     };
-    if (!place()) {
-        again[0] = again[1] = false;
-        if (!place())
+    for (int attempt = 0;; ++attempt) {
+        if (!m->BeginRendering(device, formats, colourCount, depthFormat))
+            return refuse("draw without a render target the device can draw into");
+        for (int stage = 0; stage < 2; ++stage) {
+            const VkDescriptorBufferInfo& last = m->recorded.uniforms[stage];
+            again[stage] = last.buffer == m->ring.buffer && last.range == uint64_t(slotsOf[stage]) * 16 &&
+                           std::memcmp(static_cast<const uint8_t*>(m->ring.mapped) + last.offset, scratch[stage],
+                                       size_t(last.range)) == 0;
+        }
+        if (place())
+            break;
+        if (attempt == 1)
             return D3DERR_OUTOFVIDEOMEMORY;
     }
-
-    if (!m->BeginRendering(device, formats, colourCount, depthFormat))
-        return refuse("draw without a render target the device can draw into");
     key.colourCount = colourCount;
     for (uint32_t i = 0; i < 4; ++i)
         key.colourFormats[i] = uint32_t(formats[i]);

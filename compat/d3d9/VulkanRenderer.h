@@ -43,6 +43,11 @@ public:
     // Makes the memory of level index of owner (a texture or a stand-alone surface) hold what
     // draws wrote into it.
     void Download(cObjectBase* owner, size_t index);
+    // Copies a rectangle of one surface into a rectangle of another of the same format on the
+    // device: of the same size, the bytes as they are; of half the width and height, the top
+    // left pixel of each 2 x 2. False (nothing done) for other sizes and where the device
+    // cannot, e.g. for depth or compressed formats.
+    bool CopySurface(cSurface* from, const RECT& a, cSurface* to, const RECT& b);
     // Shows the back buffer in the window through a swap chain on its surface (made through
     // the window-surface hook on first use, and again when the window's size or vsync
     // changes). False when the window has no surface or swap chain: the present hook shows it.

@@ -14,6 +14,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <functional>
+#include <initializer_list>
 #include <string>
 #include <vector>
 
@@ -174,6 +175,38 @@ protected:
             std::memcpy(static_cast<uint8_t*>(locked.pBits) + y * locked.Pitch, texels + 2 * y, 8);
         texture->UnlockRect(0);
         return texture;
+    }
+
+    // A second device of a width x height A8R8G8B8 back buffer whose ring holds 64 KB, the
+    // least it takes; the caller releases it.
+    IDirect3DDevice9* SmallRingDevice(uint32_t width, uint32_t height)
+    {
+        compat::d3d9::GetConfig().ringBytes = 64u << 10;
+        D3DPRESENT_PARAMETERS pp{};
+        pp.BackBufferWidth = width;
+        pp.BackBufferHeight = height;
+        pp.BackBufferFormat = D3DFMT_A8R8G8B8;
+        pp.Windowed = 1;
+        IDirect3DDevice9* device = nullptr;
+        EXPECT_EQ(mD3D->CreateDevice(0, D3DDEVTYPE_HAL, nullptr, 0, &pp, &device), D3D_OK);
+        return device;
+    }
+
+    // The level of a kSize x kSize A8R8G8B8 render-target texture, both kept until the test ends.
+    IDirect3DSurface9* TargetLevel()
+    {
+        IDirect3DTexture9* target = nullptr;
+        EXPECT_EQ(mDevice->CreateTexture(kSize, kSize, 1, D3DUSAGE_RENDERTARGET, D3DFMT_A8R8G8B8, D3DPOOL_DEFAULT,
+                                         &target, nullptr),
+                  D3D_OK);
+        if (!target)
+            return nullptr;
+        mHeld.push_back(target);
+        IDirect3DSurface9* level = nullptr;
+        if (Failed(target->GetSurfaceLevel(0, &level)))
+            return nullptr;
+        mHeld.push_back(level);
+        return level;
     }
 
     // A vertex buffer holding bytes, kept until the test ends.
@@ -614,14 +647,8 @@ struct Out { float4 a : COLOR0; float4 b : COLOR1; };
 Out main(float4 c : COLOR0) { Out o; o.a = c; o.b = c.bgra * 0.5; return o; }
 )";
     UseShaders(kPassVertex, pixel);
-    IDirect3DTexture9* target = nullptr;
-    ASSERT_EQ(mDevice->CreateTexture(kSize, kSize, 1, D3DUSAGE_RENDERTARGET, D3DFMT_A8R8G8B8, D3DPOOL_DEFAULT, &target,
-                                     nullptr),
-              D3D_OK);
-    mHeld.push_back(target);
-    IDirect3DSurface9* second = nullptr;
-    ASSERT_EQ(target->GetSurfaceLevel(0, &second), D3D_OK);
-    mHeld.push_back(second);
+    IDirect3DSurface9* second = TargetLevel();
+    ASSERT_NE(second, nullptr);
     ASSERT_EQ(mDevice->SetRenderTarget(1, second), D3D_OK);
     mDevice->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF102030u, 1.0f, 0);
     Draw(D3DPT_TRIANGLESTRIP, Quad(4, 4, 12, 12, 0xFFC08040u), 2);
@@ -683,6 +710,78 @@ TEST_F(VulkanScene, StretchRectScalesWithBothFilters)
     EXPECT_EQ(pixels[0], 0xFF00FF00u);
     EXPECT_EQ(pixels[15 * kSize + 15], 0xFF777777u);
     EXPECT_NE(pixels[5 * kSize + 5], 0xFF777777u);
+}
+
+// A copy at the same size stays on the device: what a draw wrote into a target texture goes
+// into the back buffer (bytes the CPU filled around it kept) with no batch finished to bring
+// the pixels back first.
+TEST_F(VulkanScene, AStretchRectAtTheSameSizeCopiesOnTheDevice)
+{
+    UseShaders(kPassVertex, kColourPixel);
+    IDirect3DSurface9* level = TargetLevel();
+    ASSERT_NE(level, nullptr);
+    IDirect3DSurface9* back = nullptr;
+    ASSERT_EQ(mDevice->GetRenderTarget(0, &back), D3D_OK);
+    mHeld.push_back(back);
+    ASSERT_EQ(mDevice->ColorFill(back, nullptr, 0xFF777777u), D3D_OK);
+    mDevice->SetRenderTarget(0, level);
+    mDevice->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF102030u, 1.0f, 0);
+    Draw(D3DPT_TRIANGLESTRIP, Quad(4, 4, 12, 12, 0xFFC08040u), 2);
+    mDevice->SetRenderTarget(0, back);
+    const uint64_t submits = compat::d3d9::VulkanSubmitCount(mDevice);
+    const RECT from{2, 2, 14, 14}, to{0, 0, 12, 12};
+    ASSERT_EQ(mDevice->StretchRect(level, &from, back, &to, D3DTEXF_LINEAR), D3D_OK);
+    EXPECT_EQ(compat::d3d9::VulkanSubmitCount(mDevice), submits);
+    const std::vector<uint32_t> pixels = BackBuffer();
+    ASSERT_EQ(pixels.size(), size_t(kSize * kSize));
+    for (uint32_t y = 0; y < kSize; ++y)
+        for (uint32_t x = 0; x < kSize; ++x) {
+            const bool copied = x < 12 && y < 12;
+            const bool drawn = copied && x + 2 >= 4 && x + 2 < 12 && y + 2 >= 4 && y + 2 < 12;
+            const uint32_t want = !copied ? 0xFF777777u : drawn ? 0xFFC08040u : 0xFF102030u;
+            EXPECT_EQ(pixels[y * kSize + x], want) << x << "," << y << ": " << Hex(pixels[y * kSize + x]);
+        }
+}
+
+// A point copy to half the size stays on the device too, each pixel the top left one of its
+// 2 x 2: a target texture the device holds (copied into from a surface of distinct pixels)
+// halved into the back buffer's corner.
+TEST_F(VulkanScene, AStretchRectToHalfTheSizeTakesEachTopLeftPixelOnTheDevice)
+{
+    IDirect3DSurface9* plain = nullptr;
+    ASSERT_EQ(mDevice->CreateOffscreenPlainSurface(kSize, kSize, D3DFMT_A8R8G8B8, D3DPOOL_DEFAULT, &plain, nullptr),
+              D3D_OK);
+    mHeld.push_back(plain);
+    std::string texelText;
+    D3DLOCKED_RECT locked{};
+    ASSERT_EQ(plain->LockRect(&locked, nullptr, 0), D3D_OK);
+    for (uint32_t y = 0; y < kSize; ++y)
+        for (uint32_t x = 0; x < kSize; ++x) {
+            const uint32_t texel = 0xFF000000u | (x * 16) << 16 | (y * 16) << 8 | ((x + y) & 0xFF);
+            std::memcpy(static_cast<uint8_t*>(locked.pBits) + y * locked.Pitch + x * 4, &texel, 4);
+            texelText += " " + Hex(texel);
+        }
+    plain->UnlockRect();
+    IDirect3DSurface9* level = TargetLevel();
+    ASSERT_NE(level, nullptr);
+    ASSERT_EQ(mDevice->StretchRect(plain, nullptr, level, nullptr, D3DTEXF_NONE), D3D_OK);
+    IDirect3DSurface9* back = nullptr;
+    ASSERT_EQ(mDevice->GetRenderTarget(0, &back), D3D_OK);
+    mHeld.push_back(back);
+    ASSERT_EQ(mDevice->ColorFill(back, nullptr, 0xFF777777u), D3D_OK);
+    const uint64_t submits = compat::d3d9::VulkanSubmitCount(mDevice);
+    const RECT to{0, 0, kSize / 2, kSize / 2};
+    ASSERT_EQ(mDevice->StretchRect(level, nullptr, back, &to, D3DTEXF_POINT), D3D_OK);
+    EXPECT_EQ(compat::d3d9::VulkanSubmitCount(mDevice), submits);
+    const std::vector<uint32_t> expected = Words(Script("bilinear.py", "corner 16 16 8 8" + texelText));
+    ASSERT_EQ(expected.size(), 64u);
+    const std::vector<uint32_t> pixels = BackBuffer();
+    ASSERT_EQ(pixels.size(), size_t(kSize * kSize));
+    for (uint32_t y = 0; y < kSize; ++y)
+        for (uint32_t x = 0; x < kSize; ++x) {
+            const uint32_t want = x < 8 && y < 8 ? expected[y * 8 + x] : 0xFF777777u;
+            EXPECT_EQ(pixels[y * kSize + x], want) << x << "," << y << ": " << Hex(pixels[y * kSize + x]);
+        }
 }
 
 TEST_F(VulkanScene, ConstantsReachTheShadersThroughTheirRegisters)
@@ -1558,14 +1657,8 @@ TEST_F(VulkanScene, LevelsLargerThanTheRingGoUpAndComeBackWhole)
 {
     // A second device with a ring of 64 KB: a 256 x 128 target (128 KB) is cleared, filled in
     // part by the CPU, drawn over and read back.
-    compat::d3d9::GetConfig().ringBytes = 64u << 10;
-    D3DPRESENT_PARAMETERS pp{};
-    pp.BackBufferWidth = 256;
-    pp.BackBufferHeight = 128;
-    pp.BackBufferFormat = D3DFMT_A8R8G8B8;
-    pp.Windowed = 1;
-    IDirect3DDevice9* device = nullptr;
-    ASSERT_EQ(mD3D->CreateDevice(0, D3DDEVTYPE_HAL, nullptr, 0, &pp, &device), D3D_OK);
+    IDirect3DDevice9* device = SmallRingDevice(256, 128);
+    ASSERT_NE(device, nullptr);
     IDirect3DSurface9* back = nullptr;
     ASSERT_EQ(device->GetRenderTarget(0, &back), D3D_OK);
     ASSERT_EQ(device->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF204060u, 1.0f, 0), D3D_OK);
@@ -1589,6 +1682,90 @@ TEST_F(VulkanScene, LevelsLargerThanTheRingGoUpAndComeBackWhole)
     back->UnlockRect();
     back->Release();
     EXPECT_EQ(device->Release(), 0u);
+}
+
+// A draw's constant block stays whole when the ring fills after it is placed: the target's
+// bytes going up when rendering opens on it finish the batch and start the ring again at
+// zero. With a ring of 64 KB a dirty 80 x 64 texture (20 KB) goes up first, the block lands
+// after it, and the 128 x 96 back buffer (48 KB) filled on the CPU with 0x3F800000 (1.0 in
+// every float of its bytes) no longer fits, so it would be written over the block: the draw
+// would tint by 1.0 instead of red. Either the block is placed for this draw, or it is the one
+// the draw before (into a small target already on the device) read and is kept.
+TEST_F(VulkanScene, AConstantBlockStaysWholeWhenTheRingFillsAsRenderingOpens)
+{
+    const char pixel[] = R"(
+float4 Tint : register(c0);
+sampler2D Diffuse : register(s0);
+float4 main(float2 uv : TEXCOORD0) : COLOR0 { return tex2D(Diffuse, uv) * Tint; }
+)";
+    const std::vector<uint32_t> vsCode = Compile(kPassVertex, "vs_3_0"), psCode = Compile(pixel, "ps_3_0");
+    for (const bool kept : {false, true}) {
+        SCOPED_TRACE(kept ? "the block of the draw before kept" : "the block placed for the draw");
+        IDirect3DDevice9* device = SmallRingDevice(128, 96);
+        ASSERT_NE(device, nullptr);
+        IDirect3DVertexShader9* vs = nullptr;
+        IDirect3DPixelShader9* ps = nullptr;
+        IDirect3DVertexDeclaration9* declaration = nullptr;
+        IDirect3DTexture9* texture = nullptr;
+        IDirect3DTexture9* small = nullptr;
+        IDirect3DSurface9* smallLevel = nullptr;
+        IDirect3DSurface9* back = nullptr;
+        IDirect3DVertexBuffer9* vb = nullptr;
+        ASSERT_EQ(device->CreateVertexShader(vsCode.data(), &vs), D3D_OK);
+        ASSERT_EQ(device->CreatePixelShader(psCode.data(), &ps), D3D_OK);
+        ASSERT_EQ(device->CreateVertexDeclaration(kElements, &declaration), D3D_OK);
+        ASSERT_EQ(device->CreateTexture(80, 64, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, &texture, nullptr), D3D_OK);
+        ASSERT_EQ(device->CreateTexture(kSize, kSize, 1, D3DUSAGE_RENDERTARGET, D3DFMT_A8R8G8B8, D3DPOOL_DEFAULT,
+                                        &small, nullptr),
+                  D3D_OK);
+        ASSERT_EQ(small->GetSurfaceLevel(0, &smallLevel), D3D_OK);
+        ASSERT_EQ(device->GetRenderTarget(0, &back), D3D_OK);
+        D3DLOCKED_RECT locked{};
+        ASSERT_EQ(texture->LockRect(0, &locked, nullptr, 0), D3D_OK);
+        for (uint32_t y = 0; y < 64; ++y)
+            std::memset(static_cast<uint8_t*>(locked.pBits) + y * locked.Pitch, 0xFF, 80 * 4);
+        texture->UnlockRect(0);
+        const std::vector<Vertex> quad = Quad(0, 0, kSize, kSize, 0);
+        ASSERT_EQ(device->CreateVertexBuffer(uint32_t(quad.size() * sizeof(Vertex)), 0, 0, D3DPOOL_MANAGED, &vb,
+                                             nullptr),
+                  D3D_OK);
+        void* p = nullptr;
+        ASSERT_EQ(vb->Lock(0, 0, &p, 0), D3D_OK);
+        std::memcpy(p, quad.data(), quad.size() * sizeof(Vertex));
+        vb->Unlock();
+        device->SetVertexShader(vs);
+        device->SetPixelShader(ps);
+        device->SetVertexDeclaration(declaration);
+        device->SetStreamSource(0, vb, 0, sizeof(Vertex));
+        device->SetTexture(0, texture);
+        device->SetRenderState(D3DRS_CULLMODE, 1);
+        device->SetRenderState(D3DRS_ZENABLE, 0);
+        const float red[4] = {1, 0, 0, 1};
+        device->SetPixelShaderConstantF(0, red, 1);
+        ASSERT_EQ(device->ColorFill(back, nullptr, 0x3F800000u), D3D_OK);
+        ASSERT_EQ(device->BeginScene(), D3D_OK);
+        if (kept) {
+            // The first draw, into the small target, takes the texture up and places the block.
+            device->SetRenderTarget(0, smallLevel);
+            ASSERT_EQ(device->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF000000u, 1.0f, 0), D3D_OK);
+            EXPECT_EQ(device->DrawPrimitive(D3DPT_TRIANGLESTRIP, 0, 2), D3D_OK);
+            device->SetRenderTarget(0, back);
+        }
+        EXPECT_EQ(device->DrawPrimitive(D3DPT_TRIANGLESTRIP, 0, 2), D3D_OK);
+        ASSERT_EQ(device->EndScene(), D3D_OK);
+        const std::vector<uint32_t> pixels = Pixels(back);
+        ASSERT_EQ(pixels.size(), 128u * 96u);
+        for (const size_t at : {size_t(0), size_t(48 * 128 + 64), size_t(88 * 128 + 120)})
+            EXPECT_EQ(pixels[at], 0xFFFF0000u) << "pixel " << at << ": " << Hex(pixels[at]);
+        device->SetStreamSource(0, nullptr, 0, 0);
+        device->SetTexture(0, nullptr);
+        device->SetVertexShader(nullptr);
+        device->SetPixelShader(nullptr);
+        device->SetVertexDeclaration(nullptr);
+        for (IUnknown9* o : std::initializer_list<IUnknown9*>{vb, back, smallLevel, small, texture, declaration, ps, vs})
+            o->Release();
+        EXPECT_EQ(device->Release(), 0u);
+    }
 }
 
 } // namespace
