@@ -1,20 +1,29 @@
 #include "ui/controls/tree/TreeRowIndex.h"
 
-#include <algorithm>
+#include <cstddef>
 
 #include "ui/controls/tree/TreeNode.h"
 
 namespace Zo::AxlWin {
 
+const cTreeRowIndex::tList* cTreeRowIndex::Remember(const TreeNode* parent, const tList* list)
+{
+    mRecent[mNextRecent++ % mRecent.size()] = {parent, list};
+    return list;
+}
+
 const cTreeRowIndex::tList* cTreeRowIndex::ListOf(const TreeNode* parent)
 {
+    for (const tRecent& recent : mRecent)
+        if (recent.mpParent == parent)
+            return recent.mpList;
     if (auto found = mLists.find(parent); found != mLists.end())
-        return &found->second;
+        return Remember(parent, &found->second);
     uint32_t count = 0;
     for (const TreeNode* c = parent->FirstChild(); c && count < kIndexedChildren; c = c->NextSibling())
         ++count;
     if (count < kIndexedChildren)
-        return nullptr;
+        return Remember(parent, nullptr);
     tList& list = mLists[parent];
     uint32_t row = 0;
     for (TreeNode* c = parent->FirstChild(); c; c = c->NextSibling())
@@ -24,21 +33,40 @@ const cTreeRowIndex::tList* cTreeRowIndex::ListOf(const TreeNode* parent)
         row += c->GetRowCount();
     }
     list.mStarts.push_back(row);
-    return &list;
+    return Remember(parent, &list);
 }
 
 TreeNode* cTreeRowIndex::Find(const TreeNode* parent, float& y, float rowHeight)
 {
     if (const tList* list = ListOf(parent))
     {
-        // The first start past y, less one, is the child holding y.
-        const auto past = std::upper_bound(list->mStarts.begin(), list->mStarts.end(), y,
-                                           [rowHeight](float v, uint32_t start) { return v < float(start) * rowHeight; });
-        if (past == list->mStarts.end())
+        const uint32_t* starts = list->mStarts.data();
+        const size_t last = list->mStarts.size() - 1;
+        // The last start ends the last child: an offset there or beyond is past the list.
+        if (float(starts[last]) * rowHeight <= y)
             return nullptr;
-        // An offset above the first row is the first child's, as the walk below finds.
-        const size_t i = past == list->mStarts.begin() ? 0 : size_t(past - list->mStarts.begin()) - 1;
-        y -= float(list->mStarts[i]) * rowHeight;
+        // The row holding y, with the division's rounding undone against the products the
+        // walk compares; an offset above the first row is the first child's.
+        uint32_t row = 0;
+        if (y > 0.0f)
+        {
+            row = uint32_t(y / rowHeight);
+            if (row > 0 && float(row) * rowHeight > y)
+                --row;
+            else if (float(row + 1) * rowHeight <= y)
+                ++row;
+        }
+        // The child holding the row is the last whose start is not past it (the starts rise
+        // strictly). The halving has no branch to guess wrong: points come from anywhere.
+        size_t base = 0, n = last;
+        while (n > 1)
+        {
+            const size_t half = n / 2;
+            base = starts[base + half] <= row ? base + half : base;
+            n -= half;
+        }
+        const size_t i = base;
+        y -= float(starts[i]) * rowHeight;
         return list->mNodes[i];
     }
     for (TreeNode* c = parent->FirstChild(); c; c = c->NextSibling())

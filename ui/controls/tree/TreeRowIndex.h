@@ -6,6 +6,7 @@
 // tree's rows (expand, collapse, insert, remove), which clears them all; short lists are
 // walked and never indexed.
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <unordered_map>
@@ -22,7 +23,11 @@ public:
     static constexpr uint32_t kIndexedChildren = 16;
 
     // Forgets every list; called whenever a row count in the tree may have changed.
-    void Clear() { mLists.clear(); }
+    void Clear()
+    {
+        mLists.clear();
+        mRecent = {};
+    }
     // The child of parent whose rows hold the vertical offset y from the top of its first
     // child's row, with rows of height rowHeight (> 0); y becomes the offset from the top of
     // that child's row (an offset above the first row is the first child's). Null when y lies
@@ -39,8 +44,17 @@ private:
         std::vector<uint32_t> mStarts;
     };
     const tList* ListOf(const TreeNode* parent);
+    const tList* Remember(const TreeNode* parent, const tList* list);
 
     std::unordered_map<const TreeNode*, tList> mLists;
+    // The last lists searched (one lookup walks one list a level), kept to skip the hashing.
+    struct tRecent
+    {
+        const TreeNode* mpParent = nullptr;
+        const tList* mpList = nullptr;
+    };
+    std::array<tRecent, 4> mRecent{};
+    uint32_t mNextRecent = 0;
 };
 
 } // namespace Zo::AxlWin
