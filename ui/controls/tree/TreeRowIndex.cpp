@@ -33,6 +33,14 @@ const cTreeRowIndex::tList* cTreeRowIndex::ListOf(const TreeNode* parent)
         row += c->GetRowCount();
     }
     list.mStarts.push_back(row);
+    list.mBuckets.reserve((row >> kBucketShift) + 1);
+    uint32_t child = 0;
+    for (uint32_t first = 0; first < row; first += 1u << kBucketShift)
+    {
+        while (list.mStarts[child + 1] <= first)
+            ++child;
+        list.mBuckets.push_back(child);
+    }
     return Remember(parent, &list);
 }
 
@@ -57,8 +65,11 @@ TreeNode* cTreeRowIndex::Find(const TreeNode* parent, float& y, float rowHeight)
                 ++row;
         }
         // The child holding the row is the last whose start is not past it (the starts rise
-        // strictly). The halving has no branch to guess wrong: points come from anywhere.
-        size_t base = 0, n = last;
+        // strictly), between the children holding the first rows of its bucket and the next.
+        // The halving has no branch to guess wrong: points come from anywhere.
+        const size_t bucket = row >> kBucketShift;
+        size_t base = list->mBuckets[bucket];
+        size_t n = (bucket + 1 < list->mBuckets.size() ? list->mBuckets[bucket + 1] : last - 1) - base + 1;
         while (n > 1)
         {
             const size_t half = n / 2;

@@ -1,7 +1,9 @@
 #pragma once
 // cTreeRowIndex: the row offsets of a tree view's sibling lists, so the node under a point is
-// found by a binary search per level instead of a walk over every sibling above it. A list's
-// offsets (each child's first row, counted from the list's first child) are made from the
+// found by a binary search per level instead of a walk over every sibling above it; buckets of
+// eight rows, each naming the child that holds its first row, narrow the search to the
+// children those rows touch. A list's offsets (each child's first row, counted from the
+// list's first child) are made from the
 // nodes' row counts the first time the list is searched and kept until the next change of the
 // tree's rows (expand, collapse, insert, remove), which clears them all; short lists are
 // walked and never indexed.
@@ -21,6 +23,7 @@ class cTreeRowIndex
 public:
     // Lists of this many children or more are indexed.
     static constexpr uint32_t kIndexedChildren = 16;
+    static constexpr uint32_t kBucketShift = 3;
 
     // Forgets every list; called whenever a row count in the tree may have changed.
     void Clear()
@@ -42,6 +45,8 @@ private:
         std::vector<TreeNode*> mNodes;
         // mStarts[i] is the first row of mNodes[i]; one more entry ends the last child.
         std::vector<uint32_t> mStarts;
+        // mBuckets[k] is the child holding row k * kBucketRows: a search starts between two.
+        std::vector<uint32_t> mBuckets;
     };
     const tList* ListOf(const TreeNode* parent);
     const tList* Remember(const TreeNode* parent, const tList* list);
