@@ -3,10 +3,9 @@
 // found by a binary search per level instead of a walk over every sibling above it; buckets of
 // eight rows, each naming the child that holds its first row, narrow the search to the
 // children those rows touch. A list's offsets (each child's first row, counted from the
-// list's first child) are made from the
-// nodes' row counts the first time the list is searched and kept until the next change of the
-// tree's rows (expand, collapse, insert, remove), which clears them all; short lists are
-// walked and never indexed.
+// list's first child) are made from the nodes' row counts the first time the list is searched
+// and kept until the next change of the tree's rows (expand, collapse, insert, remove), which
+// clears them all; short lists are walked and never indexed.
 
 #include <array>
 #include <cstddef>
