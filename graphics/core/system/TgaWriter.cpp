@@ -16,11 +16,24 @@ namespace {
 
 constexpr char kFooterSignature[] = "TRUEVISION-XFILE."; // written with its zero byte
 
+// The bytes of a file gathered in one buffer and handed to the stream in large writes.
 class cOut
 {
 public:
-    explicit cOut(std::FILE* file) : mFile(file) {}
-    bool Bytes(const void* data, size_t size) { return size == 0 || std::fwrite(data, 1, size, mFile) == size; }
+    explicit cOut(std::FILE* file) : mFile(file), mBuffer(kBufferSize) {}
+    bool Bytes(const void* data, size_t size)
+    {
+        if (mUsed + size > kBufferSize && !Flush())
+            return false;
+        // A block as large as the buffer goes straight out after what is gathered.
+        if (size >= kBufferSize) {
+            mOk = std::fwrite(data, 1, size, mFile) == size;
+            return mOk;
+        }
+        std::memcpy(mBuffer.data() + mUsed, data, size);
+        mUsed += size;
+        return true;
+    }
     bool U8(uint8_t v) { return Bytes(&v, 1); }
     bool U16(uint16_t v)
     {
@@ -32,31 +45,54 @@ public:
         const uint8_t b[4] = {uint8_t(v), uint8_t(v >> 8), uint8_t(v >> 16), uint8_t(v >> 24)};
         return Bytes(b, 4);
     }
+    // Writes what is gathered; false once any write fell short.
+    bool Flush()
+    {
+        if (mUsed != 0 && mOk)
+            mOk = std::fwrite(mBuffer.data(), 1, mUsed, mFile) == mUsed;
+        mUsed = 0;
+        return mOk;
+    }
 
 private:
+    static constexpr size_t kBufferSize = size_t(1) << 16;
     std::FILE* mFile;
+    std::vector<uint8_t> mBuffer;
+    size_t mUsed = 0;
+    bool mOk = true;
 };
 
 bool IsColorMapped(uint8_t type) { return type == 1 || type == 9; }
 
-// One row run-length encoded: pixels of `size` bytes compared byte for byte.
-bool WriteRow(cOut& out, const uint8_t* row, uint32_t width, uint32_t size)
+// A pixel of kSize bytes as one integer, so two pixels compare in one step.
+template <uint32_t kSize>
+uint32_t PixelAt(const uint8_t* row, uint32_t index)
 {
-    auto same = [&](uint32_t a, uint32_t b) { return std::memcmp(row + a * size, row + b * size, size) == 0; };
+    uint32_t v = 0;
+    std::memcpy(&v, row + size_t(index) * kSize, kSize);
+    return v;
+}
+
+// One row run-length encoded: two pixels are the same when all their bytes are.
+template <uint32_t kSize>
+bool WriteRow(cOut& out, const uint8_t* row, uint32_t width)
+{
+    auto same = [&](uint32_t a, uint32_t b) { return PixelAt<kSize>(row, a) == PixelAt<kSize>(row, b); };
     // Two equal pixels start a run; one-byte pixels need three.
     auto runStarts = [&](uint32_t q) {
         if (q + 1 >= width || !same(q, q + 1))
             return false;
-        return size != 1 || (q + 2 < width && same(q, q + 2));
+        return kSize != 1 || (q + 2 < width && same(q, q + 2));
     };
     uint32_t p = 0;
     while (p < width) {
         const uint32_t left = width - p;
         if (runStarts(p)) {
+            const uint32_t pixel = PixelAt<kSize>(row, p);
             uint32_t count = 2;
-            while (p + count < width && count < 128 && same(p, p + count))
+            while (p + count < width && count < 128 && PixelAt<kSize>(row, p + count) == pixel)
                 ++count;
-            if (!out.U8(uint8_t(0x80 | (count - 1))) || !out.Bytes(row + p * size, size))
+            if (!out.U8(uint8_t(0x80 | (count - 1))) || !out.Bytes(row + size_t(p) * kSize, kSize))
                 return false;
             p += count;
             continue;
@@ -65,12 +101,24 @@ bool WriteRow(cOut& out, const uint8_t* row, uint32_t width, uint32_t size)
         if (left > 2)
             while (p + count < width && count < 128 && !runStarts(p + count))
                 ++count;
-        if (!out.U8(uint8_t(count - 1)) || !out.Bytes(row + p * size, size_t(count) * size))
+        if (!out.U8(uint8_t(count - 1)) || !out.Bytes(row + size_t(p) * kSize, size_t(count) * kSize))
             return false;
         p += count;
     }
     return true;
 }
+
+bool WriteRow(cOut& out, const uint8_t* row, uint32_t width, uint32_t size)
+{
+    switch (size) {
+    case 1: return WriteRow<1>(out, row, width);
+    case 2: return WriteRow<2>(out, row, width);
+    case 3: return WriteRow<3>(out, row, width);
+    default: return WriteRow<4>(out, row, width);
+    }
+}
+
+int32_t WriteImage(cOut& out, const TgaHeader& h);
 
 } // namespace
 
@@ -89,6 +137,15 @@ int32_t WriteTga(std::FILE* file, const TgaHeader& h)
     if (!file)
         return kTgaWriteFailed;
     cOut out(file);
+    // What was gathered before a refusal is written too, as each field went out before.
+    const int32_t result = WriteImage(out, h);
+    return out.Flush() ? result : kTgaWriteFailed;
+}
+
+namespace {
+
+int32_t WriteImage(cOut& out, const TgaHeader& h)
+{
     if (!out.U8(h.mIdLength) || !out.U8(h.mColorMapType))
         return kTgaWriteFailed;
     if (h.mColorMapType > 1)
@@ -139,7 +196,7 @@ int32_t WriteTga(std::FILE* file, const TgaHeader& h)
     const size_t rowBytes = size_t(h.mWidth) * size;
     if (h.mImageType >= 9) {
         for (uint32_t y = 0; y < h.mHeight; ++y)
-            if (!WriteRow(out, pixels + y * rowBytes, h.mWidth, size))
+            if (!WriteRow(out, pixels + size_t(y) * rowBytes, h.mWidth, size))
                 return kTgaWriteFailed;
     } else if (!out.Bytes(pixels, rowBytes * h.mHeight)) {
         return kTgaWriteFailed;
@@ -148,6 +205,8 @@ int32_t WriteTga(std::FILE* file, const TgaHeader& h)
         return kTgaWriteFailed;
     return kTgaOk;
 }
+
+} // namespace
 
 int32_t WriteTgaFile(const char* path, const TgaHeader& header)
 {

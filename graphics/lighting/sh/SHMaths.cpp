@@ -318,6 +318,44 @@ void SHWeightedSum(SHCoefficient& out, int count, const SHCoefficient* in, const
         AddScaled(out, in[i], weights[i]);
 }
 
+namespace {
+
+// The weights of the rotation recurrence below depend on the band and the entry alone, not on
+// the rotation: worked out once (square roots and all) for every band a rotation can reach.
+struct tBandWeights
+{
+    static constexpr int kSize = 2 * kSHMaxOrder - 1;
+    float mU[kSize][kSize];
+    float mV[kSize][kSize];
+    float mW[kSize][kSize];
+};
+
+const tBandWeights* BandWeightTable()
+{
+    static const auto* table = [] {
+        static tBandWeights bands[kSHMaxOrder] = {};
+        for (int l = 2; l < kSHMaxOrder; ++l)
+            for (int a = -l; a <= l; ++a)
+            {
+                const int am = a < 0 ? -a : a;
+                const float d0 = a == 0 ? 1.0f : 0.0f;
+                for (int b = -l; b <= l; ++b)
+                {
+                    const int ab = b < 0 ? -b : b;
+                    const float denom = ab == l ? float((2 * l) * (2 * l - 1)) : float((l + b) * (l - b));
+                    bands[l].mU[a + l][b + l] = std::sqrt(float((l + a) * (l - a)) / denom);
+                    bands[l].mV[a + l][b + l] =
+                        0.5f * std::sqrt((1 + d0) * float((l + am - 1) * (l + am)) / denom) * (1 - 2 * d0);
+                    bands[l].mW[a + l][b + l] = -0.5f * std::sqrt(float((l - am - 1) * (l - am)) / denom) * (1 - d0);
+                }
+            }
+        return bands;
+    }();
+    return table;
+}
+
+} // namespace
+
 void SHRotate(const float m[9], int n, const SHCoefficient* in, SHCoefficient* out)
 {
     n = ClampOrder(n);
@@ -354,17 +392,12 @@ void SHRotate(const float m[9], int n, const SHCoefficient* in, SHCoefficient* o
                 return R1(i, 1) * Rp(a, -l + 1) + R1(i, -1) * Rp(a, l - 1);
             return R1(i, 0) * Rp(a, b);
         };
+        const tBandWeights& weights = BandWeightTable()[l];
         for (int a = -l; a <= l; ++a)
         {
-            const int am = a < 0 ? -a : a;
-            const float d0 = a == 0 ? 1.0f : 0.0f;
             for (int b = -l; b <= l; ++b)
             {
-                const int ab = b < 0 ? -b : b;
-                const float denom = ab == l ? float((2 * l) * (2 * l - 1)) : float((l + b) * (l - b));
-                const float u = std::sqrt(float((l + a) * (l - a)) / denom);
-                const float v = 0.5f * std::sqrt((1 + d0) * float((l + am - 1) * (l + am)) / denom) * (1 - 2 * d0);
-                const float w = -0.5f * std::sqrt(float((l - am - 1) * (l - am)) / denom) * (1 - d0);
+                const float u = weights.mU[a + l][b + l], v = weights.mV[a + l][b + l], w = weights.mW[a + l][b + l];
                 float value = 0;
                 if (u != 0)
                     value += u * P(0, a, b);

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <numeric>
 #include <set>
+#include <unordered_map>
 
 #include "ui/controls/framework/Image.h"
 #include "ui/controls/grid/WinGrid.h"
@@ -750,7 +751,10 @@ bool WinGrid::SortLines(Axis axis, int32_t line, bool descending, bool whole, Gr
     std::stable_sort(order.begin(), order.end(), [&](size_t a, size_t b) {
         return descending ? compare(K[b], K[a]) < 0 : compare(K[a], K[b]) < 0;
     });
-    std::map<int32_t, int32_t> position; // old index -> new index
+    // Old index -> new index: the sort line's indexes first, then every other index a moved
+    // cell has, in index order.
+    std::unordered_map<int32_t, int32_t> position;
+    position.reserve(R.size() * 2);
     for (size_t p = 0; p < order.size(); ++p)
         position[R[order[p]]] = int32_t(p);
     // Every affected cell leaves the store.
@@ -759,10 +763,12 @@ bool WinGrid::SortLines(Axis axis, int32_t line, bool descending, bool whole, Gr
         for (auto& [column, cell] : cells)
             if (whole || lineOf(cell) == line)
                 taken.push_back(cell);
-    std::set<int32_t> rest;
+    std::vector<int32_t> rest;
     for (GridCell* cell : taken)
         if (!position.count(indexOf(cell)))
-            rest.insert(indexOf(cell));
+            rest.push_back(indexOf(cell));
+    std::sort(rest.begin(), rest.end());
+    rest.erase(std::unique(rest.begin(), rest.end()), rest.end());
     int32_t next = int32_t(R.size());
     for (int32_t i : rest)
         position[i] = next++;
@@ -779,8 +785,9 @@ bool WinGrid::SortLines(Axis axis, int32_t line, bool descending, bool whole, Gr
     {
         int32_t& index = rows ? entry.second : entry.first;
         const int32_t entryLine = rows ? entry.first : entry.second;
-        if ((whole || entryLine == line) && position.count(index))
-            index = position[index];
+        if (whole || entryLine == line)
+            if (const auto moved = position.find(index); moved != position.end())
+                index = moved->second;
     }
     ResetMeasured(axis, -2147483647, kGridMaxIndex);
     MarkLayoutPending();

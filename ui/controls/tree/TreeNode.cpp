@@ -188,6 +188,7 @@ void TreeNode::Detach(TreeNode* child)
 
 void TreeNode::RemoveAllChildren()
 {
+    const bool had = mpFirst != nullptr;
     while (TreeNode* child = mpFirst)
     {
         Unlink(child);
@@ -197,6 +198,9 @@ void TreeNode::RemoveAllChildren()
         child->Release();
     }
     UpdateRowCounts();
+    // The view's sizes and row offsets must not keep the rows (or nodes) just removed.
+    if (had && mpOwnerView)
+        mpOwnerView->NodesChanged(true);
 }
 
 void TreeNode::DestroySubtree()

@@ -151,6 +151,8 @@ WinTreeView::WinTreeView()
 WinTreeView::~WinTreeView()
 {
     mRoot.DestroySubtree();
+    // The root outlives the view's other members; it must not call back into them.
+    mRoot.SetOwnerRecursive(nullptr);
     for (WinScrollbar*& bar : mpBars)
         if (bar)
         {
@@ -217,7 +219,10 @@ void WinTreeView::RecalcArea()
 void WinTreeView::NodesChanged(bool rows)
 {
     if (rows)
+    {
+        mRowIndex.Clear();
         SetFlags(kWinUpdates, true);
+    }
     Invalidate();
 }
 
@@ -471,20 +476,13 @@ TreeNode* WinTreeView::NodeAtOffset(float& y) const
     const float rh = mRowHeight;
     if (rh == 0.0f)
         return nullptr;
-    TreeNode* node = mRoot.FirstChild();
-    while (node)
+    const TreeNode* parent = &mRoot;
+    while (TreeNode* node = mRowIndex.Find(parent, y, rh))
     {
-        const float block = float(node->GetRowCount()) * rh;
-        if (block <= y)
-        {
-            y -= block;
-            node = node->NextSibling();
-            continue;
-        }
         if (y < rh || !node->HasChildren() || !node->IsExpanded())
             return node;
         y -= rh;
-        node = node->FirstChild();
+        parent = node;
     }
     return nullptr;
 }

@@ -13,6 +13,7 @@
 #include "ui/controls/framework/ShadowParams.h"
 #include "ui/controls/framework/WinHandlerBase.h"
 #include "ui/controls/tree/TreeNode.h"
+#include "ui/controls/tree/TreeRowIndex.h"
 
 namespace ZoText {
 class Typesetter;
@@ -131,6 +132,8 @@ public:
     // The node whose row holds the vertical offset from the top of the first row (null
     // when none); offset becomes the offset inside that row.
     TreeNode* NodeAtOffset(float& offset) const;
+    // The row offsets NodeAtOffset searches (for tests: how many sibling lists are indexed).
+    const cTreeRowIndex& GetRowIndex() const { return mRowIndex; }
     float ComputeRowHeight();
     const WinRect& GetClientRect() const { return mClient; }
     WinScrollbar* GetScrollbar(uint32_t index) const { return index < 2 ? mpBars[index] : nullptr; }
@@ -156,6 +159,8 @@ private:
     float mScroll[2] = {0.0f, 0.0f};
     float mContent[2] = {0.0f, 0.0f};
     std::unique_ptr<ZoText::Typesetter> mpOwnLayout;
+    // Made on lookups, cleared by every change of rows.
+    mutable cTreeRowIndex mRowIndex;
 };
 
 bool RegisterWinTreeView();

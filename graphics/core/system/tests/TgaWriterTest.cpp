@@ -90,6 +90,12 @@ TEST(TgaWriter, RunLengthPacketsOfARow)
         // A raw packet always takes its second pixel, even when a run starts there.
         {"raw packet takes the run's first pixel", 10, 16, {1, 0, 6, 6, 6, 6}, {0x02, 1, 0, 6, 6, 6, 6}},
         {"two pixels left, equal, 16-bit: a run of 2", 10, 16, {1, 0, 2, 0, 6, 6, 6, 6}, {0x01, 1, 0, 2, 0, 0x81, 6, 6}},
+        // Equal 24-bit pixels followed by another: only each pixel's own three bytes count.
+        {"24-bit pixels equal up to the next one's first byte", 10, 24, {5, 5, 5, 5, 5, 5, 6, 6, 6},
+         {0x81, 5, 5, 5, 0x00, 6, 6, 6}},
+        // The raw packet takes its second pixel, then the third, which has none after it.
+        {"24-bit pixels differing only in their last byte", 10, 24, {1, 2, 3, 1, 2, 4, 1, 2, 4},
+         {0x02, 1, 2, 3, 1, 2, 4, 1, 2, 4}},
     };
     for (const Case& c : cases) {
         const uint16_t width = uint16_t(c.row.size() / (c.depth / 8));
@@ -231,6 +237,49 @@ TEST(TgaWriter, OutsideReadersSeeThePixelsOfEveryType)
             const std::string netpbm = Shell("tgatoppm " + path + " | pnmtoplainpnm | tail -n +4 | tr -s ' \\n' ' '");
             EXPECT_EQ(netpbm, expected) << "type " << int(type) << " depth " << int(depth);
             std::remove(path.c_str());
+        }
+    }
+}
+
+// A picture far larger than the writer's buffer (bands of one colour, stretches of noise and
+// runs longer than a packet in every row), read back through Pillow to the same pixels.
+TEST(TgaWriter, ALargePictureReadsBackWhole)
+{
+    constexpr uint16_t kWidth = 600, kHeight = 400;
+    Bytes bgra(size_t(kWidth) * kHeight * 4), bgr, rgba;
+    uint32_t state = 12345;
+    for (size_t i = 0; i < size_t(kWidth) * kHeight; ++i) {
+        const size_t x = i % kWidth, y = i / kWidth;
+        state = state * 1664525u + 1013904223u;
+        const bool flat = (x / 150 + y / 20) % 2 == 0;
+        uint8_t* q = &bgra[i * 4];
+        q[0] = flat ? uint8_t(y) : uint8_t(state >> 24);
+        q[1] = flat ? 80 : uint8_t(state >> 16);
+        q[2] = uint8_t(x / 7);
+        q[3] = flat ? 255 : uint8_t(state >> 8);
+    }
+    for (size_t i = 0; i < bgra.size(); i += 4) {
+        bgr.insert(bgr.end(), {bgra[i], bgra[i + 1], bgra[i + 2]});
+        rgba.insert(rgba.end(), {bgra[i + 2], bgra[i + 1], bgra[i], bgra[i + 3]});
+    }
+    for (uint8_t type : {2, 10}) {
+        for (uint8_t depth : {24, 32}) {
+            TgaHeader header;
+            InitTgaHeader(header, depth == 32 ? bgra.data() : bgr.data(), kWidth, kHeight, depth);
+            header.mImageType = type;
+            const std::string path = TempPath("large"), read = path + ".rgba";
+            ASSERT_EQ(WriteTgaFile(path.c_str(), header), kTgaOk) << int(type) << " " << int(depth);
+            Shell("/usr/bin/python3 -c \"from PIL import Image; open('" + read + "', 'wb').write(Image.open('" + path +
+                  "').convert('RGBA').tobytes())\"");
+            Bytes expected = rgba;
+            if (depth == 24)
+                for (size_t i = 3; i < expected.size(); i += 4)
+                    expected[i] = 255;
+            const Bytes got = ReadFile(read);
+            EXPECT_EQ(got.size(), expected.size()) << "type " << int(type) << " depth " << int(depth);
+            EXPECT_TRUE(got == expected) << "type " << int(type) << " depth " << int(depth);
+            std::remove(path.c_str());
+            std::remove(read.c_str());
         }
     }
 }

@@ -271,6 +271,81 @@ TEST_F(WinTreeViewTest, RemovingASubtreeClearsAHoveredGrandchild)
     EXPECT_EQ(mpTree->GetHoverNode(), nullptr);
 }
 
+// Twenty top-level nodes T0..T19 of rows of 10, T5 holding twenty children K0..K19: both
+// lists are long enough to be searched through the row index. Each lookup is checked by the
+// node found and the offset left inside its row, every row worked out by counting.
+TEST_F(WinTreeViewTest, TheNodeUnderAnOffsetFollowsExpandCollapseInsertAndRemove)
+{
+    TreeNode* root = mpTree->GetRootNode();
+    std::vector<TreeNode*> top, kids;
+    for (int i = 0; i < 20; ++i)
+    {
+        top.push_back(NewNode(u"T"));
+        root->AppendChild(top.back());
+    }
+    for (int i = 0; i < 20; ++i)
+    {
+        kids.push_back(NewNode(u"K"));
+        top[5]->AppendChild(kids.back());
+    }
+    mManager.ProcessMessages();
+    struct Case
+    {
+        float mY;
+        TreeNode* mpNode;
+        float mInside;
+    };
+    auto check = [&](const char* when, std::initializer_list<Case> cases) {
+        for (const Case& c : cases)
+        {
+            float y = c.mY;
+            TreeNode* found = mpTree->NodeAtOffset(y);
+            EXPECT_EQ(found, c.mpNode) << when << ", offset " << c.mY;
+            if (found && found == c.mpNode)
+                EXPECT_EQ(y, c.mInside) << when << ", offset " << c.mY;
+        }
+    };
+    // T0..T5 rows 0..5, K0..K19 rows 6..25, T6..T19 rows 26..39.
+    check("all expanded", {{0.0f, top[0], 0.0f},
+                           {55.0f, top[5], 5.0f},
+                           {63.0f, kids[0], 3.0f},
+                           {257.0f, kids[19], 7.0f},
+                           {265.0f, top[6], 5.0f},
+                           {399.0f, top[19], 9.0f},
+                           {400.0f, nullptr, 0.0f}});
+    EXPECT_EQ(mpTree->GetRowIndex().IndexedLists(), 2u);
+
+    // T5 closed: T0..T19 are rows 0..19.
+    top[5]->Collapse();
+    check("T5 collapsed", {{55.0f, top[5], 5.0f},
+                           {63.0f, top[6], 3.0f},
+                           {195.0f, top[19], 5.0f},
+                           {200.0f, nullptr, 0.0f},
+                           {265.0f, nullptr, 0.0f}});
+    EXPECT_EQ(mpTree->GetRowIndex().IndexedLists(), 1u) << "a closed list is not searched";
+
+    top[5]->Expand();
+    check("T5 expanded again", {{63.0f, kids[0], 3.0f}, {265.0f, top[6], 5.0f}});
+
+    // N before T0 moves every row down one; M before K10 puts M at row 17 and K10 at 18.
+    TreeNode* n = NewNode(u"N");
+    ASSERT_TRUE(root->InsertChild(top[0], n));
+    check("N inserted", {{5.0f, n, 5.0f}, {15.0f, top[0], 5.0f}, {73.0f, kids[0], 3.0f}, {405.0f, top[19], 5.0f}});
+    TreeNode* m = NewNode(u"M");
+    ASSERT_TRUE(top[5]->InsertChild(kids[10], m));
+    check("M inserted", {{165.0f, kids[9], 5.0f}, {175.0f, m, 5.0f}, {185.0f, kids[10], 5.0f},
+                         {415.0f, top[19], 5.0f}, {420.0f, nullptr, 0.0f}});
+
+    // T5's children gone: N row 0, T0..T19 rows 1..20.
+    top[5]->RemoveAllChildren();
+    check("T5 emptied", {{65.0f, top[5], 5.0f}, {75.0f, top[6], 5.0f}, {205.0f, top[19], 5.0f},
+                         {210.0f, nullptr, 0.0f}});
+    mManager.ProcessMessages();
+    float w = -1, h = -1;
+    mpTree->GetContentSize(w, h);
+    EXPECT_EQ(h, 210.0f) << "the removal resizes the content";
+}
+
 TEST_F(WinTreeViewTest, NodesGivenByALayoutAreHeldOnlyByTheirList)
 {
     TreeNode* node = NewNode(u"n");
