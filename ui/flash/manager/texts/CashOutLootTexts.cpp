@@ -25,10 +25,9 @@ OV::cAsset* PartOf(const cLootItemDescription& item)
 
 } // namespace
 
-cLootRecord cCashOutLootTexts::RecordOf(const cLootItemDescription& item)
+cLootRecord cCashOutLootTexts::RecordOf(const cLootItemDescription& item, const OV::cAsset* part)
 {
     cLootRecord loot;
-    const OV::cAsset* part = PartOf(item);
     loot.mPartAssetId = part ? part->mId : 0;
     for (int i = 0; i < 3; ++i)
         loot.mModifierAssetIds[i] = item.mParameters[i];
@@ -39,9 +38,8 @@ cLootRecord cCashOutLootTexts::RecordOf(const cLootItemDescription& item)
 
 bool cCashOutLootTexts::BuildLootTooltip(const cLootItemDescription& item, FlashValue& out)
 {
-    if (!PartOf(item))
-        return false;
-    return FillPlainLootTooltip(mFlash, mTranslator, RecordOf(item), out);
+    const OV::cAsset* part = PartOf(item);
+    return part && FillPlainLootTooltip(mFlash, mTranslator, RecordOf(item, part), out);
 }
 
 bool cCashOutLootTexts::GetLootImageKey(const cLootItemDescription& item, std::string& key)
@@ -58,9 +56,6 @@ bool cCashOutLootTexts::GetLootImageKey(const cLootItemDescription& item, std::s
 
 bool cCashOutLootTexts::BuildLootItemName(const cLootItemDescription& item, std::u16string& name)
 {
-    if (!PartOf(item))
-        return false;
-    const cLootRecord loot = RecordOf(item);
-    Gameplay::cLootItemInfo info;
-    return BuildLootItemInfo(loot, info) && ComposeLootName(name, loot, false, false);
+    const OV::cAsset* part = PartOf(item);
+    return part && ComposeKnownLootName(name, RecordOf(item, part), false);
 }

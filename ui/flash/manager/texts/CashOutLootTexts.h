@@ -23,7 +23,7 @@ public:
     bool BuildLootItemName(const cLootItemDescription& item, std::u16string& name) override;
 
     // The loot record a roll's description stands for.
-    static cLootRecord RecordOf(const cLootItemDescription& item);
+    static cLootRecord RecordOf(const cLootItemDescription& item, const OV::cAsset* part);
 
 private:
     cFlashUI& mFlash;

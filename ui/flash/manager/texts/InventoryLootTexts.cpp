@@ -21,8 +21,7 @@ bool cInventoryLootTexts::GetPartMasks(uint32_t partAssetId, uint32_t& slotMask,
 
 bool cInventoryLootTexts::GetLootName(const cLootRecord& loot, bool, bool plain, std::u16string& name)
 {
-    Gameplay::cLootItemInfo info;
-    return BuildLootItemInfo(loot, info) && ComposeLootName(name, loot, false, plain);
+    return ComposeKnownLootName(name, loot, plain);
 }
 
 bool cInventoryLootTexts::GetPartValue(const cLootRecord& loot, bool, bool, uint64_t& lootId, int32_t& value)

@@ -202,6 +202,12 @@ bool BuildLootItemInfo(const cLootRecord& loot, Gameplay::cLootItemInfo& info)
     return Gameplay::BuildLootItemInfo(info, LootItemOf(loot));
 }
 
+bool ComposeKnownLootName(std::u16string& out, const cLootRecord& loot, bool plain)
+{
+    Gameplay::cLootItemInfo info;
+    return BuildLootItemInfo(loot, info) && ComposeLootName(out, loot, false, plain);
+}
+
 std::u16string FormatStatLine(double value, uint32_t textId)
 {
     const std::u16string signedText = FormatFloat16("%+.0f", value);

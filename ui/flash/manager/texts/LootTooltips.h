@@ -44,6 +44,8 @@ struct cTooltipLine
 
 // The item description of a loot record; false without its part.
 bool BuildLootItemInfo(const cLootRecord& loot, Gameplay::cLootItemInfo& info);
+// The long display name of a record the loot rules know as an item (false when they do not).
+bool ComposeKnownLootName(std::u16string& out, const cLootRecord& loot, bool plain);
 // The stat line of a value: the row's text with "%+.0f", "%.0f" and "%+.0f" of the value.
 std::u16string FormatStatLine(double value, uint32_t textId);
 // Every stat above 2^-16, in green.
