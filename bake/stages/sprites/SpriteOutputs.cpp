@@ -38,7 +38,7 @@ void WriteSpriteProperties(cPropertyList& list, const Zo::ResourceKey& model, fl
 }
 
 bool BuildSpriteMips(OV::Graphics::cImageLevel* image, int32_t format, int32_t quality,
-                     OV::Graphics::cMipChain** holder)
+                     OV::Graphics::cMipChain** holder, size_t firstLevel)
 {
     using namespace OV::Graphics;
     *holder = nullptr;
@@ -48,6 +48,14 @@ bool BuildSpriteMips(OV::Graphics::cImageLevel* image, int32_t format, int32_t q
             chain->Release();
         return false;
     }
+    // The levels above the first kept are dropped before anything compresses them.
+    if (firstLevel >= chain->mLevels.size()) {
+        chain->Release();
+        return false;
+    }
+    for (size_t i = 0; i < firstLevel; ++i)
+        chain->mLevels[i]->Release();
+    chain->mLevels.erase(chain->mLevels.begin(), chain->mLevels.begin() + std::ptrdiff_t(firstLevel));
     if (format < 0) {
         *holder = chain;
         return true;

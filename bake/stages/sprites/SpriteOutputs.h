@@ -7,6 +7,7 @@
 
 #include "Core/AxlKernel/resources/ResourceKey.h"
 
+#include <cstddef>
 #include <cstdint>
 
 class cPropertyList;
@@ -42,9 +43,10 @@ void WriteSpriteProperties(cPropertyList& list, const Zo::ResourceKey& model, fl
 
 // The mip chain of a kind-2 level in *holder (one reference): with a format of 0 or more each
 // level compressed to it at the quality (a level whose compression fails stays an empty level
-// in its slot); a negative format keeps the levels uncompressed. False, nothing made, when the
-// chain cannot be built.
+// in its slot); a negative format keeps the levels uncompressed. The chain starts at its level
+// firstLevel (the larger ones are dropped before any compression). False, nothing made, when
+// the chain cannot be built or has no level firstLevel.
 bool BuildSpriteMips(OV::Graphics::cImageLevel* image, int32_t format, int32_t quality,
-                     OV::Graphics::cMipChain** holder);
+                     OV::Graphics::cMipChain** holder, size_t firstLevel = 0);
 
 } // namespace BakeSprites

@@ -129,11 +129,9 @@ void cSpriteBake::OnSheetRead(Zo::Messaging::IMessageRC* message)
         OV::Graphics::cImageLevel* level = cTextureManager::LevelOfImage(basic->GetObjectParam<cImageData>(0));
         const SpritePass& pass = kSpritePasses[mSheet / 2];
         OV::Graphics::cMipChain* chain = nullptr;
-        // The whole 512 chain, compressed by the pass; its first level is dropped below, so
-        // the sheet is kept at 256.
-        if (level && BuildSpriteMips(level, pass.mFormat, pass.mQuality, &chain) && chain->mLevels.size() > 1) {
-            chain->mLevels.front()->Release();
-            chain->mLevels.erase(chain->mLevels.begin());
+        // The 512 chain without its first level, compressed by the pass: the sheet is kept at
+        // 256.
+        if (level && BuildSpriteMips(level, pass.mFormat, pass.mQuality, &chain, 1)) {
             mHolders[mSheet] = chain;
         } else if (chain) {
             chain->Release();

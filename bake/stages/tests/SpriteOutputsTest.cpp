@@ -103,6 +103,17 @@ TEST(SpriteOutputs, AViewsMipsAreCompressedByThePassesFormatOrKeptWithANegativeO
         }
         holder->Release();
     }
+    // From its second level: the 2 x 2 and the 1 x 1, compressed; no fourth level to start at.
+    cMipChain* fromSecond = nullptr;
+    ASSERT_TRUE(BuildSpriteMips(image, 4, 50, &fromSecond, 1));
+    ASSERT_EQ(fromSecond->mLevels.size(), 2u);
+    EXPECT_EQ(fromSecond->mLevels[0]->mWidth, 2);
+    EXPECT_EQ(fromSecond->mLevels[0]->mKind, 4);
+    EXPECT_EQ(fromSecond->mLevels[1]->mWidth, 1);
+    fromSecond->Release();
+    cMipChain* past = reinterpret_cast<cMipChain*>(1);
+    EXPECT_FALSE(BuildSpriteMips(image, 4, 50, &past, 3));
+    EXPECT_EQ(past, nullptr);
     image->Release();
     cMipChain* none = reinterpret_cast<cMipChain*>(1);
     EXPECT_FALSE(BuildSpriteMips(nullptr, 6, 50, &none));
