@@ -10,6 +10,7 @@
 #include "graphics/objects/hub/ObjectGraphicsScene.h"
 
 #include "animation/runtime/creatures/CreatureAnimTracks.h"
+#include "animation/runtime/maths/AnimMaths.h"
 #include "client/audio/SoundCommands.h"
 #include "client/creatures/CreatureController.h"
 #include "client/feedback/ClientFeedback.h"
@@ -407,25 +408,14 @@ bool cGameGraphics::GetCreatureJointPlaces(uint32_t handle, std::vector<float>& 
     // back into the creature's frame (its orientation's conjugate) from the root's place.
     float q[4];
     creature->GetOrientation(q);
-    const float u[3] = {-q[0], -q[1], -q[2]}, w = q[3];
-    const auto cross = [](const float a[3], const float b[3], float out[3]) {
-        out[0] = a[1] * b[2] - a[2] * b[1];
-        out[1] = a[2] * b[0] - a[0] * b[2];
-        out[2] = a[0] * b[1] - a[1] * b[0];
-    };
     constexpr uint32_t kMostJoints = 256;
     float bone[16];
     for (uint32_t i = 0; i < kMostJoints && creature->GetBoneTransform(i, bone, 0); ++i)
     {
-        // d turned by the conjugate: d + w t + u x t with t = 2 u x d.
         const float d[3] = {bone[12] - root[12], bone[13] - root[13], bone[14] - root[14]};
-        float t[3], ut[3];
-        cross(u, d, t);
-        for (float& c : t)
-            c *= 2.0f;
-        cross(u, t, ut);
-        for (int k = 0; k < 3; ++k)
-            places.push_back(d[k] + w * t[k] + ut[k]);
+        float local[3];
+        CreatureAnim::QuatRotateInverse(local, q, d);
+        places.insert(places.end(), local, local + 3);
     }
     return true;
 }
