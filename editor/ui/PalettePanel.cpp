@@ -287,7 +287,7 @@ void cPalettePanel::BuildCategoryStrip()
         {
             float area[4];
             mpContent->GetScreenArea(area);
-            area[1] = 5.0f;
+            area[1] = PanelTop() + kContentGap;
             mpContent->SetScreenArea(area);
         }
         ShowItemWindow(mpStripArea, false);
@@ -427,9 +427,18 @@ void cPalettePanel::SetButtonPage(int32_t page)
         ShowItemWindow(mButtons[size_t(i)], i / mButtonsPerPage == page);
 }
 
+float cPalettePanel::PanelTop() const
+{
+    // The areas the panel fits are screen areas: its own offsets are from its root's top.
+    float root[4] = {0.0f, 0.0f, 0.0f, 0.0f};
+    if (mpRoot)
+        mpRoot->GetScreenArea(root);
+    return root[1];
+}
+
 void cPalettePanel::LayoutContent()
 {
-    float y = 5.0f;
+    float y = PanelTop() + kContentGap;
     if (!mButtons.empty() && mpStripArea)
     {
         float strip[4];
@@ -461,7 +470,7 @@ void cPalettePanel::LayoutContent()
     {
         float frame[4];
         mpFrame->GetScreenArea(frame);
-        content[3] = frame[3] - frame[1] - 5.0f;
+        content[3] = frame[3] - kContentGap;
     }
     mpContent->SetScreenArea(content);
 }

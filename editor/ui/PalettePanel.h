@@ -41,6 +41,8 @@ public:
     static constexpr uint32_t kHeader = 0x05D3F56Bu;
     static constexpr uint32_t kContent = 0x05D1754Bu;
     static constexpr uint32_t kFrame = 0x05D17546u;
+    // The gap between the content and what it is fitted to (the panel's top, the strip, the tabs).
+    static constexpr float kContentGap = 5.0f;
     static constexpr uint32_t kPickerWindow1 = 0x3304221Bu;
     static constexpr uint32_t kPickerWindow2 = 0x3304221Cu;
     // The preview creature of a paint palette: its window, the model it shows and the camera
@@ -111,6 +113,8 @@ public:
     void SetButtonPage(int32_t page);
     void LayoutCategoryButtons();
     void LayoutContent();
+    // The root's top on the screen (0 without a root).
+    float PanelTop() const;
 
     // The paint state, answered by the innermost panel.
     uint32_t GetPageValue() const;
