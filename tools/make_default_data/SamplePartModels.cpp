@@ -10,6 +10,11 @@
 namespace {
 
 constexpr float kPi = 3.14159265358979f;
+// The material every part model's geometry names: the default set's "GenericStatic" (depth
+// tested and written, not blended, both faces; FNV-1 of its lower-case name). A geometry that
+// names no material is skipped by the model instance's draw, so a part model without one shows
+// nowhere (a palette swatch stays its window's fill).
+constexpr uint32_t kPartMaterialId = 0x7FFCCF62u;
 
 struct Vector
 {
@@ -119,7 +124,7 @@ void Float(std::vector<uint8_t>& out, float f)
 }
 
 // The record: version 9, no dependencies, one geometry, the bounds and half the box's
-// diagonal, one index buffer, one declaration, one vertex buffer, the geometry, no material,
+// diagonal, one index buffer, one declaration, one vertex buffer, the geometry, its material,
 // no material informations, pairs or attachments, no arena.
 std::vector<uint8_t> Record(const Shape& shape)
 {
@@ -162,7 +167,7 @@ std::vector<uint8_t> Record(const Shape& shape)
             Float(out, f);
     Word(out, 0);          // geometry 0: index buffer 0, vertex buffer 0
     Word(out, 0);
-    Word(out, 0xFFFFFFFF); // no material
+    Word(out, kPartMaterialId); // the default set's material for solid models
     BigWord(out, 0);       // no material references
     Word(out, 0);          // material informations
     Word(out, 0);          // pairs

@@ -10,7 +10,16 @@
 #   - the content at (0, 5) of the panel; the page's container fills it (120 x 360); the page
 #     (PageTrunk: 1 column, 3 rows, cells by shares: width 0.8 of the container, square, at most
 #     0.3 of its height) centres cell r at (60, 360 / 3 * (r + 0.5)), 96 x 96; the cells' fill
-#     0xFF3A4656 (the swatch layer's fill of a window whose picture it cannot show).
+#     0xFF3A4656 (the swatch layer's fill of a window whose picture it cannot show);
+#   - the swatch models over the fill: the page's parts are the body, the head and the tail
+#     (Editor/Config/PalettePartsPage.txt); the head and the tail have models of their own
+#     (tools/make_default_data/SamplePartModels.cpp), the body none (its trunk is the skin),
+#     so its cell stays the fill. A part model's material is the default set's "GenericStatic"
+#     (not blended, no texture), drawn in the model world's white state colour: each pixel of
+#     the model is a shade of that white, so every model pixel is at least as bright as the
+#     darkest the fill allows and some pixel of each lit model reaches near white (0xF0 in
+#     each channel); each model covers at least 1% of its cell (its box seen whole by the
+#     swatch camera).
 #   editor_palette.py <file> <background rrggbb>   ->   "palette: 3 cells ..."
 import os, sys
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
@@ -44,12 +53,32 @@ def inside(x, y, r):
 def near(got, want):
     return all(abs(g - c) <= 1.0 for g, c in zip(got, want))
 
+modelled = [False, True, True]
+shown = [0, 0, 0]
+brightest = [(0, 0, 0)] * 3
 for y in range(window[1], min(window[3], h)):
     for x in range(window[0], window[2]):
-        want = cell if any(inside(x, y, c) for c in cells) else tab if inside(x, y, tabs) else panel
+        r = next((i for i, c in enumerate(cells) if inside(x, y, c)), None)
+        want = cell if r is not None else tab if inside(x, y, tabs) else panel
         got = at(x, y)
+        if r is not None and modelled[r] and not near(got, want):
+            if any(g < c - 1.0 for g, c in zip(got, cell)):
+                sys.exit('the swatch of cell %d at %d,%d is %02x%02x%02x, darker than its fill' %
+                         (r, x, y, got[0], got[1], got[2]))
+            shown[r] += 1
+            brightest[r] = max(brightest[r], tuple(got), key=min)
+            continue
         if not near(got, want):
             sys.exit('the palette at %d,%d is %02x%02x%02x, not %s' % (x, y, got[0], got[1], got[2],
                                                                    ''.join('%02x' % round(c) for c in want)))
+for r, c in enumerate(cells):
+    if not modelled[r]:
+        continue
+    area = (c[2] - c[0]) * (c[3] - c[1])
+    if shown[r] * 100 < area:
+        sys.exit('cell %d shows no model over its fill (%d of %d pixels)' % (r, shown[r], area))
+    if min(brightest[r]) < 0xF0:
+        sys.exit('the model of cell %d is not lit white: its brightest pixel is %02x%02x%02x' %
+                 ((r,) + tuple(brightest[r])))
 print('palette: %d cells %s in a panel of %dx%d' % (len(cells), ' '.join('%d,%d-%d,%d' % c for c in cells),
                                                     window[2] - window[0], window[3] - window[1]))
