@@ -140,14 +140,14 @@ void UpdateStates(cCreatureController& controller, AnimationStateMachine& machin
     }
     // The first asked-for state each creature's noun is seen playing on its main slot is said once,
     // with the animation the runtime took for it.
-    static std::set<std::string> sPlaying;
+    static std::set<const void*> sPlaying; // by noun
     const bool playingAsked = record.mainCurrent != 0 && record.mainTrack != 0 &&
                               (record.mainPhase == cCreatureAnimState::kPhaseIntro ||
                                record.mainPhase == cCreatureAnimState::kPhaseMain);
-    const std::string noun = object->mNoun ? object->mNoun->mName.c_str() : "a creature";
-    if (playingAsked && sPlaying.insert(noun).second)
-        AppLog("creature animation: %s plays state 0x%08X on its main slot, animation 0x%08X playing", noun.c_str(),
-               record.mainCurrent, controller.mCreature->GetTrackAnimId(record.mainTrack));
+    if (playingAsked && sPlaying.insert(object->mNoun).second)
+        AppLog("creature animation: %s plays state 0x%08X on its main slot, animation 0x%08X playing",
+               object->mNoun ? object->mNoun->mName.c_str() : "a creature", record.mainCurrent,
+               controller.mCreature->GetTrackAnimId(record.mainTrack));
 }
 
 void ReleaseStates(cCreatureController& controller)

@@ -8,8 +8,8 @@
 // fields whose value changed since the last message about the object (list form).
 // Player update (kGmsPlayerUpdate): the player message of ObjectDeltaReaders.h: byte 0 the
 // player index, bytes 1..2 the section mask (0x1000, and bit d for each deck creature d), then
-// the tarnPlayer delta holding mTeam, mPlayerOnlineId and mCurrentCreatureId (the server id of
-// the player's creature object), then for each deck creature in deck order the tarnCharacter
+// the tarnPlayer delta holding mCurrentDeckIndex, mTeam, mPlayerOnlineId and mCurrentCreatureId
+// (the server id of the player's creature object), then for each deck creature in deck order the tarnCharacter
 // delta holding staticData.nounDef (its asset id), mHealthPoints, mMaxHealthPoints,
 // mManaPoints and mMaxManaPoints.
 // All integers little-endian. The server keeps, per object it replicates, the value hash of
@@ -41,8 +41,8 @@ bool WriteObjectCreate(const cGameObject& object, ObjectSentHashes& sent, std::v
 // empty, when none did.
 bool WriteObjectUpdate(const cGameObject& object, ObjectSentHashes& sent, std::vector<uint8_t>& out,
                        IReplicatedAssets* assets);
-// The player message carrying the player's team, online id and current creature (its server
-// object id) and its deck creatures (asset ids through assets); false, with out empty, when the
+// The player message carrying the player's deck index, team, online id and current creature
+// (its server object id) and its deck creatures (asset ids through assets); false, with out empty, when the
 // player or creature type is not registered.
 bool WritePlayerRecord(uint8_t playerIndex, const cSimPlayer& player, std::vector<uint8_t>& out,
                        IReplicatedAssets* assets);

@@ -96,9 +96,9 @@ private:
     void Follow();
     void UpdateMusicTempo();
     void ContinueAutoPlay();
-    // Logs the end of the replay once; ends the program when the start-up replay asks for it.
     // Logs the followed creature's posed joints for a captured frame.
     void LogFollowedPose(float elapsedSeconds);
+    // Logs the end of the replay once; ends the program when the start-up replay asks for it.
     void ReportEnd();
     void OnReplayDownloaded(Zo::Messaging::IMessageRC* message);
     void OnRandomGame(Zo::Messaging::IMessageRC* message);
