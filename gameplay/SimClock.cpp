@@ -19,14 +19,8 @@ struct WallTime
 };
 
 WallTime gWallTime;
-uint64_t gFixedStepMs = 0;
 
 } // namespace
-
-void SetFixedWallStep(uint64_t ms)
-{
-    gFixedStepMs = ms > kMaxFrameStepMs ? kMaxFrameStepMs : ms;
-}
 
 uint64_t GetWallTimeMs()
 {
@@ -63,12 +57,6 @@ void AdvanceWallTime()
     if (gWallTime.mStopped)
         return;
     ++gWallTime.mFrames;
-    if (gFixedStepMs != 0) {
-        gWallTime.mMs += gFixedStepMs;
-        gWallTime.mLastStepMs = gFixedStepMs;
-        gWallTime.mLastCounter = Zo::Time::Clock().PerformanceCounter();
-        return;
-    }
     Zo::Time::IClockSource& clock = Zo::Time::Clock();
     const uint64_t now = clock.PerformanceCounter();
     const uint64_t frequency = clock.PerformanceFrequency();

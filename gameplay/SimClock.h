@@ -27,10 +27,6 @@ uint64_t GetGlobalFrameCount();
 // Adds the time since the previous call (the first call only takes its starting reading),
 // at most kMaxFrameStepMs, and counts one frame. Reads the counter through the clock seam.
 void AdvanceWallTime();
-// A fixed step (1 to kMaxFrameStepMs; 0 turns it off): every AdvanceWallTime adds exactly that
-// many ms, whatever the timer read, so a run's own time does not hang on the machine's speed.
-// It outlives InitGlobalClock and ResetWallTime.
-void SetFixedWallStep(uint64_t ms);
 // Back to 0 with no starting reading (tests).
 void ResetWallTime();
 // The last step of the wall time in seconds (0 before the second reading).

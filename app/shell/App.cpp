@@ -294,13 +294,11 @@ bool App::Init(CommandLine& commandLine)
     mFramework->SetFolderNames(u"Quillmoor", u"QuillmoorData");
     int32_t step = 0;
     if (Switches::DecimalValue(commandLine, Switches::kFixedStep, step)) {
-        if (step >= 1 && step <= int32_t(Gameplay::kMaxFrameStepMs)) {
+        if (step >= 1 && step <= 1000) {
             mFramework->SetFixedStep(uint32_t(step));
-            Gameplay::SetFixedWallStep(uint64_t(step));
             AppLog("fixedStep: every frame advances the clocks by %d ms", step);
         } else
-            AppLog("fixedStep: %d ms is not a step of 1 to %d ms; frames take their own time", step,
-                   int32_t(Gameplay::kMaxFrameStepMs));
+            AppLog("fixedStep: %d ms is not a step of 1 to 1000 ms; frames take their own time", step);
     }
     StartClassRegistry();
 

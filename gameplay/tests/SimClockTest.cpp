@@ -45,24 +45,6 @@ TEST_F(SimClockTest, WallTimeStepsInWholeMillisecondsCappedAt333)
     EXPECT_EQ(Gameplay::GetWallTimeMs(), 693u);
 }
 
-// A fixed step adds exactly its milliseconds a step, however long the step took (and at most
-// 333); turned off, steps follow the timer again from where the fixed ones left it.
-TEST_F(SimClockTest, AFixedStepAddsItsMillisecondsWhateverTheTimerRead)
-{
-    Gameplay::SetFixedWallStep(33);
-    Wall(200);
-    Wall(1);
-    EXPECT_EQ(Gameplay::GetWallTimeMs(), 66u);
-    EXPECT_FLOAT_EQ(Gameplay::GetGlobalTimeSeconds(), 0.033f);
-    Gameplay::SetFixedWallStep(0);
-    Wall(10);
-    EXPECT_EQ(Gameplay::GetWallTimeMs(), 76u);
-    Gameplay::SetFixedWallStep(5000);
-    Wall(1);
-    EXPECT_EQ(Gameplay::GetWallTimeMs(), 76u + 333u);
-    Gameplay::SetFixedWallStep(0);
-}
-
 TEST_F(SimClockTest, FramesCarryTheirFraction)
 {
     cSimClock clock;
