@@ -292,14 +292,6 @@ bool App::Init(CommandLine& commandLine)
     if (!mFramework)
         mFramework = std::make_unique<cAppFramework>();
     mFramework->SetFolderNames(u"Quillmoor", u"QuillmoorData");
-    int32_t step = 0;
-    if (Switches::DecimalValue(commandLine, Switches::kFixedStep, step)) {
-        if (step >= 1 && step <= 1000) {
-            mFramework->SetFixedStep(uint32_t(step));
-            AppLog("fixedStep: every frame advances the clocks by %d ms", step);
-        } else
-            AppLog("fixedStep: %d ms is not a step of 1 to 1000 ms; frames take their own time", step);
-    }
     StartClassRegistry();
 
     // A patch application that was cut short is undone (or finished) before anything reads

@@ -57,10 +57,6 @@ inline constexpr const char16_t* kCaptureFrame = u"captureFrame";
 // "-captureReplayAt:<seconds>[,<seconds>...]": with -capturePng, the frames shown when the replay
 // being played passes those times of its own are captured instead (one file a moment).
 inline constexpr const char16_t* kCaptureReplayAt = u"captureReplayAt";
-// "-fixedStep:<ms>" (1 to 1000): every frame advances the clocks by that many milliseconds,
-// however long it took, so what a run shows at a time of its own does not hang on the
-// machine's speed.
-inline constexpr const char16_t* kFixedStep = u"fixedStep";
 
 bool Has(const CommandLine& commandLine, const char16_t* name);
 // true and the value when the switch is given with one (an empty value counts as none).

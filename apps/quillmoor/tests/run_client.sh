@@ -720,7 +720,7 @@ grep -q "renderer: drawing through Vulkan" "$work/record.log" && fail "-renderer
 replay="$data/Replays/Sample.replay"
 [ -f "$replay" ] || fail "the default data has no sample replay"
 QM_DSOUND_WAV="$work/replay.wav" timeout 120 "$exe" "${args[@]}" -multipleInstances "-replay:$replay" -quitAtReplayEnd \
-  "-capturePng:$work/moment.png" -captureReplayAt:2,5,6,8 </dev/null 2>"$work/replay.log"
+  "-capturePng:$work/moment.png" -captureReplayAt:1.1,1.2,1.7,1.8,2,5,6,8 </dev/null 2>"$work/replay.log"
 code=$?
 [ "$code" -eq 0 ] || fail "the replay run ended with $code: $(grep "replay\|pre-dungeon" "$work/replay.log")"
 grep -q "replay: Sample.replay opened, 300 ticks, 2 players" "$work/replay.log" &&
@@ -754,14 +754,7 @@ ground=$(python3 "$(dirname "$0")/lit_ground.py" "$work"/moment-{2,5,8}s.png 2>&
 # and 1.2 s they keep their places against the body (within 0.01: the idle's breath); between
 # those at 1.7 and 1.8 s a joint of a leg moves against it by more than 0.05 as the feet lift
 # and step and the knees bend.
-# The poses come from a run of their own in which every frame is 33 ms of the replay's time,
-# however long the machine takes to draw it, so the captures fall a tenth of a second apart.
-timeout 300 "$exe" "${args[@]}" -multipleInstances "-replay:$replay" -quitAtReplayEnd -fixedStep:33 \
-  "-capturePng:$work/pose.png" -captureReplayAt:1.1,1.2,1.7,1.8,2 </dev/null 2>"$work/pose.log" ||
-  fail "the replay run with a fixed step ended with $?: $(grep "replay\|fixedStep" "$work/pose.log" | tail -5)"
-grep -q "fixedStep: every frame advances the clocks by 33 ms" "$work/pose.log" ||
-  fail "the fixed step was not taken: $(grep "fixedStep" "$work/pose.log")"
-legs=$(python3 - "$work/pose.log" <<'PY' 2>&1
+legs=$(python3 - "$work/replay.log" <<'PY' 2>&1
 import re, sys
 poses = []
 for line in open(sys.argv[1], errors="replace"):
