@@ -693,9 +693,12 @@ void cAppModeEditorBase::BuildPalettes()
         uint32_t mWindow;
         cEditorPaletteModel** mpModel;
         cPalettePanel** mpView;
+        IUIWindow** mpScreenWindow;
     };
-    const sPaletteSlot palettes[] = {{kCfgBuildPalette, kBuildPaletteWindow, &mpBuildPaletteModel, &mpBuildPaletteView},
-                                     {kCfgPaintPalette, kPaintPaletteWindow, &mpPaintPaletteModel, &mpPaintPaletteView}};
+    const sPaletteSlot palettes[] = {{kCfgBuildPalette, kBuildPaletteWindow, &mpBuildPaletteModel, &mpBuildPaletteView,
+                                      &mpBuildPaletteWindow},
+                                     {kCfgPaintPalette, kPaintPaletteWindow, &mpPaintPaletteModel, &mpPaintPaletteView,
+                                      &mpPaintPaletteWindow}};
     for (const sPaletteSlot& slot : palettes)
     {
         Zo::ResourceKey key;
@@ -728,6 +731,9 @@ void cAppModeEditorBase::BuildPalettes()
         context->Release();
         view->SetVisible(true);
         *slot.mpView = view;
+        // Kept beside the view, so that the frame's tick needs no search of the screen.
+        window->AddRef();
+        *slot.mpScreenWindow = window;
         AppLog("editor: palette %08x shown on window %08x: %d page views", key.mInstance, slot.mWindow,
                view->GetPageViewCount());
     }
@@ -742,18 +748,23 @@ void cAppModeEditorBase::ReleasePaletteViews()
             (*view)->Release();
             *view = nullptr;
         }
+    for (IUIWindow** window : {&mpBuildPaletteWindow, &mpPaintPaletteWindow})
+        if (*window)
+        {
+            (*window)->Release();
+            *window = nullptr;
+        }
 }
 
 void cAppModeEditorBase::UpdatePaletteViews(float elapsed)
 {
     // Each view ticks only while its screen window is absent or shown.
-    const std::pair<cPalettePanel*, uint32_t> views[] = {{mpBuildPaletteView, kBuildPaletteWindow},
-                                                         {mpPaintPaletteView, kPaintPaletteWindow}};
-    for (const auto& [view, id] : views)
+    const std::pair<cPalettePanel*, IUIWindow*> views[] = {{mpBuildPaletteView, mpBuildPaletteWindow},
+                                                           {mpPaintPaletteView, mpPaintPaletteWindow}};
+    for (const auto& [view, window] : views)
     {
         if (!view)
             continue;
-        IUIWindow* window = GetScreenElement(id);
         if (!window || (window->GetWindowFlags() & 1u))
             view->Update(elapsed);
     }

@@ -982,6 +982,8 @@ protected:
     cEditorPaletteModel* mpPaintPaletteModel = nullptr; // counted
     cPalettePanel* mpBuildPaletteView = nullptr;        // counted
     cPalettePanel* mpPaintPaletteView = nullptr;        // counted
+    IUIWindow* mpBuildPaletteWindow = nullptr;          // counted: the screen window of the build view
+    IUIWindow* mpPaintPaletteWindow = nullptr;          // counted: the screen window of the paint view
     std::u16string mModelNameText;
     std::u16string mPriceText;
 

@@ -21,6 +21,7 @@
 #include "editor/ui/PalettePanelContext.h"
 #include "editor/ui/PaletteServices.h"
 #include "ui/windows/IEditorPaletteWidgets.h"
+#include "editor/ui/PalettePageTabs.h"
 #include "ui/windows/IUILayouts.h"
 
 #include <algorithm>
@@ -163,9 +164,15 @@ void cPalettePanel::Init(cPalette* palette, IUIWindow* parent, cPalettePanelCont
     if (loaded)
     {
         IEditorPaletteWidgets* widgets = EditorUINeighbours().mpPaletteWidgets;
-        if (mpPageTabs && widgets)
-            if ((mpPageTabController = widgets->CreatePageTabController(mpPageTabs, this)))
-                mpPageTabController->SetEnabled(true);
+        if (mpPageTabs)
+        {
+            // The window layer's own controller when it offers one, else the panel's tabs.
+            if (widgets)
+                mpPageTabController = widgets->CreatePageTabController(mpPageTabs, this);
+            if (!mpPageTabController)
+                mpPageTabController = new cPalettePageTabs(mpPageTabs, this);
+            mpPageTabController->SetEnabled(true);
+        }
 
         const uint32_t pickerLayout = palette->mColourPickerLayoutId ? palette->mColourPickerLayoutId : kDefaultPickerLayout;
         const uint32_t pageValue = palette->mPageValue == cPalette::kNoPageValue ? palette->mPageValueFallback

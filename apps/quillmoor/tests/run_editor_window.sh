@@ -3,7 +3,8 @@
 # looked at with ImageMagick's import, as a person does it: the console's "mode Editors" and
 # "editor load" of the sample creature; the editor screen shows the parts palette down the left
 # edge (its first cell, the body, in the fill of a swatch window without a picture); a press on
-# that cell and a drag out of the palette onto the creature adds the body part; "editor save"
+# that cell and a drag out of the palette onto the creature adds the body part; a click on the
+# palette's second page tab shows its second page; "editor save"
 # writes the creation with one part more; a second start loads it back with that many parts.
 # Skipped (exit 77) where Xvfb, xdotool or import is missing.
 #   run_editor_window.sh <quillmoor executable> <built data folder>
@@ -114,6 +115,12 @@ xdotool mousemove --window "$window" 330 205
 wait_for logged "editor: part 7b1c0001 added from the palette, 12 parts" ||
   { xdotool mouseup 1; fail "dragging the swatch out of the palette added no part"; }
 xdotool mouseup 1
+
+# The page tabs (4, 410)-(116, 436) on the window hold one tab per page view, 56 wide each:
+# a click at (88, 423), the middle of the second, shows the second page.
+xdotool mousemove --window "$window" 88 423 click 1
+wait_for logged "editor: palette page 1 shown by its tab (was page 0)" ||
+  fail "a click on the second page tab did not show the second page"
 
 shown=$(toggles)
 xdotool key --window "$window" grave

@@ -90,3 +90,25 @@ TEST_F(EditorPaletteViewTest, APaletteIsShownOnItsScreenWindowAndOnlyThere)
 }
 
 } // namespace
+
+namespace {
+
+// The view's screen window is found once, when the view is built, and kept with a count
+// beside it: the frames' ticks search the screen no more, and the count goes with the view.
+TEST_F(EditorPaletteViewTest, TheViewsWindowIsFoundOnceAndKeptUntilTheViewGoes)
+{
+    const int32_t refsBefore = screenWindow.mRefs;
+    mode->mScreenWindows[kBuildWindow] = &screenWindow;
+    ASSERT_TRUE(manager->SetModeById(kEditorsModeId));
+    ASSERT_NE(mode->GetBuildPaletteView(), nullptr);
+    const int lookups = mode->mScreenLookups;
+    for (int frame = 0; frame < 3; ++frame)
+        mode->UpdatePaletteViews(0.016f);
+    EXPECT_EQ(mode->mScreenLookups, lookups);
+    EXPECT_GT(screenWindow.mRefs, refsBefore);
+    manager->SetModeById(kTrundleModeId);
+    mode->ReleasePalettes();
+    EXPECT_EQ(screenWindow.mRefs, refsBefore);
+}
+
+} // namespace

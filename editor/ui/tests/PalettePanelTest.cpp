@@ -414,3 +414,46 @@ TEST_F(PalettePanelTest, APreviewWindowGetsAHiddenSwatchOfThePreviewCreatureThat
     manager->Shutdown();
     manager->Release();
 }
+
+// The page tabs window 300 wide holds one tab per page, 150 each: a left press at x 200 is on
+// the second tab and shows its page, one at x 20 the first again; another button, or a press
+// past the window's right edge, changes nothing.
+TEST_F(PalettePanelTest, ALeftPressOnAPageTabShowsThatPage)
+{
+    AddPage(0, 0);
+    AddPage(0, 1);
+    Show();
+    FakeWindow* tabs = mLayouts.Loaded(kPanelLayout)->Window(cPalettePanel::kPageTabs);
+    ASSERT_EQ(tabs->mProcedures.size(), 1u);
+    IUIWinProc* procedure = tabs->mProcedures[0];
+    const auto press = [&](float x, uint32_t button) {
+        sUIMessage message;
+        message.mpWindow = tabs;
+        message.mType = 6;
+        message.mButton = button;
+        message.mX = x;
+        message.mY = 10.0f;
+        return procedure->HandleUIMessage(tabs, message);
+    };
+    mChanges.mSeen.clear();
+
+    EXPECT_FALSE(press(200.0f, 1001));
+    EXPECT_FALSE(press(300.0f, 1000));
+    EXPECT_EQ(mPanel->GetSelectedIndex(), 0);
+
+    EXPECT_TRUE(press(200.0f, 1000));
+    EXPECT_EQ(mPanel->GetSelectedIndex(), 1);
+    EXPECT_FALSE(mPanel->GetPageEntries()[0].mShown);
+    EXPECT_TRUE(mPanel->GetPageEntries()[1].mShown);
+    ASSERT_EQ(mChanges.mSeen.size(), 1u);
+    EXPECT_EQ(mChanges.mSeen[0].mNew, 1);
+    EXPECT_EQ(mChanges.mSeen[0].mOld, 0);
+
+    EXPECT_TRUE(press(20.0f, 1000));
+    EXPECT_EQ(mPanel->GetSelectedIndex(), 0);
+    EXPECT_TRUE(mPanel->GetPageEntries()[0].mShown);
+    EXPECT_FALSE(mPanel->GetPageEntries()[1].mShown);
+
+    mPanel->Shutdown();
+    EXPECT_TRUE(tabs->mProcedures.empty());
+}

@@ -60,12 +60,15 @@ public:
     }
     IUIWindow* GetScreenElement(uint32_t elementId) const override
     {
+        ++mScreenLookups;
         const auto found = mScreenWindows.find(elementId);
         return found == mScreenWindows.end() ? nullptr : found->second;
     }
     // The base's palettes are built (else only logged), on these windows of the screen.
     bool mbRealPalettes = false;
     std::map<uint32_t, IUIWindow*> mScreenWindows;
+    // How many times the screen was searched for an element.
+    mutable int mScreenLookups = 0;
     void SetupCameraControls() override
     {
         mLog.push_back("SetupCameraControls");
