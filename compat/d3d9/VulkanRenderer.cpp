@@ -396,6 +396,7 @@ struct Image
     std::vector<cLevel>* levels = nullptr;                 // layer * mips + mip (textures)
     cLevel* own = nullptr;                                 // the one level of a stand-alone surface
     D3DFORMAT d3dFormat = 0;
+    VkFormatFeatureFlags features = 0; // the format's optimal-tiling features, read when made
     // Depth images: writes counted (draws that may write depth or stencil, clears, uploads), and
     // the copy shaders sample while the image is the depth target, with the count it was taken at.
     uint64_t depthWrites = 0;
@@ -1419,6 +1420,7 @@ bool cVulkanRenderer::cImpl::MakeImage(Image& image, D3DFORMAT format, uint32_t 
     VkFormatProperties fp;
     vkGetPhysicalDeviceFormatProperties(c.physical, image.info.format, &fp);
     const VkFormatFeatureFlags features = fp.optimalTilingFeatures;
+    image.features = features;
     const VkFormatFeatureFlags blit = VK_FORMAT_FEATURE_BLIT_SRC_BIT | VK_FORMAT_FEATURE_BLIT_DST_BIT |
                                       VK_FORMAT_FEATURE_SAMPLED_IMAGE_FILTER_LINEAR_BIT;
     if (image.generateMips && (features & blit) == blit) {
@@ -2354,10 +2356,19 @@ bool cVulkanRenderer::CopySurface(cSurface* from, const RECT& a, cSurface* to, c
     if (!halved && (sw != dw || sh != dh))
         return false;
     if (halved) {
-        VkFormatProperties properties{};
-        vkGetPhysicalDeviceFormatProperties(m->c.physical, info.format, &properties);
+        // Both images share the format, so the source's features, kept when its image was
+        // made, stand for the pair; the device is asked only before that image exists.
+        const auto made = m->images.find(from->mContainer ? from->mContainer : static_cast<cObjectBase*>(from));
+        VkFormatFeatureFlags features = 0;
+        if (made != m->images.end())
+            features = made->second.features;
+        else {
+            VkFormatProperties properties{};
+            vkGetPhysicalDeviceFormatProperties(m->c.physical, info.format, &properties);
+            features = properties.optimalTilingFeatures;
+        }
         const VkFormatFeatureFlags blits = VK_FORMAT_FEATURE_BLIT_SRC_BIT | VK_FORMAT_FEATURE_BLIT_DST_BIT;
-        if ((properties.optimalTilingFeatures & blits) != blits)
+        if ((features & blits) != blits)
             return false;
     }
     // Bytes the CPU wrote go up first: the source's to be copied, the destination's to stay

@@ -36,6 +36,7 @@
 #include "animation/procedural/gait/GaitImage.h"
 #include "animation/procedural/gait/GaitLibrary.h"
 #include "animation/procedural/parts/PartCapabilities.h"
+#include "app/kernel/ResourceKeyText.h"
 #include "app/kernel/StringTable.h"
 #include "app/shell/DefaultData.h"
 #include "app/shell/EditorConfigData.h"
@@ -348,16 +349,15 @@ bool BuildLootPicturesPackage(const fs::path& source, const fs::path& output, st
             return text.substr(at + open.size(), end == std::string::npos ? std::string::npos : end - at - open.size());
         };
         const std::string key = field("rigblockPngKey");
-        uint32_t group = 0, instance = 0;
-        char bang = 0;
-        std::istringstream parse(key);
-        if (key.empty() || !(parse >> std::hex >> group >> bang >> instance) || bang != '!') {
-            if (!key.empty()) {
-                message = part.filename().string() + ": its picture key \"" + key + "\" is not 0x<group>!0x<instance>";
-                return false;
-            }
+        if (key.empty())
             continue;
+        Zo::ResourceKey read;
+        if (key.find('!') == std::string::npos ||
+            !ResourceKeyFromNarrowString(read, key.c_str(), kRasterType, 0)) {
+            message = part.filename().string() + ": its picture key \"" + key + "\" is not 0x<group>!0x<instance>";
+            return false;
         }
+        const uint32_t group = read.mGroup, instance = read.mInstance;
         const std::vector<uint8_t> pixels = LootPicture(LootPictureColour(field("rigblockPartType")));
         records.push_back({part.stem().stem().string(), instance, kRasterType, group,
                            RasterRecordBytes(32, 32, kArgb, pixels)});
@@ -708,20 +708,12 @@ int main(int argc, char** argv)
     }
     // The models of the sample creature's rigid parts, under their blocks' keys.
     {
-        const fs::path staging = output / ".part_models";
-        fs::create_directories(staging, error);
-        std::vector<cPackedFile> models;
-        bool written = true;
-        for (const cSamplePartModel& model : SamplePartModels()) {
-            const fs::path file = staging / (std::string(model.mName) + ".model");
-            written = WriteBytes(file, model.mRecord) && written;
-            models.push_back({file.string(), model.mInstance, kPartModelType, model.mGroup});
-        }
-        const bool built = written && BuildFilePackage(models, (output / "EditorParts.package").string(), message);
-        fs::remove_all(staging, error);
-        if (!built) {
-            std::fprintf(stderr, "make_default_data: the part models: %s\n",
-                         written ? message.c_str() : "cannot be staged");
+        std::vector<cPackedRecord> models;
+        for (const cSamplePartModel& model : SamplePartModels())
+            models.push_back({std::string(model.mName) + ".model", model.mInstance, kPartModelType, model.mGroup,
+                              std::string(model.mRecord.begin(), model.mRecord.end())});
+        if (!BuildRecordPackage(models, output, "EditorParts", message)) {
+            std::fprintf(stderr, "make_default_data: the part models: %s\n", message.c_str());
             return 1;
         }
     }

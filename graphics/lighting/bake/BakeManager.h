@@ -220,6 +220,9 @@ private:
     };
 
     ~cBakeManager() override;
+    // Queues a layer job that tells replyId when drawn (kMsgBakeLayerRenderDone with the
+    // layer), and keeps it in flight only once queued.
+    bool QueueLayerJob(cBakeJob* layer, uint32_t replyId, uint32_t layerArgument);
 
     IBakeCameras* Cameras() const;
     // Remembers the current camera, selects id (0: the current one), lets it set the viewer

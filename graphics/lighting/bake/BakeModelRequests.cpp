@@ -67,15 +67,7 @@ bool cBakeManager::RenderOrthoViews(cModelWorld* world, const RenderTargetHandle
     bool queued = false;
     if (layer->IsReady()) {
         layer->SetTarget(target);
-        OV::MessageBasicRC* done = MakeWords(kMsgBakeLayerRenderDone, {0, replyId});
-        done->SetObjectParam(0, static_cast<cBakeJob*>(layer));
-        JobParams params;
-        params.afterId = kMsgBakeLayerRenderDone;
-        params.after = done;
-        queued = QueueJob(layer, params) != 0;
-        if (queued)
-            mLayersInFlight.push_back(static_cast<cBakeJob*>(layer));
-        done->Release();
+        queued = QueueLayerJob(layer, replyId, 0);
     }
     layer->Release();
     return queued;

@@ -184,16 +184,23 @@ int32_t cBakeManager::RenderLayerToTarget(cModelWorld* source, cViewer* viewer, 
     auto* layer = new cTargetRenderLayer(this);
     layer->AddRef();
     layer->SetUp(viewer, source, tileIndex);
-    OV::MessageBasicRC* done = MakeWords(kMsgBakeLayerRenderDone, {0, doneId});
-    done->SetObjectParam(0, static_cast<cBakeJob*>(layer));
+    QueueLayerJob(layer, doneId, layerArgument);
+    return layer->Release();
+}
+
+bool cBakeManager::QueueLayerJob(cBakeJob* layer, uint32_t replyId, uint32_t layerArgument)
+{
+    OV::MessageBasicRC* done = MakeWords(kMsgBakeLayerRenderDone, {0, replyId});
+    done->SetObjectParam(0, layer);
     JobParams params;
     params.layerArgument = layerArgument;
     params.afterId = kMsgBakeLayerRenderDone;
     params.after = done;
-    QueueJob(layer, params);
-    mLayersInFlight.push_back(static_cast<cBakeJob*>(layer));
+    const bool queued = QueueJob(layer, params) != 0;
+    if (queued)
+        mLayersInFlight.push_back(layer);
     done->Release();
-    return layer->Release();
+    return queued;
 }
 
 void cBakeManager::OnLayerRenderDone(OV::MessageBasicRC* m)

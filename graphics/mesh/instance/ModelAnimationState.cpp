@@ -427,13 +427,16 @@ void cModelAnimationState::SetTime(uint32_t id, int32_t piece, float time, bool 
                 if (AnimationBlender* blender = player->GetBlender())
                     blender->SetChannelsTime(normalized ? time * player->GetDuration() : time);
         } else {
+            bool matched = false;
             for (const void* s : sources) {
                 auto* source = static_cast<tz::anim::Animation*>(const_cast<void*>(s));
                 const float t = normalized ? time * source->duration : time;
                 auto set = [&](IAnimationPlayer* player) {
                     if (AnimationBlender* blender = player ? player->GetBlender() : nullptr;
-                        blender && player->Drives(source))
+                        blender && player->Drives(source)) {
                         blender->SetChannelTimeOf(source, t);
+                        matched = true;
+                    }
                 };
                 for (AnimationChannelRecord& channel : poseChannels)
                     set(channel.player);
@@ -441,10 +444,14 @@ void cModelAnimationState::SetTime(uint32_t id, int32_t piece, float time, bool 
                 for (AnimationChannelRecord& channel : floatChannels)
                     set(channel.player);
             }
+            // A key none of the channels plays moves nothing: the pose stays as it is.
+            if (!matched)
+                return;
         }
         ++poseCounter;
         return;
     }
+    bool matched = false;
     auto set = [&](IAnimationPlayer* player, uint8_t& active) {
         if (!player)
             return;
@@ -452,6 +459,7 @@ void cModelAnimationState::SetTime(uint32_t id, int32_t piece, float time, bool 
             return;
         player->SetTime(normalized ? time * player->GetDuration() : time);
         active = 0;
+        matched = true;
     };
     for (AnimationChannelRecord& channel : poseChannels)
         set(channel.player, channel.active);
@@ -459,6 +467,8 @@ void cModelAnimationState::SetTime(uint32_t id, int32_t piece, float time, bool 
         set(own, parts[size_t(part)].active);
     for (AnimationChannelRecord& channel : floatChannels)
         set(channel.player, channel.active);
+    if (id != 0 && !matched)
+        return;
     ++poseCounter;
 }
 

@@ -203,7 +203,7 @@ void cModelWorldGameModels::SetChannel(Model model, uint32_t channel, float valu
 {
     if (ModelRecord* record = RecordOf(model))
         for (cModelAnimationState* state : record->animStates)
-            if (state && state->GetChannelLength(channel, 0) > 0.0f)
+            if (state)
                 state->SetTime(channel, 0, value, false);
 }
 

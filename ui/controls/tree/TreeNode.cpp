@@ -141,11 +141,10 @@ void TreeNode::SetNodeFlags(uint32_t mask, bool on)
         return;
     mN.mFlags = now;
     OnFlagsChanged(old, now);
-    const bool rows = ((old ^ now) & kNodeExpanded) != 0;
-    if (rows)
+    if (((old ^ now) & kNodeExpanded) != 0)
         UpdateRowCounts();
-    if (mpOwnerView)
-        mpOwnerView->NodesChanged(rows);
+    else if (mpOwnerView)
+        mpOwnerView->NodesChanged(false);
 }
 
 void TreeNode::SetNodeFlagsRecursive(uint32_t mask, bool on)
@@ -167,8 +166,6 @@ bool TreeNode::InsertChild(TreeNode* before, TreeNode* child)
     (before ? before->mpPrevious : mpLast) = child;
     child->SetOwnerRecursive(mpOwnerView);
     child->UpdateRowCounts();
-    if (mpOwnerView)
-        mpOwnerView->NodesChanged(true);
     return true;
 }
 
@@ -197,10 +194,9 @@ void TreeNode::RemoveAllChildren()
         child->SetOwnerRecursive(nullptr);
         child->Release();
     }
-    UpdateRowCounts();
     // The view's sizes and row offsets must not keep the rows (or nodes) just removed.
-    if (had && mpOwnerView)
-        mpOwnerView->NodesChanged(true);
+    if (had)
+        UpdateRowCounts();
 }
 
 void TreeNode::DestroySubtree()
@@ -251,6 +247,10 @@ void TreeNode::UpdateRowCounts()
                 rows += c->mRowCount;
         n->mRowCount = rows;
     }
+    // The owner's row index and sizes are built from these counts; every node of a tree
+    // shares the owner.
+    if (mpOwnerView)
+        mpOwnerView->NodesChanged(true);
 }
 
 void TreeNode::SetOwnerRecursive(WinTreeView* owner)
@@ -304,8 +304,6 @@ bool TreeNode::CopyChildren(ValueRef& out, ICoreAllocator* allocator) const
 void TreeNode::OnLoaded()
 {
     UpdateRowCounts();
-    if (mpOwnerView)
-        mpOwnerView->NodesChanged(true);
 }
 
 } // namespace Zo::AxlWin

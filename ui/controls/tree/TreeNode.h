@@ -76,7 +76,8 @@ public:
     // The selected nodes of the subtree in pre-order (the root never counts): the first
     // capacity of them into out; returns how many there are.
     uint32_t CollectSelected(TreeNode** out, uint32_t capacity);
-    // Recomputes the row counts from this node up to the root from the children's counts.
+    // Recomputes the row counts from this node up to the root from the children's counts,
+    // and tells the owning view its rows changed.
     void UpdateRowCounts();
     void SetOwnerRecursive(WinTreeView* owner);
     // The tree view's destruction of the subtree: children first, then the node's links.

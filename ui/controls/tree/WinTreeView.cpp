@@ -142,8 +142,9 @@ WinTreeView::WinTreeView()
     mT.mpOwner = this;
     // The embedded root is never released to zero.
     mRoot.AddRef();
-    mRoot.SetOwnerRecursive(this);
+    // Counted before it is owned: a view being made has nothing to invalidate yet.
     mRoot.UpdateRowCounts();
+    mRoot.SetOwnerRecursive(this);
     SetCursorID(0x1002);
     Window::SetFlags(kWinUpdates, true);
 }

@@ -2,6 +2,7 @@
 
 #include "Core/AxlKernel/memory/IntrusivePtr.h"
 
+#include "ui/controls/framework/EffectBase.h"
 #include "ui/controls/framework/IWindow.h"
 #include "ui/controls/framework/WinTransform.h"
 #include "ui/windows/core/GameWindowClasses.h"
@@ -391,17 +392,9 @@ float cOVUIBehaviorTimeFunctionRamp::Evaluate(float x)
 
 float cOVUIBehaviorTimeFunctionSmoothRamp::Ease(float u) const
 {
-    if (u <= 0.0f || u >= 1.0f)
-        return u;
-    const float a = mEaseIn, b = mEaseOut;
-    if (a + b <= 0.0f)
-        return u;
-    const float c = 1.0f / (2.0f - a - b);
-    if (u < a)
-        return c / a * u * u;
-    if (u < 1.0f - b)
-        return (2.0f * u - a) * c;
-    return 1.0f - c / b * (1.0f - u) * (1.0f - u);
+    // The ramp's u lies in [0, 1] and the ease values are kept non-negative, where the shared
+    // curve's end and no-ease cases are these.
+    return Zo::AxlWin::EaseCurve(u, mEaseIn, mEaseOut);
 }
 
 float cOVUIBehaviorTimeFunctionSmoothRamp::Evaluate(float x)

@@ -88,6 +88,25 @@ TEST(BehaviorTimeFunctionsTest, TheSmoothRampEasesInAndOut)
     EXPECT_FLOAT_EQ(smooth.Ease(0.25f), 0.125f);
     EXPECT_FLOAT_EQ(smooth.Ease(0.5f), 0.5f);
     EXPECT_FLOAT_EQ(smooth.Ease(0.75f), 0.875f);
+
+    // Worked by hand: c = 1 / (2 - in - out); c / in u^2 over the first, c (2u - in) between,
+    // 1 - c / out (1 - u)^2 over the last; u itself at the ends and without easing.
+    struct Case
+    {
+        float in, out, u, eased;
+    } cases[] = {
+        {0.5f, 0.5f, 0.0f, 0.0f},        {0.5f, 0.5f, 1.0f, 1.0f},
+        {0.0f, 0.0f, 0.3f, 0.3f},        {0.0f, 0.0f, 0.0f, 0.0f},
+        {1.0f, 0.0f, 0.5f, 0.25f},       {0.0f, 1.0f, 0.5f, 0.75f},
+        {0.2f, 0.3f, 0.1f, 1.0f / 30},   {0.2f, 0.3f, 0.2f, 0.4f / 3},
+        {0.2f, 0.3f, 0.5f, 1.6f / 3},    {0.2f, 0.3f, 0.9f, 1.0f - 0.02f / 0.9f},
+    };
+    for (const Case& c : cases) {
+        cOVUIBehaviorTimeFunctionSmoothRamp eased;
+        ASSERT_TRUE(eased.SetParameter(kTimeEaseIn, c.in));
+        ASSERT_TRUE(eased.SetParameter(kTimeEaseOut, c.out));
+        EXPECT_NEAR(eased.Ease(c.u), c.eased, 1e-6f) << c.in << " " << c.out << " " << c.u;
+    }
 }
 
 TEST(BehaviorTimeFunctionsTest, TheDampedFunctionSettlesAtT1)

@@ -202,9 +202,19 @@ TEST(ModelAnimationStateTest, SetTimeIgnoresBadTimesAndPieces)
     state->AddPoseChannel(other, false);
     state->pieces[0].boneMapCount = 1;
     state->boneMap = {{0x10, &walk}};
+    const int64_t before = state->poseCounter;
     state->SetTime(0x10, 0, 0.5f, true);
     EXPECT_EQ(evaluator->mTime, 2.0f);
     EXPECT_EQ(other->mSetTimes, 0) << "another source";
+    EXPECT_EQ(state->poseCounter, before + 1);
+    // A key no channel plays moves neither a player nor the pose.
+    state->SetTime(0x20, 0, 0.25f, true);
+    EXPECT_EQ(evaluator->mTime, 2.0f);
+    EXPECT_EQ(state->poseCounter, before + 1);
+    state->boneMap = {{0x10, &walk}, {0x20, &other}};
+    state->pieces[0].boneMapCount = 2;
+    state->SetTime(0x20, 0, 0.25f, true);
+    EXPECT_EQ(state->poseCounter, before + 1) << "a source no player plays";
     state->SetTime(0, 0, 0.5f, true);
     EXPECT_EQ(other->mTime, 1.0f);
 }
