@@ -290,7 +290,8 @@ const std::vector<cList>& Lists()
         {{7}, true},                    // shader 0x107, pixel
         {{8}, true},                    // shader 0x108 (decals), pixel, no texture (its vertex list is 0x107's)
         {{8, 9}, true},                 // shader 0x108, pixel, the diffuse texture on stage 0
-        {{4, 10}, true},                // shader 0x109 (the grey screen), pixel (its vertex list is 0x102's)
+        {{4, 10}, true},                // shader 0x109 (the grey screen), pixel
+        {{16, 3}, false},               // shader 0x109, vertex
     };
     return kLists;
 }
@@ -391,7 +392,7 @@ protected:
 TEST_F(DefaultShaderFragmentsTest, TheFragmentsAndGeneratedShadersAreThere)
 {
     const cShaderFragments& fragments = mManager->GetFragments();
-    EXPECT_EQ(fragments.CountVertexFragments(), 15u);
+    EXPECT_EQ(fragments.CountVertexFragments(), 16u);
     EXPECT_EQ(fragments.CountPixelFragments(), 9u);
 
     const cVertexFragment& transform = fragments.mVertex[1];
@@ -1429,20 +1430,24 @@ TEST_F(DefaultShaderFragmentsTest, TheDecalShaderProjectsItsTintedTextureOntoThe
         EXPECT_EQ(behind[i], 0xFF000000u) << i;
 }
 
-// The grey-screen shader (vertex list 1 3, pixel list 4 10) on a device of the Vulkan back end:
-// a picture of four colours on stage 0 drawn over the whole 8 x 8 target, each quarter its
+// The grey-screen shader (vertex list 16 3, pixel list 4 10) on a device of the Vulkan back end:
+// a picture of four colours on stage 0 drawn as a screen quad (x across and z up, -1 .. 1, y 0,
+// no matrix) over the whole 8 x 8 target, each quarter its
 // texel's luminance 0.3 r + 0.59 g + 0.11 b in all three channels, the alpha kept (worked by
 // hand): (255, 128, 64) gives 159.06, white at half alpha stays white, (32, 64, 96) gives 57.92
 // and pure green 150.45.
 TEST_F(DefaultShaderFragmentsTest, TheGreyScreenShaderDrawsThePictureAsItsLuminance)
 {
-    const auto grey = std::find_if(Lists().begin(), Lists().end(),
-                                   [](const cList& l) { return l.mPixel && l.mIds == std::vector<uint16_t>{4, 10}; });
-    ASSERT_NE(grey, Lists().end());
+    auto list = [](bool pixel, std::vector<uint16_t> ids) {
+        return std::find_if(Lists().begin(), Lists().end(),
+                            [&](const cList& l) { return l.mPixel == pixel && l.mIds == ids; });
+    };
+    const auto greyPixel = list(true, {4, 10}), screenVertex = list(false, {16, 3});
+    ASSERT_NE(greyPixel, Lists().end());
+    ASSERT_NE(screenVertex, Lists().end());
     constexpr uint32_t kSize = 8;
     cVulkanDraw draw;
-    ASSERT_TRUE(StartDraw(draw, kSize, Lists()[3], *grey));
-    draw.SetMatrix("worldViewProjection", UnitSquareToTarget());
+    ASSERT_TRUE(StartDraw(draw, kSize, *screenVertex, *greyPixel));
     IDirect3DDevice9* device = draw.Device();
 
     // Texels (A8R8G8B8) left to right, top to bottom.
@@ -1467,9 +1472,8 @@ TEST_F(DefaultShaderFragmentsTest, TheGreyScreenShaderDrawsThePictureAsItsLumina
     // Texture coordinates a 32nd of the texture off the corners, so that no pixel centre falls
     // on the border between two texels.
     const float o = 1.0f / 32;
-    const cScreenVertex vertices[6] = {{0, 0, 0.5f, o, o},         {1, 0, 0.5f, 1 + o, o}, {0, 1, 0.5f, o, 1 + o},
-                                       {1, 0, 0.5f, 1 + o, o},     {1, 1, 0.5f, 1 + o, 1 + o},
-                                       {0, 1, 0.5f, o, 1 + o}};
+    const cScreenVertex vertices[6] = {{-1, 0, 1, o, o},      {1, 0, 1, 1 + o, o},       {-1, 0, -1, o, 1 + o},
+                                       {1, 0, 1, 1 + o, o},   {1, 0, -1, 1 + o, 1 + o},  {-1, 0, -1, o, 1 + o}};
     const D3DVERTEXELEMENT9 elements[] = {
         {0, 0, D3DDECLTYPE_FLOAT3, 0, D3DDECLUSAGE_POSITION, 0},
         {0, 12, D3DDECLTYPE_FLOAT2, 0, D3DDECLUSAGE_TEXCOORD, 0},
@@ -1724,20 +1728,20 @@ TEST_F(DefaultShaderFragmentsTest, PreparingMakesEachPassShaderOnce)
 {
     cStatelessSelector selector;
     mManager->SetFragmentSelector(&selector);
-    // Vertex lists 1 2 3, 1 3, 4 1 3, 4 1 5 3, 1 13, 14 1 and 1 15 (no palette: no skinning; the
-    // shadow fragments need stage 13 bound, which this selector never sees; the decal's list is
-    // the volume's 1 15 again and the grey screen's the textured 1 3), pixel lists 1, 3, 7, 8 and
+    // Vertex lists 1 2 3, 1 3, 4 1 3, 4 1 5 3, 1 13, 14 1, 1 15 and 16 3 (no palette: no skinning;
+    // the shadow fragments need stage 13 bound, which this selector never sees; the decal's list
+    // is the volume's 1 15 again), pixel lists 1, 3, 7, 8 and
     // 4 10 (the lit shaders', the water's and the grass's is 1 again; the decal's texture fragment
     // needs stage 0 bound; the grey screen samples its stage unconditionally).
-    EXPECT_EQ(mManager->PrepareGeneratedShaders(), 12u);
+    EXPECT_EQ(mManager->PrepareGeneratedShaders(), 13u);
     const cShaderGenerator& generator = mManager->GetGenerator();
-    ASSERT_EQ(generator.mVertexCache.mEntries.size(), 7u);
+    ASSERT_EQ(generator.mVertexCache.mEntries.size(), 8u);
     ASSERT_EQ(generator.mPixelCache.mEntries.size(), 5u);
     for (const auto& entry : generator.mVertexCache.mEntries)
         EXPECT_NE(entry.mShader, nullptr);
     EXPECT_EQ(generator.mVertexCache.mEntries[0].mKey[0], 1u);
     EXPECT_EQ(generator.mPixelCache.mEntries[1].mKey[0], 3u);
-    EXPECT_EQ(generator.mGeneratedVertexShaders, 7u);
+    EXPECT_EQ(generator.mGeneratedVertexShaders, 8u);
     EXPECT_EQ(generator.mGeneratedPixelShaders, 5u);
     // A second preparation finds them all in the caches.
     EXPECT_EQ(mManager->PrepareGeneratedShaders(), 0u);
