@@ -62,6 +62,8 @@ constexpr uint32_t kPointVolumeReverseMaterialId = 0x2BA2BC5D;
 constexpr uint32_t kDecalShaderId = 0x108;
 // The generated shader of textured geometry (white without a texture).
 constexpr uint32_t kTexturedShaderId = 0x102;
+// The generated shader of the grey screen (the scene's picture as its luminance).
+constexpr uint32_t kGrayScaleShaderId = 0x109;
 // The material of mesh groups without a material id of their own.
 constexpr uint32_t kMeshDefaultMaterialId = 0x9F84A565;
 // The effects renderer's default cube draws with the material of this id.
@@ -332,6 +334,10 @@ const std::vector<cDefaultMaterial>& DefaultMaterials()
         {"PointLightVolumeReverse", PointVolumeStates(), kPointVolumeReverseMaterialId, 0, kPointVolumeShaderId},
         // The decal renderer's default material: a textured decal's diffuse texture on stage 0.
         {"decal", DecalStates(), 0, 1, kDecalShaderId},
+        // The render pipeline's grey-screen stage: the scene's picture on stage 0 replaces the
+        // screen as its luminance, without depth, from both sides.
+        {"ScreenGrayScale", {{D3DRS_ZENABLE, 0}, {D3DRS_ALPHABLENDENABLE, 0}, {D3DRS_CULLMODE, kCullNone}}, 0, 1,
+         kGrayScaleShaderId},
     };
     return kMaterials;
 }

@@ -21,10 +21,13 @@ local default = {}
 default.publishedIds = {0xA6CA81CD}
 
 -- Option name = value, or {value, rebuild, flag}: "bloom" changes the targets, so it rebuilds.
+-- "GrayScale" is the game graphics hub's screen effect of that name (the HUD switches it on
+-- while the followed creature is down): the scene reaches the screen in grey.
 default.defaultOptions = {
     bloom = {true, true},
     shadows = true,
     drawUI = true,
+    GrayScale = false,
 }
 
 function default.onRegisterOrChange()
@@ -96,7 +99,8 @@ default.render = {
     end,
 
     -- The lights over what main drew: the global (parallel) lights, then the local light
-    -- volumes; then the picture goes to the screen.
+    -- volumes; then the picture goes to the screen, as it is or, while "GrayScale" is on,
+    -- through the grey-screen material (its luminance over the whole screen).
     postMain = function(t)
         Render.beginR(t.main, t.depth)
         Call(default, "renderGlobalLights")
@@ -105,7 +109,13 @@ default.render = {
         if t.bloomHalf then
             Render.copyTexture(t.main, t.bloomHalf)
         end
-        Render.copyTexture(t.main, t.backbuffer)
+        if default.options and default.options.GrayScale then
+            Render.beginR(t.backbuffer)
+            Render.drawRect(t.main, -1, -1, 2, 2, RUtil.color(1, 1, 1, 1), "ScreenGrayScale")
+            Render.endR()
+        else
+            Render.copyTexture(t.main, t.backbuffer)
+        end
     end,
 
     ui = function(t)

@@ -3,6 +3,8 @@
 #include "graphics/renderers/pipeline/IGameRenderPipeline.h"
 
 #include "graphics/core/textures/Texture.h"
+#include "Core/AxlKernel/memory/FNV1Hash.h"
+#include "compat/d3d9/D3D9Control.h"
 #include "platform/src/graphics/core/device/target/dx9/Raster.h"
 #include "testing/paths/TestPaths.h"
 
@@ -43,7 +45,7 @@ TEST_F(PipelineFixture, TheShippedDefaultPipelineRegistersAndDraws)
     std::vector<std::string> names;
     std::vector<uint32_t> ids;
     handle->ListOptions(names, ids);
-    EXPECT_EQ(names, (std::vector<std::string>{"bloom", "drawUI", "shadows"}));
+    EXPECT_EQ(names, (std::vector<std::string>{"GrayScale", "bloom", "drawUI", "shadows"}));
     handle->Activate(&mRenderer, 0, 0);
     cLuaRenderPipeline* p = Record("default");
     ASSERT_EQ(p->mTargets.size(), 3u);
@@ -85,6 +87,47 @@ TEST_F(PipelineFixture, TheShippedDefaultPipelineRegistersAndDraws)
     // "bloom" rebuilds: its half-size target goes.
     handle->SetOption(NameId("bloom"), false);
     EXPECT_EQ(Record("default")->mTargets.size(), 2u);
+}
+
+namespace {
+
+uint32_t CountCalls(const char* name)
+{
+    uint32_t n = 0;
+    for (const compat::d3d9::Call& call : compat::d3d9::CallLog())
+        n += call.name == name ? 1u : 0u;
+    return n;
+}
+
+} // namespace
+
+// The game graphics hub switches its "GrayScale" screen effect by the name's case-folded FNV-1
+// id: the shipped pipeline has it as an option, off at first. Off, the lit scene is copied to
+// the bloom target and to the screen; on, it reaches the screen through the grey-screen
+// material instead of the second copy, and off again it is copied as before, frame by frame
+// without a rebuild.
+TEST_F(PipelineFixture, TheShippedDefaultPipelinesGreyScaleOptionDrawsTheSceneThroughTheGreyMaterial)
+{
+    Run(SampleScript());
+    IGameRenderPipeline* handle = Handle("default");
+    ASSERT_NE(handle, nullptr);
+    handle->Activate(&mRenderer, 0, 0);
+    const uint32_t grey = Zo::StdC::FNV1HashString8NoCase("GrayScale");
+    EXPECT_FALSE(handle->GetOption(grey));
+    IViewer* viewers[4] = {&mPassViewer, nullptr, nullptr, nullptr};
+    const size_t targets = Record("default")->mTargets.size();
+    auto lightsPassCopies = [&] {
+        compat::d3d9::ClearCallLog();
+        handle->Render(0, 18, viewers, nullptr);
+        return CountCalls("StretchRect");
+    };
+    EXPECT_EQ(lightsPassCopies(), 2u);
+    handle->SetOption(grey, true);
+    EXPECT_TRUE(handle->GetOption(grey));
+    EXPECT_EQ(Record("default")->mTargets.size(), targets) << "no rebuild";
+    EXPECT_EQ(lightsPassCopies(), 1u);
+    handle->SetOption(grey, false);
+    EXPECT_EQ(lightsPassCopies(), 2u);
 }
 
 namespace {
