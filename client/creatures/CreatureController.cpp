@@ -121,12 +121,14 @@ void UpdateStates(cCreatureController& controller, AnimationStateMachine& machin
         return;
     cCreatureAnimState& record = Record(controller);
     record.object = object;
-    const uint32_t before = record.baseState;
     machine.Update(record, object);
-    // The first base state each way a creature is seen to go (standing, moving) is said once.
+    // The first base state each way a creature is seen to go (standing, moving) is said once,
+    // in the first frame its main slot plays that base state (an asked-for state, such as an
+    // attack, may hold the slot while the base state changes).
     static bool sTold[2] = {false, false};
     const bool moving = record.mainPhase == cCreatureAnimState::kPhaseMoving;
-    if (record.baseState != before && record.baseState != 0 && !sTold[moving])
+    const bool based = moving || record.mainPhase == cCreatureAnimState::kPhaseStanding;
+    if (based && record.baseState != 0 && !sTold[moving])
     {
         sTold[moving] = true;
         const cCharacterAnimation* character = machine.GetWorld().characterAnimation(object);
