@@ -96,8 +96,9 @@ TEST(SpriteOutputs, AViewsMipsAreCompressedByThePassesFormatOrKeptWithANegativeO
             EXPECT_NEAR(rgba[0], 0x80, 4);
             EXPECT_NEAR(rgba[5], 0x80, 4);
             // DXT5 keeps the alpha; DXT1 has none below opaque without its transparent colour.
-            if (c.mKind == 6)
+            if (c.mKind == 6) {
                 EXPECT_NEAR(rgba[3], 0x40, 2);
+            }
         } else {
             EXPECT_EQ(holder->mLevels[2]->mPixels, (std::vector<uint8_t>{0x80, 0x80, 0x80, 0x40}));
         }
