@@ -127,9 +127,36 @@ uint32_t LightRenderer::GatherVisibleLights(cViewer& viewer)
     for (uint32_t i = 0; i < n; ++i)
         if (slots[i] < mEntryLights.size() && mEntryLights[slots[i]])
             mVisible[mVisibleCount++] = mEntryLights[slots[i]];
-    // Volumes of one type (one material) follow each other: lines, then spots, then points.
-    std::sort(mVisible, mVisible + mVisibleCount, [](const Light* a, const Light* b) { return a->mType > b->mType; });
+    // Volumes of one type (one material) follow each other: lines, then spots, then points,
+    // each type in the order the index gave them.
+    std::stable_sort(mVisible, mVisible + mVisibleCount,
+                     [](const Light* a, const Light* b) { return a->mType > b->mType; });
     return mVisibleCount;
+}
+
+const LightRenderer::Light* LightRenderer::ChooseModelLight(cViewer& viewer)
+{
+    const uint32_t count = GatherVisibleLights(viewer);
+    const float* eye = viewer.GetCameraMatrix().m + 12;
+    const Light* best = nullptr;
+    float bestDistance = 0.0f;
+    for (uint32_t i = 0; i < count; ++i) {
+        const Light* light = mVisible[i];
+        if (light->mType != kPoint || !(light->mFlags & kFlagEnabled))
+            continue;
+        float distance = 0.0f;
+        for (int k = 0; k < 3; ++k)
+            distance += (light->mPosition[k] - eye[k]) * (light->mPosition[k] - eye[k]);
+        const bool nearer = !best || distance < bestDistance ||
+                            (distance == bestDistance &&
+                             (light->mNameId < best->mNameId ||
+                              (light->mNameId == best->mNameId && light->mIndexSlot < best->mIndexSlot)));
+        if (nearer) {
+            best = light;
+            bestDistance = distance;
+        }
+    }
+    return best;
 }
 
 void LightRenderer::RenderShadowedLocalLights(cViewer& viewer, Light* const* lights, uint32_t count,
