@@ -81,6 +81,14 @@ void RenderModels(void* context, uint32_t flags, int32_t spare, IViewer* const* 
     LightRenderer* sun = lights ? lights->GetLightRenderer() : nullptr;
     PushShaderDataScope("ModelLocalLight");
     const void* modelLight = ModelLocalLight(sun, list.mViewers[0]);
+    static bool sToldLight = false;
+    if (!sToldLight && modelLight != kNoModelLight)
+    {
+        sToldLight = true;
+        AppLog("game graphics: renderModels lights the models with the point light \"%s\" (the enabled one in view "
+               "nearest the eye); the local-light pass draws the others",
+               static_cast<const LightRenderer::Light*>(modelLight)->mName);
+    }
     SetShaderData(kShaderDataLightBeingDrawn, modelLight, true);
     // The local-light pass leaves out the light the models drew with.
     if (sun)

@@ -7,6 +7,7 @@
 #include "graphics/renderers/lights/ShadowViewer.h"
 
 #include "Core/AxlKernel/memory/FNV1Hash.h"
+#include "app/kernel/AppLog.h"
 #include "app/kernel/DirectPropertyList.h"
 #include "compat/d3d9/d3d9.h"
 #include "gameplay/rules/SphereTree.h"
@@ -239,6 +240,13 @@ void LightRenderer::DrawVolume(const Light* light, const Volume& volume, uint32_
     if (mObserver)
         mObserver(mObserverContext, light, slot);
     OV::Draw1(block, volume.mVertices, volume.mIndices, textures, textureCount, 0, volume.mIndexCount, context);
+    static bool sTold = false;
+    if (!sTold && slot != 5) {
+        sTold = true;
+        static const char* const kTypes[4] = {"parallel", "point", "spot", "line"};
+        AppLog("light renderer: the first light volume drawn: %s light \"%s\" (radius %g)", kTypes[light->mType & 3],
+               light->mName, double(light->mRadius));
+    }
 }
 
 void LightRenderer::DrawLight(cViewer& viewer, Light* light, tz::graphics::Raster* const* textures,
