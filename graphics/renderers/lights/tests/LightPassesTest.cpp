@@ -267,6 +267,12 @@ TEST_F(LightPassesTest, TheModelsTakeTheEnabledPointLightNearestTheEye)
     EXPECT_EQ(mRenderer->ChooseModelLight(mViewer), tie);
     std::swap(far->mNameId, nearer->mNameId);
     EXPECT_NE(mRenderer->ChooseModelLight(mViewer), tie);
+    // Of equally near lights of one name, the one of the smaller index entry (the first made).
+    far->mNameId = nearer->mNameId;
+    ASSERT_LT(nearer->mIndexSlot, far->mIndexSlot);
+    EXPECT_EQ(mRenderer->ChooseModelLight(mViewer), nearer);
+    mRenderer->DestroyLight(nearer);
+    EXPECT_EQ(mRenderer->ChooseModelLight(mViewer), far);
 }
 
 // A volume finds the scene's points under it from the camera's depth target, which it reads at
