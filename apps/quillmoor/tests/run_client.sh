@@ -747,6 +747,14 @@ grep -q "game graphics: level lighting: lighting world 0x7366F81B (made, setup 0
   fail "the level's lighting world was not made from the level setup: $(grep "level lighting" "$work/replay.log")"
 ground=$(python3 "$(dirname "$0")/lit_ground.py" "$work"/moment-{2,5,8}s.png 2>&1) ||
   fail "the sunlit ground is not lit by the level's lighting setup: $ground"
+# The lit models take the point light in view nearest the camera, the lamp post; the local-light
+# pass draws the garden lamp as a light volume, which brightens the ground under it by its
+# colour, radius and falloff as light_volume.py works them out, in every moment.
+grep -q 'game graphics: renderModels lights the models with the point light "LampPost"' "$work/replay.log" &&
+  grep -q 'light renderer: the first light volume drawn: point light "GardenLamp" (radius 4)' "$work/replay.log" ||
+  fail "the lamps were not drawn as the lit models' light and a light volume: $(grep "point light" "$work/replay.log")"
+volume=$(python3 "$(dirname "$0")/light_volume.py" "$work"/moment-{2,5,8}s.png 2>&1) ||
+  fail "the garden lamp's volume does not light the ground under it: $volume"
 # The followed creature stands, then walks (player 0's hero waits at (2, 2) after its first
 # swing and goes to (0.5, 3) between 1.35 and 2.4 s). Each capture logs the pose of the creature
 # it follows, every joint from its root in its own frame (z up); its legs are the joints below

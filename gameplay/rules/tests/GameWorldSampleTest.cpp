@@ -81,9 +81,10 @@ TEST_F(GameWorldSampleTest, AClientPlacesItsOwnMarkersAndKeepsTheRockForTheView)
     EXPECT_NE(mManager->FindObjectByMarkerId(2), 0u) << "a team spawn point is always active";
     EXPECT_EQ(mManager->FindObjectByMarkerId(3), 0u) << "the door is the server's";
     EXPECT_EQ(mManager->FindObjectByMarkerId(10), 0u) << "the rock waits for the view";
-    for (uint32_t id : {6u, 7u, 8u, 9u, 12u, 13u})
+    for (uint32_t id : {6u, 7u, 8u, 9u, 12u, 13u, 18u})
         EXPECT_EQ(mManager->FindObjectByMarkerId(id), 0u) << "the scene marker " << id << " waits for the view";
-    EXPECT_EQ(mGameWorld.GetInactiveObjectCount(), 7u);
+    // The seven scene markers and the rock.
+    EXPECT_EQ(mGameWorld.GetInactiveObjectCount(), 8u);
 }
 
 } // namespace

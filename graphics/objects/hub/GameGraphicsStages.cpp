@@ -58,21 +58,15 @@ uint32_t DebugRenderSubmixId()
 namespace {
 
 // The local light the lit models draw with (shader data 674, the light record's first 16
-// floats): the first enabled point light the view reaches, else a light of no colour, so
-// that the lit shaders never read a light another pass left behind.
+// floats): the light renderer's choice for the view (the enabled point light in view nearest
+// the eye), else a light of no colour, so that the lit shaders never read a light another
+// pass left behind.
 const float kNoModelLight[16] = {};
 
 const void* ModelLocalLight(LightRenderer* renderer, cViewer* viewer)
 {
-    const float* const kNoLight = kNoModelLight;
-    if (!renderer || !viewer)
-        return kNoLight;
-    const uint32_t count = renderer->GatherVisibleLights(*viewer);
-    for (uint32_t i = 0; i < count; ++i)
-        if (const LightRenderer::Light* light = renderer->GetVisibleLight(i);
-            light && light->mType == 1 && LightRenderer::IsLightEnabled(light))
-            return light;
-    return kNoLight;
+    const LightRenderer::Light* light = renderer && viewer ? renderer->ChooseModelLight(*viewer) : nullptr;
+    return light ? static_cast<const void*>(light) : kNoModelLight;
 }
 
 } // namespace
@@ -87,6 +81,14 @@ void RenderModels(void* context, uint32_t flags, int32_t spare, IViewer* const* 
     LightRenderer* sun = lights ? lights->GetLightRenderer() : nullptr;
     PushShaderDataScope("ModelLocalLight");
     const void* modelLight = ModelLocalLight(sun, list.mViewers[0]);
+    static bool sToldLight = false;
+    if (!sToldLight && modelLight != kNoModelLight)
+    {
+        sToldLight = true;
+        AppLog("game graphics: renderModels lights the models with the point light \"%s\" (the enabled one in view "
+               "nearest the eye); the local-light pass draws the others",
+               static_cast<const LightRenderer::Light*>(modelLight)->mName);
+    }
     SetShaderData(kShaderDataLightBeingDrawn, modelLight, true);
     // The local-light pass leaves out the light the models drew with.
     if (sun)

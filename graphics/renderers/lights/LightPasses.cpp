@@ -7,6 +7,7 @@
 #include "graphics/renderers/lights/ShadowViewer.h"
 
 #include "Core/AxlKernel/memory/FNV1Hash.h"
+#include "app/kernel/AppLog.h"
 #include "app/kernel/DirectPropertyList.h"
 #include "compat/d3d9/d3d9.h"
 #include "gameplay/rules/SphereTree.h"
@@ -127,9 +128,36 @@ uint32_t LightRenderer::GatherVisibleLights(cViewer& viewer)
     for (uint32_t i = 0; i < n; ++i)
         if (slots[i] < mEntryLights.size() && mEntryLights[slots[i]])
             mVisible[mVisibleCount++] = mEntryLights[slots[i]];
-    // Volumes of one type (one material) follow each other: lines, then spots, then points.
-    std::sort(mVisible, mVisible + mVisibleCount, [](const Light* a, const Light* b) { return a->mType > b->mType; });
+    // Volumes of one type (one material) follow each other: lines, then spots, then points,
+    // each type in the order the index gave them.
+    std::stable_sort(mVisible, mVisible + mVisibleCount,
+                     [](const Light* a, const Light* b) { return a->mType > b->mType; });
     return mVisibleCount;
+}
+
+const LightRenderer::Light* LightRenderer::ChooseModelLight(cViewer& viewer)
+{
+    const uint32_t count = GatherVisibleLights(viewer);
+    const float* eye = viewer.GetCameraMatrix().m + 12;
+    const Light* best = nullptr;
+    float bestDistance = 0.0f;
+    for (uint32_t i = 0; i < count; ++i) {
+        const Light* light = mVisible[i];
+        if (light->mType != kPoint || !(light->mFlags & kFlagEnabled))
+            continue;
+        float distance = 0.0f;
+        for (int k = 0; k < 3; ++k)
+            distance += (light->mPosition[k] - eye[k]) * (light->mPosition[k] - eye[k]);
+        const bool nearer = !best || distance < bestDistance ||
+                            (distance == bestDistance &&
+                             (light->mNameId < best->mNameId ||
+                              (light->mNameId == best->mNameId && light->mIndexSlot < best->mIndexSlot)));
+        if (nearer) {
+            best = light;
+            bestDistance = distance;
+        }
+    }
+    return best;
 }
 
 void LightRenderer::RenderShadowedLocalLights(cViewer& viewer, Light* const* lights, uint32_t count,
@@ -212,6 +240,13 @@ void LightRenderer::DrawVolume(const Light* light, const Volume& volume, uint32_
     if (mObserver)
         mObserver(mObserverContext, light, slot);
     OV::Draw1(block, volume.mVertices, volume.mIndices, textures, textureCount, 0, volume.mIndexCount, context);
+    static bool sTold = false;
+    if (!sTold && slot != 5) {
+        sTold = true;
+        static const char* const kTypes[4] = {"parallel", "point", "spot", "line"};
+        AppLog("light renderer: the first light volume drawn: %s light \"%s\" (radius %g)", kTypes[light->mType & 3],
+               light->mName, double(light->mRadius));
+    }
 }
 
 void LightRenderer::DrawLight(cViewer& viewer, Light* light, tz::graphics::Raster* const* textures,

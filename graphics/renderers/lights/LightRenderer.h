@@ -262,6 +262,11 @@ public:
     // none): the local-light pass that follows in the frame leaves it out, so that no light is
     // added twice. Compared by address only; the pass forgets it.
     void SetModelLitLight(const Light* light) { mModelLitLight = light; }
+    // The point light the lit models of the main pass draw with in this view (culled as the
+    // local-light pass culls, App property 88 kept): of the enabled point lights found, the one
+    // whose position is nearest the view's eye; of equally near ones the one with the smaller
+    // name id, then the smaller index entry. Null when the view finds no enabled point light.
+    const Light* ChooseModelLight(cViewer& viewer);
     const Light* GetModelLitLight() const { return mModelLitLight; }
     // The sampler the light volumes read the scene's depth at.
     static constexpr uint32_t kSceneDepthSampler = GameRender::kSceneDepthSampler;

@@ -165,11 +165,12 @@ protected:
         cAsset* level = AssetCatalog::BindAssetName("Test.Level");
         ASSERT_NE(level, nullptr);
         mSim->LoadLevel(level, 1);
-        // The three markers of Test.Markerset, its six scene markers (the pond, two decals, the
-        // meadow, the lamp post and the shrine), its local graphics volume, its local parallel
-        // light and its two map cameras, and the rock of the one alternative set whose
-        // condition holds (the other needs condition 5).
-        ASSERT_EQ(mMarkers.GetObjects().size(), 14u);
+        // The three markers of Test.Markerset, its seven scene markers (the pond, two decals,
+        // the meadow, the lamp post, the shrine and the garden lamp), its local graphics
+        // volume, its local parallel light and its two map cameras, and the rock of the one
+        // alternative set whose condition holds (the other needs condition 5): 3 + 7 + 1 + 1 + 2
+        // + 1. The two wall links are left out on a PC.
+        ASSERT_EQ(mMarkers.GetObjects().size(), 15u);
         ASSERT_EQ(mMarkers.GetLoadedSets().size(), 2u);
 
         const cGraphicsControl* global = cGraphicsControl::GetGlobal();

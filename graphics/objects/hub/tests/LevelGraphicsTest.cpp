@@ -130,14 +130,18 @@ TEST_F(LevelGraphicsTest, PlacedObjectsGetTheirLookFromTheirMarkers)
     EXPECT_EQ(Kinds(ObjectOfMarker(1)), (std::vector<int32_t>{kKindModel}));
     EXPECT_EQ(Kinds(ObjectOfMarker(2)), (std::vector<int32_t>{kKindModel}));
     ViewAll();
-    // The scene markers: the pond's water, the two decals, the meadow's cylinder, the lamp's
-    // light, and the shrine's group of its two pillars (game models of the model renderer),
-    // the screen between them (an occluder) and the level's solid parts (a game model too).
+    // The scene markers: the pond's water, the two decals, the meadow's cylinder, the two
+    // lamps' lights, and the shrine's group of its two pillars (game models of the model
+    // renderer), the screen between them (an occluder) and the level's solid parts (a game
+    // model too).
     EXPECT_EQ(Kinds(ObjectOfMarker(6)), (std::vector<int32_t>{kKindWater}));
     EXPECT_EQ(Kinds(ObjectOfMarker(7)), (std::vector<int32_t>{kKindDecal}));
     EXPECT_EQ(Kinds(ObjectOfMarker(8)), (std::vector<int32_t>{kKindDecal}));
     EXPECT_EQ(Kinds(ObjectOfMarker(9)), (std::vector<int32_t>{kKindModel}));
     EXPECT_EQ(Kinds(ObjectOfMarker(12)), (std::vector<int32_t>{kKindLight}));
+    EXPECT_EQ(Kinds(ObjectOfMarker(18)), (std::vector<int32_t>{kKindLight}));
+    EXPECT_EQ(std::count(mObjects.mLog.begin(), mObjects.mLog.end(), "make light 1 LampPost"), 1);
+    EXPECT_EQ(std::count(mObjects.mLog.begin(), mObjects.mLog.end(), "make light 1 GardenLamp"), 1);
     EXPECT_EQ(Kinds(ObjectOfMarker(13)),
               (std::vector<int32_t>{kKindGroup, kKindRendererModel, kKindRendererModel, kKindOccluder,
                                     kKindRendererModel}));
@@ -153,6 +157,10 @@ TEST_F(LevelGraphicsTest, PlacedObjectsGetTheirLookFromTheirMarkers)
     EXPECT_EQ(light.mWindBlown, 1);
     EXPECT_EQ(light.mWindFlex, 2.0f);
     EXPECT_EQ(light.mWindPivotRot[2], 30.0f);
+    cGameObject* garden = ObjectOfMarker(18);
+    ASSERT_NE(garden, nullptr);
+    cGraphicsAttachments& gardenLight = *mHub->GetAttachment(mHub->GraphicsOf(*garden)->mAttachments[0]);
+    EXPECT_EQ(gardenLight.mWindBlown, 0) << "the garden lamp stands still";
     cGameObject* shrine = ObjectOfMarker(13);
     cGameObjectGraphics& record = *mHub->GraphicsOf(*shrine);
     cGraphicsAttachments& pillar = *mHub->GetAttachment(record.mAttachments[2]);
@@ -176,6 +184,10 @@ TEST_F(LevelGraphicsTest, PlacedObjectsGetTheirLookFromTheirMarkers)
     cTestObject& lampLight = cRecordingObjects::Of(light.mObject);
     EXPECT_EQ(lampLight.mPosition[0], 2.0f);
     EXPECT_EQ(lampLight.mPosition[1], -6.0f);
+    const cTestObject& gardenLamp = cRecordingObjects::Of(gardenLight.mObject);
+    EXPECT_EQ(gardenLamp.mPosition[0], -4.0f);
+    EXPECT_EQ(gardenLamp.mPosition[1], 2.0f);
+    EXPECT_EQ(gardenLamp.mPosition[2], 1.5f);
 
     // The simulator's end destroys every object and with it every record and attachment.
     cGameSimulator::Destroy(mSim);

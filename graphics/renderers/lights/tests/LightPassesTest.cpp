@@ -25,6 +25,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -232,6 +233,46 @@ TEST_F(LightPassesTest, TheLightTheModelsDrewWithIsLeftOutOfTheLocalPassOnce)
         RenderLocal();
         EXPECT_EQ(mDrawn.size(), 3u);
     }
+}
+
+// The lit models take the enabled point light nearest the view's eye, whatever order the
+// index finds the lights in; equally near ones go by the smaller name id. Spot and line
+// lights, disabled lights and lights out of view are never taken.
+TEST_F(LightPassesTest, TheModelsTakeTheEnabledPointLightNearestTheEye)
+{
+    Matrix4 camera;
+    camera.m[12] = 3; // the eye at (3, 0, 0), looking along +y
+    mViewer.SetCameraMatrix(camera);
+    EXPECT_EQ(mRenderer->ChooseModelLight(mViewer), nullptr) << "no light at all";
+    // Distances squared from the eye: 400 + 1 = 401, 9 + 400 = 409, 16 + 144 = 160, 0 + 100.
+    Light* nearer = Local(LightRenderer::kPoint, 3, 20, 1, true);
+    Light* far = Local(LightRenderer::kPoint, 0, 20, 0, true);
+    Local(LightRenderer::kPoint, -1, 12, 0, false);
+    Local(LightRenderer::kSpot, 3, 10, 0, true);
+    Local(LightRenderer::kPoint, 3, -5, 0, true); // behind the eye: nearest, but out of view
+    EXPECT_EQ(mRenderer->ChooseModelLight(mViewer), nearer);
+    Light* nearest = Local(LightRenderer::kPoint, 7, 12, 0, true);
+    EXPECT_EQ(mRenderer->ChooseModelLight(mViewer), nearest);
+    LightRenderer::SetLightEnabled(nearest, false);
+    EXPECT_EQ(mRenderer->ChooseModelLight(mViewer), nearer);
+    // Moved to (3, 20, -1), the far light is as near as the nearer one (401): the smaller name
+    // id wins.
+    const float mirrored[3] = {3, 20, -1};
+    mRenderer->SetLightPosition(far, mirrored);
+    std::strcpy(far->mName, "b");
+    far->mNameId = Zo::StdC::FNV1HashString8NoCase("b");
+    std::strcpy(nearer->mName, "a");
+    nearer->mNameId = Zo::StdC::FNV1HashString8NoCase("a");
+    const Light* tie = far->mNameId < nearer->mNameId ? far : nearer;
+    EXPECT_EQ(mRenderer->ChooseModelLight(mViewer), tie);
+    std::swap(far->mNameId, nearer->mNameId);
+    EXPECT_NE(mRenderer->ChooseModelLight(mViewer), tie);
+    // Of equally near lights of one name, the one of the smaller index entry (the first made).
+    far->mNameId = nearer->mNameId;
+    ASSERT_LT(nearer->mIndexSlot, far->mIndexSlot);
+    EXPECT_EQ(mRenderer->ChooseModelLight(mViewer), nearer);
+    mRenderer->DestroyLight(nearer);
+    EXPECT_EQ(mRenderer->ChooseModelLight(mViewer), far);
 }
 
 // A volume finds the scene's points under it from the camera's depth target, which it reads at
