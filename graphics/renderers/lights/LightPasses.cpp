@@ -240,9 +240,8 @@ void LightRenderer::DrawVolume(const Light* light, const Volume& volume, uint32_
     if (mObserver)
         mObserver(mObserverContext, light, slot);
     OV::Draw1(block, volume.mVertices, volume.mIndices, textures, textureCount, 0, volume.mIndexCount, context);
-    static bool sTold = false;
-    if (!sTold && slot != 5) {
-        sTold = true;
+    if (!mToldFirstVolume && slot != 5) {
+        mToldFirstVolume = true;
         static const char* const kTypes[4] = {"parallel", "point", "spot", "line"};
         AppLog("light renderer: the first light volume drawn: %s light \"%s\" (radius %g)", kTypes[light->mType & 3],
                light->mName, double(light->mRadius));

@@ -329,6 +329,7 @@ private:
     int32_t mShadowMode = 0;
     bool mSunMapDrawn = false;
     const Light* mModelLitLight = nullptr;
+    bool mToldFirstVolume = false; // the first volume drawn is logged once
     float mGlobalBlock[80] = {};
     uint32_t mShadowKinds[kGlobalSlots][4] = {};
     tDrawObserver mObserver = nullptr;
