@@ -258,6 +258,8 @@ public:
     };
     std::vector<Made> mMade;
     std::vector<uint32_t> mKnown;
+    // The animation controls every creature it makes has (their ranges).
+    std::vector<std::pair<float, float>> mControlRanges;
 
 private:
     cFakeAnimManager& mManager;
