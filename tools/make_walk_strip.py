@@ -1,4 +1,4 @@
-#!/usr/bin/env python3
+#!/usr/bin/python3
 """Eight frames of the followed creature's walk in the sample replay, side by side.
 
 Runs the release client headless on the sample replay with -captureReplayAt at eight moments a
