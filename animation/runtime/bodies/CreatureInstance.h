@@ -142,6 +142,9 @@ public:
     void UpdateGaitRows(float total);
 
     // --- Ground, feet and lean ---
+    // Draws the locked place of each foot (its driver entry's, made at the foot's rest place)
+    // to the gait's target while the two stay within twice the lock radius, and marks the foot
+    // moved; the player's body step runs it with the lean steps while keyframes are shown.
     void LockFeet();
     void PlantFeet();
     void ComputeFootPlant(CreatureJoint& joint, float outPosition[3], float outRotation[4], float bodyHeight,

@@ -30,7 +30,6 @@ struct CreatureJoint
     float gaitWeight = 0;
     float springWeight = 0;
     JointAccumulators sums;
-    float lockedFoot[3] = {0, 0, 0};
     uint8_t moved = 0;
     float newPosition[3] = {0, 0, 0};
     float newRotation[4] = {0, 0, 0, 1};

@@ -166,6 +166,41 @@ void cCreatureModelInstance::SetModelsHidden(bool hidden)
         model->SetHidden(hidden);
 }
 
+bool cCreatureModelInstance::GetAnimationControl(int32_t index, CreatureAnimationControl& out) const
+{
+    if (!model || !factory || index < 0)
+        return false;
+    const int32_t submeshes = factory->GetSubmeshCount(model);
+    std::vector<uint32_t> ids;
+    for (int32_t s = 0; s < submeshes; ++s)
+    {
+        const int32_t count = std::min(factory->GetDeformIds(model, s, ids), int32_t(ids.size()));
+        if (index >= count)
+        {
+            index -= std::max(count, 0);
+            continue;
+        }
+        out.submesh = s;
+        out.id = ids[size_t(index)];
+        if (!factory->GetDeformRange(model, out.id, out.range))
+        {
+            out.range[0] = 0;
+            out.range[1] = 1;
+        }
+        return true;
+    }
+    return false;
+}
+
+bool cCreatureModelInstance::SetAnimationControl(int32_t index, float value)
+{
+    CreatureAnimationControl control;
+    if (!GetAnimationControl(index, control))
+        return false;
+    model->SetDeform(control.submesh, control.id, 3, value, 1.0f);
+    return true;
+}
+
 void cCreatureModelInstance::WriteDeforms(IFactoryModel* target, const RigBlock& block, int32_t submesh, bool ownIds)
 {
     const DeformChannelList& list = block.deformChannels;

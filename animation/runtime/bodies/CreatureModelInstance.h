@@ -22,6 +22,15 @@ struct PartModelEntry
     int32_t stamp = 0;
 };
 
+// An animation control of a creature: a deform channel of its main model (the sub-mesh it
+// belongs to and its id) with the value range the model gives it, (0, 1) when it gives none.
+struct CreatureAnimationControl
+{
+    int32_t submesh = 0;
+    uint32_t id = 0;
+    float range[2] = {0, 1};
+};
+
 // The body's look target as a world position and orientation.
 struct LookTargetPlacement
 {
@@ -59,6 +68,12 @@ public:
     static IFactoryModel* CreateModelFromDescription(const CreatureModelPart* part, ICreatureModelFactory* factory,
                                                      int32_t& stamp);
     void SetModelsHidden(bool hidden);
+    // The creature's animation controls are the deform channels of its main model, sub-mesh by
+    // sub-mesh in order, each sub-mesh's ids in the model's order. False when there is no
+    // such control (no model, no factory, or fewer channels).
+    bool GetAnimationControl(int32_t index, CreatureAnimationControl& out) const;
+    // Sets the control's channel to the value at full weight (mode 3); false without it.
+    bool SetAnimationControl(int32_t index, float value);
     // The per-frame step: bones (the palette scratch, at least 255 entries) for the palette,
     // tint and alpha, full (level 2: parts, deforms, eyes), force (palette only), mode flag.
     void Update(ModelBoneTransform* bones, float r, float g, float b, float alpha, bool full, bool force, bool mode);

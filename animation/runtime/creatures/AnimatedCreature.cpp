@@ -381,6 +381,16 @@ bool cAnimatedCreature::IsModelLoaded()
     return IsModelReady();
 }
 
+bool cAnimatedCreature::GetAnimationControlRange(int32_t index, float range[2])
+{
+    return mPlayer && mPlayer->GetAnimationControlRange(index, range);
+}
+
+bool cAnimatedCreature::SetAnimationControl(int32_t index, float value)
+{
+    return mPlayer && mPlayer->SetAnimationControl(index, value);
+}
+
 uint64_t cAnimatedCreature::GetLayerMask()
 {
     if (mModel)

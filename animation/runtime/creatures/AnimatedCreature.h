@@ -198,6 +198,9 @@ public:
     void SetGameOwner(uint32_t handle) override { mGameOwner = handle; }
     uint32_t GetGameOwner() override { return mGameOwner; }
     bool IsModelLoaded() override;
+    // The controls are its player's: the deform channels of its model binding's main model.
+    bool GetAnimationControlRange(int32_t index, float range[2]) override;
+    bool SetAnimationControl(int32_t index, float value) override;
     bool GetModelBounds(float box[6]) override;
     // The layer mask is the models' mask of named flags (every model of the creature gets it;
     // the main model, else the first part, answers); the colour is the tint's.

@@ -137,6 +137,18 @@ public:
     // The detail the graphics assigned this frame: the animation control's time step and
     // drawn flag, the player's level (0 to 3).
     virtual void SetAnimationDetail(float timeStep, bool drawn, int32_t level) { (void)timeStep, (void)drawn, (void)level; }
+    // The creature's animation controls: the range (minimum, maximum) of one, and setting one
+    // to a value, applied to the creature's model; false when it has no such control.
+    virtual bool GetAnimationControlRange(int32_t index, float range[2])
+    {
+        (void)index, (void)range;
+        return false;
+    }
+    virtual bool SetAnimationControl(int32_t index, float value)
+    {
+        (void)index, (void)value;
+        return false;
+    }
     // Whether its model is loaded, and the model's local bounds (min, max).
     virtual bool IsModelLoaded() { return false; }
     virtual bool GetModelBounds(float box[6])

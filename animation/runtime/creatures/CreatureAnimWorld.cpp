@@ -101,18 +101,6 @@ cCreatureAnimWorld::~cCreatureAnimWorld()
         mManager->Release();
 }
 
-int32_t cCreatureAnimWorld::Release()
-{
-    const int32_t count = --mRefCount;
-    if (count < 1)
-    {
-        mRefCount = 1;
-        delete this;
-        return 0;
-    }
-    return count;
-}
-
 bool cCreatureAnimWorld::ReadBool(uint32_t id, bool fallback) const
 {
     bool value = fallback;

@@ -7,10 +7,14 @@
 // their root motion and evaluates them; it destroys them when their last reference goes. The
 // game graphics own "GameAnimWorld", the editor its own worlds.
 //
-// Counted: a new world has count 0; Release at zero (or below 1) deletes it. Main thread only.
+// Counted by the shared rule (Zo::tCounted): a new world has count 0, the first holder takes the
+// first reference and the Release of the last deletes it. Main thread only.
 
 #include "animation/runtime/creatures/IAnimatedCreatureHost.h"
 #include "graphics/world/ICreatureModelFactory.h"
+
+#include "Core/AxlKernel/memory/IRefCount.h"
+#include "Core/AxlKernel/memory/RefCountTemplate.h"
 
 #include <cstdint>
 #include <string>
@@ -87,11 +91,9 @@ std::string RigFilePath(const char16_t* path);
 
 // What a world asks of the creature animation manager that made it: its tuning, the debugging
 // views' material, the shared rig cache and the world list. The world holds a reference.
-class ICreatureAnimWorldOwner
+class ICreatureAnimWorldOwner : public Zo::COM::IRefCount
 {
 public:
-    virtual int32_t AddRef() = 0;
-    virtual int32_t Release() = 0;
     // The runtime's tuning property list (not counted), or null.
     virtual cPropertyList* GetProperties() const = 0;
     // The material of the debugging views (not owned), or null.
@@ -104,10 +106,10 @@ public:
     virtual void RemoveWorld(cCreatureAnimWorld* world) = 0;
 
 protected:
-    ~ICreatureAnimWorldOwner() = default;
+    ~ICreatureAnimWorldOwner() override = default;
 };
 
-class cCreatureAnimWorld final : public IAnimatedCreatureHost
+class cCreatureAnimWorld final : public Zo::tCounted<Zo::COM::IRefCount, int32_t>, public IAnimatedCreatureHost
 {
 public:
     static constexpr int32_t kScratchTransforms = 255;
@@ -116,8 +118,8 @@ public:
     cCreatureAnimWorld(const cCreatureAnimWorld&) = delete;
     cCreatureAnimWorld& operator=(const cCreatureAnimWorld&) = delete;
 
-    int32_t AddRef() { return ++mRefCount; }
-    int32_t Release();
+    // The number of references held.
+    int32_t GetRefCount() const { return RefCount(); }
 
     void DrawCreatureBlocks(uint8_t pass, int32_t colourSource, cViewer* const* viewer, void* drawContext);
     void SetCullCallback(bool enabled, CreatureCullCallback callback, void* context);
@@ -164,7 +166,6 @@ public:
     // evaluation).
     void RootMotion(cAnimatedCreature& creature);
 
-    int32_t mRefCount = 0;
     std::u16string mName;
     ICreatureAnimWorldOwner* mManager = nullptr; // held
     int32_t mFrameNumber = 1;
@@ -192,7 +193,7 @@ private:
         ICreatureModel* model = nullptr;
         const char* path = nullptr;
     };
-    ~cCreatureAnimWorld();
+    ~cCreatureAnimWorld() override;
     cAnimatedCreature* CreateCreature(const Source& source, int32_t level, const float position[3],
                                       const float orientation[4], bool cache);
     void HandOver(cAnimatedCreature& creature);

@@ -70,18 +70,6 @@ cCreatureAnimManager::~cCreatureAnimManager()
         mBlocksModeCommand->Release();
 }
 
-int32_t cCreatureAnimManager::Release()
-{
-    const int32_t count = --mRefCount;
-    if (count < 1)
-    {
-        mRefCount = 1;
-        delete this;
-        return 0;
-    }
-    return count;
-}
-
 bool cCreatureAnimManager::Init(bool demo)
 {
     SetRunningManager(this);

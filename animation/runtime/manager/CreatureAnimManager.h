@@ -6,7 +6,9 @@
 // reader once a frame, and reloads lists, gaits and animations when their resources change.
 // It answers the game client's animation look-ups from the list table.
 //
-// Reference counted: a new manager has count 0; Release at zero (or from at most 1) deletes it.
+// Counted by the shared rule (Zo::tCounted): a new manager has count 0, the first holder takes
+// the first reference and the Release of the last deletes it; the message server's references
+// to it as a handler are the same count.
 
 #include "animation/runtime/creatures/CreatureAnimLookup.h"
 #include "animation/runtime/creatures/CreatureAnimWorld.h"
@@ -57,9 +59,9 @@ constexpr uint32_t kMsgAppModeChanged = 0x022D1ADCu;
 constexpr uint32_t kDeformationCacheMagic = 0x70637470u; // "pctp"
 constexpr uint32_t kDeformationCacheVersion = 4;
 
-class cCreatureAnimManager final : public ICreatureAnimLookup,
+class cCreatureAnimManager final : public Zo::tCounted<ICreatureAnimWorldOwner, int32_t>,
+                                   public ICreatureAnimLookup,
                                    public IAnimationSource,
-                                   public ICreatureAnimWorldOwner,
                                    public Zo::Messaging::IHandler
 {
 public:
@@ -67,8 +69,10 @@ public:
     cCreatureAnimManager(const cCreatureAnimManager&) = delete;
     cCreatureAnimManager& operator=(const cCreatureAnimManager&) = delete;
 
-    int32_t AddRef() override { return ++mRefCount; }
-    int32_t Release() override;
+    // One count for its holders and for the message server, which holds it as a handler.
+    int32_t AddRef() override { return tCounted::AddRef(); }
+    int32_t Release() override { return tCounted::Release(); }
+    int32_t GetRefCount() const { return RefCount(); }
 
     // False only when the animation globals cannot be brought up; a missing service skips
     // its step.
@@ -148,7 +152,6 @@ private:
     void TrimRigCache();
     void ReleaseRigs();
 
-    int32_t mRefCount = 0;
     float mBlockTimeBudget = 0.002f;
     cAnimation* mDefaultAnimation = nullptr;
     std::map<uint64_t, cCreatureRig*> mRigCache;

@@ -83,6 +83,7 @@ void cCreatureAnimPlayer::UpdateMotion(float dt, bool keyframesOff)
         body.ApplyGaitContacts();
         if (mKeyframesVisible)
         {
+            body.LockFeet();
             body.ApplyBodyCurves(dt);
             body.ApplyLimbLean(dt);
         }

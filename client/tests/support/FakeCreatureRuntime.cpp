@@ -39,6 +39,7 @@ ICreatureAnimTracks* cFakeCreatureFactory::CreateCreature(uint32_t instance, uin
     mCreatures.push_back(std::make_unique<cFakeCreature>(mManager));
     cFakeCreature* creature = mCreatures.back().get();
     creature->AddRef(); // the caller's
+    creature->mControlRanges = mControlRanges;
     Made made{instance, group, {position[0], position[1], position[2]},
               {rotation[0], rotation[1], rotation[2], rotation[3]}, scale, creature};
     mMade.push_back(made);

@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <utility>
 #include <vector>
 
 class cFakeAnimManager final : public ICreatureAnimLookup
@@ -146,6 +147,24 @@ public:
         mDetailLevel = level;
     }
     bool IsModelLoaded() override { return mModelLoaded; }
+    // Its animation controls (their ranges, as the test gives them) and the values set, in order.
+    bool GetAnimationControlRange(int32_t index, float range[2]) override
+    {
+        if (index < 0 || size_t(index) >= mControlRanges.size())
+            return false;
+        range[0] = mControlRanges[size_t(index)].first;
+        range[1] = mControlRanges[size_t(index)].second;
+        return true;
+    }
+    bool SetAnimationControl(int32_t index, float value) override
+    {
+        if (index < 0 || size_t(index) >= mControlRanges.size())
+            return false;
+        mControlsSet.emplace_back(index, value);
+        return true;
+    }
+    std::vector<std::pair<float, float>> mControlRanges;
+    std::vector<std::pair<int32_t, float>> mControlsSet;
     void SetGameOwner(uint32_t handle) override { mGameOwner = handle; }
     uint32_t GetGameOwner() override { return mGameOwner; }
     void SetFootstepHandler(CreatureFootstepHandler handler, void* context) override
@@ -239,6 +258,8 @@ public:
     };
     std::vector<Made> mMade;
     std::vector<uint32_t> mKnown;
+    // The animation controls every creature it makes has (their ranges).
+    std::vector<std::pair<float, float>> mControlRanges;
 
 private:
     cFakeAnimManager& mManager;

@@ -4,8 +4,10 @@
 #include "graphics/objects/hub/GameGraphics.h"
 
 #include "animation/runtime/creatures/CreatureAnimTracks.h"
+#include "app/kernel/AppLog.h"
 #include "app/kernel/DirectPropertyList.h"
 #include "client/creatures/CreatureController.h"
+#include "data/descriptors/tables/DifficultyTuning.h"
 #include "effects/core/VisualEffect.h"
 #include "graphics/core/maths/Matrix.h"
 #include "gameplay/rules/CombatData.h"
@@ -294,6 +296,29 @@ cCreatureController* FindCreatureController(const cGameGraphics& hub, const cGam
 {
     cGraphicsAttachments* a = FindAttachmentOfKind(hub, record, kKindCreature);
     return a ? static_cast<cCreatureController*>(a->mObject) : nullptr;
+}
+
+bool PoseHandleCreature(cGameGraphics& hub, const cGameObjectGraphics& record, const cGameObject& object)
+{
+    constexpr float kHandlePose = 0.15f;
+    if (Gameplay::NounTypeOf(object.mNoun) != uint32_t(OV::kNounType_Handle))
+        return false;
+    cCreatureController* controller = FindCreatureController(hub, record);
+    ICreatureAnimTracks* creature = controller ? controller->mCreature : nullptr;
+    float range[2] = {0, 0};
+    if (!creature)
+        return false;
+    if (!creature->GetAnimationControlRange(0, range))
+    {
+        AppLog("game graphics: the handle 0x%08x has no animation control to pose", object.mHandle);
+        return false;
+    }
+    const float value = range[0] + kHandlePose * (range[1] - range[0]);
+    if (!creature->SetAnimationControl(0, value))
+        return false;
+    AppLog("game graphics: the handle 0x%08x posed, its creature's first animation control at %.2f (15 %% of %.2f to %.2f)",
+           object.mHandle, double(value), double(range[0]), double(range[1]));
+    return true;
 }
 
 bool PlayAnimationOnModels(cGameGraphics& hub, const cGameObjectGraphics& record, uint32_t id, int32_t mode,

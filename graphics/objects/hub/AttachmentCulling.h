@@ -74,6 +74,10 @@ bool PickCreature(ICreatureAnimTracks& creature, const float start[3], const flo
 // Finders, from the last attachment to the first.
 cGraphicsAttachments* FindAttachmentOfKind(const cGameGraphics& hub, const cGameObjectGraphics& record, int32_t kind);
 cCreatureController* FindCreatureController(const cGameGraphics& hub, const cGameObjectGraphics& record);
+// An object of a "handle" noun shows its creature posed: the creature's first animation control
+// at 15 % of its range (minimum + 0.15 x (maximum - minimum)), applied. True when it was posed;
+// other objects, and handles without a creature or a control, are left as they are.
+bool PoseHandleCreature(cGameGraphics& hub, const cGameObjectGraphics& record, const cGameObject& object);
 // Starts (or stops) the animation on every creature of the list through the game client's
 // animation layer (a state of its state machine is requested, any other id plays as an
 // animation); the last result (false without creatures). The overlay form requests the state on

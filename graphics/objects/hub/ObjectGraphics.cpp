@@ -421,6 +421,7 @@ cGameObjectGraphics* cGameGraphics::CreateObjectGraphics(cGameObject& object)
     record->mCurrentLook = nullptr;
     BuildDefaultLook(*record, object, object.mGraphicsState);
     AttachEffectSlots(*record, object);
+    PoseHandleCreature(*this, *record, object);
     RefreshAttachmentMaterials(*record);
     record->mAsset = object.mNoun;
     record->mRefresh = 1;

@@ -339,6 +339,63 @@ TEST_F(CreatureWalkTest, TheSampleCreaturesHeadStartsAtItsFrontVertebra)
 // planted once and swings once; a planted foot stays within 0.015 of its ground point (under a
 // fifth of the foot's height); one foot is always down; and a foot's next ground point lies
 // one cycle's travel of the body ahead of its last.
+// A walking creature's feet are locked where the gait puts them. Each frame the locked place of
+// a foot within twice the lock radius (0.08) of the gait's target is drawn to the target (all
+// the way within 0.04, else by 1 - (d - 0.04) / 0.04), and one farther off stays. Walking at 1
+// a second at 30 frames a second a planted foot's target moves some 0.033 a frame against the
+// body, so the lock follows it through the stance; a swing moves it faster and leaves the lock
+// behind until the target comes back within reach. The test follows the rule on the targets
+// the gait gave, frame by frame, from the foot's rest place.
+TEST_F(CreatureWalkTest, TheLockedFeetOfAWalkingCreatureFollowTheirTargetsThroughTheStance)
+{
+    cAnimatedCreature* creature = SampleWalker();
+    ASSERT_TRUE(creature);
+    const cCreatureInstance& body = *creature->mInstance;
+    ASSERT_TRUE(body.driver);
+    ASSERT_EQ(body.driver->FootCount(), 2);
+    constexpr float kDt = 1.0f / 30, kRadius = 0.04f;
+    std::array<std::array<float, 3>, 2> locked{}, start{};
+    for (int32_t f = 0; f < 2; ++f)
+        std::copy_n(body.driver->Foot(f)->lockedPosition, 3, start[size_t(f)].begin());
+    locked = start;
+    std::array<float, 2> travelled{};
+    std::array<int, 2> held{};
+    for (int frame = 0; frame < 90; ++frame)
+    {
+        creature->mPosition[1] -= kDt;
+        mWorld->Update(kDt, nullptr);
+        for (int32_t f = 0; f < 2; ++f)
+        {
+            const DriverFootEntry& foot = *body.driver->Foot(f);
+            std::array<float, 3>& expected = locked[size_t(f)];
+            const float d = std::hypot(expected[0] - foot.target[0], expected[1] - foot.target[1],
+                                       expected[2] - foot.target[2]);
+            if (d <= kRadius)
+                std::copy_n(foot.target, 3, expected.begin());
+            else if (d <= 2 * kRadius)
+            {
+                const float t = (d - kRadius) / kRadius;
+                for (size_t k = 0; k < 3; ++k)
+                    expected[k] = foot.target[k] * (1 - t) + expected[k] * t;
+            }
+            if (d <= 2 * kRadius)
+                ++held[size_t(f)];
+            for (size_t k = 0; k < 3; ++k)
+                EXPECT_NEAR(foot.lockedPosition[k], expected[k], 1e-5f) << "frame " << frame << ", foot " << f;
+            travelled[size_t(f)] =
+                std::max(travelled[size_t(f)], std::hypot(foot.lockedPosition[0] - start[size_t(f)][0],
+                                                          foot.lockedPosition[1] - start[size_t(f)][1],
+                                                          foot.lockedPosition[2] - start[size_t(f)][2]));
+        }
+    }
+    // Both feet were held through frames of their stances, and their locked places went with them.
+    for (size_t f = 0; f < 2; ++f)
+    {
+        EXPECT_GT(held[f], 10) << f;
+        EXPECT_GT(travelled[f], 0.1f) << f;
+    }
+}
+
 TEST_F(CreatureWalkTest, TheSampleCreaturesFeetArePlantedAndSwingInTurnOverACycle)
 {
     cAnimatedCreature* creature = SampleWalker();

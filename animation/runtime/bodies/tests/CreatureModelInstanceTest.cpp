@@ -301,3 +301,59 @@ TEST_F(CreatureModelInstanceTest, ADescriptionMakesTheMainModelAndAModelForEachD
 }
 
 } // namespace
+
+// The creature's animation controls are its main model's deform channels, sub-mesh by sub-mesh:
+// here none on sub-mesh 0, 0x11 (range 2 to 6) and 0x12 (no range: 0 to 1) on sub-mesh 1, 0x21
+// (-1 to 1) on sub-mesh 2. The player and the creature answer them through the binding.
+TEST_F(CreatureModelInstanceTest, TheAnimationControlsAreTheMainModelsDeformChannelsWithTheirRanges)
+{
+    mFactory.submeshCount = 3;
+    mFactory.deformIds[1] = {0x11, 0x12};
+    mFactory.deformIds[2] = {0x21};
+    mFactory.ranges[0x11] = {2.0f, 6.0f};
+    mFactory.ranges[0x21] = {-1.0f, 1.0f};
+    cAnimatedCreature* creature = nullptr;
+    cCreatureModelInstance* binding = Bind(creature);
+    const struct
+    {
+        int32_t submesh;
+        uint32_t id;
+        float low, high;
+    } expected[] = {{1, 0x11, 2, 6}, {1, 0x12, 0, 1}, {2, 0x21, -1, 1}};
+    for (int32_t i = 0; i < 3; ++i)
+    {
+        CreatureAnimationControl control;
+        ASSERT_TRUE(binding->GetAnimationControl(i, control)) << i;
+        EXPECT_EQ(control.submesh, expected[i].submesh) << i;
+        EXPECT_EQ(control.id, expected[i].id) << i;
+        EXPECT_EQ(control.range[0], expected[i].low) << i;
+        EXPECT_EQ(control.range[1], expected[i].high) << i;
+    }
+    CreatureAnimationControl none;
+    EXPECT_FALSE(binding->GetAnimationControl(3, none));
+    EXPECT_FALSE(binding->GetAnimationControl(-1, none));
+
+    // Through the creature: the first control's range, and 15 % of it, 2 + 0.15 x 4 = 2.6,
+    // written into its channel at full weight.
+    float range[2] = {};
+    ASSERT_TRUE(creature->GetAnimationControlRange(0, range));
+    EXPECT_EQ(range[0], 2.0f);
+    EXPECT_EQ(range[1], 6.0f);
+    FakeFactoryModel* model = Model(binding);
+    model->deforms.clear();
+    ASSERT_TRUE(creature->SetAnimationControl(0, 2.6f));
+    ASSERT_EQ(model->deforms.size(), 1u);
+    EXPECT_EQ(model->deforms[0].submesh, 1);
+    EXPECT_EQ(model->deforms[0].id, 0x11u);
+    EXPECT_EQ(model->deforms[0].mode, 3);
+    EXPECT_FLOAT_EQ(model->deforms[0].value, 2.6f);
+    EXPECT_EQ(model->deforms[0].weight, 1.0f);
+    EXPECT_FALSE(creature->SetAnimationControl(3, 0.5f));
+    EXPECT_EQ(model->deforms.size(), 1u);
+
+    // A creature without a model binding has no controls.
+    cAnimatedCreature* bare = FromRig("plant");
+    ASSERT_TRUE(bare);
+    EXPECT_FALSE(bare->GetAnimationControlRange(0, range));
+    EXPECT_FALSE(bare->SetAnimationControl(0, 0.5f));
+}

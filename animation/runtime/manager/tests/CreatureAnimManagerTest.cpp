@@ -178,10 +178,10 @@ TEST_F(CreatureAnimManagerTest, WorldsAreKeptUntilTheirShutdown)
     cCreatureAnimWorld* world = mManager->CreateWorld(u"GameAnimWorld");
     ASSERT_EQ(mManager->GetWorlds().size(), 1u);
     EXPECT_EQ(world->GetName(), u"GameAnimWorld");
-    EXPECT_EQ(world->mRefCount, 2); // the manager's and the caller's
+    EXPECT_EQ(world->GetRefCount(), 2); // the manager's and the caller's
     EXPECT_TRUE(world->Shutdown());
     EXPECT_TRUE(mManager->GetWorlds().empty());
-    EXPECT_EQ(world->mRefCount, 1);
+    EXPECT_EQ(world->GetRefCount(), 1);
     world->Release();
 }
 

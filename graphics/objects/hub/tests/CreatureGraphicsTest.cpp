@@ -287,6 +287,44 @@ TEST_F(CreatureGraphicsTest, ACreatureNounGetsAnAnimatedCreatureWithItsCallbacks
     mHub->DestroyObjectGraphics(object);
 }
 
+// Made for an object of a "handle" noun, the creature comes posed: its first animation control
+// (from 4 to 14) at 15 % of its range, 4 + 0.15 x 10 = 5.5. A creature noun of another type is
+// not posed.
+TEST_F(CreatureGraphicsTest, TheCreatureOfAHandleIsPosedWhenItsGraphicsAreMade)
+{
+    cFakeCreatureFactory factory(mAnimations);
+    factory.mControlRanges = {{4.0f, 14.0f}};
+    OV::Noun handle{};
+    handle.mIsCreature = true;
+    handle.mNounType = OV::kNounType_Handle;
+    handle.mModelKeyKey = {0x777, 0, 0x40};
+    OV::Noun beast = handle;
+    beast.mNounType = OV::kNounType_Creature;
+    OV::cAsset* assets[2] = {OV::AssetCatalog::CreateAsset("Lever.Noun"), OV::AssetCatalog::CreateAsset("Beast.Noun")};
+    OV::Noun* nouns[2] = {&handle, &beast};
+    for (int i = 0; i < 2; ++i)
+    {
+        ASSERT_NE(assets[i], nullptr);
+        assets[i]->mData = nouns[i];
+        assets[i]->mDataOwner = OV::kAssetDataNone;
+        mAssets.push_back(assets[i]);
+    }
+    cGameObject& lever = mScene.Add(0, 0, 0);
+    lever.mNoun = assets[0];
+    cGameObject& other = mScene.Add(2, 0, 0);
+    other.mNoun = assets[1];
+    mHub->CreateObjectGraphics(lever);
+    mHub->CreateObjectGraphics(other);
+    ASSERT_EQ(factory.mMade.size(), 2u);
+    const cFakeCreature& posed = *factory.mMade[0].creature;
+    ASSERT_EQ(posed.mControlsSet.size(), 1u);
+    EXPECT_EQ(posed.mControlsSet[0].first, 0);
+    EXPECT_FLOAT_EQ(posed.mControlsSet[0].second, 5.5f);
+    EXPECT_TRUE(factory.mMade[1].creature->mControlsSet.empty());
+    mHub->DestroyObjectGraphics(lever);
+    mHub->DestroyObjectGraphics(other);
+}
+
 } // namespace
 
 namespace {

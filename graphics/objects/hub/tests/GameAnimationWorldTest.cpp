@@ -90,7 +90,7 @@ TEST_F(GameAnimationWorldTest, TheWorldIsMadeOverTheModelAndEffectsWorldsAndLetG
     EXPECT_EQ(world->GetName(), u"GameAnimWorld");
     ASSERT_EQ(mAnimations->GetWorlds().size(), 1u);
     EXPECT_EQ(mAnimations->GetWorlds()[0], world);
-    EXPECT_EQ(world->mRefCount, 2); // the manager's and the hub's
+    EXPECT_EQ(world->GetRefCount(), 2); // the manager's and the hub's
     // The model world with the four further arguments 1, 1, 1, 1; then the effects world.
     EXPECT_NE(world->mModelFactory, nullptr);
     EXPECT_EQ(world->mMakeModelBinding, 1);

@@ -346,6 +346,44 @@ TEST_F(MarkerTest, ATargetOfModeFourWithoutAMatchingPartStaysTheObjects)
     EXPECT_TRUE(one->mTargetPart == 1 || one->mTargetPart == 2);
 }
 
+// A "handle" object's creature is posed when its graphics are made: its first animation control
+// at 15 % of its range, 2 + 0.15 x (6 - 2) = 2.6 for a control from 2 to 6. Objects of other
+// nouns, and a handle whose creature has no control, are left as they are.
+TEST_F(MarkerTest, AHandlesCreatureIsPosedAtFifteenPercentOfItsFirstControl)
+{
+    OV::Noun& handle = mNouns.emplace_back();
+    std::memset(&handle, 0, sizeof handle);
+    handle.mNounType = OV::kNounType_Handle;
+    OV::Noun& other = mNouns.emplace_back();
+    std::memset(&other, 0, sizeof other);
+    other.mNounType = OV::kNounType_Creature;
+    OV::cAsset* handleAsset = Asset("Lever.Noun", &handle);
+    OV::cAsset* otherAsset = Asset("Beast.Noun", &other);
+
+    cGameObject& object = mScene.Add(0, 0, 0);
+    object.mNoun = handleAsset;
+    cGameObjectGraphics& record = Bare(object);
+    cFakeCreature& creature = NewCreature();
+    creature.mControlRanges = {{2.0f, 6.0f}, {10.0f, 20.0f}};
+    Creature(record, creature);
+    EXPECT_TRUE(PoseHandleCreature(*mHub, record, object));
+    ASSERT_EQ(creature.mControlsSet.size(), 1u);
+    EXPECT_EQ(creature.mControlsSet[0].first, 0);
+    EXPECT_FLOAT_EQ(creature.mControlsSet[0].second, 2.6f);
+
+    object.mNoun = otherAsset;
+    EXPECT_FALSE(PoseHandleCreature(*mHub, record, object));
+    EXPECT_EQ(creature.mControlsSet.size(), 1u);
+
+    object.mNoun = handleAsset;
+    creature.mControlRanges.clear();
+    EXPECT_FALSE(PoseHandleCreature(*mHub, record, object));
+    EXPECT_EQ(creature.mControlsSet.size(), 1u);
+    cGameObject& alone = mScene.Add(1, 0, 0);
+    alone.mNoun = handleAsset;
+    EXPECT_FALSE(PoseHandleCreature(*mHub, Bare(alone), alone));
+}
+
 TEST_F(MarkerTest, AnEffectListReplacesItsGroupAndAttachesByHardpoint)
 {
     cGameObject& object = mScene.Add(0, 0, 0);
