@@ -118,6 +118,15 @@ struct WideForm
         low = __builtin_shufflevector(re, im, 0, 8, 1, 9, 2, 10, 3, 11);
         high = __builtin_shufflevector(re, im, 4, 12, 5, 13, 6, 14, 7, 15);
     }
+    // Deinterleaved lanes back into eight complex values.
+    static QM_FFT_INLINE void Reinterleave(const V& re, const V& im, V& low, V& high)
+    {
+        low = __builtin_shufflevector(re, im, 0, 8, 1, 9, 4, 12, 5, 13);
+        high = __builtin_shufflevector(re, im, 2, 10, 3, 11, 6, 14, 7, 15);
+    }
+    // Lanes in natural order put in the deinterleaving's order (which is its own inverse).
+    static QM_FFT_INLINE void InDeinterleavedOrder(V& v) { v = __builtin_shufflevector(v, v, 0, 1, 4, 5, 2, 3, 6, 7); }
+    static QM_FFT_INLINE void Reverse(V& v) { v = __builtin_shufflevector(v, v, 7, 6, 5, 4, 3, 2, 1, 0); }
     static QM_FFT_INLINE void Transpose(V (&rows)[8]) { codecs::layer3::TransposeWideLanes(rows); }
 };
 
@@ -131,6 +140,8 @@ struct HalvesForm
         friend V operator+(const V& a, const V& b) { return {a.lo + b.lo, a.hi + b.hi}; }
         friend V operator-(const V& a, const V& b) { return {a.lo - b.lo, a.hi - b.hi}; }
         friend V operator*(const V& a, const V& b) { return {a.lo * b.lo, a.hi * b.hi}; }
+        friend V operator*(const V& a, float b) { return {a.lo * b, a.hi * b}; }
+        friend V operator-(const V& a) { return {-a.lo, -a.hi}; }
     };
     static QM_FFT_INLINE void Load(V& v, const float* p) { v = {LoadLanes(p), LoadLanes(p + 4)}; }
     static QM_FFT_INLINE void Store(float* p, const V& v) { StoreLanes(p, v.lo), StoreLanes(p + 4, v.hi); }
@@ -145,16 +156,31 @@ struct HalvesForm
         low = {__builtin_shufflevector(re.lo, im.lo, 0, 4, 1, 5), __builtin_shufflevector(re.lo, im.lo, 2, 6, 3, 7)};
         high = {__builtin_shufflevector(re.hi, im.hi, 0, 4, 1, 5), __builtin_shufflevector(re.hi, im.hi, 2, 6, 3, 7)};
     }
+    static QM_FFT_INLINE void Reinterleave(const V& re, const V& im, V& low, V& high)
+    {
+        low = {__builtin_shufflevector(re.lo, im.lo, 0, 4, 1, 5), __builtin_shufflevector(re.hi, im.hi, 0, 4, 1, 5)};
+        high = {__builtin_shufflevector(re.lo, im.lo, 2, 6, 3, 7), __builtin_shufflevector(re.hi, im.hi, 2, 6, 3, 7)};
+    }
+    static QM_FFT_INLINE void InDeinterleavedOrder(V& v)
+    {
+        v = {__builtin_shufflevector(v.lo, v.hi, 0, 1, 4, 5), __builtin_shufflevector(v.lo, v.hi, 2, 3, 6, 7)};
+    }
+    static QM_FFT_INLINE void Reverse(V& v)
+    {
+        v = {__builtin_shufflevector(v.hi, v.hi, 3, 2, 1, 0), __builtin_shufflevector(v.lo, v.lo, 3, 2, 1, 0)};
+    }
     // Four 4 x 4 blocks transposed, the off-diagonal two trading places.
     static QM_FFT_INLINE void Transpose(V (&rows)[8])
     {
         Lanes a[4], b[4], c[4], d[4];
+#pragma GCC unroll 4
         for (int r = 0; r < 4; ++r)
             a[r] = rows[r].lo, b[r] = rows[r].hi, c[r] = rows[r + 4].lo, d[r] = rows[r + 4].hi;
         codecs::layer3::TransposeLanes(a);
         codecs::layer3::TransposeLanes(b);
         codecs::layer3::TransposeLanes(c);
         codecs::layer3::TransposeLanes(d);
+#pragma GCC unroll 4
         for (int r = 0; r < 4; ++r)
             rows[r] = {a[r], c[r]}, rows[r + 4] = {b[r], d[r]};
     }
@@ -229,6 +255,7 @@ QM_FFT_INLINE void EighthsGather(const FftInstance& instance, const float* data,
     QM_FFT_SPLAT(s, scale);
     for (uint32_t j = 0; j < m; j += 4) {
         typename F::V re[4], im[4];
+#pragma GCC unroll 8
         for (uint32_t e = 0; e < 4; ++e) {
             const float* from = data + 2 * reverse[j + e];
             typename F::V low, high;
@@ -242,14 +269,22 @@ QM_FFT_INLINE void EighthsGather(const FftInstance& instance, const float* data,
             ar *= s, ai *= s, br *= s, bi *= s, cr *= s, ci *= s, dr *= s, di *= s;
         }
         // Span 4: the twiddles 1 and -i (forward) or i (inverse), exactly.
-        typename F::V out[8];
-        out[0] = ar + cr, out[1] = ai + ci, out[4] = ar - cr, out[5] = ai - ci;
-        if constexpr (kInverse)
-            out[2] = br - di, out[3] = bi + dr, out[6] = br + di, out[7] = bi - dr;
-        else
-            out[2] = br + di, out[3] = bi - dr, out[6] = br - di, out[7] = bi + dr;
-        for (uint32_t e = 0; e < 8; ++e)
-            F::Store(block + 16 * j + 8 * e, out[e]);
+        float* to = block + 16 * j;
+        F::Store(to, ar + cr);
+        F::Store(to + 8, ai + ci);
+        F::Store(to + 32, ar - cr);
+        F::Store(to + 40, ai - ci);
+        if constexpr (kInverse) {
+            F::Store(to + 16, br - di);
+            F::Store(to + 24, bi + dr);
+            F::Store(to + 48, br + di);
+            F::Store(to + 56, bi - dr);
+        } else {
+            F::Store(to + 16, br + di);
+            F::Store(to + 24, bi - dr);
+            F::Store(to + 48, br - di);
+            F::Store(to + 56, bi + dr);
+        }
     }
 }
 
@@ -338,30 +373,36 @@ QM_FFT_INLINE void EighthsLast(const float* block, float* data, uint32_t m, cons
     const float* wi = w.im + m - 4;
     for (uint32_t j = 0; j < m; j += 8) {
         typename F::V re[8], im[8];
+#pragma GCC unroll 8
         for (uint32_t e = 0; e < 8; ++e)
             LoadElement<F>(block, j + e, re[e], im[e]);
         F::Transpose(re);
         F::Transpose(im);
         typename F::V xr[8], xi[8];
+#pragma GCC unroll 8
         for (uint32_t q = 0; q < 8; ++q)
             xr[q] = re[kEighthRow[q]], xi[q] = im[kEighthRow[q]];
         typename F::V r, i;
         F::Load(r, wr + j);
         F::Load(i, wi + j);
+#pragma GCC unroll 8
         for (uint32_t q = 0; q < 8; q += 2)
             WideButterfly(xr[q], xi[q], xr[q + 1], xi[q + 1], r, i);
+#pragma GCC unroll 8
         for (uint32_t q : {0u, 1u, 4u, 5u}) {
             const uint32_t k = m + (q & 1) * m + j;
             F::Load(r, wr + k);
             F::Load(i, wi + k);
             WideButterfly(xr[q], xi[q], xr[q + 2], xi[q + 2], r, i);
         }
+#pragma GCC unroll 8
         for (uint32_t q = 0; q < 4; ++q) {
             const uint32_t k = 3 * m + q * m + j;
             F::Load(r, wr + k);
             F::Load(i, wi + k);
             WideButterfly(xr[q], xi[q], xr[q + 4], xi[q + 4], r, i);
         }
+#pragma GCC unroll 8
         for (uint32_t q = 0; q < 8; ++q) {
             float* to = data + 2 * (q * m + j);
             typename F::V low, high;
@@ -390,7 +431,6 @@ QM_FFT_INLINE void EighthsForm(const FftInstance& instance, float* data, bool in
 }
 
 #undef QM_FFT_SPLAT
-#undef QM_FFT_INLINE
 
 __attribute__((target("avx"))) void EighthsWide(const FftInstance& instance, float* data, bool inverse, float* block)
 {
@@ -502,28 +542,10 @@ void FftComplexInverse(const FftInstance& instance, float* data, core::ScratchSt
 
 namespace {
 
-// Z[k] and Z[N - k] for k .. k + 3 as lanes (the second reversed: lane e holds Z[N - k - e]).
-inline void LoadMirrored(const float* data, uint32_t n, uint32_t k, Lanes& xr, Lanes& xi, Lanes& yr, Lanes& yi)
-{
-    const Lanes a = LoadLanes(data + 2 * k), b = LoadLanes(data + 2 * k + 4);
-    xr = __builtin_shufflevector(a, b, 0, 2, 4, 6);
-    xi = __builtin_shufflevector(a, b, 1, 3, 5, 7);
-    const Lanes p = LoadLanes(data + 2 * (n - k - 3)), q = LoadLanes(data + 2 * (n - k - 3) + 4);
-    yr = __builtin_shufflevector(p, q, 6, 4, 2, 0);
-    yi = __builtin_shufflevector(p, q, 7, 5, 3, 1);
-}
-
-inline void StoreMirrored(float* data, uint32_t n, uint32_t k, Lanes xr, Lanes xi, Lanes yr, Lanes yi)
-{
-    StoreLanes(data + 2 * k, __builtin_shufflevector(xr, xi, 0, 4, 1, 5));
-    StoreLanes(data + 2 * k + 4, __builtin_shufflevector(xr, xi, 2, 6, 3, 7));
-    StoreLanes(data + 2 * (n - k - 3), __builtin_shufflevector(yr, yi, 3, 7, 2, 6));
-    StoreLanes(data + 2 * (n - k - 3) + 4, __builtin_shufflevector(yr, yi, 1, 5, 0, 4));
-}
-
-// The split of the real forward transform for k and N - k. T is float or four lanes of k.
+// The split of the real forward transform for k and N - k. T is float or a form's vector of
+// k's.
 template <typename T>
-inline void Split(T c, T s, T& xr, T& xi, T& yr, T& yi)
+QM_FFT_INLINE void Split(const T& c, const T& s, T& xr, T& xi, T& yr, T& yi)
 {
     const T sumRe = xr + yr, difRe = xr - yr;
     const T sumIm = xi + yi, difIm = xi - yi;
@@ -535,7 +557,7 @@ inline void Split(T c, T s, T& xr, T& xi, T& yr, T& yi)
 
 // The merge of the real inverse transform for k and N - k.
 template <typename T>
-inline void Merge(T c, T s, T& xr, T& xi, T& yr, T& yi)
+QM_FFT_INLINE void Merge(const T& c, const T& s, T& xr, T& xi, T& yr, T& yi)
 {
     const T sumRe = xr + yr, difRe = xr - yr;
     const T sumIm = xi + yi, difIm = xi - yi;
@@ -545,10 +567,63 @@ inline void Merge(T c, T s, T& xr, T& xi, T& yr, T& yi)
     yi = c * difRe - difIm - s * sumIm;
 }
 
-// For k = 0 .. N / 2: the pairs k and N - k meet only at k = N / 2 (where the second result
-// is the one kept), so the pairs below N / 2 go four at a time.
+// The pairs k .. k + 7 and N - k - 7 .. N - k, eight at a time from k while they stay below
+// N / 2; k is left at the first pair not done. Lane e of the first side holds k + order(e)
+// (the deinterleaving's lane order), so the second side's lanes are reversed to hold its
+// partner N - k - order(e), and the tables' entries are put in the same order.
+template <typename F, bool kSplit>
+QM_FFT_INLINE void MirroredEights(const FftInstance& instance, float* data, uint32_t& k)
+{
+    const uint32_t n = uint32_t(instance.mSize);
+    const float* cosine = instance.Cosine();
+    const float* sine = instance.Sine();
+    for (; k + 8 <= n / 2; k += 8) {
+        typename F::V xr, xi, yr, yi, low, high, c, s;
+        float* x = data + 2 * k;
+        float* y = data + 2 * (n - k - 7);
+        F::Load(low, x);
+        F::Load(high, x + 8);
+        F::Deinterleave(low, high, xr, xi);
+        F::Load(low, y);
+        F::Load(high, y + 8);
+        F::Deinterleave(low, high, yr, yi);
+        F::Reverse(yr);
+        F::Reverse(yi);
+        F::Load(c, cosine + k);
+        F::Load(s, sine + k);
+        F::InDeinterleavedOrder(c);
+        F::InDeinterleavedOrder(s);
+        if constexpr (kSplit)
+            Split(c, s, xr, xi, yr, yi);
+        else
+            Merge(c, s, xr, xi, yr, yi);
+        F::Reinterleave(xr, xi, low, high);
+        F::Store(x, low);
+        F::Store(x + 8, high);
+        F::Reverse(yr);
+        F::Reverse(yi);
+        F::Reinterleave(yr, yi, low, high);
+        F::Store(y, low);
+        F::Store(y + 8, high);
+    }
+}
+
 template <bool kSplit>
-void MirroredPass(const FftInstance& instance, float* data)
+__attribute__((target("avx"))) void MirroredEightsWide(const FftInstance& instance, float* data, uint32_t& k)
+{
+    MirroredEights<WideForm, kSplit>(instance, data, k);
+}
+
+template <bool kSplit>
+void MirroredEightsHalves(const FftInstance& instance, float* data, uint32_t& k)
+{
+    MirroredEights<HalvesForm, kSplit>(instance, data, k);
+}
+
+// For k = 0 .. N / 2: the pairs k and N - k meet only at k = N / 2 (where the second result
+// is the one kept), so the pairs below N / 2 go eight at a time.
+template <bool kSplit>
+void MirroredPass(const FftInstance& instance, float* data, bool eightLanes)
 {
     const uint32_t n = uint32_t(instance.mSize);
     const float* cosine = instance.Cosine();
@@ -566,15 +641,10 @@ void MirroredPass(const FftInstance& instance, float* data)
     };
     one(0);
     uint32_t k = 1;
-    for (; k + 4 <= n / 2; k += 4) {
-        Lanes xr, xi, yr, yi;
-        LoadMirrored(data, n, k, xr, xi, yr, yi);
-        if constexpr (kSplit)
-            Split(LoadLanes(cosine + k), LoadLanes(sine + k), xr, xi, yr, yi);
-        else
-            Merge(LoadLanes(cosine + k), LoadLanes(sine + k), xr, xi, yr, yi);
-        StoreMirrored(data, n, k, xr, xi, yr, yi);
-    }
+    if (eightLanes)
+        MirroredEightsWide<kSplit>(instance, data, k);
+    else
+        MirroredEightsHalves<kSplit>(instance, data, k);
     for (; k <= n / 2; ++k)
         one(k);
 }
@@ -587,13 +657,30 @@ void FftRealForward(const FftInstance& instance, float* data, core::ScratchStack
     Complex(instance, data, false, scratch);
     data[2 * n] = data[0];
     data[2 * n + 1] = data[1];
-    MirroredPass<true>(instance, data);
+    MirroredPass<true>(instance, data, codecs::layer3::HasEightLanes());
 }
 
 void FftRealInverse(const FftInstance& instance, float* data, core::ScratchStack* scratch)
 {
-    MirroredPass<false>(instance, data);
+    MirroredPass<false>(instance, data, codecs::layer3::HasEightLanes());
     Complex(instance, data, true, scratch);
 }
+
+void FftRealForwardFourLanes(const FftInstance& instance, float* data, float* temporary)
+{
+    const uint32_t n = uint32_t(instance.mSize);
+    FftComplexVectorFourLanes(instance, data, false, temporary);
+    data[2 * n] = data[0];
+    data[2 * n + 1] = data[1];
+    MirroredPass<true>(instance, data, false);
+}
+
+void FftRealInverseFourLanes(const FftInstance& instance, float* data, float* temporary)
+{
+    MirroredPass<false>(instance, data, false);
+    FftComplexVectorFourLanes(instance, data, true, temporary);
+}
+
+#undef QM_FFT_INLINE
 
 } // namespace tz::audio::dsp

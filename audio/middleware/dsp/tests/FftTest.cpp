@@ -212,6 +212,22 @@ TEST(Fft, EveryTransformEqualsNumpyInBothForms)
             EXPECT_LT(RelativeError(four, inverse ? ifft : fft, 2 * n), 1e-5) << "four lanes " << n;
             EXPECT_EQ(four, chosen) << n;
         }
+        // So do the real transforms on it: their split and merge too.
+        std::vector<float> four(x, x + 2 * n), chosen = four;
+        four.resize(2 * n + 2);
+        chosen.resize(2 * n + 2);
+        FftRealForwardFourLanes(*real, four.data(), temporary.data());
+        FftRealForward(*real, chosen.data(), &scratch.stack);
+        EXPECT_LT(RelativeError(four, rfft, 2 * n + 2), 1e-5) << "four lanes rfft " << n;
+        EXPECT_EQ(four, chosen) << n;
+        four.assign(y, y + 2 * n + 2);
+        chosen = four;
+        FftRealInverseFourLanes(*real, four.data(), temporary.data());
+        FftRealInverse(*real, chosen.data(), &scratch.stack);
+        four.resize(2 * n);
+        chosen.resize(2 * n);
+        EXPECT_LT(RelativeError(four, irfft, 2 * n), 1e-5) << "four lanes irfft " << n;
+        EXPECT_EQ(four, chosen) << n;
     }
     EXPECT_EQ(scratch.stack.GetUsed(), 0u);
     std::filesystem::remove_all(folder);
