@@ -1,6 +1,7 @@
 // The reverb's transforms and convolver beside references doing the same work: the real
-// forward and inverse transforms of 2,048 samples (four-lane form through a scratch stack, and
-// the scalar form) against FFTW's fftwf_execute of prepared real plans, and one 256-frame block
+// forward and inverse transforms of 2,048 samples (the vectorised form through a scratch stack,
+// eight lanes where the processor has AVX; the four-lane form of processors without it; the
+// scalar form) against FFTW's fftwf_execute of prepared real plans, and one 256-frame block
 // of a 2 s stereo impulse response through the partitioned convolver against brute-force
 // time-domain convolution of the same block.
 
@@ -84,6 +85,28 @@ void FftRealInverseVector(benchmark::State& state)
     }
 }
 BENCHMARK(FftRealInverseVector);
+
+void FftRealForwardFourLanes(benchmark::State& state)
+{
+    Transform t;
+    std::vector<float> temporary(kSamples);
+    for (auto _ : state) {
+        dsp::FftRealForwardFourLanes(*t.block.mpInstance, t.data.data(), temporary.data());
+        benchmark::DoNotOptimize(t.data.data());
+    }
+}
+BENCHMARK(FftRealForwardFourLanes);
+
+void FftRealInverseFourLanes(benchmark::State& state)
+{
+    Transform t;
+    std::vector<float> temporary(kSamples);
+    for (auto _ : state) {
+        dsp::FftRealInverseFourLanes(*t.block.mpInstance, t.data.data(), temporary.data());
+        benchmark::DoNotOptimize(t.data.data());
+    }
+}
+BENCHMARK(FftRealInverseFourLanes);
 
 void FftwRealForward(benchmark::State& state)
 {

@@ -6,6 +6,8 @@
 
 #include <cmath>
 #include <cstring>
+#include <memory>
+#include <mutex>
 #include <utility>
 
 namespace tz::audio::dsp {
@@ -37,35 +39,6 @@ inline void Twiddle(const FftInstance& instance, uint32_t k, uint32_t span, bool
     }
     wr = c;
     wi = inverse ? s : -s;
-}
-
-// The twiddles of span N / 2 (table stride 4) for k .. k + 3 as Twiddle gives them, one a lane;
-// sign is -1 for the forward transform, 1 for the inverse.
-inline void HalfSpanTwiddles(const FftInstance& instance, uint32_t k, Lanes sign, bool inverse, Lanes& wr,
-                             Lanes& wi)
-{
-    const uint32_t n = uint32_t(instance.mSize);
-    const uint32_t quarter = n / 8;
-    const float* cosine = instance.Cosine();
-    const float* sine = instance.Sine();
-    if (k + 3 <= quarter) {
-        const float* c = cosine + 4 * k;
-        const float* s = sine + 4 * k;
-        wr = Lanes{c[0], c[4], c[8], c[12]};
-        wi = sign * Lanes{s[0], s[4], s[8], s[12]};
-    } else if (k > quarter) {
-        const float* c = cosine + 4 * (k - quarter);
-        const float* s = sine + 4 * (k - quarter);
-        wr = -Lanes{s[0], s[4], s[8], s[12]};
-        wi = sign * Lanes{c[0], c[4], c[8], c[12]};
-    } else {
-        for (uint32_t e = 0; e < 4; ++e) {
-            float r, m;
-            Twiddle(instance, k + e, n / 2, inverse, r, m);
-            wr[e] = r;
-            wi[e] = m;
-        }
-    }
 }
 
 void Permute(const FftInstance& instance, float* data)
@@ -114,96 +87,239 @@ void ScalarStages(const FftInstance& instance, float* data, uint32_t count, uint
     }
 }
 
-// The butterfly a + w b, a - w b on four lanes at once.
-inline void Butterfly(Lanes& ar, Lanes& ai, Lanes& br, Lanes& bi, Lanes r, Lanes m)
+// The vectorised form works on eight interleaved eighths: element j of the temporary block
+// holds element j of the eight eighths of the bit-reversed array (its real parts in eight
+// lanes, then its imaginary parts), so every stage up to span N / 8 runs on the eight eighths
+// at once with one twiddle for all lanes; the last three stages, which combine the eighths,
+// run on transposed blocks of eight elements with eight consecutive twiddles a lane. The
+// same code runs on one eight-lane vector where the processor has AVX and on two four-lane
+// halves where it lacks it, lane for lane the same arithmetic: both give the same values bit
+// for bit. Each form gives the code its vector and the moves that cross lanes; vectors go by
+// reference, whose calling convention does not change between the two.
+
+#define QM_FFT_INLINE __attribute__((always_inline)) inline
+
+struct WideForm
 {
-    const Lanes tr = br * r - bi * m;
-    const Lanes ti = br * m + bi * r;
+    using V = codecs::layer3::WideLanes;
+    static QM_FFT_INLINE void Load(V& v, const float* p) { codecs::layer3::LoadWideLanes(v, p); }
+    static QM_FFT_INLINE void Store(float* p, const V& v) { codecs::layer3::StoreWideLanes(p, v); }
+    static QM_FFT_INLINE void Splat(V& v, float x) { v = V{x, x, x, x, x, x, x, x}; }
+    // Eight complex values (low, then high) into their real and imaginary parts, in the lane
+    // order 0, 1, 4, 5, 2, 3, 6, 7.
+    static QM_FFT_INLINE void Deinterleave(const V& low, const V& high, V& re, V& im)
+    {
+        re = __builtin_shufflevector(low, high, 0, 2, 8, 10, 4, 6, 12, 14);
+        im = __builtin_shufflevector(low, high, 1, 3, 9, 11, 5, 7, 13, 15);
+    }
+    // Real and imaginary parts in natural lane order into eight complex values.
+    static QM_FFT_INLINE void Interleave(const V& re, const V& im, V& low, V& high)
+    {
+        low = __builtin_shufflevector(re, im, 0, 8, 1, 9, 2, 10, 3, 11);
+        high = __builtin_shufflevector(re, im, 4, 12, 5, 13, 6, 14, 7, 15);
+    }
+    // Deinterleaved lanes back into eight complex values.
+    static QM_FFT_INLINE void Reinterleave(const V& re, const V& im, V& low, V& high)
+    {
+        low = __builtin_shufflevector(re, im, 0, 8, 1, 9, 4, 12, 5, 13);
+        high = __builtin_shufflevector(re, im, 2, 10, 3, 11, 6, 14, 7, 15);
+    }
+    // Lanes in natural order put in the deinterleaving's order (which is its own inverse).
+    static QM_FFT_INLINE void InDeinterleavedOrder(V& v) { v = __builtin_shufflevector(v, v, 0, 1, 4, 5, 2, 3, 6, 7); }
+    static QM_FFT_INLINE void Reverse(V& v) { v = __builtin_shufflevector(v, v, 7, 6, 5, 4, 3, 2, 1, 0); }
+    static QM_FFT_INLINE void Transpose(V (&rows)[8]) { codecs::layer3::TransposeWideLanes(rows); }
+};
+
+struct HalvesForm
+{
+    struct V
+    {
+        Lanes lo, hi;
+        V& operator+=(const V& b) { return lo += b.lo, hi += b.hi, *this; }
+        V& operator*=(const V& b) { return lo *= b.lo, hi *= b.hi, *this; }
+        friend V operator+(const V& a, const V& b) { return {a.lo + b.lo, a.hi + b.hi}; }
+        friend V operator-(const V& a, const V& b) { return {a.lo - b.lo, a.hi - b.hi}; }
+        friend V operator*(const V& a, const V& b) { return {a.lo * b.lo, a.hi * b.hi}; }
+        friend V operator*(const V& a, float b) { return {a.lo * b, a.hi * b}; }
+        friend V operator-(const V& a) { return {-a.lo, -a.hi}; }
+    };
+    static QM_FFT_INLINE void Load(V& v, const float* p) { v = {LoadLanes(p), LoadLanes(p + 4)}; }
+    static QM_FFT_INLINE void Store(float* p, const V& v) { StoreLanes(p, v.lo), StoreLanes(p + 4, v.hi); }
+    static QM_FFT_INLINE void Splat(V& v, float x) { v = {Splat4(x), Splat4(x)}; }
+    static QM_FFT_INLINE void Deinterleave(const V& low, const V& high, V& re, V& im)
+    {
+        re = {__builtin_shufflevector(low.lo, high.lo, 0, 2, 4, 6), __builtin_shufflevector(low.hi, high.hi, 0, 2, 4, 6)};
+        im = {__builtin_shufflevector(low.lo, high.lo, 1, 3, 5, 7), __builtin_shufflevector(low.hi, high.hi, 1, 3, 5, 7)};
+    }
+    static QM_FFT_INLINE void Interleave(const V& re, const V& im, V& low, V& high)
+    {
+        low = {__builtin_shufflevector(re.lo, im.lo, 0, 4, 1, 5), __builtin_shufflevector(re.lo, im.lo, 2, 6, 3, 7)};
+        high = {__builtin_shufflevector(re.hi, im.hi, 0, 4, 1, 5), __builtin_shufflevector(re.hi, im.hi, 2, 6, 3, 7)};
+    }
+    static QM_FFT_INLINE void Reinterleave(const V& re, const V& im, V& low, V& high)
+    {
+        low = {__builtin_shufflevector(re.lo, im.lo, 0, 4, 1, 5), __builtin_shufflevector(re.hi, im.hi, 0, 4, 1, 5)};
+        high = {__builtin_shufflevector(re.lo, im.lo, 2, 6, 3, 7), __builtin_shufflevector(re.hi, im.hi, 2, 6, 3, 7)};
+    }
+    static QM_FFT_INLINE void InDeinterleavedOrder(V& v)
+    {
+        v = {__builtin_shufflevector(v.lo, v.hi, 0, 1, 4, 5), __builtin_shufflevector(v.lo, v.hi, 2, 3, 6, 7)};
+    }
+    static QM_FFT_INLINE void Reverse(V& v)
+    {
+        v = {__builtin_shufflevector(v.hi, v.hi, 3, 2, 1, 0), __builtin_shufflevector(v.lo, v.lo, 3, 2, 1, 0)};
+    }
+    // Four 4 x 4 blocks transposed, the off-diagonal two trading places.
+    static QM_FFT_INLINE void Transpose(V (&rows)[8])
+    {
+        Lanes a[4], b[4], c[4], d[4];
+#pragma GCC unroll 4
+        for (int r = 0; r < 4; ++r)
+            a[r] = rows[r].lo, b[r] = rows[r].hi, c[r] = rows[r + 4].lo, d[r] = rows[r + 4].hi;
+        codecs::layer3::TransposeLanes(a);
+        codecs::layer3::TransposeLanes(b);
+        codecs::layer3::TransposeLanes(c);
+        codecs::layer3::TransposeLanes(d);
+#pragma GCC unroll 4
+        for (int r = 0; r < 4; ++r)
+            rows[r] = {a[r], c[r]}, rows[r + 4] = {b[r], d[r]};
+    }
+
+private:
+    static QM_FFT_INLINE Lanes Splat4(float x) { return Lanes{x, x, x, x}; }
+};
+
+template <typename V>
+QM_FFT_INLINE void WideButterfly(V& ar, V& ai, V& br, V& bi, const V& r, const V& m)
+{
+    const V tr = br * r - bi * m;
+    const V ti = br * m + bi * r;
     br = ar - tr;
     bi = ai - ti;
     ar += tr;
     ai += ti;
 }
 
-inline Lanes Splat(float x)
+// The twiddles as the eighths form reads them, made once a size from the instance's tables
+// (the values Twiddle gives): the stages of span s = 8 .. M (M = N / 8) at s / 2 - 4 + k, one
+// entry a butterfly index k; then the last three stages, spans 2M, 4M and 8M, at B, B + M and
+// B + 3M (B = M - 4), k running over consecutive entries. Real parts, the forward imaginary
+// parts, then the inverse ones.
+struct TwiddleSet
 {
-    return Lanes{x, x, x, x};
+    const float* re;
+    const float* im;
+};
+
+TwiddleSet EighthsTwiddles(const FftInstance& instance, bool inverse)
+{
+    static std::once_flag made[kFftMaxLog2 + 1];
+    static std::unique_ptr<float[]> tables[kFftMaxLog2 + 1];
+    const uint32_t log2 = uint32_t(instance.mLog2);
+    const uint32_t m = uint32_t(instance.mSize) / 8;
+    const uint32_t entries = 8 * m - 4;
+    std::call_once(made[log2], [&] {
+        auto table = std::make_unique<float[]>(3 * size_t(entries));
+        uint32_t at = 0;
+        auto add = [&](uint32_t span) {
+            for (uint32_t k = 0; k < span / 2; ++k, ++at) {
+                float wr, wi;
+                Twiddle(instance, k, span, false, wr, wi);
+                table[at] = wr;
+                table[entries + at] = wi;
+                table[2 * size_t(entries) + at] = -wi;
+            }
+        };
+        for (uint32_t span = 8; span <= 8 * m; span *= 2)
+            add(span);
+        tables[log2] = std::move(table);
+    });
+    const float* table = tables[log2].get();
+    return {table, table + (inverse ? 2 : 1) * size_t(entries)};
 }
 
-// The stage loops below run on four lanes, or on eight where the processor has AVX: an element
-// of the block is its real lanes and its imaginary lanes, and each form gives the loops its
-// element, its twiddle and its butterfly. On eight lanes one register holds the element, and
-// t = w b is b wr + swapped(b) (-wi, wi): the four-lane arithmetic term for term (a + (-x) is
-// a - x, and the sum's terms commute).
-struct FourLanes
+#define QM_FFT_SPLAT(name, x)                                                                          \
+    typename F::V name;                                                                                \
+    F::Splat(name, x)
+
+// The bit-reversed order straight into the eighths, with the stages of span 2 (which carries
+// the inverse's scale) and 4 run on each four elements on the way. rev(q N / 8 + j) =
+// rev(j) + rev3(q), where rev(j) for j < N / 8 is a multiple of 8: element j of the eighths
+// comes from eight neighbours, which the loads leave in the lane order of kEighthRow's inverse.
+template <typename F, bool kInverse>
+QM_FFT_INLINE void EighthsGather(const FftInstance& instance, const float* data, float* block)
 {
-    struct Element
-    {
-        Lanes re, im;
-    };
-    struct Weight
-    {
-        Lanes r, m;
-    };
-    static Element Get(const Lanes* p) { return {p[0], p[1]}; }
-    static void Put(Lanes* p, const Element& x) { p[0] = x.re, p[1] = x.im; }
-    static Weight Twiddle(const FftInstance& instance, uint32_t k, uint32_t span, bool inverse)
-    {
-        float wr, wi;
-        dsp::Twiddle(instance, k, span, inverse, wr, wi);
-        return {Splat(wr), Splat(wi)};
+    const uint32_t m = uint32_t(instance.mSize) / 8;
+    const int32_t* reverse = instance.BitReverse();
+    const float scale = 1.0f / float(instance.mSize);
+    QM_FFT_SPLAT(s, scale);
+    for (uint32_t j = 0; j < m; j += 4) {
+        typename F::V re[4], im[4];
+#pragma GCC unroll 8
+        for (uint32_t e = 0; e < 4; ++e) {
+            const float* from = data + 2 * reverse[j + e];
+            typename F::V low, high;
+            F::Load(low, from);
+            F::Load(high, from + 8);
+            F::Deinterleave(low, high, re[e], im[e]);
+        }
+        typename F::V ar = re[0] + re[1], ai = im[0] + im[1], br = re[0] - re[1], bi = im[0] - im[1];
+        typename F::V cr = re[2] + re[3], ci = im[2] + im[3], dr = re[2] - re[3], di = im[2] - im[3];
+        if constexpr (kInverse) {
+            ar *= s, ai *= s, br *= s, bi *= s, cr *= s, ci *= s, dr *= s, di *= s;
+        }
+        // Span 4: the twiddles 1 and -i (forward) or i (inverse), exactly.
+        float* to = block + 16 * j;
+        F::Store(to, ar + cr);
+        F::Store(to + 8, ai + ci);
+        F::Store(to + 32, ar - cr);
+        F::Store(to + 40, ai - ci);
+        if constexpr (kInverse) {
+            F::Store(to + 16, br - di);
+            F::Store(to + 24, bi + dr);
+            F::Store(to + 48, br + di);
+            F::Store(to + 56, bi - dr);
+        } else {
+            F::Store(to + 16, br + di);
+            F::Store(to + 24, bi - dr);
+            F::Store(to + 48, br - di);
+            F::Store(to + 56, bi + dr);
+        }
     }
-    static void Butterfly(Element& a, Element& b, const Weight& w) { dsp::Butterfly(a.re, a.im, b.re, b.im, w.r, w.m); }
-};
+}
 
-using Wide = float __attribute__((vector_size(32), may_alias));
-
-struct EightLanes
+template <typename F>
+QM_FFT_INLINE void LoadElement(const float* block, uint32_t j, typename F::V& re, typename F::V& im)
 {
-    struct Element
-    {
-        Wide x;
-    };
-    struct Weight
-    {
-        Wide r, m;
-    };
-    static Element Get(const Lanes* p)
-    {
-        Element e;
-        std::memcpy(&e.x, p, sizeof(e.x));
-        return e;
-    }
-    static void Put(Lanes* p, const Element& e) { std::memcpy(p, &e.x, sizeof(e.x)); }
-    static Weight Twiddle(const FftInstance& instance, uint32_t k, uint32_t span, bool inverse)
-    {
-        float wr, wi;
-        dsp::Twiddle(instance, k, span, inverse, wr, wi);
-        return {Wide{wr, wr, wr, wr, wr, wr, wr, wr}, Wide{-wi, -wi, -wi, -wi, wi, wi, wi, wi}};
-    }
-    static void Butterfly(Element& a, Element& b, const Weight& w)
-    {
-        const Wide t = b.x * w.r + __builtin_shufflevector(b.x, b.x, 4, 5, 6, 7, 0, 1, 2, 3) * w.m;
-        b.x = a.x - t;
-        a.x += t;
-    }
-};
+    F::Load(re, block + 16 * j);
+    F::Load(im, block + 16 * j + 8);
+}
 
-// One stage of the given span on the interleaved quarters (count elements).
-template <typename Form>
-__attribute__((always_inline)) inline void StageLoop(const FftInstance& instance, Lanes* v, uint32_t count,
-                                                     uint32_t span, bool inverse)
+template <typename F>
+QM_FFT_INLINE void StoreElement(float* block, uint32_t j, const typename F::V& re, const typename F::V& im)
+{
+    F::Store(block + 16 * j, re);
+    F::Store(block + 16 * j + 8, im);
+}
+
+
+// The stage of the given span on the eighths (m elements).
+template <typename F>
+QM_FFT_INLINE void EighthsStage(float* block, uint32_t m, uint32_t span, const TwiddleSet& w)
 {
     const uint32_t half = span / 2;
+    const float* wr = w.re + half - 4;
+    const float* wi = w.im + half - 4;
     for (uint32_t k = 0; k < half; ++k) {
-        const typename Form::Weight w = Form::Twiddle(instance, k, span, inverse);
-        for (uint32_t g = 0; g < count; g += span) {
-            Lanes* a = v + 2 * (g + k);
-            Lanes* b = v + 2 * (g + k + half);
-            typename Form::Element x = Form::Get(a), y = Form::Get(b);
-            Form::Butterfly(x, y, w);
-            Form::Put(a, x);
-            Form::Put(b, y);
+        QM_FFT_SPLAT(r, wr[k]);
+        QM_FFT_SPLAT(i, wi[k]);
+        for (uint32_t g = k; g < m; g += span) {
+            typename F::V ar, ai, br, bi;
+            LoadElement<F>(block, g, ar, ai);
+            LoadElement<F>(block, g + half, br, bi);
+            WideButterfly(ar, ai, br, bi, r, i);
+            StoreElement<F>(block, g, ar, ai);
+            StoreElement<F>(block, g + half, br, bi);
         }
     }
 }
@@ -211,144 +327,119 @@ __attribute__((always_inline)) inline void StageLoop(const FftInstance& instance
 // The stages of spans span and 2 span in one pass: each group of 2 span elements holds two
 // groups of the first stage, whose butterflies k feed the second stage's butterflies k and
 // k + span / 2. The butterflies are those of two single stages, in another order.
-template <typename Form>
-__attribute__((always_inline)) inline void StagePairLoop(const FftInstance& instance, Lanes* v, uint32_t count,
-                                                         uint32_t span, bool inverse)
+template <typename F>
+QM_FFT_INLINE void EighthsStagePair(float* block, uint32_t m, uint32_t span, const TwiddleSet& w)
 {
     const uint32_t half = span / 2;
+    const float* r1 = w.re + half - 4;
+    const float* i1 = w.im + half - 4;
+    const float* r2 = w.re + span - 4;
+    const float* i2 = w.im + span - 4;
     for (uint32_t k = 0; k < half; ++k) {
-        const typename Form::Weight w = Form::Twiddle(instance, k, span, inverse);
-        const typename Form::Weight w0 = Form::Twiddle(instance, k, 2 * span, inverse);
-        const typename Form::Weight w1 = Form::Twiddle(instance, k + half, 2 * span, inverse);
-        for (uint32_t g = 0; g < count; g += 2 * span) {
-            Lanes* e0 = v + 2 * (g + k);
-            Lanes* e1 = e0 + 2 * half;
-            Lanes* e2 = e0 + 2 * span;
-            Lanes* e3 = e2 + 2 * half;
-            typename Form::Element a = Form::Get(e0), b = Form::Get(e1), c = Form::Get(e2), d = Form::Get(e3);
-            Form::Butterfly(a, b, w);
-            Form::Butterfly(c, d, w);
-            Form::Butterfly(a, c, w0);
-            Form::Butterfly(b, d, w1);
-            Form::Put(e0, a);
-            Form::Put(e1, b);
-            Form::Put(e2, c);
-            Form::Put(e3, d);
+        QM_FFT_SPLAT(r, r1[k]);
+        QM_FFT_SPLAT(i, i1[k]);
+        QM_FFT_SPLAT(r0, r2[k]);
+        QM_FFT_SPLAT(i0, i2[k]);
+        QM_FFT_SPLAT(r3, r2[k + half]);
+        QM_FFT_SPLAT(i3, i2[k + half]);
+        for (uint32_t g = k; g < m; g += 2 * span) {
+            typename F::V ar, ai, br, bi, cr, ci, dr, di;
+            LoadElement<F>(block, g, ar, ai);
+            LoadElement<F>(block, g + half, br, bi);
+            LoadElement<F>(block, g + span, cr, ci);
+            LoadElement<F>(block, g + span + half, dr, di);
+            WideButterfly(ar, ai, br, bi, r, i);
+            WideButterfly(cr, ci, dr, di, r, i);
+            WideButterfly(ar, ai, cr, ci, r0, i0);
+            WideButterfly(br, bi, dr, di, r3, i3);
+            StoreElement<F>(block, g, ar, ai);
+            StoreElement<F>(block, g + half, br, bi);
+            StoreElement<F>(block, g + span, cr, ci);
+            StoreElement<F>(block, g + span + half, dr, di);
         }
     }
 }
 
-void VectorStage(const FftInstance& instance, Lanes* v, uint32_t count, uint32_t span, bool inverse)
-{
-    StageLoop<FourLanes>(instance, v, count, span, inverse);
-}
+// The row of eighth q in a transposed block (the inverse of the gather's lane order).
+constexpr uint32_t kEighthRow[8] = {0, 2, 4, 6, 1, 3, 5, 7};
 
-void VectorStagePair(const FftInstance& instance, Lanes* v, uint32_t count, uint32_t span, bool inverse)
+// The stages of spans 2M, 4M and 8M, eight elements at a time: transposed, row kEighthRow[q]
+// holds elements j .. j + 7 of eighth q, whose butterflies take twiddles k = j .. j + 7 (plus
+// M or a multiple of it); the results go back to data in natural order.
+template <typename F>
+QM_FFT_INLINE void EighthsLast(const float* block, float* data, uint32_t m, const TwiddleSet& w)
 {
-    StagePairLoop<FourLanes>(instance, v, count, span, inverse);
-}
-
-__attribute__((target("avx"))) void VectorStageWide(const FftInstance& instance, Lanes* v, uint32_t count,
-                                                      uint32_t span, bool inverse)
-{
-    StageLoop<EightLanes>(instance, v, count, span, inverse);
-}
-
-__attribute__((target("avx"))) void VectorStagePairWide(const FftInstance& instance, Lanes* v, uint32_t count,
-                                                          uint32_t span, bool inverse)
-{
-    StagePairLoop<EightLanes>(instance, v, count, span, inverse);
-}
-
-// The bit-reversed order straight into four interleaved quarters (element i of the block holds
-// the real parts of element i of the four quarters, then their imaginary parts; the reversal is
-// its own inverse, so this is the permutation followed by the copy), with the stages of span 2
-// (which carries the scale) and 4 run on each four elements on the way. quarter >= 4.
-template <bool kScaled>
-void GatherFirstStagesWith(const FftInstance& instance, const float* data, Lanes* v, bool inverse, float scale)
-{
-    const uint32_t quarter = uint32_t(instance.mSize) / 4;
-    const int32_t* reverse = instance.BitReverse();
-    float wr0, wi0, wr1, wi1;
-    Twiddle(instance, 0, 4, inverse, wr0, wi0);
-    Twiddle(instance, 1, 4, inverse, wr1, wi1);
-    const Lanes s = Splat(scale), r0 = Splat(wr0), m0 = Splat(wi0), r1 = Splat(wr1), m1 = Splat(wi1);
-    for (uint32_t i = 0; i < quarter; i += 4) {
-        Lanes re[4], im[4];
-        for (uint32_t e = 0; e < 4; ++e) {
-            // rev(q N / 4 + j) = rev(j) + rev2(q), where rev(j) for j < N / 4 is a multiple of 4 and
-            // rev2 reverses two bits: element j of the four quarters comes from four neighbours.
-            const float* from = data + 2 * reverse[i + e];
-            const Lanes low = LoadLanes(from), high = LoadLanes(from + 4);
-            re[e] = __builtin_shufflevector(low, high, 0, 4, 2, 6);
-            im[e] = __builtin_shufflevector(low, high, 1, 5, 3, 7);
+    const float* wr = w.re + m - 4;
+    const float* wi = w.im + m - 4;
+    for (uint32_t j = 0; j < m; j += 8) {
+        typename F::V re[8], im[8];
+#pragma GCC unroll 8
+        for (uint32_t e = 0; e < 8; ++e)
+            LoadElement<F>(block, j + e, re[e], im[e]);
+        F::Transpose(re);
+        F::Transpose(im);
+        typename F::V xr[8], xi[8];
+#pragma GCC unroll 8
+        for (uint32_t q = 0; q < 8; ++q)
+            xr[q] = re[kEighthRow[q]], xi[q] = im[kEighthRow[q]];
+        typename F::V r, i;
+        F::Load(r, wr + j);
+        F::Load(i, wi + j);
+#pragma GCC unroll 8
+        for (uint32_t q = 0; q < 8; q += 2)
+            WideButterfly(xr[q], xi[q], xr[q + 1], xi[q + 1], r, i);
+#pragma GCC unroll 8
+        for (uint32_t q : {0u, 1u, 4u, 5u}) {
+            const uint32_t k = m + (q & 1) * m + j;
+            F::Load(r, wr + k);
+            F::Load(i, wi + k);
+            WideButterfly(xr[q], xi[q], xr[q + 2], xi[q + 2], r, i);
         }
-        // (Unscaled, the scale is 1, and x * 1 is x.)
-        auto scaled = [&](Lanes x) { return kScaled ? x * s : x; };
-        Lanes ar = scaled(re[0] + re[1]), ai = scaled(im[0] + im[1]);
-        Lanes br = scaled(re[0] - re[1]), bi = scaled(im[0] - im[1]);
-        Lanes cr = scaled(re[2] + re[3]), ci = scaled(im[2] + im[3]);
-        Lanes dr = scaled(re[2] - re[3]), di = scaled(im[2] - im[3]);
-        Butterfly(ar, ai, cr, ci, r0, m0);
-        Butterfly(br, bi, dr, di, r1, m1);
-        Lanes* out = v + 2 * i;
-        out[0] = ar, out[1] = ai, out[2] = br, out[3] = bi, out[4] = cr, out[5] = ci, out[6] = dr, out[7] = di;
-    }
-}
-
-void GatherFirstStages(const FftInstance& instance, const float* data, Lanes* v, bool inverse, float scale)
-{
-    if (scale == 1.0f)
-        GatherFirstStagesWith<false>(instance, data, v, inverse, scale);
-    else
-        GatherFirstStagesWith<true>(instance, data, v, inverse, scale);
-}
-
-// The two final stages (spans N / 2 and N), which combine the quarters, four elements of the
-// block at a time: transposed, each lane holds one of the four elements and each row one
-// quarter, so the butterflies pair rows. The results go back to data in natural order.
-void LastStages(const FftInstance& instance, const float* block, float* data, bool inverse)
-{
-    const uint32_t n = uint32_t(instance.mSize);
-    const uint32_t quarter = n / 4;
-    const Lanes* v = reinterpret_cast<const Lanes*>(block);
-    const float* cosine = instance.Cosine();
-    const float* sine = instance.Sine();
-    // The forward twiddles' sine parts are negated, the inverse's not (negation is exact).
-    const Lanes sign = Splat(inverse ? 1.0f : -1.0f);
-    for (uint32_t i = 0; i < quarter; i += 4) {
-        Lanes re[4], im[4];
-        for (uint32_t e = 0; e < 4; ++e) {
-            re[e] = v[2 * (i + e)];
-            im[e] = v[2 * (i + e) + 1];
-        }
-        codecs::layer3::TransposeLanes(re);
-        codecs::layer3::TransposeLanes(im);
-        // Span N / 2: quarter 0 with 1 and 2 with 3, twiddles k = i .. i + 3.
-        Lanes wr, wi;
-        HalfSpanTwiddles(instance, i, sign, inverse, wr, wi);
-        Butterfly(re[0], im[0], re[1], im[1], wr, wi);
-        Butterfly(re[2], im[2], re[3], im[3], wr, wi);
-        // Span N: quarter 0 with 2 (k = i ..) and 1 with 3 (k = N / 4 + i ..). Both read the
-        // tables at 2 (i + e): the first as cosine and sine, the second by the quarter-wave
-        // symmetry, but for k = N / 4 itself, which Twiddle reads at the tables' end.
-        const Lanes c = __builtin_shufflevector(LoadLanes(cosine + 2 * i), LoadLanes(cosine + 2 * i + 4), 0, 2, 4, 6);
-        const Lanes s = __builtin_shufflevector(LoadLanes(sine + 2 * i), LoadLanes(sine + 2 * i + 4), 0, 2, 4, 6);
-        Butterfly(re[0], im[0], re[2], im[2], c, sign * s);
-        wr = -s;
-        wi = sign * c;
-        if (i == 0) {
-            float r, m;
-            Twiddle(instance, quarter, n, inverse, r, m);
-            wr[0] = r;
-            wi[0] = m;
-        }
-        Butterfly(re[1], im[1], re[3], im[3], wr, wi);
+#pragma GCC unroll 8
         for (uint32_t q = 0; q < 4; ++q) {
-            StoreLanes(data + 2 * (q * quarter + i), __builtin_shufflevector(re[q], im[q], 0, 4, 1, 5));
-            StoreLanes(data + 2 * (q * quarter + i) + 4, __builtin_shufflevector(re[q], im[q], 2, 6, 3, 7));
+            const uint32_t k = 3 * m + q * m + j;
+            F::Load(r, wr + k);
+            F::Load(i, wi + k);
+            WideButterfly(xr[q], xi[q], xr[q + 4], xi[q + 4], r, i);
+        }
+#pragma GCC unroll 8
+        for (uint32_t q = 0; q < 8; ++q) {
+            float* to = data + 2 * (q * m + j);
+            typename F::V low, high;
+            F::Interleave(xr[q], xi[q], low, high);
+            F::Store(to, low);
+            F::Store(to + 8, high);
         }
     }
+}
+
+template <typename F>
+QM_FFT_INLINE void EighthsForm(const FftInstance& instance, float* data, bool inverse, float* block)
+{
+    const uint32_t m = uint32_t(instance.mSize) / 8;
+    const TwiddleSet w = EighthsTwiddles(instance, inverse);
+    if (inverse)
+        EighthsGather<F, true>(instance, data, block);
+    else
+        EighthsGather<F, false>(instance, data, block);
+    uint32_t span = 8;
+    for (; 2 * span <= m; span *= 4)
+        EighthsStagePair<F>(block, m, span, w);
+    if (span <= m)
+        EighthsStage<F>(block, m, span, w);
+    EighthsLast<F>(block, data, m, w);
+}
+
+#undef QM_FFT_SPLAT
+
+__attribute__((target("avx"))) void EighthsWide(const FftInstance& instance, float* data, bool inverse, float* block)
+{
+    EighthsForm<WideForm>(instance, data, inverse, block);
+}
+
+void EighthsHalves(const FftInstance& instance, float* data, bool inverse, float* block)
+{
+    EighthsForm<HalvesForm>(instance, data, inverse, block);
 }
 
 void Complex(const FftInstance& instance, float* data, bool inverse, core::ScratchStack* scratch)
@@ -426,33 +517,17 @@ void FftComplexScalar(const FftInstance& instance, float* data, bool inverse)
     ScalarStages(instance, data, n, 2, n, inverse, inverse ? 1.0f / float(n) : 1.0f);
 }
 
-namespace {
-
-void VectorForm(const FftInstance& instance, float* data, bool inverse, float* temporary, bool wide)
-{
-    const uint32_t n = uint32_t(instance.mSize);
-    const uint32_t quarter = n / 4;
-    Lanes* v = reinterpret_cast<Lanes*>(temporary);
-    // All stages but the last two on the quarters, two at a time, then the last two.
-    GatherFirstStages(instance, data, v, inverse, inverse ? 1.0f / float(n) : 1.0f);
-    uint32_t span = 8;
-    for (; 2 * span <= quarter; span *= 4)
-        (wide ? VectorStagePairWide : VectorStagePair)(instance, v, quarter, span, inverse);
-    if (span <= quarter)
-        (wide ? VectorStageWide : VectorStage)(instance, v, quarter, span, inverse);
-    LastStages(instance, temporary, data, inverse);
-}
-
-} // namespace
-
 void FftComplexVector(const FftInstance& instance, float* data, bool inverse, float* temporary)
 {
-    VectorForm(instance, data, inverse, temporary, tz::audio::codecs::layer3::HasEightLanes());
+    if (codecs::layer3::HasEightLanes())
+        EighthsWide(instance, data, inverse, temporary);
+    else
+        EighthsHalves(instance, data, inverse, temporary);
 }
 
 void FftComplexVectorFourLanes(const FftInstance& instance, float* data, bool inverse, float* temporary)
 {
-    VectorForm(instance, data, inverse, temporary, false);
+    EighthsHalves(instance, data, inverse, temporary);
 }
 
 void FftComplexForward(const FftInstance& instance, float* data, core::ScratchStack* scratch)
@@ -467,28 +542,10 @@ void FftComplexInverse(const FftInstance& instance, float* data, core::ScratchSt
 
 namespace {
 
-// Z[k] and Z[N - k] for k .. k + 3 as lanes (the second reversed: lane e holds Z[N - k - e]).
-inline void LoadMirrored(const float* data, uint32_t n, uint32_t k, Lanes& xr, Lanes& xi, Lanes& yr, Lanes& yi)
-{
-    const Lanes a = LoadLanes(data + 2 * k), b = LoadLanes(data + 2 * k + 4);
-    xr = __builtin_shufflevector(a, b, 0, 2, 4, 6);
-    xi = __builtin_shufflevector(a, b, 1, 3, 5, 7);
-    const Lanes p = LoadLanes(data + 2 * (n - k - 3)), q = LoadLanes(data + 2 * (n - k - 3) + 4);
-    yr = __builtin_shufflevector(p, q, 6, 4, 2, 0);
-    yi = __builtin_shufflevector(p, q, 7, 5, 3, 1);
-}
-
-inline void StoreMirrored(float* data, uint32_t n, uint32_t k, Lanes xr, Lanes xi, Lanes yr, Lanes yi)
-{
-    StoreLanes(data + 2 * k, __builtin_shufflevector(xr, xi, 0, 4, 1, 5));
-    StoreLanes(data + 2 * k + 4, __builtin_shufflevector(xr, xi, 2, 6, 3, 7));
-    StoreLanes(data + 2 * (n - k - 3), __builtin_shufflevector(yr, yi, 3, 7, 2, 6));
-    StoreLanes(data + 2 * (n - k - 3) + 4, __builtin_shufflevector(yr, yi, 1, 5, 0, 4));
-}
-
-// The split of the real forward transform for k and N - k. T is float or four lanes of k.
+// The split of the real forward transform for k and N - k. T is float or a form's vector of
+// k's.
 template <typename T>
-inline void Split(T c, T s, T& xr, T& xi, T& yr, T& yi)
+QM_FFT_INLINE void Split(const T& c, const T& s, T& xr, T& xi, T& yr, T& yi)
 {
     const T sumRe = xr + yr, difRe = xr - yr;
     const T sumIm = xi + yi, difIm = xi - yi;
@@ -500,7 +557,7 @@ inline void Split(T c, T s, T& xr, T& xi, T& yr, T& yi)
 
 // The merge of the real inverse transform for k and N - k.
 template <typename T>
-inline void Merge(T c, T s, T& xr, T& xi, T& yr, T& yi)
+QM_FFT_INLINE void Merge(const T& c, const T& s, T& xr, T& xi, T& yr, T& yi)
 {
     const T sumRe = xr + yr, difRe = xr - yr;
     const T sumIm = xi + yi, difIm = xi - yi;
@@ -510,10 +567,63 @@ inline void Merge(T c, T s, T& xr, T& xi, T& yr, T& yi)
     yi = c * difRe - difIm - s * sumIm;
 }
 
-// For k = 0 .. N / 2: the pairs k and N - k meet only at k = N / 2 (where the second result
-// is the one kept), so the pairs below N / 2 go four at a time.
+// The pairs k .. k + 7 and N - k - 7 .. N - k, eight at a time from k while they stay below
+// N / 2; k is left at the first pair not done. Lane e of the first side holds k + order(e)
+// (the deinterleaving's lane order), so the second side's lanes are reversed to hold its
+// partner N - k - order(e), and the tables' entries are put in the same order.
+template <typename F, bool kSplit>
+QM_FFT_INLINE void MirroredEights(const FftInstance& instance, float* data, uint32_t& k)
+{
+    const uint32_t n = uint32_t(instance.mSize);
+    const float* cosine = instance.Cosine();
+    const float* sine = instance.Sine();
+    for (; k + 8 <= n / 2; k += 8) {
+        typename F::V xr, xi, yr, yi, low, high, c, s;
+        float* x = data + 2 * k;
+        float* y = data + 2 * (n - k - 7);
+        F::Load(low, x);
+        F::Load(high, x + 8);
+        F::Deinterleave(low, high, xr, xi);
+        F::Load(low, y);
+        F::Load(high, y + 8);
+        F::Deinterleave(low, high, yr, yi);
+        F::Reverse(yr);
+        F::Reverse(yi);
+        F::Load(c, cosine + k);
+        F::Load(s, sine + k);
+        F::InDeinterleavedOrder(c);
+        F::InDeinterleavedOrder(s);
+        if constexpr (kSplit)
+            Split(c, s, xr, xi, yr, yi);
+        else
+            Merge(c, s, xr, xi, yr, yi);
+        F::Reinterleave(xr, xi, low, high);
+        F::Store(x, low);
+        F::Store(x + 8, high);
+        F::Reverse(yr);
+        F::Reverse(yi);
+        F::Reinterleave(yr, yi, low, high);
+        F::Store(y, low);
+        F::Store(y + 8, high);
+    }
+}
+
 template <bool kSplit>
-void MirroredPass(const FftInstance& instance, float* data)
+__attribute__((target("avx"))) void MirroredEightsWide(const FftInstance& instance, float* data, uint32_t& k)
+{
+    MirroredEights<WideForm, kSplit>(instance, data, k);
+}
+
+template <bool kSplit>
+void MirroredEightsHalves(const FftInstance& instance, float* data, uint32_t& k)
+{
+    MirroredEights<HalvesForm, kSplit>(instance, data, k);
+}
+
+// For k = 0 .. N / 2: the pairs k and N - k meet only at k = N / 2 (where the second result
+// is the one kept), so the pairs below N / 2 go eight at a time.
+template <bool kSplit>
+void MirroredPass(const FftInstance& instance, float* data, bool eightLanes)
 {
     const uint32_t n = uint32_t(instance.mSize);
     const float* cosine = instance.Cosine();
@@ -531,15 +641,10 @@ void MirroredPass(const FftInstance& instance, float* data)
     };
     one(0);
     uint32_t k = 1;
-    for (; k + 4 <= n / 2; k += 4) {
-        Lanes xr, xi, yr, yi;
-        LoadMirrored(data, n, k, xr, xi, yr, yi);
-        if constexpr (kSplit)
-            Split(LoadLanes(cosine + k), LoadLanes(sine + k), xr, xi, yr, yi);
-        else
-            Merge(LoadLanes(cosine + k), LoadLanes(sine + k), xr, xi, yr, yi);
-        StoreMirrored(data, n, k, xr, xi, yr, yi);
-    }
+    if (eightLanes)
+        MirroredEightsWide<kSplit>(instance, data, k);
+    else
+        MirroredEightsHalves<kSplit>(instance, data, k);
     for (; k <= n / 2; ++k)
         one(k);
 }
@@ -552,13 +657,30 @@ void FftRealForward(const FftInstance& instance, float* data, core::ScratchStack
     Complex(instance, data, false, scratch);
     data[2 * n] = data[0];
     data[2 * n + 1] = data[1];
-    MirroredPass<true>(instance, data);
+    MirroredPass<true>(instance, data, codecs::layer3::HasEightLanes());
 }
 
 void FftRealInverse(const FftInstance& instance, float* data, core::ScratchStack* scratch)
 {
-    MirroredPass<false>(instance, data);
+    MirroredPass<false>(instance, data, codecs::layer3::HasEightLanes());
     Complex(instance, data, true, scratch);
 }
+
+void FftRealForwardFourLanes(const FftInstance& instance, float* data, float* temporary)
+{
+    const uint32_t n = uint32_t(instance.mSize);
+    FftComplexVectorFourLanes(instance, data, false, temporary);
+    data[2 * n] = data[0];
+    data[2 * n + 1] = data[1];
+    MirroredPass<true>(instance, data, false);
+}
+
+void FftRealInverseFourLanes(const FftInstance& instance, float* data, float* temporary)
+{
+    MirroredPass<false>(instance, data, false);
+    FftComplexVectorFourLanes(instance, data, true, temporary);
+}
+
+#undef QM_FFT_INLINE
 
 } // namespace tz::audio::dsp

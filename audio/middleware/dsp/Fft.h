@@ -69,10 +69,14 @@ void FftRealInverse(const FftInstance& instance, float* data, core::ScratchStack
 // The two forms on their own. The vectorised form needs N >= 64 and a temporary block of N
 // complex values, 16-byte aligned.
 void FftComplexScalar(const FftInstance& instance, float* data, bool inverse);
-// The vectorised form runs its middle stages on eight lanes where the processor has AVX, with
-// the same arithmetic as on four; FftComplexVectorFourLanes is the form of the processors that
-// lack it.
+// The vectorised form runs on eight lanes where the processor has AVX, with the same arithmetic
+// as on two halves of four; FftComplexVectorFourLanes is the form of the processors that lack
+// it. The real transforms' split and merge choose alike.
 void FftComplexVector(const FftInstance& instance, float* data, bool inverse, float* temporary);
 void FftComplexVectorFourLanes(const FftInstance& instance, float* data, bool inverse, float* temporary);
+// The real transforms wholly on the four-lane form (vectorised complex transform, split and
+// merge), with the same needs as FftComplexVectorFourLanes.
+void FftRealForwardFourLanes(const FftInstance& instance, float* data, float* temporary);
+void FftRealInverseFourLanes(const FftInstance& instance, float* data, float* temporary);
 
 } // namespace tz::audio::dsp

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <vector>
 
 namespace {
@@ -90,6 +91,40 @@ TEST(WeldVertices, NaNVerticesNeverMergeButFitTheArray)
     w = Weld("F3", {nan, 0, 0, 1, 1, 1}, 2, {0, 0, 1, 0});
     EXPECT_EQ(w.count, 2u);
     EXPECT_EQ(w.indices, (Indices{0, 0, 1, 0}));
+
+    // A, N, B used as (0, 1, 1, 0, 1): one slot to spare (B's), so the first repeat of N gets
+    // its own copy and the second shares N's first.
+    w = Weld("F3", {1, 1, 1, nan, 0, 0, 2, 2, 2}, 3, {0, 1, 1, 0, 1});
+    EXPECT_EQ(w.count, 3u);
+    EXPECT_EQ(w.indices, (Indices{0, 1, 2, 0, 1}));
+    EXPECT_EQ(w.vertices[0], 1.0f);
+    EXPECT_TRUE(std::isnan(w.vertices[3]));
+    EXPECT_TRUE(std::isnan(w.vertices[6]));
+}
+
+TEST(WeldVertices, ALongListWeldsWholeAcrossItsLength)
+{
+    // Vertex i is ((7 i) mod 101, a zero signed by i's parity, i mod 2 as bits) for 3,001 uses
+    // in order: 7 is invertible modulo 101 and the third word alternates with period 2, so
+    // the first 202 uses are distinct (7 i mod 101 and i mod 2 together repeat every 202) and
+    // use i takes the slot i mod 202; the zeros merge whatever their sign.
+    constexpr uint32_t kUses = 3001;
+    Vertices vertices;
+    Indices indices;
+    for (uint32_t i = 0; i < kUses; ++i)
+    {
+        uint32_t bits = i % 2;
+        float odd;
+        std::memcpy(&odd, &bits, sizeof odd);
+        vertices.insert(vertices.end(), {float((7 * i) % 101), (i / 2) % 2 ? -0.0f : 0.0f, odd});
+        indices.push_back(uint16_t(i));
+    }
+    const Welded w = Weld("F2U1", vertices, kUses, indices);
+    ASSERT_EQ(w.count, 202u);
+    for (uint32_t i = 0; i < kUses; ++i)
+        ASSERT_EQ(w.indices[i], uint16_t(i % 202)) << i;
+    for (uint32_t j = 0; j < 202; ++j)
+        ASSERT_EQ(w.vertices[3 * j], float((7 * j) % 101)) << j;
 }
 
 TEST(WeldVertices, CallsShareNothing)

@@ -12,7 +12,9 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <latch>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace tz::audio::dsp {
@@ -212,9 +214,52 @@ TEST(Fft, EveryTransformEqualsNumpyInBothForms)
             EXPECT_LT(RelativeError(four, inverse ? ifft : fft, 2 * n), 1e-5) << "four lanes " << n;
             EXPECT_EQ(four, chosen) << n;
         }
+        // So do the real transforms on it: their split and merge too.
+        std::vector<float> four(x, x + 2 * n), chosen = four;
+        four.resize(2 * n + 2);
+        chosen.resize(2 * n + 2);
+        FftRealForwardFourLanes(*real, four.data(), temporary.data());
+        FftRealForward(*real, chosen.data(), &scratch.stack);
+        EXPECT_LT(RelativeError(four, rfft, 2 * n + 2), 1e-5) << "four lanes rfft " << n;
+        EXPECT_EQ(four, chosen) << n;
+        four.assign(y, y + 2 * n + 2);
+        chosen = four;
+        FftRealInverseFourLanes(*real, four.data(), temporary.data());
+        FftRealInverse(*real, chosen.data(), &scratch.stack);
+        four.resize(2 * n);
+        chosen.resize(2 * n);
+        EXPECT_LT(RelativeError(four, irfft, 2 * n), 1e-5) << "four lanes irfft " << n;
+        EXPECT_EQ(four, chosen) << n;
     }
     EXPECT_EQ(scratch.stack.GetUsed(), 0u);
     std::filesystem::remove_all(folder);
+}
+
+TEST(FftThreads, TheFirstTransformsOfASizeOnTwoThreadsAtOnceAreBothRight)
+{
+    // A size no other test uses, so both threads are its first users. A unit impulse at 1
+    // transforms to e^(-2 pi i k / N).
+    constexpr uint32_t kLog2 = 14, kN = 1u << kLog2;
+    Instance instance(kLog2, true);
+    std::latch start(2);
+    std::vector<float> results[2];
+    auto run = [&](int t) {
+        std::vector<float> data(2 * kN, 0.0f), temporary(2 * kN);
+        data[2] = 1.0f;
+        start.arrive_and_wait();
+        FftComplexVector(*instance, data.data(), false, temporary.data());
+        results[t] = std::move(data);
+    };
+    std::thread other(run, 1);
+    run(0);
+    other.join();
+    for (const std::vector<float>& result : results) {
+        for (uint32_t k = 0; k < kN; ++k) {
+            const double angle = -2.0 * M_PI * double(k) / double(kN);
+            ASSERT_NEAR(result[2 * k], std::cos(angle), 1e-5) << k;
+            ASSERT_NEAR(result[2 * k + 1], std::sin(angle), 1e-5) << k;
+        }
+    }
 }
 
 TEST(Fft, AFullScratchStackFallsBackToTheScalarForm)
