@@ -37,10 +37,19 @@ protected:
                            OV::testing::ScratchRoot::Read(
                                (source / "data/default/AssetData/Xml" / (std::string(part.mName) + ".xml")).string()));
         OV::testing::StartCatalog(mRoot, true, true);
+        OpenPackage("LootPictures.package");
+    }
+    // Opens the data folder's package of that name as the one Record reads.
+    void OpenPackage(const char* name)
+    {
+        if (mPackage) {
+            mPackage->Close();
+            mPackage->Release();
+        }
         mPackage = new DatabasePackedFile();
         mPackage->AddRef();
         mPackage->Init();
-        const std::string path = QmTest::TestPath("QM_BUILD_DATA_DIR") + "/LootPictures.package";
+        const std::string path = QmTest::TestPath("QM_BUILD_DATA_DIR") + "/" + name;
         mPackage->SetPath(ConvertToString16FromString8(path).c_str());
         ASSERT_TRUE(mPackage->Open(Zo::IO::kAccessFlagRead, Zo::IO::kDispositionDefault, false)) << path;
     }
@@ -118,6 +127,29 @@ TEST_F(SampleLootPicturesTest, EachSamplePartsPictureKeyNamesItsPictureInTheData
         EXPECT_EQ(texel(16, 15), part.mBlade) << blade << ": the blade";
         EXPECT_EQ(texel(25, 6), part.mBlade) << blade << ": the blade's upper end";
     }
+}
+
+// The default data's ability icons: the sample hero's basic attack registers no icon of its own,
+// so the HUD asks for its icon by the record's default id 0 in the icons' group 0x099DFB95; that
+// key names a 32 x 32 colour raster in AbilityIcons.package, worked by hand from the amber plate
+// C08030: the border 0.6 times it (115.2, 76.8, 28.8 -> 734D1D), the diamond halfway to white
+// (223.5, 191.5, 151.5 -> E0C098, rounded half up), |x - 15.5| + |y - 15.5| <= 8: (16, 8) lies
+// on it (8), (16, 7) beyond (9).
+TEST_F(SampleLootPicturesTest, TheBasicAttacksIconKeyNamesItsPictureInTheData)
+{
+    OpenPackage("AbilityIcons.package");
+    const std::vector<uint8_t> raster = Record({0u, 0x2F4E681Cu, 0x099DFB95u});
+    ASSERT_EQ(raster.size(), 28u + 32 * 32 * 4);
+    const uint32_t header[7] = {1, 32, 32, 1, 8, 21, 32 * 32 * 4};
+    for (size_t i = 0; i < 7; ++i)
+        EXPECT_EQ(Word(raster, 4 * i), header[i]) << "word " << i;
+    const auto texel = [&raster](uint32_t x, uint32_t y) { return Word(raster, 28 + 4 * (y * 32 + x)); };
+    EXPECT_EQ(texel(31, 31), 0x00000000u) << "the clear edge";
+    EXPECT_EQ(texel(1, 16), 0xFF734D1Du) << "the border";
+    EXPECT_EQ(texel(4, 16), 0xFFC08030u) << "the plate";
+    EXPECT_EQ(texel(16, 16), 0xFFE0C098u) << "the diamond";
+    EXPECT_EQ(texel(16, 8), 0xFFE0C098u) << "the diamond's tip";
+    EXPECT_EQ(texel(16, 7), 0xFFC08030u) << "past the diamond's tip";
 }
 
 } // namespace
