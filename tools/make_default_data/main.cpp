@@ -30,7 +30,9 @@
 // with the hull list and the six GeomInfo lists of Editor/BlockData/ in the same package, and
 // the models of the sample creature's rigid parts (SamplePartModels.h) as compiled models in
 // "EditorParts.package" under their blocks' keys, and a picture of each loot part that names
-// one (a raster under its picture key) in "LootPictures.package".
+// one (a raster under its picture key) in "LootPictures.package", and an icon picture of each
+// ability the sample player classes name (a raster under the icon key the HUD asks for) in
+// "AbilityIcons.package".
 //   make_default_data <source folder> <output folder> [<animation file folder>]
 
 #include "animation/procedural/gait/GaitImage.h"
@@ -49,6 +51,7 @@
 #include "Core/AxlKernel/memory/FNV1Hash.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -286,10 +289,13 @@ bool BuildSceneTexturesPackage(const fs::path& output, std::string& message)
 // The loot parts' pictures: for each loot part of the asset data that names its picture
 // ("<rigblockPngKey>0x<group>!0x<instance>..."), a 32 x 32 colour raster under that group and
 // instance: a plate in its part type's colour ("weapon" C04030, "defense" 3070C0, "utility"
-// 40A050, others 8060A0) with a border of 0.6 times it, one texel in from the edge, and a light
-// blade (the colour halfway to white) across from the lower left to the upper right.
-uint32_t LootPictureColour(const std::string& partType)
+// 40A050, others 8060A0; the type's case aside) with a border of 0.6 times it, one texel in
+// from the edge, and a light blade (the colour halfway to white) across from the lower left to
+// the upper right.
+uint32_t LootPictureColour(std::string partType)
 {
+    std::transform(partType.begin(), partType.end(), partType.begin(),
+                   [](unsigned char c) { return char(std::tolower(c)); });
     if (partType == "weapon")
         return 0xC04030u;
     if (partType == "defense")
@@ -299,16 +305,20 @@ uint32_t LootPictureColour(const std::string& partType)
     return 0x8060A0u;
 }
 
+// The opaque colour taken towardWhite of the way to white, then times f (each channel rounded).
+uint32_t PictureShade(uint32_t colour, double f, double towardWhite)
+{
+    uint32_t out = 0xFF000000u;
+    for (int shift : {16, 8, 0}) {
+        const double c = double((colour >> shift) & 0xFF);
+        out |= uint32_t(std::lround((c + (255.0 - c) * towardWhite) * f)) << shift;
+    }
+    return out;
+}
+
 std::vector<uint8_t> LootPicture(uint32_t colour)
 {
-    const auto scaled = [colour](double f, double towardWhite) {
-        uint32_t out = 0xFF000000u;
-        for (int shift : {16, 8, 0}) {
-            const double c = double((colour >> shift) & 0xFF);
-            out |= uint32_t(std::lround((c + (255.0 - c) * towardWhite) * f)) << shift;
-        }
-        return out;
-    };
+    const auto scaled = [colour](double f, double towardWhite) { return PictureShade(colour, f, towardWhite); };
     std::vector<uint8_t> pixels(32 * 32 * 4);
     for (uint32_t y = 0; y < 32; ++y)
         for (uint32_t x = 0; x < 32; ++x) {
@@ -363,6 +373,133 @@ bool BuildLootPicturesPackage(const fs::path& source, const fs::path& output, st
                            RasterRecordBytes(32, 32, kArgb, pixels)});
     }
     return BuildRecordPackage(records, output, "LootPictures", message);
+}
+
+// The text of an XML file (empty when it cannot be read).
+std::string FileText(const fs::path& path)
+{
+    std::ifstream in(path);
+    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+// The ability ids a player class names: the instance of each "<...Ability>0x<group>!0x<instance>
+// ..." element (the basic ability among them), in the order they stand.
+std::vector<uint32_t> ClassAbilityIds(const std::string& text)
+{
+    std::vector<uint32_t> ids;
+    for (size_t at = text.find('<'); at != std::string::npos; at = text.find('<', at + 1)) {
+        const size_t close = text.find('>', at);
+        if (close == std::string::npos)
+            break;
+        const std::string name = text.substr(at + 1, close - at - 1);
+        if (name.empty() || name[0] == '/' || name.size() < 7 || name.compare(name.size() - 7, 7, "Ability") != 0)
+            continue;
+        const size_t end = text.find('<', close);
+        const std::string key = text.substr(close + 1, end == std::string::npos ? std::string::npos : end - close - 1);
+        Zo::ResourceKey read;
+        if (key.find('!') != std::string::npos && ResourceKeyFromNarrowString(read, key.c_str(), 0, 0) &&
+            read.mInstance != 0)
+            ids.push_back(read.mInstance);
+    }
+    return ids;
+}
+
+// The icon id an ability script registers for the ability of id (the case-folded FNV-1 of its
+// name): the number its registration table gives "icon" (decimal or 0x hexadecimal), 0 (the
+// record's default) when it gives none; false when no script registers the ability.
+bool AbilityIconId(const std::vector<std::string>& scripts, uint32_t id, uint32_t& icon)
+{
+    const std::string call = "RegisterAbility(\"";
+    for (const std::string& text : scripts)
+        for (size_t at = text.find(call); at != std::string::npos; at = text.find(call, at + 1)) {
+            const size_t nameStart = at + call.size(), nameEnd = text.find('"', nameStart);
+            if (nameEnd == std::string::npos ||
+                Zo::StdC::FNV1HashString8NoCase(text.substr(nameStart, nameEnd - nameStart).c_str()) != id)
+                continue;
+            // The registration's table: from its opening brace to the brace that closes it.
+            const size_t open = text.find('{', nameEnd);
+            size_t close = open;
+            for (int depth = 0; close != std::string::npos && close < text.size(); ++close) {
+                depth += text[close] == '{' ? 1 : text[close] == '}' ? -1 : 0;
+                if (depth == 0)
+                    break;
+            }
+            icon = 0;
+            if (open == std::string::npos || close >= text.size())
+                return true;
+            const std::string table = text.substr(open, close - open);
+            for (size_t field = table.find("icon"); field != std::string::npos; field = table.find("icon", field + 4)) {
+                const bool word = (field == 0 || !std::isalnum(static_cast<unsigned char>(table[field - 1]))) &&
+                                  (field + 4 >= table.size() || !std::isalnum(static_cast<unsigned char>(table[field + 4])));
+                size_t value = table.find_first_not_of(" \t", field + 4);
+                if (!word || value == std::string::npos || table[value] != '=')
+                    continue;
+                value = table.find_first_not_of(" \t", value + 1);
+                if (value != std::string::npos)
+                    icon = uint32_t(std::strtoul(table.c_str() + value, nullptr, 0));
+                break;
+            }
+            return true;
+        }
+    return false;
+}
+
+// An ability's icon picture, 32 x 32, in the loot pictures' look: a plate of amber C08030 with a
+// border of 0.6 times it one texel in from the transparent edge, and a light diamond (the colour
+// halfway to white, E0C098) of radius 8 about the middle (|x - 15.5| + |y - 15.5| <= 8).
+std::vector<uint8_t> AbilityIconPicture()
+{
+    constexpr uint32_t kPlate = 0xC08030u;
+    std::vector<uint8_t> pixels(32 * 32 * 4);
+    for (uint32_t y = 0; y < 32; ++y)
+        for (uint32_t x = 0; x < 32; ++x) {
+            const bool edge = x == 0 || y == 0 || x == 31 || y == 31;
+            const bool border = !edge && (x == 1 || y == 1 || x == 30 || y == 30);
+            const bool mark = std::fabs(double(x) - 15.5) + std::fabs(double(y) - 15.5) <= 8.0;
+            uint32_t argb = 0x00000000u;
+            if (border)
+                argb = PictureShade(kPlate, 0.6, 0.0);
+            else if (mark)
+                argb = PictureShade(kPlate, 1.0, 0.5);
+            else if (!edge)
+                argb = PictureShade(kPlate, 1.0, 0.0);
+            PutArgb(pixels, y * 32 + x, argb);
+        }
+    return pixels;
+}
+
+// The icons of the abilities the sample player classes (AssetData/Xml/*.PlayerClass.xml) name,
+// each under the key the HUD asks the image loader for: the icon id as instance in the icons'
+// group 0x099DFB95 (one picture a key). An ability no script registers has no icon.
+bool BuildAbilityIconsPackage(const fs::path& source, const fs::path& output, std::string& message)
+{
+    constexpr uint32_t kRasterType = 0x2F4E681Cu, kArgb = 21, kIconGroup = 0x099DFB95u;
+    std::error_code error;
+    std::vector<fs::path> classes, scriptFiles;
+    for (const fs::directory_entry& entry : fs::directory_iterator(source / "AssetData" / "Xml", error))
+        if (entry.path().filename().string().find(".PlayerClass.xml") != std::string::npos)
+            classes.push_back(entry.path());
+    for (const fs::directory_entry& entry : fs::directory_iterator(source / "Scripts" / "abilities", error))
+        if (entry.path().extension() == ".lua")
+            scriptFiles.push_back(entry.path());
+    std::sort(classes.begin(), classes.end());
+    std::sort(scriptFiles.begin(), scriptFiles.end());
+    std::vector<std::string> scripts;
+    for (const fs::path& script : scriptFiles)
+        scripts.push_back(FileText(script));
+    std::vector<cPackedRecord> records;
+    std::vector<uint32_t> icons;
+    for (const fs::path& playerClass : classes)
+        for (const uint32_t ability : ClassAbilityIds(FileText(playerClass))) {
+            uint32_t icon = 0;
+            if (!AbilityIconId(scripts, ability, icon) || std::find(icons.begin(), icons.end(), icon) != icons.end())
+                continue;
+            icons.push_back(icon);
+            char name[32];
+            std::snprintf(name, sizeof name, "icon_%08x", icon);
+            records.push_back({name, icon, kRasterType, kIconGroup, RasterRecordBytes(32, 32, kArgb, AbilityIconPicture())});
+        }
+    return BuildRecordPackage(records, output, "AbilityIcons", message);
 }
 
 } // namespace
@@ -772,6 +909,10 @@ int main(int argc, char** argv)
     }
     if (!BuildLootPicturesPackage(source, output, message)) {
         std::fprintf(stderr, "make_default_data: no loot pictures package: %s\n", message.c_str());
+        return 1;
+    }
+    if (!BuildAbilityIconsPackage(source, output, message)) {
+        std::fprintf(stderr, "make_default_data: no ability icons package: %s\n", message.c_str());
         return 1;
     }
     if (!Materials::BuildDefaultMaterialPackage((output / Materials::kDefaultMaterialPackageName).string(), message,

@@ -177,9 +177,9 @@ grep -q "Flash renderer: the game's own, bound (8 declarations, 8 vertex and 19 
 # overdraw, fog and path arrow among them), the effects renderer's 17 (15 particle kinds,
 # "GenericStatic" and the default cube's), the 6 lit ones of the level's models, the lit one of
 # meshes without a material id of their own, the water's, the grass's, the two point-light
-# volumes', the decal renderer's default, the render pipeline's grey screen, the skin paint's 29
-# and the bake manager's 22 pass materials.
-grep -q "material manager: materials of set 0 loaded, 91 materials" "$work/first.log" ||
+# volumes', the decal renderer's default, the render pipeline's grey and red-tinged screens, the
+# skin paint's 29 and the bake manager's 22 pass materials.
+grep -q "material manager: materials of set 0 loaded, 92 materials" "$work/first.log" ||
   fail "the default material set was not loaded whole: $(grep "material manager" "$work/first.log")"
 # The model data factory is registered and reads the sample creature in both its forms.
 grep -q "model data factory: registered, 8 types" "$work/first.log" &&
@@ -949,18 +949,21 @@ sys.exit(0 if seen == [True, False, False] else 1)' $size <<< "$frames" ||
   fail "the HUD deck does not frame the first card alone as the deployed creature at frame 300: $frames"
 # The HUD's action bar (HUD_ActionBar, the same stage fit) fills its slots from the deployed
 # creature's abilities: the sample hero's class names one, its basic attack, for the first
-# slot, whose icon plate (a blank 0x5A6E8C: the data has no picture for the attack's icon key)
-# shows at the icon's middle, stage (308 + 28, 672 + 26); the other five slots, 70 apart, have
-# no ability and show their bare plate 0x222C3C there; each within 2.
+# slot, whose icon place (stage (324, 686)-(348, 710), 24 square) shows the default data's
+# icon picture for the attack's icon key (32 x 32: an amber C08030 plate, a diamond halfway to
+# white, (192 + 31.5, 128 + 63.5, 48 + 103.5) -> E0C098, within 8 of the picture's middle):
+# the diamond at the place's middle, stage (336, 698), and the plate 4 stage pixels in from the
+# place's left (5.3 texels in: outside the diamond, past the border); the other five slots,
+# 70 apart, have no ability and show their bare plate 0x222C3C at their middles; each within 2.
 slot_points=$(python3 -c '
 import sys
 w, h = map(int, sys.argv[1:3])
-print(" ".join("%d,%d" % (int((336 + 70 * i) * w / 1024), int(698 * h / 768)) for i in range(6)))' $size)
+print(" ".join("%d,%d" % (int(x * w / 1024), int(698 * h / 768)) for x in [328] + [336 + 70 * i for i in range(6)]))' $size)
 # shellcheck disable=SC2086
 slots=$(python3 "$(dirname "$0")/png_pixels.py" "$work/replay300.png" $slot_points 2>&1)
 python3 -c '
 import sys
-want = [(0x5A, 0x6E, 0x8C)] + [(0x22, 0x2C, 0x3C)] * 5
+want = [(0xC0, 0x80, 0x30), (0xE0, 0xC0, 0x98)] + [(0x22, 0x2C, 0x3C)] * 5
 lines = [l for l in sys.stdin.read().split("\n") if l.strip()]
 ok = len(lines) == len(want)
 for line, q in zip(lines, want):

@@ -22,12 +22,15 @@ default.publishedIds = {0xA6CA81CD}
 
 -- Option name = value, or {value, rebuild, flag}: "bloom" changes the targets, so it rebuilds.
 -- "GrayScale" is the game graphics hub's screen effect of that name (the HUD switches it on
--- while the followed creature is down): the scene reaches the screen in grey.
+-- while the followed creature is down): the scene reaches the screen in grey. "RedTinge" is
+-- the hub's red tinge (on while the player's creature is hit or low on health): the scene
+-- reaches the screen mixed toward the tinge block's tint.
 default.defaultOptions = {
     bloom = {true, true},
     shadows = true,
     drawUI = true,
     GrayScale = false,
+    RedTinge = false,
 }
 
 function default.onRegisterOrChange()
@@ -100,7 +103,9 @@ default.render = {
 
     -- The lights over what main drew: the global (parallel) lights, then the local light
     -- volumes; then the picture goes to the screen, as it is or, while "GrayScale" is on,
-    -- through the grey-screen material (its luminance over the whole screen).
+    -- through the grey-screen material (its luminance over the whole screen), or else, while
+    -- "RedTinge" is on, through the red-tinge material (a creature that is down shows grey
+    -- whatever tinge its last hits left).
     postMain = function(t)
         Render.beginR(t.main, t.depth)
         Call(default, "renderGlobalLights")
@@ -112,6 +117,10 @@ default.render = {
         if default.options and default.options.GrayScale then
             Render.beginR(t.backbuffer)
             Render.drawRect(t.main, -1, -1, 2, 2, RUtil.color(1, 1, 1, 1), "ScreenGrayScale")
+            Render.endR()
+        elseif default.options and default.options.RedTinge then
+            Render.beginR(t.backbuffer)
+            Render.drawRect(t.main, -1, -1, 2, 2, RUtil.color(1, 1, 1, 1), "ScreenRedTinge")
             Render.endR()
         else
             Render.copyTexture(t.main, t.backbuffer)

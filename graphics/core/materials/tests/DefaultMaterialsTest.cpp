@@ -94,6 +94,7 @@ constexpr cNamedId kIds[] = {
     {"PointLightVolumeReverse", 0x2BA2BC5Du}, // known by its id alone
     {"decal", 0x4D7784B8u},
     {"ScreenGrayScale", 0x79BFF49Eu},
+    {"ScreenRedTinge", 0x0D9145EBu},
 };
 
 std::vector<std::string> gAlerts;
@@ -291,7 +292,8 @@ const std::vector<cList>& Lists()
         {{8}, true},                    // shader 0x108 (decals), pixel, no texture (its vertex list is 0x107's)
         {{8, 9}, true},                 // shader 0x108, pixel, the diffuse texture on stage 0
         {{4, 10}, true},                // shader 0x109 (the grey screen), pixel
-        {{16, 3}, false},               // shader 0x109, vertex
+        {{16, 3}, false},               // shader 0x109, vertex (and 0x10A's)
+        {{4, 11}, true},                // shader 0x10A (the red-tinged screen), pixel
     };
     return kLists;
 }
@@ -393,7 +395,7 @@ TEST_F(DefaultShaderFragmentsTest, TheFragmentsAndGeneratedShadersAreThere)
 {
     const cShaderFragments& fragments = mManager->GetFragments();
     EXPECT_EQ(fragments.CountVertexFragments(), 16u);
-    EXPECT_EQ(fragments.CountPixelFragments(), 9u);
+    EXPECT_EQ(fragments.CountPixelFragments(), 10u);
 
     const cVertexFragment& transform = fragments.mVertex[1];
     EXPECT_EQ(transform.mInputFlags, 0x3u);
@@ -414,7 +416,7 @@ TEST_F(DefaultShaderFragmentsTest, TheFragmentsAndGeneratedShadersAreThere)
     // Both generated shaders, registered under their ids, with their pass-0 rules; every
     // rule names a fragment that one of the hand-worked lists holds.
     const cShaderLibrary& library = mManager->GetShaderLibrary();
-    ASSERT_EQ(library.mGenerated.size(), 9u);
+    ASSERT_EQ(library.mGenerated.size(), 10u);
     std::set<uint16_t> vertexListed, pixelListed;
     for (const cList& list : Lists())
         (list.mPixel ? pixelListed : vertexListed).insert(list.mIds.begin(), list.mIds.end());
@@ -422,7 +424,7 @@ TEST_F(DefaultShaderFragmentsTest, TheFragmentsAndGeneratedShadersAreThere)
     {
         uint32_t mId;
         size_t mVertexRules, mPixelRules;
-    } shaders[] = {{0x101, 3, 2}, {0x102, 2, 2}, {0x103, 6, 3}, {0x104, 7, 3}, {0x105, 2, 1}, {0x106, 2, 1}, {0x107, 2, 1}, {0x108, 2, 2}, {0x109, 2, 2}};
+    } shaders[] = {{0x101, 3, 2}, {0x102, 2, 2}, {0x103, 6, 3}, {0x104, 7, 3}, {0x105, 2, 1}, {0x106, 2, 1}, {0x107, 2, 1}, {0x108, 2, 2}, {0x109, 2, 2}, {0x10A, 2, 2}};
     for (const auto& expected : shaders)
     {
         const cGeneratedShader* shader = library.FindGenerated(expected.mId);
@@ -499,7 +501,7 @@ TEST_F(DefaultShaderFragmentsTest, MaterialsWithAShaderOfTheirOwnDrawWithIt)
         uint32_t mMaterial, mShader;
     } cases[] = {{0x113ABB73u, 0x103}, {0xCC587A7Cu, 0x103}, {0x46D30D55u, 0x103}, {0xACD81210u, 0x104},
                  {0xB056AD79u, 0x104}, {0xA7812606u, 0x104}, {0x9E3C3DFAu, 0x105}, {0x0BAA7B41u, 0x106}, {0x75D4C8CDu, 0x107}, {0x2BA2BC5Du, 0x107}, {0x4D7784B8u, 0x108}, {0x79BFF49Eu, 0x109},
-                 {0x4318FDEEu, 0x102}, {0xAD1F77BFu, 0x102}};
+                 {0x0D9145EBu, 0x10A}, {0x4318FDEEu, 0x102}, {0xAD1F77BFu, 0x102}};
     for (const auto& c : cases)
     {
         const cMaterial* material = mManager->GetMaterial(c.mMaterial);
@@ -1494,6 +1496,82 @@ TEST_F(DefaultShaderFragmentsTest, TheGreyScreenShaderDrawsThePictureAsItsLumina
         }
 }
 
+// The red-tinged screen's shader (vertex list 16 3, pixel list 4 11) on a device of the Vulkan
+// back end: the grey test's picture of four colours drawn as a screen quad over the 8 x 8
+// target, each quarter its texel mixed toward the red-tinge block's tint (its first three
+// values) by its amount (the fourth), the alpha kept. With the block of a heartbeat's peak at
+// the lowest health (0.25 x 1, g, g, 0.25 x 1), g = 0.8 x 0.25 + 0.2 = 0.4, each channel is
+// 0.75 of the texel and 0.25 of the tint x 255 (worked by hand): (255, 128, 64) gives
+// (207.19, 121.5, 73.5), white at half alpha (207.19, 216.75, 216.75) at half alpha,
+// (32, 64, 96) gives (39.94, 73.5, 97.5) and pure green (15.94, 216.75, 25.5). With the block's
+// default (0, 1, 1, 0) the picture is drawn as it is.
+TEST_F(DefaultShaderFragmentsTest, TheRedTingeShaderMixesThePictureTowardTheBlocksTintByItsAmount)
+{
+    auto list = [](bool pixel, std::vector<uint16_t> ids) {
+        return std::find_if(Lists().begin(), Lists().end(),
+                            [&](const cList& l) { return l.mPixel == pixel && l.mIds == ids; });
+    };
+    const auto tingePixel = list(true, {4, 11}), screenVertex = list(false, {16, 3});
+    ASSERT_NE(tingePixel, Lists().end());
+    ASSERT_NE(screenVertex, Lists().end());
+    constexpr uint32_t kSize = 8;
+    cVulkanDraw draw;
+    ASSERT_TRUE(StartDraw(draw, kSize, *screenVertex, *tingePixel));
+    IDirect3DDevice9* device = draw.Device();
+
+    const uint32_t texels[4] = {0xFFFF8040u, 0x80FFFFFFu, 0xFF204060u, 0xFF00FF00u};
+    IDirect3DTexture9* texture = nullptr;
+    ASSERT_EQ(device->CreateTexture(2, 2, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, &texture, nullptr), D3D_OK);
+    draw.Hold(texture);
+    D3DLOCKED_RECT locked{};
+    ASSERT_EQ(texture->LockRect(0, &locked, nullptr, 0), D3D_OK);
+    for (uint32_t y = 0; y < 2; ++y)
+        std::memcpy(static_cast<uint8_t*>(locked.pBits) + y * locked.Pitch, texels + 2 * y, 8);
+    texture->UnlockRect(0);
+    device->SetTexture(0, texture);
+    device->SetSamplerState(0, D3DSAMP_MINFILTER, D3DTEXF_POINT);
+    device->SetSamplerState(0, D3DSAMP_MAGFILTER, D3DTEXF_POINT);
+
+    struct cScreenVertex
+    {
+        float x, y, z;
+        float u, v;
+    };
+    const float o = 1.0f / 32;
+    const cScreenVertex vertices[6] = {{-1, 0, 1, o, o},      {1, 0, 1, 1 + o, o},       {-1, 0, -1, o, 1 + o},
+                                       {1, 0, 1, 1 + o, o},   {1, 0, -1, 1 + o, 1 + o},  {-1, 0, -1, o, 1 + o}};
+    const D3DVERTEXELEMENT9 elements[] = {
+        {0, 0, D3DDECLTYPE_FLOAT3, 0, D3DDECLUSAGE_POSITION, 0},
+        {0, 12, D3DDECLTYPE_FLOAT2, 0, D3DDECLUSAGE_TEXCOORD, 0},
+        {0xFF, 0, D3DDECLTYPE_UNUSED, 0, 0, 0},
+    };
+    const struct
+    {
+        float mBlock[4];
+        uint32_t mExpected[4];
+    } cases[] = {
+        {{0.25f, 0.4f, 0.4f, 0.25f}, {0xFFCF7A4Au, 0x80CFD9D9u, 0xFF284A62u, 0xFF10D91Au}},
+        {{0.0f, 1.0f, 1.0f, 0.0f}, {0xFFFF8040u, 0x80FFFFFFu, 0xFF204060u, 0xFF00FF00u}},
+    };
+    for (const auto& c : cases)
+    {
+        draw.SetPixelFloats("redTinge", c.mBlock, 4);
+        const std::vector<uint32_t> pixels = draw.Draw(elements, vertices, 6, sizeof(cScreenVertex));
+        ASSERT_EQ(pixels.size(), size_t(kSize) * kSize);
+        for (uint32_t y = 0; y < kSize; ++y)
+            for (uint32_t x = 0; x < kSize; ++x)
+            {
+                const uint32_t got = pixels[y * kSize + x];
+                const uint32_t want = c.mExpected[(y / 4) * 2 + x / 4];
+                for (int shift = 0; shift < 32; shift += 8)
+                    EXPECT_LE(std::abs(int((got >> shift) & 0xFF) - int((want >> shift) & 0xFF)), 1)
+                        << c.mBlock[3] << " " << x << "," << y << " channel " << shift / 8 << ": " << std::hex << got
+                        << " want " << want;
+            }
+    }
+    device->SetTexture(0, nullptr);
+}
+
 // The lit vertex-coloured shader with the sun's shadow map bound on stage 13 (vertex list
 // 1 4 5 6 7 8, pixel list 1 6), on a device of the Vulkan back end. A box stands over a plane
 // under a sun straight down: its top, half a unit above the plane, covers the plane's left
@@ -1730,19 +1808,20 @@ TEST_F(DefaultShaderFragmentsTest, PreparingMakesEachPassShaderOnce)
     mManager->SetFragmentSelector(&selector);
     // Vertex lists 1 2 3, 1 3, 4 1 3, 4 1 5 3, 1 13, 14 1, 1 15 and 16 3 (no palette: no skinning;
     // the shadow fragments need stage 13 bound, which this selector never sees; the decal's list
-    // is the volume's 1 15 again), pixel lists 1, 3, 7, 8 and
-    // 4 10 (the lit shaders', the water's and the grass's is 1 again; the decal's texture fragment
-    // needs stage 0 bound; the grey screen samples its stage unconditionally).
-    EXPECT_EQ(mManager->PrepareGeneratedShaders(), 13u);
+    // is the volume's 1 15 again, and the red-tinged screen's the grey screen's 16 3), pixel lists
+    // 1, 3, 7, 8, 4 10 and 4 11 (the lit shaders', the water's and the grass's is 1 again; the
+    // decal's texture fragment needs stage 0 bound; the grey and the red-tinged screens sample
+    // their stage unconditionally).
+    EXPECT_EQ(mManager->PrepareGeneratedShaders(), 14u);
     const cShaderGenerator& generator = mManager->GetGenerator();
     ASSERT_EQ(generator.mVertexCache.mEntries.size(), 8u);
-    ASSERT_EQ(generator.mPixelCache.mEntries.size(), 5u);
+    ASSERT_EQ(generator.mPixelCache.mEntries.size(), 6u);
     for (const auto& entry : generator.mVertexCache.mEntries)
         EXPECT_NE(entry.mShader, nullptr);
     EXPECT_EQ(generator.mVertexCache.mEntries[0].mKey[0], 1u);
     EXPECT_EQ(generator.mPixelCache.mEntries[1].mKey[0], 3u);
     EXPECT_EQ(generator.mGeneratedVertexShaders, 8u);
-    EXPECT_EQ(generator.mGeneratedPixelShaders, 5u);
+    EXPECT_EQ(generator.mGeneratedPixelShaders, 6u);
     // A second preparation finds them all in the caches.
     EXPECT_EQ(mManager->PrepareGeneratedShaders(), 0u);
     mManager->SetFragmentSelector(nullptr);

@@ -6,10 +6,19 @@
 
 #include "app/script/config/ConfigManager.h"
 #include "graphics/core/system/ShaderData.h"
+#include "graphics/renderers/pipeline/IGameRenderPipeline.h"
+#include "graphics/renderers/pipeline/RenderLuaLibrary.h"
+#include "testing/paths/TestPaths.h"
 
 #include <gtest/gtest.h>
 
+#include <lauxlib.h>
+#include <lua.h>
+#include <lualib.h>
+
 #include <cmath>
+#include <fstream>
+#include <sstream>
 
 using namespace HubTest;
 
@@ -94,6 +103,65 @@ TEST_F(ScreenEffectsTest, KindsSwitchTheirStagesAndOthersNothing)
     EXPECT_FALSE(On(pipeline, "TintScreen"));
     mHub->SetOverdriveStage(true);
     EXPECT_TRUE(On(pipeline, "Overdrive"));
+}
+
+// The hub switches its screen effects in the pipeline the client ships: the default data's
+// render pipeline script, run in a Lua state with the render library over the hub's material
+// manager, publishes its "default" pipeline under the hub's id 0xA6CA81CD. Kinds 0 and 1 switch
+// its "GrayScale" and "RedTinge" options (off at first) on and off by their names' ids; the
+// kinds it has no option for (2 to 4) and kinds out of range change neither; the red tinge's
+// frame step switches "RedTinge" on while a low-health pulse runs and off when it ends.
+TEST_F(ScreenEffectsTest, KindsSwitchTheShippedDefaultPipelinesOptions)
+{
+    std::ifstream file(QmTest::TestPath("QM_SOURCE_DIR") + "/data/default/Scripts/luaclient/RenderPipelines.lua",
+                       std::ios::binary);
+    std::ostringstream script;
+    script << file.rdbuf();
+    ASSERT_FALSE(script.str().empty());
+    RenderPipeline::cRenderLuaServices& services = RenderPipeline::RenderLuaServices();
+    services = {};
+    services.mMaterials = mMaterials;
+    services.mLog = false;
+    lua_State* L = luaL_newstate();
+    luaL_openlibs(L);
+    RenderPipeline::RegisterRenderLuaLibrary(L);
+    const bool ran = luaL_dostring(L, script.str().c_str()) == 0;
+    EXPECT_TRUE(ran) << (ran ? "" : lua_tostring(L, -1));
+
+    MakeHub();
+    mHub->SetPipeline(kPipelineId);
+    RenderPipeline::IGameRenderPipeline* pipeline = RenderPipeline::AsGameRenderPipeline(mMaterials->GetPipeline(kPipelineId));
+    ASSERT_NE(pipeline, nullptr);
+    EXPECT_EQ(pipeline, RenderPipeline::FindRenderPipeline(NameId("default")));
+    const uint32_t grey = NameId("GrayScale"), tinge = NameId("RedTinge");
+    const auto options = [&] { return std::make_pair(pipeline->GetOption(grey), pipeline->GetOption(tinge)); };
+    EXPECT_EQ(options(), std::make_pair(false, false));
+    mHub->SetScreenEffect(0, true);
+    EXPECT_EQ(options(), std::make_pair(true, false));
+    mHub->SetScreenEffect(1, true);
+    EXPECT_EQ(options(), std::make_pair(true, true));
+    for (int32_t kind : {2, 3, 4, 5, -1})
+        mHub->SetScreenEffect(kind, false);
+    EXPECT_EQ(options(), std::make_pair(true, true));
+    EXPECT_TRUE(pipeline->GetOption(NameId("drawUI"))) << "an option of another name stays as it was";
+    mHub->SetScreenEffect(0, false);
+    EXPECT_EQ(options(), std::make_pair(false, true));
+    mHub->SetScreenEffect(1, false);
+    EXPECT_EQ(options(), std::make_pair(false, false));
+
+    mHub->SetLowHealthStrength(0.25f);
+    mHub->UpdateRedTinge(0.05f);
+    EXPECT_TRUE(pipeline->GetOption(tinge));
+    mHub->SetLowHealthStrength(0.0f);
+    mHub->UpdateRedTinge(0.05f);
+    EXPECT_FALSE(pipeline->GetOption(tinge));
+
+    mHub->SetPipeline(0);
+    RenderPipeline::ForgetRenderLuaState(L);
+    lua_close(L);
+    mMaterials->SetPipeline(kPipelineId, nullptr);
+    mMaterials->SetPipeline(NameId("default"), nullptr);
+    services = {};
 }
 
 TEST_F(ScreenEffectsTest, FadeOutRunsFromOneToZeroAndStaysOn)

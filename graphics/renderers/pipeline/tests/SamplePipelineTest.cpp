@@ -45,7 +45,7 @@ TEST_F(PipelineFixture, TheShippedDefaultPipelineRegistersAndDraws)
     std::vector<std::string> names;
     std::vector<uint32_t> ids;
     handle->ListOptions(names, ids);
-    EXPECT_EQ(names, (std::vector<std::string>{"GrayScale", "bloom", "drawUI", "shadows"}));
+    EXPECT_EQ(names, (std::vector<std::string>{"GrayScale", "RedTinge", "bloom", "drawUI", "shadows"}));
     handle->Activate(&mRenderer, 0, 0);
     cLuaRenderPipeline* p = Record("default");
     ASSERT_EQ(p->mTargets.size(), 3u);
@@ -127,6 +127,38 @@ TEST_F(PipelineFixture, TheShippedDefaultPipelinesGreyScaleOptionDrawsTheSceneTh
     EXPECT_EQ(Record("default")->mTargets.size(), targets) << "no rebuild";
     EXPECT_EQ(lightsPassCopies(), 1u);
     handle->SetOption(grey, false);
+    EXPECT_EQ(lightsPassCopies(), 2u);
+}
+
+// The hub's "RedTinge" screen effect likewise: the shipped pipeline has it as an option, off at
+// first; on, the lit scene reaches the screen through the red-tinge material instead of the
+// second copy; with "GrayScale" on as well the grey screen is drawn alone (one copy still), and
+// off again the scene is copied as before.
+TEST_F(PipelineFixture, TheShippedDefaultPipelinesRedTingeOptionDrawsTheSceneThroughTheTingeMaterial)
+{
+    Run(SampleScript());
+    IGameRenderPipeline* handle = Handle("default");
+    ASSERT_NE(handle, nullptr);
+    handle->Activate(&mRenderer, 0, 0);
+    const uint32_t tinge = Zo::StdC::FNV1HashString8NoCase("RedTinge");
+    const uint32_t grey = Zo::StdC::FNV1HashString8NoCase("GrayScale");
+    EXPECT_FALSE(handle->GetOption(tinge));
+    IViewer* viewers[4] = {&mPassViewer, nullptr, nullptr, nullptr};
+    const size_t targets = Record("default")->mTargets.size();
+    auto lightsPassCopies = [&] {
+        compat::d3d9::ClearCallLog();
+        handle->Render(0, 18, viewers, nullptr);
+        return CountCalls("StretchRect");
+    };
+    EXPECT_EQ(lightsPassCopies(), 2u);
+    handle->SetOption(tinge, true);
+    EXPECT_TRUE(handle->GetOption(tinge));
+    EXPECT_EQ(Record("default")->mTargets.size(), targets) << "no rebuild";
+    EXPECT_EQ(lightsPassCopies(), 1u);
+    handle->SetOption(grey, true);
+    EXPECT_EQ(lightsPassCopies(), 1u);
+    handle->SetOption(grey, false);
+    handle->SetOption(tinge, false);
     EXPECT_EQ(lightsPassCopies(), 2u);
 }
 

@@ -135,7 +135,7 @@ TEST_F(cHudMoviePixelTest, TheActionBarsSlotsShowTheirAbilitiesIconsNamesAndCool
     cActionBar bar(mUI, mState, &mGame);
     bar.Load(151);
     ASSERT_TRUE(bar.IsLoaded());
-    // The slots from x 308, 70 apart, at y 672, each 56 square; the icon at (6, 14)-(50, 38) of
+    // The slots from x 308, 70 apart, at y 672, each 56 square; the icon at (16, 14)-(40, 38) of
     // the slot, its middle (28, 26).
     const uint32_t lefts[6] = {308, 378, 448, 518, 588, 658};
     mGame.mHealth = 100;
@@ -173,6 +173,40 @@ TEST_F(cHudMoviePixelTest, TheActionBarsSlotsShowTheirAbilitiesIconsNamesAndCool
         EXPECT_TRUE(Near(At(cooling, left + 28, 679), 0x0B0E13)) << left << " " << std::hex << At(cooling, left + 28, 679);
         EXPECT_TRUE(Near(At(cooling, left + 28, 698), 0x5A6E8C)) << left << " " << std::hex << At(cooling, left + 28, 698);
     }
+    bar.Unload();
+}
+
+// A picture the game gives for a slot's icon is drawn to fill the icon's place in the movie,
+// whatever its own size: a 32 x 32 picture of four 16 x 16 quarters (D04020, 20B050 above,
+// 3050E0, F0E0A0 below) in the first slot's 24-square place, stage (324, 686)-(348, 710), shows
+// each quarter 12 stage pixels square: its colour 2 stage pixels in from each corner (about 3
+// texels from the picture's edges, 4 from the other quarters), and the slot's plate 222C3C just
+// outside the place's left, right and top edges (nothing drawn beyond it) and between the
+// quarters' colours across the middle (the picture neither magnified nor cut off).
+TEST_F(cHudMoviePixelTest, AnIconsPictureFillsTheIconsPlaceWhateverItsSize)
+{
+    std::vector<uint32_t> texels(32 * 32);
+    for (uint32_t y = 0; y < 32; ++y)
+        for (uint32_t x = 0; x < 32; ++x)
+            texels[y * 32 + x] = y < 16 ? (x < 16 ? 0xFFD04020u : 0xFF20B050u) : (x < 16 ? 0xFF3050E0u : 0xFFF0E0A0u);
+    // The scripted game names icon 10 "icon10": the image key of the base name, instance its
+    // FNV-1 (0x2232ee1d, by Python), group 0.
+    ASSERT_TRUE(AddGameTexture(0x2232ee1du, 0, 32, 32, texels));
+    cActionBar bar(mUI, mState, &mGame);
+    bar.Load(151);
+    ASSERT_TRUE(bar.IsLoaded());
+    mGame.mHealth = 100;
+    mGame.SetSlotAbility(0, 10);
+    bar.Update();
+    const std::vector<uint32_t> shown = Frame("action_bar_icon_picture.ppm");
+    const struct
+    {
+        uint32_t x, y, colour;
+    } points[] = {{326, 688, 0xD04020}, {346, 688, 0x20B050}, {326, 708, 0x3050E0}, {346, 708, 0xF0E0A0},
+                  {332, 692, 0xD04020}, {340, 692, 0x20B050}, {332, 704, 0x3050E0}, {340, 704, 0xF0E0A0},
+                  {320, 698, 0x222C3C}, {352, 698, 0x222C3C}, {336, 682, 0x222C3C}};
+    for (const auto& p : points)
+        EXPECT_TRUE(Near(At(shown, p.x, p.y), p.colour)) << p.x << "," << p.y << ": " << std::hex << At(shown, p.x, p.y);
     bar.Unload();
 }
 
