@@ -24,7 +24,7 @@ default.publishedIds = {0xA6CA81CD}
 -- "GrayScale" is the game graphics hub's screen effect of that name (the HUD switches it on
 -- while the followed creature is down): the scene reaches the screen in grey. "RedTinge" is
 -- the hub's red tinge (on while the player's creature is hit or low on health): the scene
--- reaches the screen mixed toward the tinge block's tint.
+-- reaches the screen with the tinge block's red added and its green and blue scaled.
 default.defaultOptions = {
     bloom = {true, true},
     shadows = true,

@@ -1498,14 +1498,15 @@ TEST_F(DefaultShaderFragmentsTest, TheGreyScreenShaderDrawsThePictureAsItsLumina
 
 // The red-tinged screen's shader (vertex list 16 3, pixel list 4 11) on a device of the Vulkan
 // back end: the grey test's picture of four colours drawn as a screen quad over the 8 x 8
-// target, each quarter its texel mixed toward the red-tinge block's tint (its first three
-// values) by its amount (the fourth), the alpha kept. With the block of a heartbeat's peak at
-// the lowest health (0.25 x 1, g, g, 0.25 x 1), g = 0.8 x 0.25 + 0.2 = 0.4, each channel is
-// 0.75 of the texel and 0.25 of the tint x 255 (worked by hand): (255, 128, 64) gives
-// (207.19, 121.5, 73.5), white at half alpha (207.19, 216.75, 216.75) at half alpha,
-// (32, 64, 96) gives (39.94, 73.5, 97.5) and pure green (15.94, 216.75, 25.5). With the block's
-// default (0, 1, 1, 0) the picture is drawn as it is.
-TEST_F(DefaultShaderFragmentsTest, TheRedTingeShaderMixesThePictureTowardTheBlocksTintByItsAmount)
+// target, each quarter its texel with the red-tinge block's first value added to its red and
+// its green and blue scaled by the second and third, kept within 0 .. 1, the alpha kept
+// (worked by hand, x 255). A heartbeat's peak at the lowest health (0.25 x 1, g, g, 0.25 x 1),
+// g = 0.8 x 0.25 + 0.2 = 0.4: (255, 128, 64) gives (255, 51.2, 25.6), white at half alpha
+// (255, 102, 102) at half alpha, (32, 64, 96) gives (95.75, 25.6, 38.4) and pure green
+// (63.75, 102, 0). A hit's flash at full level (0.3, 1, 1, 0): red + 76.5, so (32, 64, 96)
+// gives (108.5, 64, 96) and pure green (76.5, 255, 0), the others keep their full red. With
+// the block's default (0, 1, 1, 0) the picture is drawn as it is.
+TEST_F(DefaultShaderFragmentsTest, TheRedTingeShaderAddsTheBlocksRedAndScalesGreenAndBlue)
 {
     auto list = [](bool pixel, std::vector<uint16_t> ids) {
         return std::find_if(Lists().begin(), Lists().end(),
@@ -1550,7 +1551,8 @@ TEST_F(DefaultShaderFragmentsTest, TheRedTingeShaderMixesThePictureTowardTheBloc
         float mBlock[4];
         uint32_t mExpected[4];
     } cases[] = {
-        {{0.25f, 0.4f, 0.4f, 0.25f}, {0xFFCF7A4Au, 0x80CFD9D9u, 0xFF284A62u, 0xFF10D91Au}},
+        {{0.25f, 0.4f, 0.4f, 0.25f}, {0xFFFF331Au, 0x80FF6666u, 0xFF601A26u, 0xFF406600u}},
+        {{0.3f, 1.0f, 1.0f, 0.0f}, {0xFFFF8040u, 0x80FFFFFFu, 0xFF6C4060u, 0xFF4CFF00u}},
         {{0.0f, 1.0f, 1.0f, 0.0f}, {0xFFFF8040u, 0x80FFFFFFu, 0xFF204060u, 0xFF00FF00u}},
     };
     for (const auto& c : cases)
