@@ -270,18 +270,6 @@ float SmoothClamp(float v, float lo, float hi)
 
 // ---- transforms
 
-namespace
-{
-
-void RowTimes(float out[3], const float v[3], const Matrix3& m)
-{
-    const float x = v[0], y = v[1], z = v[2];
-    for (int c = 0; c < 3; ++c)
-        out[c] = x * m[c] + y * m[3 + c] + z * m[6 + c];
-}
-
-} // namespace
-
 void PreRotateBy(Transform& t, const Matrix3& m)
 {
     if (t.mFlags & Transform::kFlagRotation) {
@@ -298,7 +286,7 @@ void PreRotateBy(Transform& t, const Matrix3& m)
 void FixPoint(Transform& t, const float p[3])
 {
     float q[3] = {p[0] * t.mScale, p[1] * t.mScale, p[2] * t.mScale};
-    RowTimes(q, q, t.mRotation);
+    RowVectorTimes(q, q, t.mRotation);
     for (int i = 0; i < 3; ++i)
         t.mPosition[i] += p[i] - q[i];
     t.mFlags |= Transform::kFlagPosition;
@@ -310,14 +298,6 @@ void TransformPoint(const Transform& t, float p[3])
     TransformVector(t, p);
     for (int i = 0; i < 3; ++i)
         p[i] += t.mPosition[i];
-}
-
-void TransformVector(const Transform& t, float v[3])
-{
-    if (t.mFlags & Transform::kFlagRotation)
-        RowTimes(v, v, t.mRotation);
-    for (int i = 0; i < 3; ++i)
-        v[i] *= t.mScale;
 }
 
 void PlacedPosition(const Transform& local, const Transform& parent, float out[3])
@@ -337,7 +317,7 @@ void InverseTransformVector(const Transform& t, float v[3])
     if (t.mFlags & Transform::kFlagRotation) {
         Matrix3 transposed;
         Matrix3::Transpose(transposed, t.mRotation);
-        RowTimes(v, v, transposed);
+        RowVectorTimes(v, v, transposed);
     }
 }
 

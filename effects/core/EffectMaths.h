@@ -153,8 +153,22 @@ void PreRotateBy(Transform& t, const Matrix3& m);
 // Moves the offset so that p is carried to itself; flag 0x4 set; change count + 1.
 void FixPoint(Transform& t, const float p[3]);
 void TransformPoint(const Transform& t, float p[3]);
-// Rotation (when flag 0x2), then scale; no offset.
-void TransformVector(const Transform& t, float v[3]);
+// out = v m for a row vector v; out may be v.
+inline void RowVectorTimes(float out[3], const float v[3], const Matrix3& m)
+{
+    const float x = v[0], y = v[1], z = v[2];
+    for (int c = 0; c < 3; ++c)
+        out[c] = x * m[c] + y * m[3 + c] + z * m[6 + c];
+}
+// Rotation (when flag 0x2), then scale; no offset. Inline: the particle writers turn every
+// particle's velocity.
+inline void TransformVector(const Transform& t, float v[3])
+{
+    if (t.mFlags & Transform::kFlagRotation)
+        RowVectorTimes(v, v, t.mRotation);
+    for (int i = 0; i < 3; ++i)
+        v[i] *= t.mScale;
+}
 // Divided by the scale, then turned by the transposed rotation.
 void InverseTransformVector(const Transform& t, float v[3]);
 // The position of parent with local concatenated onto it: where local's origin lands.
