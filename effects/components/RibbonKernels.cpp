@@ -137,9 +137,13 @@ void MakeCorners(const Section& s, const float side[3], Corners& c)
     c.mEdge = PackParticleColour(s.mEdgeColour, s.mEdgeAlpha);
 }
 
-// Four vertices of segment a with v base b.
-uint8_t* WriteQuad(const cRibbon& r, uint8_t* out, uint32_t stride, const int32_t layout[3], int32_t a, float b,
-                   const float* p[4], const uint32_t colours[4])
+// The texture coordinates u across segment a: its start and end.
+struct SegmentU
+{
+    float mU0, mU1;
+};
+
+SegmentU SegmentCoordinates(const cRibbon& r, int32_t a)
 {
     const RibbonDescription& d = *r.Description();
     const int32_t tile = d.mTileSegments;
@@ -155,7 +159,14 @@ uint8_t* WriteQuad(const cRibbon& r, uint8_t* out, uint32_t stride, const int32_
         du = 1.0f / float(tile);
     }
     u0 = d.mUScale * u0 + r.UVPhase();
-    const float u1 = u0 + du;
+    return {u0, u0 + du};
+}
+
+// Four vertices of a segment with coordinates u and v base b.
+uint8_t* WriteQuad(uint8_t* out, uint32_t stride, const int32_t layout[3], const SegmentU& u, float b,
+                   const float* p[4], const uint32_t colours[4])
+{
+    const float u0 = u.mU0, u1 = u.mU1;
     const float uv[4][2] = {{u0, b}, {u0, b + 0.5f}, {u1, b + 0.5f}, {u1, b}};
     for (int v = 0; v < 4; ++v, out += stride)
         PutVertex(out, layout, p[v], colours[v], uv[v][0], uv[v][1]);
@@ -229,10 +240,11 @@ void NormalKernel(const cRibbon& r, IParticleVertexSink& sink, const int32_t lay
         MakeCorners(current, side, after);
         const float* quadA[4] = {before.mA, before.mMiddle, after.mMiddle, after.mA};
         const uint32_t coloursA[4] = {before.mEdge, before.mCentre, after.mCentre, after.mEdge};
-        out = WriteQuad(r, out, stride, layout, int32_t(k - 1), 0.0f, quadA, coloursA);
+        const SegmentU u = SegmentCoordinates(r, int32_t(k - 1));
+        out = WriteQuad(out, stride, layout, u, 0.0f, quadA, coloursA);
         const float* quadB[4] = {before.mMiddle, before.mB, after.mB, after.mMiddle};
         const uint32_t coloursB[4] = {before.mCentre, before.mEdge, after.mEdge, after.mCentre};
-        out = WriteQuad(r, out, stride, layout, int32_t(k - 1), 0.5f, quadB, coloursB);
+        out = WriteQuad(out, stride, layout, u, 0.5f, quadB, coloursB);
         previous = current;
         before = after;
         std::memcpy(previousSide, side, sizeof(side));
