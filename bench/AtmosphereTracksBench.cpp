@@ -1,9 +1,9 @@
 // The hub's per-frame atmosphere and animated values.
 //
 // Atmosphere: 16 graphics controls (one global, 15 local volumes of which the camera stands in
-// the last) through the blocks' fill, the volume walk and the blend, side by side with a plain
-// loop over the same records that finds the volume by distance and blends the blocks' floats
-// between the global frame and the volume's by the weight.
+// the last) through the blocks' fill, the volume walk and the blend, side by side with the same
+// fill and a plain loop over the same records that finds the volume by distance and blends the
+// blocks' floats between the global frame and the volume's by the weight.
 //
 // Animated values: 256 tracks of 32 keys advanced by the hub's UpdateAnimatedTracks, side by
 // side with a plain loop that wraps the same times and interpolates the same key arrays.
@@ -77,17 +77,20 @@ void BM_UpdateAtmosphere(benchmark::State& state)
 }
 BENCHMARK(BM_UpdateAtmosphere)->Unit(benchmark::kNanosecond);
 
-// The reference: the same volumes found by distance, the blocks blended float by float.
+// The reference: each frame the global blocks filled from the global record (as the hub fills
+// them), the same volumes found by distance, and the blocks blended float by float with the
+// same (1 - w) a + w b against the volume's blocks (derived once: a volume's record does not
+// change between frames).
 void BM_PlainAtmosphereBlend(benchmark::State& state)
 {
     cAtmosphereWorld world;
     LevelAtmosphere::cFrame global, local;
-    LevelAtmosphere::Fill(world.mGlobal, global);
     LevelAtmosphere::Fill(world.mRecords.back(), local);
     constexpr size_t kFloats = sizeof(LevelAtmosphere::cBlocks) / sizeof(float);
     float out[kFloats];
     for (auto _ : state)
     {
+        LevelAtmosphere::Fill(world.mGlobal, global);
         float w = -1.0f;
         for (const LevelAtmosphere::cVolume& volume : world.mVolumes)
         {
@@ -101,7 +104,7 @@ void BM_PlainAtmosphereBlend(benchmark::State& state)
         const auto* a = reinterpret_cast<const float*>(&global.mBlocks);
         const auto* b = reinterpret_cast<const float*>(&local.mBlocks);
         for (size_t i = 0; i < kFloats; ++i)
-            out[i] = w > 0.0f ? a[i] + (b[i] - a[i]) * w : a[i];
+            out[i] = w > 0.0f ? (1.0f - w) * a[i] + w * b[i] : a[i];
         benchmark::DoNotOptimize(out);
     }
 }

@@ -1,7 +1,7 @@
 // The particle components side by side with plain loops doing the same arithmetic: one update
 // of 100,000 fast particles against integrating the same positions and velocities in arrays;
-// the expandable-quad writer filling 100,000 quads into a sink against a loop writing the same
-// floats; one update of 5,000 meta particles with children that only record the calls, against
+// the expandable-quad writer filling 100,000 quads into a sink against a loop over arrays doing
+// the same job (curves, packed colour, parent transform, the same floats); one update of 5,000 meta particles with children that only record the calls, against
 // a loop making the same four calls on 5,000 children.
 
 #include "effects/ComponentRegistry.h"
@@ -10,11 +10,13 @@
 #include "effects/components/FastParticles.h"
 #include "effects/components/MetaParticles.h"
 #include "effects/core/EffectCollection.h"
+#include "effects/core/EffectMaths.h"
 #include "effects/world/EffectsManager.h"
 #include "effects/world/EffectsWorld.h"
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cstring>
 #include <vector>
 
@@ -151,17 +153,48 @@ void ExpandableQuadWriter(benchmark::State& state)
     runtime->Release();
 }
 
+// The same job over arrays: each particle's life fraction, its colour, alpha and size from the
+// description's curves (a plain lerp over evenly spaced keys), the colour packed with rounding,
+// the position and velocity through the parent's scale and offset, and the same four vertices.
+float PlainCurve(const float* keys, size_t count, size_t stride, float t)
+{
+    if (count == 1)
+        return keys[0];
+    const float x = float(count - 1) * std::min(std::max(t, 0.0f), 1.0f);
+    const size_t i = std::min(size_t(x), count - 1);
+    const float f = x - float(i);
+    return i + 1 < count ? keys[i * stride] + (keys[(i + 1) * stride] - keys[i * stride]) * f : keys[i * stride];
+}
+
+uint32_t PlainChannel(float v)
+{
+    return uint32_t(std::min(std::max(v, 0.0f), 1.0f) * 255.0f + 0.5f);
+}
+
 void PlainQuadLoop(benchmark::State& state)
 {
+    const FastParticlesDescription& d = FastDescription();
     std::vector<float> position(3 * size_t(kFastParticles), 1.0f), velocity(3 * size_t(kFastParticles), 2.0f);
+    std::vector<float> age(size_t(kFastParticles), 0.5f), life(size_t(kFastParticles), 1.0e9f);
+    const float scale = 1.0f, offset[3] = {0.0f, 0.0f, 0.0f};
     cBlockSink sink{static_cast<size_t>(kFastParticles)};
     const float uv[4][2] = {{0, 0}, {1, 0}, {1, 1}, {0, 1}};
     for (auto _ : state) {
         uint8_t* out = sink.mBytes.data();
         for (int32_t i = 0; i < kFastParticles; ++i) {
-            const float first[4] = {position[3 * size_t(i)], position[3 * size_t(i) + 1], position[3 * size_t(i) + 2], 0.5f};
-            const float second[4] = {velocity[3 * size_t(i)], velocity[3 * size_t(i) + 1], velocity[3 * size_t(i) + 2], 1.0f};
-            const uint32_t colour = 0xFFFFFFFFu;
+            const float t = life[size_t(i)] > 0.0f ? age[size_t(i)] / life[size_t(i)] : 0.0f;
+            const float* c = d.mColorCurve[0].data();
+            const float r = PlainCurve(c, d.mColorCurve.size(), 3, t), g = PlainCurve(c + 1, d.mColorCurve.size(), 3, t),
+                        b = PlainCurve(c + 2, d.mColorCurve.size(), 3, t);
+            const float alpha = PlainCurve(d.mAlphaCurve.data(), d.mAlphaCurve.size(), 1, t);
+            const float size = scale * PlainCurve(d.mSizeCurve.data(), d.mSizeCurve.size(), 1, t);
+            const uint32_t colour = PlainChannel(alpha) << 24 | PlainChannel(r) << 16 | PlainChannel(g) << 8 | PlainChannel(b);
+            float first[4], second[4];
+            for (int k = 0; k < 3; ++k) {
+                first[k] = position[3 * size_t(i) + size_t(k)] * scale + offset[k];
+                second[k] = velocity[3 * size_t(i) + size_t(k)] * scale;
+            }
+            first[3] = t, second[3] = size;
             for (int corner = 0; corner < 4; ++corner, out += 44) {
                 std::memcpy(out, first, 16);
                 std::memcpy(out + 16, second, 16);
@@ -211,18 +244,49 @@ void MetaParticlesWithChildren(benchmark::State& state)
     collection->Release();
 }
 
+// The same job over arrays of particles: each one aged and moved (the same drag-free
+// trapezoid step under no force), its size, colour and alpha from the curves, its child's
+// transform built as the runtime builds it (scale, the heading about z, then the three axis
+// rotations of its curves, the position), and the same four calls on its child.
 void PlainChildCallLoop(benchmark::State& state)
 {
+    struct PlainParticle
+    {
+        float age, life, size, heading;
+        float position[3], velocity[3], rotation[3];
+        float colour[4];
+    };
+    const MetaParticlesDescription d;
     std::vector<IComponent*> children;
-    for (int32_t i = 0; i < kMetaParticles; ++i)
+    std::vector<PlainParticle> particles(static_cast<size_t>(kMetaParticles));
+    for (int32_t i = 0; i < kMetaParticles; ++i) {
         children.push_back(MakeChild(nullptr));
+        children.back()->Start(0);
+        particles[size_t(i)] = {0.0f, 1.0e9f, 1.0f, 0.0f, {0, 0, 0}, {1, 0, 0}, {0, 0, 0}, {1, 1, 1, 1}};
+    }
     const Transform parent;
     FrameStatistics counters;
+    constexpr float kTurn = 6.2831853f;
     for (auto _ : state) {
-        for (IComponent* child : children) {
-            const float alpha = 1.0f, colour[3] = {1.0f, 1.0f, 1.0f};
+        for (int32_t i = 0; i < kMetaParticles; ++i) {
+            PlainParticle& p = particles[size_t(i)];
+            IComponent* child = children[size_t(i)];
+            p.age += kDt;
+            for (int k = 0; k < 3; ++k)
+                p.position[k] += p.velocity[k] * kDt;
+            const float t = p.age / p.life;
             Transform local;
-            local.SetScale(1.5f);
+            local.SetScale(p.size * SampleCurve(d.mSizeCurve, t));
+            local.RotateZ(p.heading * kTurn);
+            local.RotateY(p.rotation[1] * SampleCurve(d.mRotationCurves[1], t) * kTurn);
+            local.RotateX(p.rotation[0] * SampleCurve(d.mRotationCurves[0], t) * kTurn);
+            local.RotateZ(p.rotation[2] * SampleCurve(d.mRotationCurves[2], t) * kTurn);
+            local.SetPosition(p.position);
+            if (!child->IsActive())
+                continue;
+            const Float3 curve = SampleColorCurve(d.mColorCurve, t);
+            const float alpha = p.colour[3] * SampleCurve(d.mAlphaCurve, t);
+            const float colour[3] = {curve[0] * p.colour[0], curve[1] * p.colour[1], curve[2] * p.colour[2]};
             child->SetFloatParam(4, &alpha, 1);
             child->SetFloatParam(5, colour, 3);
             child->SetTransforms(local, parent);

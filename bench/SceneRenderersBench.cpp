@@ -1,6 +1,6 @@
 // The decal renderer's RenderDecals over 1,024 visible model-material decals of 8 materials
-// (culling, the sort and 8 instanced batches), beside the same 8 instanced draws issued from a
-// list sorted beforehand; and RegenerateGrassPatch of 100 x 100 blades over a 64 x 64 density
+// (culling, the sort and 8 instanced batches), beside a plain loop doing the same culling, sort
+// and instance writes over arrays and the same 8 instanced draws; and RegenerateGrassPatch of 100 x 100 blades over a 64 x 64 density
 // map, beside a plain loop of the same jitter and texel reads into an array. The draws go to
 // the headless Direct3D 9 device.
 
@@ -25,6 +25,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -90,7 +91,7 @@ struct cScene
             float copy[16];
             std::memcpy(copy, m, sizeof m);
             // Materials in a scattered order, so the sort has work to do.
-            mDecals->CreateDecal(copy, 0x100 + uint32_t((i * 5) % kMaterials));
+            mRecords.push_back(mDecals->CreateDecal(copy, 0x100 + uint32_t((i * 5) % kMaterials)));
         }
         tz::graphics::D3DDevice()->BeginScene();
 
@@ -131,6 +132,7 @@ struct cScene
     cViewer& mViewer = mWorld.mPassViewer;
     cViewer* mViewers[4] = {};
     DecalRenderer* mDecals = nullptr;
+    std::vector<DecalRecord*> mRecords;
     cMapResources mResources;
     ResourceManager* mPrevious = nullptr;
     cImageData* mImage = nullptr;
@@ -155,8 +157,48 @@ void BM_RenderDecals(benchmark::State& state)
 }
 BENCHMARK(BM_RenderDecals);
 
-// The same draws from a list made beforehand: one instanced cube draw per material.
-void BM_DecalDrawsFromASortedList(benchmark::State& state)
+// The same job done plainly: each frame the six planes from the view-projection, every
+// decal's box tested against them (its nearest corner to each plane), the kept decals sorted
+// by layer, material and serial, each one's instance written (centre, the rotation's
+// quaternion, inverse scale, colour bytes) into an array, and one instanced cube draw per
+// material from the list. The decals are copied into plain arrays beforehand; the draws read
+// the renderer's instance buffer, which holds the same instances.
+struct PlainDecal
+{
+    float bounds[6];
+    float world[16];
+    float inverseScale[3];
+    float colour[4];
+    int32_t layer, serial;
+    uint32_t material;
+};
+
+struct PlainEntry
+{
+    int32_t layer, serial;
+    uint32_t material;
+    uint32_t index;
+};
+
+void PlainQuaternion(const float r[9], float q[4])
+{
+    const float trace = r[0] + r[4] + r[8];
+    if (trace > 0.0f) {
+        const float s = std::sqrt(trace + 1.0f) * 2.0f;
+        q[3] = 0.25f * s, q[0] = (r[5] - r[7]) / s, q[1] = (r[6] - r[2]) / s, q[2] = (r[1] - r[3]) / s;
+    } else if (r[0] > r[4] && r[0] > r[8]) {
+        const float s = std::sqrt(1.0f + r[0] - r[4] - r[8]) * 2.0f;
+        q[3] = (r[5] - r[7]) / s, q[0] = 0.25f * s, q[1] = (r[3] + r[1]) / s, q[2] = (r[6] + r[2]) / s;
+    } else if (r[4] > r[8]) {
+        const float s = std::sqrt(1.0f + r[4] - r[0] - r[8]) * 2.0f;
+        q[3] = (r[6] - r[2]) / s, q[0] = (r[3] + r[1]) / s, q[1] = 0.25f * s, q[2] = (r[7] + r[5]) / s;
+    } else {
+        const float s = std::sqrt(1.0f + r[8] - r[0] - r[4]) * 2.0f;
+        q[3] = (r[1] - r[3]) / s, q[0] = (r[6] + r[2]) / s, q[1] = (r[7] + r[5]) / s, q[2] = 0.25f * s;
+    }
+}
+
+void BM_PlainDecalCullSortAndDraws(benchmark::State& state)
 {
     cScene& s = Scene();
     s.mDecals->RenderDecals(0, 0, s.mViewers, nullptr);
@@ -172,6 +214,19 @@ void BM_DecalDrawsFromASortedList(benchmark::State& state)
         const DecalRenderer::Batch& batch = s.mDecals->GetBatch(b);
         draws.push_back({s.mBlock, batch.first->mEntry.info, batch.first, batch.firstInstance, batch.count});
     }
+    std::vector<PlainDecal> decals;
+    for (const DecalRecord* r : s.mRecords) {
+        PlainDecal d{};
+        std::memcpy(d.bounds, r->mBounds, sizeof d.bounds);
+        std::memcpy(d.world, r->mWorld, sizeof d.world);
+        std::memcpy(d.inverseScale, r->mInverseScale, sizeof d.inverseScale);
+        std::memcpy(d.colour, r->mColour0, sizeof d.colour);
+        d.layer = r->mLayer, d.serial = r->mSerial, d.material = r->mMaterialId;
+        decals.push_back(d);
+    }
+    std::vector<PlainEntry> entries(decals.size());
+    std::vector<DecalInstance> instances(decals.size());
+    size_t kept = 0;
     tz::graphics::VertexDeclaration* format = ParseVertexFormat("V3FSTRT3FT4FT3FL4B");
     tz::graphics::VertexDeclaration* cubeFormat = ParseVertexFormat("V3F");
     tz::graphics::VertexBuffer* cube = CreateVertexBuffer(cubeFormat, 8, 0);
@@ -181,6 +236,49 @@ void BM_DecalDrawsFromASortedList(benchmark::State& state)
     for (auto _ : state) {
         s.mViewer.BeginUpdate();
         PushShaderDataScope("RenderDecals");
+        const float* m = s.mViewer.GetViewProjection().m;
+        float planes[6][4];
+        const int pairs[6][2] = {{0, 1}, {0, -1}, {1, 1}, {1, -1}, {2, 1}, {2, -1}};
+        for (int p = 0; p < 6; ++p) {
+            for (int row = 0; row < 4; ++row)
+                planes[p][row] = m[4 * row + 3] + float(pairs[p][1]) * m[4 * row + pairs[p][0]];
+            const float length = std::sqrt(planes[p][0] * planes[p][0] + planes[p][1] * planes[p][1] + planes[p][2] * planes[p][2]);
+            for (float& v : planes[p])
+                v /= length;
+        }
+        kept = 0;
+        for (uint32_t i = 0; i < decals.size(); ++i) {
+            const float* b = decals[i].bounds;
+            bool inside = true;
+            for (const float* p : planes) {
+                const float far = p[0] * (p[0] > 0.0f ? b[3] : b[0]) + p[1] * (p[1] > 0.0f ? b[4] : b[1]) +
+                                  p[2] * (p[2] > 0.0f ? b[5] : b[2]) + p[3];
+                inside = inside && far >= 0.0f;
+            }
+            if (inside)
+                entries[kept++] = {decals[i].layer, decals[i].serial, decals[i].material, i};
+        }
+        std::sort(entries.begin(), entries.begin() + std::ptrdiff_t(kept), [](const PlainEntry& a, const PlainEntry& b) {
+            if (a.layer != b.layer)
+                return a.layer < b.layer;
+            if (a.material != b.material)
+                return a.material < b.material;
+            return a.serial < b.serial;
+        });
+        for (size_t e = 0; e < kept; ++e) {
+            const PlainDecal& d = decals[entries[e].index];
+            DecalInstance& out = instances[e];
+            std::memcpy(out.mCentre, &d.world[12], sizeof out.mCentre);
+            float rotation[9];
+            for (int i = 0; i < 3; ++i)
+                for (int j = 0; j < 3; ++j)
+                    rotation[i * 3 + j] = d.world[i * 4 + j] * d.inverseScale[i];
+            PlainQuaternion(rotation, out.mRotation);
+            std::memcpy(out.mInverseScale, d.inverseScale, sizeof out.mInverseScale);
+            for (int k = 0; k < 4; ++k)
+                out.mColour[k] = uint8_t(std::min(std::max(d.colour[k] * 255.0f, 0.0f), 255.0f));
+        }
+        benchmark::DoNotOptimize(instances.data());
         for (const Draw& d : draws) {
             PushShaderDataScope("DrawDecal");
             SetShaderData(518, d.record, true);
@@ -194,12 +292,13 @@ void BM_DecalDrawsFromASortedList(benchmark::State& state)
         PopShaderDataScope("RenderDecals");
         compat::d3d9::ClearCallLog();
     }
+    state.counters["kept"] = double(kept);
     DestroyIndexBuffer(indices);
     DestroyVertexBuffer(cube);
     DestroyVertexDeclaration(cubeFormat);
     DestroyVertexDeclaration(format);
 }
-BENCHMARK(BM_DecalDrawsFromASortedList);
+BENCHMARK(BM_PlainDecalCullSortAndDraws);
 
 void BM_RegenerateGrassPatch(benchmark::State& state)
 {

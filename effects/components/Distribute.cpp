@@ -8,6 +8,8 @@
 #include "effects/core/EffectCollection.h"
 #include "effects/core/EffectDescriptionParser.h"
 #include "effects/core/EffectMaths.h"
+#include "app/kernel/assets/RandomHelpers.h"
+#include "Core/AxlKernel/time/RandomFloat.h"
 
 #include "Core/AxlKernel/messaging/MessageServer.h"
 
@@ -325,18 +327,27 @@ void cDistribute::ApplyColours(size_t first, size_t last)
         return;
     const DistributeDescription& d = *mDescription;
     last = std::min(last, mPlacements.size());
+    const bool colour = !d.mColorCurve.empty(), alpha = !d.mAlphaCurve.empty();
+    float lower[4], upper[4];
+    for (size_t k = 0; k < 3; ++k)
+        lower[k] = 1.0f - d.mColorVariation[k], upper[k] = 1.0f + d.mColorVariation[k];
+    lower[3] = 1.0f - d.mAlphaVariation, upper[3] = 1.0f + d.mAlphaVariation;
+    // The shared word is stepped in a local copy, one draw for each channel in order, as
+    // RandomBetween would draw them.
+    uint32_t& shared = ProgramRandomState();
     for (size_t i = first; i < last; ++i) {
         Placement& p = mPlacements[i];
         float t = 0.0f;
-        if (CurveParameter(p, t)) {
-            if (!d.mColorCurve.empty()) {
-                const Float3 c = SampleColorCurve(d.mColorCurve, t);
+        if (CurveParameter(p, t) && (colour || alpha)) {
+            const Float3 c = colour ? SampleColorCurve(d.mColorCurve, t) : Float3{};
+            const float a = alpha ? SampleCurve(d.mAlphaCurve, t) : 0.0f;
+            uint32_t state = shared;
+            if (colour)
                 for (size_t k = 0; k < 3; ++k)
-                    p.mColor[k] *= c[k] * RandomBetween(1.0f - d.mColorVariation[k], 1.0f + d.mColorVariation[k]);
-            }
-            if (!d.mAlphaCurve.empty())
-                p.mColor[3] = SampleCurve(d.mAlphaCurve, t) *
-                              RandomBetween(1.0f - d.mAlphaVariation, 1.0f + d.mAlphaVariation);
+                    p.mColor[k] *= c[k] * BetweenAtUnit(lower[k], upper[k], Zo::StdC::RandomFloat(state));
+            if (alpha)
+                p.mColor[3] = a * BetweenAtUnit(lower[3], upper[3], Zo::StdC::RandomFloat(state));
+            shared = state;
         }
         if (!mColorMap)
             continue;

@@ -1,6 +1,7 @@
 #include "effects/components/FastParticleWriters.h"
 
 #include "effects/components/FastParticles.h"
+#include "effects/components/ParticleKernels.h"
 #include "effects/core/EffectMaths.h"
 #include "effects/world/GlobalEffectSettings.h"
 
@@ -32,12 +33,16 @@ void Evaluate(const cFastParticlesRuntime& runtime, const FastParticle& p, Parti
     const Float3 c = SampleColorCurve(d.mColorCurve, out.mT);
     const float* m = runtime.ColourMultiplier();
     const float colour[3] = {c[0] * m[0], c[1] * m[1], c[2] * m[2]};
-    out.mColour = PackFastParticleColour(colour, SampleCurve(d.mAlphaCurve, out.mT) * runtime.AlphaMultiplier());
+    out.mColour = PackParticleColour(colour, SampleCurve(d.mAlphaCurve, out.mT) * runtime.AlphaMultiplier());
     out.mSize = parent.mScale * runtime.SizeMultiplier() * SampleCurve(d.mSizeCurve, out.mT);
-    std::copy(p.mPosition, p.mPosition + 3, out.mPosition);
-    parent.ApplyToPoint(out.mPosition);
-    std::copy(p.mVelocity, p.mVelocity + 3, out.mVelocity);
-    TransformVector(parent, out.mVelocity);
+    // Through locals copied a float at a time: a wider read of floats just stored one by one
+    // would wait for the stores.
+    float position[3] = {p.mPosition[0], p.mPosition[1], p.mPosition[2]};
+    parent.ApplyToPoint(position);
+    float velocity[3] = {p.mVelocity[0], p.mVelocity[1], p.mVelocity[2]};
+    TransformVector(parent, velocity);
+    for (int i = 0; i < 3; ++i)
+        out.mPosition[i] = position[i], out.mVelocity[i] = velocity[i];
 }
 
 // Writes bytes at the attribute's offset when they fit in the vertex.
@@ -139,17 +144,11 @@ void WriteExpandable(const cFastParticlesRuntime& runtime, IParticleVertexSink& 
     });
 }
 
-uint32_t Channel(float v)
-{
-    const float c = std::clamp(std::isnan(v) ? 0.0f : v, 0.0f, 1.0f);
-    return uint32_t(std::lround(std::min(c * 255.0f, 255.0f)));
-}
-
 } // namespace
 
 uint32_t PackFastParticleColour(const float colour[3], float alpha)
 {
-    return Channel(alpha) << 24 | Channel(colour[0]) << 16 | Channel(colour[1]) << 8 | Channel(colour[2]);
+    return PackParticleColour(colour, alpha);
 }
 
 FastParticleWriter* FastParticleWriters()

@@ -17,12 +17,6 @@ namespace
 
 ParticleKernel gKernels[kParticleKernelSlots] = {};
 
-uint32_t Byte(float x)
-{
-    const float c = std::clamp(x, 0.0f, 1.0f) * 255.0f;
-    return uint32_t(std::lround(std::min(c, 255.0f)));
-}
-
 float Dot(const float a[3], const float b[3]) { return a[0] * b[0] + a[1] * b[1] + a[2] * b[2]; }
 
 // p by the rotation rows (when flagged).
@@ -37,11 +31,6 @@ void Rotate(const Transform& t, float p[3])
 }
 
 } // namespace
-
-uint32_t PackParticleColour(const float rgb[3], float alpha)
-{
-    return (Byte(alpha) << 24) | (Byte(rgb[0]) << 16) | (Byte(rgb[1]) << 8) | Byte(rgb[2]);
-}
 
 void InitParticlesModule()
 {

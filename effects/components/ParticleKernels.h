@@ -13,6 +13,7 @@
 #include "graphics/core/maths/Transform.h"
 #include "graphics/objects/IEffectsRenderer.h"
 
+#include <algorithm>
 #include <cstdint>
 
 namespace Plexa
@@ -49,7 +50,23 @@ void StreamQuadsCentred(const ParticleStreamInput& input, IParticleVertexSink& s
 void StreamQuadsCentredPacked(const ParticleStreamInput& input, IParticleVertexSink& sink);
 void StreamModelInstances(const ParticleStreamInput& input, IModelInstanceSink& sink);
 
+// x in [0, 1] to 0..255, halves rounded up (as lround); NaN gives 0. The fraction c - whole
+// is exact, so the rounding needs no library call.
+inline uint32_t ParticleColourByte(float x)
+{
+    const float c = std::min(std::clamp(x, 0.0f, 1.0f) * 255.0f, 255.0f);
+    if (!(c > 0.0f))
+        return 0;
+    const auto whole = uint32_t(c);
+    return whole + (c - float(whole) >= 0.5f ? 1u : 0u);
+}
+
 // r, g, b and alpha clamped to [0, 1], scaled to 255 and rounded: alpha << 24 | r << 16 | g << 8 | b.
-uint32_t PackParticleColour(const float rgb[3], float alpha);
+// Inline: the writers pack a colour for every particle or ribbon section.
+inline uint32_t PackParticleColour(const float rgb[3], float alpha)
+{
+    return (ParticleColourByte(alpha) << 24) | (ParticleColourByte(rgb[0]) << 16) | (ParticleColourByte(rgb[1]) << 8) |
+           ParticleColourByte(rgb[2]);
+}
 
 } // namespace Plexa

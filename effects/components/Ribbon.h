@@ -125,6 +125,8 @@ public:
 
     // Sampling along the band at v in [0, 1] (0 the newest end).
     void SampleTrail(float v, float point[3], float orientation[3], float& alpha) const;
+    // The same with Partial() given, for a kernel sampling every section of one frame.
+    void SampleTrail(float v, float partial, float point[3], float orientation[3], float& alpha) const;
     // How far the newest segment has grown: 0 when segmentLength is not above 0.
     float Partial() const;
 

@@ -73,6 +73,7 @@ struct NormalSetup
     Float3 mCentreColour, mEdgeColour;
     float mCentreAlpha, mEdgeAlpha, mStartAlpha, mEndAlpha;
     float mSpacing;
+    float mPartial; // the ribbon's Partial(), the same for every section
     uint32_t mS;
 };
 
@@ -86,7 +87,7 @@ void MakeSection(const cRibbon& r, const NormalSetup& s, uint32_t k, Section& ou
     else if (lengthT > 1.0f)
         lengthT -= 1.0f;
     float pointAlpha = 1.0f;
-    r.SampleTrail(float(k) / float(s.mS), out.mCentre, out.mOrientation, pointAlpha);
+    r.SampleTrail(float(k) / float(s.mS), s.mPartial, out.mCentre, out.mOrientation, pointAlpha);
     const Float3 lengthColour = SampleColorCurve(d.mLengthColorCurve, lengthT);
     const float lengthAlpha = SampleCurve(d.mLengthAlphaCurve, lengthT);
     const float width = SampleCurve(d.mWidthCurve, lengthT) * r.SizeFactor();
@@ -136,9 +137,13 @@ void MakeCorners(const Section& s, const float side[3], Corners& c)
     c.mEdge = PackParticleColour(s.mEdgeColour, s.mEdgeAlpha);
 }
 
-// Four vertices of segment a with v base b.
-uint8_t* WriteQuad(const cRibbon& r, uint8_t* out, uint32_t stride, const int32_t layout[3], int32_t a, float b,
-                   const float* p[4], const uint32_t colours[4])
+// The texture coordinates u across segment a: its start and end.
+struct SegmentU
+{
+    float mU0, mU1;
+};
+
+SegmentU SegmentCoordinates(const cRibbon& r, int32_t a)
 {
     const RibbonDescription& d = *r.Description();
     const int32_t tile = d.mTileSegments;
@@ -154,7 +159,14 @@ uint8_t* WriteQuad(const cRibbon& r, uint8_t* out, uint32_t stride, const int32_
         du = 1.0f / float(tile);
     }
     u0 = d.mUScale * u0 + r.UVPhase();
-    const float u1 = u0 + du;
+    return {u0, u0 + du};
+}
+
+// Four vertices of a segment with coordinates u and v base b.
+uint8_t* WriteQuad(uint8_t* out, uint32_t stride, const int32_t layout[3], const SegmentU& u, float b,
+                   const float* p[4], const uint32_t colours[4])
+{
+    const float u0 = u.mU0, u1 = u.mU1;
     const float uv[4][2] = {{u0, b}, {u0, b + 0.5f}, {u1, b + 0.5f}, {u1, b}};
     for (int v = 0; v < 4; ++v, out += stride)
         PutVertex(out, layout, p[v], colours[v], uv[v][0], uv[v][1]);
@@ -200,6 +212,7 @@ void NormalKernel(const cRibbon& r, IParticleVertexSink& sink, const int32_t lay
     if (s.mS == 0 || !memory)
         return;
     s.mSpacing = Spacing(r, s.mS);
+    s.mPartial = r.Partial();
     const float lifeT = r.Age() * r.InvLife();
     s.mCentreColour = Times(SampleColorCurve(d.mColorCurve, lifeT), r.ColorParam());
     s.mCentreAlpha = SampleCurve(d.mAlphaCurve, lifeT) * r.AlphaFactor();
@@ -227,10 +240,11 @@ void NormalKernel(const cRibbon& r, IParticleVertexSink& sink, const int32_t lay
         MakeCorners(current, side, after);
         const float* quadA[4] = {before.mA, before.mMiddle, after.mMiddle, after.mA};
         const uint32_t coloursA[4] = {before.mEdge, before.mCentre, after.mCentre, after.mEdge};
-        out = WriteQuad(r, out, stride, layout, int32_t(k - 1), 0.0f, quadA, coloursA);
+        const SegmentU u = SegmentCoordinates(r, int32_t(k - 1));
+        out = WriteQuad(out, stride, layout, u, 0.0f, quadA, coloursA);
         const float* quadB[4] = {before.mMiddle, before.mB, after.mB, after.mMiddle};
         const uint32_t coloursB[4] = {before.mCentre, before.mEdge, after.mEdge, after.mCentre};
-        out = WriteQuad(r, out, stride, layout, int32_t(k - 1), 0.5f, quadB, coloursB);
+        out = WriteQuad(out, stride, layout, u, 0.5f, quadB, coloursB);
         previous = current;
         before = after;
         std::memcpy(previousSide, side, sizeof(side));
@@ -246,12 +260,12 @@ struct FastSection
     float mHalf;
 };
 
-void MakeFastSection(const cRibbon& r, float spacing, uint32_t k, uint32_t S, FastSection& out)
+void MakeFastSection(const cRibbon& r, float spacing, float partial, uint32_t k, uint32_t S, FastSection& out)
 {
     const RibbonDescription& d = *r.Description();
     const float pos = std::clamp(float(k) * spacing, 0.0f, 1.0f);
     float orientation[3], pointAlpha = 1.0f;
-    r.SampleTrail(S > 0 ? float(k) / float(S) : 0.0f, out.mCentre, orientation, pointAlpha);
+    r.SampleTrail(S > 0 ? float(k) / float(S) : 0.0f, partial, out.mCentre, orientation, pointAlpha);
     const Float3 colour = Times(SampleColorCurve(d.mLengthColorCurve, pos), r.ColorParam());
     const float alpha = SampleCurve(d.mLengthAlphaCurve, pos) * r.AlphaFactor() * pointAlpha;
     out.mColour = PackParticleColour(colour.data(), alpha);
@@ -270,16 +284,16 @@ void FastQuadKernel(const cRibbon& r, IParticleVertexSink& sink, const int32_t l
     const uint32_t S = sink.ReserveVertices(uint32_t(n - 1), &memory, &stride);
     if (S == 0 || !memory)
         return;
-    const float spacing = Spacing(r, S);
+    const float spacing = Spacing(r, S), partial = r.Partial();
     float view[3];
     ViewAxis(r, view);
     const float du = d.mUScale / float(r.Segments());
     float u = r.UVPhase();
     FastSection previous, current;
-    MakeFastSection(r, spacing, 0, S, previous);
+    MakeFastSection(r, spacing, partial, 0, S, previous);
     auto* out = static_cast<uint8_t*>(memory);
     for (uint32_t k = 1; k <= S; ++k) {
-        MakeFastSection(r, spacing, k, S, current);
+        MakeFastSection(r, spacing, partial, k, S, current);
         float dir[3] = {current.mCentre[0] - previous.mCentre[0], current.mCentre[1] - previous.mCentre[1],
                         current.mCentre[2] - previous.mCentre[2]};
         float side[3];
@@ -314,12 +328,12 @@ void FastStripKernel(const cRibbon& r, IParticleVertexSink& sink, const int32_t 
     if (granted < 2 || !memory)
         return;
     const uint32_t S = granted - 1;
-    const float spacing = Spacing(r, S);
+    const float spacing = Spacing(r, S), partial = r.Partial();
     float view[3];
     ViewAxis(r, view);
     FastSection previous, current, next;
-    MakeFastSection(r, spacing, 0, S, current);
-    MakeFastSection(r, spacing, 1, S, next);
+    MakeFastSection(r, spacing, partial, 0, S, current);
+    MakeFastSection(r, spacing, partial, 1, S, next);
     float previousDir[3] = {0.0f, 0.0f, 0.0f};
     auto* out = static_cast<uint8_t*>(memory);
     for (uint32_t k = 0; k <= S; ++k) {
@@ -327,7 +341,7 @@ void FastStripKernel(const cRibbon& r, IParticleVertexSink& sink, const int32_t 
             previous = current;
             current = next;
             if (k < S)
-                MakeFastSection(r, spacing, k + 1, S, next);
+                MakeFastSection(r, spacing, partial, k + 1, S, next);
         }
         float dir[3];
         for (int i = 0; i < 3; ++i)
@@ -355,6 +369,11 @@ void FastStripKernel(const cRibbon& r, IParticleVertexSink& sink, const int32_t 
 
 void cRibbon::SampleTrail(float v, float point[3], float orientation[3], float& alpha) const
 {
+    SampleTrail(v, mPoints.empty() ? 0.0f : Partial(), point, orientation, alpha);
+}
+
+void cRibbon::SampleTrail(float v, float partial, float point[3], float orientation[3], float& alpha) const
+{
     const size_t n = mPoints.size();
     if (n == 0) {
         std::memcpy(point, mHeadPosition.data(), 3 * sizeof(float));
@@ -363,7 +382,6 @@ void cRibbon::SampleTrail(float v, float point[3], float orientation[3], float& 
         return;
     }
     const bool isStatic = mDescription && mDescription->Has(RibbonDescription::kStatic);
-    const float partial = Partial();
     const float step = (isStatic || n == 1 || partial == 0.0f) ? 0.0f : partial / float(n - 1);
     const Point& o0 = mOrientations.empty() ? mHeadOrientation : mOrientations[0];
     if (v < step) {

@@ -117,9 +117,7 @@ float RandomUnit()
 
 float RandomBetween(float minimum, float maximum)
 {
-    const double lo = minimum, hi = maximum;
-    const double v = lo + double(RandomUnit()) * (hi - lo);
-    return float(std::clamp(v, std::min(lo, hi), std::max(lo, hi)));
+    return BetweenAtUnit(minimum, maximum, RandomUnit());
 }
 
 float RandomAround(float a, float b)
@@ -272,33 +270,6 @@ float SmoothClamp(float v, float lo, float hi)
 
 // ---- transforms
 
-namespace
-{
-
-void RowTimes(float out[3], const float v[3], const Matrix3& m)
-{
-    const float x = v[0], y = v[1], z = v[2];
-    for (int c = 0; c < 3; ++c)
-        out[c] = x * m[c] + y * m[3 + c] + z * m[6 + c];
-}
-
-} // namespace
-
-void Cross(float out[3], const float* a, const float* b)
-{
-    const float x = a[1] * b[2] - a[2] * b[1];
-    const float y = a[2] * b[0] - a[0] * b[2];
-    const float z = a[0] * b[1] - a[1] * b[0];
-    out[0] = x, out[1] = y, out[2] = z;
-}
-
-void NormaliseSoft(float v[3])
-{
-    const float k = 1.0f / std::sqrt(v[0] * v[0] + v[1] * v[1] + v[2] * v[2] + 1e-8f);
-    for (int i = 0; i < 3; ++i)
-        v[i] *= k;
-}
-
 void PreRotateBy(Transform& t, const Matrix3& m)
 {
     if (t.mFlags & Transform::kFlagRotation) {
@@ -315,7 +286,7 @@ void PreRotateBy(Transform& t, const Matrix3& m)
 void FixPoint(Transform& t, const float p[3])
 {
     float q[3] = {p[0] * t.mScale, p[1] * t.mScale, p[2] * t.mScale};
-    RowTimes(q, q, t.mRotation);
+    RowVectorTimes(q, q, t.mRotation);
     for (int i = 0; i < 3; ++i)
         t.mPosition[i] += p[i] - q[i];
     t.mFlags |= Transform::kFlagPosition;
@@ -327,14 +298,6 @@ void TransformPoint(const Transform& t, float p[3])
     TransformVector(t, p);
     for (int i = 0; i < 3; ++i)
         p[i] += t.mPosition[i];
-}
-
-void TransformVector(const Transform& t, float v[3])
-{
-    if (t.mFlags & Transform::kFlagRotation)
-        RowTimes(v, v, t.mRotation);
-    for (int i = 0; i < 3; ++i)
-        v[i] *= t.mScale;
 }
 
 void PlacedPosition(const Transform& local, const Transform& parent, float out[3])
@@ -354,7 +317,7 @@ void InverseTransformVector(const Transform& t, float v[3])
     if (t.mFlags & Transform::kFlagRotation) {
         Matrix3 transposed;
         Matrix3::Transpose(transposed, t.mRotation);
-        RowTimes(v, v, transposed);
+        RowVectorTimes(v, v, transposed);
     }
 }
 
@@ -470,49 +433,12 @@ void BillboardAxes(uint32_t mode, const Transform& a, const Transform& b, const 
 
 // ---- curves and paths
 
-float SampleCurve(const float* values, uint32_t count, float t)
-{
-    if (count == 0)
-        return 0.0f;
-    if (count == 1)
-        return values[0];
-    const float x = float(count - 1) * (t >= 0.0f ? std::min(t, 1.0f) : 0.0f); // NaN: 0
-    const uint32_t i = std::min(uint32_t(x), count - 1);
-    const float f = x - float(i);
-    if (f > 0.0f && i + 1 < count)
-        return values[i] + (values[i + 1] - values[i]) * f;
-    return values[i];
-}
-
-float SampleCurve(const std::vector<float>& curve, float t)
-{
-    return SampleCurve(curve.data(), uint32_t(curve.size()), t);
-}
-
 float LargestKey(const std::vector<float>& curve)
 {
     float largest = curve.empty() ? 0.0f : curve[0];
     for (float key : curve)
         largest = std::max(largest, key);
     return largest;
-}
-
-Float3 SampleColorCurve(const std::vector<Float3>& curve, float t)
-{
-    if (curve.empty())
-        return Float3{};
-    const uint32_t n = uint32_t(curve.size());
-    if (n == 1)
-        return curve[0];
-    const float x = float(n - 1) * (t >= 0.0f ? std::min(t, 1.0f) : 0.0f); // NaN: 0
-    const uint32_t i = std::min(uint32_t(x), n - 1);
-    const float f = x - float(i);
-    if (!(f > 0.0f) || i + 1 >= n)
-        return curve[i];
-    Float3 out;
-    for (int c = 0; c < 3; ++c)
-        out[c] = curve[i][c] + (curve[i + 1][c] - curve[i][c]) * f;
-    return out;
 }
 
 namespace

@@ -13,6 +13,8 @@
 #include "graphics/core/maths/Matrix.h"
 #include "graphics/core/maths/Transform.h"
 
+#include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <vector>
 
@@ -103,6 +105,15 @@ float RandomAround(float a, float b);
 float SignedVariation(float x);
 // A value in [minimum, maximum].
 float RandomBetween(float minimum, float maximum);
+// What RandomBetween makes of the unit value r: minimum + r (maximum - minimum) in double
+// precision, kept between the two. Loops drawing many values step their own copy of the
+// shared word with Zo::StdC::RandomFloat and pass each draw here.
+inline float BetweenAtUnit(float minimum, float maximum, float r)
+{
+    const double lo = minimum, hi = maximum;
+    const double v = lo + double(r) * (hi - lo);
+    return float(std::clamp(v, std::min(lo, hi), std::max(lo, hi)));
+}
 void RandomPointInInscribedEllipsoid(float out[3], const float boxMin[3], const float boxMax[3]);
 void RandomPointInBoxBall(float out[3], const float boxMin[3], const float boxMax[3]);
 void RandomPointInRing(float out[3], const float boxMin[3], const float boxMax[3], float tube);
@@ -120,9 +131,20 @@ float SmoothClamp(float v, float lo, float hi);
 // ---- vectors
 
 // out = a x b; out may be a or b.
-void Cross(float out[3], const float* a, const float* b);
+inline void Cross(float out[3], const float* a, const float* b)
+{
+    const float x = a[1] * b[2] - a[2] * b[1];
+    const float y = a[2] * b[0] - a[0] * b[2];
+    const float z = a[0] * b[1] - a[1] * b[0];
+    out[0] = x, out[1] = y, out[2] = z;
+}
 // v scaled to unit length, with 1e-8 added under the root so a zero vector stays zero.
-void NormaliseSoft(float v[3]);
+inline void NormaliseSoft(float v[3])
+{
+    const float k = 1.0f / std::sqrt(v[0] * v[0] + v[1] * v[1] + v[2] * v[2] + 1e-8f);
+    for (int i = 0; i < 3; ++i)
+        v[i] *= k;
+}
 
 // ---- transforms (row vectors: p rotation, then scale, then offset)
 
@@ -131,8 +153,22 @@ void PreRotateBy(Transform& t, const Matrix3& m);
 // Moves the offset so that p is carried to itself; flag 0x4 set; change count + 1.
 void FixPoint(Transform& t, const float p[3]);
 void TransformPoint(const Transform& t, float p[3]);
-// Rotation (when flag 0x2), then scale; no offset.
-void TransformVector(const Transform& t, float v[3]);
+// out = v m for a row vector v; out may be v.
+inline void RowVectorTimes(float out[3], const float v[3], const Matrix3& m)
+{
+    const float x = v[0], y = v[1], z = v[2];
+    for (int c = 0; c < 3; ++c)
+        out[c] = x * m[c] + y * m[3 + c] + z * m[6 + c];
+}
+// Rotation (when flag 0x2), then scale; no offset. Inline: the particle writers turn every
+// particle's velocity.
+inline void TransformVector(const Transform& t, float v[3])
+{
+    if (t.mFlags & Transform::kFlagRotation)
+        RowVectorTimes(v, v, t.mRotation);
+    for (int i = 0; i < 3; ++i)
+        v[i] *= t.mScale;
+}
 // Divided by the scale, then turned by the transposed rotation.
 void InverseTransformVector(const Transform& t, float v[3]);
 // The position of parent with local concatenated onto it: where local's origin lands.
@@ -161,9 +197,43 @@ void BillboardAxes(uint32_t mode, const Transform& a, const Transform& b, const 
 // ---- curves and paths
 
 // Linear between evenly spaced keys over [0, 1]; one key is a constant, none gives 0.
-float SampleCurve(const std::vector<float>& curve, float t);
-float SampleCurve(const float* values, uint32_t count, float t);
-Float3 SampleColorCurve(const std::vector<Float3>& curve, float t);
+// Inline: the per-placement and per-particle passes sample them for every element.
+inline float SampleCurve(const float* values, uint32_t count, float t)
+{
+    if (count == 0)
+        return 0.0f;
+    if (count == 1)
+        return values[0];
+    const float x = float(count - 1) * (t >= 0.0f ? std::min(t, 1.0f) : 0.0f); // NaN: 0
+    const uint32_t i = std::min(uint32_t(x), count - 1);
+    const float f = x - float(i);
+    if (f > 0.0f && i + 1 < count)
+        return values[i] + (values[i + 1] - values[i]) * f;
+    return values[i];
+}
+
+inline float SampleCurve(const std::vector<float>& curve, float t)
+{
+    return SampleCurve(curve.data(), uint32_t(curve.size()), t);
+}
+
+inline Float3 SampleColorCurve(const std::vector<Float3>& curve, float t)
+{
+    if (curve.empty())
+        return Float3{};
+    const uint32_t n = uint32_t(curve.size());
+    if (n == 1)
+        return curve[0];
+    const float x = float(n - 1) * (t >= 0.0f ? std::min(t, 1.0f) : 0.0f); // NaN: 0
+    const uint32_t i = std::min(uint32_t(x), n - 1);
+    const float f = x - float(i);
+    if (!(f > 0.0f) || i + 1 >= n)
+        return curve[i];
+    Float3 out;
+    for (int c = 0; c < 3; ++c)
+        out[c] = curve[i][c] + (curve[i + 1][c] - curve[i][c]) * f;
+    return out;
+}
 // The curve's largest key; none gives 0.
 float LargestKey(const std::vector<float>& curve);
 

@@ -38,11 +38,6 @@ float GraphicsVolumeWeight(const cGraphicsData& volume, float distance)
     return weight < 1.0f ? weight : 1.0f;
 }
 
-float BlendGraphicsValue(float value, float local, float weight)
-{
-    return (1.0f - weight) * value + weight * local;
-}
-
 cOVVector2 BlendGraphicsValue(const cOVVector2& value, const cOVVector2& local, float weight)
 {
     return {BlendGraphicsValue(value.x, local.x, weight), BlendGraphicsValue(value.y, local.y, weight)};

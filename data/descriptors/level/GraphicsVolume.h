@@ -29,7 +29,11 @@ bool GraphicsVolumeContains(const cGraphicsData& volume, float distance);
 // The weight at distance d; 0 outside the volume.
 float GraphicsVolumeWeight(const cGraphicsData& volume, float distance);
 
-float BlendGraphicsValue(float value, float local, float weight);
+// (1 - weight) value + weight local. Inline: a frame's atmosphere blends every block's values.
+inline float BlendGraphicsValue(float value, float local, float weight)
+{
+    return (1.0f - weight) * value + weight * local;
+}
 cOVVector2 BlendGraphicsValue(const cOVVector2& value, const cOVVector2& local, float weight);
 cOVVector3 BlendGraphicsValue(const cOVVector3& value, const cOVVector3& local, float weight);
 

@@ -588,11 +588,34 @@ void WinTreeView::DrawLines(PaintContext* context, DrawContext2D& dc, TreeNode* 
     {
         dc.SetColor(mT.mColors[kTreeLineColor]);
         float y = b, last = b + h - half + m1;
-        for (TreeNode* c = parent->FirstChild(); c; c = c->NextSibling())
+        // The paint clips to the client rect: a stub wholly above it draws nothing and is not
+        // sent. Once a stub starts below it, so do the rest, and the guide's end is past the
+        // bottom whatever it is, so the walk stops there (a long open list has hundreds).
+        TreeNode* c = parent->FirstChild();
+        // With whole pixels well inside a float's exact integers, the row index finds the
+        // child holding the last stub above the client top and the exact offset the walk
+        // would have summed to it, so the stubs above are passed over.
+        constexpr float kExactIntegers = 16777216.0f;
+        const float above = mClient.mTop - b - h + half - m1;
+        if (c && above > 0.0f && mRowHeight == std::floor(mRowHeight) && b == std::floor(b) &&
+            above == std::floor(above) && std::fabs(b) + above < kExactIntegers &&
+            (float(parent->GetRowCount()) + 1.0f) * mRowHeight < kExactIntegers)
+        {
+            float offset = above;
+            if (TreeNode* found = mRowIndex.Find(parent, offset, mRowHeight))
+            {
+                c = found;
+                y = b + (above - offset);
+            }
+        }
+        for (; c; c = c->NextSibling())
         {
             const float top = y + h - half;
-            dc.FillRect(l + g + m1, top, l + indent - 2.0f, top + m1);
             last = top + m1;
+            if (top >= mClient.mBottom && m1 >= 0.0f)
+                break;
+            if (top + m1 > mClient.mTop)
+                dc.FillRect(l + g + m1, top, l + indent - 2.0f, top + m1);
             y += float(c->GetRowCount()) * mRowHeight;
         }
         dc.FillRect(l + g, b + 2.0f, l + g + m1, last);
@@ -656,8 +679,23 @@ bool WinTreeView::Paint(PaintContext* context)
     TreeNode* level = &mRoot;
     TreeNode* node = mRoot.FirstChild();
     int32_t depth = 0;
+    // With whole-pixel rows and offsets well inside a float's exact integers, the sums below
+    // are exact, so the row index can jump over the lists' blocks above the window to the
+    // same child and offset the walk would reach.
+    constexpr float kExactIntegers = 16777216.0f;
+    const bool jump = rh == std::floor(rh) && y == std::floor(y) && -y < kExactIntegers &&
+                      (float(mRoot.GetRowCount()) + 1.0f) * rh < kExactIntegers;
     while (node)
     {
+        if (jump && y < 0.0f && node == level->FirstChild())
+        {
+            float offset = -y;
+            if (TreeNode* found = mRowIndex.Find(level, offset, rh))
+            {
+                node = found;
+                y = -offset;
+            }
+        }
         const float block = float(node->GetRowCount()) * rh;
         if (y + block <= 0.0f)
         {

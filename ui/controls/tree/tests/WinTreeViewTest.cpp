@@ -13,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <vector>
 
 namespace Zo::AxlWin {
@@ -213,6 +214,74 @@ TEST_F(WinTreeViewTest, RowsAreIndentedOnceAndLinkedToAGuideLine)
     EXPECT_EQ(rects, (std::vector<WinRect>{{0, 0, 200, 100}, {13, 8, 26, 10}, {13, 18, 26, 20}, {11, 6, 13, 20},
                                            {28, 4, 196, 14}}));
     EXPECT_EQ(colours, (std::vector<uint32_t>{0xFFFFFFFFu, 0x30000000u, 0x30000000u, 0x30000000u, 0xFFC0C0FFu}));
+    Shutdown();
+}
+
+// Scrolled into long lists, only the stubs the client rect shows are drawn, each guide is cut
+// at the client's edges, and rows above the window are passed over. With the bar the client
+// rect is (4, 4, 176, 96); a stub sits at its row's top + 5 - 1 and is 2 high.
+TEST_F(WinTreeViewTest, AScrolledLongListDrawsTheStubsInTheClientRect)
+{
+    mpTree->SetScrollbarPolicy(1, 1);
+    struct Case
+    {
+        int mOpenChildren; // of the first top-level node; 0: 40 top-level leaves
+        int32_t mScroll;
+        std::vector<WinRect> mRects;
+    };
+    std::vector<Case> cases;
+    {
+        // 40 top-level rows, scrolled by 205: the root's stubs are at 10 k - 197, rows 20 to 29
+        // show; the guide runs from -199 and is cut to the client.
+        Case c{0, 205, {{0, 0, 200, 100}}};
+        for (int k = 20; k <= 29; ++k)
+        {
+            const float top = 10.0f * float(k) - 197.0f;
+            c.mRects.push_back({13, std::max(top, 4.0f), 26, top + 2.0f});
+        }
+        c.mRects.push_back({11, 4, 13, 96});
+        cases.push_back(c);
+    }
+    {
+        // A first node open over 60 children, scrolled by 305: the root's only visible mark is
+        // its guide; the children's stubs (indented to 28) are at 10 j - 287, rows 29 to 38.
+        Case c{60, 305, {{0, 0, 200, 100}, {11, 4, 13, 96}}};
+        for (int j = 29; j <= 38; ++j)
+        {
+            const float top = 10.0f * float(j) - 287.0f;
+            c.mRects.push_back({37, std::max(top, 4.0f), 50, top + 2.0f});
+        }
+        c.mRects.push_back({35, 4, 37, 96});
+        cases.push_back(c);
+    }
+    ASSERT_TRUE(Startup(nullptr));
+    for (const Case& c : cases)
+    {
+        mpTree->GetRootNode()->RemoveAllChildren();
+        if (c.mOpenChildren == 0)
+            for (int k = 0; k < 40; ++k)
+                mpTree->GetRootNode()->AppendChild(NewNode(u"E"));
+        else
+        {
+            TreeNode* first = NewNode(u"F");
+            for (int j = 0; j < c.mOpenChildren; ++j)
+                first->AppendChild(NewNode(u"G"));
+            mpTree->GetRootNode()->AppendChild(first);
+            mpTree->GetRootNode()->AppendChild(NewNode(u"H"));
+        }
+        mManager.ProcessMessages();
+        ASSERT_NE(mpTree->GetScrollbar(1), nullptr);
+        mpTree->GetScrollbar(1)->SetValue(c.mScroll, true);
+        mManager.ProcessMessages();
+        ASSERT_EQ(mpTree->GetScrollPosition()[1], float(c.mScroll));
+        DrawContext2D dc;
+        PaintContext paint(&dc);
+        ASSERT_TRUE(mpTree->Paint(&paint));
+        std::vector<WinRect> rects;
+        for (const Testing::QuadOut& q : Testing::Quads(Testing::TakeRecorded(dc).AllVertices()))
+            rects.push_back(q.mRect);
+        EXPECT_EQ(rects, c.mRects) << "scrolled by " << c.mScroll;
+    }
     Shutdown();
 }
 
