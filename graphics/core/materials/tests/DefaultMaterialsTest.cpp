@@ -385,6 +385,9 @@ protected:
 
     // The draw's device with the generated shaders of the two lists; false when not made.
     bool StartDraw(cVulkanDraw& draw, uint32_t size, const cList& vertex, const cList& pixel);
+    // The draw's device with the lit vertex-colour shader (0x104, no texture), the unit square over
+    // the target, the world the identity and the level's sun straight down.
+    bool StartLitDraw(cVulkanDraw& draw, uint32_t size);
     // The point-light volume shader drawn over the wall of the point-volume tests with the light
     // record's first 16 floats; the 16 x 16 target read back, empty when the draw failed.
     std::vector<uint32_t> DrawPointVolumeOnTheWall(const float light[16]);
@@ -922,6 +925,36 @@ bool DefaultShaderFragmentsTest::StartDraw(cVulkanDraw& draw, uint32_t size, con
     return !vertexText.empty() && !pixelText.empty() && draw.Start(size, vertexText, pixelText);
 }
 
+bool DefaultShaderFragmentsTest::StartLitDraw(cVulkanDraw& draw, uint32_t size)
+{
+    if (!StartDraw(draw, size, Lists()[7], Lists()[1]))
+        return false;
+    D3DXMATRIX identity{};
+    for (int i = 0; i < 4; ++i)
+        identity.m[i][i] = 1.0f;
+    const float sunDown[4] = {0.0f, 0.0f, -1.0f, 1.0f};
+    draw.SetMatrix("worldViewProjection", UnitSquareToTarget());
+    draw.SetMatrix("worldMatrix", identity);
+    draw.SetFloats("sunDirection", sunDown, 4);
+    return true;
+}
+
+// A vertex of the lit shaders' draws: position, normal, colour and texture coordinate 0.
+struct cLitVertex
+{
+    float x, y, z, w;
+    float nx, ny, nz;
+    uint32_t colour;
+    float u, v;
+};
+const D3DVERTEXELEMENT9 kLitElements[] = {
+    {0, 0, D3DDECLTYPE_FLOAT4, 0, D3DDECLUSAGE_POSITION, 0},
+    {0, 16, D3DDECLTYPE_FLOAT3, 0, D3DDECLUSAGE_NORMAL, 0},
+    {0, 28, D3DDECLTYPE_D3DCOLOR, 0, D3DDECLUSAGE_COLOR, 0},
+    {0, 32, D3DDECLTYPE_FLOAT2, 0, D3DDECLUSAGE_TEXCOORD, 0},
+    {0xFF, 0, D3DDECLTYPE_UNUSED, 0, 0, 0},
+};
+
 // The four-bone skinning fragment on a device of the Vulkan back end: a two-bone arm drawn
 // with a bent palette. The arm is two quads of the unit square (the world-view-projection
 // matrix takes it to the 16 x 16 target, y down): x 1/16 .. 1/2 weighted wholly to bone 0 (rows
@@ -997,25 +1030,11 @@ TEST_F(DefaultShaderFragmentsTest, TheLitShaderLightsFacesByTheSunTheSkyAndThePo
 {
     constexpr uint32_t kSize = 8;
     cVulkanDraw draw;
-    ASSERT_TRUE(StartDraw(draw, kSize, Lists()[7], Lists()[1]));
-    D3DXMATRIX identity{};
-    for (int i = 0; i < 4; ++i)
-        identity.m[i][i] = 1.0f;
-    const float sunDown[4] = {0.0f, 0.0f, -1.0f, 1.0f};
+    ASSERT_TRUE(StartLitDraw(draw, kSize));
     // The light record's first 16 floats: colour and type 1, diffuse power, position and radius.
     const float pointLight[16] = {0.5f, 0.25f, 0.0f, 1.0f, 1.0f, 0, 0, 0, 101.0f, 0.5f, 0.5f, 1000.0f, 0, 0, 0, 0};
-    draw.SetMatrix("worldViewProjection", UnitSquareToTarget());
-    draw.SetMatrix("worldMatrix", identity);
-    draw.SetFloats("sunDirection", sunDown, 4);
     draw.SetFloats("localLight", pointLight, 16);
 
-    struct cLitVertex
-    {
-        float x, y, z, w;
-        float nx, ny, nz;
-        uint32_t colour;
-        float u, v;
-    };
     // Two quads as triangle lists: the left half (x 0 .. 0.5) facing up, the right half facing +x.
     std::vector<cLitVertex> vertices;
     for (int half = 0; half < 2; ++half)
@@ -1026,15 +1045,8 @@ TEST_F(DefaultShaderFragmentsTest, TheLitShaderLightsFacesByTheSunTheSkyAndThePo
         for (const auto& c : corners)
             vertices.push_back({c[0], c[1], 0.5f, 1, n[0], n[1], n[2], 0xFF808080u, 0, 0});
     }
-    const D3DVERTEXELEMENT9 elements[] = {
-        {0, 0, D3DDECLTYPE_FLOAT4, 0, D3DDECLUSAGE_POSITION, 0},
-        {0, 16, D3DDECLTYPE_FLOAT3, 0, D3DDECLUSAGE_NORMAL, 0},
-        {0, 28, D3DDECLTYPE_D3DCOLOR, 0, D3DDECLUSAGE_COLOR, 0},
-        {0, 32, D3DDECLTYPE_FLOAT2, 0, D3DDECLUSAGE_TEXCOORD, 0},
-        {0xFF, 0, D3DDECLTYPE_UNUSED, 0, 0, 0},
-    };
     const std::vector<uint32_t> pixels =
-        draw.Draw(elements, vertices.data(), uint32_t(vertices.size()), sizeof(cLitVertex));
+        draw.Draw(kLitElements, vertices.data(), uint32_t(vertices.size()), sizeof(cLitVertex));
     ASSERT_EQ(pixels.size(), size_t(kSize) * kSize);
 
     const uint32_t ground = 0xFFA8A6A6u, wall = 0xFF634D3Fu;
@@ -1063,33 +1075,12 @@ TEST_F(DefaultShaderFragmentsTest, TheLitShadersPointLightIsWholeInsideItsInnerR
 {
     constexpr uint32_t kSize = 4;
     cVulkanDraw draw;
-    ASSERT_TRUE(StartDraw(draw, kSize, Lists()[7], Lists()[1]));
-    D3DXMATRIX identity{};
-    for (int i = 0; i < 4; ++i)
-        identity.m[i][i] = 1.0f;
-    const float sunDown[4] = {0.0f, 0.0f, -1.0f, 1.0f};
-    draw.SetMatrix("worldViewProjection", UnitSquareToTarget());
-    draw.SetMatrix("worldMatrix", identity);
-    draw.SetFloats("sunDirection", sunDown, 4);
+    ASSERT_TRUE(StartLitDraw(draw, kSize));
 
-    struct cLitVertex
-    {
-        float x, y, z, w;
-        float nx, ny, nz;
-        uint32_t colour;
-        float u, v;
-    };
     const float corners[6][2] = {{0, 0}, {1, 0}, {0, 1}, {1, 0}, {1, 1}, {0, 1}};
     std::vector<cLitVertex> vertices;
     for (const auto& c : corners)
         vertices.push_back({c[0], c[1], 0.5f, 1, 0, 0, 1, 0xFF808080u, 0, 0});
-    const D3DVERTEXELEMENT9 elements[] = {
-        {0, 0, D3DDECLTYPE_FLOAT4, 0, D3DDECLUSAGE_POSITION, 0},
-        {0, 16, D3DDECLTYPE_FLOAT3, 0, D3DDECLUSAGE_NORMAL, 0},
-        {0, 28, D3DDECLTYPE_D3DCOLOR, 0, D3DDECLUSAGE_COLOR, 0},
-        {0, 32, D3DDECLTYPE_FLOAT2, 0, D3DDECLUSAGE_TEXCOORD, 0},
-        {0xFF, 0, D3DDECLTYPE_UNUSED, 0, 0, 0},
-    };
     const struct
     {
         float mInnerRadius;
@@ -1101,7 +1092,7 @@ TEST_F(DefaultShaderFragmentsTest, TheLitShadersPointLightIsWholeInsideItsInnerR
                                       c.mInnerRadius};
         draw.SetFloats("localLight", pointLight, 16);
         const std::vector<uint32_t> pixels =
-            draw.Draw(elements, vertices.data(), uint32_t(vertices.size()), sizeof(cLitVertex));
+            draw.Draw(kLitElements, vertices.data(), uint32_t(vertices.size()), sizeof(cLitVertex));
         ASSERT_EQ(pixels.size(), size_t(kSize) * kSize);
         for (uint32_t i = 0; i < kSize * kSize; ++i)
             for (int shift = 0; shift < 32; shift += 8)
@@ -1125,30 +1116,16 @@ TEST_F(DefaultShaderFragmentsTest, TheLitShaderTakesTheLightingWorldsLightsAndEn
 {
     constexpr uint32_t kSize = 8;
     cVulkanDraw draw;
-    ASSERT_TRUE(StartDraw(draw, kSize, Lists()[7], Lists()[1]));
-    D3DXMATRIX identity{};
-    for (int i = 0; i < 4; ++i)
-        identity.m[i][i] = 1.0f;
-    const float sunDown[4] = {0.0f, 0.0f, -1.0f, 1.0f};
+    ASSERT_TRUE(StartLitDraw(draw, kSize));
     const float noPointLight[16] = {};
     const float lights[16] = {-0.6f, 0.0f, -0.8f, 0.0f, 0.9f, 0.8f, 0.6f, 1.0f,
                               -1.0f, 0.0f, 0.0f,  0.0f, 0.1f, 0.2f, 0.3f, 1.0f};
     const float environment[16] = {0.2f, 0.2f, 0.25f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f,
                                    0.15f, 0.15f, 0.15f, 0.0f, -0.06f, 0.0f, 0.03f, 0.0f};
-    draw.SetMatrix("worldViewProjection", UnitSquareToTarget());
-    draw.SetMatrix("worldMatrix", identity);
-    draw.SetFloats("sunDirection", sunDown, 4);
     draw.SetFloats("localLight", noPointLight, 16);
     draw.SetFloats("worldLights", lights, 16);
     draw.SetFloats("worldSky", environment, 16);
 
-    struct cLitVertex
-    {
-        float x, y, z, w;
-        float nx, ny, nz;
-        uint32_t colour;
-        float u, v;
-    };
     std::vector<cLitVertex> vertices;
     for (int half = 0; half < 2; ++half)
     {
@@ -1158,15 +1135,8 @@ TEST_F(DefaultShaderFragmentsTest, TheLitShaderTakesTheLightingWorldsLightsAndEn
         for (const auto& c : corners)
             vertices.push_back({c[0], c[1], 0.5f, 1, n[0], n[1], n[2], 0xFF808080u, 0, 0});
     }
-    const D3DVERTEXELEMENT9 elements[] = {
-        {0, 0, D3DDECLTYPE_FLOAT4, 0, D3DDECLUSAGE_POSITION, 0},
-        {0, 16, D3DDECLTYPE_FLOAT3, 0, D3DDECLUSAGE_NORMAL, 0},
-        {0, 28, D3DDECLTYPE_D3DCOLOR, 0, D3DDECLUSAGE_COLOR, 0},
-        {0, 32, D3DDECLTYPE_FLOAT2, 0, D3DDECLUSAGE_TEXCOORD, 0},
-        {0xFF, 0, D3DDECLTYPE_UNUSED, 0, 0, 0},
-    };
     const std::vector<uint32_t> pixels =
-        draw.Draw(elements, vertices.data(), uint32_t(vertices.size()), sizeof(cLitVertex));
+        draw.Draw(kLitElements, vertices.data(), uint32_t(vertices.size()), sizeof(cLitVertex));
     ASSERT_EQ(pixels.size(), size_t(kSize) * kSize);
 
     const uint32_t ground = 0xFF83786Au, wall = 0xFF667177u;
@@ -1681,13 +1651,6 @@ TEST_F(DefaultShaderFragmentsTest, TheLitShaderTakesTheSunAwayWhereTheShadowMapH
     IDirect3DPixelShader9* litPs = pixelShader(pixelText);
     ASSERT_TRUE(casterVs && casterPs && litVs && litPs && casterTable && litTable);
 
-    struct cLitVertex
-    {
-        float x, y, z, w;
-        float nx, ny, nz;
-        uint32_t colour;
-        float u, v;
-    };
     // Triangle lists: the plane (x, y in 0 .. 1 at z 0), then the box's top (x 0 .. 0.5 at
     // z 0.5), both facing up.
     std::vector<cLitVertex> vertices;
@@ -1698,15 +1661,8 @@ TEST_F(DefaultShaderFragmentsTest, TheLitShaderTakesTheSunAwayWhereTheShadowMapH
     };
     quad(1.0f, 0.0f);
     quad(0.5f, 0.5f);
-    const D3DVERTEXELEMENT9 elements[] = {
-        {0, 0, D3DDECLTYPE_FLOAT4, 0, D3DDECLUSAGE_POSITION, 0},
-        {0, 16, D3DDECLTYPE_FLOAT3, 0, D3DDECLUSAGE_NORMAL, 0},
-        {0, 28, D3DDECLTYPE_D3DCOLOR, 0, D3DDECLUSAGE_COLOR, 0},
-        {0, 32, D3DDECLTYPE_FLOAT2, 0, D3DDECLUSAGE_TEXCOORD, 0},
-        {0xFF, 0, D3DDECLTYPE_UNUSED, 0, 0, 0},
-    };
     IDirect3DVertexDeclaration9* declaration = nullptr;
-    ASSERT_EQ(device->CreateVertexDeclaration(elements, &declaration), D3D_OK);
+    ASSERT_EQ(device->CreateVertexDeclaration(kLitElements, &declaration), D3D_OK);
     held.push_back(declaration);
     const uint32_t bytes = uint32_t(vertices.size() * sizeof(cLitVertex));
     IDirect3DVertexBuffer9* vb = nullptr;
