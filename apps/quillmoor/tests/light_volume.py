@@ -3,13 +3,14 @@
 # the ground it reaches (data/default/AssetData/Xml/Test.Markerset.xml, marker 18):
 #   light_volume.py <png> ...
 # The lamp stands 1.5 above the ground (z = 0) with colour (0.9, 0.3, 0.6), diffuse power 1
-# (the light data's default), radius 4 and inner radius 0. The lamp post (2, -6, 2.5) is
-# nearer the replay camera, so the lit models take it and the garden lamp is a volume. The
-# volume multiplies the colour under it by 1 + colour x s, with s = power x (1 - d / radius)^2
-# x cos, d the distance from the lamp to the ground's point and cos = 1.5 / d for ground that
-# faces up. Under the lamp s is (1 - 1.5 / 4)^2 = 0.390625; at a distance r along the ground
-# s falls to a fraction q of that where (1 - d / 4)^2 x 1.5 / d = q x 0.390625, d = sqrt(1.5^2
-# + r^2). The sunlit grass tiles are tile colour x (sky + sun) as lit_ground.py works them out.
+# (the light data's default), radius 4 and inner radius 0 (a share of the radius: the light's
+# inner distance is 0 x 4 = 0). The lamp post (2, -6, 2.5) is nearer the replay camera, so the
+# lit models take it and the garden lamp is a volume. The volume multiplies the colour under it
+# by 1 + colour x s, with s = power x reach^2 x cos, reach = (radius - d) / (radius - inner
+# distance) within [0, 1] (whole inside the inner distance), d the distance from the lamp to
+# the ground's point and cos = 1.5 / d for ground that faces up. Under the lamp s is ((4 - 1.5)
+# / 4)^2 = 0.390625; at a distance r along the ground s falls to a fraction q of that where
+# reach^2 x 1.5 / d = q x 0.390625, d = sqrt(1.5^2 + r^2). The sunlit grass tiles are tile colour x (sky + sun) as lit_ground.py works them out.
 #
 # Each pixel above the HUD (rows 0 to 359) is fitted to each grass tile as base x (1 + colour
 # x s) (least squares in s over the three channels) and taken where every channel is within 2
@@ -22,7 +23,8 @@ import os, sys
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from png_pixels import read_png
 
-HEIGHT, RADIUS, POWER = 1.5, 4.0, 1.0
+HEIGHT, RADIUS, INNER_SHARE, POWER = 1.5, 4.0, 0.0, 1.0
+INNER = INNER_SHARE * RADIUS
 COLOUR = (0.9, 0.3, 0.6)
 up = 0.92 / (0.61 ** 2 + 0.92 ** 2) ** 0.5
 sky = [0.37 + 2 / 3 * 0.135, 0.40 + 2 / 3 * 0.15, 0.49 + 2 / 3 * 0.195]
@@ -33,7 +35,8 @@ bases = [tuple(round(t[k] * light[k]) for k in range(3)) for t in [(94, 138, 60)
 
 def falloff(r):
     d = (HEIGHT ** 2 + r ** 2) ** 0.5
-    return POWER * max(0.0, 1.0 - d / RADIUS) ** 2 * HEIGHT / d
+    reach = min(1.0, max(0.0, (RADIUS - d) / max(RADIUS - INNER, 0.0001)))
+    return POWER * reach ** 2 * HEIGHT / d
 
 
 peak = falloff(0.0)

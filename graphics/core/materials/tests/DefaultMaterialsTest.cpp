@@ -387,6 +387,12 @@ protected:
 
     // The draw's device with the generated shaders of the two lists; false when not made.
     bool StartDraw(cVulkanDraw& draw, uint32_t size, const cList& vertex, const cList& pixel);
+    // The draw's device with the lit vertex-colour shader (0x104, no texture), the unit square over
+    // the target, the world the identity and the level's sun straight down.
+    bool StartLitDraw(cVulkanDraw& draw, uint32_t size);
+    // The point-light volume shader drawn over the wall of the point-volume tests with the light
+    // record's first 16 floats; the 16 x 16 target read back, empty when the draw failed.
+    std::vector<uint32_t> DrawPointVolumeOnTheWall(const float light[16]);
 
     DatabasePackedFile* mBuilt = nullptr;
 };
@@ -921,6 +927,36 @@ bool DefaultShaderFragmentsTest::StartDraw(cVulkanDraw& draw, uint32_t size, con
     return !vertexText.empty() && !pixelText.empty() && draw.Start(size, vertexText, pixelText);
 }
 
+bool DefaultShaderFragmentsTest::StartLitDraw(cVulkanDraw& draw, uint32_t size)
+{
+    if (!StartDraw(draw, size, Lists()[7], Lists()[1]))
+        return false;
+    D3DXMATRIX identity{};
+    for (int i = 0; i < 4; ++i)
+        identity.m[i][i] = 1.0f;
+    const float sunDown[4] = {0.0f, 0.0f, -1.0f, 1.0f};
+    draw.SetMatrix("worldViewProjection", UnitSquareToTarget());
+    draw.SetMatrix("worldMatrix", identity);
+    draw.SetFloats("sunDirection", sunDown, 4);
+    return true;
+}
+
+// A vertex of the lit shaders' draws: position, normal, colour and texture coordinate 0.
+struct cLitVertex
+{
+    float x, y, z, w;
+    float nx, ny, nz;
+    uint32_t colour;
+    float u, v;
+};
+const D3DVERTEXELEMENT9 kLitElements[] = {
+    {0, 0, D3DDECLTYPE_FLOAT4, 0, D3DDECLUSAGE_POSITION, 0},
+    {0, 16, D3DDECLTYPE_FLOAT3, 0, D3DDECLUSAGE_NORMAL, 0},
+    {0, 28, D3DDECLTYPE_D3DCOLOR, 0, D3DDECLUSAGE_COLOR, 0},
+    {0, 32, D3DDECLTYPE_FLOAT2, 0, D3DDECLUSAGE_TEXCOORD, 0},
+    {0xFF, 0, D3DDECLTYPE_UNUSED, 0, 0, 0},
+};
+
 // The four-bone skinning fragment on a device of the Vulkan back end: a two-bone arm drawn
 // with a bent palette. The arm is two quads of the unit square (the world-view-projection
 // matrix takes it to the 16 x 16 target, y down): x 1/16 .. 1/2 weighted wholly to bone 0 (rows
@@ -996,25 +1032,11 @@ TEST_F(DefaultShaderFragmentsTest, TheLitShaderLightsFacesByTheSunTheSkyAndThePo
 {
     constexpr uint32_t kSize = 8;
     cVulkanDraw draw;
-    ASSERT_TRUE(StartDraw(draw, kSize, Lists()[7], Lists()[1]));
-    D3DXMATRIX identity{};
-    for (int i = 0; i < 4; ++i)
-        identity.m[i][i] = 1.0f;
-    const float sunDown[4] = {0.0f, 0.0f, -1.0f, 1.0f};
+    ASSERT_TRUE(StartLitDraw(draw, kSize));
     // The light record's first 16 floats: colour and type 1, diffuse power, position and radius.
     const float pointLight[16] = {0.5f, 0.25f, 0.0f, 1.0f, 1.0f, 0, 0, 0, 101.0f, 0.5f, 0.5f, 1000.0f, 0, 0, 0, 0};
-    draw.SetMatrix("worldViewProjection", UnitSquareToTarget());
-    draw.SetMatrix("worldMatrix", identity);
-    draw.SetFloats("sunDirection", sunDown, 4);
     draw.SetFloats("localLight", pointLight, 16);
 
-    struct cLitVertex
-    {
-        float x, y, z, w;
-        float nx, ny, nz;
-        uint32_t colour;
-        float u, v;
-    };
     // Two quads as triangle lists: the left half (x 0 .. 0.5) facing up, the right half facing +x.
     std::vector<cLitVertex> vertices;
     for (int half = 0; half < 2; ++half)
@@ -1025,15 +1047,8 @@ TEST_F(DefaultShaderFragmentsTest, TheLitShaderLightsFacesByTheSunTheSkyAndThePo
         for (const auto& c : corners)
             vertices.push_back({c[0], c[1], 0.5f, 1, n[0], n[1], n[2], 0xFF808080u, 0, 0});
     }
-    const D3DVERTEXELEMENT9 elements[] = {
-        {0, 0, D3DDECLTYPE_FLOAT4, 0, D3DDECLUSAGE_POSITION, 0},
-        {0, 16, D3DDECLTYPE_FLOAT3, 0, D3DDECLUSAGE_NORMAL, 0},
-        {0, 28, D3DDECLTYPE_D3DCOLOR, 0, D3DDECLUSAGE_COLOR, 0},
-        {0, 32, D3DDECLTYPE_FLOAT2, 0, D3DDECLUSAGE_TEXCOORD, 0},
-        {0xFF, 0, D3DDECLTYPE_UNUSED, 0, 0, 0},
-    };
     const std::vector<uint32_t> pixels =
-        draw.Draw(elements, vertices.data(), uint32_t(vertices.size()), sizeof(cLitVertex));
+        draw.Draw(kLitElements, vertices.data(), uint32_t(vertices.size()), sizeof(cLitVertex));
     ASSERT_EQ(pixels.size(), size_t(kSize) * kSize);
 
     const uint32_t ground = 0xFFA8A6A6u, wall = 0xFF634D3Fu;
@@ -1046,6 +1061,47 @@ TEST_F(DefaultShaderFragmentsTest, TheLitShaderLightsFacesByTheSunTheSkyAndThePo
                 EXPECT_LE(std::abs(int((got >> shift) & 0xFF) - int((want >> shift) & 0xFF)), 1)
                     << x << "," << y << " channel " << shift / 8 << ": " << std::hex << got << " want " << want;
         }
+}
+
+// The lit vertex-colour shader (0x104, no texture) under the sun straight down and a point light
+// over the middle of a ground square facing up, at (0.5, 0.5, 1.5) with radius 3, colour (0.5,
+// 0.25, 0) and power 1: each corner of the square (world z 0.5) lies 1.2247 from the light, so
+// the whole square takes one colour. The light is whole inside its inner radius (the last
+// register's w, a distance) and fades between it and the radius with the square of (radius -
+// d) / (radius - inner radius). Worked out in Python, with n . l = 1 / 1.2247 = 0.8165 and the
+// ground's ambient + sky + sun (1.31, 1.30, 1.30) of the test above, times 128: inner radius 1.5
+// (the corners inside it) reach 1, (219.9, 192.5, 166.4); inner radius 0.6 reach 0.7397, (196.3,
+// 180.7, 166.4); inner radius 0 reach 0.5918, (186.0, 175.6, 166.4), the light fading from its
+// centre.
+TEST_F(DefaultShaderFragmentsTest, TheLitShadersPointLightIsWholeInsideItsInnerRadiusAndFadesBeyondIt)
+{
+    constexpr uint32_t kSize = 4;
+    cVulkanDraw draw;
+    ASSERT_TRUE(StartLitDraw(draw, kSize));
+
+    const float corners[6][2] = {{0, 0}, {1, 0}, {0, 1}, {1, 0}, {1, 1}, {0, 1}};
+    std::vector<cLitVertex> vertices;
+    for (const auto& c : corners)
+        vertices.push_back({c[0], c[1], 0.5f, 1, 0, 0, 1, 0xFF808080u, 0, 0});
+    const struct
+    {
+        float mInnerRadius;
+        uint32_t mWant;
+    } cases[] = {{1.5f, 0xFFDCC1A6u}, {0.6f, 0xFFC4B5A6u}, {0.0f, 0xFFBAB0A6u}};
+    for (const auto& c : cases)
+    {
+        const float pointLight[16] = {0.5f, 0.25f, 0.0f, 1.0f, 1.0f, 0, 0, 0, 0.5f, 0.5f, 1.5f, 3.0f, 0, 0, 0,
+                                      c.mInnerRadius};
+        draw.SetFloats("localLight", pointLight, 16);
+        const std::vector<uint32_t> pixels =
+            draw.Draw(kLitElements, vertices.data(), uint32_t(vertices.size()), sizeof(cLitVertex));
+        ASSERT_EQ(pixels.size(), size_t(kSize) * kSize);
+        for (uint32_t i = 0; i < kSize * kSize; ++i)
+            for (int shift = 0; shift < 32; shift += 8)
+                EXPECT_LE(std::abs(int((pixels[i] >> shift) & 0xFF) - int((c.mWant >> shift) & 0xFF)), 1)
+                    << "inner radius " << c.mInnerRadius << ", pixel " << i << " channel " << shift / 8 << ": "
+                    << std::hex << pixels[i] << " want " << c.mWant;
+    }
 }
 
 // The same lit vertex-colour shader where a lighting world lights the draw: its lights (shader
@@ -1062,30 +1118,16 @@ TEST_F(DefaultShaderFragmentsTest, TheLitShaderTakesTheLightingWorldsLightsAndEn
 {
     constexpr uint32_t kSize = 8;
     cVulkanDraw draw;
-    ASSERT_TRUE(StartDraw(draw, kSize, Lists()[7], Lists()[1]));
-    D3DXMATRIX identity{};
-    for (int i = 0; i < 4; ++i)
-        identity.m[i][i] = 1.0f;
-    const float sunDown[4] = {0.0f, 0.0f, -1.0f, 1.0f};
+    ASSERT_TRUE(StartLitDraw(draw, kSize));
     const float noPointLight[16] = {};
     const float lights[16] = {-0.6f, 0.0f, -0.8f, 0.0f, 0.9f, 0.8f, 0.6f, 1.0f,
                               -1.0f, 0.0f, 0.0f,  0.0f, 0.1f, 0.2f, 0.3f, 1.0f};
     const float environment[16] = {0.2f, 0.2f, 0.25f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f,
                                    0.15f, 0.15f, 0.15f, 0.0f, -0.06f, 0.0f, 0.03f, 0.0f};
-    draw.SetMatrix("worldViewProjection", UnitSquareToTarget());
-    draw.SetMatrix("worldMatrix", identity);
-    draw.SetFloats("sunDirection", sunDown, 4);
     draw.SetFloats("localLight", noPointLight, 16);
     draw.SetFloats("worldLights", lights, 16);
     draw.SetFloats("worldSky", environment, 16);
 
-    struct cLitVertex
-    {
-        float x, y, z, w;
-        float nx, ny, nz;
-        uint32_t colour;
-        float u, v;
-    };
     std::vector<cLitVertex> vertices;
     for (int half = 0; half < 2; ++half)
     {
@@ -1095,15 +1137,8 @@ TEST_F(DefaultShaderFragmentsTest, TheLitShaderTakesTheLightingWorldsLightsAndEn
         for (const auto& c : corners)
             vertices.push_back({c[0], c[1], 0.5f, 1, n[0], n[1], n[2], 0xFF808080u, 0, 0});
     }
-    const D3DVERTEXELEMENT9 elements[] = {
-        {0, 0, D3DDECLTYPE_FLOAT4, 0, D3DDECLUSAGE_POSITION, 0},
-        {0, 16, D3DDECLTYPE_FLOAT3, 0, D3DDECLUSAGE_NORMAL, 0},
-        {0, 28, D3DDECLTYPE_D3DCOLOR, 0, D3DDECLUSAGE_COLOR, 0},
-        {0, 32, D3DDECLTYPE_FLOAT2, 0, D3DDECLUSAGE_TEXCOORD, 0},
-        {0xFF, 0, D3DDECLTYPE_UNUSED, 0, 0, 0},
-    };
     const std::vector<uint32_t> pixels =
-        draw.Draw(elements, vertices.data(), uint32_t(vertices.size()), sizeof(cLitVertex));
+        draw.Draw(kLitElements, vertices.data(), uint32_t(vertices.size()), sizeof(cLitVertex));
     ASSERT_EQ(pixels.size(), size_t(kSize) * kSize);
 
     const uint32_t ground = 0xFF83786Au, wall = 0xFF667177u;
@@ -1245,23 +1280,12 @@ TEST_F(DefaultShaderFragmentsTest, TheGrassShaderStandsABladeAtItsInstanceLitByT
     }
 }
 
-// The point-light volume shader (vertex list 1 15, pixel list 7) on a device of the Vulkan back
-// end. The eye at the origin looks along +z (view the identity, shader data 31 the origin); the
-// projection has a 90 degree view, near 1 and far 3: m00 = m11 = 1, m22 = 3 / 2 = 1.5, m32 =
-// -1.5, m23 = 1. The scene is a wall at z = 2, its depth 1.5 - 1.5 / 2 = 0.75 in an R32F texture
-// on stage 12. The volume is a quad at z = 1.5 covering the view (world the identity). The
-// light: colour (1, 0.5, 0.25), type 1, power 1, at (0, 0, 1), radius 2. Worked by hand: the
-// depth gives z = -1.5 / (0.75 - 1.5) = 2, the scene's point the volume's times 2 / 1.5 (on the
-// wall), its normal (0, 0, -1). Pixel (c, r) of the 16 x 16 target (centres at whole
-// coordinates) sees the wall at (2 (c / 8 - 1), 2 (1 - r / 8), 2): (8, 8) at (0, 0, 2): distance
-// 1, reach 0.5, lit 0.25 x (1 / 1) = 0.25: (63.75, 31.9, 15.9); (10, 8) at (0.5, 0, 2): distance
-// 1.1180, reach 0.4410, lit 0.1945 x 0.8944 = 0.1739: (44.4, 22.2, 11.1); (0, 0) at (-2, 2, 2),
-// distance 3 past the radius: black.
-TEST_F(DefaultShaderFragmentsTest, ThePointVolumeShaderLightsTheScenesPointUnderItFromTheDepth)
+std::vector<uint32_t> DefaultShaderFragmentsTest::DrawPointVolumeOnTheWall(const float light[16])
 {
     constexpr uint32_t kSize = 16;
     cVulkanDraw draw;
-    ASSERT_TRUE(StartDraw(draw, kSize, Lists()[19], Lists()[20]));
+    if (!StartDraw(draw, kSize, Lists()[19], Lists()[20]))
+        return {};
     D3DXMATRIX projection{}, identity{};
     projection.m[0][0] = projection.m[1][1] = 1.0f;
     projection.m[2][2] = 1.5f;
@@ -1274,13 +1298,14 @@ TEST_F(DefaultShaderFragmentsTest, ThePointVolumeShaderLightsTheScenesPointUnder
     draw.SetPixelMatrix("volumeProjection", projection);
     const float eye[4] = {0, 0, 0, 1};
     draw.SetPixelFloats("volumeEye", eye, 4);
-    const float light[16] = {1.0f, 0.5f, 0.25f, 1.0f, 1.0f, 0, 0, 0, 0.0f, 0.0f, 1.0f, 2.0f, 0, 0, 0, 0};
     draw.SetPixelFloats("volumeLight", light, 16);
     IDirect3DTexture9* depth = nullptr;
-    ASSERT_EQ(draw.Device()->CreateTexture(kSize, kSize, 1, 0, D3DFMT_R32F, D3DPOOL_MANAGED, &depth, nullptr), D3D_OK);
+    if (draw.Device()->CreateTexture(kSize, kSize, 1, 0, D3DFMT_R32F, D3DPOOL_MANAGED, &depth, nullptr) != D3D_OK)
+        return {};
     draw.Hold(depth);
     D3DLOCKED_RECT locked{};
-    ASSERT_EQ(depth->LockRect(0, &locked, nullptr, 0), D3D_OK);
+    if (depth->LockRect(0, &locked, nullptr, 0) != D3D_OK)
+        return {};
     for (uint32_t y = 0; y < kSize; ++y)
         for (uint32_t x = 0; x < kSize; ++x)
         {
@@ -1302,11 +1327,61 @@ TEST_F(DefaultShaderFragmentsTest, ThePointVolumeShaderLightsTheScenesPointUnder
     };
     const std::vector<uint32_t> pixels = draw.Draw(elements, vertices, 6, sizeof(cVolumeVertex));
     draw.Device()->SetTexture(12, nullptr);
+    return pixels;
+}
+
+// The point-light volume shader (vertex list 1 15, pixel list 7) on a device of the Vulkan back
+// end. The eye at the origin looks along +z (view the identity, shader data 31 the origin); the
+// projection has a 90 degree view, near 1 and far 3: m00 = m11 = 1, m22 = 3 / 2 = 1.5, m32 =
+// -1.5, m23 = 1. The scene is a wall at z = 2, its depth 1.5 - 1.5 / 2 = 0.75 in an R32F texture
+// on stage 12. The volume is a quad at z = 1.5 covering the view (world the identity). The
+// light: colour (1, 0.5, 0.25), type 1, power 1, at (0, 0, 1), radius 2. Worked by hand: the
+// depth gives z = -1.5 / (0.75 - 1.5) = 2, the scene's point the volume's times 2 / 1.5 (on the
+// wall), its normal (0, 0, -1). Pixel (c, r) of the 16 x 16 target (centres at whole
+// coordinates) sees the wall at (2 (c / 8 - 1), 2 (1 - r / 8), 2): (8, 8) at (0, 0, 2): distance
+// 1, reach 0.5, lit 0.25 x (1 / 1) = 0.25: (63.75, 31.9, 15.9); (10, 8) at (0.5, 0, 2): distance
+// 1.1180, reach 0.4410, lit 0.1945 x 0.8944 = 0.1739: (44.4, 22.2, 11.1); (0, 0) at (-2, 2, 2),
+// distance 3 past the radius: black.
+TEST_F(DefaultShaderFragmentsTest, ThePointVolumeShaderLightsTheScenesPointUnderItFromTheDepth)
+{
+    constexpr uint32_t kSize = 16;
+    const float light[16] = {1.0f, 0.5f, 0.25f, 1.0f, 1.0f, 0, 0, 0, 0.0f, 0.0f, 1.0f, 2.0f, 0, 0, 0, 0};
+    const std::vector<uint32_t> pixels = DrawPointVolumeOnTheWall(light);
     ASSERT_EQ(pixels.size(), size_t(kSize) * kSize);
     const struct
     {
         uint32_t mColumn, mRow, mWant;
     } cases[] = {{8, 8, 0xFF402010u}, {10, 8, 0xFF2C160Bu}, {0, 0, 0xFF000000u}};
+    for (const auto& c : cases)
+    {
+        const uint32_t got = pixels[c.mRow * kSize + c.mColumn];
+        for (int shift = 0; shift < 32; shift += 8)
+            EXPECT_LE(std::abs(int((got >> shift) & 0xFF) - int((c.mWant >> shift) & 0xFF)), 1)
+                << c.mColumn << "," << c.mRow << " channel " << shift / 8 << ": " << std::hex << got << " want "
+                << c.mWant;
+    }
+}
+
+// The point-light volume shader as above with the light's inner radius (the last register's w,
+// a distance) 1.2: inside it the light is whole, between it and the radius it fades with the
+// square of (radius - d) / (radius - inner radius). Worked out in Python (lit = reach^2 x n . l,
+// n . l = 1 / d, times 255 x the colour): (8, 8) distance 1, reach 1, lit 1: (255, 127.5, 63.8);
+// (10, 8) distance 1.1180, reach 1, lit 0.8944: (228.1, 114.0, 57.0); (12, 8) at (1, 0, 2)
+// distance 1.4142, reach 0.7322, lit 0.3791: (96.7, 48.3, 24.2); (12, 12) at (1, -1, 2)
+// distance 1.7321, reach 0.3349, lit 0.0648: (16.5, 8.3, 4.1); (0, 0) past the radius: black.
+// Fading from the light's centre instead gave (63.8, 31.9, 15.9) at (8, 8) and (15.5, 7.7,
+// 3.9) at (12, 8).
+TEST_F(DefaultShaderFragmentsTest, ThePointVolumeShadersLightIsWholeInsideItsInnerRadiusAndFadesBeyondIt)
+{
+    constexpr uint32_t kSize = 16;
+    const float light[16] = {1.0f, 0.5f, 0.25f, 1.0f, 1.0f, 0, 0, 0, 0.0f, 0.0f, 1.0f, 2.0f, 0, 0, 0, 1.2f};
+    const std::vector<uint32_t> pixels = DrawPointVolumeOnTheWall(light);
+    ASSERT_EQ(pixels.size(), size_t(kSize) * kSize);
+    const struct
+    {
+        uint32_t mColumn, mRow, mWant;
+    } cases[] = {{8, 8, 0xFFFF8040u},  {10, 8, 0xFFE47239u}, {12, 8, 0xFF613018u},
+                 {12, 12, 0xFF110804u}, {0, 0, 0xFF000000u}};
     for (const auto& c : cases)
     {
         const uint32_t got = pixels[c.mRow * kSize + c.mColumn];
@@ -1656,13 +1731,6 @@ TEST_F(DefaultShaderFragmentsTest, TheLitShaderTakesTheSunAwayWhereTheShadowMapH
     IDirect3DPixelShader9* litPs = pixelShader(pixelText);
     ASSERT_TRUE(casterVs && casterPs && litVs && litPs && casterTable && litTable);
 
-    struct cLitVertex
-    {
-        float x, y, z, w;
-        float nx, ny, nz;
-        uint32_t colour;
-        float u, v;
-    };
     // Triangle lists: the plane (x, y in 0 .. 1 at z 0), then the box's top (x 0 .. 0.5 at
     // z 0.5), both facing up.
     std::vector<cLitVertex> vertices;
@@ -1673,15 +1741,8 @@ TEST_F(DefaultShaderFragmentsTest, TheLitShaderTakesTheSunAwayWhereTheShadowMapH
     };
     quad(1.0f, 0.0f);
     quad(0.5f, 0.5f);
-    const D3DVERTEXELEMENT9 elements[] = {
-        {0, 0, D3DDECLTYPE_FLOAT4, 0, D3DDECLUSAGE_POSITION, 0},
-        {0, 16, D3DDECLTYPE_FLOAT3, 0, D3DDECLUSAGE_NORMAL, 0},
-        {0, 28, D3DDECLTYPE_D3DCOLOR, 0, D3DDECLUSAGE_COLOR, 0},
-        {0, 32, D3DDECLTYPE_FLOAT2, 0, D3DDECLUSAGE_TEXCOORD, 0},
-        {0xFF, 0, D3DDECLTYPE_UNUSED, 0, 0, 0},
-    };
     IDirect3DVertexDeclaration9* declaration = nullptr;
-    ASSERT_EQ(device->CreateVertexDeclaration(elements, &declaration), D3D_OK);
+    ASSERT_EQ(device->CreateVertexDeclaration(kLitElements, &declaration), D3D_OK);
     held.push_back(declaration);
     const uint32_t bytes = uint32_t(vertices.size() * sizeof(cLitVertex));
     IDirect3DVertexBuffer9* vb = nullptr;
