@@ -198,6 +198,12 @@ bool cCreatureModelInstance::SetAnimationControl(int32_t index, float value)
     if (!GetAnimationControl(index, control))
         return false;
     model->SetDeform(control.submesh, control.id, 3, value, 1.0f);
+    const auto kept = std::find_if(controlValues.begin(), controlValues.end(),
+                                   [index](const std::pair<int32_t, float>& c) { return c.first == index; });
+    if (kept != controlValues.end())
+        kept->second = value;
+    else
+        controlValues.emplace_back(index, value);
     return true;
 }
 
@@ -294,6 +300,13 @@ void cCreatureModelInstance::Update(ModelBoneTransform* bones, float r, float g,
             const int32_t s = rig.blocks[i].submeshIndex;
             if (s > 0 && s < submeshes)
                 WriteDeforms(model, rig.blocks[i], s, rig.hasZeroDeformChannel != 0);
+        }
+        // The controls set on the creature stand over what its rig blocks wrote.
+        for (const auto& [index, value] : controlValues)
+        {
+            CreatureAnimationControl control;
+            if (GetAnimationControl(index, control))
+                model->SetDeform(control.submesh, control.id, 3, value, 1.0f);
         }
         if (full && eyeTracking)
             model->SetBoneCallback(kEyeBoneHash, &EyeCallback, this);

@@ -10,6 +10,7 @@
 #include "graphics/world/ICreatureModelFactory.h"
 
 #include <cstdint>
+#include <utility>
 #include <vector>
 
 class cCreatureInstance;
@@ -72,7 +73,9 @@ public:
     // sub-mesh in order, each sub-mesh's ids in the model's order. False when there is no
     // such control (no model, no factory, or fewer channels).
     bool GetAnimationControl(int32_t index, CreatureAnimationControl& out) const;
-    // Sets the control's channel to the value at full weight (mode 3); false without it.
+    // Sets the control's channel to the value at full weight (mode 3); false without it. The
+    // value is kept and written again after each rewrite of the model's deforms (a model that
+    // loads or changes), so a control set once stays set.
     bool SetAnimationControl(int32_t index, float value);
     // The per-frame step: bones (the palette scratch, at least 255 entries) for the palette,
     // tint and alpha, full (level 2: parts, deforms, eyes), force (palette only), mode flag.
@@ -91,6 +94,7 @@ public:
     uint8_t displayFlag = 0;
     uint8_t eyeTracking = 0;
     std::vector<PartModelEntry> parts;
+    std::vector<std::pair<int32_t, float>> controlValues; // (control, value) as last set
 
 private:
     void WriteDeforms(IFactoryModel* target, const RigBlock& block, int32_t submesh, bool ownIds);

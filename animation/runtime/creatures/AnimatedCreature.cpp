@@ -383,12 +383,19 @@ bool cAnimatedCreature::IsModelLoaded()
 
 bool cAnimatedCreature::GetAnimationControlRange(int32_t index, float range[2])
 {
-    return mPlayer && mPlayer->GetAnimationControlRange(index, range);
+    CreatureAnimationControl control;
+    cCreatureModelInstance* binding = ModelBinding();
+    if (!binding || !binding->GetAnimationControl(index, control))
+        return false;
+    range[0] = control.range[0];
+    range[1] = control.range[1];
+    return true;
 }
 
 bool cAnimatedCreature::SetAnimationControl(int32_t index, float value)
 {
-    return mPlayer && mPlayer->SetAnimationControl(index, value);
+    cCreatureModelInstance* binding = ModelBinding();
+    return binding && binding->SetAnimationControl(index, value);
 }
 
 uint64_t cAnimatedCreature::GetLayerMask()

@@ -9,7 +9,6 @@
 #include "animation/runtime/globals/CreatureAnimGlobals.h"
 #include "animation/runtime/globals/IAnimationSource.h"
 #include "animation/runtime/bodies/CreatureInstance.h"
-#include "animation/runtime/bodies/CreatureModelInstance.h"
 
 #include <algorithm>
 
@@ -432,19 +431,4 @@ uint32_t cCreatureAnimPlayer::PlayListAnimation(uint32_t listId, int32_t* choice
 {
     const uint32_t handle = StartListAnimation(listId, choiceIndex);
     return handle != 0 && TriggerSlot(handle) ? handle : 0;
-}
-
-bool cCreatureAnimPlayer::GetAnimationControlRange(int32_t index, float range[2]) const
-{
-    CreatureAnimationControl control;
-    if (!mInstance || !mInstance->modelInstance || !mInstance->modelInstance->GetAnimationControl(index, control))
-        return false;
-    range[0] = control.range[0];
-    range[1] = control.range[1];
-    return true;
-}
-
-bool cCreatureAnimPlayer::SetAnimationControl(int32_t index, float value)
-{
-    return mInstance && mInstance->modelInstance && mInstance->modelInstance->SetAnimationControl(index, value);
 }

@@ -112,13 +112,6 @@ public:
     bool IsMainSlot(uint32_t handle);
     int32_t SlotIndex(const AnimSlot* slot) const;
 
-    // --- Animation controls (the deform channels of the body's model, with their ranges) ---
-    // The range (minimum, maximum) of the control; false when the body's model has no such
-    // control.
-    bool GetAnimationControlRange(int32_t index, float range[2]) const;
-    // Sets the control to the value and applies it to the model; false without the control.
-    bool SetAnimationControl(int32_t index, float value);
-
     // --- Layer list, queue and main slot ---
     void BeginStop(AnimSlot& slot, bool resetWhenIdle, bool immediate);
     void BoundBlendOut(AnimSlot& superseded, const AnimSlot& incoming);

@@ -63,12 +63,6 @@ namespace {
 // pass left behind.
 const float kNoModelLight[16] = {};
 
-const void* ModelLocalLight(LightRenderer* renderer, cViewer* viewer)
-{
-    const LightRenderer::Light* light = renderer && viewer ? renderer->ChooseModelLight(*viewer) : nullptr;
-    return light ? static_cast<const void*>(light) : kNoModelLight;
-}
-
 } // namespace
 
 void RenderModels(void* context, uint32_t flags, int32_t spare, IViewer* const* viewers, FrameStatistics*)
@@ -80,19 +74,20 @@ void RenderModels(void* context, uint32_t flags, int32_t spare, IViewer* const* 
     ILightRenderer* lights = hub ? hub->GetLightRenderer() : nullptr;
     LightRenderer* sun = lights ? lights->GetLightRenderer() : nullptr;
     PushShaderDataScope("ModelLocalLight");
-    const void* modelLight = ModelLocalLight(sun, list.mViewers[0]);
+    const LightRenderer::Light* modelLight =
+        sun && list.mViewers[0] ? sun->ChooseModelLight(*list.mViewers[0]) : nullptr;
     static bool sToldLight = false;
-    if (!sToldLight && modelLight != kNoModelLight)
+    if (!sToldLight && modelLight)
     {
         sToldLight = true;
         AppLog("game graphics: renderModels lights the models with the point light \"%s\" (the enabled one in view "
                "nearest the eye); the local-light pass draws the others",
-               static_cast<const LightRenderer::Light*>(modelLight)->mName);
+               modelLight->mName);
     }
-    SetShaderData(kShaderDataLightBeingDrawn, modelLight, true);
+    SetShaderData(kShaderDataLightBeingDrawn, modelLight ? static_cast<const void*>(modelLight) : kNoModelLight, true);
     // The local-light pass leaves out the light the models drew with.
     if (sun)
-        sun->SetModelLitLight(modelLight != kNoModelLight ? static_cast<const LightRenderer::Light*>(modelLight) : nullptr);
+        sun->SetModelLitLight(modelLight);
     // The lit models sample the sun's shadow map the shadow stage drew this frame.
     const bool shadowed = sun && sun->BeginSunShadowedModels();
     // The level's models are lit by the lighting world that lights the game model world: its

@@ -79,36 +79,16 @@ std::string_view FieldName(const char (&field)[64])
 
 void ComputeBloomWeights(float out[4], float exponent)
 {
-    // The exponents rarely change from frame to frame: the last one's weights are kept (by
-    // its bits, so every value, NaN too, gives what the powers give).
-    struct tLast
-    {
-        uint32_t mBits = 0;
-        bool mValid = false;
-        float mWeights[4] = {};
-    };
-    thread_local tLast last;
-    uint32_t bits;
-    std::memcpy(&bits, &exponent, sizeof bits);
-    if (!last.mValid || last.mBits != bits)
-    {
-        const float p = exponent == -1.0f ? 6.0f : exponent;
-        last.mWeights[0] = std::pow(0.3f, p) / 16.0f;
-        last.mWeights[1] = std::pow(0.59f, p) / 16.0f;
-        last.mWeights[2] = std::pow(0.11f, p) / 16.0f;
-        last.mWeights[3] = 0.0f;
-        last.mBits = bits;
-        last.mValid = true;
-    }
-    std::memcpy(out, last.mWeights, sizeof last.mWeights);
+    const float p = exponent == -1.0f ? 6.0f : exponent;
+    out[0] = std::pow(0.3f, p) / 16.0f;
+    out[1] = std::pow(0.59f, p) / 16.0f;
+    out[2] = std::pow(0.11f, p) / 16.0f;
+    out[3] = 0.0f;
 }
 
 void Fill(const OV::cGraphicsData& g, cFrame& frame)
 {
-    // Every field is written below but the blend's own two (the blocks are cleared whole).
-    std::memset(&frame.mBlocks, 0, sizeof frame.mBlocks);
-    frame.mBlendsFog = false;
-    frame.mBlendFogTexture = {};
+    frame = cFrame{};
     cBlocks& b = frame.mBlocks;
     Normalised3(g.mShadow_dir, b.mShadow.mDirection);
     b.mShadow.mTransparency = g.mShadow_transparency;

@@ -129,9 +129,10 @@ uint32_t LightRenderer::GatherVisibleLights(cViewer& viewer)
         if (slots[i] < mEntryLights.size() && mEntryLights[slots[i]])
             mVisible[mVisibleCount++] = mEntryLights[slots[i]];
     // Volumes of one type (one material) follow each other: lines, then spots, then points,
-    // each type in the order the index gave them.
-    std::stable_sort(mVisible, mVisible + mVisibleCount,
-                     [](const Light* a, const Light* b) { return a->mType > b->mType; });
+    // each type in the order of the lights' index entries.
+    std::sort(mVisible, mVisible + mVisibleCount, [](const Light* a, const Light* b) {
+        return a->mType != b->mType ? a->mType > b->mType : a->mIndexSlot < b->mIndexSlot;
+    });
     return mVisibleCount;
 }
 

@@ -351,6 +351,19 @@ TEST_F(CreatureModelInstanceTest, TheAnimationControlsAreTheMainModelsDeformChan
     EXPECT_FALSE(creature->SetAnimationControl(3, 0.5f));
     EXPECT_EQ(model->deforms.size(), 1u);
 
+    // The model changes (it loads, or its deforms are rewritten): the update writes the rig
+    // blocks' deforms and then the control again, so the last write of its channel is 2.6.
+    model->flags |= kModelFlagReady;
+    model->deforms.clear();
+    model->BumpChangeCount();
+    binding->Update(mBones, 1, 1, 1, 1, true, true, false);
+    ASSERT_FALSE(model->deforms.empty());
+    const auto last = std::find_if(model->deforms.rbegin(), model->deforms.rend(),
+                                   [](const auto& d) { return d.submesh == 1 && d.id == 0x11u; });
+    ASSERT_NE(last, model->deforms.rend());
+    EXPECT_FLOAT_EQ(last->value, 2.6f);
+    EXPECT_EQ(last->mode, 3);
+
     // A creature without a model binding has no controls.
     cAnimatedCreature* bare = FromRig("plant");
     ASSERT_TRUE(bare);
