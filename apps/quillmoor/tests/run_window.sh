@@ -266,6 +266,10 @@ grep -q "finished, status 1" "$work/log" && fail "a bake ended without a result:
 # The baked models carry the parts of their own models: the head, the tail and the two feet.
 logged "bake stages: creature 0x40626200!0x00005a11 parts: 4 of 11 give the models their meshes" ||
   fail "the creature's baked models took no part meshes: $(grep 'bake stages' "$work/log")"
+# Beside its rig job each of the eleven parts (none hidden, as the line above counts) got its
+# model in the part world.
+logged "bake stages: creature 0x40626200!0x00005a11 parts: 11 of 11 instanced into the part world in " ||
+  fail "the creature's parts were not instanced: $(grep 'bake stages' "$work/log")"
 grep -q "could not be saved" "$work/log" && fail "a baked record was not saved: $(grep 'could not be saved' "$work/log")"
 # "baker -bake <key> -force -toData" bakes it again and publishes its records into the data
 # folder's PreBaked/Creature/, its model copied as its "bem" record (type 0x1a99b06b) and its
