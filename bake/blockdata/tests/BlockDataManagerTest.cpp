@@ -17,6 +17,7 @@
 #include "app/resources/tests/ResourceTestSupport.h"
 #include "app/resources/tests/PackageTestSupport.h"
 #include "app/resources/AppDatabases.h"
+#include "app/resources/AsyncSave.h"
 #include "app/resources/DatabaseDirectoryFiles.h"
 #include "app/kernel/AppDirectories.h"
 #include "Core/AxlKernel/tests/ScratchDirectory.h"
@@ -1059,6 +1060,105 @@ TEST_F(BlockDataManagerTest, APublishedCreaturesRecordsLandInPreBakedCreatureWit
         if (hadData)
             SetAppDirectory(kAppDirData, previousData.c_str());
     }
+}
+
+// The save job of a map still on its way into the graphics cache when the bake ends: it writes
+// its record when it runs.
+struct sLateSave
+{
+    DatabasePackedFile* mPackage = nullptr;
+    Zo::ResourceKey mKey;
+    static bool Run(cJob*, void* data)
+    {
+        auto* save = static_cast<sLateSave*>(data);
+        return PackageTest::WriteRecord(save->mPackage, save->mKey, "late texture");
+    }
+};
+
+TEST_F(BlockDataManagerTest, PublishingCopiesTheRecordsOnlyOnceThePackageSavesInFlightHaveEnded)
+{
+    cJobManager jobs;
+    jobs.Init(0, nullptr);
+    cJobThread* main = jobs.CreateThread(0xFFFFFFFFu, false, -1);
+    IJobManager* previousJobs = SetJobManager(&jobs);
+    Resource::InitSaveChain();
+    Zo::Test::ScratchDirectory scratch;
+    std::u16string previousData;
+    const bool hadData = FindAppDirectory(kAppDirData, previousData);
+    SetAppDirectory(kAppDirData, ConvertToString16FromString8(scratch / "data/").c_str());
+    const auto previousCache = cBlockDataManager::SetGraphicsCacheSave(&RecordCacheSave);
+    const auto previousModel = cBlockDataManager::SetBakedModelSave(&RecordModelSave);
+    ResourceManager resources;
+    ASSERT_TRUE(resources.Initialize());
+    ResourceManager* previousResources = ResourceManager::Set(&resources);
+    resources.SetTypeName(0x1A99B06Bu, u"bem");
+    constexpr uint32_t instance = 0xC1u;
+    const Zo::ResourceKey creature{instance, Bake::kKindCreature, 0x40626200u};
+    const Zo::ResourceKey colour{instance, 0x2F4E681Cu, 0x40622900u};
+    const Zo::ResourceKey normal{instance, 0x2F4E681Cu, 0x40622902u};
+    // The saved model is stored as the copy's type in the graphics cache, with the colour map;
+    // the normal map's save is still in the chain.
+    const uint32_t stored[2] = {0x1A99B06Bu, Bake::kKindCreature};
+    ASSERT_TRUE(resources.SetTypeAliases(Bake::kKindCreature, stored, 2));
+    resources.SetKeyName(creature, u"Beast.crt");
+    resources.SetKeyName(colour, u"Beast_colour.tex");
+    resources.SetKeyName(normal, u"Beast_normal.tex");
+    DatabasePackedFile* packages[2] = {
+        PackageTest::OpenPackage(ConvertToString16FromString8(scratch / "graphics.package"), 3),
+        PackageTest::OpenPackage(ConvertToString16FromString8(scratch / "cache.package"), 3)};
+    ASSERT_NE(packages[0], nullptr);
+    ASSERT_NE(packages[1], nullptr);
+    ASSERT_TRUE(PackageTest::WriteRecord(packages[0], {instance, 0x1A99B06Bu, creature.mGroup}, "model bytes"));
+    ASSERT_TRUE(PackageTest::WriteRecord(packages[0], colour, "texture"));
+    RegisterAppDatabase(kAppDatabaseGraphicsCache, packages[0], nullptr);
+    RegisterAppDatabase(kAppDatabaseCache, packages[1], nullptr);
+    for (DatabasePackedFile* package : packages)
+        ASSERT_TRUE(resources.RegisterDatabase(true, package, 2));
+    auto* list = new cPropertyList;
+    list->AddRef();
+    list->SetResourceKey({instance, kPropertyListTypeId, creature.mGroup});
+    mProperties.Add(list);
+    sLateSave late{packages[0], normal};
+    cJob* save = nullptr;
+    ASSERT_TRUE(jobs.CreateJob(&save) && save);
+    save->mFunction = &sLateSave::Run;
+    save->mUserData = &late;
+    save->mClassMask = kJobClassGeneral;
+    Resource::ChainSaveJob(save);
+
+    // The bake ends while the save waits: the list is marked, nothing is copied yet.
+    PaintToTheEnd(*mManager, creature, Bake::kBakePromote);
+    bool published = false;
+    EXPECT_TRUE(cPropertyList::GetBool(list, 0x066FADBDu, published) && published);
+    EXPECT_FALSE(fs::exists(scratch / "data/PreBaked/Creature"));
+    // Once the save has run, the main thread's turn copies both maps and the model's copy.
+    save->Submit();
+    save->Release();
+    for (int i = 0; i < 100 && jobs.RunJobs(main, nullptr, true); ++i)
+    {
+    }
+    EXPECT_EQ(scratch.ReadFile("data/PreBaked/Creature/Beast_colour.tex"), "texture");
+    EXPECT_EQ(scratch.ReadFile("data/PreBaked/Creature/Beast_normal.tex"), "late texture");
+    EXPECT_EQ(scratch.ReadFile("data/PreBaked/Creature/Beast_0x40626200!0x000000c1.bem"), "model bytes");
+
+    list->Release();
+    Resource::ShutdownSaveChain();
+    RegisterAppDatabase(kAppDatabaseGraphicsCache, nullptr, nullptr);
+    RegisterAppDatabase(kAppDatabaseCache, nullptr, nullptr);
+    for (DatabasePackedFile* package : packages)
+    {
+        resources.RegisterDatabase(false, package, 2);
+        package->Close();
+        package->Release();
+    }
+    ResourceManager::Set(previousResources);
+    cBlockDataManager::SetBakedModelSave(previousModel);
+    cBlockDataManager::SetGraphicsCacheSave(previousCache);
+    if (hadData)
+        SetAppDirectory(kAppDirData, previousData.c_str());
+    SetJobManager(previousJobs);
+    jobs.DestroyThread(main);
+    jobs.Shutdown();
 }
 
 TEST_F(BlockDataManagerTest, APaintedEntryOfAnAlreadyBakedCreatureIsStillPaintedAndAnswered)
