@@ -55,6 +55,29 @@ bool DropAttachment(cJob* job, bool result)
     return result;
 }
 
+// What a job run after the saves calls; released with the job's record.
+struct sAfterSaves
+{
+    std::function<void()> mDone;
+};
+
+bool RunAfterSaves(cJob*, void* data)
+{
+    auto* after = static_cast<sAfterSaves*>(data);
+    if (after->mDone)
+    {
+        const std::function<void()> done = std::move(after->mDone);
+        after->mDone = nullptr;
+        done();
+    }
+    return true;
+}
+
+void ReleaseAfterSaves(void* data)
+{
+    delete static_cast<sAfterSaves*>(data);
+}
+
 } // namespace
 
 bool AsyncSaveRequest::Compress()
@@ -273,6 +296,41 @@ bool WaitForSaves()
         last->Release();
     }
     return gFailedSaves.exchange(0) == 0;
+}
+
+void AfterSaves(std::function<void()> done)
+{
+    IJobManager* jobs = GetJobManager();
+    cJob* last = nullptr;
+    {
+        std::lock_guard<std::mutex> lock(gChain.mMutex);
+        last = gChain.mLastJob;
+        if (last)
+            last->AddRef();
+    }
+    cJob* job = nullptr;
+    if (last && jobs)
+    {
+        jobs->Lock();
+        if (jobs->CreateJob(&job) && job)
+        {
+            auto* after = new sAfterSaves{std::move(done)};
+            job->mFunction = &RunAfterSaves;
+            job->mUserData = after;
+            job->mClassMask = kJobClassMain;
+            job->mName = "AsyncSave/After";
+            job->SetResultWith(after, &ReleaseAfterSaves);
+            // Soft: a failed save is reported by WaitForSaves, and what waits still runs.
+            job->AddSoftDependency(last);
+            job->Submit();
+            job->Release();
+        }
+        jobs->Unlock();
+    }
+    if (last)
+        last->Release();
+    if (!job && done)
+        done();
 }
 
 uint32_t GetFailedSaveCount() { return gFailedSaves.load(); }

@@ -11,6 +11,7 @@
 #include "Core/AxlKernel/resources/ResourceKey.h"
 
 #include <cstdint>
+#include <functional>
 
 class IDatabase;
 class IResourceFactory;
@@ -29,6 +30,10 @@ void ChainSaveJob(cJob* job);
 // Waits for every save started so far. False when a save failed since the previous call
 // (the failures are counted once).
 bool WaitForSaves();
+// Calls done once every save started so far has ended, without waiting: from a main-thread
+// job that waits (softly) on the last save job. At once when no save is in the chain, when
+// there is no job manager or when no job can be had.
+void AfterSaves(std::function<void()> done);
 // The number of failed saves not yet reported by WaitForSaves.
 uint32_t GetFailedSaveCount();
 void InitSaveChain();

@@ -10,6 +10,7 @@
 #include "bake/blockdata/BakerCommand.h"
 #include "bake/blockdata/BlockDataManager.h"
 #include "bake/blockdata/ModelGeometryInfo.h"
+#include "bake/blockdata/ModelWorldParts.h"
 #include "bake/blockdata/paint/PaintSystemBakes.h"
 #include "bake/model/PartRenderMeshes.h"
 #include "bake/stages/BakeStages.h"
@@ -246,6 +247,13 @@ private:
         queue.mEnqueueModelBake = [this](const Zo::ResourceKey& key, const Bake::BakeParams& params,
                                          cPaintBakeJob* request) {
             return mpManager->EnqueueModelBake(key, params, request);
+        };
+        // Each creature's parts are instanced afresh into the manager's part world.
+        queue.mPartWorld = [this]() -> BlockData::IPartWorld* {
+            BlockData::cModelWorldParts* parts = mpManager->GetPartWorld();
+            if (parts)
+                parts->Clear();
+            return parts;
         };
         return queue;
     }

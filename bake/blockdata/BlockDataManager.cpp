@@ -23,6 +23,7 @@
 #include "Core/AxlKernel/messaging/MessageBasicRC.h"
 #include "Core/AxlKernel/time/ClockSource.h"
 #include "app/resources/AppDatabases.h"
+#include "app/resources/AsyncSave.h"
 #include "app/resources/IDatabase.h"
 #include "app/kernel/AppDirectories.h"
 #include "app/kernel/AppLog.h"
@@ -37,6 +38,7 @@
 #include "skinner/SkinMesh.h"
 
 #include <algorithm>
+#include <memory>
 
 namespace BlockData {
 namespace {
@@ -630,6 +632,18 @@ void cBlockDataManager::PublishToData(const Zo::ResourceKey& key, bool useSource
     publishList(key.mGroup);
     if (Bake::KindLetter(key.mGroup) == 'b' && Bake::CreatureLevel(key.mGroup) == 0)
         publishList(Bake::WithLevel(key.mGroup, 1));
+    // The records are copied once the package saves started so far (the bake's maps among
+    // them) have reached the disk; the main thread goes on meanwhile.
+    AddRef();
+    std::shared_ptr<cBlockDataManager> held(this, [](cBlockDataManager* manager) { manager->Release(); });
+    Resource::AfterSaves([held, key, useSourceControl, folder = std::string(subFolder), kind] {
+        held->PublishRecordsOf(key, useSourceControl, folder.c_str(), kind);
+    });
+}
+
+void cBlockDataManager::PublishRecordsOf(const Zo::ResourceKey& key, bool useSourceControl, const char* subFolder,
+                                         const char* kind)
+{
     ResourceManager* resources = GetResourceManager();
     IDatabase* graphicsCache = GetAppDatabase(kAppDatabaseGraphicsCache);
     IDatabase* cache = GetAppDatabase(kAppDatabaseCache);

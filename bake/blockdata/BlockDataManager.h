@@ -282,7 +282,12 @@ private:
     // canonical name of its record's name) into the cache, and every record of the model in the
     // graphics cache or the cache but the model files goes into the kind folder, with the
     // source-control client when asked.
+    // The lists are saved at once; the records are copied once the package saves started so far
+    // have ended (at once without a save in flight), the main thread not waiting for them.
     void PublishToData(const Zo::ResourceKey& key, bool useSourceControl, const char* subFolder);
+    // The copying half of PublishToData, into the kind folder.
+    void PublishRecordsOf(const Zo::ResourceKey& key, bool useSourceControl, const char* subFolder,
+                          const char* kind);
     // The baked model of (instance, group) into the graphics cache and, for a creature, the
     // level-1 render models its level-1 list names, loaded and saved there too.
     void SaveBakedModel(uint32_t instance, uint32_t group);

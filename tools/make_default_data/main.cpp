@@ -672,6 +672,8 @@ int main(int argc, char** argv)
         // flora skins.
         {(source / "Properties/Bake/CreatureOcclusion.txt").string(), 0xF1CF8A9Du, 0x40200100u},
         {(source / "Properties/Bake/FloraOcclusion.txt").string(), 0xF01F7F52u, 0x40200100u},
+        // The default description the registered models' lists inherit: the bakes' sprites.
+        {(source / "Properties/Bake/BuiltModels.txt").string(), 0xF5895EAEu, 0x44A7F6AFu},
         // The creature animation runtime's tuning list.
         {(source / "Properties/CreatureAnimTuning.txt").string(), 0x1347BA4Du, 0u},
         // The content-sharing client's time-out, limits and feed requests.

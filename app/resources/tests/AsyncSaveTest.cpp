@@ -14,6 +14,9 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+#include <thread>
+
 namespace {
 
 using PackageTest::Key;
@@ -244,6 +247,70 @@ TEST_P(AsyncSaveTest, BigPackedFilesAreFoundBehindLRUCaches)
     big->Release();
     small->Close();
     small->Release();
+}
+
+// AfterSaves on worker threads: the saves run there, the callback on the main thread's turn
+// once the last of them has ended, with the record on disk.
+TEST(AfterSavesTest, TheCallbackRunsOnTheMainThreadsTurnOnceTheLastSaveHasEnded)
+{
+    cJobManager jobs;
+    ASSERT_TRUE(jobs.Init(0x1, nullptr));
+    cJobThread* main = jobs.CreateThread(kJobClassMain, false, -1);
+    IJobManager* previous = SetJobManager(&jobs);
+    Resource::InitSaveChain();
+    ScratchFolder scratch;
+    DatabasePackedFile* package = PackageTest::OpenPackage(Wide(scratch / "After.package"), 3);
+    ASSERT_NE(package, nullptr);
+    // A save job held back ahead of the real save, which the chain makes wait behind it.
+    cJob* gate = nullptr;
+    ASSERT_TRUE(jobs.CreateJob(&gate) && gate);
+    gate->mFunction = [](cJob*, void*) { return true; };
+    gate->mClassMask = kJobClassGeneral;
+    Resource::ChainSaveJob(gate);
+    TextFactory factory;
+    auto* resource = new TextResource("saved text");
+    resource->SetResourceKey(Key(7));
+    const Zo::ResourceKey key = Key(7);
+    ASSERT_TRUE(Resource::AsyncSave(resource, package, &factory, &key));
+    resource->Release();
+    int32_t calls = 0;
+    std::string seen;
+    std::thread::id on;
+    Resource::AfterSaves([&] {
+        ++calls;
+        seen = PackageTest::ReadRecord(package, Key(7));
+        on = std::this_thread::get_id();
+    });
+    // Nothing yet: the saves wait for the gate.
+    jobs.RunJobs(main, nullptr, true);
+    EXPECT_EQ(calls, 0);
+    gate->Submit();
+    gate->Release();
+    EXPECT_TRUE(Resource::WaitForSaves());
+    // The main thread's next turn calls it, once.
+    for (int i = 0; i < 10 && jobs.RunJobs(main, nullptr, true); ++i)
+    {
+    }
+    EXPECT_EQ(calls, 1);
+    EXPECT_EQ(seen, "saved text");
+    EXPECT_EQ(on, std::this_thread::get_id());
+    Resource::ShutdownSaveChain();
+    SetJobManager(previous);
+    jobs.DestroyThread(main);
+    jobs.Shutdown();
+    package->Close();
+    package->Release();
+}
+
+TEST(AfterSavesTest, WithoutAJobManagerTheCallbackRunsAtOnce)
+{
+    IJobManager* previous = SetJobManager(nullptr);
+    Resource::InitSaveChain();
+    int32_t calls = 0;
+    Resource::AfterSaves([&] { ++calls; });
+    EXPECT_EQ(calls, 1);
+    Resource::ShutdownSaveChain();
+    SetJobManager(previous);
 }
 
 INSTANTIATE_TEST_SUITE_P(Modes, AsyncSaveTest, testing::Values(false, true),

@@ -266,7 +266,17 @@ grep -q "finished, status 1" "$work/log" && fail "a bake ended without a result:
 # The baked models carry the parts of their own models: the head, the tail and the two feet.
 logged "bake stages: creature 0x40626200!0x00005a11 parts: 4 of 11 give the models their meshes" ||
   fail "the creature's baked models took no part meshes: $(grep 'bake stages' "$work/log")"
+# Beside its rig job each of the eleven parts (none hidden, as the line above counts) got its
+# model in the part world.
+logged "bake stages: creature 0x40626200!0x00005a11 parts: 11 of 11 instanced into the part world in " ||
+  fail "the creature's parts were not instanced: $(grep 'bake stages' "$work/log")"
 grep -q "could not be saved" "$work/log" && fail "a baked record was not saved: $(grep 'could not be saved' "$work/log")"
+# The sample data's models inherit the sprite flag, so the bake ends with the creature's
+# billboard sprites: four sheets drawn from its part-set model (0x40627100) and stored.
+logged "block data: 0x40626200!0x00005a11 sprites baking" ||
+  fail "the creature's bake asked for no sprites: $(grep 'block data' "$work/log")"
+wait_long logged "bake stages: sprites of 0x40627100!0x00005a11: 4 of 4 sheets stored, half extent " ||
+  fail "the creature's sprite sheets were not stored: $(grep 'sprite' "$work/log")"
 # "baker -bake <key> -force -toData" bakes it again and publishes its records into the data
 # folder's PreBaked/Creature/, its model copied as its "bem" record (type 0x1a99b06b) and its
 # colour map among them, the model's own record left behind.
@@ -278,6 +288,10 @@ ls "$published" | grep -q '0x40626200!0x00005a11\.0x1a99b06b$' &&
   [ -s "$published/0x40622900!0x00005a11.0x2f4e681c" ] &&
   ! ls "$published" | grep -q '\.0x2b978c46$' ||
   fail "the published records are not the creature's: $(ls "$published")"
+# Among them the sheets of the first bake's sprites, whole and drawn (sprite_sheets.py: sizes
+# and clear corners worked out by hand).
+/usr/bin/python3 "$(dirname "$0")/sprite_sheets.py" "$published" 5a11 4062 ||
+  fail "the published sprite sheets are not the creature's: $(ls "$published")"
 type_line "quit 0"
 ended "quit 0 did not end the painting client"
 args[2]="-dataDir:$data"

@@ -17,6 +17,7 @@
 #include "app/resources/tests/ResourceTestSupport.h"
 #include "app/resources/tests/PackageTestSupport.h"
 #include "app/resources/AppDatabases.h"
+#include "app/resources/AsyncSave.h"
 #include "app/resources/DatabaseDirectoryFiles.h"
 #include "app/kernel/AppDirectories.h"
 #include "Core/AxlKernel/tests/ScratchDirectory.h"
@@ -977,6 +978,81 @@ TEST_F(BlockDataManagerTest, APaintedCreaturesModelIsSavedWithItsLoadedLevelOneM
     cBlockDataManager::SetGraphicsCacheSave(previousCache);
 }
 
+// What publishing reads and writes: the data folder in a scratch folder, the list and model
+// saves recorded, a resource manager of its own with the graphics-cache and cache packages
+// (empty) registered, and the creature's type standing for the stored type too; all put back
+// at the end.
+struct sPublishScene
+{
+    sPublishScene(uint32_t storedType)
+    {
+        mbHadData = FindAppDirectory(kAppDirData, mPreviousData);
+        SetAppDirectory(kAppDirData, ConvertToString16FromString8(mScratch / "data/").c_str());
+        mPreviousCache = cBlockDataManager::SetGraphicsCacheSave(&RecordCacheSave);
+        mPreviousModel = cBlockDataManager::SetBakedModelSave(&RecordModelSave);
+        mbReady = mResources.Initialize();
+        mPreviousResources = ResourceManager::Set(&mResources);
+        mResources.SetTypeName(0x1A99B06Bu, u"bem");
+        const uint32_t stored[2] = {storedType, Bake::kKindCreature};
+        mbReady = mbReady && mResources.SetTypeAliases(Bake::kKindCreature, stored, 2);
+        for (int i = 0; i < 2; ++i)
+        {
+            mPackages[i] = PackageTest::OpenPackage(
+                ConvertToString16FromString8(mScratch / (i == 0 ? "graphics.package" : "cache.package")), 3);
+            mbReady = mbReady && mPackages[i];
+        }
+        if (!mbReady)
+            return;
+        RegisterAppDatabase(kAppDatabaseGraphicsCache, mPackages[0], nullptr);
+        RegisterAppDatabase(kAppDatabaseCache, mPackages[1], nullptr);
+        for (DatabasePackedFile* package : mPackages)
+            mbReady = mResources.RegisterDatabase(true, package, 2) && mbReady;
+    }
+    ~sPublishScene()
+    {
+        RegisterAppDatabase(kAppDatabaseGraphicsCache, nullptr, nullptr);
+        RegisterAppDatabase(kAppDatabaseCache, nullptr, nullptr);
+        for (DatabasePackedFile* package : mPackages)
+            if (package)
+            {
+                mResources.RegisterDatabase(false, package, 2);
+                package->Close();
+                package->Release();
+            }
+        ResourceManager::Set(mPreviousResources);
+        cBlockDataManager::SetBakedModelSave(mPreviousModel);
+        cBlockDataManager::SetGraphicsCacheSave(mPreviousCache);
+        if (mbHadData)
+            SetAppDirectory(kAppDirData, mPreviousData.c_str());
+    }
+    sPublishScene(const sPublishScene&) = delete;
+    sPublishScene& operator=(const sPublishScene&) = delete;
+    // The model's list, made known to the property manager (one reference for the caller).
+    cPropertyList* AddList(KernelTest::FakePropertyManager& properties, const Zo::ResourceKey& model)
+    {
+        auto* list = new cPropertyList;
+        list->AddRef();
+        list->SetResourceKey({model.mInstance, kPropertyListTypeId, model.mGroup});
+        properties.Add(list);
+        return list;
+    }
+    std::string Published(const char* name) const
+    {
+        return mScratch.ReadFile((std::string("data/PreBaked/Creature/") + name).c_str());
+    }
+    bool HasFolder() const { return fs::exists(mScratch / "data/PreBaked/Creature"); }
+
+    Zo::Test::ScratchDirectory mScratch;
+    std::u16string mPreviousData;
+    bool mbHadData = false;
+    cBlockDataManager::tSaveToGraphicsCache mPreviousCache = nullptr;
+    cBlockDataManager::tSaveBakedModel mPreviousModel = nullptr;
+    ResourceManager mResources;
+    ResourceManager* mPreviousResources = nullptr;
+    DatabasePackedFile* mPackages[2] = {nullptr, nullptr};
+    bool mbReady = false;
+};
+
 TEST_F(BlockDataManagerTest, APublishedCreaturesRecordsLandInPreBakedCreatureWithItsModelCopiedAsItsBemRecord)
 {
     // The model stored under another type stays behind; stored as the copy's type (as the
@@ -984,43 +1060,23 @@ TEST_F(BlockDataManagerTest, APublishedCreaturesRecordsLandInPreBakedCreatureWit
     for (uint32_t storedType : {0x00B0B0B0u, 0x1A99B06Bu})
     {
         SCOPED_TRACE(testing::Message() << std::hex << storedType);
-        Zo::Test::ScratchDirectory scratch;
-        std::u16string previousData;
-        const bool hadData = FindAppDirectory(kAppDirData, previousData);
-        SetAppDirectory(kAppDirData, ConvertToString16FromString8(scratch / "data/").c_str());
-        const auto previousCache = cBlockDataManager::SetGraphicsCacheSave(&RecordCacheSave);
-        const auto previousModel = cBlockDataManager::SetBakedModelSave(&RecordModelSave);
-        ResourceManager resources;
-        ASSERT_TRUE(resources.Initialize());
-        ResourceManager* previousResources = ResourceManager::Set(&resources);
-        resources.SetTypeName(0x1A99B06Bu, u"bem");
+        sPublishScene scene(storedType);
+        ASSERT_TRUE(scene.mbReady);
+        ResourceManager& resources = scene.mResources;
         constexpr uint32_t instance = 0xC0u;
         const Zo::ResourceKey creature{instance, Bake::kKindCreature, 0x40626200u};
         const Zo::ResourceKey texture{instance, 0x2F4E681Cu, 0x40622900u};
         // The saved model in a folder of creations, stored under a type the creature type stands
         // for; the baked texture in the graphics cache; the cache empty.
-        const uint32_t stored[2] = {storedType, Bake::kKindCreature};
-        ASSERT_TRUE(resources.SetTypeAliases(Bake::kKindCreature, stored, 2));
-        scratch.WriteFile("creations/0x40626200!0x000000c0.model", "model bytes");
-        auto* creations = new DatabaseDirectoryFiles(ConvertToString16FromString8(scratch / "creations/").c_str());
+        scene.mScratch.WriteFile("creations/0x40626200!0x000000c0.model", "model bytes");
+        auto* creations =
+            new DatabaseDirectoryFiles(ConvertToString16FromString8(scene.mScratch / "creations/").c_str());
         ASSERT_TRUE(creations->SetTypeName(u"model", storedType));
         ASSERT_TRUE(creations->Init() && creations->Open(1, 3, false) && resources.RegisterDatabase(true, creations, 1));
         resources.SetKeyName(creature, u"Beast_@7.crt");
         resources.SetKeyName(texture, u"Beast_0x40622900!0x000000c0.tex");
-        DatabasePackedFile* packages[2] = {
-            PackageTest::OpenPackage(ConvertToString16FromString8(scratch / "graphics.package"), 3),
-            PackageTest::OpenPackage(ConvertToString16FromString8(scratch / "cache.package"), 3)};
-        ASSERT_NE(packages[0], nullptr);
-        ASSERT_NE(packages[1], nullptr);
-        ASSERT_TRUE(PackageTest::WriteRecord(packages[0], texture, "texture"));
-        RegisterAppDatabase(kAppDatabaseGraphicsCache, packages[0], nullptr);
-        RegisterAppDatabase(kAppDatabaseCache, packages[1], nullptr);
-        for (DatabasePackedFile* package : packages)
-            ASSERT_TRUE(resources.RegisterDatabase(true, package, 2));
-        auto* list = new cPropertyList;
-        list->AddRef();
-        list->SetResourceKey({instance, kPropertyListTypeId, creature.mGroup});
-        mProperties.Add(list);
+        ASSERT_TRUE(PackageTest::WriteRecord(scene.mPackages[0], texture, "texture"));
+        cPropertyList* list = scene.AddList(mProperties, creature);
 
         // Without the flag nothing is published; with it the model's records are.
         for (uint16_t flags : {uint16_t(0), Bake::kBakePromote})
@@ -1029,36 +1085,88 @@ TEST_F(BlockDataManagerTest, APublishedCreaturesRecordsLandInPreBakedCreatureWit
             PaintToTheEnd(*mManager, creature, flags);
             bool published = false;
             EXPECT_EQ(cPropertyList::GetBool(list, 0x066FADBDu, published) && published, flags != 0);
-            EXPECT_EQ(fs::exists(scratch / "data/PreBaked/Creature"), flags != 0);
+            EXPECT_EQ(scene.HasFolder(), flags != 0);
         }
         // The "bem" copy: the name cut at its last "_@", then the key text of the copy.
-        EXPECT_EQ(scratch.ReadFile("data/PreBaked/Creature/Beast_0x40626200!0x000000c0.bem"), "model bytes");
-        EXPECT_EQ(scratch.ReadFile("data/PreBaked/Creature/Beast_0x40622900!0x000000c0.tex"), "texture");
-        EXPECT_FALSE(fs::exists(scratch / "data/PreBaked/Creature/Beast_@7.crt"));
-        EXPECT_FALSE(fs::exists(scratch / "data/PreBaked/Creature/0x40626200!0x000000c0.model"));
+        EXPECT_EQ(scene.Published("Beast_0x40626200!0x000000c0.bem"), "model bytes");
+        EXPECT_EQ(scene.Published("Beast_0x40622900!0x000000c0.tex"), "texture");
+        EXPECT_FALSE(fs::exists(scene.mScratch / "data/PreBaked/Creature/Beast_@7.crt"));
+        EXPECT_FALSE(fs::exists(scene.mScratch / "data/PreBaked/Creature/0x40626200!0x000000c0.model"));
         size_t files = 0;
-        for (const auto& entry : fs::directory_iterator(scratch / "data/PreBaked/Creature"))
+        for (const auto& entry : fs::directory_iterator(scene.mScratch / "data/PreBaked/Creature"))
             files += entry.is_regular_file() ? 1 : 0;
         EXPECT_EQ(files, 2u);
 
         list->Release();
-        RegisterAppDatabase(kAppDatabaseGraphicsCache, nullptr, nullptr);
-        RegisterAppDatabase(kAppDatabaseCache, nullptr, nullptr);
-        for (DatabasePackedFile* package : packages)
-        {
-            resources.RegisterDatabase(false, package, 2);
-            package->Close();
-            package->Release();
-        }
         resources.RegisterDatabase(false, creations, 1);
         creations->Close();
         creations->Release();
-        ResourceManager::Set(previousResources);
-        cBlockDataManager::SetBakedModelSave(previousModel);
-        cBlockDataManager::SetGraphicsCacheSave(previousCache);
-        if (hadData)
-            SetAppDirectory(kAppDirData, previousData.c_str());
     }
+}
+
+// The save job of a map still on its way into the graphics cache when the bake ends: it writes
+// its record when it runs.
+struct sLateSave
+{
+    DatabasePackedFile* mPackage = nullptr;
+    Zo::ResourceKey mKey;
+    static bool Run(cJob*, void* data)
+    {
+        auto* save = static_cast<sLateSave*>(data);
+        return PackageTest::WriteRecord(save->mPackage, save->mKey, "late texture");
+    }
+};
+
+TEST_F(BlockDataManagerTest, PublishingCopiesTheRecordsOnlyOnceThePackageSavesInFlightHaveEnded)
+{
+    cJobManager jobs;
+    jobs.Init(0, nullptr);
+    cJobThread* main = jobs.CreateThread(0xFFFFFFFFu, false, -1);
+    IJobManager* previousJobs = SetJobManager(&jobs);
+    Resource::InitSaveChain();
+    {
+        // The saved model is stored as the copy's type in the graphics cache, with the colour
+        // map; the normal map's save is still in the chain.
+        sPublishScene scene(0x1A99B06Bu);
+        ASSERT_TRUE(scene.mbReady);
+        constexpr uint32_t instance = 0xC1u;
+        const Zo::ResourceKey creature{instance, Bake::kKindCreature, 0x40626200u};
+        const Zo::ResourceKey colour{instance, 0x2F4E681Cu, 0x40622900u};
+        const Zo::ResourceKey normal{instance, 0x2F4E681Cu, 0x40622902u};
+        scene.mResources.SetKeyName(creature, u"Beast.crt");
+        scene.mResources.SetKeyName(colour, u"Beast_colour.tex");
+        scene.mResources.SetKeyName(normal, u"Beast_normal.tex");
+        ASSERT_TRUE(PackageTest::WriteRecord(scene.mPackages[0], {instance, 0x1A99B06Bu, creature.mGroup}, "model"));
+        ASSERT_TRUE(PackageTest::WriteRecord(scene.mPackages[0], colour, "texture"));
+        cPropertyList* list = scene.AddList(mProperties, creature);
+        sLateSave late{scene.mPackages[0], normal};
+        cJob* save = nullptr;
+        ASSERT_TRUE(jobs.CreateJob(&save) && save);
+        save->mFunction = &sLateSave::Run;
+        save->mUserData = &late;
+        save->mClassMask = kJobClassGeneral;
+        Resource::ChainSaveJob(save);
+
+        // The bake ends while the save waits: the list is marked, nothing is copied yet.
+        PaintToTheEnd(*mManager, creature, Bake::kBakePromote);
+        bool published = false;
+        EXPECT_TRUE(cPropertyList::GetBool(list, 0x066FADBDu, published) && published);
+        EXPECT_FALSE(scene.HasFolder());
+        // Once the save has run, the main thread's turn copies both maps and the model's copy.
+        save->Submit();
+        save->Release();
+        for (int i = 0; i < 100 && jobs.RunJobs(main, nullptr, true); ++i)
+        {
+        }
+        EXPECT_EQ(scene.Published("Beast_colour.tex"), "texture");
+        EXPECT_EQ(scene.Published("Beast_normal.tex"), "late texture");
+        EXPECT_EQ(scene.Published("Beast_0x40626200!0x000000c1.bem"), "model");
+        list->Release();
+    }
+    Resource::ShutdownSaveChain();
+    SetJobManager(previousJobs);
+    jobs.DestroyThread(main);
+    jobs.Shutdown();
 }
 
 TEST_F(BlockDataManagerTest, APaintedEntryOfAnAlreadyBakedCreatureIsStillPaintedAndAnswered)

@@ -53,6 +53,23 @@ struct cHeldSkinPaintRequest final : cPaintBakeJob
 
 } // namespace
 
+BlockData::sInstancePart InstancePartOf(const cEditorRigblock& part)
+{
+    BlockData::sInstancePart out;
+    out.mKey = {part.mBlockInstanceId, BlockData::kGraphicsModelType, part.mBlockGroupId};
+    out.mbHidden = part.HasFlag(cEditorRigblock::kFlagHidden);
+    const Transform placement = part.GetPartTransform();
+    out.mScale = placement.mScale;
+    for (int i = 0; i < 9; ++i)
+        out.mRotation[i] = placement.mRotation.m[i];
+    for (int i = 0; i < 3; ++i)
+        out.mPosition[i] = placement.mPosition[i];
+    const int32_t handles = part.GetDeformHandleCount();
+    for (int32_t h = 0; h < handles; ++h)
+        out.mHandles.push_back(part.GetDeformWeight(h));
+    return out;
+}
+
 Zo::ResourceKey PaintedTextureKey(const Zo::ResourceKey& key)
 {
     return {key.mInstance, kPaintedTextureType, Bake::WithVariant(Bake::WithLevel(key.mGroup, 0), 0x29) & ~0xFFu};
@@ -231,7 +248,7 @@ bool cCreatureBakeJob::StartSkin(cJob* job)
     // set, and this job waits for both.
     cJob* skinJob = mBuilder.StartSkinJob(mJobs, request, mCellSize);
     cJob* rig = MakeJob(kJobClassGeneral, &cCreatureBakeJob::RunRigStart, "creature rig");
-    cJob* beside = MakeJob(kJobClassMain, nullptr, "creature parts");
+    cJob* beside = MakeJob(kJobClassMain, &cCreatureBakeJob::RunInstanceParts, "creature parts");
     if (!rig || !beside)
     {
         for (cJob* made : {rig, beside})
@@ -264,6 +281,33 @@ bool cCreatureBakeJob::RunRigFinish(cJob*, void* user)
 {
     auto* self = static_cast<cCreatureBakeJob*>(user);
     self->mpSkin->CreatureSkin().BuildTextureCharts();
+    return true;
+}
+
+bool cCreatureBakeJob::RunInstanceParts(cJob* job, void* user)
+{
+    auto* self = static_cast<cCreatureBakeJob*>(user);
+    if (!self->mbInstancingStarted)
+    {
+        self->mbInstancingStarted = true;
+        self->mpPartWorld = self->mQueue.mPartWorld ? self->mQueue.mPartWorld() : nullptr;
+        for (const cEditorRigblock* part : self->mpModel->GetRigblocks())
+            if (part)
+                self->mInstanceParts.push_back(InstancePartOf(*part));
+    }
+    if (!self->mpPartWorld)
+        return true;
+    ++self->mInstanceSlices;
+    if (!self->mInstancer.Step(self->mInstanceParts, *self->mpPartWorld))
+    {
+        job->SetContinuation(&cCreatureBakeJob::RunInstanceParts, self);
+        return true;
+    }
+    const std::vector<void*>& models = self->mInstancer.GetSlots();
+    AppLog("bake stages: creature 0x%08x!0x%08x parts: %d of %zu instanced into the part world in %u slices",
+           self->BakedGroup(), self->mKey.mInstance,
+           int32_t(std::count_if(models.begin(), models.end(), [](const void* model) { return model != nullptr; })),
+           models.size(), self->mInstanceSlices);
     return true;
 }
 

@@ -4,8 +4,9 @@
 //   1. the skin: the model's part records (whose size values go into the model's list), then
 //      the skin job (the skeleton at once, the
 //      polygonizer on the general job threads) and the rig job after it (joint graph and bone
-//      weights, then the texture charts, in two turns), with a main-thread job beside it; the
-//      creature job waits for both;
+//      weights, then the texture charts, in two turns), with the part instancing beside it on
+//      the main thread (each part's model made in the part world, posed by its placement, its
+//      deform weights on the model's handles, 1 ms slices); the creature job waits for both;
 //   2. the part pass over the model's parts in 1 ms slices (clock seam): each part's placement
 //      is kept and its morphs are set from its list (through its model instance, when it has
 //      one); a part with its own submesh and block data gives its model's first mesh to the
@@ -18,6 +19,7 @@
 // The context is shared by the jobs that use it; the last one lets it go.
 
 #include "bake/BakeRequest.h"
+#include "bake/blockdata/BakeInputs.h"
 #include "bake/model/CreatureModelBuild.h"
 #include "bake/model/PartRenderMeshes.h"
 
@@ -65,7 +67,13 @@ struct sCreatureJobQueue
         mEnqueueModelBake;
     // Where the part pass loads a part model's meshes (null: the program's model instances).
     Skinner::cPartRenderMeshes::tLoadMeshes mLoadPartMeshes = nullptr;
+    // The part world the parts are instanced into, asked for when the instancing starts (none:
+    // nothing is instanced).
+    std::function<BlockData::IPartWorld*()> mPartWorld;
 };
+
+// What the instancing makes of a part: its model's key, its placement and its deform weights.
+BlockData::sInstancePart InstancePartOf(const cEditorRigblock& part);
 
 // The texture key a creature's paint request paints: the model's instance, the painted texture
 // type, its group without the level, variant 0x29 and low byte 0.
@@ -105,6 +113,9 @@ public:
     int32_t GetPartMeshCount() const { return mPartMeshes; }
     int32_t GetPartBones() const { return mPartBones; }
     float GetCellSize() const { return mCellSize; }
+    // The part instancing's slices so far and its models, one slot per part (null: hidden).
+    uint32_t GetInstanceSlices() const { return mInstanceSlices; }
+    const std::vector<void*>& GetPartModels() const { return mInstancer.GetSlots(); }
 
 private:
     cCreatureBakeJob(IJobManager& jobs, cEditorModel* model, const Zo::ResourceKey& key,
@@ -113,6 +124,7 @@ private:
     static bool RunStep(cJob* job, void* context);
     static bool RunRigStart(cJob* job, void* context);
     static bool RunRigFinish(cJob* job, void* context);
+    static bool RunInstanceParts(cJob* job, void* context);
     static void ReleaseContext(void* context);
 
     // Each false ends the job with nothing more done.
@@ -149,6 +161,12 @@ private:
     CreatureMergeSource mSource;       // its meshes held
     int32_t mPartMeshes = 0;
     int32_t mPartBones = 0;
+    // The part instancing (main thread, beside the rig job).
+    BlockData::IPartWorld* mpPartWorld = nullptr;
+    bool mbInstancingStarted = false;
+    std::vector<BlockData::sInstancePart> mInstanceParts;
+    BlockData::cPartInstancer mInstancer;
+    uint32_t mInstanceSlices = 0;
 };
 
 } // namespace BakeStagesPath

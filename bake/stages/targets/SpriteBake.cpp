@@ -4,6 +4,7 @@
 #include "bake/stages/sprites/SpriteViews.h"
 #include "bake/stages/targets/SpriteSheets.h"
 
+#include "app/kernel/AppLog.h"
 #include "app/kernel/AppServiceTables.h"
 #include "app/kernel/PropertyList.h"
 #include "app/kernel/PropertyListResource.h"
@@ -147,9 +148,12 @@ void cSpriteBake::OnSheetRead(Zo::Messaging::IMessageRC* message)
 
 void cSpriteBake::Finish()
 {
+    uint32_t stored = 0;
     for (uint32_t i = 0; i < kSheetCount; ++i)
-        if (mHolders[i])
-            mStore.StoreRaster(SpriteKey(mKey, kSpritePasses[i / 2], i % 2 == 1), mHolders[i], true);
+        if (mHolders[i] && mStore.StoreRaster(SpriteKey(mKey, kSpritePasses[i / 2], i % 2 == 1), mHolders[i], true))
+            ++stored;
+    AppLog("bake stages: sprites of 0x%08x!0x%08x: %u of %u sheets stored, half extent %g", mKey.mGroup,
+           mKey.mInstance, stored, kSheetCount, double(mHalfExtent));
     WriteSpriteProperties(*mList, mKey, mHalfExtent);
     if (mSave) {
         auto* resource = new cPropertyListResource(mList);

@@ -101,10 +101,13 @@ struct cDefaultMaterial
     uint32_t mSamplers = 0; // texture stages 0 .. mSamplers - 1 are sampled
     uint32_t mShader = 0;   // the shader (pipeline) id its state draws with; 0: none of its own
     bool mCastsShadows = false; // also drawn, with the same state, in the shadow-map pass (8)
+    bool mDrawsSprites = false; // also drawn, with the same state, in the two sprite passes (5, 6)
 };
 
 // The render pass that draws shadow casters into a shadow map.
 constexpr uint32_t kShadowMapPass = 8;
+// The render passes of a baked model's billboard sprites (its first and second sheets).
+constexpr uint32_t kSpritePasses[2] = {5, 6};
 
 // Opaque lit geometry: depth tested and written, drawn from both sides (the level's meshes
 // are closed or seen from one side only).
@@ -314,15 +317,15 @@ const std::vector<cDefaultMaterial>& DefaultMaterials()
          kEffectsCubeMaterialId},
         // Lit, opaque level models: the sample level's props, ground and walls; they cast the
         // sun's shadows.
-        {"LitModel", LitStates(), 0, 1, kLitModelShaderId, true},
-        {"SampleMetal", LitStates(), 0, 1, kLitModelShaderId, true},
-        {"SamplePlain", LitStates(), 0, 1, kLitModelShaderId, true},
+        {"LitModel", LitStates(), 0, 1, kLitModelShaderId, true, true},
+        {"SampleMetal", LitStates(), 0, 1, kLitModelShaderId, true, true},
+        {"SamplePlain", LitStates(), 0, 1, kLitModelShaderId, true, true},
         {"LevelGround", LitStates(), 0, 1, kLitColouredShaderId, true},
         {"LevelWall", LitStates(), 0, 1, kLitColouredShaderId, true},
         {"LevelProp", LitStates(), 0, 1, kLitColouredShaderId, true},
         // Meshes that name no material of their own (the built creatures' skins among them):
         // lit and opaque, modulated by the texture of stage 0 when one is bound.
-        {"MeshDefault", LitStates(), kMeshDefaultMaterialId, 1, kLitModelShaderId, true},
+        {"MeshDefault", LitStates(), kMeshDefaultMaterialId, 1, kLitModelShaderId, true, true},
         // The water renderer's bodies: over the scene, tested against its depth without writing
         // it, from both sides.
         {"water", ParticleStates(kBlendSourceAlpha, kBlendInverseSourceAlpha, kDepthTested), 0, 0, kWaterShaderId},
@@ -506,6 +509,12 @@ bool WriteDefaultMaterials(IDatabase* package, uint32_t materialSet, const cShad
             block.mPasses[kShadowMapPass].mStateIndex = 0;
             block.mPasses[kShadowMapPass].mEnabled = 1;
         }
+        if (material.mDrawsSprites)
+            for (uint32_t sprite : kSpritePasses)
+            {
+                block.mPasses[sprite].mStateIndex = 0;
+                block.mPasses[sprite].mEnabled = 1;
+            }
         blocks.push_back(block);
         states.push_back(state);
     }

@@ -43,6 +43,7 @@ class MessageBasicRC;
 namespace Bake {
 
 class IBakeCameras;
+struct ThumbnailOutput;
 class cAmbOccJob;
 class cBESplatterJob;
 
@@ -223,6 +224,15 @@ private:
     // Queues a layer job that tells replyId when drawn (kMsgBakeLayerRenderDone with the
     // layer), and keeps it in flight only once queued.
     bool QueueLayerJob(cBakeJob* layer, uint32_t replyId, uint32_t layerArgument);
+    // The same with the message posted after the layer is drawn (the layer its object).
+    bool QueueLayerJob(cBakeJob* layer, OV::MessageBasicRC* done, uint32_t layerArgument);
+    // A thumbnail layer of the script renderer, posted as it is queued.
+    void QueueScriptThumbnail(cModelWorld* drawable, uint32_t cameraId, const Boxes& boxes, uint32_t size,
+                              uint32_t doneId, cTexture* result);
+    // A thumbnail layer drawing into its output; kMsgBakeThumbnailDone (doneId, kind, the
+    // layer) follows it.
+    void QueueThumbnailLayer(cModelWorld* drawable, cViewer& viewer, std::unique_ptr<ThumbnailOutput> output,
+                             uint32_t doneId, uint32_t kind);
 
     IBakeCameras* Cameras() const;
     // Remembers the current camera, selects id (0: the current one), lets it set the viewer

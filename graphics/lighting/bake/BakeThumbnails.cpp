@@ -216,13 +216,7 @@ void cBakeManager::RenderThumbnail(cModelWorld* drawable, const ThumbnailRequest
                                                           request.size, 1, 520, 21, 8)
                                 : nullptr;
     if (HasScript()) {
-        auto* layer = new cScriptThumbnailLayer(this, drawable, request.cameraId, request.boxes, request.size,
-                                                request.doneId, result);
-        layer->AddRef();
-        JobParams params;
-        params.post = true;
-        QueueJob(layer, params);
-        layer->Release();
+        QueueScriptThumbnail(drawable, request.cameraId, request.boxes, request.size, request.doneId, result);
         return;
     }
     const bool autoFit = AppPropertyList().GetBool(kPropAutoFit);
@@ -243,20 +237,8 @@ void cBakeManager::RenderThumbnail(cModelWorld* drawable, const ThumbnailRequest
         FitCameraToBoxes(request.boxes, &viewer, request.cameraId, request.target, request.distance, 0.0f);
     else if (request.framing == 0)
         FrameCameraOnBox(UnionOf(request.boxes), &viewer, request.cameraId, request.distanceScale, request.style, 1.0f);
-    auto* layer = new cThumbnailLayer;
-    layer->AddRef();
-    layer->SetUp(drawable, &viewer, std::move(output));
+    QueueThumbnailLayer(drawable, viewer, std::move(output), request.doneId, 0);
     viewer.Shutdown();
-    OV::MessageBasicRC* done = MakeWords(kMsgBakeThumbnailDone, {request.doneId, 0, 0});
-    done->SetObjectParam(2, static_cast<cBakeJob*>(layer));
-    JobParams params;
-    params.layerArgument = 4;
-    params.afterId = kMsgBakeThumbnailDone;
-    params.after = done;
-    QueueJob(layer, params);
-    mLayersInFlight.push_back(static_cast<cBakeJob*>(layer));
-    done->Release();
-    layer->Release();
 }
 
 void cBakeManager::RenderEditorThumbnail(cModelWorld* drawable, const EditorThumbnailRequest& request)
@@ -265,13 +247,8 @@ void cBakeManager::RenderEditorThumbnail(cModelWorld* drawable, const EditorThum
     if (!mInitialised || !system)
         return;
     if (HasScript()) {
-        auto* layer = new cScriptThumbnailLayer(this, drawable, request.cameraId, request.boxes, request.size,
-                                                request.doneId, request.texture);
-        layer->AddRef();
-        JobParams params;
-        params.post = true;
-        QueueJob(layer, params);
-        layer->Release();
+        QueueScriptThumbnail(drawable, request.cameraId, request.boxes, request.size, request.doneId,
+                             request.texture);
         return;
     }
     auto output = std::make_unique<ThumbnailOutput>();
@@ -291,18 +268,30 @@ void cBakeManager::RenderEditorThumbnail(cModelWorld* drawable, const EditorThum
     cViewer viewer;
     viewer.Initialize(false);
     FitCameraToBoxes(request.boxes, &viewer, request.cameraId, request.target, request.distance, 0.0f);
+    QueueThumbnailLayer(drawable, viewer, std::move(output), request.doneId, 1);
+    viewer.Shutdown();
+}
+
+void cBakeManager::QueueScriptThumbnail(cModelWorld* drawable, uint32_t cameraId, const Boxes& boxes, uint32_t size,
+                                        uint32_t doneId, cTexture* result)
+{
+    auto* layer = new cScriptThumbnailLayer(this, drawable, cameraId, boxes, size, doneId, result);
+    layer->AddRef();
+    JobParams params;
+    params.post = true;
+    QueueJob(layer, params);
+    layer->Release();
+}
+
+void cBakeManager::QueueThumbnailLayer(cModelWorld* drawable, cViewer& viewer, std::unique_ptr<ThumbnailOutput> output,
+                                       uint32_t doneId, uint32_t kind)
+{
     auto* layer = new cThumbnailLayer;
     layer->AddRef();
     layer->SetUp(drawable, &viewer, std::move(output));
-    viewer.Shutdown();
-    OV::MessageBasicRC* done = MakeWords(kMsgBakeThumbnailDone, {request.doneId, 1, 0});
+    OV::MessageBasicRC* done = MakeWords(kMsgBakeThumbnailDone, {doneId, kind, 0});
     done->SetObjectParam(2, static_cast<cBakeJob*>(layer));
-    JobParams params;
-    params.layerArgument = 4;
-    params.afterId = kMsgBakeThumbnailDone;
-    params.after = done;
-    QueueJob(layer, params);
-    mLayersInFlight.push_back(static_cast<cBakeJob*>(layer));
+    QueueLayerJob(layer, done, 4);
     done->Release();
     layer->Release();
 }

@@ -42,6 +42,11 @@ void cOrthoViewsLayer::Render(uint32_t flags, uint32_t reserved, IViewer* const*
         BindTarget(mViewer.get(), mKey, false);
     }
     IRenderLayer* layer = mWorld ? mWorld->GetRenderLayer() : nullptr;
+    // A bake's world is kept out of the frame's scene (not enabled); its sheet draws it
+    // all the same, and leaves it as it was.
+    const bool wasEnabled = mWorld && mWorld->IsEnabled();
+    if (mWorld)
+        mWorld->SetEnabled(true);
     for (const OrthoView& view : mRequest.mViews) {
         mViewer->SetViewportXYWH(view.mViewport[0], view.mViewport[1], view.mViewport[2], view.mViewport[3]);
         mViewer->SetCameraMatrix(view.mCamera);
@@ -57,6 +62,8 @@ void cOrthoViewsLayer::Render(uint32_t flags, uint32_t reserved, IViewer* const*
         }
         ++mViewsDrawn;
     }
+    if (mWorld)
+        mWorld->SetEnabled(wasEnabled);
 }
 
 } // namespace Bake

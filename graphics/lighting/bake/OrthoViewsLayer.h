@@ -1,8 +1,8 @@
 #pragma once
 // cOrthoViewsLayer: a model world drawn through one orthographic viewer into several viewports
 // of one target (a sheet of views, e.g. a model's impostor atlas): each view clears its own
-// viewport and draws the world from its camera. The layer owns its viewer; the world is
-// referenced while the layer lives.
+// viewport and draws the world from its camera (drawn whether or not the world is enabled for
+// the frame's scene). The layer owns its viewer; the world is referenced while the layer lives.
 
 #include "graphics/core/maths/Matrix.h"
 #include "graphics/core/renderer/targets/RenderTargetManager.h"

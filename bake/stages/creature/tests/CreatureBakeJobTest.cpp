@@ -41,6 +41,7 @@
 #include <cmath>
 #include <cstring>
 #include <map>
+#include <memory>
 #include <thread>
 #include <vector>
 
@@ -536,6 +537,52 @@ private:
     std::atomic<uint64_t> mCounter{1'000'000};
 };
 
+// A part world that records what the instancing does: a part of block 0x9001 has no model
+// (the default part stands in), every model has two handles, the first ranged [2, 6], the
+// second without a range.
+struct sRecordingPartWorld final : BlockData::IPartWorld
+{
+    struct sModel
+    {
+        Zo::ResourceKey mKey;
+        float mScale = 0.0f;
+        float mPosition[3] = {0, 0, 0};
+        bool mbInWorld = false;
+        std::vector<std::array<float, 3>> mHandles; // handle, mode, value (weight 1 checked)
+    };
+    void* LoadPart(const Zo::ResourceKey& key) override
+    {
+        mLoads.push_back(key);
+        if (key.mInstance == 0x9001u)
+            return nullptr;
+        mModels.push_back(std::make_unique<sModel>());
+        mModels.back()->mKey = key;
+        return mModels.back().get();
+    }
+    void SetPartTransform(void* part, float scale, const float[9], const float position[3]) override
+    {
+        auto* model = static_cast<sModel*>(part);
+        model->mScale = scale;
+        std::copy(position, position + 3, model->mPosition);
+    }
+    bool IsInWorld(void* part) override { return static_cast<sModel*>(part)->mbInWorld; }
+    void AddToWorld(void* part) override { static_cast<sModel*>(part)->mbInWorld = true; }
+    int32_t GetHandleCount(void*) override { return 2; }
+    bool GetHandleRange(void*, int32_t handle, float& minimum, float& maximum) override
+    {
+        minimum = 2.0f;
+        maximum = 6.0f;
+        return handle == 0;
+    }
+    void SetHandle(void* part, int32_t handle, int32_t mode, float value, float weight) override
+    {
+        EXPECT_EQ(weight, 1.0f);
+        static_cast<sModel*>(part)->mHandles.push_back({float(handle), float(mode), value});
+    }
+    std::vector<Zo::ResourceKey> mLoads;
+    std::vector<std::unique_ptr<sModel>> mModels;
+};
+
 // The creature job alone, its general jobs (skin, rig, model builds) on the main thread's
 // record or on a job thread of their own.
 void BakeAlone(bool threaded)
@@ -548,16 +595,32 @@ void BakeAlone(bool threaded)
     cJobThread* main = jobs.CreateThread(threaded ? kJobClassMain : 0xFFFFFFFFu, false, -1);
     IJobManager* previousJobs = SetJobManager(&jobs);
 
-    // The two body parts, four more parts and a hidden one.
+    // The two body parts, four more parts and a hidden one. The first more has a block
+    // without a model and a saved handle value of 0.25, the second block 0x9004 at
+    // (1, 2, 3) with the values 0.5 and 0.75.
     cEditorModel* model = SmallCreature(kSaved);
     for (int i = 0; i < 5; ++i)
     {
         auto* part = new cEditorRigblock;
         part->AddRef();
         part->SetFlag(cEditorRigblock::kFlagHidden, i == 4);
+        part->mBlockGroupId = kRigidBlockGroup;
+        if (i == 0)
+        {
+            part->mBlockInstanceId = 0x9001u;
+            part->mSavedHandleWeights = {0.25f};
+        }
+        if (i == 1)
+        {
+            part->mBlockInstanceId = 0x9004u;
+            const float at[3] = {1, 2, 3};
+            part->SetPosition(at);
+            part->mSavedHandleWeights = {0.5f, 0.75f};
+        }
         model->AddRigblock(part);
         part->Release();
     }
+    sRecordingPartWorld partWorld;
     std::vector<cPaintBakeJob*> handed;
     BakeStagesPath::sCreatureJobQueue queue;
     queue.mEnqueueModelBake = [&handed](const Zo::ResourceKey& key, const Bake::BakeParams& params,
@@ -568,6 +631,7 @@ void BakeAlone(bool threaded)
         handed.push_back(request);
         return true;
     };
+    queue.mPartWorld = [&partWorld]() -> BlockData::IPartWorld* { return &partWorld; };
     Skinner::cSkinBuilder builder(1.0f);
     Bake::BakeParams params;
     params.mId = 0x55u;
@@ -594,6 +658,36 @@ void BakeAlone(bool threaded)
     EXPECT_EQ(context->GetPartTransforms().size(), 6u);
     EXPECT_EQ(context->GetPartSlices(), 4u);
     EXPECT_EQ(gBuiltGroups, (std::vector<uint32_t>{kBaked.mGroup, kPartSetGroup}));
+    // Beside the rig job every part but the hidden one got its model in the part world, as a
+    // graphics model of its block: 0x9001 has none, so the default part (0x04F5F8CE in
+    // 0x40606000) stands in. Each is posed by its placement and put into the world; the ranged
+    // handle takes 2 + (6 - 2) x the part's first value in mode 3, the unranged one nothing.
+    const std::vector<Zo::ResourceKey> loads{{0, 0x2F4E681Bu, 0},          {0, 0x2F4E681Bu, 0},
+                                             {0x9001u, 0x2F4E681Bu, kRigidBlockGroup},
+                                             {0x04F5F8CEu, 0x2F4E681Bu, 0x40606000u},
+                                             {0x9004u, 0x2F4E681Bu, kRigidBlockGroup},
+                                             {0, 0x2F4E681Bu, kRigidBlockGroup},
+                                             {0, 0x2F4E681Bu, kRigidBlockGroup}};
+    EXPECT_EQ(partWorld.mLoads, loads);
+    ASSERT_EQ(context->GetPartModels().size(), 7u);
+    EXPECT_EQ(context->GetPartModels()[6], nullptr);
+    ASSERT_EQ(partWorld.mModels.size(), 6u);
+    for (const auto& made : partWorld.mModels)
+    {
+        EXPECT_TRUE(made->mbInWorld);
+        EXPECT_EQ(made->mScale, 1.0f);
+    }
+    EXPECT_EQ(partWorld.mModels[1]->mPosition[2], 0.8f);
+    EXPECT_EQ(partWorld.mModels[3]->mPosition[0], 1.0f);
+    EXPECT_EQ(partWorld.mModels[3]->mPosition[1], 2.0f);
+    EXPECT_EQ(partWorld.mModels[3]->mPosition[2], 3.0f);
+    EXPECT_EQ(partWorld.mModels[2]->mHandles, (std::vector<std::array<float, 3>>{{0, 3, 3.0f}}));
+    EXPECT_EQ(partWorld.mModels[3]->mHandles, (std::vector<std::array<float, 3>>{{0, 3, 4.0f}}));
+    EXPECT_TRUE(partWorld.mModels[0]->mHandles.empty());
+    // Unthreaded, nothing else reads the clock during a slice: two parts a slice, so parts
+    // 0-1, 2-3, 4-5 and 6 take four.
+    if (!threaded)
+        EXPECT_EQ(context->GetInstanceSlices(), 4u);
     // The paint request: the built skin (records for the two body parts, a mesh, weights and
     // charts), the creature's texture key and its fourth effect.
     ASSERT_EQ(handed.size(), 1u);

@@ -197,6 +197,19 @@ TEST_F(SpriteSheetPixelTest, EachSheetShowsTheBoxInItsViewportsFromItsCameras)
     }
 }
 
+// The bake renderer's world stays out of the frame's scene (not enabled): a sheet draws it all
+// the same and leaves it so. Worked by hand as above: the box at (1, 2, 4) seen from -y has its
+// centre at (160, 128) of the atlas.
+TEST_F(SpriteSheetPixelTest, AWorldKeptOutOfTheSceneIsDrawnIntoTheSheetAndStaysOut)
+{
+    Place(1.0f, 2.0f, 4.0f);
+    mWorld->SetEnabled(false);
+    const std::vector<uint32_t> pixels = DrawSheet(MakeSpriteSheetRequest(4.0f, 5, eSpriteSheet::kSideAtlas), 4);
+    EXPECT_EQ(At(pixels, 160, 128), kGreen) << std::hex << At(pixels, 160, 128);
+    EXPECT_EQ(At(pixels, 96, 128), kClear) << std::hex << At(pixels, 96, 128);
+    EXPECT_FALSE(mWorld->IsEnabled());
+}
+
 TEST_F(SpriteSheetPixelTest, ABoxBeyondTheFarPlaneIsNotDrawn)
 {
     // Far is 2t + 1 = 9 from the camera from -y at y = -4, so the view reaches y = 5: a box at

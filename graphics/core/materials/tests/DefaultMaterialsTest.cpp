@@ -505,7 +505,7 @@ TEST_F(DefaultShaderFragmentsTest, MaterialsWithAShaderOfTheirOwnDrawWithIt)
     const struct
     {
         uint32_t mMaterial, mShader;
-    } cases[] = {{0x113ABB73u, 0x103}, {0xCC587A7Cu, 0x103}, {0x46D30D55u, 0x103}, {0xACD81210u, 0x104},
+    } cases[] = {{0x113ABB73u, 0x103}, {0xCC587A7Cu, 0x103}, {0x46D30D55u, 0x103}, {0x9F84A565u, 0x103}, {0xACD81210u, 0x104},
                  {0xB056AD79u, 0x104}, {0xA7812606u, 0x104}, {0x9E3C3DFAu, 0x105}, {0x0BAA7B41u, 0x106}, {0x75D4C8CDu, 0x107}, {0x2BA2BC5Du, 0x107}, {0x4D7784B8u, 0x108}, {0x79BFF49Eu, 0x109},
                  {0x0D9145EBu, 0x10A}, {0x4318FDEEu, 0x102}, {0xAD1F77BFu, 0x102}};
     for (const auto& c : cases)
@@ -521,6 +521,14 @@ TEST_F(DefaultShaderFragmentsTest, MaterialsWithAShaderOfTheirOwnDrawWithIt)
         EXPECT_EQ(material->mPasses[8].mEnabled != 0, lit) << std::hex << c.mMaterial;
         if (lit)
             EXPECT_EQ(material->mPasses[8].mStateIndex, 0u) << std::hex << c.mMaterial;
+        // The lit models (not the level's painted geometry) also draw in the two sprite passes
+        // of a baked model's billboards (5 and 6) with their state.
+        for (uint32_t sprite : {5u, 6u})
+        {
+            EXPECT_EQ(material->mPasses[sprite].mEnabled != 0, c.mShader == 0x103) << std::hex << c.mMaterial;
+            if (c.mShader == 0x103)
+                EXPECT_EQ(material->mPasses[sprite].mStateIndex, 0u) << std::hex << c.mMaterial;
+        }
     }
     // A material without a shader of its own leaves the current one alone.
     mManager->GetMaterial(kIds[1].mId)->mStates[0]->Apply();
