@@ -170,10 +170,11 @@ endfunction()
 # qm_upward_includes(<library> <header>...)
 # Declares includes of headers above the library's layer that were there when the include
 # check came and are still to be mended (cmake/LayerIncludeExceptions.cmake): the check passes
-# over them, and fails on a declared one that is no longer included, so the list only shrinks.
+# over them, and fails on a declared one that is no longer included, so the list only shrinks
+# (a library this configuration does not make, such as test support in a release build, is
+# not checked).
 function(qm_upward_includes library)
   set_property(GLOBAL APPEND PROPERTY QM_UPWARD_INCLUDES_${library} ${ARGN})
-  set_property(GLOBAL APPEND PROPERTY QM_UPWARD_INCLUDE_LIBRARIES ${library})
 endfunction()
 
 # The layer of the headers in folder dir (relative to the top): the lowest layer of the
@@ -284,12 +285,6 @@ function(qm_check_layer_order)
              "${_t} (${_from_entry}, layer ${_from}) links ${_to} (${_at_entry}, layer ${_at}), above it")
       endif()
     endforeach()
-  endforeach()
-  get_property(_listed GLOBAL PROPERTY QM_UPWARD_INCLUDE_LIBRARIES)
-  foreach(_t IN LISTS _listed)
-    if(NOT _t IN_LIST QM_TREE_LIBRARIES)
-      list(APPEND _offences "${_t}, named in cmake/LayerIncludeExceptions.cmake, is no library of the tree")
-    endif()
   endforeach()
   if(_offences)
     list(JOIN _offences "\n  " _report)
