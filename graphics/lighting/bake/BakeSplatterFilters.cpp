@@ -12,6 +12,7 @@
 #include "graphics/lighting/bake/TargetRenderLayer.h"
 #include "graphics/world/Viewer.h"
 #include "graphics/world/models/ModelWorld.h"
+#include "Core/AxlKernel/memory/IntrusivePtr.h"
 
 #include <algorithm>
 
@@ -227,11 +228,7 @@ void cTargetRenderLayer::SetUp(cViewer* viewer, cModelWorld* source, int32_t til
     if (mSetUp)
         return;
     mViewer = viewer;
-    if (source)
-        source->AddRef();
-    if (mSource)
-        mSource->Release();
-    mSource = source;
+    zostl::IntrusivePtrAssign(mSource, source);
     mTile = tileIndex;
     mSetUp = true;
 }
