@@ -223,6 +223,11 @@ private:
     // Queues a layer job that tells replyId when drawn (kMsgBakeLayerRenderDone with the
     // layer), and keeps it in flight only once queued.
     bool QueueLayerJob(cBakeJob* layer, uint32_t replyId, uint32_t layerArgument);
+    // The same with the message done (id doneId, naming the layer) posted when it is drawn.
+    bool QueueLayerJob(cBakeJob* layer, uint32_t doneId, OV::MessageBasicRC* done, uint32_t layerArgument);
+    // Queues a thumbnail layer that posts kMsgBakeThumbnailDone {doneId, editor, 0} with the
+    // layer when drawn; a layer that cannot be queued is not kept in flight.
+    void QueueThumbnailLayer(cBakeJob* layer, uint32_t doneId, uint32_t editor);
 
     IBakeCameras* Cameras() const;
     // Remembers the current camera, selects id (0: the current one), lets it set the viewer

@@ -193,14 +193,20 @@ bool cBakeManager::QueueLayerJob(cBakeJob* layer, uint32_t replyId, uint32_t lay
 {
     OV::MessageBasicRC* done = MakeWords(kMsgBakeLayerRenderDone, {0, replyId});
     done->SetObjectParam(0, layer);
+    const bool queued = QueueLayerJob(layer, kMsgBakeLayerRenderDone, done, layerArgument);
+    done->Release();
+    return queued;
+}
+
+bool cBakeManager::QueueLayerJob(cBakeJob* layer, uint32_t doneId, OV::MessageBasicRC* done, uint32_t layerArgument)
+{
     JobParams params;
     params.layerArgument = layerArgument;
-    params.afterId = kMsgBakeLayerRenderDone;
+    params.afterId = doneId;
     params.after = done;
     const bool queued = QueueJob(layer, params) != 0;
     if (queued)
         mLayersInFlight.push_back(layer);
-    done->Release();
     return queued;
 }
 

@@ -206,6 +206,14 @@ void cBakeManager::BuildStyleChain(int32_t style, cQuadPassList* list, bool auto
     }
 }
 
+void cBakeManager::QueueThumbnailLayer(cBakeJob* layer, uint32_t doneId, uint32_t editor)
+{
+    OV::MessageBasicRC* done = MakeWords(kMsgBakeThumbnailDone, {doneId, editor, 0});
+    done->SetObjectParam(2, layer);
+    QueueLayerJob(layer, kMsgBakeThumbnailDone, done, 4);
+    done->Release();
+}
+
 void cBakeManager::RenderThumbnail(cModelWorld* drawable, const ThumbnailRequest& request)
 {
     cGraphicsSystem* system = GetGraphicsSystem();
@@ -247,15 +255,7 @@ void cBakeManager::RenderThumbnail(cModelWorld* drawable, const ThumbnailRequest
     layer->AddRef();
     layer->SetUp(drawable, &viewer, std::move(output));
     viewer.Shutdown();
-    OV::MessageBasicRC* done = MakeWords(kMsgBakeThumbnailDone, {request.doneId, 0, 0});
-    done->SetObjectParam(2, static_cast<cBakeJob*>(layer));
-    JobParams params;
-    params.layerArgument = 4;
-    params.afterId = kMsgBakeThumbnailDone;
-    params.after = done;
-    QueueJob(layer, params);
-    mLayersInFlight.push_back(static_cast<cBakeJob*>(layer));
-    done->Release();
+    QueueThumbnailLayer(layer, request.doneId, 0);
     layer->Release();
 }
 
@@ -295,15 +295,7 @@ void cBakeManager::RenderEditorThumbnail(cModelWorld* drawable, const EditorThum
     layer->AddRef();
     layer->SetUp(drawable, &viewer, std::move(output));
     viewer.Shutdown();
-    OV::MessageBasicRC* done = MakeWords(kMsgBakeThumbnailDone, {request.doneId, 1, 0});
-    done->SetObjectParam(2, static_cast<cBakeJob*>(layer));
-    JobParams params;
-    params.layerArgument = 4;
-    params.afterId = kMsgBakeThumbnailDone;
-    params.after = done;
-    QueueJob(layer, params);
-    mLayersInFlight.push_back(static_cast<cBakeJob*>(layer));
-    done->Release();
+    QueueThumbnailLayer(layer, request.doneId, 1);
     layer->Release();
 }
 
