@@ -1,11 +1,10 @@
 #include "graphics/core/textures/DXTCompressor.h"
 
-#include "Core/AxlKernel/messaging/MessagePosting.h"
 #include "Core/AxlKernel/messaging/MessageRC.h"
 #include "app/kernel/AppServiceTables.h"
 #include "app/kernel/DirectPropertyList.h"
-#include "app/kernel/IJobManager.h"
 #include "graphics/core/textures/ImageLevel.h"
+#include "graphics/core/textures/SteppedImageWork.h"
 
 #include <algorithm>
 #include <climits>
@@ -684,36 +683,25 @@ void EncodeBlock(const Block& block, uint8_t* out, uint32_t flags, int32_t quali
 }
 
 // The work of one compression.
-struct CompressionWork final : Zo::COM::IRefCount
+struct CompressionWork final : cSteppedImageWork
 {
+    using cSteppedImageWork::cSteppedImageWork;
+
     cImageLevel* mSource = nullptr;
     cImageLevel* mDestination = nullptr;
     uint32_t mFlags = 0;
     int32_t mQuality = 0;
     int32_t mBlocksPerStep = 0;
     int32_t mBlockSize = 8;
-    uint32_t mMessageId = 0;
     bool mEdgeAveraging = false;
-    Zo::Messaging::IMessageRC* mData = nullptr;
     int32_t mNextRow = 0;
-    std::atomic<int32_t> mRefCount{1};
 
-    int32_t AddRef() override { return ++mRefCount; }
-    int32_t Release() override
-    {
-        const int32_t count = --mRefCount;
-        if (!count)
-            delete this;
-        return count;
-    }
     ~CompressionWork() override
     {
         if (mSource)
             mSource->Release();
         if (mDestination)
             mDestination->Release();
-        if (mData)
-            mData->Release();
     }
 
     void GatherAndEncode(int32_t x, int32_t y, uint8_t* out)
@@ -755,7 +743,7 @@ struct CompressionWork final : Zo::COM::IRefCount
     }
 
     // One step; true when the last row is done.
-    bool Step()
+    bool Step() override
     {
         const int32_t h = mSource->mHeight, perRowCount = mSource->mWidth / 4;
         int32_t counted = 0;
@@ -767,25 +755,8 @@ struct CompressionWork final : Zo::COM::IRefCount
         return mNextRow >= h;
     }
 
-    void Finish(cJob* job)
-    {
-        if (job)
-            job->SetResult(mDestination);
-        if (mMessageId)
-            PostBasicMessage(GetMessageManager(), mMessageId, mData);
-    }
+    Zo::COM::IRefCount* Result() const override { return mDestination; }
 };
-
-bool CompressionJobStep(cJob* job, void* data)
-{
-    auto* work = static_cast<CompressionWork*>(data);
-    if (work->Step())
-    {
-        work->Finish(job);
-        return true;
-    }
-    return job->SetContinuation(&CompressionJobStep, work);
-}
 
 } // namespace
 
@@ -811,7 +782,7 @@ bool CompressImage(cImageLevel* source, cImageLevel** destination, int32_t kind,
         (kind != kImageDXT1 && kind != kImageDXT3 && kind != kImageDXT5))
         return false;
     quality = std::clamp(quality, 0, 100);
-    auto* work = new CompressionWork;
+    auto* work = new CompressionWork(messageId, data);
     work->mSource = source;
     source->AddRef();
     work->mDestination = cImageLevel::Create(source->mWidth, source->mHeight, kind);
@@ -819,11 +790,7 @@ bool CompressImage(cImageLevel* source, cImageLevel** destination, int32_t kind,
                                                                           : kDXTFlagsInterpolatedAlpha;
     work->mQuality = quality;
     work->mBlockSize = cImageLevel::BlockSize(kind);
-    work->mMessageId = messageId;
     work->mEdgeAveraging = edgeAveraging;
-    work->mData = data;
-    if (data)
-        data->AddRef();
     int32_t budget = quality < 10 ? 1536 : 256;
     int32_t property = 0;
     if (cPropertyList::GetInt32(&AppPropertyList(), kPropDXTBlocksPerStep, property))
@@ -832,33 +799,13 @@ bool CompressImage(cImageLevel* source, cImageLevel** destination, int32_t kind,
 
     *destination = work->mDestination;
     work->mDestination->AddRef();
-
-    if (messageId)
+    // Here every row is done; as a job, false when it could not be queued.
+    if (!cSteppedImageWork::Run(work, "DXT compression"))
     {
-        IJobManager* jobs = GetJobManager();
-        cJob* job = nullptr;
-        if (!jobs || !jobs->CreateJob(&job) || !job)
-        {
-            work->Release();
-            (*destination)->Release();
-            *destination = nullptr;
-            return false;
-        }
-        job->mFunction = &CompressionJobStep;
-        job->mUserData = work;
-        job->mAttachment = work;
-        job->mName = "DXT compression";
-        job->mClassMask = kJobClassGeneral;
-        job->Submit();
-        job->Release();
-        work->Release();
-        return true;
+        (*destination)->Release();
+        *destination = nullptr;
+        return false;
     }
-    while (!work->Step())
-    {
-    }
-    work->Finish(nullptr);
-    work->Release();
     return true;
 }
 
