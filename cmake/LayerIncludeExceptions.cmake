@@ -47,7 +47,6 @@ qm_upward_includes(GameRenderersInterface Core/AxlKernel/memory/IRefCount.h app/
 qm_upward_includes(GameplayRules ai/director/ILevelDirector.h ai/navigation/IObjectNavigation.h
                    ai/physics/IGroundQuery.h ai/physics/IPhysicsWorld.h)
 qm_upward_includes(GraphicsLightingInterface Core/AxlKernel/memory/IRefCount.h)
-qm_upward_includes(GraphicsMaths platform/src/collision/VectorMath.h)
 qm_upward_includes(GraphicsTextures graphics/core/materials/IMaterialContainer.h
                    graphics/core/materials/MaterialRecords.h)
 qm_upward_includes(GraphicsWorldInterface graphics/core/materials/IFragmentSelector.h)

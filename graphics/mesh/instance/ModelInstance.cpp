@@ -2,7 +2,6 @@
 
 #include "app/kernel/AppServiceTables.h"
 #include "app/kernel/render/MeshData.h"
-#include "graphics/core/maths/CollisionMatrix.h"
 #include "graphics/core/materials/Material.h"
 #include "graphics/core/materials/MaterialManager.h"
 #include "graphics/core/textures/GameModel.h"
@@ -21,6 +20,7 @@
 #include "graphics/world/EngineShaderData.h"
 #include "graphics/core/textures/MaterialInfo.h"
 #include "graphics/core/system/ShaderData.h"
+#include "platform/src/collision/CollisionMatrix.h"
 #include "platform/src/collision/KDTreeMesh.h"
 #include "platform/src/collision/Volume.h"
 #include "platform/src/collision/VolumeBBoxQuery.h"
