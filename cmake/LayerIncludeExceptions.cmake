@@ -74,5 +74,3 @@ qm_upward_includes(WebApi app/shell/patch/IPatchServices.h)
 qm_upward_includes(WebInterface Core/AxlKernel/messaging/MessageBasicRC.h
                    Core/AxlKernel/resources/ResourceKey.h)
 qm_upward_includes(WebKit graphics/core/system/services/GraphicsSystem.h)
-qm_upward_includes(compat_navpower Core/AxlKernel/io/ByteOrder.h)
-qm_upward_includes(compat_physx Core/AxlKernel/io/ByteOrder.h)
