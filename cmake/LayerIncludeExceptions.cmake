@@ -55,7 +55,6 @@ qm_upward_includes(GraphicsWorldTestSupport graphics/core/system/services/DebugM
                    graphics/mesh/upload/MeshUpload.h)
 qm_upward_includes(LuaInterface Core/AxlKernel/resources/ResourceKey.h app/kernel/ObjectPool.h
                    simulator/globaldata/IDefinitionScriptSystem.h simulator/globaldata/ScriptValue.h)
-qm_upward_includes(LuaScripting lua/bindings/ThreadDataBindings.h)
 qm_upward_includes(SharingFeeds editor/model/files/WideExpat.h)
 qm_upward_includes(SharingInterface AxlNetwork/AxlInternet/HTTPJob.h Core/AxlKernel/io/IStream.h
                    Core/AxlKernel/resources/ResourceKey.h app/resources/IResourceFactory.h)
