@@ -58,7 +58,6 @@ qm_upward_includes(LuaInterface Core/AxlKernel/resources/ResourceKey.h app/kerne
 qm_upward_includes(SharingFeeds editor/model/files/WideExpat.h)
 qm_upward_includes(SharingInterface AxlNetwork/AxlInternet/HTTPJob.h Core/AxlKernel/io/IStream.h
                    Core/AxlKernel/resources/ResourceKey.h app/resources/IResourceFactory.h)
-qm_upward_includes(SharingKeys Core/AxlKernel/resources/ResourceKey.h)
 qm_upward_includes(SharingMovie graphics/core/system/services/GraphicsSystem.h)
 qm_upward_includes(SimComponents ai/behavior/AbilityDataContainer.h ai/behavior/AbilityEvents.h
                    ai/behavior/AbilityInstances.h ai/behavior/AgentBrain.h ai/behavior/BehaviorTreeData.h

@@ -14,7 +14,7 @@ qm_library_layer(. ai:interface audio/game:interface audio/middleware:interface 
                  web:interface)
 
 # Layer 1
-qm_library_layer(compat/d3dx9 compat/xinput sharing/keys:interface)
+qm_library_layer(compat/d3dx9 compat/xinput)
 
 # Layer 2
 qm_library_layer(Core/AxlKernel)
@@ -23,7 +23,8 @@ qm_library_layer(Core/AxlKernel)
 qm_library_layer(animation/procedural:interface audio/patches AxlNetwork/AxlInternet AxlNetwork/KeldSDK
                  bake/trace compat/dsound compat/flashkit compat/navpower compat/physx compat/webengine
                  compat/win32 Core/AxlKernel/tests/plugin data/descriptors graphics/core/maths
-                 graphics/core/pixor graphics/renderers/stats sharing/feeds sharing/vp6 text:interface web/crash)
+                 graphics/core/pixor graphics/renderers/stats sharing/feeds sharing/keys:interface sharing/vp6
+                 text:interface web/crash)
 
 # Layer 4
 qm_library_layer(animation/runtime/maths app/script/linescript app/shell/window/clipboard app/shell/window/ime
