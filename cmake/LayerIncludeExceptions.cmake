@@ -46,7 +46,6 @@ qm_upward_includes(GameRenderersInterface Core/AxlKernel/memory/IRefCount.h app/
                    graphics/core/maths/Transform.h)
 qm_upward_includes(GameplayRules ai/director/ILevelDirector.h ai/navigation/IObjectNavigation.h
                    ai/physics/IGroundQuery.h ai/physics/IPhysicsWorld.h)
-qm_upward_includes(GraphicsLightingInterface Core/AxlKernel/memory/IRefCount.h)
 qm_upward_includes(GraphicsTextures graphics/core/materials/IMaterialContainer.h
                    graphics/core/materials/MaterialRecords.h)
 qm_upward_includes(GraphicsWorldInterface graphics/core/materials/IFragmentSelector.h)
@@ -69,6 +68,4 @@ qm_upward_includes(SimulatorTestSupport ai/director/ILevelDirector.h ai/navigati
 qm_upward_includes(UIWindowsInterface Core/AxlKernel/messaging/MessageRC.h
                    Core/AxlKernel/resources/ResourceKey.h graphics/core/renderer/RenderLayer.h)
 qm_upward_includes(WebApi app/shell/patch/IPatchServices.h)
-qm_upward_includes(WebInterface Core/AxlKernel/messaging/MessageBasicRC.h
-                   Core/AxlKernel/resources/ResourceKey.h)
 qm_upward_includes(WebKit graphics/core/system/services/GraphicsSystem.h)

@@ -9,9 +9,8 @@
 # Layer 0
 qm_library_layer(. ai:interface audio/game:interface audio/middleware:interface client:interface compat/d3d9
                  compat:interface editor/mode:interface editor/model:interface
-                 editor/parts:interface graphics/lighting:interface graphics/renderers:interface lua:interface
-                 sharing:interface testing/buildcheck testing/paths ui/flash:interface ui/windows:interface
-                 web:interface)
+                 editor/parts:interface graphics/renderers:interface lua:interface
+                 sharing:interface testing/buildcheck testing/paths ui/flash:interface ui/windows:interface)
 
 # Layer 1
 qm_library_layer(compat/d3dx9 compat/xinput)
@@ -23,8 +22,8 @@ qm_library_layer(Core/AxlKernel)
 qm_library_layer(animation/procedural:interface audio/patches AxlNetwork/AxlInternet AxlNetwork/KeldSDK
                  bake/trace compat/dsound compat/flashkit compat/navpower compat/physx compat/webengine
                  compat/win32 Core/AxlKernel/tests/plugin data/descriptors graphics/core/maths
-                 graphics/core/pixor graphics/renderers/stats sharing/feeds sharing/keys:interface sharing/vp6
-                 text:interface web/crash)
+                 graphics/core/pixor graphics/lighting:interface graphics/renderers/stats sharing/feeds
+                 sharing/keys:interface sharing/vp6 text:interface web:interface web/crash)
 
 # Layer 4
 qm_library_layer(animation/runtime/maths app/script/linescript app/shell/window/clipboard app/shell/window/ime
