@@ -52,8 +52,6 @@ qm_upward_includes(GraphicsWorldInterface graphics/core/materials/IFragmentSelec
 qm_upward_includes(GraphicsWorldTestSupport graphics/core/system/services/DebugModels.h
                    graphics/mesh/instance/ModelInstance.h graphics/mesh/upload/GameModelMeshBuilder.h
                    graphics/mesh/upload/MeshUpload.h)
-qm_upward_includes(LuaInterface Core/AxlKernel/resources/ResourceKey.h app/kernel/ObjectPool.h
-                   simulator/globaldata/IDefinitionScriptSystem.h simulator/globaldata/ScriptValue.h)
 qm_upward_includes(SharingFeeds editor/model/files/WideExpat.h)
 qm_upward_includes(SharingInterface AxlNetwork/AxlInternet/HTTPJob.h Core/AxlKernel/io/IStream.h
                    Core/AxlKernel/resources/ResourceKey.h app/resources/IResourceFactory.h)
@@ -65,7 +63,5 @@ qm_upward_includes(SimComponents ai/behavior/AbilityDataContainer.h ai/behavior/
 qm_upward_includes(SimulatorCore ai/director/ILevelDirector.h ai/navigation/IObjectNavigation.h
                    ai/physics/IPhysicsWorld.h ai/replay/IReplayState.h)
 qm_upward_includes(SimulatorTestSupport ai/director/ILevelDirector.h ai/navigation/IObjectNavigation.h)
-qm_upward_includes(UIWindowsInterface Core/AxlKernel/messaging/MessageRC.h
-                   Core/AxlKernel/resources/ResourceKey.h graphics/core/renderer/RenderLayer.h)
 qm_upward_includes(WebApi app/shell/patch/IPatchServices.h)
 qm_upward_includes(WebKit graphics/core/system/services/GraphicsSystem.h)

@@ -8,9 +8,9 @@
 
 # Layer 0
 qm_library_layer(. ai:interface audio/game:interface audio/middleware:interface client:interface compat/d3d9
-                 compat:interface editor/mode:interface editor/model:interface
-                 editor/parts:interface graphics/renderers:interface lua:interface
-                 sharing:interface testing/buildcheck testing/paths ui/flash:interface ui/windows:interface)
+                 compat:interface editor/mode:interface editor/model:interface editor/parts:interface
+                 graphics/renderers:interface sharing:interface testing/buildcheck testing/paths
+                 ui/flash:interface)
 
 # Layer 1
 qm_library_layer(compat/d3dx9 compat/xinput)
@@ -45,12 +45,12 @@ qm_library_layer(animation/procedural/gait audio/game/layer/middleware audio/gam
                  audio/middleware/sfx4 AudioLayerTestSupport bake bake/blockdata/publish editor/model/files
                  effects:interface gameplay graphics/core/renderer graphics/lighting/sh
                  graphics/renderers/gamma sharing/metadata simulator/assets skinner ui/controls/framework
-                 web/shared)
+                 ui/windows:interface web/shared)
 
 # Layer 9
 qm_library_layer(animation/procedural/parts animation/runtime/attachments AxlWinFrameworkTestSupport
                  editor/parts/bake effects/core graphics/core/renderer/filters graphics/core/textures
-                 graphics/objects:interface graphics/renderers/effects/blocks simulator/core
+                 graphics/objects:interface graphics/renderers/effects/blocks lua:interface simulator/core
                  simulator/globaldata ui/controls web/telemetry)
 
 # Layer 10
