@@ -4,6 +4,8 @@
 #include "audio/middleware/core/AudioAllocator.h"
 #include "audio/middleware/core/ScratchStack.h"
 
+#include "Core/AxlKernel/system/ProcessorLanes.h"
+
 #include <cmath>
 #include <cstring>
 #include <utility>
@@ -447,7 +449,7 @@ void VectorForm(const FftInstance& instance, float* data, bool inverse, float* t
 
 void FftComplexVector(const FftInstance& instance, float* data, bool inverse, float* temporary)
 {
-    VectorForm(instance, data, inverse, temporary, tz::audio::codecs::layer3::HasEightLanes());
+    VectorForm(instance, data, inverse, temporary, Zo::StdC::HasEightFloatLanes());
 }
 
 void FftComplexVectorFourLanes(const FftInstance& instance, float* data, bool inverse, float* temporary)

@@ -1,6 +1,7 @@
 #include "graphics/core/textures/DXTCompressor.h"
 
 #include "Core/AxlKernel/messaging/MessageRC.h"
+#include "Core/AxlKernel/system/ProcessorLanes.h"
 #include "app/kernel/AppServiceTables.h"
 #include "app/kernel/DirectPropertyList.h"
 #include "graphics/core/textures/ImageLevel.h"
@@ -285,8 +286,9 @@ struct LaneSearch
 
 const LaneSearch& ChosenLanes()
 {
-    static const LaneSearch chosen = __builtin_cpu_supports("avx") ? LaneSearch{&TryBluePairsWide, &BlockErrorWide}
-                                                                   : LaneSearch{&TryBluePairs, &BlockError};
+    static const LaneSearch chosen = Zo::StdC::HasEightFloatLanes()
+                                         ? LaneSearch{&TryBluePairsWide, &BlockErrorWide}
+                                         : LaneSearch{&TryBluePairs, &BlockError};
     return chosen;
 }
 
