@@ -8,22 +8,22 @@
 
 # Layer 0
 qm_library_layer(. ai:interface audio/game:interface audio/middleware:interface client:interface compat/d3d9
-                 compat/navpower compat/physx compat:interface editor/mode:interface editor/model:interface
-                 editor/parts:interface graphics/lighting:interface graphics/renderers:interface lua:interface
-                 sharing:interface testing/buildcheck testing/paths ui/flash:interface ui/windows:interface
-                 web:interface)
+                 compat:interface editor/mode:interface editor/model:interface editor/parts:interface
+                 graphics/renderers:interface sharing:interface testing/buildcheck testing/paths
+                 ui/flash:interface)
 
 # Layer 1
-qm_library_layer(compat/d3dx9 compat/xinput sharing/keys:interface)
+qm_library_layer(compat/d3dx9 compat/xinput)
 
 # Layer 2
 qm_library_layer(Core/AxlKernel)
 
 # Layer 3
 qm_library_layer(animation/procedural:interface audio/patches AxlNetwork/AxlInternet AxlNetwork/KeldSDK
-                 bake/trace compat/dsound compat/flashkit compat/webengine compat/win32
-                 Core/AxlKernel/tests/plugin data/descriptors graphics/core/maths graphics/core/pixor
-                 graphics/renderers/stats sharing/feeds sharing/vp6 text:interface web/crash)
+                 bake/trace compat/dsound compat/flashkit compat/navpower compat/physx compat/webengine
+                 compat/win32 Core/AxlKernel/tests/plugin data/descriptors graphics/core/maths
+                 graphics/core/pixor graphics/lighting:interface graphics/renderers/stats sharing/feeds
+                 sharing/keys:interface sharing/vp6 text:interface web:interface web/crash)
 
 # Layer 4
 qm_library_layer(animation/runtime/maths app/script/linescript app/shell/window/clipboard app/shell/window/ime
@@ -45,12 +45,12 @@ qm_library_layer(animation/procedural/gait audio/game/layer/middleware audio/gam
                  audio/middleware/sfx4 AudioLayerTestSupport bake bake/blockdata/publish editor/model/files
                  effects:interface gameplay graphics/core/renderer graphics/lighting/sh
                  graphics/renderers/gamma sharing/metadata simulator/assets skinner ui/controls/framework
-                 web/shared)
+                 ui/windows:interface web/shared)
 
 # Layer 9
 qm_library_layer(animation/procedural/parts animation/runtime/attachments AxlWinFrameworkTestSupport
                  editor/parts/bake effects/core graphics/core/renderer/filters graphics/core/textures
-                 graphics/objects:interface graphics/renderers/effects/blocks simulator/core
+                 graphics/objects:interface graphics/renderers/effects/blocks lua:interface simulator/core
                  simulator/globaldata ui/controls web/telemetry)
 
 # Layer 10

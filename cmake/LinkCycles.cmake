@@ -104,8 +104,10 @@ endfunction()
 #
 # qm_check_layer_order()
 # Fails the configure step when a library links a library of a layer above its own, naming
-# the offending link; links within a layer are the cycle check's to judge. A library of a
-# folder that no entry covers fails too. Run once, after qm_check_link_cycles.
+# the offending link, or includes a header of one (a header belongs to the lowest library
+# defined in its folder, else in the nearest folder above it that defines one); links within
+# a layer are the cycle check's to judge. A library of a folder that no entry covers fails
+# too. Run once, after qm_check_link_cycles.
 
 function(qm_library_layer)
   get_property(_count GLOBAL PROPERTY QM_LIBRARY_LAYER_COUNT)
@@ -165,9 +167,78 @@ function(_qm_layer_of target out entry)
   set(${entry} "" PARENT_SCOPE)
 endfunction()
 
+# qm_upward_includes(<library> <header>...)
+# Declares includes of headers above the library's layer that were there when the include
+# check came and are still to be mended (cmake/LayerIncludeExceptions.cmake): the check passes
+# over them, and fails on a declared one that is no longer included, so the list only shrinks
+# (a library this configuration does not make, such as test support in a release build, is
+# not checked).
+function(qm_upward_includes library)
+  set_property(GLOBAL APPEND PROPERTY QM_UPWARD_INCLUDES_${library} ${ARGN})
+endfunction()
+
+# The layer of the headers in folder dir (relative to the top): the lowest layer of the
+# libraries defined there (variables _qm_folder_layer_<folder>, set by qm_check_layer_order),
+# else of the nearest folder above that defines one; "" when none does.
+macro(_qm_header_layer dir out)
+  set(_qm_look "${dir}")
+  set(${out} "")
+  while(TRUE)
+    if(DEFINED _qm_folder_layer_${_qm_look})
+      set(${out} ${_qm_folder_layer_${_qm_look}})
+      break()
+    endif()
+    if("${_qm_look}" STREQUAL "")
+      break()
+    endif()
+    get_filename_component(_qm_look "${_qm_look}" DIRECTORY)
+  endwhile()
+endmacro()
+
+# The sources of a library and the headers beside them (or in its folder, for a header-only
+# library), as full paths.
+function(_qm_library_files target out)
+  get_target_property(_dir ${target} SOURCE_DIR)
+  get_target_property(_type ${target} TYPE)
+  set(_files)
+  set(_folders "${_dir}")
+  if(NOT _type STREQUAL "INTERFACE_LIBRARY")
+    get_target_property(_sources ${target} SOURCES)
+    foreach(_s IN LISTS _sources)
+      if(NOT IS_ABSOLUTE "${_s}")
+        set(_s "${_dir}/${_s}")
+      endif()
+      if(_s MATCHES "\\.(cpp|c|h)$" AND NOT _s MATCHES "^${CMAKE_BINARY_DIR}/")
+        list(APPEND _files "${_s}")
+        get_filename_component(_f "${_s}" DIRECTORY)
+        list(APPEND _folders "${_f}")
+      endif()
+    endforeach()
+  endif()
+  list(REMOVE_DUPLICATES _folders)
+  foreach(_f IN LISTS _folders)
+    file(GLOB _headers "${_f}/*.h")
+    list(APPEND _files ${_headers})
+  endforeach()
+  list(REMOVE_DUPLICATES _files)
+  set(${out} ${_files} PARENT_SCOPE)
+endfunction()
+
 function(qm_check_layer_order)
   _qm_tree_libraries(QM_TREE_LIBRARIES)
   set(_offences)
+  # Each folder that defines a library: the lowest layer among them.
+  foreach(_t IN LISTS QM_TREE_LIBRARIES)
+    _qm_layer_of(${_t} _layer _entry)
+    if("${_layer}" STREQUAL "")
+      continue()
+    endif()
+    get_target_property(_dir ${_t} SOURCE_DIR)
+    file(RELATIVE_PATH _dir "${PROJECT_SOURCE_DIR}" "${_dir}")
+    if(NOT DEFINED _qm_folder_layer_${_dir} OR _layer LESS _qm_folder_layer_${_dir})
+      set(_qm_folder_layer_${_dir} ${_layer})
+    endif()
+  endforeach()
   foreach(_t IN LISTS QM_TREE_LIBRARIES)
     _qm_layer_of(${_t} _from _from_entry)
     if("${_from}" STREQUAL "")
@@ -176,6 +247,36 @@ function(qm_check_layer_order)
       list(APPEND _offences "${_t} (folder ${_dir}/) stands in no layer: declare its folder in cmake/LibraryLayers.cmake")
       continue()
     endif()
+    # Each header of the tree its files include (tests and generated files aside).
+    get_property(_declared GLOBAL PROPERTY QM_UPWARD_INCLUDES_${_t})
+    set(_seen)
+    _qm_library_files(${_t} _files)
+    foreach(_file IN LISTS _files)
+      file(STRINGS "${_file}" _lines REGEX "^[ \t]*#[ \t]*include[ \t]*\"[^\"]+/[^\"]+\"")
+      foreach(_line IN LISTS _lines)
+        string(REGEX REPLACE "^[^\"]*\"([^\"]+)\".*$" "\\1" _header "${_line}")
+        if(_header MATCHES "(^|/)tests/")
+          continue()
+        endif()
+        get_filename_component(_hdir "${_header}" DIRECTORY)
+        _qm_header_layer("${_hdir}" _at)
+        if(NOT "${_at}" STREQUAL "" AND _at GREATER _from AND EXISTS "${PROJECT_SOURCE_DIR}/${_header}")
+          if(_header IN_LIST _declared)
+            list(APPEND _seen ${_header})
+            continue()
+          endif()
+          file(RELATIVE_PATH _shown "${PROJECT_SOURCE_DIR}" "${_file}")
+          list(APPEND _offences
+               "${_t} (${_from_entry}, layer ${_from}) includes ${_header} (layer ${_at}) in ${_shown}, above it")
+        endif()
+      endforeach()
+    endforeach()
+    foreach(_header IN LISTS _declared)
+      if(NOT _header IN_LIST _seen)
+        list(APPEND _offences
+             "${_t} no longer includes ${_header} above its layer: take it out of cmake/LayerIncludeExceptions.cmake")
+      endif()
+    endforeach()
     _qm_linked_libraries(${_t} _links)
     foreach(_to IN LISTS _links)
       _qm_layer_of(${_to} _at _at_entry)
@@ -187,6 +288,6 @@ function(qm_check_layer_order)
   endforeach()
   if(_offences)
     list(JOIN _offences "\n  " _report)
-    message(FATAL_ERROR "Libraries that link above their layer (cmake/LibraryLayers.cmake declares the layers):\n  ${_report}")
+    message(FATAL_ERROR "Libraries that link or include above their layer (cmake/LibraryLayers.cmake declares the layers):\n  ${_report}")
   endif()
 endfunction()

@@ -3,7 +3,7 @@
 #include "lua/LuaBindings.h"
 #include "lua/LuaPatterns.h"
 #include "lua/LuaThread.h"
-#include "lua/bindings/ThreadDataBindings.h"
+#include "lua/ThreadDataBindings.h"
 
 #include "app/kernel/AppServiceTables.h"
 #include "app/kernel/ResourceKeyText.h"

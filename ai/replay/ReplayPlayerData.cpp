@@ -1,36 +1,18 @@
 #include "ai/replay/ReplayPlayerData.h"
 
+#include "Core/AxlKernel/text/TextEncoding.h"
+
 namespace Navigation {
 
 namespace {
 
-// The length of the UTF-8 sequence starting at text[at] (1 to 4), or 0 when it is not a
-// whole, shortest-form sequence of a code point outside the surrogates.
+// The length of the character starting at text[at] (1 to 4), or 0 for a NUL byte or text that
+// is not well-formed UTF-8.
 size_t SequenceLength(const uint8_t* text, size_t length, size_t at)
 {
-    const uint8_t lead = text[at];
-    if (lead < 0x80)
-        return lead == 0 ? 0 : 1;
-    size_t count = 0;
-    uint32_t code = 0, lowest = 0;
-    if ((lead & 0xE0) == 0xC0)
-        count = 2, code = lead & 0x1F, lowest = 0x80;
-    else if ((lead & 0xF0) == 0xE0)
-        count = 3, code = lead & 0x0F, lowest = 0x800;
-    else if ((lead & 0xF8) == 0xF0)
-        count = 4, code = lead & 0x07, lowest = 0x10000;
-    else
+    if (text[at] == 0)
         return 0;
-    if (length - at < count)
-        return 0;
-    for (size_t i = 1; i < count; ++i) {
-        if ((text[at + i] & 0xC0) != 0x80)
-            return 0;
-        code = code << 6 | (text[at + i] & 0x3F);
-    }
-    if (code < lowest || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF))
-        return 0;
-    return count;
+    return Zo::TextEncoding::WellFormedUTF8Length(reinterpret_cast<const char*>(text) + at, length - at);
 }
 
 } // namespace

@@ -6,6 +6,7 @@
 #include "app/kernel/StringManager.h"
 #include "app/kernel/StringTable.h"
 #include "app/kernel/IResourceManager.h"
+#include "Core/AxlKernel/memory/IntrusivePtr.h"
 
 #include <cstring>
 
@@ -85,11 +86,7 @@ cLocalizedAssetString::~cLocalizedAssetString()
 
 void cLocalizedAssetString::SetTable(cStringTable* table)
 {
-    if (table)
-        table->AddRef();
-    if (mTable)
-        mTable->Release();
-    mTable = table;
+    zostl::IntrusivePtrAssign(mTable, table);
 }
 
 void cLocalizedAssetString::LoadTable(uint32_t tableId, uint32_t stringId)

@@ -1,5 +1,6 @@
 #include "client/cameras/CinematicCamera.h"
 
+#include "Core/AxlKernel/memory/IntrusivePtr.h"
 #include "Core/AxlKernel/text/ZoVariant.h"
 #include "app/kernel/AppServiceTables.h"
 #include "app/kernel/IPropertyManager.h"
@@ -111,13 +112,7 @@ void* cCinematicCamera::Cast(uint32_t id)
 
 void cCinematicCamera::SetPropertyList(cPropertyList* list)
 {
-    if (list == mPropertyList)
-        return;
-    if (list)
-        list->AddRef();
-    if (mPropertyList)
-        mPropertyList->Release();
-    mPropertyList = list;
+    zostl::IntrusivePtrAssign(mPropertyList, list);
 }
 
 void cCinematicCamera::ReadProperties()

@@ -5,6 +5,7 @@
 #include "client/cameras/ICameraWorld.h"
 
 #include "Core/AxlKernel/io/EndianStream.h"
+#include "Core/AxlKernel/memory/IntrusivePtr.h"
 #include "Core/AxlKernel/resources/ResourceKey.h"
 #include "Core/AxlKernel/text/TextEncoding.h"
 #include "app/kernel/AppServiceTables.h"
@@ -181,13 +182,7 @@ void* cGameCamera::Cast(uint32_t id)
 
 void cGameCamera::SetPropertyList(cPropertyList* list)
 {
-    if (list == mPropertyList)
-        return;
-    if (list)
-        list->AddRef();
-    if (mPropertyList)
-        mPropertyList->Release();
-    mPropertyList = list;
+    zostl::IntrusivePtrAssign(mPropertyList, list);
 }
 
 void cGameCamera::LoadParameters(bool reset)

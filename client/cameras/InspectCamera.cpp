@@ -4,6 +4,7 @@
 #include "client/cameras/GameCamera.h"
 
 #include "Core/AxlKernel/input/InputDevice.h"
+#include "Core/AxlKernel/memory/IntrusivePtr.h"
 #include "app/kernel/PropertyList.h"
 #include "app/resources/IDatabase.h"
 #include "graphics/core/maths/Transform.h"
@@ -92,13 +93,7 @@ cInspectCamera::~cInspectCamera()
 
 void cInspectCamera::SetPropertyList(cPropertyList* list)
 {
-    if (list == mPropertyList)
-        return;
-    if (list)
-        list->AddRef();
-    if (mPropertyList)
-        mPropertyList->Release();
-    mPropertyList = list;
+    zostl::IntrusivePtrAssign(mPropertyList, list);
 }
 
 void* cInspectCamera::Cast(uint32_t id)

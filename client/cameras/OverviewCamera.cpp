@@ -4,6 +4,7 @@
 
 #include "Core/AxlKernel/input/InputDevice.h"
 #include "Core/AxlKernel/input/VirtualKeys.h"
+#include "Core/AxlKernel/memory/IntrusivePtr.h"
 #include "Core/AxlKernel/messaging/MessageBasicRC.h"
 #include "app/kernel/PropertyList.h"
 #include "app/resources/IDatabase.h"
@@ -107,13 +108,7 @@ cOverviewCamera::~cOverviewCamera()
 
 void cOverviewCamera::SetPropertyList(cPropertyList* list)
 {
-    if (list == mPropertyList)
-        return;
-    if (list)
-        list->AddRef();
-    if (mPropertyList)
-        mPropertyList->Release();
-    mPropertyList = list;
+    zostl::IntrusivePtrAssign(mPropertyList, list);
 }
 
 void* cOverviewCamera::Cast(uint32_t id)

@@ -9,6 +9,7 @@
 #include "editor/mode/TarnCollectableItems.h"
 #include "editor/mode/game/ILootInventory.h"
 
+#include "Core/AxlKernel/memory/IntrusivePtr.h"
 #include "Core/AxlKernel/resources/ResourceKey.h"
 
 #include <cstdint>
@@ -61,22 +62,14 @@ public:
     // The game client's collectable items (the set-up holds a reference while it lives).
     void SetCollectables(cTarnCollectableItems* collectables)
     {
-        if (collectables)
-            collectables->AddRef();
-        if (mCollectables)
-            mCollectables->Release();
-        mCollectables = collectables;
+        zostl::IntrusivePtrAssign(mCollectables, collectables);
     }
     cTarnCollectableItems* GetCollectables() const { return mCollectables; }
 
     // The player's loot inventory (the set-up holds a reference while it lives).
     void SetLootInventory(ILootInventory* inventory)
     {
-        if (inventory)
-            inventory->AddRef();
-        if (mLootInventory)
-            mLootInventory->Release();
-        mLootInventory = inventory;
+        zostl::IntrusivePtrAssign(mLootInventory, inventory);
     }
     ILootInventory* GetLootInventory() const { return mLootInventory; }
 

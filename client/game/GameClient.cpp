@@ -53,6 +53,7 @@
 #include "web/IWebServices.h"
 #include "sharing/ISharedAssetCache.h"
 
+#include "Core/AxlKernel/memory/IntrusivePtr.h"
 #include "Core/AxlKernel/messaging/MessagePosting.h"
 
 #include <cstring>
@@ -219,11 +220,7 @@ bool cGameClient::CreateGameSystems()
 
     // The collectable items: a new object, the one held before let go.
     auto* collectables = new (std::nothrow) cTarnCollectableItems();
-    if (collectables)
-        collectables->AddRef();
-    if (mCollectables)
-        mCollectables->Release();
-    mCollectables = collectables;
+    zostl::IntrusivePtrAssign(mCollectables, collectables);
     if (mCollectables)
         mCollectables->Init();
 

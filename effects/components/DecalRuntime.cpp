@@ -6,6 +6,7 @@
 #include "effects/core/EffectDescriptionParser.h"
 #include "effects/core/EffectMaths.h"
 #include "effects/world/EffectsManager.h"
+#include "Core/AxlKernel/memory/IntrusivePtr.h"
 
 #include <algorithm>
 #include <cmath>
@@ -56,11 +57,7 @@ cDecalRuntime::~cDecalRuntime()
 
 void cDecalRuntime::UseLayer(IDecalManager* layer)
 {
-    if (layer)
-        layer->AddRef();
-    if (mLayer)
-        mLayer->Release();
-    mLayer = layer;
+    zostl::IntrusivePtrAssign(mLayer, layer);
 }
 
 void cDecalRuntime::Attach(cEffectsWorld* world, cEffectsManager* resources, const EffectParams*)

@@ -13,6 +13,7 @@
 #include "effects/core/EffectParams.h"
 #include "effects/world/GlobalEffectSettings.h"
 
+#include "Core/AxlKernel/memory/IntrusivePtr.h"
 #include "Core/AxlKernel/messaging/MessageServer.h"
 
 #include <algorithm>
@@ -800,11 +801,7 @@ bool cDistribute::SetObjectParam(int32_t id, void* object)
     }
     if (id == 4) {
         auto* shape = dynamic_cast<cDistributeSourceShape*>(static_cast<Zo::COM::IRefCount*>(object));
-        if (shape)
-            shape->AddRef();
-        if (mSourceShape)
-            mSourceShape->Release();
-        mSourceShape = shape;
+        zostl::IntrusivePtrAssign(mSourceShape, shape);
         if (shape && shape->mKind == 3)
             mFlags |= 0x10;
         if (shape && shape->mKind == 6)

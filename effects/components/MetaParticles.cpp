@@ -7,6 +7,7 @@
 #include "effects/world/EffectsManager.h"
 #include "effects/world/EffectsWorld.h"
 #include "effects/world/GlobalEffectSettings.h"
+#include "Core/AxlKernel/memory/IntrusivePtr.h"
 
 #include <algorithm>
 #include <bit>
@@ -513,11 +514,7 @@ bool cMetaParticlesRuntime::SetObjectParam(int32_t kind, void* object)
 {
     if (kind == 0) {
         auto* counted = static_cast<Zo::COM::IRefCount*>(object);
-        if (counted)
-            counted->AddRef();
-        if (mObjectParameter)
-            mObjectParameter->Release();
-        mObjectParameter = counted;
+        zostl::IntrusivePtrAssign(mObjectParameter, counted);
         return true;
     }
     bool accepted = false;

@@ -11,6 +11,7 @@
 #include "app/kernel/assets/AssetPreloadSet.h"
 
 #include "Core/AxlKernel/memory/FNV1Hash.h"
+#include "Core/AxlKernel/memory/IntrusivePtr.h"
 
 #include <cctype>
 #include <cstdio>
@@ -172,11 +173,7 @@ bool cEffectsManager::Shutdown()
 
 void cEffectsManager::SetResourceRegistry(IGraphicsHost* registry)
 {
-    if (registry)
-        registry->AddRef();
-    if (mRegistry)
-        mRegistry->Release();
-    mRegistry = registry;
+    zostl::IntrusivePtrAssign(mRegistry, registry);
     mQuery.Reset(registry ? registry->GetEffectsContext() : nullptr);
 }
 

@@ -6,6 +6,7 @@
 
 #include "app/kernel/DirectPropertyList.h"
 #include "app/kernel/render/MeshData.h"
+#include "Core/AxlKernel/memory/IntrusivePtr.h"
 
 #include <cmath>
 #include <algorithm>
@@ -54,11 +55,7 @@ void ChartBuilder::BuildCharts(cMeshData* mesh, float threshold)
     mHeap.clear();
     mFaceChart.clear();
     mClusterCount = 0;
-    if (mesh)
-        mesh->AddRef();
-    if (mMesh)
-        mMesh->Release();
-    mMesh = mesh;
+    zostl::IntrusivePtrAssign(mMesh, mesh);
     mThreshold = threshold;
     if (!mMesh || mMesh->mParts.empty())
         return;

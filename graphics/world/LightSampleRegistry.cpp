@@ -2,6 +2,7 @@
 
 #include "graphics/lighting/ILightingEnvironment.h"
 #include "graphics/world/Viewer.h"
+#include "Core/AxlKernel/memory/IntrusivePtr.h"
 
 #include <algorithm>
 #include <cstring>
@@ -40,11 +41,7 @@ void cLightSampleRegistry::SetLighting(ILightingEnvironment* lighting)
         return;
     for (auto& sample : mSamples)
         ReleaseRecord(*sample);
-    if (lighting)
-        lighting->AddRef();
-    if (mLighting)
-        mLighting->Release();
-    mLighting = lighting;
+    zostl::IntrusivePtrAssign(mLighting, lighting);
 }
 
 cLightSample* cLightSampleRegistry::AddSample(const float point[3])

@@ -5,9 +5,9 @@
 #include "lua/LuaScriptSystem.h"
 #include "lua/LuaSystem.h"
 #include "lua/LuaThread.h"
+#include "lua/ThreadDataBindings.h"
 #include "lua/bindings/AgentControl.h"
 #include "lua/bindings/ObjectFootprint.h"
-#include "lua/bindings/ThreadDataBindings.h"
 
 #include "ai/behavior/AbilityDataContainer.h"
 #include "ai/messages/SimulatorMessages.h"

@@ -1,7 +1,7 @@
 #include "lua/tests/LuaTestSupport.h"
 
 #include "lua/LuaBindings.h"
-#include "lua/bindings/ThreadDataBindings.h"
+#include "lua/ThreadDataBindings.h"
 
 #include "data/descriptors/TypeDescriptor.h"
 #include "data/descriptors/TypeRegistry.h"

@@ -1,7 +1,7 @@
 #include "lua/tests/LuaTestSupport.h"
 
 #include "lua/LuaScriptSystem.h"
-#include "lua/bindings/ThreadDataBindings.h"
+#include "lua/ThreadDataBindings.h"
 #include "simulator/core/TrundleSystems.h"
 
 using namespace LuaTest;

@@ -11,6 +11,7 @@
 #include "skinner/SkinMesh.h"
 #include "skinner/SkinPartData.h"
 
+#include "Core/AxlKernel/memory/IntrusivePtr.h"
 #include "Core/AxlKernel/time/CountdownTimer.h"
 #include "graphics/world/GeometryHelpers.h"
 
@@ -97,11 +98,7 @@ PaintParticle::~PaintParticle()
 
 void PaintParticle::SetDescription(SkinPaintParticleDescription* description)
 {
-    if (description)
-        description->AddRef();
-    if (mDescription)
-        mDescription->Release();
-    mDescription = description;
+    zostl::IntrusivePtrAssign(mDescription, description);
 }
 
 void PaintParticle::SetInherited(PaintInheritNode* node)

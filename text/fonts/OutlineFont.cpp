@@ -2,6 +2,7 @@
 
 #include "Core/AxlKernel/io/IStream.h"
 #include "Core/AxlKernel/memory/ICoreAllocator.h"
+#include "Core/AxlKernel/memory/IntrusivePtr.h"
 #include "text/TextEngine.h"
 #include "text/engine/FontMemory.h"
 #include "text/engine/FontObject.h"
@@ -76,11 +77,7 @@ OutlineFont::~OutlineFont() { Close(); }
 
 void OutlineFont::SetFaceData(FaceData* face)
 {
-    if (face)
-        face->AddRef();
-    if (mFace)
-        mFace->Release();
-    mFace = face;
+    zostl::IntrusivePtrAssign(mFace, face);
 }
 
 void OutlineFont::SetOption(uint32_t option, int32_t value)

@@ -11,6 +11,7 @@
 #include "web/webkit/WebKitHost.h"
 #include "web/webkit/WebKitViewNotification.h"
 
+#include "Core/AxlKernel/memory/IntrusivePtr.h"
 #include "Core/AxlKernel/messaging/MessageBasicRC.h"
 #include "Core/AxlKernel/text/TextEncoding.h"
 #include "Core/AxlKernel/time/ClockSource.h"
@@ -167,11 +168,7 @@ void cUIWebWindow::SetFlag(uint32_t flag, bool on)
 
 void cUIWebWindow::SetMaterial(IUIMaterial* material)
 {
-    if (material)
-        material->AddRef();
-    if (mMaterial)
-        mMaterial->Release();
-    mMaterial = material;
+    zostl::IntrusivePtrAssign(mMaterial, material);
 }
 
 bool cUIWebWindow::OnKeyDown(uint32_t key, uint32_t modifiers) { return mView && mView->KeyDown(key, modifiers); }

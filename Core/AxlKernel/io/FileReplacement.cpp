@@ -38,7 +38,15 @@ std::string ReplacementPath(const std::string& path)
     const size_t slash = path.find_last_of('/');
     const std::string folder = slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
     const std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
-    return folder + std::string(kPrefix) + name + "-" + std::to_string(::getpid()) + "-" + std::to_string(++gCount);
+    return folder + ReplacementNamePrefix(name) + std::to_string(::getpid()) + "-" + std::to_string(++gCount);
+}
+
+std::string ReplacementNamePrefix(std::string_view fileName)
+{
+    std::string prefix(kPrefix);
+    prefix.append(fileName);
+    prefix += '-';
+    return prefix;
 }
 
 bool IsReplacementName(std::string_view name)

@@ -16,6 +16,9 @@ namespace Zo::IO {
 
 // A temporary file name beside path (same folder), unique in this process.
 std::string ReplacementPath(const std::string& path);
+// How the names of the temporary files of a file named fileName (the last part of its path)
+// begin, whichever process made them: ".qmpart-<file name>-".
+std::string ReplacementNamePrefix(std::string_view fileName);
 // True for the last part of a path made by ReplacementPath.
 bool IsReplacementName(std::string_view name);
 bool IsReplacementName(std::u16string_view name);

@@ -2,6 +2,7 @@
 
 #include "Core/AxlKernel/io/SharedPointer.h"
 #include "Core/AxlKernel/memory/CoreAllocatorAdapter.h"
+#include "Core/AxlKernel/memory/IntrusivePtr.h"
 
 #include <algorithm>
 #include <cstring>
@@ -32,11 +33,7 @@ MemoryStream::~MemoryStream()
 bool MemoryStream::SetSharedPointer(SharedPointer* sharedPointer, uint32_t size)
 {
     if (sharedPointer != mSharedPointer) {
-        if (sharedPointer)
-            sharedPointer->AddRef();
-        if (mSharedPointer)
-            mSharedPointer->Release();
-        mSharedPointer = sharedPointer;
+        zostl::IntrusivePtrAssign(mSharedPointer, sharedPointer);
     }
     mSize = mCapacity = sharedPointer ? size : 0;
     mPosition = 0;

@@ -2,6 +2,7 @@
 
 #include "Core/AxlKernel/io/IStream.h"
 #include "Core/AxlKernel/io/WriteTextAsEncoding.h"
+#include "Core/AxlKernel/memory/IntrusivePtr.h"
 #include "Core/AxlKernel/text/Sprintf.h"
 #include "Core/AxlKernel/text/TextEncoding.h"
 
@@ -59,11 +60,7 @@ XmlWriter::~XmlWriter()
 
 void XmlWriter::SetOutputStream(IO::IStream* stream, bool indent)
 {
-    if (stream)
-        stream->AddRef();
-    if (mStream)
-        mStream->Release();
-    mStream = stream;
+    zostl::IntrusivePtrAssign(mStream, stream);
     mIndent = indent;
 }
 

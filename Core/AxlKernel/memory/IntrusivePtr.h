@@ -17,8 +17,9 @@
 namespace zostl {
 
 // Stores p in holder: nothing when equal; otherwise AddRef on p, store, Release on the old.
+// The holder's type decides T: p may point to a class derived from it, or be nullptr.
 template <class T>
-void IntrusivePtrAssign(T*& holder, T* p)
+void IntrusivePtrAssign(T*& holder, std::type_identity_t<T>* p)
 {
     if (holder == p)
         return;

@@ -1,3 +1,4 @@
+#include "Core/AxlKernel/memory/IntrusivePtr.h"
 #include "Core/AxlKernel/resources/DDFRecord.h"
 #include "Core/AxlKernel/memory/RefCountTemplate.h"
 
@@ -31,11 +32,7 @@ Zo::IO::IStream* DDFRecord::GetStreamInterface(DDFRecord* record)
 
 void DDFRecord::AttachFile(Zo::IO::IStream* file)
 {
-    if (file)
-        file->AddRef();
-    if (mFile)
-        mFile->Release();
-    mFile = file;
+    zostl::IntrusivePtrAssign(mFile, file);
 }
 
 bool DDFRecord::Close()

@@ -37,6 +37,8 @@ TEST(FileReplacementTest, TemporaryNamesAreHiddenBesideTheFileAndStaleOnlyOnceTh
     const std::string temporary = ReplacementPath("/a/b/Thing.prop");
     EXPECT_EQ(temporary.rfind("/a/b/.qmpart-Thing.prop-" + std::to_string(::getpid()) + "-", 0), 0u) << temporary;
     EXPECT_NE(ReplacementPath("/a/b/Thing.prop"), temporary) << "unique in the process";
+    EXPECT_EQ(ReplacementNamePrefix("Thing.prop"), ".qmpart-Thing.prop-");
+    EXPECT_EQ(temporary.rfind("/a/b/" + ReplacementNamePrefix("Thing.prop"), 0), 0u) << temporary;
     const std::string name = temporary.substr(5);
     EXPECT_TRUE(IsReplacementName(name));
     EXPECT_TRUE(IsReplacementName(std::u16string(name.begin(), name.end())));

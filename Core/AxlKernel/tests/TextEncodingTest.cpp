@@ -59,6 +59,38 @@ TEST(TextEncoding, Utf8DecodingVectors)
     }
 }
 
+TEST(TextEncoding, WellFormedUtf8LengthIsTheFirstSequencesOrZero)
+{
+    struct Case { std::string bytes; size_t length; };
+    const Case cases[] = {
+        {"", 0},
+        {"ab", 1},
+        {std::string(1, '\0'), 1},
+        {"\xC3\xA9", 2},
+        {"\xE2\x82\xAC", 3},
+        {"\xED\x9F\xBF", 3},          // U+D7FF, below the surrogates
+        {"\xED\xA0\x80", 0},          // U+D800: a surrogate
+        {"\xED\xBF\xBF", 0},          // U+DFFF
+        {"\xEE\x80\x80", 3},          // U+E000, above them
+        {"\xF0\x9F\x98\x80" "a", 4},
+        {"\xF4\x8F\xBF\xBF", 4},      // U+10FFFF
+        {"\xF4\x90\x80\x80", 0},      // above it
+        {"\xC0\x80", 0},              // overlong forms
+        {"\xC1\xBF", 0},
+        {"\xE0\x9F\xBF", 0},
+        {"\xF0\x8F\xBF\xBF", 0},
+        {"\x80", 0},                  // a lone continuation byte
+        {"\xE2\x82", 0},              // cut short
+        {"\xE2(\xAC", 0},             // a bad continuation byte
+        {"\xF8\x88\x80\x80\x80", 0},
+        {"\xFF", 0},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(WellFormedUTF8Length(c.bytes.data(), c.bytes.size()), c.length) << testing::PrintToString(c.bytes);
+    EXPECT_EQ(WellFormedUTF8Length("\xC3\xA9", 1), 0u) << "the length bounds the sequence";
+    EXPECT_EQ(WellFormedUTF8Length(nullptr, 4), 0u);
+}
+
 TEST(TextEncoding, Utf16EncodingVectors)
 {
     EXPECT_EQ(ToUtf8(u"\u20AC"), "\xE2\x82\xAC");

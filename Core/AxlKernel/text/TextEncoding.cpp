@@ -465,6 +465,17 @@ int32_t ConvertThroughUTF16(const void* source, int32_t sourceLength, int32_t so
     return 0;
 }
 
+size_t WellFormedUTF8Length(const char* text, size_t length)
+{
+    uint32_t codePoint = 0;
+    size_t sequence = 0;
+    if (!text || length == 0 ||
+        DecodeUtf8(reinterpret_cast<const uint8_t*>(text), length, codePoint, sequence) != eDecode::kOk ||
+        (codePoint >= 0xD800 && codePoint <= 0xDFFF))
+        return 0;
+    return sequence;
+}
+
 int32_t ConvertToUTF8(char* destination, int32_t capacity, const char16_t* source, int32_t length, bool* truncated)
 {
     if (length < 0)

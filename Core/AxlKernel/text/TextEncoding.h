@@ -56,6 +56,12 @@ int32_t ConvertToUTF8(char* destination, int32_t capacity, const char16_t* sourc
 int32_t ConvertToUTF16(char16_t* destination, int32_t capacity, const char* source, int32_t length,
                        bool* truncated = nullptr);
 
+// Checking UTF-8: the length in bytes (1 to 4) of the sequence of one code point at the start
+// of text (length bytes), or 0 where there is none or it is not well formed: a bad lead or
+// continuation byte, a sequence cut short, an overlong form, a value above U+10FFFF, or a
+// surrogate's three-byte form (which the conversions above carry for a round trip).
+size_t WellFormedUTF8Length(const char* text, size_t length);
+
 } // namespace Zo::TextEncoding
 
 // String-object conversions (length -1: zero-terminated). A null text gives an empty string.

@@ -7,8 +7,8 @@
 #include "ai/behavior/BehaviorCall.h"
 #include "ai/behavior/Modifiers.h"
 #include "ai/behavior/tests/AbilityScriptFixture.h"
-#include "lua/bindings/ThreadDataBindings.h"
 #include "lua/LuaBindings.h"
+#include "lua/ThreadDataBindings.h"
 #include "testing/paths/TestPaths.h"
 
 #include <filesystem>

@@ -5,7 +5,6 @@
 #include "audio/game/SoundSystem.h"
 #include "audio/game/layer/AudioSystem.h"
 #include "audio/game/layer/MessageEvents.h"
-#include "audio/game/sound/AudioEvents.h"
 #include "effects/IEffectsWorld.h"
 #include "graphics/core/maths/Transform.h"
 
@@ -72,7 +71,7 @@ void SetAnimAudioProperty(uint32_t propertyId, float value)
     Audio::AudioSystem* audio = Audio::AudioSystem::Get();
     if (!audio)
         return;
-    audio->BeginEvent(Sound::Events::kGlobalProperty);
+    audio->BeginEvent(Audio::EventIds::kGlobalProperty);
     audio->AddInt(Audio::RecordIds::kPropertyId, int32_t(propertyId));
     audio->AddFloat(Audio::RecordIds::kValue, value);
     audio->SendEvent();

@@ -2,7 +2,6 @@
 
 #include "animation/procedural/gait/GaitImage.h"
 #include "animation/procedural/gait/GaitText.h"
-#include "animation/procedural/locomotion/LegGroup.h"
 #include "animation/runtime/resources/ResourceRecords.h"
 
 #include "Core/AxlKernel/io/IStream.h"
@@ -10,6 +9,7 @@
 #include "Core/AxlKernel/time/Random.h"
 #include "app/resources/IDatabase.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
@@ -209,22 +209,21 @@ void SetGaitSynthesisSeed(std::optional<uint32_t> seed)
     SynthesisSeed() = seed;
 }
 
-std::unique_ptr<GaitSet> SynthesizeGaitSet(const LegGroup& legGroup)
+std::unique_ptr<GaitSet> SynthesizeGaitSet(const GaitLegs& legs)
 {
     GaitParams params;
-    params.taxon = legGroup.footCountClass;
-    params.feet.reserve(size_t(legGroup.FootCount()));
+    params.taxon = legs.footCountClass;
+    params.feet.reserve(size_t(std::max(legs.footCount, 0)));
     Zo::StdC::Random generator(SynthesisSeed().value_or(Zo::StdC::Random::kSeedFromCounter));
-    for (const LegSubGroup& group : legGroup.subGroups)
-        for (size_t f = 0; f < group.feet.size(); ++f)
-        {
-            const float v = (Zo::StdC::Random::RandomFloat(generator) - 0.5f) * 0.2f;
-            GaitFoot foot;
-            foot.trigger = v - std::floor(v);
-            foot.dutyfactor = legGroup.dutyFactor;
-            foot.pathIndex = 0;
-            params.feet.push_back(foot);
-        }
+    for (int32_t f = 0; f < legs.subGroupFeet; ++f)
+    {
+        const float v = (Zo::StdC::Random::RandomFloat(generator) - 0.5f) * 0.2f;
+        GaitFoot foot;
+        foot.trigger = v - std::floor(v);
+        foot.dutyfactor = legs.dutyFactor;
+        foot.pathIndex = 0;
+        params.feet.push_back(foot);
+    }
     auto set = std::make_unique<GaitSet>();
     StepLengthKeys::Insert(set->stepLengthKeys, StepLengthKey{0.0f, 0.8f, 0});
     GaitGroupKey key;
@@ -280,16 +279,16 @@ GaitSet* GaitLibrary::RegisterGaitSet(uint32_t nameHash, std::unique_ptr<GaitSet
     return raw;
 }
 
-GaitSet* GaitLibrary::GetDefaultGaitSet(const LegGroup& legGroup)
+GaitSet* GaitLibrary::GetDefaultGaitSet(const GaitLegs& legs)
 {
     const uint32_t hash = Zo::StdC::FNV1HashString8("default", Zo::StdC::kFNV1OffsetBasis, Zo::StdC::kFNV1CaseLower);
     // An authored "default" is loaded from the resources when it is not registered yet.
     GaitSet* set = FindOrLoadGaitSet(hash);
     const bool suits = set && !set->gaitGroupKeys.empty() &&
-                       int64_t(set->gaitGroupKeys.front().params.feet.size()) >= legGroup.FootCount();
+                       int64_t(set->gaitGroupKeys.front().params.feet.size()) >= legs.footCount;
     if (!suits)
     {
-        std::unique_ptr<GaitSet> made = SynthesizeGaitSet(legGroup);
+        std::unique_ptr<GaitSet> made = SynthesizeGaitSet(legs);
         if (made)
             set = RegisterGaitSet(hash, std::move(made));
     }

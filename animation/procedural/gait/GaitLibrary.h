@@ -19,13 +19,18 @@ namespace Zo::IO {
 class IStream;
 }
 
-namespace ProceduralAnim {
-struct LegGroup;
-}
-
 namespace ProceduralAnim::Gait {
 
 constexpr uint32_t kGaitResourceTypeId = 0x25df0112u; // FNV-1 of "gait"
+
+// What the default gait takes from a leg group.
+struct GaitLegs
+{
+    int32_t footCountClass = -1; // 0 to 6 name "gait<n>", 7 the catch-all "default"
+    int32_t footCount = 0;       // the group's feet
+    int32_t subGroupFeet = 0;    // the feet its sub-groups hold
+    float dutyFactor = 0.5f;
+};
 
 // A new set from a gait resource's bytes: a GAIT image (versions up to 12; null when its
 // declared size is below its header or beyond the bytes, or its counts describe data past the
@@ -45,7 +50,7 @@ GaitPath MakeDefaultFootPath();
 
 // A set made from the leg group: one gait-group key at speed 0 whose feet (one per foot of
 // the sub-groups) have triggers within 0.1 of a whole cycle and the group's duty factor.
-std::unique_ptr<GaitSet> SynthesizeGaitSet(const LegGroup& legGroup);
+std::unique_ptr<GaitSet> SynthesizeGaitSet(const GaitLegs& legs);
 // Tests fix the seed the synthesis takes from the time-stamp counter (nullopt: the counter).
 void SetGaitSynthesisSeed(std::optional<uint32_t> seed);
 
@@ -67,7 +72,7 @@ public:
     GaitSet* RegisterGaitSet(uint32_t nameHash, std::unique_ptr<GaitSet> set);
     // "default" when its first key has feet enough for the group, else a set synthesised for
     // the group (registered as "default"); trajectories completed.
-    GaitSet* GetDefaultGaitSet(const LegGroup& legGroup);
+    GaitSet* GetDefaultGaitSet(const GaitLegs& legs);
 
     // The registered set of the hash, or null (nothing is loaded).
     GaitSet* Find(uint32_t nameHash) const;

@@ -1,6 +1,7 @@
 // Leg groups: gait application, coherence and the reach queries.
 #include "animation/procedural/locomotion/LegGroup.h"
 
+#include "animation/procedural/gait/GaitLibrary.h"
 #include "animation/procedural/gait/GaitMixer.h"
 #include "animation/procedural/locomotion/FootState.h"
 #include "animation/procedural/locomotion/LocomotionController.h"
@@ -78,6 +79,17 @@ bool HasRootPaths(const GaitMixerSlot& row)
 }
 
 } // namespace
+
+Gait::GaitLegs LegGroup::ForGait() const
+{
+    Gait::GaitLegs legs;
+    legs.footCountClass = footCountClass;
+    legs.footCount = FootCount();
+    for (const LegSubGroup& group : subGroups)
+        legs.subGroupFeet += int32_t(group.feet.size());
+    legs.dutyFactor = dutyFactor;
+    return legs;
+}
 
 FootState& LegGroup::Foot(int32_t position) const
 {

@@ -13,6 +13,7 @@
 #include <vector>
 
 namespace ProceduralAnim::Gait {
+struct GaitLegs;
 struct GaitMixerSlot;
 } // namespace ProceduralAnim::Gait
 
@@ -96,6 +97,8 @@ struct LegGroup
     float lateralCentre[3] = {0, 0, 0};
 
     int32_t FootCount() const { return int32_t(footIndices.size()); }
+    // What the gait library's default gait takes from the group.
+    Gait::GaitLegs ForGait() const;
     // A body-motion key by its gait record index.
     float BodyMotion(Gait::GaitTuning key) const { return bodyMotion[key - Gait::kVerticalPhaseOffset]; }
     float& BodyMotion(Gait::GaitTuning key) { return bodyMotion[key - Gait::kVerticalPhaseOffset]; }

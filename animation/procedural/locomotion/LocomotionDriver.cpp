@@ -110,7 +110,7 @@ void cLocomotionDriver::BindGaitSets()
                 set = mLibrary->GetGaitSet(name);
             }
             if (!set)
-                set = mLibrary->GetDefaultGaitSet(group);
+                set = mLibrary->GetDefaultGaitSet(group.ForGait());
         }
         if (!set)
             continue;

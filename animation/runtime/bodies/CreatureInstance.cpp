@@ -5,6 +5,7 @@
 #include "animation/runtime/bodies/CreatureAttachment.h"
 #include "animation/runtime/rigs/CreatureRig.h"
 #include "effects/IEffectsWorld.h"
+#include "Core/AxlKernel/memory/IntrusivePtr.h"
 
 #include <cstring>
 
@@ -196,11 +197,7 @@ void cCreatureInstance::Reset(bool flag)
 
 void cCreatureInstance::SetLinkedBody(cCreatureInstance* body)
 {
-    if (body)
-        body->AddRef();
-    if (mLinkedBody)
-        mLinkedBody->Release();
-    mLinkedBody = body;
+    zostl::IntrusivePtrAssign(mLinkedBody, body);
 }
 
 void cCreatureInstance::DropLinkedBody()

@@ -15,6 +15,7 @@
 #include "animation/runtime/rigs/CreatureRig.h"
 
 #include "graphics/world/ICreatureModelFactory.h"
+#include "Core/AxlKernel/memory/IntrusivePtr.h"
 
 #include <cmath>
 #include <cstring>
@@ -297,11 +298,7 @@ void cAnimatedCreature::LookAt(cAnimatedCreature* target, int32_t kind, uint32_t
     mLookTargetKind = kind;
     if (target != mLookTarget)
     {
-        if (target)
-            target->AddRef();
-        if (mLookTarget)
-            mLookTarget->Release();
-        mLookTarget = target;
+        zostl::IntrusivePtrAssign(mLookTarget, target);
     }
     mLookTargetValue = value;
 }
@@ -674,11 +671,7 @@ void cAnimatedCreature::AttachModel(ICreatureAnimTracks* other, int32_t slot)
         mAttachedSlot = slot;
         return;
     }
-    if (child)
-        child->AddRef();
-    if (mAttachedChild)
-        mAttachedChild->Release();
-    mAttachedChild = child;
+    zostl::IntrusivePtrAssign(mAttachedChild, child);
     mAttachedSlot = child ? slot : -2;
 }
 

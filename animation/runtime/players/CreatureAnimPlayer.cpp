@@ -9,6 +9,7 @@
 #include "animation/runtime/globals/CreatureAnimGlobals.h"
 #include "animation/runtime/globals/IAnimationSource.h"
 #include "animation/runtime/bodies/CreatureInstance.h"
+#include "Core/AxlKernel/memory/IntrusivePtr.h"
 
 #include <algorithm>
 
@@ -90,11 +91,7 @@ cCreatureAnimPlayer::~cCreatureAnimPlayer()
 
 void cCreatureAnimPlayer::Bind(cCreatureInstance* body)
 {
-    if (body)
-        body->AddRef();
-    if (mInstance)
-        mInstance->Release();
-    mInstance = body;
+    zostl::IntrusivePtrAssign(mInstance, body);
 }
 
 // --- Handles ---

@@ -8,6 +8,7 @@
 #include "Core/AxlKernel/io/CaseInsensitivePath.h"
 #include "Core/AxlKernel/io/FileStream.h"
 #include "Core/AxlKernel/io/Tampak.h"
+#include "Core/AxlKernel/memory/IntrusivePtr.h"
 #include "Core/AxlKernel/trace/TraceHelper.h"
 
 #include <algorithm>
@@ -145,11 +146,7 @@ bool DatabasePackedFile::SetStream(Zo::IO::IStream* stream)
     AutoMutex lock(mIndexMutex);
     if (mAccess || mBig)
         return false;
-    if (stream)
-        stream->AddRef();
-    if (mOutsideStream)
-        mOutsideStream->Release();
-    mOutsideStream = stream;
+    zostl::IntrusivePtrAssign(mOutsideStream, stream);
     mStream = stream;
     return true;
 }

@@ -30,13 +30,6 @@ std::string CompactionPrefix(const std::string& path)
     return "TempDBPF_" + (slash == std::string::npos ? path : path.substr(slash + 1)) + "_";
 }
 
-// The names of this package's record staging files begin with this (see NewStagingPath).
-std::string StagingPrefix(const std::string& path)
-{
-    const std::string staging = Zo::IO::ReplacementPath(path);
-    return staging.substr(0, staging.rfind('-', staging.rfind('-') - 1) + 1);
-}
-
 } // namespace
 
 std::u16string DatabasePackedFile::NewStagingPath() const
@@ -53,7 +46,8 @@ void DatabasePackedFile::RemoveStaleCompactionFiles()
     namespace fs = std::filesystem;
     const fs::path path(mFile->NativePath());
     const std::string prefix = CompactionPrefix(path.string());
-    const std::string staging = fs::path(StagingPrefix(path.string())).filename().string();
+    // The names of this package's record staging files (see NewStagingPath) begin with this.
+    const std::string staging = Zo::IO::ReplacementNamePrefix(path.filename().string());
     std::error_code error;
     const fs::path folder = path.has_parent_path() ? path.parent_path() : fs::path(".");
     for (fs::directory_iterator it(folder, error), end; !error && it != end; it.increment(error))

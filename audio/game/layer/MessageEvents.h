@@ -43,6 +43,8 @@ constexpr uint32_t kShutdown = 0x0435B26D;
 // A property of a sound reported back to the game after every pass, and the end of that.
 constexpr uint32_t kWatchProperty = 0x0407AB38;
 constexpr uint32_t kUnwatchProperty = 0x0407AB40;
+// A property of the whole system: {property id, value}.
+constexpr uint32_t kGlobalProperty = 0x03CDD1A9;
 } // namespace EventIds
 
 namespace RecordIds

@@ -7,6 +7,7 @@
 #include "audio/game/layer/SampleResource.h"
 #include "audio/game/layer/Submix.h"
 #include "audio/game/layer/VoiceTemplateText.h"
+#include "Core/AxlKernel/memory/IntrusivePtr.h"
 
 
 #include <cmath>
@@ -155,11 +156,7 @@ void SampleVoice::SetResourceKey(uint32_t instance, uint32_t, uint32_t group)
 
 void SampleVoice::SetPropertySource(IPropertyList* source)
 {
-    if (source)
-        source->AddRef();
-    if (mSource)
-        mSource->Release();
-    mSource = source;
+    zostl::IntrusivePtrAssign(mSource, source);
 }
 
 void SampleVoice::SetAttenuationEnabled(bool enabled)

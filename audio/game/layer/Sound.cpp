@@ -1,5 +1,6 @@
 #include "audio/game/layer/Sound.h"
 
+#include "Core/AxlKernel/memory/IntrusivePtr.h"
 #include "Core/AxlKernel/time/ProgramRand.h"
 
 #include "audio/game/layer/AudioSystem.h"
@@ -97,11 +98,7 @@ void Sound::UnlinkFromSoundList() { mSystem.Sounds().Remove(this); }
 
 void Sound::SetPropertySource(IPropertyList* list)
 {
-    if (list)
-        list->AddRef();
-    if (mProperties)
-        mProperties->Release();
-    mProperties = list;
+    zostl::IntrusivePtrAssign(mProperties, list);
 }
 
 bool Sound::Acquire()

@@ -3,6 +3,7 @@
 #include "audio/game/layer/AudioSystem.h"
 #include "audio/game/layer/PropertyList.h"
 #include "audio/game/layer/SampleVoice.h"
+#include "Core/AxlKernel/memory/IntrusivePtr.h"
 
 #include <algorithm>
 #include <cmath>
@@ -200,11 +201,7 @@ bool cLayeredVoice::SetString(uint32_t id, const char* text, uint32_t length)
 
 void cLayeredVoice::SetPropertySource(Audio::IPropertyList* source)
 {
-    if (source)
-        source->AddRef();
-    if (mProperties)
-        mProperties->Release();
-    mProperties = source;
+    zostl::IntrusivePtrAssign(mProperties, source);
     for (Audio::IVoice* layer : mLayers)
         if (layer)
             layer->SetPropertySource(source);

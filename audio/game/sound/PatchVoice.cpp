@@ -6,6 +6,7 @@
 #include "audio/game/sound/PatchVoiceManager.h"
 #include "audio/patches/System.h"
 
+#include "Core/AxlKernel/memory/IntrusivePtr.h"
 #include "Core/AxlKernel/text/ZoVariant.h"
 
 #include <set>
@@ -199,11 +200,7 @@ bool cPatchVoice::SetString(uint32_t id, const char* text, uint32_t length)
 
 void cPatchVoice::SetPropertySource(Audio::IPropertyList* source)
 {
-    if (source)
-        source->AddRef();
-    if (mProperties)
-        mProperties->Release();
-    mProperties = source;
+    zostl::IntrusivePtrAssign(mProperties, source);
 }
 
 } // namespace Sound

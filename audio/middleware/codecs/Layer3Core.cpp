@@ -433,7 +433,7 @@ void PolyphaseSynthesis::ProcessLanes(const float* hybrid, float* out)
             for (uint32_t lane = 0; lane < 4; ++lane)
                 columns[lane][k / 4] = rows[lane];
         }
-        const auto window = HasEightLanes() ? WindowEightLanes : WindowFourLanes;
+        const auto window = HasEightFloatLanes() ? WindowEightLanes : WindowFourLanes;
         for (uint32_t lane = 0; lane < count; ++lane) {
             float column[32];
             std::memcpy(column, columns[lane], sizeof(column));

@@ -3,17 +3,15 @@
 // written once over a value type, float or Lanes, so a lane computes exactly what the scalar
 // path computes for the same input.
 
+#include "Core/AxlKernel/system/ProcessorLanes.h"
+
 #include <cstdint>
 #include <cstring>
 
 namespace tz::audio::codecs::layer3 {
 
 // Whether the processor runs eight-lane (AVX) code, asked once.
-inline bool HasEightLanes()
-{
-    static const bool eight = __builtin_cpu_supports("avx");
-    return eight;
-}
+using Zo::StdC::HasEightFloatLanes;
 
 typedef float Lanes __attribute__((vector_size(16)));
 

@@ -4,6 +4,8 @@
 #include "audio/middleware/core/AudioAllocator.h"
 #include "audio/middleware/core/ScratchStack.h"
 
+#include "Core/AxlKernel/system/ProcessorLanes.h"
+
 #include <cmath>
 #include <cstring>
 #include <memory>
@@ -519,7 +521,7 @@ void FftComplexScalar(const FftInstance& instance, float* data, bool inverse)
 
 void FftComplexVector(const FftInstance& instance, float* data, bool inverse, float* temporary)
 {
-    if (codecs::layer3::HasEightLanes())
+    if (Zo::StdC::HasEightFloatLanes())
         EighthsWide(instance, data, inverse, temporary);
     else
         EighthsHalves(instance, data, inverse, temporary);
@@ -657,12 +659,12 @@ void FftRealForward(const FftInstance& instance, float* data, core::ScratchStack
     Complex(instance, data, false, scratch);
     data[2 * n] = data[0];
     data[2 * n + 1] = data[1];
-    MirroredPass<true>(instance, data, codecs::layer3::HasEightLanes());
+    MirroredPass<true>(instance, data, Zo::StdC::HasEightFloatLanes());
 }
 
 void FftRealInverse(const FftInstance& instance, float* data, core::ScratchStack* scratch)
 {
-    MirroredPass<false>(instance, data, codecs::layer3::HasEightLanes());
+    MirroredPass<false>(instance, data, Zo::StdC::HasEightFloatLanes());
     Complex(instance, data, true, scratch);
 }
 

@@ -14,7 +14,6 @@ namespace {
 
 constexpr float kDegrees = 0.017453292f;
 constexpr float kPi = 3.14159265f;
-constexpr float kTwoPi = 6.2831855f;
 
 float gDefaultFront = 45.0f;
 float gDefaultRear = 135.0f;
@@ -105,29 +104,12 @@ void Pan2DGeometry::Gains(float azimuthDegrees, float radius, float centreLevel,
     slots[3] = slots[4] = inside * r * d;
     slots[1] = inside * c * d;
 
-    float theta = std::fmod(azimuth + mFront, kTwoPi);
-    if (theta < 0.0f)
-        theta += kTwoPi;
-    theta -= mFront;
-    uint32_t pair = 3;
-    if (theta < mFront)
-        pair = 0;
-    else if (theta < mRear)
-        pair = 1;
-    else if (theta < kTwoPi - mRear)
-        pair = 2;
+    float theta = 0.0f;
+    const uint32_t pair = RingPair(azimuth, mFront, mRear, theta);
     static constexpr uint32_t kSlots[4][2] = {{0, 2}, {2, 4}, {4, 3}, {3, 0}};
-    const float px = std::sin(theta), py = std::cos(theta);
-    const float* m = mInverse[pair];
-    float g0 = m[0] * px + m[1] * py;
-    float g1 = m[2] * px + m[3] * py;
-    float gc = 0.0f;
-    if (pair == 0 && six) {
-        const float t = centreLevel * std::min(g0, g1);
-        g0 -= t;
-        g1 -= t;
-        gc = t * mTwoCosFront;
-    }
+    float g0, g1, gc;
+    PairGains(mInverse[pair], std::sin(theta), std::cos(theta), pair == 0 && six, centreLevel, mTwoCosFront, g0, g1,
+              gc);
     const float power = std::sqrt(g0 * g0 + g1 * g1 + gc * gc);
     if (power > 0.0f) {
         const float k = radius / power;

@@ -15,7 +15,6 @@ namespace {
 
 constexpr float kDegrees = 0.017453292f;
 constexpr float kPi = 3.14159265f;
-constexpr float kTwoPi = 6.2831855f;
 
 float gDefaultFront = 45.0f;
 float gDefaultRear = 135.0f;
@@ -219,29 +218,12 @@ void Pan2D1::ComputeGains()
             g[4] = d[4] * k;
         }
         // At the edge: the speaker pair around the source's angle.
-        float theta = std::fmod(s.angle + mFront, kTwoPi);
-        if (theta < 0.0f)
-            theta += kTwoPi;
-        theta -= mFront;
-        uint32_t pair = 3;
-        if (theta < mFront)
-            pair = 0;
-        else if (theta < mRear)
-            pair = 1;
-        else if (theta < kTwoPi - mRear)
-            pair = 2;
+        float theta = 0.0f;
+        const uint32_t pair = RingPair(s.angle, mFront, mRear, theta);
         static constexpr uint32_t kSlots[4][2] = {{0, 2}, {0, 3}, {3, 4}, {4, 2}};
-        const float dx = std::cos(theta), dy = std::sin(theta);
-        const float* m = mInverse[pair];
-        float g0 = m[0] * dx + m[1] * dy;
-        float g1 = m[2] * dx + m[3] * dy;
-        float gc = 0.0f;
-        if (pair == 0 && centre) {
-            const float t = centreLevel * std::min(g0, g1);
-            g0 -= t;
-            g1 -= t;
-            gc = t * mTwoCosFront;
-        }
+        float g0, g1, gc;
+        PairGains(mInverse[pair], std::cos(theta), std::sin(theta), pair == 0 && centre, centreLevel, mTwoCosFront, g0,
+                  g1, gc);
         const float power = std::sqrt(g0 * g0 + g1 * g1 + gc * gc);
         if (power > 0.0f) {
             const float k = s.r2 / power;

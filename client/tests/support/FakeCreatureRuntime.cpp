@@ -1,6 +1,7 @@
 #include "client/tests/support/FakeCreatureRuntime.h"
 
 #include "graphics/core/textures/MaterialInfo.h"
+#include "Core/AxlKernel/memory/IntrusivePtr.h"
 
 #include <algorithm>
 #include <cstring>
@@ -13,11 +14,7 @@ cFakeCreature::~cFakeCreature()
 
 void cFakeCreature::SetModelMaterialInfo(cMaterialInfo* info)
 {
-    if (info)
-        info->AddRef();
-    if (mMaterialInfo)
-        mMaterialInfo->Release();
-    mMaterialInfo = info;
+    zostl::IntrusivePtrAssign(mMaterialInfo, info);
 }
 
 cFakeCreatureFactory::cFakeCreatureFactory(cFakeAnimManager& manager)

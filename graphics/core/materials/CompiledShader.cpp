@@ -230,23 +230,13 @@ bool cCompiledShader::Read(Zo::IO::IStream* stream, uint32_t newId)
     if (!ReadHeader(stream, header))
         return false;
     std::vector<std::pair<uint8_t, cPass>> read;
-    for (;;)
-    {
-        uint8_t passNumber = 0;
-        if (!ReadU8(stream, passNumber))
-            return false;
-        if (passNumber == kPassEnd)
-            break;
-        if (passNumber >= kPassCount)
-            return false;
-        cPass pass;
-        if (!ReadBlock(stream, pass.mVertexCode) || !ReadBlock(stream, pass.mPixelCode) ||
-            !IsWholeShader(pass.mVertexCode, kVertexKind) || !IsWholeShader(pass.mPixelCode, kPixelKind) ||
-            !ReadBindings(stream, pass.mVertexBindings, kVertexRegisters) ||
-            !ReadBindings(stream, pass.mPixelBindings, kPixelRegisters))
-            return false;
-        read.emplace_back(passNumber, std::move(pass));
-    }
+    if (!ReadPasses(stream, read, [](Zo::IO::IStream* in, cPass& pass) {
+            return ReadBlock(in, pass.mVertexCode) && ReadBlock(in, pass.mPixelCode) &&
+                   IsWholeShader(pass.mVertexCode, kVertexKind) && IsWholeShader(pass.mPixelCode, kPixelKind) &&
+                   ReadBindings(in, pass.mVertexBindings, kVertexRegisters) &&
+                   ReadBindings(in, pass.mPixelBindings, kPixelRegisters);
+        }))
+        return false;
     Clear();
     SetHeader(header);
     prepare = &cCompiledShader::Apply;

@@ -71,20 +71,10 @@ bool cGeneratedShader::Read(Zo::IO::IStream* stream, uint32_t newId, uint32_t ve
     if (!ReadHeader(stream, header))
         return false;
     std::vector<std::pair<uint8_t, cPass>> read;
-    for (;;)
-    {
-        uint8_t passNumber = 0;
-        if (!ReadU8(stream, passNumber))
-            return false;
-        if (passNumber == kPassEnd)
-            break;
-        if (passNumber >= kPassCount)
-            return false;
-        cPass pass;
-        if (!ReadRules(stream, pass.mVertexRules, version) || !ReadRules(stream, pass.mPixelRules, version))
-            return false;
-        read.emplace_back(passNumber, std::move(pass));
-    }
+    if (!ReadPasses(stream, read, [version](Zo::IO::IStream* in, cPass& pass) {
+            return ReadRules(in, pass.mVertexRules, version) && ReadRules(in, pass.mPixelRules, version);
+        }))
+        return false;
     SetHeader(header);
     prepare = &cGeneratedShader::Apply;
     for (auto& [number, pass] : read)

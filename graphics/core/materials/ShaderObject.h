@@ -6,9 +6,12 @@
 // constant bindings and fragment rules.
 
 #include "graphics/core/materials/IFragmentSelector.h"
+#include "graphics/core/materials/MaterialStreams.h"
 #include "platform/src/graphics/core/device/target/dx9/ShaderPipeline.h"
 
 #include <cstdint>
+#include <utility>
+#include <vector>
 
 namespace Zo::IO {
 class IStream;
@@ -76,6 +79,28 @@ public:
     // Registers the object under id: another object registered under it gains a reference
     // and leaves the registry; this object's reference count rises by one.
     void Register(uint32_t newId);
+
+    // The passes that follow the stored header: each a pass number below kPassCount and the
+    // pass that readPass(stream, pass) reads, until the number kPassEnd. False on a short
+    // read, a number past the passes or a pass readPass refuses.
+    template <class Pass, class ReadPass>
+    static bool ReadPasses(Zo::IO::IStream* stream, std::vector<std::pair<uint8_t, Pass>>& passes, ReadPass readPass)
+    {
+        for (;;)
+        {
+            uint8_t passNumber = 0;
+            if (!MaterialStreams::ReadU8(stream, passNumber))
+                return false;
+            if (passNumber == kPassEnd)
+                return true;
+            if (passNumber >= kPassCount)
+                return false;
+            Pass pass;
+            if (!readPass(stream, pass))
+                return false;
+            passes.emplace_back(passNumber, std::move(pass));
+        }
+    }
 };
 
 } // namespace Materials

@@ -1,17 +1,15 @@
 #include "graphics/core/textures/DXTCompressor.h"
 
-#include "Core/AxlKernel/messaging/MessagePosting.h"
 #include "Core/AxlKernel/messaging/MessageRC.h"
+#include "Core/AxlKernel/system/ProcessorLanes.h"
 #include "app/kernel/AppServiceTables.h"
 #include "app/kernel/DirectPropertyList.h"
-#include "app/kernel/IJobManager.h"
 #include "graphics/core/textures/ImageLevel.h"
+#include "graphics/core/textures/SteppedImageWork.h"
 
 #include <algorithm>
 #include <climits>
 #include <cstring>
-
-#include <immintrin.h>
 
 namespace OV::Graphics {
 namespace {
@@ -123,84 +121,79 @@ struct BluePairs
     int32_t good = 0;                       // the search ends once the best is not above this
 };
 
-inline int32_t SumOf(__m128 v)
+// Single-float lanes: four (SSE) or, where the processor has AVX, eight. The error sums below
+// are written once over the lane type V; the eight-lane forms are compiled for AVX and chosen
+// once (ChosenLanes). Every value summed is an integer below 2^24, so the sums are exact in
+// any lane order and both widths give the same results.
+typedef float Lanes4 __attribute__((vector_size(16)));
+typedef float Lanes8 __attribute__((vector_size(32)));
+
+template <typename V>
+constexpr int kLanesOf = int(sizeof(V) / sizeof(float));
+
+// The helpers take and give lanes by reference: an eight-lane value passed by value would
+// change the calling convention outside the AVX functions.
+template <typename V>
+[[gnu::always_inline]] inline void LoadLanes(V& v, const float* p)
 {
-    const __m128 pairs = _mm_add_ps(v, _mm_movehl_ps(v, v));
-    return int32_t(_mm_cvtss_f32(_mm_add_ss(pairs, _mm_shuffle_ps(pairs, pairs, 1))));
+    std::memcpy(&v, p, sizeof v);
+}
+
+template <typename V>
+[[gnu::always_inline]] inline void StoreLanes(float* p, const V& v)
+{
+    std::memcpy(p, &v, sizeof v);
+}
+
+// v = a + b, from memory.
+template <typename V>
+[[gnu::always_inline]] inline void AddLanes(V& v, const float* a, const float* b)
+{
+    V x, y;
+    LoadLanes(x, a);
+    LoadLanes(y, b);
+    v = x + y;
+}
+
+template <typename V>
+[[gnu::always_inline]] inline void KeepLeast(V& nearest, const V& d)
+{
+    nearest = nearest < d ? nearest : d; // the processor's minimum instruction
+}
+
+[[gnu::always_inline]] inline int32_t SumOf(const Lanes4& v)
+{
+    const Lanes4 pairs = v + __builtin_shufflevector(v, v, 2, 3, 2, 3);
+    return int32_t(pairs[0] + pairs[1]);
+}
+
+[[gnu::always_inline]] inline int32_t SumOf(const Lanes8& v)
+{
+    const Lanes4 halves = __builtin_shufflevector(v, v, 0, 1, 2, 3) + __builtin_shufflevector(v, v, 4, 5, 6, 7);
+    return SumOf(halves);
 }
 
 // Tries the pairs in order, hi's blue the outer loop, keeping each whose error is below the
 // best; half the pixels are summed first, since their sum alone may already rule a pair out.
-void TryBluePairs(const BluePairs& p, int32_t& best, int32_t& lo, int32_t& hi)
+template <typename V>
+[[gnu::always_inline]] inline void TryBluePairsWith(const BluePairs& p, int32_t& best, int32_t& lo, int32_t& hi)
 {
-    alignas(16) float greenRed[4][16];
-    __m128 fewest = _mm_setzero_ps();
-    for (int q = 0; q < 16; q += 4)
+    constexpr int kLanes = kLanesOf<V>;
+    alignas(32) float greenRed[4][16];
+    V fewest = V{};
+    for (int q = 0; q < 16; q += kLanes)
     {
-        __m128 nearest = _mm_set1_ps(1e9f);
+        V nearest = V{} + 1e9f;
         for (int e = 0; e < 4; ++e)
         {
-            const __m128 d = _mm_add_ps(_mm_load_ps(&p.green[e][q]), _mm_load_ps(&p.red[e][q]));
-            _mm_store_ps(&greenRed[e][q], d);
-            nearest = _mm_min_ps(nearest, d);
+            V d;
+            AddLanes(d, &p.green[e][q], &p.red[e][q]);
+            StoreLanes(&greenRed[e][q], d);
+            KeepLeast(nearest, d);
         }
-        fewest = _mm_add_ps(fewest, nearest);
+        fewest += nearest;
     }
     const int32_t least = SumOf(fewest);
-    if (least >= best || least + p.leastBlue >= best)
-        return;
-    for (int32_t hb = p.hiFrom; hb <= p.hiTo && best > p.good; ++hb)
-        for (int32_t lb = p.loFrom; lb <= p.loTo && best > p.good; ++lb)
-        {
-            const int32_t h = p.hiGreenRed | hb, l = p.loGreenRed | lb;
-            if (!(l < h || p.anyOrder) || least + p.bound[lb - p.loFrom][hb - p.hiFrom] >= best)
-                continue;
-            const float(*blue)[16] = p.blue[lb - p.loFrom][hb - p.hiFrom];
-            __m128 halves[2];
-            for (int half = 0; half < 2; ++half)
-            {
-                __m128 sum = _mm_setzero_ps();
-                for (int q = 8 * half; q < 8 * half + 8; q += 4)
-                {
-                    __m128 nearest = _mm_add_ps(_mm_load_ps(&greenRed[0][q]), _mm_load_ps(&blue[0][q]));
-                    for (int e = 1; e < 4; ++e)
-                        nearest = _mm_min_ps(nearest, _mm_add_ps(_mm_load_ps(&greenRed[e][q]), _mm_load_ps(&blue[e][q])));
-                    sum = _mm_add_ps(sum, nearest);
-                }
-                halves[half] = sum;
-            }
-            const int32_t first = SumOf(halves[0]);
-            if (first >= best)
-                continue;
-            const int32_t error = first + SumOf(halves[1]);
-            if (error < best)
-            {
-                best = error;
-                lo = l;
-                hi = h;
-            }
-        }
-}
-
-// The same with eight pixels a step, where the processor has AVX.
-__attribute__((target("avx"))) void TryBluePairsWide(const BluePairs& p, int32_t& best, int32_t& lo, int32_t& hi)
-{
-    alignas(32) float greenRed[4][16];
-    __m256 fewest = _mm256_setzero_ps();
-    for (int q = 0; q < 16; q += 8)
-    {
-        __m256 nearest = _mm256_set1_ps(1e9f);
-        for (int e = 0; e < 4; ++e)
-        {
-            const __m256 d = _mm256_add_ps(_mm256_load_ps(&p.green[e][q]), _mm256_load_ps(&p.red[e][q]));
-            _mm256_store_ps(&greenRed[e][q], d);
-            nearest = _mm256_min_ps(nearest, d);
-        }
-        fewest = _mm256_add_ps(fewest, nearest);
-    }
-    __m128 v = _mm_add_ps(_mm256_castps256_ps128(fewest), _mm256_extractf128_ps(fewest, 1));
-    __m128 pairs = _mm_add_ps(v, _mm_movehl_ps(v, v));
-    const int32_t least = int32_t(_mm_cvtss_f32(_mm_add_ss(pairs, _mm_shuffle_ps(pairs, pairs, 1))));
     if (least >= best || least + p.leastBlue >= best)
         return;
     for (int32_t hb = p.hiFrom; hb <= p.hiTo && best > p.good; ++hb)
@@ -213,14 +206,19 @@ __attribute__((target("avx"))) void TryBluePairsWide(const BluePairs& p, int32_t
             int32_t sums[2] = {0, 0};
             for (int half = 0; half < 2; ++half)
             {
-                const int q = 8 * half;
-                __m256 nearest = _mm256_add_ps(_mm256_load_ps(&greenRed[0][q]), _mm256_load_ps(&blue[0][q]));
-                for (int e = 1; e < 4; ++e)
-                    nearest = _mm256_min_ps(nearest,
-                                            _mm256_add_ps(_mm256_load_ps(&greenRed[e][q]), _mm256_load_ps(&blue[e][q])));
-                v = _mm_add_ps(_mm256_castps256_ps128(nearest), _mm256_extractf128_ps(nearest, 1));
-                pairs = _mm_add_ps(v, _mm_movehl_ps(v, v));
-                sums[half] = int32_t(_mm_cvtss_f32(_mm_add_ss(pairs, _mm_shuffle_ps(pairs, pairs, 1))));
+                V sum = V{};
+                for (int q = 8 * half; q < 8 * half + 8; q += kLanes)
+                {
+                    V nearest, d;
+                    AddLanes(nearest, &greenRed[0][q], &blue[0][q]);
+                    for (int e = 1; e < 4; ++e)
+                    {
+                        AddLanes(d, &greenRed[e][q], &blue[e][q]);
+                        KeepLeast(nearest, d);
+                    }
+                    sum += nearest;
+                }
+                sums[half] = SumOf(sum);
                 if (sums[0] >= best)
                     break;
             }
@@ -237,36 +235,92 @@ __attribute__((target("avx"))) void TryBluePairsWide(const BluePairs& p, int32_t
 }
 
 // The block error of the pixels' blue, green and red planes against a palette's channels
-// ([channel][entry]), eight pixels a step where the processor has AVX.
-__attribute__((target("avx"))) int32_t BlockErrorWide(const float (*planes)[16], const int32_t (*palette)[4])
+// ([channel][entry]).
+template <typename V>
+[[gnu::always_inline]] inline int32_t BlockErrorWith(const float (*planes)[16], const int32_t (*palette)[4])
 {
-    __m256 total = _mm256_setzero_ps();
-    for (int q = 0; q < 16; q += 8)
+    V total = V{};
+    for (int q = 0; q < 16; q += kLanesOf<V>)
     {
-        const __m256 bv = _mm256_loadu_ps(&planes[0][q]), gv = _mm256_loadu_ps(&planes[1][q]),
-                     rv = _mm256_loadu_ps(&planes[2][q]);
-        __m256 nearest = _mm256_set1_ps(1e9f);
+        V bv, gv, rv;
+        LoadLanes(bv, &planes[0][q]);
+        LoadLanes(gv, &planes[1][q]);
+        LoadLanes(rv, &planes[2][q]);
+        V nearest = V{} + 1e9f;
         for (int e = 0; e < 4; ++e)
         {
-            const __m256 db = _mm256_sub_ps(bv, _mm256_set1_ps(float(palette[0][e])));
-            const __m256 dg = _mm256_sub_ps(gv, _mm256_set1_ps(float(palette[1][e])));
-            const __m256 dr = _mm256_sub_ps(rv, _mm256_set1_ps(float(palette[2][e])));
-            const __m256 d =
-                _mm256_add_ps(_mm256_add_ps(_mm256_mul_ps(db, db), _mm256_mul_ps(dg, dg)), _mm256_mul_ps(dr, dr));
-            nearest = _mm256_min_ps(nearest, d);
+            const V db = bv - float(palette[0][e]), dg = gv - float(palette[1][e]), dr = rv - float(palette[2][e]);
+            KeepLeast(nearest, V(db * db + dg * dg + dr * dr));
         }
-        total = _mm256_add_ps(total, nearest);
+        total += nearest;
     }
-    const __m128 v = _mm_add_ps(_mm256_castps256_ps128(total), _mm256_extractf128_ps(total, 1));
-    const __m128 pairs = _mm_add_ps(v, _mm_movehl_ps(v, v));
-    return int32_t(_mm_cvtss_f32(_mm_add_ss(pairs, _mm_shuffle_ps(pairs, pairs, 1))));
+    return SumOf(total);
+}
+
+void TryBluePairs(const BluePairs& p, int32_t& best, int32_t& lo, int32_t& hi)
+{
+    TryBluePairsWith<Lanes4>(p, best, lo, hi);
+}
+
+__attribute__((target("avx"))) void TryBluePairsWide(const BluePairs& p, int32_t& best, int32_t& lo, int32_t& hi)
+{
+    TryBluePairsWith<Lanes8>(p, best, lo, hi);
+}
+
+int32_t BlockError(const float (*planes)[16], const int32_t (*palette)[4])
+{
+    return BlockErrorWith<Lanes4>(planes, palette);
+}
+
+__attribute__((target("avx"))) int32_t BlockErrorWide(const float (*planes)[16], const int32_t (*palette)[4])
+{
+    return BlockErrorWith<Lanes8>(planes, palette);
+}
+
+// The lane width's two searches, chosen by the processor once.
+struct LaneSearch
+{
+    void (*tryBluePairs)(const BluePairs&, int32_t&, int32_t&, int32_t&);
+    int32_t (*blockError)(const float (*)[16], const int32_t (*)[4]);
+};
+
+const LaneSearch& ChosenLanes()
+{
+    static const LaneSearch chosen = Zo::StdC::HasEightFloatLanes()
+                                         ? LaneSearch{&TryBluePairsWide, &BlockErrorWide}
+                                         : LaneSearch{&TryBluePairs, &BlockError};
+    return chosen;
+}
+
+// The squared distances of one plane's pixels to a channel's four palette values, stored by
+// [entry][pixel] where squares is given; answers the channel's error alone.
+int32_t PlaneError(const float* plane, const int32_t palette[4], float (*squares)[16])
+{
+    Lanes4 sum = Lanes4{};
+    for (int q = 0; q < 16; q += 4)
+    {
+        Lanes4 v;
+        LoadLanes(v, plane + q);
+        Lanes4 nearest = Lanes4{} + 1e9f;
+        for (int e = 0; e < 4; ++e)
+        {
+            const Lanes4 d = v - float(palette[e]);
+            const Lanes4 d2 = d * d;
+            if (squares)
+                StoreLanes(&squares[e][q], d2);
+            KeepLeast(nearest, d2);
+        }
+        sum += nearest;
+    }
+    return SumOf(sum);
 }
 
 // The endpoint search of one block: block error with early stop and a memory of pairs tried.
 class EndpointSearch
 {
 public:
-    EndpointSearch(const Block& block, int32_t quality) : mBlock(block), mQuality(quality)
+    EndpointSearch(const Block& block, int32_t quality, const LaneSearch& lanes)
+        : mBlock(block), mQuality(quality), mLanes(lanes)
     {
         mGood = quality < 40 ? 4 : quality < 60 ? 3 : quality < 70 ? 1 : 0;
         for (int i = 0; i < 16; ++i)
@@ -324,26 +378,7 @@ private:
         int32_t palette[3][4];
         for (int channel = 0; channel < 3; ++channel)
             ChannelPalette(channel, Component(a, channel), Component(b, channel), palette[channel]);
-        if (mWide)
-            return BlockErrorWide(mPlanes, palette);
-        __m128 total = _mm_setzero_ps();
-        for (int q = 0; q < 16; q += 4)
-        {
-            const __m128 bv = _mm_loadu_ps(&mPlanes[0][q]), gv = _mm_loadu_ps(&mPlanes[1][q]),
-                         rv = _mm_loadu_ps(&mPlanes[2][q]);
-            __m128 nearest = _mm_set1_ps(1e9f);
-            for (int e = 0; e < 4; ++e)
-            {
-                const __m128 db = _mm_sub_ps(bv, _mm_set1_ps(float(palette[0][e])));
-                const __m128 dg = _mm_sub_ps(gv, _mm_set1_ps(float(palette[1][e])));
-                const __m128 dr = _mm_sub_ps(rv, _mm_set1_ps(float(palette[2][e])));
-                const __m128 d =
-                    _mm_add_ps(_mm_add_ps(_mm_mul_ps(db, db), _mm_mul_ps(dg, dg)), _mm_mul_ps(dr, dr));
-                nearest = _mm_min_ps(nearest, d);
-            }
-            total = _mm_add_ps(total, nearest);
-        }
-        return SumOf(total);
+        return mLanes.blockError(mPlanes, palette);
     }
 
     // The four palette values of one channel for 565 components lo (entry 0) and hi (entry 1).
@@ -361,19 +396,7 @@ private:
     {
         int32_t e[4];
         ChannelPalette(channel, a, b, e);
-        __m128 sum = _mm_setzero_ps();
-        for (int q = 0; q < 16; q += 4)
-        {
-            const __m128 v = _mm_loadu_ps(&mPlanes[channel][q]);
-            __m128 nearest = _mm_set1_ps(1e9f);
-            for (int32_t x : e)
-            {
-                const __m128 d = _mm_sub_ps(v, _mm_set1_ps(float(x)));
-                nearest = _mm_min_ps(nearest, _mm_mul_ps(d, d));
-            }
-            sum = _mm_add_ps(sum, nearest);
-        }
-        return SumOf(sum);
+        return PlaneError(mPlanes[channel], e, nullptr);
     }
 
     struct Window
@@ -486,21 +509,7 @@ private:
                     int32_t palette[4];
                     ChannelPalette(channel, lo, hi, palette);
                     float(*sq)[16] = squares[channel][lo - wl.from[channel]][hi - wh.from[channel]];
-                    __m128 sum = _mm_setzero_ps();
-                    for (int q = 0; q < 16; q += 4)
-                    {
-                        const __m128 v = _mm_loadu_ps(&mPlanes[channel][q]);
-                        __m128 nearest = _mm_set1_ps(1e9f);
-                        for (int e = 0; e < 4; ++e)
-                        {
-                            const __m128 d = _mm_sub_ps(v, _mm_set1_ps(float(palette[e])));
-                            const __m128 d2 = _mm_mul_ps(d, d);
-                            _mm_store_ps(&sq[e][q], d2);
-                            nearest = _mm_min_ps(nearest, d2);
-                        }
-                        sum = _mm_add_ps(sum, nearest);
-                    }
-                    const int32_t error = SumOf(sum);
+                    const int32_t error = PlaneError(mPlanes[channel], palette, sq);
                     tables[channel].error[lo - wl.from[channel]][hi - wh.from[channel]] = error;
                     least[channel] = std::min(least[channel], error);
                 }
@@ -535,7 +544,7 @@ private:
                         pairs.hiGreenRed = Compose(0, hg, hr);
                         pairs.anyOrder = mQuality >= 50;
                         pairs.good = mGood;
-                        (mWide ? TryBluePairsWide : TryBluePairs)(pairs, mBest, mLo, mHi);
+                        mLanes.tryBluePairs(pairs, mBest, mLo, mHi);
                     }
             }
     }
@@ -552,11 +561,11 @@ private:
 
     const Block& mBlock;
     int32_t mQuality;
+    const LaneSearch& mLanes;
     int32_t mGood = 0;
     int32_t mBest = INT32_MAX;
     int32_t mHi = 0, mLo = 0;
     float mPlanes[3][16]; // the pixels' blue, green and red
-    bool mWide = __builtin_cpu_supports("avx");
 };
 
 void WriteColour(uint8_t* out, int32_t e0, int32_t e1, uint32_t indices)
@@ -646,7 +655,7 @@ void EncodeColourFast(const Block& block, int32_t quality, uint8_t* out)
     EncodeColourExact(block, hi, lo, true, out);
 }
 
-void EncodeBlock(const Block& block, uint8_t* out, uint32_t flags, int32_t quality)
+void EncodeBlock(const Block& block, uint8_t* out, uint32_t flags, int32_t quality, const LaneSearch& lanes)
 {
     const bool alphaFormat = flags != 0;
     if (flags & kDXTFlagsExplicitAlpha)
@@ -660,7 +669,7 @@ void EncodeBlock(const Block& block, uint8_t* out, uint32_t flags, int32_t quali
         return;
     }
     int32_t hi = 0, lo = 0;
-    EndpointSearch(block, quality).Run(hi, lo);
+    EndpointSearch(block, quality, lanes).Run(hi, lo);
     if (alphaFormat || block.max.c[3] >= 128)
     {
         // Four colours: an opaque DXT1 block keeps the larger endpoint first (the palette is
@@ -676,36 +685,25 @@ void EncodeBlock(const Block& block, uint8_t* out, uint32_t flags, int32_t quali
 }
 
 // The work of one compression.
-struct CompressionWork final : Zo::COM::IRefCount
+struct CompressionWork final : cSteppedImageWork
 {
+    using cSteppedImageWork::cSteppedImageWork;
+
     cImageLevel* mSource = nullptr;
     cImageLevel* mDestination = nullptr;
     uint32_t mFlags = 0;
     int32_t mQuality = 0;
     int32_t mBlocksPerStep = 0;
     int32_t mBlockSize = 8;
-    uint32_t mMessageId = 0;
     bool mEdgeAveraging = false;
-    Zo::Messaging::IMessageRC* mData = nullptr;
     int32_t mNextRow = 0;
-    std::atomic<int32_t> mRefCount{1};
 
-    int32_t AddRef() override { return ++mRefCount; }
-    int32_t Release() override
-    {
-        const int32_t count = --mRefCount;
-        if (!count)
-            delete this;
-        return count;
-    }
     ~CompressionWork() override
     {
         if (mSource)
             mSource->Release();
         if (mDestination)
             mDestination->Release();
-        if (mData)
-            mData->Release();
     }
 
     void GatherAndEncode(int32_t x, int32_t y, uint8_t* out)
@@ -747,7 +745,7 @@ struct CompressionWork final : Zo::COM::IRefCount
     }
 
     // One step; true when the last row is done.
-    bool Step()
+    bool Step() override
     {
         const int32_t h = mSource->mHeight, perRowCount = mSource->mWidth / 4;
         int32_t counted = 0;
@@ -759,25 +757,8 @@ struct CompressionWork final : Zo::COM::IRefCount
         return mNextRow >= h;
     }
 
-    void Finish(cJob* job)
-    {
-        if (job)
-            job->SetResult(mDestination);
-        if (mMessageId)
-            PostBasicMessage(GetMessageManager(), mMessageId, mData);
-    }
+    Zo::COM::IRefCount* Result() const override { return mDestination; }
 };
-
-bool CompressionJobStep(cJob* job, void* data)
-{
-    auto* work = static_cast<CompressionWork*>(data);
-    if (work->Step())
-    {
-        work->Finish(job);
-        return true;
-    }
-    return job->SetContinuation(&CompressionJobStep, work);
-}
 
 } // namespace
 
@@ -785,11 +766,12 @@ void CompressBlocks(uint8_t* destination, const uint8_t* source, int32_t pitch, 
                     int32_t quality)
 {
     const int32_t blockSize = flags ? 16 : 8;
+    const LaneSearch& lanes = ChosenLanes();
     Block block;
     for (int32_t b = 0; b < blockCount; ++b)
     {
         LoadBlock(block, source + size_t(b) * 16, pitch);
-        EncodeBlock(block, destination + size_t(b) * blockSize, flags, quality);
+        EncodeBlock(block, destination + size_t(b) * blockSize, flags, quality, lanes);
     }
 }
 
@@ -802,7 +784,7 @@ bool CompressImage(cImageLevel* source, cImageLevel** destination, int32_t kind,
         (kind != kImageDXT1 && kind != kImageDXT3 && kind != kImageDXT5))
         return false;
     quality = std::clamp(quality, 0, 100);
-    auto* work = new CompressionWork;
+    auto* work = new CompressionWork(messageId, data);
     work->mSource = source;
     source->AddRef();
     work->mDestination = cImageLevel::Create(source->mWidth, source->mHeight, kind);
@@ -810,11 +792,7 @@ bool CompressImage(cImageLevel* source, cImageLevel** destination, int32_t kind,
                                                                           : kDXTFlagsInterpolatedAlpha;
     work->mQuality = quality;
     work->mBlockSize = cImageLevel::BlockSize(kind);
-    work->mMessageId = messageId;
     work->mEdgeAveraging = edgeAveraging;
-    work->mData = data;
-    if (data)
-        data->AddRef();
     int32_t budget = quality < 10 ? 1536 : 256;
     int32_t property = 0;
     if (cPropertyList::GetInt32(&AppPropertyList(), kPropDXTBlocksPerStep, property))
@@ -823,33 +801,13 @@ bool CompressImage(cImageLevel* source, cImageLevel** destination, int32_t kind,
 
     *destination = work->mDestination;
     work->mDestination->AddRef();
-
-    if (messageId)
+    // Here every row is done; as a job, false when it could not be queued.
+    if (!cSteppedImageWork::Run(work, "DXT compression"))
     {
-        IJobManager* jobs = GetJobManager();
-        cJob* job = nullptr;
-        if (!jobs || !jobs->CreateJob(&job) || !job)
-        {
-            work->Release();
-            (*destination)->Release();
-            *destination = nullptr;
-            return false;
-        }
-        job->mFunction = &CompressionJobStep;
-        job->mUserData = work;
-        job->mAttachment = work;
-        job->mName = "DXT compression";
-        job->mClassMask = kJobClassGeneral;
-        job->Submit();
-        job->Release();
-        work->Release();
-        return true;
+        (*destination)->Release();
+        *destination = nullptr;
+        return false;
     }
-    while (!work->Step())
-    {
-    }
-    work->Finish(nullptr);
-    work->Release();
     return true;
 }
 

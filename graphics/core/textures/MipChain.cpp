@@ -2,7 +2,6 @@
 
 #include "Core/AxlKernel/io/IStream.h"
 #include "Core/AxlKernel/io/MemoryStream.h"
-#include "Core/AxlKernel/messaging/MessagePosting.h"
 #include "Core/AxlKernel/messaging/MessageRC.h"
 #include "Core/AxlKernel/resources/ResourceKey.h"
 #include "app/kernel/AppServiceTables.h"
@@ -10,6 +9,7 @@
 #include "app/resources/AsyncSave.h"
 #include "app/resources/IDatabase.h"
 #include "graphics/core/textures/ImageLevel.h"
+#include "graphics/core/textures/SteppedImageWork.h"
 #include "graphics/core/textures/Texture.h"
 #include "graphics/core/textures/TextureManager.h"
 #include "platform/src/graphics/core/device/target/dx9/Raster.h"
@@ -138,30 +138,16 @@ void BleedLevel(const cImageLevel* small, cImageLevel* large)
 
 namespace {
 
-struct ChainWork final : Zo::COM::IRefCount
+struct ChainWork final : cSteppedImageWork
 {
+    using cSteppedImageWork::cSteppedImageWork;
+
     cMipChain* mChain = nullptr;
     bool mBleed = false;
-    uint32_t mMessageId = 0;
-    Zo::Messaging::IMessageRC* mData = nullptr;
     size_t mStep = 1; // 1..n-1 downsample; then the bleed steps
     bool mOk = true;
-    std::atomic<int32_t> mRefCount{1};
 
-    int32_t AddRef() override { return ++mRefCount; }
-    int32_t Release() override
-    {
-        const int32_t count = --mRefCount;
-        if (!count)
-            delete this;
-        return count;
-    }
-    ~ChainWork() override
-    {
-        mChain->Release();
-        if (mData)
-            mData->Release();
-    }
+    ~ChainWork() override { mChain->Release(); }
 
     // The single texel of the smallest level over itself.
     static void SelfComposite(cImageLevel* level)
@@ -172,7 +158,7 @@ struct ChainWork final : Zo::COM::IRefCount
     }
 
     // One step; true when the last is done.
-    bool Step()
+    bool Step() override
     {
         std::vector<cImageLevel*>& levels = mChain->mLevels;
         const size_t n = levels.size();
@@ -197,25 +183,9 @@ struct ChainWork final : Zo::COM::IRefCount
         return i == 1;
     }
 
-    void Finish(cJob* job)
-    {
-        if (job)
-            job->SetResult(mChain);
-        if (mMessageId)
-            PostBasicMessage(GetMessageManager(), mMessageId, mData);
-    }
+    bool Succeeded() const override { return mOk; }
+    Zo::COM::IRefCount* Result() const override { return mChain; }
 };
-
-bool ChainJobStep(cJob* job, void* data)
-{
-    auto* work = static_cast<ChainWork*>(data);
-    if (work->Step())
-    {
-        work->Finish(job);
-        return work->mOk;
-    }
-    return job->SetContinuation(&ChainJobStep, work);
-}
 
 bool StartChain(cImageLevel* level0, cMipChain** out, uint32_t messageId, Zo::Messaging::IMessageRC* data,
                 bool bleed)
@@ -233,43 +203,18 @@ bool StartChain(cImageLevel* level0, cMipChain** out, uint32_t messageId, Zo::Me
         chain->Add(level);
         level->Release();
     }
-    auto* work = new ChainWork;
+    auto* work = new ChainWork(messageId, data);
     work->mChain = chain;
     work->mBleed = bleed;
-    work->mMessageId = messageId;
-    work->mData = data;
-    if (data)
-        data->AddRef();
     *out = chain;
     chain->AddRef();
-
-    if (messageId)
+    // Here whether every level was made; as a job, false when it could not be queued.
+    const bool ok = cSteppedImageWork::Run(work, "mip chain");
+    if (!ok && messageId)
     {
-        IJobManager* jobs = GetJobManager();
-        cJob* job = nullptr;
-        if (!jobs || !jobs->CreateJob(&job) || !job)
-        {
-            work->Release();
-            chain->Release();
-            *out = nullptr;
-            return false;
-        }
-        job->mFunction = &ChainJobStep;
-        job->mUserData = work;
-        job->mAttachment = work;
-        job->mName = "mip chain";
-        job->mClassMask = kJobClassGeneral;
-        job->Submit();
-        job->Release();
-        work->Release();
-        return true;
+        chain->Release();
+        *out = nullptr;
     }
-    while (!work->Step())
-    {
-    }
-    const bool ok = work->mOk;
-    work->Finish(nullptr);
-    work->Release();
     return ok;
 }
 

@@ -1,5 +1,6 @@
 #include "graphics/lighting/bake/QuadPass.h"
 
+#include "Core/AxlKernel/memory/IntrusivePtr.h"
 #include "Core/AxlKernel/messaging/MessagePosting.h"
 #include "Core/AxlKernel/messaging/MessageRC.h"
 #include "app/kernel/AppServiceTables.h"
@@ -337,11 +338,7 @@ void cQuadPassList::Start()
 
 void cQuadPassList::SetCompletion(uint32_t id, Zo::Messaging::IMessageRC* message)
 {
-    if (message)
-        message->AddRef();
-    if (mCompletion)
-        mCompletion->Release();
-    mCompletion = message;
+    zostl::IntrusivePtrAssign(mCompletion, message);
     mCompletionId = id;
 }
 

@@ -1,5 +1,6 @@
 #include "graphics/lighting/bake/SplatterJob.h"
 
+#include "Core/AxlKernel/memory/IntrusivePtr.h"
 #include "Core/AxlKernel/messaging/MessagePosting.h"
 #include "app/kernel/AppServiceTables.h"
 #include "app/kernel/DirectPropertyList.h"
@@ -90,22 +91,14 @@ void cBESplatterJob::SetUp(const std::vector<cMeshData*>& meshes, uint32_t start
     mVertexColours = vertexColours;
     mTransforms = transforms;
     mViewer = viewer;
-    if (postList)
-        postList->AddRef();
-    if (mPostList)
-        mPostList->Release();
-    mPostList = postList;
+    zostl::IntrusivePtrAssign(mPostList, postList);
     mNext = startLayer;
     mTarget = target;
 }
 
 void cBESplatterJob::SetCompletion(OV::MessageBasicRC* message)
 {
-    if (message)
-        message->AddRef();
-    if (mCompletion)
-        mCompletion->Release();
-    mCompletion = message;
+    zostl::IntrusivePtrAssign(mCompletion, message);
 }
 
 void cBESplatterJob::Reset()

@@ -1,5 +1,6 @@
 #include "graphics/lighting/sh/LightingSetup.h"
 
+#include "Core/AxlKernel/memory/IntrusivePtr.h"
 #include "app/kernel/PropertyList.h"
 
 #include <algorithm>
@@ -155,13 +156,7 @@ cLightingSetup::~cLightingSetup() { SetPropertyList(nullptr); }
 
 void cLightingSetup::SetPropertyList(cPropertyList* list)
 {
-    if (list == mPropertyList)
-        return;
-    if (list)
-        list->AddRef();
-    if (mPropertyList)
-        mPropertyList->Release();
-    mPropertyList = list;
+    zostl::IntrusivePtrAssign(mPropertyList, list);
 }
 
 uint32_t cLightingSetup::GetInstanceId() const

@@ -1,5 +1,6 @@
 #include "graphics/mesh/instance/ModelAnimationState.h"
 
+#include "Core/AxlKernel/memory/IntrusivePtr.h"
 #include "Core/AxlKernel/memory/RefCountTemplate.h"
 #include "app/kernel/DirectPropertyList.h"
 #include "graphics/core/textures/ObjectArenaResource.h"
@@ -104,11 +105,7 @@ cModelAnimationState::~cModelAnimationState()
 
 void cModelAnimationState::InitFromModel(cObjectArenaResource* resource)
 {
-    if (resource)
-        resource->AddRef();
-    if (mResource)
-        mResource->Release();
-    mResource = resource;
+    zostl::IntrusivePtrAssign(mResource, resource);
     if (flags & kFlagStatic)
         AddPiece(SkinPiece{});
     else

@@ -2,7 +2,6 @@
 
 #include "app/kernel/AppServiceTables.h"
 #include "app/kernel/render/MeshData.h"
-#include "graphics/core/maths/CollisionMatrix.h"
 #include "graphics/core/materials/Material.h"
 #include "graphics/core/materials/MaterialManager.h"
 #include "graphics/core/textures/GameModel.h"
@@ -21,6 +20,7 @@
 #include "graphics/world/EngineShaderData.h"
 #include "graphics/core/textures/MaterialInfo.h"
 #include "graphics/core/system/ShaderData.h"
+#include "platform/src/collision/CollisionMatrix.h"
 #include "platform/src/collision/KDTreeMesh.h"
 #include "platform/src/collision/Volume.h"
 #include "platform/src/collision/VolumeBBoxQuery.h"
@@ -28,6 +28,7 @@
 #include "platform/src/core/Arena.h"
 #include "platform/src/graphics/core/device/target/dx9/GraphicsSlot.h"
 #include "platform/src/graphics/core/device/target/dx9/RenderStateBlock.h"
+#include "Core/AxlKernel/memory/IntrusivePtr.h"
 
 #include <algorithm>
 #include <cfloat>
@@ -178,22 +179,12 @@ int32_t cModelInstance::Release()
 
 void cModelInstance::HoldModel(cGraphicsResource* model)
 {
-    if (model == mModel)
-        return;
-    if (model)
-        model->AddRef();
-    if (mModel)
-        mModel->Release();
-    mModel = model;
+    zostl::IntrusivePtrAssign(mModel, model);
 }
 
 void cModelInstance::HoldKDTree(cModelKDTree* tree)
 {
-    if (tree)
-        tree->AddRef();
-    if (mKDTree)
-        mKDTree->Release();
-    mKDTree = tree;
+    zostl::IntrusivePtrAssign(mKDTree, tree);
 }
 
 void cModelInstance::ComputeRadius()
@@ -595,11 +586,7 @@ void cModelInstance::GetMaterialKeys(std::vector<const void*>& out) const
 
 void cModelInstance::SetAnimationState(cModelAnimationState* state)
 {
-    if (state)
-        state->AddRef();
-    if (mAnimState)
-        mAnimState->Release();
-    mAnimState = state;
+    zostl::IntrusivePtrAssign(mAnimState, state);
     lastPoseCounter = int64_t(uint64_t(state ? state->GetPoseCounter() : 0) - 1);
 }
 
@@ -617,11 +604,7 @@ void cModelInstance::SetCustomDrawable(ICustomDrawableFactory* factory, bool hid
     else
         flags &= uint16_t(~kFlagHideMeshes);
     ICustomDrawable* drawable = factory->CreateDrawable();
-    if (drawable)
-        drawable->AddRef();
-    if (mCustomDrawable)
-        mCustomDrawable->Release();
-    mCustomDrawable = drawable;
+    zostl::IntrusivePtrAssign(mCustomDrawable, drawable);
     if (mCustomDrawable)
         mCustomDrawable->SetMaterials(&materials);
 }

@@ -22,6 +22,7 @@
 #include "platform/src/graphics/core/device/target/dx9/RenderStateBlock.h"
 #include "platform/src/graphics/core/device/target/dx9/VertexBuffer.h"
 #include "platform/src/graphics/core/device/target/dx9/tzgdrvgraph.h"
+#include "Core/AxlKernel/memory/IntrusivePtr.h"
 
 #include <algorithm>
 #include <cmath>
@@ -153,13 +154,7 @@ bool cEffectsModel::InitFromCompiledModel(IResourceObject* resource)
 
 void cEffectsModel::KeepRequest(cAsyncRequest* request)
 {
-    if (request == mPending)
-        return;
-    if (request)
-        request->AddRef();
-    if (mPending)
-        mPending->Release();
-    mPending = request;
+    zostl::IntrusivePtrAssign(mPending, request);
 }
 
 bool cEffectsModel::FinishLoad()
@@ -259,11 +254,7 @@ void cEffectsModel::ComputeRadius()
 
 void cEffectsModel::SetOwner(Zo::COM::IRefCount* owner)
 {
-    if (owner)
-        owner->AddRef();
-    if (mOwner)
-        mOwner->Release();
-    mOwner = owner;
+    zostl::IntrusivePtrAssign(mOwner, owner);
 }
 
 void cEffectsModel::CubeGeometry(float vertices[24][6], uint16_t indices[36])

@@ -1,6 +1,7 @@
 #include "graphics/objects/effects_renderer/EffectsRenderer.h"
 
 #include "Core/AxlKernel/memory/FNV1Hash.h"
+#include "Core/AxlKernel/memory/IntrusivePtr.h"
 #include "app/kernel/AppServiceTables.h"
 #include "app/kernel/DirectPropertyList.h"
 #include "graphics/core/materials/Material.h"
@@ -707,11 +708,7 @@ bool cEffectsRenderer::SetEntryShaderData(const EntryShaderDataTarget& target)
 void cEffectsRenderer::SetViewer(cViewer* viewer, IGameCameraControl* camera)
 {
     mViewer = viewer;
-    if (camera)
-        camera->AddRef();
-    if (mCamera)
-        mCamera->Release();
-    mCamera = camera;
+    zostl::IntrusivePtrAssign(mCamera, camera);
 }
 
 void cEffectsRenderer::SetLayerTarget(uint32_t layer, uint64_t key)
@@ -730,11 +727,7 @@ void cEffectsRenderer::SetLightRegistry(ILightSampleRegistry* registry)
         RemoveSample(set.mLightSample);
     for (cSingleModel& entry : mSingleModels)
         RemoveSample(entry.mLightSample);
-    if (registry)
-        registry->AddRef();
-    if (mLightRegistry)
-        mLightRegistry->Release();
-    mLightRegistry = registry;
+    zostl::IntrusivePtrAssign(mLightRegistry, registry);
     if (!registry)
         return;
     float centre[3];

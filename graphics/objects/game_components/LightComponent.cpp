@@ -1,6 +1,7 @@
 #include "graphics/objects/game_components/LightComponent.h"
 
 #include "graphics/core/maths/Transform.h"
+#include "Core/AxlKernel/memory/IntrusivePtr.h"
 
 #include <cstring>
 #include <new>
@@ -17,11 +18,7 @@ cLightComponent::~cLightComponent()
 void cLightComponent::AttachDrawing(Plexa::IEffectsDraw* draw, const Plexa::EffectViewData*)
 {
     Plexa::ILightSampleRegistry* lights = draw ? draw->GetLightRegistry() : nullptr;
-    if (lights)
-        lights->AddRef();
-    if (mLights)
-        mLights->Release();
-    mLights = lights;
+    zostl::IntrusivePtrAssign(mLights, lights);
 }
 
 void cLightComponent::Start(int32_t)

@@ -3,6 +3,7 @@
 #include "graphics/core/maths/Transform.h"
 
 #include "effects/core/EffectMaths.h"
+#include "Core/AxlKernel/memory/IntrusivePtr.h"
 
 #include <new>
 
@@ -98,11 +99,7 @@ bool cTextComponent::SetObjectParam(int32_t id, void* object)
     if (id != 8)
         return false;
     auto* text = static_cast<IEffectText*>(object);
-    if (text)
-        text->AddRef();
-    if (mOverride)
-        mOverride->Release();
-    mOverride = text;
+    zostl::IntrusivePtrAssign(mOverride, text);
     if (mLabel >= 0 && mLabels) {
         mLabels->ReleaseTextLabel(mLabel);
         mLabel = -1;

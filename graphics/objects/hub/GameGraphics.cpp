@@ -38,6 +38,7 @@
 #include "simulator/core/GameSimulator.h"
 
 #include "Core/AxlKernel/memory/FNV1Hash.h"
+#include "Core/AxlKernel/memory/IntrusivePtr.h"
 #include "Core/AxlKernel/messaging/MessageServer.h"
 
 #include <algorithm>
@@ -204,11 +205,7 @@ void cGameGraphics::Init()
         }
         // 11. The effects world.
         Plexa::cEffectsWorld* world = effects->CreateWorld(kEffectsWorldId, "GameEffectsWorld");
-        if (world)
-            world->AddRef();
-        if (mEffectsWorld)
-            mEffectsWorld->Release();
-        mEffectsWorld = world;
+        zostl::IntrusivePtrAssign(mEffectsWorld, world);
     }
     else
         AppLog("game graphics: the effects manager absent, no effects world");

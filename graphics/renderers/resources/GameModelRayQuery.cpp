@@ -2,8 +2,8 @@
 
 #include "graphics/renderers/resources/GameModelAsset.h"
 
-#include "graphics/core/maths/CollisionMatrix.h"
 #include "graphics/core/maths/Transform.h"
+#include "platform/src/collision/CollisionMatrix.h"
 #include "platform/src/collision/KDTreeMesh.h"
 #include "platform/src/collision/Volume.h"
 #include "platform/src/collision/VolumeLineQuery.h"

@@ -1,6 +1,7 @@
 #include "graphics/world/models/ModelWorld.h"
 #include "graphics/world/LightSampleRegistry.h"
 
+#include "Core/AxlKernel/memory/IntrusivePtr.h"
 #include "Core/AxlKernel/messaging/MessageBasicRC.h"
 #include "Core/AxlKernel/messaging/MessageServer.h"
 #include "app/kernel/AppServiceTables.h"
@@ -269,11 +270,7 @@ void cModelWorld::SetupSpatialIndex(const float bounds[6], float minCellSize, fl
 
 void cModelWorld::SetEffectsWorld(IEffectsWorld* world)
 {
-    if (world)
-        world->AddRef();
-    if (mEffectsWorld)
-        mEffectsWorld->Release();
-    mEffectsWorld = world;
+    zostl::IntrusivePtrAssign(mEffectsWorld, world);
 }
 
 void cModelWorld::SetPassTagMasks(uint64_t include, uint64_t exclude, int32_t pass)

@@ -3,6 +3,7 @@
 #include "graphics/world/models/ModelWorld.h"
 
 #include "app/kernel/PropertyList.h"
+#include "Core/AxlKernel/memory/IntrusivePtr.h"
 
 #include <algorithm>
 
@@ -75,11 +76,7 @@ int32_t cModelWorld::GetPassMode(int32_t pass, int32_t* mode, int32_t* value) co
 
 void cModelWorld::SetWorldOwner(Zo::COM::IRefCount* owner)
 {
-    if (owner)
-        owner->AddRef();
-    if (mOwner)
-        mOwner->Release();
-    mOwner = owner;
+    zostl::IntrusivePtrAssign(mOwner, owner);
 }
 
 void cModelWorld::SetModelFloatSetting(ModelHandle handle, float value)

@@ -15,6 +15,7 @@
 #include "platform/src/graphics/core/device/target/dx9/RenderStateBlock.h"
 
 #include "effects/IMapInfo.h"
+#include "Core/AxlKernel/memory/IntrusivePtr.h"
 
 #include <algorithm>
 #include <cstring>
@@ -190,11 +191,7 @@ uint32_t cPlexaGraphicsHost::GetDefaultParticleKind(uint32_t, uint32_t, uint32_t
 
 void cPlexaGraphicsHost::SetEffectsContext(Zo::COM::IRefCount* context)
 {
-    if (context)
-        context->AddRef();
-    if (mEffectsContext)
-        mEffectsContext->Release();
-    mEffectsContext = context;
+    zostl::IntrusivePtrAssign(mEffectsContext, context);
 }
 
 uint32_t cPlexaGraphicsHost::GetCollectionValue(uint32_t collection, uint32_t)

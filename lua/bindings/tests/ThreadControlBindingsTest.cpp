@@ -6,7 +6,7 @@
 #include "lua/bindings/AgentControl.h"
 #include "ai/behavior/AbilityDataContainer.h"
 #include "lua/bindings/ThreadControlBindings.h"
-#include "lua/bindings/ThreadDataBindings.h"
+#include "lua/ThreadDataBindings.h"
 
 #include "data/descriptors/level/AttributeRecords.h"
 #include "data/descriptors/level/AttributeVocabulary.h"

@@ -15,6 +15,7 @@
 #include "ui/controls/framework/WinMessage.h"
 #include "ui/controls/grid/WinGrid.h"
 #include "ui/controls/scrollbar/ScrollbarDrawable.h"
+#include "Core/AxlKernel/memory/IntrusivePtr.h"
 
 namespace Zo::AxlWin {
 
@@ -288,11 +289,7 @@ void WinComboBox::SetButtonSide(uint32_t side)
 
 void WinComboBox::SetPopupScrollbarDrawable(IDrawable* drawable)
 {
-    if (drawable)
-        drawable->AddRef();
-    if (mpPopupBarDrawable)
-        mpPopupBarDrawable->Release();
-    mpPopupBarDrawable = drawable;
+    zostl::IntrusivePtrAssign(mpPopupBarDrawable, drawable);
 }
 
 void WinComboBox::SetComboDrawable(IDrawable* drawable)

@@ -14,6 +14,7 @@
 #include "ui/controls/framework/WinClassFactory.h"
 #include "ui/controls/framework/WinMessage.h"
 #include "ui/controls/scrollbar/WinScrollbar.h"
+#include "Core/AxlKernel/memory/IntrusivePtr.h"
 
 namespace Zo::AxlWin {
 
@@ -1300,22 +1301,14 @@ void WinGrid::PlaceScrollbars()
 
 void WinGrid::SetVerticalScrollbarDrawable(IDrawable* drawable)
 {
-    if (drawable)
-        drawable->AddRef();
-    if (mpVerticalBarDrawable)
-        mpVerticalBarDrawable->Release();
-    mpVerticalBarDrawable = drawable;
+    zostl::IntrusivePtrAssign(mpVerticalBarDrawable, drawable);
     if (mpVerticalBar)
         mpVerticalBar->SetScrollbarDrawable(drawable);
 }
 
 void WinGrid::SetHorizontalScrollbarDrawable(IDrawable* drawable)
 {
-    if (drawable)
-        drawable->AddRef();
-    if (mpHorizontalBarDrawable)
-        mpHorizontalBarDrawable->Release();
-    mpHorizontalBarDrawable = drawable;
+    zostl::IntrusivePtrAssign(mpHorizontalBarDrawable, drawable);
     if (mpHorizontalBar)
         mpHorizontalBar->SetScrollbarDrawable(drawable);
 }

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "Core/AxlKernel/memory/IntrusivePtr.h"
 #include "Core/AxlKernel/messaging/MessageBasicRC.h"
 #include "app/kernel/AppServiceTables.h"
 #include "app/kernel/JobCategories.h"
@@ -105,11 +106,7 @@ bool LayoutObjects::AttachToParent(IWindow* parent, bool useLayer, uint32_t laye
     if (parent == mpParent)
         return true;
     DetachWindows();
-    if (parent)
-        parent->AddRef();
-    if (mpParent)
-        mpParent->Release();
-    mpParent = parent;
+    zostl::IntrusivePtrAssign(mpParent, parent);
     if (mpParent)
         AttachWindows();
     return true;

@@ -59,6 +59,7 @@
 #include "ui/windows/widgets/Tooltips.h"
 
 #include "Core/AxlKernel/io/IStream.h"
+#include "Core/AxlKernel/memory/IntrusivePtr.h"
 #include "Core/AxlKernel/system/CommandLine.h"
 
 #include <algorithm>
@@ -135,11 +136,7 @@ void MainWin::SetScreenSize(uint32_t width, uint32_t height)
 
 void MainWin::SetModeManager(AppModeManager* modes)
 {
-    if (modes)
-        modes->AddRef();
-    if (mpModes)
-        mpModes->Release();
-    mpModes = modes;
+    zostl::IntrusivePtrAssign(mpModes, modes);
 }
 
 void MainWin::ReadFrameworkLevels()

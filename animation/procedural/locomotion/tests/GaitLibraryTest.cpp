@@ -186,10 +186,10 @@ TEST_F(GaitLibraryTest, PathlessFeetGetIdenticalDefaultPaths)
 TEST_F(GaitLibraryTest, DefaultSetIsReplacedWhenItHasTooFewFeet)
 {
     SetGaitSynthesisSeed(7u);
-    GaitSet* four = mLibrary.GetDefaultGaitSet(Group(4, 7));
+    GaitSet* four = mLibrary.GetDefaultGaitSet(Group(4, 7).ForGait());
     ASSERT_NE(four, nullptr);
-    EXPECT_EQ(mLibrary.GetDefaultGaitSet(Group(3, 7)), four);
-    GaitSet* six = mLibrary.GetDefaultGaitSet(Group(6, 7));
+    EXPECT_EQ(mLibrary.GetDefaultGaitSet(Group(3, 7).ForGait()), four);
+    GaitSet* six = mLibrary.GetDefaultGaitSet(Group(6, 7).ForGait());
     ASSERT_NE(six, four);
     EXPECT_EQ(mLibrary.Find(Hash("default")), six);
     const GaitParams& p = six->gaitGroupKeys[0].params;
@@ -209,10 +209,10 @@ TEST_F(GaitLibraryTest, ARegisteredDefaultServesGroupsItHasFeetFor)
     key.params.MakeDefault(7, 4);
     GaitGroupKeys::Insert(registered->gaitGroupKeys, key);
     GaitSet* four = mLibrary.RegisterGaitSet(Hash("default"), std::move(registered));
-    EXPECT_EQ(mLibrary.GetDefaultGaitSet(Group(4, 7)), four);
+    EXPECT_EQ(mLibrary.GetDefaultGaitSet(Group(4, 7).ForGait()), four);
     EXPECT_EQ(four->gaitGroupKeys[0].params.paths.size(), 4u); // default foot paths added
     EXPECT_EQ(mOpened[Hash("default")], 0);
-    GaitSet* six = mLibrary.GetDefaultGaitSet(Group(6, 7));
+    GaitSet* six = mLibrary.GetDefaultGaitSet(Group(6, 7).ForGait());
     EXPECT_NE(six, four);
     EXPECT_EQ(mLibrary.Find(Hash("default")), six);
     EXPECT_EQ(six->gaitGroupKeys[0].params.feet.size(), 6u);
@@ -223,7 +223,7 @@ TEST_F(GaitLibraryTest, SynthesisedTriggersLieNearAWholeCycle)
     for (uint32_t seed = 1; seed < 40; ++seed)
     {
         SetGaitSynthesisSeed(seed);
-        std::unique_ptr<GaitSet> set = SynthesizeGaitSet(Group(6, 6));
+        std::unique_ptr<GaitSet> set = SynthesizeGaitSet(Group(6, 6).ForGait());
         ASSERT_EQ(set->gaitGroupKeys.size(), 1u);
         EXPECT_EQ(set->stepLengthKeys[0].steplength, 0.8f);
         for (const GaitFoot& foot : set->gaitGroupKeys[0].params.feet)

@@ -1,8 +1,8 @@
 #include "graphics/core/maths/Transform.h"
 
 #include "Core/AxlKernel/io/MemoryStream.h"
-#include "graphics/core/maths/CollisionMatrix.h"
 #include "graphics/core/maths/Vector.h"
+#include "platform/src/collision/CollisionMatrix.h"
 
 #include <gtest/gtest.h>
 

@@ -27,6 +27,7 @@
 #include "graphics/world/ShaderFragmentConditions.h"
 #include "graphics/mesh/IMeshBuilder.h"
 #include "platform/src/graphics/core/device/target/dx9/tzgdrvgraph.h"
+#include "Core/AxlKernel/memory/IntrusivePtr.h"
 
 #include <cmath>
 #include <cstdarg>
@@ -173,11 +174,7 @@ bool cGraphicsSystem::CreateRenderer(uint32_t width, uint32_t height, bool fullS
 
 void cGraphicsSystem::AdoptRenderer(cRenderer* renderer)
 {
-    if (renderer)
-        renderer->AddRef();
-    if (mRenderer)
-        mRenderer->Release();
-    mRenderer = renderer;
+    zostl::IntrusivePtrAssign(mRenderer, renderer);
     SetRenderer(renderer);
 }
 

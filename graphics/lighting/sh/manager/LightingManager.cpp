@@ -15,6 +15,7 @@
 #include "platform/src/graphics/core/device/target/dx9/tzgdrvgraph.h"
 
 #include "Core/AxlKernel/memory/FNV1Hash.h"
+#include "Core/AxlKernel/memory/IntrusivePtr.h"
 #include "Core/AxlKernel/messaging/MessageBasicRC.h"
 
 #include <algorithm>
@@ -270,11 +271,7 @@ void cLightingManager::RemoveWorld(uint32_t key)
 
 void cLightingManager::SetDefaultWorld(cLightingWorld* world)
 {
-    if (world)
-        world->AddRef();
-    if (mDefaultWorld)
-        mDefaultWorld->Release();
-    mDefaultWorld = world;
+    zostl::IntrusivePtrAssign(mDefaultWorld, world);
 }
 
 void cLightingManager::ClearWorlds()

@@ -17,6 +17,7 @@
 #include "platform/src/graphics/core/device/target/dx9/tzgdrvgraph.h"
 
 #include "Core/AxlKernel/memory/FNV1Hash.h"
+#include "Core/AxlKernel/memory/IntrusivePtr.h"
 #include "Core/AxlKernel/messaging/MessageBasicRC.h"
 
 #include <algorithm>
@@ -276,13 +277,7 @@ void cLightingWorld::RemoveLight(int32_t handle)
 
 void cLightingWorld::SetEffectsWorld(IEffectsWorld* world)
 {
-    if (world == mEffectsWorld)
-        return;
-    if (world)
-        world->AddRef();
-    if (mEffectsWorld)
-        mEffectsWorld->Release();
-    mEffectsWorld = world;
+    zostl::IntrusivePtrAssign(mEffectsWorld, world);
 }
 
 void cLightingWorld::SetLayout(int32_t layout, const float* box)

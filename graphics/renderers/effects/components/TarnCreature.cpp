@@ -5,6 +5,7 @@
 #include "effects/UseNamedComponent.h"
 
 #include "Core/AxlKernel/memory/FNV1Hash.h"
+#include "Core/AxlKernel/memory/IntrusivePtr.h"
 
 #include <algorithm>
 
@@ -34,11 +35,7 @@ cTarnCreatureInstance::~cTarnCreatureInstance()
 
 void cTarnCreatureInstance::SetOverride(cCreatureEffectOverride* record)
 {
-    if (record)
-        record->AddRef();
-    if (mRecord)
-        mRecord->Release();
-    mRecord = record;
+    zostl::IntrusivePtrAssign(mRecord, record);
 }
 
 void cTarnCreatureInstance::Start(int32_t)

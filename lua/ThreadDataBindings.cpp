@@ -1,4 +1,4 @@
-#include "lua/bindings/ThreadDataBindings.h"
+#include "lua/ThreadDataBindings.h"
 
 #include "lua/LuaThread.h"
 
