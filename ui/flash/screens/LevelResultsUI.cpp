@@ -129,6 +129,7 @@ void cLevelResultsUI::Load()
                                           {&OnContinueClicked, kCallbackNames[1].mName}};
     mUI.RegisterCallbacks(this, entries, 2);
     mRequested = true;
+    mFilled = false;
     mUI.LoadMovie(kMovieFile, kMovieName, kDepth, &OnLoadComplete, this);
 }
 
@@ -138,6 +139,7 @@ void cLevelResultsUI::Unload()
         return;
     mRequested = false;
     mLoaded = false;
+    mFilled = false;
     mUI.UnregisterCallbacks(kCallbackNames, 2);
     mMovieClip.SetNull();
     mMovieObject.SetNull();
@@ -292,4 +294,5 @@ void cLevelResultsUI::FillResults()
         }
     }
     cFlashArguments().InvokeOn(mMovieObject, "EndResetData");
+    mFilled = true;
 }

@@ -64,6 +64,8 @@ public:
     void SetVisible(bool show) override;
     const char* GetMovieName() override { return kMovieName; }
     bool IsLoaded() const { return mLoaded; }
+    // The movie has asked for its page and been given it since it was last shown.
+    bool IsFilled() const { return mFilled; }
     const uint64_t* GetPlayerIds() const { return mPlayerIds; }
 
     // The objectives of the game in id order (a test may put its own list in place).
@@ -85,6 +87,7 @@ private:
     FlashValue mMovieObject;
     bool mRequested = false;
     bool mLoaded = false;
+    bool mFilled = false;
     bool mContinueClicked = false;
     uint64_t mPlayerIds[kLevelResultsSlots] = {};
 };
