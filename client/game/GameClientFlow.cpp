@@ -30,6 +30,7 @@
 #include "app/kernel/AppLog.h"
 #include "app/kernel/NeighbourServices.h"
 #include "ui/flash/IGameUI.h"
+#include "app/shell/states/ChainVoteRecord.h"
 #include "app/shell/states/StateMachine.h"
 #include "gameplay/IObjectManager.h"
 #include "gameplay/SimClock.h"
@@ -612,6 +613,11 @@ void cGameClient::HandleReplayMessage(const nOrvelNet::cMessage& message)
     ++mReplayMessages;
     if (mSimulator && mReplayObjects->Handle(*mSimulator, message.GetMessageId(), message.GetStart(), message.GetLength()))
         return;
+    if (message.GetMessageId() == kChainVoteFamily)
+    {
+        ShowReplayedLevelResults(message.GetStart(), message.GetLength());
+        return;
+    }
     if (message.GetMessageId() != kGmsGameStart)
         return;
     const uint8_t* bytes = message.GetStart();
@@ -620,6 +626,24 @@ void cGameClient::HandleReplayMessage(const nOrvelNet::cMessage& message)
                                        uint32_t(bytes[3]) << 24);
     if (mReplay && mStateMachine)
         mStateMachine->SetNextState(kStateReplay);
+}
+
+void cGameClient::ShowReplayedLevelResults(const uint8_t* bytes, size_t length)
+{
+    // The vote start (sub-message 0) of a level the server ended: after its sub-message id the
+    // level record, then the chain record, which the results screen shows once a level of the
+    // chain is won. A replay has no vote to take part in, so its client shows the results at
+    // once, as the planet screen brings them up.
+    constexpr size_t kSubMessage = 1;
+    if (length < kSubMessage + cChainVotePayload::kSize || bytes[0] != 0)
+        return;
+    const uint8_t* payload = bytes + kSubMessage;
+    if (payload[cChainVotePayload::kChainPositionOffset] == 0 || !mGameUI)
+        return;
+    mGameUI->ShowLevelResults(payload + cChainVotePayload::kLevelSize, cChainVotePayload::kChainSize);
+    mGameUI->ShowGamePanel(kLevelResultsScreen);
+    AppLog("replay: the level ended; its results are shown (chain position %u)",
+           unsigned(payload[cChainVotePayload::kChainPositionOffset]));
 }
 
 void cGameClient::DetachReplay()
