@@ -57,6 +57,15 @@ std::vector<cLevelResultsUI::cObjective> GameObjectives()
 
 cLevelResultsUI::ObjectiveSource gObjectiveSource = &GameObjectives;
 
+std::string PlatformName(uint64_t accountId)
+{
+    nOrvelNet::IOnlinePlatform* platform = gNeighbourServices.mOnlinePlatform;
+    const char* name = platform ? platform->GetUserName(accountId) : nullptr;
+    return name ? name : "";
+}
+
+cLevelResultsUI::NameSource gNameSource = &PlatformName;
+
 // The local player's index, or -1 outside 0-3.
 int32_t LocalIndex()
 {
@@ -101,6 +110,8 @@ cObjectiveWalk WalkObjectives(const std::vector<cLevelResultsUI::cObjective>& ob
 } // namespace
 
 void cLevelResultsUI::SetObjectiveSource(ObjectiveSource source) { gObjectiveSource = source ? source : &GameObjectives; }
+
+void cLevelResultsUI::SetNameSource(NameSource source) { gNameSource = source ? source : &PlatformName; }
 
 cLevelResultsUI* cLevelResultsUI::Create() { return CreateGameUIScreen<cLevelResultsUI>(); }
 
@@ -268,13 +279,11 @@ void cLevelResultsUI::FillResults()
             .InvokeOn(mMovieObject, "FillObjectiveData");
 
     cFlashArguments().InvokeOn(mMovieObject, "BeginResetData");
-    nOrvelNet::IOnlinePlatform* platform = gNeighbourServices.mOnlinePlatform;
     for (uint32_t slot = 0; slot < kLevelResultsSlots; ++slot)
     {
         if (mPlayerIds[slot] == 0)
             continue;
-        const char* name = platform ? platform->GetUserName(mPlayerIds[slot]) : nullptr;
-        const std::string userName = name ? name : "";
+        const std::string userName = gNameSource(mPlayerIds[slot]);
         const struct
         {
             const cLevelResultsPlayer& mBlock;

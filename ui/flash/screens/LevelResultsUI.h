@@ -71,6 +71,10 @@ public:
     // The objectives of the game in id order (a test may put its own list in place).
     using ObjectiveSource = std::vector<cObjective> (*)();
     static void SetObjectiveSource(ObjectiveSource source);
+    // The name shown for a player's account id: the online platform's display name unless
+    // another source is put in place (null puts the platform's back).
+    using NameSource = std::string (*)(uint64_t accountId);
+    static void SetNameSource(NameSource source);
 
 private:
     static void OnLoadComplete(void* handler, const char* name, const FlashValue* arguments, uint32_t count);
