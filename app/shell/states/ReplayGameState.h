@@ -46,6 +46,8 @@ public:
     static constexpr uint32_t kCommandSpeedBase = 0xA0000000;
     static constexpr uint32_t kCommandFast = 0xB0000000;
     static constexpr uint32_t kTriggerEscape = 0x10000007;
+    // The most frames the replay's end waits for the level results to come up.
+    static constexpr uint32_t kEndScreenFrames = 150;
 
     void Init(cStateMachine* machine) override;
     void Shutdown() override;
@@ -103,7 +105,6 @@ private:
     // level results) has its page, or kEndScreenFrames frames on: logs the end, captures the
     // moments at or past it, and with -quitAtReplayEnd ends the run once they are written.
     void ReportEnd();
-    static constexpr uint32_t kEndScreenFrames = 150;
     void OnReplayDownloaded(Zo::Messaging::IMessageRC* message);
     void OnRandomGame(Zo::Messaging::IMessageRC* message);
 
