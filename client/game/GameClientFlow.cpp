@@ -630,20 +630,16 @@ void cGameClient::HandleReplayMessage(const nOrvelNet::cMessage& message)
 
 void cGameClient::ShowReplayedLevelResults(const uint8_t* bytes, size_t length)
 {
-    // The vote start (sub-message 0) of a level the server ended: after its sub-message id the
-    // level record, then the chain record, which the results screen shows once a level of the
-    // chain is won. A replay has no vote to take part in, so its client shows the results at
-    // once, as the planet screen brings them up.
-    constexpr size_t kSubMessage = 1;
-    if (length < kSubMessage + cChainVotePayload::kSize || bytes[0] != 0)
+    // The vote start of a level the server ended: the results screen shows its chain record
+    // once a level of the chain is won. A replay has no vote to take part in, so its client
+    // shows the results at once, as the planet screen brings them up.
+    const uint8_t* chain = VoteStartChainRecord(bytes, length);
+    if (!chain || !mGameUI)
         return;
-    const uint8_t* payload = bytes + kSubMessage;
-    if (payload[cChainVotePayload::kChainPositionOffset] == 0 || !mGameUI)
-        return;
-    mGameUI->ShowLevelResults(payload + cChainVotePayload::kLevelSize, cChainVotePayload::kChainSize);
+    mGameUI->ShowLevelResults(chain, cChainVotePayload::kChainSize);
     mGameUI->ShowGamePanel(kLevelResultsScreen);
     AppLog("replay: the level ended; its results are shown (chain position %u)",
-           unsigned(payload[cChainVotePayload::kChainPositionOffset]));
+           unsigned(bytes[1 + cChainVotePayload::kChainPositionOffset]));
 }
 
 void cGameClient::DetachReplay()
