@@ -50,6 +50,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             std::abort();
     }
 
+    // A vote-start message: its chain record is the bytes after the sub-message id and the level
+    // record, given only for sub-message 0, the whole payload and a chain position above 0.
+    const uint8_t* chain = VoteStartChainRecord(data, size);
+    const bool won = size >= 1 + cChainVotePayload::kSize && data[0] == 0 && data[1 + 20] != 0;
+    if ((chain != nullptr) != won || (chain && chain != data + 1 + 78))
+        std::abort();
+
     cCashOutRecord cashOut;
     if (cashOut.Read(data, size) != (size >= cCashOutRecord::kSize))
         std::abort();

@@ -3,7 +3,8 @@
 // being played first passes each of those times of its own is written to <file>, the time put
 // before the file's extension ("shot.png" at 5 s: "shot-5s.png", at 2.5 s: "shot-2.5s.png").
 // A capture chosen by the replay's time shows the same moment of the match however fast the
-// machine draws; one chosen by frame number does not.
+// machine draws; one chosen by frame number does not. A moment at or past the replay's end is
+// the frame after the replay state reports the end, with what the end brought up on screen.
 
 #include <string>
 #include <vector>

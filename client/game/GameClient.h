@@ -182,8 +182,17 @@ public:
     // names a level or creature the data does not hold; else "replay: <file> opened" is logged.
     int32_t OpenReplayFile(const char* path);
     // A message of the playing replay: the game-start message sets the difficulty and moves on
-    // to the replay state; the others are counted.
+    // to the replay state; the vote start of a level the server ended brings up the level's
+    // results (ShowReplayedLevelResults); the others are counted.
     void HandleReplayMessage(const nOrvelNet::cMessage& message);
+    // The chain vote family's message (sub-message id first): a vote start whose chain
+    // position is above 0 hands its chain record to the level results screen and shows that
+    // screen; anything else, or a message short of the vote payload, does nothing.
+    void ShowReplayedLevelResults(const uint8_t* bytes, size_t length);
+    // The game UI's screen id of the level results; the game server's chain vote family (the
+    // online layer's id list is not included beside the action commands, which share names).
+    static constexpr int32_t kLevelResultsScreen = 16;
+    static constexpr uint32_t kChainVoteFamily = 41;
     uint32_t GetReplayMessageCount() const { return mReplayMessages; }
     // The client objects of the replay's server objects.
     const cReplayObjects& GetReplayObjects() const { return *mReplayObjects; }

@@ -30,6 +30,7 @@
 #include "app/kernel/AppLog.h"
 #include "app/kernel/NeighbourServices.h"
 #include "ui/flash/IGameUI.h"
+#include "app/shell/states/ChainVoteRecord.h"
 #include "app/shell/states/StateMachine.h"
 #include "gameplay/IObjectManager.h"
 #include "gameplay/SimClock.h"
@@ -612,6 +613,11 @@ void cGameClient::HandleReplayMessage(const nOrvelNet::cMessage& message)
     ++mReplayMessages;
     if (mSimulator && mReplayObjects->Handle(*mSimulator, message.GetMessageId(), message.GetStart(), message.GetLength()))
         return;
+    if (message.GetMessageId() == kChainVoteFamily)
+    {
+        ShowReplayedLevelResults(message.GetStart(), message.GetLength());
+        return;
+    }
     if (message.GetMessageId() != kGmsGameStart)
         return;
     const uint8_t* bytes = message.GetStart();
@@ -620,6 +626,20 @@ void cGameClient::HandleReplayMessage(const nOrvelNet::cMessage& message)
                                        uint32_t(bytes[3]) << 24);
     if (mReplay && mStateMachine)
         mStateMachine->SetNextState(kStateReplay);
+}
+
+void cGameClient::ShowReplayedLevelResults(const uint8_t* bytes, size_t length)
+{
+    // The vote start of a level the server ended: the results screen shows its chain record
+    // once a level of the chain is won. A replay has no vote to take part in, so its client
+    // shows the results at once, as the planet screen brings them up.
+    const uint8_t* chain = VoteStartChainRecord(bytes, length);
+    if (!chain || !mGameUI)
+        return;
+    mGameUI->ShowLevelResults(chain, cChainVotePayload::kChainSize);
+    mGameUI->ShowGamePanel(kLevelResultsScreen);
+    AppLog("replay: the level ended; its results are shown (chain position %u)",
+           unsigned(bytes[1 + cChainVotePayload::kChainPositionOffset]));
 }
 
 void cGameClient::DetachReplay()

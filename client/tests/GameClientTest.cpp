@@ -6,6 +6,7 @@
 #include "client/game/EditorSetup.h"
 #include "client/game/GameClientMessages.h"
 #include "client/game/GameUICreator.h"
+#include "src/Message.h"
 #include "client/ILevelClient.h"
 #include "client/feedback/ClientFeedback.h"
 #include "app/shell/states/tests/support/FakeReplay.h"
@@ -358,6 +359,46 @@ TEST_F(GameClientObjectTest, TheGameUIIsMadeOnceWithTheSystemsAndDestroyedFirst)
     cGameClient::Destroy(client);
     gGameUICreator = {};
     EXPECT_EQ(gGameUILog, (std::vector<std::string>{"create with a simulator", "destroy the one made with a simulator"}));
+}
+
+// The vote start the game server sends when it has ended a level of a chain (family 41,
+// sub-message 0): 338 bytes after the sub-message id, the 78-byte level record (its chain
+// position at 20) and the 260-byte chain record. Played from a replay, a won level's record goes
+// to the level results screen and the screen (id 16) is shown; the first level of a chain
+// (position 0), another sub-message or a short message shows nothing.
+TEST_F(GameClientObjectTest, AReplayedVoteStartOfAWonLevelShowsItsResults)
+{
+    cGameClient::Destroy(mClient);
+    mClient = nullptr;
+    gGameUICreator = {&RecordGameUICreate, &RecordGameUIDestroy};
+    cGameClient* client = cGameClient::Create();
+    ASSERT_NE(client, nullptr);
+    client->UpdateFrame(0);
+    std::vector<uint8_t> vote(1 + 78 + 260, 0);
+    for (size_t i = 0; i < 260; ++i)
+        vote[1 + 78 + i] = uint8_t(i * 7 + 3);
+    const auto play = [&](const std::vector<uint8_t>& bytes) {
+        nOrvelNet::cMessage* message = new nOrvelNet::cMessage(41, bytes.data(), uint32_t(bytes.size()));
+        message->AddRef();
+        client->HandleReplayMessage(*message);
+        message->Release();
+    };
+    gGameUICalls.Clear();
+    gCreatedGameUI.mLevelResults.clear();
+    play(vote);
+    EXPECT_EQ(gGameUICalls.Count("ui.levelResults 260"), 0u) << "position 0: the chain's first planet";
+    vote[1 + 20] = 2;
+    std::vector<uint8_t> shorter(vote.begin(), vote.end() - 1);
+    play(shorter);
+    std::vector<uint8_t> other = vote;
+    other[0] = 1;
+    play(other);
+    EXPECT_TRUE(gGameUICalls.Lines().empty());
+    play(vote);
+    EXPECT_EQ(gGameUICalls.Lines(), (std::vector<std::string>{"ui.levelResults 260", "ui.panel 16"}));
+    EXPECT_EQ(gCreatedGameUI.mLevelResults, std::vector<uint8_t>(vote.begin() + 79, vote.end()));
+    cGameClient::Destroy(client);
+    gGameUICreator = {};
 }
 
 } // namespace

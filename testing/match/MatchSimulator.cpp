@@ -1,6 +1,8 @@
 #include "testing/match/MatchSimulator.h"
 
 #include "src/online/GameStartMessage.h"
+#include "app/shell/states/ChainVoteRecord.h"
+#include "ui/flash/screens/LevelResultsRecord.h"
 
 #include "Core/AxlKernel/memory/FNV1Hash.h"
 #include "Core/AxlKernel/time/ClockSource.h"
@@ -661,6 +663,52 @@ void cMatchSimulator::LogObjective()
     mLog.push_back(std::to_string(mTick) + text);
 }
 
+void cMatchSimulator::EndLevel()
+{
+    if (!mSim || !mState->mLevel)
+        return;
+    const auto put32 = [](uint8_t* at, uint32_t value) {
+        for (int i = 0; i < 4; ++i)
+            at[i] = uint8_t(value >> (8 * i));
+    };
+    const auto queue = [this](uint32_t id, const uint8_t* payload, size_t size) {
+        auto* message = new nOrvelNet::cMessage(id, payload, uint32_t(size));
+        message->AddRef();
+        mSim->QueueMessageEvent(message, 255);
+        message->Release();
+    };
+    // The game server's chain families (the simulator's action-command ids share names with
+    // the online layer's list, so the two numbers are named here).
+    constexpr uint32_t kChainGameFamily = 44, kChainVoteFamily = 41;
+    // The chain's level is over: every player leaves the level for the vote.
+    const uint8_t over[1] = {0};
+    queue(kChainGameFamily, over, sizeof over);
+
+    // The vote start: sub-message 0, the level record of the next level (the sample data has
+    // no level after this one, so no asset; planet 1 level 2, tier 0, a 30 s vote, one level
+    // of the chain won, nothing to preload), then the chain record with this level's results.
+    uint8_t vote[1 + cChainVotePayload::kSize] = {};
+    uint8_t* level = vote + 1;
+    put32(level + cChainVotePayload::kPlanetOffset, 1);
+    put32(level + cChainVotePayload::kLevelOffset, 2);
+    const float voteSeconds = kVoteSeconds;
+    std::memcpy(level + cChainVotePayload::kVoteSecondsOffset, &voteSeconds, 4);
+    level[cChainVotePayload::kChainPositionOffset] = 1;
+    uint8_t* chain = level + cChainVotePayload::kLevelSize;
+    put32(chain + LevelResultsLayout::kDifficulty, mSim->GetDifficultyLevel());
+    // The two players fill the first two slots of this level's and of the planet run's blocks
+    // (the run is this one level); the slots of no player name none (255). The simulator keeps
+    // no tally of DNA, experience, kills, damage or healing, so those figures stay 0.
+    for (size_t slot = 0; slot < kLevelResultsSlots; ++slot) {
+        const uint8_t index = slot < 2 ? uint8_t(slot) : 255;
+        chain[LevelResultsLayout::kLevelPlayers + slot * LevelResultsLayout::kPlayerBytes] = index;
+        chain[LevelResultsLayout::kPlanetPlayers + slot * LevelResultsLayout::kPlayerBytes] = index;
+    }
+    // The level took the ticks played so far, in whole seconds.
+    put32(chain + LevelResultsLayout::kSeconds, uint32_t(uint64_t(mTick) * kFrameMs / 1000));
+    queue(kChainVoteFamily, vote, sizeof vote);
+}
+
 cMatchSimulator::~cMatchSimulator()
 {
     cState& s = *mState;
@@ -1066,7 +1114,11 @@ std::string RunFirstMatch(const cMatchOptions& options, std::string* error)
             Gameplay::CollectDNA(dna, heroes[0]);
     });
     match.At(260, [&](cMatchSimulator& m) { m.Logged("crystal", [&] { m.DropCrystal(5, boss, heroes[1]); }); });
-    match.At(299, [&](cMatchSimulator& m) { m.LogObjective(); });
+    match.At(299, [&](cMatchSimulator& m) {
+        m.LogObjective();
+        // The last tick ends the level as the server ends a level of a chain.
+        m.EndLevel();
+    });
     match.Run(300);
     return match.LogText();
 }

@@ -101,6 +101,14 @@ public:
     // every required objective is complete, else 0> <debuffs landed> <health healed>".
     void LogObjective();
 
+    // Ends the level as the game server ends a level of a chain, to every player: the chain
+    // game's level-over message (sub-message 0), then the vote start (sub-message 0) with the
+    // next level's record (no level asset, planet 1 level 2, a kVoteSeconds vote, chain
+    // position 1) and the chain record of this level's results (the difficulty, players 0 and 1
+    // in the first two slots of both blocks, 255 in the others, the whole seconds played).
+    void EndLevel();
+    static constexpr float kVoteSeconds = 30.0f;
+
     // The object walks straight to (x, y) at the speed (units a second), moved after each tick
     // of the simulator with its velocity and facing set as it goes; a new walk replaces the last.
     void Walk(cGameObject* object, float x, float y, float speed);
@@ -146,7 +154,8 @@ private:
 // a crystal drop, then the sample level's script (a guard, a director spawn, a trigger, waits,
 // two shots, then heals, the guard's idle, aggro and death states, a kill and two revivals); the
 // level's objective and affix take every debuff and heal. The agents run their
-// behaviour trees on their own script threads. 300 ticks. Returns its event log with objects.
+// behaviour trees on their own script threads. 300 ticks; the last ends the level (EndLevel).
+// Returns its event log with objects.
 std::string RunFirstMatch(const cMatchOptions& options, std::string* error = nullptr);
 
 } // namespace Match

@@ -161,6 +161,9 @@ public:
     // (opaque here) takes its record, updates every frame and closes. Update, SetRecord and
     // Destroy ignore null.
     virtual void ShowLevelResults(const uint8_t* chainRecord, size_t size) = 0;
+    // The level results screen is shown but its movie has not had its page yet (a run that
+    // captures the end of a match waits for it).
+    virtual bool IsLevelResultsComing() { return false; }
     virtual void* CreateCashOutScreen() = 0;
     virtual void SetCashOutRecord(void* screen, const uint8_t* record, size_t size) = 0;
     virtual void UpdateCashOutScreen(void* screen) = 0;

@@ -52,6 +52,17 @@ private:
     std::array<uint8_t, kSize> mBytes{};
 };
 
+// The chain record of a vote-start message (the vote family's bytes: the sub-message id 0, then
+// the vote payload) of a won level (chain position above 0), which the level results show;
+// null for another sub-message, a message short of the payload or the chain's first planet.
+inline const uint8_t* VoteStartChainRecord(const uint8_t* message, size_t length)
+{
+    if (!message || length < 1 + cChainVotePayload::kSize || message[0] != 0 ||
+        message[1 + cChainVotePayload::kChainPositionOffset] == 0)
+        return nullptr;
+    return message + 1 + cChainVotePayload::kLevelSize;
+}
+
 class cCashOutRecord
 {
 public:

@@ -7,6 +7,7 @@
 #include "app/shell/AppFramework.h"
 #include "app/kernel/AppLog.h"
 #include "app/shell/AppMessages.h"
+#include "app/shell/FrameCapture.h"
 #include "app/shell/ReplayMoments.h"
 #include "app/kernel/NeighbourServices.h"
 #include "app/shell/states/ReplayFileDialog.h"
@@ -280,6 +281,8 @@ void cReplayGameState::OnEnter(int32_t previousId, int32_t thisId)
     if (mReplayName.empty())
         mReplayName = ReplayDialogPath();
     mEndReported = false;
+    mEndWaitFrames = 0;
+    mQuitSent = false;
     mLoggedSpeed = mSpeed;
     mLoopAtStart = GetMainLoopTotals();
     cReplayProgress progress;
@@ -379,7 +382,8 @@ void cReplayGameState::PostUpdate()
     }
 
     Follow();
-    if (PendingReplayMoments() != 0)
+    // The moments at the end wait for what the end brings up (ReportEnd).
+    if (PendingReplayMoments() != 0 && !replay->IsReplayAtEnd())
     {
         cReplayProgress progress;
         if (replay->GetReplayProgress(progress) && CaptureReplayMomentsUpTo(progress.mElapsedSeconds) != 0)
@@ -417,21 +421,36 @@ void cReplayGameState::LogFollowedPose(float elapsedSeconds)
 void cReplayGameState::ReportEnd()
 {
     IReplayClient* replay = Replay();
-    if (mEndReported || !replay->IsReplayAtEnd())
+    if (!replay->IsReplayAtEnd())
         return;
-    mEndReported = true;
-    cReplayProgress progress;
-    replay->GetReplayProgress(progress);
-    AppLog("replay state: %s played to its end, %.1f of %.1f s", FileNameOf(mReplayName).c_str(),
-           double(progress.mElapsedSeconds), double(progress.mLengthSeconds));
-    // Its frames' own cost, without the main loop's pacing.
-    const cMainLoopTotals now = GetMainLoopTotals();
-    const uint64_t frames = now.mFrames - mLoopAtStart.mFrames;
-    if (frames > 0)
-        AppLog("replay state: %llu frames while it played, %.2f ms of work a frame", static_cast<unsigned long long>(frames),
-               (now.mWorkMs - mLoopAtStart.mWorkMs) / double(frames));
-    if (!QuitsAtReplayEnd() || mAutoPlay)
+    if (!mEndReported)
+    {
+        // The last records can end the level: its results screen comes up a few frames later,
+        // once its movie has loaded and asked for its page.
+        IGameUI* ui = gNeighbourServices.mGameUI;
+        if (ui && ui->IsLevelResultsComing())
+        {
+            if (++mEndWaitFrames < kEndScreenFrames)
+                return;
+            AppLog("replay state: the level results screen did not come up in %u frames", kEndScreenFrames);
+        }
+        mEndReported = true;
+        cReplayProgress progress;
+        replay->GetReplayProgress(progress);
+        AppLog("replay state: %s played to its end, %.1f of %.1f s", FileNameOf(mReplayName).c_str(),
+               double(progress.mElapsedSeconds), double(progress.mLengthSeconds));
+        // Its frames' own cost, without the main loop's pacing.
+        const cMainLoopTotals now = GetMainLoopTotals();
+        const uint64_t frames = now.mFrames - mLoopAtStart.mFrames;
+        if (frames > 0)
+            AppLog("replay state: %llu frames while it played, %.2f ms of work a frame",
+                   static_cast<unsigned long long>(frames), (now.mWorkMs - mLoopAtStart.mWorkMs) / double(frames));
+        // The moments at or past the end show the next frame, with what the end brought up.
+        CaptureReplayMomentsUpTo(std::numeric_limits<float>::max());
+    }
+    if (mQuitSent || !QuitsAtReplayEnd() || mAutoPlay || PendingFrameCaptures() != 0)
         return;
+    mQuitSent = true;
     if (Zo::Messaging::MessageServer* server = Zo::Messaging::GetMessageServer())
     {
         auto* message = new OV::MessageBasicRC(kMsgAppQuit);

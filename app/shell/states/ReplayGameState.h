@@ -46,6 +46,8 @@ public:
     static constexpr uint32_t kCommandSpeedBase = 0xA0000000;
     static constexpr uint32_t kCommandFast = 0xB0000000;
     static constexpr uint32_t kTriggerEscape = 0x10000007;
+    // The most frames the replay's end waits for the level results to come up.
+    static constexpr uint32_t kEndScreenFrames = 150;
 
     void Init(cStateMachine* machine) override;
     void Shutdown() override;
@@ -99,6 +101,9 @@ private:
     // Logs the followed creature's posed joints for a captured frame.
     void LogFollowedPose(float elapsedSeconds);
     // Logs the end of the replay once; ends the program when the start-up replay asks for it.
+    // Once the replay has played to its end and the end screen its last records brought up (the
+    // level results) has its page, or kEndScreenFrames frames on: logs the end, captures the
+    // moments at or past it, and with -quitAtReplayEnd ends the run once they are written.
     void ReportEnd();
     void OnReplayDownloaded(Zo::Messaging::IMessageRC* message);
     void OnRandomGame(Zo::Messaging::IMessageRC* message);
@@ -119,6 +124,10 @@ private:
     cWebGameRecord mGame;
     // The end of the playing replay was reported.
     bool mEndReported = false;
+    // Frames the end has waited for the level's results screen to come up; the run's quit was
+    // asked for.
+    uint32_t mEndWaitFrames = 0;
+    bool mQuitSent = false;
     // The speed the log last named.
     float mLoggedSpeed = 1.0f;
     // The main loop's totals when the replay began to play (its frames' cost at the end).

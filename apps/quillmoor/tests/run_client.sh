@@ -720,7 +720,7 @@ grep -q "renderer: drawing through Vulkan" "$work/record.log" && fail "-renderer
 replay="$data/Replays/Sample.replay"
 [ -f "$replay" ] || fail "the default data has no sample replay"
 QM_DSOUND_WAV="$work/replay.wav" timeout 120 "$exe" "${args[@]}" -multipleInstances "-replay:$replay" -quitAtReplayEnd \
-  "-capturePng:$work/moment.png" -captureReplayAt:1.1,1.17,1.24,1.31,1.7,1.8,1.9,2,2.1,5,6,8 </dev/null 2>"$work/replay.log"
+  "-capturePng:$work/moment.png" -captureReplayAt:1.1,1.17,1.24,1.31,1.7,1.8,1.9,2,2.1,5,6,8,9.9 </dev/null 2>"$work/replay.log"
 code=$?
 [ "$code" -eq 0 ] || fail "the replay run ended with $code: $(grep "replay\|pre-dungeon" "$work/replay.log")"
 grep -q "replay: Sample.replay opened, 300 ticks, 2 players" "$work/replay.log" &&
@@ -740,6 +740,40 @@ for t in 2 5 6 8; do
 done
 moments=$(python3 "$(dirname "$0")/replay_moments.py" "$work/moment" 2,5 5,8 2,8 5,6 2>&1) \
   || fail "the replay's moments do not show a match that moves: $moments"
+# The replay's last tick ends the level as the server ends a level of a chain: the vote start
+# hands the level's results to the level results screen (PlanetResults, a 1024 x 768 stage
+# fitted exactly to the frame), which comes up before the run ends; its frame is the moment at
+# the replay's end (9.9 s). Its opaque panel 0x141C28 spans stage (152, 114) to (872, 654); the
+# match's two players fill the first two rows of each table (row backs 0x1C2433, 640 x 20, from
+# stage x 192 at y 310 and 332 for the level, 430 and 452 for the planet run) and the other two
+# rows (y 354, 376 and 474, 496) stay hidden, showing the panel. Sampled at each row's middle
+# (y + 10), at row x 215 (between the name and the first figure) and 635 (past the last), and at
+# the panel's free corner (170, 560); each within 2.
+grep -q "replay: the level ended; its results are shown (chain position 1)" "$work/replay.log" &&
+  grep -q "frame [0-9]* written to $work/moment-9.9s.png" "$work/replay.log" ||
+  fail "the replay's end did not show the level's results: $(grep "replay\|results\|9.9s" "$work/replay.log" | tail -5)"
+size=$(python3 -c 'import struct,sys; print(*struct.unpack(">II", open(sys.argv[1], "rb").read()[16:24]))' \
+  "$work/moment-9.9s.png")
+results_points=$(python3 -c '
+import sys
+w, h = map(int, sys.argv[1:3])
+points = [(170, 560)]
+for y in (310, 332, 354, 376, 430, 452, 474, 496):
+    points += [(192 + 215, y + 10), (192 + 635, y + 10)]
+print(" ".join("%d,%d" % (int(x * w / 1024), int(y * h / 768)) for x, y in points))' $size)
+# shellcheck disable=SC2086
+results=$(python3 "$(dirname "$0")/png_pixels.py" "$work/moment-9.9s.png" $results_points 2>&1)
+python3 -c '
+import sys
+panel, row = (0x14, 0x1C, 0x28), (0x1C, 0x24, 0x33)
+want = [panel] + [row] * 4 + [panel] * 4 + [row] * 4 + [panel] * 4
+lines = [l for l in sys.stdin.read().split("\n") if l.strip()]
+ok = len(lines) == len(want)
+for line, q in zip(lines, want):
+    p = [int(line.split()[1][k:k + 2], 16) for k in (0, 2, 4)] if len(line.split()) == 2 else [999] * 3
+    ok = ok and max(abs(p[k] - q[k]) for k in range(3)) <= 2
+sys.exit(0 if ok else 1)' <<< "$results" ||
+  fail "the level results screen does not show the two players' rows at the replay's end: $results"
 # The level's models are lit by the level's lighting world: its sunlit ground shows the tile
 # colours times the level setup's sky and key light, and its ground in the sun's shadow the tile
 # colours times the sky alone, worked out in lit_ground.py, in every moment.
@@ -834,14 +868,14 @@ grep -q "creature animation: MatchHero.Noun asked for state 0x3A55A91A on its ma
 # facing down to (0.46, 0.50, 0.62) facing up, (0.28, 0.30, 0.36) + (0.18, 0.20, 0.26) s, and
 # its key light (0.95, 0.85, 0.65) d, for any sky and sun terms s and d from 0 to 1): at least
 # 3 bright pixels (red above 120) within 8 of such a colour, where the ground is green grass or
-# orange sand, the wall dark grey and an unpainted creature light neutral grey. Frame 300 is
-# captured by a run that goes on past the replay's end (the players stay where it left them),
-# so that it comes whatever the frame rate.
+# orange sand, the wall dark grey and an unpainted creature light neutral grey. The frame is the
+# replay's at 9.8 s, its last moments (the players stay where they are) before its last tick ends
+# the level and the level's results cover the HUD, taken whatever the frame rate.
 timeout 120 "$exe" "${args[@]}" -multipleInstances "-replay:$replay" "-capturePng:$work/replay300.png" \
-  -captureFrame:300 </dev/null 2>"$work/replay300.log" &
+  -captureReplayAt:9.8 </dev/null 2>"$work/replay300.log" &
 capturer=$!
 for _ in $(seq 1 1000); do
-  grep -q "frame 300 written to" "$work/replay300.log" && break
+  grep -q "frame [0-9]* written to $work/replay300-9.8s.png" "$work/replay300.log" && break
   kill -0 "$capturer" 2>/dev/null || break
   sleep 0.1
 done
@@ -849,8 +883,8 @@ kill -TERM "$capturer" 2>/dev/null
 wait "$capturer"
 points=()
 for y in $(seq 195 3 231); do for x in $(seq 298 3 340); do points+=("$x,$y"); done; done
-pixels=$(python3 "$(dirname "$0")/png_pixels.py" "$work/replay300.png" "${points[@]}" 2>&1) ||
-  fail "the replay's frame 300 was not captured: $pixels"
+pixels=$(python3 "$(dirname "$0")/png_pixels.py" "$work/replay300-9.8s.png" "${points[@]}" 2>&1) ||
+  fail "the replay's frame at 9.8 s was not captured: $pixels"
 grep -q "creature models: the sample creature Editor!SampleCreature painted in its first skin colour (0.55, 0.40, 0.25)" \
   "$work/replay300.log" || fail "the sample creature was not painted: $(grep "creature models" "$work/replay300.log")"
 python3 -c '
@@ -867,7 +901,7 @@ for line in sys.stdin:
     p = tuple(int(line.split()[1][k:k + 2], 16) for k in (0, 2, 4))
     n += p[0] > 120 and min(max(abs(p[k] - q[k]) for k in range(3)) for q in paint) <= 8
 sys.exit(0 if n >= 3 else 1)' <<< "$pixels" ||
-  fail "no painted creature is drawn at the middle of the replay's frame 300: $pixels"
+  fail "no painted creature is drawn at the middle of the replay's frame at 9.8 s: $pixels"
 # The HUD's window layout shows over the level with the Flash HUD: loaded under the global UI
 # layer, its three creature portraits down the left, each an opaque image window of the data's
 # 0x5A6E8C at the middle of its frame (frames from (8, 40) every 56 pixels down, 48 square).
@@ -877,7 +911,7 @@ sys.exit(0 if n >= 3 else 1)' <<< "$pixels" ||
 # (48.2, 56.9, 74.5), within 2.
 grep -q "game UI: the HUD layout 0x268AB804: loaded under UIWorld_GlobalUI" "$work/replay300.log" ||
   fail "the HUD layout was not loaded: $(grep "HUD layout" "$work/replay300.log")"
-portraits=$(python3 "$(dirname "$0")/png_pixels.py" "$work/replay300.png" 32,64 32,120 32,176 2>&1)
+portraits=$(python3 "$(dirname "$0")/png_pixels.py" "$work/replay300-9.8s.png" 32,64 32,120 32,176 2>&1)
 python3 -c '
 import sys
 a = 144 / 255
@@ -889,7 +923,7 @@ for line, want in zip(lines, [bare, marked, marked]):
     p = [int(line.split()[1][k:k + 2], 16) for k in (0, 2, 4)] if len(line.split()) == 2 else [999] * 3
     ok = ok and max(abs(p[k] - want[k]) for k in range(3)) <= 2
 sys.exit(0 if ok else 1)' <<< "$portraits" ||
-  fail "the HUD layout's portraits do not show the first creature active and the other two inactive at frame 300: $portraits"
+  fail "the HUD layout's portraits do not show the first creature active and the other two inactive at 9.8 s: $portraits"
 # The HUD's deck (HUD_PlayerDeck, a 1024 x 768 stage fitted exactly to the frame) shows the
 # replayed player's three creature cards from stage (16, 548), 72 apart down, each 200 x 64:
 # its plate 0x1C2433, its portrait white times (0.35, 0.38, 0.44) = (89, 97, 112) (no creature
@@ -899,7 +933,7 @@ sys.exit(0 if ok else 1)' <<< "$portraits" ||
 # values, so each of its two points is the bar's fill or its back 0x0A0E16. A hidden card
 # shows the grass there.
 size=$(python3 -c 'import struct,sys; print(*struct.unpack(">II", open(sys.argv[1], "rb").read()[16:24]))' \
-  "$work/replay300.png")
+  "$work/replay300-9.8s.png")
 points=$(python3 -c '
 import sys
 w, h = map(int, sys.argv[1:3])
@@ -907,7 +941,7 @@ for card in range(3):
     for x, y in ((12, 12), (180, 12), (128, 34), (128, 48)):
         print("%d,%d" % (int((16 + x) * w / 1024), int((548 + 72 * card + y) * h / 768)), end=" ")' $size)
 # shellcheck disable=SC2086
-deck=$(python3 "$(dirname "$0")/png_pixels.py" "$work/replay300.png" $points 2>&1)
+deck=$(python3 "$(dirname "$0")/png_pixels.py" "$work/replay300-9.8s.png" $points 2>&1)
 python3 -c '
 import sys
 back = (0x0A, 0x0E, 0x16)
@@ -919,7 +953,7 @@ ok = len(lines) == len(want)
 for line, qs in zip(lines, want):
     p = [int(line.split()[1][k:k + 2], 16) for k in (0, 2, 4)]
     ok = ok and any(max(abs(p[k] - q[k]) for k in range(3)) <= 2 for q in qs)
-sys.exit(0 if ok else 1)' <<< "$deck" || fail "the HUD deck does not show the three creature cards at frame 300: $deck"
+sys.exit(0 if ok else 1)' <<< "$deck" || fail "the HUD deck does not show the three creature cards at 9.8 s: $deck"
 # The deployed creature's card is framed: the active frame, a 3-pixel stroke of 0xE0B030 along
 # the card's edges, crosses the card's top edge at stage x 116 (stage y 546.5 to 549.5 for the
 # first card); within 2 stage pixels of each card's top edge, the first card has a pixel within
@@ -932,7 +966,7 @@ for card in range(3):
     for y in range(int((top - 2) * h / 768), int((top + 2) * h / 768) + 1):
         print("%d,%d" % (int(116 * w / 1024), y), end=" ")' $size)
 # shellcheck disable=SC2086
-frames=$(python3 "$(dirname "$0")/png_pixels.py" "$work/replay300.png" $frame_points 2>&1)
+frames=$(python3 "$(dirname "$0")/png_pixels.py" "$work/replay300-9.8s.png" $frame_points 2>&1)
 python3 -c '
 import sys
 w, h = map(int, sys.argv[1:3])
@@ -946,7 +980,7 @@ for line in sys.stdin.read().split("\n"):
     card = min(range(3), key=lambda c: abs(y - (548 + 72 * c) * h / 768))
     seen[card] = seen[card] or max(abs(p[k] - gold[k]) for k in range(3)) <= 40
 sys.exit(0 if seen == [True, False, False] else 1)' $size <<< "$frames" ||
-  fail "the HUD deck does not frame the first card alone as the deployed creature at frame 300: $frames"
+  fail "the HUD deck does not frame the first card alone as the deployed creature at 9.8 s: $frames"
 # The HUD's action bar (HUD_ActionBar, the same stage fit) fills its slots from the deployed
 # creature's abilities: the sample hero's class names one, its basic attack, for the first
 # slot, whose icon place (stage (324, 686)-(348, 710), 24 square) shows the default data's
@@ -960,7 +994,7 @@ import sys
 w, h = map(int, sys.argv[1:3])
 print(" ".join("%d,%d" % (int(x * w / 1024), int(698 * h / 768)) for x in [328] + [336 + 70 * i for i in range(6)]))' $size)
 # shellcheck disable=SC2086
-slots=$(python3 "$(dirname "$0")/png_pixels.py" "$work/replay300.png" $slot_points 2>&1)
+slots=$(python3 "$(dirname "$0")/png_pixels.py" "$work/replay300-9.8s.png" $slot_points 2>&1)
 python3 -c '
 import sys
 want = [(0xC0, 0x80, 0x30), (0xE0, 0xC0, 0x98)] + [(0x22, 0x2C, 0x3C)] * 5
@@ -970,7 +1004,7 @@ for line, q in zip(lines, want):
     p = [int(line.split()[1][k:k + 2], 16) for k in (0, 2, 4)] if len(line.split()) == 2 else [999] * 3
     ok = ok and max(abs(p[k] - q[k]) for k in range(3)) <= 2
 sys.exit(0 if ok else 1)' <<< "$slots" ||
-  fail "the HUD action bar does not show the deployed creature's basic attack in its first slot at frame 300: $slots"
+  fail "the HUD action bar does not show the deployed creature's basic attack in its first slot at 9.8 s: $slots"
 # Over it the HUD's overhead bar (HUD_PlayerBar, one movie pixel a display pixel): its 62 x 4
 # health fill, white times the side's colour, (0.19, 0.75, 0.38) for the player's side and
 # (0.82, 0.19, 0.19) for the other. The replayed player messages put the local player on team 1
@@ -981,8 +1015,8 @@ grep -q "game UI: overhead bars: the first over object 0x" "$work/replay300.log"
   fail "the game graphics made no overhead bar: $(grep "game UI" "$work/replay300.log")"
 points=()
 for y in $(seq 110 1 195); do for x in $(seq 270 2 370); do points+=("$x,$y"); done; done
-pixels=$(python3 "$(dirname "$0")/png_pixels.py" "$work/replay300.png" "${points[@]}" 2>&1) ||
-  fail "the replay's frame 300 was not read: $pixels"
+pixels=$(python3 "$(dirname "$0")/png_pixels.py" "$work/replay300-9.8s.png" "${points[@]}" 2>&1) ||
+  fail "the replay's frame at 9.8 s was not read: $pixels"
 python3 -c '
 import sys
 near = lambda p, q: max(abs(p[k] - q[k]) for k in range(3)) <= 8
@@ -992,7 +1026,7 @@ for line in sys.stdin:
     ours += near(p, (48, 191, 97))
     theirs += near(p, (209, 48, 48))
 sys.exit(0 if ours >= 40 and theirs == 0 else 1)' <<< "$pixels" ||
-  fail "no overhead bar of the player's side shows over the followed creature at frame 300"
+  fail "no overhead bar of the player's side shows over the followed creature at 9.8 s"
 # Its mix is the level's sound: heard, and no sample at full scale.
 stats=$(sox "$work/replay.wav" -n stat 2>&1)
 rms=$(sed -n 's/^RMS *amplitude: *//p' <<< "$stats")

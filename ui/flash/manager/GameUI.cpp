@@ -654,6 +654,11 @@ void cGameUI::ShowLevelResults(const uint8_t* record, size_t size)
         AppLog("game UI: a level-results record of %zu bytes refused", size);
 }
 
+bool cGameUI::IsLevelResultsComing()
+{
+    return mLevelResults && mLevelResults->IsVisible() && !mLevelResults->IsFilled();
+}
+
 void cGameUI::ToggleGameMenu()
 {
     // A second press starts the menu's closing handshake.

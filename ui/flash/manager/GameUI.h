@@ -235,6 +235,7 @@ public:
     void SetArenaCountdown(float seconds) override { mUIState.mCountdownSeconds = seconds; }
     // The level state's results record (260 bytes) for the level results screen.
     void ShowLevelResults(const uint8_t* record, size_t size) override;
+    bool IsLevelResultsComing() override;
     void* CreateCashOutScreen() override;
     void SetCashOutRecord(void* screen, const uint8_t* record, size_t size) override;
     void UpdateCashOutScreen(void* screen) override;

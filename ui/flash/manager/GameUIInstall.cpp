@@ -10,6 +10,7 @@
 #include "client/cameras/IGameCameraController.h"
 #include "client/game/ClientNeighbours.h"
 #include "client/game/GameClient.h"
+#include "ui/flash/screens/LevelResultsUI.h"
 #include "client/game/GameUICreator.h"
 #include "Core/AxlKernel/text/TextEncoding.h"
 #include "effects/IEffectsWorld.h"
@@ -49,6 +50,19 @@ namespace {
 
 // The inventory the game UI's inventory screen reads.
 const IInventoryManager* sInventory = nullptr;
+
+// A player's shown name: the name the replay recorded while one plays, else the online
+// platform's display name; empty when neither knows the account.
+std::string PlayerName(uint64_t accountId)
+{
+    cGameClient* client = cGameClient::Get();
+    const char* name = nullptr;
+    if (client && client->IsReplayAttached())
+        name = client->GetReplayPlayerName(accountId);
+    else if (nOrvelNet::IOnlinePlatform* platform = gNeighbourServices.mOnlinePlatform)
+        name = platform->GetUserName(accountId);
+    return name ? name : "";
+}
 
 // The game camera as the free-camera triggers move it.
 class cGameFreeCamera final : public IFreeCamera
@@ -195,13 +209,8 @@ public:
     }
     std::u16string GetPlayerName(uint64_t accountId) override
     {
-        cGameClient* client = cGameClient::Get();
-        const char* name = nullptr;
-        if (client && client->IsReplayAttached())
-            name = client->GetReplayPlayerName(accountId);
-        else if (nOrvelNet::IOnlinePlatform* platform = gNeighbourServices.mOnlinePlatform)
-            name = platform->GetUserName(accountId);
-        return name ? ConvertToString16(name) : std::u16string();
+        const std::string name = PlayerName(accountId);
+        return name.empty() ? std::u16string() : ConvertToString16(name.c_str());
     }
 
     // The HUD's view: the frame time is the simulator's time passed since the last ask.
@@ -442,6 +451,8 @@ IGameUI* CreateProgramGameUI()
     }
     else
         AppLog("game UI: the Flash UI render layer: absent, skipped (no renderer)");
+    // The level results name the players as the HUD does.
+    cLevelResultsUI::SetNameSource(&PlayerName);
     sProgram = program.release();
     return sProgram->mpUI;
 }
@@ -456,6 +467,7 @@ void DestroyProgramGameUI(IGameUI* ui)
     if (gClientNeighbours.mInventoryNaming == &sProgram->mNaming)
         gClientNeighbours.mInventoryNaming = nullptr;
     cGameUI::Destroy(sProgram->mpUI);
+    cLevelResultsUI::SetNameSource(nullptr);
     SetUITextsWorld(nullptr);
     delete sProgram;
     sProgram = nullptr;

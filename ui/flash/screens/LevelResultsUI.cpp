@@ -57,6 +57,15 @@ std::vector<cLevelResultsUI::cObjective> GameObjectives()
 
 cLevelResultsUI::ObjectiveSource gObjectiveSource = &GameObjectives;
 
+std::string PlatformName(uint64_t accountId)
+{
+    nOrvelNet::IOnlinePlatform* platform = gNeighbourServices.mOnlinePlatform;
+    const char* name = platform ? platform->GetUserName(accountId) : nullptr;
+    return name ? name : "";
+}
+
+cLevelResultsUI::NameSource gNameSource = &PlatformName;
+
 // The local player's index, or -1 outside 0-3.
 int32_t LocalIndex()
 {
@@ -102,6 +111,8 @@ cObjectiveWalk WalkObjectives(const std::vector<cLevelResultsUI::cObjective>& ob
 
 void cLevelResultsUI::SetObjectiveSource(ObjectiveSource source) { gObjectiveSource = source ? source : &GameObjectives; }
 
+void cLevelResultsUI::SetNameSource(NameSource source) { gNameSource = source ? source : &PlatformName; }
+
 cLevelResultsUI* cLevelResultsUI::Create() { return CreateGameUIScreen<cLevelResultsUI>(); }
 
 void cLevelResultsUI::Destroy(cLevelResultsUI* screen)
@@ -129,6 +140,7 @@ void cLevelResultsUI::Load()
                                           {&OnContinueClicked, kCallbackNames[1].mName}};
     mUI.RegisterCallbacks(this, entries, 2);
     mRequested = true;
+    mFilled = false;
     mUI.LoadMovie(kMovieFile, kMovieName, kDepth, &OnLoadComplete, this);
 }
 
@@ -138,6 +150,7 @@ void cLevelResultsUI::Unload()
         return;
     mRequested = false;
     mLoaded = false;
+    mFilled = false;
     mUI.UnregisterCallbacks(kCallbackNames, 2);
     mMovieClip.SetNull();
     mMovieObject.SetNull();
@@ -266,13 +279,11 @@ void cLevelResultsUI::FillResults()
             .InvokeOn(mMovieObject, "FillObjectiveData");
 
     cFlashArguments().InvokeOn(mMovieObject, "BeginResetData");
-    nOrvelNet::IOnlinePlatform* platform = gNeighbourServices.mOnlinePlatform;
     for (uint32_t slot = 0; slot < kLevelResultsSlots; ++slot)
     {
         if (mPlayerIds[slot] == 0)
             continue;
-        const char* name = platform ? platform->GetUserName(mPlayerIds[slot]) : nullptr;
-        const std::string userName = name ? name : "";
+        const std::string userName = gNameSource(mPlayerIds[slot]);
         const struct
         {
             const cLevelResultsPlayer& mBlock;
@@ -292,4 +303,5 @@ void cLevelResultsUI::FillResults()
         }
     }
     cFlashArguments().InvokeOn(mMovieObject, "EndResetData");
+    mFilled = true;
 }

@@ -64,11 +64,17 @@ public:
     void SetVisible(bool show) override;
     const char* GetMovieName() override { return kMovieName; }
     bool IsLoaded() const { return mLoaded; }
+    // The movie has asked for its page and been given it since it was last shown.
+    bool IsFilled() const { return mFilled; }
     const uint64_t* GetPlayerIds() const { return mPlayerIds; }
 
     // The objectives of the game in id order (a test may put its own list in place).
     using ObjectiveSource = std::vector<cObjective> (*)();
     static void SetObjectiveSource(ObjectiveSource source);
+    // The name shown for a player's account id: the online platform's display name unless
+    // another source is put in place (null puts the platform's back).
+    using NameSource = std::string (*)(uint64_t accountId);
+    static void SetNameSource(NameSource source);
 
 private:
     static void OnLoadComplete(void* handler, const char* name, const FlashValue* arguments, uint32_t count);
@@ -85,6 +91,7 @@ private:
     FlashValue mMovieObject;
     bool mRequested = false;
     bool mLoaded = false;
+    bool mFilled = false;
     bool mContinueClicked = false;
     uint64_t mPlayerIds[kLevelResultsSlots] = {};
 };

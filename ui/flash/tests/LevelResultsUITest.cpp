@@ -111,6 +111,33 @@ protected:
     cLevelResultsUI* mScreen = nullptr;
 };
 
+// A name source put in place names the rows; null puts the online platform's names back. The
+// screen has its page once the movie asked for it, and not again until it is next shown.
+std::string NameByAccount(uint64_t accountId) { return "player " + std::to_string(accountId); }
+
+TEST_F(LevelResultsUITest, TheRowsTakeTheNameSourcesNamesAndThePageIsFilledOncePerShow)
+{
+    cLevelResultsUI::SetNameSource(&NameByAccount);
+    ASSERT_TRUE(cLevelResultsUI::SetResults(mScreen, mRecord.mBytes.data(), mRecord.mBytes.size()));
+    mScreen->SetVisible(true);
+    EXPECT_FALSE(mScreen->IsFilled()) << "shown, not yet asked for its page";
+    mKit.ClearLog();
+    mKit.CallFromMovie("RequestLevelResults", {});
+    EXPECT_TRUE(mScreen->IsFilled());
+    const std::vector<std::string> rows = Invokes("FillPlayerResults");
+    ASSERT_EQ(rows.size(), 2u);
+    EXPECT_NE(rows[0].find("FillPlayerResults(\"player 702\""), std::string::npos) << rows[0];
+    EXPECT_NE(rows[1].find("FillPlayerResults(\"player 701\""), std::string::npos) << rows[1];
+    cLevelResultsUI::SetNameSource(nullptr);
+    mScreen->SetVisible(false);
+    EXPECT_FALSE(mScreen->IsFilled());
+    mScreen->SetVisible(true);
+    EXPECT_FALSE(mScreen->IsFilled()) << "shown again: its page comes again";
+    mKit.ClearLog();
+    mKit.CallFromMovie("RequestLevelResults", {});
+    EXPECT_NE(Invokes("FillPlayerResults")[0].find("FillPlayerResults(\"ann\""), std::string::npos);
+}
+
 TEST_F(LevelResultsUITest, ThreatLevelAndTimeTexts)
 {
     const struct

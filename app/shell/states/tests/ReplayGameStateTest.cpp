@@ -4,6 +4,7 @@
 
 #include "app/kernel/AppServiceTables.h"
 #include "app/shell/AppFramework.h"
+#include "app/shell/AppMessages.h"
 #include "app/shell/states/ReplayFileDialog.h"
 #include "app/shell/states/ReplayGameState.h"
 #include "app/shell/states/StateMachine.h"
@@ -261,6 +262,51 @@ TEST_F(ReplayGameStateTest, WithoutTheFollowCameraTheViewCentreGivesTheFocus)
     Frame();
     EXPECT_EQ(mFakes.mLog.Index("replay.update none"), -1);
     EXPECT_EQ(mFakes.mLog.Index("replay.update 5 6 7"), -1);
+}
+
+uint32_t gQuits = 0;
+
+bool CountQuit(uint32_t, Zo::Messaging::IMessageRC*, void*)
+{
+    ++gQuits;
+    return true;
+}
+
+// With the run ending at the replay's end: while the level results the last records brought up
+// have not had their page, the end waits (a frame at a time, at most kEndScreenFrames); then
+// the run's quit is asked for once.
+TEST_F(ReplayGameStateTest, TheEndWaitsForTheLevelResultsThenTheRunQuitsOnce)
+{
+    gQuits = 0;
+    mServer.AddHandlerFunction(&CountQuit, nullptr, kMsgAppQuit, false, 0);
+    SetStartupReplay(u"", true);
+    LoadReplay();
+    mFakes.mReplay.mAtEnd = true;
+    mFakes.mUI.mLevelResultsComing = true;
+    for (int i = 0; i < 5; ++i)
+        Frame();
+    EXPECT_EQ(gQuits, 0u) << "the results are still coming";
+    mFakes.mUI.mLevelResultsComing = false;
+    Frame();
+    EXPECT_EQ(gQuits, 1u);
+    Frame();
+    EXPECT_EQ(gQuits, 1u) << "asked once";
+
+    // Results that never come hold the end for kEndScreenFrames frames only.
+    mMachine.SetNextState(kStateSpaceship);
+    Frame();
+    ASSERT_TRUE(mMachine.SetNextState(kStateReplay));
+    mMachine.ApplyPendingChange();
+    LoadReplay();
+    mFakes.mReplay.mAtEnd = true;
+    mFakes.mUI.mLevelResultsComing = true;
+    gQuits = 0;
+    for (uint32_t i = 0; i + 1 < cReplayGameState::kEndScreenFrames; ++i)
+        Frame();
+    EXPECT_EQ(gQuits, 0u);
+    Frame();
+    EXPECT_EQ(gQuits, 1u);
+    SetStartupReplay(u"", false);
 }
 
 TEST_F(ReplayGameStateTest, WithoutAReplayOnlyTheFirstStepRuns)

@@ -355,6 +355,8 @@ public:
         mLevelResults.assign(chainRecord, chainRecord + size);
         mLog.Add("ui.levelResults " + std::to_string(size));
     }
+    bool IsLevelResultsComing() override { return mLevelResultsComing; }
+    bool mLevelResultsComing = false;
     void* CreateCashOutScreen() override
     {
         mLog.Add("ui.cashOut.create");
