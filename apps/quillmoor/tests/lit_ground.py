@@ -22,9 +22,10 @@
 # corners' values. At the lamp's foot (2, -6) s is (3.5 / 4.8)^2 = 0.5317, at the four corners
 # 2 m from it (d = 3.2016) 0.2654. Each sunlit pixel above the HUD is fitted to each tile as
 # tile x (light + colour x s) (least squares in s) and taken where every channel is within 2:
-# in every picture none lies above the foot's value by more than 5 %, and at least 100 come
+# in every picture none lies above the foot's value by more than 5 %, and at least 20 come
 # within a tenth of the near corners' value or above it (the replay's camera sees the ground
-# round those corners). A light fading from its centre (reach 1 - d / radius) gives 0.3403 at
+# round those corners; 92 to 653 pixels in captures whose moments move with the build's speed
+# and the post's sway). A light fading from its centre (reach 1 - d / radius) gives 0.3403 at
 # the foot, 0.1699 at the near corners and 0.0910 at the diagonal ones, so only ground within
 # some 1.2 m of the foot, which the pictures do not show, would reach that.
 import os, sys
@@ -75,5 +76,5 @@ for path in sys.argv[1:]:
           '; the lamp post: %d pixels, %d near its near corners\' %.4f, %d above its foot\'s %.4f, brightest %.4f'
           % (len(lamp_lit), near, lamp_near, above, lamp_foot, max(lamp_lit, default=0.0)))
     failed |= min(counts[:len(wants)]) < 1000 or min(counts[len(wants):]) < 300
-    failed |= near < 100 or above > 0
+    failed |= near < 20 or above > 0
 sys.exit(1 if failed else 0)
