@@ -1,7 +1,7 @@
 // Fuzz target of the chain vote payload and the cash-out record as the game server sends them,
 // and of the field reads under them: a record is taken only from enough bytes, its fields are
 // the little-endian values at their offsets, and a read at any offset stays inside the bytes.
-#include "app/shell/states/ChainVoteRecord.h"
+#include "src/online/ChainVoteRecord.h"
 #include "app/kernel/RecordBytes.h"
 
 #include <cstdlib>

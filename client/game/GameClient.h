@@ -189,10 +189,8 @@ public:
     // position is above 0 hands its chain record to the level results screen and shows that
     // screen; anything else, or a message short of the vote payload, does nothing.
     void ShowReplayedLevelResults(const uint8_t* bytes, size_t length);
-    // The game UI's screen id of the level results; the game server's chain vote family (the
-    // online layer's id list is not included beside the action commands, which share names).
+    // The game UI's screen id of the level results.
     static constexpr int32_t kLevelResultsScreen = 16;
-    static constexpr uint32_t kChainVoteFamily = 41;
     uint32_t GetReplayMessageCount() const { return mReplayMessages; }
     // The client objects of the replay's server objects.
     const cReplayObjects& GetReplayObjects() const { return *mReplayObjects; }

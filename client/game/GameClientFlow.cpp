@@ -3,6 +3,7 @@
 // creature editor.
 
 #include "client/game/GameClient.h"
+#include "src/online/GameServerMessageIds.h"
 #include "client/game/ReplayObjects.h"
 #include "client/game/LevelMarkersets.h"
 #include "client/game/LevelModels.h"
@@ -30,7 +31,7 @@
 #include "app/kernel/AppLog.h"
 #include "app/kernel/NeighbourServices.h"
 #include "ui/flash/IGameUI.h"
-#include "app/shell/states/ChainVoteRecord.h"
+#include "src/online/ChainVoteRecord.h"
 #include "app/shell/states/StateMachine.h"
 #include "gameplay/IObjectManager.h"
 #include "gameplay/SimClock.h"
@@ -613,7 +614,7 @@ void cGameClient::HandleReplayMessage(const nOrvelNet::cMessage& message)
     ++mReplayMessages;
     if (mSimulator && mReplayObjects->Handle(*mSimulator, message.GetMessageId(), message.GetStart(), message.GetLength()))
         return;
-    if (message.GetMessageId() == kChainVoteFamily)
+    if (message.GetMessageId() == kGmsChainVoteGMSMsgs)
     {
         ShowReplayedLevelResults(message.GetStart(), message.GetLength());
         return;

@@ -11,10 +11,10 @@
 //   20 value (u32, the caller's)
 //   24..47 zero
 
+#include "src/online/GameServerMessageIds.h"
+
 #include <cstdint>
 
-inline constexpr uint32_t kGmsPlayerStatusUpdate = 9;
-inline constexpr uint32_t kGmsActionCommandMsgs = 28;
 inline constexpr uint32_t kGmsActionCommandResponse = 29;
 inline constexpr uint32_t kGmsCrystalDragMessage = 66;
 

@@ -1,7 +1,8 @@
 #include "testing/match/MatchSimulator.h"
+#include "src/online/GameServerMessageIds.h"
 
 #include "src/online/GameStartMessage.h"
-#include "app/shell/states/ChainVoteRecord.h"
+#include "src/online/ChainVoteRecord.h"
 #include "ui/flash/screens/LevelResultsRecord.h"
 
 #include "Core/AxlKernel/memory/FNV1Hash.h"
@@ -677,12 +678,9 @@ void cMatchSimulator::EndLevel()
         mSim->QueueMessageEvent(message, 255);
         message->Release();
     };
-    // The game server's chain families (the simulator's action-command ids share names with
-    // the online layer's list, so the two numbers are named here).
-    constexpr uint32_t kChainGameFamily = 44, kChainVoteFamily = 41;
     // The chain's level is over: every player leaves the level for the vote.
     const uint8_t over[1] = {0};
-    queue(kChainGameFamily, over, sizeof over);
+    queue(kGmsChainGameGMSMsgs, over, sizeof over);
 
     // The vote start: sub-message 0, the level record of the next level (the sample data has
     // no level after this one, so no asset; planet 1 level 2, tier 0, a 30 s vote, one level
@@ -706,7 +704,7 @@ void cMatchSimulator::EndLevel()
     }
     // The level took the ticks played so far, in whole seconds.
     put32(chain + LevelResultsLayout::kSeconds, uint32_t(uint64_t(mTick) * kFrameMs / 1000));
-    queue(kChainVoteFamily, vote, sizeof vote);
+    queue(kGmsChainVoteGMSMsgs, vote, sizeof vote);
 }
 
 cMatchSimulator::~cMatchSimulator()

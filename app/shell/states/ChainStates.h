@@ -13,7 +13,7 @@
 //
 // Family messages shorter than their fields are ignored.
 
-#include "app/shell/states/ChainVoteRecord.h"
+#include "src/online/ChainVoteRecord.h"
 #include "app/shell/states/State.h"
 
 #include <cstdint>

@@ -1,4 +1,4 @@
-#include "app/shell/states/ChainVoteRecord.h"
+#include "src/online/ChainVoteRecord.h"
 
 #include "app/kernel/RecordBytes.h"
 
