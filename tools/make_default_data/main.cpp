@@ -60,6 +60,7 @@
 #include <fstream>
 #include <functional>
 #include <iterator>
+#include <map>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -411,18 +412,22 @@ std::vector<uint32_t> ClassAbilityIds(const std::string& text)
     return ids;
 }
 
-// The icon id an ability script registers for the ability of id (the case-folded FNV-1 of its
-// name): the number its registration table gives "icon" (decimal or 0x hexadecimal), 0 (the
-// record's default) when it gives none; false when no script registers the ability.
-bool AbilityIconId(const std::vector<std::string>& scripts, uint32_t id, uint32_t& icon)
+// The icon id each ability the scripts register gets, by the ability's id (the case-folded FNV-1
+// of its name): the number its registration table gives "icon" (decimal or 0x hexadecimal), 0
+// (the record's default) when it gives none. The first registration of a name holds.
+std::map<uint32_t, uint32_t> AbilityIconIds(const std::vector<std::string>& scripts)
 {
+    std::map<uint32_t, uint32_t> icons;
     const std::string call = "RegisterAbility(\"";
     for (const std::string& text : scripts)
         for (size_t at = text.find(call); at != std::string::npos; at = text.find(call, at + 1)) {
             const size_t nameStart = at + call.size(), nameEnd = text.find('"', nameStart);
-            if (nameEnd == std::string::npos ||
-                Zo::StdC::FNV1HashString8NoCase(text.substr(nameStart, nameEnd - nameStart).c_str()) != id)
+            if (nameEnd == std::string::npos)
                 continue;
+            const uint32_t id = Zo::StdC::FNV1HashString8NoCase(text.substr(nameStart, nameEnd - nameStart).c_str());
+            if (icons.count(id) != 0)
+                continue;
+            uint32_t& icon = icons[id];
             // The registration's table: from its opening brace to the brace that closes it.
             const size_t open = text.find('{', nameEnd);
             size_t close = open;
@@ -431,9 +436,8 @@ bool AbilityIconId(const std::vector<std::string>& scripts, uint32_t id, uint32_
                 if (depth == 0)
                     break;
             }
-            icon = 0;
             if (open == std::string::npos || close >= text.size())
-                return true;
+                continue;
             const std::string table = text.substr(open, close - open);
             for (size_t field = table.find("icon"); field != std::string::npos; field = table.find("icon", field + 4)) {
                 const bool word = (field == 0 || !std::isalnum(static_cast<unsigned char>(table[field - 1]))) &&
@@ -446,9 +450,8 @@ bool AbilityIconId(const std::vector<std::string>& scripts, uint32_t id, uint32_
                     icon = uint32_t(std::strtoul(table.c_str() + value, nullptr, 0));
                 break;
             }
-            return true;
         }
-    return false;
+    return icons;
 }
 
 // An ability's icon picture, 32 x 32, in the loot pictures' look: a plate of amber C08030 with a
@@ -480,14 +483,16 @@ bool BuildAbilityIconsPackage(const fs::path& source, const fs::path& output, st
     std::vector<std::string> scripts;
     for (const fs::path& script : scriptFiles)
         scripts.push_back(FileText(script));
+    const std::map<uint32_t, uint32_t> abilityIcons = AbilityIconIds(scripts);
     const std::string iconBytes = RasterRecordBytes(32, 32, kArgb, AbilityIconPicture());
     std::vector<cPackedRecord> records;
     std::vector<uint32_t> icons;
     for (const fs::path& playerClass : classes)
         for (const uint32_t ability : ClassAbilityIds(FileText(playerClass))) {
-            uint32_t icon = 0;
-            if (!AbilityIconId(scripts, ability, icon) || std::find(icons.begin(), icons.end(), icon) != icons.end())
+            const auto found = abilityIcons.find(ability);
+            if (found == abilityIcons.end() || std::find(icons.begin(), icons.end(), found->second) != icons.end())
                 continue;
+            const uint32_t icon = found->second;
             icons.push_back(icon);
             char name[32];
             std::snprintf(name, sizeof name, "icon_%08x", icon);
