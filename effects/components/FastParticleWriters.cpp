@@ -146,11 +146,6 @@ void WriteExpandable(const cFastParticlesRuntime& runtime, IParticleVertexSink& 
 
 } // namespace
 
-uint32_t PackFastParticleColour(const float colour[3], float alpha)
-{
-    return PackParticleColour(colour, alpha);
-}
-
 FastParticleWriter* FastParticleWriters()
 {
     static FastParticleWriter table[cFastParticlesRuntime::kWriterCount] = {};

@@ -29,7 +29,4 @@ void InitFastParticleWriters();
 // The entry of a draw mode; null for an empty entry or an index outside 0 to 31.
 FastParticleWriter FindFastParticleWriter(int32_t index);
 
-// A, R, G, B from the high byte down; each channel clamped to [0, 1], times 255, rounded.
-uint32_t PackFastParticleColour(const float colour[3], float alpha);
-
 } // namespace Plexa

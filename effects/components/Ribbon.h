@@ -123,9 +123,8 @@ public:
     // A host other than the world's (tests).
     void UseHost(IComponentHost* host) { mHostOverride = host; }
 
-    // Sampling along the band at v in [0, 1] (0 the newest end).
-    void SampleTrail(float v, float point[3], float orientation[3], float& alpha) const;
-    // The same with Partial() given, for a kernel sampling every section of one frame.
+    // Sampling along the band at v in [0, 1] (0 the newest end), with Partial() given once by
+    // a kernel sampling every section of one frame.
     void SampleTrail(float v, float partial, float point[3], float orientation[3], float& alpha) const;
     // How far the newest segment has grown: 0 when segmentLength is not above 0.
     float Partial() const;

@@ -367,11 +367,6 @@ void FastStripKernel(const cRibbon& r, IParticleVertexSink& sink, const int32_t 
 
 } // namespace
 
-void cRibbon::SampleTrail(float v, float point[3], float orientation[3], float& alpha) const
-{
-    SampleTrail(v, mPoints.empty() ? 0.0f : Partial(), point, orientation, alpha);
-}
-
 void cRibbon::SampleTrail(float v, float partial, float point[3], float orientation[3], float& alpha) const
 {
     const size_t n = mPoints.size();

@@ -58,7 +58,9 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
+#include <map>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -316,25 +318,39 @@ uint32_t PictureShade(uint32_t colour, double f, double towardWhite)
     return out;
 }
 
-std::vector<uint8_t> LootPicture(uint32_t colour)
+// A 32 x 32 picture framed as the loot pictures and icons are: a transparent edge, a border of
+// 0.6 times the plate one texel in, and inside it the plate, lightened halfway to white where
+// mark(x, y) holds.
+std::vector<uint8_t> FramedPicture(uint32_t plate, const std::function<bool(uint32_t x, uint32_t y)>& mark)
 {
-    const auto scaled = [colour](double f, double towardWhite) { return PictureShade(colour, f, towardWhite); };
     std::vector<uint8_t> pixels(32 * 32 * 4);
     for (uint32_t y = 0; y < 32; ++y)
         for (uint32_t x = 0; x < 32; ++x) {
             const bool edge = x == 0 || y == 0 || x == 31 || y == 31;
             const bool border = !edge && (x == 1 || y == 1 || x == 30 || y == 30);
-            const bool blade = !edge && !border && x >= 6 && x <= 25 && std::abs(int(x) - int(31 - y)) <= 2;
             uint32_t argb = 0x00000000u;
             if (border)
-                argb = scaled(0.6, 0.0);
-            else if (blade)
-                argb = scaled(1.0, 0.5);
+                argb = PictureShade(plate, 0.6, 0.0);
             else if (!edge)
-                argb = scaled(1.0, 0.0);
+                argb = PictureShade(plate, 1.0, mark(x, y) ? 0.5 : 0.0);
             PutArgb(pixels, y * 32 + x, argb);
         }
     return pixels;
+}
+
+// A loot part's picture: its colour's plate with a light blade along the rising diagonal.
+std::vector<uint8_t> LootPicture(uint32_t colour)
+{
+    return FramedPicture(colour, [](uint32_t x, uint32_t y) {
+        return x >= 6 && x <= 25 && std::abs(int(x) - int(31 - y)) <= 2;
+    });
+}
+
+// The text of a file (empty when it cannot be read).
+std::string FileText(const fs::path& path)
+{
+    std::ifstream in(path);
+    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
 }
 
 bool BuildLootPicturesPackage(const fs::path& source, const fs::path& output, std::string& message)
@@ -348,8 +364,7 @@ bool BuildLootPicturesPackage(const fs::path& source, const fs::path& output, st
             parts.push_back(entry.path());
     std::sort(parts.begin(), parts.end());
     for (const fs::path& part : parts) {
-        std::ifstream in(part);
-        const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        const std::string text = FileText(part);
         const auto field = [&text](const std::string& name) {
             const std::string open = "<" + name + ">";
             const size_t at = text.find(open);
@@ -375,13 +390,6 @@ bool BuildLootPicturesPackage(const fs::path& source, const fs::path& output, st
     return BuildRecordPackage(records, output, "LootPictures", message);
 }
 
-// The text of an XML file (empty when it cannot be read).
-std::string FileText(const fs::path& path)
-{
-    std::ifstream in(path);
-    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-}
-
 // The ability ids a player class names: the instance of each "<...Ability>0x<group>!0x<instance>
 // ..." element (the basic ability among them), in the order they stand.
 std::vector<uint32_t> ClassAbilityIds(const std::string& text)
@@ -404,18 +412,22 @@ std::vector<uint32_t> ClassAbilityIds(const std::string& text)
     return ids;
 }
 
-// The icon id an ability script registers for the ability of id (the case-folded FNV-1 of its
-// name): the number its registration table gives "icon" (decimal or 0x hexadecimal), 0 (the
-// record's default) when it gives none; false when no script registers the ability.
-bool AbilityIconId(const std::vector<std::string>& scripts, uint32_t id, uint32_t& icon)
+// The icon id each ability the scripts register gets, by the ability's id (the case-folded FNV-1
+// of its name): the number its registration table gives "icon" (decimal or 0x hexadecimal), 0
+// (the record's default) when it gives none. The first registration of a name holds.
+std::map<uint32_t, uint32_t> AbilityIconIds(const std::vector<std::string>& scripts)
 {
+    std::map<uint32_t, uint32_t> icons;
     const std::string call = "RegisterAbility(\"";
     for (const std::string& text : scripts)
         for (size_t at = text.find(call); at != std::string::npos; at = text.find(call, at + 1)) {
             const size_t nameStart = at + call.size(), nameEnd = text.find('"', nameStart);
-            if (nameEnd == std::string::npos ||
-                Zo::StdC::FNV1HashString8NoCase(text.substr(nameStart, nameEnd - nameStart).c_str()) != id)
+            if (nameEnd == std::string::npos)
                 continue;
+            const uint32_t id = Zo::StdC::FNV1HashString8NoCase(text.substr(nameStart, nameEnd - nameStart).c_str());
+            if (icons.count(id) != 0)
+                continue;
+            uint32_t& icon = icons[id];
             // The registration's table: from its opening brace to the brace that closes it.
             const size_t open = text.find('{', nameEnd);
             size_t close = open;
@@ -424,9 +436,8 @@ bool AbilityIconId(const std::vector<std::string>& scripts, uint32_t id, uint32_
                 if (depth == 0)
                     break;
             }
-            icon = 0;
             if (open == std::string::npos || close >= text.size())
-                return true;
+                continue;
             const std::string table = text.substr(open, close - open);
             for (size_t field = table.find("icon"); field != std::string::npos; field = table.find("icon", field + 4)) {
                 const bool word = (field == 0 || !std::isalnum(static_cast<unsigned char>(table[field - 1]))) &&
@@ -439,9 +450,8 @@ bool AbilityIconId(const std::vector<std::string>& scripts, uint32_t id, uint32_
                     icon = uint32_t(std::strtoul(table.c_str() + value, nullptr, 0));
                 break;
             }
-            return true;
         }
-    return false;
+    return icons;
 }
 
 // An ability's icon picture, 32 x 32, in the loot pictures' look: a plate of amber C08030 with a
@@ -449,23 +459,9 @@ bool AbilityIconId(const std::vector<std::string>& scripts, uint32_t id, uint32_
 // halfway to white, E0C098) of radius 8 about the middle (|x - 15.5| + |y - 15.5| <= 8).
 std::vector<uint8_t> AbilityIconPicture()
 {
-    constexpr uint32_t kPlate = 0xC08030u;
-    std::vector<uint8_t> pixels(32 * 32 * 4);
-    for (uint32_t y = 0; y < 32; ++y)
-        for (uint32_t x = 0; x < 32; ++x) {
-            const bool edge = x == 0 || y == 0 || x == 31 || y == 31;
-            const bool border = !edge && (x == 1 || y == 1 || x == 30 || y == 30);
-            const bool mark = std::fabs(double(x) - 15.5) + std::fabs(double(y) - 15.5) <= 8.0;
-            uint32_t argb = 0x00000000u;
-            if (border)
-                argb = PictureShade(kPlate, 0.6, 0.0);
-            else if (mark)
-                argb = PictureShade(kPlate, 1.0, 0.5);
-            else if (!edge)
-                argb = PictureShade(kPlate, 1.0, 0.0);
-            PutArgb(pixels, y * 32 + x, argb);
-        }
-    return pixels;
+    return FramedPicture(0xC08030u, [](uint32_t x, uint32_t y) {
+        return std::fabs(double(x) - 15.5) + std::fabs(double(y) - 15.5) <= 8.0;
+    });
 }
 
 // The icons of the abilities the sample player classes (AssetData/Xml/*.PlayerClass.xml) name,
@@ -487,17 +483,20 @@ bool BuildAbilityIconsPackage(const fs::path& source, const fs::path& output, st
     std::vector<std::string> scripts;
     for (const fs::path& script : scriptFiles)
         scripts.push_back(FileText(script));
+    const std::map<uint32_t, uint32_t> abilityIcons = AbilityIconIds(scripts);
+    const std::string iconBytes = RasterRecordBytes(32, 32, kArgb, AbilityIconPicture());
     std::vector<cPackedRecord> records;
     std::vector<uint32_t> icons;
     for (const fs::path& playerClass : classes)
         for (const uint32_t ability : ClassAbilityIds(FileText(playerClass))) {
-            uint32_t icon = 0;
-            if (!AbilityIconId(scripts, ability, icon) || std::find(icons.begin(), icons.end(), icon) != icons.end())
+            const auto found = abilityIcons.find(ability);
+            if (found == abilityIcons.end() || std::find(icons.begin(), icons.end(), found->second) != icons.end())
                 continue;
+            const uint32_t icon = found->second;
             icons.push_back(icon);
             char name[32];
             std::snprintf(name, sizeof name, "icon_%08x", icon);
-            records.push_back({name, icon, kRasterType, kIconGroup, RasterRecordBytes(32, 32, kArgb, AbilityIconPicture())});
+            records.push_back({name, icon, kRasterType, kIconGroup, iconBytes});
         }
     return BuildRecordPackage(records, output, "AbilityIcons", message);
 }

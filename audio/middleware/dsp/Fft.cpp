@@ -203,7 +203,7 @@ QM_FFT_INLINE void WideButterfly(V& ar, V& ai, V& br, V& bi, const V& r, const V
 }
 
 // The twiddles as the eighths form reads them, made once a size from the instance's tables
-// (the values Twiddle gives): the stages of span s = 8 .. M (M = N / 8) at s / 2 - 4 + k, one
+// (the values Twiddle gives) when the first instance of the size is set up: the stages of span s = 8 .. M (M = N / 8) at s / 2 - 4 + k, one
 // entry a butterfly index k; then the last three stages, spans 2M, 4M and 8M, at B, B + M and
 // B + 3M (B = M - 4), k running over consecutive entries. Real parts, the forward imaginary
 // parts, then the inverse ones.
@@ -501,6 +501,10 @@ int32_t InitFftInstance(FftInstance* instance)
     }
     reverse[n] = n;
     reverse[n + 1] = n + 1;
+    // The eighths form's table of this size is made here, at set-up, rather than by the first
+    // transform on the mixing thread.
+    if (uint32_t(n) >= kFftVectorMinimum)
+        EighthsTwiddles(*instance, false);
     return 0;
 }
 

@@ -4,6 +4,7 @@
 #include "effects/ComponentRegistry.h"
 #include "effects/IGraphicsHost.h"
 #include "effects/components/EffectsRegistration.h"
+#include "effects/components/ParticleKernels.h"
 #include "effects/core/EffectMaths.h"
 #include "effects/tests/support/FakeEffectsDraw.h"
 #include "effects/world/EffectsManager.h"
@@ -478,7 +479,7 @@ TEST_F(FastParticleWritersTest, ColourChannelsClampAndRound)
         {{1.0f, 0.2f, 0.1f}, 7.0f, 0xFFFF331Au}, // 51, 25.5 -> 26
     };
     for (const Case& c : cases)
-        EXPECT_EQ(PackFastParticleColour(c.mRgb, c.mAlpha), c.mPacked);
+        EXPECT_EQ(PackParticleColour(c.mRgb, c.mAlpha), c.mPacked);
 }
 
 TEST_F(FastParticleWritersTest, CodedQuadsCarryTheSerialAroundTheCorners)

@@ -23,6 +23,8 @@ namespace Zo::AxlWin {
 namespace {
 
 constexpr float kFarAway = 100000.0f;
+// Whole pixels below this are a float's exact integers: sums of rows below it are exact.
+constexpr float kExactIntegers = 16777216.0f;
 
 WinTreeView* OwnerOf(const ValueRef& object)
 {
@@ -577,6 +579,14 @@ void WinTreeView::DrawNode(DrawContext2D& dc, TreeNode* node, const WinRect& row
     dc.DrawTextAt(row.mLeft, row.mTop, text.data(), int32_t(text.size()), &coloured);
 }
 
+TreeNode* WinTreeView::JumpPast(TreeNode* parent, float& offset, float rowHeight) const
+{
+    if (!(offset > 0.0f) || offset != std::floor(offset) || offset >= kExactIntegers ||
+        rowHeight != std::floor(rowHeight) || (float(parent->GetRowCount()) + 1.0f) * rowHeight >= kExactIntegers)
+        return nullptr;
+    return mRowIndex.Find(parent, offset, rowHeight);
+}
+
 void WinTreeView::DrawLines(PaintContext* context, DrawContext2D& dc, TreeNode* parent, const WinRect& row)
 {
     const float l = row.mLeft, b = row.mBottom;
@@ -592,17 +602,13 @@ void WinTreeView::DrawLines(PaintContext* context, DrawContext2D& dc, TreeNode* 
         // sent. Once a stub starts below it, so do the rest, and the guide's end is past the
         // bottom whatever it is, so the walk stops there (a long open list has hundreds).
         TreeNode* c = parent->FirstChild();
-        // With whole pixels well inside a float's exact integers, the row index finds the
-        // child holding the last stub above the client top and the exact offset the walk
-        // would have summed to it, so the stubs above are passed over.
-        constexpr float kExactIntegers = 16777216.0f;
+        // The stubs above the client top are passed over to the child holding the last of
+        // them; with the rows' top b a whole pixel, the walk's sums from it are exact too.
         const float above = mClient.mTop - b - h + half - m1;
-        if (c && above > 0.0f && mRowHeight == std::floor(mRowHeight) && b == std::floor(b) &&
-            above == std::floor(above) && std::fabs(b) + above < kExactIntegers &&
-            (float(parent->GetRowCount()) + 1.0f) * mRowHeight < kExactIntegers)
+        float offset = above;
+        if (c && b == std::floor(b) && std::fabs(b) + above < kExactIntegers)
         {
-            float offset = above;
-            if (TreeNode* found = mRowIndex.Find(parent, offset, mRowHeight))
+            if (TreeNode* found = JumpPast(parent, offset, mRowHeight))
             {
                 c = found;
                 y = b + (above - offset);
@@ -679,18 +685,15 @@ bool WinTreeView::Paint(PaintContext* context)
     TreeNode* level = &mRoot;
     TreeNode* node = mRoot.FirstChild();
     int32_t depth = 0;
-    // With whole-pixel rows and offsets well inside a float's exact integers, the sums below
-    // are exact, so the row index can jump over the lists' blocks above the window to the
-    // same child and offset the walk would reach.
-    constexpr float kExactIntegers = 16777216.0f;
-    const bool jump = rh == std::floor(rh) && y == std::floor(y) && -y < kExactIntegers &&
-                      (float(mRoot.GetRowCount()) + 1.0f) * rh < kExactIntegers;
+    // The lists' blocks above the window are jumped over where the sums below are exact
+    // (they start from y, no further than -y from the window's top).
+    const bool jump = -y < kExactIntegers;
     while (node)
     {
         if (jump && y < 0.0f && node == level->FirstChild())
         {
             float offset = -y;
-            if (TreeNode* found = mRowIndex.Find(level, offset, rh))
+            if (TreeNode* found = JumpPast(level, offset, rh))
             {
                 node = found;
                 y = -offset;

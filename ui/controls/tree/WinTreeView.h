@@ -143,6 +143,12 @@ private:
     void UpdateClientRect();
     bool GetTextStyle(ZoText::TextStyle& out) const;
     ZoText::Typesetter& Layout();
+    // The child of parent a walk down its children, summing their rows from the first child's
+    // top, reaches once it has passed offset (the row index jumps there), with offset left as
+    // the offset into that child's rows. Null, offset untouched, unless the walk's sums are
+    // exact: whole-pixel rows and offset, offset above 0, and offset and the parent's rows
+    // inside a float's exact integers; null also past the last child.
+    TreeNode* JumpPast(TreeNode* parent, float& offset, float rowHeight) const;
     void DrawLines(PaintContext* context, DrawContext2D& dc, TreeNode* parent, const WinRect& row);
     void DrawNode(DrawContext2D& dc, TreeNode* node, const WinRect& row, const ZoText::TextStyle* style);
 

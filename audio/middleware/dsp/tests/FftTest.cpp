@@ -17,6 +17,18 @@
 #include <thread>
 #include <vector>
 
+#if defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define FFT_TEST_ASAN 1
+#endif
+#endif
+#if defined(__SANITIZE_ADDRESS__)
+#define FFT_TEST_ASAN 1
+#endif
+#if defined(FFT_TEST_ASAN)
+#include <sanitizer/allocator_interface.h>
+#endif
+
 namespace tz::audio::dsp {
 namespace {
 
@@ -235,18 +247,18 @@ TEST(Fft, EveryTransformEqualsNumpyInBothForms)
     std::filesystem::remove_all(folder);
 }
 
-TEST(FftThreads, TheFirstTransformsOfASizeOnTwoThreadsAtOnceAreBothRight)
+TEST(FftThreads, TheFirstInstancesOfASizeSetUpOnTwoThreadsAtOnceTransformRight)
 {
-    // A size no other test uses, so both threads are its first users. A unit impulse at 1
+    // A size no other test uses, so both threads' instances are its first. A unit impulse at 1
     // transforms to e^(-2 pi i k / N).
     constexpr uint32_t kLog2 = 14, kN = 1u << kLog2;
-    Instance instance(kLog2, true);
     std::latch start(2);
     std::vector<float> results[2];
     auto run = [&](int t) {
         std::vector<float> data(2 * kN, 0.0f), temporary(2 * kN);
         data[2] = 1.0f;
         start.arrive_and_wait();
+        Instance instance(kLog2, true);
         FftComplexVector(*instance, data.data(), false, temporary.data());
         results[t] = std::move(data);
     };
@@ -260,6 +272,24 @@ TEST(FftThreads, TheFirstTransformsOfASizeOnTwoThreadsAtOnceAreBothRight)
             ASSERT_NEAR(result[2 * k + 1], std::sin(angle), 1e-5) << k;
         }
     }
+}
+
+TEST(Fft, TheFirstTransformOfASizeAllocatesNothingOnceAnInstanceIsSetUp)
+{
+#if defined(FFT_TEST_ASAN)
+    // A size no other test uses. Its eighths table, 3 (8 M - 4) floats with M = N / 8, is
+    // 393,168 bytes; the transform itself takes nothing from the heap.
+    constexpr uint32_t kLog2 = 15, kN = 1u << kLog2;
+    Instance instance(kLog2, true);
+    std::vector<float> data(2 * kN, 0.0f), temporary(2 * kN);
+    data[2] = 1.0f;
+    const size_t before = __sanitizer_get_current_allocated_bytes();
+    FftComplexVector(*instance, data.data(), false, temporary.data());
+    EXPECT_EQ(__sanitizer_get_current_allocated_bytes(), before);
+    EXPECT_NEAR(data[2 * 1], std::cos(2.0 * M_PI / double(kN)), 1e-5);
+#else
+    GTEST_SKIP() << "the heap's count is read from the address sanitizer";
+#endif
 }
 
 TEST(Fft, AFullScratchStackFallsBackToTheScalarForm)
