@@ -20,6 +20,7 @@
 #include "editor/ui/EditorSystem.h"
 #include "editor/ui/PalettePanel.h"
 #include "editor/ui/PalettePanelContext.h"
+#include "sharing/IMovieManager.h"
 #include "sharing/keys/ModelKeys.h"
 #include "ui/windows/IEditorUIAnimator.h"
 
@@ -28,6 +29,7 @@
 #include "app/kernel/AppServiceTables.h"
 #include "app/kernel/DirectPropertyList.h"
 #include "app/kernel/IPropertyManager.h"
+#include "app/kernel/NeighbourServices.h"
 #include "app/kernel/PropertyList.h"
 #include "app/resources/IDatabase.h"
 #include "app/script/console/CheatManager.h"
@@ -253,6 +255,13 @@ bool cAppModeEditorBase::PostInitialize(AppModeManager* manager)
 
 bool cAppModeEditorBase::Enter()
 {
+    // A movie still playing (the opening one, when the editor is asked for before it ends)
+    // would stay drawn over the editor: the edit ends it first.
+    if (IMovieManager* movies = gNeighbourServices.mMovieManager; movies && movies->IsPlaying())
+    {
+        movies->Stop();
+        AppLog("editor: the playing movie stopped as the editor entered");
+    }
     zostl::IntrusivePtrReset(mpModel);
     mpModel = new cEditorModel;
     mpModel->AddRef();
