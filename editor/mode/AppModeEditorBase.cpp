@@ -17,6 +17,7 @@
 #include "editor/tools/EditorTelemetry.h"
 #include "editor/tools/PartBudget.h"
 #include "editor/tools/spine/SpinePhysicsWorld.h"
+#include "editor/ui/EditorBudget.h"
 #include "editor/ui/EditorSystem.h"
 #include "editor/ui/PalettePanel.h"
 #include "editor/ui/PalettePanelContext.h"
@@ -49,6 +50,9 @@
 #include <algorithm>
 
 namespace {
+
+// The editor budget's counters: the currency and the five allowances.
+constexpr uint32_t kPaletteBudgetCounters = 6;
 
 // Configuration properties read by the mode itself.
 constexpr uint32_t kCfgLimit1 = 0x9187AEE3u;
@@ -295,6 +299,8 @@ bool cAppModeEditorBase::Enter()
         SetupCameraControls();
         CreateEditorHelpers();
         CreateRollovers();
+        // The helpers set the part budget up after the palettes were built.
+        SyncPaletteBudget();
 
         mbSpinePhysicsReady = 0;
         bool spine = false;
@@ -708,6 +714,17 @@ void cAppModeEditorBase::BuildPalettes()
                                       &mpBuildPaletteWindow},
                                      {kCfgPaintPalette, kPaintPaletteWindow, &mpPaintPaletteModel, &mpPaintPaletteView,
                                       &mpPaintPaletteWindow}};
+    // The palettes ask the editor budget, kept in step with the part budget.
+    if (!mpPaletteBudget)
+    {
+        mpPaletteBudget = new cEditorBudget;
+        mpPaletteBudget->AddRef();
+        mpPaletteBudget->Resize(kPaletteBudgetCounters);
+        mpPaletteBudget->SetBlockDataManager(GetBlockDataManager());
+        AppLog("editor: the palettes ask the editor budget, %u counters in step with the part budget",
+               kPaletteBudgetCounters);
+    }
+    SyncPaletteBudget();
     for (const sPaletteSlot& slot : palettes)
     {
         Zo::ResourceKey key;
@@ -734,6 +751,7 @@ void cAppModeEditorBase::BuildPalettes()
         // The view keeps the context; the mode's reference goes once the view has it.
         auto* context = new cPalettePanelContext;
         context->AddRef();
+        context->SetBudget(mpPaletteBudget);
         auto* view = new cPalettePanel;
         view->AddRef();
         view->Init(palette, window, context);
@@ -765,8 +783,21 @@ void cAppModeEditorBase::ReleasePaletteViews()
         }
 }
 
+void cAppModeEditorBase::SyncPaletteBudget()
+{
+    if (!mpPaletteBudget || !mpBudget)
+        return;
+    for (uint32_t i = 0; i < kPaletteBudgetCounters; ++i)
+    {
+        mpPaletteBudget->SetLimit(i, mpBudget->GetLimit(i));
+        mpPaletteBudget->SetLink(i, mpBudget->GetLink(i));
+        mpPaletteBudget->SetCount(i, mpBudget->GetCount(i));
+    }
+}
+
 void cAppModeEditorBase::UpdatePaletteViews(float elapsed)
 {
+    SyncPaletteBudget();
     // Each view ticks only while its screen window is absent or shown.
     const std::pair<cPalettePanel*, IUIWindow*> views[] = {{mpBuildPaletteView, mpBuildPaletteWindow},
                                                            {mpPaintPaletteView, mpPaintPaletteWindow}};
@@ -782,6 +813,7 @@ void cAppModeEditorBase::UpdatePaletteViews(float elapsed)
 void cAppModeEditorBase::ReleasePalettes()
 {
     ReleasePaletteViews();
+    zostl::IntrusivePtrReset(mpPaletteBudget);
     ReleasePalette(mpBuildPaletteModel);
     ReleasePalette(mpPaintPaletteModel);
 }
