@@ -26,15 +26,10 @@
 #   editor_palette.py <file> <background rrggbb>   ->   "palette: 3 cells ..."
 import os, sys
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from png_pixels import read_png
+from png_pixels import blend, near, read_png
 
 path, background = sys.argv[1], tuple(bytes.fromhex(sys.argv[2]))
 w, h, at = read_png(path)
-
-def blend(argb, under):
-    a = (argb >> 24) / 255.0
-    over = ((argb >> 16) & 255, (argb >> 8) & 255, argb & 255)
-    return tuple(o * a + u * (1.0 - a) for o, u in zip(over, under))
 
 window = (0, 40, 120, 440)
 panel = blend(0xE0202830, background)
@@ -54,9 +49,6 @@ page_tabs = [((tabs[0] + 2, tabs[1] + 2, tabs[0] + 54, tabs[1] + 24), blend(0xFF
 
 def inside(x, y, r):
     return r[0] <= x < r[2] and r[1] <= y < r[3]
-
-def near(got, want):
-    return all(abs(g - c) <= 1.0 for g, c in zip(got, want))
 
 modelled = [False, True, True]
 shown = [0, 0, 0]
