@@ -5,6 +5,7 @@
 #include "editor/mode/EditorModeCommands.h"
 #include "editor/mode/IEditorSaveServices.h"
 #include "editor/mode/ModelDataSnapshot.h"
+#include "editor/ui/ModelNamingSource.h"
 #include "editor/mode/PaintScheme.h"
 #include "editor/model/EditorModel.h"
 #include "editor/model/EditorModelObserver.h"
@@ -17,9 +18,13 @@
 #include "editor/tools/EditorTelemetry.h"
 #include "editor/tools/PartBudget.h"
 #include "editor/tools/spine/SpinePhysicsWorld.h"
+#include "editor/ui/EditorBudget.h"
+#include "editor/ui/EditorNameBox.h"
+#include "editor/ui/EditorUINeighbours.h"
 #include "editor/ui/EditorSystem.h"
 #include "editor/ui/PalettePanel.h"
 #include "editor/ui/PalettePanelContext.h"
+#include "sharing/IMovieManager.h"
 #include "sharing/keys/ModelKeys.h"
 #include "ui/windows/IEditorUIAnimator.h"
 
@@ -28,6 +33,8 @@
 #include "app/kernel/AppServiceTables.h"
 #include "app/kernel/DirectPropertyList.h"
 #include "app/kernel/IPropertyManager.h"
+#include "app/kernel/LocalizedAssetString.h"
+#include "app/kernel/NeighbourServices.h"
 #include "app/kernel/PropertyList.h"
 #include "app/resources/IDatabase.h"
 #include "app/script/console/CheatManager.h"
@@ -47,6 +54,16 @@
 #include <algorithm>
 
 namespace {
+
+// The editor budget's counters: the currency and the five allowances.
+constexpr uint32_t kPaletteBudgetCounters = 6;
+
+// The name panel: the editor screen's window, the name kind of its generator, whether the name
+// can be edited, and the text shown for an empty name.
+constexpr uint32_t kNamePanelWindow = 0x272EB68Eu;
+constexpr uint32_t kCfgNameKind = 0x0552AB54u;
+constexpr uint32_t kCfgNameEditable = 0x055ACE95u;
+constexpr uint32_t kCfgNameDefaultText = 0x05371343u;
 
 // Configuration properties read by the mode itself.
 constexpr uint32_t kCfgLimit1 = 0x9187AEE3u;
@@ -128,6 +145,9 @@ cAppModeEditorBase::~cAppModeEditorBase()
     Unregister(mEditRegistration);
     Unregister(mThirdRegistration);
     cAppModeEditorBase::ReleasePalettes();
+    ReleaseNamePanel();
+    delete mpNameSource;
+    mpNameSource = nullptr;
     zostl::IntrusivePtrReset(mpPreviewWorld);
     ReleasePreviewModel();
     // Then the owned objects, in a fixed order: the history's settings records, the creation
@@ -253,6 +273,13 @@ bool cAppModeEditorBase::PostInitialize(AppModeManager* manager)
 
 bool cAppModeEditorBase::Enter()
 {
+    // A movie still playing (the opening one, when the editor is asked for before it ends)
+    // would stay drawn over the editor: the edit ends it first.
+    if (IMovieManager* movies = gNeighbourServices.mMovieManager; movies && movies->IsPlaying())
+    {
+        movies->Stop();
+        AppLog("editor: the playing movie stopped as the editor entered");
+    }
     zostl::IntrusivePtrReset(mpModel);
     mpModel = new cEditorModel;
     mpModel->AddRef();
@@ -286,6 +313,8 @@ bool cAppModeEditorBase::Enter()
         SetupCameraControls();
         CreateEditorHelpers();
         CreateRollovers();
+        // The helpers set the part budget up after the palettes were built.
+        SyncPaletteBudget();
 
         mbSpinePhysicsReady = 0;
         bool spine = false;
@@ -352,6 +381,7 @@ bool cAppModeEditorBase::Enter()
 
 void cAppModeEditorBase::Exit()
 {
+    ReleaseNamePanel();
     const bool wasActive = mbActive != 0;
     if (wasActive)
         AppPropertyList().SetInt32(kAppEditorSetting, int32_t(mSavedAppSetting));
@@ -614,7 +644,45 @@ void cAppModeEditorBase::InitializeUI()
 {
     if (!CreateEditorUI())
         LogAbsentOnce(1u << 1, "editor screen");
-    LogAbsentOnce(1u << 5, "name panel");
+    if (mpNamePanel)
+        return;
+    IUIWindow* window = GetScreenElement(kNamePanelWindow);
+    if (!window)
+    {
+        LogAbsentOnce(1u << 5, "name panel (the editor screen has no window 272eb68e)");
+        return;
+    }
+    Zo::ResourceKey kind;
+    if (!cPropertyList::GetKey(mpConfiguration, kCfgNameKind, kind))
+        kind = Zo::ResourceKey();
+    bool editable = true;
+    if (!cPropertyList::GetBool(mpConfiguration, kCfgNameEditable, editable))
+        editable = true;
+    if (!mpNameSource)
+        mpNameSource = new cModelNamingSource(*this);
+    mpNamePanel = new cEditorNameBox;
+    mpNamePanel->AddRef();
+    mpNamePanel->SetServices(mpWindows, EditorUINeighbours().mpSounds);
+    mpNamePanel->Init(mpNameSource, window, editable, kind.mInstance);
+    // The text for an empty name: a localized text, or plain text.
+    cLocalizedAssetString text;
+    std::u16string plain;
+    if (cPropertyList::GetText(mpConfiguration, kCfgNameDefaultText, text))
+    {
+        if (const char16_t* found = text.GetText())
+            mpNamePanel->SetDefaultText(found);
+    }
+    else if (cPropertyList::GetString16(mpConfiguration, kCfgNameDefaultText, plain))
+        mpNamePanel->SetDefaultText(plain);
+    AppLog("editor: name panel on window 272eb68e (%s)", editable ? "editable" : "shown only");
+}
+
+void cAppModeEditorBase::ReleaseNamePanel()
+{
+    if (!mpNamePanel)
+        return;
+    mpNamePanel->Shutdown();
+    zostl::IntrusivePtrReset(mpNamePanel);
 }
 
 cEditorCamera* cAppModeEditorBase::GetEditorCamera() const
@@ -699,6 +767,17 @@ void cAppModeEditorBase::BuildPalettes()
                                       &mpBuildPaletteWindow},
                                      {kCfgPaintPalette, kPaintPaletteWindow, &mpPaintPaletteModel, &mpPaintPaletteView,
                                       &mpPaintPaletteWindow}};
+    // The palettes ask the editor budget, kept in step with the part budget.
+    if (!mpPaletteBudget)
+    {
+        mpPaletteBudget = new cEditorBudget;
+        mpPaletteBudget->AddRef();
+        mpPaletteBudget->Resize(kPaletteBudgetCounters);
+        mpPaletteBudget->SetBlockDataManager(GetBlockDataManager());
+        AppLog("editor: the palettes ask the editor budget, %u counters in step with the part budget",
+               kPaletteBudgetCounters);
+    }
+    SyncPaletteBudget();
     for (const sPaletteSlot& slot : palettes)
     {
         Zo::ResourceKey key;
@@ -725,6 +804,7 @@ void cAppModeEditorBase::BuildPalettes()
         // The view keeps the context; the mode's reference goes once the view has it.
         auto* context = new cPalettePanelContext;
         context->AddRef();
+        context->SetBudget(mpPaletteBudget);
         auto* view = new cPalettePanel;
         view->AddRef();
         view->Init(palette, window, context);
@@ -756,8 +836,21 @@ void cAppModeEditorBase::ReleasePaletteViews()
         }
 }
 
+void cAppModeEditorBase::SyncPaletteBudget()
+{
+    if (!mpPaletteBudget || !mpBudget)
+        return;
+    for (uint32_t i = 0; i < kPaletteBudgetCounters; ++i)
+    {
+        mpPaletteBudget->SetLimit(i, mpBudget->GetLimit(i));
+        mpPaletteBudget->SetLink(i, mpBudget->GetLink(i));
+        mpPaletteBudget->SetCount(i, mpBudget->GetCount(i));
+    }
+}
+
 void cAppModeEditorBase::UpdatePaletteViews(float elapsed)
 {
+    SyncPaletteBudget();
     // Each view ticks only while its screen window is absent or shown.
     const std::pair<cPalettePanel*, IUIWindow*> views[] = {{mpBuildPaletteView, mpBuildPaletteWindow},
                                                            {mpPaintPaletteView, mpPaintPaletteWindow}};
@@ -773,6 +866,7 @@ void cAppModeEditorBase::UpdatePaletteViews(float elapsed)
 void cAppModeEditorBase::ReleasePalettes()
 {
     ReleasePaletteViews();
+    zostl::IntrusivePtrReset(mpPaletteBudget);
     ReleasePalette(mpBuildPaletteModel);
     ReleasePalette(mpPaintPaletteModel);
 }
@@ -1059,6 +1153,9 @@ void cAppModeEditorBase::ReplaceModel(cEditorModel* model)
     if (!mSettings.mAcceptedModelTypes.empty() && mpModel->mModelType == 0)
         mpModel->mModelType = mSettings.mAcceptedModelTypes.front();
     mpModel->SetRigblocksChanged(0);
+    // The name panel shows the new model's name and description.
+    if (mpNamePanel)
+        mpNamePanel->SetSource(mpNameSource);
 }
 
 float GroundRaise(float ground, float top, float minimumGround, float heightLimit)

@@ -44,6 +44,9 @@ class cEditorToolOperations;
 class IUIWindow;
 class IUIWindowManager;
 class cPalettePanel;
+class cEditorBudget;
+class cEditorNameBox;
+class cModelNamingSource;
 class IEditorPrompts;
 struct cZCorpPartMeasure;
 class cPropertyList;
@@ -231,6 +234,17 @@ public:
     virtual void BuildPalettes();
     // Shuts down and releases both palette views, then releases both palettes and their items.
     virtual void ReleasePalettes();
+    // The name panel on the editor screen's window 0x272EB68E, made by InitializeUI (null without
+    // the window); it shows and edits the model's name and description through the naming
+    // operations.
+    cEditorNameBox* GetNamePanel() const { return mpNamePanel; }
+    // Shuts the name panel down and lets it go (before the editor screen goes).
+    void ReleaseNamePanel();
+    // The editor budget the palettes' context carries (null until the palettes are built): six
+    // counters, each with the count, limit and link of the part budget's counter of its index.
+    cEditorBudget* GetPaletteBudget() const { return mpPaletteBudget; }
+    // Brings the palette budget's counters in line with the part budget's.
+    void SyncPaletteBudget();
     // The palette views (null until a palette is shown on a screen window).
     cPalettePanel* GetBuildPaletteView() const { return mpBuildPaletteView; }
     cPalettePanel* GetPaintPaletteView() const { return mpPaintPaletteView; }
@@ -982,6 +996,9 @@ protected:
     cEditorPaletteModel* mpPaintPaletteModel = nullptr; // counted
     cPalettePanel* mpBuildPaletteView = nullptr;        // counted
     cPalettePanel* mpPaintPaletteView = nullptr;        // counted
+    cEditorBudget* mpPaletteBudget = nullptr;           // counted
+    cEditorNameBox* mpNamePanel = nullptr;              // counted
+    cModelNamingSource* mpNameSource = nullptr;         // owned: the panel's name source
     IUIWindow* mpBuildPaletteWindow = nullptr;          // counted: the screen window of the build view
     IUIWindow* mpPaintPaletteWindow = nullptr;          // counted: the screen window of the paint view
     std::u16string mModelNameText;

@@ -1,7 +1,9 @@
 #include "editor/ui/PalettePageTabs.h"
 
 #include "app/kernel/AppLog.h"
+#include "editor/ui/EditorUINeighbours.h"
 #include "editor/ui/PalettePanel.h"
+#include "ui/windows/IUISwatchLayer.h"
 
 #include <cmath>
 
@@ -17,20 +19,88 @@ void cPalettePageTabs::SetEnabled(bool enabled)
         return;
     mEnabled = enabled;
     if (enabled)
+    {
         mpWindow->AddWindowProcedure(this);
+        SyncTabs();
+    }
     else
+    {
         mpWindow->RemoveWindowProcedure(this);
+        DropTabs();
+    }
 }
 
 void cPalettePageTabs::Update(float elapsed)
 {
-    // The tabs are the window's own fill; nothing moves between frames.
     (void)elapsed;
+    if (mEnabled)
+        SyncTabs();
+}
+
+void cPalettePageTabs::SyncTabs()
+{
+    if (!mpWindow || !mpPanel)
+        return;
+    const std::vector<cPalettePanel::sPageEntry>& pages = mpPanel->GetPageEntries();
+    const size_t count = pages.size();
+    if (mTabs.size() != count)
+    {
+        DropTabs();
+        IUISwatchLayer* layer = EditorUINeighbours().mpLayer;
+        for (size_t i = 0; layer && i < count; ++i)
+        {
+            IUIWindow* tab = layer->CreateWindow(mpWindow);
+            if (!tab)
+            {
+                DropTabs();
+                return;
+            }
+            tab->SetFlag(kIgnoresMouse, true);
+            mTabs.push_back(tab);
+            mFills.push_back(0);
+        }
+    }
+    float area[4];
+    mpWindow->GetArea(area);
+    const float width = area[2] - area[0];
+    const float height = area[3] - area[1];
+    for (size_t i = 0; i < mTabs.size(); ++i)
+    {
+        const float share[4] = {std::floor(float(i) * width / float(count)) + kInset, kInset,
+                                std::floor(float(i + 1) * width / float(count)) - kInset, height - kInset};
+        float now[4];
+        mTabs[i]->GetArea(now);
+        if (now[0] != share[0] || now[1] != share[1] || now[2] != share[2] || now[3] != share[3])
+            mTabs[i]->SetArea(share);
+        const uint32_t fill = !pages[i].mEnabled                          ? kDisabledFill
+                              : int32_t(i) == mpPanel->GetSelectedIndex() ? kSelectedFill
+                                                                          : kEnabledFill;
+        if (fill != mFills[i])
+        {
+            mTabs[i]->SetFillColor(fill);
+            mFills[i] = fill;
+        }
+    }
+}
+
+void cPalettePageTabs::DropTabs()
+{
+    // The tabs window made them its children (a view made by the swatch layer does not know its
+    // parent).
+    for (IUIWindow* tab : mTabs)
+    {
+        if (mpWindow)
+            mpWindow->RemoveChild(tab);
+        tab->Release();
+    }
+    mTabs.clear();
+    mFills.clear();
 }
 
 void cPalettePageTabs::Shutdown()
 {
     SetEnabled(false);
+    DropTabs();
     if (mpWindow)
         mpWindow->Release();
     mpWindow = nullptr;
@@ -61,16 +131,24 @@ int32_t cPalettePageTabs::TabAt(float x, float y) const
     return tab < count ? tab : count - 1;
 }
 
+IUIWindow* cPalettePageTabs::GetTabWindow(int32_t tab) const
+{
+    return tab >= 0 && size_t(tab) < mTabs.size() ? mTabs[size_t(tab)] : nullptr;
+}
+
 bool cPalettePageTabs::HandleUIMessage(IUIWindow* window, const sUIMessage& message)
 {
     (void)window;
     if (!mEnabled || message.mType != kMouseDown || message.mButton != kLeftButton)
         return false;
     const int32_t tab = TabAt(message.mX, message.mY);
-    if (tab < 0)
+    if (tab < 0 || !mpPanel->GetPageEntries()[size_t(tab)].mEnabled)
         return false;
     const int32_t old = mpPanel->GetSelectedIndex();
     if (mpPanel->SelectPage(tab))
+    {
         AppLog("editor: palette page %d shown by its tab (was page %d)", tab, old);
+        SyncTabs();
+    }
     return true;
 }

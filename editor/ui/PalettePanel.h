@@ -133,6 +133,7 @@ public:
     const std::vector<sPageEntry>& GetPageEntries() const { return mPages; }
     IUIWindow* GetWindow(uint32_t id) const;
     cPalette* GetPalette() const { return mpPalette; }
+    cPalettePanelContext* GetContext() const { return mpContext; }
     IUIColourPicker* GetPicker(int32_t which) const { return which == 1 ? mpPicker1 : mpPicker2; }
     uint32_t mCategoryFilter = 0;
 

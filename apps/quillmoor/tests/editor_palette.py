@@ -6,7 +6,10 @@
 # must be the colour worked out here from the default data:
 #   - the palette window: (0, 40)-(120, 440) of the editor screen's layout (CreatureEditorScreen);
 #   - the panel root's fill 0xE0202830 (EditorPalettePanel) blended over the background;
-#   - the page tabs (4, 370)-(116, 396) of the panel, fill 0xFF404858;
+#   - the page tabs (4, 370)-(116, 396) of the panel, fill 0xFF404858; on them one tab per page
+#     view (the palette's two pages), each half of the 112 wide tabs inset by 2 on every side:
+#     the first (selected) page's at (2, 2)-(54, 24) of the tabs in 0xFF6C7C96, the second's at
+#     (58, 2)-(110, 24) in 0xFF2A303C (editor/ui's page tabs' fills);
 #   - the content at (0, 5) of the panel; the page's container fills it (120 x 360); the page
 #     (PageTrunk: 1 column, 3 rows, cells by shares: width 0.8 of the container, square, at most
 #     0.3 of its height) centres cell r at (60, 360 / 3 * (r + 0.5)), 96 x 96; the cells' fill
@@ -23,15 +26,10 @@
 #   editor_palette.py <file> <background rrggbb>   ->   "palette: 3 cells ..."
 import os, sys
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from png_pixels import read_png
+from png_pixels import blend, near, read_png
 
 path, background = sys.argv[1], tuple(bytes.fromhex(sys.argv[2]))
 w, h, at = read_png(path)
-
-def blend(argb, under):
-    a = (argb >> 24) / 255.0
-    over = ((argb >> 16) & 255, (argb >> 8) & 255, argb & 255)
-    return tuple(o * a + u * (1.0 - a) for o, u in zip(over, under))
 
 window = (0, 40, 120, 440)
 panel = blend(0xE0202830, background)
@@ -46,12 +44,11 @@ for r in range(3):
                   int(content[0] + cx + side / 2), int(content[1] + cy + side / 2)))
 cell = blend(0xFF3A4656, background)
 tab = blend(0xFF404858, background)
+page_tabs = [((tabs[0] + 2, tabs[1] + 2, tabs[0] + 54, tabs[1] + 24), blend(0xFF6C7C96, background)),
+             ((tabs[0] + 58, tabs[1] + 2, tabs[0] + 110, tabs[1] + 24), blend(0xFF2A303C, background))]
 
 def inside(x, y, r):
     return r[0] <= x < r[2] and r[1] <= y < r[3]
-
-def near(got, want):
-    return all(abs(g - c) <= 1.0 for g, c in zip(got, want))
 
 modelled = [False, True, True]
 shown = [0, 0, 0]
@@ -59,7 +56,8 @@ brightest = [(0, 0, 0)] * 3
 for y in range(window[1], min(window[3], h)):
     for x in range(window[0], window[2]):
         r = next((i for i, c in enumerate(cells) if inside(x, y, c)), None)
-        want = cell if r is not None else tab if inside(x, y, tabs) else panel
+        page_tab = next((c for t, c in page_tabs if inside(x, y, t)), None)
+        want = cell if r is not None else page_tab if page_tab else tab if inside(x, y, tabs) else panel
         got = at(x, y)
         if r is not None and modelled[r] and not near(got, want):
             if any(g < c - 1.0 for g, c in zip(got, cell)):

@@ -28,6 +28,14 @@ def read_png(path):
                 line[x] = (line[x] + (a if pa <= pb and pa <= pc else b if pb <= pc else c)) & 255
         rows.append(line); prev = line
     return w, h, lambda x, y: tuple(rows[y][x * bpp:x * bpp + 3])
+# The colour argb (alpha in the top byte) blended over the rgb colour under it.
+def blend(argb, under):
+    a = (argb >> 24) / 255.0
+    over = ((argb >> 16) & 255, (argb >> 8) & 255, argb & 255)
+    return tuple(o * a + u * (1.0 - a) for o, u in zip(over, under))
+# A pixel within one step of a worked-out colour in every channel.
+def near(got, want):
+    return all(abs(g - c) <= 1.0 for g, c in zip(got, want))
 if __name__ == '__main__':
     w, h, px = read_png(sys.argv[1])
     for point in sys.argv[2:]:

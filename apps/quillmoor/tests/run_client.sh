@@ -176,10 +176,10 @@ grep -q "Flash renderer: the game's own, bound (8 declarations, 8 vertex and 19 
 # The default material set holds the program's own 10 materials (the game's highlight, handle
 # overdraw, fog and path arrow among them), the effects renderer's 17 (15 particle kinds,
 # "GenericStatic" and the default cube's), the 6 lit ones of the level's models, the lit one of
-# meshes without a material id of their own, the water's, the grass's, the two point-light
-# volumes', the decal renderer's default, the render pipeline's grey and red-tinged screens, the
-# skin paint's 29 and the bake manager's 22 pass materials.
-grep -q "material manager: materials of set 0 loaded, 92 materials" "$work/first.log" ||
+# meshes without a material id of their own, the nine creature paint materials, the water's, the
+# grass's, the two point-light volumes', the decal renderer's default, the render pipeline's grey
+# and red-tinged screens, the skin paint's 29 and the bake manager's 22 pass materials.
+grep -q "material manager: materials of set 0 loaded, 101 materials" "$work/first.log" ||
   fail "the default material set was not loaded whole: $(grep "material manager" "$work/first.log")"
 # The model data factory is registered and reads the sample creature in both its forms.
 grep -q "model data factory: registered, 8 types" "$work/first.log" &&
@@ -429,9 +429,9 @@ grep -q "editor screens: the game's stats screen for the Editors mode" "$work/ed
 grep -q "editor: palette 0a11e001: 2 pages, 5 items" "$work/editor.log" ||
   fail "the editor's parts palette was not built: $(grep "editor: palette" "$work/editor.log")"
 # The palette is shown on the editor screen's build palette window, a page view a page; the
-# editor screen is there (only the name panel is not built yet).
+# editor screen and its name panel are there.
 grep -q "editor: palette 0a11e001 shown on window f006f308: 2 page views" "$work/editor.log" &&
-  ! grep -q "editor: editor screen absent\|editor screen and name panel absent" "$work/editor.log" ||
+  ! grep -q "editor: editor screen absent\|editor: name panel.* absent" "$work/editor.log" ||
   fail "the editor's parts palette is not on the editor screen: $(grep "editor: palette\|editor: .*absent" "$work/editor.log")"
 # The game's editor screen loads its own layout and the shared one of the default data.
 grep -q "editor screen: the game's stats screen shown, its layout 7e5c0001 and the shared layout loaded" "$work/editor.log" ||
@@ -642,13 +642,19 @@ sed -n '/editor: preview model built/,$p' "$work/shown.log" | grep -q "frame 150
 # rows cross both legs (the feet, 0.14 wide at the legs' ends, keep them apart). Its head
 # stands forward of the front ball (its box from the front vertebra at y -0.48 to -0.84, the
 # eyes beyond), which the view's turn shows as added width: 1.05 still tells it from a ball.
-# The palette panel on the screen's palette window (0, 40)-(120, 440) is left out of the
-# creature's checks and checked on its own: its first page's three cells and its page tabs,
-# each where and in the colour the default data's layouts and page give them.
-shown=$(python3 "$(dirname "$0")/editor_frame.py" --outside 0,40,120,440 "$work/editor.png" 333366 100 1.05 2 2>&1) ||
-  fail "the editor's frame does not show the creature: $shown"
+# The palette panel on the screen's palette window (0, 40)-(120, 440) and the name panel at
+# (199, 8)-(439, 32) are left out of the creature's checks and checked on their own: the
+# palette's first page's three cells and its page tabs, the name panel's frame and the text of
+# a creation without a name, each where and in the colour the default data's layouts, page and
+# configuration give them.
+shown=$(python3 "$(dirname "$0")/editor_frame.py" --outside 0,40,120,440 --outside 199,8,439,32 "$work/editor.png" \
+  333366 100 1.05 2 2>&1) || fail "the editor's frame does not show the creature: $shown"
 palette=$(python3 "$(dirname "$0")/editor_palette.py" "$work/editor.png" 333366 2>&1) ||
   fail "the editor's frame does not show its palette: $palette"
+named=$(python3 "$(dirname "$0")/editor_name_panel.py" "$work/editor.png" 333366 2>&1) ||
+  fail "the editor's frame does not show its name panel: $named"
+grep -q "editor: name panel on window 272eb68e (editable)" "$work/shown.log" ||
+  fail "the editor made no name panel: $(grep "name panel" "$work/shown.log")"
 # Quitting in the editor ends the edit while the editor's services still run: no neighbour is
 # missing then.
 grep -q "editor host: the edit in progress ended before the editor's services stop" "$work/shown.log" &&

@@ -1,6 +1,7 @@
 #!/bin/bash
 # The editor walked through in a window on a virtual X display (Xvfb), steered with xdotool and
-# looked at with ImageMagick's import, as a person does it: the console's "mode Editors" and
+# looked at with ImageMagick's import, as a person does it: the console's "mode Editors" (typed
+# while the opening movie plays, which entering the editor ends) and
 # "editor load" of the sample creature; the editor screen shows the parts palette down the left
 # edge (its first cell, the body, in the fill of a swatch window without a picture); a press on
 # that cell and a drag out of the palette onto the creature adds the body part; a click on the
@@ -55,8 +56,10 @@ start_client() {
   "$exe" "${args[@]}" </dev/null >"$work/out" 2>"$work/log" &
   client=$!
   wait_for logged "start-up done" || fail "the client did not start"
-  # The boot state plays the opening movie to its end first (it would stay over the editor).
-  wait_for logged "movie: stopped" || fail "the opening movie did not end"
+  # The boot state plays the opening movie (two seconds); the editor is asked for while it
+  # plays, as a person in a hurry does, and entering the editor ends it (else it would stay
+  # drawn over the editor and the cell checks below would see the movie).
+  wait_for logged "movie: playing" || fail "the opening movie did not start"
   window=$(timeout 30 xdotool search --sync --name "Quillmoor" | head -1)
   [ -n "$window" ] || fail "no window named Quillmoor"
   timeout 30 xdotool windowfocus --sync "$window" || fail "the window does not take the focus"
@@ -101,6 +104,10 @@ start_client
 type_line "mode Editors"
 wait_for logged "editor: palette 0a11e001 shown on window f006f308: 2 page views" ||
   fail "the editor's palette is not shown on its screen"
+wait_for logged "movie: stopped" || fail "the opening movie did not end"
+if logged "editor: the playing movie stopped as the editor entered"; then
+  echo "the opening movie was still playing when the editor entered, which ended it"
+fi
 type_line "editor load Editor!SampleCreature.crt"
 wait_for logged "editor: model 0x496bfb26!0x92bea8a0.0x2b978c46 loaded, 11 parts" || fail "the sample creature did not load"
 hide_console

@@ -346,6 +346,7 @@ void cAppModeEditor::Exit()
     mpPartsSlots = nullptr;
     mpFlairSlots = nullptr;
     ReleasePaletteViews();
+    ReleaseNamePanel();
     if (mpGameScreen && gScreenHooks.mRelease)
         gScreenHooks.mRelease(mpGameScreen);
     mpGameScreen = nullptr;

@@ -99,6 +99,11 @@ uint32_t CreatureEffectMaterialId(uint32_t effect)
     return effect < kCreatureEffectCount ? ids[effect] : 0;
 }
 
+uint32_t PaintEffectMaterialId(uint32_t effect)
+{
+    return effect < kCreatureEffectCount ? CreatureEffectMaterialId(effect) : effect;
+}
+
 void SetEditorMaterialLookup(EditorMaterialLookup lookup)
 {
     gMaterialLookup = lookup;
@@ -154,7 +159,7 @@ void SetModelTranslucency(cPropertyList* list, const cEditorModel* model)
     bool translucent = false;
     std::vector<cPaintEffectEntry> table;
     if (model && ReadPaintEffects(table))
-        if (const cPaintEffectEntry* entry = FindPaintEffectByMaterial(table, model->GetMatEffectType()))
+        if (const cPaintEffectEntry* entry = FindPaintEffectByMaterial(table, PaintEffectMaterialId(model->GetMatEffectType())))
             translucent = entry->mGroupId != kGroupNone;
     list->SetProperty(kModelTranslucent, ZoVariant(translucent));
 }
@@ -186,7 +191,7 @@ void BuildPartMaterialInfo(cMaterialInfo* info, uint32_t* outMaterialId, const M
     info->AddData(textures);
 
     const uint32_t effect = header ? header->mMatEffectType : 0;
-    const uint32_t materialId = effect < kCreatureEffectCount ? CreatureEffectMaterialId(effect) : effect;
+    const uint32_t materialId = PaintEffectMaterialId(effect);
     if (outMaterialId)
         *outMaterialId = materialId;
 
@@ -227,7 +232,7 @@ void UpdatePartMaterialInfo(cMaterialInfo* info, const ModelHeader* header, floa
     {
         const int32_t index = info->FindData(kCreatureMaterialEntry);
         if (index >= 0)
-            if (const void* material = FindMaterial(header->mMatEffectType))
+            if (const void* material = FindMaterial(PaintEffectMaterialId(header->mMatEffectType)))
                 info->GetEntries()[size_t(index)]->mPayload = material;
     }
 }

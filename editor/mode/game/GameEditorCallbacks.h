@@ -37,6 +37,10 @@ static_assert(sizeof(cCreaturePaintParams) == 32);
 inline constexpr uint32_t kCreatureEffectCount = 9;
 uint32_t CreatureEffectMaterialId(uint32_t effect);
 extern const char* const kCreatureEffectMaterialNames[kCreatureEffectCount];
+// The material a paint record's effect names: a creature effect index 0 to 8 is that effect's
+// material, any other value the material id as it stands. The builder, the update and the
+// translucency rule all read an effect through it.
+uint32_t PaintEffectMaterialId(uint32_t effect);
 
 // The material the renderer knows by id, or null; without a look-up no material is known.
 using EditorMaterialLookup = const void* (*)(uint32_t materialId);
@@ -47,8 +51,8 @@ cEditorCallbackTable* InstallGameEditorCallbacks();
 
 uint32_t MapGameModelType(uint32_t modelType);
 const uint32_t* GetGameModelTypes(int32_t* count);
-// Sets "modelTranslucent" of the list: true when the model's paint effect has an entry whose
-// group is not "none".
+// Sets "modelTranslucent" of the list: true when the material of the model's paint effect has an
+// entry whose group is not "none".
 void SetModelTranslucency(cPropertyList* list, const cEditorModel* model);
 // The two material functions read the part paint record from the model's header the bake hands
 // them: its material effect (mMatEffectType: a creature effect index 0 to 8, or a material id

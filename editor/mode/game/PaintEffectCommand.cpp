@@ -1,6 +1,7 @@
 #include "editor/mode/game/PaintEffectCommand.h"
 
 #include "editor/mode/AppModeEditorBase.h"
+#include "editor/mode/game/GameEditorCallbacks.h"
 #include "editor/mode/game/PaintEffectSource.h"
 #include "editor/model/EditorModel.h"
 
@@ -39,7 +40,8 @@ void cPaintEffectCommand::PrintCurrent()
     const float* v1 = model->GetMatEffectParams(1);
     std::vector<cPaintEffectEntry> table;
     ReadPaintEffects(table);
-    const cPaintEffectEntry* entry = FindPaintEffectByMaterial(table, model->GetMatEffectType());
+    // An effect index 0 to 8 is found by its creature material, as the material functions read it.
+    const cPaintEffectEntry* entry = FindPaintEffectByMaterial(table, PaintEffectMaterialId(model->GetMatEffectType()));
     LineScript::PrintToConsoleOutput(mpParser, "paintEffect %s (%f,%f,%f,%f) (%f,%f,%f,%f)\n",
                                      entry ? entry->mName.c_str() : "unknown", double(v0[0]), double(v0[1]),
                                      double(v0[2]), double(v0[3]), double(v1[0]), double(v1[1]), double(v1[2]),

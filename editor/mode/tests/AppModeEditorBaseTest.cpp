@@ -15,6 +15,8 @@
 #include "app/kernel/AppLog.h"
 #include "app/kernel/AppServiceTables.h"
 #include "app/kernel/DirectPropertyList.h"
+#include "app/kernel/NeighbourServices.h"
+#include "sharing/IMovieManager.h"
 #include "graphics/world/models/EditorModelWorld.h"
 #include "graphics/world/models/ModelWorldManager.h"
 
@@ -857,6 +859,36 @@ TEST_F(EditorModeFixture, AppValueElevenIsHeldAtZeroWhileTheEditorIsActive)
     mode->Exit();
     EXPECT_EQ(AppPropertyList().GetUInt32(11), 7u);
     AppPropertyList().SetInt32(11, 1);
+}
+
+// A movie player that plays until it is stopped or skipped.
+class PlayingMovies : public IMovieManager
+{
+public:
+    bool Play(const Zo::ResourceKey&, const cMoviePlayRequest&) override { return mbPlaying = true; }
+    bool IsPlaying() override { return mbPlaying; }
+    void Skip() override { ++mSkips; }
+    void Stop() override { mbPlaying = false, ++mStops; }
+    bool mbPlaying = true;
+    int mStops = 0;
+    int mSkips = 0;
+};
+
+TEST_F(EditorModeFixture, EnteringTheEditorEndsAMovieStillPlaying)
+{
+    PlayingMovies movies;
+    IMovieManager* previous = gNeighbourServices.mMovieManager;
+    gNeighbourServices.mMovieManager = &movies;
+    ASSERT_TRUE(manager->SetModeById(kEditorsModeId));
+    EXPECT_FALSE(movies.mbPlaying);
+    EXPECT_EQ(movies.mStops, 1);
+    EXPECT_EQ(movies.mSkips, 0);
+    manager->ExitCurrentMode();
+    // With no movie playing there is nothing to stop.
+    ASSERT_TRUE(manager->SetModeById(kEditorsModeId));
+    EXPECT_EQ(movies.mStops, 1);
+    manager->ExitCurrentMode();
+    gNeighbourServices.mMovieManager = previous;
 }
 
 TEST_F(EditorModeFixture, AnUndoAppliesItsSettingsAndAnnouncesThem)

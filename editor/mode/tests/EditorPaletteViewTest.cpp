@@ -5,7 +5,10 @@
 
 #include "editor/mode/tests/support/EditorModeTestSupport.h"
 
+#include "editor/tools/PartBudget.h"
+#include "editor/ui/EditorBudget.h"
 #include "editor/ui/PalettePanel.h"
+#include "editor/ui/PalettePanelContext.h"
 #include "editor/ui/tests/FakeAnimNeighbours.h"
 #include "editor/ui/tests/FakePaletteWidgets.h"
 #include "editor/ui/tests/FakeWindows.h"
@@ -109,6 +112,47 @@ TEST_F(EditorPaletteViewTest, TheViewsWindowIsFoundOnceAndKeptUntilTheViewGoes)
     manager->SetModeById(kTrundleModeId);
     mode->ReleasePalettes();
     EXPECT_EQ(screenWindow.mRefs, refsBefore);
+}
+
+} // namespace
+
+namespace {
+
+// The palettes' context carries the editor budget, whose six counters follow the part
+// budget's counts, limits and links from frame to frame; it goes with the palettes.
+TEST_F(EditorPaletteViewTest, ThePalettesContextCarriesTheEditorBudgetInStepWithThePartBudget)
+{
+    mode->mScreenWindows[kBuildWindow] = &screenWindow;
+    ASSERT_TRUE(manager->SetModeById(kEditorsModeId));
+    cPalettePanel* view = mode->GetBuildPaletteView();
+    ASSERT_NE(view, nullptr);
+    cEditorBudget* budget = mode->GetPaletteBudget();
+    ASSERT_NE(budget, nullptr);
+    ASSERT_NE(view->GetContext(), nullptr);
+    EXPECT_EQ(view->GetContext()->GetBudget(), budget);
+    cPartBudget* parts = mode->GetBudget();
+    ASSERT_NE(parts, nullptr);
+    for (uint32_t i = 0; i < 6; ++i)
+        EXPECT_EQ(budget->GetCount(i), parts->GetCount(i)) << i;
+
+    parts->SetLimit(0, 500);
+    parts->SetCount(0, 321);
+    parts->SetCount(5, 7);
+    parts->SetLink(1, 3);
+    mode->UpdatePaletteViews(0.016f);
+    EXPECT_EQ(budget->GetCount(0), 321);
+    EXPECT_EQ(budget->GetLimit(0), 500);
+    EXPECT_EQ(budget->GetCount(5), 7);
+    EXPECT_EQ(budget->GetLink(1), 3);
+    EXPECT_EQ(budget->GetCount(6), 0) << "six counters";
+    // A part that spends the whole cost budget leaves the palette none either.
+    parts->Add(0, -321);
+    mode->UpdatePaletteViews(0.016f);
+    EXPECT_EQ(budget->GetCount(0), 0);
+
+    manager->SetModeById(kTrundleModeId);
+    mode->ReleasePalettes();
+    EXPECT_EQ(mode->GetPaletteBudget(), nullptr);
 }
 
 } // namespace

@@ -2,6 +2,7 @@
 // package, loaded as the program loads them: the windows the editor screen and the palette
 // panel take from them are there.
 
+#include "editor/ui/EditorNameBox.h"
 #include "editor/ui/EditorSharedUI.h"
 #include "editor/ui/PaletteLayoutPage.h"
 #include "editor/ui/PalettePanel.h"
@@ -67,6 +68,13 @@ TEST(EditorScreenLayoutsData, TheScreenAndTheSharedLayoutHoldTheWindowsTheScreen
         ASSERT_TRUE(own->Load(0x7E5C0001u, cEditorSharedUI::kLayoutType, 0x40464100u, false, 0));
         for (uint32_t id : {cEditorSharedUI::kTopWindow, cEditorSharedUI::kPaletteA, cEditorSharedUI::kPaletteB})
             EXPECT_NE(own->FindWindowByID(id, true), nullptr) << std::hex << id;
+        // The name panel: the screen's window 0x272EB68E holds the name box's frame of the same
+        // id, which holds the label the name shows in.
+        IUIWindow* namePanel = own->FindWindowByID(cEditorNameBox::kFrame, true);
+        ASSERT_NE(namePanel, nullptr);
+        IUIWindow* nameFrame = namePanel->FindChild(cEditorNameBox::kFrame);
+        ASSERT_NE(nameFrame, nullptr);
+        EXPECT_NE(nameFrame->FindChild(cEditorNameBox::kLabel), nullptr);
         // The shared layout is found by its name: without its top window the screen refuses
         // to start.
         IUILayout* shared = layouts.CreateLayout("test");

@@ -44,6 +44,7 @@ public:
     uint32_t GetWindowFlags() override { return mFlags; }
     IUIWindow* GetParent() override { return mpParent; }
     void SetCaption(const std::u16string& text) override { mCaption = text; }
+    std::u16string GetCaptionText() override { return mCaption; }
     void SetMaterial(IUIMaterial*) override {}
     void SetEventOwner(IUIWindowEvents*) override {}
     bool AddChild(IUIWindow*) override { return true; }

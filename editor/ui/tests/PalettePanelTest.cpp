@@ -418,6 +418,64 @@ TEST_F(PalettePanelTest, APreviewWindowGetsAHiddenSwatchOfThePreviewCreatureThat
 // The page tabs window 300 wide holds one tab per page, 150 each: a left press at x 200 is on
 // the second tab and shows its page, one at x 20 the first again; another button, or a press
 // past the window's right edge, changes nothing.
+TEST_F(PalettePanelTest, EachPageHasATabInTheFillOfItsStateAndADisabledPagesTabTakesNoPress)
+{
+    for (uint32_t order = 0; order < 3; ++order)
+        AddPage(0, order);
+    Show();
+    FakeWindow* tabs = mLayouts.Loaded(kPanelLayout)->Window(cPalettePanel::kPageTabs);
+    std::vector<FakeWindow*> shown;
+    for (const auto& made : mLayer.mMade)
+        if (made->mpParent == tabs)
+            shown.push_back(made.get());
+    ASSERT_EQ(shown.size(), 3u);
+    // The tabs window is 300 x 20: thirds of 100, each inset by 2.
+    const Area places[] = {{2, 2, 98, 18}, {102, 2, 198, 18}, {202, 2, 298, 18}};
+    for (size_t i = 0; i < 3; ++i)
+    {
+        EXPECT_EQ(AreaOf(shown[i]), places[i]) << i;
+        EXPECT_NE(shown[i]->mFlags & 0x10u, 0u) << "tab " << i << " lets presses through";
+    }
+    const auto fills = [&] {
+        std::vector<uint32_t> out;
+        for (FakeWindow* tab : shown)
+            out.push_back(tab->mFillColours.empty() ? 0u : tab->mFillColours.back());
+        return out;
+    };
+    constexpr uint32_t kSelected = 0xFF6C7C96u, kOther = 0xFF2A303Cu, kDisabled = 0xFF1A1C20u;
+    EXPECT_EQ(fills(), (std::vector<uint32_t>{kSelected, kOther, kOther}));
+
+    mPanel->SetPageEnabled(2, false);
+    mPanel->Update(0.0f);
+    EXPECT_EQ(fills(), (std::vector<uint32_t>{kSelected, kOther, kDisabled}));
+
+    IUIWinProc* procedure = tabs->mProcedures[0];
+    const auto press = [&](float x) {
+        sUIMessage message;
+        message.mpWindow = tabs;
+        message.mType = 6;
+        message.mButton = 1000;
+        message.mX = x;
+        message.mY = 10.0f;
+        return procedure->HandleUIMessage(tabs, message);
+    };
+    mChanges.mSeen.clear();
+    EXPECT_FALSE(press(250.0f)) << "the disabled page's tab takes no press";
+    EXPECT_EQ(mPanel->GetSelectedIndex(), 0);
+    EXPECT_TRUE(mChanges.mSeen.empty());
+    EXPECT_TRUE(press(150.0f));
+    EXPECT_EQ(mPanel->GetSelectedIndex(), 1);
+    EXPECT_EQ(fills(), (std::vector<uint32_t>{kOther, kSelected, kDisabled}));
+    // A page chosen another way moves the selected fill at the next update.
+    ASSERT_TRUE(mPanel->SelectPage(0));
+    mPanel->Update(0.0f);
+    EXPECT_EQ(fills(), (std::vector<uint32_t>{kSelected, kOther, kDisabled}));
+
+    mPanel->Shutdown();
+    for (FakeWindow* tab : shown)
+        EXPECT_EQ(tab->mRefs, 0) << "the tabs' windows are given back";
+}
+
 TEST_F(PalettePanelTest, ALeftPressOnAPageTabShowsThatPage)
 {
     AddPage(0, 0);

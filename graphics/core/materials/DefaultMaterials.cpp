@@ -326,6 +326,19 @@ const std::vector<cDefaultMaterial>& DefaultMaterials()
         // Meshes that name no material of their own (the built creatures' skins among them):
         // lit and opaque, modulated by the texture of stage 0 when one is bound.
         {"MeshDefault", LitStates(), kMeshDefaultMaterialId, 1, kLitModelShaderId, true, true},
+        // The nine creature paint materials, by paint effect: a creature's material effect names
+        // one of them (its index 0 to 8 or its id). Each draws as a lit, opaque skin modulated by
+        // the baked texture of stage 0; the translucent, emissive and shiny looks of their paint
+        // groups are not drawn differently yet.
+        {"TarnCreature", LitStates(), 0, 1, kLitModelShaderId, true, true},
+        {"TarnCreatureGhost", LitStates(), 0, 1, kLitModelShaderId, true, true},
+        {"TarnCreaturePulse", LitStates(), 0, 1, kLitModelShaderId, true, true},
+        {"TarnCreatureDistortion", LitStates(), 0, 1, kLitModelShaderId, true, true},
+        {"TarnCreaturePhasing", LitStates(), 0, 1, kLitModelShaderId, true, true},
+        {"TarnCreatureCircuit", LitStates(), 0, 1, kLitModelShaderId, true, true},
+        {"TarnCreatureTrans", LitStates(), 0, 1, kLitModelShaderId, true, true},
+        {"TarnCreatureCrystal", LitStates(), 0, 1, kLitModelShaderId, true, true},
+        {"TarnCreatureArmor", LitStates(), 0, 1, kLitModelShaderId, true, true},
         // The water renderer's bodies: over the scene, tested against its depth without writing
         // it, from both sides.
         {"water", ParticleStates(kBlendSourceAlpha, kBlendInverseSourceAlpha, kDepthTested), 0, 0, kWaterShaderId},

@@ -118,7 +118,10 @@ TEST_F(Callbacks, TheThirteenModelTypesInOrder)
 
 TEST_F(Callbacks, TranslucentOnlyForAnEffectOfAGroupOtherThanNone)
 {
-    gTable = {{"ghost", 1, 0x100, kGroupGlow}, {"plain", 2, 0x200, kGroupNone}};
+    gTable = {{"ghost", 1, 0x100, kGroupGlow},
+              {"plain", 2, 0x200, kGroupNone},
+              {"TarnCreatureGhost", 3, 0xC6F950B8u, kGroupGlow},
+              {"TarnCreature", 4, kTarnCreature, kGroupNone}};
     auto* model = new cEditorModel;
     model->AddRef();
     cPropertyList& list = properties.List(1, 2);
@@ -128,8 +131,11 @@ TEST_F(Callbacks, TranslucentOnlyForAnEffectOfAGroupOtherThanNone)
         bool table;
         bool translucent;
     };
+    // A creature effect index 0 to 8 is looked up as its material: 1 the ghost, 0 the plain
+    // creature, 7 the crystal (not in the table).
     for (const Case& c : {Case{0x100, true, true}, Case{0x200, true, false}, Case{0x300, true, false},
-                          Case{0x100, false, false}})
+                          Case{0x100, false, false}, Case{1, true, true}, Case{0, true, false},
+                          Case{0xC6F950B8u, true, true}, Case{7, true, false}})
     {
         gHasTable = c.table;
         model->SetMatEffectType(c.effect);
@@ -222,12 +228,16 @@ TEST_F(Callbacks, TheStoredEntriesAreByteExact)
 }
 
 const int gKnownMaterial = 5;
+// The ghost's and the crystal's materials, known by their ids.
+const int gCrystalMaterial = 7;
 const void* LookupGhost(uint32_t id)
 {
-    return id == 0xC6F950B8u ? &gKnownMaterial : nullptr; // "TarnCreatureGhost"
+    if (id == 0xC6F950B8u) // "TarnCreatureGhost"
+        return &gKnownMaterial;
+    return id == kTarnCreatureCrystal ? &gCrystalMaterial : nullptr;
 }
 
-TEST_F(Callbacks, AKnownMaterialIsNamedByAnEmptyEntry)
+TEST_F(Callbacks, AKnownMaterialIsNamedByAnEmptyEntryThatTheUpdateSwapsByTheSameEffect)
 {
     SetEditorMaterialLookup(&LookupGhost);
     ModelHeader record;
@@ -242,6 +252,21 @@ TEST_F(Callbacks, AKnownMaterialIsNamedByAnEmptyEntry)
     cMaterialInfo without;
     BuildPartMaterialInfo(&without, nullptr, &record, ModelKind::kCreature, nullptr, nullptr, nullptr, false);
     EXPECT_TRUE(Entries(without, kCreatureMaterialEntry).empty());
+
+    // The update reads the effect as the builder does: effect 7 by its index, the ghost by its
+    // id as it stands; an unknown id keeps the material.
+    struct Case
+    {
+        uint32_t effect;
+        const void* material;
+    };
+    for (const Case& c : {Case{7, &gCrystalMaterial}, Case{0xC6F950B8u, &gKnownMaterial},
+                          Case{0xABCDEF01u, &gKnownMaterial}, Case{7, &gCrystalMaterial}})
+    {
+        record.mMatEffectType = c.effect;
+        UpdatePartMaterialInfo(&info, &record, 0.0f, 0.0f, 0.0f, true);
+        EXPECT_EQ(Entries(info, kCreatureMaterialEntry)[0]->mPayload, c.material) << std::hex << c.effect;
+    }
 }
 
 TEST_F(Callbacks, UpdateWritesTheShaderFloatsAndTheParameters)

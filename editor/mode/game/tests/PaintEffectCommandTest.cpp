@@ -50,6 +50,11 @@ TEST_F(PaintEffect, AlonePrintsTheCurrentEffectAndBothVectors)
     Model().SetMatEffectType(0x33333333u);
     EXPECT_EQ(Run("paintEffect"),
               "paintEffect unknown (1.000000,2.000000,3.000000,4.000000) (0.500000,-1.000000,0.000000,8.000000)\n");
+    // Effect 7 by its index is the crystal's material ("TarnCreatureCrystal", 0x13DFA99B).
+    gTable.push_back({"crystal", 0x33333334u, 0x13DFA99Bu, 0x27D238EEu});
+    Model().SetMatEffectType(7);
+    EXPECT_EQ(Run("paintEffect"),
+              "paintEffect crystal (1.000000,2.000000,3.000000,4.000000) (0.500000,-1.000000,0.000000,8.000000)\n");
 }
 
 TEST_F(PaintEffect, ANameInAnyLetterCaseSetsTheEffectAndTheVectors)

@@ -51,7 +51,14 @@ public:
         cAppModeEditorBase::ReadEditorConfig();
     }
     void SetupSceneEffects() override { mLog.push_back("SetupSceneEffects"); }
-    void InitializeUI() override { mLog.push_back("InitializeUI"); }
+    void InitializeUI() override
+    {
+        mLog.push_back("InitializeUI");
+        if (mbRealUI)
+            cAppModeEditorBase::InitializeUI();
+    }
+    // The base's screen set-up runs (else only logged).
+    bool mbRealUI = false;
     void BuildPalettes() override
     {
         mLog.push_back("BuildPalettes");

@@ -88,6 +88,16 @@ constexpr cNamedId kIds[] = {
     {"LevelWall", 0xB056AD79u},
     {"LevelProp", 0xA7812606u},
     {"MeshDefault", 0x9F84A565u}, // the material of mesh groups without an id of their own
+    // The creature paint materials of effects 0 to 8.
+    {"TarnCreature", 0xD480ECFFu},
+    {"TarnCreatureGhost", 0xC6F950B8u},
+    {"TarnCreaturePulse", 0xBF2D2722u},
+    {"TarnCreatureDistortion", 0xD9E2A7D6u},
+    {"TarnCreaturePhasing", 0xEE962339u},
+    {"TarnCreatureCircuit", 0x12084864u},
+    {"TarnCreatureTrans", 0x499FADE3u},
+    {"TarnCreatureCrystal", 0x13DFA99Bu},
+    {"TarnCreatureArmor", 0xECA8F9C4u},
     {"water", 0x9E3C3DFAu},
     {"Grass", 0x0BAA7B41u}, // known by its id alone
     {"PointLightVolume", 0x75D4C8CDu}, // known by its id alone
