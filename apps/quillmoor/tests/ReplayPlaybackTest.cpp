@@ -51,7 +51,7 @@ namespace fs = std::filesystem;
 namespace {
 
 constexpr int kFrameLimit = 600;
-// The sample replay lasts 9.9 s; at speed 8 it plays in about 1.3 s of frames, however many
+// The sample replay lasts 9.9 s; at speed 1 it plays in about 10 s of frames, however many
 // those are (this only bounds a run that never gets there).
 constexpr int kReplayFrameLimit = 20000;
 
@@ -120,10 +120,17 @@ protected:
             replay = gNeighbourServices.mReplayClient;
             if (machine && machine->GetCurrentId() == kStateReplay && !sReachedReplayState) {
                 sReachedReplayState = true;
-                // Eight times as fast, as the layout's speed button 8 asks.
-                if (auto* state = dynamic_cast<cReplayGameState*>(machine->GetState(kStateReplay)))
+                // The layout's speed button 8 asks for eight times as fast; button 1 then brings
+                // the replay back to its own speed, at which a frame moves it by at most the
+                // game clock's longest step (a third of a second), so every stretch the
+                // sightings look at is seen however slowly the machine runs the frames.
+                if (auto* state = dynamic_cast<cReplayGameState*>(machine->GetState(kStateReplay))) {
                     state->HandleWindowMessage(kWindowMessageCommand,
                                                cReplayGameState::kCommandSpeedBase + 8);
+                    sSpeedAsked = state->GetSpeed();
+                    state->HandleWindowMessage(kWindowMessageCommand,
+                                               cReplayGameState::kCommandSpeedBase + 1);
+                }
             }
             if (machine)
                 sLastState = machine->GetCurrentId();
@@ -236,6 +243,7 @@ protected:
     static inline uint32_t sPlayers = 0;
     static inline int32_t sLastState = -1;
     static inline float sSpeed = 0.0f;
+    static inline float sSpeedAsked = 0.0f;
     static inline int32_t sPreDungeonPhase = -1;
     static inline cReplayProgress sProgress;
     static inline std::vector<cSighting> sSightings;
@@ -270,7 +278,8 @@ TEST_F(ReplayOfTheSampleMatch, TheReplayIsOpenedItsLevelLoadedAndItPlaysToItsEnd
     EXPECT_EQ(sProgress.mVersion, 75);
     EXPECT_NEAR(sProgress.mLengthSeconds, 9.9f, 0.001f);
     EXPECT_GE(sProgress.mElapsedSeconds, sProgress.mLengthSeconds);
-    EXPECT_EQ(sSpeed, 8.0f);
+    EXPECT_EQ(sSpeedAsked, 8.0f);
+    EXPECT_EQ(sSpeed, 1.0f);
 }
 
 // The replay's header and its player-added records name the players by index only; who each
