@@ -42,6 +42,7 @@
 #include "Core/AxlKernel/messaging/MessageServer.h"
 
 #include <algorithm>
+#include <cmath>
 #include <new>
 
 namespace {
@@ -488,7 +489,11 @@ void cGameGraphics::Update(bool advanceAnimation)
         simulationTime = simulator->GetTimeSeconds();
         paused = simulator->IsPaused();
     }
-    const float previousTime = mSimulationTime;
+    // The simulator's time in seconds is its clock's frame time (the scaled step of this frame),
+    // not a running total: it is this frame's step as it stands. Taking the change between two
+    // frames' readings instead gave the animation world and the timed steps only the frames'
+    // difference in length, 0 at a steady frame rate (a fixed step, or every slow frame held at
+    // the clock's largest step), and the creatures stood in one pose while they moved.
     mSimulationTime = simulationTime;
     const double now = GetRenderClock();
     const float globalStep = mGlobalSeconds >= 0.0 && now > mGlobalSeconds ? float(now - mGlobalSeconds) : 0.0f;
@@ -502,8 +507,9 @@ void cGameGraphics::Update(bool advanceAnimation)
     mRecentList.Prune();
     // 7. Animation and the time-based step only while the simulator runs.
     const bool advance = !paused && advanceAnimation;
-    // The pass takes the frame's step of the simulation clock.
-    const float step = simulationTime > previousTime ? simulationTime - previousTime : 0.0f;
+    // The pass takes the frame's step of the simulation clock (a step that is not a positive
+    // finite time is none).
+    const float step = std::isfinite(simulationTime) && simulationTime > 0.0f ? simulationTime : 0.0f;
     if (advance && mAnimation)
         mAnimation->ClearCreatureFrameFlags();
     if (!paused)

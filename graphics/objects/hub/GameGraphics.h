@@ -132,7 +132,7 @@ struct cWaterQuery
 };
 
 // The simulation clock the update reads: the current game simulator's unless a test sets its
-// own.
+// own. Its seconds are the frame's step, as the simulator's time in seconds is.
 struct cGameGraphicsClock
 {
     float (*mSimulationSeconds)() = nullptr;
@@ -441,6 +441,7 @@ public:
     uint32_t GetLastAnimationFrame() const { return mLastAnimationFrame; }
     uint32_t GetLastTimedFrame() const { return mLastTimedFrame; }
     uint32_t GetLastCollectFrame() const { return mLastCollectFrame; }
+    // The simulation clock's frame step the last update read.
     float GetSimulationTime() const { return mSimulationTime; }
     // Object graphics: records, attachments and the object pass.
     static constexpr uint32_t kDrawnMaximum = ObjectGraphics::kPoolCapacity;

@@ -10,6 +10,7 @@
 #include "animation/runtime/manager/CreatureAnimManager.h"
 #include "animation/runtime/creatures/CreatureAnimWorld.h"
 #include "animation/runtime/bodies/CreatureInstance.h"
+#include "animation/runtime/players/CreatureAnimPlayer.h"
 #include "ai/physics/IGroundQuery.h"
 #include "animation/runtime/startup/CreatureWorldFactory.h"
 #include "app/kernel/AppServiceTables.h"
@@ -20,6 +21,8 @@
 #include "compat/d3d9/D3D9Control.h"
 
 #include <gtest/gtest.h>
+
+#include <vector>
 
 using namespace HubTest;
 
@@ -174,6 +177,53 @@ TEST_F(GameAnimationWorldTest, TheFrameAdvancesTheWorldOnlyWhenAnimationRunsAndN
         mHub->Update(c.advance);
         EXPECT_EQ(world->mFrameNumber - start, c.frames) << c.paused << c.advance;
         EXPECT_EQ(creature->mSkipUpdate, c.skip) << c.paused << c.advance;
+    }
+    std::erase(*world->GetCreatureList(), creature);
+    creature->Release();
+}
+
+// The simulation clock's seconds are each frame's own step (the simulator's clock reports its
+// frame time): the creatures' animation runs on it frame by frame, at a steady rate too (a
+// fixed step, or slow frames each held at the clock's largest step of 333 ms). Seen on a
+// standing creature's settling clock, which gains each frame's step up to its settle time
+// (0.4 s).
+TEST_F(GameAnimationWorldTest, TheCreaturesAnimationRunsOnEachFramesStepOfTheSimulationClock)
+{
+    MakeHub();
+    cCreatureAnimWorld* world = World();
+    ASSERT_NE(world, nullptr);
+    const float origin[3] = {0, 0, 0};
+    const float identity[4] = {0, 0, 0, 1};
+    auto* creature = new cAnimatedCreature(origin, identity);
+    creature->AddRef();
+    auto* body = new cCreatureInstance();
+    body->AddRef();
+    creature->mInstance = body;
+    creature->mWorld = world;
+    creature->mPlayer = new cCreatureAnimPlayer();
+    creature->mPlayer->Bind(body);
+    world->GetCreatureList()->push_back(creature);
+    const struct
+    {
+        std::vector<float> steps;
+        float settled; // the settling clock after them, from 0
+    } cases[] = {
+        {{0.1f, 0.1f, 0.1f}, 0.3f},
+        {{0.333f}, 0.333f},
+        {{0.333f, 0.333f}, 0.4f},
+        {{0.05f, 0.2f}, 0.25f},
+        {{0.1f, 0.0f, 0.1f}, 0.2f},
+    };
+    for (const auto& c : cases)
+    {
+        creature->mPlayer->mStillTimer = 0;
+        for (float step : c.steps)
+        {
+            gSeconds = step;
+            mHub->Update(true);
+            EXPECT_FLOAT_EQ(mHub->GetSimulationTime(), step);
+        }
+        EXPECT_NEAR(creature->mPlayer->mStillTimer, c.settled, 1e-6f) << c.steps.size() << " steps of " << c.steps[0];
     }
     std::erase(*world->GetCreatureList(), creature);
     creature->Release();

@@ -16,6 +16,13 @@
 #include "graphics/renderers/resources/GameModelAsset.h"
 #include "graphics/renderers/resources/GameModelReader.h"
 #include "graphics/world/tests/HeadlessDevice.h"
+#include "graphics/objects/hub/GameAnimationWorld.h"
+#include "animation/runtime/bodies/CreatureInstance.h"
+#include "animation/runtime/creatures/AnimatedCreature.h"
+#include "animation/runtime/creatures/CreatureAnimWorld.h"
+#include "animation/runtime/manager/CreatureAnimManager.h"
+#include "animation/runtime/players/CreatureAnimPlayer.h"
+#include "Core/AxlKernel/time/ClockSource.h"
 #include "graphics/core/system/ShaderData.h"
 #include "gameplay/SimClock.h"
 #include "gameplay/rules/ClientObjectManager.h"
@@ -35,6 +42,7 @@
 #include <filesystem>
 #include <functional>
 #include <map>
+#include <vector>
 
 using namespace HubTest;
 using namespace ObjectGraphics;
@@ -489,6 +497,63 @@ TEST_F(LevelGraphicsTest, TheShrinesPillarsAreModelsOfTheModelRendererAndItsScre
     mHub->Update(false);
     EXPECT_EQ(models->GetModelCount(), 0);
     EXPECT_EQ(models->GetFirstReleasedModel(), nullptr);
+}
+
+// The hub reads the running simulator's clock, whose seconds are the frame's own step: frames
+// of a steady 100 ms on the wall clock (through the clock seam) give each frame's animation
+// 0.1 s, seen on a standing creature's settling clock (0.4 s at most).
+class LevelCreatureClockTest : public LevelGraphicsTest
+{
+protected:
+    void SetUp() override
+    {
+        mPrevious = Zo::Time::SetClockSource(&mClock);
+        mAnimations = CreateCreatureAnimManager();
+        mAnimations->AddRef();
+        SetCreatureAnimManager(mAnimations);
+        LevelGraphicsTest::SetUp();
+    }
+    void TearDown() override
+    {
+        LevelGraphicsTest::TearDown();
+        SetCreatureAnimManager(nullptr);
+        mAnimations->Release();
+        Zo::Time::SetClockSource(mPrevious);
+    }
+    Zo::Time::cManualClock mClock;
+    Zo::Time::IClockSource* mPrevious = nullptr;
+    cCreatureAnimManager* mAnimations = nullptr;
+};
+
+TEST_F(LevelCreatureClockTest, TheCreaturesAnimationRunsOnTheSimulatorsFrameTime)
+{
+    ASSERT_NE(mHub->GetGameAnimationWorld(), nullptr);
+    cCreatureAnimWorld* world = mHub->GetGameAnimationWorld()->GetWorld();
+    ASSERT_NE(world, nullptr);
+    const float origin[3] = {0, 0, 0};
+    const float identity[4] = {0, 0, 0, 1};
+    auto* creature = new cAnimatedCreature(origin, identity);
+    creature->AddRef();
+    auto* body = new cCreatureInstance();
+    body->AddRef();
+    creature->mInstance = body;
+    creature->mWorld = world;
+    creature->mPlayer = new cCreatureAnimPlayer();
+    creature->mPlayer->Bind(body);
+    world->GetCreatureList()->push_back(creature);
+    creature->mPlayer->mStillTimer = 0;
+    const float settled[4] = {0.1f, 0.2f, 0.3f, 0.4f};
+    for (float expected : settled)
+    {
+        mClock.AdvanceMilliseconds(100);
+        Gameplay::AdvanceWallTime();
+        mSim->UpdateClock();
+        ASSERT_FLOAT_EQ(mSim->GetTimeSeconds(), 0.1f);
+        mHub->Update(true);
+        EXPECT_NEAR(creature->mPlayer->mStillTimer, expected, 1e-6f);
+    }
+    std::erase(*world->GetCreatureList(), creature);
+    creature->Release();
 }
 
 } // namespace
