@@ -112,28 +112,24 @@ void cSkinMesh::BuildAdjacency()
     std::memset(mEdgeHash.data(), 0xFF, mEdgeHash.size() * sizeof(SkinEdgeSlot));
     const uint32_t mask = uint32_t(mEdgeHash.size() - 1);
     // The probe of the edge hash clusters (tens of slots an edge on a regular grid), so each
-    // placed edge is also listed under its smaller position with its slot: a repeated edge is
-    // found there among a few neighbours, and only a new edge walks the probe to its first empty
-    // slot. The edge hash is filled slot for slot as the probe alone fills it. The index holds
-    // each position's first entry (positions + 1 of them, from counting every corner's edge
-    // under its smaller end), each position's end of the entries filled so far, and the entries
-    // (larger position, slot).
+    // placed edge's slot is also listed under its smaller position: a repeated edge is found
+    // there among a few neighbours, and only a new edge walks the probe to its first empty slot.
+    // The edge hash is filled slot for slot as the probe alone fills it. The index holds each
+    // position's first entry (positions + 1 of them, from counting every corner's edge under
+    // its smaller end), then the entries, each a slot, unused ones all ones.
     const size_t positions = mPositions.size();
-    mEdgeIndex.assign(2 * positions + 1 + 2 * corners, 0u);
-    uint32_t* const first = mEdgeIndex.data();
-    uint32_t* const filled = first + positions + 1;
-    uint32_t* const entries = filled + positions;
+    mEdgeIndex.assign(positions + 1, 0u);
     for (size_t k = 0; k < corners; ++k)
     {
         const uint32_t from = mCornerPosition[k];
         const uint32_t to = mCornerPosition[size_t(NextCorner(int32_t(k)))];
-        ++first[(from < to ? from : to) + 1];
+        ++mEdgeIndex[(from < to ? from : to) + 1];
     }
     for (size_t p = 0; p < positions; ++p)
-    {
-        first[p + 1] += first[p];
-        filled[p] = first[p];
-    }
+        mEdgeIndex[p + 1] += mEdgeIndex[p];
+    mEdgeIndex.resize(positions + 1 + corners, ~0u);
+    const uint32_t* const first = mEdgeIndex.data();
+    uint32_t* const entries = mEdgeIndex.data() + positions + 1;
     size_t listed = 0;
     for (int32_t t = 0; t < triangles; ++t)
     {
@@ -147,10 +143,11 @@ void cSkinMesh::BuildAdjacency()
             const uint32_t a = from < to ? from : to;
             const uint32_t b = from < to ? to : from;
             int32_t slot = -1;
-            for (uint32_t e = first[a]; e < filled[a]; ++e)
-                if (entries[2 * e] == b)
+            uint32_t e = first[a];
+            for (; e < first[a + 1] && entries[e] != ~0u; ++e)
+                if (mEdgeHash[entries[e]].mHigh == b)
                 {
-                    slot = int32_t(entries[2 * e + 1]);
+                    slot = int32_t(entries[e]);
                     break;
                 }
             if (slot < 0)
@@ -161,9 +158,7 @@ void cSkinMesh::BuildAdjacency()
                     mCornerTwin[size_t(k)] = k; // cannot happen with the table sized above
                     continue;
                 }
-                const uint32_t e = filled[a]++;
-                entries[2 * e] = b;
-                entries[2 * e + 1] = uint32_t(slot);
+                entries[e] = uint32_t(slot);
             }
             SkinEdgeSlot& entry = mEdgeHash[size_t(slot)];
             if (!SlotEmpty(entry))
