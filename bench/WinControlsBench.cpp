@@ -6,11 +6,16 @@
 //   greedy fill of such paragraphs beside it);
 // - 100,000 AddLine calls on an attached console of 64 KiB (each line measured), beside a
 //   std::deque of strings kept to the same line and byte limits.
+// Beside each of the first and last, the same job done plainly on the same typesetter: a string
+// with undo records and the changed paragraph laid out again; a deque with each line measured.
 #include <benchmark/benchmark.h>
 
+#include <cmath>
 #include <cstdint>
 #include <deque>
+#include <memory>
 #include <string>
+#include <vector>
 
 #include "text/fonts/FontServer.h"
 #include "text/layout/StyleManager.h"
@@ -145,6 +150,69 @@ void BM_TypeIntoU16String(benchmark::State& state)
 }
 BENCHMARK(BM_TypeIntoU16String)->Iterations(1)->Unit(benchmark::kMillisecond);
 
+// The typing's job done plainly: each character inserted at the caret of a std::u16string with
+// an undo record kept as the edit keeps them (a deque of ten), and the paragraph it changed laid
+// out again into lines by the same typesetter, style (wrapping at words) and width as the
+// edit's text box (600 less the 4-pixel margins and the caret); the content height is the sum
+// of each paragraph's lines.
+void BM_TypeWithUndoAndParagraphLayout(benchmark::State& state)
+{
+    Host host;
+    ZoText::Typesetter& ts = host.fonts.mTypesetter;
+    ZoText::TextStyle style = host.fonts.mStyle;
+    style.mWrap = 4u;
+    const float width = 600.0f - 8.0f - 1.0f;
+    for (auto _ : state)
+    {
+        std::u16string text;
+        std::deque<std::unique_ptr<UndoAction>> undo;
+        std::vector<uint32_t> paragraphLines{1};
+        size_t paragraph = 0; // where the caret's paragraph starts
+        uint32_t lines = 1;
+        for (int i = 0; i < kCharacters; ++i)
+        {
+            const char16_t c = Typed(i);
+            const uint32_t at = uint32_t(text.size());
+            auto action = std::make_unique<UndoAction>();
+            action->mPosition = at;
+            action->mInserted.assign(1, c);
+            action->mCaretBefore = action->mAnchorBefore = at;
+            action->mCaretAfter = action->mAnchorAfter = at + 1;
+            text.insert(text.begin() + at, c);
+            undo.push_front(std::move(action));
+            while (undo.size() > 10)
+                undo.pop_back();
+            if (c == u'\n')
+            {
+                paragraph = text.size();
+                paragraphLines.push_back(1);
+                ++lines;
+                continue;
+            }
+            ts.Reset(true);
+            ts.SetBounds(width, 0.0f, 0.0f);
+            ts.SetStyle(&style);
+            ts.AddText(text.data() + paragraph, uint32_t(text.size() - paragraph));
+            uint32_t laid = 0;
+            while (ts.GetState() != ZoText::Typesetter::kStateFinished)
+            {
+                const uint32_t before = ts.GetLaidOutCount();
+                ts.ProcessLine();
+                ++laid;
+                ts.NextLine(false);
+                if (ts.GetLaidOutCount() == before && ts.GetState() != ZoText::Typesetter::kStateFinished)
+                    break;
+            }
+            lines += laid - paragraphLines.back();
+            paragraphLines.back() = laid;
+        }
+        benchmark::DoNotOptimize(lines);
+        benchmark::DoNotOptimize(text.data());
+    }
+    state.SetItemsProcessed(state.iterations() * kCharacters);
+}
+BENCHMARK(BM_TypeWithUndoAndParagraphLayout)->Iterations(1)->Unit(benchmark::kMillisecond);
+
 std::u16string LineOf(int i)
 {
     std::u16string line = u"message ";
@@ -197,6 +265,56 @@ void BM_DequeOfStrings(benchmark::State& state)
     state.SetItemsProcessed(state.iterations() * kLines);
 }
 BENCHMARK(BM_DequeOfStrings)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+// The console's job done plainly: the same deque kept to the same limits, each line measured
+// by the same typesetter in the console's line box with its style, the glyphs appended as the
+// console asks, its height summed.
+void BM_DequeOfMeasuredStrings(benchmark::State& state)
+{
+    Host host;
+    auto* console = NewAllocated<ConsoleWindow>("bench/ConsoleWindow", nullptr, true);
+    console->AddRef();
+    console->SetArea({0, 0, 600, 400});
+    host.root->AddChild(console);
+    const float left = console->LineBoxLeft(), right = console->LineBoxRight();
+    host.root->DestroyChild(console);
+    console->Release();
+    ZoText::Typesetter& ts = host.fonts.mTypesetter;
+    ZoText::TextStyle style;
+    ZoText::GetStyleManager(true)->GetStyle(kConsoleStyleId, &style);
+    ZoText::LineLayout layout;
+    for (auto _ : state)
+    {
+        std::deque<std::u16string> lines;
+        std::deque<uint32_t> heights;
+        size_t bytes = 0;
+        uint64_t height = 0;
+        const auto cost = [](const std::u16string& s) { return (sizeof(ConsoleLine) + 2 * s.size() + 7) / 8 * 8; };
+        for (int i = 0; i < kLines; ++i)
+        {
+            std::u16string line = LineOf(i);
+            while (!lines.empty() && (lines.size() >= ConsoleWindow::kMaxLines || bytes + cost(line) > 64 * 1024))
+            {
+                bytes -= cost(lines.front());
+                height -= heights.front();
+                lines.pop_front();
+                heights.pop_front();
+            }
+            layout.Reset();
+            ts.LayoutInRect(line.data(), uint32_t(line.size()), left, 4.0f, right, 100000.0f, &style, &layout,
+                            ZoText::LineLayout::kAppendAll);
+            const uint32_t h = uint32_t(std::lround((layout.mAscent - layout.mDescent) * float(layout.mLineCount)));
+            heights.push_back(h);
+            height += h;
+            bytes += cost(line);
+            lines.push_back(std::move(line));
+        }
+        benchmark::DoNotOptimize(lines.size());
+        benchmark::DoNotOptimize(height);
+    }
+    state.SetItemsProcessed(state.iterations() * kLines);
+}
+BENCHMARK(BM_DequeOfMeasuredStrings)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

@@ -165,6 +165,10 @@ public:
     std::vector<int32_t> mPositionCorner;
     std::vector<int32_t> mNonManifoldEdges;
     std::vector<SkinEdgeSlot> mEdgeHash;
+    // BuildAdjacency's index of the edges it has placed in the edge hash, their slots listed
+    // under their smaller position, so that an edge met again is found without
+    // walking its probe sequence again. Kept like the edge hash; a copy starts without it.
+    std::vector<uint32_t> mEdgeIndex;
     std::vector<cSkinChart*> mCharts;
     std::vector<int32_t> mAuxiliaryList; // only freed by the record
     int32_t mChartVertexTotal = 0;

@@ -43,6 +43,29 @@ size_t AdjacencyTableSize(size_t corners)
     return size;
 }
 
+// The first empty slot on the probe sequence of an edge known to be absent from the table
+// (what EdgeHashFindMasked answers for it), four slots of the sequence looked at together;
+// -1 when the table is full.
+int32_t FirstEmptySlot(const SkinEdgeSlot* table, uint32_t mask, uint32_t a, uint32_t b)
+{
+    const uint32_t h = EdgeHash(a, b);
+    uint32_t slot = h & mask;
+    if (SlotEmpty(table[slot]))
+        return int32_t(slot);
+    const uint32_t step = ((h >> 16) & (mask - 1u)) | 1u;
+    for (uint64_t probe = 0; probe <= mask; probe += 4)
+    {
+        const uint32_t s1 = (slot + step) & mask, s2 = (s1 + step) & mask, s3 = (s2 + step) & mask,
+                       s4 = (s3 + step) & mask;
+        const bool e1 = SlotEmpty(table[s1]), e2 = SlotEmpty(table[s2]), e3 = SlotEmpty(table[s3]),
+                   e4 = SlotEmpty(table[s4]);
+        if (e1 | e2 | e3 | e4)
+            return int32_t(e1 ? s1 : e2 ? s2 : e3 ? s3 : s4);
+        slot = s4;
+    }
+    return -1;
+}
+
 } // namespace
 
 int32_t EdgeHashFindMasked(const SkinEdgeSlot* table, uint32_t mask, uint32_t a, uint32_t b)
@@ -88,7 +111,25 @@ void cSkinMesh::BuildAdjacency()
     mEdgeHash.resize(std::max(mEdgeHash.size(), AdjacencyTableSize(corners)));
     std::memset(mEdgeHash.data(), 0xFF, mEdgeHash.size() * sizeof(SkinEdgeSlot));
     const uint32_t mask = uint32_t(mEdgeHash.size() - 1);
-
+    // The probe of the edge hash clusters (tens of slots an edge on a regular grid), so each
+    // placed edge's slot is also listed under its smaller position: a repeated edge is found
+    // there among a few neighbours, and only a new edge walks the probe to its first empty slot.
+    // The edge hash is filled slot for slot as the probe alone fills it. The index holds each
+    // position's first entry (positions + 1 of them, from counting every corner's edge under
+    // its smaller end), then the entries, each a slot, unused ones all ones.
+    const size_t positions = mPositions.size();
+    mEdgeIndex.assign(positions + 1, 0u);
+    for (size_t k = 0; k < corners; ++k)
+    {
+        const uint32_t from = mCornerPosition[k];
+        const uint32_t to = mCornerPosition[size_t(NextCorner(int32_t(k)))];
+        ++mEdgeIndex[(from < to ? from : to) + 1];
+    }
+    for (size_t p = 0; p < positions; ++p)
+        mEdgeIndex[p + 1] += mEdgeIndex[p];
+    mEdgeIndex.resize(positions + 1 + corners, ~0u);
+    const uint32_t* const first = mEdgeIndex.data();
+    uint32_t* const entries = mEdgeIndex.data() + positions + 1;
     size_t listed = 0;
     for (int32_t t = 0; t < triangles; ++t)
     {
@@ -101,11 +142,23 @@ void cSkinMesh::BuildAdjacency()
                 mPositionCorner[from] = k;
             const uint32_t a = from < to ? from : to;
             const uint32_t b = from < to ? to : from;
-            const int32_t slot = EdgeHashFindMasked(mEdgeHash.data(), mask, a, b);
+            int32_t slot = -1;
+            uint32_t e = first[a];
+            for (; e < first[a + 1] && entries[e] != ~0u; ++e)
+                if (mEdgeHash[entries[e]].mHigh == b)
+                {
+                    slot = int32_t(entries[e]);
+                    break;
+                }
             if (slot < 0)
             {
-                mCornerTwin[size_t(k)] = k; // cannot happen with the table sized above
-                continue;
+                slot = FirstEmptySlot(mEdgeHash.data(), mask, a, b);
+                if (slot < 0)
+                {
+                    mCornerTwin[size_t(k)] = k; // cannot happen with the table sized above
+                    continue;
+                }
+                entries[e] = uint32_t(slot);
             }
             SkinEdgeSlot& entry = mEdgeHash[size_t(slot)];
             if (!SlotEmpty(entry))

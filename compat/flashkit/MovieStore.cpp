@@ -52,6 +52,7 @@ struct cMovieStore::cMovie
     uint64_t mObject = 0;
     std::map<std::string, size_t> mResultsUsed;
     uint32_t mCreated = 0;
+    std::set<uint64_t> mNodeIds; // the movie's live nodes (not kept for the container)
     std::shared_ptr<const cMovieDefinition> mpDefinition;
     std::unique_ptr<cMoviePlayer> mpPlayer;
 };
@@ -222,6 +223,8 @@ uint64_t cMovieStore::NewNode(uint32_t movie, uint32_t kind, const std::string& 
     node->mPath = path;
     const uint64_t id = node->mId;
     mNodes.emplace(id, std::move(node));
+    if (movie != 0)
+        mMovies[movie]->mNodeIds.insert(id);
     return id;
 }
 
@@ -316,7 +319,11 @@ void cMovieStore::Release(uint64_t node)
     }
     // A string handed out holds nothing else: it goes with its last reference.
     if (--entry.mRefs == 0 && (entry.mKind == kValueString || entry.mKind == kValueStringW))
+    {
+        if (entry.mMovie != 0)
+            mMovies[entry.mMovie]->mNodeIds.erase(node);
         mNodes.erase(found);
+    }
 }
 
 const char* cMovieStore::GetString(uint64_t node)
@@ -561,15 +568,15 @@ bool cMovieStore::ContainerCall(const std::string& name, const FlashValue* argum
                 return false;
             fixture = mFixtures.size() - 1;
         }
-        for (const auto& movie : mMovies)
-            if (movie->mAlive && movie->mName == movieName)
-                Misuse("the movie " + movieName + " loaded while loaded");
+        if (movieName == kContainerName || mAliveMovies.count(movieName) != 0)
+            Misuse("the movie " + movieName + " loaded while loaded");
         auto movie = std::make_unique<cMovie>();
         movie->mName = movieName;
         movie->mFixture = fixture;
         const eLoadCompletion completion = mFixtures[fixture].mCompletion;
         movie->mPending = completion == eLoadCompletion::kNextAdvance;
         mMovies.push_back(std::move(movie));
+        mAliveMovies.emplace(movieName, uint32_t(mMovies.size() - 1));
         if (completion == eLoadCompletion::kAtOnce)
             CompleteLoad(uint32_t(mMovies.size() - 1));
         return true;
@@ -579,15 +586,16 @@ bool cMovieStore::ContainerCall(const std::string& name, const FlashValue* argum
         if (count < 1 || !arguments[0].IsString())
             return false;
         const std::string movieName = arguments[0].GetString();
-        for (uint32_t i = 1; i < mMovies.size(); ++i)
+        const auto alive = mAliveMovies.lower_bound(movieName); // the first loaded of the name
+        if (alive != mAliveMovies.end() && alive->first == movieName)
         {
-            cMovie& movie = *mMovies[i];
-            if (!movie.mAlive || movie.mName != movieName)
-                continue;
-            for (const auto& [id, node] : mNodes)
-                if (node->mMovie == i && node->mRefs > 0)
-                    Misuse("references to " + movieName + " left after its unload: " + node->mPath + " (" +
-                           std::to_string(node->mRefs) + ")");
+            cMovie& movie = *mMovies[alive->second];
+            mAliveMovies.erase(alive);
+            for (const uint64_t id : movie.mNodeIds)
+                if (const cNode& node = *mNodes.at(id); node.mRefs > 0)
+                    Misuse("references to " + movieName + " left after its unload: " + node.mPath + " (" +
+                           std::to_string(node.mRefs) + ")");
+            movie.mNodeIds.clear();
             movie.mAlive = false;
             if (movie.mpPlayer)
                 movie.mpPlayer->ReleaseTextures();

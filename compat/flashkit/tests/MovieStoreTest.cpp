@@ -112,6 +112,43 @@ TEST_F(MovieStoreTest, CompletionWaitsForTheAdvanceOrNeverComes)
     EXPECT_FALSE(Load("Missing.swf", "HarloMissing"));
 }
 
+// Two loads under one name: the second is a misuse, an unload takes the first loaded and names
+// only its references, the next unload the other; a name loads again once both are gone.
+TEST_F(MovieStoreTest, AnUnloadTakesTheFirstMovieLoadedUnderItsName)
+{
+    KeepArguments();
+    ASSERT_TRUE(Load("Chat.swf", "HarloChat"));
+    ASSERT_TRUE(Load("Chat.swf", "HarloChat"));
+    ASSERT_TRUE(Load("Chat.swf", "gContainer"));
+    ASSERT_EQ(mSink.mKept.size(), 6u);
+    const std::vector<std::string> loadedTwice = {"the movie HarloChat loaded while loaded",
+                                                  "the movie gContainer loaded while loaded"};
+    EXPECT_EQ(mStore.Misuses(), loadedTwice);
+    const FlashValue firstClip = mSink.mKept[0]; // the first movie's clip held twice
+    mSink.mKept[4].Clear();
+    mSink.mKept[5].Clear();
+
+    ASSERT_TRUE(Unload("HarloChat"));
+    std::vector<std::string> expected = loadedTwice;
+    expected.push_back("references to HarloChat left after its unload: HarloChat (2)");
+    expected.push_back("references to HarloChat left after its unload: HarloChat#movie (1)");
+    EXPECT_EQ(mStore.Misuses(), expected);
+    FlashValue member;
+    EXPECT_TRUE(mSink.mKept[2].GetMember("chatMC", &member)); // the second is still loaded
+    EXPECT_TRUE(mStore.IsMovieLoaded("HarloChat"));
+
+    member.Clear();
+    mSink.mKept[3].Clear();
+    ASSERT_TRUE(Unload("HarloChat"));
+    expected.push_back("references to HarloChat left after its unload: HarloChat (1)");
+    EXPECT_EQ(mStore.Misuses(), expected);
+    EXPECT_FALSE(Unload("HarloChat"));
+    EXPECT_FALSE(mStore.IsMovieLoaded("HarloChat"));
+    EXPECT_TRUE(Unload("gContainer")); // the movie loaded under the container's name
+    ASSERT_TRUE(Load("Chat.swf", "HarloChat"));
+    EXPECT_EQ(mStore.Misuses(), expected);
+}
+
 TEST_F(MovieStoreTest, CopiesHoldReferencesAndMisuseIsRecorded)
 {
     KeepArguments();

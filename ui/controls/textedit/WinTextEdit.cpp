@@ -3,7 +3,11 @@
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
+#include <cstring>
 #include <iterator>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "Core/AxlKernel/input/VirtualKeys.h"
 #include "Core/AxlKernel/system/Clipboard.h"
@@ -39,6 +43,34 @@ TextEditCharFilter gCharFilter = nullptr;
 bool IsLineBreak(char16_t c)
 {
     return c == u'\n' || c == u'\r' || c == 0x0085 || c == 0x2028 || c == 0x2029;
+}
+
+// The first line break at or after from, or n. Eight characters at a time where none of them
+// can be one (each above U+000D and neither U+0085 nor U+2028/2029), the rest one by one.
+uint32_t NextLineBreak(const char16_t* t, uint32_t from, uint32_t n)
+{
+    uint32_t i = from;
+#if defined(__SSE2__)
+    const __m128i sign = _mm_set1_epi16(int16_t(-0x8000));
+    const __m128i belowLimit = _mm_set1_epi16(int16_t(0x000E - 0x8000)); // U+000E, sign flipped
+    const __m128i nextLine = _mm_set1_epi16(0x0085);
+    const __m128i separators = _mm_set1_epi16(0x2028);
+    const __m128i lowBit = _mm_set1_epi16(int16_t(0xFFFE));
+    for (; i + 8 <= n; i += 8)
+    {
+        const __m128i c = _mm_loadu_si128(reinterpret_cast<const __m128i*>(t + i));
+        // c <= U+000D unsigned, as a signed compare with the sign bits flipped
+        const __m128i low = _mm_cmpgt_epi16(belowLimit, _mm_xor_si128(c, sign));
+        const __m128i any = _mm_or_si128(_mm_or_si128(low, _mm_cmpeq_epi16(c, nextLine)),
+                                         _mm_cmpeq_epi16(_mm_and_si128(c, lowBit), separators));
+        if (_mm_movemask_epi8(any) != 0)
+            break;
+    }
+#endif
+    for (; i < n; ++i)
+        if (IsLineBreak(t[i]))
+            return i;
+    return n;
 }
 
 bool IsHighSurrogate(char16_t c)
@@ -819,12 +851,12 @@ void WinTextEdit::LayOut()
     const uint32_t n = uint32_t(t.size());
     mParagraphs.clear();
     uint32_t start = 0;
-    for (uint32_t i = 0; i <= n; ++i)
+    for (uint32_t i = NextLineBreak(t.data(), 0, n);; i = NextLineBreak(t.data(), i + 1, n))
     {
-        if (i < n && !IsLineBreak(t[i]))
-            continue;
         mParagraphs.push_back(Paragraph{start, i - start, 1, 0.0f, 0.0f, 0.0f});
-        if (i < n && t[i] == u'\r' && i + 1 < n && t[i + 1] == u'\n')
+        if (i >= n)
+            break;
+        if (t[i] == u'\r' && i + 1 < n && t[i + 1] == u'\n')
             ++i;
         start = i + 1;
     }
@@ -839,7 +871,9 @@ void WinTextEdit::LayOut()
         if (index >= mLaid.size())
             mLaid.emplace_back();
         LaidParagraph& laid = mLaid[index];
-        if (laid.mStarts.empty() || laid.mWidth != width || laid.mText != text)
+        // (the texts compared as bytes: a character-by-character compare cost more than the rest)
+        if (laid.mStarts.empty() || laid.mWidth != width || laid.mText.size() != text.size() ||
+            std::memcmp(laid.mText.data(), text.data(), text.size() * sizeof(char16_t)) != 0)
         {
             LayParagraph(p, laid.mStarts, nullptr, &laid.mWidest);
             laid.mText.assign(text);

@@ -812,7 +812,9 @@ void cFlashRendererD3D9::DrawIndexedTriList(int32_t baseVertex, uint32_t minVert
             break;
         }
     }
-    if (!ConvertVertices(uint32_t(first), vertexCount, layout, mConverted))
+    // Plain positions in the plain layout are drawn from the caller's bytes as they stand.
+    const bool asTheyStand = layout == 0 && mVertexFormat == eVertexFormat::kXY16i;
+    if (!asTheyStand && !ConvertVertices(uint32_t(first), vertexCount, layout, mConverted))
         return;
     std::vector<uint16_t>& indices = mIndexScratch;
     indices.resize(size_t(indexEnd - startIndex));
@@ -821,7 +823,7 @@ void cFlashRendererD3D9::DrawIndexedTriList(int32_t baseVertex, uint32_t minVert
 
     shape.key = cBatchKey{layout, PixelProgramFor(fill, mBlendMode), mBlendMode, t0, t1,
                           t0 != nullptr && mFillTextures[0].wrap};
-    shape.vertices = mConverted.data();
+    shape.vertices = asTheyStand ? mpVertexData + size_t(first) * kStride[0] : mConverted.data();
     shape.vertexCount = vertexCount;
     shape.indices = indices.data();
     shape.indexCount = uint32_t(indices.size());
@@ -952,17 +954,23 @@ void cFlashRendererD3D9::Stage(const cShape& shape, uint32_t entryOffset)
 {
     const uint32_t base = mStagedVertexCount;
     const size_t bytes = size_t(shape.vertexCount) * kStride[shape.key.layout];
-    mStagedVertices.insert(mStagedVertices.end(), shape.vertices, shape.vertices + bytes);
+    const size_t vertexAt = mStagedVertices.size();
+    mStagedVertices.resize(vertexAt + bytes);
+    std::memcpy(mStagedVertices.data() + vertexAt, shape.vertices, bytes);
+    const size_t indexAt = mStagedIndices.size();
+    mStagedIndices.resize(indexAt + shape.indexCount); // a quad list's are drawn from the quad indices
     if (shape.indices)
-        for (uint32_t i = 0; i < shape.indexCount; ++i)
-            mStagedIndices.push_back(uint16_t(base + shape.indices[i]));
-    else
-        mStagedIndices.resize(mStagedIndices.size() + shape.indexCount); // the quad list draws these
-    for (uint32_t v = 0; v < shape.vertexCount; ++v)
     {
-        const uint8_t b[4] = {uint8_t(entryOffset), 0, 0, 0};
-        mStagedBatch.insert(mStagedBatch.end(), b, b + 4);
+        uint16_t* out = mStagedIndices.data() + indexAt;
+        for (uint32_t i = 0; i < shape.indexCount; ++i)
+            out[i] = uint16_t(base + shape.indices[i]);
     }
+    // Each vertex's batch bytes: its entry's first register, then three zeros.
+    const size_t batchAt = mStagedBatch.size();
+    mStagedBatch.resize(batchAt + size_t(shape.vertexCount) * 4);
+    uint8_t* batch = mStagedBatch.data() + batchAt;
+    for (uint32_t v = 0; v < shape.vertexCount; ++v)
+        batch[size_t(v) * 4] = uint8_t(entryOffset);
     mStagedVertexCount += shape.vertexCount;
 }
 
