@@ -59,6 +59,10 @@ public:
     void ForgetWindow(void* window);
     // Finishes the work recorded so far and waits for it.
     void Finish();
+    // Sends the work recorded so far to the device without waiting for it: the next frame is
+    // recorded while it runs. What reads its results (a read-back, an occlusion count) waits
+    // for it; what it reads stays until it is done.
+    void EndFrame();
     // Brings the driver's own threads back to the processors the calling thread may use (some
     // widen themselves to every processor once they run, after the device was made).
     void KeepDriverThreads();
