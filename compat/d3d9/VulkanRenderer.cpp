@@ -1069,6 +1069,15 @@ struct cVulkanRenderer::cImpl
     RendererStats stats;
     std::unordered_map<void*, SwapChain> swapChains; // by window
     VkFence acquired = VK_NULL_HANDLE;               // a swap chain's image is free to draw into
+    // The frame whose image goes to the screen before the next batch goes to the device: the
+    // driver's present may wait for every batch sent before it, so it is not made behind one
+    // recorded after the frame.
+    struct Shown
+    {
+        SwapChain* chain = nullptr; // none waiting
+        uint32_t index = 0;
+        VkSemaphore finished = VK_NULL_HANDLE;
+    } toShow;
 
     // Occlusion queries: each draw while one is open counts into a slot of the pool; the
     // slots' samples go to the queries open around them when the batch is done.
@@ -1148,6 +1157,8 @@ struct cVulkanRenderer::cImpl
     void Collect(VkQueryPool pool, std::vector<std::vector<uint32_t>>& slots, std::vector<Buffer>& buffers,
                  std::vector<Image>& images);
     void SwapWithInFlight();
+    // Sends the frame waiting in toShow to the screen.
+    void ShowWaiting();
     // Bytes of the ring for this batch, aligned; flushes when full. Null when bytes exceed the ring.
     uint8_t* Ring(uint64_t bytes, uint64_t& offset);
     bool MakeBuffer(Buffer& b, uint64_t size, VkBufferUsageFlags usage);
@@ -1393,8 +1404,28 @@ void cVulkanRenderer::cImpl::SwapWithInFlight()
     std::swap(retiredImages, inFlight.retiredImages);
 }
 
+void cVulkanRenderer::cImpl::ShowWaiting()
+{
+    if (!toShow.chain)
+        return;
+    SwapChain& s = *toShow.chain;
+    toShow.chain = nullptr;
+    VkPresentInfoKHR pi{VK_STRUCTURE_TYPE_PRESENT_INFO_KHR};
+    pi.waitSemaphoreCount = 1;
+    pi.pWaitSemaphores = &toShow.finished;
+    pi.swapchainCount = 1;
+    pi.pSwapchains = &s.chain;
+    pi.pImageIndices = &toShow.index;
+    const VkResult r = vkQueuePresentKHR(c.queue, &pi);
+    if (r == VK_SUBOPTIMAL_KHR || r == VK_ERROR_OUT_OF_DATE_KHR)
+        s.stale = true; // shown (or dropped); made again for the next frame
+    else if (r != VK_SUCCESS)
+        s.refused = true; // the present hook shows the frames from now on
+}
+
 void cVulkanRenderer::cImpl::Flush()
 {
+    ShowWaiting();
     if (!recording) {
         WaitInFlight();
         return;
@@ -1421,6 +1452,7 @@ bool cVulkanRenderer::cImpl::Submit(bool signal)
 {
     if (!recording)
         return false;
+    ShowWaiting();
     EndRendering();
     vkEndCommandBuffer(commands);
     VkSubmitInfo si{VK_STRUCTURE_TYPE_SUBMIT_INFO};
@@ -2209,6 +2241,12 @@ bool cVulkanRenderer::cImpl::MakeSwapChain(SwapChain& s, const VkSurfaceCapabili
 bool cVulkanRenderer::cImpl::ShowThrough(SwapChain& s, Image& image, uint32_t layer, uint32_t mip,
                                          const cLevel& level, bool& failed)
 {
+    // The frame before goes to the screen first: no image stays acquired while another is.
+    ShowWaiting();
+    if (s.refused) {
+        failed = true;
+        return false;
+    }
     uint32_t index = 0;
     VkResult r = vkAcquireNextImageKHR(c.device, s.chain, UINT64_MAX, VK_NULL_HANDLE, acquired, &index);
     if (r == VK_ERROR_OUT_OF_DATE_KHR)
@@ -2247,20 +2285,10 @@ bool cVulkanRenderer::cImpl::ShowThrough(SwapChain& s, Image& image, uint32_t la
     ib.newLayout = VK_IMAGE_LAYOUT_PRESENT_SRC_KHR;
     vkCmdPipelineBarrier(cmd, VK_PIPELINE_STAGE_TRANSFER_BIT, VK_PIPELINE_STAGE_BOTTOM_OF_PIPE_BIT, 0, 0, nullptr, 0,
                          nullptr, 1, &ib);
-    // The frame runs while the next is recorded: the image goes to the screen once its batch
-    // signals that it is done.
+    // The frame runs while the next is recorded; its image goes to the screen, once its batch
+    // signals that it is done, before the next batch goes to the device.
     Submit(true);
-    VkPresentInfoKHR pi{VK_STRUCTURE_TYPE_PRESENT_INFO_KHR};
-    pi.waitSemaphoreCount = 1;
-    pi.pWaitSemaphores = &inFlight.finished;
-    pi.swapchainCount = 1;
-    pi.pSwapchains = &s.chain;
-    pi.pImageIndices = &index;
-    r = vkQueuePresentKHR(c.queue, &pi);
-    if (r == VK_SUBOPTIMAL_KHR || r == VK_ERROR_OUT_OF_DATE_KHR)
-        s.stale = true; // shown (or dropped); made again for the next frame
-    else if (r != VK_SUCCESS)
-        failed = true;
+    toShow = {&s, index, inFlight.finished};
     return true;
 }
 
@@ -2439,6 +2467,23 @@ void cVulkanRenderer::EndFrame()
 {
     std::lock_guard<std::recursive_mutex> hold(m->lock);
     m->Submit(false);
+}
+
+uint64_t cVulkanRenderer::WorkMark() const
+{
+    std::lock_guard<std::recursive_mutex> hold(m->lock);
+    return m->recording ? m->batch : m->batch - 1;
+}
+
+void cVulkanRenderer::FinishUpTo(uint64_t mark)
+{
+    std::lock_guard<std::recursive_mutex> hold(m->lock);
+    if (mark <= m->done)
+        return;
+    if (mark == m->batch && m->recording)
+        m->Flush();
+    else
+        m->WaitInFlight(); // the only batch sent and not yet done
 }
 
 void cVulkanRenderer::Forget(cObjectBase* object)
