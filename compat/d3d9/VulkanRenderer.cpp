@@ -1426,17 +1426,17 @@ void cVulkanRenderer::cImpl::ShowWaiting()
 void cVulkanRenderer::cImpl::Flush()
 {
     ShowWaiting();
-    if (!recording) {
-        WaitInFlight();
+    // The batch in flight is done before the next goes: the device's own fences are never
+    // waited for while a later batch runs.
+    WaitInFlight();
+    if (!recording)
         return;
-    }
     EndRendering();
     vkEndCommandBuffer(commands);
     VkSubmitInfo si{VK_STRUCTURE_TYPE_SUBMIT_INFO};
     si.commandBufferCount = 1;
     si.pCommandBuffers = &commands;
     vkQueueSubmit(c.queue, 1, &si, fence);
-    WaitInFlight();
     vkWaitForFences(c.device, 1, &fence, VK_TRUE, UINT64_MAX);
     vkResetFences(c.device, 1, &fence);
     vkResetCommandBuffer(commands, 0);
@@ -1453,6 +1453,9 @@ bool cVulkanRenderer::cImpl::Submit(bool signal)
     if (!recording)
         return false;
     ShowWaiting();
+    // The set of the batch before is recorded into next, and the device's own fences are never
+    // waited for while a later batch runs: that batch is done first.
+    WaitInFlight();
     EndRendering();
     vkEndCommandBuffer(commands);
     VkSubmitInfo si{VK_STRUCTURE_TYPE_SUBMIT_INFO};
@@ -1464,8 +1467,6 @@ bool cVulkanRenderer::cImpl::Submit(bool signal)
     }
     vkQueueSubmit(c.queue, 1, &si, fence);
     recording = false;
-    // The set of the batch before is recorded into next: that batch must be done first.
-    WaitInFlight();
     SwapWithInFlight();
     inFlight.batch = batch;
     inFlight.pending = true;
