@@ -50,7 +50,8 @@ cDesktopLayers StartDesktopLayers()
     std::string error;
     started.mWindow = Win32Layer::StartDesktop(&error);
     if (started.mWindow) {
-        compat::d3d9::SetPresentHook(&ShowFrame, nullptr);
+        // A frame shown through the swap chain needs its bytes only where they are written out.
+        compat::d3d9::SetPresentHook(&ShowFrame, nullptr, Win32Layer::PresentedFramesNoted());
         Win32Layer::SetDesktopWindowGoing(&compat::d3d9::ForgetWindowSurface);
         // The Vulkan instance is made with the first device: its window surfaces are set up first.
         std::vector<std::string> extensions = Win32Layer::VulkanSurfaceExtensions();

@@ -244,10 +244,11 @@ size_t VulkanImageCount(IDirect3DDevice9* device)
     return r ? size_t(r->Stats().images) : 0;
 }
 
-void SetPresentHook(PresentHook hook, void* user)
+void SetPresentHook(PresentHook hook, void* user, bool shownBytes)
 {
     G().config.presentHook = hook;
     G().config.presentUser = user;
+    G().config.presentShownBytes = shownBytes;
 }
 
 size_t LiveObjectCount(IDirect3DDevice9* device) { return static_cast<cDevice*>(device)->mLive.size(); }

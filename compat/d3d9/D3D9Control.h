@@ -61,6 +61,7 @@ struct Config
     size_t callLogLimit = size_t(1) << 18;
     PresentHook presentHook = nullptr; // see SetPresentHook
     void* presentUser = nullptr;
+    bool presentShownBytes = true; // see SetPresentHook
 };
 
 // A capable adapter: 1024x768 X8R8G8B8 desktop, shader model 3, stream offsets, DEC3N and

@@ -593,9 +593,10 @@ HRESULT cDevice::Present(const RECT* source, const RECT* dest, void* window, con
                                        mPresent.PresentationInterval != D3DPRESENT_INTERVAL_IMMEDIATE,
                                        rampShown ? &ramped : nullptr);
         }
-        if (hook && mBackBuffer)
+        if (hook && mBackBuffer && (!shown || GetConfig().presentShownBytes))
             SyncForCpu(mBackBuffer);
-        mVulkan->Finish();
+        // The frame's work runs while the caller makes the next one.
+        mVulkan->EndFrame();
         // The driver's threads started with the device may widen themselves only once they
         // run: the first frames bring them back.
         if (mPresents <= kDriverThreadPresents)
@@ -603,8 +604,11 @@ HRESULT cDevice::Present(const RECT* source, const RECT* dest, void* window, con
     }
     if (hook && mBackBuffer && !mLost) {
         const cLevel& l = *mBackBuffer->mLevel;
-        makeRamped();
-        const uint8_t* bytes = rampShown ? ramped.bytes.data() : l.bytes.data();
+        const uint8_t* bytes = nullptr;
+        if (!shown || GetConfig().presentShownBytes) {
+            makeRamped();
+            bytes = rampShown ? ramped.bytes.data() : l.bytes.data();
+        }
         hook({l.width, l.height, l.pitch, format, bytes, target, mPresents, shown}, GetConfig().presentUser);
     }
     if (!mLost && GetConfig().presentLostOn == mPresents)

@@ -296,6 +296,7 @@ public:
     bool mBegun = false;   // an occlusion query between its begin and end
     uint32_t mPending = 0; // S_FALSE answers still to give
     uint32_t mOcclusion = 0; // the renderer's count for an occlusion query
+    uint64_t mMark = 0;      // an event query's end among the renderer's work
 };
 
 // What a state block records of the mirror.

@@ -442,6 +442,8 @@ HRESULT cQuery::Issue(uint32_t flags)
         mBegun = false;
     } else if (flags != D3DISSUE_END) // an event has no beginning
         return D3DERR_INVALIDCALL;
+    else if (mDevice && mDevice->mVulkan)
+        mMark = mDevice->mVulkan->WorkMark();
     mIssued = true;
     mPending = GetConfig().queryPendingPolls;
     return D3D_OK;
@@ -468,7 +470,7 @@ HRESULT cQuery::GetData(void* data, uint32_t size, uint32_t flags)
                 return D3DERR_INVALIDCALL;
             answer = uint32_t(std::min<uint64_t>(samples, 0xFFFFFFFFu));
         } else
-            mDevice->mVulkan->Finish();
+            mDevice->mVulkan->FinishUpTo(mMark); // not what was recorded after its end
     }
     if (size != 0)
         std::memcpy(data, &answer, sizeof answer);

@@ -42,8 +42,10 @@ struct PresentedFrame
     bool shown = false;     // the layer showed it in the window itself, through a Vulkan swap chain
 };
 using PresentHook = void (*)(const PresentedFrame& frame, void* user);
-// Every device's Present calls hook (null: none) with each finished frame.
-void SetPresentHook(PresentHook hook, void* user);
+// Every device's Present calls hook (null: none) with each finished frame. With shownBytes
+// false, a frame the layer showed itself comes without its bytes (null): the back buffer is not
+// read back for it, so that the device need not finish the frame's work at its present.
+void SetPresentHook(PresentHook hook, void* user, bool shownBytes = true);
 
 // How the Vulkan back end shows frames in the desktop's windows: the instance extensions a
 // window surface needs and the call that makes one (a VkSurfaceKHR, as its 64-bit handle) on

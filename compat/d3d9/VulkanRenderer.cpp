@@ -1042,8 +1042,10 @@ struct cVulkanRenderer::cImpl
     VkCommandPool pool = VK_NULL_HANDLE;
     VkCommandBuffer commands = VK_NULL_HANDLE;
     VkFence fence = VK_NULL_HANDLE;
+    VkSemaphore finished = VK_NULL_HANDLE; // signalled when a batch ending a shown frame is done
     bool recording = false;
     uint64_t batch = 1;
+    uint64_t done = 0; // every batch up to this one is finished
     Buffer ring;
     uint64_t ringBytes = 0; // Config::ringBytes when the renderer was made
     uint64_t ringAt = 0;
@@ -1067,6 +1069,15 @@ struct cVulkanRenderer::cImpl
     RendererStats stats;
     std::unordered_map<void*, SwapChain> swapChains; // by window
     VkFence acquired = VK_NULL_HANDLE;               // a swap chain's image is free to draw into
+    // The frame whose image goes to the screen before the next batch goes to the device: the
+    // driver's present may wait for every batch sent before it, so it is not made behind one
+    // recorded after the frame.
+    struct Shown
+    {
+        SwapChain* chain = nullptr; // none waiting
+        uint32_t index = 0;
+        VkSemaphore finished = VK_NULL_HANDLE;
+    } toShow;
 
     // Occlusion queries: each draw while one is open counts into a slot of the pool; the
     // slots' samples go to the queries open around them when the batch is done.
@@ -1081,6 +1092,23 @@ struct cVulkanRenderer::cImpl
     std::unordered_map<uint32_t, Occlusion> occlusions;
     uint32_t nextOcclusion = 1;
     std::vector<std::vector<uint32_t>> slotQueries; // per slot used in this batch: the open queries
+
+    // The batch that ended the last frame runs while the next is recorded: the command buffer,
+    // fence, ring, query pool and retired objects it uses wait here until its fence, while the
+    // batch being recorded has the other set.
+    struct InFlight
+    {
+        VkCommandBuffer commands = VK_NULL_HANDLE;
+        VkFence fence = VK_NULL_HANDLE;
+        VkSemaphore finished = VK_NULL_HANDLE;
+        Buffer ring;
+        VkQueryPool queries = VK_NULL_HANDLE;
+        std::vector<std::vector<uint32_t>> slotQueries;
+        std::vector<Buffer> retiredBuffers;
+        std::vector<Image> retiredImages;
+        uint64_t batch = 0;
+        bool pending = false;
+    } inFlight;
 
     // What the command buffer being recorded has bound and set (empty when it begins), so
     // that a draw records only what differs from the draw before it: the device redoes a
@@ -1116,7 +1144,21 @@ struct cVulkanRenderer::cImpl
     VkCommandBuffer Commands();
     void EndRendering();
     void Barrier();
+    // Finishes the batch being recorded (if any) and the one in flight, and waits for both.
     void Flush();
+    // Sends the batch being recorded to the device without waiting for it (with signal, its
+    // semaphore is signalled when it is done); it is in flight until the next batch is sent or
+    // anything waits for it. False when nothing was recorded.
+    bool Submit(bool signal);
+    // Waits for the batch in flight, if any, and takes its queries' samples and retired objects.
+    void WaitInFlight();
+    // What a finished batch leaves: its queries' samples, its retired buffers (kept as spares)
+    // and images.
+    void Collect(VkQueryPool pool, std::vector<std::vector<uint32_t>>& slots, std::vector<Buffer>& buffers,
+                 std::vector<Image>& images);
+    void SwapWithInFlight();
+    // Sends the frame waiting in toShow to the screen.
+    void ShowWaiting();
     // Bytes of the ring for this batch, aligned; flushes when full. Null when bytes exceed the ring.
     uint8_t* Ring(uint64_t bytes, uint64_t& offset);
     bool MakeBuffer(Buffer& b, uint64_t size, VkBufferUsageFlags usage);
@@ -1163,22 +1205,29 @@ bool cVulkanRenderer::cImpl::Init()
     ai.commandPool = pool;
     ai.level = VK_COMMAND_BUFFER_LEVEL_PRIMARY;
     ai.commandBufferCount = 1;
-    if (vkAllocateCommandBuffers(c.device, &ai, &commands) != VK_SUCCESS)
+    if (vkAllocateCommandBuffers(c.device, &ai, &commands) != VK_SUCCESS ||
+        vkAllocateCommandBuffers(c.device, &ai, &inFlight.commands) != VK_SUCCESS)
         return false;
     VkFenceCreateInfo fci{VK_STRUCTURE_TYPE_FENCE_CREATE_INFO};
     if (vkCreateFence(c.device, &fci, nullptr, &fence) != VK_SUCCESS ||
+        vkCreateFence(c.device, &fci, nullptr, &inFlight.fence) != VK_SUCCESS ||
         vkCreateFence(c.device, &fci, nullptr, &acquired) != VK_SUCCESS)
+        return false;
+    VkSemaphoreCreateInfo sci{VK_STRUCTURE_TYPE_SEMAPHORE_CREATE_INFO};
+    if (vkCreateSemaphore(c.device, &sci, nullptr, &finished) != VK_SUCCESS ||
+        vkCreateSemaphore(c.device, &sci, nullptr, &inFlight.finished) != VK_SUCCESS)
         return false;
     VkQueryPoolCreateInfo qci{VK_STRUCTURE_TYPE_QUERY_POOL_CREATE_INFO};
     qci.queryType = VK_QUERY_TYPE_OCCLUSION;
     qci.queryCount = kQuerySlots;
-    if (vkCreateQueryPool(c.device, &qci, nullptr, &queries) != VK_SUCCESS)
+    if (vkCreateQueryPool(c.device, &qci, nullptr, &queries) != VK_SUCCESS ||
+        vkCreateQueryPool(c.device, &qci, nullptr, &inFlight.queries) != VK_SUCCESS)
         return false;
     ringBytes = std::max<uint64_t>(GetConfig().ringBytes, 1u << 16);
-    if (!MakeBuffer(ring, ringBytes,
-                    VK_BUFFER_USAGE_TRANSFER_SRC_BIT | VK_BUFFER_USAGE_TRANSFER_DST_BIT |
-                        VK_BUFFER_USAGE_UNIFORM_BUFFER_BIT | VK_BUFFER_USAGE_VERTEX_BUFFER_BIT |
-                        VK_BUFFER_USAGE_INDEX_BUFFER_BIT))
+    const VkBufferUsageFlags ringUsage = VK_BUFFER_USAGE_TRANSFER_SRC_BIT | VK_BUFFER_USAGE_TRANSFER_DST_BIT |
+                                         VK_BUFFER_USAGE_UNIFORM_BUFFER_BIT | VK_BUFFER_USAGE_VERTEX_BUFFER_BIT |
+                                         VK_BUFFER_USAGE_INDEX_BUFFER_BIT;
+    if (!MakeBuffer(ring, ringBytes, ringUsage) || !MakeBuffer(inFlight.ring, ringBytes, ringUsage))
         return false;
     VkDescriptorSetLayoutBinding bindings[kBindings];
     for (uint32_t i = 0; i < kBindings; ++i) {
@@ -1227,8 +1276,7 @@ bool cVulkanRenderer::cImpl::Init()
 
 void cVulkanRenderer::cImpl::Destroy()
 {
-    if (recording)
-        Flush();
+    Flush();
     vkDeviceWaitIdle(c.device);
     for (auto& [window, s] : swapChains) {
         if (s.chain)
@@ -1259,11 +1307,16 @@ void cVulkanRenderer::cImpl::Destroy()
     for (Image& i : retiredImages)
         Free(i);
     Free(ring);
+    Free(inFlight.ring);
     vkDestroyPipelineLayout(c.device, layout, nullptr);
     vkDestroyDescriptorSetLayout(c.device, setLayout, nullptr);
     vkDestroyFence(c.device, fence, nullptr);
+    vkDestroyFence(c.device, inFlight.fence, nullptr);
     vkDestroyFence(c.device, acquired, nullptr);
+    vkDestroySemaphore(c.device, finished, nullptr);
+    vkDestroySemaphore(c.device, inFlight.finished, nullptr);
     vkDestroyQueryPool(c.device, queries, nullptr);
+    vkDestroyQueryPool(c.device, inFlight.queries, nullptr);
     vkDestroyCommandPool(c.device, pool, nullptr);
 }
 
@@ -1276,6 +1329,9 @@ VkCommandBuffer cVulkanRenderer::cImpl::Commands()
         recording = true;
         recorded = {};
         vkCmdResetQueryPool(commands, queries, 0, kQuerySlots);
+        // The batch in flight may still write what this one reads, or read what it writes.
+        if (inFlight.pending)
+            Barrier();
     }
     return commands;
 }
@@ -1297,8 +1353,82 @@ void cVulkanRenderer::cImpl::Barrier()
                          0, nullptr, 0, nullptr);
 }
 
+void cVulkanRenderer::cImpl::Collect(VkQueryPool pool, std::vector<std::vector<uint32_t>>& slots,
+                                     std::vector<Buffer>& buffers, std::vector<Image>& images)
+{
+    if (!slots.empty()) {
+        std::vector<uint64_t> samples(slots.size());
+        vkGetQueryPoolResults(c.device, pool, 0, uint32_t(samples.size()), samples.size() * 8, samples.data(), 8,
+                              VK_QUERY_RESULT_64_BIT | VK_QUERY_RESULT_WAIT_BIT);
+        for (size_t i = 0; i < samples.size(); ++i)
+            for (uint32_t id : slots[i])
+                if (auto it = occlusions.find(id); it != occlusions.end())
+                    it->second.samples += samples[i];
+        slots.clear();
+    }
+    for (Buffer& b : buffers) {
+        const bool drawn = b.usage & (VK_BUFFER_USAGE_VERTEX_BUFFER_BIT | VK_BUFFER_USAGE_INDEX_BUFFER_BIT);
+        if (b.buffer && drawn && spareBytes + b.size <= kSpareBytesMax) {
+            spareBytes += b.size;
+            spareBuffers.push_back(b);
+        } else
+            Free(b);
+    }
+    buffers.clear();
+    for (Image& i : images)
+        Free(i);
+    images.clear();
+}
+
+void cVulkanRenderer::cImpl::WaitInFlight()
+{
+    if (!inFlight.pending)
+        return;
+    vkWaitForFences(c.device, 1, &inFlight.fence, VK_TRUE, UINT64_MAX);
+    vkResetFences(c.device, 1, &inFlight.fence);
+    vkResetCommandBuffer(inFlight.commands, 0);
+    inFlight.pending = false;
+    done = std::max(done, inFlight.batch);
+    Collect(inFlight.queries, inFlight.slotQueries, inFlight.retiredBuffers, inFlight.retiredImages);
+}
+
+void cVulkanRenderer::cImpl::SwapWithInFlight()
+{
+    std::swap(commands, inFlight.commands);
+    std::swap(fence, inFlight.fence);
+    std::swap(finished, inFlight.finished);
+    std::swap(ring, inFlight.ring);
+    std::swap(queries, inFlight.queries);
+    std::swap(slotQueries, inFlight.slotQueries);
+    std::swap(retiredBuffers, inFlight.retiredBuffers);
+    std::swap(retiredImages, inFlight.retiredImages);
+}
+
+void cVulkanRenderer::cImpl::ShowWaiting()
+{
+    if (!toShow.chain)
+        return;
+    SwapChain& s = *toShow.chain;
+    toShow.chain = nullptr;
+    VkPresentInfoKHR pi{VK_STRUCTURE_TYPE_PRESENT_INFO_KHR};
+    pi.waitSemaphoreCount = 1;
+    pi.pWaitSemaphores = &toShow.finished;
+    pi.swapchainCount = 1;
+    pi.pSwapchains = &s.chain;
+    pi.pImageIndices = &toShow.index;
+    const VkResult r = vkQueuePresentKHR(c.queue, &pi);
+    if (r == VK_SUBOPTIMAL_KHR || r == VK_ERROR_OUT_OF_DATE_KHR)
+        s.stale = true; // shown (or dropped); made again for the next frame
+    else if (r != VK_SUCCESS)
+        s.refused = true; // the present hook shows the frames from now on
+}
+
 void cVulkanRenderer::cImpl::Flush()
 {
+    ShowWaiting();
+    // The batch in flight is done before the next goes: the device's own fences are never
+    // waited for while a later batch runs.
+    WaitInFlight();
     if (!recording)
         return;
     EndRendering();
@@ -1311,31 +1441,39 @@ void cVulkanRenderer::cImpl::Flush()
     vkResetFences(c.device, 1, &fence);
     vkResetCommandBuffer(commands, 0);
     recording = false;
-    if (!slotQueries.empty()) {
-        std::vector<uint64_t> samples(slotQueries.size());
-        vkGetQueryPoolResults(c.device, queries, 0, uint32_t(samples.size()), samples.size() * 8, samples.data(), 8,
-                              VK_QUERY_RESULT_64_BIT | VK_QUERY_RESULT_WAIT_BIT);
-        for (size_t i = 0; i < samples.size(); ++i)
-            for (uint32_t id : slotQueries[i])
-                if (auto it = occlusions.find(id); it != occlusions.end())
-                    it->second.samples += samples[i];
-        slotQueries.clear();
-    }
+    done = batch;
+    Collect(queries, slotQueries, retiredBuffers, retiredImages);
     ++stats.submits;
     ++batch;
     ringAt = 0;
-    for (Buffer& b : retiredBuffers) {
-        const bool drawn = b.usage & (VK_BUFFER_USAGE_VERTEX_BUFFER_BIT | VK_BUFFER_USAGE_INDEX_BUFFER_BIT);
-        if (b.buffer && drawn && spareBytes + b.size <= kSpareBytesMax) {
-            spareBytes += b.size;
-            spareBuffers.push_back(b);
-        } else
-            Free(b);
+}
+
+bool cVulkanRenderer::cImpl::Submit(bool signal)
+{
+    if (!recording)
+        return false;
+    ShowWaiting();
+    // The set of the batch before is recorded into next, and the device's own fences are never
+    // waited for while a later batch runs: that batch is done first.
+    WaitInFlight();
+    EndRendering();
+    vkEndCommandBuffer(commands);
+    VkSubmitInfo si{VK_STRUCTURE_TYPE_SUBMIT_INFO};
+    si.commandBufferCount = 1;
+    si.pCommandBuffers = &commands;
+    if (signal) {
+        si.signalSemaphoreCount = 1;
+        si.pSignalSemaphores = &finished;
     }
-    retiredBuffers.clear();
-    for (Image& i : retiredImages)
-        Free(i);
-    retiredImages.clear();
+    vkQueueSubmit(c.queue, 1, &si, fence);
+    recording = false;
+    SwapWithInFlight();
+    inFlight.batch = batch;
+    inFlight.pending = true;
+    ++stats.submits;
+    ++batch;
+    ringAt = 0;
+    return true;
 }
 
 uint8_t* cVulkanRenderer::cImpl::Ring(uint64_t bytes, uint64_t& offset)
@@ -1830,8 +1968,8 @@ Buffer* cVulkanRenderer::cImpl::BufferOf(cObjectBase* owner, const std::vector<u
                                          VkBufferUsageFlags usage)
 {
     Buffer& b = buffers[owner];
-    if (b.buffer && dirty.dirty && b.usedIn == batch && !dirty.noOverwrite) {
-        // Work not yet run reads the old bytes: they stay until the batch is done, and the
+    if (b.buffer && dirty.dirty && b.usedIn > done && !dirty.noOverwrite) {
+        // Work not yet run (recorded, or in flight) reads the old bytes: they stay until the batch is done, and the
         // buffer's new bytes go to a buffer of their own.
         retiredBuffers.push_back(b);
         b = {};
@@ -2104,6 +2242,12 @@ bool cVulkanRenderer::cImpl::MakeSwapChain(SwapChain& s, const VkSurfaceCapabili
 bool cVulkanRenderer::cImpl::ShowThrough(SwapChain& s, Image& image, uint32_t layer, uint32_t mip,
                                          const cLevel& level, bool& failed)
 {
+    // The frame before goes to the screen first: no image stays acquired while another is.
+    ShowWaiting();
+    if (s.refused) {
+        failed = true;
+        return false;
+    }
     uint32_t index = 0;
     VkResult r = vkAcquireNextImageKHR(c.device, s.chain, UINT64_MAX, VK_NULL_HANDLE, acquired, &index);
     if (r == VK_ERROR_OUT_OF_DATE_KHR)
@@ -2142,17 +2286,10 @@ bool cVulkanRenderer::cImpl::ShowThrough(SwapChain& s, Image& image, uint32_t la
     ib.newLayout = VK_IMAGE_LAYOUT_PRESENT_SRC_KHR;
     vkCmdPipelineBarrier(cmd, VK_PIPELINE_STAGE_TRANSFER_BIT, VK_PIPELINE_STAGE_BOTTOM_OF_PIPE_BIT, 0, 0, nullptr, 0,
                          nullptr, 1, &ib);
-    // The blit is finished before the image goes to the screen: no semaphore is needed.
-    Flush();
-    VkPresentInfoKHR pi{VK_STRUCTURE_TYPE_PRESENT_INFO_KHR};
-    pi.swapchainCount = 1;
-    pi.pSwapchains = &s.chain;
-    pi.pImageIndices = &index;
-    r = vkQueuePresentKHR(c.queue, &pi);
-    if (r == VK_SUBOPTIMAL_KHR || r == VK_ERROR_OUT_OF_DATE_KHR)
-        s.stale = true; // shown (or dropped); made again for the next frame
-    else if (r != VK_SUCCESS)
-        failed = true;
+    // The frame runs while the next is recorded; its image goes to the screen, once its batch
+    // signals that it is done, before the next batch goes to the device.
+    Submit(true);
+    toShow = {&s, index, inFlight.finished};
     return true;
 }
 
@@ -2227,8 +2364,11 @@ bool cVulkanRenderer::OcclusionResult(uint32_t id, uint64_t& samples)
     auto it = m->occlusions.find(id);
     if (it == m->occlusions.end() || !it->second.ended)
         return false;
+    // Answered once the batch holding its end is done: the one recorded now, or the one in flight.
     if (it->second.endedIn == m->batch && m->recording)
         m->Flush();
+    else if (it->second.endedIn > m->done)
+        m->WaitInFlight();
     samples = m->occlusions[id].samples;
     return true;
 }
@@ -2322,6 +2462,29 @@ void cVulkanRenderer::Finish()
 {
     std::lock_guard<std::recursive_mutex> hold(m->lock);
     m->Flush();
+}
+
+void cVulkanRenderer::EndFrame()
+{
+    std::lock_guard<std::recursive_mutex> hold(m->lock);
+    m->Submit(false);
+}
+
+uint64_t cVulkanRenderer::WorkMark() const
+{
+    std::lock_guard<std::recursive_mutex> hold(m->lock);
+    return m->recording ? m->batch : m->batch - 1;
+}
+
+void cVulkanRenderer::FinishUpTo(uint64_t mark)
+{
+    std::lock_guard<std::recursive_mutex> hold(m->lock);
+    if (mark <= m->done)
+        return;
+    if (mark == m->batch && m->recording)
+        m->Flush();
+    else
+        m->WaitInFlight(); // the only batch sent and not yet done
 }
 
 void cVulkanRenderer::Forget(cObjectBase* object)

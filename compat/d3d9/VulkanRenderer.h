@@ -59,6 +59,14 @@ public:
     void ForgetWindow(void* window);
     // Finishes the work recorded so far and waits for it.
     void Finish();
+    // Sends the work recorded so far to the device without waiting for it: the next frame is
+    // recorded while it runs. What reads its results (a read-back, an occlusion count) waits
+    // for it; what it reads stays until it is done.
+    void EndFrame();
+    // A mark of the work recorded so far, and a wait until the work up to a mark is done (what
+    // was recorded after it may still run).
+    uint64_t WorkMark() const;
+    void FinishUpTo(uint64_t mark);
     // Brings the driver's own threads back to the processors the calling thread may use (some
     // widen themselves to every processor once they run, after the device was made).
     void KeepDriverThreads();

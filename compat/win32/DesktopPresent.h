@@ -23,6 +23,9 @@ bool MakeVulkanSurface(void* instance, void* window, uint64_t* surface);
 // the frame is written there when it differs from the one before (binary PPM). For frames
 // shown another way (a swap chain).
 void NotePresentedFrame(const void* pixels, uint32_t pitch, uint32_t width, uint32_t height);
+// True when NotePresentedFrame writes frames (QM_PRESENTED_FRAME names a file): frames shown
+// another way need their bytes only then.
+bool PresentedFramesNoted();
 
 // Called with the window (an HWND) just before its desktop window goes (the window destroyed,
 // the layer reset or the desktop stopped), so that what was made on it (a Vulkan surface) goes

@@ -642,6 +642,12 @@ void SetDesktopWindowGoing(DesktopWindowGoing hook)
     Desk().going = hook;
 }
 
+bool PresentedFramesNoted()
+{
+    const char* dump = std::getenv("QM_PRESENTED_FRAME");
+    return dump && *dump;
+}
+
 void NotePresentedFrame(const void* pixels, uint32_t pitch, uint32_t width, uint32_t height)
 {
     if (!pixels || width == 0 || height == 0 || pitch < width * 4)

@@ -1847,3 +1847,130 @@ float4 main(float2 uv : TEXCOORD0) : COLOR0 { return tex2D(Diffuse, uv) * Tint; 
                 << Hex(want);
         }
 }
+
+// A frame's work runs on the device after its Present while the next frame is made: what the
+// next frame rewrites or releases of what that frame reads must not reach it. Each case: a
+// long frame (many draws) whose last draw reads the object, a Present, then the object
+// rewritten or released and a draw of the next frame; the first frame's target keeps red.
+TEST_F(VulkanScene, WhatAFrameInFlightReadsStaysAsItWasWhenTheNextFrameChangesIt)
+{
+    UseShaders(kPassVertex, R"(
+sampler2D Diffuse : register(s0);
+float4 main(float4 c : COLOR0, float2 uv : TEXCOORD0) : COLOR0 { return c * tex2D(Diffuse, uv); }
+)");
+    mDevice->SetSamplerState(0, D3DSAMP_MINFILTER, D3DTEXF_POINT);
+    mDevice->SetSamplerState(0, D3DSAMP_MAGFILTER, D3DTEXF_POINT);
+    const uint32_t white[4] = {0xFFFFFFFFu, 0xFFFFFFFFu, 0xFFFFFFFFu, 0xFFFFFFFFu};
+    IDirect3DTexture9* plain = Texture2x2(white);
+    ASSERT_NE(plain, nullptr);
+    IDirect3DSurface9* back = nullptr;
+    ASSERT_EQ(mDevice->GetRenderTarget(0, &back), D3D_OK);
+    mHeld.push_back(back);
+    enum class eChange { kBufferRewritten, kTextureRewritten, kTextureReleased };
+    for (const eChange change : {eChange::kBufferRewritten, eChange::kTextureRewritten, eChange::kTextureReleased}) {
+        SCOPED_TRACE(int(change));
+        IDirect3DSurface9* first = TargetLevel();
+        IDirect3DSurface9* second = TargetLevel();
+        ASSERT_NE(first, nullptr);
+        ASSERT_NE(second, nullptr);
+        const bool buffer = change == eChange::kBufferRewritten;
+        // The object read: a buffer of a red quad under the white texture, or a red texture
+        // under a white quad.
+        const std::vector<Vertex> red = Quad(0, 0, 16, 16, buffer ? 0xFFFF0000u : 0xFFFFFFFFu);
+        IDirect3DVertexBuffer9* vb = Vertices(red.data(), red.size() * sizeof(Vertex));
+        ASSERT_NE(vb, nullptr);
+        const uint32_t reds[4] = {0xFFFF0000u, 0xFFFF0000u, 0xFFFF0000u, 0xFFFF0000u};
+        IDirect3DTexture9* texture = nullptr;
+        if (buffer)
+            texture = plain;
+        else {
+            ASSERT_EQ(mDevice->CreateTexture(2, 2, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, &texture, nullptr), D3D_OK);
+            D3DLOCKED_RECT locked{};
+            ASSERT_EQ(texture->LockRect(0, &locked, nullptr, 0), D3D_OK);
+            for (int y = 0; y < 2; ++y)
+                std::memcpy(static_cast<uint8_t*>(locked.pBits) + y * locked.Pitch, reds + 2 * y, 8);
+            texture->UnlockRect(0);
+        }
+        mDevice->SetRenderTarget(0, first);
+        mDevice->SetTexture(0, plain);
+        mDevice->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF000000u, 1.0f, 0);
+        for (int i = 0; i < 400; ++i)
+            Draw(D3DPT_TRIANGLESTRIP, Quad(0, 0, 16, 16, 0xFF000000u | uint32_t(i)), 2);
+        mDevice->SetTexture(0, texture);
+        mDevice->SetStreamSource(0, vb, 0, sizeof(Vertex));
+        mDevice->BeginScene();
+        EXPECT_EQ(mDevice->DrawPrimitive(D3DPT_TRIANGLESTRIP, 0, 2), D3D_OK);
+        mDevice->EndScene();
+        ASSERT_EQ(mDevice->Present(nullptr, nullptr, nullptr, nullptr), D3D_OK);
+        // The next frame changes the object at once.
+        const uint32_t blues[4] = {0xFF0000FFu, 0xFF0000FFu, 0xFF0000FFu, 0xFF0000FFu};
+        if (change == eChange::kBufferRewritten) {
+            const std::vector<Vertex> blue = Quad(0, 0, 16, 16, 0xFF0000FFu);
+            void* p = nullptr;
+            ASSERT_EQ(vb->Lock(0, 0, &p, 0), D3D_OK);
+            std::memcpy(p, blue.data(), blue.size() * sizeof(Vertex));
+            vb->Unlock();
+        } else if (change == eChange::kTextureRewritten) {
+            D3DLOCKED_RECT locked{};
+            ASSERT_EQ(texture->LockRect(0, &locked, nullptr, 0), D3D_OK);
+            for (int y = 0; y < 2; ++y)
+                std::memcpy(static_cast<uint8_t*>(locked.pBits) + y * locked.Pitch, blues + 2 * y, 8);
+            texture->UnlockRect(0);
+        } else {
+            mDevice->SetTexture(0, plain);
+            texture->Release();
+        }
+        mDevice->SetRenderTarget(0, second);
+        mDevice->BeginScene();
+        EXPECT_EQ(mDevice->DrawPrimitive(D3DPT_TRIANGLESTRIP, 0, 2), D3D_OK);
+        mDevice->EndScene();
+        mDevice->SetStreamSource(0, nullptr, 0, 0);
+        mDevice->SetTexture(0, nullptr);
+        if (change == eChange::kTextureRewritten)
+            texture->Release();
+        const std::vector<uint32_t> was = Pixels(first), now = Pixels(second);
+        ASSERT_EQ(was.size(), size_t(kSize * kSize));
+        ASSERT_EQ(now.size(), size_t(kSize * kSize));
+        const uint32_t next = change == eChange::kTextureReleased ? 0xFFFFFFFFu : 0xFF0000FFu;
+        for (size_t i = 0; i < was.size(); ++i) {
+            EXPECT_EQ(was[i], 0xFFFF0000u) << "the first frame's pixel " << i << ": " << Hex(was[i]);
+            EXPECT_EQ(now[i], next) << "the next frame's pixel " << i << ": " << Hex(now[i]);
+        }
+        mDevice->SetRenderTarget(0, back);
+    }
+}
+
+// Queries read while their frame runs on the device answer from that frame once it is done,
+// without sending what was recorded after them: an occlusion count of a 4 x 4 square and an
+// event, both ended before a Present and read after the next frame's first draw.
+TEST_F(VulkanScene, QueriesReadWhileTheirFrameRunsAnswerFromItsEnd)
+{
+    UseShaders(kPassVertex, kColourPixel);
+    IDirect3DQuery9* occlusion = nullptr;
+    IDirect3DQuery9* event = nullptr;
+    ASSERT_EQ(mDevice->CreateQuery(D3DQUERYTYPE_OCCLUSION, &occlusion), D3D_OK);
+    mHeld.push_back(occlusion);
+    ASSERT_EQ(mDevice->CreateQuery(D3DQUERYTYPE_EVENT, &event), D3D_OK);
+    mHeld.push_back(event);
+    mDevice->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF000000u, 1.0f, 0);
+    for (int i = 0; i < 400; ++i)
+        Draw(D3DPT_TRIANGLESTRIP, Quad(0, 0, 16, 16, 0xFF000000u | uint32_t(i)), 2);
+    ASSERT_EQ(occlusion->Issue(D3DISSUE_BEGIN), D3D_OK);
+    Draw(D3DPT_TRIANGLESTRIP, Quad(0, 0, 4, 4, 0xFFFF0000u), 2);
+    ASSERT_EQ(occlusion->Issue(D3DISSUE_END), D3D_OK);
+    ASSERT_EQ(event->Issue(D3DISSUE_END), D3D_OK);
+    ASSERT_EQ(mDevice->Present(nullptr, nullptr, nullptr, nullptr), D3D_OK);
+    Draw(D3DPT_TRIANGLESTRIP, Quad(0, 0, 8, 8, 0xFF00FF00u), 2);
+    const uint64_t submits = compat::d3d9::VulkanSubmitCount(mDevice);
+    uint32_t samples = 99, reached = 0;
+    ASSERT_EQ(occlusion->GetData(&samples, 4, D3DGETDATA_FLUSH), S_OK);
+    EXPECT_EQ(samples, 16u);
+    ASSERT_EQ(event->GetData(&reached, 4, D3DGETDATA_FLUSH), S_OK);
+    EXPECT_EQ(reached, 1u);
+    EXPECT_EQ(compat::d3d9::VulkanSubmitCount(mDevice), submits) << "the next frame's draw was sent";
+    // An event ended in the frame being made sends it and waits for it.
+    ASSERT_EQ(event->Issue(D3DISSUE_END), D3D_OK);
+    ASSERT_EQ(event->GetData(&reached, 4, D3DGETDATA_FLUSH), S_OK);
+    EXPECT_EQ(compat::d3d9::VulkanSubmitCount(mDevice), submits + 1);
+    EXPECT_EQ(BackBuffer()[0], 0xFF00FF00u);
+}
