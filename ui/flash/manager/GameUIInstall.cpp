@@ -43,6 +43,7 @@
 #include "ui/flash/manager/texts/UITextsNaming.h"
 
 #include <atomic>
+#include <cmath>
 #include <memory>
 #include <string>
 
@@ -213,15 +214,14 @@ public:
         return name.empty() ? std::u16string() : ConvertToString16(name.c_str());
     }
 
-    // The HUD's view: the frame time is the simulator's time passed since the last ask.
+    // The HUD's view: the frame time is the simulator's step of this frame (its time in
+    // seconds is the frame's step, not a running total), none when it is not a positive number.
     float GetFrameSeconds() override
     {
         cGameClient* client = cGameClient::Get();
         cGameSimulator* simulator = client ? client->GetSimulator() : nullptr;
-        const float now = simulator ? simulator->GetTimeSeconds() : 0.0f;
-        const float passed = now > mLastHudTime ? now - mLastHudTime : 0.0f;
-        mLastHudTime = now;
-        return passed;
+        const float step = simulator ? simulator->GetTimeSeconds() : 0.0f;
+        return std::isfinite(step) && step > 0.0f ? step : 0.0f;
     }
     bool IsCursorInEdgeBand() override { return false; }
     bool HasLootTooltip(uint32_t) override { return false; }
@@ -288,7 +288,6 @@ public:
 
 private:
     std::unique_ptr<cGameFreeCamera> mCamera;
-    float mLastHudTime = 0.0f;
     bool mHudLayoutLogged = false;
     cHudLayoutWindows mHudLayout;
     IGameCameraController* mCameraController = nullptr;
