@@ -11,6 +11,7 @@
 #include "app/kernel/AppServiceTables.h"
 #include "app/kernel/DirectPropertyList.h"
 #include "app/kernel/ObjectPoolSerial.h"
+#include "app/kernel/RecordBytes.h"
 #include "ai/behavior/AbilityDataContainer.h"
 #include "ai/behavior/AbilityEvents.h"
 #include "ai/behavior/AbilityInstances.h"
@@ -620,10 +621,7 @@ bool cMatchSimulator::Build(const cMatchOptions& options)
         const uint32_t difficulty = mSim->GetDifficultyLevel();
         const uint8_t payload[4] = {uint8_t(difficulty), uint8_t(difficulty >> 8), uint8_t(difficulty >> 16),
                                     uint8_t(difficulty >> 24)};
-        auto* start = new nOrvelNet::cMessage(kGmsGameStart, payload, sizeof payload);
-        start->AddRef();
-        mSim->QueueMessageEvent(start, 255);
-        start->Release();
+        QueueToEveryPlayer(kGmsGameStart, payload, sizeof payload);
     }
 
     // The level's objective and affix, each on a script thread of its own; the objective starts.
@@ -668,32 +666,27 @@ void cMatchSimulator::EndLevel()
 {
     if (!mSim || !mState->mLevel)
         return;
-    const auto put32 = [](uint8_t* at, uint32_t value) {
-        for (int i = 0; i < 4; ++i)
-            at[i] = uint8_t(value >> (8 * i));
-    };
-    const auto queue = [this](uint32_t id, const uint8_t* payload, size_t size) {
-        auto* message = new nOrvelNet::cMessage(id, payload, uint32_t(size));
-        message->AddRef();
-        mSim->QueueMessageEvent(message, 255);
-        message->Release();
-    };
+    // The vote's fields, little-endian, placed from the start of the level record.
+    uint8_t vote[1 + cChainVotePayload::kSize] = {};
+    const auto put32 = [&vote](size_t offset, uint32_t value) { WriteRecordU32(vote, sizeof vote, 1 + offset, value); };
     // The chain's level is over: every player leaves the level for the vote.
     const uint8_t over[1] = {0};
-    queue(kGmsChainGameGMSMsgs, over, sizeof over);
+    QueueToEveryPlayer(kGmsChainGameGMSMsgs, over, sizeof over);
 
     // The vote start: sub-message 0, the level record of the next level (the sample data has
     // no level after this one, so no asset; planet 1 level 2, tier 0, a 30 s vote, one level
     // of the chain won, nothing to preload), then the chain record with this level's results.
-    uint8_t vote[1 + cChainVotePayload::kSize] = {};
-    uint8_t* level = vote + 1;
-    put32(level + cChainVotePayload::kPlanetOffset, 1);
-    put32(level + cChainVotePayload::kLevelOffset, 2);
+    put32(cChainVotePayload::kPlanetOffset, 1);
+    put32(cChainVotePayload::kLevelOffset, 2);
     const float voteSeconds = kVoteSeconds;
-    std::memcpy(level + cChainVotePayload::kVoteSecondsOffset, &voteSeconds, 4);
+    uint32_t voteBits = 0;
+    std::memcpy(&voteBits, &voteSeconds, sizeof voteBits);
+    put32(cChainVotePayload::kVoteSecondsOffset, voteBits);
+    uint8_t* level = vote + 1;
     level[cChainVotePayload::kChainPositionOffset] = 1;
     uint8_t* chain = level + cChainVotePayload::kLevelSize;
-    put32(chain + LevelResultsLayout::kDifficulty, mSim->GetDifficultyLevel());
+    constexpr size_t kChain = cChainVotePayload::kLevelSize;
+    put32(kChain + LevelResultsLayout::kDifficulty, mSim->GetDifficultyLevel());
     // The two players fill the first two slots of this level's and of the planet run's blocks
     // (the run is this one level); the slots of no player name none (255). The simulator keeps
     // no tally of DNA, experience, kills, damage or healing, so those figures stay 0.
@@ -703,8 +696,16 @@ void cMatchSimulator::EndLevel()
         chain[LevelResultsLayout::kPlanetPlayers + slot * LevelResultsLayout::kPlayerBytes] = index;
     }
     // The level took the ticks played so far, in whole seconds.
-    put32(chain + LevelResultsLayout::kSeconds, uint32_t(uint64_t(mTick) * kFrameMs / 1000));
-    queue(kGmsChainVoteGMSMsgs, vote, sizeof vote);
+    put32(kChain + LevelResultsLayout::kSeconds, uint32_t(uint64_t(mTick) * kFrameMs / 1000));
+    QueueToEveryPlayer(kGmsChainVoteGMSMsgs, vote, sizeof vote);
+}
+
+void cMatchSimulator::QueueToEveryPlayer(uint32_t id, const uint8_t* payload, size_t size)
+{
+    auto* message = new nOrvelNet::cMessage(id, payload, uint32_t(size));
+    message->AddRef();
+    mSim->QueueMessageEvent(message, 255);
+    message->Release();
 }
 
 cMatchSimulator::~cMatchSimulator()
@@ -987,12 +988,7 @@ void cMatchSimulator::Replicate()
     cState& s = *mState;
     OV::cCatalogReplicatedAssets assets;
     std::vector<uint8_t> payload;
-    auto queue = [&](uint32_t id) {
-        auto* message = new nOrvelNet::cMessage(id, payload.data(), uint32_t(payload.size()));
-        message->AddRef();
-        mSim->QueueMessageEvent(message, 255);
-        message->Release();
-    };
+    auto queue = [&](uint32_t id) { QueueToEveryPlayer(id, payload.data(), payload.size()); };
     int32_t index = s.mManager->FirstIndex();
     while (const cGameObject* object = s.mManager->NextObject(index)) {
         if (!object->mbPlayerControlled)

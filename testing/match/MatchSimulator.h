@@ -139,6 +139,8 @@ private:
     // message when a player's current creature changes. Queued for every player.
     void Replicate();
     void StepWalks();
+    // Queues a game-server message of the id and payload for every player (255).
+    void QueueToEveryPlayer(uint32_t id, const uint8_t* payload, size_t size);
 
     std::unique_ptr<cState> mState;
     cGameSimulator* mSim = nullptr;
