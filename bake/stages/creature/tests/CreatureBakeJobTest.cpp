@@ -686,8 +686,9 @@ void BakeAlone(bool threaded)
     EXPECT_TRUE(partWorld.mModels[0]->mHandles.empty());
     // Unthreaded, nothing else reads the clock during a slice: two parts a slice, so parts
     // 0-1, 2-3, 4-5 and 6 take four.
-    if (!threaded)
+    if (!threaded) {
         EXPECT_EQ(context->GetInstanceSlices(), 4u);
+    }
     // The paint request: the built skin (records for the two body parts, a mesh, weights and
     // charts), the creature's texture key and its fourth effect.
     ASSERT_EQ(handed.size(), 1u);
