@@ -1426,26 +1426,8 @@ void cVulkanRenderer::cImpl::ShowWaiting()
 void cVulkanRenderer::cImpl::Flush()
 {
     ShowWaiting();
-    // The batch in flight is done before the next goes: the device's own fences are never
-    // waited for while a later batch runs.
+    Submit(false);
     WaitInFlight();
-    if (!recording)
-        return;
-    EndRendering();
-    vkEndCommandBuffer(commands);
-    VkSubmitInfo si{VK_STRUCTURE_TYPE_SUBMIT_INFO};
-    si.commandBufferCount = 1;
-    si.pCommandBuffers = &commands;
-    vkQueueSubmit(c.queue, 1, &si, fence);
-    vkWaitForFences(c.device, 1, &fence, VK_TRUE, UINT64_MAX);
-    vkResetFences(c.device, 1, &fence);
-    vkResetCommandBuffer(commands, 0);
-    recording = false;
-    done = batch;
-    Collect(queries, slotQueries, retiredBuffers, retiredImages);
-    ++stats.submits;
-    ++batch;
-    ringAt = 0;
 }
 
 bool cVulkanRenderer::cImpl::Submit(bool signal)
@@ -1699,8 +1681,8 @@ void cVulkanRenderer::cImpl::Upload(Image& image, size_t index)
     const uint64_t bytes = uint64_t(rowBytes) * rows * level->depth;
     EndRendering();
     uint64_t offset = 0;
-    VkBuffer source = ring.buffer;
     uint8_t* to = Ring(bytes, offset);
+    VkBuffer source = ring.buffer; // after Ring: a full ring is finished and the other one taken
     if (!to) {
         // A level larger than the ring goes through a buffer of its own, kept until the batch is done.
         Buffer staging;
@@ -2597,8 +2579,8 @@ void cVulkanRenderer::Download(cObjectBase* owner, size_t index)
     m->EndRendering();
     m->Barrier();
     uint64_t offset = 0;
-    VkBuffer target = m->ring.buffer;
     const uint8_t* from = m->Ring(bytes, offset);
+    VkBuffer target = m->ring.buffer; // after Ring: a full ring is finished and the other one taken
     Buffer staging; // a level larger than the ring comes back through a buffer of its own
     if (!from) {
         if (!m->MakeBuffer(staging, bytes, VK_BUFFER_USAGE_TRANSFER_DST_BIT))
