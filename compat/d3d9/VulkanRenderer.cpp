@@ -1152,6 +1152,9 @@ struct cVulkanRenderer::cImpl
     bool Submit(bool signal);
     // Waits for the batch in flight, if any, and takes its queries' samples and retired objects.
     void WaitInFlight();
+    // Finishes the batch numbered mark and every one before it: the one recorded now, or the one
+    // in flight.
+    void FinishUpTo(uint64_t mark);
     // What a finished batch leaves: its queries' samples, its retired buffers (kept as spares)
     // and images.
     void Collect(VkQueryPool pool, std::vector<std::vector<uint32_t>>& slots, std::vector<Buffer>& buffers,
@@ -1428,6 +1431,14 @@ void cVulkanRenderer::cImpl::Flush()
     ShowWaiting();
     Submit(false);
     WaitInFlight();
+}
+
+void cVulkanRenderer::cImpl::FinishUpTo(uint64_t mark)
+{
+    if (mark == batch && recording)
+        Flush();
+    else if (mark > done)
+        WaitInFlight(); // the only batch sent and not yet done
 }
 
 bool cVulkanRenderer::cImpl::Submit(bool signal)
@@ -2346,11 +2357,8 @@ bool cVulkanRenderer::OcclusionResult(uint32_t id, uint64_t& samples)
     auto it = m->occlusions.find(id);
     if (it == m->occlusions.end() || !it->second.ended)
         return false;
-    // Answered once the batch holding its end is done: the one recorded now, or the one in flight.
-    if (it->second.endedIn == m->batch && m->recording)
-        m->Flush();
-    else if (it->second.endedIn > m->done)
-        m->WaitInFlight();
+    // Answered once the batch holding its end is done.
+    m->FinishUpTo(it->second.endedIn);
     samples = m->occlusions[id].samples;
     return true;
 }
@@ -2461,12 +2469,7 @@ uint64_t cVulkanRenderer::WorkMark() const
 void cVulkanRenderer::FinishUpTo(uint64_t mark)
 {
     std::lock_guard<std::recursive_mutex> hold(m->lock);
-    if (mark <= m->done)
-        return;
-    if (mark == m->batch && m->recording)
-        m->Flush();
-    else
-        m->WaitInFlight(); // the only batch sent and not yet done
+    m->FinishUpTo(mark);
 }
 
 void cVulkanRenderer::Forget(cObjectBase* object)
