@@ -1074,9 +1074,8 @@ struct cVulkanRenderer::cImpl
     // recorded after the frame.
     struct Shown
     {
-        SwapChain* chain = nullptr; // none waiting
+        SwapChain* chain = nullptr; // none waiting; else its batch is the one in flight
         uint32_t index = 0;
-        VkSemaphore finished = VK_NULL_HANDLE;
     } toShow;
 
     // Occlusion queries: each draw while one is open counts into a slot of the pool; the
@@ -1415,7 +1414,7 @@ void cVulkanRenderer::cImpl::ShowWaiting()
     toShow.chain = nullptr;
     VkPresentInfoKHR pi{VK_STRUCTURE_TYPE_PRESENT_INFO_KHR};
     pi.waitSemaphoreCount = 1;
-    pi.pWaitSemaphores = &toShow.finished;
+    pi.pWaitSemaphores = &inFlight.finished; // no batch is sent before the frame is shown
     pi.swapchainCount = 1;
     pi.pSwapchains = &s.chain;
     pi.pImageIndices = &toShow.index;
@@ -2282,7 +2281,7 @@ bool cVulkanRenderer::cImpl::ShowThrough(SwapChain& s, Image& image, uint32_t la
     // The frame runs while the next is recorded; its image goes to the screen, once its batch
     // signals that it is done, before the next batch goes to the device.
     Submit(true);
-    toShow = {&s, index, inFlight.finished};
+    toShow = {&s, index};
     return true;
 }
 
