@@ -1105,8 +1105,7 @@ struct cVulkanRenderer::cImpl
         std::vector<std::vector<uint32_t>> slotQueries;
         std::vector<Buffer> retiredBuffers;
         std::vector<Image> retiredImages;
-        uint64_t batch = 0;
-        bool pending = false;
+        bool pending = false; // the batch before the one numbered batch is on the device
     } inFlight;
 
     // What the command buffer being recorded has bound and set (empty when it begins), so
@@ -1390,7 +1389,7 @@ void cVulkanRenderer::cImpl::WaitInFlight()
     vkResetFences(c.device, 1, &inFlight.fence);
     vkResetCommandBuffer(inFlight.commands, 0);
     inFlight.pending = false;
-    done = std::max(done, inFlight.batch);
+    done = batch - 1;
     Collect(inFlight.queries, inFlight.slotQueries, inFlight.retiredBuffers, inFlight.retiredImages);
 }
 
@@ -1460,7 +1459,6 @@ bool cVulkanRenderer::cImpl::Submit(bool signal)
     vkQueueSubmit(c.queue, 1, &si, fence);
     recording = false;
     SwapWithInFlight();
-    inFlight.batch = batch;
     inFlight.pending = true;
     ++stats.submits;
     ++batch;
