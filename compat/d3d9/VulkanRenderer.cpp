@@ -1160,7 +1160,7 @@ struct cVulkanRenderer::cImpl
     void SwapWithInFlight();
     // Sends the frame waiting in toShow to the screen.
     void ShowWaiting();
-    // Bytes of the ring for this batch, aligned; flushes when full. Null when bytes exceed the ring.
+    // Bytes of the ring for this batch, aligned; sends the batch when full. Null when bytes exceed the ring.
     uint8_t* Ring(uint64_t bytes, uint64_t& offset);
     bool MakeBuffer(Buffer& b, uint64_t size, VkBufferUsageFlags usage);
     void Free(Buffer& b);
@@ -1473,8 +1473,9 @@ uint8_t* cVulkanRenderer::cImpl::Ring(uint64_t bytes, uint64_t& offset)
     const uint64_t align = std::max<uint64_t>(256, c.limits.minUniformBufferOffsetAlignment);
     uint64_t at = (ringAt + align - 1) / align * align;
     if (at + bytes > ringBytes) {
-        // The ring is full: finish the batch and start again.
-        Flush();
+        // The ring is full: the batch goes to the device and the next one fills the other ring
+        // (free once the batch before is done).
+        Submit(false);
         at = 0;
     }
     offset = at;
