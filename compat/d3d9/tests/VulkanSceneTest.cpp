@@ -1248,6 +1248,48 @@ TEST_F(VulkanScene, OcclusionQueriesCountThePixelsTheirDrawsPass)
     other->Release();
 }
 
+// A query open around more draws than a batch has slots for counts them all: the batch whose
+// slots are used up goes to the device, and the draws after it count in the next one. 1100
+// draws of one pixel each, then one of a 4 x 4 square, pass 1100 + 16 samples.
+TEST_F(VulkanScene, AnOcclusionQueryCountsMoreDrawsThanABatchHasSlotsFor)
+{
+    UseShaders(kPassVertex, kColourPixel);
+    IDirect3DQuery9* query = nullptr;
+    ASSERT_EQ(mDevice->CreateQuery(D3DQUERYTYPE_OCCLUSION, &query), D3D_OK);
+    mHeld.push_back(query);
+    mDevice->SetRenderState(D3DRS_ZENABLE, 0);
+    mDevice->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF000000u, 1.0f, 0);
+    std::vector<Vertex> quads = Quad(5, 7, 6, 8, 0xFF00FF00u);
+    for (const Vertex& v : Quad(8, 8, 12, 12, 0xFFFF0000u))
+        quads.push_back(v);
+    IDirect3DVertexBuffer9* vb = nullptr;
+    ASSERT_EQ(mDevice->CreateVertexBuffer(uint32_t(quads.size() * sizeof(Vertex)), 0, 0, D3DPOOL_MANAGED, &vb,
+                                          nullptr),
+              D3D_OK);
+    mHeld.push_back(vb);
+    void* p = nullptr;
+    ASSERT_EQ(vb->Lock(0, 0, &p, 0), D3D_OK);
+    std::memcpy(p, quads.data(), quads.size() * sizeof(Vertex));
+    vb->Unlock();
+    mDevice->SetStreamSource(0, vb, 0, sizeof(Vertex));
+    ASSERT_EQ(query->Issue(D3DISSUE_BEGIN), D3D_OK);
+    ASSERT_EQ(mDevice->BeginScene(), D3D_OK);
+    for (int i = 0; i < 1100; ++i)
+        ASSERT_EQ(mDevice->DrawPrimitive(D3DPT_TRIANGLESTRIP, 0, 2), D3D_OK);
+    ASSERT_EQ(mDevice->DrawPrimitive(D3DPT_TRIANGLESTRIP, 4, 2), D3D_OK);
+    ASSERT_EQ(mDevice->EndScene(), D3D_OK);
+    ASSERT_EQ(query->Issue(D3DISSUE_END), D3D_OK);
+    uint32_t samples = 0;
+    ASSERT_EQ(query->GetData(&samples, 4, D3DGETDATA_FLUSH), S_OK);
+    EXPECT_EQ(samples, 1116u);
+    mDevice->SetStreamSource(0, nullptr, 0, 0);
+    const std::vector<uint32_t> pixels = BackBuffer();
+    ASSERT_EQ(pixels.size(), size_t(kSize) * kSize);
+    EXPECT_EQ(pixels[7 * kSize + 5], 0xFF00FF00u) << Hex(pixels[7 * kSize + 5]);
+    EXPECT_EQ(pixels[10 * kSize + 10], 0xFFFF0000u) << Hex(pixels[10 * kSize + 10]);
+    EXPECT_EQ(pixels[0], 0xFF000000u) << Hex(pixels[0]);
+}
+
 TEST_F(VulkanScene, TexturesOfEachColourFormatReadAsDirect3DSaysTheirChannels)
 {
     UseShaders(kPassVertex, kTexturePixel);
