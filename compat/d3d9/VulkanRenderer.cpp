@@ -2668,13 +2668,13 @@ HRESULT cVulkanRenderer::Draw(cDevice& device, D3DPRIMITIVETYPE type, uint32_t f
         return D3DERR_INVALIDCALL;
     };
     // A draw inside open occlusion queries counts into a slot of its own; with the slots used
-    // up the batch is finished first.
+    // up the batch goes to the device and the next one counts in the other pool.
     std::vector<uint32_t> open;
     for (const auto& [id, q] : m->occlusions)
         if (q.open)
             open.push_back(id);
     if (!open.empty() && m->slotQueries.size() == cImpl::kQuerySlots)
-        m->Flush();
+        m->Submit(false);
     auto* vsObject = dynamic_cast<cVertexShader*>(mirror.vertexShader);
     auto* psObject = dynamic_cast<cPixelShader*>(mirror.pixelShader);
     auto* declaration = dynamic_cast<cVertexDeclaration*>(mirror.declaration);
