@@ -583,17 +583,18 @@ HRESULT cDevice::Present(const RECT* source, const RECT* dest, void* window, con
             }
     };
     bool shown = false;
-    if (mVulkan) {
-        if (mBackBuffer && !mLost) {
-            if (rampShown) {
-                SyncForCpu(mBackBuffer);
-                makeRamped();
-            }
-            shown = mVulkan->PresentTo(mBackBuffer, target,
-                                       mPresent.PresentationInterval != D3DPRESENT_INTERVAL_IMMEDIATE,
-                                       rampShown ? &ramped : nullptr);
+    if (mVulkan && mBackBuffer && !mLost) {
+        if (rampShown) {
+            SyncForCpu(mBackBuffer);
+            makeRamped();
         }
-        if (hook && mBackBuffer && (!shown || GetConfig().presentShownBytes))
+        shown = mVulkan->PresentTo(mBackBuffer, target, mPresent.PresentationInterval != D3DPRESENT_INTERVAL_IMMEDIATE,
+                                   rampShown ? &ramped : nullptr);
+    }
+    // The hook is given the frame's bytes unless the device showed it and it asked for none.
+    const bool wantBytes = !shown || GetConfig().presentShownBytes;
+    if (mVulkan) {
+        if (hook && mBackBuffer && wantBytes)
             SyncForCpu(mBackBuffer);
         // The frame's work runs while the caller makes the next one.
         mVulkan->EndFrame();
@@ -605,7 +606,7 @@ HRESULT cDevice::Present(const RECT* source, const RECT* dest, void* window, con
     if (hook && mBackBuffer && !mLost) {
         const cLevel& l = *mBackBuffer->mLevel;
         const uint8_t* bytes = nullptr;
-        if (!shown || GetConfig().presentShownBytes) {
+        if (wantBytes) {
             makeRamped();
             bytes = rampShown ? ramped.bytes.data() : l.bytes.data();
         }

@@ -1074,9 +1074,8 @@ struct cVulkanRenderer::cImpl
     // recorded after the frame.
     struct Shown
     {
-        SwapChain* chain = nullptr; // none waiting
+        SwapChain* chain = nullptr; // none waiting; else its batch is the one in flight
         uint32_t index = 0;
-        VkSemaphore finished = VK_NULL_HANDLE;
     } toShow;
 
     // Occlusion queries: each draw while one is open counts into a slot of the pool; the
@@ -1106,8 +1105,7 @@ struct cVulkanRenderer::cImpl
         std::vector<std::vector<uint32_t>> slotQueries;
         std::vector<Buffer> retiredBuffers;
         std::vector<Image> retiredImages;
-        uint64_t batch = 0;
-        bool pending = false;
+        bool pending = false; // the batch before the one numbered batch is on the device
     } inFlight;
 
     // What the command buffer being recorded has bound and set (empty when it begins), so
@@ -1152,6 +1150,9 @@ struct cVulkanRenderer::cImpl
     bool Submit(bool signal);
     // Waits for the batch in flight, if any, and takes its queries' samples and retired objects.
     void WaitInFlight();
+    // Finishes the batch numbered mark and every one before it: the one recorded now, or the one
+    // in flight.
+    void FinishUpTo(uint64_t mark);
     // What a finished batch leaves: its queries' samples, its retired buffers (kept as spares)
     // and images.
     void Collect(VkQueryPool pool, std::vector<std::vector<uint32_t>>& slots, std::vector<Buffer>& buffers,
@@ -1159,7 +1160,7 @@ struct cVulkanRenderer::cImpl
     void SwapWithInFlight();
     // Sends the frame waiting in toShow to the screen.
     void ShowWaiting();
-    // Bytes of the ring for this batch, aligned; flushes when full. Null when bytes exceed the ring.
+    // Bytes of the ring for this batch, aligned; sends the batch when full. Null when bytes exceed the ring.
     uint8_t* Ring(uint64_t bytes, uint64_t& offset);
     bool MakeBuffer(Buffer& b, uint64_t size, VkBufferUsageFlags usage);
     void Free(Buffer& b);
@@ -1388,7 +1389,7 @@ void cVulkanRenderer::cImpl::WaitInFlight()
     vkResetFences(c.device, 1, &inFlight.fence);
     vkResetCommandBuffer(inFlight.commands, 0);
     inFlight.pending = false;
-    done = std::max(done, inFlight.batch);
+    done = batch - 1;
     Collect(inFlight.queries, inFlight.slotQueries, inFlight.retiredBuffers, inFlight.retiredImages);
 }
 
@@ -1412,7 +1413,7 @@ void cVulkanRenderer::cImpl::ShowWaiting()
     toShow.chain = nullptr;
     VkPresentInfoKHR pi{VK_STRUCTURE_TYPE_PRESENT_INFO_KHR};
     pi.waitSemaphoreCount = 1;
-    pi.pWaitSemaphores = &toShow.finished;
+    pi.pWaitSemaphores = &inFlight.finished; // no batch is sent before the frame is shown
     pi.swapchainCount = 1;
     pi.pSwapchains = &s.chain;
     pi.pImageIndices = &toShow.index;
@@ -1426,26 +1427,16 @@ void cVulkanRenderer::cImpl::ShowWaiting()
 void cVulkanRenderer::cImpl::Flush()
 {
     ShowWaiting();
-    // The batch in flight is done before the next goes: the device's own fences are never
-    // waited for while a later batch runs.
+    Submit(false);
     WaitInFlight();
-    if (!recording)
-        return;
-    EndRendering();
-    vkEndCommandBuffer(commands);
-    VkSubmitInfo si{VK_STRUCTURE_TYPE_SUBMIT_INFO};
-    si.commandBufferCount = 1;
-    si.pCommandBuffers = &commands;
-    vkQueueSubmit(c.queue, 1, &si, fence);
-    vkWaitForFences(c.device, 1, &fence, VK_TRUE, UINT64_MAX);
-    vkResetFences(c.device, 1, &fence);
-    vkResetCommandBuffer(commands, 0);
-    recording = false;
-    done = batch;
-    Collect(queries, slotQueries, retiredBuffers, retiredImages);
-    ++stats.submits;
-    ++batch;
-    ringAt = 0;
+}
+
+void cVulkanRenderer::cImpl::FinishUpTo(uint64_t mark)
+{
+    if (mark == batch && recording)
+        Flush();
+    else if (mark > done)
+        WaitInFlight(); // the only batch sent and not yet done
 }
 
 bool cVulkanRenderer::cImpl::Submit(bool signal)
@@ -1468,7 +1459,6 @@ bool cVulkanRenderer::cImpl::Submit(bool signal)
     vkQueueSubmit(c.queue, 1, &si, fence);
     recording = false;
     SwapWithInFlight();
-    inFlight.batch = batch;
     inFlight.pending = true;
     ++stats.submits;
     ++batch;
@@ -1483,8 +1473,9 @@ uint8_t* cVulkanRenderer::cImpl::Ring(uint64_t bytes, uint64_t& offset)
     const uint64_t align = std::max<uint64_t>(256, c.limits.minUniformBufferOffsetAlignment);
     uint64_t at = (ringAt + align - 1) / align * align;
     if (at + bytes > ringBytes) {
-        // The ring is full: finish the batch and start again.
-        Flush();
+        // The ring is full: the batch goes to the device and the next one fills the other ring
+        // (free once the batch before is done).
+        Submit(false);
         at = 0;
     }
     offset = at;
@@ -1699,8 +1690,8 @@ void cVulkanRenderer::cImpl::Upload(Image& image, size_t index)
     const uint64_t bytes = uint64_t(rowBytes) * rows * level->depth;
     EndRendering();
     uint64_t offset = 0;
-    VkBuffer source = ring.buffer;
     uint8_t* to = Ring(bytes, offset);
+    VkBuffer source = ring.buffer; // after Ring: a full ring is finished and the other one taken
     if (!to) {
         // A level larger than the ring goes through a buffer of its own, kept until the batch is done.
         Buffer staging;
@@ -2289,7 +2280,7 @@ bool cVulkanRenderer::cImpl::ShowThrough(SwapChain& s, Image& image, uint32_t la
     // The frame runs while the next is recorded; its image goes to the screen, once its batch
     // signals that it is done, before the next batch goes to the device.
     Submit(true);
-    toShow = {&s, index, inFlight.finished};
+    toShow = {&s, index};
     return true;
 }
 
@@ -2364,11 +2355,8 @@ bool cVulkanRenderer::OcclusionResult(uint32_t id, uint64_t& samples)
     auto it = m->occlusions.find(id);
     if (it == m->occlusions.end() || !it->second.ended)
         return false;
-    // Answered once the batch holding its end is done: the one recorded now, or the one in flight.
-    if (it->second.endedIn == m->batch && m->recording)
-        m->Flush();
-    else if (it->second.endedIn > m->done)
-        m->WaitInFlight();
+    // Answered once the batch holding its end is done.
+    m->FinishUpTo(it->second.endedIn);
     samples = m->occlusions[id].samples;
     return true;
 }
@@ -2479,12 +2467,7 @@ uint64_t cVulkanRenderer::WorkMark() const
 void cVulkanRenderer::FinishUpTo(uint64_t mark)
 {
     std::lock_guard<std::recursive_mutex> hold(m->lock);
-    if (mark <= m->done)
-        return;
-    if (mark == m->batch && m->recording)
-        m->Flush();
-    else
-        m->WaitInFlight(); // the only batch sent and not yet done
+    m->FinishUpTo(mark);
 }
 
 void cVulkanRenderer::Forget(cObjectBase* object)
@@ -2597,8 +2580,8 @@ void cVulkanRenderer::Download(cObjectBase* owner, size_t index)
     m->EndRendering();
     m->Barrier();
     uint64_t offset = 0;
-    VkBuffer target = m->ring.buffer;
     const uint8_t* from = m->Ring(bytes, offset);
+    VkBuffer target = m->ring.buffer; // after Ring: a full ring is finished and the other one taken
     Buffer staging; // a level larger than the ring comes back through a buffer of its own
     if (!from) {
         if (!m->MakeBuffer(staging, bytes, VK_BUFFER_USAGE_TRANSFER_DST_BIT))
@@ -2685,13 +2668,13 @@ HRESULT cVulkanRenderer::Draw(cDevice& device, D3DPRIMITIVETYPE type, uint32_t f
         return D3DERR_INVALIDCALL;
     };
     // A draw inside open occlusion queries counts into a slot of its own; with the slots used
-    // up the batch is finished first.
+    // up the batch goes to the device and the next one counts in the other pool.
     std::vector<uint32_t> open;
     for (const auto& [id, q] : m->occlusions)
         if (q.open)
             open.push_back(id);
     if (!open.empty() && m->slotQueries.size() == cImpl::kQuerySlots)
-        m->Flush();
+        m->Submit(false);
     auto* vsObject = dynamic_cast<cVertexShader*>(mirror.vertexShader);
     auto* psObject = dynamic_cast<cPixelShader*>(mirror.pixelShader);
     auto* declaration = dynamic_cast<cVertexDeclaration*>(mirror.declaration);

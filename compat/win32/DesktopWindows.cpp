@@ -508,6 +508,13 @@ void ApplyCursor()
         SDL_SetCursor(cursor);
 }
 
+// The file each presented frame goes to (QM_PRESENTED_FRAME), or null when frames are not noted.
+const char* PresentedFramePath()
+{
+    const char* dump = std::getenv("QM_PRESENTED_FRAME");
+    return dump && *dump ? dump : nullptr;
+}
+
 // Writes the frame as a binary PPM when it differs from the frame written before.
 void WriteFrame(const char* path, const uint8_t* pixels, uint32_t pitch, uint32_t width, uint32_t height)
 {
@@ -644,15 +651,14 @@ void SetDesktopWindowGoing(DesktopWindowGoing hook)
 
 bool PresentedFramesNoted()
 {
-    const char* dump = std::getenv("QM_PRESENTED_FRAME");
-    return dump && *dump;
+    return PresentedFramePath() != nullptr;
 }
 
 void NotePresentedFrame(const void* pixels, uint32_t pitch, uint32_t width, uint32_t height)
 {
     if (!pixels || width == 0 || height == 0 || pitch < width * 4)
         return;
-    if (const char* dump = std::getenv("QM_PRESENTED_FRAME"); dump && *dump)
+    if (const char* dump = PresentedFramePath())
         WriteFrame(dump, static_cast<const uint8_t*>(pixels), pitch, width, height);
 }
 

@@ -1248,6 +1248,48 @@ TEST_F(VulkanScene, OcclusionQueriesCountThePixelsTheirDrawsPass)
     other->Release();
 }
 
+// A query open around more draws than a batch has slots for counts them all: the batch whose
+// slots are used up goes to the device, and the draws after it count in the next one. 1100
+// draws of one pixel each, then one of a 4 x 4 square, pass 1100 + 16 samples.
+TEST_F(VulkanScene, AnOcclusionQueryCountsMoreDrawsThanABatchHasSlotsFor)
+{
+    UseShaders(kPassVertex, kColourPixel);
+    IDirect3DQuery9* query = nullptr;
+    ASSERT_EQ(mDevice->CreateQuery(D3DQUERYTYPE_OCCLUSION, &query), D3D_OK);
+    mHeld.push_back(query);
+    mDevice->SetRenderState(D3DRS_ZENABLE, 0);
+    mDevice->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF000000u, 1.0f, 0);
+    std::vector<Vertex> quads = Quad(5, 7, 6, 8, 0xFF00FF00u);
+    for (const Vertex& v : Quad(8, 8, 12, 12, 0xFFFF0000u))
+        quads.push_back(v);
+    IDirect3DVertexBuffer9* vb = nullptr;
+    ASSERT_EQ(mDevice->CreateVertexBuffer(uint32_t(quads.size() * sizeof(Vertex)), 0, 0, D3DPOOL_MANAGED, &vb,
+                                          nullptr),
+              D3D_OK);
+    mHeld.push_back(vb);
+    void* p = nullptr;
+    ASSERT_EQ(vb->Lock(0, 0, &p, 0), D3D_OK);
+    std::memcpy(p, quads.data(), quads.size() * sizeof(Vertex));
+    vb->Unlock();
+    mDevice->SetStreamSource(0, vb, 0, sizeof(Vertex));
+    ASSERT_EQ(query->Issue(D3DISSUE_BEGIN), D3D_OK);
+    ASSERT_EQ(mDevice->BeginScene(), D3D_OK);
+    for (int i = 0; i < 1100; ++i)
+        ASSERT_EQ(mDevice->DrawPrimitive(D3DPT_TRIANGLESTRIP, 0, 2), D3D_OK);
+    ASSERT_EQ(mDevice->DrawPrimitive(D3DPT_TRIANGLESTRIP, 4, 2), D3D_OK);
+    ASSERT_EQ(mDevice->EndScene(), D3D_OK);
+    ASSERT_EQ(query->Issue(D3DISSUE_END), D3D_OK);
+    uint32_t samples = 0;
+    ASSERT_EQ(query->GetData(&samples, 4, D3DGETDATA_FLUSH), S_OK);
+    EXPECT_EQ(samples, 1116u);
+    mDevice->SetStreamSource(0, nullptr, 0, 0);
+    const std::vector<uint32_t> pixels = BackBuffer();
+    ASSERT_EQ(pixels.size(), size_t(kSize) * kSize);
+    EXPECT_EQ(pixels[7 * kSize + 5], 0xFF00FF00u) << Hex(pixels[7 * kSize + 5]);
+    EXPECT_EQ(pixels[10 * kSize + 10], 0xFFFF0000u) << Hex(pixels[10 * kSize + 10]);
+    EXPECT_EQ(pixels[0], 0xFF000000u) << Hex(pixels[0]);
+}
+
 TEST_F(VulkanScene, TexturesOfEachColourFormatReadAsDirect3DSaysTheirChannels)
 {
     UseShaders(kPassVertex, kTexturePixel);
@@ -1766,6 +1808,115 @@ float4 main(float2 uv : TEXCOORD0) : COLOR0 { return tex2D(Diffuse, uv) * Tint; 
             o->Release();
         EXPECT_EQ(device->Release(), 0u);
     }
+}
+
+// Bytes going up or coming back through a ring that fills on the way move through the ring
+// they were written to or are read from. With a ring of 64 KB, five dirty 64 x 64 textures
+// (16 KB each) drawn into columns of one batch do not fit with their constant blocks: the one
+// that fills it goes up in the next batch. Then two of them are filled again and drawn (32 KB
+// and their blocks) and a 128 x 64 target (32 KB) cleared on the device is read back: it no
+// longer fits either.
+TEST_F(VulkanScene, LevelsGoUpAndComeBackWholeWhenTheRingFillsOnTheWay)
+{
+    const std::vector<uint32_t> vsCode = Compile(kPassVertex, "vs_3_0"), psCode = Compile(kTexturePixel, "ps_3_0");
+    IDirect3DDevice9* device = SmallRingDevice(kSize, kSize);
+    ASSERT_NE(device, nullptr);
+    IDirect3DVertexShader9* vs = nullptr;
+    IDirect3DPixelShader9* ps = nullptr;
+    IDirect3DVertexDeclaration9* declaration = nullptr;
+    IDirect3DVertexBuffer9* vb = nullptr;
+    IDirect3DTexture9* target = nullptr;
+    IDirect3DSurface9* targetLevel = nullptr;
+    IDirect3DSurface9* back = nullptr;
+    ASSERT_EQ(device->CreateVertexShader(vsCode.data(), &vs), D3D_OK);
+    ASSERT_EQ(device->CreatePixelShader(psCode.data(), &ps), D3D_OK);
+    ASSERT_EQ(device->CreateVertexDeclaration(kElements, &declaration), D3D_OK);
+    ASSERT_EQ(device->CreateTexture(128, 64, 1, D3DUSAGE_RENDERTARGET, D3DFMT_A8R8G8B8, D3DPOOL_DEFAULT, &target,
+                                    nullptr),
+              D3D_OK);
+    ASSERT_EQ(target->GetSurfaceLevel(0, &targetLevel), D3D_OK);
+    ASSERT_EQ(device->GetRenderTarget(0, &back), D3D_OK);
+    // The target goes to the device first, so that only its clear is left for the end.
+    device->SetRenderTarget(0, targetLevel);
+    ASSERT_EQ(device->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF000000u, 1.0f, 0), D3D_OK);
+    device->SetRenderTarget(0, back);
+    constexpr uint32_t kColumns = 5;
+    IDirect3DTexture9* textures[kColumns] = {};
+    auto fill = [](IDirect3DTexture9* texture, uint32_t colour) {
+        D3DLOCKED_RECT locked{};
+        ASSERT_EQ(texture->LockRect(0, &locked, nullptr, 0), D3D_OK);
+        for (uint32_t y = 0; y < 64; ++y)
+            for (uint32_t x = 0; x < 64; ++x)
+                std::memcpy(static_cast<uint8_t*>(locked.pBits) + y * locked.Pitch + x * 4, &colour, 4);
+        texture->UnlockRect(0);
+    };
+    uint32_t colours[kColumns] = {0xFF102030u, 0xFF405060u, 0xFF708090u, 0xFFA0B0C0u, 0xFFD0E0F0u};
+    for (uint32_t i = 0; i < kColumns; ++i) {
+        ASSERT_EQ(device->CreateTexture(64, 64, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, &textures[i], nullptr),
+                  D3D_OK);
+        fill(textures[i], colours[i]);
+    }
+    // Column i covers x 3i to 3i + 2 of the whole height.
+    std::vector<Vertex> quads;
+    for (uint32_t i = 0; i < kColumns; ++i)
+        for (const Vertex& v : Quad(float(3 * i), 0, float(3 * i + 3), kSize, 0))
+            quads.push_back(v);
+    ASSERT_EQ(device->CreateVertexBuffer(uint32_t(quads.size() * sizeof(Vertex)), 0, 0, D3DPOOL_MANAGED, &vb,
+                                         nullptr),
+              D3D_OK);
+    void* p = nullptr;
+    ASSERT_EQ(vb->Lock(0, 0, &p, 0), D3D_OK);
+    std::memcpy(p, quads.data(), quads.size() * sizeof(Vertex));
+    vb->Unlock();
+    device->SetVertexShader(vs);
+    device->SetPixelShader(ps);
+    device->SetVertexDeclaration(declaration);
+    device->SetStreamSource(0, vb, 0, sizeof(Vertex));
+    device->SetRenderState(D3DRS_CULLMODE, 1);
+    device->SetRenderState(D3DRS_ZENABLE, 0);
+    auto drawColumns = [&](std::initializer_list<uint32_t> which) {
+        ASSERT_EQ(device->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF000000u, 1.0f, 0), D3D_OK);
+        ASSERT_EQ(device->BeginScene(), D3D_OK);
+        for (const uint32_t i : which) {
+            device->SetTexture(0, textures[i]);
+            EXPECT_EQ(device->DrawPrimitive(D3DPT_TRIANGLESTRIP, 4 * i, 2), D3D_OK);
+        }
+        ASSERT_EQ(device->EndScene(), D3D_OK);
+    };
+    auto expectColumns = [&](std::initializer_list<uint32_t> which) {
+        const std::vector<uint32_t> pixels = Pixels(back);
+        ASSERT_EQ(pixels.size(), size_t(kSize) * kSize);
+        for (const uint32_t i : which)
+            for (const uint32_t y : {0u, 8u, 15u})
+                EXPECT_EQ(pixels[y * kSize + 3 * i + 1], colours[i])
+                    << "column " << i << " row " << y << ": " << Hex(pixels[y * kSize + 3 * i + 1]);
+    };
+    drawColumns({0, 1, 2, 3, 4});
+    expectColumns({0, 1, 2, 3, 4});
+
+    colours[0] = 0xFF0000FFu;
+    colours[1] = 0xFF00FF00u;
+    fill(textures[0], colours[0]);
+    fill(textures[1], colours[1]);
+    drawColumns({0, 1});
+    device->SetRenderTarget(0, targetLevel);
+    ASSERT_EQ(device->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF993366u, 1.0f, 0), D3D_OK);
+    device->SetRenderTarget(0, back);
+    const std::vector<uint32_t> read = Pixels(targetLevel);
+    ASSERT_EQ(read.size(), 128u * 64u);
+    for (const size_t at : {size_t(0), size_t(31 * 128 + 64), size_t(63 * 128 + 127)})
+        EXPECT_EQ(read[at], 0xFF993366u) << "pixel " << at << ": " << Hex(read[at]);
+
+    device->SetStreamSource(0, nullptr, 0, 0);
+    device->SetTexture(0, nullptr);
+    device->SetVertexShader(nullptr);
+    device->SetPixelShader(nullptr);
+    device->SetVertexDeclaration(nullptr);
+    for (IDirect3DTexture9* t : textures)
+        t->Release();
+    for (IUnknown9* o : std::initializer_list<IUnknown9*>{vb, back, targetLevel, target, declaration, ps, vs})
+        o->Release();
+    EXPECT_EQ(device->Release(), 0u);
 }
 
 } // namespace
