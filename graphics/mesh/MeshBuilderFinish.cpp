@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cstring>
 #include <numeric>
+#include <utility>
 
 namespace {
 
@@ -90,10 +91,12 @@ bool cMeshBuilder::WeldOneAttributeSet()
     for (Primitive& p : mPrimitives) {
         if (!(p.mFlags & kAttributeChannels))
             continue;
-        const std::vector<int32_t>& list = used < 4 ? p.mUVs[size_t(used)] : p.mColours[size_t(used - 4)];
-        p.mAttributes.resize(size_t(p.mVertexCount));
-        for (size_t k = 0; k < p.mAttributes.size(); ++k)
-            p.mAttributes[k] = int32_t(rank[uint32_t(list[k])]);
+        // The set's index list becomes the attribute list, each entry replaced by its number.
+        std::vector<int32_t>& list = used < 4 ? p.mUVs[size_t(used)] : p.mColours[size_t(used - 4)];
+        list.resize(size_t(p.mVertexCount));
+        for (int32_t& entry : list)
+            entry = int32_t(rank[uint32_t(entry)]);
+        p.mAttributes.swap(list);
         for (auto& l : p.mUVs)
             l.clear();
         for (auto& l : p.mColours)
@@ -339,27 +342,39 @@ void cMeshBuilder::MarkDeformFlags()
 void cMeshBuilder::GroupRanges()
 {
     std::vector<Range> out;
+    std::vector<std::pair<int32_t, int32_t>> pieces; // (first, end) of the record's list, in their new order
     for (size_t i = 0; i < mPrimitives.size(); ++i) {
         Primitive& p = mPrimitives[i];
-        std::vector<int32_t> list;
-        list.reserve(p.mTriangles.size());
+        const int32_t size = int32_t(p.mTriangles.size());
+        pieces.clear();
+        int32_t length = 0;
         for (int32_t t = 0; t <= 9; ++t)
             for (size_t j = 0; j < mSubsets.size(); ++j) {
-                const int32_t groupStart = int32_t(list.size());
+                const int32_t groupStart = length;
                 for (const Range& range : mRanges) {
                     if (range.mPrimitive != int32_t(i) || range.mType != t || range.mSubset != int32_t(j))
                         continue;
-                    const int32_t first = std::clamp(range.mFirst, 0, int32_t(p.mTriangles.size()));
-                    const int32_t end =
-                        std::clamp(range.mEnd < 0 ? int32_t(p.mTriangles.size()) : range.mEnd, first,
-                                   int32_t(p.mTriangles.size()));
-                    list.insert(list.end(), p.mTriangles.begin() + first, p.mTriangles.begin() + end);
+                    const int32_t first = std::clamp(range.mFirst, 0, size);
+                    const int32_t end = std::clamp(range.mEnd < 0 ? size : range.mEnd, first, size);
+                    pieces.push_back({first, end});
+                    length += end - first;
                     if (t != kTriangleList)
-                        out.push_back({t, int32_t(i), groupStart, int32_t(list.size()), int32_t(j)});
+                        out.push_back({t, int32_t(i), groupStart, length, int32_t(j)});
                 }
-                if (t == kTriangleList && int32_t(list.size()) > groupStart)
-                    out.push_back({t, int32_t(i), groupStart, int32_t(list.size()), int32_t(j)});
+                if (t == kTriangleList && length > groupStart)
+                    out.push_back({t, int32_t(i), groupStart, length, int32_t(j)});
             }
+        // Pieces that follow each other from the start to the end leave the list as it is.
+        int32_t at = 0;
+        for (const auto& [first, end] : pieces)
+            if (end != first)
+                at = at >= 0 && first == at ? end : -1;
+        if (at == size)
+            continue;
+        std::vector<int32_t> list;
+        list.reserve(size_t(length));
+        for (const auto& [first, end] : pieces)
+            list.insert(list.end(), p.mTriangles.begin() + first, p.mTriangles.begin() + end);
         p.mTriangles = std::move(list);
     }
     mRanges = std::move(out);
