@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cstring>
 #include <numeric>
+#include <utility>
 
 namespace {
 
@@ -37,8 +38,78 @@ uint32_t TupleHash(const Tuple& t)
 
 } // namespace
 
+// The attribute weld when a single texture or colour set is indexed, by every record that
+// has attributes, for each of its vertices, within a range a table can cover: the tuples then
+// differ in that entry alone, so their ascending order is its order and the distinct tuples
+// are the entries marked in a table over its values. Returns false (nothing changed) otherwise.
+bool cMeshBuilder::WeldOneAttributeSet()
+{
+    int32_t used = -1;
+    size_t total = 0;
+    uint32_t largest = 0;
+    for (const Primitive& p : mPrimitives) {
+        if (!(p.mFlags & kAttributeChannels))
+            continue;
+        const size_t n = size_t(std::max(p.mVertexCount, 0));
+        for (int32_t c = 0; c < 6; ++c) {
+            const std::vector<int32_t>& list = c < 4 ? p.mUVs[size_t(c)] : p.mColours[size_t(c - 4)];
+            if (list.empty())
+                continue;
+            if ((used >= 0 && used != c) || list.size() < n)
+                return false;
+            used = c;
+        }
+        if (used < 0) {
+            if (n)
+                return false;
+            continue;
+        }
+        const std::vector<int32_t>& list = used < 4 ? p.mUVs[size_t(used)] : p.mColours[size_t(used - 4)];
+        for (size_t k = 0; k < n; ++k)
+            largest = std::max(largest, uint32_t(list[k]));
+        total += n;
+    }
+    if (used < 0 || total == 0 || uint64_t(largest) >= uint64_t(total) * 4 + 65536)
+        return false;
+    std::vector<uint32_t> rank(size_t(largest) + 1, 0);
+    for (const Primitive& p : mPrimitives) {
+        if (!(p.mFlags & kAttributeChannels))
+            continue;
+        const std::vector<int32_t>& list = used < 4 ? p.mUVs[size_t(used)] : p.mColours[size_t(used - 4)];
+        for (size_t k = 0; k < size_t(p.mVertexCount); ++k)
+            rank[uint32_t(list[k])] = 1;
+    }
+    std::vector<Tuple> distinct;
+    for (uint32_t v = 0; v <= largest; ++v)
+        if (rank[v]) {
+            rank[v] = uint32_t(distinct.size());
+            Tuple t;
+            t.fill(0xFFFFFFFFu);
+            t[size_t(used)] = v;
+            distinct.push_back(t);
+        }
+    for (Primitive& p : mPrimitives) {
+        if (!(p.mFlags & kAttributeChannels))
+            continue;
+        // The set's index list becomes the attribute list, each entry replaced by its number.
+        std::vector<int32_t>& list = used < 4 ? p.mUVs[size_t(used)] : p.mColours[size_t(used - 4)];
+        list.resize(size_t(p.mVertexCount));
+        for (int32_t& entry : list)
+            entry = int32_t(rank[uint32_t(entry)]);
+        p.mAttributes.swap(list);
+        for (auto& l : p.mUVs)
+            l.clear();
+        for (auto& l : p.mColours)
+            l.clear();
+    }
+    RebuildAttributeSets(distinct);
+    return true;
+}
+
 void cMeshBuilder::WeldAttributes()
 {
+    if (WeldOneAttributeSet())
+        return;
     std::vector<Tuple> tuples;
     size_t total = 0;
     for (const Primitive& p : mPrimitives)
@@ -100,7 +171,11 @@ void cMeshBuilder::WeldAttributes()
         for (size_t k = 0; k < p.mAttributes.size(); ++k)
             p.mAttributes[k] = int32_t(number[starts[r] + k]);
     }
+    RebuildAttributeSets(distinct);
+}
 
+void cMeshBuilder::RebuildAttributeSets(const std::vector<Tuple>& distinct)
+{
     for (size_t s = 0; s < 4; ++s) {
         if (mUVs[s].empty())
             continue;
@@ -121,41 +196,91 @@ void cMeshBuilder::WeldAttributes()
     }
 }
 
+namespace {
+
+// The distinct vertices of a record (each the first of its kind, in ascending order of position,
+// normal and attribute index) when each position index, within a range a table can cover, comes
+// with one normal and attribute index only: then the position alone tells the vertices apart and
+// orders them. Returns false when it does not hold.
+bool DistinctByPosition(const cMeshBuilder::Primitive& p, size_t n, bool normals, bool attributes,
+                        std::vector<uint32_t>& distinct, std::vector<uint32_t>& remap)
+{
+    constexpr uint32_t kNone = 0xFFFFFFFFu;
+    uint32_t largest = 0;
+    for (size_t v = 0; v < n; ++v) {
+        if (p.mPositions[v] < 0)
+            return false;
+        largest = std::max(largest, uint32_t(p.mPositions[v]));
+    }
+    if (uint64_t(largest) >= uint64_t(n) * 4 + 65536)
+        return false;
+    std::vector<uint32_t> first(size_t(largest) + 1, kNone);
+    for (uint32_t v = 0; v < n; ++v) {
+        uint32_t& f = first[uint32_t(p.mPositions[v])];
+        if (f == kNone)
+            f = v;
+        else if ((normals && p.mNormals[f] != p.mNormals[v]) || (attributes && p.mAttributes[f] != p.mAttributes[v]))
+            return false;
+    }
+    distinct.clear();
+    for (uint32_t& f : first)
+        if (f != kNone) {
+            distinct.push_back(f);
+            f = uint32_t(distinct.size() - 1);
+        }
+    remap.resize(n);
+    for (size_t v = 0; v < n; ++v)
+        remap[v] = first[uint32_t(p.mPositions[v])];
+    return true;
+}
+
+} // namespace
+
+// The distinct vertices of a record and each vertex's number among them, in general: through the
+// first occurrences of each kind, then only those sorted.
+void cMeshBuilder::WeldRecord(const Primitive& p, size_t n, bool normals, bool attributes,
+                          std::vector<uint32_t>& distinct, std::vector<uint32_t>& remap)
+{
+    // Vertices equal in position, normal and attribute index are one; the distinct ones,
+    // each the first of its kind, are ordered by position, normal and attribute index.
+    // They are found once through their first occurrences, then only they are sorted.
+    const auto key = [&](uint32_t v) {
+        return std::array<int32_t, 3>{p.mPositions[v], normals ? p.mNormals[v] : 0, attributes ? p.mAttributes[v] : 0};
+    };
+    std::vector<uint32_t> firstNumber;
+    const uint32_t count = NumberFirstOccurrences(
+        uint32_t(n),
+        [&key](uint32_t v) {
+            const std::array<int32_t, 3> k = key(v);
+            uint32_t h = uint32_t(k[0]) * 0x9E3779B1u;
+            h = (h ^ uint32_t(k[1])) * 0x85EBCA77u;
+            return (h ^ uint32_t(k[2])) * 0xC2B2AE3Du;
+        },
+        [&key](uint32_t a, uint32_t b) { return key(a) == key(b); },
+        [&p](uint32_t v) { return &p.mPositions[v]; }, firstNumber);
+    distinct.clear();
+    distinct.reserve(count);
+    for (uint32_t v = 0; v < n; ++v)
+        if (firstNumber[v] == distinct.size())
+            distinct.push_back(v);
+    std::sort(distinct.begin(), distinct.end(), [&key](uint32_t a, uint32_t b) { return key(a) < key(b); });
+    std::vector<uint32_t> rank(count);
+    for (uint32_t k = 0; k < count; ++k)
+        rank[firstNumber[distinct[k]]] = k;
+    remap.resize(n);
+    for (uint32_t v = 0; v < n; ++v)
+        remap[v] = rank[firstNumber[v]];
+}
+
 void cMeshBuilder::WeldVertices()
 {
     for (Primitive& p : mPrimitives) {
         const size_t n = size_t(p.mVertexCount);
         const bool normals = p.mNormals.size() >= n && !p.mNormals.empty();
         const bool attributes = p.mAttributes.size() >= n && !p.mAttributes.empty();
-        // Vertices equal in position, normal and attribute index are one; the distinct ones,
-        // each the first of its kind, are ordered by position, normal and attribute index.
-        // They are found once through their first occurrences, then only they are sorted.
-        const auto key = [&](uint32_t v) {
-            return std::array<int32_t, 3>{p.mPositions[v], normals ? p.mNormals[v] : 0, attributes ? p.mAttributes[v] : 0};
-        };
-        std::vector<uint32_t> firstNumber;
-        const uint32_t count = NumberFirstOccurrences(
-            uint32_t(n),
-            [&key](uint32_t v) {
-                const std::array<int32_t, 3> k = key(v);
-                uint32_t h = uint32_t(k[0]) * 0x9E3779B1u;
-                h = (h ^ uint32_t(k[1])) * 0x85EBCA77u;
-                return (h ^ uint32_t(k[2])) * 0xC2B2AE3Du;
-            },
-            [&key](uint32_t a, uint32_t b) { return key(a) == key(b); },
-            [&p](uint32_t v) { return &p.mPositions[v]; }, firstNumber);
-        std::vector<uint32_t> distinct;
-        distinct.reserve(count);
-        for (uint32_t v = 0; v < n; ++v)
-            if (firstNumber[v] == distinct.size())
-                distinct.push_back(v);
-        std::sort(distinct.begin(), distinct.end(), [&key](uint32_t a, uint32_t b) { return key(a) < key(b); });
-        std::vector<uint32_t> rank(count);
-        for (uint32_t k = 0; k < count; ++k)
-            rank[firstNumber[distinct[k]]] = k;
-        std::vector<uint32_t> remap(n);
-        for (uint32_t v = 0; v < n; ++v)
-            remap[v] = rank[firstNumber[v]];
+        std::vector<uint32_t> distinct, remap;
+        if (!DistinctByPosition(p, n, normals, attributes, distinct, remap))
+            WeldRecord(p, n, normals, attributes, distinct, remap);
         for (int32_t& index : p.mTriangles)
             if (index >= 0 && size_t(index) < n)
                 index = int32_t(remap[size_t(index)]);
@@ -217,27 +342,39 @@ void cMeshBuilder::MarkDeformFlags()
 void cMeshBuilder::GroupRanges()
 {
     std::vector<Range> out;
+    std::vector<std::pair<int32_t, int32_t>> pieces; // (first, end) of the record's list, in their new order
     for (size_t i = 0; i < mPrimitives.size(); ++i) {
         Primitive& p = mPrimitives[i];
-        std::vector<int32_t> list;
-        list.reserve(p.mTriangles.size());
+        const int32_t size = int32_t(p.mTriangles.size());
+        pieces.clear();
+        int32_t length = 0;
         for (int32_t t = 0; t <= 9; ++t)
             for (size_t j = 0; j < mSubsets.size(); ++j) {
-                const int32_t groupStart = int32_t(list.size());
+                const int32_t groupStart = length;
                 for (const Range& range : mRanges) {
                     if (range.mPrimitive != int32_t(i) || range.mType != t || range.mSubset != int32_t(j))
                         continue;
-                    const int32_t first = std::clamp(range.mFirst, 0, int32_t(p.mTriangles.size()));
-                    const int32_t end =
-                        std::clamp(range.mEnd < 0 ? int32_t(p.mTriangles.size()) : range.mEnd, first,
-                                   int32_t(p.mTriangles.size()));
-                    list.insert(list.end(), p.mTriangles.begin() + first, p.mTriangles.begin() + end);
+                    const int32_t first = std::clamp(range.mFirst, 0, size);
+                    const int32_t end = std::clamp(range.mEnd < 0 ? size : range.mEnd, first, size);
+                    pieces.push_back({first, end});
+                    length += end - first;
                     if (t != kTriangleList)
-                        out.push_back({t, int32_t(i), groupStart, int32_t(list.size()), int32_t(j)});
+                        out.push_back({t, int32_t(i), groupStart, length, int32_t(j)});
                 }
-                if (t == kTriangleList && int32_t(list.size()) > groupStart)
-                    out.push_back({t, int32_t(i), groupStart, int32_t(list.size()), int32_t(j)});
+                if (t == kTriangleList && length > groupStart)
+                    out.push_back({t, int32_t(i), groupStart, length, int32_t(j)});
             }
+        // Pieces that follow each other from the start to the end leave the list as it is.
+        int32_t at = 0;
+        for (const auto& [first, end] : pieces)
+            if (end != first)
+                at = at >= 0 && first == at ? end : -1;
+        if (at == size)
+            continue;
+        std::vector<int32_t> list;
+        list.reserve(size_t(length));
+        for (const auto& [first, end] : pieces)
+            list.insert(list.end(), p.mTriangles.begin() + first, p.mTriangles.begin() + end);
         p.mTriangles = std::move(list);
     }
     mRanges = std::move(out);

@@ -10,6 +10,8 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -245,6 +247,63 @@ TEST(MeshBuilderTest, RecordsShareAttributeEntriesAndPlainRecordsMergeOnPosition
     EXPECT_TRUE(b->Primitives()[2].mAttributes.empty());
     EXPECT_EQ(b->Primitives()[2].mVertexCount, 1);
     EXPECT_EQ(b->Primitives()[2].mTriangles, (std::vector<int32_t>{0, 0, 0}));
+}
+
+TEST(MeshBuilderTest, WithOneTextureSetEntriesAndVerticesAreNumberedInAscendingOrder)
+{
+    // Two list runs of (position, UV) pairs over one normal; in the second case position 1
+    // comes with two UV entries and so makes two vertices. Worked by hand.
+    struct Case
+    {
+        const char* what;
+        std::vector<std::pair<int32_t, int32_t>> vertices;
+        std::vector<float> uvs; // the rebuilt pool's first coordinates
+        std::vector<int32_t> positions, attributes, triangles;
+    };
+    const Case cases[] = {
+        {"each position one UV",
+         {{3, 4}, {1, 2}, {2, 0}, {1, 2}, {3, 4}, {0, 2}},
+         {0.0f, 0.2f, 0.4f},
+         {0, 1, 2, 3},
+         {1, 1, 0, 2},
+         {3, 1, 2, 1, 3, 0}},
+        {"position 1 with two UVs",
+         {{3, 4}, {1, 2}, {2, 0}, {1, 3}, {3, 4}, {0, 2}},
+         {0.0f, 0.2f, 0.3f, 0.4f},
+         {0, 1, 1, 2, 3},
+         {1, 1, 2, 0, 3},
+         {4, 1, 3, 2, 4, 0}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        BuilderHolder b;
+        b->Begin();
+        Positions(*b.b, 4);
+        b->AddNormal({0, 0, 1});
+        for (int i = 0; i < 5; ++i)
+            b->AddUV({0.1f * float(i), 0}, 0);
+        b->SelectSubset(0);
+        for (size_t run = 0; run < 2; ++run) {
+            b->BeginPrimitive(4);
+            for (size_t k = 0; k < 3; ++k) {
+                b->AddPositionIndex(c.vertices[3 * run + k].first);
+                b->AddNormalIndex(0);
+                b->AddUVIndex(c.vertices[3 * run + k].second, 0);
+            }
+            b->EndPrimitive();
+        }
+        b->End();
+        ASSERT_EQ(b->Primitives().size(), 1u);
+        const cMeshBuilder::Primitive& p = b->Primitives()[0];
+        ASSERT_EQ(b->UVs(0).size(), c.uvs.size());
+        for (size_t u = 0; u < c.uvs.size(); ++u)
+            EXPECT_FLOAT_EQ(b->UVs(0)[u][0], c.uvs[u]) << u;
+        EXPECT_EQ(p.mVertexCount, int32_t(c.positions.size()));
+        EXPECT_EQ(p.mPositions, c.positions);
+        EXPECT_EQ(p.mNormals, std::vector<int32_t>(c.positions.size(), 0));
+        EXPECT_EQ(p.mAttributes, c.attributes);
+        EXPECT_EQ(p.mTriangles, c.triangles);
+    }
 }
 
 TEST(MeshBuilderTest, OnlyWeightsAboveTheThresholdMarkAPrimitiveSkinned)

@@ -4,6 +4,7 @@
 
 #include "Core/AxlKernel/io/EndianStream.h"
 #include "Core/AxlKernel/io/IStream.h"
+#include "Core/AxlKernel/io/MemoryStream.h"
 #include "Core/AxlKernel/memory/FNV1Hash.h"
 #include "Core/AxlKernel/memory/RelocatableBuffer.h"
 #include "graphics/core/system/GraphicsObjects.h"
@@ -650,6 +651,17 @@ bool ReadGameModelBuffer(Zo::IO::IStream* stream, cGameModelAsset& asset, const 
     uint32_t left = 0;
     if (!stream || !Zo::IO::GetBytesLeft(stream, left))
         return false;
+    // A stream over memory is read where it lies (taken to its end, as a read would); the
+    // model keeps its own copy of the image where it needs one.
+    if (stream->GetType() == Zo::IO::MemoryStream::kType) {
+        auto* memory = static_cast<Zo::IO::MemoryStream*>(stream);
+        const int32_t position = memory->GetPosition();
+        const auto* data = static_cast<const uint8_t*>(memory->GetData());
+        if (position < 0 || (left && !data))
+            return false;
+        memory->SetPosition(0, Zo::IO::kPositionTypeEnd);
+        return ReadGameModelImage(left ? data + position : nullptr, left, asset, context);
+    }
     std::vector<uint8_t> image(left);
     if (left && !Zo::IO::ReadBytes(stream, image.data(), left))
         return false;

@@ -5,6 +5,7 @@
 
 #include "graphics/renderers/resources/tests/support/ResourceTestSupport.h"
 
+#include "Core/AxlKernel/io/FileStream.h"
 #include "Core/AxlKernel/io/MemoryStream.h"
 #include "Core/AxlKernel/memory/FNV1Hash.h"
 #include "Core/AxlKernel/memory/RelocatableBuffer.h"
@@ -293,6 +294,33 @@ TEST_F(GameModelReaderTest, ASingleLeafMakesATreeWithoutBranchesAndRootWordOneKe
     const Bytes file = ReadTestFile("leaf_kept.bmdl");
     EXPECT_EQ(mAsset->mFileImage, file);
     EXPECT_STREQ(reinterpret_cast<const char*>(mAsset->mFileImage.data() + mAsset->mDataOffset + 92), "Kept");
+}
+
+TEST_F(GameModelReaderTest, AStreamIsReadFromItsPositionToItsEndOverMemoryOrAFile)
+{
+    const Bytes file = ReadTestFile("leaf_kept.bmdl");
+    ASSERT_FALSE(file.empty());
+    const Zo::ResourceKey key{0x77, kGameModelAssetType, 0x40000001};
+    // Five bytes before the model: the stream stands after them.
+    Bytes padded(5, 0xEE);
+    padded.insert(padded.end(), file.begin(), file.end());
+    Zo::IO::MemoryStream memory(padded.data(), uint32_t(padded.size()), true, false);
+    memory.SetPosition(5);
+    Zo::IO::FileStream onDisk(TestDataPath("leaf_kept.bmdl").c_str());
+    ASSERT_TRUE(onDisk.Open(Zo::IO::kAccessFlagRead));
+    struct Case
+    {
+        const char* what;
+        Zo::IO::IStream* stream;
+    };
+    for (const Case& c : {Case{"memory", &memory}, Case{"file", &onDisk}}) {
+        SCOPED_TRACE(c.what);
+        ASSERT_TRUE(GameModelReader::ReadGameModelBuffer(c.stream, *mAsset, key, mContext));
+        EXPECT_EQ(mAsset->mFileImage, file);
+        EXPECT_EQ(mAsset->mRootWords[0], 92u);
+        EXPECT_EQ(uint32_t(c.stream->GetPosition()), c.stream->GetSize()) << "taken to its end";
+    }
+    onDisk.Close();
 }
 
 TEST_F(GameModelReaderTest, ModelsWhoseMaterialsGiveOneKeyShareTheParameterArray)
