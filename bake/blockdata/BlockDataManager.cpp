@@ -2,6 +2,7 @@
 
 #include "graphics/world/models/ModelWorldManager.h"
 
+#include "Core/AxlKernel/memory/IntrusivePtr.h"
 #include "Core/AxlKernel/system/CommandLine.h"
 #include "app/kernel/AppServiceTables.h"
 #include "app/kernel/DirectPropertyList.h"
@@ -647,8 +648,7 @@ void cBlockDataManager::PublishAfterSaves(const Zo::ResourceKey& key, bool useSo
         return;
     // The records are copied once the package saves started so far (the bake's maps among
     // them) have reached the disk; the main thread goes on meanwhile.
-    AddRef();
-    std::shared_ptr<cBlockDataManager> held(this, [](cBlockDataManager* manager) { manager->Release(); });
+    zostl::intrusive_ptr<cBlockDataManager> held(this);
     Resource::AfterSaves([held, key, useSourceControl, folder = std::string(subFolder), kind] {
         held->PublishRecordsOf(key, useSourceControl, folder.c_str(), kind);
     });
