@@ -2,6 +2,7 @@
 
 #include "graphics/world/models/ModelWorldManager.h"
 
+#include "Core/AxlKernel/memory/IntrusivePtr.h"
 #include "Core/AxlKernel/system/CommandLine.h"
 #include "app/kernel/AppServiceTables.h"
 #include "app/kernel/DirectPropertyList.h"
@@ -615,9 +616,14 @@ private:
 
 void cBlockDataManager::PublishToData(const Zo::ResourceKey& key, bool useSourceControl, const char* subFolder)
 {
-    const char* kind = Publish::KindFolderName(Bake::KindLetter(key.mGroup));
-    if (!kind)
-        return;
+    if (MarkPublished(key))
+        PublishAfterSaves(key, useSourceControl, subFolder);
+}
+
+bool cBlockDataManager::MarkPublished(const Zo::ResourceKey& key)
+{
+    if (!Publish::KindFolderName(Bake::KindLetter(key.mGroup)))
+        return false;
     auto publishList = [&](uint32_t group) {
         cPropertyList* list = FindPropertyList(key.mInstance, group);
         if (!list)
@@ -632,10 +638,17 @@ void cBlockDataManager::PublishToData(const Zo::ResourceKey& key, bool useSource
     publishList(key.mGroup);
     if (Bake::KindLetter(key.mGroup) == 'b' && Bake::CreatureLevel(key.mGroup) == 0)
         publishList(Bake::WithLevel(key.mGroup, 1));
+    return true;
+}
+
+void cBlockDataManager::PublishAfterSaves(const Zo::ResourceKey& key, bool useSourceControl, const char* subFolder)
+{
+    const char* kind = Publish::KindFolderName(Bake::KindLetter(key.mGroup));
+    if (!kind)
+        return;
     // The records are copied once the package saves started so far (the bake's maps among
     // them) have reached the disk; the main thread goes on meanwhile.
-    AddRef();
-    std::shared_ptr<cBlockDataManager> held(this, [](cBlockDataManager* manager) { manager->Release(); });
+    zostl::intrusive_ptr<cBlockDataManager> held(this);
     Resource::AfterSaves([held, key, useSourceControl, folder = std::string(subFolder), kind] {
         held->PublishRecordsOf(key, useSourceControl, folder.c_str(), kind);
     });
@@ -991,10 +1004,13 @@ void cBlockDataManager::FinishBakeWithoutRender()
     mStatus.mPaintLastSeconds = first;
     mStatus.mPaintTotalSeconds += first;
     ++mStatus.mCompletions;
-    if (mCurrent.mParams.mFlags & Bake::kBakePromote)
-        PublishToData(mCurrent.mKey, (mCurrent.mParams.mFlags & Bake::kBakePromoteFlag) != 0, kPublishFolder);
+    // The lists are marked published before the baked model's save takes them, and that save
+    // joins the chain before the copying waits on it, so the copy finds the model saved.
+    const bool published = (mCurrent.mParams.mFlags & Bake::kBakePromote) && MarkPublished(mCurrent.mKey);
     if ((mCurrent.mParams.mFlags & Bake::kBakeKeepLists) == 0)
         SaveBakedModel(mCurrent.mKey.mInstance, group);
+    if (published)
+        PublishAfterSaves(mCurrent.mKey, (mCurrent.mParams.mFlags & Bake::kBakePromoteFlag) != 0, kPublishFolder);
     if (cGraphicsSystem* graphics = GetGraphicsSystem())
         graphics->ReleaseBakeTargets();
     NotifyBakeDone(mCurrent.mKey, total, first);

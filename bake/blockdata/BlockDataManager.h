@@ -285,6 +285,11 @@ private:
     // The lists are saved at once; the records are copied once the package saves started so far
     // have ended (at once without a save in flight), the main thread not waiting for them.
     void PublishToData(const Zo::ResourceKey& key, bool useSourceControl, const char* subFolder);
+    // The marking half of PublishToData: the lists marked and saved at once; false for a kind
+    // without a folder (nothing is published).
+    bool MarkPublished(const Zo::ResourceKey& key);
+    // The rest of PublishToData: the copy once the saves started so far have ended.
+    void PublishAfterSaves(const Zo::ResourceKey& key, bool useSourceControl, const char* subFolder);
     // The copying half of PublishToData, into the kind folder.
     void PublishRecordsOf(const Zo::ResourceKey& key, bool useSourceControl, const char* subFolder,
                           const char* kind);

@@ -1100,10 +1100,11 @@ bool cMovieStore::PlayersHit(float x, float y) const
 
 cMoviePlayer* cMovieStore::FindPlayer(const std::string& movieName) const
 {
-    for (const auto& movie : mMovies)
-        if (movie->mAlive && movie->mName == movieName)
-            return movie->mpPlayer.get();
-    return nullptr;
+    if (movieName == kContainerName)
+        return mMovies[0]->mpPlayer.get();
+    const auto alive = mAliveMovies.lower_bound(movieName); // the first loaded of the name
+    return alive != mAliveMovies.end() && alive->first == movieName ? mMovies[alive->second]->mpPlayer.get()
+                                                                    : nullptr;
 }
 
 cLoggedValue cMovieStore::CallGame(const std::string& name, std::vector<cLoggedValue>& arguments)
@@ -1227,8 +1228,11 @@ std::vector<std::string> cMovieStore::LogTextsOf(const std::string& name) const
 
 bool cMovieStore::IsMovieLoaded(const std::string& name) const
 {
-    for (const auto& movie : mMovies)
-        if (movie->mAlive && movie->mCompleted && movie->mName == name)
+    if (name == kContainerName)
+        return true; // the container is loaded from the start
+    const auto [first, last] = mAliveMovies.equal_range(name);
+    for (auto alive = first; alive != last; ++alive)
+        if (mMovies[alive->second]->mCompleted)
             return true;
     return false;
 }

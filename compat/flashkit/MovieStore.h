@@ -214,7 +214,8 @@ private:
     std::map<uint64_t, std::unique_ptr<cNode>> mNodes;
     std::vector<std::unique_ptr<cMovie>> mMovies; // index 0 the container
     // The loaded movies (not the container) by name, each name's in the order they loaded, so
-    // that a load and an unload find theirs without walking every movie loaded before.
+    // that a load, an unload and the look-ups by name find theirs without walking every movie
+    // loaded before.
     std::multimap<std::string, uint32_t> mAliveMovies;
     // Makes the movie's player of its definition's library, drawing with the store's glyphs and
     // the images given.

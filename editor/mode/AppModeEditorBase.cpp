@@ -56,7 +56,6 @@
 namespace {
 
 // The editor budget's counters: the currency and the five allowances.
-constexpr uint32_t kPaletteBudgetCounters = 6;
 
 // The name panel: the editor screen's window, the name kind of its generator, whether the name
 // can be edited, and the text shown for an empty name.
@@ -143,6 +142,7 @@ cAppModeEditorBase::~cAppModeEditorBase()
     // The registrations still held go first, so that no message reaches a mode half taken down.
     Unregister(mLifeRegistration);
     Unregister(mEditRegistration);
+    Unregister(mBudgetRegistration);
     Unregister(mThirdRegistration);
     cAppModeEditorBase::ReleasePalettes();
     ReleaseNamePanel();
@@ -285,6 +285,8 @@ bool cAppModeEditorBase::Enter()
     mpModel->AddRef();
     mpModel->SetObserver(mpPartLoadListener);
     Register(mEditRegistration, kEditMessageIds, std::size(kEditMessageIds));
+    // The palette budget follows the part budget's counters as they change.
+    Register(mBudgetRegistration, &kMsgCounterChanged, 1);
     RegisterCheats();
     ResetGifCapture();
     RecordTelemetryValue(mModelTypeId, 0, mModelTypeId);
@@ -423,6 +425,7 @@ void cAppModeEditorBase::Exit()
     ShutdownPreviewWorld();
     RestoreCameraBeforeEdit();
     Unregister(mEditRegistration);
+    Unregister(mBudgetRegistration);
     if (wasActive)
         mTimeInEditor += ReadClock() - mEnterTime;
 }
@@ -772,12 +775,11 @@ void cAppModeEditorBase::BuildPalettes()
     {
         mpPaletteBudget = new cEditorBudget;
         mpPaletteBudget->AddRef();
-        mpPaletteBudget->Resize(kPaletteBudgetCounters);
+        mpPaletteBudget->Resize(uint32_t(cPartCosts::kCounters));
         mpPaletteBudget->SetBlockDataManager(GetBlockDataManager());
         AppLog("editor: the palettes ask the editor budget, %u counters in step with the part budget",
-               kPaletteBudgetCounters);
+               uint32_t(cPartCosts::kCounters));
     }
-    SyncPaletteBudget();
     for (const sPaletteSlot& slot : palettes)
     {
         Zo::ResourceKey key;
@@ -840,17 +842,21 @@ void cAppModeEditorBase::SyncPaletteBudget()
 {
     if (!mpPaletteBudget || !mpBudget)
         return;
-    for (uint32_t i = 0; i < kPaletteBudgetCounters; ++i)
-    {
-        mpPaletteBudget->SetLimit(i, mpBudget->GetLimit(i));
-        mpPaletteBudget->SetLink(i, mpBudget->GetLink(i));
-        mpPaletteBudget->SetCount(i, mpBudget->GetCount(i));
-    }
+    for (uint32_t i = 0; i < uint32_t(cPartCosts::kCounters); ++i)
+        SyncPaletteCounter(i);
+}
+
+void cAppModeEditorBase::SyncPaletteCounter(uint32_t i)
+{
+    if (!mpPaletteBudget || !mpBudget || i >= uint32_t(cPartCosts::kCounters))
+        return;
+    mpPaletteBudget->SetLimit(i, mpBudget->GetLimit(i));
+    mpPaletteBudget->SetLink(i, mpBudget->GetLink(i));
+    mpPaletteBudget->SetCount(i, mpBudget->GetCount(i));
 }
 
 void cAppModeEditorBase::UpdatePaletteViews(float elapsed)
 {
-    SyncPaletteBudget();
     // Each view ticks only while its screen window is absent or shown.
     const std::pair<cPalettePanel*, IUIWindow*> views[] = {{mpBuildPaletteView, mpBuildPaletteWindow},
                                                            {mpPaintPaletteView, mpPaintPaletteWindow}};

@@ -245,6 +245,8 @@ public:
     cEditorBudget* GetPaletteBudget() const { return mpPaletteBudget; }
     // Brings the palette budget's counters in line with the part budget's.
     void SyncPaletteBudget();
+    // Counter i of the palette budget in line with the part budget's (on its change notice).
+    void SyncPaletteCounter(uint32_t i);
     // The palette views (null until a palette is shown on a screen window).
     cPalettePanel* GetBuildPaletteView() const { return mpBuildPaletteView; }
     cPalettePanel* GetPaintPaletteView() const { return mpPaintPaletteView; }
@@ -870,6 +872,7 @@ protected:
     std::map<uint32_t, uint32_t> mKindMap;
     Registration mLifeRegistration;
     Registration mEditRegistration;
+    Registration mBudgetRegistration; // the part budget's change notices, while active
     Registration mThirdRegistration;
     uint64_t mModelStartTime = 0;
     uint64_t mEnterTime = 0;

@@ -308,6 +308,12 @@ bool cAppModeEditorBase::HandleMessage(uint32_t messageId, Zo::Messaging::IMessa
                 SetHoverPart(nullptr, -1);
         }
         return false;
+    case kMsgCounterChanged:
+        // Only the part budget's own notices: the palette budget's copy sends its own.
+        if (const auto* changed = dynamic_cast<const cCounterChangedMessage*>(message);
+            changed && mpBudget && changed->GetSource() == mpBudget)
+            SyncPaletteCounter(changed->GetCounterId());
+        return false;
     case kMsgPartAdded:
         if (const auto* basic = dynamic_cast<const OV::MessageBasicRC*>(message); basic && mpBudget)
             if (const auto* part = static_cast<const cEditorRigblock*>(basic->GetPointer(0)))

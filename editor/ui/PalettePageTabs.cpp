@@ -99,8 +99,7 @@ void cPalettePageTabs::DropTabs()
 
 void cPalettePageTabs::Shutdown()
 {
-    SetEnabled(false);
-    DropTabs();
+    SetEnabled(false); // drops the tabs
     if (mpWindow)
         mpWindow->Release();
     mpWindow = nullptr;
@@ -129,11 +128,6 @@ int32_t cPalettePageTabs::TabAt(float x, float y) const
         return -1;
     const int32_t tab = int32_t(std::floor(x * float(count) / width));
     return tab < count ? tab : count - 1;
-}
-
-IUIWindow* cPalettePageTabs::GetTabWindow(int32_t tab) const
-{
-    return tab >= 0 && size_t(tab) < mTabs.size() ? mTabs[size_t(tab)] : nullptr;
 }
 
 bool cPalettePageTabs::HandleUIMessage(IUIWindow* window, const sUIMessage& message)

@@ -44,8 +44,6 @@ public:
 
     // The tab under a point of the window (its own coordinates), -1 outside the tabs.
     int32_t TabAt(float x, float y) const;
-    // The window showing tab i, null outside the tabs or without a swatch layer.
-    IUIWindow* GetTabWindow(int32_t tab) const;
 
 private:
     ~cPalettePageTabs() = default;

@@ -1104,6 +1104,30 @@ TEST_F(BlockDataManagerTest, APublishedCreaturesRecordsLandInPreBakedCreatureWit
     }
 }
 
+// A job manager with a main thread, installed with the save chain; all put back at the end.
+struct sSaveChainJobs
+{
+    sSaveChainJobs()
+    {
+        mJobs.Init(0, nullptr);
+        mpMain = mJobs.CreateThread(0xFFFFFFFFu, false, -1);
+        mpPrevious = SetJobManager(&mJobs);
+        Resource::InitSaveChain();
+    }
+    ~sSaveChainJobs()
+    {
+        Resource::ShutdownSaveChain();
+        SetJobManager(mpPrevious);
+        mJobs.DestroyThread(mpMain);
+        mJobs.Shutdown();
+    }
+    sSaveChainJobs(const sSaveChainJobs&) = delete;
+    sSaveChainJobs& operator=(const sSaveChainJobs&) = delete;
+    cJobManager mJobs;
+    cJobThread* mpMain = nullptr;
+    IJobManager* mpPrevious = nullptr;
+};
+
 // The save job of a map still on its way into the graphics cache when the bake ends: it writes
 // its record when it runs.
 struct sLateSave
@@ -1119,11 +1143,9 @@ struct sLateSave
 
 TEST_F(BlockDataManagerTest, PublishingCopiesTheRecordsOnlyOnceThePackageSavesInFlightHaveEnded)
 {
-    cJobManager jobs;
-    jobs.Init(0, nullptr);
-    cJobThread* main = jobs.CreateThread(0xFFFFFFFFu, false, -1);
-    IJobManager* previousJobs = SetJobManager(&jobs);
-    Resource::InitSaveChain();
+    sSaveChainJobs chain;
+    cJobManager& jobs = chain.mJobs;
+    cJobThread* main = chain.mpMain;
     {
         // The saved model is stored as the copy's type in the graphics cache, with the colour
         // map; the normal map's save is still in the chain.
@@ -1163,10 +1185,58 @@ TEST_F(BlockDataManagerTest, PublishingCopiesTheRecordsOnlyOnceThePackageSavesIn
         EXPECT_EQ(scene.Published("Beast_0x40626200!0x000000c1.bem"), "model");
         list->Release();
     }
-    Resource::ShutdownSaveChain();
-    SetJobManager(previousJobs);
-    jobs.DestroyThread(main);
-    jobs.Shutdown();
+}
+
+// The baked model's save of a painted bake, made a job in the save chain as the graphics cache's
+// asynchronous save is: its "bem" record lands when the job runs.
+struct sChainedModelSave
+{
+    static inline DatabasePackedFile* sPackage = nullptr;
+    static inline IJobManager* sJobs = nullptr;
+    static inline std::vector<sLateSave> sSaves;
+    static bool Save(uint32_t instance, uint32_t group)
+    {
+        sLateSave& save = sSaves.emplace_back(sLateSave{sPackage, {instance, 0x1A99B06Bu, group}});
+        cJob* job = nullptr;
+        if (!sJobs->CreateJob(&job) || !job)
+            return false;
+        job->mFunction = &sLateSave::Run;
+        job->mUserData = &save;
+        job->mClassMask = kJobClassGeneral;
+        Resource::ChainSaveJob(job);
+        job->Submit();
+        job->Release();
+        return true;
+    }
+};
+
+TEST_F(BlockDataManagerTest, ThePublishedRecordsOfAPaintedBakeIncludeTheModelItsBakeSaved)
+{
+    sSaveChainJobs chain;
+    cJobManager& jobs = chain.mJobs;
+    cJobThread* main = chain.mpMain;
+    {
+        // Nothing of the model is saved before the bake: its copy comes from the bake's own save.
+        sPublishScene scene(0x1A99B06Bu);
+        ASSERT_TRUE(scene.mbReady);
+        sChainedModelSave::sPackage = scene.mPackages[0];
+        sChainedModelSave::sJobs = &jobs;
+        sChainedModelSave::sSaves.reserve(4);
+        cBlockDataManager::SetBakedModelSave(&sChainedModelSave::Save);
+        constexpr uint32_t instance = 0xC2u;
+        const Zo::ResourceKey creature{instance, Bake::kKindCreature, 0x40626200u};
+        scene.mResources.SetKeyName(creature, u"Beast.crt");
+        cPropertyList* list = scene.AddList(mProperties, creature);
+
+        PaintToTheEnd(*mManager, creature, Bake::kBakePromote);
+        for (int i = 0; i < 100 && jobs.RunJobs(main, nullptr, true); ++i)
+        {
+        }
+        EXPECT_EQ(sChainedModelSave::sSaves.size(), 1u);
+        EXPECT_EQ(scene.Published("Beast_0x40626200!0x000000c2.bem"), "late texture");
+        list->Release();
+        sChainedModelSave::sSaves.clear();
+    }
 }
 
 TEST_F(BlockDataManagerTest, APaintedEntryOfAnAlreadyBakedCreatureIsStillPaintedAndAnswered)

@@ -80,6 +80,7 @@ TEST_F(EditorModeFixture, EnterRunsTheSetUpInOrderAndRegistersTheEditMessages)
                          0x0052F180u, 0x056D39E9u, 0x05D02A72u, 0x01EE1009u, 0x0657ABE5u, 0x0B7FA1A2u};
     Ids expected = lifeIds;
     expected.insert(expected.end(), editIds.begin(), editIds.end());
+    expected.push_back(0x03150C27u); // the budget counters' change notice, for the palette budget
     EXPECT_EQ(server.mAdded, expected);
     EXPECT_TRUE(mode->IsActive());
     ASSERT_NE(mode->GetModel(), nullptr);
@@ -456,11 +457,11 @@ TEST_F(EditorModeFixture, DestructionReleasesWhatItHoldsInItsOrder)
     server.mpLog = nullptr;
     server.mpWatched = static_cast<Zo::Messaging::IHandler*>(mode);
 
-    // The 4 messages of the mode's life and the 27 of the edit, then each object once (the two
-    // snapshots one after the other).
-    ASSERT_GE(log.size(), 31u);
-    EXPECT_EQ(Log(log.begin(), log.begin() + 31), Log(31, "registration"));
-    const Log rest(log.begin() + 31, log.end());
+    // The 4 messages of the mode's life, the 27 of the edit and the budget's change notice, then
+    // each object once (the two snapshots one after the other).
+    ASSERT_GE(log.size(), 32u);
+    EXPECT_EQ(Log(log.begin(), log.begin() + 32), Log(32, "registration"));
+    const Log rest(log.begin() + 32, log.end());
     EXPECT_EQ(rest, (Log{"settings record", "creation record", "budget", "creature information", "snapshot",
                          "snapshot", "spine world", "tool", "main world"}));
 }

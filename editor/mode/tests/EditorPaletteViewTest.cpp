@@ -135,20 +135,31 @@ TEST_F(EditorPaletteViewTest, ThePalettesContextCarriesTheEditorBudgetInStepWith
     for (uint32_t i = 0; i < 6; ++i)
         EXPECT_EQ(budget->GetCount(i), parts->GetCount(i)) << i;
 
+    // Each counter follows on the part budget's change notice, its limit and link with it,
+    // without waiting for a frame.
     parts->SetLimit(0, 500);
+    parts->SetLink(1, 3);
     parts->SetCount(0, 321);
     parts->SetCount(5, 7);
-    parts->SetLink(1, 3);
-    mode->UpdatePaletteViews(0.016f);
+    parts->SetCount(1, 2);
     EXPECT_EQ(budget->GetCount(0), 321);
     EXPECT_EQ(budget->GetLimit(0), 500);
     EXPECT_EQ(budget->GetCount(5), 7);
+    EXPECT_EQ(budget->GetCount(1), 2);
     EXPECT_EQ(budget->GetLink(1), 3);
     EXPECT_EQ(budget->GetCount(6), 0) << "six counters";
     // A part that spends the whole cost budget leaves the palette none either.
     parts->Add(0, -321);
-    mode->UpdatePaletteViews(0.016f);
     EXPECT_EQ(budget->GetCount(0), 0);
+    // Only the part budget's notices are followed: the copy's own and another owner's are not.
+    budget->SetCount(5, 1);
+    EXPECT_EQ(budget->GetCount(5), 1);
+    SendCounterChanged(&screenWindow, 5);
+    EXPECT_EQ(budget->GetCount(5), 1);
+    // A frame does not ask the part budget again.
+    parts->SetLimit(2, 9);
+    mode->UpdatePaletteViews(0.016f);
+    EXPECT_EQ(budget->GetLimit(2), 0);
 
     manager->SetModeById(kTrundleModeId);
     mode->ReleasePalettes();

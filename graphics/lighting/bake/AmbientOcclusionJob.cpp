@@ -29,9 +29,9 @@ void DrawWorld(cModelWorld* world, uint32_t flags, cViewer* viewer, FrameStatist
 {
     if (!world)
         return;
+    // The bake's world is drawn whether it is enabled or not.
     IViewer* viewers[4] = {viewer, nullptr, nullptr, nullptr};
-    if (IRenderLayer* layer = world->GetRenderLayer())
-        layer->Render(flags, 0, viewers, context);
+    world->RenderWhetherEnabled(flags, viewers, context);
 }
 
 } // namespace

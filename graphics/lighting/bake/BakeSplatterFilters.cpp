@@ -252,7 +252,7 @@ void cTargetRenderLayer::TileRect(int32_t index, uint32_t perRow, uint32_t size,
     out[2] = out[3] = int32_t(size);
 }
 
-void cTargetRenderLayer::Render(uint32_t flags, uint32_t reserved, IViewer* const* viewers, FrameStatistics* context)
+void cTargetRenderLayer::Render(uint32_t flags, uint32_t, IViewer* const* viewers, FrameStatistics* context)
 {
     cGraphicsSystem* system = GetGraphicsSystem();
     if (!mViewer || !system)
@@ -269,12 +269,12 @@ void cTargetRenderLayer::Render(uint32_t flags, uint32_t reserved, IViewer* cons
     if (mViewer->BeginUpdate())
         mViewer->ClearTargets(IViewer::kClearAll);
     mViewer->EndUpdate();
-    if (mSource)
-        if (IRenderLayer* layer = mSource->GetRenderLayer()) {
-            IViewer* use[4] = {mViewer, viewers ? viewers[1] : nullptr, viewers ? viewers[2] : nullptr,
-                               viewers ? viewers[3] : nullptr};
-            layer->Render(flags, reserved, use, context);
-        }
+    if (mSource) {
+        // The source world is drawn whether it is enabled or not.
+        IViewer* use[4] = {mViewer, viewers ? viewers[1] : nullptr, viewers ? viewers[2] : nullptr,
+                           viewers ? viewers[3] : nullptr};
+        mSource->RenderWhetherEnabled(flags, use, context);
+    }
     BindTarget(mViewer, atlas, false);
     int32_t rect[4];
     TileRect(mTile, perRow, size, rect);

@@ -29,7 +29,7 @@ cOrthoViewsLayer::~cOrthoViewsLayer()
         mWorld->Release();
 }
 
-void cOrthoViewsLayer::Render(uint32_t flags, uint32_t reserved, IViewer* const* viewers, FrameStatistics* context)
+void cOrthoViewsLayer::Render(uint32_t flags, uint32_t, IViewer* const* viewers, FrameStatistics* context)
 {
     mViewsDrawn = 0;
     if (!mViewer)
@@ -41,12 +41,8 @@ void cOrthoViewsLayer::Render(uint32_t flags, uint32_t reserved, IViewer* const*
     } else {
         BindTarget(mViewer.get(), mKey, false);
     }
-    IRenderLayer* layer = mWorld ? mWorld->GetRenderLayer() : nullptr;
     // A bake's world is kept out of the frame's scene (not enabled); its sheet draws it
     // all the same, and leaves it as it was.
-    const bool wasEnabled = mWorld && mWorld->IsEnabled();
-    if (mWorld)
-        mWorld->SetEnabled(true);
     for (const OrthoView& view : mRequest.mViews) {
         mViewer->SetViewportXYWH(view.mViewport[0], view.mViewport[1], view.mViewport[2], view.mViewport[3]);
         mViewer->SetCameraMatrix(view.mCamera);
@@ -55,15 +51,13 @@ void cOrthoViewsLayer::Render(uint32_t flags, uint32_t reserved, IViewer* const*
             continue;
         mViewer->ClearTargets(IViewer::kClearAll);
         mViewer->EndUpdate();
-        if (layer) {
+        if (mWorld) {
             IViewer* use[4] = {mViewer.get(), viewers ? viewers[1] : nullptr, viewers ? viewers[2] : nullptr,
                                viewers ? viewers[3] : nullptr};
-            layer->Render(flags, reserved, use, context);
+            mWorld->RenderWhetherEnabled(flags, use, context);
         }
         ++mViewsDrawn;
     }
-    if (mWorld)
-        mWorld->SetEnabled(wasEnabled);
 }
 
 } // namespace Bake

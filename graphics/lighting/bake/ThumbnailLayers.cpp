@@ -43,12 +43,11 @@ void ClearThrough(cViewer* viewer)
     viewer->EndUpdate();
 }
 
-void DrawWorld(cModelWorld* world, uint32_t flags, uint32_t reserved, IViewer* const* viewers,
-               FrameStatistics* context)
+// The thumbnail's world is drawn whether it is enabled or not.
+void DrawWorld(cModelWorld* world, uint32_t flags, IViewer* const* viewers, FrameStatistics* context)
 {
     if (world)
-        if (IRenderLayer* layer = world->GetRenderLayer())
-            layer->Render(flags, reserved, viewers, context);
+        world->RenderWhetherEnabled(flags, viewers, context);
 }
 
 RenderPipeline::IGameRenderPipeline* FindScript()
@@ -183,11 +182,11 @@ void cThumbnailLayer::Render(uint32_t flags, uint32_t reserved, IViewer* const*,
     ClearThrough(mViewer.get());
     if (mOutput->style == 9)
         mViewer->SetRenderPass(15, 0);
-    DrawWorld(mDrawable, flags, reserved, own, context);
+    DrawWorld(mDrawable, flags, own, context);
     if (mOutput->autoFit && mBoundsTarget.mPage != -1) {
         Bind(mViewer.get(), mBoundsTarget);
         ClearThrough(mViewer.get());
-        DrawWorld(mDrawable, flags, reserved, own, context);
+        DrawWorld(mDrawable, flags, own, context);
         if (cRenderTargetManager* targets = Targets(); targets && !mBounds.empty()) {
             // The bounds rectangle out of its page.
             int32_t x = 0, y = 0, w = 0, h = 0, pw = 0, ph = 0;
@@ -248,12 +247,12 @@ void cScriptThumbnailLayer::ExportThumbnail(void* context, uint32_t, uint32_t, I
         to->SetPixels(pixels.data(), 0);
 }
 
-void cScriptThumbnailLayer::DrawThumbnailModels(void* context, uint32_t, uint32_t layer, IViewer* const* viewers,
+void cScriptThumbnailLayer::DrawThumbnailModels(void* context, uint32_t, uint32_t, IViewer* const* viewers,
                                                 FrameStatistics* statistics)
 {
     auto* self = static_cast<cScriptThumbnailLayer*>(context);
     if (self)
-        DrawWorld(self->mDrawable, 4, layer, viewers, statistics);
+        DrawWorld(self->mDrawable, 4, viewers, statistics);
 }
 
 void cScriptThumbnailLayer::Render(uint32_t flags, uint32_t reserved, IViewer* const* viewers,

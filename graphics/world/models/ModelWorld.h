@@ -338,8 +338,11 @@ public:
     static constexpr uint32_t kRenderUnsorted = 0x8000;
     static constexpr uint32_t kRenderSingleList = 0x10000;
     static constexpr int32_t kRenderViewers = 4;
-    // viewers: kRenderViewers entries (null: none).
+    // viewers: kRenderViewers entries (null: none). Nothing while the world is not enabled.
     void Render(uint32_t flags, IViewer* const* viewers, void* drawArgument);
+    // Render whether the world is enabled or not (a bake's world, kept out of the frame's
+    // scene, drawn by its bake); the world is left as it was.
+    void RenderWhetherEnabled(uint32_t flags, IViewer* const* viewers, void* drawArgument);
     // The world as a layer of the renderer (its reference count is the world's).
     IRenderLayer* GetRenderLayer();
     // The lists of the last gather (0 opaque, 1 blended), as drawn.

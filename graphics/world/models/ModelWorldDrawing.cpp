@@ -91,7 +91,13 @@ void cModelWorld::DeleteLayer(cLayer* layer) { delete layer; }
 
 void cModelWorld::Render(uint32_t flags, IViewer* const* viewers, void* drawArgument)
 {
-    if (!mEnabled || !AppPropertyList().GetBool(kPropDrawModels))
+    if (mEnabled)
+        RenderWhetherEnabled(flags, viewers, drawArgument);
+}
+
+void cModelWorld::RenderWhetherEnabled(uint32_t flags, IViewer* const* viewers, void* drawArgument)
+{
+    if (!AppPropertyList().GetBool(kPropDrawModels))
         return;
     const int32_t passIndex = int32_t(flags & 0xFF);
     if (passIndex >= kPassCount)

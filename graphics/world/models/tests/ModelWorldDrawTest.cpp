@@ -307,6 +307,26 @@ TEST_F(ModelWorldDrawTest, NothingIsDrawnWithoutWorldSwitchOrViewer)
     }
 }
 
+TEST_F(ModelWorldDrawTest, ADisabledWorldIsDrawnWhenAskedToWhetherEnabledAndStaysDisabled)
+{
+    Model(0, 20, 2);
+    Model(0, 10, 1);
+    mWorld->SetEnabled(false);
+    gSeen.clear();
+    compat::d3d9::ClearCallLog();
+    mWorld->RenderWhetherEnabled(0, mViewers, nullptr);
+    EXPECT_EQ(DrawnReds(), (std::vector<float>{1, 2}));
+    EXPECT_EQ(Draws(), 2u);
+    EXPECT_FALSE(mWorld->IsEnabled());
+    // The models' switch still holds.
+    AppPropertyList().SetBool(5, false);
+    compat::d3d9::ClearCallLog();
+    mWorld->RenderWhetherEnabled(0, mViewers, nullptr);
+    EXPECT_EQ(Draws(), 0u);
+    AppPropertyList().SetBool(5, true);
+    mWorld->SetEnabled(true);
+}
+
 TEST_F(ModelWorldDrawTest, FailedBeginUpdateDrawsNothingAfterTheGather)
 {
     Model(0, 10, 1);

@@ -734,12 +734,14 @@ void cFlashRendererD3D9::SetIndexData(const void* indices, uint32_t count, eInde
     mIndexCount = mpIndexData ? count : 0;
 }
 
-bool cFlashRendererD3D9::ConvertVertices(uint32_t first, uint32_t count, uint32_t layout,
-                                         std::vector<uint8_t>& out) const
+const uint8_t* cFlashRendererD3D9::ConvertVertices(uint32_t first, uint32_t count, uint32_t layout,
+                                                   std::vector<uint8_t>& out) const
 {
     if (!mpVertexData || uint64_t(first) + count > mVertexCount)
-        return false;
+        return nullptr;
     const uint32_t inStride = mVertexFormat == eVertexFormat::kXY16i ? 4 : mVertexFormat == eVertexFormat::kXY16iC32 ? 8 : 12;
+    if (inStride == kStride[layout])
+        return mpVertexData + size_t(first) * inStride;
     out.resize(size_t(count) * kStride[layout]);
     for (uint32_t v = 0; v < count; ++v)
     {
@@ -757,7 +759,7 @@ bool cFlashRendererD3D9::ConvertVertices(uint32_t first, uint32_t count, uint32_
             std::memcpy(o + 8, &factors, 4);
         }
     }
-    return true;
+    return out.data();
 }
 
 // ---- Drawing -------------------------------------------------------------------------------
@@ -812,9 +814,8 @@ void cFlashRendererD3D9::DrawIndexedTriList(int32_t baseVertex, uint32_t minVert
             break;
         }
     }
-    // Plain positions in the plain layout are drawn from the caller's bytes as they stand.
-    const bool asTheyStand = layout == 0 && mVertexFormat == eVertexFormat::kXY16i;
-    if (!asTheyStand && !ConvertVertices(uint32_t(first), vertexCount, layout, mConverted))
+    const uint8_t* vertices = ConvertVertices(uint32_t(first), vertexCount, layout, mConverted);
+    if (!vertices)
         return;
     std::vector<uint16_t>& indices = mIndexScratch;
     indices.resize(size_t(indexEnd - startIndex));
@@ -823,7 +824,7 @@ void cFlashRendererD3D9::DrawIndexedTriList(int32_t baseVertex, uint32_t minVert
 
     shape.key = cBatchKey{layout, PixelProgramFor(fill, mBlendMode), mBlendMode, t0, t1,
                           t0 != nullptr && mFillTextures[0].wrap};
-    shape.vertices = asTheyStand ? mpVertexData + size_t(first) * kStride[0] : mConverted.data();
+    shape.vertices = vertices;
     shape.vertexCount = vertexCount;
     shape.indices = indices.data();
     shape.indexCount = uint32_t(indices.size());
@@ -860,8 +861,10 @@ void cFlashRendererD3D9::DrawLineStrip(int32_t baseVertex, uint32_t lineCount)
         return;
     if (baseVertex < 0 || uint64_t(baseVertex) + lineCount + 1 > mVertexCount || lineCount + 1 > kMaxVertices)
         return;
-    if (!ConvertVertices(uint32_t(baseVertex), lineCount + 1, 0, mConverted))
+    const uint8_t* vertices = ConvertVertices(uint32_t(baseVertex), lineCount + 1, 0, mConverted);
+    if (!vertices)
         return;
+    const size_t bytes = size_t(lineCount + 1) * kStride[0];
     Flush();
     float colour[4];
     ColourOf(mLineColour, colour);
@@ -874,9 +877,9 @@ void cFlashRendererD3D9::DrawLineStrip(int32_t baseVertex, uint32_t lineCount)
     WriteConstants(8, &rows[0][0], 4);
     UploadShadow();
     void* data = nullptr;
-    if (Failed(mpVertices->Lock(0, uint32_t(mConverted.size()), &data, D3DLOCK_DISCARD)))
+    if (Failed(mpVertices->Lock(0, uint32_t(bytes), &data, D3DLOCK_DISCARD)))
         return;
-    std::memcpy(data, mConverted.data(), mConverted.size());
+    std::memcpy(data, vertices, bytes);
     mpVertices->Unlock();
     SetProgram(0, false, 0);
     mpDevice->SetStreamSource(0, mpVertices, 0, kStride[0]);

@@ -206,8 +206,10 @@ private:
     void SetRenderState(D3DRENDERSTATETYPE state, uint32_t value) { mpDevice->SetRenderState(state, value); }
     void SetProgram(uint32_t layout, bool batched, uint32_t pixel);
     void Camera();
-    // Copies the vertices [first, first + count) of the kit's data into the plain layout.
-    bool ConvertVertices(uint32_t first, uint32_t count, uint32_t layout, std::vector<uint8_t>& out) const;
+    // The vertices [first, first + count) of the kit's data in the plain layout: the kit's own
+    // bytes when its vertices are already laid out so (the same size), else copied into out.
+    // Null when the range is outside the data.
+    const uint8_t* ConvertVertices(uint32_t first, uint32_t count, uint32_t layout, std::vector<uint8_t>& out) const;
 
     FlashRenderer::CameraSource mCamera;
     IDirect3DDevice9* mpDevice = nullptr;
