@@ -1,9 +1,11 @@
-// The frames of the sample replay in the real client, headless at 640 x 480: what each frame
-// costs before the main loop's pacing (the replay state's end line gives it, over the frames
-// from the first played to the last), drawn through the Direct3D 9 layer on Vulkan (lavapipe
-// where there is no GPU), beside the same replay on the recording device, which draws nothing:
-// the difference is what drawing the frame costs. Each iteration is one run of the client
-// (about 15 s); the manual time is the work of one frame.
+// The frames of the sample replay in the real client, headless at 640 x 480, drawn through the
+// Direct3D 9 layer on Vulkan (lavapipe where there is no GPU), beside the same replay on the
+// recording device, which draws nothing: the difference is what drawing the frame costs. The
+// client runs with -targetFrameMs:0, so no pacing sleep hides the device's work on a frame
+// (recorded while the device draws the one before): the replay's own seconds over the frames
+// it played are what a frame costs in all. Each iteration is one run of the client (about
+// 15 s), five of them; the manual time is that wall time of one frame, and the counter "work ms" is the
+// replay state's own "ms of work a frame" (the main thread's part).
 
 #include <benchmark/benchmark.h>
 
@@ -33,6 +35,7 @@ struct cReplayRun
     std::string mWhy;
     double mMsPerFrame = 0.0;
     double mFrames = 0.0;
+    double mSeconds = 0.0;
 };
 
 cReplayRun RunReplay(const std::vector<std::string>& extra)
@@ -49,7 +52,8 @@ cReplayRun RunReplay(const std::vector<std::string>& extra)
                                        "-dataDir:" + data,
                                        "-userDataDir:" + (work / "user").string(),
                                        "-replay:" + data + "/Replays/Sample.replay",
-                                       "-quitAtReplayEnd"};
+                                       "-quitAtReplayEnd",
+                                       "-targetFrameMs:0"};
     arguments.insert(arguments.end(), extra.begin(), extra.end());
     std::vector<char*> argv;
     for (std::string& argument : arguments)
@@ -84,8 +88,15 @@ cReplayRun RunReplay(const std::vector<std::string>& extra)
     }
     std::ifstream in(log);
     const std::regex line(R"(replay state: (\d+) frames while it played, ([0-9.]+) ms of work a frame)");
+    const std::regex end(R"(replay state: .* played to its end, ([0-9.]+) of [0-9.]+ s)");
+    const std::regex paced("target frame time: 0 ms from -targetFrameMs");
+    bool unpaced = false;
     for (std::string text; std::getline(in, text);) {
         std::smatch found;
+        if (std::regex_search(text, paced))
+            unpaced = true;
+        if (std::regex_search(text, found, end))
+            run.mSeconds = std::stod(found[1]);
         if (std::regex_search(text, found, line)) {
             run.mFrames = std::stod(found[1]);
             run.mMsPerFrame = std::stod(found[2]);
@@ -97,6 +108,9 @@ cReplayRun RunReplay(const std::vector<std::string>& extra)
         run.mWhy = "the client ended with status " + std::to_string(status);
     } else if (!run.mOk) {
         run.mWhy = "the client's log has no line of the replay's frames";
+    } else if (!unpaced || run.mSeconds <= 0.0 || run.mFrames <= 0.0) {
+        run.mOk = false;
+        run.mWhy = unpaced ? "the client's log has no line of the replay's end" : "the client kept its pacing sleep";
     }
     fs::remove_all(work);
     return run;
@@ -110,15 +124,27 @@ void BM_SampleReplayFrame(benchmark::State& state, bool record)
             state.SkipWithError(run.mWhy.c_str());
             break;
         }
-        state.SetIterationTime(run.mMsPerFrame / 1000.0);
+        const double wallMs = run.mSeconds * 1000.0 / run.mFrames;
+        state.SetIterationTime(wallMs / 1000.0);
         state.counters["frames"] = run.mFrames;
-        state.counters["fps"] = 1000.0 / run.mMsPerFrame;
+        state.counters["replay s"] = run.mSeconds;
+        state.counters["fps"] = 1000.0 / wallMs;
+        state.counters["work ms"] = run.mMsPerFrame;
     }
 }
 
 } // namespace
 
-BENCHMARK_CAPTURE(BM_SampleReplayFrame, vulkan, false)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(BM_SampleReplayFrame, record, true)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
+// One run of the client an iteration and five repetitions, so the median is a run's own.
+BENCHMARK_CAPTURE(BM_SampleReplayFrame, vulkan, false)
+    ->UseManualTime()
+    ->Iterations(1)
+    ->Repetitions(5)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_SampleReplayFrame, record, true)
+    ->UseManualTime()
+    ->Iterations(1)
+    ->Repetitions(5)
+    ->Unit(benchmark::kMillisecond);
 
 BENCHMARK_MAIN();

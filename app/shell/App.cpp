@@ -191,6 +191,24 @@ void App::SetOnlineServicesEnabled(bool enabled)
 
 namespace {
 
+// -targetFrameMs:<n> replaces the data's target frame time; a bad value is reported and the
+// data's stays.
+void ApplyTargetFrameMs(const CommandLine& commandLine)
+{
+    std::u16string value;
+    if (!Switches::Value(commandLine, Switches::kTargetFrameMs, value))
+        return;
+    int32_t ms = 0;
+    std::string error;
+    if (Switches::ParseTargetFrameMs(value, ms, error)) {
+        AppPropertyList().SetInt32(kAppPropertyTargetFrameMs, ms);
+        AppLog("target frame time: %d ms from -targetFrameMs%s", ms, ms == 0 ? " (no pacing sleep)" : "");
+    } else {
+        AppLog("target frame time: -targetFrameMs:%s is %s; it stays %d ms", ConvertToString8FromString16(value).c_str(),
+               error.c_str(), int32_t(AppPropertyList().GetUInt32(kAppPropertyTargetFrameMs)));
+    }
+}
+
 // The device draws through Vulkan where a Vulkan device is found, unless the switch or the
 // setting asks for the recording back end.
 void ChooseRenderer(const CommandLine& commandLine)
@@ -352,6 +370,7 @@ bool App::Init(CommandLine& commandLine)
         AppPropertyList().SetProperty(kAppPropertyNoReplay, ZoVariant(true));
     if (Switches::Has(commandLine, Switches::kNoLocalReplay))
         AppPropertyList().SetProperty(kAppPropertyNoLocalReplay, ZoVariant(true));
+    ApplyTargetFrameMs(commandLine);
     ChooseRenderer(commandLine);
     if (!mFramework->CreateDevice(commandLine)) {
         mExitCode = kStartFailedExitCode;

@@ -72,4 +72,28 @@ bool ParseResolution(const std::u16string& value, int32_t& width, int32_t& heigh
     return true;
 }
 
+bool ParseTargetFrameMs(const std::u16string& value, int32_t& ms, std::string& error)
+{
+    if (value.empty()) {
+        error = "no number";
+        return false;
+    }
+    int32_t number = 0;
+    for (char16_t c : value) {
+        if (c < u'0' || c > u'9') {
+            error = "not a number";
+            return false;
+        }
+        // Past the limit the digits still count (a later letter is still no number).
+        if (number <= kMaxTargetFrameMs)
+            number = number * 10 + int32_t(c - u'0');
+    }
+    if (number > kMaxTargetFrameMs) {
+        error = "out of range (0 to " + std::to_string(kMaxTargetFrameMs) + " ms)";
+        return false;
+    }
+    ms = number;
+    return true;
+}
+
 } // namespace Switches

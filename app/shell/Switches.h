@@ -57,6 +57,11 @@ inline constexpr const char16_t* kCaptureFrame = u"captureFrame";
 // "-captureReplayAt:<seconds>[,<seconds>...]": with -capturePng, the frames shown when the replay
 // being played passes those times of its own are captured instead (one file a moment).
 inline constexpr const char16_t* kCaptureReplayAt = u"captureReplayAt";
+// "-targetFrameMs:<n>": the main loop's target frame time in milliseconds (App property 44,
+// 33 in the default data) from start-up on; 0 runs each frame as soon as the last one ends,
+// with no pacing sleep (to measure what a frame costs).
+inline constexpr const char16_t* kTargetFrameMs = u"targetFrameMs";
+inline constexpr int32_t kMaxTargetFrameMs = 1000;
 
 bool Has(const CommandLine& commandLine, const char16_t* name);
 // true and the value when the switch is given with one (an empty value counts as none).
@@ -65,5 +70,8 @@ bool Value(const CommandLine& commandLine, const char16_t* name, std::u16string&
 bool DecimalValue(const CommandLine& commandLine, const char16_t* name, int32_t& value);
 // "%dx%d": true with both numbers when both parse.
 bool ParseResolution(const std::u16string& value, int32_t& width, int32_t& height);
+// A target frame time: decimal digits only, 0 to kMaxTargetFrameMs; false with a reason
+// otherwise (ms untouched).
+bool ParseTargetFrameMs(const std::u16string& value, int32_t& ms, std::string& error);
 
 } // namespace Switches

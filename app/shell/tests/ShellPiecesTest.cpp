@@ -44,6 +44,43 @@ TEST(SwitchesTest, SyntaxCaseAndValues)
     EXPECT_FALSE(Switches::ParseResolution(u"800x", width, height));
 }
 
+TEST(SwitchesTest, ATargetFrameTimeIsADecimalNumberOfMillisecondsUpToOneSecond)
+{
+    struct cCase
+    {
+        const char16_t* mText;
+        bool mRead;
+        int32_t mMs;
+    };
+    const cCase cases[] = {
+        {u"33", true, 33},           {u"0", true, 0},          {u"1000", true, 1000},   {u"007", true, 7},
+        {u"1001", false, 0},         {u"99999999999", false, 0}, {u"-1", false, 0},    {u"+5", false, 0},
+        {u"fast", false, 0},         {u"16ms", false, 0},      {u"1.5", false, 0},      {u"", false, 0},
+        {u" 16", false, 0},          {u"99999999999x", false, 0},
+    };
+    for (const cCase& c : cases) {
+        int32_t ms = -7;
+        std::string error;
+        const bool read = Switches::ParseTargetFrameMs(c.mText, ms, error);
+        const std::string shown(c.mText, c.mText + std::char_traits<char16_t>::length(c.mText));
+        EXPECT_EQ(read, c.mRead) << shown;
+        EXPECT_EQ(ms, c.mRead ? c.mMs : -7) << shown;
+        EXPECT_EQ(error.empty(), c.mRead) << shown;
+    }
+    std::string error;
+    int32_t ms = 0;
+    EXPECT_FALSE(Switches::ParseTargetFrameMs(u"1001", ms, error));
+    EXPECT_NE(error.find("out of range"), std::string::npos) << error;
+    EXPECT_FALSE(Switches::ParseTargetFrameMs(u"99999999999x", ms, error));
+    EXPECT_EQ(error, "not a number");
+
+    CommandLine commandLine = MakeCommandLine({"quillmoor", "-TargetFrameMs:0"});
+    std::u16string value;
+    ASSERT_TRUE(Switches::Value(commandLine, Switches::kTargetFrameMs, value));
+    ASSERT_TRUE(Switches::ParseTargetFrameMs(value, ms, error));
+    EXPECT_EQ(ms, 0);
+}
+
 // --- folders ----------------------------------------------------------------------------
 
 class FoldersTest : public ::testing::Test
