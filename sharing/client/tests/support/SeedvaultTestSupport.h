@@ -177,11 +177,13 @@ private:
     cSeedvaultClient* mClient;
 };
 
-// Dispatches the client's posted results until done() holds; a guard against a hang, not a
-// measured time.
+// Dispatches the client's posted results until done() holds. The jobs answer from threads of
+// their own, so a busy machine can take long: the bound (two minutes of the wall clock) is a
+// guard against a hang, not a measured time.
 inline bool TickUntil(cSeedvaultClient& client, const std::function<bool()>& done)
 {
-    for (int i = 0; i < 3000; ++i) {
+    const auto giveUp = std::chrono::steady_clock::now() + std::chrono::minutes(2);
+    while (std::chrono::steady_clock::now() < giveUp) {
         if (done()) {
             return true;
         }
