@@ -12,43 +12,12 @@
 set -u
 exe="$1"
 data="$2"
-for tool in Xvfb xdotool import; do
-  if ! command -v "$tool" >/dev/null 2>&1; then
-    echo "SKIPPED: $tool is missing (scripts/setup installs xvfb, xdotool and imagemagick)"
-    exit 77
-  fi
-done
-work="$(mktemp -d)"
-cleanup() {
-  [ -n "${client:-}" ] && kill "$client" 2>/dev/null
-  [ -n "${xvfb:-}" ] && kill "$xvfb" 2>/dev/null
-  wait 2>/dev/null
-  rm -rf "$work"
-}
-trap cleanup EXIT
+WAIT_TENTHS=600 # wait_for waits up to 60 s here
+source "$(dirname "$0")/window_common.sh"
+need_tools Xvfb xdotool import
 fail() { echo "FAIL: $*"; [ -f "$work/log" ] && grep "editor\|console" "$work/log" | tail -30; exit 1; }
 
-# Waits (bounded, 60 s) until the command succeeds.
-wait_for() {
-  for _ in $(seq 1 600); do
-    "$@" >/dev/null 2>&1 && return 0
-    sleep 0.1
-  done
-  return 1
-}
-logged() { grep -qF -- "$1" "$work/log"; }
-gone() { ! kill -0 "$client" 2>/dev/null; }
-
-Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
-xvfb=$!
-wait_for test -s "$work/display" || fail "Xvfb did not start: $(cat "$work/xvfb.log")"
-export DISPLAY=":$(cat "$work/display")"
-wait_for xdotool getmouselocation || fail "the display $DISPLAY does not answer"
-export XDG_RUNTIME_DIR="$work/run" XDG_DATA_HOME="$work/share"
-mkdir -p "$XDG_RUNTIME_DIR"
-export SDL_AUDIODRIVER=dummy
-# As in the window run: the X libraries keep memory to the end of the process.
-export LSAN_OPTIONS="detect_leaks=0"
+start_display
 args=(-nolauncher -noBackground "-dataDir:$data" "-userDataDir:$work/user")
 
 start_client() {

@@ -14,40 +14,12 @@ set -u
 exe="$1"
 data="$2"
 closer="$3"
-for tool in Xvfb xdotool import zenity; do
-  if ! command -v "$tool" >/dev/null 2>&1; then
-    echo "SKIPPED: $tool is missing (scripts/setup installs xvfb, xdotool, imagemagick and zenity)"
-    exit 77
-  fi
-done
-work="$(mktemp -d)"
-cleanup() {
-  [ -n "${client:-}" ] && kill "$client" 2>/dev/null
-  [ -n "${xvfb:-}" ] && kill "$xvfb" 2>/dev/null
-  wait 2>/dev/null
-  rm -rf "$work"
-}
-trap cleanup EXIT
+source "$(dirname "$0")/window_common.sh"
+need_tools Xvfb xdotool import zenity
 fail() { echo "FAIL: $*"; [ -f "$work/log" ] && tail -30 "$work/log"; exit 1; }
 
-# Waits (bounded, 30 s) until the command succeeds.
-wait_for() {
-  for _ in $(seq 1 300); do
-    "$@" >/dev/null 2>&1 && return 0
-    sleep 0.1
-  done
-  return 1
-}
 # The same for work that takes its time (a bake in the checked build): up to two minutes.
-wait_long() {
-  for _ in $(seq 1 1200); do
-    "$@" >/dev/null 2>&1 && return 0
-    sleep 0.1
-  done
-  return 1
-}
-logged() { grep -qF -- "$1" "$work/log"; }
-gone() { ! kill -0 "$client" 2>/dev/null; }
+wait_long() { wait_tenths 1200 "$@"; }
 # The client's exit code, once it has ended by itself (bounded).
 ended() {
   wait_for gone || fail "$1"
@@ -56,22 +28,8 @@ ended() {
   client=""
 }
 
-# A display of its own: Xvfb names the first free one on the descriptor given.
-Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
-xvfb=$!
-wait_for test -s "$work/display" || fail "Xvfb did not start: $(cat "$work/xvfb.log")"
-export DISPLAY=":$(cat "$work/display")"
-wait_for xdotool getmouselocation || fail "the display $DISPLAY does not answer"
-
-export XDG_RUNTIME_DIR="$work/run" XDG_DATA_HOME="$work/share"
-mkdir -p "$XDG_RUNTIME_DIR"
-# No sound card in CI: SDL's dummy driver plays in real time into nothing.
-export SDL_AUDIODRIVER=dummy
+start_display
 export QM_PRESENTED_FRAME="$work/frame.ppm"
-# The X and D-Bus libraries SDL opens at run time keep memory to the end of the process, and
-# SDL unloads the X ones first, so LeakSanitizer cannot even name them: no leak check here.
-# The window layer's own memory is checked by its tests on SDL's off-screen driver.
-export LSAN_OPTIONS="detect_leaks=0"
 args=(-nolauncher -noBackground "-dataDir:$data" "-userDataDir:$work/user")
 
 start_client() {
