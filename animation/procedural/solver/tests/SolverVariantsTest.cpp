@@ -50,6 +50,30 @@ struct TwoRuns
     CreatureJoint& J(int32_t i) { return body->joints[size_t(i)]; }
 };
 
+// Two unit-mass joints of a three-point chain along x (root at 0, a at 1, b at 2), the second
+// moved to x = end, for one link between them.
+struct LinkedPair
+{
+    RigHandle rig;
+    BodyHandle body;
+    CreatureJoint* a = nullptr;
+    CreatureJoint* c = nullptr;
+
+    explicit LinkedPair(float end)
+    {
+        SkeletonBuilder b;
+        b.AddPoint("root", -1, 0, 0, 0);
+        b.AddPoint("a", 0, 1, 0, 0);
+        b.AddPoint("b", 0, 2, 0, 0);
+        rig = b.Build();
+        body = MakeBody(*rig);
+        a = &body->joints[1];
+        c = &body->joints[2];
+        a->solver.inverseMass = c->solver.inverseMass = 1;
+        c->solver.particle[0] = end;
+    }
+};
+
 BodySolverLink* FindFlag(cCreatureInstance& body, uint32_t flag)
 {
     for (BodySolverLink& l : body.solverState.links)
@@ -140,16 +164,9 @@ TEST_F(SolverVariants, ArcProjectionWithoutASideTakesTheChordPoint)
 TEST_F(SolverVariants, CachedModeMeasuresFromTheCache)
 {
     Use(0, 1, 0);
-    SkeletonBuilder b;
-    b.AddPoint("root", -1, 0, 0, 0);
-    b.AddPoint("a", 0, 1, 0, 0);
-    b.AddPoint("b", 0, 2, 0, 0);
-    RigHandle rig = b.Build();
-    BodyHandle body = MakeBody(*rig);
-    CreatureJoint* a = &body->joints[1];
-    CreatureJoint* c = &body->joints[2];
-    a->solver.inverseMass = c->solver.inverseMass = 1;
-    c->solver.particle[0] = 3;
+    LinkedPair pair(3);
+    CreatureJoint* a = pair.a;
+    CreatureJoint* c = pair.c;
     BodySolverLink link;
     link.Init(a, c, 2.0f, 0);
     link.cachedInvLength = 0.5f; // as if the link still measured 2
@@ -203,16 +220,9 @@ TEST_F(SolverVariants, LinearRangeUsesStraightRestsAndALinearSoftening)
     EXPECT_EQ(ranges, 2);
 
     // Stretched to twice its rest: ratio 0.5 softens to 0.875, s = 0.125 x 0.5 / 2.
-    SkeletonBuilder b;
-    b.AddPoint("root", -1, 0, 0, 0);
-    b.AddPoint("a", 0, 1, 0, 0);
-    b.AddPoint("b", 0, 2, 0, 0);
-    RigHandle rig = b.Build();
-    BodyHandle body = MakeBody(*rig);
-    CreatureJoint* a = &body->joints[1];
-    CreatureJoint* c = &body->joints[2];
-    a->solver.inverseMass = c->solver.inverseMass = 1;
-    c->solver.particle[0] = 2;
+    LinkedPair pair(2);
+    CreatureJoint* a = pair.a;
+    CreatureJoint* c = pair.c;
     BodySolverLink link;
     link.Init(a, c, 1.0f, BodySolverLink::kRange);
     link.ProjectDistance(1);
