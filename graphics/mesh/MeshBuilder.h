@@ -21,7 +21,6 @@
 // index arrays for positions, normals and the shared texture/colour entry.
 
 #include <array>
-#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -178,8 +177,6 @@ private:
     void WeldVertices();
     bool WeldOneAttributeSet();
     void RebuildAttributeSets(const std::vector<std::array<uint32_t, 6>>& distinct);
-    static void WeldRecord(const Primitive& p, std::size_t n, bool normals, bool attributes, std::vector<uint32_t>& distinct,
-                           std::vector<uint32_t>& remap);
     void MarkDeformFlags();
     void GroupRanges();
 

@@ -36,6 +36,13 @@ uint32_t TupleHash(const Tuple& t)
     return h;
 }
 
+// Whether a table indexed by values up to largest is worth making for count entries: its size
+// stays within four entries an entry and 64 K.
+bool TableCovers(uint32_t largest, uint64_t count)
+{
+    return uint64_t(largest) < count * 4 + 65536;
+}
+
 } // namespace
 
 // The attribute weld when a single texture or colour set is indexed, by every record that
@@ -69,7 +76,7 @@ bool cMeshBuilder::WeldOneAttributeSet()
             largest = std::max(largest, uint32_t(list[k]));
         total += n;
     }
-    if (used < 0 || total == 0 || uint64_t(largest) >= uint64_t(total) * 4 + 65536)
+    if (used < 0 || total == 0 || !TableCovers(largest, total))
         return false;
     std::vector<uint32_t> rank(size_t(largest) + 1, 0);
     for (const Primitive& p : mPrimitives) {
@@ -212,7 +219,7 @@ bool DistinctByPosition(const cMeshBuilder::Primitive& p, size_t n, bool normals
             return false;
         largest = std::max(largest, uint32_t(p.mPositions[v]));
     }
-    if (uint64_t(largest) >= uint64_t(n) * 4 + 65536)
+    if (!TableCovers(largest, n))
         return false;
     std::vector<uint32_t> first(size_t(largest) + 1, kNone);
     for (uint32_t v = 0; v < n; ++v) {
@@ -234,12 +241,10 @@ bool DistinctByPosition(const cMeshBuilder::Primitive& p, size_t n, bool normals
     return true;
 }
 
-} // namespace
-
 // The distinct vertices of a record and each vertex's number among them, in general: through the
 // first occurrences of each kind, then only those sorted.
-void cMeshBuilder::WeldRecord(const Primitive& p, size_t n, bool normals, bool attributes,
-                          std::vector<uint32_t>& distinct, std::vector<uint32_t>& remap)
+void WeldRecord(const cMeshBuilder::Primitive& p, size_t n, bool normals, bool attributes,
+                std::vector<uint32_t>& distinct, std::vector<uint32_t>& remap)
 {
     // Vertices equal in position, normal and attribute index are one; the distinct ones,
     // each the first of its kind, are ordered by position, normal and attribute index.
@@ -271,6 +276,8 @@ void cMeshBuilder::WeldRecord(const Primitive& p, size_t n, bool normals, bool a
     for (uint32_t v = 0; v < n; ++v)
         remap[v] = rank[firstNumber[v]];
 }
+
+} // namespace
 
 void cMeshBuilder::WeldVertices()
 {
