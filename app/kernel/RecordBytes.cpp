@@ -48,3 +48,10 @@ bool WriteRecordU32(uint8_t* bytes, size_t size, size_t offset, uint32_t value)
         bytes[offset + size_t(i)] = uint8_t(value >> (8 * i));
     return true;
 }
+
+bool WriteRecordFloat(uint8_t* bytes, size_t size, size_t offset, float value)
+{
+    uint32_t bits = 0;
+    std::memcpy(&bits, &value, sizeof bits);
+    return WriteRecordU32(bytes, size, offset, bits);
+}

@@ -24,3 +24,5 @@ private:
 
 // Writes the value little-endian at the offset; false when it does not fit.
 bool WriteRecordU32(uint8_t* bytes, size_t size, size_t offset, uint32_t value);
+// Writes the float's bits little-endian at the offset; false when it does not fit.
+bool WriteRecordFloat(uint8_t* bytes, size_t size, size_t offset, float value);

@@ -55,8 +55,6 @@
 
 namespace {
 
-// The editor budget's counters: the currency and the five allowances.
-
 // The name panel: the editor screen's window, the name kind of its generator, whether the name
 // can be edited, and the text shown for an empty name.
 constexpr uint32_t kNamePanelWindow = 0x272EB68Eu;

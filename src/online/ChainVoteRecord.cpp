@@ -28,9 +28,7 @@ float cChainVotePayload::VoteSeconds() const
 
 void cChainVotePayload::SetVoteSeconds(float seconds)
 {
-    uint32_t bits = 0;
-    std::memcpy(&bits, &seconds, sizeof bits);
-    WriteRecordU32(mBytes.data(), mBytes.size(), kVoteSecondsOffset, bits);
+    WriteRecordFloat(mBytes.data(), mBytes.size(), kVoteSecondsOffset, seconds);
 }
 
 uint32_t cChainVotePayload::PreloadAssetId(int32_t index) const

@@ -678,10 +678,7 @@ void cMatchSimulator::EndLevel()
     // of the chain won, nothing to preload), then the chain record with this level's results.
     put32(cChainVotePayload::kPlanetOffset, 1);
     put32(cChainVotePayload::kLevelOffset, 2);
-    const float voteSeconds = kVoteSeconds;
-    uint32_t voteBits = 0;
-    std::memcpy(&voteBits, &voteSeconds, sizeof voteBits);
-    put32(cChainVotePayload::kVoteSecondsOffset, voteBits);
+    WriteRecordFloat(vote, sizeof vote, 1 + cChainVotePayload::kVoteSecondsOffset, kVoteSeconds);
     uint8_t* level = vote + 1;
     level[cChainVotePayload::kChainPositionOffset] = 1;
     uint8_t* chain = level + cChainVotePayload::kLevelSize;
