@@ -15,7 +15,14 @@ data="$2"
 WAIT_TENTHS=600 # wait_for waits up to 60 s here
 source "$(dirname "$0")/window_common.sh"
 need_tools Xvfb xdotool import
-fail() { echo "FAIL: $*"; [ -f "$work/log" ] && grep "editor\|console" "$work/log" | tail -30; exit 1; }
+# What a failure prints of the log: the editor's and console's lines, and any report of the
+# sanitizers or the crash handler with its stack.
+fail() {
+  echo "FAIL: $*"
+  [ -f "$work/log" ] && grep "editor\|console" "$work/log" | tail -30
+  [ -f "$work/log" ] && grep -A40 -m1 "Sanitizer\|runtime error\|crash" "$work/log"
+  exit 1
+}
 
 start_display
 args=(-nolauncher -noBackground "-dataDir:$data" "-userDataDir:$work/user")
