@@ -513,6 +513,11 @@ bool cGraphicsSystem::Shutdown()
         }
         if (mFactory)
             mFactory->SetModelContext({});
+        // What the caches still hold (models whose holders stopped above) gives its textures
+        // back as it goes, so it goes while the texture manager is there.
+        if (ResourceManager* resources = ResourceManager::Get())
+            for (int pass = 0; pass < 3; ++pass)
+                resources->FlushCaches(nullptr, nullptr);
         if (mTextures) {
             if (::GetTextureManager() == mTextures->GetKernelInterface())
                 SetTextureManager(nullptr);
@@ -532,9 +537,6 @@ bool cGraphicsSystem::Shutdown()
         StopManager(eGraphicsManager::kStaticBufferDraw, nullptr);
         Materials::BufferDrawDestroy();
         StopManager(eGraphicsManager::kVertexDeclarations, nullptr);
-        if (ResourceManager* resources = ResourceManager::Get())
-            for (int pass = 0; pass < 3; ++pass)
-                resources->FlushCaches(nullptr, nullptr);
     }
     if (mClearLayer) {
         if (mRenderer)

@@ -3,6 +3,9 @@
 
 #include "app/kernel/AppServiceTables.h"
 #include "app/kernel/DirectPropertyList.h"
+#include "app/kernel/ResourceCache.h"
+#include "app/resources/IResourceFactory.h"
+#include "app/resources/ResourceManager.h"
 #include "Core/AxlKernel/text/ZoVariant.h"
 #include "compat/d3d9/D3D9Control.h"
 #include "graphics/core/renderer/targets/RenderTargetManager.h"
@@ -82,6 +85,30 @@ void UnregisterAll()
     for (uint32_t k = 0; k < uint32_t(eGraphicsManager::kCount); ++k)
         RegisterGraphicsManagerCreator(eGraphicsManager(k), nullptr);
 }
+
+// A cached resource (a model, say) whose last release gives its textures back to the
+// texture manager; it notes whether the manager was still there when it went.
+class cTextureHoldingResource final : public IResourceObject
+{
+public:
+    int32_t AddRef() override { return ++mRefs; }
+    int32_t Release() override
+    {
+        const int32_t left = --mRefs;
+        if (left == 0) {
+            mReleasedWithTextures = ::GetTextureManager() != nullptr;
+            mReleased = true;
+        }
+        return left;
+    }
+    const Zo::ResourceKey& GetResourceKey() const override { return mKey; }
+    void SetResourceKey(const Zo::ResourceKey& key) override { mKey = key; }
+
+    int32_t mRefs = 1;
+    bool mReleased = false;
+    bool mReleasedWithTextures = false;
+    Zo::ResourceKey mKey;
+};
 
 constexpr uint32_t kOptionalFeature = 76;
 constexpr uint32_t kDivisors[4] = {0x067753F8, 0x067753FD, 0x06775401, 0x06775404};
@@ -361,4 +388,24 @@ TEST_F(GraphicsSystemTest, CachedTexturesAreDroppedByTheirKeys)
     EXPECT_EQ(held->GetUseCount(), 2) << "the other holder keeps its texture";
     held->DropUse();
     EXPECT_EQ(mSystem->GetDefaultRaster(), textures->GetPlaceholder(2)->GetRaster());
+}
+
+TEST_F(GraphicsSystemTest, CachedResourcesGoBeforeTheTextureManagerTheyGiveTheirTexturesBackTo)
+{
+    auto* resources = new ResourceManager;
+    ResourceManager* before = ResourceManager::Set(resources);
+    CreateResourceCache(resources);
+    Start();
+    cTextureHoldingResource model;
+    ASSERT_TRUE(RegisterWithKey(Zo::ResourceKey{0x5201, 0x2F7D0004, 0x40626200}, &model));
+    model.Release(); // the world that loaded it let it go; only the cache holds it now
+    ASSERT_FALSE(model.mReleased);
+    mSystem->Shutdown();
+    mSystem->Release();
+    mSystem = nullptr;
+    EXPECT_TRUE(model.mReleased) << "shutdown flushes the caches";
+    EXPECT_TRUE(model.mReleasedWithTextures) << "the texture manager was already gone";
+    ShutdownResourceCache(resources);
+    ResourceManager::Set(before);
+    resources->Release();
 }
