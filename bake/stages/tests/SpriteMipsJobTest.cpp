@@ -17,6 +17,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <future>
 
 namespace {
@@ -87,7 +88,8 @@ protected:
             return true;
         };
         mGate->Submit();
-        mGateRunning.get_future().wait();
+        // A guard against a hang, not a measured time.
+        ASSERT_EQ(mGateRunning.get_future().wait_for(std::chrono::minutes(2)), std::future_status::ready);
     }
     void OpenGate()
     {
@@ -116,7 +118,7 @@ const uint8_t* Texel(const uint8_t (&rgba)[64], int x, int y)
 
 TEST_F(SpriteMipsJobTest, TheChainIsMadeOnTheJobThreadAndPostedOnceWhenItEnds)
 {
-    HoldTheJobThread();
+    ASSERT_NO_FATAL_FAILURE(HoldTheJobThread());
     cJob* job = QueueSpriteMips(mImage, 6, 50, 1, kReplyId, mReply);
     ASSERT_NE(job, nullptr);
     // Handed over, not made: the only thread that could make it is held.
@@ -162,7 +164,7 @@ TEST_F(SpriteMipsJobTest, TheChainIsMadeOnTheJobThreadAndPostedOnceWhenItEnds)
 
 TEST_F(SpriteMipsJobTest, AJobCancelledBeforeItRunsPostsNothing)
 {
-    HoldTheJobThread();
+    ASSERT_NO_FATAL_FAILURE(HoldTheJobThread());
     cJob* job = QueueSpriteMips(mImage, 4, 50, 1, kReplyId, mReply);
     ASSERT_NE(job, nullptr);
     EXPECT_TRUE(job->Cancel(false));
