@@ -37,8 +37,7 @@ void WriteSpriteProperties(cPropertyList& list, const Zo::ResourceKey& model, fl
     list.SetProperty(kPropHalfExtent, ZoVariant(t));
 }
 
-bool BuildSpriteMips(OV::Graphics::cImageLevel* image, int32_t format, int32_t quality,
-                     OV::Graphics::cMipChain** holder, size_t firstLevel)
+bool BuildSpriteLevels(OV::Graphics::cImageLevel* image, OV::Graphics::cMipChain** holder, size_t firstLevel)
 {
     using namespace OV::Graphics;
     *holder = nullptr;
@@ -56,20 +55,37 @@ bool BuildSpriteMips(OV::Graphics::cImageLevel* image, int32_t format, int32_t q
     for (size_t i = 0; i < firstLevel; ++i)
         chain->mLevels[i]->Release();
     chain->mLevels.erase(chain->mLevels.begin(), chain->mLevels.begin() + std::ptrdiff_t(firstLevel));
+    *holder = chain;
+    return true;
+}
+
+OV::Graphics::cImageLevel* CompressSpriteLevel(OV::Graphics::cImageLevel* level, int32_t format, int32_t quality)
+{
+    using namespace OV::Graphics;
+    cImageLevel* out = nullptr;
+    if (!CompressImage(level, &out, format, quality, false, 0, nullptr)) {
+        if (out)
+            out->Release();
+        out = cImageLevel::Create(0, 0, -1);
+    }
+    return out;
+}
+
+bool BuildSpriteMips(OV::Graphics::cImageLevel* image, int32_t format, int32_t quality,
+                     OV::Graphics::cMipChain** holder, size_t firstLevel)
+{
+    using namespace OV::Graphics;
+    *holder = nullptr;
+    cMipChain* chain = nullptr;
+    if (!BuildSpriteLevels(image, &chain, firstLevel))
+        return false;
     if (format < 0) {
         *holder = chain;
         return true;
     }
     cMipChain* compressed = cMipChain::Create();
-    for (cImageLevel* level : chain->mLevels) {
-        cImageLevel* out = nullptr;
-        if (!CompressImage(level, &out, format, quality, false, 0, nullptr)) {
-            if (out)
-                out->Release();
-            out = cImageLevel::Create(0, 0, -1);
-        }
-        compressed->mLevels.push_back(out); // the chain takes the reference
-    }
+    for (cImageLevel* level : chain->mLevels)
+        compressed->mLevels.push_back(CompressSpriteLevel(level, format, quality)); // the chain takes the reference
     chain->Release();
     *holder = compressed;
     return true;

@@ -49,4 +49,10 @@ void WriteSpriteProperties(cPropertyList& list, const Zo::ResourceKey& model, fl
 bool BuildSpriteMips(OV::Graphics::cImageLevel* image, int32_t format, int32_t quality,
                      OV::Graphics::cMipChain** holder, size_t firstLevel = 0);
 
+// BuildSpriteMips in its two steps: the uncompressed chain from its level firstLevel (false,
+// nothing made, as there), then each of its levels compressed (a new level with one reference;
+// an empty level when the compression fails).
+bool BuildSpriteLevels(OV::Graphics::cImageLevel* image, OV::Graphics::cMipChain** holder, size_t firstLevel);
+OV::Graphics::cImageLevel* CompressSpriteLevel(OV::Graphics::cImageLevel* level, int32_t format, int32_t quality);
+
 } // namespace BakeSprites

@@ -1,11 +1,13 @@
 #include "bake/stages/targets/SpriteBake.h"
 
+#include "bake/stages/sprites/SpriteMipsJob.h"
 #include "bake/stages/sprites/SpriteOutputs.h"
 #include "bake/stages/sprites/SpriteViews.h"
 #include "bake/stages/targets/SpriteSheets.h"
 
 #include "app/kernel/AppLog.h"
 #include "app/kernel/AppServiceTables.h"
+#include "app/kernel/IJobManager.h"
 #include "app/kernel/PropertyList.h"
 #include "app/kernel/PropertyListResource.h"
 #include "Core/AxlKernel/messaging/MessageBasicRC.h"
@@ -77,6 +79,7 @@ bool cSpriteBake::Start(cPropertyList* list, cModelWorld* world, uint32_t comple
     mSheet = 0;
     server->AddHandler(this, kMsgSpriteSheetDrawn);
     server->AddHandler(this, kMsgSpriteSheetRead);
+    server->AddHandler(this, kMsgSpriteSheetCompressed);
     if (!DrawSheet()) {
         Stop();
         return false;
@@ -102,6 +105,8 @@ bool cSpriteBake::HandleMessage(uint32_t id, Zo::Messaging::IMessageRC* message)
         OnSheetDrawn();
     else if (id == kMsgSpriteSheetRead)
         OnSheetRead(message);
+    else if (id == kMsgSpriteSheetCompressed)
+        OnSheetCompressed(message);
     else
         return false;
     return true;
@@ -121,6 +126,8 @@ void cSpriteBake::OnSheetDrawn()
 
 void cSpriteBake::OnSheetRead(Zo::Messaging::IMessageRC* message)
 {
+    if (mSheet >= kSheetCount)
+        return; // every sheet is read: its jobs are awaited
     auto* basic = dynamic_cast<OV::MessageBasicRC*>(message);
     if (basic && basic->GetParamCount() >= 4) {
         cRenderTargetManager* targets = Targets();
@@ -128,22 +135,69 @@ void cSpriteBake::OnSheetRead(Zo::Messaging::IMessageRC* message)
         if (basic->GetPointer(3) != raster)
             return; // another read-back's reply
         OV::Graphics::cImageLevel* level = cTextureManager::LevelOfImage(basic->GetObjectParam<cImageData>(0));
-        const SpritePass& pass = kSpritePasses[mSheet / 2];
-        OV::Graphics::cMipChain* chain = nullptr;
-        // The 512 chain without its first level, compressed by the pass: the sheet is kept at
-        // 256.
-        if (level && BuildSpriteMips(level, pass.mFormat, pass.mQuality, &chain, 1)) {
-            mHolders[mSheet] = chain;
-        } else if (chain) {
-            chain->Release();
-        }
-        if (level)
+        if (level) {
+            CompressSheet(level);
             level->Release();
+        }
     }
     ++mSheet;
     if (mSheet < kSheetCount && DrawSheet())
         return;
-    Finish();
+    // A sheet that cannot be drawn ends the drawing; what was read is still kept.
+    mSheet = kSheetCount;
+    FinishWhenCompressed();
+}
+
+void cSpriteBake::CompressSheet(OV::Graphics::cImageLevel* level)
+{
+    // The 512 chain without its first level, compressed by the pass: the sheet is kept at 256.
+    const SpritePass& pass = kSpritePasses[mSheet / 2];
+    auto* reply = new OV::MessageBasicRC(kMsgSpriteSheetCompressed, 1);
+    reply->AddRef();
+    if (cJob* job = QueueSpriteMips(level, pass.mFormat, pass.mQuality, 1, kMsgSpriteSheetCompressed, reply)) {
+        mJobs[mSheet] = job;
+        mReplies[mSheet] = reply;
+        return;
+    }
+    reply->Release();
+    OV::Graphics::cMipChain* chain = nullptr;
+    if (BuildSpriteMips(level, pass.mFormat, pass.mQuality, &chain, 1))
+        mHolders[mSheet] = chain;
+    else if (chain)
+        chain->Release();
+}
+
+void cSpriteBake::OnSheetCompressed(Zo::Messaging::IMessageRC* message)
+{
+    // Only this bake's replies, each once: an ended bake's (or a repeated one) is ignored.
+    for (uint32_t i = 0; i < kSheetCount; ++i) {
+        if (!message || mReplies[i] != message)
+            continue;
+        if (auto* chain = mReplies[i]->GetObjectParam<OV::Graphics::cMipChain>(0)) {
+            chain->AddRef();
+            mHolders[i] = chain;
+        }
+        mReplies[i]->Release();
+        mReplies[i] = nullptr;
+        mJobs[i]->Release();
+        mJobs[i] = nullptr;
+        FinishWhenCompressed();
+        return;
+    }
+}
+
+uint32_t cSpriteBake::GetSheetsCompressing() const
+{
+    uint32_t count = 0;
+    for (const OV::MessageBasicRC* reply : mReplies)
+        count += reply ? 1 : 0;
+    return count;
+}
+
+void cSpriteBake::FinishWhenCompressed()
+{
+    if (mSheet >= kSheetCount && GetSheetsCompressing() == 0)
+        Finish();
 }
 
 void cSpriteBake::Finish()
@@ -171,6 +225,19 @@ void cSpriteBake::Stop()
     if (Zo::Messaging::MessageServer* server = GetMessageManager()) {
         server->RemoveHandler(this, kMsgSpriteSheetDrawn, Zo::Messaging::kPriorityAny);
         server->RemoveHandler(this, kMsgSpriteSheetRead, Zo::Messaging::kPriorityAny);
+        server->RemoveHandler(this, kMsgSpriteSheetCompressed, Zo::Messaging::kPriorityAny);
+    }
+    // A job not yet running is cancelled; one that runs ends by itself and its reply, posted
+    // to no handler of this bake, is dropped.
+    for (uint32_t i = 0; i < kSheetCount; ++i) {
+        if (mJobs[i]) {
+            mJobs[i]->Cancel(false);
+            mJobs[i]->Release();
+        }
+        if (mReplies[i])
+            mReplies[i]->Release();
+        mJobs[i] = nullptr;
+        mReplies[i] = nullptr;
     }
     for (OV::Graphics::cMipChain*& holder : mHolders) {
         if (holder)

@@ -39,25 +39,33 @@ bool cSteppedImageWork::JobStep(cJob* job, void* data)
     return job->SetContinuation(&JobStep, work);
 }
 
+cJob* cSteppedImageWork::Queue(cSteppedImageWork* work, const char* name)
+{
+    IJobManager* jobs = GetJobManager();
+    cJob* job = nullptr;
+    if (!jobs || !jobs->CreateJob(&job) || !job)
+    {
+        work->Release();
+        return nullptr;
+    }
+    job->mFunction = &JobStep;
+    job->mUserData = work;
+    job->mAttachment = work;
+    job->mName = name;
+    job->mClassMask = kJobClassGeneral;
+    job->Submit();
+    work->Release();
+    return job;
+}
+
 bool cSteppedImageWork::Run(cSteppedImageWork* work, const char* name)
 {
     if (work->mMessageId)
     {
-        IJobManager* jobs = GetJobManager();
-        cJob* job = nullptr;
-        if (!jobs || !jobs->CreateJob(&job) || !job)
-        {
-            work->Release();
+        cJob* job = Queue(work, name);
+        if (!job)
             return false;
-        }
-        job->mFunction = &JobStep;
-        job->mUserData = work;
-        job->mAttachment = work;
-        job->mName = name;
-        job->mClassMask = kJobClassGeneral;
-        job->Submit();
         job->Release();
-        work->Release();
         return true;
     }
     while (!work->Step())

@@ -29,6 +29,10 @@ public:
     // queued (a job manager made a job); without one, runs every step here, ends the work and
     // answers Succeeded(). Takes over the caller's reference either way.
     static bool Run(cSteppedImageWork* work, const char* name);
+    // Queues the work as a job called name whatever its message id and hands the job out with
+    // a reference (for the caller to cancel or wait for); null when no job could be made.
+    // Takes over the caller's reference either way.
+    static cJob* Queue(cSteppedImageWork* work, const char* name);
 
 protected:
     // One step; true when the last is done.

@@ -1,11 +1,13 @@
 // The sprite bake on the headless device through the real bake renderer: the four sheets are
-// drawn and read back in turn, stored under the sprite keys with the passes' formats, the list
-// gets its properties and is saved, and the completion is posted once; a list without the
-// model key draws and posts nothing.
+// drawn and read back in turn, their mips made by jobs (run here by the test, between frames,
+// so a frame shows what the main thread did alone), stored under the sprite keys with the
+// passes' formats once the jobs have answered, the list gets its properties and is saved, and
+// the completion is posted once; a list without the model key draws and posts nothing.
 #include "bake/stages/targets/SpriteBake.h"
 
 #include "bake/stages/sprites/SpriteOutputs.h"
 
+#include "app/kernel/JobManager.h"
 #include "app/kernel/PropertyList.h"
 #include "app/kernel/PropertyListResource.h"
 #include "graphics/core/textures/ImageLevel.h"
@@ -84,16 +86,55 @@ protected:
         ASSERT_NE(mWorld, nullptr);
         mPreviousLoaders = SetModelInstanceLoaders({&LoadModel, nullptr});
         mList->AddRef();
+        ASSERT_TRUE(mJobs.Init(0, nullptr));
+        mJobThread = mJobs.CreateThread(kJobClassGeneral, false, -1);
+        ASSERT_NE(mJobThread, nullptr);
+        mPreviousJobs = SetJobManager(&mJobs);
     }
     void TearDown() override
     {
         mBake.Cancel();
+        SetJobManager(mPreviousJobs);
+        mJobs.DestroyThread(mJobThread);
+        mJobs.Shutdown();
         mList->Release();
         static_cast<cModelWorldManager*>(GetModelManager())->DestroyWorld(kWorldId);
         SetModelInstanceLoaders(mPreviousLoaders);
         SetThumbnailRenderer(nullptr);
         BakeFixture::TearDown();
     }
+    // The jobs queued so far, then a frame, until the id has arrived (at most limit times).
+    void JobsAndFramesUntil(uint32_t id, int32_t limit = 50)
+    {
+        for (int32_t n = 0; n < limit && mCounter.Count(id) == 0; ++n) {
+            mJobs.RunJobs(mJobThread, nullptr, true);
+            Frame();
+        }
+    }
+    // Frames alone until at least count sheets wait on their jobs (at most limit frames).
+    void FramesUntilCompressing(uint32_t count, int32_t limit = 50)
+    {
+        for (int32_t n = 0; n < limit && mBake.GetSheetsCompressing() < count; ++n)
+            Frame();
+    }
+    void SetModelKey()
+    {
+        ZoVariant key;
+        key.SetKey(ZoVariant::Key{{kModelKey.mInstance, kModelKey.mType, kModelKey.mGroup}});
+        mList->SetProperty(kPropModelKey, key);
+    }
+    // The groups of the keys stored, in order.
+    std::vector<uint32_t> StoredGroups() const
+    {
+        std::vector<uint32_t> groups;
+        for (const Zo::ResourceKey& key : mStore.mKeys)
+            groups.push_back(key.mGroup);
+        return groups;
+    }
+
+    cJobManager mJobs;
+    cJobThread* mJobThread = nullptr;
+    IJobManager* mPreviousJobs = nullptr;
     cRecordingStore mStore;
     cSpriteBake mBake{mStore, &RecordSave};
     cPropertyList* mList = new cPropertyList;
@@ -103,14 +144,12 @@ protected:
 
 TEST_F(SpriteBakeTest, FourSheetsAreStoredUnderTheSpriteKeysAndTheListIsSavedBeforeTheCompletion)
 {
-    ZoVariant key;
-    key.SetKey(ZoVariant::Key{{kModelKey.mInstance, kModelKey.mType, kModelKey.mGroup}});
-    mList->SetProperty(kPropModelKey, key);
+    SetModelKey();
     ASSERT_TRUE(mBake.Start(mList, mWorld, kDone));
     EXPECT_FALSE(mBake.Start(mList, mWorld, kDone)); // one bake at a time
     // t = max(3, 2, 1, 1, 5 / 2).
     EXPECT_EQ(mBake.GetHalfExtent(), 3.0f);
-    FramesUntil(kDone);
+    JobsAndFramesUntil(kDone);
     EXPECT_EQ(mCounter.Count(kDone), 1);
     EXPECT_FALSE(mBake.IsActive());
 
@@ -138,6 +177,58 @@ TEST_F(SpriteBakeTest, FourSheetsAreStoredUnderTheSpriteKeysAndTheListIsSavedBef
     for (int frame = 0; frame < 3; ++frame)
         Frame();
     EXPECT_EQ(mCounter.Count(kDone), 1); // posted once
+}
+
+TEST_F(SpriteBakeTest, TheSheetsAreHandedToJobsAndStoredOnlyOnceTheJobsHaveAnswered)
+{
+    SetModelKey();
+    ASSERT_TRUE(mBake.Start(mList, mWorld, kDone));
+    // Frames without the jobs running: all four sheets are drawn and read, and the main thread
+    // has made none of their mips.
+    FramesUntilCompressing(4);
+    EXPECT_EQ(mBake.GetSheetsCompressing(), 4u);
+    EXPECT_TRUE(mBake.IsActive());
+    EXPECT_TRUE(mStore.mKeys.empty());
+    EXPECT_TRUE(gSaved.empty());
+    EXPECT_EQ(mCounter.Count(kDone), 0);
+    JobsAndFramesUntil(kDone);
+    EXPECT_EQ(mBake.GetSheetsCompressing(), 0u);
+    EXPECT_EQ(StoredGroups(), (std::vector<uint32_t>{0x40622800u, 0x40622801u, 0x40622C00u, 0x40622C01u}));
+    EXPECT_EQ(gSaved.size(), 1u);
+    EXPECT_EQ(mCounter.Count(kDone), 1);
+}
+
+TEST_F(SpriteBakeTest, OnlyTheRunningBakesOwnJobAnswersAreStored)
+{
+    SetModelKey();
+    ASSERT_TRUE(mBake.Start(mList, mWorld, kDone));
+    FramesUntilCompressing(2);
+    ASSERT_GE(mBake.GetSheetsCompressing(), 2u);
+    // The jobs end and post their answers; the bake is cancelled before they are delivered.
+    mJobs.RunJobs(mJobThread, nullptr, true);
+    mBake.Cancel();
+    EXPECT_EQ(mBake.GetSheetsCompressing(), 0u);
+    ASSERT_TRUE(mBake.Start(mList, mWorld, kDone));
+    // While the new bake waits on a job, an answer of the same kind that is not one of its own
+    // comes: a one-level chain.
+    FramesUntilCompressing(1);
+    ASSERT_GE(mBake.GetSheetsCompressing(), 1u);
+    OV::Graphics::cMipChain* foreign = OV::Graphics::cMipChain::Create();
+    OV::Graphics::cImageLevel* level = OV::Graphics::cImageLevel::Create(1, 1, 2);
+    foreign->Add(level);
+    level->Release();
+    auto* reply = new OV::MessageBasicRC(kMsgSpriteSheetCompressed, 1);
+    reply->AddRef();
+    reply->SetObjectParam(0, foreign);
+    foreign->Release();
+    mServer.Post(kMsgSpriteSheetCompressed, reply, 0);
+    reply->Release();
+    JobsAndFramesUntil(kDone);
+    // The new bake's own four sheets, each once, each its whole chain.
+    EXPECT_EQ(StoredGroups(), (std::vector<uint32_t>{0x40622800u, 0x40622801u, 0x40622C00u, 0x40622C01u}));
+    EXPECT_EQ(mStore.mLevels, (std::vector<size_t>{9, 9, 9, 9}));
+    EXPECT_EQ(gSaved.size(), 1u);
+    EXPECT_EQ(mCounter.Count(kDone), 1);
 }
 
 TEST_F(SpriteBakeTest, AListWithoutTheModelKeyOrAModelWithoutARenderModelDrawsAndPostsNothing)

@@ -1,6 +1,7 @@
-// The ambient-occlusion bake: directions, jobs over frames, the post chain, cancel, and the
-// refusals. Direction values come from scipy.stats.qmc.Halton(d=2, scramble=False) points
-// 1.. mapped as z = 2 u - 1, azimuth = 4 pi v.
+// The ambient-occlusion bake: directions, jobs over frames, the post chain, cancel, the
+// refusals, and a model bake drawing the bake world, which stays disabled. Direction values
+// come from scipy.stats.qmc.Halton(d=2, scramble=False) points 1.. mapped as z = 2 u - 1,
+// azimuth = 4 pi v.
 #include "graphics/lighting/bake/tests/BakeTestSupport.h"
 
 #include "graphics/lighting/bake/AmbientOcclusionJob.h"
@@ -8,6 +9,7 @@
 #include "graphics/lighting/bake/BakeMessages.h"
 
 #include "app/kernel/PropertyTextReader.h"
+#include "graphics/mesh/instance/ModelInstance.h"
 #include "app/script/linescript/Parser.h"
 #include "testing/paths/TestPaths.h"
 
@@ -28,6 +30,19 @@ constexpr uint32_t kList = 0x200;
 constexpr uint32_t kDone = 0xE1;
 constexpr uint32_t kPropCount = 0x05B99DE4, kPropMode = 0x04EFAF18, kPropPeriod = 0x04EFD359;
 constexpr uint32_t kPropSmallCopy = 0x1A91189C;
+constexpr uint32_t kPropDrawModels = 5; // bool: model worlds draw
+
+// The bake world's model: a mesh reaching 1 each way (its draw entry needs no geometry).
+bool LoadUnitModel(uint32_t, uint32_t, cModelInstance*& out, uint32_t)
+{
+    auto* mesh = new cModelInstance;
+    mesh->AddRef();
+    for (int i = 0; i < 3; ++i)
+        mesh->boundsMin[i] = -1, mesh->boundsMax[i] = 1;
+    mesh->radius = 1.8f;
+    out = mesh;
+    return true;
+}
 
 class AmbientOcclusionTest : public BakeFixture
 {
@@ -226,6 +241,40 @@ TEST_F(AmbientOcclusionTest, TheSkinPaintsRequestBakesAModelIntoTheOcclusionTarg
     EXPECT_EQ(words[4], uint32_t(ao.mPage));
     renderer->CancelPendingWork();
     EXPECT_FALSE(mManager->IsBusy());
+}
+
+TEST_F(AmbientOcclusionTest, AModelBakeDrawsTheBakeWorldsModelAndLeavesTheWorldDisabled)
+{
+    // The model's description: its first level of detail by key.
+    constexpr uint32_t kModel = 0x0000BEEFu, kModelGroup = 0x40625A11u, kLodKey = 0x00F9EFBBu;
+    auto* description = new cPropertyList;
+    description->SetResourceKey({kModel, kPropertyListTypeId, kModelGroup});
+    ZoVariant lod;
+    lod.SetKey(ZoVariant::Key{{kModel + 1, 0, kModelGroup}});
+    description->SetProperty(kLodKey, lod);
+    mProperties.Add(description);
+    const ModelInstanceLoaders previous = SetModelInstanceLoaders({&LoadUnitModel, nullptr});
+    AppPropertyList().SetBool(kPropDrawModels, true); // as the program's settings have it
+    cModelWorld* world = mManager->GetBakeWorld();
+    ASSERT_NE(world, nullptr);
+    ASSERT_FALSE(world->IsEnabled()); // as the bake renderer makes it
+    Settings({{kPropCount, 1}});
+    Box box;
+    for (int i = 0; i < 3; ++i)
+        box.min[i] = -1, box.max[i] = 1;
+    ASSERT_TRUE(mManager->BakeModelAmbientOcclusion(kModel, kModelGroup, box, kDone, kList, 64));
+    const ModelRecord* model = world->GetModel(mManager->GetBakeModel());
+    ASSERT_NE(model, nullptr);
+    world->PumpLoads();
+    Frame(); // the direction, whose end lets go of the model
+    // Its visibility pass drew the world: the model was the one entry of the opaque draw list.
+    ASSERT_EQ(world->GetDrawList(0).size(), 1u);
+    EXPECT_EQ(world->GetDrawList(0)[0].record, model);
+    FramesUntil(kDone);
+    EXPECT_EQ(mCounter.Count(kDone), 1);
+    EXPECT_FALSE(world->IsEnabled());
+    AppPropertyList().RemoveProperty(kPropDrawModels);
+    SetModelInstanceLoaders(previous);
 }
 
 TEST_F(AmbientOcclusionTest, TheSampleSettingsOfCreaturesAndFlora)
