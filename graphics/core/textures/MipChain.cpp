@@ -26,19 +26,6 @@ cMipChain* cMipChain::Create()
     return chain;
 }
 
-int32_t cMipChain::AddRef()
-{
-    return ++mRefCount;
-}
-
-int32_t cMipChain::Release()
-{
-    const int32_t count = --mRefCount;
-    if (!count)
-        delete this;
-    return count;
-}
-
 void cMipChain::Add(cImageLevel* level)
 {
     level->AddRef();
