@@ -6,14 +6,6 @@
 
 #include <cstdlib>
 
-int32_t RawRecordResource::Release()
-{
-    const int32_t count = --mRefCount;
-    if (count == 0)
-        delete this;
-    return count;
-}
-
 RawRecordResource::~RawRecordResource() { FreeBuffer(mBuffer); }
 
 void RawRecordResource::SetBuffer(uint8_t* buffer, uint32_t size)

@@ -5,22 +5,19 @@
 #pragma once
 
 #include "app/resources/IResourceFactory.h"
+#include "Core/AxlKernel/memory/RefCountTemplate.h"
 
-#include <atomic>
 #include <cstdint>
 
 class IDatabaseRecord;
 
-class RawRecordResource : public IResourceObject
+class RawRecordResource : public Zo::tCounted<IResourceObject>
 {
 public:
     RawRecordResource() = default;
     RawRecordResource(const RawRecordResource&) = delete;
     RawRecordResource& operator=(const RawRecordResource&) = delete;
 
-    int32_t AddRef() override { return ++mRefCount; }
-    // The last release deletes the resource.
-    int32_t Release() override;
     const Zo::ResourceKey& GetResourceKey() const override { return mKey; }
     void SetResourceKey(const Zo::ResourceKey& key) override { mKey = key; }
 
@@ -40,7 +37,6 @@ protected:
     ~RawRecordResource() override;
 
 private:
-    std::atomic<int32_t> mRefCount{0};
     Zo::ResourceKey mKey{};
     uint8_t* mBuffer = nullptr;
     uint32_t mSize = 0;

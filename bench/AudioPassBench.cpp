@@ -6,9 +6,11 @@
 
 #include "audio/game/layer/AudioSystem.h"
 #include "audio/game/layer/EventBuffer.h"
+#include "audio/game/layer/MessageEvents.h"
 #include "audio/game/layer/ResourceConfiguration.h"
 #include "audio/game/layer/Sound.h"
 #include "audio/game/layer/Voice.h"
+#include "bench/StoringVoice.h"
 
 #include "Core/AxlKernel/text/ZoVariant.h"
 
@@ -24,44 +26,8 @@ namespace {
 constexpr uint32_t kSounds = 256;
 constexpr uint32_t kEvents = 64;
 constexpr uint32_t kVoiceType = 0x77;
-constexpr uint32_t kHandle = 0x03475385;
-
-class StoringVoice final : public Audio::IVoice
-{
-public:
-    int32_t AddRef() override { return ++mRefs; }
-    int32_t Release() override
-    {
-        const int32_t refs = --mRefs;
-        if (refs == 0)
-            delete this;
-        return refs;
-    }
-    bool Acquire() override { return true; }
-    bool Unload() override { return true; }
-    bool Prepare() override { return true; }
-    bool Play(double) override { return true; }
-    bool Stop() override { return true; }
-    bool SetPaused(bool) override { return true; }
-    bool IsPaused() const override { return false; }
-    void SetId(uint32_t) override {}
-    void SetResourceKey(uint32_t, uint32_t, uint32_t) override {}
-    bool SetFloat(uint32_t id, float value, bool) override
-    {
-        mLast[id & 15] = value;
-        return true;
-    }
-    bool GetFloat(uint32_t, float&) override { return false; }
-    bool SetString(uint32_t, const char*, uint32_t) override { return true; }
-    void SetPropertySource(Audio::IPropertyList*) override {}
-    void SetAttenuationEnabled(bool) override {}
-    float Attenuation(float, float, float, float) override { return 1.0f; }
-    bool LoadProperties() override { return true; }
-    bool UpdateLoading() override { return true; }
-
-    int32_t mRefs = 0;
-    float mLast[16] = {};
-};
+namespace EventIds = Audio::EventIds;
+namespace RecordIds = Audio::RecordIds;
 
 int32_t IntOf(const Audio::EventView& event, uint32_t id)
 {
@@ -85,21 +51,23 @@ struct TableEntry
     Handler mHandler;
 };
 const TableEntry kTable[] = {
-    {0x0347536F,
-     [](Audio::AudioSystem& s, Audio::EventView& e) { s.SetSoundGain(uint32_t(IntOf(e, kHandle)), FloatOf(e, 0x034753A4)); }},
-    {0x03475373,
+    {EventIds::kSoundGain,
      [](Audio::AudioSystem& s, Audio::EventView& e) {
-         s.SetSoundPosition(uint32_t(IntOf(e, kHandle)), FloatOf(e, 0x03475391), FloatOf(e, 0x03475395),
-                            FloatOf(e, 0x03475398));
+         s.SetSoundGain(uint32_t(IntOf(e, RecordIds::kHandle)), FloatOf(e, RecordIds::kGain));
      }},
-    {0x03475376,
+    {EventIds::kSoundPosition,
      [](Audio::AudioSystem& s, Audio::EventView& e) {
-         s.SetTargetFloat(uint32_t(IntOf(e, kHandle)), uint32_t(IntOf(e, 0x034753A7)), FloatOf(e, 0x034753AA),
-                          uint32_t(IntOf(e, 0x034753AD)));
+         s.SetSoundPosition(uint32_t(IntOf(e, RecordIds::kHandle)), FloatOf(e, RecordIds::kPositionX),
+                            FloatOf(e, RecordIds::kPositionY), FloatOf(e, RecordIds::kPositionZ));
      }},
-    {0x03CDD1A9,
+    {EventIds::kSoundProperty,
      [](Audio::AudioSystem& s, Audio::EventView& e) {
-         s.SetSystemProperty(uint32_t(IntOf(e, 0x034753A7)), FloatOf(e, 0x034753AA));
+         s.SetTargetFloat(uint32_t(IntOf(e, RecordIds::kHandle)), uint32_t(IntOf(e, RecordIds::kPropertyId)),
+                          FloatOf(e, RecordIds::kValue), uint32_t(IntOf(e, RecordIds::kFlag)));
+     }},
+    {EventIds::kGlobalProperty,
+     [](Audio::AudioSystem& s, Audio::EventView& e) {
+         s.SetSystemProperty(uint32_t(IntOf(e, RecordIds::kPropertyId)), FloatOf(e, RecordIds::kValue));
      }},
 };
 
@@ -169,27 +137,27 @@ struct PassSetUp
             switch (i % 4)
             {
             case 0:
-                mSystem.BeginEvent(0x0347536F);
-                mSystem.AddInt(kHandle, handle);
-                mSystem.AddFloat(0x034753A4, 0.5f + value);
+                mSystem.BeginEvent(EventIds::kSoundGain);
+                mSystem.AddInt(RecordIds::kHandle, handle);
+                mSystem.AddFloat(RecordIds::kGain, 0.5f + value);
                 break;
             case 1:
-                mSystem.BeginEvent(0x03475373);
-                mSystem.AddInt(kHandle, handle);
-                mSystem.AddFloat(0x03475391, value * 10.0f);
-                mSystem.AddFloat(0x03475395, 2.0f);
-                mSystem.AddFloat(0x03475398, -value);
+                mSystem.BeginEvent(EventIds::kSoundPosition);
+                mSystem.AddInt(RecordIds::kHandle, handle);
+                mSystem.AddFloat(RecordIds::kPositionX, value * 10.0f);
+                mSystem.AddFloat(RecordIds::kPositionY, 2.0f);
+                mSystem.AddFloat(RecordIds::kPositionZ, -value);
                 break;
             case 2:
-                mSystem.BeginEvent(0x03475376);
-                mSystem.AddInt(kHandle, handle);
-                mSystem.AddInt(0x034753A7, 0x12345678);
-                mSystem.AddFloat(0x034753AA, value);
+                mSystem.BeginEvent(EventIds::kSoundProperty);
+                mSystem.AddInt(RecordIds::kHandle, handle);
+                mSystem.AddInt(RecordIds::kPropertyId, 0x12345678);
+                mSystem.AddFloat(RecordIds::kValue, value);
                 break;
             default:
-                mSystem.BeginEvent(0x03CDD1A9);
-                mSystem.AddInt(0x034753A7, 0x0BADF00D);
-                mSystem.AddFloat(0x034753AA, value);
+                mSystem.BeginEvent(EventIds::kGlobalProperty);
+                mSystem.AddInt(RecordIds::kPropertyId, 0x0BADF00D);
+                mSystem.AddFloat(RecordIds::kValue, value);
                 break;
             }
             mSystem.SendEvent();
@@ -237,9 +205,9 @@ void Queue(Audio::AudioSystem& system)
     system.HandOver().AudioIncoming().Clear();
     for (uint32_t i = 0; i < kQueued; ++i)
     {
-        system.BeginEvent(0x03CDD1A9);
-        system.AddInt(0x034753A7, 0x0BADF00D);
-        system.AddFloat(0x034753AA, float(i));
+        system.BeginEvent(EventIds::kGlobalProperty);
+        system.AddInt(RecordIds::kPropertyId, 0x0BADF00D);
+        system.AddFloat(RecordIds::kValue, float(i));
         system.SendEvent();
     }
     system.HandOver().HandOverToAudio();

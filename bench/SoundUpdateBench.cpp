@@ -6,6 +6,7 @@
 #include "audio/game/layer/ResourceConfiguration.h"
 #include "audio/game/layer/Sound.h"
 #include "audio/game/layer/Voice.h"
+#include "bench/StoringVoice.h"
 
 #include "Core/AxlKernel/text/ZoVariant.h"
 
@@ -19,43 +20,6 @@ namespace {
 
 constexpr uint32_t kSounds = 128;
 constexpr uint32_t kVoiceType = 0x77;
-
-class StoringVoice final : public Audio::IVoice
-{
-public:
-    int32_t AddRef() override { return ++mRefs; }
-    int32_t Release() override
-    {
-        const int32_t refs = --mRefs;
-        if (refs == 0)
-            delete this;
-        return refs;
-    }
-    bool Acquire() override { return true; }
-    bool Unload() override { return true; }
-    bool Prepare() override { return true; }
-    bool Play(double) override { return true; }
-    bool Stop() override { return true; }
-    bool SetPaused(bool) override { return true; }
-    bool IsPaused() const override { return false; }
-    void SetId(uint32_t) override {}
-    void SetResourceKey(uint32_t, uint32_t, uint32_t) override {}
-    bool SetFloat(uint32_t id, float value, bool) override
-    {
-        mLast[id & 15] = value;
-        return true;
-    }
-    bool GetFloat(uint32_t, float&) override { return false; }
-    bool SetString(uint32_t, const char*, uint32_t) override { return true; }
-    void SetPropertySource(Audio::IPropertyList*) override {}
-    void SetAttenuationEnabled(bool) override {}
-    float Attenuation(float, float, float, float) override { return 1.0f; }
-    bool LoadProperties() override { return true; }
-    bool UpdateLoading() override { return true; }
-
-    int32_t mRefs = 0;
-    float mLast[16] = {};
-};
 
 struct Positions
 {

@@ -5,6 +5,7 @@
 #include "effects/core/SurfaceReference.h"
 
 #include "Core/AxlKernel/io/MemoryStream.h"
+#include "fuzz/WrittenBytes.h"
 
 #include <cstdint>
 #include <cstdlib>
@@ -13,19 +14,7 @@
 namespace
 {
 
-template <typename Write>
-std::vector<uint8_t> Written(Write write)
-{
-    Plexa::cStreamWriter counter(nullptr);
-    write(counter);
-    std::vector<uint8_t> bytes(size_t(counter.Written()));
-    Zo::IO::MemoryStream out(bytes.data(), uint32_t(bytes.size()), true, false);
-    Plexa::cStreamWriter writer(&out);
-    write(writer);
-    if (!writer.Ok())
-        std::abort();
-    return bytes;
-}
+using FuzzStream::Written;
 
 // Reads, writes and reads the written bytes again: the second reading must give them back.
 template <typename Record, typename Read, typename Write>

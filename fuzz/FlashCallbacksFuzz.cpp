@@ -74,41 +74,9 @@ const char* const kCallbacks[] = {
     "Global.ShowRewards",
 };
 constexpr size_t kCallbackCount = sizeof kCallbacks / sizeof kCallbacks[0];
+// The callbacks' arguments: texts up to 300 bytes, objects of the members they read.
 const char* const kMembers[] = {"text", "value", "id", "name"};
-
-FlashKit::cLoggedValue Value(cFuzzBytes& bytes, int32_t depth)
-{
-    using FlashKit::cLoggedValue;
-    switch (bytes.Byte() % 8)
-    {
-    case 1:
-        return cLoggedValue::Null();
-    case 2:
-        return cLoggedValue::Boolean((bytes.Byte() & 1) != 0);
-    case 3:
-        return cLoggedValue::Number(bytes.Double());
-    case 4:
-        return cLoggedValue::String(bytes.Text(300));
-    case 5:
-        return cLoggedValue::StringW(bytes.Text(64));
-    case 6:
-    {
-        std::vector<cLoggedValue> elements;
-        for (uint8_t n = bytes.Byte() % 4; depth > 0 && n > 0; --n)
-            elements.push_back(Value(bytes, depth - 1));
-        return cLoggedValue::Array(elements);
-    }
-    case 7:
-    {
-        std::vector<std::pair<std::string, cLoggedValue>> members;
-        for (uint8_t n = bytes.Byte() % 4; depth > 0 && n > 0; --n)
-            members.emplace_back(kMembers[bytes.Byte() % 4], Value(bytes, depth - 1));
-        return cLoggedValue::Object(members);
-    }
-    default:
-        return cLoggedValue::Undefined();
-    }
-}
+constexpr size_t kTextLimit = 300;
 
 void Abort(const char* what)
 {
@@ -250,7 +218,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             const std::string name = (step & 16) ? bytes.Text(40) : kCallbacks[bytes.Byte() % kCallbackCount];
             std::vector<FlashKit::cLoggedValue> arguments;
             for (uint8_t n = bytes.Byte() % 6; n > 0; --n)
-                arguments.push_back(Value(bytes, 2));
+                arguments.push_back(FuzzValue(bytes, 2, kMembers, kTextLimit));
             kit.CallFromMovie(name, arguments);
             ui->Update();
             CheckKit(kit);

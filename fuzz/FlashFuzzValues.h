@@ -51,9 +51,11 @@ private:
 
 inline const char* const kFuzzMembers[] = {"ShowFriendsChat", "ShowPartyChat", "ShowLobbyChat", "text"};
 
-// A movie argument of any kind: numbers of any value, texts of any bytes, arrays and objects
-// (of the members the screens read) down to depth.
-inline FlashKit::cLoggedValue FuzzValue(cFuzzBytes& bytes, int32_t depth)
+// A movie argument of any kind: numbers of any value, texts of any bytes (8-bit ones up to
+// textLimit long), arrays and objects (of the four members given, by default those the screens
+// read) down to depth.
+inline FlashKit::cLoggedValue FuzzValue(cFuzzBytes& bytes, int32_t depth,
+                                        const char* const (&memberNames)[4] = kFuzzMembers, size_t textLimit = 1100)
 {
     using FlashKit::cLoggedValue;
     switch (bytes.Byte() % 8)
@@ -65,21 +67,21 @@ inline FlashKit::cLoggedValue FuzzValue(cFuzzBytes& bytes, int32_t depth)
     case 3:
         return cLoggedValue::Number(bytes.Double());
     case 4:
-        return cLoggedValue::String(bytes.Text(1100));
+        return cLoggedValue::String(bytes.Text(textLimit));
     case 5:
         return cLoggedValue::StringW(bytes.Text(64));
     case 6:
     {
         std::vector<cLoggedValue> elements;
         for (uint8_t n = bytes.Byte() % 4; depth > 0 && n > 0; --n)
-            elements.push_back(FuzzValue(bytes, depth - 1));
+            elements.push_back(FuzzValue(bytes, depth - 1, memberNames, textLimit));
         return cLoggedValue::Array(elements);
     }
     case 7:
     {
         std::vector<std::pair<std::string, cLoggedValue>> members;
         for (uint8_t n = bytes.Byte() % 4; depth > 0 && n > 0; --n)
-            members.emplace_back(kFuzzMembers[bytes.Byte() % 4], FuzzValue(bytes, depth - 1));
+            members.emplace_back(memberNames[bytes.Byte() % 4], FuzzValue(bytes, depth - 1, memberNames, textLimit));
         return cLoggedValue::Object(members);
     }
     default:

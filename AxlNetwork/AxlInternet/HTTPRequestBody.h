@@ -5,11 +5,11 @@
 // available queries answer -1. Setting the size, flushing and writing fail the body.
 
 #include "Core/AxlKernel/io/IStream.h"
+#include "Core/AxlKernel/memory/RefCountTemplate.h"
 
-#include <atomic>
 #include <string>
 
-class HTTPRequestBody : public Zo::IO::IStream
+class HTTPRequestBody : public Zo::tCounted<Zo::IO::IStream>
 {
 public:
     static constexpr int32_t kStateGood = 0;
@@ -19,8 +19,6 @@ public:
     HTTPRequestBody(const HTTPRequestBody&) = delete;
     HTTPRequestBody& operator=(const HTTPRequestBody&) = delete;
 
-    int32_t AddRef() override;
-    int32_t Release() override;
     int32_t GetAccessFlags() override { return mState == kStateGood ? Zo::IO::kAccessFlagRead : 0; }
     int32_t GetState() override { return mState; }
     bool SetSize(uint32_t) override { return Fail(); }
@@ -51,7 +49,4 @@ protected:
 
     int32_t mState = kStateGood;
     bool mFinished = false;
-
-private:
-    std::atomic<int32_t> mRefCount{0};
 };

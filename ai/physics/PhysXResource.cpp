@@ -6,28 +6,9 @@
 
 namespace OV {
 
-int32_t cPhysXResource::Release()
-{
-    const int32_t count = --mRefCount;
-    if (count == 0)
-    {
-        mRefCount = 1; // the deleting destructor runs once
-        delete this;
-    }
-    return count;
-}
-
 void* cPhysXResource::Cast(uint32_t interfaceId)
 {
     return interfaceId == kInterfaceId || interfaceId == kRefCountInterfaceId ? this : nullptr;
-}
-
-int32_t cPhysXResourceFactory::Release()
-{
-    const int32_t count = --mRefCount;
-    if (count == 0)
-        delete this;
-    return count;
 }
 
 bool cPhysXResourceFactory::CreateResource(IDatabaseRecord* record, IResourceObject** object, void* parameters,

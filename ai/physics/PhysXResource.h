@@ -4,41 +4,36 @@
 // writes only the convex type; it announces a second type that it never reads.
 
 #include "app/resources/IResourceFactory.h"
+#include "Core/AxlKernel/memory/RefCountTemplate.h"
 
-#include <atomic>
 #include <cstdint>
 #include <vector>
 
 namespace OV {
 
-class cPhysXResource final : public IResourceObject
+class cPhysXResource final : public Zo::tCounted<IResourceObject>
 {
 public:
     static constexpr uint32_t kInterfaceId = 0x02269ED1;
 
-    int32_t AddRef() override { return ++mRefCount; }
-    int32_t Release() override;
     const Zo::ResourceKey& GetResourceKey() const override { return mKey; }
     void SetResourceKey(const Zo::ResourceKey& key) override { mKey = key; }
     // Itself for its own interface id and the reference-count id; null otherwise.
     void* Cast(uint32_t interfaceId);
-    int32_t GetRefCount() const { return mRefCount; }
+    int32_t GetRefCount() const { return RefCount(); }
     std::vector<uint8_t>& Bytes() { return mBytes; }
 
 private:
-    std::atomic<int32_t> mRefCount{0};
     Zo::ResourceKey mKey{};
     std::vector<uint8_t> mBytes;
 };
 
-class cPhysXResourceFactory final : public IResourceFactory
+class cPhysXResourceFactory final : public Zo::tCounted<IResourceFactory>
 {
 public:
     static constexpr uint32_t kFactoryId = 0x07ABA681;
 
-    int32_t AddRef() override { return ++mRefCount; }
-    int32_t Release() override;
-    int32_t GetRefCount() override { return mRefCount; }
+    int32_t GetRefCount() override { return RefCount(); }
     bool Initialize() override { return true; }
     bool Shutdown() override { return true; }
     uint32_t GetFactoryId() const { return kFactoryId; }
@@ -52,9 +47,6 @@ public:
     uint32_t GetTypeIds(uint32_t* types, uint32_t capacity) override;
     // True only for one of the two ids asked as itself.
     bool CanConvert(uint32_t storedType, uint32_t requestedType) override;
-
-private:
-    std::atomic<int32_t> mRefCount{0};
 };
 
 } // namespace OV

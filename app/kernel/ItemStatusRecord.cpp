@@ -1,13 +1,5 @@
 #include "app/kernel/ItemStatusRecord.h"
 
-int32_t ItemStatusRecord::Release()
-{
-    const int32_t left = --mRefCount;
-    if (left == 0)
-        delete this;
-    return left;
-}
-
 void ItemStatusRecord::SetEntry(uint32_t instance, uint32_t group, uint32_t flags, uint32_t value)
 {
     mEntries[MakeKey(instance, group)] = Entry{flags, value};

@@ -5,13 +5,13 @@
 // Reference counted; filled by the editor mode, read by the palette code.
 
 #include "Core/AxlKernel/memory/IRefCount.h"
+#include "Core/AxlKernel/memory/RefCountTemplate.h"
 
-#include <atomic>
 #include <cstdint>
 #include <set>
 #include <unordered_map>
 
-class ItemStatusRecord : public Zo::COM::IRefCount
+class ItemStatusRecord : public Zo::tCounted<Zo::COM::IRefCount>
 {
 public:
     static constexpr uint32_t kFlagOwned = 1;
@@ -27,9 +27,6 @@ public:
     ItemStatusRecord() = default;
     ItemStatusRecord(const ItemStatusRecord&) = delete;
     ItemStatusRecord& operator=(const ItemStatusRecord&) = delete;
-
-    int32_t AddRef() override { return ++mRefCount; }
-    int32_t Release() override;
 
     // The 64-bit key of an item: its group in the high word, its instance in the low word.
     static uint64_t MakeKey(uint32_t instance, uint32_t group) { return uint64_t(group) << 32 | instance; }
@@ -60,7 +57,6 @@ protected:
 private:
     const Entry* Find(uint64_t key) const;
 
-    std::atomic<int32_t> mRefCount{0};
     std::unordered_map<uint64_t, Entry> mEntries;
     std::set<uint64_t> mMissing;
     bool mDefaultOwned = false;

@@ -10,22 +10,15 @@
 #include "graphics/world/ILightSampleRegistry.h"
 #include "graphics/world/Viewer.h"
 #include "graphics/world/models/ModelWorld.h"
+#include "Core/AxlKernel/memory/RefCountTemplate.h"
 
 namespace {
 
 // The view's layer: the renderer's main stages through the viewer the view draws with.
-class cViewEffectsLayer final : public IRenderLayer
+class cViewEffectsLayer final : public Zo::tCounted<IRenderLayer, int32_t>
 {
 public:
-    explicit cViewEffectsLayer(Plexa::cEffectsRenderer* renderer) : mpRenderer(renderer) {}
-    int32_t AddRef() override { return ++mCount; }
-    int32_t Release() override
-    {
-        const int32_t left = --mCount;
-        if (left == 0)
-            delete this;
-        return left;
-    }
+    explicit cViewEffectsLayer(Plexa::cEffectsRenderer* renderer) : tCounted(1), mpRenderer(renderer) {}
     void Render(uint32_t, uint32_t, IViewer* const* viewers, FrameStatistics*) override
     {
         if (!mpRenderer)
@@ -36,7 +29,6 @@ public:
     void Detach() { mpRenderer = nullptr; }
 
 private:
-    int32_t mCount = 1;
     Plexa::cEffectsRenderer* mpRenderer;
 };
 

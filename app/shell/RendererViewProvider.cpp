@@ -5,14 +5,6 @@
 
 #include <algorithm>
 
-int32_t cRendererViewProvider::Release()
-{
-    const int32_t left = --mRefs;
-    if (left == 0)
-        delete this;
-    return left;
-}
-
 void cRendererViewProvider::FillViewSettings(Plexa::GlobalEffectSettings& settings)
 {
     Plexa::IEffectsDraw* renderer = mRenderer ? mRenderer : static_cast<Plexa::IEffectsDraw*>(GetEffectsRenderer());

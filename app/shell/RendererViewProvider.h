@@ -6,17 +6,14 @@
 
 #include "graphics/objects/IEffectsRenderer.h"
 #include "graphics/objects/IEffectsViewProvider.h"
+#include "Core/AxlKernel/memory/RefCountTemplate.h"
 
-#include <atomic>
-
-class cRendererViewProvider final : public IEffectsViewProvider
+class cRendererViewProvider final : public Zo::tCounted<IEffectsViewProvider>
 {
 public:
     // The renderer to ask (null: the published effects renderer at each fill).
     explicit cRendererViewProvider(Plexa::IEffectsDraw* renderer = nullptr) : mRenderer(renderer) {}
 
-    int32_t AddRef() override { return ++mRefs; }
-    int32_t Release() override;
     void FillViewSettings(Plexa::GlobalEffectSettings& settings) override;
 
 private:
@@ -24,5 +21,4 @@ private:
 
     Plexa::IEffectsDraw* mRenderer;
     Plexa::EffectsViewCamera mRecord;
-    std::atomic<int32_t> mRefs{0};
 };

@@ -189,8 +189,6 @@ public:
     // position is above 0 hands its chain record to the level results screen and shows that
     // screen; anything else, or a message short of the vote payload, does nothing.
     void ShowReplayedLevelResults(const uint8_t* bytes, size_t length);
-    // The game UI's screen id of the level results.
-    static constexpr int32_t kLevelResultsScreen = 16;
     uint32_t GetReplayMessageCount() const { return mReplayMessages; }
     // The client objects of the replay's server objects.
     const cReplayObjects& GetReplayObjects() const { return *mReplayObjects; }

@@ -30,6 +30,7 @@
 #include "app/script/modes/AppModeManager.h"
 #include "app/kernel/AppLog.h"
 #include "app/kernel/NeighbourServices.h"
+#include "ui/flash/GameScreenIds.h"
 #include "ui/flash/IGameUI.h"
 #include "src/online/ChainVoteRecord.h"
 #include "app/shell/states/StateMachine.h"
@@ -638,7 +639,7 @@ void cGameClient::ShowReplayedLevelResults(const uint8_t* bytes, size_t length)
     if (!chain || !mGameUI)
         return;
     mGameUI->ShowLevelResults(chain, cChainVotePayload::kChainSize);
-    mGameUI->ShowGamePanel(kLevelResultsScreen);
+    mGameUI->ShowGamePanel(kScreenLevelResults);
     AppLog("replay: the level ended; its results are shown (chain position %u)",
            unsigned(bytes[1 + cChainVotePayload::kChainPositionOffset]));
 }

@@ -19,14 +19,6 @@ cModelPreviewWorld::~cModelPreviewWorld()
     Shutdown();
 }
 
-int32_t cModelPreviewWorld::Release()
-{
-    const int32_t left = --mRefCount;
-    if (left == 0)
-        delete this;
-    return left;
-}
-
 void cModelPreviewWorld::Init(bool preload)
 {
     // The editor's property lists stay loaded through the editor host's own sets.

@@ -9,6 +9,7 @@
 // Reference counted; main thread only.
 
 #include "editor/ui/IEditorPreviewWorld.h"
+#include "Core/AxlKernel/memory/RefCountTemplate.h"
 
 #include <cstdint>
 #include <map>
@@ -16,7 +17,7 @@
 class cModelWorld;
 class cModelWorldManager;
 
-class cModelPreviewWorld final : public IEditorPreviewWorld
+class cModelPreviewWorld final : public Zo::tCounted<IEditorPreviewWorld, int32_t>
 {
 public:
     // The model world's id: the FNV-1 lower-case hash of "EditorPreview".
@@ -26,9 +27,6 @@ public:
     explicit cModelPreviewWorld(cModelWorldManager* manager = nullptr);
     cModelPreviewWorld(const cModelPreviewWorld&) = delete;
     cModelPreviewWorld& operator=(const cModelPreviewWorld&) = delete;
-
-    int32_t AddRef() override { return ++mRefCount; }
-    int32_t Release() override;
 
     void Init(bool preload) override;
     void Shutdown() override;
@@ -91,7 +89,6 @@ private:
     // The model's place, turn and visibility from the instance.
     void ApplyPlacement(cInstance& instance);
 
-    int32_t mRefCount = 0;
     cModelWorldManager* mpManager = nullptr;
     cModelWorld* mpWorld = nullptr;
     std::map<uint32_t, cInstance> mInstances;

@@ -77,14 +77,6 @@ private:
 
 cPaintScheme::cPaintScheme() = default;
 
-int32_t cPaintScheme::Release()
-{
-    const int32_t left = --mRefCount;
-    if (left == 0)
-        delete this;
-    return left;
-}
-
 void* cPaintScheme::Cast(uint32_t typeId)
 {
     if (typeId == kTypeId || typeId == 0xEE3F516Eu)

@@ -11,6 +11,7 @@
 
 #include "editor/mode/EditorModeInterfaces.h"
 #include "editor/parts/EditorRigblock.h"
+#include "Core/AxlKernel/memory/RefCountTemplate.h"
 
 #include <array>
 #include <cstdint>
@@ -33,7 +34,7 @@ protected:
     ~IPaintRenderObject() = default;
 };
 
-class cPaintScheme : public ICastObject
+class cPaintScheme : public Zo::tCounted<ICastObject, int32_t>
 {
 public:
     static constexpr uint32_t kTypeId = 0x0C5A1E4Du;
@@ -65,8 +66,6 @@ public:
     cPaintScheme(const cPaintScheme&) = delete;
     cPaintScheme& operator=(const cPaintScheme&) = delete;
 
-    int32_t AddRef() override { return ++mRefCount; }
-    int32_t Release() override;
     void* Cast(uint32_t typeId) override;
 
     // The editor's default paint colour (both colours of the default record).
@@ -140,7 +139,6 @@ protected:
     virtual ~cPaintScheme() = default;
 
 private:
-    int32_t mRefCount = 0;
     std::vector<std::pair<uint32_t, RigblockPaint>> mRegions;
     std::map<uint64_t, std::vector<RegionArray>> mPartPaints;
     uint8_t mbResetByte = 0;

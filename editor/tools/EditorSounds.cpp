@@ -5,13 +5,16 @@
 
 #include <iterator>
 
+namespace EventIds = Audio::EventIds;
+namespace RecordIds = Audio::RecordIds;
+
 void PostSoundCommand_0347537a(uint32_t soundId, uint32_t parameterId, const char* text)
 {
     ISoundSystem* sound = gNeighbourServices.mSoundSystem;
     if (!sound || !text)
         return;
-    const cSoundParameter parameters[] = {cSoundParameter::Int(0x03475385u, soundId),
-                                          cSoundParameter::Int(0x034753A7u, parameterId),
+    const cSoundParameter parameters[] = {cSoundParameter::Int(RecordIds::kHandle, soundId),
+                                          cSoundParameter::Int(RecordIds::kPropertyId, parameterId),
                                           cSoundParameter::Text(kEditorSoundTextParam, text)};
     sound->SendCommand(kEditorSoundTextCommand, parameters, std::size(parameters));
 }
@@ -22,9 +25,9 @@ void PostSoundValue(uint32_t soundId, uint32_t parameterId, float value)
     if (!sound)
         return;
     const cSoundParameter parameters[] = {
-        cSoundParameter::Int(0x03475385u, soundId), cSoundParameter::Int(0x034753A7u, parameterId),
-        cSoundParameter::Float(0x034753AAu, value), cSoundParameter::Int(0x034753ADu, 0)};
-    sound->SendCommand(0x03475376u, parameters, std::size(parameters));
+        cSoundParameter::Int(RecordIds::kHandle, soundId), cSoundParameter::Int(RecordIds::kPropertyId, parameterId),
+        cSoundParameter::Float(RecordIds::kValue, value), cSoundParameter::Int(RecordIds::kFlag, 0)};
+    sound->SendCommand(EventIds::kSoundProperty, parameters, std::size(parameters));
 }
 
 void PlayEditorSound(uint32_t soundId)
@@ -32,7 +35,7 @@ void PlayEditorSound(uint32_t soundId)
     ISoundSystem* sound = gNeighbourServices.mSoundSystem;
     if (!sound)
         return;
-    const cSoundParameter parameters[] = {cSoundParameter::Int(0x03475381u, soundId),
-                                          cSoundParameter::Int(0x03475385u, 0)};
-    sound->SendCommand(0x03475365u, parameters, std::size(parameters));
+    const cSoundParameter parameters[] = {cSoundParameter::Int(RecordIds::kSoundId, soundId),
+                                          cSoundParameter::Int(RecordIds::kHandle, 0)};
+    sound->SendCommand(EventIds::kStartSound, parameters, std::size(parameters));
 }

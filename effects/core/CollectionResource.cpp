@@ -7,7 +7,6 @@
 #include "app/resources/ResourceManager.h"
 
 #include "Core/AxlKernel/io/IStream.h"
-#include "Core/AxlKernel/memory/RefCountTemplate.h"
 
 namespace Plexa
 {
@@ -21,32 +20,6 @@ cCollectionResource::cCollectionResource(cEffectCollection* collection)
 cCollectionResource::~cCollectionResource()
 {
     mCollection->Release();
-}
-
-int32_t cCollectionResource::AddRef()
-{
-    return Zo::IncrementCount(mRefCount);
-}
-
-int32_t cCollectionResource::Release()
-{
-    const int32_t left = Zo::DecrementCount(mRefCount);
-    if (left == 0)
-        delete this;
-    return left;
-}
-
-int32_t cCollectionResourceFactory::AddRef()
-{
-    return Zo::IncrementCount(mRefCount);
-}
-
-int32_t cCollectionResourceFactory::Release()
-{
-    const int32_t left = Zo::DecrementCount(mRefCount);
-    if (left == 0)
-        delete this;
-    return left;
 }
 
 bool cCollectionResourceFactory::CreateResource(IDatabaseRecord* record, IResourceObject** object,

@@ -8,9 +8,9 @@
 
 #include "app/resources/IResourceFactory.h"
 
+#include "Core/AxlKernel/memory/RefCountTemplate.h"
 #include "Core/AxlKernel/resources/ResourceKey.h"
 
-#include <atomic>
 #include <cstdint>
 
 class ResourceManager;
@@ -20,14 +20,12 @@ namespace Plexa
 
 class cEffectCollection;
 
-class cCollectionResource final : public IResourceObject
+class cCollectionResource final : public Zo::tCounted<IResourceObject>
 {
 public:
     // Holds a reference to the collection (a new, empty one when null).
     explicit cCollectionResource(cEffectCollection* collection = nullptr);
 
-    int32_t AddRef() override;
-    int32_t Release() override;
     const Zo::ResourceKey& GetResourceKey() const override { return mKey; }
     // The collection takes the key's instance as its identity.
     void SetResourceKey(const Zo::ResourceKey& key) override;
@@ -37,17 +35,14 @@ public:
 private:
     ~cCollectionResource() override;
 
-    std::atomic<int32_t> mRefCount{0};
     Zo::ResourceKey mKey{};
     cEffectCollection* mCollection;
 };
 
-class cCollectionResourceFactory final : public IResourceFactory
+class cCollectionResourceFactory final : public Zo::tCounted<IResourceFactory>
 {
 public:
-    int32_t AddRef() override;
-    int32_t Release() override;
-    int32_t GetRefCount() override { return mRefCount.load(); }
+    int32_t GetRefCount() override { return RefCount(); }
     bool Initialize() override { return true; }
     bool Shutdown() override { return true; }
     // Refuses other types; a stream that does not read makes no resource.
@@ -58,9 +53,6 @@ public:
     bool WriteResource(IResourceObject* object, IDatabaseRecord* record, void* parameters, uint32_t type) override;
     // Writes 0xEA5118B0 when there is room; 1, or 0 for an output without room.
     uint32_t GetTypeIds(uint32_t* types, uint32_t capacity) override;
-
-private:
-    std::atomic<int32_t> mRefCount{0};
 };
 
 // A new factory with one reference for the caller (the maker the graphics host calls).

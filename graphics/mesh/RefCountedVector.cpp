@@ -2,8 +2,6 @@
 
 #include "app/kernel/render/RefCountedArray.h"
 
-#include "Core/AxlKernel/memory/RefCountTemplate.h"
-
 #include <algorithm>
 #include <cstring>
 
@@ -12,19 +10,6 @@ RefCountedVector::RefCountedVector(uint32_t count, uint16_t elementSize) : mCoun
     // Elements of 0 bytes still get a place to point at.
     mElements.reserve(std::max<size_t>(size_t(count) * elementSize, 1));
     mElements.resize(size_t(count) * elementSize, 0);
-}
-
-int32_t RefCountedVector::AddRef()
-{
-    return Zo::IncrementCount(mRefCount);
-}
-
-int32_t RefCountedVector::Release()
-{
-    const int32_t left = Zo::DecrementCount(mRefCount);
-    if (left == 0)
-        delete this;
-    return left;
 }
 
 void RefCountedVector::AssignTo(RefCountedArray& array)

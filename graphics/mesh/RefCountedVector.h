@@ -5,22 +5,18 @@
 // to an array takes the first reference, and the array's holder releases it.
 
 #include "Core/AxlKernel/memory/IRefCount.h"
+#include "Core/AxlKernel/memory/RefCountTemplate.h"
 
-#include <atomic>
 #include <cstdint>
 #include <vector>
 
 struct RefCountedArray;
 
-class RefCountedVector final : public Zo::COM::IRefCount
+class RefCountedVector final : public Zo::tCounted<Zo::COM::IRefCount>
 {
 public:
     // count zeroed elements of elementSize bytes.
     RefCountedVector(uint32_t count, uint16_t elementSize);
-
-    int32_t AddRef() override;
-    // The last release destroys the object.
-    int32_t Release() override;
 
     uint8_t* Data() { return mElements.data(); }
     uint32_t Count() const { return mCount; }
@@ -33,7 +29,6 @@ public:
 private:
     ~RefCountedVector() override = default;
 
-    std::atomic<int32_t> mRefCount{0};
     uint32_t mCount;
     uint16_t mElementSize;
     std::vector<uint8_t> mElements;

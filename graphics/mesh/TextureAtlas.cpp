@@ -95,19 +95,6 @@ AtlasJobData::~AtlasJobData()
         mesh->Release();
 }
 
-int32_t AtlasJobData::AddRef()
-{
-    return ++mRefCount;
-}
-
-int32_t AtlasJobData::Release()
-{
-    const int32_t count = --mRefCount;
-    if (count == 0)
-        delete this;
-    return count;
-}
-
 bool QueueAtlasJob(const std::vector<cMeshData*>& meshes, float threshold, cJob** out, const std::vector<float>* weights,
                    const std::vector<Transform>* transforms)
 {

@@ -13,8 +13,8 @@
 // The meshes are changed in place: the caller must not draw or edit them until the job ends.
 
 #include "Core/AxlKernel/memory/IRefCount.h"
+#include "Core/AxlKernel/memory/RefCountTemplate.h"
 
-#include <atomic>
 #include <cstdint>
 #include <vector>
 
@@ -31,13 +31,11 @@ struct AtlasResult
 };
 
 // What one atlas job works on; the job holds it until it is released.
-class AtlasJobData final : public Zo::COM::IRefCount
+class AtlasJobData final : public Zo::tCounted<Zo::COM::IRefCount>
 {
 public:
     AtlasJobData(const std::vector<cMeshData*>& meshes, float threshold, const std::vector<float>* weights,
                  const std::vector<Transform>* transforms);
-    int32_t AddRef() override;
-    int32_t Release() override;
 
     std::vector<cMeshData*> mMeshes; // one reference each
     float mThreshold;
@@ -47,7 +45,6 @@ public:
 
 private:
     ~AtlasJobData() override;
-    std::atomic<int32_t> mRefCount{0};
 };
 
 // Makes a job that builds the atlas (not yet submitted; the caller submits it and holds the

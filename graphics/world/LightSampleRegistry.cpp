@@ -7,7 +7,7 @@
 #include <algorithm>
 #include <cstring>
 
-cLightSampleRegistry::cLightSampleRegistry(ILightingEnvironment* lighting)
+cLightSampleRegistry::cLightSampleRegistry(ILightingEnvironment* lighting) : tCounted(1)
 {
     SetLighting(lighting);
 }
@@ -18,14 +18,6 @@ cLightSampleRegistry::~cLightSampleRegistry()
         ReleaseRecord(*sample);
     if (mLighting)
         mLighting->Release();
-}
-
-int32_t cLightSampleRegistry::Release()
-{
-    const int32_t left = --mRefCount;
-    if (left == 0)
-        delete this;
-    return left;
 }
 
 void cLightSampleRegistry::ReleaseRecord(cLightSample& sample)

@@ -4,19 +4,18 @@
 // Reference counted (one reference for its maker). Main thread only.
 
 #include "graphics/world/ILightSampleRegistry.h"
+#include "Core/AxlKernel/memory/RefCountTemplate.h"
 
 #include <memory>
 #include <vector>
 
 class ILightingEnvironment;
 
-class cLightSampleRegistry final : public ILightSampleRegistry
+class cLightSampleRegistry final : public Zo::tCounted<ILightSampleRegistry, int32_t>
 {
 public:
     explicit cLightSampleRegistry(ILightingEnvironment* lighting = nullptr);
 
-    int32_t AddRef() override { return ++mRefCount; }
-    int32_t Release() override;
     cLightSample* AddSample(const float point[3]) override;
     void MoveSample(cLightSample* sample, const float point[3]) override;
     void RemoveSample(cLightSample* sample) override;
@@ -35,7 +34,6 @@ private:
     ~cLightSampleRegistry() override;
     void ReleaseRecord(cLightSample& sample);
 
-    int32_t mRefCount = 1;
     ILightingEnvironment* mLighting = nullptr;
     std::vector<std::unique_ptr<cLightSample>> mSamples;
 };

@@ -4,6 +4,7 @@
 
 #include "app/kernel/NeighbourServices.h"
 #include "audio/game/ISoundSystem.h"
+#include "audio/game/layer/MessageEvents.h"
 
 extern "C" {
 #include <lua.h>
@@ -12,6 +13,9 @@ extern "C" {
 #include <iterator>
 
 namespace {
+
+namespace EventIds = Audio::EventIds;
+namespace RecordIds = Audio::RecordIds;
 
 float Number(lua_State* L, int index) { return float(lua_tonumber(L, index)); }
 uint32_t Flag(lua_State* L, int index) { return lua_gettop(L) >= index && lua_toboolean(L, index) ? 1u : 0u; }
@@ -31,14 +35,14 @@ int StartSound(lua_State* L)
         voice = sound->NewVoice();
         const uint32_t id = GetHandleFromArgument(L, 1);
         if (lua_gettop(L) >= 4)
-            Send(kSoundCommandStart,
-                 {cSoundParameter::Int(kSoundParameterSound, id), cSoundParameter::Int(kSoundParameterVoice, voice),
-                  cSoundParameter::Float(kSoundParameterX, Number(L, 2)),
-                  cSoundParameter::Float(kSoundParameterY, Number(L, 3)),
-                  cSoundParameter::Float(kSoundParameterZ, Number(L, 4))});
+            Send(EventIds::kStartSound,
+                 {cSoundParameter::Int(RecordIds::kSoundId, id), cSoundParameter::Int(RecordIds::kHandle, voice),
+                  cSoundParameter::Float(RecordIds::kPositionX, Number(L, 2)),
+                  cSoundParameter::Float(RecordIds::kPositionY, Number(L, 3)),
+                  cSoundParameter::Float(RecordIds::kPositionZ, Number(L, 4))});
         else
-            Send(kSoundCommandStart,
-                 {cSoundParameter::Int(kSoundParameterSound, id), cSoundParameter::Int(kSoundParameterVoice, voice)});
+            Send(EventIds::kStartSound,
+                 {cSoundParameter::Int(RecordIds::kSoundId, id), cSoundParameter::Int(RecordIds::kHandle, voice)});
     }
     lua_pushlightuserdata(L, HandleToLua(voice));
     return 1;
@@ -48,40 +52,40 @@ int StopSound(lua_State* L)
 {
     const uint32_t voice = GetHandleFromArgument(L, 1);
     if (voice != 0)
-        Send(kSoundCommandStop, {cSoundParameter::Int(kSoundParameterVoice, voice),
-                                 cSoundParameter::Int(kSoundParameterStopFlag, Flag(L, 2))});
+        Send(EventIds::kStopSound, {cSoundParameter::Int(RecordIds::kHandle, voice),
+                                    cSoundParameter::Int(RecordIds::kStopMode, Flag(L, 2))});
     return 0;
 }
 
 int SetSoundGain(lua_State* L)
 {
-    Send(kSoundCommandGain, {cSoundParameter::Int(kSoundParameterVoice, GetHandleFromArgument(L, 1)),
-                             cSoundParameter::Float(kSoundParameterGain, Number(L, 2))});
+    Send(EventIds::kSoundGain, {cSoundParameter::Int(RecordIds::kHandle, GetHandleFromArgument(L, 1)),
+                                cSoundParameter::Float(RecordIds::kGain, Number(L, 2))});
     return 0;
 }
 
 int SetSoundPosition(lua_State* L)
 {
-    Send(kSoundCommandPosition, {cSoundParameter::Int(kSoundParameterVoice, GetHandleFromArgument(L, 1)),
-                                 cSoundParameter::Float(kSoundParameterX, Number(L, 2)),
-                                 cSoundParameter::Float(kSoundParameterY, Number(L, 3)),
-                                 cSoundParameter::Float(kSoundParameterZ, Number(L, 4))});
+    Send(EventIds::kSoundPosition, {cSoundParameter::Int(RecordIds::kHandle, GetHandleFromArgument(L, 1)),
+                                    cSoundParameter::Float(RecordIds::kPositionX, Number(L, 2)),
+                                    cSoundParameter::Float(RecordIds::kPositionY, Number(L, 3)),
+                                    cSoundParameter::Float(RecordIds::kPositionZ, Number(L, 4))});
     return 0;
 }
 
 int SetSoundProperty(lua_State* L)
 {
-    Send(kSoundCommandProperty, {cSoundParameter::Int(kSoundParameterVoice, GetHandleFromArgument(L, 1)),
-                                 cSoundParameter::Int(kSoundParameterProperty, GetHandleFromArgument(L, 2)),
-                                 cSoundParameter::Float(kSoundParameterValue, Number(L, 3)),
-                                 cSoundParameter::Int(kSoundParameterPropertyFlag, Flag(L, 4))});
+    Send(EventIds::kSoundProperty, {cSoundParameter::Int(RecordIds::kHandle, GetHandleFromArgument(L, 1)),
+                                    cSoundParameter::Int(RecordIds::kPropertyId, GetHandleFromArgument(L, 2)),
+                                    cSoundParameter::Float(RecordIds::kValue, Number(L, 3)),
+                                    cSoundParameter::Int(RecordIds::kFlag, Flag(L, 4))});
     return 0;
 }
 
 int SetGlobalProperty(lua_State* L)
 {
-    Send(kSoundCommandGlobalProperty, {cSoundParameter::Int(kSoundParameterProperty, GetHandleFromArgument(L, 1)),
-                                       cSoundParameter::Float(kSoundParameterValue, Number(L, 2))});
+    Send(EventIds::kGlobalProperty, {cSoundParameter::Int(RecordIds::kPropertyId, GetHandleFromArgument(L, 1)),
+                                     cSoundParameter::Float(RecordIds::kValue, Number(L, 2))});
     return 0;
 }
 

@@ -23,14 +23,6 @@ bool IsBlank(char16_t c)
 
 } // namespace
 
-int32_t cAssetMetadata::Release()
-{
-    const int32_t left = --mRefCount;
-    if (left == 0)
-        delete this;
-    return left;
-}
-
 void* cAssetMetadata::Cast(uint32_t id)
 {
     if (id == kAssetMetadataType || id == kResourceBaseId || id == kRefCountId)

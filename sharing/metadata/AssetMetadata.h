@@ -8,8 +8,8 @@
 #include "sharing/IAssetMetadata.h"
 
 #include "Core/AxlKernel/time/DateTime.h"
+#include "Core/AxlKernel/memory/RefCountTemplate.h"
 
-#include <atomic>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -47,15 +47,13 @@ struct cAssetImportDescription
     std::string mFeedId;
 };
 
-class cAssetMetadata final : public IAssetMetadata
+class cAssetMetadata final : public Zo::tCounted<IAssetMetadata>
 {
 public:
     cAssetMetadata() = default;
     cAssetMetadata(const cAssetMetadata&) = delete;
     cAssetMetadata& operator=(const cAssetMetadata&) = delete;
 
-    int32_t AddRef() override { return ++mRefCount; }
-    int32_t Release() override;
     // The record for its own id (0x030BDEE3), the resource base id and IRefCount's; null else.
     void* Cast(uint32_t id);
 
@@ -111,6 +109,4 @@ public:
 
 private:
     ~cAssetMetadata() override = default;
-
-    std::atomic<int32_t> mRefCount{0};
 };

@@ -209,14 +209,6 @@ bool ReadAssetMetadata(IStream* s, cAssetMetadata& m)
     return true;
 }
 
-int32_t cAssetMetadataFactory::Release()
-{
-    const int32_t left = --mRefCount;
-    if (left == 0)
-        delete this;
-    return left;
-}
-
 bool cAssetMetadataFactory::CreateResource(IDatabaseRecord* record, IResourceObject** object, void* parameters,
                                            uint32_t requestedType)
 {

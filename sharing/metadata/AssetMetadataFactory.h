@@ -10,8 +10,8 @@
 // skipped words). A counted wide text is a u32 unit count and the little-endian units.
 
 #include "app/resources/IResourceFactory.h"
+#include "Core/AxlKernel/memory/RefCountTemplate.h"
 
-#include <atomic>
 #include <cstdint>
 
 namespace Zo::IO {
@@ -37,14 +37,12 @@ bool WriteAssetMetadata(Zo::IO::IStream* stream, const cAssetMetadata& metadata,
 // localized text that cannot be looked up; the fields read so far stay.
 bool ReadAssetMetadata(Zo::IO::IStream* stream, cAssetMetadata& metadata);
 
-class cAssetMetadataFactory final : public IResourceFactory
+class cAssetMetadataFactory final : public Zo::tCounted<IResourceFactory>
 {
 public:
     static constexpr uint32_t kFactoryId = 0x030C3C81u;
 
-    int32_t AddRef() override { return ++mRefCount; }
-    int32_t Release() override;
-    int32_t GetRefCount() override { return mRefCount; }
+    int32_t GetRefCount() override { return RefCount(); }
     bool Initialize() override { return true; }
     bool Shutdown() override { return true; }
     uint32_t GetFactoryId() const { return kFactoryId; }
@@ -56,7 +54,4 @@ public:
     // parameters: an AssetMetadataTextReference, or null for inline texts.
     bool WriteResource(IResourceObject* object, IDatabaseRecord* record, void* parameters, uint32_t type) override;
     uint32_t GetTypeIds(uint32_t* types, uint32_t capacity) override;
-
-private:
-    std::atomic<int32_t> mRefCount{0};
 };

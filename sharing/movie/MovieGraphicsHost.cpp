@@ -15,9 +15,9 @@
 #include "platform/src/graphics/core/device/target/dx9/tzgdrvgraph.h"
 
 #include "Core/AxlKernel/text/TextEncoding.h"
+#include "Core/AxlKernel/memory/RefCountTemplate.h"
 
 #include <algorithm>
-#include <atomic>
 #include <cstring>
 #include <filesystem>
 #include <system_error>
@@ -27,23 +27,14 @@ namespace Movie {
 namespace {
 
 // The renderer's layer that hands its order to the movie object.
-class cMovieLayer final : public IRenderLayer
+class cMovieLayer final : public Zo::tCounted<IRenderLayer>
 {
 public:
     explicit cMovieLayer(cMovieManager& movies) : mMovies(movies) {}
-    int32_t AddRef() override { return ++mCount; }
-    int32_t Release() override
-    {
-        const int32_t left = --mCount;
-        if (left == 0)
-            delete this;
-        return left;
-    }
     void Render(uint32_t, uint32_t order, IViewer* const*, FrameStatistics*) override { mMovies.DrawLayer(order); }
 
 private:
     cMovieManager& mMovies;
-    std::atomic<int32_t> mCount{0};
 };
 
 cRenderer* TheRenderer()

@@ -15,6 +15,7 @@
 #include "platform/src/graphics/core/device/target/dx9/Raster.h"
 #include "skinner/SkinMesh.h"
 #include "skinner/paint/IPaintContext.h"
+#include "Core/AxlKernel/memory/RefCountTemplate.h"
 
 #include <cstring>
 #include <vector>
@@ -41,18 +42,10 @@ tz::graphics::RenderStateBlock* SkinMaterialState()
 }
 
 // The drawable of a model instance: draws the hook's buffer.
-class cAODrawable final : public ICustomDrawable
+class cAODrawable final : public Zo::tCounted<ICustomDrawable, int32_t>
 {
 public:
     explicit cAODrawable(MeshAORender* hook) : mHook(hook) { mHook->AddRef(); }
-    int32_t AddRef() override { return ++mRefCount; }
-    int32_t Release() override
-    {
-        const int32_t left = --mRefCount;
-        if (left == 0)
-            delete this;
-        return left;
-    }
     void Draw(cModelInstance&, MeshDrawContext&, void* drawArgument) override { mHook->Render(drawArgument); }
     void SetMaterials(std::vector<Materials::cMaterial*>*) override {}
     bool CollectMeshes(std::vector<cMeshData*>&) override { return false; }
@@ -60,7 +53,6 @@ public:
 
 private:
     ~cAODrawable() override { mHook->Release(); }
-    int32_t mRefCount = 0;
     MeshAORender* mHook;
 };
 
@@ -73,14 +65,6 @@ MeshAORender::~MeshAORender()
     if (mModel)
         mModel->Release();
     ReleaseBuffer();
-}
-
-int32_t MeshAORender::Release()
-{
-    const int32_t left = --mRefCount;
-    if (left == 0)
-        delete this;
-    return left;
 }
 
 ICustomDrawable* MeshAORender::CreateDrawable()

@@ -6,6 +6,7 @@
 // channel of each pixel).
 
 #include "graphics/mesh/loading/ModelInstanceLoading.h"
+#include "Core/AxlKernel/memory/RefCountTemplate.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -34,13 +35,10 @@ struct AOVertex
 static_assert(sizeof(AOVertex) == 36);
 static_assert(offsetof(AOVertex, mColour) == 24 && offsetof(AOVertex, mUv) == 28);
 
-class MeshAORender final : public IModelDrawableFactory
+class MeshAORender final : public Zo::tCounted<IModelDrawableFactory, int32_t>
 {
 public:
     explicit MeshAORender(IPaintContext* context);
-
-    int32_t AddRef() override { return ++mRefCount; }
-    int32_t Release() override;
 
     ICustomDrawable* CreateDrawable() override;
     void ComputeBounds(float* boundsMin, float* boundsMax, float* radius) override;
@@ -66,7 +64,6 @@ private:
     ~MeshAORender() override;
     void ReleaseBuffer();
 
-    int32_t mRefCount = 0;
     IPaintContext* mContext;
     cStaticBuffer* mBuffer = nullptr;
     IResourceObject* mModel = nullptr;

@@ -14,6 +14,7 @@
 #include "app/shell/states/StateMachine.h"
 #include "app/shell/states/StateServices.h"
 #include "audio/game/ISoundSystem.h"
+#include "audio/game/layer/MessageEvents.h"
 #include "client/cameras/IGameCameraController.h"
 #include "client/IGameClient.h"
 #include "client/IReplayClient.h"
@@ -47,10 +48,8 @@ constexpr uint32_t kLayoutParent = 0xA01A43C8;
 constexpr const char* kListener = "listener_ingame";
 constexpr const char* kReplayMixMode = "mixmode_inReplay";
 
-constexpr uint32_t kTempoEvent = 0x03CDD1A9;
-constexpr uint32_t kTempoIntParameter = 0x034753A7;
-constexpr uint32_t kTempoIntValue = 0x68275A8B;
-constexpr uint32_t kTempoFloatParameter = 0x034753AA;
+// The global sound property that sets the music tempo.
+constexpr uint32_t kMusicTempoProperty = 0x68275A8B;
 
 constexpr const char* kRandomGameRequest = "api.game.getRandomGame";
 constexpr const char* kReplayRequest = "api.game.getReplay";
@@ -532,7 +531,8 @@ void cReplayGameState::UpdateMusicTempo()
     if (tempo == mMusicTempo)
         return;
     if (ISoundSystem* sound = gNeighbourServices.mSoundSystem)
-        sound->PostEvent(kTempoEvent, kTempoIntParameter, kTempoIntValue, kTempoFloatParameter, tempo);
+        sound->PostEvent(Audio::EventIds::kGlobalProperty, Audio::RecordIds::kPropertyId, kMusicTempoProperty,
+                         Audio::RecordIds::kValue, tempo);
     mMusicTempo = tempo;
 }
 

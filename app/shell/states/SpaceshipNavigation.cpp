@@ -9,6 +9,7 @@
 #include "app/shell/states/StateServices.h"
 #include "client/IGameClient.h"
 #include "client/account/TarnAccountCatalogs.h"
+#include "ui/flash/GameScreenIds.h"
 #include "ui/flash/IGameUI.h"
 
 namespace {
@@ -244,7 +245,7 @@ void cSpaceshipNavigation::Tick()
         if (scene.HasArrived(cSpaceshipScene::kRoomCollection) && client && client->HasPendingRewards())
         {
             if (IGameUI* ui = gNeighbourServices.mGameUI)
-                ui->ShowGamePanel(kRewardsPanel);
+                ui->ShowGamePanel(kScreenRewards);
         }
         break;
     }

@@ -26,7 +26,6 @@ public:
     static constexpr int32_t kMovieDepth = 60;
     // Sent by the game client when a creature joins the collection.
     static constexpr uint32_t kMsgCreatureJoinedCollection = 0x0A567F11;
-    static constexpr int32_t kRewardsPanel = 17;
     static constexpr int32_t kEditorModeCreature = 1;
 
     // Registers the handler and the room callback and asks for the movie.

@@ -7,14 +7,6 @@
 namespace Audio
 {
 
-int32_t AudioTextFactory::Release()
-{
-    const int32_t left = --mRefCount;
-    if (left == 0)
-        delete this;
-    return left;
-}
-
 uint32_t AudioTextFactory::GetFactoryId() const
 {
     return mType == kVoiceTemplateType ? kVoiceTemplateFactoryId : kSampleMapFactoryId;

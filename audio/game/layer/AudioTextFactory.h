@@ -7,8 +7,8 @@
 #include "audio/game/layer/VoiceTemplateText.h"
 
 #include "app/resources/IResourceFactory.h"
+#include "Core/AxlKernel/memory/RefCountTemplate.h"
 
-#include <atomic>
 #include <cstdint>
 
 namespace Audio
@@ -17,17 +17,9 @@ namespace Audio
 class AudioSystem;
 
 // A parsed text as a resource object (reference counted, deleted by its last release).
-template <typename T> class tAudioTextResource final : public IResourceObject
+template <typename T> class tAudioTextResource final : public Zo::tCounted<IResourceObject>
 {
 public:
-    int32_t AddRef() override { return ++mRefCount; }
-    int32_t Release() override
-    {
-        const int32_t left = --mRefCount;
-        if (left == 0)
-            delete this;
-        return left;
-    }
     const Zo::ResourceKey& GetResourceKey() const override { return mKey; }
     void SetResourceKey(const Zo::ResourceKey& key) override { mKey = key; }
     T& Value() { return mValue; }
@@ -37,13 +29,12 @@ private:
 
     Zo::ResourceKey mKey{};
     T mValue;
-    std::atomic<int32_t> mRefCount{0};
 };
 
 using VoiceTemplateResource = tAudioTextResource<VoiceTemplate>;
 using SampleMapResource = tAudioTextResource<SampleMap>;
 
-class AudioTextFactory final : public IResourceFactory
+class AudioTextFactory final : public Zo::tCounted<IResourceFactory>
 {
 public:
     static constexpr uint32_t kVoiceTemplateFactoryId = 0x029E3341;
@@ -51,11 +42,9 @@ public:
 
     // The reader of voice templates or of sample maps (by the type), for the system whose names
     // the texts use; starts with one reference for its maker.
-    AudioTextFactory(uint32_t type, AudioSystem& system) : mType(type), mSystem(system) {}
+    AudioTextFactory(uint32_t type, AudioSystem& system) : tCounted(1), mType(type), mSystem(system) {}
 
-    int32_t AddRef() override { return ++mRefCount; }
-    int32_t Release() override;
-    int32_t GetRefCount() override { return mRefCount.load(); }
+    int32_t GetRefCount() override { return RefCount(); }
     bool Initialize() override { return true; }
     bool Shutdown() override { return true; }
     uint32_t GetFactoryId() const;
@@ -73,7 +62,6 @@ private:
 
     uint32_t mType;
     AudioSystem& mSystem;
-    std::atomic<int32_t> mRefCount{1};
 };
 
 } // namespace Audio

@@ -4,7 +4,6 @@
 #include "Core/AxlKernel/io/IStream.h"
 #include "Core/AxlKernel/io/MemoryStream.h"
 #include "Core/AxlKernel/io/SharedPointer.h"
-#include "Core/AxlKernel/memory/RefCountTemplate.h"
 
 namespace Audio
 {
@@ -19,16 +18,6 @@ int32_t SampleKindOf(const void* data, uint32_t size)
 SampleResource::SampleResource(uint32_t type) : mType(type) {}
 
 SampleResource::~SampleResource() { Clear(); }
-
-int32_t SampleResource::AddRef() { return Zo::IncrementCount(mRefCount); }
-
-int32_t SampleResource::Release()
-{
-    const int32_t left = Zo::DecrementCount(mRefCount);
-    if (left == 0)
-        delete this;
-    return left;
-}
 
 void SampleResource::Clear()
 {
@@ -72,16 +61,6 @@ bool SampleResource::Read(Zo::IO::IStream* stream)
         return false;
     }
     return true;
-}
-
-int32_t SampleDataFactory::AddRef() { return Zo::IncrementCount(mRefCount); }
-
-int32_t SampleDataFactory::Release()
-{
-    const int32_t left = Zo::DecrementCount(mRefCount);
-    if (left == 0)
-        delete this;
-    return left;
 }
 
 SampleResource* SampleDataFactory::Create(uint32_t type)

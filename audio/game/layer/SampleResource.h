@@ -6,8 +6,8 @@
 #pragma once
 
 #include "app/resources/IResourceFactory.h"
+#include "Core/AxlKernel/memory/RefCountTemplate.h"
 
-#include <atomic>
 #include <cstdint>
 
 namespace Zo::IO
@@ -30,14 +30,12 @@ inline constexpr uint32_t kAudioResourceGroup = 0x021407EE;
 // The kind of a sample from its data: the low four bits of the first byte; -1 for no data.
 int32_t SampleKindOf(const void* data, uint32_t size);
 
-class SampleResource final : public IResourceObject
+class SampleResource final : public Zo::tCounted<IResourceObject>
 {
 public:
     explicit SampleResource(uint32_t type = kSampleDataType);
 
-    int32_t AddRef() override;
-    int32_t Release() override;
-    int32_t GetRefCount() const { return mRefCount.load(); }
+    int32_t GetRefCount() const { return RefCount(); }
     const Zo::ResourceKey& GetResourceKey() const override { return mKey; }
     void SetResourceKey(const Zo::ResourceKey& key) override { mKey = key; }
 
@@ -56,7 +54,6 @@ private:
     ~SampleResource() override;
     void Clear();
 
-    std::atomic<int32_t> mRefCount{0};
     Zo::ResourceKey mKey;
     uint32_t mType;
     const uint8_t* mData = nullptr;
@@ -65,14 +62,15 @@ private:
     Zo::IO::SharedPointer* mStorage = nullptr; // with a count
 };
 
-class SampleDataFactory final : public IResourceFactory
+class SampleDataFactory final : public Zo::tCounted<IResourceFactory>
 {
 public:
     static constexpr uint32_t kFactoryId = 0x02806446;
 
-    int32_t AddRef() override;
-    int32_t Release() override;
-    int32_t GetRefCount() override { return mRefCount.load(); }
+    // Made with one reference, its maker's.
+    SampleDataFactory() : tCounted(1) {}
+
+    int32_t GetRefCount() override { return RefCount(); }
     bool Initialize() override { return true; }
     bool Shutdown() override { return true; }
     uint32_t GetFactoryId() const { return kFactoryId; }
@@ -85,9 +83,6 @@ public:
                       uint32_t requestedType) override;
     bool WriteResource(IResourceObject*, IDatabaseRecord*, void*, uint32_t) override { return false; }
     uint32_t GetTypeIds(uint32_t* types, uint32_t capacity) override;
-
-private:
-    std::atomic<int32_t> mRefCount{1};
 };
 
 } // namespace Audio

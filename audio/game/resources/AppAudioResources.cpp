@@ -4,8 +4,8 @@
 #include "app/kernel/AsyncRequestManager.h"
 #include "app/resources/DatabaseDirectoryFiles.h"
 #include "app/resources/ResourceManager.h"
+#include "Core/AxlKernel/memory/RefCountTemplate.h"
 
-#include <atomic>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -17,19 +17,11 @@ namespace
 {
 
 // A request of the App's loader as the layer's load request; holds one reference on it.
-class AppLoadRequest final : public IAudioLoadRequest
+class AppLoadRequest final : public Zo::tCounted<IAudioLoadRequest>
 {
 public:
-    explicit AppLoadRequest(cAsyncRequest* request) : mRequest(request) {}
+    explicit AppLoadRequest(cAsyncRequest* request) : tCounted(1), mRequest(request) {}
 
-    int32_t AddRef() override { return ++mCount; }
-    int32_t Release() override
-    {
-        const int32_t count = --mCount;
-        if (count == 0)
-            delete this;
-        return count;
-    }
     bool IsDone() override { return mRequest->IsDone(); }
     bool GetResult(IResourceObject** object) override { return mRequest->GetResult(object); }
 
@@ -37,7 +29,6 @@ private:
     ~AppLoadRequest() override { mRequest->Release(); }
 
     cAsyncRequest* mRequest;
-    std::atomic<int32_t> mCount{1};
 };
 
 // The App's background loader of the moment.

@@ -18,14 +18,6 @@ cLayeredVoice::~cLayeredVoice()
         mProperties->Release();
 }
 
-int32_t cLayeredVoice::Release()
-{
-    const int32_t count = --mRefCount;
-    if (count == 0)
-        delete this;
-    return count;
-}
-
 void cLayeredVoice::ReleaseLayers()
 {
     for (Audio::IVoice*& layer : mLayers)

@@ -12,6 +12,7 @@
 #include "audio/game/layer/Voice.h"
 
 #include "Core/AxlKernel/resources/ResourceKey.h"
+#include "Core/AxlKernel/memory/RefCountTemplate.h"
 
 #include <cstdint>
 
@@ -23,7 +24,7 @@ class AudioSystem;
 namespace Sound
 {
 
-class cLayeredVoice final : public Audio::IVoice
+class cLayeredVoice final : public Zo::tCounted<Audio::IVoice, int32_t>
 {
 public:
     // Blocks of exactly this class's size come from its pool; `new` gives null when the pool
@@ -50,8 +51,6 @@ public:
     cLayeredVoice(const cLayeredVoice&) = delete;
     cLayeredVoice& operator=(const cLayeredVoice&) = delete;
 
-    int32_t AddRef() override { return ++mRefCount; }
-    int32_t Release() override;
     bool Acquire() override;
     bool Unload() override;
     // Creates the layers from the "samples" keys: the first, and the second when there are
@@ -101,7 +100,6 @@ private:
     void ReleaseLayers();
 
     Audio::AudioSystem& mSystem;
-    int32_t mRefCount = 0;
     Audio::IVoice* mLayers[2] = {nullptr, nullptr}; // with a reference each
     uint32_t mHandles[2] = {0, 0};
     bool mPauseRequest = false;

@@ -159,16 +159,6 @@ cPatchBundleResource::~cPatchBundleResource() { mQueue->Unload(TakeBuffer()); }
 
 // ---- the factory
 
-int32_t cFactoryBinaryZoPD::AddRef() { return ++mRefCount; }
-
-int32_t cFactoryBinaryZoPD::Release()
-{
-    const int32_t count = --mRefCount;
-    if (count == 0)
-        delete this;
-    return count;
-}
-
 bool cFactoryBinaryZoPD::CreateResource(IDatabaseRecord* record, IResourceObject** object, void*, uint32_t)
 {
     if (object == nullptr)

@@ -10,6 +10,7 @@
 #pragma once
 
 #include "bake/RawRecord.h"
+#include "Core/AxlKernel/memory/RefCountTemplate.h"
 
 #include <condition_variable>
 #include <cstdint>
@@ -100,16 +101,14 @@ private:
     uint32_t mNameHash = 0;
 };
 
-class cFactoryBinaryZoPD final : public IResourceFactory
+class cFactoryBinaryZoPD final : public Zo::tCounted<IResourceFactory>
 {
 public:
     static constexpr uint32_t kFactoryId = 0x0231216D;
 
     explicit cFactoryBinaryZoPD(std::shared_ptr<cPatchBundleQueue> queue) : mQueue(std::move(queue)) {}
 
-    int32_t AddRef() override;
-    int32_t Release() override;
-    int32_t GetRefCount() override { return mRefCount; }
+    int32_t GetRefCount() override { return RefCount(); }
     bool Initialize() override { return true; }
     bool Shutdown() override { return true; }
     uint32_t GetFactoryId() const { return kFactoryId; }
@@ -124,7 +123,6 @@ public:
 private:
     ~cFactoryBinaryZoPD() override = default;
 
-    std::atomic<int32_t> mRefCount{0};
     std::shared_ptr<cPatchBundleQueue> mQueue;
 };
 

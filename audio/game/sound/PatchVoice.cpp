@@ -31,14 +31,6 @@ cPatchVoice::~cPatchVoice()
         mManager->Release();
 }
 
-int32_t cPatchVoice::Release()
-{
-    const int32_t count = --mRefCount;
-    if (count == 0)
-        delete this;
-    return count;
-}
-
 bool cPatchVoice::Acquire()
 {
     ZoPd::System* patches = ZoPd::GetSingleton();

@@ -11,6 +11,7 @@
 #include "audio/game/layer/Voice.h"
 
 #include "Core/AxlKernel/resources/ResourceKey.h"
+#include "Core/AxlKernel/memory/RefCountTemplate.h"
 
 #include <cstdint>
 
@@ -26,7 +27,7 @@ namespace Sound
 
 class cZoPDVoiceManager;
 
-class cPatchVoice final : public Audio::IVoice
+class cPatchVoice final : public Zo::tCounted<Audio::IVoice, int32_t>
 {
 public:
     // Blocks of exactly this class's size come from its pool; `new` gives null when the pool
@@ -54,8 +55,6 @@ public:
     cPatchVoice& operator=(const cPatchVoice&) = delete;
 
     // ---- Audio::IVoice
-    int32_t AddRef() override { return ++mRefCount; }
-    int32_t Release() override;
     // False without a patch engine, when acquired already, without the patch resource or when
     // the engine refuses an instance of the patch.
     bool Acquire() override;
@@ -107,7 +106,6 @@ private:
 
     Audio::AudioSystem& mSystem;
     cZoPDVoiceManager* mManager;
-    int32_t mRefCount = 0;
     Zo::ResourceKey mKey{};
     int32_t mInstanceId = -1;
     IResourceObject* mResource = nullptr;       // with a reference

@@ -7,6 +7,7 @@
 #include "editor/mode/IEditorServices.h"
 #include "app/kernel/NeighbourServices.h"
 #include "client/IGameClient.h"
+#include "ui/flash/GameScreenIds.h"
 #include "ui/flash/IGameUI.h"
 #include "editor/mode/EditorCreatureInfo.h"
 #include "editor/mode/game/LootCardItem.h"
@@ -98,12 +99,13 @@ uint64_t GetCreationBaseId(const cEditorModel* model)
     return ~uint64_t(0);
 }
 
+// The editor's screen request shows the game's settings screen (the one screen of its id).
 bool ShowEditorScreen()
 {
     if (EditorHostGame().mShowPanel)
-        EditorHostGame().mShowPanel(kEditorScreenPanel);
+        EditorHostGame().mShowPanel(kScreenSettings);
     else if (IGameUI* ui = gNeighbourServices.mGameUI)
-        ui->ShowGamePanel(kEditorScreenPanel);
+        ui->ShowGamePanel(kScreenSettings);
     return true;
 }
 

@@ -32,8 +32,6 @@ inline constexpr uint32_t kLootPaletteItemType = 0xA2E50993u;
 inline constexpr uint32_t kLootCardItemType = 0xC9DB779Bu;
 // The connection kind the loot slots answer.
 inline constexpr uint32_t kLootSlotConnection = 43;
-// The game UI panel of the editor screen.
-inline constexpr int32_t kEditorScreenPanel = 15;
 
 // What the game's creation save record adds for the upload.
 struct sCreationUpload

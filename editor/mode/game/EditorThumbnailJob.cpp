@@ -36,14 +36,6 @@ cEditorThumbnailJob::~cEditorThumbnailJob()
         mpModelWorld->Release();
 }
 
-int32_t cEditorThumbnailJob::Release()
-{
-    const int32_t left = --mRefCount;
-    if (left == 0)
-        delete this;
-    return left;
-}
-
 bool cEditorThumbnailJob::IsCameraUsable(const sThumbnailCamera& camera)
 {
     return PositiveFinite(camera.mFieldOfView) && PositiveFinite(camera.mNear) && PositiveFinite(camera.mFar);

@@ -9,8 +9,8 @@
 
 #include "Core/AxlKernel/resources/ResourceKey.h"
 #include "graphics/core/renderer/RenderLayer.h"
+#include "Core/AxlKernel/memory/RefCountTemplate.h"
 
-#include <atomic>
 #include <cstdint>
 
 class IEditorModelWorld;
@@ -92,7 +92,7 @@ protected:
 };
 
 // A render operation: the renderer keeps it (one reference) until it has run once.
-class cEditorThumbnailJob final : public IRenderOperation
+class cEditorThumbnailJob final : public Zo::tCounted<IRenderOperation>
 {
 public:
     static constexpr const char* kAllocationTag = "OV_Graphics";
@@ -107,8 +107,6 @@ public:
     cEditorThumbnailJob(const cEditorThumbnailJob&) = delete;
     cEditorThumbnailJob& operator=(const cEditorThumbnailJob&) = delete;
 
-    int32_t AddRef() override { return ++mRefCount; }
-    int32_t Release() override;
     void Run(uint32_t flags, uint32_t mode, IViewer* const* viewers, FrameStatistics* statistics) override;
 
     // The camera can be rendered: a positive finite field of view, near and far distance.
@@ -122,7 +120,6 @@ public:
 private:
     ~cEditorThumbnailJob() override;
 
-    std::atomic<int32_t> mRefCount{0};
     IThumbnailJobRenderer& mRenderer;
     IEditorModelWorld* mpModelWorld; // counted
     sThumbnailCamera mCamera;

@@ -12,8 +12,8 @@
 #include "platform/src/core/ArenaWriter.h"
 #include "platform/src/core/Core.h"
 #include "platform/src/graphics/core/device/target/dx9/RenderStateBlock.h"
+#include "Core/AxlKernel/memory/RefCountTemplate.h"
 
-#include <atomic>
 #include <cstring>
 #include <mutex>
 
@@ -27,20 +27,12 @@ constexpr int32_t kOpenDisposition = 6;
 
 // A loaded arena as a container: the arena and the blocks it lives in go with the last
 // reference (releasing its objects first).
-class cArenaContainer final : public IMaterialContainer
+class cArenaContainer final : public Zo::tCounted<IMaterialContainer>
 {
 public:
     cArenaContainer(const Zo::ResourceKey& key, tz::core::Arena* arena, const tz::core::MemoryBlocks& blocks)
-        : mKey(key), mArena(arena), mBlocks(blocks)
+        : tCounted(1), mKey(key), mArena(arena), mBlocks(blocks)
     {
-    }
-    int32_t AddRef() override { return ++mRefs; }
-    int32_t Release() override
-    {
-        const int32_t n = --mRefs;
-        if (n == 0)
-            delete this;
-        return n;
     }
     Zo::ResourceKey GetKey() const override { return mKey; }
     uint32_t GetElementCount() const override { return mArena->EntryCount(); }
@@ -66,7 +58,6 @@ private:
     Zo::ResourceKey mKey;
     tz::core::Arena* mArena;
     tz::core::MemoryBlocks mBlocks;
-    std::atomic<int32_t> mRefs{1};
 };
 
 // The writer's sink: filler zero bytes, then the data.

@@ -5,7 +5,7 @@
 
 namespace Materials {
 
-cObjectResourceContainer::cObjectResourceContainer(cObjectArenaResource* resource) : mResource(resource)
+cObjectResourceContainer::cObjectResourceContainer(cObjectArenaResource* resource) : tCounted(1), mResource(resource)
 {
     if (mResource)
         mResource->AddRef();
@@ -15,19 +15,6 @@ cObjectResourceContainer::~cObjectResourceContainer()
 {
     if (mResource)
         mResource->Release();
-}
-
-int32_t cObjectResourceContainer::AddRef()
-{
-    return ++mRefs;
-}
-
-int32_t cObjectResourceContainer::Release()
-{
-    const int32_t n = --mRefs;
-    if (n == 0)
-        delete this;
-    return n;
 }
 
 Zo::ResourceKey cObjectResourceContainer::GetKey() const

@@ -5,20 +5,18 @@
 // materials refers to it.
 
 #include "graphics/core/materials/IMaterialContainer.h"
+#include "Core/AxlKernel/memory/RefCountTemplate.h"
 
-#include <atomic>
 
 class cObjectArenaResource;
 
 namespace Materials {
 
-class cObjectResourceContainer final : public IMaterialContainer
+class cObjectResourceContainer final : public Zo::tCounted<IMaterialContainer>
 {
 public:
     // Starts with one reference (the caller's) and takes one on the resource.
     explicit cObjectResourceContainer(cObjectArenaResource* resource);
-    int32_t AddRef() override;
-    int32_t Release() override;
     Zo::ResourceKey GetKey() const override;
     uint32_t GetElementCount() const override;
     bool GetElement(uint32_t index, uint32_t& type, void*& object) const override;
@@ -31,7 +29,6 @@ private:
     ~cObjectResourceContainer() override;
 
     cObjectArenaResource* mResource;
-    std::atomic<int32_t> mRefs{1};
 };
 
 } // namespace Materials

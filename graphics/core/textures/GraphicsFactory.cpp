@@ -755,14 +755,6 @@ cGraphicsFactory::~cGraphicsFactory()
     mReadLock->Release();
 }
 
-int32_t cGraphicsFactory::Release()
-{
-    const int32_t left = --mRefCount;
-    if (left == 0)
-        delete this;
-    return left;
-}
-
 bool cGraphicsFactory::Initialize()
 {
     if (EnsureArenaCoreStarted()) {

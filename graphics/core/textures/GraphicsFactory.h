@@ -32,6 +32,7 @@
 #include "app/resources/IResourceFactory.h"
 #include "graphics/core/textures/GameModel.h"
 #include "graphics/core/textures/ImageData.h"
+#include "Core/AxlKernel/memory/RefCountTemplate.h"
 
 class cJobSerializer;
 namespace tz::graphics {
@@ -41,7 +42,6 @@ struct RenderStateBlock;
 
 #include <vector>
 
-#include <atomic>
 #include <cstdint>
 
 inline constexpr uint32_t kGraphicsFactoryType = 0xAF4FFA27;
@@ -107,7 +107,7 @@ struct GameReaderHooks
     bool (*writeMeshList)(IResourceObject* list, Zo::IO::IStream* stream, IGameModelMaterials* materials) = nullptr;
 };
 
-class cGraphicsFactory final : public IResourceFactory
+class cGraphicsFactory final : public Zo::tCounted<IResourceFactory>
 {
 public:
     static constexpr uint32_t kTypeCount = 12;
@@ -121,9 +121,7 @@ public:
     cGraphicsFactory();
     ~cGraphicsFactory() override;
 
-    int32_t AddRef() override { return ++mRefCount; }
-    int32_t Release() override;
-    int32_t GetRefCount() override { return mRefCount; }
+    int32_t GetRefCount() override { return RefCount(); }
     // Registers the raster object type with the platform core, the five source types of
     // rasters and the two of game models with the resource manager, and listens to the resource cache for arenas: one
     // entered is registered with the model context's texture manager; one that leaves is
@@ -201,7 +199,6 @@ public:
 
 private:
 
-    std::atomic<int32_t> mRefCount{0};
     cJobSerializer* mReadLock = nullptr;
     DescriptionListHooks mDescriptionHooks;
     GameModelContext mModelContext;

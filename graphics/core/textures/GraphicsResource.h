@@ -3,21 +3,13 @@
 // was made for and the cache class its loader gave it (0: none).
 
 #include "app/resources/IResourceFactory.h"
+#include "Core/AxlKernel/memory/RefCountTemplate.h"
 
-#include <atomic>
 #include <cstdint>
 
-class cGraphicsResource : public IResourceObject
+class cGraphicsResource : public Zo::tCounted<IResourceObject>
 {
 public:
-    int32_t AddRef() override { return ++mRefCount; }
-    int32_t Release() override
-    {
-        const int32_t left = --mRefCount;
-        if (left == 0)
-            delete this;
-        return left;
-    }
     const Zo::ResourceKey& GetResourceKey() const override { return mKey; }
     void SetResourceKey(const Zo::ResourceKey& key) override { mKey = key; }
     uint32_t GetCacheClass() const { return mCacheClass; }
@@ -33,7 +25,6 @@ protected:
     ~cGraphicsResource() override = default;
 
 private:
-    std::atomic<int32_t> mRefCount{0};
     Zo::ResourceKey mKey{};
     uint32_t mCacheClass = 0;
 };

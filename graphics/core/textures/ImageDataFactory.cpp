@@ -31,14 +31,6 @@ const Kind* FindKind(uint32_t type)
 
 } // namespace
 
-int32_t cImageDataFactory::Release()
-{
-    const int32_t left = --mRefCount;
-    if (left == 0)
-        delete this;
-    return left;
-}
-
 uint32_t cImageDataFactory::GetTypeIds(uint32_t* types, uint32_t capacity)
 {
     if (!types)

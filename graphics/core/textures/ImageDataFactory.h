@@ -12,24 +12,22 @@
 // It has no asynchronous path.
 
 #include "app/resources/IResourceFactory.h"
+#include "Core/AxlKernel/memory/RefCountTemplate.h"
 
-#include <atomic>
 #include <cstdint>
 
 class IImageDataCodec;
 
 inline constexpr uint32_t kImageDataFactoryType = 0x05F10581;
 
-class cImageDataFactory final : public IResourceFactory
+class cImageDataFactory final : public Zo::tCounted<IResourceFactory>
 {
 public:
     static constexpr uint32_t kTypeCount = 7;
 
     explicit cImageDataFactory(IImageDataCodec* codec = nullptr) : mCodec(codec) {}
 
-    int32_t AddRef() override { return ++mRefCount; }
-    int32_t Release() override;
-    int32_t GetRefCount() override { return mRefCount; }
+    int32_t GetRefCount() override { return RefCount(); }
     bool Initialize() override { return true; }
     bool Shutdown() override { return true; }
     uint32_t GetFactoryType() const { return kImageDataFactoryType; }
@@ -50,6 +48,5 @@ public:
 
 private:
     ~cImageDataFactory() override = default;
-    std::atomic<int32_t> mRefCount{0};
     IImageDataCodec* mCodec;
 };

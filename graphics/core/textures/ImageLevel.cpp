@@ -38,17 +38,4 @@ cImageLevel* cImageLevel::Create(int32_t width, int32_t height, int32_t kind)
     return level;
 }
 
-int32_t cImageLevel::AddRef()
-{
-    return ++mRefCount;
-}
-
-int32_t cImageLevel::Release()
-{
-    const int32_t count = --mRefCount;
-    if (count == 0)
-        delete this;
-    return count;
-}
-
 } // namespace OV::Graphics

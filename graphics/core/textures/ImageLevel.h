@@ -7,8 +7,8 @@
 //   kind -1: empty
 
 #include "Core/AxlKernel/memory/IRefCount.h"
+#include "Core/AxlKernel/memory/RefCountTemplate.h"
 
-#include <atomic>
 #include <cstdint>
 #include <vector>
 
@@ -24,14 +24,11 @@ enum ImageLevelKind : int32_t
     kImageDXT5 = 6,
 };
 
-class cImageLevel : public Zo::COM::IRefCount
+class cImageLevel : public Zo::tCounted<Zo::COM::IRefCount>
 {
 public:
     // A new level with zeroed pixels and one reference; an empty level for a bad kind or size.
     static cImageLevel* Create(int32_t width, int32_t height, int32_t kind);
-
-    int32_t AddRef() override;
-    int32_t Release() override;
 
     // Bytes a level of this size and kind holds (0 for kind -1 or an unknown kind).
     static size_t ByteSize(int32_t width, int32_t height, int32_t kind);
@@ -45,9 +42,6 @@ public:
 
 protected:
     ~cImageLevel() override = default;
-
-private:
-    std::atomic<int32_t> mRefCount{0};
 };
 
 } // namespace OV::Graphics

@@ -26,19 +26,6 @@ cMipChain* cMipChain::Create()
     return chain;
 }
 
-int32_t cMipChain::AddRef()
-{
-    return ++mRefCount;
-}
-
-int32_t cMipChain::Release()
-{
-    const int32_t count = --mRefCount;
-    if (!count)
-        delete this;
-    return count;
-}
-
 void cMipChain::Add(cImageLevel* level)
 {
     level->AddRef();
@@ -306,21 +293,14 @@ bool WriteMipChain(const cMipChain* chain, Zo::IO::IStream* stream)
 
 namespace {
 
-struct SaveWork final : Zo::COM::IRefCount
+struct SaveWork final : Zo::tCounted<Zo::COM::IRefCount>
 {
+    SaveWork() : tCounted(1) {}
+
     cMipChain* mChain = nullptr;
     Zo::ResourceKey mKey{};
     IDatabase* mDatabase = nullptr;
-    std::atomic<int32_t> mRefCount{1};
 
-    int32_t AddRef() override { return ++mRefCount; }
-    int32_t Release() override
-    {
-        const int32_t count = --mRefCount;
-        if (!count)
-            delete this;
-        return count;
-    }
     ~SaveWork() override
     {
         mChain->Release();

@@ -11,8 +11,7 @@
 #include <vector>
 
 #include "Core/AxlKernel/memory/IRefCount.h"
-
-#include <atomic>
+#include "Core/AxlKernel/memory/RefCountTemplate.h"
 
 namespace Zo {
 struct ResourceKey;
@@ -32,12 +31,10 @@ namespace OV::Graphics {
 class cImageLevel;
 
 // A reference-counted array of levels, each half the one before, of one kind.
-class cMipChain : public Zo::COM::IRefCount
+class cMipChain : public Zo::tCounted<Zo::COM::IRefCount>
 {
 public:
     static cMipChain* Create(); // one reference
-    int32_t AddRef() override;
-    int32_t Release() override;
     // Holds a reference to the level.
     void Add(cImageLevel* level);
 
@@ -45,9 +42,6 @@ public:
 
 protected:
     ~cMipChain() override;
-
-private:
-    std::atomic<int32_t> mRefCount{0};
 };
 
 // The destination must be half the source each way (equal where the source is 1) and of the

@@ -37,14 +37,6 @@ void cRasterResource::Replace(tz::graphics::Raster* raster, IResourceObject* own
     mRaster = raster;
 }
 
-int32_t cRasterResource::Release()
-{
-    const int32_t left = --mRefCount;
-    if (left == 0)
-        delete this;
-    return left;
-}
-
 cRasterResource* cRasterResource::From(IResourceObject* object)
 {
     return dynamic_cast<cRasterResource*>(object);

@@ -4,8 +4,8 @@
 // a reference to.
 
 #include "app/resources/IResourceFactory.h"
+#include "Core/AxlKernel/memory/RefCountTemplate.h"
 
-#include <atomic>
 #include <cstdint>
 
 namespace tz::graphics {
@@ -14,7 +14,7 @@ struct Raster;
 
 inline constexpr uint32_t kRasterResourceType = 0x2F4E681C;
 
-class cRasterResource final : public IResourceObject
+class cRasterResource final : public Zo::tCounted<IResourceObject>
 {
 public:
     // Takes ownership of raster (destroyed with the resource).
@@ -24,8 +24,6 @@ public:
     // Shows a raster that owner (an arena resource, say) keeps; holds a reference to owner.
     cRasterResource(tz::graphics::Raster* raster, IResourceObject* owner);
 
-    int32_t AddRef() override { return ++mRefCount; }
-    int32_t Release() override;
     const Zo::ResourceKey& GetResourceKey() const override { return mKey; }
     void SetResourceKey(const Zo::ResourceKey& key) override { mKey = key; }
 
@@ -40,7 +38,6 @@ protected:
     ~cRasterResource() override;
 
 private:
-    std::atomic<int32_t> mRefCount{0};
     Zo::ResourceKey mKey{};
     tz::graphics::Raster* mRaster;
     cRasterResource* mSource = nullptr;

@@ -14,19 +14,6 @@ TextureList* TextureList::Create(cTextureManager* manager)
     return list;
 }
 
-int32_t TextureList::AddRef()
-{
-    return ++mRefCount;
-}
-
-int32_t TextureList::Release()
-{
-    const int32_t count = --mRefCount;
-    if (!count)
-        delete this;
-    return count;
-}
-
 void* TextureList::QueryInterface(uint32_t id)
 {
     return id == 0xAE9CB0FA || id == 0xEE3F516E || id == 0x0591EFE2 ? this : nullptr;

@@ -3,8 +3,8 @@
 // list names in its key array 0x07DE923D. The list holds a use of each until it ends.
 
 #include "Core/AxlKernel/memory/IRefCount.h"
+#include "Core/AxlKernel/memory/RefCountTemplate.h"
 
-#include <atomic>
 #include <cstdint>
 #include <vector>
 
@@ -15,7 +15,7 @@ class IPropertyManager;
 
 namespace OV::Graphics {
 
-class TextureList : public Zo::COM::IRefCount
+class TextureList : public Zo::tCounted<Zo::COM::IRefCount>
 {
 public:
     static constexpr uint32_t kTypeId = 0x347223D2;
@@ -25,8 +25,6 @@ public:
 
     // One reference; the manager gives the textures of property lists.
     static TextureList* Create(cTextureManager* manager);
-    int32_t AddRef() override;
-    int32_t Release() override;
     // The list itself for its interface ids (0xAE9CB0FA, 0xEE3F516E, 0x0591EFE2), else null.
     void* QueryInterface(uint32_t id);
 
@@ -48,7 +46,6 @@ private:
     cTextureManager* mManager;
     std::vector<cTexture*> mTextures;
     std::vector<cTexture*> mListed;
-    std::atomic<int32_t> mRefCount{0};
 };
 
 } // namespace OV::Graphics

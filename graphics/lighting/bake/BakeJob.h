@@ -4,8 +4,8 @@
 // and the queueing helper every job uses.
 
 #include "graphics/core/renderer/RenderLayer.h"
+#include "Core/AxlKernel/memory/RefCountTemplate.h"
 
-#include <atomic>
 #include <cstdint>
 
 class cRenderer;
@@ -14,18 +14,10 @@ struct RenderTargetHandle;
 
 namespace Bake {
 
-class cBakeJob : public IRenderOperation
+class cBakeJob : public Zo::tCounted<IRenderOperation>
 {
 public:
-    int32_t AddRef() override { return ++mRefCount; }
-    int32_t Release() override
-    {
-        const int32_t left = --mRefCount;
-        if (left == 0)
-            delete this;
-        return left;
-    }
-    int32_t GetRefCount() const { return mRefCount; }
+    int32_t GetRefCount() const { return RefCount(); }
     void Run(uint32_t flags, uint32_t mode, IViewer* const* viewers, FrameStatistics* statistics) override
     {
         Render(flags, mode, viewers, statistics);
@@ -35,9 +27,6 @@ public:
 protected:
     cBakeJob() = default;
     ~cBakeJob() override = default;
-
-private:
-    std::atomic<int32_t> mRefCount{0};
 };
 
 // The parameters of a queued job.

@@ -16,8 +16,8 @@
 #include "platform/src/graphics/core/device/target/dx9/GraphicsSlot.h"
 #include "platform/src/graphics/core/device/target/dx9/IndexBuffer.h"
 #include "Core/AxlKernel/memory/IRefCount.h"
+#include "Core/AxlKernel/memory/RefCountTemplate.h"
 
-#include <atomic>
 #include <cstring>
 
 namespace {
@@ -59,23 +59,14 @@ RefCountedArray BoneTransforms(const tz::core::Arena* arena, const tz::anim::Ske
 
 // A reference on an arena resource in the form mesh streams hold owners: each stream that
 // points into the arena's records keeps the resource alive through it.
-class cArenaOwner final : public Zo::COM::IRefCount
+class cArenaOwner final : public Zo::tCounted<Zo::COM::IRefCount>
 {
 public:
     explicit cArenaOwner(IResourceObject* resource) : mResource(resource) { mResource->AddRef(); }
-    int32_t AddRef() override { return ++mRefs; }
-    int32_t Release() override
-    {
-        const int32_t n = --mRefs;
-        if (n == 0)
-            delete this;
-        return n;
-    }
 
 private:
     ~cArenaOwner() override { mResource->Release(); }
     IResourceObject* mResource;
-    std::atomic<int32_t> mRefs{0};
 };
 
 } // namespace

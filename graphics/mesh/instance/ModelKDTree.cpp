@@ -11,7 +11,6 @@
 #include "graphics/mesh/upload/MeshReadBack.h"
 #include "platform/src/core/Arena.h"
 
-#include <atomic>
 #include <unordered_map>
 
 namespace {
@@ -20,18 +19,10 @@ constexpr uint32_t kKDTreeLeafSize = 16;
 constexpr uint32_t kKDTreeCacheClass = 2;
 
 // The tree a build job makes from its own copies of a model's meshes.
-class KDTreeJobData final : public Zo::COM::IRefCount
+class KDTreeJobData final : public Zo::tCounted<Zo::COM::IRefCount>
 {
 public:
     explicit KDTreeJobData(std::vector<cMeshData*> meshes) : mMeshes(std::move(meshes)) {}
-    int32_t AddRef() override { return Zo::IncrementCount(mRefCount); }
-    int32_t Release() override
-    {
-        const int32_t left = Zo::DecrementCount(mRefCount);
-        if (left == 0)
-            delete this;
-        return left;
-    }
 
     std::vector<cMeshData*> mMeshes;
     tz::collision::KDTreeMeshEntry mEntry;
@@ -45,7 +36,6 @@ private:
         if (mTree)
             tz::collision::DestroyKDTreeMesh(&mEntry); // never taken into a resource
     }
-    std::atomic<int32_t> mRefCount{0};
 };
 
 bool KDTreeJobBody(cJob*, void* user)
@@ -123,14 +113,6 @@ cModelKDTree::~cModelKDTree()
         mOwner->Release();
     else
         tz::collision::DestroyKDTreeMesh(&mEntry);
-}
-
-int32_t cModelKDTree::Release()
-{
-    const int32_t left = Zo::DecrementCount(mRefCount);
-    if (left == 0)
-        delete this;
-    return left;
 }
 
 int32_t cModelKDTree::GetVertexCount()

@@ -21,15 +21,13 @@ class cGameModel;
 class cObjectArenaResource;
 class IResourceObject;
 
-class cModelKDTree final : public Zo::COM::IRefCount
+class cModelKDTree final : public Zo::tCounted<Zo::COM::IRefCount, int32_t>
 {
 public:
     // Copies the entry; takes a reference on owner when given.
     cModelKDTree(const tz::collision::KDTreeMeshEntry& entry, IResourceObject* owner);
 
-    int32_t AddRef() override { return Zo::IncrementCount(mRefCount); }
-    int32_t Release() override;
-    int32_t GetRefCount() const { return mRefCount; }
+    int32_t GetRefCount() const { return RefCount(); }
 
     tz::collision::KDTreeMesh* GetTree() const { return mEntry.mesh; }
     const tz::collision::KDTreeMeshEntry& GetEntry() const { return mEntry; }
@@ -41,7 +39,6 @@ public:
 private:
     ~cModelKDTree() override;
 
-    int32_t mRefCount = 0;
     tz::collision::KDTreeMeshEntry mEntry;
     IResourceObject* mOwner = nullptr;
     int32_t mVertexCount = -1;

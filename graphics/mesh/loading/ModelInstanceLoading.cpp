@@ -13,8 +13,8 @@
 #include "graphics/mesh/instance/ModelInstance.h"
 #include "graphics/mesh/morph/MorphDraw.h"
 #include "graphics/world/ArenaAnimationRecords.h"
+#include "Core/AxlKernel/memory/RefCountTemplate.h"
 
-#include <atomic>
 #include <memory>
 #include <new>
 
@@ -40,25 +40,14 @@ void ReleaseInstance(void* instance)
 }
 
 // What a load job carries: the key and flags (read only by the job).
-class cModelInstanceLoader final : public Zo::COM::IRefCount
+class cModelInstanceLoader final : public Zo::tCounted<Zo::COM::IRefCount>
 {
 public:
     cModelInstanceLoader(uint32_t instance, uint32_t group, uint32_t flags) : mInstance(instance), mGroup(group), mFlags(flags) {}
-    int32_t AddRef() override { return ++mRefCount; }
-    int32_t Release() override
-    {
-        const int32_t count = --mRefCount;
-        if (count == 0)
-            delete this;
-        return count;
-    }
 
     uint32_t mInstance;
     uint32_t mGroup;
     uint32_t mFlags;
-
-private:
-    std::atomic<int32_t> mRefCount{0};
 };
 
 bool LoadJob(cJob* job, void* user)

@@ -23,6 +23,7 @@
 #include "platform/src/graphics/core/device/target/dx9/RenderStateBlock.h"
 #include "platform/src/graphics/core/device/target/dx9/VertexBuffer.h"
 #include "platform/src/graphics/core/device/target/dx9/VertexDeclaration.h"
+#include "Core/AxlKernel/memory/RefCountTemplate.h"
 
 #include <algorithm>
 #include <cfloat>
@@ -59,7 +60,7 @@ bool MorphDrawingOn()
 }
 
 // A handle to one primitive of a morphed mesh; positioning re-blends the owner first.
-class cMorphTriangleRef final : public ITrianglePrimitiveSource
+class cMorphTriangleRef final : public Zo::tCounted<ITrianglePrimitiveSource, int32_t>
 {
 public:
     cMorphTriangleRef(cMorphDrawImpl* owner, const MeshPrimitiveIterator& it) : mOwner(owner)
@@ -73,14 +74,6 @@ public:
         mClass = it.mPrimitiveClass;
         mFirstCorner = it.mFirstCorner;
         mCornerCount = it.mCornerCount;
-    }
-    int32_t AddRef() override { return ++mRefCount; }
-    int32_t Release() override
-    {
-        const int32_t left = --mRefCount;
-        if (left == 0)
-            delete this;
-        return left;
     }
     bool PositionPrimitive(MeshPrimitiveIterator& out, int32_t) override
     {
@@ -110,7 +103,6 @@ private:
     cMorphDrawImpl* mOwner;
     cMeshData* mMesh = nullptr;
     int32_t mGroup, mPart, mClass, mFirstCorner, mCornerCount;
-    int32_t mRefCount = 0;
 };
 
 void ExtendBounds(const std::vector<cMeshData*>& meshes, float* box, float* radius)
@@ -247,14 +239,6 @@ cMorphDrawImpl::~cMorphDrawImpl()
         mesh->Release();
     for (cMeshData* mesh : mSources)
         mesh->Release();
-}
-
-int32_t cMorphDrawImpl::Release()
-{
-    const int32_t left = --mRefCount;
-    if (left == 0)
-        delete this;
-    return left;
 }
 
 bool cMorphDrawImpl::UpdateMesh(size_t i)

@@ -10,6 +10,7 @@
 // only; plain reference counts.
 
 #include "graphics/mesh/instance/CustomDrawable.h"
+#include "Core/AxlKernel/memory/RefCountTemplate.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -65,16 +66,13 @@ public:
     std::vector<int32_t> materialKeys;
 };
 
-class cMorphDrawImpl final : public ICustomDrawable
+class cMorphDrawImpl final : public Zo::tCounted<ICustomDrawable, int32_t>
 {
 public:
     static constexpr int32_t kDrawsBeforeCache = 10;
 
     // Takes a reference on each source and blends each copy to its base shape.
     explicit cMorphDrawImpl(const std::vector<cMeshData*>& sources);
-
-    int32_t AddRef() override { return ++mRefCount; }
-    int32_t Release() override;
 
     void Draw(cModelInstance& instance, MeshDrawContext& context, void* statistics) override;
     // Appends the compiled materials of the sources' material ids (nulls included).
@@ -104,7 +102,6 @@ private:
     std::vector<std::vector<float>> mStoredWeights;
     std::vector<cMeshCacheEntry> mCache;
     std::vector<int32_t> mUnchangedDraws;
-    int32_t mRefCount = 0;
 };
 
 // The model-level factory: holds the plain mesh list and makes one cMorphDrawImpl per instance.

@@ -13,9 +13,9 @@
 #include "platform/src/graphics/core/device/target/dx9/Raster.h"
 #include "platform/src/graphics/core/device/target/dx9/VertexBuffer.h"
 #include "platform/src/graphics/core/device/target/dx9/VertexDeclaration.h"
+#include "Core/AxlKernel/memory/RefCountTemplate.h"
 
 #include <algorithm>
-#include <atomic>
 #include <cstring>
 
 namespace OV {
@@ -120,18 +120,10 @@ namespace {
 // The objects the materials of a mesh's groups are attached to (their containers, each held
 // once), kept with the mesh's material ids: as long as the ids are in use, so are the
 // containers their compiled states live in.
-class cMaterialObjectSet final : public Zo::COM::IRefCount
+class cMaterialObjectSet final : public Zo::tCounted<Zo::COM::IRefCount>
 {
 public:
     explicit cMaterialObjectSet(const RefCountedArray& ids) : mIds(ids) {}
-    int32_t AddRef() override { return ++mRefs; }
-    int32_t Release() override
-    {
-        const int32_t n = --mRefs;
-        if (n == 0)
-            delete this;
-        return n;
-    }
     // Takes over the caller's reference; false (the reference dropped) when already held.
     bool Add(Materials::IMaterialContainer* object)
     {
@@ -152,7 +144,6 @@ private:
     }
     RefCountedArray mIds;
     std::vector<Materials::IMaterialContainer*> mObjects;
-    std::atomic<int32_t> mRefs{0};
 };
 
 // The "materialID" stream of groupIds; owned by the set of the materials' attached objects

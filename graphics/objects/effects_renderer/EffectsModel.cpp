@@ -62,14 +62,6 @@ cEffectsModel::~cEffectsModel()
         mPending->Release();
 }
 
-int32_t cEffectsModel::Release()
-{
-    const int32_t left = --mRefCount;
-    if (left == 0)
-        delete this;
-    return left;
-}
-
 bool cEffectsModel::InitFromArena(IResourceObject* resource)
 {
     if (!resource)

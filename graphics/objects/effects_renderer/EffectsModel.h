@@ -8,6 +8,7 @@
 // release frees the owner, the kept resources and the pending load.
 
 #include "graphics/objects/IEffectsModel.h"
+#include "Core/AxlKernel/memory/RefCountTemplate.h"
 
 #include <cstdint>
 #include <array>
@@ -27,7 +28,7 @@ struct cMaterial;
 
 namespace Plexa {
 
-class cEffectsModel final : public IEffectsModel
+class cEffectsModel final : public Zo::tCounted<IEffectsModel, int32_t>
 {
 public:
     static constexpr uint32_t kLoadedMessage = 0x1F62DA38; // "MessageEffectsModelLoaded"
@@ -81,9 +82,6 @@ public:
 
     cEffectsModel();
 
-    int32_t AddRef() override { return ++mRefCount; }
-    int32_t Release() override;
-
     bool InitFromArena(IResourceObject* resource) override;
     bool InitFromCompiledModel(IResourceObject* resource) override;
     void KeepRequest(cAsyncRequest* request) override;
@@ -125,7 +123,6 @@ private:
     void ComputeRadius();
     void MergePoints(const std::vector<float>& positions);
 
-    int32_t mRefCount = 0;
     std::vector<Mesh> mMeshes;
     float mBounds[6];
     float mRadius = 0.0f;

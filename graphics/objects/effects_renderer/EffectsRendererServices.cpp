@@ -14,6 +14,7 @@
 #include "graphics/objects/effects_renderer/EffectsRenderer.h"
 #include "graphics/objects/effects_renderer/EffectsRendererSystem.h"
 #include "graphics/world/plexa/PlexaGraphicsHost.h"
+#include "Core/AxlKernel/memory/RefCountTemplate.h"
 
 #include <memory>
 
@@ -95,17 +96,10 @@ public:
 cAppEffectsResources gResources;
 cEffectsRenderer* gRenderer = nullptr;
 
-class cSystemManager final : public IGraphicsManager
+class cSystemManager final : public Zo::tCounted<IGraphicsManager, int32_t>
 {
 public:
-    int32_t AddRef() override { return ++mRefCount; }
-    int32_t Release() override
-    {
-        const int32_t left = --mRefCount;
-        if (left == 0)
-            delete this;
-        return left;
-    }
+    cSystemManager() : tCounted(1) {}
     bool Initialize() override
     {
         mSystem.Create();
@@ -121,21 +115,13 @@ public:
     }
 
 private:
-    int32_t mRefCount = 1;
     cEffectsRendererSystem mSystem;
 };
 
-class cRendererManager final : public IGraphicsManager
+class cRendererManager final : public Zo::tCounted<IGraphicsManager, int32_t>
 {
 public:
-    int32_t AddRef() override { return ++mRefCount; }
-    int32_t Release() override
-    {
-        const int32_t left = --mRefCount;
-        if (left == 0)
-            delete this;
-        return left;
-    }
+    cRendererManager() : tCounted(1) {}
     bool Initialize() override
     {
         mRenderer = new cEffectsRenderer(&gResources, GetEffectsRendererSystem()); // "OV_App"
@@ -167,7 +153,6 @@ public:
 
 private:
     ~cRendererManager() override { Shutdown(); }
-    int32_t mRefCount = 1;
     cEffectsRenderer* mRenderer = nullptr;
     std::unique_ptr<cTextDrawer> mTextDrawer;
 };

@@ -6,6 +6,7 @@
 // last one, -1 = idle.
 
 #include "Core/AxlKernel/memory/IRefCount.h"
+#include "Core/AxlKernel/memory/RefCountTemplate.h"
 
 #include <cstdint>
 
@@ -13,17 +14,8 @@ struct cCreatureController;
 class ICreatureAnimTracks;
 class cMaterialInfo;
 
-struct cCreatureAppearance final : public Zo::COM::IRefCount
+struct cCreatureAppearance final : public Zo::tCounted<Zo::COM::IRefCount, int32_t>
 {
-    int32_t AddRef() override { return ++mRefs; }
-    int32_t Release() override
-    {
-        const int32_t left = --mRefs;
-        if (left == 0)
-            delete this;
-        return left;
-    }
-
     int32_t mState = -1;
     int32_t mMaterialState = -1;
     uint32_t mMaterialId = 0;
@@ -51,7 +43,6 @@ struct cCreatureAppearance final : public Zo::COM::IRefCount
 
 private:
     ~cCreatureAppearance() override = default;
-    int32_t mRefs = 0;
 };
 
 // The controller's appearance record, made on first need (the controller holds it).

@@ -6,6 +6,7 @@
 
 #include "Core/AxlKernel/memory/IRefCount.h"
 #include "Core/AxlKernel/messaging/MessageServer.h"
+#include "Core/AxlKernel/memory/RefCountTemplate.h"
 
 #include <atomic>
 #include <cstdint>
@@ -29,23 +30,14 @@ struct LootEffectEntry
 
 // The loot entry an effect of a loot object receives (its parameter 1): reference-counted,
 // with the effect it belongs to (not held).
-class cLootEffectRecord final : public Zo::COM::IRefCount
+class cLootEffectRecord final : public Zo::tCounted<Zo::COM::IRefCount, int32_t>
 {
 public:
-    int32_t AddRef() override { return ++mRefs; }
-    int32_t Release() override
-    {
-        const int32_t left = --mRefs;
-        if (left == 0)
-            delete this;
-        return left;
-    }
     void* mOwnerEffect = nullptr;
     LootEffectEntry mEntry;
 
 private:
     ~cLootEffectRecord() override = default;
-    int32_t mRefs = 0;
 };
 
 // The block (x, y, z, scale, cos tilt, sin tilt, 0, tilt) of a model whose bounding box is

@@ -17,6 +17,7 @@
 #include "app/kernel/AppServiceTables.h"
 #include "compat/d3d9/d3d9.h"
 #include "platform/src/graphics/core/device/target/dx9/tzgdrvgraph.h"
+#include "Core/AxlKernel/memory/RefCountTemplate.h"
 
 #include <lauxlib.h>
 #include <lua.h>
@@ -129,18 +130,10 @@ void SetRenderStateNow(uint32_t state, uint32_t value)
 }
 
 // The layer object the renderer draws for each of a pipeline's render types.
-class cPipelineLayer final : public IRenderLayer
+class cPipelineLayer final : public Zo::tCounted<IRenderLayer>
 {
 public:
-    explicit cPipelineLayer(cLuaRenderPipeline* pipeline) : mPipeline(pipeline) { mPipeline->AddRef(); }
-    int32_t AddRef() override { return ++mRefCount; }
-    int32_t Release() override
-    {
-        const int32_t n = --mRefCount;
-        if (n == 0)
-            delete this;
-        return n;
-    }
+    explicit cPipelineLayer(cLuaRenderPipeline* pipeline) : tCounted(1), mPipeline(pipeline) { mPipeline->AddRef(); }
     void Render(uint32_t, uint32_t order, IViewer* const* viewers, FrameStatistics* statistics) override
     {
         mPipeline->RunPass(order, viewers, statistics);
@@ -149,7 +142,6 @@ public:
 
 private:
     ~cPipelineLayer() override { mPipeline->Release(); }
-    std::atomic<int32_t> mRefCount{1};
     cLuaRenderPipeline* mPipeline;
 };
 

@@ -9,7 +9,7 @@ IGameRenderPipeline* AsGameRenderPipeline(Materials::IRenderPipeline* pipeline)
     return dynamic_cast<IGameRenderPipeline*>(pipeline);
 }
 
-cRenderPipelineHandle::cRenderPipelineHandle(cLuaRenderPipeline* pipeline) : mPipeline(pipeline)
+cRenderPipelineHandle::cRenderPipelineHandle(cLuaRenderPipeline* pipeline) : tCounted(1), mPipeline(pipeline)
 {
     mPipeline->AddRef();
 }
@@ -17,14 +17,6 @@ cRenderPipelineHandle::cRenderPipelineHandle(cLuaRenderPipeline* pipeline) : mPi
 cRenderPipelineHandle::~cRenderPipelineHandle()
 {
     mPipeline->Release();
-}
-
-int32_t cRenderPipelineHandle::Release()
-{
-    const int32_t n = --mRefCount;
-    if (n == 0)
-        delete this;
-    return n;
 }
 
 cLuaRenderPipeline* cRenderPipelineHandle::Live() const

@@ -5,20 +5,18 @@
 // form (Write answers false and the material manager does not save it).
 
 #include "graphics/renderers/pipeline/IGameRenderPipeline.h"
+#include "Core/AxlKernel/memory/RefCountTemplate.h"
 
-#include <atomic>
 
 namespace RenderPipeline {
 
 class cLuaRenderPipeline;
 
-class cRenderPipelineHandle final : public IGameRenderPipeline
+class cRenderPipelineHandle final : public Zo::tCounted<IGameRenderPipeline>
 {
 public:
     explicit cRenderPipelineHandle(cLuaRenderPipeline* pipeline);
 
-    int32_t AddRef() override { return ++mRefCount; }
-    int32_t Release() override;
     // Keeps the newer handle.
     Materials::IRenderPipeline* Merge(Materials::IRenderPipeline* newer) override { return newer; }
     bool Write(Zo::IO::IStream*) override { return false; }
@@ -45,7 +43,6 @@ private:
     // The pipeline while it is alive, else null.
     cLuaRenderPipeline* Live() const;
 
-    std::atomic<int32_t> mRefCount{1};
     cLuaRenderPipeline* mPipeline;
 };
 

@@ -22,14 +22,6 @@ DecalManager::DecalManager(DecalRenderer* renderer) : mRenderer(renderer)
     }
 }
 
-int32_t DecalManager::Release()
-{
-    const int32_t left = --mRefCount;
-    if (left == 0)
-        delete this;
-    return left;
-}
-
 void DecalManager::Shutdown()
 {
     mRenderer = nullptr;

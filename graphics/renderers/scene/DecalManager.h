@@ -7,8 +7,8 @@
 
 #include "graphics/core/maths/Transform.h"
 #include "graphics/renderers/IDecalManager.h"
+#include "Core/AxlKernel/memory/RefCountTemplate.h"
 
-#include <atomic>
 #include <cstdint>
 
 class DecalRenderer;
@@ -36,7 +36,7 @@ struct DecalPlacement
     uint32_t poolIndex = 0;
 };
 
-class DecalManager final : public IDecalManager
+class DecalManager final : public Zo::tCounted<IDecalManager>
 {
 public:
     static constexpr uint32_t kMostDecals = 256;
@@ -46,8 +46,6 @@ public:
     bool Initialize() { return true; }
     // Forgets the renderer and returns every record to the pool (the renderer is not told).
     void Shutdown() override;
-    int32_t AddRef() override { return ++mRefCount; }
-    int32_t Release() override;
     // Null without a renderer, with a full pool, without a reference, for a texture that is
     // not found or when the renderer refuses.
     DecalPlacement* AddDecal(const DecalRequest& request, const Transform& placement, float spin);
@@ -77,7 +75,6 @@ private:
     ~DecalManager() override = default;
     void Free(DecalPlacement* record);
 
-    std::atomic<int32_t> mRefCount{0};
     DecalRenderer* mRenderer;
     DecalPlacement mRecords[kMostDecals];
     DecalPlacement* mPointers[kMostDecals];

@@ -16,6 +16,7 @@
 
 #include "effects/IMapInfo.h"
 #include "Core/AxlKernel/memory/IntrusivePtr.h"
+#include "Core/AxlKernel/memory/RefCountTemplate.h"
 
 #include <algorithm>
 #include <cstring>
@@ -46,17 +47,9 @@ struct ParametersSeen
 };
 
 // The host as a graphics manager of the graphics system.
-class cPlexaHostService final : public IGraphicsManager
+class cPlexaHostService final : public Zo::tCounted<IGraphicsManager>
 {
 public:
-    int32_t AddRef() override { return ++mRefs; }
-    int32_t Release() override
-    {
-        const int32_t left = --mRefs;
-        if (left == 0)
-            delete this;
-        return left;
-    }
     bool Initialize() override { return mHost->Init(); }
     bool Shutdown() override { return mHost->Reset(); }
     void* GetService() override { return static_cast<Plexa::IGraphicsHost*>(mHost); }
@@ -64,7 +57,6 @@ public:
 private:
     ~cPlexaHostService() override { mHost->Release(); }
     cPlexaGraphicsHost* mHost = new cPlexaGraphicsHost;
-    std::atomic<int32_t> mRefs{0};
 };
 
 IGraphicsManager* CreatePlexaHostService()

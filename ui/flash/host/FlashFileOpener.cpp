@@ -27,7 +27,8 @@ uint32_t FlashMovieInstance(const char* name)
     return Zo::StdC::FNV1HashString8NoCase(FlashBaseName(text).c_str());
 }
 
-cFlashMovieFile::cFlashMovieFile(const char* name, cSwfResource* movie) : mName(name ? name : ""), mpMovie(movie)
+cFlashMovieFile::cFlashMovieFile(const char* name, cSwfResource* movie)
+    : tCounted(1), mName(name ? name : ""), mpMovie(movie)
 {
     if (mName.size() > kFlashFileNameCharacters)
         mName.resize(kFlashFileNameCharacters);
@@ -41,16 +42,6 @@ cFlashMovieFile::cFlashMovieFile(const char* name, cSwfResource* movie) : mName(
 }
 
 cFlashMovieFile::~cFlashMovieFile() { Close(); }
-
-int32_t cFlashMovieFile::AddRef() { return ++mRefCount; }
-
-int32_t cFlashMovieFile::Release()
-{
-    const int32_t count = --mRefCount;
-    if (count == 0)
-        delete this;
-    return count;
-}
 
 int32_t cFlashMovieFile::GetLength() { return int32_t(mpEnd - mpStart); }
 

@@ -6,8 +6,8 @@
 // reads from the record's bytes, which it holds while open.
 
 #include "compat/flashkit/KitFile.h"
+#include "Core/AxlKernel/memory/RefCountTemplate.h"
 
-#include <atomic>
 #include <cstdint>
 #include <string>
 
@@ -24,14 +24,12 @@ std::string FlashBaseName(const std::string& name);
 // characters.
 uint32_t FlashMovieInstance(const char* name);
 
-class cFlashMovieFile final : public FlashKit::IFile
+class cFlashMovieFile final : public Zo::tCounted<FlashKit::IFile>
 {
 public:
     // Takes a reference on the movie.
     cFlashMovieFile(const char* name, cSwfResource* movie);
 
-    int32_t AddRef() override;
-    int32_t Release() override;
     int32_t GetLength() override;
     int64_t GetLength64() override;
     int32_t Tell() override;
@@ -46,7 +44,6 @@ public:
 private:
     ~cFlashMovieFile() override;
 
-    std::atomic<int32_t> mRefCount{1};
     std::string mName;
     cSwfResource* mpMovie = nullptr;
     const uint8_t* mpStart = nullptr;

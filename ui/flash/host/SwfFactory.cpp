@@ -6,17 +6,6 @@
 
 #include "Core/AxlKernel/io/IStream.h"
 
-int32_t cSwfFactory::AddRef() { return ++mRefCount; }
-
-int32_t cSwfFactory::Release()
-{
-    const int32_t count = --mRefCount;
-    if (count == 0)
-        delete this;
-    return count;
-}
-
-
 bool cSwfFactory::CreateResource(IDatabaseRecord* record, IResourceObject** object, void* parameters,
                                  uint32_t requestedType)
 {

@@ -3,19 +3,17 @@
 // cSwfResource. A record whose stream gives fewer bytes than its length makes no resource.
 
 #include "app/resources/IResourceFactory.h"
+#include "Core/AxlKernel/memory/RefCountTemplate.h"
 
-#include <atomic>
 #include <cstdint>
 
-class cSwfFactory final : public IResourceFactory
+class cSwfFactory final : public Zo::tCounted<IResourceFactory>
 {
 public:
     static constexpr uint32_t kFactoryId = 0x558122B8;
     uint32_t GetFactoryId() const { return kFactoryId; }
 
-    int32_t AddRef() override;
-    int32_t Release() override;
-    int32_t GetRefCount() override { return mRefCount.load(); }
+    int32_t GetRefCount() override { return RefCount(); }
     bool Initialize() override { return true; }
     bool Shutdown() override { return true; }
     bool CreateResource(IDatabaseRecord* record, IResourceObject** object, void* parameters,
@@ -26,7 +24,4 @@ public:
     bool WriteResource(IResourceObject* object, IDatabaseRecord* record, void* parameters, uint32_t type) override;
     // "gfx" then "swf": 2, or as many as fit.
     uint32_t GetTypeIds(uint32_t* types, uint32_t capacity) override;
-
-private:
-    std::atomic<int32_t> mRefCount{0};
 };

@@ -4,8 +4,8 @@
 // threads.
 
 #include "app/resources/IResourceFactory.h"
+#include "Core/AxlKernel/memory/RefCountTemplate.h"
 
-#include <atomic>
 #include <cstdint>
 #include <vector>
 
@@ -13,12 +13,10 @@
 inline constexpr uint32_t kFlashTypeGfx = 0x278CF8F2;
 inline constexpr uint32_t kFlashTypeSwf = 0x2870786F;
 
-class cSwfResource final : public IResourceObject
+class cSwfResource final : public Zo::tCounted<IResourceObject>
 {
 public:
-    int32_t AddRef() override;
-    int32_t Release() override;
-    int32_t GetRefCount() const { return mRefCount.load(); }
+    int32_t GetRefCount() const { return RefCount(); }
     const Zo::ResourceKey& GetResourceKey() const override { return mKey; }
     void SetResourceKey(const Zo::ResourceKey& key) override { mKey = key; }
 
@@ -29,7 +27,6 @@ public:
 private:
     ~cSwfResource() override = default;
 
-    std::atomic<int32_t> mRefCount{0};
     Zo::ResourceKey mKey{};
     std::vector<uint8_t> mData;
 };

@@ -12,6 +12,7 @@
 // end's game UI and level UI (the neighbour table) and the screens' manager. Main thread only.
 
 #include "compat/flashkit/MovieStore.h"
+#include "ui/flash/GameScreenIds.h"
 #include "ui/flash/IGameUI.h"
 #include "ui/flash/IGameUIManager.h"
 #include "ui/flash/ILevelUI.h"
@@ -69,24 +70,6 @@ class cLevelSelectUI;
 namespace Zo::Messaging {
 class IMessageRC;
 }
-
-// The screen ids shared by the screen switching and the UI time telemetry (-1 none).
-enum : int32_t
-{
-    kScreenNone = -1,
-    kScreenFriendsList = 0,
-    kScreenInventory = 2,
-    kScreenStore = 5,
-    kScreenPlayerProfile = 6,
-    kScreenOptions = 7,
-    kScreenLeaderboards = 10,
-    kScreenManual = 11,
-    kScreenCreatureProfile = 14,
-    kScreenSettings = 15,
-    kScreenLevelResults = 16,
-    kScreenRewards = 17,
-    kScreenArenaResults = 18,
-};
 
 // What the manager is made with: the Flash kit its host drives, the game it reads and the
 // text alerts' view of the match. Borrowed; a null member is an absent neighbour.

@@ -41,8 +41,8 @@
 #include "ui/flash/manager/texts/ProgramUITextsWorld.h"
 #include "ui/flash/manager/texts/LootTexts.h"
 #include "ui/flash/manager/texts/UITextsNaming.h"
+#include "Core/AxlKernel/memory/RefCountTemplate.h"
 
-#include <atomic>
 #include <cmath>
 #include <memory>
 #include <string>
@@ -297,26 +297,15 @@ private:
 };
 
 // Draws the Flash UI once a frame above the scene.
-class cFlashUIRenderLayer final : public IRenderLayer
+class cFlashUIRenderLayer final : public Zo::tCounted<IRenderLayer>
 {
 public:
-    int32_t AddRef() override { return ++mCount; }
-    int32_t Release() override
-    {
-        const int32_t count = --mCount;
-        if (count == 0)
-            delete this;
-        return count;
-    }
     void Render(uint32_t, uint32_t, IViewer* const*, FrameStatistics*) override
     {
         cGameUI* ui = cGameUI::Get();
         if (cFlashUI* flash = ui ? ui->GetFlashUI() : nullptr)
             flash->Render();
     }
-
-private:
-    std::atomic<int32_t> mCount{0};
 };
 
 size_t CountFound(const std::vector<FlashKit::cKitImage*>& images)

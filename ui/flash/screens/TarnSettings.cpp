@@ -9,6 +9,7 @@
 #include "app/kernel/NeighbourServices.h"
 #include "audio/game/ISoundSystem.h"
 #include "ui/flash/FlashScreenServices.h"
+#include "ui/flash/GameScreenIds.h"
 #include "ui/flash/IGameUIManager.h"
 #include "ui/flash/host/FlashScreenSupport.h"
 #include "ui/flash/host/FlashUI.h"
@@ -543,6 +544,6 @@ void cTarnSettings::Close()
 bool ShowSettingsScreen()
 {
     if (IGameUIManager* manager = gFlashScreenServices.mGameUI)
-        manager->DisplayScreenAndHideOthers(15);
+        manager->DisplayScreenAndHideOthers(kScreenSettings);
     return true;
 }

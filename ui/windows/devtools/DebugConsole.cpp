@@ -12,6 +12,7 @@
 
 #include "Core/AxlKernel/system/IClassFactory.h"
 #include "Core/AxlKernel/text/TextEncoding.h"
+#include "Core/AxlKernel/memory/RefCountTemplate.h"
 
 #include <algorithm>
 #include <cmath>
@@ -37,20 +38,12 @@ WinTextEdit* AsEdit(IWindow* window)
 // A show or hide asked from outside the UI (the console key), run in the window manager's
 // queue: input posted before it (a click that moves the focus) is handled first, so the
 // console's line keeps the focus it takes.
-class cQueuedShow final : public Zo::IClassObject
+class cQueuedShow final : public Zo::tCounted<Zo::IClassObject, int32_t>
 {
 public:
     cQueuedShow(DebugConsole* console, int32_t which, int32_t action) : mConsole(console), mWhich(which), mAction(action)
     {
         mConsole->AddRef();
-    }
-    int32_t AddRef() override { return ++mRefs; }
-    int32_t Release() override
-    {
-        const int32_t left = --mRefs;
-        if (left == 0)
-            delete this;
-        return left;
     }
     void* AsInterface(uint32_t) override { return nullptr; }
     static void Run(Zo::IClassObject* object, WindowManager*)
@@ -66,7 +59,6 @@ private:
     ~cQueuedShow() override { mConsole->Release(); }
     DebugConsole* mConsole;
     int32_t mWhich, mAction;
-    int32_t mRefs = 0;
 };
 
 } // namespace

@@ -88,14 +88,6 @@ bool ReadRecord(IDatabaseRecord* record, std::vector<uint8_t>& bytes)
 
 } // namespace
 
-int32_t cCursorResource::Release()
-{
-    const int32_t count = --mCount;
-    if (count == 0)
-        delete this;
-    return count;
-}
-
 cCursorResource::~cCursorResource()
 {
     if (mpHandle)

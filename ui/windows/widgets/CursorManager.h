@@ -14,6 +14,7 @@
 #include "app/kernel/assets/ICursorManager.h"
 #include "app/resources/IResourceFactory.h"
 #include "ui/controls/framework/WindowManager.h"
+#include "Core/AxlKernel/memory/RefCountTemplate.h"
 
 #include <cstdint>
 #include <map>
@@ -59,11 +60,9 @@ struct CursorOutput
 };
 
 // A cursor record's resource: the handle of the cursor file it held.
-class cCursorResource final : public IResourceObject
+class cCursorResource final : public Zo::tCounted<IResourceObject, int32_t>
 {
 public:
-    int32_t AddRef() override { return ++mCount; }
-    int32_t Release() override;
     const Zo::ResourceKey& GetResourceKey() const override { return mKey; }
     void SetResourceKey(const Zo::ResourceKey& key) override { mKey = key; }
     // The handle, handed over to the caller (the resource forgets it).
@@ -72,7 +71,6 @@ public:
 
 private:
     ~cCursorResource() override;
-    int32_t mCount = 0;
     Zo::ResourceKey mKey;
     HCURSOR__* mpHandle = nullptr;
 };

@@ -12,6 +12,7 @@
 #include "platform/src/graphics/core/device/target/dx9/Camera.h"
 #include "platform/src/graphics/core/device/target/dx9/Raster.h"
 #include "platform/src/graphics/core/device/target/dx9/tzgdrvgraph.h"
+#include "Core/AxlKernel/memory/RefCountTemplate.h"
 
 #include <cstdio>
 
@@ -50,20 +51,12 @@ void AppendLine(std::string& out, const char* name, int32_t width, int32_t heigh
 }
 
 // The clear job: clears its rectangle's colour once, before the layers of a frame.
-class cClearTargetOperation final : public IRenderOperation
+class cClearTargetOperation final : public Zo::tCounted<IRenderOperation>
 {
 public:
     cClearTargetOperation(cRenderTargetManager* manager, const RenderTargetHandle& handle)
         : mManager(manager), mHandle(handle)
     {
-    }
-    int32_t AddRef() override { return ++mRefCount; }
-    int32_t Release() override
-    {
-        const int32_t left = --mRefCount;
-        if (left == 0)
-            delete this;
-        return left;
     }
     void Run(uint32_t, uint32_t, IViewer* const*, FrameStatistics*) override
     {
@@ -81,7 +74,6 @@ public:
     }
 
 private:
-    std::atomic<int32_t> mRefCount{0};
     cRenderTargetManager* mManager;
     RenderTargetHandle mHandle;
 };

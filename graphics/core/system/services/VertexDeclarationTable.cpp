@@ -2,20 +2,13 @@
 
 #include "graphics/core/system/services/GraphicsManagers.h"
 #include "graphics/world/VertexFormats.h"
+#include "Core/AxlKernel/memory/RefCountTemplate.h"
 
 namespace {
 
-class cVertexDeclarationTable final : public IGraphicsManager
+class cVertexDeclarationTable final : public Zo::tCounted<IGraphicsManager, int32_t>
 {
 public:
-    int32_t AddRef() override { return ++mRefCount; }
-    int32_t Release() override
-    {
-        const int32_t left = --mRefCount;
-        if (left == 0)
-            delete this;
-        return left;
-    }
     // The declarations are made on first use of their format texts.
     bool Initialize() override { return true; }
     bool Shutdown() override
@@ -24,8 +17,6 @@ public:
         return true;
     }
 
-private:
-    int32_t mRefCount = 0;
 };
 
 IGraphicsManager* CreateVertexDeclarationTable()

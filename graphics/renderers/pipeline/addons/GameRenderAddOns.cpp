@@ -17,6 +17,7 @@
 #include "graphics/renderers/pipeline/RenderLuaLibrary.h"
 #include "ui/windows/IUILayerManager.h"
 #include "graphics/world/Viewer.h"
+#include "Core/AxlKernel/memory/RefCountTemplate.h"
 
 #include <memory>
 #include <vector>
@@ -81,19 +82,11 @@ class cUIAddOn final : public cRenderAddOn
 };
 
 // The effects renderer's hook as a pipeline layer: the pipeline's bits pass through.
-class cEffectsLayer final : public IRenderLayer
+class cEffectsLayer final : public Zo::tCounted<IRenderLayer, int32_t>
 {
 public:
-    explicit cEffectsLayer(Plexa::IEffectsStageHook* hook) : mHook(hook) { mHook->AddRef(); }
+    explicit cEffectsLayer(Plexa::IEffectsStageHook* hook) : tCounted(1), mHook(hook) { mHook->AddRef(); }
     ~cEffectsLayer() override { mHook->Release(); }
-    int32_t AddRef() override { return ++mCount; }
-    int32_t Release() override
-    {
-        const int32_t n = --mCount;
-        if (n == 0)
-            delete this;
-        return n;
-    }
     void Render(uint32_t flags, uint32_t order, IViewer* const* viewers, FrameStatistics*) override
     {
         mHook->Draw(flags, order, viewers && viewers[0] ? dynamic_cast<cViewer*>(viewers[0]) : nullptr);
@@ -102,7 +95,6 @@ public:
 
 private:
     Plexa::IEffectsStageHook* mHook;
-    int32_t mCount = 1;
 };
 
 class cEffectsAddOn final : public cRenderAddOn

@@ -4,6 +4,7 @@
 #include "ui/flash/manager/GameUI.h"
 
 #include "app/shell/states/tests/support/FakeWebServices.h"
+#include "editor/mode/game/EditorHost.h"
 #include "ui/flash/manager/MainWebViewBridge.h"
 #include "ui/flash/manager/tests/support/GameUIFakes.h"
 #include "ui/flash/screens/HostBrowser.h"
@@ -213,6 +214,22 @@ TEST_F(FrontEndTest, NoneHidesEveryScreenAndTheWebView)
     EXPECT_FALSE(ui.GetSettingsScreen()->IsVisible());
     EXPECT_FALSE(ui.GetInventoryUI()->IsVisible());
     EXPECT_FALSE(ui.GetMainWebView()->IsVisible());
+}
+
+// The editor's screen request asks the game UI for panel 15, the settings screen: it shows
+// that screen alone and hides the web view.
+TEST_F(FrontEndTest, TheEditorHostsScreenRequestShowsTheSettingsScreenAlone)
+{
+    cGameUI& ui = Make();
+    ASSERT_EQ(gNeighbourServices.mGameUI, static_cast<IGameUI*>(&ui));
+    ui.DisplayScreenAndHideOthers(2);
+    ASSERT_TRUE(ui.GetInventoryUI()->IsVisible());
+    EXPECT_TRUE(EditorHostCallbacks::ShowEditorScreen());
+    EXPECT_TRUE(ui.GetSettingsScreen()->IsVisible());
+    EXPECT_FALSE(ui.GetInventoryUI()->IsVisible());
+    EXPECT_FALSE(ui.GetMainWebView()->IsVisible());
+    ui.DisplayScreenAndHideOthers(16);
+    EXPECT_FALSE(ui.GetSettingsScreen()->IsVisible());
 }
 
 TEST_F(FrontEndTest, TheActiveScreenIsAskedOnlyWhileTheMainPageWasTheLastNotified)
