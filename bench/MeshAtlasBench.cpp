@@ -296,7 +296,7 @@ BENCHMARK(DirectGrid)->Unit(benchmark::kMillisecond);
 // the triangle list as the index buffer; the triangles and the corners' position entries and
 // texture numbers remapped) and writes the same streams, part and group into a mesh. The
 // vertex remap reads values rather than the (position, normal, texture number) entries the
-// builder compares: over those 12-byte keys meshoptimizer took about three times as long.
+// builder compares: over those 12-byte keys meshoptimizer took about 2.5 times as long.
 // Its vertices are numbered in order of first use where the builder's ascend; the job is the
 // same.
 void MeshoptGrid(benchmark::State& state)
