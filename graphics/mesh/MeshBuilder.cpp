@@ -16,11 +16,16 @@ cMeshBuilder::Matrix34 IdentityRows()
     return {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0};
 }
 
-// Room for n more entries in list, growing it by doubling as push_back would.
-void MakeRoom(std::vector<int32_t>& list, size_t n)
+[[gnu::noinline]] void Grow(std::vector<int32_t>& list, size_t n)
 {
-    if (list.capacity() - list.size() < n)
-        list.reserve(std::max(list.size() + n, 2 * list.capacity()));
+    list.reserve(std::max(list.size() + n, 2 * list.capacity()));
+}
+
+// Room for n more entries in list, growing it by doubling as push_back would.
+inline void MakeRoom(std::vector<int32_t>& list, size_t n)
+{
+    if (list.capacity() - list.size() < n) [[unlikely]]
+        Grow(list, n);
 }
 
 // n entries of a run's index list plus base: entry k, or its only entry, which then serves
