@@ -3,7 +3,9 @@
 // - a ring of live blocks in which each step frees the oldest block and allocates a new one,
 //   80% small (16-256 bytes) and 20% medium (1-16 KB);
 // - blocks of 16 bytes to 32 KB (about as many of each power of two) that each thread hands
-//   to the next one, which frees them: every free is of another thread's block.
+//   to the next one, which frees them: every free is of another thread's block;
+// - large blocks (160 KB to 4 MB) in a ring of four, each written a byte a page, one thread:
+//   a block freed and asked for again, as a list regrown or a mesh array made again.
 
 #include "Core/AxlKernel/memory/GlobalNew.h"
 
@@ -156,6 +158,44 @@ void BM_FreedOnAnotherThread(benchmark::State& state)
 
 BENCHMARK_TEMPLATE(BM_FreedOnAnotherThread, GeneralHeap)->Threads(2)->Threads(4)->Threads(8)->UseRealTime();
 BENCHMARK_TEMPLATE(BM_FreedOnAnotherThread, SystemHeap)->Threads(2)->Threads(4)->Threads(8)->UseRealTime();
+
+const std::vector<uint32_t>& LargeSizes()
+{
+    static const std::vector<uint32_t> sizes = [] {
+        std::mt19937 rng(7);
+        std::vector<uint32_t> v(kSizes);
+        for (uint32_t& s : v)
+            s = (160u << 10) << (rng() % 5) | uint32_t(rng() % 4096) * 16;
+        return v;
+    }();
+    return sizes;
+}
+
+template <class Heap>
+void BM_LargeBlocks(benchmark::State& state)
+{
+    const std::vector<uint32_t>& sizes = LargeSizes();
+    constexpr size_t kRing = 4;
+    void* live[kRing] = {};
+    size_t i = 0;
+    for (auto _ : state)
+    {
+        void*& slot = live[i % kRing];
+        Heap::Free(slot);
+        const size_t n = sizes[i % kSizes];
+        slot = Heap::Alloc(n);
+        for (size_t at = 0; at < n; at += 4096)
+            static_cast<char*>(slot)[at] = char(i);
+        benchmark::DoNotOptimize(slot);
+        ++i;
+    }
+    for (void* p : live)
+        Heap::Free(p);
+    state.SetItemsProcessed(state.iterations());
+}
+
+BENCHMARK_TEMPLATE(BM_LargeBlocks, GeneralHeap);
+BENCHMARK_TEMPLATE(BM_LargeBlocks, SystemHeap);
 
 } // namespace
 

@@ -16,11 +16,26 @@ cMeshBuilder::Matrix34 IdentityRows()
     return {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0};
 }
 
-// Entry k of a run's index list, or its only entry, which then serves every vertex; a list
-// shorter than the positions repeats its last entry.
-int32_t RunEntry(const std::vector<int32_t>& list, size_t k)
+[[gnu::noinline]] void Grow(std::vector<int32_t>& list, size_t n)
 {
-    return list[std::min(k, list.size() - 1)];
+    list.reserve(std::max(list.size() + n, 2 * list.capacity()));
+}
+
+// Room for n more entries in list, growing it by doubling as push_back would.
+inline void MakeRoom(std::vector<int32_t>& list, size_t n)
+{
+    if (list.capacity() - list.size() < n) [[unlikely]]
+        Grow(list, n);
+}
+
+// n entries of a run's index list plus base: entry k, or its only entry, which then serves
+// every vertex; a list shorter than the positions repeats its last entry.
+void AppendRunEntries(std::vector<int32_t>& list, const std::vector<int32_t>& run, size_t n, int32_t base)
+{
+    MakeRoom(list, n);
+    const size_t last = run.size() - 1;
+    for (size_t k = 0; k < n; ++k)
+        list.push_back(run[std::min(k, last)] + base);
 }
 
 } // namespace
@@ -64,6 +79,19 @@ void cMeshBuilder::Clear()
         pool.clear();
     mTangents.clear();
     mBinormals.clear();
+    for (Primitive& p : mPrimitives) {
+        p.mFlags = 0;
+        p.mVertexCount = 0;
+        p.mPositions.clear();
+        p.mNormals.clear();
+        for (auto& list : p.mUVs)
+            list.clear();
+        for (auto& list : p.mColours)
+            list.clear();
+        p.mAttributes.clear();
+        p.mTriangles.clear();
+        mSpareRecords.push_back(std::move(p));
+    }
     mPrimitives.clear();
     mRanges.clear();
     mSubsets.clear();
@@ -210,6 +238,7 @@ void cMeshBuilder::AddVertexIndex(uint32_t mask, int32_t index)
 namespace {
 void AppendOffset(std::vector<int32_t>& list, uint32_t n, const int32_t* indices, int32_t offset)
 {
+    MakeRoom(list, n);
     for (uint32_t i = 0; i < n; ++i)
         list.push_back(int32_t(uint32_t(indices[i]) + uint32_t(offset)));
 }
@@ -272,7 +301,12 @@ cMeshBuilder::RunResult cMeshBuilder::EndPrimitive()
             break;
         }
     if (record < 0) {
-        mPrimitives.emplace_back();
+        if (mSpareRecords.empty()) {
+            mPrimitives.emplace_back();
+        } else {
+            mPrimitives.push_back(std::move(mSpareRecords.back()));
+            mSpareRecords.pop_back();
+        }
         mPrimitives.back().mFlags = mask;
         record = int32_t(mPrimitives.size() - 1);
     }
@@ -280,16 +314,18 @@ cMeshBuilder::RunResult cMeshBuilder::EndPrimitive()
 
     const int32_t first = int32_t(p.mPositions.size());
     const size_t n = mRunPositions.size();
-    for (size_t k = 0; k < n; ++k) {
-        p.mPositions.push_back(mRunPositions[k] + mPositionBase);
+    if (n) {
+        MakeRoom(p.mPositions, n);
+        for (size_t k = 0; k < n; ++k)
+            p.mPositions.push_back(mRunPositions[k] + mPositionBase);
         if (mask & kChannelNormal)
-            p.mNormals.push_back(RunEntry(mRunNormals, k) + mNormalBase);
+            AppendRunEntries(p.mNormals, mRunNormals, n, mNormalBase);
         for (size_t s = 0; s < 4; ++s)
             if (mask & (kChannelUV0 << s))
-                p.mUVs[s].push_back(RunEntry(mRunUVs[s], k) + mUVBase[s]);
+                AppendRunEntries(p.mUVs[s], mRunUVs[s], n, mUVBase[s]);
         for (size_t s = 0; s < 2; ++s)
             if (mask & (kChannelColour0 << s))
-                p.mColours[s].push_back(RunEntry(mRunColours[s], k) + mColourBase[s]);
+                AppendRunEntries(p.mColours[s], mRunColours[s], n, mColourBase[s]);
     }
     p.mVertexCount = int32_t(p.mPositions.size());
 
@@ -304,12 +340,15 @@ cMeshBuilder::RunResult cMeshBuilder::EndPrimitive()
     }
 
     if (mPrimitiveType == kTriangleFan) {
+        if (n > 2)
+            MakeRoom(p.mTriangles, 3 * (n - 2));
         for (int32_t j = 2; j < int32_t(n); ++j) {
             p.mTriangles.push_back(first);
             p.mTriangles.push_back(first + j - 1);
             p.mTriangles.push_back(first + j);
         }
     } else {
+        MakeRoom(p.mTriangles, n);
         for (int32_t j = 0; j < int32_t(n); ++j)
             p.mTriangles.push_back(first + j);
     }

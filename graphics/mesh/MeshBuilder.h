@@ -19,6 +19,10 @@
 // matrices (18, 0, boneTransform, bone; three rows of four floats), subset ids and material
 // ids (20 and 21, int32, subset). One part per primitive record: its triangle list, and
 // index arrays for positions, normals and the shared texture/colour entry.
+//
+// A builder used for one build after another keeps its lists' room: the pools, the records'
+// lists (a cleared record waits to be the next build's record) and the finishing's work
+// lists, so that a build like the one before grows nothing.
 
 #include <array>
 #include <cstdint>
@@ -205,6 +209,17 @@ private:
     std::vector<int32_t> mRunPositions, mRunNormals;
     std::array<std::vector<int32_t>, 4> mRunUVs;
     std::array<std::vector<int32_t>, 2> mRunColours;
+    std::vector<Primitive> mSpareRecords; // cleared, their lists keeping their room
+    // The finishing's work lists (their contents matter only within one step).
+    struct Work
+    {
+        std::vector<uint32_t> mTable, mDistinct, mRemap, mNumbers;
+        std::vector<int32_t> mIndices;
+        std::vector<Vec2> mUVs;
+        std::vector<uint32_t> mColours;
+        std::vector<std::array<uint32_t, 6>> mTuples, mDistinctTuples;
+    };
+    Work mWork;
 };
 
 // A new builder with one reference (null without memory).

@@ -19,6 +19,13 @@ using Tuple = std::array<uint32_t, 6>; // UV sets 0-3, colour sets 0-1; 0xFFFFFF
 constexpr float kWeightThreshold = 0.0001f;
 constexpr float kDeltaThreshold = 0.00000001f;
 
+// list becomes its first work.size() entries, from work, keeping its room.
+template <class T>
+void TakeFrom(std::vector<T>& list, const std::vector<T>& work)
+{
+    list.assign(work.begin(), work.end());
+}
+
 template <class T>
 RefCountedArray ArrayOf(const std::vector<T>& values, uint16_t elementSize)
 {
@@ -78,7 +85,8 @@ bool cMeshBuilder::WeldOneAttributeSet()
     }
     if (used < 0 || total == 0 || !TableCovers(largest, total))
         return false;
-    std::vector<uint32_t> rank(size_t(largest) + 1, 0);
+    std::vector<uint32_t>& rank = mWork.mTable;
+    rank.assign(size_t(largest) + 1, 0);
     for (const Primitive& p : mPrimitives) {
         if (!(p.mFlags & kAttributeChannels))
             continue;
@@ -86,7 +94,8 @@ bool cMeshBuilder::WeldOneAttributeSet()
         for (size_t k = 0; k < size_t(p.mVertexCount); ++k)
             rank[uint32_t(list[k])] = 1;
     }
-    std::vector<Tuple> distinct;
+    std::vector<Tuple>& distinct = mWork.mDistinctTuples;
+    distinct.clear();
     for (uint32_t v = 0; v <= largest; ++v)
         if (rank[v]) {
             rank[v] = uint32_t(distinct.size());
@@ -117,7 +126,8 @@ void cMeshBuilder::WeldAttributes()
 {
     if (WeldOneAttributeSet())
         return;
-    std::vector<Tuple> tuples;
+    std::vector<Tuple>& tuples = mWork.mTuples;
+    tuples.clear();
     size_t total = 0;
     for (const Primitive& p : mPrimitives)
         total += p.mFlags & kAttributeChannels ? size_t(std::max(p.mVertexCount, 0)) : 0;
@@ -146,29 +156,35 @@ void cMeshBuilder::WeldAttributes()
 
     // The distinct tuples numbered in ascending order: found once through their first
     // occurrences, then only those sorted.
-    std::vector<uint32_t> firstNumber;
+    std::vector<uint32_t>& firstNumber = mWork.mNumbers;
     const uint32_t count = NumberFirstOccurrences(
         uint32_t(tuples.size()), [&tuples](uint32_t i) { return TupleHash(tuples[i]); },
         [&tuples](uint32_t a, uint32_t b) { return tuples[a] == tuples[b]; },
         [&tuples](uint32_t i) { return &tuples[i]; }, firstNumber);
-    std::vector<Tuple> distinct;
+    std::vector<Tuple>& distinct = mWork.mDistinctTuples;
+    distinct.clear();
     distinct.reserve(count);
     for (uint32_t t = 0; t < tuples.size(); ++t)
         if (firstNumber[t] == distinct.size())
             distinct.push_back(tuples[t]);
-    std::vector<uint32_t> order(count);
+    std::vector<uint32_t>& order = mWork.mDistinct;
+    order.resize(count);
     std::iota(order.begin(), order.end(), 0u);
     std::sort(order.begin(), order.end(), [&distinct](uint32_t a, uint32_t b) { return distinct[a] < distinct[b]; });
-    std::vector<uint32_t> rank(count);
-    std::vector<Tuple> sorted(count);
+    std::vector<uint32_t>& rank = mWork.mTable;
+    rank.resize(count);
+    // The tuples are not read again: their list takes the distinct ones in order.
+    std::vector<Tuple>& sorted = tuples;
+    sorted.resize(count);
     for (uint32_t k = 0; k < count; ++k) {
         rank[order[k]] = k;
         sorted[k] = distinct[order[k]];
     }
-    distinct = std::move(sorted);
-    std::vector<uint32_t> number(tuples.size());
-    for (size_t t = 0; t < tuples.size(); ++t)
-        number[t] = rank[firstNumber[t]];
+    TakeFrom(distinct, sorted);
+    // Each tuple's number of its first occurrence becomes its number in that order.
+    std::vector<uint32_t>& number = firstNumber;
+    for (uint32_t& entry : number)
+        entry = rank[entry];
 
     for (size_t r = 0; r < mPrimitives.size(); ++r) {
         Primitive& p = mPrimitives[r];
@@ -186,20 +202,22 @@ void cMeshBuilder::RebuildAttributeSets(const std::vector<Tuple>& distinct)
     for (size_t s = 0; s < 4; ++s) {
         if (mUVs[s].empty())
             continue;
-        std::vector<Vec2> rebuilt(distinct.size(), Vec2{0, 0});
+        std::vector<Vec2>& rebuilt = mWork.mUVs;
+        rebuilt.assign(distinct.size(), Vec2{0, 0});
         for (size_t d = 0; d < distinct.size(); ++d)
             if (distinct[d][s] < mUVs[s].size())
                 rebuilt[d] = mUVs[s][distinct[d][s]];
-        mUVs[s] = std::move(rebuilt);
+        TakeFrom(mUVs[s], rebuilt);
     }
     for (size_t s = 0; s < 2; ++s) {
         if (mColours[s].empty())
             continue;
-        std::vector<uint32_t> rebuilt(distinct.size(), 0u);
+        std::vector<uint32_t>& rebuilt = mWork.mColours;
+        rebuilt.assign(distinct.size(), 0u);
         for (size_t d = 0; d < distinct.size(); ++d)
             if (distinct[d][4 + s] < mColours[s].size())
                 rebuilt[d] = mColours[s][distinct[d][4 + s]];
-        mColours[s] = std::move(rebuilt);
+        TakeFrom(mColours[s], rebuilt);
     }
 }
 
@@ -210,7 +228,7 @@ namespace {
 // with one normal and attribute index only: then the position alone tells the vertices apart and
 // orders them. Returns false when it does not hold.
 bool DistinctByPosition(const cMeshBuilder::Primitive& p, size_t n, bool normals, bool attributes,
-                        std::vector<uint32_t>& distinct, std::vector<uint32_t>& remap)
+                        std::vector<uint32_t>& first, std::vector<uint32_t>& distinct, std::vector<uint32_t>& remap)
 {
     constexpr uint32_t kNone = 0xFFFFFFFFu;
     uint32_t largest = 0;
@@ -221,7 +239,7 @@ bool DistinctByPosition(const cMeshBuilder::Primitive& p, size_t n, bool normals
     }
     if (!TableCovers(largest, n))
         return false;
-    std::vector<uint32_t> first(size_t(largest) + 1, kNone);
+    first.assign(size_t(largest) + 1, kNone);
     for (uint32_t v = 0; v < n; ++v) {
         uint32_t& f = first[uint32_t(p.mPositions[v])];
         if (f == kNone)
@@ -244,7 +262,8 @@ bool DistinctByPosition(const cMeshBuilder::Primitive& p, size_t n, bool normals
 // The distinct vertices of a record and each vertex's number among them, in general: through the
 // first occurrences of each kind, then only those sorted.
 void WeldRecord(const cMeshBuilder::Primitive& p, size_t n, bool normals, bool attributes,
-                std::vector<uint32_t>& distinct, std::vector<uint32_t>& remap)
+                std::vector<uint32_t>& firstNumber, std::vector<uint32_t>& rank, std::vector<uint32_t>& distinct,
+                std::vector<uint32_t>& remap)
 {
     // Vertices equal in position, normal and attribute index are one; the distinct ones,
     // each the first of its kind, are ordered by position, normal and attribute index.
@@ -252,7 +271,6 @@ void WeldRecord(const cMeshBuilder::Primitive& p, size_t n, bool normals, bool a
     const auto key = [&](uint32_t v) {
         return std::array<int32_t, 3>{p.mPositions[v], normals ? p.mNormals[v] : 0, attributes ? p.mAttributes[v] : 0};
     };
-    std::vector<uint32_t> firstNumber;
     const uint32_t count = NumberFirstOccurrences(
         uint32_t(n),
         [&key](uint32_t v) {
@@ -269,7 +287,7 @@ void WeldRecord(const cMeshBuilder::Primitive& p, size_t n, bool normals, bool a
         if (firstNumber[v] == distinct.size())
             distinct.push_back(v);
     std::sort(distinct.begin(), distinct.end(), [&key](uint32_t a, uint32_t b) { return key(a) < key(b); });
-    std::vector<uint32_t> rank(count);
+    rank.resize(count);
     for (uint32_t k = 0; k < count; ++k)
         rank[firstNumber[distinct[k]]] = k;
     remap.resize(n);
@@ -285,19 +303,21 @@ void cMeshBuilder::WeldVertices()
         const size_t n = size_t(p.mVertexCount);
         const bool normals = p.mNormals.size() >= n && !p.mNormals.empty();
         const bool attributes = p.mAttributes.size() >= n && !p.mAttributes.empty();
-        std::vector<uint32_t> distinct, remap;
-        if (!DistinctByPosition(p, n, normals, attributes, distinct, remap))
-            WeldRecord(p, n, normals, attributes, distinct, remap);
+        std::vector<uint32_t>& distinct = mWork.mDistinct;
+        std::vector<uint32_t>& remap = mWork.mRemap;
+        if (!DistinctByPosition(p, n, normals, attributes, mWork.mTable, distinct, remap))
+            WeldRecord(p, n, normals, attributes, mWork.mNumbers, mWork.mTable, distinct, remap);
         for (int32_t& index : p.mTriangles)
             if (index >= 0 && size_t(index) < n)
                 index = int32_t(remap[size_t(index)]);
-        auto compact = [&distinct](std::vector<int32_t>& list) {
+        std::vector<int32_t>& out = mWork.mIndices;
+        auto compact = [&distinct, &out](std::vector<int32_t>& list) {
             if (list.empty())
                 return;
-            std::vector<int32_t> out(distinct.size());
+            out.resize(distinct.size());
             for (size_t d = 0; d < distinct.size(); ++d)
                 out[d] = list[distinct[d]];
-            list = std::move(out);
+            TakeFrom(list, out);
         };
         compact(p.mPositions);
         if (normals)
@@ -310,8 +330,14 @@ void cMeshBuilder::WeldVertices()
 
 void cMeshBuilder::MarkDeformFlags()
 {
-    std::vector<uint32_t> weighted(mPositions.size(), 0), movedPositions(mPositions.size(), 0),
-        movedNormals(mNormals.size(), 0);
+    if (mBones.empty() && mMorphs.empty())
+        return; // nothing weighted or moved
+    std::vector<uint32_t>& weighted = mWork.mTable;
+    std::vector<uint32_t>& movedPositions = mWork.mDistinct;
+    std::vector<uint32_t>& movedNormals = mWork.mRemap;
+    weighted.assign(mPositions.size(), 0);
+    movedPositions.assign(mPositions.size(), 0);
+    movedNormals.assign(mNormals.size(), 0);
     for (const Bone& bone : mBones)
         for (size_t i = 0; i < bone.mVertices.size() && i < bone.mWeights.size(); ++i)
             if (bone.mWeights[i] > kWeightThreshold && size_t(bone.mVertices[i]) < weighted.size())
@@ -378,11 +404,12 @@ void cMeshBuilder::GroupRanges()
                 at = at >= 0 && first == at ? end : -1;
         if (at == size)
             continue;
-        std::vector<int32_t> list;
+        std::vector<int32_t>& list = mWork.mIndices;
+        list.clear();
         list.reserve(size_t(length));
         for (const auto& [first, end] : pieces)
             list.insert(list.end(), p.mTriangles.begin() + first, p.mTriangles.begin() + end);
-        p.mTriangles = std::move(list);
+        TakeFrom(p.mTriangles, list);
     }
     mRanges = std::move(out);
 }

@@ -44,6 +44,13 @@ struct GeneralAllocator::LargeTrailer
     LargeTrailer* prev;
 };
 
+// Written at the start of a freed large block's mapping while it is kept for reuse.
+struct GeneralAllocator::KeptMapping
+{
+    size_t size;   // bytes of the mapping
+    KeptMapping* next;
+};
+
 namespace {
 
 constexpr size_t kWord = GeneralAllocator::kWord;
@@ -356,6 +363,8 @@ void GeneralAllocator::SetDefaults()
     mSystemAllowed = true;
     mMaxLarge = 65536;
     mLargeThreshold = 0x20000;
+    mMaxKept = 16;
+    mMaxKeptBytes = size_t(32) << 20;
     mTopDown = false;
     mTrimThreshold = 0x40000;
     mTrimKeep = 0x10000;
@@ -383,6 +392,8 @@ void GeneralAllocator::ResetLists()
     mMultipleCores = false;
     mLargeHead = mLargeTail = nullptr;
     mLargeCount = mLargeBytes = 0;
+    mKept = nullptr;
+    mKeptCount = mKeptBytes = 0;
 }
 
 void GeneralAllocator::CreateLock()
@@ -444,6 +455,7 @@ void GeneralAllocator::Shutdown()
             ConsolidateFast();
             while (mLargeHead)
                 LargeBlockFree(At(mLargeHead, -ptrdiff_t(mLargeHead->chunkSize)));
+            ReleaseKeptMappings(0, 0);
             CoreBlock* tail = mCoreHead;
             while (tail && tail->next)
                 tail = tail->next;
@@ -503,6 +515,14 @@ bool GeneralAllocator::SetOption(int option, int64_t value)
     case kOptionTrimKeep: mTrimKeep = v; return true;
     case kOptionLargeBlockThreshold: mLargeThreshold = v; return true;
     case kOptionMaxLargeBlocks: mMaxLarge = v; return true;
+    case kOptionKeptLargeBlocks:
+        mMaxKept = v;
+        ReleaseKeptMappings(mMaxKept, mMaxKeptBytes);
+        return true;
+    case kOptionKeptLargeBytes:
+        mMaxKeptBytes = v;
+        ReleaseKeptMappings(mMaxKept, mMaxKeptBytes);
+        return true;
     case kOptionReserveTopDown: mTopDown = value != 0; return true;   // the system chooses addresses here
     case kOptionThreadCache:
         std::atomic_ref<bool>(mThreadCacheOn).store(value != 0, std::memory_order_relaxed);
@@ -991,8 +1011,12 @@ void* GeneralAllocator::LargeBlockAlloc(size_t n)
 {
     if (n > kMaxRequest)
         return nullptr;
-    const size_t total = AlignUp(n + kChunkHeader + sizeof(LargeTrailer) + kAlign - 1, mPageSize);
-    void* mem = MapReadWrite(total);
+    size_t total = AlignUp(n + kChunkHeader + sizeof(LargeTrailer) + kAlign - 1, mPageSize);
+    void* mem = TakeKeptMapping(total);
+    if (mem)
+        total = static_cast<KeptMapping*>(mem)->size;
+    else
+        mem = MapReadWrite(total);
     if (!mem)
         return nullptr;
     Chunk* c = static_cast<Chunk*>(mem);
@@ -1023,7 +1047,61 @@ void GeneralAllocator::LargeBlockFree(Chunk* c)
     const size_t total = c->prevSize + size + sizeof(LargeTrailer);
     --mLargeCount;
     mLargeBytes -= total;
-    munmap(reinterpret_cast<char*>(c) - c->prevSize, total);
+    KeepMapping(reinterpret_cast<char*>(c) - c->prevSize, total);
+}
+
+void* GeneralAllocator::TakeKeptMapping(size_t total)
+{
+    KeptMapping** best = nullptr;
+    for (KeptMapping** at = &mKept; *at; at = &(*at)->next)
+        if ((*at)->size >= total && (*at)->size / 2 <= total && (!best || (*at)->size < (*best)->size))
+            best = at;
+    if (!best)
+        return nullptr;
+    KeptMapping* m = *best;
+    *best = m->next;
+    --mKeptCount;
+    mKeptBytes -= m->size;
+    return m;
+}
+
+void GeneralAllocator::KeepMapping(void* memory, size_t total)
+{
+    if (mMaxKept == 0 || total > mMaxKeptBytes)
+    {
+        munmap(memory, total);
+        return;
+    }
+    KeptMapping* m = static_cast<KeptMapping*>(memory);
+    m->size = total;
+    m->next = mKept;
+    mKept = m;
+    ++mKeptCount;
+    mKeptBytes += total;
+    ReleaseKeptMappings(mMaxKept, mMaxKeptBytes);
+}
+
+void GeneralAllocator::ReleaseKeptMappings(size_t blocks, size_t bytes)
+{
+    // The oldest go first: cut the list after the newest that fit the bound.
+    KeptMapping** at = &mKept;
+    size_t count = 0, sum = 0;
+    while (*at && count < blocks && sum + (*at)->size <= bytes)
+    {
+        ++count;
+        sum += (*at)->size;
+        at = &(*at)->next;
+    }
+    KeptMapping* rest = *at;
+    *at = nullptr;
+    mKeptCount = count;
+    mKeptBytes = sum;
+    while (rest)
+    {
+        KeptMapping* next = rest->next;
+        munmap(rest, rest->size);
+        rest = next;
+    }
 }
 
 void GeneralAllocator::FreeCore(void* p)
@@ -1485,6 +1563,8 @@ GeneralAllocator::Stats GeneralAllocator::GetStats()
     }
     st.largeBlocks = mLargeCount;
     st.largeBytes = mLargeBytes;
+    st.keptLargeBlocks = mKeptCount;
+    st.keptLargeBytes = mKeptBytes;
     st.topSize = IsTopEmpty() ? 0 : SizeOf(mTop);
     st.mallocCount = mMallocCount;
     st.freeCount = mFreeCount;
@@ -1578,7 +1658,16 @@ bool GeneralAllocator::CheckConsistency()
         ++largeCount;
         largeBytes += c->prevSize + t->chunkSize + sizeof(LargeTrailer);
     }
-    return largeCount == mLargeCount && largeBytes == mLargeBytes;
+    size_t keptCount = 0, keptBytes = 0;
+    for (const KeptMapping* m = mKept; m; m = m->next)
+    {
+        if (m->size % mPageSize)
+            return false;
+        ++keptCount;
+        keptBytes += m->size;
+    }
+    return largeCount == mLargeCount && largeBytes == mLargeBytes && keptCount == mKeptCount &&
+           keptBytes == mKeptBytes && keptCount <= mMaxKept && keptBytes <= mMaxKeptBytes;
 }
 
 GeneralAllocator* GeneralAllocator::CreateCustomHeap(void* objectMemory, size_t objectSize, void* coreMemory,

@@ -29,6 +29,13 @@
 // concerned (layout and tags untouched); a thread's lists and run go back to the heap at
 // thread exit and on FlushThreadCache, which also gives back the batches left with the
 // heap. Statistics count the cached allocations and frees too.
+//
+// A freed large block's mapping is kept for reuse, most recent first, up to a bound of
+// blocks and bytes (kOptionKeptLargeBlocks, kOptionKeptLargeBytes; 16 blocks and 32 MB by
+// default, 0 keeps none): a large request takes the smallest kept mapping that holds it and
+// is at most twice its size, so that a block freed and asked for again (a list regrown, an
+// array of the same size made again) finds its pages already there. Beyond the bound the
+// oldest mappings go back to the system; all of them go at Shutdown.
 
 #include <cstddef>
 #include <cstdint>
@@ -62,6 +69,8 @@ public:
         kOptionMaxLargeBlocks = 10,
         kOptionReserveTopDown = 11,
         kOptionThreadCache = 12,   // non-zero: per-thread caches in front of the heap (default off)
+        kOptionKeptLargeBlocks = 13,   // freed large mappings kept for reuse, at most (default 16)
+        kOptionKeptLargeBytes = 14,    // their bytes, at most (default 32 MB)
     };
 
     static constexpr size_t kWord = sizeof(size_t);
@@ -80,6 +89,8 @@ public:
         size_t coreReserved = 0;
         size_t largeBlocks = 0;
         size_t largeBytes = 0;
+        size_t keptLargeBlocks = 0;   // freed large mappings kept for reuse
+        size_t keptLargeBytes = 0;
         size_t topSize = 0;
         uint64_t mallocCount = 0;   // successful allocations
         uint64_t freeCount = 0;     // non-null frees
@@ -151,6 +162,9 @@ private:
     void* PlaceInChunk(Chunk* c, Chunk* start, size_t need, size_t bias);
     void* LargeBlockAlloc(size_t n);
     void LargeBlockFree(Chunk* c);
+    void* TakeKeptMapping(size_t total);            // null when none fits
+    void KeepMapping(void* memory, size_t total);   // or gives it back beyond the bound
+    void ReleaseKeptMappings(size_t blocks, size_t bytes);   // down to the bound given
     Chunk* GrowCore(size_t s);
     CoreBlock* NewCoreBlock(size_t need, bool commitAll);
     void LinkCoreBlock(CoreBlock* block);
@@ -203,6 +217,12 @@ private:
     bool mTopDown = false;
     LargeTrailer* mLargeHead = nullptr;
     LargeTrailer* mLargeTail = nullptr;
+    struct KeptMapping;
+    KeptMapping* mKept = nullptr;   // freed large mappings, most recent first
+    size_t mKeptCount = 0;
+    size_t mKeptBytes = 0;
+    size_t mMaxKept = 16;
+    size_t mMaxKeptBytes = size_t(32) << 20;
     size_t mTrimThreshold = 0x40000;
     size_t mTrimKeep = 0x10000;
     size_t mPageSize = 4096;

@@ -172,6 +172,157 @@ TEST(GeneralAllocator, LargeBlockThreshold)
     heap.Free(p);
 }
 
+// A large block's mapping is its request + 16 (header) + 32 (trailer) + 15 (alignment slack)
+// rounded up to the page: 1 MB -> 1,052,672 bytes, 2 MB -> 2,101,248, 600 KB -> 618,496,
+// 300 KB -> 311,296. A fresh mapping reads as zeros, so a block that still holds what was
+// written before its free is the freed block's mapping taken again.
+constexpr size_t kMapping1M = 1052672;
+constexpr size_t kMapping2M = 2101248;
+
+TEST(GeneralAllocator, AFreedLargeBlocksMappingIsTakenAgainByARequestItHolds)
+{
+    GeneralAllocator heap;
+    void* p = heap.Malloc(1 << 20);
+    ASSERT_NE(p, nullptr);
+    Fill(p, 1 << 20, 3);
+    heap.Free(p);
+    auto st = heap.GetStats();
+    EXPECT_EQ(st.largeBlocks, 0u);
+    EXPECT_EQ(st.largeBytes, 0u);
+    EXPECT_EQ(st.keptLargeBlocks, 1u);
+    EXPECT_EQ(st.keptLargeBytes, kMapping1M);
+    EXPECT_FALSE(heap.Owns(p));
+
+    // 618,496 bytes wanted: the kept mapping is at most twice that, so it is taken whole.
+    void* q = heap.Malloc(600 << 10);
+    ASSERT_EQ(q, p);
+    EXPECT_TRUE(Check(q, 600 << 10, 3));
+    EXPECT_EQ(heap.UsableSize(q), kMapping1M - 32 - 16);   // chunk = mapping - trailer
+    st = heap.GetStats();
+    EXPECT_EQ(st.largeBlocks, 1u);
+    EXPECT_EQ(st.largeBytes, kMapping1M);
+    EXPECT_EQ(st.keptLargeBlocks, 0u);
+    EXPECT_TRUE(heap.CheckConsistency());
+    heap.Free(q);
+
+    // Neither a request it cannot hold nor one it would hold more than twice over takes it.
+    void* larger = heap.Malloc(2 << 20);
+    void* smaller = heap.Malloc(300 << 10);
+    ASSERT_NE(larger, nullptr);
+    ASSERT_NE(smaller, nullptr);
+    EXPECT_NE(larger, p);
+    EXPECT_NE(smaller, p);
+    st = heap.GetStats();
+    EXPECT_EQ(st.keptLargeBlocks, 1u);
+    EXPECT_EQ(st.keptLargeBytes, kMapping1M);
+    EXPECT_TRUE(heap.CheckConsistency());
+    heap.Free(larger);
+    heap.Free(smaller);
+    EXPECT_TRUE(heap.CheckConsistency());
+}
+
+TEST(GeneralAllocator, KeptLargeMappingsStayWithinTheirBoundsTheNewestKept)
+{
+    GeneralAllocator heap;
+    ASSERT_TRUE(heap.SetOption(GeneralAllocator::kOptionKeptLargeBlocks, 2));
+    void* blocks[3];
+    for (uint8_t i = 0; i < 3; ++i)
+    {
+        blocks[i] = heap.Malloc(1 << 20);
+        ASSERT_NE(blocks[i], nullptr);
+        Fill(blocks[i], 1 << 20, uint8_t(10 + i));
+    }
+    for (void* b : blocks)
+        heap.Free(b);
+    auto st = heap.GetStats();
+    EXPECT_EQ(st.keptLargeBlocks, 2u);
+    EXPECT_EQ(st.keptLargeBytes, 2 * kMapping1M);
+    EXPECT_TRUE(heap.CheckConsistency());
+    // The last freed comes back first; the first freed went back to the system.
+    void* again[3];
+    for (void*& b : again)
+        b = heap.Malloc(1 << 20);
+    EXPECT_TRUE(Check(again[0], 1 << 20, 12));
+    EXPECT_TRUE(Check(again[1], 1 << 20, 11));
+    const auto* fresh = static_cast<const uint8_t*>(again[2]);
+    EXPECT_TRUE(std::all_of(fresh, fresh + (1 << 20), [](uint8_t b) { return b == 0; }));
+    for (void* b : again)
+        heap.Free(b);
+
+    // Bytes: 3 MB holds the 2 MB mapping alone, then with a 1 MB one it would be 3,153,920.
+    ASSERT_TRUE(heap.SetOption(GeneralAllocator::kOptionKeptLargeBlocks, 16));
+    ASSERT_TRUE(heap.SetOption(GeneralAllocator::kOptionKeptLargeBytes, 3 << 20));
+    st = heap.GetStats();
+    EXPECT_EQ(st.keptLargeBlocks, 2u);   // the two newest 1 MB mappings fit
+    EXPECT_EQ(st.keptLargeBytes, 2 * kMapping1M);
+    ASSERT_TRUE(heap.SetOption(GeneralAllocator::kOptionKeptLargeBytes, 0));
+    EXPECT_EQ(heap.GetStats().keptLargeBlocks, 0u);
+    ASSERT_TRUE(heap.SetOption(GeneralAllocator::kOptionKeptLargeBytes, 3 << 20));
+    void* x = heap.Malloc(2 << 20);
+    void* y = heap.Malloc(1 << 20);
+    void* z = heap.Malloc(1 << 20);
+    void* huge = heap.Malloc(4 << 20);
+    heap.Free(x);
+    EXPECT_EQ(heap.GetStats().keptLargeBytes, kMapping2M);
+    heap.Free(y);   // x, the oldest, goes
+    st = heap.GetStats();
+    EXPECT_EQ(st.keptLargeBlocks, 1u);
+    EXPECT_EQ(st.keptLargeBytes, kMapping1M);
+    heap.Free(z);
+    heap.Free(huge);   // larger than the bound: never kept
+    st = heap.GetStats();
+    EXPECT_EQ(st.keptLargeBlocks, 2u);
+    EXPECT_EQ(st.keptLargeBytes, 2 * kMapping1M);
+    EXPECT_TRUE(heap.CheckConsistency());
+
+    // None kept at a bound of 0 blocks.
+    ASSERT_TRUE(heap.SetOption(GeneralAllocator::kOptionKeptLargeBlocks, 0));
+    EXPECT_EQ(heap.GetStats().keptLargeBytes, 0u);
+    void* last = heap.Malloc(1 << 20);
+    heap.Free(last);
+    EXPECT_EQ(heap.GetStats().keptLargeBlocks, 0u);
+    EXPECT_TRUE(heap.CheckConsistency());
+}
+
+TEST(GeneralAllocator, ThreadsShareTheKeptLargeMappings)
+{
+    GeneralAllocator heap;
+    bool ok[4] = {true, true, true, true};
+    std::vector<std::thread> threads;
+    for (uint32_t t = 0; t < 4; ++t)
+        threads.emplace_back([&heap, &ok, t] {
+            std::mt19937 rng(77 + t);
+            const size_t sizes[] = {160 << 10, 256 << 10, 1 << 20};
+            for (int i = 0; i < 300; ++i)
+            {
+                const size_t n = sizes[rng() % 3], m = sizes[rng() % 3];
+                void* a = heap.Malloc(n);
+                void* b = heap.Malloc(m);
+                if (!a || !b)
+                {
+                    ok[t] = false;
+                    return;
+                }
+                const uint8_t seed = uint8_t(rng());
+                Fill(a, n, seed);
+                Fill(b, m, uint8_t(seed + 1));
+                if (!Check(a, n, seed) || !Check(b, m, uint8_t(seed + 1)))
+                    ok[t] = false;
+                heap.Free(a);
+                heap.Free(b);
+            }
+        });
+    for (std::thread& t : threads)
+        t.join();
+    EXPECT_TRUE(ok[0] && ok[1] && ok[2] && ok[3]);
+    EXPECT_TRUE(heap.CheckConsistency());
+    const auto st = heap.GetStats();
+    EXPECT_EQ(st.largeBlocks, 0u);
+    EXPECT_GT(st.keptLargeBlocks, 0u);
+    EXPECT_LE(st.keptLargeBlocks, 16u);
+    EXPECT_LE(st.keptLargeBytes, size_t(32) << 20);
+}
+
 TEST(GeneralAllocator, FreeNextToTopMergesIntoTop)
 {
     GeneralAllocator heap;

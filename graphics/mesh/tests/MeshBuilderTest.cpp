@@ -249,6 +249,74 @@ TEST(MeshBuilderTest, RecordsShareAttributeEntriesAndPlainRecordsMergeOnPosition
     EXPECT_EQ(b->Primitives()[2].mTriangles, (std::vector<int32_t>{0, 0, 0}));
 }
 
+TEST(MeshBuilderTest, ABuilderUsedAgainStartsEachBuildFromNothing)
+{
+    BuilderHolder b;
+    // First build: a record of positions and normals, then one of positions, UVs and colours
+    // (the builder keeps both records' lists for the builds after).
+    b->Begin();
+    Positions(*b.b, 3);
+    b->AddNormal({0, 0, 1});
+    b->AddUV({0.5f, 0.5f}, 0);
+    b->AddColour(0, 0, 1, 1, 0);
+    AddRun(*b.b, 4, 0x3, {0, 0, 0});
+    b->BeginPrimitive(4);
+    for (int32_t i : {0, 1, 2}) {
+        b->AddPositionIndex(i);
+        b->AddUVIndex(0, 0);
+        b->AddColourIndex(0, 0);
+    }
+    b->EndPrimitive();
+    b->End();
+    ASSERT_EQ(b->Primitives().size(), 2u);
+    ASSERT_NE(b->GetMesh(), nullptr);
+
+    // Second build: a fan of five over positions alone.
+    b->Begin();
+    Positions(*b.b, 5);
+    AddRun(*b.b, cMeshBuilder::kTriangleFan, cMeshBuilder::kChannelPosition, {0, 1, 2, 3, 4});
+    b->End();
+    ASSERT_EQ(b->Primitives().size(), 1u);
+    const cMeshBuilder::Primitive& fan = b->Primitives()[0];
+    EXPECT_EQ(fan.mFlags, cMeshBuilder::kChannelPosition);
+    EXPECT_EQ(fan.mVertexCount, 5);
+    EXPECT_EQ(fan.mPositions, (std::vector<int32_t>{0, 1, 2, 3, 4}));
+    EXPECT_TRUE(fan.mNormals.empty());
+    EXPECT_TRUE(fan.mAttributes.empty());
+    for (uint32_t s = 0; s < 4; ++s)
+        EXPECT_TRUE(fan.mUVs[s].empty());
+    EXPECT_EQ(fan.mTriangles, (std::vector<int32_t>{0, 1, 2, 0, 2, 3, 0, 3, 4}));
+    EXPECT_TRUE(b->UVs(0).empty());
+    EXPECT_TRUE(b->Colours(0).empty());
+    EXPECT_TRUE(b->Normals().empty());
+    ASSERT_EQ(b->Ranges().size(), 1u);
+    EXPECT_EQ(b->Ranges()[0].mEnd, 9);
+    const cMeshData* mesh = b->GetMesh();
+    ASSERT_NE(mesh, nullptr);
+    ASSERT_EQ(mesh->mParts.size(), 1u);
+    EXPECT_EQ(mesh->mParts[0].mVertexCount, 5);
+    EXPECT_EQ(mesh->mParts[0].mIndexArrays.size(), 1u); // the positions' alone
+    EXPECT_EQ(mesh->mParts[0].mIndices.mCount, 9u);
+
+    // Third build, begun again before any mesh was made of the one ended before it.
+    b->Begin();
+    Positions(*b.b, 2);
+    AddRun(*b.b, 4, 0x1, {1, 0, 1});
+    b->End();
+    b->Begin();
+    Positions(*b.b, 1);
+    b->AddNormal({1, 0, 0});
+    AddRun(*b.b, 4, 0x3, {0, 0, 0});
+    b->End();
+    ASSERT_EQ(b->Primitives().size(), 1u);
+    EXPECT_EQ(b->Primitives()[0].mFlags, 0x3u);
+    EXPECT_EQ(b->Primitives()[0].mVertexCount, 1);
+    EXPECT_EQ(b->Primitives()[0].mPositions, (std::vector<int32_t>{0}));
+    EXPECT_EQ(b->Primitives()[0].mNormals, (std::vector<int32_t>{0}));
+    EXPECT_EQ(b->Primitives()[0].mTriangles, (std::vector<int32_t>{0, 0, 0}));
+    EXPECT_EQ(b->Positions().size(), 1u);
+}
+
 TEST(MeshBuilderTest, WithOneTextureSetEntriesAndVerticesAreNumberedInAscendingOrder)
 {
     // Two list runs of (position, UV) pairs over one normal; in the second case position 1
