@@ -298,8 +298,7 @@ void cEditorSharedUI::ReleaseOverlays()
     {
         if (mpBlockerProcedure)
             mpBlocker->RemoveWindowProcedure(mpBlockerProcedure);
-        if (IUIWindow* parent = mpBlocker->GetParent())
-            parent->RemoveChild(mpBlocker);
+        RemoveUIWindowFromParent(mpBlocker);
         mpBlocker->Release();
         mpBlocker = nullptr;
     }
@@ -309,8 +308,7 @@ void cEditorSharedUI::ReleaseOverlays()
     {
         if (mpOverlayProcedure)
             mpOverlay->RemoveWindowProcedure(mpOverlayProcedure);
-        if (IUIWindow* parent = mpOverlay->GetParent())
-            parent->RemoveChild(mpOverlay);
+        RemoveUIWindowFromParent(mpOverlay);
         mpOverlay->Release();
         mpOverlay = nullptr;
     }

@@ -112,9 +112,7 @@ bool cPaletteItemRollover::Load()
 
 void cPaletteItemRollover::Unload()
 {
-    if (mpRoot)
-        if (IUIWindow* parent = mpRoot->GetParent())
-            parent->RemoveChild(mpRoot);
+    RemoveUIWindowFromParent(mpRoot);
     mNotLoaded = true;
     mVisible = false;
     if (mpLayout)

@@ -174,8 +174,7 @@ void cPaletteSwatchCell::Shutdown()
         if (mbProcedureAdded)
             mpWindow->RemoveWindowProcedure(this);
         mbProcedureAdded = false;
-        if (IUIWindow* parent = mpWindow->GetParent())
-            parent->RemoveChild(mpWindow);
+        RemoveUIWindowFromParent(mpWindow);
         mpWindow->Release();
         mpWindow = nullptr;
     }

@@ -84,6 +84,9 @@ bool cPaletteSwatchItem::HandleMessage(uint32_t messageId, Zo::Messaging::IMessa
 void cPaletteSwatchItem::Shutdown()
 {
     RemoveBudgetHandler();
+    // The windows the item made beside its swatch window leave with it.
+    for (IUIWindow* made : {mpLockOverlay, mpGlow, mpFlash})
+        RemoveUIWindowFromParent(made);
     if (cSwatchManager* manager = GetSwatchManager())
         if (cPaletteItemRollover* rollover = manager->GetRollover())
             rollover->Hide();
@@ -136,6 +139,8 @@ void cPaletteSwatchItem::Init(const Zo::ResourceKey& itemKey, IUIWindow* window,
         else
         {
             // Without both images there is no highlight, and the item stays as it is.
+            RemoveUIWindowFromParent(mpGlow);
+            RemoveUIWindowFromParent(mpFlash);
             zostl::IntrusivePtrReset(mpGlow);
             zostl::IntrusivePtrReset(mpFlash);
         }

@@ -194,6 +194,14 @@ inline void ShowUIWindow(IUIWindow* window, bool shown)
         window->SetFlag(1, shown);
 }
 
+// Takes a window out of its parent (through the parent's view); nothing for no window or a
+// window without a parent. The caller's reference stays.
+inline void RemoveUIWindowFromParent(IUIWindow* window)
+{
+    if (IUIWindow* parent = window ? window->GetParent() : nullptr)
+        parent->RemoveChild(window);
+}
+
 // A UI message as the window manager delivers it to a window's procedures.
 inline constexpr uint32_t kUIMessageHoverChange = 10;
 

@@ -5,8 +5,9 @@
 # "editor load" of the sample creature; the editor screen shows the parts palette down the left
 # edge (its first cell, the body, in the fill of a swatch window without a picture); a press on
 # that cell and a drag out of the palette onto the creature adds the body part; a click on the
-# palette's second page tab shows its second page; "editor save"
-# writes the creation with one part more; a second start loads it back with that many parts.
+# palette's second page tab shows its second page, and the window shows the tabs' new fills;
+# "editor save" writes the creation with one part more; a second start loads it back with that
+# many parts.
 # Skipped (exit 77) where Xvfb, xdotool or import is missing.
 #   run_editor_window.sh <quillmoor executable> <built data folder>
 set -u
@@ -104,6 +105,23 @@ xdotool mouseup 1
 xdotool mousemove --window "$window" 88 423 click 1
 wait_for logged "editor: palette page 1 shown by its tab (was page 0)" ||
   fail "a click on the second page tab did not show the second page"
+# The window shows the tabs' new fills at their own places (editor_palette.py works them out
+# from the layouts): the second tab, now the selected page's, in 0x6C7C96 = (108, 124, 150) at
+# its middle (88, 423), the first in the others' 0x2A303C = (42, 48, 60) at (32, 423).
+# Whether the pixel at x, y of the screenshot is r, g, b, each channel within 2.
+pixel_near() {
+  local r g b d
+  read -r r g b <<<"$(pixel "$1" "$2")"
+  for d in $((r - $3)) $((g - $4)) $((b - $5)); do
+    [ "${d#-}" -le 2 ] || return 1
+  done
+}
+tabs_shown() {
+  shot || return 1
+  pixel_near 88 423 108 124 150 && pixel_near 32 423 42 48 60
+}
+wait_for tabs_shown ||
+  fail "the window does not show the tabs' new fills: the second tab $(pixel 88 423), the first $(pixel 32 423)"
 
 shown=$(toggles)
 xdotool key --window "$window" grave

@@ -48,7 +48,11 @@ public:
     void SetMaterial(IUIMaterial*) override {}
     void SetEventOwner(IUIWindowEvents*) override {}
     bool AddChild(IUIWindow*) override { return true; }
-    bool RemoveChild(IUIWindow*) override { return true; }
+    bool RemoveChild(IUIWindow* child) override
+    {
+        mRemovedChildren.push_back(child);
+        return true;
+    }
     void RequestRedraw() override {}
     void SetTextColor(uint32_t argb) override { mTextColours.push_back(argb); }
     uint32_t GetTextColor() override { return mTextColours.empty() ? 0xFF000000u : mTextColours.back(); }
@@ -116,6 +120,7 @@ public:
     bool mHasDrawable = false;
     bool mIsControl = false;
     IUIWindow* mpParent = nullptr;
+    std::vector<IUIWindow*> mRemovedChildren; // the children taken out, in order
     std::vector<cTexture*> mImages;
     std::vector<int32_t> mTextDrawableSettings;
     uint32_t mFlags = 0;

@@ -341,6 +341,27 @@ TEST_F(PaletteSwatchItemTest, WithoutBothHighlightImagesThereIsNoHighlight)
     EXPECT_EQ(mLayer.mOpacity.count(&mCell), 0u);
 }
 
+// The windows the item makes beside its swatch window, the lock overlay and the highlight's
+// glow and flash, leave their parent (the cell's, the palette) when the item goes.
+TEST_F(PaletteSwatchItemTest, TheWindowsTheItemMadeLeaveThePaletteWhenTheItemGoes)
+{
+    mBudget->mState = cEditorBudget::kItemLocked;
+    mStatus->SetEntry(kItemKey.mInstance, kItemKey.mGroup, ItemStatusRecord::kFlagNew, 0);
+    cPaletteSwatchItem* item = Make();
+    IUIWindow* overlay = item->GetLockOverlay();
+    IUIWindow* glow = item->GetGlowWindow();
+    IUIWindow* flash = item->GetFlashWindow();
+    ASSERT_NE(overlay, nullptr);
+    ASSERT_NE(glow, nullptr);
+    ASSERT_NE(flash, nullptr);
+    for (IUIWindow* made : {overlay, glow, flash})
+        EXPECT_EQ(made->GetParent(), &mPalette);
+    EXPECT_TRUE(mPalette.mRemovedChildren.empty());
+    mManager->RemoveItem(item);
+    EXPECT_EQ(mPalette.mRemovedChildren, (std::vector<IUIWindow*>{overlay, glow, flash}));
+    EXPECT_TRUE(mCell.mRemovedChildren.empty());
+}
+
 TEST_F(PaletteSwatchItemTest, TheModelIsPaintedOnceAndNotAgainAfterAReload)
 {
     CountingPainter painter;

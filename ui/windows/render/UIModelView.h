@@ -82,7 +82,9 @@ public:
     // Draws the view's layers through its viewer, while the layer manager draws layer 0 only.
     // given: the frame's viewer, whose settings the view takes over when it follows it; rect
     // (left, top, right, bottom): the window's rectangle on screen, which becomes the viewport
-    // and gives the aspect ratio (width x the display's pixel aspect / height).
+    // and gives the aspect ratio (width x the display's pixel aspect / height). The device's
+    // viewport, view and projection and the driver's current camera are put back as they were
+    // once the layers have drawn, so what the UI draws after the view keeps its own.
     void Render(IViewer* given = nullptr, const int32_t* rect = nullptr);
     IUIObjectViewer* GetObjectViewer() const { return mpViewer; }
     IViewer* GetViewer() const;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <iterator>
+#include <utility>
 
 #include "ui/controls/framework/IWindow.h"
 #include "ui/controls/framework/WinClassFactory.h"
@@ -49,6 +50,8 @@ cUIWindowView::~cUIWindowView()
     }
     for (auto& [window, view] : mChildViews)
         view->Release();
+    if (mpParentView)
+        mpParentView->Release();
     mpWindow->Release();
 }
 
@@ -174,6 +177,19 @@ IUIWindow* cUIWindowView::FindChild(uint32_t controlId)
 {
     IWindow* child = mpWindow->FindChildByControlID(controlId, true);
     return child ? CachedView(mChildViews, child) : nullptr;
+}
+
+IUIWindow* cUIWindowView::GetParent()
+{
+    IWindow* parent = mpWindow->GetParent();
+    if (mpParentView && mpParentView->GetWindow() != parent)
+        std::exchange(mpParentView, nullptr)->Release();
+    if (parent && !mpParentView)
+    {
+        mpParentView = new cUIWindowView(parent);
+        mpParentView->AddRef();
+    }
+    return mpParentView;
 }
 
 void cUIWindowView::SetCaption(const std::u16string& text)

@@ -38,6 +38,10 @@ public:
     uint32_t GetWindowFlags() override;
     // The view of a descendant (kept by this view while it lives).
     IUIWindow* FindChild(uint32_t controlId) override;
+    // The view of the window's parent now (null: none), kept by this view until the window
+    // has another parent or the view goes; its asker uses it at once. Through it an owner takes
+    // the window out of its parent.
+    IUIWindow* GetParent() override;
     void SetCaption(const std::u16string& text) override;
     // Materials come with the UI renderer: the material is not kept.
     void SetMaterial(IUIMaterial*) override {}
@@ -69,6 +73,7 @@ private:
     std::unique_ptr<class cGridRowList> mpRows;
     IUIWindowEvents* mpOwner = nullptr;
     std::map<IWindow*, cUIWindowView*> mChildViews; // each counted once
+    cUIWindowView* mpParentView = nullptr;          // counted
 };
 
 // A drop-down menu of a layout as its neighbours' list.

@@ -25,6 +25,7 @@
 #include "graphics/world/tests/DebugBoxModel.h"
 #include "graphics/world/tests/FlatColourDraw.h"
 #include "graphics/world/tests/HeadlessDevice.h"
+#include "platform/src/graphics/core/device/target/dx9/tzgdrvgraph.h"
 #include "graphics/lighting/ILightingEnvironment.h"
 #include "graphics/world/IViewer.h"
 #include "graphics/world/VertexFormats.h"
@@ -48,6 +49,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstring>
 #include <memory>
 #include <string>
 #include <utility>
@@ -705,6 +707,103 @@ TEST_F(UIModelViewPixelTest, TheChildrenOfTheViewsWindowDrawInsideItFromItsFirst
     mpShow->SetRenderHook(nullptr);
     pixels = Draw();
     EXPECT_EQ(At(pixels, 250, 200), 0x0000FFu) << std::hex << At(pixels, 250, 200) << " the child without the view";
+}
+
+// A frame drawn with no viewer of the UI's own draws its windows through the device's view as
+// it stands: the full screen here, the device's own from its start. The view's window is
+// drawn first, then a yellow sibling at (400, 300)-(500, 400). Had the view left its own
+// viewport (100, 50)-(300, 250) on the device, the sibling would land shrunk inside it, at
+// (100 + 400 x 200 / 640, 50 + 300 x 200 / 480) = (225, 175) to (256.25, 216.7).
+TEST_F(UIModelViewPixelTest, AWindowDrawnAfterTheViewsWindowLandsAtItsOwnPlaceOnTheScreen)
+{
+    Zo::AxlWin::Window* sibling = UIModelViewWindowTest::Make();
+    sibling->SetArea({400.0f, 300.0f, 500.0f, 400.0f});
+    sibling->SetFillColor(0xFFFFFF00u);
+    ASSERT_TRUE(mpRoot->AddChild(sibling));
+    Place(0.0f, 10.0f, 0.0f);
+    mpShow->SetRenderHook(mpView);
+    for (IViewer*& viewer : mViewers)
+        viewer = nullptr;
+    for (int frame = 0; frame < 2; ++frame) {
+        const std::vector<uint32_t> pixels = Draw();
+        EXPECT_EQ(At(pixels, 205, 158), 0x00FF00u) << std::hex << At(pixels, 205, 158) << " the box, frame " << frame;
+        EXPECT_EQ(At(pixels, 450, 350), 0xFFFF00u) << std::hex << At(pixels, 450, 350) << " the sibling, frame " << frame;
+        EXPECT_EQ(At(pixels, 405, 305), 0xFFFF00u) << std::hex << At(pixels, 405, 305);
+        EXPECT_EQ(At(pixels, 495, 395), 0xFFFF00u) << std::hex << At(pixels, 495, 395);
+        EXPECT_EQ(At(pixels, 240, 195), 0xFF0000u) << std::hex << At(pixels, 240, 195) << " the view's window's fill";
+        EXPECT_EQ(At(pixels, 50, 300), kClear & 0xFFFFFFu) << std::hex << At(pixels, 50, 300);
+    }
+    mpShow->SetRenderHook(nullptr);
+    mpRoot->RemoveChild(sibling);
+    sibling->Release();
+}
+
+// A render layer that keeps the device's viewport each time it draws.
+class cDeviceViewportLayer final : public IRenderLayer
+{
+public:
+    int32_t AddRef() override { return ++mCount; }
+    int32_t Release() override { return --mCount; }
+    void Render(uint32_t, uint32_t, IViewer* const*, FrameStatistics*) override
+    {
+        D3DVIEWPORT9 v{};
+        if (tz::graphics::D3DDevice() && tz::graphics::D3DDevice()->GetViewport(&v) == D3D_OK)
+            mViewports.push_back({v.X, v.Y, v.Width, v.Height});
+    }
+    int32_t mCount = 1;
+    std::vector<std::vector<uint32_t>> mViewports;
+};
+
+// Drawn through the frame's viewer, the view puts back what its own viewer set: the device's
+// viewport and fixed-function view and projection, and the driver's current camera and
+// published matrices, as they were before it drew (here the main viewer's: 640 x 480 at the
+// origin, its camera current).
+TEST_F(UIModelViewPixelTest, TheViewPutsBackTheDevicesViewAndTheDriversCameraWhenItHasDrawn)
+{
+    Place(0.0f, 10.0f, 0.0f);
+    ASSERT_TRUE(mMainViewer.BeginUpdate());
+    IDirect3DDevice9* device = mHeadless.device;
+    const tz::graphics::CameraData before = tz::graphics::Driver().camera;
+    D3DMATRIX view{}, projection{};
+    ASSERT_EQ(device->GetTransform(D3DTS_VIEW, &view), D3D_OK);
+    ASSERT_EQ(device->GetTransform(D3DTS_PROJECTION, &projection), D3D_OK);
+    ASSERT_EQ(before.current, mMainViewer.GetCamera());
+    // A layer after the world's keeps the device's viewport the world left (it outlives the
+    // view, which holds it).
+    static cDeviceViewportLayer seen;
+    mpView->AddRenderLayer(&seen, 0, 0);
+
+    const int32_t rect[4] = {100, 50, 300, 250};
+    SetCurrentUILayer(0);
+    EXPECT_EQ(device->BeginScene(), D3D_OK);
+    mpView->Render(&mMainViewer, rect);
+    EXPECT_EQ(device->EndScene(), D3D_OK);
+    SetCurrentUILayer(-1);
+    ASSERT_EQ(seen.mViewports.size(), 1u);
+    EXPECT_EQ(seen.mViewports[0], (std::vector<uint32_t>{100, 50, 200, 200})) << "the view drew in its rectangle";
+
+    D3DVIEWPORT9 viewport{};
+    ASSERT_EQ(device->GetViewport(&viewport), D3D_OK);
+    EXPECT_EQ(std::vector<uint32_t>({viewport.X, viewport.Y, viewport.Width, viewport.Height}),
+              std::vector<uint32_t>({0u, 0u, kWidth, kHeight}));
+    const tz::graphics::CameraData& after = tz::graphics::Driver().camera;
+    EXPECT_TRUE(after.viewportValid);
+    EXPECT_EQ(std::vector<uint32_t>({after.viewport.X, after.viewport.Y, after.viewport.Width, after.viewport.Height}),
+              std::vector<uint32_t>({0u, 0u, kWidth, kHeight}))
+        << "the viewport cache says what the device holds";
+    EXPECT_EQ(after.current, mMainViewer.GetCamera());
+    EXPECT_EQ(std::memcmp(&after.view, &before.view, sizeof after.view), 0);
+    EXPECT_EQ(std::memcmp(&after.projection, &before.projection, sizeof after.projection), 0);
+    EXPECT_EQ(std::memcmp(&after.viewProjection, &before.viewProjection, sizeof after.viewProjection), 0);
+    EXPECT_EQ(std::memcmp(&after.viewProjectionTransposed, &before.viewProjectionTransposed,
+                          sizeof after.viewProjectionTransposed),
+              0);
+    D3DMATRIX viewAfter{}, projectionAfter{};
+    ASSERT_EQ(device->GetTransform(D3DTS_VIEW, &viewAfter), D3D_OK);
+    ASSERT_EQ(device->GetTransform(D3DTS_PROJECTION, &projectionAfter), D3D_OK);
+    EXPECT_EQ(std::memcmp(&viewAfter, &view, sizeof view), 0);
+    EXPECT_EQ(std::memcmp(&projectionAfter, &projection, sizeof projection), 0);
+    mMainViewer.EndUpdate();
 }
 
 class cNoGraphicsHost final : public Plexa::IGraphicsHost

@@ -16,6 +16,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 namespace {
 
 using OV::UI::cSwatchView;
@@ -205,6 +207,42 @@ TEST_F(UISwatchLayerTest, TheWindowOperationsActOnTheFrameworkWindows)
     EXPECT_EQ(cUISwatchLayer::WindowOf(image)->GetFillColor(), 0xFF3A4656u);
     mpPanel->RemoveChild(cUISwatchLayer::WindowOf(image));
     image->Release();
+}
+
+// A window the layer hands out leaves its parent the way its owner takes it out when it goes:
+// through the view of its parent, which its own view answers (and follows when the window
+// moves to another parent).
+TEST_F(UISwatchLayerTest, AWindowTheLayerMadeIsTakenOutOfItsParentThroughItsViewsParent)
+{
+    IUIWindow* made = mpLayer->CreateImageWindow({0x1234u, 0x2F7D0004u, 0x4A0Bu}, mpPanelView);
+    ASSERT_NE(made, nullptr);
+    Zo::AxlWin::IWindow* window = cUISwatchLayer::WindowOf(made);
+    IUIWindow* parent = made->GetParent();
+    ASSERT_NE(parent, nullptr);
+    EXPECT_EQ(cUISwatchLayer::WindowOf(parent), mpPanel);
+    EXPECT_EQ(made->GetParent(), parent) << "the same view while the parent stays";
+    IUIWindow* grandparent = parent->GetParent();
+    ASSERT_NE(grandparent, nullptr);
+    EXPECT_EQ(cUISwatchLayer::WindowOf(grandparent), mpRoot);
+
+    EXPECT_TRUE(parent->RemoveChild(made));
+    EXPECT_EQ(window->GetParent(), nullptr);
+    EXPECT_EQ(std::find(mpPanel->ChildrenBegin(), mpPanel->ChildrenEnd(), window), mpPanel->ChildrenEnd());
+    EXPECT_EQ(made->GetParent(), nullptr) << "a window out of every parent has none";
+
+    // Moved under the cell, the window answers the cell's view, through which it leaves again.
+    ASSERT_TRUE(mpCellView->AddChild(made));
+    parent = made->GetParent();
+    ASSERT_NE(parent, nullptr);
+    EXPECT_EQ(cUISwatchLayer::WindowOf(parent), mpCell);
+    EXPECT_TRUE(parent->RemoveChild(made));
+    EXPECT_EQ(window->GetParent(), nullptr);
+    made->Release();
+
+    IUIWindow* alone = mpLayer->CreateWindow(nullptr);
+    ASSERT_NE(alone, nullptr);
+    EXPECT_EQ(alone->GetParent(), nullptr);
+    alone->Release();
 }
 
 } // namespace
