@@ -1,6 +1,7 @@
 // A model's deform channels come from its description's text, reach the creature factory as
 // deform ids and ranges, and weigh the morph targets of the model's meshes.
 #include "graphics/world/models/CreatureModelFactory.h"
+#include "graphics/world/models/EditorModelWorld.h"
 
 #include "app/kernel/PropertyTextReader.h"
 #include "app/kernel/render/MeshData.h"
@@ -217,6 +218,42 @@ TEST_F(ModelDeformChannelsTest, AChannelSetBeforeTheMeshLoadsWeighsItOnceLoaded)
     EXPECT_TRUE(mWorld->SetMorphChannel(handle, kHeadWidth, 3, 0.25f, 1.0f));
     EXPECT_FLOAT_EQ(FirstZ(handle), 0.5f); // the query finishes the load
     mWorld->DestroyModel(handle, false);
+}
+
+TEST_F(ModelDeformChannelsTest, TheEditorsInstanceReadsAndSetsTheChannelsByIndex)
+{
+    DescribeAs(200, kThreeChannels);
+    auto* editor = new cEditorModelWorld(mWorld);
+    editor->AddRef();
+    EditorInstance* instance = editor->CreateInstance(200, kModels, 2);
+    ASSERT_NE(instance, nullptr);
+    const ModelHandle handle = editor->GetModelOf(instance);
+    EXPECT_EQ(editor->GetChannelCount(instance), 3);
+    EXPECT_EQ(editor->FindChannelIndex(instance, 9), 2);
+    float low = 0, high = 0;
+    EXPECT_TRUE(editor->GetChannelRange(instance, 0, low, high));
+    EXPECT_EQ(low, -0.5f);
+    EXPECT_EQ(high, 1.0f);
+    EXPECT_FALSE(editor->GetChannelRange(instance, 3, low, high));
+    EditorDeformChannel records[4];
+    ASSERT_EQ(editor->GetDeformChannels(instance, records, 4), 3);
+    EXPECT_EQ(records[0].mChannelId, kHeadWidth);
+    EXPECT_EQ(records[0].mEnd[1], 0.5f);
+    EXPECT_EQ(editor->GetDeformChannels(instance, records, 2), 2) << "at most the room given";
+    // As the editor's parts set a handle's channel: mode 3 at 0, then the value in range.
+    editor->SetChannelMode(instance, 0, 3, 0.0f);
+    EXPECT_FLOAT_EQ(FirstZ(handle), 0.0f);
+    editor->SetChannelValue(instance, 0, 0.25f, 0.0f); // halfway through (-0.5, 1)
+    EXPECT_FLOAT_EQ(FirstZ(handle), 0.5f);
+    editor->SetChannelBlend(instance, 0, 0.5f);
+    EXPECT_FLOAT_EQ(FirstZ(handle), 0.25f);
+    EXPECT_TRUE(editor->SetDeformChannel(instance, kHeadWidth, 1.0f));
+    EXPECT_FLOAT_EQ(FirstZ(handle), 1.0f);
+    EXPECT_FALSE(editor->SetDeformChannel(instance, 8, 1.0f));
+    editor->ResetChannel(instance, 0);
+    EXPECT_FLOAT_EQ(FirstZ(handle), 0.0f);
+    editor->FreeInstance(instance);
+    editor->Release();
 }
 
 } // namespace
