@@ -12,6 +12,20 @@
 
 namespace {
 
+// Each description's channels are logged the first time a model of it reads them.
+void LogChannelsOnce(const Zo::ResourceKey& key, const std::vector<ModelMorphChannel>& channels)
+{
+    static std::vector<std::pair<uint32_t, uint32_t>> logged;
+    const std::pair<uint32_t, uint32_t> id{key.mGroup, key.mInstance};
+    if (std::find(logged.begin(), logged.end(), id) != logged.end())
+        return;
+    logged.push_back(id);
+    const ModelMorphChannel& first = channels.front();
+    AppLog("model world: 0x%08x!0x%08x names %zu deform channel%s, the first 0x%08x from %.2f to %.2f",
+           key.mGroup, key.mInstance, channels.size(), channels.size() == 1 ? "" : "s", first.id,
+           double(first.low), double(first.high));
+}
+
 void ReadChannels(ModelRecord& record)
 {
     record.morphChannelsRead = true;
@@ -55,6 +69,7 @@ void ReadChannels(ModelRecord& record)
             }
         }
     }
+    LogChannelsOnce(key, record.morphChannels);
 }
 
 // The weight of a channel's morph target.
