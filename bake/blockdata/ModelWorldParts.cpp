@@ -74,16 +74,25 @@ void cModelWorldParts::AddToWorld(void* part)
         mWorld->SetModelInScene(HandleOf(part), true);
 }
 
-int32_t cModelWorldParts::GetHandleCount(void*)
+int32_t cModelWorldParts::GetHandleCount(void* part)
 {
-    return 0;
+    return mWorld ? mWorld->GetMorphChannelCount(HandleOf(part)) : 0;
 }
 
-bool cModelWorldParts::GetHandleRange(void*, int32_t, float&, float&)
+bool cModelWorldParts::GetHandleRange(void* part, int32_t handle, float& minimum, float& maximum)
 {
-    return false;
+    const std::vector<ModelMorphChannel>* channels = mWorld ? mWorld->GetMorphChannels(HandleOf(part)) : nullptr;
+    if (!channels || handle < 0 || size_t(handle) >= channels->size())
+        return false;
+    minimum = (*channels)[size_t(handle)].low;
+    maximum = (*channels)[size_t(handle)].high;
+    return true;
 }
 
-void cModelWorldParts::SetHandle(void*, int32_t, int32_t, float, float) {}
+void cModelWorldParts::SetHandle(void* part, int32_t handle, int32_t mode, float value, float weight)
+{
+    if (mWorld)
+        mWorld->SetMorphChannelAt(HandleOf(part), handle, mode, value, weight);
+}
 
 } // namespace BlockData

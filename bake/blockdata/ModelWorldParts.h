@@ -1,8 +1,9 @@
 #pragma once
 // cModelWorldParts: the part world of the bakes over a model world: a part is a model of the
 // world made from its key (static animation, no description effects), posed by its record and
-// put into the world's scene unless it is there. The model world has no morph handles, so a
-// part reports none. The models made are destroyed with the part world or by Clear.
+// put into the world's scene unless it is there. A part's handles are its model's deform
+// channels, in the order and with the ranges its description gives. The models made are
+// destroyed with the part world or by Clear.
 
 #include "bake/blockdata/BakeInputs.h"
 

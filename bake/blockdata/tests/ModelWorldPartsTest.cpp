@@ -6,6 +6,11 @@
 #include "bake/blockdata/ModelWorldParts.h"
 
 #include "app/kernel/AppServiceTables.h"
+#include "Core/AxlKernel/script/LineScriptSupport.h"
+#include "app/kernel/PropertyList.h"
+#include "app/kernel/PropertyTextReader.h"
+#include "app/script/linescript/Parser.h"
+#include "app/kernel/tests/FakePropertyManager.h"
 #include "graphics/mesh/instance/ModelInstance.h"
 #include "graphics/world/models/ModelRecord.h"
 #include "graphics/world/models/ModelWorld.h"
@@ -63,7 +68,7 @@ TEST_F(ModelWorldPartsTest, EachShownPartBecomesAPosedModelOfTheWorldInItsScene)
     const float turned[9] = {0, 1, 0, -1, 0, 0, 0, 0, 1};
     std::copy(turned, turned + 9, parts[0].mRotation);
     parts[0].mPosition[0] = 1.0f, parts[0].mPosition[1] = 2.0f, parts[0].mPosition[2] = 3.0f;
-    parts[0].mHandles = {0.5f, 0.25f}; // the world knows no handles: nothing is set
+    parts[0].mHandles = {0.5f, 0.25f}; // a model without a description has no handles: nothing is set
     parts[1].mKey = {kMissing, kGraphicsModelType, 0x40606400u};
     parts[2].mKey = {0x12u, kGraphicsModelType, 0x40606400u};
     parts[2].mbHidden = true;
@@ -126,3 +131,48 @@ TEST_F(ModelWorldPartsTest, TheManagerMakesThePartWorldAtStartUpAndLetsItGoAtShu
 }
 
 } // namespace
+
+TEST_F(ModelWorldPartsTest, APartsSavedHandlesSetItsModelsDeformChannelsWithinTheirRanges)
+{
+    // A part whose description names two channels, 5 from 2 to 6 and 6 from -1 to 1.
+    KernelTest::FakePropertyManager properties;
+    auto* description = new cPropertyList;
+    description->SetResourceKey({0x21u, kPropertyListTypeId, 0x40606400u});
+    LineScript::Parser* parser = LineScript::CreateParser();
+    parser->AddRef();
+    cPropertyTextReader(false, &properties)
+        .ReadText("prop key 0x00F9EFBB 0x40606400!0x00000022\n"
+                  "prop uint32s deformChannelIds 5 6\n"
+                  "prop floats deformChannelRanges 2 6 -1 1\n",
+                  *parser, *description);
+    parser->Release();
+    properties.Add(description);
+    cModelWorld* world = mModels->CreateWorld(0x78, "parts", false);
+    std::vector<sInstancePart> parts(1);
+    parts[0].mKey = {0x21u, kGraphicsModelType, 0x40606400u};
+    parts[0].mHandles = {0.25f, 0.5f, 1.0f}; // one more than the model has
+    cModelWorldParts partWorld(world);
+    cPartInstancer instancer;
+    while (!instancer.Step(parts, partWorld)) {
+    }
+    void* part = instancer.GetSlots()[0];
+    ASSERT_NE(part, nullptr);
+    EXPECT_EQ(partWorld.GetHandleCount(part), 2);
+    float low = 0, high = 0;
+    EXPECT_TRUE(partWorld.GetHandleRange(part, 1, low, high));
+    EXPECT_EQ(low, -1.0f);
+    EXPECT_EQ(high, 1.0f);
+    EXPECT_FALSE(partWorld.GetHandleRange(part, 2, low, high));
+    // 2 + 4 x 0.25 = 3 and -1 + 2 x 0.5 = 0, each in mode 3 at weight 1.
+    const std::vector<ModelMorphChannel>* channels =
+        world->GetMorphChannels(ModelHandle(reinterpret_cast<uintptr_t>(part)));
+    ASSERT_NE(channels, nullptr);
+    ASSERT_EQ(channels->size(), 2u);
+    const float values[2] = {3.0f, 0.0f};
+    for (size_t i = 0; i < 2; ++i) {
+        EXPECT_TRUE((*channels)[i].set) << i;
+        EXPECT_EQ((*channels)[i].mode, 3) << i;
+        EXPECT_FLOAT_EQ((*channels)[i].value, values[i]) << i;
+        EXPECT_EQ((*channels)[i].weight, 1.0f) << i;
+    }
+}

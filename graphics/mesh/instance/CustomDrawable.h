@@ -34,6 +34,14 @@ public:
     virtual bool CollectMeshes(std::vector<cMeshData*>& out) = 0;
     // A source for the primitive with one reference in out; false when it has none.
     virtual bool FillTriangleInfo(int32_t primitive, ITrianglePrimitiveSource*& out) = 0;
+    // This instance's own morph weights, one per morph channel, standing over the ones its
+    // material carries (count 0: the material's again); false for a drawable that morphs nothing.
+    virtual bool SetOwnMorphWeights(const float* weights, uint32_t count)
+    {
+        (void)weights;
+        (void)count;
+        return false;
+    }
 };
 
 class ICustomDrawableFactory

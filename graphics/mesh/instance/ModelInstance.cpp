@@ -590,6 +590,11 @@ void cModelInstance::SetAnimationState(cModelAnimationState* state)
     lastPoseCounter = int64_t(uint64_t(state ? state->GetPoseCounter() : 0) - 1);
 }
 
+bool cModelInstance::SetMorphWeights(const float* weights, uint32_t count)
+{
+    return mCustomDrawable && mCustomDrawable->SetOwnMorphWeights(weights, count);
+}
+
 void cModelInstance::SetCustomDrawable(ICustomDrawableFactory* factory, bool hideMeshes)
 {
     if (!factory) {

@@ -164,6 +164,9 @@ public:
     // A drawable from the factory (flag 4 = hideMeshes), or none without a factory.
     void SetCustomDrawable(ICustomDrawableFactory* factory, bool hideMeshes);
     ICustomDrawable* GetCustomDrawable() const { return mCustomDrawable; }
+    // This instance's own morph weights over its drawable's (count 0: the material's again);
+    // false when it draws no morphs.
+    bool SetMorphWeights(const float* weights, uint32_t count);
 
     // Draws the instance for the current pass; the number of meshes drawn.
     int32_t Dispatch(void* drawArgument, const cMaterialInfo* materialInfoOverride,

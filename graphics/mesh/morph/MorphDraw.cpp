@@ -241,8 +241,20 @@ cMorphDrawImpl::~cMorphDrawImpl()
         mesh->Release();
 }
 
+bool cMorphDrawImpl::SetOwnMorphWeights(const float* weights, uint32_t count)
+{
+    if (count > 0 && weights)
+        mOwnWeights.assign(weights, weights + count);
+    else
+        mOwnWeights.clear();
+    return true;
+}
+
 bool cMorphDrawImpl::UpdateMesh(size_t i)
 {
+    if (!mOwnWeights.empty())
+        return UpdateMeshMorph(mOwnWeights.data(), uint32_t(mOwnWeights.size()), mStoredWeights[i], *mSources[i],
+                               *mMorphed[i]);
     const ShaderScalarArray* weights = FindMorphWeights(*mSources[i]);
     return UpdateMeshMorph(weights ? weights->values : nullptr, weights ? weights->count : 0, mStoredWeights[i],
                            *mSources[i], *mMorphed[i]);

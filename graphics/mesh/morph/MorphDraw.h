@@ -81,6 +81,8 @@ public:
     // A source positioned on the primitive of the morphed meshes; false (out untouched) when
     // there is no such primitive.
     bool FillTriangleInfo(int32_t primitive, ITrianglePrimitiveSource*& out) override;
+    // Weights of this instance for every source mesh; the next update or draw re-blends.
+    bool SetOwnMorphWeights(const float* weights, uint32_t count) override;
 
     void Dispatch(cModelInstance& instance, MeshDrawContext& context, cDrawStatistics* statistics);
     // Re-blends every copy whose weights changed (and drops its cache entry), drawing nothing.
@@ -102,6 +104,7 @@ private:
     std::vector<std::vector<float>> mStoredWeights;
     std::vector<cMeshCacheEntry> mCache;
     std::vector<int32_t> mUnchangedDraws;
+    std::vector<float> mOwnWeights; // empty: each source's material weights
 };
 
 // The model-level factory: holds the plain mesh list and makes one cMorphDrawImpl per instance.

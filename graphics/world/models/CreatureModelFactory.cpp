@@ -2,6 +2,7 @@
 
 #include "graphics/world/models/ModelWorld.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace {
@@ -103,7 +104,11 @@ public:
     }
     void* GetMaterial() const override { return mMaterial; }
     void SetMaterial(void* material) override { mMaterial = material; }
-    void SetDeform(int32_t, uint32_t, int32_t, float, float) override {}
+    // The model's channels are one list whatever the sub-mesh: a morph channel reaches each mesh.
+    void SetDeform(int32_t, uint32_t id, int32_t mode, float value, float weight) override
+    {
+        mWorld.SetMorphChannel(mHandle, id, mode, value, weight);
+    }
     void SetSubmeshTransform(int32_t submesh, const float rotation[9], const float position[3]) override
     {
         if (!mWorld.GetModel(mHandle))
@@ -209,22 +214,25 @@ void cCreatureModelFactory::AttachMaterial(IFactoryModel* model, void* material,
 int32_t cCreatureModelFactory::GetSubmeshCount(IFactoryModel* model)
 {
     cWorldModel* own = AsWorldModel(model);
-    return own ? mWorld.GetPieceCount(own->Handle()) : 0;
+    if (!own || !mWorld.GetModel(own->Handle()))
+        return 0;
+    // A model without animation pieces is one sub-mesh, the whole of it.
+    return std::max(mWorld.GetPieceCount(own->Handle()), 1);
 }
 
 int32_t cCreatureModelFactory::GetDeformIds(IFactoryModel* model, int32_t submesh, std::vector<uint32_t>& out)
 {
-    (void)model;
-    (void)submesh;
-    // The model world's meshes carry no named deform channels.
     out.clear();
-    return 0;
+    cWorldModel* own = AsWorldModel(model);
+    // The description's channels are listed once, under the first sub-mesh.
+    if (!own || submesh != 0)
+        return 0;
+    out.resize(size_t(std::max(mWorld.GetMorphChannelCount(own->Handle()), 0)));
+    return mWorld.GetMorphChannelIds(own->Handle(), out.data(), int32_t(out.size()));
 }
 
 bool cCreatureModelFactory::GetDeformRange(IFactoryModel* model, uint32_t id, float range[2])
 {
-    (void)model;
-    (void)id;
-    (void)range;
-    return false;
+    cWorldModel* own = AsWorldModel(model);
+    return own && mWorld.GetMorphChannelRange(own->Handle(), id, range[0], range[1]);
 }

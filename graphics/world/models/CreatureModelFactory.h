@@ -5,7 +5,8 @@
 // transform the placement with its change counter, its colour the tint and alpha, its bounds
 // and radius the creature's bounds; the display switch puts the model in or out of the scene
 // and the bone palette goes to the world as the model's external palette. A model goes when its
-// last reference does. Main thread only.
+// last reference does. Its deform ids and ranges are the channels its model's description names
+// (cModelWorld::GetMorphChannels), all under sub-mesh 0. Main thread only.
 
 #include "graphics/world/ICreatureModelFactory.h"
 

@@ -328,3 +328,73 @@ bool cEditorModelWorld::GetInstanceObjects(EditorInstance* instance, std::vector
     }
     return true;
 }
+
+int32_t cEditorModelWorld::GetChannelCount(EditorInstance* instance)
+{
+    return mpWorld ? mpWorld->GetMorphChannelCount(GetModelOf(instance)) : 0;
+}
+
+uint32_t cEditorModelWorld::GetChannelId(EditorInstance* instance, int32_t index)
+{
+    const std::vector<ModelMorphChannel>* channels = mpWorld ? mpWorld->GetMorphChannels(GetModelOf(instance)) : nullptr;
+    return channels && index >= 0 && size_t(index) < channels->size() ? (*channels)[size_t(index)].id : 0;
+}
+
+bool cEditorModelWorld::GetChannelRange(EditorInstance* instance, int32_t index, float& low, float& high)
+{
+    low = 0;
+    high = 1;
+    const std::vector<ModelMorphChannel>* channels = mpWorld ? mpWorld->GetMorphChannels(GetModelOf(instance)) : nullptr;
+    if (!channels || index < 0 || size_t(index) >= channels->size())
+        return false;
+    low = (*channels)[size_t(index)].low;
+    high = (*channels)[size_t(index)].high;
+    return true;
+}
+
+void cEditorModelWorld::SetChannelValue(EditorInstance* instance, int32_t index, float value, float second)
+{
+    (void)second;
+    if (mpWorld)
+        mpWorld->SetMorphChannelValueAt(GetModelOf(instance), index, value);
+}
+
+void cEditorModelWorld::ResetChannel(EditorInstance* instance, int32_t index)
+{
+    if (mpWorld)
+        mpWorld->ResetMorphChannelAt(GetModelOf(instance), index);
+}
+
+void cEditorModelWorld::SetChannelMode(EditorInstance* instance, int32_t index, int32_t mode, float value)
+{
+    if (mpWorld)
+        mpWorld->SetMorphChannelModeAt(GetModelOf(instance), index, mode, value);
+}
+
+void cEditorModelWorld::SetChannelBlend(EditorInstance* instance, int32_t index, float weight)
+{
+    if (mpWorld)
+        mpWorld->SetMorphChannelBlendAt(GetModelOf(instance), index, weight);
+}
+
+int32_t cEditorModelWorld::GetDeformChannels(EditorInstance* instance, EditorDeformChannel* out, int32_t capacity)
+{
+    const std::vector<ModelMorphChannel>* channels = mpWorld ? mpWorld->GetMorphChannels(GetModelOf(instance)) : nullptr;
+    if (!channels || !out || capacity <= 0)
+        return 0;
+    const int32_t count = std::min(int32_t(channels->size()), capacity);
+    for (int32_t i = 0; i < count; ++i) {
+        const ModelMorphChannel& channel = (*channels)[size_t(i)];
+        EditorDeformChannel& record = out[i];
+        record = EditorDeformChannel{};
+        record.mChannelId = channel.id;
+        std::copy(channel.start, channel.start + 3, record.mStart);
+        std::copy(channel.end, channel.end + 3, record.mEnd);
+    }
+    return count;
+}
+
+bool cEditorModelWorld::SetDeformChannel(EditorInstance* instance, uint32_t channelId, float value)
+{
+    return mpWorld && mpWorld->SetMorphChannelValue(GetModelOf(instance), channelId, value);
+}

@@ -53,6 +53,20 @@ public:
     // IEditorInstanceMesh; false when the model has none.
     bool GetInstanceObjects(EditorInstance* instance, std::vector<Zo::COM::IRefCount*>& out) override;
 
+    // Morph channels: the model's deform channels (cModelWorld::GetMorphChannels) by index. A
+    // value's second number is not a weight of the model's morph targets and is not kept; the
+    // blend weight is set on its own. A deform channel record takes the channel's handle segment
+    // and the default weight 0, the channel's rest.
+    int32_t GetChannelCount(EditorInstance* instance) override;
+    uint32_t GetChannelId(EditorInstance* instance, int32_t index) override;
+    bool GetChannelRange(EditorInstance* instance, int32_t index, float& low, float& high) override;
+    void SetChannelValue(EditorInstance* instance, int32_t index, float value, float second) override;
+    void ResetChannel(EditorInstance* instance, int32_t index) override;
+    void SetChannelMode(EditorInstance* instance, int32_t index, int32_t mode, float value) override;
+    void SetChannelBlend(EditorInstance* instance, int32_t index, float weight) override;
+    int32_t GetDeformChannels(EditorInstance* instance, EditorDeformChannel* out, int32_t capacity) override;
+    bool SetDeformChannel(EditorInstance* instance, uint32_t channelId, float value) override;
+
     cModelWorld* GetWorld() const { return mpWorld; }
     // The model of an instance of this world (kNoModel for another's).
     ModelHandle GetModelOf(const EditorInstance* instance) const;

@@ -116,6 +116,20 @@ struct ModelLights
     std::vector<float> offsets; // three floats each
 };
 
+// A deform (morph) channel of a model as its description names it, with what was set on it.
+struct ModelMorphChannel
+{
+    uint32_t id = 0;
+    float low = 0.0f; // the values the channel takes
+    float high = 1.0f;
+    float start[3] = {0, 0, 0}; // the segment a handle of the channel slides along (model space)
+    float end[3] = {0, 0, 0};
+    int32_t mode = 0;
+    float value = 0.0f;
+    float weight = 1.0f;
+    bool set = false; // a channel nobody set leaves its morph target out
+};
+
 struct ModelRecord
 {
     ModelRecord* next = nullptr; // links in one of the world's lists; null while unlinked
@@ -163,6 +177,9 @@ struct ModelRecord
     bool overrideArrayHeld = false;
     float speedOverride = 0.0f;
     std::vector<ModelComponentRecord> components;
+    // The description's deform channels, read when first asked for.
+    std::vector<ModelMorphChannel> morphChannels;
+    bool morphChannelsRead = false;
 
     // Bookkeeping of the pool (not part of the model's state).
     uint32_t generation = 1;

@@ -241,6 +241,38 @@ public:
     void SetExternalPalette(ModelHandle handle, int32_t count, const float* matrices);
     void SetPartTimes(ModelHandle handle, int32_t piece, uint32_t a, uint32_t b, uint32_t c);
     void SetPartTransform(ModelHandle handle, int32_t piece, const Transform& transform);
+    // Deform channels. A model's description names them in the order of its meshes' morph
+    // channels (uint32 array kDeformChannelIds), with each channel's range as (low, high) pairs
+    // (float array kDeformChannelRanges; (0, 1) for a channel it gives none or a bad one) and
+    // the segments their handles slide along as (start, end) pairs (vector3 array
+    // kDeformChannelSegments; zero when absent). At most kMaxDeformChannels are kept. A channel's
+    // value, held within its range, times its blend weight weighs its morph target on each of
+    // the model's meshes; until a channel is set its target is left out.
+    static constexpr uint32_t kDeformChannelIds = 0x1C0CB07B;      // "deformChannelIds"
+    static constexpr uint32_t kDeformChannelRanges = 0xB9189FB9;   // "deformChannelRanges"
+    static constexpr uint32_t kDeformChannelSegments = 0x4B56B23D; // "deformChannelSegments"
+    static constexpr int32_t kMaxDeformChannels = 32;
+    // The model's channels (null for a null or stale handle).
+    const std::vector<ModelMorphChannel>* GetMorphChannels(ModelHandle handle);
+    int32_t GetMorphChannelCount(ModelHandle handle);
+    // The ids in order, at most capacity written; the channel count.
+    int32_t GetMorphChannelIds(ModelHandle handle, uint32_t* out, int32_t capacity);
+    // The index of the channel of the id, -1 when the model has none.
+    int32_t FindMorphChannel(ModelHandle handle, uint32_t id);
+    bool GetMorphChannelRange(ModelHandle handle, uint32_t id, float& low, float& high);
+    // By channel index: mode and value, value alone, blend weight alone, back to unset. False
+    // when the model has no such channel.
+    bool SetMorphChannelAt(ModelHandle handle, int32_t index, int32_t mode, float value, float weight);
+    bool SetMorphChannelValueAt(ModelHandle handle, int32_t index, float value);
+    bool SetMorphChannelBlendAt(ModelHandle handle, int32_t index, float weight);
+    bool SetMorphChannelModeAt(ModelHandle handle, int32_t index, int32_t mode, float value);
+    bool ResetMorphChannelAt(ModelHandle handle, int32_t index);
+    // The same by channel id.
+    bool SetMorphChannel(ModelHandle handle, uint32_t id, int32_t mode, float value, float weight);
+    bool SetMorphChannelValue(ModelHandle handle, uint32_t id, float value);
+    bool SetMorphChannelBlend(ModelHandle handle, uint32_t id, float weight);
+    bool SetMorphChannelMode(ModelHandle handle, uint32_t id, int32_t mode, float value);
+
     // Mesh pass-through (after finishing the model's load).
     bool UpdateSecondaryPosedBounds(ModelHandle handle, float* outBox);
     void EnsureModelKDTree(ModelHandle handle);
@@ -490,6 +522,10 @@ private:
     void BindAnimationStates(ModelRecord* record);
     void ReleaseMeshes(ModelRecord* record);
     void BoundsFromMeshes(ModelRecord* record);
+    // The set deform channels' weights onto each of the record's meshes (after a load too).
+    void ApplyMorphWeights(ModelRecord* record);
+    template <typename F>
+    bool ChangeMorphChannel(ModelHandle handle, int32_t index, F&& change);
     void DetachFromScene(ModelRecord* record);
     // Effects, effect range, lights and the listeners' ModelAdded (nothing with creation flag 0x8).
     void AttachDescriptionExtras(ModelRecord* record);

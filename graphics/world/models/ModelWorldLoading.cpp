@@ -231,6 +231,7 @@ void cModelWorld::CompleteLoad(LoadSlot& slot)
             std::swap(record->meshes[5], slot.loaded[4]);
         BindAnimationStates(record);
         BoundsFromMeshes(record);
+        ApplyMorphWeights(record);
         const bool newer = std::any_of(mQueue.begin(), mQueue.end(),
                                        [handle](const ModelLoadRequest& r) { return r.handle == handle; });
         if (!newer) {

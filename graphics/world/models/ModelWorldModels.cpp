@@ -438,6 +438,7 @@ void cModelWorld::LoadModelMeshes(cPropertyList* description, ModelRecord* recor
         LoadMesh(key.mInstance, key.mGroup == 0xFFFFFFFFu ? 0 : key.mGroup, record->meshes[4], 0);
     BindAnimationStates(record);
     BoundsFromMeshes(record);
+    ApplyMorphWeights(record);
     record->state |= kModelLoaded;
     ++record->transform.mChangeCount;
 }

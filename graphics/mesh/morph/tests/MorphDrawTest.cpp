@@ -379,3 +379,19 @@ TEST_F(MorphDrawTest, OnlyAnExactKeyGivesTheCachedDrawItsInfo)
 }
 
 } // namespace
+
+TEST_F(MorphDrawTest, AnInstancesOwnWeightsStandOverTheMaterialsUntilCleared)
+{
+    // The material weighs the target 0.5 (z 1); the instance's own 0.25 gives z 0.5.
+    cMorphDrawImpl* drawable = Drawable(MorphSource());
+    drawable->UpdateMorphs();
+    EXPECT_FLOAT_EQ(FirstZ(drawable->Morphed()[0]), 1.0f);
+    const float own = 0.25f;
+    EXPECT_TRUE(drawable->SetOwnMorphWeights(&own, 1));
+    EXPECT_EQ(DrawOnce(*drawable), 'S') << "the new weights are streamed at once";
+    EXPECT_FLOAT_EQ(FirstZ(drawable->Morphed()[0]), 0.5f);
+    EXPECT_TRUE(drawable->SetOwnMorphWeights(nullptr, 0));
+    drawable->UpdateMorphs();
+    EXPECT_FLOAT_EQ(FirstZ(drawable->Morphed()[0]), 1.0f);
+    drawable->Release();
+}

@@ -18,6 +18,17 @@
 #include "simulator/assets/AssetCatalog.h"
 
 #include "Core/AxlKernel/memory/FNV1Hash.h"
+#include "Core/AxlKernel/script/LineScriptSupport.h"
+#include "animation/runtime/manager/CreatureAnimManager.h"
+#include "animation/runtime/startup/CreatureWorldFactory.h"
+#include "animation/runtime/tests/support/ModelBuilder.h"
+#include "app/kernel/AppLog.h"
+#include "app/kernel/AppServiceTables.h"
+#include "app/kernel/PropertyList.h"
+#include "app/kernel/PropertyTextReader.h"
+#include "app/kernel/tests/FakePropertyManager.h"
+#include "app/script/linescript/Parser.h"
+#include "skinner/tests/support/FakeCreatureModelLoader.h"
 
 #include <gtest/gtest.h>
 
@@ -451,3 +462,77 @@ TEST_F(CreatureGraphicsTest, AnOverdriveThatEndsPlaysItsEndEffectAtTheObject)
     mHub->UpdateCreature(controller, a, 0.1f);
     EXPECT_EQ(ends().mCount, 1);
 }
+
+namespace {
+
+// The program's own chain under a handle: the hub's animation world over its model world makes
+// the creature of a "handle" noun; its model, made by the creature's key, names one deform
+// channel from 2 to 6 in its description, so the creature is posed with that control at
+// 2 + 0.15 x 4 = 2.6.
+class HandleCreatureTest : public CreatureGraphicsTest
+{
+protected:
+    static constexpr uint32_t kInstance = 0xABCD, kGroup = 0x40626000u;
+    void SetUp() override
+    {
+        mLoader.Add({kInstance, kCreatureModelResourceType, kGroup}, mModel.Description());
+        auto* description = new cPropertyList;
+        description->SetResourceKey({kInstance, kPropertyListTypeId, kGroup});
+        LineScript::Parser* parser = LineScript::CreateParser();
+        parser->AddRef();
+        cPropertyTextReader(false, &mProperties)
+            .ReadText("prop uint32s deformChannelIds 0x68945B85\nprop floats deformChannelRanges 2 6\n", *parser,
+                      *description);
+        parser->Release();
+        mProperties.Add(description);
+        mAnimManager = CreateCreatureAnimManager();
+        mAnimManager->AddRef();
+        SetCreatureAnimManager(mAnimManager);
+        CreatureGraphicsTest::SetUp();
+    }
+    void TearDown() override
+    {
+        CreatureGraphicsTest::TearDown();
+        SetCreatureAnimManager(nullptr);
+        mAnimManager->Release();
+    }
+
+    ModelBuilder mModel = ::Creature();
+    FakeCreatureModelLoader mLoader;
+    KernelTest::FakePropertyManager mProperties;
+    cCreatureAnimManager* mAnimManager = nullptr;
+};
+
+TEST_F(HandleCreatureTest, AHandlesCreatureIsPosedWithinTheRangeItsModelsDescriptionGives)
+{
+    ASSERT_NE(dynamic_cast<cCreatureWorldFactory*>(CreatureFactorySlot()), nullptr) << "the hub's own factory";
+    OV::Noun handle{};
+    handle.mIsCreature = true;
+    handle.mNounType = OV::kNounType_Handle;
+    handle.mModelKeyKey = {kInstance, 0, kGroup};
+    OV::cAsset* asset = OV::AssetCatalog::CreateAsset("Lever.Noun");
+    ASSERT_NE(asset, nullptr);
+    asset->mData = &handle;
+    asset->mDataOwner = OV::kAssetDataNone;
+    mAssets.push_back(asset);
+    cGameObject& lever = mScene.Add(0, 0, 0);
+    lever.mNoun = asset;
+    AppLogCapture(true);
+    const size_t before = AppLogLines().size();
+    mHub->CreateObjectGraphics(lever);
+    std::vector<std::string> posed;
+    for (size_t i = before; i < AppLogLines().size(); ++i)
+        if (AppLogLines()[i].find("the handle") != std::string::npos)
+            posed.push_back(AppLogLines()[i]);
+    AppLogCapture(false);
+    char expected[160];
+    std::snprintf(expected, sizeof expected,
+                  "game graphics: the handle 0x%08x posed, its creature's first animation control at 2.60 (15 %% of "
+                  "2.00 to 6.00)",
+                  lever.mHandle);
+    ASSERT_EQ(posed.size(), 1u);
+    EXPECT_NE(posed[0].find(expected), std::string::npos) << posed[0];
+    mHub->DestroyObjectGraphics(lever);
+}
+
+} // namespace

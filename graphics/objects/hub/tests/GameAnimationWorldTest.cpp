@@ -17,6 +17,14 @@
 #include "effects/world/EffectsWorld.h"
 #include "app/kernel/AppLog.h"
 #include "skinner/CreatureModelLoading.h"
+#include "animation/runtime/tests/support/ModelBuilder.h"
+#include "app/kernel/PropertyList.h"
+#include "app/kernel/PropertyTextReader.h"
+#include "app/kernel/tests/FakePropertyManager.h"
+#include "app/script/linescript/Parser.h"
+#include "Core/AxlKernel/script/LineScriptSupport.h"
+#include "graphics/world/models/ModelWorld.h"
+#include "skinner/tests/support/FakeCreatureModelLoader.h"
 
 #include "compat/d3d9/D3D9Control.h"
 
@@ -269,4 +277,55 @@ TEST_F(GameAnimationWorldTest, ActivationPutsTheCreaturesOnTheLevelsGround)
     EXPECT_FLOAT_EQ(query->callback(query->userData, nullptr, at, normal, 0, 0), 6.5f);
     EXPECT_FLOAT_EQ(normal[2], 1.0f);
     mHub->SetGroundQuery(nullptr);
+}
+
+// A creature of the hub's world is drawn by a model of the hub's model world, made by its key:
+// its animation controls are the deform channels that model's description names, with their
+// ranges (2 to 6 given, 0 to 1 for a channel given none), and setting one sets the channel of
+// the model the creature is drawn with.
+TEST_F(GameAnimationWorldTest, AHubCreaturesControlsAreItsModelsDeformChannelsFromItsDescription)
+{
+    constexpr uint32_t kInstance = 0xABCD, kGroup = 0x40626000u;
+    ModelBuilder model = Creature();
+    FakeCreatureModelLoader loader;
+    loader.Add({kInstance, kCreatureModelResourceType, kGroup}, model.Description());
+    KernelTest::FakePropertyManager properties;
+    auto* description = new cPropertyList;
+    description->SetResourceKey({kInstance, kPropertyListTypeId, kGroup});
+    LineScript::Parser* parser = LineScript::CreateParser();
+    parser->AddRef();
+    cPropertyTextReader(false, &properties)
+        .ReadText("prop uint32s deformChannelIds 0x68945B85 7\nprop floats deformChannelRanges 2 6\n", *parser,
+                  *description);
+    parser->Release();
+    properties.Add(description);
+    MakeHub();
+    ASSERT_NE(CreatureFactorySlot(), nullptr);
+    ICreatureAnimTracks* creature = CreatureFactorySlot()->CreateCreature(kInstance, kGroup, nullptr, nullptr, 1.0f);
+    ASSERT_NE(creature, nullptr);
+    float range[2] = {0, 0};
+    ASSERT_TRUE(creature->GetAnimationControlRange(0, range));
+    EXPECT_EQ(range[0], 2.0f);
+    EXPECT_EQ(range[1], 6.0f);
+    ASSERT_TRUE(creature->GetAnimationControlRange(1, range));
+    EXPECT_EQ(range[0], 0.0f);
+    EXPECT_EQ(range[1], 1.0f);
+    EXPECT_FALSE(creature->GetAnimationControlRange(2, range));
+    EXPECT_TRUE(creature->SetAnimationControl(0, 2.6f));
+
+    std::vector<ModelHandle> handles;
+    mHub->GetModelWorld()->GetModels(handles, ModelFilter{});
+    const std::vector<ModelMorphChannel>* channels = nullptr;
+    for (ModelHandle handle : handles)
+        if (mHub->GetModelWorld()->GetMorphChannelCount(handle) == 2)
+            channels = mHub->GetModelWorld()->GetMorphChannels(handle);
+    ASSERT_NE(channels, nullptr) << "the creature's model";
+    EXPECT_TRUE((*channels)[0].set);
+    EXPECT_EQ((*channels)[0].mode, 3);
+    EXPECT_FLOAT_EQ((*channels)[0].value, 2.6f);
+    EXPECT_EQ((*channels)[0].weight, 1.0f);
+    EXPECT_FALSE((*channels)[1].set);
+    auto* animated = static_cast<cAnimatedCreature*>(creature);
+    World()->DestroyCreature(animated);
+    animated->Release();
 }

@@ -1,0 +1,1 @@
+qm_add_fuzz(model_deform_channels ${PROJECT_SOURCE_DIR}/fuzz/ModelDeformChannelsFuzz.cpp GraphicsModelWorld AppKernel AppScript)
