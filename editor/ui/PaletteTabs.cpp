@@ -21,9 +21,6 @@
 
 namespace {
 
-constexpr uint32_t kSoundValueCommand = 0x03475376u;
-constexpr uint32_t kGlobalPropertyEvent = 0x03CDD1A9u;
-
 // Flips between 0 and 1 with every tab selection, program-wide.
 float gTabFlip = 0.0f;
 
@@ -43,11 +40,11 @@ void PostTabSoundValue(float value)
     ISoundSystem* sound = gNeighbourServices.mSoundSystem;
     if (!sound)
         return;
-    const cSoundParameter parameters[] = {cSoundParameter::Int(0x03475385u, cPaletteTabs::kTabSoundId),
-                                          cSoundParameter::Int(0x034753A7u, cPaletteTabs::kTabSoundParameter),
-                                          cSoundParameter::Float(0x034753AAu, value),
-                                          cSoundParameter::Int(0x034753ADu, 0)};
-    sound->SendCommand(kSoundValueCommand, parameters, std::size(parameters));
+    const cSoundParameter parameters[] = {cSoundParameter::Int(Audio::RecordIds::kHandle, cPaletteTabs::kTabSoundId),
+                                          cSoundParameter::Int(Audio::RecordIds::kPropertyId, cPaletteTabs::kTabSoundParameter),
+                                          cSoundParameter::Float(Audio::RecordIds::kValue, value),
+                                          cSoundParameter::Int(Audio::RecordIds::kFlag, 0)};
+    sound->SendCommand(Audio::EventIds::kSoundProperty, parameters, std::size(parameters));
 }
 
 void SetGlobalAudioProperty(uint32_t propertyId, float value)
@@ -55,7 +52,7 @@ void SetGlobalAudioProperty(uint32_t propertyId, float value)
     Audio::AudioSystem* audio = Audio::AudioSystem::Get();
     if (!audio)
         return;
-    audio->BeginEvent(kGlobalPropertyEvent);
+    audio->BeginEvent(Audio::EventIds::kGlobalProperty);
     audio->AddInt(Audio::RecordIds::kPropertyId, int32_t(propertyId));
     audio->AddFloat(Audio::RecordIds::kValue, value);
     audio->SendEvent();
