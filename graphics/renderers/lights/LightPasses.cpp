@@ -15,6 +15,7 @@
 #include "graphics/core/system/ShaderData.h"
 #include "graphics/core/textures/Texture.h"
 #include "graphics/core/textures/TextureManager.h"
+#include "graphics/lighting/ILightingEnvironment.h"
 #include "graphics/renderers/common/RenderHelpers.h"
 #include "graphics/world/DrawEntries.h"
 #include "graphics/world/Frustum.h"
@@ -292,6 +293,9 @@ void LightRenderer::DrawLight(cViewer& viewer, Light* light, tz::graphics::Raste
     tz::graphics::Raster* sceneDepth = GameRender::SceneDepthTexture(viewer);
     if (sceneDepth)
         tz::graphics::RequestTexture(kSceneDepthSampler, sceneDepth);
+    // The sun and the sky the scene under the volume was lit by (within this light's scope).
+    if (mSceneLighting)
+        mSceneLighting->Prepare(&viewer);
     DrawVolume(light, mVolumes[light->mType], (mOptions & kOptionReverseTest) ? 1 : 0, textures, textureCount, context);
     if (sceneDepth)
         tz::graphics::RequestTexture(kSceneDepthSampler, nullptr);

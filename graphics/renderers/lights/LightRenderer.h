@@ -19,6 +19,7 @@
 
 class cPropertyList;
 class cTextureManager;
+class ILightingEnvironment;
 class cViewer;
 class IViewer;
 class GlobalShadowRenderer;
@@ -268,6 +269,11 @@ public:
     // name id, then the smaller index entry. Null when the view finds no enabled point light.
     const Light* ChooseModelLight(cViewer& viewer);
     const Light* GetModelLitLight() const { return mModelLitLight; }
+    // The lighting that lights the scene's models (the level's lighting world; null for none,
+    // the built-in sun and sky): each light volume is drawn with it prepared for the view, so
+    // that the volume knows the sun and the sky the scene under it was lit by. Held counted.
+    void SetSceneLighting(ILightingEnvironment* lighting);
+    ILightingEnvironment* GetSceneLighting() const { return mSceneLighting; }
     // The sampler the light volumes read the scene's depth at.
     static constexpr uint32_t kSceneDepthSampler = GameRender::kSceneDepthSampler;
     // The global-light block (id 675) and the shadow kinds of the slots (ids 726-728).
@@ -329,6 +335,7 @@ private:
     int32_t mShadowMode = 0;
     bool mSunMapDrawn = false;
     const Light* mModelLitLight = nullptr;
+    ILightingEnvironment* mSceneLighting = nullptr;
     bool mToldFirstVolume = false; // the first volume drawn is logged once
     float mGlobalBlock[80] = {};
     uint32_t mShadowKinds[kGlobalSlots][4] = {};

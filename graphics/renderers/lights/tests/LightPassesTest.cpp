@@ -13,6 +13,7 @@
 #include "graphics/core/system/ShaderData.h"
 #include "graphics/core/textures/Texture.h"
 #include "graphics/core/textures/TextureManager.h"
+#include "graphics/lighting/ILightingEnvironment.h"
 #include "graphics/renderers/shaderdata/GameShaderData.h"
 #include "graphics/world/Viewer.h"
 #include "graphics/world/tests/GraphicsWorldFixture.h"
@@ -65,6 +66,30 @@ struct Drawn
     const void* shadowMatrix;
     tz::graphics::Raster* shadowSampler;
     tz::graphics::Raster* sceneDepth; // what the volume reads the scene's depth from (sampler 12)
+    const void* lightingRecord;       // the scene's lighting record (id 537)
+};
+
+// A scene lighting that, prepared for a view, sets its lighting record (id 537) as a lighting
+// world does; it counts its references and keeps the viewers it was prepared for.
+class RecordingLighting : public ILightingEnvironment
+{
+public:
+    int32_t AddRef() override { return ++mReferences; }
+    int32_t Release() override { return --mReferences; }
+    int32_t AddLight(const float*, const float*, float, float) override { return -1; }
+    void MoveLight(int32_t, const float*) override {}
+    void RemoveLight(int32_t) override {}
+    void* AcquireModelLighting(float, const float*, const void*) override { return nullptr; }
+    void MoveModelLighting(float, const float*, void*) override {}
+    void ReleaseModelLighting(void*) override {}
+    void Prepare(IViewer* viewer) override
+    {
+        mPrepared.push_back(viewer);
+        SetShaderData(537, mRecord, true);
+    }
+    int32_t mReferences = 0;
+    std::vector<IViewer*> mPrepared;
+    uint8_t mRecord[448] = {};
 };
 
 // A caster layer that counts its draws, and a spot shadow renderer drawing it.
@@ -146,7 +171,7 @@ protected:
         const auto* header = static_cast<const uint8_t*>(GetShaderData(676));
         Drawn d{light, slot, header ? int32_t(header[0]) : -1, {}, GetShaderData(719) != nullptr, GetShaderData(685),
                 tz::graphics::Driver().requested.textures[13],
-                tz::graphics::Driver().requested.textures[LightRenderer::kSceneDepthSampler]};
+                tz::graphics::Driver().requested.textures[LightRenderer::kSceneDepthSampler], GetShaderData(537)};
         for (uint32_t i = 0; i < 3; ++i)
             d.globalActive[i] = GetShaderData(699 + i) != nullptr;
         self->mDrawn.push_back(d);
@@ -298,6 +323,40 @@ TEST_F(LightPassesTest, AVolumeReadsTheScenesDepthWhereTheCamerasDepthTargetIsAT
     }
     camera->depth = nullptr;
     depth->Release();
+}
+
+// A light volume adds its light to the sun and the sky the scene's models were lit by: each
+// volume draws with the scene's lighting prepared for the pass's view (its record at id 537),
+// within the light's own scope; without a scene lighting no record is set.
+TEST_F(LightPassesTest, EachVolumeDrawsWithTheScenesLightingPreparedForTheView)
+{
+    Local(LightRenderer::kPoint, 0, 20, 0, true);
+    Local(LightRenderer::kPoint, 1, 20, 0, true);
+    RenderLocal();
+    ASSERT_EQ(mDrawn.size(), 2u);
+    EXPECT_EQ(mDrawn[0].lightingRecord, nullptr);
+
+    RecordingLighting lighting;
+    mRenderer->SetSceneLighting(&lighting);
+    EXPECT_EQ(lighting.mReferences, 1);
+    EXPECT_EQ(mRenderer->GetSceneLighting(), &lighting);
+    mDrawn.clear();
+    RenderLocal();
+    ASSERT_EQ(mDrawn.size(), 2u);
+    ASSERT_EQ(lighting.mPrepared.size(), 2u);
+    for (size_t i = 0; i < 2; ++i) {
+        EXPECT_EQ(mDrawn[i].lightingRecord, lighting.mRecord) << i;
+        EXPECT_EQ(lighting.mPrepared[i], &mViewer) << i;
+    }
+    EXPECT_EQ(GetShaderData(537), nullptr) << "the record is the light's scope's";
+
+    mRenderer->SetSceneLighting(nullptr);
+    EXPECT_EQ(lighting.mReferences, 0);
+    mDrawn.clear();
+    RenderLocal();
+    ASSERT_EQ(mDrawn.size(), 2u);
+    EXPECT_EQ(mDrawn[0].lightingRecord, nullptr);
+    EXPECT_EQ(lighting.mPrepared.size(), 2u);
 }
 
 TEST_F(LightPassesTest, ALightWithoutShadowsDrawsWithTheShadowByteClearedAndRestored)
