@@ -5,20 +5,24 @@
 # The lamp stands 1.5 above the ground (z = 0) with colour (0.9, 0.3, 0.6), diffuse power 1
 # (the light data's default), radius 4 and inner radius 0 (a share of the radius: the light's
 # inner distance is 0 x 4 = 0). The lamp post (2, -6, 2.5) is nearer the replay camera, so the
-# lit models take it and the garden lamp is a volume. The volume multiplies the colour under it
-# by 1 + colour x s, with s = power x reach^2 x cos, reach = (radius - d) / (radius - inner
-# distance) within [0, 1] (whole inside the inner distance), d the distance from the lamp to
-# the ground's point and cos = 1.5 / d for ground that faces up. Under the lamp s is ((4 - 1.5)
-# / 4)^2 = 0.390625; at a distance r along the ground s falls to a fraction q of that where
-# reach^2 x 1.5 / d = q x 0.390625, d = sqrt(1.5^2 + r^2). The sunlit grass tiles are tile colour x (sky + sun) as lit_ground.py works them out.
+# lit models take it and the garden lamp is a volume. The volume adds the light to the ground's
+# sun and sky as the lit models add their point light: the sunlit grass, tile colour x (sky +
+# sun) as lit_ground.py works them out, becomes tile colour x (sky + sun + colour x s), with s =
+# power x reach^2 x cos, reach = (radius - d) / (radius - inner distance) within [0, 1] (whole
+# inside the inner distance), d the distance from the lamp to the ground's point and cos = 1.5 /
+# d for ground that faces up. Under the lamp s is ((4 - 1.5) / 4)^2 = 0.390625; at a distance r
+# along the ground s falls to a fraction q of that where reach^2 x 1.5 / d = q x 0.390625, d =
+# sqrt(1.5^2 + r^2). (A volume that scaled the lit grass by 1 + colour x s instead, adding the
+# light times the sun and the sky there, gives s a fifth too high: over 500 pixels more than 5 %
+# above the peak.)
 #
-# Each pixel above the HUD (rows 0 to 359) is fitted to each grass tile as base x (1 + colour
-# x s) (least squares in s over the three channels) and taken where every channel is within 2
-# of the fit. In every picture: at least 2,000 pixels with s of at least a quarter of the
-# peak; at least 20 within 3 % of the peak and none above it by more than 5 %; and, the ground
-# near the lamp being seen at about the same scale all over, the pixel counts at a half, three
-# quarters and nine tenths of the peak are the ones at a quarter times (r_q / r_0.25)^2, each
-# within 20 %. Without the volume no pixel is brightened this way.
+# Each pixel above the HUD (rows 0 to 359) is fitted to each grass tile as base + tile colour x
+# colour x s (least squares in s over the three channels) and taken where every channel is
+# within 2 of the fit. In every picture: at least 2,000 pixels with s of at least a quarter of
+# the peak; at least 20 within 3 % of the peak and none above it by more than 5 %; and, the
+# ground near the lamp being seen at about the same scale all over, the pixel counts at a half,
+# three quarters and nine tenths of the peak are the ones at a quarter times (r_q / r_0.25)^2,
+# each within 20 %. Without the volume no pixel is brightened this way.
 import os, sys
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from png_pixels import read_png
@@ -30,7 +34,8 @@ up = 0.92 / (0.61 ** 2 + 0.92 ** 2) ** 0.5
 sky = [0.37 + 2 / 3 * 0.135, 0.40 + 2 / 3 * 0.15, 0.49 + 2 / 3 * 0.195]
 sun = [0.95, 0.85, 0.65]
 light = [sky[k] + sun[k] * up for k in range(3)]
-bases = [tuple(round(t[k] * light[k]) for k in range(3)) for t in [(94, 138, 60), (110, 154, 72)]]
+tiles = [(94, 138, 60), (110, 154, 72)]
+bases = [tuple(round(t[k] * light[k]) for k in range(3)) for t in tiles]
 
 
 def falloff(r):
@@ -60,8 +65,8 @@ for path in sys.argv[1:]:
     for y in range(min(h, 360)):
         for x in range(w):
             p = pixel(x, y)
-            for base in bases:
-                g = [base[k] * COLOUR[k] for k in range(3)]
+            for tile, base in zip(tiles, bases):
+                g = [tile[k] * COLOUR[k] for k in range(3)]
                 s = sum((p[k] - base[k]) * g[k] for k in range(3)) / sum(v * v for v in g)
                 if s > 0 and max(abs(p[k] - round(base[k] + g[k] * s)) for k in range(3)) <= 2:
                     found.append(s / peak)
