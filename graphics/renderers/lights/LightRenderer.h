@@ -253,6 +253,9 @@ public:
     void DrawShadowedLight(cViewer& viewer, Light* light, cDrawStatistics* context);
     void DrawDebugLight(Light* light, cDrawStatistics* context);
     void BindShadowTarget(bool enable);
+    // BindShadowTarget's texture and sampler states at sampler 13 alone, the shadow byte of
+    // id 676 left as it is.
+    void BindShadowSampler(bool enable);
     // The lit models of the main pass sample the sun's shadow map that RenderGlobalShadows drew
     // this frame: Begin uploads its matrix (id 685) and binds it at sampler 13, true when it
     // did; End unbinds it. Without a map drawn this frame (shadows off, the shadow stage not
@@ -334,6 +337,7 @@ private:
     uint32_t mOptions = 0;
     int32_t mShadowMode = 0;
     bool mSunMapDrawn = false;
+    bool mSunMapForVolumes = false; // this frame's sun map, for the point volumes to read
     const Light* mModelLitLight = nullptr;
     ILightingEnvironment* mSceneLighting = nullptr;
     bool mToldFirstVolume = false; // the first volume drawn is logged once

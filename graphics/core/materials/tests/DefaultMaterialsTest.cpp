@@ -305,6 +305,7 @@ const std::vector<cList>& Lists()
         {{16, 3}, false},               // shader 0x109, vertex (and 0x10A's)
         {{4, 11}, true},                // shader 0x10A (the red-tinged screen), pixel
         {{7, 12}, true},                // shader 0x107, pixel (list 20 is its light alone)
+        {{7, 13, 12}, true},            // shader 0x107, pixel, the sun's shadow map on stage 13
     };
     return kLists;
 }
@@ -417,7 +418,7 @@ TEST_F(DefaultShaderFragmentsTest, TheFragmentsAndGeneratedShadersAreThere)
 {
     const cShaderFragments& fragments = mManager->GetFragments();
     EXPECT_EQ(fragments.CountVertexFragments(), 16u);
-    EXPECT_EQ(fragments.CountPixelFragments(), 11u);
+    EXPECT_EQ(fragments.CountPixelFragments(), 12u);
 
     const cVertexFragment& transform = fragments.mVertex[1];
     EXPECT_EQ(transform.mInputFlags, 0x3u);
@@ -446,7 +447,7 @@ TEST_F(DefaultShaderFragmentsTest, TheFragmentsAndGeneratedShadersAreThere)
     {
         uint32_t mId;
         size_t mVertexRules, mPixelRules;
-    } shaders[] = {{0x101, 3, 2}, {0x102, 2, 2}, {0x103, 6, 3}, {0x104, 7, 3}, {0x105, 2, 1}, {0x106, 2, 1}, {0x107, 2, 2}, {0x108, 2, 2}, {0x109, 2, 2}, {0x10A, 2, 2}};
+    } shaders[] = {{0x101, 3, 2}, {0x102, 2, 2}, {0x103, 6, 3}, {0x104, 7, 3}, {0x105, 2, 1}, {0x106, 2, 1}, {0x107, 2, 3}, {0x108, 2, 2}, {0x109, 2, 2}, {0x10A, 2, 2}};
     for (const auto& expected : shaders)
     {
         const cGeneratedShader* shader = library.FindGenerated(expected.mId);
@@ -1452,17 +1453,22 @@ TEST_F(DefaultShaderFragmentsTest, ThePointVolumeShadersLightIsWholeInsideItsInn
 // +z) at z = 1 of the vertex colour 0xFF808080, under the sun straight down; the eye at (0, 0, 3)
 // looks straight down (view rows (1, 0, 0, 0), (0, -1, 0, 0), (0, 0, -1, 0), (0, 0, 3, 1)) through
 // the point-volume tests' projection, so the ground lies at view depth 2 (depth 0.75 on stage 12)
-// and the volume is a quad at z = 1.5 over the whole view. The light, colour (0.5, 0.25, 0.125),
+// and the volume is a quad at z = 1.5 over the whole view. The light, colour (0.4, 0.2, 0.1),
 // type 1, power 1, stands 100 above the ground at (0, 0, 101) with radius 1000 and inner radius
-// 500: whole everywhere, n . l within 0.001 of 1, so it adds (0.5, 0.25, 0.125). Worked by hand,
-// the lit surface is 128 x (sun and sky + light):
+// 500: whole everywhere, n . l within 0.001 of 1, so it adds (0.4, 0.2, 0.1) (less than the sun
+// and the sky in each case: the volume's blend can at most double the lit scene). Worked by
+// hand, the lit surface is 128 x (sun and sky + light):
 //   the built-in sun and sky: ambient (0.28, 0.30, 0.36) + sky (0.18, 0.20, 0.26) + sun (0.85,
-//     0.80, 0.68) = (1.31, 1.30, 1.30); with the light (1.81, 1.55, 1.425): (231.7, 198.4, 182.4);
+//     0.80, 0.68) = (1.31, 1.30, 1.30); with the light (1.71, 1.50, 1.40): (218.9, 192.0, 179.2);
 //   the lighting world of the lit shader's world test: (1.02, 0.94, 0.83) on the ground; with the
-//     light (1.52, 1.19, 0.955): (194.6, 152.3, 122.2).
-// The volume scales the surface lit without the light, (168, 166, 166) and (131, 120, 106) once
-// stored, by 1 + light / (sun and sky): (232.1, 197.9, 182.0) and (195.2, 151.9, 122.0). Scaling by
-// 1 + light alone gave (252, 207.5, 186.8) and (196.5, 150, 119.3).
+//     light (1.42, 1.14, 0.93): (181.8, 145.9, 119.0);
+//   the built-in ones where the sun's shadow map (an R32F map on stage 13, 0.3 all over, the
+//     ground at 0.6 in it: map place (x / 8 + 0.5, y / 8 + 0.5, 0.6)) hides the sun: the sky
+//     alone (0.46, 0.50, 0.62); with the light (0.86, 0.70, 0.72): (110.1, 89.6, 92.2).
+// The volume scales the surface lit without the light, (168, 166, 166), (131, 120, 106) and (59,
+// 64, 79) once stored, by 1 + light / (sun and sky): (219.3, 191.5, 178.8), (182.4, 145.5,
+// 118.8) and (110.3, 89.6, 91.7). Scaling by 1 + light alone gave (235.2, 199.2, 182.6), (183.4,
+// 144, 116.6) and (82.6, 76.8, 86.9); leaving the sun's shadow out, (77.0, 73.8, 85.1).
 TEST_F(DefaultShaderFragmentsTest, APointLightAddsTheSameLightThroughTheLitShaderAndThroughItsVolume)
 {
     constexpr uint32_t kSize = 16;
@@ -1475,7 +1481,7 @@ TEST_F(DefaultShaderFragmentsTest, APointLightAddsTheSameLightThroughTheLitShade
     view.m[3][3] = 1.0f;
     D3DXMatrixMultiply(&viewProjection, &view, &projection);
     const float sunDown[4] = {0.0f, 0.0f, -1.0f, 1.0f};
-    const float pointLight[16] = {0.5f, 0.25f, 0.125f, 1.0f, 1.0f, 0, 0, 0, 0.0f, 0.0f, 101.0f, 1000.0f, 0, 0, 0, 500.0f};
+    const float pointLight[16] = {0.4f, 0.2f, 0.1f, 1.0f, 1.0f, 0, 0, 0, 0.0f, 0.0f, 101.0f, 1000.0f, 0, 0, 0, 500.0f};
     const float noPointLight[16] = {};
     const float noWorld[16] = {};
     const float worldLights[16] = {-0.6f, 0.0f, -0.8f, 0.0f, 0.9f, 0.8f, 0.6f, 1.0f,
@@ -1503,14 +1509,30 @@ TEST_F(DefaultShaderFragmentsTest, APointLightAddsTheSameLightThroughTheLitShade
         return true;
     };
 
+    D3DXMATRIX shadowMatrix{};
+    shadowMatrix.m[0][0] = shadowMatrix.m[1][1] = 0.125f;
+    shadowMatrix.m[3][0] = shadowMatrix.m[3][1] = 0.5f;
+    shadowMatrix.m[3][2] = 0.6f;
+    shadowMatrix.m[3][3] = 1.0f;
+    // The sun's shadow map on stage 13 of the draw's device, hiding the ground.
+    auto bindShadowMap = [](cVulkanDraw& draw) {
+        IDirect3DTexture9* map = draw.FlatDepth(0.3f);
+        draw.Device()->SetTexture(13, map);
+        draw.Device()->SetSamplerState(13, D3DSAMP_MINFILTER, D3DTEXF_POINT);
+        draw.Device()->SetSamplerState(13, D3DSAMP_MAGFILTER, D3DTEXF_POINT);
+        return map != nullptr;
+    };
+
     const struct
     {
         const char* mName;
         const float* mLights;
         const float* mSky;
+        bool mSunHidden;
         uint32_t mUnlit, mWant;
-    } cases[] = {{"the built-in sun and sky", noWorld, noWorld, 0xFFA8A6A6u, 0xFFE8C6B6u},
-                 {"a lighting world", worldLights, worldSky, 0xFF83786Au, 0xFFC3987Au}};
+    } cases[] = {{"the built-in sun and sky", noWorld, noWorld, false, 0xFFA8A6A6u, 0xFFDBC0B3u},
+                 {"a lighting world", worldLights, worldSky, false, 0xFF83786Au, 0xFFB69277u},
+                 {"the sun's shadow", noWorld, noWorld, true, 0xFF3B404Fu, 0xFF6E5A5Cu}};
     for (const auto& c : cases)
     {
         // The lit shader, with the light and without it.
@@ -1518,13 +1540,23 @@ TEST_F(DefaultShaderFragmentsTest, APointLightAddsTheSameLightThroughTheLitShade
         for (int withLight = 0; withLight < 2; ++withLight)
         {
             cVulkanDraw draw;
-            ASSERT_TRUE(StartLitDraw(draw, kSize));
+            if (c.mSunHidden)
+            {
+                ASSERT_TRUE(StartDraw(draw, kSize, Lists()[14], Lists()[15]));
+                draw.SetMatrix("worldMatrix", Identity());
+                draw.SetFloats("sunDirection", sunDown, 4);
+                draw.SetMatrix("shadowMatrix", shadowMatrix);
+                ASSERT_TRUE(bindShadowMap(draw));
+            }
+            else
+                ASSERT_TRUE(StartLitDraw(draw, kSize));
             draw.SetMatrix("worldViewProjection", viewProjection);
             draw.SetFloats("localLight", withLight ? pointLight : noPointLight, 16);
             draw.SetFloats("worldLights", c.mLights, 16);
             draw.SetFloats("worldSky", c.mSky, 16);
             const std::vector<uint32_t> pixels =
                 draw.Draw(kLitElements, ground.data(), uint32_t(ground.size()), sizeof(cLitVertex));
+            draw.Device()->SetTexture(13, nullptr);
             ASSERT_EQ(pixels.size(), size_t(kSize) * kSize);
             lit[withLight] = pixels[8 * kSize + 8];
             for (uint32_t i = 0; i < kSize * kSize; ++i)
@@ -1536,7 +1568,12 @@ TEST_F(DefaultShaderFragmentsTest, APointLightAddsTheSameLightThroughTheLitShade
         // The volume over the surface lit without the light.
         cVulkanDraw draw;
         const float eye[4] = {0, 0, 3, 1};
-        ASSERT_TRUE(StartPointVolumeDraw(draw, Lists()[26], viewProjection, eye, pointLight));
+        ASSERT_TRUE(StartPointVolumeDraw(draw, Lists()[c.mSunHidden ? 27 : 26], viewProjection, eye, pointLight));
+        if (c.mSunHidden)
+        {
+            draw.SetPixelMatrix("volumeShadowMatrix", shadowMatrix);
+            ASSERT_TRUE(bindShadowMap(draw));
+        }
         draw.SetPixelFloats("volumeSun", sunDown, 4);
         draw.SetPixelFloats("volumeWorldLights", c.mLights, 16);
         draw.SetPixelFloats("volumeWorldSky", c.mSky, 16);
@@ -1547,6 +1584,7 @@ TEST_F(DefaultShaderFragmentsTest, APointLightAddsTheSameLightThroughTheLitShade
         draw.SetClearColour(lit[0]);
         const std::vector<uint32_t> pixels = draw.Draw(kVolumeElements, kVolumeQuad, 6, sizeof(cVolumeVertex));
         device->SetTexture(12, nullptr);
+        device->SetTexture(13, nullptr);
         ASSERT_EQ(pixels.size(), size_t(kSize) * kSize);
         for (uint32_t i = 0; i < kSize * kSize; ++i)
             EXPECT_TRUE(near(pixels[i], c.mWant)) << c.mName << ", volume, pixel " << i << ": " << std::hex << pixels[i]

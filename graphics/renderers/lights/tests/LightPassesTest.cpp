@@ -1,3 +1,4 @@
+#include "graphics/renderers/lights/GlobalShadowRenderer.h"
 #include "graphics/renderers/lights/LightRenderer.h"
 #include "graphics/renderers/lights/ShadowViewer.h"
 
@@ -92,7 +93,7 @@ public:
     uint8_t mRecord[448] = {};
 };
 
-// A caster layer that counts its draws, and a spot shadow renderer drawing it.
+// A caster layer that counts its draws.
 class CountingLayer : public IRenderLayer
 {
 public:
@@ -101,13 +102,23 @@ public:
     void Render(uint32_t, uint32_t, IViewer* const*, FrameStatistics*) override { ++mDraws; }
     int mDraws = 0;
 };
-class StubSpot : public SpotShadowRenderer
+// A shadow renderer (the spot's or the sun's) drawing it.
+template <class tShadows>
+class tStubShadows : public tShadows
 {
 public:
     IRenderLayer* CasterLayer(cModelWorld*) override { return &mLayer; }
     bool CastersShown(cModelWorld*) override { return false; }
+    // Ready to draw: its depth map, the model renderer and a stand-in caster world.
+    void Ready(cTexture* map, ModelRenderer* models)
+    {
+        this->SetDepthTexture(map);
+        this->SetModelRenderer(models);
+        this->SetCasters(reinterpret_cast<cModelWorld*>(uintptr_t(0x1000)));
+    }
     CountingLayer mLayer;
 };
+using StubSpot = tStubShadows<SpotShadowRenderer>;
 
 class LightPassesTest : public GraphicsWorldFixture
 {
@@ -398,9 +409,7 @@ TEST_F(LightPassesTest, AShadowedSpotRendersItsMapAndDrawsWithIt)
     ModelRenderer models(nullptr);
     cTexture* map = mTextures.CreateTexture(0x77, 0, 256, 256, 1, tz::graphics::kRasterDepthTexture, 0x36314644, 0);
     ASSERT_NE(map, nullptr);
-    spot.SetDepthTexture(map);
-    spot.SetModelRenderer(&models);
-    spot.SetCasters(reinterpret_cast<cModelWorld*>(uintptr_t(0x1000)));
+    spot.Ready(map, &models);
     mRenderer->SetSpotShadowRenderer(&spot);
     mRenderer->SetShadowMode(2);
     Light* light = Local(LightRenderer::kSpot, 0, 20, 0, true, true);
@@ -424,6 +433,46 @@ TEST_F(LightPassesTest, AShadowedSpotRendersItsMapAndDrawsWithIt)
     EXPECT_EQ(spot.mLayer.mDraws, 2);
     ASSERT_EQ(mDrawn.size(), 1u);
     EXPECT_FALSE(mDrawn[0].localShadowPass);
+}
+
+// A point light's volume reads the sun's shadow map of its frame (the scene under it was lit
+// without the sun where the map hides it): the map at sampler 13 and its matrix at id 685 while
+// the volume draws, the shadow byte of id 676 still 0 for a light without shadows; unbound
+// after it. A frame whose shadow pass did not draw the map, and global shadows switched off,
+// draw the volume without it.
+TEST_F(LightPassesTest, APointVolumeReadsTheSunsShadowMapOfItsFrame)
+{
+    tStubShadows<GlobalShadowRenderer> sun;
+    ModelRenderer models(nullptr);
+    const uint32_t shadowId = Zo::StdC::FNV1HashString8NoCase("rtShadow");
+    cTexture* map = mTextures.CreateTexture(shadowId, 0x40212A00, 64, 64, 1, tz::graphics::kRasterDepthTexture,
+                                            0x36314644, 0);
+    ASSERT_NE(map, nullptr);
+    sun.Ready(map, &models);
+    mRenderer->SetGlobalShadowRenderer(&sun);
+    mRenderer->SetShadowMode(2);
+    mHeader[0] = 2;
+    SetShaderData(676, mHeader, true);
+    Local(LightRenderer::kPoint, 0, 20, 0, true);
+
+    RenderLocal(); // no shadow pass yet this frame
+    mRenderer->RenderGlobalShadows(0, 2, mViewers, nullptr);
+    RenderLocal();
+    RenderLocal(); // the next frame, whose shadow pass has not run
+    mRenderer->RenderGlobalShadows(0, 2, mViewers, nullptr);
+    mRenderer->SetOption(LightRenderer::kOptionNoGlobalShadows, true);
+    RenderLocal();
+    ASSERT_EQ(mDrawn.size(), 4u);
+    const tz::graphics::Raster* const wanted[4] = {nullptr, map->GetRaster(), nullptr, nullptr};
+    for (size_t i = 0; i < 4; ++i) {
+        EXPECT_EQ(mDrawn[i].shadowSampler, wanted[i]) << i;
+        EXPECT_EQ(mDrawn[i].shadowByte, 0) << i;
+    }
+    EXPECT_EQ(mDrawn[1].shadowMatrix, SharedShadowMatrix());
+    EXPECT_EQ(tz::graphics::Driver().requested.textures[13], nullptr) << "unbound after the volume";
+    EXPECT_EQ(mHeader[0], 2);
+    mRenderer->SetGlobalShadowRenderer(nullptr);
+    SetShaderData(685, nullptr, true);
 }
 
 TEST_F(LightPassesTest, TheReverseTestDrawsEveryVolumeWithSlotOne)
