@@ -8,6 +8,8 @@
 #include "app/kernel/AppServiceTables.h"
 #include "graphics/lighting/sh/manager/LightingManager.h"
 #include "graphics/lighting/sh/manager/LightingWorld.h"
+#include "graphics/renderers/IGameRenderers.h"
+#include "graphics/renderers/lights/LightRenderer.h"
 #include "graphics/world/models/ModelWorld.h"
 
 #include "Core/AxlKernel/memory/FNV1Hash.h"
@@ -54,6 +56,12 @@ void cGameGraphics::LoadLevelGraphics(OV::cAsset*)
     AppLog("game graphics: level lighting: lighting world 0x%08X (%s, setup 0x%08X) lights the game model world's "
            "main pass",
            LevelLightingKey(), made ? "made" : "kept", kLevelLightingSetup);
+    // The light volumes add their lights to the sun and the sky this world lit the scene with.
+    if (LightRenderer* lights = mLightRenderer ? mLightRenderer->GetLightRenderer() : nullptr)
+    {
+        lights->SetSceneLighting(world);
+        AppLog("game graphics: level lighting: the light volumes add their lights to this world's sun and sky");
+    }
 }
 
 void cGameGraphics::EndLevelGraphics()
@@ -62,6 +70,10 @@ void cGameGraphics::EndLevelGraphics()
     cLightingManager* lighting = Lighting();
     if (!models || !lighting)
         return;
-    if (cLightingWorld* world = lighting->FindWorld(LevelLightingKey()); world && models->GetPassObject(0) == world)
+    cLightingWorld* world = lighting->FindWorld(LevelLightingKey());
+    if (world && models->GetPassObject(0) == world)
         models->SetPassObject(nullptr, 0, true);
+    LightRenderer* lights = mLightRenderer ? mLightRenderer->GetLightRenderer() : nullptr;
+    if (world && lights && lights->GetSceneLighting() == world)
+        lights->SetSceneLighting(nullptr);
 }

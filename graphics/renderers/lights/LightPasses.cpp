@@ -15,6 +15,7 @@
 #include "graphics/core/system/ShaderData.h"
 #include "graphics/core/textures/Texture.h"
 #include "graphics/core/textures/TextureManager.h"
+#include "graphics/lighting/ILightingEnvironment.h"
 #include "graphics/renderers/common/RenderHelpers.h"
 #include "graphics/world/DrawEntries.h"
 #include "graphics/world/Frustum.h"
@@ -107,6 +108,8 @@ void LightRenderer::RenderLocalLights(uint32_t, int32_t, IViewer* const* viewers
     RenderShadowedLocalLights(*viewer, lights, count, context);
     RenderPlainLocalLights(*viewer, lights, count, context);
     mModelLitLight = nullptr;
+    // The next frame's volumes wait for that frame's map.
+    mSunMapForVolumes = false;
 }
 
 uint32_t LightRenderer::GatherVisibleLights(cViewer& viewer)
@@ -292,7 +295,20 @@ void LightRenderer::DrawLight(cViewer& viewer, Light* light, tz::graphics::Raste
     tz::graphics::Raster* sceneDepth = GameRender::SceneDepthTexture(viewer);
     if (sceneDepth)
         tz::graphics::RequestTexture(kSceneDepthSampler, sceneDepth);
+    // The sun and the sky the scene under the volume was lit by (within this light's scope),
+    // and for a point light the sun's shadow map of this frame, which hid the sun from parts of
+    // that scene (a point light has no shadow map of its own).
+    if (mSceneLighting)
+        mSceneLighting->Prepare(&viewer);
+    const bool sunShadows = light->mType == kPoint && !(light->mFlags & kFlagCastsShadows) && mSunMapForVolumes &&
+                            mShadowMode != 0 && !(mOptions & kOptionNoGlobalShadows);
+    if (sunShadows) {
+        SetShaderData(kIdShadowMatrix, SharedShadowMatrix(), true);
+        BindShadowSampler(true);
+    }
     DrawVolume(light, mVolumes[light->mType], (mOptions & kOptionReverseTest) ? 1 : 0, textures, textureCount, context);
+    if (sunShadows)
+        BindShadowSampler(false);
     if (sceneDepth)
         tz::graphics::RequestTexture(kSceneDepthSampler, nullptr);
     if (bounded)
@@ -380,12 +396,17 @@ void LightRenderer::RenderGlobalLights(uint32_t, int32_t, IViewer* const* viewer
 
 void LightRenderer::BindShadowTarget(bool enable)
 {
-    static const uint32_t shadowId = Zo::StdC::FNV1HashString8NoCase("rtShadow");
     if (uint8_t* header = ShadowHeader()) {
         const uint32_t mode = enable ? uint32_t(mShadowMode) : 0;
         std::memcpy(header, &mode, sizeof mode);
         SetShaderData(kIdShadowHeader, header, true);
     }
+    BindShadowSampler(enable);
+}
+
+void LightRenderer::BindShadowSampler(bool enable)
+{
+    static const uint32_t shadowId = Zo::StdC::FNV1HashString8NoCase("rtShadow");
     if (mShadowMode == 0)
         return;
     tz::graphics::Raster* raster = enable ? TextureRaster(shadowId, kShadowTextureGroup) : nullptr;
@@ -446,6 +467,7 @@ void LightRenderer::RenderGlobalShadows(uint32_t flags, int32_t layer, IViewer* 
     sun->Setup(FirstViewer(viewers));
     sun->Render(layer, flags, context);
     mSunMapDrawn = sun->CanRender();
+    mSunMapForVolumes = mSunMapDrawn;
 }
 
 bool LightRenderer::BeginSunShadowedModels()

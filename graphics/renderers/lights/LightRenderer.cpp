@@ -12,6 +12,7 @@
 #include "graphics/core/maths/Vector.h"
 #include "graphics/core/system/GraphicsObjects.h"
 #include "graphics/core/system/services/GraphicsSystem.h"
+#include "graphics/lighting/ILightingEnvironment.h"
 #include "graphics/renderers/common/GeodesicSphere.h"
 #include "graphics/world/VertexFormats.h"
 #include "platform/src/graphics/core/device/target/dx9/IndexBuffer.h"
@@ -258,6 +259,16 @@ LightRenderer::~LightRenderer()
         Gameplay::SphereTree::Destroy(mOwnTree);
     mOwnTree = nullptr;
     mTree = nullptr;
+    SetSceneLighting(nullptr);
+}
+
+void LightRenderer::SetSceneLighting(ILightingEnvironment* lighting)
+{
+    if (lighting)
+        lighting->AddRef();
+    if (mSceneLighting)
+        mSceneLighting->Release();
+    mSceneLighting = lighting;
 }
 
 // ---- Lights -------------------------------------------------------------------------------

@@ -19,6 +19,7 @@
 
 class cPropertyList;
 class cTextureManager;
+class ILightingEnvironment;
 class cViewer;
 class IViewer;
 class GlobalShadowRenderer;
@@ -252,6 +253,9 @@ public:
     void DrawShadowedLight(cViewer& viewer, Light* light, cDrawStatistics* context);
     void DrawDebugLight(Light* light, cDrawStatistics* context);
     void BindShadowTarget(bool enable);
+    // BindShadowTarget's texture and sampler states at sampler 13 alone, the shadow byte of
+    // id 676 left as it is.
+    void BindShadowSampler(bool enable);
     // The lit models of the main pass sample the sun's shadow map that RenderGlobalShadows drew
     // this frame: Begin uploads its matrix (id 685) and binds it at sampler 13, true when it
     // did; End unbinds it. Without a map drawn this frame (shadows off, the shadow stage not
@@ -268,6 +272,11 @@ public:
     // name id, then the smaller index entry. Null when the view finds no enabled point light.
     const Light* ChooseModelLight(cViewer& viewer);
     const Light* GetModelLitLight() const { return mModelLitLight; }
+    // The lighting that lights the scene's models (the level's lighting world; null for none,
+    // the built-in sun and sky): each light volume is drawn with it prepared for the view, so
+    // that the volume knows the sun and the sky the scene under it was lit by. Held counted.
+    void SetSceneLighting(ILightingEnvironment* lighting);
+    ILightingEnvironment* GetSceneLighting() const { return mSceneLighting; }
     // The sampler the light volumes read the scene's depth at.
     static constexpr uint32_t kSceneDepthSampler = GameRender::kSceneDepthSampler;
     // The global-light block (id 675) and the shadow kinds of the slots (ids 726-728).
@@ -328,7 +337,9 @@ private:
     uint32_t mOptions = 0;
     int32_t mShadowMode = 0;
     bool mSunMapDrawn = false;
+    bool mSunMapForVolumes = false; // this frame's sun map, for the point volumes to read
     const Light* mModelLitLight = nullptr;
+    ILightingEnvironment* mSceneLighting = nullptr;
     bool mToldFirstVolume = false; // the first volume drawn is logged once
     float mGlobalBlock[80] = {};
     uint32_t mShadowKinds[kGlobalSlots][4] = {};

@@ -298,12 +298,14 @@ const std::vector<cList>& Lists()
         {{1, 13}, false},               // shader 0x105 (water), vertex (its pixel list is 0x101's first)
         {{14, 1}, false},               // shader 0x106 (grass), vertex (the same pixel list)
         {{1, 15}, false},               // shader 0x107 (point-light volumes), vertex
-        {{7}, true},                    // shader 0x107, pixel
+        {{7}, true},                    // shader 0x107's light under the volume (fragment 7 alone)
         {{8}, true},                    // shader 0x108 (decals), pixel, no texture (its vertex list is 0x107's)
         {{8, 9}, true},                 // shader 0x108, pixel, the diffuse texture on stage 0
         {{4, 10}, true},                // shader 0x109 (the grey screen), pixel
         {{16, 3}, false},               // shader 0x109, vertex (and 0x10A's)
         {{4, 11}, true},                // shader 0x10A (the red-tinged screen), pixel
+        {{7, 12}, true},                // shader 0x107, pixel (list 20 is its light alone)
+        {{7, 13, 12}, true},            // shader 0x107, pixel, the sun's shadow map on stage 13
     };
     return kLists;
 }
@@ -403,6 +405,11 @@ protected:
     // The point-light volume shader drawn over the wall of the point-volume tests with the light
     // record's first 16 floats; the 16 x 16 target read back, empty when the draw failed.
     std::vector<uint32_t> DrawPointVolumeOnTheWall(const float light[16]);
+    // The draw's device with the point-volume vertex list and that pixel list over the 16 x 16
+    // target, the volume's world the identity, the volume tests' projection, the eye and the
+    // light record's first 16 floats, and the scene's depth 0.75 all over on stage 12.
+    bool StartPointVolumeDraw(cVulkanDraw& draw, const cList& pixel, const D3DXMATRIX& viewProjection,
+                              const float eye[4], const float light[16]);
 
     DatabasePackedFile* mBuilt = nullptr;
 };
@@ -411,7 +418,7 @@ TEST_F(DefaultShaderFragmentsTest, TheFragmentsAndGeneratedShadersAreThere)
 {
     const cShaderFragments& fragments = mManager->GetFragments();
     EXPECT_EQ(fragments.CountVertexFragments(), 16u);
-    EXPECT_EQ(fragments.CountPixelFragments(), 10u);
+    EXPECT_EQ(fragments.CountPixelFragments(), 12u);
 
     const cVertexFragment& transform = fragments.mVertex[1];
     EXPECT_EQ(transform.mInputFlags, 0x3u);
@@ -440,7 +447,7 @@ TEST_F(DefaultShaderFragmentsTest, TheFragmentsAndGeneratedShadersAreThere)
     {
         uint32_t mId;
         size_t mVertexRules, mPixelRules;
-    } shaders[] = {{0x101, 3, 2}, {0x102, 2, 2}, {0x103, 6, 3}, {0x104, 7, 3}, {0x105, 2, 1}, {0x106, 2, 1}, {0x107, 2, 1}, {0x108, 2, 2}, {0x109, 2, 2}, {0x10A, 2, 2}};
+    } shaders[] = {{0x101, 3, 2}, {0x102, 2, 2}, {0x103, 6, 3}, {0x104, 7, 3}, {0x105, 2, 1}, {0x106, 2, 1}, {0x107, 2, 3}, {0x108, 2, 2}, {0x109, 2, 2}, {0x10A, 2, 2}};
     for (const auto& expected : shaders)
     {
         const cGeneratedShader* shader = library.FindGenerated(expected.mId);
@@ -827,7 +834,7 @@ public:
         mDevice->SetRenderState(D3DRS_CULLMODE, 1); // none
         mDevice->SetRenderState(D3DRS_ZENABLE, 0);
         mDevice->SetStreamSource(0, vb, 0, stride);
-        EXPECT_EQ(mDevice->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF000000u, 1.0f, 0), D3D_OK);
+        EXPECT_EQ(mDevice->Clear(0, nullptr, D3DCLEAR_TARGET, mClearColour, 1.0f, 0), D3D_OK);
         EXPECT_EQ(mDevice->BeginScene(), D3D_OK);
         EXPECT_EQ(mDevice->DrawPrimitive(D3DPT_TRIANGLELIST, 0, count / 3), D3D_OK);
         EXPECT_EQ(mDevice->EndScene(), D3D_OK);
@@ -913,6 +920,25 @@ public:
     IDirect3DDevice9* Device() const { return mDevice; }
     // An object the draw releases at its end.
     void Hold(IUnknown9* object) { mHeld.push_back(object); }
+    // What Draw clears the target to before it draws (A8R8G8B8; opaque black unless set).
+    void SetClearColour(uint32_t colour) { mClearColour = colour; }
+    // A scene depth of the target's size, one depth all over (R32F, held by the draw); null
+    // when not made.
+    IDirect3DTexture9* FlatDepth(float depth)
+    {
+        IDirect3DTexture9* texture = nullptr;
+        if (mDevice->CreateTexture(mSize, mSize, 1, 0, D3DFMT_R32F, D3DPOOL_MANAGED, &texture, nullptr) != D3D_OK)
+            return nullptr;
+        mHeld.push_back(texture);
+        D3DLOCKED_RECT locked{};
+        if (texture->LockRect(0, &locked, nullptr, 0) != D3D_OK)
+            return nullptr;
+        for (uint32_t y = 0; y < mSize; ++y)
+            for (uint32_t x = 0; x < mSize; ++x)
+                std::memcpy(static_cast<uint8_t*>(locked.pBits) + y * locked.Pitch + x * 4, &depth, 4);
+        texture->UnlockRect(0);
+        return texture;
+    }
 
 private:
     IDirect3D9* mD3D = nullptr;
@@ -921,6 +947,7 @@ private:
     ID3DXConstantTable* mPixelTable = nullptr;
     std::vector<IUnknown9*> mHeld;
     uint32_t mSize = 0;
+    uint32_t mClearColour = 0xFF000000u;
 };
 
 // The unit square onto the whole target, y down, as a row-vector matrix.
@@ -1298,52 +1325,62 @@ TEST_F(DefaultShaderFragmentsTest, TheGrassShaderStandsABladeAtItsInstanceLitByT
     }
 }
 
-std::vector<uint32_t> DefaultShaderFragmentsTest::DrawPointVolumeOnTheWall(const float light[16])
+// The projection of the light-volume and decal tests (row vectors): a 90 degree view, near 1
+// and far 3 (m00 = m11 = 1, m22 = 3 / 2 = 1.5, m32 = -1.5, m23 = 1).
+D3DXMATRIX VolumeProjection()
 {
-    constexpr uint32_t kSize = 16;
-    cVulkanDraw draw;
-    if (!StartDraw(draw, kSize, Lists()[19], Lists()[20]))
-        return {};
-    D3DXMATRIX projection{}, identity{};
-    projection.m[0][0] = projection.m[1][1] = 1.0f;
-    projection.m[2][2] = 1.5f;
-    projection.m[2][3] = 1.0f;
-    projection.m[3][2] = -1.5f;
-    for (int i = 0; i < 4; ++i)
-        identity.m[i][i] = 1.0f;
-    draw.SetMatrix("worldViewProjection", projection);
-    draw.SetMatrix("volumeWorld", identity);
-    draw.SetPixelMatrix("volumeProjection", projection);
-    const float eye[4] = {0, 0, 0, 1};
+    D3DXMATRIX m{};
+    m.m[0][0] = m.m[1][1] = 1.0f;
+    m.m[2][2] = 1.5f;
+    m.m[2][3] = 1.0f;
+    m.m[3][2] = -1.5f;
+    return m;
+}
+
+D3DXMATRIX Identity()
+{
+    D3DXMATRIX m;
+    D3DXMatrixIdentity(&m);
+    return m;
+}
+
+// The light volumes' and decals' quad at z = 1.5, over the whole view of the point-volume tests.
+struct cVolumeVertex
+{
+    float x, y, z;
+};
+const cVolumeVertex kVolumeQuad[6] = {{-2, -2, 1.5f}, {2, -2, 1.5f}, {-2, 2, 1.5f},
+                                      {2, -2, 1.5f},  {2, 2, 1.5f},  {-2, 2, 1.5f}};
+const D3DVERTEXELEMENT9 kVolumeElements[] = {
+    {0, 0, D3DDECLTYPE_FLOAT3, 0, D3DDECLUSAGE_POSITION, 0},
+    {0xFF, 0, D3DDECLTYPE_UNUSED, 0, 0, 0},
+};
+
+bool DefaultShaderFragmentsTest::StartPointVolumeDraw(cVulkanDraw& draw, const cList& pixel,
+                                                      const D3DXMATRIX& viewProjection, const float eye[4],
+                                                      const float light[16])
+{
+    if (!StartDraw(draw, 16, Lists()[19], pixel))
+        return false;
+    draw.SetMatrix("worldViewProjection", viewProjection);
+    draw.SetMatrix("volumeWorld", Identity());
+    draw.SetPixelMatrix("volumeProjection", VolumeProjection());
     draw.SetPixelFloats("volumeEye", eye, 4);
     draw.SetPixelFloats("volumeLight", light, 16);
-    IDirect3DTexture9* depth = nullptr;
-    if (draw.Device()->CreateTexture(kSize, kSize, 1, 0, D3DFMT_R32F, D3DPOOL_MANAGED, &depth, nullptr) != D3D_OK)
-        return {};
-    draw.Hold(depth);
-    D3DLOCKED_RECT locked{};
-    if (depth->LockRect(0, &locked, nullptr, 0) != D3D_OK)
-        return {};
-    for (uint32_t y = 0; y < kSize; ++y)
-        for (uint32_t x = 0; x < kSize; ++x)
-        {
-            const float d = 0.75f;
-            std::memcpy(static_cast<uint8_t*>(locked.pBits) + y * locked.Pitch + x * 4, &d, 4);
-        }
-    depth->UnlockRect(0);
+    IDirect3DTexture9* depth = draw.FlatDepth(0.75f);
+    if (!depth)
+        return false;
     draw.Device()->SetTexture(12, depth);
+    return true;
+}
 
-    struct cVolumeVertex
-    {
-        float x, y, z;
-    };
-    const cVolumeVertex vertices[6] = {{-2, -2, 1.5f}, {2, -2, 1.5f}, {-2, 2, 1.5f},
-                                       {2, -2, 1.5f},  {2, 2, 1.5f},  {-2, 2, 1.5f}};
-    const D3DVERTEXELEMENT9 elements[] = {
-        {0, 0, D3DDECLTYPE_FLOAT3, 0, D3DDECLUSAGE_POSITION, 0},
-        {0xFF, 0, D3DDECLTYPE_UNUSED, 0, 0, 0},
-    };
-    const std::vector<uint32_t> pixels = draw.Draw(elements, vertices, 6, sizeof(cVolumeVertex));
+std::vector<uint32_t> DefaultShaderFragmentsTest::DrawPointVolumeOnTheWall(const float light[16])
+{
+    cVulkanDraw draw;
+    const float eye[4] = {0, 0, 0, 1};
+    if (!StartPointVolumeDraw(draw, Lists()[20], VolumeProjection(), eye, light))
+        return {};
+    const std::vector<uint32_t> pixels = draw.Draw(kVolumeElements, kVolumeQuad, 6, sizeof(cVolumeVertex));
     draw.Device()->SetTexture(12, nullptr);
     return pixels;
 }
@@ -1410,6 +1447,151 @@ TEST_F(DefaultShaderFragmentsTest, ThePointVolumeShadersLightIsWholeInsideItsInn
     }
 }
 
+// One point light on one surface gives the same light through both of its paths: the lit
+// vertex-colour shader (0x104, the light as its point light) and the point-light volume (shader
+// 0x107, blended over the lit surface as its material blends it). The surface is ground (normal
+// +z) at z = 1 of the vertex colour 0xFF808080, under the sun straight down; the eye at (0, 0, 3)
+// looks straight down (view rows (1, 0, 0, 0), (0, -1, 0, 0), (0, 0, -1, 0), (0, 0, 3, 1)) through
+// the point-volume tests' projection, so the ground lies at view depth 2 (depth 0.75 on stage 12)
+// and the volume is a quad at z = 1.5 over the whole view. The light, colour (0.4, 0.2, 0.1),
+// type 1, power 1, stands 100 above the ground at (0, 0, 101) with radius 1000 and inner radius
+// 500: whole everywhere, n . l within 0.001 of 1, so it adds (0.4, 0.2, 0.1) (less than the sun
+// and the sky in each case: the volume's blend can at most double the lit scene). Worked by
+// hand, the lit surface is 128 x (sun and sky + light):
+//   the built-in sun and sky: ambient (0.28, 0.30, 0.36) + sky (0.18, 0.20, 0.26) + sun (0.85,
+//     0.80, 0.68) = (1.31, 1.30, 1.30); with the light (1.71, 1.50, 1.40): (218.9, 192.0, 179.2);
+//   the lighting world of the lit shader's world test: (1.02, 0.94, 0.83) on the ground; with the
+//     light (1.42, 1.14, 0.93): (181.8, 145.9, 119.0);
+//   the built-in ones where the sun's shadow map (an R32F map on stage 13, 0.3 all over, the
+//     ground at 0.6 in it: map place (x / 8 + 0.5, y / 8 + 0.5, 0.6)) hides the sun: the sky
+//     alone (0.46, 0.50, 0.62); with the light (0.86, 0.70, 0.72): (110.1, 89.6, 92.2).
+// The volume scales the surface lit without the light, (168, 166, 166), (131, 120, 106) and (59,
+// 64, 79) once stored, by 1 + light / (sun and sky): (219.3, 191.5, 178.8), (182.4, 145.5,
+// 118.8) and (110.3, 89.6, 91.7). Scaling by 1 + light alone gave (235.2, 199.2, 182.6), (183.4,
+// 144, 116.6) and (82.6, 76.8, 86.9); leaving the sun's shadow out, (77.0, 73.8, 85.1).
+TEST_F(DefaultShaderFragmentsTest, APointLightAddsTheSameLightThroughTheLitShaderAndThroughItsVolume)
+{
+    constexpr uint32_t kSize = 16;
+    const D3DXMATRIX projection = VolumeProjection();
+    D3DXMATRIX view{}, viewProjection{};
+    view.m[0][0] = 1.0f;
+    view.m[1][1] = -1.0f;
+    view.m[2][2] = -1.0f;
+    view.m[3][2] = 3.0f;
+    view.m[3][3] = 1.0f;
+    D3DXMatrixMultiply(&viewProjection, &view, &projection);
+    const float sunDown[4] = {0.0f, 0.0f, -1.0f, 1.0f};
+    const float pointLight[16] = {0.4f, 0.2f, 0.1f, 1.0f, 1.0f, 0, 0, 0, 0.0f, 0.0f, 101.0f, 1000.0f, 0, 0, 0, 500.0f};
+    const float noPointLight[16] = {};
+    const float noWorld[16] = {};
+    const float worldLights[16] = {-0.6f, 0.0f, -0.8f, 0.0f, 0.9f, 0.8f, 0.6f, 1.0f,
+                                   -1.0f, 0.0f, 0.0f,  0.0f, 0.1f, 0.2f, 0.3f, 1.0f};
+    const float worldSky[16] = {0.2f, 0.2f, 0.25f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f,
+                                0.15f, 0.15f, 0.15f, 0.0f, -0.06f, 0.0f, 0.03f, 0.0f};
+
+    // The volume material blends its colour times the scene's over the scene.
+    const cMaterial* volumeMaterial = mManager->GetMaterial(0x75D4C8CDu);
+    ASSERT_TRUE(volumeMaterial && volumeMaterial->mStates[0]);
+    volumeMaterial->mStates[0]->Apply();
+    ASSERT_EQ(Mirror().renderStates[D3DRS_ALPHABLENDENABLE], 1u);
+    const uint32_t source = Mirror().renderStates[D3DRS_SRCBLEND], destination = Mirror().renderStates[D3DRS_DESTBLEND];
+    EXPECT_EQ(source, uint32_t(D3DBLEND_DESTCOLOR));
+    EXPECT_EQ(destination, uint32_t(D3DBLEND_ONE));
+
+    std::vector<cLitVertex> ground;
+    const float corners[6][2] = {{-3, -3}, {3, -3}, {-3, 3}, {3, -3}, {3, 3}, {-3, 3}};
+    for (const auto& c : corners)
+        ground.push_back({c[0], c[1], 1.0f, 1, 0, 0, 1, 0xFF808080u, 0, 0});
+    auto near = [](uint32_t got, uint32_t want) {
+        for (int shift = 0; shift < 24; shift += 8)
+            if (std::abs(int((got >> shift) & 0xFF) - int((want >> shift) & 0xFF)) > 1)
+                return false;
+        return true;
+    };
+
+    D3DXMATRIX shadowMatrix{};
+    shadowMatrix.m[0][0] = shadowMatrix.m[1][1] = 0.125f;
+    shadowMatrix.m[3][0] = shadowMatrix.m[3][1] = 0.5f;
+    shadowMatrix.m[3][2] = 0.6f;
+    shadowMatrix.m[3][3] = 1.0f;
+    // The sun's shadow map on stage 13 of the draw's device, hiding the ground.
+    auto bindShadowMap = [](cVulkanDraw& draw) {
+        IDirect3DTexture9* map = draw.FlatDepth(0.3f);
+        draw.Device()->SetTexture(13, map);
+        draw.Device()->SetSamplerState(13, D3DSAMP_MINFILTER, D3DTEXF_POINT);
+        draw.Device()->SetSamplerState(13, D3DSAMP_MAGFILTER, D3DTEXF_POINT);
+        return map != nullptr;
+    };
+
+    const struct
+    {
+        const char* mName;
+        const float* mLights;
+        const float* mSky;
+        bool mSunHidden;
+        uint32_t mUnlit, mWant;
+    } cases[] = {{"the built-in sun and sky", noWorld, noWorld, false, 0xFFA8A6A6u, 0xFFDBC0B3u},
+                 {"a lighting world", worldLights, worldSky, false, 0xFF83786Au, 0xFFB69277u},
+                 {"the sun's shadow", noWorld, noWorld, true, 0xFF3B404Fu, 0xFF6E5A5Cu}};
+    for (const auto& c : cases)
+    {
+        // The lit shader, with the light and without it.
+        uint32_t lit[2] = {};
+        for (int withLight = 0; withLight < 2; ++withLight)
+        {
+            cVulkanDraw draw;
+            if (c.mSunHidden)
+            {
+                ASSERT_TRUE(StartDraw(draw, kSize, Lists()[14], Lists()[15]));
+                draw.SetMatrix("worldMatrix", Identity());
+                draw.SetFloats("sunDirection", sunDown, 4);
+                draw.SetMatrix("shadowMatrix", shadowMatrix);
+                ASSERT_TRUE(bindShadowMap(draw));
+            }
+            else
+                ASSERT_TRUE(StartLitDraw(draw, kSize));
+            draw.SetMatrix("worldViewProjection", viewProjection);
+            draw.SetFloats("localLight", withLight ? pointLight : noPointLight, 16);
+            draw.SetFloats("worldLights", c.mLights, 16);
+            draw.SetFloats("worldSky", c.mSky, 16);
+            const std::vector<uint32_t> pixels =
+                draw.Draw(kLitElements, ground.data(), uint32_t(ground.size()), sizeof(cLitVertex));
+            draw.Device()->SetTexture(13, nullptr);
+            ASSERT_EQ(pixels.size(), size_t(kSize) * kSize);
+            lit[withLight] = pixels[8 * kSize + 8];
+            for (uint32_t i = 0; i < kSize * kSize; ++i)
+                EXPECT_TRUE(near(pixels[i], withLight ? c.mWant : c.mUnlit))
+                    << c.mName << ", lit shader" << (withLight ? " with the light" : "") << ", pixel " << i << ": "
+                    << std::hex << pixels[i];
+        }
+
+        // The volume over the surface lit without the light.
+        cVulkanDraw draw;
+        const float eye[4] = {0, 0, 3, 1};
+        ASSERT_TRUE(StartPointVolumeDraw(draw, Lists()[c.mSunHidden ? 27 : 26], viewProjection, eye, pointLight));
+        if (c.mSunHidden)
+        {
+            draw.SetPixelMatrix("volumeShadowMatrix", shadowMatrix);
+            ASSERT_TRUE(bindShadowMap(draw));
+        }
+        draw.SetPixelFloats("volumeSun", sunDown, 4);
+        draw.SetPixelFloats("volumeWorldLights", c.mLights, 16);
+        draw.SetPixelFloats("volumeWorldSky", c.mSky, 16);
+        IDirect3DDevice9* device = draw.Device();
+        device->SetRenderState(D3DRS_ALPHABLENDENABLE, 1);
+        device->SetRenderState(D3DRS_SRCBLEND, source);
+        device->SetRenderState(D3DRS_DESTBLEND, destination);
+        draw.SetClearColour(lit[0]);
+        const std::vector<uint32_t> pixels = draw.Draw(kVolumeElements, kVolumeQuad, 6, sizeof(cVolumeVertex));
+        device->SetTexture(12, nullptr);
+        device->SetTexture(13, nullptr);
+        ASSERT_EQ(pixels.size(), size_t(kSize) * kSize);
+        for (uint32_t i = 0; i < kSize * kSize; ++i)
+            EXPECT_TRUE(near(pixels[i], c.mWant)) << c.mName << ", volume, pixel " << i << ": " << std::hex << pixels[i]
+                                                  << " (the lit shader: " << lit[1] << ")";
+    }
+}
+
 // The decal shader (vertex list 1 15, pixel list 8 9) on a device of the Vulkan back end, blended
 // over the cleared black as the decal material blends it (source alpha, inverse source alpha).
 // The eye, the projection, the wall at z = 2 (depth 0.75 on stage 12) and the quad at z = 1.5
@@ -1429,13 +1611,7 @@ TEST_F(DefaultShaderFragmentsTest, TheDecalShaderProjectsItsTintedTextureOntoThe
     constexpr uint32_t kSize = 16;
     cVulkanDraw draw;
     ASSERT_TRUE(StartDraw(draw, kSize, Lists()[19], Lists()[22]));
-    D3DXMATRIX projection{}, identity{};
-    projection.m[0][0] = projection.m[1][1] = 1.0f;
-    projection.m[2][2] = 1.5f;
-    projection.m[2][3] = 1.0f;
-    projection.m[3][2] = -1.5f;
-    for (int i = 0; i < 4; ++i)
-        identity.m[i][i] = 1.0f;
+    const D3DXMATRIX projection = VolumeProjection(), identity = Identity();
     draw.SetMatrix("worldViewProjection", projection);
     draw.SetMatrix("volumeWorld", identity);
     draw.SetPixelMatrix("decalProjection", projection);
@@ -1447,18 +1623,9 @@ TEST_F(DefaultShaderFragmentsTest, TheDecalShaderProjectsItsTintedTextureOntoThe
     const float block[36] = {0.5f, 0.25f, 0.75f, 1.0f, 1, 1, 1, 1, 1, 1, 0, 0, 2.0f, 0, 0, 128.0f, 0.5f, 0.5f, 1.0f, 0,
                              2, 0, 0, 0, 0, 2, 0, 0, 0, 0, -1, 0, 1, 0, 2, 1};
     draw.SetPixelFloats("decalBlock", block, 36);
-    IDirect3DTexture9* depth = nullptr;
-    ASSERT_EQ(draw.Device()->CreateTexture(kSize, kSize, 1, 0, D3DFMT_R32F, D3DPOOL_MANAGED, &depth, nullptr), D3D_OK);
-    draw.Hold(depth);
+    IDirect3DTexture9* depth = draw.FlatDepth(0.75f);
+    ASSERT_NE(depth, nullptr);
     D3DLOCKED_RECT locked{};
-    ASSERT_EQ(depth->LockRect(0, &locked, nullptr, 0), D3D_OK);
-    for (uint32_t y = 0; y < kSize; ++y)
-        for (uint32_t x = 0; x < kSize; ++x)
-        {
-            const float d = 0.75f;
-            std::memcpy(static_cast<uint8_t*>(locked.pBits) + y * locked.Pitch + x * 4, &d, 4);
-        }
-    depth->UnlockRect(0);
     const uint32_t texels[4] = {0xFFFFFFFFu, 0xFF00FF00u, 0x80FF8040u, 0xFF4080C0u};
     IDirect3DTexture9* texture = nullptr;
     ASSERT_EQ(draw.Device()->CreateTexture(2, 2, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, &texture, nullptr), D3D_OK);
@@ -1476,17 +1643,7 @@ TEST_F(DefaultShaderFragmentsTest, TheDecalShaderProjectsItsTintedTextureOntoThe
     device->SetRenderState(D3DRS_SRCBLEND, D3DBLEND_SRCALPHA);
     device->SetRenderState(D3DRS_DESTBLEND, D3DBLEND_INVSRCALPHA);
 
-    struct cVolumeVertex
-    {
-        float x, y, z;
-    };
-    const cVolumeVertex vertices[6] = {{-2, -2, 1.5f}, {2, -2, 1.5f}, {-2, 2, 1.5f},
-                                       {2, -2, 1.5f},  {2, 2, 1.5f},  {-2, 2, 1.5f}};
-    const D3DVERTEXELEMENT9 elements[] = {
-        {0, 0, D3DDECLTYPE_FLOAT3, 0, D3DDECLUSAGE_POSITION, 0},
-        {0xFF, 0, D3DDECLTYPE_UNUSED, 0, 0, 0},
-    };
-    const std::vector<uint32_t> pixels = draw.Draw(elements, vertices, 6, sizeof(cVolumeVertex));
+    const std::vector<uint32_t> pixels = draw.Draw(kVolumeElements, kVolumeQuad, 6, sizeof(cVolumeVertex));
     device->SetTexture(12, nullptr);
     device->SetTexture(0, nullptr);
     ASSERT_EQ(pixels.size(), size_t(kSize) * kSize);
@@ -1517,7 +1674,7 @@ TEST_F(DefaultShaderFragmentsTest, TheDecalShaderProjectsItsTintedTextureOntoThe
     depth->UnlockRect(0);
     device->SetTexture(12, depth);
     device->SetTexture(0, texture);
-    const std::vector<uint32_t> behind = draw.Draw(elements, vertices, 6, sizeof(cVolumeVertex));
+    const std::vector<uint32_t> behind = draw.Draw(kVolumeElements, kVolumeQuad, 6, sizeof(cVolumeVertex));
     device->SetTexture(12, nullptr);
     device->SetTexture(0, nullptr);
     ASSERT_EQ(behind.size(), size_t(kSize) * kSize);

@@ -130,8 +130,11 @@ public:
         if (index >= 0 && index < kGlobalLights)
             mLights[index] = light;
     }
+    // The light renderer behind the face, when a test gives one.
+    LightRenderer* GetLightRenderer() override { return mRenderer; }
     cLogged mLogged;
     cGlobalLightState mLights[kGlobalLights];
+    LightRenderer* mRenderer = nullptr;
     uint32_t mShadowFlags = 0xFFFFFFFF;
     int32_t mShadowMode = -1;
     std::string mCloudTexture = "unset";

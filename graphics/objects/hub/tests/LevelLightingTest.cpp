@@ -1,12 +1,14 @@
 // A level's graphics light the game model world's main pass with the game's lighting world,
 // made from the level lighting setup the first time and kept for the next level; the end of
-// the level takes it off again. Without a lighting manager the models stay unlit and the log
-// says so.
+// the level takes it off again. The light renderer's volumes add their lights to the same
+// world's sun and sky while the level lasts. Without a lighting manager the models stay unlit
+// and the log says so.
 #include "graphics/objects/hub/tests/HubTestSupport.h"
 
 #include "app/kernel/AppLog.h"
 #include "graphics/lighting/sh/manager/LightingManager.h"
 #include "graphics/lighting/sh/manager/LightingWorld.h"
+#include "graphics/renderers/lights/LightRenderer.h"
 #include "graphics/world/models/ModelWorld.h"
 
 #include <gtest/gtest.h>
@@ -77,6 +79,25 @@ TEST_F(LevelLightingTest, TheLevelLightsTheGameModelWorldAndItsEndTakesTheLighti
     ASSERT_EQ(second.size(), 1u);
     EXPECT_NE(second[0].find("(kept,"), std::string::npos) << second[0];
     mHub->EndLevelGraphics();
+}
+
+TEST_F(LevelLightingTest, TheLightVolumesTakeTheLevelsLightingWorldWhileTheLevelLasts)
+{
+    auto* recording = static_cast<cRecordingLights*>(mHub->GetLightRenderer());
+    ASSERT_NE(recording, nullptr);
+    LightRenderer lights(nullptr);
+    recording->mRenderer = &lights;
+    const std::vector<std::string> logged = LoadLogged();
+    cLightingWorld* world = mLighting->FindWorld(0x7366F81Bu);
+    ASSERT_NE(world, nullptr);
+    EXPECT_EQ(lights.GetSceneLighting(), world);
+    ASSERT_EQ(logged.size(), 2u);
+    EXPECT_NE(logged[1].find("the light volumes add their lights to this world's sun and sky"), std::string::npos)
+        << logged[1];
+
+    mHub->EndLevelGraphics();
+    EXPECT_EQ(lights.GetSceneLighting(), nullptr);
+    recording->mRenderer = nullptr;
 }
 
 TEST_F(LevelLightingTest, WithoutALightingManagerTheModelsStayUnlit)

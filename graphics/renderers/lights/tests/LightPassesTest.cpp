@@ -1,3 +1,4 @@
+#include "graphics/renderers/lights/GlobalShadowRenderer.h"
 #include "graphics/renderers/lights/LightRenderer.h"
 #include "graphics/renderers/lights/ShadowViewer.h"
 
@@ -13,6 +14,7 @@
 #include "graphics/core/system/ShaderData.h"
 #include "graphics/core/textures/Texture.h"
 #include "graphics/core/textures/TextureManager.h"
+#include "graphics/lighting/ILightingEnvironment.h"
 #include "graphics/renderers/shaderdata/GameShaderData.h"
 #include "graphics/world/Viewer.h"
 #include "graphics/world/tests/GraphicsWorldFixture.h"
@@ -65,9 +67,33 @@ struct Drawn
     const void* shadowMatrix;
     tz::graphics::Raster* shadowSampler;
     tz::graphics::Raster* sceneDepth; // what the volume reads the scene's depth from (sampler 12)
+    const void* lightingRecord;       // the scene's lighting record (id 537)
 };
 
-// A caster layer that counts its draws, and a spot shadow renderer drawing it.
+// A scene lighting that, prepared for a view, sets its lighting record (id 537) as a lighting
+// world does; it counts its references and keeps the viewers it was prepared for.
+class RecordingLighting : public ILightingEnvironment
+{
+public:
+    int32_t AddRef() override { return ++mReferences; }
+    int32_t Release() override { return --mReferences; }
+    int32_t AddLight(const float*, const float*, float, float) override { return -1; }
+    void MoveLight(int32_t, const float*) override {}
+    void RemoveLight(int32_t) override {}
+    void* AcquireModelLighting(float, const float*, const void*) override { return nullptr; }
+    void MoveModelLighting(float, const float*, void*) override {}
+    void ReleaseModelLighting(void*) override {}
+    void Prepare(IViewer* viewer) override
+    {
+        mPrepared.push_back(viewer);
+        SetShaderData(537, mRecord, true);
+    }
+    int32_t mReferences = 0;
+    std::vector<IViewer*> mPrepared;
+    uint8_t mRecord[448] = {};
+};
+
+// A caster layer that counts its draws.
 class CountingLayer : public IRenderLayer
 {
 public:
@@ -76,13 +102,23 @@ public:
     void Render(uint32_t, uint32_t, IViewer* const*, FrameStatistics*) override { ++mDraws; }
     int mDraws = 0;
 };
-class StubSpot : public SpotShadowRenderer
+// A shadow renderer (the spot's or the sun's) drawing it.
+template <class tShadows>
+class tStubShadows : public tShadows
 {
 public:
     IRenderLayer* CasterLayer(cModelWorld*) override { return &mLayer; }
     bool CastersShown(cModelWorld*) override { return false; }
+    // Ready to draw: its depth map, the model renderer and a stand-in caster world.
+    void Ready(cTexture* map, ModelRenderer* models)
+    {
+        this->SetDepthTexture(map);
+        this->SetModelRenderer(models);
+        this->SetCasters(reinterpret_cast<cModelWorld*>(uintptr_t(0x1000)));
+    }
     CountingLayer mLayer;
 };
+using StubSpot = tStubShadows<SpotShadowRenderer>;
 
 class LightPassesTest : public GraphicsWorldFixture
 {
@@ -146,7 +182,7 @@ protected:
         const auto* header = static_cast<const uint8_t*>(GetShaderData(676));
         Drawn d{light, slot, header ? int32_t(header[0]) : -1, {}, GetShaderData(719) != nullptr, GetShaderData(685),
                 tz::graphics::Driver().requested.textures[13],
-                tz::graphics::Driver().requested.textures[LightRenderer::kSceneDepthSampler]};
+                tz::graphics::Driver().requested.textures[LightRenderer::kSceneDepthSampler], GetShaderData(537)};
         for (uint32_t i = 0; i < 3; ++i)
             d.globalActive[i] = GetShaderData(699 + i) != nullptr;
         self->mDrawn.push_back(d);
@@ -300,6 +336,40 @@ TEST_F(LightPassesTest, AVolumeReadsTheScenesDepthWhereTheCamerasDepthTargetIsAT
     depth->Release();
 }
 
+// A light volume adds its light to the sun and the sky the scene's models were lit by: each
+// volume draws with the scene's lighting prepared for the pass's view (its record at id 537),
+// within the light's own scope; without a scene lighting no record is set.
+TEST_F(LightPassesTest, EachVolumeDrawsWithTheScenesLightingPreparedForTheView)
+{
+    Local(LightRenderer::kPoint, 0, 20, 0, true);
+    Local(LightRenderer::kPoint, 1, 20, 0, true);
+    RenderLocal();
+    ASSERT_EQ(mDrawn.size(), 2u);
+    EXPECT_EQ(mDrawn[0].lightingRecord, nullptr);
+
+    RecordingLighting lighting;
+    mRenderer->SetSceneLighting(&lighting);
+    EXPECT_EQ(lighting.mReferences, 1);
+    EXPECT_EQ(mRenderer->GetSceneLighting(), &lighting);
+    mDrawn.clear();
+    RenderLocal();
+    ASSERT_EQ(mDrawn.size(), 2u);
+    ASSERT_EQ(lighting.mPrepared.size(), 2u);
+    for (size_t i = 0; i < 2; ++i) {
+        EXPECT_EQ(mDrawn[i].lightingRecord, lighting.mRecord) << i;
+        EXPECT_EQ(lighting.mPrepared[i], &mViewer) << i;
+    }
+    EXPECT_EQ(GetShaderData(537), nullptr) << "the record is the light's scope's";
+
+    mRenderer->SetSceneLighting(nullptr);
+    EXPECT_EQ(lighting.mReferences, 0);
+    mDrawn.clear();
+    RenderLocal();
+    ASSERT_EQ(mDrawn.size(), 2u);
+    EXPECT_EQ(mDrawn[0].lightingRecord, nullptr);
+    EXPECT_EQ(lighting.mPrepared.size(), 2u);
+}
+
 TEST_F(LightPassesTest, ALightWithoutShadowsDrawsWithTheShadowByteClearedAndRestored)
 {
     mHeader[0] = 3;
@@ -339,9 +409,7 @@ TEST_F(LightPassesTest, AShadowedSpotRendersItsMapAndDrawsWithIt)
     ModelRenderer models(nullptr);
     cTexture* map = mTextures.CreateTexture(0x77, 0, 256, 256, 1, tz::graphics::kRasterDepthTexture, 0x36314644, 0);
     ASSERT_NE(map, nullptr);
-    spot.SetDepthTexture(map);
-    spot.SetModelRenderer(&models);
-    spot.SetCasters(reinterpret_cast<cModelWorld*>(uintptr_t(0x1000)));
+    spot.Ready(map, &models);
     mRenderer->SetSpotShadowRenderer(&spot);
     mRenderer->SetShadowMode(2);
     Light* light = Local(LightRenderer::kSpot, 0, 20, 0, true, true);
@@ -365,6 +433,46 @@ TEST_F(LightPassesTest, AShadowedSpotRendersItsMapAndDrawsWithIt)
     EXPECT_EQ(spot.mLayer.mDraws, 2);
     ASSERT_EQ(mDrawn.size(), 1u);
     EXPECT_FALSE(mDrawn[0].localShadowPass);
+}
+
+// A point light's volume reads the sun's shadow map of its frame (the scene under it was lit
+// without the sun where the map hides it): the map at sampler 13 and its matrix at id 685 while
+// the volume draws, the shadow byte of id 676 still 0 for a light without shadows; unbound
+// after it. A frame whose shadow pass did not draw the map, and global shadows switched off,
+// draw the volume without it.
+TEST_F(LightPassesTest, APointVolumeReadsTheSunsShadowMapOfItsFrame)
+{
+    tStubShadows<GlobalShadowRenderer> sun;
+    ModelRenderer models(nullptr);
+    const uint32_t shadowId = Zo::StdC::FNV1HashString8NoCase("rtShadow");
+    cTexture* map = mTextures.CreateTexture(shadowId, 0x40212A00, 64, 64, 1, tz::graphics::kRasterDepthTexture,
+                                            0x36314644, 0);
+    ASSERT_NE(map, nullptr);
+    sun.Ready(map, &models);
+    mRenderer->SetGlobalShadowRenderer(&sun);
+    mRenderer->SetShadowMode(2);
+    mHeader[0] = 2;
+    SetShaderData(676, mHeader, true);
+    Local(LightRenderer::kPoint, 0, 20, 0, true);
+
+    RenderLocal(); // no shadow pass yet this frame
+    mRenderer->RenderGlobalShadows(0, 2, mViewers, nullptr);
+    RenderLocal();
+    RenderLocal(); // the next frame, whose shadow pass has not run
+    mRenderer->RenderGlobalShadows(0, 2, mViewers, nullptr);
+    mRenderer->SetOption(LightRenderer::kOptionNoGlobalShadows, true);
+    RenderLocal();
+    ASSERT_EQ(mDrawn.size(), 4u);
+    const tz::graphics::Raster* const wanted[4] = {nullptr, map->GetRaster(), nullptr, nullptr};
+    for (size_t i = 0; i < 4; ++i) {
+        EXPECT_EQ(mDrawn[i].shadowSampler, wanted[i]) << i;
+        EXPECT_EQ(mDrawn[i].shadowByte, 0) << i;
+    }
+    EXPECT_EQ(mDrawn[1].shadowMatrix, SharedShadowMatrix());
+    EXPECT_EQ(tz::graphics::Driver().requested.textures[13], nullptr) << "unbound after the volume";
+    EXPECT_EQ(mHeader[0], 2);
+    mRenderer->SetGlobalShadowRenderer(nullptr);
+    SetShaderData(685, nullptr, true);
 }
 
 TEST_F(LightPassesTest, TheReverseTestDrawsEveryVolumeWithSlotOne)
