@@ -1,4 +1,5 @@
 #include "testing/match/MatchSimulator.h"
+#include "testing/match/MatchResultsTally.h"
 #include "src/online/GameServerMessageIds.h"
 
 #include "src/online/GameStartMessage.h"
@@ -76,6 +77,7 @@
 #include "simulator/core/SimPlayer.h"
 #include "simulator/replication/CatalogReplicatedAssets.h"
 #include "simulator/replication/ObjectMessages.h"
+#include "simulator/replication/TypedDeltaReaders.h"
 #include "simulator/core/TarnAStarSystem.h"
 #include "simulator/core/TrundleSystems.h"
 #include "simulator/globaldata/TarnGlobalData.h"
@@ -234,17 +236,22 @@ std::string Point(const OV::cOVVector3& at)
     return text;
 }
 
-// Every outgoing message as a log line.
+// Every outgoing message as a log line, each shown to the watcher first.
 class cLogTransmitter final : public cGameSimulator::IOutgoingTransmitter
 {
 public:
-    cLogTransmitter(std::vector<std::string>& log, const uint32_t& tick) : mLog(log), mTick(tick) {}
+    using Watcher = std::function<void(const nOrvelNet::cMessage&)>;
+    cLogTransmitter(std::vector<std::string>& log, const uint32_t& tick, Watcher watcher)
+        : mLog(log), mTick(tick), mWatcher(std::move(watcher))
+    {
+    }
     void Transmit(const std::vector<cGameSimulator::cOutgoingEvent>& events) override
     {
         static const char* const kDigits = "0123456789abcdef";
         for (const cGameSimulator::cOutgoingEvent& event : events) {
             if (event.mKind != cGameSimulator::kEventMessage || !event.mMessage)
                 continue;
+            mWatcher(*event.mMessage);
             std::string line = std::to_string(mTick) + ' ' + std::to_string(event.mByte) + ' ' +
                                std::to_string(event.mMessage->GetMessageId()) + ' ';
             const uint8_t* bytes = event.mMessage->GetStart();
@@ -259,6 +266,7 @@ public:
 private:
     std::vector<std::string>& mLog;
     const uint32_t& mTick;
+    Watcher mWatcher;
 };
 
 std::string Hex(const uint8_t* bytes, size_t size)
@@ -403,6 +411,10 @@ struct cMatchSimulator::cState
         float mSpeed;
     };
     std::vector<cWalk> mWalks;
+    // The players' figures of the level, from the combat events sent, and their DNA when the
+    // match made them.
+    cResultsTally mTally;
+    int32_t mStartDna[cResultsTally::kPlayers] = {};
 
     template <class T>
     T* Record(const char* name, OV::cAsset** asset = nullptr)
@@ -538,7 +550,10 @@ bool cMatchSimulator::Build(const cMatchOptions& options)
     Gameplay::InstallAbilityInstanceAccess();
     s.mNotices = std::make_unique<cLogNotices>(mLog, mTick);
     Gameplay::SetAbilityNotices(s.mNotices.get());
-    s.mTransmitter = std::make_unique<cLogTransmitter>(mLog, mTick);
+    s.mTransmitter = std::make_unique<cLogTransmitter>(mLog, mTick, [this](const nOrvelNet::cMessage& message) {
+        if (message.GetMessageId() == nSimMessages::kGmsCombatEvent)
+            CountCombatEvent(message.GetStart(), message.GetLength());
+    });
     mSim->SetOutgoingTransmitter(s.mTransmitter.get());
     s.mSender = std::make_unique<cLogSender>(mLog, mTick);
     SetGameMessageSender(s.mSender.get());
@@ -588,6 +603,7 @@ bool cMatchSimulator::Build(const cMatchOptions& options)
         player->mPlayerOnlineId = kFirstOnlineId + index;
         player->mTeam = kPlayerTeam;
         mSim->SetPlayerPersonaName(index, kPersonaNames[index]);
+        s.mStartDna[index] = player->mDNA;
         for (int32_t d = 0; d < cSimPlayer::kDeckCount; ++d) {
             OV::tarnCharacter& character = player->mCharacters[d];
             character.mStaticData_nounDef = OV::AssetSlot(OV::AssetCatalog::SlotOf(s.mHeroNoun));
@@ -681,20 +697,43 @@ void cMatchSimulator::EndLevel()
     WriteRecordFloat(vote, sizeof vote, 1 + cChainVotePayload::kVoteSecondsOffset, kVoteSeconds);
     uint8_t* level = vote + 1;
     level[cChainVotePayload::kChainPositionOffset] = 1;
-    uint8_t* chain = level + cChainVotePayload::kLevelSize;
     constexpr size_t kChain = cChainVotePayload::kLevelSize;
     put32(kChain + LevelResultsLayout::kDifficulty, mSim->GetDifficultyLevel());
     // The two players fill the first two slots of this level's and of the planet run's blocks
-    // (the run is this one level); the slots of no player name none (255). The simulator keeps
-    // no tally of DNA, experience, kills, damage or healing, so those figures stay 0.
+    // (the run is this one level) with their tallies and the DNA they gained; the slots of no
+    // player name none (255). No experience is awarded.
     for (size_t slot = 0; slot < kLevelResultsSlots; ++slot) {
         const uint8_t index = slot < 2 ? uint8_t(slot) : 255;
-        chain[LevelResultsLayout::kLevelPlayers + slot * LevelResultsLayout::kPlayerBytes] = index;
-        chain[LevelResultsLayout::kPlanetPlayers + slot * LevelResultsLayout::kPlayerBytes] = index;
+        for (const size_t block : {LevelResultsLayout::kLevelPlayers, LevelResultsLayout::kPlanetPlayers}) {
+            const size_t at = kChain + block + slot * LevelResultsLayout::kPlayerBytes;
+            level[at] = index;
+            if (index == 255)
+                continue;
+            const cPlayerTally& tally = mState->mTally.Player(index);
+            put32(at + LevelResultsLayout::kPlayerKills, uint32_t(tally.mKills));
+            WriteRecordFloat(vote, sizeof vote, 1 + at + LevelResultsLayout::kPlayerDamageDealt, tally.mDamageDealt);
+            WriteRecordFloat(vote, sizeof vote, 1 + at + LevelResultsLayout::kPlayerDamageTaken, tally.mDamageTaken);
+            WriteRecordFloat(vote, sizeof vote, 1 + at + LevelResultsLayout::kPlayerHealingDealt, tally.mHealingDealt);
+        }
+        if (const cSimPlayer* player = index != 255 ? mSim->FindPlayer(index) : nullptr)
+            put32(kChain + LevelResultsLayout::kDna + 4 * slot, uint32_t(player->mDNA - mState->mStartDna[index]));
     }
     // The level took the ticks played so far, in whole seconds.
     put32(kChain + LevelResultsLayout::kSeconds, uint32_t(uint64_t(mTick) * kFrameMs / 1000));
     QueueToEveryPlayer(kGmsChainVoteGMSMsgs, vote, sizeof vote);
+}
+
+void cMatchSimulator::CountCombatEvent(const uint8_t* payload, uint32_t size)
+{
+    OV::CombatEvent event{};
+    if (!OV::ReadCombatEventDelta({payload, size}, event, 0, nullptr))
+        return;
+    // An object's player: the one its player index names, when the match has that player.
+    const auto playerOf = [this](uint32_t handle) {
+        const cGameObject* object = handle ? mSim->FindObject(handle) : nullptr;
+        return object && mSim->FindPlayer(object->mPlayerIdx) ? object->mPlayerIdx : cResultsTally::kNoPlayer;
+    };
+    mState->mTally.CountCombatEvent(event, playerOf(event.mSourceID), playerOf(event.mTargetID));
 }
 
 void cMatchSimulator::QueueToEveryPlayer(uint32_t id, const uint8_t* payload, size_t size)

@@ -104,8 +104,10 @@ public:
     // Ends the level as the game server ends a level of a chain, to every player: the chain
     // game's level-over message (sub-message 0), then the vote start (sub-message 0) with the
     // next level's record (no level asset, planet 1 level 2, a kVoteSeconds vote, chain
-    // position 1) and the chain record of this level's results (the difficulty, players 0 and 1
-    // in the first two slots of both blocks, 255 in the others, the whole seconds played).
+    // position 1) and the chain record of this level's results (the difficulty, the DNA each
+    // player gained, players 0 and 1 in the first two slots of both blocks with their kills,
+    // damage dealt and taken and healing dealt as the combat events sent so far tally them,
+    // 255 in the others, the whole seconds played).
     void EndLevel();
     static constexpr float kVoteSeconds = 30.0f;
 
@@ -139,6 +141,8 @@ private:
     // message when a player's current creature changes. Queued for every player.
     void Replicate();
     void StepWalks();
+    // Counts a combat event the match sends into its players' tallies.
+    void CountCombatEvent(const uint8_t* payload, uint32_t size);
     // Queues a game-server message of the id and payload for every player (255).
     void QueueToEveryPlayer(uint32_t id, const uint8_t* payload, size_t size);
 
