@@ -4,6 +4,7 @@
 
 #include "src/online/GameStartMessage.h"
 #include "src/online/ChainVoteRecord.h"
+#include "ui/flash/cashout/CashOutData.h"
 #include "ui/flash/screens/LevelResultsRecord.h"
 
 #include "Core/AxlKernel/memory/FNV1Hash.h"
@@ -415,6 +416,18 @@ struct cMatchSimulator::cState
     // match made them.
     cResultsTally mTally;
     int32_t mStartDna[cResultsTally::kPlayers] = {};
+    int32_t mStartExperience[cResultsTally::kPlayers] = {};
+    // The chain's cash-out: each player's loot rolls and whether it voted to cash out.
+    struct cCashOutRoll
+    {
+        uint32_t mPart;
+        int32_t mItemLevel;
+        uint32_t mRarity;
+        int32_t mRoll;
+    };
+    std::vector<cCashOutRoll> mCashOutRolls[cResultsTally::kPlayers];
+    bool mCashOutVotes[cResultsTally::kPlayers] = {};
+    bool mCashedOut = false;
 
     template <class T>
     T* Record(const char* name, OV::cAsset** asset = nullptr)
@@ -604,6 +617,7 @@ bool cMatchSimulator::Build(const cMatchOptions& options)
         player->mTeam = kPlayerTeam;
         mSim->SetPlayerPersonaName(index, kPersonaNames[index]);
         s.mStartDna[index] = player->mDNA;
+        s.mStartExperience[index] = player->GetAvatarXP();
         for (int32_t d = 0; d < cSimPlayer::kDeckCount; ++d) {
             OV::tarnCharacter& character = player->mCharacters[d];
             character.mStaticData_nounDef = OV::AssetSlot(OV::AssetCatalog::SlotOf(s.mHeroNoun));
@@ -721,6 +735,58 @@ void cMatchSimulator::EndLevel()
     // The level took the ticks played so far, in whole seconds.
     put32(kChain + LevelResultsLayout::kSeconds, uint32_t(uint64_t(mTick) * kFrameMs / 1000));
     QueueToEveryPlayer(kGmsChainVoteGMSMsgs, vote, sizeof vote);
+}
+
+void cMatchSimulator::AddCashOutRoll(uint8_t player, const char* part, int32_t itemLevel, uint32_t rarity, int32_t roll)
+{
+    if (player >= cResultsTally::kPlayers || mState->mCashOutRolls[player].size() >= size_t(kCashOutRolls))
+        return;
+    const OV::cAsset* asset = OV::AssetCatalog::FindAssetByName(part);
+    mState->mCashOutRolls[player].push_back({asset ? asset->mId : 0, itemLevel, rarity, roll});
+}
+
+void cMatchSimulator::VoteCashOut(uint8_t player)
+{
+    cState& s = *mState;
+    if (!mSim || s.mCashedOut || player >= cResultsTally::kPlayers || !mSim->FindPlayer(player))
+        return;
+    mLog.push_back(std::to_string(mTick) + " match vote " + std::to_string(player) + " cash out");
+    s.mCashOutVotes[player] = true;
+    uint8_t players[256];
+    const uint32_t count = mSim->ListPlayerIndices(players, sizeof players, false);
+    for (uint32_t i = 0; i < count; ++i)
+        if (players[i] >= cResultsTally::kPlayers || !s.mCashOutVotes[players[i]])
+            return;
+    s.mCashedOut = true;
+    // Every player voted to cash out: the party leaves the chain together.
+    const uint8_t outcome[2] = {2, 1};
+    QueueToEveryPlayer(kGmsChainVoteGMSMsgs, outcome, sizeof outcome);
+
+    using namespace CashOutLayout;
+    uint8_t cashOut[1 + kCashOutRecordBytes] = {};
+    const auto put32 = [&cashOut](size_t offset, int32_t value) {
+        WriteRecordU32(cashOut, sizeof cashOut, 1 + offset, uint32_t(value));
+    };
+    put32(kPlanets, 0);
+    for (uint32_t i = 0; i < count; ++i) {
+        const uint8_t p = players[i];
+        const cSimPlayer* player = mSim->FindPlayer(p);
+        put32(kDna + 4 * p, player->mDNA - s.mStartDna[p]);
+        put32(kStartExperience + 4 * p, s.mStartExperience[p]);
+        put32(kEndExperience + 4 * p, player->GetAvatarXP());
+        put32(kFirstThreshold + 4 * p, kCashOutThresholds[0]);
+        put32(kSecondThreshold + 4 * p, kCashOutThresholds[1]);
+        for (size_t r = 0; r < s.mCashOutRolls[p].size(); ++r) {
+            const cState::cCashOutRoll& roll = s.mCashOutRolls[p][r];
+            const size_t at = Roll(p, int32_t(r));
+            put32(at + kRollAsset, int32_t(roll.mPart));
+            // The item's three modifiers (none) and its level.
+            put32(at + kRollParameters + 12, roll.mItemLevel);
+            put32(at + kRollRarity, int32_t(roll.mRarity));
+            put32(at + kRollNumber, roll.mRoll);
+        }
+    }
+    QueueToEveryPlayer(kGmsChainCashOutGMSMsgs, cashOut, sizeof cashOut);
 }
 
 void cMatchSimulator::CountCombatEvent(const uint8_t* payload, uint32_t size)
@@ -1071,6 +1137,7 @@ std::string cMatchSimulator::LogText() const
 
 std::string RunFirstMatch(const cMatchOptions& options, std::string* error)
 {
+    constexpr uint32_t kLevelEndTick = 299;
     cMatchSimulator match(options);
     if (!match.Error().empty()) {
         if (error)
@@ -1085,9 +1152,11 @@ std::string RunFirstMatch(const cMatchOptions& options, std::string* error)
         grunts[0] = m.Spawn("Grunt", 2.0f, 6.0f, 255);
         grunts[1] = m.Spawn("Grunt", 4.0f, 6.0f, 255);
     });
-    for (uint32_t t = 5; t < 300; t += 40) {
+    // Basic attacks until the level ends.
+    for (uint32_t t = 5; t < kLevelEndTick; t += 40) {
         match.At(t, [&](cMatchSimulator& m) { m.RequestAbility("BasicAttack", heroes[0], grunts[0]); });
-        match.At(t + 20, [&](cMatchSimulator& m) { m.RequestAbility("BasicAttack", heroes[1], grunts[1]); });
+        if (t + 20 < kLevelEndTick)
+            match.At(t + 20, [&](cMatchSimulator& m) { m.RequestAbility("BasicAttack", heroes[1], grunts[1]); });
     }
     match.At(30, [&](cMatchSimulator& m) { m.ApplyModifier("StunDebuff", grunts[0], heroes[0]); });
     match.At(60, [&](cMatchSimulator& m) { m.ApplyModifier("PoisonDebuff", grunts[1], heroes[1]); });
@@ -1144,12 +1213,21 @@ std::string RunFirstMatch(const cMatchOptions& options, std::string* error)
             Gameplay::CollectDNA(dna, heroes[0]);
     });
     match.At(260, [&](cMatchSimulator& m) { m.Logged("crystal", [&] { m.DropCrystal(5, boss, heroes[1]); }); });
-    match.At(299, [&](cMatchSimulator& m) {
+    match.At(kLevelEndTick, [&](cMatchSimulator& m) {
         m.LogObjective();
-        // The last tick ends the level as the server ends a level of a chain.
+        // The level ends as the server ends a level of a chain.
         m.EndLevel();
     });
-    match.Run(300);
+    // The planet screen's vote: both players cash the chain out, and the server rolls their loot.
+    match.At(0, [&](cMatchSimulator& m) {
+        m.AddCashOutRoll(0, "Cleaver.LootRigblock", 5, 1, 64);
+        m.AddCashOutRoll(0, "Strider.LootRigblock", 5, 1, 22);
+        m.AddCashOutRoll(1, "Clasp.LootRigblock", 5, 6, 97);
+        m.AddCashOutRoll(1, "Cleaver.LootRigblock", 5, 3, 75);
+    });
+    match.At(320, [&](cMatchSimulator& m) { m.VoteCashOut(0); });
+    match.At(340, [&](cMatchSimulator& m) { m.VoteCashOut(1); });
+    match.Run(360);
     return match.LogText();
 }
 

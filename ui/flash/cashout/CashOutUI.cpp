@@ -127,6 +127,7 @@ void cCashOutUI::Unload()
         return;
     mUnloaded = true;
     mLoaded = false;
+    mFilled = false;
     mUI.UnregisterCallbacks(kCallbacks, kCallbackCount);
     mClip.SetNull();
     mMovie.SetNull();
@@ -364,6 +365,7 @@ void cCashOutUI::PushData()
         WriteArray(level.mMember, array);
     }
     cFlashArguments().InvokeOn(mMovie, "OnGameDataLoaded");
+    mFilled = true;
 }
 
 const cCashOutRoll* cCashOutUI::RollOf(const FlashValue* arguments, uint32_t count) const

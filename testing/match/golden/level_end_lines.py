@@ -1,7 +1,8 @@
-#!/usr/bin/env python3
-# Works out, from a scripted match's event log alone, each player's tally of the level's end
-# and prints the log's vote-start line as it must read with that tally in its chain record:
-#   results_tally.py <match log>  ->  the tally of each player, then the vote-start line
+#!/usr/bin/python3
+# Works out, from a scripted match's event log alone and the cash-out loot its script names,
+# the lines the level's end and the chain's cash-out add to or change in the log:
+#   level_end_lines.py <match log>  ->  the tally of each player, then the vote-start line with
+#                                       that tally in its chain record, then the lines after it
 #
 # The tally, from the combat events the match sent (message 62: a presence mask byte, then the
 # record's non-zero fields in order: flags u16, health change f32, absorbed f32, target u32,
@@ -16,12 +17,22 @@
 # Sums are single-precision, in the log's order, as a 32-bit float adds them.
 # A player's creature is the object its player record (message 22, the player index first)
 # names, among the objects the creates (message 20, the object's handle first) made.
+#
+# After the level's end, the modifiers' ends (below), then the cash-out: each player's vote as a match line at its tick; at the last vote the vote's
+# outcome (family 41, sub-message 2, the party staying together: 1) and the cash-out record
+# (family 43, sub-message 0, then 708 bytes of little-endian words): planets completed 0, then
+# per player slot (four words each) the DNA gained (the tally's), the experience at the start
+# and the end (0: the players start with none and none is awarded), three medal counts (0), the
+# two rarity thresholds (30, 10); then four rolls of 36 bytes a player from 132 (two unread
+# words, the part's asset id, three modifiers, the item level, the rarity, the roll). A part's
+# asset id is the 32-bit FNV-1 hash of its lower-case asset name.
 import struct, sys
 import numpy as np
 
 KILLS, DEALT, TAKEN, HEALED = 1, 9, 13, 17
 LEVEL_BLOCK, PLANET_BLOCK, PLAYER_BYTES, DNA_AT = 40, 160, 25, 8
 LEVEL_RECORD = 78
+LAST_TICK = 360
 FIELDS = [('flags', '<H', 2), ('delta', '<f', 4), ('absorbed', '<f', 4), ('target', '<I', 4), ('source', '<I', 4),
           ('ability', '<I', 4), ('direction', '<3f', 12), ('whole', '<i', 4)]
 
@@ -93,6 +104,48 @@ def main(path):
             struct.pack_into('<f', payload, at + TAKEN, t['taken'])
             struct.pack_into('<f', payload, at + HEALED, t['healed'])
     print('%s %s %s %s' % (tick, target, ident, payload.hex()))
+
+    # After the level's end the match goes on ticking to its last tick: the modifiers it
+    # applied end on the first tick at or after their duration (message 35: agent, ability,
+    # instance, duration ms; 33 ms ticks), each with the ability's end notice to the player
+    # whose creature held it and the modifier-deleted message (37: agent, instance).
+    after = []
+    for line in lines:
+        part = line.split()
+        if len(part) == 4 and part[2] == '35':
+            agent, ability, instance, duration = struct.unpack('<4I', bytes.fromhex(part[3])[:16])
+            end = int(part[0]) + (duration + 32) // 33
+            if int(tick) < end < LAST_TICK:
+                if agent in players:
+                    after.append((end, '%d %d ended %x' % (end, players[agent], ability)))
+                after.append((end, '%d 255 37 %s' % (end, struct.pack('<2I', agent, instance).hex())))
+    for _, line in sorted(after, key=lambda a: a[0]):
+        print(line)
+
+    votes = [(320, 0), (340, 1)]
+    rolls = {0: [('Cleaver.LootRigblock', 5, 1, 64), ('Strider.LootRigblock', 5, 1, 22)],
+             1: [('Clasp.LootRigblock', 5, 6, 97), ('Cleaver.LootRigblock', 5, 3, 75)]}
+    for at, player in votes:
+        print('%d match vote %d cash out' % (at, player))
+    last = votes[-1][0]
+    print('%d 255 41 0201' % last)
+    record = bytearray(708)
+    for p, t in tally.items():
+        struct.pack_into('<i', record, 4 + 4 * p, t['dna'])
+        struct.pack_into('<i', record, 100 + 4 * p, 30)
+        struct.pack_into('<i', record, 116 + 4 * p, 10)
+        for r, (part, level, rarity, roll) in enumerate(rolls[p]):
+            struct.pack_into('<8I', record, 132 + 144 * p + 36 * r + 4 * 1, 0, fnv1(part.lower()), 0, 0, 0, level,
+                             rarity, roll)
+    print('%d 255 43 00%s' % (last, record.hex()))
+
+
+def fnv1(text):
+    h = 0x811c9dc5
+    for c in text.encode():
+        h = (h * 0x01000193) & 0xffffffff
+        h ^= c
+    return h
 
 
 if __name__ == '__main__':
