@@ -114,6 +114,8 @@ void cLevelResultsUI::SetObjectiveSource(ObjectiveSource source) { gObjectiveSou
 
 void cLevelResultsUI::SetNameSource(NameSource source) { gNameSource = source ? source : &PlatformName; }
 
+std::string cLevelResultsUI::PlayerName(uint64_t accountId) { return gNameSource(accountId); }
+
 cLevelResultsUI* cLevelResultsUI::Create() { return CreateGameUIScreen<cLevelResultsUI>(); }
 
 void cLevelResultsUI::Destroy(cLevelResultsUI* screen)
