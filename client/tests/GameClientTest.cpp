@@ -7,6 +7,7 @@
 #include "client/game/GameClientMessages.h"
 #include "client/game/GameUICreator.h"
 #include "src/Message.h"
+#include "src/online/GameServerMessageIds.h"
 #include "client/ILevelClient.h"
 #include "client/feedback/ClientFeedback.h"
 #include "app/shell/states/tests/support/FakeReplay.h"
@@ -394,7 +395,7 @@ TEST_F(GameClientObjectTest, AReplayedVoteStartOfAWonLevelShowsItsResults)
     std::vector<uint8_t> vote(1 + 78 + 260, 0);
     for (size_t i = 0; i < 260; ++i)
         vote[1 + 78 + i] = uint8_t(i * 7 + 3);
-    const auto play = [&](const std::vector<uint8_t>& bytes) { PlayReplayed(*client, 41, bytes); };
+    const auto play = [&](const std::vector<uint8_t>& bytes) { PlayReplayed(*client, kGmsChainVoteGMSMsgs, bytes); };
     gGameUICalls.Clear();
     gCreatedGameUI.mLevelResults.clear();
     play(vote);
@@ -431,7 +432,7 @@ TEST_F(GameClientObjectTest, AReplayedCashOutRecordGoesToACashOutScreenOverTheRe
     std::vector<uint8_t> record(1 + 708, 0);
     for (size_t i = 0; i < 708; ++i)
         record[1 + i] = uint8_t(i * 5 + 1);
-    const auto play = [&](const std::vector<uint8_t>& bytes) { PlayReplayed(*client, 43, bytes); };
+    const auto play = [&](const std::vector<uint8_t>& bytes) { PlayReplayed(*client, kGmsChainCashOutGMSMsgs, bytes); };
     gGameUICalls.Clear();
     gCreatedGameUI.mCashOutRecords.clear();
     play(std::vector<uint8_t>(record.begin(), record.end() - 1));
