@@ -280,10 +280,10 @@ bool CountQuit(uint32_t, Zo::Messaging::IMessageRC*, void*)
     return true;
 }
 
-// With the run ending at the replay's end: while the level results the last records brought up
-// have not had their page, the end waits (a frame at a time, at most kEndScreenFrames); then
-// the run's quit is asked for once.
-TEST_F(ReplayGameStateTest, TheEndWaitsForTheLevelResultsThenTheRunQuitsOnce)
+// With the run ending at the replay's end: while the level results or the cash-out screen the
+// last records brought up have not had their page, the end waits (a frame at a time, at most
+// kEndScreenFrames); then the run's quit is asked for once.
+TEST_F(ReplayGameStateTest, TheEndWaitsForTheLevelResultsOrTheCashOutThenTheRunQuitsOnce)
 {
     gQuits = 0;
     mServer.AddHandlerFunction(&CountQuit, nullptr, kMsgAppQuit, false, 0);
