@@ -418,14 +418,14 @@ struct cMatchSimulator::cState
     int32_t mStartDna[cResultsTally::kPlayers] = {};
     int32_t mStartExperience[cResultsTally::kPlayers] = {};
     // The chain's cash-out: each player's loot rolls and whether it voted to cash out.
-    struct cCashOutRoll
+    struct cLootRoll
     {
         uint32_t mPart;
         int32_t mItemLevel;
         uint32_t mRarity;
         int32_t mRoll;
     };
-    std::vector<cCashOutRoll> mCashOutRolls[cResultsTally::kPlayers];
+    std::vector<cLootRoll> mCashOutRolls[cResultsTally::kPlayers];
     bool mCashOutVotes[cResultsTally::kPlayers] = {};
     bool mCashedOut = false;
 
@@ -730,7 +730,7 @@ void cMatchSimulator::EndLevel()
             WriteRecordFloat(vote, sizeof vote, 1 + at + LevelResultsLayout::kPlayerHealingDealt, tally.mHealingDealt);
         }
         if (const cSimPlayer* player = index != 255 ? mSim->FindPlayer(index) : nullptr)
-            put32(kChain + LevelResultsLayout::kDna + 4 * slot, uint32_t(player->mDNA - mState->mStartDna[index]));
+            put32(kChain + LevelResultsLayout::kDna + 4 * slot, uint32_t(player->mDNA) - uint32_t(mState->mStartDna[index]));
     }
     // The level took the ticks played so far, in whole seconds.
     put32(kChain + LevelResultsLayout::kSeconds, uint32_t(uint64_t(mTick) * kFrameMs / 1000));
@@ -771,13 +771,13 @@ void cMatchSimulator::VoteCashOut(uint8_t player)
     for (uint32_t i = 0; i < count; ++i) {
         const uint8_t p = players[i];
         const cSimPlayer* player = mSim->FindPlayer(p);
-        put32(kDna + 4 * p, player->mDNA - s.mStartDna[p]);
+        put32(kDna + 4 * p, int32_t(uint32_t(player->mDNA) - uint32_t(s.mStartDna[p])));
         put32(kStartExperience + 4 * p, s.mStartExperience[p]);
         put32(kEndExperience + 4 * p, player->GetAvatarXP());
         put32(kFirstThreshold + 4 * p, kCashOutThresholds[0]);
         put32(kSecondThreshold + 4 * p, kCashOutThresholds[1]);
         for (size_t r = 0; r < s.mCashOutRolls[p].size(); ++r) {
-            const cState::cCashOutRoll& roll = s.mCashOutRolls[p][r];
+            const cState::cLootRoll& roll = s.mCashOutRolls[p][r];
             const size_t at = Roll(p, int32_t(r));
             put32(at + kRollAsset, int32_t(roll.mPart));
             // The item's three modifiers (none) and its level.
@@ -1218,7 +1218,8 @@ std::string RunFirstMatch(const cMatchOptions& options, std::string* error)
         // The level ends as the server ends a level of a chain.
         m.EndLevel();
     });
-    // The planet screen's vote: both players cash the chain out, and the server rolls their loot.
+    // The loot the server gives each player at the cash-out, then the planet screen's votes: both
+    // players cash the chain out.
     match.At(0, [&](cMatchSimulator& m) {
         m.AddCashOutRoll(0, "Cleaver.LootRigblock", 5, 1, 64);
         m.AddCashOutRoll(0, "Strider.LootRigblock", 5, 1, 22);
