@@ -285,6 +285,7 @@ void cGameClient::ShutdownGameSystems()
     // The game UI first: its screens and its Lua thread reach the systems below.
     if (mGameUI)
     {
+        CloseReplayedCashOut();
         if (gGameUICreator.mDestroy)
             gGameUICreator.mDestroy(mGameUI);
         mGameUI = nullptr;

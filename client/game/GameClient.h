@@ -183,12 +183,19 @@ public:
     int32_t OpenReplayFile(const char* path);
     // A message of the playing replay: the game-start message sets the difficulty and moves on
     // to the replay state; the vote start of a level the server ended brings up the level's
-    // results (ShowReplayedLevelResults); the others are counted.
+    // results (ShowReplayedLevelResults) and the chain's cash-out record the cash-out screen
+    // (ShowReplayedCashOut); the others are counted.
     void HandleReplayMessage(const nOrvelNet::cMessage& message);
     // The chain vote family's message (sub-message id first): a vote start whose chain
     // position is above 0 hands its chain record to the level results screen and shows that
     // screen; anything else, or a message short of the vote payload, does nothing.
     void ShowReplayedLevelResults(const uint8_t* bytes, size_t length);
+    // The chain cash-out family's message: sub-message 0 with the whole cash-out record hides
+    // the level results and hands the record to the replay's cash-out screen, made on the
+    // first; anything else does nothing. The screen lasts until the replay is detached or
+    // rewound, or the game UI ends.
+    void ShowReplayedCashOut(const uint8_t* bytes, size_t length);
+    void CloseReplayedCashOut();
     uint32_t GetReplayMessageCount() const { return mReplayMessages; }
     // The client objects of the replay's server objects.
     const cReplayObjects& GetReplayObjects() const { return *mReplayObjects; }
@@ -323,6 +330,8 @@ private:
     std::unique_ptr<cReplayObjects> mReplayObjects;
     uint8_t mReplayLocalPlayer = 0;
     uint32_t mReplayMessages = 0;
+    // The cash-out screen a replay brought up (the game UI's), null when none.
+    void* mReplayCashOut = nullptr;
     // Content id -> seconds left.
     std::map<uint64_t, float> mTimedEntries;
     uint64_t mTimedEntriesStampMs = 0;

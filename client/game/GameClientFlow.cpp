@@ -620,6 +620,11 @@ void cGameClient::HandleReplayMessage(const nOrvelNet::cMessage& message)
         ShowReplayedLevelResults(message.GetStart(), message.GetLength());
         return;
     }
+    if (message.GetMessageId() == kGmsChainCashOutGMSMsgs)
+    {
+        ShowReplayedCashOut(message.GetStart(), message.GetLength());
+        return;
+    }
     if (message.GetMessageId() != kGmsGameStart)
         return;
     const uint8_t* bytes = message.GetStart();
@@ -635,6 +640,13 @@ void cGameClient::ShowReplayedLevelResults(const uint8_t* bytes, size_t length)
     // The vote start of a level the server ended: the results screen shows its chain record
     // once a level of the chain is won. A replay has no vote to take part in, so its client
     // shows the results at once, as the planet screen brings them up.
+    // The vote's outcome (sub-message 2): a cash-out, the party staying together or not.
+    if (bytes && length >= 2 && bytes[0] == 2)
+    {
+        AppLog("replay: the chain's vote ended in a cash-out (%s)",
+               bytes[1] ? "the party stays together" : "the party splits");
+        return;
+    }
     const uint8_t* chain = VoteStartChainRecord(bytes, length);
     if (!chain || !mGameUI)
         return;
@@ -644,8 +656,31 @@ void cGameClient::ShowReplayedLevelResults(const uint8_t* bytes, size_t length)
            unsigned(bytes[1 + cChainVotePayload::kChainPositionOffset]));
 }
 
+void cGameClient::ShowReplayedCashOut(const uint8_t* bytes, size_t length)
+{
+    // The server's cash-out record once the party voted to cash the chain out. A replay has no
+    // spaceship scene to stand the screen in, so it stays on the stage over the level.
+    if (!bytes || length < 1 + cCashOutRecord::kSize || bytes[0] != 0 || !mGameUI)
+        return;
+    mGameUI->ShowGamePanel(kScreenNone);
+    if (!mReplayCashOut)
+        mReplayCashOut = mGameUI->CreateCashOutScreen();
+    if (!mReplayCashOut)
+        return;
+    mGameUI->SetCashOutRecord(mReplayCashOut, bytes + 1, cCashOutRecord::kSize);
+    AppLog("replay: the chain was cashed out; its cash-out screen is shown");
+}
+
+void cGameClient::CloseReplayedCashOut()
+{
+    if (mReplayCashOut && mGameUI)
+        mGameUI->DestroyCashOutScreen(mReplayCashOut);
+    mReplayCashOut = nullptr;
+}
+
 void cGameClient::DetachReplay()
 {
+    CloseReplayedCashOut();
     mReplayObjects->Clear();
     if (mReplay)
     {
@@ -658,6 +693,7 @@ void cGameClient::DetachReplay()
 
 void cGameClient::RewindReplay()
 {
+    CloseReplayedCashOut();
     mReplayObjects->Clear();
     if (mSimulator)
         cGameSimulator::RemoveAllPlayers(mSimulator);

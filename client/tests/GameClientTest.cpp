@@ -7,6 +7,7 @@
 #include "client/game/GameClientMessages.h"
 #include "client/game/GameUICreator.h"
 #include "src/Message.h"
+#include "src/online/GameServerMessageIds.h"
 #include "client/ILevelClient.h"
 #include "client/feedback/ClientFeedback.h"
 #include "app/shell/states/tests/support/FakeReplay.h"
@@ -366,23 +367,35 @@ TEST_F(GameClientObjectTest, TheGameUIIsMadeOnceWithTheSystemsAndDestroyedFirst)
 // position at 20) and the 260-byte chain record. Played from a replay, a won level's record goes
 // to the level results screen and the screen (id 16) is shown; the first level of a chain
 // (position 0), another sub-message or a short message shows nothing.
+// A client of its own whose game UI is the recording one, made; null on failure.
+cGameClient* ClientWithTheRecordingUI()
+{
+    gGameUICreator = {&RecordGameUICreate, &RecordGameUIDestroy};
+    cGameClient* client = cGameClient::Create();
+    if (client)
+        client->UpdateFrame(0);
+    return client;
+}
+
+// Plays the message of the id and bytes as the replay would.
+void PlayReplayed(cGameClient& client, uint32_t id, const std::vector<uint8_t>& bytes)
+{
+    nOrvelNet::cMessage* message = new nOrvelNet::cMessage(id, bytes.data(), uint32_t(bytes.size()));
+    message->AddRef();
+    client.HandleReplayMessage(*message);
+    message->Release();
+}
+
 TEST_F(GameClientObjectTest, AReplayedVoteStartOfAWonLevelShowsItsResults)
 {
     cGameClient::Destroy(mClient);
     mClient = nullptr;
-    gGameUICreator = {&RecordGameUICreate, &RecordGameUIDestroy};
-    cGameClient* client = cGameClient::Create();
+    cGameClient* client = ClientWithTheRecordingUI();
     ASSERT_NE(client, nullptr);
-    client->UpdateFrame(0);
     std::vector<uint8_t> vote(1 + 78 + 260, 0);
     for (size_t i = 0; i < 260; ++i)
         vote[1 + 78 + i] = uint8_t(i * 7 + 3);
-    const auto play = [&](const std::vector<uint8_t>& bytes) {
-        nOrvelNet::cMessage* message = new nOrvelNet::cMessage(41, bytes.data(), uint32_t(bytes.size()));
-        message->AddRef();
-        client->HandleReplayMessage(*message);
-        message->Release();
-    };
+    const auto play = [&](const std::vector<uint8_t>& bytes) { PlayReplayed(*client, kGmsChainVoteGMSMsgs, bytes); };
     gGameUICalls.Clear();
     gCreatedGameUI.mLevelResults.clear();
     play(vote);
@@ -397,7 +410,50 @@ TEST_F(GameClientObjectTest, AReplayedVoteStartOfAWonLevelShowsItsResults)
     play(vote);
     EXPECT_EQ(gGameUICalls.Lines(), (std::vector<std::string>{"ui.levelResults 260", "ui.panel 16"}));
     EXPECT_EQ(gCreatedGameUI.mLevelResults, std::vector<uint8_t>(vote.begin() + 79, vote.end()));
+    // The vote's outcome (sub-message 2) shows nothing of its own.
+    gGameUICalls.Clear();
+    play({2, 1});
+    EXPECT_TRUE(gGameUICalls.Lines().empty());
     cGameClient::Destroy(client);
+    gGameUICreator = {};
+}
+
+// The cash-out record the game server sends once the party voted to cash the chain out (family
+// 43, sub-message 0, the 708-byte record). Played from a replay, it hides the level results
+// (every screen: -1) and goes to a cash-out screen of the game UI, made for the first record
+// and fed again by a second; a short record or another sub-message does nothing; the screen is
+// destroyed when the replay is rewound or detached, and with the game UI.
+TEST_F(GameClientObjectTest, AReplayedCashOutRecordGoesToACashOutScreenOverTheResults)
+{
+    cGameClient::Destroy(mClient);
+    mClient = nullptr;
+    cGameClient* client = ClientWithTheRecordingUI();
+    ASSERT_NE(client, nullptr);
+    std::vector<uint8_t> record(1 + 708, 0);
+    for (size_t i = 0; i < 708; ++i)
+        record[1 + i] = uint8_t(i * 5 + 1);
+    const auto play = [&](const std::vector<uint8_t>& bytes) { PlayReplayed(*client, kGmsChainCashOutGMSMsgs, bytes); };
+    gGameUICalls.Clear();
+    gCreatedGameUI.mCashOutRecords.clear();
+    play(std::vector<uint8_t>(record.begin(), record.end() - 1));
+    std::vector<uint8_t> other = record;
+    other[0] = 1;
+    play(other);
+    EXPECT_TRUE(gGameUICalls.Lines().empty());
+    play(record);
+    play(record);
+    EXPECT_EQ(gGameUICalls.Lines(), (std::vector<std::string>{"ui.panel -1", "ui.cashOut.create", "ui.cashOut.record 708",
+                                                              "ui.panel -1", "ui.cashOut.record 708"}));
+    ASSERT_EQ(gCreatedGameUI.mCashOutRecords.size(), 2u);
+    EXPECT_EQ(gCreatedGameUI.mCashOutRecords[0], std::vector<uint8_t>(record.begin() + 1, record.end()));
+    gGameUICalls.Clear();
+    client->RewindReplay();
+    client->RewindReplay();
+    EXPECT_EQ(gGameUICalls.Count("ui.cashOut.destroy"), 1u);
+    play(record);
+    gGameUICalls.Clear();
+    cGameClient::Destroy(client);
+    EXPECT_EQ(gGameUICalls.Count("ui.cashOut.destroy"), 1u) << "with the game UI";
     gGameUICreator = {};
 }
 

@@ -1,8 +1,10 @@
 #include "testing/match/MatchSimulator.h"
+#include "testing/match/MatchResultsTally.h"
 #include "src/online/GameServerMessageIds.h"
 
 #include "src/online/GameStartMessage.h"
 #include "src/online/ChainVoteRecord.h"
+#include "ui/flash/cashout/CashOutData.h"
 #include "ui/flash/screens/LevelResultsRecord.h"
 
 #include "Core/AxlKernel/memory/FNV1Hash.h"
@@ -76,6 +78,7 @@
 #include "simulator/core/SimPlayer.h"
 #include "simulator/replication/CatalogReplicatedAssets.h"
 #include "simulator/replication/ObjectMessages.h"
+#include "simulator/replication/TypedDeltaReaders.h"
 #include "simulator/core/TarnAStarSystem.h"
 #include "simulator/core/TrundleSystems.h"
 #include "simulator/globaldata/TarnGlobalData.h"
@@ -234,17 +237,22 @@ std::string Point(const OV::cOVVector3& at)
     return text;
 }
 
-// Every outgoing message as a log line.
+// Every outgoing message as a log line, each shown to the watcher first.
 class cLogTransmitter final : public cGameSimulator::IOutgoingTransmitter
 {
 public:
-    cLogTransmitter(std::vector<std::string>& log, const uint32_t& tick) : mLog(log), mTick(tick) {}
+    using Watcher = std::function<void(const nOrvelNet::cMessage&)>;
+    cLogTransmitter(std::vector<std::string>& log, const uint32_t& tick, Watcher watcher)
+        : mLog(log), mTick(tick), mWatcher(std::move(watcher))
+    {
+    }
     void Transmit(const std::vector<cGameSimulator::cOutgoingEvent>& events) override
     {
         static const char* const kDigits = "0123456789abcdef";
         for (const cGameSimulator::cOutgoingEvent& event : events) {
             if (event.mKind != cGameSimulator::kEventMessage || !event.mMessage)
                 continue;
+            mWatcher(*event.mMessage);
             std::string line = std::to_string(mTick) + ' ' + std::to_string(event.mByte) + ' ' +
                                std::to_string(event.mMessage->GetMessageId()) + ' ';
             const uint8_t* bytes = event.mMessage->GetStart();
@@ -259,6 +267,7 @@ public:
 private:
     std::vector<std::string>& mLog;
     const uint32_t& mTick;
+    Watcher mWatcher;
 };
 
 std::string Hex(const uint8_t* bytes, size_t size)
@@ -403,6 +412,22 @@ struct cMatchSimulator::cState
         float mSpeed;
     };
     std::vector<cWalk> mWalks;
+    // The players' figures of the level, from the combat events sent, and their DNA when the
+    // match made them.
+    cResultsTally mTally;
+    int32_t mStartDna[cResultsTally::kPlayers] = {};
+    int32_t mStartExperience[cResultsTally::kPlayers] = {};
+    // The chain's cash-out: each player's loot rolls and whether it voted to cash out.
+    struct cLootRoll
+    {
+        uint32_t mPart;
+        int32_t mItemLevel;
+        uint32_t mRarity;
+        int32_t mRoll;
+    };
+    std::vector<cLootRoll> mCashOutRolls[cResultsTally::kPlayers];
+    bool mCashOutVotes[cResultsTally::kPlayers] = {};
+    bool mCashedOut = false;
 
     template <class T>
     T* Record(const char* name, OV::cAsset** asset = nullptr)
@@ -538,7 +563,10 @@ bool cMatchSimulator::Build(const cMatchOptions& options)
     Gameplay::InstallAbilityInstanceAccess();
     s.mNotices = std::make_unique<cLogNotices>(mLog, mTick);
     Gameplay::SetAbilityNotices(s.mNotices.get());
-    s.mTransmitter = std::make_unique<cLogTransmitter>(mLog, mTick);
+    s.mTransmitter = std::make_unique<cLogTransmitter>(mLog, mTick, [this](const nOrvelNet::cMessage& message) {
+        if (message.GetMessageId() == nSimMessages::kGmsCombatEvent)
+            CountCombatEvent(message.GetStart(), message.GetLength());
+    });
     mSim->SetOutgoingTransmitter(s.mTransmitter.get());
     s.mSender = std::make_unique<cLogSender>(mLog, mTick);
     SetGameMessageSender(s.mSender.get());
@@ -588,6 +616,8 @@ bool cMatchSimulator::Build(const cMatchOptions& options)
         player->mPlayerOnlineId = kFirstOnlineId + index;
         player->mTeam = kPlayerTeam;
         mSim->SetPlayerPersonaName(index, kPersonaNames[index]);
+        s.mStartDna[index] = player->mDNA;
+        s.mStartExperience[index] = player->GetAvatarXP();
         for (int32_t d = 0; d < cSimPlayer::kDeckCount; ++d) {
             OV::tarnCharacter& character = player->mCharacters[d];
             character.mStaticData_nounDef = OV::AssetSlot(OV::AssetCatalog::SlotOf(s.mHeroNoun));
@@ -681,20 +711,95 @@ void cMatchSimulator::EndLevel()
     WriteRecordFloat(vote, sizeof vote, 1 + cChainVotePayload::kVoteSecondsOffset, kVoteSeconds);
     uint8_t* level = vote + 1;
     level[cChainVotePayload::kChainPositionOffset] = 1;
-    uint8_t* chain = level + cChainVotePayload::kLevelSize;
     constexpr size_t kChain = cChainVotePayload::kLevelSize;
     put32(kChain + LevelResultsLayout::kDifficulty, mSim->GetDifficultyLevel());
     // The two players fill the first two slots of this level's and of the planet run's blocks
-    // (the run is this one level); the slots of no player name none (255). The simulator keeps
-    // no tally of DNA, experience, kills, damage or healing, so those figures stay 0.
+    // (the run is this one level) with their tallies and the DNA they gained; the slots of no
+    // player name none (255). No experience is awarded.
     for (size_t slot = 0; slot < kLevelResultsSlots; ++slot) {
         const uint8_t index = slot < 2 ? uint8_t(slot) : 255;
-        chain[LevelResultsLayout::kLevelPlayers + slot * LevelResultsLayout::kPlayerBytes] = index;
-        chain[LevelResultsLayout::kPlanetPlayers + slot * LevelResultsLayout::kPlayerBytes] = index;
+        for (const size_t block : {LevelResultsLayout::kLevelPlayers, LevelResultsLayout::kPlanetPlayers}) {
+            const size_t at = kChain + block + slot * LevelResultsLayout::kPlayerBytes;
+            level[at] = index;
+            if (index == 255)
+                continue;
+            const cPlayerTally& tally = mState->mTally.Player(index);
+            put32(at + LevelResultsLayout::kPlayerKills, uint32_t(tally.mKills));
+            WriteRecordFloat(vote, sizeof vote, 1 + at + LevelResultsLayout::kPlayerDamageDealt, tally.mDamageDealt);
+            WriteRecordFloat(vote, sizeof vote, 1 + at + LevelResultsLayout::kPlayerDamageTaken, tally.mDamageTaken);
+            WriteRecordFloat(vote, sizeof vote, 1 + at + LevelResultsLayout::kPlayerHealingDealt, tally.mHealingDealt);
+        }
+        if (const cSimPlayer* player = index != 255 ? mSim->FindPlayer(index) : nullptr)
+            put32(kChain + LevelResultsLayout::kDna + 4 * slot, uint32_t(player->mDNA) - uint32_t(mState->mStartDna[index]));
     }
     // The level took the ticks played so far, in whole seconds.
     put32(kChain + LevelResultsLayout::kSeconds, uint32_t(uint64_t(mTick) * kFrameMs / 1000));
     QueueToEveryPlayer(kGmsChainVoteGMSMsgs, vote, sizeof vote);
+}
+
+void cMatchSimulator::AddCashOutRoll(uint8_t player, const char* part, int32_t itemLevel, uint32_t rarity, int32_t roll)
+{
+    if (player >= cResultsTally::kPlayers || mState->mCashOutRolls[player].size() >= size_t(kCashOutRolls))
+        return;
+    const OV::cAsset* asset = OV::AssetCatalog::FindAssetByName(part);
+    mState->mCashOutRolls[player].push_back({asset ? asset->mId : 0, itemLevel, rarity, roll});
+}
+
+void cMatchSimulator::VoteCashOut(uint8_t player)
+{
+    cState& s = *mState;
+    if (!mSim || s.mCashedOut || player >= cResultsTally::kPlayers || !mSim->FindPlayer(player))
+        return;
+    mLog.push_back(std::to_string(mTick) + " match vote " + std::to_string(player) + " cash out");
+    s.mCashOutVotes[player] = true;
+    uint8_t players[256];
+    const uint32_t count = mSim->ListPlayerIndices(players, sizeof players, false);
+    for (uint32_t i = 0; i < count; ++i)
+        if (players[i] >= cResultsTally::kPlayers || !s.mCashOutVotes[players[i]])
+            return;
+    s.mCashedOut = true;
+    // Every player voted to cash out: the party leaves the chain together.
+    const uint8_t outcome[2] = {2, 1};
+    QueueToEveryPlayer(kGmsChainVoteGMSMsgs, outcome, sizeof outcome);
+
+    using namespace CashOutLayout;
+    uint8_t cashOut[1 + kCashOutRecordBytes] = {};
+    const auto put32 = [&cashOut](size_t offset, int32_t value) {
+        WriteRecordU32(cashOut, sizeof cashOut, 1 + offset, uint32_t(value));
+    };
+    put32(kPlanets, 0);
+    for (uint32_t i = 0; i < count; ++i) {
+        const uint8_t p = players[i];
+        const cSimPlayer* player = mSim->FindPlayer(p);
+        put32(kDna + 4 * p, int32_t(uint32_t(player->mDNA) - uint32_t(s.mStartDna[p])));
+        put32(kStartExperience + 4 * p, s.mStartExperience[p]);
+        put32(kEndExperience + 4 * p, player->GetAvatarXP());
+        put32(kFirstThreshold + 4 * p, kCashOutThresholds[0]);
+        put32(kSecondThreshold + 4 * p, kCashOutThresholds[1]);
+        for (size_t r = 0; r < s.mCashOutRolls[p].size(); ++r) {
+            const cState::cLootRoll& roll = s.mCashOutRolls[p][r];
+            const size_t at = Roll(p, int32_t(r));
+            put32(at + kRollAsset, int32_t(roll.mPart));
+            // The item's three modifiers (none) and its level.
+            put32(at + kRollParameters + 12, roll.mItemLevel);
+            put32(at + kRollRarity, int32_t(roll.mRarity));
+            put32(at + kRollNumber, roll.mRoll);
+        }
+    }
+    QueueToEveryPlayer(kGmsChainCashOutGMSMsgs, cashOut, sizeof cashOut);
+}
+
+void cMatchSimulator::CountCombatEvent(const uint8_t* payload, uint32_t size)
+{
+    OV::CombatEvent event{};
+    if (!OV::ReadCombatEventDelta({payload, size}, event, 0, nullptr))
+        return;
+    // An object's player: the one its player index names, when the match has that player.
+    const auto playerOf = [this](uint32_t handle) {
+        const cGameObject* object = handle ? mSim->FindObject(handle) : nullptr;
+        return object && mSim->FindPlayer(object->mPlayerIdx) ? object->mPlayerIdx : cResultsTally::kNoPlayer;
+    };
+    mState->mTally.CountCombatEvent(event, playerOf(event.mSourceID), playerOf(event.mTargetID));
 }
 
 void cMatchSimulator::QueueToEveryPlayer(uint32_t id, const uint8_t* payload, size_t size)
@@ -1032,6 +1137,7 @@ std::string cMatchSimulator::LogText() const
 
 std::string RunFirstMatch(const cMatchOptions& options, std::string* error)
 {
+    constexpr uint32_t kLevelEndTick = 299;
     cMatchSimulator match(options);
     if (!match.Error().empty()) {
         if (error)
@@ -1046,9 +1152,11 @@ std::string RunFirstMatch(const cMatchOptions& options, std::string* error)
         grunts[0] = m.Spawn("Grunt", 2.0f, 6.0f, 255);
         grunts[1] = m.Spawn("Grunt", 4.0f, 6.0f, 255);
     });
-    for (uint32_t t = 5; t < 300; t += 40) {
+    // Basic attacks until the level ends.
+    for (uint32_t t = 5; t < kLevelEndTick; t += 40) {
         match.At(t, [&](cMatchSimulator& m) { m.RequestAbility("BasicAttack", heroes[0], grunts[0]); });
-        match.At(t + 20, [&](cMatchSimulator& m) { m.RequestAbility("BasicAttack", heroes[1], grunts[1]); });
+        if (t + 20 < kLevelEndTick)
+            match.At(t + 20, [&](cMatchSimulator& m) { m.RequestAbility("BasicAttack", heroes[1], grunts[1]); });
     }
     match.At(30, [&](cMatchSimulator& m) { m.ApplyModifier("StunDebuff", grunts[0], heroes[0]); });
     match.At(60, [&](cMatchSimulator& m) { m.ApplyModifier("PoisonDebuff", grunts[1], heroes[1]); });
@@ -1105,12 +1213,22 @@ std::string RunFirstMatch(const cMatchOptions& options, std::string* error)
             Gameplay::CollectDNA(dna, heroes[0]);
     });
     match.At(260, [&](cMatchSimulator& m) { m.Logged("crystal", [&] { m.DropCrystal(5, boss, heroes[1]); }); });
-    match.At(299, [&](cMatchSimulator& m) {
+    match.At(kLevelEndTick, [&](cMatchSimulator& m) {
         m.LogObjective();
-        // The last tick ends the level as the server ends a level of a chain.
+        // The level ends as the server ends a level of a chain.
         m.EndLevel();
     });
-    match.Run(300);
+    // The loot the server gives each player at the cash-out, then the planet screen's votes: both
+    // players cash the chain out.
+    match.At(0, [&](cMatchSimulator& m) {
+        m.AddCashOutRoll(0, "Cleaver.LootRigblock", 5, 1, 64);
+        m.AddCashOutRoll(0, "Strider.LootRigblock", 5, 1, 22);
+        m.AddCashOutRoll(1, "Clasp.LootRigblock", 5, 6, 97);
+        m.AddCashOutRoll(1, "Cleaver.LootRigblock", 5, 3, 75);
+    });
+    match.At(320, [&](cMatchSimulator& m) { m.VoteCashOut(0); });
+    match.At(340, [&](cMatchSimulator& m) { m.VoteCashOut(1); });
+    match.Run(360);
     return match.LogText();
 }
 

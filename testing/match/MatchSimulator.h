@@ -104,10 +104,25 @@ public:
     // Ends the level as the game server ends a level of a chain, to every player: the chain
     // game's level-over message (sub-message 0), then the vote start (sub-message 0) with the
     // next level's record (no level asset, planet 1 level 2, a kVoteSeconds vote, chain
-    // position 1) and the chain record of this level's results (the difficulty, players 0 and 1
-    // in the first two slots of both blocks, 255 in the others, the whole seconds played).
+    // position 1) and the chain record of this level's results (the difficulty, the DNA each
+    // player gained, players 0 and 1 in the first two slots of both blocks with their kills,
+    // damage dealt and taken and healing dealt as the combat events sent so far tally them,
+    // 255 in the others, the whole seconds played).
     void EndLevel();
     static constexpr float kVoteSeconds = 30.0f;
+
+    // A roll of the chain's cash-out loot for the player (up to four a player): the loot part
+    // asset ("Cleaver.LootRigblock"), its item level, its rarity (0 to 6, 6 epic) and the roll
+    // shown to the player.
+    void AddCashOutRoll(uint8_t player, const char* part, int32_t itemLevel, uint32_t rarity, int32_t roll);
+    // The player's vote to cash the chain out, as the planet screen sends it ("<tick> match vote
+    // <player> cash out"). Once every player has voted so, the server ends the chain for every
+    // player: the vote's outcome (sub-message 2, the party staying together), then the
+    // cash-out record (no planet completed: the chain's one level was its planet's first; each
+    // player's DNA gained, its experience as held at the start and the end, as none is awarded,
+    // no medals, the rarity thresholds kCashOutThresholds, its rolls).
+    void VoteCashOut(uint8_t player);
+    static constexpr int32_t kCashOutThresholds[2] = {30, 10};
 
     // The object walks straight to (x, y) at the speed (units a second), moved after each tick
     // of the simulator with its velocity and facing set as it goes; a new walk replaces the last.
@@ -139,6 +154,8 @@ private:
     // message when a player's current creature changes. Queued for every player.
     void Replicate();
     void StepWalks();
+    // Counts a combat event the match sends into its players' tallies.
+    void CountCombatEvent(const uint8_t* payload, uint32_t size);
     // Queues a game-server message of the id and payload for every player (255).
     void QueueToEveryPlayer(uint32_t id, const uint8_t* payload, size_t size);
 
@@ -156,7 +173,9 @@ private:
 // a crystal drop, then the sample level's script (a guard, a director spawn, a trigger, waits,
 // two shots, then heals, the guard's idle, aggro and death states, a kill and two revivals); the
 // level's objective and affix take every debuff and heal. The agents run their
-// behaviour trees on their own script threads. 300 ticks; the last ends the level (EndLevel).
+// behaviour trees on their own script threads. Tick 299 ends the level (EndLevel); the two
+// players vote to cash out at ticks 320 and 340, which ends the chain with their cash-out loot
+// (Cleaver and Strider for the first, Clasp, an epic, and Cleaver for the second); 360 ticks.
 // Returns its event log with objects.
 std::string RunFirstMatch(const cMatchOptions& options, std::string* error = nullptr);
 

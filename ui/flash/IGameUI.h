@@ -164,6 +164,9 @@ public:
     // The level results screen is shown but its movie has not had its page yet (a run that
     // captures the end of a match waits for it).
     virtual bool IsLevelResultsComing() { return false; }
+    // Likewise a cash-out screen this UI made: its record has come but its movie has not had
+    // the record's data yet.
+    virtual bool IsCashOutComing() { return false; }
     virtual void* CreateCashOutScreen() = 0;
     virtual void SetCashOutRecord(void* screen, const uint8_t* record, size_t size) = 0;
     virtual void UpdateCashOutScreen(void* screen) = 0;

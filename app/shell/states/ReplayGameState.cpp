@@ -424,14 +424,16 @@ void cReplayGameState::ReportEnd()
         return;
     if (!mEndReported)
     {
-        // The last records can end the level: its results screen comes up a few frames later,
-        // once its movie has loaded and asked for its page.
+        // The last records can end the level or the chain: the results or the cash-out screen
+        // comes up a few frames later, once its movie has loaded and has its page.
         IGameUI* ui = gNeighbourServices.mGameUI;
-        if (ui && ui->IsLevelResultsComing())
+        const bool results = ui && ui->IsLevelResultsComing();
+        if (results || (ui && ui->IsCashOutComing()))
         {
             if (++mEndWaitFrames < kEndScreenFrames)
                 return;
-            AppLog("replay state: the level results screen did not come up in %u frames", kEndScreenFrames);
+            AppLog("replay state: the %s screen did not come up in %u frames", results ? "level results" : "cash-out",
+                   kEndScreenFrames);
         }
         mEndReported = true;
         cReplayProgress progress;

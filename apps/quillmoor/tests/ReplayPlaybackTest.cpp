@@ -51,7 +51,7 @@ namespace fs = std::filesystem;
 namespace {
 
 constexpr int kFrameLimit = 600;
-// The sample replay lasts 9.9 s; at speed 1 it plays in about 10 s of frames, however many
+// The sample replay lasts 11.9 s; at speed 1 it plays in about 12 s of frames, however many
 // those are (this only bounds a run that never gets there).
 constexpr int kReplayFrameLimit = 20000;
 
@@ -265,10 +265,10 @@ protected:
 
 TEST_F(ReplayOfTheSampleMatch, TheReplayIsOpenedItsLevelLoadedAndItPlaysToItsEndInTheReplayState)
 {
-    // A record for each of the match's 300 ticks.
-    EXPECT_TRUE(Logged("replay: Sample.replay opened, 300 ticks, 2 players"));
+    // A record for each of the match's 360 ticks.
+    EXPECT_TRUE(Logged("replay: Sample.replay opened, 360 ticks, 2 players"));
     EXPECT_TRUE(Logged("pre-dungeon: level Test.Level loaded (seed 1)"));
-    EXPECT_TRUE(Logged("replay state: playing Sample.replay, 9.9 s at speed x1.00, 2 players, following player 0"));
+    EXPECT_TRUE(Logged("replay state: playing Sample.replay, 11.9 s at speed x1.00, 2 players, following player 0"));
     EXPECT_FALSE(Logged("the ReplayControl layout could not be loaded")) << "the default data's layout";
     EXPECT_TRUE(sReachedReplayState) << "the last state was " << sLastState << ", the pre-dungeon phase "
                                      << sPreDungeonPhase;
@@ -276,7 +276,7 @@ TEST_F(ReplayOfTheSampleMatch, TheReplayIsOpenedItsLevelLoadedAndItPlaysToItsEnd
     EXPECT_TRUE(Logged("replay state: Sample.replay played to its end"));
     EXPECT_EQ(sPlayers, 2u) << "both players joined the client simulator";
     EXPECT_EQ(sProgress.mVersion, 75);
-    EXPECT_NEAR(sProgress.mLengthSeconds, 9.9f, 0.001f);
+    EXPECT_NEAR(sProgress.mLengthSeconds, 11.88f, 0.001f);
     EXPECT_GE(sProgress.mElapsedSeconds, sProgress.mLengthSeconds);
     EXPECT_EQ(sSpeedAsked, 8.0f);
     EXPECT_EQ(sSpeed, 1.0f);

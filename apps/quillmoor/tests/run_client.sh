@@ -730,12 +730,12 @@ grep -q "renderer: drawing through Vulkan" "$work/record.log" && fail "-renderer
 replay="$data/Replays/Sample.replay"
 [ -f "$replay" ] || fail "the default data has no sample replay"
 QM_DSOUND_WAV="$work/replay.wav" timeout 120 "$exe" "${args[@]}" -multipleInstances "-replay:$replay" -quitAtReplayEnd \
-  "-capturePng:$work/moment.png" -captureReplayAt:1.1,1.17,1.24,1.31,1.7,1.8,1.9,2,2.1,5,6,8,9.9 </dev/null 2>"$work/replay.log"
+  "-capturePng:$work/moment.png" -captureReplayAt:1.1,1.17,1.24,1.31,1.7,1.8,1.9,2,2.1,5,6,8,10.8,11.9 </dev/null 2>"$work/replay.log"
 code=$?
 [ "$code" -eq 0 ] || fail "the replay run ended with $code: $(grep "replay\|pre-dungeon" "$work/replay.log")"
-grep -q "replay: Sample.replay opened, 300 ticks, 2 players" "$work/replay.log" &&
+grep -q "replay: Sample.replay opened, 360 ticks, 2 players" "$work/replay.log" &&
   grep -q "pre-dungeon: level Test.Level loaded (seed 1)" "$work/replay.log" &&
-  grep -q "replay state: playing Sample.replay, 9.9 s at speed x1.00, 2 players, following player 0" "$work/replay.log" &&
+  grep -q "replay state: playing Sample.replay, 11.9 s at speed x1.00, 2 players, following player 0" "$work/replay.log" &&
   grep -q "replay state: Sample.replay played to its end" "$work/replay.log" &&
   grep -qE "replay state: [0-9]+ frames while it played, [0-9.]+ ms of work a frame" "$work/replay.log" ||
   fail "the sample replay did not play: $(grep "replay\|pre-dungeon" "$work/replay.log")"
@@ -750,20 +750,24 @@ for t in 2 5 6 8; do
 done
 moments=$(python3 "$(dirname "$0")/replay_moments.py" "$work/moment" 2,5 5,8 2,8 5,6 2>&1) \
   || fail "the replay's moments do not show a match that moves: $moments"
-# The replay's last tick ends the level as the server ends a level of a chain: the vote start
+# Tick 299 of the replay ends the level as the server ends a level of a chain: the vote start
 # hands the level's results to the level results screen (PlanetResults, a 1024 x 768 stage
-# fitted exactly to the frame), which comes up before the run ends; its frame is the moment at
-# the replay's end (9.9 s). Its opaque panel 0x141C28 spans stage (152, 114) to (872, 654); the
+# fitted exactly to the frame), which stays up from the level's end (9.87 s) to the cash-out
+# (11.22 s); its frame is the moment at 10.8 s. Its opaque panel 0x141C28 spans stage (152, 114) to (872, 654); the
 # match's two players fill the first two rows of each table (row backs 0x1C2433, 640 x 20, from
 # stage x 192 at y 310 and 332 for the level, 430 and 452 for the planet run) and the other two
 # rows (y 354, 376 and 474, 496) stay hidden, showing the panel. Sampled at each row's middle
 # (y + 10), at row x 215 (between the name and the first figure) and 635 (past the last), and at
-# the panel's free corner (170, 560); each within 2.
+# the panel's free corner (170, 560); each within 2. The rows carry each player's figures from
+# the match's combat events (worked out from the golden log by level_end_lines.py: Wren's
+# hits took 82.97 hit points, Tamsin's 74.42; neither was hit or healed anyone).
 grep -q "replay: the level ended; its results are shown (chain position 1)" "$work/replay.log" &&
-  grep -q "frame [0-9]* written to $work/moment-9.9s.png" "$work/replay.log" ||
-  fail "the replay's end did not show the level's results: $(grep "replay\|results\|9.9s" "$work/replay.log" | tail -5)"
+  grep -q "frame [0-9]* written to $work/moment-10.8s.png" "$work/replay.log" ||
+  fail "the replay's level end did not show the level's results: $(grep "replay\|results\|10.8s" "$work/replay.log" | tail -5)"
+grep -q "level results: this level's rows: Wren 82.97 dealt, 0.00 taken, 0.00 healed; Tamsin 74.42 dealt, 0.00 taken, 0.00 healed" \
+  "$work/replay.log" || fail "the level results do not show the players' tallies: $(grep "level results:" "$work/replay.log")"
 size=$(python3 -c 'import struct,sys; print(*struct.unpack(">II", open(sys.argv[1], "rb").read()[16:24]))' \
-  "$work/moment-9.9s.png")
+  "$work/moment-10.8s.png")
 results_points=$(python3 -c '
 import sys
 w, h = map(int, sys.argv[1:3])
@@ -772,7 +776,7 @@ for y in (310, 332, 354, 376, 430, 452, 474, 496):
     points += [(192 + 215, y + 10), (192 + 635, y + 10)]
 print(" ".join("%d,%d" % (int(x * w / 1024), int(y * h / 768)) for x, y in points))' $size)
 # shellcheck disable=SC2086
-results=$(python3 "$(dirname "$0")/png_pixels.py" "$work/moment-9.9s.png" $results_points 2>&1)
+results=$(python3 "$(dirname "$0")/png_pixels.py" "$work/moment-10.8s.png" $results_points 2>&1)
 python3 -c '
 import sys
 panel, row = (0x14, 0x1C, 0x28), (0x1C, 0x24, 0x33)
@@ -783,7 +787,42 @@ for line, q in zip(lines, want):
     p = [int(line.split()[1][k:k + 2], 16) for k in (0, 2, 4)] if len(line.split()) == 2 else [999] * 3
     ok = ok and max(abs(p[k] - q[k]) for k in range(3)) <= 2
 sys.exit(0 if ok else 1)' <<< "$results" ||
-  fail "the level results screen does not show the two players' rows at the replay's end: $results"
+  fail "the level results screen does not show the two players' rows at 10.8 s: $results"
+# Both players then vote to cash the chain out (ticks 320 and 340): the server's vote outcome and
+# its cash-out record bring up the cash-out screen (Chain4, the same stage fitted to the frame)
+# over the level, the results hidden; the run's end waits for its page, so the 11.9 s moment (the
+# replay's end) shows it for the followed player, Wren, whose two rolls (Cleaver and Strider, no
+# epic) fill the first two of the four roll slots. From the movie's layout: the opaque panel
+# 0x141C28 from stage (152, 124), 720 x 520, sampled at its free corner (170, 560) and where the
+# results' level row 0 ended (827, 320); the roll slots 0x1C2433, 320 x 30 from x 192 at y 316,
+# 352, 388 and 424, sampled at (230, y + 15) between the picture and the name, and at the epic
+# mark's place (195, y + 15), shown only for an epic, on roll 0; the other player's button
+# 0x203048 (the second, from (358, 470), 160 x 28) sampled left of its label at (366, 484), the
+# followed player's and the absent players' buttons hidden at (200, 484), (532, 484) and
+# (698, 484); the back button 0x203048 from (402, 580), 220 x 40, at (410, 600). Each within 2.
+grep -q "replay: the chain's vote ended in a cash-out (the party stays together)" "$work/replay.log" &&
+  grep -q "replay: the chain was cashed out; its cash-out screen is shown" "$work/replay.log" &&
+  grep -q "frame [0-9]* written to $work/moment-11.9s.png" "$work/replay.log" ||
+  fail "the replay's end did not show the cash-out: $(grep "replay\|cash\|11.9s" "$work/replay.log" | tail -5)"
+cash_points=$(python3 -c '
+import sys
+w, h = map(int, sys.argv[1:3])
+points = [(170, 560), (827, 320), (230, 331), (230, 367), (230, 403), (230, 439), (195, 331),
+          (366, 484), (200, 484), (532, 484), (698, 484), (410, 600)]
+print(" ".join("%d,%d" % (int(x * w / 1024), int(y * h / 768)) for x, y in points))' $size)
+# shellcheck disable=SC2086
+cash=$(python3 "$(dirname "$0")/png_pixels.py" "$work/moment-11.9s.png" $cash_points 2>&1)
+python3 -c '
+import sys
+panel, slot, button = (0x14, 0x1C, 0x28), (0x1C, 0x24, 0x33), (0x20, 0x30, 0x48)
+want = [panel, panel, slot, slot, panel, panel, slot, button, panel, panel, panel, button]
+lines = [l for l in sys.stdin.read().split("\n") if l.strip()]
+ok = len(lines) == len(want)
+for line, q in zip(lines, want):
+    p = [int(line.split()[1][k:k + 2], 16) for k in (0, 2, 4)] if len(line.split()) == 2 else [999] * 3
+    ok = ok and max(abs(p[k] - q[k]) for k in range(3)) <= 2
+sys.exit(0 if ok else 1)' <<< "$cash" ||
+  fail "the cash-out screen does not show the followed player's two rolls at the replay's end: $cash"
 # The level's models are lit by the level's lighting world: its sunlit ground shows the tile
 # colours times the level setup's sky and key light, and its ground in the sun's shadow the tile
 # colours times the sky alone, worked out in lit_ground.py, in every moment.

@@ -198,3 +198,49 @@ TEST(MatchSimulator, AgentsRunBehavioursOnTheirOwnThreadsAndTheObjectiveCountsDe
 }
 
 } // namespace
+
+namespace {
+
+// The lines of the log whose message id (third word) is the id.
+size_t MessageLines(const Match::cMatchSimulator& match, const std::string& id)
+{
+    size_t n = 0;
+    for (const std::string& line : match.Log()) {
+        const size_t first = line.find(' '), second = line.find(' ', first + 1);
+        n += line.compare(second + 1, id.size() + 1, id + " ") == 0 ? 1 : 0;
+    }
+    return n;
+}
+
+// The chain ends in a cash-out only once every player voted so: a vote again or a vote of no
+// player changes nothing, the last vote sends the outcome (41, sub-message 2) and the cash-out
+// record (43, sub-message 0 and 708 bytes: 1,418 hex digits) once, and later votes nothing.
+TEST(MatchSimulator, TheChainIsCashedOutOnceEveryPlayerVotedSo)
+{
+    Match::cMatchSimulator match(MatchOptions(false));
+    ASSERT_EQ(match.Error(), "");
+    match.At(1, [](Match::cMatchSimulator& m) {
+        m.VoteCashOut(0);
+        m.VoteCashOut(0);
+        m.VoteCashOut(7);
+    });
+    match.At(3, [](Match::cMatchSimulator& m) { m.VoteCashOut(1); });
+    match.At(5, [](Match::cMatchSimulator& m) { m.VoteCashOut(1); });
+    match.Run(3);
+    EXPECT_EQ(MessageLines(match, "43"), 0u) << "one player of two voted";
+    match.Run(4);
+    EXPECT_EQ(MessageLines(match, "41"), 1u);
+    ASSERT_EQ(MessageLines(match, "43"), 1u);
+    for (const std::string& line : match.Log()) {
+        if (line.rfind("3 255 41 ", 0) == 0)
+            EXPECT_EQ(line, "3 255 41 0201");
+        if (line.rfind("3 255 43 ", 0) == 0)
+            EXPECT_EQ(line.size(), std::string("3 255 43 ").size() + 2 * 709);
+    }
+    size_t votes = 0;
+    for (const std::string& line : match.Log())
+        votes += line.find(" match vote ") != std::string::npos ? 1 : 0;
+    EXPECT_EQ(votes, 3u) << "player 0 twice, player 1 once before the cash-out";
+}
+
+} // namespace

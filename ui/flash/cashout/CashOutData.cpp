@@ -24,26 +24,27 @@ bool ReadCashOutData(const uint8_t* record, size_t size, cCashOutData& data)
     const cRecordBytes bytes(record, size);
     if (bytes.Size() < kCashOutRecordBytes)
         return false;
+    using namespace CashOutLayout;
     cCashOutData read;
-    read.mPlanets = Signed(bytes, 0);
-    PerPlayer(bytes, 4, read.mDna);
-    PerPlayer(bytes, 20, read.mStartExperience);
-    PerPlayer(bytes, 36, read.mEndExperience);
-    PerPlayer(bytes, 52, read.mGold);
-    PerPlayer(bytes, 68, read.mSilver);
-    PerPlayer(bytes, 84, read.mBronze);
-    PerPlayer(bytes, 100, read.mFirstThreshold);
-    PerPlayer(bytes, 116, read.mSecondThreshold);
+    read.mPlanets = Signed(bytes, kPlanets);
+    PerPlayer(bytes, kDna, read.mDna);
+    PerPlayer(bytes, kStartExperience, read.mStartExperience);
+    PerPlayer(bytes, kEndExperience, read.mEndExperience);
+    PerPlayer(bytes, kGold, read.mGold);
+    PerPlayer(bytes, kSilver, read.mSilver);
+    PerPlayer(bytes, kBronze, read.mBronze);
+    PerPlayer(bytes, kFirstThreshold, read.mFirstThreshold);
+    PerPlayer(bytes, kSecondThreshold, read.mSecondThreshold);
     for (int32_t p = 0; p < kCashOutPlayers; ++p)
         for (int32_t r = 0; r < kCashOutRolls; ++r)
         {
-            const size_t roll = kCashOutRollsOffset + kCashOutRollBytes * size_t(p * kCashOutRolls + r);
+            const size_t roll = Roll(p, r);
             cCashOutRoll& out = read.mRolls[p][r];
-            bytes.U32(roll + 8, out.mAssetId);
+            bytes.U32(roll + kRollAsset, out.mAssetId);
             for (size_t i = 0; i < 4; ++i)
-                bytes.U32(roll + 12 + 4 * i, out.mParameters[i]);
-            bytes.U32(roll + 28, out.mRarity);
-            out.mRoll = Signed(bytes, roll + 32);
+                bytes.U32(roll + kRollParameters + 4 * i, out.mParameters[i]);
+            bytes.U32(roll + kRollRarity, out.mRarity);
+            out.mRoll = Signed(bytes, roll + kRollNumber);
         }
     data = read;
     return true;

@@ -21,6 +21,30 @@ inline constexpr int32_t kCashOutPlayers = 4;
 inline constexpr int32_t kCashOutRolls = 4;
 static_assert(kCashOutRollsOffset + size_t(kCashOutPlayers * kCashOutRolls) * kCashOutRollBytes == kCashOutRecordBytes);
 
+// Offsets in the record (a field per player: its first word) and in a roll.
+namespace CashOutLayout {
+inline constexpr size_t kPlanets = 0;
+inline constexpr size_t kDna = 4;
+inline constexpr size_t kStartExperience = 20;
+inline constexpr size_t kEndExperience = 36;
+inline constexpr size_t kGold = 52;
+inline constexpr size_t kSilver = 68;
+inline constexpr size_t kBronze = 84;
+inline constexpr size_t kFirstThreshold = 100;
+inline constexpr size_t kSecondThreshold = 116;
+inline constexpr size_t kRollAsset = 8;
+inline constexpr size_t kRollParameters = 12;
+inline constexpr size_t kRollRarity = 28;
+inline constexpr size_t kRollNumber = 32;
+static_assert(kSecondThreshold + 4 * size_t(kCashOutPlayers) == kCashOutRollsOffset);
+static_assert(kRollNumber + 4 == kCashOutRollBytes);
+// The roll's place: player p's roll r.
+inline constexpr size_t Roll(int32_t player, int32_t roll)
+{
+    return kCashOutRollsOffset + kCashOutRollBytes * size_t(player * kCashOutRolls + roll);
+}
+} // namespace CashOutLayout
+
 struct cCashOutRoll
 {
     uint32_t mAssetId = 0;

@@ -13,12 +13,12 @@
 #include "simulator/assets/AssetCatalog.h"
 #include "simulator/assets/AssetReader.h"
 #include "simulator/assets/LootHelpers.h"
-#include "src/online/IOnlinePlatform.h"
 #include "ui/flash/FlashScreenServices.h"
 #include "ui/flash/ILootTexts.h"
 #include "ui/flash/host/FlashScreenSupport.h"
 #include "ui/flash/host/FlashUI.h"
 #include "ui/flash/host/FlashValueHelpers.h"
+#include "ui/flash/screens/LevelResultsUI.h"
 
 #include "Core/AxlKernel/messaging/MessageBasicRC.h"
 #include "Core/AxlKernel/messaging/MessageServer.h"
@@ -127,6 +127,7 @@ void cCashOutUI::Unload()
         return;
     mUnloaded = true;
     mLoaded = false;
+    mFilled = false;
     mUI.UnregisterCallbacks(kCallbacks, kCallbackCount);
     mClip.SetNull();
     mMovie.SetNull();
@@ -186,7 +187,6 @@ void cCashOutUI::PushData()
     const int32_t planets = data.mPlanets;
     IGameClient* client = gNeighbourServices.mGameClient;
     IClientSimulator* simulator = client ? client->GetClientSimulator() : nullptr;
-    nOrvelNet::IOnlinePlatform* platform = gNeighbourServices.mOnlinePlatform;
     IGameplayData* gameplay = gFlashScreenServices.mGameplay;
     const int32_t local = client ? client->GetLocalTeamIndex() : -1;
 
@@ -215,9 +215,11 @@ void cCashOutUI::PushData()
     {
         IClientSimulator::cLobbyPlayer player;
         present[p] = simulator && simulator->GetLobbyPlayer(uint8_t(p), player);
-        const char* name = present[p] && platform ? platform->GetUserName(player.mUserId) : nullptr;
-        headers.push_back(name ? FrontEndText(kTextTable, kHeaderText, name) : std::u16string());
-        buttons.push_back(name ? FrontEndText(kTextTable, kButtonText, name) : std::u16string());
+        // The name the level results show the player by (the online platform's unless the game
+        // UI names players as its HUD does).
+        const std::string name = present[p] ? cLevelResultsUI::PlayerName(player.mUserId) : std::string();
+        headers.push_back(!name.empty() ? FrontEndText(kTextTable, kHeaderText, name.c_str()) : std::u16string());
+        buttons.push_back(!name.empty() ? FrontEndText(kTextTable, kButtonText, name.c_str()) : std::u16string());
         rarities.push_back(TokenText(kRarityText, "rarityChance", FlashDecimalText(data.mFirstThreshold[p])));
         dna.push_back(TokenText(kDnaText, "dnaAmount", FlashDecimalText(data.mDna[p])));
         experience.push_back(
@@ -364,6 +366,7 @@ void cCashOutUI::PushData()
         WriteArray(level.mMember, array);
     }
     cFlashArguments().InvokeOn(mMovie, "OnGameDataLoaded");
+    mFilled = true;
 }
 
 const cCashOutRoll* cCashOutUI::RollOf(const FlashValue* arguments, uint32_t count) const

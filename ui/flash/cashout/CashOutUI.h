@@ -36,6 +36,8 @@ public:
 
     virtual ~cCashOutUI();
     bool IsLoaded() const { return mLoaded; }
+    // The movie has had the record's data since it loaded.
+    bool IsFilled() const { return mFilled; }
 
 private:
     explicit cCashOutUI(cFlashUI& ui) : mUI(ui) {}
@@ -60,5 +62,6 @@ private:
     bool mLoaded = false;
     bool mDataReceived = false;
     bool mUnloaded = false;
+    bool mFilled = false;
     float mAnchor[3] = {};
 };

@@ -512,16 +512,30 @@ void cGameUI::SetChatMode(int32_t mode)
 
 void cGameUI::ResetChatMode() {}
 
-void* cGameUI::CreateCashOutScreen() { return cCashOutUI::Create(); }
+void* cGameUI::CreateCashOutScreen()
+{
+    mCashOut = cCashOutUI::Create();
+    mCashOutRecordCame = false;
+    return mCashOut;
+}
 
 void cGameUI::SetCashOutRecord(void* screen, const uint8_t* record, size_t size)
 {
     cCashOutUI::SetData(static_cast<cCashOutUI*>(screen), record, size);
+    if (screen && screen == mCashOut && size >= kCashOutRecordBytes)
+        mCashOutRecordCame = true;
 }
+
+bool cGameUI::IsCashOutComing() { return mCashOut && mCashOutRecordCame && !mCashOut->IsFilled(); }
 
 void cGameUI::UpdateCashOutScreen(void* screen) { cCashOutUI::UpdatePlacement(static_cast<cCashOutUI*>(screen)); }
 
-void cGameUI::DestroyCashOutScreen(void* screen) { cCashOutUI::Destroy(static_cast<cCashOutUI*>(screen)); }
+void cGameUI::DestroyCashOutScreen(void* screen)
+{
+    if (screen && screen == mCashOut)
+        mCashOut = nullptr;
+    cCashOutUI::Destroy(static_cast<cCashOutUI*>(screen));
+}
 
 void cGameUI::CreateGameplayUI()
 {

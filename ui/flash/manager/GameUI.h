@@ -39,6 +39,7 @@ class cPartyUI;
 class cInventoryUI;
 class cInventoryLootTexts;
 class cCashOutLootTexts;
+class cCashOutUI;
 class cGameUIMessageHandler;
 class cWebEngine;
 class cUIWebWindowFactory;
@@ -219,6 +220,7 @@ public:
     // The level state's results record (260 bytes) for the level results screen.
     void ShowLevelResults(const uint8_t* record, size_t size) override;
     bool IsLevelResultsComing() override;
+    bool IsCashOutComing() override;
     void* CreateCashOutScreen() override;
     void SetCashOutRecord(void* screen, const uint8_t* record, size_t size) override;
     void UpdateCashOutScreen(void* screen) override;
@@ -348,6 +350,9 @@ private:
     std::unique_ptr<cInventoryLootTexts> mInventoryLootTexts;
     // The cash-out screen's loot texts (its rolls' pictures, names and tooltips).
     std::unique_ptr<cCashOutLootTexts> mCashOutLootTexts;
+    // The last cash-out screen made and not yet destroyed, and whether its record has come.
+    cCashOutUI* mCashOut = nullptr;
+    bool mCashOutRecordCame = false;
     std::unique_ptr<cFlashPvpScreens> mPvpScreens;
     std::unique_ptr<cGameUIMessageHandler> mMessageHandler;
     IEffectInstance* mAbilityIndicator = nullptr;

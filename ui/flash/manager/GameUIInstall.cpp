@@ -439,7 +439,7 @@ IGameUI* CreateProgramGameUI()
     }
     else
         AppLog("game UI: the Flash UI render layer: absent, skipped (no renderer)");
-    // The level results name the players as the HUD does.
+    // The level results and the cash-out name the players as the HUD does.
     cLevelResultsUI::SetNameSource(&PlayerName);
     sProgram = program.release();
     return sProgram->mpUI;

@@ -1,5 +1,6 @@
 #include "ui/flash/screens/LevelResultsUI.h"
 
+#include "app/kernel/AppLog.h"
 #include "app/kernel/FrontEndText.h"
 #include "app/kernel/NeighbourServices.h"
 #include "app/shell/states/ObjectiveTracker.h"
@@ -112,6 +113,8 @@ cObjectiveWalk WalkObjectives(const std::vector<cLevelResultsUI::cObjective>& ob
 void cLevelResultsUI::SetObjectiveSource(ObjectiveSource source) { gObjectiveSource = source ? source : &GameObjectives; }
 
 void cLevelResultsUI::SetNameSource(NameSource source) { gNameSource = source ? source : &PlatformName; }
+
+std::string cLevelResultsUI::PlayerName(uint64_t accountId) { return gNameSource(accountId); }
 
 cLevelResultsUI* cLevelResultsUI::Create() { return CreateGameUIScreen<cLevelResultsUI>(); }
 
@@ -279,11 +282,18 @@ void cLevelResultsUI::FillResults()
             .InvokeOn(mMovieObject, "FillObjectiveData");
 
     cFlashArguments().InvokeOn(mMovieObject, "BeginResetData");
+    std::string shown;
     for (uint32_t slot = 0; slot < kLevelResultsSlots; ++slot)
     {
         if (mPlayerIds[slot] == 0)
             continue;
         const std::string userName = gNameSource(mPlayerIds[slot]);
+        const cLevelResultsPlayer& level = mResults.mLevel[slot];
+        char figures[160];
+        std::snprintf(figures, sizeof figures, "%s%s %.2f dealt, %.2f taken, %.2f healed", shown.empty() ? "" : "; ",
+                      userName.c_str(), double(level.mDamageDealt), double(level.mDamageTaken),
+                      double(level.mHealingDealt));
+        shown += figures;
         const struct
         {
             const cLevelResultsPlayer& mBlock;
@@ -303,5 +313,6 @@ void cLevelResultsUI::FillResults()
         }
     }
     cFlashArguments().InvokeOn(mMovieObject, "EndResetData");
+    AppLog("level results: this level's rows: %s", shown.empty() ? "none" : shown.c_str());
     mFilled = true;
 }

@@ -75,6 +75,9 @@ public:
     // another source is put in place (null puts the platform's back).
     using NameSource = std::string (*)(uint64_t accountId);
     static void SetNameSource(NameSource source);
+    // The name the source gives (the cash-out screen names its players by it too); empty when
+    // it knows none.
+    static std::string PlayerName(uint64_t accountId);
 
 private:
     static void OnLoadComplete(void* handler, const char* name, const FlashValue* arguments, uint32_t count);

@@ -1,4 +1,5 @@
 #include "ui/flash/cashout/CashOutUI.h"
+#include "ui/flash/screens/LevelResultsUI.h"
 #include "ui/flash/tests/support/ScreenFixture.h"
 
 #include "app/shell/states/tests/support/RequestRecordingMachine.h"
@@ -139,6 +140,20 @@ TEST_F(CashOutUITest, ThePushFillsEveryMemberFromTheRecord)
     for (const auto& [member, value] : expected)
         EXPECT_EQ(Member(member), value) << member;
     EXPECT_EQ(Invokes("OnGameDataLoaded").size(), 1u);
+}
+
+// With the level results naming players from another source (the game UI's, as its HUD does),
+// the cash-out names them by it too; a player the source knows no name for gets no header.
+std::string NameOfSlotZero(uint64_t accountId) { return accountId == 500 ? "Wren" : ""; }
+
+TEST_F(CashOutUITest, ThePlayersAreNamedByTheLevelResultsNameSource)
+{
+    cLevelResultsUI::SetNameSource(&NameOfSlotZero);
+    mScreen = cCashOutUI::Create();
+    cCashOutUI::SetData(mScreen, mRecord.data(), mRecord.size());
+    cLevelResultsUI::SetNameSource(nullptr);
+    EXPECT_EQ(Member("headerText"), "[\"f85f1248:09e832b0 Wren\", \"\", \"\", \"\"]");
+    EXPECT_EQ(Member("otherPlayerButtonText"), "[\"f85f1248:09e832b1 Wren\", \"\", \"\", \"\"]");
 }
 
 TEST_F(CashOutUITest, NoPlanetsGiveZeroRatiosAndNoLevelUpNoUnlocks)

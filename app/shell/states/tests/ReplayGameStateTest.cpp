@@ -69,6 +69,14 @@ protected:
         mMachine.Update();
         mMachine.PostUpdate();
     }
+    // Leaves the replay state for the spaceship and enters it again.
+    void EnterAgain()
+    {
+        mMachine.SetNextState(kStateSpaceship);
+        Frame();
+        ASSERT_TRUE(mMachine.SetNextState(kStateReplay));
+        mMachine.ApplyPendingChange();
+    }
     void LoadReplay(std::vector<uint8_t> players = {0})
     {
         mFakes.mReplay.mLoaded = true;
@@ -272,31 +280,35 @@ bool CountQuit(uint32_t, Zo::Messaging::IMessageRC*, void*)
     return true;
 }
 
-// With the run ending at the replay's end: while the level results the last records brought up
-// have not had their page, the end waits (a frame at a time, at most kEndScreenFrames); then
-// the run's quit is asked for once.
-TEST_F(ReplayGameStateTest, TheEndWaitsForTheLevelResultsThenTheRunQuitsOnce)
+// With the run ending at the replay's end: while the level results or the cash-out screen the
+// last records brought up have not had their page, the end waits (a frame at a time, at most
+// kEndScreenFrames); then the run's quit is asked for once.
+TEST_F(ReplayGameStateTest, TheEndWaitsForTheLevelResultsOrTheCashOutThenTheRunQuitsOnce)
 {
     gQuits = 0;
     mServer.AddHandlerFunction(&CountQuit, nullptr, kMsgAppQuit, false, 0);
     SetStartupReplay(u"", true);
-    LoadReplay();
-    mFakes.mReplay.mAtEnd = true;
-    mFakes.mUI.mLevelResultsComing = true;
-    for (int i = 0; i < 5; ++i)
+    // The level results, then (a replay that ends its chain) the cash-out screen.
+    for (bool* coming : {&mFakes.mUI.mLevelResultsComing, &mFakes.mUI.mCashOutComing}) {
+        SCOPED_TRACE(coming == &mFakes.mUI.mCashOutComing ? "cash-out" : "level results");
+        gQuits = 0;
+        if (coming == &mFakes.mUI.mCashOutComing)
+            ASSERT_NO_FATAL_FAILURE(EnterAgain());
+        LoadReplay();
+        mFakes.mReplay.mAtEnd = true;
+        *coming = true;
+        for (int i = 0; i < 5; ++i)
+            Frame();
+        EXPECT_EQ(gQuits, 0u) << "the screen is still coming";
+        *coming = false;
         Frame();
-    EXPECT_EQ(gQuits, 0u) << "the results are still coming";
-    mFakes.mUI.mLevelResultsComing = false;
-    Frame();
-    EXPECT_EQ(gQuits, 1u);
-    Frame();
-    EXPECT_EQ(gQuits, 1u) << "asked once";
+        EXPECT_EQ(gQuits, 1u);
+        Frame();
+        EXPECT_EQ(gQuits, 1u) << "asked once";
+    }
 
     // Results that never come hold the end for kEndScreenFrames frames only.
-    mMachine.SetNextState(kStateSpaceship);
-    Frame();
-    ASSERT_TRUE(mMachine.SetNextState(kStateReplay));
-    mMachine.ApplyPendingChange();
+    ASSERT_NO_FATAL_FAILURE(EnterAgain());
     LoadReplay();
     mFakes.mReplay.mAtEnd = true;
     mFakes.mUI.mLevelResultsComing = true;

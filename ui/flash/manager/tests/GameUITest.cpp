@@ -1,4 +1,5 @@
 #include "ui/flash/manager/GameUI.h"
+#include "ui/flash/cashout/CashOutData.h"
 
 #include "app/kernel/AppServiceTables.h"
 #include "app/kernel/FrontEndText.h"
@@ -787,6 +788,46 @@ TEST_F(GameUIHudCallsTest, TheLobbyStateGetsTheLayoutPanelsOfBothModes)
     ASSERT_NE(closed, nullptr);
     EXPECT_FALSE(closed->BuildOnMainWindow());
     closed->Release();
+}
+
+} // namespace
+
+namespace {
+
+// A cash-out screen the game UI made is coming from the time its record arrives until its movie
+// has had the record's data (a short record is refused and brings nothing); a destroyed one is
+// not, nor one whose record came after its movie had loaded (pushed at once).
+TEST_F(GameUITest, ACashOutScreenIsComingFromItsRecordUntilItsMovieHasTheData)
+{
+    FlashKit::cMovieFixture chain = ScreenMovies()["Chain4.swf"];
+    chain.mCompletion = FlashKit::eLoadCompletion::kNextAdvance;
+    mKit.RegisterMovie(chain);
+    cGameUI& ui = Make();
+    const std::vector<uint8_t> record(kCashOutRecordBytes, 0);
+    EXPECT_FALSE(ui.IsCashOutComing());
+    void* screen = ui.CreateCashOutScreen();
+    ASSERT_NE(screen, nullptr);
+    EXPECT_FALSE(ui.IsCashOutComing()) << "no record yet";
+    ui.SetCashOutRecord(screen, record.data(), record.size() - 1);
+    EXPECT_FALSE(ui.IsCashOutComing()) << "a short record";
+    ui.SetCashOutRecord(screen, record.data(), record.size());
+    EXPECT_TRUE(ui.IsCashOutComing());
+    mKit.Advance();
+    EXPECT_FALSE(ui.IsCashOutComing()) << "loaded and pushed";
+    ui.DestroyCashOutScreen(screen);
+
+    screen = ui.CreateCashOutScreen();
+    ui.SetCashOutRecord(screen, record.data(), record.size());
+    EXPECT_TRUE(ui.IsCashOutComing());
+    ui.DestroyCashOutScreen(screen);
+    EXPECT_FALSE(ui.IsCashOutComing()) << "destroyed";
+
+    chain.mCompletion = FlashKit::eLoadCompletion::kAtOnce;
+    mKit.RegisterMovie(chain);
+    screen = ui.CreateCashOutScreen();
+    ui.SetCashOutRecord(screen, record.data(), record.size());
+    EXPECT_FALSE(ui.IsCashOutComing()) << "pushed at once";
+    ui.DestroyCashOutScreen(screen);
 }
 
 } // namespace

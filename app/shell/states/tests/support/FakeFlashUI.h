@@ -357,6 +357,8 @@ public:
     }
     bool IsLevelResultsComing() override { return mLevelResultsComing; }
     bool mLevelResultsComing = false;
+    bool IsCashOutComing() override { return mCashOutComing; }
+    bool mCashOutComing = false;
     void* CreateCashOutScreen() override
     {
         mLog.Add("ui.cashOut.create");

@@ -1,0 +1,31 @@
+#include "testing/match/MatchResultsTally.h"
+
+#include "data/descriptors/tables/ServerEvents.h"
+
+namespace Match {
+
+void cResultsTally::CountCombatEvent(const OV::CombatEvent& event, uint8_t sourcePlayer, uint8_t targetPlayer)
+{
+    cPlayerTally* source = sourcePlayer < kPlayers ? &mPlayers[sourcePlayer] : nullptr;
+    cPlayerTally* target = targetPlayer < kPlayers ? &mPlayers[targetPlayer] : nullptr;
+    // A hit carries the hit points taken as a positive change, a heal its amount as a negative one.
+    if (event.mFlags & kHitPointsTaken) {
+        if (source) {
+            source->mDamageDealt += event.mDeltaHealth;
+            if (event.mFlags & kKilled)
+                ++source->mKills;
+        }
+        if (target)
+            target->mDamageTaken += event.mDeltaHealth;
+    }
+    if ((event.mFlags & kHealed) && source)
+        source->mHealingDealt -= event.mDeltaHealth;
+}
+
+const cPlayerTally& cResultsTally::Player(uint8_t index) const
+{
+    static const cPlayerTally kNone;
+    return index < kPlayers ? mPlayers[index] : kNone;
+}
+
+} // namespace Match
