@@ -8,6 +8,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <limits>
 
 namespace {
 
@@ -87,18 +88,33 @@ void SetReplayMoments(std::vector<cReplayMoment> moments)
     Moments() = std::move(moments);
 }
 
-size_t CaptureReplayMomentsUpTo(float elapsedSeconds)
+namespace {
+
+// Asks for the moments up to upTo, each logged with the replay's time shownSeconds.
+size_t CaptureMoments(float upTo, float shownSeconds)
 {
     std::vector<cReplayMoment>& moments = Moments();
     size_t asked = 0;
-    while (asked < moments.size() && moments[asked].mSeconds <= elapsedSeconds) {
-        AppLog("replay state: the frame at %.2f s of the replay (its %g s moment) goes to %s", double(elapsedSeconds),
+    while (asked < moments.size() && moments[asked].mSeconds <= upTo) {
+        AppLog("replay state: the frame at %.2f s of the replay (its %g s moment) goes to %s", double(shownSeconds),
                double(moments[asked].mSeconds), moments[asked].mPath.c_str());
         CaptureNextFrame(moments[asked].mPath);
         ++asked;
     }
     moments.erase(moments.begin(), moments.begin() + std::ptrdiff_t(asked));
     return asked;
+}
+
+} // namespace
+
+size_t CaptureReplayMomentsUpTo(float elapsedSeconds)
+{
+    return CaptureMoments(elapsedSeconds, elapsedSeconds);
+}
+
+size_t CaptureReplayMomentsAtEnd(float endSeconds)
+{
+    return CaptureMoments(std::numeric_limits<float>::infinity(), endSeconds);
 }
 
 size_t PendingReplayMoments()

@@ -28,5 +28,8 @@ void SetReplayMoments(std::vector<cReplayMoment> moments);
 // Asks for the next presented frame for every moment not yet captured whose time is at most
 // elapsedSeconds, and logs each; returns how many were asked for.
 size_t CaptureReplayMomentsUpTo(float elapsedSeconds);
+// At the replay's end: asks for the next presented frame for every moment not yet captured,
+// those past the end too, each logged with the end's time; returns how many were asked for.
+size_t CaptureReplayMomentsAtEnd(float endSeconds);
 // The moments not yet captured.
 size_t PendingReplayMoments();

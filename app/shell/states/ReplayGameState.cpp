@@ -447,7 +447,7 @@ void cReplayGameState::ReportEnd()
             AppLog("replay state: %llu frames while it played, %.2f ms of work a frame",
                    static_cast<unsigned long long>(frames), (now.mWorkMs - mLoopAtStart.mWorkMs) / double(frames));
         // The moments at or past the end show the next frame, with what the end brought up.
-        CaptureReplayMomentsUpTo(std::numeric_limits<float>::max());
+        CaptureReplayMomentsAtEnd(progress.mElapsedSeconds);
     }
     if (mQuitSent || !QuitsAtReplayEnd() || mAutoPlay || PendingFrameCaptures() != 0)
         return;

@@ -1,5 +1,6 @@
 // The replay's moments: the -captureReplayAt list, each moment's file and the captures asked
 // for as the replay's time passes them.
+#include "app/kernel/AppLog.h"
 #include "app/shell/FrameCapture.h"
 #include "app/shell/ReplayMoments.h"
 
@@ -65,6 +66,22 @@ TEST(ReplayMomentsTest, AMomentIsAskedForOnceWhenTheReplaysTimePassesIt)
     EXPECT_EQ(PendingReplayMoments(), 0u);
     EXPECT_EQ(CaptureReplayMomentsUpTo(100.0f), 0u);
     EXPECT_EQ(PendingFrameCaptures(), before + 3);
+    DropPendingFrameCaptures();
+}
+
+TEST(ReplayMomentsTest, TheEndTakesEveryMomentLeftEachLoggedAtTheEndsTime)
+{
+    SetReplayMoments({{20.0f, "late.png"}, {11.0f, "end.png"}});
+    const size_t before = PendingFrameCaptures();
+    AppLogCapture(true);
+    EXPECT_EQ(CaptureReplayMomentsAtEnd(11.88f), 2u);
+    const std::vector<std::string> lines = AppLogLines();
+    AppLogCapture(false);
+    EXPECT_EQ(PendingReplayMoments(), 0u);
+    EXPECT_EQ(PendingFrameCaptures(), before + 2);
+    ASSERT_EQ(lines.size(), 2u);
+    EXPECT_EQ(lines[0], "replay state: the frame at 11.88 s of the replay (its 11 s moment) goes to end.png");
+    EXPECT_EQ(lines[1], "replay state: the frame at 11.88 s of the replay (its 20 s moment) goes to late.png");
     DropPendingFrameCaptures();
 }
 
