@@ -1073,6 +1073,7 @@ void Window::RemoveWinProc(IWinProc* procedure)
     {
         it->mpProcedure = nullptr;
         it->mMask = 0;
+        mbProceduresLeft = true;
     }
     else
     {
@@ -1145,8 +1146,11 @@ bool Window::Run(WinMessage& message, bool continueWalk, bool proceduresOnly)
         handled = procedure->HandleMessage(message);
         procedure->Release();
     }
-    if (--mWalkDepth == 0)
+    if (--mWalkDepth == 0 && mbProceduresLeft)
+    {
+        mbProceduresLeft = false;
         mProcedures.remove_if([](const ProcEntry& entry) { return entry.mpProcedure == nullptr; });
+    }
     if (!handled && !proceduresOnly)
         handled = HandleMessage(message);
     tInnermostWalk = outer;

@@ -334,6 +334,8 @@ private:
     ChildList mChildren;
     std::list<ProcEntry> mProcedures;
     int32_t mWalkDepth = 0;
+    // Entries emptied while a walk was open, to unlink once the last walk ends.
+    bool mbProceduresLeft = false;
     DisplayList* mpDisplayList = nullptr;
     uint32_t mSerial = 0;
     WinRect mRealArea;

@@ -354,10 +354,8 @@ void WindowManager::DetachOne(Window& window)
 
 bool WindowManager::Deliver(Window& target, WinMessage& message)
 {
-    target.AddRef();
-    const bool handled = target.RunMessage(message);
-    target.Release();
-    return handled;
+    // The walk holds the window for as long as it runs.
+    return target.RunMessage(message);
 }
 
 bool WindowManager::SendMessage(WinMessage message, bool bubble)
