@@ -331,6 +331,9 @@ private:
     uint8_t mSummary = 0;
     IWindowHost* mpHost = nullptr;
     Window* mpParent = nullptr;
+    // The window's entry in its parent's list (while it has a parent): removing or moving it
+    // takes no search.
+    ChildList::iterator mPlace{};
     ChildList mChildren;
     std::list<ProcEntry> mProcedures;
     int32_t mWalkDepth = 0;
