@@ -1,4 +1,5 @@
-// Tearing down a window with many children, in a window manager's tree and outside one, at
+// Tearing down a window with many children, outside a window manager's tree, in one, and in
+// one with every child getting Update messages, at
 // two counts (a linear teardown takes four times as long for four times the children),
 // beside the same windows released without a parent (what each window's own destruction
 // costs). The windows are made outside the timing, a fixed number of times: adding a child
@@ -31,6 +32,7 @@ void DestroyAllChildren(benchmark::State& state)
 {
     const int count = int(state.range(0));
     const bool attached = state.range(1) != 0;
+    const bool updating = state.range(1) == 2;
     for (auto _ : state)
     {
         state.PauseTiming();
@@ -47,7 +49,10 @@ void DestroyAllChildren(benchmark::State& state)
         parent->AddRef();
         root->AddChild(parent);
         for (Window* window : MakeWindows(count))
+        {
+            window->SetFlags(kWinUpdates, updating);
             parent->AddChild(window);
+        }
         if (attached)
             manager.Update();
         state.ResumeTiming();
@@ -60,8 +65,8 @@ void DestroyAllChildren(benchmark::State& state)
     }
 }
 BENCHMARK(DestroyAllChildren)
-    ->ArgsProduct({{1000, 4000}, {0, 1}})
-    ->ArgNames({"children", "attached"})
+    ->ArgsProduct({{1000, 4000}, {0, 1, 2}})
+    ->ArgNames({"children", "tree"})
     ->Iterations(30)
     ->Unit(benchmark::kMicrosecond);
 

@@ -261,6 +261,10 @@ public:
     DisplayList* GetDisplayList() const { return mpDisplayList; }
     void SetDisplayList(DisplayList* list) { mpDisplayList = list; }
     const ChildList& GetChildren() const { return mChildren; }
+    // The window's slot in its manager's list of windows getting Update messages.
+    static constexpr uint32_t kNoUpdateSlot = 0xFFFFFFFFu;
+    uint32_t GetUpdateSlot() const { return mUpdateSlot; }
+    void SetUpdateSlot(uint32_t slot) { mUpdateSlot = slot; }
     // The real area becomes the area; ComputeArea (15) lets layout procedures change it;
     // the four values are then rounded down.
     void ComputeRealArea();
@@ -341,6 +345,7 @@ private:
     bool mbProceduresLeft = false;
     DisplayList* mpDisplayList = nullptr;
     uint32_t mSerial = 0;
+    uint32_t mUpdateSlot = kNoUpdateSlot;
     WinRect mRealArea;
     WindowFields mF;
     WinTransform mEffect;
