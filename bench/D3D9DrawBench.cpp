@@ -204,6 +204,63 @@ void BM_ThousandModelsRecording(benchmark::State& state) { Frames(state, eRender
 BENCHMARK(BM_ThousandModelsVulkan)->Unit(benchmark::kMillisecond)->MinTime(2.0)->UseRealTime();
 BENCHMARK(BM_ThousandModelsRecording)->Unit(benchmark::kMillisecond)->MinTime(2.0)->UseRealTime();
 
+// The same frame with each model in a vertex buffer of its own, of its own size (the sphere and
+// i unused vertices), all rewritten whole each frame: a buffer the frame still in flight reads
+// takes another of its size and use from the finished frames' spares. Before the timing a
+// thousand more buffers of other sizes are rewritten and drawn for a few frames, so that their
+// spares stay among those a buffer looks through. Beside BM_ThousandModelsVulkan, which draws
+// one buffer that never changes.
+void BM_ThousandRewrittenBuffersVulkan(benchmark::State& state)
+{
+    Scene scene;
+    if (!scene.Open(eRenderer::kVulkan)) {
+        state.SkipWithError("no device");
+        scene.Close();
+        return;
+    }
+    const int draws = 1000;
+    std::vector<Vertex> v;
+    std::vector<uint16_t> indices;
+    MakeSphere(v, indices);
+    std::vector<IDirect3DVertexBuffer9*> buffers(2 * draws, nullptr);
+    for (int i = 0; i < 2 * draws; ++i)
+        scene.device->CreateVertexBuffer(uint32_t((v.size() + size_t(i)) * sizeof(Vertex)), D3DUSAGE_WRITEONLY, 0,
+                                         D3DPOOL_MANAGED, &buffers[size_t(i)], nullptr);
+    const auto frame = [&](int first) {
+        for (int i = first; i < first + draws; ++i) {
+            void* p = nullptr;
+            buffers[size_t(i)]->Lock(0, 0, &p, 0);
+            std::memcpy(p, v.data(), v.size() * sizeof(Vertex));
+            buffers[size_t(i)]->Unlock();
+        }
+        scene.device->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0xFF202020u, 1.0f, 0);
+        scene.device->BeginScene();
+        for (int i = 0; i < draws; ++i) {
+            float wvp[16], world[16];
+            DrawMatrices(i, draws, wvp, world);
+            scene.device->SetVertexShaderConstantF(0, wvp, 4);
+            scene.device->SetVertexShaderConstantF(4, world, 4);
+            scene.device->SetStreamSource(0, buffers[size_t(first + i)], 0, sizeof(Vertex));
+            scene.device->DrawIndexedPrimitive(D3DPT_TRIANGLELIST, 0, 0, scene.vertices, 0, scene.triangles);
+        }
+        scene.device->EndScene();
+        scene.device->Present(nullptr, nullptr, nullptr, nullptr);
+    };
+    for (int i = 0; i < 4; ++i) // the other sizes' spares
+        frame(draws);
+    for (int i = 0; i < 4; ++i)
+        frame(0);
+    const double cpu = ThreadSeconds();
+    for (auto _ : state)
+        frame(0);
+    state.counters["frames/s"] = benchmark::Counter(double(state.iterations()), benchmark::Counter::kIsRate);
+    state.counters["caller CPU us/draw"] = (ThreadSeconds() - cpu) * 1e6 / (double(state.iterations()) * draws);
+    for (IDirect3DVertexBuffer9* b : buffers)
+        b->Release();
+    scene.Close();
+}
+BENCHMARK(BM_ThousandRewrittenBuffersVulkan)->Unit(benchmark::kMillisecond)->MinTime(2.0)->UseRealTime();
+
 // The SPIR-V of a shader as the D3DX layer compiles it, with its register map.
 bool CompiledRecord(const char* text, const char* profile, compat::d3d9::ShaderRecord& record)
 {

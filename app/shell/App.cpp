@@ -694,7 +694,9 @@ void App::Tick()
             wait = 2;
         if (mFramework->IsBusy()) {
             wait += 10;
-            minimumSleep = 4;
+            // A target of 0 asks for no pacing sleep at all, busy or not.
+            if (target != 0)
+                minimumSleep = 4;
         }
         mFramework->RunJobsFor(uint32_t(wait));
         elapsed = ElapsedMs();

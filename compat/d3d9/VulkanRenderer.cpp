@@ -1062,7 +1062,18 @@ struct cVulkanRenderer::cImpl
     std::vector<Buffer> retiredBuffers;
     // Retired buffers whose batch is done, kept for the next buffer of their size and use: a
     // dynamic buffer refilled each draw gets one of these instead of new memory each time.
-    std::vector<Buffer> spareBuffers;
+    struct SpareKey
+    {
+        uint64_t size;
+        VkBufferUsageFlags usage;
+        bool operator==(const SpareKey&) const = default;
+    };
+    struct SpareKeyHash
+    {
+        size_t operator()(const SpareKey& k) const { return size_t(k.size * 0x9E3779B97F4A7C15ull) ^ k.usage; }
+    };
+    // By size and use, as a buffer asks for one; each list's last is taken first.
+    std::unordered_map<SpareKey, std::vector<Buffer>, SpareKeyHash> spareBuffers;
     uint64_t spareBytes = 0;
     static constexpr uint64_t kSpareBytesMax = 64ull << 20;
     std::vector<Image> retiredImages;
@@ -1303,8 +1314,9 @@ void cVulkanRenderer::cImpl::Destroy()
         vkDestroyShaderModule(c.device, m.module, nullptr);
     for (Buffer& b : retiredBuffers)
         Free(b);
-    for (Buffer& b : spareBuffers)
-        Free(b);
+    for (auto& [key, list] : spareBuffers)
+        for (Buffer& b : list)
+            Free(b);
     for (Image& i : retiredImages)
         Free(i);
     Free(ring);
@@ -1371,7 +1383,7 @@ void cVulkanRenderer::cImpl::Collect(VkQueryPool pool, std::vector<std::vector<u
         const bool drawn = b.usage & (VK_BUFFER_USAGE_VERTEX_BUFFER_BIT | VK_BUFFER_USAGE_INDEX_BUFFER_BIT);
         if (b.buffer && drawn && spareBytes + b.size <= kSpareBytesMax) {
             spareBytes += b.size;
-            spareBuffers.push_back(b);
+            spareBuffers[SpareKey{b.size, b.usage}].push_back(b);
         } else
             Free(b);
     }
@@ -1967,12 +1979,10 @@ Buffer* cVulkanRenderer::cImpl::BufferOf(cObjectBase* owner, const std::vector<u
     }
     if (!b.buffer) {
         const uint64_t size = bytes.size();
-        auto spare = std::find_if(spareBuffers.begin(), spareBuffers.end(),
-                                  [&](const Buffer& s) { return s.size == size && s.usage == usage; });
-        if (spare != spareBuffers.end()) {
-            b = *spare;
-            *spare = spareBuffers.back();
-            spareBuffers.pop_back();
+        auto spare = spareBuffers.find(SpareKey{size, usage});
+        if (spare != spareBuffers.end() && !spare->second.empty()) {
+            b = spare->second.back();
+            spare->second.pop_back();
             spareBytes -= size;
         } else if (!MakeBuffer(b, size, usage)) {
             buffers.erase(owner);

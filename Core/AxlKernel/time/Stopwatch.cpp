@@ -45,9 +45,9 @@ uint64_t Stopwatch::ReadCounter() const
     return mUnits == kUnitsCycles ? Zo::Time::GetTimeStampCounter() : Zo::Time::GetPerformanceCounter();
 }
 
-uint64_t Stopwatch::RunningInterval() const
+uint64_t Stopwatch::RunningIntervalAt(uint64_t reading) const
 {
-    const uint64_t delta = ReadCounter() - mStartCount;
+    const uint64_t delta = reading - mStartCount;
     const uint64_t overhead = GetTimerValues().mReadOverhead;
     return delta > overhead ? delta - overhead : 1;
 }
@@ -66,15 +66,32 @@ void Stopwatch::Restart()
 
 void Stopwatch::Stop()
 {
-    if (mStartCount != 0) {
-        mElapsedCount += RunningInterval();
-        mStartCount = 0;
-    }
+    if (mStartCount != 0)
+        StopAt(ReadCounter());
 }
 
 uint64_t Stopwatch::GetElapsedTicks() const
 {
-    return mElapsedCount + (mStartCount != 0 ? RunningInterval() : 0);
+    return mStartCount != 0 ? GetElapsedTicksAt(ReadCounter()) : mElapsedCount;
+}
+
+uint64_t Stopwatch::GetElapsedTicksAt(uint64_t reading) const
+{
+    return mElapsedCount + (mStartCount != 0 ? RunningIntervalAt(reading) : 0);
+}
+
+void Stopwatch::RestartAt(uint64_t reading)
+{
+    mStartCount = reading;
+    mElapsedCount = 0;
+}
+
+void Stopwatch::StopAt(uint64_t reading)
+{
+    if (mStartCount != 0) {
+        mElapsedCount += RunningIntervalAt(reading);
+        mStartCount = 0;
+    }
 }
 
 uint64_t Stopwatch::GetElapsedTime() const

@@ -37,12 +37,20 @@ public:
     bool IsRunning() const { return mStartCount != 0; }
 
     uint64_t GetElapsedTicks() const;
+
+    // The same operations at a counter reading the caller took (ReadCounter's), so that one
+    // reading serves a caller that both measures and starts afresh: no time passes between
+    // the measurement and the restart, and none of it is lost.
+    uint64_t ReadCounter() const;
+    uint64_t GetElapsedTicksAt(uint64_t reading) const;
+    void RestartAt(uint64_t reading);
+    void StopAt(uint64_t reading);
     // The elapsed ticks in the unit, rounded with a half just below one half.
     uint64_t GetElapsedTime() const;
 
 protected:
-    uint64_t ReadCounter() const;
-    uint64_t RunningInterval() const;
+    uint64_t RunningInterval() const { return RunningIntervalAt(ReadCounter()); }
+    uint64_t RunningIntervalAt(uint64_t reading) const;
 
     uint64_t mStartCount = 0;   // the reading when started; 0 = stopped
     uint64_t mElapsedCount = 0; // ticks of earlier runs

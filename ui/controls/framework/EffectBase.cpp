@@ -272,7 +272,11 @@ void EffectBase::OnFocus(IWindow* window, uint32_t index, IWindow* focus)
 
 void EffectBase::Step(IWindow* window)
 {
-    float dt = static_cast<float>(static_cast<double>(mStopwatch.GetElapsedTicks()) * mStopwatch.GetMultiplier());
+    // One counter reading a step: it ends the step's interval and starts the next, so the
+    // time the step itself takes counts towards the next one.
+    const uint64_t now = mStopwatch.ReadCounter();
+    float dt =
+        static_cast<float>(static_cast<double>(mStopwatch.GetElapsedTicksAt(now)) * mStopwatch.GetMultiplier());
     const float old = mCurrent;
     if (mE.mInterpolation == kInterpolateSpring)
     {
@@ -300,7 +304,7 @@ void EffectBase::Step(IWindow* window)
         if (!(dt <= mE.mPeriod) || mE.mPeriod <= 0.0f)
         {
             mCurrent = mTarget;
-            mStopwatch.Stop();
+            mStopwatch.StopAt(now);
         }
         else
         {
@@ -322,11 +326,11 @@ void EffectBase::Step(IWindow* window)
     {
         if (window && (mE.mTrigger == 0 || mE.mTrigger == 1))
             window->ReleaseVisible();
-        mStopwatch.Stop();
+        mStopwatch.StopAt(now);
     }
     else
     {
-        mStopwatch.Restart();
+        mStopwatch.RestartAt(now);
     }
     SetTicking(!finished);
     if (finished && window)

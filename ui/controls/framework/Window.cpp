@@ -801,7 +801,7 @@ IWindow::ChildIteratorType Window::ChildIterator(const IWindow* child) const
     const Window* window = ToWindow(child);
     if (!window || window->mpParent != this)
         return mChildren.end();
-    return std::find(mChildren.begin(), mChildren.end(), window);
+    return window->mPlace;
 }
 
 namespace {
@@ -838,7 +838,7 @@ bool Window::AddChild(IWindow* view)
         return false;
     child->AddRef();
     child->mpParent = this;
-    mChildren.insert(FirstOrdinaryChild(), child);
+    child->mPlace = mChildren.insert(FirstOrdinaryChild(), child);
     if (mpHost)
         mpHost->AttachSubtree(*child);
     if (!child->OnAttach())
@@ -859,7 +859,11 @@ void Window::RemoveChild(IWindow* view)
         return;
     if (mpHost)
         mpHost->DetachSubtree(*child);
-    mChildren.remove(child);
+    // A handler of the detachment may have taken the child away already.
+    if (child->mpParent != this)
+        return;
+    mChildren.erase(child->mPlace);
+    child->mPlace = {};
     child->mpParent = nullptr;
     child->Release();
 }
@@ -886,11 +890,12 @@ void Window::BringToFront(IWindow* view)
     Window* child = ToWindow(view);
     if (!child || child->mpParent != this)
         return;
-    mChildren.remove(child);
+    // Moved within the list, so its place stays valid; before the first ordinary child
+    // other than itself.
     if (child->mF.mFlags & kWinAlwaysOnTop)
-        mChildren.push_front(child);
+        mChildren.splice(mChildren.begin(), mChildren, child->mPlace);
     else
-        mChildren.insert(FirstOrdinaryChild(), child);
+        mChildren.splice(FirstOrdinaryChild(), mChildren, child->mPlace);
     if (mpHost)
         mpHost->RequestFullRebuild();
 }
@@ -900,11 +905,10 @@ void Window::SendToBack(IWindow* view)
     Window* child = ToWindow(view);
     if (!child || child->mpParent != this)
         return;
-    mChildren.remove(child);
     if (child->mF.mFlags & kWinAlwaysOnTop)
-        mChildren.insert(FirstOrdinaryChild(), child);
+        mChildren.splice(FirstOrdinaryChild(), mChildren, child->mPlace);
     else
-        mChildren.push_back(child);
+        mChildren.splice(mChildren.end(), mChildren, child->mPlace);
     if (mpHost)
         mpHost->RequestFullRebuild();
 }
@@ -1073,6 +1077,7 @@ void Window::RemoveWinProc(IWinProc* procedure)
     {
         it->mpProcedure = nullptr;
         it->mMask = 0;
+        mbProceduresLeft = true;
     }
     else
     {
@@ -1145,8 +1150,11 @@ bool Window::Run(WinMessage& message, bool continueWalk, bool proceduresOnly)
         handled = procedure->HandleMessage(message);
         procedure->Release();
     }
-    if (--mWalkDepth == 0)
+    if (--mWalkDepth == 0 && mbProceduresLeft)
+    {
+        mbProceduresLeft = false;
         mProcedures.remove_if([](const ProcEntry& entry) { return entry.mpProcedure == nullptr; });
+    }
     if (!handled && !proceduresOnly)
         handled = HandleMessage(message);
     tInnermostWalk = outer;

@@ -261,6 +261,10 @@ public:
     DisplayList* GetDisplayList() const { return mpDisplayList; }
     void SetDisplayList(DisplayList* list) { mpDisplayList = list; }
     const ChildList& GetChildren() const { return mChildren; }
+    // The window's slot in its manager's list of windows getting Update messages.
+    static constexpr uint32_t kNoUpdateSlot = 0xFFFFFFFFu;
+    uint32_t GetUpdateSlot() const { return mUpdateSlot; }
+    void SetUpdateSlot(uint32_t slot) { mUpdateSlot = slot; }
     // The real area becomes the area; ComputeArea (15) lets layout procedures change it;
     // the four values are then rounded down.
     void ComputeRealArea();
@@ -331,11 +335,17 @@ private:
     uint8_t mSummary = 0;
     IWindowHost* mpHost = nullptr;
     Window* mpParent = nullptr;
+    // The window's entry in its parent's list (while it has a parent): removing or moving it
+    // takes no search.
+    ChildList::iterator mPlace{};
     ChildList mChildren;
     std::list<ProcEntry> mProcedures;
     int32_t mWalkDepth = 0;
+    // Entries emptied while a walk was open, to unlink once the last walk ends.
+    bool mbProceduresLeft = false;
     DisplayList* mpDisplayList = nullptr;
     uint32_t mSerial = 0;
+    uint32_t mUpdateSlot = kNoUpdateSlot;
     WinRect mRealArea;
     WindowFields mF;
     WinTransform mEffect;

@@ -107,7 +107,11 @@ void WindowManager::Shutdown()
     SetMessageHook(nullptr);
     mRedrawList.clear();
     mTransformList.clear();
+    for (Window* window : mUpdateList)
+        if (window)
+            window->SetUpdateSlot(Window::kNoUpdateSlot);
     mUpdateList.clear();
+    mUpdateGaps = 0;
     mDisplayLock.Lock();
     mbReady = false;
     while (mCurrent.mpNext != &mCurrent)
@@ -182,20 +186,38 @@ void WindowManager::CursorChanged(Window& window)
 
 void WindowManager::SetUpdating(Window& window, bool on)
 {
-    const auto it = std::find(mUpdateList.begin(), mUpdateList.end(), &window);
+    const uint32_t slot = window.GetUpdateSlot();
     if (on)
     {
-        if (it == mUpdateList.end())
+        if (slot == Window::kNoUpdateSlot)
+        {
+            window.SetUpdateSlot(static_cast<uint32_t>(mUpdateList.size()));
             mUpdateList.push_back(&window);
+        }
         return;
     }
-    if (it == mUpdateList.end())
+    if (slot == Window::kNoUpdateSlot)
         return;
-    const size_t index = static_cast<size_t>(it - mUpdateList.begin());
-    mUpdateList.erase(it);
-    // The walk of the Update messages goes on with the window that followed.
-    if (mbUpdating && index < mUpdateCursor)
-        --mUpdateCursor;
+    // Its slot is emptied, so the walk of the Update messages goes on with the window that
+    // followed.
+    mUpdateList[slot] = nullptr;
+    window.SetUpdateSlot(Window::kNoUpdateSlot);
+    ++mUpdateGaps;
+    if (!mbUpdating && mUpdateGaps * 2 > mUpdateList.size())
+        CloseUpdateGaps();
+}
+
+void WindowManager::CloseUpdateGaps()
+{
+    size_t kept = 0;
+    for (Window* window : mUpdateList)
+        if (window)
+        {
+            window->SetUpdateSlot(static_cast<uint32_t>(kept));
+            mUpdateList[kept++] = window;
+        }
+    mUpdateList.resize(kept);
+    mUpdateGaps = 0;
 }
 
 void WindowManager::QueueRedraw(Window& window)
@@ -354,10 +376,8 @@ void WindowManager::DetachOne(Window& window)
 
 bool WindowManager::Deliver(Window& target, WinMessage& message)
 {
-    target.AddRef();
-    const bool handled = target.RunMessage(message);
-    target.Release();
-    return handled;
+    // The walk holds the window for as long as it runs.
+    return target.RunMessage(message);
 }
 
 bool WindowManager::SendMessage(WinMessage message, bool bubble)
@@ -498,10 +518,14 @@ void WindowManager::ProcessMessages()
 
     // Update messages; a window that leaves the list during its own Update does not stop
     // the walk.
+    if (mUpdateGaps)
+        CloseUpdateGaps();
     mbUpdating = true;
     for (mUpdateCursor = 0; mUpdateCursor < mUpdateList.size();)
     {
         Window* window = mUpdateList[mUpdateCursor++];
+        if (!window)
+            continue;
         WinMessage update = MakeMessage(kMsgUpdate, window);
         Deliver(*window, update);
     }

@@ -234,6 +234,7 @@ private:
     bool HandleInput(WinMessage& message, bool mayMerge);
     bool HandleKey(WinMessage& message);
     bool HandleMouse(WinMessage& message, bool mayMerge);
+    void CloseUpdateGaps();
     void FlushPending(uint32_t index);
     bool CanTakeFocus(uint32_t index, const Window* window) const;
     void DetachOne(Window& window);
@@ -256,7 +257,10 @@ private:
     bool mbFullRebuild = false;
     WinTransform mProjection;
     std::vector<Window*> mRedrawList;
+    // In the order the windows joined; a window that leaves leaves an empty slot, closed up
+    // outside the walk of the Update messages.
     std::vector<Window*> mUpdateList;
+    size_t mUpdateGaps = 0;
     size_t mUpdateCursor = 0;
     bool mbUpdating = false;
     std::vector<Window*> mTransformList;

@@ -233,6 +233,47 @@ TEST_F(EffectBaseTest, HidingKeepsTheWindowDrawnWhileItFades)
     fade->Release();
 }
 
+// A window whose shade takes 10 ms of virtual time to change once the test arms it.
+class cSlowShadeWindow final : public Window
+{
+public:
+    explicit cSlowShadeWindow(Zo::Time::cManualClock& clock) : mClock(clock) {}
+    void SetShadeColor(uint32_t argb) override
+    {
+        if (mbSlow)
+            mClock.AdvanceMilliseconds(10);
+        Window::SetShadeColor(argb);
+    }
+    Zo::Time::cManualClock& mClock;
+    bool mbSlow = false;
+};
+
+// The time a step itself takes belongs to the next step: a linear fade over 1 s, frames 100 ms
+// apart and each step's shade change taking 10 ms, runs 0.1, then 0.1 + 0.11, then 0.21 + 0.11
+// (nothing is lost between one step's measurement and the next one's start; a restart read
+// after the shade change would give 0.1, 0.2 and 0.3).
+TEST_F(EffectBaseTest, TheTimeAStepTakesCountsTowardsTheNextStep)
+{
+    auto* slow = NewAllocated<cSlowShadeWindow>("AxlWin/TestWindow", nullptr, mTime.mClock);
+    slow->AddRef();
+    slow->SetArea({70.0f, 10.0f, 120.0f, 40.0f});
+    ASSERT_TRUE(mpRoot->AddChild(slow));
+    FadeEffect* fade = MakeEffect<FadeEffect>();
+    fade->SetPeriod(1.0f);
+    slow->AddWinProc(fade);
+    Frame(16); // settles at rest
+    slow->mbSlow = true;
+    slow->SetFlags(kWinVisible, false);
+    const float expected[] = {0.1f, 0.21f, 0.32f};
+    for (float want : expected)
+    {
+        Frame(100);
+        EXPECT_NEAR(fade->GetCurrent(), want, 1e-5f);
+    }
+    fade->Release();
+    slow->Release();
+}
+
 TEST_F(EffectBaseTest, TriggerZeroFadesTowardsOpaqueWhenHidden)
 {
     FadeEffect* fade = MakeEffect<FadeEffect>();

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -367,6 +368,77 @@ TEST(WindowManagerUpdateTest, UpdateMessagesReachTheUpdateListAndSurviveRemoval)
     manager.Shutdown();
     for (Window* window : {static_cast<Window*>(flagged), static_cast<Window*>(leaving), static_cast<Window*>(last), root})
         window->Release();
+}
+
+// Writes its number into a shared log at each Update message and then runs a step if given.
+class cUpdateLog final : public Window
+{
+public:
+    static cUpdateLog* Make(std::vector<int>& log, int number)
+    {
+        auto* window = NewAllocated<cUpdateLog>("AxlWin/TestWindow", nullptr, log, number);
+        window->AddRef();
+        return window;
+    }
+    cUpdateLog(std::vector<int>& log, int number) : mLog(log), mNumber(number) {}
+    bool HandleMessage(WinMessage& message) override
+    {
+        if (message.mType == kMsgUpdate)
+        {
+            mLog.push_back(mNumber);
+            if (mOnUpdate)
+                mOnUpdate();
+        }
+        return Window::HandleMessage(message);
+    }
+    std::vector<int>& mLog;
+    int mNumber;
+    std::function<void()> mOnUpdate;
+};
+
+// The Update messages go in the order the windows joined the list; one that leaves and joins
+// again goes last; one that joins during the walk is reached in it, one that leaves later in
+// the list is not.
+TEST(WindowManagerUpdateTest, UpdatesGoInJoiningOrderThroughLeavesAndReturns)
+{
+    WindowManager manager;
+    Window* root = Make();
+    ASSERT_TRUE(manager.SetMainWindow(root, false));
+    std::vector<int> log;
+    std::vector<cUpdateLog*> w;
+    for (int i = 0; i < 6; ++i)
+    {
+        w.push_back(cUpdateLog::Make(log, i));
+        ASSERT_TRUE(root->AddChild(w.back()));
+        w.back()->SetFlags(kWinUpdates, true);
+    }
+    const auto walk = [&] {
+        log.clear();
+        manager.ProcessMessages();
+        return log;
+    };
+    EXPECT_EQ(walk(), (std::vector<int>{0, 1, 2, 3, 4, 5}));
+    w[1]->SetFlags(kWinUpdates, false);
+    w[3]->SetFlags(kWinUpdates, false);
+    w[1]->SetFlags(kWinUpdates, true);
+    EXPECT_EQ(walk(), (std::vector<int>{0, 2, 4, 5, 1}));
+    w[2]->mOnUpdate = [&] {
+        w[4]->SetFlags(kWinUpdates, false);
+        w[3]->SetFlags(kWinUpdates, true);
+        w[2]->mOnUpdate = nullptr;
+    };
+    EXPECT_EQ(walk(), (std::vector<int>{0, 2, 5, 1, 3}));
+    EXPECT_EQ(walk(), (std::vector<int>{0, 2, 5, 1, 3}));
+    root->RemoveChild(w[5]);
+    for (int i : {0, 1})
+        w[size_t(i)]->SetFlags(kWinUpdates, false);
+    EXPECT_EQ(walk(), (std::vector<int>{2, 3}));
+    w[0]->SetFlags(kWinUpdates, true);
+    EXPECT_EQ(walk(), (std::vector<int>{2, 3, 0}));
+    manager.Shutdown();
+    for (Window* window : w)
+        window->Release();
+    root->Release();
 }
 
 TEST(WindowManagerCursorTest, TheHoveredChainsCursorReachesTheSink)

@@ -56,6 +56,94 @@ TEST(WindowTest, ChildrenKeepTheAlwaysOnTopGroupInFront)
     EXPECT_FALSE(parent->AddChild(b.Get())) << "a child that already has a parent";
 }
 
+// Removing, moving and re-adding children keep the list's order and each child's iterator;
+// destroying them all disposes them front to back.
+TEST(WindowTest, ChildrenLeaveAndMoveInOrderAndAllGoFrontToBack)
+{
+    Window* parent = Window::Create(nullptr);
+    parent->AddRef();
+    Held kids[6];
+    kids[0]->SetFlags(kWinAlwaysOnTop, true);
+    kids[3]->SetFlags(kWinAlwaysOnTop, true);
+    for (Held& kid : kids)
+        ASSERT_TRUE(parent->AddChild(kid.Get()));
+    // Each joins before the first ordinary child: 0 3 | 5 4 2 1.
+    const auto k = [&](int i) { return kids[i].Get(); };
+    EXPECT_EQ(Children(*parent), (std::vector<Window*>{k(0), k(3), k(5), k(4), k(2), k(1)}));
+    parent->RemoveChild(k(4));
+    parent->RemoveChild(k(0));
+    EXPECT_EQ(Children(*parent), (std::vector<Window*>{k(3), k(5), k(2), k(1)}));
+    EXPECT_EQ(k(4)->GetParent(), nullptr);
+    EXPECT_EQ(parent->ChildIterator(k(4)), parent->ChildrenEnd());
+    parent->SendToBack(k(5));
+    parent->BringToFront(k(1));
+    ASSERT_TRUE(parent->AddChild(k(0)));
+    ASSERT_TRUE(parent->AddChild(k(4)));
+    // 3 | 5 2 1, then 3 | 2 1 5, 3 | 1 2 5, 3 0 | 1 2 5 and 3 0 | 4 1 2 5.
+    EXPECT_EQ(Children(*parent), (std::vector<Window*>{k(3), k(0), k(4), k(1), k(2), k(5)}));
+    for (int i = 0; i < 6; ++i)
+    {
+        ASSERT_NE(parent->ChildIterator(k(i)), parent->ChildrenEnd()) << i;
+        EXPECT_EQ(*parent->ChildIterator(k(i)), k(i)) << i;
+    }
+
+    std::vector<Window*> disposed;
+    std::vector<cRecordingWinProc> procedures(6, cRecordingWinProc(0, kMaskInput));
+    for (int i = 0; i < 6; ++i)
+    {
+        procedures[size_t(i)].mOnMessage = [&disposed, &k, i](WinMessage& message) {
+            if (message.mType == kMsgWinProcRemoved)
+                disposed.push_back(k(i));
+            return false;
+        };
+        k(i)->AddWinProc(&procedures[size_t(i)]);
+    }
+    parent->DestroyAllChildren();
+    EXPECT_EQ(disposed, (std::vector<Window*>{k(3), k(0), k(4), k(1), k(2), k(5)}));
+    EXPECT_TRUE(Children(*parent).empty());
+    for (int i = 0; i < 6; ++i)
+        EXPECT_EQ(k(i)->GetParent(), nullptr) << i;
+    parent->Release();
+}
+
+// A host that takes the child away itself while it is being detached.
+class cRemovingHost final : public IWindowHost
+{
+public:
+    void QueueRedraw(Window&) override {}
+    void CancelRedraw(Window&) override {}
+    void RequestFullRebuild() override {}
+    Window* GetFocus(uint32_t) override { return nullptr; }
+    bool SetFocus(uint32_t, Window*) override { return true; }
+    void DetachSubtree(Window& window) override
+    {
+        if (mbInside || !window.GetParent())
+            return;
+        mbInside = true;
+        window.GetParent()->RemoveChild(&window);
+        mbInside = false;
+    }
+    bool mbInside = false;
+};
+
+// The parent's reference to a child goes once, however its removal is reached.
+TEST(WindowTest, AChildTakenAwayWhileItIsDetachedIsReleasedOnce)
+{
+    cRemovingHost host;
+    Held parent, child, sibling;
+    parent->SetHostTree(&host);
+    ASSERT_TRUE(parent->AddChild(child.Get()));
+    ASSERT_TRUE(parent->AddChild(sibling.Get()));
+    child->AddRef(); // kept alive here even if the parent's reference went twice
+    parent->RemoveChild(child.Get());
+    EXPECT_EQ(child->GetParent(), nullptr);
+    EXPECT_EQ(Children(*parent.Get()), (std::vector<Window*>{sibling.Get()}));
+    EXPECT_EQ(child->AddRef(), 3) << "the test's two references and this one";
+    child->Release();
+    child->Release();
+    parent->SetHostTree(nullptr);
+}
+
 TEST(WindowTest, AddChildRefusesCycles)
 {
     Held root, mid, leaf;
