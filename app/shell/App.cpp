@@ -694,9 +694,7 @@ void App::Tick()
             wait = 2;
         if (mFramework->IsBusy()) {
             wait += 10;
-            // A target of 0 asks for no pacing sleep at all, busy or not.
-            if (target != 0)
-                minimumSleep = 4;
+            minimumSleep = 4;
         }
         mFramework->RunJobsFor(uint32_t(wait));
         elapsed = ElapsedMs();

@@ -84,34 +84,6 @@ TEST_F(AppTickTest, BusyAddsTenMillisecondsAndAMinimumSleepOfFour)
     EXPECT_EQ(mApp.GetLastElapsed(), 45);
 }
 
-// A busy frame's 4 ms minimum sleep holds for any set target but not for a target of 0, which
-// asks for no pacing sleep at all: from elapsed 5, jobs run for 2 + 10 ms of which they take 3,
-// so the frame is 8 ms without the sleep and 12 with it.
-TEST_F(AppTickTest, ABusyFrameSleepsItsMinimumOnlyWithATarget)
-{
-    const struct
-    {
-        int32_t target;
-        bool busy;
-        int32_t frame;
-    } cases[] = {{0, true, 8}, {0, false, 8}, {1, true, 12}, {-5, true, 12}, {1, false, 8}};
-    for (const auto& c : cases)
-    {
-        SCOPED_TRACE(::testing::Message() << "target " << c.target << (c.busy ? ", busy" : ""));
-        AppPropertyList().SetInt32(44, c.target);
-        mFramework->mJobs = true;
-        mFramework->mBusy = c.busy;
-        mFramework->mJobRunTakes = 3;
-        mFramework->mJobRuns.clear();
-        const uint64_t before = mClock.Nanoseconds();
-        mClock.AdvanceMilliseconds(5);
-        mApp.Tick();
-        EXPECT_EQ(mFramework->mJobRuns, (std::vector<uint32_t>{c.busy ? 12u : 2u}));
-        EXPECT_EQ(mApp.GetLastElapsed(), c.frame);
-        EXPECT_EQ(mClock.Nanoseconds() - before, uint64_t(c.frame) * 1'000'000);
-    }
-}
-
 TEST_F(AppTickTest, JobsPastTheTargetStillRunTwoOrTwelveMilliseconds)
 {
     mFramework->mJobs = true;
