@@ -53,13 +53,12 @@ protected:
         mCompressed->mLevels.push_back(CompressSpriteLevel(mLevels->mLevels[mNext], mFormat, mQuality));
         return ++mNext == mLevels->mLevels.size() ? Deliver(mCompressed) : false;
     }
-    Zo::COM::IRefCount* Result() const override { return mResult; }
+    Zo::COM::IRefCount* Result() const override { return mFormat < 0 ? mLevels : mCompressed; }
 
 private:
     // The last step: the chain goes into the reply before it is posted.
     bool Deliver(cMipChain* chain)
     {
-        mResult = chain;
         mReply->SetObjectParam(0, chain);
         return true;
     }
@@ -72,7 +71,6 @@ private:
     size_t mNext = 0;
     cMipChain* mLevels = nullptr;
     cMipChain* mCompressed = nullptr;
-    cMipChain* mResult = nullptr;
 };
 
 } // namespace
