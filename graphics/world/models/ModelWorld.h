@@ -254,9 +254,10 @@ public:
     static constexpr int32_t kMaxDeformChannels = 32;
     // The model's channels (null for a null or stale handle).
     const std::vector<ModelMorphChannel>* GetMorphChannels(ModelHandle handle);
+    // The channel at index (null for a bad handle or an index out of range).
+    const ModelMorphChannel* GetMorphChannel(ModelHandle handle, int32_t index) const;
+    ModelMorphChannel* GetMorphChannel(ModelHandle handle, int32_t index);
     int32_t GetMorphChannelCount(ModelHandle handle);
-    // The ids in order, at most capacity written; the channel count.
-    int32_t GetMorphChannelIds(ModelHandle handle, uint32_t* out, int32_t capacity);
     // The index of the channel of the id, -1 when the model has none.
     int32_t FindMorphChannel(ModelHandle handle, uint32_t id);
     bool GetMorphChannelRange(ModelHandle handle, uint32_t id, float& low, float& high);
@@ -270,8 +271,6 @@ public:
     // The same by channel id.
     bool SetMorphChannel(ModelHandle handle, uint32_t id, int32_t mode, float value, float weight);
     bool SetMorphChannelValue(ModelHandle handle, uint32_t id, float value);
-    bool SetMorphChannelBlend(ModelHandle handle, uint32_t id, float weight);
-    bool SetMorphChannelMode(ModelHandle handle, uint32_t id, int32_t mode, float value);
 
     // Mesh pass-through (after finishing the model's load).
     bool UpdateSecondaryPosedBounds(ModelHandle handle, float* outBox);
@@ -524,6 +523,13 @@ private:
     void BoundsFromMeshes(ModelRecord* record);
     // The set deform channels' weights onto each of the record's meshes (after a load too).
     void ApplyMorphWeights(ModelRecord* record);
+    // A channel change marks the record; its meshes take the weights once, at the frame's update,
+    // at the draw or when its posed meshes are asked for, whichever comes first.
+    void MarkMorphWeights(ModelRecord* record);
+    void ApplyMarkedMorphWeights();
+    void ApplyMorphWeightsIfMarked(ModelRecord* record);
+    // The record of a live handle with its load finished and its marked weights applied.
+    ModelRecord* PosedModel(ModelHandle handle);
     template <typename F>
     bool ChangeMorphChannel(ModelHandle handle, int32_t index, F&& change);
     void DetachFromScene(ModelRecord* record);
@@ -610,6 +616,8 @@ private:
     std::vector<OccluderCone> mCones;
     std::vector<uint32_t> mCandidates;
     std::vector<ModelRecord*> mCandidateRecords;
+    std::vector<ModelHandle> mMarkedMorphWeights; // models whose channels changed since the last apply
+    std::vector<float> mMorphWeights;             // the buffer the weights are filled into
     std::vector<ModelDrawEntry> mDrawLists[2];
     int32_t mDrawn[2] = {};
     uint8_t mWorldFlag = 0;
