@@ -247,7 +247,8 @@ public:
     // the segments their handles slide along as (start, end) pairs (vector3 array
     // kDeformChannelSegments; zero when absent). At most kMaxDeformChannels are kept. A channel's
     // value, held within its range, times its blend weight weighs its morph target on each of
-    // the model's meshes; until a channel is set its target is left out.
+    // the model's meshes; until a channel is set its target is left out. The meshes take a
+    // frame's changes once: at the world's update or draw, or when posed meshes are asked for.
     static constexpr uint32_t kDeformChannelIds = 0x1C0CB07B;      // "deformChannelIds"
     static constexpr uint32_t kDeformChannelRanges = 0xB9189FB9;   // "deformChannelRanges"
     static constexpr uint32_t kDeformChannelSegments = 0x4B56B23D; // "deformChannelSegments"
@@ -616,6 +617,7 @@ private:
     std::vector<OccluderCone> mCones;
     std::vector<uint32_t> mCandidates;
     std::vector<ModelRecord*> mCandidateRecords;
+    static constexpr size_t kMarkedMorphWeightsKept = 256;
     std::vector<ModelHandle> mMarkedMorphWeights; // models whose channels changed since the last apply
     std::vector<float> mMorphWeights;             // the buffer the weights are filled into
     std::vector<ModelDrawEntry> mDrawLists[2];

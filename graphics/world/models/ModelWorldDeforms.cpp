@@ -165,6 +165,13 @@ void cModelWorld::MarkMorphWeights(ModelRecord* record)
     if (record->morphWeightsDirty)
         return;
     record->morphWeightsDirty = true;
+    // A world whose weights are only taken by posed-mesh queries never clears the list at an
+    // update: what those queries applied already goes before it grows further.
+    if (mMarkedMorphWeights.size() >= kMarkedMorphWeightsKept)
+        std::erase_if(mMarkedMorphWeights, [this](ModelHandle handle) {
+            const ModelRecord* marked = GetModel(handle);
+            return !marked || !marked->morphWeightsDirty;
+        });
     mMarkedMorphWeights.push_back(ModelRecords::HandleOf(record));
 }
 
