@@ -61,13 +61,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         const std::vector<ModelMorphChannel>* channels = world->GetMorphChannels(handle);
         if (!channels || channels->size() > size_t(cModelWorld::kMaxDeformChannels))
             std::abort();
-        uint32_t ids[cModelWorld::kMaxDeformChannels] = {};
-        if (world->GetMorphChannelIds(handle, ids, cModelWorld::kMaxDeformChannels) != int32_t(channels->size()))
+        if (world->GetMorphChannel(handle, int32_t(channels->size())) || world->GetMorphChannel(handle, -1))
             std::abort();
         for (size_t i = 0; i < channels->size(); ++i)
         {
             const ModelMorphChannel& c = (*channels)[i];
-            if (!std::isfinite(c.low) || !std::isfinite(c.high) || c.low > c.high || c.id != ids[i])
+            if (!std::isfinite(c.low) || !std::isfinite(c.high) || c.low > c.high ||
+                world->GetMorphChannel(handle, int32_t(i)) != &c || world->FindMorphChannel(handle, c.id) > int32_t(i))
                 std::abort();
             float value = 0.5f;
             if (size >= 4)

@@ -8,7 +8,6 @@
 #include <cstdint>
 
 struct CreatureModelDescription;
-struct CreatureModelParts;
 
 // A loaded creature model: its resource key and the view the rig builder reads. Reference
 // counted; the description stays valid while a reference is held.
@@ -19,9 +18,6 @@ public:
     virtual int32_t Release() = 0;
     virtual const Zo::ResourceKey& GetResourceKey() const = 0;
     virtual const CreatureModelDescription& GetDescription() const = 0;
-    // What its drawn models are made from (the main model and one per body part); null when the
-    // model offers none, and its key then makes the main model.
-    virtual const CreatureModelParts* GetModelParts() const { return nullptr; }
 
 protected:
     virtual ~ICreatureModel() = default;

@@ -81,11 +81,11 @@ int32_t cModelWorldParts::GetHandleCount(void* part)
 
 bool cModelWorldParts::GetHandleRange(void* part, int32_t handle, float& minimum, float& maximum)
 {
-    const std::vector<ModelMorphChannel>* channels = mWorld ? mWorld->GetMorphChannels(HandleOf(part)) : nullptr;
-    if (!channels || handle < 0 || size_t(handle) >= channels->size())
+    const ModelMorphChannel* channel = mWorld ? mWorld->GetMorphChannel(HandleOf(part), handle) : nullptr;
+    if (!channel)
         return false;
-    minimum = (*channels)[size_t(handle)].low;
-    maximum = (*channels)[size_t(handle)].high;
+    minimum = channel->low;
+    maximum = channel->high;
     return true;
 }
 

@@ -19,13 +19,6 @@ using Tuple = std::array<uint32_t, 6>; // UV sets 0-3, colour sets 0-1; 0xFFFFFF
 constexpr float kWeightThreshold = 0.0001f;
 constexpr float kDeltaThreshold = 0.00000001f;
 
-// list becomes its first work.size() entries, from work, keeping its room.
-template <class T>
-void TakeFrom(std::vector<T>& list, const std::vector<T>& work)
-{
-    list.assign(work.begin(), work.end());
-}
-
 template <class T>
 RefCountedArray ArrayOf(const std::vector<T>& values, uint16_t elementSize)
 {
@@ -180,7 +173,6 @@ void cMeshBuilder::WeldAttributes()
         rank[order[k]] = k;
         sorted[k] = distinct[order[k]];
     }
-    TakeFrom(distinct, sorted);
     // Each tuple's number of its first occurrence becomes its number in that order.
     std::vector<uint32_t>& number = firstNumber;
     for (uint32_t& entry : number)
@@ -194,7 +186,7 @@ void cMeshBuilder::WeldAttributes()
         for (size_t k = 0; k < p.mAttributes.size(); ++k)
             p.mAttributes[k] = int32_t(number[starts[r] + k]);
     }
-    RebuildAttributeSets(distinct);
+    RebuildAttributeSets(sorted);
 }
 
 void cMeshBuilder::RebuildAttributeSets(const std::vector<Tuple>& distinct)
@@ -207,7 +199,7 @@ void cMeshBuilder::RebuildAttributeSets(const std::vector<Tuple>& distinct)
         for (size_t d = 0; d < distinct.size(); ++d)
             if (distinct[d][s] < mUVs[s].size())
                 rebuilt[d] = mUVs[s][distinct[d][s]];
-        TakeFrom(mUVs[s], rebuilt);
+        mUVs[s].assign(rebuilt.begin(), rebuilt.end());
     }
     for (size_t s = 0; s < 2; ++s) {
         if (mColours[s].empty())
@@ -217,7 +209,7 @@ void cMeshBuilder::RebuildAttributeSets(const std::vector<Tuple>& distinct)
         for (size_t d = 0; d < distinct.size(); ++d)
             if (distinct[d][4 + s] < mColours[s].size())
                 rebuilt[d] = mColours[s][distinct[d][4 + s]];
-        TakeFrom(mColours[s], rebuilt);
+        mColours[s].assign(rebuilt.begin(), rebuilt.end());
     }
 }
 
@@ -317,7 +309,7 @@ void cMeshBuilder::WeldVertices()
             out.resize(distinct.size());
             for (size_t d = 0; d < distinct.size(); ++d)
                 out[d] = list[distinct[d]];
-            TakeFrom(list, out);
+            list.assign(out.begin(), out.end());
         };
         compact(p.mPositions);
         if (normals)
@@ -409,7 +401,7 @@ void cMeshBuilder::GroupRanges()
         list.reserve(size_t(length));
         for (const auto& [first, end] : pieces)
             list.insert(list.end(), p.mTriangles.begin() + first, p.mTriangles.begin() + end);
-        TakeFrom(p.mTriangles, list);
+        p.mTriangles.assign(list.begin(), list.end());
     }
     mRanges = std::move(out);
 }

@@ -329,14 +329,8 @@ cAnimatedCreature* cCreatureAnimWorld::CreateCreature(const Source& source, int3
             modelKey = {source.key[0], source.key[1], source.key[2]};
         else
             modelKey = source.model->GetResourceKey();
-        // A model that offers its drawn parts is made from them; else its key makes the model.
-        const ICreatureModel* described = source.model ? source.model : loaded;
-        const CreatureModelParts* parts = described ? described->GetModelParts() : nullptr;
-        if (parts)
-            bound = binding->InitFromDescription(body, mModelFactory, *parts, mModelDataFlag != 0);
-        else
-            bound = binding->InitFromKey(body, mModelFactory, modelKey.mInstance, modelKey.mType, modelKey.mGroup,
-                                         mModelDataFlag != 0);
+        bound = binding->InitFromKey(body, mModelFactory, modelKey.mInstance, modelKey.mType, modelKey.mGroup,
+                                     mModelDataFlag != 0);
         if (!bound)
         {
             delete binding;

@@ -227,8 +227,12 @@ int32_t cCreatureModelFactory::GetDeformIds(IFactoryModel* model, int32_t submes
     // The description's channels are listed once, under the first sub-mesh.
     if (!own || submesh != 0)
         return 0;
-    out.resize(size_t(std::max(mWorld.GetMorphChannelCount(own->Handle()), 0)));
-    return mWorld.GetMorphChannelIds(own->Handle(), out.data(), int32_t(out.size()));
+    const std::vector<ModelMorphChannel>* channels = mWorld.GetMorphChannels(own->Handle());
+    if (!channels)
+        return 0;
+    for (const ModelMorphChannel& channel : *channels)
+        out.push_back(channel.id);
+    return int32_t(out.size());
 }
 
 bool cCreatureModelFactory::GetDeformRange(IFactoryModel* model, uint32_t id, float range[2])

@@ -336,19 +336,19 @@ int32_t cEditorModelWorld::GetChannelCount(EditorInstance* instance)
 
 uint32_t cEditorModelWorld::GetChannelId(EditorInstance* instance, int32_t index)
 {
-    const std::vector<ModelMorphChannel>* channels = mpWorld ? mpWorld->GetMorphChannels(GetModelOf(instance)) : nullptr;
-    return channels && index >= 0 && size_t(index) < channels->size() ? (*channels)[size_t(index)].id : 0;
+    const ModelMorphChannel* channel = mpWorld ? mpWorld->GetMorphChannel(GetModelOf(instance), index) : nullptr;
+    return channel ? channel->id : 0;
 }
 
 bool cEditorModelWorld::GetChannelRange(EditorInstance* instance, int32_t index, float& low, float& high)
 {
     low = 0;
     high = 1;
-    const std::vector<ModelMorphChannel>* channels = mpWorld ? mpWorld->GetMorphChannels(GetModelOf(instance)) : nullptr;
-    if (!channels || index < 0 || size_t(index) >= channels->size())
+    const ModelMorphChannel* channel = mpWorld ? mpWorld->GetMorphChannel(GetModelOf(instance), index) : nullptr;
+    if (!channel)
         return false;
-    low = (*channels)[size_t(index)].low;
-    high = (*channels)[size_t(index)].high;
+    low = channel->low;
+    high = channel->high;
     return true;
 }
 

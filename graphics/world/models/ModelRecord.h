@@ -180,6 +180,7 @@ struct ModelRecord
     // The description's deform channels, read when first asked for.
     std::vector<ModelMorphChannel> morphChannels;
     bool morphChannelsRead = false;
+    bool morphWeightsDirty = false; // changed since its meshes last took the weights
 
     // Bookkeeping of the pool (not part of the model's state).
     uint32_t generation = 1;

@@ -247,16 +247,18 @@ public:
     // the segments their handles slide along as (start, end) pairs (vector3 array
     // kDeformChannelSegments; zero when absent). At most kMaxDeformChannels are kept. A channel's
     // value, held within its range, times its blend weight weighs its morph target on each of
-    // the model's meshes; until a channel is set its target is left out.
+    // the model's meshes; until a channel is set its target is left out. The meshes take a
+    // frame's changes once: at the world's update or draw, or when posed meshes are asked for.
     static constexpr uint32_t kDeformChannelIds = 0x1C0CB07B;      // "deformChannelIds"
     static constexpr uint32_t kDeformChannelRanges = 0xB9189FB9;   // "deformChannelRanges"
     static constexpr uint32_t kDeformChannelSegments = 0x4B56B23D; // "deformChannelSegments"
     static constexpr int32_t kMaxDeformChannels = 32;
     // The model's channels (null for a null or stale handle).
     const std::vector<ModelMorphChannel>* GetMorphChannels(ModelHandle handle);
+    // The channel at index (null for a bad handle or an index out of range).
+    const ModelMorphChannel* GetMorphChannel(ModelHandle handle, int32_t index) const;
+    ModelMorphChannel* GetMorphChannel(ModelHandle handle, int32_t index);
     int32_t GetMorphChannelCount(ModelHandle handle);
-    // The ids in order, at most capacity written; the channel count.
-    int32_t GetMorphChannelIds(ModelHandle handle, uint32_t* out, int32_t capacity);
     // The index of the channel of the id, -1 when the model has none.
     int32_t FindMorphChannel(ModelHandle handle, uint32_t id);
     bool GetMorphChannelRange(ModelHandle handle, uint32_t id, float& low, float& high);
@@ -270,8 +272,6 @@ public:
     // The same by channel id.
     bool SetMorphChannel(ModelHandle handle, uint32_t id, int32_t mode, float value, float weight);
     bool SetMorphChannelValue(ModelHandle handle, uint32_t id, float value);
-    bool SetMorphChannelBlend(ModelHandle handle, uint32_t id, float weight);
-    bool SetMorphChannelMode(ModelHandle handle, uint32_t id, int32_t mode, float value);
 
     // Mesh pass-through (after finishing the model's load).
     bool UpdateSecondaryPosedBounds(ModelHandle handle, float* outBox);
@@ -524,6 +524,13 @@ private:
     void BoundsFromMeshes(ModelRecord* record);
     // The set deform channels' weights onto each of the record's meshes (after a load too).
     void ApplyMorphWeights(ModelRecord* record);
+    // A channel change marks the record; its meshes take the weights once, at the frame's update,
+    // at the draw or when its posed meshes are asked for, whichever comes first.
+    void MarkMorphWeights(ModelRecord* record);
+    void ApplyMarkedMorphWeights();
+    void ApplyMorphWeightsIfMarked(ModelRecord* record);
+    // The record of a live handle with its load finished and its marked weights applied.
+    ModelRecord* PosedModel(ModelHandle handle);
     template <typename F>
     bool ChangeMorphChannel(ModelHandle handle, int32_t index, F&& change);
     void DetachFromScene(ModelRecord* record);
@@ -610,6 +617,9 @@ private:
     std::vector<OccluderCone> mCones;
     std::vector<uint32_t> mCandidates;
     std::vector<ModelRecord*> mCandidateRecords;
+    static constexpr size_t kMarkedMorphWeightsKept = 256;
+    std::vector<ModelHandle> mMarkedMorphWeights; // models whose channels changed since the last apply
+    std::vector<float> mMorphWeights;             // the buffer the weights are filled into
     std::vector<ModelDrawEntry> mDrawLists[2];
     int32_t mDrawn[2] = {};
     uint8_t mWorldFlag = 0;

@@ -80,32 +80,45 @@ float TargetWeight(const ModelMorphChannel& channel)
     return std::clamp(channel.value, channel.low, channel.high) * channel.weight;
 }
 
+// The record's channels, read from its description the first time they are asked for.
+std::vector<ModelMorphChannel>& ChannelsOf(ModelRecord& record)
+{
+    if (!record.morphChannelsRead)
+        ReadChannels(record);
+    return record.morphChannels;
+}
+
+// The record's channel at index; null without a record or when out of range.
+ModelMorphChannel* ChannelAt(ModelRecord* record, int32_t index)
+{
+    if (!record)
+        return nullptr;
+    std::vector<ModelMorphChannel>& channels = ChannelsOf(*record);
+    return index >= 0 && size_t(index) < channels.size() ? &channels[size_t(index)] : nullptr;
+}
+
 } // namespace
 
 const std::vector<ModelMorphChannel>* cModelWorld::GetMorphChannels(ModelHandle handle)
 {
     ModelRecord* record = GetModel(handle);
-    if (!record)
-        return nullptr;
-    if (!record->morphChannelsRead)
-        ReadChannels(*record);
-    return &record->morphChannels;
+    return record ? &ChannelsOf(*record) : nullptr;
+}
+
+const ModelMorphChannel* cModelWorld::GetMorphChannel(ModelHandle handle, int32_t index) const
+{
+    return ChannelAt(GetModel(handle), index);
+}
+
+ModelMorphChannel* cModelWorld::GetMorphChannel(ModelHandle handle, int32_t index)
+{
+    return ChannelAt(GetModel(handle), index);
 }
 
 int32_t cModelWorld::GetMorphChannelCount(ModelHandle handle)
 {
     const std::vector<ModelMorphChannel>* channels = GetMorphChannels(handle);
     return channels ? int32_t(channels->size()) : 0;
-}
-
-int32_t cModelWorld::GetMorphChannelIds(ModelHandle handle, uint32_t* out, int32_t capacity)
-{
-    const std::vector<ModelMorphChannel>* channels = GetMorphChannels(handle);
-    if (!channels)
-        return 0;
-    for (int32_t i = 0; out && i < capacity && size_t(i) < channels->size(); ++i)
-        out[i] = (*channels)[size_t(i)].id;
-    return int32_t(channels->size());
 }
 
 int32_t cModelWorld::FindMorphChannel(ModelHandle handle, uint32_t id)
@@ -121,39 +134,78 @@ int32_t cModelWorld::FindMorphChannel(ModelHandle handle, uint32_t id)
 
 bool cModelWorld::GetMorphChannelRange(ModelHandle handle, uint32_t id, float& low, float& high)
 {
-    const int32_t index = FindMorphChannel(handle, id);
-    if (index < 0)
+    const ModelMorphChannel* channel = GetMorphChannel(handle, FindMorphChannel(handle, id));
+    if (!channel)
         return false;
-    const ModelMorphChannel& channel = (*GetMorphChannels(handle))[size_t(index)];
-    low = channel.low;
-    high = channel.high;
+    low = channel->low;
+    high = channel->high;
     return true;
 }
 
 void cModelWorld::ApplyMorphWeights(ModelRecord* record)
 {
-    if (!record || !record->morphChannelsRead || record->morphChannels.empty())
+    if (!record)
+        return;
+    record->morphWeightsDirty = false;
+    if (!record->morphChannelsRead || record->morphChannels.empty())
         return;
     const bool any = std::any_of(record->morphChannels.begin(), record->morphChannels.end(),
                                  [](const ModelMorphChannel& c) { return c.set; });
-    std::vector<float> weights;
+    mMorphWeights.clear();
     if (any)
         for (const ModelMorphChannel& channel : record->morphChannels)
-            weights.push_back(TargetWeight(channel));
+            mMorphWeights.push_back(TargetWeight(channel));
     for (cModelInstance* mesh : record->meshes)
         if (mesh)
-            mesh->SetMorphWeights(weights.data(), uint32_t(weights.size()));
+            mesh->SetMorphWeights(any ? mMorphWeights.data() : nullptr, uint32_t(mMorphWeights.size()));
+}
+
+void cModelWorld::MarkMorphWeights(ModelRecord* record)
+{
+    if (record->morphWeightsDirty)
+        return;
+    record->morphWeightsDirty = true;
+    // A world whose weights are only taken by posed-mesh queries never clears the list at an
+    // update: what those queries applied already goes before it grows further.
+    if (mMarkedMorphWeights.size() >= kMarkedMorphWeightsKept)
+        std::erase_if(mMarkedMorphWeights, [this](ModelHandle handle) {
+            const ModelRecord* marked = GetModel(handle);
+            return !marked || !marked->morphWeightsDirty;
+        });
+    mMarkedMorphWeights.push_back(ModelRecords::HandleOf(record));
+}
+
+void cModelWorld::ApplyMarkedMorphWeights()
+{
+    // A model destroyed since it was marked no longer resolves; one applied already is clean.
+    for (ModelHandle handle : mMarkedMorphWeights)
+        ApplyMorphWeightsIfMarked(GetModel(handle));
+    mMarkedMorphWeights.clear();
+}
+
+void cModelWorld::ApplyMorphWeightsIfMarked(ModelRecord* record)
+{
+    if (record && record->morphWeightsDirty)
+        ApplyMorphWeights(record);
+}
+
+ModelRecord* cModelWorld::PosedModel(ModelHandle handle)
+{
+    FinishModelLoad(handle);
+    ModelRecord* record = GetModel(handle);
+    ApplyMorphWeightsIfMarked(record);
+    return record;
 }
 
 template <typename F>
 bool cModelWorld::ChangeMorphChannel(ModelHandle handle, int32_t index, F&& change)
 {
-    const std::vector<ModelMorphChannel>* channels = GetMorphChannels(handle);
-    if (!channels || index < 0 || size_t(index) >= channels->size())
-        return false;
     ModelRecord* record = GetModel(handle);
-    change(record->morphChannels[size_t(index)]);
-    ApplyMorphWeights(record);
+    ModelMorphChannel* channel = ChannelAt(record, index);
+    if (!channel)
+        return false;
+    change(*channel);
+    MarkMorphWeights(record);
     return true;
 }
 
@@ -218,14 +270,4 @@ bool cModelWorld::SetMorphChannel(ModelHandle handle, uint32_t id, int32_t mode,
 bool cModelWorld::SetMorphChannelValue(ModelHandle handle, uint32_t id, float value)
 {
     return SetMorphChannelValueAt(handle, FindMorphChannel(handle, id), value);
-}
-
-bool cModelWorld::SetMorphChannelBlend(ModelHandle handle, uint32_t id, float weight)
-{
-    return SetMorphChannelBlendAt(handle, FindMorphChannel(handle, id), weight);
-}
-
-bool cModelWorld::SetMorphChannelMode(ModelHandle handle, uint32_t id, int32_t mode, float value)
-{
-    return SetMorphChannelModeAt(handle, FindMorphChannel(handle, id), mode, value);
 }

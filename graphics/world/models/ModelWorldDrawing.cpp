@@ -110,6 +110,8 @@ void cModelWorld::RenderWhetherEnabled(uint32_t flags, IViewer* const* viewers, 
         return;
     if ((flags & 0x7F00) == 0)
         flags |= 0x7F00;
+    // Channels changed after the frame's update (a creature posed later in the frame).
+    ApplyMarkedMorphWeights();
     if ((flags & kRenderGather) != 0)
         GatherModels(flags, viewer, passIndex);
     if ((flags & (kRenderOpaque | kRenderBlended)) == 0 || !viewer->BeginUpdate())

@@ -34,10 +34,8 @@ void ReleaseHolder(cModelKDTree*& holder)
 
 // The first mesh's meshes posed at the model transform combined with the local offset (its
 // scale set to 1 when unscaled); false without a first mesh.
-bool PosedMeshes(cModelWorld& world, ModelHandle handle, std::vector<cMeshData*>& out, bool unscaled)
+bool PosedMeshes(const ModelRecord* r, std::vector<cMeshData*>& out, bool unscaled)
 {
-    world.FinishModelLoad(handle);
-    ModelRecord* r = world.GetModel(handle);
     if (!r || !r->meshes[0])
         return false;
     Transform placed;
@@ -173,8 +171,7 @@ void cModelWorld::GetLocalBounds(ModelHandle handle, float box[6])
 
 bool cModelWorld::UpdateBoundsFromPose(ModelHandle handle, float box[6])
 {
-    FinishModelLoad(handle);
-    ModelRecord* r = GetModel(handle);
+    ModelRecord* r = PosedModel(handle);
     if (!r || !r->meshes[0] || !r->meshes[0]->UpdatePosedBounds(box))
         return false;
     if ((r->state & kModelKeepBounds) == 0) {
@@ -191,18 +188,17 @@ bool cModelWorld::UpdateBoundsFromPose(ModelHandle handle, float box[6])
 
 bool cModelWorld::GetPosedMeshes(ModelHandle handle, std::vector<cMeshData*>& out)
 {
-    return PosedMeshes(*this, handle, out, false);
+    return PosedMeshes(PosedModel(handle), out, false);
 }
 
 bool cModelWorld::GetPosedMeshesUnscaled(ModelHandle handle, std::vector<cMeshData*>& out)
 {
-    return PosedMeshes(*this, handle, out, true);
+    return PosedMeshes(PosedModel(handle), out, true);
 }
 
 bool cModelWorld::GetPosedMeshesLocal(ModelHandle handle, std::vector<cMeshData*>& out, Transform& outTransform)
 {
-    FinishModelLoad(handle);
-    ModelRecord* r = GetModel(handle);
+    ModelRecord* r = PosedModel(handle);
     if (!r || !r->meshes[0])
         return false;
     CombinedTransform(*r, outTransform);
@@ -230,6 +226,7 @@ int32_t cModelWorld::UpdateModelMeshes(ModelHandle handle, std::vector<cMeshData
 int32_t cModelWorld::DispatchModelMesh(ModelHandle handle, void* drawArgument)
 {
     ModelRecord* r = Resolve(handle);
+    ApplyMorphWeightsIfMarked(r);
     return r && r->meshes[0] ? r->meshes[0]->Dispatch(drawArgument, nullptr, nullptr) : 0;
 }
 
@@ -255,8 +252,7 @@ bool cModelWorld::GetTriangleCorners(ModelHandle handle, int32_t primitive, floa
 bool cModelWorld::TransferPose(ModelHandle handle, std::vector<cMeshData*>& outMeshes, IResourceObject*& outResource,
                                cBoneOffsetHolder*& outHolder, const Transform& root)
 {
-    FinishModelLoad(handle);
-    ModelRecord* r = GetModel(handle);
+    ModelRecord* r = PosedModel(handle);
     if (!r || !r->meshes[0])
         return false;
     return TransferPoseSucceeded(r->meshes[0], outMeshes, outResource, outHolder, root);
@@ -266,6 +262,7 @@ int32_t cModelWorld::BuildPosedModel(ModelHandle handle, cGameModel*& out, const
 {
     out = nullptr;
     ModelRecord* r = GetModel(handle);
+    ApplyMorphWeightsIfMarked(r);
     if (!r || !r->meshes[0])
         return 3;
     return ::BuildPosedModel(r->meshes[0], out, key.mInstance, key.mType, key.mGroup, Transform());

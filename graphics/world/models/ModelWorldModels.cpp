@@ -902,8 +902,7 @@ void cModelWorld::SetPartTransform(ModelHandle handle, int32_t piece, const Tran
 
 bool cModelWorld::UpdateSecondaryPosedBounds(ModelHandle handle, float* outBox)
 {
-    FinishModelLoad(handle);
-    ModelRecord* record = Resolve(handle);
+    ModelRecord* record = PosedModel(handle);
     return record && record->meshes[4] && record->meshes[4]->UpdatePosedBounds(outBox);
 }
 

@@ -57,6 +57,8 @@ void cModelWorld::UpdateLights(ModelRecord* record)
 void cModelWorld::Update(float animationStep, float colourStep)
 {
     PumpLoads();
+    // The deform channels changed since the last frame weigh their models' meshes, enabled or not.
+    ApplyMarkedMorphWeights();
     // Preload sets follow their loads even while the world is not drawn.
     if (mPreloadChanged)
         UpdatePreloadSets();

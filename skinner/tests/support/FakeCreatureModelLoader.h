@@ -23,10 +23,8 @@ public:
     int32_t Release() override { return --mRefCount; } // the loader owns the model
     const Zo::ResourceKey& GetResourceKey() const override { return mKey; }
     const CreatureModelDescription& GetDescription() const override { return mDescription; }
-    const CreatureModelParts* GetModelParts() const override { return mParts; }
 
     int32_t mRefCount = 0;
-    const CreatureModelParts* mParts = nullptr; // the test's, when the model offers its parts
 
 private:
     Zo::ResourceKey mKey;

@@ -142,38 +142,6 @@ TEST_F(CreatureAnimWorldTest, AFailedModelBindingStillMakesTheCreature)
     EXPECT_EQ(bound->mModel, bound->ModelBinding()->model);
 }
 
-TEST_F(CreatureAnimWorldTest, AModelThatOffersItsPartsIsDrawnFromThemAndAnotherByItsKey)
-{
-    CreatureModelParts parts;
-    parts.main.modelInstanceId = 0x11;
-    parts.main.modelGroupId = 0x22;
-    FakeCreatureModel& offering = mLoader.Add({0xD00D, kModelType, kModelGroup}, mModel.Description());
-    offering.mParts = &parts;
-    mWorld->SetModelFactory(&mFactory, true, 0, true, false);
-    const float origin[3] = {0, 0, 0};
-    const float identity[4] = {0, 0, 0, 1};
-    // From the model object, and from its key (the model the rig was built from offers them).
-    cAnimatedCreature* fromModel = mWorld->CreateCreatureFromModel(&offering, 0, origin, identity, false);
-    ASSERT_TRUE(fromModel);
-    mHeld.push_back(fromModel);
-    cAnimatedCreature* fromKey = FromKey(false, 0xD00D);
-    ASSERT_TRUE(fromKey);
-    for (cAnimatedCreature* creature : {fromModel, fromKey}) {
-        ASSERT_NE(creature->ModelBinding(), nullptr);
-        auto* main = static_cast<FakeFactoryModel*>(creature->ModelBinding()->model);
-        ASSERT_NE(main, nullptr);
-        EXPECT_EQ(main->instance, 0x11u);
-        EXPECT_EQ(main->group, 0x22u);
-        EXPECT_EQ(main->mode, 2) << "made from its description, not by key";
-    }
-    EXPECT_TRUE(mFactory.keyRequests.empty());
-    // A model offering none is made by its key.
-    cAnimatedCreature* plain = FromKey(false);
-    ASSERT_TRUE(plain && plain->ModelBinding());
-    ASSERT_EQ(mFactory.keyRequests.size(), 1u);
-    EXPECT_EQ(std::get<0>(mFactory.keyRequests[0]), 0xABCDu);
-}
-
 TEST_F(CreatureAnimWorldTest, BoundCreaturesPlayTheirRigPointsEffectsAndHoldThem)
 {
     // An attachment point on the left foot (record 3): effect 0xA77A, half a unit along x, size 4.

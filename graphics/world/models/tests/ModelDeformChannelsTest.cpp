@@ -7,6 +7,7 @@
 #include "app/kernel/render/MeshData.h"
 #include "app/script/linescript/Parser.h"
 #include "Core/AxlKernel/script/LineScriptSupport.h"
+#include "graphics/mesh/instance/CustomDrawable.h"
 #include "graphics/mesh/morph/MorphDraw.h"
 #include "graphics/world/models/ModelWorld.h"
 #include "graphics/world/models/tests/ModelWorldTestSupport.h"
@@ -51,13 +52,46 @@ cMeshListDrawImpl*& MorphFactory()
     return factory;
 }
 
-// The morphing mesh for kMorphMesh, bare instances for other even ids.
+constexpr uint32_t kWeighedMesh = 42; // the loader's mesh whose drawable records its weights
+
+// Every list of own morph weights the drawables of kWeighedMesh were given.
+std::vector<std::vector<float>>& GivenWeights()
+{
+    static std::vector<std::vector<float>> given;
+    return given;
+}
+
+class cWeightRecorder final : public Zo::tCounted<ICustomDrawable, int32_t>
+{
+public:
+    void Draw(cModelInstance&, MeshDrawContext&, void*) override {}
+    void SetMaterials(std::vector<Materials::cMaterial*>*) override {}
+    bool CollectMeshes(std::vector<cMeshData*>&) override { return false; }
+    bool FillTriangleInfo(int32_t, ITrianglePrimitiveSource*&) override { return false; }
+    bool SetOwnMorphWeights(const float* weights, uint32_t count) override
+    {
+        GivenWeights().emplace_back(weights, weights + count);
+        return true;
+    }
+};
+
+class cWeightRecorderFactory final : public ICustomDrawableFactory
+{
+public:
+    ICustomDrawable* CreateDrawable() override { return new cWeightRecorder; }
+};
+
+// The morphing mesh for kMorphMesh, the recording one for kWeighedMesh, bare instances for other
+// even ids.
 bool MorphLoad(uint32_t instance, uint32_t group, cModelInstance*& out, uint32_t flags)
 {
+    static cWeightRecorderFactory recorders;
     if (!RecordingLoad(instance, group, out, flags))
         return false;
     if (instance == kMorphMesh)
         out->SetCustomDrawable(MorphFactory(), true);
+    if (instance == kWeighedMesh)
+        out->SetCustomDrawable(&recorders, false);
     return true;
 }
 
@@ -217,6 +251,45 @@ TEST_F(ModelDeformChannelsTest, AChannelSetBeforeTheMeshLoadsWeighsItOnceLoaded)
     ASSERT_EQ(mWorld->GetModel(handle)->state & kModelLoaded, 0u) << "still loading";
     EXPECT_TRUE(mWorld->SetMorphChannel(handle, kHeadWidth, 3, 0.25f, 1.0f));
     EXPECT_FLOAT_EQ(FirstZ(handle), 0.5f); // the query finishes the load
+    mWorld->DestroyModel(handle, false);
+}
+
+TEST_F(ModelDeformChannelsTest, TheChannelChangesOfAFrameReachTheMeshOnceAtTheWorldsUpdate)
+{
+    DescribeAs(203, "prop key 0x00F9EFBB 0x12340000!0x0000002A\n"
+                    "prop uint32s deformChannelIds 0x68945B85 7 9\n"
+                    "prop floats deformChannelRanges -0.5 1\n");
+    const ModelHandle handle = mWorld->CreateModel(203, kModels, 0);
+    const ModelHandle gone = mWorld->CreateModel(203, kModels, 0);
+    ASSERT_NE(handle, kNoModel);
+    ASSERT_NE(gone, kNoModel);
+    mWorld->Update(0.0f, 0.0f);
+    GivenWeights().clear();
+    // A frame's changes, as a creature's update drives its channels one by one.
+    EXPECT_TRUE(mWorld->SetMorphChannel(handle, kHeadWidth, 3, 0.75f, 0.5f));
+    EXPECT_TRUE(mWorld->SetMorphChannelValueAt(handle, 1, 2.0f));
+    EXPECT_TRUE(mWorld->SetMorphChannelBlendAt(handle, 1, 0.25f));
+    EXPECT_TRUE(mWorld->SetMorphChannelValueAt(handle, 0, -1.0f));
+    EXPECT_TRUE(mWorld->SetMorphChannelValueAt(gone, 0, 1.0f));
+    mWorld->DestroyModel(gone, false);
+    EXPECT_TRUE(GivenWeights().empty()) << "nothing reaches the mesh before the frame's update";
+    mWorld->Update(0.0f, 0.0f);
+    // Head width -1 held at -0.5, times 0.5; channel 7 at 2 held at 1, times 0.25; 9 unset.
+    ASSERT_EQ(GivenWeights().size(), 1u) << "one list of weights for the frame";
+    EXPECT_EQ(GivenWeights()[0], (std::vector<float>{-0.25f, 0.25f, 0.0f}));
+    mWorld->Update(0.0f, 0.0f);
+    EXPECT_EQ(GivenWeights().size(), 1u) << "a frame without changes gives none";
+    // Changes after the update reach the mesh when its posed meshes are asked for.
+    EXPECT_TRUE(mWorld->ResetMorphChannelAt(handle, 0));
+    EXPECT_TRUE(mWorld->ResetMorphChannelAt(handle, 1));
+    std::vector<cMeshData*> meshes;
+    mWorld->GetPosedMeshes(handle, meshes);
+    for (cMeshData* mesh : meshes)
+        mesh->Release();
+    ASSERT_EQ(GivenWeights().size(), 2u);
+    EXPECT_TRUE(GivenWeights()[1].empty()) << "every channel unset: the material's weights again";
+    mWorld->Update(0.0f, 0.0f);
+    EXPECT_EQ(GivenWeights().size(), 2u) << "applied once";
     mWorld->DestroyModel(handle, false);
 }
 
