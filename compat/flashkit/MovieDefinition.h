@@ -44,6 +44,10 @@
 //       up|over|down|hit <symbol> | press|hover|leave <function>
 //   script                                           Lua source up to a line "end script"
 //
+// In a container of the second version, an image export named as a bitmap exports that bitmap
+// ("bitmap portrait 64 64 pixels ..." with "export 256 1 64 64 portrait"): the picture the game
+// binds to the export is drawn over the bitmap's place, stretched to it as the bitmap would be.
+//
 // Every symbol a line names must be in the library, no sprite may hold itself, and the whole
 // tree of instances the root makes stays within kMaxInstances.
 

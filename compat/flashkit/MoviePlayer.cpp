@@ -268,7 +268,34 @@ cMoviePlayer::cMoviePlayer(const cMovieLibrary& library, const std::string& name
         enter(*mpRoot, true);
 }
 
-cMoviePlayer::~cMoviePlayer() { ReleaseTextures(); }
+cMoviePlayer::~cMoviePlayer()
+{
+    ReleaseTextures();
+    for (auto& [id, image] : mExportImages)
+        image->Release();
+}
+
+bool cMoviePlayer::BindExportImage(const std::string& bitmap, cKitImage* image)
+{
+    if (!mLibrary.FindBitmap(bitmap))
+        return false;
+    if (image)
+        image->AddRef();
+    if (const auto found = mExportImages.find(bitmap); found != mExportImages.end())
+    {
+        found->second->Release();
+        mExportImages.erase(found);
+    }
+    if (image)
+        mExportImages[bitmap] = image;
+    return true;
+}
+
+cKitImage* cMoviePlayer::ExportImage(const std::string& bitmap) const
+{
+    const auto found = mExportImages.find(bitmap);
+    return found == mExportImages.end() ? nullptr : found->second;
+}
 
 std::unique_ptr<cMoviePlayer::cInstance> cMoviePlayer::Make(const std::string& symbol, const cPlacement* placement,
                                                             cInstance* parent)
@@ -773,6 +800,10 @@ void cMoviePlayer::ReleaseTextures()
 
 cKitTexture* cMoviePlayer::BitmapTexture(IRenderer& renderer, const std::string& id)
 {
+    // The game's picture bound to the bitmap's export is asked for each draw: the game may point
+    // the export at another picture at any time.
+    if (const auto found = mExportImages.find(id); found != mExportImages.end() && found->second->GetTexture())
+        return found->second->GetTexture();
     if (const auto found = mBitmapTextures.find(id); found != mBitmapTextures.end())
         return found->second;
     if (const auto found = mBitmapImages.find(id); found != mBitmapImages.end())

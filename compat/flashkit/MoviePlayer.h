@@ -96,6 +96,12 @@ public:
 
     void SetGlyphs(IKitGlyphs* glyphs) { mpGlyphs = glyphs; }
     void SetImages(IImageLoader* images) { mpImages = images; }
+    // The image of an exported bitmap (the movie's export of the bitmap's id, a reference held):
+    // once the game points it at a picture (cFlashUI::ReplaceImage), the bitmap's fills draw that
+    // picture stretched over the bitmap's place instead of the bitmap; until then, and whenever
+    // it has no picture, the bitmap itself. Null unbinds. False when the movie has no such bitmap.
+    bool BindExportImage(const std::string& bitmap, cKitImage* image);
+    cKitImage* ExportImage(const std::string& bitmap) const;
     // Where the movie's stage sits on the display (pixels); identity at first.
     void SetPlacement(const cRenderMatrix& matrix) { mPlacement = matrix; }
     const cMovieStage& Stage() const { return mLibrary.mStage; }
@@ -205,6 +211,7 @@ private:
     IRenderer* mpRenderer = nullptr;
     std::map<std::string, cKitTexture*> mBitmapTextures;
     std::map<std::string, cKitImage*> mBitmapImages;
+    std::map<std::string, cKitImage*> mExportImages; // by bitmap id
     uint32_t mImageCount = 0; // image addresses asked for, of kMaxImages
     std::map<const cMeshPart*, cKitTexture*> mRamps;
     // The glyph atlas: coverage rows kept here, the texture remade when glyphs were added.

@@ -118,8 +118,14 @@ void cMovieStore::UseContainerDefinition(const cMovieDefinition& definition, IIm
         mView.AddShape(shape);
     mVariables = definition.mVariables;
     for (const cMovieResource& resource : definition.mExports)
+    {
         mExports.push_back(
             cExport{resource, resource.IsImage() ? new cKitImage(resource.mWidth, resource.mHeight) : nullptr, 0});
+        // An exported image named as one of the playing container's bitmaps is that bitmap:
+        // the picture the game binds to the export is drawn in its place.
+        if (mExports.back().mpImage && mMovies[0]->mpPlayer)
+            mMovies[0]->mpPlayer->BindExportImage(resource.mName, mExports.back().mpImage);
+    }
     for (const cMovieTextField& field : definition.mTextFields)
         if (field.mImageSource.rfind("img://", 0) == 0)
             mTextFieldImages.push_back(images ? images->LoadImage(field.mImageSource.c_str()) : nullptr);

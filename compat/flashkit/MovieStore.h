@@ -130,8 +130,10 @@ public:
 
     // The container's definition read from its movie file: its shapes join the view, its root
     // variables replace the built-in "gContainer", its exports become the container's
-    // resources (images of their size for image kinds), and the image source of each text
-    // field is asked of the image loader (when given) as the kit does while it loads.
+    // resources (images of their size for image kinds; a second-version container that plays
+    // draws an exported image named as one of its bitmaps in that bitmap's place once the game
+    // points it at a picture), and the image source of each text field is asked of the image
+    // loader (when given) as the kit does while it loads.
     void UseContainerDefinition(const cMovieDefinition& definition, IImageLoader* images = nullptr);
     // The root variable: the container's clip for a declared "gContainer", else undefined.
     FlashValue GetVariable(const char* name);

@@ -418,4 +418,61 @@ TEST_F(MovieStorePlayerTest, AContainerOfTheSecondVersionRunsItsScriptAndDrawsOv
     kit.SetCallbackSink(nullptr);
 }
 
+// The container's exported bitmap is drawn from the game's picture once the export is pointed
+// at one (what cFlashUI::ReplaceImage does), over the bitmap's place: the fill's texture is the
+// picture's, its texture matrix the bitmap's (its 4 x 4 place scaled 4 times to 16 stage pixels
+// at (8, 8): u = (x - 8) / 16), whatever the picture's own size; an export named as no bitmap
+// is drawn nowhere.
+TEST_F(MovieStorePlayerTest, AContainersExportedBitmapDrawsThePictureTheGameBindsToItsExport)
+{
+    std::string text = "QMFX 2\nstage 400 100 20\nvariable gContainer\nfunction LoadMovie\nbitmap portrait 4 4 pixels";
+    for (int i = 0; i < 16; ++i)
+        text += " FF808080";
+    text += "\ngraphic frame\nfill bitmap portrait 8 8 4 4\nrect 8 8 16 16\nend\n"
+            "sprite root 1\nplace 1 frame portraitMC\nend\n"
+            "export 256 1 4 4 portrait\nexport 256 1 8 8 thumbnail\n";
+    cMovieDefinition container;
+    std::string error;
+    ASSERT_TRUE(container.Parse(text.data(), text.size(), &error)) << error;
+    cMovieStore kit;
+    kit.UseContainerDefinition(container);
+    cMoviePlayer* player = kit.FindPlayer(cMovieStore::kContainerName);
+    ASSERT_NE(player, nullptr);
+    ASSERT_NE(kit.GetExportImage("portrait"), nullptr);
+    EXPECT_EQ(player->ExportImage("portrait"), kit.GetExportImage("portrait"));
+    EXPECT_EQ(player->ExportImage("thumbnail"), nullptr) << "no bitmap of that name";
+
+    // Unbound: the bitmap's own pixels, in a texture the player made.
+    FlashKit::Testing::cRecordingRenderer renderer;
+    kit.DrawPlayers(renderer, 400, 100);
+    ASSERT_EQ(renderer.mDraws.size(), 1u);
+    ASSERT_NE(renderer.mDraws[0].texture.texture, nullptr);
+    ASSERT_EQ(renderer.mTextures.size(), 1u);
+    EXPECT_EQ(renderer.mTextures[0], std::make_pair(4u, 4u));
+
+    // Bound to a 32 x 2 picture.
+    int device = 0;
+    cKitTexture* picture = new cKitTexture(&device, 32, 2);
+    kit.GetExportImage("portrait")->SetTexture(picture, 32, 2);
+    renderer.mDraws.clear();
+    kit.DrawPlayers(renderer, 400, 100);
+    ASSERT_EQ(renderer.mDraws.size(), 1u);
+    EXPECT_EQ(renderer.mDraws[0].texture.texture, picture);
+    const float unit = 1.0f / cShapeMesh::kUnitsPerPixel;
+    EXPECT_FLOAT_EQ(renderer.mDraws[0].texture.textureMatrix.m[0][0], unit / 16.0f);
+    EXPECT_FLOAT_EQ(renderer.mDraws[0].texture.textureMatrix.m[0][2], -0.5f);
+    EXPECT_FLOAT_EQ(renderer.mDraws[0].texture.textureMatrix.m[1][1], unit / 16.0f);
+    EXPECT_FLOAT_EQ(renderer.mDraws[0].texture.textureMatrix.m[1][2], -0.5f);
+
+    // The export pointed at no picture: the bitmap again.
+    kit.GetExportImage("portrait")->SetTexture(nullptr, 4, 4);
+    renderer.mDraws.clear();
+    kit.DrawPlayers(renderer, 400, 100);
+    ASSERT_EQ(renderer.mDraws.size(), 1u);
+    EXPECT_NE(renderer.mDraws[0].texture.texture, picture);
+    EXPECT_EQ(renderer.mTextures.size(), 1u) << "the bitmap's texture made once";
+    picture->Release();
+    kit.ReleasePlayerTextures();
+}
+
 } // namespace

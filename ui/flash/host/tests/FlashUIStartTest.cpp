@@ -7,6 +7,7 @@
 #include "ui/flash/host/tests/support/MovieDatabase.h"
 
 #include "compat/flashkit/KitRenderer.h"
+#include "compat/flashkit/tests/support/RecordingRenderer.h"
 #include "compat/win32/Win32Layer.h"
 
 #include "app/kernel/AppDirectories.h"
@@ -317,6 +318,46 @@ TEST_F(FlashUIStartTest, AStartThatMakesItsRendererTakesTheOneTheAppPropertyChoo
     EXPECT_EQ(ui.GetImageLoader()->GetRenderer(), ui.GetRenderConfig()->GetRenderer());
     EXPECT_STREQ(ui.GetContainerFile(), "Container.gfx");
     EXPECT_TRUE(ui.GetStartProblem().empty());
+}
+
+// ReplaceImage on a playing container: the game texture the image loader wraps is what the
+// container's exported bitmap is drawn from from then on.
+TEST_F(FlashUIStartTest, AReplacedImageIsWhatTheContainersExportedBitmapDraws)
+{
+    struct cTexture : IFlashTextureSource
+    {
+        int mDevice = 0;
+        bool FindTexture(uint32_t instance, uint32_t group, cFlashGameTexture& out) override
+        {
+            if (instance != 0x1234 || group != 0x56)
+                return false;
+            out = cFlashGameTexture{&mDevice, 32, 32};
+            return true;
+        }
+    } textures;
+    mStart.mpTextures = &textures;
+    mDatabase.AddText(Zo::ResourceKey{kContainer, kFlashTypeGfx, 0},
+                      "QMFX 2\nstage 1024 768 30\nfunction LoadMovie\nfunction UnloadMovie\nvariable gContainer\n"
+                      "bitmap portrait 2 2 pixels FF808080 FF808080 FF808080 FF808080\n"
+                      "graphic frame\nfill bitmap portrait 0 0 32 32\nrect 0 0 64 64\nend\n"
+                      "sprite root 1\nplace 1 frame portraitMC\nend\nexport 256 1 2 2 portrait\n");
+    cFlashUI ui;
+    ASSERT_TRUE(ui.Start(mStart)) << ui.GetStartProblem();
+    Testing::cRecordingRenderer before;
+    mKit.DrawPlayers(before, 1024, 768);
+    ASSERT_EQ(before.mDraws.size(), 1u);
+    ASSERT_NE(before.mDraws[0].texture.texture, nullptr);
+    EXPECT_EQ(before.mDraws[0].texture.texture->GetDeviceTexture(), nullptr) << "the bitmap's own texture";
+    mKit.ReleasePlayerTextures();
+
+    ASSERT_TRUE(ui.ReplaceImage("portrait", 0x1234, 0x56));
+    Testing::cRecordingRenderer after;
+    mKit.DrawPlayers(after, 1024, 768);
+    ASSERT_EQ(after.mDraws.size(), 1u);
+    ASSERT_NE(after.mDraws[0].texture.texture, nullptr);
+    EXPECT_EQ(after.mDraws[0].texture.texture->GetDeviceTexture(), &textures.mDevice);
+    mKit.ReleasePlayerTextures();
+    ui.Stop();
 }
 
 } // namespace

@@ -411,4 +411,56 @@ TEST_F(MoviePixelTest, ABoldFieldThickensItsGlyphsToTheRight)
     server->Release();
 }
 
+// A bitmap the movie exports, 4 x 4 grey (808080) scaled 4 times over (8, 8)-(24, 24), shows its
+// own grey until the game points its export's image at a picture; then the picture, whatever
+// its size, fills the bitmap's place: a 2 x 2 picture (red, green / blue, white) stretched to 16
+// pixels is 8 pixels a texel, so pixels more than a texel's half in from the place's corners show
+// their corner's texel alone; just outside the place stays black.
+TEST_F(MoviePixelTest, AnExportedBitmapShowsThePictureTheGameBindsStretchedOverItsPlace)
+{
+    std::string text = "QMFX 2\nstage 64 64 10\nbitmap face 4 4 pixels";
+    for (int i = 0; i < 16; ++i)
+        text += " FF808080";
+    text += "\ngraphic g\nfill bitmap face 8 8 4 4\nrect 8 8 16 16\nend\nsprite root 1\nplace 1 g portrait\nend\n"
+            "export 256 1 4 4 face\n";
+    cMovieDefinition movie;
+    std::string error;
+    ASSERT_TRUE(movie.Parse(text.data(), text.size(), &error)) << error;
+    cMoviePlayer player(movie.mLibrary, "Export");
+    cKitImage* exported = new cKitImage(4, 4);
+    ASSERT_TRUE(player.BindExportImage("face", exported));
+    EXPECT_FALSE(player.BindExportImage("nothing", exported));
+
+    Frame(player);
+    for (const cPixel& p : std::vector<cPixel>{{9, 9, 0x808080}, {22, 22, 0x808080}, {7, 12, 0x000000}})
+        Expect(p);
+
+    IDirect3DTexture9* picture = nullptr;
+    ASSERT_EQ(mDevice->CreateTexture(2, 2, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, &picture, nullptr), D3D_OK);
+    D3DLOCKED_RECT locked{};
+    ASSERT_EQ(picture->LockRect(0, &locked, nullptr, 0), D3D_OK);
+    const uint32_t rows[2][2] = {{0xFFFF0000, 0xFF00FF00}, {0xFF0000FF, 0xFFFFFFFF}};
+    for (uint32_t y = 0; y < 2; ++y)
+        std::memcpy(static_cast<uint8_t*>(locked.pBits) + y * uint32_t(locked.Pitch), rows[y], 8);
+    picture->UnlockRect(0);
+    cKitTexture* texture = mRenderer->CreateTexture(picture, 2, 2);
+    ASSERT_NE(texture, nullptr);
+    exported->SetTexture(texture, 2, 2);
+    texture->Release();
+
+    Frame(player);
+    for (const cPixel& p : std::vector<cPixel>{{9, 9, 0xFF0000, 1},
+                                               {22, 9, 0x00FF00, 1},
+                                               {9, 22, 0x0000FF, 1},
+                                               {22, 22, 0xFFFFFF, 1},
+                                               {12, 20, 0x0000FF, 1},
+                                               {7, 12, 0x000000},
+                                               {25, 12, 0x000000},
+                                               {12, 25, 0x000000}})
+        Expect(p);
+    player.ReleaseTextures();
+    exported->Release();
+    picture->Release();
+}
+
 } // namespace
