@@ -3,7 +3,7 @@
 // world, physics world, navigation and Lua script system on the sample level, ticked on
 // virtual time in 33 ms frames with every seed pinned. Two players (online ids 1001 and 1002, both
 // on team 1, as are the creatures spawned for them) hold three-creature decks;
-// timed actions (spawn, ability request, modifier, heal, move, bolt, director spawn, drops) run at the start of their tick,
+// timed actions (spawn, ability request, modifier, heal, hit, move, bolt, director spawn, drops) run at the start of their tick,
 // then the simulator ticks: the Lua scheduler, every agent's behaviour update, gravity, the
 // movers, physics. Each tick's outgoing messages become lines of the event log:
 //
