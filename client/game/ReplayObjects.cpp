@@ -6,6 +6,9 @@
 
 #include "data/descriptors/TypeDescriptor.h"
 #include "data/descriptors/level/GameObjectCreateData.h"
+#include "data/descriptors/tables/ObjectRecords.h"
+#include "data/descriptors/tables/ServerEvents.h"
+#include "gameplay/rules/CombatData.h"
 #include "gameplay/rules/ObjectManager.h"
 #include "gameplay/rules/Spawning.h"
 #include "simulator/core/GameObject.h"
@@ -15,7 +18,10 @@
 #include "simulator/replication/DeltaReader.h"
 #include "simulator/replication/ObjectDeltaReaders.h"
 #include "simulator/replication/ObjectMessages.h"
+#include "simulator/replication/TypedDeltaReaders.h"
 
+#include <algorithm>
+#include <cmath>
 #include <cstring>
 
 namespace {
@@ -61,6 +67,9 @@ bool cReplayObjects::Handle(cGameSimulator& simulator, uint32_t messageId, const
         return true;
     case nSimMessages::kGmsSetAnimationState:
         SetAnimationState(simulator, payload, length);
+        return true;
+    case nSimMessages::kGmsCombatEvent:
+        ApplyCombatEvent(simulator, payload, length);
         return true;
     default:
         return false;
@@ -144,4 +153,22 @@ void cReplayObjects::SetAnimationState(cGameSimulator& simulator, const uint8_t*
     object->mLastAnimationPlayTimeMs = uint64_t(cGameSimulator::ConvertServerTime(int64_t(message.startTimeMs)));
     if (graphics)
         graphics->PlayAnimationOnModels(object->mHandle, message.state, 0, message.speed);
+}
+
+void cReplayObjects::ApplyCombatEvent(cGameSimulator& simulator, const uint8_t* payload, uint32_t length)
+{
+    OV::CombatEvent event{};
+    OV::cCatalogReplicatedAssets assets;
+    {
+        const cTranslationScope scope(*this);
+        if (!OV::ReadCombatEventDelta({payload, length}, event, 0, &assets, &TranslateObjectIds))
+            return;
+    }
+    cGameObject* target = event.mTargetID ? simulator.FindObject(event.mTargetID) : nullptr;
+    OV::cCombatantData* combat = target ? target->mCombatantData : nullptr;
+    if (!combat || !std::isfinite(event.mDeltaHealth) || event.mDeltaHealth == 0.0f)
+        return;
+    // A positive change is hit points taken, a negative one hit points healed.
+    combat->mHitPoints =
+        std::clamp(combat->mHitPoints - event.mDeltaHealth, 0.0f, Gameplay::GetMaxHitPoints(target));
 }

@@ -948,6 +948,23 @@ float cMatchSimulator::Heal(cGameObject* target, float amount)
     return Gameplay::Heal(*target, nullptr, request).mAmount;
 }
 
+float cMatchSimulator::Hit(cGameObject* source, cGameObject* target, float amount)
+{
+    OV::cCombatantData* combat = target ? target->mCombatantData : nullptr;
+    if (!combat || !(combat->mHitPoints > 0.0f) || !(amount > 0.0f))
+        return 0.0f;
+    const float before = combat->mHitPoints;
+    combat->mHitPoints = std::max(0.0f, before - amount);
+    OV::CombatEvent event{};
+    event.mFlags = cResultsTally::kHitPointsTaken | (combat->mHitPoints <= 0.0f ? cResultsTally::kKilled : 0);
+    event.mDeltaHealth = before - combat->mHitPoints;
+    event.mTargetID = target->mHandle;
+    event.mSourceID = source ? source->mHandle : 0;
+    event.mIntegerHpChange = int32_t(std::trunc(before)) - int32_t(std::trunc(combat->mHitPoints));
+    nSimMessages::SendCombatEvent(event);
+    return event.mDeltaHealth;
+}
+
 bool cMatchSimulator::Move(cGameObject* object, float x, float y)
 {
     auto* locomotion = object->mLocomotionData;
@@ -1163,6 +1180,12 @@ std::string RunFirstMatch(const cMatchOptions& options, std::string* error)
     match.At(75, [&](cMatchSimulator& m) { m.ApplyModifier("PoisonDebuff", grunts[1], heroes[1]); });
     match.At(100, [&](cMatchSimulator& m) { m.ApplyModifier("HealOverTime", heroes[0], heroes[0]); });
     match.At(120, [&](cMatchSimulator& m) { m.Heal(heroes[1], 25.0f); });
+    // Late in the level the first grunt strikes the first hero from 100 hit points down to 10,
+    // low enough for its player's screen to pulse red; a heal of 49 brings it back up before the
+    // level's last moments (after the last basic attack's hit, so that the heal's draw leaves
+    // that hit's roll as it was).
+    match.At(255, [&](cMatchSimulator& m) { m.Hit(grunts[0], heroes[0], 90.0f); });
+    match.At(294, [&](cMatchSimulator& m) { m.Heal(heroes[0], 49.0f); });
     match.At(150, [&](cMatchSimulator& m) { m.Move(heroes[1], 6.0f, 3.0f); });
     // The heroes walk about between their attacks: the first out to the left and back, the
     // second where its move order sends it.

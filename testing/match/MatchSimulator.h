@@ -3,7 +3,7 @@
 // world, physics world, navigation and Lua script system on the sample level, ticked on
 // virtual time in 33 ms frames with every seed pinned. Two players (online ids 1001 and 1002, both
 // on team 1, as are the creatures spawned for them) hold three-creature decks;
-// timed actions (spawn, ability request, modifier, heal, move, bolt, director spawn, drops) run at the start of their tick,
+// timed actions (spawn, ability request, modifier, heal, hit, move, bolt, director spawn, drops) run at the start of their tick,
 // then the simulator ticks: the Lua scheduler, every agent's behaviour update, gravity, the
 // movers, physics. Each tick's outgoing messages become lines of the event log:
 //
@@ -73,6 +73,11 @@ public:
     uint32_t ApplyModifier(const char* name, cGameObject* target, cGameObject* source);
     // The amount reported (no critical).
     float Heal(cGameObject* target, float amount);
+    // The source creature's hit on the target for the amount, as the server's damage step reports
+    // a hit: the target's hit points fall by it (not below 0) and a combat event goes to every
+    // player (hit points taken, and killed at 0; the source and the target; the whole hit points
+    // lost). The hit points taken; 0 when the target has no hit points left.
+    float Hit(cGameObject* source, cGameObject* target, float amount);
     // The object walks towards (x, y) over the navigation mesh.
     bool Move(cGameObject* object, float x, float y);
 
@@ -172,7 +177,8 @@ private:
 // of orbs, crystals, DNA and items, a health orb and a DNA pickup collected by the first hero,
 // a crystal drop, then the sample level's script (a guard, a director spawn, a trigger, waits,
 // two shots, then heals, the guard's idle, aggro and death states, a kill and two revivals); the
-// level's objective and affix take every debuff and heal. The agents run their
+// level's objective and affix take every debuff and heal. At tick 255 the first grunt hits the
+// first hero for 90 and at 294 a heal of 49 brings it back to 59. The agents run their
 // behaviour trees on their own script threads. Tick 299 ends the level (EndLevel); the two
 // players vote to cash out at ticks 320 and 340, which ends the chain with their cash-out loot
 // (Cleaver and Strider for the first, Clasp, an epic, and Cleaver for the second); 360 ticks.

@@ -20,6 +20,7 @@
 #include "client/game/GameClient.h"
 #include "client/game/ReplayClientFace.h"
 #include "client/game/ReplayObjects.h"
+#include "data/descriptors/tables/ObjectRecords.h"
 #include "simulator/core/GameObject.h"
 #include "simulator/core/GameSimulator.h"
 #include "simulator/core/SimPlayer.h"
@@ -193,6 +194,7 @@ protected:
         std::string mNoun;
         float mPosition[3] = {};
         float mVelocity[3] = {};
+        float mHitPoints = -1.0f; // -1: no combat data
     };
     static void NotePlayers(cGameClient& client, IReplayClient& replay)
     {
@@ -212,6 +214,8 @@ protected:
                 const float v[3] = {object->mLinearVelocity.x, object->mLinearVelocity.y, object->mLinearVelocity.z};
                 std::copy(at, at + 3, seen.mPosition);
                 std::copy(v, v + 3, seen.mVelocity);
+                if (object->mCombatantData)
+                    seen.mHitPoints = object->mCombatantData->mHitPoints;
             }
             sSightings.push_back(seen);
         }
@@ -393,6 +397,26 @@ TEST_F(ReplayOfTheSampleMatch, EachPlayersCreatureIsAClientObjectAtItsPlaceMoved
     // Both are back where they started at the end.
     expectAt(0, 9.0f, 100.0f, 2.0f, 2.0f);
     expectAt(1, 9.0f, 100.0f, 4.0f, 2.0f);
+}
+
+// The server's combat events change the hit points of the players' creatures as they change
+// its own: the scripted match's first grunt hits the first hero for 90 at tick 255 (8.415 s) and
+// a heal of 49 follows at tick 294 (9.702 s), so the client's copy of the hero, which starts with
+// the 100 every new creature holds, shows 100, then 10, then 59; the second hero is only healed
+// (25 at tick 120, at its maximum of 100) and keeps its 100.
+TEST_F(ReplayOfTheSampleMatch, TheReplayedCombatEventsGiveTheHeroesTheirHitPoints)
+{
+    ASSERT_TRUE(sPlayedToEnd);
+    const auto expectHitPoints = [](uint8_t player, float from, float to, float hitPoints) {
+        const cSighting* seen = SeenAt(player, from, to);
+        ASSERT_TRUE(seen && seen->mFound) << int(player) << " at " << from;
+        EXPECT_FLOAT_EQ(seen->mHitPoints, hitPoints) << int(player) << " from " << from << " to " << to;
+    };
+    expectHitPoints(0, 7.0f, 8.3f, 100.0f);
+    expectHitPoints(0, 8.6f, 9.6f, 10.0f);
+    expectHitPoints(0, 9.75f, 100.0f, 59.0f);
+    expectHitPoints(1, 4.0f, 5.0f, 100.0f);
+    expectHitPoints(1, 9.75f, 100.0f, 100.0f);
 }
 
 // A person opens a replay file through the replay controls while one plays (here the same

@@ -730,7 +730,7 @@ grep -q "renderer: drawing through Vulkan" "$work/record.log" && fail "-renderer
 replay="$data/Replays/Sample.replay"
 [ -f "$replay" ] || fail "the default data has no sample replay"
 QM_DSOUND_WAV="$work/replay.wav" timeout 120 "$exe" "${args[@]}" -multipleInstances "-replay:$replay" -quitAtReplayEnd \
-  "-capturePng:$work/moment.png" -captureReplayAt:1.1,1.17,1.24,1.31,1.7,1.8,1.9,2,2.1,5,6,8,10.8,11.9 </dev/null 2>"$work/replay.log"
+  "-capturePng:$work/moment.png" -captureReplayAt:1.1,1.17,1.24,1.31,1.7,1.8,1.9,2,2.1,5,6,8,8.57,10.8,11.9 </dev/null 2>"$work/replay.log"
 code=$?
 [ "$code" -eq 0 ] || fail "the replay run ended with $code: $(grep "replay\|pre-dungeon" "$work/replay.log")"
 grep -q "replay: Sample.replay opened, 360 ticks, 2 players" "$work/replay.log" &&
@@ -760,11 +760,12 @@ moments=$(python3 "$(dirname "$0")/replay_moments.py" "$work/moment" 2,5 5,8 2,8
 # (y + 10), at row x 215 (between the name and the first figure) and 635 (past the last), and at
 # the panel's free corner (170, 560); each within 2. The rows carry each player's figures from
 # the match's combat events (worked out from the golden log by level_end_lines.py: Wren's
-# hits took 82.97 hit points, Tamsin's 74.42; neither was hit or healed anyone).
+# hits took 82.97 hit points, Tamsin's 74.42; the grunt's hit took 90 from Wren's creature;
+# neither healed anyone).
 grep -q "replay: the level ended; its results are shown (chain position 1)" "$work/replay.log" &&
   grep -q "frame [0-9]* written to $work/moment-10.8s.png" "$work/replay.log" ||
   fail "the replay's level end did not show the level's results: $(grep "replay\|results\|10.8s" "$work/replay.log" | tail -5)"
-grep -q "level results: this level's rows: Wren 82.97 dealt, 0.00 taken, 0.00 healed; Tamsin 74.42 dealt, 0.00 taken, 0.00 healed" \
+grep -q "level results: this level's rows: Wren 82.97 dealt, 90.00 taken, 0.00 healed; Tamsin 74.42 dealt, 0.00 taken, 0.00 healed" \
   "$work/replay.log" || fail "the level results do not show the players' tallies: $(grep "level results:" "$work/replay.log")"
 size=$(python3 -c 'import struct,sys; print(*struct.unpack(">II", open(sys.argv[1], "rb").read()[16:24]))' \
   "$work/moment-10.8s.png")
@@ -823,6 +824,22 @@ for line, q in zip(lines, want):
     ok = ok and max(abs(p[k] - q[k]) for k in range(3)) <= 2
 sys.exit(0 if ok else 1)' <<< "$cash" ||
   fail "the cash-out screen does not show the followed player's two rolls at the replay's end: $cash"
+# At tick 255 (8.415 s) the first grunt hits the followed player's creature down to 10 of its
+# 100 hit points, under the low-health share of 0.25: the HUD's low-health pulse draws the level
+# through the red tinge until a heal brings it back up at tick 294 (9.70 s), before the 9.8 s
+# frame below. The moment at 8.57 s, near the top of the pulse's first beat, shows each point of
+# the level as it was at 8 s (the view stands still from 5 s on) with its red raised and its
+# green and blue scaled as the pulse's level and beat give them at the captured frame's time,
+# the beat's span set by the run's frame steps (red_tinge.py).
+grep -q "frame [0-9]* written to $work/moment-8.57s.png" "$work/replay.log" ||
+  fail "the replay's frame in the low-health pulse was not captured: $(grep "moment\|written" "$work/replay.log" | tail -3)"
+pulse_at=$(sed -n 's/.*the frame at \([0-9.]*\) s of the replay (its 8.57 s moment).*/\1/p' "$work/replay.log")
+frames=$(sed -n 's/.*replay state: \([0-9]*\) frames while it played.*/\1/p' "$work/replay.log")
+[ -n "$pulse_at" ] && [ -n "$frames" ] ||
+  fail "the replay did not log its 8.57 s frame's time or its frames: $(grep "8.57 s moment\|frames while" "$work/replay.log")"
+tinge=$(python3 "$(dirname "$0")/red_tinge.py" "$work/moment-8s.png" "$work/moment-8.57s.png" "$pulse_at" \
+  "$(python3 -c 'import sys; print(11.88 / int(sys.argv[1]))' "$frames")" 2>&1) ||
+  fail "the frame in the low-health pulse is not the level through the red tinge: $tinge"
 # The level's models are lit by the level's lighting world: its sunlit ground shows the tile
 # colours times the level setup's sky and key light, and its ground in the sun's shadow the tile
 # colours times the sky alone, worked out in lit_ground.py, in every moment.

@@ -6,6 +6,7 @@
 #include "ai/behavior/BehaviorTreeData.h"
 #include "ai/navigation/ObjectNavigation.h"
 #include "ai/physics/IPhysicsWorld.h"
+#include "data/descriptors/tables/ObjectRecords.h"
 #include "gameplay/rules/GameWorld.h"
 #include "simulator/assets/Asset.h"
 #include "simulator/core/GameObject.h"
@@ -15,6 +16,8 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstdio>
+#include <vector>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -241,6 +244,54 @@ TEST(MatchSimulator, TheChainIsCashedOutOnceEveryPlayerVotedSo)
     for (const std::string& line : match.Log())
         votes += line.find(" match vote ") != std::string::npos ? 1 : 0;
     EXPECT_EQ(votes, 3u) << "player 0 twice, player 1 once before the cash-out";
+}
+
+} // namespace
+
+namespace {
+
+// A creature's hit: the target loses the amount (never below 0) and every player is sent one
+// combat event of it (mask 0x9b: flags, change, target, source, whole points; 0x8b without a
+// source); the killing hit carries flag 4 as well and a target without hit points takes nothing.
+// Payloads by hand: 30.0 is 0x41f00000, 25.5 0x41cc0000, 44.5 0x42320000.
+TEST(MatchSimulator, AHitTakesItsAmountFromTheTargetAndSendsItsCombatEvent)
+{
+    Match::cMatchSimulator match(MatchOptions(false));
+    ASSERT_EQ(match.Error(), "");
+    cGameObject* hero = nullptr;
+    cGameObject* grunt = nullptr;
+    float taken[4] = {-1.0f, -1.0f, -1.0f, -1.0f};
+    match.At(0, [&](Match::cMatchSimulator& m) {
+        hero = m.Spawn("Hero", 2.0f, 2.0f, 0);
+        grunt = m.Spawn("Grunt", 2.0f, 9.0f, 255);
+    });
+    match.At(2, [&](Match::cMatchSimulator& m) { taken[0] = m.Hit(grunt, hero, 30.0f); });
+    match.At(3, [&](Match::cMatchSimulator& m) { taken[1] = m.Hit(nullptr, hero, 25.5f); });
+    match.At(4, [&](Match::cMatchSimulator& m) { taken[2] = m.Hit(grunt, hero, 70.0f); });
+    match.At(5, [&](Match::cMatchSimulator& m) { taken[3] = m.Hit(grunt, hero, 10.0f); });
+    match.Run(6);
+    EXPECT_FLOAT_EQ(taken[0], 30.0f);
+    EXPECT_FLOAT_EQ(taken[1], 25.5f);
+    EXPECT_FLOAT_EQ(taken[2], 44.5f) << "no more than the 44.5 left";
+    EXPECT_FLOAT_EQ(taken[3], 0.0f) << "nothing left to take";
+    ASSERT_TRUE(hero && grunt && hero->mCombatantData);
+    EXPECT_FLOAT_EQ(hero->mCombatantData->mHitPoints, 0.0f);
+    const auto hex = [](uint32_t v) {
+        char text[9];
+        std::snprintf(text, sizeof text, "%02x%02x%02x%02x", v & 255, (v >> 8) & 255, (v >> 16) & 255, v >> 24);
+        return std::string(text);
+    };
+    const std::string target = hex(hero->mHandle), source = hex(grunt->mHandle);
+    std::vector<std::string> events;
+    for (const std::string& line : match.Log())
+        if (line.find(" 255 62 ") != std::string::npos)
+            events.push_back(line);
+    const std::vector<std::string> want = {
+        "2 255 62 9b01000000f041" + target + source + "1e000000",
+        "3 255 62 8b01000000cc41" + target + "1a000000", // 70 - 44.5: 70 - 44 whole points
+        "4 255 62 9b050000003242" + target + source + "2c000000", // 44.5, 44 - 0 whole points
+    };
+    EXPECT_EQ(events, want);
 }
 
 } // namespace

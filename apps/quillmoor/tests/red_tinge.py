@@ -1,0 +1,63 @@
+#!/usr/bin/env python3
+# Checks that a frame of the sample replay is the level drawn through the red tinge of the
+# low-health pulse, against a frame of the same view before it:
+#   red_tinge.py <frame before> <frame in the pulse> <capture time s> <mean frame step s>
+#
+# The scripted match's first grunt hits the first hero (the followed player's creature) at tick
+# 255 (8.415 s) from 100 of its 100 hit points down to 10: a share of 0.1, under the low-health
+# share 0.25 of the gameplay tuning, so the pulse's level is 0.25 (1 - 0.1 / 0.25) = 0.15 and the
+# tinge block is (0.25 f, g, g, 0.25 f) with g = 0.8 x 0.15 + 0.2 = 0.32 and f the beat: over a
+# cycle of 0.9 s from the pulse's start, sin(pi t / 0.3) for t in the first 0.3 s, half that in
+# the next, 0 in the last. The tinge draws every pixel of the level as (red + 255 x 0.25 f, green
+# x g, blue x g); the HUD draws over it untouched.
+# The pulse starts on the first frame at or after the hit's moment and its time counts the frame
+# steps after that, so at the capture (the logged time of its frame) t lies between the time
+# since the hit less two frame steps and that time plus one (a step taken as twice the run's
+# mean step); f takes its least and greatest value over that span. Each point: green and blue
+# within 2 of the scaled colours, red within 2 of the span's reds (255 at most).
+# The points are ground and wall of the view, clear of the HUD and of the creatures (which
+# stand from 5 s on where the camera looks), in fractions of the frame.
+import math, sys
+from png_pixels import read_png
+
+HIT = 255 * 0.033
+SHARE, LOW = 10.0 / 100.0, 0.25
+POINTS = [(0.03, 0.55), (0.16, 0.66), (0.24, 0.50), (0.88, 0.17), (0.94, 0.66), (0.39, 0.04),
+          (0.70, 0.72), (0.81, 0.72), (0.47, 0.22), (0.31, 0.26), (0.63, 0.13)]
+
+
+def beat(t):
+    t %= 0.9
+    n = min(int(t / 0.3), 2)
+    f = math.sin((t - 0.3 * n) / 0.3 * math.pi) if t >= 0 else 0.0
+    return f if n == 0 else 0.5 * f if n == 1 else 0.0
+
+
+def main(before, tinged, capture, mean_step):
+    level = 0.25 * (1.0 - SHARE / LOW)
+    g = 0.8 * level + 0.2
+    step = 2.0 * float(mean_step)
+    since = float(capture) - HIT
+    span = [max(0.0, since - 2 * step + k * (3 * step) / 200) for k in range(201)]
+    fs = [beat(t) for t in span]
+    lo, hi = min(fs), max(fs)
+    w, h, base = read_png(before)
+    w2, h2, seen = read_png(tinged)
+    assert (w, h) == (w2, h2), 'frames of two sizes'
+    ok = True
+    for fx, fy in POINTS:
+        x, y = int(fx * w), int(fy * h)
+        r, gr, b = base(x, y)
+        got = seen(x, y)
+        reds = (min(255, r + 255 * 0.25 * lo), min(255, r + 255 * 0.25 * hi))
+        good = (reds[0] - 2 <= got[0] <= reds[1] + 2 and abs(got[1] - gr * g) <= 2 and abs(got[2] - b * g) <= 2)
+        ok = ok and good
+        print('%d,%d before %02x%02x%02x now %02x%02x%02x want red %.0f-%.0f green %.1f blue %.1f %s' %
+              (x, y, r, gr, b, got[0], got[1], got[2], reds[0], reds[1], gr * g, b * g, 'ok' if good else 'WRONG'))
+    print('pulse level %.3f, g %.3f, beat %.2f-%.2f over %.3f-%.3f s of the pulse' %
+          (level, g, lo, hi, span[0], span[-1]))
+    return 0 if ok else 1
+
+
+if __name__ == '__main__':
+    sys.exit(main(*sys.argv[1:5]))
