@@ -6,6 +6,7 @@
 #include "editor/mode/game/GameCreatureDataReader.h"
 #include "editor/mode/game/LootGearScore.h"
 
+#include "editor/mode/game/GamePaletteBudget.h"
 #include "editor/mode/game/GamePartBudget.h"
 #include "editor/mode/EditorToolOperations.h"
 #include "editor/mode/game/GameLimbToolSteps.h"
@@ -823,6 +824,11 @@ void cAppModeEditor::BuildPalettes()
         mpSecondPaletteModel = MakeLootPalette(flairKey, slotKey, true, inventory, modelType);
     }
     cAppModeEditorBase::BuildPalettes();
+}
+
+cEditorBudget* cAppModeEditor::MakePaletteBudget()
+{
+    return new cGamePaletteBudget(dynamic_cast<cGamePartBudget*>(GetBudget()));
 }
 
 void cAppModeEditor::ReleasePalettes()
