@@ -160,8 +160,8 @@ bool cAppModeEditorBase::BuildPreviewModelForEdit()
                                               mpPreviewModel->mKey.mGroup);
         DropPreviewModelResource(earlier);
     }
-    AppLog("editor: preview model built, %d joints, %d palette segments", mpPreviewModel->mJointCount,
-           mpPreviewModel->mSegmentCount);
+    AppLog("editor: preview model built, %d joints, %d palette segments, drawn with material 0x%08x",
+           mpPreviewModel->mJointCount, mpPreviewModel->mSegmentCount, materials.mMaterialId);
     return true;
 }
 

@@ -828,7 +828,11 @@ void cAppModeEditor::BuildPalettes()
 
 cEditorBudget* cAppModeEditor::MakePaletteBudget()
 {
-    return new cGamePaletteBudget(dynamic_cast<cGamePartBudget*>(GetBudget()));
+    auto* parts = dynamic_cast<cGamePartBudget*>(GetBudget());
+    AppLog(parts ? "editor: the palettes' budget asks the game's part budget whether the player may use a part "
+                   "before its own checks"
+                 : "editor: the palettes' budget has no game part budget; no ownership test");
+    return new cGamePaletteBudget(parts);
 }
 
 void cAppModeEditor::ReleasePalettes()
