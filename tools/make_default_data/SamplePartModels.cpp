@@ -190,10 +190,10 @@ cSamplePartModel Model(const char* name, uint32_t instance, uint32_t group, Shap
 Shape Body()
 {
     Shape shape;
-    shape.Ellipsoid({0, 0, 0}, {0.15f, 0.2f, 0.13f}, 10, 16);
+    shape.Ellipsoid({0, 0, 0}, {0.075f, 0.1f, 0.065f}, 10, 16);
     for (float side : {-1.0f, 1.0f})
-        shape.Ellipsoid({side * 0.16f, 0, 0.02f}, {0.08f, 0.05f, 0.04f}, 6, 10);
-    shape.Ellipsoid({0, -0.03f, 0.14f}, {0.04f, 0.06f, 0.08f}, 6, 10);
+        shape.Ellipsoid({side * 0.075f, 0, 0.01f}, {0.035f, 0.025f, 0.02f}, 6, 10);
+    shape.Ellipsoid({0, -0.015f, 0.07f}, {0.02f, 0.03f, 0.04f}, 6, 10);
     return shape;
 }
 
