@@ -11,12 +11,14 @@ namespace {
 constexpr int kFlagHidden = 10; // flag 0x400
 constexpr float kPreviewMaterialValue = 60.0f;
 
-cMaterialInfo* NewMaterial(ModelHeader& header, uint32_t kind, cTexture* const textures[3])
+cMaterialInfo* NewMaterial(ModelHeader& header, uint32_t kind, cTexture* const textures[3], uint32_t* outId = nullptr)
 {
     auto* material = new cMaterialInfo();
     material->AddRef();
     uint32_t id = kBakeMaterialId;
     SetUpBakeMaterial(material, &id, &header, kind, textures[0], textures[1], textures[2], kPreviewMaterialValue, true);
+    if (outId)
+        *outId = id;
     return material;
 }
 
@@ -43,7 +45,7 @@ void SetupPreviewMaterials(const cEditorModel& model, const Skinner::cCreatureSk
     model.GetHeader(header);
     if (out.mModel)
         out.mModel->Release();
-    out.mModel = NewMaterial(header, kind, textures);
+    out.mModel = NewMaterial(header, kind, textures, &out.mMaterialId);
     for (cMaterialInfo* m : out.mParts)
         if (m)
             m->Release();

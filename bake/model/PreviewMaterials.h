@@ -30,9 +30,12 @@ struct PreviewMaterials
 
     cMaterialInfo* mModel = nullptr;      // one reference
     std::vector<cMaterialInfo*> mParts;   // one reference each; null for a hidden part
+    // The material the set-up reported for the model (the paint effect's, or the bake material).
+    uint32_t mMaterialId = 0;
 };
 
 // Replaces the preview's material informations: the model's, and one per editor part of the
-// model (hidden parts, flag bit 10, get none), their rectangles from the skin's part charts.
+// model (hidden parts, flag bit 10, get none), their rectangles from the skin's part charts;
+// mMaterialId is the material id the model's set-up reports, the one its mesh draws with.
 void SetupPreviewMaterials(const cEditorModel& model, const Skinner::cCreatureSkin& skin, uint32_t kind,
                            cTexture* const textures[3], PreviewMaterials& out);

@@ -87,7 +87,7 @@ void cPreviewModelHolder::SetMaterial(cMaterialInfo* material)
 
 bool BuildPreviewModel(Skinner::cCreatureSkin& skin, const cEditorModel* model, cPreviewModelHolder& holder,
                        bool scaleCapabilities, cMaterialInfo** outMaterial, const Zo::ResourceKey* underKey,
-                       cMaterialInfo* buildMaterial)
+                       cMaterialInfo* buildMaterial, uint32_t materialId)
 {
     if (!skin.mPartData)
         return false;
@@ -138,7 +138,7 @@ bool BuildPreviewModel(Skinner::cCreatureSkin& skin, const cEditorModel* model, 
             material->Release();
         return false;
     }
-    merged->mValue = kCreatureMaterialId;
+    merged->mValue = materialId;
     // The rigid parts outside the skin show with their own models, each on its part's joint.
     static Skinner::cPartRenderMeshes sPartMeshes;
     AppendRigidPartMeshes(skin, sPartMeshes, *merged);

@@ -4,6 +4,8 @@
 // by the model's centring offset) to place and animate the shown creature with, one part
 // model key per shown part, and the material informations the preview draws with.
 
+#include "bake/model/CreatureModelVariants.h"
+
 #include "Core/AxlKernel/resources/ResourceKey.h"
 
 #include <cstdint>
@@ -59,7 +61,9 @@ public:
 // when the skin gives no merged mesh or the model is not made. With underKey the model is built
 // under that key's instance and group instead of a fresh preview key. With buildMaterial (the
 // caller keeps its reference) the model is built with that material information instead of a
-// new one, and it is the one held and handed out.
+// new one, and it is the one held and handed out. The merged mesh draws with materialId (the
+// creature bake material unless the caller's material set-up reported another).
 bool BuildPreviewModel(Skinner::cCreatureSkin& skin, const cEditorModel* model, cPreviewModelHolder& holder,
                        bool scaleCapabilities, cMaterialInfo** outMaterial,
-                       const Zo::ResourceKey* underKey = nullptr, cMaterialInfo* buildMaterial = nullptr);
+                       const Zo::ResourceKey* underKey = nullptr, cMaterialInfo* buildMaterial = nullptr,
+                       uint32_t materialId = kCreatureMaterialId);

@@ -771,7 +771,7 @@ void cAppModeEditorBase::BuildPalettes()
     // The palettes ask the editor budget, kept in step with the part budget.
     if (!mpPaletteBudget)
     {
-        mpPaletteBudget = new cEditorBudget;
+        mpPaletteBudget = MakePaletteBudget();
         mpPaletteBudget->AddRef();
         mpPaletteBudget->Resize(uint32_t(cPartCosts::kCounters));
         mpPaletteBudget->SetBlockDataManager(GetBlockDataManager());
@@ -817,6 +817,11 @@ void cAppModeEditorBase::BuildPalettes()
         AppLog("editor: palette %08x shown on window %08x: %d page views", key.mInstance, slot.mWindow,
                view->GetPageViewCount());
     }
+}
+
+cEditorBudget* cAppModeEditorBase::MakePaletteBudget()
+{
+    return new cEditorBudget;
 }
 
 void cAppModeEditorBase::ReleasePaletteViews()

@@ -243,6 +243,9 @@ public:
     // The editor budget the palettes' context carries (null until the palettes are built): six
     // counters, each with the count, limit and link of the part budget's counter of its index.
     cEditorBudget* GetPaletteBudget() const { return mpPaletteBudget; }
+    // Makes the palette budget (not yet referenced); a game's mode puts its own rules in front
+    // of the editor budget's item check.
+    virtual cEditorBudget* MakePaletteBudget();
     // Brings the palette budget's counters in line with the part budget's.
     void SyncPaletteBudget();
     // Counter i of the palette budget in line with the part budget's (on its change notice).

@@ -136,16 +136,17 @@ bool cAppModeEditorBase::BuildPreviewModelForEdit()
     // that model once the new one is registered and shown.
     const Zo::ResourceKey earlier = mpPreviewModel->mKey;
     mPreviewSkinHash = SkinSurfaceHash(skin);
+    // The preview draws with its own materials: the model's, and one per shown part; its mesh
+    // with the material the model's set-up reports (the creature's paint effect in the game).
+    cTexture* const textures[3] = {nullptr, nullptr, nullptr};
+    PreviewMaterials materials;
+    SetupPreviewMaterials(*mpModel, *skin, skin->GetModelKind(), textures, materials);
     // The shown creature's eyes, ears, mouths, hands and feet stand out in the preview.
-    if (!BuildPreviewModel(*skin, mpModel, *mpPreviewModel, true, nullptr))
+    if (!BuildPreviewModel(*skin, mpModel, *mpPreviewModel, true, nullptr, nullptr, nullptr, materials.mMaterialId))
     {
         AppLog("editor: no preview model built");
         return false;
     }
-    // The preview draws with its own materials: the model's, and one per shown part.
-    cTexture* const textures[3] = {nullptr, nullptr, nullptr};
-    PreviewMaterials materials;
-    SetupPreviewMaterials(*mpModel, *skin, skin->GetModelKind(), textures, materials);
     mpPreviewModel->SetMaterial(materials.mModel);
     for (cMaterialInfo*& m : mpPreviewModel->mPartMaterials)
         if (m)
@@ -159,8 +160,8 @@ bool cAppModeEditorBase::BuildPreviewModelForEdit()
                                               mpPreviewModel->mKey.mGroup);
         DropPreviewModelResource(earlier);
     }
-    AppLog("editor: preview model built, %d joints, %d palette segments", mpPreviewModel->mJointCount,
-           mpPreviewModel->mSegmentCount);
+    AppLog("editor: preview model built, %d joints, %d palette segments, drawn with material 0x%08x",
+           mpPreviewModel->mJointCount, mpPreviewModel->mSegmentCount, materials.mMaterialId);
     return true;
 }
 

@@ -22,6 +22,10 @@ cExportPartMeshes::~cExportPartMeshes()
 const std::vector<cMeshData*>* cExportPartMeshes::MeshesOf(const cEditorRigblock* part)
 {
     ++mAsked;
+    // The skin carries a part it covers: never a rigid piece of its own, with a skin or
+    // without one (then it stands as its box or its joint).
+    if (part && part->HasFlag(cEditorRigblock::kFlagOwnSkin))
+        return nullptr;
     IEditorModelWorld* world = part ? part->mpModelWorld : nullptr;
     std::vector<Zo::COM::IRefCount*> objects;
     if (!world || !part->mpModelInstance || !world->GetInstanceObjects(part->mpModelInstance, objects))

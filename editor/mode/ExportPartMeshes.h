@@ -18,8 +18,9 @@ public:
     cExportPartMeshes& operator=(const cExportPartMeshes&) = delete;
     ~cExportPartMeshes();
 
-    // The part's meshes (one list a call, kept until this object ends); null when the part
-    // has no instance or world, or the world lists no mesh.
+    // The part's meshes (one list a call, kept until this object ends); null when the skin
+    // covers the part (flag bit 10), the part has no instance or world, or the world lists no
+    // mesh.
     const std::vector<cMeshData*>* MeshesOf(const cEditorRigblock* part);
     // The first mesh of the part, or null.
     const cMeshData* FirstMeshOf(const cEditorRigblock* part);

@@ -184,6 +184,19 @@ cSamplePartModel Model(const char* name, uint32_t instance, uint32_t group, Shap
     return {name, instance, group, Record(shape)};
 }
 
+// Inside the body's box (x within 0.3, y within 0.45, z within 0.25) and well inside the skin
+// that covers it: a vertebra, its round centrum along the spine (y), a transverse process on
+// either side and a spinous process above.
+Shape Body()
+{
+    Shape shape;
+    shape.Ellipsoid({0, 0, 0}, {0.075f, 0.1f, 0.065f}, 10, 16);
+    for (float side : {-1.0f, 1.0f})
+        shape.Ellipsoid({side * 0.075f, 0, 0.01f}, {0.035f, 0.025f, 0.02f}, 6, 10);
+    shape.Ellipsoid({0, -0.015f, 0.07f}, {0.02f, 0.03f, 0.04f}, 6, 10);
+    return shape;
+}
+
 // Inside the head's box (x and z within 0.2, y from -0.15 to 0.3): a round head, a little
 // longer than wide, and two eyes on its front.
 Shape Head()
@@ -221,7 +234,7 @@ Shape Foot()
 
 std::vector<cSamplePartModel> SamplePartModels()
 {
-    Shape head = Head(), tail = Tail(), foot = Foot();
-    return {Model("head", 0x7B1C0002u, 0x40616000u, head), Model("tail", 0x7B1C0003u, 0x40626000u, tail),
+    Shape body = Body(), head = Head(), tail = Tail(), foot = Foot();
+    return {Model("body", 0x7B1C0001u, 0x40606000u, body), Model("head", 0x7B1C0002u, 0x40616000u, head), Model("tail", 0x7B1C0003u, 0x40626000u, tail),
             Model("foot", 0x7B1C0005u, 0x40646000u, foot)};
 }

@@ -28,7 +28,7 @@
 // part's boxes sampled over its handles into a ".blockdata" record written into
 // "Editors_BlockData.package" and as the loose file "BlockData/0x<group>!0x<instance>.blockdata",
 // with the hull list and the six GeomInfo lists of Editor/BlockData/ in the same package, and
-// the models of the sample creature's rigid parts (SamplePartModels.h) as compiled models in
+// the models of the sample creature's parts (SamplePartModels.h) as compiled models in
 // "EditorParts.package" under their blocks' keys, and a picture of each loot part that names
 // one (a raster under its picture key) in "LootPictures.package", and an icon picture of each
 // ability the sample player classes name (a raster under the icon key the HUD asks for) in
@@ -844,7 +844,7 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "make_default_data: %s\n", message.c_str());
         return 1;
     }
-    // The models of the sample creature's rigid parts, under their blocks' keys.
+    // The models of the sample creature's parts (its body's too), under their blocks' keys.
     {
         std::vector<cPackedRecord> models;
         for (const cSamplePartModel& model : SamplePartModels())

@@ -15,9 +15,9 @@
 #     0.3 of its height) centres cell r at (60, 360 / 3 * (r + 0.5)), 96 x 96; the cells' fill
 #     0xFF3A4656 (the swatch layer's fill of a window whose picture it cannot show);
 #   - the swatch models over the fill: the page's parts are the body, the head and the tail
-#     (Editor/Config/PalettePartsPage.txt); the head and the tail have models of their own
-#     (tools/make_default_data/SamplePartModels.cpp), the body none (its trunk is the skin),
-#     so its cell stays the fill. A part model's material is the default set's "GenericStatic"
+#     (Editor/Config/PalettePartsPage.txt), each with a model of its own
+#     (tools/make_default_data/SamplePartModels.cpp; the body's a vertebra, which the skin
+#     covers in the creature). A part model's material is the default set's "GenericStatic"
 #     (not blended, no texture), drawn in the model world's white state colour: each pixel of
 #     the model is a shade of that white, so every model pixel is at least as bright as the
 #     darkest the fill allows and some pixel of each lit model reaches near white (0xF0 in
@@ -50,7 +50,7 @@ page_tabs = [((tabs[0] + 2, tabs[1] + 2, tabs[0] + 54, tabs[1] + 24), blend(0xFF
 def inside(x, y, r):
     return r[0] <= x < r[2] and r[1] <= y < r[3]
 
-modelled = [False, True, True]
+modelled = [True, True, True]
 shown = [0, 0, 0]
 brightest = [(0, 0, 0)] * 3
 for y in range(window[1], min(window[3], h)):

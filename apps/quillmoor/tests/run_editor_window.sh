@@ -3,7 +3,7 @@
 # looked at with ImageMagick's import, as a person does it: the console's "mode Editors" (typed
 # while the opening movie plays, which entering the editor ends) and
 # "editor load" of the sample creature; the editor screen shows the parts palette down the left
-# edge (its first cell, the body, in the fill of a swatch window without a picture); a press on
+# edge (its first cell, the body, showing its vertebra in the swatch window's fill); a press on
 # that cell and a drag out of the palette onto the creature adds the body part; a click on the
 # palette's second page tab shows its second page, and the window shows the tabs' new fills;
 # "editor save" writes the creation with one part more; a second start loads it back with that
@@ -70,10 +70,11 @@ print(*p[int(sys.argv[3]), int(sys.argv[2])])
 PY
 }
 # The layouts give the first cell of the palette's first page (12, 57)-(108, 153) on the main
-# window (worked out in editor_palette.py), in the fill 0x3A4656 = (58, 70, 86).
+# window (worked out in editor_palette.py), in the fill 0x3A4656 = (58, 70, 86) round the
+# vertebra it shows in its middle: (20, 65) is fill, 8 pixels in from the cell's corner.
 cell_shown() {
   shot || return 1
-  read -r r g b <<<"$(pixel 60 105)"
+  read -r r g b <<<"$(pixel 20 65)"
   [ "$r" -eq 58 ] && [ "$g" -eq 70 ] && [ "$b" -eq 86 ]
 }
 
@@ -88,7 +89,7 @@ fi
 type_line "editor load Editor!SampleCreature.crt"
 wait_for logged "editor: model 0x496bfb26!0x92bea8a0.0x2b978c46 loaded, 11 parts" || fail "the sample creature did not load"
 hide_console
-wait_for cell_shown || { fail "the window does not show the palette's first cell: $(pixel 60 105)"; }
+wait_for cell_shown || { fail "the window does not show the palette's first cell: $(pixel 20 65)"; }
 
 # Press the body's swatch and drag it out of the palette (the palette ends at x 120) onto the
 # creature in the middle of the view: the part is added while the button is down.

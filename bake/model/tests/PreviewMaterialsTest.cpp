@@ -40,6 +40,8 @@ TEST(PreviewMaterialsTest, PartRectanglesBecomeTheirPayloadAndHiddenPartsGetNone
     for (int i = 0; i < 4; ++i)
         EXPECT_FLOAT_EQ(payload[i], expected[i]);
     EXPECT_LT(out.mModel->FindData(kPreviewPartRectData), 0);
+    // Without an installed set-up the model's mesh draws with the bake material.
+    EXPECT_EQ(out.mMaterialId, 0xD7BE35F9u);
 }
 
 } // namespace

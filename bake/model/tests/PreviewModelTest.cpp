@@ -7,6 +7,7 @@
 #include "app/kernel/AppServiceTables.h"
 #include "app/kernel/PropertyList.h"
 #include "app/kernel/PropertyManager.h"
+#include "app/kernel/render/MeshData.h"
 #include "graphics/mesh/loading/ModelInstanceLoading.h"
 #include "app/resources/ResourceManager.h"
 #include "editor/parts/ModelCentring.h"
@@ -20,6 +21,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <vector>
 
 namespace {
@@ -29,12 +31,21 @@ struct Captured
     uint32_t mGroup = 0;
     size_t mSegments = 0;
     const cMaterialInfo* mMaterial = nullptr;
+    uint32_t mMeshMaterialId = 0; // the merged mesh's material id (0 without one)
 };
 std::vector<Captured> gBuilt;
 
 bool Capture(const CreatureModelOutput& output)
 {
-    gBuilt.push_back({output.mGroup, output.mPaletteSegments ? output.mPaletteSegments->size() : 0, output.mMaterial});
+    uint32_t materialId = 0;
+    if (output.mMesh)
+    {
+        const RefCountedArray& ids = output.mMesh->FindStreamArray(kUsageMaterialId);
+        if (ids.mCount == 1 && ids.mItemSize == 4)
+            std::memcpy(&materialId, ids.mData, 4);
+    }
+    gBuilt.push_back({output.mGroup, output.mPaletteSegments ? output.mPaletteSegments->size() : 0, output.mMaterial,
+                      materialId});
     return true;
 }
 
@@ -110,6 +121,27 @@ TEST_F(PreviewModelTest, AGivenMaterialIsTheOneTheModelIsBuiltWith)
     EXPECT_EQ(handed, paint);
     handed->Release();
     EXPECT_EQ(paint->Release(), 1); // the holder's
+}
+
+// The merged mesh draws with the creature bake material unless the caller names the material
+// its set-up reported.
+TEST_F(PreviewModelTest, TheMergedMeshDrawsWithTheMaterialTheCallerNames)
+{
+    const struct
+    {
+        bool given;
+        uint32_t id;
+    } cases[] = {{false, 0xD7BE35F9u}, {true, 0xD480ECFFu}, {true, 0x12345678u}};
+    for (const auto& c : cases)
+    {
+        gBuilt.clear();
+        cPreviewModelHolder holder;
+        const bool built = c.given ? BuildPreviewModel(mSkin, nullptr, holder, false, nullptr, nullptr, nullptr, c.id)
+                                   : BuildPreviewModel(mSkin, nullptr, holder, false, nullptr);
+        ASSERT_TRUE(built) << std::hex << c.id;
+        ASSERT_EQ(gBuilt.size(), 1u);
+        EXPECT_EQ(gBuilt[0].mMeshMaterialId, c.id) << std::hex << c.id;
+    }
 }
 
 TEST_F(PreviewModelTest, EveryPreviewGetsAFreshKey)

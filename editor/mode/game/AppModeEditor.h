@@ -151,6 +151,8 @@ public:
     cEditorCreationRecord* NewCreationRecord() override { return new cGameCreationRecord; }
     bool LoadStartModel() override;
     void BuildPalettes() override;
+    // The palette budget puts the part budget's ownership rule in front of its item check.
+    cEditorBudget* MakePaletteBudget() override;
     void ReleasePalettes() override;
 
     // ---- the front end's editor services

@@ -6,6 +6,7 @@
 #include "editor/mode/game/GameCreatureDataReader.h"
 #include "editor/mode/game/LootGearScore.h"
 
+#include "editor/mode/game/GamePaletteBudget.h"
 #include "editor/mode/game/GamePartBudget.h"
 #include "editor/mode/EditorToolOperations.h"
 #include "editor/mode/game/GameLimbToolSteps.h"
@@ -823,6 +824,15 @@ void cAppModeEditor::BuildPalettes()
         mpSecondPaletteModel = MakeLootPalette(flairKey, slotKey, true, inventory, modelType);
     }
     cAppModeEditorBase::BuildPalettes();
+}
+
+cEditorBudget* cAppModeEditor::MakePaletteBudget()
+{
+    auto* parts = dynamic_cast<cGamePartBudget*>(GetBudget());
+    AppLog(parts ? "editor: the palettes' budget asks the game's part budget whether the player may use a part "
+                   "before its own checks"
+                 : "editor: the palettes' budget has no game part budget; no ownership test");
+    return new cGamePaletteBudget(parts);
 }
 
 void cAppModeEditor::ReleasePalettes()

@@ -127,7 +127,7 @@ int32_t cGamePartBudget::CheckPaletteItem(const Zo::ResourceKey& itemPartKey, cP
     return CheckPart(itemPartKey, refusal);
 }
 
-int32_t cGamePartBudget::CheckPart(const Zo::ResourceKey& partKey, cPartRefusal* refusal)
+int32_t cGamePartBudget::CheckOwnership(const Zo::ResourceKey& partKey, cPartRefusal* refusal)
 {
     if (!AppPropertyList().GetBool(kAppLootOwnershipRule))
         if (LootInventory* inventory = Inventory())
@@ -139,5 +139,12 @@ int32_t cGamePartBudget::CheckPart(const Zo::ResourceKey& partKey, cPartRefusal*
                 return kCheckRefused;
             }
         }
+    return kCheckFits;
+}
+
+int32_t cGamePartBudget::CheckPart(const Zo::ResourceKey& partKey, cPartRefusal* refusal)
+{
+    if (CheckOwnership(partKey, refusal) == kCheckRefused)
+        return kCheckRefused;
     return cPartBudget::CheckPart(partKey, refusal);
 }

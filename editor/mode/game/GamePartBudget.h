@@ -58,6 +58,9 @@ public:
     int32_t CheckPaletteItem(const Zo::ResourceKey& itemPartKey, cPartRefusal* refusal) override;
     // The part-count rule (with the App bool clear), then the editor's check.
     int32_t CheckPart(const Zo::ResourceKey& partKey, cPartRefusal* refusal) override;
+    // The part-count rule alone: kCheckRefused, with the refusal filled, for a part the
+    // inventory lists with no copies left; kCheckFits otherwise.
+    int32_t CheckOwnership(const Zo::ResourceKey& partKey, cPartRefusal* refusal);
 
 protected:
     ~cGamePartBudget() override;

@@ -191,6 +191,31 @@ TEST_F(PartMeshExport, TheXmlMeshFileHoldsEachPartsMeshAndCal3DLoadsIt)
 #endif
 }
 
+// A part the skin covers is never a rigid piece though its model lists meshes: without a skin
+// the XML file has its box (24 vertices, 12 faces) and the COLLADA document its joint alone.
+TEST_F(PartMeshExport, APartTheSkinCoversGivesTheExportsNoMeshes)
+{
+    cEditorRigblock* covered = mode->GetModel()->GetRigblocks()[1];
+    covered->SetFlag(cEditorRigblock::kFlagOwnSkin, true);
+    {
+        cExportPartMeshes meshes;
+        EXPECT_EQ(meshes.MeshesOf(covered), nullptr);
+        EXPECT_NE(meshes.MeshesOf(mode->GetModel()->GetRigblocks()[0]), nullptr);
+        EXPECT_EQ(meshes.GetAskedCount(), 2u);
+        EXPECT_EQ(meshes.GetListedCount(), 1u);
+    }
+    ASSERT_TRUE(store.ExportXsf(mode->GetModel(), true, scratch.Wide(), u"Beast"));
+    const std::string mesh = scratch.ReadFile("Beast.xmf");
+    EXPECT_EQ(mesh.find("<MESH VERSION=\"1000\" NUMSUBMESH=\"2\">\r\n"), 0u);
+    EXPECT_EQ(Count(mesh, "NUMVERTICES=\"4\" NUMFACES=\"2\""), 1u);
+    EXPECT_EQ(Count(mesh, "NUMVERTICES=\"24\" NUMFACES=\"12\""), 1u);
+
+    ASSERT_TRUE(store.ExportCollada(mode->GetModel(), true, scratch.Wide(), u"Beast"));
+    std::map<std::string, std::string> read = ColladaTest::PyColladaSummary(scratch / "Beast.dae");
+    EXPECT_EQ(read["nodes"], "part0 part1");
+    EXPECT_EQ(read["triangles"], "2");
+}
+
 // Batches take the render material their subset's material id names and, with a type code,
 // the part's paint of that region.
 TEST_F(PartMeshExport, ABatchIsPaintedWithThePartsPaintOfItsMaterialsType)

@@ -5,6 +5,7 @@
 #include "editor/mode/tests/support/RecordingPreviewWorld.h"
 #include "editor/mode/tests/support/RecordingSaveServices.h"
 
+#include "editor/model/EditorCallbackTable.h"
 #include "editor/model/EditorModel.h"
 #include "editor/parts/EditorRigblock.h"
 #include "editor/tools/EditorEventMessage.h"
@@ -15,6 +16,7 @@
 #include "bake/model/tests/support/TriangleSkin.h"
 #include "app/kernel/AppServiceTables.h"
 #include "app/kernel/ResourceCache.h"
+#include "app/kernel/render/MeshData.h"
 #include "app/resources/ResourceManager.h"
 #include "graphics/core/textures/MaterialInfo.h"
 #include "graphics/world/Viewer.h"
@@ -22,6 +24,8 @@
 #include "skinner/SkinMesh.h"
 
 #include <gtest/gtest.h>
+
+#include <cstring>
 
 namespace {
 
@@ -392,6 +396,42 @@ TEST_F(PreviewModel, ThePreviewCommandBuildsFromTheOriginalRigAndSkipsHiddenPart
     ASSERT_NE(holder->mPartMaterials[0], nullptr);
     EXPECT_GE(holder->mPartMaterials[0]->FindData(kPreviewPartRectData), 0);
     EXPECT_EQ(holder->mPartMaterials[1], nullptr);
+    mode->SetModel(nullptr);
+    model->Release();
+}
+
+// The material id the installed material set-up reports for the model's header (its material
+// effect) is the one the preview's mesh draws with.
+uint32_t gPreviewMeshMaterial = 0;
+
+TEST_F(PreviewModel, ThePreviewsMeshDrawsWithTheMaterialTheSetUpReportsForTheModel)
+{
+    cEditorCallbackTable* table = GetEditorCallbackTable();
+    const cEditorCallbackTable::BakeMaterialFn previous = table->mBakeMaterial;
+    table->mBakeMaterial = [](void*, uint32_t* outId, const ModelHeader* header, int32_t, const void*, const void*,
+                              const void*, float, int32_t) {
+        if (outId && header)
+            *outId = header->mMatEffectType ^ 0xA5000000u;
+    };
+    CreatureModelCreatorSlot() = [](const CreatureModelOutput& output) {
+        const RefCountedArray& ids = output.mMesh->FindStreamArray(kUsageMaterialId);
+        if (ids.mCount == 1 && ids.mItemSize == 4)
+            std::memcpy(&gPreviewMeshMaterial, ids.mData, 4);
+        return true;
+    };
+    gPreviewMeshMaterial = 0;
+    Enter();
+    auto* model = new cEditorModel;
+    model->AddRef();
+    model->AddRigblock(new cEditorRigblock);
+    ModelHeader header;
+    model->GetHeader(header);
+    header.mMatEffectType = 0x00123456u;
+    model->SetHeader(header);
+    mode->SetModel(model);
+    Run("editor preview");
+    EXPECT_EQ(gPreviewMeshMaterial, 0xA5123456u);
+    table->mBakeMaterial = previous;
     mode->SetModel(nullptr);
     model->Release();
 }

@@ -4,6 +4,7 @@
 
 #include "editor/mode/game/tests/support/GameEditorModeFixture.h"
 
+#include "editor/mode/game/GamePaletteBudget.h"
 #include "editor/mode/game/PaintEffectCommand.h"
 #include "editor/parts/ModelValidation.h"
 #include "editor/tools/PartBudget.h"
@@ -30,6 +31,9 @@ TEST_F(AppModeEditorTest, RegisteredAsEditorsWithTheGamesCreatureType)
     EXPECT_EQ(mode->GetModelTypeId(), 0xF86BD1D6u);
     ASSERT_NE(mode->GetBudget(), nullptr);
     EXPECT_EQ(mode->GetBudget()->GetCounterCount(), 10u);
+    // The palettes ask a budget that tests the part budget's ownership rule first.
+    ASSERT_TRUE(manager->SetModeById(kGameEditorModeId));
+    EXPECT_NE(dynamic_cast<cGamePaletteBudget*>(mode->GetPaletteBudget()), nullptr);
 }
 
 TEST_F(AppModeEditorTest, EscapeTogglesTheMenuUnlessFlag40IsSet)

@@ -392,6 +392,13 @@ TEST_F(Callbacks, TheBakesCallersHaveTheHeadersMaterialEffectChooseTheMaterial)
     const auto chosen = Entries(*preview.mModel, kCreatureMaterialEntry);
     ASSERT_EQ(chosen.size(), 1u);
     EXPECT_EQ(chosen[0]->mPayload, &gCrystal);
+    // The preview's mesh draws with the effect's material: effect 7 is "TarnCreatureCrystal".
+    EXPECT_EQ(preview.mMaterialId, 0x13DFA99Bu);
+    // A material id as the effect stands for itself.
+    model->SetHeader(PaintedHeader(0x12345678u, 2.0f));
+    PreviewMaterials raw;
+    SetupPreviewMaterials(*model, empty, ModelKind::kCreature, none, raw);
+    EXPECT_EQ(raw.mMaterialId, 0x12345678u);
     model->Release();
 }
 

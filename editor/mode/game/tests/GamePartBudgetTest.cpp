@@ -1,9 +1,11 @@
 #include "editor/mode/game/GamePartBudget.h"
+#include "editor/mode/game/GamePaletteBudget.h"
 #include "editor/mode/game/ILootBudgetOwner.h"
 #include "editor/mode/game/LootInventory.h"
 #include "editor/mode/game/tests/LootTestCatalogue.h"
 
 #include "app/kernel/DirectPropertyList.h"
+#include "editor/ui/ItemAvailabilityInfo.h"
 
 #include <gtest/gtest.h>
 
@@ -192,6 +194,46 @@ TEST_F(GamePartBudgetTest, WithoutTheInventoryBothRulesAreSkipped)
     mInventory.AddUse((uint64_t(0xAA) << 32) | 0xBB);
     mInventory.ResetOwnership();
     EXPECT_EQ(mBudget->CheckPart(PartKey(0xAA, 0xBB), nullptr), 1);
+}
+
+TEST_F(GamePartBudgetTest, ThePalettesBudgetLocksAnItemWhosePartHasNoCopiesBeforeItsOwnChecks)
+{
+    // The part 0xAA:0xBB is listed with no copies left; part 0xAA:0xCC has one.
+    mInventory.AddUse((uint64_t(0xAA) << 32) | 0xBB);
+    mInventory.ResetOwnership();
+    mInventory.AddUse((uint64_t(0xAA) << 32) | 0xCC);
+    SetRule(false);
+    auto* palette = new cGamePaletteBudget(mBudget);
+    palette->AddRef();
+    palette->Resize(6);
+    // Without an item's property list its checks need two on counters 3 and 5 and no currency.
+    palette->SetCount(3, 2);
+    palette->SetCount(5, 2);
+
+    cItemAvailabilityInfo reason;
+    EXPECT_EQ(palette->CheckItem(PartKey(0xAA, 0xBB), &reason), cEditorBudget::kItemLocked);
+    EXPECT_EQ(reason.mTitleIds[0], kEditorStringTable);
+    EXPECT_EQ(reason.mTitleIds[1], kLootTextNotAvailable);
+    EXPECT_EQ(reason.mDescriptionIds[0], kEditorStringTable);
+    EXPECT_EQ(reason.mDescriptionIds[1], kLootTextNotAvailable);
+    EXPECT_EQ(reason.mImageId, kMsgLootPartRefused);
+    EXPECT_EQ(palette->CheckItem(PartKey(0xAA, 0xBB), nullptr), cEditorBudget::kItemLocked);
+    EXPECT_FALSE(palette->IsItemAllowed(PartKey(0xAA, 0xBB)));
+
+    // The ownership test comes first: an unowned part over the limits is still locked.
+    palette->SetCount(5, 0);
+    EXPECT_EQ(palette->CheckItem(PartKey(0xAA, 0xBB), nullptr), cEditorBudget::kItemLocked);
+    // An owned or unlisted part gets the editor budget's own answers.
+    cItemAvailabilityInfo over;
+    EXPECT_EQ(palette->CheckItem(PartKey(0xAA, 0xCC), &over), cEditorBudget::kItemOverLimit);
+    EXPECT_EQ(over.mTitleIds[1], 258u);
+    palette->SetCount(5, 2);
+    EXPECT_EQ(palette->CheckItem(PartKey(0xAA, 0xCC), nullptr), cEditorBudget::kItemAllowed);
+    EXPECT_EQ(palette->CheckItem(PartKey(0xAB, 0xBB), nullptr), cEditorBudget::kItemAllowed);
+    // While the loot-item rule is on, the part-count rule does not lock a palette item.
+    SetRule(true);
+    EXPECT_EQ(palette->CheckItem(PartKey(0xAA, 0xBB), nullptr), cEditorBudget::kItemAllowed);
+    palette->Release();
 }
 
 } // namespace
