@@ -12,6 +12,8 @@
 #include "graphics/core/maths/Matrix.h"
 #include "gameplay/rules/CombatData.h"
 #include "gameplay/rules/ObjectKinds.h"
+#include "graphics/world/Viewer.h"
+#include "platform/src/graphics/core/device/target/dx9/Camera.h"
 #include "simulator/core/GameObject.h"
 
 #include <algorithm>
@@ -234,6 +236,20 @@ void SortDetailRequests(std::vector<cDetailRequest>& requests)
             return x.mWord < y.mWord;
         return x.mDepth < y.mDepth;
     });
+}
+
+cDepthParameters ComputeDepthParameters(const cViewer& viewer)
+{
+    // Row vectors: [x y z 1] x view-projection; column 2 is the depth before the divide.
+    const Matrix4& m = viewer.GetViewProjection();
+    const float nearClip = viewer.GetNearClip(), farClip = viewer.GetFarClip();
+    const float scale = viewer.GetProjectionType() == tz::graphics::kProjectionParallel ? farClip - nearClip : 1.0f;
+    cDepthParameters out;
+    for (int32_t k = 0; k < 4; ++k)
+        out.mPlane[k] = m.m[4 * k + 2] * scale;
+    out.mFar = farClip;
+    out.mFarScale = 100.0f / farClip;
+    return out;
 }
 
 bool PickCreature(ICreatureAnimTracks& creature, const float start[3], const float end[3], float& fraction)

@@ -8,6 +8,7 @@
 
 class cGameGraphics;
 class cGameObject;
+class cViewer;
 class ICreatureAnimTracks;
 struct cCreatureController;
 struct cGameObjectGraphics;
@@ -65,6 +66,17 @@ struct cDetailRequest
 int32_t AssignAnimationDetail(cGameGraphics& hub, cAnimationDetail& detail, const cDetailRequest& request);
 // Requests sorted by the word ascending, then by depth ascending.
 void SortDetailRequests(std::vector<cDetailRequest>& requests);
+
+// The depth record of a viewer: the depth column of its view-projection (a point's depth is
+// x a + y b + z c + d), scaled by far - near for a parallel projection so that it measures
+// the distance beyond the near plane; then the far distance and 100 / far.
+struct cDepthParameters
+{
+    float mPlane[4] = {0, 0, 0, 0};
+    float mFar = 0.0f;
+    float mFarScale = 0.0f;
+};
+cDepthParameters ComputeDepthParameters(const cViewer& viewer);
 
 // Picking: the smallest fraction below 1 of the list's models and creatures.
 bool PickObject(cGameGraphics& hub, const cGameObjectGraphics& record, const float start[3], const float end[3],

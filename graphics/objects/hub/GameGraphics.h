@@ -259,8 +259,9 @@ public:
     // when the view reaches past 200 (the viewer's far clip is restored).
     void UpdateCullFrusta();
     void UpdateCullFrustaFrom(cViewer& viewer);
-    // The camera depth plane from the viewer: through its eye, facing along its view, so that a
-    // point's depth is its distance in front of the eye (a viewer without a direction leaves it).
+    // The camera depth record from the viewer (ComputeDepthParameters): its first four values are
+    // the plane the creature order measures against (a viewer whose matrices give no usable
+    // depth leaves the record as it was).
     void RefreshDepthPlaneFrom(const cViewer& viewer);
     // Every animated-value track of the animator system advanced by the simulation's step.
     void UpdateAnimatedTracks(float frameTime);
@@ -545,6 +546,7 @@ public:
     // The camera depth plane the creature order measures against (normal, distance).
     void SetDepthPlane(const float plane[4]) { std::copy(plane, plane + 4, mDepthPlane); }
     const float* GetDepthPlane() const { return mDepthPlane; }
+    const cDepthParameters& GetDepthParameters() const { return mDepthParameters; }
     // The sphere of the second query (shadow casters); a distance of 0 makes no query.
     void SetShadowCasterQuery(const float centre[3], float distance)
     {
@@ -615,6 +617,7 @@ private:
     cAnimationDetail mDetail;
     std::vector<cDetailRequest> mDetailRequests;
     float mDepthPlane[4] = {0, 0, 0, 0};
+    cDepthParameters mDepthParameters;
     bool mDepthsLogged = false;
     float mShadowCasterDistance = 0.0f;
     float mShadowCasterCentre[3] = {0, 0, 0};

@@ -3,6 +3,7 @@
 // fog textures of the "fog" material and the water renderer's layers.
 
 #include "graphics/objects/hub/GameGraphics.h"
+#include "graphics/objects/hub/AttachmentCulling.h"
 #include "graphics/objects/hub/LevelAtmosphere.h"
 
 #include "app/kernel/AppServiceTables.h"
@@ -212,12 +213,13 @@ void cGameGraphics::UpdateCullFrustaFrom(cViewer& viewer)
 
 void cGameGraphics::RefreshDepthPlaneFrom(const cViewer& viewer)
 {
-    float eye[3], forward[3];
-    viewer.GetAxes(eye, forward, nullptr, nullptr);
-    const float length = std::sqrt(forward[0] * forward[0] + forward[1] * forward[1] + forward[2] * forward[2]);
-    if (!(length > 0.0f) || !std::isfinite(length))
+    const cDepthParameters depth = ComputeDepthParameters(viewer);
+    // A viewer whose matrices measure nothing (no direction, no depth range) leaves the record.
+    bool usable = depth.mPlane[0] != 0.0f || depth.mPlane[1] != 0.0f || depth.mPlane[2] != 0.0f;
+    for (float v : depth.mPlane)
+        usable = usable && std::isfinite(v);
+    if (!usable || !std::isfinite(depth.mFarScale))
         return;
-    const float n[3] = {forward[0] / length, forward[1] / length, forward[2] / length};
-    const float plane[4] = {n[0], n[1], n[2], -(n[0] * eye[0] + n[1] * eye[1] + n[2] * eye[2])};
-    SetDepthPlane(plane);
+    mDepthParameters = depth;
+    SetDepthPlane(depth.mPlane);
 }

@@ -240,7 +240,11 @@ TEST_F(AttachmentCullingTest, TheObjectPassMeasuresTheCreaturesDepthsFromTheMode
     EXPECT_TRUE(creatures[0]->mDetailDrawn);
     EXPECT_EQ(creatures[1]->mDetailLevel, 3) << "60 in front";
     EXPECT_TRUE(creatures[1]->mDetailDrawn);
-    EXPECT_NEAR(mHub->GetDepthPlane()[1], 1.0f, 1e-6f);
+    // The depth record of the viewer: near 1 and far 1000 give f / (f - n) = 1000 / 999 along +y
+    // and -n f / (f - n) as the distance, so 10 and 60 ahead measure 9.009 and 59.06.
+    EXPECT_NEAR(mHub->GetDepthPlane()[1], 1000.0f / 999.0f, 1e-6f);
+    EXPECT_NEAR(mHub->GetDepthPlane()[3], -1000.0f / 999.0f, 1e-5f);
+    EXPECT_NEAR(mHub->GetDepthParameters().mFarScale, 0.1f, 1e-7f);
     for (cGameObject* object : objects)
         object->mCombatantData = nullptr;
     mHub->SetPipeline(0);

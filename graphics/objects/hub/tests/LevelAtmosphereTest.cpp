@@ -253,40 +253,53 @@ TEST_F(AtmosphereHubTest, TheNearFrustumEndsAt200WhenTheViewReachesPastIt)
     viewer.Shutdown();
 }
 
-TEST_F(AtmosphereHubTest, TheCreaturesDepthPlaneRunsThroughTheEyeAlongTheView)
+TEST_F(AtmosphereHubTest, TheCreaturesDepthPlaneIsTheViewersDepthRecord)
 {
     MakeHub();
     tz::graphics::Driver().backBuffer.width = 640;
     tz::graphics::Driver().backBuffer.height = 480;
-    cViewer viewer;
-    ASSERT_TRUE(viewer.Initialize(false));
-    // Rows: right, forward, up, eye. Looking along (0.6, 0.8, 0) from (1, 2, 3): the plane is
-    // (0.6, 0.8, 0, -(0.6 + 1.6)); the point 60 ahead of the eye, (37, 50, 3), lies at depth
-    // 22.2 + 40 - 2.2 = 60, the eye itself at 0.
+    // Rows: right, forward, up, eye. Looking along (0.6, 0.8, 0) from (1, 2, 3), a point's
+    // distance in front of the eye is 0.6 x + 0.8 y - 2.2; the point (37, 50, 3) is 60 ahead.
     Matrix4 camera;
     const float rows[16] = {0.8f, -0.6f, 0, 0, 0.6f, 0.8f, 0, 0, 0, 0, 1, 0, 1, 2, 3, 1};
     std::copy(rows, rows + 16, camera.m);
-    viewer.SetCameraMatrix(camera);
-    mHub->RefreshDepthPlaneFrom(viewer);
-    const float* plane = mHub->GetDepthPlane();
-    EXPECT_NEAR(plane[0], 0.6f, 1e-6f);
-    EXPECT_NEAR(plane[1], 0.8f, 1e-6f);
-    EXPECT_NEAR(plane[2], 0.0f, 1e-6f);
-    EXPECT_NEAR(plane[3], -2.2f, 1e-5f);
-    EXPECT_NEAR(plane[0] * 37 + plane[1] * 50 + plane[2] * 3 + plane[3], 60.0f, 1e-4f);
-    // A forward axis given at twice its length measures the same depths.
-    const float doubled[16] = {0.8f, -0.6f, 0, 0, 1.2f, 1.6f, 0, 0, 0, 0, 1, 0, 1, 2, 3, 1};
-    std::copy(doubled, doubled + 16, camera.m);
-    viewer.SetCameraMatrix(camera);
-    mHub->RefreshDepthPlaneFrom(viewer);
-    EXPECT_NEAR(plane[0] * 37 + plane[1] * 50 + plane[2] * 3 + plane[3], 60.0f, 1e-4f);
-    // A viewer without a direction leaves the plane as it was.
-    const float flat[16] = {0.8f, -0.6f, 0, 0, 0, 0, 0, 0, 0, 0, 1, 0, 9, 9, 9, 1};
-    std::copy(flat, flat + 16, camera.m);
-    viewer.SetCameraMatrix(camera);
-    mHub->RefreshDepthPlaneFrom(viewer);
-    EXPECT_NEAR(plane[3], -2.2f, 1e-5f);
-    viewer.Shutdown();
+    struct Case
+    {
+        bool parallel;
+        float plane[4];
+        float ahead; // the depth of the point 60 in front of the eye
+    };
+    // Near 10, far 110. Perspective: the depth before the divide, f / (f - n) x (distance - n),
+    // 1.1 x (0.6 x + 0.8 y - 2.2) - 11. Parallel: (distance - n) / (f - n), times f - n.
+    const Case cases[] = {
+        {false, {0.66f, 0.88f, 0.0f, -13.42f}, 55.0f},
+        {true, {0.6f, 0.8f, 0.0f, -12.2f}, 50.0f},
+    };
+    for (const Case& c : cases)
+    {
+        cViewer viewer;
+        ASSERT_TRUE(viewer.Initialize(c.parallel));
+        viewer.SetNearClip(10.0f);
+        viewer.SetFarClip(110.0f);
+        viewer.SetCameraMatrix(camera);
+        mHub->RefreshDepthPlaneFrom(viewer);
+        const float* plane = mHub->GetDepthPlane();
+        for (int32_t k = 0; k < 4; ++k)
+            EXPECT_NEAR(plane[k], c.plane[k], 1e-4f) << c.parallel << " " << k;
+        EXPECT_NEAR(plane[0] * 37 + plane[1] * 50 + plane[2] * 3 + plane[3], c.ahead, 1e-3f) << c.parallel;
+        EXPECT_NEAR(mHub->GetDepthParameters().mFar, 110.0f, 1e-6f);
+        EXPECT_NEAR(mHub->GetDepthParameters().mFarScale, 100.0f / 110.0f, 1e-6f);
+        // A viewer without a direction leaves the record as it was.
+        const float flat[16] = {0.8f, -0.6f, 0, 0, 0, 0, 0, 0, 0, 0, 1, 0, 9, 9, 9, 1};
+        Matrix4 singular;
+        std::copy(flat, flat + 16, singular.m);
+        viewer.SetCameraMatrix(singular);
+        viewer.SetFarClip(500.0f);
+        mHub->RefreshDepthPlaneFrom(viewer);
+        EXPECT_NEAR(plane[3], c.plane[3], 1e-4f) << c.parallel;
+        EXPECT_NEAR(mHub->GetDepthParameters().mFar, 110.0f, 1e-6f);
+        viewer.Shutdown();
+    }
 }
 
 } // namespace
