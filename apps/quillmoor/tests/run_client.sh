@@ -36,6 +36,20 @@ wait_for_call() {
   done
   return 1
 }
+# Reads png_pixels.py's "x,y RRGGBB" lines on stdin and succeeds when there are as many as the
+# wanted colours ($1, a Python list of (r, g, b) written in this script) and each line's colour
+# is within 2 of its own in every channel.
+colours_match() {
+  python3 -c '
+import sys
+want = eval(sys.argv[1], {"__builtins__": {}})
+lines = [l for l in sys.stdin.read().split("\n") if l.strip()]
+ok = len(lines) == len(want)
+for line, q in zip(lines, want):
+    p = [int(line.split()[1][k:k + 2], 16) for k in (0, 2, 4)] if len(line.split()) == 2 else [999] * 3
+    ok = ok and max(abs(p[k] - q[k]) for k in range(3)) <= 2
+sys.exit(0 if ok else 1)' "$1"
+}
 
 # Waits (bounded) until the log names the end of start-up.
 wait_started() { wait_for "$1" "start-up done"; }
@@ -778,16 +792,8 @@ for y in (310, 332, 354, 376, 430, 452, 474, 496):
 print(" ".join("%d,%d" % (int(x * w / 1024), int(y * h / 768)) for x, y in points))' $size)
 # shellcheck disable=SC2086
 results=$(python3 "$(dirname "$0")/png_pixels.py" "$work/moment-10.8s.png" $results_points 2>&1)
-python3 -c '
-import sys
-panel, row = (0x14, 0x1C, 0x28), (0x1C, 0x24, 0x33)
-want = [panel] + [row] * 4 + [panel] * 4 + [row] * 4 + [panel] * 4
-lines = [l for l in sys.stdin.read().split("\n") if l.strip()]
-ok = len(lines) == len(want)
-for line, q in zip(lines, want):
-    p = [int(line.split()[1][k:k + 2], 16) for k in (0, 2, 4)] if len(line.split()) == 2 else [999] * 3
-    ok = ok and max(abs(p[k] - q[k]) for k in range(3)) <= 2
-sys.exit(0 if ok else 1)' <<< "$results" ||
+panel='(0x14, 0x1C, 0x28)' row='(0x1C, 0x24, 0x33)'
+colours_match "[$panel] + [$row] * 4 + [$panel] * 4 + [$row] * 4 + [$panel] * 4" <<< "$results" ||
   fail "the level results screen does not show the two players' rows at 10.8 s: $results"
 # Both players then vote to cash the chain out (ticks 320 and 340): the server's vote outcome and
 # its cash-out record bring up the cash-out screen (Chain4, the same stage fitted to the frame)
@@ -813,16 +819,9 @@ points = [(170, 560), (827, 320), (230, 331), (230, 367), (230, 403), (230, 439)
 print(" ".join("%d,%d" % (int(x * w / 1024), int(y * h / 768)) for x, y in points))' $size)
 # shellcheck disable=SC2086
 cash=$(python3 "$(dirname "$0")/png_pixels.py" "$work/moment-11.9s.png" $cash_points 2>&1)
-python3 -c '
-import sys
-panel, slot, button = (0x14, 0x1C, 0x28), (0x1C, 0x24, 0x33), (0x20, 0x30, 0x48)
-want = [panel, panel, slot, slot, panel, panel, slot, button, panel, panel, panel, button]
-lines = [l for l in sys.stdin.read().split("\n") if l.strip()]
-ok = len(lines) == len(want)
-for line, q in zip(lines, want):
-    p = [int(line.split()[1][k:k + 2], 16) for k in (0, 2, 4)] if len(line.split()) == 2 else [999] * 3
-    ok = ok and max(abs(p[k] - q[k]) for k in range(3)) <= 2
-sys.exit(0 if ok else 1)' <<< "$cash" ||
+slot='(0x1C, 0x24, 0x33)' button='(0x20, 0x30, 0x48)'
+colours_match "[$panel, $panel, $slot, $slot, $panel, $panel, $slot, $button, $panel, $panel, $panel, $button]" \
+  <<< "$cash" ||
   fail "the cash-out screen does not show the followed player's two rolls at the replay's end: $cash"
 # At tick 255 (8.415 s) the first grunt hits the followed player's creature down to 10 of its
 # 100 hit points, under the low-health share of 0.25: the HUD's low-health pulse draws the level
@@ -1069,15 +1068,7 @@ w, h = map(int, sys.argv[1:3])
 print(" ".join("%d,%d" % (int(x * w / 1024), int(698 * h / 768)) for x in [328] + [336 + 70 * i for i in range(6)]))' $size)
 # shellcheck disable=SC2086
 slots=$(python3 "$(dirname "$0")/png_pixels.py" "$work/replay300-9.8s.png" $slot_points 2>&1)
-python3 -c '
-import sys
-want = [(0xC0, 0x80, 0x30), (0xE0, 0xC0, 0x98)] + [(0x22, 0x2C, 0x3C)] * 5
-lines = [l for l in sys.stdin.read().split("\n") if l.strip()]
-ok = len(lines) == len(want)
-for line, q in zip(lines, want):
-    p = [int(line.split()[1][k:k + 2], 16) for k in (0, 2, 4)] if len(line.split()) == 2 else [999] * 3
-    ok = ok and max(abs(p[k] - q[k]) for k in range(3)) <= 2
-sys.exit(0 if ok else 1)' <<< "$slots" ||
+colours_match "[(0xC0, 0x80, 0x30), (0xE0, 0xC0, 0x98)] + [(0x22, 0x2C, 0x3C)] * 5" <<< "$slots" ||
   fail "the HUD action bar does not show the deployed creature's basic attack in its first slot at 9.8 s: $slots"
 # Over it the HUD's overhead bar (HUD_PlayerBar, one movie pixel a display pixel): its 62 x 4
 # health fill, white times the side's colour, (0.19, 0.75, 0.38) for the player's side and
