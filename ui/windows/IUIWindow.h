@@ -168,6 +168,13 @@ public:
     // all of them); null when there is none.
     virtual uint32_t GetControlID() { return 0; }
     virtual IUIWindow* GetParent() { return nullptr; }
+    // Takes the window out of its parent (through the parent's view by default); nothing for a
+    // window without a parent. The caller's reference stays.
+    virtual void RemoveFromParent()
+    {
+        if (IUIWindow* parent = GetParent())
+            parent->RemoveChild(this);
+    }
     virtual IUIWindow* FindChild(uint32_t controlId) { return (void)controlId, nullptr; }
     // The caption now shown (a text edit's text).
     virtual std::u16string GetCaptionText() { return {}; }
@@ -194,12 +201,12 @@ inline void ShowUIWindow(IUIWindow* window, bool shown)
         window->SetFlag(1, shown);
 }
 
-// Takes a window out of its parent (through the parent's view); nothing for no window or a
-// window without a parent. The caller's reference stays.
+// Takes a window out of its parent; nothing for no window or a window without a parent. The
+// caller's reference stays.
 inline void RemoveUIWindowFromParent(IUIWindow* window)
 {
-    if (IUIWindow* parent = window ? window->GetParent() : nullptr)
-        parent->RemoveChild(window);
+    if (window)
+        window->RemoveFromParent();
 }
 
 // A UI message as the window manager delivers it to a window's procedures.

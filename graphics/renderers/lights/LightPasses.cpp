@@ -105,11 +105,17 @@ void LightRenderer::RenderLocalLights(uint32_t, int32_t, IViewer* const* viewers
         if (count == 0)
             return;
     }
+    // The sun and the sky the scene under the volumes was lit by, prepared once for the view
+    // within the pass's scope.
+    PushShaderDataScope("RenderLocalLights");
+    if (mSceneLighting)
+        mSceneLighting->Prepare(viewer);
     RenderShadowedLocalLights(*viewer, lights, count, context);
     RenderPlainLocalLights(*viewer, lights, count, context);
+    PopShaderDataScope("RenderLocalLights");
     mModelLitLight = nullptr;
     // The next frame's volumes wait for that frame's map.
-    mSunMapForVolumes = false;
+    mSunMap = eSunMap::kNone;
 }
 
 uint32_t LightRenderer::GatherVisibleLights(cViewer& viewer)
@@ -295,17 +301,12 @@ void LightRenderer::DrawLight(cViewer& viewer, Light* light, tz::graphics::Raste
     tz::graphics::Raster* sceneDepth = GameRender::SceneDepthTexture(viewer);
     if (sceneDepth)
         tz::graphics::RequestTexture(kSceneDepthSampler, sceneDepth);
-    // The sun and the sky the scene under the volume was lit by (within this light's scope),
-    // and for a point light the sun's shadow map of this frame, which hid the sun from parts of
-    // that scene (a point light has no shadow map of its own).
-    if (mSceneLighting)
-        mSceneLighting->Prepare(&viewer);
-    const bool sunShadows = light->mType == kPoint && !(light->mFlags & kFlagCastsShadows) && mSunMapForVolumes &&
-                            mShadowMode != 0 && !(mOptions & kOptionNoGlobalShadows);
-    if (sunShadows) {
-        SetShaderData(kIdShadowMatrix, SharedShadowMatrix(), true);
+    // A point light reads the sun's shadow map of this frame, which hid the sun from parts of
+    // the scene under it (a point light has no shadow map of its own).
+    const bool sunShadows = light->mType == kPoint && !(light->mFlags & kFlagCastsShadows) &&
+                            SunMapUsable(mSunMap != eSunMap::kNone);
+    if (sunShadows)
         BindShadowSampler(true);
-    }
     DrawVolume(light, mVolumes[light->mType], (mOptions & kOptionReverseTest) ? 1 : 0, textures, textureCount, context);
     if (sunShadows)
         BindShadowSampler(false);
@@ -466,15 +467,24 @@ void LightRenderer::RenderGlobalShadows(uint32_t flags, int32_t layer, IViewer* 
     sun->mUserValue = int32_t(options);
     sun->Setup(FirstViewer(viewers));
     sun->Render(layer, flags, context);
-    mSunMapDrawn = sun->CanRender();
-    mSunMapForVolumes = mSunMapDrawn;
+    mSunMap = sun->CanRender() ? eSunMap::kDrawn : eSunMap::kNone;
+    // The spot lights' maps rewrite the shared matrix later in the frame: the volumes keep the
+    // sun's.
+    std::memcpy(mSunShadowMatrix, SharedShadowMatrix(), sizeof mSunShadowMatrix);
+}
+
+bool LightRenderer::SunMapUsable(bool drawn)
+{
+    if (!drawn || mShadowMode == 0 || (mOptions & kOptionNoGlobalShadows))
+        return false;
+    SetShaderData(kIdShadowMatrix, mSunShadowMatrix, true);
+    return true;
 }
 
 bool LightRenderer::BeginSunShadowedModels()
 {
-    if (!mSunMapDrawn || mShadowMode == 0 || (mOptions & kOptionNoGlobalShadows))
+    if (!SunMapUsable(mSunMap == eSunMap::kDrawn))
         return false;
-    SetShaderData(kIdShadowMatrix, SharedShadowMatrix(), true);
     BindShadowTarget(true);
     return true;
 }
@@ -482,6 +492,7 @@ bool LightRenderer::BeginSunShadowedModels()
 void LightRenderer::EndSunShadowedModels()
 {
     BindShadowTarget(false);
-    // The next frame's models wait for that frame's map.
-    mSunMapDrawn = false;
+    // The next frame's models wait for that frame's map; this frame's volumes still read it.
+    if (mSunMap == eSunMap::kDrawn)
+        mSunMap = eSunMap::kModelsDone;
 }

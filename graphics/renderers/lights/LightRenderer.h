@@ -315,6 +315,9 @@ private:
     void ReleaseVolume(Volume& volume);
     void RenderShadowedLocalLights(cViewer& viewer, Light* const* lights, uint32_t count, cDrawStatistics* context);
     void RenderPlainLocalLights(cViewer& viewer, Light* const* lights, uint32_t count, cDrawStatistics* context);
+    // With a map drawn (the state the caller reads) and the sun's shadows on, uploads the
+    // sun's matrix (id 685) and answers true; false otherwise, nothing set.
+    bool SunMapUsable(bool drawn);
     void DrawVolume(const Light* light, const Volume& volume, uint32_t slot, tz::graphics::Raster* const* textures, uint32_t textureCount,
                     cDrawStatistics* context);
 
@@ -336,8 +339,11 @@ private:
     uint32_t mGlobalTextureId = 0;
     uint32_t mOptions = 0;
     int32_t mShadowMode = 0;
-    bool mSunMapDrawn = false;
-    bool mSunMapForVolumes = false; // this frame's sun map, for the point volumes to read
+    // This frame's sun map: drawn by RenderGlobalShadows, read by the main pass's models until
+    // EndSunShadowedModels and by the point volumes until the local-light pass ends.
+    enum class eSunMap : uint8_t { kNone, kDrawn, kModelsDone };
+    eSunMap mSunMap = eSunMap::kNone;
+    float mSunShadowMatrix[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1}; // the sun's, as drawn
     const Light* mModelLitLight = nullptr;
     ILightingEnvironment* mSceneLighting = nullptr;
     bool mToldFirstVolume = false; // the first volume drawn is logged once

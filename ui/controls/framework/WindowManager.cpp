@@ -198,13 +198,16 @@ void WindowManager::SetUpdating(Window& window, bool on)
     }
     if (slot == Window::kNoUpdateSlot)
         return;
-    // Its slot is emptied, so the walk of the Update messages goes on with the window that
-    // followed.
-    mUpdateList[slot] = nullptr;
+    // The last slot goes; any other is emptied, so that the walk of the Update messages goes
+    // on with the window that followed (the gaps are closed before the next walk).
     window.SetUpdateSlot(Window::kNoUpdateSlot);
+    if (slot + 1 == mUpdateList.size())
+    {
+        mUpdateList.pop_back();
+        return;
+    }
+    mUpdateList[slot] = nullptr;
     ++mUpdateGaps;
-    if (!mbUpdating && mUpdateGaps * 2 > mUpdateList.size())
-        CloseUpdateGaps();
 }
 
 void WindowManager::CloseUpdateGaps()
@@ -520,16 +523,14 @@ void WindowManager::ProcessMessages()
     // the walk.
     if (mUpdateGaps)
         CloseUpdateGaps();
-    mbUpdating = true;
-    for (mUpdateCursor = 0; mUpdateCursor < mUpdateList.size();)
+    for (size_t cursor = 0; cursor < mUpdateList.size();)
     {
-        Window* window = mUpdateList[mUpdateCursor++];
+        Window* window = mUpdateList[cursor++];
         if (!window)
             continue;
         WinMessage update = MakeMessage(kMsgUpdate, window);
         Deliver(*window, update);
     }
-    mbUpdating = false;
     Window::ResumeWalk(walk);
 }
 

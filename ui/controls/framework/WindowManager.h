@@ -257,12 +257,10 @@ private:
     bool mbFullRebuild = false;
     WinTransform mProjection;
     std::vector<Window*> mRedrawList;
-    // In the order the windows joined; a window that leaves leaves an empty slot, closed up
-    // outside the walk of the Update messages.
+    // In the order the windows joined; a window that leaves leaves an empty slot (the last
+    // slot goes), closed up before each walk of the Update messages.
     std::vector<Window*> mUpdateList;
     size_t mUpdateGaps = 0;
-    size_t mUpdateCursor = 0;
-    bool mbUpdating = false;
     std::vector<Window*> mTransformList;
     Zo::Thread::Mutex mDisplayLock;
     Zo::Thread::Mutex mDrawLock;

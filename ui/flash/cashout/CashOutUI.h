@@ -38,6 +38,8 @@ public:
     bool IsLoaded() const { return mLoaded; }
     // The movie has had the record's data since it loaded.
     bool IsFilled() const { return mFilled; }
+    // A record has been taken and the movie has not had its data yet.
+    bool IsComing() const { return mDataReceived && !mFilled; }
 
 private:
     explicit cCashOutUI(cFlashUI& ui) : mUI(ui) {}

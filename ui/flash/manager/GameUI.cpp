@@ -515,18 +515,15 @@ void cGameUI::ResetChatMode() {}
 void* cGameUI::CreateCashOutScreen()
 {
     mCashOut = cCashOutUI::Create();
-    mCashOutRecordCame = false;
     return mCashOut;
 }
 
 void cGameUI::SetCashOutRecord(void* screen, const uint8_t* record, size_t size)
 {
     cCashOutUI::SetData(static_cast<cCashOutUI*>(screen), record, size);
-    if (screen && screen == mCashOut && size >= kCashOutRecordBytes)
-        mCashOutRecordCame = true;
 }
 
-bool cGameUI::IsCashOutComing() { return mCashOut && mCashOutRecordCame && !mCashOut->IsFilled(); }
+bool cGameUI::IsCashOutComing() { return mCashOut && mCashOut->IsComing(); }
 
 void cGameUI::UpdateCashOutScreen(void* screen) { cCashOutUI::UpdatePlacement(static_cast<cCashOutUI*>(screen)); }
 

@@ -352,7 +352,6 @@ private:
     std::unique_ptr<cCashOutLootTexts> mCashOutLootTexts;
     // The last cash-out screen made and not yet destroyed, and whether its record has come.
     cCashOutUI* mCashOut = nullptr;
-    bool mCashOutRecordCame = false;
     std::unique_ptr<cFlashPvpScreens> mPvpScreens;
     std::unique_ptr<cGameUIMessageHandler> mMessageHandler;
     IEffectInstance* mAbilityIndicator = nullptr;

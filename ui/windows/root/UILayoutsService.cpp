@@ -192,6 +192,12 @@ IUIWindow* cUIWindowView::GetParent()
     return mpParentView;
 }
 
+void cUIWindowView::RemoveFromParent()
+{
+    if (IWindow* parent = mpWindow->GetParent())
+        parent->RemoveChild(mpWindow);
+}
+
 void cUIWindowView::SetCaption(const std::u16string& text)
 {
     mpWindow->SetCaption(text);

@@ -38,10 +38,11 @@ public:
     uint32_t GetWindowFlags() override;
     // The view of a descendant (kept by this view while it lives).
     IUIWindow* FindChild(uint32_t controlId) override;
-    // The view of the window's parent now (null: none), kept by this view until the window
-    // has another parent or the view goes; its asker uses it at once. Through it an owner takes
-    // the window out of its parent.
+    // The view of the window's parent now (null: none), made when asked and kept by this view
+    // until the window has another parent or the view goes; its asker uses it at once.
     IUIWindow* GetParent() override;
+    // Straight through the windows: no view of the parent is made.
+    void RemoveFromParent() override;
     void SetCaption(const std::u16string& text) override;
     // Materials come with the UI renderer: the material is not kept.
     void SetMaterial(IUIMaterial*) override {}

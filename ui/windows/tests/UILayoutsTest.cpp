@@ -461,6 +461,34 @@ TEST_F(UILayouts, AWindowViewFillsItsWindowAndSendsItBehindItsSiblings)
     parent->Release();
 }
 
+// A window view takes its window out of the parent without a view of the parent kept (which
+// would hold the parent); asked for its parent it still answers.
+TEST_F(UILayouts, AWindowViewLeavesItsParentWithoutHoldingIt)
+{
+    Window* parent = Window::Create(nullptr);
+    parent->AddRef();
+    Window* child = Window::Create(nullptr);
+    ASSERT_TRUE(parent->AddChild(child));
+    auto* view = new cUIWindowView(child);
+    view->AddRef();
+    auto* parentView = dynamic_cast<cUIWindowView*>(view->GetParent());
+    ASSERT_NE(parentView, nullptr);
+    EXPECT_EQ(parentView->GetWindow(), parent);
+    auto* other = new cUIWindowView(child);
+    other->AddRef();
+    const int32_t held = parent->AddRef();
+    parent->Release();
+    RemoveUIWindowFromParent(other);
+    EXPECT_EQ(child->GetParent(), nullptr);
+    EXPECT_EQ(parent->AddRef(), held) << "the parent is held by no new view";
+    parent->Release();
+    EXPECT_EQ(view->GetParent(), nullptr);
+    RemoveUIWindowFromParent(other); // no parent: nothing
+    other->Release();
+    view->Release();
+    parent->Release();
+}
+
 TEST_F(UILayouts, AWindowViewsScreenAreaGoesThroughItsParents)
 {
     // A child at (10, 20)-(50, 40) of a parent at (100, 200)-(400, 500): on the screen

@@ -68,6 +68,7 @@ struct Drawn
     tz::graphics::Raster* shadowSampler;
     tz::graphics::Raster* sceneDepth; // what the volume reads the scene's depth from (sampler 12)
     const void* lightingRecord;       // the scene's lighting record (id 537)
+    std::vector<float> shadowMatrixValues; // the 16 floats at id 685 as the volume draws (none: empty)
 };
 
 // A scene lighting that, prepared for a view, sets its lighting record (id 537) as a lighting
@@ -182,7 +183,9 @@ protected:
         const auto* header = static_cast<const uint8_t*>(GetShaderData(676));
         Drawn d{light, slot, header ? int32_t(header[0]) : -1, {}, GetShaderData(719) != nullptr, GetShaderData(685),
                 tz::graphics::Driver().requested.textures[13],
-                tz::graphics::Driver().requested.textures[LightRenderer::kSceneDepthSampler], GetShaderData(537)};
+                tz::graphics::Driver().requested.textures[LightRenderer::kSceneDepthSampler], GetShaderData(537), {}};
+        if (const auto* matrix = static_cast<const float*>(d.shadowMatrix))
+            d.shadowMatrixValues.assign(matrix, matrix + 16);
         for (uint32_t i = 0; i < 3; ++i)
             d.globalActive[i] = GetShaderData(699 + i) != nullptr;
         self->mDrawn.push_back(d);
@@ -338,7 +341,7 @@ TEST_F(LightPassesTest, AVolumeReadsTheScenesDepthWhereTheCamerasDepthTargetIsAT
 
 // A light volume adds its light to the sun and the sky the scene's models were lit by: each
 // volume draws with the scene's lighting prepared for the pass's view (its record at id 537),
-// within the light's own scope; without a scene lighting no record is set.
+// prepared once for the pass within the pass's scope; without a scene lighting no record is set.
 TEST_F(LightPassesTest, EachVolumeDrawsWithTheScenesLightingPreparedForTheView)
 {
     Local(LightRenderer::kPoint, 0, 20, 0, true);
@@ -354,11 +357,10 @@ TEST_F(LightPassesTest, EachVolumeDrawsWithTheScenesLightingPreparedForTheView)
     mDrawn.clear();
     RenderLocal();
     ASSERT_EQ(mDrawn.size(), 2u);
-    ASSERT_EQ(lighting.mPrepared.size(), 2u);
-    for (size_t i = 0; i < 2; ++i) {
+    ASSERT_EQ(lighting.mPrepared.size(), 1u) << "once for the pass's view";
+    EXPECT_EQ(lighting.mPrepared[0], &mViewer);
+    for (size_t i = 0; i < 2; ++i)
         EXPECT_EQ(mDrawn[i].lightingRecord, lighting.mRecord) << i;
-        EXPECT_EQ(lighting.mPrepared[i], &mViewer) << i;
-    }
     EXPECT_EQ(GetShaderData(537), nullptr) << "the record is the light's scope's";
 
     mRenderer->SetSceneLighting(nullptr);
@@ -367,7 +369,7 @@ TEST_F(LightPassesTest, EachVolumeDrawsWithTheScenesLightingPreparedForTheView)
     RenderLocal();
     ASSERT_EQ(mDrawn.size(), 2u);
     EXPECT_EQ(mDrawn[0].lightingRecord, nullptr);
-    EXPECT_EQ(lighting.mPrepared.size(), 2u);
+    EXPECT_EQ(lighting.mPrepared.size(), 1u);
 }
 
 TEST_F(LightPassesTest, ALightWithoutShadowsDrawsWithTheShadowByteClearedAndRestored)
@@ -468,10 +470,47 @@ TEST_F(LightPassesTest, APointVolumeReadsTheSunsShadowMapOfItsFrame)
         EXPECT_EQ(mDrawn[i].shadowSampler, wanted[i]) << i;
         EXPECT_EQ(mDrawn[i].shadowByte, 0) << i;
     }
-    EXPECT_EQ(mDrawn[1].shadowMatrix, SharedShadowMatrix());
+    EXPECT_EQ(mDrawn[1].shadowMatrixValues, std::vector<float>(SharedShadowMatrix(), SharedShadowMatrix() + 16));
     EXPECT_EQ(tz::graphics::Driver().requested.textures[13], nullptr) << "unbound after the volume";
     EXPECT_EQ(mHeader[0], 2);
     mRenderer->SetGlobalShadowRenderer(nullptr);
+    SetShaderData(685, nullptr, true);
+}
+
+// A shadowed spot drawn before a point light rewrites the shared shadow matrix with its own: the
+// point volume still reads the sun's map with the sun's matrix of the frame.
+TEST_F(LightPassesTest, APointVolumeAfterAShadowedSpotReadsTheSunsMatrix)
+{
+    tStubShadows<GlobalShadowRenderer> sun;
+    StubSpot spot;
+    ModelRenderer models(nullptr);
+    const uint32_t shadowId = Zo::StdC::FNV1HashString8NoCase("rtShadow");
+    cTexture* map = mTextures.CreateTexture(shadowId, 0x40212A00, 64, 64, 1, tz::graphics::kRasterDepthTexture,
+                                            0x36314644, 0);
+    cTexture* spotMap = mTextures.CreateTexture(0x77, 0, 256, 256, 1, tz::graphics::kRasterDepthTexture, 0x36314644, 0);
+    ASSERT_NE(map, nullptr);
+    ASSERT_NE(spotMap, nullptr);
+    sun.Ready(map, &models);
+    spot.Ready(spotMap, &models);
+    mRenderer->SetGlobalShadowRenderer(&sun);
+    mRenderer->SetSpotShadowRenderer(&spot);
+    mRenderer->SetShadowMode(2);
+    mHeader[0] = 2;
+    SetShaderData(676, mHeader, true);
+    Local(LightRenderer::kSpot, 1, 20, 0, true, true);
+    Local(LightRenderer::kPoint, 0, 20, 0, true);
+
+    mRenderer->RenderGlobalShadows(0, 2, mViewers, nullptr);
+    const std::vector<float> sunMatrix(SharedShadowMatrix(), SharedShadowMatrix() + 16);
+    RenderLocal();
+    ASSERT_EQ(mDrawn.size(), 2u);
+    ASSERT_EQ(LightRenderer::GetLightType(mDrawn[0].light), LightRenderer::kSpot);
+    ASSERT_NE(std::vector<float>(SharedShadowMatrix(), SharedShadowMatrix() + 16), sunMatrix)
+        << "the spot's map rewrote the shared matrix";
+    EXPECT_EQ(mDrawn[1].shadowSampler, map->GetRaster());
+    EXPECT_EQ(mDrawn[1].shadowMatrixValues, sunMatrix);
+    mRenderer->SetGlobalShadowRenderer(nullptr);
+    mRenderer->SetSpotShadowRenderer(nullptr);
     SetShaderData(685, nullptr, true);
 }
 

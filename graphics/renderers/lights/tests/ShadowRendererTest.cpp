@@ -355,7 +355,7 @@ TEST_F(SunShadowTest, TheGlobalShadowPassFeedsTheSunFromTheShadowHeader)
 }
 
 // The lit models of the main pass sample the sun's map only in a frame whose shadow pass drew
-// it: then the map "rtShadow" is on sampler 13, id 685 is the shared shadow matrix and the
+// it: then the map "rtShadow" is on sampler 13, id 685 holds the sun's shadow matrix and the
 // shadow header holds the mode; after the models, and in a frame without the shadow pass,
 // nothing is bound.
 TEST_F(SunShadowTest, TheModelsSampleTheSunsMapOnlyInAFrameWhoseShadowPassDrewIt)
@@ -380,7 +380,9 @@ TEST_F(SunShadowTest, TheModelsSampleTheSunsMapOnlyInAFrameWhoseShadowPassDrewIt
     ASSERT_EQ(mSun.mFirst.mFlags.size(), 2u);
     ASSERT_TRUE(lights.BeginSunShadowedModels());
     EXPECT_EQ(sampled, target->GetRaster());
-    EXPECT_EQ(GetShaderData(685), SharedShadowMatrix());
+    const auto* matrix = static_cast<const float*>(GetShaderData(685));
+    ASSERT_NE(matrix, nullptr);
+    EXPECT_EQ(std::vector<float>(matrix, matrix + 16), std::vector<float>(SharedShadowMatrix(), SharedShadowMatrix() + 16));
     EXPECT_EQ(header[0], 6u);
     lights.EndSunShadowedModels();
     EXPECT_EQ(sampled, nullptr);

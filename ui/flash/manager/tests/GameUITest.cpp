@@ -795,7 +795,7 @@ TEST_F(GameUIHudCallsTest, TheLobbyStateGetsTheLayoutPanelsOfBothModes)
 namespace {
 
 // A cash-out screen the game UI made is coming from the time its record arrives until its movie
-// has had the record's data (a short record is refused and brings nothing); a destroyed one is
+// has had the record's data (a record the screen refuses brings nothing); a destroyed one is
 // not, nor one whose record came after its movie had loaded (pushed at once).
 TEST_F(GameUITest, ACashOutScreenIsComingFromItsRecordUntilItsMovieHasTheData)
 {
@@ -810,6 +810,8 @@ TEST_F(GameUITest, ACashOutScreenIsComingFromItsRecordUntilItsMovieHasTheData)
     EXPECT_FALSE(ui.IsCashOutComing()) << "no record yet";
     ui.SetCashOutRecord(screen, record.data(), record.size() - 1);
     EXPECT_FALSE(ui.IsCashOutComing()) << "a short record";
+    ui.SetCashOutRecord(screen, nullptr, record.size());
+    EXPECT_FALSE(ui.IsCashOutComing()) << "a full size without bytes is refused too";
     ui.SetCashOutRecord(screen, record.data(), record.size());
     EXPECT_TRUE(ui.IsCashOutComing());
     mKit.Advance();
