@@ -31,6 +31,7 @@
 #include "simulator/assets/AssetCatalog.h"
 #include "simulator/assets/AssetReader.h"
 #include "simulator/components/Animators.h"
+#include "simulator/components/GameObjectHelpers.h"
 #include "simulator/core/GameObject.h"
 
 #include "Core/AxlKernel/memory/FNV1Hash.h"
@@ -62,7 +63,28 @@ struct cMarkerLook
     Zo::ResourceKey mEffect;
 };
 
-cMarkerLook ResolveLook(const OV::Noun* noun, uint32_t state)
+// The name id of a default graphics state record, 0 without one.
+uint32_t DefaultStateId(const OV::SharedComponentData& data)
+{
+    const OV::GameObjectGfxStateTuning* tuning = data.mDefaultGfxState.Get();
+    return tuning ? tuning->mNameKey.mInstance : 0;
+}
+
+// The state id an object shows: its own, or while that is 0 the default state named by the
+// marker that placed it, else by its noun.
+uint32_t ShownStateId(const OV::Noun* noun, const OV::cTarnMarker& marker, uint32_t state)
+{
+    if (state != 0)
+        return state;
+    if (const uint32_t placed = DefaultStateId(marker.mComponentData))
+        return placed;
+    return noun ? DefaultStateId(noun->mComponentData) : 0;
+}
+
+// The state entry is the noun's state whose name id equals the shown id (first match); without
+// one the noun's own prefab and model stand. An entry with a prefab shows its markers, else its
+// model (the noun's while the entry names none).
+cMarkerLook ResolveLook(const OV::Noun* noun, const OV::cTarnMarker& marker, uint32_t state)
 {
     cMarkerLook look;
     if (!noun)
@@ -70,14 +92,11 @@ cMarkerLook ResolveLook(const OV::Noun* noun, uint32_t state)
     look.mModel = noun->mModelKeyKey;
     look.mEffect = noun->mModelEffectKey;
     OV::cAsset* prefab = noun->mPrefab ? OV::AssetCatalog::AssetAt(noun->mPrefab.Offset()) : nullptr;
-    const OV::cGameObjectGfxStates* states = noun->mGfxStates.Get();
-    if (states && state < states->mStateCount && states->mState)
+    if (const OV::cGameObjectGfxStateData* data = FindGfxStateData(noun, ShownStateId(noun, marker, state)))
     {
-        const OV::cGameObjectGfxStateData& data = states->mState.Get()[state];
-        if (data.mModelKey.mInstance != 0)
-            look.mModel = data.mModelKey;
-        if (data.mPrefab)
-            prefab = OV::AssetCatalog::AssetAt(data.mPrefab.Offset());
+        if (data->mModelKey.mInstance != 0)
+            look.mModel = data->mModelKey;
+        prefab = data->mPrefab ? OV::AssetCatalog::AssetAt(data->mPrefab.Offset()) : nullptr;
     }
     if (prefab)
     {
@@ -262,7 +281,7 @@ uint32_t cGameGraphics::BuildMarkerAttachment(uint32_t ownerHandle, const OV::cT
     // 4. The look for the state.
     OV::tAssetReader<OV::Noun> reader(noun);
     const OV::Noun* description = reader.Get();
-    const cMarkerLook look = ResolveLook(description, state);
+    const cMarkerLook look = ResolveLook(description, marker, state);
     IAttachmentObjects* objects = mObjects;
     bool made = true;
     // 5. The kind: the first rule that matches.

@@ -15,6 +15,7 @@
 #include "client/feedback/ClientFeedback.h"
 #include "data/descriptors/tables/ClassRecords.h"
 #include "data/descriptors/tables/DifficultyTuning.h"
+#include "data/descriptors/tables/InteractableRecords.h"
 #include "data/descriptors/tables/LevelGraphics.h"
 #include "data/descriptors/tables/LevelLights.h"
 #include "data/descriptors/tables/LevelMarkers.h"
@@ -269,6 +270,84 @@ TEST_F(MarkerTest, ANounWithChildMarkersBuildsAGroupAndStopsBeyondSixteenLevels)
     AppLogCapture(false);
     EXPECT_EQ(other.mAttachments.Size(), 17u);
     EXPECT_EQ(logged.size(), 1u);
+}
+
+// Name ids of the states below (FNV-1, lower case), worked out apart from the program.
+constexpr uint32_t kClosedId = 0xB38ADFE1; // "closed"
+constexpr uint32_t kOpenId = 0xB71D2CB1;   // "open"
+constexpr uint32_t kBrokenId = 0x0DC84B92; // "broken"
+constexpr uint32_t kRubbleId = 0x11161837; // "rubble"
+constexpr uint32_t kAjarId = 0xC7CB0111;   // "ajar", named by no state
+
+TEST_F(MarkerTest, TheShownStateIsTheNounsStateNamedByTheIdOrElseTheDefaults)
+{
+    // A door noun with four named states; its own model 0xA0, the states' 0xA1 to 0xA3 and a
+    // prefab of one plain marker for "rubble".
+    auto* single = ArenaNew<OV::cTarnMarker>();
+    single->mScale = 1.0f;
+    OV::Markerset rubble{};
+    rubble.mMarkers.Set(single);
+    rubble.mMarkersCount = 1;
+    const uint32_t rubbleSlot = OV::AssetCatalog::SlotOf(Asset("Rubble.Markerset", &rubble));
+    auto* entries = ArenaNew<OV::cGameObjectGfxStateData>(4);
+    const uint32_t names[4] = {kClosedId, kOpenId, kBrokenId, kRubbleId};
+    for (uint32_t i = 0; i < 3; ++i)
+        entries[i].mModelKey = {0xA1 + i, 0, 0x99};
+    for (uint32_t i = 0; i < 4; ++i)
+        entries[i].mNameKey.mInstance = names[i];
+    entries[3].mPrefab.SetOffset(rubbleSlot);
+    auto* states = ArenaNew<OV::cGameObjectGfxStates>();
+    states->mState.Set(entries);
+    states->mStateCount = 4;
+    auto* nounDefault = ArenaNew<OV::GameObjectGfxStateTuning>();
+    nounDefault->mNameKey.mInstance = kClosedId;
+    auto* markerDefault = ArenaNew<OV::GameObjectGfxStateTuning>();
+    markerDefault->mNameKey.mInstance = kOpenId;
+    OV::Noun& noun = mNouns.emplace_back();
+    std::memset(&noun, 0, sizeof noun);
+    noun.mModelKeyKey = {0xA0, 0, 0x99};
+    noun.mGfxStates.Set(states);
+    const uint32_t nounSlot = OV::AssetCatalog::SlotOf(Asset("Door.Noun", &noun));
+
+    struct cCase
+    {
+        const char* mWhat;
+        uint32_t mState;
+        bool mMarkerDefault;
+        bool mNounDefault;
+        uint32_t mModel; // 0: the rubble group
+    };
+    const cCase cases[] = {
+        {"a named state at its place in the list", kBrokenId, true, true, 0xA3},
+        {"the first named state", kClosedId, true, true, 0xA1},
+        {"a state id is not an index", 1, false, false, 0xA0},
+        {"an unknown id shows the noun's own model", kAjarId, true, true, 0xA0},
+        {"id 0: the placing marker's default", 0, true, true, 0xA2},
+        {"id 0 without one: the noun's default", 0, false, true, 0xA1},
+        {"id 0 without defaults: the noun's own model", 0, false, false, 0xA0},
+        {"a state with a prefab shows its markers", kRubbleId, false, false, 0},
+    };
+    for (const cCase& c : cases)
+    {
+        SCOPED_TRACE(c.mWhat);
+        noun.mComponentData.mDefaultGfxState.Set(c.mNounDefault ? nounDefault : nullptr);
+        OV::cTarnMarker marker{};
+        marker.mNounDef.SetOffset(nounSlot);
+        marker.mComponentData.mDefaultGfxState.Set(c.mMarkerDefault ? markerDefault : nullptr);
+        cGameObject& object = mScene.Add(0, 0, 0);
+        cGameObjectGraphics& record = Bare(object);
+        mObjects.mLog.clear();
+        const uint32_t handle = mHub->BuildMarkerAttachment(record.mHandle, marker, c.mState, &object, false, 0);
+        ASSERT_NE(handle, 0u);
+        if (c.mModel == 0)
+        {
+            EXPECT_EQ(Get(handle).mKind, kKindGroup);
+            EXPECT_EQ(record.mAttachments.Size(), 2u) << "the group and its one marker";
+            continue;
+        }
+        EXPECT_EQ(Get(handle).mKind, kKindModel);
+        EXPECT_EQ(mObjects.mLog, (std::vector<std::string>{"make model " + std::to_string(c.mModel) + " 153"}));
+    }
 }
 
 TEST_F(MarkerTest, AFullLightPoolDestroysTheAttachmentAndAnswersZero)
