@@ -6,6 +6,7 @@
 #include "graphics/objects/hub/AttachmentObjects.h"
 #include "graphics/objects/hub/CreatureAppearance.h"
 #include "graphics/objects/hub/GameModelWorld.h"
+#include "graphics/objects/hub/GraphicsStateAnimation.h"
 #include "graphics/objects/hub/LootModelMessageHandler.h"
 
 #include "animation/runtime/creatures/CreatureAnimTracks.h"
@@ -31,7 +32,6 @@
 #include "simulator/assets/AssetCatalog.h"
 #include "simulator/assets/AssetReader.h"
 #include "simulator/components/Animators.h"
-#include "simulator/components/GameObjectHelpers.h"
 #include "simulator/core/GameObject.h"
 
 #include "Core/AxlKernel/memory/FNV1Hash.h"
@@ -63,27 +63,9 @@ struct cMarkerLook
     Zo::ResourceKey mEffect;
 };
 
-// The name id of a default graphics state record, 0 without one.
-uint32_t DefaultStateId(const OV::SharedComponentData& data)
-{
-    const OV::GameObjectGfxStateTuning* tuning = data.mDefaultGfxState.Get();
-    return tuning ? tuning->mNameKey.mInstance : 0;
-}
-
-// The state id an object shows: its own, or while that is 0 the default state named by the
-// marker that placed it, else by its noun.
-uint32_t ShownStateId(const OV::Noun* noun, const OV::cTarnMarker& marker, uint32_t state)
-{
-    if (state != 0)
-        return state;
-    if (const uint32_t placed = DefaultStateId(marker.mComponentData))
-        return placed;
-    return noun ? DefaultStateId(noun->mComponentData) : 0;
-}
-
-// The state entry is the noun's state whose name id equals the shown id (first match); without
-// one the noun's own prefab and model stand. An entry with a prefab shows its markers, else its
-// model (the noun's while the entry names none).
+// The shown state's entry (FindShownGfxState); without one the noun's own prefab and model
+// stand. An entry with a prefab shows its markers, else its model (the noun's while the entry
+// names none).
 cMarkerLook ResolveLook(const OV::Noun* noun, const OV::cTarnMarker& marker, uint32_t state)
 {
     cMarkerLook look;
@@ -92,7 +74,7 @@ cMarkerLook ResolveLook(const OV::Noun* noun, const OV::cTarnMarker& marker, uin
     look.mModel = noun->mModelKeyKey;
     look.mEffect = noun->mModelEffectKey;
     OV::cAsset* prefab = noun->mPrefab ? OV::AssetCatalog::AssetAt(noun->mPrefab.Offset()) : nullptr;
-    if (const OV::cGameObjectGfxStateData* data = FindGfxStateData(noun, ShownStateId(noun, marker, state)))
+    if (const OV::cGameObjectGfxStateData* data = FindShownGfxState(noun, &marker, state).mEntry)
     {
         if (data->mModelKey.mInstance != 0)
             look.mModel = data->mModelKey;
