@@ -350,6 +350,69 @@ TEST_F(MarkerTest, TheShownStateIsTheNounsStateNamedByTheIdOrElseTheDefaults)
     }
 }
 
+uint64_t gSimulationMs = 0;
+const cGameGraphicsClock kMsClock = {nullptr, nullptr, [] { return gSimulationMs; }};
+
+TEST_F(MarkerTest, ARendererModelPlaysItsShownStatesAnimationFromTheStatesStart)
+{
+    constexpr uint32_t kSwingClip = 0x5151;
+    constexpr uint32_t kRendererModelType = 0x72047DE2;
+    auto* entry = ArenaNew<OV::cGameObjectGfxStateData>();
+    entry->mNameKey.mInstance = kOpenId;
+    entry->mAnimationKey.mInstance = kSwingClip;
+    entry->mAnimationLoops = true;
+    auto* states = ArenaNew<OV::cGameObjectGfxStates>();
+    states->mState.Set(entry);
+    states->mStateCount = 1;
+    auto* tuning = ArenaNew<OV::GameObjectGfxStateTuning>();
+    tuning->mNameKey.mInstance = kOpenId;
+    tuning->mAnimationStartTime = 0.5f;
+    tuning->mAnimationRate = 2.0f;
+    OV::Noun& noun = mNouns.emplace_back();
+    std::memset(&noun, 0, sizeof noun);
+    noun.mModelKeyKey = {0xB0, kRendererModelType, 0x99};
+    noun.mGfxStates.Set(states);
+    noun.mComponentData.mDefaultGfxState.Set(tuning);
+    cGameObject& object = mScene.Add(0, 0, 0);
+    object.mNoun = Asset("Gate.Noun", &noun);
+    object.mGraphicsState = 0;
+    object.mGraphicsStateStartTimeMs = 0;
+    cGameGraphics::SetClock(&kMsClock);
+    gSimulationMs = 10000;
+    cGameObjectGraphics& record = *mHub->CreateObjectGraphics(object);
+    ASSERT_EQ(record.mAttachments.Size(), 1u);
+    cGraphicsAttachments& a = Get(record.mAttachments[0]);
+    ASSERT_EQ(a.mKind, kKindRendererModel);
+    // Showing the default: 0.5 s into the animation at rate 2 is 250 ms before now.
+    EXPECT_EQ(object.mGraphicsStateStartTimeMs, 9750u);
+    gSimulationMs = 10100;
+    mHub->CreateObjectGraphics(object);
+    EXPECT_EQ(object.mGraphicsStateStartTimeMs, 9750u) << "only the first showing sets the start";
+    cTestObject& model = cRecordingObjects::Of(Get(record.mAttachments[0]).mObject);
+    model.mLoaded = true;
+    model.mClipId = kSwingClip;
+    model.mClipLength = 1.2f;
+    model.mHasSphere = true;
+    record.mLastCollectedFrame = mHub->GetFrameNumber(); // collected this frame: it updates
+    // 850 ms at rate 2 is 1.7 s, wrapped by 1.2 to 0.5; the start moves up to 250 ms before now.
+    gSimulationMs = 10600;
+    mHub->UpdateAttachment(Get(record.mAttachments[0]), 0.033f);
+    EXPECT_NEAR(model.mClipTime, 0.5f, 1e-5f);
+    EXPECT_EQ(object.mGraphicsStateStartTimeMs, 10350u);
+    // The object's own state plays at rate 1: 600 ms is 0.6 s, within the first cycle.
+    object.mGraphicsState = kOpenId;
+    object.mGraphicsStateStartTimeMs = 10000;
+    mHub->UpdateAttachment(Get(record.mAttachments[0]), 0.033f);
+    EXPECT_NEAR(model.mClipTime, 0.6f, 1e-5f);
+    EXPECT_EQ(object.mGraphicsStateStartTimeMs, 10000u);
+    // A state without that clip in the model leaves the model's own animation.
+    model.mClipTime = -1.0f;
+    model.mClipId = 0x6262;
+    mHub->UpdateAttachment(Get(record.mAttachments[0]), 0.033f);
+    EXPECT_EQ(model.mClipTime, -1.0f);
+    cGameGraphics::SetClock(nullptr);
+}
+
 TEST_F(MarkerTest, AFullLightPoolDestroysTheAttachmentAndAnswersZero)
 {
     cGameObject& object = mScene.Add(0, 0, 0);
