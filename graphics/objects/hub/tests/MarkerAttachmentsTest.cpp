@@ -23,6 +23,9 @@
 #include "data/descriptors/tables/ServerEvents.h"
 #include "simulator/assets/Asset.h"
 #include "data/descriptors/TypeRegistry.h"
+#include "graphics/renderers/models/Animation.h"
+#include "graphics/renderers/models/ModelRenderer.h"
+#include "graphics/renderers/models/tests/AnimationTestSupport.h"
 #include "simulator/assets/AssetCatalog.h"
 
 #include "Core/AxlKernel/memory/FNV1Hash.h"
@@ -411,6 +414,33 @@ TEST_F(MarkerTest, ARendererModelPlaysItsShownStatesAnimationFromTheStatesStart)
     mHub->UpdateAttachment(Get(record.mAttachments[0]), 0.033f);
     EXPECT_EQ(model.mClipTime, -1.0f);
     cGameGraphics::SetClock(nullptr);
+}
+
+TEST_F(MarkerTest, TheShippedObjectsShowARendererModelsClipByIdAtTheTime)
+{
+    // Two clips of 45 and 60 frames at 30 a second; the second has id 9.
+    AnimModelDesc desc;
+    desc.nodes = {AnimNode(-1)};
+    desc.clips = {{"walk", 7, 45, {}}, {"swing", 9, 60, {}}};
+    cGameModelAsset* asset = MakeAnimatedAsset(desc);
+    auto* animation = new Animation(asset);
+    animation->AddRef();
+    cModel model{};
+    model.mAnimation = animation;
+    std::unique_ptr<IAttachmentObjects> shipped(MakeHubAttachmentObjects(*mHub));
+    float length = 0.0f;
+    EXPECT_TRUE(shipped->GetRendererModelClip(&model, 9, length));
+    EXPECT_EQ(length, 2.0f);
+    EXPECT_FALSE(shipped->GetRendererModelClip(&model, 8, length));
+    shipped->SetRendererModelClipTime(&model, 9, 0.75f);
+    EXPECT_EQ(animation->mClip, 1);
+    EXPECT_EQ(animation->mTime, 0.75f);
+    shipped->SetRendererModelClipTime(&model, 8, 0.25f);
+    EXPECT_EQ(animation->mClip, 1) << "an unknown clip changes nothing";
+    EXPECT_EQ(animation->mTime, 0.75f);
+    model.mAnimation = nullptr;
+    animation->Release();
+    asset->Release();
 }
 
 TEST_F(MarkerTest, AFullLightPoolDestroysTheAttachmentAndAnswersZero)
