@@ -50,6 +50,14 @@ void LogAbsentOnce(bool& logged, const char* what)
     AppLog("game graphics: %s absent, those attachments are skipped", what);
 }
 
+// A renderer model's animation with data, or null.
+Animation* AnimationOf(void* model)
+{
+    auto* m = static_cast<cModel*>(model);
+    Animation* animation = m ? m->mAnimation : nullptr;
+    return animation && animation->HasData() ? animation : nullptr;
+}
+
 } // namespace
 
 class cHubAttachmentObjects final : public IAttachmentObjects
@@ -217,6 +225,24 @@ public:
             animation->Play();
         }
         animation->Advance(seconds > 0.0f ? seconds : 0.0f);
+    }
+    bool GetRendererModelClip(void* model, uint32_t clipId, float& length) override
+    {
+        const Animation* animation = AnimationOf(model);
+        const int32_t clip = animation ? animation->FindClip(int32_t(clipId)) : -1;
+        if (clip < 0)
+            return false;
+        animation->GetClipInfo(clip, nullptr, nullptr, &length);
+        return true;
+    }
+    void SetRendererModelClipTime(void* model, uint32_t clipId, float seconds) override
+    {
+        Animation* animation = AnimationOf(model);
+        const int32_t clip = animation ? animation->FindClip(int32_t(clipId)) : -1;
+        if (clip < 0)
+            return;
+        animation->SetClip(clip);
+        animation->SetTime(seconds);
     }
     // The segment against the model's world box.
     bool PickRendererModel(void* model, const float start[3], const float end[3], float& fraction) override

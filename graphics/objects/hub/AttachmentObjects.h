@@ -59,6 +59,18 @@ public:
     virtual bool PickRendererModel(void* model, const float start[3], const float end[3], float& fraction) = 0;
     // Plays the loaded model's animation, when it has one, and advances it by the step.
     virtual void AdvanceRendererModel(void* model, float seconds) = 0;
+    // The length in seconds of the loaded model's animation clip of that id; false when its
+    // animation has no such clip.
+    virtual bool GetRendererModelClip(void* model, uint32_t clipId, float& length)
+    {
+        (void)model, (void)clipId, (void)length;
+        return false;
+    }
+    // Shows the clip of that id at the time, when the model's animation has it.
+    virtual void SetRendererModelClipTime(void* model, uint32_t clipId, float seconds)
+    {
+        (void)model, (void)clipId, (void)seconds;
+    }
 
     // Kind 6: lights (type 1 point, 2 spot, 3 line) from their marker data.
     virtual void* CreateLight(int32_t type, const char* name, const void* data) = 0;

@@ -120,6 +120,14 @@ void cGameGraphics::SetCurrent(cGameGraphics* hub)
         gNeighbourServices.mGameGraphics = hub;
 }
 
+uint64_t cGameGraphics::GetSimulationMs() const
+{
+    if (sClock)
+        return sClock->mSimulationMs ? sClock->mSimulationMs() : 0;
+    const cGameSimulator* simulator = cGameSimulator::GetCurrent();
+    return simulator ? simulator->GetTimeMs64() : 0;
+}
+
 void cGameGraphics::SetClock(const cGameGraphicsClock* clock)
 {
     sClock = clock;

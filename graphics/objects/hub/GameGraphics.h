@@ -137,6 +137,8 @@ struct cGameGraphicsClock
 {
     float (*mSimulationSeconds)() = nullptr;
     bool (*mPaused)() = nullptr;
+    // The simulator's running time in milliseconds (graphics states start on it).
+    uint64_t (*mSimulationMs)() = nullptr;
 };
 
 class cGameGraphics final : public IGameGraphics
@@ -444,6 +446,9 @@ public:
     uint32_t GetLastCollectFrame() const { return mLastCollectFrame; }
     // The simulation clock's frame step the last update read.
     float GetSimulationTime() const { return mSimulationTime; }
+    // The simulation's running time in milliseconds: the test clock's, else the current
+    // simulator's (0 without one).
+    uint64_t GetSimulationMs() const;
     // Object graphics: records, attachments and the object pass.
     static constexpr uint32_t kDrawnMaximum = ObjectGraphics::kPoolCapacity;
     static constexpr uint32_t kPassPipelineId = 0xA6CA81CD;
@@ -587,6 +592,12 @@ private:
     void CollectObject(cGameObject& object);
     void DestroyKindObject(cGraphicsAttachments& attachment, bool immediate, bool keepFading, bool& keep);
     void BuildDefaultLook(cGameObjectGraphics& record, cGameObject& object, uint32_t state);
+    // The placing marker of an object, null without one.
+    const OV::cTarnMarker* SourceMarkerOf(const cGameObject& object);
+    // The first time the record shows the object's default state, its start time is set.
+    void StartDefaultGfxState(cGameObjectGraphics& record, cGameObject& object);
+    // A renderer model of the object's own look shows its shown state's animation.
+    void SyncModelAnimation(cGraphicsAttachments& attachment, const cGameObjectGraphics* owner);
     void AttachEffectSlots(cGameObjectGraphics& record, cGameObject& object);
     void DestroyAllAttachments(cGameObjectGraphics& record);
     void AssignCreatureDetail();

@@ -6,6 +6,7 @@
 #include "graphics/objects/hub/AttachmentObjects.h"
 #include "graphics/objects/hub/CreatureAppearance.h"
 #include "graphics/objects/hub/GameModelWorld.h"
+#include "graphics/objects/hub/GraphicsStateAnimation.h"
 #include "graphics/objects/hub/LootModelMessageHandler.h"
 
 #include "animation/runtime/creatures/CreatureAnimTracks.h"
@@ -62,7 +63,10 @@ struct cMarkerLook
     Zo::ResourceKey mEffect;
 };
 
-cMarkerLook ResolveLook(const OV::Noun* noun, uint32_t state)
+// The shown state's entry (FindShownGfxState); without one the noun's own prefab and model
+// stand. An entry with a prefab shows its markers, else its model (the noun's while the entry
+// names none).
+cMarkerLook ResolveLook(const OV::Noun* noun, const OV::cTarnMarker& marker, uint32_t state)
 {
     cMarkerLook look;
     if (!noun)
@@ -70,14 +74,11 @@ cMarkerLook ResolveLook(const OV::Noun* noun, uint32_t state)
     look.mModel = noun->mModelKeyKey;
     look.mEffect = noun->mModelEffectKey;
     OV::cAsset* prefab = noun->mPrefab ? OV::AssetCatalog::AssetAt(noun->mPrefab.Offset()) : nullptr;
-    const OV::cGameObjectGfxStates* states = noun->mGfxStates.Get();
-    if (states && state < states->mStateCount && states->mState)
+    if (const OV::cGameObjectGfxStateData* data = FindShownGfxState(noun, &marker, state).mEntry)
     {
-        const OV::cGameObjectGfxStateData& data = states->mState.Get()[state];
-        if (data.mModelKey.mInstance != 0)
-            look.mModel = data.mModelKey;
-        if (data.mPrefab)
-            prefab = OV::AssetCatalog::AssetAt(data.mPrefab.Offset());
+        if (data->mModelKey.mInstance != 0)
+            look.mModel = data->mModelKey;
+        prefab = data->mPrefab ? OV::AssetCatalog::AssetAt(data->mPrefab.Offset()) : nullptr;
     }
     if (prefab)
     {
@@ -262,7 +263,7 @@ uint32_t cGameGraphics::BuildMarkerAttachment(uint32_t ownerHandle, const OV::cT
     // 4. The look for the state.
     OV::tAssetReader<OV::Noun> reader(noun);
     const OV::Noun* description = reader.Get();
-    const cMarkerLook look = ResolveLook(description, state);
+    const cMarkerLook look = ResolveLook(description, marker, state);
     IAttachmentObjects* objects = mObjects;
     bool made = true;
     // 5. The kind: the first rule that matches.

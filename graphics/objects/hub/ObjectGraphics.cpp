@@ -9,6 +9,7 @@
 #include "graphics/objects/hub/AttachmentObjects.h"
 #include "graphics/objects/hub/CreatureAppearance.h"
 #include "graphics/objects/hub/GameModelWorld.h"
+#include "graphics/objects/hub/GraphicsStateAnimation.h"
 #include "graphics/objects/hub/ObjectGraphicsScene.h"
 #include "graphics/objects/hub/WindSway.h"
 
@@ -32,6 +33,7 @@
 #include "graphics/core/materials/ScriptRenderer.h"
 #include "graphics/core/system/ShaderData.h"
 #include "simulator/assets/AssetCatalog.h"
+#include "simulator/assets/AssetReader.h"
 #include "simulator/core/GameObject.h"
 
 #include <algorithm>
@@ -362,12 +364,48 @@ void cGameGraphics::DestroyAllAttachments(cGameObjectGraphics& record)
     }
 }
 
+const OV::cTarnMarker* cGameGraphics::SourceMarkerOf(const cGameObject& object)
+{
+    Gameplay::IObjectManager* objects = mScene ? mScene->GetObjects() : nullptr;
+    return objects ? static_cast<const OV::cTarnMarker*>(objects->GetSourceMarker(object)) : nullptr;
+}
+
+void cGameGraphics::StartDefaultGfxState(cGameObjectGraphics& record, cGameObject& object)
+{
+    if (record.mDefaultGfxStateStarted || object.mGraphicsState != 0)
+        return;
+    OV::tAssetReader<OV::Noun> reader(object.mNoun);
+    const cShownGfxState shown = FindShownGfxState(reader.Get(), SourceMarkerOf(object), 0);
+    if (!shown.mDefault)
+        return;
+    object.mGraphicsStateStartTimeMs = DefaultGfxStateStartMs(*shown.mDefault, GetSimulationMs());
+    record.mDefaultGfxStateStarted = 1;
+}
+
+void cGameGraphics::SyncModelAnimation(cGraphicsAttachments& a, const cGameObjectGraphics* owner)
+{
+    // Only the object's own look: child markers of a prefab play their own animations.
+    cGameObject* object = owner ? owner->mOwner : nullptr;
+    if (!object || a.mParent != 0 || !mObjects || !a.mObject)
+        return;
+    OV::tAssetReader<OV::Noun> reader(object->mNoun);
+    const cShownGfxState shown = FindShownGfxState(reader.Get(), SourceMarkerOf(*object), object->mGraphicsState);
+    const uint32_t clip = shown.mEntry ? shown.mEntry->mAnimationKey.mInstance : 0;
+    float length = 0.0f;
+    if (clip == 0 || !mObjects->GetRendererModelClip(a.mObject, clip, length))
+        return;
+    uint64_t start = object->mGraphicsStateStartTimeMs;
+    float seconds = 0.0f;
+    if (!ShownGfxStateAnimationTime(shown, length, GetSimulationMs(), start, seconds))
+        return;
+    object->mGraphicsStateStartTimeMs = start;
+    mObjects->SetRendererModelClipTime(a.mObject, clip, seconds);
+}
+
 void cGameGraphics::BuildDefaultLook(cGameObjectGraphics& record, cGameObject& object, uint32_t state)
 {
     OV::cTarnMarker zeroed{};
-    const OV::cTarnMarker* marker = nullptr;
-    if (Gameplay::IObjectManager* objects = mScene ? mScene->GetObjects() : nullptr)
-        marker = static_cast<const OV::cTarnMarker*>(objects->GetSourceMarker(object));
+    const OV::cTarnMarker* marker = SourceMarkerOf(object);
     if (!marker)
     {
         zeroed.mNounDef.SetOffset(OV::AssetCatalog::SlotOf(object.mNoun));
@@ -420,6 +458,7 @@ cGameObjectGraphics* cGameGraphics::CreateObjectGraphics(cGameObject& object)
     record->mScaleMultiplier = 1.0f;
     record->mCurrentLook = nullptr;
     BuildDefaultLook(*record, object, object.mGraphicsState);
+    StartDefaultGfxState(*record, object);
     AttachEffectSlots(*record, object);
     PoseHandleCreature(*this, *record, object);
     RefreshAttachmentMaterials(*record);
@@ -681,6 +720,7 @@ void cGameGraphics::UpdateAttachment(cGraphicsAttachments& a, float time)
             if (mObjects->IsRendererModelLoaded(a.mObject))
             {
                 mObjects->AdvanceRendererModel(a.mObject, time);
+                SyncModelAnimation(a, owner);
                 a.mCulled = UpdateAttachmentVisibility(*this, a, false) ? 1 : 0;
             }
         }

@@ -105,6 +105,7 @@ struct cGameObjectGraphics
     uint8_t mHidden = 0;
     // Whether the owner's death effect played (cleared when it comes back to life).
     uint8_t mDeathEffectPlayed = 0;
+    uint8_t mDefaultGfxStateStarted = 0; // the object's default state start time was set
 };
 
 struct cAttachPoint

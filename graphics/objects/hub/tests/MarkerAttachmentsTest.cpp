@@ -15,6 +15,7 @@
 #include "client/feedback/ClientFeedback.h"
 #include "data/descriptors/tables/ClassRecords.h"
 #include "data/descriptors/tables/DifficultyTuning.h"
+#include "data/descriptors/tables/InteractableRecords.h"
 #include "data/descriptors/tables/LevelGraphics.h"
 #include "data/descriptors/tables/LevelLights.h"
 #include "data/descriptors/tables/LevelMarkers.h"
@@ -22,6 +23,9 @@
 #include "data/descriptors/tables/ServerEvents.h"
 #include "simulator/assets/Asset.h"
 #include "data/descriptors/TypeRegistry.h"
+#include "graphics/renderers/models/Animation.h"
+#include "graphics/renderers/models/ModelRenderer.h"
+#include "graphics/renderers/models/tests/AnimationTestSupport.h"
 #include "simulator/assets/AssetCatalog.h"
 
 #include "Core/AxlKernel/memory/FNV1Hash.h"
@@ -269,6 +273,174 @@ TEST_F(MarkerTest, ANounWithChildMarkersBuildsAGroupAndStopsBeyondSixteenLevels)
     AppLogCapture(false);
     EXPECT_EQ(other.mAttachments.Size(), 17u);
     EXPECT_EQ(logged.size(), 1u);
+}
+
+// Name ids of the states below (FNV-1, lower case), worked out apart from the program.
+constexpr uint32_t kClosedId = 0xB38ADFE1; // "closed"
+constexpr uint32_t kOpenId = 0xB71D2CB1;   // "open"
+constexpr uint32_t kBrokenId = 0x0DC84B92; // "broken"
+constexpr uint32_t kRubbleId = 0x11161837; // "rubble"
+constexpr uint32_t kAjarId = 0xC7CB0111;   // "ajar", named by no state
+
+TEST_F(MarkerTest, TheShownStateIsTheNounsStateNamedByTheIdOrElseTheDefaults)
+{
+    // A door noun with four named states; its own model 0xA0, the states' 0xA1 to 0xA3 and a
+    // prefab of one plain marker for "rubble".
+    auto* single = ArenaNew<OV::cTarnMarker>();
+    single->mScale = 1.0f;
+    OV::Markerset rubble{};
+    rubble.mMarkers.Set(single);
+    rubble.mMarkersCount = 1;
+    const uint32_t rubbleSlot = OV::AssetCatalog::SlotOf(Asset("Rubble.Markerset", &rubble));
+    auto* entries = ArenaNew<OV::cGameObjectGfxStateData>(4);
+    const uint32_t names[4] = {kClosedId, kOpenId, kBrokenId, kRubbleId};
+    for (uint32_t i = 0; i < 3; ++i)
+        entries[i].mModelKey = {0xA1 + i, 0, 0x99};
+    for (uint32_t i = 0; i < 4; ++i)
+        entries[i].mNameKey.mInstance = names[i];
+    entries[3].mPrefab.SetOffset(rubbleSlot);
+    auto* states = ArenaNew<OV::cGameObjectGfxStates>();
+    states->mState.Set(entries);
+    states->mStateCount = 4;
+    auto* nounDefault = ArenaNew<OV::GameObjectGfxStateTuning>();
+    nounDefault->mNameKey.mInstance = kClosedId;
+    auto* markerDefault = ArenaNew<OV::GameObjectGfxStateTuning>();
+    markerDefault->mNameKey.mInstance = kOpenId;
+    OV::Noun& noun = mNouns.emplace_back();
+    std::memset(&noun, 0, sizeof noun);
+    noun.mModelKeyKey = {0xA0, 0, 0x99};
+    noun.mGfxStates.Set(states);
+    const uint32_t nounSlot = OV::AssetCatalog::SlotOf(Asset("Door.Noun", &noun));
+
+    struct cCase
+    {
+        const char* mWhat;
+        uint32_t mState;
+        bool mMarkerDefault;
+        bool mNounDefault;
+        uint32_t mModel; // 0: the rubble group
+    };
+    const cCase cases[] = {
+        {"a named state at its place in the list", kBrokenId, true, true, 0xA3},
+        {"the first named state", kClosedId, true, true, 0xA1},
+        {"a state id is not an index", 1, false, false, 0xA0},
+        {"an unknown id shows the noun's own model", kAjarId, true, true, 0xA0},
+        {"id 0: the placing marker's default", 0, true, true, 0xA2},
+        {"id 0 without one: the noun's default", 0, false, true, 0xA1},
+        {"id 0 without defaults: the noun's own model", 0, false, false, 0xA0},
+        {"a state with a prefab shows its markers", kRubbleId, false, false, 0},
+    };
+    for (const cCase& c : cases)
+    {
+        SCOPED_TRACE(c.mWhat);
+        noun.mComponentData.mDefaultGfxState.Set(c.mNounDefault ? nounDefault : nullptr);
+        OV::cTarnMarker marker{};
+        marker.mNounDef.SetOffset(nounSlot);
+        marker.mComponentData.mDefaultGfxState.Set(c.mMarkerDefault ? markerDefault : nullptr);
+        cGameObject& object = mScene.Add(0, 0, 0);
+        cGameObjectGraphics& record = Bare(object);
+        mObjects.mLog.clear();
+        const uint32_t handle = mHub->BuildMarkerAttachment(record.mHandle, marker, c.mState, &object, false, 0);
+        ASSERT_NE(handle, 0u);
+        if (c.mModel == 0)
+        {
+            EXPECT_EQ(Get(handle).mKind, kKindGroup);
+            EXPECT_EQ(record.mAttachments.Size(), 2u) << "the group and its one marker";
+            continue;
+        }
+        EXPECT_EQ(Get(handle).mKind, kKindModel);
+        EXPECT_EQ(mObjects.mLog, (std::vector<std::string>{"make model " + std::to_string(c.mModel) + " 153"}));
+    }
+}
+
+uint64_t gSimulationMs = 0;
+const cGameGraphicsClock kMsClock = {nullptr, nullptr, [] { return gSimulationMs; }};
+
+TEST_F(MarkerTest, ARendererModelPlaysItsShownStatesAnimationFromTheStatesStart)
+{
+    constexpr uint32_t kSwingClip = 0x5151;
+    constexpr uint32_t kRendererModelType = 0x72047DE2;
+    auto* entry = ArenaNew<OV::cGameObjectGfxStateData>();
+    entry->mNameKey.mInstance = kOpenId;
+    entry->mAnimationKey.mInstance = kSwingClip;
+    entry->mAnimationLoops = true;
+    auto* states = ArenaNew<OV::cGameObjectGfxStates>();
+    states->mState.Set(entry);
+    states->mStateCount = 1;
+    auto* tuning = ArenaNew<OV::GameObjectGfxStateTuning>();
+    tuning->mNameKey.mInstance = kOpenId;
+    tuning->mAnimationStartTime = 0.5f;
+    tuning->mAnimationRate = 2.0f;
+    OV::Noun& noun = mNouns.emplace_back();
+    std::memset(&noun, 0, sizeof noun);
+    noun.mModelKeyKey = {0xB0, kRendererModelType, 0x99};
+    noun.mGfxStates.Set(states);
+    noun.mComponentData.mDefaultGfxState.Set(tuning);
+    cGameObject& object = mScene.Add(0, 0, 0);
+    object.mNoun = Asset("Gate.Noun", &noun);
+    object.mGraphicsState = 0;
+    object.mGraphicsStateStartTimeMs = 0;
+    cGameGraphics::SetClock(&kMsClock);
+    gSimulationMs = 10000;
+    cGameObjectGraphics& record = *mHub->CreateObjectGraphics(object);
+    ASSERT_EQ(record.mAttachments.Size(), 1u);
+    cGraphicsAttachments& a = Get(record.mAttachments[0]);
+    ASSERT_EQ(a.mKind, kKindRendererModel);
+    // Showing the default: 0.5 s into the animation at rate 2 is 250 ms before now.
+    EXPECT_EQ(object.mGraphicsStateStartTimeMs, 9750u);
+    gSimulationMs = 10100;
+    mHub->CreateObjectGraphics(object);
+    EXPECT_EQ(object.mGraphicsStateStartTimeMs, 9750u) << "only the first showing sets the start";
+    cTestObject& model = cRecordingObjects::Of(Get(record.mAttachments[0]).mObject);
+    model.mLoaded = true;
+    model.mClipId = kSwingClip;
+    model.mClipLength = 1.2f;
+    model.mHasSphere = true;
+    record.mLastCollectedFrame = mHub->GetFrameNumber(); // collected this frame: it updates
+    // 850 ms at rate 2 is 1.7 s, wrapped by 1.2 to 0.5; the start moves up to 250 ms before now.
+    gSimulationMs = 10600;
+    mHub->UpdateAttachment(Get(record.mAttachments[0]), 0.033f);
+    EXPECT_NEAR(model.mClipTime, 0.5f, 1e-5f);
+    EXPECT_EQ(object.mGraphicsStateStartTimeMs, 10350u);
+    // The object's own state plays at rate 1: 600 ms is 0.6 s, within the first cycle.
+    object.mGraphicsState = kOpenId;
+    object.mGraphicsStateStartTimeMs = 10000;
+    mHub->UpdateAttachment(Get(record.mAttachments[0]), 0.033f);
+    EXPECT_NEAR(model.mClipTime, 0.6f, 1e-5f);
+    EXPECT_EQ(object.mGraphicsStateStartTimeMs, 10000u);
+    // A state without that clip in the model leaves the model's own animation.
+    model.mClipTime = -1.0f;
+    model.mClipId = 0x6262;
+    mHub->UpdateAttachment(Get(record.mAttachments[0]), 0.033f);
+    EXPECT_EQ(model.mClipTime, -1.0f);
+    cGameGraphics::SetClock(nullptr);
+}
+
+TEST_F(MarkerTest, TheShippedObjectsShowARendererModelsClipByIdAtTheTime)
+{
+    // Two clips of 45 and 60 frames at 30 a second; the second has id 9.
+    AnimModelDesc desc;
+    desc.nodes = {AnimNode(-1)};
+    desc.clips = {{"walk", 7, 45, {}}, {"swing", 9, 60, {}}};
+    cGameModelAsset* asset = MakeAnimatedAsset(desc);
+    auto* animation = new Animation(asset);
+    animation->AddRef();
+    cModel model{};
+    model.mAnimation = animation;
+    std::unique_ptr<IAttachmentObjects> shipped(MakeHubAttachmentObjects(*mHub));
+    float length = 0.0f;
+    EXPECT_TRUE(shipped->GetRendererModelClip(&model, 9, length));
+    EXPECT_EQ(length, 2.0f);
+    EXPECT_FALSE(shipped->GetRendererModelClip(&model, 8, length));
+    shipped->SetRendererModelClipTime(&model, 9, 0.75f);
+    EXPECT_EQ(animation->mClip, 1);
+    EXPECT_EQ(animation->mTime, 0.75f);
+    shipped->SetRendererModelClipTime(&model, 8, 0.25f);
+    EXPECT_EQ(animation->mClip, 1) << "an unknown clip changes nothing";
+    EXPECT_EQ(animation->mTime, 0.75f);
+    model.mAnimation = nullptr;
+    animation->Release();
+    asset->Release();
 }
 
 TEST_F(MarkerTest, AFullLightPoolDestroysTheAttachmentAndAnswersZero)

@@ -60,6 +60,11 @@ struct cTestObject
     float mPosition[3] = {0, 0, 0};
     float mTarget[3] = {0, 0, 0};
     Matrix4 mMatrix;
+    // A renderer model's animation: one clip of that id and length (id 0: none), and the time
+    // it was last shown at (below 0: never).
+    uint32_t mClipId = 0;
+    float mClipLength = 0.0f;
+    float mClipTime = -1.0f;
 };
 
 class cRecordingObjects final : public IAttachmentObjects
@@ -136,6 +141,18 @@ public:
         return PickModel(model, s, e, f);
     }
     void AdvanceRendererModel(void*, float) override {}
+    bool GetRendererModelClip(void* model, uint32_t clipId, float& length) override
+    {
+        if (clipId == 0 || Of(model).mClipId != clipId)
+            return false;
+        length = Of(model).mClipLength;
+        return true;
+    }
+    void SetRendererModelClipTime(void* model, uint32_t clipId, float seconds) override
+    {
+        if (clipId != 0 && Of(model).mClipId == clipId)
+            Of(model).mClipTime = seconds;
+    }
 
     void* CreateLight(int32_t type, const char* name, const void*) override
     {
