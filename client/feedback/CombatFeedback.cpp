@@ -7,6 +7,7 @@
 #include "client/telemetry/GameTelemetry.h"
 #include "client/audio/SoundCommands.h"
 
+#include "app/kernel/AppLog.h"
 #include "app/kernel/FrontEndText.h"
 #include "app/kernel/NeighbourServices.h"
 #include "graphics/objects/IGameGraphics.h"
@@ -67,6 +68,8 @@ const char* const kServerEventNames[kTextCount] = {
 
 // The definitions, looked up when the feedback starts (null when the data lacks one).
 const OV::cAsset* gServerEventDefinitions[kTextCount];
+// Each kind of combat text goes to the log the first time it plays.
+bool gCombatTextLogged[kTextCount];
 
 const OV::cAsset* ServerEventDefinition(int which)
 {
@@ -127,6 +130,10 @@ void cClientFeedback::PlayCombatText(int which, uint32_t target, uint32_t source
     event.mTarget = target;
     event.mSource = source;
     event.mAmount = amount;
+    if (!gCombatTextLogged[which])
+        AppLog("combat feedback: the first %s played on object %u, amount %d%s", kServerEventNames[which], target,
+               amount, event.mDefinition ? "" : " (the data has no such server event)");
+    gCombatTextLogged[which] = true;
     graphics->PlayServerEvent(event);
 }
 
@@ -215,16 +222,17 @@ void cClientFeedback::HandleCombatEvent(const cCombatEventRecord& record)
         if (targetIsLocal && hasTarget && target.mMaxHitPoints > 0.0f)
         {
             const float fraction = record.mDamage / target.mMaxHitPoints;
+            float strength = 0.0f;
             if (fraction >= world->GetTuningValue(kTuneHeavyHit))
             {
-                const float strength = std::clamp(0.25f + (1.0f - 0.25f) * fraction * 20.0f, 0.0f, 1.9f);
+                strength = std::clamp(0.25f + (1.0f - 0.25f) * fraction * 20.0f, 0.0f, 1.9f);
                 if (IGameGraphics* graphics = gNeighbourServices.mGameGraphics)
                     graphics->SetHitFlashStrength(strength);
                 nAudio::StartSound(nAudio::NewVoice(), 0xE8ACFE1D);
             }
+            uint32_t hurt = 0;
             if (!(record.mFlags & cCombatEventRecord::kNoHurtSound))
             {
-                uint32_t hurt = 0;
                 if (fraction >= world->GetTuningValue(kTuneHurtHigh))
                     hurt = 0xFCD39570;
                 else if (fraction >= world->GetTuningValue(kTuneHurtMiddle))
@@ -234,6 +242,10 @@ void cClientFeedback::HandleCombatEvent(const cCombatEventRecord& record)
                 if (hurt)
                     nAudio::StartSound(nAudio::NewVoice(), hurt);
             }
+            if (strength > 0.0f || hurt)
+                AppLog("combat feedback: a hit of %d on the local creature, %.2f of its hit points: hit flash %.2f, "
+                       "hurt sound 0x%08X",
+                       record.mAmount, double(fraction), double(strength), hurt);
         }
 
         if (record.mDamage > 0.0f && targetIsLocal)

@@ -2,6 +2,7 @@
 
 #include "ai/messages/SimulatorMessages.h"
 #include "app/kernel/NeighbourServices.h"
+#include "client/feedback/ClientFeedback.h"
 #include "graphics/objects/IGameGraphics.h"
 
 #include "data/descriptors/TypeDescriptor.h"
@@ -49,6 +50,19 @@ struct cTranslationScope
     explicit cTranslationScope(const cReplayObjects& objects) { gTranslating = &objects; }
     ~cTranslationScope() { gTranslating = nullptr; }
 };
+
+// A received combat event in the combat feedback's form (its ids already the client's own).
+cCombatEventRecord CombatEventRecord(const OV::CombatEvent& event)
+{
+    cCombatEventRecord record;
+    record.mFlags = event.mFlags;
+    record.mDamage = std::isfinite(event.mDeltaHealth) ? event.mDeltaHealth : 0.0f;
+    record.mAbsorbed = std::isfinite(event.mAbsorbedAmount) ? event.mAbsorbedAmount : 0.0f;
+    record.mTarget = event.mTargetID;
+    record.mSource = event.mSourceID;
+    record.mAmount = event.mIntegerHpChange;
+    return record;
+}
 
 } // namespace
 
@@ -166,9 +180,11 @@ void cReplayObjects::ApplyCombatEvent(cGameSimulator& simulator, const uint8_t* 
     }
     cGameObject* target = event.mTargetID ? simulator.FindObject(event.mTargetID) : nullptr;
     OV::cCombatantData* combat = target ? target->mCombatantData : nullptr;
-    if (!combat || !std::isfinite(event.mDeltaHealth) || event.mDeltaHealth == 0.0f)
-        return;
-    // A positive change is hit points taken, a negative one hit points healed.
-    combat->mHitPoints =
-        std::clamp(combat->mHitPoints - event.mDeltaHealth, 0.0f, Gameplay::GetMaxHitPoints(target));
+    if (combat && std::isfinite(event.mDeltaHealth) && event.mDeltaHealth != 0.0f)
+        // A positive change is hit points taken, a negative one hit points healed.
+        combat->mHitPoints =
+            std::clamp(combat->mHitPoints - event.mDeltaHealth, 0.0f, Gameplay::GetMaxHitPoints(target));
+    // The event as the combat feedback takes it: text, flash and sounds of what it did.
+    if (cClientFeedback* feedback = cClientFeedback::Find())
+        feedback->HandleCombatEvent(CombatEventRecord(event));
 }

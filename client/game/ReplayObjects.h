@@ -9,7 +9,8 @@
 // forgotten) and requests it on the object's creature models, on the main slot with the
 // message's speed and no interrupt flag, or on the overlay slot; a combat event changes the
 // mapped target's hit points by its health change (a hit takes them, a heal gives them, within 0
-// and the target's maximum), the change the server made to its own. Object ids in
+// and the target's maximum), the change the server made to its own, and goes on to the combat
+// feedback (combat text, the hit flash and the hurt sounds). Object ids in
 // received fields (tObjID) are translated from the server's to the client's own (0 when
 // unknown). Main thread only.
 

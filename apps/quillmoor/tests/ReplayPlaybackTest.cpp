@@ -419,6 +419,17 @@ TEST_F(ReplayOfTheSampleMatch, TheReplayedCombatEventsGiveTheHeroesTheirHitPoint
     expectHitPoints(1, 9.75f, 100.0f, 100.0f);
 }
 
+// The grunt's hit at tick 255 (8.415 s) takes 90 of the followed hero's 100 hit points: a share
+// of 0.9, at least the heavy-hit share 0.05 of the gameplay tuning, so the combat feedback flashes
+// the screen at 0.25 + 0.75 x 0.9 x 20 = 13.75, held to the most 1.9, and as the share is at
+// least the high hurt share 0.05 it plays the high hurt sound 0xFCD39570.
+TEST_F(ReplayOfTheSampleMatch, TheGruntsHitOnTheFollowedHeroReachesItsCombatFeedback)
+{
+    ASSERT_TRUE(sPlayedToEnd);
+    EXPECT_TRUE(Logged("combat feedback: a hit of 90 on the local creature, 0.90 of its hit points: hit flash 1.90, "
+                       "hurt sound 0xFCD39570"));
+}
+
 // A person opens a replay file through the replay controls while one plays (here the same
 // file, from the file dialog), then restarts it: each time the client goes back through the
 // pre-dungeon state and plays the replay again in the replay state.

@@ -15,6 +15,11 @@
 # since the hit less two frame steps and that time plus one (a step taken as twice the run's
 # mean step); f takes its least and greatest value over that span. Each point: green and blue
 # within 2 of the scaled colours, red within 2 of the span's reds (255 at most).
+# The same hit flashes the screen (a share of 0.9 of its hit points, at least the heavy-hit share
+# 0.05): the flash's level starts at 0.25 + 0.75 x 0.9 x 20, held to the most 1.9, and falls by
+# 0.5 a second, and g takes the greater of the two levels: at a time t of the span the flash is
+# 1.9 - 0.5 t (some 1.8, far above the pulse's 0.15), so g = 0.8 x (1.9 - 0.5 t) + 0.2, green
+# and blue go up (255 at most) and each takes the span of its scaled values over the span of t.
 # The points are ground and wall of the view, clear of the HUD and of the creatures (which
 # stand from 5 s on where the camera looks), in fractions of the frame.
 import math, sys
@@ -22,6 +27,7 @@ from png_pixels import read_png
 
 HIT = 255 * 0.033
 SHARE, LOW = 10.0 / 100.0, 0.25
+FLASH = min(1.9, 0.25 + 0.75 * (90.0 / 100.0) * 20.0)
 POINTS = [(0.03, 0.55), (0.16, 0.66), (0.24, 0.50), (0.88, 0.17), (0.94, 0.66), (0.39, 0.04),
           (0.70, 0.72), (0.81, 0.72), (0.47, 0.22), (0.31, 0.26), (0.63, 0.13)]
 
@@ -33,14 +39,19 @@ def beat(t):
     return f if n == 0 else 0.5 * f if n == 1 else 0.0
 
 
+def scale(t, level):
+    return 0.8 * max(level, FLASH - 0.5 * t) + 0.2
+
+
 def main(before, tinged, capture, mean_step):
     level = 0.25 * (1.0 - SHARE / LOW)
-    g = 0.8 * level + 0.2
     step = 2.0 * float(mean_step)
     since = float(capture) - HIT
     span = [max(0.0, since - 2 * step + k * (3 * step) / 200) for k in range(201)]
     fs = [beat(t) for t in span]
     lo, hi = min(fs), max(fs)
+    gs = [scale(t, level) for t in span]
+    glo, ghi = min(gs), max(gs)
     w, h, base = read_png(before)
     w2, h2, seen = read_png(tinged)
     assert (w, h) == (w2, h2), 'frames of two sizes'
@@ -50,12 +61,16 @@ def main(before, tinged, capture, mean_step):
         r, gr, b = base(x, y)
         got = seen(x, y)
         reds = (min(255, r + 255 * 0.25 * lo), min(255, r + 255 * 0.25 * hi))
-        good = (reds[0] - 2 <= got[0] <= reds[1] + 2 and abs(got[1] - gr * g) <= 2 and abs(got[2] - b * g) <= 2)
+        greens = (min(255, gr * glo), min(255, gr * ghi))
+        blues = (min(255, b * glo), min(255, b * ghi))
+        good = (reds[0] - 2 <= got[0] <= reds[1] + 2 and greens[0] - 2 <= got[1] <= greens[1] + 2 and
+                blues[0] - 2 <= got[2] <= blues[1] + 2)
         ok = ok and good
-        print('%d,%d before %02x%02x%02x now %02x%02x%02x want red %.0f-%.0f green %.1f blue %.1f %s' %
-              (x, y, r, gr, b, got[0], got[1], got[2], reds[0], reds[1], gr * g, b * g, 'ok' if good else 'WRONG'))
-    print('pulse level %.3f, g %.3f, beat %.2f-%.2f over %.3f-%.3f s of the pulse' %
-          (level, g, lo, hi, span[0], span[-1]))
+        print('%d,%d before %02x%02x%02x now %02x%02x%02x want red %.0f-%.0f green %.1f-%.1f blue %.1f-%.1f %s' %
+              (x, y, r, gr, b, got[0], got[1], got[2], reds[0], reds[1], greens[0], greens[1], blues[0], blues[1],
+               'ok' if good else 'WRONG'))
+    print('pulse level %.3f, flash from %.2f, g %.3f-%.3f, beat %.2f-%.2f over %.3f-%.3f s of the pulse' %
+          (level, FLASH, glo, ghi, lo, hi, span[0], span[-1]))
     return 0 if ok else 1
 
 

@@ -826,10 +826,22 @@ colours_match "[$panel, $panel, $slot, $slot, $panel, $panel, $slot, $button, $p
 # At tick 255 (8.415 s) the first grunt hits the followed player's creature down to 10 of its
 # 100 hit points, under the low-health share of 0.25: the HUD's low-health pulse draws the level
 # through the red tinge until a heal brings it back up at tick 294 (9.70 s), before the 9.8 s
-# frame below. The moment at 8.57 s, near the top of the pulse's first beat, shows each point of
-# the level as it was at 8 s (the view stands still from 5 s on) with its red raised and its
-# green and blue scaled as the pulse's level and beat give them at the captured frame's time,
-# the beat's span set by the run's frame steps (red_tinge.py).
+# frame below. The hit, 0.9 of the creature's hit points, reaches the combat feedback through the
+# replayed combat event: at least the heavy-hit share 0.05, it flashes the screen at
+# 0.25 + 0.75 x 0.9 x 20 held to 1.9, and at least the high hurt share 0.05, it plays the high
+# hurt sound 0xFCD39570; the flash falls by 0.5 a second and outlasts the replay. The moment at
+# 8.57 s, near the top of the pulse's first beat, shows each point of the level as it was at 8 s
+# (the view stands still from 5 s on) with its red raised as the pulse's beat gives it and its
+# green and blue scaled as the flash's level, the greater, gives them at the captured frame's
+# time, the spans set by the run's frame steps (red_tinge.py).
+grep -q "combat feedback: a hit of 90 on the local creature, 0.90 of its hit points: hit flash 1.90, hurt sound 0xFCD39570" \
+  "$work/replay.log" ||
+  fail "the grunt's hit gave no hit flash or hurt sound: $(grep "combat feedback" "$work/replay.log")"
+# The heal of the second hero at tick 120 (3.96 s) plays the healing effect on it (whatever the
+# options), the first combat text of the replay.
+grep -q "combat feedback: the first life_healing_target_effect.ServerEventDef played on object [0-9]*, amount 0$" \
+  "$work/replay.log" ||
+  fail "the replay's heal showed no healing effect: $(grep "combat feedback" "$work/replay.log")"
 grep -q "frame [0-9]* written to $work/moment-8.57s.png" "$work/replay.log" ||
   fail "the replay's frame in the low-health pulse was not captured: $(grep "moment\|written" "$work/replay.log" | tail -3)"
 pulse_at=$(sed -n 's/.*the frame at \([0-9.]*\) s of the replay (its 8.57 s moment).*/\1/p' "$work/replay.log")
@@ -943,7 +955,11 @@ grep -q "creature animation: MatchHero.Noun asked for state 0x3A55A91A on its ma
 # 3 bright pixels (red above 120) within 8 of such a colour, where the ground is green grass or
 # orange sand, the wall dark grey and an unpainted creature light neutral grey. The frame is the
 # replay's at 9.8 s, its last moments (the players stay where they are) before its last tick ends
-# the level and the level's results cover the HUD, taken whatever the frame rate.
+# the level and the level's results cover the HUD, taken whatever the frame rate. The grunt's hit
+# flash still shows then, alone (the heal ended the pulse): the tinge block (0.3, g, g, 0) adds
+# 255 x 0.3 to the red and scales green and blue by g = 0.8 x (1.9 - 0.5 t) + 0.2, t the time
+# since the hit at 8.415 s, over the frame's logged time less two frame steps to one more (a step
+# twice the sample replay run's mean, as red_tinge.py takes it), each 255 at most.
 timeout 120 "$exe" "${args[@]}" -multipleInstances "-replay:$replay" "-capturePng:$work/replay300.png" \
   -captureReplayAt:9.8 </dev/null 2>"$work/replay300.log" &
 capturer=$!
@@ -960,20 +976,27 @@ pixels=$(python3 "$(dirname "$0")/png_pixels.py" "$work/replay300-9.8s.png" "${p
   fail "the replay's frame at 9.8 s was not captured: $pixels"
 grep -q "creature models: the sample creature Editor!SampleCreature painted in its first skin colour (0.55, 0.40, 0.25)" \
   "$work/replay300.log" || fail "the sample creature was not painted: $(grep "creature models" "$work/replay300.log")"
+late_at=$(sed -n 's/.*the frame at \([0-9.]*\) s of the replay (its 9.8 s moment).*/\1/p' "$work/replay300.log")
+[ -n "$late_at" ] || fail "the replay did not log its 9.8 s frame's time: $(grep "9.8 s moment" "$work/replay300.log")"
 python3 -c '
 import sys
 texel = (196, 170, 137)
+step = 2.0 * 11.88 / int(sys.argv[2])
+since = float(sys.argv[1]) - 255 * 0.033
+flashes = [0.8 * (1.9 - 0.5 * (since - 2 * step + k * 3 * step / 20)) + 0.2 for k in range(21)]
 paint = set()
 for s in range(21):
     for d in range(21):
         light = (0.28 + 0.18 * s / 20 + 0.95 * d / 20, 0.30 + 0.20 * s / 20 + 0.85 * d / 20,
                  0.36 + 0.26 * s / 20 + 0.65 * d / 20)
-        paint.add(tuple(min(255, round(light[k] * texel[k])) for k in range(3)))
+        lit = [light[k] * texel[k] for k in range(3)]
+        for g in flashes:
+            paint.add((min(255, round(lit[0] + 255 * 0.3)), min(255, round(lit[1] * g)), min(255, round(lit[2] * g))))
 n = 0
 for line in sys.stdin:
     p = tuple(int(line.split()[1][k:k + 2], 16) for k in (0, 2, 4))
     n += p[0] > 120 and min(max(abs(p[k] - q[k]) for k in range(3)) for q in paint) <= 8
-sys.exit(0 if n >= 3 else 1)' <<< "$pixels" ||
+sys.exit(0 if n >= 3 else 1)' "$late_at" "$frames" <<< "$pixels" ||
   fail "no painted creature is drawn at the middle of the replay's frame at 9.8 s: $pixels"
 # The HUD's window layout shows over the level with the Flash HUD: loaded under the global UI
 # layer, its three creature portraits down the left, each an opaque image window of the data's
