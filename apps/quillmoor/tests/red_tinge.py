@@ -8,18 +8,19 @@
 # share 0.25 of the gameplay tuning, so the pulse's level is 0.25 (1 - 0.1 / 0.25) = 0.15 and the
 # tinge block is (0.25 f, g, g, 0.25 f) with g = 0.8 x 0.15 + 0.2 = 0.32 and f the beat: over a
 # cycle of 0.9 s from the pulse's start, sin(pi t / 0.3) for t in the first 0.3 s, half that in
-# the next, 0 in the last. The tinge draws every pixel of the level as (red + 255 x 0.25 f, green
-# x g, blue x g); the HUD draws over it untouched.
+# the next, 0 in the last. The tinge's strength is s = 0.25 f x g, kept within 0 .. 1, and it
+# draws every pixel of the level as (red + 255 x s, green x (1 - s), blue x (1 - s)); the HUD
+# draws over it untouched.
 # The pulse starts on the first frame at or after the hit's moment and its time counts the frame
 # steps after that, so at the capture (the logged time of its frame) t lies between the time
 # since the hit less two frame steps and that time plus one (a step taken as twice the run's
-# mean step); f takes its least and greatest value over that span. Each point: green and blue
-# within 2 of the scaled colours, red within 2 of the span's reds (255 at most).
+# mean step); s takes its least and greatest value over that span. Each point: red, green and
+# blue within 2 of the span's colours (red 255 at most).
 # The same hit flashes the screen (a share of 0.9 of its hit points, at least the heavy-hit share
 # 0.05): the flash's level starts at 0.25 + 0.75 x 0.9 x 20, held to the most 1.9, and falls by
 # 0.5 a second, and g takes the greater of the two levels: at a time t of the span the flash is
-# 1.9 - 0.5 t (some 1.8, far above the pulse's 0.15), so g = 0.8 x (1.9 - 0.5 t) + 0.2, green
-# and blue go up (255 at most) and each takes the span of its scaled values over the span of t.
+# 1.9 - 0.5 t (some 1.8, far above the pulse's 0.15), so g = 0.8 x (1.9 - 0.5 t) + 0.2 and the
+# strength near the beat's top is some 0.4, against 0.08 from the pulse's level alone.
 # The points are ground and wall of the view, clear of the HUD and of the creatures (which
 # stand from 5 s on where the camera looks), in fractions of the frame.
 import math, sys
@@ -43,15 +44,17 @@ def scale(t, level):
     return 0.8 * max(level, FLASH - 0.5 * t) + 0.2
 
 
+def strength(t, level):
+    return min(1.0, max(0.0, 0.25 * beat(t) * scale(t, level)))
+
+
 def main(before, tinged, capture, mean_step):
     level = 0.25 * (1.0 - SHARE / LOW)
     step = 2.0 * float(mean_step)
     since = float(capture) - HIT
     span = [max(0.0, since - 2 * step + k * (3 * step) / 200) for k in range(201)]
-    fs = [beat(t) for t in span]
-    lo, hi = min(fs), max(fs)
-    gs = [scale(t, level) for t in span]
-    glo, ghi = min(gs), max(gs)
+    ss = [strength(t, level) for t in span]
+    lo, hi = min(ss), max(ss)
     w, h, base = read_png(before)
     w2, h2, seen = read_png(tinged)
     assert (w, h) == (w2, h2), 'frames of two sizes'
@@ -60,17 +63,17 @@ def main(before, tinged, capture, mean_step):
         x, y = int(fx * w), int(fy * h)
         r, gr, b = base(x, y)
         got = seen(x, y)
-        reds = (min(255, r + 255 * 0.25 * lo), min(255, r + 255 * 0.25 * hi))
-        greens = (min(255, gr * glo), min(255, gr * ghi))
-        blues = (min(255, b * glo), min(255, b * ghi))
+        reds = (min(255, r + 255 * lo), min(255, r + 255 * hi))
+        greens = (gr * (1 - hi), gr * (1 - lo))
+        blues = (b * (1 - hi), b * (1 - lo))
         good = (reds[0] - 2 <= got[0] <= reds[1] + 2 and greens[0] - 2 <= got[1] <= greens[1] + 2 and
                 blues[0] - 2 <= got[2] <= blues[1] + 2)
         ok = ok and good
         print('%d,%d before %02x%02x%02x now %02x%02x%02x want red %.0f-%.0f green %.1f-%.1f blue %.1f-%.1f %s' %
               (x, y, r, gr, b, got[0], got[1], got[2], reds[0], reds[1], greens[0], greens[1], blues[0], blues[1],
                'ok' if good else 'WRONG'))
-    print('pulse level %.3f, flash from %.2f, g %.3f-%.3f, beat %.2f-%.2f over %.3f-%.3f s of the pulse' %
-          (level, FLASH, glo, ghi, lo, hi, span[0], span[-1]))
+    print('pulse level %.3f, flash from %.2f, strength %.3f-%.3f over %.3f-%.3f s of the pulse' %
+          (level, FLASH, lo, hi, span[0], span[-1]))
     return 0 if ok else 1
 
 

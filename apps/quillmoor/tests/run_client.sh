@@ -831,9 +831,10 @@ colours_match "[$panel, $panel, $slot, $slot, $panel, $panel, $slot, $button, $p
 # 0.25 + 0.75 x 0.9 x 20 held to 1.9, and at least the high hurt share 0.05, it plays the high
 # hurt sound 0xFCD39570; the flash falls by 0.5 a second and outlasts the replay. The moment at
 # 8.57 s, near the top of the pulse's first beat, shows each point of the level as it was at 8 s
-# (the view stands still from 5 s on) with its red raised as the pulse's beat gives it and its
-# green and blue scaled as the flash's level, the greater, gives them at the captured frame's
-# time, the spans set by the run's frame steps (red_tinge.py).
+# (the view stands still from 5 s on) reddened by the tinge's strength, the pulse's beat times
+# the scale the flash's level, the greater, gives, at the captured frame's time: the red raised
+# by it and the green and blue keeping the rest, the spans set by the run's frame steps
+# (red_tinge.py).
 grep -q "combat feedback: a hit of 90 on the local creature, 0.90 of its hit points: hit flash 1.90, hurt sound 0xFCD39570" \
   "$work/replay.log" ||
   fail "the grunt's hit gave no hit flash or hurt sound: $(grep "combat feedback" "$work/replay.log")"
@@ -956,10 +957,11 @@ grep -q "creature animation: MatchHero.Noun asked for state 0x3A55A91A on its ma
 # orange sand, the wall dark grey and an unpainted creature light neutral grey. The frame is the
 # replay's at 9.8 s, its last moments (the players stay where they are) before its last tick ends
 # the level and the level's results cover the HUD, taken whatever the frame rate. The grunt's hit
-# flash still shows then, alone (the heal ended the pulse): the tinge block (0.3, g, g, 0) adds
-# 255 x 0.3 to the red and scales green and blue by g = 0.8 x (1.9 - 0.5 t) + 0.2, t the time
-# since the hit at 8.415 s, over the frame's logged time less two frame steps to one more (a step
-# twice the sample replay run's mean, as red_tinge.py takes it), each 255 at most.
+# flash still shows then, alone (the heal ended the pulse): the tinge block is (0.3, g, g, 0),
+# g = 0.8 x (1.9 - 0.5 t) + 0.2, t the time since the hit at 8.415 s, over the frame's logged
+# time less two frame steps to one more (a step twice the sample replay run's mean, as
+# red_tinge.py takes it); its strength s = 0.3 g (some 0.35) adds 255 x s to the red (255 at
+# most) and leaves 1 - s of the green and blue.
 timeout 120 "$exe" "${args[@]}" -multipleInstances "-replay:$replay" "-capturePng:$work/replay300.png" \
   -captureReplayAt:9.8 </dev/null 2>"$work/replay300.log" &
 capturer=$!
@@ -983,15 +985,15 @@ import sys
 texel = (196, 170, 137)
 step = 2.0 * 11.88 / int(sys.argv[2])
 since = float(sys.argv[1]) - 255 * 0.033
-flashes = [0.8 * (1.9 - 0.5 * (since - 2 * step + k * 3 * step / 20)) + 0.2 for k in range(21)]
+strengths = [min(1.0, 0.3 * (0.8 * (1.9 - 0.5 * (since - 2 * step + k * 3 * step / 20)) + 0.2)) for k in range(21)]
 paint = set()
 for s in range(21):
     for d in range(21):
         light = (0.28 + 0.18 * s / 20 + 0.95 * d / 20, 0.30 + 0.20 * s / 20 + 0.85 * d / 20,
                  0.36 + 0.26 * s / 20 + 0.65 * d / 20)
         lit = [light[k] * texel[k] for k in range(3)]
-        for g in flashes:
-            paint.add((min(255, round(lit[0] + 255 * 0.3)), min(255, round(lit[1] * g)), min(255, round(lit[2] * g))))
+        for f in strengths:
+            paint.add((min(255, round(lit[0] + 255 * f)), round(lit[1] * (1 - f)), round(lit[2] * (1 - f))))
 n = 0
 for line in sys.stdin:
     p = tuple(int(line.split()[1][k:k + 2], 16) for k in (0, 2, 4))
@@ -1053,7 +1055,9 @@ sys.exit(0 if ok else 1)' <<< "$deck" || fail "the HUD deck does not show the th
 # The deployed creature's card is framed: the active frame, a 3-pixel stroke of 0xE0B030 along
 # the card's edges, crosses the card's top edge at stage x 116 (stage y 546.5 to 549.5 for the
 # first card); within 2 stage pixels of each card's top edge, the first card has a pixel within
-# 40 of that gold and the other two none.
+# 12 of that gold and the other two none. (Between the cards the level shows, its grass
+# reddened by the hit flash's tinge to some (245, 137, 53), within 40 of the gold but at least
+# 36 from it in the green.)
 frame_points=$(python3 -c '
 import sys
 w, h = map(int, sys.argv[1:3])
@@ -1074,7 +1078,7 @@ for line in sys.stdin.read().split("\n"):
     x, y = map(int, line.split()[0].split(","))
     p = [int(line.split()[1][k:k + 2], 16) for k in (0, 2, 4)]
     card = min(range(3), key=lambda c: abs(y - (548 + 72 * c) * h / 768))
-    seen[card] = seen[card] or max(abs(p[k] - gold[k]) for k in range(3)) <= 40
+    seen[card] = seen[card] or max(abs(p[k] - gold[k]) for k in range(3)) <= 12
 sys.exit(0 if seen == [True, False, False] else 1)' $size <<< "$frames" ||
   fail "the HUD deck does not frame the first card alone as the deployed creature at 9.8 s: $frames"
 # The HUD's action bar (HUD_ActionBar, the same stage fit) fills its slots from the deployed

@@ -64,7 +64,7 @@ constexpr uint32_t kDecalShaderId = 0x108;
 constexpr uint32_t kTexturedShaderId = 0x102;
 // The generated shader of the grey screen (the scene's picture as its luminance).
 constexpr uint32_t kGrayScaleShaderId = 0x109;
-// The generated shader of the red-tinged screen (the scene's picture with the tinge block's red added).
+// The generated shader of the red-tinged screen (the scene's picture reddened by the tinge block's strength).
 constexpr uint32_t kRedTingeShaderId = 0x10A;
 // The material of mesh groups without a material id of their own.
 constexpr uint32_t kMeshDefaultMaterialId = 0x9F84A565;
@@ -357,7 +357,7 @@ const std::vector<cDefaultMaterial>& DefaultMaterials()
         {"ScreenGrayScale", {{D3DRS_ZENABLE, 0}, {D3DRS_ALPHABLENDENABLE, 0}, {D3DRS_CULLMODE, kCullNone}}, 0, 1,
          kGrayScaleShaderId},
         // The render pipeline's red-tinge stage: the scene's picture on stage 0 replaces the
-        // screen with the red-tinge block's red added, without depth, from both sides.
+        // screen reddened by the red-tinge block's strength, without depth, from both sides.
         {"ScreenRedTinge", {{D3DRS_ZENABLE, 0}, {D3DRS_ALPHABLENDENABLE, 0}, {D3DRS_CULLMODE, kCullNone}}, 0, 1,
          kRedTingeShaderId},
     };

@@ -1748,15 +1748,18 @@ TEST_F(DefaultShaderFragmentsTest, TheGreyScreenShaderDrawsThePictureAsItsLumina
 
 // The red-tinged screen's shader (vertex list 16 3, pixel list 4 11) on a device of the Vulkan
 // back end: the grey test's picture of four colours drawn as a screen quad over the 8 x 8
-// target, each quarter its texel with the red-tinge block's first value added to its red and
-// its green and blue scaled by the second and third, kept within 0 .. 1, the alpha kept
-// (worked by hand, x 255). A heartbeat's peak at the lowest health (0.25 x 1, g, g, 0.25 x 1),
-// g = 0.8 x 0.25 + 0.2 = 0.4: (255, 128, 64) gives (255, 51.2, 25.6), white at half alpha
-// (255, 102, 102) at half alpha, (32, 64, 96) gives (95.75, 25.6, 38.4) and pure green
-// (63.75, 102, 0). A hit's flash at full level (0.3, 1, 1, 0): red + 76.5, so (32, 64, 96)
-// gives (108.5, 64, 96) and pure green (76.5, 255, 0), the others keep their full red. With
-// the block's default (0, 1, 1, 0) the picture is drawn as it is.
-TEST_F(DefaultShaderFragmentsTest, TheRedTingeShaderAddsTheBlocksRedAndScalesGreenAndBlue)
+// target, each quarter its texel reddened by the tinge's strength s = the red-tinge block's
+// first value times its second, kept within 0 .. 1: red + s (1 at most), green and blue x
+// (1 - s), the alpha kept (worked by hand, x 255). A heartbeat's peak at the lowest health
+// (0.25 x 1, g, g, 0.25 x 1), g = 0.8 x 0.25 + 0.2 = 0.4, s = 0.1: (255, 128, 64) gives
+// (255, 115.2, 57.6), white at half alpha (255, 229.5, 229.5) at half alpha, (32, 64, 96)
+// gives (57.5, 57.6, 86.4) and pure green (25.5, 229.5, 0). A heavy hit's flash at its start,
+// level 1.9 (0.3, 1.72, 1.72, 0), s = 0.516: (255, 61.9, 31.0), (255, 123.4, 123.4),
+// (163.6, 31.0, 46.5), (131.6, 123.4, 0). The flash fallen to level 0.5 (0.3, 0.6, 0.6, 0),
+// s = 0.18: (255, 105.0, 52.5), (255, 209.1, 209.1), (77.9, 52.5, 78.7), (45.9, 209.1, 0). A
+// block past the game's values (1, 2, 2, 0) is held to s = 1: pure red at each texel's alpha.
+// With the block's default (0, 1, 1, 0) the picture is drawn as it is.
+TEST_F(DefaultShaderFragmentsTest, TheRedTingeShaderReddensByTheBlocksFirstValueTimesItsSecond)
 {
     auto list = [](bool pixel, std::vector<uint16_t> ids) {
         return std::find_if(Lists().begin(), Lists().end(),
@@ -1801,8 +1804,10 @@ TEST_F(DefaultShaderFragmentsTest, TheRedTingeShaderAddsTheBlocksRedAndScalesGre
         float mBlock[4];
         uint32_t mExpected[4];
     } cases[] = {
-        {{0.25f, 0.4f, 0.4f, 0.25f}, {0xFFFF331Au, 0x80FF6666u, 0xFF601A26u, 0xFF406600u}},
-        {{0.3f, 1.0f, 1.0f, 0.0f}, {0xFFFF8040u, 0x80FFFFFFu, 0xFF6C4060u, 0xFF4CFF00u}},
+        {{0.25f, 0.4f, 0.4f, 0.25f}, {0xFFFF733Au, 0x80FFE6E6u, 0xFF3A3A56u, 0xFF1AE600u}},
+        {{0.3f, 1.72f, 1.72f, 0.0f}, {0xFFFF3E1Fu, 0x80FF7B7Bu, 0xFFA41F2Eu, 0xFF847B00u}},
+        {{0.3f, 0.6f, 0.6f, 0.0f}, {0xFFFF6934u, 0x80FFD1D1u, 0xFF4E344Fu, 0xFF2ED100u}},
+        {{1.0f, 2.0f, 2.0f, 0.0f}, {0xFFFF0000u, 0x80FF0000u, 0xFFFF0000u, 0xFFFF0000u}},
         {{0.0f, 1.0f, 1.0f, 0.0f}, {0xFFFF8040u, 0x80FFFFFFu, 0xFF204060u, 0xFF00FF00u}},
     };
     for (const auto& c : cases)
@@ -1817,8 +1822,8 @@ TEST_F(DefaultShaderFragmentsTest, TheRedTingeShaderAddsTheBlocksRedAndScalesGre
                 const uint32_t want = c.mExpected[(y / 4) * 2 + x / 4];
                 for (int shift = 0; shift < 32; shift += 8)
                     EXPECT_LE(std::abs(int((got >> shift) & 0xFF) - int((want >> shift) & 0xFF)), 1)
-                        << c.mBlock[3] << " " << x << "," << y << " channel " << shift / 8 << ": " << std::hex << got
-                        << " want " << want;
+                        << c.mBlock[0] << "," << c.mBlock[1] << " " << x << "," << y << " channel " << shift / 8
+                        << ": " << std::hex << got << " want " << want;
             }
     }
     device->SetTexture(0, nullptr);
