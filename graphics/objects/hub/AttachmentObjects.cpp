@@ -214,9 +214,8 @@ public:
     // An animation that is not playing starts its clip again, looping; every step poses it.
     void AdvanceRendererModel(void* model, float seconds) override
     {
-        auto* m = static_cast<cModel*>(model);
-        Animation* animation = m ? m->mAnimation : nullptr;
-        if (!animation || !animation->HasData())
+        Animation* animation = AnimationOf(model);
+        if (!animation)
             return;
         if (!(animation->mFlags & Animation::kPlaying))
         {

@@ -549,8 +549,8 @@ public:
     BoundedEffectList& GetRecentEffectList() { return mRecentList; }
     cAnimationDetail& GetAnimationDetail() { return mDetail; }
     // The camera depth plane the creature order measures against (normal, distance).
-    void SetDepthPlane(const float plane[4]) { std::copy(plane, plane + 4, mDepthPlane); }
-    const float* GetDepthPlane() const { return mDepthPlane; }
+    void SetDepthPlane(const float plane[4]) { std::copy(plane, plane + 4, mDepthParameters.mPlane); }
+    const float* GetDepthPlane() const { return mDepthParameters.mPlane; }
     const cDepthParameters& GetDepthParameters() const { return mDepthParameters; }
     // The sphere of the second query (shadow casters); a distance of 0 makes no query.
     void SetShadowCasterQuery(const float centre[3], float distance)
@@ -596,8 +596,9 @@ private:
     const OV::cTarnMarker* SourceMarkerOf(const cGameObject& object);
     // The first time the record shows the object's default state, its start time is set.
     void StartDefaultGfxState(cGameObjectGraphics& record, cGameObject& object);
-    // A renderer model of the object's own look shows its shown state's animation.
-    void SyncModelAnimation(cGraphicsAttachments& attachment, const cGameObjectGraphics* owner);
+    // A renderer model of the object's own look shows its shown state's animation; false when
+    // the state names no clip the model holds (its animation then advances as it plays).
+    bool SyncModelAnimation(cGraphicsAttachments& attachment, const cGameObjectGraphics* owner);
     void AttachEffectSlots(cGameObjectGraphics& record, cGameObject& object);
     void DestroyAllAttachments(cGameObjectGraphics& record);
     void AssignCreatureDetail();
@@ -627,7 +628,6 @@ private:
     uint32_t mLevelFootprintEffect = 0;
     cAnimationDetail mDetail;
     std::vector<cDetailRequest> mDetailRequests;
-    float mDepthPlane[4] = {0, 0, 0, 0};
     cDepthParameters mDepthParameters;
     bool mDepthsLogged = false;
     float mShadowCasterDistance = 0.0f;

@@ -221,5 +221,4 @@ void cGameGraphics::RefreshDepthPlaneFrom(const cViewer& viewer)
     if (!usable || !std::isfinite(depth.mFarScale))
         return;
     mDepthParameters = depth;
-    SetDepthPlane(depth.mPlane);
 }

@@ -382,24 +382,25 @@ void cGameGraphics::StartDefaultGfxState(cGameObjectGraphics& record, cGameObjec
     record.mDefaultGfxStateStarted = 1;
 }
 
-void cGameGraphics::SyncModelAnimation(cGraphicsAttachments& a, const cGameObjectGraphics* owner)
+bool cGameGraphics::SyncModelAnimation(cGraphicsAttachments& a, const cGameObjectGraphics* owner)
 {
     // Only the object's own look: child markers of a prefab play their own animations.
     cGameObject* object = owner ? owner->mOwner : nullptr;
     if (!object || a.mParent != 0 || !mObjects || !a.mObject)
-        return;
+        return false;
     OV::tAssetReader<OV::Noun> reader(object->mNoun);
     const cShownGfxState shown = FindShownGfxState(reader.Get(), SourceMarkerOf(*object), object->mGraphicsState);
     const uint32_t clip = shown.mEntry ? shown.mEntry->mAnimationKey.mInstance : 0;
     float length = 0.0f;
     if (clip == 0 || !mObjects->GetRendererModelClip(a.mObject, clip, length))
-        return;
+        return false;
     uint64_t start = object->mGraphicsStateStartTimeMs;
     float seconds = 0.0f;
     if (!ShownGfxStateAnimationTime(shown, length, GetSimulationMs(), start, seconds))
-        return;
+        return false;
     object->mGraphicsStateStartTimeMs = start;
     mObjects->SetRendererModelClipTime(a.mObject, clip, seconds);
+    return true;
 }
 
 void cGameGraphics::BuildDefaultLook(cGameObjectGraphics& record, cGameObject& object, uint32_t state)
@@ -719,8 +720,8 @@ void cGameGraphics::UpdateAttachment(cGraphicsAttachments& a, float time)
             mObjects->SetRendererModelTransform(a.mObject, GetAttachmentWorldTransform(a));
             if (mObjects->IsRendererModelLoaded(a.mObject))
             {
-                mObjects->AdvanceRendererModel(a.mObject, time);
-                SyncModelAnimation(a, owner);
+                if (!SyncModelAnimation(a, owner))
+                    mObjects->AdvanceRendererModel(a.mObject, time);
                 a.mCulled = UpdateAttachmentVisibility(*this, a, false) ? 1 : 0;
             }
         }
@@ -1036,8 +1037,8 @@ void cGameGraphics::AssignCreatureDetail()
             auto* controller = a && a->mKind == kKindCreature ? static_cast<cCreatureController*>(a->mObject) : nullptr;
             if (!controller || !controller->mCreature)
                 continue;
-            const float depth = a->mSortCentre[0] * mDepthPlane[0] + a->mSortCentre[1] * mDepthPlane[1] +
-                                a->mSortCentre[2] * mDepthPlane[2] + mDepthPlane[3];
+            const float depth = a->mSortCentre[0] * mDepthParameters.mPlane[0] + a->mSortCentre[1] * mDepthParameters.mPlane[1] +
+                                a->mSortCentre[2] * mDepthParameters.mPlane[2] + mDepthParameters.mPlane[3];
             mDetailRequests.push_back({controller->mCreature->GetDetailWord(), depth, &object});
             return;
         }
@@ -1062,7 +1063,7 @@ void cGameGraphics::AssignCreatureDetail()
             firstLevel = level;
     }
     // Said once, the first frame the creatures are measured from a camera.
-    const bool measured = mDepthPlane[0] != 0.0f || mDepthPlane[1] != 0.0f || mDepthPlane[2] != 0.0f;
+    const bool measured = mDepthParameters.mPlane[0] != 0.0f || mDepthParameters.mPlane[1] != 0.0f || mDepthParameters.mPlane[2] != 0.0f;
     if (measured && !mDetailRequests.empty() && !mDepthsLogged)
     {
         mDepthsLogged = true;
