@@ -31,12 +31,6 @@ namespace Gameplay {
 namespace {
 
 constexpr uint32_t kAttributeDeckOverflow = 100;
-constexpr uint16_t kCombatHealed = 0x1; // a positive change: hit points taken
-constexpr uint16_t kCombatDamaged = 0x2;
-constexpr uint16_t kCombatKilled = 0x4;
-constexpr uint16_t kCombatCritical = 0x8;
-constexpr uint16_t kCombatRevived = 0x100;
-constexpr uint16_t kCombatOverTime = 0x400;
 constexpr float kSpreadRemainder = 0.1f;
 
 float Attribute(const cGameObject& object, uint32_t k)
@@ -65,14 +59,14 @@ void SendHealEvent(const cGameObject& target, const cAttributeSnapshot* snapshot
     event.mIntegerHpChange = integerChange;
     uint16_t flags = baseFlags;
     if (deltaHealth > 0.0f) {
-        flags |= kCombatHealed;
+        flags |= OV::kCombatEventHitPointsTaken;
         if (GetHitPoints(&target) <= 0.0f)
-            flags |= kCombatKilled;
+            flags |= OV::kCombatEventKilled;
     }
     if (deltaHealth < 0.0f)
-        flags |= kCombatDamaged;
+        flags |= OV::kCombatEventHealed;
     if (critical)
-        flags |= kCombatCritical;
+        flags |= OV::kCombatEventCritical;
     event.mFlags = flags;
     nSimMessages::SendCombatEvent(event);
 }
@@ -100,14 +94,14 @@ void ReportHeal(const cGameObject& target, const cAttributeSnapshot* snapshot, f
                 bool overTime, int32_t integerChange, float applied)
 {
     if (applied > 0.0f || target.IsPlayerControlled())
-        SendHealEvent(target, snapshot, -amount, critical, overTime ? kCombatOverTime : 0, integerChange);
+        SendHealEvent(target, snapshot, -amount, critical, overTime ? OV::kCombatEventOverTime : 0, integerChange);
     CountHealing(target, snapshot, amount, true);
 }
 
 void ReportRevive(const cGameObject& target, const cAttributeSnapshot* snapshot, float amount)
 {
     OV::CombatEvent event{};
-    event.mFlags = kCombatRevived;
+    event.mFlags = OV::kCombatEventRevived;
     event.mTargetID = target.mHandle;
     event.mSourceID = snapshot ? snapshot->mSource : 0;
     nSimMessages::SendCombatEvent(event);
@@ -306,14 +300,14 @@ cDamageResult Damage(cGameObject& target, const cAttributeSnapshot* snapshot, co
     event.mDeltaHealth = t;
     event.mIntegerHpChange = int32_t(std::trunc(h)) - int32_t(std::trunc(now));
     event.mDamageDirection = {request.mDirection[0], request.mDirection[1], request.mDirection[2]};
-    uint16_t flags = HasAnyFlag(d, kAbilityOverTime) ? kCombatOverTime : 0;
+    uint16_t flags = HasAnyFlag(d, kAbilityOverTime) ? OV::kCombatEventOverTime : 0;
     if (t > 0.0f) {
-        flags |= kCombatHealed;
+        flags |= OV::kCombatEventHitPointsTaken;
         if (now <= 0.0f)
-            flags |= kCombatKilled;
+            flags |= OV::kCombatEventKilled;
     }
     if (result.mCritical)
-        flags |= kCombatCritical;
+        flags |= OV::kCombatEventCritical;
     event.mFlags = flags;
     nSimMessages::SendCombatEvent(event);
     return result;

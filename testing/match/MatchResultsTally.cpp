@@ -9,16 +9,16 @@ void cResultsTally::CountCombatEvent(const OV::CombatEvent& event, uint8_t sourc
     cPlayerTally* source = sourcePlayer < kPlayers ? &mPlayers[sourcePlayer] : nullptr;
     cPlayerTally* target = targetPlayer < kPlayers ? &mPlayers[targetPlayer] : nullptr;
     // A hit carries the hit points taken as a positive change, a heal its amount as a negative one.
-    if (event.mFlags & kHitPointsTaken) {
+    if (event.mFlags & OV::kCombatEventHitPointsTaken) {
         if (source) {
             source->mDamageDealt += event.mDeltaHealth;
-            if (event.mFlags & kKilled)
+            if (event.mFlags & OV::kCombatEventKilled)
                 ++source->mKills;
         }
         if (target)
             target->mDamageTaken += event.mDeltaHealth;
     }
-    if ((event.mFlags & kHealed) && source)
+    if ((event.mFlags & OV::kCombatEventHealed) && source)
         source->mHealingDealt -= event.mDeltaHealth;
 }
 

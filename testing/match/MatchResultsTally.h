@@ -36,11 +36,6 @@ public:
     // A zero tally for an index from kPlayers on.
     const cPlayerTally& Player(uint8_t index) const;
 
-    // The combat event's flags the tally reads.
-    static constexpr uint16_t kHitPointsTaken = 0x1;
-    static constexpr uint16_t kHealed = 0x2;
-    static constexpr uint16_t kKilled = 0x4;
-
 private:
     std::array<cPlayerTally, kPlayers> mPlayers{};
 };

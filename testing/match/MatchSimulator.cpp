@@ -956,7 +956,7 @@ float cMatchSimulator::Hit(cGameObject* source, cGameObject* target, float amoun
     const float before = combat->mHitPoints;
     combat->mHitPoints = std::max(0.0f, before - amount);
     OV::CombatEvent event{};
-    event.mFlags = cResultsTally::kHitPointsTaken | (combat->mHitPoints <= 0.0f ? cResultsTally::kKilled : 0);
+    event.mFlags = OV::kCombatEventHitPointsTaken | (combat->mHitPoints <= 0.0f ? OV::kCombatEventKilled : 0);
     event.mDeltaHealth = before - combat->mHitPoints;
     event.mTargetID = target->mHandle;
     event.mSourceID = source ? source->mHandle : 0;

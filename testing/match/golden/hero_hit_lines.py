@@ -18,6 +18,8 @@
 # The level's end and the tally it carries come from level_end_lines.py over this log.
 import struct, sys
 
+from level_end_lines import player_creatures
+
 HIT_TICK, HIT = 255, 90.0
 HEAL_TICK, HEAL = 294, 49.0
 START_HP = 100.0
@@ -25,19 +27,9 @@ START_HP = 100.0
 
 def main(path):
     lines = open(path).read().splitlines()
-    # The first player's creature: the created object its player record names (as
-    # level_end_lines.py finds it).
-    handles, hero, grunt = set(), None, None
-    for line in lines:
-        part = line.split()
-        if len(part) == 4 and part[2] == '20':
-            handles.add(struct.unpack('<I', bytes.fromhex(part[3])[:4])[0])
-    for line in lines:
-        part = line.split()
-        if len(part) == 4 and part[2] == '22' and hero is None and bytes.fromhex(part[3])[0] == 0:
-            payload = bytes.fromhex(part[3])
-            hero = next(h for h in (struct.unpack('<I', payload[at:at + 4])[0] for at in range(1, len(payload) - 3))
-                        if h in handles)
+    # The first player's creature: the created object its player record names.
+    hero = next(h for h, player in player_creatures(lines).items() if player == 0)
+    grunt = None
     # The grunt: the target of the hero's first hit (mask 0x9b: flags, change, target, source).
     for line in lines:
         part = line.split()

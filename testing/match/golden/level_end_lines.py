@@ -46,8 +46,8 @@ def combat_event(payload):
     return event
 
 
-def main(path):
-    lines = open(path).read().splitlines()
+def player_creatures(lines):
+    """{creature handle: player index}, in the order the player records name them."""
     handles, players = set(), {}
     for line in lines:
         part = line.split()
@@ -62,6 +62,12 @@ def main(path):
                 if handle in handles:
                     players[handle] = payload[0]
                     break
+    return players
+
+
+def main(path):
+    lines = open(path).read().splitlines()
+    players = player_creatures(lines)
     zero = np.float32(0)
     tally = {p: {'dealt': zero, 'taken': zero, 'healed': zero, 'kills': 0, 'dna': 0} for p in set(players.values())}
     vote = None

@@ -127,7 +127,6 @@ void cCashOutUI::Unload()
         return;
     mUnloaded = true;
     mLoaded = false;
-    mFilled = false;
     mUI.UnregisterCallbacks(kCallbacks, kCallbackCount);
     mClip.SetNull();
     mMovie.SetNull();
@@ -366,7 +365,6 @@ void cCashOutUI::PushData()
         WriteArray(level.mMember, array);
     }
     cFlashArguments().InvokeOn(mMovie, "OnGameDataLoaded");
-    mFilled = true;
 }
 
 const cCashOutRoll* cCashOutUI::RollOf(const FlashValue* arguments, uint32_t count) const

@@ -36,10 +36,9 @@ public:
 
     virtual ~cCashOutUI();
     bool IsLoaded() const { return mLoaded; }
-    // The movie has had the record's data since it loaded.
-    bool IsFilled() const { return mFilled; }
-    // A record has been taken and the movie has not had its data yet.
-    bool IsComing() const { return mDataReceived && !mFilled; }
+    // A record has been taken and the movie has not had its data yet (it has them as soon as
+    // both the record and the load have come).
+    bool IsComing() const { return mDataReceived && !mLoaded; }
 
 private:
     explicit cCashOutUI(cFlashUI& ui) : mUI(ui) {}
@@ -64,6 +63,5 @@ private:
     bool mLoaded = false;
     bool mDataReceived = false;
     bool mUnloaded = false;
-    bool mFilled = false;
     float mAnchor[3] = {};
 };

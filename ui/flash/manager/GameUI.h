@@ -350,7 +350,7 @@ private:
     std::unique_ptr<cInventoryLootTexts> mInventoryLootTexts;
     // The cash-out screen's loot texts (its rolls' pictures, names and tooltips).
     std::unique_ptr<cCashOutLootTexts> mCashOutLootTexts;
-    // The last cash-out screen made and not yet destroyed, and whether its record has come.
+    // The last cash-out screen made and not yet destroyed.
     cCashOutUI* mCashOut = nullptr;
     std::unique_ptr<cFlashPvpScreens> mPvpScreens;
     std::unique_ptr<cGameUIMessageHandler> mMessageHandler;
