@@ -8,6 +8,7 @@
 #include "data/descriptors/tables/GlobalDefinitions.h"
 #include "data/descriptors/tables/MagicNumbers.h"
 #include "data/descriptors/tables/ObjectRecords.h"
+#include "data/descriptors/tables/CombatEventFlags.h"
 #include "data/descriptors/tables/ServerEvents.h"
 #include "gameplay/rules/AbilityRecords.h"
 #include "gameplay/rules/AttributeSnapshot.h"

@@ -1,5 +1,6 @@
 #include "testing/match/MatchResultsTally.h"
 
+#include "data/descriptors/tables/CombatEventFlags.h"
 #include "data/descriptors/tables/ServerEvents.h"
 
 namespace Match {

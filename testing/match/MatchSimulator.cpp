@@ -72,6 +72,7 @@
 #include "simulator/assets/AssetCatalog.h"
 #include "simulator/components/IGameMessageSender.h"
 #include "simulator/components/LootDrops.h"
+#include "data/descriptors/tables/CombatEventFlags.h"
 #include "data/descriptors/tables/ServerEvents.h"
 #include "simulator/core/GameObject.h"
 #include "simulator/core/GameSimulator.h"

@@ -130,14 +130,6 @@ struct CombatEvent
 };
 static_assert(sizeof(CombatEvent) == 40);
 
-// CombatEvent::mFlags bits.
-inline constexpr uint16_t kCombatEventHitPointsTaken = 0x1; // a positive health change
-inline constexpr uint16_t kCombatEventHealed = 0x2;
-inline constexpr uint16_t kCombatEventKilled = 0x4;
-inline constexpr uint16_t kCombatEventCritical = 0x8;
-inline constexpr uint16_t kCombatEventRevived = 0x100;
-inline constexpr uint16_t kCombatEventOverTime = 0x400;
-
 extern TypeDescriptor gServerEventType;
 extern TypeDescriptor gcAudioEventDataType;
 extern TypeDescriptor gcHardpointInfoType;
