@@ -976,7 +976,9 @@ points=()
 for y in $(seq 195 3 231); do for x in $(seq 298 3 340); do points+=("$x,$y"); done; done
 pixels=$(python3 "$(dirname "$0")/png_pixels.py" "$work/replay300-9.8s.png" "${points[@]}" 2>&1) ||
   fail "the replay's frame at 9.8 s was not captured: $pixels"
-grep -q "creature models: the sample creature Editor!SampleCreature painted in its first skin colour (0.55, 0.40, 0.25)" \
+# It draws with the material its paint effect names: effect 0 is "TarnCreature", whose id is
+# 0xd480ecff (FNV-1 of the lower-case name, worked out apart).
+grep -q "creature models: the sample creature Editor!SampleCreature painted in its first skin colour (0.55, 0.40, 0.25), drawn with material 0xd480ecff" \
   "$work/replay300.log" || fail "the sample creature was not painted: $(grep "creature models" "$work/replay300.log")"
 late_at=$(sed -n 's/.*the frame at \([0-9.]*\) s of the replay (its 9.8 s moment).*/\1/p' "$work/replay300.log")
 [ -n "$late_at" ] || fail "the replay did not log its 9.8 s frame's time: $(grep "9.8 s moment" "$work/replay300.log")"
