@@ -176,7 +176,9 @@ const BuiltCreatureSummary* cBuiltCreatureModels::Build(const Zo::ResourceKey& k
     if (header.mModelType == 0 && creatureSkin.mPartData)
         header.mModelType = creatureSkin.mPartData->mHeader[0];
     skin->SetModelHeader(header);
-    uint32_t paintId = 0;
+    // The merged mesh draws with the material the paint's set-up names (the creature's paint
+    // effect in the game), as the baked models do.
+    uint32_t paintId = kCreatureMaterialId;
     cMaterialInfo* paint =
         creatureSkin.mPartData
             ? MakeCreaturePaintMaterial(*creatureSkin.mPartData,
@@ -184,7 +186,7 @@ const BuiltCreatureSummary* cBuiltCreatureModels::Build(const Zo::ResourceKey& k
             : nullptr;
 
     auto holder = std::make_unique<cPreviewModelHolder>();
-    const bool built = BuildPreviewModel(creatureSkin, model, *holder, false, nullptr, &entry->mKey, paint);
+    const bool built = BuildPreviewModel(creatureSkin, model, *holder, false, nullptr, &entry->mKey, paint, paintId);
     if (paint)
         paint->Release();
     skin->Release();
@@ -212,8 +214,8 @@ const BuiltCreatureSummary* cBuiltCreatureModels::Build(const Zo::ResourceKey& k
            summary.mRecords, entry->mHolder->mRig->mCapabilityCodes.size(), summary.mFeet, summary.mJoints,
            summary.mSegments);
     const float* colour = header.mSkinColor[0];
-    AppLog("creature models: %s painted in its first skin colour (%.2f, %.2f, %.2f)", entry->mName.c_str(), colour[0],
-           colour[1], colour[2]);
+    AppLog("creature models: %s painted in its first skin colour (%.2f, %.2f, %.2f), drawn with material 0x%08x",
+           entry->mName.c_str(), colour[0], colour[1], colour[2], paintId);
     return &summary;
 }
 

@@ -1,11 +1,13 @@
 #include "client/game/GameDataStart.h"
 
 #include "app/kernel/AppLog.h"
+#include "gameplay/rules/GameplayRulesData.h"
 #include "data/descriptors/TypeRegistry.h"
 #include "lua/LuaDefinitionScripts.h"
 #include "simulator/assets/AssetCatalog.h"
 #include "simulator/globaldata/GlobalDataPackages.h"
 #include "simulator/globaldata/TarnGlobalData.h"
+#include "ui/flash/FlashScreenServices.h"
 
 namespace {
 
@@ -34,12 +36,17 @@ void StartGameData(const std::u16string& dataFolder)
     OV::TarnGlobalData::Init(false, LuaDefinitionScriptFactory());
     sGlobalDataStarted = true;
     AppLog("global game data: started, %zu ability definitions", OV::TarnGlobalData::AbilityCount());
+    // The screens' gameplay rules (experience levels among them) answer from the data loaded.
+    if (!gFlashScreenServices.mGameplay)
+        gFlashScreenServices.mGameplay = &Gameplay::GameplayRulesData();
 }
 
 void StopGameData()
 {
     // The global data's packages go while the resource manager still runs; a later start
     // opens them again.
+    if (gFlashScreenServices.mGameplay == &Gameplay::GameplayRulesData())
+        gFlashScreenServices.mGameplay = nullptr;
     if (sGlobalDataStarted)
     {
         OV::GlobalDataPackages::CloseAll();

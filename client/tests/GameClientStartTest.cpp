@@ -9,6 +9,8 @@
 #include "app/kernel/NeighbourServices.h"
 #include "app/shell/states/ClientParts.h"
 #include "app/shell/states/StateMachine.h"
+#include "gameplay/IGameplayData.h"
+#include "ui/flash/FlashScreenServices.h"
 
 #include "Core/AxlKernel/messaging/MessageServer.h"
 
@@ -30,11 +32,16 @@ TEST(GameClientStartTest, StartRunsTheStateMachineFromBootAndStopClearsEverySlot
     ASSERT_NE(client, nullptr);
     EXPECT_EQ(gNeighbourServices.mGameClient, static_cast<IGameClient*>(client));
     EXPECT_EQ(client->GetStateMachine()->GetCurrentId(), kStateBoot);
+    // The screens ask the gameplay rules of the loaded data: a player without experience is at
+    // level 1 (the first level whose threshold is at least 0, or 1 without a table).
+    ASSERT_NE(gFlashScreenServices.mGameplay, nullptr);
+    EXPECT_EQ(gFlashScreenServices.mGameplay->GetExperienceLevel(0), 1);
     EXPECT_TRUE(StartGameClient());
     EXPECT_EQ(cGameClient::Get(), client);
 
     StopGameClient();
     EXPECT_EQ(cGameClient::Get(), nullptr);
+    EXPECT_EQ(gFlashScreenServices.mGameplay, nullptr);
     EXPECT_EQ(gNeighbourServices.mGameClient, nullptr);
     EXPECT_EQ(gNeighbourServices.mPartyManager, nullptr);
     EXPECT_EQ(gNeighbourServices.mReplayClient, nullptr);

@@ -572,8 +572,8 @@ bool cMatchSimulator::Build(const cMatchOptions& options)
     s.mSender = std::make_unique<cLogSender>(mLog, mTick);
     SetGameMessageSender(s.mSender.get());
 
-    // The creatures: the sample grunt of the data, and a hero of the sample player class (the
-    // data has no player creature noun).
+    // The creatures: the sample grunt of the data, and a hero of the player class the shipped
+    // hero noun names, the one a replaying client loads (so both know the same abilities).
     OV::gAttributeDifficultyTuningRef.JoinPending();
     OV::gAttributeMagicNumbersRef.JoinPending();
     for (OV::cAssetRef& reference : OV::gLootRefs)
@@ -596,10 +596,10 @@ bool cMatchSimulator::Build(const cMatchOptions& options)
     bolt->mBbox.mMin = {-0.1f, -0.1f, -0.1f};
     bolt->mBbox.mMax = {0.1f, 0.1f, 0.1f};
     bolt->mLifetime = 3.0f;
-    OV::cAsset* heroClass = OV::AssetCatalog::FindAssetByName("SampleHero.PlayerClass");
+    OV::cAsset* heroClass = OV::AssetCatalog::FindAssetByName("MatchHero.PlayerClass");
     OV::cAsset* grunt = OV::AssetCatalog::FindAssetByName("SampleGrunt.Noun");
     if (!heroClass || !grunt) {
-        mError = "no SampleHero.PlayerClass or SampleGrunt.Noun";
+        mError = "no MatchHero.PlayerClass or SampleGrunt.Noun";
         return false;
     }
     hero->mPlayerClassData.SetOffset(OV::AssetCatalog::SlotOf(heroClass));

@@ -823,6 +823,26 @@ slot='(0x1C, 0x24, 0x33)' button='(0x20, 0x30, 0x48)'
 colours_match "[$panel, $panel, $slot, $slot, $panel, $panel, $slot, $button, $panel, $panel, $panel, $button]" \
   <<< "$cash" ||
   fail "the cash-out screen does not show the followed player's two rolls at the replay's end: $cash"
+# The followed player's level is the gameplay rules' level of its experience: 0 experience is
+# level 1, and as the shipped tuning has no experience table the level has no span and its bar
+# is full (without the rules the level read 0 and the bar stayed empty). The bar's fill, from
+# stage (312, 277), 400 x 12, runs from 0xB08020 to 0xF0C840: sampled at stage x 322, 512 and
+# 702 on its middle row, each pixel's own place on the gradient, worked out here.
+bar=$(python3 -c '
+import sys
+w, h = map(int, sys.argv[1:3])
+points, colours = [], []
+for x in (322, 512, 702):
+    px = int(x * w / 1024)
+    t = ((px + 0.5) * 1024 / w - 312) / 400
+    points.append("%d,%d" % (px, int(283 * h / 768)))
+    colours.append(tuple(round(a + (b - a) * t) for a, b in ((0xB0, 0xF0), (0x80, 0xC8), (0x20, 0x40))))
+print(" ".join(points))
+print(repr(colours))' $size)
+# shellcheck disable=SC2086
+levelbar=$(python3 "$(dirname "$0")/png_pixels.py" "$work/moment-11.9s.png" $(head -1 <<< "$bar") 2>&1)
+colours_match "$(tail -1 <<< "$bar")" <<< "$levelbar" ||
+  fail "the cash-out screen does not show the followed player's level 1 with its full bar: $levelbar"
 # At tick 255 (8.415 s) the first grunt hits the followed player's creature down to 10 of its
 # 100 hit points, under the low-health share of 0.25: the HUD's low-health pulse draws the level
 # through the red tinge until a heal brings it back up at tick 294 (9.70 s), before the 9.8 s
@@ -976,7 +996,9 @@ points=()
 for y in $(seq 195 3 231); do for x in $(seq 298 3 340); do points+=("$x,$y"); done; done
 pixels=$(python3 "$(dirname "$0")/png_pixels.py" "$work/replay300-9.8s.png" "${points[@]}" 2>&1) ||
   fail "the replay's frame at 9.8 s was not captured: $pixels"
-grep -q "creature models: the sample creature Editor!SampleCreature painted in its first skin colour (0.55, 0.40, 0.25)" \
+# It draws with the material its paint effect names: effect 0 is "TarnCreature", whose id is
+# 0xd480ecff (FNV-1 of the lower-case name, worked out apart).
+grep -q "creature models: the sample creature Editor!SampleCreature painted in its first skin colour (0.55, 0.40, 0.25), drawn with material 0xd480ecff" \
   "$work/replay300.log" || fail "the sample creature was not painted: $(grep "creature models" "$work/replay300.log")"
 late_at=$(sed -n 's/.*the frame at \([0-9.]*\) s of the replay (its 9.8 s moment).*/\1/p' "$work/replay300.log")
 [ -n "$late_at" ] || fail "the replay did not log its 9.8 s frame's time: $(grep "9.8 s moment" "$work/replay300.log")"

@@ -6,11 +6,15 @@
 #include "ai/behavior/BehaviorTreeData.h"
 #include "ai/navigation/ObjectNavigation.h"
 #include "ai/physics/IPhysicsWorld.h"
+#include "data/descriptors/tables/DifficultyTuning.h"
 #include "data/descriptors/tables/ObjectRecords.h"
 #include "gameplay/rules/GameWorld.h"
 #include "simulator/assets/Asset.h"
+#include "simulator/assets/AssetCatalog.h"
+#include "simulator/assets/AssetReader.h"
 #include "simulator/core/GameObject.h"
 #include "simulator/core/GameSimulator.h"
+#include "simulator/core/SimPlayer.h"
 #include "testing/match/tests/MatchFixture.h"
 
 #include <gtest/gtest.h>
@@ -218,6 +222,27 @@ size_t MessageLines(const Match::cMatchSimulator& match, const std::string& id)
 // The chain ends in a cash-out only once every player voted so: a vote again or a vote of no
 // player changes nothing, the last vote sends the outcome (41, sub-message 2) and the cash-out
 // record (43, sub-message 0 and 708 bytes: 1,418 hex digits) once, and later votes nothing.
+// The players' heroes are of the class the shipped hero noun names (the one a replaying client
+// loads), so both ends know the same abilities: the basic attack 0x8c160685 in slot 0, as
+// MatchHero.PlayerClass lists it.
+TEST(MatchSimulator, ThePlayersHeroesAreOfTheClassTheShippedHeroNounNames)
+{
+    Match::cMatchSimulator match(MatchOptions(false));
+    ASSERT_EQ(match.Error(), "");
+    OV::cAsset* heroClass = OV::AssetCatalog::FindAssetByName("MatchHero.PlayerClass");
+    ASSERT_NE(heroClass, nullptr);
+    for (uint8_t index = 0; index < 2; ++index) {
+        cSimPlayer* player = match.Simulator()->FindPlayer(index);
+        ASSERT_NE(player, nullptr) << int(index);
+        for (int32_t deck = 0; deck < cSimPlayer::kDeckCount; ++deck) {
+            EXPECT_EQ(player->GetCreatureAbilityId(0, deck), 0x8C160685u) << int(index) << " " << deck;
+            OV::tAssetReader<OV::Noun> noun(static_cast<OV::cAsset*>(player->mCharacters[deck].mStaticData_nounDef.Get()));
+            ASSERT_NE(noun.Get(), nullptr);
+            EXPECT_EQ(static_cast<OV::cAsset*>(noun.Get()->mPlayerClassData.Get()), heroClass) << int(index) << " " << deck;
+        }
+    }
+}
+
 TEST(MatchSimulator, TheChainIsCashedOutOnceEveryPlayerVotedSo)
 {
     Match::cMatchSimulator match(MatchOptions(false));
