@@ -10,15 +10,11 @@
 # With --marked c,r: the selection mark (0xF0F0F0, 2 beyond the cell on every side) stands round
 # picker 1's cell in column c, row r: the middle of each of its four sides.
 #   editor_pickers.py <screenshot.ppm> [--marked c,r]   ->   "pickers: ..."
-import importlib.util
 import os
 import sys
 
-here = os.path.dirname(os.path.abspath(__file__))
-spec = importlib.util.spec_from_file_location(
-    "make_picker_layout", os.path.join(here, "..", "..", "..", "tools", "make_picker_layout.py"))
-layout = importlib.util.module_from_spec(spec)
-spec.loader.exec_module(layout)
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "..", "tools"))
+import make_picker_layout as layout  # noqa: E402
 
 PALETTE = (0, 40)
 PICKERS = [(5, 226), (5, 296)]
