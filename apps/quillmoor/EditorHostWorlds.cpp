@@ -39,6 +39,7 @@
 #include "graphics/world/models/ModelWorld.h"
 #include "graphics/world/models/ModelWorldManager.h"
 #include "ui/windows/editor/EditorHostQuery.h"
+#include "ui/windows/editor/EditorPaletteWidgets.h"
 #include "ui/windows/root/CalloutLayer.h"
 #include "ui/windows/root/UISwatchLayer.h"
 #include "client/cameras/ManagedCamera.h"
@@ -381,6 +382,9 @@ IEditorHost* CreateEditorHost()
     EditorUINeighbours().mOpenGameSettings = &OV::UI::ShowGameSettings;
     // A leave that asks for a name first puts up the editor's naming panel.
     EditorUINeighbours().mMakeNamingPanel = &OV::Editor::CreateEditorNamingPanel;
+    // The palette panels' colour pickers are the window layer's, on the layouts it loads.
+    static OV::Editor::cEditorPaletteWidgets paletteWidgets([]() { return EditorUINeighbours().mpLayouts; });
+    EditorUINeighbours().mpPaletteWidgets = &paletteWidgets;
     // The screen's sharing button asks the creation's stored metadata record.
     EditorUINeighbours().mGetCreationShareState = &GetCreationKeyShareState;
     // The swatches' and the editor's animation worlds are the App's creature animation

@@ -189,6 +189,27 @@ void cEditorModeCommand::Editor(LineScript::Line& line)
         if (!mMode.EnterPreview())
             Print("no skin to preview\n");
     }
+    else if (is("mode") && count == 2)
+    {
+        // The editor's sub-mode by name or number, as the screen's mode buttons switch it.
+        const char* names[] = {"build", "paint", "play"};
+        int32_t subMode = -1;
+        for (int32_t i = 0; i < 3; ++i)
+            if (strcasecmp(arguments[1], names[i]) == 0 || (arguments[1][0] == char('0' + i) && !arguments[1][1]))
+                subMode = i;
+        if (subMode < 0 || subMode >= mMode.GetSubModeCount())
+        {
+            Print("editor mode: build, paint or play (0, 1 or 2)\n");
+            return;
+        }
+        if (!mMode.SetSubMode(subMode, false))
+        {
+            std::snprintf(buffer, sizeof buffer, "the editor stays in mode %d\n", mMode.GetSubMode());
+            Print(buffer);
+            return;
+        }
+        AppLog("editor: sub-mode %d (%s) from the console", subMode, names[subMode]);
+    }
     else if (is("zcorp") && count == 1)
     {
         std::snprintf(buffer, sizeof buffer, "ZCorp Score: %d\n", mMode.GetZCorpScore());

@@ -56,6 +56,8 @@ bool cEditorPaletteModel::Load(const Zo::ResourceKey& definition, int32_t value)
     cPropertyList::GetKeyGroup(list, kPropertyPageLayoutGroup, mPageLayoutGroup);
     cPropertyList::GetKeyInstance(list, kPropertyLayoutInstance, mLayoutInstance);
     list->Release();
+    // The palette's own settings: its panel layout, whether it offers colour pickers, its tabs.
+    ReadProperties(definition);
     mKey = definition;
     const uint32_t group = kPageListGroup | (definition.mInstance & 0xFFu);
     std::vector<uint32_t> instances;

@@ -157,6 +157,11 @@ bool cEditorSystem::Initialize()
     else
         AppLog("editor host: game settings screen: absent, skipped");
 
+    if (EditorUINeighbours().mpPaletteWidgets)
+        AppLog("editor host: the window layer's palette widgets in use (colour pickers)");
+    else
+        AppLog("editor host: palette widgets: absent, skipped");
+
     if (EditorUINeighbours().mMakeNamingPanel)
         AppLog("editor host: naming panel in use");
     else

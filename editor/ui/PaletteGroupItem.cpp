@@ -65,6 +65,7 @@ void cPaletteGroupItem::Init(cPaletteItemRecord* item, IUIWindow* window, IUIWin
     else if (layer && window && item)
     {
         mpIcon = layer->CreateImageWindow(item->GetPictureKey(), window);
+        mIconMade = mpIcon != nullptr;
         if (mpIcon)
         {
             FitItemWindowToParent(mpIcon);
@@ -118,6 +119,12 @@ void cPaletteGroupItem::ReleaseOwn()
             server->RemoveHandler(handler, kMsgPaletteBadgeStart, Zo::Messaging::kPriorityAny);
         }
     }
+    // The windows the item made leave their parents with it (an icon of its window's layout
+    // stays there).
+    if (mIconMade)
+        RemoveUIWindowFromParent(mpIcon);
+    RemoveUIWindowFromParent(mpBadge);
+    mIconMade = false;
     zostl::IntrusivePtrReset(mpSelectionFrame);
     zostl::IntrusivePtrReset(mpHoverFrame);
     zostl::IntrusivePtrReset(mpIcon);

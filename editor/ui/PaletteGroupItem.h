@@ -99,6 +99,7 @@ private:
     Zo::StdC::Stopwatch mBadgeClock{Zo::StdC::Stopwatch::kUnitsMilliseconds};
     bool mBadgeRunning = false;
     bool mBadgeMade = false;
+    bool mIconMade = false; // the icon is the item's own, not its layout's
     bool mBadgeArmed = false;
     bool mbHandlersAdded = false;
 };

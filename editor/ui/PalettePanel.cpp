@@ -6,6 +6,7 @@
 
 #include "Core/AxlKernel/memory/IntrusivePtr.h"
 #include "Core/AxlKernel/messaging/MessageBasicRC.h"
+#include "app/kernel/AppLog.h"
 #include "app/kernel/AppServiceTables.h"
 #include "app/kernel/IPropertyManager.h"
 #include "app/kernel/LocalizedAssetString.h"
@@ -189,6 +190,12 @@ void cPalettePanel::Init(cPalette* palette, IUIWindow* parent, cPalettePanelCont
         {
             makePicker(kPickerWindow1, mpPicker1, mPickerArea1);
             makePicker(kPickerWindow2, mpPicker2, mPickerArea2);
+            AppLog("editor: palette %08x: colour pickers %s, layout %08x", palette->mKey.mInstance,
+                   mpPicker1 && mpPicker2 ? "1 and 2"
+                   : mpPicker1            ? "1 only"
+                   : mpPicker2            ? "2 only"
+                                          : "none (no picker windows or widgets)",
+                   pickerLayout);
         }
         mPickerAreaBoth[0] = mPickerArea1[0];
         mPickerAreaBoth[1] = mPickerArea1[1];
@@ -786,6 +793,8 @@ void cPalettePanel::OnColourPicked(Zo::Messaging::IMessageRC* message)
     colour[0] = float(argb >> 16 & 0xFF) / 255.0f;
     colour[1] = float(argb >> 8 & 0xFF) / 255.0f;
     colour[2] = float(argb & 0xFF) / 255.0f;
+    AppLog("editor: colour %d picked: %06x%s", first ? 1 : 2, argb & 0xFFFFFFu,
+           picked->GetDefaultChoice() != 0 ? " (the paint's own)" : "");
     ApplyPaint();
 }
 

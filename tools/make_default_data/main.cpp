@@ -656,6 +656,7 @@ int main(int argc, char** argv)
         // two pages and the item lists of the pages.
         {(source / "Properties/Editor/Palette/BuildPalette.txt").string(), 0x4A0B0001u, 0x406B7000u},
         {(source / "Properties/Editor/Palette/GamePartsPalette.txt").string(), 0x0A11E001u, 0x40000000u},
+        {(source / "Properties/Editor/Palette/PaintPalette.txt").string(), 0x4A0B0002u, 0x406B7000u},
         {(source / "Properties/Editor/Palette/BuildPalettePages.txt").string(), 0x4A0B6001u, 0x406B6B01u},
         {(source / "Properties/Editor/Palette/PageTrunk.txt").string(), 0x4A0B2001u, 0x406B7101u},
         {(source / "Properties/Editor/Palette/PageLimbs.txt").string(), 0x4A0B2002u, 0x406B7101u},

@@ -18,12 +18,16 @@ class cPalettePanel;
 class cPalettePanelContext;
 
 // A colour picker on a window: set up from a layout and a page value, a choice by colour (the
-// nearest the picker offers) or its default choice, and its screen rectangle.
+// nearest the picker offers) or its default choice, the colour its default choice stands for,
+// and its screen rectangle.
 class IUIColourPicker
 {
 public:
     virtual void Setup(uint32_t layoutId, uint32_t pageValue) = 0;
     virtual void SetEnabled(bool enabled) = 0;
+    virtual bool IsEnabled() const = 0;
+    // The colour (RGB, 0..1) the default choice shows and sends.
+    virtual void SetColour(const float rgb[3]) = 0;
     virtual void SetDefaultChoice() = 0;
     virtual void SetNearestChoice(const float rgb[3]) = 0;
     virtual IUIWindow* GetWindow() = 0;

@@ -6,6 +6,8 @@
 # edge (its first cell, the body, showing its vertebra in the swatch window's fill); a press on
 # that cell and a drag out of the palette onto the creature adds the body part; a click on the
 # palette's second page tab shows its second page, and the window shows the tabs' new fills;
+# the paint mode shows the paint palette's two colour pickers, a click on a colour picks it
+# and marks it, and the build mode brings the parts palette back;
 # "editor save" writes the creation with one part more; a second start loads it back with that
 # many parts.
 # Skipped (exit 77) where Xvfb, xdotool or import is missing.
@@ -124,9 +126,29 @@ tabs_shown() {
 wait_for tabs_shown ||
   fail "the window does not show the tabs' new fills: the second tab $(pixel 88 423), the first $(pixel 32 423)"
 
+# The paint mode ("editor mode paint" on the console, as the screen's mode buttons switch it)
+# shows the paint palette in the palettes' place with its two colour pickers, each cell in the
+# colour editor_pickers.py works out from the layouts and the pickers' rule.
+shown=$(toggles)
+xdotool key --window "$window" grave
+wait_for toggled_past "$shown" || fail "the console did not open for the paint mode"
+type_line "editor mode paint"
+wait_for logged "editor screen: mode 1 (paint)" || fail "the editor did not switch to the paint mode"
+hide_console
+pickers_shown() { shot && python3 "$(dirname "$0")/editor_pickers.py" "$work/shot.ppm" "$@" >"$work/pickers" 2>&1; }
+wait_for pickers_shown || fail "the window does not show the colour pickers: $(cat "$work/pickers")"
+# A click on picker 1's pure red, column 1 of row 1 at (25, 298)-(41, 312) on the window, picks
+# it: the panel takes the colour as the paint's first, and the mark stands round the cell.
+xdotool mousemove --window "$window" 33 305 click 1
+wait_for logged "editor: colour 1 picked: ff0000" ||
+  fail "a click on the red cell picked no colour: $(grep "editor: colour" "$work/log")"
+wait_for pickers_shown --marked 1,1 || fail "the picked cell is not marked: $(cat "$work/pickers")"
+
 shown=$(toggles)
 xdotool key --window "$window" grave
 wait_for toggled_past "$shown" || fail "the console did not open again"
+type_line "editor mode build"
+wait_for logged "editor screen: mode 0 (build)" || fail "the editor did not switch back to the build mode"
 type_line "editor save 0x00005a13"
 wait_for logged "editor: creation saved under 0x40626200!0x00005a13, 4 records, 12 parts" ||
   fail "the creature with the added part was not saved: $(grep "editor: creation\|save" "$work/log")"

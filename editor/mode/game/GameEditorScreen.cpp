@@ -240,7 +240,9 @@ bool ReadCreationUpload(const cEditorCreationRecord& record, sCreationUpload* ou
 
 bool cGameEditorScreenSource::RequestMode(int32_t mode)
 {
-    return mMode.SetSubMode(mode, false);
+    // A sub-mode the mode took by itself (a key, a tool, the console) reaches the screen with
+    // the mode already in it: the screen follows.
+    return mMode.GetSubMode() == mode || mMode.SetSubMode(mode, false);
 }
 
 void cGameEditorScreenSource::OnKeyDown(uint32_t key, uint32_t modifiers)

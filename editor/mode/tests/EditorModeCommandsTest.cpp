@@ -164,4 +164,29 @@ TEST_F(Commands, ToggleBackgroundOnlyInBuildAndPaint)
     EXPECT_EQ(mode->IsBackgroundShown(), before);
 }
 
+TEST_F(Commands, EditorModeSwitchesTheSubModeByNameOrNumber)
+{
+    mode->mSubMode = 0;
+    const struct
+    {
+        const char* line;
+        int32_t subMode;
+        const char* out;
+    } cases[] = {
+        {"editor mode paint", 1, ""},
+        {"editor mode paint", 1, "the editor stays in mode 1\n"},
+        {"editor mode 0", 0, ""},
+        {"editor mode Build", 0, "the editor stays in mode 0\n"},
+        {"editor mode 1", 1, ""},
+        {"editor mode brush", 1, "editor mode: build, paint or play (0, 1 or 2)\n"},
+        {"editor mode 3", 1, "editor mode: build, paint or play (0, 1 or 2)\n"},
+        {"editor mode 12", 1, "editor mode: build, paint or play (0, 1 or 2)\n"},
+    };
+    for (const auto& c : cases)
+    {
+        EXPECT_EQ(Run(c.line), c.out) << c.line;
+        EXPECT_EQ(mode->GetSubMode(), c.subMode) << c.line;
+    }
+}
+
 } // namespace

@@ -107,4 +107,20 @@ TEST_F(EditorPaletteModelTest, ADefinitionWithoutAListDoesNotLoad)
     model->Release();
 }
 
+TEST_F(EditorPaletteModelTest, TheDefinitionNamesThePanelLayoutAndWhetherThePanelOffersColourPickers)
+{
+    cPropertyList* definition = properties.Make(kDefinition, kDefinitionGroup);
+    SetKey(definition, 0x9A6AAAE5, {0x89845153, 0x0510A95B, 0x40464100});
+    SetBool(definition, 0x0AFA51EA, true);
+    auto* model = new cEditorPaletteModel;
+    model->AddRef();
+    EXPECT_EQ(model->mPanelLayoutId, 0x89845152u); // the palette panel's own until loaded
+    EXPECT_FALSE(model->mHasColourPickers);
+    ASSERT_TRUE(model->Load({kDefinition, kListType, kDefinitionGroup}, -1));
+    EXPECT_EQ(model->mPanelLayoutId, 0x89845153u);
+    EXPECT_TRUE(model->mHasColourPickers);
+    EXPECT_EQ(model->mKey, (Zo::ResourceKey{kDefinition, kListType, kDefinitionGroup}));
+    model->Release();
+}
+
 } // namespace

@@ -236,6 +236,38 @@ TEST_F(PaletteGroupItemTest, AnArmedBadgeWaitsUntilTheItemIsInViewThenPlaysOnce)
     item->Update(16);
     EXPECT_FLOAT_EQ(mLayer.mOpacity[badge], 0.65f); // plays once per arming
     EXPECT_EQ(mSounds.mStarted.size(), 1u);
+    item->Shutdown(); // while the windows it made its badge in are still there
+}
+
+TEST_F(PaletteGroupItemTest, TheIconAndBadgeTheItemMadeLeaveTheirParentsWhenItGoes)
+{
+    FakeWindow page;
+    FakeWindow& window = mWindows[0];
+    window.mpParent = &page;
+    window.mArea[2] = window.mArea[3] = 64;
+    mContext->AddEntry({9, 0x00B1B104u, 0x40606300u});
+    cPaletteGroupItem* item = Make(9, 5, window);
+    IUIWindow* icon = item->GetIcon();
+    IUIWindow* badge = item->GetBadge();
+    ASSERT_NE(icon, nullptr);
+    ASSERT_NE(badge, nullptr);
+    EXPECT_EQ(icon->GetParent(), &window);
+    EXPECT_EQ(badge->GetParent(), &page);
+    item->Shutdown();
+    EXPECT_EQ(window.mRemovedChildren, (std::vector<IUIWindow*>{icon}));
+    EXPECT_EQ(page.mRemovedChildren, (std::vector<IUIWindow*>{badge}));
+}
+
+TEST_F(PaletteGroupItemTest, AnIconOfTheItemsOwnLayoutStaysInItsWindow)
+{
+    FakeWindow& window = mWindows[0];
+    FakeWindow icon;
+    icon.mpParent = &window;
+    window.mChildren[cPaletteGroupItem::kIconWindow] = &icon;
+    cPaletteGroupItem* item = Make(7, 3, window);
+    ASSERT_EQ(item->GetIcon(), &icon);
+    item->Shutdown();
+    EXPECT_TRUE(window.mRemovedChildren.empty());
 }
 
 } // namespace

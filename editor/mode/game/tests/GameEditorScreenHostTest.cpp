@@ -162,6 +162,20 @@ TEST_F(GameEditorScreenHostTest, LeavingThePreviewGoesBackToBuilding)
     EXPECT_EQ(mode->GetSubMode(), 0);
 }
 
+TEST_F(GameEditorScreenHostTest, ASubModeTheModeTookItselfIsTheScreensAfterTheNextFrame)
+{
+    EnterWithInventory();
+    ASSERT_NE(Screen(), nullptr);
+    ASSERT_EQ(Screen()->GetMode(), 0);
+    ASSERT_TRUE(mode->SetSubMode(1, false));
+    mode->Update(0.0f, 0.016f);
+    EXPECT_EQ(Screen()->GetSubMode(), 1);
+    EXPECT_EQ(Screen()->GetMode(), 1);
+    ASSERT_TRUE(mode->SetSubMode(0, false));
+    mode->Update(0.0f, 0.016f);
+    EXPECT_EQ(Screen()->GetMode(), 0);
+}
+
 TEST_F(GameEditorScreenHostTest, WithChangesTheLeavingCommandAsksAndTheFourthButtonLeaves)
 {
     EnterWithInventory();

@@ -1,0 +1,46 @@
+#include "ui/windows/editor/EditorPaletteWidgets.h"
+
+#include "ui/windows/editor/UIColourPicker.h"
+
+namespace OV::Editor {
+
+IUIColourPicker* cEditorPaletteWidgets::CreateColourPicker(IUIWindow* window)
+{
+    IUILayouts* layouts = mLayouts ? mLayouts() : nullptr;
+    if (!window || !layouts)
+        return nullptr;
+    return new cUIColourPicker(window, layouts);
+}
+
+IUIPageTabController* cEditorPaletteWidgets::CreatePageTabController(IUIWindow* window, cPalettePanel* panel)
+{
+    (void)window;
+    (void)panel;
+    return nullptr;
+}
+
+IUISubPaletteSelector* cEditorPaletteWidgets::CreateSubPaletteSelector(IUIWindow* window, cPalette* palette,
+                                                                       cPalettePanelContext* context)
+{
+    (void)window;
+    (void)palette;
+    (void)context;
+    return nullptr;
+}
+
+IUIWindow* cEditorPaletteWidgets::CreateTabButton(IUIWindow* area, const Zo::ResourceKey* images, int32_t count)
+{
+    (void)area;
+    (void)images;
+    (void)count;
+    return nullptr;
+}
+
+void cEditorPaletteWidgets::AttachFade(IUIWindow* window, float value, float seconds)
+{
+    (void)window;
+    (void)value;
+    (void)seconds;
+}
+
+} // namespace OV::Editor
