@@ -7,13 +7,23 @@
 // mBytesWritten.
 
 #include "Core/AxlKernel/io/IStream.h"
-#include "Core/AxlKernel/memory/RefCountTemplate.h"
 
+#include <atomic>
 #include <cstdint>
 
-class cReplySink : public Zo::tCounted<Zo::IO::IStream>
+class cReplySink : public Zo::IO::IStream
 {
 public:
+    int32_t AddRef() override { return mRefCount.fetch_add(1) + 1; }
+    int32_t Release() override
+    {
+        const int32_t count = mRefCount.fetch_sub(1) - 1;
+        if (count <= 0) {
+            delete this;
+            return 0;
+        }
+        return count;
+    }
     uint32_t GetSize() override { return Zo::IO::kSizeTypeError; }
     bool SetSize(uint32_t) override { return true; }
     // Begin: the bytes written; current: 0; else -1.
@@ -40,4 +50,7 @@ protected:
     ~cReplySink() override = default;
 
     uint32_t mBytesWritten = 0;
+
+private:
+    std::atomic<int32_t> mRefCount{0};
 };
