@@ -54,22 +54,6 @@ SocketBase::~SocketBase()
         ::close(mHandle);
 }
 
-int32_t SocketBase::AddRef()
-{
-    return mRefCount.fetch_add(1, std::memory_order_relaxed) + 1;
-}
-
-int32_t SocketBase::Release()
-{
-    const int32_t count = mRefCount.fetch_sub(1, std::memory_order_acq_rel) - 1;
-    if (count <= 0)
-    {
-        delete this;
-        return 0;
-    }
-    return count;
-}
-
 void* SocketBase::CommonInterface(uint32_t id)
 {
     if (id == kIIDSocket || id == kIIDSocketBase)

@@ -5,17 +5,13 @@
 // ISocket; StreamSocket and DatagramSocket add their own interface.
 
 #include "AxlNetwork/AxlInternet/ISocket.h"
+#include "Core/AxlKernel/memory/RefCountTemplate.h"
 
-#include <atomic>
-
-class SocketBase : public ISocket
+class SocketBase : public Zo::tCounted<ISocket>
 {
 public:
     SocketBase(const SocketBase&) = delete;
     SocketBase& operator=(const SocketBase&) = delete;
-
-    int32_t AddRef() override;
-    int32_t Release() override;
 
     uint32_t GetOwnerValue() const override { return mOwnerValue; }
     void SetOwnerValue(uint32_t value) override { mOwnerValue = value; }
@@ -81,7 +77,6 @@ protected:
     bool GetTimeOption(int name, int32_t& out);
     bool SetTimeOption(int name, int32_t ms);
 
-    std::atomic<int32_t> mRefCount{0};
     int mHandle = -1;
     SocketAddress mLocalAddress;
     SocketAddress mPeerAddress;

@@ -3,6 +3,7 @@
 #include "ai/behavior/AbilityInstances.h"
 #include "ai/messages/SimulatorMessages.h"
 #include "data/descriptors/level/AttributeRecords.h"
+#include "data/descriptors/tables/CombatEventFlags.h"
 #include "data/descriptors/tables/GlobalDefinitions.h"
 #include "data/descriptors/tables/ServerEvents.h"
 #include "gameplay/GameplayTuning.h"
@@ -312,7 +313,7 @@ bool IsDebuffAdmitted(const OV::ability& ability, uint32_t abilityId, const cGam
     if (window->mInstances[1] == 0 || window->mInstances[2] == 0)
         return true;
     OV::CombatEvent event{};
-    event.mFlags = kCombatEventImmune;
+    event.mFlags = OV::kCombatEventImmune;
     event.mTargetID = target.mHandle;
     event.mAbilityID = abilityId;
     nSimMessages::SendCombatEvent(event);

@@ -31,7 +31,6 @@ class cObjectManager;
 inline constexpr uint32_t kAbilityDataContainerTypeId = 0x850A1302u;
 inline constexpr uint32_t kAbilityDataContainerCapacity = 512;
 inline constexpr uint64_t kGlobalCooldownMs = 500;
-inline constexpr uint16_t kCombatEventImmune = 0x40;
 
 struct cDiminishingWindow
 {

@@ -2,6 +2,7 @@
 
 #include "app/kernel/AppSettings.h"
 
+#include "Core/AxlKernel/text/HexDigit.h"
 #include "Core/AxlKernel/text/TextEncoding.h"
 
 #include <cstring>
@@ -29,17 +30,10 @@ bool ParseDword(const std::string& text, uint32_t& value)
     }
     for (; i < text.size(); ++i)
     {
-        char c = text[i];
-        uint32_t digit;
-        if (c >= '0' && c <= '9')
-            digit = uint32_t(c - '0');
-        else if (base == 16 && c >= 'a' && c <= 'f')
-            digit = uint32_t(c - 'a' + 10);
-        else if (base == 16 && c >= 'A' && c <= 'F')
-            digit = uint32_t(c - 'A' + 10);
-        else
+        const int digit = Zo::HexDigitValue(static_cast<unsigned char>(text[i]));
+        if (digit < 0 || uint32_t(digit) >= base)
             return false;
-        result = result * base + digit;
+        result = result * base + uint32_t(digit);
         if (result > 0xFFFFFFFFull)
             return false;
     }

@@ -9,6 +9,7 @@
 #include "Core/AxlKernel/io/FileReplacement.h"
 #include "Core/AxlKernel/io/FileStream.h"
 #include "Core/AxlKernel/io/FileUtil.h"
+#include "Core/AxlKernel/text/HexDigit.h"
 #include "Core/AxlKernel/text/CString.h"
 #include "Core/AxlKernel/text/TextEncoding.h"
 
@@ -33,17 +34,10 @@ size_t ReadHexDigits(const Char* text, size_t length, uint32_t& value)
     size_t i = 0;
     for (; i < length && text[i]; ++i)
     {
-        const char16_t c = static_cast<char16_t>(text[i]);
-        uint32_t digit;
-        if (c >= u'0' && c <= u'9')
-            digit = c - u'0';
-        else if (c >= u'a' && c <= u'f')
-            digit = c - u'a' + 10;
-        else if (c >= u'A' && c <= u'F')
-            digit = c - u'A' + 10;
-        else
+        const int digit = Zo::HexDigitValue(static_cast<char16_t>(text[i]));
+        if (digit < 0)
             break;
-        value = value * 16 + digit;
+        value = value * 16 + uint32_t(digit);
     }
     return i;
 }

@@ -4,7 +4,7 @@
 // settings and the global properties. A sound system that lacks an operation answers "none"
 // (voice 0, not playing, no mix, no settings) and ignores what it is told.
 
-#include "audio/game/SoundCommandIds.h"
+#include "audio/game/AudioEventIds.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -100,15 +100,15 @@ public:
     virtual uint32_t GetDefaultVoice() { return 0; }
     virtual void StartSoundOnVoice(uint32_t soundId, uint32_t voice)
     {
-        const cSoundParameter parameters[] = {cSoundParameter::Int(nAudio::kParamSound, soundId),
-                                              cSoundParameter::Int(nAudio::kParamVoice, voice)};
-        SendCommand(nAudio::kEventStartSound, parameters, 2);
+        const cSoundParameter parameters[] = {cSoundParameter::Int(Audio::RecordIds::kSoundId, soundId),
+                                              cSoundParameter::Int(Audio::RecordIds::kHandle, voice)};
+        SendCommand(Audio::EventIds::kStartSound, parameters, 2);
     }
     virtual void StopVoice(uint32_t voice, uint32_t stopFlag)
     {
-        const cSoundParameter parameters[] = {cSoundParameter::Int(nAudio::kParamVoice, voice),
-                                              cSoundParameter::Int(nAudio::kParamStopFlag, stopFlag)};
-        SendCommand(nAudio::kEventStopVoice, parameters, 2);
+        const cSoundParameter parameters[] = {cSoundParameter::Int(Audio::RecordIds::kHandle, voice),
+                                              cSoundParameter::Int(Audio::RecordIds::kStopMode, stopFlag)};
+        SendCommand(Audio::EventIds::kStopSound, parameters, 2);
     }
     virtual void ReleaseVoice(uint32_t voice) { (void)voice; }
 

@@ -1,6 +1,7 @@
 #include "client/audio/SoundCommands.h"
 
 #include "app/kernel/NeighbourServices.h"
+#include "audio/game/AudioEventIds.h"
 #include "audio/game/ISoundSystem.h"
 
 #include "Core/AxlKernel/memory/FNV1Hash.h"
@@ -8,6 +9,9 @@
 #include <iterator>
 
 namespace {
+
+namespace EventIds = Audio::EventIds;
+namespace RecordIds = Audio::RecordIds;
 
 ISoundSystem* Sound()
 {
@@ -46,10 +50,12 @@ void StartSoundAt(uint32_t voice, uint32_t soundId, const float position[3])
     if (ISoundSystem* sound = Sound())
     {
         const cSoundParameter parameters[] = {
-            cSoundParameter::Int(kParamSound, soundId), cSoundParameter::Int(kParamVoice, voice),
-            cSoundParameter::Float(kParamX, position[0]), cSoundParameter::Float(kParamY, position[1]),
-            cSoundParameter::Float(kParamZ, position[2])};
-        sound->SendCommand(kEventStartSound, parameters, std::size(parameters));
+            cSoundParameter::Int(RecordIds::kSoundId, soundId),
+            cSoundParameter::Int(RecordIds::kHandle, voice),
+            cSoundParameter::Float(RecordIds::kPositionX, position[0]),
+            cSoundParameter::Float(RecordIds::kPositionY, position[1]),
+            cSoundParameter::Float(RecordIds::kPositionZ, position[2])};
+        sound->SendCommand(EventIds::kStartSound, parameters, std::size(parameters));
     }
 }
 
@@ -58,9 +64,11 @@ void MoveVoice(uint32_t voice, const float position[3])
     if (ISoundSystem* sound = Sound())
     {
         const cSoundParameter parameters[] = {
-            cSoundParameter::Int(kParamVoice, voice), cSoundParameter::Float(kParamX, position[0]),
-            cSoundParameter::Float(kParamY, position[1]), cSoundParameter::Float(kParamZ, position[2])};
-        sound->SendCommand(kEventMoveVoice, parameters, std::size(parameters));
+            cSoundParameter::Int(RecordIds::kHandle, voice),
+            cSoundParameter::Float(RecordIds::kPositionX, position[0]),
+            cSoundParameter::Float(RecordIds::kPositionY, position[1]),
+            cSoundParameter::Float(RecordIds::kPositionZ, position[2])};
+        sound->SendCommand(EventIds::kSoundPosition, parameters, std::size(parameters));
     }
 }
 
@@ -75,9 +83,10 @@ void SetVoiceParameter(uint32_t voice, uint32_t parameterId, float value)
     if (ISoundSystem* sound = Sound())
     {
         const cSoundParameter parameters[] = {
-            cSoundParameter::Int(kParamVoice, voice), cSoundParameter::Int(kParamParameterId, parameterId),
-            cSoundParameter::Float(kParamParameterValue, value), cSoundParameter::Int(kParamParameterFlag, 0)};
-        sound->SendCommand(kEventSetVoiceParameter, parameters, std::size(parameters));
+            cSoundParameter::Int(RecordIds::kHandle, voice),
+            cSoundParameter::Int(RecordIds::kPropertyId, parameterId),
+            cSoundParameter::Float(RecordIds::kValue, value), cSoundParameter::Int(RecordIds::kFlag, 0)};
+        sound->SendCommand(EventIds::kSoundProperty, parameters, std::size(parameters));
     }
 }
 

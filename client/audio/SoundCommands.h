@@ -2,15 +2,8 @@
 // The sound commands the game client sends to the sound system (published in the neighbour
 // table), and the sound mixes. Without a sound system voices are 0 and every command does
 // nothing. Main thread only.
-//
-//   start sound    0x03475365: sound 0x03475381, voice 0x03475385 [, x 0x03475391, y 0x03475395,
-//                  z 0x03475398]
-//   move voice     0x03475373: voice, x, y, z
-//   stop voice     0x0347536B: voice, stop flag 0x034753A0
-//   voice parameter 0x03475376: voice, parameter id 0x034753A7, value 0x034753AA (float),
-//                  0x034753AD = 0
-
-#include "audio/game/SoundCommandIds.h"
+// The commands go out under the audio system's own event and record ids
+// (audio/game/AudioEventIds.h): a voice is a sound handle.
 
 #include <cstdint>
 

@@ -73,6 +73,13 @@ bool cCameraManager::Shutdown()
     if (CheatManager* console = GetCheatManager(); console && !mName.empty())
         console->UnregisterCommand(mName.c_str());
     mName.clear();
+    ReleaseControllers();
+    mCurrentIndex = 0;
+    return true;
+}
+
+void cCameraManager::ReleaseControllers()
+{
     mIndexOfId.clear();
     std::vector<ICameraController*> controllers;
     controllers.swap(mControllers);
@@ -81,8 +88,6 @@ bool cCameraManager::Shutdown()
         controller->Shutdown();
     for (ICameraController* controller : controllers)
         controller->Release();
-    mCurrentIndex = 0;
-    return true;
 }
 
 void cCameraManager::AddNullController()
@@ -299,14 +304,7 @@ void cCameraManager::SelectByIndex(int32_t index)
 
 void cCameraManager::RemoveAll()
 {
-    mIndexOfId.clear();
-    std::vector<ICameraController*> controllers;
-    controllers.swap(mControllers);
-    mNames.clear();
-    for (ICameraController* controller : controllers)
-        controller->Shutdown();
-    for (ICameraController* controller : controllers)
-        controller->Release();
+    ReleaseControllers();
     AddNullController();
     mCurrentIndex = 0;
 }

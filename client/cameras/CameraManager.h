@@ -166,6 +166,8 @@ protected:
 private:
     void ApplyViewSettings();
     void HandlePropertyListChanged(Zo::Messaging::IMessageRC* message);
+    // Shuts every controller down, then lets each go; the list is empty after.
+    void ReleaseControllers();
     void AddNullController();
     ICameraController* CreateFromList(uint32_t instance, cPropertyList*& list);
 

@@ -947,7 +947,7 @@ void cAppModeEditorBase::SendSetAppMode(uint32_t modeId)
     SendMessage(kMsgSetAppMode, nModeSelectMessage::Make(modeId));
 }
 
-void cAppModeEditorBase::MakeCreatureRecordFromInfo()
+void cAppModeEditorBase::MakeCreationRecord(bool fromInformation)
 {
     if (!mpCreatureInfo)
         return;
@@ -958,29 +958,24 @@ void cAppModeEditorBase::MakeCreatureRecordFromInfo()
     record->mCreationValue = mpModel ? int32_t(mpModel->mModelType) : -1;
     record->mLastSavedKey = mLastSavedKey;
     record->mModelKey = mpModel ? mpModel->mKey : mpCreatureInfo->mModelKey;
-    record->mModelName = mpCreatureInfo->mFixedName;
+    if (fromInformation)
+        record->mModelName = mpCreatureInfo->mFixedName;
+    else
+        record->mModelName = GetModelName();
     record->mBudget = mpBudget ? mpBudget->GetCount(0) : 0;
-    record->mbFromInformation = 1;
+    record->mbFromInformation = fromInformation ? 1 : 0;
     record->mEndState = mpCreatureInfo->mEndState;
     mpCreationRecord = record;
 }
 
+void cAppModeEditorBase::MakeCreatureRecordFromInfo()
+{
+    MakeCreationRecord(true);
+}
+
 void cAppModeEditorBase::MakeCreatureRecord()
 {
-    if (!mpCreatureInfo)
-        return;
-    zostl::IntrusivePtrReset(mpCreationRecord);
-    cEditorCreationRecord* record = NewCreationRecord();
-    record->AddRef();
-    record->mReturnMode = mpCreatureInfo->GetEndMode();
-    record->mCreationValue = mpModel ? int32_t(mpModel->mModelType) : -1;
-    record->mLastSavedKey = mLastSavedKey;
-    record->mModelKey = mpModel ? mpModel->mKey : mpCreatureInfo->mModelKey;
-    record->mModelName = GetModelName();
-    record->mBudget = mpBudget ? mpBudget->GetCount(0) : 0;
-    record->mbFromInformation = 0;
-    record->mEndState = mpCreatureInfo->mEndState;
-    mpCreationRecord = record;
+    MakeCreationRecord(false);
 }
 
 bool cAppModeEditorBase::SwitchCreature(int32_t modelType, uint32_t instance, uint32_t type, uint32_t group)

@@ -291,6 +291,9 @@ public:
     virtual void MakeCreatureRecordFromInfo();
     // A new creation save record (count 0) for the two makers above to fill.
     virtual cEditorCreationRecord* NewCreationRecord() { return new cEditorCreationRecord; }
+    // What both makers do: a new record from the creature information and the model, named by
+    // the information's fixed name (fromInformation) or the model's own.
+    void MakeCreationRecord(bool fromInformation);
     virtual bool SwitchCreature(int32_t modelType, uint32_t instance, uint32_t type, uint32_t group);
     virtual void ResetBudget();
     // Charges counter 0 with the cost of every part of the edited model (only the palette's

@@ -3,6 +3,7 @@
 #include "app/kernel/PropertyListLookup.h"
 
 #include "Core/AxlKernel/memory/IntrusivePtr.h"
+#include "Core/AxlKernel/memory/RefCountTemplate.h"
 #include "Core/AxlKernel/time/ClockSource.h"
 #include "app/kernel/AppServiceTables.h"
 #include "app/kernel/IPropertyManager.h"
@@ -62,18 +63,10 @@ private:
 
 // The factory a skin's generated model holds: it outlives the skin when the model is still
 // cached, so the skin detaches itself when it goes and the drawables then draw nothing.
-class cOVEditorSkinPart::cSkinDrawableFactory final : public IModelDrawableFactory
+class cOVEditorSkinPart::cSkinDrawableFactory final : public Zo::tCounted<IModelDrawableFactory>
 {
 public:
     explicit cSkinDrawableFactory(cOVEditorSkinPart* skin) : mpSkin(skin) {}
-    int32_t AddRef() override { return ++mRefCount; }
-    int32_t Release() override
-    {
-        const int32_t left = --mRefCount;
-        if (left <= 0)
-            delete this;
-        return left;
-    }
     ICustomDrawable* CreateDrawable() override;
     void ComputeBounds(float* boundsMin, float* boundsMax, float* radius) override
     {
@@ -90,24 +83,15 @@ public:
 
 private:
     ~cSkinDrawableFactory() override = default;
-    std::atomic<int32_t> mRefCount{0};
     cOVEditorSkinPart* mpSkin;
 };
 
 namespace {
 
-class cSkinDrawable final : public ICustomDrawable
+class cSkinDrawable final : public Zo::tCounted<ICustomDrawable, int32_t>
 {
 public:
     explicit cSkinDrawable(IModelDrawableFactory* factory) : mpFactory(factory) { mpFactory->AddRef(); }
-    int32_t AddRef() override { return ++mRefCount; }
-    int32_t Release() override
-    {
-        const int32_t left = --mRefCount;
-        if (left <= 0)
-            delete this;
-        return left;
-    }
     void Draw(cModelInstance&, MeshDrawContext&, void*) override;
     void SetMaterials(std::vector<Materials::cMaterial*>*) override {}
     bool CollectMeshes(std::vector<cMeshData*>&) override { return false; }
@@ -115,7 +99,6 @@ public:
 
 private:
     ~cSkinDrawable() override { mpFactory->Release(); }
-    int32_t mRefCount = 0;
     IModelDrawableFactory* mpFactory;
 };
 

@@ -4,6 +4,7 @@
 
 #include "Core/AxlKernel/io/IStream.h"
 #include "Core/AxlKernel/memory/FNV1Hash.h"
+#include "Core/AxlKernel/text/HexDigit.h"
 #include "Core/AxlKernel/text/TextEncoding.h"
 
 #include <cstdio>
@@ -46,16 +47,10 @@ bool ReadHex(Zo::IO::IStream* stream, int digits, uint64_t& value)
         return false;
     value = 0;
     for (const char c : text) {
-        uint32_t digit;
-        if (c >= '0' && c <= '9')
-            digit = uint32_t(c - '0');
-        else if (c >= 'a' && c <= 'f')
-            digit = uint32_t(c - 'a' + 10);
-        else if (c >= 'A' && c <= 'F')
-            digit = uint32_t(c - 'A' + 10);
-        else
+        const int digit = Zo::HexDigitValue(static_cast<unsigned char>(c));
+        if (digit < 0)
             return false;
-        value = (value << 4) | digit;
+        value = (value << 4) | uint32_t(digit);
     }
     return true;
 }

@@ -2,6 +2,7 @@
 // the shape the sfnt 'kern' reader makes, so one lookup serves both. Names resolve through their
 // StandardEncoding code to the font's first glyph with that code; names without one resolve
 // through the font's own glyph names.
+#include "Core/AxlKernel/text/HexDigit.h"
 #include "text/engine/FontMemory.h"
 #include "text/engine/Kerning.h"
 #include "text/engine/StandardGlyphNames.h"
@@ -76,7 +77,7 @@ uint16_t GlyphOfHexCode(Type1Font* font, const char* text, uint32_t* p, uint32_t
         ++q;
         for (int k = 0; k < 2 && q < end; ++k, ++q) {
             const char c = text[q];
-            const int d = c >= '0' && c <= '9' ? c - '0' : c >= 'A' && c <= 'F' ? c - 'A' + 10 : c >= 'a' && c <= 'f' ? c - 'a' + 10 : -1;
+            const int d = Zo::HexDigitValue(static_cast<unsigned char>(c));
             if (d < 0)
                 break;
             value = value * 16 + uint32_t(d);

@@ -34,7 +34,22 @@ FontStream* OpenTable(FontObject* font, FontStream* s, uint32_t tag)
     return FontStream_NewSub(font->memory, s, entry->offset, entry->length, false, nullptr);
 }
 
-void ReleaseTables(FontObject* font)
+void ScaleMetrics(SfntHorizontalHeader* header)
+{
+    if (!header)
+        return;
+    header->ascender = int16_t(header->ascender * 8);
+    header->descender = int16_t(header->descender * 8);
+    header->lineGap = int16_t(header->lineGap * 8);
+    header->advanceMax = uint16_t(header->advanceMax * 8);
+    header->minLeadingBearing = int16_t(header->minLeadingBearing * 8);
+    header->minTrailingBearing = int16_t(header->minTrailingBearing * 8);
+    header->maxExtent = int16_t(header->maxExtent * 8);
+}
+
+} // namespace
+
+void Sfnt_ReleaseTables(FontObject* font)
 {
     FontMemory* mem = font->memory;
     Sfnt_DeleteCollection(font->collection);
@@ -66,21 +81,6 @@ void ReleaseTables(FontObject* font)
     font->locationSegments = nullptr;
     font->kerning = nullptr;
 }
-
-void ScaleMetrics(SfntHorizontalHeader* header)
-{
-    if (!header)
-        return;
-    header->ascender = int16_t(header->ascender * 8);
-    header->descender = int16_t(header->descender * 8);
-    header->lineGap = int16_t(header->lineGap * 8);
-    header->advanceMax = uint16_t(header->advanceMax * 8);
-    header->minLeadingBearing = int16_t(header->minLeadingBearing * 8);
-    header->minTrailingBearing = int16_t(header->minTrailingBearing * 8);
-    header->maxExtent = int16_t(header->maxExtent * 8);
-}
-
-} // namespace
 
 SfntCollection* Sfnt_ReadCollection(FontMemory* mem, FontStream* s)
 {
@@ -336,7 +336,7 @@ void Sfnt_DeleteLocationSegments(SfntLocationSegments* segments)
 int32_t Sfnt_ParseTables(FontObject* font, FontStream* s, int32_t fontIndex)
 {
     FontMemory* mem = font->memory;
-    ReleaseTables(font);
+    Sfnt_ReleaseTables(font);
     font->cffOffset = font->cffLength = 0;
     font->signatureOffset = font->signatureLength = 0;
 

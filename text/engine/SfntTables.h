@@ -169,6 +169,9 @@ void Sfnt_DeleteDirectory(SfntDirectory* directory);
 void Sfnt_DeleteLocations(SfntLocations* locations);
 void Sfnt_DeleteMetrics(SfntMetrics* metrics);
 void Sfnt_DeleteLocationSegments(SfntLocationSegments* segments);
+// Releases every table record, kerning, stroke-font and embedded-bitmap record the font holds
+// and leaves their pointers null.
+void Sfnt_ReleaseTables(FontObject* font);
 
 // The first kerning subtable's value for the pair in *dx (0 without format-0 pairs); *dy 0.
 void FontObject_GetKerning(const FontObject* font, int16_t left, int16_t right, int16_t* dx, int16_t* dy);

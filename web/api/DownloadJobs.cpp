@@ -56,17 +56,6 @@ cDownloadJob::~cDownloadJob()
     }
 }
 
-int32_t cDownloadJob::Release()
-{
-    const int32_t count = --mRefCount;
-    if (count <= 0) {
-        mRefCount = 1;
-        delete this;
-        return 0;
-    }
-    return count;
-}
-
 bool cDownloadJob::LocalLength(int64_t& length)
 {
     uint64_t size = 0;

@@ -22,6 +22,7 @@
 // released on the main thread; the head check runs on the HTTP client's worker, which alone
 // touches the file during the transfer.
 
+#include "Core/AxlKernel/memory/RefCountTemplate.h"
 #include "app/shell/patch/IPatchServices.h"
 #include "AxlNetwork/AxlInternet/IHTTPResponseHeadHook.h"
 #include "web/api/PooledSlots.h"
@@ -32,14 +33,12 @@
 inline constexpr uint32_t kDownloadProbeType = 0x1D59F1FF;
 inline constexpr uint32_t kDownloadRangeType = 0x09BB5DB6;
 
-class cDownloadJob : public IPatchDownloadRequest, protected IHTTPResponseHeadHook
+class cDownloadJob : public Zo::tCounted<IPatchDownloadRequest, int32_t>, protected IHTTPResponseHeadHook
 {
 public:
     cDownloadJob(const cDownloadJob&) = delete;
     cDownloadJob& operator=(const cDownloadJob&) = delete;
 
-    int32_t AddRef() override { return ++mRefCount; }
-    int32_t Release() override;
     uint32_t GetType() override { return mType; }
     // Downloads give way to a sign-in.
     bool IsCancellable() override { return true; }
@@ -61,7 +60,6 @@ protected:
     bool LocalLength(int64_t& length);
 
     uint32_t mType;
-    int32_t mRefCount = 0;
     std::u16string mFolder;
     std::string mUrl;
     std::u16string mPath;

@@ -2,16 +2,6 @@
 
 #include <cstring>
 
-int32_t cWebApiRawBody::Release()
-{
-    const int32_t count = --mRefCount;
-    if (count <= 0) {
-        delete this;
-        return 0;
-    }
-    return count;
-}
-
 bool cWebApiRawBody::SetSize(uint32_t size)
 {
     if (size > kMaxBytes) {

@@ -5,20 +5,18 @@
 // no-body path instead of handling a cut reply. Readable from its start once written.
 
 #include "Core/AxlKernel/io/IStream.h"
+#include "Core/AxlKernel/memory/RefCountTemplate.h"
 
-#include <atomic>
 #include <cstdint>
 #include <string>
 
-class cWebApiRawBody final : public Zo::IO::IStream
+class cWebApiRawBody final : public Zo::tCounted<Zo::IO::IStream>
 {
 public:
     static constexpr uint32_t kType = 0x0AB1ECA8;
     static constexpr uint32_t kMaxBytes = 64u * 1024u * 1024u;
     static constexpr int32_t kStateTooLarge = 0x7FFF0002;
 
-    int32_t AddRef() override { return ++mRefCount; }
-    int32_t Release() override;
     uint32_t GetType() override { return kType; }
     int32_t GetAccessFlags() override { return Zo::IO::kAccessFlagReadWrite; }
     int32_t GetState() override { return mTooLarge ? kStateTooLarge : 0; }
@@ -38,7 +36,6 @@ public:
 private:
     ~cWebApiRawBody() override = default;
 
-    std::atomic<int32_t> mRefCount{0};
     std::string mBytes;
     size_t mPosition = 0;
     bool mTooLarge = false;

@@ -78,16 +78,6 @@ cWebApiRequest::cWebApiRequest(uint32_t type, std::string method)
 
 cWebApiRequest::~cWebApiRequest() = default;
 
-int32_t cWebApiRequest::Release()
-{
-    if (--mRefCount <= 0) {
-        mRefCount = 1;
-        delete this;
-        return 0;
-    }
-    return mRefCount;
-}
-
 std::string& cWebApiRequest::Parameter(const std::string& name)
 {
     auto it = std::lower_bound(mParameters.begin(), mParameters.end(), name,

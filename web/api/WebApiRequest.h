@@ -23,6 +23,7 @@
 // objects in a pool of its own (tWebApiCall, 128 slots per block); releasing the last reference
 // puts the slot back.
 
+#include "Core/AxlKernel/memory/RefCountTemplate.h"
 #include "web/api/PooledSlots.h"
 #include "sharing/ISeedvaultClient.h"
 
@@ -51,17 +52,14 @@ void ClearWebApiSessionToken();
 // url with the value of its "token" parameter replaced by "<redacted>", for traces.
 std::string RedactWebApiUrl(const std::string& url);
 
-class cWebApiRequest : public ISeedvaultJob
+class cWebApiRequest : public Zo::tCounted<ISeedvaultJob, int32_t>
 {
 public:
     cWebApiRequest(uint32_t type, std::string method);
     cWebApiRequest(const cWebApiRequest&) = delete;
     cWebApiRequest& operator=(const cWebApiRequest&) = delete;
 
-    int32_t AddRef() override { return ++mRefCount; }
-    // At zero the call is destroyed; returns the new count.
-    int32_t Release() override;
-    int32_t GetRefCount() const { return mRefCount; }
+    int32_t GetRefCount() const { return RefCount(); }
 
     // The job type id; also the id of the message sent when the call ends.
     uint32_t GetType() override { return mType; }
@@ -99,7 +97,6 @@ protected:
 private:
     bool BuildUrl(std::string& url) const;
 
-    int32_t mRefCount = 0;
     uint32_t mType;
     std::string mMethod;
     std::vector<std::pair<std::string, std::string>> mParameters; // sorted by name

@@ -65,21 +65,6 @@ cWebApiXmlReader::~cWebApiXmlReader()
     }
 }
 
-int32_t cWebApiXmlReader::AddRef()
-{
-    return ++mRefCount;
-}
-
-int32_t cWebApiXmlReader::Release()
-{
-    const int32_t count = --mRefCount;
-    if (count <= 0) {
-        delete this;
-        return 0;
-    }
-    return count;
-}
-
 void cWebApiXmlReader::RegisterHandlers()
 {
     XML_SetUserData(mParser, this);

@@ -14,15 +14,15 @@
 // transfer has ended. Nothing is locked.
 
 #include "Core/AxlKernel/io/IStream.h"
+#include "Core/AxlKernel/memory/RefCountTemplate.h"
 #include "web/api/WebApiXmlNode.h"
 
-#include <atomic>
 #include <cstdint>
 #include <string>
 
 struct XML_ParserStruct;
 
-class cWebApiXmlReader final : public Zo::IO::IStream
+class cWebApiXmlReader final : public Zo::tCounted<Zo::IO::IStream>
 {
 public:
     static constexpr uint32_t kType = 0x0AB1ECA7;
@@ -46,9 +46,7 @@ public:
     cWebApiXmlNode& Root() { return mRoot; }
 
     // Zo::IO::IStream
-    int32_t AddRef() override;
-    int32_t Release() override;
-    int32_t GetRefCount() const { return mRefCount.load(); }
+    int32_t GetRefCount() const { return RefCount(); }
     uint32_t GetType() override { return kType; }
     int32_t GetAccessFlags() override;
     int32_t GetState() override;
@@ -75,7 +73,6 @@ private:
     // The state after a parse call that failed.
     int32_t FailedState() const;
 
-    std::atomic<int32_t> mRefCount{0};
     cWebApiXmlNode mRoot;
     XML_ParserStruct* mParser = nullptr;
     bool mOpen = false;

@@ -2,6 +2,8 @@
 
 #include "web/crash/ElfImage.h"
 
+#include "Core/AxlKernel/text/HexDigit.h"
+
 #include <algorithm>
 
 namespace {
@@ -30,7 +32,7 @@ bool TakeAddress(std::string_view& text, uint64_t& value)
     value = 0;
     while (at < text.size()) {
         char c = text[at];
-        int digit = c >= '0' && c <= '9' ? c - '0' : c >= 'a' && c <= 'f' ? c - 'a' + 10 : c >= 'A' && c <= 'F' ? c - 'A' + 10 : -1;
+        int digit = Zo::HexDigitValue(static_cast<unsigned char>(c));
         if (digit < 0)
             break;
         if (at - start >= 16)

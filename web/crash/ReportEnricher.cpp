@@ -2,6 +2,8 @@
 
 #include "web/crash/SymbolEngine.h"
 
+#include "Core/AxlKernel/text/HexDigit.h"
+
 #include <capstone/capstone.h>
 
 #include <cstdio>
@@ -16,7 +18,7 @@ bool ParseHex(const std::string& text, size_t& at, uint64_t& value, size_t maxDi
     value = 0;
     while (at < text.size() && at - start < maxDigits) {
         char c = text[at];
-        int digit = c >= '0' && c <= '9' ? c - '0' : c >= 'a' && c <= 'f' ? c - 'a' + 10 : c >= 'A' && c <= 'F' ? c - 'A' + 10 : -1;
+        int digit = Zo::HexDigitValue(static_cast<unsigned char>(c));
         if (digit < 0)
             break;
         value = value << 4 | static_cast<uint64_t>(digit);

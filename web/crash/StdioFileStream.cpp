@@ -21,20 +21,6 @@ bool cStdioFileStream::Attach(FILE* file, int32_t access, const char* path)
     return true;
 }
 
-int32_t cStdioFileStream::AddRef()
-{
-    return ++mRefCount;
-}
-
-int32_t cStdioFileStream::Release()
-{
-    if (mRefCount <= 1) {
-        delete this;
-        return 0;
-    }
-    return --mRefCount;
-}
-
 bool cStdioFileStream::Close()
 {
     if (!mFile)

@@ -4,10 +4,11 @@
 // closes it. Sizes and positions are 32-bit like every stream's.
 
 #include "Core/AxlKernel/io/IStream.h"
+#include "Core/AxlKernel/memory/RefCountTemplate.h"
 
 #include <cstdio>
 
-class cStdioFileStream final : public Zo::IO::IStream
+class cStdioFileStream final : public Zo::tPlainCounted<Zo::IO::IStream>
 {
 public:
     static constexpr uint32_t kType = 0x0307CEC6;
@@ -22,8 +23,6 @@ public:
     bool Attach(FILE* file, int32_t access, const char* path = nullptr);
     const char* Path() const { return mPath; }
 
-    int32_t AddRef() override;
-    int32_t Release() override;
     uint32_t GetType() override { return kType; }
     int32_t GetAccessFlags() override { return mFile ? mAccess : Zo::IO::kAccessFlagNone; }
     int32_t GetState() override { return mFile && std::ferror(mFile) ? 1 : 0; }
@@ -40,6 +39,5 @@ public:
 private:
     FILE* mFile = nullptr;
     int32_t mAccess = Zo::IO::kAccessFlagNone;
-    int32_t mRefCount = 0;
     char mPath[261] = {};
 };

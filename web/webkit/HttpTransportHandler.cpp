@@ -10,11 +10,11 @@
 #include "AxlNetwork/AxlInternet/URIParser.h"
 #include "Core/AxlKernel/io/IStream.h"
 #include "Core/AxlKernel/io/MemoryStream.h"
+#include "Core/AxlKernel/memory/RefCountTemplate.h"
 #include "Core/AxlKernel/text/TextEncoding.h"
 #include "Core/AxlKernel/text/CString.h"
 
 #include <algorithm>
-#include <atomic>
 #include <chrono>
 #include <cmath>
 #include <condition_variable>
@@ -39,20 +39,9 @@ WebTransferState Fail(WebTransportJob& job, const char* format, const std::strin
 // One job as both sides see it: the client's worker writes the head and the body into it,
 // the main thread takes them out. The request holds a reference (as its response stream)
 // for as long as the client works on it; the handler holds one until the job's shutdown.
-class cHttpTransportHandler::JobState final : public Zo::IO::IStream, public IHTTPResponseHeadHook
+class cHttpTransportHandler::JobState final : public Zo::tCounted<Zo::IO::IStream>, public IHTTPResponseHeadHook
 {
 public:
-    int32_t AddRef() override { return ++mRefs; }
-    int32_t Release() override
-    {
-        const int32_t left = --mRefs;
-        if (left <= 0)
-        {
-            delete this;
-            return 0;
-        }
-        return left;
-    }
     uint32_t GetType() override { return 0; }
     int32_t GetAccessFlags() override { return Zo::IO::kAccessFlagWrite; }
     int32_t GetState() override { return 0; }
@@ -120,7 +109,6 @@ public:
 
 private:
     ~JobState() override = default;
-    std::atomic<int32_t> mRefs{0};
 };
 
 cHttpTransportHandler::cHttpTransportHandler(IWebEngine& engine) : mEngine(engine) {}

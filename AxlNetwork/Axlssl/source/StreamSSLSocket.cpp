@@ -18,7 +18,7 @@ StreamSSLSocket::~StreamSSLSocket()
 int32_t StreamSSLSocket::Release()
 {
     // The last reference: the connection is shut down in both directions before the object goes.
-    if (mRefCount.load(std::memory_order_acquire) <= 1 && mHandle != -1 && mState == kSocketStateConnected)
+    if (RefCount() <= 1 && mHandle != -1 && mState == kSocketStateConnected)
         ShutdownConnection(SHUT_RDWR);
     return StreamSocket::Release();
 }

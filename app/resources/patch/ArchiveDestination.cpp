@@ -129,6 +129,13 @@ uint64_t ArchiveDestination::FreeSpace() const
     return uint64_t(info.f_bavail) * uint64_t(info.f_frsize);
 }
 
+uint64_t ArchiveDestination::WriteBound(uint64_t limit) const
+{
+    if (const uint64_t free = FreeSpace(); free != 0 && free < limit)
+        return free;
+    return limit;
+}
+
 void ArchiveDestination::Discard()
 {
     if (mFolder < 0)

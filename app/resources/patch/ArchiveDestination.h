@@ -38,6 +38,9 @@ public:
     // The bytes free for an unprivileged writer on the destination's file system (0 when
     // unknown).
     uint64_t FreeSpace() const;
+    // The most an extraction may write here: limit, or the free space when that is known and
+    // smaller.
+    uint64_t WriteBound(uint64_t limit) const;
     // Removes every file CreateFile gave and every folder this object made (deepest first,
     // only when empty); close the descriptors first.
     void Discard();

@@ -54,9 +54,7 @@ bool ExtractArchive7z(const char16_t* archive, const char16_t* destination, Patc
     ArchiveDestination output(destinationPath);
     if (!output.IsOpen())
         return false;
-    uint64_t bound = limits.maxTotalBytes;
-    if (const uint64_t free = output.FreeSpace(); free != 0 && free < bound)
-        bound = free;
+    const uint64_t bound = output.WriteBound(limits.maxTotalBytes);
 
     // First pass over the headers: the total size, and every entry checked before anything
     // is written.

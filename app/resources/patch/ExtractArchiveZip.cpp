@@ -67,9 +67,7 @@ bool ExtractArchiveZip(const char16_t* archive, const char16_t* destination, Pat
     ArchiveDestination output(destinationPath);
     if (!output.IsOpen())
         return false;
-    uint64_t bound = limits.maxTotalBytes;
-    if (const uint64_t free = output.FreeSpace(); free != 0 && free < bound)
-        bound = free;
+    const uint64_t bound = output.WriteBound(limits.maxTotalBytes);
 
     // First pass: the total size, and every name checked before anything is written.
     uint64_t total = 0;

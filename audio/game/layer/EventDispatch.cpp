@@ -18,11 +18,11 @@ namespace Audio
 namespace
 {
 
-constexpr uint32_t kStartSoundEvent = 0x03475331;
-constexpr uint32_t kStopSoundEvent = 0x0347536B;
-constexpr uint32_t kSoundGainEvent = 0x0347536F;
-constexpr uint32_t kSoundPositionEvent = 0x03475373;
-constexpr uint32_t kTargetFloatEvent = 0x03475376;
+constexpr uint32_t kStartSoundEvent = EventIds::kSoundById;
+constexpr uint32_t kStopSoundEvent = EventIds::kStopSound;
+constexpr uint32_t kSoundGainEvent = EventIds::kSoundGain;
+constexpr uint32_t kSoundPositionEvent = EventIds::kSoundPosition;
+constexpr uint32_t kTargetFloatEvent = EventIds::kSoundProperty;
 constexpr uint32_t kStopHandleEvent = 0x03A12A81;
 constexpr uint32_t kSystemPropertyEvent = EventIds::kGlobalProperty;
 constexpr uint32_t kWatchEvent = EventIds::kWatchProperty;
@@ -47,12 +47,12 @@ constexpr uint32_t kStopGroupEvent = 0x07EAD55C;
 constexpr uint32_t kReferencePointEvent = 0x07F43DC0;
 constexpr uint32_t kReferencePointOffEvent = 0x07F43DD0;
 
-constexpr uint32_t kModeRecord = 0x034753A0;
-constexpr uint32_t kGainRecord = 0x034753A4;
-constexpr uint32_t kPropertyRecord = 0x034753A7;
-constexpr uint32_t kValueRecord = 0x034753AA;
-constexpr uint32_t kApplyNowRecord = 0x034753AD;
-constexpr uint32_t kPathRecord = 0x0347537E;
+constexpr uint32_t kModeRecord = RecordIds::kStopMode;
+constexpr uint32_t kGainRecord = RecordIds::kGain;
+constexpr uint32_t kPropertyRecord = RecordIds::kPropertyId;
+constexpr uint32_t kValueRecord = RecordIds::kValue;
+constexpr uint32_t kApplyNowRecord = RecordIds::kFlag;
+constexpr uint32_t kPathRecord = RecordIds::kSoundName;
 constexpr uint32_t kGroupRecord = 0x04362049;
 constexpr uint32_t kResourceTypeRecord = 0x04362059;
 constexpr uint32_t kPositionRecord = 0x039E41EA;

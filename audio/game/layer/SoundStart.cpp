@@ -24,9 +24,9 @@ constexpr uint32_t kSoundDefaults = 0x25238AE2; // "sound"
 constexpr uint32_t kProbability = 0x8FC9308E;
 constexpr uint32_t kMinimumQuality = 0xB2550953;
 constexpr uint32_t kX = 0x050C5D67, kY = 0x050C5D66, kZ = 0x050C5D65;
-constexpr uint32_t kOwnListRecord = 0x0347539C;
+constexpr uint32_t kOwnListRecord = RecordIds::kUserWord;
 constexpr uint32_t kStartTimeRecord = 0x12C65397;
-constexpr uint32_t kNameRecord = 0x0347537E;
+constexpr uint32_t kNameRecord = RecordIds::kSoundName;
 constexpr uint32_t kFloatRecord = 0;
 constexpr float kRandScale = 3.0518509e-05f; // 1 / 32767
 

@@ -166,14 +166,6 @@ cEventModifierPrimitive::cEventModifierPrimitive(Audio::AudioSystem& audio, cons
 
 cEventModifierPrimitive::~cEventModifierPrimitive() { Shutdown(); }
 
-int32_t cEventModifierPrimitive::Release()
-{
-    const int32_t count = --mRefCount;
-    if (count <= 0)
-        delete this;
-    return count;
-}
-
 void cEventModifierPrimitive::Shutdown()
 {
     if (mConfiguration)

@@ -10,9 +10,11 @@
 // rewriting would pass the buffer, leaves the event as it was.
 #pragma once
 
+#include "audio/game/AudioEventIds.h"
 #include "audio/game/EventModifierPrimitive.h"
 #include "audio/game/layer/Curve.h"
 
+#include "Core/AxlKernel/memory/RefCountTemplate.h"
 #include "Core/AxlKernel/resources/ResourceKey.h"
 
 #include <cstdint>
@@ -35,13 +37,14 @@ class ISurfaceQuery;
 
 namespace EventModifierIds
 {
-constexpr uint32_t kStartSoundEvent = 0x03475365;
+constexpr uint32_t kStartSoundEvent = Audio::EventIds::kStartSound;
 constexpr uint32_t kInstallPrimitiveEvent = 0x0435E22D;
 constexpr uint32_t kPrimitiveIndex = 0x0435E384;
 constexpr uint32_t kPrimitive = 0x0435E315; // a pointer-sized word
-constexpr uint32_t kSoundName = 0x0347537E;
-constexpr uint32_t kSoundId = 0x03475381;
-constexpr uint32_t kPositionX = 0x03475391, kPositionY = 0x03475395, kPositionZ = 0x03475398;
+constexpr uint32_t kSoundName = Audio::RecordIds::kSoundName;
+constexpr uint32_t kSoundId = Audio::RecordIds::kSoundId;
+constexpr uint32_t kPositionX = Audio::RecordIds::kPositionX, kPositionY = Audio::RecordIds::kPositionY,
+                   kPositionZ = Audio::RecordIds::kPositionZ;
 constexpr uint32_t kSurface = 0x039FA376;
 constexpr uint32_t kEpicWalker = 0x048DEF6D;
 constexpr uint32_t kFootType = 0x039FA0AB;
@@ -80,14 +83,12 @@ const char* SurfaceSuffix(int32_t code);
 // The base of the built-in primitives: a name, the configuration of that name's hash (type
 // 0x02B9F662, group 0x021407EE) and a reference count. Load reads the configuration; a changed
 // resource of the primitive's own key reads it again (a missing one keeps the previous).
-class cEventModifierPrimitive : public IEventModifierPrimitive
+class cEventModifierPrimitive : public Zo::tCounted<IEventModifierPrimitive, int32_t>
 {
 public:
     cEventModifierPrimitive(Audio::AudioSystem& audio, const char* name);
     bool Load() override;
     void OnResourceChanged(const Zo::ResourceKey& key) override;
-    int32_t AddRef() override { return ++mRefCount; }
-    int32_t Release() override;
     void Shutdown() override;
 
     const Zo::ResourceKey& Key() const { return mKey; }
@@ -104,7 +105,6 @@ private:
     std::string mName;
     Zo::ResourceKey mKey;
     Audio::IPropertyList* mConfiguration = nullptr; // with a reference
-    int32_t mRefCount = 0;
 };
 
 // The foot kinds: ten curves from the walker's legs, speed, mass, foot size and leg length to

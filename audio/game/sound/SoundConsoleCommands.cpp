@@ -12,6 +12,7 @@
 
 #include "Core/AxlKernel/script/LineScriptError.h"
 #include "Core/AxlKernel/script/LineScriptSupport.h"
+#include "Core/AxlKernel/text/HexDigit.h"
 #include "Core/AxlKernel/text/NumberText.h"
 
 #include <cstring>
@@ -28,14 +29,10 @@ bool ParseHexId(const char* text, uint32_t& id)
     uint32_t value = 0;
     for (const char* p = text + 2; *p; ++p)
     {
-        const char c = *p;
-        const uint32_t digit = c >= '0' && c <= '9'   ? uint32_t(c - '0')
-                               : c >= 'a' && c <= 'f' ? uint32_t(c - 'a' + 10)
-                               : c >= 'A' && c <= 'F' ? uint32_t(c - 'A' + 10)
-                                                      : 16u;
-        if (digit == 16)
+        const int digit = Zo::HexDigitValue(static_cast<unsigned char>(*p));
+        if (digit < 0)
             return false;
-        value = value << 4 | digit;
+        value = value << 4 | uint32_t(digit);
     }
     id = value;
     return true;

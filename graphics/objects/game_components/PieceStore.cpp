@@ -15,14 +15,6 @@ cPieceStore::~cPieceStore()
     mPlacements->Release();
 }
 
-int32_t cPieceStore::Release()
-{
-    const int32_t left = --mRefCount;
-    if (left <= 0)
-        delete this;
-    return left < 0 ? 0 : left;
-}
-
 int32_t cPieceStore::Acquire(int32_t group, const Transform& transform, int32_t flags)
 {
     if (group < 0)
@@ -82,14 +74,6 @@ cPieceSource::~cPieceSource()
 {
     if (mStore)
         mStore->Release();
-}
-
-int32_t cPieceSource::Release()
-{
-    const int32_t left = --mRefCount;
-    if (left <= 0)
-        delete this;
-    return left < 0 ? 0 : left;
 }
 
 cPieceSource* FindPieceSource(void* object)

@@ -10,6 +10,7 @@
 #include "graphics/core/maths/Transform.h"
 
 #include "Core/AxlKernel/memory/IRefCount.h"
+#include "Core/AxlKernel/memory/RefCountTemplate.h"
 
 #include <cstdint>
 #include <set>
@@ -17,15 +18,13 @@
 namespace GameComponents
 {
 
-class cPieceStore final : public Zo::COM::IRefCount
+class cPieceStore final : public Zo::tCounted<Zo::COM::IRefCount, int32_t>
 {
 public:
     cPieceStore();
     cPieceStore(const cPieceStore&) = delete;
     cPieceStore& operator=(const cPieceStore&) = delete;
 
-    int32_t AddRef() override { return ++mRefCount; }
-    int32_t Release() override;
 
     // A piece of the group at the transform: the group's pool grows to hold the group, the
     // piece is placed against the base transform and takes a free record or a new one.
@@ -45,12 +44,11 @@ public:
 private:
     ~cPieceStore() override;
 
-    int32_t mRefCount = 0;
     Transform mBase;
     OV::PlacementSet* mPlacements;
 };
 
-class cPieceSource final : public Zo::COM::IRefCount
+class cPieceSource final : public Zo::tCounted<Zo::COM::IRefCount, int32_t>
 {
 public:
     static constexpr uint32_t kInterfaceId = 0x32F9668;
@@ -59,8 +57,6 @@ public:
     cPieceSource(const cPieceSource&) = delete;
     cPieceSource& operator=(const cPieceSource&) = delete;
 
-    int32_t AddRef() override { return ++mRefCount; }
-    int32_t Release() override;
     // Itself for kInterfaceId, else null.
     cPieceSource* Cast(uint32_t id) { return id == kInterfaceId ? this : nullptr; }
 
@@ -71,7 +67,6 @@ public:
 private:
     ~cPieceSource() override;
 
-    int32_t mRefCount = 0;
     cPieceStore* mStore;
     std::set<int32_t> mGroups;
     float mPivot[3];

@@ -42,11 +42,3 @@ bool cLootModelMessageHandler::HandleMessage(uint32_t messageId, Zo::Messaging::
         ++mHandled;
     return false;
 }
-
-int32_t cLootModelMessageHandler::Release()
-{
-    const int32_t count = --mRefs;
-    if (count <= 0)
-        delete this;
-    return count;
-}

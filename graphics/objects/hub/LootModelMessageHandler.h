@@ -8,7 +8,6 @@
 #include "Core/AxlKernel/messaging/MessageServer.h"
 #include "Core/AxlKernel/memory/RefCountTemplate.h"
 
-#include <atomic>
 #include <cstdint>
 
 inline constexpr uint32_t kMessageEffectsModelOwner = 0xC8ED28E4;  // FNV-1 "messageeffectsmodelowner"
@@ -48,16 +47,13 @@ private:
 void ComputeLootPlacement(const float boxMin[3], const float boxMax[3], const LootEffectEntry& entry,
                           float block[8]);
 
-class cLootModelMessageHandler final : public Zo::Messaging::IHandlerRC
+class cLootModelMessageHandler final : public Zo::tCounted<Zo::Messaging::IHandlerRC>
 {
 public:
     bool HandleMessage(uint32_t messageId, Zo::Messaging::IMessageRC* message) override;
-    int32_t AddRef() override { return ++mRefs; }
-    int32_t Release() override;
     uint32_t GetHandledCount() const { return mHandled; }
 
 private:
     ~cLootModelMessageHandler() override = default;
-    std::atomic<int32_t> mRefs{0};
     uint32_t mHandled = 0;
 };

@@ -4,14 +4,6 @@
 
 #include <new>
 
-int32_t cTerrainSurface::Release()
-{
-    const int32_t count = --mRefs;
-    if (count <= 0)
-        delete this;
-    return count;
-}
-
 void cTerrainSurface::Setup(const Plexa::SurfaceReference* reference, const Transform* local, const Transform* parent,
                             void* data)
 {

@@ -5,15 +5,14 @@
 
 #include "effects/world/Surfaces.h"
 
-#include <atomic>
+#include "Core/AxlKernel/memory/RefCountTemplate.h"
+
 #include <cstdint>
 
-class cTerrainSurface final : public Plexa::ISurface
+class cTerrainSurface final : public Zo::tCounted<Plexa::ISurface>
 {
 public:
     explicit cTerrainSurface(int32_t kind) : mKind(kind) {}
-    int32_t AddRef() override { return ++mRefs; }
-    int32_t Release() override;
     int32_t GetKind() const { return mKind; }
 
     bool Collide(float, const float*, float*, float*, void*, void*) override { return false; }
@@ -38,7 +37,6 @@ public:
 
 private:
     ~cTerrainSurface() override = default;
-    std::atomic<int32_t> mRefs{0};
     int32_t mKind;
 };
 static_assert(sizeof(cTerrainSurface::cFrame) == 68);

@@ -143,16 +143,8 @@ void cModelWorld::ReadConfiguration()
 
 bool cModelWorld::Shutdown()
 {
-    for (int32_t set = 0; set < kPreloadSets; ++set) {
-        std::vector<ModelHandle> pending;
-        std::vector<ModelHandle> ready;
-        pending.swap(mPreloadPending[size_t(set)]);
-        ready.swap(mPreloadReady[size_t(set)]);
-        for (ModelHandle handle : pending)
-            ReleaseHandle(handle);
-        for (ModelHandle handle : ready)
-            ReleaseHandle(handle);
-    }
+    for (int32_t set = 0; set < kPreloadSets; ++set)
+        ReleasePreloadSet(set);
     if (Zo::Messaging::MessageServer* server = GetMessageManager()) {
         server->RemoveHandler(static_cast<Zo::Messaging::IHandler*>(mHandler.get()), kResourceChangedMessage,
                               Zo::Messaging::kPriorityAny);

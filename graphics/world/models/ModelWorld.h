@@ -578,6 +578,8 @@ private:
     static bool StepJob(cJob* job, void* context);
     static void RequestTextures(LoadSlot& slot, const cModelInstance* mesh);
     void UpdatePreloadSets();
+    // Lets go of every model the preload set holds, pending or ready.
+    void ReleasePreloadSet(int32_t set);
     void ShutdownLoads();
 
     int32_t mRefCount = 0;

@@ -433,14 +433,7 @@ void cModelWorld::LoadPreloadSet(cPropertyList* description, int32_t set)
 {
     if (set < 0 || set >= kPreloadSets)
         return;
-    std::vector<ModelHandle> pending;
-    std::vector<ModelHandle> ready;
-    pending.swap(mPreloadPending[size_t(set)]);
-    ready.swap(mPreloadReady[size_t(set)]);
-    for (ModelHandle handle : pending)
-        ReleaseHandle(handle);
-    for (ModelHandle handle : ready)
-        ReleaseHandle(handle);
+    ReleasePreloadSet(set);
     uint32_t count = 0;
     const Zo::ResourceKey* keys = nullptr;
     if (!cPropertyList::GetArrayKey(description, kPreloadKeys, count, keys))
@@ -456,6 +449,18 @@ void cModelWorld::LoadPreloadSet(cPropertyList* description, int32_t set)
         else
             mPreloadPending[size_t(set)].push_back(handle);
     }
+}
+
+void cModelWorld::ReleasePreloadSet(int32_t set)
+{
+    std::vector<ModelHandle> pending;
+    std::vector<ModelHandle> ready;
+    pending.swap(mPreloadPending[size_t(set)]);
+    ready.swap(mPreloadReady[size_t(set)]);
+    for (ModelHandle handle : pending)
+        ReleaseHandle(handle);
+    for (ModelHandle handle : ready)
+        ReleaseHandle(handle);
 }
 
 bool cModelWorld::IsPreloadSetLoaded(int32_t set) const

@@ -91,15 +91,7 @@ cPlexaGraphicsHost::~cPlexaGraphicsHost()
         if (entry.second.info)
             entry.second.info->Release();
     mEffectMaterials.clear();
-    for (Plexa::IEffectResource* resource : mHandles)
-        if (resource)
-            resource->Release();
-    mHandles.clear();
-    mFreeHandles.clear();
-    for (MapImageEntry& entry : mMapImages)
-        if (entry.image)
-            entry.image->Release();
-    mMapImages.clear();
+    ReleaseHandlesAndMapImages();
     SetEffectsContext(nullptr);
 }
 
@@ -111,6 +103,19 @@ int32_t cPlexaGraphicsHost::Release()
         delete this;
     }
     return left;
+}
+
+void cPlexaGraphicsHost::ReleaseHandlesAndMapImages()
+{
+    for (Plexa::IEffectResource* resource : mHandles)
+        if (resource)
+            resource->Release();
+    mHandles.clear();
+    mFreeHandles.clear();
+    for (MapImageEntry& entry : mMapImages)
+        if (entry.image)
+            entry.image->Release();
+    mMapImages.clear();
 }
 
 bool cPlexaGraphicsHost::Init()
@@ -129,15 +134,7 @@ bool cPlexaGraphicsHost::Init()
 
 bool cPlexaGraphicsHost::Reset()
 {
-    for (Plexa::IEffectResource* resource : mHandles)
-        if (resource)
-            resource->Release();
-    mHandles.clear();
-    mFreeHandles.clear();
-    for (MapImageEntry& entry : mMapImages)
-        if (entry.image)
-            entry.image->Release();
-    mMapImages.clear();
+    ReleaseHandlesAndMapImages();
     for (auto& entry : mEffectMaterials)
         if (entry.second.info)
             entry.second.info->Release();

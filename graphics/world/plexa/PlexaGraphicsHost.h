@@ -104,6 +104,8 @@ public:
     size_t GetFreeHandleCount() const { return mFreeHandles.size(); }
 
 private:
+    // Lets go of every effect resource handle (the free list too) and every map image.
+    void ReleaseHandlesAndMapImages();
     ~cPlexaGraphicsHost() override;
     Materials::cMaterial* CompiledMaterial(uint32_t materialId) const;
 

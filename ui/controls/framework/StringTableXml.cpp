@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "Core/AxlKernel/io/ExpatTokenReader.h"
+#include "Core/AxlKernel/text/HexDigit.h"
 #include "app/resources/IDatabase.h"
 #include "ui/controls/framework/WinClassFactory.h"
 
@@ -39,17 +40,8 @@ uint32_t ParseIndex(const char16_t* text)
     uint64_t value = 0;
     for (; *text; ++text)
     {
-        uint32_t digit = 0;
-        const char16_t c = *text;
-        if (c >= u'0' && c <= u'9')
-            digit = uint32_t(c - u'0');
-        else if (c >= u'a' && c <= u'f')
-            digit = uint32_t(c - u'a' + 10);
-        else if (c >= u'A' && c <= u'F')
-            digit = uint32_t(c - u'A' + 10);
-        else
-            break;
-        if (digit >= base)
+        const int digit = Zo::HexDigitValue(*text);
+        if (digit < 0 || uint32_t(digit) >= base)
             break;
         value = value * base + digit;
         if (value >= kStringTableMaxIndex)

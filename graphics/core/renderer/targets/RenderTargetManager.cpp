@@ -192,6 +192,15 @@ bool cRenderTargetManager::Shutdown()
     return true;
 }
 
+RenderTargetHandle cRenderTargetManager::AcquireNamed(int32_t width, int32_t height, int32_t format, uint32_t flags,
+                                                      const char* name)
+{
+    const RenderTargetHandle handle = Acquire(width, height, format, flags, -1, 0);
+    if (handle.mPage >= 0 && handle.mSlot >= 0)
+        SetTargetName(handle.mPage, handle.mSlot, name);
+    return handle;
+}
+
 RenderTargetHandle cRenderTargetManager::Acquire(int32_t width, int32_t height, int32_t format, uint32_t flags,
                                                  int32_t textureInstance, int32_t border)
 {

@@ -75,6 +75,9 @@ public:
     // -1 asks for a fresh key. {-1, -1} when no page can hold it or a size is below 1.
     RenderTargetHandle Acquire(int32_t width, int32_t height, int32_t format, uint32_t flags, int32_t textureInstance,
                                int32_t border);
+    // Acquire with a fresh key and no border, the rectangle named for the target list once it
+    // is had.
+    RenderTargetHandle AcquireNamed(int32_t width, int32_t height, int32_t format, uint32_t flags, const char* name);
     bool ReleaseTarget(int32_t page, int32_t slot);
     // Every idle page lets go of its texture; the record stays, vacant.
     void FreeIdlePages();

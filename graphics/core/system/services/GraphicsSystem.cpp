@@ -593,10 +593,9 @@ bool cGraphicsSystem::MakeTarget(Target& target, int32_t width, int32_t height, 
 {
     if (!mTargets)
         return false;
-    const RenderTargetHandle handle = mTargets->Acquire(width, height, kTargetFormat, flags, -1, 0);
+    const RenderTargetHandle handle = mTargets->AcquireNamed(width, height, kTargetFormat, flags, name);
     if (handle.mPage == -1 || handle.mSlot == -1)
         return false;
-    mTargets->SetTargetName(handle.mPage, handle.mSlot, name);
     target.mHandle = handle;
     TexturePtrAssign(target.mTexture, mTargets->GetTargetTexture(handle.mPage, handle.mSlot));
     target.mRaster = mTargets->GetTargetRaster(handle.mPage, handle.mSlot);

@@ -848,7 +848,7 @@ public:
     uint32_t NewVoice() override { return ++mVoices; }
     void SendCommand(uint32_t eventId, const cSoundParameter* parameters, size_t count) override
     {
-        if (eventId == nAudio::kEventStartSound)
+        if (eventId == Audio::EventIds::kStartSound)
             mStarts.emplace_back(parameters, parameters + count);
     }
     uint32_t mVoices = 0;

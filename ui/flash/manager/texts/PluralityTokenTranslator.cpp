@@ -4,6 +4,7 @@
 #include "app/kernel/IPropertyManager.h"
 #include "app/kernel/LocalizedAssetString.h"
 #include "app/kernel/PropertyList.h"
+#include "Core/AxlKernel/text/HexDigit.h"
 #include "ui/flash/manager/texts/UITextHelpers.h"
 
 #include <new>
@@ -21,16 +22,10 @@ bool ParseHex(std::u16string_view text, uint32_t& value)
     value = 0;
     for (char16_t c : text)
     {
-        uint32_t digit = 0;
-        if (c >= u'0' && c <= u'9')
-            digit = uint32_t(c - u'0');
-        else if (c >= u'a' && c <= u'f')
-            digit = uint32_t(c - u'a' + 10);
-        else if (c >= u'A' && c <= u'F')
-            digit = uint32_t(c - u'A' + 10);
-        else
+        const int digit = Zo::HexDigitValue(c);
+        if (digit < 0)
             return false;
-        value = value << 4 | digit;
+        value = value << 4 | uint32_t(digit);
     }
     return true;
 }

@@ -7,6 +7,7 @@
 
 #include "ai/IDebugTextDrawer.h"
 #include "app/shell/states/tests/support/CallLog.h"
+#include "audio/game/AudioEventIds.h"
 #include "audio/game/ISoundSystem.h"
 #include "client/IReplayClient.h"
 #include "ui/windows/IUILayouts.h"
@@ -275,19 +276,19 @@ public:
     }
     float mListener[3] = {};
 
-    // The sound commands this sound system knows, with their parameter ids.
-    static constexpr uint32_t kStartSound = 0x03475365;
-    static constexpr uint32_t kMoveVoice = 0x03475373;
-    static constexpr uint32_t kStopVoice = 0x0347536B;
-    static constexpr uint32_t kSetVoiceParameter = 0x03475376;
-    static constexpr uint32_t kParamSound = 0x03475381;
-    static constexpr uint32_t kParamVoice = 0x03475385;
-    static constexpr uint32_t kParamX = 0x03475391;
-    static constexpr uint32_t kParamY = 0x03475395;
-    static constexpr uint32_t kParamZ = 0x03475398;
-    static constexpr uint32_t kParamStopFlag = 0x034753A0;
-    static constexpr uint32_t kParamId = 0x034753A7;
-    static constexpr uint32_t kParamValue = 0x034753AA;
+    // The sound commands this sound system knows, with their parameter ids (the audio system's).
+    static constexpr uint32_t kStartSound = Audio::EventIds::kStartSound;
+    static constexpr uint32_t kMoveVoice = Audio::EventIds::kSoundPosition;
+    static constexpr uint32_t kStopVoice = Audio::EventIds::kStopSound;
+    static constexpr uint32_t kSetVoiceParameter = Audio::EventIds::kSoundProperty;
+    static constexpr uint32_t kParamSound = Audio::RecordIds::kSoundId;
+    static constexpr uint32_t kParamVoice = Audio::RecordIds::kHandle;
+    static constexpr uint32_t kParamX = Audio::RecordIds::kPositionX;
+    static constexpr uint32_t kParamY = Audio::RecordIds::kPositionY;
+    static constexpr uint32_t kParamZ = Audio::RecordIds::kPositionZ;
+    static constexpr uint32_t kParamStopFlag = Audio::RecordIds::kStopMode;
+    static constexpr uint32_t kParamId = Audio::RecordIds::kPropertyId;
+    static constexpr uint32_t kParamValue = Audio::RecordIds::kValue;
 
     struct Voice
     {

@@ -87,10 +87,9 @@ CaptureTarget GraphicsCaptureServices::AcquireTarget(int32_t width, int32_t heig
     cRenderTargetManager* targets = mSystem ? mSystem->GetRenderTargetManager() : nullptr;
     if (!targets)
         return {};
-    const RenderTargetHandle handle = targets->Acquire(width, height, format, 0, -1, 0);
+    const RenderTargetHandle handle = targets->AcquireNamed(width, height, format, 0, name);
     if (handle.mPage < 0 || handle.mSlot < 0)
         return {};
-    targets->SetTargetName(handle.mPage, handle.mSlot, name);
     return {handle.mPage, handle.mSlot};
 }
 
