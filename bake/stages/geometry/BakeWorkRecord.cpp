@@ -4,8 +4,6 @@
 #include "app/kernel/IJobManager.h"
 #include "app/kernel/PropertyList.h"
 #include "app/kernel/render/MeshData.h"
-#include "editor/model/EditorModel.h"
-#include "editor/parts/EditorRigblock.h"
 #include "graphics/core/textures/MaterialInfo.h"
 #include "graphics/world/IEditorModelWorld.h"
 
@@ -65,9 +63,6 @@ void cBakeWorkRecord::Reset()
     if (mpJob)
         mpJob->Release();
     mpJob = nullptr;
-    for (cEditorRigblock* part : mKeptParts)
-        part->Release();
-    mKeptParts.clear();
     for (EditorInstance* instance : mRenderObjects)
         if (instance && instance->mpOwner)
             instance->mpOwner->FreeInstance(instance);
@@ -99,12 +94,9 @@ void cBakeWorkRecord::Reset()
         mpOutput->Release();
     mpOutput = nullptr;
     mOutputList.clear();
-    if (mpModel)
-        mpModel->Release();
-    mpModel = nullptr;
-    if (mpWorld)
-        mpWorld->Release();
-    mpWorld = nullptr;
+    if (mReleaseModel)
+        mReleaseModel(*this);
+    mReleaseModel = nullptr;
     mKey = {};
     mProgress = 0;
     mMinPartSize = 0;

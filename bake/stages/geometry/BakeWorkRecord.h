@@ -15,6 +15,7 @@
 #include "graphics/core/maths/Transform.h"
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -99,7 +100,8 @@ public:
     cBakeWorkRecord(const cBakeWorkRecord&) = delete;
     cBakeWorkRecord& operator=(const cBakeWorkRecord&) = delete;
 
-    // Lets go of everything held and empties every list.
+    // Lets go of everything held and empties every list; the editor's objects (the model, its
+    // world and the kept parts) go through mReleaseModel, which the geometry bake sets.
     void Reset();
 
     // Index of an override set equal to set (the record's own index), appending it (one
@@ -112,6 +114,8 @@ public:
     cEditorModel* mpModel = nullptr;             // the loaded editor model (held)
     IEditorModelWorld* mpWorld = nullptr;        // the world its parts are built into (held)
     std::vector<cEditorRigblock*> mKeptParts;    // the parts the filter kept (held)
+    // Lets go of the model, its world and the kept parts, and clears the three.
+    std::function<void(cBakeWorkRecord& record)> mReleaseModel;
     size_t mProgress = 0;                        // the next kept part to instance
     float mMinPartSize = 0;                      // 0x02F35189
     bool mbFlag0339FF24 = false;                 // 0x0339FF24
