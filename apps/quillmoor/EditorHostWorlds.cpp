@@ -6,6 +6,7 @@
 
 #include "app/kernel/AppLog.h"
 #include "app/kernel/AppServiceTables.h"
+#include "app/kernel/PropertyList.h"
 #include "bake/BakeShaderConstants.h"
 #include "bake/blockdata/BakerCommand.h"
 #include "bake/blockdata/BlockDataManager.h"
@@ -15,6 +16,7 @@
 #include "bake/model/PartRenderMeshes.h"
 #include "bake/stages/BakeStages.h"
 #include "bake/stages/creature/CreatureBakes.h"
+#include "bake/stages/geometry/job/GeometryBake.h"
 #include "bake/stages/targets/GraphicsBakeTargets.h"
 #include "bake/stages/targets/SpriteBake.h"
 #include "app/resources/AppDatabases.h"
@@ -29,6 +31,7 @@
 #include "editor/tools/EditorCamera.h"
 #include "editor/mode/AppModeEditorBase.h"
 #include "editor/mode/EditorModeInterfaces.h"
+#include "editor/mode/IEditorServices.h"
 #include "editor/model/EditorModel.h"
 #include "effects/world/EffectsManager.h"
 #include "effects/world/EffectsWorld.h"
@@ -172,7 +175,7 @@ class cHostedBlockData final : public IEditorHostedService
 public:
     cHostedBlockData()
         : mpManager(new BlockData::cBlockDataManager), mCreatures(QueueJobEntry(), JobQueue()),
-          mStages(mTargets, StageQueries())
+          mGeometry(GeometrySources()), mStages(mTargets, StageQueries())
     {
         mpManager->AddRef();
         mpManager->SetPaintBakes(&mPaint);
@@ -228,12 +231,41 @@ private:
         queries.mStartCreatureJob = [this](const Zo::ResourceKey& key, const Bake::BakeParams& params) {
             return mCreatures.Start(key, params);
         };
+        queries.mStartGeometryBake = [this](const Zo::ResourceKey& key, const Bake::BakeParams& params,
+                                            BakeStagesPath::cBakeWorkRecord& record) {
+            return mGeometry.Start(key, params, record);
+        };
         // Sprites are drawn from the bake renderer's own model world.
         queries.mBakeSprites = [this](cPropertyList* list, uint32_t completionId) {
             auto* bakes = static_cast<Bake::cBakeManager*>(GetThumbnailRenderer());
             return bakes && mSprites.Start(list, bakes->GetBakeWorld(), completionId);
         };
         return queries;
+    }
+    // The geometry bake builds into the manager's geometry world and writes into the model
+    // lists the manager caches; the zpr file is named after the model the editor edits.
+    BakeStagesPath::sGeometryBakeSources GeometrySources()
+    {
+        BakeStagesPath::sGeometryBakeSources sources;
+        sources.mModelList = [this](const Zo::ResourceKey& key) {
+            cPropertyList* list = mpManager->GetModelPropertyList(key.mInstance, key.mGroup);
+            if (list)
+                list->AddRef();
+            return list;
+        };
+        sources.mEditedModelName = [](std::u16string& out) {
+            auto* modes = static_cast<AppModeManager*>(GetModeManager());
+            if (!modes || modes->GetCurrentModeId() != kEditorAppModeId)
+                return false;
+            auto* cast = dynamic_cast<ICastObject*>(modes->GetCurrentMode());
+            auto* editor = cast ? static_cast<cAppModeEditorBase*>(cast->Cast(kAppModeEditorBaseClassId)) : nullptr;
+            const cEditorModel* model = editor ? editor->GetModel() : nullptr;
+            if (!model || !model->GetName())
+                return false;
+            out = model->GetName();
+            return true;
+        };
+        return sources;
     }
     BakeStagesPath::cCreatureBakes::tQueueJobEntry QueueJobEntry()
     {
@@ -263,6 +295,7 @@ private:
     BakeTextures::cGraphicsBakeTargets mTargets;
     BakeSprites::cSpriteBake mSprites{mTargets, &SaveResourceToGraphicsCache};
     BakeStagesPath::cCreatureBakes mCreatures;
+    BakeStagesPath::cGeometryBake mGeometry;
     BakeStagesPath::cBakeStages mStages;
 };
 
