@@ -15,6 +15,7 @@
 #include "app/kernel/PropertyList.h"
 #include "app/kernel/render/MeshData.h"
 #include "bake/stages/BakeStages.h"
+#include "bake/stages/geometry/job/tests/NoBakeTargets.h"
 #include "editor/model/EditorModel.h"
 #include "editor/parts/EditorRigblock.h"
 #include "graphics/core/textures/MaterialInfo.h"
@@ -592,14 +593,7 @@ TEST_F(GeometryBakeTest, AModelThatCannotBeLoadedOrHasNoPartsDoesNotStart)
 // while its job runs, and take the next once it has ended.
 TEST_F(GeometryBakeTest, TheStagesStartOneGeometryBakeAtATime)
 {
-    class cNoTargets final : public BakeTextures::IBakeTargets
-    {
-    public:
-        tz::graphics::Raster* GetTargetRaster(BakeTextures::BakeTarget) override { return nullptr; }
-        bool ReadBack(BakeTextures::BakeTarget) override { return false; }
-        bool StoreRaster(const Zo::ResourceKey&, OV::Graphics::cMipChain*, bool) override { return false; }
-        void ReleaseTargets() override {}
-    } targets;
+    cNoBakeTargets targets;
     std::vector<cEditorModel*> models{MakeModel(std::vector<sPartSpec>(2)), MakeModel(std::vector<sPartSpec>(1))};
     size_t next = 0;
     sGeometryBakeSources sources = Sources(nullptr);

@@ -11,6 +11,7 @@
 #include "app/kernel/JobManager.h"
 #include "bake/blockdata/BlockDataManager.h"
 #include "bake/stages/BakeStages.h"
+#include "bake/stages/geometry/job/tests/NoBakeTargets.h"
 #include "editor/model/EditorModel.h"
 #include "editor/parts/EditorRigblock.h"
 #include "editor/parts/tests/support/FakeBlockData.h"
@@ -24,15 +25,6 @@ using namespace BakeStagesPath;
 namespace {
 
 using namespace ModelWorldTest;
-
-class cNoTargets final : public BakeTextures::IBakeTargets
-{
-public:
-    tz::graphics::Raster* GetTargetRaster(BakeTextures::BakeTarget) override { return nullptr; }
-    bool ReadBack(BakeTextures::BakeTarget) override { return false; }
-    bool StoreRaster(const Zo::ResourceKey&, OV::Graphics::cMipChain*, bool) override { return false; }
-    void ReleaseTargets() override {}
-};
 
 class GeometryBakeWorldTest : public Fixture
 {
@@ -122,7 +114,7 @@ TEST_F(GeometryBakeWorldTest, AModelsPartsSetUpInTheGeometryWorldAreBakedToGeome
     sStageQueries queries;
     queries.mStartGeometryBake = [&bake](const Zo::ResourceKey& k, const Bake::BakeParams& params,
                                          cBakeWorkRecord& record) { return bake.Start(k, params, record); };
-    cNoTargets targets;
+    cNoBakeTargets targets;
     cBakeStages stages(targets, queries);
     const Zo::ResourceKey model{0x7002u, Bake::kKindBuilding, 0x40636200u};
     ASSERT_TRUE(stages.StartModelBake(model, Bake::BakeParams{}));
