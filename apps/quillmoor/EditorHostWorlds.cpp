@@ -7,6 +7,9 @@
 #include "app/kernel/AppLog.h"
 #include "app/kernel/AppServiceTables.h"
 #include "app/kernel/PropertyList.h"
+#include "app/kernel/AppDirectories.h"
+#include "app/kernel/IPropertyManager.h"
+#include "app/kernel/assets/AssetLookups.h"
 #include "bake/BakeShaderConstants.h"
 #include "bake/blockdata/BakerCommand.h"
 #include "bake/blockdata/BlockDataManager.h"
@@ -168,6 +171,15 @@ void DestroyUIAnimator(IEditorUIAnimator* animator)
     delete own;
 }
 
+// The model the current application mode edits, or null.
+const cEditorModel* EditedModel()
+{
+    auto* modes = static_cast<AppModeManager*>(GetModeManager());
+    auto* cast = dynamic_cast<ICastObject*>(modes ? modes->GetCurrentMode() : nullptr);
+    auto* editor = cast ? static_cast<cAppModeEditorBase*>(cast->Cast(kAppModeEditorBaseClassId)) : nullptr;
+    return editor ? editor->GetModel() : nullptr;
+}
+
 // The block data manager as the editor host runs it: started with the host, stepped once a
 // frame, shut down and released with it. Its paint requests go to the editor's paint system.
 class cHostedBlockData final : public IEditorHostedService
@@ -255,15 +267,26 @@ private:
         };
         sources.mEditedModelName = [](std::u16string& out) {
             auto* modes = static_cast<AppModeManager*>(GetModeManager());
-            if (!modes || modes->GetCurrentModeId() != kEditorAppModeId)
-                return false;
-            auto* cast = dynamic_cast<ICastObject*>(modes->GetCurrentMode());
-            auto* editor = cast ? static_cast<cAppModeEditorBase*>(cast->Cast(kAppModeEditorBaseClassId)) : nullptr;
-            const cEditorModel* model = editor ? editor->GetModel() : nullptr;
-            if (!model || !model->GetName())
+            const cEditorModel* model = EditedModel();
+            if (!modes || modes->GetCurrentModeId() != kEditorAppModeId || !model || !model->GetName())
                 return false;
             out = model->GetName();
             return true;
+        };
+        // The application folder named by the group of the key 0x70104290 in the settings list
+        // of the edited model's type.
+        sources.mZprFolder = [](std::u16string& out) {
+            const cEditorModel* model = EditedModel();
+            IPropertyManager* properties = GetPropertyManager();
+            const int32_t settings = model ? MapModelTypeId(model->mModelType) : -1;
+            cPropertyList* list = nullptr;
+            if (settings == -1 || !properties ||
+                !properties->GetPropertyList(uint32_t(settings), BakeStagesPath::kModelTypeListGroup, list) || !list)
+                return false;
+            uint32_t folder = 0;
+            const bool named = cPropertyList::GetKeyGroup(list, BakeStagesPath::kZprFolderKey, folder);
+            list->Release();
+            return named && FindAppDirectory(folder, out);
         };
         return sources;
     }
@@ -302,10 +325,7 @@ private:
 // The key of the model the current application mode edits, for the "baker" command.
 bool EditedModelKey(Zo::ResourceKey& out)
 {
-    auto* modes = static_cast<AppModeManager*>(GetModeManager());
-    auto* cast = dynamic_cast<ICastObject*>(modes ? modes->GetCurrentMode() : nullptr);
-    auto* editor = cast ? static_cast<cAppModeEditorBase*>(cast->Cast(kAppModeEditorBaseClassId)) : nullptr;
-    const cEditorModel* model = editor ? editor->GetModel() : nullptr;
+    const cEditorModel* model = EditedModel();
     if (!model)
         return false;
     out = model->mKey;

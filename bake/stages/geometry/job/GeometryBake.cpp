@@ -556,7 +556,11 @@ void cGeometryBake::WriteZprPath()
     if (!mSources.mEditedModelName || !mSources.mEditedModelName(name))
         name = u"unknown";
     std::u16string folder;
-    if (mSources.mZprFolder && mSources.mZprFolder(folder) && !folder.empty())
+    // Stored folders end with their separator.
+    if (mSources.mZprFolder && mSources.mZprFolder(folder))
+        while (!folder.empty() && folder.back() == u'/')
+            folder.pop_back();
+    if (!folder.empty())
         record.mZprPath = folder + u"/" + name + u".zpr";
     else
         record.mZprPath = name + u".zpr";

@@ -549,6 +549,7 @@ TEST_F(GeometryBakeTest, TheZprPathNamesTheEditedModelInItsFolder)
     };
     const Case cases[] = {
         {kBakeWriteZpr, u"Tower", u"/home/q/Zpr", u"/home/q/Zpr/Tower.zpr"},
+        {kBakeWriteZpr, u"Tower", u"/home/q/Zpr/", u"/home/q/Zpr/Tower.zpr"}, // as folders are stored
         {kBakeWriteZpr, u"Tower", nullptr, u"Tower.zpr"},
         {kBakeWriteZpr, nullptr, u"/z", u"/z/unknown.zpr"},
         {0, u"Tower", u"/z", u""},
