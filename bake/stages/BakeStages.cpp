@@ -2,6 +2,7 @@
 
 #include "app/kernel/AppLog.h"
 #include "app/kernel/DirectPropertyList.h"
+#include "app/kernel/IJobManager.h"
 
 namespace BakeStagesPath {
 
@@ -10,8 +11,20 @@ cBakeStages::cBakeStages(BakeTextures::IBakeTargets& targets, sStageQueries quer
 {
 }
 
-bool cBakeStages::StartModelBake(const Zo::ResourceKey& key, const Bake::BakeParams&)
+bool cBakeStages::StartModelBake(const Zo::ResourceKey& key, const Bake::BakeParams& params)
 {
+    if (mQueries.mStartGeometryBake)
+    {
+        // One geometry bake at a time: a work job still running refuses the next.
+        if (mWorkRecord.mpJob)
+        {
+            const int32_t state = mWorkRecord.mpJob->GetState();
+            if (state != kJobDone && state != kJobCancelled)
+                return false;
+        }
+        mWorkRecord.Reset();
+        return mQueries.mStartGeometryBake(key, params, mWorkRecord);
+    }
     if (!mbGeometryLogged)
         AppLog("bake stages: the geometry bake of 0x%08x!0x%08x cannot start: geometry bakes are not made yet",
                key.mGroup, key.mInstance);

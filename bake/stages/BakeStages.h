@@ -4,10 +4,12 @@
 // at once (status 0), else hands it to the creature job path, which loads its saved model and
 // queues its job; one that cannot be loaded (or, without a job path, any) ends with status 1.
 // The texture stages after a bake render take their messages. The geometry bake of other
-// models does not start yet: such a bake ends as one that cannot start. Sprite bakes go to the
-// sprite bake the queries name (none: they do not start).
+// models starts through the queries (none: such a bake ends as one that cannot start) and
+// gathers into the stages' one bake work record, which the render after it reads. Sprite
+// bakes go to the sprite bake the queries name (none: they do not start).
 
 #include "bake/IBakeStages.h"
+#include "bake/stages/geometry/BakeWorkRecord.h"
 #include "bake/stages/textures/BakeTextureStages.h"
 
 #include <functional>
@@ -25,6 +27,10 @@ struct sStageQueries
     std::function<bool(const Zo::ResourceKey& key)> mHasSourceModel;           // the saved model is found
     // Loads the saved model and queues its creature job; false when it cannot (status 1).
     std::function<bool(const Zo::ResourceKey& key, const Bake::BakeParams& params)> mStartCreatureJob;
+    // Starts the geometry bake of a model into the work record (reset, no job running); false
+    // when it cannot start.
+    std::function<bool(const Zo::ResourceKey& key, const Bake::BakeParams& params, cBakeWorkRecord& record)>
+        mStartGeometryBake;
     // Starts the sprite bake of the model the list names; false when it cannot start.
     std::function<bool(cPropertyList* list, uint32_t completionId)> mBakeSprites;
 };
@@ -40,10 +46,13 @@ public:
     bool BakeSprites(cPropertyList* list, uint32_t completionId) override;
 
     BakeTextures::cBakeTextureStages& GetTextureStages() { return mTextures; }
+    // What the geometry bake of the current model gathered.
+    cBakeWorkRecord& GetWorkRecord() { return mWorkRecord; }
 
 private:
     BakeTextures::cBakeTextureStages mTextures;
     sStageQueries mQueries;
+    cBakeWorkRecord mWorkRecord;
     bool mbGeometryLogged = false;
     bool mbCreatureLogged = false;
 };
