@@ -4,7 +4,9 @@
 // at once (status 0), else hands it to the creature job path, which loads its saved model and
 // queues its job; one that cannot be loaded (or, without a job path, any) ends with status 1.
 // The texture stages after a bake render take their messages. The geometry bake of other
-// models does not start yet: such a bake ends as one that cannot start. Sprite bakes go to the
+// models does not start yet: such a bake ends as one that cannot start. When a geometry bake
+// reports its model ready (kMsgBakeGeometryReady), the texture stages take that model from
+// its geometry on: render, part batches, read-back, compression and store. Sprite bakes go to the
 // sprite bake the queries name (none: they do not start).
 
 #include "bake/IBakeStages.h"
@@ -27,12 +29,17 @@ struct sStageQueries
     std::function<bool(const Zo::ResourceKey& key, const Bake::BakeParams& params)> mStartCreatureJob;
     // Starts the sprite bake of the model the list names; false when it cannot start.
     std::function<bool(cPropertyList* list, uint32_t completionId)> mBakeSprites;
+    // The model bake under way as its geometry bake left it: its key, its baked list (the bake
+    // settings, not held) and its geometry lists; false without one.
+    std::function<bool(Zo::ResourceKey& key, cPropertyList*& settings, BakeRender::sBakeGeometryLists& lists)>
+        mCurrentGeometry;
 };
 
 class cBakeStages final : public BlockData::IBakeStages
 {
 public:
-    cBakeStages(BakeTextures::IBakeTargets& targets, sStageQueries queries);
+    cBakeStages(BakeTextures::IBakeTargets& targets, sStageQueries queries,
+                BakeRender::IBakeRenderer* renderer = nullptr, const BakeRender::sBakeMeshOps& meshOps = {});
 
     bool StartModelBake(const Zo::ResourceKey& key, const Bake::BakeParams& params) override;
     bool RequestCreatureBake(const Zo::ResourceKey& key, const Bake::BakeParams& params) override;
@@ -42,6 +49,8 @@ public:
     BakeTextures::cBakeTextureStages& GetTextureStages() { return mTextures; }
 
 private:
+    bool OnGeometryReady();
+
     BakeTextures::cBakeTextureStages mTextures;
     sStageQueries mQueries;
     bool mbGeometryLogged = false;
