@@ -2,6 +2,7 @@
 
 #include "app/kernel/AppLog.h"
 #include "app/kernel/DirectPropertyList.h"
+#include "app/kernel/IJobManager.h"
 
 namespace BakeStagesPath {
 
@@ -11,8 +12,20 @@ cBakeStages::cBakeStages(BakeTextures::IBakeTargets& targets, sStageQueries quer
 {
 }
 
-bool cBakeStages::StartModelBake(const Zo::ResourceKey& key, const Bake::BakeParams&)
+bool cBakeStages::StartModelBake(const Zo::ResourceKey& key, const Bake::BakeParams& params)
 {
+    if (mQueries.mStartGeometryBake)
+    {
+        // One geometry bake at a time: a work job still running refuses the next.
+        if (mWorkRecord.mpJob)
+        {
+            const int32_t state = mWorkRecord.mpJob->GetState();
+            if (state != kJobDone && state != kJobCancelled)
+                return false;
+        }
+        mWorkRecord.Reset();
+        return mQueries.mStartGeometryBake(key, params, mWorkRecord);
+    }
     if (!mbGeometryLogged)
         AppLog("bake stages: the geometry bake of 0x%08x!0x%08x cannot start: geometry bakes are not made yet",
                key.mGroup, key.mInstance);
@@ -52,12 +65,12 @@ bool cBakeStages::HandleStageMessage(uint32_t messageId, Zo::Messaging::IMessage
 
 bool cBakeStages::OnGeometryReady()
 {
-    Zo::ResourceKey key;
-    cPropertyList* settings = nullptr;
+    // The model's own list carries its bake settings.
+    const Zo::ResourceKey key = mWorkRecord.mKey;
     BakeRender::sBakeGeometryLists lists;
-    if (!mQueries.mCurrentGeometry || !mQueries.mCurrentGeometry(key, settings, lists))
-        return false;
-    mTextures.Begin(key, settings);
+    lists.mMeshes = mWorkRecord.mMeshes;
+    lists.mTransforms = mWorkRecord.mPlacements;
+    mTextures.Begin(key, mWorkRecord.mpOutput);
     if (mTextures.OnBakeGeometryReady(lists))
     {
         AppLog("bake stages: the geometry of 0x%08x!0x%08x is ready, %zu parts; its render starts", key.mGroup,

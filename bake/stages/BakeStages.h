@@ -4,12 +4,14 @@
 // at once (status 0), else hands it to the creature job path, which loads its saved model and
 // queues its job; one that cannot be loaded (or, without a job path, any) ends with status 1.
 // The texture stages after a bake render take their messages. The geometry bake of other
-// models does not start yet: such a bake ends as one that cannot start. When a geometry bake
-// reports its model ready (kMsgBakeGeometryReady), the texture stages take that model from
-// its geometry on: render, part batches, read-back, compression and store. Sprite bakes go to the
-// sprite bake the queries name (none: they do not start).
+// models starts through the queries (none: such a bake ends as one that cannot start) and
+// gathers into the stages' one bake work record, which the render after it reads: when the
+// geometry bake reports the model ready (kMsgBakeGeometryReady), the texture stages take it
+// from its geometry on (render, part batches, read-back, compression and store). Sprite
+// bakes go to the sprite bake the queries name (none: they do not start).
 
 #include "bake/IBakeStages.h"
+#include "bake/stages/geometry/BakeWorkRecord.h"
 #include "bake/stages/textures/BakeTextureStages.h"
 
 #include <functional>
@@ -27,12 +29,12 @@ struct sStageQueries
     std::function<bool(const Zo::ResourceKey& key)> mHasSourceModel;           // the saved model is found
     // Loads the saved model and queues its creature job; false when it cannot (status 1).
     std::function<bool(const Zo::ResourceKey& key, const Bake::BakeParams& params)> mStartCreatureJob;
+    // Starts the geometry bake of a model into the work record (reset, no job running); false
+    // when it cannot start.
+    std::function<bool(const Zo::ResourceKey& key, const Bake::BakeParams& params, cBakeWorkRecord& record)>
+        mStartGeometryBake;
     // Starts the sprite bake of the model the list names; false when it cannot start.
     std::function<bool(cPropertyList* list, uint32_t completionId)> mBakeSprites;
-    // The model bake under way as its geometry bake left it: its key, its baked list (the bake
-    // settings, not held) and its geometry lists; false without one.
-    std::function<bool(Zo::ResourceKey& key, cPropertyList*& settings, BakeRender::sBakeGeometryLists& lists)>
-        mCurrentGeometry;
 };
 
 class cBakeStages final : public BlockData::IBakeStages
@@ -47,12 +49,15 @@ public:
     bool BakeSprites(cPropertyList* list, uint32_t completionId) override;
 
     BakeTextures::cBakeTextureStages& GetTextureStages() { return mTextures; }
+    // What the geometry bake of the current model gathered.
+    cBakeWorkRecord& GetWorkRecord() { return mWorkRecord; }
 
 private:
     bool OnGeometryReady();
 
     BakeTextures::cBakeTextureStages mTextures;
     sStageQueries mQueries;
+    cBakeWorkRecord mWorkRecord;
     bool mbGeometryLogged = false;
     bool mbCreatureLogged = false;
 };
