@@ -15,6 +15,8 @@
 #include "bake/model/PartRenderMeshes.h"
 #include "bake/stages/BakeStages.h"
 #include "bake/stages/creature/CreatureBakes.h"
+#include "bake/stages/targets/BakeManagerRenderer.h"
+#include "bake/stages/targets/BakeMeshOps.h"
 #include "bake/stages/targets/GraphicsBakeTargets.h"
 #include "bake/stages/targets/SpriteBake.h"
 #include "app/resources/AppDatabases.h"
@@ -172,7 +174,7 @@ class cHostedBlockData final : public IEditorHostedService
 public:
     cHostedBlockData()
         : mpManager(new BlockData::cBlockDataManager), mCreatures(QueueJobEntry(), JobQueue()),
-          mStages(mTargets, StageQueries())
+          mStages(mTargets, StageQueries(), &mRenderer, BakeRender::MeshLibraryOps())
     {
         mpManager->AddRef();
         mpManager->SetPaintBakes(&mPaint);
@@ -261,6 +263,8 @@ private:
     BlockData::cPaintSystemBakes mPaint;
     BlockData::cBlockDataManager* mpManager;
     BakeTextures::cGraphicsBakeTargets mTargets;
+    // A model's render after its geometry bake, drawn by the program's bake renderer.
+    BakeRender::cBakeManagerRenderer mRenderer;
     BakeSprites::cSpriteBake mSprites{mTargets, &SaveResourceToGraphicsCache};
     BakeStagesPath::cCreatureBakes mCreatures;
     BakeStagesPath::cBakeStages mStages;
