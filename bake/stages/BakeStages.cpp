@@ -65,8 +65,10 @@ bool cBakeStages::HandleStageMessage(uint32_t messageId, Zo::Messaging::IMessage
 
 bool cBakeStages::OnGeometryReady()
 {
-    // The model's own list carries its bake settings.
+    // The model's own list carries its bake settings; without a geometry bake there is none.
     const Zo::ResourceKey key = mWorkRecord.mKey;
+    if (key == Zo::ResourceKey{})
+        return false;
     BakeRender::sBakeGeometryLists lists;
     lists.mMeshes = mWorkRecord.mMeshes;
     lists.mTransforms = mWorkRecord.mPlacements;

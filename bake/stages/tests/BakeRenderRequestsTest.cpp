@@ -17,8 +17,8 @@ using namespace BakeRender;
 
 namespace {
 
-using BakeStagesTest::cRecordingRenderer;
-using BakeStagesTest::Drawn;
+using BakeRenderTest::cRecordingRenderer;
+using BakeRenderTest::Drawn;
 
 TEST(BakeRenderRequests, TheModeAndSideOfTheSettingsNameTheDraw)
 {

@@ -429,7 +429,7 @@ protected:
     cJobThread* mpThread = nullptr;
     IJobManager* mpPreviousJobs = nullptr;
     cRecordingTargets mTargets;
-    BakeStagesTest::cRecordingRenderer mRenderer;
+    BakeRenderTest::cRecordingRenderer mRenderer;
     cBakeTextureStages mStages{mTargets, &mRenderer, BakeRender::sBakeMeshOps{&RecordMerge, &RecordPlace}};
     cCountingHandler mHandler{mStages};
     cPropertyList* mSettings = new cPropertyList;
@@ -450,7 +450,7 @@ TEST_F(BakeGeometryStagesTest, FromTheGeometryTheModelIsDrawnPlacedABatchAStepDr
     ASSERT_FALSE(mRenderer.mModels.empty());
     EXPECT_EQ(mRenderer.mModels[0], mLists.mMeshes);
     EXPECT_EQ(mRenderer.mTransformCounts[0], 3u);
-    EXPECT_EQ(mRenderer.mDrawn, (std::vector<BakeStagesTest::Drawn>{{256, 0, kMsgBakeSplatterDone}}));
+    EXPECT_EQ(mRenderer.mDrawn, (std::vector<BakeRenderTest::Drawn>{{256, 0, kMsgBakeSplatterDone}}));
     ASSERT_FALSE(gOps.mMerges.empty());
     EXPECT_EQ(gOps.mMerges[0], (std::pair<size_t, float>{3, 2.5f}));
     // Batches of two: two steps, each part placed once by its own transform, in order.

@@ -11,7 +11,7 @@
 #include <cstdint>
 #include <vector>
 
-namespace BakeStagesTest {
+namespace BakeRenderTest {
 
 struct Drawn
 {
@@ -65,4 +65,4 @@ private:
     }
 };
 
-} // namespace BakeStagesTest
+} // namespace BakeRenderTest
