@@ -25,6 +25,7 @@
 #include <gtest/gtest.h>
 
 #include <map>
+#include <thread>
 #include <vector>
 
 using namespace BakeTextures;
@@ -534,6 +535,28 @@ TEST_F(BakeGeometryStagesTest, AHolderWhoseRenderJobNeverRanPostsThatItStartedWh
     EXPECT_TRUE(mRenderer.mDrawn.empty());
     for (cMeshData* mesh : mLists.mMeshes)
         EXPECT_EQ(mesh->GetRefCount(), 1);
+}
+
+TEST_F(BakeGeometryStagesTest, WithAJobThreadBesideTheMainThreadTheMergeAndRenderStillEndInOneBake)
+{
+    // A job thread that may take the merge (and the texture jobs); this thread runs only the
+    // main-thread jobs.
+    ASSERT_NE(mJobs.CreateThread(kJobClassGeneral, true, -1), nullptr);
+    cJobThread* main = mJobs.CreateThread(kJobClassMain, false, -1);
+    mSettings->SetProperty(kPropBakeMode, ZoVariant(int32_t(0)));
+    mStages.Begin(kModel, mSettings);
+    ASSERT_TRUE(mStages.OnBakeGeometryReady(mLists));
+    for (int64_t turn = 0; turn < 10000000 && !mHandler.mSeen.count(kMsgBakeComplete); ++turn)
+    {
+        mJobs.RunJobs(main, nullptr, true);
+        mServer.ProcessQueue();
+        std::this_thread::yield();
+    }
+    EXPECT_EQ(Seen(kMsgBakeComplete), 1);
+    EXPECT_EQ(gOps.mMerges.size(), 2u);
+    EXPECT_EQ(Seen(BakeRender::kMsgBakeThumbnailStarted), 1);
+    EXPECT_EQ(mRenderer.mDrawn.size(), 1u);
+    mJobs.DestroyThread(main);
 }
 
 } // namespace
