@@ -131,7 +131,7 @@ bool BuildEditorSamplePackage(const std::string& xmlPath, const std::string& pac
                                       {binaryPath, binaryKey.mInstance, kBinaryModelType, binaryKey.mGroup}};
     for (const cSampleModelFile& model : otherModels)
         files.push_back({model.mPath, Zo::StdC::FNV1HashString8NoCase(model.mName.c_str()), model.mKind,
-                         xmlKey.mGroup});
+                         model.mGroup});
     ok = BuildFilePackage(files, packagePath, error, blockLists);
     std::remove(binaryPath.c_str());
     return ok;

@@ -18,12 +18,13 @@ inline constexpr const char* kSampleCreatureBinaryName = "SampleCreatureBinary";
 inline constexpr const char* kSampleCreatureGroupName = "Editor";
 
 // A further sample model of Editor.package: its XML file, its name (the instance is its
-// FNV-1) and its kind (the record's type); the group is the sample creature's.
+// FNV-1), its kind (the record's type) and its group.
 struct cSampleModelFile
 {
     std::string mPath;
     std::string mName;
     uint32_t mKind = 0;
+    uint32_t mGroup = 0;
 };
 
 // Writes the data folder's Editor.package from the sample creature's XML file (read and
