@@ -103,7 +103,7 @@ qm_library_layer(bake/blockdata bake/model bake/probe bake/stages/targets client
                  graphics/renderers/pipeline GameRenderCore sharing/assets ui/windows/render)
 
 # Layer 23
-qm_library_layer(bake/stages/creature graphics/renderers/mapcapture graphics/renderers/resources graphics/renderers/scene
+qm_library_layer(bake/stages/creature bake/stages/geometry/job graphics/renderers/mapcapture graphics/renderers/resources graphics/renderers/scene
                  graphics/renderers/weblayer sharing/client ui/flash ui/flash/manager/texts ui/windows/layouts)
 
 # Layer 24

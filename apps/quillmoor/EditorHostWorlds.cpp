@@ -6,6 +6,10 @@
 
 #include "app/kernel/AppLog.h"
 #include "app/kernel/AppServiceTables.h"
+#include "app/kernel/PropertyList.h"
+#include "app/kernel/AppDirectories.h"
+#include "app/kernel/IPropertyManager.h"
+#include "app/kernel/assets/AssetLookups.h"
 #include "bake/BakeShaderConstants.h"
 #include "bake/blockdata/BakerCommand.h"
 #include "bake/blockdata/BlockDataManager.h"
@@ -15,6 +19,7 @@
 #include "bake/model/PartRenderMeshes.h"
 #include "bake/stages/BakeStages.h"
 #include "bake/stages/creature/CreatureBakes.h"
+#include "bake/stages/geometry/job/GeometryBake.h"
 #include "bake/stages/targets/BakeManagerRenderer.h"
 #include "bake/stages/targets/BakeMeshOps.h"
 #include "bake/stages/targets/GraphicsBakeTargets.h"
@@ -31,6 +36,7 @@
 #include "editor/tools/EditorCamera.h"
 #include "editor/mode/AppModeEditorBase.h"
 #include "editor/mode/EditorModeInterfaces.h"
+#include "editor/mode/IEditorServices.h"
 #include "editor/model/EditorModel.h"
 #include "effects/world/EffectsManager.h"
 #include "effects/world/EffectsWorld.h"
@@ -167,6 +173,15 @@ void DestroyUIAnimator(IEditorUIAnimator* animator)
     delete own;
 }
 
+// The model the current application mode edits, or null.
+const cEditorModel* EditedModel()
+{
+    auto* modes = static_cast<AppModeManager*>(GetModeManager());
+    auto* cast = dynamic_cast<ICastObject*>(modes ? modes->GetCurrentMode() : nullptr);
+    auto* editor = cast ? static_cast<cAppModeEditorBase*>(cast->Cast(kAppModeEditorBaseClassId)) : nullptr;
+    return editor ? editor->GetModel() : nullptr;
+}
+
 // The block data manager as the editor host runs it: started with the host, stepped once a
 // frame, shut down and released with it. Its paint requests go to the editor's paint system.
 class cHostedBlockData final : public IEditorHostedService
@@ -174,6 +189,7 @@ class cHostedBlockData final : public IEditorHostedService
 public:
     cHostedBlockData()
         : mpManager(new BlockData::cBlockDataManager), mCreatures(QueueJobEntry(), JobQueue()),
+          mGeometry(GeometrySources()),
           mStages(mTargets, StageQueries(), &mRenderer, BakeRender::MeshLibraryOps())
     {
         mpManager->AddRef();
@@ -230,12 +246,52 @@ private:
         queries.mStartCreatureJob = [this](const Zo::ResourceKey& key, const Bake::BakeParams& params) {
             return mCreatures.Start(key, params);
         };
+        queries.mStartGeometryBake = [this](const Zo::ResourceKey& key, const Bake::BakeParams& params,
+                                            BakeStagesPath::cBakeWorkRecord& record) {
+            return mGeometry.Start(key, params, record);
+        };
         // Sprites are drawn from the bake renderer's own model world.
         queries.mBakeSprites = [this](cPropertyList* list, uint32_t completionId) {
             auto* bakes = static_cast<Bake::cBakeManager*>(GetThumbnailRenderer());
             return bakes && mSprites.Start(list, bakes->GetBakeWorld(), completionId);
         };
         return queries;
+    }
+    // The geometry bake builds into the manager's geometry world and writes into the model
+    // lists the manager caches; the zpr file is named after the model the editor edits.
+    BakeStagesPath::sGeometryBakeSources GeometrySources()
+    {
+        BakeStagesPath::sGeometryBakeSources sources;
+        sources.mModelList = [this](const Zo::ResourceKey& key) {
+            cPropertyList* list = mpManager->GetModelPropertyList(key.mInstance, key.mGroup);
+            if (list)
+                list->AddRef();
+            return list;
+        };
+        sources.mEditedModelName = [](std::u16string& out) {
+            auto* modes = static_cast<AppModeManager*>(GetModeManager());
+            const cEditorModel* model = EditedModel();
+            if (!modes || modes->GetCurrentModeId() != kEditorAppModeId || !model || !model->GetName())
+                return false;
+            out = model->GetName();
+            return true;
+        };
+        // The application folder named by the group of the key 0x70104290 in the settings list
+        // of the edited model's type.
+        sources.mZprFolder = [](std::u16string& out) {
+            const cEditorModel* model = EditedModel();
+            IPropertyManager* properties = GetPropertyManager();
+            const int32_t settings = model ? MapModelTypeId(model->mModelType) : -1;
+            cPropertyList* list = nullptr;
+            if (settings == -1 || !properties ||
+                !properties->GetPropertyList(uint32_t(settings), BakeStagesPath::kModelTypeListGroup, list) || !list)
+                return false;
+            uint32_t folder = 0;
+            const bool named = cPropertyList::GetKeyGroup(list, BakeStagesPath::kZprFolderKey, folder);
+            list->Release();
+            return named && FindAppDirectory(folder, out);
+        };
+        return sources;
     }
     BakeStagesPath::cCreatureBakes::tQueueJobEntry QueueJobEntry()
     {
@@ -267,16 +323,14 @@ private:
     BakeRender::cBakeManagerRenderer mRenderer;
     BakeSprites::cSpriteBake mSprites{mTargets, &SaveResourceToGraphicsCache};
     BakeStagesPath::cCreatureBakes mCreatures;
+    BakeStagesPath::cGeometryBake mGeometry;
     BakeStagesPath::cBakeStages mStages;
 };
 
 // The key of the model the current application mode edits, for the "baker" command.
 bool EditedModelKey(Zo::ResourceKey& out)
 {
-    auto* modes = static_cast<AppModeManager*>(GetModeManager());
-    auto* cast = dynamic_cast<ICastObject*>(modes ? modes->GetCurrentMode() : nullptr);
-    auto* editor = cast ? static_cast<cAppModeEditorBase*>(cast->Cast(kAppModeEditorBaseClassId)) : nullptr;
-    const cEditorModel* model = editor ? editor->GetModel() : nullptr;
+    const cEditorModel* model = EditedModel();
     if (!model)
         return false;
     out = model->mKey;

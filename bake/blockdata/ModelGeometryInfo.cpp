@@ -20,15 +20,6 @@ uint32_t Hash(const char* name)
     return Zo::StdC::FNV1HashString8NoCase(name);
 }
 
-// Turns a transform by pi about z: position and rotation.
-void TurnAboutZ(Transform& t)
-{
-    t.mPosition[0] = -t.mPosition[0];
-    t.mPosition[1] = -t.mPosition[1];
-    for (int i = 0; i < 6; ++i)
-        t.mRotation.m[i] = -t.mRotation.m[i];
-    t.mFlags |= Transform::kFlagRotation | Transform::kFlagPosition;
-}
 
 void StoreArray(cPropertyList& list, uint32_t id, uint16_t type, const void* data, uint32_t elementSize,
                 uint32_t count)
@@ -63,6 +54,15 @@ bool HasValue(const cPropertyList& list, uint32_t id)
 
 } // namespace
 
+void TurnAboutZ(Transform& t)
+{
+    t.mPosition[0] = -t.mPosition[0];
+    t.mPosition[1] = -t.mPosition[1];
+    for (int i = 0; i < 6; ++i)
+        t.mRotation.m[i] = -t.mRotation.m[i];
+    t.mFlags |= Transform::kFlagRotation | Transform::kFlagPosition;
+}
+
 uint32_t VehicleClassDefault(uint32_t modelType)
 {
     for (const char* name : {"VehicleMilitaryWater", "VehicleEconomicWater", "VehicleCulturalWater", "VehicleColonyWater"})
@@ -78,6 +78,47 @@ uint32_t VehicleClassDefault(uint32_t modelType)
         if (modelType == Hash(name))
             return 0xE93193FEu;
     return 0;
+}
+
+void WriteCapabilitySums(cPropertyList& list, const std::vector<std::pair<uint32_t, float>>& values)
+{
+    if (!HasValue(list, kGeoSums[0]) || !HasValue(list, kGeoSums[1]) || !HasValue(list, kGeoSums[2]))
+        return;
+    float sums[3] = {0, 0, 0};
+    for (const auto& [id, value] : values)
+    {
+        if (id == 0x11B78A70u)
+            sums[0] += value * 0.1f;
+        else if (id == 0x11B78A71u)
+            sums[2] += value * 0.1f;
+        else if (id == 0x11B78A72u || id == 0x06329468u || id == 0x06329469u || id == 0x0632946Au)
+            sums[1] += value * 0.1f;
+    }
+    for (int i = 0; i < 3; ++i)
+        list.SetProperty(kGeoSums[i], ZoVariant(sums[i]));
+}
+
+void WriteRepresentative(cPropertyList& list, bool have, uint32_t value, float factor, uint32_t modelType)
+{
+    if (have)
+    {
+        list.SetProperty(kGeoClass, ZoVariant(value));
+        list.SetProperty(kGeoClassScale, ZoVariant(factor));
+        return;
+    }
+    list.SetProperty(kGeoClassScale, ZoVariant(int32_t(1)));
+    if (const uint32_t fallback = VehicleClassDefault(modelType))
+        list.SetProperty(kGeoClass, ZoVariant(fallback));
+}
+
+void WriteKindDefault(cPropertyList& list, uint32_t modelType)
+{
+    if (HasValue(list, kGeoKind))
+        return;
+    if (modelType == 0x47C10953u)
+        list.SetProperty(kGeoKind, ZoVariant(uint32_t(0x211FFCAEu)));
+    else if (modelType == Hash("BuildingEntertainment"))
+        list.SetProperty(kGeoKind, ZoVariant(uint32_t(0xB5A075B6u)));
 }
 
 void WriteModelGeometryInfo(const sGeometryModel& model, cPropertyList& list, const cPropertyList* templateList,
@@ -200,40 +241,9 @@ void WriteModelGeometryInfo(const sGeometryModel& model, cPropertyList& list, co
         StoreArray(list, kGeoSlotKeys, kVariantTypeKey, slotKeys.data(), 12, uint32_t(slotKeys.size()));
     ComputeCreatureSizeProperties(partKeys.data(), boxes.data(), int32_t(boxes.size()), &list, nullptr);
 
-    if (HasValue(list, kGeoSums[0]) && HasValue(list, kGeoSums[1]) && HasValue(list, kGeoSums[2]))
-    {
-        float sums[3] = {0, 0, 0};
-        for (const auto& [id, value] : model.mValues)
-        {
-            if (id == 0x11B78A70u)
-                sums[0] += value * 0.1f;
-            else if (id == 0x11B78A71u)
-                sums[2] += value * 0.1f;
-            else if (id == 0x11B78A72u || id == 0x06329468u || id == 0x06329469u || id == 0x0632946Au)
-                sums[1] += value * 0.1f;
-        }
-        for (int i = 0; i < 3; ++i)
-            list.SetProperty(kGeoSums[i], ZoVariant(sums[i]));
-    }
-
-    if (haveClass)
-    {
-        list.SetProperty(kGeoClass, ZoVariant(classValue));
-        list.SetProperty(kGeoClassScale, ZoVariant(classScale));
-    }
-    else
-    {
-        list.SetProperty(kGeoClassScale, ZoVariant(int32_t(1)));
-        if (const uint32_t value = VehicleClassDefault(model.mModelType))
-            list.SetProperty(kGeoClass, ZoVariant(value));
-    }
-    if (!HasValue(list, kGeoKind))
-    {
-        if (model.mModelType == 0x47C10953u)
-            list.SetProperty(kGeoKind, ZoVariant(uint32_t(0x211FFCAEu)));
-        else if (model.mModelType == Hash("BuildingEntertainment"))
-            list.SetProperty(kGeoKind, ZoVariant(uint32_t(0xB5A075B6u)));
-    }
+    WriteCapabilitySums(list, model.mValues);
+    WriteRepresentative(list, haveClass, classValue, classScale, model.mModelType);
+    WriteKindDefault(list, model.mModelType);
 }
 
 } // namespace BlockData

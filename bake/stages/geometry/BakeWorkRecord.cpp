@@ -60,8 +60,12 @@ int32_t cBakeWorkRecord::AddOverrideSet(cBakeOverrideSet* set)
 
 void cBakeWorkRecord::Reset()
 {
+    // A job not yet run is cancelled: its steps would reach a record that has moved on.
     if (mpJob)
+    {
+        mpJob->Cancel(false);
         mpJob->Release();
+    }
     mpJob = nullptr;
     for (EditorInstance* instance : mRenderObjects)
         if (instance && instance->mpOwner)

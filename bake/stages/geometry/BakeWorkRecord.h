@@ -72,7 +72,7 @@ using tBakeMaterialTable = std::vector<sBakeMaterialEntry>;
 // An attachment of the model: its key and where it stands.
 struct sBakeAttachment
 {
-    uint32_t mKey = 0;
+    Zo::ResourceKey mKey;
     Transform mTransform;
 };
 
@@ -80,7 +80,7 @@ struct sBakeAttachment
 // instance of the part it belongs to.
 struct sBakeSecondAttachment
 {
-    uint32_t mKey = 0;
+    Zo::ResourceKey mKey;
     Transform mTransform;
     int32_t mRenderInstance = -1;
 };

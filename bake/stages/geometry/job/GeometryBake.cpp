@@ -1,0 +1,569 @@
+#include "bake/stages/geometry/job/GeometryBake.h"
+
+#include "Core/AxlKernel/messaging/MessageServer.h"
+#include "Core/AxlKernel/text/ZoVariant.h"
+#include "app/kernel/AppLog.h"
+#include "app/kernel/AppServiceTables.h"
+#include "app/kernel/IJobManager.h"
+#include "app/kernel/IPropertyManager.h"
+#include "app/kernel/PropertyList.h"
+#include "app/kernel/render/MeshData.h"
+#include "bake/blockdata/BlockDataManager.h"
+#include "bake/blockdata/ModelGeometryInfo.h"
+#include "bake/model/PartRenderMeshes.h"
+#include "editor/model/EditorModel.h"
+#include "editor/model/LoadEditorModel.h"
+#include "editor/parts/EditorRigblock.h"
+#include "graphics/core/textures/MaterialInfo.h"
+#include "graphics/world/IEditorModelWorld.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+namespace BakeStagesPath {
+namespace {
+
+constexpr uint16_t kOverrideParams = 528;   // the bake parameters of a batch
+constexpr uint16_t kOverrideColours = 575;  // two float4 colours
+constexpr uint16_t kMaterialColours = 530;  // two float4 of the material object
+constexpr uint16_t kMaterialColours3 = 531; // three float4 of the material object
+constexpr uint16_t kTextureSetData = 525;
+
+// The program's world: the block data manager's geometry world, seen as the editor sees it.
+IEditorModelWorld* ProgramWorld()
+{
+    const EditorModelWorldMaker maker = EditorModelWorldMakerSlot();
+    return maker ? maker(BlockData::kGeometryWorldId) : nullptr;
+}
+
+// The saved model with its parts built into the world.
+cEditorModel* ProgramModel(const Zo::ResourceKey& key, IEditorModelWorld* world)
+{
+    cEditorModel* model = nullptr;
+    ValidationResult validation;
+    if (!LoadEditorModel(key, model, validation) || !model)
+        return nullptr;
+    model->SetupRigblocks(world, nullptr, true, true);
+    return model;
+}
+
+cPropertyList* ProgramModelList(const Zo::ResourceKey& key)
+{
+    IPropertyManager* properties = GetPropertyManager();
+    cPropertyList* list = nullptr;
+    if (!properties || !properties->GetPropertyList(key.mInstance, key.mGroup, list))
+        return nullptr;
+    return list;
+}
+
+// The full list: the meshes the part's instance draws; the simple list: the block model's
+// own meshes.
+bool ProgramPartMeshes(cEditorRigblock& part, bool simple, std::vector<cMeshData*>& out)
+{
+    if (simple)
+        return Skinner::cPartRenderMeshes::LoadModelMeshes(part.mBlockInstanceId, part.mBlockGroupId, out);
+    if (!part.mpModelWorld || !part.mpModelInstance)
+        return false;
+    std::vector<Zo::COM::IRefCount*> objects;
+    if (!part.mpModelWorld->GetInstanceObjects(part.mpModelInstance, objects))
+        return false;
+    for (Zo::COM::IRefCount* object : objects)
+    {
+        if (auto* mesh = dynamic_cast<IEditorInstanceMesh*>(object); mesh && mesh->GetMesh())
+        {
+            mesh->GetMesh()->AddRef();
+            out.push_back(mesh->GetMesh());
+        }
+        object->Release();
+    }
+    return !out.empty();
+}
+
+void ReleaseMeshes(std::vector<cMeshData*>& meshes, size_t from)
+{
+    for (size_t i = from; i < meshes.size(); ++i)
+        if (meshes[i])
+            meshes[i]->Release();
+    meshes.resize(std::min(from, meshes.size()));
+}
+
+int32_t BonesOf(const cMeshData* mesh)
+{
+    return mesh ? std::max(0, mesh->CountOfDomain(kDomainBone)) : 0;
+}
+
+void StoreArray(cPropertyList& list, uint32_t id, uint16_t type, const void* data, uint32_t elementSize,
+                uint32_t count)
+{
+    ZoVariant value;
+    if (value.Assign(type, kVariantFlagArray | kVariantFlagHeap | kVariantFlagCopy, data, elementSize, count))
+        list.SetProperty(id, value);
+}
+
+// Every transform's scale and position times the factor, marked changed.
+template <class tEntry>
+void ScaleTransforms(std::vector<tEntry>& entries, float factor)
+{
+    for (tEntry& entry : entries)
+    {
+        Transform& t = entry.mTransform;
+        for (float& p : t.mPosition)
+            p *= factor;
+        t.mScale *= factor;
+        t.mFlags |= Transform::kFlagScale | Transform::kFlagPosition;
+        ++t.mChangeCount;
+    }
+}
+
+// The 32-bit entry i of a per-batch stream (0 past its end).
+uint32_t& BatchEntry(RefCountedArray& array, uint32_t i)
+{
+    return *reinterpret_cast<uint32_t*>(array.At(i));
+}
+
+void AppendFloats(std::vector<uint8_t>& out, std::initializer_list<float> values)
+{
+    for (float v : values)
+    {
+        uint8_t bytes[4];
+        std::memcpy(bytes, &v, 4);
+        out.insert(out.end(), bytes, bytes + 4);
+    }
+}
+
+} // namespace
+
+cGeometryBake::cGeometryBake(sGeometryBakeSources sources) : mSources(std::move(sources))
+{
+    if (!mSources.mWorld)
+        mSources.mWorld = &ProgramWorld;
+    if (!mSources.mLoadModel)
+        mSources.mLoadModel = &ProgramModel;
+    if (!mSources.mModelList)
+        mSources.mModelList = &ProgramModelList;
+    if (!mSources.mPartMeshes)
+        mSources.mPartMeshes = &ProgramPartMeshes;
+}
+
+bool cGeometryBake::Start(const Zo::ResourceKey& key, const Bake::BakeParams& params, cBakeWorkRecord& record)
+{
+    IJobManager* jobs = mSources.mpJobs ? mSources.mpJobs : GetJobManager();
+    if (!jobs)
+        return false;
+    IEditorModelWorld* world = mSources.mWorld();
+    cEditorModel* model = mSources.mLoadModel(key, world);
+    if (!model || model->GetRigblockCount() == 0)
+    {
+        AppLog("bake stages: the geometry bake of 0x%08x!0x%08x cannot start: %s", key.mGroup, key.mInstance,
+               model ? "the model has no parts" : "the model cannot be loaded");
+        if (model)
+        {
+            model->ReleaseRigblocks();
+            model->Release();
+        }
+        if (world)
+            world->Release();
+        return false;
+    }
+    record.mKey = key;
+    record.mpModel = model;
+    record.mpWorld = world;
+    record.mReleaseModel = [](cBakeWorkRecord& r) {
+        for (cEditorRigblock* part : r.mKeptParts)
+            part->Release();
+        r.mKeptParts.clear();
+        if (r.mpModel)
+        {
+            r.mpModel->ReleaseRigblocks();
+            r.mpModel->Release();
+        }
+        r.mpModel = nullptr;
+        if (r.mpWorld)
+            r.mpWorld->Release();
+        r.mpWorld = nullptr;
+    };
+    record.mEntryFlags = params.mFlags;
+    record.mbEntryFlag08 = (params.mFlags & kBakeRecordFlag) != 0;
+    record.mpOutput = mSources.mModelList(key);
+    cPropertyList::GetFloat(record.mpOutput, kMinPartSize, record.mMinPartSize);
+    cPropertyList::GetBool(record.mpOutput, kGeometryBool, record.mbFlag0339FF24);
+    cPropertyList::GetInt32(record.mpOutput, kGeometryInt, record.mInt0339FFA9);
+
+    cJob* job = nullptr;
+    if (!jobs->CreateJob(&job) || !job)
+        return false;
+    job->mFunction = &cGeometryBake::RunStep;
+    job->mUserData = this;
+    job->mClassMask = kJobClassMain;
+    job->mName = "geometry bake";
+    record.mpJob = job;
+    mpRecord = &record;
+    mStep = eStep::kFilter;
+    mInstanceTurns = 0;
+    job->Submit();
+    return true;
+}
+
+bool cGeometryBake::RunStep(cJob* job, void* context)
+{
+    auto* self = static_cast<cGeometryBake*>(context);
+    cBakeWorkRecord& record = *self->mpRecord;
+    switch (self->mStep)
+    {
+    case eStep::kFilter:
+        self->FilterParts();
+        self->mStep = eStep::kInstance;
+        job->SetContinuation(&cGeometryBake::RunStep, self);
+        return true;
+    case eStep::kInstance:
+        if (record.mProgress < record.mKeptParts.size())
+        {
+            ++self->mInstanceTurns;
+            self->InstancePart(*record.mKeptParts[record.mProgress++]);
+            job->SetContinuation(&cGeometryBake::RunStep, self);
+            return true;
+        }
+        self->mStep = eStep::kOutput;
+        [[fallthrough]];
+    case eStep::kOutput:
+        self->WriteOutput();
+        self->WriteZprPath();
+        AppLog("bake stages: geometry of 0x%08x!0x%08x: %zu parts, %zu attachments, %zu override sets",
+               record.mKey.mGroup, record.mKey.mInstance, record.mMeshes.size(), record.mAttachments.size(),
+               record.mOverrideSets.size());
+        self->mStep = eStep::kDone;
+        if (Zo::Messaging::MessageServer* server = GetMessageManager())
+            server->Send(kMsgBakeGeometryReady, nullptr);
+        break;
+    case eStep::kDone:
+        break;
+    }
+    return true;
+}
+
+void cGeometryBake::FilterParts()
+{
+    cBakeWorkRecord& record = *mpRecord;
+    record.mpModel->UpdateRigblocks(0);
+    for (cEditorRigblock* part : record.mpModel->GetRigblocks())
+    {
+        if (!part || !part->mpModelInstance)
+            continue;
+        const PartBox box = part->GetBoundingBox(0, false, false);
+        float diagonal = 0;
+        if (!box.IsEmpty())
+        {
+            const float d[3] = {box.mMax[0] - box.mMin[0], box.mMax[1] - box.mMin[1], box.mMax[2] - box.mMin[2]};
+            diagonal = std::sqrt(d[0] * d[0] + d[1] * d[1] + d[2] * d[2]);
+        }
+        if (diagonal < record.mMinPartSize)
+            continue;
+        part->AddRef();
+        record.mKeptParts.push_back(part);
+    }
+    record.mProgress = 0;
+}
+
+void cGeometryBake::InstancePart(cEditorRigblock& part)
+{
+    cBakeWorkRecord& record = *mpRecord;
+    EditorInstance* instance = part.mpModelInstance;
+    IEditorModelWorld* world = part.mpModelWorld;
+    const cPropertyList* list = part.mpPropList;
+    // The instance is turned for this turn only.
+    const Transform saved = instance->mTransform;
+    BlockData::TurnAboutZ(instance->mTransform);
+    Transform placement = instance->mTransform;
+    if (world)
+        placement.ConcatChild(world->GetRootTransform(instance));
+    auto combined = [&placement](const Transform& child) {
+        Transform t = placement;
+        t.ConcatChild(child);
+        return t;
+    };
+
+    bool noShadow = false;
+    cPropertyList::GetBool(list, kPartNoShadow, noShadow);
+
+    // The full list while the bones stay within the limit, else the simple one.
+    std::vector<cMeshData*> meshes;
+    const bool full = mSources.mPartMeshes(part, false, meshes);
+    const int32_t bones = full && !meshes.empty() ? BonesOf(meshes.front()) : 0;
+    if (!full || record.mMeshItemTotal + bones > kGeometryBoneLimit)
+    {
+        ReleaseMeshes(meshes, 0);
+        mSources.mPartMeshes(part, true, meshes);
+    }
+    else
+        record.mMeshItemTotal += bones;
+    cMeshData* mesh = meshes.empty() ? nullptr : meshes.front();
+    ReleaseMeshes(meshes, mesh ? 1 : 0);
+    if (!mesh)
+        mesh = cMeshData::Create();
+
+    tBakeMaterialTable table;
+    if (mSources.mMaterialTable)
+        mSources.mMaterialTable(part, mesh, table);
+    std::stable_sort(table.begin(), table.end(),
+                     [](const sBakeMaterialEntry& a, const sBakeMaterialEntry& b) { return a.mIndex < b.mIndex; });
+    if ((record.mEntryFlags & kBakeHighResolution) != 0 && mesh->FindStream(kUsageSubsetId, 0) >= 0 &&
+        mesh->FindStream(kUsageMaterialId, 0) >= 0)
+    {
+        // The batches' entries are rewritten: in a copy of the mesh, not in the model's own.
+        cMeshData* own = cMeshData::Create();
+        *own = *mesh;
+        mesh->Release();
+        mesh = own;
+        BuildOverrides(part, *mesh, table);
+    }
+
+    ++instance->mUseCount;
+    record.mRenderObjects.push_back(instance);
+    record.mMeshes.push_back(mesh);
+    record.mPlacements.push_back(placement);
+    record.mCastShadows.push_back(noShadow ? 0 : 1);
+    sBakeRenderInstance render;
+    render.mpMesh = mesh;
+    render.mTransform = placement;
+    render.mbSkinned = BonesOf(mesh) > 0 && mesh->FindStream(kUsageBlendIndex) >= 0;
+    record.mRenderInstances.push_back(render);
+    record.mMaterialTables.push_back(std::move(table));
+
+    // Attachments.
+    uint32_t keyCount = 0;
+    const Zo::ResourceKey* keys = nullptr;
+    if (cPropertyList::GetArrayKey(list, kPartAttachmentKeys, keyCount, keys))
+    {
+        uint32_t transformCount = 0;
+        const void* transforms = nullptr;
+        if (!cPropertyList::GetArrayTransform(list, kAttachmentTransforms, transformCount, transforms))
+            transformCount = 0;
+        Transform stored;
+        const bool useStored = part.HasFlag(cEditorRigblock::kFlagAnchored) && mSources.mStoredTransform &&
+                               mSources.mStoredTransform(part, stored);
+        for (uint32_t i = 0; i < keyCount; ++i)
+        {
+            sBakeAttachment attachment;
+            attachment.mKey = keys[i];
+            if (useStored)
+                attachment.mTransform = combined(stored);
+            else if (i < transformCount)
+            {
+                Transform entry;
+                std::memcpy(static_cast<void*>(&entry), static_cast<const uint8_t*>(transforms) + i * sizeof(Transform),
+                            sizeof(Transform));
+                attachment.mTransform = combined(entry);
+            }
+            else
+                attachment.mTransform = placement;
+            record.mAttachments.push_back(attachment);
+        }
+    }
+
+    // The second set, at the part's joint as its instance poses it.
+    Zo::ResourceKey secondKey;
+    if (cPropertyList::GetKey(list, kSecondSetKey, secondKey))
+    {
+        Transform joint;
+        if (world)
+            world->FindBone(instance, kSecondSetJoint, nullptr, &joint);
+        sBakeSecondAttachment entry;
+        entry.mKey = secondKey;
+        entry.mTransform = combined(joint);
+        entry.mRenderInstance = int32_t(record.mRenderInstances.size()) - 1;
+        record.mSecondAttachments.push_back(entry);
+        if (!part.GetTwin())
+            record.mSecondAttachments.push_back(entry);
+    }
+
+    // The representative: a later part replaces an earlier one.
+    uint32_t value = 0;
+    float score = 0;
+    if (cPropertyList::GetUInt32(list, kRepresentative, value) &&
+        cPropertyList::GetFloat(list, kRepresentativeScore, score) && score * part.mScale > 0)
+    {
+        record.mbHasRepresentative = true;
+        record.mRepresentative = value;
+        record.mRepresentativeFactor = part.mScale;
+    }
+
+    instance->mTransform = saved;
+}
+
+void cGeometryBake::BuildOverrides(cEditorRigblock& part, cMeshData& mesh, const tBakeMaterialTable& table)
+{
+    (void)part;
+    cBakeWorkRecord& record = *mpRecord;
+    RefCountedArray& indices = mesh.mStreams[size_t(mesh.FindStream(kUsageSubsetId, 0))].mData;
+    const RefCountedArray& materialKeys = mesh.mStreams[size_t(mesh.FindStream(kUsageMaterialId, 0))].mData;
+    if (indices.mItemSize < 4 || materialKeys.mItemSize < 4 || !indices.MakePrivate())
+        return;
+    const uint32_t batches = std::min(indices.mCount, materialKeys.mCount);
+    for (uint32_t b = 0; b < batches; ++b)
+    {
+        uint32_t materialKey = 0;
+        std::memcpy(&materialKey, materialKeys.At(b), 4);
+        sBakeMaterialFacts facts;
+        const bool known = mSources.mFindMaterial && mSources.mFindMaterial(materialKey, facts);
+        const bool textured = known && (facts.mFlags & 8) != 0;
+        const bool has535 = textured && facts.mbHas535;
+        const bool has580 = textured && facts.mbHas580;
+
+        const int32_t materialIndex = int32_t(BatchEntry(indices, b));
+        const cMaterialInfo* object = nullptr;
+        for (const sBakeMaterialEntry& entry : table)
+            if (entry.mIndex == materialIndex)
+                object = entry.mpMaterial;
+        auto payload = [object](uint16_t id, uint16_t size) -> const float* {
+            const int32_t at = object ? object->FindData(id) : -1;
+            if (at < 0)
+                return nullptr;
+            const cMaterialInfoData* data = object->GetEntries()[size_t(at)];
+            return data->mPayload && data->mPayloadSize >= size ? static_cast<const float*>(data->mPayload) : nullptr;
+        };
+        const float* colours = payload(kMaterialColours, 32);
+        const float* colours3 = colours ? nullptr : payload(kMaterialColours3, 48);
+        const int32_t textureSet = object ? object->FindData(kTextureSetData) : -1;
+
+        auto* set = new cBakeOverrideSet;
+        set->AddRef();
+        if (colours || colours3)
+        {
+            const float* f1 = colours ? colours : colours3;
+            const float* f2 = f1 + 4;
+            sBakeOverrideItem params{kOverrideParams, {2, 0, 0, 0}};
+            if (colours)
+                AppendFloats(params.mData, {f2[3], f1[3], 1.0f, 0.3f});
+            else
+                AppendFloats(params.mData, {f1[8], f1[9], f1[10], f1[11]});
+            sBakeOverrideItem tints{kOverrideColours, {}};
+            if (colours)
+                AppendFloats(tints.mData, {f1[0], f1[1], f1[2], 1.0f, f2[0], f2[1], f2[2], 1.0f});
+            else
+                AppendFloats(tints.mData, {f1[0], f1[1], f1[2], f1[3], f2[0], f2[1], f2[2], f2[3]});
+            set->mItems.push_back(std::move(params));
+            set->mItems.push_back(std::move(tints));
+        }
+        // The material object's texture set, unless the material samples the part's texture.
+        if (!has580 && !has535 && textureSet >= 0)
+        {
+            const cMaterialInfoData* data = object->GetEntries()[size_t(textureSet)];
+            sBakeOverrideItem textures{kTextureSetData, {}};
+            if (data->mPayload)
+            {
+                const auto* bytes = static_cast<const uint8_t*>(data->mPayload);
+                textures.mData.assign(bytes, bytes + data->mPayloadSize);
+            }
+            set->mItems.push_back(std::move(textures));
+        }
+        BatchEntry(indices, b) = set->mItems.empty() ? 0xFFFFFFFFu : uint32_t(record.AddOverrideSet(set));
+        set->Release();
+    }
+}
+
+void cGeometryBake::WriteOutput()
+{
+    cBakeWorkRecord& record = *mpRecord;
+    cEditorModel& model = *record.mpModel;
+    cPropertyList* out = record.mpOutput;
+    auto wrote = [&record](uint32_t id, uint16_t type) { record.mOutputList.push_back({id, type}); };
+    if (out)
+    {
+        float factor = 1.0f;
+        const bool scaled = cPropertyList::GetFloat(out, kAttachmentScale, factor);
+        if (!record.mAttachments.empty())
+        {
+            if (scaled)
+                ScaleTransforms(record.mAttachments, factor);
+            std::vector<Zo::ResourceKey> keys;
+            std::vector<Transform> transforms;
+            for (const sBakeAttachment& a : record.mAttachments)
+            {
+                keys.push_back(a.mKey);
+                transforms.push_back(a.mTransform);
+            }
+            StoreArray(*out, kAttachmentKeysOut, kVariantTypeKey, keys.data(), 12, uint32_t(keys.size()));
+            StoreArray(*out, kAttachmentTransforms, kVariantTypeTransform, transforms.data(),
+                       uint32_t(sizeof(Transform)), uint32_t(transforms.size()));
+            wrote(kAttachmentKeysOut, kVariantTypeKey);
+            wrote(kAttachmentTransforms, kVariantTypeTransform);
+        }
+        if (!record.mSecondAttachments.empty())
+        {
+            if (scaled)
+                ScaleTransforms(record.mSecondAttachments, factor);
+            std::vector<Zo::ResourceKey> keys;
+            std::vector<Transform> transforms;
+            std::vector<int32_t> instances;
+            for (const sBakeSecondAttachment& a : record.mSecondAttachments)
+            {
+                keys.push_back(a.mKey);
+                transforms.push_back(a.mTransform);
+                instances.push_back(a.mRenderInstance);
+            }
+            StoreArray(*out, kSecondSetKey, kVariantTypeKey, keys.data(), 12, uint32_t(keys.size()));
+            StoreArray(*out, kSecondSetTransforms, kVariantTypeTransform, transforms.data(),
+                       uint32_t(sizeof(Transform)), uint32_t(transforms.size()));
+            StoreArray(*out, kSecondSetInstances, kVariantTypeInt32, instances.data(), 4, uint32_t(instances.size()));
+            wrote(kSecondSetKey, kVariantTypeKey);
+            wrote(kSecondSetTransforms, kVariantTypeTransform);
+            wrote(kSecondSetInstances, kVariantTypeInt32);
+        }
+        // The model's capability values: its parts' (id, level) pairs.
+        std::vector<std::pair<uint32_t, float>> values;
+        for (const cEditorRigblock* part : model.GetRigblocks())
+            if (part)
+                for (const auto& [id, level] : part->mCapabilities)
+                    values.emplace_back(id, float(level));
+        const bool summed = out->HasProperty(BlockData::kGeoSums[0]) && out->HasProperty(BlockData::kGeoSums[1]) &&
+                            out->HasProperty(BlockData::kGeoSums[2]);
+        BlockData::WriteCapabilitySums(*out, values);
+        if (summed)
+            for (uint32_t id : BlockData::kGeoSums)
+                wrote(id, kVariantTypeFloat);
+        record.mDisplayName = model.GetName() ? model.GetName() : u"";
+        if (!record.mDisplayName.empty())
+        {
+            ZoVariant name;
+            name.SetString16(&record.mDisplayName);
+            out->SetProperty(kDisplayName, name);
+            wrote(kDisplayName, kVariantTypeString16);
+        }
+        BlockData::WriteRepresentative(*out, record.mbHasRepresentative, record.mRepresentative,
+                                       record.mRepresentativeFactor, model.mModelType);
+        wrote(kRepresentativeScore, record.mbHasRepresentative ? kVariantTypeFloat : kVariantTypeInt32);
+        if (out->HasProperty(kRepresentative))
+            wrote(kRepresentative, kVariantTypeUInt32);
+        const bool hadKind = out->HasProperty(BlockData::kGeoKind);
+        BlockData::WriteKindDefault(*out, model.mModelType);
+        if (!hadKind && out->HasProperty(BlockData::kGeoKind))
+            wrote(BlockData::kGeoKind, kVariantTypeUInt32);
+    }
+    // The parts are let go; their instances and meshes stay held by the record.
+    for (cEditorRigblock* part : record.mKeptParts)
+        part->Release();
+    record.mKeptParts.clear();
+    model.ReleaseRigblocks();
+}
+
+void cGeometryBake::WriteZprPath()
+{
+    cBakeWorkRecord& record = *mpRecord;
+    if ((record.mEntryFlags & kBakeWriteZpr) == 0)
+        return;
+    std::u16string name;
+    if (!mSources.mEditedModelName || !mSources.mEditedModelName(name))
+        name = u"unknown";
+    std::u16string folder;
+    // Stored folders end with their separator.
+    if (mSources.mZprFolder && mSources.mZprFolder(folder))
+        while (!folder.empty() && folder.back() == u'/')
+            folder.pop_back();
+    if (!folder.empty())
+        record.mZprPath = folder + u"/" + name + u".zpr";
+    else
+        record.mZprPath = name + u".zpr";
+}
+
+} // namespace BakeStagesPath

@@ -1,0 +1,135 @@
+#pragma once
+// cGeometryBake: the geometry bake of a model that is not a creature (buildings, vehicles,
+// space craft, palettes). Started from the bake stages for a queue entry with item info only,
+// it loads the model's editor model, builds its parts into the block data manager's geometry
+// world and runs one work job (main thread) in steps:
+//   1. the part filter: the parts brought up to date, each part with a model instance whose
+//      box diagonal reaches the model's minimum part size (0x02F35189) kept;
+//   2. the part instancing, one kept part a turn: the part's instance turned by pi about z
+//      for the turn; its placement, cast-shadow flag, mesh (the full list's first mesh while
+//      the bones of the parts so far stay within 64, else the simple list's), render instance
+//      and material table appended to the work record; with the high-resolution flag the
+//      draw batches' override sets; its attachments, its second-set entry and the
+//      representative;
+//   3. the property output into the model's list (attachments scaled by 0x00FBA611, the
+//      capability sums, the display name, the representative or the vehicle family's default,
+//      the building kinds), the parts released, the zpr path, and kMsgBakeGeometryReady sent.
+// Main thread only.
+
+#include "bake/BakeRequest.h"
+#include "bake/stages/geometry/BakeWorkRecord.h"
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+class cEditorModel;
+class cEditorRigblock;
+class cJob;
+class cMeshData;
+class cPropertyList;
+class IEditorModelWorld;
+class IJobManager;
+class Transform;
+
+namespace BakeStagesPath {
+
+inline constexpr uint32_t kMsgBakeGeometryReady = 0x029D252Fu;
+
+// What the bake reads and writes.
+inline constexpr uint32_t kMinPartSize = 0x02F35189u;        // float
+inline constexpr uint32_t kGeometryBool = 0x0339FF24u;       // bool
+inline constexpr uint32_t kGeometryInt = 0x0339FFA9u;        // int32
+inline constexpr uint32_t kPartNoShadow = 0x065FC9ABu;       // bool: the part casts no shadow
+inline constexpr uint32_t kPartAttachmentKeys = 0x032F4549u; // key array
+inline constexpr uint32_t kAttachmentTransforms = 0x02A907B6u; // transform array (part and output)
+inline constexpr uint32_t kAttachmentKeysOut = 0x02A907B5u;  // key array
+inline constexpr uint32_t kSecondSetKey = 0xF1FAE962u;       // key (part), key array (output)
+inline constexpr uint32_t kSecondSetTransforms = 0xF1FAE963u;
+inline constexpr uint32_t kSecondSetInstances = 0x04CACCCEu; // int32 array
+inline constexpr uint32_t kSecondSetJoint = 0xC045A9A3u;     // the joint the second set stands at
+inline constexpr uint32_t kRepresentative = 0x046D0560u;     // uint32
+inline constexpr uint32_t kRepresentativeScore = 0x046D0572u; // float (part), float or int32 (output)
+inline constexpr uint32_t kAttachmentScale = 0x00FBA611u;    // float
+inline constexpr uint32_t kDisplayName = 0x043AFA7Eu;        // string16
+inline constexpr uint32_t kZprFolderKey = 0x70104290u;       // key of the edited model's settings
+// The running total of bones a geometry bake's full meshes may reach.
+inline constexpr int32_t kGeometryBoneLimit = 64;
+// Entry flags.
+inline constexpr uint16_t kBakeWriteZpr = 0x04;
+inline constexpr uint16_t kBakeRecordFlag = 0x08;
+inline constexpr uint16_t kBakeHighResolution = 0x100;
+
+// What the material manager tells of a material key.
+struct sBakeMaterialFacts
+{
+    uint32_t mFlags = 0;  // 8: the batch draws from the part's texture
+    bool mbHas535 = false;
+    bool mbHas580 = false;
+};
+
+// Where the bake finds what it needs; an empty entry takes the program's own (the manager's
+// geometry world, the saved model, the model instances' meshes), or, for the material and
+// zpr entries, finds nothing.
+struct sGeometryBakeSources
+{
+    IJobManager* mpJobs = nullptr; // null: the program's job manager
+    // The world the parts are built into (one reference for the caller).
+    std::function<IEditorModelWorld*()> mWorld;
+    // The editor model of a key with its parts built into world (one reference); null when
+    // it cannot be loaded.
+    std::function<cEditorModel*(const Zo::ResourceKey& key, IEditorModelWorld* world)> mLoadModel;
+    // The property list of the model key (one reference for the caller), null when none.
+    std::function<cPropertyList*(const Zo::ResourceKey& key)> mModelList;
+    // A part's full (simple false) or simple mesh list, one reference each appended; false
+    // when it has none.
+    std::function<bool(cEditorRigblock& part, bool simple, std::vector<cMeshData*>& out)> mPartMeshes;
+    // A part's table from material index to material object for its mesh.
+    std::function<void(cEditorRigblock& part, cMeshData* mesh, tBakeMaterialTable& out)> mMaterialTable;
+    // The material of a material key; false when the manager has none.
+    std::function<bool(uint32_t key, sBakeMaterialFacts& out)> mFindMaterial;
+    // The transform a part with flag bit 39 keeps beside its placement; false when none.
+    std::function<bool(const cEditorRigblock& part, Transform& out)> mStoredTransform;
+    // The edited model's name while the editor mode (0x00DBDBA1) is active; false otherwise.
+    std::function<bool(std::u16string& out)> mEditedModelName;
+    // The folder of the edited model's zpr files; false when it has none.
+    std::function<bool(std::u16string& out)> mZprFolder;
+};
+
+class cGeometryBake
+{
+public:
+    explicit cGeometryBake(sGeometryBakeSources sources = {});
+    cGeometryBake(const cGeometryBake&) = delete;
+    cGeometryBake& operator=(const cGeometryBake&) = delete;
+
+    // Starts the bake of key into the (reset) record: false when the model cannot be loaded,
+    // has no parts or no job can be made.
+    bool Start(const Zo::ResourceKey& key, const Bake::BakeParams& params, cBakeWorkRecord& record);
+
+    // The turns the part instancing took for the last bake.
+    uint32_t GetInstanceTurns() const { return mInstanceTurns; }
+
+private:
+    enum class eStep : uint8_t
+    {
+        kFilter,
+        kInstance,
+        kOutput,
+        kDone,
+    };
+    static bool RunStep(cJob* job, void* context);
+    void FilterParts();
+    void InstancePart(cEditorRigblock& part);
+    void BuildOverrides(cEditorRigblock& part, cMeshData& mesh, const tBakeMaterialTable& table);
+    void WriteOutput();
+    void WriteZprPath();
+
+    sGeometryBakeSources mSources;
+    cBakeWorkRecord* mpRecord = nullptr;
+    eStep mStep = eStep::kDone;
+    uint32_t mInstanceTurns = 0;
+};
+
+} // namespace BakeStagesPath

@@ -1,0 +1,623 @@
+// The geometry bake of a model that is not a creature, run by a real job manager on the test's
+// thread (one job step a RunJobs call: the deadline has always passed on the manual clock), over
+// editor parts in a scripted world: the part filter, one part instanced a turn whatever the
+// time, the placements turned by pi about z, the mesh choice by the bone total, attachments and
+// their scale, the second set, the representative, the vehicle and building defaults, the
+// override sets of a high-resolution bake and the zpr path, ending in one geometry-ready
+// message. Expected hashes and bytes: geometry_reference.py.
+#include "bake/stages/geometry/job/GeometryBake.h"
+
+#include "Core/AxlKernel/messaging/MessageServer.h"
+#include "Core/AxlKernel/text/ZoVariant.h"
+#include "Core/AxlKernel/time/ClockSource.h"
+#include "app/kernel/AppServiceTables.h"
+#include "app/kernel/JobManager.h"
+#include "app/kernel/PropertyList.h"
+#include "app/kernel/render/MeshData.h"
+#include "bake/stages/BakeStages.h"
+#include "bake/stages/geometry/job/tests/NoBakeTargets.h"
+#include "editor/model/EditorModel.h"
+#include "editor/parts/EditorRigblock.h"
+#include "graphics/core/textures/MaterialInfo.h"
+#include "graphics/world/IEditorModelWorld.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <map>
+#include <memory>
+#include <vector>
+
+using namespace BakeStagesPath;
+
+namespace {
+
+// A world whose instances keep the boxes the test gives and whose joint 0xC045A9A3 stands where
+// the test says.
+class cScriptedWorld final : public IEditorModelWorld
+{
+public:
+    int32_t AddRef() override { return ++mRefCount; }
+    int32_t Release() override { return --mRefCount; } // lives on the test's stack
+
+    EditorInstance* CreateInstance(uint32_t, uint32_t, int32_t) override
+    {
+        mInstances.push_back(std::make_unique<EditorInstance>());
+        EditorInstance* instance = mInstances.back().get();
+        instance->mpOwner = this;
+        instance->mUseCount = 1;
+        return instance;
+    }
+    void RemoveInstance(EditorInstance*, int32_t) override {}
+    void FreeInstance(EditorInstance* instance) override { --instance->mUseCount; }
+    void RefreshInstance(EditorInstance*) override {}
+    void SetInstanceAnchor(EditorInstance*, const Transform*, int32_t) override {}
+    void Unregister(uint32_t* registration) override { *registration = 0; }
+    void GetStoredBounds(EditorInstance* instance, float box[6]) override { std::memcpy(box, instance->mBox, 24); }
+    void ComputeBounds(EditorInstance* instance, float box[6]) override { std::memcpy(box, instance->mBox, 24); }
+    int32_t FindBone(EditorInstance*, uint32_t boneId, Transform*, Transform* current) override
+    {
+        if (boneId != kSecondSetJoint || !mbJoint)
+            return -1;
+        if (current)
+            *current = mJoint;
+        return 0;
+    }
+
+    int32_t mRefCount = 1;
+    std::vector<std::unique_ptr<EditorInstance>> mInstances;
+    bool mbJoint = false;
+    Transform mJoint;
+};
+
+cPropertyList* NewList()
+{
+    auto* list = new cPropertyList;
+    list->AddRef();
+    return list;
+}
+
+void SetKeys(cPropertyList& list, uint32_t id, const std::vector<Zo::ResourceKey>& keys)
+{
+    cPropertyList::SetArrayKey(&list, id, uint32_t(keys.size()), keys.data());
+}
+
+void SetTransforms(cPropertyList& list, uint32_t id, const std::vector<Transform>& transforms)
+{
+    ZoVariant value;
+    ASSERT_TRUE(value.Assign(kVariantTypeTransform, kVariantFlagArray | kVariantFlagHeap | kVariantFlagCopy,
+                             transforms.data(), uint32_t(sizeof(Transform)), uint32_t(transforms.size())));
+    list.SetProperty(id, value);
+}
+
+// A mesh with count bones (a bone stream of count entries).
+cMeshData* MeshWithBones(int32_t count)
+{
+    cMeshData* mesh = cMeshData::Create();
+    RefCountedArray bones;
+    if (count > 0)
+    {
+        EXPECT_TRUE(bones.Allocate(count, 4));
+        mesh->AddOrReplaceStream(kUsageBoneMatrix, 0, 1, kDomainBone, bones);
+    }
+    return mesh;
+}
+
+std::vector<uint32_t> Entries(const cMeshData& mesh, int32_t usage)
+{
+    const RefCountedArray& array = mesh.FindStreamArray(usage, 0);
+    std::vector<uint32_t> out(array.mCount);
+    for (uint32_t i = 0; i < array.mCount; ++i)
+        std::memcpy(&out[i], array.At(i), 4);
+    return out;
+}
+
+void SetEntries(cMeshData& mesh, int32_t usage, const std::vector<uint32_t>& values)
+{
+    RefCountedArray array;
+    ASSERT_TRUE(array.Allocate(int64_t(values.size()), 4));
+    for (size_t i = 0; i < values.size(); ++i)
+        std::memcpy(array.At(uint32_t(i)), &values[i], 4);
+    mesh.AddOrReplaceStream(usage, 0, 1, 4, array);
+}
+
+// One part of a test model.
+struct sPartSpec
+{
+    float mPosition[3] = {0, 0, 0};
+    float mHalf = 1;          // half the side of its box (model space, centred on the origin)
+    bool mbInstance = true;   // has a model instance
+    cPropertyList* mpList = nullptr; // taken over
+    float mScale = 1;
+    cMeshData* mpFull = nullptr;   // taken over; null: the full list fails
+    cMeshData* mpSimple = nullptr; // taken over
+};
+
+class GeometryBakeTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(mServer.Init());
+        mServer.AddHandlerFunction(&CountReady, this, kMsgBakeGeometryReady, false, 0);
+        SetMessageManager(&mServer);
+        mJobs.Init(0, nullptr);
+        mMain = mJobs.CreateThread(0xFFFFFFFFu, false, -1);
+        mOutput = NewList();
+    }
+    void TearDown() override
+    {
+        mRecord.Reset();
+        for (auto& [part, meshes] : mMeshes)
+            for (cMeshData* mesh : meshes)
+                if (mesh)
+                    mesh->Release();
+        mOutput->Release();
+        mJobs.DestroyThread(mMain);
+        mJobs.Shutdown();
+        SetMessageManager(nullptr);
+    }
+    static bool CountReady(uint32_t, Zo::Messaging::IMessageRC*, void* context)
+    {
+        ++static_cast<GeometryBakeTest*>(context)->mReady;
+        return true;
+    }
+
+    // The model of the specs (its parts set up in the scripted world).
+    cEditorModel* MakeModel(std::vector<sPartSpec> specs, uint32_t modelType = 0)
+    {
+        auto* model = new cEditorModel;
+        model->AddRef();
+        model->mModelType = modelType;
+        for (sPartSpec& spec : specs)
+        {
+            auto* part = new cEditorRigblock;
+            part->AddRef();
+            part->SetPosition(spec.mPosition);
+            part->mScale = spec.mScale;
+            part->mpPropList = spec.mpList ? spec.mpList : NewList();
+            if (spec.mbInstance)
+            {
+                mWorld.AddRef();
+                part->mpModelWorld = &mWorld;
+                part->mpModelInstance = mWorld.CreateInstance(0, 0, 2);
+                part->mpModelInstance->mTransform.SetPosition(spec.mPosition);
+                part->mpModelInstance->mTransform.SetScale(spec.mScale);
+                for (int i = 0; i < 3; ++i)
+                {
+                    part->mpModelInstance->mBox[i] = -spec.mHalf;
+                    part->mpModelInstance->mBox[3 + i] = spec.mHalf;
+                }
+            }
+            mMeshes[part] = {spec.mpFull, spec.mpSimple};
+            model->AddRigblock(part);
+            part->Release();
+        }
+        return model;
+    }
+
+    sGeometryBakeSources Sources(cEditorModel* model)
+    {
+        sGeometryBakeSources sources;
+        sources.mpJobs = &mJobs;
+        sources.mWorld = [this]() -> IEditorModelWorld* {
+            mWorld.AddRef();
+            return &mWorld;
+        };
+        sources.mLoadModel = [model](const Zo::ResourceKey&, IEditorModelWorld*) { return model; };
+        sources.mModelList = [this](const Zo::ResourceKey&) {
+            mOutput->AddRef();
+            return mOutput;
+        };
+        sources.mPartMeshes = [this](cEditorRigblock& part, bool simple, std::vector<cMeshData*>& out) {
+            mMeshAsks.push_back({&part, simple});
+            cMeshData* mesh = mMeshes[&part][simple ? 1 : 0];
+            if (!mesh)
+                return false;
+            mesh->AddRef();
+            out.push_back(mesh);
+            return true;
+        };
+        return sources;
+    }
+
+    // One job step.
+    bool Turn()
+    {
+        const uint64_t deadline = 0;
+        mClock.AdvanceMilliseconds(5);
+        return mJobs.RunJobs(mMain, &deadline, true);
+    }
+    void RunToEnd()
+    {
+        for (int i = 0; i < 100 && mRecord.mpJob && mRecord.mpJob->GetState() != kJobDone; ++i)
+            Turn();
+        ASSERT_EQ(mRecord.mpJob->GetState(), kJobDone);
+    }
+    // Bakes a model of the specs to its end.
+    void Bake(std::vector<sPartSpec> specs, uint32_t modelType = 0, uint16_t flags = 0)
+    {
+        cEditorModel* model = MakeModel(std::move(specs), modelType);
+        mBake = std::make_unique<cGeometryBake>(Sources(model));
+        Bake::BakeParams params;
+        params.mFlags = flags;
+        ASSERT_TRUE(mBake->Start(kKey, params, mRecord));
+        RunToEnd();
+    }
+
+    static inline const Zo::ResourceKey kKey{0x7001u, Bake::kKindBuilding, 0x40636200u};
+    Zo::Time::cManualClock mClock;
+    Zo::Time::cScopedClock mScopedClock{mClock};
+    Zo::Messaging::MessageServer mServer;
+    cJobManager mJobs;
+    cJobThread* mMain = nullptr;
+    cScriptedWorld mWorld;
+    cPropertyList* mOutput = nullptr;
+    std::map<const cEditorRigblock*, std::vector<cMeshData*>> mMeshes; // full, simple
+    std::vector<std::pair<const cEditorRigblock*, bool>> mMeshAsks;
+    std::unique_ptr<cGeometryBake> mBake;
+    cBakeWorkRecord mRecord;
+    int32_t mReady = 0;
+};
+
+TEST_F(GeometryBakeTest, SmallPartsAreLeftOutAndOnePartIsInstancedATurnWhateverTheTime)
+{
+    mOutput->SetProperty(kMinPartSize, ZoVariant(0.5f));
+    cPropertyList* shadowless = NewList();
+    shadowless->SetProperty(kPartNoShadow, ZoVariant(true));
+    // Diagonals 2 sqrt 3, 0.2 sqrt 3 (0.35, below 0.5), none (no instance), 0.6 sqrt 3.
+    std::vector<sPartSpec> specs(4);
+    specs[0] = {{1, 2, 3}, 1.0f, true, shadowless, 1.0f, MeshWithBones(0), nullptr};
+    specs[1].mHalf = 0.1f;
+    specs[2].mbInstance = false;
+    specs[3] = {{0, 0, 0}, 0.3f, true, nullptr, 2.0f, MeshWithBones(0), nullptr};
+    cEditorModel* model = MakeModel(specs);
+    const EditorInstance* first = model->GetRigblock(0)->mpModelInstance;
+    mBake = std::make_unique<cGeometryBake>(Sources(model));
+    ASSERT_TRUE(mBake->Start(kKey, Bake::BakeParams{}, mRecord));
+    EXPECT_EQ(mRecord.mpJob->mClassMask, kJobClassMain);
+    EXPECT_EQ(mRecord.mMinPartSize, 0.5f);
+
+    ASSERT_TRUE(Turn()); // the filter
+    ASSERT_EQ(mRecord.mKeptParts.size(), 2u);
+    EXPECT_EQ(mRecord.mKeptParts[0], model->GetRigblock(0));
+    EXPECT_EQ(mRecord.mKeptParts[1], model->GetRigblock(3));
+    EXPECT_TRUE(mRecord.mMeshes.empty());
+    for (size_t parts = 1; parts <= 2; ++parts)
+    {
+        ASSERT_TRUE(Turn()); // 5 ms later each time: still one part
+        EXPECT_EQ(mRecord.mMeshes.size(), parts);
+        EXPECT_EQ(mRecord.mPlacements.size(), parts);
+        EXPECT_EQ(mReady, 0);
+    }
+    ASSERT_TRUE(Turn()); // the output
+    EXPECT_EQ(mRecord.mpJob->GetState(), kJobDone);
+    EXPECT_EQ(mBake->GetInstanceTurns(), 2u);
+    mServer.ProcessQueue();
+    EXPECT_EQ(mReady, 1);
+
+    // Placed turned by pi about z: (1, 2, 3) at (-1, -2, 3), rows 0 and 1 negated; the instance
+    // keeps its own transform.
+    const Transform& placed = mRecord.mPlacements[0];
+    EXPECT_EQ(placed.mPosition[0], -1.0f);
+    EXPECT_EQ(placed.mPosition[1], -2.0f);
+    EXPECT_EQ(placed.mPosition[2], 3.0f);
+    EXPECT_EQ(placed.mRotation.m[0], -1.0f);
+    EXPECT_EQ(placed.mRotation.m[4], -1.0f);
+    EXPECT_EQ(placed.mRotation.m[8], 1.0f);
+    EXPECT_EQ(mRecord.mPlacements[1].mScale, 2.0f);
+    EXPECT_EQ(first->mTransform.mPosition[0], 1.0f);
+    EXPECT_EQ(first->mTransform.mRotation.m[0], 1.0f);
+    EXPECT_EQ(mRecord.mCastShadows, (std::vector<uint8_t>{0, 1}));
+    ASSERT_EQ(mRecord.mRenderObjects.size(), 2u);
+    EXPECT_EQ(mRecord.mRenderObjects[0], first);
+    ASSERT_EQ(mRecord.mRenderInstances.size(), 2u);
+    EXPECT_EQ(mRecord.mRenderInstances[1].mpMesh, mRecord.mMeshes[1]);
+    EXPECT_EQ(mRecord.mRenderInstances[1].mTransform.mScale, 2.0f);
+    EXPECT_FALSE(mRecord.mRenderInstances[0].mbSkinned);
+    // The parts are released; the instances the record holds are still in use.
+    EXPECT_TRUE(mRecord.mKeptParts.empty());
+    EXPECT_EQ(model->GetRigblockCount(), 0);
+    EXPECT_EQ(mRecord.mRenderObjects[0]->mUseCount, 1);
+    mRecord.Reset();
+    EXPECT_EQ(mWorld.mInstances[0]->mUseCount, 0);
+}
+
+TEST_F(GeometryBakeTest, AFullMeshThatWouldTakeTheBonesAbove64GivesWayToTheSimpleOne)
+{
+    // 40 bones, then 40 more (80 > 64: simple), then 24 (64: full), then a failing full list,
+    // then no list at all.
+    std::vector<sPartSpec> specs(5);
+    specs[0].mpFull = MeshWithBones(40);
+    specs[1].mpFull = MeshWithBones(40);
+    specs[1].mpSimple = MeshWithBones(0);
+    specs[2].mpFull = MeshWithBones(24);
+    specs[3].mpSimple = MeshWithBones(0);
+    cMeshData* simple1 = specs[1].mpSimple;
+    cMeshData* full2 = specs[2].mpFull;
+    cMeshData* simple3 = specs[3].mpSimple;
+    Bake(specs);
+    EXPECT_EQ(mRecord.mMeshItemTotal, 64);
+    ASSERT_EQ(mRecord.mMeshes.size(), 5u);
+    EXPECT_EQ(mRecord.mMeshes[1], simple1);
+    EXPECT_EQ(mRecord.mMeshes[2], full2);
+    EXPECT_EQ(mRecord.mMeshes[3], simple3);
+    // An empty holder stands in for no mesh.
+    ASSERT_NE(mRecord.mMeshes[4], nullptr);
+    EXPECT_TRUE(mRecord.mMeshes[4]->mStreams.empty());
+    EXPECT_FALSE(mRecord.mRenderInstances[4].mbSkinned);
+}
+
+TEST_F(GeometryBakeTest, VehiclesWithoutARepresentativeGetTheirFamilysDefaultAndBuildingsTheirKind)
+{
+    struct Case
+    {
+        uint32_t mModelType; // FNV-1 of the lower-case type name (geometry_reference.py)
+        bool mHasClass;
+        uint32_t mClass;
+        bool mHasKind;
+        uint32_t mKind;
+    };
+    const Case cases[] = {
+        {0x441CD3E6u, true, 0xAEF56391u, false, 0},  // VehicleMilitaryAir
+        {0x98E03C0Du, true, 0xAEF56391u, false, 0},  // the air type id
+        {0x2A5147A9u, true, 0xE46C5A92u, false, 0},  // VehicleEconomicWater
+        {0xC0B74287u, true, 0xE93193FEu, false, 0},  // VehicleHarvester
+        {0x4E3F7777u, false, 0, false, 0},           // BuildingHouse
+        {0x72C49181u, false, 0, true, 0xB5A075B6u},  // BuildingEntertainment
+        {0x47C10953u, false, 0, true, 0x211FFCAEu},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(testing::Message() << std::hex << c.mModelType);
+        mOutput->Clear();
+        mRecord.Reset();
+        Bake(std::vector<sPartSpec>(1), c.mModelType);
+        const ZoVariant* score = nullptr;
+        ASSERT_TRUE(mOutput->GetProperty(kRepresentativeScore, score));
+        EXPECT_EQ(score->GetType(), kVariantTypeInt32);
+        EXPECT_EQ(*const_cast<ZoVariant*>(score)->GetInt32Ptr(), 1);
+        uint32_t value = 0;
+        EXPECT_EQ(cPropertyList::GetUInt32(mOutput, kRepresentative, value), c.mHasClass);
+        EXPECT_EQ(value, c.mClass);
+        uint32_t kind = 0;
+        EXPECT_EQ(cPropertyList::GetUInt32(mOutput, 0x04A5B8D2u, kind), c.mHasKind);
+        EXPECT_EQ(kind, c.mKind);
+    }
+}
+
+TEST_F(GeometryBakeTest, OfTwoRepresentativesTheLaterWinsWhateverTheirScores)
+{
+    auto representative = [](uint32_t value, float score) {
+        cPropertyList* list = NewList();
+        list->SetProperty(kRepresentative, ZoVariant(value));
+        list->SetProperty(kRepresentativeScore, ZoVariant(score));
+        return list;
+    };
+    std::vector<sPartSpec> specs(3);
+    specs[0].mpList = representative(0x111u, 50.0f);
+    specs[1].mpList = representative(0x222u, 0.5f);
+    specs[1].mScale = 2.0f;
+    specs[2].mpList = representative(0x333u, -1.0f); // a score times the scale of 0 or less: none
+    Bake(specs, 0x441CD3E6u);
+    EXPECT_TRUE(mRecord.mbHasRepresentative);
+    uint32_t value = 0;
+    ASSERT_TRUE(cPropertyList::GetUInt32(mOutput, kRepresentative, value));
+    EXPECT_EQ(value, 0x222u);
+    float factor = 0;
+    ASSERT_TRUE(cPropertyList::GetFloat(mOutput, kRepresentativeScore, factor));
+    EXPECT_EQ(factor, 2.0f);
+}
+
+TEST_F(GeometryBakeTest, AnAttachmentScaleOf2DoublesEveryAttachmentsScaleAndPosition)
+{
+    for (const bool scaled : {false, true})
+    {
+        SCOPED_TRACE(scaled);
+        mOutput->Clear();
+        mRecord.Reset();
+        if (scaled)
+            mOutput->SetProperty(kAttachmentScale, ZoVariant(2.0f));
+        // Two attachment keys, one transform ((1, 0, 0), scale 0.5) for the first; the second
+        // set's key at the joint (0, 0, 1) of a part without a twin.
+        cPropertyList* list = NewList();
+        SetKeys(*list, kPartAttachmentKeys, {{0xA1u, 0, 0x10u}, {0xA2u, 0, 0x10u}});
+        Transform entry;
+        const float at[3] = {1, 0, 0};
+        entry.SetPosition(at);
+        entry.SetScale(0.5f);
+        SetTransforms(*list, kAttachmentTransforms, {entry});
+        ZoVariant key;
+        key.SetKey(ZoVariant::Key{{0xB1u, 0, 0x20u}});
+        list->SetProperty(kSecondSetKey, key);
+        mWorld.mbJoint = true;
+        const float up[3] = {0, 0, 1};
+        mWorld.mJoint = Transform{};
+        mWorld.mJoint.SetPosition(up);
+        std::vector<sPartSpec> specs(1);
+        specs[0].mpList = list;
+        Bake(specs);
+
+        const float f = scaled ? 2.0f : 1.0f;
+        // Turned by pi: (1, 0, 0) of the entry lands at (-1, 0, 0).
+        uint32_t count = 0;
+        const Zo::ResourceKey* keys = nullptr;
+        ASSERT_TRUE(cPropertyList::GetArrayKey(mOutput, kAttachmentKeysOut, count, keys));
+        ASSERT_EQ(count, 2u);
+        EXPECT_EQ(keys[1], (Zo::ResourceKey{0xA2u, 0, 0x10u}));
+        const void* data = nullptr;
+        ASSERT_TRUE(cPropertyList::GetArrayTransform(mOutput, kAttachmentTransforms, count, data));
+        ASSERT_EQ(count, 2u);
+        Transform out[2];
+        std::memcpy(static_cast<void*>(out), data, sizeof out);
+        EXPECT_EQ(out[0].mPosition[0], -1.0f * f);
+        EXPECT_EQ(out[0].mScale, 0.5f * f);
+        EXPECT_EQ(out[1].mPosition[0], 0.0f);
+        EXPECT_EQ(out[1].mScale, 1.0f * f);
+        // The second set: twice (no twin), at the joint, the part's render instance 0.
+        ASSERT_TRUE(cPropertyList::GetArrayKey(mOutput, kSecondSetKey, count, keys));
+        ASSERT_EQ(count, 2u);
+        EXPECT_EQ(keys[0], (Zo::ResourceKey{0xB1u, 0, 0x20u}));
+        ASSERT_TRUE(cPropertyList::GetArrayTransform(mOutput, kSecondSetTransforms, count, data));
+        ASSERT_EQ(count, 2u);
+        std::memcpy(static_cast<void*>(out), data, sizeof out);
+        EXPECT_EQ(out[1].mPosition[2], 1.0f * f);
+        EXPECT_EQ(out[1].mScale, 1.0f * f);
+        const int32_t* instances = nullptr;
+        ASSERT_TRUE(cPropertyList::GetArrayInt32(mOutput, kSecondSetInstances, count, instances));
+        ASSERT_EQ(count, 2u);
+        EXPECT_EQ(instances[0], 0);
+        EXPECT_EQ(instances[1], 0);
+    }
+}
+
+// A material object with 530 = F1 (0.25, 0.5, 0.75, 0.125), F2 (1, 2, 3, 4).
+cMaterialInfo* ColouredMaterial()
+{
+    auto* material = new cMaterialInfo;
+    material->AddRef();
+    const float values[8] = {0.25f, 0.5f, 0.75f, 0.125f, 1, 2, 3, 4};
+    material->AddData(new cMIDataBlock(530, 32, values));
+    return material;
+}
+
+TEST_F(GeometryBakeTest, AnOverrideSetEqualToOneBeforeReusesItsIndex)
+{
+    // Two parts; batches give material indices 0, 1, 0 and 1, 0: index 0 is coloured, index 1
+    // has no object (an empty set).
+    std::vector<sPartSpec> specs(2);
+    for (sPartSpec& spec : specs)
+        spec.mpFull = cMeshData::Create();
+    SetEntries(*specs[0].mpFull, kUsageSubsetId, {0, 1, 0});
+    SetEntries(*specs[0].mpFull, kUsageMaterialId, {0x51u, 0x52u, 0x51u});
+    SetEntries(*specs[1].mpFull, kUsageSubsetId, {1, 0});
+    SetEntries(*specs[1].mpFull, kUsageMaterialId, {0x52u, 0x51u});
+    cMeshData* source = specs[0].mpFull;
+    cMaterialInfo* coloured = ColouredMaterial();
+    cEditorModel* model = MakeModel(specs);
+    sGeometryBakeSources sources = Sources(model);
+    sources.mMaterialTable = [coloured](cEditorRigblock&, cMeshData*, tBakeMaterialTable& out) {
+        coloured->AddRef();
+        out.push_back({0, coloured});
+    };
+    mBake = std::make_unique<cGeometryBake>(sources);
+    Bake::BakeParams params;
+    params.mFlags = kBakeHighResolution;
+    ASSERT_TRUE(mBake->Start(kKey, params, mRecord));
+    RunToEnd();
+
+    ASSERT_EQ(mRecord.mOverrideSets.size(), 1u);
+    ASSERT_EQ(mRecord.mMeshes.size(), 2u);
+    EXPECT_EQ(Entries(*mRecord.mMeshes[0], kUsageSubsetId), (std::vector<uint32_t>{0, 0xFFFFFFFFu, 0}));
+    EXPECT_EQ(Entries(*mRecord.mMeshes[1], kUsageSubsetId), (std::vector<uint32_t>{0xFFFFFFFFu, 0}));
+    // The model's own mesh keeps its indices.
+    EXPECT_EQ(Entries(*source, kUsageSubsetId), (std::vector<uint32_t>{0, 1, 0}));
+    const cBakeOverrideSet& set = *mRecord.mOverrideSets[0];
+    EXPECT_EQ(set.Hash(), 0xDD5072F4u);
+    ASSERT_EQ(set.mItems.size(), 2u);
+    EXPECT_EQ(set.mItems[0].mId, 528);
+    const std::vector<uint8_t> params528{0x02, 0, 0, 0, 0x00, 0x00, 0x80, 0x40, 0x00, 0x00,
+                                         0x00, 0x3e, 0x00, 0x00, 0x80, 0x3f, 0x9a, 0x99, 0x99, 0x3e};
+    EXPECT_EQ(set.mItems[0].mData, params528);
+    EXPECT_EQ(set.mItems[1].mId, 575);
+    EXPECT_EQ(set.mItems[1].mData.size(), 32u);
+    EXPECT_EQ(mRecord.mOverrideSetIndex.count(0xDD5072F4u), 1u);
+    coloured->Release();
+}
+
+TEST_F(GeometryBakeTest, WithoutTheHighResolutionFlagNoOverrideSetIsMade)
+{
+    std::vector<sPartSpec> specs(1);
+    specs[0].mpFull = cMeshData::Create();
+    SetEntries(*specs[0].mpFull, kUsageSubsetId, {0});
+    SetEntries(*specs[0].mpFull, kUsageMaterialId, {0x51u});
+    cMeshData* source = specs[0].mpFull;
+    Bake(specs);
+    EXPECT_TRUE(mRecord.mOverrideSets.empty());
+    EXPECT_EQ(mRecord.mMeshes[0], source);
+}
+
+TEST_F(GeometryBakeTest, TheZprPathNamesTheEditedModelInItsFolder)
+{
+    struct Case
+    {
+        uint16_t mFlags;
+        const char16_t* mName;   // null: no edited model
+        const char16_t* mFolder; // null: none
+        std::u16string mPath;
+    };
+    const Case cases[] = {
+        {kBakeWriteZpr, u"Tower", u"/home/q/Zpr", u"/home/q/Zpr/Tower.zpr"},
+        {kBakeWriteZpr, u"Tower", u"/home/q/Zpr/", u"/home/q/Zpr/Tower.zpr"}, // as folders are stored
+        {kBakeWriteZpr, u"Tower", nullptr, u"Tower.zpr"},
+        {kBakeWriteZpr, nullptr, u"/z", u"/z/unknown.zpr"},
+        {0, u"Tower", u"/z", u""},
+    };
+    for (const Case& c : cases)
+    {
+        mRecord.Reset();
+        cEditorModel* model = MakeModel(std::vector<sPartSpec>(1));
+        sGeometryBakeSources sources = Sources(model);
+        sources.mEditedModelName = [&c](std::u16string& out) {
+            if (c.mName)
+                out = c.mName;
+            return c.mName != nullptr;
+        };
+        sources.mZprFolder = [&c](std::u16string& out) {
+            if (c.mFolder)
+                out = c.mFolder;
+            return c.mFolder != nullptr;
+        };
+        mBake = std::make_unique<cGeometryBake>(sources);
+        Bake::BakeParams params;
+        params.mFlags = c.mFlags;
+        ASSERT_TRUE(mBake->Start(kKey, params, mRecord));
+        RunToEnd();
+        EXPECT_EQ(mRecord.mZprPath, c.mPath);
+    }
+}
+
+TEST_F(GeometryBakeTest, AModelThatCannotBeLoadedOrHasNoPartsDoesNotStart)
+{
+    sGeometryBakeSources sources = Sources(nullptr);
+    cGeometryBake missing(sources);
+    EXPECT_FALSE(missing.Start(kKey, Bake::BakeParams{}, mRecord));
+    cEditorModel* empty = MakeModel({});
+    cGeometryBake none(Sources(empty));
+    EXPECT_FALSE(none.Start(kKey, Bake::BakeParams{}, mRecord));
+    EXPECT_EQ(mRecord.mpJob, nullptr);
+    EXPECT_EQ(mWorld.mRefCount, 1); // both let their world go
+}
+
+// The stages start the bake through their queries into their one work record, refuse a second
+// while its job runs, and take the next once it has ended.
+TEST_F(GeometryBakeTest, TheStagesStartOneGeometryBakeAtATime)
+{
+    cNoBakeTargets targets;
+    std::vector<cEditorModel*> models{MakeModel(std::vector<sPartSpec>(2)), MakeModel(std::vector<sPartSpec>(1))};
+    size_t next = 0;
+    sGeometryBakeSources sources = Sources(nullptr);
+    sources.mLoadModel = [&](const Zo::ResourceKey&, IEditorModelWorld*) { return models[next++]; };
+    cGeometryBake bake(sources);
+    sStageQueries queries;
+    queries.mStartGeometryBake = [&bake](const Zo::ResourceKey& key, const Bake::BakeParams& params,
+                                         cBakeWorkRecord& record) { return bake.Start(key, params, record); };
+    cBakeStages stages(targets, queries);
+    ASSERT_TRUE(stages.StartModelBake(kKey, Bake::BakeParams{}));
+    EXPECT_FALSE(stages.StartModelBake(kKey, Bake::BakeParams{})); // its job still runs
+    cBakeWorkRecord& record = stages.GetWorkRecord();
+    for (int i = 0; i < 10 && record.mpJob->GetState() != kJobDone; ++i)
+        Turn();
+    mServer.ProcessQueue();
+    EXPECT_EQ(mReady, 1);
+    EXPECT_EQ(record.mMeshes.size(), 2u);
+    ASSERT_TRUE(stages.StartModelBake(kKey, Bake::BakeParams{}));
+    EXPECT_TRUE(record.mMeshes.empty()); // reset for the next
+    for (int i = 0; i < 10 && record.mpJob->GetState() != kJobDone; ++i)
+        Turn();
+    EXPECT_EQ(record.mMeshes.size(), 1u);
+    record.Reset();
+}
+
+} // namespace
