@@ -844,11 +844,11 @@ int main(int argc, char** argv)
                                    {(source / "Editor/Blocks/SampleTail.txt").string(), 0x7B1C0003u, 0x40626000u},
                                    {(source / "Editor/Blocks/SampleLeg.txt").string(), 0x7B1C0004u, 0x40636000u},
                                    {(source / "Editor/Blocks/SampleFoot.txt").string(), 0x7B1C0005u, 0x40646000u}},
-                                  // The sample building: a model of parts, not a creature, under
-                                  // a building's source group (kind 'c', variant '~'), which the
-                                  // bake takes.
+                                  // The sample building: a model of parts, not a creature, in a
+                                  // building's group (kind 'c', variant 'b'), where the editor's
+                                  // saves keep their models and the bake looks for them.
                                   {{(source / "Editor" / "SampleBuilding.bld").string(), "SampleBuilding",
-                                    ModelKind::kBuilding, 0x40637E00u}})) {
+                                    ModelKind::kBuilding, 0x40636200u}})) {
         std::fprintf(stderr, "make_default_data: %s\n", message.c_str());
         return 1;
     }

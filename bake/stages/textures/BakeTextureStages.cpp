@@ -384,7 +384,14 @@ bool cBakeTextureStages::OnBakeStoreImage(Zo::Messaging::IMessageRC* message)
         complete = mpImages->mLevels[i]->mKind == mpImages->mLevels[0]->mKind;
     if (complete &&
         mTargets.StoreRaster(key, mpImages, AppPropertyList().GetBool(kAppSaveToGraphicsCache)))
+    {
         mStored.push_back(key);
+        AppLog("bake textures: map %d stored as 0x%08x!0x%08x, %d x %d, %zu levels of format %d", int(map),
+               key.mGroup, key.mInstance, mpImages->mLevels[0]->mWidth, mpImages->mLevels[0]->mHeight,
+               mpImages->mLevels.size(), mpImages->mLevels[0]->mKind);
+    }
+    else
+        AppLog("bake textures: map %d of 0x%08x!0x%08x not stored", int(map), mModel.mGroup, mModel.mInstance);
     ReplaceImages(nullptr);
     BakeTarget nextTarget = kTargetColour;
     bool more = false;
