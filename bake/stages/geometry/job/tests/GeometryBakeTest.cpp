@@ -123,7 +123,7 @@ void SetEntries(cMeshData& mesh, int32_t usage, const std::vector<uint32_t>& val
 }
 
 // One part of a test model.
-struct sPartSpec
+struct sTestPart
 {
     float mPosition[3] = {0, 0, 0};
     float mHalf = 1;          // half the side of its box (model space, centred on the origin)
@@ -164,33 +164,33 @@ protected:
         return true;
     }
 
-    // The model of the specs (its parts set up in the scripted world).
-    cEditorModel* MakeModel(std::vector<sPartSpec> specs, uint32_t modelType = 0)
+    // The model of the test parts (set up in the scripted world).
+    cEditorModel* MakeModel(std::vector<sTestPart> parts, uint32_t modelType = 0)
     {
         auto* model = new cEditorModel;
         model->AddRef();
         model->mModelType = modelType;
-        for (sPartSpec& spec : specs)
+        for (sTestPart& made : parts)
         {
             auto* part = new cEditorRigblock;
             part->AddRef();
-            part->SetPosition(spec.mPosition);
-            part->mScale = spec.mScale;
-            part->mpPropList = spec.mpList ? spec.mpList : NewList();
-            if (spec.mbInstance)
+            part->SetPosition(made.mPosition);
+            part->mScale = made.mScale;
+            part->mpPropList = made.mpList ? made.mpList : NewList();
+            if (made.mbInstance)
             {
                 mWorld.AddRef();
                 part->mpModelWorld = &mWorld;
                 part->mpModelInstance = mWorld.CreateInstance(0, 0, 2);
-                part->mpModelInstance->mTransform.SetPosition(spec.mPosition);
-                part->mpModelInstance->mTransform.SetScale(spec.mScale);
+                part->mpModelInstance->mTransform.SetPosition(made.mPosition);
+                part->mpModelInstance->mTransform.SetScale(made.mScale);
                 for (int i = 0; i < 3; ++i)
                 {
-                    part->mpModelInstance->mBox[i] = -spec.mHalf;
-                    part->mpModelInstance->mBox[3 + i] = spec.mHalf;
+                    part->mpModelInstance->mBox[i] = -made.mHalf;
+                    part->mpModelInstance->mBox[3 + i] = made.mHalf;
                 }
             }
-            mMeshes[part] = {spec.mpFull, spec.mpSimple};
+            mMeshes[part] = {made.mpFull, made.mpSimple};
             model->AddRigblock(part);
             part->Release();
         }
@@ -235,10 +235,10 @@ protected:
             Turn();
         ASSERT_EQ(mRecord.mpJob->GetState(), kJobDone);
     }
-    // Bakes a model of the specs to its end.
-    void Bake(std::vector<sPartSpec> specs, uint32_t modelType = 0, uint16_t flags = 0)
+    // Bakes a model of the parts to its end.
+    void Bake(std::vector<sTestPart> parts, uint32_t modelType = 0, uint16_t flags = 0)
     {
-        cEditorModel* model = MakeModel(std::move(specs), modelType);
+        cEditorModel* model = MakeModel(std::move(parts), modelType);
         mBake = std::make_unique<cGeometryBake>(Sources(model));
         Bake::BakeParams params;
         params.mFlags = flags;
@@ -267,12 +267,12 @@ TEST_F(GeometryBakeTest, SmallPartsAreLeftOutAndOnePartIsInstancedATurnWhateverT
     cPropertyList* shadowless = NewList();
     shadowless->SetProperty(kPartNoShadow, ZoVariant(true));
     // Diagonals 2 sqrt 3, 0.2 sqrt 3 (0.35, below 0.5), none (no instance), 0.6 sqrt 3.
-    std::vector<sPartSpec> specs(4);
-    specs[0] = {{1, 2, 3}, 1.0f, true, shadowless, 1.0f, MeshWithBones(0), nullptr};
-    specs[1].mHalf = 0.1f;
-    specs[2].mbInstance = false;
-    specs[3] = {{0, 0, 0}, 0.3f, true, nullptr, 2.0f, MeshWithBones(0), nullptr};
-    cEditorModel* model = MakeModel(specs);
+    std::vector<sTestPart> parts(4);
+    parts[0] = {{1, 2, 3}, 1.0f, true, shadowless, 1.0f, MeshWithBones(0), nullptr};
+    parts[1].mHalf = 0.1f;
+    parts[2].mbInstance = false;
+    parts[3] = {{0, 0, 0}, 0.3f, true, nullptr, 2.0f, MeshWithBones(0), nullptr};
+    cEditorModel* model = MakeModel(parts);
     const EditorInstance* first = model->GetRigblock(0)->mpModelInstance;
     mBake = std::make_unique<cGeometryBake>(Sources(model));
     ASSERT_TRUE(mBake->Start(kKey, Bake::BakeParams{}, mRecord));
@@ -328,16 +328,16 @@ TEST_F(GeometryBakeTest, AFullMeshThatWouldTakeTheBonesAbove64GivesWayToTheSimpl
 {
     // 40 bones, then 40 more (80 > 64: simple), then 24 (64: full), then a failing full list,
     // then no list at all.
-    std::vector<sPartSpec> specs(5);
-    specs[0].mpFull = MeshWithBones(40);
-    specs[1].mpFull = MeshWithBones(40);
-    specs[1].mpSimple = MeshWithBones(0);
-    specs[2].mpFull = MeshWithBones(24);
-    specs[3].mpSimple = MeshWithBones(0);
-    cMeshData* simple1 = specs[1].mpSimple;
-    cMeshData* full2 = specs[2].mpFull;
-    cMeshData* simple3 = specs[3].mpSimple;
-    Bake(specs);
+    std::vector<sTestPart> parts(5);
+    parts[0].mpFull = MeshWithBones(40);
+    parts[1].mpFull = MeshWithBones(40);
+    parts[1].mpSimple = MeshWithBones(0);
+    parts[2].mpFull = MeshWithBones(24);
+    parts[3].mpSimple = MeshWithBones(0);
+    cMeshData* simple1 = parts[1].mpSimple;
+    cMeshData* full2 = parts[2].mpFull;
+    cMeshData* simple3 = parts[3].mpSimple;
+    Bake(parts);
     EXPECT_EQ(mRecord.mMeshItemTotal, 64);
     ASSERT_EQ(mRecord.mMeshes.size(), 5u);
     EXPECT_EQ(mRecord.mMeshes[1], simple1);
@@ -373,7 +373,7 @@ TEST_F(GeometryBakeTest, VehiclesWithoutARepresentativeGetTheirFamilysDefaultAnd
         SCOPED_TRACE(testing::Message() << std::hex << c.mModelType);
         mOutput->Clear();
         mRecord.Reset();
-        Bake(std::vector<sPartSpec>(1), c.mModelType);
+        Bake(std::vector<sTestPart>(1), c.mModelType);
         const ZoVariant* score = nullptr;
         ASSERT_TRUE(mOutput->GetProperty(kRepresentativeScore, score));
         EXPECT_EQ(score->GetType(), kVariantTypeInt32);
@@ -395,12 +395,12 @@ TEST_F(GeometryBakeTest, OfTwoRepresentativesTheLaterWinsWhateverTheirScores)
         list->SetProperty(kRepresentativeScore, ZoVariant(score));
         return list;
     };
-    std::vector<sPartSpec> specs(3);
-    specs[0].mpList = representative(0x111u, 50.0f);
-    specs[1].mpList = representative(0x222u, 0.5f);
-    specs[1].mScale = 2.0f;
-    specs[2].mpList = representative(0x333u, -1.0f); // a score times the scale of 0 or less: none
-    Bake(specs, 0x441CD3E6u);
+    std::vector<sTestPart> parts(3);
+    parts[0].mpList = representative(0x111u, 50.0f);
+    parts[1].mpList = representative(0x222u, 0.5f);
+    parts[1].mScale = 2.0f;
+    parts[2].mpList = representative(0x333u, -1.0f); // a score times the scale of 0 or less: none
+    Bake(parts, 0x441CD3E6u);
     EXPECT_TRUE(mRecord.mbHasRepresentative);
     uint32_t value = 0;
     ASSERT_TRUE(cPropertyList::GetUInt32(mOutput, kRepresentative, value));
@@ -435,9 +435,9 @@ TEST_F(GeometryBakeTest, AnAttachmentScaleOf2DoublesEveryAttachmentsScaleAndPosi
         const float up[3] = {0, 0, 1};
         mWorld.mJoint = Transform{};
         mWorld.mJoint.SetPosition(up);
-        std::vector<sPartSpec> specs(1);
-        specs[0].mpList = list;
-        Bake(specs);
+        std::vector<sTestPart> parts(1);
+        parts[0].mpList = list;
+        Bake(parts);
 
         const float f = scaled ? 2.0f : 1.0f;
         // Turned by pi: (1, 0, 0) of the entry lands at (-1, 0, 0).
@@ -486,16 +486,16 @@ TEST_F(GeometryBakeTest, AnOverrideSetEqualToOneBeforeReusesItsIndex)
 {
     // Two parts; batches give material indices 0, 1, 0 and 1, 0: index 0 is coloured, index 1
     // has no object (an empty set).
-    std::vector<sPartSpec> specs(2);
-    for (sPartSpec& spec : specs)
-        spec.mpFull = cMeshData::Create();
-    SetEntries(*specs[0].mpFull, kUsageSubsetId, {0, 1, 0});
-    SetEntries(*specs[0].mpFull, kUsageMaterialId, {0x51u, 0x52u, 0x51u});
-    SetEntries(*specs[1].mpFull, kUsageSubsetId, {1, 0});
-    SetEntries(*specs[1].mpFull, kUsageMaterialId, {0x52u, 0x51u});
-    cMeshData* source = specs[0].mpFull;
+    std::vector<sTestPart> parts(2);
+    for (sTestPart& made : parts)
+        made.mpFull = cMeshData::Create();
+    SetEntries(*parts[0].mpFull, kUsageSubsetId, {0, 1, 0});
+    SetEntries(*parts[0].mpFull, kUsageMaterialId, {0x51u, 0x52u, 0x51u});
+    SetEntries(*parts[1].mpFull, kUsageSubsetId, {1, 0});
+    SetEntries(*parts[1].mpFull, kUsageMaterialId, {0x52u, 0x51u});
+    cMeshData* source = parts[0].mpFull;
     cMaterialInfo* coloured = ColouredMaterial();
-    cEditorModel* model = MakeModel(specs);
+    cEditorModel* model = MakeModel(parts);
     sGeometryBakeSources sources = Sources(model);
     sources.mMaterialTable = [coloured](cEditorRigblock&, cMeshData*, tBakeMaterialTable& out) {
         coloured->AddRef();
@@ -528,12 +528,12 @@ TEST_F(GeometryBakeTest, AnOverrideSetEqualToOneBeforeReusesItsIndex)
 
 TEST_F(GeometryBakeTest, WithoutTheHighResolutionFlagNoOverrideSetIsMade)
 {
-    std::vector<sPartSpec> specs(1);
-    specs[0].mpFull = cMeshData::Create();
-    SetEntries(*specs[0].mpFull, kUsageSubsetId, {0});
-    SetEntries(*specs[0].mpFull, kUsageMaterialId, {0x51u});
-    cMeshData* source = specs[0].mpFull;
-    Bake(specs);
+    std::vector<sTestPart> parts(1);
+    parts[0].mpFull = cMeshData::Create();
+    SetEntries(*parts[0].mpFull, kUsageSubsetId, {0});
+    SetEntries(*parts[0].mpFull, kUsageMaterialId, {0x51u});
+    cMeshData* source = parts[0].mpFull;
+    Bake(parts);
     EXPECT_TRUE(mRecord.mOverrideSets.empty());
     EXPECT_EQ(mRecord.mMeshes[0], source);
 }
@@ -557,7 +557,7 @@ TEST_F(GeometryBakeTest, TheZprPathNamesTheEditedModelInItsFolder)
     for (const Case& c : cases)
     {
         mRecord.Reset();
-        cEditorModel* model = MakeModel(std::vector<sPartSpec>(1));
+        cEditorModel* model = MakeModel(std::vector<sTestPart>(1));
         sGeometryBakeSources sources = Sources(model);
         sources.mEditedModelName = [&c](std::u16string& out) {
             if (c.mName)
@@ -595,7 +595,7 @@ TEST_F(GeometryBakeTest, AModelThatCannotBeLoadedOrHasNoPartsDoesNotStart)
 TEST_F(GeometryBakeTest, TheStagesStartOneGeometryBakeAtATime)
 {
     cNoBakeTargets targets;
-    std::vector<cEditorModel*> models{MakeModel(std::vector<sPartSpec>(2)), MakeModel(std::vector<sPartSpec>(1))};
+    std::vector<cEditorModel*> models{MakeModel(std::vector<sTestPart>(2)), MakeModel(std::vector<sTestPart>(1))};
     size_t next = 0;
     sGeometryBakeSources sources = Sources(nullptr);
     sources.mLoadModel = [&](const Zo::ResourceKey&, IEditorModelWorld*) { return models[next++]; };
