@@ -454,11 +454,15 @@ TEST_F(BakeGeometryStagesTest, FromTheGeometryTheModelIsDrawnPlacedABatchAStepDr
     EXPECT_EQ(mRenderer.mDrawn, (std::vector<BakeRenderTest::Drawn>{{256, 0, kMsgBakeSplatterDone}}));
     ASSERT_FALSE(gOps.mMerges.empty());
     EXPECT_EQ(gOps.mMerges[0], (std::pair<size_t, float>{3, 2.5f}));
-    // Batches of two: two steps, each part placed once by its own transform, in order.
+    // Batches of two: two steps, each part placed once by its own transform, in order, as a
+    // copy: the parts' own meshes (their models', which others draw) stay where they were.
     EXPECT_EQ(Seen(kMsgBakeBatchStep), 2);
-    const std::vector<std::pair<const cMeshData*, float>> placed = {
-        {mLists.mMeshes[0], 1.0f}, {mLists.mMeshes[1], 2.0f}, {mLists.mMeshes[2], 3.0f}};
-    EXPECT_EQ(gOps.mPlaced, placed);
+    ASSERT_EQ(gOps.mPlaced.size(), 3u);
+    for (size_t i = 0; i < 3; ++i)
+    {
+        EXPECT_EQ(gOps.mPlaced[i].second, float(i + 1));
+        EXPECT_NE(gOps.mPlaced[i].first, mLists.mMeshes[i]);
+    }
     // Then the placed parts as one mesh (merged unscaled) into the final colour target.
     EXPECT_EQ(Seen(kMsgBakeBatchDone), 1);
     ASSERT_EQ(gOps.mMerges.size(), 2u);

@@ -112,9 +112,13 @@ void cBakeTextureStages::ReplaceImages(cMipChain* images)
 
 void cBakeTextureStages::ReleaseBatchCopies()
 {
-    for (cMeshData* copy : mBatchCopies)
-        copy->Release();
-    mBatchCopies.clear();
+    for (std::vector<cMeshData*>* copies : {&mBatchCopies, &mPlacedMeshes})
+    {
+        for (cMeshData* copy : *copies)
+            if (copy)
+                copy->Release();
+        copies->clear();
+    }
 }
 
 void cBakeTextureStages::SetHolder(BakeRender::cBakeMeshHolder* holder)
@@ -194,10 +198,18 @@ bool cBakeTextureStages::OnBakeBatchStep()
     if (!mbActive || !mpHolder)
         return false;
     const BakeRender::sBakeGeometryLists& lists = mpHolder->GetLists();
-    // Each part's mesh is placed by its transform, a batch of parts a step.
+    // Each part's mesh is placed by its transform, a batch of parts a step. The mesh is the
+    // part's model's, which others draw: a copy is placed (its arrays copied as they change).
+    mPlacedMeshes.resize(lists.mMeshes.size(), nullptr);
     const bool more = mBatches.Step(uint32_t(lists.mMeshes.size()), [this, &lists](uint32_t part) {
-        if (lists.mMeshes[part] && part < lists.mTransforms.size())
-            mMeshOps.mPlace(lists.mTransforms[part], *lists.mMeshes[part]);
+        cMeshData* mesh = lists.mMeshes[part];
+        if (!mesh || mPlacedMeshes[part])
+            return;
+        cMeshData* placed = new cMeshData(*mesh);
+        placed->AddRef();
+        if (part < lists.mTransforms.size())
+            mMeshOps.mPlace(lists.mTransforms[part], *placed);
+        mPlacedMeshes[part] = placed;
     });
     if (more)
     {
@@ -220,20 +232,19 @@ bool cBakeTextureStages::OnBakeBatchDone()
 {
     if (!mbActive || !mpHolder)
         return false;
-    const BakeRender::sBakeGeometryLists& lists = mpHolder->GetLists();
     bool direct = false;
     cPropertyList::GetBool(mpSettings, kPropDrawMeshesDirectly, direct);
     if (direct)
     {
-        // The parts as they are, already placed.
-        mpRenderer->SetModelMeshes(lists.mMeshes, std::vector<Transform>(lists.mMeshes.size()));
+        // The placed parts as they are.
+        mpRenderer->SetModelMeshes(mPlacedMeshes, std::vector<Transform>(mPlacedMeshes.size()));
     }
     else
     {
         // The placed parts as one mesh, kept until the bake ends.
         if (mpCombined)
             mpCombined->Release();
-        mpCombined = mMeshOps.mMerge(lists.mMeshes, 1.0f);
+        mpCombined = mMeshOps.mMerge(mPlacedMeshes, 1.0f);
         std::vector<cMeshData*> combined;
         if (mpCombined)
             combined.push_back(mpCombined);

@@ -3,8 +3,9 @@
 // handler, each ending by sending or posting the next stage's message, so a bake goes on over
 // several frames while jobs merge, build and compress:
 //   geometry ready -> (merge job, render job: first render request) -> splatter done ->
-//   part batches (a batch of parts a step: placed by their transforms) -> batch done (the
-//   parts' combined mesh drawn into the final colour target) -> drawn -> read-back of the colour target -> mip chain job -> compress (one job a level) ->
+//   part batches (a batch of parts a step: copies of their meshes placed by their
+//   transforms) -> batch done (the placed parts' combined mesh drawn into the final colour
+//   target) -> drawn -> read-back of the colour target -> mip chain job -> compress (one job a level) ->
 //   store -> (read-back of the bake-info target, then of the normal and specular target, as
 //   the bake mode asks) -> maps done -> write done -> kMsgBakeComplete.
 // The colour read-back comes from the small colour target when the App bool 0x1A91189C is
@@ -109,7 +110,8 @@ private:
     BakeRender::sBakeMeshOps mMeshOps;
     BakeRender::cBakeMeshHolder* mpHolder = nullptr;
     BakeBatches::PartBatchWindow mBatches;
-    std::vector<cMeshData*> mBatchCopies; // one reference each
+    std::vector<cMeshData*> mBatchCopies;  // one reference each
+    std::vector<cMeshData*> mPlacedMeshes; // the parts' placed copies, one a part (null: none yet)
     cMeshData* mpCombined = nullptr;      // the parts drawn into the final target
     bool mbActive = false;
     bool mbExportAfter = false;

@@ -111,4 +111,18 @@ TEST_F(BakeGeometryRenderTest, TheMeshLibraryMergesTheMeshesThenScalesThem)
     EXPECT_EQ(MeshLibraryOps().mMerge({nullptr}, 2.0f), nullptr);
 }
 
+TEST_F(BakeGeometryRenderTest, PlacingACopyOfAPartsMeshLeavesThePartsOwnMeshWhereItWas)
+{
+    // The part batches place copies: the model's own mesh, which others draw, keeps its points.
+    cMeshData* copy = new cMeshData(*mLists.mMeshes[0]);
+    copy->AddRef();
+    Transform placement;
+    const float position[3] = {5, 0, 2};
+    placement.SetPosition(position);
+    MeshLibraryOps().mPlace(placement, *copy);
+    EXPECT_EQ(Points(*copy), (std::vector<std::array<float, 3>>{{5, 0, 2}, {6, 0, 2}, {5, 1, 2}}));
+    EXPECT_EQ(Points(*mLists.mMeshes[0]), (std::vector<std::array<float, 3>>{{0, 0, 0}, {1, 0, 0}, {0, 1, 0}}));
+    copy->Release();
+}
+
 } // namespace
