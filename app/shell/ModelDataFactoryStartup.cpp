@@ -59,9 +59,39 @@ void ReportSampleCreature(ResourceManager* manager)
 
 } // namespace
 
-bool BuildEditorSamplePackage(const std::string& xmlPath, const std::string& packagePath, std::string& error,
-                              const std::vector<cPackedPropertyList>& blockLists)
+namespace {
+
+// Whether the file reads as a model of the kind.
+bool ReadsAsModel(const std::string& path, uint32_t kind, std::string& error)
 {
+    std::ifstream in(path, std::ios::binary);
+    std::vector<char> text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    if (!in.good() && !in.eof())
+    {
+        error = "cannot read " + path;
+        return false;
+    }
+    cEditorModelData* data = new cEditorModelData();
+    data->AddRef();
+    Zo::IO::MemoryStream* source = new Zo::IO::MemoryStream(text.data(), uint32_t(text.size()), true, false);
+    source->AddRef();
+    const bool ok = ReadXmlModel(source, data, kind);
+    if (!ok)
+        error = path + " is no valid model file";
+    source->Release();
+    data->Release();
+    return ok;
+}
+
+} // namespace
+
+bool BuildEditorSamplePackage(const std::string& xmlPath, const std::string& packagePath, std::string& error,
+                              const std::vector<cPackedPropertyList>& blockLists,
+                              const std::vector<cSampleModelFile>& otherModels)
+{
+    for (const cSampleModelFile& model : otherModels)
+        if (!ReadsAsModel(model.mPath, model.mKind, error))
+            return false;
     std::ifstream in(xmlPath, std::ios::binary);
     std::vector<char> text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     if (!in.good() && !in.eof())
@@ -97,9 +127,12 @@ bool BuildEditorSamplePackage(const std::string& xmlPath, const std::string& pac
         return false;
     const Zo::ResourceKey xmlKey = SampleKey(kSampleCreatureName);
     const Zo::ResourceKey binaryKey = SampleKey(kSampleCreatureBinaryName);
-    ok = BuildFilePackage({{xmlPath, xmlKey.mInstance, xmlKey.mType, xmlKey.mGroup},
-                           {binaryPath, binaryKey.mInstance, kBinaryModelType, binaryKey.mGroup}},
-                          packagePath, error, blockLists);
+    std::vector<cPackedFile> files = {{xmlPath, xmlKey.mInstance, xmlKey.mType, xmlKey.mGroup},
+                                      {binaryPath, binaryKey.mInstance, kBinaryModelType, binaryKey.mGroup}};
+    for (const cSampleModelFile& model : otherModels)
+        files.push_back({model.mPath, Zo::StdC::FNV1HashString8NoCase(model.mName.c_str()), model.mKind,
+                         model.mGroup});
+    ok = BuildFilePackage(files, packagePath, error, blockLists);
     std::remove(binaryPath.c_str());
     return ok;
 }

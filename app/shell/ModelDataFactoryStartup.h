@@ -17,11 +17,22 @@ inline constexpr const char* kSampleCreatureName = "SampleCreature";
 inline constexpr const char* kSampleCreatureBinaryName = "SampleCreatureBinary";
 inline constexpr const char* kSampleCreatureGroupName = "Editor";
 
+// A further sample model of Editor.package: its XML file, its name (the instance is its
+// FNV-1), its kind (the record's type) and its group.
+struct cSampleModelFile
+{
+    std::string mPath;
+    std::string mName;
+    uint32_t mKind = 0;
+    uint32_t mGroup = 0;
+};
+
 // Writes the data folder's Editor.package from the sample creature's XML file (read and
-// validated first) and the property lists of its blocks under their block keys; false with a
-// message.
+// validated first), the further sample models (each read and validated under its kind) and
+// the property lists of its blocks under their block keys; false with a message.
 bool BuildEditorSamplePackage(const std::string& xmlPath, const std::string& packagePath, std::string& error,
-                              const std::vector<cPackedPropertyList>& blockLists = {});
+                              const std::vector<cPackedPropertyList>& blockLists = {},
+                              const std::vector<cSampleModelFile>& otherModels = {});
 
 // Logs "model data factory: registered, 8 types" (or why it was skipped), "asset metadata
 // factory: registered", and, when the data

@@ -20,6 +20,8 @@
 #include "bake/stages/BakeStages.h"
 #include "bake/stages/creature/CreatureBakes.h"
 #include "bake/stages/geometry/job/GeometryBake.h"
+#include "bake/stages/targets/BakeManagerRenderer.h"
+#include "bake/stages/targets/BakeMeshOps.h"
 #include "bake/stages/targets/GraphicsBakeTargets.h"
 #include "bake/stages/targets/SpriteBake.h"
 #include "app/resources/AppDatabases.h"
@@ -188,7 +190,8 @@ class cHostedBlockData final : public IEditorHostedService
 public:
     cHostedBlockData()
         : mpManager(new BlockData::cBlockDataManager), mCreatures(QueueJobEntry(), JobQueue()),
-          mGeometry(GeometrySources()), mStages(mTargets, StageQueries())
+          mGeometry(GeometrySources()),
+          mStages(mTargets, StageQueries(), &mRenderer, BakeRender::MeshLibraryOps())
     {
         mpManager->AddRef();
         mpManager->SetPaintBakes(&mPaint);
@@ -317,6 +320,8 @@ private:
     BlockData::cPaintSystemBakes mPaint;
     BlockData::cBlockDataManager* mpManager;
     BakeTextures::cGraphicsBakeTargets mTargets;
+    // A model's render after its geometry bake, drawn by the program's bake renderer.
+    BakeRender::cBakeManagerRenderer mRenderer;
     BakeSprites::cSpriteBake mSprites{mTargets, &SaveResourceToGraphicsCache};
     BakeStagesPath::cCreatureBakes mCreatures;
     BakeStagesPath::cGeometryBake mGeometry;

@@ -6,8 +6,9 @@
 
 namespace BakeStagesPath {
 
-cBakeStages::cBakeStages(BakeTextures::IBakeTargets& targets, sStageQueries queries)
-    : mTextures(targets), mQueries(std::move(queries))
+cBakeStages::cBakeStages(BakeTextures::IBakeTargets& targets, sStageQueries queries,
+                         BakeRender::IBakeRenderer* renderer, const BakeRender::sBakeMeshOps& meshOps)
+    : mTextures(targets, renderer, meshOps), mQueries(std::move(queries))
 {
 }
 
@@ -57,7 +58,30 @@ bool cBakeStages::RequestCreatureBake(const Zo::ResourceKey& key, const Bake::Ba
 
 bool cBakeStages::HandleStageMessage(uint32_t messageId, Zo::Messaging::IMessageRC* message)
 {
+    if (messageId == BakeTextures::kMsgBakeGeometryReady)
+        return OnGeometryReady();
     return mTextures.HandleMessage(messageId, message);
+}
+
+bool cBakeStages::OnGeometryReady()
+{
+    // The model's own list carries its bake settings; without a geometry bake there is none.
+    const Zo::ResourceKey key = mWorkRecord.mKey;
+    if (key == Zo::ResourceKey{})
+        return false;
+    BakeRender::sBakeGeometryLists lists;
+    lists.mMeshes = mWorkRecord.mMeshes;
+    lists.mTransforms = mWorkRecord.mPlacements;
+    mTextures.Begin(key, mWorkRecord.mpOutput);
+    if (mTextures.OnBakeGeometryReady(lists))
+    {
+        AppLog("bake stages: the geometry of 0x%08x!0x%08x is ready, %zu parts; its render starts", key.mGroup,
+               key.mInstance, lists.mMeshes.size());
+        return true;
+    }
+    AppLog("bake stages: the render of 0x%08x!0x%08x cannot start", key.mGroup, key.mInstance);
+    mTextures.End();
+    return true;
 }
 
 bool cBakeStages::BakeSprites(cPropertyList* list, uint32_t completionId)

@@ -5,7 +5,9 @@
 // queues its job; one that cannot be loaded (or, without a job path, any) ends with status 1.
 // The texture stages after a bake render take their messages. The geometry bake of other
 // models starts through the queries (none: such a bake ends as one that cannot start) and
-// gathers into the stages' one bake work record, which the render after it reads. Sprite
+// gathers into the stages' one bake work record, which the render after it reads: when the
+// geometry bake reports the model ready (kMsgBakeGeometryReady), the texture stages take it
+// from its geometry on (render, part batches, read-back, compression and store). Sprite
 // bakes go to the sprite bake the queries name (none: they do not start).
 
 #include "bake/IBakeStages.h"
@@ -38,7 +40,8 @@ struct sStageQueries
 class cBakeStages final : public BlockData::IBakeStages
 {
 public:
-    cBakeStages(BakeTextures::IBakeTargets& targets, sStageQueries queries);
+    cBakeStages(BakeTextures::IBakeTargets& targets, sStageQueries queries,
+                BakeRender::IBakeRenderer* renderer = nullptr, const BakeRender::sBakeMeshOps& meshOps = {});
 
     bool StartModelBake(const Zo::ResourceKey& key, const Bake::BakeParams& params) override;
     bool RequestCreatureBake(const Zo::ResourceKey& key, const Bake::BakeParams& params) override;
@@ -50,6 +53,8 @@ public:
     cBakeWorkRecord& GetWorkRecord() { return mWorkRecord; }
 
 private:
+    bool OnGeometryReady();
+
     BakeTextures::cBakeTextureStages mTextures;
     sStageQueries mQueries;
     cBakeWorkRecord mWorkRecord;

@@ -15,7 +15,8 @@
 // "gait_robot2" as GAIT images) and the part capabilities of Animation/PartCaps/ (each
 // "<name>.txt" under the name's id, the partscaps type and group 0; "partscaps_override" as a
 // "pctp" image)), and the editor's sample creature of
-// Editor/SampleCreature.crt in "Editor.package" (as XML, and as a binary copy), the editor's
+// Editor/SampleCreature.crt in "Editor.package" (as XML, and as a binary copy) with the sample
+// building of Editor/SampleBuilding.bld (as XML), the editor's
 // configuration lists of Editor/Config/ in "EditorConfig.package", the stand-in
 // faces of the packaged game fonts that Fonts/GameFonts.txt names in "Fonts.package" (type
 // 0x027C5CEF, group 0x0248E873, the lower-case FNV-1 of the font's name as instance) with
@@ -43,6 +44,7 @@
 #include "app/shell/DefaultData.h"
 #include "app/shell/EditorConfigData.h"
 #include "app/shell/ModelDataFactoryStartup.h"
+#include "editor/model/files/ModelKinds.h"
 #include "bake/blockdata/BlockDataRecord.h"
 #include "bake/blockdata/BlockDataStore.h"
 #include "graphics/core/materials/DefaultMaterials.h"
@@ -833,7 +835,8 @@ int main(int argc, char** argv)
             return 1;
         }
     }
-    // The editor's sample creature, as XML under its kind and as a binary copy.
+    // The editor's sample creature, as XML under its kind and as a binary copy, and the sample
+    // building, as XML under its kind.
     if (fs::exists(source / "Editor" / "SampleCreature.crt", error) &&
         !BuildEditorSamplePackage((source / "Editor" / "SampleCreature.crt").string(),
                                   (output / "Editor.package").string(), message,
@@ -841,7 +844,12 @@ int main(int argc, char** argv)
                                    {(source / "Editor/Blocks/SampleHead.txt").string(), 0x7B1C0002u, 0x40616000u},
                                    {(source / "Editor/Blocks/SampleTail.txt").string(), 0x7B1C0003u, 0x40626000u},
                                    {(source / "Editor/Blocks/SampleLeg.txt").string(), 0x7B1C0004u, 0x40636000u},
-                                   {(source / "Editor/Blocks/SampleFoot.txt").string(), 0x7B1C0005u, 0x40646000u}})) {
+                                   {(source / "Editor/Blocks/SampleFoot.txt").string(), 0x7B1C0005u, 0x40646000u}},
+                                  // The sample building: a model of parts, not a creature, in a
+                                  // building's group (kind 'c', variant 'b'), where the editor's
+                                  // saves keep their models and the bake looks for them.
+                                  {{(source / "Editor" / "SampleBuilding.bld").string(), "SampleBuilding",
+                                    ModelKind::kBuilding, 0x40636200u}})) {
         std::fprintf(stderr, "make_default_data: %s\n", message.c_str());
         return 1;
     }

@@ -12,8 +12,10 @@ fills the sheet, the side atlas has four views of 128 x 128; in each view someth
 (alpha above 0) and its four corners, beyond the model (the views span the model's largest
 half-extent t about its centre line, the side views the height 0 to 2t), stay clear."""
 import os
-import struct
 import sys
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from raster_record import read_raster  # noqa: E402
 
 SHEETS = [(0x2800, b"DXT5", 1), (0x2801, b"DXT5", 4), (0x2C00, b"DXT1", 1), (0x2C01, b"DXT1", 4)]
 LEVEL_BYTES = {b"DXT5": [65536, 16384, 4096, 1024, 256, 64, 16, 16, 16],
@@ -50,20 +52,14 @@ def main():
         name = os.path.join(folder, "0x%08x!0x%08x.0x2f4e681c" % (group, instance))
         if not os.path.isfile(name):
             fail("no sheet %s" % name)
-        data = open(name, "rb").read()
-        version, width, height, levels, flags, form = struct.unpack_from("<5I4s", data, 0)
+        width, height, levels, form, sizes, blobs, data = read_raster(name)
         if (width, height, levels, form) != (256, 256, 9, fourcc):
             fail("%s: %d x %d, %d levels, %r" % (name, width, height, levels, form))
-        sizes, at = [], 24
-        for _ in range(levels):
-            (size,) = struct.unpack_from("<I", data, at)
-            sizes.append(size)
-            at += 4 + size
         if sizes != LEVEL_BYTES[fourcc] or len(data) != 24 + 4 * levels + sum(sizes):
             fail("%s: level sizes %s, %d bytes" % (name, sizes, len(data)))
         if fourcc != b"DXT5":
             continue
-        alpha = dxt5_alpha(data[28:28 + sizes[0]], 256)
+        alpha = dxt5_alpha(blobs[0], 256)
         side = 256 if views == 1 else 128
         for vy in range(0, 256, side):
             for vx in range(0, 256, side):

@@ -9,8 +9,11 @@
 // request draws into the final colour target, answered by kMsgBakeDrawn.
 
 #include <cstdint>
+#include <vector>
 
+class cMeshData;
 class cPropertyList;
+class Transform;
 
 namespace BakeRender {
 
@@ -26,6 +29,9 @@ inline constexpr uint32_t kShaderDataBakeExtra = 537;
 class IBakeRenderer
 {
 public:
+    // The model the requests draw: its meshes (held by the caller until the draws are asked)
+    // and their placements.
+    virtual void SetModelMeshes(const std::vector<cMeshData*>& meshes, const std::vector<Transform>& transforms) = 0;
     // The model into the bake targets of the mode at the side; the reply id when done.
     virtual bool RenderToBakeTargets(uint32_t side, int32_t mode, uint32_t replyId) = 0;
     // The model into the final colour target; the reply id when done.

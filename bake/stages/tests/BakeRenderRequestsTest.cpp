@@ -2,6 +2,7 @@
 // side comes from the settings, 256 when absent, and the second request draws the final
 // colour target.
 #include "bake/stages/render/BakeRenderRequests.h"
+#include "bake/stages/tests/RecordingRenderer.h"
 
 #include "Core/AxlKernel/text/ZoVariant.h"
 #include "app/kernel/PropertyList.h"
@@ -16,31 +17,8 @@ using namespace BakeRender;
 
 namespace {
 
-struct Drawn
-{
-    uint32_t mSide;
-    int32_t mMode;
-    uint32_t mReply;
-    bool operator==(const Drawn&) const = default;
-};
-
-class cRecordingRenderer final : public IBakeRenderer
-{
-public:
-    bool RenderToBakeTargets(uint32_t side, int32_t mode, uint32_t replyId) override
-    {
-        mDrawn.push_back({side, mode, replyId});
-        return true;
-    }
-    bool RenderToFinalTarget(uint32_t replyId) override
-    {
-        mFinal.push_back(replyId);
-        return true;
-    }
-    bool RenderQueued(uint32_t) override { return false; }
-    std::vector<Drawn> mDrawn;
-    std::vector<uint32_t> mFinal;
-};
+using BakeRenderTest::cRecordingRenderer;
+using BakeRenderTest::Drawn;
 
 TEST(BakeRenderRequests, TheModeAndSideOfTheSettingsNameTheDraw)
 {

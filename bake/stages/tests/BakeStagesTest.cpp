@@ -3,11 +3,16 @@
 // forced or the App does not skip baked keys; every other request ends with status 1. The
 // geometry bake does not start; texture stage messages reach the texture stages.
 #include "bake/stages/BakeStages.h"
+#include "bake/stages/tests/RecordingRenderer.h"
 
 #include "Core/AxlKernel/messaging/MessageBasicRC.h"
 #include "Core/AxlKernel/messaging/MessageServer.h"
 #include "app/kernel/AppServiceTables.h"
 #include "app/kernel/DirectPropertyList.h"
+#include "app/kernel/JobManager.h"
+#include "app/kernel/PropertyList.h"
+#include "app/kernel/render/MeshData.h"
+#include "Core/AxlKernel/text/ZoVariant.h"
 
 #include <gtest/gtest.h>
 
@@ -158,6 +163,63 @@ TEST_F(BakeStagesTest, SpriteBakesGoToTheQueriesSpriteBakeAndDoNotStartWithoutOn
     EXPECT_FALSE(stages.BakeSprites(list, 0)); // its answer is the stages'
     EXPECT_EQ(asked, (std::vector<std::pair<cPropertyList*, uint32_t>>{{list, 7u}, {list, 0u}}));
     list->Release();
+}
+
+} // namespace
+
+namespace {
+
+cMeshData* NewMesh(const std::vector<cMeshData*>&, float)
+{
+    return cMeshData::Create();
+}
+
+void PlaceNothing(const Transform&, cMeshData&) {}
+
+TEST_F(BakeStagesTest, TheGeometryReadyMessageRendersWhatTheGeometryBakeGatheredWithTheModelsSettings)
+{
+    cJobManager jobs;
+    jobs.Init(0, nullptr);
+    cJobThread* thread = jobs.CreateThread(0xFFFFFFFFu, false, -1);
+    IJobManager* previous = SetJobManager(&jobs);
+    const Zo::ResourceKey building{0x1u, Bake::kKindBuilding, 0x40636200u};
+    cMeshData* mesh = cMeshData::Create();
+    auto* output = new cPropertyList;
+    output->AddRef();
+    output->SetProperty(0x04C6BA3Cu, ZoVariant(int32_t(1)));
+    output->SetProperty(0x04C6BA29u, ZoVariant(int32_t(128)));
+    sStageQueries queries;
+    // A geometry bake that has gathered one part into the record.
+    queries.mStartGeometryBake = [&](const Zo::ResourceKey& key, const Bake::BakeParams&, cBakeWorkRecord& record) {
+        record.mKey = key;
+        mesh->AddRef();
+        record.mMeshes = {mesh};
+        record.mPlacements.resize(1);
+        output->AddRef();
+        record.mpOutput = output;
+        return true;
+    };
+    BakeRenderTest::cRecordingRenderer renderer;
+    {
+        cBakeStages stages(mTargets, queries, &renderer, BakeRender::sBakeMeshOps{&NewMesh, &PlaceNothing});
+        EXPECT_FALSE(stages.HandleStageMessage(BakeTextures::kMsgBakeGeometryReady, nullptr)); // no bake yet
+        ASSERT_TRUE(stages.StartModelBake(building, Bake::BakeParams{}));
+        EXPECT_TRUE(stages.HandleStageMessage(BakeTextures::kMsgBakeGeometryReady, nullptr));
+        while (jobs.RunJobs(thread, nullptr, true))
+        {
+        }
+        EXPECT_TRUE(stages.GetTextureStages().IsActive());
+        EXPECT_EQ(renderer.mModels, (std::vector<std::vector<cMeshData*>>{{mesh}}));
+        EXPECT_EQ(renderer.mDrawn,
+                  (std::vector<BakeRenderTest::Drawn>{{128, 1, BakeRender::kMsgBakeSplatterDone}}));
+        stages.GetTextureStages().End();
+    }
+    EXPECT_EQ(mesh->GetRefCount(), 1);
+    mesh->Release();
+    output->Release();
+    SetJobManager(previous);
+    jobs.DestroyThread(thread);
+    jobs.Shutdown();
 }
 
 } // namespace

@@ -5,6 +5,8 @@
 // half 16 in every colour byte gives 8 and 16 at level 1 and 12 at level 2.
 #include "bake/stages/textures/BakeTextureStages.h"
 #include "bake/stages/textures/BakeMapCompression.h"
+#include "bake/stages/render/GeometryReady.h"
+#include "bake/stages/tests/RecordingRenderer.h"
 
 #include "Core/AxlKernel/messaging/MessageBasicRC.h"
 #include "Core/AxlKernel/messaging/MessageServer.h"
@@ -13,6 +15,7 @@
 #include "app/kernel/DirectPropertyList.h"
 #include "app/kernel/JobManager.h"
 #include "app/kernel/PropertyList.h"
+#include "app/kernel/render/MeshData.h"
 #include "graphics/core/textures/ImageData.h"
 #include "graphics/core/textures/ImageLevel.h"
 #include "graphics/core/textures/MipChain.h"
@@ -22,6 +25,7 @@
 #include <gtest/gtest.h>
 
 #include <map>
+#include <thread>
 #include <vector>
 
 using namespace BakeTextures;
@@ -103,6 +107,14 @@ public:
     int32_t mReleases = 0;
 };
 
+std::vector<uint32_t> StoredGroupsOf(const cRecordingTargets& targets)
+{
+    std::vector<uint32_t> groups;
+    for (const sStored& stored : targets.mStored)
+        groups.push_back(stored.mKey.mGroup);
+    return groups;
+}
+
 class cStageHandler final : public Zo::Messaging::IHandler
 {
 public:
@@ -168,13 +180,7 @@ protected:
         mServer.Send(kMsgBakeDrawn, nullptr);
         Run();
     }
-    std::vector<uint32_t> StoredGroups() const
-    {
-        std::vector<uint32_t> groups;
-        for (const sStored& stored : mTargets.mStored)
-            groups.push_back(stored.mKey.mGroup);
-        return groups;
-    }
+    std::vector<uint32_t> StoredGroups() const { return StoredGroupsOf(mTargets); }
 
     Zo::Messaging::MessageServer mServer;
     cJobManager mJobs;
@@ -313,6 +319,248 @@ TEST_F(BakeTextureStagesTest, ATargetThatCannotBeReadBackEndsTheMapsWithoutIt)
     Bake(0);
     EXPECT_TRUE(mTargets.mStored.empty());
     EXPECT_EQ(mHandler.mEnds[kMsgBakeComplete], 1);
+}
+
+// ---- from the geometry on ----
+
+// Mesh operations that record what is asked of them: the merge makes an empty mesh.
+struct sOpsRecord
+{
+    std::vector<std::pair<size_t, float>> mMerges; // (meshes, scale)
+    std::vector<std::pair<const cMeshData*, float>> mPlaced; // (mesh, its transform's x)
+};
+sOpsRecord gOps;
+
+cMeshData* RecordMerge(const std::vector<cMeshData*>& meshes, float scale)
+{
+    gOps.mMerges.push_back({meshes.size(), scale});
+    return cMeshData::Create();
+}
+
+void RecordPlace(const Transform& transform, cMeshData& mesh)
+{
+    gOps.mPlaced.push_back({&mesh, transform.mPosition[0]});
+}
+
+// Counts every message the stages see, and ends as the fixture's handler does.
+class cCountingHandler final : public Zo::Messaging::IHandler
+{
+public:
+    explicit cCountingHandler(cBakeTextureStages& stages) : mStages(stages) {}
+    bool HandleMessage(uint32_t id, Zo::Messaging::IMessageRC* message) override
+    {
+        ++mSeen[id];
+        if (id == kMsgBakeComplete || id == kMsgBakeExportReady || id == BakeRender::kMsgBakeThumbnailStarted)
+            return true;
+        return mStages.HandleMessage(id, message);
+    }
+    cBakeTextureStages& mStages;
+    std::map<uint32_t, int32_t> mSeen;
+};
+
+constexpr uint32_t kGeometryMessages[] = {kMsgBakeSplatterDone, kMsgBakeBatchStep, kMsgBakeBatchDone,
+                                          kMsgBakeDrawn, kMsgTextureReadBack, kMsgBakeCompress,
+                                          kMsgBakeImageCompressed, kMsgBakeStoreImage, kMsgBakeMapsDone,
+                                          kMsgBakeWriteDone, kMsgBakeComplete,
+                                          BakeRender::kMsgBakeThumbnailStarted};
+
+class BakeGeometryStagesTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        gOps = {};
+        ASSERT_TRUE(mServer.Init());
+        SetMessageManager(&mServer);
+        mJobs.Init(0, nullptr);
+        mpThread = mJobs.CreateThread(0xFFFFFFFFu, false, -1);
+        mpPreviousJobs = SetJobManager(&mJobs);
+        for (uint32_t id : kGeometryMessages)
+            mServer.AddHandler(&mHandler, id);
+        mSettings->AddRef();
+        mRenderer.mbAnswer = true;
+        for (float x : {1.0f, 2.0f, 3.0f})
+        {
+            mLists.mMeshes.push_back(cMeshData::Create());
+            Transform placement;
+            const float position[3] = {x, 0, 0};
+            placement.SetPosition(position);
+            mLists.mTransforms.push_back(placement);
+        }
+    }
+    void TearDown() override
+    {
+        mStages.End();
+        if (!mbJobsShutDown)
+            Run();
+        for (uint32_t id : kGeometryMessages)
+            mServer.RemoveHandler(&mHandler, id, Zo::Messaging::kPriorityAny);
+        for (cMeshData* mesh : mLists.mMeshes)
+            mesh->Release();
+        mSettings->Release();
+        AppPropertyList().RemoveProperty(BakeRender::kAppMergeScale);
+        SetJobManager(mpPreviousJobs);
+        if (!mbJobsShutDown)
+        {
+            mJobs.DestroyThread(mpThread);
+            mJobs.Shutdown();
+        }
+        SetMessageManager(nullptr);
+    }
+    void Run()
+    {
+        for (int32_t turn = 0; turn < 2000 && !mHandler.mSeen.count(kMsgBakeComplete); ++turn)
+        {
+            mJobs.RunJobs(mpThread, nullptr, true);
+            mServer.ProcessQueue();
+        }
+    }
+    // The bake of the fixture's three parts from its geometry on.
+    void Bake(int32_t mode)
+    {
+        mSettings->SetProperty(kPropBakeMode, ZoVariant(int32_t(mode)));
+        mStages.Begin(kModel, mSettings);
+        ASSERT_TRUE(mStages.OnBakeGeometryReady(mLists));
+        Run();
+    }
+    int32_t Seen(uint32_t id) { return mHandler.mSeen[id]; }
+
+    Zo::Messaging::MessageServer mServer;
+    cJobManager mJobs;
+    cJobThread* mpThread = nullptr;
+    IJobManager* mpPreviousJobs = nullptr;
+    cRecordingTargets mTargets;
+    BakeRenderTest::cRecordingRenderer mRenderer;
+    cBakeTextureStages mStages{mTargets, &mRenderer, BakeRender::sBakeMeshOps{&RecordMerge, &RecordPlace}};
+    cCountingHandler mHandler{mStages};
+    cPropertyList* mSettings = new cPropertyList;
+    BakeRender::sBakeGeometryLists mLists;
+    bool mbJobsShutDown = false;
+};
+
+TEST_F(BakeGeometryStagesTest, FromTheGeometryTheModelIsDrawnPlacedABatchAStepDrawnAgainReadAndStored)
+{
+    mSettings->SetProperty(BakeBatches::kPropBatchSize, ZoVariant(int32_t(2)));
+    AppPropertyList().SetProperty(BakeRender::kAppMergeScale, ZoVariant(2.5f));
+    Bake(0);
+    // The render job: started once, the holder's meshes handed over, the first request at
+    // the default side; its merge of the three parts at the App's scale.
+    EXPECT_EQ(Seen(BakeRender::kMsgBakeThumbnailStarted), 1);
+    ASSERT_NE(mStages.GetMeshHolder(), nullptr);
+    EXPECT_TRUE(mStages.GetMeshHolder()->IsStarted());
+    ASSERT_FALSE(mRenderer.mModels.empty());
+    EXPECT_EQ(mRenderer.mModels[0], mLists.mMeshes);
+    EXPECT_EQ(mRenderer.mTransformCounts[0], 3u);
+    EXPECT_EQ(mRenderer.mDrawn, (std::vector<BakeRenderTest::Drawn>{{256, 0, kMsgBakeSplatterDone}}));
+    ASSERT_FALSE(gOps.mMerges.empty());
+    EXPECT_EQ(gOps.mMerges[0], (std::pair<size_t, float>{3, 2.5f}));
+    // Batches of two: two steps, each part placed once by its own transform, in order, as a
+    // copy: the parts' own meshes (their models', which others draw) stay where they were.
+    EXPECT_EQ(Seen(kMsgBakeBatchStep), 2);
+    ASSERT_EQ(gOps.mPlaced.size(), 3u);
+    for (size_t i = 0; i < 3; ++i)
+    {
+        EXPECT_EQ(gOps.mPlaced[i].second, float(i + 1));
+        EXPECT_NE(gOps.mPlaced[i].first, mLists.mMeshes[i]);
+    }
+    // Then the placed parts as one mesh (merged unscaled) into the final colour target.
+    EXPECT_EQ(Seen(kMsgBakeBatchDone), 1);
+    ASSERT_EQ(gOps.mMerges.size(), 2u);
+    EXPECT_EQ(gOps.mMerges[1], (std::pair<size_t, float>{3, 1.0f}));
+    ASSERT_EQ(mRenderer.mModels.size(), 2u);
+    EXPECT_EQ(mRenderer.mModels[1].size(), 1u);
+    EXPECT_EQ(mRenderer.mFinal, (std::vector<uint32_t>{kMsgBakeDrawn}));
+    EXPECT_TRUE(mRenderer.mQueued.empty());
+    // And the texture stages to the end.
+    EXPECT_EQ(mTargets.mReadBacks, (std::vector<BakeTarget>{kTargetColour}));
+    EXPECT_EQ(StoredGroupsOf(mTargets), (std::vector<uint32_t>{0x40632900u}));
+    EXPECT_EQ(Seen(kMsgBakeComplete), 1);
+}
+
+TEST_F(BakeGeometryStagesTest, BakeMode3DrawsNothingAndStartsNoTextureStage)
+{
+    Bake(3);
+    EXPECT_EQ(Seen(BakeRender::kMsgBakeThumbnailStarted), 1);
+    EXPECT_TRUE(mRenderer.mDrawn.empty());
+    EXPECT_TRUE(mRenderer.mFinal.empty());
+    for (uint32_t id : {kMsgBakeSplatterDone, kMsgBakeBatchStep, kMsgBakeBatchDone, kMsgBakeDrawn,
+                        kMsgTextureReadBack, kMsgBakeStoreImage, kMsgBakeMapsDone, kMsgBakeComplete})
+        EXPECT_EQ(Seen(id), 0) << std::hex << id;
+    EXPECT_TRUE(gOps.mPlaced.empty());
+    EXPECT_TRUE(mTargets.mReadBacks.empty());
+    EXPECT_TRUE(mTargets.mStored.empty());
+}
+
+TEST_F(BakeGeometryStagesTest, WithTheQueuedDrawSettingFalseTheKeptRequestIsDrawnInsteadOfTheBatchEnd)
+{
+    mRenderer.mbQueuedKept = true;
+    mSettings->SetProperty(kPropQueuedFinalDraw, ZoVariant(false));
+    Bake(0);
+    EXPECT_EQ(mRenderer.mQueued, (std::vector<uint32_t>{kMsgBakeDrawn}));
+    EXPECT_EQ(Seen(kMsgBakeBatchDone), 0);
+    EXPECT_TRUE(mRenderer.mFinal.empty());
+    EXPECT_EQ(Seen(kMsgBakeComplete), 1);
+}
+
+TEST_F(BakeGeometryStagesTest, AHolderLetGoBeforeItsRenderStartedPostsThatItStartedOnceAndAStartedOneNothing)
+{
+    for (bool started : {false, true})
+    {
+        SCOPED_TRACE(testing::Message() << "started " << started);
+        mHandler.mSeen.clear();
+        auto* holder = new BakeRender::cBakeMeshHolder(kModel, 1.0f, mLists);
+        holder->AddRef();
+        if (started)
+            holder->MarkStarted();
+        holder->Release();
+        mServer.ProcessQueue();
+        EXPECT_EQ(Seen(BakeRender::kMsgBakeThumbnailStarted), started ? 0 : 1);
+    }
+    // The holder took a reference on each mesh and let it go.
+    for (cMeshData* mesh : mLists.mMeshes)
+        EXPECT_EQ(mesh->GetRefCount(), 1);
+}
+
+TEST_F(BakeGeometryStagesTest, AHolderWhoseRenderJobNeverRanPostsThatItStartedWhenTheJobGoes)
+{
+    mSettings->SetProperty(kPropBakeMode, ZoVariant(int32_t(0)));
+    mStages.Begin(kModel, mSettings);
+    ASSERT_TRUE(mStages.OnBakeGeometryReady(mLists));
+    // The jobs are cancelled before they ran: the render job's record lets its holder go,
+    // and the stages theirs at the end of the bake.
+    mStages.End();
+    mServer.ProcessQueue();
+    EXPECT_EQ(Seen(BakeRender::kMsgBakeThumbnailStarted), 0); // the render job still holds it
+    mJobs.DestroyThread(mpThread);
+    mJobs.Shutdown();
+    mbJobsShutDown = true;
+    mServer.ProcessQueue();
+    EXPECT_EQ(Seen(BakeRender::kMsgBakeThumbnailStarted), 1);
+    EXPECT_TRUE(mRenderer.mDrawn.empty());
+    for (cMeshData* mesh : mLists.mMeshes)
+        EXPECT_EQ(mesh->GetRefCount(), 1);
+}
+
+TEST_F(BakeGeometryStagesTest, WithAJobThreadBesideTheMainThreadTheMergeAndRenderStillEndInOneBake)
+{
+    // A job thread that may take the merge (and the texture jobs); this thread runs only the
+    // main-thread jobs.
+    ASSERT_NE(mJobs.CreateThread(kJobClassGeneral, true, -1), nullptr);
+    cJobThread* main = mJobs.CreateThread(kJobClassMain, false, -1);
+    mSettings->SetProperty(kPropBakeMode, ZoVariant(int32_t(0)));
+    mStages.Begin(kModel, mSettings);
+    ASSERT_TRUE(mStages.OnBakeGeometryReady(mLists));
+    for (int64_t turn = 0; turn < 10000000 && !mHandler.mSeen.count(kMsgBakeComplete); ++turn)
+    {
+        mJobs.RunJobs(main, nullptr, true);
+        mServer.ProcessQueue();
+        std::this_thread::yield();
+    }
+    EXPECT_EQ(Seen(kMsgBakeComplete), 1);
+    EXPECT_EQ(gOps.mMerges.size(), 2u);
+    EXPECT_EQ(Seen(BakeRender::kMsgBakeThumbnailStarted), 1);
+    EXPECT_EQ(mRenderer.mDrawn.size(), 1u);
+    mJobs.DestroyThread(main);
 }
 
 } // namespace

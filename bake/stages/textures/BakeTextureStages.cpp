@@ -1,5 +1,6 @@
 #include "bake/stages/textures/BakeTextureStages.h"
 
+#include "bake/stages/render/GeometryReady.h"
 #include "bake/stages/textures/BakeMapCompression.h"
 
 #include "Core/AxlKernel/messaging/MessageBasicRC.h"
@@ -9,6 +10,8 @@
 #include "app/kernel/DirectPropertyList.h"
 #include "app/kernel/IJobManager.h"
 #include "app/kernel/PropertyList.h"
+#include "app/kernel/render/MeshData.h"
+#include "graphics/core/maths/Transform.h"
 #include "graphics/core/textures/DXTCompressor.h"
 #include "graphics/core/textures/ImageData.h"
 #include "graphics/core/textures/ImageLevel.h"
@@ -28,6 +31,12 @@ OV::MessageBasicRC* StageMessage(uint32_t id, int32_t target)
     message->AddRef();
     message->SetInt32(1, target);
     return message;
+}
+
+void PostStage(uint32_t id)
+{
+    if (Zo::Messaging::MessageServer* server = GetMessageManager())
+        server->Post(id, nullptr, 0);
 }
 
 void SendStage(uint32_t id, int32_t target)
@@ -54,7 +63,11 @@ bool IsStorableKind(int32_t kind)
 
 } // namespace
 
-cBakeTextureStages::cBakeTextureStages(IBakeTargets& targets) : mTargets(targets) {}
+cBakeTextureStages::cBakeTextureStages(IBakeTargets& targets, BakeRender::IBakeRenderer* renderer,
+                                       const BakeRender::sBakeMeshOps& meshOps)
+    : mTargets(targets), mpRenderer(renderer), mMeshOps(meshOps)
+{
+}
 
 cBakeTextureStages::~cBakeTextureStages()
 {
@@ -76,6 +89,11 @@ void cBakeTextureStages::Begin(const Zo::ResourceKey& model, cPropertyList* sett
 void cBakeTextureStages::End()
 {
     ReplaceImages(nullptr);
+    ReleaseBatchCopies();
+    SetHolder(nullptr);
+    if (mpCombined)
+        mpCombined->Release();
+    mpCombined = nullptr;
     if (mpSettings)
         mpSettings->Release();
     mpSettings = nullptr;
@@ -92,10 +110,33 @@ void cBakeTextureStages::ReplaceImages(cMipChain* images)
     mpImages = images;
 }
 
+void cBakeTextureStages::ReleaseBatchCopies()
+{
+    for (std::vector<cMeshData*>* copies : {&mBatchCopies, &mPlacedMeshes})
+    {
+        for (cMeshData* copy : *copies)
+            if (copy)
+                copy->Release();
+        copies->clear();
+    }
+}
+
+void cBakeTextureStages::SetHolder(BakeRender::cBakeMeshHolder* holder)
+{
+    if (holder)
+        holder->AddRef();
+    if (mpHolder)
+        mpHolder->Release();
+    mpHolder = holder;
+}
+
 bool cBakeTextureStages::HandleMessage(uint32_t messageId, Zo::Messaging::IMessageRC* message)
 {
     switch (messageId)
     {
+    case kMsgBakeSplatterDone: return OnBakeSplatterDone();
+    case kMsgBakeBatchStep: return OnBakeBatchStep();
+    case kMsgBakeBatchDone: return OnBakeBatchDone();
     case kMsgBakeDrawn: return OnBakeDrawn();
     case kMsgTextureReadBack: return OnTextureReadBack(message);
     case kMsgBakeCompress: return OnBakeCompress(message);
@@ -125,6 +166,96 @@ int32_t cBakeTextureStages::BakeMode() const
     if (!mpSettings || !cPropertyList::GetInt32(mpSettings, kPropBakeMode, mode))
         return 0;
     return mode;
+}
+
+bool cBakeTextureStages::OnBakeGeometryReady(const BakeRender::sBakeGeometryLists& lists)
+{
+    IJobManager* jobs = GetJobManager();
+    if (!mbActive || !mpRenderer || !jobs || !mMeshOps.mMerge || !mMeshOps.mPlace)
+        return false;
+    ReleaseBatchCopies();
+    mBatches.mStart = 0;
+    BakeRender::cBakeMeshHolder* holder = nullptr;
+    const bool started = BakeRender::StartGeometryReady(*jobs, mMeshOps, *mpRenderer, mModel, lists, mpSettings, &holder);
+    SetHolder(holder);
+    if (holder)
+        holder->Release();
+    return started;
+}
+
+bool cBakeTextureStages::OnBakeSplatterDone()
+{
+    if (!mbActive || !mpHolder)
+        return false;
+    ReleaseBatchCopies();
+    mBatches.Reset(mpSettings);
+    PostStage(kMsgBakeBatchStep);
+    return true;
+}
+
+bool cBakeTextureStages::OnBakeBatchStep()
+{
+    if (!mbActive || !mpHolder)
+        return false;
+    const BakeRender::sBakeGeometryLists& lists = mpHolder->GetLists();
+    // Each part's mesh is placed by its transform, a batch of parts a step. The mesh is the
+    // part's model's, which others draw: a copy is placed (its arrays copied as they change).
+    mPlacedMeshes.resize(lists.mMeshes.size(), nullptr);
+    const bool more = mBatches.Step(uint32_t(lists.mMeshes.size()), [this, &lists](uint32_t part) {
+        cMeshData* mesh = lists.mMeshes[part];
+        if (!mesh || mPlacedMeshes[part])
+            return;
+        cMeshData* placed = new cMeshData(*mesh);
+        placed->AddRef();
+        if (part < lists.mTransforms.size())
+            mMeshOps.mPlace(lists.mTransforms[part], *placed);
+        mPlacedMeshes[part] = placed;
+    });
+    if (more)
+    {
+        PostStage(kMsgBakeBatchStep);
+        return true;
+    }
+    bool queuedDraw = true;
+    if (mpSettings && mpSettings->HasProperty(kPropQueuedFinalDraw) &&
+        cPropertyList::GetBool(mpSettings, kPropQueuedFinalDraw, queuedDraw) && !queuedDraw)
+    {
+        if (!mpRenderer->RenderQueued(kMsgBakeDrawn))
+            AppLog("bake render: the kept request cannot be drawn; the maps are read as they are");
+        return true;
+    }
+    PostStage(kMsgBakeBatchDone);
+    return true;
+}
+
+bool cBakeTextureStages::OnBakeBatchDone()
+{
+    if (!mbActive || !mpHolder)
+        return false;
+    bool direct = false;
+    cPropertyList::GetBool(mpSettings, kPropDrawMeshesDirectly, direct);
+    if (direct)
+    {
+        // The placed parts as they are.
+        mpRenderer->SetModelMeshes(mPlacedMeshes, std::vector<Transform>(mPlacedMeshes.size()));
+    }
+    else
+    {
+        // The placed parts as one mesh, kept until the bake ends.
+        if (mpCombined)
+            mpCombined->Release();
+        mpCombined = mMeshOps.mMerge(mPlacedMeshes, 1.0f);
+        std::vector<cMeshData*> combined;
+        if (mpCombined)
+            combined.push_back(mpCombined);
+        mpRenderer->SetModelMeshes(combined, std::vector<Transform>(combined.size()));
+    }
+    if (!BakeRender::MakeSecondRenderRequest(*mpRenderer))
+    {
+        AppLog("bake render: the final colour target cannot be drawn; the maps are read as they are");
+        SendStage(kMsgBakeDrawn, -1);
+    }
+    return true;
 }
 
 bool cBakeTextureStages::OnBakeDrawn()
@@ -264,7 +395,14 @@ bool cBakeTextureStages::OnBakeStoreImage(Zo::Messaging::IMessageRC* message)
         complete = mpImages->mLevels[i]->mKind == mpImages->mLevels[0]->mKind;
     if (complete &&
         mTargets.StoreRaster(key, mpImages, AppPropertyList().GetBool(kAppSaveToGraphicsCache)))
+    {
         mStored.push_back(key);
+        AppLog("bake textures: map %d stored as 0x%08x!0x%08x, %d x %d, %zu levels of format %d", int(map),
+               key.mGroup, key.mInstance, mpImages->mLevels[0]->mWidth, mpImages->mLevels[0]->mHeight,
+               mpImages->mLevels.size(), mpImages->mLevels[0]->mKind);
+    }
+    else
+        AppLog("bake textures: map %d of 0x%08x!0x%08x not stored", int(map), mModel.mGroup, mModel.mInstance);
     ReplaceImages(nullptr);
     BakeTarget nextTarget = kTargetColour;
     bool more = false;

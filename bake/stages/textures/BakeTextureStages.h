@@ -1,8 +1,11 @@
 #pragma once
-// cBakeTextureStages: the stages of a model texture bake after its scene was drawn, each a
-// message handler, each ending by sending or posting the next stage's message, so a bake
-// goes on over several frames while jobs build and compress the images:
-//   drawn -> read-back of the colour target -> mip chain job -> compress (one job a level) ->
+// cBakeTextureStages: the stages of a model texture bake from its geometry on, each a message
+// handler, each ending by sending or posting the next stage's message, so a bake goes on over
+// several frames while jobs merge, build and compress:
+//   geometry ready -> (merge job, render job: first render request) -> splatter done ->
+//   part batches (a batch of parts a step: copies of their meshes placed by their
+//   transforms) -> batch done (the placed parts' combined mesh drawn into the final colour
+//   target) -> drawn -> read-back of the colour target -> mip chain job -> compress (one job a level) ->
 //   store -> (read-back of the bake-info target, then of the normal and specular target, as
 //   the bake mode asks) -> maps done -> write done -> kMsgBakeComplete.
 // The colour read-back comes from the small colour target when the App bool 0x1A91189C is
@@ -11,6 +14,9 @@
 // report through the message server.
 
 #include "bake/BakeRequest.h"
+#include "bake/stages/batches/PartBatches.h"
+#include "bake/stages/render/BakeMeshHolder.h"
+#include "bake/stages/render/BakeMeshOps.h"
 #include "bake/stages/render/BakeRenderRequests.h"
 #include "bake/stages/textures/BakeMaps.h"
 #include "bake/stages/textures/BakeTargets.h"
@@ -20,6 +26,7 @@
 #include <cstdint>
 #include <vector>
 
+class cMeshData;
 class cPropertyList;
 namespace Zo::Messaging {
 class IMessageRC;
@@ -28,6 +35,10 @@ class IMessageRC;
 namespace BakeTextures {
 
 using BakeRender::kMsgBakeDrawn;
+using BakeRender::kMsgBakeSplatterDone;
+inline constexpr uint32_t kMsgBakeGeometryReady = 0x029D252Fu;
+inline constexpr uint32_t kMsgBakeBatchStep = 0x067B65F1u;
+inline constexpr uint32_t kMsgBakeBatchDone = 0x067B65F2u;
 inline constexpr uint32_t kMsgBakeCompress = 0x052DEB99u;
 inline constexpr uint32_t kMsgBakeImageCompressed = 0x05302B02u;
 inline constexpr uint32_t kMsgBakeStoreImage = 0x0530781Eu;
@@ -41,11 +52,17 @@ using BakeRender::kPropBakeMode; // int32: 0 colour, 1 + bake-info, 2 + normal
 inline constexpr uint32_t kPropSecondMipBuilder = 0x0680A2B1u; // bool
 inline constexpr uint32_t kAppSmallColourReadBack = 0x1A91189Cu;
 inline constexpr uint32_t kAppSaveToGraphicsCache = 0x026CD3C9u;
+inline constexpr uint32_t kPropQueuedFinalDraw = 0x0521FC0Eu; // bool: present and false: the kept request
+inline constexpr uint32_t kPropFinalDrawValue = 0x05B9A4FBu;  // float
+inline constexpr uint32_t kPropDrawMeshesDirectly = 0x05B9A1ECu; // bool
 
 class cBakeTextureStages
 {
 public:
-    explicit cBakeTextureStages(IBakeTargets& targets);
+    // Without a renderer (or without the mesh operations) the stages from the geometry on do nothing (the texture stages after
+    // the draw still run).
+    explicit cBakeTextureStages(IBakeTargets& targets, BakeRender::IBakeRenderer* renderer = nullptr,
+                                const BakeRender::sBakeMeshOps& meshOps = {});
     ~cBakeTextureStages();
     cBakeTextureStages(const cBakeTextureStages&) = delete;
     cBakeTextureStages& operator=(const cBakeTextureStages&) = delete;
@@ -60,9 +77,17 @@ public:
     // The stage of the message id; true when it handled it.
     bool HandleMessage(uint32_t messageId, Zo::Messaging::IMessageRC* message);
 
+    // The holder of the bake's render (null before the geometry is ready); the stages hold it
+    // until End.
+    BakeRender::cBakeMeshHolder* GetMeshHolder() const { return mpHolder; }
     // The keys stored so far in this bake, in order.
     const std::vector<Zo::ResourceKey>& GetStoredKeys() const { return mStored; }
 
+    // The model's geometry is in: the render of its lists starts (false when it cannot).
+    bool OnBakeGeometryReady(const BakeRender::sBakeGeometryLists& lists);
+    bool OnBakeSplatterDone();
+    bool OnBakeBatchStep();
+    bool OnBakeBatchDone();
     bool OnBakeDrawn();
     bool OnTextureReadBack(Zo::Messaging::IMessageRC* message);
     bool OnBakeCompress(Zo::Messaging::IMessageRC* message);
@@ -77,7 +102,17 @@ private:
     int32_t BakeMode() const;
     void ReplaceImages(OV::Graphics::cMipChain* images);
 
+    void ReleaseBatchCopies();
+    void SetHolder(BakeRender::cBakeMeshHolder* holder);
+
     IBakeTargets& mTargets;
+    BakeRender::IBakeRenderer* mpRenderer = nullptr;
+    BakeRender::sBakeMeshOps mMeshOps;
+    BakeRender::cBakeMeshHolder* mpHolder = nullptr;
+    BakeBatches::PartBatchWindow mBatches;
+    std::vector<cMeshData*> mBatchCopies;  // one reference each
+    std::vector<cMeshData*> mPlacedMeshes; // the parts' placed copies, one a part (null: none yet)
+    cMeshData* mpCombined = nullptr;      // the parts drawn into the final target
     bool mbActive = false;
     bool mbExportAfter = false;
     Zo::ResourceKey mModel;

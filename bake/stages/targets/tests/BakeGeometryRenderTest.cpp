@@ -1,0 +1,128 @@
+// A model's render from its geometry on the headless device: the real bake renderer draws the
+// holder's meshes into the bake targets, at 256 x 256 when the settings name no side, and the
+// real mesh library merges the meshes (scaled) for the combined mesh. Expected positions by
+// hand: the meshes' points one after the other, each coordinate times the scale.
+#include "bake/stages/render/GeometryReady.h"
+#include "bake/stages/targets/BakeManagerRenderer.h"
+#include "bake/stages/targets/BakeMeshOps.h"
+#include "bake/stages/tests/MeshStreams.h"
+
+#include "Core/AxlKernel/text/ZoVariant.h"
+#include "app/kernel/DirectPropertyList.h"
+#include "app/kernel/JobManager.h"
+#include "app/kernel/PropertyList.h"
+#include "graphics/lighting/bake/BakeMessages.h"
+#include "graphics/lighting/bake/tests/BakeTestSupport.h"
+
+namespace {
+
+using namespace BakeTest;
+using namespace BakeRender;
+
+constexpr Zo::ResourceKey kModel{0x5A11u, 0x2399BE55u, 0x40636200u};
+
+cMeshData* PointsMesh(const std::vector<std::array<float, 3>>& points)
+{
+    cMeshData* mesh = cMeshData::Create();
+    mesh->mStreams.push_back(MakeStream(kUsagePosition, kTypeVector3, kDomainPosition, points));
+    MeshPart part;
+    part.mVertexCount = int32_t(points.size());
+    part.mStreamRefs.push_back({0, MeshStreamRef::kNoSlot});
+    mesh->mParts = {part};
+    mesh->mPrimitiveGroups = {{kMeshTriangleList, 0, 0, int32_t(points.size()) - 1, 0}};
+    return mesh;
+}
+
+std::vector<std::array<float, 3>> Points(const cMeshData& mesh)
+{
+    const RefCountedArray& positions = mesh.FindStreamArray(kUsagePosition);
+    std::vector<std::array<float, 3>> points(positions.mCount);
+    for (size_t i = 0; i < points.size(); ++i)
+        std::memcpy(points[i].data(), positions.At(i), sizeof(points[i]));
+    return points;
+}
+
+class BakeGeometryRenderTest : public BakeFixture
+{
+protected:
+    void SetUp() override
+    {
+        BakeFixture::SetUp();
+        SetThumbnailRenderer(mManager); // as the graphics system publishes it
+        Count(kMsgBakeSplatterDone);
+        Count(kMsgBakeThumbnailStarted);
+        mJobs.Init(0, nullptr);
+        mpThread = mJobs.CreateThread(0xFFFFFFFFu, false, -1);
+        mpPreviousJobs = SetJobManager(&mJobs);
+        mLists.mMeshes = {PointsMesh({{0, 0, 0}, {1, 0, 0}, {0, 1, 0}})};
+        mLists.mTransforms.resize(1);
+        mSettings->AddRef();
+    }
+    void TearDown() override
+    {
+        SetJobManager(mpPreviousJobs);
+        mJobs.DestroyThread(mpThread);
+        mJobs.Shutdown();
+        mSettings->Release();
+        for (cMeshData* mesh : mLists.mMeshes)
+            mesh->Release();
+        SetThumbnailRenderer(nullptr);
+        BakeFixture::TearDown();
+    }
+
+    cJobManager mJobs;
+    cJobThread* mpThread = nullptr;
+    IJobManager* mpPreviousJobs = nullptr;
+    cBakeManagerRenderer mRenderer;
+    sBakeGeometryLists mLists;
+    cPropertyList* mSettings = new cPropertyList;
+};
+
+TEST_F(BakeGeometryRenderTest, WithoutASideInTheSettingsTheModelRendersAt256)
+{
+    mSystem->SetBakeSize(64); // what an earlier bake left
+    mSettings->SetProperty(kPropBakeMode, ZoVariant(int32_t(0)));
+    cBakeMeshHolder* holder = nullptr;
+    ASSERT_TRUE(StartGeometryReady(mJobs, MeshLibraryOps(), mRenderer, kModel, mLists, mSettings, &holder));
+    ASSERT_NE(holder, nullptr);
+    while (mJobs.RunJobs(mpThread, nullptr, true))
+    {
+    }
+    FramesUntil(kMsgBakeSplatterDone);
+    EXPECT_EQ(mCounter.Count(kMsgBakeThumbnailStarted), 1);
+    EXPECT_EQ(mCounter.Count(kMsgBakeSplatterDone), 1);
+    EXPECT_EQ(mSystem->GetBakeSize(), 256u);
+    EXPECT_TRUE(mManager->HasQueuedRequest());
+    // The combined mesh: the one mesh as it is (scale 1 without the App's setting).
+    ASSERT_NE(holder->GetCombinedMesh(), nullptr);
+    EXPECT_EQ(Points(*holder->GetCombinedMesh()), (std::vector<std::array<float, 3>>{{0, 0, 0}, {1, 0, 0}, {0, 1, 0}}));
+    holder->Release();
+}
+
+TEST_F(BakeGeometryRenderTest, TheMeshLibraryMergesTheMeshesThenScalesThem)
+{
+    cMeshData* second = PointsMesh({{2, 3, 4}, {-1, 0.5f, 0}, {0, 0, 1}});
+    cMeshData* merged = MeshLibraryOps().mMerge({mLists.mMeshes[0], nullptr, second}, 2.0f);
+    ASSERT_NE(merged, nullptr);
+    EXPECT_EQ(Points(*merged), (std::vector<std::array<float, 3>>{
+                                   {0, 0, 0}, {2, 0, 0}, {0, 2, 0}, {4, 6, 8}, {-2, 1, 0}, {0, 0, 2}}));
+    merged->Release();
+    second->Release();
+    EXPECT_EQ(MeshLibraryOps().mMerge({nullptr}, 2.0f), nullptr);
+}
+
+TEST_F(BakeGeometryRenderTest, PlacingACopyOfAPartsMeshLeavesThePartsOwnMeshWhereItWas)
+{
+    // The part batches place copies: the model's own mesh, which others draw, keeps its points.
+    cMeshData* copy = new cMeshData(*mLists.mMeshes[0]);
+    copy->AddRef();
+    Transform placement;
+    const float position[3] = {5, 0, 2};
+    placement.SetPosition(position);
+    MeshLibraryOps().mPlace(placement, *copy);
+    EXPECT_EQ(Points(*copy), (std::vector<std::array<float, 3>>{{5, 0, 2}, {6, 0, 2}, {5, 1, 2}}));
+    EXPECT_EQ(Points(*mLists.mMeshes[0]), (std::vector<std::array<float, 3>>{{0, 0, 0}, {1, 0, 0}, {0, 1, 0}}));
+    copy->Release();
+}
+
+} // namespace
