@@ -35,7 +35,8 @@ cPropertyManager* ListOwner()
     return dynamic_cast<cPropertyManager*>(GetPropertyManager());
 }
 
-// A morphable model's meshes and the morph targets they carry between them, once per key.
+// A morphable model's meshes and the morph targets they carry between them, each time an arena
+// becomes one.
 void LogMorphable(const Zo::ResourceKey& key, const cGameModel& model)
 {
     const auto* factory = dynamic_cast<const cMeshListDrawImpl*>(model.mDrawableFactory);

@@ -22,6 +22,9 @@
 #include "graphics/mesh/instance/ModelInstance.h"
 #include "graphics/mesh/loading/ModelInstanceLoading.h"
 #include "graphics/world/Viewer.h"
+#include "bake/blockdata/BakeInputs.h"
+#include "bake/blockdata/ModelWorldParts.h"
+#include "graphics/world/models/EditorModelWorld.h"
 #include "graphics/world/models/ModelRecord.h"
 #include "graphics/world/models/ModelWorld.h"
 #include "graphics/world/models/ModelWorldManager.h"
@@ -31,6 +34,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <fstream>
 #include <sstream>
@@ -107,6 +112,50 @@ protected:
         gArena->AddRef();
         ASSERT_TRUE(gArena->ReadImage(image.data(), image.size()));
         gArena->SetResourceKey({kHeadInstance, kObjectArenaType, kHeadGroup});
+    }
+    // The sample head as the default data's tool writes it, read back, with its description as
+    // the default data ships it, loaded by the model loader into a model world of its own.
+    void StartHeadWorld()
+    {
+        std::vector<uint8_t> image;
+        std::string error;
+        ASSERT_TRUE(WriteMorphModelImage(SampleHeadMorphModel(), image, error)) << error;
+        Read(image);
+
+        // The head's description as the default data ships it.
+        std::ifstream file(QM_SAMPLE_HEAD_DESCRIPTION);
+        ASSERT_TRUE(file) << QM_SAMPLE_HEAD_DESCRIPTION;
+        std::stringstream text;
+        text << file.rdbuf();
+        auto* description = new cPropertyList;
+        description->SetResourceKey({kHeadInstance, kPropertyListTypeId, kHeadGroup});
+        LineScript::Parser* parser = LineScript::CreateParser();
+        parser->AddRef();
+        cPropertyTextReader reader(false, &mProperties);
+        reader.ReadText(text.str(), *parser, *description);
+        parser->Release();
+        mProperties.Add(description);
+
+        mPreviousLoaders = SetModelInstanceLoaders({&LoadFromArena, nullptr});
+        mModels = new cModelWorldManager;
+        mModels->AddRef();
+        mWorld = mModels->CreateWorld(3, "head", false);
+        ASSERT_NE(mWorld, nullptr);
+        mWorld->SetEnabled(true);
+    }
+    // The largest |x| of the model's posed meshes.
+    float HalfWidth(ModelHandle handle)
+    {
+        std::vector<cMeshData*> meshes;
+        EXPECT_TRUE(mWorld->GetPosedMeshes(handle, meshes));
+        float widest = 0;
+        for (cMeshData* mesh : meshes) {
+            const std::vector<float> xyz = Floats(mesh->FindStreamArray(kUsagePosition, -1, kTypeVector3), 3);
+            for (size_t i = 0; i < xyz.size(); i += 3)
+                widest = std::max(widest, std::fabs(xyz[i]));
+            mesh->Release();
+        }
+        return widest;
     }
     std::vector<uint32_t> Draw()
     {
@@ -231,31 +280,7 @@ TEST_F(MorphModelWriterTest, ASourceTheFormCannotHoldIsRefusedWithItsReason)
 // 240 - 240 z / y).
 TEST_F(MorphModelWriterTest, TheSampleHeadsOutlineWidensWithItsDeformChannel)
 {
-    std::vector<uint8_t> image;
-    std::string error;
-    ASSERT_TRUE(WriteMorphModelImage(SampleHeadMorphModel(), image, error)) << error;
-    Read(image);
-
-    // The head's description as the default data ships it.
-    std::ifstream file(QM_SAMPLE_HEAD_DESCRIPTION);
-    ASSERT_TRUE(file) << QM_SAMPLE_HEAD_DESCRIPTION;
-    std::stringstream text;
-    text << file.rdbuf();
-    auto* description = new cPropertyList;
-    description->SetResourceKey({kHeadInstance, kPropertyListTypeId, kHeadGroup});
-    LineScript::Parser* parser = LineScript::CreateParser();
-    parser->AddRef();
-    cPropertyTextReader reader(false, &mProperties);
-    reader.ReadText(text.str(), *parser, *description);
-    parser->Release();
-    mProperties.Add(description);
-
-    mPreviousLoaders = SetModelInstanceLoaders({&LoadFromArena, nullptr});
-    mModels = new cModelWorldManager;
-    mModels->AddRef();
-    mWorld = mModels->CreateWorld(3, "head", false);
-    ASSERT_NE(mWorld, nullptr);
-    mWorld->SetEnabled(true);
+    ASSERT_NO_FATAL_FAILURE(StartHeadWorld());
     ASSERT_TRUE(StartTestViewer(mViewer, kWidth, kHeight));
     const ModelHandle handle = mWorld->CreateModel(kHeadInstance, kHeadGroup, 0);
     ASSERT_NE(handle, kNoModel);
@@ -297,6 +322,59 @@ TEST_F(MorphModelWriterTest, TheSampleHeadsOutlineWidensWithItsDeformChannel)
         }
         EXPECT_TRUE(head(320, 240 - 26)) << "weight " << c.value << ": the top stays";
         EXPECT_FALSE(head(320, 240 - 31)) << "weight " << c.value << ": above the top";
+    }
+}
+
+// Worked by hand: the head's widest points are its ring at mid-length, 0.17 out along x; its
+// target moves every x by half of it, so at a channel value v the head reaches 0.17 (1 + v / 2)
+// either side (the eyes stop at 0.12 (1 + v / 2)).
+float HeadHalfWidth(float value) { return 0.17f * (1.0f + 0.5f * value); }
+
+// The editor's deform handle: a handle at weight w puts its channel at low + (high - low) w
+// (-0.5 to 1 for the head), in mode 3, through the editor's model world.
+TEST_F(MorphModelWriterTest, TheEditorsDeformHandleMovesTheHeadsVertices)
+{
+    ASSERT_NO_FATAL_FAILURE(StartHeadWorld());
+    auto* editor = new cEditorModelWorld(mWorld);
+    editor->AddRef();
+    EditorInstance* instance = editor->CreateInstance(kHeadInstance, kHeadGroup, 0);
+    ASSERT_NE(instance, nullptr);
+    ASSERT_EQ(editor->GetChannelCount(instance), 1);
+    EXPECT_EQ(editor->GetChannelId(instance, 0), kHeadWidth);
+    float low = 0, high = 0;
+    ASSERT_TRUE(editor->GetChannelRange(instance, 0, low, high));
+    EXPECT_EQ(low, -0.5f);
+    EXPECT_EQ(high, 1.0f);
+    for (float weight : {1.0f, 0.0f, 1.0f / 3.0f, 0.8f}) {
+        editor->SetChannelMode(instance, 0, 3, 0.0f);
+        editor->SetChannelValue(instance, 0, low + (high - low) * weight, 0.0f);
+        // The vertices the world poses (and draws) for the instance's model.
+        EXPECT_NEAR(HalfWidth(editor->GetModelOf(instance)), HeadHalfWidth(-0.5f + 1.5f * weight), 1e-5f)
+            << "handle at " << weight;
+    }
+    editor->FreeInstance(instance);
+    editor->Release();
+}
+
+// The bake's part world: a part instanced with its saved handle value is posed with its model's
+// channel at that share of the range.
+TEST_F(MorphModelWriterTest, TheBakesPartWorldPosesTheHeadWithItsSavedHandle)
+{
+    ASSERT_NO_FATAL_FAILURE(StartHeadWorld());
+    BlockData::cModelWorldParts parts(mWorld);
+    std::vector<BlockData::sInstancePart> records(2);
+    for (BlockData::sInstancePart& record : records)
+        record.mKey = {kHeadInstance, BlockData::kGraphicsModelType, kHeadGroup};
+    records[0].mHandles = {1.0f};  // value 1
+    records[1].mHandles = {0.2f};  // value -0.5 + 1.5 x 0.2 = -0.2
+    BlockData::cPartInstancer instancer;
+    while (!instancer.Step(records, parts)) {
+    }
+    ASSERT_EQ(instancer.GetSlots().size(), 2u);
+    const float values[2] = {1.0f, -0.2f};
+    for (size_t i = 0; i < 2; ++i) {
+        const auto handle = ModelHandle(reinterpret_cast<uintptr_t>(instancer.GetSlots()[i]));
+        EXPECT_NEAR(HalfWidth(handle), HeadHalfWidth(values[i]), 1e-5f) << "part " << i;
     }
 }
 
