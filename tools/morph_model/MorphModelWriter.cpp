@@ -49,9 +49,10 @@ struct alignas(16) Chunk
 
 std::vector<Chunk> Storage(size_t bytes) { return std::vector<Chunk>((bytes + 15) / 16); }
 
-void PutBlock(uint8_t* at, const float* xyz, float w)
+// One 16-byte element: three floats and a zero.
+void PutElement(uint8_t* at, const float* xyz)
 {
-    const float values[4] = {xyz[0], xyz[1], xyz[2], w};
+    const float values[4] = {xyz[0], xyz[1], xyz[2], 0};
     std::memcpy(at, values, sizeof values);
 }
 
@@ -122,7 +123,7 @@ bool WriteMorphModelImage(const cMorphModelSource& source, std::vector<uint8_t>&
         return Fail(error, "the material's render states cannot be compiled");
 
     // 4: the mesh link.
-    const MeshLinkRecord link{kGeometry, 1, kMaterial};
+    MeshLinkRecord link{kGeometry, 1, kMaterial};
 
     // 5: the vertex data: the header, the position, normal and tangent blocks (base, then the
     // targets), the texture coordinates.
@@ -144,13 +145,13 @@ bool WriteMorphModelImage(const cMorphModelSource& source, std::vector<uint8_t>&
         for (size_t v = 0; v < vertexCount; ++v) {
             const cMorphModelSource::Vertex& at = b == 0 ? source.mVertices[v] : source.mTargets[b - 1].mChanges[v];
             const uint64_t offset = b * blockBytes + 16 * uint64_t(v);
-            PutBlock(bytes + header.words[1] + offset, at.mPosition, 0);
-            PutBlock(bytes + header.words[2] + offset, at.mNormal, 0);
-            PutBlock(bytes + header.words[3] + offset, at.mTangent, 0);
+            PutElement(bytes + header.words[1] + offset, at.mPosition);
+            PutElement(bytes + header.words[2] + offset, at.mNormal);
+            PutElement(bytes + header.words[3] + offset, at.mTangent);
         }
     for (size_t v = 0; v < vertexCount; ++v) {
         const float uv[3] = {source.mVertices[v].mU, source.mVertices[v].mV, 0};
-        PutBlock(bytes + header.words[4] + 16 * v, uv, 0);
+        PutElement(bytes + header.words[4] + 16 * v, uv);
     }
 
     auto* arena = new cObjectArenaResource;
@@ -165,7 +166,7 @@ bool WriteMorphModelImage(const cMorphModelSource& source, std::vector<uint8_t>&
                            {&indexBuffer, sizeof indexBuffer, 4},
                            {&geometry, sizeof geometry, 4},
                            {block, block->size, 16},
-                           {const_cast<MeshLinkRecord*>(&link), sizeof link, 4},
+                           {&link, sizeof link, 4},
                            {vertexData.data(), size_t(recordBytes), 16}};
     for (uint32_t e = 0; ok && e < kEntries; ++e) {
         tz::core::MemoryBlocks object;
