@@ -345,12 +345,41 @@ TEST_F(MorphModelWriterTest, TheEditorsDeformHandleMovesTheHeadsVertices)
     ASSERT_TRUE(editor->GetChannelRange(instance, 0, low, high));
     EXPECT_EQ(low, -0.5f);
     EXPECT_EQ(high, 1.0f);
-    for (float weight : {1.0f, 0.0f, 1.0f / 3.0f, 0.8f}) {
+    // The bounds reach as far along x as the model reaches from its vertical axis (it may turn
+    // about it): at a value up to 0 the head's front pole, 0.06 + 0.2 = 0.26 out, is farthest (a
+    // point at height 0 of the widened ring, (a cos t, 0.06 + 0.2 sin t), is nearer as long as
+    // 2 a^2 < 0.104); wider, an eye is: its middle section, centred at (0.075 s, 0.2) with radii
+    // (0.045 s, 0.045), s = 1 + v / 2, reaches 0.2818 at s = 1.5 and 0.2733 at 1.35, its
+    // 10-sided rings up to 0.0022 less.
+    const struct
+    {
+        float weight;
+        float reach, within;
+    } cases[] = {{1.0f, 0.2807f, 0.0012f}, {0.0f, 0.26f, 1e-5f}, {1.0f / 3.0f, 0.26f, 1e-5f}, {0.8f, 0.2722f, 0.0012f}};
+    for (const auto& [weight, reach, within] : cases) {
         editor->SetChannelMode(instance, 0, 3, 0.0f);
         editor->SetChannelValue(instance, 0, low + (high - low) * weight, 0.0f);
-        // The vertices the world poses (and draws) for the instance's model.
-        EXPECT_NEAR(HalfWidth(editor->GetModelOf(instance)), HeadHalfWidth(-0.5f + 1.5f * weight), 1e-5f)
-            << "handle at " << weight;
+        const float expected = HeadHalfWidth(-0.5f + 1.5f * weight);
+        // The instance's meshes as the editor reads them (its paint, its handles' surface), at once.
+        std::vector<Zo::COM::IRefCount*> objects;
+        ASSERT_TRUE(editor->GetInstanceObjects(instance, objects));
+        float widest = 0;
+        for (Zo::COM::IRefCount* object : objects) {
+            if (auto* mesh = dynamic_cast<IEditorInstanceMesh*>(object)) {
+                const std::vector<float> xyz =
+                    Floats(mesh->GetMesh()->FindStreamArray(kUsagePosition, -1, kTypeVector3), 3);
+                for (size_t i = 0; i < xyz.size(); i += 3)
+                    widest = std::max(widest, std::fabs(xyz[i]));
+            }
+            object->Release();
+        }
+        EXPECT_NEAR(widest, expected, 1e-5f) << "handle at " << weight;
+        // Its bounds, which place the part, and the vertices the world poses and draws.
+        float box[6] = {};
+        editor->ComputeBounds(instance, box);
+        EXPECT_NEAR(box[3], reach, within) << "handle at " << weight;
+        EXPECT_NEAR(box[0], -reach, within) << "handle at " << weight;
+        EXPECT_NEAR(HalfWidth(editor->GetModelOf(instance)), expected, 1e-5f) << "handle at " << weight;
     }
     editor->FreeInstance(instance);
     editor->Release();
