@@ -56,7 +56,7 @@ qm_library_layer(animation/procedural/parts animation/runtime/attachments AxlWin
 # Layer 10
 qm_library_layer(ai/replay animation/runtime/bodies bake/stages effects/resources graphics/core/materials
                  graphics/core/renderer/targets graphics/world simulator/components simulator/replication
-                 ui/flash/host ui/windows/core web/api)
+                 tools/morph_model ui/flash/host ui/windows/core web/api)
 
 # Layer 11
 qm_library_layer(ai/messages animation/procedural/solver animation/runtime/globals effects/world

@@ -242,7 +242,9 @@ int32_t ApplyChannelValues(EditorInstance* instance, IEditorModelWorld* world, c
                 break;
             world->SetChannelMode(instance, c, 3, 0.0f);
             const float weight = arrays.mbClamp ? std::clamp(weights[i], 0.0f, 1.0f) : weights[i];
-            world->SetChannelValue(instance, c, low + (high - low) * weight, arrays.mbZeroSecond ? 0.0f : seconds[i]);
+            world->SetChannelValue(instance, c, low + (high - low) * weight, 0.0f);
+            // The second value is the channel's own setting, not a part of its value.
+            world->SetChannelBlend(instance, c, arrays.mbZeroSecond ? 0.0f : seconds[i]);
             ++applied;
             break;
         }

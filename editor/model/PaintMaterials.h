@@ -65,7 +65,8 @@ struct sChannelArrays
     bool mbNeedRange = false;  // a channel without a range is left alone (else it counts as [0, 1])
 };
 // Sets each channel the three arrays all describe to low + (high - low) x its weight in mode 3,
-// with its second value; the number of channels set.
+// then its second value, the channel's blend weight (how much of its morph target shows); the
+// number of channels set.
 int32_t ApplyChannelValues(EditorInstance* instance, IEditorModelWorld* world, const cPropertyList* list,
                            const sChannelArrays& arrays);
 // Puts the instance's channels where the block's presets say, later presets over earlier ones;

@@ -4,6 +4,7 @@
 #include <cfloat>
 #include <cmath>
 #include <cstring>
+#include <iterator>
 #include <map>
 #include <tuple>
 
@@ -178,10 +179,46 @@ std::vector<uint8_t> Record(const Shape& shape)
     return out;
 }
 
+constexpr uint32_t kCompiledModelType = 0x00E6BCE5u;
+
 cSamplePartModel Model(const char* name, uint32_t instance, uint32_t group, Shape& shape)
 {
     shape.Finish();
-    return {name, instance, group, Record(shape)};
+    return {name, instance, group, kCompiledModelType, Record(shape)};
+}
+
+// The render states of the default set's "GenericStatic", which the compiled models name:
+// depth tested, not blended, both faces (Direct3D states 7, 27 and 22; cull mode 1 is none).
+constexpr std::pair<uint32_t, uint32_t> kPartMaterialStates[] = {{7, 1}, {27, 0}, {22, 1}};
+
+// The shape as a morphable model whose one target widens it along x by the share: a vertex at
+// x moves by share x; a normal (x, y, z) becomes the unit (x / s, y, z) and a tangent the unit
+// (s x, y, z), s = 1 + share, each target holding the change.
+cMorphModelSource Widening(Shape& shape, float share)
+{
+    shape.Finish();
+    cMorphModelSource source;
+    source.mIndices = shape.indices;
+    source.mRenderStates.assign(std::begin(kPartMaterialStates), std::end(kPartMaterialStates));
+    cMorphModelSource::Target target;
+    const float s = 1.0f + share;
+    for (const Vertex& v : shape.vertices) {
+        const Vector normal = Unit({v.normal.x / s, v.normal.y, v.normal.z}, v.normal);
+        const Vector tangent = Unit({v.around.x * s, v.around.y, v.around.z}, v.around);
+        const Vector moved[3] = {{share * v.position.x, 0, 0}, normal - v.normal, tangent - v.around};
+        source.mVertices.push_back({{v.position.x, v.position.y, v.position.z},
+                                    {v.normal.x, v.normal.y, v.normal.z},
+                                    {v.around.x, v.around.y, v.around.z},
+                                    v.u,
+                                    v.v});
+        target.mChanges.push_back({{moved[0].x, moved[0].y, moved[0].z},
+                                   {moved[1].x, moved[1].y, moved[1].z},
+                                   {moved[2].x, moved[2].y, moved[2].z},
+                                   0,
+                                   0});
+    }
+    source.mTargets.push_back(std::move(target));
+    return source;
 }
 
 // Inside the body's box (x within 0.3, y within 0.45, z within 0.25) and well inside the skin
@@ -232,9 +269,18 @@ Shape Foot()
 
 } // namespace
 
-std::vector<cSamplePartModel> SamplePartModels()
+cMorphModelSource SampleHeadMorphModel()
 {
-    Shape body = Body(), head = Head(), tail = Tail(), foot = Foot();
-    return {Model("body", 0x7B1C0001u, 0x40606000u, body), Model("head", 0x7B1C0002u, 0x40616000u, head), Model("tail", 0x7B1C0003u, 0x40626000u, tail),
+    Shape head = Head();
+    return Widening(head, kSampleHeadWidening);
+}
+
+std::vector<cSamplePartModel> SamplePartModels(std::string& error)
+{
+    Shape body = Body(), tail = Tail(), foot = Foot();
+    cSamplePartModel head{"head", 0x7B1C0002u, 0x40616000u, kMorphModelImageType, {}};
+    if (!WriteMorphModelImage(SampleHeadMorphModel(), head.mRecord, error))
+        return {};
+    return {Model("body", 0x7B1C0001u, 0x40606000u, body), std::move(head), Model("tail", 0x7B1C0003u, 0x40626000u, tail),
             Model("foot", 0x7B1C0005u, 0x40646000u, foot)};
 }

@@ -8,6 +8,15 @@
 // buffer of positions, normals, texture coordinates and tangents (44 bytes a vertex), one
 // 16-bit triangle list wound counter-clockwise seen from outside, stored under its block's
 // key, which the block's level-0 mesh key (0x00F9EFBB) names.
+//
+// The head is the one part with a morph target, so it is stored in the morphable form instead
+// (an object arena, tools/morph_model/MorphModelWriter.h) under the same key: the same vertices,
+// triangles and material states, and one target, the head's width (its deform channel
+// 0x68945B85, "headwidth"): at weight w every vertex's x becomes (1 + w / 2) x, so the head is
+// half as wide again at 1 and three quarters as wide at -0.5, its normals and tangents turned to
+// match.
+
+#include "tools/morph_model/MorphModelWriter.h"
 
 #include <cstdint>
 #include <string>
@@ -18,7 +27,14 @@ struct cSamplePartModel
     const char* mName;
     uint32_t mInstance;
     uint32_t mGroup;
+    uint32_t mType; // the compiled model's type, or the morphable form's
     std::vector<uint8_t> mRecord;
 };
 
-std::vector<cSamplePartModel> SamplePartModels();
+// The head widens by this share of its width at a target weight of 1.
+inline constexpr float kSampleHeadWidening = 0.5f;
+
+// Empty when a record cannot be made (the message says why).
+std::vector<cSamplePartModel> SamplePartModels(std::string& error);
+// The head's morphable model before it is written.
+cMorphModelSource SampleHeadMorphModel();

@@ -73,9 +73,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// The compiled model.
-constexpr uint32_t kPartModelType = 0x00E6BCE5u;
-
 std::vector<uint8_t> ReadBytes(const fs::path& path)
 {
     std::ifstream in(path, std::ios::binary);
@@ -856,8 +853,13 @@ int main(int argc, char** argv)
     // The models of the sample creature's parts (its body's too), under their blocks' keys.
     {
         std::vector<cPackedRecord> models;
-        for (const cSamplePartModel& model : SamplePartModels())
-            models.push_back({std::string(model.mName) + ".model", model.mInstance, kPartModelType, model.mGroup,
+        const std::vector<cSamplePartModel> parts = SamplePartModels(message);
+        if (parts.empty()) {
+            std::fprintf(stderr, "make_default_data: the part models: %s\n", message.c_str());
+            return 1;
+        }
+        for (const cSamplePartModel& model : parts)
+            models.push_back({std::string(model.mName) + ".model", model.mInstance, model.mType, model.mGroup,
                               std::string(model.mRecord.begin(), model.mRecord.end())});
         if (!BuildRecordPackage(models, output, "EditorParts", message)) {
             std::fprintf(stderr, "make_default_data: the part models: %s\n", message.c_str());

@@ -486,6 +486,10 @@ grep -q "editor: model 0x496bfb26!0x92bea8a0.0x2b978c46 loaded, 11 parts" "$work
 # part asks for it as it makes its deform handles.
 grep -q "model world: 0x40616000!0x7b1c0002 names 1 deform channel, the first 0x68945b85 from -0.50 to 1.00" "$work/roundtrip.log" ||
   fail "the sample head's deform channel was not read: $(grep "model world" "$work/roundtrip.log")"
+# The head's model is the morphable form (tools/morph_model): its one mesh carries the target its
+# deform channel weighs.
+grep -q "model loading: 0x40616000!0x7b1c0002 morphs 1 mesh through 1 morph target$" "$work/roundtrip.log" ||
+  fail "the sample head's model carries no morph target: $(grep "model loading" "$work/roundtrip.log")"
 skin=$(grep -Eo "editor: skin built, [1-9][0-9]* vertices, [1-9][0-9]* triangles" "$work/roundtrip.log" | head -1)
 [ -n "$skin" ] || fail "no skin was built for the sample creature: $(grep "skin" "$work/roundtrip.log")"
 # The save's paint runs with the paint system's effects world and the parts' models: the four

@@ -187,14 +187,14 @@ TEST_F(PaintFixture, ALaterPresetWinsAndShortArraysLimitTheWalk)
     ASSERT_EQ(world.mChannelWrites.size(), 2u);
     EXPECT_EQ(world.mChannelWrites[0].mIndex, 1);
     EXPECT_FLOAT_EQ(world.mChannelWrites[0].mValue, 1.4f);
-    EXPECT_FLOAT_EQ(world.mChannelWrites[0].mSecond, 0.9f);
     EXPECT_EQ(world.mChannelWrites[1].mIndex, 1);
     EXPECT_FLOAT_EQ(world.mChannelWrites[1].mValue, 2.6f);
-    EXPECT_FLOAT_EQ(world.mChannelWrites[1].mSecond, 0.3f);
+    // Each channel's second value is its blend weight, set after its value.
+    EXPECT_EQ(world.mChannelBlends, (std::vector<std::pair<int32_t, float>>{{1, 0.9f}, {1, 0.3f}}));
     world.mChannelWrites.clear();
+    world.mChannelBlends.clear();
     ApplyChannelPresets(mpInstance, &world, 0x10u, 0x20u, true);
-    for (const auto& write : world.mChannelWrites)
-        EXPECT_EQ(write.mSecond, 0.0f);
+    EXPECT_EQ(world.mChannelBlends, (std::vector<std::pair<int32_t, float>>{{1, 0.0f}, {1, 0.0f}}));
 }
 
 TEST_F(PaintFixture, PartMorphsAreClampedAndLeaveChannelsWithoutARangeAlone)
@@ -224,16 +224,21 @@ TEST_F(PaintFixture, PartMorphsAreClampedAndLeaveChannelsWithoutARangeAlone)
         SCOPED_TRACE(testing::Message() << "write " << i);
         EXPECT_EQ(world.mChannelWrites[i].mIndex, writes[i].mIndex);
         EXPECT_FLOAT_EQ(world.mChannelWrites[i].mValue, writes[i].mValue);
-        EXPECT_FLOAT_EQ(world.mChannelWrites[i].mSecond, writes[i].mSecond);
         EXPECT_EQ(world.mChannelModes[i], (std::pair<int32_t, int32_t>{writes[i].mIndex, 3}));
+        ASSERT_LT(i, world.mChannelBlends.size());
+        EXPECT_EQ(world.mChannelBlends[i].first, writes[i].mIndex);
+        EXPECT_FLOAT_EQ(world.mChannelBlends[i].second, writes[i].mSecond);
     }
+    EXPECT_EQ(world.mChannelBlends.size(), std::size(writes));
     // Channels that do not know their range are left as they are.
     world.mChannelWrites.clear();
     world.mChannelModes.clear();
+    world.mChannelBlends.clear();
     world.mbChannelRanged = false;
     EXPECT_EQ(ApplyChannelValues(mpInstance, &world, &part, morphs), 0);
     EXPECT_TRUE(world.mChannelWrites.empty());
     EXPECT_TRUE(world.mChannelModes.empty());
+    EXPECT_TRUE(world.mChannelBlends.empty());
 }
 
 class ListedSwatches final : public IPaletteIterator

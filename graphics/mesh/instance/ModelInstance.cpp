@@ -592,7 +592,11 @@ void cModelInstance::SetAnimationState(cModelAnimationState* state)
 
 bool cModelInstance::SetMorphWeights(const float* weights, uint32_t count)
 {
-    return mCustomDrawable && mCustomDrawable->SetOwnMorphWeights(weights, count);
+    if (!mCustomDrawable || !mCustomDrawable->SetOwnMorphWeights(weights, count))
+        return false;
+    // The posed bounds and triangle tree are made again from the morphed meshes.
+    lastPoseCounter = int64_t(uint64_t(mAnimState ? mAnimState->GetPoseCounter() : 0) - 1);
+    return true;
 }
 
 void cModelInstance::SetCustomDrawable(ICustomDrawableFactory* factory, bool hideMeshes)

@@ -1,12 +1,14 @@
 #include "graphics/mesh/loading/ModelInstanceLoading.h"
 
 #include "Core/AxlKernel/resources/ResourceKey.h"
+#include "app/kernel/AppLog.h"
 #include "app/kernel/AppServiceTables.h"
 #include "app/kernel/IJobManager.h"
 #include "app/kernel/PropertyList.h"
 #include "app/kernel/PropertyManager.h"
 #include "Core/AxlKernel/text/ZoVariant.h"
 #include "app/kernel/ResourceCache.h"
+#include "app/kernel/render/MeshData.h"
 #include "app/resources/ResourceManager.h"
 #include "graphics/core/textures/GameModel.h"
 #include "graphics/core/textures/ObjectArenaResource.h"
@@ -31,6 +33,22 @@ constexpr uint32_t kLevelCount = 4;
 cPropertyManager* ListOwner()
 {
     return dynamic_cast<cPropertyManager*>(GetPropertyManager());
+}
+
+// A morphable model's meshes and the morph targets they carry between them, each time an arena
+// becomes one.
+void LogMorphable(const Zo::ResourceKey& key, const cGameModel& model)
+{
+    const auto* factory = dynamic_cast<const cMeshListDrawImpl*>(model.mDrawableFactory);
+    if (!factory)
+        return;
+    size_t targets = 0;
+    for (const cMeshData* mesh : factory->Meshes())
+        for (const auto& stream : mesh->mStreams)
+            targets += stream.mUsage == kUsagePositionDelta ? 1 : 0;
+    const size_t meshes = factory->Meshes().size();
+    AppLog("model loading: 0x%08x!0x%08x morphs %zu mesh%s through %zu morph target%s", key.mGroup, key.mInstance,
+           meshes, meshes == 1 ? "" : "es", targets, targets == 1 ? "" : "s");
 }
 
 void ReleaseInstance(void* instance)
@@ -84,6 +102,7 @@ cModelInstance* MakeInstanceFromResource(IResourceObject* resource, const Zo::Re
                 RegisterWithKey(morphable->GetResourceKey(), morphable);
                 arena->SetCacheClass(kConvertedArenaClass);
                 morphable->SetCacheClass(kInstanceSourceClass);
+                LogMorphable(key, *morphable);
                 instance->InitFromModel(morphable);
                 morphable->Release();
                 return instance;

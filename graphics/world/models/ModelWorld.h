@@ -248,7 +248,8 @@ public:
     // kDeformChannelSegments; zero when absent). At most kMaxDeformChannels are kept. A channel's
     // value, held within its range, times its blend weight weighs its morph target on each of
     // the model's meshes; until a channel is set its target is left out. The meshes take a
-    // frame's changes once: at the world's update or draw, or when posed meshes are asked for.
+    // frame's changes once: at the world's update or draw, or when the model's meshes (posed or
+    // not) are asked for.
     static constexpr uint32_t kDeformChannelIds = 0x1C0CB07B;      // "deformChannelIds"
     static constexpr uint32_t kDeformChannelRanges = 0xB9189FB9;   // "deformChannelRanges"
     static constexpr uint32_t kDeformChannelSegments = 0x4B56B23D; // "deformChannelSegments"

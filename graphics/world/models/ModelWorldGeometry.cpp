@@ -217,6 +217,8 @@ int32_t cModelWorld::UpdateModelMeshes(ModelHandle handle, std::vector<cMeshData
 {
     FinishModelLoad(handle);
     ModelRecord* r = GetModel(handle);
+    // The meshes follow the deform channels set since the last update.
+    ApplyMorphWeightsIfMarked(r);
     const size_t before = out.size();
     if (!r || !r->meshes[0] || !r->meshes[0]->CollectSourceMeshes(out))
         return 0;
