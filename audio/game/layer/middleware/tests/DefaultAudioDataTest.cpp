@@ -205,7 +205,7 @@ struct Fixture
 TEST(DefaultAudioData, StartUpBuildsTheSubmixesAndThePoolOfTheData)
 {
     Fixture f;
-    ASSERT_EQ(f.mRecords, 51u); // the files Audio.manifest lists
+    ASSERT_EQ(f.mRecords, 57u); // the files Audio.manifest lists
     ASSERT_TRUE(f.system.Initialize());
     tz::audio::core::StreamPool* pool = tz::audio::core::StreamPool::FindPool(AudioSystem::kStreamPoolName);
     ASSERT_NE(pool, nullptr);
