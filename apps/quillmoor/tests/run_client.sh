@@ -867,6 +867,17 @@ frames=$(sed -n 's/.*replay state: \([0-9]*\) frames while it played.*/\1/p' "$w
 tinge=$(python3 "$(dirname "$0")/red_tinge.py" "$work/moment-8s.png" "$work/moment-8.57s.png" "$pulse_at" \
   "$(python3 -c 'import sys; print(11.88 / int(sys.argv[1]))' "$frames")" 2>&1) ||
   fail "the frame in the low-health pulse is not the level through the red tinge: $tinge"
+# The hit's combat text: the options show damage done to the local player ("ShowDamageDoneToMe"
+# is on in the default options), so the feedback plays "combattext_enemy_damage" with the amount
+# 90, which the default data defines: its label "- 90" in the enemy-damage red shows centred over
+# the followed creature in the 8.57 s moment, through the same tinge, and not in the 8 s one
+# (combat_text.py).
+grep -q "combat feedback: the first combattext_enemy_damage.ServerEventDef played on object [0-9]*, amount 90$" \
+  "$work/replay.log" ||
+  fail "the grunt's hit played no combat text: $(grep "combat feedback" "$work/replay.log")"
+text=$(python3 "$(dirname "$0")/combat_text.py" "$work/moment-8s.png" "$work/moment-8.57s.png" "$pulse_at" \
+  "$(python3 -c 'import sys; print(11.88 / int(sys.argv[1]))' "$frames")" 2>&1) ||
+  fail "the frame after the hit does not show its combat text over the followed creature: $text"
 # The level's models are lit by the level's lighting world: its sunlit ground shows the tile
 # colours times the level setup's sky and key light, and its ground in the sun's shadow the tile
 # colours times the sky alone, worked out in lit_ground.py, in every moment.
