@@ -16,7 +16,7 @@
 # 3 of the frame's middle; the frame before the hit has at most 5 such pixels there.
 import sys
 from png_pixels import read_png
-from red_tinge import HIT, LOW, SHARE, strength
+from red_tinge import strength_span
 
 RED = (255.0, 0.25 * 255.0, 0.2 * 255.0)
 
@@ -34,12 +34,7 @@ def text_pixels(picture, lo, hi):
 
 
 def main(before, after, capture, mean_step):
-    level = 0.25 * (1.0 - SHARE / LOW)
-    step = 2.0 * float(mean_step)
-    since = float(capture) - HIT
-    span = [max(0.0, since - 2 * step + k * (3 * step) / 200) for k in range(201)]
-    ss = [strength(t, level) for t in span]
-    lo, hi = min(ss), max(ss)
+    _, _, lo, hi = strength_span(capture, mean_step)
     w, h, found = text_pixels(after, lo, hi)
     _, _, earlier = text_pixels(before, lo, hi)
     xs = [x for x, _ in found]
