@@ -9,7 +9,10 @@ no seam), and the music of the levels: "test_music", which the sample level Test
 and "bio_massive", the music of a level that names none, both looping one sample of two chords
 that swell in turn (whole cycles again); the wind "Amb_Wind" that the sample data's ambient
 wind trigger plays, looped; and the announcer's voice lines of the client's feedback events,
-under their sound ids, each a short chime of one sample standing in for the spoken line. "Audio.manifest" lists each file with its resource key (instance, type,
+under their sound ids, each a short chime of one sample standing in for the spoken line; and
+the sounds of a hit on the player's creature that the combat feedback starts: the heavy hit's
+thump (a low burst falling in pitch) and the three hurt sounds (a short groan falling from
+330 to 165 Hz, at full, three quarters and half its loudness). "Audio.manifest" lists each file with its resource key (instance, type,
 group, in hexadecimal); make_default_data packs them into Audio.package, and the audio tests
 read the same files.
 
@@ -38,6 +41,11 @@ VOICE_LINES = [
     0x3407EA3B, 0x9516CF2D, 0x03912B59, 0xDCB1964B, 0x7D5E7D78, 0x7AC9913C, 0x86676921, 0x86676922,
     0x86676923, 0x6F828D9A, 0xF6C73CAE, 0xF23096C2, 0x339E777B, 0x5DFEFC4B,
 ]
+
+# The combat feedback's sounds of a hit on the player's creature: the heavy hit, and the hurt
+# sounds of a high, middle and low share of its hit points with their gains.
+HEAVY_HIT = 0xE8ACFE1D
+HURT_SOUNDS = [(0xFCD39570, 1.0), (0xDAA8BA9E, 0.75), (0x4A631908, 0.5)]
 
 BOOL, INT32, UINT32, FLOAT, STRING8, KEY = 1, 9, 10, 13, 18, 32
 KEY_ARRAY = -KEY
@@ -159,6 +167,23 @@ def main():
         half = chime_frames // 2
         note, into = (660, k) if k < half else (880, k - half)
         return 0.4 * math.exp(-into / (0.25 * half)) * math.sin(2 * math.pi * note * k / rate)
+    thump_frames = rate * 3 // 20  # 0.15 s
+    def thump(k):
+        t = k / rate
+        phase = 2 * math.pi * (120 * t - 200 * t * t)  # 120 Hz falling to 60 Hz
+        return 0.7 * math.exp(-t / 0.05) * math.sin(phase)
+    hurt_frames = rate * 3 // 10  # 0.3 s
+    def hurt(k):
+        t = k / rate
+        length = hurt_frames / rate
+        phase = 2 * math.pi * (330 * t - 165 * t * t / (2 * length))  # 330 Hz falling to 165 Hz
+        envelope = min(1.0, t / 0.01) * (1 - t / length)
+        return 0.6 * envelope * (math.sin(phase) + 0.3 * math.sin(2 * phase)) / 1.3
+    def sound_configuration(sample, gain):
+        records = [(0x6610C2BD, UINT32, SAMPLE), ("samples", KEY, (fnv(sample), SAMPLE, GROUP))]
+        if gain != 1.0:
+            records.append((0x25DF0108, FLOAT, gain))  # gain
+        return configuration(records)
     files = [
         ("system.cfg", ("system", CONFIGURATION), configuration([
             ("dacoutputmode", STRING8, "stereo"),
@@ -203,6 +228,12 @@ def main():
         ])),
         ("amb_wind.sample", ("Amb_Wind", SAMPLE), xas0_sample(rate, ambience_frames, wind, loop_start=0)),
         ("announcer.sample", ("announcer", SAMPLE), xas0_sample(rate, chime_frames, chime)),
+        ("hit_thump.sample", ("hit_thump", SAMPLE), xas0_sample(rate, thump_frames, thump)),
+        ("hurt.sample", ("hurt", SAMPLE), xas0_sample(rate, hurt_frames, hurt)),
+        ("sound_%08X.cfg" % HEAVY_HIT, (HEAVY_HIT, CONFIGURATION), sound_configuration("hit_thump", 1.0)),
+    ] + [
+        ("sound_%08X.cfg" % sound, (sound, CONFIGURATION), sound_configuration("hurt", gain))
+        for sound, gain in HURT_SOUNDS
     ] + [
         ("voice_%08X.cfg" % line, (line, CONFIGURATION), configuration([
             (0x6610C2BD, UINT32, SAMPLE),

@@ -609,3 +609,28 @@ TEST_F(Config, TheDefaultOptionsShowEveryOverheadBarAndName)
         EXPECT_EQ(manager->GetOptionSettingCount(setting.mId), 2) << setting.mName;
     }
 }
+
+// The shipped options also switch on the combat text and pickup display settings the combat
+// feedback reads (ids worked out apart, as above).
+TEST_F(Config, TheDefaultOptionsShowEveryKindOfCombatTextAndPickup)
+{
+    std::ifstream shipped(QmTest::TestPath("QM_SOURCE_DIR") + "/data/default/Config/Options.txt");
+    ASSERT_TRUE(shipped.good());
+    const std::string options((std::istreambuf_iterator<char>(shipped)), std::istreambuf_iterator<char>());
+    ASSERT_TRUE(Configure(options, ""));
+    const struct
+    {
+        const char* mName;
+        uint32_t mId;
+    } settings[] = {{"ShowDamageDoneByMe", 0xE18AC3A4},       {"ShowDamageDoneByAllies", 0xBA99ED70},
+                    {"ShowDamageDoneToMe", 0x1C92F6F4},       {"ShowDamageDoneToAllies", 0x64314C20},
+                    {"ShowHealingDoneToMe", 0x1A02B745},      {"ShowHealingDoneToAllies", 0xF2585F6D},
+                    {"ShowHealingDoneToEnemies", 0xDDC10161}, {"ShowPickupsByMe", 0x0FCEC150},
+                    {"ShowPickupsByAllies", 0xE2291EF4},      {"ShowPickupsByEnemies", 0xD52F231A}};
+    for (const auto& setting : settings)
+    {
+        EXPECT_EQ(manager->GetOption(setting.mId), 1) << setting.mName;
+        EXPECT_EQ(manager->GetOptionDefault(setting.mId), 1) << setting.mName;
+        EXPECT_EQ(manager->GetOptionSettingCount(setting.mId), 2) << setting.mName;
+    }
+}

@@ -48,13 +48,19 @@ def strength(t, level):
     return min(1.0, max(0.0, 0.25 * beat(t) * scale(t, level)))
 
 
-def main(before, tinged, capture, mean_step):
+def strength_span(capture, mean_step):
+    """The pulse's level, the span of pulse times the capture may have and the least and
+    greatest tinge strength over it."""
     level = 0.25 * (1.0 - SHARE / LOW)
     step = 2.0 * float(mean_step)
     since = float(capture) - HIT
     span = [max(0.0, since - 2 * step + k * (3 * step) / 200) for k in range(201)]
     ss = [strength(t, level) for t in span]
-    lo, hi = min(ss), max(ss)
+    return level, span, min(ss), max(ss)
+
+
+def main(before, tinged, capture, mean_step):
+    level, span, lo, hi = strength_span(capture, mean_step)
     w, h, base = read_png(before)
     w2, h2, seen = read_png(tinged)
     assert (w, h) == (w2, h2), 'frames of two sizes'

@@ -862,6 +862,21 @@ colours_match "$(tail -1 <<< "$bar")" <<< "$levelbar" ||
 grep -q "combat feedback: a hit of 90 on the local creature, 0.90 of its hit points: hit flash 1.90, hurt sound 0xFCD39570" \
   "$work/replay.log" ||
   fail "the grunt's hit gave no hit flash or hurt sound: $(grep "combat feedback" "$work/replay.log")"
+# The hit's sounds are heard: the default audio data has the heavy hit's thump (0xE8ACFE1D) and
+# the high hurt sound, a 0.3 s groan at full loudness, so the mix over 0.4 s from just before
+# the hit (8.265 s) is far louder than the level's ambience alone a second and a half before
+# (sox: RMS at least 3 times the quiet stretch's; the announcer's low-health chime, which comes
+# a little after the hit and overlaps that span's end, brings it only to about 1.7 times). The
+# replay ends the run at its end (11.88 s), and the mix is written up to the run's end, so the
+# hit lies 11.88 - 8.415 s before the end of the recording.
+length=$(soxi -D "$work/replay.wav" 2>/dev/null) || fail "the replay's mix was not recorded"
+hurt_rms() {
+  sox "$work/replay.wav" -n trim "$(python3 -c 'import sys; print("%.3f" % (float(sys.argv[1]) - (11.88 - 8.415) - float(sys.argv[2])))' "$length" "$1")" 0.4 stat 2>&1 |
+    sed -n 's/^RMS *amplitude: *//p'
+}
+loud=$(hurt_rms 0.15) quiet=$(hurt_rms 1.5)
+python3 -c 'import sys; sys.exit(0 if float(sys.argv[1]) >= 3 * float(sys.argv[2]) > 0 else 1)' "$loud" "$quiet" ||
+  fail "the grunt's hit is not heard: RMS $loud over the hit, $quiet over the quiet stretch before it"
 # The heal of the second hero at tick 120 (3.96 s) plays the healing effect on it (whatever the
 # options), the first combat text of the replay.
 grep -q "combat feedback: the first life_healing_target_effect.ServerEventDef played on object [0-9]*, amount 0$" \
@@ -876,6 +891,17 @@ frames=$(sed -n 's/.*replay state: \([0-9]*\) frames while it played.*/\1/p' "$w
 tinge=$(python3 "$(dirname "$0")/red_tinge.py" "$work/moment-8s.png" "$work/moment-8.57s.png" "$pulse_at" \
   "$(python3 -c 'import sys; print(11.88 / int(sys.argv[1]))' "$frames")" 2>&1) ||
   fail "the frame in the low-health pulse is not the level through the red tinge: $tinge"
+# The hit's combat text: the options show damage done to the local player ("ShowDamageDoneToMe"
+# is on in the default options), so the feedback plays "combattext_enemy_damage" with the amount
+# 90, which the default data defines: its label "- 90" in the enemy-damage red shows centred over
+# the followed creature in the 8.57 s moment, through the same tinge, and not in the 8 s one
+# (combat_text.py).
+grep -q "combat feedback: the first combattext_enemy_damage.ServerEventDef played on object [0-9]*, amount 90$" \
+  "$work/replay.log" ||
+  fail "the grunt's hit played no combat text: $(grep "combat feedback" "$work/replay.log")"
+text=$(python3 "$(dirname "$0")/combat_text.py" "$work/moment-8s.png" "$work/moment-8.57s.png" "$pulse_at" \
+  "$(python3 -c 'import sys; print(11.88 / int(sys.argv[1]))' "$frames")" 2>&1) ||
+  fail "the frame after the hit does not show its combat text over the followed creature: $text"
 # The level's models are lit by the level's lighting world: its sunlit ground shows the tile
 # colours times the level setup's sky and key light, and its ground in the sun's shadow the tile
 # colours times the sky alone, worked out in lit_ground.py, in every moment.

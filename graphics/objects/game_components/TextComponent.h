@@ -4,6 +4,7 @@
 // alpha of its curves at the life fraction. Object parameter 8 replaces the text (a
 // reference-counted text object).
 
+#include "graphics/objects/IEffectText.h"
 #include "graphics/objects/IEffectsRenderer.h"
 #include "graphics/objects/game_components/TextDescription.h"
 
@@ -18,13 +19,6 @@
 
 namespace GameComponents
 {
-
-// The object of parameter 8: a text held by reference.
-class IEffectText : public Zo::COM::IRefCount
-{
-public:
-    virtual const char16_t* GetText() = 0;
-};
 
 class cTextComponent final : public Plexa::IComponent
 {

@@ -367,6 +367,11 @@ void cGameGraphics::PlayServerEvent(const cServerEventRecord& record)
     // An event whose definition the data lacks plays nothing (the feedback named it already).
     if (!record.mDefinition)
         return;
+    // The feedback's events give no place of their own: one whose object this client does not
+    // have (gone, or never made here) would show at the world's origin, so it shows nowhere.
+    Gameplay::IObjectManager* objects = mScene ? mScene->GetObjects() : nullptr;
+    if (!objects || !record.mTarget || !objects->FindObject(record.mTarget))
+        return;
     event.mAsset.SetOffset(OV::AssetCatalog::SlotOf(record.mDefinition));
     PlayServerEvent(event, 0);
 }

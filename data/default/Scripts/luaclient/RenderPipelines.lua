@@ -91,7 +91,9 @@ default.render = {
         Call(default, "renderWater")
         Call(default, "renderDecals")
         Call(default, "renderAuras")
-        Call(default, "renderEffects")
+        -- The effects renderer's passes of the scene (its models, particle layers, sorting and
+        -- labels: the pass bits 0xF986); called without bits it would draw nothing.
+        Call(default, "renderEffects", 0xF986)
         Call(default, "renderOccluders")
         Call(default, "renderModelsDebug")
         Call(default, "DrawBlocksMode")

@@ -691,6 +691,32 @@ TEST_F(EventTest, AZeroFacingWithAnOrientationUsesItWithAnObject)
     EXPECT_NEAR(placement.mRotation[0], 1.0f, 1e-6f);
 }
 
+// The combat feedback's events (combat text and the like) carry no place: each shows on its
+// object, and one whose object this client does not have shows nowhere (not at the origin).
+TEST_F(EventTest, TheFeedbacksEventsShowOnTheirObjectAndNowhereWithoutOne)
+{
+    cGameObject& object = mScene.Add(4, 5, 6);
+    Bare(object);
+    OV::cAsset* list = nullptr;
+    EffectList("combattext_damage.ServerEventDef", "spark", list);
+    const Plexa::cEffectsWorld* world = mHub->GetEffectsWorld();
+    ASSERT_NE(world, nullptr);
+    cServerEventRecord record;
+    record.mDefinition = list;
+    record.mDefinitionName = "combattext_damage.ServerEventDef";
+    record.mAmount = 90;
+    const size_t before = world->GetPending().size();
+    for (uint32_t target : {0u, object.mHandle + 1000})
+    {
+        record.mTarget = target;
+        mHub->PlayServerEvent(record);
+        EXPECT_EQ(world->GetPending().size(), before) << target;
+    }
+    record.mTarget = object.mHandle;
+    mHub->PlayServerEvent(record);
+    EXPECT_EQ(world->GetPending().size(), before + 1);
+}
+
 TEST_F(EventTest, ADeathEventWhoseFlagIsSetPlaysNothing)
 {
     cGameObject& object = mScene.Add(0, 0, 0);

@@ -205,7 +205,7 @@ struct Fixture
 TEST(DefaultAudioData, StartUpBuildsTheSubmixesAndThePoolOfTheData)
 {
     Fixture f;
-    ASSERT_EQ(f.mRecords, 51u); // the files Audio.manifest lists
+    ASSERT_EQ(f.mRecords, 57u); // the files Audio.manifest lists
     ASSERT_TRUE(f.system.Initialize());
     tz::audio::core::StreamPool* pool = tz::audio::core::StreamPool::FindPool(AudioSystem::kStreamPoolName);
     ASSERT_NE(pool, nullptr);
@@ -354,6 +354,46 @@ TEST(DefaultAudioData, EveryFeedbackVoiceLineIsHeardAndEnds)
         EXPECT_LT(frames, 40) << std::hex << line << ": the line ended";
         f.system.Update(0.02f);
     }
+}
+
+// The sounds of a hit on the player's creature that the combat feedback starts are heard and
+// end: the heavy hit's thump (0.15 s) and the high, middle and low hurt sounds (one 0.3 s groan
+// at gains 1, 0.75 and 0.5, so their loudest mixes stand in those ratios).
+TEST(DefaultAudioData, TheCombatFeedbacksHitSoundsAreHeardAndEnd)
+{
+    const struct
+    {
+        uint32_t id;
+        int shortest, longest; // in 20 ms frames
+    } sounds[] = {{0xE8ACFE1D, 7, 20}, {0xFCD39570, 15, 30}, {0xDAA8BA9E, 15, 30}, {0x4A631908, 15, 30}};
+    Fixture f;
+    ASSERT_TRUE(f.system.Initialize());
+    std::vector<float> peaks;
+    for (const auto& sound : sounds)
+    {
+        const uint32_t handle = f.system.AllocateVoiceHandle();
+        f.system.BeginEvent(kStartSound);
+        f.system.AddInt(kSoundIdRecord, int32_t(sound.id));
+        f.system.AddInt(kHandleRecord, int32_t(handle));
+        f.system.SendEvent();
+        f.Frame();
+        ASSERT_NE(f.system.FindSound(handle), nullptr) << std::hex << sound.id;
+        float loudest = f.mPeak;
+        int frames = 1;
+        for (; frames < 100 && f.system.FindSound(handle) != nullptr; ++frames)
+        {
+            f.Frame();
+            loudest = std::max(loudest, f.mPeak);
+        }
+        EXPECT_GT(loudest, 0.05f) << std::hex << sound.id;
+        EXPECT_LT(loudest, 1.0f) << std::hex << sound.id;
+        EXPECT_GE(frames, sound.shortest) << std::hex << sound.id;
+        EXPECT_LT(frames, sound.longest) << std::hex << sound.id << ": the sound ended";
+        peaks.push_back(loudest);
+        f.system.Update(0.02f);
+    }
+    EXPECT_NEAR(peaks[2] / peaks[1], 0.75f, 0.05f);
+    EXPECT_NEAR(peaks[3] / peaks[1], 0.5f, 0.05f);
 }
 
 // A sound of the audio thread's own ring ends once; a second "finished" notification for its
