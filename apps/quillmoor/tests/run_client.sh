@@ -862,21 +862,19 @@ colours_match "$(tail -1 <<< "$bar")" <<< "$levelbar" ||
 grep -q "combat feedback: a hit of 90 on the local creature, 0.90 of its hit points: hit flash 1.90, hurt sound 0xFCD39570" \
   "$work/replay.log" ||
   fail "the grunt's hit gave no hit flash or hurt sound: $(grep "combat feedback" "$work/replay.log")"
-# The hit's sounds are heard: the default audio data has the heavy hit's thump (0xE8ACFE1D) and
-# the high hurt sound, a 0.3 s groan at full loudness, so the mix over 0.4 s from just before
-# the hit (8.265 s) is far louder than the level's ambience alone a second and a half before
-# (sox: RMS at least 3 times the quiet stretch's; the announcer's low-health chime, which comes
-# a little after the hit and overlaps that span's end, brings it only to about 1.7 times). The
-# replay ends the run at its end (11.88 s), and the mix is written up to the run's end, so the
-# hit lies 11.88 - 8.415 s before the end of the recording.
-length=$(soxi -D "$work/replay.wav" 2>/dev/null) || fail "the replay's mix was not recorded"
-hurt_rms() {
-  sox "$work/replay.wav" -n trim "$(python3 -c 'import sys; print("%.3f" % (float(sys.argv[1]) - (11.88 - 8.415) - float(sys.argv[2])))' "$length" "$1")" 0.4 stat 2>&1 |
-    sed -n 's/^RMS *amplitude: *//p'
-}
-loud=$(hurt_rms 0.15) quiet=$(hurt_rms 1.5)
-python3 -c 'import sys; sys.exit(0 if float(sys.argv[1]) >= 3 * float(sys.argv[2]) > 0 else 1)' "$loud" "$quiet" ||
-  fail "the grunt's hit is not heard: RMS $loud over the hit, $quiet over the quiet stretch before it"
+# The hit's sounds are heard: the default audio data has the heavy hit's thump (0xE8ACFE1D), a
+# 0.15 s burst falling from 120 to 60 Hz at 0.7 of full scale, and nothing else in the replay
+# sounds that low but a faint wind. Found wherever it lies in the recording (the mix runs on the
+# wall clock, and how long the start and the quit take depends on the machine): the mix's 50 to
+# 140 Hz band, over 0.2 s windows, peaks at 0.044 RMS over the thump; without it the band stays
+# at or below 0.016 (the opening's sounds).
+[ -s "$work/replay.wav" ] || fail "the replay's mix was not recorded"
+thump=$(sox "$work/replay.wav" -t s16 -c 1 -r 2000 - sinc 50-140 2>/dev/null | python3 -c '
+import array, math, sys
+a = array.array("h", sys.stdin.buffer.read()); w = 400
+print("%.4f" % max(math.sqrt(sum(v * v for v in a[i:i + w]) / w) / 32768 for i in range(0, len(a) - w, 100)))')
+python3 -c 'import sys; sys.exit(0 if float(sys.argv[1]) >= 0.03 else 1)' "${thump:-0}" ||
+  fail "the grunt's hit is not heard: the mix's 50 to 140 Hz band peaks at ${thump:-?} RMS, not the heavy hit's thump"
 # The heal of the second hero at tick 120 (3.96 s) plays the healing effect on it (whatever the
 # options), the first combat text of the replay.
 grep -q "combat feedback: the first life_healing_target_effect.ServerEventDef played on object [0-9]*, amount 0$" \
