@@ -77,12 +77,12 @@ public:
 
 void WriteFootstep(Audio::EventBuffer& buffer, int i)
 {
-    buffer.AddString(Ids::kSoundName, "foot_stomp");
+    buffer.AddString(Audio::RecordIds::kSoundName, "foot_stomp");
     buffer.AddInt(Ids::kFootType, 7);
     buffer.AddInt(Ids::kFootSide, i & 1);
-    buffer.AddFloat(Ids::kPositionX, float(i & 2) - 1.0f);
-    buffer.AddFloat(Ids::kPositionY, 0.0f);
-    buffer.AddFloat(Ids::kPositionZ, 0.0f);
+    buffer.AddFloat(Audio::RecordIds::kPositionX, float(i & 2) - 1.0f);
+    buffer.AddFloat(Audio::RecordIds::kPositionY, 0.0f);
+    buffer.AddFloat(Audio::RecordIds::kPositionZ, 0.0f);
 }
 
 void FootstepsByModifier(benchmark::State& state)
@@ -98,7 +98,7 @@ void FootstepsByModifier(benchmark::State& state)
         buffer.Clear();
         for (int i = 0; i < kEvents; ++i)
         {
-            buffer.BeginEvent(Ids::kStartSoundEvent);
+            buffer.BeginEvent(Audio::EventIds::kStartSound);
             WriteFootstep(buffer, i);
             Sound::cEventModifier::QuerySurface(audio, buffer.ViewOpenEvent(), &ground);
             buffer.EndEvent();
@@ -108,7 +108,7 @@ void FootstepsByModifier(benchmark::State& state)
         {
             modifier.ModifyEvent(buffer.View());
             int32_t id = 0;
-            buffer.View().GetInt(Ids::kSoundId, id);
+            buffer.View().GetInt(Audio::RecordIds::kSoundId, id);
             sum += uint32_t(id);
         }
         benchmark::DoNotOptimize(sum);
@@ -128,7 +128,7 @@ void FootstepsBySnprintf(benchmark::State& state)
         buffer.Clear();
         for (int i = 0; i < kEvents; ++i)
         {
-            buffer.BeginEvent(Ids::kStartSoundEvent);
+            buffer.BeginEvent(Audio::EventIds::kStartSound);
             WriteFootstep(buffer, i);
             buffer.AddInt(Ids::kSurface, ground.GetSurfaceCode(float(i & 2) - 1.0f, 0.0f, 0.0f));
             buffer.EndEvent();
@@ -141,7 +141,7 @@ void FootstepsBySnprintf(benchmark::State& state)
             int32_t side = 0, surface = 0;
             view.GetInt(Ids::kFootSide, side);
             view.GetInt(Ids::kSurface, surface);
-            std::snprintf(name, sizeof name, "%s_%s_%s%s", view.GetString(Ids::kSoundName), "claw",
+            std::snprintf(name, sizeof name, "%s_%s_%s%s", view.GetString(Audio::RecordIds::kSoundName), "claw",
                           (side & 1) ? "l" : "r", surface == 3 ? "_grass" : "_dirt");
             sum += Fnv(name);
         }

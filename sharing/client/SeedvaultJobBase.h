@@ -10,9 +10,6 @@
 template <class T, class Interface = ISeedvaultJob>
 class tSeedvaultJob : public Zo::tCounted<Interface, int32_t>, public tSeedvaultJobPool<T>
 {
-public:
-    int32_t GetRefCount() const { return this->RefCount(); }
-
 protected:
     tSeedvaultJob() = default;
     ~tSeedvaultJob() override = default;

@@ -1,5 +1,6 @@
 #include "simulator/assets/FieldValueText.h"
 
+#include "Core/AxlKernel/text/HexDigit.h"
 #include "Core/AxlKernel/text/NumberText.h"
 #include "data/descriptors/RecordTypes.h"
 #include "data/descriptors/TypeDescriptor.h"
@@ -17,11 +18,6 @@ namespace OV {
 namespace {
 
 const FieldTypeIds& Ids() { return GetFieldTypeIds(); }
-
-bool IsHexDigit(char c)
-{
-    return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
-}
 
 bool IsSpace(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
 
@@ -79,7 +75,7 @@ void ParseFieldValueText(const char* text, const FieldDescriptor& field, void* d
     else if (type == ids.mUint32 || type == ids.mObjId || type == ids.mGuid)
     {
         uint64_t value;
-        if (text[0] == '0' && text[1] == 'x' && IsHexDigit(text[2]))
+        if (text[0] == '0' && text[1] == 'x' && Zo::HexDigitValue(static_cast<unsigned char>(text[2])) >= 0)
             value = Zo::StdC::StrtoU64(text + 2, nullptr, 16);
         else
             value = Zo::StdC::StrtoU64(text, nullptr, 10);

@@ -67,10 +67,9 @@ bool cPaintTarget::Create(uint32_t width, uint32_t height)
     cRenderTargetManager* targets = TargetManager();
     if (!targets)
         return false;
-    mHandle = targets->Acquire(int32_t(width), int32_t(height), kTargetFormat, 0, -1, 0);
+    mHandle = targets->AcquireNamed(int32_t(width), int32_t(height), kTargetFormat, 0, "SkinPaint");
     if (mHandle.mPage < 0)
         return false;
-    targets->SetTargetName(mHandle.mPage, mHandle.mSlot, "SkinPaint");
     mTexture = targets->GetTargetTexture(mHandle.mPage, mHandle.mSlot);
     return mTexture != nullptr;
 }

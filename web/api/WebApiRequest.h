@@ -59,8 +59,6 @@ public:
     cWebApiRequest(const cWebApiRequest&) = delete;
     cWebApiRequest& operator=(const cWebApiRequest&) = delete;
 
-    int32_t GetRefCount() const { return RefCount(); }
-
     // The job type id; also the id of the message sent when the call ends.
     uint32_t GetType() override { return mType; }
     // Builds the HTTP request (one reference for the caller). False when the address is

@@ -46,7 +46,6 @@ public:
     cWebApiXmlNode& Root() { return mRoot; }
 
     // Zo::IO::IStream
-    int32_t GetRefCount() const { return RefCount(); }
     uint32_t GetType() override { return kType; }
     int32_t GetAccessFlags() override;
     int32_t GetState() override;

@@ -18,15 +18,7 @@ namespace Audio
 namespace
 {
 
-constexpr uint32_t kStartSoundEvent = EventIds::kSoundById;
-constexpr uint32_t kStopSoundEvent = EventIds::kStopSound;
-constexpr uint32_t kSoundGainEvent = EventIds::kSoundGain;
-constexpr uint32_t kSoundPositionEvent = EventIds::kSoundPosition;
-constexpr uint32_t kTargetFloatEvent = EventIds::kSoundProperty;
 constexpr uint32_t kStopHandleEvent = 0x03A12A81;
-constexpr uint32_t kSystemPropertyEvent = EventIds::kGlobalProperty;
-constexpr uint32_t kWatchEvent = EventIds::kWatchProperty;
-constexpr uint32_t kUnwatchEvent = EventIds::kUnwatchProperty;
 constexpr uint32_t kPauseSoundEvent = 0x042C8C77;
 constexpr uint32_t kResourceChangedEvent = 0x0436201E;
 constexpr uint32_t kBindEvent = 0x0437419C;
@@ -47,12 +39,6 @@ constexpr uint32_t kStopGroupEvent = 0x07EAD55C;
 constexpr uint32_t kReferencePointEvent = 0x07F43DC0;
 constexpr uint32_t kReferencePointOffEvent = 0x07F43DD0;
 
-constexpr uint32_t kModeRecord = RecordIds::kStopMode;
-constexpr uint32_t kGainRecord = RecordIds::kGain;
-constexpr uint32_t kPropertyRecord = RecordIds::kPropertyId;
-constexpr uint32_t kValueRecord = RecordIds::kValue;
-constexpr uint32_t kApplyNowRecord = RecordIds::kFlag;
-constexpr uint32_t kPathRecord = RecordIds::kSoundName;
 constexpr uint32_t kGroupRecord = 0x04362049;
 constexpr uint32_t kResourceTypeRecord = 0x04362059;
 constexpr uint32_t kPositionRecord = 0x039E41EA;
@@ -157,7 +143,7 @@ bool AudioSystem::HandleEvent(EventView& event)
     const uint32_t handle = uint32_t(IntOf(event, RecordIds::kHandle));
     switch (event.mEventId)
     {
-    case kStartSoundEvent:
+    case EventIds::kSoundById:
     {
         const uint32_t soundId = uint32_t(IntOf(event, RecordIds::kSoundId));
         uint32_t words[3];
@@ -179,29 +165,29 @@ bool AudioSystem::HandleEvent(EventView& event)
         if (!StartSoundFromEvent(event, handle))
             PostNotification(kSoundEndedNotification, handle);
         return true;
-    case kStopSoundEvent:
+    case EventIds::kStopSound:
     case kStopHandleEvent:
-        StopSound(handle, IntOf(event, kModeRecord) != 0);
+        StopSound(handle, IntOf(event, RecordIds::kStopMode) != 0);
         return true;
-    case kSoundGainEvent:
-        SetSoundGain(handle, FloatOf(event, kGainRecord));
+    case EventIds::kSoundGain:
+        SetSoundGain(handle, FloatOf(event, RecordIds::kGain));
         return true;
-    case kSoundPositionEvent:
+    case EventIds::kSoundPosition:
         SetSoundPosition(handle, FloatOf(event, RecordIds::kPositionX), FloatOf(event, RecordIds::kPositionY),
                          FloatOf(event, RecordIds::kPositionZ));
         return true;
-    case kTargetFloatEvent:
-        SetTargetFloat(handle, uint32_t(IntOf(event, kPropertyRecord)), FloatOf(event, kValueRecord),
-                       uint32_t(IntOf(event, kApplyNowRecord)));
+    case EventIds::kSoundProperty:
+        SetTargetFloat(handle, uint32_t(IntOf(event, RecordIds::kPropertyId)), FloatOf(event, RecordIds::kValue),
+                       uint32_t(IntOf(event, RecordIds::kFlag)));
         return true;
     case kControlAddedEvent:
-        CreateTimer(handle, event.GetString(kPathRecord));
+        CreateTimer(handle, event.GetString(RecordIds::kSoundName));
         return true;
     case EventIds::kSoundData:
     {
         uint32_t size = 0;
         const uint8_t* data = event.GetBlob(RecordIds::kData, size);
-        SetSoundData(handle, uint32_t(IntOf(event, kPropertyRecord)), data, data ? size : 0);
+        SetSoundData(handle, uint32_t(IntOf(event, RecordIds::kPropertyId)), data, data ? size : 0);
         return true;
     }
     case kBindEvent:
@@ -222,7 +208,7 @@ bool AudioSystem::HandleEvent(EventView& event)
         return true;
     }
     case kControlValueEvent:
-        SetTimer(handle, FloatOf(event, kValueRecord));
+        SetTimer(handle, FloatOf(event, RecordIds::kValue));
         return true;
     case kListenerEvent:
     {
@@ -238,14 +224,14 @@ bool AudioSystem::HandleEvent(EventView& event)
             std::memcpy(listener.mOrientation, orientation, sizeof listener.mOrientation);
         return true;
     }
-    case kSystemPropertyEvent:
-        SetSystemProperty(uint32_t(IntOf(event, kPropertyRecord)), FloatOf(event, kValueRecord));
+    case EventIds::kGlobalProperty:
+        SetSystemProperty(uint32_t(IntOf(event, RecordIds::kPropertyId)), FloatOf(event, RecordIds::kValue));
         return true;
-    case kWatchEvent:
-        WatchProperty(handle, uint32_t(IntOf(event, kPropertyRecord)));
+    case EventIds::kWatchProperty:
+        WatchProperty(handle, uint32_t(IntOf(event, RecordIds::kPropertyId)));
         return true;
-    case kUnwatchEvent:
-        UnwatchProperty(handle, uint32_t(IntOf(event, kPropertyRecord)));
+    case EventIds::kUnwatchProperty:
+        UnwatchProperty(handle, uint32_t(IntOf(event, RecordIds::kPropertyId)));
         return true;
     case kPauseSoundEvent:
         if (auto* sound = dynamic_cast<Sound*>(FindSound(handle)))
@@ -269,7 +255,7 @@ bool AudioSystem::HandleEvent(EventView& event)
         return true;
     }
     case kStopAllEvent:
-        StopAllSounds(IntOf(event, kModeRecord) != 0);
+        StopAllSounds(IntOf(event, RecordIds::kStopMode) != 0);
         return true;
     case kStopPausedEvent:
         ForEachSound(mSoundList, [](Sound& sound) {
@@ -334,8 +320,8 @@ bool AudioSystem::HandleEvent(EventView& event)
         CreateGroup(uint32_t(IntOf(event, kGroupRecord)));
         return true;
     case kAllTargetsFloatEvent:
-        SetAllTargetsFloat(uint32_t(IntOf(event, kPropertyRecord)), FloatOf(event, kValueRecord),
-                           uint32_t(IntOf(event, kApplyNowRecord)));
+        SetAllTargetsFloat(uint32_t(IntOf(event, RecordIds::kPropertyId)), FloatOf(event, RecordIds::kValue),
+                           uint32_t(IntOf(event, RecordIds::kFlag)));
         return true;
     case kPreloadEvent:
     {
@@ -353,8 +339,8 @@ bool AudioSystem::HandleEvent(EventView& event)
     case kMountEvent:
     {
         uint32_t key[3] = {0, 0, 0};
-        event.GetKey(kPropertyRecord, key);
-        if (const char16_t* path = event.GetWideString(kPathRecord))
+        event.GetKey(RecordIds::kPropertyId, key);
+        if (const char16_t* path = event.GetWideString(RecordIds::kSoundName))
             MountAudioFolder(Zo::ResourceKey{key[0], key[1], key[2]}, path);
         return true;
     }

@@ -24,9 +24,7 @@ constexpr uint32_t kSoundDefaults = 0x25238AE2; // "sound"
 constexpr uint32_t kProbability = 0x8FC9308E;
 constexpr uint32_t kMinimumQuality = 0xB2550953;
 constexpr uint32_t kX = 0x050C5D67, kY = 0x050C5D66, kZ = 0x050C5D65;
-constexpr uint32_t kOwnListRecord = RecordIds::kUserWord;
 constexpr uint32_t kStartTimeRecord = 0x12C65397;
-constexpr uint32_t kNameRecord = RecordIds::kSoundName;
 constexpr uint32_t kFloatRecord = 0;
 constexpr float kRandScale = 3.0518509e-05f; // 1 / 32767
 
@@ -205,7 +203,7 @@ bool AudioSystem::StartSoundFromEvent(EventView& event, uint32_t handle)
         uint32_t soundId = uint32_t(id);
         if (soundId == 0)
         {
-            const char* name = event.GetString(kNameRecord);
+            const char* name = event.GetString(RecordIds::kSoundName);
             if (name == nullptr)
                 return false;
             soundId = HashName(name);
@@ -217,7 +215,7 @@ bool AudioSystem::StartSoundFromEvent(EventView& event, uint32_t handle)
                             event.GetFloat(RecordIds::kPositionY, position[1]) &&
                             event.GetFloat(RecordIds::kPositionZ, position[2]);
         uintptr_t ownList = 0;
-        event.GetWord(kOwnListRecord, ownList);
+        event.GetWord(RecordIds::kUserWord, ownList);
         if (!StartSound(soundId, handle, reinterpret_cast<IPropertyList*>(ownList), placed ? position : nullptr,
                         &sound.mObject))
         {

@@ -118,7 +118,7 @@ void ReuseAsSoundId(uint8_t* nameData, uint32_t soundId)
     const uint32_t padded = (size + 3) & ~3u;
     if (padded < 4)
         return;
-    const uint32_t words[3] = {Ids::kSoundId, padded, Audio::kRecordInt};
+    const uint32_t words[3] = {Audio::RecordIds::kSoundId, padded, Audio::kRecordInt};
     std::memcpy(header, words, sizeof words);
     std::memcpy(nameData, &soundId, 4);
 }
@@ -416,13 +416,14 @@ void cEventModifier::OnResourceChanged(const Zo::ResourceKey& key)
 
 void cEventModifier::QuerySurface(Audio::AudioSystem& audio, const Audio::EventView& event, ISurfaceQuery* query)
 {
-    if (event.mEventId != Ids::kStartSoundEvent || query == nullptr)
+    if (event.mEventId != Audio::EventIds::kStartSound || query == nullptr)
         return;
-    const char* name = event.GetString(Ids::kSoundName);
+    const char* name = event.GetString(Audio::RecordIds::kSoundName);
     if (name == nullptr || std::strncmp(name, "foot", 4) != 0)
         return;
-    const int32_t code = query->GetSurfaceCode(FloatOf(event, Ids::kPositionX), FloatOf(event, Ids::kPositionY),
-                                               FloatOf(event, Ids::kPositionZ));
+    const int32_t code =
+        query->GetSurfaceCode(FloatOf(event, Audio::RecordIds::kPositionX), FloatOf(event, Audio::RecordIds::kPositionY),
+                              FloatOf(event, Audio::RecordIds::kPositionZ));
     Audio::EventView open = event;
     if (!open.SetInt(Ids::kSurface, code))
         audio.GetEventBuffer().AddInt(Ids::kSurface, code);
@@ -436,11 +437,11 @@ bool cEventModifier::IsKnownSound(const char* name)
 
 void cEventModifier::ModifyEvent(Audio::EventView& event)
 {
-    if (event.mEventId != Ids::kStartSoundEvent)
+    if (event.mEventId != Audio::EventIds::kStartSound)
         return;
     char name[kEventNameCapacity];
     uint32_t capacity = kEventNameCapacity;
-    if (!event.CopyString(Ids::kSoundName, name, &capacity))
+    if (!event.CopyString(Audio::RecordIds::kSoundName, name, &capacity))
         return;
     // The float records the foot primitives write, kept to undo a rewriting that did not fit.
     struct Kept
@@ -459,8 +460,8 @@ void cEventModifier::ModifyEvent(Audio::EventView& event)
         return;
     }
     const uint32_t soundId = mAudio.HashName(name);
-    uint8_t* removed = event.Remove(Ids::kSoundName);
-    if (!event.SetInt(Ids::kSoundId, int32_t(soundId)) && removed != nullptr)
+    uint8_t* removed = event.Remove(Audio::RecordIds::kSoundName);
+    if (!event.SetInt(Audio::RecordIds::kSoundId, int32_t(soundId)) && removed != nullptr)
         ReuseAsSoundId(removed, soundId);
 }
 

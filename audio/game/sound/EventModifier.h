@@ -37,14 +37,9 @@ class ISurfaceQuery;
 
 namespace EventModifierIds
 {
-constexpr uint32_t kStartSoundEvent = Audio::EventIds::kStartSound;
 constexpr uint32_t kInstallPrimitiveEvent = 0x0435E22D;
 constexpr uint32_t kPrimitiveIndex = 0x0435E384;
 constexpr uint32_t kPrimitive = 0x0435E315; // a pointer-sized word
-constexpr uint32_t kSoundName = Audio::RecordIds::kSoundName;
-constexpr uint32_t kSoundId = Audio::RecordIds::kSoundId;
-constexpr uint32_t kPositionX = Audio::RecordIds::kPositionX, kPositionY = Audio::RecordIds::kPositionY,
-                   kPositionZ = Audio::RecordIds::kPositionZ;
 constexpr uint32_t kSurface = 0x039FA376;
 constexpr uint32_t kEpicWalker = 0x048DEF6D;
 constexpr uint32_t kFootType = 0x039FA0AB;

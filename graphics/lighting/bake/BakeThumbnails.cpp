@@ -40,12 +40,9 @@ ThumbnailTargets cBakeManager::AllocateThumbnailTargets(uint32_t size, bool with
         return t;
     const int32_t s = int32_t(size);
     if (withAuxiliary)
-        for (int i = 1; i <= 2; ++i) {
-            t.keys[i] = mTargets->Acquire(s, s, kFormat, 0, -1, 0);
-            mTargets->SetTargetName(t.keys[i].mPage, t.keys[i].mSlot, "ThumbnailBlurRTT");
-        }
-    t.keys[0] = mTargets->Acquire(s, s, kFormat, 0, -1, 0);
-    mTargets->SetTargetName(t.keys[0].mPage, t.keys[0].mSlot, "ThumbnailRTT");
+        for (int i = 1; i <= 2; ++i)
+            t.keys[i] = mTargets->AcquireNamed(s, s, kFormat, 0, "ThumbnailBlurRTT");
+    t.keys[0] = mTargets->AcquireNamed(s, s, kFormat, 0, "ThumbnailRTT");
     t.raster = mTargets->GetTargetRaster(t.keys[0].mPage, t.keys[0].mSlot);
     // The manager's keys name the latest thumbnail's targets while it is in flight.
     for (int i = 0; i < 3; ++i)
@@ -100,12 +97,9 @@ void cBakeManager::BuildStyleChain(int32_t style, cQuadPassList* list, bool auto
     case 5: {
         if (!mTargets)
             return;
-        const RenderTargetHandle a1 = mTargets->Acquire(w / 2, h / 2, kFormat, 0, -1, 0);
-        mTargets->SetTargetName(a1.mPage, a1.mSlot, "ThumbnailThresholdRTT1");
-        const RenderTargetHandle a2 = mTargets->Acquire(w / 2, h / 2, kFormat, 0, -1, 0);
-        mTargets->SetTargetName(a2.mPage, a2.mSlot, "ThumbnailThresholdRTT2");
-        const RenderTargetHandle full = mTargets->Acquire(w, h, kFormat, 0, -1, 0);
-        mTargets->SetTargetName(full.mPage, full.mSlot, "ThumbnailFullsizeTemp");
+        const RenderTargetHandle a1 = mTargets->AcquireNamed(w / 2, h / 2, kFormat, 0, "ThumbnailThresholdRTT1");
+        const RenderTargetHandle a2 = mTargets->AcquireNamed(w / 2, h / 2, kFormat, 0, "ThumbnailThresholdRTT2");
+        const RenderTargetHandle full = mTargets->AcquireNamed(w, h, kFormat, 0, "ThumbnailFullsizeTemp");
         // The half-size targets replace the auxiliary ones (given back at once).
         for (int i = 1; i <= 2; ++i)
             if (targets.keys[i].mPage != -1) {

@@ -457,34 +457,6 @@ private:
         }
     }
 
-    bool PrepareStorage(const PropertyDescriptor& descriptor, const ValueRef& object, uint32_t n, ValueRef& value)
-    {
-        if (!descriptor.IsVariableCount() && n != descriptor.mCount)
-            return false;
-        ValueRef located;
-        if (!Locate(descriptor, object, located))
-            return false;
-        value = {located.mpType, nullptr, n};
-        if (n == 0)
-            return true;
-        const uint16_t declared = descriptor.TypeCode();
-        const bool hasSetter = descriptor.mpAccessor && descriptor.mpAccessor->mpSetter;
-        if (declared != kTypeString && declared != kTypeObject && !hasSetter)
-        {
-            value.mpAddress = located.mpAddress;
-            return value.mpAddress != nullptr;
-        }
-        const uint64_t bytes = uint64_t(n) * uint64_t(located.mpType->mSize);
-        if (bytes > std::numeric_limits<uint32_t>::max())
-            return false;
-        void* memory = Allocate(size_t(bytes), 8);
-        if (!memory)
-            return false;
-        std::memset(memory, 0, size_t(bytes ? bytes : 1));
-        value.mpAddress = memory;
-        return true;
-    }
-
     // Temporary structure elements (a structure property with a setter) give back the
     // strings and references their members took once the setter has copied them.
     void ReleaseTemporaryStructs(const PropertyDescriptor& descriptor, const ValueRef& value, int depth = 0)
@@ -637,7 +609,7 @@ private:
         if (countText && n > mCountLimit)
             return Fatal(kLayoutNoStorage);
         ValueRef value;
-        if (!PrepareStorage(*descriptor, owner, n, value))
+        if (!PrepareValues(*descriptor, owner, n, value, true))
             return Fatal(kLayoutNoStorage);
 
         if (written == kTypeObject)
@@ -993,6 +965,33 @@ bool LayoutDeserializer::Locate(const PropertyDescriptor& descriptor, const Valu
     located.mpAddress = object.mpAddress ? static_cast<char*>(object.mpAddress) + descriptor.mOffset : nullptr;
     located.mCount = descriptor.mCount;
     return located.mpType != nullptr;
+}
+
+bool LayoutDeserializer::PrepareValues(const PropertyDescriptor& descriptor, const ValueRef& object, uint32_t n,
+                                       ValueRef& value, bool emptyElements)
+{
+    ValueRef located;
+    if (!Locate(descriptor, object, located))
+        return false;
+    value = {located.mpType, nullptr, n};
+    if (n == 0)
+        return true;
+    const uint16_t declared = descriptor.TypeCode();
+    const bool hasSetter = descriptor.mpAccessor && descriptor.mpAccessor->mpSetter;
+    if (declared != kTypeString && declared != kTypeObject && !hasSetter)
+    {
+        value.mpAddress = located.mpAddress;
+        return value.mpAddress != nullptr;
+    }
+    const uint64_t bytes = uint64_t(n) * uint64_t(located.mpType->mSize);
+    if ((bytes == 0 && !emptyElements) || bytes > std::numeric_limits<uint32_t>::max())
+        return false;
+    void* memory = Allocate(size_t(bytes), 8);
+    if (!memory)
+        return false;
+    std::memset(memory, 0, size_t(bytes ? bytes : 1));
+    value.mpAddress = memory;
+    return true;
 }
 
 bool LayoutDeserializer::Store(const PropertyDescriptor& descriptor, const ValueRef& object, const ValueRef& value)

@@ -63,6 +63,11 @@ protected:
     const PropertyDescriptor* FindDescriptor(const ValueRef& object, uint32_t id, ValueRef& owner, int depth = 0);
     // The destination of a descriptor's value in the object and its element record.
     bool Locate(const PropertyDescriptor& descriptor, const ValueRef& object, ValueRef& located);
+    // Where n values of the descriptor go: the field itself for plain types without a setter,
+    // else zeroed memory from Allocate of n elements. Elements of no size get one byte when
+    // emptyElements, else fail.
+    bool PrepareValues(const PropertyDescriptor& descriptor, const ValueRef& object, uint32_t n, ValueRef& value,
+                       bool emptyElements);
     // Hands the values to the descriptor's setter, or copies them into the field (texts
     // assigned, references taken); values already in the field are left as they are.
     bool Store(const PropertyDescriptor& descriptor, const ValueRef& object, const ValueRef& value);

@@ -21,6 +21,7 @@
 #include "ui/windows/root/MainWin.h"
 
 #include "Core/AxlKernel/messaging/MessageBasicRC.h"
+#include "Core/AxlKernel/text/HexDigit.h"
 #include "Core/AxlKernel/text/TextEncoding.h"
 #include "Core/AxlKernel/text/ZoVariant.h"
 
@@ -115,17 +116,10 @@ uint32_t ParseAutoBase(const std::u16string& text)
     }
     uint32_t value = 0;
     for (; i < text.size(); ++i) {
-        const char16_t c = text[i];
-        uint32_t digit = 99;
-        if (c >= u'0' && c <= u'9')
-            digit = uint32_t(c - u'0');
-        else if (c >= u'a' && c <= u'f')
-            digit = uint32_t(c - u'a' + 10);
-        else if (c >= u'A' && c <= u'F')
-            digit = uint32_t(c - u'A' + 10);
-        if (digit >= base)
+        const int digit = Zo::HexDigitValue(text[i]);
+        if (digit < 0 || uint32_t(digit) >= base)
             break;
-        value = value * base + digit;
+        value = value * base + uint32_t(digit);
     }
     return negative ? 0u - value : value;
 }

@@ -3,7 +3,6 @@
 #include "ui/windows/render/UIImageHandler.h"
 
 #include <cstring>
-#include <limits>
 
 #include "Core/AxlKernel/io/IStream.h"
 #include "Core/AxlKernel/io/TokenReader.h"
@@ -267,34 +266,6 @@ private:
         return true;
     }
 
-    // Where count values go: the field itself for plain types without a setter, else zeroed
-    // scratch memory of the element form.
-    bool Prepare(const PropertyDescriptor& descriptor, const ValueRef& object, uint32_t n, ValueRef& value)
-    {
-        ValueRef located;
-        if (!Locate(descriptor, object, located))
-            return false;
-        value = {located.mpType, nullptr, n};
-        if (n == 0)
-            return true;
-        const uint16_t declared = descriptor.TypeCode();
-        const bool hasSetter = descriptor.mpAccessor && descriptor.mpAccessor->mpSetter;
-        if (declared != kTypeString && declared != kTypeObject && !hasSetter)
-        {
-            value.mpAddress = located.mpAddress;
-            return value.mpAddress != nullptr;
-        }
-        const uint64_t bytes = uint64_t(n) * uint64_t(located.mpType->mSize);
-        if (bytes == 0 || bytes > std::numeric_limits<uint32_t>::max())
-            return false;
-        void* memory = Allocate(size_t(bytes), 8);
-        if (!memory)
-            return false;
-        std::memset(memory, 0, size_t(bytes));
-        value.mpAddress = memory;
-        return true;
-    }
-
     bool SkipValues(uint16_t type, uint32_t count)
     {
         if (mVersion == 1)
@@ -378,7 +349,7 @@ private:
         if (declared != type && !AreSignCompatibleTypes(declared, type))
             return SkipValues(type, count);
         ValueRef value;
-        if (!Prepare(*descriptor, owner, count, value))
+        if (!PrepareValues(*descriptor, owner, count, value, false))
             return false;
         const bool read = count == 0 || ReadValues(type, count, value, depth);
         const bool committed = read && Store(*descriptor, owner, value);

@@ -13,6 +13,7 @@
 #include "ui/controls/text/WinText.h"
 
 #include "Core/AxlKernel/memory/FNV1Hash.h"
+#include "Core/AxlKernel/text/HexDigit.h"
 #include "Core/AxlKernel/text/TextEncoding.h"
 
 #include <algorithm>
@@ -50,17 +51,10 @@ uint32_t ParsePresetNumber(const std::u16string& text)
 {
     uint32_t value = 0;
     for (size_t i = 2; i < text.size(); ++i) {
-        const char16_t c = text[i];
-        uint32_t digit = 0;
-        if (c >= u'0' && c <= u'9')
-            digit = uint32_t(c - u'0');
-        else if (c >= u'a' && c <= u'f')
-            digit = uint32_t(c - u'a' + 10);
-        else if (c >= u'A' && c <= u'F')
-            digit = uint32_t(c - u'A' + 10);
-        else
+        const int digit = Zo::HexDigitValue(text[i]);
+        if (digit < 0)
             break;
-        value = value * 16 + digit;
+        value = value * 16 + uint32_t(digit);
     }
     return value;
 }

@@ -130,10 +130,10 @@ protected:
     Audio::EventView& Modify(const EventFields& fields, bool withSoundId = false)
     {
         mBuffer.Reset(4096);
-        mBuffer.BeginEvent(Ids::kStartSoundEvent);
+        mBuffer.BeginEvent(Audio::EventIds::kStartSound);
         if (withSoundId)
-            mBuffer.AddInt(Ids::kSoundId, 0);
-        mBuffer.AddString(Ids::kSoundName, fields.name.c_str());
+            mBuffer.AddInt(Audio::RecordIds::kSoundId, 0);
+        mBuffer.AddString(Audio::RecordIds::kSoundName, fields.name.c_str());
         for (const auto& [id, value] : fields.ints)
             mBuffer.AddInt(id, value);
         for (const auto& [id, value] : fields.floats)
@@ -150,7 +150,7 @@ protected:
     static uint32_t SoundId(const Audio::EventView& view)
     {
         int32_t id = 0;
-        return view.GetInt(Ids::kSoundId, id) ? uint32_t(id) : 0;
+        return view.GetInt(Audio::RecordIds::kSoundId, id) ? uint32_t(id) : 0;
     }
 
     cModifierAudio mAudio;
@@ -193,7 +193,7 @@ TEST_F(EventModifier, NamesAreRewritten)
     {
         const Audio::EventView& view = Modify(c.fields);
         EXPECT_EQ(SoundId(view), Fnv(c.expected)) << c.what;
-        EXPECT_EQ(view.GetString(Ids::kSoundName), nullptr) << c.what;
+        EXPECT_EQ(view.GetString(Audio::RecordIds::kSoundName), nullptr) << c.what;
         // The same with a sound id record of the event's own.
         EXPECT_EQ(SoundId(Modify(c.fields, true)), Fnv(c.expected)) << c.what;
     }
@@ -235,8 +235,8 @@ TEST_F(EventModifier, NamesThatWouldNotFitLeaveTheEventAsItWas)
     for (const Case& c : cases)
     {
         const Audio::EventView& view = Modify({c.name, c.ints, {{Ids::kGain, 9.0f}, {Ids::kMass, 50.0f}}}, true);
-        ASSERT_NE(view.GetString(Ids::kSoundName), nullptr) << c.name.size();
-        EXPECT_EQ(std::string(view.GetString(Ids::kSoundName)), c.name);
+        ASSERT_NE(view.GetString(Audio::RecordIds::kSoundName), nullptr) << c.name.size();
+        EXPECT_EQ(std::string(view.GetString(Audio::RecordIds::kSoundName)), c.name);
         EXPECT_EQ(SoundId(view), 0u);
         float gain = 0;
         EXPECT_TRUE(view.GetFloat(Ids::kGain, gain));
@@ -340,11 +340,11 @@ TEST_F(EventModifier, FootstepsAskTheSurfaceWhenSent)
     out.Reset(4096);
     for (const char* name : {"foot_stomp", "door_slam", "fo"})
     {
-        mAudio.BeginEvent(Ids::kStartSoundEvent);
-        mAudio.AddString(Ids::kSoundName, name);
-        mAudio.AddFloat(Ids::kPositionX, 1.0f);
-        mAudio.AddFloat(Ids::kPositionY, 2.0f);
-        mAudio.AddFloat(Ids::kPositionZ, 3.0f);
+        mAudio.BeginEvent(Audio::EventIds::kStartSound);
+        mAudio.AddString(Audio::RecordIds::kSoundName, name);
+        mAudio.AddFloat(Audio::RecordIds::kPositionX, 1.0f);
+        mAudio.AddFloat(Audio::RecordIds::kPositionY, 2.0f);
+        mAudio.AddFloat(Audio::RecordIds::kPositionZ, 3.0f);
         mAudio.SendEvent();
     }
     ASSERT_EQ(surfaces.asked, (std::vector<std::vector<float>>{{1.0f, 2.0f, 3.0f}}));

@@ -75,8 +75,8 @@ public:
     // -1 asks for a fresh key. {-1, -1} when no page can hold it or a size is below 1.
     RenderTargetHandle Acquire(int32_t width, int32_t height, int32_t format, uint32_t flags, int32_t textureInstance,
                                int32_t border);
-    // Acquire with a fresh key and no border, the rectangle named for the target list once it
-    // is had.
+    // Acquire with a fresh key and no border, handing the rectangle's name to SetTargetName
+    // once it is had.
     RenderTargetHandle AcquireNamed(int32_t width, int32_t height, int32_t format, uint32_t flags, const char* name);
     bool ReleaseTarget(int32_t page, int32_t slot);
     // Every idle page lets go of its texture; the record stays, vacant.
@@ -92,6 +92,7 @@ public:
     // The camera's colour target becomes the page raster; with setViewport, its viewport the
     // slot's rectangle with depth range 0 to 1.
     bool BindTargetToCamera(int32_t page, int32_t slot, tz::graphics::Camera* camera, bool setViewport);
+    // Names are not kept: the target list shows pages and slots only.
     void SetTargetName(int32_t, int32_t, const char*) {}
     bool DumpTargets() { return true; }
 

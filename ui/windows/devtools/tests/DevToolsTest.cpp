@@ -334,7 +334,8 @@ TEST_F(PropertyEditor, StepsParseTheirBaseAndWriteTheProperty)
     {
         const char16_t* mShown;
         const char16_t* mAfter;
-    } cases[] = {{u"5", u"6"}, {u"0x10", u"17"}, {u"010", u"9"}};
+    } cases[] = {{u"5", u"6"},     {u"0x10", u"17"}, {u"010", u"9"},
+                 {u"0xFf", u"256"}, {u"0x1g", u"2"},  {u"019", u"2"}};
     List().SetProperty(1, ZoVariant(int32_t(0)));
     UI().LoadPropertyList(kGroup, kList);
     for (const Case& c : cases) {

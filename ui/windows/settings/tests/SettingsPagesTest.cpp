@@ -88,6 +88,18 @@ TEST_F(SettingsPages, PresetsFillThePendingValuesFromTheirLists)
     EXPECT_EQ(Graphics().GetPending(cGraphicsSettingsPanel::kOptionPreset), 0);
 }
 
+TEST_F(SettingsPages, APresetsNumberTakesHexDigitsOfEitherCaseUpToTheFirstOther)
+{
+    ZoVariant names;
+    const std::u16string pairs[] = {u"Low", u"0xaF+1"};
+    names.Assign(kVariantTypeString16, kVariantFlagArray | kVariantFlagHeap | kVariantFlagCopy, pairs,
+                 sizeof(std::u16string), 2);
+    mProperties.List(cGraphicsSettingsPanel::kPresetList).SetProperty(cGraphicsSettingsPanel::kPresetArray, names);
+    Open();
+    ASSERT_EQ(Graphics().GetPresets().size(), 1u);
+    EXPECT_EQ(Graphics().GetPresets()[0], std::make_pair(Zo::StdC::FNV1HashString8NoCase("low"), uint32_t(0xAF)));
+}
+
 TEST_F(SettingsPages, DisplayModesAreListedInTheConfigurationOrder)
 {
     struct Case
