@@ -8,6 +8,8 @@
 #include "app/script/linescript/Parser.h"
 #include "Core/AxlKernel/script/LineScriptSupport.h"
 #include "graphics/mesh/instance/CustomDrawable.h"
+#include "graphics/mesh/instance/ModelInstance.h"
+#include "graphics/mesh/instance/ModelKDTree.h"
 #include "graphics/mesh/morph/MorphDraw.h"
 #include "graphics/world/models/ModelWorld.h"
 #include "graphics/world/models/tests/ModelWorldTestSupport.h"
@@ -240,6 +242,48 @@ TEST_F(ModelDeformChannelsTest, ADeformOfTheModelWeighsItsMorphTargetOnTheMesh)
     EXPECT_FLOAT_EQ(FirstZ(handle), 0.0f);
     mWorld->DestroyModel(other, false);
     model->Release();
+}
+
+// The z of every vertex of the model's collision geometry in the world, made afresh or into the
+// record a caller keeps.
+std::vector<float> CollisionZs(cModelWorld& world, ModelHandle handle, WorldCollisionRecord*& record)
+{
+    std::vector<float> zs;
+    EXPECT_TRUE(world.GetWorldCollisionGeometry(handle, &record));
+    for (int32_t i = 0; record && i < record->positionCount; ++i)
+        zs.push_back(record->positions[3 * i + 2]);
+    return zs;
+}
+
+TEST_F(ModelDeformChannelsTest, ACollisionQueryRightAfterAChannelChangeSeesTheMorphedShape)
+{
+    DescribeAs(200, kThreeChannels);
+    const ModelHandle handle = mWorld->CreateModel(200, kModels, 0);
+    ASSERT_NE(handle, kNoModel);
+    mWorld->Update(0.0f, 0.0f);
+    WorldCollisionRecord* record = nullptr;
+    EXPECT_EQ(CollisionZs(*mWorld, handle, record), (std::vector<float>{0, 0, 0})) << "no channel set";
+    // The target moves z by 2 at weight 1: a value of 0.5 weighs it by 0.5, 0.25 by 0.25; no
+    // update or draw comes between the change and the query.
+    EXPECT_TRUE(mWorld->SetMorphChannelValue(handle, kHeadWidth, 0.5f));
+    EXPECT_EQ(CollisionZs(*mWorld, handle, record), (std::vector<float>{1, 1, 1})) << "the record kept";
+    cModelWorld::FreeCollisionGeometry(&record);
+    EXPECT_TRUE(mWorld->SetMorphChannelValue(handle, kHeadWidth, 0.25f));
+    EXPECT_EQ(CollisionZs(*mWorld, handle, record), (std::vector<float>{0.5f, 0.5f, 0.5f})) << "a new record";
+    cModelWorld::FreeCollisionGeometry(&record);
+    // The model's own collision geometry (the local tree's records, 16 bytes each, x y z first).
+    EXPECT_TRUE(mWorld->SetMorphChannelValue(handle, kHeadWidth, 1.0f));
+    CollisionGeometry geometry;
+    mWorld->GetCollisionGeometry(handle, geometry);
+    ASSERT_EQ(geometry.vertexCount, 3);
+    for (int32_t i = 0; i < geometry.vertexCount; ++i) {
+        float xyz[3];
+        std::memcpy(xyz, static_cast<const uint8_t*>(geometry.vertices) + size_t(i) * geometry.vertexStride, 12);
+        EXPECT_EQ(xyz[2], 2.0f) << "vertex " << i;
+    }
+    if (geometry.holder)
+        geometry.holder->Release();
+    mWorld->DestroyModel(handle, false);
 }
 
 TEST_F(ModelDeformChannelsTest, AChannelSetBeforeTheMeshLoadsWeighsItOnceLoaded)
