@@ -130,4 +130,11 @@ class cObjectArenaResource;
 // cMeshListDrawImpl over fresh copies of the meshes as its drawable factory (owned by the
 // model), bounds covering the meshes, and one child-model record of the resource (when the
 // creature parts are present). One reference for the caller; null without a resource.
-cGameModel* MakeMorphableModel(cObjectArenaResource* resource);
+// counts, when given, takes the number of the meshes and of the morph targets (position-change
+// streams) they carry between them.
+struct MorphableModelCounts
+{
+    size_t mMeshes = 0;
+    size_t mTargets = 0;
+};
+cGameModel* MakeMorphableModel(cObjectArenaResource* resource, MorphableModelCounts* counts = nullptr);
