@@ -337,6 +337,45 @@ TEST_F(ModelDeformChannelsTest, TheChannelChangesOfAFrameReachTheMeshOnceAtTheWo
     mWorld->DestroyModel(handle, false);
 }
 
+TEST_F(ModelDeformChannelsTest, AChangeThatLeavesTheTargetsWeightGivesTheMeshNoNewWeights)
+{
+    DescribeAs(203, "prop key 0x00F9EFBB 0x12340000!0x0000002A\n"
+                    "prop uint32s deformChannelIds 0x68945B85 7 9\n"
+                    "prop floats deformChannelRanges -0.5 1\n");
+    const ModelHandle handle = mWorld->CreateModel(203, kModels, 0);
+    ASSERT_NE(handle, kNoModel);
+    mWorld->Update(0.0f, 0.0f);
+    GivenWeights().clear();
+    EXPECT_TRUE(mWorld->SetMorphChannel(handle, kHeadWidth, 3, -1.0f, 0.5f));
+    mWorld->Update(0.0f, 0.0f);
+    // -1 held at -0.5, times 0.5.
+    ASSERT_EQ(GivenWeights().size(), 1u);
+    EXPECT_EQ(GivenWeights()[0], (std::vector<float>{-0.25f, 0.0f, 0.0f}));
+    // The same value again, another held at the same end, a blend weight and a mode as they were.
+    EXPECT_TRUE(mWorld->SetMorphChannelValueAt(handle, 0, -1.0f));
+    EXPECT_TRUE(mWorld->SetMorphChannelValueAt(handle, 0, -3.0f));
+    EXPECT_TRUE(mWorld->SetMorphChannelBlendAt(handle, 0, 0.5f));
+    EXPECT_TRUE(mWorld->SetMorphChannelModeAt(handle, 0, 2, -0.5f));
+    mWorld->Update(0.0f, 0.0f);
+    EXPECT_EQ(GivenWeights().size(), 1u) << "the weights stand as they were";
+    // Another channel set at 0 weighs its target by 0 as it was; a reset of one never set.
+    EXPECT_TRUE(mWorld->SetMorphChannelValueAt(handle, 1, 0.0f));
+    EXPECT_TRUE(mWorld->ResetMorphChannelAt(handle, 2));
+    mWorld->Update(0.0f, 0.0f);
+    EXPECT_EQ(GivenWeights().size(), 1u);
+    EXPECT_TRUE(mWorld->ResetMorphChannelAt(handle, 0));
+    EXPECT_TRUE(mWorld->ResetMorphChannelAt(handle, 1));
+    mWorld->Update(0.0f, 0.0f);
+    ASSERT_EQ(GivenWeights().size(), 2u) << "one list for the frame";
+    EXPECT_TRUE(GivenWeights()[1].empty()) << "every channel unset: the material's weights again";
+    // With none set, a channel set at 0 is a change: its weights stand over the material's.
+    EXPECT_TRUE(mWorld->SetMorphChannelValueAt(handle, 2, 0.0f));
+    mWorld->Update(0.0f, 0.0f);
+    ASSERT_EQ(GivenWeights().size(), 3u);
+    EXPECT_EQ(GivenWeights()[2], (std::vector<float>{0.0f, 0.0f, 0.0f}));
+    mWorld->DestroyModel(handle, false);
+}
+
 TEST_F(ModelDeformChannelsTest, TheEditorsInstanceReadsAndSetsTheChannelsByIndex)
 {
     DescribeAs(200, kThreeChannels);
