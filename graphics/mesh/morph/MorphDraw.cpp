@@ -347,6 +347,7 @@ int32_t cMorphDrawImpl::CountPrimitives() const
 
 bool cMorphDrawImpl::FillTriangleInfo(int32_t primitive, ITrianglePrimitiveSource*& out)
 {
+    UpdateMorphs();
     MeshPrimitiveIterator it;
     if (!OV::FindPrimitive(it, mMorphed, primitive))
         return false;

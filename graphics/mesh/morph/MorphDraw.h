@@ -78,8 +78,8 @@ public:
     // Appends the compiled materials of the sources' material ids (nulls included).
     void SetMaterials(std::vector<Materials::cMaterial*>* materials) override;
     bool CollectMeshes(std::vector<cMeshData*>& out) override;
-    // A source positioned on the primitive of the morphed meshes; false (out untouched) when
-    // there is no such primitive.
+    // A source positioned on the primitive of the morphed meshes (blended for the current
+    // weights first); false (out untouched) when there is no such primitive.
     bool FillTriangleInfo(int32_t primitive, ITrianglePrimitiveSource*& out) override;
     // Weights of this instance for every source mesh; the next update or draw re-blends.
     bool SetOwnMorphWeights(const float* weights, uint32_t count) override;

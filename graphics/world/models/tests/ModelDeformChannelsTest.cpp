@@ -286,6 +286,24 @@ TEST_F(ModelDeformChannelsTest, ACollisionQueryRightAfterAChannelChangeSeesTheMo
     mWorld->DestroyModel(handle, false);
 }
 
+TEST_F(ModelDeformChannelsTest, ATriangleAskedForRightAfterAChannelChangeHasTheMorphedCorners)
+{
+    DescribeAs(200, kThreeChannels);
+    const ModelHandle handle = mWorld->CreateModel(200, kModels, 0);
+    ASSERT_NE(handle, kNoModel);
+    mWorld->Update(0.0f, 0.0f);
+    // The target moves z by 2 at weight 1; the corners keep x and y.
+    for (const auto& [value, z] : {std::pair{0.5f, 1.0f}, std::pair{-0.25f, -0.5f}, std::pair{1.0f, 2.0f}}) {
+        EXPECT_TRUE(mWorld->SetMorphChannelValue(handle, kHeadWidth, value));
+        float a[3], b[3], c[3];
+        ASSERT_TRUE(mWorld->GetTriangleCorners(handle, 0, a, b, c));
+        EXPECT_EQ(std::vector<float>(a, a + 3), (std::vector<float>{0, 0, z})) << value;
+        EXPECT_EQ(std::vector<float>(b, b + 3), (std::vector<float>{1, 0, z})) << value;
+        EXPECT_EQ(std::vector<float>(c, c + 3), (std::vector<float>{0, 1, z})) << value;
+    }
+    mWorld->DestroyModel(handle, false);
+}
+
 TEST_F(ModelDeformChannelsTest, AChannelSetBeforeTheMeshLoadsWeighsItOnceLoaded)
 {
     SetAsync(true);
