@@ -1,5 +1,7 @@
 #include "tools/make_default_data/SamplePartModels.h"
 
+#include "graphics/core/textures/GameModel.h"
+
 #include <algorithm>
 #include <cfloat>
 #include <cmath>
@@ -179,12 +181,10 @@ std::vector<uint8_t> Record(const Shape& shape)
     return out;
 }
 
-constexpr uint32_t kCompiledModelType = 0x00E6BCE5u;
-
 cSamplePartModel Model(const char* name, uint32_t instance, uint32_t group, Shape& shape)
 {
     shape.Finish();
-    return {name, instance, group, kCompiledModelType, Record(shape)};
+    return {name, instance, group, kGameModelResourceType, Record(shape)};
 }
 
 // The render states of the default set's "GenericStatic", which the compiled models name:
@@ -278,7 +278,7 @@ cMorphModelSource SampleHeadMorphModel()
 std::vector<cSamplePartModel> SamplePartModels(std::string& error)
 {
     Shape body = Body(), tail = Tail(), foot = Foot();
-    cSamplePartModel head{"head", 0x7B1C0002u, 0x40616000u, kMorphModelImageType, {}};
+    cSamplePartModel head{"head", 0x7B1C0002u, 0x40616000u, kObjectArenaType, {}};
     if (!WriteMorphModelImage(SampleHeadMorphModel(), head.mRecord, error))
         return {};
     return {Model("body", 0x7B1C0001u, 0x40606000u, body), std::move(head), Model("tail", 0x7B1C0003u, 0x40626000u, tail),

@@ -1,5 +1,5 @@
 #pragma once
-// The morphable model's stored form, written: an object arena image (resource type 0x2F4E681B)
+// The morphable model's stored form, written: an object arena image (kObjectArenaType)
 // that the model loader turns into a model whose instances morph its mesh. The arena holds, in
 // this entry order:
 //   0 the indices (16-bit, a triangle list), an inert object (0x20008);
@@ -13,12 +13,12 @@
 // References inside the image are entry numbers. A target's weight w moves each vertex to
 // base + w x change.
 
+#include "graphics/core/textures/ObjectArenaResource.h"
+
 #include <cstdint>
 #include <string>
 #include <utility>
 #include <vector>
-
-inline constexpr uint32_t kMorphModelImageType = 0x2F4E681Bu;
 
 struct cMorphModelSource
 {

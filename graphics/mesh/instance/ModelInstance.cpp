@@ -587,7 +587,12 @@ void cModelInstance::GetMaterialKeys(std::vector<const void*>& out) const
 void cModelInstance::SetAnimationState(cModelAnimationState* state)
 {
     zostl::IntrusivePtrAssign(mAnimState, state);
-    lastPoseCounter = int64_t(uint64_t(state ? state->GetPoseCounter() : 0) - 1);
+    InvalidatePose();
+}
+
+void cModelInstance::InvalidatePose()
+{
+    lastPoseCounter = int64_t(uint64_t(mAnimState ? mAnimState->GetPoseCounter() : 0) - 1);
 }
 
 bool cModelInstance::SetMorphWeights(const float* weights, uint32_t count)
@@ -595,7 +600,7 @@ bool cModelInstance::SetMorphWeights(const float* weights, uint32_t count)
     if (!mCustomDrawable || !mCustomDrawable->SetOwnMorphWeights(weights, count))
         return false;
     // The posed bounds and triangle tree are made again from the morphed meshes.
-    lastPoseCounter = int64_t(uint64_t(mAnimState ? mAnimState->GetPoseCounter() : 0) - 1);
+    InvalidatePose();
     return true;
 }
 

@@ -208,6 +208,8 @@ private:
     void HoldModel(cGraphicsResource* model);
     void HoldKDTree(cModelKDTree* tree);
     void ComputeRadius();
+    // The next UpdatePosedBounds makes the posed bounds and triangle tree again.
+    void InvalidatePose();
     bool OverlapQuery(const float queryBox[6], const Transform& transform, bool anyCandidate, bool point);
 
     int32_t mRefCount = 0;

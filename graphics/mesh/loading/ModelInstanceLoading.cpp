@@ -8,7 +8,6 @@
 #include "app/kernel/PropertyManager.h"
 #include "Core/AxlKernel/text/ZoVariant.h"
 #include "app/kernel/ResourceCache.h"
-#include "app/kernel/render/MeshData.h"
 #include "app/resources/ResourceManager.h"
 #include "graphics/core/textures/GameModel.h"
 #include "graphics/core/textures/ObjectArenaResource.h"
@@ -37,18 +36,10 @@ cPropertyManager* ListOwner()
 
 // A morphable model's meshes and the morph targets they carry between them, each time an arena
 // becomes one.
-void LogMorphable(const Zo::ResourceKey& key, const cGameModel& model)
+void LogMorphable(const Zo::ResourceKey& key, const MorphableModelCounts& counts)
 {
-    const auto* factory = dynamic_cast<const cMeshListDrawImpl*>(model.mDrawableFactory);
-    if (!factory)
-        return;
-    size_t targets = 0;
-    for (const cMeshData* mesh : factory->Meshes())
-        for (const auto& stream : mesh->mStreams)
-            targets += stream.mUsage == kUsagePositionDelta ? 1 : 0;
-    const size_t meshes = factory->Meshes().size();
     AppLog("model loading: 0x%08x!0x%08x morphs %zu mesh%s through %zu morph target%s", key.mGroup, key.mInstance,
-           meshes, meshes == 1 ? "" : "es", targets, targets == 1 ? "" : "s");
+           counts.mMeshes, counts.mMeshes == 1 ? "" : "es", counts.mTargets, counts.mTargets == 1 ? "" : "s");
 }
 
 void ReleaseInstance(void* instance)
@@ -97,12 +88,13 @@ cModelInstance* MakeInstanceFromResource(IResourceObject* resource, const Zo::Re
     } else if (key.mType == kObjectArenaType) {
         auto* arena = static_cast<cObjectArenaResource*>(graphics->QueryInterface(kObjectArenaType));
         if (arena && (flags & kModelLoadKeepArena) == 0 && ArenaHasType200AF(arena->GetArena())) {
-            if (cGameModel* morphable = MakeMorphableModel(arena)) {
+            MorphableModelCounts counts;
+            if (cGameModel* morphable = MakeMorphableModel(arena, &counts)) {
                 morphable->SetResourceKey({key.mInstance, kGameModelResourceType, key.mGroup});
                 RegisterWithKey(morphable->GetResourceKey(), morphable);
                 arena->SetCacheClass(kConvertedArenaClass);
                 morphable->SetCacheClass(kInstanceSourceClass);
-                LogMorphable(key, *morphable);
+                LogMorphable(key, counts);
                 instance->InitFromModel(morphable);
                 morphable->Release();
                 return instance;

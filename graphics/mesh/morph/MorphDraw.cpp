@@ -347,6 +347,7 @@ int32_t cMorphDrawImpl::CountPrimitives() const
 
 bool cMorphDrawImpl::FillTriangleInfo(int32_t primitive, ITrianglePrimitiveSource*& out)
 {
+    UpdateMorphs();
     MeshPrimitiveIterator it;
     if (!OV::FindPrimitive(it, mMorphed, primitive))
         return false;
@@ -375,12 +376,18 @@ bool cMeshListDrawImpl::GetBounds(float* box, float* radius) const
     return true;
 }
 
-cGameModel* MakeMorphableModel(cObjectArenaResource* resource)
+cGameModel* MakeMorphableModel(cObjectArenaResource* resource, MorphableModelCounts* counts)
 {
     if (!resource)
         return nullptr;
     std::vector<cMeshData*> meshes;
     OV::GetObjectMeshes(resource, meshes);
+    if (counts) {
+        *counts = MorphableModelCounts{meshes.size(), 0};
+        for (const cMeshData* mesh : meshes)
+            for (const auto& stream : mesh->mStreams)
+                counts->mTargets += stream.mUsage == kUsagePositionDelta ? 1 : 0;
+    }
     auto* model = new cGameModel;
     model->AddRef();
     auto factory = std::make_shared<cMeshListDrawImpl>(meshes);

@@ -78,8 +78,8 @@ public:
     // Appends the compiled materials of the sources' material ids (nulls included).
     void SetMaterials(std::vector<Materials::cMaterial*>* materials) override;
     bool CollectMeshes(std::vector<cMeshData*>& out) override;
-    // A source positioned on the primitive of the morphed meshes; false (out untouched) when
-    // there is no such primitive.
+    // A source positioned on the primitive of the morphed meshes (blended for the current
+    // weights first); false (out untouched) when there is no such primitive.
     bool FillTriangleInfo(int32_t primitive, ITrianglePrimitiveSource*& out) override;
     // Weights of this instance for every source mesh; the next update or draw re-blends.
     bool SetOwnMorphWeights(const float* weights, uint32_t count) override;
@@ -130,4 +130,11 @@ class cObjectArenaResource;
 // cMeshListDrawImpl over fresh copies of the meshes as its drawable factory (owned by the
 // model), bounds covering the meshes, and one child-model record of the resource (when the
 // creature parts are present). One reference for the caller; null without a resource.
-cGameModel* MakeMorphableModel(cObjectArenaResource* resource);
+// counts, when given, takes the number of the meshes and of the morph targets (position-change
+// streams) they carry between them.
+struct MorphableModelCounts
+{
+    size_t mMeshes = 0;
+    size_t mTargets = 0;
+};
+cGameModel* MakeMorphableModel(cObjectArenaResource* resource, MorphableModelCounts* counts = nullptr);

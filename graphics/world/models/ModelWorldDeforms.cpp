@@ -80,6 +80,13 @@ float TargetWeight(const ModelMorphChannel& channel)
     return std::clamp(channel.value, channel.low, channel.high) * channel.weight;
 }
 
+// Whether a channel of the record was set: until one is, the meshes take their materials' weights.
+bool AnyChannelSet(const ModelRecord& record)
+{
+    return std::any_of(record.morphChannels.begin(), record.morphChannels.end(),
+                       [](const ModelMorphChannel& c) { return c.set; });
+}
+
 // The record's channels, read from its description the first time they are asked for.
 std::vector<ModelMorphChannel>& ChannelsOf(ModelRecord& record)
 {
@@ -149,8 +156,7 @@ void cModelWorld::ApplyMorphWeights(ModelRecord* record)
     record->morphWeightsDirty = false;
     if (!record->morphChannelsRead || record->morphChannels.empty())
         return;
-    const bool any = std::any_of(record->morphChannels.begin(), record->morphChannels.end(),
-                                 [](const ModelMorphChannel& c) { return c.set; });
+    const bool any = AnyChannelSet(*record);
     mMorphWeights.clear();
     if (any)
         for (const ModelMorphChannel& channel : record->morphChannels)
@@ -204,8 +210,13 @@ bool cModelWorld::ChangeMorphChannel(ModelHandle handle, int32_t index, F&& chan
     ModelMorphChannel* channel = ChannelAt(record, index);
     if (!channel)
         return false;
+    const bool anyWasSet = AnyChannelSet(*record);
+    const float was = TargetWeight(*channel);
     change(*channel);
-    MarkMorphWeights(record);
+    // A change that leaves the weights as they were (the same value again, one held at the same
+    // end of the range, a mode) leaves the meshes and their posed bounds and trees alone.
+    if (TargetWeight(*channel) != was || AnyChannelSet(*record) != anyWasSet)
+        MarkMorphWeights(record);
     return true;
 }
 

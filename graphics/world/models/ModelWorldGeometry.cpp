@@ -49,10 +49,10 @@ bool PosedMeshes(const ModelRecord* r, std::vector<cMeshData*>& out, bool unscal
 
 void cModelWorld::GetCollisionGeometry(ModelHandle handle, CollisionGeometry& out)
 {
-    FinishModelLoad(handle);
     ReleaseHolder(out.holder);
     out = CollisionGeometry();
-    ModelRecord* r = GetModel(handle);
+    // The posed tree follows the deform channels set since the last update.
+    ModelRecord* r = PosedModel(handle);
     if (!r)
         return;
     Zo::ResourceKey key;
@@ -83,7 +83,7 @@ void cModelWorld::GetCollisionGeometry(ModelHandle handle, CollisionGeometry& ou
 
 void cModelWorld::GetCollisionData(ModelHandle handle, WorldCollisionRecord& record)
 {
-    ModelRecord* r = GetModel(handle);
+    ModelRecord* r = PosedModel(handle);
     cModelInstance* mesh = !r ? nullptr : r->meshes[4] ? r->meshes[4] : r->meshes[0];
     if (!mesh)
         return;
@@ -215,10 +215,8 @@ bool cModelWorld::GetSourceMeshes(ModelHandle handle, std::vector<cMeshData*>& o
 
 int32_t cModelWorld::UpdateModelMeshes(ModelHandle handle, std::vector<cMeshData*>& out)
 {
-    FinishModelLoad(handle);
-    ModelRecord* r = GetModel(handle);
     // The meshes follow the deform channels set since the last update.
-    ApplyMorphWeightsIfMarked(r);
+    ModelRecord* r = PosedModel(handle);
     const size_t before = out.size();
     if (!r || !r->meshes[0] || !r->meshes[0]->CollectSourceMeshes(out))
         return 0;

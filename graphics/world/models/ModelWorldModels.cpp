@@ -931,8 +931,8 @@ void cModelWorld::GetModelMaterialKeys(ModelHandle handle, std::vector<const voi
 bool cModelWorld::GetTriangleInfo(ModelHandle handle, int32_t primitive, TriangleInfo*& out, bool useSecondary)
 {
     out = nullptr;
-    FinishModelLoad(handle);
-    ModelRecord* record = Resolve(handle);
+    // The triangle follows the deform channels set since the last update.
+    ModelRecord* record = PosedModel(handle);
     cModelInstance* mesh = record ? record->meshes[useSecondary ? 4 : 0] : nullptr;
     return mesh && mesh->GetTriangleInfo(primitive, out);
 }

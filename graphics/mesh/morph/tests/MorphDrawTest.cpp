@@ -284,8 +284,11 @@ TEST_F(MorphDrawTest, AMorphableModelGivesEachInstanceItsOwnMorphedCopies)
     ASSERT_TRUE(RegisterWithKey(list->GetResourceKey(), list));
 
     FakeCreaturePartRecords records;
-    cGameModel* model = MakeMorphableModel(arena);
+    MorphableModelCounts counts;
+    cGameModel* model = MakeMorphableModel(arena, &counts);
     ASSERT_NE(model, nullptr);
+    EXPECT_EQ(counts.mMeshes, 1u);
+    EXPECT_EQ(counts.mTargets, 1u) << "the mesh's one position-change stream";
     EXPECT_TRUE(model->mGeometries.empty());
     ASSERT_NE(model->mDrawableFactory, nullptr);
     // Bounds of the base shape: (0, 0, 0) to (1, 1, 0), radius 1.

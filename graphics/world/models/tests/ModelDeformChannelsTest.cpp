@@ -8,6 +8,8 @@
 #include "app/script/linescript/Parser.h"
 #include "Core/AxlKernel/script/LineScriptSupport.h"
 #include "graphics/mesh/instance/CustomDrawable.h"
+#include "graphics/mesh/instance/ModelInstance.h"
+#include "graphics/mesh/instance/ModelKDTree.h"
 #include "graphics/mesh/morph/MorphDraw.h"
 #include "graphics/world/models/ModelWorld.h"
 #include "graphics/world/models/tests/ModelWorldTestSupport.h"
@@ -242,6 +244,66 @@ TEST_F(ModelDeformChannelsTest, ADeformOfTheModelWeighsItsMorphTargetOnTheMesh)
     model->Release();
 }
 
+// The z of every vertex of the model's collision geometry in the world, made afresh or into the
+// record a caller keeps.
+std::vector<float> CollisionZs(cModelWorld& world, ModelHandle handle, WorldCollisionRecord*& record)
+{
+    std::vector<float> zs;
+    EXPECT_TRUE(world.GetWorldCollisionGeometry(handle, &record));
+    for (int32_t i = 0; record && i < record->positionCount; ++i)
+        zs.push_back(record->positions[3 * i + 2]);
+    return zs;
+}
+
+TEST_F(ModelDeformChannelsTest, ACollisionQueryRightAfterAChannelChangeSeesTheMorphedShape)
+{
+    DescribeAs(200, kThreeChannels);
+    const ModelHandle handle = mWorld->CreateModel(200, kModels, 0);
+    ASSERT_NE(handle, kNoModel);
+    mWorld->Update(0.0f, 0.0f);
+    WorldCollisionRecord* record = nullptr;
+    EXPECT_EQ(CollisionZs(*mWorld, handle, record), (std::vector<float>{0, 0, 0})) << "no channel set";
+    // The target moves z by 2 at weight 1: a value of 0.5 weighs it by 0.5, 0.25 by 0.25; no
+    // update or draw comes between the change and the query.
+    EXPECT_TRUE(mWorld->SetMorphChannelValue(handle, kHeadWidth, 0.5f));
+    EXPECT_EQ(CollisionZs(*mWorld, handle, record), (std::vector<float>{1, 1, 1})) << "the record kept";
+    cModelWorld::FreeCollisionGeometry(&record);
+    EXPECT_TRUE(mWorld->SetMorphChannelValue(handle, kHeadWidth, 0.25f));
+    EXPECT_EQ(CollisionZs(*mWorld, handle, record), (std::vector<float>{0.5f, 0.5f, 0.5f})) << "a new record";
+    cModelWorld::FreeCollisionGeometry(&record);
+    // The model's own collision geometry (the local tree's records, 16 bytes each, x y z first).
+    EXPECT_TRUE(mWorld->SetMorphChannelValue(handle, kHeadWidth, 1.0f));
+    CollisionGeometry geometry;
+    mWorld->GetCollisionGeometry(handle, geometry);
+    ASSERT_EQ(geometry.vertexCount, 3);
+    for (int32_t i = 0; i < geometry.vertexCount; ++i) {
+        float xyz[3];
+        std::memcpy(xyz, static_cast<const uint8_t*>(geometry.vertices) + size_t(i) * geometry.vertexStride, 12);
+        EXPECT_EQ(xyz[2], 2.0f) << "vertex " << i;
+    }
+    if (geometry.holder)
+        geometry.holder->Release();
+    mWorld->DestroyModel(handle, false);
+}
+
+TEST_F(ModelDeformChannelsTest, ATriangleAskedForRightAfterAChannelChangeHasTheMorphedCorners)
+{
+    DescribeAs(200, kThreeChannels);
+    const ModelHandle handle = mWorld->CreateModel(200, kModels, 0);
+    ASSERT_NE(handle, kNoModel);
+    mWorld->Update(0.0f, 0.0f);
+    // The target moves z by 2 at weight 1; the corners keep x and y.
+    for (const auto& [value, z] : {std::pair{0.5f, 1.0f}, std::pair{-0.25f, -0.5f}, std::pair{1.0f, 2.0f}}) {
+        EXPECT_TRUE(mWorld->SetMorphChannelValue(handle, kHeadWidth, value));
+        float a[3], b[3], c[3];
+        ASSERT_TRUE(mWorld->GetTriangleCorners(handle, 0, a, b, c));
+        EXPECT_EQ(std::vector<float>(a, a + 3), (std::vector<float>{0, 0, z})) << value;
+        EXPECT_EQ(std::vector<float>(b, b + 3), (std::vector<float>{1, 0, z})) << value;
+        EXPECT_EQ(std::vector<float>(c, c + 3), (std::vector<float>{0, 1, z})) << value;
+    }
+    mWorld->DestroyModel(handle, false);
+}
+
 TEST_F(ModelDeformChannelsTest, AChannelSetBeforeTheMeshLoadsWeighsItOnceLoaded)
 {
     SetAsync(true);
@@ -290,6 +352,45 @@ TEST_F(ModelDeformChannelsTest, TheChannelChangesOfAFrameReachTheMeshOnceAtTheWo
     EXPECT_TRUE(GivenWeights()[1].empty()) << "every channel unset: the material's weights again";
     mWorld->Update(0.0f, 0.0f);
     EXPECT_EQ(GivenWeights().size(), 2u) << "applied once";
+    mWorld->DestroyModel(handle, false);
+}
+
+TEST_F(ModelDeformChannelsTest, AChangeThatLeavesTheTargetsWeightGivesTheMeshNoNewWeights)
+{
+    DescribeAs(203, "prop key 0x00F9EFBB 0x12340000!0x0000002A\n"
+                    "prop uint32s deformChannelIds 0x68945B85 7 9\n"
+                    "prop floats deformChannelRanges -0.5 1\n");
+    const ModelHandle handle = mWorld->CreateModel(203, kModels, 0);
+    ASSERT_NE(handle, kNoModel);
+    mWorld->Update(0.0f, 0.0f);
+    GivenWeights().clear();
+    EXPECT_TRUE(mWorld->SetMorphChannel(handle, kHeadWidth, 3, -1.0f, 0.5f));
+    mWorld->Update(0.0f, 0.0f);
+    // -1 held at -0.5, times 0.5.
+    ASSERT_EQ(GivenWeights().size(), 1u);
+    EXPECT_EQ(GivenWeights()[0], (std::vector<float>{-0.25f, 0.0f, 0.0f}));
+    // The same value again, another held at the same end, a blend weight and a mode as they were.
+    EXPECT_TRUE(mWorld->SetMorphChannelValueAt(handle, 0, -1.0f));
+    EXPECT_TRUE(mWorld->SetMorphChannelValueAt(handle, 0, -3.0f));
+    EXPECT_TRUE(mWorld->SetMorphChannelBlendAt(handle, 0, 0.5f));
+    EXPECT_TRUE(mWorld->SetMorphChannelModeAt(handle, 0, 2, -0.5f));
+    mWorld->Update(0.0f, 0.0f);
+    EXPECT_EQ(GivenWeights().size(), 1u) << "the weights stand as they were";
+    // Another channel set at 0 weighs its target by 0 as it was; a reset of one never set.
+    EXPECT_TRUE(mWorld->SetMorphChannelValueAt(handle, 1, 0.0f));
+    EXPECT_TRUE(mWorld->ResetMorphChannelAt(handle, 2));
+    mWorld->Update(0.0f, 0.0f);
+    EXPECT_EQ(GivenWeights().size(), 1u);
+    EXPECT_TRUE(mWorld->ResetMorphChannelAt(handle, 0));
+    EXPECT_TRUE(mWorld->ResetMorphChannelAt(handle, 1));
+    mWorld->Update(0.0f, 0.0f);
+    ASSERT_EQ(GivenWeights().size(), 2u) << "one list for the frame";
+    EXPECT_TRUE(GivenWeights()[1].empty()) << "every channel unset: the material's weights again";
+    // With none set, a channel set at 0 is a change: its weights stand over the material's.
+    EXPECT_TRUE(mWorld->SetMorphChannelValueAt(handle, 2, 0.0f));
+    mWorld->Update(0.0f, 0.0f);
+    ASSERT_EQ(GivenWeights().size(), 3u);
+    EXPECT_EQ(GivenWeights()[2], (std::vector<float>{0.0f, 0.0f, 0.0f}));
     mWorld->DestroyModel(handle, false);
 }
 
