@@ -13,7 +13,6 @@
 #include "platform/src/graphics/core/device/target/dx9/Raster.h"
 #include "platform/src/graphics/core/device/target/dx9/IndexBuffer.h"
 #include "platform/src/graphics/core/device/target/dx9/RenderStateBlock.h"
-#include "platform/src/graphics/core/device/target/dx9/ShaderPipeline.h"
 #include "graphics/core/system/ShaderData.h"
 #include "graphics/core/text/TextDrawer.h"
 #include "graphics/core/textures/MaterialInfo.h"
@@ -110,9 +109,6 @@ void ApplyState(tz::graphics::RenderStateBlock* state)
 }
 
 // A world matrix of rows 0 to 2 and the position row 3 (kind 2: a general matrix).
-// The generated shader of vertex-coloured geometry modulated by the texture of stage 0.
-constexpr uint32_t kLabelShaderId = 0x101;
-
 void SetWorld(const float rows[4][4])
 {
     D3DMATRIX world{};
@@ -1034,11 +1030,6 @@ void cEffectsRenderer::DrawLabels(cViewer* viewer)
         const float rows[4][4] = {{1, 0, 0, 0}, {0, 1, 0, 0}, {0, 0, 1, 0}, {0, 0, 0, 1}};
         SetWorld(rows);
     }
-    // The text's material leaves the shader as it finds it: the glyphs take the generated
-    // shader of vertex-coloured geometry modulated by its texture (their page), not whatever
-    // the draw before them left.
-    if (tz::graphics::Pipeline* coloured = tz::graphics::FindPipeline(kLabelShaderId))
-        tz::graphics::SetPipeline(coloured);
     for (const cEffectsTextLabel& label : mLabels) {
         if (!label.mVisible)
             continue;
