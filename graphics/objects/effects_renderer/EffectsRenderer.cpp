@@ -996,7 +996,10 @@ void cEffectsRenderer::SetTextLabelPlacement(int32_t handle, const float positio
 
 void cEffectsRenderer::DrawLabels(cViewer* viewer)
 {
-    if (!mTextDrawer || !viewer || !viewer->BeginUpdate())
+    // Most frames show no label: the camera is left alone then.
+    const bool anyVisible =
+        std::any_of(mLabels.begin(), mLabels.end(), [](const cEffectsTextLabel& label) { return label.mVisible; });
+    if (!mTextDrawer || !viewer || !anyVisible || !viewer->BeginUpdate())
         return;
     // The labels' places are pixels of the frame (as SetTextLabelPlacement measured them): the
     // glyphs go through a camera that maps those pixels onto the target, and the viewer's own
