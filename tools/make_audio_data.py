@@ -198,10 +198,7 @@ def main():
             ("voicetemplate", KEY, (fnv("voice"), VOICE_TEMPLATE, GROUP)),
             (0x25DF0108, FLOAT, 0.5),  # gain
         ])),
-        ("click.cfg", ("click", CONFIGURATION), configuration([
-            (0x6610C2BD, UINT32, SAMPLE),
-            ("samples", KEY, (fnv("click"), SAMPLE, GROUP)),
-        ])),
+        ("click.cfg", ("click", CONFIGURATION), sound_configuration("click", 1.0)),
         ("ambience.cfg", ("ambience", CONFIGURATION), configuration([
             (0x6610C2BD, UINT32, SAMPLE),
             ("samples", KEY, (fnv("ambience"), SAMPLE, GROUP)),
@@ -235,10 +232,8 @@ def main():
         ("sound_%08X.cfg" % sound, (sound, CONFIGURATION), sound_configuration("hurt", gain))
         for sound, gain in HURT_SOUNDS
     ] + [
-        ("voice_%08X.cfg" % line, (line, CONFIGURATION), configuration([
-            (0x6610C2BD, UINT32, SAMPLE),
-            ("samples", KEY, (fnv("announcer"), SAMPLE, GROUP)),
-        ])) for line in VOICE_LINES
+        ("voice_%08X.cfg" % line, (line, CONFIGURATION), sound_configuration("announcer", 1.0))
+        for line in VOICE_LINES
     ] + [
         ("voice.tpl", ("voice", VOICE_TEMPLATE),
          b"1\r\nSnP1 Rsp0 Pau0 Pn21 Sen0(reverb) Sen0\r\npan=Pn21:0\r\nwetlevel=Sen0(reverb):0,0.2\r\n"),

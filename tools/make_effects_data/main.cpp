@@ -9,7 +9,6 @@
 
 #include "graphics/objects/game_components/GameComponentSamples.h"
 #include "graphics/objects/game_components/GameComponentTypes.h"
-#include "graphics/objects/game_components/TextDescription.h"
 
 #include "effects/IGraphicsHost.h"
 #include "effects/components/EffectsRegistration.h"
@@ -91,64 +90,6 @@ void AddSkinPaintEffects(Plexa::cEffectCollection& collection)
     add("skinpaint_finish", 0xD723B947u, finish);
 }
 
-
-// The combat text: one text label each, centred 60 pixels above the point its server event
-// places it at (the top of the creature hit or healed, clear of its overhead name and bars), in
-// the default font, drawn for 1 s and fading out over its second half; the server event's text ("- 90", "Dodge") replaces the label's own.
-// One palette: damage the local player deals gold, damage done to the local player and its
-// allies red, absorbs blue, heals green, the rest pale grey; criticals half as large again.
-void AddCombatTextEffects(Plexa::cEffectCollection& collection)
-{
-    struct Look
-    {
-        const char* mName;
-        GameComponents::Float3 mColour;
-        float mPointSize;
-    };
-    constexpr GameComponents::Float3 kGold{1.0f, 0.8f, 0.2f};
-    constexpr GameComponents::Float3 kRed{1.0f, 0.25f, 0.2f};
-    constexpr GameComponents::Float3 kBlue{0.45f, 0.75f, 1.0f};
-    constexpr GameComponents::Float3 kGreen{0.3f, 1.0f, 0.35f};
-    constexpr GameComponents::Float3 kGrey{0.85f, 0.85f, 0.85f};
-    constexpr float kSize = 20.0f;
-    constexpr float kCritical = 30.0f;
-    const Look looks[] = {
-        {"combattext_damage", kGold, kSize},
-        {"combattext_damage_critical", kGold, kCritical},
-        {"combattext_enemy_damage", kRed, kSize},
-        {"combattext_enemy_damage_critical", kRed, kCritical},
-        {"combattext_absorb", kBlue, kSize},
-        {"combattext_absorb_critical", kBlue, kCritical},
-        {"combattext_enemy_absorb", kBlue, kSize},
-        {"combattext_enemy_absorb_critical", kBlue, kCritical},
-        {"combattext_heal", kGreen, kSize},
-        {"combattext_critical_heal", kGreen, kCritical},
-        {"combattext_dodge", kGrey, kSize},
-        {"combattext_deflect", kGrey, kSize},
-        {"combattext_resist", kGrey, kSize},
-        {"combattext_immune", kGrey, kSize},
-        {"combattext_resurrected", kGrey, kSize},
-    };
-    using GameComponents::cTextDescription;
-    for (const Look& look : looks) {
-        auto* text = new cTextDescription;
-        text->mFlags = cTextDescription::kFlagCentreH | cTextDescription::kFlagAligned;
-        text->mPointSize = look.mPointSize;
-        text->mOffset[1] = -60.0f;
-        text->mLifeRate = 1.0f;
-        text->mColorCurve = {look.mColour};
-        text->mAlphaCurve = {1.0f, 1.0f, 0.0f};
-        Plexa::EffectComponentEntry use;
-        use.mType = GameComponents::kTextType;
-        use.mDescriptionIndex = collection.AddDescription(GameComponents::kTextType, text);
-        use.mLodMin = 1;
-        use.mLodMax = 255;
-        Plexa::EffectRecord record;
-        record.mComponents.push_back(use);
-        collection.SetEffectName(look.mName, collection.AddEffect(record));
-    }
-}
-
 } // namespace
 
 int main(int argc, char** argv)
@@ -169,7 +110,7 @@ int main(int argc, char** argv)
     // The game's own types after the effects system's.
     GameComponents::RegisterGameEffectComponents();
     GameComponents::AddSampleEffects(*collection);
-    AddCombatTextEffects(*collection);
+    GameComponents::AddCombatTextEffects(*collection);
     Skinner::RegisterSkinPaintComponents();
     AddSkinPaintEffects(*collection);
     Zo::IO::MemoryStream stream;

@@ -60,6 +60,8 @@ constexpr uint32_t kPointVolumeMaterialId = 0x75D4C8CD;
 constexpr uint32_t kPointVolumeReverseMaterialId = 0x2BA2BC5D;
 // The generated shader of the decal renderer's default material (textured decals).
 constexpr uint32_t kDecalShaderId = 0x108;
+// The generated shader of vertex-coloured geometry modulated by the texture of stage 0.
+constexpr uint32_t kVertexColouredTexturedShaderId = 0x101;
 // The generated shader of textured geometry (white without a texture).
 constexpr uint32_t kTexturedShaderId = 0x102;
 // The generated shader of the grey screen (the scene's picture as its luminance).
@@ -249,9 +251,12 @@ const std::vector<cDefaultMaterial>& DefaultMaterials()
     // views test depth; the opaque browser replaces what is under it.
     static const std::vector<cDefaultMaterial> kMaterials = {
         {"InvalidMaterial", {{D3DRS_ZENABLE, 1}, {D3DRS_ALPHABLENDENABLE, 0}, {D3DRS_CULLMODE, kCullCounterClockwise}}},
+        // Screen text and 2-D quads (vertex-coloured, their texture's page) draw with the
+        // vertex-coloured textured shader, not with whatever the draw before them left.
         {"generic2D",
          {{D3DRS_ZENABLE, 0}, {D3DRS_ALPHABLENDENABLE, 1}, {D3DRS_SRCBLEND, kBlendSourceAlpha},
-          {D3DRS_DESTBLEND, kBlendInverseSourceAlpha}, {D3DRS_CULLMODE, kCullNone}}},
+          {D3DRS_DESTBLEND, kBlendInverseSourceAlpha}, {D3DRS_CULLMODE, kCullNone}},
+         0, 0, kVertexColouredTexturedShaderId},
         // The web views' page quads (positions and one texture coordinate) draw with the
         // textured shader, not with whatever shader the draw before them left current.
         {"WebView",

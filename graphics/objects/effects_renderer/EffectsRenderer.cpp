@@ -12,8 +12,8 @@
 #include "platform/src/graphics/core/device/target/dx9/Geometry.h"
 #include "platform/src/graphics/core/device/target/dx9/Raster.h"
 #include "platform/src/graphics/core/device/target/dx9/IndexBuffer.h"
+#include "platform/src/graphics/core/device/target/dx9/KeptView.h"
 #include "platform/src/graphics/core/device/target/dx9/RenderStateBlock.h"
-#include "platform/src/graphics/core/device/target/dx9/ShaderPipeline.h"
 #include "graphics/core/system/ShaderData.h"
 #include "graphics/core/text/TextDrawer.h"
 #include "graphics/core/textures/MaterialInfo.h"
@@ -110,9 +110,6 @@ void ApplyState(tz::graphics::RenderStateBlock* state)
 }
 
 // A world matrix of rows 0 to 2 and the position row 3 (kind 2: a general matrix).
-// The generated shader of vertex-coloured geometry modulated by the texture of stage 0.
-constexpr uint32_t kLabelShaderId = 0x101;
-
 void SetWorld(const float rows[4][4])
 {
     D3DMATRIX world{};
@@ -978,6 +975,14 @@ void cEffectsRenderer::SetTextLabelVisible(int32_t handle, bool visible)
         mLabels[size_t(handle)].mVisible = visible;
 }
 
+void cEffectsRenderer::FrameSize(float& width, float& height) const
+{
+    // The back buffer's size while the device has one.
+    const tz::graphics::Raster& back = tz::graphics::Driver().backBuffer;
+    width = back.width ? float(back.width) : mScreenSize[0];
+    height = back.height ? float(back.height) : mScreenSize[1];
+}
+
 void cEffectsRenderer::SetTextLabelPlacement(int32_t handle, const float position[3], float scale, float red,
                                              float green, float blue, float alpha, float offsetX, float offsetY)
 {
@@ -987,10 +992,8 @@ void cEffectsRenderer::SetTextLabelPlacement(int32_t handle, const float positio
     float ndc[3] = {0, 0, 0};
     if (label.mSpace == 1 && mViewer)
         mViewer->ProjectPoint(position, ndc);
-    // The back buffer's size while the device has one.
-    const tz::graphics::Raster& back = tz::graphics::Driver().backBuffer;
-    const float width = back.width ? float(back.width) : mScreenSize[0];
-    const float height = back.height ? float(back.height) : mScreenSize[1];
+    float width = 0.0f, height = 0.0f;
+    FrameSize(width, height);
     label.Place(ndc[0], ndc[1], width, height, scale, offsetX, offsetY);
     label.mColor[0] = red;
     label.mColor[1] = green;
@@ -1000,64 +1003,55 @@ void cEffectsRenderer::SetTextLabelPlacement(int32_t handle, const float positio
 
 void cEffectsRenderer::DrawLabels(cViewer* viewer)
 {
-    if (!mTextDrawer || !viewer || !viewer->BeginUpdate())
+    // Most frames show no label: the camera is left alone then.
+    const bool anyVisible =
+        std::any_of(mLabels.begin(), mLabels.end(), [](const cEffectsTextLabel& label) { return label.mVisible; });
+    if (!mTextDrawer || !viewer || !anyVisible || !viewer->BeginUpdate())
         return;
     // The labels' places are pixels of the frame (as SetTextLabelPlacement measured them): the
     // glyphs go through a camera that maps those pixels onto the target, and the viewer's own
     // camera comes back after them.
-    tz::graphics::DriverData& driver = tz::graphics::Driver();
-    const tz::graphics::CameraData kept = driver.camera;
-    const float width = driver.backBuffer.width ? float(driver.backBuffer.width) : mScreenSize[0];
-    const float height = driver.backBuffer.height ? float(driver.backBuffer.height) : mScreenSize[1];
-    if (width > 0.0f && height > 0.0f) {
-        D3DMATRIX pixels{};
-        pixels.m[0][0] = 2.0f / width;
-        pixels.m[1][1] = -2.0f / height;
-        pixels.m[2][2] = 1.0f;
-        pixels.m[3][0] = -1.0f;
-        pixels.m[3][1] = 1.0f;
-        pixels.m[3][3] = 1.0f;
-        D3DMATRIX identity{};
-        for (int i = 0; i < 4; ++i)
-            identity.m[i][i] = 1.0f;
-        driver.camera.view = identity;
-        driver.camera.projection = pixels;
-        driver.camera.viewProjection = pixels;
-        for (int i = 0; i < 4; ++i)
-            for (int j = 0; j < 4; ++j)
-                driver.camera.viewProjectionTransposed.m[i][j] = pixels.m[j][i];
-        driver.changed |= tz::graphics::kChangedCamera;
-        if (driver.device) {
-            driver.device->SetTransform(D3DTS_VIEW, &identity);
-            driver.device->SetTransform(D3DTS_PROJECTION, &pixels);
+    {
+        const tz::graphics::cKeptView kept;
+        float width = 0.0f, height = 0.0f;
+        FrameSize(width, height);
+        if (width > 0.0f && height > 0.0f) {
+            D3DMATRIX pixels{};
+            pixels.m[0][0] = 2.0f / width;
+            pixels.m[1][1] = -2.0f / height;
+            pixels.m[2][2] = 1.0f;
+            pixels.m[3][0] = -1.0f;
+            pixels.m[3][1] = 1.0f;
+            pixels.m[3][3] = 1.0f;
+            D3DMATRIX identity{};
+            for (int i = 0; i < 4; ++i)
+                identity.m[i][i] = 1.0f;
+            tz::graphics::DriverData& driver = tz::graphics::Driver();
+            driver.camera.view = identity;
+            driver.camera.projection = pixels;
+            driver.camera.viewProjection = pixels;
+            for (int i = 0; i < 4; ++i)
+                for (int j = 0; j < 4; ++j)
+                    driver.camera.viewProjectionTransposed.m[i][j] = pixels.m[j][i];
+            driver.changed |= tz::graphics::kChangedCamera;
+            if (driver.device) {
+                driver.device->SetTransform(D3DTS_VIEW, &identity);
+                driver.device->SetTransform(D3DTS_PROJECTION, &pixels);
+            }
+            const float rows[4][4] = {{1, 0, 0, 0}, {0, 1, 0, 0}, {0, 0, 1, 0}, {0, 0, 0, 1}};
+            SetWorld(rows);
         }
-        const float rows[4][4] = {{1, 0, 0, 0}, {0, 1, 0, 0}, {0, 0, 1, 0}, {0, 0, 0, 1}};
-        SetWorld(rows);
-    }
-    // The text's material leaves the shader as it finds it: the glyphs take the generated
-    // shader of vertex-coloured geometry modulated by its texture (their page), not whatever
-    // the draw before them left.
-    if (tz::graphics::Pipeline* coloured = tz::graphics::FindPipeline(kLabelShaderId))
-        tz::graphics::SetPipeline(coloured);
-    for (const cEffectsTextLabel& label : mLabels) {
-        if (!label.mVisible)
-            continue;
-        mTextDrawer->SetTextStyle(label.FontId());
-        if (label.mSize > 0.0f)
-            mTextDrawer->SetTextSize(label.mSize);
-        mTextDrawer->SetTextColor(label.mColor[0], label.mColor[1], label.mColor[2]);
-        mTextDrawer->SetTextAlpha(label.mAlpha);
-        mTextDrawer->SetTextScale(label.mScale);
-        mTextDrawer->DrawText(label.mX, label.mY, label.mText.c_str());
-    }
-    driver.camera.view = kept.view;
-    driver.camera.projection = kept.projection;
-    driver.camera.viewProjection = kept.viewProjection;
-    driver.camera.viewProjectionTransposed = kept.viewProjectionTransposed;
-    driver.changed |= tz::graphics::kChangedCamera;
-    if (driver.device) {
-        driver.device->SetTransform(D3DTS_VIEW, &kept.view);
-        driver.device->SetTransform(D3DTS_PROJECTION, &kept.projection);
+        for (const cEffectsTextLabel& label : mLabels) {
+            if (!label.mVisible)
+                continue;
+            mTextDrawer->SetTextStyle(label.FontId());
+            if (label.mSize > 0.0f)
+                mTextDrawer->SetTextSize(label.mSize);
+            mTextDrawer->SetTextColor(label.mColor[0], label.mColor[1], label.mColor[2]);
+            mTextDrawer->SetTextAlpha(label.mAlpha);
+            mTextDrawer->SetTextScale(label.mScale);
+            mTextDrawer->DrawText(label.mX, label.mY, label.mText.c_str());
+        }
     }
     viewer->EndUpdate();
 }

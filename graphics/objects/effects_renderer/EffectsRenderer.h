@@ -278,6 +278,8 @@ private:
     void DrawModelSets(uint32_t passBits, cViewer* viewer);
     void DrawSingleModels(cViewer* viewer);
     void DrawLabels(cViewer* viewer);
+    // The frame's size in pixels: the back buffer's while the device has one, else the screen size.
+    void FrameSize(float& width, float& height) const;
     void DrawBoundingBoxes(cViewer* viewer);
     void AddBox(const float box[6], uint32_t color);
     void SetMainStates();

@@ -73,4 +73,54 @@ void AddSampleEffects(Plexa::cEffectCollection& collection)
     collection.AddDescription(kSplitControllerType, new cSplitControllerDescription);
 }
 
+// The combat text: one text label each, centred 60 pixels above the point its server event
+// places it at (the top of the creature hit or healed, clear of its overhead name and bars), in
+// the default font, drawn for 1 s and fading out over its second half; the server event's text
+// ("- 90", "Dodge") replaces the label's own.
+// One palette: damage the local player deals gold, damage done to the local player and its
+// allies red, absorbs blue, heals green, the rest pale grey; criticals half as large again.
+void AddCombatTextEffects(Plexa::cEffectCollection& collection)
+{
+    struct Look
+    {
+        const char* mName;
+        Float3 mColour;
+        float mPointSize;
+    };
+    constexpr Float3 kGold{1.0f, 0.8f, 0.2f};
+    constexpr Float3 kRed{1.0f, 0.25f, 0.2f};
+    constexpr Float3 kBlue{0.45f, 0.75f, 1.0f};
+    constexpr Float3 kGreen{0.3f, 1.0f, 0.35f};
+    constexpr Float3 kGrey{0.85f, 0.85f, 0.85f};
+    constexpr float kSize = 20.0f;
+    constexpr float kCritical = 30.0f;
+    const Look looks[] = {
+        {"combattext_damage", kGold, kSize},
+        {"combattext_damage_critical", kGold, kCritical},
+        {"combattext_enemy_damage", kRed, kSize},
+        {"combattext_enemy_damage_critical", kRed, kCritical},
+        {"combattext_absorb", kBlue, kSize},
+        {"combattext_absorb_critical", kBlue, kCritical},
+        {"combattext_enemy_absorb", kBlue, kSize},
+        {"combattext_enemy_absorb_critical", kBlue, kCritical},
+        {"combattext_heal", kGreen, kSize},
+        {"combattext_critical_heal", kGreen, kCritical},
+        {"combattext_dodge", kGrey, kSize},
+        {"combattext_deflect", kGrey, kSize},
+        {"combattext_resist", kGrey, kSize},
+        {"combattext_immune", kGrey, kSize},
+        {"combattext_resurrected", kGrey, kSize},
+    };
+    for (const Look& look : looks) {
+        auto* text = new cTextDescription;
+        text->mFlags = cTextDescription::kFlagCentreH | cTextDescription::kFlagAligned;
+        text->mPointSize = look.mPointSize;
+        text->mOffset[1] = -60.0f;
+        text->mLifeRate = 1.0f;
+        text->mColorCurve = {look.mColour};
+        text->mAlphaCurve = {1.0f, 1.0f, 0.0f};
+        AddEffect(collection, look.mName, kTextType, collection.AddDescription(kTextType, text));
+    }
+}
+
 } // namespace GameComponents

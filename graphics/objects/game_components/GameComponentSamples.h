@@ -13,5 +13,7 @@ namespace GameComponents
 {
 
 void AddSampleEffects(Plexa::cEffectCollection& collection);
+// The combat text effects ("combattext_damage" ... "combattext_resurrected"): one text label each.
+void AddCombatTextEffects(Plexa::cEffectCollection& collection);
 
 } // namespace GameComponents

@@ -12,7 +12,7 @@
 #include "graphics/world/IViewer.h"
 #include "graphics/world/models/ModelWorld.h"
 #include "graphics/world/models/ModelWorldManager.h"
-#include "platform/src/graphics/core/device/target/dx9/tzgdrvgraph.h"
+#include "platform/src/graphics/core/device/target/dx9/KeptView.h"
 #include "ui/controls/framework/WindowManager.h"
 #include "ui/windows/core/WindowCreation.h"
 
@@ -20,58 +20,6 @@
 #include <cmath>
 
 namespace OV::UI {
-
-namespace {
-
-// The view the UI draws with, as the device and the driver's camera data hold it while a
-// model view draws through a viewer of its own: the device's viewport and fixed-function view
-// and projection, and the driver's current camera with its published matrices (the projection
-// carries the aspect). Kept when made, put back when it ends, so whatever the UI draws after
-// the view lands where it did before (a drawing that sets the device directly, or sees the
-// published camera, would otherwise take the view's rectangle and projection).
-class cKeptUIView
-{
-public:
-    cKeptUIView()
-    {
-        tz::graphics::DriverData& driver = tz::graphics::Driver();
-        mpDevice = driver.device;
-        mCamera = driver.camera;
-        mKept = mpDevice && mpDevice->GetViewport(&mViewport) == D3D_OK &&
-                mpDevice->GetTransform(D3DTS_VIEW, &mView) == D3D_OK &&
-                mpDevice->GetTransform(D3DTS_PROJECTION, &mProjection) == D3D_OK;
-    }
-    ~cKeptUIView()
-    {
-        tz::graphics::DriverData& driver = tz::graphics::Driver();
-        tz::graphics::CameraData& camera = driver.camera;
-        camera.current = mCamera.current;
-        camera.view = mCamera.view;
-        camera.projection = mCamera.projection;
-        camera.viewProjection = mCamera.viewProjection;
-        camera.viewProjectionTransposed = mCamera.viewProjectionTransposed;
-        driver.changed |= tz::graphics::kChangedCamera;
-        if (!mKept || driver.device != mpDevice)
-            return;
-        // The viewport cache is made to say what the device holds again.
-        camera.viewportValid = mpDevice->SetViewport(&mViewport) == D3D_OK;
-        camera.viewport = mViewport;
-        mpDevice->SetTransform(D3DTS_VIEW, &mView);
-        mpDevice->SetTransform(D3DTS_PROJECTION, &mProjection);
-    }
-    cKeptUIView(const cKeptUIView&) = delete;
-    cKeptUIView& operator=(const cKeptUIView&) = delete;
-
-private:
-    IDirect3DDevice9* mpDevice = nullptr;
-    tz::graphics::CameraData mCamera;
-    D3DVIEWPORT9 mViewport{};
-    D3DMATRIX mView{};
-    D3DMATRIX mProjection{};
-    bool mKept = false;
-};
-
-} // namespace
 
 UIModelView::UIModelView(IUIObjectViewer* viewer, cModelWorldManager* models) : mpViewer(viewer), mpModels(models) {}
 
@@ -191,7 +139,7 @@ void UIModelView::Render(IViewer* given, const int32_t* rect)
         return;
     // What the view's viewer sets on the device and in the driver's camera data goes back when
     // the view has drawn, on every way out.
-    const cKeptUIView kept;
+    const tz::graphics::cKeptView kept;
     if (mFollowViewer && given)
         mpViewer->CopyViewerSettings(given);
     if (rect && rect[2] > rect[0] && rect[3] > rect[1]) {

@@ -91,9 +91,9 @@ default.render = {
         Call(default, "renderWater")
         Call(default, "renderDecals")
         Call(default, "renderAuras")
-        -- The effects renderer's passes of the scene (its models, particle layers, sorting and
-        -- labels: the pass bits 0xF986); called without bits it would draw nothing.
-        Call(default, "renderEffects", 0xF986)
+        -- The effects renderer's passes of the scene: its models, particle layers, sorting and
+        -- labels (the main stage's pass bits).
+        Call(default, "renderEffectsMain")
         Call(default, "renderOccluders")
         Call(default, "renderModelsDebug")
         Call(default, "DrawBlocksMode")

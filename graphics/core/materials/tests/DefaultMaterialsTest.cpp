@@ -515,8 +515,9 @@ TEST_F(DefaultShaderFragmentsTest, TheFragmentsAndGeneratedShadersAreThere)
 }
 
 // A stored state names its shader by id: once loaded beside the generated shaders, the lit
-// materials draw with the lit shaders (the level's painted ones with the vertex-coloured one)
-// and the web views' quads with the textured one.
+// materials draw with the lit shaders (the level's painted ones with the vertex-coloured one),
+// the web views' quads with the textured one and screen text (generic2D) with the
+// vertex-coloured textured one.
 TEST_F(DefaultShaderFragmentsTest, MaterialsWithAShaderOfTheirOwnDrawWithIt)
 {
     const struct
@@ -524,7 +525,7 @@ TEST_F(DefaultShaderFragmentsTest, MaterialsWithAShaderOfTheirOwnDrawWithIt)
         uint32_t mMaterial, mShader;
     } cases[] = {{0x113ABB73u, 0x103}, {0xCC587A7Cu, 0x103}, {0x46D30D55u, 0x103}, {0x9F84A565u, 0x103}, {0xACD81210u, 0x104},
                  {0xB056AD79u, 0x104}, {0xA7812606u, 0x104}, {0x9E3C3DFAu, 0x105}, {0x0BAA7B41u, 0x106}, {0x75D4C8CDu, 0x107}, {0x2BA2BC5Du, 0x107}, {0x4D7784B8u, 0x108}, {0x79BFF49Eu, 0x109},
-                 {0x0D9145EBu, 0x10A}, {0x4318FDEEu, 0x102}, {0xAD1F77BFu, 0x102}};
+                 {0x0D9145EBu, 0x10A}, {0x4318FDEEu, 0x102}, {0xAD1F77BFu, 0x102}, {0x4FCC7432u, 0x101}};
     for (const auto& c : cases)
     {
         const cMaterial* material = mManager->GetMaterial(c.mMaterial);
@@ -547,9 +548,9 @@ TEST_F(DefaultShaderFragmentsTest, MaterialsWithAShaderOfTheirOwnDrawWithIt)
                 EXPECT_EQ(material->mPasses[sprite].mStateIndex, 0u) << std::hex << c.mMaterial;
         }
     }
-    // A material without a shader of its own leaves the current one alone.
-    mManager->GetMaterial(kIds[1].mId)->mStates[0]->Apply();
-    EXPECT_EQ(tz::graphics::link::CurrentPipeline(), tz::graphics::FindPipeline(0x102));
+    // A material without a shader of its own ("InvalidMaterial") leaves the current one alone.
+    mManager->GetMaterial(kIds[0].mId)->mStates[0]->Apply();
+    EXPECT_EQ(tz::graphics::link::CurrentPipeline(), tz::graphics::FindPipeline(0x101));
 }
 
 TEST_F(DefaultShaderFragmentsTest, TheGeneratorWritesTheHandWorkedTexts)

@@ -1,5 +1,7 @@
 #include "graphics/objects/effects_renderer/tests/EffectsRendererFixture.h"
 
+#include "graphics/core/text/TextDrawer.h"
+
 namespace {
 
 using namespace Plexa;
@@ -55,6 +57,33 @@ TEST_F(EffectsRendererTest, AWorldLabelAtTheViewCentreSitsAtTheBackBuffersCentre
     EXPECT_NEAR(label.mY, 240.0f, 1e-3f);
     EXPECT_EQ(label.mColor[1], 0.25f);
     EXPECT_EQ(label.mAlpha, 0.75f);
+}
+
+// The label pass takes the viewer's camera and a pixel camera only while some label shows: a
+// frame without one (none made, or all hidden or released) leaves the driver's camera alone.
+TEST_F(EffectsRendererTest, TheLabelPassLeavesTheCameraAloneWhileNoLabelShows)
+{
+    cTextDrawer drawer(nullptr);
+    mRenderer->SetTextDrawer(&drawer);
+    tz::graphics::DriverData& driver = tz::graphics::Driver();
+    const auto passTakesTheCamera = [&] {
+        for (int i = 0; i < 4; ++i)
+            for (int j = 0; j < 4; ++j)
+                driver.camera.view.m[i][j] = 7.0f;
+        driver.changed &= ~tz::graphics::kChangedCamera;
+        mRenderer->Draw(kPassLabels, 0, &mViewer);
+        return driver.camera.view.m[0][1] != 7.0f || (driver.changed & tz::graphics::kChangedCamera) != 0;
+    };
+    EXPECT_FALSE(passTakesTheCamera()); // no label
+    int32_t hidden = -1, shown = -1;
+    ASSERT_TRUE(mRenderer->CreateTextLabel(u"12", cEffectsTextLabel::kNoFont, 0.0f, 0, 0, hidden));
+    ASSERT_TRUE(mRenderer->CreateTextLabel(u"34", cEffectsTextLabel::kNoFont, 0.0f, 0, 0, shown));
+    mRenderer->SetTextLabelVisible(shown, true);
+    mRenderer->ReleaseTextLabel(shown);
+    EXPECT_FALSE(passTakesTheCamera()); // one hidden, one released
+    mRenderer->SetTextLabelVisible(hidden, true);
+    EXPECT_TRUE(passTakesTheCamera());
+    mRenderer->SetTextDrawer(nullptr);
 }
 
 } // namespace

@@ -193,7 +193,7 @@ TEST_F(PipelineFixture, TheShippedDefaultPipelineCallsEachStageOfTheHubOnceAFram
         "renderWater", "renderGrass", "renderDecals", "renderAuras", "setMinimapData", "buildMinimap",
         "renderMinimapFloor", "renderMinimapMarkers", "gammaRamp", "setupCamera", "saveMap", "drawStateMachine",
         "DrawBlocksMode", "DrawDebug", "setStencilRef", "renderFlashUI", "renderWebView", "beginStats", "endStats",
-        "tickTelemetry", "renderArrow", "renderHighlight", "setupDebugSD", "renderOccluders", "renderEffects",
+        "tickTelemetry", "renderArrow", "renderHighlight", "setupDebugSD", "renderOccluders", "renderEffectsMain",
         "drawUI"};
     std::vector<std::string> log;
     std::vector<cNamedCall> calls;
@@ -209,7 +209,7 @@ TEST_F(PipelineFixture, TheShippedDefaultPipelineCallsEachStageOfTheHubOnceAFram
         "setupCamera", "beginStats", "setupDebugSD", "setMinimapData", "buildMinimap",     // clear (0)
         "renderGlobalShadows",                                                             // shadow map (3)
         "setStencilRef", "renderModels", "renderGrass", "renderWater", "renderDecals",     // main (16)
-        "renderAuras", "renderEffects", "renderOccluders", "renderModelsDebug", "DrawBlocksMode",
+        "renderAuras", "renderEffectsMain", "renderOccluders", "renderModelsDebug", "DrawBlocksMode",
         "drawStateMachine", "DrawDebug", "renderArrow",
         "renderGlobalLights", "renderLocalLights",                                         // lights (18)
         "renderHighlight", "renderMinimapFloor", "renderMinimapMarkers", "drawUI",         // above (33)
