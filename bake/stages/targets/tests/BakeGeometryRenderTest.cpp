@@ -2,6 +2,7 @@
 // holder's meshes into the bake targets, at 256 x 256 when the settings name no side, and the
 // real mesh library merges the meshes (scaled) for the combined mesh. Expected positions by
 // hand: the meshes' points one after the other, each coordinate times the scale.
+#include "bake/BakeRequest.h"
 #include "bake/stages/render/GeometryReady.h"
 #include "bake/stages/targets/BakeManagerRenderer.h"
 #include "bake/stages/targets/BakeMeshOps.h"
@@ -99,6 +100,27 @@ TEST_F(BakeGeometryRenderTest, WithoutASideInTheSettingsTheModelRendersAt256)
     ASSERT_NE(holder->GetCombinedMesh(), nullptr);
     EXPECT_EQ(Points(*holder->GetCombinedMesh()), (std::vector<std::array<float, 3>>{{0, 0, 0}, {1, 0, 0}, {0, 1, 0}}));
     holder->Release();
+}
+
+// Bake mode 3 draws nothing, so no texture stage would ever end the bake: the render job tells
+// the queue instead, once; a mode that draws does not.
+TEST_F(BakeGeometryRenderTest, AModeThatDrawsNothingTellsTheQueueOnce)
+{
+    Count(Bake::kMsgBakeRenderedNothing);
+    for (int32_t mode : {3, 0})
+    {
+        SCOPED_TRACE(mode);
+        mCounter.mCounts.clear();
+        mSettings->SetProperty(kPropBakeMode, ZoVariant(mode));
+        ASSERT_TRUE(StartGeometryReady(mJobs, MeshLibraryOps(), mRenderer, kModel, mLists, mSettings));
+        while (mJobs.RunJobs(mpThread, nullptr, true))
+        {
+        }
+        for (int frame = 0; frame < 3; ++frame)
+            Frame();
+        EXPECT_EQ(mCounter.Count(Bake::kMsgBakeRenderedNothing), mode == 3 ? 1 : 0);
+        EXPECT_EQ(mCounter.Count(kMsgBakeSplatterDone), mode == 3 ? 0 : 1);
+    }
 }
 
 TEST_F(BakeGeometryRenderTest, TheMeshLibraryMergesTheMeshesThenScalesThem)
