@@ -87,6 +87,11 @@ inline constexpr uint32_t kMsgBakeFinished = 0x695E243u;
 // Sent by the texture stages when a rendered bake has stored its maps and written its meshes;
 // the bake queue completes the current entry on it.
 inline constexpr uint32_t kMsgBakeComplete = 0x029D57F4u;
+// Sent by the bake render when the bake mode renders nothing (a mode other than 0, 1 and 2):
+// no texture stage follows, so the bake queue ends the current entry without a result (status
+// 1) rather than wait for a completion that never comes. An id of our own (FNV-1 of
+// "bakerenderednothing").
+inline constexpr uint32_t kMsgBakeRenderedNothing = 0x9308C990u;
 enum class eBakeStatus : uint32_t
 {
     kBaked = 0,    // baked, or already baked

@@ -7,6 +7,7 @@
 #include "Core/AxlKernel/system/SharedLibraryRegistry.h"
 #include "app/resources/ResourceKeyGenerator.h"
 #include "app/resources/AppDatabases.h"
+#include "app/resources/AsyncSave.h"
 #include "app/resources/PackageDiscovery.h"
 #include "app/resources/ResourceManager.h"
 #include "app/shell/AppPreferences.h"
@@ -236,6 +237,9 @@ bool cAppFramework::StartCore(CommandLine& commandLine)
         jobManager->CreateThread(kJobClassWorker, true, -1);
     mMainThreadQueue = jobManager->CreateThread(MainThreadClasses(count, noBackground), false, -1);
     SetJobManager(jobManager);
+    // Asynchronous saves chain up from here, each after the one started before it, so that
+    // what waits for the saves started so far (a bake's publishing) waits for all of them.
+    Resource::InitSaveChain();
     AppLog("job manager: %u job threads%s", count, noBackground ? "" : " and the loading worker");
 
     mMessageServer = GetMessageManager();
@@ -902,6 +906,7 @@ bool cAppFramework::EndShutdown()
         mOwnsMessageServer = false;
     }
     if (mJobManager) {
+        Resource::ShutdownSaveChain();
         if (GetJobManager() == mJobManager)
             SetJobManager(nullptr);
         mJobManager->Shutdown();

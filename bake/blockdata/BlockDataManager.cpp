@@ -139,6 +139,8 @@ bool cBlockDataManager::Initialize()
     if (mpServer)
         for (uint32_t id : kHandledMessages)
             mpServer->AddHandler(static_cast<Zo::Messaging::IHandler*>(&mHandler), id);
+    if (mpServer)
+        mpServer->AddHandler(static_cast<Zo::Messaging::IHandler*>(&mHandler), kMsgBakeRenderedNothing);
     FinishCurrentBake(false);
     if (CheatManager* cheats = GetCheatManager(); cheats && !mpCommand)
     {
@@ -188,6 +190,8 @@ void cBlockDataManager::Shutdown()
     if (mpServer)
         for (uint32_t id : kHandledMessages)
             mpServer->RemoveHandler(static_cast<Zo::Messaging::IHandler*>(&mHandler), id, 0);
+    if (mpServer)
+        mpServer->RemoveHandler(static_cast<Zo::Messaging::IHandler*>(&mHandler), kMsgBakeRenderedNothing, 0);
     mpServer = nullptr;
     // The creation folders it registered go with it.
     for (uint32_t group : mCreationFolderGroups)
@@ -1162,6 +1166,16 @@ bool cBlockDataManager::HandleMessage(uint32_t messageId, Zo::Messaging::IMessag
         if (!mbBaking)
             return false;
         OnBakeComplete();
+        return true;
+    }
+    // A rendered bake whose mode draws nothing has no stage left to complete it.
+    if (messageId == kMsgBakeRenderedNothing)
+    {
+        if (!mbBaking || !mCurrent.mpInfo)
+            return false;
+        AppLog("block data: the bake of 0x%08x!0x%08x renders nothing in its bake mode; it ends without a result",
+               mCurrent.mKey.mGroup, mCurrent.mKey.mInstance);
+        FinishCurrentBake(false);
         return true;
     }
     // Registered, not routed.

@@ -59,6 +59,7 @@ inline constexpr uint32_t kAppCheckLevelTwo = 0x0A89E644u; // creatures: the lev
 
 // The 13 message ids the manager listens for, in the order they are registered.
 using Bake::kMsgBakeComplete;
+using Bake::kMsgBakeRenderedNothing;
 inline constexpr uint32_t kMsgBakeTimings = 0x4D18324u;           // posted: instance, group, type, total s, first s
 inline constexpr uint32_t kMsgModelPropertiesChanged = 0x0F62DEFu; // sent: 0x00B1B104, group, instance
 inline constexpr uint32_t kHandledMessages[13] = {0x29D57F4u, 0x2458018u, 0x67B65F1u, 0x67B65F2u, 0x245801Eu,

@@ -32,6 +32,9 @@ def main():
     level = blobs[0]
     means = [sum(level[c::4]) / (256 * 256) for c in range(4)]
     print("baked colour map: 256 x 256, 9 levels, mean B G R A %.1f %.1f %.1f %.1f" % tuple(means))
+    if os.environ.get("QM_BAKED_MAP_PNG"):
+        from PIL import Image
+        Image.frombytes("RGBA", (256, 256), level, "raw", "BGRA").save(os.environ["QM_BAKED_MAP_PNG"])
 
 
 main()

@@ -250,20 +250,26 @@ ls "$published" | grep -q '0x40626200!0x00005a11\.0x1a99b06b$' &&
 # and clear corners worked out by hand).
 /usr/bin/python3 "$(dirname "$0")/sprite_sheets.py" "$published" 5a11 4062 ||
   fail "the published sprite sheets are not the creature's: $(ls "$published")"
-# The sample building, a model of four parts and no creature: "baker -bake" of its key queues
-# its geometry bake, whose parts the bake renderer draws into the bake targets; the colour map
-# is read back, stored under the model's texture group (0x2900) and the bake ends with status
-# 0. Baked again with -force -toData, its records are published into PreBaked/Building/, and
-# the colour map read back from there is the whole 256 x 256 chain (baked_colour_map.py).
-type_line "baker -bake 0x40637e00!0x367e1aaf.0x2399be55"
+# The sample building, a model of four parts and no creature: "baker -bake ... -toData" of its
+# key queues its geometry bake, whose parts the bake renderer draws into the bake targets; the
+# colour map is read back, stored under the model's texture group (0x2900), the bake ends with
+# status 0 and its records are published into PreBaked/Building/ once the saves started during
+# the bake have ended, the colour map saved during it among them. Baked again with -force
+# -toData, it is published again; the colour map read back from there is the whole 256 x 256
+# chain (baked_colour_map.py).
+type_line "baker -bake 0x40637e00!0x367e1aaf.0x2399be55 -toData"
 wait_long logged "block data: bake of 0x40636200!0x367e1aaf finished, status 0" ||
   fail "the building's bake did not end with status 0: $(grep 'block data: bake\|bake stages\|bake textures\|bake render' "$work/log")"
 logged "bake stages: geometry of 0x40636200!0x367e1aaf: 4 parts," &&
   logged "bake stages: the geometry of 0x40636200!0x367e1aaf is ready, 4 parts; its render starts" &&
   logged "bake textures: map 0 stored as 0x40632900!0x367e1aaf, 256 x 256, 9 levels of format 2" ||
   fail "the building's geometry, render or colour map is missing: $(grep 'bake stages\|bake textures' "$work/log")"
+wait_long logged "block data: 0x40636200!0x367e1aaf published, " &&
+  [ -f "$work/data/PreBaked/Building/0x40632900!0x367e1aaf.0x2f4e681c" ] ||
+  fail "the building's first publishing left out the colour map its bake saved: $(ls "$work/data/PreBaked/Building")"
 type_line "baker -bake 0x40636200!0x367e1aaf.0x2399be55 -force -toData"
-wait_long logged "block data: 0x40636200!0x367e1aaf published, " ||
+published_twice() { [ "$(grep -c 'block data: 0x40636200!0x367e1aaf published, ' "$work/log")" -ge 2 ]; }
+wait_long published_twice ||
   fail "the building was not published: $(grep 'block data\|baker' "$work/log")"
 /usr/bin/python3 "$(dirname "$0")/baked_colour_map.py" "$work/data/PreBaked/Building/0x40632900!0x367e1aaf.0x2f4e681c" ||
   fail "the building's colour map does not read back: $(ls "$work/data/PreBaked/Building")"

@@ -470,6 +470,31 @@ TEST_F(BlockDataManagerTest, ABakeThatCannotStartEndsWithoutAResult)
     EXPECT_EQ(mManager->GetQueueLength(), 0);
 }
 
+// A bake whose mode renders nothing gets no completion from the stages; the render tells the
+// queue, which ends the entry without a result and goes on with the next.
+TEST_F(BlockDataManagerTest, ARenderedBakeWhoseModeDrawsNothingEndsWithoutAResult)
+{
+    RecordingStages stages;
+    mManager->SetStages(&stages);
+    const Zo::ResourceKey key{0x9u, Bake::kKindBuilding, kBuildingBaked};
+    const Zo::ResourceKey next{0xAu, Bake::kKindBuilding, kBuildingBaked};
+    mManager->QueueBake(key, Params(4, Bake::kBakeForce));
+    mManager->QueueBake(next, Params(4, Bake::kBakeForce));
+    mManager->Update();
+    ASSERT_TRUE(mManager->IsBaking());
+    mServer.Post(Bake::kMsgBakeRenderedNothing, nullptr, 0);
+    mServer.ProcessQueue();
+    EXPECT_FALSE(mManager->IsBaking());
+    mManager->Update();
+    const auto finished = Finished();
+    ASSERT_EQ(finished.size(), 1u);
+    EXPECT_EQ(finished[0].mKey, key);
+    EXPECT_EQ(finished[0].mStatus, eBakeStatus::kNoResult);
+    mManager->Update();
+    EXPECT_EQ(stages.mStarted, (std::vector<Zo::ResourceKey>{key, next})); // the queue goes on
+    mManager->SetStages(nullptr);
+}
+
 TEST_F(BlockDataManagerTest, ACompletedBakePostsBakedOnceAndMarksItsList)
 {
     RecordingStages stages;

@@ -5,21 +5,35 @@
 
 namespace BakeRender {
 
+namespace {
+
+int32_t BakeMode(const cPropertyList* settings)
+{
+    int32_t mode = 0;
+    if (settings)
+        cPropertyList::GetInt32(settings, kPropBakeMode, mode);
+    return mode;
+}
+
+} // namespace
+
+bool BakeModeRenders(const cPropertyList* settings)
+{
+    const int32_t mode = BakeMode(settings);
+    return mode >= 0 && mode <= 2;
+}
+
 bool MakeFirstRenderRequest(IBakeRenderer& renderer, const cPropertyList* settings)
 {
     // Whatever the last draw left in the bake's extra shader data is not this bake's.
     SetShaderData(kShaderDataBakeExtra, nullptr);
-    int32_t mode = 0;
     int32_t side = int32_t(kDefaultBakeSide);
     if (settings)
-    {
-        cPropertyList::GetInt32(settings, kPropBakeMode, mode);
         cPropertyList::GetInt32(settings, kPropBakeSide, side);
-    }
     if (side <= 0)
         side = int32_t(kDefaultBakeSide);
-    if (mode >= 0 && mode <= 2)
-        renderer.RenderToBakeTargets(uint32_t(side), mode, kMsgBakeSplatterDone);
+    if (BakeModeRenders(settings))
+        renderer.RenderToBakeTargets(uint32_t(side), BakeMode(settings), kMsgBakeSplatterDone);
     return true;
 }
 

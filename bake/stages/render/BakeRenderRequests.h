@@ -43,6 +43,8 @@ protected:
     ~IBakeRenderer() = default;
 };
 
+// Whether the settings' bake mode (0 when absent) draws: modes 0, 1 and 2.
+bool BakeModeRenders(const cPropertyList* settings);
 // Always true: a mode that draws nothing is no failure.
 bool MakeFirstRenderRequest(IBakeRenderer& renderer, const cPropertyList* settings);
 // Whether the draw was asked.

@@ -2,6 +2,8 @@
 
 #include "bake/stages/render/MeshMergeJob.h"
 
+#include "bake/BakeRequest.h"
+
 #include "Core/AxlKernel/messaging/MessageServer.h"
 #include "app/kernel/AppLog.h"
 #include "app/kernel/AppServiceTables.h"
@@ -38,7 +40,12 @@ public:
         std::vector<Transform> placements = lists.mTransforms;
         placements.resize(lists.mMeshes.size());
         self->mRenderer.SetModelMeshes(lists.mMeshes, placements);
-        return MakeFirstRenderRequest(self->mRenderer, self->mpSettings);
+        const bool requested = MakeFirstRenderRequest(self->mRenderer, self->mpSettings);
+        // Nothing drawn, no texture stage follows: the queue is told, so that it ends the bake.
+        if (!BakeModeRenders(self->mpSettings))
+            if (Zo::Messaging::MessageServer* server = GetMessageManager())
+                server->Post(Bake::kMsgBakeRenderedNothing, nullptr, 0);
+        return requested;
     }
 
 private:

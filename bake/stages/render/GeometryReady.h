@@ -5,7 +5,8 @@
 // Both are made, linked and submitted inside one lock of the job manager, so neither starts
 // before the link is set. The render job sends kMsgBakeThumbnailStarted at once, marks the
 // holder started, hands the holder's meshes to the bake renderer and makes the first render
-// request (kMsgBakeSplatterDone answers it for bake modes 0 to 2; other modes draw nothing).
+// request (kMsgBakeSplatterDone answers it for bake modes 0 to 2; other modes draw nothing, and
+// the job posts kMsgBakeRenderedNothing for the bake queue to end the bake).
 // The render job holds the holder and lets it go when its record is let go.
 
 #include "bake/stages/render/BakeMeshHolder.h"

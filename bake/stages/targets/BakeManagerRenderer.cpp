@@ -1,7 +1,14 @@
 #include "bake/stages/targets/BakeManagerRenderer.h"
 
+#include "app/kernel/AppLog.h"
 #include "app/kernel/AppServiceTables.h"
+#include "app/kernel/render/MeshData.h"
+#include "bake/stages/sprites/SpriteViews.h"
+#include "bake/stages/targets/SpriteSheets.h"
 #include "graphics/core/system/services/GraphicsSystem.h"
+
+#include <algorithm>
+#include <cstring>
 
 namespace BakeRender {
 namespace {
@@ -13,6 +20,41 @@ Bake::cBakeManager* BakeManager()
 }
 
 } // namespace
+
+std::optional<Bake::SplatterFraming> FrameBakeModel(const std::vector<cMeshData*>& meshes,
+                                                    const std::vector<Transform>& transforms)
+{
+    float low[3] = {0, 0, 0}, high[3] = {0, 0, 0};
+    bool any = false;
+    for (size_t i = 0; i < meshes.size(); ++i) {
+        if (!meshes[i])
+            continue;
+        const RefCountedArray& positions = meshes[i]->FindStreamArray(kUsagePosition);
+        if (!positions.mData || positions.mItemSize < 3 * sizeof(float))
+            continue;
+        for (uint32_t k = 0; k < positions.mCount; ++k) {
+            float p[3];
+            std::memcpy(p, positions.At(k), sizeof(p));
+            if (i < transforms.size())
+                transforms[i].ApplyToPoint(p);
+            for (int c = 0; c < 3; ++c) {
+                low[c] = any ? std::min(low[c], p[c]) : p[c];
+                high[c] = any ? std::max(high[c], p[c]) : p[c];
+            }
+            any = true;
+        }
+    }
+    if (!any)
+        return std::nullopt;
+    const float t = BakeSprites::SpriteHalfExtent(low, high);
+    if (!(t > 0.0f))
+        return std::nullopt;
+    Bake::SplatterFraming framing;
+    framing.mHalfWidth = framing.mHalfHeight = t;
+    BakeSprites::SpriteDepthRange(t, framing.mNear, framing.mFar);
+    framing.mCamera = BakeSprites::SpriteCameraMatrix(BakeSprites::SideViews(t)[0]);
+    return framing;
+}
 
 bool cBakeManagerRenderer::RenderToBakeTargets(uint32_t side, int32_t mode, uint32_t replyId)
 {
@@ -32,6 +74,12 @@ bool cBakeManagerRenderer::RenderToFinalTarget(uint32_t replyId)
 {
     cGraphicsSystem* graphics = GetGraphicsSystem();
     Bake::cBakeManager* bakes = BakeManager();
+    if (mModel.framing)
+        AppLog("bake render: %zu mesh(es) into the final colour target, framed at half-extent %.3f",
+               mModel.meshes.size(), double(mModel.framing->mHalfWidth));
+    else
+        AppLog("bake render: %zu mesh(es) into the final colour target, with no point to frame",
+               mModel.meshes.size());
     return graphics && bakes &&
            bakes->RenderModelToFinalTarget(graphics->GetTargetHandle(cGraphicsSystem::kFinalBakedRTT), mModel, replyId);
 }

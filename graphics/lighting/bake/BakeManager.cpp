@@ -17,11 +17,13 @@ namespace Bake {
 
 namespace {
 
-std::unique_ptr<cViewer> MakeViewer()
+std::unique_ptr<cViewer> MakeViewer(bool parallel = false)
 {
     auto viewer = std::make_unique<cViewer>();
-    viewer->Initialize(false);
-    viewer->SetDepthTarget(nullptr);
+    viewer->Initialize(parallel);
+    // A parallel viewer keeps the device's depth buffer: it draws models, which test depth.
+    if (!parallel)
+        viewer->SetDepthTarget(nullptr);
     return viewer;
 }
 
@@ -77,6 +79,8 @@ bool cBakeManager::Initialize()
     mTargets = system ? system->GetRenderTargetManager() : nullptr;
     for (auto& viewer : mSplatterViewers)
         viewer = MakeViewer();
+    for (auto& viewer : mFramedViewers)
+        viewer = MakeViewer(true);
     mFurtherViewer = MakeViewer();
     mBakeViewer = MakeViewer();
     mAccumulationViewer = MakeViewer();
@@ -124,6 +128,8 @@ bool cBakeManager::Shutdown()
     if (cGraphicsSystem* system = GetGraphicsSystem())
         system->ReleaseBakeTargets();
     for (auto& viewer : mSplatterViewers)
+        viewer.reset();
+    for (auto& viewer : mFramedViewers)
         viewer.reset();
     mFurtherViewer.reset();
     mBakeViewer.reset();

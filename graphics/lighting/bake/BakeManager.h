@@ -12,6 +12,7 @@
 // start to its post chain's completion or its cancel; other chains and thumbnails keep
 // their own job numbers and targets.
 
+#include "graphics/core/maths/Matrix.h"
 #include "graphics/core/maths/Transform.h"
 #include "graphics/core/renderer/targets/RenderTargetManager.h"
 #include "graphics/core/system/services/GraphicsManagers.h"
@@ -83,6 +84,18 @@ struct EditorThumbnailRequest
 };
 
 
+// A splatter drawn through a camera of its own instead of the mode's: an orthographic window
+// of half-width and half-height, its depth range and its camera matrix (rows: right, forward,
+// up, eye), as a model's bake frames the model.
+struct SplatterFraming
+{
+    float mHalfWidth = 1.0f;
+    float mHalfHeight = 1.0f;
+    float mNear = 0.0001f;
+    float mFar = 1.0f;
+    Matrix4 mCamera;
+};
+
 struct SplatterRequest
 {
     RenderTargetHandle targets[3]; // the first always; the others when their slot is set
@@ -94,6 +107,7 @@ struct SplatterRequest
     uint32_t doneId = 0;
     uint32_t startLayer = 0;
     uint32_t extraTargets = 0;
+    std::optional<SplatterFraming> framing; // none: the mode's current camera
 };
 
 // The targets of one thumbnail: the thumbnail, the two auxiliary targets and the full-size
@@ -269,6 +283,7 @@ private:
     // auxiliary and full-size ones, three spares.
     std::array<RenderTargetHandle, 7> mKeys{};
     std::array<std::unique_ptr<cViewer>, 3> mSplatterViewers;
+    std::array<std::unique_ptr<cViewer>, 3> mFramedViewers; // orthographic, for framed splatters
     std::unique_ptr<cViewer> mFurtherViewer, mBakeViewer, mAccumulationViewer;
     std::vector<std::unique_ptr<cViewer>> mJobViewers;
     std::vector<cAmbOccJob*> mJobs; // one reference each

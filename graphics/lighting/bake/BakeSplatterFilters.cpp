@@ -54,7 +54,7 @@ uint32_t cBakeManager::BakeSplatter(const SplatterRequest& request)
         system->GetBakeBufferHandle(1);
     }
     Transform camera;
-    if (IBakeCameras* cameras = Cameras()) {
+    if (IBakeCameras* cameras = request.framing ? nullptr : Cameras()) {
         cameras->Update(0);
         cameras->GetViewerCamera(camera);
     }
@@ -62,8 +62,17 @@ uint32_t cBakeManager::BakeSplatter(const SplatterRequest& request)
         mSplatterUsed[j] = used[j];
         if (!used[j])
             continue;
-        cViewer* viewer = mSplatterViewers[j].get();
-        viewer->SetCameraTransform(camera);
+        cViewer* viewer = nullptr;
+        if (const std::optional<SplatterFraming>& framing = request.framing) {
+            viewer = mFramedViewers[j].get();
+            viewer->SetNearClip(framing->mNear);
+            viewer->SetFarClip(framing->mFar);
+            viewer->SetParallelViewWindow(framing->mHalfWidth, framing->mHalfHeight);
+            viewer->SetCameraMatrix(framing->mCamera);
+        } else {
+            viewer = mSplatterViewers[j].get();
+            viewer->SetCameraTransform(camera);
+        }
         viewer->SetRenderPass(3, int32_t(j));
         cQuadPassList* post = j == 0 ? nullptr : DilationList(request.targets[j], scratch0, j == 2);
         cBESplatterJob* job = mSplatterJobs[j];

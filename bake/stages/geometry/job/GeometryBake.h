@@ -18,6 +18,7 @@
 
 #include "bake/BakeRequest.h"
 #include "bake/stages/geometry/BakeWorkRecord.h"
+#include "bake/stages/textures/BakeTextureStages.h"
 
 #include <cstdint>
 #include <functional>
@@ -35,7 +36,8 @@ class Transform;
 
 namespace BakeStagesPath {
 
-inline constexpr uint32_t kMsgBakeGeometryReady = 0x029D252Fu;
+// The message the texture stages start the render from, declared beside them.
+using BakeTextures::kMsgBakeGeometryReady;
 
 // What the bake reads and writes.
 inline constexpr uint32_t kMinPartSize = 0x02F35189u;        // float

@@ -2,6 +2,7 @@
 // holder's meshes into the bake targets, at 256 x 256 when the settings name no side, and the
 // real mesh library merges the meshes (scaled) for the combined mesh. Expected positions by
 // hand: the meshes' points one after the other, each coordinate times the scale.
+#include "bake/BakeRequest.h"
 #include "bake/stages/render/GeometryReady.h"
 #include "bake/stages/targets/BakeManagerRenderer.h"
 #include "bake/stages/targets/BakeMeshOps.h"
@@ -13,6 +14,7 @@
 #include "app/kernel/PropertyList.h"
 #include "graphics/lighting/bake/BakeMessages.h"
 #include "graphics/lighting/bake/tests/BakeTestSupport.h"
+#include "platform/src/graphics/core/device/target/dx9/Raster.h"
 
 namespace {
 
@@ -21,7 +23,8 @@ using namespace BakeRender;
 
 constexpr Zo::ResourceKey kModel{0x5A11u, 0x2399BE55u, 0x40636200u};
 
-cMeshData* PointsMesh(const std::vector<std::array<float, 3>>& points)
+// A mesh of the points as one triangle list (a last triangle left open unless whole).
+cMeshData* PointsMesh(const std::vector<std::array<float, 3>>& points, bool whole = false)
 {
     cMeshData* mesh = cMeshData::Create();
     mesh->mStreams.push_back(MakeStream(kUsagePosition, kTypeVector3, kDomainPosition, points));
@@ -29,7 +32,7 @@ cMeshData* PointsMesh(const std::vector<std::array<float, 3>>& points)
     part.mVertexCount = int32_t(points.size());
     part.mStreamRefs.push_back({0, MeshStreamRef::kNoSlot});
     mesh->mParts = {part};
-    mesh->mPrimitiveGroups = {{kMeshTriangleList, 0, 0, int32_t(points.size()) - 1, 0}};
+    mesh->mPrimitiveGroups = {{kMeshTriangleList, 0, 0, int32_t(points.size()) - (whole ? 0 : 1), 0}};
     return mesh;
 }
 
@@ -99,6 +102,27 @@ TEST_F(BakeGeometryRenderTest, WithoutASideInTheSettingsTheModelRendersAt256)
     holder->Release();
 }
 
+// Bake mode 3 draws nothing, so no texture stage would ever end the bake: the render job tells
+// the queue instead, once; a mode that draws does not.
+TEST_F(BakeGeometryRenderTest, AModeThatDrawsNothingTellsTheQueueOnce)
+{
+    Count(Bake::kMsgBakeRenderedNothing);
+    for (int32_t mode : {3, 0})
+    {
+        SCOPED_TRACE(mode);
+        mCounter.mCounts.clear();
+        mSettings->SetProperty(kPropBakeMode, ZoVariant(mode));
+        ASSERT_TRUE(StartGeometryReady(mJobs, MeshLibraryOps(), mRenderer, kModel, mLists, mSettings));
+        while (mJobs.RunJobs(mpThread, nullptr, true))
+        {
+        }
+        for (int frame = 0; frame < 3; ++frame)
+            Frame();
+        EXPECT_EQ(mCounter.Count(Bake::kMsgBakeRenderedNothing), mode == 3 ? 1 : 0);
+        EXPECT_EQ(mCounter.Count(kMsgBakeSplatterDone), mode == 3 ? 0 : 1);
+    }
+}
+
 TEST_F(BakeGeometryRenderTest, TheMeshLibraryMergesTheMeshesThenScalesThem)
 {
     cMeshData* second = PointsMesh({{2, 3, 4}, {-1, 0.5f, 0}, {0, 0, 1}});
@@ -123,6 +147,66 @@ TEST_F(BakeGeometryRenderTest, PlacingACopyOfAPartsMeshLeavesThePartsOwnMeshWher
     EXPECT_EQ(Points(*copy), (std::vector<std::array<float, 3>>{{5, 0, 2}, {6, 0, 2}, {5, 1, 2}}));
     EXPECT_EQ(Points(*mLists.mMeshes[0]), (std::vector<std::array<float, 3>>{{0, 0, 0}, {1, 0, 0}, {0, 1, 0}}));
     copy->Release();
+}
+
+// The render on the device that draws through Vulkan.
+class BakeGeometryPixelTest : public BakeGeometryRenderTest
+{
+protected:
+    BakeGeometryPixelTest() { mDrawsPixels = true; }
+};
+
+// The model's render is framed as its sprites are: the orthographic view from -y of the
+// half-extent t of its bounds (x and y reach either way, half its height), from height t, so
+// that x and z in [-t, t] and [0, 2t] fill the target. Worked by hand for a 64 x 64 target:
+// column c sees x = (c + 0.5) / 32 t - t, row r sees z = 2t - (r + 0.5) / 32 t. The triangle
+// (-1, 0, 0), (1, 0, 0), (0, 0, 2) is (2 - z) / 2 wide either side at height z. Drawn pixels
+// are opaque, the rest keeps the clear (0).
+TEST_F(BakeGeometryPixelTest, TheModelIsDrawnInTheColourTargetAsItsSpritesViewItFromMinusY)
+{
+    constexpr uint32_t kSide = 64;
+    Count(kMsgBakeDrawn);
+    cMeshData* triangle = PointsMesh({{-1, 0, 0}, {1, 0, 0}, {0, 0, 2}}, true);
+    cMeshData* aside = PointsMesh({{4, 0, 0}, {6, 0, 0}, {5, 0, 2}}, true);
+    struct Probe
+    {
+        uint32_t mColumn, mRow;
+        bool mDrawn;
+    };
+    const struct
+    {
+        cMeshData* mMesh;
+        std::vector<Probe> mProbes;
+    } cases[] = {
+        // t = 1: the apex at the top middle, the base along the bottom.
+        {triangle,
+         {{32, 8, true}, {40, 8, false}, {4, 60, true}, {60, 60, true}, {2, 4, false}, {61, 4, false}}},
+        // The same at x = 5: t = 6, the triangle at x 4..6, z 0..2 in the bottom right corner
+        // (columns 53..64, rows 53..64).
+        {aside, {{58, 62, true}, {32, 32, false}, {58, 40, false}, {32, 62, false}}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.mMesh == triangle ? "at the middle" : "aside");
+        mCounter.mCounts.clear();
+        mSystem->SetBakeSize(kSide);
+        mRenderer.SetModelMeshes({c.mMesh}, {Transform()});
+        ASSERT_TRUE(mRenderer.RenderToFinalTarget(kMsgBakeDrawn));
+        FramesUntil(kMsgBakeDrawn);
+        ASSERT_EQ(mCounter.Count(kMsgBakeDrawn), 1);
+        const RenderTargetHandle key = mSystem->GetTargetHandle(cGraphicsSystem::kFinalBakedRTT);
+        tz::graphics::Raster* raster = Targets()->GetTargetRaster(key.mPage, key.mSlot);
+        ASSERT_NE(raster, nullptr);
+        ASSERT_EQ(raster->width, kSide);
+        std::vector<uint32_t> pixels(size_t(kSide) * kSide, 0xDEADu);
+        ASSERT_EQ(raster->GetPixels(pixels.data(), 0), 1);
+        for (const Probe& p : c.mProbes) {
+            const uint32_t got = pixels[size_t(p.mRow) * kSide + p.mColumn];
+            EXPECT_EQ(p.mDrawn ? got >> 24 : got, p.mDrawn ? 0xFFu : 0u)
+                << (p.mDrawn ? "drawn" : "clear") << " at (" << p.mColumn << ", " << p.mRow << "): " << std::hex << got;
+        }
+    }
+    triangle->Release();
+    aside->Release();
 }
 
 } // namespace

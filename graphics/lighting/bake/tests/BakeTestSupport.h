@@ -98,6 +98,8 @@ protected:
     void SetUp() override
     {
         compat::d3d9::ResetConfig();
+        if (mDrawsPixels)
+            compat::d3d9::SetRenderer(compat::d3d9::eRenderer::kVulkan);
         ASSERT_TRUE(mServer.Init());
         SetMessageManager(&mServer);
         mPreviousModels = RegisterGraphicsManagerCreator(eGraphicsManager::kModelWorld, nullptr);
@@ -201,6 +203,8 @@ protected:
         tz::graphics::RenderStateBlock* mSaved = nullptr;
     };
 
+    // Set before SetUp: the device draws through Vulkan, so targets hold the pixels drawn.
+    bool mDrawsPixels = false;
     KernelTest::FakePropertyManager mProperties;
     Zo::Messaging::MessageServer mServer;
     cGraphicsSystem* mSystem = nullptr;
