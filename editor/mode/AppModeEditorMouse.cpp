@@ -12,6 +12,7 @@
 #include "editor/model/placement/SymmetricTwins.h"
 #include "editor/parts/EditorRigblock.h"
 #include "editor/parts/RigblockCollections.h"
+#include "editor/ui/PalettePanel.h"
 #include "editor/tools/EditorTool.h"
 #include "editor/tools/spine/SpinePhysicsWorld.h"
 
@@ -22,6 +23,15 @@
 #include <cmath>
 
 namespace {
+
+// A colour of three channels in [0, 1] as 0xRRGGBB, for the log.
+uint32_t PackedColour(const float colour[3])
+{
+    uint32_t packed = 0;
+    for (int i = 0; i < 3; ++i)
+        packed = packed << 8 | uint32_t(std::lround(std::clamp(colour[i], 0.0f, 1.0f) * 255.0f));
+    return packed;
+}
 
 constexpr float kNotchFactor = 0.008333334f;
 // How far a notch over a limb's size handle moves the limb's muscle scale.
@@ -275,6 +285,8 @@ bool cAppModeEditorBase::OnMouseDown(uint32_t button, int32_t x, int32_t y, uint
                 part->SetPaint(paint, mPaintSlot);
             mbSavedOnce = 1;
             PushUndo(true, nullptr);
+            AppLog("editor: paint %08x (%06x, %06x) applied to %zu parts at slot %d", paint.mPaintId,
+                   PackedColour(paint.mColor1), PackedColour(paint.mColor2), mHighlightedParts.size(), mPaintSlot);
         }
         return false;
     }
@@ -447,6 +459,14 @@ bool cAppModeEditorBase::UpdateHover(int32_t x, int32_t y, uint32_t flags, float
         SetHoverPart(hit.mpPart, -1);
     if (hit.mpPart || hit.mpHandle)
         mIdleElapsed = 0;
+    return true;
+}
+
+bool cAppModeEditorBase::GetCurrentPaint(RigblockPaint& out) const
+{
+    if (!mpPaintPaletteView)
+        return false;
+    mpPaintPaletteView->GetPaintSelection(out.mPaintId, out.mColor1, out.mColor2);
     return true;
 }
 
