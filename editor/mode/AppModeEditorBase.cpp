@@ -839,6 +839,7 @@ void cAppModeEditorBase::ReleasePaletteViews()
             (*window)->Release();
             *window = nullptr;
         }
+    mbPaintPaletteShown = 0;
 }
 
 void cAppModeEditorBase::SyncPaletteBudget()
@@ -872,10 +873,10 @@ void cAppModeEditorBase::UpdatePaletteViews(float elapsed)
     }
     // The paint palette is shown while its view's screen window is (in the paint sub-mode, where
     // the screen shows it in the parts palette's place).
-    mbPaintPaletteShown = mpPaintPaletteView && IsPaintMode(mSubMode) &&
-                                  (!mpPaintPaletteWindow || (mpPaintPaletteWindow->GetWindowFlags() & 1u))
-                              ? 1
-                              : 0;
+    if (mpPaintPaletteView)
+        mbPaintPaletteShown =
+            IsPaintMode(mSubMode) && (!mpPaintPaletteWindow || (mpPaintPaletteWindow->GetWindowFlags() & 1u)) ? 1
+                                                                                                               : 0;
 }
 
 void cAppModeEditorBase::ReleasePalettes()

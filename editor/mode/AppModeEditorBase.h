@@ -775,6 +775,13 @@ protected:
     // A pick of one of the paint palette's colour pickers: the whole creature's skin colour of
     // that picker (1: the first, 2: the second), undoable.
     void OnPaintPickerColour(const cColourPickedMessage& message);
+
+public:
+    // In the paint sub-mode: the creature's skin colour of picker 1 or 2 becomes argb
+    // (0xAARRGGBB), one undo step; false (nothing done) in another sub-mode or for another picker.
+    bool PaintSkinColourFromPicker(int32_t picker, uint32_t argb);
+
+protected:
     // A sound command event of the editor's voice with its value, and an editor audio event.
     virtual void PostSoundCommand(uint32_t eventId, float value);
     // The bytes of a dropped file; false when it cannot be read.

@@ -176,29 +176,35 @@ void cAppModeEditorBase::OnColourPicked(const OV::MessageBasicRC& message)
 
 void cAppModeEditorBase::OnPaintPickerColour(const cColourPickedMessage& message)
 {
-    // Only the paint palette's own pickers, in the paint sub-mode: picker 1 gives the creature's
-    // first skin colour, picker 2 its second.
-    if (!IsPaintMode(mSubMode) || !mpPaintPaletteView || !message.GetSender())
+    // Only the paint palette's own pickers.
+    if (!mpPaintPaletteView || !message.GetSender())
         return;
-    int32_t slot = -1;
     if (message.GetSender() == mpPaintPaletteView->GetPicker(1))
-        slot = 0;
+        PaintSkinColourFromPicker(1, message.GetColour());
     else if (message.GetSender() == mpPaintPaletteView->GetPicker(2))
-        slot = 1;
-    if (slot < 0 || !mpModel)
-        return;
-    const uint32_t packed = message.GetColour();
-    const float colour[3] = {float((packed >> 16) & 0xFF) / 255.0f, float((packed >> 8) & 0xFF) / 255.0f,
-                             float(packed & 0xFF) / 255.0f};
+        PaintSkinColourFromPicker(2, message.GetColour());
+}
+
+bool cAppModeEditorBase::PaintSkinColourFromPicker(int32_t picker, uint32_t argb)
+{
+    if (!IsPaintMode(mSubMode) || !mpModel || (picker != 1 && picker != 2))
+        return false;
+    const int32_t slot = picker - 1;
+    const float colour[3] = {float((argb >> 16) & 0xFF) / 255.0f, float((argb >> 8) & 0xFF) / 255.0f,
+                             float(argb & 0xFF) / 255.0f};
     uint32_t paintId = 0;
-    float first[3], second[3];
-    mpPaintPaletteView->GetPaintSelection(paintId, first, second);
+    if (mpPaintPaletteView)
+    {
+        float first[3], second[3];
+        mpPaintPaletteView->GetPaintSelection(paintId, first, second);
+    }
     mpModel->SetSkinColor(slot, colour[0], colour[1], colour[2]);
     mbSavedOnce = 1;
     PushUndo(false, nullptr);
-    AppLog("editor: the creature painted: skin colour %d %06x, paint %08x", slot + 1, packed & 0xFFFFFFu, paintId);
+    AppLog("editor: the creature painted: skin colour %d %06x, paint %08x", picker, argb & 0xFFFFFFu, paintId);
     PostSoundCommand(kSoundColourPicked, colour[0] + 2.0f * colour[1] + 4.0f * colour[2]);
     PlaySound(kAudioColourPicked);
+    return true;
 }
 
 bool cAppModeEditorBase::ReadDroppedFile(const std::string& path, std::vector<uint8_t>& bytes)
