@@ -24,15 +24,6 @@
 
 namespace {
 
-// A colour of three channels in [0, 1] as 0xRRGGBB, for the log.
-uint32_t PackedColour(const float colour[3])
-{
-    uint32_t packed = 0;
-    for (int i = 0; i < 3; ++i)
-        packed = packed << 8 | uint32_t(std::lround(std::clamp(colour[i], 0.0f, 1.0f) * 255.0f));
-    return packed;
-}
-
 constexpr float kNotchFactor = 0.008333334f;
 // How far a notch over a limb's size handle moves the limb's muscle scale.
 constexpr float kLimbWheelStep = 0.05f;
@@ -286,7 +277,8 @@ bool cAppModeEditorBase::OnMouseDown(uint32_t button, int32_t x, int32_t y, uint
             mbSavedOnce = 1;
             PushUndo(true, nullptr);
             AppLog("editor: paint %08x (%06x, %06x) applied to %zu parts at slot %d", paint.mPaintId,
-                   PackedColour(paint.mColor1), PackedColour(paint.mColor2), mHighlightedParts.size(), mPaintSlot);
+                   cPalettePanel::PackedRgb(paint.mColor1),
+                   cPalettePanel::PackedRgb(paint.mColor2), mHighlightedParts.size(), mPaintSlot);
         }
         return false;
     }

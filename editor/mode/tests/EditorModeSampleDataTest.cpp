@@ -139,7 +139,7 @@ TEST(SamplePalette, TheGamesPartsPaletteShowsTheFiveSampleBlocksOnTwoPages)
 
 namespace {
 
-// The paint palette: one page of three paints of two colours, each with its colours and the
+// The paint palette: one page of three paints of two colours along its top row, each with its colours and the
 // pickers it offers, as the paint lists of the default data give them.
 TEST(SamplePalette, ThePaintPaletteShowsThreePaintsOfTwoColoursOnItsPage)
 {
@@ -154,7 +154,7 @@ TEST(SamplePalette, ThePaintPaletteShowsThreePaintsOfTwoColoursOnItsPage)
     EXPECT_TRUE(palette->mHasColourPickers);
     ASSERT_EQ(palette->GetPageCount(), 1);
     const cPalettePage* page = palette->GetPage(0);
-    ASSERT_EQ(page->GetCellCount(), 3);
+    ASSERT_EQ(page->GetCellCount(), 9); // three by three, the paints along the top row
     struct Paint
     {
         uint32_t mInstance;
