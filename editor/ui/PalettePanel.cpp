@@ -852,7 +852,9 @@ void cPalettePanel::OnItemActivated(Zo::Messaging::IMessageRC* message)
         }
         list->Release();
     }
-    AppLog("editor: paint %08x picked: colour 1 %06x, colour 2 %06x", mPaintId, PackedRgb(mColour1), PackedRgb(mColour2));
+    if (mpPicker1 || mpPicker2)
+        AppLog("editor: paint %08x picked: colour 1 %06x, colour 2 %06x", mPaintId, PackedRgb(mColour1),
+               PackedRgb(mColour2));
     ApplyPaint();
 }
 

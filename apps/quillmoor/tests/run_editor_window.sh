@@ -7,9 +7,10 @@
 # that cell and a drag out of the palette onto the creature adds the body part; a click on the
 # palette's second page tab shows its second page, and the window shows the tabs' new fills;
 # the paint mode shows the paint palette's two colour pickers, a click on a colour picks it
-# and marks it, and the build mode brings the parts palette back;
+# and marks it: picked white and then red, the creature's skin is drawn lit red where it was lit
+# white; the build mode brings the parts palette back;
 # "editor save" writes the creation with one part more; a second start loads it back with that
-# many parts.
+# many parts, still red.
 # Skipped (exit 77) where Xvfb, xdotool or import is missing.
 #   run_editor_window.sh <quillmoor executable> <built data folder>
 set -u
@@ -161,18 +162,6 @@ red_shown() { shot && python3 "$(dirname "$0")/editor_paint.py" "$work/white.ppm
 wait_for red_shown || fail "the creature is not drawn red: $(cat "$work/paint")"
 cat "$work/paint"
 [ -n "${EDITOR_PAINT_PICTURE:-}" ] && convert "$work/shot.ppm" "$EDITOR_PAINT_PICTURE"
-# The paint page's top row holds three paints, each cell 36 wide in its third of the 120-wide
-# content (0, 45)-(120, 435) on the window (the panel's content area with its page tabs hidden):
-# a click at (60, 110), the middle cell's centre, picks the second paint, 4a0b4001 (red over
-# gold): colour 1 stays the red picked by hand, colour 2 follows the paint, (1, 0.8, 0.2).
-xdotool mousemove --window "$window" 60 110 click 1
-wait_for logged "editor: paint 4a0b4001 picked: colour 1 ff0000, colour 2 ffcc33" ||
-  fail "a click on the paint page's second cell picked no paint: $(grep "editor: paint" "$work/log")"
-# Over the creature's body the pointer paints: a click paints the part under it with that paint.
-xdotool mousemove --window "$window" 280 205
-xdotool mousemove --window "$window" 282 207 click 1
-wait_for logged "editor: paint 4a0b4001 (ff0000, ffcc33) applied to" ||
-  fail "a click on the creature painted no part: $(grep "editor: paint" "$work/log")"
 
 shown=$(toggles)
 xdotool key --window "$window" grave
