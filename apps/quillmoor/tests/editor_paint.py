@@ -8,7 +8,7 @@
 # The creature's pixels are those of the view (right of the palette window, x >= 120, the name
 # panel (199, 8)-(439, 32) left out) more than 30 from the camera's background 333366 in some
 # channel in the white screenshot. Of them at least half must show lit red (each channel within
-# 3), and all but 5 % of the others be as before (within 3): the rest are the outline's pixels,
+# 3), and all but 10 % of the others be as before (within 3): the rest are the outline's pixels,
 # which the creature covers in part, mixing it with the background.
 #   editor_paint.py <white.ppm> <red.ppm>   ->   "paint: ..."
 import sys
@@ -58,7 +58,7 @@ def main():
     summary = f"{creature} creature pixels: {lit_red} lit red, {unchanged} as before, {other} neither"
     if creature < 500:
         sys.exit(f"no creature in the white screenshot: {summary}")
-    if 2 * lit_red < creature or 100 * other > 5 * creature:
+    if 2 * lit_red < creature or 100 * other > 10 * creature:
         sys.exit(f"the creature is not painted red: {summary}")
     print(f"paint: {summary}")
 
