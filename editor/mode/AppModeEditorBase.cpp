@@ -839,6 +839,7 @@ void cAppModeEditorBase::ReleasePaletteViews()
             (*window)->Release();
             *window = nullptr;
         }
+    mbPaintPaletteShown = 0;
 }
 
 void cAppModeEditorBase::SyncPaletteBudget()
@@ -870,6 +871,12 @@ void cAppModeEditorBase::UpdatePaletteViews(float elapsed)
         if (!window || (window->GetWindowFlags() & 1u))
             view->Update(elapsed);
     }
+    // The paint palette is shown while its view's screen window is (in the paint sub-mode, where
+    // the screen shows it in the parts palette's place).
+    if (mpPaintPaletteView)
+        mbPaintPaletteShown =
+            IsPaintMode(mSubMode) && (!mpPaintPaletteWindow || (mpPaintPaletteWindow->GetWindowFlags() & 1u)) ? 1
+                                                                                                               : 0;
 }
 
 void cAppModeEditorBase::ReleasePalettes()

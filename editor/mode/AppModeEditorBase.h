@@ -44,6 +44,7 @@ class cEditorToolOperations;
 class IUIWindow;
 class IUIWindowManager;
 class cPalettePanel;
+class cColourPickedMessage;
 class cEditorBudget;
 class cEditorNameBox;
 class cModelNamingSource;
@@ -545,12 +546,9 @@ public:
     // The slot a paint click paints: -1 with Shift, else the hover slot.
     int32_t GetPaintSlot() const { return mPaintSlot; }
     void SetHoverSlot(int32_t slot) { mHoverSlot = slot; }
-    // The paint palette's current paint; false while it has none.
-    virtual bool GetCurrentPaint(RigblockPaint& out) const
-    {
-        (void)out;
-        return false;
-    }
+    // The paint palette's current paint (its paint item and two colours); false without a paint
+    // palette view.
+    virtual bool GetCurrentPaint(RigblockPaint& out) const;
 
     // ---- keyboard
     // Recomputes the cursor flags from the held keys and the sub-mode.
@@ -777,6 +775,16 @@ protected:
     }
     // A colour swatch picked for a colour slot of the skin or of the paint template.
     void OnColourPicked(const OV::MessageBasicRC& message);
+    // A pick of one of the paint palette's colour pickers: the whole creature's skin colour of
+    // that picker (1: the first, 2: the second), undoable.
+    void OnPaintPickerColour(const cColourPickedMessage& message);
+
+public:
+    // In the paint sub-mode: the creature's skin colour of picker 1 or 2 becomes argb
+    // (0xAARRGGBB), one undo step; false (nothing done) in another sub-mode or for another picker.
+    bool PaintSkinColourFromPicker(int32_t picker, uint32_t argb);
+
+protected:
     // A sound command event of the editor's voice with its value, and an editor audio event.
     virtual void PostSoundCommand(uint32_t eventId, float value);
     // The bytes of a dropped file; false when it cannot be read.

@@ -5,6 +5,8 @@
 #include "editor/mode/IEditorSaveServices.h"
 #include "editor/mode/PaletteActivationMessage.h"
 #include "editor/ui/PaletteItemRecord.h"
+#include "editor/ui/PalettePanel.h"
+#include "ui/windows/IEditorPaletteWidgets.h"
 #include "editor/ui/PaletteTabs.h"
 
 #include "editor/model/EditorModel.h"
@@ -20,6 +22,7 @@
 #include "editor/tools/EditorSounds.h"
 #include "editor/tools/PartBudget.h"
 
+#include "app/kernel/AppLog.h"
 #include "app/kernel/AppServiceTables.h"
 #include "app/kernel/DirectPropertyList.h"
 #include "app/kernel/FileDropTarget.h"
@@ -57,9 +60,8 @@ constexpr uint32_t kMsgShowLoadFailure = 0x060B3D03u;
 constexpr uint32_t kMsgReloadCreature = 0x051CC0B8u;
 // The App switch that lets creation files dropped on the window into the editor.
 constexpr uint32_t kAppAcceptDroppedFiles = 0x0594A0FBu;
-// A colour swatch picked: 0 the colour 0xFFRRGGBB, 3 a palette item's colour, 4 the colour slot
-// (-1: none).
-constexpr uint32_t kMsgColourPicked = 0x90E08F60u;
+// A colour swatch picked (kMsgColourPicked in the swatch row's basic form): 0 the colour
+// 0xFFRRGGBB, 3 a palette item's colour, 4 the colour slot (-1: none).
 constexpr uint32_t kSoundColourPicked = 0x717E837Au;
 constexpr uint32_t kAudioColourPicked = 0x2570AE6Du;
 constexpr uint32_t kEditorVoice = 0x1D6253C0u;
@@ -172,6 +174,39 @@ void cAppModeEditorBase::OnColourPicked(const OV::MessageBasicRC& message)
     PlaySound(kAudioColourPicked);
 }
 
+void cAppModeEditorBase::OnPaintPickerColour(const cColourPickedMessage& message)
+{
+    // Only the paint palette's own pickers.
+    if (!mpPaintPaletteView || !message.GetSender())
+        return;
+    if (message.GetSender() == mpPaintPaletteView->GetPicker(1))
+        PaintSkinColourFromPicker(1, message.GetColour());
+    else if (message.GetSender() == mpPaintPaletteView->GetPicker(2))
+        PaintSkinColourFromPicker(2, message.GetColour());
+}
+
+bool cAppModeEditorBase::PaintSkinColourFromPicker(int32_t picker, uint32_t argb)
+{
+    if (!IsPaintMode(mSubMode) || !mpModel || (picker != 1 && picker != 2))
+        return false;
+    const int32_t slot = picker - 1;
+    const float colour[3] = {float((argb >> 16) & 0xFF) / 255.0f, float((argb >> 8) & 0xFF) / 255.0f,
+                             float(argb & 0xFF) / 255.0f};
+    uint32_t paintId = 0;
+    if (mpPaintPaletteView)
+    {
+        float first[3], second[3];
+        mpPaintPaletteView->GetPaintSelection(paintId, first, second);
+    }
+    mpModel->SetSkinColor(slot, colour[0], colour[1], colour[2]);
+    mbSavedOnce = 1;
+    PushUndo(false, nullptr);
+    AppLog("editor: the creature painted: skin colour %d %06x, paint %08x", picker, argb & 0xFFFFFFu, paintId);
+    PostSoundCommand(kSoundColourPicked, colour[0] + 2.0f * colour[1] + 4.0f * colour[2]);
+    PlaySound(kAudioColourPicked);
+    return true;
+}
+
 bool cAppModeEditorBase::ReadDroppedFile(const std::string& path, std::vector<uint8_t>& bytes)
 {
     std::ifstream file(path, std::ios::binary);
@@ -280,6 +315,8 @@ bool cAppModeEditorBase::HandleMessage(uint32_t messageId, Zo::Messaging::IMessa
     case kMsgColourPicked:
         if (const auto* picked = dynamic_cast<const OV::MessageBasicRC*>(message))
             OnColourPicked(*picked);
+        else if (const auto* pick = dynamic_cast<const cColourPickedMessage*>(message))
+            OnPaintPickerColour(*pick);
         return false;
     case kMsgPaletteItemActivated:
         if (const auto* activation = dynamic_cast<const cPaletteActivationMessage*>(message))

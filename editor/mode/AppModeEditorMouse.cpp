@@ -12,6 +12,7 @@
 #include "editor/model/placement/SymmetricTwins.h"
 #include "editor/parts/EditorRigblock.h"
 #include "editor/parts/RigblockCollections.h"
+#include "editor/ui/PalettePanel.h"
 #include "editor/tools/EditorTool.h"
 #include "editor/tools/spine/SpinePhysicsWorld.h"
 
@@ -275,6 +276,9 @@ bool cAppModeEditorBase::OnMouseDown(uint32_t button, int32_t x, int32_t y, uint
                 part->SetPaint(paint, mPaintSlot);
             mbSavedOnce = 1;
             PushUndo(true, nullptr);
+            AppLog("editor: paint %08x (%06x, %06x) applied to %zu parts at slot %d", paint.mPaintId,
+                   cPalettePanel::PackedRgb(paint.mColor1),
+                   cPalettePanel::PackedRgb(paint.mColor2), mHighlightedParts.size(), mPaintSlot);
         }
         return false;
     }
@@ -429,6 +433,10 @@ bool cAppModeEditorBase::UpdateHover(int32_t x, int32_t y, uint32_t flags, float
         if (mSettings.mbBakeTexturesOnSave)
             return true;
         const cEditorPickRecord hit = PickPart(float(x), float(y), true);
+        // Bit 0 of the cursor flags: the pointer paints (a paint click needs it).
+        mCursorFlags &= ~0x1u;
+        if (mbPaintPaletteShown)
+            mCursorFlags |= 0x1u;
         if (mbPaintPaletteShown && hit.mpPart && !hit.mpPart->HasFlag(3))
         {
             SetHoverPart(hit.mpPart, mHoverSlot);
@@ -447,6 +455,14 @@ bool cAppModeEditorBase::UpdateHover(int32_t x, int32_t y, uint32_t flags, float
         SetHoverPart(hit.mpPart, -1);
     if (hit.mpPart || hit.mpHandle)
         mIdleElapsed = 0;
+    return true;
+}
+
+bool cAppModeEditorBase::GetCurrentPaint(RigblockPaint& out) const
+{
+    if (!mpPaintPaletteView)
+        return false;
+    mpPaintPaletteView->GetPaintSelection(out.mPaintId, out.mColor1, out.mColor2);
     return true;
 }
 

@@ -8,6 +8,7 @@
 
 #include "editor/model/EditorModel.h"
 #include "editor/parts/EditorRigblock.h"
+#include "editor/parts/bake/BakedTextureRequest.h"
 #include "editor/tools/EditorEventMessage.h"
 #include "ui/windows/IEditorUIAnimator.h"
 #include "editor/model/EditorSingletons.h"
@@ -19,6 +20,7 @@
 #include "bake/model/PreviewMaterials.h"
 #include "bake/model/PreviewModel.h"
 #include "graphics/core/textures/MaterialInfo.h"
+#include "graphics/core/textures/Texture.h"
 #include "graphics/mesh/loading/ModelInstanceLoading.h"
 #include "skinner/CreatureSkin.h"
 #include "skinner/SkinMesh.h"
@@ -59,6 +61,23 @@ uint32_t SkinSurfaceHash(const Skinner::cCreatureSkin* skin)
     uint32_t hash = Zo::StdC::FNV1Hash(mesh->mPositions.data(), mesh->mPositions.size() * sizeof(mesh->mPositions[0]));
     hash = Zo::StdC::FNV1Hash(mesh->mCornerPosition.data(),
                               mesh->mCornerPosition.size() * sizeof(mesh->mCornerPosition[0]), hash);
+    return hash ? hash : 1;
+}
+
+// The group of the preview's paint textures (their instance is the colour's hash, so a colour
+// painted again finds its textures made).
+constexpr uint32_t kPreviewPaintGroup = 0x40612900u;
+
+// What the preview is built from: the skin's surface and the creature's paint colour (0 for no
+// surface).
+uint32_t PreviewHash(const Skinner::cCreatureSkin* skin, const cEditorModel* model)
+{
+    const uint32_t surface = SkinSurfaceHash(skin);
+    if (!surface || !model)
+        return surface;
+    const ModelColor colour = model->GetEffectiveColor();
+    const float rgb[3] = {colour.r, colour.g, colour.b};
+    const uint32_t hash = Zo::StdC::FNV1Hash(rgb, sizeof rgb, surface);
     return hash ? hash : 1;
 }
 
@@ -135,14 +154,24 @@ bool cAppModeEditorBase::BuildPreviewModelForEdit()
     // A build in place of an earlier one (its model registered under a key of its own) drops
     // that model once the new one is registered and shown.
     const Zo::ResourceKey earlier = mpPreviewModel->mKey;
-    mPreviewSkinHash = SkinSurfaceHash(skin);
+    mPreviewSkinHash = PreviewHash(skin, mpModel);
     // The preview draws with its own materials: the model's, and one per shown part; its mesh
-    // with the material the model's set-up reports (the creature's paint effect in the game).
-    cTexture* const textures[3] = {nullptr, nullptr, nullptr};
+    // with the material the model's set-up reports (the creature's paint effect in the game),
+    // over the paint textures of the creature's colour (its first skin colour) until a bake
+    // gives the painted ones.
+    const ModelColor colour = mpModel->GetEffectiveColor();
+    const float tint[3] = {colour.r, colour.g, colour.b};
+    cTexture* textures[3] = {nullptr, nullptr, nullptr};
+    const uint32_t paintInstance = Zo::StdC::FNV1Hash(tint, sizeof tint, Zo::StdC::kFNV1OffsetBasis);
+    RequestBakedTextures(paintInstance, kPreviewPaintGroup, textures[0], textures[1], textures[2], tint);
     PreviewMaterials materials;
     SetupPreviewMaterials(*mpModel, *skin, skin->GetModelKind(), textures, materials);
+    for (cTexture*& texture : textures)
+        if (texture)
+            TexturePtrAssign(texture, nullptr);
     // The shown creature's eyes, ears, mouths, hands and feet stand out in the preview.
-    if (!BuildPreviewModel(*skin, mpModel, *mpPreviewModel, true, nullptr, nullptr, nullptr, materials.mMaterialId))
+    if (!BuildPreviewModel(*skin, mpModel, *mpPreviewModel, true, nullptr, nullptr, materials.mModel,
+                           materials.mMaterialId))
     {
         AppLog("editor: no preview model built");
         return false;
@@ -160,8 +189,10 @@ bool cAppModeEditorBase::BuildPreviewModelForEdit()
                                               mpPreviewModel->mKey.mGroup);
         DropPreviewModelResource(earlier);
     }
-    AppLog("editor: preview model built, %d joints, %d palette segments, drawn with material 0x%08x",
-           mpPreviewModel->mJointCount, mpPreviewModel->mSegmentCount, materials.mMaterialId);
+    AppLog("editor: preview model built, %d joints, %d palette segments, drawn with material 0x%08x, painted "
+           "(%.2f, %.2f, %.2f)",
+           mpPreviewModel->mJointCount, mpPreviewModel->mSegmentCount, materials.mMaterialId, tint[0], tint[1],
+           tint[2]);
     return true;
 }
 
@@ -488,7 +519,7 @@ bool cAppModeEditorBase::FollowLiveSkin()
     if (!mpPreviewWorld || !mpModel || mpCurrentTool || (mSaveState != 0 && mSaveState != kSaveFinished) ||
         !HasLiveSkin())
         return false;
-    const uint32_t hash = SkinSurfaceHash(mpSaveServices->GetSkinResult(EditorBakeSet::kLive));
+    const uint32_t hash = PreviewHash(mpSaveServices->GetSkinResult(EditorBakeSet::kLive), mpModel);
     if (hash == 0 || (hash == mPreviewSkinHash && mPreviewInstance != kNone))
         return false;
     if (mPreviewInstance != kNone)

@@ -852,7 +852,18 @@ void cPalettePanel::OnItemActivated(Zo::Messaging::IMessageRC* message)
         }
         list->Release();
     }
+    if (mpPicker1 || mpPicker2)
+        AppLog("editor: paint %08x picked: colour 1 %06x, colour 2 %06x", mPaintId, PackedRgb(mColour1),
+               PackedRgb(mColour2));
     ApplyPaint();
+}
+
+uint32_t cPalettePanel::PackedRgb(const float colour[3])
+{
+    uint32_t packed = 0;
+    for (int i = 0; i < 3; ++i)
+        packed = packed << 8 | uint32_t(std::lround(std::clamp(colour[i], 0.0f, 1.0f) * 255.0f));
+    return packed;
 }
 
 IWindowControl* cPalettePanel::GetButtonOf(IUIWindow* const* window)

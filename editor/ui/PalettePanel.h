@@ -124,6 +124,8 @@ public:
     cSwatchItem* GetPreviewSwatch() const { return mpPreview; }
 
     static IWindowControl* GetButtonOf(IUIWindow* const* window);
+    // A colour of three channels in [0, 1] as 0xRRGGBB (each channel rounded), as the log names it.
+    static uint32_t PackedRgb(const float colour[3]);
 
     int32_t GetSelectedIndex() const { return mSelected; }
     uint32_t GetCurrentCategory() const { return mCurrentCategory; }

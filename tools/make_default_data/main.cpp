@@ -652,7 +652,7 @@ int main(int argc, char** argv)
         // The animal creature's model-type configuration (group 0x40600100).
         {(source / "Properties/Editor/AnimalCreature.txt").string(), 0x465C50BAu, 0x40600100u},
         // The creature editor's parts palette: its definition (and the game's), its page list,
-        // two pages and the item lists of the pages.
+        // two pages and the item lists of the pages; the paint palette's definition.
         {(source / "Properties/Editor/Palette/BuildPalette.txt").string(), 0x4A0B0001u, 0x406B7000u},
         {(source / "Properties/Editor/Palette/GamePartsPalette.txt").string(), 0x0A11E001u, 0x40000000u},
         {(source / "Properties/Editor/Palette/PaintPalette.txt").string(), 0x4A0B0002u, 0x406B7000u},
@@ -661,6 +661,14 @@ int main(int argc, char** argv)
         {(source / "Properties/Editor/Palette/PageLimbs.txt").string(), 0x4A0B2002u, 0x406B7101u},
         {(source / "Properties/Editor/Palette/ItemsTrunk.txt").string(), 0x4A0B3001u, 0x406B6D01u},
         {(source / "Properties/Editor/Palette/ItemsLimbs.txt").string(), 0x4A0B3002u, 0x406B6D01u},
+        // The paint palette's page list, its page of three paints, the page's item list and the
+        // paints (group 0x406A0200).
+        {(source / "Properties/Editor/Palette/PaintPalettePages.txt").string(), 0x4A0B6002u, 0x406B6B02u},
+        {(source / "Properties/Editor/Palette/PagePaints.txt").string(), 0x4A0B2003u, 0x406B7102u},
+        {(source / "Properties/Editor/Palette/ItemsPaints.txt").string(), 0x4A0B3003u, 0x406B6D02u},
+        {(source / "Properties/Editor/Palette/Paints/SamplePaint.txt").string(), 0x2E4F6A81u, 0x406A0200u},
+        {(source / "Properties/Editor/Palette/Paints/EmberPaint.txt").string(), 0x4A0B4001u, 0x406A0200u},
+        {(source / "Properties/Editor/Palette/Paints/SlatePaint.txt").string(), 0x4A0B4002u, 0x406A0200u},
         // The game's creature configuration (group 0x40600100).
         {(source / "Properties/Editor/GameCreature.txt").string(), 0xF86BD1D6u, 0x40600100u},
         // The lighting setups (group 0x40200100): a plain one, a sky one and the sample level's.

@@ -7,9 +7,10 @@
 # that cell and a drag out of the palette onto the creature adds the body part; a click on the
 # palette's second page tab shows its second page, and the window shows the tabs' new fills;
 # the paint mode shows the paint palette's two colour pickers, a click on a colour picks it
-# and marks it, and the build mode brings the parts palette back;
+# and marks it: picked white and then red, the creature's skin is drawn lit red where it was lit
+# white; the build mode brings the parts palette back;
 # "editor save" writes the creation with one part more; a second start loads it back with that
-# many parts.
+# many parts, still red.
 # Skipped (exit 77) where Xvfb, xdotool or import is missing.
 #   run_editor_window.sh <quillmoor executable> <built data folder>
 set -u
@@ -137,12 +138,30 @@ wait_for logged "editor screen: mode 1 (paint)" || fail "the editor did not swit
 hide_console
 pickers_shown() { shot && python3 "$(dirname "$0")/editor_pickers.py" "$work/shot.ppm" "$@" >"$work/pickers" 2>&1; }
 wait_for pickers_shown || fail "the window does not show the colour pickers: $(cat "$work/pickers")"
+# A click on picker 1's white, column 0 of row 0 at (7, 282)-(23, 296) on the window, paints the
+# whole creature's first skin colour white: the view is kept as the white creature's light.
+xdotool mousemove --window "$window" 15 289 click 1
+wait_for logged "editor: the creature painted: skin colour 1 ffffff" ||
+  fail "a click on the white cell painted nothing: $(grep "editor: colour\|editor: the creature" "$work/log")"
+wait_for logged "painted (1.00, 1.00, 1.00)" || fail "the creature's preview was not painted white"
+# The white creature's frame is the one the window keeps showing: two screenshots in a row alike.
+: >"$work/white.ppm"
+settled() { cp "$work/shot.ppm" "$work/white.ppm" 2>/dev/null; shot && cmp -s "$work/shot.ppm" "$work/white.ppm"; }
+wait_for settled || fail "the view does not settle after painting the creature white"
 # A click on picker 1's pure red, column 1 of row 1 at (25, 298)-(41, 312) on the window, picks
-# it: the panel takes the colour as the paint's first, and the mark stands round the cell.
+# it: the panel takes the colour as the paint's first, and the mark stands round the cell; the
+# creature's first skin colour becomes red, and its skin is drawn lit red where it was lit white
+# (editor_paint.py).
 xdotool mousemove --window "$window" 33 305 click 1
 wait_for logged "editor: colour 1 picked: ff0000" ||
   fail "a click on the red cell picked no colour: $(grep "editor: colour" "$work/log")"
 wait_for pickers_shown --marked 1,1 || fail "the picked cell is not marked: $(cat "$work/pickers")"
+wait_for logged "editor: the creature painted: skin colour 1 ff0000" ||
+  fail "the red pick did not paint the creature: $(grep "editor: the creature" "$work/log")"
+red_shown() { shot && python3 "$(dirname "$0")/editor_paint.py" "$work/white.ppm" "$work/shot.ppm" >"$work/paint" 2>&1; }
+wait_for red_shown || fail "the creature is not drawn red: $(cat "$work/paint")"
+cat "$work/paint"
+[ -n "${EDITOR_PAINT_PICTURE:-}" ] && convert "$work/shot.ppm" "$EDITOR_PAINT_PICTURE"
 
 shown=$(toggles)
 xdotool key --window "$window" grave
@@ -166,10 +185,13 @@ wait_for logged "editor: palette 0a11e001 shown" || fail "the editor did not sta
 type_line "editor load 0x40626200!0x00005a13.crt"
 wait_for logged "editor: model 0x40626200!0x00005a13.0x2b978c46 loaded, 12 parts" ||
   fail "the saved creature did not load back with its added part: $(grep "editor: model" "$work/log")"
+# It comes back in the red it was painted.
+wait_for logged "drawn with material 0xd480ecff, painted (1.00, 0.00, 0.00)" ||
+  fail "the saved creature did not come back red: $(grep "editor: preview model" "$work/log")"
 type_line "quit 4"
 wait_for gone || fail "the client did not quit"
 wait "$client"
 code=$?
 client=""
 [ "$code" -eq 4 ] || fail "the client ended with $code"
-echo "editor walk-through: a part added from the palette, saved and loaded back (12 parts)"
+echo "editor walk-through: a part added from the palette, the creature painted red, saved and loaded back (12 parts, red)"

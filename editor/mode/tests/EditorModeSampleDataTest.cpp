@@ -136,3 +136,60 @@ TEST(SamplePalette, TheGamesPartsPaletteShowsTheFiveSampleBlocksOnTwoPages)
 }
 
 } // namespace
+
+namespace {
+
+// The paint palette: one page of three paints of two colours along its top row, each with its colours and the
+// pickers it offers, as the paint lists of the default data give them.
+TEST(SamplePalette, ThePaintPaletteShowsThreePaintsOfTwoColoursOnItsPage)
+{
+    ListedDefaultLists lists;
+    LoadDefaultPropertyLists(lists, {0x406B7000u, 0x406B6B02u, 0x406B7102u, 0x406B6D02u, 0x406A0200u},
+                             "AppProperties.package", &lists.mListing);
+    IPropertyManager* previous = GetPropertyManager();
+    SetPropertyManager(&lists);
+    auto* palette = new cEditorPaletteModel;
+    palette->AddRef();
+    ASSERT_TRUE(palette->Load({0x4A0B0002u, 0x00B1B104u, 0x406B7000u}, -1));
+    EXPECT_TRUE(palette->mHasColourPickers);
+    ASSERT_EQ(palette->GetPageCount(), 1);
+    const cPalettePage* page = palette->GetPage(0);
+    ASSERT_EQ(page->GetCellCount(), 9); // three by three, the paints along the top row
+    struct Paint
+    {
+        uint32_t mInstance;
+        float mColourA[3], mColourB[3];
+        float mPicker2;
+    };
+    const Paint paints[3] = {{0x2E4F6A81u, {0.55f, 0.4f, 0.25f}, {0.9f, 0.85f, 0.7f}, 1},
+                             {0x4A0B4001u, {0.8f, 0.1f, 0.05f}, {1, 0.8f, 0.2f}, 1},
+                             {0x4A0B4002u, {0.3f, 0.35f, 0.45f}, {1, 1, 1}, 0}};
+    for (int32_t cell = 0; cell < 3; ++cell)
+    {
+        const cPaletteItemRecord* item = page->GetCell(cell);
+        ASSERT_NE(item, nullptr) << cell;
+        EXPECT_EQ(item->GetItemKey().mInstance, paints[cell].mInstance);
+        EXPECT_EQ(item->GetItemKey().mGroup, 0x406A0200u);
+        EXPECT_EQ(item->GetKind(), 0xBD110A25u);
+        cPropertyList* list = nullptr;
+        ASSERT_TRUE(lists.GetPropertyList(paints[cell].mInstance, 0x406A0200u, list));
+        float a[3], b[3], picker1 = 0, picker2 = -1;
+        ASSERT_TRUE(cPropertyList::GetColorRGB(list, 0x921A7B98u, a));
+        ASSERT_TRUE(cPropertyList::GetColorRGB(list, 0x921A7B99u, b));
+        ASSERT_TRUE(cPropertyList::GetFloat(list, 0x025E49BBu, picker1));
+        ASSERT_TRUE(cPropertyList::GetFloat(list, 0x0265FB07u, picker2));
+        list->Release();
+        for (int i = 0; i < 3; ++i)
+        {
+            EXPECT_FLOAT_EQ(a[i], paints[cell].mColourA[i]) << cell;
+            EXPECT_FLOAT_EQ(b[i], paints[cell].mColourB[i]) << cell;
+        }
+        EXPECT_EQ(picker1, 1.0f);
+        EXPECT_EQ(picker2, paints[cell].mPicker2);
+    }
+    palette->ReleaseItems();
+    palette->Release();
+    SetPropertyManager(previous);
+}
+
+} // namespace

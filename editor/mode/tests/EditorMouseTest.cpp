@@ -360,3 +360,73 @@ TEST_F(Mouse, TheAsymmetryBreakStepsToTheJointAndLeavesTheTwinsAlone)
 }
 
 } // namespace
+
+namespace {
+
+// Over a part in the paint mode, with the paint palette shown, the frame marks the pointer as
+// painting, so a left press paints the part under it with the palette's paint.
+TEST_F(Mouse, AFrameOverAPartInThePaintModeLetsAPressPaintItWithThePalettesPaint)
+{
+    mode->SetCreatureInfo(new cEditorCreatureInfo);
+    ASSERT_TRUE(manager->SetModeById(kEditorsModeId));
+    cEditorRigblock* part = Part({});
+    scripted.Add({EditorPickGroups::kParts}, part, 4);
+    mode->SetSubMode(1, false);
+    mode->mbPaintPaletteShown = 1;
+    mode->mbHasPaint = true;
+    mode->mPaint.mPaintId = 91;
+    mode->mPaint.mColor1[1] = mode->mPaint.mColor1[2] = 0; // red
+    mode->OnMouseMove(5, 5, 0);
+    mode->Update(0.016f, 0.016f);
+    ASSERT_EQ(mode->GetHoverPart(), part);
+    EXPECT_EQ(mode->GetCursorFlags() & 0x1u, 0x1u);
+    const size_t before = mode->GetUndoCount();
+    EXPECT_FALSE(mode->OnMouseDown(kEditorButtonLeft, 5, 5, 0));
+    mode->OnMouseUp(kEditorButtonLeft, 5, 5, 0);
+    RigblockPaint paint;
+    ASSERT_TRUE(part->GetPaint(paint, mode->GetPaintSlot()));
+    EXPECT_EQ(paint.mPaintId, 91u);
+    EXPECT_EQ(paint.mColor1[0], 1.0f);
+    EXPECT_EQ(paint.mColor1[1], 0.0f);
+    EXPECT_EQ(mode->GetUndoCount(), before + 1);
+
+    // Without the paint palette shown the pointer does not paint.
+    mode->mbPaintPaletteShown = 0;
+    mode->OnMouseMove(6, 6, 0);
+    mode->Update(0.016f, 0.016f);
+    EXPECT_EQ(mode->GetCursorFlags() & 0x1u, 0u);
+    mode->ClearPointerState();
+}
+
+// A pick of the paint palette's picker 1 or 2 is the creature's first or second skin colour,
+// an undo step each; undone, the colour before comes back; nothing outside the paint mode.
+TEST_F(Mouse, APaintPickerColourIsTheCreaturesSkinColourOfThatPickerAndIsUndone)
+{
+    mode->SetCreatureInfo(new cEditorCreatureInfo);
+    ASSERT_TRUE(manager->SetModeById(kEditorsModeId));
+    mode->mbRealSnapshots = true;
+    cEditorModel* model = mode->GetModel();
+    model->SetSkinColor(0, 0.55f, 0.4f, 0.25f);
+    model->SetSkinColor(1, 0.9f, 0.85f, 0.7f);
+    EXPECT_FALSE(mode->PaintSkinColourFromPicker(1, 0xFFFF0000u)); // build mode
+    EXPECT_EQ(mode->GetModel()->GetSkinColor(0), (ModelColor{0.55f, 0.4f, 0.25f}));
+
+    mode->SetSubMode(1, false);
+    mode->PushUndo(false, nullptr);
+    const size_t before = mode->GetUndoCount();
+    EXPECT_FALSE(mode->PaintSkinColourFromPicker(3, 0xFFFF0000u));
+    EXPECT_TRUE(mode->PaintSkinColourFromPicker(1, 0xFFFF0000u));
+    EXPECT_EQ(mode->GetModel()->GetSkinColor(0), (ModelColor{1, 0, 0}));
+    EXPECT_EQ(mode->GetModel()->GetSkinColor(1), (ModelColor{0.9f, 0.85f, 0.7f}));
+    EXPECT_TRUE(mode->PaintSkinColourFromPicker(2, 0xFF0033FFu)); // 0x33 = 51 = 0.2 x 255
+    EXPECT_EQ(mode->GetModel()->GetSkinColor(1), (ModelColor{0, 0.2f, 1}));
+    EXPECT_EQ(mode->GetUndoCount(), before + 2);
+
+    mode->Undo(false, true);
+    EXPECT_EQ(mode->GetModel()->GetSkinColor(0), (ModelColor{1, 0, 0}));
+    EXPECT_EQ(mode->GetModel()->GetSkinColor(1), (ModelColor{0.9f, 0.85f, 0.7f}));
+    mode->Undo(false, true);
+    EXPECT_EQ(mode->GetModel()->GetSkinColor(0), (ModelColor{0.55f, 0.4f, 0.25f}));
+}
+
+} // namespace
