@@ -399,39 +399,45 @@ bool Window::IsHidden() const
     return (mState & kStateHidden) || !((mState & kStateKeptVisible) || (mF.mFlags & kWinVisible));
 }
 
+void Window::PassHiddenTo(Window& child, bool hidden)
+{
+    if (hidden)
+    {
+        if (child.mState & kStateHidden)
+            return;
+        child.mState = static_cast<uint8_t>((child.mState | kStateHidden) & ~kStateRedrawQueued);
+        if (mpHost)
+            mpHost->CancelRedraw(child);
+        child.RecomputeHidden();
+    }
+    else if (child.mState & kStateHidden)
+    {
+        child.mState = static_cast<uint8_t>(child.mState & ~kStateHidden);
+        child.RecomputeHidden();
+    }
+}
+
 void Window::RecomputeHidden()
 {
     const bool hidden = IsHidden();
     for (Window* child : mChildren)
-    {
-        if (hidden)
-        {
-            if (child->mState & kStateHidden)
-                continue;
-            child->mState = static_cast<uint8_t>((child->mState | kStateHidden) & ~kStateRedrawQueued);
-            if (mpHost)
-                mpHost->CancelRedraw(*child);
-            child->RecomputeHidden();
-        }
-        else if (child->mState & kStateHidden)
-        {
-            child->mState = static_cast<uint8_t>(child->mState & ~kStateHidden);
-            child->RecomputeHidden();
-        }
-    }
+        PassHiddenTo(*child, hidden);
+}
+
+void Window::PassClipTo(Window& child, bool clipped)
+{
+    const bool had = (child.mState & kStateClipped) != 0;
+    if (had == clipped)
+        return;
+    child.mState = static_cast<uint8_t>(clipped ? child.mState | kStateClipped : child.mState & ~kStateClipped);
+    child.RecomputeClip();
 }
 
 void Window::RecomputeClip()
 {
     const bool clipped = (mF.mFlags & kWinClips) || (mState & kStateClipped);
     for (Window* child : mChildren)
-    {
-        const bool had = (child->mState & kStateClipped) != 0;
-        if (had == clipped)
-            continue;
-        child->mState = static_cast<uint8_t>(clipped ? child->mState | kStateClipped : child->mState & ~kStateClipped);
-        child->RecomputeClip();
-    }
+        PassClipTo(*child, clipped);
 }
 
 void Window::Invalidate()
@@ -846,8 +852,11 @@ bool Window::AddChild(IWindow* view)
         DestroyChild(child);
         return false;
     }
-    RecomputeHidden();
-    RecomputeClip();
+    // Only the new child takes this window's hidden and clipped state: its siblings already
+    // follow it (each took it on joining and every change since passed it on), so adding many
+    // children stays linear.
+    PassHiddenTo(*child, IsHidden());
+    PassClipTo(*child, (mF.mFlags & kWinClips) || (mState & kStateClipped));
     child->InvalidateSubtree();
     return true;
 }

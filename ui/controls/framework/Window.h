@@ -265,6 +265,12 @@ public:
     static constexpr uint32_t kNoUpdateSlot = 0xFFFFFFFFu;
     uint32_t GetUpdateSlot() const { return mUpdateSlot; }
     void SetUpdateSlot(uint32_t slot) { mUpdateSlot = slot; }
+    // The window's slots in its manager's redraw and transform queues (kNoUpdateSlot when
+    // not queued): queueing twice and leaving take no search.
+    uint32_t GetRedrawSlot() const { return mRedrawSlot; }
+    void SetRedrawSlot(uint32_t slot) { mRedrawSlot = slot; }
+    uint32_t GetTransformSlot() const { return mTransformSlot; }
+    void SetTransformSlot(uint32_t slot) { mTransformSlot = slot; }
     // The real area becomes the area; ComputeArea (15) lets layout procedures change it;
     // the four values are then rounded down.
     void ComputeRealArea();
@@ -321,6 +327,9 @@ private:
     void UpdateDrawableSummary();
     void RecomputeHidden();
     void RecomputeClip();
+    // One child of RecomputeHidden / RecomputeClip: its bit follows this window's state.
+    void PassHiddenTo(Window& child, bool hidden);
+    static void PassClipTo(Window& child, bool clipped);
     void InvalidateSubtree();
     void MoveFocusAway();
     bool IsHidden() const;
@@ -346,6 +355,8 @@ private:
     DisplayList* mpDisplayList = nullptr;
     uint32_t mSerial = 0;
     uint32_t mUpdateSlot = kNoUpdateSlot;
+    uint32_t mRedrawSlot = kNoUpdateSlot;
+    uint32_t mTransformSlot = kNoUpdateSlot;
     WinRect mRealArea;
     WindowFields mF;
     WinTransform mEffect;
