@@ -14,6 +14,8 @@
 #include "ui/controls/framework/Window.h"
 #include "ui/controls/framework/WindowManager.h"
 
+#include "bench/WindowBenchTree.h"
+
 namespace {
 
 using namespace Zo::AxlWin;
@@ -96,11 +98,7 @@ void AddChildren(benchmark::State& state)
     {
         state.PauseTiming();
         WindowManager manager;
-        manager.PostScreenSize(1280.0f, 720.0f);
-        manager.ProcessMessages();
-        Window* root = Window::Create(nullptr);
-        root->AddRef();
-        manager.SetMainWindow(root, false);
+        Window* root = Bench::AttachNewRoot(manager);
         Window* parent = Window::Create(nullptr);
         root->AddChild(parent);
         state.ResumeTiming();

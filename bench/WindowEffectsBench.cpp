@@ -12,6 +12,8 @@
 #include "ui/controls/framework/WinClassFactory.h"
 #include "ui/controls/framework/WindowManager.h"
 
+#include "bench/WindowBenchTree.h"
+
 namespace {
 
 using namespace Zo::AxlWin;
@@ -25,11 +27,7 @@ void EffectsOnWindows(benchmark::State& state)
     {
         state.PauseTiming();
         WindowManager manager;
-        manager.PostScreenSize(1280.0f, 720.0f);
-        manager.ProcessMessages();
-        Window* root = Window::Create(nullptr);
-        root->AddRef();
-        manager.SetMainWindow(root, false);
+        Window* root = Bench::AttachNewRoot(manager);
         std::vector<EffectBase*> effects;
         for (int i = 0; i < kWindows; ++i)
         {
