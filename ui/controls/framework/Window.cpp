@@ -268,6 +268,12 @@ void Window::RecalcArea()
 
 void Window::MarkTransformOld()
 {
+    mbPlaceOld = true;
+    MarkEffectOld();
+}
+
+void Window::MarkEffectOld()
+{
     mState |= kStateTransformOld;
     for (Window* w = mpParent; w && !(w->mState & kStateDescendantOld); w = w->mpParent)
         w->mState |= kStateDescendantOld;
@@ -283,7 +289,7 @@ void Window::MarkShadeOld()
 void Window::InvalidateTransform()
 {
     if (mpHost)
-        MarkTransformOld();
+        MarkEffectOld();
 }
 
 // ---- simple properties -----------------------------------------------------------------
@@ -642,6 +648,7 @@ void Window::SetEffectTransform(const WinTransform& transform)
     mEffect = transform;
     mInverseEffect = transform;
     mInverseEffect.Invert();
+    mbPlaceOld = true; // the world transform no longer follows from the effect it holds
 }
 
 namespace {
@@ -699,13 +706,20 @@ void Window::TransformPass(bool transformChanged, bool shadeChanged)
     if (mState & kStateTransformOld)
     {
         mState = static_cast<uint8_t>(mState & ~kStateTransformOld);
+        const WinTransform before = mEffect;
         mEffect.SetIdentity();
         WinMessage message = MakeMessage(kMsgApplyTransform, this, this);
         message.SetPointer(3, &mEffect);
         RunMessage(message);
-        mInverseEffect = mEffect;
-        mInverseEffect.Invert();
-        transformChanged = true;
+        // Procedures asking again for the effect they gave last time change nothing: the
+        // window and its subtree keep their transforms (its inverse is still the one held).
+        if (mbPlaceOld || !mEffect.IsSameAs(before))
+        {
+            mInverseEffect = mEffect;
+            mInverseEffect.Invert();
+            transformChanged = true;
+        }
+        mbPlaceOld = false;
     }
     if (mState & kStateShadeOld)
     {

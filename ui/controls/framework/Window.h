@@ -276,6 +276,9 @@ public:
     void ComputeRealArea();
     // Marks the transform (or the shade) out of date and every ancestor's descendant bit.
     void MarkTransformOld();
+    // MarkTransformOld for the procedures' effect alone (InvalidateTransform): when the pass
+    // rebuilds the same effect, the window's transforms stay as they are.
+    void MarkEffectOld();
     void MarkShadeOld();
     // The transform pass of the window and its subtree (see the manager's Update).
     void TransformPass(bool transformChanged, bool shadeChanged);
@@ -357,6 +360,9 @@ private:
     uint32_t mUpdateSlot = kNoUpdateSlot;
     uint32_t mRedrawSlot = kNoUpdateSlot;
     uint32_t mTransformSlot = kNoUpdateSlot;
+    // The area, the parent's hook or the effect set directly changed since the last transform
+    // pass (not only what the procedures may give).
+    bool mbPlaceOld = false;
     WinRect mRealArea;
     WindowFields mF;
     WinTransform mEffect;

@@ -762,6 +762,76 @@ TEST(WindowManagerAreaTest, LayoutAndEffectProceduresShapeTheRealAreaAndTheTrans
     root->Release();
 }
 
+TEST(WindowManagerAreaTest, TheTransformPassFollowsEffectsAreasAndSetEffectsOnShownAndHiddenWindows)
+{
+    WindowManager manager;
+    manager.PostScreenSize(200.0f, 100.0f);
+    manager.ProcessMessages();
+    Window* root = Make();
+    Window* child = Make();
+    ASSERT_TRUE(manager.SetMainWindow(root, false));
+    // Scales the window about its centre by the factor of the moment.
+    float factor = 2.0f;
+    cRecordingWinProc effect(0, kMaskTransform);
+    effect.mOnMessage = [&factor](WinMessage& message) {
+        if (message.mType == kMsgApplyTransform)
+        {
+            const float none[3] = {0.0f, 0.0f, 0.0f};
+            const float scale[3] = {factor, factor, 1.0f};
+            message.Get<WinTransform>(3)->SetScaleTranslation(none, scale);
+        }
+        return false;
+    };
+    child->AddWinProc(&effect);
+    ASSERT_TRUE(root->AddChild(child));
+    child->SetArea({10.0f, 10.0f, 60.0f, 40.0f});
+    // Where the pass sends local (0, 0): (0 - half size) x factor + centre, through the world
+    // transform and back through the screen-to-local one.
+    const auto expectOrigin = [&](float x, float y, const char* what) {
+        SCOPED_TRACE(what);
+        const float origin[3] = {0.0f, 0.0f, 0.0f};
+        float mapped[3];
+        child->GetWorldTransform().TransformPoint(mapped, origin);
+        EXPECT_FLOAT_EQ(mapped[0], x);
+        EXPECT_FLOAT_EQ(mapped[1], y);
+        const float screen[3] = {x, y, 0.0f};
+        child->GetScreenToLocal().TransformPoint(mapped, screen);
+        EXPECT_NEAR(mapped[0], 0.0f, 1e-4f);
+        EXPECT_NEAR(mapped[1], 0.0f, 1e-4f);
+    };
+    manager.Update();
+    expectOrigin(35.0f - 50.0f, 25.0f - 30.0f, "centre (35, 25), half size (25, 15), twice");
+    // Asked again for the same effect: nothing moves.
+    child->InvalidateTransform();
+    manager.Update();
+    expectOrigin(-15.0f, -5.0f, "the same effect again");
+    // Moved with the same effect: the new centre (135, 25).
+    child->SetArea({110.0f, 10.0f, 160.0f, 40.0f});
+    manager.Update();
+    expectOrigin(135.0f - 50.0f, -5.0f, "moved");
+    // Hidden, with a new factor of 3.
+    child->SetFlags(kWinVisible, false);
+    factor = 3.0f;
+    child->InvalidateTransform();
+    manager.Update();
+    expectOrigin(135.0f - 75.0f, 25.0f - 45.0f, "hidden, three times");
+    // An effect set directly (twice), then the procedure giving the same again: the pass
+    // brings the world transform to it.
+    WinTransform twice;
+    const float none[3] = {0.0f, 0.0f, 0.0f};
+    const float two[3] = {2.0f, 2.0f, 1.0f};
+    twice.SetScaleTranslation(none, two);
+    child->SetEffectTransform(twice);
+    factor = 2.0f;
+    child->InvalidateTransform();
+    manager.Update();
+    expectOrigin(85.0f, -5.0f, "set directly, then given again");
+    manager.Shutdown();
+    child->RemoveWinProc(&effect);
+    child->Release();
+    root->Release();
+}
+
 TEST(WindowPropertyGettersTest, ChildrenAndProceduresAreListedInOrderWithReferences)
 {
     Window* root = Make();
