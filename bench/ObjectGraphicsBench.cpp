@@ -11,6 +11,8 @@
 #include "graphics/objects/hub/GameGraphics.h"
 #include "graphics/objects/hub/tests/support/TestScene.h"
 
+#include "bench/PlainOwnerTransform.h"
+
 #include "app/kernel/AppLog.h"
 #include "client/creatures/CreatureController.h"
 #include "client/tests/support/FakeCreatureRuntime.h"
@@ -106,12 +108,7 @@ void BM_PlainTransformLoop(benchmark::State& state)
         {
             cGameObject* object = world.mScene.FindObject(handle);
             cGameObjectGraphics* record = world.mHub->GraphicsOf(*object);
-            Transform owner;
-            Matrix3 rotation;
-            QuaternionToMatrix3(rotation, record->mOrientation);
-            owner.SetRotation(rotation);
-            owner.SetPosition(record->mPosition);
-            owner.SetScale(record->mScale * record->mScaleMultiplier);
+            const Transform owner = Bench::PlainOwnerTransform(*record);
             for (uint32_t k = 0; k < record->mAttachments.Size(); ++k)
             {
                 const cGraphicsAttachments* a = world.mHub->GetAttachment(record->mAttachments[k]);

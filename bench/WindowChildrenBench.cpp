@@ -2,14 +2,19 @@
 // one with every child getting Update messages, at
 // two counts (a linear teardown takes four times as long for four times the children),
 // beside the same windows released without a parent (what each window's own destruction
-// costs). The windows are made outside the timing, a fixed number of times: adding a child
-// recomputes the state of all its siblings, so making them is what takes the run's time.
+// costs). The windows are made outside the timing, a fixed number of times.
+//
+// Building: the same windows made and added to a parent in a manager's tree, at two counts
+// (linear: four times as long for four times the children), beside the same windows made
+// alone (what each window's own making costs).
 #include <benchmark/benchmark.h>
 
 #include <vector>
 
 #include "ui/controls/framework/Window.h"
 #include "ui/controls/framework/WindowManager.h"
+
+#include "bench/WindowBenchTree.h"
 
 namespace {
 
@@ -85,6 +90,44 @@ void ReleaseLoneWindows(benchmark::State& state)
     }
 }
 BENCHMARK(ReleaseLoneWindows)->Arg(1000)->Arg(4000)->ArgName("windows")->Iterations(30)->Unit(benchmark::kMicrosecond);
+
+void AddChildren(benchmark::State& state)
+{
+    const int count = int(state.range(0));
+    for (auto _ : state)
+    {
+        state.PauseTiming();
+        WindowManager manager;
+        Window* root = Bench::AttachNewRoot(manager);
+        Window* parent = Window::Create(nullptr);
+        root->AddChild(parent);
+        state.ResumeTiming();
+        for (Window* window : MakeWindows(count))
+            parent->AddChild(window);
+        state.PauseTiming();
+        manager.Shutdown();
+        root->Release();
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(AddChildren)->Arg(1000)->Arg(4000)->ArgName("children")->Iterations(30)->Unit(benchmark::kMicrosecond);
+
+void MakeLoneWindows(benchmark::State& state)
+{
+    const int count = int(state.range(0));
+    for (auto _ : state)
+    {
+        std::vector<Window*> windows = MakeWindows(count);
+        state.PauseTiming();
+        for (Window* window : windows)
+        {
+            window->AddRef();
+            window->Release();
+        }
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(MakeLoneWindows)->Arg(1000)->Arg(4000)->ArgName("windows")->Iterations(30)->Unit(benchmark::kMicrosecond);
 
 } // namespace
 

@@ -12,6 +12,8 @@
 #include "ui/controls/framework/WinClassFactory.h"
 #include "ui/controls/framework/WindowManager.h"
 
+#include "bench/WindowBenchTree.h"
+
 namespace {
 
 using namespace Zo::AxlWin;
@@ -19,17 +21,19 @@ using namespace Zo::AxlWin;
 constexpr int kWindows = 1000;
 constexpr int kFrames = 60;
 
+// With "changing" the inflation goes to a million times rather than the default, so that the
+// windows' scales change from frame to frame: the frames run back to back, a small fraction of
+// the 10 s period, and the default inflation stays at 1 through all 60 (the transform pass
+// then finds every effect as it was). The counter "scaled" is the windows whose scale is not
+// 1 after the last frame.
 void EffectsOnWindows(benchmark::State& state)
 {
+    const bool changing = state.range(0) != 0;
     for (auto _ : state)
     {
         state.PauseTiming();
         WindowManager manager;
-        manager.PostScreenSize(1280.0f, 720.0f);
-        manager.ProcessMessages();
-        Window* root = Window::Create(nullptr);
-        root->AddRef();
-        manager.SetMainWindow(root, false);
+        Window* root = Bench::AttachNewRoot(manager);
         std::vector<EffectBase*> effects;
         for (int i = 0; i < kWindows; ++i)
         {
@@ -43,6 +47,9 @@ void EffectsOnWindows(benchmark::State& state)
                 effect->SetPeriod(10.0f);
                 effect->SetInterpolationType(kInterpolateEase);
                 effect->SetEase(0.3f, 0.3f);
+                if (auto* inflate = static_cast<IInflateParameters*>(effect->AsInterface(kIID_InflateParameters));
+                    inflate && changing)
+                    inflate->SetScale(1.0e6f);
                 window->AddWinProc(effect);
                 effects.push_back(effect);
             }
@@ -55,12 +62,16 @@ void EffectsOnWindows(benchmark::State& state)
             manager.Update();
         }
         state.PauseTiming();
+        int scaled = 0;
+        for (Window* window : root->GetChildren())
+            scaled += window->GetEffectTransform().At(0, 0) != 1.0f ? 1 : 0;
+        state.counters["scaled"] = scaled;
         manager.Shutdown();
         root->Release();
         state.ResumeTiming();
     }
 }
-BENCHMARK(EffectsOnWindows)->Unit(benchmark::kMillisecond);
+BENCHMARK(EffectsOnWindows)->Arg(0)->Arg(1)->ArgName("changing")->Unit(benchmark::kMillisecond);
 
 void PlainEasedInterpolations(benchmark::State& state)
 {

@@ -598,7 +598,9 @@ private:
     void StartDefaultGfxState(cGameObjectGraphics& record, cGameObject& object);
     // A renderer model of the object's own look shows its shown state's animation; false when
     // the state names no clip the model holds (its animation then advances as it plays).
-    bool SyncModelAnimation(cGraphicsAttachments& attachment, const cGameObjectGraphics* owner);
+    bool SyncModelAnimation(cGraphicsAttachments& attachment, cGameObjectGraphics* owner);
+    // The record keeps the object's shown state (its state, noun and placing marker now).
+    void RefreshShownGfxState(cGameObjectGraphics& record, cGameObject& object);
     void AttachEffectSlots(cGameObjectGraphics& record, cGameObject& object);
     void DestroyAllAttachments(cGameObjectGraphics& record);
     void AssignCreatureDetail();

@@ -44,16 +44,31 @@ float ShownGfxStateRate(const cShownGfxState& shown)
     return shown.mDefault ? shown.mDefault->mAnimationRate : 1.0f;
 }
 
+cShownGfxAnimation ShownGfxAnimationOf(const cShownGfxState& shown)
+{
+    cShownGfxAnimation animation;
+    animation.mClip = shown.mEntry ? shown.mEntry->mAnimationKey.mInstance : 0;
+    animation.mLoops = shown.mEntry && shown.mEntry->mAnimationLoops;
+    animation.mRate = ShownGfxStateRate(shown);
+    return animation;
+}
+
 bool ShownGfxStateAnimationTime(const cShownGfxState& shown, float length, uint64_t nowMs, uint64_t& startMs,
                                 float& seconds)
 {
-    const float rate = ShownGfxStateRate(shown);
+    return ShownGfxStateAnimationTime(ShownGfxAnimationOf(shown), length, nowMs, startMs, seconds);
+}
+
+bool ShownGfxStateAnimationTime(const cShownGfxAnimation& animation, float length, uint64_t nowMs,
+                                uint64_t& startMs, float& seconds)
+{
+    const float rate = animation.mRate;
     if (!(rate >= kSmallestRate))
         return false;
     // A start in the future (a clock behind the server's stamp) plays from the start.
     const double elapsedMs = nowMs > startMs ? double(nowMs - startMs) : 0.0;
     double time = elapsedMs * rate / 1000.0;
-    if (shown.mEntry && shown.mEntry->mAnimationLoops && length > 0.0f)
+    if (animation.mLoops && length > 0.0f)
     {
         time = std::fmod(time, double(length));
         // The start moves up by whole cycles: the wrapped time at this rate, in milliseconds.

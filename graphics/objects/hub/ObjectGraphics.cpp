@@ -382,24 +382,37 @@ void cGameGraphics::StartDefaultGfxState(cGameObjectGraphics& record, cGameObjec
     record.mDefaultGfxStateStarted = 1;
 }
 
-bool cGameGraphics::SyncModelAnimation(cGraphicsAttachments& a, const cGameObjectGraphics* owner)
+void cGameGraphics::RefreshShownGfxState(cGameObjectGraphics& record, cGameObject& object)
+{
+    OV::tAssetReader<OV::Noun> reader(object.mNoun);
+    record.mShownAnimation =
+        ShownGfxAnimationOf(FindShownGfxState(reader.Get(), SourceMarkerOf(object), object.mGraphicsState));
+    record.mShownState = object.mGraphicsState;
+    record.mShownMarkerId = object.mSourceMarkerId;
+    record.mShownNoun = object.mNoun;
+    record.mShownKnown = 1;
+}
+
+bool cGameGraphics::SyncModelAnimation(cGraphicsAttachments& a, cGameObjectGraphics* owner)
 {
     // Only the object's own look: child markers of a prefab play their own animations.
     cGameObject* object = owner ? owner->mOwner : nullptr;
     if (!object || a.mParent != 0 || !mObjects || !a.mObject)
         return false;
-    OV::tAssetReader<OV::Noun> reader(object->mNoun);
-    const cShownGfxState shown = FindShownGfxState(reader.Get(), SourceMarkerOf(*object), object->mGraphicsState);
-    const uint32_t clip = shown.mEntry ? shown.mEntry->mAnimationKey.mInstance : 0;
+    // The state kept on the record; found again when the object changed it in place.
+    if (!owner->mShownKnown || owner->mShownState != object->mGraphicsState ||
+        owner->mShownMarkerId != object->mSourceMarkerId || owner->mShownNoun != object->mNoun)
+        RefreshShownGfxState(*owner, *object);
+    const cShownGfxAnimation& shown = owner->mShownAnimation;
     float length = 0.0f;
-    if (clip == 0 || !mObjects->GetRendererModelClip(a.mObject, clip, length))
+    if (shown.mClip == 0 || !mObjects->GetRendererModelClip(a.mObject, shown.mClip, length))
         return false;
     uint64_t start = object->mGraphicsStateStartTimeMs;
     float seconds = 0.0f;
     if (!ShownGfxStateAnimationTime(shown, length, GetSimulationMs(), start, seconds))
         return false;
     object->mGraphicsStateStartTimeMs = start;
-    mObjects->SetRendererModelClipTime(a.mObject, clip, seconds);
+    mObjects->SetRendererModelClipTime(a.mObject, shown.mClip, seconds);
     return true;
 }
 
@@ -458,6 +471,7 @@ cGameObjectGraphics* cGameGraphics::CreateObjectGraphics(cGameObject& object)
     OgCopyPlace(*record, object);
     record->mScaleMultiplier = 1.0f;
     record->mCurrentLook = nullptr;
+    RefreshShownGfxState(*record, object);
     BuildDefaultLook(*record, object, object.mGraphicsState);
     StartDefaultGfxState(*record, object);
     AttachEffectSlots(*record, object);

@@ -13,6 +13,7 @@
 // - an object has 16 effect slots, and 16 are walked.
 
 #include "graphics/core/maths/Transform.h"
+#include "graphics/objects/hub/GraphicsStateAnimation.h"
 
 #include <cstdint>
 
@@ -106,6 +107,13 @@ struct cGameObjectGraphics
     // Whether the owner's death effect played (cleared when it comes back to life).
     uint8_t mDeathEffectPlayed = 0;
     uint8_t mDefaultGfxStateStarted = 0; // the object's default state start time was set
+    // The shown graphics state's animation, found when the look is built and found again
+    // once the object's state, noun or placing marker is no longer the one it was found for.
+    uint8_t mShownKnown = 0;
+    uint32_t mShownState = 0;
+    uint32_t mShownMarkerId = 0;
+    OV::cAsset* mShownNoun = nullptr;
+    ObjectGraphics::cShownGfxAnimation mShownAnimation;
 };
 
 struct cAttachPoint

@@ -130,6 +130,17 @@ void WinTransform::Multiply(const WinTransform& b)
     }
     if (b.mKind == kIdentity)
         return;
+    if (mKind == kScaleTranslation && b.mKind == kScaleTranslation)
+    {
+        // Both a diagonal and a translation row: the full product's other terms are products
+        // of zeros, so these are its values.
+        for (int c = 0; c < 3; ++c)
+        {
+            At(c, c) *= b.At(c, c);
+            At(3, c) = At(3, c) * b.At(c, c) + b.At(3, c);
+        }
+        return;
+    }
     Product(m, m, b.m);
     Raise(b.mKind);
 }

@@ -5,6 +5,7 @@
 // only SetIdentity and Set lower it. A failed inversion leaves the matrix and sets kSingular.
 
 #include <cstdint>
+#include <cstring>
 
 namespace Zo::AxlWin {
 
@@ -53,6 +54,11 @@ public:
     float At(int row, int column) const { return m[row * 4 + column]; }
     float& At(int row, int column) { return m[row * 4 + column]; }
     int32_t GetKind() const { return mKind; }
+    // The same kind and the same bits in every value.
+    bool IsSameAs(const WinTransform& other) const
+    {
+        return mKind == other.mKind && std::memcmp(m, other.m, sizeof m) == 0;
+    }
 
     float m[16];
 

@@ -268,6 +268,12 @@ void Window::RecalcArea()
 
 void Window::MarkTransformOld()
 {
+    mbPlaceOld = true;
+    MarkEffectOld();
+}
+
+void Window::MarkEffectOld()
+{
     mState |= kStateTransformOld;
     for (Window* w = mpParent; w && !(w->mState & kStateDescendantOld); w = w->mpParent)
         w->mState |= kStateDescendantOld;
@@ -283,7 +289,7 @@ void Window::MarkShadeOld()
 void Window::InvalidateTransform()
 {
     if (mpHost)
-        MarkTransformOld();
+        MarkEffectOld();
 }
 
 // ---- simple properties -----------------------------------------------------------------
@@ -399,39 +405,45 @@ bool Window::IsHidden() const
     return (mState & kStateHidden) || !((mState & kStateKeptVisible) || (mF.mFlags & kWinVisible));
 }
 
+void Window::PassHiddenTo(Window& child, bool hidden)
+{
+    if (hidden)
+    {
+        if (child.mState & kStateHidden)
+            return;
+        child.mState = static_cast<uint8_t>((child.mState | kStateHidden) & ~kStateRedrawQueued);
+        if (mpHost)
+            mpHost->CancelRedraw(child);
+        child.RecomputeHidden();
+    }
+    else if (child.mState & kStateHidden)
+    {
+        child.mState = static_cast<uint8_t>(child.mState & ~kStateHidden);
+        child.RecomputeHidden();
+    }
+}
+
 void Window::RecomputeHidden()
 {
     const bool hidden = IsHidden();
     for (Window* child : mChildren)
-    {
-        if (hidden)
-        {
-            if (child->mState & kStateHidden)
-                continue;
-            child->mState = static_cast<uint8_t>((child->mState | kStateHidden) & ~kStateRedrawQueued);
-            if (mpHost)
-                mpHost->CancelRedraw(*child);
-            child->RecomputeHidden();
-        }
-        else if (child->mState & kStateHidden)
-        {
-            child->mState = static_cast<uint8_t>(child->mState & ~kStateHidden);
-            child->RecomputeHidden();
-        }
-    }
+        PassHiddenTo(*child, hidden);
+}
+
+void Window::PassClipTo(Window& child, bool clipped)
+{
+    const bool had = (child.mState & kStateClipped) != 0;
+    if (had == clipped)
+        return;
+    child.mState = static_cast<uint8_t>(clipped ? child.mState | kStateClipped : child.mState & ~kStateClipped);
+    child.RecomputeClip();
 }
 
 void Window::RecomputeClip()
 {
     const bool clipped = (mF.mFlags & kWinClips) || (mState & kStateClipped);
     for (Window* child : mChildren)
-    {
-        const bool had = (child->mState & kStateClipped) != 0;
-        if (had == clipped)
-            continue;
-        child->mState = static_cast<uint8_t>(clipped ? child->mState | kStateClipped : child->mState & ~kStateClipped);
-        child->RecomputeClip();
-    }
+        PassClipTo(*child, clipped);
 }
 
 void Window::Invalidate()
@@ -636,6 +648,7 @@ void Window::SetEffectTransform(const WinTransform& transform)
     mEffect = transform;
     mInverseEffect = transform;
     mInverseEffect.Invert();
+    mbPlaceOld = true; // the world transform no longer follows from the effect it holds
 }
 
 namespace {
@@ -693,13 +706,20 @@ void Window::TransformPass(bool transformChanged, bool shadeChanged)
     if (mState & kStateTransformOld)
     {
         mState = static_cast<uint8_t>(mState & ~kStateTransformOld);
+        const WinTransform before = mEffect;
         mEffect.SetIdentity();
         WinMessage message = MakeMessage(kMsgApplyTransform, this, this);
         message.SetPointer(3, &mEffect);
         RunMessage(message);
-        mInverseEffect = mEffect;
-        mInverseEffect.Invert();
-        transformChanged = true;
+        // Procedures asking again for the effect they gave last time change nothing: the
+        // window and its subtree keep their transforms (its inverse is still the one held).
+        if (mbPlaceOld || !mEffect.IsSameAs(before))
+        {
+            mInverseEffect = mEffect;
+            mInverseEffect.Invert();
+            transformChanged = true;
+        }
+        mbPlaceOld = false;
     }
     if (mState & kStateShadeOld)
     {
@@ -846,8 +866,11 @@ bool Window::AddChild(IWindow* view)
         DestroyChild(child);
         return false;
     }
-    RecomputeHidden();
-    RecomputeClip();
+    // Only the new child takes this window's hidden and clipped state: its siblings already
+    // follow it (each took it on joining and every change since passed it on), so adding many
+    // children stays linear.
+    PassHiddenTo(*child, IsHidden());
+    PassClipTo(*child, (mF.mFlags & kWinClips) || (mState & kStateClipped));
     child->InvalidateSubtree();
     return true;
 }

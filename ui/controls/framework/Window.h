@@ -265,11 +265,20 @@ public:
     static constexpr uint32_t kNoUpdateSlot = 0xFFFFFFFFu;
     uint32_t GetUpdateSlot() const { return mUpdateSlot; }
     void SetUpdateSlot(uint32_t slot) { mUpdateSlot = slot; }
+    // The window's slots in its manager's redraw and transform queues (kNoUpdateSlot when
+    // not queued): queueing twice and leaving take no search.
+    uint32_t GetRedrawSlot() const { return mRedrawSlot; }
+    void SetRedrawSlot(uint32_t slot) { mRedrawSlot = slot; }
+    uint32_t GetTransformSlot() const { return mTransformSlot; }
+    void SetTransformSlot(uint32_t slot) { mTransformSlot = slot; }
     // The real area becomes the area; ComputeArea (15) lets layout procedures change it;
     // the four values are then rounded down.
     void ComputeRealArea();
     // Marks the transform (or the shade) out of date and every ancestor's descendant bit.
     void MarkTransformOld();
+    // MarkTransformOld for the procedures' effect alone (InvalidateTransform): when the pass
+    // rebuilds the same effect, the window's transforms stay as they are.
+    void MarkEffectOld();
     void MarkShadeOld();
     // The transform pass of the window and its subtree (see the manager's Update).
     void TransformPass(bool transformChanged, bool shadeChanged);
@@ -321,6 +330,9 @@ private:
     void UpdateDrawableSummary();
     void RecomputeHidden();
     void RecomputeClip();
+    // One child of RecomputeHidden / RecomputeClip: its bit follows this window's state.
+    void PassHiddenTo(Window& child, bool hidden);
+    static void PassClipTo(Window& child, bool clipped);
     void InvalidateSubtree();
     void MoveFocusAway();
     bool IsHidden() const;
@@ -346,6 +358,11 @@ private:
     DisplayList* mpDisplayList = nullptr;
     uint32_t mSerial = 0;
     uint32_t mUpdateSlot = kNoUpdateSlot;
+    uint32_t mRedrawSlot = kNoUpdateSlot;
+    uint32_t mTransformSlot = kNoUpdateSlot;
+    // The area, the parent's hook or the effect set directly changed since the last transform
+    // pass (not only what the procedures may give).
+    bool mbPlaceOld = false;
     WinRect mRealArea;
     WindowFields mF;
     WinTransform mEffect;

@@ -91,6 +91,7 @@ void WindowManager::Shutdown()
     mQueueLock.Lock();
     std::vector<Node*> posted = std::move(mPosted);
     mPosted.clear();
+    mPostedNamingWindows = 0;
     mQueueLock.Unlock();
     for (Node* node : posted)
     {
@@ -105,8 +106,8 @@ void WindowManager::Shutdown()
     mpModalCallback = nullptr;
     SetCursorSink(nullptr);
     SetMessageHook(nullptr);
-    mRedrawList.clear();
-    mTransformList.clear();
+    ClearRedrawList();
+    ClearTransformList();
     for (Window* window : mUpdateList)
         if (window)
             window->SetUpdateSlot(Window::kNoUpdateSlot);
@@ -232,19 +233,47 @@ void WindowManager::QueueRedraw(Window& window)
         mbFullRebuild = true;
         return;
     }
-    if (std::find(mRedrawList.begin(), mRedrawList.end(), &window) == mRedrawList.end())
-        mRedrawList.push_back(&window);
+    if (window.GetRedrawSlot() != Window::kNoUpdateSlot)
+        return;
+    window.SetRedrawSlot(static_cast<uint32_t>(mRedrawList.size()));
+    mRedrawList.push_back(&window);
+    ++mRedrawsQueued;
 }
 
 void WindowManager::CancelRedraw(Window& window)
 {
-    std::erase(mRedrawList, &window);
+    // The slot is emptied (the queue keeps its order); the repaint walk skips it.
+    const uint32_t slot = window.GetRedrawSlot();
+    if (slot == Window::kNoUpdateSlot)
+        return;
+    mRedrawList[slot] = nullptr;
+    window.SetRedrawSlot(Window::kNoUpdateSlot);
+    --mRedrawsQueued;
 }
 
 void WindowManager::QueueTransform(Window& window)
 {
-    if (std::find(mTransformList.begin(), mTransformList.end(), &window) == mTransformList.end())
-        mTransformList.push_back(&window);
+    if (window.GetTransformSlot() != Window::kNoUpdateSlot)
+        return;
+    window.SetTransformSlot(static_cast<uint32_t>(mTransformList.size()));
+    mTransformList.push_back(&window);
+}
+
+void WindowManager::ClearRedrawList()
+{
+    for (Window* window : mRedrawList)
+        if (window)
+            window->SetRedrawSlot(Window::kNoUpdateSlot);
+    mRedrawList.clear();
+    mRedrawsQueued = 0;
+}
+
+void WindowManager::ClearTransformList()
+{
+    for (Window* window : mTransformList)
+        if (window)
+            window->SetTransformSlot(Window::kNoUpdateSlot);
+    mTransformList.clear();
 }
 
 uint32_t WindowManager::GetFocusMask(const Window* window) const
@@ -352,13 +381,19 @@ void WindowManager::DetachOne(Window& window)
         if (record.mPending.mpTarget == &window || record.mPending.mpSource == &window)
             record.mPending = WinMessage{};
     }
+    // Only messages naming a window can name this one: with none queued there is nothing to
+    // search.
     mQueueLock.Lock();
-    std::erase_if(mPosted, [&window](Node* node) {
-        const bool mine = node->mMessage.mpSource == &window || node->mMessage.mpTarget == &window;
-        if (mine)
-            delete node;
-        return mine;
-    });
+    if (mPostedNamingWindows != 0)
+        std::erase_if(mPosted, [this, &window](Node* node) {
+            const bool mine = node->mMessage.mpSource == &window || node->mMessage.mpTarget == &window;
+            if (mine)
+            {
+                --mPostedNamingWindows;
+                delete node;
+            }
+            return mine;
+        });
     mQueueLock.Unlock();
     if (mpPopup == &window)
         ClosePopup(&window);
@@ -367,8 +402,12 @@ void WindowManager::DetachOne(Window& window)
     if (IsModal(&window))
         PopModal(&window, 0);
     SetUpdating(window, false);
-    std::erase(mTransformList, &window);
-    std::erase(mRedrawList, &window);
+    if (const uint32_t slot = window.GetTransformSlot(); slot != Window::kNoUpdateSlot)
+    {
+        mTransformList[slot] = nullptr;
+        window.SetTransformSlot(Window::kNoUpdateSlot);
+    }
+    CancelRedraw(window);
     if (window.GetDisplayList() && !mbFullRebuild)
         mbFullRebuild = true;
     window.SetDisplayList(nullptr);
@@ -454,6 +493,8 @@ void WindowManager::PostMessage(const WinMessage& message)
         node = new Node;
     }
     node->mMessage = message;
+    if (message.mpSource || message.mpTarget)
+        ++mPostedNamingWindows;
     mPosted.push_back(node);
     mQueueLock.Unlock();
 }
@@ -485,6 +526,7 @@ void WindowManager::ProcessMessages()
     mQueueLock.Lock();
     std::vector<Node*> batch = std::move(mPosted);
     mPosted.clear();
+    mPostedNamingWindows = 0;
     const size_t freeBefore = mFreeNodes.size();
     mQueueLock.Unlock();
 
@@ -1225,7 +1267,7 @@ void WindowManager::Update()
     if (mbFullRebuild)
     {
         mbFullRebuild = false;
-        mRedrawList.clear();
+        ClearRedrawList();
         if (mpMain)
         {
             mBranchDepth = 0xFFFFu;
@@ -1233,12 +1275,20 @@ void WindowManager::Update()
         }
         built = true;
     }
-    else if (!mRedrawList.empty())
+    else if (mRedrawsQueued != 0)
     {
+        // Every slot is given up before any repaint: a window queued again meanwhile joins the
+        // next queue.
         std::vector<Window*> redraw = std::move(mRedrawList);
         mRedrawList.clear();
+        mRedrawsQueued = 0;
+        for (Window* window : redraw)
+            if (window)
+                window->SetRedrawSlot(Window::kNoUpdateSlot);
         for (Window* window : redraw)
         {
+            if (!window)
+                continue;
             window->ClearStateBits(kStateRedrawQueued);
             uint16_t depth = 0;
             for (Window* w = window->GetParent(); w; w = w->GetParent())
@@ -1252,12 +1302,12 @@ void WindowManager::Update()
 
     mDisplayLock.Lock();
     for (Window* window : mTransformList)
-        if (DisplayList* list = window->GetDisplayList())
+        if (DisplayList* list = window ? window->GetDisplayList() : nullptr)
         {
             WriteHalf(*window, *list, list->Idle(), true);
             list->mHalf ^= 1;
         }
-    mTransformList.clear();
+    ClearTransformList();
     if (built)
         HandOver(ring, partial);
     mDisplayLock.Unlock();

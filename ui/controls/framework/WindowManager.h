@@ -235,6 +235,9 @@ private:
     bool HandleKey(WinMessage& message);
     bool HandleMouse(WinMessage& message, bool mayMerge);
     void CloseUpdateGaps();
+    // Empty the queue, giving each window's slot up.
+    void ClearRedrawList();
+    void ClearTransformList();
     void FlushPending(uint32_t index);
     bool CanTakeFocus(uint32_t index, const Window* window) const;
     void DetachOne(Window& window);
@@ -249,6 +252,8 @@ private:
     IPopupListener* mpPopupListener = nullptr;
     Zo::Thread::Mutex mQueueLock;
     std::vector<Node*> mPosted;
+    // How many of the posted messages name a source or a target window.
+    size_t mPostedNamingWindows = 0;
     std::vector<Node*> mFreeNodes;
     uint32_t mNodesFreed = 0;
     float mHalfWidth = 0.0f;
@@ -256,7 +261,9 @@ private:
     float mMouse[2] = {};
     bool mbFullRebuild = false;
     WinTransform mProjection;
+    // Each queued window knows its slot; a cancelled one leaves it empty.
     std::vector<Window*> mRedrawList;
+    size_t mRedrawsQueued = 0; // the entries not emptied
     // In the order the windows joined; a window that leaves leaves an empty slot (the last
     // slot goes), closed up before each walk of the Update messages.
     std::vector<Window*> mUpdateList;

@@ -416,6 +416,70 @@ TEST_F(MarkerTest, ARendererModelPlaysItsShownStatesAnimationFromTheStatesStart)
     cGameGraphics::SetClock(nullptr);
 }
 
+TEST_F(MarkerTest, TheShownStateIsKeptFromFrameToFrameAndAStateChangeIsPickedUp)
+{
+    constexpr uint32_t kRendererModelType = 0x72047DE2;
+    constexpr uint32_t kSwingClip = 0x5151, kShutClip = 0x6262;
+    auto* entries = ArenaNew<OV::cGameObjectGfxStateData>(2);
+    entries[0].mNameKey.mInstance = kOpenId;
+    entries[0].mAnimationKey.mInstance = kSwingClip;
+    entries[1].mNameKey.mInstance = kClosedId;
+    entries[1].mAnimationKey.mInstance = kShutClip;
+    auto* states = ArenaNew<OV::cGameObjectGfxStates>();
+    states->mState.Set(entries);
+    states->mStateCount = 2;
+    OV::Noun& noun = mNouns.emplace_back();
+    std::memset(&noun, 0, sizeof noun);
+    noun.mModelKeyKey = {0xB0, kRendererModelType, 0x99};
+    noun.mGfxStates.Set(states);
+    cGameObject& object = mScene.Add(0, 0, 0);
+    object.mNoun = Asset("Door.Noun", &noun);
+    object.mGraphicsState = kOpenId;
+    object.mGraphicsStateStartTimeMs = 10000;
+    cGameGraphics::SetClock(&kMsClock);
+    const auto model = [&]() -> cTestObject& {
+        cGameObjectGraphics& record = *mHub->GraphicsOf(object);
+        EXPECT_EQ(record.mAttachments.Size(), 1u);
+        cTestObject& shown = cRecordingObjects::Of(Get(record.mAttachments[0]).mObject);
+        shown.mLoaded = true;
+        shown.mHasSphere = true;
+        record.mLastCollectedFrame = mHub->GetFrameNumber();
+        return shown;
+    };
+    const auto update = [&](uint64_t ms) {
+        gSimulationMs = ms;
+        mHub->UpdateAttachment(Get(mHub->GraphicsOf(object)->mAttachments[0]), 0.033f);
+    };
+    gSimulationMs = 10000;
+    ASSERT_NE(mHub->CreateObjectGraphics(object), nullptr);
+    cTestObject& open = model();
+    open.mClipId = kSwingClip;
+    open.mClipLength = 10.0f;
+    // Three frames at rate 1 from the state's start: 0.6, 0.7 and 0.8 s, the placing marker
+    // looked up by none of them.
+    const uint32_t lookups = mScene.mMarkerLookups;
+    update(10600);
+    EXPECT_NEAR(open.mClipTime, 0.6f, 1e-5f);
+    update(10700);
+    update(10800);
+    EXPECT_NEAR(open.mClipTime, 0.8f, 1e-5f);
+    EXPECT_EQ(mScene.mMarkerLookups, lookups);
+    // The state changes: the look is rebuilt and its model plays the new state's clip from the
+    // new start, 500 ms in.
+    mHub->OnNetworkObjectState(object, kClosedId, 11000);
+    cTestObject& shut = model();
+    shut.mClipId = kShutClip;
+    shut.mClipLength = 10.0f;
+    update(11500);
+    EXPECT_NEAR(shut.mClipTime, 0.5f, 1e-5f);
+    // A model holding only the old state's clip shows nothing of it now.
+    shut.mClipId = kSwingClip;
+    shut.mClipTime = -1.0f;
+    update(11600);
+    EXPECT_EQ(shut.mClipTime, -1.0f);
+    cGameGraphics::SetClock(nullptr);
+}
+
 TEST_F(MarkerTest, TheShippedObjectsShowARendererModelsClipByIdAtTheTime)
 {
     // Two clips of 45 and 60 frames at 30 a second; the second has id 9.

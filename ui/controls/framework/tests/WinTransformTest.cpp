@@ -131,6 +131,36 @@ TEST(WinTransformTest, RotationsAndProductsMatchEigen)
     ExpectNear(t, expected * otherMatrix, 1e-4f);
 }
 
+TEST(WinTransformTest, ProductsOfScalesAndTranslationsMatchEigen)
+{
+    struct cCase
+    {
+        float mScale[3];
+        float mMove[3];
+        float mOtherScale[3];
+        float mOtherMove[3];
+    };
+    const cCase cases[] = {
+        {{2.0f, 0.5f, 1.0f}, {4.0f, -3.0f, 0.0f}, {0.25f, 3.0f, 1.0f}, {-10.0f, 6.5f, 0.0f}},
+        {{-1.0f, 1.0f, 2.0f}, {0.0f, 100.0f, -2.0f}, {1.0f, -0.5f, 0.5f}, {12.0f, 0.0f, 1.0f}},
+        {{1.0f, 1.0f, 1.0f}, {-640.0f, -360.0f, 0.0f}, {1.0f, 1.0f, 1.0f}, {640.0f, 360.0f, 0.0f}},
+    };
+    for (const cCase& c : cases)
+    {
+        WinTransform t, other;
+        t.Translate(c.mMove);
+        t.Scale(c.mScale);
+        other.Scale(c.mOtherScale);
+        other.Translate(c.mOtherMove);
+        ASSERT_EQ(t.GetKind(), WinTransform::kScaleTranslation);
+        ASSERT_EQ(other.GetKind(), WinTransform::kScaleTranslation);
+        const RowMatrix expected = ToEigen(t) * ToEigen(other);
+        t.Multiply(other);
+        EXPECT_EQ(t.GetKind(), WinTransform::kScaleTranslation);
+        ExpectNear(t, expected, 0.0f);
+    }
+}
+
 TEST(WinTransformTest, InverseOfTurnThenMoveSendsTheMovedPointHome)
 {
     WinTransform t;

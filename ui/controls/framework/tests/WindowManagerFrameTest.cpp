@@ -271,6 +271,115 @@ TEST_F(WindowManagerFrameTest, ARemovedWindowsListGoesAtTheNextFrame)
     mpA->Release();
 }
 
+TEST_F(WindowManagerFrameTest, QueuedRedrawsRepaintOnceEachInQueueOrderAndTheQueueEmptiesAfterwards)
+{
+    Frame();
+    std::vector<Window*> painted;
+    for (size_t i = 0; i < 3; ++i)
+        mPaints[i]->mOnMessage = [&painted, i, this](WinMessage& message) {
+            if (message.mType == kMsgPaint)
+                painted.push_back(i == 0 ? mpRoot : i == 1 ? mpA : mpB);
+            return false;
+        };
+    // b, a, b again (no second entry), a cancelled and queued again (now after b).
+    mManager.QueueRedraw(*mpA);
+    mManager.QueueRedraw(*mpB);
+    mManager.QueueRedraw(*mpB);
+    mManager.CancelRedraw(*mpA);
+    mManager.QueueRedraw(*mpA);
+    Frame();
+    EXPECT_EQ(painted, (std::vector<Window*>{mpB, mpA}));
+    // Nothing is left queued; a window repainted once can be queued again.
+    painted.clear();
+    Frame();
+    EXPECT_TRUE(painted.empty());
+    mManager.QueueRedraw(*mpA);
+    Frame();
+    EXPECT_EQ(painted, (std::vector<Window*>{mpA}));
+    // A cancelled redraw alone repaints nothing.
+    painted.clear();
+    mManager.QueueRedraw(*mpB);
+    mManager.CancelRedraw(*mpB);
+    Frame();
+    EXPECT_TRUE(painted.empty());
+    EXPECT_EQ(Paints(), (std::vector<size_t>{1, 3, 2}));
+}
+
+TEST_F(WindowManagerFrameTest, AWindowLeavingWithARedrawAndATransformQueuedIsQueuedAfreshOnReturn)
+{
+    Frame();
+    // a leaves with a redraw queued (its fill) and its list queued for a new shade (the
+    // transform pass a screen mapping runs).
+    mpA->SetFillColor(0xFFFF0000u);
+    mpA->SetShadeColor(0x80FFFFFFu);
+    float out[2];
+    mpA->LocalToScreen(0.0f, 0.0f, out);
+    mpA->AddRef();
+    mpRoot->RemoveChild(mpA);
+    Frame();
+    ASSERT_TRUE(mpRoot->AddChild(mpA));
+    mpA->Release();
+    Frame();
+    const std::vector<size_t> before = Paints();
+    // Back in the tree, both queues take it again: one repaint, then a new shade alone.
+    mpA->SetFillColor(0xFF0000FFu);
+    Frame();
+    EXPECT_EQ(Paints(), (std::vector<size_t>{before[0], before[1] + 1, before[2]}));
+    mpA->SetShadeColor(0x40FFFFFFu);
+    mpA->LocalToScreen(0.0f, 0.0f, out);
+    mServices.mColours.clear();
+    Frame();
+    EXPECT_EQ(Paints(), (std::vector<size_t>{before[0], before[1] + 1, before[2]}));
+    // b is drawn first now (a joined again in front of it); a's shade is 0x40FFFFFF.
+    EXPECT_EQ(mServices.mColours, (std::vector<uint32_t>{0xFFFFFFFFu, 0x40FFFFFFu}));
+}
+
+TEST(WindowManagerQueueTest, ALeavingWindowTakesItsPostedMessagesAlongAndLeavesTheOthers)
+{
+    WindowManager manager;
+    manager.PostScreenSize(200.0f, 100.0f);
+    manager.ProcessMessages();
+    Window* root = Make();
+    Window* a = Make();
+    Window* b = Make();
+    ASSERT_TRUE(manager.SetMainWindow(root, false));
+    ASSERT_TRUE(root->AddChild(a));
+    ASSERT_TRUE(root->AddChild(b));
+    cRecordingWinProc logA(0, kMaskCustom), logB(0, kMaskCustom);
+    a->AddWinProc(&logA);
+    b->AddWinProc(&logB);
+    constexpr uint32_t kPing = 0x7E570001u;
+    const auto pings = [&](const cRecordingWinProc& log) { return std::count(log.mTypes.begin(), log.mTypes.end(), kPing); };
+    // One batch delivered, then a second one: only the second is still queued when a leaves.
+    manager.PostMessage(MakeMessage(kPing, a, a));
+    manager.ProcessMessages();
+    manager.PostScreenSize(200.0f, 100.0f); // names no window
+    manager.PostMessage(MakeMessage(kPing, b, b));
+    manager.PostMessage(MakeMessage(kPing, a, a));
+    manager.PostMessage(MakeMessage(kPing, nullptr, a));
+    manager.PostMessage(MakeMessage(kPing, a, b));
+    root->RemoveChild(a);
+    ASSERT_TRUE(root->AddChild(a));
+    manager.ProcessMessages();
+    EXPECT_EQ(pings(logA), 1) << "only the message delivered before a left";
+    EXPECT_EQ(pings(logB), 1);
+    manager.PostMessage(MakeMessage(kPing, a, a));
+    manager.ProcessMessages();
+    EXPECT_EQ(pings(logA), 2);
+    // A lone message naming it, behind one naming no window, goes too.
+    manager.PostScreenSize(200.0f, 100.0f);
+    manager.PostMessage(MakeMessage(kPing, a, a));
+    root->RemoveChild(a);
+    ASSERT_TRUE(root->AddChild(a));
+    manager.ProcessMessages();
+    EXPECT_EQ(pings(logA), 2);
+    a->RemoveWinProc(&logA);
+    b->RemoveWinProc(&logB);
+    manager.Shutdown();
+    for (Window* w : {a, b, root})
+        w->Release();
+}
+
 TEST(WindowManagerDrawTest, WithoutRenderServicesNothingIsDrawnAndNothingBreaks)
 {
     SetRenderServices(nullptr);
@@ -649,6 +758,76 @@ TEST(WindowManagerAreaTest, LayoutAndEffectProceduresShapeTheRealAreaAndTheTrans
     EXPECT_FLOAT_EQ(mapped[0], -5.5f);
     EXPECT_FLOAT_EQ(mapped[1], 10.0f);
     manager.Shutdown();
+    child->Release();
+    root->Release();
+}
+
+TEST(WindowManagerAreaTest, TheTransformPassFollowsEffectsAreasAndSetEffectsOnShownAndHiddenWindows)
+{
+    WindowManager manager;
+    manager.PostScreenSize(200.0f, 100.0f);
+    manager.ProcessMessages();
+    Window* root = Make();
+    Window* child = Make();
+    ASSERT_TRUE(manager.SetMainWindow(root, false));
+    // Scales the window about its centre by the factor of the moment.
+    float factor = 2.0f;
+    cRecordingWinProc effect(0, kMaskTransform);
+    effect.mOnMessage = [&factor](WinMessage& message) {
+        if (message.mType == kMsgApplyTransform)
+        {
+            const float none[3] = {0.0f, 0.0f, 0.0f};
+            const float scale[3] = {factor, factor, 1.0f};
+            message.Get<WinTransform>(3)->SetScaleTranslation(none, scale);
+        }
+        return false;
+    };
+    child->AddWinProc(&effect);
+    ASSERT_TRUE(root->AddChild(child));
+    child->SetArea({10.0f, 10.0f, 60.0f, 40.0f});
+    // Where the pass sends local (0, 0): (0 - half size) x factor + centre, through the world
+    // transform and back through the screen-to-local one.
+    const auto expectOrigin = [&](float x, float y, const char* what) {
+        SCOPED_TRACE(what);
+        const float origin[3] = {0.0f, 0.0f, 0.0f};
+        float mapped[3];
+        child->GetWorldTransform().TransformPoint(mapped, origin);
+        EXPECT_FLOAT_EQ(mapped[0], x);
+        EXPECT_FLOAT_EQ(mapped[1], y);
+        const float screen[3] = {x, y, 0.0f};
+        child->GetScreenToLocal().TransformPoint(mapped, screen);
+        EXPECT_NEAR(mapped[0], 0.0f, 1e-4f);
+        EXPECT_NEAR(mapped[1], 0.0f, 1e-4f);
+    };
+    manager.Update();
+    expectOrigin(35.0f - 50.0f, 25.0f - 30.0f, "centre (35, 25), half size (25, 15), twice");
+    // Asked again for the same effect: nothing moves.
+    child->InvalidateTransform();
+    manager.Update();
+    expectOrigin(-15.0f, -5.0f, "the same effect again");
+    // Moved with the same effect: the new centre (135, 25).
+    child->SetArea({110.0f, 10.0f, 160.0f, 40.0f});
+    manager.Update();
+    expectOrigin(135.0f - 50.0f, -5.0f, "moved");
+    // Hidden, with a new factor of 3.
+    child->SetFlags(kWinVisible, false);
+    factor = 3.0f;
+    child->InvalidateTransform();
+    manager.Update();
+    expectOrigin(135.0f - 75.0f, 25.0f - 45.0f, "hidden, three times");
+    // An effect set directly (twice), then the procedure giving the same again: the pass
+    // brings the world transform to it.
+    WinTransform twice;
+    const float none[3] = {0.0f, 0.0f, 0.0f};
+    const float two[3] = {2.0f, 2.0f, 1.0f};
+    twice.SetScaleTranslation(none, two);
+    child->SetEffectTransform(twice);
+    factor = 2.0f;
+    child->InvalidateTransform();
+    manager.Update();
+    expectOrigin(85.0f, -5.0f, "set directly, then given again");
+    manager.Shutdown();
+    child->RemoveWinProc(&effect);
     child->Release();
     root->Release();
 }

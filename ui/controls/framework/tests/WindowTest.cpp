@@ -155,6 +155,38 @@ TEST(WindowTest, AddChildRefusesCycles)
     EXPECT_EQ(Children(*leaf.Get()).size(), 0u);
 }
 
+TEST(WindowTest, AJoiningChildTakesItsParentsHiddenAndClippedStateAndADuplicateIsRefused)
+{
+    // parent: hidden (not visible) and clipping; other: visible, not clipping.
+    Held parent, other, first, second, grandchild;
+    parent->SetFlags(kWinVisible, false);
+    parent->SetFlags(kWinClips, true);
+    ASSERT_TRUE(second->AddChild(grandchild.Get()));
+    ASSERT_TRUE(parent->AddChild(first.Get()));
+    ASSERT_TRUE(parent->AddChild(second.Get()));
+    for (Window* w : {first.Get(), second.Get(), grandchild.Get()})
+        EXPECT_EQ(w->GetStateBits() & (kStateHidden | kStateClipped), kStateHidden | kStateClipped);
+    EXPECT_EQ(parent->GetStateBits() & (kStateHidden | kStateClipped), 0u);
+
+    // The same child again, from its parent or from another, is refused and nothing moves.
+    EXPECT_FALSE(parent->AddChild(first.Get()));
+    EXPECT_FALSE(other->AddChild(first.Get()));
+    EXPECT_EQ(Children(*parent.Get()), (std::vector<Window*>{second.Get(), first.Get()}));
+    EXPECT_TRUE(Children(*other.Get()).empty());
+
+    // Moved to the visible, unclipped window, the child and its subtree lose both bits, and
+    // the sibling left behind keeps them.
+    parent->RemoveChild(second.Get());
+    ASSERT_TRUE(other->AddChild(second.Get()));
+    EXPECT_EQ(second->GetStateBits() & (kStateHidden | kStateClipped), 0u);
+    EXPECT_EQ(grandchild->GetStateBits() & (kStateHidden | kStateClipped), 0u);
+    EXPECT_EQ(first->GetStateBits() & (kStateHidden | kStateClipped), kStateHidden | kStateClipped);
+
+    // Showing the parent passes the change on to the children it holds.
+    parent->SetFlags(kWinVisible, true);
+    EXPECT_EQ(first->GetStateBits() & (kStateHidden | kStateClipped), kStateClipped);
+}
+
 TEST(WindowTest, TreesDeeperThanTheLimitAreRefused)
 {
     // Built downwards: the root and 255 levels below it fit, a 257th level does not.

@@ -89,6 +89,7 @@ public:
     }
     const void* GetSourceMarker(const cGameObject& object) override
     {
+        ++mMarkerLookups;
         auto it = mMarkers.find(object.mHandle);
         return it == mMarkers.end() ? nullptr : it->second;
     }
@@ -107,6 +108,7 @@ public:
     std::vector<cGameObject*> mObjects;
     std::map<uint32_t, Gameplay::SphereTreeNode*> mLeaves;
     std::map<uint32_t, const OV::cTarnMarker*> mMarkers;
+    uint32_t mMarkerLookups = 0; // GetSourceMarker calls
     std::map<uint32_t, std::array<float, 6>> mBounds;
     std::map<uint32_t, cGameObject*> mByHandle; // the objects not removed
     int mFrames = 0;
