@@ -8,6 +8,7 @@
 #include "editor/model/files/ModelKinds.h"
 #include "editor/parts/ModelValidation.h"
 #include "editor/tools/PartBudget.h"
+#include "editor/ui/EditorSubModeName.h"
 #include "editor/ui/HintManager.h"
 #include "editor/ui/HintRecord.h"
 
@@ -192,10 +193,10 @@ void cEditorModeCommand::Editor(LineScript::Line& line)
     else if (is("mode") && count == 2)
     {
         // The editor's sub-mode by name or number, as the screen's mode buttons switch it.
-        const char* names[] = {"build", "paint", "play"};
         int32_t subMode = -1;
-        for (int32_t i = 0; i < 3; ++i)
-            if (strcasecmp(arguments[1], names[i]) == 0 || (arguments[1][0] == char('0' + i) && !arguments[1][1]))
+        for (int32_t i = 0; i < kEditorSubModeNameCount; ++i)
+            if (strcasecmp(arguments[1], EditorSubModeName(i)) == 0 ||
+                (arguments[1][0] == char('0' + i) && !arguments[1][1]))
                 subMode = i;
         if (subMode < 0 || subMode >= mMode.GetSubModeCount())
         {
@@ -208,7 +209,6 @@ void cEditorModeCommand::Editor(LineScript::Line& line)
             Print(buffer);
             return;
         }
-        AppLog("editor: sub-mode %d (%s) from the console", subMode, names[subMode]);
     }
     else if (is("zcorp") && count == 1)
     {

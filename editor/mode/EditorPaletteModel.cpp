@@ -49,16 +49,15 @@ void Count(const cPaletteCategory* category, int32_t& pages, int32_t& items)
 bool cEditorPaletteModel::Load(const Zo::ResourceKey& definition, int32_t value)
 {
     mValue = value;
-    cPropertyList* list = ListOf(definition);
-    if (!list)
+    // The palette's own settings (its panel layout, whether it offers colour pickers, its tabs),
+    // then the model's from the same list.
+    if (!ReadProperties(definition))
         return false;
+    mKey = definition;
+    const cPropertyList* list = GetSettingsList();
     cPropertyList::GetInt32(list, kPropertyCurrentCategory, mCurrentCategory);
     cPropertyList::GetKeyGroup(list, kPropertyPageLayoutGroup, mPageLayoutGroup);
     cPropertyList::GetKeyInstance(list, kPropertyLayoutInstance, mLayoutInstance);
-    list->Release();
-    // The palette's own settings: its panel layout, whether it offers colour pickers, its tabs.
-    ReadProperties(definition);
-    mKey = definition;
     const uint32_t group = kPageListGroup | (definition.mInstance & 0xFFu);
     std::vector<uint32_t> instances;
     if (IPropertyManager* properties = GetPropertyManager())

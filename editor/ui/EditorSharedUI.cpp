@@ -1,5 +1,7 @@
 #include "editor/ui/EditorSharedUI.h"
 
+#include "editor/ui/EditorSubModeName.h"
+
 #include "app/kernel/AppLog.h"
 
 #include "Core/AxlKernel/memory/FNV1Hash.h"
@@ -1061,7 +1063,7 @@ bool cEditorSharedUI::SetMode(int32_t mode)
 {
     if (!mpEditor || mode == mMode || (mode == 2 && !mpEditor->HasBakedCreature()) || !mpEditor->RequestMode(mode))
         return false;
-    AppLog("editor screen: mode %d (%s)", mode, mode == 0 ? "build" : mode == 1 ? "paint" : "play");
+    AppLog("editor screen: mode %d (%s)", mode, EditorSubModeName(mode));
     PostEditorAudioEvent(kModeSound);
     SetViewToggle(false);
 

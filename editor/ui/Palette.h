@@ -96,6 +96,8 @@ public:
 
 protected:
     virtual ~cPalette();
+    // The list the settings were last read from (null before), for a model's own values.
+    const class cPropertyList* GetSettingsList() const { return mpList; }
 
 private:
     int32_t mRefCount = 0;

@@ -821,14 +821,20 @@ void cPalettePanel::OnItemActivated(Zo::Messaging::IMessageRC* message)
             if (cPropertyList::GetColorRGB(list, kPropertyColourA, a))
             {
                 if (mpPicker1)
+                {
+                    mpPicker1->SetColour(a);
                     mpPicker1->SetNearestChoice(a);
+                }
                 if (mColour1FollowsPaint)
                     std::copy(a, a + 3, mColour1);
             }
             if (cPropertyList::GetColorRGB(list, kPropertyColourB, b))
             {
                 if (mpPicker2)
+                {
+                    mpPicker2->SetColour(b);
                     mpPicker2->SetNearestChoice(b);
+                }
                 if (mColour2FollowsPaint)
                     std::copy(b, b + 3, mColour2);
             }
@@ -844,7 +850,10 @@ void cPalettePanel::OnItemActivated(Zo::Messaging::IMessageRC* message)
                     if (c[0] == 0.0f && c[1] == 0.0f && c[2] == 0.0f)
                         continue;
                     if (mpPicker1)
+                    {
+                        mpPicker1->SetColour(c);
                         mpPicker1->SetNearestChoice(c);
+                    }
                     if (mColour1FollowsPaint)
                         std::copy(c, c + 3, mColour1);
                     break;

@@ -3,8 +3,6 @@
 #include "gameplay/GameplayTuning.h"
 #include "gameplay/rules/LootCurves.h"
 
-#include <vector>
-
 namespace Gameplay {
 
 float cGameplayRulesData::RatingToLevel(float ratio)
@@ -37,8 +35,7 @@ int32_t cGameplayRulesData::GetLevelFirstExperience(int32_t level)
 
 int32_t cGameplayRulesData::GetLevelLastExperience(int32_t level)
 {
-    const std::vector<int32_t>& thresholds = GetTuningIntArray(Tuning::kExperienceThresholds);
-    return level >= 1 && size_t(level - 1) < thresholds.size() ? thresholds[size_t(level - 1)] : 0;
+    return LastExperienceForLevel(level);
 }
 
 cGameplayRulesData& GameplayRulesData()

@@ -205,6 +205,12 @@ int32_t ExperienceForLevel(int32_t level)
     return thresholds[size_t(level - 2)] + 1;
 }
 
+int32_t LastExperienceForLevel(int32_t level)
+{
+    const std::vector<int32_t>& thresholds = GetTuningIntArray(Tuning::kExperienceThresholds);
+    return level >= 1 && size_t(level - 1) < thresholds.size() ? thresholds[size_t(level - 1)] : 0;
+}
+
 float GetLevelScale(int32_t index)
 {
     const std::vector<float>& scales = GetTuningFloatArray(kLevelScaleList);

@@ -62,6 +62,8 @@ float GetPlayerCountDamageScale();
 int32_t LevelForExperience(int32_t experience);
 // 0 below level 2, else threshold level - 2 plus 1; 0 past the list.
 int32_t ExperienceForLevel(int32_t level);
+// Threshold level - 1: the last experience of the level; 0 below level 1 or past the list.
+int32_t LastExperienceForLevel(int32_t level);
 // Entry index of the level-scale list; 1 outside it.
 float GetLevelScale(int32_t index);
 

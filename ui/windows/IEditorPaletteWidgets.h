@@ -25,7 +25,6 @@ class IUIColourPicker
 public:
     virtual void Setup(uint32_t layoutId, uint32_t pageValue) = 0;
     virtual void SetEnabled(bool enabled) = 0;
-    virtual bool IsEnabled() const = 0;
     // The colour (RGB, 0..1) the default choice shows and sends.
     virtual void SetColour(const float rgb[3]) = 0;
     virtual void SetDefaultChoice() = 0;

@@ -52,13 +52,14 @@ bool LootPaletteModel::Load(const Zo::ResourceKey& definition, LootInventory* in
 {
     mValue = value;
     SetInventory(inventory);
-    cPropertyList* list = ListOf(definition);
-    if (!list)
+    // The palette's own settings (its panel layout, colour pickers, tabs), then the model's.
+    if (!ReadProperties(definition))
         return false;
+    mKey = definition;
+    const cPropertyList* list = GetSettingsList();
     cPropertyList::GetInt32(list, kPropertyCurrentCategory, mCurrentCategory);
     cPropertyList::GetKeyGroup(list, kPropertyPageLayoutGroup, mPageLayoutGroup);
     cPropertyList::GetKeyInstance(list, kPropertyLayoutInstance, mLayoutInstance);
-    list->Release();
     if (secondKey)
         if (cPropertyList* second = ListOf(*secondKey))
         {

@@ -129,7 +129,6 @@ class FakePicker final : public IUIColourPicker
 public:
     void Setup(uint32_t layoutId, uint32_t pageValue) override { mSetup = {layoutId, pageValue}; }
     void SetEnabled(bool enabled) override { mEnabled = enabled; }
-    bool IsEnabled() const override { return mEnabled; }
     void SetColour(const float rgb[3]) override { mColour = Area(rgb, rgb + 3); }
     void SetDefaultChoice() override { mChoices.push_back({-1, -1, -1}); }
     void SetNearestChoice(const float rgb[3]) override { mChoices.push_back({rgb[0], rgb[1], rgb[2]}); }

@@ -310,9 +310,22 @@ protected:
         SetKey(items, 0x1F7D3CF3u, {0x900, 0, 0});
         SetKeys(items, 0xEEEAD734u, {{0x55, kListType, kPaintGroup}});
         cPropertyList* paint = mProperties.Make(0x55, kPaintGroup);
-        SetKey(paint, 0x02196AD5u, {cPalettePanel::kKindTwoColourPaint, 0, 0});
-        SetColour(paint, cPalettePanel::kPropertyColourA, {0.5f, 0.25f, 0.0f});
-        SetColour(paint, cPalettePanel::kPropertyColourB, {0.0f, 0.5f, 1.0f});
+        if (mColourList)
+        {
+            // Black entries are passed over: the first other one is the paint's colour.
+            SetKey(paint, 0x02196AD5u, {cPalettePanel::kKindColourListPaint, 0, 0});
+            const float colours[9] = {0.0f, 0.0f, 0.0f, 0.25f, 0.75f, 0.5f, 1.0f, 1.0f, 1.0f};
+            ZoVariant array;
+            array.Assign(kVariantTypeColorRGB, kVariantFlagArray | kVariantFlagHeap | kVariantFlagCopy, colours,
+                         sizeof(float) * 3, 3);
+            paint->SetProperty(cPalettePanel::kPropertyColourList, array);
+        }
+        else
+        {
+            SetKey(paint, 0x02196AD5u, {cPalettePanel::kKindTwoColourPaint, 0, 0});
+            SetColour(paint, cPalettePanel::kPropertyColourA, {0.5f, 0.25f, 0.0f});
+            SetColour(paint, cPalettePanel::kPropertyColourB, {0.0f, 0.5f, 1.0f});
+        }
         auto* page = new cPalettePage;
         page->AddRef();
         EXPECT_TRUE(page->Load({0x900, kListType, kPageGroup}, 0x77));
@@ -339,6 +352,13 @@ protected:
     }
 
     ListingPropertyManager mProperties;
+    bool mColourList = false;
+};
+
+class PalettePanelColourListPaintTest : public PalettePanelPaintTest
+{
+protected:
+    PalettePanelColourListPaintTest() { mColourList = true; }
 };
 
 TEST_F(PalettePanelPaintTest, AHandPickedColourStaysWhenAPaintIsPickedButItsPickerMoves)
@@ -366,6 +386,33 @@ TEST_F(PalettePanelPaintTest, AHandPickedColourStaysWhenAPaintIsPickedButItsPick
 
     Pick(one, 1, 0xFF000000u); // the default choice follows the paint again
     EXPECT_TRUE(mPanel->GetColour1FollowsPaint());
+}
+
+// The default choice stands for the paint's own colour: picking a paint gives each picker's
+// default choice that paint's colour, which is what it shows and what a press on it sends.
+TEST_F(PalettePanelPaintTest, APickedPaintGivesEachPickersDefaultChoiceItsColour)
+{
+    FakePicker& one = mWidgets.mPickers[0];
+    FakePicker& two = mWidgets.mPickers[1];
+    ASSERT_EQ(mWidgets.mPickersMade, 2);
+    Activate();
+    EXPECT_EQ(one.mColour, (Area{0.5f, 0.25f, 0.0f}));
+    EXPECT_EQ(two.mColour, (Area{0.0f, 0.5f, 1.0f}));
+}
+
+TEST_F(PalettePanelColourListPaintTest, APickedPaintOfAColourListGivesPickerOneItsFirstColourNotBlack)
+{
+    FakePicker& one = mWidgets.mPickers[0];
+    FakePicker& two = mWidgets.mPickers[1];
+    ASSERT_EQ(mWidgets.mPickersMade, 2);
+    Activate();
+    EXPECT_EQ(one.mColour, (Area{0.25f, 0.75f, 0.5f}));
+    EXPECT_TRUE(two.mColour.empty()) << "a colour list names no second colour";
+    uint32_t id = 0;
+    Area c1;
+    Area c2;
+    Selection(id, c1, c2);
+    EXPECT_EQ(c1, (Area{0.25f, 0.75f, 0.5f}));
 }
 
 TEST_F(PalettePanelPaintTest, SetPaintSelectionKeepsAColourGivenAsMinusOnes)

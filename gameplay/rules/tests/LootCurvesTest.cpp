@@ -186,6 +186,10 @@ TEST_F(LootCurvesTest, TuningListLookups)
     EXPECT_EQ(ExperienceForLevel(1), 0);
     EXPECT_EQ(ExperienceForLevel(3), 251);
     EXPECT_EQ(ExperienceForLevel(5), 0) << "past the list";
+    EXPECT_EQ(LastExperienceForLevel(0), 0);
+    EXPECT_EQ(LastExperienceForLevel(1), 100);
+    EXPECT_EQ(LastExperienceForLevel(3), 600);
+    EXPECT_EQ(LastExperienceForLevel(4), 0) << "past the list";
 
     // Health bonus by player count: one simulation player gives entry 0; the override wins.
     ASSERT_TRUE(SetTuningFloatArray(32, {0.0f, 0.25f, 0.5f}));

@@ -115,7 +115,6 @@ void cUIColourPicker::Setup(uint32_t layoutId, uint32_t pageValue)
     float high[2] = {0.0f, 0.0f};
     const auto take = [&](sCell& cell, IUIWindow* window, uint32_t colour) {
         cell.mpWindow = window;
-        cell.mColour = colour;
         window->GetArea(cell.mArea);
         low[0] = std::min(low[0], cell.mArea[0]);
         low[1] = std::min(low[1], cell.mArea[1]);
@@ -124,8 +123,12 @@ void cUIColourPicker::Setup(uint32_t layoutId, uint32_t pageValue)
         window->SetFillColor(colour);
         window->AddWindowProcedure(this);
     };
-    for (const sFound& cell : found)
-        take(mCells.emplace_back(), cell.mpWindow, ChoiceColour(cell.mColumn, cell.mRow, mColumns, mRows));
+    for (const sFound& place : found)
+    {
+        sCell& cell = mCells.emplace_back();
+        cell.mColour = ChoiceColour(place.mColumn, place.mRow, mColumns, mRows);
+        take(cell, place.mpWindow, cell.mColour);
+    }
     if (IUIWindow* window = mpLayout->FindWindowByID(kDefaultCell, true))
     {
         take(mDefault, window, mDefaultColour);
@@ -199,7 +202,6 @@ void cUIColourPicker::SetEnabled(bool enabled)
 void cUIColourPicker::SetColour(const float rgb[3])
 {
     mDefaultColour = Pack(rgb[0], rgb[1], rgb[2]);
-    mDefault.mColour = mDefaultColour;
     if (mHasDefault)
         mDefault.mpWindow->SetFillColor(mDefaultColour);
 }
@@ -276,7 +278,7 @@ void cUIColourPicker::Send(int32_t index)
     if (!server)
         return;
     const uint32_t colour = index < 0 ? mDefaultColour : mCells[size_t(index)].mColour;
-    ++mRefCount; // the message names the picker while it is delivered
+    AddRef(); // the message names the picker while it is delivered
     auto* message = new cColourPickedMessage(this, index < 0 ? 1u : 0u, colour);
     message->AddRef();
     server->Send(kMsgColourPicked, message);

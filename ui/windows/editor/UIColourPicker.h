@@ -54,7 +54,7 @@ public:
 
     void Setup(uint32_t layoutId, uint32_t pageValue) override;
     void SetEnabled(bool enabled) override;
-    bool IsEnabled() const override { return mEnabled; }
+    bool IsEnabled() const { return mEnabled; }
     void SetColour(const float rgb[3]) override;
     void SetDefaultChoice() override;
     void SetNearestChoice(const float rgb[3]) override;
@@ -83,7 +83,7 @@ private:
     struct sCell
     {
         IUIWindow* mpWindow = nullptr;
-        uint32_t mColour = 0;
+        uint32_t mColour = 0; // a grid choice's; the default choice's is mDefaultColour
         float mArea[4] = {0, 0, 0, 0}; // in the layout, within its root
     };
 

@@ -290,4 +290,24 @@ TEST(LootPaletteLoadTest, ACategoryListedBeforeItsParentEndsUpItsChild)
     model->Release();
 }
 
+TEST(LootPaletteLoadTest, TheDefinitionNamesThePanelLayoutAndWhetherThePanelOffersColourPickers)
+{
+    EditorUITest::ListingPropertyManager properties;
+    constexpr uint32_t kDefinition = 0x00C0FF13;
+    cPropertyList* definition = properties.Make(kDefinition, 0x40000000);
+    EditorUITest::SetKey(definition, 0x9A6AAAE5, {0x89845153, 0x0510A95B, 0x40464100});
+    EditorUITest::SetBool(definition, 0x0AFA51EA, true);
+    EditorUITest::SetInt32(definition, 0x0332B28B, 2);
+    auto* model = new LootPaletteModel(&TestPartData);
+    model->AddRef();
+    EXPECT_EQ(model->mPanelLayoutId, 0x89845152u); // the palette panel's own until loaded
+    EXPECT_FALSE(model->mHasColourPickers);
+    ASSERT_TRUE(model->Load({kDefinition, EditorUITest::kListType, 0x40000000}, nullptr, nullptr, -1));
+    EXPECT_EQ(model->mPanelLayoutId, 0x89845153u);
+    EXPECT_TRUE(model->mHasColourPickers);
+    EXPECT_EQ(model->mCurrentCategory, 2);
+    EXPECT_EQ(model->mKey, (Zo::ResourceKey{kDefinition, EditorUITest::kListType, 0x40000000}));
+    model->Release();
+}
+
 } // namespace
