@@ -861,22 +861,18 @@ void cAppModeEditorBase::SyncPaletteCounter(uint32_t i)
 
 void cAppModeEditorBase::UpdatePaletteViews(float elapsed)
 {
+    // A view's screen window that is absent or shown (flag bit 1).
+    const auto shown = [](IUIWindow* window) { return !window || (window->GetWindowFlags() & 1u) != 0; };
     // Each view ticks only while its screen window is absent or shown.
     const std::pair<cPalettePanel*, IUIWindow*> views[] = {{mpBuildPaletteView, mpBuildPaletteWindow},
                                                            {mpPaintPaletteView, mpPaintPaletteWindow}};
     for (const auto& [view, window] : views)
-    {
-        if (!view)
-            continue;
-        if (!window || (window->GetWindowFlags() & 1u))
+        if (view && shown(window))
             view->Update(elapsed);
-    }
     // The paint palette is shown while its view's screen window is (in the paint sub-mode, where
     // the screen shows it in the parts palette's place).
     if (mpPaintPaletteView)
-        mbPaintPaletteShown =
-            IsPaintMode(mSubMode) && (!mpPaintPaletteWindow || (mpPaintPaletteWindow->GetWindowFlags() & 1u)) ? 1
-                                                                                                               : 0;
+        mbPaintPaletteShown = IsPaintMode(mSubMode) && shown(mpPaintPaletteWindow) ? 1 : 0;
 }
 
 void cAppModeEditorBase::ReleasePalettes()

@@ -52,6 +52,7 @@ class IEditorPrompts;
 struct cZCorpPartMeasure;
 class cPropertyList;
 class cSpinePhysicsWorld;
+class cTexture;
 class cPaintScheme;
 class IDatabase;
 class IEditorSaveServices;
@@ -775,6 +776,10 @@ protected:
     }
     // A colour swatch picked for a colour slot of the skin or of the paint template.
     void OnColourPicked(const OV::MessageBasicRC& message);
+    // The creature's skin colour of the slot becomes the colour (unit values), one undo step.
+    void SetSkinColourUndoable(int32_t slot, const float colour[3]);
+    // The editor's sound and audio event of a picked colour.
+    void PlayColourPicked(const float colour[3]);
     // A pick of one of the paint palette's colour pickers: the whole creature's skin colour of
     // that picker (1: the first, 2: the second), undoable.
     void OnPaintPickerColour(const cColourPickedMessage& message);
@@ -851,6 +856,10 @@ protected:
     void MakePreviewWorldForEdit();
     void ShutdownPreviewWorld();
     void ReleasePreviewModel();
+    // Makes the preview's paint textures in the creature's colour (its first skin colour), under
+    // the one key the preview keeps them at, and notes the colour; out, when given, takes the
+    // three textures (references the caller releases).
+    void PaintPreview(cTexture* out[3]);
     // Takes the preview model built under key out of the resource cache and its description.
     void DropPreviewModelResource(const Zo::ResourceKey& key);
 
@@ -984,8 +993,10 @@ protected:
     float mIdleCountdown = 0;
     IEditorPreviewWorld* mpPreviewWorld = nullptr; // counted
     cPreviewModelHolder* mpPreviewModel = nullptr;  // owned
-    // The FNV-1 hash of the skin surface the preview model was built from (0: none yet).
+    // The FNV-1 hash of the skin surface the preview model was built from (0: none yet), and the
+    // colour its paint textures were last made in.
     uint32_t mPreviewSkinHash = 0;
+    float mPreviewTint[3] = {1, 1, 1};
     // Set where no render pipeline begins the frame: the first pass clears the main viewer.
     uint8_t mbClearsFrame = 0;
     // The camera active before the edit selected its own, and whether it comes back.

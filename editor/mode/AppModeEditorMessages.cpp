@@ -91,6 +91,14 @@ constexpr uint32_t kEffectPriceText = 0xA0B518B8u;
 constexpr int32_t kEffectTextParameter = 32;
 constexpr size_t kPriceTextLength = 40;
 
+// The red, green and blue bytes of an 0xAARRGGBB colour as unit values.
+void RgbOfArgb(uint32_t argb, float out[3])
+{
+    out[0] = float((argb >> 16) & 0xFF) / 255.0f;
+    out[1] = float((argb >> 8) & 0xFF) / 255.0f;
+    out[2] = float(argb & 0xFF) / 255.0f;
+}
+
 } // namespace
 
 bool PriceTextAnchor(const float eye[3], const float forward[3], const float position[3], float out[3])
@@ -146,8 +154,8 @@ void cAppModeEditorBase::PostSoundCommand(uint32_t eventId, float value)
 void cAppModeEditorBase::OnColourPicked(const OV::MessageBasicRC& message)
 {
     const uint32_t packed = message.GetUInt32(0);
-    const float colour[3] = {float((packed >> 16) & 0xFF) / 255.0f, float((packed >> 8) & 0xFF) / 255.0f,
-                             float(packed & 0xFF) / 255.0f};
+    float colour[3];
+    RgbOfArgb(packed, colour);
     const int32_t slot = message.GetInt32(4);
     const bool fromPalette = message.GetUInt32(3) != 0;
     if (mpModel && HasLiveMainSkin())
@@ -155,11 +163,7 @@ void cAppModeEditorBase::OnColourPicked(const OV::MessageBasicRC& message)
         // -1 names the first slot.
         const int32_t index = slot == -1 ? 0 : slot;
         if (index >= 0 && index < kColourSlots)
-        {
-            mpModel->SetSkinColor(index, colour[0], colour[1], colour[2]);
-            mbSavedOnce = 1;
-            PushUndo(false, nullptr);
-        }
+            SetSkinColourUndoable(index, colour);
     }
     else if (mpModel && slot >= 0 && slot < kColourSlots)
     {
@@ -170,6 +174,18 @@ void cAppModeEditorBase::OnColourPicked(const OV::MessageBasicRC& message)
             PushUndo(true, nullptr);
         }
     }
+    PlayColourPicked(colour);
+}
+
+void cAppModeEditorBase::SetSkinColourUndoable(int32_t slot, const float colour[3])
+{
+    mpModel->SetSkinColor(slot, colour[0], colour[1], colour[2]);
+    mbSavedOnce = 1;
+    PushUndo(false, nullptr);
+}
+
+void cAppModeEditorBase::PlayColourPicked(const float colour[3])
+{
     PostSoundCommand(kSoundColourPicked, colour[0] + 2.0f * colour[1] + 4.0f * colour[2]);
     PlaySound(kAudioColourPicked);
 }
@@ -189,21 +205,11 @@ bool cAppModeEditorBase::PaintSkinColourFromPicker(int32_t picker, uint32_t argb
 {
     if (!IsPaintMode(mSubMode) || !mpModel || (picker != 1 && picker != 2))
         return false;
-    const int32_t slot = picker - 1;
-    const float colour[3] = {float((argb >> 16) & 0xFF) / 255.0f, float((argb >> 8) & 0xFF) / 255.0f,
-                             float(argb & 0xFF) / 255.0f};
-    uint32_t paintId = 0;
-    if (mpPaintPaletteView)
-    {
-        float first[3], second[3];
-        mpPaintPaletteView->GetPaintSelection(paintId, first, second);
-    }
-    mpModel->SetSkinColor(slot, colour[0], colour[1], colour[2]);
-    mbSavedOnce = 1;
-    PushUndo(false, nullptr);
-    AppLog("editor: the creature painted: skin colour %d %06x, paint %08x", picker, argb & 0xFFFFFFu, paintId);
-    PostSoundCommand(kSoundColourPicked, colour[0] + 2.0f * colour[1] + 4.0f * colour[2]);
-    PlaySound(kAudioColourPicked);
+    float colour[3];
+    RgbOfArgb(argb, colour);
+    SetSkinColourUndoable(picker - 1, colour);
+    AppLog("editor: the creature painted: skin colour %d %06x", picker, argb & 0xFFFFFFu);
+    PlayColourPicked(colour);
     return true;
 }
 

@@ -433,10 +433,8 @@ bool cAppModeEditorBase::UpdateHover(int32_t x, int32_t y, uint32_t flags, float
         if (mSettings.mbBakeTexturesOnSave)
             return true;
         const cEditorPickRecord hit = PickPart(float(x), float(y), true);
-        // Bit 0 of the cursor flags: the pointer paints (a paint click needs it).
-        mCursorFlags &= ~0x1u;
-        if (mbPaintPaletteShown)
-            mCursorFlags |= 0x1u;
+        // The pointer paints (a paint click needs it) while the paint palette is shown.
+        SetPaintShortcuts(mbPaintPaletteShown != 0);
         if (mbPaintPaletteShown && hit.mpPart && !hit.mpPart->HasFlag(3))
         {
             SetHoverPart(hit.mpPart, mHoverSlot);

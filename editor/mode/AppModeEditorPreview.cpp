@@ -64,22 +64,10 @@ uint32_t SkinSurfaceHash(const Skinner::cCreatureSkin* skin)
     return hash ? hash : 1;
 }
 
-// The group of the preview's paint textures (their instance is the colour's hash, so a colour
-// painted again finds its textures made).
+// The key of the preview's paint textures: one set for the whole session, whose rasters a new
+// colour replaces in place (the materials holding the textures draw the new pixels).
+constexpr uint32_t kPreviewPaintInstance = 0x00000001u;
 constexpr uint32_t kPreviewPaintGroup = 0x40612900u;
-
-// What the preview is built from: the skin's surface and the creature's paint colour (0 for no
-// surface).
-uint32_t PreviewHash(const Skinner::cCreatureSkin* skin, const cEditorModel* model)
-{
-    const uint32_t surface = SkinSurfaceHash(skin);
-    if (!surface || !model)
-        return surface;
-    const ModelColor colour = model->GetEffectiveColor();
-    const float rgb[3] = {colour.r, colour.g, colour.b};
-    const uint32_t hash = Zo::StdC::FNV1Hash(rgb, sizeof rgb, surface);
-    return hash ? hash : 1;
-}
 
 } // namespace
 
@@ -154,16 +142,13 @@ bool cAppModeEditorBase::BuildPreviewModelForEdit()
     // A build in place of an earlier one (its model registered under a key of its own) drops
     // that model once the new one is registered and shown.
     const Zo::ResourceKey earlier = mpPreviewModel->mKey;
-    mPreviewSkinHash = PreviewHash(skin, mpModel);
+    mPreviewSkinHash = SkinSurfaceHash(skin);
     // The preview draws with its own materials: the model's, and one per shown part; its mesh
     // with the material the model's set-up reports (the creature's paint effect in the game),
     // over the paint textures of the creature's colour (its first skin colour) until a bake
     // gives the painted ones.
-    const ModelColor colour = mpModel->GetEffectiveColor();
-    const float tint[3] = {colour.r, colour.g, colour.b};
     cTexture* textures[3] = {nullptr, nullptr, nullptr};
-    const uint32_t paintInstance = Zo::StdC::FNV1Hash(tint, sizeof tint, Zo::StdC::kFNV1OffsetBasis);
-    RequestBakedTextures(paintInstance, kPreviewPaintGroup, textures[0], textures[1], textures[2], tint);
+    PaintPreview(textures);
     PreviewMaterials materials;
     SetupPreviewMaterials(*mpModel, *skin, skin->GetModelKind(), textures, materials);
     for (cTexture*& texture : textures)
@@ -176,7 +161,6 @@ bool cAppModeEditorBase::BuildPreviewModelForEdit()
         AppLog("editor: no preview model built");
         return false;
     }
-    mpPreviewModel->SetMaterial(materials.mModel);
     for (cMaterialInfo*& m : mpPreviewModel->mPartMaterials)
         if (m)
             m->Release();
@@ -191,9 +175,24 @@ bool cAppModeEditorBase::BuildPreviewModelForEdit()
     }
     AppLog("editor: preview model built, %d joints, %d palette segments, drawn with material 0x%08x, painted "
            "(%.2f, %.2f, %.2f)",
-           mpPreviewModel->mJointCount, mpPreviewModel->mSegmentCount, materials.mMaterialId, tint[0], tint[1],
-           tint[2]);
+           mpPreviewModel->mJointCount, mpPreviewModel->mSegmentCount, materials.mMaterialId, mPreviewTint[0],
+           mPreviewTint[1], mPreviewTint[2]);
     return true;
+}
+
+void cAppModeEditorBase::PaintPreview(cTexture* out[3])
+{
+    const ModelColor colour = mpModel ? mpModel->GetEffectiveColor() : ModelColor{};
+    mPreviewTint[0] = colour.r;
+    mPreviewTint[1] = colour.g;
+    mPreviewTint[2] = colour.b;
+    cTexture* made[3] = {nullptr, nullptr, nullptr};
+    cTexture** textures = out ? out : made;
+    RequestBakedTextures(kPreviewPaintInstance, kPreviewPaintGroup, textures[0], textures[1], textures[2],
+                         mPreviewTint);
+    for (cTexture*& texture : made)
+        if (texture)
+            TexturePtrAssign(texture, nullptr);
 }
 
 bool cAppModeEditorBase::EnterPreview()
@@ -519,9 +518,20 @@ bool cAppModeEditorBase::FollowLiveSkin()
     if (!mpPreviewWorld || !mpModel || mpCurrentTool || (mSaveState != 0 && mSaveState != kSaveFinished) ||
         !HasLiveSkin())
         return false;
-    const uint32_t hash = PreviewHash(mpSaveServices->GetSkinResult(EditorBakeSet::kLive), mpModel);
-    if (hash == 0 || (hash == mPreviewSkinHash && mPreviewInstance != kNone))
+    const uint32_t hash = SkinSurfaceHash(mpSaveServices->GetSkinResult(EditorBakeSet::kLive));
+    if (hash == 0)
         return false;
+    if (hash == mPreviewSkinHash && mPreviewInstance != kNone)
+    {
+        // The same surface in another colour keeps its model: only its paint textures change.
+        const ModelColor colour = mpModel->GetEffectiveColor();
+        if (colour.r != mPreviewTint[0] || colour.g != mPreviewTint[1] || colour.b != mPreviewTint[2])
+        {
+            PaintPreview(nullptr);
+            AppLog("editor: preview painted (%.2f, %.2f, %.2f)", mPreviewTint[0], mPreviewTint[1], mPreviewTint[2]);
+        }
+        return false;
+    }
     if (mPreviewInstance != kNone)
         RemovePreviewInstance(mPreviewInstance);
     ReleasePreviewModel();

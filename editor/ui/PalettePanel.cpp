@@ -21,6 +21,7 @@
 #include "editor/ui/PalettePage.h"
 #include "editor/ui/PalettePanelContext.h"
 #include "editor/ui/PaletteServices.h"
+#include "graphics/core/maths/UnitByte.h"
 #include "ui/windows/IEditorPaletteWidgets.h"
 #include "editor/ui/PalettePageTabs.h"
 #include "ui/windows/IUILayouts.h"
@@ -869,10 +870,8 @@ void cPalettePanel::OnItemActivated(Zo::Messaging::IMessageRC* message)
 
 uint32_t cPalettePanel::PackedRgb(const float colour[3])
 {
-    uint32_t packed = 0;
-    for (int i = 0; i < 3; ++i)
-        packed = packed << 8 | uint32_t(std::lround(std::clamp(colour[i], 0.0f, 1.0f) * 255.0f));
-    return packed;
+    // An alpha of 0 leaves the top byte clear.
+    return Zo::Maths::UnitsToARGB(colour[0], colour[1], colour[2], 0.0f, Zo::Maths::eByteRounding::kHalfUp);
 }
 
 IWindowControl* cPalettePanel::GetButtonOf(IUIWindow* const* window)

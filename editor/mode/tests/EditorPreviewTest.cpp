@@ -10,6 +10,7 @@
 #include "editor/parts/EditorRigblock.h"
 #include "editor/tools/EditorEventMessage.h"
 
+#include "bake/BakePlaceholders.h"
 #include "bake/model/CreatureModelBuild.h"
 #include "bake/model/PreviewMaterials.h"
 #include "bake/model/PreviewModel.h"
@@ -472,6 +473,64 @@ TEST_F(PreviewModel, TheEditedInstanceShowsThePreviewModelAndFollowsTheSkinsSurf
     const Zo::ResourceKey rebuilt = mode->GetPreviewModel()->mKey;
     EXPECT_NE(rebuilt.mInstance, shown.mInstance);
     EXPECT_EQ(world.mShown[second], std::make_pair(rebuilt.mInstance, rebuilt.mGroup));
+    mode->SetModel(nullptr);
+    model->Release();
+}
+
+// The paint textures the preview asked for: each request's key and colour.
+struct PaintRequest
+{
+    uint32_t mInstance = 0, mGroup = 0;
+    float mColour[3] = {0, 0, 0};
+};
+std::vector<PaintRequest> gPaintRequests;
+
+TEST_F(PreviewModel, AColourPickedRepaintsThePreviewsOneSetOfTexturesAndKeepsItsModel)
+{
+    BakePlaceholderMaker& maker = BakePlaceholderMakerSlot();
+    const BakePlaceholderMaker saved = maker;
+    gPaintRequests.clear();
+    maker.mMake = [](uint32_t instance, const uint32_t groups[3], cTexture**, cTexture**, cTexture**,
+                     const float* colour) {
+        gPaintRequests.push_back({instance, groups[0], {colour[0], colour[1], colour[2]}});
+    };
+    cEditorModel* model = EditOnePart();
+    ASSERT_EQ(gPaintRequests.size(), 1u);
+    // The preview's diffuse group: the upper half of its group word over 0x2900.
+    EXPECT_EQ(gPaintRequests[0].mGroup, 0x40612900u);
+    const uint32_t paintKey = gPaintRequests[0].mInstance;
+    const uint32_t instance = mode->GetPreviewInstance();
+    ASSERT_NE(instance, IEditorPreviewWorld::kNoInstance);
+    const Zo::ResourceKey built = mode->GetPreviewModel()->mKey;
+
+    // Three colours picked one after another: each makes the same key's textures again in its
+    // colour; the instance and the model built from the unchanged surface stay.
+    const float colours[3][3] = {{1, 0, 0}, {0, 1, 0}, {0.2f, 0.4f, 0.6f}};
+    for (size_t i = 0; i < 3; ++i)
+    {
+        model->SetSkinColor(0, colours[i][0], colours[i][1], colours[i][2]);
+        mode->Update(0.033f, 0.033f);
+        ASSERT_EQ(gPaintRequests.size(), i + 2) << i;
+        const PaintRequest& request = gPaintRequests.back();
+        EXPECT_EQ(request.mInstance, paintKey) << i;
+        EXPECT_EQ(request.mGroup, 0x40612900u) << i;
+        for (int c = 0; c < 3; ++c)
+            EXPECT_EQ(request.mColour[c], colours[i][c]) << i << " " << c;
+        EXPECT_EQ(mode->GetPreviewInstance(), instance) << i;
+        EXPECT_EQ(mode->GetPreviewModel()->mKey.mInstance, built.mInstance) << i;
+    }
+    // The colour unchanged asks for nothing.
+    mode->Update(0.033f, 0.033f);
+    EXPECT_EQ(gPaintRequests.size(), 4u);
+
+    // A surface that changed still builds the model again, over the same key's textures.
+    skin.mSkinMesh->mPositions[1] = {2, 0, 0};
+    mode->Update(0.033f, 0.033f);
+    EXPECT_NE(mode->GetPreviewModel()->mKey.mInstance, built.mInstance);
+    ASSERT_EQ(gPaintRequests.size(), 5u);
+    EXPECT_EQ(gPaintRequests.back().mInstance, paintKey);
+    EXPECT_EQ(gPaintRequests.back().mColour[2], 0.6f);
+    maker = saved;
     mode->SetModel(nullptr);
     model->Release();
 }
