@@ -827,26 +827,22 @@ slot='(0x1C, 0x24, 0x33)' button='(0x20, 0x30, 0x48)'
 colours_match "[$panel, $panel, $slot, $slot, $panel, $panel, $slot, $button, $panel, $panel, $panel, $button]" \
   <<< "$cash" ||
   fail "the cash-out screen does not show the followed player's two rolls at the replay's end: $cash"
-# The followed player's level is the gameplay rules' level of its experience: 0 experience is
-# level 1, and as the shipped tuning has no experience table the level has no span and its bar
-# is full (without the rules the level read 0 and the bar stayed empty). The bar's fill, from
-# stage (312, 277), 400 x 12, runs from 0xB08020 to 0xF0C840: sampled at stage x 322, 512 and
-# 702 on its middle row, each pixel's own place on the gradient, worked out here.
+# The followed player's level is the gameplay rules' level of its experience: the shipped
+# tuning's experience table ends level 1 at 100, so 0 experience is level 1 at (0 - 0) / (100 - 0)
+# = 0 of its span and the bar is empty (without the table the level had no span and its bar was
+# full). The bar's track, from stage (312, 277), 400 x 12, is 0x0A0E16 inside its 1-pixel
+# outline, and its fill (0xB08020 to 0xF0C840) is scaled to nothing: sampled at stage x 322, 512
+# and 702 on its middle row, each the track's colour.
 bar=$(python3 -c '
 import sys
 w, h = map(int, sys.argv[1:3])
-points, colours = [], []
-for x in (322, 512, 702):
-    px = int(x * w / 1024)
-    t = ((px + 0.5) * 1024 / w - 312) / 400
-    points.append("%d,%d" % (px, int(283 * h / 768)))
-    colours.append(tuple(round(a + (b - a) * t) for a, b in ((0xB0, 0xF0), (0x80, 0xC8), (0x20, 0x40))))
+points = ["%d,%d" % (int(x * w / 1024), int(283 * h / 768)) for x in (322, 512, 702)]
 print(" ".join(points))
-print(repr(colours))' $size)
+print(repr([(0x0A, 0x0E, 0x16)] * 3))' $size)
 # shellcheck disable=SC2086
 levelbar=$(python3 "$(dirname "$0")/png_pixels.py" "$work/moment-11.9s.png" $(head -1 <<< "$bar") 2>&1)
 colours_match "$(tail -1 <<< "$bar")" <<< "$levelbar" ||
-  fail "the cash-out screen does not show the followed player's level 1 with its full bar: $levelbar"
+  fail "the cash-out screen does not show the followed player's level 1 with its empty bar: $levelbar"
 # At tick 255 (8.415 s) the first grunt hits the followed player's creature down to 10 of its
 # 100 hit points, under the low-health share of 0.25: the HUD's low-health pulse draws the level
 # through the red tinge until a heal brings it back up at tick 294 (9.70 s), before the 9.8 s
