@@ -1046,6 +1046,12 @@ for line in sys.stdin:
     n += p[0] > 120 and min(max(abs(p[k] - q[k]) for k in range(3)) for q in paint) <= 8
 sys.exit(0 if n >= 3 else 1)' "$late_at" "$frames" <<< "$pixels" ||
   fail "no painted creature is drawn at the middle of the replay's frame at 9.8 s: $pixels"
+# The heal of the followed player's creature at tick 294 (9.70 s) plays the healing effect on it,
+# which the default data defines: its first pale green spark shows left of the creature's top in
+# the 9.8 s frame, through the hit flash's tinge, and not in the 8 s one (heal_glow.py).
+glow=$(python3 "$(dirname "$0")/heal_glow.py" "$work/moment-8s.png" "$work/replay300-9.8s.png" "$late_at" \
+  "$(python3 -c 'import sys; print(11.88 / int(sys.argv[1]))' "$frames")" 2>&1) ||
+  fail "the frame after the heal does not show the healing effect over the followed creature: $glow"
 # The HUD's window layout shows over the level with the Flash HUD: loaded under the global UI
 # layer, its three creature portraits down the left, each an opaque image window of the data's
 # 0x5A6E8C at the middle of its frame (frames from (8, 40) every 56 pixels down, 48 square).
