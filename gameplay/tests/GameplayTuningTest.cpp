@@ -10,6 +10,7 @@
 
 #include <fstream>
 #include <sstream>
+#include <vector>
 
 using namespace Gameplay;
 
@@ -150,12 +151,21 @@ TEST_F(GameplayTuningTest, TheSampleListHoldsEveryValueAtItsDefault)
         case eTuningKind::Vector2:
             EXPECT_EQ(GetTuningVector2(order)[1], entry.mDefault[1]) << order;
             break;
+        case eTuningKind::IntArray:
+            if (order == Tuning::kExperienceThresholds)
+                break;
+            [[fallthrough]];
         default:
             EXPECT_FALSE(has) << order << ": keys and arrays are not in the sample";
             continue;
         }
         EXPECT_TRUE(has) << order;
     }
+    // The one shipped array, the experience table: level n ends at 100 x n(n + 1) / 2.
+    const std::vector<int32_t> experience = {100,  300,  600,   1000,  1500,  2100,  2800,
+                                             3600, 4500, 5500,  6600,  7800,  9100,  10500,
+                                             12000, 13600, 15300, 17100, 19000, 21000};
+    EXPECT_EQ(GetTuningIntArray(Tuning::kExperienceThresholds), experience);
     EXPECT_FLOAT_EQ(GetTuningFloat(29), 256.0f);
     EXPECT_FLOAT_EQ(GetTuningVector2(46)[0], 0.5f);
     EXPECT_EQ(GetTuningInt(40), 30) << "a strict int read from an int property";

@@ -827,26 +827,22 @@ slot='(0x1C, 0x24, 0x33)' button='(0x20, 0x30, 0x48)'
 colours_match "[$panel, $panel, $slot, $slot, $panel, $panel, $slot, $button, $panel, $panel, $panel, $button]" \
   <<< "$cash" ||
   fail "the cash-out screen does not show the followed player's two rolls at the replay's end: $cash"
-# The followed player's level is the gameplay rules' level of its experience: 0 experience is
-# level 1, and as the shipped tuning has no experience table the level has no span and its bar
-# is full (without the rules the level read 0 and the bar stayed empty). The bar's fill, from
-# stage (312, 277), 400 x 12, runs from 0xB08020 to 0xF0C840: sampled at stage x 322, 512 and
-# 702 on its middle row, each pixel's own place on the gradient, worked out here.
+# The followed player's level is the gameplay rules' level of its experience: the shipped
+# tuning's experience table ends level 1 at 100, so 0 experience is level 1 at (0 - 0) / (100 - 0)
+# = 0 of its span and the bar is empty (without the table the level had no span and its bar was
+# full). The bar's track, from stage (312, 277), 400 x 12, is 0x0A0E16 inside its 1-pixel
+# outline, and its fill (0xB08020 to 0xF0C840) is scaled to nothing: sampled at stage x 322, 512
+# and 702 on its middle row, each the track's colour.
 bar=$(python3 -c '
 import sys
 w, h = map(int, sys.argv[1:3])
-points, colours = [], []
-for x in (322, 512, 702):
-    px = int(x * w / 1024)
-    t = ((px + 0.5) * 1024 / w - 312) / 400
-    points.append("%d,%d" % (px, int(283 * h / 768)))
-    colours.append(tuple(round(a + (b - a) * t) for a, b in ((0xB0, 0xF0), (0x80, 0xC8), (0x20, 0x40))))
+points = ["%d,%d" % (int(x * w / 1024), int(283 * h / 768)) for x in (322, 512, 702)]
 print(" ".join(points))
-print(repr(colours))' $size)
+print(repr([(0x0A, 0x0E, 0x16)] * 3))' $size)
 # shellcheck disable=SC2086
 levelbar=$(python3 "$(dirname "$0")/png_pixels.py" "$work/moment-11.9s.png" $(head -1 <<< "$bar") 2>&1)
 colours_match "$(tail -1 <<< "$bar")" <<< "$levelbar" ||
-  fail "the cash-out screen does not show the followed player's level 1 with its full bar: $levelbar"
+  fail "the cash-out screen does not show the followed player's level 1 with its empty bar: $levelbar"
 # At tick 255 (8.415 s) the first grunt hits the followed player's creature down to 10 of its
 # 100 hit points, under the low-health share of 0.25: the HUD's low-health pulse draws the level
 # through the red tinge until a heal brings it back up at tick 294 (9.70 s), before the 9.8 s
@@ -1050,6 +1046,12 @@ for line in sys.stdin:
     n += p[0] > 120 and min(max(abs(p[k] - q[k]) for k in range(3)) for q in paint) <= 8
 sys.exit(0 if n >= 3 else 1)' "$late_at" "$frames" <<< "$pixels" ||
   fail "no painted creature is drawn at the middle of the replay's frame at 9.8 s: $pixels"
+# The heal of the followed player's creature at tick 294 (9.70 s) plays the healing effect on it,
+# which the default data defines: its first pale green spark shows left of the creature's top in
+# the 9.8 s frame, through the hit flash's tinge, and not in the 8 s one (heal_glow.py).
+glow=$(python3 "$(dirname "$0")/heal_glow.py" "$work/moment-8s.png" "$work/replay300-9.8s.png" "$late_at" \
+  "$(python3 -c 'import sys; print(11.88 / int(sys.argv[1]))' "$frames")" 2>&1) ||
+  fail "the frame after the heal does not show the healing effect over the followed creature: $glow"
 # The HUD's window layout shows over the level with the Flash HUD: loaded under the global UI
 # layer, its three creature portraits down the left, each an opaque image window of the data's
 # 0x5A6E8C at the middle of its frame (frames from (8, 40) every 56 pixels down, 48 square).

@@ -11,22 +11,34 @@
 
 #include "Core/AxlKernel/memory/FNV1Hash.h"
 
+#include <initializer_list>
+#include <vector>
+
 namespace GameComponents
 {
 
 namespace
 {
 
+// An effect of the given components, each of one type, drawn at every level of detail.
+void AddEffect(Plexa::cEffectCollection& collection, const char* name, uint32_t type,
+               std::initializer_list<int32_t> indices)
+{
+    Plexa::EffectRecord record;
+    for (const int32_t index : indices) {
+        Plexa::EffectComponentEntry entry;
+        entry.mType = type;
+        entry.mDescriptionIndex = index;
+        entry.mLodMin = 1;
+        entry.mLodMax = 255;
+        record.mComponents.push_back(entry);
+    }
+    collection.SetEffectName(name, collection.AddEffect(record));
+}
+
 void AddEffect(Plexa::cEffectCollection& collection, const char* name, uint32_t type, int32_t index)
 {
-    Plexa::EffectComponentEntry entry;
-    entry.mType = type;
-    entry.mDescriptionIndex = index;
-    entry.mLodMin = 1;
-    entry.mLodMax = 255;
-    Plexa::EffectRecord record;
-    record.mComponents.push_back(entry);
-    collection.SetEffectName(name, collection.AddEffect(record));
+    AddEffect(collection, name, type, {index});
 }
 
 } // namespace
@@ -121,6 +133,40 @@ void AddCombatTextEffects(Plexa::cEffectCollection& collection)
         text->mAlphaCurve = {1.0f, 1.0f, 0.0f};
         AddEffect(collection, look.mName, kTextType, collection.AddDescription(kTextType, text));
     }
+
+    // The glow a heal plays on its target: three pale green "+" sparks rising past the creature's
+    // overhead name and bars, one after another over 0.9 s: the first from 0 to 0.3 s, 46 pixels
+    // left of the top and 8 above it, the second to 0.6 s, 46 right and 30 above, the third to
+    // 0.9 s, in the middle 92 above (over the combat text's line). Each is at full strength over
+    // its third, the next fading in and the one before fading out over the following third, and
+    // grows as it rises; 28 points. The heal's amount, when the options show it, is the green
+    // combat text, a deeper green than the sparks.
+    constexpr Float3 kGlow{0.5f, 1.0f, 0.6f};
+    struct Spark
+    {
+        float mOffset[2];
+        std::vector<float> mAlpha;
+    };
+    const Spark sparks[] = {
+        {{-46.0f, -8.0f}, {1.0f, 1.0f, 0.0f, 0.0f}},
+        {{46.0f, -30.0f}, {0.0f, 1.0f, 1.0f, 0.0f}},
+        {{0.0f, -92.0f}, {0.0f, 0.0f, 1.0f, 0.0f}},
+    };
+    std::vector<int32_t> glow;
+    for (const Spark& spark : sparks) {
+        auto* text = new cTextDescription;
+        text->mText = u"+";
+        text->mFlags = cTextDescription::kFlagCentreH | cTextDescription::kFlagAligned;
+        text->mPointSize = 28.0f;
+        text->mOffset[0] = spark.mOffset[0];
+        text->mOffset[1] = spark.mOffset[1];
+        text->mLifeRate = 1.0f / 0.9f;
+        text->mColorCurve = {kGlow};
+        text->mAlphaCurve = spark.mAlpha;
+        text->mSizeCurve = {1.0f, 1.25f};
+        glow.push_back(collection.AddDescription(kTextType, text));
+    }
+    AddEffect(collection, "life_healing_target_effect", kTextType, {glow[0], glow[1], glow[2]});
 }
 
 } // namespace GameComponents
