@@ -21,6 +21,7 @@
 #include <vector>
 
 class cLocalizedAssetString;
+class Transform;
 
 namespace Zo::IO {
 class IStream;
@@ -142,9 +143,13 @@ public:
     // nothing was found. Optional arrays that are missing get null.
     static uint32_t GetArrays(const cPropertyList* list, const PropertyArrayRequest* requests);
 
-    // Store an array of count copied elements (float: type 13; key: type 32).
+    // Store an array of count copied elements (float: type 13; key: type 32; int32, vector3
+    // (three floats an element) and transform as their getters read them).
     static bool SetArrayFloat(cPropertyList* list, uint32_t id, uint32_t count, const float* values);
     static bool SetArrayKey(cPropertyList* list, uint32_t id, uint32_t count, const Zo::ResourceKey* keys);
+    static bool SetArrayInt32(cPropertyList* list, uint32_t id, uint32_t count, const int32_t* values);
+    static bool SetArrayVector3(cPropertyList* list, uint32_t id, uint32_t count, const float* values);
+    static bool SetArrayTransform(cPropertyList* list, uint32_t id, uint32_t count, const Transform* transforms);
 
 protected:
     ~cPropertyList() override;

@@ -6,6 +6,7 @@
 
 #include "Core/AxlKernel/resources/ResourceKey.h"
 #include "Core/AxlKernel/text/ZoVariant.h"
+#include "graphics/core/maths/Transform.h"
 
 #include <algorithm>
 #include <cfloat>
@@ -304,6 +305,21 @@ bool cPropertyList::SetArrayKey(cPropertyList* list, uint32_t id, uint32_t count
 {
     static_assert(sizeof(Zo::ResourceKey) == 12);
     return StoreArray(list, id, kVariantTypeKey, keys, sizeof(Zo::ResourceKey), count);
+}
+
+bool cPropertyList::SetArrayInt32(cPropertyList* list, uint32_t id, uint32_t count, const int32_t* values)
+{
+    return StoreArray(list, id, kVariantTypeInt32, values, sizeof(int32_t), count);
+}
+
+bool cPropertyList::SetArrayVector3(cPropertyList* list, uint32_t id, uint32_t count, const float* values)
+{
+    return StoreArray(list, id, kVariantTypeVector3, values, 3 * sizeof(float), count);
+}
+
+bool cPropertyList::SetArrayTransform(cPropertyList* list, uint32_t id, uint32_t count, const Transform* transforms)
+{
+    return StoreArray(list, id, kVariantTypeTransform, transforms, uint32_t(sizeof(Transform)), count);
 }
 
 // ---- pointer accessors ---------------------------------------------------------------------------

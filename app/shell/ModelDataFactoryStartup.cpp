@@ -61,8 +61,9 @@ void ReportSampleCreature(ResourceManager* manager)
 
 namespace {
 
-// Whether the file reads as a model of the kind.
-bool ReadsAsModel(const std::string& path, uint32_t kind, std::string& error)
+// The XML model file read as a model of the kind into data; false with the error when it
+// cannot be read or is no valid model file.
+bool ReadModelFile(const std::string& path, uint32_t kind, cEditorModelData* data, std::string& error)
 {
     std::ifstream in(path, std::ios::binary);
     std::vector<char> text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
@@ -71,14 +72,21 @@ bool ReadsAsModel(const std::string& path, uint32_t kind, std::string& error)
         error = "cannot read " + path;
         return false;
     }
-    cEditorModelData* data = new cEditorModelData();
-    data->AddRef();
     Zo::IO::MemoryStream* source = new Zo::IO::MemoryStream(text.data(), uint32_t(text.size()), true, false);
     source->AddRef();
     const bool ok = ReadXmlModel(source, data, kind);
     if (!ok)
         error = path + " is no valid model file";
     source->Release();
+    return ok;
+}
+
+// Whether the file reads as a model of the kind.
+bool ReadsAsModel(const std::string& path, uint32_t kind, std::string& error)
+{
+    cEditorModelData* data = new cEditorModelData();
+    data->AddRef();
+    const bool ok = ReadModelFile(path, kind, data, error);
     data->Release();
     return ok;
 }
@@ -92,24 +100,13 @@ bool BuildEditorSamplePackage(const std::string& xmlPath, const std::string& pac
     for (const cSampleModelFile& model : otherModels)
         if (!ReadsAsModel(model.mPath, model.mKind, error))
             return false;
-    std::ifstream in(xmlPath, std::ios::binary);
-    std::vector<char> text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    if (!in.good() && !in.eof())
-    {
-        error = "cannot read " + xmlPath;
-        return false;
-    }
     cEditorModelData* data = new cEditorModelData();
     data->AddRef();
-    Zo::IO::MemoryStream* source = new Zo::IO::MemoryStream(text.data(), uint32_t(text.size()), true, false);
-    source->AddRef();
     Zo::IO::MemoryStream* binary = new Zo::IO::MemoryStream();
     binary->AddRef();
     binary->SetOption(Zo::IO::MemoryStream::kOptionResizable, 1.0f);
-    bool ok = ReadXmlModel(source, data, ModelKind::kCreature);
-    if (!ok)
-        error = xmlPath + " is no valid model file";
-    else if (!(ok = WriteBinaryModel(binary, data)))
+    bool ok = ReadModelFile(xmlPath, ModelKind::kCreature, data, error);
+    if (ok && !(ok = WriteBinaryModel(binary, data)))
         error = "the binary copy of " + xmlPath + " cannot be written";
     const std::string binaryPath = packagePath + ".binary.tmp";
     if (ok)
@@ -121,7 +118,6 @@ bool BuildEditorSamplePackage(const std::string& xmlPath, const std::string& pac
             error = "cannot write " + binaryPath;
     }
     binary->Release();
-    source->Release();
     data->Release();
     if (!ok)
         return false;

@@ -8,7 +8,7 @@
 #include "app/kernel/AppServiceTables.h"
 #include "app/kernel/PropertyList.h"
 #include "app/kernel/AppDirectories.h"
-#include "app/kernel/IPropertyManager.h"
+#include "app/kernel/PropertyListLookup.h"
 #include "app/kernel/assets/AssetLookups.h"
 #include "bake/BakeShaderConstants.h"
 #include "bake/blockdata/BakerCommand.h"
@@ -281,11 +281,9 @@ private:
         // of the edited model's type.
         sources.mZprFolder = [](std::u16string& out) {
             const cEditorModel* model = EditedModel();
-            IPropertyManager* properties = GetPropertyManager();
             const int32_t settings = model ? MapModelTypeId(model->mModelType) : -1;
-            cPropertyList* list = nullptr;
-            if (settings == -1 || !properties ||
-                !properties->GetPropertyList(uint32_t(settings), BakeStagesPath::kModelTypeListGroup, list) || !list)
+            cPropertyList* list = settings != -1 ? FindPropertyList(uint32_t(settings), kModelConfigurationGroup) : nullptr;
+            if (!list)
                 return false;
             uint32_t folder = 0;
             const bool named = cPropertyList::GetKeyGroup(list, BakeStagesPath::kZprFolderKey, folder);

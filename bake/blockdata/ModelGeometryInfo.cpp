@@ -21,14 +21,6 @@ uint32_t Hash(const char* name)
 }
 
 
-void StoreArray(cPropertyList& list, uint32_t id, uint16_t type, const void* data, uint32_t elementSize,
-                uint32_t count)
-{
-    ZoVariant value;
-    if (value.Assign(type, kVariantFlagArray | kVariantFlagHeap | kVariantFlagCopy, data, elementSize, count))
-        list.SetProperty(id, value);
-}
-
 void StoreTransforms(cPropertyList& list, uint32_t id, std::vector<Transform> transforms, float modelScale,
                      bool turnAgain)
 {
@@ -43,8 +35,7 @@ void StoreTransforms(cPropertyList& list, uint32_t id, std::vector<Transform> tr
         t.mScale *= modelScale;
         t.mFlags |= Transform::kFlagScale | Transform::kFlagPosition;
     }
-    StoreArray(list, id, kVariantTypeTransform, transforms.data(), uint32_t(sizeof(Transform)),
-               uint32_t(transforms.size()));
+    cPropertyList::SetArrayTransform(&list, id, uint32_t(transforms.size()), transforms.data());
 }
 
 bool HasValue(const cPropertyList& list, uint32_t id)
@@ -80,10 +71,10 @@ uint32_t VehicleClassDefault(uint32_t modelType)
     return 0;
 }
 
-void WriteCapabilitySums(cPropertyList& list, const std::vector<std::pair<uint32_t, float>>& values)
+bool WriteCapabilitySums(cPropertyList& list, const std::vector<std::pair<uint32_t, float>>& values)
 {
     if (!HasValue(list, kGeoSums[0]) || !HasValue(list, kGeoSums[1]) || !HasValue(list, kGeoSums[2]))
-        return;
+        return false;
     float sums[3] = {0, 0, 0};
     for (const auto& [id, value] : values)
     {
@@ -96,29 +87,35 @@ void WriteCapabilitySums(cPropertyList& list, const std::vector<std::pair<uint32
     }
     for (int i = 0; i < 3; ++i)
         list.SetProperty(kGeoSums[i], ZoVariant(sums[i]));
+    return true;
 }
 
-void WriteRepresentative(cPropertyList& list, bool have, uint32_t value, float factor, uint32_t modelType)
+bool WriteRepresentative(cPropertyList& list, bool have, uint32_t value, float factor, uint32_t modelType)
 {
     if (have)
     {
         list.SetProperty(kGeoClass, ZoVariant(value));
         list.SetProperty(kGeoClassScale, ZoVariant(factor));
-        return;
+        return true;
     }
     list.SetProperty(kGeoClassScale, ZoVariant(int32_t(1)));
-    if (const uint32_t fallback = VehicleClassDefault(modelType))
+    const uint32_t fallback = VehicleClassDefault(modelType);
+    if (fallback)
         list.SetProperty(kGeoClass, ZoVariant(fallback));
+    return fallback != 0;
 }
 
-void WriteKindDefault(cPropertyList& list, uint32_t modelType)
+bool WriteKindDefault(cPropertyList& list, uint32_t modelType)
 {
     if (HasValue(list, kGeoKind))
-        return;
+        return false;
     if (modelType == 0x47C10953u)
         list.SetProperty(kGeoKind, ZoVariant(uint32_t(0x211FFCAEu)));
     else if (modelType == Hash("BuildingEntertainment"))
         list.SetProperty(kGeoKind, ZoVariant(uint32_t(0xB5A075B6u)));
+    else
+        return false;
+    return true;
 }
 
 void WriteModelGeometryInfo(const sGeometryModel& model, cPropertyList& list, const cPropertyList* templateList,
@@ -229,16 +226,16 @@ void WriteModelGeometryInfo(const sGeometryModel& model, cPropertyList& list, co
 
     if (!marked.empty())
     {
-        StoreArray(list, kGeoMarkedKeys, kVariantTypeKey, markedKeys.data(), 12, uint32_t(markedKeys.size()));
+        cPropertyList::SetArrayKey(&list, kGeoMarkedKeys, uint32_t(markedKeys.size()), markedKeys.data());
         StoreTransforms(list, kGeoMarkedTransforms, marked, modelScale, false);
     }
     StoreTransforms(list, kGeoWindows, windows, modelScale, true);
     StoreTransforms(list, kGeoDoors, doors, modelScale, true);
     if (!centres.empty())
-        StoreArray(list, kGeoCentres, kVariantTypeVector3, centres.data(), 12, uint32_t(centres.size() / 3));
+        cPropertyList::SetArrayVector3(&list, kGeoCentres, uint32_t(centres.size() / 3), centres.data());
     list.SetProperty(kGeoFlags, ZoVariant(flags));
     if (!slotKeys.empty())
-        StoreArray(list, kGeoSlotKeys, kVariantTypeKey, slotKeys.data(), 12, uint32_t(slotKeys.size()));
+        cPropertyList::SetArrayKey(&list, kGeoSlotKeys, uint32_t(slotKeys.size()), slotKeys.data());
     ComputeCreatureSizeProperties(partKeys.data(), boxes.data(), int32_t(boxes.size()), &list, nullptr);
 
     WriteCapabilitySums(list, model.mValues);

@@ -69,13 +69,15 @@ uint32_t VehicleClassDefault(uint32_t modelType);
 
 // When the list has the three sums 0x720BE500, 0x720BE501 and 0x720BE502: each capability
 // value (id, value) times 0.1 summed into them ("speed" into the first, "defense" into the
-// third, "power" and 0x06329468 to 0x0632946A into the second).
-void WriteCapabilitySums(cPropertyList& list, const std::vector<std::pair<uint32_t, float>>& values);
+// third, "power" and 0x06329468 to 0x0632946A into the second). True when it wrote them.
+bool WriteCapabilitySums(cPropertyList& list, const std::vector<std::pair<uint32_t, float>>& values);
 // The representative part's value (0x046D0560) and factor (0x046D0572, float); without one
 // 0x046D0572 = 1 as an int32 and the vehicle-class default of the model type, when it has one.
-void WriteRepresentative(cPropertyList& list, bool have, uint32_t value, float factor, uint32_t modelType);
+// True when it wrote 0x046D0560 (0x046D0572 is always written).
+bool WriteRepresentative(cPropertyList& list, bool have, uint32_t value, float factor, uint32_t modelType);
 // When the list has no 0x04A5B8D2: the kind of type 0x47C10953 and of "BuildingEntertainment".
-void WriteKindDefault(cPropertyList& list, uint32_t modelType);
+// True when it wrote one.
+bool WriteKindDefault(cPropertyList& list, uint32_t modelType);
 
 // Writes the model's geometry info into list: the template (when given) first, the baked
 // flags and baked key removed, then the values above. Part boxes come from the manager's block

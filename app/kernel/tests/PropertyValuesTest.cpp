@@ -1,6 +1,7 @@
 #include "app/kernel/PropertyList.h"
 #include "app/kernel/PropertyValues.h"
 #include "app/kernel/ValueText.h"
+#include "graphics/core/maths/Transform.h"
 
 #include "FakePropertyManager.h"
 
@@ -103,6 +104,44 @@ TEST(PropertyValues, ArrayGetters)
 
     ASSERT_TRUE(cPropertyList::SetArrayFloat(list.get(), 4, 3, floats));
     EXPECT_TRUE(cPropertyList::GetArrayFloat(list.get(), 4, count, data));
+}
+
+TEST(PropertyValues, Int32Vector3AndTransformArraysAreStoredAsTheirGettersReadThem)
+{
+    List list;
+    uint32_t count = 0;
+    const int32_t ints[3] = {-7, 0, 9};
+    ASSERT_TRUE(cPropertyList::SetArrayInt32(list.get(), 5, 3, ints));
+    const int32_t* intData = nullptr;
+    ASSERT_TRUE(cPropertyList::GetArrayInt32(list.get(), 5, count, intData));
+    EXPECT_EQ(count, 3u);
+    EXPECT_EQ(intData[0], -7);
+    EXPECT_EQ(intData[2], 9);
+    EXPECT_NE(intData, ints);
+
+    const float points[6] = {1, 2, 3, 4, 5, 6};
+    ASSERT_TRUE(cPropertyList::SetArrayVector3(list.get(), 6, 2, points));
+    const float* pointData = nullptr;
+    ASSERT_TRUE(cPropertyList::GetArrayVector3(list.get(), 6, count, pointData));
+    EXPECT_EQ(count, 2u); // two points, not six floats
+    EXPECT_EQ(pointData[3], 4);
+    EXPECT_EQ(pointData[5], 6);
+
+    Transform transforms[2];
+    transforms[1].SetScale(2.5f);
+    const float at[3] = {1, -2, 3};
+    transforms[1].SetPosition(at);
+    ASSERT_TRUE(cPropertyList::SetArrayTransform(list.get(), 7, 2, transforms));
+    const void* transformData = nullptr;
+    ASSERT_TRUE(cPropertyList::GetArrayTransform(list.get(), 7, count, transformData));
+    ASSERT_EQ(count, 2u);
+    const Transform* read = static_cast<const Transform*>(transformData);
+    EXPECT_EQ(read[1].mScale, 2.5f);
+    EXPECT_EQ(read[1].mPosition[1], -2);
+    EXPECT_EQ(read[0].mScale, 1.0f);
+
+    EXPECT_FALSE(cPropertyList::SetArrayInt32(nullptr, 5, 3, ints));
+    EXPECT_FALSE(cPropertyList::SetArrayTransform(list.get(), 8, 1, nullptr));
 }
 
 TEST(PropertyValues, ParallelArrays)

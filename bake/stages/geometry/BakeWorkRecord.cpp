@@ -77,7 +77,7 @@ void cBakeWorkRecord::Reset()
     mMeshes.clear();
     mPlacements.clear();
     mCastShadows.clear();
-    mRenderInstances.clear();
+    mSkinned.clear();
     for (tBakeMaterialTable& table : mMaterialTables)
         for (sBakeMaterialEntry& entry : table)
             if (entry.mpMaterial)
@@ -104,10 +104,7 @@ void cBakeWorkRecord::Reset()
     mKey = {};
     mProgress = 0;
     mMinPartSize = 0;
-    mbFlag0339FF24 = false;
-    mInt0339FFA9 = 0;
     mEntryFlags = 0;
-    mbEntryFlag08 = false;
     mMeshItemTotal = 0;
 }
 

@@ -2,8 +2,8 @@
 // cBakeWorkRecord: what the geometry bake of a non-creature model gathers for the render that
 // follows it. One per stages object, reset when a bake starts and when it ends. The per-part
 // lists run in step, one entry per instanced part (index i of each belongs to the same part):
-// its render object, its mesh, its placement, its cast-shadow flag, its render instance and
-// its material table. The override sets, the attachments, the second attachment set and the
+// its render object, its mesh, its placement, its cast-shadow flag, whether it draws skinned,
+// and its material table. The override sets, the attachments, the second attachment set and the
 // representative belong to the model as a whole. The output list is the model's property list
 // the bake writes its results into.
 //
@@ -50,15 +50,6 @@ public:
     uint32_t Hash() const;
     // The same number of items, each pair with the same id, data size and data bytes.
     bool Equals(const cBakeOverrideSet& other) const;
-};
-
-// A part's render instance: the mesh it draws (the entry of the record's mesh list, not held
-// again), where it stands, and whether it draws skinned.
-struct sBakeRenderInstance
-{
-    cMeshData* mpMesh = nullptr;
-    Transform mTransform;
-    bool mbSkinned = false;
 };
 
 // A part's table from material index to material object, sorted by index (objects held).
@@ -118,10 +109,7 @@ public:
     std::function<void(cBakeWorkRecord& record)> mReleaseModel;
     size_t mProgress = 0;                        // the next kept part to instance
     float mMinPartSize = 0;                      // 0x02F35189
-    bool mbFlag0339FF24 = false;                 // 0x0339FF24
-    int32_t mInt0339FFA9 = 0;                    // 0x0339FFA9
     uint16_t mEntryFlags = 0;                    // the queue entry's flags
-    bool mbEntryFlag08 = false;                  // the entry's flag 0x08
     int32_t mMeshItemTotal = 0;                  // the running total of kind-5 items
 
     // ---- per part, in step
@@ -129,7 +117,7 @@ public:
     std::vector<cMeshData*> mMeshes;                   // each part's mesh (held)
     std::vector<Transform> mPlacements;                // each part's placement
     std::vector<uint8_t> mCastShadows;                 // 1: the part casts a shadow
-    std::vector<sBakeRenderInstance> mRenderInstances; // each part's render instance
+    std::vector<uint8_t> mSkinned;                     // 1: the part's mesh draws skinned
     std::vector<tBakeMaterialTable> mMaterialTables;   // each part's material table
 
     // ---- high-resolution overrides

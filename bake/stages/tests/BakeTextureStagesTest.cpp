@@ -502,6 +502,34 @@ TEST_F(BakeGeometryStagesTest, WithTheQueuedDrawSettingFalseTheKeptRequestIsDraw
     EXPECT_EQ(Seen(kMsgBakeComplete), 1);
 }
 
+TEST_F(BakeGeometryStagesTest, AKeptRequestThatCannotBeDrawnStillEndsTheBakeWithTheMapsAsTheyAre)
+{
+    mRenderer.mbQueuedKept = false; // no kept request: nothing drawn, no reply
+    mSettings->SetProperty(kPropQueuedFinalDraw, ZoVariant(false));
+    Bake(0);
+    EXPECT_EQ(mRenderer.mQueued, (std::vector<uint32_t>{kMsgBakeDrawn}));
+    EXPECT_EQ(Seen(kMsgBakeBatchDone), 0);
+    EXPECT_TRUE(mRenderer.mFinal.empty());
+    EXPECT_EQ(Seen(kMsgBakeDrawn), 1);
+    EXPECT_EQ(mTargets.mReadBacks, (std::vector<BakeTarget>{kTargetColour}));
+    EXPECT_EQ(Seen(kMsgBakeComplete), 1);
+}
+
+TEST_F(BakeGeometryStagesTest, MeshesDrawnDirectlyGoToTheFinalDrawAtTheirTransformsWithNothingPlacedOrMerged)
+{
+    mSettings->SetProperty(kPropDrawMeshesDirectly, ZoVariant(true));
+    Bake(0);
+    EXPECT_TRUE(gOps.mPlaced.empty());
+    ASSERT_EQ(gOps.mMerges.size(), 1u); // the first render's merge only
+    ASSERT_EQ(mRenderer.mModels.size(), 2u);
+    EXPECT_EQ(mRenderer.mModels[1], mLists.mMeshes);
+    ASSERT_EQ(mRenderer.mTransforms[1].size(), 3u);
+    for (size_t i = 0; i < 3; ++i)
+        EXPECT_EQ(mRenderer.mTransforms[1][i].mPosition[0], float(i + 1));
+    EXPECT_EQ(mRenderer.mFinal, (std::vector<uint32_t>{kMsgBakeDrawn}));
+    EXPECT_EQ(Seen(kMsgBakeComplete), 1);
+}
+
 TEST_F(BakeGeometryStagesTest, AHolderLetGoBeforeItsRenderStartedPostsThatItStartedOnceAndAStartedOneNothing)
 {
     for (bool started : {false, true})

@@ -28,6 +28,7 @@ public:
     {
         mModels.push_back(meshes);
         mTransformCounts.push_back(transforms.size());
+        mTransforms.push_back(transforms);
     }
     bool RenderToBakeTargets(uint32_t side, int32_t mode, uint32_t replyId) override
     {
@@ -44,7 +45,9 @@ public:
     bool RenderQueued(uint32_t replyId) override
     {
         mQueued.push_back(replyId);
-        Answer(replyId);
+        // Without a kept request nothing is drawn, so no reply comes.
+        if (mbQueuedKept)
+            Answer(replyId);
         return mbQueuedKept;
     }
 
@@ -52,6 +55,7 @@ public:
     bool mbQueuedKept = false;
     std::vector<std::vector<cMeshData*>> mModels;
     std::vector<size_t> mTransformCounts;
+    std::vector<std::vector<Transform>> mTransforms;
     std::vector<Drawn> mDrawn;
     std::vector<uint32_t> mFinal;
     std::vector<uint32_t> mQueued;

@@ -112,13 +112,10 @@ void cBakeTextureStages::ReplaceImages(cMipChain* images)
 
 void cBakeTextureStages::ReleaseBatchCopies()
 {
-    for (std::vector<cMeshData*>* copies : {&mBatchCopies, &mPlacedMeshes})
-    {
-        for (cMeshData* copy : *copies)
-            if (copy)
-                copy->Release();
-        copies->clear();
-    }
+    for (cMeshData* copy : mPlacedMeshes)
+        if (copy)
+            copy->Release();
+    mPlacedMeshes.clear();
 }
 
 void cBakeTextureStages::SetHolder(BakeRender::cBakeMeshHolder* holder)
@@ -168,13 +165,18 @@ int32_t cBakeTextureStages::BakeMode() const
     return mode;
 }
 
+bool cBakeTextureStages::DrawsMeshesDirectly() const
+{
+    bool direct = false;
+    cPropertyList::GetBool(mpSettings, kPropDrawMeshesDirectly, direct);
+    return direct;
+}
+
 bool cBakeTextureStages::OnBakeGeometryReady(const BakeRender::sBakeGeometryLists& lists)
 {
     IJobManager* jobs = GetJobManager();
     if (!mbActive || !mpRenderer || !jobs || !mMeshOps.mMerge || !mMeshOps.mPlace)
         return false;
-    ReleaseBatchCopies();
-    mBatches.mStart = 0;
     BakeRender::cBakeMeshHolder* holder = nullptr;
     const bool started = BakeRender::StartGeometryReady(*jobs, mMeshOps, *mpRenderer, mModel, lists, mpSettings, &holder);
     SetHolder(holder);
@@ -200,10 +202,12 @@ bool cBakeTextureStages::OnBakeBatchStep()
     const BakeRender::sBakeGeometryLists& lists = mpHolder->GetLists();
     // Each part's mesh is placed by its transform, a batch of parts a step. The mesh is the
     // part's model's, which others draw: a copy is placed (its arrays copied as they change).
+    // Meshes drawn directly go with their transforms as they are: nothing is placed.
+    const bool direct = DrawsMeshesDirectly();
     mPlacedMeshes.resize(lists.mMeshes.size(), nullptr);
-    const bool more = mBatches.Step(uint32_t(lists.mMeshes.size()), [this, &lists](uint32_t part) {
+    const bool more = mBatches.Step(uint32_t(lists.mMeshes.size()), [this, &lists, direct](uint32_t part) {
         cMeshData* mesh = lists.mMeshes[part];
-        if (!mesh || mPlacedMeshes[part])
+        if (!mesh || direct)
             return;
         cMeshData* placed = new cMeshData(*mesh);
         placed->AddRef();
@@ -217,11 +221,13 @@ bool cBakeTextureStages::OnBakeBatchStep()
         return true;
     }
     bool queuedDraw = true;
-    if (mpSettings && mpSettings->HasProperty(kPropQueuedFinalDraw) &&
-        cPropertyList::GetBool(mpSettings, kPropQueuedFinalDraw, queuedDraw) && !queuedDraw)
+    if (cPropertyList::GetBool(mpSettings, kPropQueuedFinalDraw, queuedDraw) && !queuedDraw)
     {
         if (!mpRenderer->RenderQueued(kMsgBakeDrawn))
+        {
             AppLog("bake render: the kept request cannot be drawn; the maps are read as they are");
+            SendStage(kMsgBakeDrawn, -1);
+        }
         return true;
     }
     PostStage(kMsgBakeBatchDone);
@@ -232,12 +238,13 @@ bool cBakeTextureStages::OnBakeBatchDone()
 {
     if (!mbActive || !mpHolder)
         return false;
-    bool direct = false;
-    cPropertyList::GetBool(mpSettings, kPropDrawMeshesDirectly, direct);
-    if (direct)
+    if (DrawsMeshesDirectly())
     {
-        // The placed parts as they are.
-        mpRenderer->SetModelMeshes(mPlacedMeshes, std::vector<Transform>(mPlacedMeshes.size()));
+        // The parts' own meshes, each at its transform.
+        const BakeRender::sBakeGeometryLists& lists = mpHolder->GetLists();
+        std::vector<Transform> transforms = lists.mTransforms;
+        transforms.resize(lists.mMeshes.size());
+        mpRenderer->SetModelMeshes(lists.mMeshes, transforms);
     }
     else
     {

@@ -53,7 +53,6 @@ inline constexpr uint32_t kPropSecondMipBuilder = 0x0680A2B1u; // bool
 inline constexpr uint32_t kAppSmallColourReadBack = 0x1A91189Cu;
 inline constexpr uint32_t kAppSaveToGraphicsCache = 0x026CD3C9u;
 inline constexpr uint32_t kPropQueuedFinalDraw = 0x0521FC0Eu; // bool: present and false: the kept request
-inline constexpr uint32_t kPropFinalDrawValue = 0x05B9A4FBu;  // float
 inline constexpr uint32_t kPropDrawMeshesDirectly = 0x05B9A1ECu; // bool
 
 class cBakeTextureStages
@@ -100,6 +99,7 @@ private:
     // The map a target's read-back holds; false for a target of no map.
     bool MapOfTarget(int32_t target, BakeMap& out) const;
     int32_t BakeMode() const;
+    bool DrawsMeshesDirectly() const;
     void ReplaceImages(OV::Graphics::cMipChain* images);
 
     void ReleaseBatchCopies();
@@ -110,7 +110,6 @@ private:
     BakeRender::sBakeMeshOps mMeshOps;
     BakeRender::cBakeMeshHolder* mpHolder = nullptr;
     BakeBatches::PartBatchWindow mBatches;
-    std::vector<cMeshData*> mBatchCopies;  // one reference each
     std::vector<cMeshData*> mPlacedMeshes; // the parts' placed copies, one a part (null: none yet)
     cMeshData* mpCombined = nullptr;      // the parts drawn into the final target
     bool mbActive = false;

@@ -5,8 +5,8 @@
 #include "app/kernel/AppLog.h"
 #include "app/kernel/AppServiceTables.h"
 #include "app/kernel/IJobManager.h"
-#include "app/kernel/IPropertyManager.h"
 #include "app/kernel/PropertyList.h"
+#include "app/kernel/PropertyListLookup.h"
 #include "app/kernel/render/MeshData.h"
 #include "bake/blockdata/BlockDataManager.h"
 #include "bake/blockdata/ModelGeometryInfo.h"
@@ -18,7 +18,6 @@
 #include "graphics/world/IEditorModelWorld.h"
 
 #include <algorithm>
-#include <cmath>
 #include <cstring>
 
 namespace BakeStagesPath {
@@ -46,15 +45,6 @@ cEditorModel* ProgramModel(const Zo::ResourceKey& key, IEditorModelWorld* world)
         return nullptr;
     model->SetupRigblocks(world, nullptr, true, true);
     return model;
-}
-
-cPropertyList* ProgramModelList(const Zo::ResourceKey& key)
-{
-    IPropertyManager* properties = GetPropertyManager();
-    cPropertyList* list = nullptr;
-    if (!properties || !properties->GetPropertyList(key.mInstance, key.mGroup, list))
-        return nullptr;
-    return list;
 }
 
 // The full list: the meshes the part's instance draws; the simple list: the block model's
@@ -93,14 +83,6 @@ int32_t BonesOf(const cMeshData* mesh)
     return mesh ? std::max(0, mesh->CountOfDomain(kDomainBone)) : 0;
 }
 
-void StoreArray(cPropertyList& list, uint32_t id, uint16_t type, const void* data, uint32_t elementSize,
-                uint32_t count)
-{
-    ZoVariant value;
-    if (value.Assign(type, kVariantFlagArray | kVariantFlagHeap | kVariantFlagCopy, data, elementSize, count))
-        list.SetProperty(id, value);
-}
-
 // Every transform's scale and position times the factor, marked changed.
 template <class tEntry>
 void ScaleTransforms(std::vector<tEntry>& entries, float factor)
@@ -132,6 +114,16 @@ void AppendFloats(std::vector<uint8_t>& out, std::initializer_list<float> values
     }
 }
 
+// The kept parts let go, then the model's own parts.
+void ReleaseParts(cBakeWorkRecord& record)
+{
+    for (cEditorRigblock* part : record.mKeptParts)
+        part->Release();
+    record.mKeptParts.clear();
+    if (record.mpModel)
+        record.mpModel->ReleaseRigblocks();
+}
+
 } // namespace
 
 cGeometryBake::cGeometryBake(sGeometryBakeSources sources) : mSources(std::move(sources))
@@ -141,7 +133,7 @@ cGeometryBake::cGeometryBake(sGeometryBakeSources sources) : mSources(std::move(
     if (!mSources.mLoadModel)
         mSources.mLoadModel = &ProgramModel;
     if (!mSources.mModelList)
-        mSources.mModelList = &ProgramModelList;
+        mSources.mModelList = [](const Zo::ResourceKey& key) { return FindPropertyList(key.mInstance, key.mGroup); };
     if (!mSources.mPartMeshes)
         mSources.mPartMeshes = &ProgramPartMeshes;
 }
@@ -170,25 +162,17 @@ bool cGeometryBake::Start(const Zo::ResourceKey& key, const Bake::BakeParams& pa
     record.mpModel = model;
     record.mpWorld = world;
     record.mReleaseModel = [](cBakeWorkRecord& r) {
-        for (cEditorRigblock* part : r.mKeptParts)
-            part->Release();
-        r.mKeptParts.clear();
+        ReleaseParts(r);
         if (r.mpModel)
-        {
-            r.mpModel->ReleaseRigblocks();
             r.mpModel->Release();
-        }
         r.mpModel = nullptr;
         if (r.mpWorld)
             r.mpWorld->Release();
         r.mpWorld = nullptr;
     };
     record.mEntryFlags = params.mFlags;
-    record.mbEntryFlag08 = (params.mFlags & kBakeRecordFlag) != 0;
     record.mpOutput = mSources.mModelList(key);
     cPropertyList::GetFloat(record.mpOutput, kMinPartSize, record.mMinPartSize);
-    cPropertyList::GetBool(record.mpOutput, kGeometryBool, record.mbFlag0339FF24);
-    cPropertyList::GetInt32(record.mpOutput, kGeometryInt, record.mInt0339FFA9);
 
     cJob* job = nullptr;
     if (!jobs->CreateJob(&job) || !job)
@@ -200,7 +184,6 @@ bool cGeometryBake::Start(const Zo::ResourceKey& key, const Bake::BakeParams& pa
     record.mpJob = job;
     mpRecord = &record;
     mStep = eStep::kFilter;
-    mInstanceTurns = 0;
     job->Submit();
     return true;
 }
@@ -219,7 +202,6 @@ bool cGeometryBake::RunStep(cJob* job, void* context)
     case eStep::kInstance:
         if (record.mProgress < record.mKeptParts.size())
         {
-            ++self->mInstanceTurns;
             self->InstancePart(*record.mKeptParts[record.mProgress++]);
             job->SetContinuation(&cGeometryBake::RunStep, self);
             return true;
@@ -251,12 +233,7 @@ void cGeometryBake::FilterParts()
         if (!part || !part->mpModelInstance)
             continue;
         const PartBox box = part->GetBoundingBox(0, false, false);
-        float diagonal = 0;
-        if (!box.IsEmpty())
-        {
-            const float d[3] = {box.mMax[0] - box.mMin[0], box.mMax[1] - box.mMin[1], box.mMax[2] - box.mMin[2]};
-            diagonal = std::sqrt(d[0] * d[0] + d[1] * d[1] + d[2] * d[2]);
-        }
+        const float diagonal = box.IsEmpty() ? 0.0f : box.DiagonalLength();
         if (diagonal < record.mMinPartSize)
             continue;
         part->AddRef();
@@ -323,11 +300,7 @@ void cGeometryBake::InstancePart(cEditorRigblock& part)
     record.mMeshes.push_back(mesh);
     record.mPlacements.push_back(placement);
     record.mCastShadows.push_back(noShadow ? 0 : 1);
-    sBakeRenderInstance render;
-    render.mpMesh = mesh;
-    render.mTransform = placement;
-    render.mbSkinned = BonesOf(mesh) > 0 && mesh->FindStream(kUsageBlendIndex) >= 0;
-    record.mRenderInstances.push_back(render);
+    record.mSkinned.push_back(BonesOf(mesh) > 0 && mesh->FindStream(kUsageBlendIndex) >= 0 ? 1 : 0);
     record.mMaterialTables.push_back(std::move(table));
 
     // Attachments.
@@ -339,9 +312,9 @@ void cGeometryBake::InstancePart(cEditorRigblock& part)
         const void* transforms = nullptr;
         if (!cPropertyList::GetArrayTransform(list, kAttachmentTransforms, transformCount, transforms))
             transformCount = 0;
-        Transform stored;
-        const bool useStored = part.HasFlag(cEditorRigblock::kFlagAnchored) && mSources.mStoredTransform &&
-                               mSources.mStoredTransform(part, stored);
+        // An anchored part's attachments stand where its anchor transform puts it.
+        const bool useStored = part.HasFlag(cEditorRigblock::kFlagAnchored);
+        const Transform& stored = *part.GetBoneTransformA();
         for (uint32_t i = 0; i < keyCount; ++i)
         {
             sBakeAttachment attachment;
@@ -371,7 +344,7 @@ void cGeometryBake::InstancePart(cEditorRigblock& part)
         sBakeSecondAttachment entry;
         entry.mKey = secondKey;
         entry.mTransform = combined(joint);
-        entry.mRenderInstance = int32_t(record.mRenderInstances.size()) - 1;
+        entry.mRenderInstance = int32_t(record.mMeshes.size()) - 1;
         record.mSecondAttachments.push_back(entry);
         if (!part.GetTwin())
             record.mSecondAttachments.push_back(entry);
@@ -404,12 +377,6 @@ void cGeometryBake::BuildOverrides(cEditorRigblock& part, cMeshData& mesh, const
     {
         uint32_t materialKey = 0;
         std::memcpy(&materialKey, materialKeys.At(b), 4);
-        sBakeMaterialFacts facts;
-        const bool known = mSources.mFindMaterial && mSources.mFindMaterial(materialKey, facts);
-        const bool textured = known && (facts.mFlags & 8) != 0;
-        const bool has535 = textured && facts.mbHas535;
-        const bool has580 = textured && facts.mbHas580;
-
         const int32_t materialIndex = int32_t(BatchEntry(indices, b));
         const cMaterialInfo* object = nullptr;
         for (const sBakeMaterialEntry& entry : table)
@@ -445,8 +412,8 @@ void cGeometryBake::BuildOverrides(cEditorRigblock& part, cMeshData& mesh, const
             set->mItems.push_back(std::move(params));
             set->mItems.push_back(std::move(tints));
         }
-        // The material object's texture set, unless the material samples the part's texture.
-        if (!has580 && !has535 && textureSet >= 0)
+        // The material object's texture set.
+        if (textureSet >= 0)
         {
             const cMaterialInfoData* data = object->GetEntries()[size_t(textureSet)];
             sBakeOverrideItem textures{kTextureSetData, {}};
@@ -483,9 +450,8 @@ void cGeometryBake::WriteOutput()
                 keys.push_back(a.mKey);
                 transforms.push_back(a.mTransform);
             }
-            StoreArray(*out, kAttachmentKeysOut, kVariantTypeKey, keys.data(), 12, uint32_t(keys.size()));
-            StoreArray(*out, kAttachmentTransforms, kVariantTypeTransform, transforms.data(),
-                       uint32_t(sizeof(Transform)), uint32_t(transforms.size()));
+            cPropertyList::SetArrayKey(out, kAttachmentKeysOut, uint32_t(keys.size()), keys.data());
+            cPropertyList::SetArrayTransform(out, kAttachmentTransforms, uint32_t(transforms.size()), transforms.data());
             wrote(kAttachmentKeysOut, kVariantTypeKey);
             wrote(kAttachmentTransforms, kVariantTypeTransform);
         }
@@ -502,10 +468,9 @@ void cGeometryBake::WriteOutput()
                 transforms.push_back(a.mTransform);
                 instances.push_back(a.mRenderInstance);
             }
-            StoreArray(*out, kSecondSetKey, kVariantTypeKey, keys.data(), 12, uint32_t(keys.size()));
-            StoreArray(*out, kSecondSetTransforms, kVariantTypeTransform, transforms.data(),
-                       uint32_t(sizeof(Transform)), uint32_t(transforms.size()));
-            StoreArray(*out, kSecondSetInstances, kVariantTypeInt32, instances.data(), 4, uint32_t(instances.size()));
+            cPropertyList::SetArrayKey(out, kSecondSetKey, uint32_t(keys.size()), keys.data());
+            cPropertyList::SetArrayTransform(out, kSecondSetTransforms, uint32_t(transforms.size()), transforms.data());
+            cPropertyList::SetArrayInt32(out, kSecondSetInstances, uint32_t(instances.size()), instances.data());
             wrote(kSecondSetKey, kVariantTypeKey);
             wrote(kSecondSetTransforms, kVariantTypeTransform);
             wrote(kSecondSetInstances, kVariantTypeInt32);
@@ -516,10 +481,7 @@ void cGeometryBake::WriteOutput()
             if (part)
                 for (const auto& [id, level] : part->mCapabilities)
                     values.emplace_back(id, float(level));
-        const bool summed = out->HasProperty(BlockData::kGeoSums[0]) && out->HasProperty(BlockData::kGeoSums[1]) &&
-                            out->HasProperty(BlockData::kGeoSums[2]);
-        BlockData::WriteCapabilitySums(*out, values);
-        if (summed)
+        if (BlockData::WriteCapabilitySums(*out, values))
             for (uint32_t id : BlockData::kGeoSums)
                 wrote(id, kVariantTypeFloat);
         record.mDisplayName = model.GetName() ? model.GetName() : u"";
@@ -530,21 +492,16 @@ void cGeometryBake::WriteOutput()
             out->SetProperty(kDisplayName, name);
             wrote(kDisplayName, kVariantTypeString16);
         }
-        BlockData::WriteRepresentative(*out, record.mbHasRepresentative, record.mRepresentative,
-                                       record.mRepresentativeFactor, model.mModelType);
+        const bool representative = BlockData::WriteRepresentative(
+            *out, record.mbHasRepresentative, record.mRepresentative, record.mRepresentativeFactor, model.mModelType);
         wrote(kRepresentativeScore, record.mbHasRepresentative ? kVariantTypeFloat : kVariantTypeInt32);
-        if (out->HasProperty(kRepresentative))
+        if (representative)
             wrote(kRepresentative, kVariantTypeUInt32);
-        const bool hadKind = out->HasProperty(BlockData::kGeoKind);
-        BlockData::WriteKindDefault(*out, model.mModelType);
-        if (!hadKind && out->HasProperty(BlockData::kGeoKind))
+        if (BlockData::WriteKindDefault(*out, model.mModelType))
             wrote(BlockData::kGeoKind, kVariantTypeUInt32);
     }
     // The parts are let go; their instances and meshes stay held by the record.
-    for (cEditorRigblock* part : record.mKeptParts)
-        part->Release();
-    record.mKeptParts.clear();
-    model.ReleaseRigblocks();
+    ReleaseParts(record);
 }
 
 void cGeometryBake::WriteZprPath()

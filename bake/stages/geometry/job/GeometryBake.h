@@ -32,7 +32,6 @@ class cMeshData;
 class cPropertyList;
 class IEditorModelWorld;
 class IJobManager;
-class Transform;
 
 namespace BakeStagesPath {
 
@@ -41,8 +40,6 @@ using BakeTextures::kMsgBakeGeometryReady;
 
 // What the bake reads and writes.
 inline constexpr uint32_t kMinPartSize = 0x02F35189u;        // float
-inline constexpr uint32_t kGeometryBool = 0x0339FF24u;       // bool
-inline constexpr uint32_t kGeometryInt = 0x0339FFA9u;        // int32
 inline constexpr uint32_t kPartNoShadow = 0x065FC9ABu;       // bool: the part casts no shadow
 inline constexpr uint32_t kPartAttachmentKeys = 0x032F4549u; // key array
 inline constexpr uint32_t kAttachmentTransforms = 0x02A907B6u; // transform array (part and output)
@@ -60,20 +57,11 @@ inline constexpr uint32_t kZprFolderKey = 0x70104290u;       // key of the edite
 inline constexpr int32_t kGeometryBoneLimit = 64;
 // Entry flags.
 inline constexpr uint16_t kBakeWriteZpr = 0x04;
-inline constexpr uint16_t kBakeRecordFlag = 0x08;
 inline constexpr uint16_t kBakeHighResolution = 0x100;
 
-// What the material manager tells of a material key.
-struct sBakeMaterialFacts
-{
-    uint32_t mFlags = 0;  // 8: the batch draws from the part's texture
-    bool mbHas535 = false;
-    bool mbHas580 = false;
-};
-
 // Where the bake finds what it needs; an empty entry takes the program's own (the manager's
-// geometry world, the saved model, the model instances' meshes), or, for the material and
-// zpr entries, finds nothing.
+// geometry world, the saved model, the model instances' meshes), or, for the material table
+// and the zpr entries, finds nothing.
 struct sGeometryBakeSources
 {
     IJobManager* mpJobs = nullptr; // null: the program's job manager
@@ -89,10 +77,6 @@ struct sGeometryBakeSources
     std::function<bool(cEditorRigblock& part, bool simple, std::vector<cMeshData*>& out)> mPartMeshes;
     // A part's table from material index to material object for its mesh.
     std::function<void(cEditorRigblock& part, cMeshData* mesh, tBakeMaterialTable& out)> mMaterialTable;
-    // The material of a material key; false when the manager has none.
-    std::function<bool(uint32_t key, sBakeMaterialFacts& out)> mFindMaterial;
-    // The transform a part with flag bit 39 keeps beside its placement; false when none.
-    std::function<bool(const cEditorRigblock& part, Transform& out)> mStoredTransform;
     // The edited model's name while the editor mode (0x00DBDBA1) is active; false otherwise.
     std::function<bool(std::u16string& out)> mEditedModelName;
     // The folder of the edited model's zpr files; false when it has none.
@@ -109,9 +93,6 @@ public:
     // Starts the bake of key into the (reset) record: false when the model cannot be loaded,
     // has no parts or no job can be made.
     bool Start(const Zo::ResourceKey& key, const Bake::BakeParams& params, cBakeWorkRecord& record);
-
-    // The turns the part instancing took for the last bake.
-    uint32_t GetInstanceTurns() const { return mInstanceTurns; }
 
 private:
     enum class eStep : uint8_t
@@ -131,7 +112,6 @@ private:
     sGeometryBakeSources mSources;
     cBakeWorkRecord* mpRecord = nullptr;
     eStep mStep = eStep::kDone;
-    uint32_t mInstanceTurns = 0;
 };
 
 } // namespace BakeStagesPath

@@ -132,6 +132,8 @@ struct sTestPart
     float mScale = 1;
     cMeshData* mpFull = nullptr;   // taken over; null: the full list fails
     cMeshData* mpSimple = nullptr; // taken over
+    bool mbAnchored = false;       // flag 39, standing at mAnchor
+    Transform mAnchor;
 };
 
 class GeometryBakeTest : public ::testing::Test
@@ -189,6 +191,11 @@ protected:
                     part->mpModelInstance->mBox[i] = -made.mHalf;
                     part->mpModelInstance->mBox[3 + i] = made.mHalf;
                 }
+            }
+            if (made.mbAnchored)
+            {
+                part->SetFlag(cEditorRigblock::kFlagAnchored, true);
+                *part->GetBoneTransformA() = made.mAnchor;
             }
             mMeshes[part] = {made.mpFull, made.mpSimple};
             model->AddRigblock(part);
@@ -268,10 +275,10 @@ TEST_F(GeometryBakeTest, SmallPartsAreLeftOutAndOnePartIsInstancedATurnWhateverT
     shadowless->SetProperty(kPartNoShadow, ZoVariant(true));
     // Diagonals 2 sqrt 3, 0.2 sqrt 3 (0.35, below 0.5), none (no instance), 0.6 sqrt 3.
     std::vector<sTestPart> parts(4);
-    parts[0] = {{1, 2, 3}, 1.0f, true, shadowless, 1.0f, MeshWithBones(0), nullptr};
+    parts[0] = {{1, 2, 3}, 1.0f, true, shadowless, 1.0f, MeshWithBones(0), nullptr, false, {}};
     parts[1].mHalf = 0.1f;
     parts[2].mbInstance = false;
-    parts[3] = {{0, 0, 0}, 0.3f, true, nullptr, 2.0f, MeshWithBones(0), nullptr};
+    parts[3] = {{0, 0, 0}, 0.3f, true, nullptr, 2.0f, MeshWithBones(0), nullptr, false, {}};
     cEditorModel* model = MakeModel(parts);
     const EditorInstance* first = model->GetRigblock(0)->mpModelInstance;
     mBake = std::make_unique<cGeometryBake>(Sources(model));
@@ -293,7 +300,6 @@ TEST_F(GeometryBakeTest, SmallPartsAreLeftOutAndOnePartIsInstancedATurnWhateverT
     }
     ASSERT_TRUE(Turn()); // the output
     EXPECT_EQ(mRecord.mpJob->GetState(), kJobDone);
-    EXPECT_EQ(mBake->GetInstanceTurns(), 2u);
     mServer.ProcessQueue();
     EXPECT_EQ(mReady, 1);
 
@@ -312,10 +318,7 @@ TEST_F(GeometryBakeTest, SmallPartsAreLeftOutAndOnePartIsInstancedATurnWhateverT
     EXPECT_EQ(mRecord.mCastShadows, (std::vector<uint8_t>{0, 1}));
     ASSERT_EQ(mRecord.mRenderObjects.size(), 2u);
     EXPECT_EQ(mRecord.mRenderObjects[0], first);
-    ASSERT_EQ(mRecord.mRenderInstances.size(), 2u);
-    EXPECT_EQ(mRecord.mRenderInstances[1].mpMesh, mRecord.mMeshes[1]);
-    EXPECT_EQ(mRecord.mRenderInstances[1].mTransform.mScale, 2.0f);
-    EXPECT_FALSE(mRecord.mRenderInstances[0].mbSkinned);
+    EXPECT_EQ(mRecord.mSkinned, (std::vector<uint8_t>{0, 0}));
     // The parts are released; the instances the record holds are still in use.
     EXPECT_TRUE(mRecord.mKeptParts.empty());
     EXPECT_EQ(model->GetRigblockCount(), 0);
@@ -346,7 +349,8 @@ TEST_F(GeometryBakeTest, AFullMeshThatWouldTakeTheBonesAbove64GivesWayToTheSimpl
     // An empty holder stands in for no mesh.
     ASSERT_NE(mRecord.mMeshes[4], nullptr);
     EXPECT_TRUE(mRecord.mMeshes[4]->mStreams.empty());
-    EXPECT_FALSE(mRecord.mRenderInstances[4].mbSkinned);
+    ASSERT_EQ(mRecord.mSkinned.size(), 5u);
+    EXPECT_EQ(mRecord.mSkinned[4], 0);
 }
 
 TEST_F(GeometryBakeTest, VehiclesWithoutARepresentativeGetTheirFamilysDefaultAndBuildingsTheirKind)
@@ -469,6 +473,53 @@ TEST_F(GeometryBakeTest, AnAttachmentScaleOf2DoublesEveryAttachmentsScaleAndPosi
         ASSERT_EQ(count, 2u);
         EXPECT_EQ(instances[0], 0);
         EXPECT_EQ(instances[1], 0);
+    }
+}
+
+TEST_F(GeometryBakeTest, AnAnchoredPartsAttachmentsAllStandAtItsAnchorTransform)
+{
+    // Two attachment keys, one transform ((0, 2, 0)) for the first. Anchored at (1, 0, 0),
+    // scale 0.5, both stand at the anchor turned by pi: (-1, 0, 0), scale 0.5; unanchored,
+    // the first stands at (0, -2, 0) and the second at the part's placement (the origin).
+    for (const bool anchored : {false, true})
+    {
+        SCOPED_TRACE(anchored);
+        mOutput->Clear();
+        mRecord.Reset();
+        cPropertyList* list = NewList();
+        SetKeys(*list, kPartAttachmentKeys, {{0xA1u, 0, 0x10u}, {0xA2u, 0, 0x10u}});
+        Transform entry;
+        const float at[3] = {0, 2, 0};
+        entry.SetPosition(at);
+        SetTransforms(*list, kAttachmentTransforms, {entry});
+        std::vector<sTestPart> parts(1);
+        parts[0].mpList = list;
+        parts[0].mbAnchored = anchored;
+        const float anchorAt[3] = {1, 0, 0};
+        parts[0].mAnchor.SetPosition(anchorAt);
+        parts[0].mAnchor.SetScale(0.5f);
+        Bake(parts);
+
+        uint32_t count = 0;
+        const void* data = nullptr;
+        ASSERT_TRUE(cPropertyList::GetArrayTransform(mOutput, kAttachmentTransforms, count, data));
+        ASSERT_EQ(count, 2u);
+        Transform out[2];
+        std::memcpy(static_cast<void*>(out), data, sizeof out);
+        if (anchored)
+            for (const Transform& t : out)
+            {
+                EXPECT_EQ(t.mPosition[0], -1.0f);
+                EXPECT_EQ(t.mPosition[1], 0.0f);
+                EXPECT_EQ(t.mScale, 0.5f);
+            }
+        else
+        {
+            EXPECT_EQ(out[0].mPosition[1], -2.0f);
+            EXPECT_EQ(out[0].mScale, 1.0f);
+            EXPECT_EQ(out[1].mPosition[0], 0.0f);
+            EXPECT_EQ(out[1].mScale, 1.0f);
+        }
     }
 }
 
