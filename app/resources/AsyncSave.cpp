@@ -61,21 +61,50 @@ struct sAfterSaves
     std::function<void()> mDone;
 };
 
+// The callbacks of AfterSaves not yet called, in the order they were handed over (under the
+// chain's mutex). FinishAfterSaves may call them before their jobs run; a job whose callback
+// was called so finds none.
+std::vector<sAfterSaves*> gWaitingAfterSaves;
+
+std::function<void()> TakeCallback(sAfterSaves* after)
+{
+    std::lock_guard<std::mutex> lock(gChain.mMutex);
+    std::erase(gWaitingAfterSaves, after);
+    std::function<void()> done = std::move(after->mDone);
+    after->mDone = nullptr;
+    return done;
+}
+
 bool RunAfterSaves(cJob*, void* data)
 {
-    auto* after = static_cast<sAfterSaves*>(data);
-    if (after->mDone)
-    {
-        const std::function<void()> done = std::move(after->mDone);
-        after->mDone = nullptr;
+    if (const std::function<void()> done = TakeCallback(static_cast<sAfterSaves*>(data)))
         done();
-    }
     return true;
 }
 
 void ReleaseAfterSaves(void* data)
 {
-    delete static_cast<sAfterSaves*>(data);
+    auto* after = static_cast<sAfterSaves*>(data);
+    if (TakeCallback(after))
+        ZO_TRACE("AsyncSave", 150, "A job waiting for the saves was dropped before it ran\n");
+    delete after;
+}
+
+// Waits for the last save job started so far (and so for every save before it).
+void WaitForLastSave()
+{
+    cJob* last = nullptr;
+    {
+        std::lock_guard<std::mutex> lock(gChain.mMutex);
+        last = gChain.mLastJob;
+        if (last)
+            last->AddRef();
+    }
+    if (last)
+    {
+        last->Wait();
+        last->Release();
+    }
 }
 
 } // namespace
@@ -283,18 +312,7 @@ void ChainSaveJob(cJob* job)
 
 bool WaitForSaves()
 {
-    cJob* last = nullptr;
-    {
-        std::lock_guard<std::mutex> lock(gChain.mMutex);
-        last = gChain.mLastJob;
-        if (last)
-            last->AddRef();
-    }
-    if (last)
-    {
-        last->Wait();
-        last->Release();
-    }
+    WaitForLastSave();
     return gFailedSaves.exchange(0) == 0;
 }
 
@@ -315,6 +333,11 @@ void AfterSaves(std::function<void()> done)
         if (jobs->CreateJob(&job) && job)
         {
             auto* after = new sAfterSaves{std::move(done)};
+            if (after->mDone)
+            {
+                std::lock_guard<std::mutex> lock(gChain.mMutex);
+                gWaitingAfterSaves.push_back(after);
+            }
             job->mFunction = &RunAfterSaves;
             job->mUserData = after;
             job->mClassMask = kJobClassMain;
@@ -334,6 +357,35 @@ void AfterSaves(std::function<void()> done)
 }
 
 uint32_t GetFailedSaveCount() { return gFailedSaves.load(); }
+
+uint32_t GetWaitingAfterSavesCount()
+{
+    std::lock_guard<std::mutex> lock(gChain.mMutex);
+    return uint32_t(gWaitingAfterSaves.size());
+}
+
+uint32_t FinishAfterSaves(uint32_t rounds)
+{
+    for (uint32_t round = 0; round < rounds && GetWaitingAfterSavesCount() != 0; ++round)
+    {
+        // Every callback waiting now waits for saves started before this wait: all ended.
+        WaitForLastSave();
+        std::vector<std::function<void()>> due;
+        {
+            std::lock_guard<std::mutex> lock(gChain.mMutex);
+            for (sAfterSaves* after : gWaitingAfterSaves)
+            {
+                due.push_back(std::move(after->mDone));
+                after->mDone = nullptr;
+            }
+            gWaitingAfterSaves.clear();
+        }
+        // What they start (more saves, more callbacks after them) is the next round's.
+        for (const std::function<void()>& done : due)
+            done();
+    }
+    return GetWaitingAfterSavesCount();
+}
 
 void InitSaveChain()
 {

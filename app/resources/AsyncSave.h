@@ -36,6 +36,15 @@ bool WaitForSaves();
 void AfterSaves(std::function<void()> done);
 // The number of failed saves not yet reported by WaitForSaves.
 uint32_t GetFailedSaveCount();
+// The number of callbacks AfterSaves handed to a job and not yet called.
+uint32_t GetWaitingAfterSavesCount();
+// On the main thread, before what the callbacks of AfterSaves use goes (at quit, where the
+// main thread's queue stops without running what waits in it): waits for the saves and calls
+// those callbacks here and now, in order; their jobs then find nothing to do. What they start
+// is finished in a further round, up to rounds in all (a callback that starts a save and
+// waits for it again each time cannot hold the caller for ever). Failed saves stay counted
+// for WaitForSaves. Returns the number of callbacks still waiting.
+uint32_t FinishAfterSaves(uint32_t rounds);
 void InitSaveChain();
 void ShutdownSaveChain();
 

@@ -748,8 +748,22 @@ bool cAppFramework::QuitCommand(const char* arguments, void* context)
     return true;
 }
 
+void cAppFramework::FinishWhatWaitsForTheSaves()
+{
+    if (Resource::GetWaitingAfterSavesCount() == 0)
+        return;
+    if (const uint32_t left = Resource::FinishAfterSaves(kQuitSaveRounds))
+        AppLog("framework: %u callback(s) waiting for the saves did not run before the quit", left);
+    else
+        AppLog("framework: the saves ended and what waited for them ran before the quit");
+}
+
 bool cAppFramework::BeginShutdown()
 {
+    // Before the mode goes, while what they use is still there: what waits for the saves (a
+    // bake's publishing, whose list was saved as published already) waits in the main
+    // thread's queue, which has no thread of its own; stopping the threads would drop it.
+    FinishWhatWaitsForTheSaves();
     if (mModeManagerStarted)
         mModeManager->ExitCurrentMode();
     if (mJobManager)

@@ -55,6 +55,8 @@ class MessageServer;
 
 inline constexpr float kClockWrapSeconds = 43200.0f;
 inline constexpr uint32_t kMaxFrameMs = 100;
+// At quit, the rounds of waiting for the saves and calling what waits for them (BeginShutdown).
+inline constexpr uint32_t kQuitSaveRounds = 8;
 
 class cAppFramework : public IAppFramework
 {
@@ -98,6 +100,9 @@ public:
     virtual bool JobsMayUseMainThread();
     // Lets the main thread run queued jobs for up to ms milliseconds.
     virtual void RunJobsFor(uint32_t ms);
+    // Waits for the asynchronous saves and calls what waits for them (Resource::AfterSaves)
+    // on this, the main thread, before its queue stops.
+    void FinishWhatWaitsForTheSaves();
     virtual void Update(uint32_t ms);
     virtual bool EndFrame();
     // Draws a frame (nothing to draw headless); counts the calls.

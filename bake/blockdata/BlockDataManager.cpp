@@ -47,6 +47,8 @@ namespace {
 // The type of a model record's copy in the cache.
 constexpr uint32_t kBakedModelType = 0x1A99B06Bu;
 constexpr const char* kPublishFolder = "PreBaked";
+// At shutdown, the rounds of waiting for the saves and calling what waits for them.
+constexpr uint32_t kFinishSaveRounds = 8;
 
 
 using Bake::BakeParams;
@@ -137,10 +139,11 @@ bool cBlockDataManager::Initialize()
         mbRefuseBakes = line->FindSwitch(u"headless") >= 0;
     mpServer = GetMessageManager();
     if (mpServer)
+    {
         for (uint32_t id : kHandledMessages)
             mpServer->AddHandler(static_cast<Zo::Messaging::IHandler*>(&mHandler), id);
-    if (mpServer)
         mpServer->AddHandler(static_cast<Zo::Messaging::IHandler*>(&mHandler), kMsgBakeRenderedNothing);
+    }
     FinishCurrentBake(false);
     if (CheatManager* cheats = GetCheatManager(); cheats && !mpCommand)
     {
@@ -179,6 +182,11 @@ void cBlockDataManager::ClearQueue()
 
 void cBlockDataManager::Shutdown()
 {
+    // A bake whose list is saved as published copies its records once the saves have ended;
+    // that happens now, while the creation folders it reads from are still registered.
+    if (Resource::GetWaitingAfterSavesCount() != 0)
+        if (const uint32_t left = Resource::FinishAfterSaves(kFinishSaveRounds))
+            AppLog("block data: %u callback(s) waiting for the saves did not run at shutdown", left);
     if (mpCommand)
     {
         CheatManager* cheats = GetCheatManager();
@@ -188,10 +196,11 @@ void cBlockDataManager::Shutdown()
         mpCommand = nullptr;
     }
     if (mpServer)
+    {
         for (uint32_t id : kHandledMessages)
             mpServer->RemoveHandler(static_cast<Zo::Messaging::IHandler*>(&mHandler), id, 0);
-    if (mpServer)
         mpServer->RemoveHandler(static_cast<Zo::Messaging::IHandler*>(&mHandler), kMsgBakeRenderedNothing, 0);
+    }
     mpServer = nullptr;
     // The creation folders it registered go with it.
     for (uint32_t group : mCreationFolderGroups)

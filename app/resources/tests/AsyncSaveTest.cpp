@@ -14,6 +14,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <thread>
 
@@ -249,57 +250,143 @@ TEST_P(AsyncSaveTest, BigPackedFilesAreFoundBehindLRUCaches)
     small->Release();
 }
 
+// A job manager with one job thread and the main thread's queue, the save chain started, and
+// a package saved into behind a gate: a save job held back ahead of the real save, which the
+// chain makes wait behind it until the gate is submitted.
+struct GatedSave
+{
+    cJobManager mJobs;
+    cJobThread* mMain = nullptr;
+    IJobManager* mPrevious = nullptr;
+    ScratchFolder mScratch;
+    DatabasePackedFile* mPackage = nullptr;
+    cJob* mGate = nullptr;
+
+    GatedSave()
+    {
+        mJobs.Init(0x1, nullptr);
+        mMain = mJobs.CreateThread(kJobClassMain, false, -1);
+        mPrevious = SetJobManager(&mJobs);
+        Resource::InitSaveChain();
+    }
+    // The gate, then the text saved behind it under Key(instance).
+    bool SaveBehindTheGate(uint32_t instance, const char* text)
+    {
+        mPackage = PackageTest::OpenPackage(Wide(mScratch / "After.package"), 3);
+        if (!mPackage || !mJobs.CreateJob(&mGate) || !mGate)
+            return false;
+        mGate->mFunction = [](cJob*, void*) { return true; };
+        mGate->mClassMask = kJobClassGeneral;
+        Resource::ChainSaveJob(mGate);
+        TextFactory factory;
+        auto* resource = new TextResource(text);
+        const Zo::ResourceKey key = Key(instance);
+        resource->SetResourceKey(key);
+        const bool saved = Resource::AsyncSave(resource, mPackage, &factory, &key);
+        resource->Release();
+        return saved;
+    }
+    void OpenTheGate()
+    {
+        mGate->Submit();
+        mGate->Release();
+        mGate = nullptr;
+    }
+    void RunMainQueue()
+    {
+        for (int i = 0; i < 10 && mJobs.RunJobs(mMain, nullptr, true); ++i)
+        {
+        }
+    }
+    ~GatedSave()
+    {
+        Resource::ShutdownSaveChain();
+        SetJobManager(mPrevious);
+        mJobs.DestroyThread(mMain);
+        mJobs.Shutdown();
+        if (mPackage)
+        {
+            mPackage->Close();
+            mPackage->Release();
+        }
+    }
+};
+
 // AfterSaves on worker threads: the saves run there, the callback on the main thread's turn
 // once the last of them has ended, with the record on disk.
 TEST(AfterSavesTest, TheCallbackRunsOnTheMainThreadsTurnOnceTheLastSaveHasEnded)
 {
-    cJobManager jobs;
-    ASSERT_TRUE(jobs.Init(0x1, nullptr));
-    cJobThread* main = jobs.CreateThread(kJobClassMain, false, -1);
-    IJobManager* previous = SetJobManager(&jobs);
-    Resource::InitSaveChain();
-    ScratchFolder scratch;
-    DatabasePackedFile* package = PackageTest::OpenPackage(Wide(scratch / "After.package"), 3);
-    ASSERT_NE(package, nullptr);
-    // A save job held back ahead of the real save, which the chain makes wait behind it.
-    cJob* gate = nullptr;
-    ASSERT_TRUE(jobs.CreateJob(&gate) && gate);
-    gate->mFunction = [](cJob*, void*) { return true; };
-    gate->mClassMask = kJobClassGeneral;
-    Resource::ChainSaveJob(gate);
-    TextFactory factory;
-    auto* resource = new TextResource("saved text");
-    resource->SetResourceKey(Key(7));
-    const Zo::ResourceKey key = Key(7);
-    ASSERT_TRUE(Resource::AsyncSave(resource, package, &factory, &key));
-    resource->Release();
+    GatedSave saves;
+    ASSERT_TRUE(saves.SaveBehindTheGate(7, "saved text"));
     int32_t calls = 0;
     std::string seen;
     std::thread::id on;
     Resource::AfterSaves([&] {
         ++calls;
-        seen = PackageTest::ReadRecord(package, Key(7));
+        seen = PackageTest::ReadRecord(saves.mPackage, Key(7));
         on = std::this_thread::get_id();
     });
     // Nothing yet: the saves wait for the gate.
-    jobs.RunJobs(main, nullptr, true);
+    saves.mJobs.RunJobs(saves.mMain, nullptr, true);
     EXPECT_EQ(calls, 0);
-    gate->Submit();
-    gate->Release();
+    saves.OpenTheGate();
     EXPECT_TRUE(Resource::WaitForSaves());
     // The main thread's next turn calls it, once.
-    for (int i = 0; i < 10 && jobs.RunJobs(main, nullptr, true); ++i)
-    {
-    }
+    saves.RunMainQueue();
     EXPECT_EQ(calls, 1);
     EXPECT_EQ(seen, "saved text");
     EXPECT_EQ(on, std::this_thread::get_id());
-    Resource::ShutdownSaveChain();
-    SetJobManager(previous);
-    jobs.DestroyThread(main);
-    jobs.Shutdown();
-    package->Close();
-    package->Release();
+}
+
+// Finishing on the main thread (as at quit, before its queue stops): it waits for a save still
+// held back on its way, then calls the callback here, once; its job later finds nothing to do.
+TEST(AfterSavesTest, FinishingWaitsForASaveInFlightAndCallsWhatWaitsForItOnce)
+{
+    GatedSave saves;
+    ASSERT_TRUE(saves.SaveBehindTheGate(8, "finished text"));
+    int32_t calls = 0;
+    std::string seen;
+    std::thread::id on;
+    Resource::AfterSaves([&] {
+        ++calls;
+        seen = PackageTest::ReadRecord(saves.mPackage, Key(8));
+        on = std::this_thread::get_id();
+    });
+    EXPECT_EQ(Resource::GetWaitingAfterSavesCount(), 1u);
+    // The save is let go while the main thread finishes.
+    std::thread opener([&saves] { saves.OpenTheGate(); });
+    EXPECT_EQ(Resource::FinishAfterSaves(8), 0u);
+    opener.join();
+    EXPECT_EQ(calls, 1);
+    EXPECT_EQ(seen, "finished text");
+    EXPECT_EQ(on, std::this_thread::get_id());
+    EXPECT_EQ(Resource::GetWaitingAfterSavesCount(), 0u);
+    saves.RunMainQueue();
+    EXPECT_EQ(calls, 1);
+    EXPECT_TRUE(Resource::WaitForSaves());
+}
+
+// A callback that waits for the saves again each time it is called is called once a round:
+// the rounds end it, and one callback is left waiting.
+TEST(AfterSavesTest, FinishingEndsAfterItsRoundsWhenWhatWaitsWaitsAgain)
+{
+    int32_t calls = 0;
+    {
+        GatedSave saves;
+        ASSERT_TRUE(saves.SaveBehindTheGate(9, "saved again"));
+        saves.OpenTheGate();
+        std::function<void()> again;
+        again = [&] {
+            ++calls;
+            Resource::AfterSaves(again);
+        };
+        Resource::AfterSaves(again);
+        EXPECT_EQ(Resource::FinishAfterSaves(3), 1u);
+        EXPECT_EQ(calls, 3);
+    }
+    // The one left is dropped with the main thread's queue, uncalled.
+    EXPECT_EQ(calls, 3);
+    EXPECT_EQ(Resource::GetWaitingAfterSavesCount(), 0u);
 }
 
 TEST(AfterSavesTest, WithoutAJobManagerTheCallbackRunsAtOnce)

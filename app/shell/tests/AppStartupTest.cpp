@@ -41,6 +41,7 @@
 #include "audio/game/SoundSystem.h"
 
 #include "app/resources/AppDatabases.h"
+#include "app/resources/AsyncSave.h"
 #include "app/kernel/IJobManager.h"
 #include "app/kernel/AppServiceTables.h"
 #include "app/kernel/PropertyList.h"
@@ -337,6 +338,71 @@ TEST_F(AppStartupTest, ShutdownSendsTheTelemetryGameExitThenEndsItsTransport)
         << lines.mLines.back();
     EXPECT_FALSE(telemetry.IsEnabled());
     EXPECT_EQ(telemetry.GetTransport(), nullptr);
+}
+
+// At quit a save may still be on its way, and what waits for it (a bake's publishing, whose
+// list is saved as published already) waits in the main thread's queue, which has no thread
+// of its own: the quit waits for the save and runs it before the job threads stop. With no
+// job threads the save itself waits in that queue.
+TEST_F(AppStartupTest, WhatWaitsForASaveStillOnItsWayAtQuitRunsBeforeTheJobThreadsStop)
+{
+    struct sSave
+    {
+        cJob* mJob = nullptr;
+        bool mWritten = false;
+    };
+    // The save is let go as the quit begins.
+    struct cOpener final : Zo::Messaging::IHandler
+    {
+        sSave* mSave = nullptr;
+        bool HandleMessage(uint32_t code, Zo::Messaging::IMessageRC*) override
+        {
+            if (code == kMsgAppShutdown && mSave->mJob) {
+                cJob* job = mSave->mJob;
+                mSave->mJob = nullptr;
+                job->Submit();
+                job->Release();
+            }
+            return false;
+        }
+    };
+    for (const char* threads : {"-jobThreads:2", "-jobThreads:0"}) {
+        SCOPED_TRACE(threads);
+        AppLogCapture(true);
+        CommandLine commandLine =
+            MakeCommandLine({(mScratch.Path() / "Bin/quillmoor").string(), "-headless", "-noBackground", threads,
+                             "-userDataDir:" + mScratch.Str() + "/User", "-dataDir:" + mScratch.Str() + "/Data"});
+        App app;
+        ASSERT_TRUE(app.Init(commandLine));
+        IJobManager* jobs = GetJobManager();
+        ASSERT_NE(jobs, nullptr);
+        sSave save;
+        jobs->Lock();
+        const bool created = jobs->CreateJob(&save.mJob) && save.mJob;
+        if (created) {
+            save.mJob->mClassMask = kJobClassGeneral;
+            save.mJob->mFunction = [](cJob*, void* data) {
+                static_cast<sSave*>(data)->mWritten = true;
+                return true;
+            };
+            save.mJob->mUserData = &save;
+            Resource::ChainSaveJob(save.mJob);
+        }
+        jobs->Unlock();
+        ASSERT_TRUE(created);
+        std::vector<std::string> effects;
+        Resource::AfterSaves([&] { effects.push_back(save.mWritten ? "after the save" : "before the save"); });
+        EXPECT_EQ(Resource::GetWaitingAfterSavesCount(), 1u);
+        cOpener opener;
+        opener.mSave = &save;
+        ASSERT_NE(GetMessageManager(), nullptr);
+        GetMessageManager()->AddHandler(&opener, kMsgAppShutdown);
+        app.Shutdown();
+        EXPECT_EQ(save.mJob, nullptr);
+        EXPECT_EQ(effects, std::vector<std::string>{"after the save"});
+        EXPECT_EQ(Resource::GetWaitingAfterSavesCount(), 0u);
+        EXPECT_TRUE(Logged("framework: the saves ended and what waited for them ran before the quit"));
+    }
 }
 
 TEST_F(AppStartupTest, QuitInLocalCheatsEndsTheRunWithItsCode)

@@ -6,7 +6,10 @@
 The map of a bake at the default side is a 256 x 256 A8R8G8B8 texture (format code 21) with
 its whole chain of nine levels, so by hand the record is 24 header bytes, nine size words and
 the levels' pixels: 4 x (65536 + 16384 + 4096 + 1024 + 256 + 64 + 16 + 4 + 1) bytes, 349,524
-in all, 349,584 with the header and the words. Prints the mean of level 0's four bytes."""
+in all, 349,584 with the header and the words. Prints the mean of level 0's four bytes.
+
+For manual use: with QM_BAKED_MAP_PNG naming a file, level 0 is also written there as a PNG,
+so that a person can look at the map; no test sets it."""
 import os
 import struct
 import sys

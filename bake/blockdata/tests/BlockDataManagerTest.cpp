@@ -1212,6 +1212,44 @@ TEST_F(BlockDataManagerTest, PublishingCopiesTheRecordsOnlyOnceThePackageSavesIn
     }
 }
 
+// Shut down while the map's save is still queued (as at quit, when the main thread's queue
+// stops without running what waits there): the shutdown waits for the save and copies the
+// records of the bake whose list is saved as published already.
+TEST_F(BlockDataManagerTest, ShuttingDownCopiesTheRecordsOfAPublishedBakeWhoseSavesWereOnTheirWay)
+{
+    sSaveChainJobs chain;
+    {
+        sPublishScene scene(0x1A99B06Bu);
+        ASSERT_TRUE(scene.mbReady);
+        constexpr uint32_t instance = 0xC3u;
+        const Zo::ResourceKey creature{instance, Bake::kKindCreature, 0x40626200u};
+        const Zo::ResourceKey normal{instance, 0x2F4E681Cu, 0x40622902u};
+        scene.mResources.SetKeyName(creature, u"Beast.crt");
+        scene.mResources.SetKeyName(normal, u"Beast_normal.tex");
+        ASSERT_TRUE(PackageTest::WriteRecord(scene.mPackages[0], {instance, 0x1A99B06Bu, creature.mGroup}, "model"));
+        cPropertyList* list = scene.AddList(mProperties, creature);
+        sLateSave late{scene.mPackages[0], normal};
+        cJob* save = nullptr;
+        ASSERT_TRUE(chain.mJobs.CreateJob(&save) && save);
+        save->mFunction = &sLateSave::Run;
+        save->mUserData = &late;
+        save->mClassMask = kJobClassGeneral;
+        Resource::ChainSaveJob(save);
+        save->Submit();
+        save->Release();
+
+        PaintToTheEnd(*mManager, creature, Bake::kBakePromote);
+        bool published = false;
+        EXPECT_TRUE(cPropertyList::GetBool(list, 0x066FADBDu, published) && published);
+        EXPECT_FALSE(scene.HasFolder());
+        mManager->Shutdown();
+        EXPECT_EQ(scene.Published("Beast_normal.tex"), "late texture");
+        EXPECT_EQ(scene.Published("Beast_0x40626200!0x000000c3.bem"), "model");
+        EXPECT_EQ(Resource::GetWaitingAfterSavesCount(), 0u);
+        list->Release();
+    }
+}
+
 // The baked model's save of a painted bake, made a job in the save chain as the graphics cache's
 // asynchronous save is: its "bem" record lands when the job runs.
 struct sChainedModelSave
