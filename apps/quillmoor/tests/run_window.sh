@@ -256,7 +256,7 @@ ls "$published" | grep -q '0x40626200!0x00005a11\.0x1a99b06b$' &&
 # status 0 and its records are published into PreBaked/Building/ once the saves started during
 # the bake have ended, the colour map saved during it among them. Baked again with -force
 # -toData, it is published again; the colour map read back from there is the whole 256 x 256
-# chain (baked_colour_map.py).
+# chain, and its level 0 shows the parts where the render's framing puts them (baked_colour_map.py).
 type_line "baker -bake 0x40637e00!0x367e1aaf.0x2399be55 -toData"
 wait_long logged "block data: bake of 0x40636200!0x367e1aaf finished, status 0" ||
   fail "the building's bake did not end with status 0: $(grep 'block data: bake\|bake stages\|bake textures\|bake render' "$work/log")"
@@ -271,8 +271,8 @@ type_line "baker -bake 0x40636200!0x367e1aaf.0x2399be55 -force -toData"
 published_twice() { [ "$(grep -c 'block data: 0x40636200!0x367e1aaf published, ' "$work/log")" -ge 2 ]; }
 wait_long published_twice ||
   fail "the building was not published: $(grep 'block data\|baker' "$work/log")"
-/usr/bin/python3 "$(dirname "$0")/baked_colour_map.py" "$work/data/PreBaked/Building/0x40632900!0x367e1aaf.0x2f4e681c" ||
-  fail "the building's colour map does not read back: $(ls "$work/data/PreBaked/Building")"
+/usr/bin/python3 "$(dirname "$0")/baked_colour_map.py" "$work/data/PreBaked/Building/0x40632900!0x367e1aaf.0x2f4e681c" building ||
+  fail "the building's colour map does not read back or does not show the building: $(ls "$work/data/PreBaked/Building")"
 type_line "quit 0"
 ended "quit 0 did not end the painting client"
 args[2]="-dataDir:$data"

@@ -125,6 +125,7 @@ void cBESplatterJob::Render(uint32_t flags, uint32_t reserved, IViewer* const* v
         const bool lessEqual = requested[D3DRS_ZFUNC] == kCompareLessEqual;
         const uint32_t write = requested[D3DRS_ZWRITEENABLE];
         SetIdentityWorld();
+        UnbindShaders();
         tz::graphics::SetRenderState(D3DRS_ALPHABLENDENABLE, 0);
         tz::graphics::SetRenderState(D3DRS_ZFUNC, kCompareAlways);
         tz::graphics::SetRenderState(D3DRS_ZWRITEENABLE, 0);
@@ -139,6 +140,9 @@ void cBESplatterJob::Render(uint32_t flags, uint32_t reserved, IViewer* const* v
             for (uint32_t i = mNext; i < last; ++i) {
                 if (i < mTransforms.size())
                     SetLayerWorld(mTransforms[i]);
+                // The draw's flush sends only what a state overrides, so the layer's placement
+                // (and the job's own states) go to the device before the mesh is streamed.
+                tz::graphics::FlushAllStates();
                 PushShaderDataScope(kScope);
                 const auto found = std::lower_bound(mLayerMaterials.begin(), mLayerMaterials.end(),
                                                     std::make_pair(int32_t(i), INT32_MIN));

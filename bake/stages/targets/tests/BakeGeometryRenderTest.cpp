@@ -15,6 +15,13 @@
 #include "graphics/lighting/bake/BakeMessages.h"
 #include "graphics/lighting/bake/tests/BakeTestSupport.h"
 #include "platform/src/graphics/core/device/target/dx9/Raster.h"
+#include "platform/src/graphics/core/device/target/dx9/tzgdrvgraph.h"
+
+#include "compat/d3d9/d3d9.h"
+#include "compat/d3dx9/d3dx9.h"
+
+#include <cstring>
+#include <utility>
 
 namespace {
 
@@ -154,6 +161,21 @@ class BakeGeometryPixelTest : public BakeGeometryRenderTest
 {
 protected:
     BakeGeometryPixelTest() { mDrawsPixels = true; }
+
+    // The pixels of the final colour target after the model's render of the one mesh placed.
+    std::vector<uint32_t> RenderedPixels(cMeshData* mesh, const Transform& placement, uint32_t side)
+    {
+        mSystem->SetBakeSize(side);
+        mRenderer.SetModelMeshes({mesh}, {placement});
+        std::vector<uint32_t> pixels(size_t(side) * side, 0xDEADu);
+        if (!mRenderer.RenderToFinalTarget(kMsgBakeDrawn))
+            return pixels;
+        FramesUntil(kMsgBakeDrawn);
+        const RenderTargetHandle key = mSystem->GetTargetHandle(cGraphicsSystem::kFinalBakedRTT);
+        if (tz::graphics::Raster* raster = Targets()->GetTargetRaster(key.mPage, key.mSlot))
+            raster->GetPixels(pixels.data(), 0);
+        return pixels;
+    }
 };
 
 // The model's render is framed as its sprites are: the orthographic view from -y of the
@@ -207,6 +229,52 @@ TEST_F(BakeGeometryPixelTest, TheModelIsDrawnInTheColourTargetAsItsSpritesViewIt
     }
     triangle->Release();
     aside->Release();
+}
+
+// A layer's placement moves its mesh: the triangle of the test above, made at the middle and
+// placed at x = 5, lands where the one made at x = 5 does (t = 6 as its bounds are the same).
+TEST_F(BakeGeometryPixelTest, TheLayersPlacementMovesItsMesh)
+{
+    constexpr uint32_t kSide = 64;
+    Count(kMsgBakeDrawn);
+    cMeshData* triangle = PointsMesh({{-1, 0, 0}, {1, 0, 0}, {0, 0, 2}}, true);
+    Transform placement;
+    const float position[3] = {5, 0, 0};
+    placement.SetPosition(position);
+    const std::vector<uint32_t> pixels = RenderedPixels(triangle, placement, kSide);
+    EXPECT_EQ(pixels[size_t(62) * kSide + 58] >> 24, 0xFFu) << "the placed triangle, at (58, 62)";
+    for (const auto& [column, row] : {std::pair{32u, 62u}, std::pair{32u, 32u}, std::pair{58u, 40u}})
+        EXPECT_EQ(pixels[size_t(row) * kSide + column], 0u) << "clear at (" << column << ", " << row << ")";
+    triangle->Release();
+}
+
+// A vertex shader some other drawing left bound on the device behind the driver's back (its
+// record says none) does not draw the model: one that sends every vertex out of the view
+// would leave the target clear.
+TEST_F(BakeGeometryPixelTest, AShaderLeftBoundBehindTheDriversBackDoesNotDrawTheModel)
+{
+    constexpr uint32_t kSide = 64;
+    Count(kMsgBakeDrawn);
+    IDirect3DDevice9* device = tz::graphics::Driver().device;
+    ASSERT_NE(device, nullptr);
+    const char* const text = "float4 main(float3 p : POSITION) : POSITION { return float4(2, 2, 0, 1); }\n";
+    ID3DXBuffer* code = nullptr;
+    ASSERT_EQ(D3DXCompileShader(text, uint32_t(std::strlen(text)), nullptr, nullptr, "main", "vs_2_0", 0, &code,
+                                nullptr, nullptr),
+              S_OK);
+    IDirect3DVertexShader9* away = nullptr;
+    ASSERT_EQ(device->CreateVertexShader(static_cast<const uint32_t*>(code->GetBufferPointer()), &away), D3D_OK);
+    code->Release();
+    device->SetVertexShader(away);
+    ASSERT_EQ(tz::graphics::Driver().shadow.vertexShader, nullptr);
+    cMeshData* triangle = PointsMesh({{-1, 0, 0}, {1, 0, 0}, {0, 0, 2}}, true);
+    const std::vector<uint32_t> pixels = RenderedPixels(triangle, Transform(), kSide);
+    // As the first test's t = 1 triangle: the apex at the top middle, the base along the bottom.
+    for (const auto& [column, row] : {std::pair{32u, 8u}, std::pair{4u, 60u}, std::pair{60u, 60u}})
+        EXPECT_EQ(pixels[size_t(row) * kSide + column] >> 24, 0xFFu) << "drawn at (" << column << ", " << row << ")";
+    device->SetVertexShader(nullptr);
+    away->Release();
+    triangle->Release();
 }
 
 } // namespace
