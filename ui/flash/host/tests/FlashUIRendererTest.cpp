@@ -2,6 +2,7 @@
 
 #include "ui/flash/host/tests/support/AppBool.h"
 #include "compat/d3d9/D3D9Control.h"
+#include "compat/d3dx9/d3dx9.h"
 #include "compat/flashkit/DisplayWalk.h"
 #include "compat/flashkit/KitRenderer.h"
 #include "compat/flashkit/tests/support/TextFile.h"
@@ -11,6 +12,8 @@
 #include "ui/flash/host/renderer/FlashRendererD3D9.h"
 
 #include <gtest/gtest.h>
+
+#include <cstring>
 
 using namespace FlashKit;
 
@@ -146,6 +149,57 @@ TEST_F(FlashUIDeviceTest, TheGameRendererDrawsTheContainerEachFrameAndFollowsThe
     EXPECT_TRUE(renderer->IsBound());
     ui.Render(3.0f);
     EXPECT_EQ(compat::d3d9::CountCalls("DrawIndexedPrimitive"), 12u);
+}
+
+// A game that drew its scene through shaders bound by the driver: after the UI's frame (whose
+// state block puts the captured shaders back on the device) the driver's record of the bound
+// shaders is what the device holds, so a later draw that asks for none gets none.
+TEST_F(FlashUIDeviceTest, AfterTheFrameTheDriversRecordOfTheShadersIsWhatTheDeviceHolds)
+{
+    cAppBool game(cFlashUI::kPropertyGameRenderer, true);
+    cMovieStore kit;
+    kit.ContainerDisplay() = FlashKit::SampleDisplayList();
+    cFlashUI ui;
+    ASSERT_TRUE(ui.Init(kit, 320, 240));
+    ASSERT_TRUE(ui.GetGameRenderer() && ui.GetGameRenderer()->IsBound());
+    const auto compile = [](const char* text, const char* profile) {
+        ID3DXBuffer* code = nullptr;
+        EXPECT_EQ(D3DXCompileShader(text, uint32_t(std::strlen(text)), nullptr, nullptr, "main", profile, 0, &code,
+                                    nullptr, nullptr),
+                  S_OK);
+        return code;
+    };
+    ID3DXBuffer* vsCode = compile("float4 main(float3 p : POSITION) : POSITION { return float4(p, 1); }\n", "vs_2_0");
+    ID3DXBuffer* psCode = compile("float4 main() : COLOR { return float4(1, 0, 0, 1); }\n", "ps_2_0");
+    ASSERT_TRUE(vsCode && psCode);
+    IDirect3DVertexShader9* vs = nullptr;
+    IDirect3DPixelShader9* ps = nullptr;
+    ASSERT_EQ(mDevice->CreateVertexShader(static_cast<const uint32_t*>(vsCode->GetBufferPointer()), &vs), D3D_OK);
+    ASSERT_EQ(mDevice->CreatePixelShader(static_cast<const uint32_t*>(psCode->GetBufferPointer()), &ps), D3D_OK);
+    vsCode->Release();
+    psCode->Release();
+    tz::graphics::DriverData& driver = tz::graphics::Driver();
+    // The scene's shaders, bound as the driver binds them: on the device and in its record.
+    mDevice->SetVertexShader(vs);
+    mDevice->SetPixelShader(ps);
+    driver.shadow.vertexShader = vs;
+    driver.shadow.pixelShader = ps;
+    for (float now : {1.0f, 2.0f}) {
+        ui.Render(now);
+        const compat::d3d9::DeviceMirror& device = compat::d3d9::Mirror(mDevice);
+        EXPECT_EQ(device.vertexShader, driver.shadow.vertexShader) << now;
+        EXPECT_EQ(device.pixelShader, driver.shadow.pixelShader) << now;
+        for (uint32_t stage = 0; stage < 8; ++stage) {
+            tz::graphics::Raster* raster = driver.shadow.textures[stage];
+            EXPECT_EQ(device.textures[stage], raster ? raster->Texture() : nullptr) << now << " stage " << stage;
+        }
+    }
+    mDevice->SetVertexShader(nullptr);
+    mDevice->SetPixelShader(nullptr);
+    driver.shadow.vertexShader = nullptr;
+    driver.shadow.pixelShader = nullptr;
+    vs->Release();
+    ps->Release();
 }
 
 // The container draws above the pipeline's picture: into the back buffer with the automatic
