@@ -1,4 +1,5 @@
 #include "GraphicsFixture.h"
+#include "ShaderCode.h"
 
 #include "platform/src/graphics/core/device/target/dx9/Raster.h"
 #include "platform/src/graphics/core/device/target/dx9/Light.h"
@@ -203,6 +204,41 @@ TEST_F(GraphicsStateCacheTest, TheSamplerFlushFollowsThePixelShaderVersion)
         SetSamplerState(s, D3DSAMP_ADDRESSU, 3);
     FlushAllStates();
     EXPECT_EQ(CallsNamed("SetSamplerState").size(), 8u) << "MaxTextureBlendStages samplers";
+}
+
+// A caller that set textures and shaders behind the driver's back (as a state block's Apply
+// does) forgets the record: the device then holds what the record says, none, so a later bind
+// of none through the driver, which the record skips, leaves none bound.
+TEST_F(GraphicsStateCacheTest, ForgettingTheRecordLeavesTheDeviceWithNoTextureOrShaderItDidNotKnow)
+{
+    alignas(4) unsigned char storage[32];
+    Raster* r = Raster::Init(storage, 4, 4, 1, kRasterTexture, D3DFMT_A8R8G8B8);
+    ASSERT_NE(r, nullptr);
+    const std::string vsCode = TestShaders::ShaderCode(true), psCode = TestShaders::ShaderCode(false);
+    IDirect3DVertexShader9* vs = nullptr;
+    IDirect3DPixelShader9* ps = nullptr;
+    ASSERT_EQ(Device()->CreateVertexShader(reinterpret_cast<const uint32_t*>(vsCode.data()), &vs), D3D_OK);
+    ASSERT_EQ(Device()->CreatePixelShader(reinterpret_cast<const uint32_t*>(psCode.data()), &ps), D3D_OK);
+    ASSERT_EQ(Driver().shadow.textures[1], nullptr);
+    ASSERT_EQ(Driver().shadow.vertexShader, nullptr);
+    Device()->SetTexture(1, r->Texture());
+    Device()->SetVertexShader(vs);
+    Device()->SetPixelShader(ps);
+    InvalidateDeviceShadow();
+    EXPECT_EQ(Mirror().textures[1], nullptr);
+    EXPECT_EQ(Mirror().vertexShader, nullptr);
+    EXPECT_EQ(Mirror().pixelShader, nullptr);
+    EXPECT_EQ(Driver().shadow.textures[1], nullptr);
+    EXPECT_EQ(Driver().shadow.vertexShader, nullptr);
+    EXPECT_EQ(Driver().shadow.pixelShader, nullptr);
+    EXPECT_EQ(SetTexture(1, nullptr), 0);
+    EXPECT_EQ(Mirror().textures[1], nullptr);
+    // The record and the device agree again: a bind through the driver reaches the device.
+    EXPECT_EQ(SetTexture(1, r), D3D_OK);
+    EXPECT_EQ(Mirror().textures[1], r->Texture());
+    r->Release();
+    vs->Release();
+    ps->Release();
 }
 
 TEST_F(GraphicsStateCacheTest, RestoreAfterResetResendsDefaultsAndKeepsEarlierRequests)

@@ -181,9 +181,6 @@ void cFlashUI::DrawContainer()
                "%u lines, %u masks",
                mpDrawRenderer->GetName(), stats.primitives, stats.triangles, stats.lines, stats.masks);
     }
-    // The game's renderer set device states behind the driver's back.
-    if (mpGameRenderer && driver.device)
-        tz::graphics::InvalidateDeviceShadow();
 }
 
 void cFlashUI::Render() { Render(GetRenderTimeSeconds()); }
@@ -256,6 +253,11 @@ void cFlashUI::Render(float now)
         mpImageLoader->Prune(false);
     if (mpStateBlock)
         mpStateBlock->Apply();
+    // The game's renderer set device states behind the driver's back, and the state block's
+    // Apply sets the captured ones behind it again: the driver forgets what it knew of the
+    // device only now, so that its record matches the device until the next frame.
+    if (mpGameRenderer && tz::graphics::Driver().device)
+        tz::graphics::InvalidateDeviceShadow();
 }
 
 bool cFlashUI::EnableAdvance()

@@ -9,11 +9,15 @@
 #include "graphics/lighting/bake/BakeMessages.h"
 
 #include "app/kernel/PropertyTextReader.h"
+#include "app/kernel/render/MeshData.h"
 #include "graphics/mesh/instance/ModelInstance.h"
 #include "app/script/linescript/Parser.h"
 #include "testing/paths/TestPaths.h"
 
+#include "compat/d3dx9/d3dx9.h"
+
 #include <cmath>
+#include <cstring>
 #include <fstream>
 #include <sstream>
 
@@ -275,6 +279,57 @@ TEST_F(AmbientOcclusionTest, AModelBakeDrawsTheBakeWorldsModelAndLeavesTheWorldD
     EXPECT_FALSE(world->IsEnabled());
     AppPropertyList().RemoveProperty(kPropDrawModels);
     SetModelInstanceLoaders(previous);
+}
+
+// The mesh pass's meshes have no shaders of their own: one an earlier draw bound through the
+// driver (the record knows it) is not what draws them.
+TEST_F(AmbientOcclusionTest, TheMeshPassDrawsThroughNoShaderAnEarlierDrawLeftBound)
+{
+    IDirect3DDevice9* device = tz::graphics::Driver().device;
+    ASSERT_NE(device, nullptr);
+    const char* const text = "float4 main(float3 p : POSITION) : POSITION { return float4(2, 2, 0, 1); }\n";
+    ID3DXBuffer* code = nullptr;
+    ASSERT_EQ(D3DXCompileShader(text, uint32_t(std::strlen(text)), nullptr, nullptr, "main", "vs_2_0", 0, &code,
+                                nullptr, nullptr),
+              S_OK);
+    IDirect3DVertexShader9* away = nullptr;
+    ASSERT_EQ(device->CreateVertexShader(static_cast<const uint32_t*>(code->GetBufferPointer()), &away), D3D_OK);
+    code->Release();
+    device->SetVertexShader(away);
+    tz::graphics::Driver().shadow.vertexShader = away;
+
+    cMeshData* mesh = cMeshData::Create();
+    RefSlot32 positions;
+    positions.mUsage = kUsagePosition;
+    positions.mType = kTypeVector3;
+    positions.mDomain = kDomainPosition;
+    const float points[3][3] = {{-1, 0, 0}, {1, 0, 0}, {0, 0, 2}};
+    ASSERT_TRUE(positions.mData.Allocate(3, uint16_t(sizeof points[0])));
+    for (int64_t i = 0; i < 3; ++i)
+        std::memcpy(positions.mData.At(i), points[i], sizeof points[i]);
+    mesh->mStreams.push_back(positions);
+    MeshPart part;
+    part.mVertexCount = 3;
+    part.mStreamRefs.push_back({0, MeshStreamRef::kNoSlot});
+    mesh->mParts = {part};
+    mesh->mPrimitiveGroups = {{kMeshTriangleList, 0, 0, 3, 0}};
+    cViewer* viewer = mManager->GetJobViewer(0);
+    ASSERT_NE(viewer, nullptr);
+    auto* job = new cAmbOccJob;
+    job->AddRef();
+    const RenderTargetHandle target = Targets()->Acquire(32, 32, 21, 0, -1, 0);
+    job->SetUp(nullptr, {mesh}, viewer, viewer, target, target, 0, true);
+    compat::d3d9::ClearCallLog();
+    job->DrawAOMeshes(viewer, target, nullptr);
+    EXPECT_GT(compat::d3d9::CountCalls("DrawPrimitive") + compat::d3d9::CountCalls("DrawIndexedPrimitive"), 0u);
+    EXPECT_EQ(compat::d3d9::Mirror(device).vertexShader, nullptr);
+    EXPECT_EQ(compat::d3d9::Mirror(device).vertexShader, tz::graphics::Driver().shadow.vertexShader);
+    job->Release();
+    Targets()->ReleaseTarget(target.mPage, target.mSlot);
+    mesh->Release();
+    device->SetVertexShader(nullptr);
+    tz::graphics::Driver().shadow.vertexShader = nullptr;
+    away->Release();
 }
 
 TEST_F(AmbientOcclusionTest, TheSampleSettingsOfCreaturesAndFlora)

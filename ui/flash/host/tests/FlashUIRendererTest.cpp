@@ -2,6 +2,7 @@
 
 #include "ui/flash/host/tests/support/AppBool.h"
 #include "compat/d3d9/D3D9Control.h"
+#include "compat/d3dx9/d3dx9.h"
 #include "compat/flashkit/DisplayWalk.h"
 #include "compat/flashkit/KitRenderer.h"
 #include "compat/flashkit/tests/support/TextFile.h"
@@ -11,6 +12,9 @@
 #include "ui/flash/host/renderer/FlashRendererD3D9.h"
 
 #include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
 
 using namespace FlashKit;
 
@@ -146,6 +150,209 @@ TEST_F(FlashUIDeviceTest, TheGameRendererDrawsTheContainerEachFrameAndFollowsThe
     EXPECT_TRUE(renderer->IsBound());
     ui.Render(3.0f);
     EXPECT_EQ(compat::d3d9::CountCalls("DrawIndexedPrimitive"), 12u);
+}
+
+// A game that drew its scene through shaders bound by the driver: after the UI's frame (whose
+// state block puts the captured shaders back on the device) the driver's record of the bound
+// shaders is what the device holds, so a later draw that asks for none gets none.
+TEST_F(FlashUIDeviceTest, AfterTheFrameTheDriversRecordOfTheShadersIsWhatTheDeviceHolds)
+{
+    cAppBool game(cFlashUI::kPropertyGameRenderer, true);
+    cMovieStore kit;
+    kit.ContainerDisplay() = FlashKit::SampleDisplayList();
+    cFlashUI ui;
+    ASSERT_TRUE(ui.Init(kit, 320, 240));
+    ASSERT_TRUE(ui.GetGameRenderer() && ui.GetGameRenderer()->IsBound());
+    const auto compile = [](const char* text, const char* profile) {
+        ID3DXBuffer* code = nullptr;
+        EXPECT_EQ(D3DXCompileShader(text, uint32_t(std::strlen(text)), nullptr, nullptr, "main", profile, 0, &code,
+                                    nullptr, nullptr),
+                  S_OK);
+        return code;
+    };
+    ID3DXBuffer* vsCode = compile("float4 main(float3 p : POSITION) : POSITION { return float4(p, 1); }\n", "vs_2_0");
+    ID3DXBuffer* psCode = compile("float4 main() : COLOR { return float4(1, 0, 0, 1); }\n", "ps_2_0");
+    ASSERT_TRUE(vsCode && psCode);
+    IDirect3DVertexShader9* vs = nullptr;
+    IDirect3DPixelShader9* ps = nullptr;
+    ASSERT_EQ(mDevice->CreateVertexShader(static_cast<const uint32_t*>(vsCode->GetBufferPointer()), &vs), D3D_OK);
+    ASSERT_EQ(mDevice->CreatePixelShader(static_cast<const uint32_t*>(psCode->GetBufferPointer()), &ps), D3D_OK);
+    vsCode->Release();
+    psCode->Release();
+    tz::graphics::DriverData& driver = tz::graphics::Driver();
+    // The scene's shaders, bound as the driver binds them: on the device and in its record.
+    mDevice->SetVertexShader(vs);
+    mDevice->SetPixelShader(ps);
+    driver.shadow.vertexShader = vs;
+    driver.shadow.pixelShader = ps;
+    for (float now : {1.0f, 2.0f}) {
+        ui.Render(now);
+        const compat::d3d9::DeviceMirror& device = compat::d3d9::Mirror(mDevice);
+        EXPECT_EQ(device.vertexShader, driver.shadow.vertexShader) << now;
+        EXPECT_EQ(device.pixelShader, driver.shadow.pixelShader) << now;
+        for (uint32_t stage = 0; stage < 8; ++stage) {
+            tz::graphics::Raster* raster = driver.shadow.textures[stage];
+            EXPECT_EQ(device.textures[stage], raster ? raster->Texture() : nullptr) << now << " stage " << stage;
+        }
+    }
+    mDevice->SetVertexShader(nullptr);
+    mDevice->SetPixelShader(nullptr);
+    driver.shadow.vertexShader = nullptr;
+    driver.shadow.pixelShader = nullptr;
+    vs->Release();
+    ps->Release();
+}
+
+// On the Vulkan back end: after the UI's frame a draw that asks the driver for no shaders (and
+// so sends none while the record says none) draws with the fixed-function path where its
+// vertices put it, not through a scene shader the frame's state block put back.
+// The away shader sends every vertex to (2, 2), outside the view.
+TEST(FlashUIVulkanTest, AFixedFunctionDrawAfterTheFrameDrawsWhereItsVerticesAre)
+{
+    compat::d3d9::ResetConfig();
+    compat::d3d9::GetConfig().renderer = compat::d3d9::eRenderer::kVulkan;
+    IDirect3D9* d3d = Direct3DCreate9(D3D_SDK_VERSION);
+    ASSERT_NE(d3d, nullptr);
+    D3DPRESENT_PARAMETERS& pp = tz::graphics::Driver().present;
+    pp = D3DPRESENT_PARAMETERS{};
+    pp.BackBufferWidth = 320;
+    pp.BackBufferHeight = 240;
+    pp.BackBufferFormat = D3DFMT_A8R8G8B8;
+    pp.BackBufferCount = 1;
+    pp.SwapEffect = D3DSWAPEFFECT_DISCARD;
+    pp.Windowed = 1;
+    pp.EnableAutoDepthStencil = 1;
+    pp.AutoDepthStencilFormat = D3DFMT_D24S8;
+    IDirect3DDevice9* device = nullptr;
+    d3d->CreateDevice(0, D3DDEVTYPE_HAL, nullptr, D3DCREATE_HARDWARE_VERTEXPROCESSING, &pp, &device);
+    ASSERT_NE(device, nullptr) << compat::d3d9::RendererLine();
+    if (std::string(compat::d3d9::RendererOf(device)) != "vulkan") {
+        device->Release();
+        d3d->Release();
+        compat::d3d9::ResetConfig();
+        GTEST_SKIP() << "no Vulkan device";
+    }
+    tz::graphics::DriverData& driver = tz::graphics::Driver();
+    driver.device = device;
+    {
+        cAppBool game(cFlashUI::kPropertyGameRenderer, true);
+        cMovieStore kit;
+        kit.ContainerDisplay() = FlashKit::SampleDisplayList();
+        cFlashUI ui;
+        ASSERT_TRUE(ui.Init(kit, 320, 240));
+        ASSERT_TRUE(ui.GetGameRenderer() && ui.GetGameRenderer()->IsBound());
+        const auto compile = [](const char* text, const char* profile) {
+            ID3DXBuffer* code = nullptr;
+            EXPECT_EQ(D3DXCompileShader(text, uint32_t(std::strlen(text)), nullptr, nullptr, "main", profile, 0,
+                                        &code, nullptr, nullptr),
+                      S_OK);
+            return code;
+        };
+        ID3DXBuffer* vsCode =
+            compile("float4 main(float3 p : POSITION) : POSITION { return float4(2, 2, 0, 1); }\n", "vs_2_0");
+        ID3DXBuffer* psCode = compile("float4 main() : COLOR { return float4(1, 0, 0, 1); }\n", "ps_2_0");
+        ASSERT_TRUE(vsCode && psCode);
+        IDirect3DVertexShader9* vs = nullptr;
+        IDirect3DPixelShader9* ps = nullptr;
+        ASSERT_EQ(device->CreateVertexShader(static_cast<const uint32_t*>(vsCode->GetBufferPointer()), &vs), D3D_OK);
+        ASSERT_EQ(device->CreatePixelShader(static_cast<const uint32_t*>(psCode->GetBufferPointer()), &ps), D3D_OK);
+        vsCode->Release();
+        psCode->Release();
+        // The scene's shaders, bound as the driver binds them.
+        device->SetVertexShader(vs);
+        device->SetPixelShader(ps);
+        driver.shadow.vertexShader = vs;
+        driver.shadow.pixelShader = ps;
+
+        device->BeginScene();
+        // Two frames: the second starts with the record the first left.
+        ui.Render(1.0f);
+        ui.Render(2.0f);
+        // The draw asks for no shaders: the driver sends the change only where its record differs.
+        if (driver.shadow.vertexShader) {
+            device->SetVertexShader(nullptr);
+            driver.shadow.vertexShader = nullptr;
+        }
+        if (driver.shadow.pixelShader) {
+            device->SetPixelShader(nullptr);
+            driver.shadow.pixelShader = nullptr;
+        }
+        struct Vertex
+        {
+            float x, y, z;
+            uint32_t colour;
+        };
+        constexpr uint32_t kColour = 0xFF20C040;
+        // With the identity transforms a vertex's place is its clip position: x -0.5 to 0.25 and
+        // y 0.75 to 0.25 cover pixels 80 to 200 across and 30 to 90 down of the 320 x 240 target.
+        const Vertex quad[4] = {{-0.5f, 0.75f, 0.5f, kColour}, {0.25f, 0.75f, 0.5f, kColour},
+                                {-0.5f, 0.25f, 0.5f, kColour}, {0.25f, 0.25f, 0.5f, kColour}};
+        D3DMATRIX identity{};
+        for (int i = 0; i < 4; ++i)
+            identity.m[i][i] = 1.0f;
+        for (D3DTRANSFORMSTATETYPE t : {D3DTS_WORLD, D3DTS_VIEW, D3DTS_PROJECTION})
+            device->SetTransform(t, &identity);
+        const D3DVERTEXELEMENT9 elements[] = {
+            {0, 0, D3DDECLTYPE_FLOAT3, 0, D3DDECLUSAGE_POSITION, 0},
+            {0, 12, D3DDECLTYPE_D3DCOLOR, 0, D3DDECLUSAGE_COLOR, 0},
+            {0xFF, 0, D3DDECLTYPE_UNUSED, 0, 0, 0},
+        };
+        IDirect3DVertexDeclaration9* declaration = nullptr;
+        ASSERT_EQ(device->CreateVertexDeclaration(elements, &declaration), D3D_OK);
+        IDirect3DVertexBuffer9* vertices = nullptr;
+        ASSERT_EQ(device->CreateVertexBuffer(sizeof quad, 0, 0, D3DPOOL_MANAGED, &vertices, nullptr), D3D_OK);
+        void* bytes = nullptr;
+        ASSERT_EQ(vertices->Lock(0, sizeof quad, &bytes, 0), D3D_OK);
+        std::memcpy(bytes, quad, sizeof quad);
+        vertices->Unlock();
+        device->SetVertexDeclaration(declaration);
+        device->SetStreamSource(0, vertices, 0, sizeof(Vertex));
+        for (const auto& [state, value] :
+             {std::pair{D3DRS_ZENABLE, 0u}, std::pair{D3DRS_LIGHTING, 0u}, std::pair{D3DRS_CULLMODE, 1u},
+              std::pair{D3DRS_ALPHABLENDENABLE, 0u}, std::pair{D3DRS_ALPHATESTENABLE, 0u},
+              std::pair{D3DRS_STENCILENABLE, 0u}, std::pair{D3DRS_SCISSORTESTENABLE, 0u},
+              std::pair{D3DRS_COLORWRITEENABLE, 0xFu}})
+            device->SetRenderState(state, value);
+        // Stage 0 selects the diffuse colour (operation 2, argument 0); stage 1 is off (1).
+        device->SetTextureStageState(0, D3DTSS_COLOROP, 2);
+        device->SetTextureStageState(0, D3DTSS_COLORARG1, 0);
+        device->SetTextureStageState(0, D3DTSS_ALPHAOP, 2);
+        device->SetTextureStageState(0, D3DTSS_ALPHAARG1, 0);
+        device->SetTextureStageState(1, D3DTSS_COLOROP, 1);
+        ASSERT_EQ(device->DrawPrimitive(D3DPT_TRIANGLESTRIP, 0, 2), D3D_OK);
+        device->SetStreamSource(0, nullptr, 0, 0);
+        device->SetVertexDeclaration(nullptr);
+        vertices->Release();
+        declaration->Release();
+        device->EndScene();
+        device->Present(nullptr, nullptr, nullptr, nullptr);
+        IDirect3DSurface9* back = nullptr;
+        ASSERT_EQ(device->GetRenderTarget(0, &back), D3D_OK);
+        D3DLOCKED_RECT locked{};
+        ASSERT_EQ(back->LockRect(&locked, nullptr, D3DLOCK_READONLY), D3D_OK);
+        const auto pixel = [&](uint32_t x, uint32_t y) {
+            uint32_t p = 0;
+            std::memcpy(&p, static_cast<const uint8_t*>(locked.pBits) + y * uint32_t(locked.Pitch) + x * 4, 4);
+            return p & 0xFFFFFF;
+        };
+        for (const auto& [x, y] : {std::pair{140u, 60u}, std::pair{81u, 31u}, std::pair{198u, 88u}})
+            EXPECT_EQ(pixel(x, y), kColour & 0xFFFFFF) << "(" << x << ", " << y << ")";
+        for (const auto& [x, y] : {std::pair{78u, 60u}, std::pair{140u, 28u}, std::pair{202u, 60u}, std::pair{140u, 92u}})
+            EXPECT_NE(pixel(x, y), kColour & 0xFFFFFF) << "(" << x << ", " << y << ")";
+        back->UnlockRect();
+        back->Release();
+        device->SetVertexShader(nullptr);
+        device->SetPixelShader(nullptr);
+        driver.shadow.vertexShader = nullptr;
+        driver.shadow.pixelShader = nullptr;
+        vs->Release();
+        ps->Release();
+        ui.Shutdown();
+    }
+    driver.device = nullptr;
+    device->Release();
+    d3d->Release();
+    compat::d3d9::ResetConfig();
 }
 
 // The container draws above the pipeline's picture: into the back buffer with the automatic

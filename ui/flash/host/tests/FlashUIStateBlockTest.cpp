@@ -6,12 +6,15 @@
 #include "app/kernel/AppDirectories.h"
 #include "app/resources/ResourceManager.h"
 #include "compat/d3d9/D3D9Control.h"
+#include "compat/d3dx9/d3dx9.h"
 #include "compat/flashkit/KitRenderer.h"
 #include "platform/src/graphics/core/device/target/dx9/tzgdrvgraph.h"
+#include "ui/flash/host/renderer/FlashRendererD3D9.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstring>
 
 using namespace FlashKit;
 
@@ -128,6 +131,53 @@ TEST_F(FlashUIStateBlockTest, ApplyUndoesWhatTheFrameChangedOnTheDevice)
     ui.GetStateBlock()->Apply();
     EXPECT_EQ(compat::d3d9::Mirror(mDevice).renderStates[D3DRS_ZENABLE], 1u);
     ui.Stop();
+}
+
+// The frame's state block puts the scene's shaders back on the device after the game's renderer
+// drew: the driver's record follows, so it says what the device holds when the frame ends.
+TEST_F(FlashUIStateBlockTest, AfterTheGameRenderersFrameTheDriversRecordOfTheShadersIsWhatTheDeviceHolds)
+{
+    cAppBool game(cFlashUI::kPropertyGameRenderer, true);
+    tz::graphics::DriverData& driver = tz::graphics::Driver();
+    driver.present = mPresent;
+    mStart.mMakeRenderer = true;
+    cFlashUI ui;
+    ASSERT_TRUE(ui.Start(mStart));
+    ASSERT_NE(ui.GetStateBlock(), nullptr);
+    ASSERT_TRUE(ui.GetGameRenderer() && ui.GetGameRenderer()->IsBound());
+    const auto compile = [](const char* text, const char* profile) {
+        ID3DXBuffer* code = nullptr;
+        EXPECT_EQ(D3DXCompileShader(text, uint32_t(std::strlen(text)), nullptr, nullptr, "main", profile, 0, &code,
+                                    nullptr, nullptr),
+                  S_OK);
+        return code;
+    };
+    ID3DXBuffer* vsCode = compile("float4 main(float3 p : POSITION) : POSITION { return float4(p, 1); }\n", "vs_2_0");
+    ID3DXBuffer* psCode = compile("float4 main() : COLOR { return float4(1, 0, 0, 1); }\n", "ps_2_0");
+    ASSERT_TRUE(vsCode && psCode);
+    IDirect3DVertexShader9* vs = nullptr;
+    IDirect3DPixelShader9* ps = nullptr;
+    ASSERT_EQ(mDevice->CreateVertexShader(static_cast<const uint32_t*>(vsCode->GetBufferPointer()), &vs), D3D_OK);
+    ASSERT_EQ(mDevice->CreatePixelShader(static_cast<const uint32_t*>(psCode->GetBufferPointer()), &ps), D3D_OK);
+    vsCode->Release();
+    psCode->Release();
+    // The scene's shaders, bound as the driver binds them: on the device and in its record.
+    mDevice->SetVertexShader(vs);
+    mDevice->SetPixelShader(ps);
+    driver.shadow.vertexShader = vs;
+    driver.shadow.pixelShader = ps;
+    compat::d3d9::ClearCallLog();
+    ui.Render(1.0f);
+    EXPECT_GE(CallIndex("StateBlock.Apply"), 0);
+    EXPECT_EQ(compat::d3d9::Mirror(mDevice).vertexShader, driver.shadow.vertexShader);
+    EXPECT_EQ(compat::d3d9::Mirror(mDevice).pixelShader, driver.shadow.pixelShader);
+    ui.Stop();
+    mDevice->SetVertexShader(nullptr);
+    mDevice->SetPixelShader(nullptr);
+    driver.shadow.vertexShader = nullptr;
+    driver.shadow.pixelShader = nullptr;
+    vs->Release();
+    ps->Release();
 }
 
 TEST_F(FlashUIStateBlockTest, WithoutAContainerOrWithAdvanceOffNothingIsCapturedOrAdvanced)

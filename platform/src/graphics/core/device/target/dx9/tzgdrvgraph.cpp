@@ -616,14 +616,21 @@ void InvalidateDeviceShadow()
     std::memset(s.renderStates, 0xCD, sizeof s.renderStates);
     std::memset(s.stageStates, 0xCD, sizeof s.stageStates);
     std::memset(s.samplerStates, 0xCD, sizeof s.samplerStates);
-    for (Raster*& t : s.textures)
-        t = nullptr;
     s.palette = nullptr;
     ClearCurrentFixedFunction(s.ff);
-    if (d.device && s.vertexShader)
+    // The record says no textures and no shaders: the device is made to hold none whatever the
+    // record said, since a caller may have bound some behind the driver's back (a state block's
+    // Apply does), and a later draw that asks for none must not draw through them.
+    const uint32_t samplers = d.device ? DeviceSamplerCount() : 0;
+    for (uint32_t stage = 0; stage < kStageCount; ++stage) {
+        if (stage < samplers)
+            d.device->SetTexture(stage, nullptr);
+        s.textures[stage] = nullptr;
+    }
+    if (d.device) {
         d.device->SetVertexShader(nullptr);
-    if (d.device && s.pixelShader)
         d.device->SetPixelShader(nullptr);
+    }
     s.vertexShader = nullptr;
     s.pixelShader = nullptr;
 }
