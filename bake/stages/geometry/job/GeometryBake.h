@@ -110,6 +110,11 @@ public:
     // has no parts or no job can be made.
     bool Start(const Zo::ResourceKey& key, const Bake::BakeParams& params, cBakeWorkRecord& record);
 
+    // Stops the bake going on: its work job, not started, is cancelled; running, it ends at its
+    // next step with nothing more done (no output, no message). For the owner's shutdown,
+    // before the worlds and lists it reaches go.
+    void Cancel();
+
     // The turns the part instancing took for the last bake.
     uint32_t GetInstanceTurns() const { return mInstanceTurns; }
 
@@ -131,6 +136,7 @@ private:
     sGeometryBakeSources mSources;
     cBakeWorkRecord* mpRecord = nullptr;
     eStep mStep = eStep::kDone;
+    cJob* mpJob = nullptr; // the work job of the bake going on (the record holds it)
     uint32_t mInstanceTurns = 0;
 };
 
