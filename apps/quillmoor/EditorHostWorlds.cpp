@@ -216,7 +216,10 @@ public:
     void Update(uint32_t) override { mpManager->Update(); }
     void Shutdown() override
     {
+        // The bakes' jobs reach this host and the manager's worlds: they stop before those go.
         mSprites.Cancel();
+        mCreatures.Cancel();
+        mGeometry.Cancel();
         mpManager->Shutdown();
     }
     int32_t Release() override

@@ -86,6 +86,7 @@ cCreatureBakeJob::cCreatureBakeJob(IJobManager& jobs, cEditorModel* model, const
 
 cCreatureBakeJob::~cCreatureBakeJob()
 {
+    ReleaseSideJobs(false);
     ReleaseMergeSource();
     zostl::IntrusivePtrAssign(mpSkinRequest, static_cast<Skinner::cSkinBuildRequest*>(nullptr));
     if (mpSkin)
@@ -105,12 +106,20 @@ cJob* cCreatureBakeJob::Create(IJobManager& jobs, cEditorModel* model, const Zo:
         return nullptr;
     auto* context = new cCreatureBakeJob(jobs, model, key, params, builder, std::move(queue));
     context->AddRef();
-    cJob* job = context->MakeJob(kJobClassMain, &cCreatureBakeJob::RunStep, "creature bake");
+    cJob* job = context->MakeJob(kJobClassMain, &cCreatureBakeJob::RunStep, "creature bake",
+                                 &cCreatureBakeJob::ReleaseStoppingContext);
     context->Release();
     return job;
 }
 
-cJob* cCreatureBakeJob::MakeJob(uint32_t classMask, bool (*function)(cJob*, void*), const char* name)
+cCreatureBakeJob* cCreatureBakeJob::Of(cJob* job)
+{
+    return job && job->mFunction == &cCreatureBakeJob::RunStep ? static_cast<cCreatureBakeJob*>(job->mUserData)
+                                                               : nullptr;
+}
+
+cJob* cCreatureBakeJob::MakeJob(uint32_t classMask, bool (*function)(cJob*, void*), const char* name,
+                                void (*release)(void*))
 {
     cJob* job = nullptr;
     if (!mJobs.CreateJob(&job) || !job)
@@ -123,7 +132,7 @@ cJob* cCreatureBakeJob::MakeJob(uint32_t classMask, bool (*function)(cJob*, void
     {
         // The job holds the context until its record is let go.
         AddRef();
-        job->SetResultWith(this, &cCreatureBakeJob::ReleaseContext);
+        job->SetResultWith(this, release);
     }
     return job;
 }
@@ -131,6 +140,42 @@ cJob* cCreatureBakeJob::MakeJob(uint32_t classMask, bool (*function)(cJob*, void
 void cCreatureBakeJob::ReleaseContext(void* context)
 {
     static_cast<cCreatureBakeJob*>(context)->Release();
+}
+
+void cCreatureBakeJob::ReleaseStoppingContext(void* context)
+{
+    auto* self = static_cast<cCreatureBakeJob*>(context);
+    self->Stop();
+    self->Release();
+}
+
+void cCreatureBakeJob::Stop()
+{
+    // The side jobs hold the context: it stays while they are let go.
+    AddRef();
+    mbStopped.store(true, std::memory_order_release);
+    ReleaseSideJobs(true);
+    Release();
+}
+
+void cCreatureBakeJob::ReleaseSideJobs(bool cancel)
+{
+    cJob* side[2];
+    {
+        std::lock_guard<std::mutex> lock(mSideLock);
+        for (int i = 0; i < 2; ++i)
+        {
+            side[i] = mpSideJobs[i];
+            mpSideJobs[i] = nullptr;
+        }
+    }
+    for (cJob* job : side)
+        if (job)
+        {
+            if (cancel)
+                job->Cancel(false);
+            job->Release();
+        }
 }
 
 uint32_t cCreatureBakeJob::BakedGroup() const
@@ -141,6 +186,11 @@ uint32_t cCreatureBakeJob::BakedGroup() const
 bool cCreatureBakeJob::RunStep(cJob* job, void* user)
 {
     auto* self = static_cast<cCreatureBakeJob*>(user);
+    if (self->IsStopped())
+    {
+        self->mStep = eStep::kDone;
+        return true;
+    }
     switch (self->mStep)
     {
     case eStep::kStart:
@@ -151,7 +201,8 @@ bool cCreatureBakeJob::RunStep(cJob* job, void* user)
         return true;
     case eStep::kSizeParts:
     {
-        // The skin and rig jobs have ended: the builder lets its skin job go.
+        // The skin, rig and part jobs have ended: the builder lets its skin job go.
+        self->ReleaseSideJobs(false);
         self->mBuilder.WaitForSkinJob();
         zostl::IntrusivePtrAssign(self->mpSkinRequest, static_cast<Skinner::cSkinBuildRequest*>(nullptr));
         const Skinner::cCreatureSkin& creature = self->mpSkin->CreatureSkin();
@@ -260,16 +311,22 @@ bool cCreatureBakeJob::StartSkin(cJob* job)
         rig->AddDependency(skinJob);
     job->AddDependency(rig);
     job->AddDependency(beside);
+    {
+        // Kept (with the references made here) until both have ended or the bake stops.
+        std::lock_guard<std::mutex> lock(mSideLock);
+        mpSideJobs[0] = rig;
+        mpSideJobs[1] = beside;
+    }
     rig->Submit();
     beside->Submit();
-    rig->Release();
-    beside->Release();
     return true;
 }
 
 bool cCreatureBakeJob::RunRigStart(cJob* job, void* user)
 {
     auto* self = static_cast<cCreatureBakeJob*>(user);
+    if (self->IsStopped())
+        return true;
     Skinner::cOVEditorSkinPart& creature = self->mpSkin->CreatureSkin();
     creature.BuildJointGraph();
     creature.BuildSkinWeights();
@@ -280,13 +337,17 @@ bool cCreatureBakeJob::RunRigStart(cJob* job, void* user)
 bool cCreatureBakeJob::RunRigFinish(cJob*, void* user)
 {
     auto* self = static_cast<cCreatureBakeJob*>(user);
-    self->mpSkin->CreatureSkin().BuildTextureCharts();
+    if (!self->IsStopped())
+        self->mpSkin->CreatureSkin().BuildTextureCharts();
     return true;
 }
 
 bool cCreatureBakeJob::RunInstanceParts(cJob* job, void* user)
 {
     auto* self = static_cast<cCreatureBakeJob*>(user);
+    // Stopped: the part world and the queue may be gone.
+    if (self->IsStopped())
+        return true;
     if (!self->mbInstancingStarted)
     {
         self->mbInstancingStarted = true;

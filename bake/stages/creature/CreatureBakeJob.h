@@ -16,7 +16,10 @@
 //      group unless the request is a palette's), which the job then waits for;
 //   4. the saved-model step: the render-model keys of the part-set list are copied into the
 //      model's lists, and the model's paint request is put at the head of the bake queue.
-// The context is shared by the jobs that use it; the last one lets it go.
+// The context is shared by the jobs that use it; the last one lets it go. A stopped bake (its
+// owner gone, or its creature job cancelled and let go) does nothing more: its side jobs not
+// started are cancelled and a running one ends at its next step, so none of them touches the
+// part world or the queue again.
 
 #include "bake/BakeRequest.h"
 #include "bake/blockdata/BakeInputs.h"
@@ -26,8 +29,10 @@
 #include "Core/AxlKernel/memory/RefCountTemplate.h"
 #include "graphics/core/maths/Transform.h"
 
+#include <atomic>
 #include <cstdint>
 #include <functional>
+#include <mutex>
 #include <vector>
 
 class cEditorModel;
@@ -102,6 +107,15 @@ public:
     cCreatureBakeJob(const cCreatureBakeJob&) = delete;
     cCreatureBakeJob& operator=(const cCreatureBakeJob&) = delete;
 
+    // The context of a job Create made.
+    static cCreatureBakeJob* Of(cJob* job);
+
+    // Stops the bake (any thread): the rig and part jobs not started are cancelled, a running
+    // one ends at its next step, and the creature job ends at its next step with nothing more
+    // done. The creature job's record, once let go, stops its bake too.
+    void Stop();
+    bool IsStopped() const { return mbStopped.load(std::memory_order_acquire); }
+
     eStep GetStep() const { return mStep; }
     cOVEditorSkinPart* GetSkin() const { return mpSkin; }
     // The part pass's slices so far and the placements it kept.
@@ -126,6 +140,11 @@ private:
     static bool RunRigFinish(cJob* job, void* context);
     static bool RunInstanceParts(cJob* job, void* context);
     static void ReleaseContext(void* context);
+    // The creature job's release: its bake is stopped before the context is let go.
+    static void ReleaseStoppingContext(void* context);
+    // The references to the rig and part jobs let go (main thread once both have ended, or on
+    // a stop).
+    void ReleaseSideJobs(bool cancel);
 
     // Each false ends the job with nothing more done.
     bool StartSkin(cJob* job);
@@ -141,7 +160,8 @@ private:
     bool HandOver(cJob* job);
     bool PrepareSavedModelBake();
     cPaintBakeJob* MakePaintRequest() const;
-    cJob* MakeJob(uint32_t classMask, bool (*function)(cJob*, void*), const char* name);
+    cJob* MakeJob(uint32_t classMask, bool (*function)(cJob*, void*), const char* name,
+                  void (*release)(void*) = &cCreatureBakeJob::ReleaseContext);
     uint32_t BakedGroup() const;
 
     IJobManager& mJobs;
@@ -167,6 +187,10 @@ private:
     std::vector<BlockData::sInstancePart> mInstanceParts;
     BlockData::cPartInstancer mInstancer;
     uint32_t mInstanceSlices = 0;
+    // The rig and part jobs (held while they may run), so that a stop can cancel them.
+    std::atomic<bool> mbStopped{false};
+    std::mutex mSideLock;
+    cJob* mpSideJobs[2] = {nullptr, nullptr};
 };
 
 } // namespace BakeStagesPath

@@ -48,7 +48,29 @@ cCreatureBakes::cCreatureBakes(tQueueJobEntry queueEntry, sCreatureJobQueue jobQ
 
 cCreatureBakes::~cCreatureBakes()
 {
+    Cancel();
     mpBuilder->WaitForSkinJob();
+}
+
+void cCreatureBakes::Cancel()
+{
+    std::vector<cCreatureBakeJob*> live;
+    live.swap(mLive);
+    for (cCreatureBakeJob* bake : live)
+    {
+        bake->Stop();
+        bake->Release();
+    }
+}
+
+void cCreatureBakes::DropEnded()
+{
+    std::erase_if(mLive, [](cCreatureBakeJob* bake) {
+        if (!bake->IsStopped() && bake->GetStep() != cCreatureBakeJob::eStep::kDone)
+            return false;
+        bake->Release();
+        return true;
+    });
 }
 
 bool cCreatureBakes::Start(const Zo::ResourceKey& key, const Bake::BakeParams& params)
@@ -65,6 +87,12 @@ bool cCreatureBakes::Start(const Zo::ResourceKey& key, const Bake::BakeParams& p
     model->Release();
     if (!job)
         return false;
+    DropEnded();
+    if (cCreatureBakeJob* bake = cCreatureBakeJob::Of(job))
+    {
+        bake->AddRef();
+        mLive.push_back(bake);
+    }
     const bool queued = mQueueEntry && mQueueEntry(key, params, job);
     job->Release();
     return queued;

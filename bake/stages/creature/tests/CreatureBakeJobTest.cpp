@@ -40,6 +40,7 @@
 #include <atomic>
 #include <cmath>
 #include <cstring>
+#include <functional>
 #include <map>
 #include <memory>
 #include <thread>
@@ -288,12 +289,13 @@ protected:
 // The manager, stages and creature path as the program joins them.
 struct sJoined
 {
-    explicit sJoined(BlockData::cBlockDataManager& manager, BakeStagesPath::cCreatureBakes::tLoadSourceModel load)
+    explicit sJoined(BlockData::cBlockDataManager& manager, BakeStagesPath::cCreatureBakes::tLoadSourceModel load,
+                     std::function<BlockData::IPartWorld*()> partWorld = nullptr)
         : mManager(manager), mCreatures(
               [&manager](const Zo::ResourceKey& key, const Bake::BakeParams& params, cJob* job) {
                   return manager.QueueJobEntry(key, params, job);
               },
-              Queue(manager), load),
+              Queue(manager, std::move(partWorld)), load),
           mStages(mTargets, Queries(manager))
     {
         manager.SetPaintBakes(&mPaint);
@@ -307,9 +309,11 @@ struct sJoined
     }
     sJoined(const sJoined&) = delete;
     sJoined& operator=(const sJoined&) = delete;
-    static BakeStagesPath::sCreatureJobQueue Queue(BlockData::cBlockDataManager& manager)
+    static BakeStagesPath::sCreatureJobQueue Queue(BlockData::cBlockDataManager& manager,
+                                                   std::function<BlockData::IPartWorld*()> partWorld)
     {
         BakeStagesPath::sCreatureJobQueue queue;
+        queue.mPartWorld = std::move(partWorld);
         queue.mEnqueueModelBake = [&manager](const Zo::ResourceKey& key, const Bake::BakeParams& params,
                                              cPaintBakeJob* request) {
             return manager.EnqueueModelBake(key, params, request);
@@ -719,6 +723,91 @@ void BakeAlone(bool threaded)
     jobs.DestroyThread(main);
     jobs.Shutdown();
     CreatureModelCreatorSlot() = previousCreator;
+}
+
+// The small creature with five more parts on top, so that the part instancing takes several
+// slices.
+cEditorModel* CreatureWithManyParts(const Zo::ResourceKey& key)
+{
+    cEditorModel* model = SmallCreature(key);
+    for (uint32_t block = 0x9004u; block < 0x9009u; ++block)
+        AddPartOnTop(model, block);
+    return model;
+}
+
+// The program quits while a creature's bake is instancing its parts: its part world goes with
+// the manager's shutdown, after which the main thread's jobs still run (as a wait for the saves
+// does). The bake's jobs touch neither the freed world nor the queue's functions again, whether
+// the owner of the creature path stops its bakes first (as the editor host does) or the
+// manager's shutdown alone cancels the current creature job.
+void QuitDuringTheParts(cJobManager& jobs, cJobThread* main,
+                        BlockData::cBlockDataManager& manager, uint32_t slicesBefore, bool ownerStops)
+{
+    auto world = std::make_unique<sRecordingPartWorld>();
+    bool quit = false;
+    int32_t askedAfterQuit = 0;
+    sJoined joined(manager, &CreatureWithManyParts, [&]() -> BlockData::IPartWorld* {
+        askedAfterQuit += quit ? 1 : 0;
+        return world.get();
+    });
+    Bake::BakeParams params;
+    params.mId = 0x4321u;
+    ASSERT_TRUE(manager.QueueBake(kSaved, params));
+    {
+        cSteppingClock clock;
+        Zo::Time::cScopedClock scoped(clock);
+        // One job a call (the deadline has passed), the manager stepped when none is queued,
+        // until the creature job has queued its part job (and that has had its slices).
+        const uint64_t passed = 0;
+        const BakeStagesPath::cCreatureBakeJob* bake = nullptr;
+        for (int32_t n = 0; n < 10'000; ++n)
+        {
+            if (!joined.mCreatures.GetBakes().empty())
+                bake = joined.mCreatures.GetBakes().front();
+            if (bake && bake->GetStep() != BakeStagesPath::cCreatureBakeJob::eStep::kStart &&
+                bake->GetInstanceSlices() == slicesBefore)
+                break;
+            if (!jobs.RunJobs(main, &passed, true))
+                manager.Update();
+        }
+        ASSERT_NE(bake, nullptr);
+        ASSERT_EQ(bake->GetInstanceSlices(), slicesBefore);
+        ASSERT_EQ(bake->GetStep(), BakeStagesPath::cCreatureBakeJob::eStep::kSizeParts);
+        EXPECT_EQ(world->mLoads.empty(), slicesBefore == 0);
+        ASSERT_LT(world->mLoads.size(), 7u) << "the instancing ended before the quit";
+
+        if (ownerStops)
+            joined.mCreatures.Cancel();
+        manager.Shutdown();
+        world.reset();
+        quit = true;
+        for (int i = 0; i < 100 && jobs.RunJobs(main, nullptr, true); ++i)
+        {
+        }
+    }
+    EXPECT_EQ(askedAfterQuit, 0);
+    // Nothing was handed on to be painted.
+    EXPECT_TRUE(gBuiltGroups.empty());
+}
+
+TEST_F(CreatureBakeJobTest, QuittingWhileThePartJobIsQueuedLeavesTheGonePartWorldAlone)
+{
+    QuitDuringTheParts(mJobs, mMain, *mManager, 0, true);
+}
+
+TEST_F(CreatureBakeJobTest, QuittingBetweenThePartSlicesLeavesTheGonePartWorldAlone)
+{
+    QuitDuringTheParts(mJobs, mMain, *mManager, 1, true);
+}
+
+TEST_F(CreatureBakeJobTest, TheManagersShutdownAloneStopsTheQueuedPartJobOfTheCurrentCreatureJob)
+{
+    QuitDuringTheParts(mJobs, mMain, *mManager, 0, false);
+}
+
+TEST_F(CreatureBakeJobTest, TheManagersShutdownAloneStopsTheRunningPartJobOfTheCurrentCreatureJob)
+{
+    QuitDuringTheParts(mJobs, mMain, *mManager, 1, false);
 }
 
 TEST(CreatureBakeJob, TheJobBuildsTheSkinPassesThePartsInOneMillisecondSlicesAndHandsOverItsPaintRequest)

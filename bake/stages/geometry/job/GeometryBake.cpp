@@ -182,15 +182,28 @@ bool cGeometryBake::Start(const Zo::ResourceKey& key, const Bake::BakeParams& pa
     job->mClassMask = kJobClassMain;
     job->mName = "geometry bake";
     record.mpJob = job;
+    mpJob = job;
     mpRecord = &record;
     mStep = eStep::kFilter;
     job->Submit();
     return true;
 }
 
+void cGeometryBake::Cancel()
+{
+    if (mStep == eStep::kDone)
+        return;
+    mStep = eStep::kDone;
+    if (mpRecord && mpRecord->mpJob == mpJob && mpJob)
+        mpJob->Cancel(false);
+    mpJob = nullptr;
+}
+
 bool cGeometryBake::RunStep(cJob* job, void* context)
 {
     auto* self = static_cast<cGeometryBake*>(context);
+    if (self->mStep == eStep::kDone)
+        return true;
     cBakeWorkRecord& record = *self->mpRecord;
     switch (self->mStep)
     {

@@ -94,6 +94,11 @@ public:
     // has no parts or no job can be made.
     bool Start(const Zo::ResourceKey& key, const Bake::BakeParams& params, cBakeWorkRecord& record);
 
+    // Stops the bake going on: its work job, not started, is cancelled; running, it ends at its
+    // next step with nothing more done (no output, no message). For the owner's shutdown,
+    // before the worlds and lists it reaches go.
+    void Cancel();
+
 private:
     enum class eStep : uint8_t
     {
@@ -112,6 +117,7 @@ private:
     sGeometryBakeSources mSources;
     cBakeWorkRecord* mpRecord = nullptr;
     eStep mStep = eStep::kDone;
+    cJob* mpJob = nullptr; // the work job of the bake going on (the record holds it)
 };
 
 } // namespace BakeStagesPath

@@ -327,6 +327,35 @@ TEST_F(GeometryBakeTest, SmallPartsAreLeftOutAndOnePartIsInstancedATurnWhateverT
     EXPECT_EQ(mWorld.mInstances[0]->mUseCount, 0);
 }
 
+// The owner's shutdown stops the bake: its work job, queued before its first turn or between
+// turns (after the filter and a part), is cancelled, with no more parts, no output and no
+// message.
+TEST_F(GeometryBakeTest, ACancelledBakeEndsItsWorkJobWithNothingMoreDone)
+{
+    for (const int32_t turnsBefore : {0, 2})
+    {
+        SCOPED_TRACE(turnsBefore);
+        mReady = 0;
+        mRecord.Reset();
+        std::vector<sTestPart> parts(3);
+        for (sTestPart& part : parts)
+            part.mpFull = MeshWithBones(0);
+        mBake = std::make_unique<cGeometryBake>(Sources(MakeModel(parts)));
+        ASSERT_TRUE(mBake->Start(kKey, Bake::BakeParams{}, mRecord));
+        for (int32_t turn = 0; turn < turnsBefore; ++turn)
+            ASSERT_TRUE(Turn());
+        EXPECT_EQ(mRecord.mMeshes.size(), size_t(turnsBefore > 0 ? turnsBefore - 1 : 0));
+        mBake->Cancel();
+        for (int i = 0; i < 10; ++i)
+            Turn();
+        EXPECT_EQ(mRecord.mpJob->GetState(), kJobCancelled);
+        EXPECT_EQ(mRecord.mMeshes.size(), size_t(turnsBefore > 0 ? turnsBefore - 1 : 0));
+        EXPECT_EQ(mRecord.mSkinned.size(), size_t(turnsBefore > 0 ? turnsBefore - 1 : 0));
+        mServer.ProcessQueue();
+        EXPECT_EQ(mReady, 0);
+    }
+}
+
 TEST_F(GeometryBakeTest, AFullMeshThatWouldTakeTheBonesAbove64GivesWayToTheSimpleOne)
 {
     // 40 bones, then 40 more (80 > 64: simple), then 24 (64: full), then a failing full list,
