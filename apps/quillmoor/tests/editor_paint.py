@@ -11,6 +11,9 @@
 # 3), and all but 10 % of the others be as before (within 3): the rest are the outline's pixels,
 # which the creature covers in part, mixing it with the background.
 #   editor_paint.py <white.ppm> <red.ppm>   ->   "paint: ..."
+# With --same, it only checks that the two screenshots show the same view: every pixel right of
+# the palette window alike (the walk-through's wait for the white creature's frame to settle).
+#   editor_paint.py --same <a.ppm> <b.ppm>
 import sys
 
 BACKGROUND = (0x33, 0x33, 0x66)
@@ -32,7 +35,22 @@ def near(a, b):
     return all(abs(x - y) <= TOLERANCE for x, y in zip(a, b))
 
 
+def same_view(first, second):
+    w, h, a = read_ppm(first)
+    w2, h2, b = read_ppm(second)
+    if (w, h) != (w2, h2):
+        sys.exit(f"the screenshots differ in size: {w} x {h} and {w2} x {h2}")
+    left = 3 * PALETTE_RIGHT
+    differ = sum(a[3 * y * w + left:3 * (y + 1) * w] != b[3 * y * w + left:3 * (y + 1) * w] for y in range(h))
+    if differ:
+        sys.exit(f"the view differs in {differ} rows")
+    print("the view is the same")
+
+
 def main():
+    if len(sys.argv) == 4 and sys.argv[1] == "--same":
+        same_view(sys.argv[2], sys.argv[3])
+        return
     if len(sys.argv) != 3:
         sys.exit("editor_paint.py <white.ppm> <red.ppm>")
     w, h, white = read_ppm(sys.argv[1])

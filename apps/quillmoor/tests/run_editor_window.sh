@@ -144,10 +144,15 @@ xdotool mousemove --window "$window" 15 289 click 1
 wait_for logged "editor: the creature painted: skin colour 1 ffffff" ||
   fail "a click on the white cell painted nothing: $(grep "editor: colour\|editor: the creature" "$work/log")"
 wait_for logged "painted (1.00, 1.00, 1.00)" || fail "the creature's preview was not painted white"
-# The white creature's frame is the one the window keeps showing: two screenshots in a row alike.
+# The white creature's frame is the one the window keeps showing: two screenshots in a row alike
+# in the view, right of the palette window (x >= 120), which editor_paint.py reads; the palette
+# window may still change (its widgets' effects run on the frame's clock, slow under load).
 : >"$work/white.ppm"
-settled() { cp "$work/shot.ppm" "$work/white.ppm" 2>/dev/null; shot && cmp -s "$work/shot.ppm" "$work/white.ppm"; }
-wait_for settled || fail "the view does not settle after painting the creature white"
+settled() {
+  cp "$work/shot.ppm" "$work/white.ppm" 2>/dev/null
+  shot && python3 "$(dirname "$0")/editor_paint.py" --same "$work/white.ppm" "$work/shot.ppm" >/dev/null 2>&1
+}
+WAIT_TENTHS=600 wait_for settled || fail "the view does not settle after painting the creature white"
 # A click on picker 1's pure red, column 1 of row 1 at (25, 298)-(41, 312) on the window, picks
 # it: the panel takes the colour as the paint's first, and the mark stands round the cell; the
 # creature's first skin colour becomes red, and its skin is drawn lit red where it was lit white
