@@ -119,6 +119,26 @@ struct Config : ::testing::Test
         manager->UseScriptFolder((dir.string() + "/").c_str());
         return manager->Configure();
     }
+    // Configures from the shipped options and checks that each named option is on by default,
+    // with two levels.
+    struct sShippedOption
+    {
+        const char* mName;
+        uint32_t mId;
+    };
+    void ExpectShippedOptionsOn(std::initializer_list<sShippedOption> settings)
+    {
+        std::ifstream shipped(QmTest::TestPath("QM_SOURCE_DIR") + "/data/default/Config/Options.txt");
+        ASSERT_TRUE(shipped.good());
+        const std::string options((std::istreambuf_iterator<char>(shipped)), std::istreambuf_iterator<char>());
+        ASSERT_TRUE(Configure(options, ""));
+        for (const auto& setting : settings)
+        {
+            EXPECT_EQ(manager->GetOption(setting.mId), 1) << setting.mName;
+            EXPECT_EQ(manager->GetOptionDefault(setting.mId), 1) << setting.mName;
+            EXPECT_EQ(manager->GetOptionSettingCount(setting.mId), 2) << setting.mName;
+        }
+    }
     std::string Var(const char* name)
     {
         const char* value = manager->GetParser()->GetVariable(name);
@@ -591,46 +611,18 @@ TEST_F(Config, PreferencesNeedTheirDatabaseOrASaver)
 // them all on (the ids are the lower-case FNV-1 hashes of their names, worked out apart).
 TEST_F(Config, TheDefaultOptionsShowEveryOverheadBarAndName)
 {
-    std::ifstream shipped(QmTest::TestPath("QM_SOURCE_DIR") + "/data/default/Config/Options.txt");
-    ASSERT_TRUE(shipped.good());
-    const std::string options((std::istreambuf_iterator<char>(shipped)), std::istreambuf_iterator<char>());
-    ASSERT_TRUE(Configure(options, ""));
-    const struct
-    {
-        const char* mName;
-        uint32_t mId;
-    } settings[] = {{"ShowMyHealthAndManaBars", 0x4E84CFBA}, {"ShowAllyHealthAndManaBars", 0xEE755146},
+    ExpectShippedOptionsOn({{"ShowMyHealthAndManaBars", 0x4E84CFBA}, {"ShowAllyHealthAndManaBars", 0xEE755146},
                     {"ShowDamagedNPCHealthBars", 0x756D14C8}, {"ShowEnemyNames", 0x5BC3E98E},
-                    {"ShowMyName", 0x440F74AD},              {"ShowAllyNames", 0x5E0D3560}};
-    for (const auto& setting : settings)
-    {
-        EXPECT_EQ(manager->GetOption(setting.mId), 1) << setting.mName;
-        EXPECT_EQ(manager->GetOptionDefault(setting.mId), 1) << setting.mName;
-        EXPECT_EQ(manager->GetOptionSettingCount(setting.mId), 2) << setting.mName;
-    }
+                    {"ShowMyName", 0x440F74AD},              {"ShowAllyNames", 0x5E0D3560}});
 }
 
 // The shipped options also switch on the combat text and pickup display settings the combat
 // feedback reads (ids worked out apart, as above).
 TEST_F(Config, TheDefaultOptionsShowEveryKindOfCombatTextAndPickup)
 {
-    std::ifstream shipped(QmTest::TestPath("QM_SOURCE_DIR") + "/data/default/Config/Options.txt");
-    ASSERT_TRUE(shipped.good());
-    const std::string options((std::istreambuf_iterator<char>(shipped)), std::istreambuf_iterator<char>());
-    ASSERT_TRUE(Configure(options, ""));
-    const struct
-    {
-        const char* mName;
-        uint32_t mId;
-    } settings[] = {{"ShowDamageDoneByMe", 0xE18AC3A4},       {"ShowDamageDoneByAllies", 0xBA99ED70},
+    ExpectShippedOptionsOn({{"ShowDamageDoneByMe", 0xE18AC3A4},       {"ShowDamageDoneByAllies", 0xBA99ED70},
                     {"ShowDamageDoneToMe", 0x1C92F6F4},       {"ShowDamageDoneToAllies", 0x64314C20},
                     {"ShowHealingDoneToMe", 0x1A02B745},      {"ShowHealingDoneToAllies", 0xF2585F6D},
                     {"ShowHealingDoneToEnemies", 0xDDC10161}, {"ShowPickupsByMe", 0x0FCEC150},
-                    {"ShowPickupsByAllies", 0xE2291EF4},      {"ShowPickupsByEnemies", 0xD52F231A}};
-    for (const auto& setting : settings)
-    {
-        EXPECT_EQ(manager->GetOption(setting.mId), 1) << setting.mName;
-        EXPECT_EQ(manager->GetOptionDefault(setting.mId), 1) << setting.mName;
-        EXPECT_EQ(manager->GetOptionSettingCount(setting.mId), 2) << setting.mName;
-    }
+                    {"ShowPickupsByAllies", 0xE2291EF4},      {"ShowPickupsByEnemies", 0xD52F231A}});
 }

@@ -14,21 +14,16 @@
 # With --same, it only checks that the two screenshots show the same view: every pixel right of
 # the palette window alike (the walk-through's wait for the white creature's frame to settle).
 #   editor_paint.py --same <a.ppm> <b.ppm>
+import os
 import sys
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from editor_pickers import read_ppm  # noqa: E402
 
 BACKGROUND = (0x33, 0x33, 0x66)
 PALETTE_RIGHT = 120
 NAME_PANEL = (199, 8, 439, 32)
 TOLERANCE = 3
-
-
-def read_ppm(path):
-    data = open(path, "rb").read()
-    magic, size, top, pixels = data.split(b"\n", 3)
-    if magic != b"P6" or top != b"255":
-        sys.exit(f"{path}: not an 8-bit binary PPM")
-    w, h = map(int, size.split())
-    return w, h, pixels
 
 
 def near(a, b):

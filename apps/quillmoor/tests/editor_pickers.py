@@ -22,12 +22,13 @@ MARK = (0xF0, 0xF0, 0xF0)
 
 
 def read_ppm(path):
+    # An 8-bit binary PPM, as ImageMagick's import writes it: width, height and the RGB bytes.
     data = open(path, "rb").read()
     magic, size, top, pixels = data.split(b"\n", 3)
     if magic != b"P6" or top != b"255":
         sys.exit(f"{path}: not an 8-bit binary PPM")
     w, h = map(int, size.split())
-    return w, h, lambda x, y: tuple(pixels[3 * (y * w + x): 3 * (y * w + x) + 3])
+    return w, h, pixels
 
 
 def rgb(argb):
@@ -46,7 +47,9 @@ def main():
         args = args[:1]
     if len(args) != 1:
         sys.exit("editor_pickers.py <screenshot.ppm> [--marked c,r]")
-    w, h, at = read_ppm(args[0])
+    w, h, pixels = read_ppm(args[0])
+    def at(x, y):
+        return tuple(pixels[3 * (y * w + x): 3 * (y * w + x) + 3])
     problems = []
     origins = [(PALETTE[0] + x, PALETTE[1] + y) for x, y in PICKERS]
     for number, (px, py) in enumerate(origins, 1):
