@@ -45,6 +45,8 @@ uint32_t GetWaitingAfterSavesCount();
 // waits for it again each time cannot hold the caller for ever). Failed saves stay counted
 // for WaitForSaves. Returns the number of callbacks still waiting.
 uint32_t FinishAfterSaves(uint32_t rounds);
+// The rounds of FinishAfterSaves at shutdown (the framework's and the bake manager's).
+inline constexpr uint32_t kShutdownSaveRounds = 8;
 void InitSaveChain();
 void ShutdownSaveChain();
 

@@ -752,7 +752,7 @@ void cAppFramework::FinishWhatWaitsForTheSaves()
 {
     if (Resource::GetWaitingAfterSavesCount() == 0)
         return;
-    if (const uint32_t left = Resource::FinishAfterSaves(kQuitSaveRounds))
+    if (const uint32_t left = Resource::FinishAfterSaves(Resource::kShutdownSaveRounds))
         AppLog("framework: %u callback(s) waiting for the saves did not run before the quit", left);
     else
         AppLog("framework: the saves ended and what waited for them ran before the quit");

@@ -55,8 +55,6 @@ class MessageServer;
 
 inline constexpr float kClockWrapSeconds = 43200.0f;
 inline constexpr uint32_t kMaxFrameMs = 100;
-// At quit, the rounds of waiting for the saves and calling what waits for them (BeginShutdown).
-inline constexpr uint32_t kQuitSaveRounds = 8;
 
 class cAppFramework : public IAppFramework
 {

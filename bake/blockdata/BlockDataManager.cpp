@@ -47,8 +47,6 @@ namespace {
 // The type of a model record's copy in the cache.
 constexpr uint32_t kBakedModelType = 0x1A99B06Bu;
 constexpr const char* kPublishFolder = "PreBaked";
-// At shutdown, the rounds of waiting for the saves and calling what waits for them.
-constexpr uint32_t kFinishSaveRounds = 8;
 
 
 using Bake::BakeParams;
@@ -184,8 +182,7 @@ void cBlockDataManager::Shutdown()
 {
     // A bake whose list is saved as published copies its records once the saves have ended;
     // that happens now, while the creation folders it reads from are still registered.
-    if (Resource::GetWaitingAfterSavesCount() != 0)
-        if (const uint32_t left = Resource::FinishAfterSaves(kFinishSaveRounds))
+    if (const uint32_t left = Resource::FinishAfterSaves(Resource::kShutdownSaveRounds))
             AppLog("block data: %u callback(s) waiting for the saves did not run at shutdown", left);
     if (mpCommand)
     {

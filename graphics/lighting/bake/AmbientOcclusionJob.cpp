@@ -87,7 +87,7 @@ void cAmbOccJob::DrawAOMeshes(cViewer* viewer, const RenderTargetHandle& target,
     const uint32_t write = requested[D3DRS_ZWRITEENABLE];
     SetIdentityWorld();
     // The meshes bring no shaders of their own: none an earlier draw bound may draw them.
-    UnbindShaders();
+    tz::graphics::UnbindShaders();
     tz::graphics::SetRenderState(D3DRS_ALPHABLENDENABLE, 0);
     tz::graphics::SetRenderState(D3DRS_ZFUNC, kCompareAlways);
     tz::graphics::SetRenderState(D3DRS_ZWRITEENABLE, 0);

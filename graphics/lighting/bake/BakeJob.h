@@ -50,9 +50,5 @@ void BindTarget(cViewer* viewer, const RenderTargetHandle& key, bool setViewport
 bool WithdrawJob(uint32_t sequence);
 // The driver's world matrix becomes the identity (matrix kind 4).
 void SetIdentityWorld();
-// The device draws without a vertex or pixel shader until a state binds one, and the driver's
-// record of the bound shaders says so: a shader left bound behind the driver's back (whose
-// record says none) would otherwise draw a state without a shader program of its own.
-void UnbindShaders();
 
 } // namespace Bake

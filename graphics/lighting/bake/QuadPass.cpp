@@ -68,16 +68,6 @@ void SetIdentityWorld()
     tz::graphics::SetWorldMatrix(identity, 4);
 }
 
-void UnbindShaders()
-{
-    tz::graphics::DriverData& driver = tz::graphics::Driver();
-    if (driver.device) {
-        driver.device->SetVertexShader(nullptr);
-        driver.device->SetPixelShader(nullptr);
-    }
-    driver.shadow.vertexShader = nullptr;
-    driver.shadow.pixelShader = nullptr;
-}
 
 void BindTarget(cViewer* viewer, const RenderTargetHandle& key, bool setViewport)
 {

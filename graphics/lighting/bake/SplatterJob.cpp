@@ -125,7 +125,7 @@ void cBESplatterJob::Render(uint32_t flags, uint32_t reserved, IViewer* const* v
         const bool lessEqual = requested[D3DRS_ZFUNC] == kCompareLessEqual;
         const uint32_t write = requested[D3DRS_ZWRITEENABLE];
         SetIdentityWorld();
-        UnbindShaders();
+        tz::graphics::UnbindShaders();
         tz::graphics::SetRenderState(D3DRS_ALPHABLENDENABLE, 0);
         tz::graphics::SetRenderState(D3DRS_ZFUNC, kCompareAlways);
         tz::graphics::SetRenderState(D3DRS_ZWRITEENABLE, 0);

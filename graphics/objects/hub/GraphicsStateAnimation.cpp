@@ -53,12 +53,6 @@ cShownGfxAnimation ShownGfxAnimationOf(const cShownGfxState& shown)
     return animation;
 }
 
-bool ShownGfxStateAnimationTime(const cShownGfxState& shown, float length, uint64_t nowMs, uint64_t& startMs,
-                                float& seconds)
-{
-    return ShownGfxStateAnimationTime(ShownGfxAnimationOf(shown), length, nowMs, startMs, seconds);
-}
-
 bool ShownGfxStateAnimationTime(const cShownGfxAnimation& animation, float length, uint64_t nowMs,
                                 uint64_t& startMs, float& seconds)
 {

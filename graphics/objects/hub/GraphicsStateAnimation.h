@@ -40,8 +40,6 @@ cShownGfxAnimation ShownGfxAnimationOf(const cShownGfxState& shown);
 // The play time in seconds of the shown state's animation of length seconds at nowMs, from
 // the state's start startMs. A looping entry wraps the time and moves startMs up to match.
 // False (nothing changes) for a rate below 1/65536.
-bool ShownGfxStateAnimationTime(const cShownGfxState& shown, float length, uint64_t nowMs, uint64_t& startMs,
-                                float& seconds);
 bool ShownGfxStateAnimationTime(const cShownGfxAnimation& animation, float length, uint64_t nowMs,
                                 uint64_t& startMs, float& seconds);
 

@@ -390,7 +390,6 @@ void cGameGraphics::RefreshShownGfxState(cGameObjectGraphics& record, cGameObjec
     record.mShownState = object.mGraphicsState;
     record.mShownMarkerId = object.mSourceMarkerId;
     record.mShownNoun = object.mNoun;
-    record.mShownKnown = 1;
 }
 
 bool cGameGraphics::SyncModelAnimation(cGraphicsAttachments& a, cGameObjectGraphics* owner)
@@ -400,7 +399,7 @@ bool cGameGraphics::SyncModelAnimation(cGraphicsAttachments& a, cGameObjectGraph
     if (!object || a.mParent != 0 || !mObjects || !a.mObject)
         return false;
     // The state kept on the record; found again when the object changed it in place.
-    if (!owner->mShownKnown || owner->mShownState != object->mGraphicsState ||
+    if (owner->mShownState != object->mGraphicsState ||
         owner->mShownMarkerId != object->mSourceMarkerId || owner->mShownNoun != object->mNoun)
         RefreshShownGfxState(*owner, *object);
     const cShownGfxAnimation& shown = owner->mShownAnimation;

@@ -109,7 +109,6 @@ struct cGameObjectGraphics
     uint8_t mDefaultGfxStateStarted = 0; // the object's default state start time was set
     // The shown graphics state's animation, found when the look is built and found again
     // once the object's state, noun or placing marker is no longer the one it was found for.
-    uint8_t mShownKnown = 0;
     uint32_t mShownState = 0;
     uint32_t mShownMarkerId = 0;
     OV::cAsset* mShownNoun = nullptr;

@@ -305,7 +305,7 @@ void cGeometryBake::InstancePart(cEditorRigblock& part)
         *own = *mesh;
         mesh->Release();
         mesh = own;
-        BuildOverrides(part, *mesh, table);
+        BuildOverrides(*mesh, table);
     }
 
     ++instance->mUseCount;
@@ -377,9 +377,8 @@ void cGeometryBake::InstancePart(cEditorRigblock& part)
     instance->mTransform = saved;
 }
 
-void cGeometryBake::BuildOverrides(cEditorRigblock& part, cMeshData& mesh, const tBakeMaterialTable& table)
+void cGeometryBake::BuildOverrides(cMeshData& mesh, const tBakeMaterialTable& table)
 {
-    (void)part;
     cBakeWorkRecord& record = *mpRecord;
     RefCountedArray& indices = mesh.mStreams[size_t(mesh.FindStream(kUsageSubsetId, 0))].mData;
     const RefCountedArray& materialKeys = mesh.mStreams[size_t(mesh.FindStream(kUsageMaterialId, 0))].mData;

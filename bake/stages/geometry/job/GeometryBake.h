@@ -110,7 +110,7 @@ private:
     static bool RunStep(cJob* job, void* context);
     void FilterParts();
     void InstancePart(cEditorRigblock& part);
-    void BuildOverrides(cEditorRigblock& part, cMeshData& mesh, const tBakeMaterialTable& table);
+    void BuildOverrides(cMeshData& mesh, const tBakeMaterialTable& table);
     void WriteOutput();
     void WriteZprPath();
 

@@ -51,7 +51,7 @@ TEST(GraphicsStateAnimation, ThePlayTimeRunsFromTheStatesStartAtItsRateAndLoopsW
         shown.mDefault = c.mDefault;
         uint64_t start = c.mStart;
         float seconds = -1.0f;
-        EXPECT_EQ(ShownGfxStateAnimationTime(shown, c.mLength, c.mNow, start, seconds), c.mPlays);
+        EXPECT_EQ(ShownGfxStateAnimationTime(ShownGfxAnimationOf(shown), c.mLength, c.mNow, start, seconds), c.mPlays);
         EXPECT_NEAR(seconds, c.mSeconds, 1e-6f);
         EXPECT_EQ(start, c.mStartAfter);
     }

@@ -627,12 +627,18 @@ void InvalidateDeviceShadow()
             d.device->SetTexture(stage, nullptr);
         s.textures[stage] = nullptr;
     }
+    UnbindShaders();
+}
+
+void UnbindShaders()
+{
+    DriverData& d = gDriver;
     if (d.device) {
         d.device->SetVertexShader(nullptr);
         d.device->SetPixelShader(nullptr);
     }
-    s.vertexShader = nullptr;
-    s.pixelShader = nullptr;
+    d.shadow.vertexShader = nullptr;
+    d.shadow.pixelShader = nullptr;
 }
 
 void RestoreStatesAfterReset()

@@ -293,6 +293,9 @@ void UnbindIndices(IDirect3DIndexBuffer9* buffer);
 void ResetStreams();
 
 void InvalidateDeviceShadow();
+// The device draws without a vertex or pixel shader until a state binds one, and the record of
+// the bound shaders says so (whatever was bound behind the driver's back).
+void UnbindShaders();
 void RestoreStatesAfterReset();
 
 // The render-state pending words of the defaulted states (for tests and the reset).
