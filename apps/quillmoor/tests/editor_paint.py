@@ -1,19 +1,22 @@
 #!/usr/bin/env python3
 # Checks that the editor's creature took a picked colour: two screenshots of the editor (binary
-# PPMs, as ImageMagick's import writes them) of the same view, the first with the creature's
-# skin colour white, the second after picking pure red (1, 0, 0). The lit shader gives a pixel
-# albedo x light, with nothing added that the albedo does not scale, so where the white skin
-# showed light L (the white screenshot's pixel itself), the red skin shows (L's red, 0, 0); the
-# rigid parts keep their own materials and show as before.
-# The creature's pixels are those of the view (right of the palette window, x >= 120, the name
-# panel (199, 8)-(439, 32) left out) more than 30 from the camera's background 333366 in some
-# channel in the white screenshot. Of them at least half must show lit red (each channel within
-# 3), and all but 10 % of the others be as before (within 3): the rest are the outline's pixels,
-# which the creature covers in part, mixing it with the background.
+# PPMs, as ImageMagick's import writes them), the first with the creature's skin colour white,
+# the second after picking pure red (1, 0, 0). The lit shader gives a pixel albedo x light, with
+# nothing added that the albedo does not scale, so where the white skin showed light L, the red
+# skin shows (L's red, 0, 0); the rigid parts keep their own materials.
+# The creature may have moved a little between the two (its pose and shading are live), so the
+# check is of the creature's pixels as a whole, not pixel by pixel: those of the view (right of
+# the palette window, x >= 120, the name panel (199, 8)-(439, 32) left out) more than 30 from
+# the camera's background 333366 in some channel. In the red screenshot at least half of them
+# must be lit red (green and blue within 3 of 0), their count within a fifth of the white
+# creature's, and their red as bright as the white creature's light: the lower quartiles and the
+# medians of the red channel within 8 (the eyes and the outline, mixed with the background, are
+# the rest).
 #   editor_paint.py <white.ppm> <red.ppm>   ->   "paint: ..."
-# With --same, it only checks that the two screenshots show the same view: every pixel right of
-# the palette window alike (the walk-through's wait for the white creature's frame to settle).
-#   editor_paint.py --same <a.ppm> <b.ppm>
+# With --white, it only checks that the creature is drawn white: at least a quarter of its
+# pixels grey (each channel within 3 of the red) and brighter than 100 (the brown it was before
+# has none).
+#   editor_paint.py --white <white.ppm>
 import os
 import sys
 
@@ -26,53 +29,58 @@ NAME_PANEL = (199, 8, 439, 32)
 TOLERANCE = 3
 
 
-def near(a, b):
-    return all(abs(x - y) <= TOLERANCE for x, y in zip(a, b))
-
-
-def same_view(first, second):
-    w, h, a = read_ppm(first)
-    w2, h2, b = read_ppm(second)
-    if (w, h) != (w2, h2):
-        sys.exit(f"the screenshots differ in size: {w} x {h} and {w2} x {h2}")
-    left = 3 * PALETTE_RIGHT
-    differ = sum(a[3 * y * w + left:3 * (y + 1) * w] != b[3 * y * w + left:3 * (y + 1) * w] for y in range(h))
-    if differ:
-        sys.exit(f"the view differs in {differ} rows")
-    print("the view is the same")
-
-
-def main():
-    if len(sys.argv) == 4 and sys.argv[1] == "--same":
-        same_view(sys.argv[2], sys.argv[3])
-        return
-    if len(sys.argv) != 3:
-        sys.exit("editor_paint.py <white.ppm> <red.ppm>")
-    w, h, white = read_ppm(sys.argv[1])
-    w2, h2, red = read_ppm(sys.argv[2])
-    if (w, h) != (w2, h2):
-        sys.exit(f"the screenshots differ in size: {w} x {h} and {w2} x {h2}")
-    creature = lit_red = unchanged = 0
+def creature_pixels(path):
+    w, h, data = read_ppm(path)
+    pixels = []
     for y in range(h):
         for x in range(PALETTE_RIGHT, w):
             if NAME_PANEL[0] <= x < NAME_PANEL[2] and NAME_PANEL[1] <= y < NAME_PANEL[3]:
                 continue
             at = 3 * (y * w + x)
-            before = tuple(white[at:at + 3])
-            if max(abs(c - b) for c, b in zip(before, BACKGROUND)) <= 30:
-                continue
-            creature += 1
-            after = tuple(red[at:at + 3])
-            if near(after, (before[0], 0, 0)):
-                lit_red += 1
-            elif near(after, before):
-                unchanged += 1
-    other = creature - lit_red - unchanged
-    summary = f"{creature} creature pixels: {lit_red} lit red, {unchanged} as before, {other} neither"
-    if creature < 500:
-        sys.exit(f"no creature in the white screenshot: {summary}")
-    if 2 * lit_red < creature or 100 * other > 10 * creature:
+            pixel = tuple(data[at:at + 3])
+            if max(abs(c - b) for c, b in zip(pixel, BACKGROUND)) > 30:
+                pixels.append(pixel)
+    return (w, h), pixels
+
+
+def quantiles(values):
+    # The lower quartile and the median.
+    values = sorted(values)
+    return values[len(values) // 4], values[len(values) // 2]
+
+
+def drawn_white(path):
+    _, pixels = creature_pixels(path)
+    grey = [p for p in pixels if p[0] > 100 and all(abs(c - p[0]) <= TOLERANCE for c in p)]
+    summary = f"{len(pixels)} creature pixels, {len(grey)} of them lit white"
+    if len(pixels) < 500 or 4 * len(grey) < len(pixels):
+        sys.exit(f"the creature is not drawn white: {summary}")
+    print(f"white: {summary}")
+
+
+def main():
+    if len(sys.argv) == 3 and sys.argv[1] == "--white":
+        drawn_white(sys.argv[2])
+        return
+    if len(sys.argv) != 3:
+        sys.exit("editor_paint.py <white.ppm> <red.ppm>")
+    size, white = creature_pixels(sys.argv[1])
+    size2, red = creature_pixels(sys.argv[2])
+    if size != size2:
+        sys.exit(f"the screenshots differ in size: {size} and {size2}")
+    if len(white) < 500:
+        sys.exit(f"no creature in the white screenshot: {len(white)} pixels")
+    lit_red = [p for p in red if p[1] <= TOLERANCE and p[2] <= TOLERANCE]
+    summary = f"{len(white)} creature pixels white, {len(red)} after the pick, {len(lit_red)} of them lit red"
+    if 5 * abs(len(red) - len(white)) > len(white):
+        sys.exit(f"the creature is not the same size after the pick: {summary}")
+    if 2 * len(lit_red) < len(red):
         sys.exit(f"the creature is not painted red: {summary}")
+    bright_white = quantiles([p[0] for p in white])
+    bright_red = quantiles([p[0] for p in lit_red])
+    summary += f", lower quartile and median of red {bright_red} where the white light's were {bright_white}"
+    if any(abs(r - w) > 8 for r, w in zip(bright_red, bright_white)):
+        sys.exit(f"the red creature is not lit as the white one was: {summary}")
     print(f"paint: {summary}")
 
 

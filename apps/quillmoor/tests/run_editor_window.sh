@@ -7,8 +7,8 @@
 # that cell and a drag out of the palette onto the creature adds the body part; a click on the
 # palette's second page tab shows its second page, and the window shows the tabs' new fills;
 # the paint mode shows the paint palette's two colour pickers, a click on a colour picks it
-# and marks it: picked white and then red, the creature's skin is drawn lit red where it was lit
-# white; the build mode brings the parts palette back;
+# and marks it: picked white and then red, the creature's skin is drawn lit red as bright as it
+# was lit white; the build mode brings the parts palette back;
 # "editor save" writes the creation with one part more; a second start loads it back with that
 # many parts, still red.
 # Skipped (exit 77) where Xvfb, xdotool or import is missing.
@@ -144,19 +144,17 @@ xdotool mousemove --window "$window" 15 289 click 1
 wait_for logged "editor: the creature painted: skin colour 1 ffffff" ||
   fail "a click on the white cell painted nothing: $(grep "editor: colour\|editor: the creature" "$work/log")"
 wait_for logged "painted (1.00, 1.00, 1.00)" || fail "the creature's preview was not painted white"
-# The white creature's frame is the one the window keeps showing: two screenshots in a row alike
-# in the view, right of the palette window (x >= 120), which editor_paint.py reads; the palette
-# window may still change (its widgets' effects run on the frame's clock, slow under load).
-: >"$work/white.ppm"
-settled() {
-  cp "$work/shot.ppm" "$work/white.ppm" 2>/dev/null
-  shot && python3 "$(dirname "$0")/editor_paint.py" --same "$work/white.ppm" "$work/shot.ppm" >/dev/null 2>&1
+# The white creature as the window shows it: a screenshot once the view shows some of its
+# pixels lit white (editor_paint.py reads the view right of the palette window, x >= 120).
+white_shown() {
+  shot && cp "$work/shot.ppm" "$work/white.ppm" &&
+    python3 "$(dirname "$0")/editor_paint.py" --white "$work/white.ppm" >"$work/paint" 2>&1
 }
-WAIT_TENTHS=600 wait_for settled || fail "the view does not settle after painting the creature white"
+wait_for white_shown || fail "the creature is not drawn white: $(cat "$work/paint")"
 # A click on picker 1's pure red, column 1 of row 1 at (25, 298)-(41, 312) on the window, picks
 # it: the panel takes the colour as the paint's first, and the mark stands round the cell; the
-# creature's first skin colour becomes red, and its skin is drawn lit red where it was lit white
-# (editor_paint.py).
+# creature's first skin colour becomes red, and its skin is drawn lit red as bright as it was
+# lit white (editor_paint.py).
 xdotool mousemove --window "$window" 33 305 click 1
 wait_for logged "editor: colour 1 picked: ff0000" ||
   fail "a click on the red cell picked no colour: $(grep "editor: colour" "$work/log")"
