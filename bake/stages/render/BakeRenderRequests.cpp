@@ -3,6 +3,8 @@
 #include "app/kernel/PropertyList.h"
 #include "graphics/core/system/ShaderData.h"
 
+#include <bit>
+
 namespace BakeRender {
 
 namespace {
@@ -37,9 +39,17 @@ bool MakeFirstRenderRequest(IBakeRenderer& renderer, const cPropertyList* settin
     return true;
 }
 
-bool MakeSecondRenderRequest(IBakeRenderer& renderer)
+float FinalDrawParameter(const cPropertyList* settings)
 {
-    return renderer.RenderToFinalTarget(kMsgBakeDrawn);
+    float parameter = std::bit_cast<float>(kDefaultFinalDrawParameterBits);
+    if (settings)
+        cPropertyList::GetFloat(settings, kPropFinalDrawParameter, parameter);
+    return parameter;
+}
+
+bool MakeSecondRenderRequest(IBakeRenderer& renderer, const cPropertyList* settings)
+{
+    return renderer.RenderToFinalTarget(kMsgBakeDrawn, FinalDrawParameter(settings));
 }
 
 } // namespace BakeRender

@@ -470,6 +470,7 @@ TEST_F(BakeGeometryStagesTest, FromTheGeometryTheModelIsDrawnPlacedABatchAStepDr
     ASSERT_EQ(mRenderer.mModels.size(), 2u);
     EXPECT_EQ(mRenderer.mModels[1].size(), 1u);
     EXPECT_EQ(mRenderer.mFinal, (std::vector<uint32_t>{kMsgBakeDrawn}));
+    EXPECT_EQ(mRenderer.mFinalParameters, (std::vector<float>{5.551789283752441f})); // bits 0x40B1A842
     EXPECT_TRUE(mRenderer.mQueued.empty());
     // And the texture stages to the end.
     EXPECT_EQ(mTargets.mReadBacks, (std::vector<BakeTarget>{kTargetColour}));
@@ -518,6 +519,7 @@ TEST_F(BakeGeometryStagesTest, AKeptRequestThatCannotBeDrawnStillEndsTheBakeWith
 TEST_F(BakeGeometryStagesTest, MeshesDrawnDirectlyGoToTheFinalDrawAtTheirTransformsWithNothingPlacedOrMerged)
 {
     mSettings->SetProperty(kPropDrawMeshesDirectly, ZoVariant(true));
+    mSettings->SetProperty(BakeRender::kPropFinalDrawParameter, ZoVariant(0.75f));
     Bake(0);
     EXPECT_TRUE(gOps.mPlaced.empty());
     ASSERT_EQ(gOps.mMerges.size(), 1u); // the first render's merge only
@@ -527,6 +529,7 @@ TEST_F(BakeGeometryStagesTest, MeshesDrawnDirectlyGoToTheFinalDrawAtTheirTransfo
     for (size_t i = 0; i < 3; ++i)
         EXPECT_EQ(mRenderer.mTransforms[1][i].mPosition[0], float(i + 1));
     EXPECT_EQ(mRenderer.mFinal, (std::vector<uint32_t>{kMsgBakeDrawn}));
+    EXPECT_EQ(mRenderer.mFinalParameters, (std::vector<float>{0.75f})); // the settings' own
     EXPECT_EQ(Seen(kMsgBakeComplete), 1);
 }
 

@@ -36,9 +36,10 @@ public:
         Answer(replyId);
         return true;
     }
-    bool RenderToFinalTarget(uint32_t replyId) override
+    bool RenderToFinalTarget(uint32_t replyId, float parameter) override
     {
         mFinal.push_back(replyId);
+        mFinalParameters.push_back(parameter);
         Answer(replyId);
         return true;
     }
@@ -58,6 +59,7 @@ public:
     std::vector<std::vector<Transform>> mTransforms;
     std::vector<Drawn> mDrawn;
     std::vector<uint32_t> mFinal;
+    std::vector<float> mFinalParameters; // beside mFinal
     std::vector<uint32_t> mQueued;
 
 private:

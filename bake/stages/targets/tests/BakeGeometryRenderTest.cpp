@@ -168,7 +168,7 @@ protected:
         mSystem->SetBakeSize(side);
         mRenderer.SetModelMeshes({mesh}, {placement});
         std::vector<uint32_t> pixels(size_t(side) * side, 0xDEADu);
-        if (!mRenderer.RenderToFinalTarget(kMsgBakeDrawn))
+        if (!mRenderer.RenderToFinalTarget(kMsgBakeDrawn, 1.0f))
             return pixels;
         FramesUntil(kMsgBakeDrawn);
         const RenderTargetHandle key = mSystem->GetTargetHandle(cGraphicsSystem::kFinalBakedRTT);
@@ -212,7 +212,7 @@ TEST_F(BakeGeometryPixelTest, TheModelIsDrawnInTheColourTargetAsItsSpritesViewIt
         mCounter.mCounts.clear();
         mSystem->SetBakeSize(kSide);
         mRenderer.SetModelMeshes({c.mMesh}, {Transform()});
-        ASSERT_TRUE(mRenderer.RenderToFinalTarget(kMsgBakeDrawn));
+        ASSERT_TRUE(mRenderer.RenderToFinalTarget(kMsgBakeDrawn, 1.0f));
         FramesUntil(kMsgBakeDrawn);
         ASSERT_EQ(mCounter.Count(kMsgBakeDrawn), 1);
         const RenderTargetHandle key = mSystem->GetTargetHandle(cGraphicsSystem::kFinalBakedRTT);
