@@ -25,7 +25,7 @@ bool BakeModeRenders(const cPropertyList* settings)
     return mode >= 0 && mode <= 2;
 }
 
-bool MakeFirstRenderRequest(IBakeRenderer& renderer, const cPropertyList* settings)
+bool MakeFirstRenderRequest(IBakeRenderer& renderer, const cPropertyList* settings, bool* drawing)
 {
     // Whatever the last draw left in the bake's extra shader data is not this bake's.
     SetShaderData(kShaderDataBakeExtra, nullptr);
@@ -34,8 +34,10 @@ bool MakeFirstRenderRequest(IBakeRenderer& renderer, const cPropertyList* settin
         cPropertyList::GetInt32(settings, kPropBakeSide, side);
     if (side <= 0)
         side = int32_t(kDefaultBakeSide);
-    if (BakeModeRenders(settings))
-        renderer.RenderToBakeTargets(uint32_t(side), BakeMode(settings), kMsgBakeSplatterDone);
+    const bool drawn = BakeModeRenders(settings) &&
+                       renderer.RenderToBakeTargets(uint32_t(side), BakeMode(settings), kMsgBakeSplatterDone);
+    if (drawing)
+        *drawing = drawn;
     return true;
 }
 

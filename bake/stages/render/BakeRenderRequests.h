@@ -50,8 +50,10 @@ protected:
 
 // Whether the settings' bake mode (0 when absent) draws: modes 0, 1 and 2.
 bool BakeModeRenders(const cPropertyList* settings);
-// Always true: a mode that draws nothing is no failure.
-bool MakeFirstRenderRequest(IBakeRenderer& renderer, const cPropertyList* settings);
+// Always true: a mode that draws nothing is no failure. With drawing, whether a draw was asked
+// and taken, so that its reply will come (false for a mode that draws nothing, and when the
+// renderer refused the draw).
+bool MakeFirstRenderRequest(IBakeRenderer& renderer, const cPropertyList* settings, bool* drawing = nullptr);
 // The parameter the settings hand the final draw.
 float FinalDrawParameter(const cPropertyList* settings);
 // Whether the draw was asked.

@@ -362,7 +362,7 @@ constexpr uint32_t kGeometryMessages[] = {kMsgBakeSplatterDone, kMsgBakeBatchSte
                                           kMsgBakeDrawn, kMsgTextureReadBack, kMsgBakeCompress,
                                           kMsgBakeImageCompressed, kMsgBakeStoreImage, kMsgBakeMapsDone,
                                           kMsgBakeWriteDone, kMsgBakeComplete,
-                                          BakeRender::kMsgBakeThumbnailStarted};
+                                          BakeRender::kMsgBakeThumbnailStarted, Bake::kMsgBakeRenderedNothing};
 
 class BakeGeometryStagesTest : public ::testing::Test
 {
@@ -452,6 +452,7 @@ TEST_F(BakeGeometryStagesTest, FromTheGeometryTheModelIsDrawnPlacedABatchAStepDr
     EXPECT_EQ(mRenderer.mModels[0], mLists.mMeshes);
     EXPECT_EQ(mRenderer.mTransformCounts[0], 3u);
     EXPECT_EQ(mRenderer.mDrawn, (std::vector<BakeRenderTest::Drawn>{{256, 0, kMsgBakeSplatterDone}}));
+    EXPECT_EQ(Seen(Bake::kMsgBakeRenderedNothing), 0);
     ASSERT_FALSE(gOps.mMerges.empty());
     EXPECT_EQ(gOps.mMerges[0], (std::pair<size_t, float>{3, 2.5f}));
     // Batches of two: two steps, each part placed once by its own transform, in order, as a
@@ -482,6 +483,7 @@ TEST_F(BakeGeometryStagesTest, BakeMode3DrawsNothingAndStartsNoTextureStage)
 {
     Bake(3);
     EXPECT_EQ(Seen(BakeRender::kMsgBakeThumbnailStarted), 1);
+    EXPECT_EQ(Seen(Bake::kMsgBakeRenderedNothing), 1);
     EXPECT_TRUE(mRenderer.mDrawn.empty());
     EXPECT_TRUE(mRenderer.mFinal.empty());
     for (uint32_t id : {kMsgBakeSplatterDone, kMsgBakeBatchStep, kMsgBakeBatchDone, kMsgBakeDrawn,
@@ -490,6 +492,21 @@ TEST_F(BakeGeometryStagesTest, BakeMode3DrawsNothingAndStartsNoTextureStage)
     EXPECT_TRUE(gOps.mPlaced.empty());
     EXPECT_TRUE(mTargets.mReadBacks.empty());
     EXPECT_TRUE(mTargets.mStored.empty());
+}
+
+// A first render the renderer refuses would never be answered, and the bake would wait for it
+// for ever: the render job tells the queue that nothing was drawn, once, as for bake mode 3.
+TEST_F(BakeGeometryStagesTest, AFirstRenderTheRendererRefusesTellsTheQueueOnceAndStartsNoTextureStage)
+{
+    mRenderer.mbRefuseBakeTargets = true;
+    Bake(1);
+    EXPECT_EQ(mRenderer.mDrawn, (std::vector<BakeRenderTest::Drawn>{{256, 1, kMsgBakeSplatterDone}}));
+    EXPECT_EQ(Seen(Bake::kMsgBakeRenderedNothing), 1);
+    for (uint32_t id : {kMsgBakeSplatterDone, kMsgBakeBatchStep, kMsgBakeDrawn, kMsgTextureReadBack,
+                        kMsgBakeStoreImage, kMsgBakeMapsDone, kMsgBakeComplete})
+        EXPECT_EQ(Seen(id), 0) << std::hex << id;
+    EXPECT_TRUE(mRenderer.mFinal.empty());
+    EXPECT_TRUE(mTargets.mReadBacks.empty());
 }
 
 TEST_F(BakeGeometryStagesTest, WithTheQueuedDrawSettingFalseTheKeptRequestIsDrawnInsteadOfTheBatchEnd)

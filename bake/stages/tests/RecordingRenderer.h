@@ -33,6 +33,9 @@ public:
     bool RenderToBakeTargets(uint32_t side, int32_t mode, uint32_t replyId) override
     {
         mDrawn.push_back({side, mode, replyId});
+        // A refused draw draws nothing, so no reply comes.
+        if (mbRefuseBakeTargets)
+            return false;
         Answer(replyId);
         return true;
     }
@@ -54,6 +57,7 @@ public:
 
     bool mbAnswer = false; // post the reply ids
     bool mbQueuedKept = false;
+    bool mbRefuseBakeTargets = false;
     std::vector<std::vector<cMeshData*>> mModels;
     std::vector<size_t> mTransformCounts;
     std::vector<std::vector<Transform>> mTransforms;
