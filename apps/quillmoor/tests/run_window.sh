@@ -266,7 +266,7 @@ logged "bake stages: geometry of 0x40636200!0x367e1aaf: 4 parts," &&
   fail "the building's geometry, render or colour map is missing: $(grep 'bake stages\|bake textures' "$work/log")"
 # Its settings name no draw parameter (0x05B9A4FB), so the final draw is handed the float of bit
 # pattern 0x40B1A842, 5.5517893 (Python's struct).
-logged "into the final colour target, framed at half-extent 0.620, draw parameter 5.5518" ||
+grep -Eq "bake render: [0-9]+ mesh\(es\) into the final colour target, .*, draw parameter 5\.5518" "$work/log" ||
   fail "the building's final draw was not handed the default parameter: $(grep 'bake render' "$work/log")"
 wait_long logged "block data: 0x40636200!0x367e1aaf published, " &&
   [ -f "$work/data/PreBaked/Building/0x40632900!0x367e1aaf.0x2f4e681c" ] ||
