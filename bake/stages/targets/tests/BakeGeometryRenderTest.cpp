@@ -130,6 +130,24 @@ TEST_F(BakeGeometryRenderTest, AModeThatDrawsNothingTellsTheQueueOnce)
     }
 }
 
+// Without the program's bake renderer published the draw into the bake targets is refused, and
+// no reply would ever come: the render job tells the queue that nothing was drawn, once.
+TEST_F(BakeGeometryRenderTest, ADrawTheBakeRendererRefusesTellsTheQueueOnce)
+{
+    Count(Bake::kMsgBakeRenderedNothing);
+    SetThumbnailRenderer(nullptr);
+    mSettings->SetProperty(kPropBakeMode, ZoVariant(int32_t(0)));
+    ASSERT_TRUE(StartGeometryReady(mJobs, MeshLibraryOps(), mRenderer, kModel, mLists, mSettings));
+    while (mJobs.RunJobs(mpThread, nullptr, true))
+    {
+    }
+    for (int frame = 0; frame < 3; ++frame)
+        Frame();
+    EXPECT_EQ(mCounter.Count(Bake::kMsgBakeRenderedNothing), 1);
+    EXPECT_EQ(mCounter.Count(kMsgBakeSplatterDone), 0);
+    EXPECT_FALSE(mManager->HasQueuedRequest());
+}
+
 TEST_F(BakeGeometryRenderTest, TheMeshLibraryMergesTheMeshesThenScalesThem)
 {
     cMeshData* second = PointsMesh({{2, 3, 4}, {-1, 0.5f, 0}, {0, 0, 1}});
