@@ -264,6 +264,10 @@ logged "bake stages: geometry of 0x40636200!0x367e1aaf: 4 parts," &&
   logged "bake stages: the geometry of 0x40636200!0x367e1aaf is ready, 4 parts; its render starts" &&
   logged "bake textures: map 0 stored as 0x40632900!0x367e1aaf, 256 x 256, 9 levels of format 2" ||
   fail "the building's geometry, render or colour map is missing: $(grep 'bake stages\|bake textures' "$work/log")"
+# Its settings name no draw parameter (0x05B9A4FB), so the final draw is handed the float of bit
+# pattern 0x40B1A842, 5.5517893 (Python's struct).
+grep -Eq "bake render: [0-9]+ mesh\(es\) into the final colour target, .*, draw parameter 5\.5518" "$work/log" ||
+  fail "the building's final draw was not handed the default parameter: $(grep 'bake render' "$work/log")"
 wait_long logged "block data: 0x40636200!0x367e1aaf published, " &&
   [ -f "$work/data/PreBaked/Building/0x40632900!0x367e1aaf.0x2f4e681c" ] ||
   fail "the building's first publishing left out the colour map its bake saved: $(ls "$work/data/PreBaked/Building")"

@@ -36,7 +36,7 @@ public:
     }
 
     bool RenderToBakeTargets(uint32_t side, int32_t mode, uint32_t replyId) override;
-    bool RenderToFinalTarget(uint32_t replyId) override;
+    bool RenderToFinalTarget(uint32_t replyId, float parameter) override;
     bool RenderQueued(uint32_t replyId) override;
 
 private:

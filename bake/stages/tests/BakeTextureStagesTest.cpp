@@ -362,7 +362,7 @@ constexpr uint32_t kGeometryMessages[] = {kMsgBakeSplatterDone, kMsgBakeBatchSte
                                           kMsgBakeDrawn, kMsgTextureReadBack, kMsgBakeCompress,
                                           kMsgBakeImageCompressed, kMsgBakeStoreImage, kMsgBakeMapsDone,
                                           kMsgBakeWriteDone, kMsgBakeComplete,
-                                          BakeRender::kMsgBakeThumbnailStarted};
+                                          BakeRender::kMsgBakeThumbnailStarted, Bake::kMsgBakeRenderedNothing};
 
 class BakeGeometryStagesTest : public ::testing::Test
 {
@@ -452,6 +452,7 @@ TEST_F(BakeGeometryStagesTest, FromTheGeometryTheModelIsDrawnPlacedABatchAStepDr
     EXPECT_EQ(mRenderer.mModels[0], mLists.mMeshes);
     EXPECT_EQ(mRenderer.mTransformCounts[0], 3u);
     EXPECT_EQ(mRenderer.mDrawn, (std::vector<BakeRenderTest::Drawn>{{256, 0, kMsgBakeSplatterDone}}));
+    EXPECT_EQ(Seen(Bake::kMsgBakeRenderedNothing), 0);
     ASSERT_FALSE(gOps.mMerges.empty());
     EXPECT_EQ(gOps.mMerges[0], (std::pair<size_t, float>{3, 2.5f}));
     // Batches of two: two steps, each part placed once by its own transform, in order, as a
@@ -470,6 +471,7 @@ TEST_F(BakeGeometryStagesTest, FromTheGeometryTheModelIsDrawnPlacedABatchAStepDr
     ASSERT_EQ(mRenderer.mModels.size(), 2u);
     EXPECT_EQ(mRenderer.mModels[1].size(), 1u);
     EXPECT_EQ(mRenderer.mFinal, (std::vector<uint32_t>{kMsgBakeDrawn}));
+    EXPECT_EQ(mRenderer.mFinalParameters, (std::vector<float>{5.551789283752441f})); // bits 0x40B1A842
     EXPECT_TRUE(mRenderer.mQueued.empty());
     // And the texture stages to the end.
     EXPECT_EQ(mTargets.mReadBacks, (std::vector<BakeTarget>{kTargetColour}));
@@ -481,6 +483,7 @@ TEST_F(BakeGeometryStagesTest, BakeMode3DrawsNothingAndStartsNoTextureStage)
 {
     Bake(3);
     EXPECT_EQ(Seen(BakeRender::kMsgBakeThumbnailStarted), 1);
+    EXPECT_EQ(Seen(Bake::kMsgBakeRenderedNothing), 1);
     EXPECT_TRUE(mRenderer.mDrawn.empty());
     EXPECT_TRUE(mRenderer.mFinal.empty());
     for (uint32_t id : {kMsgBakeSplatterDone, kMsgBakeBatchStep, kMsgBakeBatchDone, kMsgBakeDrawn,
@@ -489,6 +492,21 @@ TEST_F(BakeGeometryStagesTest, BakeMode3DrawsNothingAndStartsNoTextureStage)
     EXPECT_TRUE(gOps.mPlaced.empty());
     EXPECT_TRUE(mTargets.mReadBacks.empty());
     EXPECT_TRUE(mTargets.mStored.empty());
+}
+
+// A first render the renderer refuses would never be answered, and the bake would wait for it
+// for ever: the render job tells the queue that nothing was drawn, once, as for bake mode 3.
+TEST_F(BakeGeometryStagesTest, AFirstRenderTheRendererRefusesTellsTheQueueOnceAndStartsNoTextureStage)
+{
+    mRenderer.mbRefuseBakeTargets = true;
+    Bake(1);
+    EXPECT_EQ(mRenderer.mDrawn, (std::vector<BakeRenderTest::Drawn>{{256, 1, kMsgBakeSplatterDone}}));
+    EXPECT_EQ(Seen(Bake::kMsgBakeRenderedNothing), 1);
+    for (uint32_t id : {kMsgBakeSplatterDone, kMsgBakeBatchStep, kMsgBakeDrawn, kMsgTextureReadBack,
+                        kMsgBakeStoreImage, kMsgBakeMapsDone, kMsgBakeComplete})
+        EXPECT_EQ(Seen(id), 0) << std::hex << id;
+    EXPECT_TRUE(mRenderer.mFinal.empty());
+    EXPECT_TRUE(mTargets.mReadBacks.empty());
 }
 
 TEST_F(BakeGeometryStagesTest, WithTheQueuedDrawSettingFalseTheKeptRequestIsDrawnInsteadOfTheBatchEnd)
@@ -518,6 +536,7 @@ TEST_F(BakeGeometryStagesTest, AKeptRequestThatCannotBeDrawnStillEndsTheBakeWith
 TEST_F(BakeGeometryStagesTest, MeshesDrawnDirectlyGoToTheFinalDrawAtTheirTransformsWithNothingPlacedOrMerged)
 {
     mSettings->SetProperty(kPropDrawMeshesDirectly, ZoVariant(true));
+    mSettings->SetProperty(BakeRender::kPropFinalDrawParameter, ZoVariant(0.75f));
     Bake(0);
     EXPECT_TRUE(gOps.mPlaced.empty());
     ASSERT_EQ(gOps.mMerges.size(), 1u); // the first render's merge only
@@ -527,6 +546,7 @@ TEST_F(BakeGeometryStagesTest, MeshesDrawnDirectlyGoToTheFinalDrawAtTheirTransfo
     for (size_t i = 0; i < 3; ++i)
         EXPECT_EQ(mRenderer.mTransforms[1][i].mPosition[0], float(i + 1));
     EXPECT_EQ(mRenderer.mFinal, (std::vector<uint32_t>{kMsgBakeDrawn}));
+    EXPECT_EQ(mRenderer.mFinalParameters, (std::vector<float>{0.75f})); // the settings' own
     EXPECT_EQ(Seen(kMsgBakeComplete), 1);
 }
 

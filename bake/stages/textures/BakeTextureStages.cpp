@@ -257,7 +257,7 @@ bool cBakeTextureStages::OnBakeBatchDone()
             combined.push_back(mpCombined);
         mpRenderer->SetModelMeshes(combined, std::vector<Transform>(combined.size()));
     }
-    if (!BakeRender::MakeSecondRenderRequest(*mpRenderer))
+    if (!BakeRender::MakeSecondRenderRequest(*mpRenderer, mpSettings))
     {
         AppLog("bake render: the final colour target cannot be drawn; the maps are read as they are");
         SendStage(kMsgBakeDrawn, -1);

@@ -130,6 +130,24 @@ TEST_F(BakeGeometryRenderTest, AModeThatDrawsNothingTellsTheQueueOnce)
     }
 }
 
+// Without the program's bake renderer published the draw into the bake targets is refused, and
+// no reply would ever come: the render job tells the queue that nothing was drawn, once.
+TEST_F(BakeGeometryRenderTest, ADrawTheBakeRendererRefusesTellsTheQueueOnce)
+{
+    Count(Bake::kMsgBakeRenderedNothing);
+    SetThumbnailRenderer(nullptr);
+    mSettings->SetProperty(kPropBakeMode, ZoVariant(int32_t(0)));
+    ASSERT_TRUE(StartGeometryReady(mJobs, MeshLibraryOps(), mRenderer, kModel, mLists, mSettings));
+    while (mJobs.RunJobs(mpThread, nullptr, true))
+    {
+    }
+    for (int frame = 0; frame < 3; ++frame)
+        Frame();
+    EXPECT_EQ(mCounter.Count(Bake::kMsgBakeRenderedNothing), 1);
+    EXPECT_EQ(mCounter.Count(kMsgBakeSplatterDone), 0);
+    EXPECT_FALSE(mManager->HasQueuedRequest());
+}
+
 TEST_F(BakeGeometryRenderTest, TheMeshLibraryMergesTheMeshesThenScalesThem)
 {
     cMeshData* second = PointsMesh({{2, 3, 4}, {-1, 0.5f, 0}, {0, 0, 1}});
@@ -168,7 +186,7 @@ protected:
         mSystem->SetBakeSize(side);
         mRenderer.SetModelMeshes({mesh}, {placement});
         std::vector<uint32_t> pixels(size_t(side) * side, 0xDEADu);
-        if (!mRenderer.RenderToFinalTarget(kMsgBakeDrawn))
+        if (!mRenderer.RenderToFinalTarget(kMsgBakeDrawn, 1.0f))
             return pixels;
         FramesUntil(kMsgBakeDrawn);
         const RenderTargetHandle key = mSystem->GetTargetHandle(cGraphicsSystem::kFinalBakedRTT);
@@ -212,7 +230,7 @@ TEST_F(BakeGeometryPixelTest, TheModelIsDrawnInTheColourTargetAsItsSpritesViewIt
         mCounter.mCounts.clear();
         mSystem->SetBakeSize(kSide);
         mRenderer.SetModelMeshes({c.mMesh}, {Transform()});
-        ASSERT_TRUE(mRenderer.RenderToFinalTarget(kMsgBakeDrawn));
+        ASSERT_TRUE(mRenderer.RenderToFinalTarget(kMsgBakeDrawn, 1.0f));
         FramesUntil(kMsgBakeDrawn);
         ASSERT_EQ(mCounter.Count(kMsgBakeDrawn), 1);
         const RenderTargetHandle key = mSystem->GetTargetHandle(cGraphicsSystem::kFinalBakedRTT);
