@@ -1156,6 +1156,7 @@ std::string cMatchSimulator::LogText() const
 std::string RunFirstMatch(const cMatchOptions& options, std::string* error)
 {
     constexpr uint32_t kLevelEndTick = 299;
+    constexpr uint32_t kDeathTick = 300, kRaiseTick = 319;
     cMatchSimulator match(options);
     if (!match.Error().empty()) {
         if (error)
@@ -1187,6 +1188,13 @@ std::string RunFirstMatch(const cMatchOptions& options, std::string* error)
     // that hit's roll as it was).
     match.At(255, [&](cMatchSimulator& m) { m.Hit(grunts[0], heroes[0], 90.0f); });
     match.At(294, [&](cMatchSimulator& m) { m.Heal(heroes[0], 49.0f); });
+    // Once the level has ended, while its results are up, the grunt strikes the first hero again,
+    // for 120: more than all the hit points it has left, so the hero falls to 0 and dies (the
+    // combat event takes what it had and says killed); its player's screen turns grey. A heal of
+    // 50 raises it again before the players vote (a heal, then a revival). The level's tallies,
+    // sent at its end, are as they were.
+    match.At(kDeathTick, [&](cMatchSimulator& m) { m.Hit(grunts[0], heroes[0], 120.0f); });
+    match.At(kRaiseTick, [&](cMatchSimulator& m) { m.Heal(heroes[0], 50.0f); });
     match.At(150, [&](cMatchSimulator& m) { m.Move(heroes[1], 6.0f, 3.0f); });
     // The heroes walk about between their attacks: the first out to the left and back, the
     // second where its move order sends it.

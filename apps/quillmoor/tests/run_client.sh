@@ -748,7 +748,7 @@ grep -q "renderer: drawing through Vulkan" "$work/record.log" && fail "-renderer
 replay="$data/Replays/Sample.replay"
 [ -f "$replay" ] || fail "the default data has no sample replay"
 QM_DSOUND_WAV="$work/replay.wav" timeout 120 "$exe" "${args[@]}" -multipleInstances "-replay:$replay" -quitAtReplayEnd \
-  "-capturePng:$work/moment.png" -captureReplayAt:1.1,1.17,1.24,1.31,1.7,1.8,1.9,2,2.1,5,6,8,8.57,10.8,11.9 </dev/null 2>"$work/replay.log"
+  "-capturePng:$work/moment.png" -captureReplayAt:1.1,1.17,1.24,1.31,1.7,1.8,1.9,2,2.1,5,6,8,8.57,10.2,10.8,11.9 </dev/null 2>"$work/replay.log"
 code=$?
 [ "$code" -eq 0 ] || fail "the replay run ended with $code: $(grep "replay\|pre-dungeon" "$work/replay.log")"
 grep -q "replay: Sample.replay opened, 360 ticks, 2 players" "$work/replay.log" &&
@@ -1326,5 +1326,26 @@ kill "$sharing_server" 2>/dev/null
 timeout 60 "$exe" "${common[@]}" "-dataDir:$work/nonexistent" </dev/null 2>"$work/nodata.log"
 code=$?
 [ "$code" -eq 1 ] || fail "a start without its data folder ended with $code: $(cat "$work/nodata.log")"
+
+# The followed player's creature dies: once the level has ended (tick 299), at tick 300 (9.9 s)
+# the first grunt's hit of 120 takes all the hit points the server's hero has left, and the
+# replaying client's copy falls from 59 to 0 (a hit of 109, more than the copy holds). The HUD finds
+# its creature at 0 hit points and turns the screen grey, and, as two creatures of the deck are
+# left, shows the creature swap window; at tick 319 (10.53 s) a heal of 50 raises the creature
+# (a heal, then a revival), and the screen is in colour again. The moment at 10.2 s shows the
+# level as the luminance of each of its points in the 8 s frame (the view stands still from 5 s
+# on), under the level results' shade, with the swap window's panel over the results
+# (death_grey.py); the 8 s frame, before the death, shows the same points in colour, and the
+# 10.8 s one, after the revival, shows no grey.
+grep -q "combat feedback: a hit of 109 on the local creature, 1.09 of its hit points" "$work/replay.log" &&
+  grep -q "game UI: the player's creature is down: the screen turns grey" "$work/replay.log" &&
+  grep -q "game UI: the screen is in colour again" "$work/replay.log" ||
+  fail "the followed creature's death did not turn the screen grey and back: $(grep "combat feedback: a hit\|game UI: the" "$work/replay.log")"
+grep -q "frame [0-9]* written to $work/moment-10.2s.png" "$work/replay.log" ||
+  fail "the replay's frame after the death was not captured: $(grep "moment\|written" "$work/replay.log" | tail -3)"
+grey=$(python3 "$(dirname "$0")/death_grey.py" "$work/moment-8s.png" "$work/moment-10.2s.png" 2>&1) ||
+  fail "the frame after the followed creature's death is not the level in grey under the swap window: $grey"
+python3 "$(dirname "$0")/death_grey.py" "$work/moment-8s.png" "$work/moment-10.8s.png" >/dev/null 2>&1 &&
+  fail "the frame after the followed creature was raised is still grey"
 
 echo "1 passed, 0 failed"

@@ -4,7 +4,7 @@
 #   level_end_lines.py <match log>  ->  the tally of each player, then the vote-start line with
 #                                       that tally in its chain record, then the lines after it
 #
-# The tally, from the combat events the match sent (message 62: a presence mask byte, then the
+# The tally, from the combat events the match sent up to the level's end (message 62: a presence mask byte, then the
 # record's non-zero fields in order: flags u16, health change f32, absorbed f32, target u32,
 # source u32, ability u32, direction 3 x f32, whole hit points i32; flag 1 hit points taken,
 # 2 healed, 4 killed):
@@ -73,6 +73,9 @@ def main(path):
     vote = None
     for index, line in enumerate(lines):
         part = line.split()
+        if vote is not None:
+            # The tally is the level's: what the match sends after its end counts for none.
+            break
         if len(part) == 4 and part[2] == '62':
             e = combat_event(bytes.fromhex(part[3]))
             flags, delta = e.get('flags', 0), np.float32(e.get('delta', 0.0))
