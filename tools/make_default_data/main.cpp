@@ -849,7 +849,16 @@ int main(int argc, char** argv)
                                    {(source / "Editor/Blocks/SampleHead.txt").string(), 0x7B1C0002u, 0x40616000u},
                                    {(source / "Editor/Blocks/SampleTail.txt").string(), 0x7B1C0003u, 0x40626000u},
                                    {(source / "Editor/Blocks/SampleLeg.txt").string(), 0x7B1C0004u, 0x40636000u},
-                                   {(source / "Editor/Blocks/SampleFoot.txt").string(), 0x7B1C0005u, 0x40646000u}},
+                                   {(source / "Editor/Blocks/SampleFoot.txt").string(), 0x7B1C0005u, 0x40646000u},
+                                   // The sample building's parts.
+                                   {(source / "Editor/Blocks/SampleBuildingWalls.txt").string(), kSampleBuildingWalls,
+                                    0x40606000u},
+                                   {(source / "Editor/Blocks/SampleBuildingRoof.txt").string(), kSampleBuildingRoof,
+                                    0x40616000u},
+                                   {(source / "Editor/Blocks/SampleBuildingDoor.txt").string(), kSampleBuildingDoor,
+                                    0x40606000u},
+                                   {(source / "Editor/Blocks/SampleBuildingChimney.txt").string(),
+                                    kSampleBuildingChimney, 0x40606000u}},
                                   // The sample building: a model of parts, not a creature, in a
                                   // building's group (kind 'c', variant 'b'), where the editor's
                                   // saves keep their models and the bake looks for them.

@@ -14,7 +14,11 @@
 #include "editor/model/EditorModel.h"
 #include "editor/model/LoadEditorModel.h"
 #include "editor/parts/EditorRigblock.h"
+#include "graphics/core/textures/MITextureSet.h"
 #include "graphics/core/textures/MaterialInfo.h"
+#include "graphics/core/textures/Texture.h"
+#include "graphics/core/textures/TextureManager.h"
+#include "graphics/mesh/upload/MeshStreaming.h"
 #include "graphics/world/IEditorModelWorld.h"
 
 #include <algorithm>
@@ -28,6 +32,32 @@ constexpr uint16_t kOverrideColours = 575;  // two float4 colours
 constexpr uint16_t kMaterialColours = 530;  // two float4 of the material object
 constexpr uint16_t kMaterialColours3 = 531; // three float4 of the material object
 constexpr uint16_t kTextureSetData = 525;
+constexpr uint32_t kPartTextureData = 535; // the material samples the part's own texture
+constexpr uint32_t kOwnTexturesData = 580; // the material brings its own textures
+// The registered size of a texture-set item: the slots a material's texture-set entry hands on.
+constexpr size_t kTextureSetBytes = 132;
+static_assert(sizeof(cMITextureSet) >= kTextureSetBytes);
+// The settings of the part texture's slot: wrapped, filtered linearly.
+constexpr uint8_t kPartTextureAddress = 1, kPartTextureFilter = 2;
+
+// The material manager's material of the key: its values 535 and 580 when its state carries
+// shader data.
+sBakeBatchMaterial ProgramBatchMaterial(uint32_t materialKey)
+{
+    tz::graphics::RenderStateBlock* state = OV::MaterialStateOrBase(OV::LookupMaterial(materialKey), 0);
+    sBakeBatchMaterial facts;
+    facts.mPartTexture = OV::StateShaderItem(state, kPartTextureData) != nullptr;
+    facts.mOwnTextures = OV::StateShaderItem(state, kOwnTexturesData) != nullptr;
+    return facts;
+}
+
+// The texture manager's texture of the key, when it is loaded.
+cTexture* ProgramLoadedTexture(const Zo::ResourceKey& key)
+{
+    auto* textures = static_cast<cTextureManager*>(GetTextureManager());
+    cTexture* texture = textures ? textures->GetTexture(key, 0) : nullptr;
+    return texture && (texture->GetState() & cTexture::kStateLoaded) != 0 ? texture : nullptr;
+}
 
 // The program's world: the block data manager's geometry world, seen as the editor sees it.
 IEditorModelWorld* ProgramWorld()
@@ -136,6 +166,10 @@ cGeometryBake::cGeometryBake(sGeometryBakeSources sources) : mSources(std::move(
         mSources.mModelList = [](const Zo::ResourceKey& key) { return FindPropertyList(key.mInstance, key.mGroup); };
     if (!mSources.mPartMeshes)
         mSources.mPartMeshes = &ProgramPartMeshes;
+    if (!mSources.mBatchMaterial)
+        mSources.mBatchMaterial = &ProgramBatchMaterial;
+    if (!mSources.mLoadedTexture)
+        mSources.mLoadedTexture = &ProgramLoadedTexture;
 }
 
 bool cGeometryBake::Start(const Zo::ResourceKey& key, const Bake::BakeParams& params, cBakeWorkRecord& record)
@@ -305,7 +339,7 @@ void cGeometryBake::InstancePart(cEditorRigblock& part)
         *own = *mesh;
         mesh->Release();
         mesh = own;
-        BuildOverrides(*mesh, table);
+        BuildOverrides(*mesh, table, list);
     }
 
     ++instance->mUseCount;
@@ -377,7 +411,7 @@ void cGeometryBake::InstancePart(cEditorRigblock& part)
     instance->mTransform = saved;
 }
 
-void cGeometryBake::BuildOverrides(cMeshData& mesh, const tBakeMaterialTable& table)
+void cGeometryBake::BuildOverrides(cMeshData& mesh, const tBakeMaterialTable& table, const cPropertyList* partList)
 {
     cBakeWorkRecord& record = *mpRecord;
     RefCountedArray& indices = mesh.mStreams[size_t(mesh.FindStream(kUsageSubsetId, 0))].mData;
@@ -424,9 +458,37 @@ void cGeometryBake::BuildOverrides(cMeshData& mesh, const tBakeMaterialTable& ta
             set->mItems.push_back(std::move(params));
             set->mItems.push_back(std::move(tints));
         }
-        // The material object's texture set.
-        if (textureSet >= 0)
+        const sBakeBatchMaterial facts = mSources.mBatchMaterial(materialKey);
+        if (facts.mOwnTextures)
         {
+            // The material's own textures are drawn: no texture set.
+        }
+        else if (facts.mPartTexture)
+        {
+            // The part's own texture in slot 0, or the black one when it is missing or not
+            // loaded.
+            Zo::ResourceKey meshKey;
+            const uint32_t instance =
+                cPropertyList::GetKey(partList, kPartTextureKey, meshKey) ? meshKey.mInstance : 0xFFFFFFFFu;
+            cTexture* texture = mSources.mLoadedTexture({instance, kPartTextureType, kPartTextureGroup});
+            if (!texture)
+                texture = mSources.mLoadedTexture({kBlackTextureInstance, kPartTextureType, kPartTextureGroup});
+            cMITextureSet slots;
+            slots.mCount = 1;
+            slots.mSlots[0].mTexture = texture;
+            slots.SetSlotState0(0, kPartTextureAddress);
+            slots.SetSlotState1(0, kPartTextureFilter);
+            const auto* bytes = reinterpret_cast<const uint8_t*>(&slots);
+            set->mItems.push_back({kTextureSetData, std::vector<uint8_t>(bytes, bytes + kTextureSetBytes)});
+            if (texture)
+            {
+                set->mTextures.push_back(nullptr);
+                TexturePtrAssign(set->mTextures.back(), texture);
+            }
+        }
+        else if (textureSet >= 0)
+        {
+            // The material object's texture set.
             const cMaterialInfoData* data = object->GetEntries()[size_t(textureSet)];
             sBakeOverrideItem textures{kTextureSetData, {}};
             if (data->mPayload)
