@@ -16,8 +16,8 @@
 // "<name>.txt" under the name's id, the partscaps type and group 0; "partscaps_override" as a
 // "pctp" image)), and the editor's sample creature of
 // Editor/SampleCreature.crt in "Editor.package" (as XML, and as a binary copy) with the sample
-// building of Editor/SampleBuilding.bld (as XML), the editor's
-// configuration lists of Editor/Config/ in "EditorConfig.package", the stand-in
+// building of Editor/SampleBuilding.bld (as XML) and the block lists of its four parts, the
+// editor's configuration lists of Editor/Config/ in "EditorConfig.package", the stand-in
 // faces of the packaged game fonts that Fonts/GameFonts.txt names in "Fonts.package" (type
 // 0x027C5CEF, group 0x0248E873, the lower-case FNV-1 of the font's name as instance) with
 // the UI's "UITextStyles" style sheet of Fonts/UITextStyles.styles (type 0x0248F226), and,
@@ -29,8 +29,8 @@
 // part's boxes sampled over its handles into a ".blockdata" record written into
 // "Editors_BlockData.package" and as the loose file "BlockData/0x<group>!0x<instance>.blockdata",
 // with the hull list and the six GeomInfo lists of Editor/BlockData/ in the same package, and
-// the models of the sample creature's parts (SamplePartModels.h) as compiled models in
-// "EditorParts.package" under their blocks' keys, and a picture of each loot part that names
+// the models of the sample creature's and the sample building's parts (SamplePartModels.h)
+// as compiled models in "EditorParts.package" under their blocks' keys, and a picture of each loot part that names
 // one (a raster under its picture key) in "LootPictures.package", and an icon picture of each
 // ability the sample player classes name (a raster under the icon key the HUD asks for) in
 // "AbilityIcons.package".

@@ -3,8 +3,9 @@
 // present ("InvalidMaterial", "generic2D", the web-view materials, the game's highlight,
 // handle overdraw, fog and path-arrow materials, the effects renderer's particle materials,
 // "GenericStatic" and its default cube's material, the nine creature paint materials, the skin
-// paint's materials, the bake manager's pass materials, the sample building's plain-colour materials), each with one compiled state (the fog's samples two texture
-// stages, the path arrow's one), an empty pipeline record, and compiled shader 256 (the
+// paint's materials, the bake manager's pass materials, the sample building's plain-colour
+// materials), each with one compiled state (the fog's samples two texture stages, the path
+// arrow's one), an empty pipeline record, and compiled shader 256 (the
 // fallback shaders every draw without shaders uses), made from two small shaders. The shader
 // fragments and the generated shaders made of them come from their text source
 // (ShaderFragmentText.h). The build writes the set into the default data folder; start-up
