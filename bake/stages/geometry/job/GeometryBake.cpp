@@ -18,8 +18,12 @@
 #include "graphics/core/textures/MaterialInfo.h"
 #include "graphics/core/textures/Texture.h"
 #include "graphics/core/textures/TextureManager.h"
+#include "graphics/mesh/instance/ModelInstance.h"
 #include "graphics/mesh/upload/MeshStreaming.h"
 #include "graphics/world/IEditorModelWorld.h"
+#include "graphics/world/models/EditorModelWorld.h"
+#include "graphics/world/models/ModelRecord.h"
+#include "graphics/world/models/ModelWorld.h"
 
 #include <algorithm>
 #include <cstring>
@@ -77,8 +81,27 @@ cEditorModel* ProgramModel(const Zo::ResourceKey& key, IEditorModelWorld* world)
     return model;
 }
 
-// The full list: the meshes the part's instance draws; the simple list: the block model's
-// own meshes.
+// The part's table: the material objects its model instance keeps, one for each mesh of its
+// model (by the mesh's index), where there is one.
+void ProgramMaterialTable(cEditorRigblock& part, cMeshData*, tBakeMaterialTable& out)
+{
+    auto* world = dynamic_cast<cEditorModelWorld*>(part.mpModelWorld);
+    if (!world || !world->GetWorld() || !part.mpModelInstance)
+        return;
+    const ModelRecord* record = world->GetWorld()->GetModel(world->GetModelOf(part.mpModelInstance));
+    const cModelInstance* instance = record ? record->meshes[0] : nullptr;
+    if (!instance)
+        return;
+    for (size_t i = 0; i < instance->materialInfos.size(); ++i)
+        if (cMaterialInfo* object = instance->materialInfos[i])
+        {
+            object->AddRef();
+            out.push_back({int32_t(i), object});
+        }
+}
+
+// The full list: the meshes the part's instance draws, with their batches' material indices;
+// the simple list: the block model's own meshes.
 bool ProgramPartMeshes(cEditorRigblock& part, bool simple, std::vector<cMeshData*>& out)
 {
     if (simple)
@@ -93,7 +116,7 @@ bool ProgramPartMeshes(cEditorRigblock& part, bool simple, std::vector<cMeshData
         if (auto* mesh = dynamic_cast<IEditorInstanceMesh*>(object); mesh && mesh->GetMesh())
         {
             mesh->GetMesh()->AddRef();
-            out.push_back(mesh->GetMesh());
+            out.push_back(WithBatchMaterialIndices(mesh->GetMesh()));
         }
         object->Release();
     }
@@ -156,6 +179,26 @@ void ReleaseParts(cBakeWorkRecord& record)
 
 } // namespace
 
+cMeshData* WithBatchMaterialIndices(cMeshData* mesh)
+{
+    const int32_t keys = mesh->FindStream(kUsageMaterialId, 0);
+    if (keys < 0 || mesh->FindStream(kUsageSubsetId, 0) >= 0)
+        return mesh;
+    const RefSlot32& keyStream = mesh->mStreams[size_t(keys)];
+    const uint32_t count = keyStream.mData.mCount;
+    const int32_t type = keyStream.mType, domain = keyStream.mDomain;
+    RefCountedArray indices;
+    if (!indices.Allocate(int64_t(count), 4))
+        return mesh;
+    for (uint32_t i = 0; i < count; ++i)
+        std::memcpy(indices.At(i), &i, 4);
+    cMeshData* copy = cMeshData::Create();
+    *copy = *mesh;
+    copy->AddOrReplaceStream(kUsageSubsetId, 0, type, domain, indices);
+    mesh->Release();
+    return copy;
+}
+
 cGeometryBake::cGeometryBake(sGeometryBakeSources sources) : mSources(std::move(sources))
 {
     if (!mSources.mWorld)
@@ -166,6 +209,8 @@ cGeometryBake::cGeometryBake(sGeometryBakeSources sources) : mSources(std::move(
         mSources.mModelList = [](const Zo::ResourceKey& key) { return FindPropertyList(key.mInstance, key.mGroup); };
     if (!mSources.mPartMeshes)
         mSources.mPartMeshes = &ProgramPartMeshes;
+    if (!mSources.mMaterialTable)
+        mSources.mMaterialTable = &ProgramMaterialTable;
     if (!mSources.mBatchMaterial)
         mSources.mBatchMaterial = &ProgramBatchMaterial;
     if (!mSources.mLoadedTexture)

@@ -77,10 +77,17 @@ struct sBakeBatchMaterial
     bool mOwnTextures = false; // 580
 };
 
+// A mesh whose draw batches name their material keys (usage 21) but no material index (usage
+// 20), as a model instance's meshes come, with the index of each batch's mesh in its model
+// added: batch i draws mesh i, whose material object is the model instance's entry i. The
+// index element goes into a copy (the model's own mesh is drawn elsewhere), which takes over
+// the reference handed in; any other mesh comes back as it is.
+cMeshData* WithBatchMaterialIndices(cMeshData* mesh);
+
 // Where the bake finds what it needs; an empty entry takes the program's own (the manager's
-// geometry world, the saved model, the model instances' meshes, the material manager's
-// materials, the texture manager's textures), or, for the material table and the zpr entries,
-// finds nothing.
+// geometry world, the saved model, the model instances' meshes with their batches' material
+// indices, the model instances' material objects, the material manager's materials, the
+// texture manager's textures), or, for the zpr entries, finds nothing.
 struct sGeometryBakeSources
 {
     IJobManager* mpJobs = nullptr; // null: the program's job manager

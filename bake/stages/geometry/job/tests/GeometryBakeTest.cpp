@@ -717,6 +717,29 @@ TEST_F(GeometryBakeTest, ABatchWhoseMaterialSamplesThePartsTextureGetsATextureSe
     }
 }
 
+// A model instance's mesh names its batches' material keys only: a copy gets each batch's
+// index (0, 1, 2); the mesh itself keeps none. A mesh that has its indices, or names no keys,
+// comes back as it is.
+TEST(GeometryBakeMeshTest, BatchesWithMaterialKeysOnlyGetTheirIndicesInACopy)
+{
+    cMeshData* mesh = cMeshData::Create();
+    SetEntries(*mesh, kUsageMaterialId, {0x51u, 0x52u, 0x53u});
+    mesh->AddRef();
+    cMeshData* indexed = WithBatchMaterialIndices(mesh);
+    ASSERT_NE(indexed, mesh);
+    EXPECT_EQ(Entries(*indexed, kUsageSubsetId), (std::vector<uint32_t>{0, 1, 2}));
+    EXPECT_EQ(Entries(*indexed, kUsageMaterialId), (std::vector<uint32_t>{0x51u, 0x52u, 0x53u}));
+    EXPECT_LT(mesh->FindStream(kUsageSubsetId, 0), 0);
+    indexed->AddRef();
+    EXPECT_EQ(WithBatchMaterialIndices(indexed), indexed);
+    cMeshData* plain = cMeshData::Create();
+    EXPECT_EQ(WithBatchMaterialIndices(plain), plain);
+    plain->Release();
+    indexed->Release();
+    indexed->Release();
+    mesh->Release();
+}
+
 TEST_F(GeometryBakeTest, WithoutTheHighResolutionFlagNoOverrideSetIsMade)
 {
     std::vector<sTestPart> parts(1);
