@@ -34,6 +34,21 @@ namespace {
 
 using namespace ModelWorldTest;
 
+// The real stages, starting their geometry bakes with the bake.
+struct cStagesOf
+{
+    explicit cStagesOf(cGeometryBake& bake) : mStages(mTargets, QueriesOf(bake)) {}
+    static sStageQueries QueriesOf(cGeometryBake& bake)
+    {
+        sStageQueries queries;
+        queries.mStartGeometryBake = [&bake](const Zo::ResourceKey& k, const Bake::BakeParams& params,
+                                             cBakeWorkRecord& record) { return bake.Start(k, params, record); };
+        return queries;
+    }
+    cNoBakeTargets mTargets;
+    cBakeStages mStages;
+};
+
 class GeometryBakeWorldTest : public Fixture
 {
 protected:
@@ -133,11 +148,8 @@ TEST_F(GeometryBakeWorldTest, AModelsPartsSetUpInTheGeometryWorldAreBakedToGeome
 
     sGeometryBakeSources sources = Sources();
     cGeometryBake bake(sources);
-    sStageQueries queries;
-    queries.mStartGeometryBake = [&bake](const Zo::ResourceKey& k, const Bake::BakeParams& params,
-                                         cBakeWorkRecord& record) { return bake.Start(k, params, record); };
-    cNoBakeTargets targets;
-    cBakeStages stages(targets, queries);
+    cStagesOf over(bake);
+    cBakeStages& stages = over.mStages;
     const Zo::ResourceKey model{0x7002u, Bake::kKindBuilding, 0x40636200u};
     ASSERT_TRUE(stages.StartModelBake(model, Bake::BakeParams{}));
     cBakeWorkRecord& record = stages.GetWorkRecord();
@@ -197,11 +209,8 @@ TEST_F(GeometryBakeWorldTest, AHighResolutionBakeTakesThePartsMaterialObjectsFro
         return true;
     };
     cGeometryBake bake(sources);
-    sStageQueries queries;
-    queries.mStartGeometryBake = [&bake](const Zo::ResourceKey& k, const Bake::BakeParams& params,
-                                         cBakeWorkRecord& record) { return bake.Start(k, params, record); };
-    cNoBakeTargets targets;
-    cBakeStages stages(targets, queries);
+    cStagesOf over(bake);
+    cBakeStages& stages = over.mStages;
     Bake::BakeParams params;
     params.mFlags = kBakeHighResolution;
     ASSERT_TRUE(stages.StartModelBake({0x7003u, Bake::kKindBuilding, 0x40636200u}, params));
