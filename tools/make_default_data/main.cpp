@@ -16,8 +16,8 @@
 // "<name>.txt" under the name's id, the partscaps type and group 0; "partscaps_override" as a
 // "pctp" image)), and the editor's sample creature of
 // Editor/SampleCreature.crt in "Editor.package" (as XML, and as a binary copy) with the sample
-// building of Editor/SampleBuilding.bld (as XML), the editor's
-// configuration lists of Editor/Config/ in "EditorConfig.package", the stand-in
+// building of Editor/SampleBuilding.bld (as XML) and the block lists of its four parts, the
+// editor's configuration lists of Editor/Config/ in "EditorConfig.package", the stand-in
 // faces of the packaged game fonts that Fonts/GameFonts.txt names in "Fonts.package" (type
 // 0x027C5CEF, group 0x0248E873, the lower-case FNV-1 of the font's name as instance) with
 // the UI's "UITextStyles" style sheet of Fonts/UITextStyles.styles (type 0x0248F226), and,
@@ -29,8 +29,8 @@
 // part's boxes sampled over its handles into a ".blockdata" record written into
 // "Editors_BlockData.package" and as the loose file "BlockData/0x<group>!0x<instance>.blockdata",
 // with the hull list and the six GeomInfo lists of Editor/BlockData/ in the same package, and
-// the models of the sample creature's parts (SamplePartModels.h) as compiled models in
-// "EditorParts.package" under their blocks' keys, and a picture of each loot part that names
+// the models of the sample creature's and the sample building's parts (SamplePartModels.h)
+// as compiled models in "EditorParts.package" under their blocks' keys, and a picture of each loot part that names
 // one (a raster under its picture key) in "LootPictures.package", and an icon picture of each
 // ability the sample player classes name (a raster under the icon key the HUD asks for) in
 // "AbilityIcons.package".
@@ -849,7 +849,16 @@ int main(int argc, char** argv)
                                    {(source / "Editor/Blocks/SampleHead.txt").string(), 0x7B1C0002u, 0x40616000u},
                                    {(source / "Editor/Blocks/SampleTail.txt").string(), 0x7B1C0003u, 0x40626000u},
                                    {(source / "Editor/Blocks/SampleLeg.txt").string(), 0x7B1C0004u, 0x40636000u},
-                                   {(source / "Editor/Blocks/SampleFoot.txt").string(), 0x7B1C0005u, 0x40646000u}},
+                                   {(source / "Editor/Blocks/SampleFoot.txt").string(), 0x7B1C0005u, 0x40646000u},
+                                   // The sample building's parts.
+                                   {(source / "Editor/Blocks/SampleBuildingWalls.txt").string(), kSampleBuildingWalls,
+                                    0x40606000u},
+                                   {(source / "Editor/Blocks/SampleBuildingRoof.txt").string(), kSampleBuildingRoof,
+                                    0x40616000u},
+                                   {(source / "Editor/Blocks/SampleBuildingDoor.txt").string(), kSampleBuildingDoor,
+                                    0x40606000u},
+                                   {(source / "Editor/Blocks/SampleBuildingChimney.txt").string(),
+                                    kSampleBuildingChimney, 0x40606000u}},
                                   // The sample building: a model of parts, not a creature, in a
                                   // building's group (kind 'c', variant 'b'), where the editor's
                                   // saves keep their models and the bake looks for them.

@@ -256,7 +256,8 @@ ls "$published" | grep -q '0x40626200!0x00005a11\.0x1a99b06b$' &&
 # status 0 and its records are published into PreBaked/Building/ once the saves started during
 # the bake have ended, the colour map saved during it among them. Baked again with -force
 # -toData, it is published again; the colour map read back from there is the whole 256 x 256
-# chain, and its level 0 shows the parts where the render's framing puts them (baked_colour_map.py).
+# chain, and its level 0 shows the parts where the render's framing puts them, each in the plain
+# colour of its own material (walls, roof, door and chimney; baked_colour_map.py).
 type_line "baker -bake 0x40637e00!0x367e1aaf.0x2399be55 -toData"
 wait_long logged "block data: bake of 0x40636200!0x367e1aaf finished, status 0" ||
   fail "the building's bake did not end with status 0: $(grep 'block data: bake\|bake stages\|bake textures\|bake render' "$work/log")"

@@ -244,6 +244,40 @@ TEST_F(DefaultMaterialsTest, TheBakePassMaterialsAreInTheSet)
     EXPECT_EQ(Mirror().renderStates[D3DRS_DESTBLEND], 2u);
 }
 
+TEST_F(DefaultMaterialsTest, ThePlainColourMaterialsDrawUnlitInTheirOwnColour)
+{
+    ASSERT_TRUE(WriteDefaultMaterials(&mPackage));
+    ASSERT_TRUE(mManager->Load());
+    // The sample building's four materials: FNV-1 of the lower-case names (Python), their
+    // colours as A8R8G8B8.
+    const cPlainColourMaterial expected[] = {{"SampleBuildingWalls", 0x7A4B147Eu, 0xFFC8643Cu},
+                                             {"SampleBuildingRoof", 0x27B5DEBDu, 0xFF3C50B4u},
+                                             {"SampleBuildingDoor", 0x6785E6BBu, 0xFF3CA050u},
+                                             {"SampleBuildingChimney", 0xB71A1CA4u, 0xFFDCC83Cu}};
+    ASSERT_EQ(DefaultPlainColourMaterials().size(), std::size(expected));
+    for (size_t i = 0; i < std::size(expected); ++i)
+    {
+        const cPlainColourMaterial& plain = DefaultPlainColourMaterials()[i];
+        EXPECT_STREQ(plain.mName, expected[i].mName);
+        EXPECT_EQ(plain.mId, expected[i].mId) << plain.mName;
+        EXPECT_EQ(plain.mColour, expected[i].mColour) << plain.mName;
+        ASSERT_TRUE(mManager->IsMaterialLoaded(expected[i].mId)) << plain.mName;
+        tz::graphics::RenderStateBlock* state = mManager->GetMaterial(expected[i].mId)->mStates[0];
+        ASSERT_NE(state, nullptr) << plain.mName;
+        state->Apply();
+        // Unlit, stage 0 selecting the texture factor for colour (2: select argument 1,
+        // 3: the texture factor) and alpha, opaque and depth written.
+        EXPECT_EQ(Mirror().renderStates[D3DRS_TEXTUREFACTOR], expected[i].mColour) << plain.mName;
+        EXPECT_EQ(Mirror().renderStates[D3DRS_LIGHTING], 0u) << plain.mName;
+        EXPECT_EQ(Mirror().renderStates[D3DRS_ZWRITEENABLE], 1u) << plain.mName;
+        EXPECT_EQ(Mirror().renderStates[D3DRS_ALPHABLENDENABLE], 0u) << plain.mName;
+        EXPECT_EQ(Mirror().stageStates[0][D3DTSS_COLOROP], 2u) << plain.mName;
+        EXPECT_EQ(Mirror().stageStates[0][D3DTSS_COLORARG1], 3u) << plain.mName;
+        EXPECT_EQ(Mirror().stageStates[0][D3DTSS_ALPHAOP], 2u) << plain.mName;
+        EXPECT_EQ(Mirror().stageStates[0][D3DTSS_ALPHAARG1], 3u) << plain.mName;
+    }
+}
+
 TEST_F(DefaultMaterialsTest, WithoutTheStateArenaTheLoadFailsWithTheAlert)
 {
     ASSERT_TRUE(WriteDefaultMaterials(&mPackage));

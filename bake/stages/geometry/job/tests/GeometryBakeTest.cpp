@@ -18,7 +18,9 @@
 #include "bake/stages/geometry/job/tests/NoBakeTargets.h"
 #include "editor/model/EditorModel.h"
 #include "editor/parts/EditorRigblock.h"
+#include "graphics/core/textures/MITextureSet.h"
 #include "graphics/core/textures/MaterialInfo.h"
+#include "graphics/core/textures/Texture.h"
 #include "graphics/world/IEditorModelWorld.h"
 
 #include <gtest/gtest.h>
@@ -604,6 +606,138 @@ TEST_F(GeometryBakeTest, AnOverrideSetEqualToOneBeforeReusesItsIndex)
     EXPECT_EQ(set.mItems[1].mData.size(), 32u);
     EXPECT_EQ(mRecord.mOverrideSetIndex.count(0xDD5072F4u), 1u);
     coloured->Release();
+}
+
+// A texture the texture manager would hand out (its use count starting at the manager's 1).
+class cStandInTexture final : public cTexture
+{
+public:
+    cStandInTexture() { mUseCount = 1; }
+    ~cStandInTexture() = default;
+};
+
+TEST_F(GeometryBakeTest, ABatchWhoseMaterialSamplesThePartsTextureGetsATextureSetOfThatTexture)
+{
+    // One part, one batch of material key 0x51 at index 0, whose object has 530 and a texture
+    // set of its own. What the material manager says of 0x51 and which textures are loaded
+    // vary; the 525 item is the part's texture (535 without 580), the black one when the
+    // part's is missing, the object's own without 535, and none with 580.
+    cStandInTexture partTexture, blackTexture, objectTexture;
+    const Zo::ResourceKey partKey{0x7B1C0011u, kPartTextureType, kPartTextureGroup};
+    const Zo::ResourceKey blackKey{0xDE609C02u, kPartTextureType, kPartTextureGroup}; // FNV-1 "black"
+    const Zo::ResourceKey noKey{0xFFFFFFFFu, kPartTextureType, kPartTextureGroup};
+    struct sCase
+    {
+        const char* mName;
+        bool mb535, mb580, mbPartTexture, mbMeshKey;
+        cTexture* mpExpected; // slot 0 of the 525 item; null: the object's own set
+        bool mbItem;          // a 525 item at all
+        std::vector<Zo::ResourceKey> mAsked;
+    };
+    const sCase cases[] = {
+        {"535, the part's texture loaded", true, false, true, true, &partTexture, true, {partKey}},
+        {"535, the part's texture missing", true, false, false, true, &blackTexture, true, {partKey, blackKey}},
+        {"535, no mesh key", true, false, false, false, &blackTexture, true, {noKey, blackKey}},
+        {"535 and 580", true, true, true, true, nullptr, false, {}},
+        {"no 535", false, false, true, true, nullptr, true, {}},
+    };
+    for (const sCase& c : cases)
+    {
+        SCOPED_TRACE(c.mName);
+        mRecord.Reset();
+        std::vector<sTestPart> parts(1);
+        parts[0].mpFull = cMeshData::Create();
+        SetEntries(*parts[0].mpFull, kUsageSubsetId, {0});
+        SetEntries(*parts[0].mpFull, kUsageMaterialId, {0x51u});
+        parts[0].mpList = NewList();
+        if (c.mbMeshKey)
+        {
+            ZoVariant meshKey;
+            meshKey.SetKey(ZoVariant::Key{{0x7B1C0011u, 0, 0x40606000u}});
+            parts[0].mpList->SetProperty(kPartTextureKey, meshKey);
+        }
+        cMaterialInfo* object = ColouredMaterial();
+        auto* own = new cMITextureSetData;
+        own->mSet.SetTexture(0, &objectTexture);
+        object->AddData(own);
+        sGeometryBakeSources sources = Sources(MakeModel(parts));
+        sources.mMaterialTable = [object](cEditorRigblock&, cMeshData*, tBakeMaterialTable& out) {
+            object->AddRef();
+            out.push_back({0, object});
+        };
+        std::vector<uint32_t> looked;
+        sources.mBatchMaterial = [&c, &looked](uint32_t key) {
+            looked.push_back(key);
+            return sBakeBatchMaterial{c.mb535, c.mb580};
+        };
+        std::vector<Zo::ResourceKey> asked;
+        sources.mLoadedTexture = [&](const Zo::ResourceKey& key) -> cTexture* {
+            asked.push_back(key);
+            if (key == partKey)
+                return c.mbPartTexture ? &partTexture : nullptr;
+            return key == blackKey ? &blackTexture : nullptr;
+        };
+        mBake = std::make_unique<cGeometryBake>(sources);
+        Bake::BakeParams params;
+        params.mFlags = kBakeHighResolution;
+        ASSERT_TRUE(mBake->Start(kKey, params, mRecord));
+        RunToEnd();
+
+        EXPECT_EQ(looked, std::vector<uint32_t>{0x51u});
+        EXPECT_EQ(asked, c.mAsked);
+        ASSERT_EQ(mRecord.mOverrideSets.size(), 1u);
+        const cBakeOverrideSet& set = *mRecord.mOverrideSets[0];
+        ASSERT_EQ(set.mItems.size(), c.mbItem ? 3u : 2u);
+        EXPECT_EQ(set.mItems[0].mId, 528);
+        EXPECT_EQ(set.mItems[1].mId, 575);
+        if (c.mbItem)
+        {
+            const sBakeOverrideItem& item = set.mItems[2];
+            EXPECT_EQ(item.mId, 525);
+            // The registered size of a texture set (a material's texture-set entry's own).
+            ASSERT_EQ(item.mData.size(), 132u);
+            cMITextureSet slots;
+            std::memcpy(static_cast<void*>(&slots), item.mData.data(), item.mData.size());
+            EXPECT_EQ(slots.mCount, 1u);
+            EXPECT_EQ(slots.mSlots[0].mTexture, c.mpExpected ? c.mpExpected : &objectTexture);
+            if (c.mpExpected)
+            {
+                // Slot 0's two settings: 1 and 2.
+                EXPECT_EQ(slots.mSlots[0].mAddressMode, 1u);
+                EXPECT_EQ(slots.mSlots[0].mFilter, 2u);
+                EXPECT_EQ(slots.mSlots[0].mOptions, cMITextureSet::kSetAddress | cMITextureSet::kSetFilter);
+                // The set holds a use of the texture while it lives.
+                EXPECT_EQ(c.mpExpected->GetUseCount(), 2);
+            }
+        }
+        mRecord.Reset();
+        object->Release();
+        for (cStandInTexture* texture : {&partTexture, &blackTexture, &objectTexture})
+            EXPECT_EQ(texture->GetUseCount(), 1);
+    }
+}
+
+// A model instance's mesh names its batches' material keys only: a copy gets each batch's
+// index (0, 1, 2); the mesh itself keeps none. A mesh that has its indices, or names no keys,
+// comes back as it is.
+TEST(GeometryBakeMeshTest, BatchesWithMaterialKeysOnlyGetTheirIndicesInACopy)
+{
+    cMeshData* mesh = cMeshData::Create();
+    SetEntries(*mesh, kUsageMaterialId, {0x51u, 0x52u, 0x53u});
+    mesh->AddRef();
+    cMeshData* indexed = WithBatchMaterialIndices(mesh);
+    ASSERT_NE(indexed, mesh);
+    EXPECT_EQ(Entries(*indexed, kUsageSubsetId), (std::vector<uint32_t>{0, 1, 2}));
+    EXPECT_EQ(Entries(*indexed, kUsageMaterialId), (std::vector<uint32_t>{0x51u, 0x52u, 0x53u}));
+    EXPECT_LT(mesh->FindStream(kUsageSubsetId, 0), 0);
+    indexed->AddRef();
+    EXPECT_EQ(WithBatchMaterialIndices(indexed), indexed);
+    cMeshData* plain = cMeshData::Create();
+    EXPECT_EQ(WithBatchMaterialIndices(plain), plain);
+    plain->Release();
+    indexed->Release();
+    indexed->Release();
+    mesh->Release();
 }
 
 TEST_F(GeometryBakeTest, WithoutTheHighResolutionFlagNoOverrideSetIsMade)
