@@ -398,6 +398,34 @@ TEST_F(Mouse, AFrameOverAPartInThePaintModeLetsAPressPaintItWithThePalettesPaint
     mode->ClearPointerState();
 }
 
+// A creature that bakes its textures on save (the game's creatures) has its parts painted one by
+// one all the same: the frame over a part marks the pointer as painting and a press paints it.
+TEST_F(Mouse, APartOfACreatureThatBakesOnSaveIsPaintedUnderThePointer)
+{
+    mode->SetCreatureInfo(new cEditorCreatureInfo);
+    ASSERT_TRUE(manager->SetModeById(kEditorsModeId));
+    mode->mSettings.mbBakeTexturesOnSave = true;
+    cEditorRigblock* part = Part({});
+    scripted.Add({EditorPickGroups::kParts}, part, 4);
+    mode->SetSubMode(1, false);
+    mode->mbPaintPaletteShown = 1;
+    mode->mbHasPaint = true;
+    mode->mPaint.mPaintId = 92;
+    mode->mPaint.mColor1[0] = mode->mPaint.mColor1[1] = 0; // blue
+    mode->OnMouseMove(5, 5, 0);
+    mode->Update(0.016f, 0.016f);
+    ASSERT_EQ(mode->GetHoverPart(), part);
+    EXPECT_EQ(mode->GetCursorFlags() & 0x1u, 0x1u);
+    EXPECT_FALSE(mode->OnMouseDown(kEditorButtonLeft, 5, 5, 0));
+    mode->OnMouseUp(kEditorButtonLeft, 5, 5, 0);
+    RigblockPaint paint;
+    ASSERT_TRUE(part->GetPaint(paint, mode->GetPaintSlot()));
+    EXPECT_EQ(paint.mPaintId, 92u);
+    EXPECT_EQ(paint.mColor1[2], 1.0f);
+    EXPECT_EQ(paint.mColor1[0], 0.0f);
+    mode->ClearPointerState();
+}
+
 // A pick of the paint palette's picker 1 or 2 is the creature's first or second skin colour,
 // an undo step each; undone, the colour before comes back; nothing outside the paint mode.
 TEST_F(Mouse, APaintPickerColourIsTheCreaturesSkinColourOfThatPickerAndIsUndone)
