@@ -24,8 +24,7 @@ import os
 import sys
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from editor_paint import PALETTE_RIGHT, NAME_PANEL, BACKGROUND  # noqa: E402
-from editor_pickers import read_ppm  # noqa: E402
+from editor_paint import creature_places  # noqa: E402
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "..", "tools"))
 import make_picker_layout as layout  # noqa: E402
@@ -41,17 +40,7 @@ BLUE = tuple(encode_srgb(((layout.choice_colour(4, 1) >> s) & 0xFF) / 255) for s
 
 
 def creature(path):
-    w, h, data = read_ppm(path)
-    found = []
-    for y in range(h):
-        for x in range(PALETTE_RIGHT, w):
-            if NAME_PANEL[0] <= x < NAME_PANEL[2] and NAME_PANEL[1] <= y < NAME_PANEL[3]:
-                continue
-            at = 3 * (y * w + x)
-            pixel = tuple(data[at:at + 3])
-            if max(abs(c - b) for c, b in zip(pixel, BACKGROUND)) > 30:
-                found.append((x, y, pixel))
-    return found
+    return creature_places(path)[1]
 
 
 def points(path):

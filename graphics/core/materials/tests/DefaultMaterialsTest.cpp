@@ -403,7 +403,7 @@ protected:
     bool StartDraw(cVulkanDraw& draw, uint32_t size, const cList& vertex, const cList& pixel);
     // The draw's device with the lit vertex-colour shader (0x104, no texture), the unit square over
     // the target, the world the identity and the level's sun straight down.
-    bool StartLitDraw(cVulkanDraw& draw, uint32_t size);
+    bool StartLitDraw(cVulkanDraw& draw, uint32_t size, const cList& vertex = Lists()[7]);
     // The point-light volume shader drawn over the wall of the point-volume tests with the light
     // record's first 16 floats; the 16 x 16 target read back, empty when the draw failed.
     std::vector<uint32_t> DrawPointVolumeOnTheWall(const float light[16]);
@@ -986,9 +986,9 @@ bool DefaultShaderFragmentsTest::StartDraw(cVulkanDraw& draw, uint32_t size, con
     return !vertexText.empty() && !pixelText.empty() && draw.Start(size, vertexText, pixelText);
 }
 
-bool DefaultShaderFragmentsTest::StartLitDraw(cVulkanDraw& draw, uint32_t size)
+bool DefaultShaderFragmentsTest::StartLitDraw(cVulkanDraw& draw, uint32_t size, const cList& vertex)
 {
-    if (!StartDraw(draw, size, Lists()[7], Lists()[1]))
+    if (!StartDraw(draw, size, vertex, Lists()[1]))
         return false;
     D3DXMATRIX identity{};
     for (int i = 0; i < 4; ++i)
@@ -1015,6 +1015,22 @@ const D3DVERTEXELEMENT9 kLitElements[] = {
     {0, 32, D3DDECLTYPE_FLOAT2, 0, D3DDECLUSAGE_TEXCOORD, 0},
     {0xFF, 0, D3DDECLTYPE_UNUSED, 0, 0, 0},
 };
+
+// Two quads of the unit square as triangle lists, in the vertex colour: the left half (x 0 ..
+// 0.5) facing up, the right half facing +x.
+std::vector<cLitVertex> GroundAndWall(uint32_t colour)
+{
+    std::vector<cLitVertex> vertices;
+    for (int half = 0; half < 2; ++half)
+    {
+        const float x0 = 0.5f * float(half), x1 = x0 + 0.5f;
+        const float n[3] = {half ? 1.0f : 0.0f, 0.0f, half ? 0.0f : 1.0f};
+        const float corners[6][2] = {{x0, 0}, {x1, 0}, {x0, 1}, {x1, 0}, {x1, 1}, {x0, 1}};
+        for (const auto& c : corners)
+            vertices.push_back({c[0], c[1], 0.5f, 1, n[0], n[1], n[2], colour, 0, 0});
+    }
+    return vertices;
+}
 
 // The four-bone skinning fragment on a device of the Vulkan back end: a two-bone arm drawn
 // with a bent palette. The arm is two quads of the unit square (the world-view-projection
@@ -1096,16 +1112,7 @@ TEST_F(DefaultShaderFragmentsTest, TheLitShaderLightsFacesByTheSunTheSkyAndThePo
     const float pointLight[16] = {0.5f, 0.25f, 0.0f, 1.0f, 1.0f, 0, 0, 0, 101.0f, 0.5f, 0.5f, 1000.0f, 0, 0, 0, 0};
     draw.SetFloats("localLight", pointLight, 16);
 
-    // Two quads as triangle lists: the left half (x 0 .. 0.5) facing up, the right half facing +x.
-    std::vector<cLitVertex> vertices;
-    for (int half = 0; half < 2; ++half)
-    {
-        const float x0 = 0.5f * float(half), x1 = x0 + 0.5f;
-        const float n[3] = {half ? 1.0f : 0.0f, 0.0f, half ? 0.0f : 1.0f};
-        const float corners[6][2] = {{x0, 0}, {x1, 0}, {x0, 1}, {x1, 0}, {x1, 1}, {x0, 1}};
-        for (const auto& c : corners)
-            vertices.push_back({c[0], c[1], 0.5f, 1, n[0], n[1], n[2], 0xFF808080u, 0, 0});
-    }
+    const std::vector<cLitVertex> vertices = GroundAndWall(0xFF808080u);
     const std::vector<uint32_t> pixels =
         draw.Draw(kLitElements, vertices.data(), uint32_t(vertices.size()), sizeof(cLitVertex));
     ASSERT_EQ(pixels.size(), size_t(kSize) * kSize);
@@ -1135,26 +1142,10 @@ TEST_F(DefaultShaderFragmentsTest, TheLitShaderLightsAPaintedPartAsItsPaintsFirs
 {
     constexpr uint32_t kSize = 8;
     cVulkanDraw draw;
-    ASSERT_TRUE(StartDraw(draw, kSize, Lists()[28], Lists()[1]));
-    D3DXMATRIX identity{};
-    for (int i = 0; i < 4; ++i)
-        identity.m[i][i] = 1.0f;
-    const float sunDown[4] = {0.0f, 0.0f, -1.0f, 1.0f};
-    draw.SetMatrix("worldViewProjection", UnitSquareToTarget());
-    draw.SetMatrix("worldMatrix", identity);
-    draw.SetFloats("sunDirection", sunDown, 4);
+    ASSERT_TRUE(StartLitDraw(draw, kSize, Lists()[28]));
     const float paint[8] = {0.5f, 0.25f, 0.125f, 1.0f, 0.9f, 0.9f, 0.9f, 60.0f};
     draw.SetFloats("partPaint", paint, 8);
-
-    std::vector<cLitVertex> vertices;
-    for (int half = 0; half < 2; ++half)
-    {
-        const float x0 = 0.5f * float(half), x1 = x0 + 0.5f;
-        const float n[3] = {half ? 1.0f : 0.0f, 0.0f, half ? 0.0f : 1.0f};
-        const float corners[6][2] = {{x0, 0}, {x1, 0}, {x0, 1}, {x1, 0}, {x1, 1}, {x0, 1}};
-        for (const auto& c : corners)
-            vertices.push_back({c[0], c[1], 0.5f, 1, n[0], n[1], n[2], 0xFF00FF00u, 0, 0});
-    }
+    const std::vector<cLitVertex> vertices = GroundAndWall(0xFF00FF00u);
     const std::vector<uint32_t> pixels =
         draw.Draw(kLitElements, vertices.data(), uint32_t(vertices.size()), sizeof(cLitVertex));
     ASSERT_EQ(pixels.size(), size_t(kSize) * kSize);
@@ -1235,15 +1226,7 @@ TEST_F(DefaultShaderFragmentsTest, TheLitShaderTakesTheLightingWorldsLightsAndEn
     draw.SetFloats("worldLights", lights, 16);
     draw.SetFloats("worldSky", environment, 16);
 
-    std::vector<cLitVertex> vertices;
-    for (int half = 0; half < 2; ++half)
-    {
-        const float x0 = 0.5f * float(half), x1 = x0 + 0.5f;
-        const float n[3] = {half ? 1.0f : 0.0f, 0.0f, half ? 0.0f : 1.0f};
-        const float corners[6][2] = {{x0, 0}, {x1, 0}, {x0, 1}, {x1, 0}, {x1, 1}, {x0, 1}};
-        for (const auto& c : corners)
-            vertices.push_back({c[0], c[1], 0.5f, 1, n[0], n[1], n[2], 0xFF808080u, 0, 0});
-    }
+    const std::vector<cLitVertex> vertices = GroundAndWall(0xFF808080u);
     const std::vector<uint32_t> pixels =
         draw.Draw(kLitElements, vertices.data(), uint32_t(vertices.size()), sizeof(cLitVertex));
     ASSERT_EQ(pixels.size(), size_t(kSize) * kSize);
