@@ -4,6 +4,7 @@
 #include "graphics/core/system/GraphicsObjects.h"
 #include "graphics/core/textures/Texture.h"
 #include "graphics/core/textures/TextureManager.h"
+#include "platform/src/graphics/core/device/target/dx9/Raster.h"
 
 namespace Skinner {
 
@@ -22,22 +23,23 @@ void MakePlaceholders(uint32_t instance, const uint32_t groups[3], cTexture** di
                                 colour);
 }
 
-} // namespace
-
-uint8_t& PaintAlphaByte()
+void PaintParts(uint32_t instance, uint32_t diffuseGroup, cTexture** diffuse, const float colour[3],
+                const BakePlaceholderPart* parts, uint32_t count)
 {
-    static uint8_t sAlpha = 0;
-    return sAlpha;
+    if (gMakerTextures)
+        MakePartPaintTexture(*gMakerTextures, instance, diffuseGroup, colour, parts, count, diffuse);
 }
 
-bool MakeSolidTexture(cTextureManager& textures, uint32_t instance, uint32_t group, uint32_t pixel, cTexture** out)
+// The raster of the pixels (side x side) as the key's texture, handed out through out.
+bool AddTexture(cTextureManager& textures, uint32_t instance, uint32_t group, uint32_t side,
+                const std::vector<uint32_t>& pixels, cTexture** out)
 {
     if (group == 0)
         return false;
-    tz::graphics::Raster* raster = CreateRaster(1, 1, 1, kRasterFlagsTexture, kFormatArgb8);
+    tz::graphics::Raster* raster = CreateRaster(side, side, 1, kRasterFlagsTexture, kFormatArgb8);
     if (!raster)
         return false;
-    if (!FillRaster(raster, pixel))
+    if (!raster->SetPixels(pixels.data(), 0))
     {
         DestroyRaster(raster);
         return false;
@@ -48,6 +50,26 @@ bool MakeSolidTexture(cTextureManager& textures, uint32_t instance, uint32_t gro
     if (out)
         TexturePtrAssign(*out, texture);
     return true;
+}
+
+} // namespace
+
+uint8_t& PaintAlphaByte()
+{
+    static uint8_t sAlpha = 0;
+    return sAlpha;
+}
+
+bool MakeSolidTexture(cTextureManager& textures, uint32_t instance, uint32_t group, uint32_t pixel, cTexture** out)
+{
+    return AddTexture(textures, instance, group, 1, {pixel}, out);
+}
+
+bool MakePartPaintTexture(cTextureManager& textures, uint32_t instance, uint32_t group, const float colour[3],
+                          const BakePlaceholderPart* parts, uint32_t count, cTexture** out)
+{
+    return AddTexture(textures, instance, group, kBakePlaceholderPartSide,
+                      BakePlaceholderPartPixels(kBakePlaceholderPartSide, colour, parts, count, PaintAlphaByte()), out);
 }
 
 bool MakeSolidColourTextures(cTextureManager& textures, uint32_t instance, uint32_t diffuseGroup, uint32_t normalGroup,
@@ -64,6 +86,7 @@ void InstallSolidColourTextureMaker(cTextureManager* textures)
 {
     gMakerTextures = textures;
     BakePlaceholderMakerSlot().mMake = textures ? &MakePlaceholders : nullptr;
+    BakePlaceholderMakerSlot().mPaintParts = textures ? &PaintParts : nullptr;
 }
 
 } // namespace Skinner

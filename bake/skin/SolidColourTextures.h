@@ -7,6 +7,7 @@
 
 class cTexture;
 class cTextureManager;
+struct BakePlaceholderPart;
 
 namespace Skinner {
 
@@ -24,6 +25,13 @@ bool MakeSolidTexture(cTextureManager& textures, uint32_t instance, uint32_t gro
 bool MakeSolidColourTextures(cTextureManager& textures, uint32_t instance, uint32_t diffuseGroup, uint32_t normalGroup,
                              uint32_t specularGroup, cTexture** diffuse, cTexture** normal, cTexture** specular,
                              const float colour[3]);
+
+// The diffuse texture under the key again, kBakePlaceholderPartSide a side: the colour
+// (sRGB-encoded, under the paint alpha) with each part's rectangle in the part's colour
+// (BakePlaceholderPartPixels). Handed out through out like MakeSolidTexture; false when nothing
+// was made (a group of 0 makes nothing).
+bool MakePartPaintTexture(cTextureManager& textures, uint32_t instance, uint32_t group, const float colour[3],
+                          const BakePlaceholderPart* parts, uint32_t count, cTexture** out);
 
 // Installs the maker of the placeholder textures over the texture manager (null uninstalls:
 // then no placeholder is made).

@@ -857,9 +857,12 @@ protected:
     void ShutdownPreviewWorld();
     void ReleasePreviewModel();
     // Makes the preview's paint textures in the creature's colour (its first skin colour), under
-    // the one key the preview keeps them at, and notes the colour; out, when given, takes the
-    // three textures (references the caller releases).
+    // the one key the preview keeps them at, each painted part's rectangle of the skin's texture
+    // in its paint's first colour, and notes the colour and the parts' paints; out, when given,
+    // takes the three textures (references the caller releases).
     void PaintPreview(cTexture* out[3]);
+    // The parts' paints as one hash (0: no part painted).
+    uint32_t PartPaintHash() const;
     // Takes the preview model built under key out of the resource cache and its description.
     void DropPreviewModelResource(const Zo::ResourceKey& key);
 
@@ -997,6 +1000,8 @@ protected:
     // colour its paint textures were last made in.
     uint32_t mPreviewSkinHash = 0;
     float mPreviewTint[3] = {1, 1, 1};
+    // The parts' paints the preview's textures were last made with (PartPaintHash).
+    uint32_t mPreviewPartPaints = 0;
     // Set where no render pipeline begins the frame: the first pass clears the main viewer.
     uint8_t mbClearsFrame = 0;
     // The camera active before the edit selected its own, and whether it comes back.

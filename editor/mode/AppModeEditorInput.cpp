@@ -34,6 +34,7 @@
 #include "app/kernel/AppLog.h"
 #include "app/script/modes/AppModeManager.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -310,6 +311,12 @@ void cAppModeEditorBase::SetHoverPart(cEditorRigblock* part, int32_t side)
             {
                 PlaySound(kSoundHover);
                 part->SetHoveredTree(true, false);
+                if (IsPaintMode(mSubMode) && mpModel)
+                {
+                    const auto& parts = mpModel->GetRigblocks();
+                    AppLog("editor: the pointer is over part %d to paint it",
+                           int32_t(std::find(parts.begin(), parts.end(), part) - parts.begin()));
+                }
             }
         }
     }

@@ -430,8 +430,8 @@ bool cAppModeEditorBase::UpdateHover(int32_t x, int32_t y, uint32_t flags, float
         return true;
     if (IsPaintMode(mSubMode))
     {
-        if (mSettings.mbBakeTexturesOnSave)
-            return true;
+        // A creature that bakes its textures on save still has its parts painted one by one
+        // under the pointer (the paint palette's paints are parts' paints).
         const cEditorPickRecord hit = PickPart(float(x), float(y), true);
         // The pointer paints (a paint click needs it) while the paint palette is shown.
         SetPaintShortcuts(mbPaintPaletteShown != 0);

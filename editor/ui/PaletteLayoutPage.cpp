@@ -169,10 +169,14 @@ cPaletteItemWinProc* cPaletteLayoutPage::MakeWinProc(uint32_t customClass, const
     case kClassGroup:
     {
         int32_t argument = itemClass.mArgument;
-        return registry ? static_cast<cPaletteItemWinProc*>(registry->CreateInterfaceById(
-                              itemClass.mClassId, cPaletteItemWinProc::kCastItemProcedure,
-                              itemClass.mClassId == kClassGroup ? &argument : nullptr))
-                        : nullptr;
+        if (auto* made = registry ? static_cast<cPaletteItemWinProc*>(registry->CreateInterfaceById(
+                                        itemClass.mClassId, cPaletteItemWinProc::kCastItemProcedure,
+                                        itemClass.mClassId == kClassGroup ? &argument : nullptr))
+                                  : nullptr)
+            return made;
+        // No factory makes the class: the page makes its own item of it (the group item with
+        // its argument as its group).
+        return CreatePaletteItemOfKind(itemClass.mClassId, uint32_t(argument));
     }
     case kClassSwatch:
         if (auto factory = GetEditorCallbackTable()->mItemWindowFactory)

@@ -33,12 +33,14 @@
 // as compiled models in "EditorParts.package" under their blocks' keys, and a picture of each loot part that names
 // one (a raster under its picture key) in "LootPictures.package", and an icon picture of each
 // ability the sample player classes name (a raster under the icon key the HUD asks for) in
-// "AbilityIcons.package".
+// "AbilityIcons.package", and a picture of each paint of the paint palette that names one (a
+// raster of its two colours under its picture key) in "PaintPictures.package".
 //   make_default_data <source folder> <output folder> [<animation file folder>]
 
 #include "animation/procedural/gait/GaitImage.h"
 #include "animation/procedural/gait/GaitLibrary.h"
 #include "animation/procedural/parts/PartCapabilities.h"
+#include "app/kernel/PropertyList.h"
 #include "app/kernel/ResourceKeyText.h"
 #include "app/kernel/StringTable.h"
 #include "app/shell/DefaultData.h"
@@ -387,6 +389,63 @@ bool BuildLootPicturesPackage(const fs::path& source, const fs::path& output, st
                            RasterRecordBytes(32, 32, kArgb, pixels)});
     }
     return BuildRecordPackage(records, output, "LootPictures", message);
+}
+
+// A paint's picture in its palette cell, 32 x 32: a transparent edge one texel wide, and inside
+// it the paint's first colour over its second, rows 1 to 15 the first and rows 16 to 30 the
+// second (each channel the colour's share of 255, rounded to the nearest).
+std::vector<uint8_t> PaintPicture(const float first[3], const float second[3])
+{
+    const auto argb = [](const float c[3]) {
+        uint32_t out = 0xFF000000u;
+        for (int i = 0; i < 3; ++i)
+            out |= uint32_t(std::lround(std::clamp(c[i], 0.0f, 1.0f) * 255.0f)) << (16 - 8 * i);
+        return out;
+    };
+    std::vector<uint8_t> pixels(32 * 32 * 4);
+    for (uint32_t y = 0; y < 32; ++y)
+        for (uint32_t x = 0; x < 32; ++x) {
+            const bool edge = x == 0 || y == 0 || x == 31 || y == 31;
+            PutArgb(pixels, y * 32 + x, edge ? 0u : argb(y < 16 ? first : second));
+        }
+    return pixels;
+}
+
+// The pictures of the paint palette's paints (Properties/Editor/Palette/Paints/*.txt): each
+// paint that names its picture key (key property 0x088EBB26, which the palette page takes as
+// its cell's picture) gets the picture of its two colours (colour properties 0x921A7B98 and
+// 0x921A7B99) as a raster under that key's instance and group.
+bool BuildPaintPicturesPackage(const fs::path& source, const fs::path& output, std::string& message)
+{
+    constexpr uint32_t kRasterType = 0x2F4E681Cu, kArgb = 21;
+    constexpr uint32_t kPicture = 0x088EBB26u, kFirst = 0x921A7B98u, kSecond = 0x921A7B99u;
+    std::error_code error;
+    std::vector<fs::path> paints;
+    for (const fs::directory_entry& entry :
+         fs::directory_iterator(source / "Properties" / "Editor" / "Palette" / "Paints", error))
+        if (entry.path().extension() == ".txt")
+            paints.push_back(entry.path());
+    std::sort(paints.begin(), paints.end());
+    std::vector<cPackedRecord> records;
+    for (const fs::path& paint : paints) {
+        cPropertyList* list = new cPropertyList;
+        list->AddRef();
+        Zo::ResourceKey picture;
+        float first[3], second[3];
+        bool ok = ReadPropertyText(paint.string(), *list, message);
+        if (ok && cPropertyList::GetKey(list, kPicture, picture)) {
+            ok = cPropertyList::GetColorRGB(list, kFirst, first) && cPropertyList::GetColorRGB(list, kSecond, second);
+            if (!ok)
+                message = paint.filename().string() + ": a paint with a picture needs both its colours";
+            else
+                records.push_back({paint.stem().string(), picture.mInstance, kRasterType, picture.mGroup,
+                                   RasterRecordBytes(32, 32, kArgb, PaintPicture(first, second))});
+        }
+        list->Release();
+        if (!ok)
+            return false;
+    }
+    return BuildRecordPackage(records, output, "PaintPictures", message);
 }
 
 // The ability ids a player class names: the instance of each "<...Ability>0x<group>!0x<instance>
@@ -942,6 +1001,10 @@ int main(int argc, char** argv)
     }
     if (!BuildAbilityIconsPackage(source, output, message)) {
         std::fprintf(stderr, "make_default_data: no ability icons package: %s\n", message.c_str());
+        return 1;
+    }
+    if (!BuildPaintPicturesPackage(source, output, message)) {
+        std::fprintf(stderr, "make_default_data: no paint pictures package: %s\n", message.c_str());
         return 1;
     }
     if (!Materials::BuildDefaultMaterialPackage((output / Materials::kDefaultMaterialPackageName).string(), message,

@@ -29,9 +29,10 @@ NAME_PANEL = (199, 8, 439, 32)
 TOLERANCE = 3
 
 
-def creature_pixels(path):
+def creature_places(path):
+    # The screenshot's size and its creature pixels with their places, (x, y, (r, g, b)) each.
     w, h, data = read_ppm(path)
-    pixels = []
+    places = []
     for y in range(h):
         for x in range(PALETTE_RIGHT, w):
             if NAME_PANEL[0] <= x < NAME_PANEL[2] and NAME_PANEL[1] <= y < NAME_PANEL[3]:
@@ -39,8 +40,13 @@ def creature_pixels(path):
             at = 3 * (y * w + x)
             pixel = tuple(data[at:at + 3])
             if max(abs(c - b) for c, b in zip(pixel, BACKGROUND)) > 30:
-                pixels.append(pixel)
-    return (w, h), pixels
+                places.append((x, y, pixel))
+    return (w, h), places
+
+
+def creature_pixels(path):
+    size, places = creature_places(path)
+    return size, [pixel for _, _, pixel in places]
 
 
 def quantiles(values):

@@ -8,7 +8,10 @@
 # palette's second page tab shows its second page, and the window shows the tabs' new fills;
 # the paint mode shows the paint palette's two colour pickers, a click on a colour picks it
 # and marks it: picked white and then red, the creature's skin is drawn lit red as bright as it
-# was lit white; the build mode brings the parts palette back;
+# was lit white; the paint cells show their paints' pictures and a click on one picks that
+# paint; with blue picked a click on the creature paints the part under the pointer, which
+# stays blue, lit, when the skin is painted red again; the build mode brings the parts palette
+# back;
 # "editor save" writes the creation with one part more; a second start loads it back with that
 # many parts, still red.
 # Skipped (exit 77) where Xvfb, xdotool or import is missing.
@@ -164,6 +167,51 @@ wait_for logged "editor: the creature painted: skin colour 1 ff0000" ||
 red_shown() { shot && python3 "$(dirname "$0")/editor_paint.py" "$work/white.ppm" "$work/shot.ppm" >"$work/paint" 2>&1; }
 wait_for red_shown || fail "the creature is not drawn red: $(cat "$work/paint")"
 cat "$work/paint"
+
+# The paint palette's page shows its three paints along its top row, each cell the paint's
+# picture, its first colour over its second (editor_paint_cells.py works the cells' places out
+# from the layouts and the page, their colours from the paints' lists); a click on the second
+# cell, the ember paint's at (42, 87)-(78, 123) on the window, picks that paint.
+xdotool mousemove --window "$window" 60 105 click 1
+wait_for logged "editor: paint 4a0b4001 picked" ||
+  fail "a click on the ember paint's cell picked no paint: $(grep "editor: paint" "$work/log")"
+cells_shown() { shot && python3 "$(dirname "$0")/editor_paint_cells.py" "$work/shot.ppm" >"$work/cells" 2>&1; }
+wait_for cells_shown || fail "the paint cells do not show their paints: $(cat "$work/cells")"
+cat "$work/cells"
+# Picker 1's blue, column 4 of row 1 at (79, 298)-(95, 312) on the window, is the paint's first
+# colour (and the skin's, picker 1 giving the creature's first colour too).
+xdotool mousemove --window "$window" 87 305 click 1
+wait_for logged "editor: the creature painted: skin colour 1 0066ff" ||
+  fail "a click on the blue cell painted nothing: $(grep "editor: colour\|editor: the creature" "$work/log")"
+wait_for logged "editor: preview painted (0.00, 0.40, 1.00)" || fail "the creature's preview was not painted blue"
+# The pointer on the creature, at the middle of its pixels or ever farther out
+# (editor_part_paint.py --points), until the editor finds a part under it; a click there paints
+# that part with the paint.
+shot && python3 "$(dirname "$0")/editor_part_paint.py" --points "$work/shot.ppm" >"$work/points" ||
+  fail "no creature to point at: $(cat "$work/points")"
+over_part=""
+while read -r x y; do
+  xdotool mousemove --window "$window" "$x" "$y"
+  if wait_tenths 100 logged "editor: the pointer is over part"; then
+    over_part="$x $y"
+    break
+  fi
+done <"$work/points"
+[ -n "$over_part" ] || fail "no part of the creature under the pointer at $(tr '\n' ' ' <"$work/points")"
+# shellcheck disable=SC2086 # the two words of the place
+xdotool mousemove --window "$window" $over_part click 1
+wait_for logged "editor: paint 4a0b4001 (0066ff, ffcc33) applied to" ||
+  fail "a click on the creature at $over_part painted no part: $(grep "editor: paint" "$work/log")"
+# Picker 1's red again paints the skin red; the part keeps its paint: the window shows the part
+# lit in the paint's blue on the red creature (editor_part_paint.py).
+xdotool mousemove --window "$window" 33 305 click 1
+picked_red_again() { [ "$(grep -cF "editor: the creature painted: skin colour 1 ff0000" "$work/log")" -ge 2 ]; }
+wait_for picked_red_again || fail "the red pick did not paint the skin again"
+wait_for logged "editor: preview painted (1.00, 0.00, 0.00), 1 parts in their paints" ||
+  fail "the preview was not painted red with the painted part: $(grep "editor: preview painted" "$work/log")"
+part_shown() { shot && python3 "$(dirname "$0")/editor_part_paint.py" "$work/shot.ppm" >"$work/part" 2>&1; }
+wait_for part_shown || fail "the painted part is not drawn in its paint: $(cat "$work/part")"
+cat "$work/part"
 [ -n "${EDITOR_PAINT_PICTURE:-}" ] && convert "$work/shot.ppm" "$EDITOR_PAINT_PICTURE"
 
 shown=$(toggles)

@@ -40,6 +40,25 @@ struct Mouse : EditorModeFixture
             part->Release();
         EditorModeFixture::TearDown();
     }
+    // The paint mode entered with the paint palette shown and its paint (paint id, first colour),
+    // for a creature that bakes its textures on save or not, a part under the pointer at (5, 5)
+    // and a frame run there; the part.
+    cEditorRigblock* PaintModeOverAPart(uint32_t paintId, const float colour[3], bool bakesOnSave = false)
+    {
+        mode->SetCreatureInfo(new cEditorCreatureInfo);
+        EXPECT_TRUE(manager->SetModeById(kEditorsModeId));
+        mode->mSettings.mbBakeTexturesOnSave = bakesOnSave;
+        cEditorRigblock* part = Part({});
+        scripted.Add({EditorPickGroups::kParts}, part, 4);
+        mode->SetSubMode(1, false);
+        mode->mbPaintPaletteShown = 1;
+        mode->mbHasPaint = true;
+        mode->mPaint.mPaintId = paintId;
+        std::copy(colour, colour + 3, mode->mPaint.mColor1);
+        mode->OnMouseMove(5, 5, 0);
+        mode->Update(0.016f, 0.016f);
+        return part;
+    }
     cEditorRigblock* Part(std::initializer_list<int> flags)
     {
         auto* part = new cEditorRigblock;
@@ -367,17 +386,8 @@ namespace {
 // painting, so a left press paints the part under it with the palette's paint.
 TEST_F(Mouse, AFrameOverAPartInThePaintModeLetsAPressPaintItWithThePalettesPaint)
 {
-    mode->SetCreatureInfo(new cEditorCreatureInfo);
-    ASSERT_TRUE(manager->SetModeById(kEditorsModeId));
-    cEditorRigblock* part = Part({});
-    scripted.Add({EditorPickGroups::kParts}, part, 4);
-    mode->SetSubMode(1, false);
-    mode->mbPaintPaletteShown = 1;
-    mode->mbHasPaint = true;
-    mode->mPaint.mPaintId = 91;
-    mode->mPaint.mColor1[1] = mode->mPaint.mColor1[2] = 0; // red
-    mode->OnMouseMove(5, 5, 0);
-    mode->Update(0.016f, 0.016f);
+    const float red[3] = {1, 0, 0};
+    cEditorRigblock* part = PaintModeOverAPart(91, red);
     ASSERT_EQ(mode->GetHoverPart(), part);
     EXPECT_EQ(mode->GetCursorFlags() & 0x1u, 0x1u);
     const size_t before = mode->GetUndoCount();
@@ -396,6 +406,22 @@ TEST_F(Mouse, AFrameOverAPartInThePaintModeLetsAPressPaintItWithThePalettesPaint
     mode->Update(0.016f, 0.016f);
     EXPECT_EQ(mode->GetCursorFlags() & 0x1u, 0u);
     mode->ClearPointerState();
+}
+
+// A creature that bakes its textures on save (the game's creatures) has its parts painted one by
+// one all the same: the frame over a part marks the pointer as painting and a press paints it.
+TEST_F(Mouse, APartOfACreatureThatBakesOnSaveIsPaintedUnderThePointer)
+{
+    const float blue[3] = {0, 0, 1};
+    cEditorRigblock* part = PaintModeOverAPart(92, blue, true);
+    ASSERT_EQ(mode->GetHoverPart(), part);
+    EXPECT_EQ(mode->GetCursorFlags() & 0x1u, 0x1u);
+    EXPECT_FALSE(mode->OnMouseDown(kEditorButtonLeft, 5, 5, 0));
+    mode->OnMouseUp(kEditorButtonLeft, 5, 5, 0);
+    RigblockPaint paint;
+    ASSERT_TRUE(part->GetPaint(paint, mode->GetPaintSlot()));
+    EXPECT_EQ(paint.mPaintId, 92u);
+    EXPECT_EQ(std::vector<float>(paint.mColor1, paint.mColor1 + 3), (std::vector<float>{0, 0, 1}));
 }
 
 // A pick of the paint palette's picker 1 or 2 is the creature's first or second skin colour,

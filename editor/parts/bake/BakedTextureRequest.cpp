@@ -19,3 +19,12 @@ void RequestBakedTextures(uint32_t instance, uint32_t baseGroup, cTexture*& diff
     if (const BakePlaceholderMaker& maker = BakePlaceholderMakerSlot(); maker.mMake)
         maker.mMake(instance, groups, &diffuse, &normal, &specular, tint);
 }
+
+void RequestPartPaintTexture(uint32_t instance, uint32_t baseGroup, cTexture*& diffuse, const float tint[3],
+                             const std::vector<BakePlaceholderPart>& parts)
+{
+    uint32_t groups[3];
+    BakedTextureGroups(baseGroup, false, groups);
+    if (const BakePlaceholderMaker& maker = BakePlaceholderMakerSlot(); maker.mPaintParts)
+        maker.mPaintParts(instance, groups[0], &diffuse, tint, parts.data(), uint32_t(parts.size()));
+}

@@ -5,8 +5,10 @@
 // the application switch kBakeSpecularSwitch is on (its group word is 0 otherwise).
 
 #include <cstdint>
+#include <vector>
 
 class cTexture;
+struct BakePlaceholderPart;
 
 inline constexpr uint32_t kBakeSpecularSwitch = 0xDDAACB8Du;
 
@@ -14,3 +16,7 @@ inline constexpr uint32_t kBakeSpecularSwitch = 0xDDAACB8Du;
 void BakedTextureGroups(uint32_t baseGroup, bool withSpecular, uint32_t out[3]);
 void RequestBakedTextures(uint32_t instance, uint32_t baseGroup, cTexture*& diffuse, cTexture*& normal,
                           cTexture*& specular, const float tint[3]);
+// The diffuse placeholder under the bake's key made again in the tint with each part's
+// rectangle in its colour (the placeholder maker's painted-parts texture).
+void RequestPartPaintTexture(uint32_t instance, uint32_t baseGroup, cTexture*& diffuse, const float tint[3],
+                             const std::vector<BakePlaceholderPart>& parts);

@@ -534,13 +534,14 @@ IUIWindow* cUISwatchLayer::CreateWindow(IUIWindow* parent)
     return view;
 }
 
-IUIWindow* cUISwatchLayer::CreateImageWindow(const Zo::ResourceKey&, IUIWindow* parent)
+IUIWindow* cUISwatchLayer::CreateImageWindow(const Zo::ResourceKey& image, IUIWindow* parent)
 {
-    // The layer finds no images by key (FindImageById answers none): the window shows the
-    // missing-image fill and still takes the cell's place, its input and the swatch drawn in it.
+    // The window draws the picture of the key stretched over its area. Without one it shows
+    // the missing-image fill and still takes the cell's place, its input and the swatch drawn
+    // in it.
     IUIWindow* window = CreateWindow(parent);
     if (window)
-        window->SetFillColor(kMissingImageFill);
+        window->SetFillColor(SetButtonStateImageFromKey(WindowOf(window), image, 0) ? 0u : kMissingImageFill);
     return window;
 }
 

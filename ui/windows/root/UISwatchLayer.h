@@ -204,7 +204,7 @@ class cUISwatchLayer final : public IUISwatchLayer, public IUIModelManager
 public:
     // The first world id the layer's displays take.
     static constexpr uint32_t kFirstWorldId = 0x13567200u;
-    // The fill of an image window whose image the layer cannot show: a plain slate cell.
+    // The fill of an image window whose image the layer cannot find: a plain slate cell.
     static constexpr uint32_t kMissingImageFill = 0xFF3A4656u;
 
     // windows, models, lighting: the window manager, model world manager and lighting the
@@ -237,7 +237,8 @@ public:
     bool GetScreenViewport(int32_t rect[4]) override;
 
     IUIWindow* CreateWindow(IUIWindow* parent) override;
-    // Image windows and image lookups by id are not offered by this layer: null.
+    // An image window shows the picture of its key (a "png" key of the image loader), or the
+    // missing-image fill where there is none; image lookups by id are not offered: null.
     IUIWindow* CreateImageWindow(const Zo::ResourceKey& image, IUIWindow* parent) override;
     cTexture* FindImageById(uint32_t imageId, float& width, float& height) override;
     cTexture* FindLayoutImage(IUILayout* layout, uint32_t imageId, float& width, float& height) override;

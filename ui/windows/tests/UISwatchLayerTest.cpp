@@ -6,11 +6,17 @@
 
 #include "ui/windows/render/UIModelView.h"
 #include "ui/windows/root/UILayoutsService.h"
+#include "ui/windows/render/UIImageHandler.h"
 
 #include "app/kernel/tests/FakePropertyManager.h"
 #include "graphics/world/models/ModelWorld.h"
 #include "graphics/world/tests/FlatColourDraw.h"
 #include "graphics/world/models/ModelWorldManager.h"
+#include "app/kernel/render/ITextureManager.h"
+#include "graphics/core/textures/Texture.h"
+#include "platform/src/graphics/core/device/target/dx9/Raster.h"
+#include "ui/controls/framework/Drawables.h"
+#include "ui/controls/framework/Image.h"
 #include "ui/controls/framework/Window.h"
 #include "ui/controls/framework/WindowManager.h"
 
@@ -207,6 +213,64 @@ TEST_F(UISwatchLayerTest, TheWindowOperationsActOnTheFrameworkWindows)
     EXPECT_EQ(cUISwatchLayer::WindowOf(image)->GetFillColor(), 0xFF3A4656u);
     mpPanel->RemoveChild(cUISwatchLayer::WindowOf(image));
     image->Release();
+}
+
+class OneTexture final : public cTexture
+{
+public:
+    ~OneTexture() = default;
+};
+
+// A texture manager of one texture, under the image key of the picture window's test.
+class OnePictureTextures final : public ITextureManager
+{
+public:
+    OnePictureTextures()
+    {
+        mRasterRecord.width = 32;
+        mRasterRecord.height = 32;
+        mTexture.mRaster = &mRasterRecord;
+        mTexture.mUseCount = 1;
+    }
+    ::ITexture* GetTexture(Zo::ResourceKey key, uint32_t) override
+    {
+        if (!(key == Zo::ResourceKey{0x4A0B4001u, 0x2F7D0004u, 0x406A0200u}))
+            return nullptr;
+        mTexture.AddUse();
+        return &mTexture;
+    }
+    tz::graphics::Raster mRasterRecord{};
+    OneTexture mTexture;
+};
+
+// An image window of a key the image loader finds draws that picture over its area, without a
+// fill; the window of a key it does not find keeps the missing-image fill.
+TEST_F(UISwatchLayerTest, AnImageWindowDrawsThePictureOfItsKey)
+{
+    OnePictureTextures textures;
+    OV::UI::SetUITextureManager(&textures);
+    IUIWindow* shown = mpLayer->CreateImageWindow({0x4A0B4001u, 0x2F7D0004u, 0x406A0200u}, mpPanelView);
+    IUIWindow* missing = mpLayer->CreateImageWindow({0x4A0B4002u, 0x2F7D0004u, 0x406A0200u}, mpPanelView);
+    ASSERT_NE(shown, nullptr);
+    ASSERT_NE(missing, nullptr);
+    Zo::AxlWin::IWindow* window = cUISwatchLayer::WindowOf(shown);
+    EXPECT_EQ(window->GetParent(), mpPanel);
+    EXPECT_EQ(window->GetFillColor(), 0u);
+    auto* drawable = window->GetDrawable()
+                         ? static_cast<Zo::AxlWin::StdDrawable*>(window->GetDrawable()->AsInterface(Zo::AxlWin::kIID_IStdDrawable))
+                         : nullptr;
+    ASSERT_NE(drawable, nullptr);
+    ASSERT_NE(drawable->GetImage(0), nullptr);
+    EXPECT_EQ(drawable->GetDrawMode(), 1u) << "stretched over the window";
+    EXPECT_EQ(drawable->GetImage(0)->GetTexture()->GetRaster(), &textures.mRasterRecord);
+    EXPECT_EQ(cUISwatchLayer::WindowOf(missing)->GetFillColor(), 0xFF3A4656u);
+    EXPECT_EQ(cUISwatchLayer::WindowOf(missing)->GetDrawable(), nullptr);
+    for (IUIWindow* made : {shown, missing})
+    {
+        mpPanel->RemoveChild(cUISwatchLayer::WindowOf(made));
+        made->Release();
+    }
+    OV::UI::SetUITextureManager(nullptr);
 }
 
 // A window the layer hands out leaves its parent the way its owner takes it out when it goes:

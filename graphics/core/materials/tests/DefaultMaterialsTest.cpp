@@ -340,6 +340,8 @@ const std::vector<cList>& Lists()
         {{4, 11}, true},                // shader 0x10A (the red-tinged screen), pixel
         {{7, 12}, true},                // shader 0x107, pixel (list 20 is its light alone)
         {{7, 13, 12}, true},            // shader 0x107, pixel, the sun's shadow map on stage 13
+        {{4, 17, 1, 3}, false},         // shader 0x103, vertex, a painted part (shader data 530)
+        {{4, 17, 1, 10, 18, 12}, false}, // shader 0x103, vertex, a painted part under the shadow map
     };
     return kLists;
 }
@@ -435,7 +437,7 @@ protected:
     bool StartDraw(cVulkanDraw& draw, uint32_t size, const cList& vertex, const cList& pixel);
     // The draw's device with the lit vertex-colour shader (0x104, no texture), the unit square over
     // the target, the world the identity and the level's sun straight down.
-    bool StartLitDraw(cVulkanDraw& draw, uint32_t size);
+    bool StartLitDraw(cVulkanDraw& draw, uint32_t size, const cList& vertex = Lists()[7]);
     // The point-light volume shader drawn over the wall of the point-volume tests with the light
     // record's first 16 floats; the 16 x 16 target read back, empty when the draw failed.
     std::vector<uint32_t> DrawPointVolumeOnTheWall(const float light[16]);
@@ -451,7 +453,7 @@ protected:
 TEST_F(DefaultShaderFragmentsTest, TheFragmentsAndGeneratedShadersAreThere)
 {
     const cShaderFragments& fragments = mManager->GetFragments();
-    EXPECT_EQ(fragments.CountVertexFragments(), 16u);
+    EXPECT_EQ(fragments.CountVertexFragments(), 18u);
     EXPECT_EQ(fragments.CountPixelFragments(), 12u);
 
     const cVertexFragment& transform = fragments.mVertex[1];
@@ -481,7 +483,7 @@ TEST_F(DefaultShaderFragmentsTest, TheFragmentsAndGeneratedShadersAreThere)
     {
         uint32_t mId;
         size_t mVertexRules, mPixelRules;
-    } shaders[] = {{0x101, 3, 2}, {0x102, 2, 2}, {0x103, 6, 3}, {0x104, 7, 3}, {0x105, 2, 1}, {0x106, 2, 1}, {0x107, 2, 3}, {0x108, 2, 2}, {0x109, 2, 2}, {0x10A, 2, 2}};
+    } shaders[] = {{0x101, 3, 2}, {0x102, 2, 2}, {0x103, 8, 3}, {0x104, 7, 3}, {0x105, 2, 1}, {0x106, 2, 1}, {0x107, 2, 3}, {0x108, 2, 2}, {0x109, 2, 2}, {0x10A, 2, 2}};
     for (const auto& expected : shaders)
     {
         const cGeneratedShader* shader = library.FindGenerated(expected.mId);
@@ -533,9 +535,9 @@ TEST_F(DefaultShaderFragmentsTest, TheFragmentsAndGeneratedShadersAreThere)
         ASSERT_NE(lit, nullptr);
         const auto& vertex = lit->mPasses[0].mVertexRules;
         const auto& pixel = lit->mPasses[0].mPixelRules;
-        // After the skinning rule (0x103 only), the sun and the sky, the position and the vertex
-        // colour (0x104 only).
-        const cShaderRule& shadow = vertex[3];
+        // After the skinning rule and the part's paint (0x103 only), the sun and the sky, the
+        // position and the vertex colour (0x104 only).
+        const cShaderRule& shadow = vertex[id == 0x103u ? 4 : 3];
         EXPECT_EQ(shadow.mKind, 13u);
         EXPECT_EQ(shadow.mArguments[0], 13u);
         EXPECT_EQ(shadow.mFragmentId, 10u);
@@ -546,6 +548,17 @@ TEST_F(DefaultShaderFragmentsTest, TheFragmentsAndGeneratedShadersAreThere)
         EXPECT_EQ(pixel[1].mArguments[0], 13u);
         EXPECT_EQ(pixel[1].mFragmentId, 6u);
     }
+    // A painted part's paint (shader data 530 set) times the lit colour after the sun and the
+    // sky, and times the colour without the sun after the shadow's fragment gave it.
+    const auto& painted = library.FindGenerated(0x103u)->mPasses[0].mVertexRules;
+    EXPECT_EQ(painted[2].mKind, 1u);
+    EXPECT_EQ(painted[2].mArguments[0], 530u);
+    EXPECT_EQ(painted[2].mFragmentId, 17u);
+    EXPECT_EQ(painted[2].mProvidedBits, 0x2u);
+    EXPECT_EQ(painted[5].mKind, 1u);
+    EXPECT_EQ(painted[5].mArguments[0], 530u);
+    EXPECT_EQ(painted[5].mRequiredBits, 0x1u);
+    EXPECT_EQ(painted[5].mFragmentId, 18u);
 }
 
 // A stored state names its shader by id: once loaded beside the generated shaders, the lit
@@ -1007,9 +1020,9 @@ bool DefaultShaderFragmentsTest::StartDraw(cVulkanDraw& draw, uint32_t size, con
     return !vertexText.empty() && !pixelText.empty() && draw.Start(size, vertexText, pixelText);
 }
 
-bool DefaultShaderFragmentsTest::StartLitDraw(cVulkanDraw& draw, uint32_t size)
+bool DefaultShaderFragmentsTest::StartLitDraw(cVulkanDraw& draw, uint32_t size, const cList& vertex)
 {
-    if (!StartDraw(draw, size, Lists()[7], Lists()[1]))
+    if (!StartDraw(draw, size, vertex, Lists()[1]))
         return false;
     D3DXMATRIX identity{};
     for (int i = 0; i < 4; ++i)
@@ -1036,6 +1049,22 @@ const D3DVERTEXELEMENT9 kLitElements[] = {
     {0, 32, D3DDECLTYPE_FLOAT2, 0, D3DDECLUSAGE_TEXCOORD, 0},
     {0xFF, 0, D3DDECLTYPE_UNUSED, 0, 0, 0},
 };
+
+// Two quads of the unit square as triangle lists, in the vertex colour: the left half (x 0 ..
+// 0.5) facing up, the right half facing +x.
+std::vector<cLitVertex> GroundAndWall(uint32_t colour)
+{
+    std::vector<cLitVertex> vertices;
+    for (int half = 0; half < 2; ++half)
+    {
+        const float x0 = 0.5f * float(half), x1 = x0 + 0.5f;
+        const float n[3] = {half ? 1.0f : 0.0f, 0.0f, half ? 0.0f : 1.0f};
+        const float corners[6][2] = {{x0, 0}, {x1, 0}, {x0, 1}, {x1, 0}, {x1, 1}, {x0, 1}};
+        for (const auto& c : corners)
+            vertices.push_back({c[0], c[1], 0.5f, 1, n[0], n[1], n[2], colour, 0, 0});
+    }
+    return vertices;
+}
 
 // The four-bone skinning fragment on a device of the Vulkan back end: a two-bone arm drawn
 // with a bent palette. The arm is two quads of the unit square (the world-view-projection
@@ -1117,16 +1146,7 @@ TEST_F(DefaultShaderFragmentsTest, TheLitShaderLightsFacesByTheSunTheSkyAndThePo
     const float pointLight[16] = {0.5f, 0.25f, 0.0f, 1.0f, 1.0f, 0, 0, 0, 101.0f, 0.5f, 0.5f, 1000.0f, 0, 0, 0, 0};
     draw.SetFloats("localLight", pointLight, 16);
 
-    // Two quads as triangle lists: the left half (x 0 .. 0.5) facing up, the right half facing +x.
-    std::vector<cLitVertex> vertices;
-    for (int half = 0; half < 2; ++half)
-    {
-        const float x0 = 0.5f * float(half), x1 = x0 + 0.5f;
-        const float n[3] = {half ? 1.0f : 0.0f, 0.0f, half ? 0.0f : 1.0f};
-        const float corners[6][2] = {{x0, 0}, {x1, 0}, {x0, 1}, {x1, 0}, {x1, 1}, {x0, 1}};
-        for (const auto& c : corners)
-            vertices.push_back({c[0], c[1], 0.5f, 1, n[0], n[1], n[2], 0xFF808080u, 0, 0});
-    }
+    const std::vector<cLitVertex> vertices = GroundAndWall(0xFF808080u);
     const std::vector<uint32_t> pixels =
         draw.Draw(kLitElements, vertices.data(), uint32_t(vertices.size()), sizeof(cLitVertex));
     ASSERT_EQ(pixels.size(), size_t(kSize) * kSize);
@@ -1140,6 +1160,38 @@ TEST_F(DefaultShaderFragmentsTest, TheLitShaderLightsFacesByTheSunTheSkyAndThePo
             for (int shift = 0; shift < 32; shift += 8)
                 EXPECT_LE(std::abs(int((got >> shift) & 0xFF) - int((want >> shift) & 0xFF)), 1)
                     << x << "," << y << " channel " << shift / 8 << ": " << std::hex << got << " want " << want;
+        }
+}
+
+// The lit shader (0x103, no texture) of a painted part, whose material's colour entry (shader
+// data 530) gives the paint's first colour (0.5, 0.25, 0.125) (its gloss, second colour and
+// detail after it), under the sun straight down: the left half is ground facing up (the whole
+// sun and the whole sky), the right half a wall facing +x (no sun, half the sky). Each pixel is
+// the light (ambient + sky x s + sun x d, the shader's constants (0.28, 0.30, 0.36), (0.18,
+// 0.20, 0.26) and (0.85, 0.80, 0.68)) times the paint's first colour, whatever the vertex colour:
+// worked by hand, the ground (1.31, 1.30, 1.30) x the paint = (0.655, 0.325, 0.1625) -> (167.0,
+// 82.9, 41.4), the wall (0.37, 0.40, 0.49) x the paint = (0.185, 0.1, 0.06125) -> (47.2, 25.5,
+// 15.6), each within 1.
+TEST_F(DefaultShaderFragmentsTest, TheLitShaderLightsAPaintedPartAsItsPaintsFirstColour)
+{
+    constexpr uint32_t kSize = 8;
+    cVulkanDraw draw;
+    ASSERT_TRUE(StartLitDraw(draw, kSize, Lists()[28]));
+    const float paint[8] = {0.5f, 0.25f, 0.125f, 1.0f, 0.9f, 0.9f, 0.9f, 60.0f};
+    draw.SetFloats("partPaint", paint, 8);
+    const std::vector<cLitVertex> vertices = GroundAndWall(0xFF00FF00u);
+    const std::vector<uint32_t> pixels =
+        draw.Draw(kLitElements, vertices.data(), uint32_t(vertices.size()), sizeof(cLitVertex));
+    ASSERT_EQ(pixels.size(), size_t(kSize) * kSize);
+    const float ground[3] = {167.0f, 82.9f, 41.4f}, wall[3] = {47.2f, 25.5f, 15.6f};
+    for (uint32_t y = 0; y < kSize; ++y)
+        for (uint32_t x = 0; x < kSize; ++x)
+        {
+            const uint32_t got = pixels[y * kSize + x];
+            const float* want = x < kSize / 2 ? ground : wall;
+            for (int c = 0; c < 3; ++c)
+                EXPECT_LE(std::abs(float((got >> (16 - 8 * c)) & 0xFF) - want[c]), 1.0f)
+                    << x << "," << y << " channel " << c << ": " << std::hex << got;
         }
 }
 
@@ -1208,15 +1260,7 @@ TEST_F(DefaultShaderFragmentsTest, TheLitShaderTakesTheLightingWorldsLightsAndEn
     draw.SetFloats("worldLights", lights, 16);
     draw.SetFloats("worldSky", environment, 16);
 
-    std::vector<cLitVertex> vertices;
-    for (int half = 0; half < 2; ++half)
-    {
-        const float x0 = 0.5f * float(half), x1 = x0 + 0.5f;
-        const float n[3] = {half ? 1.0f : 0.0f, 0.0f, half ? 0.0f : 1.0f};
-        const float corners[6][2] = {{x0, 0}, {x1, 0}, {x0, 1}, {x1, 0}, {x1, 1}, {x0, 1}};
-        for (const auto& c : corners)
-            vertices.push_back({c[0], c[1], 0.5f, 1, n[0], n[1], n[2], 0xFF808080u, 0, 0});
-    }
+    const std::vector<cLitVertex> vertices = GroundAndWall(0xFF808080u);
     const std::vector<uint32_t> pixels =
         draw.Draw(kLitElements, vertices.data(), uint32_t(vertices.size()), sizeof(cLitVertex));
     ASSERT_EQ(pixels.size(), size_t(kSize) * kSize);
