@@ -26,6 +26,7 @@
 #include "graphics/world/IDisplayModel.h"
 #include "ui/windows/IEditorPaletteWidgets.h"
 #include "editor/ui/PalettePageTabs.h"
+#include "editor/ui/SubPaletteSelector.h"
 #include "ui/windows/IUILayouts.h"
 
 #include <algorithm>
@@ -163,6 +164,9 @@ void cPalettePanel::Init(cPalette* palette, IUIWindow* parent, cPalettePanelCont
                 (*slots[i])->AddRef();
         }
         Stretch(mpRoot, parent);
+        // Behind the parent's other children: a nested panel stands behind its panel's windows.
+        if (mpRoot)
+            mpRoot->SendToBack();
     }
 
     SetPalette(palette, context);
@@ -225,10 +229,18 @@ void cPalettePanel::Init(cPalette* palette, IUIWindow* parent, cPalettePanelCont
             mbRegistered = true;
         }
 
+        // The window layer's own sub-palette selector when it offers one, else the panel's.
         if (IUIWindow* window = mpLayout->FindWindowByID(kSubPaletteWindow, true);
-            window && widgets && palette->GetSubPaletteCount() > 0)
-            if ((mpSubPalettes = widgets->CreateSubPaletteSelector(window, palette, context)))
-                mpSubPalettes->SetEnabled(true);
+            window && palette->GetSubPaletteCount() > 0)
+        {
+            if (widgets)
+                mpSubPalettes = widgets->CreateSubPaletteSelector(window, palette, context);
+            if (!mpSubPalettes)
+                mpSubPalettes = new cSubPaletteSelector(window, palette, context, this);
+            mpSubPalettes->SetEnabled(true);
+            AppLog("editor: palette %08x: %d sub-palettes offered by the selector on window %08x",
+                   palette->mKey.mInstance, palette->GetSubPaletteCount(), kSubPaletteWindow);
+        }
     }
 
     if (!mPages.empty())

@@ -145,6 +145,7 @@ public:
     cPalette* GetPalette() const { return mpPalette; }
     cPalettePanelContext* GetContext() const { return mpContext; }
     IUIColourPicker* GetPicker(int32_t which) const { return which == 1 ? mpPicker1 : mpPicker2; }
+    IUISubPaletteSelector* GetSubPaletteSelector() const { return mpSubPalettes; }
     uint32_t mCategoryFilter = 0;
 
 protected:

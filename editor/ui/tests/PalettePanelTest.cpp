@@ -12,6 +12,7 @@
 #include "editor/model/EditorSingletons.h"
 #include "editor/ui/SwatchItem.h"
 #include "editor/ui/SwatchManager.h"
+#include "editor/ui/SubPaletteSelector.h"
 #include "editor/ui/tests/EditorUIFixture.h"
 #include "editor/ui/tests/FakePaletteWidgets.h"
 #include "editor/ui/tests/FakeSwatchLayer.h"
@@ -635,3 +636,59 @@ TEST_F(PalettePanelPreviewPaintTest, WithoutAPaintPickedThePreviewCreatureIsWhit
     mPanel->Update(0.016f);
     EXPECT_EQ(ColourOf(*model), (Area{1.0f, 1.0f, 1.0f, 1.0f}));
 }
+
+// A palette with a sub-palette and a selector window 300 wide: the selector holds a nested
+// panel of the sub-palette (its root on the panel's root) and two tabs of 150, the palette's
+// own pages and the sub-palette. A left press at x 200 chooses the sub-palette: its panel shows
+// where the panel's own page was (that page's view hidden) and answers the paint state; one
+// at x 20 brings the own page back.
+TEST_F(PalettePanelTest, TheSubPaletteSelectorsTabsChooseBetweenThePalettesOwnPagesAndItsSubPalette)
+{
+    AddPage(0, 0);
+    auto* sub = new cPalette;
+    sub->AddRef();
+    sub->mKey = {0x4A0B0003u, 0, 0x406B7000u};
+    auto* page = new cPalettePage;
+    sub->AddPage(page);
+    mPalette->AddSubPalette(sub);
+    sub->Release();
+    mLayouts.mWindowsOf[kPanelLayout][cPalettePanel::kSubPaletteWindow] = {0, 540, 300, 560};
+    Show();
+    auto* selector = dynamic_cast<cSubPaletteSelector*>(mPanel->GetSubPaletteSelector());
+    ASSERT_NE(selector, nullptr);
+    ASSERT_EQ(selector->GetPanelCount(), 1);
+    cPalettePanel* nested = selector->GetPanel(0);
+    EXPECT_EQ(nested->GetPalette(), sub);
+    EXPECT_EQ(nested->GetWindow(cPalettePanel::kRoot)->GetWindowFlags() & 1u, 0u) << "hidden until chosen";
+    EXPECT_EQ(selector->GetTabCount(), 2u);
+    EXPECT_EQ(selector->GetCurrentPanel(), nullptr);
+
+    sUIMessage press;
+    press.mType = cSubPaletteSelector::kMouseDown;
+    press.mButton = cSubPaletteSelector::kLeftButton + 1;
+    press.mX = 200;
+    press.mY = 10;
+    EXPECT_FALSE(selector->HandleUIMessage(nullptr, press)) << "only the left button chooses";
+    press.mButton = cSubPaletteSelector::kLeftButton;
+    EXPECT_TRUE(selector->HandleUIMessage(nullptr, press));
+    EXPECT_EQ(selector->GetCurrentPanel(), nested);
+    EXPECT_FALSE(mPanel->GetPageEntries()[0].mShown);
+    EXPECT_EQ(nested->GetWindow(cPalettePanel::kRoot)->GetWindowFlags() & 1u, 1u);
+    const float red[3] = {1, 0, 0};
+    const float green[3] = {0, 1, 0};
+    nested->SetPaintSelection(0x99, red, green);
+    uint32_t id = 0;
+    float c1[3];
+    float c2[3];
+    mPanel->GetPaintSelection(id, c1, c2);
+    EXPECT_EQ(id, 0x99u);
+
+    press.mX = 20;
+    EXPECT_TRUE(selector->HandleUIMessage(nullptr, press));
+    EXPECT_EQ(selector->GetCurrentPanel(), nullptr);
+    EXPECT_TRUE(mPanel->GetPageEntries()[0].mShown);
+    EXPECT_EQ(nested->GetWindow(cPalettePanel::kRoot)->GetWindowFlags() & 1u, 0u);
+    mPanel->GetPaintSelection(id, c1, c2);
+    EXPECT_EQ(id, 0u);
+}
+
