@@ -608,6 +608,10 @@ public:
     void LeavePreviewForSubMode(int32_t next);
     void EnterPreviewForSubMode(int32_t previous);
     void StartPreviewForSubMode();
+    // Leaving for a build sub-mode marks the live baked texture set incomplete; leaving for any
+    // other completes it (which builds its skins) and starts the paint bake of the model in it,
+    // unless a save's set is baking.
+    void FollowSubModeWithLiveSet(int32_t next);
     // The frame's preview steps: without the built skin the animation follows whether the
     // model shows its own skin; with a preview world its instance and animation advance.
     void FollowShownSkin();

@@ -728,6 +728,13 @@ int main(int argc, char** argv)
         {(source / "Properties/Editor/Palette/Paints/SamplePaint.txt").string(), 0x2E4F6A81u, 0x406A0200u},
         {(source / "Properties/Editor/Palette/Paints/EmberPaint.txt").string(), 0x4A0B4001u, 0x406A0200u},
         {(source / "Properties/Editor/Palette/Paints/SlatePaint.txt").string(), 0x4A0B4002u, 0x406A0200u},
+        // The paint palette's sub-palette: its definition, page list, page and items.
+        {(source / "Properties/Editor/Palette/PaintSubPalette.txt").string(), 0x4A0B0003u, 0x406B7000u},
+        {(source / "Properties/Editor/Palette/PaintSubPalettePages.txt").string(), 0x4A0B6003u, 0x406B6B03u},
+        {(source / "Properties/Editor/Palette/PageSubPaints.txt").string(), 0x4A0B2004u, 0x406B7103u},
+        {(source / "Properties/Editor/Palette/ItemsSubPaints.txt").string(), 0x4A0B3004u, 0x406B6D03u},
+        // The paint palette's preview creature: the model its swatch shows (group 0x40606000).
+        {(source / "Properties/Editor/Palette/PaintPreview.txt").string(), 0xEF4519FFu, 0x40606000u},
         // The game's creature configuration (group 0x40600100).
         {(source / "Properties/Editor/GameCreature.txt").string(), 0xF86BD1D6u, 0x40600100u},
         // The lighting setups (group 0x40200100): a plain one, a sky one and the sample level's.

@@ -8,10 +8,11 @@
 # palette's second page tab shows its second page, and the window shows the tabs' new fills;
 # the paint mode shows the paint palette's two colour pickers, a click on a colour picks it
 # and marks it: picked white and then red, the creature's skin is drawn lit red as bright as it
-# was lit white; the paint cells show their paints' pictures and a click on one picks that
-# paint; with blue picked a click on the creature paints the part under the pointer, which
-# stays blue, lit, when the skin is painted red again; the build mode brings the parts palette
-# back;
+# was lit white, and the palette's preview creature is repainted red; the paint cells show their
+# paints' pictures and a click on one picks that paint; with blue picked a click on the creature
+# paints the part under the pointer, which stays blue, lit, when the skin is painted red again;
+# a click on the paint palette's sub-palette tab shows its sub-palette; the build mode brings
+# the parts palette back;
 # "editor save" writes the creation with one part more; a second start loads it back with that
 # many parts, still red.
 # Skipped (exit 77) where Xvfb, xdotool or import is missing.
@@ -213,6 +214,18 @@ part_shown() { shot && python3 "$(dirname "$0")/editor_part_paint.py" "$work/sho
 wait_for part_shown || fail "the painted part is not drawn in its paint: $(cat "$work/part")"
 cat "$work/part"
 [ -n "${EDITOR_PAINT_PICTURE:-}" ] && convert "$work/shot.ppm" "$EDITOR_PAINT_PICTURE"
+# The paint palette's preview creature, above the pickers, was repainted in the red picked.
+wait_for logged "editor: the palette's preview creature painted ff0000" ||
+  fail "the palette's preview creature was not repainted red: $(grep "preview creature" "$work/log")"
+# The sub-palette selector along the paint palette's bottom, (4, 410)-(116, 436) on the window,
+# holds two tabs 56 wide, the palette's own pages and its sub-palette: a click at (88, 423), the
+# middle of the second, shows the sub-palette, and the window shows the tabs' new fills as the
+# page tabs' (tabs_shown): the second tab's the chosen one's, the first the others'.
+xdotool mousemove --window "$window" 88 423 click 1
+wait_for logged "editor: palette 4a0b0002: sub-palette 4a0b0003 shown by its tab" ||
+  fail "a click on the sub-palette's tab did not show it: $(grep "sub-palette" "$work/log")"
+wait_for tabs_shown ||
+  fail "the window does not show the sub-palette tabs' new fills: the second $(pixel 88 423), the first $(pixel 32 423)"
 
 shown=$(toggles)
 xdotool key --window "$window" grave

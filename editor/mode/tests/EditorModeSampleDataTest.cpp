@@ -192,4 +192,45 @@ TEST(SamplePalette, ThePaintPaletteShowsThreePaintsOfTwoColoursOnItsPage)
     SetPropertyManager(previous);
 }
 
+// The paint palette's sub-palette (palette 3) has a page of its own, the slate and the ember
+// paints in the top row, and a panel layout of its own; the paint palette's preview creature's
+// list names the model it shows, the sample creature the game builds.
+TEST(SamplePalette, ThePaintPalettesSubPaletteHasAPageOfTwoPaintsAndThePreviewCreatureItsModel)
+{
+    ListedDefaultLists lists;
+    LoadDefaultPropertyLists(lists, {0x406B7000u, 0x406B6B02u, 0x406B7102u, 0x406B6D02u, 0x406B6B03u, 0x406B7103u,
+                                     0x406B6D03u, 0x406A0200u, 0x40606000u},
+                             "AppProperties.package", &lists.mListing);
+    IPropertyManager* previous = GetPropertyManager();
+    SetPropertyManager(&lists);
+    auto* palette = new cEditorPaletteModel;
+    palette->AddRef();
+    ASSERT_TRUE(palette->Load({0x4A0B0002u, 0x00B1B104u, 0x406B7000u}, -1));
+    ASSERT_EQ(palette->GetSubPaletteCount(), 1);
+    const cPalette* sub = palette->GetSubPalette(0);
+    EXPECT_EQ(sub->mKey.mInstance, 0x4A0B0003u);
+    EXPECT_EQ(sub->mPanelLayoutId, 0x89845154u);
+    EXPECT_FALSE(sub->mHasColourPickers);
+    ASSERT_EQ(sub->GetPageCount(), 1);
+    const cPalettePage* page = sub->GetPage(0);
+    ASSERT_EQ(page->GetCellCount(), 9);
+    const uint32_t paints[2] = {0x4A0B4002u, 0x4A0B4001u};
+    for (int32_t cell = 0; cell < 2; ++cell)
+    {
+        const cPaletteItemRecord* item = page->GetCell(cell);
+        ASSERT_NE(item, nullptr) << cell;
+        EXPECT_EQ(item->GetItemKey().mInstance, paints[cell]);
+    }
+    EXPECT_EQ(page->GetCell(2), nullptr);
+    cPropertyList* preview = nullptr;
+    ASSERT_TRUE(lists.GetPropertyList(0xEF4519FFu, 0x40606000u, preview));
+    Zo::ResourceKey model;
+    EXPECT_TRUE(cPropertyList::GetKey(preview, 0x13C6A371u, model));
+    EXPECT_EQ(model.mInstance, 0x6E76B39Au);
+    EXPECT_EQ(model.mGroup, 0x40626200u);
+    preview->Release();
+    palette->Release();
+    SetPropertyManager(previous);
+}
+
 } // namespace

@@ -62,6 +62,7 @@ bool cSwatchDisplayModel::Place(cModelWorld* world)
     mpWorld = world;
     mHandle = handle;
     SetShown(mShown);
+    ApplyColour();
     return true;
 }
 
@@ -96,6 +97,38 @@ uint32_t cSwatchDisplayModel::GetFlags()
 void cSwatchDisplayModel::SetFlags(uint32_t bits, bool on)
 {
     mFlags = on ? mFlags | bits : mFlags & ~bits;
+    if (bits & (kFlagColour | kFlagColourByKind))
+        ApplyColour();
+}
+
+void cSwatchDisplayModel::SetPainterSetting(uint8_t value)
+{
+    mPainterSetting = value;
+    ApplyColour();
+}
+
+void cSwatchDisplayModel::SetColour(const float rgba[4])
+{
+    std::copy(rgba, rgba + 4, mColour);
+    ApplyColour();
+}
+
+void cSwatchDisplayModel::GetColour(float rgba[4])
+{
+    std::copy(mColour, mColour + 4, rgba);
+}
+
+void cSwatchDisplayModel::ApplyColour()
+{
+    ModelRecord* record = Record();
+    if (!record)
+        return;
+    const bool coloured = (mFlags & kFlagColour) != 0;
+    record->state = coloured ? record->state | kModelColour : record->state & ~kModelColour;
+    const bool byKind = (mFlags & kFlagColourByKind) != 0;
+    record->state = byKind ? record->state | kModelColourByKind : record->state & ~kModelColourByKind;
+    std::copy(mColour, mColour + 4, record->colour);
+    record->colourKind = mPainterSetting;
 }
 
 void cSwatchDisplayModel::SetTransform(const Transform& transform)

@@ -59,7 +59,9 @@ public:
     int32_t AddRef() override { return ++mUses; }
     int32_t Release() override;
     int32_t GetUseCount() override { return mUses; }
-    // Ready (0x1000) while the record's meshes are loaded; the other bits are the owner's.
+    // Ready (0x1000) while the record's meshes are loaded; the other bits are the owner's: the
+    // colour flag (0x2) draws the record in the model's colour and the colour-kind flag (0x8)
+    // by its kind, the painter setting.
     uint32_t GetFlags() override;
     void SetFlags(uint32_t bits, bool on) override;
     void SetTransform(const Transform& transform) override;
@@ -76,12 +78,16 @@ public:
     int32_t GetHandles(sModelHandle*, int32_t) override { return 0; }
     void GetHandleRange(const sModelHandle&, float& minimum, float& maximum) override { minimum = maximum = 0.0f; }
     void SetHandleValue(const sModelHandle&, float) override {}
-    void SetPainterSetting(uint8_t value) override { mPainterSetting = value; }
+    void SetPainterSetting(uint8_t value) override;
     uint32_t GetFirstField() override { return mKey.mInstance; }
+    void SetColour(const float rgba[4]) override;
+    void GetColour(float rgba[4]) override;
 
 private:
     ~cSwatchDisplayModel();
     ModelRecord* Record() const;
+    // The colour flags, the colour and the colour kind given to the record (when placed).
+    void ApplyColour();
 
     Zo::ResourceKey mKey;
     uint32_t mCreationFlags;
@@ -89,6 +95,7 @@ private:
     uint32_t mFlags = 0;
     bool mShown = false;
     uint8_t mPainterSetting = 0;
+    float mColour[4] = {1, 1, 1, 1};
     cModelWorld* mpWorld = nullptr;
     ModelHandle mHandle = kNoModel;
     cSwatchView* mpMaker = nullptr;

@@ -342,6 +342,8 @@ const std::vector<cList>& Lists()
         {{7, 13, 12}, true},            // shader 0x107, pixel, the sun's shadow map on stage 13
         {{4, 17, 1, 3}, false},         // shader 0x103, vertex, a painted part (shader data 530)
         {{4, 17, 1, 10, 18, 12}, false}, // shader 0x103, vertex, a painted part under the shadow map
+        {{4, 1, 3, 19}, false},         // shader 0x103, vertex, a model of colour kind 7 (list 30)
+        {{4, 1, 10, 12, 19, 20}, false}, // ... with the sun's shadow map on stage 13
     };
     return kLists;
 }
@@ -453,7 +455,7 @@ protected:
 TEST_F(DefaultShaderFragmentsTest, TheFragmentsAndGeneratedShadersAreThere)
 {
     const cShaderFragments& fragments = mManager->GetFragments();
-    EXPECT_EQ(fragments.CountVertexFragments(), 18u);
+    EXPECT_EQ(fragments.CountVertexFragments(), 20u);
     EXPECT_EQ(fragments.CountPixelFragments(), 12u);
 
     const cVertexFragment& transform = fragments.mVertex[1];
@@ -483,7 +485,7 @@ TEST_F(DefaultShaderFragmentsTest, TheFragmentsAndGeneratedShadersAreThere)
     {
         uint32_t mId;
         size_t mVertexRules, mPixelRules;
-    } shaders[] = {{0x101, 3, 2}, {0x102, 2, 2}, {0x103, 8, 3}, {0x104, 7, 3}, {0x105, 2, 1}, {0x106, 2, 1}, {0x107, 2, 3}, {0x108, 2, 2}, {0x109, 2, 2}, {0x10A, 2, 2}};
+    } shaders[] = {{0x101, 3, 2}, {0x102, 2, 2}, {0x103, 10, 3}, {0x104, 7, 3}, {0x105, 2, 1}, {0x106, 2, 1}, {0x107, 2, 3}, {0x108, 2, 2}, {0x109, 2, 2}, {0x10A, 2, 2}};
     for (const auto& expected : shaders)
     {
         const cGeneratedShader* shader = library.FindGenerated(expected.mId);
@@ -504,6 +506,22 @@ TEST_F(DefaultShaderFragmentsTest, TheFragmentsAndGeneratedShadersAreThere)
             EXPECT_TRUE(pixelListed.count(rule.mFragmentId)) << rule.mFragmentId;
             EXPECT_NE(fragments.mPixel[rule.mFragmentId].mStateFlags, 0u) << rule.mFragmentId;
         }
+    }
+    // A lit model of colour kind 7 (shader data 514's word) is lit in its colour (shader data
+    // 524): the lit colour and, under the sun's shadow map, the colour without the sun.
+    {
+        const auto& vertex = library.FindGenerated(0x103)->mPasses[0].mVertexRules;
+        for (size_t i : {size_t(8), size_t(9)})
+        {
+            EXPECT_EQ(vertex[i].mKind, 2u) << i;
+            EXPECT_EQ(vertex[i].mArguments[0], 7u) << i;
+            EXPECT_EQ(vertex[i].mFragmentId, uint16_t(11 + i)) << i;
+        }
+        EXPECT_EQ(vertex[9].mRequiredBits, 0x1u);
+        const cVertexFragment& paint = fragments.mVertex[19];
+        ASSERT_EQ(paint.mUniforms.size(), 1u);
+        EXPECT_EQ(paint.mUniforms[0].mBinding.mShaderDataId, 524u);
+        EXPECT_EQ(paint.mUniforms[0].mBinding.mRegisterCount, 1u);
     }
     // The skinning fragments read the palette of shader data 4 (64 bones of three registers),
     // the lit shader picks them by condition 11 before anything reads the position.
@@ -542,8 +560,9 @@ TEST_F(DefaultShaderFragmentsTest, TheFragmentsAndGeneratedShadersAreThere)
         EXPECT_EQ(shadow.mArguments[0], 13u);
         EXPECT_EQ(shadow.mFragmentId, 10u);
         EXPECT_EQ(shadow.mProvidedBits, 0x1u);
-        EXPECT_EQ(vertex.back().mFragmentId, 3u);
-        EXPECT_EQ(vertex.back().mExcludedBits, 0x1u);
+        const cShaderRule& plain = id == 0x103 ? vertex[7] : vertex.back();
+        EXPECT_EQ(plain.mFragmentId, 3u);
+        EXPECT_EQ(plain.mExcludedBits, 0x1u);
         EXPECT_EQ(pixel[1].mKind, 13u);
         EXPECT_EQ(pixel[1].mArguments[0], 13u);
         EXPECT_EQ(pixel[1].mFragmentId, 6u);
@@ -2147,6 +2166,50 @@ TEST_F(DefaultShaderFragmentsTest, PreparingMakesEachPassShaderOnce)
     // A second preparation finds them all in the caches.
     EXPECT_EQ(mManager->PrepareGeneratedShaders(), 0u);
     mManager->SetFragmentSelector(nullptr);
+}
+
+// The lit shader (0x103) for a model of colour kind 7, as the paint palette's preview creature is
+// drawn: the lit colour times the model's colour (shader data 524), under the sun straight down.
+// Worked by hand from fragment 4: the ground facing up takes the sky (0.46, 0.50, 0.62) and the
+// whole sun (0.85, 0.80, 0.68), (1.31, 1.30, 1.30); the wall facing +x half the sky and no sun,
+// (0.37, 0.40, 0.49). Times (0.5, 0.25, 0.125) and 255: (167.0, 82.9, 41.4) and (47.2, 25.5,
+// 15.6).
+TEST_F(DefaultShaderFragmentsTest, TheLitShaderLightsAModelOfColourKind7InItsColour)
+{
+    constexpr uint32_t kSize = 8;
+    cVulkanDraw draw;
+    ASSERT_TRUE(StartDraw(draw, kSize, Lists()[30], Lists()[1]));
+    D3DXMATRIX identity{};
+    for (int i = 0; i < 4; ++i)
+        identity.m[i][i] = 1.0f;
+    const float sunDown[4] = {0.0f, 0.0f, -1.0f, 1.0f};
+    const float colour[4] = {0.5f, 0.25f, 0.125f, 1.0f};
+    draw.SetMatrix("worldViewProjection", UnitSquareToTarget());
+    draw.SetMatrix("worldMatrix", identity);
+    draw.SetFloats("sunDirection", sunDown, 4);
+    draw.SetFloats("kindPaint", colour, 4);
+    std::vector<cLitVertex> vertices;
+    for (int half = 0; half < 2; ++half)
+    {
+        const float x0 = 0.5f * float(half), x1 = x0 + 0.5f;
+        const float n[3] = {half ? 1.0f : 0.0f, 0.0f, half ? 0.0f : 1.0f};
+        const float corners[6][2] = {{x0, 0}, {x1, 0}, {x0, 1}, {x1, 0}, {x1, 1}, {x0, 1}};
+        for (const auto& c : corners)
+            vertices.push_back({c[0], c[1], 0.5f, 1, n[0], n[1], n[2], 0xFFFFFFFFu, 0, 0});
+    }
+    const std::vector<uint32_t> pixels =
+        draw.Draw(kLitElements, vertices.data(), uint32_t(vertices.size()), sizeof(cLitVertex));
+    ASSERT_EQ(pixels.size(), size_t(kSize) * kSize);
+    const int ground[3] = {167, 83, 41}, wall[3] = {47, 26, 16};
+    for (uint32_t y = 0; y < kSize; ++y)
+        for (uint32_t x = 0; x < kSize; ++x)
+        {
+            const uint32_t got = pixels[y * kSize + x];
+            const int* want = x < kSize / 2 ? ground : wall;
+            for (int c = 0; c < 3; ++c)
+                EXPECT_LE(std::abs(int((got >> (16 - 8 * c)) & 0xFF) - want[c]), 1)
+                    << x << "," << y << " channel " << c << ": " << std::hex << got;
+        }
 }
 
 } // namespace
