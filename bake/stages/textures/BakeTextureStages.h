@@ -20,6 +20,7 @@
 #include "bake/stages/render/BakeRenderRequests.h"
 #include "bake/stages/textures/BakeMaps.h"
 #include "bake/stages/textures/BakeTargets.h"
+#include "bake/stages/textures/BakedModelWrites.h"
 
 #include "Core/AxlKernel/resources/ResourceKey.h"
 
@@ -72,6 +73,11 @@ public:
     void Begin(const Zo::ResourceKey& model, cPropertyList* settings, bool exportAfter = false);
     void End();
     bool IsActive() const { return mbActive; }
+    // The queue entry's flags (0x100: the high-detail meshes are written too), given after
+    // Begin.
+    void SetEntryFlags(uint16_t flags) { mEntryFlags = flags; }
+    // The program's model writer: without one the maps' end writes no model.
+    void SetModelWriter(IBakedModelWriter* writer) { mpWriter = writer; }
 
     // The stage of the message id; true when it handled it.
     bool HandleMessage(uint32_t messageId, Zo::Messaging::IMessageRC* message);
@@ -93,7 +99,7 @@ public:
     bool OnBakeImageCompressed(Zo::Messaging::IMessageRC* message);
     bool OnBakeStoreImage(Zo::Messaging::IMessageRC* message);
     bool OnBakeMapsDone();
-    bool OnBakeWriteDone();
+    bool OnBakeWriteDone(Zo::Messaging::IMessageRC* message = nullptr);
 
 private:
     // The map a target's read-back holds; false for a target of no map.
@@ -103,9 +109,16 @@ private:
     void ReplaceImages(OV::Graphics::cMipChain* images);
 
     void ReleaseBatchCopies();
+    // The baked meshes: each part's placed copy (made now for a part drawn directly), one
+    // reference each.
+    std::vector<cMeshData*> BakedMeshes();
     void SetHolder(BakeRender::cBakeMeshHolder* holder);
 
     IBakeTargets& mTargets;
+    IBakedModelWriter* mpWriter = nullptr;
+    uint16_t mEntryFlags = 0;
+    bool mbWriteMeshes = true;    // the level-of-detail model is written too
+    bool mbMeshesPending = false; // nothing sets it yet: the write's end completes the bake
     BakeRender::IBakeRenderer* mpRenderer = nullptr;
     BakeRender::sBakeMeshOps mMeshOps;
     BakeRender::cBakeMeshHolder* mpHolder = nullptr;
