@@ -173,7 +173,7 @@ bool StartBakedModelWrites(IJobManager& jobs, IBakedModelWriter& writer, const s
             AppLog("bake writes: the %s of 0x%08x!0x%08x cannot be written", w.mWhat, w.mGroup, w.mInstance);
             return false;
         }
-        AppLog("bake writes: %s of 0x%08x!0x%08x, %zu meshes, written as 0x%08x!0x%08x", w.mWhat, group, instance,
+        AppLog("bake writes: %s of 0x%08x!0x%08x, %zu mesh(es), written as 0x%08x!0x%08x", w.mWhat, group, instance,
                CountMeshes(w.mMeshes), w.mGroup, w.mInstance);
         next->Release();
         next = first;
@@ -232,7 +232,10 @@ bool StartBakedModelWrites(IJobManager& jobs, IBakedModelWriter& writer, const s
         w.mGroup = partSetGroup;
         if (!write(w, false))
         {
-            // What was started still ends, and the notifier with it; nothing more is written.
+            // What was started still ends, and the notifier with it; nothing more is written,
+            // and the model is not marked with results that were never written.
+            if (copyJob && next == copyJob)
+                next->mFunction = nullptr;
             Submit(next);
             jobs.Unlock();
             return false;
