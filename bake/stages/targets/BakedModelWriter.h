@@ -15,6 +15,10 @@ public:
     bool StartMeshWrite(const sBakedMeshWrite& write, cJob* after, cJob** first) override;
     bool SaveList(cPropertyList* list, uint32_t instance, uint32_t group) override;
     bool CopyHiresResults(uint32_t instance, uint32_t group) override;
+    // Once the saves started so far have ended: the baked model and its level-of-detail model
+    // are read back from the graphics cache through the graphics factory, and each is logged
+    // with its geometries, vertices and texture-set maps ("bake writes: ... read back ...").
+    void AfterWrites(const Zo::ResourceKey& model, std::function<void()> done) override;
     cTextureManager* GetTextureManager() override;
 };
 

@@ -73,6 +73,7 @@ cBakeTextureStages::cBakeTextureStages(IBakeTargets& targets, BakeRender::IBakeR
 
 cBakeTextureStages::~cBakeTextureStages()
 {
+    *mpAlive = false;
     End();
 }
 
@@ -508,11 +509,27 @@ bool cBakeTextureStages::OnBakeWriteDone(Zo::Messaging::IMessageRC* message)
             server->Send(kMsgBakeExportReady, nullptr);
         return true;
     }
-    if ((!mbWriteMeshes || !mbMeshesPending) && server)
+    if (mbWriteMeshes && mbMeshesPending)
+        return true;
+    if (!mpWriter)
     {
-        AppLog("bake writes: the writes of 0x%08x!0x%08x have ended", mModel.mGroup, mModel.mInstance);
-        server->Send(kMsgBakeComplete, nullptr);
+        if (server)
+            server->Send(kMsgBakeComplete, nullptr);
+        return true;
     }
+    // The bake completes once the writes are in their database, unless it has ended (or
+    // moved on to another model) by then.
+    const Zo::ResourceKey model = mModel;
+    std::weak_ptr<bool> alive = mpAlive;
+    mpWriter->AfterWrites(model, [this, model, alive]() {
+        const std::shared_ptr<bool> still = alive.lock();
+        if (!still || !*still || !mbActive || !(mModel == model))
+            return;
+        AppLog("bake writes: the writes of 0x%08x!0x%08x have ended", model.mGroup, model.mInstance);
+        // Posted: this may run from a main-thread job rather than from a stage's message.
+        if (Zo::Messaging::MessageServer* messages = GetMessageManager())
+            messages->Post(kMsgBakeComplete, nullptr, 0);
+    });
     return true;
 }
 

@@ -16,6 +16,7 @@
 #include "Core/AxlKernel/resources/ResourceKey.h"
 
 #include <atomic>
+#include <functional>
 #include <cstdint>
 #include <vector>
 
@@ -65,6 +66,13 @@ public:
     // The high-detail results of the part-set list copied into the model's list of
     // (instance, group) (run by a main-thread job of the chain); false when a list is missing.
     virtual bool CopyHiresResults(uint32_t instance, uint32_t group) = 0;
+    // Calls done once what the writes started has reached its database (default: at once);
+    // done runs on the main thread.
+    virtual void AfterWrites(const Zo::ResourceKey& model, std::function<void()> done)
+    {
+        (void)model;
+        done();
+    }
     // The textures the texture set takes its maps from (null: the slots stay empty).
     virtual cTextureManager* GetTextureManager() { return nullptr; }
 

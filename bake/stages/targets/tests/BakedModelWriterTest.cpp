@@ -13,6 +13,7 @@
 
 #include "Core/AxlKernel/io/MemoryStream.h"
 #include "Core/AxlKernel/messaging/MessageServer.h"
+#include "app/kernel/AppLog.h"
 #include "app/kernel/AppServiceTables.h"
 #include "app/kernel/JobManager.h"
 #include "app/kernel/PropertyList.h"
@@ -213,6 +214,23 @@ TEST_F(BakedModelWriterTest, TheBakedModelAndItsLevelModelAreWrittenAndReadBackW
         EXPECT_EQ(params.mValues[3], 0.0f);
         model->Release();
     }
+    // After the writes the program reads both records back from the cache through the
+    // graphics factory and says what it found, before it lets the bake complete.
+    AppLogCapture(true);
+    bool done = false;
+    writer.AfterWrites(writes.mModel, [&done]() { done = true; });
+    for (int64_t turn = 0; turn < 10000000 && !done; ++turn)
+        mJobs.RunJobs(mpMain, nullptr, true);
+    EXPECT_TRUE(done);
+    std::vector<std::string> readBacks;
+    for (const std::string& line : AppLogLines())
+        if (line.find("read back") != std::string::npos)
+            readBacks.push_back(line);
+    AppLogCapture(false);
+    const std::string maps = "texture set 0x40632900 0x40632901 0x40632902";
+    EXPECT_EQ(readBacks, (std::vector<std::string>{
+                             "bake writes: 0x40636200!0x00005a11 read back, 1 geometries, 3 vertices, " + maps,
+                             "bake writes: 0x40637e00!0x00005a11 read back, 1 geometries, 3 vertices, " + maps}));
     // The model's description names its render model.
     cPropertyList* description = nullptr;
     ASSERT_TRUE(mProperties.GetPropertyList(kInstance, kGroup, description));
