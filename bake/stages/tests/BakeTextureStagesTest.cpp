@@ -644,6 +644,17 @@ TEST_F(BakeGeometryStagesTest, WithAModelWriterTheBakeCompletesOnlyOnceThePlaced
     EXPECT_EQ(Seen(kMsgBakeComplete), 1);
 }
 
+TEST_F(BakeGeometryStagesTest, MapsDoneWithoutBakedMeshesWriteNoModelAndTheBakeCompletes)
+{
+    BakeWritesTest::cRecordingModelWriter writer;
+    mStages.SetModelWriter(&writer);
+    mStages.Begin(kModel, mSettings); // no geometry: no placed parts
+    EXPECT_TRUE(mStages.OnBakeMapsDone());
+    Run();
+    EXPECT_TRUE(writer.mStarted.empty());
+    EXPECT_EQ(Seen(kMsgBakeComplete), 1);
+}
+
 TEST_F(BakeGeometryStagesTest, AWriteNoticeNamingAnotherModelDoesNotCompleteTheBake)
 {
     mStages.Begin(kModel, mSettings);

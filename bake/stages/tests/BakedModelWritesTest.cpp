@@ -70,7 +70,8 @@ protected:
         for (cMeshData* mesh : mMeshes)
             mesh->Release();
         for (cMeshData* mesh : mHires)
-            mesh->Release();
+            if (mesh)
+                mesh->Release();
         SetPropertyManager(mpPreviousProperties);
         SetJobManager(mpPreviousJobs);
         mJobs.DestroyThread(mpThread);
@@ -173,6 +174,19 @@ TEST_F(BakedModelWritesTest, TheWriteStartedLastRunsFirstAndTheNoticeComesAfterE
         for (size_t i = 0; i + 1 < mWriter.mStarted.size(); ++i)
             EXPECT_FALSE(mWriter.mStarted[i].mHasSecondKey);
     }
+}
+
+TEST_F(BakedModelWritesTest, WithTheHighDetailFlagButNoHighDetailMeshesNothingOfThatPathIsWrittenOrCopied)
+{
+    for (cMeshData* mesh : mHires)
+        mesh->Release();
+    mHires = {nullptr};
+    ASSERT_TRUE(StartBakedModelWrites(mJobs, mWriter, Writes(0x100, true)));
+    Run();
+    EXPECT_EQ(mWriter.RunOrder(), (std::vector<std::string>{"baked meshes", "level-of-detail model", "write done"}));
+    EXPECT_TRUE(mWriter.mSaved.empty());
+    EXPECT_TRUE(mWriter.mCopied.empty());
+    mHires.clear();
 }
 
 TEST_F(BakedModelWritesTest, TheHighDetailPathCopiesThePartSetTemplateAndTheResultsOfTheModel)

@@ -462,7 +462,11 @@ bool cBakeTextureStages::OnBakeMapsDone()
     if (!mbExportAfter)
         mTargets.ReleaseTargets();
     IJobManager* jobs = GetJobManager();
-    if (!mpWriter || !jobs)
+    std::vector<cMeshData*> baked = mpWriter && jobs ? BakedMeshes() : std::vector<cMeshData*>{};
+    if (mpWriter && jobs && baked.empty())
+        AppLog("bake writes: 0x%08x!0x%08x has no baked meshes; no model is written", mModel.mGroup,
+               mModel.mInstance);
+    if (baked.empty())
     {
         // No model is written: the write-done notice follows at once.
         if (Zo::Messaging::MessageServer* server = GetMessageManager())
@@ -479,7 +483,7 @@ bool cBakeTextureStages::OnBakeMapsDone()
     sBakedModelWrites writes;
     writes.mModel = mModel;
     writes.mFlags = mEntryFlags;
-    writes.mMeshes = BakedMeshes();
+    writes.mMeshes = std::move(baked);
     if (mpHolder)
         writes.mHiresMeshes = mpHolder->GetLists().mHiresMeshes;
     writes.mTextureSet = BuildBakedMaterial(mModel, BakeMode(), mpWriter->GetTextureManager());
