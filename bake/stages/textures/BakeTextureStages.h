@@ -7,7 +7,9 @@
 //   transforms) -> batch done (the placed parts' combined mesh drawn into the final colour
 //   target) -> drawn -> read-back of the colour target -> mip chain job -> compress (one job a level) ->
 //   store -> (read-back of the bake-info target, then of the normal and specular target, as
-//   the bake mode asks) -> maps done -> write done -> kMsgBakeComplete.
+//   the bake mode asks) -> maps done (the baked model's writes as one chain of jobs, with the
+//   program's model writer: BakedModelWrites.h) -> write done (after every write) ->
+//   kMsgBakeComplete once the writes are in their database.
 // The colour read-back comes from the small colour target when the App bool 0x1A91189C is
 // set; that read-back is the colour map. The normal and specular map is never compressed.
 // The stages act only between Begin and End (one bake at a time). Main thread only; the jobs

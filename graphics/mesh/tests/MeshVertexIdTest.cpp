@@ -13,7 +13,7 @@ TEST(MeshVertexIdTest, EveryVertexTakesTheIdAndEachPositionedPartReadsItThroughT
 {
     MeshHolder mesh;
     AddGrid(*mesh, 2); // 9 vertices in part 0, positions unslotted
-    // Part 1 reads the positions through its index array 0 (slot 0).
+    // The second part reads the positions through its index array 0 (slot 0).
     const uint16_t positions = 0;
     mesh->mParts.push_back(Part({positions}, 3, {}, {Indices({0, 4, 8}, 2)}));
     ASSERT_TRUE(SetMeshVertexId(*mesh, 0x09CFF27Cu));
