@@ -75,6 +75,7 @@ bool cBakeStages::OnGeometryReady()
     lists.mMeshes = mWorkRecord.mMeshes;
     lists.mTransforms = mWorkRecord.mPlacements;
     mTextures.Begin(key, mWorkRecord.mpOutput);
+    mTextures.SetEntryFlags(mWorkRecord.mEntryFlags);
     if (mTextures.OnBakeGeometryReady(lists))
     {
         AppLog("bake stages: the geometry of 0x%08x!0x%08x is ready, %zu parts; its render starts", key.mGroup,

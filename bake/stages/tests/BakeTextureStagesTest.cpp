@@ -6,6 +6,7 @@
 #include "bake/stages/textures/BakeTextureStages.h"
 #include "bake/stages/textures/BakeMapCompression.h"
 #include "bake/stages/render/GeometryReady.h"
+#include "bake/stages/tests/RecordingModelWriter.h"
 #include "bake/stages/tests/RecordingRenderer.h"
 
 #include "Core/AxlKernel/messaging/MessageBasicRC.h"
@@ -609,6 +610,64 @@ TEST_F(BakeGeometryStagesTest, WithAJobThreadBesideTheMainThreadTheMergeAndRende
     EXPECT_EQ(Seen(BakeRender::kMsgBakeThumbnailStarted), 1);
     EXPECT_EQ(mRenderer.mDrawn.size(), 1u);
     mJobs.DestroyThread(main);
+}
+
+TEST_F(BakeGeometryStagesTest, WithAModelWriterTheBakeCompletesOnlyOnceThePlacedPartsAndTheirLevelModelAreWritten)
+{
+    BakeWritesTest::cRecordingModelWriter writer;
+    mStages.SetModelWriter(&writer);
+    Bake(2);
+    // The three maps are stored, then the writes start: the level-of-detail model under "~",
+    // then the baked meshes under the model's own group, last.
+    EXPECT_EQ(StoredGroupsOf(mTargets), (std::vector<uint32_t>{0x40632900u, 0x40632901u, 0x40632902u}));
+    ASSERT_EQ(writer.mStarted.size(), 2u);
+    EXPECT_EQ(writer.mStarted[0].mGroup, 0x40637E00u);
+    EXPECT_EQ(writer.mStarted[1].mGroup, 0x40636200u);
+    EXPECT_EQ(writer.mStarted[1].mInstance, 0x1234u);
+    // The baked meshes are the parts' placed copies, not the parts' own meshes.
+    ASSERT_EQ(gOps.mPlaced.size(), 3u);
+    ASSERT_EQ(writer.mStarted[1].mMeshes.size(), 3u);
+    for (size_t i = 0; i < 3; ++i)
+    {
+        EXPECT_EQ(writer.mStarted[1].mMeshes[i], gOps.mPlaced[i].first);
+        EXPECT_NE(writer.mStarted[1].mMeshes[i], mLists.mMeshes[i]);
+    }
+    // Both take the texture set of mode 2: its three maps and the parameters (528).
+    for (const auto& write : writer.mStarted)
+    {
+        EXPECT_EQ(write.mSetEntries, (std::vector<uint32_t>{kShaderDataTextureSet, 528u}));
+        EXPECT_EQ(write.mSetSlots, 3u);
+    }
+    // The bake completed once, after both writes had run.
+    EXPECT_EQ(writer.RunOrder(), (std::vector<std::string>{"baked meshes", "level-of-detail model"}));
+    EXPECT_EQ(Seen(kMsgBakeWriteDone), 1);
+    EXPECT_EQ(Seen(kMsgBakeComplete), 1);
+}
+
+TEST_F(BakeGeometryStagesTest, MapsDoneWithoutBakedMeshesWriteNoModelAndTheBakeCompletes)
+{
+    BakeWritesTest::cRecordingModelWriter writer;
+    mStages.SetModelWriter(&writer);
+    mStages.Begin(kModel, mSettings); // no geometry: no placed parts
+    EXPECT_TRUE(mStages.OnBakeMapsDone());
+    Run();
+    EXPECT_TRUE(writer.mStarted.empty());
+    EXPECT_EQ(Seen(kMsgBakeComplete), 1);
+}
+
+TEST_F(BakeGeometryStagesTest, AWriteNoticeNamingAnotherModelDoesNotCompleteTheBake)
+{
+    mStages.Begin(kModel, mSettings);
+    for (uint32_t instance : {0x999u, 0x1234u})
+    {
+        auto* notice = new OV::MessageBasicRC(kMsgBakeWriteDone, 2);
+        notice->AddRef();
+        notice->SetUInt32(0, instance);
+        notice->SetUInt32(1, kModel.mGroup);
+        mServer.Send(kMsgBakeWriteDone, notice);
+        notice->Release();
+        EXPECT_EQ(Seen(kMsgBakeComplete), instance == 0x1234u ? 1 : 0);
+    }
 }
 
 } // namespace

@@ -2,6 +2,8 @@
 
 #include "bake/stages/render/GeometryReady.h"
 #include "bake/stages/textures/BakeMapCompression.h"
+#include "bake/stages/textures/BakedMaterial.h"
+#include "graphics/core/textures/MaterialInfo.h"
 
 #include "Core/AxlKernel/messaging/MessageBasicRC.h"
 #include "Core/AxlKernel/messaging/MessageServer.h"
@@ -71,6 +73,7 @@ cBakeTextureStages::cBakeTextureStages(IBakeTargets& targets, BakeRender::IBakeR
 
 cBakeTextureStages::~cBakeTextureStages()
 {
+    *mpAlive = false;
     End();
 }
 
@@ -140,7 +143,7 @@ bool cBakeTextureStages::HandleMessage(uint32_t messageId, Zo::Messaging::IMessa
     case kMsgBakeImageCompressed: return OnBakeImageCompressed(message);
     case kMsgBakeStoreImage: return OnBakeStoreImage(message);
     case kMsgBakeMapsDone: return OnBakeMapsDone();
-    case kMsgBakeWriteDone: return OnBakeWriteDone();
+    case kMsgBakeWriteDone: return OnBakeWriteDone(message);
     default: return false;
     }
 }
@@ -425,20 +428,82 @@ bool cBakeTextureStages::OnBakeStoreImage(Zo::Messaging::IMessageRC* message)
     return true;
 }
 
+std::vector<cMeshData*> cBakeTextureStages::BakedMeshes()
+{
+    std::vector<cMeshData*> out;
+    if (!mpHolder)
+        return out;
+    const BakeRender::sBakeGeometryLists& lists = mpHolder->GetLists();
+    for (size_t part = 0; part < lists.mMeshes.size(); ++part)
+    {
+        cMeshData* placed = part < mPlacedMeshes.size() ? mPlacedMeshes[part] : nullptr;
+        if (placed)
+        {
+            placed->AddRef();
+            out.push_back(placed);
+            continue;
+        }
+        const cMeshData* mesh = lists.mMeshes[part];
+        if (!mesh || !mMeshOps.mPlace)
+            continue;
+        placed = new cMeshData(*mesh);
+        placed->AddRef();
+        if (part < lists.mTransforms.size())
+            mMeshOps.mPlace(lists.mTransforms[part], *placed);
+        out.push_back(placed);
+    }
+    return out;
+}
+
 bool cBakeTextureStages::OnBakeMapsDone()
 {
     if (!mbActive)
         return false;
     if (!mbExportAfter)
         mTargets.ReleaseTargets();
-    // The baked meshes' writes come before the write-done notice; none is started here.
-    SendStage(kMsgBakeWriteDone, -1);
-    return true;
+    IJobManager* jobs = GetJobManager();
+    std::vector<cMeshData*> baked = mpWriter && jobs ? BakedMeshes() : std::vector<cMeshData*>{};
+    if (mpWriter && jobs && baked.empty())
+        AppLog("bake writes: 0x%08x!0x%08x has no baked meshes; no model is written", mModel.mGroup,
+               mModel.mInstance);
+    if (baked.empty())
+    {
+        // No model is written: the write-done notice follows at once.
+        if (Zo::Messaging::MessageServer* server = GetMessageManager())
+        {
+            auto* notice = new OV::MessageBasicRC(kMsgBakeWriteDone, 2);
+            notice->AddRef();
+            notice->SetUInt32(0, mModel.mInstance);
+            notice->SetUInt32(1, mModel.mGroup);
+            server->Send(kMsgBakeWriteDone, notice);
+            notice->Release();
+        }
+        return true;
+    }
+    sBakedModelWrites writes;
+    writes.mModel = mModel;
+    writes.mFlags = mEntryFlags;
+    writes.mMeshes = std::move(baked);
+    if (mpHolder)
+        writes.mHiresMeshes = mpHolder->GetLists().mHiresMeshes;
+    writes.mTextureSet = BuildBakedMaterial(mModel, BakeMode(), mpWriter->GetTextureManager());
+    writes.mWriteMeshes = mbWriteMeshes;
+    writes.mLodDistance = LodDistanceOf(mpSettings);
+    const bool started = StartBakedModelWrites(*jobs, *mpWriter, writes);
+    writes.mTextureSet->Release();
+    for (cMeshData* mesh : writes.mMeshes)
+        mesh->Release();
+    return started;
 }
 
-bool cBakeTextureStages::OnBakeWriteDone()
+bool cBakeTextureStages::OnBakeWriteDone(Zo::Messaging::IMessageRC* message)
 {
     if (!mbActive)
+        return false;
+    // A notice naming another model is a bake's that has ended before this one began.
+    auto* basic = static_cast<OV::MessageBasicRC*>(message);
+    if (basic && basic->GetParamCount() >= 2 &&
+        (basic->GetUInt32(0) != mModel.mInstance || basic->GetUInt32(1) != mModel.mGroup))
         return false;
     Zo::Messaging::MessageServer* server = GetMessageManager();
     if (mbExportAfter)
@@ -448,8 +513,27 @@ bool cBakeTextureStages::OnBakeWriteDone()
             server->Send(kMsgBakeExportReady, nullptr);
         return true;
     }
-    if (server)
-        server->Send(kMsgBakeComplete, nullptr);
+    if (mbWriteMeshes && mbMeshesPending)
+        return true;
+    if (!mpWriter)
+    {
+        if (server)
+            server->Send(kMsgBakeComplete, nullptr);
+        return true;
+    }
+    // The bake completes once the writes are in their database, unless it has ended (or
+    // moved on to another model) by then.
+    const Zo::ResourceKey model = mModel;
+    std::weak_ptr<bool> alive = mpAlive;
+    mpWriter->AfterWrites(model, [this, model, alive]() {
+        const std::shared_ptr<bool> still = alive.lock();
+        if (!still || !*still || !mbActive || !(mModel == model))
+            return;
+        AppLog("bake writes: the writes of 0x%08x!0x%08x have ended", model.mGroup, model.mInstance);
+        // Posted: this may run from a main-thread job rather than from a stage's message.
+        if (Zo::Messaging::MessageServer* messages = GetMessageManager())
+            messages->Post(kMsgBakeComplete, nullptr, 0);
+    });
     return true;
 }
 

@@ -7,7 +7,9 @@
 //   transforms) -> batch done (the placed parts' combined mesh drawn into the final colour
 //   target) -> drawn -> read-back of the colour target -> mip chain job -> compress (one job a level) ->
 //   store -> (read-back of the bake-info target, then of the normal and specular target, as
-//   the bake mode asks) -> maps done -> write done -> kMsgBakeComplete.
+//   the bake mode asks) -> maps done (the baked model's writes as one chain of jobs, with the
+//   program's model writer: BakedModelWrites.h) -> write done (after every write) ->
+//   kMsgBakeComplete once the writes are in their database.
 // The colour read-back comes from the small colour target when the App bool 0x1A91189C is
 // set; that read-back is the colour map. The normal and specular map is never compressed.
 // The stages act only between Begin and End (one bake at a time). Main thread only; the jobs
@@ -20,10 +22,12 @@
 #include "bake/stages/render/BakeRenderRequests.h"
 #include "bake/stages/textures/BakeMaps.h"
 #include "bake/stages/textures/BakeTargets.h"
+#include "bake/stages/textures/BakedModelWrites.h"
 
 #include "Core/AxlKernel/resources/ResourceKey.h"
 
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 class cMeshData;
@@ -72,6 +76,11 @@ public:
     void Begin(const Zo::ResourceKey& model, cPropertyList* settings, bool exportAfter = false);
     void End();
     bool IsActive() const { return mbActive; }
+    // The queue entry's flags (0x100: the high-detail meshes are written too), given after
+    // Begin.
+    void SetEntryFlags(uint16_t flags) { mEntryFlags = flags; }
+    // The program's model writer: without one the maps' end writes no model.
+    void SetModelWriter(IBakedModelWriter* writer) { mpWriter = writer; }
 
     // The stage of the message id; true when it handled it.
     bool HandleMessage(uint32_t messageId, Zo::Messaging::IMessageRC* message);
@@ -93,7 +102,7 @@ public:
     bool OnBakeImageCompressed(Zo::Messaging::IMessageRC* message);
     bool OnBakeStoreImage(Zo::Messaging::IMessageRC* message);
     bool OnBakeMapsDone();
-    bool OnBakeWriteDone();
+    bool OnBakeWriteDone(Zo::Messaging::IMessageRC* message = nullptr);
 
 private:
     // The map a target's read-back holds; false for a target of no map.
@@ -103,9 +112,17 @@ private:
     void ReplaceImages(OV::Graphics::cMipChain* images);
 
     void ReleaseBatchCopies();
+    // The baked meshes: each part's placed copy (made now for a part drawn directly), one
+    // reference each.
+    std::vector<cMeshData*> BakedMeshes();
     void SetHolder(BakeRender::cBakeMeshHolder* holder);
 
     IBakeTargets& mTargets;
+    IBakedModelWriter* mpWriter = nullptr;
+    uint16_t mEntryFlags = 0;
+    bool mbWriteMeshes = true;    // the level-of-detail model is written too
+    bool mbMeshesPending = false; // nothing sets it yet: the write's end completes the bake
+    std::shared_ptr<bool> mpAlive = std::make_shared<bool>(true); // for what answers after the writes
     BakeRender::IBakeRenderer* mpRenderer = nullptr;
     BakeRender::sBakeMeshOps mMeshOps;
     BakeRender::cBakeMeshHolder* mpHolder = nullptr;
