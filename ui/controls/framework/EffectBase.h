@@ -1,8 +1,9 @@
 #pragma once
 // EffectBase: a window procedure that turns window events (visibility, enablement, focus,
 // visual state, a manual trigger) into a target of 0 or 1 and animates a value towards it,
-// linearly, eased in and out, or as a damped spring, one step per Update. Derived effects
-// show the value through Apply (colours) or ApplyTransform (the window's effect transform).
+// linearly, eased in and out, or as a damped spring, one step per Update, timed by the
+// frame's counter reading the Update carries. Derived effects show the value through Apply
+// (colours) or ApplyTransform (the window's effect transform).
 // Effects never consume messages and hold no reference to their window.
 //
 // FadeEffect fades the window's shade to transparent as the value goes to 1; InflateEffect
@@ -128,7 +129,7 @@ protected:
     EffectFields mE;
 
 private:
-    void Step(IWindow* window);
+    void Step(IWindow* window, uint64_t now);
     void OnFocus(IWindow* window, uint32_t index, IWindow* focus);
     bool Condition(IWindow* window) const;
 
