@@ -160,32 +160,6 @@ void EffectBase::SetEase(float easeIn, float easeOut)
     mE.mEaseOut = easeOut;
 }
 
-float EaseCurve(float x, float easeIn, float easeOut)
-{
-    if (x == 0.0f || x == 1.0f || easeIn + easeOut == 0.0f)
-        return x;
-    const float k = 1.0f / (2.0f - easeIn - easeOut);
-    if (x < easeIn)
-        return k / easeIn * x * x;
-    if (x < 1.0f - easeOut)
-        return k * (2.0f * x - easeIn);
-    return 1.0f - k / easeOut * (1.0f - x) * (1.0f - x);
-}
-
-float EffectBase::Interpolate(float x) const
-{
-    switch (mE.mInterpolation)
-    {
-    case kInterpolateLinear:
-    case kInterpolateSpring:
-        return x;
-    case kInterpolateEase:
-        return EaseCurve(x, mE.mEaseIn, mE.mEaseOut);
-    default:
-        return 0.0f;
-    }
-}
-
 void EffectBase::SetTicking(bool want)
 {
     if (!mpWindow)
