@@ -274,26 +274,6 @@ TEST_F(EffectBaseTest, TheTimeAStepTakesCountsTowardsTheNextStep)
     slow->Release();
 }
 
-// The virtual clock, counting the performance-counter readings taken through it.
-class cCountingClock final : public Zo::Time::IClockSource
-{
-public:
-    explicit cCountingClock(Zo::Time::cManualClock& clock) : mClock(clock) {}
-    uint32_t TickCount() override { return mClock.TickCount(); }
-    uint64_t PerformanceCounter() override
-    {
-        ++mReadings;
-        return mClock.PerformanceCounter();
-    }
-    uint64_t PerformanceFrequency() override { return mClock.PerformanceFrequency(); }
-    uint64_t TimeStampCounter() override { return mClock.TimeStampCounter(); }
-    int64_t WallTimeMicroseconds() override { return mClock.WallTimeMicroseconds(); }
-    void Sleep(uint32_t milliseconds) override { mClock.Sleep(milliseconds); }
-
-    Zo::Time::cManualClock& mClock;
-    int mReadings = 0;
-};
-
 // Three windows fading over 1 s: a frame reads the clock once, in the manager, and every
 // effect steps to that reading.
 TEST_F(EffectBaseTest, AFrameReadsTheClockOnceForAllItsEffects)
@@ -315,7 +295,7 @@ TEST_F(EffectBaseTest, AFrameReadsTheClockOnceForAllItsEffects)
     for (Window* window : windows)
         window->SetFlags(kWinVisible, false);
 
-    cCountingClock counting(mTime.mClock);
+    Testing::cCountingClock counting(mTime.mClock);
     {
         Zo::Time::cScopedClock scope(counting);
         const float expected[] = {0.1f, 0.35f, 0.6f};
