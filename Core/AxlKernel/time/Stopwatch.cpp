@@ -47,7 +47,9 @@ uint64_t Stopwatch::ReadCounter() const
 
 uint64_t Stopwatch::RunningIntervalAt(uint64_t reading) const
 {
-    const uint64_t delta = reading - mStartCount;
+    // A reading taken before the start (a frame's reading given to a stopwatch restarted
+    // since) is an interval of nothing: its one tick.
+    const uint64_t delta = reading > mStartCount ? reading - mStartCount : 0;
     const uint64_t overhead = GetTimerValues().mReadOverhead;
     return delta > overhead ? delta - overhead : 1;
 }

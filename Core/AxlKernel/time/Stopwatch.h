@@ -35,6 +35,8 @@ public:
     // Adds the running interval to the elapsed count and stops.
     void Stop();
     bool IsRunning() const { return mStartCount != 0; }
+    // The reading the running interval started at; 0 when stopped.
+    uint64_t GetStartCount() const { return mStartCount; }
 
     uint64_t GetElapsedTicks() const;
 

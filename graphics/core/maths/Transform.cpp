@@ -241,10 +241,18 @@ void Transform::Invert()
 
 Transform& Transform::Compose(Transform& out, const Transform& a, const Transform& b)
 {
-    const Transform first = a;
+    // a is copied only when out is a itself.
+    if (&out == &a)
+    {
+        const Transform first = a;
+        if (&out != &b)
+            out.Copy(b);
+        out.ConcatChild(first);
+        return out;
+    }
     if (&out != &b)
         out.Copy(b);
-    out.ConcatChild(first);
+    out.ConcatChild(a);
     return out;
 }
 

@@ -1,5 +1,7 @@
 #include "ui/controls/framework/WinMessage.h"
 
+#include "Core/AxlKernel/time/ClockSource.h"
+
 namespace Zo::AxlWin {
 
 namespace {
@@ -24,6 +26,12 @@ bool MaskAccepts(uint32_t eventMask, uint32_t type)
     if (type == kMsgWinProcAdded || type == kMsgWinProcRemoved)
         return true;
     return (eventMask & EventMaskForType(type)) != 0;
+}
+
+uint64_t FrameCounterOf(const WinMessage& update)
+{
+    const uint64_t reading = update.GetUInt64(kUpdateCounterParam);
+    return reading != 0 ? reading : Zo::Time::GetPerformanceCounter();
 }
 
 } // namespace Zo::AxlWin

@@ -115,7 +115,25 @@ struct WinMessage
         mParams[index] = reinterpret_cast<uintptr_t>(value);
         return *this;
     }
+    // A 64-bit value in one slot (the program is 64-bit only).
+    uint64_t GetUInt64(int index) const
+    {
+        static_assert(sizeof(uintptr_t) >= sizeof(uint64_t));
+        return static_cast<uint64_t>(mParams[index]);
+    }
+    WinMessage& SetUInt64(int index, uint64_t value)
+    {
+        mParams[index] = static_cast<uintptr_t>(value);
+        return *this;
+    }
 };
+
+// The manager reads the performance counter once a frame and gives that reading to every
+// Update message of the frame in parameter 0, so that every effect of a frame steps to the
+// same time and none reads the clock itself. An Update sent by anyone else carries 0 there;
+// FrameCounterOf then reads the counter.
+inline constexpr int kUpdateCounterParam = 0;
+uint64_t FrameCounterOf(const WinMessage& update);
 
 // A message of the type to the target, parameters 0.
 inline WinMessage MakeMessage(uint32_t type, IWindow* target = nullptr, IWindow* source = nullptr)
