@@ -1384,10 +1384,18 @@ void cMoviePlayer::DrawText(IRenderer& renderer, cInstance& instance, const cDra
         matrix.m[r][0] /= instance.mLaidScaleX;
         matrix.m[r][1] /= instance.mLaidScaleY;
     }
-    renderer.SetColorTransform(state.mCx);
     if (!instance.mOutlineQuads.empty())
+    {
+        // The outline keeps its own colour (a text the game colours stays outlined in black);
+        // it fades with the text.
+        cColorTransform faded;
+        faded.mMultiply[3] = state.mCx.mMultiply[3];
+        faded.mAdd[3] = state.mCx.mAdd[3];
+        renderer.SetColorTransform(faded);
         renderer.DrawBitmaps(instance.mOutlineQuads.data(), 0, uint32_t(instance.mOutlineQuads.size()), mpAtlasTexture,
                              matrix);
+    }
+    renderer.SetColorTransform(state.mCx);
     renderer.DrawBitmaps(instance.mQuads.data(), 0, uint32_t(instance.mQuads.size()), mpAtlasTexture, matrix);
 }
 

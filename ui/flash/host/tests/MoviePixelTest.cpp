@@ -424,8 +424,8 @@ TEST_F(MoviePixelTest, ATextFieldsGlyphsLandOnWholePixelsOneTexelAPixel)
     }
 }
 
-// An outlined field ("outline 1 FF0000FF"): red "I" over a blue outline a pixel wide, over
-// black. The red channel is the glyph's coverage c (red over blue over black leaves 255 c), its
+// An outlined field ("outline 1 FF0000FF"): "I" over a blue outline a pixel wide, over black,
+// the glyphs red through a colour transform, which the outline does not take. The red channel is the glyph's coverage c (red over blue over black leaves 255 c), its
 // inked box FreeType's through Pillow; the blue channel is the outline under it, 255 o (1 - c),
 // where o is the glyph's coverage stamped through the outline kernel of width 1: a 3 x 3 square
 // weighing 255 but for its corners, trunc(0.5 x 255) = 127, each placement combined by the screen
@@ -444,8 +444,10 @@ TEST_F(MoviePixelTest, AnOutlinedFieldDrawsTheStampedOutlineUnderItsGlyphs)
     ASSERT_GT(server->AddFontFile(std::u16string(file.begin(), file.end()).c_str(), 0), 0u);
     {
         cFlashGlyphs glyphs(nullptr, server);
-        const std::string text = "QMFX 2\nstage 64 64 10\ntextfield t 40 40\nfont 24 FFFF0000 DejaVu Sans\n"
-                                 "outline 1 FF0000FF\nvalue I\nend\nsprite root 1\nplace 1 t - x=16 y=8\nend\n";
+        // White glyphs made red by the place's colour transform, which leaves the outline its blue.
+        const std::string text = "QMFX 2\nstage 64 64 10\ntextfield t 40 40\nfont 24 FFFFFFFF DejaVu Sans\n"
+                                 "outline 1 FF0000FF\nvalue I\nend\nsprite root 1\n"
+                                 "place 1 t - x=16 y=8 mul=1,0,0,1\nend\n";
         cMovieDefinition movie;
         std::string error;
         ASSERT_TRUE(movie.Parse(text.data(), text.size(), &error)) << error;
