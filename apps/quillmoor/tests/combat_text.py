@@ -4,8 +4,8 @@
 #   combat_text.py <frame before> <frame after the hit> <capture time s> <mean frame step s>
 #
 # The hit (90 on the followed player's creature, tick 255 = 8.415 s) plays the server event
-# "combattext_enemy_damage" with the amount 90, whose text is "- 90": a label of the default
-# font, in the enemy-damage red (1, 0.25, 0.2), centred over the top of the creature (60 pixels
+# "combattext_enemy_damage" with the amount 90, whose text is "- 90": a label of the UI's
+# "CombatText" style (white glyphs, tinted by the label) in the enemy-damage red (1, 0.25, 0.2), centred over the top of the creature (60 pixels
 # above it) and held at full opacity for the first half of its 1 s life. The camera keeps the
 # followed creature in the middle of the frame across, so the label's pixels are centred on the
 # frame's middle column. The label is drawn with the scene, so the red tinge of the hit (see
@@ -14,6 +14,15 @@
 # least 60 of them, all within 45 pixels across of the middle and above the frame's middle row,
 # spanning 30 to 90 pixels across (the four characters at 20 points) with their middle within
 # 3 of the frame's middle; the frame before the hit has at most 5 such pixels there.
+# The label's style ("CombatText") outlines the glyphs in black a pixel wide: the text engine's
+# outline stamps each glyph's coverage through a 3 x 3 kernel and draws the glyph over it, so the
+# pixels just outside the digits' edges are covered by black as far as the edge pixel next to
+# them is by the glyph (an anti-aliased edge's, some two thirds). Such a pixel is the frame
+# before the hit darkened: through the tinge its green and blue are at most 0.6 of the same
+# pixel's before the hit times (1 - s), and its red no more than that pixel's plus 255 s. At
+# least 40 such pixels lie round the text (within its rows and columns, two more on each side),
+# every one of them within 2 pixels (one of the outline's width, one of the edge's
+# anti-aliasing) of an inked pixel of the text (red 235 or more).
 import sys
 from png_pixels import read_png
 from red_tinge import strength_span
@@ -33,6 +42,21 @@ def text_pixels(picture, lo, hi):
     return w, h, found
 
 
+def outline_pixels(before, after, lo, hi, rows, columns):
+    w, h, was = read_png(before)
+    _, _, now = read_png(after)
+    dark, ink = [], set()
+    for y in range(max(0, rows[0] - 2), min(h, rows[1] + 3)):
+        for x in range(max(0, columns[0] - 2), min(w, columns[1] + 3)):
+            r0, g0, b0 = was(x, y)
+            r, g, b = now(x, y)
+            if g0 >= 20 and g <= 0.6 * g0 * (1 - lo) and b <= 0.6 * b0 * (1 - lo) + 2 and r <= r0 + 255 * hi + 2:
+                dark.append((x, y))
+            if r >= 235:
+                ink.add((x, y))
+    return dark, ink
+
+
 def main(before, after, capture, mean_step):
     _, _, lo, hi = strength_span(capture, mean_step)
     w, h, found = text_pixels(after, lo, hi)
@@ -46,7 +70,15 @@ def main(before, after, capture, mean_step):
     print('text from %d to %d across (middle %.1f, the frame %.1f), rows %d to %d' %
           (min(xs), max(xs), middle, (w - 1) / 2.0, min(ys), max(ys)))
     wide = max(xs) - min(xs) + 1
-    return 0 if 30 <= wide <= 90 and abs(middle - (w - 1) / 2.0) <= 3 else 1
+    if not (30 <= wide <= 90 and abs(middle - (w - 1) / 2.0) <= 3):
+        return 1
+    rows, columns = (min(ys), max(ys)), (min(xs), max(xs))
+    dark, ink = outline_pixels(before, after, lo, hi, rows, columns)
+    far = [(x, y) for x, y in dark
+           if not any((x + dx, y + dy) in ink for dx in range(-2, 3) for dy in range(-2, 3))]
+    print('outline: %d darkened pixels round the text, %d of them more than 2 pixels from its ink' %
+          (len(dark), len(far)))
+    return 0 if len(dark) >= 40 and not far else 1
 
 
 if __name__ == '__main__':
