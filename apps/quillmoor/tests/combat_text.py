@@ -5,8 +5,9 @@
 #
 # The hit (90 on the followed player's creature, tick 255 = 8.415 s) plays the server event
 # "combattext_enemy_damage" with the amount 90, whose text is "- 90": a label of the UI's
-# "CombatText" style (white glyphs, tinted by the label) in the enemy-damage red (1, 0.25, 0.2), centred over the top of the creature (60 pixels
-# above it) and held at full opacity for the first half of its 1 s life. The camera keeps the
+# "CombatText" style (white glyphs, which the label tints) in the enemy-damage red (1, 0.25,
+# 0.2), centred over the top of the creature (60 pixels above it) and held at full opacity for
+# the first half of its 1 s life. The camera keeps the
 # followed creature in the middle of the frame across, so the label's pixels are centred on the
 # frame's middle column. The label is drawn with the scene, so the red tinge of the hit (see
 # red_tinge.py, whose strength over the capture's span this takes) draws it as
