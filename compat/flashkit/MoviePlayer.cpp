@@ -49,6 +49,9 @@ struct cMoviePlayer::cInstance
     std::string mLaidText;
     uint32_t mLaidGeneration = UINT32_MAX;
     float mLaidScaleX = 1.0f, mLaidScaleY = 1.0f;
+    // The display scale of the last frame: a text whose scale moves (a tween) keeps its layout,
+    // drawn scaled, until the scale holds for a frame.
+    float mSeenScaleX = 1.0f, mSeenScaleY = 1.0f;
 };
 
 struct cMoviePlayer::cDrawState
@@ -1346,8 +1349,12 @@ void cMoviePlayer::PrepareTexts(IRenderer& renderer)
             {
                 float scaleX = 1.0f, scaleY = 1.0f;
                 DisplayScale(matrix, scaleX, scaleY);
+                const bool moving = scaleX != instance.mSeenScaleX || scaleY != instance.mSeenScaleY;
+                instance.mSeenScaleX = scaleX;
+                instance.mSeenScaleY = scaleY;
+                const bool rescaled = instance.mLaidScaleX != scaleX || instance.mLaidScaleY != scaleY;
                 if (instance.mLaidText != instance.mText || instance.mLaidGeneration != mAtlasGeneration ||
-                    instance.mLaidScaleX != scaleX || instance.mLaidScaleY != scaleY)
+                    (rescaled && !moving))
                     LayOut(instance, scaleX, scaleY);
             }
             for (auto& child : instance.mChildren)
