@@ -22,8 +22,9 @@
 # before the hit darkened: through the tinge its green and blue are at most 0.6 of the same
 # pixel's before the hit times (1 - s), and its red no more than that pixel's plus 255 s. At
 # least 40 such pixels lie round the text (within its rows and columns, two more on each side),
-# every one of them within 2 pixels (one of the outline's width, one of the edge's
-# anti-aliasing) of an inked pixel of the text (red 235 or more).
+# every one of them within 3 pixels of an inked pixel of the text (red 235 or more): one of the
+# outline's width and two of the edge's anti-aliasing, over which a curve's coverage fades
+# (the faint edge pixels' outline, in the glyph page's 4-bit alpha, still darkens a little).
 import sys
 from png_pixels import read_png
 from red_tinge import strength_span
@@ -76,8 +77,8 @@ def main(before, after, capture, mean_step):
     rows, columns = (min(ys), max(ys)), (min(xs), max(xs))
     dark, ink = outline_pixels(before, after, lo, hi, rows, columns)
     far = [(x, y) for x, y in dark
-           if not any((x + dx, y + dy) in ink for dx in range(-2, 3) for dy in range(-2, 3))]
-    print('outline: %d darkened pixels round the text, %d of them more than 2 pixels from its ink' %
+           if not any((x + dx, y + dy) in ink for dx in range(-3, 4) for dy in range(-3, 4))]
+    print('outline: %d darkened pixels round the text, %d of them more than 3 pixels from its ink' %
           (len(dark), len(far)))
     return 0 if len(dark) >= 40 and not far else 1
 
