@@ -534,7 +534,10 @@ bool cAppModeEditorBase::ApplyWholePaint(const Zo::ResourceKey& paintKey)
     uint32_t colourCount = 0, paintCount = 0;
     const float* colours = nullptr;
     const Zo::ResourceKey* paints = nullptr;
-    if (!cPropertyList::GetArrayVector3(list, kPaintSlotColours, colourCount, colours))
+    // The colours are a colour array, or an array of three-vectors as the paint lists of slot
+    // paints give them.
+    if (!cPropertyList::GetArrayColorRGB(list, kPaintSlotColours, colourCount, colours) &&
+        !cPropertyList::GetArrayVector3(list, kPaintSlotColours, colourCount, colours))
         colourCount = 0;
     if (!cPropertyList::GetArrayKey(list, kPaintSlotPaints, paintCount, paints))
         paintCount = 0;
