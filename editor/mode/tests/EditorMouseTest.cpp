@@ -528,6 +528,15 @@ TEST_F(Mouse, AWholePaintDroppedOnTheModelIsItsSkinAndAPartsPaintOnlySounds)
     mode->Undo(false, true);
     EXPECT_EQ(mode->GetModel()->GetSkinColor(0), (ModelColor{1, 0, 0}));
     EXPECT_EQ(mode->GetModel()->GetSkinColor(1), (ModelColor{0, 0, 1}));
+
+    // The slots' colours as a colour array, as the default data's paints give them.
+    const float slate[6] = {0.3f, 0.35f, 0.45f, 1, 1, 1};
+    ZoVariant array;
+    array.Assign(kVariantTypeColorRGB, kVariantFlagArray | kVariantFlagHeap | kVariantFlagCopy, slate, 12, 2);
+    whole->SetProperty(0xB0E066A8u, array);
+    EXPECT_TRUE(drop(0x4A0B4001u));
+    EXPECT_EQ(mode->GetModel()->GetSkinColor(0), (ModelColor{0.3f, 0.35f, 0.45f}));
+    EXPECT_EQ(mode->GetModel()->GetSkinColor(1), (ModelColor{1, 1, 1}));
 }
 
 } // namespace
