@@ -359,7 +359,12 @@ public:
     bool IsWheelGestureOpen() const { return mbWheelGesture != 0; }
     // A palette item dropped on the model: parts are made at the press position and pressed, so
     // that a placing tool takes them; paint drops are the paint palette's.
-    virtual bool OnPaletteDrop(const Zo::ResourceKey& itemKey, uint32_t kind);
+    // An item dropped from a palette: kind is the drop's (a paint item dropped on the model, a
+    // part dragged out), itemKind the dropped item's own kind.
+    virtual bool OnPaletteDrop(const Zo::ResourceKey& itemKey, uint32_t kind, uint32_t itemKind = 0);
+    // A whole paint's list (its slot colours and slot paints) applied to the model's three skin
+    // slots, one undo step; false without a model or the list.
+    bool ApplyWholePaint(const Zo::ResourceKey& paintKey);
     virtual void LeaveSubMode(int32_t next);
     virtual void EnterSubMode(int32_t previous);
     virtual void UpdateSaveSequence();

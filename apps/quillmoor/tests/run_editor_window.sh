@@ -9,8 +9,8 @@
 # the paint mode shows the paint palette's two colour pickers, a click on a colour picks it
 # and marks it: picked white and then red, the creature's skin is drawn lit red as bright as it
 # was lit white, and the palette's preview creature is repainted red; the paint cells show their
-# paints' pictures and a click on one picks that paint; with blue picked a click on the creature
-# paints the part under the pointer, which stays blue, lit, when the skin is painted red again;
+# paints' pictures and a click on one picks that paint; the ember paint's cell dragged out of the
+# palette onto the creature paints it in that paint, lit; picker 1's red paints it red again;
 # a click on the paint palette's sub-palette tab shows its sub-palette; the build mode brings
 # the parts palette back;
 # "editor save" writes the creation with one part more; a second start loads it back with that
@@ -179,41 +179,32 @@ wait_for logged "editor: paint 4a0b4001 picked" ||
 cells_shown() { shot && python3 "$(dirname "$0")/editor_paint_cells.py" "$work/shot.ppm" >"$work/cells" 2>&1; }
 wait_for cells_shown || fail "the paint cells do not show their paints: $(cat "$work/cells")"
 cat "$work/cells"
-# Picker 1's blue, column 4 of row 1 at (79, 298)-(95, 312) on the window, is the paint's first
-# colour (and the skin's, picker 1 giving the creature's first colour too).
-xdotool mousemove --window "$window" 87 305 click 1
-wait_for logged "editor: the creature painted: skin colour 1 0066ff" ||
-  fail "a click on the blue cell painted nothing: $(grep "editor: colour\|editor: the creature" "$work/log")"
-wait_for logged "editor: preview painted (0.00, 0.40, 1.00)" || fail "the creature's preview was not painted blue"
-# The pointer on the creature, at the middle of its pixels or ever farther out
-# (editor_part_paint.py --points), until the editor finds a part under it; a click there paints
-# that part with the paint.
-shot && python3 "$(dirname "$0")/editor_part_paint.py" --points "$work/shot.ppm" >"$work/points" ||
-  fail "no creature to point at: $(cat "$work/points")"
-over_part=""
-while read -r x y; do
-  xdotool mousemove --window "$window" "$x" "$y"
-  if wait_tenths 100 logged "editor: the pointer is over part"; then
-    over_part="$x $y"
-    break
-  fi
-done <"$work/points"
-[ -n "$over_part" ] || fail "no part of the creature under the pointer at $(tr '\n' ' ' <"$work/points")"
-# shellcheck disable=SC2086 # the two words of the place
-xdotool mousemove --window "$window" $over_part click 1
-wait_for logged "editor: paint 4a0b4001 (0066ff, ffcc33) applied to" ||
-  fail "a click on the creature at $over_part painted no part: $(grep "editor: paint" "$work/log")"
-# Picker 1's red again paints the skin red; the part keeps its paint: the window shows the part
-# lit in the paint's blue on the red creature (editor_part_paint.py).
+# A press on the ember paint's cell dragged out of the palette (past its right edge) and let go
+# on the creature drops the paint on it: the ember paint is a whole paint, whose list gives the
+# creature's skin colours, the first (0.8, 0.1, 0.05); the window shows the creature lit in that
+# colour as bright as it was lit white (editor_paint.py --colour).
+xdotool mousemove --window "$window" 60 105 mousedown 1
+xdotool mousemove --window "$window" 90 120
+xdotool mousemove --window "$window" 200 180
+xdotool mousemove --window "$window" 330 205
+xdotool mouseup 1
+wait_for logged "editor: paint 4a0b4001 dropped on the creature: skin colour 1 (0.80, 0.10, 0.05)" ||
+  fail "dropping the ember paint on the creature painted nothing: $(grep "editor: paint" "$work/log")"
+wait_for logged "editor: preview painted (0.80, 0.10, 0.05)" ||
+  fail "the creature's preview was not painted in the ember paint: $(grep "editor: preview painted" "$work/log")"
+ember_shown() {
+  shot && python3 "$(dirname "$0")/editor_paint.py" --colour 0.8,0.1,0.05 "$work/white.ppm" "$work/shot.ppm" \
+    >"$work/paint" 2>&1
+}
+wait_for ember_shown || fail "the creature is not drawn in the ember paint: $(cat "$work/paint")"
+cat "$work/paint"
+[ -n "${EDITOR_PAINT_PICTURE:-}" ] && convert "$work/shot.ppm" "$EDITOR_PAINT_PICTURE"
+# Picker 1's red again paints the skin red.
 xdotool mousemove --window "$window" 33 305 click 1
 picked_red_again() { [ "$(grep -cF "editor: the creature painted: skin colour 1 ff0000" "$work/log")" -ge 2 ]; }
 wait_for picked_red_again || fail "the red pick did not paint the skin again"
-wait_for logged "editor: preview painted (1.00, 0.00, 0.00), 1 parts in their paints" ||
-  fail "the preview was not painted red with the painted part: $(grep "editor: preview painted" "$work/log")"
-part_shown() { shot && python3 "$(dirname "$0")/editor_part_paint.py" "$work/shot.ppm" >"$work/part" 2>&1; }
-wait_for part_shown || fail "the painted part is not drawn in its paint: $(cat "$work/part")"
-cat "$work/part"
-[ -n "${EDITOR_PAINT_PICTURE:-}" ] && convert "$work/shot.ppm" "$EDITOR_PAINT_PICTURE"
+red_again_shown() { [ "$(grep -cF "editor: preview painted (1.00, 0.00, 0.00)" "$work/log")" -ge 2 ]; }
+wait_for red_again_shown || fail "the preview was not painted red again: $(grep "editor: preview painted" "$work/log")"
 # The paint palette's preview creature, above the pickers, was repainted in the red picked.
 wait_for logged "editor: the palette's preview creature painted ff0000" ||
   fail "the palette's preview creature was not repainted red: $(grep "preview creature" "$work/log")"

@@ -139,8 +139,9 @@ TEST(SamplePalette, TheGamesPartsPaletteShowsTheFiveSampleBlocksOnTwoPages)
 
 namespace {
 
-// The paint palette: one page of three paints of two colours along its top row, each with its colours and the
-// pickers it offers, as the paint lists of the default data give them.
+// The paint palette: one page of three paints of two colours (the ember a whole paint) along its
+// top row, each with its colours and the pickers it offers, as the paint lists of the default
+// data give them.
 TEST(SamplePalette, ThePaintPaletteShowsThreePaintsOfTwoColoursOnItsPage)
 {
     ListedDefaultLists lists;
@@ -160,19 +161,29 @@ TEST(SamplePalette, ThePaintPaletteShowsThreePaintsOfTwoColoursOnItsPage)
         uint32_t mInstance;
         float mColourA[3], mColourB[3];
         float mPicker2;
+        uint32_t mKind;
     };
-    const Paint paints[3] = {{0x2E4F6A81u, {0.55f, 0.4f, 0.25f}, {0.9f, 0.85f, 0.7f}, 1},
-                             {0x4A0B4001u, {0.8f, 0.1f, 0.05f}, {1, 0.8f, 0.2f}, 1},
-                             {0x4A0B4002u, {0.3f, 0.35f, 0.45f}, {1, 1, 1}, 0}};
+    // The ember paint is a whole paint: dropped on the creature, its skin slots' colours.
+    const Paint paints[3] = {{0x2E4F6A81u, {0.55f, 0.4f, 0.25f}, {0.9f, 0.85f, 0.7f}, 1, 0xBD110A25u},
+                             {0x4A0B4001u, {0.8f, 0.1f, 0.05f}, {1, 0.8f, 0.2f}, 1, 0xDEE3D8A8u},
+                             {0x4A0B4002u, {0.3f, 0.35f, 0.45f}, {1, 1, 1}, 0, 0xBD110A25u}};
     for (int32_t cell = 0; cell < 3; ++cell)
     {
         const cPaletteItemRecord* item = page->GetCell(cell);
         ASSERT_NE(item, nullptr) << cell;
         EXPECT_EQ(item->GetItemKey().mInstance, paints[cell].mInstance);
         EXPECT_EQ(item->GetItemKey().mGroup, 0x406A0200u);
-        EXPECT_EQ(item->GetKind(), 0xBD110A25u);
+        EXPECT_EQ(item->GetKind(), paints[cell].mKind);
         cPropertyList* list = nullptr;
         ASSERT_TRUE(lists.GetPropertyList(paints[cell].mInstance, 0x406A0200u, list));
+        if (paints[cell].mKind == 0xDEE3D8A8u)
+        {
+            uint32_t count = 0;
+            const float* slots = nullptr;
+            ASSERT_TRUE(cPropertyList::GetArrayColorRGB(list, 0xB0E066A8u, count, slots));
+            EXPECT_EQ(std::vector<float>(slots, slots + 3 * count),
+                      (std::vector<float>{0.8f, 0.1f, 0.05f, 1, 0.8f, 0.2f, 1, 1, 1}));
+        }
         float a[3], b[3], picker1 = 0, picker2 = -1;
         ASSERT_TRUE(cPropertyList::GetColorRGB(list, 0x921A7B98u, a));
         ASSERT_TRUE(cPropertyList::GetColorRGB(list, 0x921A7B99u, b));

@@ -1,5 +1,7 @@
 // Presses, releases and wheel notches of the editor mode.
 
+#include "app/kernel/tests/FakePropertyManager.h"
+#include "editor/mode/PaletteActivationMessage.h"
 #include "editor/mode/tests/support/EditorModeTestSupport.h"
 #include "editor/mode/tests/support/ScriptedPickWorld.h"
 
@@ -10,6 +12,8 @@
 #include "editor/tools/EditorTool.h"
 #include "editor/tools/MovePartTool.h"
 #include "editor/tools/PartBudget.h"
+#include "editor/ui/PaletteItemRecord.h"
+#include "editor/ui/tests/EditorUIFixture.h"
 
 #include <gtest/gtest.h>
 
@@ -408,20 +412,22 @@ TEST_F(Mouse, AFrameOverAPartInThePaintModeLetsAPressPaintItWithThePalettesPaint
     mode->ClearPointerState();
 }
 
-// A creature that bakes its textures on save (the game's creatures) has its parts painted one by
-// one all the same: the frame over a part marks the pointer as painting and a press paints it.
-TEST_F(Mouse, APartOfACreatureThatBakesOnSaveIsPaintedUnderThePointer)
+// A creature that bakes its textures on save (the game's creatures) is painted whole: in the
+// paint mode the frame over a part picks no part and leaves the pointer not painting, so a press
+// there paints nothing and pushes no undo step.
+TEST_F(Mouse, ACreatureThatBakesOnSaveTakesNoPartUnderThePointerAndAPressPaintsNothing)
 {
     const float blue[3] = {0, 0, 1};
     cEditorRigblock* part = PaintModeOverAPart(92, blue, true);
-    ASSERT_EQ(mode->GetHoverPart(), part);
-    EXPECT_EQ(mode->GetCursorFlags() & 0x1u, 0x1u);
+    EXPECT_EQ(mode->GetHoverPart(), nullptr);
+    EXPECT_EQ(mode->GetCursorFlags() & 0x1u, 0u);
+    const size_t before = mode->GetUndoCount();
     EXPECT_FALSE(mode->OnMouseDown(kEditorButtonLeft, 5, 5, 0));
     mode->OnMouseUp(kEditorButtonLeft, 5, 5, 0);
     RigblockPaint paint;
-    ASSERT_TRUE(part->GetPaint(paint, mode->GetPaintSlot()));
-    EXPECT_EQ(paint.mPaintId, 92u);
-    EXPECT_EQ(std::vector<float>(paint.mColor1, paint.mColor1 + 3), (std::vector<float>{0, 0, 1}));
+    EXPECT_FALSE(part->GetPaint(paint, mode->GetPaintSlot()) && paint.mPaintId == 92u) << "the part was painted";
+    EXPECT_EQ(mode->GetUndoCount(), before);
+    mode->ClearPointerState();
 }
 
 // A pick of the paint palette's picker 1 or 2 is the creature's first or second skin colour,
@@ -453,6 +459,84 @@ TEST_F(Mouse, APaintPickerColourIsTheCreaturesSkinColourOfThatPickerAndIsUndone)
     EXPECT_EQ(mode->GetModel()->GetSkinColor(1), (ModelColor{0.9f, 0.85f, 0.7f}));
     mode->Undo(false, true);
     EXPECT_EQ(mode->GetModel()->GetSkinColor(0), (ModelColor{0.55f, 0.4f, 0.25f}));
+}
+
+} // namespace
+
+namespace {
+
+// A paint item dropped on the model (the activation record's value 0xECCC3657) paints by the
+// item's kind: a whole paint gives the model's three skin slots its list's colours and its
+// slots' paints (an undo step, which undone brings the colours before back); a part's paint of
+// two colours only sounds, painting nothing.
+TEST_F(Mouse, AWholePaintDroppedOnTheModelIsItsSkinAndAPartsPaintOnlySounds)
+{
+    KernelTest::FakePropertyManager lists;
+    constexpr uint32_t kPaintGroup = 0x406A0200u;
+    KernelTest::Held<cPropertyList> whole, twoColours;
+    whole->SetResourceKey({0x4A0B4001u, 0x00B1B104u, kPaintGroup});
+    EditorUITest::SetKey(whole.get(), 0x02196AD5u, {0xDEE3D8A8u, 0, 0});
+    const float colours[9] = {0.8f, 0.1f, 0.05f, 1, 0.8f, 0.2f, 1, 1, 1};
+    cPropertyList::SetArrayVector3(whole.get(), 0xB0E066A8u, 3, colours);
+    const Zo::ResourceKey paints[3] = {{0, 0, 0}, {0x2Au, 0, kPaintGroup}, {0, 0, 0}};
+    cPropertyList::SetArrayKey(whole.get(), 0xB0E066A7u, 3, paints);
+    lists.Add(whole.get());
+    twoColours->SetResourceKey({0x2E4F6A81u, 0x00B1B104u, kPaintGroup});
+    EditorUITest::SetKey(twoColours.get(), 0x02196AD5u, {0xBD110A25u, 0, 0});
+    lists.Add(twoColours.get());
+
+    mode->SetCreatureInfo(new cEditorCreatureInfo);
+    ASSERT_TRUE(manager->SetModeById(kEditorsModeId));
+    mode->mbRealSnapshots = true;
+    mode->SetSubMode(1, false);
+    cEditorModel* model = mode->GetModel();
+    ASSERT_NE(model, nullptr);
+    model->SetSkinColor(0, 1, 0, 0);
+    model->SetSkinColor(1, 0, 0, 1);
+    mode->PushUndo(false, nullptr); // the colours before, as a step
+    auto drop = [this](uint32_t instance) {
+        auto* item = new cPaletteItemRecord;
+        item->AddRef();
+        item->Init({instance, 0x00B1B104u, kPaintGroup}, nullptr);
+        auto* message = new cPaletteActivationMessage(int32_t(0xECCC3657u), Zo::ResourceKey{}, item);
+        message->AddRef();
+        const bool answer = mode->HandleMessage(kMsgPaletteItemActivated, message);
+        message->Release();
+        item->Release();
+        return answer;
+    };
+
+    const size_t before = mode->GetUndoCount();
+    EXPECT_TRUE(drop(0x2E4F6A81u));
+    EXPECT_EQ(mode->GetUndoCount(), before) << "a part's paint paints nothing on the model";
+    EXPECT_EQ(model->GetSkinColor(0).r, 1.0f);
+    EXPECT_EQ(model->GetSkinColor(1).b, 1.0f);
+
+    EXPECT_TRUE(drop(0x4A0B4001u));
+    EXPECT_EQ(mode->GetUndoCount(), before + 1);
+    const float expected[3][3] = {{0.8f, 0.1f, 0.05f}, {1, 0.8f, 0.2f}, {1, 1, 1}};
+    for (int i = 0; i < 3; ++i)
+    {
+        const ModelColor colour = model->GetSkinColor(i);
+        EXPECT_EQ(colour.r, expected[i][0]) << i;
+        EXPECT_EQ(colour.g, expected[i][1]) << i;
+        EXPECT_EQ(colour.b, expected[i][2]) << i;
+    }
+    EXPECT_EQ(model->GetSkinEffect(1), 0x2Au);
+    EXPECT_EQ(model->GetSkinEffect(0), 0u) << "a slot without a paint keeps its own";
+
+    mode->Undo(false, true);
+    EXPECT_EQ(mode->GetModel()->GetSkinColor(0), (ModelColor{1, 0, 0}));
+    EXPECT_EQ(mode->GetModel()->GetSkinColor(1), (ModelColor{0, 0, 1}));
+
+    // The slots' colours as a colour array, as the default data's paints give them.
+    const float slate[6] = {0.3f, 0.35f, 0.45f, 1, 1, 1};
+    ZoVariant array;
+    array.Assign(kVariantTypeColorRGB, kVariantFlagArray | kVariantFlagHeap | kVariantFlagCopy, slate, 12, 2);
+    whole->SetProperty(0xB0E066A8u, array);
+    EXPECT_TRUE(drop(0x4A0B4001u));
+    EXPECT_EQ(mode->GetModel()->GetSkinColor(0), (ModelColor{0.3f, 0.35f, 0.45f}));
+    EXPECT_EQ(mode->GetModel()->GetSkinColor(1), (ModelColor{1, 1, 1}));
 }
 
 } // namespace
