@@ -217,10 +217,6 @@ void cAppModeEditorBase::PaintPreview(cTexture* out[3])
     mPreviewTint[1] = colour.g;
     mPreviewTint[2] = colour.b;
     mPreviewPartPaints = PartPaintHash();
-    cTexture* made[3] = {nullptr, nullptr, nullptr};
-    cTexture** textures = out ? out : made;
-    RequestBakedTextures(kPreviewPaintInstance, kPreviewPaintGroup, textures[0], textures[1], textures[2],
-                         mPreviewTint);
     // A painted part shows its paint's first colour over its rectangle of the skin's texture
     // (its record's chart), as the creature's bake paints the parts' layers there.
     const Skinner::cCreatureSkin* skin =
@@ -243,8 +239,10 @@ void cAppModeEditorBase::PaintPreview(cTexture* out[3])
                              {paint.mColor1[0], paint.mColor1[1], paint.mColor1[2]}});
         }
     }
-    if (!parts.empty())
-        RequestPartPaintTexture(kPreviewPaintInstance, kPreviewPaintGroup, textures[0], mPreviewTint, parts);
+    cTexture* made[3] = {nullptr, nullptr, nullptr};
+    cTexture** textures = out ? out : made;
+    RequestBakedTextures(kPreviewPaintInstance, kPreviewPaintGroup, textures[0], textures[1], textures[2],
+                         mPreviewTint, parts.data(), uint32_t(parts.size()));
     for (cTexture*& texture : made)
         if (texture)
             TexturePtrAssign(texture, nullptr);

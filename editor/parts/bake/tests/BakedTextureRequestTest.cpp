@@ -36,7 +36,7 @@ TEST(BakePlaceholders, RequestsKeepTheUpperGroupAndSpecularFollowsTheSwitch)
     BakePlaceholderMaker& maker = BakePlaceholderMakerSlot();
     const BakePlaceholderMaker saved = maker;
     maker.mMake = [](uint32_t instance, const uint32_t groups[3], cTexture**, cTexture**, cTexture**,
-                     const float colour[3]) {
+                     const float colour[3], const BakePlaceholderPart*, uint32_t) {
         gRequests.push_back({instance, {groups[0], groups[1], groups[2]}, {colour[0], colour[1], colour[2]}});
     };
     cTexture* diffuse = nullptr;
