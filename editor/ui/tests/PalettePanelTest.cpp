@@ -633,6 +633,7 @@ TEST_F(PalettePanelPreviewPaintTest, WithoutAPaintPickedThePreviewCreatureIsWhit
     FakeModel* model = ShowPreview();
     ASSERT_NE(model, nullptr);
     model->mColour[0] = 0.0f;
+    model->mColour[3] = 0.25f; // drawn opaque all the same
     mPanel->Update(0.016f);
     EXPECT_EQ(ColourOf(*model), (Area{1.0f, 1.0f, 1.0f, 1.0f}));
 }
