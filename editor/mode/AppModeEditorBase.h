@@ -1055,6 +1055,8 @@ protected:
     void RegisterSaveFileNames(const Zo::ResourceKey& key);
     // Makes the live baked texture set current (rebuilt unless complete and consistent).
     void MakeLiveSetCurrent();
+    // A save's baked texture set is there and baking (false without save services).
+    bool PendingBakeRunning() const;
     IEditorSaveServices* mpSaveServices = nullptr;
     cEditorModel* mpSavedCopy = nullptr; // counted
     IDatabase* mpSaveDatabase = nullptr;
