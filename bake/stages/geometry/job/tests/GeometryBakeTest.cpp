@@ -246,6 +246,15 @@ protected:
             Turn();
         ASSERT_EQ(mRecord.mpJob->GetState(), kJobDone);
     }
+    // Bakes with the sources and the high-resolution flag to its end.
+    void BakeHighResolution(const sGeometryBakeSources& sources)
+    {
+        mBake = std::make_unique<cGeometryBake>(sources);
+        Bake::BakeParams params;
+        params.mFlags = kBakeHighResolution;
+        ASSERT_TRUE(mBake->Start(kKey, params, mRecord));
+        RunToEnd();
+    }
     // Bakes a model of the parts to its end.
     void Bake(std::vector<sTestPart> parts, uint32_t modelType = 0, uint16_t flags = 0)
     {
@@ -585,11 +594,7 @@ TEST_F(GeometryBakeTest, AnOverrideSetEqualToOneBeforeReusesItsIndex)
         coloured->AddRef();
         out.push_back({0, coloured});
     };
-    mBake = std::make_unique<cGeometryBake>(sources);
-    Bake::BakeParams params;
-    params.mFlags = kBakeHighResolution;
-    ASSERT_TRUE(mBake->Start(kKey, params, mRecord));
-    RunToEnd();
+    ASSERT_NO_FATAL_FAILURE(BakeHighResolution(sources));
 
     ASSERT_EQ(mRecord.mOverrideSets.size(), 1u);
     ASSERT_EQ(mRecord.mMeshes.size(), 2u);
@@ -679,11 +684,7 @@ TEST_F(GeometryBakeTest, ABatchWhoseMaterialSamplesThePartsTextureGetsATextureSe
                 return c.mbPartTexture ? &partTexture : nullptr;
             return key == blackKey ? &blackTexture : nullptr;
         };
-        mBake = std::make_unique<cGeometryBake>(sources);
-        Bake::BakeParams params;
-        params.mFlags = kBakeHighResolution;
-        ASSERT_TRUE(mBake->Start(kKey, params, mRecord));
-        RunToEnd();
+        ASSERT_NO_FATAL_FAILURE(BakeHighResolution(sources));
 
         EXPECT_EQ(looked, std::vector<uint32_t>{0x51u});
         EXPECT_EQ(asked, c.mAsked);
@@ -747,11 +748,7 @@ TEST_F(GeometryBakeTest, ThePartsTextureIsLookedUpOnceForAllItsBatches)
         asked.push_back(key);
         return key == blackKey ? &blackTexture : nullptr;
     };
-    mBake = std::make_unique<cGeometryBake>(sources);
-    Bake::BakeParams params;
-    params.mFlags = kBakeHighResolution;
-    ASSERT_TRUE(mBake->Start(kKey, params, mRecord));
-    RunToEnd();
+    ASSERT_NO_FATAL_FAILURE(BakeHighResolution(sources));
 
     EXPECT_EQ(asked, (std::vector<Zo::ResourceKey>{partKey, blackKey}));
     ASSERT_FALSE(mRecord.mOverrideSets.empty());
