@@ -50,5 +50,6 @@ def main(path):
               combat_line(RAISE_TICK, flags=0x100, target=hero)]
     print('\n'.join(insert_at_ticks(lines, {DEATH_TICK: kill, RAISE_TICK: raise_})))
 
+
 if __name__ == '__main__':
     main(sys.argv[1])

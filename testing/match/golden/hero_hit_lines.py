@@ -51,5 +51,6 @@ def main(path):
         out.append(line)
     print('\n'.join(insert_at_ticks(out, {HIT_TICK: hit, HEAL_TICK: heal})))
 
+
 if __name__ == '__main__':
     main(sys.argv[1])
