@@ -16,9 +16,9 @@
 # hero, -50 (0 up to 50 whole points); then, as the hero was dead, its revival: mask 0x09
 # (flags, target), flags 0x100 (revived), the hero.
 # Neither tick holds a line before, so each goes after the last line of an earlier tick.
-import struct, sys
+import sys
 
-from level_end_lines import combat_event, player_creatures
+from level_end_lines import combat_event, combat_line, heal_objective_line, insert_at_ticks, player_creatures
 
 DEATH_TICK, HIT = 300, 120.0
 RAISE_TICK, HEAL = 319, 50.0
@@ -44,25 +44,11 @@ def main(path):
             if event.get('flags', 0) & 1 and grunt is None:
                 grunt = event.get('source')
     assert hero and grunt and 0 < hp < HIT, (hero, grunt, hp)
-    assert all(int(l.split()[0]) not in (DEATH_TICK, RAISE_TICK) for l in lines)
-    kill = ['%d 255 62 9b0500%s%s%s%s' % (DEATH_TICK, struct.pack('<f', hp).hex(), struct.pack('<I', hero).hex(),
-                                          struct.pack('<I', grunt).hex(), struct.pack('<i', int(hp)).hex())]
-    raise_ = ['%d objective nDebuffAndHealObjective 64 0 %x 0 %x' %
-              (RAISE_TICK, hero, struct.unpack('<I', struct.pack('<f', HEAL))[0]),
-              '%d 255 62 8b0200%s%s%s' % (RAISE_TICK, struct.pack('<f', -HEAL).hex(), struct.pack('<I', hero).hex(),
-                                          struct.pack('<i', 0 - int(HEAL)).hex()),
-              '%d 255 62 090001%s' % (RAISE_TICK, struct.pack('<I', hero).hex())]
-    out = []
-    for line in lines:
-        tick = int(line.split()[0])
-        if tick > DEATH_TICK and kill:
-            out += kill
-            kill = None
-        if tick > RAISE_TICK and raise_:
-            out += raise_
-            raise_ = None
-        out.append(line)
-    print('\n'.join(out))
+    kill = [combat_line(DEATH_TICK, flags=5, delta=hp, target=hero, source=grunt, whole=int(hp))]
+    raise_ = [heal_objective_line(RAISE_TICK, hero, HEAL),
+              combat_line(RAISE_TICK, flags=2, delta=-HEAL, target=hero, whole=0 - int(HEAL)),
+              combat_line(RAISE_TICK, flags=0x100, target=hero)]
+    print('\n'.join(insert_at_ticks(lines, {DEATH_TICK: kill, RAISE_TICK: raise_})))
 
 
 if __name__ == '__main__':

@@ -18,7 +18,7 @@
 # The level's end and the tally it carries come from level_end_lines.py over this log.
 import struct, sys
 
-from level_end_lines import player_creatures
+from level_end_lines import combat_line, heal_objective_line, insert_at_ticks, player_creatures
 
 HIT_TICK, HIT = 255, 90.0
 HEAL_TICK, HEAL = 294, 49.0
@@ -39,29 +39,17 @@ def main(path):
                 grunt = struct.unpack('<I', payload[7:11])[0]
                 break
     assert hero and grunt, (hero, grunt)
-    assert all(int(l.split()[0]) not in (HIT_TICK, HEAL_TICK) for l in lines)
-
     after_hit = START_HP - HIT
-    hit = '%d 255 62 9b0100%s%s%s%s' % (HIT_TICK, struct.pack('<f', HIT).hex(), struct.pack('<I', hero).hex(),
-                                          struct.pack('<I', grunt).hex(), struct.pack('<i', int(HIT)).hex())
-    heal = ['%d objective nDebuffAndHealObjective 64 0 %x 0 %x' %
-            (HEAL_TICK, hero, struct.unpack('<I', struct.pack('<f', HEAL))[0]),
-            '%d 255 62 8b0200%s%s%s' % (HEAL_TICK, struct.pack('<f', -HEAL).hex(), struct.pack('<I', hero).hex(),
-                                        struct.pack('<i', int(after_hit) - int(after_hit + HEAL)).hex())]
+    hit = [combat_line(HIT_TICK, flags=1, delta=HIT, target=hero, source=grunt, whole=int(HIT))]
+    heal = [heal_objective_line(HEAL_TICK, hero, HEAL),
+            combat_line(HEAL_TICK, flags=2, delta=-HEAL, target=hero, whole=int(after_hit) - int(after_hit + HEAL))]
     out = []
     for line in lines:
-        tick = int(line.split()[0])
-        if tick > HIT_TICK and hit:
-            out.append(hit)
-            hit = None
-        if tick > HEAL_TICK and heal:
-            out += heal
-            heal = None
         part = line.split()
         if part[1:3] == ['match', 'objective']:
             line = '%s match objective %s %s %.2f' % (part[0], part[3], part[4], float(part[5]) + HEAL)
         out.append(line)
-    print('\n'.join(out))
+    print('\n'.join(insert_at_ticks(out, {HIT_TICK: hit, HEAL_TICK: heal})))
 
 
 if __name__ == '__main__':
