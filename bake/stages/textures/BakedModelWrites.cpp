@@ -147,8 +147,8 @@ bool StartBakedModelWrites(IJobManager& jobs, IBakedModelWriter& writer, const s
     const uint32_t group = writes.mModel.mGroup;
     const uint32_t partSetGroup = PartSetGroup(group);
     // Without high-detail meshes nothing of the high-detail path is written or copied.
-    const bool hires = (writes.mFlags & kEntryFlagHires) != 0 && CountMeshes(writes.mHiresMeshes) > 0;
-    if ((writes.mFlags & kEntryFlagHires) && !hires)
+    const bool hires = (writes.mFlags & Bake::kBakeHighRes) != 0 && CountMeshes(writes.mHiresMeshes) > 0;
+    if ((writes.mFlags & Bake::kBakeHighRes) && !hires)
         AppLog("bake writes: 0x%08x!0x%08x has no high-detail meshes; the high-detail write is left out", group,
                instance);
 

@@ -11,6 +11,8 @@
 // The write started last runs first: each write is handed the job that must run after it
 // (the notifier for the first, then the first job of the write before), which it submits.
 
+#include "bake/BakeRequest.h"
+
 #include "Core/AxlKernel/memory/IRefCount.h"
 #include "Core/AxlKernel/memory/RefCountTemplate.h"
 #include "Core/AxlKernel/resources/ResourceKey.h"
@@ -32,11 +34,10 @@ namespace BakeTextures {
 inline constexpr uint32_t kMeshIdBaked = 0x09CFF27Cu;    // every baked mesh
 inline constexpr uint32_t kMeshIdLodLevel = 0x407DFDDBu; // every mesh of the level-of-detail model
 inline constexpr uint32_t kTemplateListInstance = 0x4529F96Fu;
-inline constexpr uint16_t kEntryFlagHires = 0x100u;
 
 // The group of the level-of-detail model (second byte "~") and the part-set group ("q").
-constexpr uint32_t LodModelGroup(uint32_t group) { return (group & ~0x8100u) | 0x7E00u; }
-constexpr uint32_t PartSetGroup(uint32_t group) { return (group & ~0x8E00u) | 0x7100u; }
+inline uint32_t LodModelGroup(uint32_t group) { return Bake::WithVariant(group, Bake::kVariantSource); }
+inline uint32_t PartSetGroup(uint32_t group) { return Bake::WithVariant(group, Bake::kVariantPartSet); }
 
 // One write: meshes as the model of (instance, group).
 struct sBakedMeshWrite
@@ -111,7 +112,7 @@ struct sBakedModelWrites
 {
     Zo::ResourceKey mModel;                 // instance and group of the baked model
     uint32_t mParameterId = 0;
-    uint16_t mFlags = 0;                    // the queue entry's flags (0x100: high detail)
+    uint16_t mFlags = 0;                    // the queue entry's flags (Bake::kBakeHighRes: high detail)
     uint16_t mPriority = 0;
     int32_t mLevel = 0;
     std::vector<cMeshData*> mMeshes;        // the baked meshes (not owned; marked in place)
