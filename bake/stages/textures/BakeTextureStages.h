@@ -47,7 +47,6 @@ inline constexpr uint32_t kMsgBakeCompress = 0x052DEB99u;
 inline constexpr uint32_t kMsgBakeImageCompressed = 0x05302B02u;
 inline constexpr uint32_t kMsgBakeStoreImage = 0x0530781Eu;
 inline constexpr uint32_t kMsgBakeMapsDone = 0x052DEB9Eu;
-inline constexpr uint32_t kMsgBakeWriteDone = 0x029D3C4Cu;
 using Bake::kMsgBakeComplete;
 inline constexpr uint32_t kMsgBakeExportReady = 0x03FC3F13u;
 

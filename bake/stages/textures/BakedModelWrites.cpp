@@ -14,8 +14,6 @@
 namespace BakeTextures {
 namespace {
 
-constexpr uint32_t kMsgWriteDone = 0x029D3C4Cu;
-
 // The high-detail results of (instance, group), as a job of the chain.
 struct sHiresCopy final : Zo::tCounted<Zo::COM::IRefCount>
 {
@@ -124,12 +122,12 @@ void cBakeWriteNotifier::Notify()
     Zo::Messaging::MessageServer* server = GetMessageManager();
     if (!server)
         return;
-    auto* message = new OV::MessageBasicRC(kMsgWriteDone, 2);
+    auto* message = new OV::MessageBasicRC(kMsgBakeWriteDone, 2);
     message->AddRef();
     message->SetUInt32(0, mInstance);
     message->SetUInt32(1, mGroup);
     // Posted: a notifier let go on a job thread must not call the handlers there.
-    server->Post(kMsgWriteDone, message, 0);
+    server->Post(kMsgBakeWriteDone, message, 0);
     message->Release();
 }
 

@@ -31,6 +31,8 @@ class IJobManager;
 
 namespace BakeTextures {
 
+// After every write of a bake: slot 0 the model's instance, slot 1 its group.
+inline constexpr uint32_t kMsgBakeWriteDone = 0x029D3C4Cu;
 inline constexpr uint32_t kMeshIdBaked = 0x09CFF27Cu;    // every baked mesh
 inline constexpr uint32_t kMeshIdLodLevel = 0x407DFDDBu; // every mesh of the level-of-detail model
 inline constexpr uint32_t kTemplateListInstance = 0x4529F96Fu;
