@@ -93,12 +93,7 @@ size_t CountMeshes(const std::vector<cMeshData*>& meshes)
 
 } // namespace
 
-cBakeWriteNotifier::cBakeWriteNotifier(uint32_t instance, uint32_t group, uint32_t parameterId, uint16_t flags,
-                                       uint16_t priority, int32_t level)
-    : mInstance(instance), mGroup(group), mParameterId(parameterId), mFlags(flags), mPriority(priority),
-      mLevel(level)
-{
-}
+cBakeWriteNotifier::cBakeWriteNotifier(uint32_t instance, uint32_t group) : mInstance(instance), mGroup(group) {}
 
 cBakeWriteNotifier::~cBakeWriteNotifier()
 {
@@ -155,8 +150,7 @@ bool StartBakedModelWrites(IJobManager& jobs, IBakedModelWriter& writer, const s
         MarkAll(writer, writes.mHiresMeshes, kMeshIdBaked);
 
     jobs.Lock();
-    auto* notifier =
-        new cBakeWriteNotifier(instance, group, writes.mParameterId, writes.mFlags, writes.mPriority, writes.mLevel);
+    auto* notifier = new cBakeWriteNotifier(instance, group);
     notifier->AddRef();
     // The job that must run after the next write started (created, not submitted).
     cJob* next = MakeJob(jobs, &cBakeWriteNotifier::Run, notifier, notifier, kJobClassMain, "bake writes: notifier");

@@ -90,8 +90,7 @@ protected:
 class cBakeWriteNotifier final : public Zo::tCounted<Zo::COM::IRefCount>
 {
 public:
-    cBakeWriteNotifier(uint32_t instance, uint32_t group, uint32_t parameterId, uint16_t flags, uint16_t priority,
-                       int32_t level);
+    cBakeWriteNotifier(uint32_t instance, uint32_t group);
     bool HasRun() const { return mRun.load(std::memory_order_acquire) != 0; }
     // The job's body (user data: the notifier).
     static bool Run(cJob* job, void* user);
@@ -102,10 +101,6 @@ private:
 
     uint32_t mInstance;
     uint32_t mGroup;
-    uint32_t mParameterId;
-    uint16_t mFlags;
-    uint16_t mPriority;
-    int32_t mLevel;
     std::atomic<uint8_t> mRun{0};
     std::atomic<uint8_t> mNotified{0};
 };
@@ -113,10 +108,7 @@ private:
 struct sBakedModelWrites
 {
     Zo::ResourceKey mModel;                 // instance and group of the baked model
-    uint32_t mParameterId = 0;
     uint16_t mFlags = 0;                    // the queue entry's flags (Bake::kBakeHighRes: high detail)
-    uint16_t mPriority = 0;
-    int32_t mLevel = 0;
     std::vector<cMeshData*> mMeshes;        // the baked meshes (not owned; marked in place)
     std::vector<cMeshData*> mHiresMeshes;   // the high-detail meshes (not owned; marked)
     cMaterialInfo* mTextureSet = nullptr;   // not owned
