@@ -487,7 +487,6 @@ bool cBakeTextureStages::OnBakeMapsDone()
     if (mpHolder)
         writes.mHiresMeshes = mpHolder->GetLists().mHiresMeshes;
     writes.mTextureSet = BuildBakedMaterial(mModel, BakeMode(), mpWriter->GetTextureManager());
-    writes.mWriteMeshes = mbWriteMeshes;
     writes.mLodDistance = LodDistanceOf(mpSettings);
     const bool started = StartBakedModelWrites(*jobs, *mpWriter, writes);
     writes.mTextureSet->Release();
@@ -513,8 +512,6 @@ bool cBakeTextureStages::OnBakeWriteDone(Zo::Messaging::IMessageRC* message)
             server->Send(kMsgBakeExportReady, nullptr);
         return true;
     }
-    if (mbWriteMeshes && mbMeshesPending)
-        return true;
     if (!mpWriter)
     {
         if (server)

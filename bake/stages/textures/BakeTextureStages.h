@@ -119,8 +119,6 @@ private:
     IBakeTargets& mTargets;
     IBakedModelWriter* mpWriter = nullptr;
     uint16_t mEntryFlags = 0;
-    bool mbWriteMeshes = true;    // the level-of-detail model is written too
-    bool mbMeshesPending = false; // nothing sets it yet: the write's end completes the bake
     std::shared_ptr<bool> mpAlive = std::make_shared<bool>(true); // for what answers after the writes
     BakeRender::IBakeRenderer* mpRenderer = nullptr;
     BakeRender::sBakeMeshOps mMeshOps;
