@@ -209,14 +209,8 @@ bool cBakeTextureStages::OnBakeBatchStep()
     const bool direct = DrawsMeshesDirectly();
     mPlacedMeshes.resize(lists.mMeshes.size(), nullptr);
     const bool more = mBatches.Step(uint32_t(lists.mMeshes.size()), [this, &lists, direct](uint32_t part) {
-        cMeshData* mesh = lists.mMeshes[part];
-        if (!mesh || direct)
-            return;
-        cMeshData* placed = new cMeshData(*mesh);
-        placed->AddRef();
-        if (part < lists.mTransforms.size())
-            mMeshOps.mPlace(lists.mTransforms[part], *placed);
-        mPlacedMeshes[part] = placed;
+        if (!direct)
+            mPlacedMeshes[part] = PlacedCopy(lists, part);
     });
     if (more)
     {
@@ -428,6 +422,18 @@ bool cBakeTextureStages::OnBakeStoreImage(Zo::Messaging::IMessageRC* message)
     return true;
 }
 
+cMeshData* cBakeTextureStages::PlacedCopy(const BakeRender::sBakeGeometryLists& lists, size_t part) const
+{
+    const cMeshData* mesh = part < lists.mMeshes.size() ? lists.mMeshes[part] : nullptr;
+    if (!mesh || !mMeshOps.mPlace)
+        return nullptr;
+    cMeshData* placed = new cMeshData(*mesh);
+    placed->AddRef();
+    if (part < lists.mTransforms.size())
+        mMeshOps.mPlace(lists.mTransforms[part], *placed);
+    return placed;
+}
+
 std::vector<cMeshData*> cBakeTextureStages::BakedMeshes()
 {
     std::vector<cMeshData*> out;
@@ -443,14 +449,8 @@ std::vector<cMeshData*> cBakeTextureStages::BakedMeshes()
             out.push_back(placed);
             continue;
         }
-        const cMeshData* mesh = lists.mMeshes[part];
-        if (!mesh || !mMeshOps.mPlace)
-            continue;
-        placed = new cMeshData(*mesh);
-        placed->AddRef();
-        if (part < lists.mTransforms.size())
-            mMeshOps.mPlace(lists.mTransforms[part], *placed);
-        out.push_back(placed);
+        if (cMeshData* copy = PlacedCopy(lists, part))
+            out.push_back(copy);
     }
     return out;
 }
