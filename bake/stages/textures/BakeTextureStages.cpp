@@ -468,16 +468,8 @@ bool cBakeTextureStages::OnBakeMapsDone()
                mModel.mInstance);
     if (baked.empty())
     {
-        // No model is written: the write-done notice follows at once.
-        if (Zo::Messaging::MessageServer* server = GetMessageManager())
-        {
-            auto* notice = new OV::MessageBasicRC(kMsgBakeWriteDone, 2);
-            notice->AddRef();
-            notice->SetUInt32(0, mModel.mInstance);
-            notice->SetUInt32(1, mModel.mGroup);
-            server->Send(kMsgBakeWriteDone, notice);
-            notice->Release();
-        }
+        // No model is written: the write-done notice follows, as it does after the writes.
+        PostBakeWriteDone(mModel.mInstance, mModel.mGroup);
         return true;
     }
     sBakedModelWrites writes;

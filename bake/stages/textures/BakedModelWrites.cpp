@@ -114,14 +114,19 @@ void cBakeWriteNotifier::Notify()
     // Once, whichever comes first: the run or the release of a notifier that never ran.
     if (mNotified.exchange(1) != 0)
         return;
+    // Posted: a notifier let go on a job thread must not call the handlers there.
+    PostBakeWriteDone(mInstance, mGroup);
+}
+
+void PostBakeWriteDone(uint32_t instance, uint32_t group)
+{
     Zo::Messaging::MessageServer* server = GetMessageManager();
     if (!server)
         return;
     auto* message = new OV::MessageBasicRC(kMsgBakeWriteDone, 2);
     message->AddRef();
-    message->SetUInt32(0, mInstance);
-    message->SetUInt32(1, mGroup);
-    // Posted: a notifier let go on a job thread must not call the handlers there.
+    message->SetUInt32(0, instance);
+    message->SetUInt32(1, group);
     server->Post(kMsgBakeWriteDone, message, 0);
     message->Release();
 }

@@ -83,6 +83,10 @@ protected:
     ~IBakedModelWriter() = default;
 };
 
+// Posts kMsgBakeWriteDone naming the model (instance in slot 0, group in slot 1). Posted, not
+// sent: it may be called on a job thread, and the handlers run on the main thread.
+void PostBakeWriteDone(uint32_t instance, uint32_t group);
+
 // The write notifier: the chain's last job. Its job (main thread) marks it as run and posts
 // kMsgBakeWriteDone; let go without having run (its chain cancelled), it posts the message
 // too. The message carries the model's instance and group in slots 0 and 1, so a bake that
