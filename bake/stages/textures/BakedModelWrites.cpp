@@ -184,10 +184,16 @@ bool StartBakedModelWrites(IJobManager& jobs, IBakedModelWriter& writer, const s
     if (writes.mWriteMeshes)
     {
         std::vector<cMeshData*> lod = LodMeshes(writer, writes.mMeshes);
+        // The model's one level, from its distance as a bake works it out. The model record
+        // has no slot for it, so it is logged here and not written: the build makes the levels
+        // the model's description asks for.
         const BakeSprites::BakedLodLevel level = BakeSprites::MakeBakedLodLevel(writes.mLodDistance);
         AppLog("bake writes: the level-of-detail model of 0x%08x!0x%08x has one level, %.2f to %.2f (%.2f squared), "
                "kind %d",
                group, instance, level.mNear, level.mFar, level.mNearSquared, level.mKind);
+        AppLog("bake writes: that level is not written with the level-of-detail model of 0x%08x!0x%08x: the model "
+               "record has no slot for it",
+               group, instance);
         sBakedMeshWrite w;
         w.mWhat = "level-of-detail model";
         w.mMeshes = lod;

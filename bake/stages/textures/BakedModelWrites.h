@@ -3,7 +3,8 @@
 // marked, the baked model's texture set made, and the writes started as one chain of jobs
 // whose last link is the write notifier, so kMsgBakeWriteDone comes after every write:
 //   the level-of-detail model (when the meshes are written) under the group with second byte
-//   "~" (0x7E), with the texture set;
+//   "~" (0x7E), with the texture set; its level, from the model's distance, is logged, as the
+//   model record has no slot for it;
 //   with the high-detail flag (0x100), the template list (0x4529F96F) of the part-set group
 //   (second byte "q", 0x71) copied under the model's instance there, the high-detail results
 //   copied into the model's list, and the high-detail meshes written under the part-set group;
@@ -117,7 +118,7 @@ struct sBakedModelWrites
     std::vector<cMeshData*> mHiresMeshes;   // the high-detail meshes (not owned; marked)
     cMaterialInfo* mTextureSet = nullptr;   // not owned
     bool mWriteMeshes = true;               // also the level-of-detail model
-    float mLodDistance = 25.0f;
+    float mLodDistance = 25.0f;             // gives the level logged (the model record has no slot for it)
 };
 
 // Starts the chain under one lock of the job manager. False when the baked meshes' write (or
@@ -125,7 +126,8 @@ struct sBakedModelWrites
 // its message once whatever was started has ended.
 bool StartBakedModelWrites(IJobManager& jobs, IBakedModelWriter& writer, const sBakedModelWrites& writes);
 
-// The level-of-detail distance of the model's list (float 0x00F9EFB9, 25 when absent).
+// The level-of-detail distance of the model's list (float 0x00F9EFB9, 25 when absent). The
+// level made from it is logged with the writes; the model record has no slot to keep it.
 float LodDistanceOf(const cPropertyList* modelList);
 
 } // namespace BakeTextures
