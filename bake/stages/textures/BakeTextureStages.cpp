@@ -73,7 +73,6 @@ cBakeTextureStages::cBakeTextureStages(IBakeTargets& targets, BakeRender::IBakeR
 
 cBakeTextureStages::~cBakeTextureStages()
 {
-    *mpAlive = false;
     End();
 }
 
@@ -513,10 +512,9 @@ bool cBakeTextureStages::OnBakeWriteDone(Zo::Messaging::IMessageRC* message)
     // The bake completes once the writes are in their database, unless it has ended (or
     // moved on to another model) by then.
     const Zo::ResourceKey model = mModel;
-    std::weak_ptr<bool> alive = mpAlive;
+    std::weak_ptr<void> alive = mpAlive;
     mpWriter->AfterWrites(model, [this, model, alive]() {
-        const std::shared_ptr<bool> still = alive.lock();
-        if (!still || !*still || !mbActive || !(mModel == model))
+        if (alive.expired() || !mbActive || !(mModel == model))
             return;
         AppLog("bake writes: the writes of 0x%08x!0x%08x have ended", model.mGroup, model.mInstance);
         // Posted: this may run from a main-thread job rather than from a stage's message.

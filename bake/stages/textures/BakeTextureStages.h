@@ -122,7 +122,8 @@ private:
     IBakeTargets& mTargets;
     IBakedModelWriter* mpWriter = nullptr;
     uint16_t mEntryFlags = 0;
-    std::shared_ptr<bool> mpAlive = std::make_shared<bool>(true); // for what answers after the writes
+    // For what answers after the writes: its weak copies expire with the stages.
+    std::shared_ptr<void> mpAlive = std::make_shared<char>(0);
     BakeRender::IBakeRenderer* mpRenderer = nullptr;
     BakeRender::sBakeMeshOps mMeshOps;
     BakeRender::cBakeMeshHolder* mpHolder = nullptr;
