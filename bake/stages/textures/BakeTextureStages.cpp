@@ -1,5 +1,6 @@
 #include "bake/stages/textures/BakeTextureStages.h"
 
+#include "bake/stages/batches/PartBatchSets.h"
 #include "bake/stages/render/GeometryReady.h"
 #include "bake/stages/textures/BakeMapCompression.h"
 #include "bake/stages/textures/BakedMaterial.h"
@@ -204,12 +205,30 @@ bool cBakeTextureStages::OnBakeBatchStep()
     const BakeRender::sBakeGeometryLists& lists = mpHolder->GetLists();
     // Each part's mesh is placed by its transform, a batch of parts a step. The mesh is the
     // part's model's, which others draw: a copy is placed (its arrays copied as they change).
-    // Meshes drawn directly go with their transforms as they are: nothing is placed.
+    // With the high-detail bake the copy gets the bake's texture coordinates first, and a
+    // high-detail copy of it goes to the holder. Meshes drawn directly go with their
+    // transforms as they are: nothing is placed.
     const bool direct = DrawsMeshesDirectly();
+    const bool highDetail = (mEntryFlags & Bake::kBakeHighRes) != 0;
+    BakeUV::ProjectionLookup projections;
+    if (mMeshOps.mProjection)
+        projections = mMeshOps.mProjection;
     mPlacedMeshes.resize(lists.mMeshes.size(), nullptr);
-    const bool more = mBatches.Step(uint32_t(lists.mMeshes.size()), [this, &lists, direct](uint32_t part) {
-        if (!direct)
-            mPlacedMeshes[part] = PlacedCopy(lists, part);
+    const bool more = mBatches.Step(uint32_t(lists.mMeshes.size()), [&](uint32_t part) {
+        const cMeshData* mesh = lists.mMeshes[part];
+        if (!mesh || direct)
+            return;
+        const Transform* transform = part < lists.mTransforms.size() ? &lists.mTransforms[part] : nullptr;
+        const BakeBatches::sPreparedPart prepared =
+            BakeBatches::PreparePartMeshes(*mesh, transform, mMeshOps.mPlace, highDetail, projections);
+        if (mPlacedMeshes[part])
+            mPlacedMeshes[part]->Release();
+        mPlacedMeshes[part] = prepared.mPlaced;
+        if (prepared.mHighDetail)
+        {
+            mpHolder->SetHighDetailMesh(part, prepared.mHighDetail);
+            prepared.mHighDetail->Release();
+        }
     });
     if (more)
     {

@@ -418,9 +418,17 @@ void cGeometryBake::InstancePart(cEditorRigblock& part)
         const void* transforms = nullptr;
         if (!cPropertyList::GetArrayTransform(list, kAttachmentTransforms, transformCount, transforms))
             transformCount = 0;
-        // An anchored part's attachments stand where its anchor transform puts it.
+        // An anchored part's attachments stand where its anchor transform puts it. That
+        // transform already stands under the instance's root, which the placement brings
+        // again: it is taken back out, so the root counts once.
         const bool useStored = part.HasFlag(cEditorRigblock::kFlagAnchored);
-        const Transform& stored = *part.GetBoneTransformA();
+        Transform stored = *part.GetBoneTransformA();
+        if (useStored && world)
+        {
+            Transform unrooted = world->GetRootTransform(instance);
+            unrooted.Invert();
+            stored.ConcatParent(unrooted);
+        }
         for (uint32_t i = 0; i < keyCount; ++i)
         {
             sBakeAttachment attachment;

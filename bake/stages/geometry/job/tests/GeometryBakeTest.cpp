@@ -31,6 +31,7 @@
 #include <cstring>
 #include <map>
 #include <memory>
+#include <numbers>
 #include <vector>
 
 using namespace BakeStagesPath;
@@ -69,8 +70,11 @@ public:
         return 0;
     }
 
+    Transform GetRootTransform(EditorInstance*) override { return mRoot; }
+
     int32_t mRefCount = 1;
     std::vector<std::unique_ptr<EditorInstance>> mInstances;
+    Transform mRoot; // every instance's root
     bool mbJoint = false;
     Transform mJoint;
 };
@@ -516,6 +520,54 @@ TEST_F(GeometryBakeTest, AnAttachmentScaleOf2DoublesEveryAttachmentsScaleAndPosi
         EXPECT_EQ(instances[0], 0);
         EXPECT_EQ(instances[1], 0);
     }
+}
+
+TEST_F(GeometryBakeTest, AnAnchoredPartsAttachmentsCountTheInstancesRootOnce)
+{
+    // The root stands at (0, 0, 3); the anchor bone at (1, 0, 0) of the instance, so its
+    // anchor transform (under the root) is (1, 0, 3). The placement is the instance (at the
+    // origin) turned by pi about z over the root: the attachment stands at (-1, 0, 3). With the
+    // root counted twice it stood at (-1, 0, 6). A root turned by pi/2 about z, with the bone
+    // at (1, 0, 0) of the instance: the anchor transform is (0, 1, 0), turned by pi (-0, -1, 0)
+    // (the root's turn taken back out and brought again by the placement).
+    struct Case
+    {
+        float mRootAt[3];
+        float mRootTurn;
+        float mAnchorAt[3];
+        float mExpected[3];
+    };
+    const float half = std::numbers::pi_v<float> / 2;
+    for (const Case& c : {Case{{0, 0, 3}, 0, {1, 0, 3}, {-1, 0, 3}}, Case{{0, 0, 0}, half, {0, 1, 0}, {0, -1, 0}}})
+    {
+        SCOPED_TRACE(c.mRootTurn);
+        mOutput->Clear();
+        mRecord.Reset();
+        mWorld.mRoot = Transform{};
+        mWorld.mRoot.SetPosition(c.mRootAt);
+        if (c.mRootTurn != 0)
+            mWorld.mRoot.RotateZ(c.mRootTurn);
+        cPropertyList* list = NewList();
+        SetKeys(*list, kPartAttachmentKeys, {{0xA1u, 0, 0x10u}});
+        std::vector<sTestPart> parts(1);
+        parts[0].mpList = list;
+        parts[0].mbAnchored = true;
+        parts[0].mAnchor.SetPosition(c.mAnchorAt);
+        if (c.mRootTurn != 0)
+            parts[0].mAnchor.RotateZ(c.mRootTurn);
+        Bake(parts);
+
+        uint32_t count = 0;
+        const void* data = nullptr;
+        ASSERT_TRUE(cPropertyList::GetArrayTransform(mOutput, kAttachmentTransforms, count, data));
+        ASSERT_EQ(count, 1u);
+        Transform out;
+        std::memcpy(static_cast<void*>(&out), data, sizeof out);
+        for (int i = 0; i < 3; ++i)
+            EXPECT_NEAR(out.mPosition[i], c.mExpected[i], 1e-5f) << i;
+        EXPECT_NEAR(out.mScale, 1.0f, 1e-6f);
+    }
+    mWorld.mRoot = Transform{};
 }
 
 TEST_F(GeometryBakeTest, AnAnchoredPartsAttachmentsAllStandAtItsAnchorTransform)
