@@ -262,10 +262,7 @@ Transform& Transform::Compose(Transform& out, const Transform& a, const Transfor
     if (&out == &a)
     {
         const Transform first = a;
-        if (&out != &b)
-            out.Copy(b);
-        out.ConcatChild(first);
-        return out;
+        return Compose(out, first, b);
     }
     if (&out != &b)
         out.Copy(b);
