@@ -648,6 +648,7 @@ void cAppModeEditorBase::RefreshLiveBake()
     if (mpSaveServices->HasBakeSet(EditorBakeSet::kPending) && mpSaveServices->IsBaking(EditorBakeSet::kPending))
         return;
     mpSaveServices->BakeModel(EditorBakeSet::kLive, mpModel);
+    AppLog("editor: the live set's paint baked again after the drop");
 }
 
 bool cAppModeEditorBase::OnPaletteDrop(const Zo::ResourceKey& itemKey, uint32_t kind, uint32_t itemKind)

@@ -37,14 +37,22 @@ struct Template
     cPaintTemplate* p;
 };
 
-TEST(PaintTemplateTest, MadeFromACreatureItCarriesItsThreeSkinSlotsAndItsNamesHash)
+// A creature named "Ember Newt" to make a template from, and the edited creature.
+struct PaintTemplateTest : testing::Test
 {
+    void SetUp() override
+    {
+        source.model->mModelType = ModelType::kAnimalCreature;
+        source.model->SetName(u"Ember Newt");
+        PaintSlots(source.model, 0.2f, 0x50u);
+        edited.model->mModelType = ModelType::kTribeCreature;
+        PaintSlots(edited.model, 0.5f, 0x90u);
+    }
     Held source, edited;
-    source.model->mModelType = ModelType::kAnimalCreature;
-    source.model->SetName(u"Ember Newt");
-    PaintSlots(source.model, 0.2f, 0x50u);
-    edited.model->mModelType = ModelType::kTribeCreature;
-    PaintSlots(edited.model, 0.5f, 0x90u);
+};
+
+TEST_F(PaintTemplateTest, MadeFromACreatureItCarriesItsThreeSkinSlotsAndItsNamesHash)
+{
 
     Template made(edited.model->mModelType);
     EXPECT_EQ(made->GetModelType(), ModelType::kTribeCreature);
@@ -77,14 +85,8 @@ TEST(PaintTemplateTest, MadeFromACreatureItCarriesItsThreeSkinSlotsAndItsNamesHa
     EXPECT_EQ(edited.model->GetSkinEffect(2), 0x52u) << "the slot keeps its paint";
 }
 
-TEST(PaintTemplateTest, SlotsOutsideTheThreeAndModelsWithoutSlotsAreRefused)
+TEST_F(PaintTemplateTest, SlotsOutsideTheThreeAndModelsWithoutSlotsAreRefused)
 {
-    Held source, edited;
-    source.model->mModelType = ModelType::kAnimalCreature;
-    source.model->SetName(u"Ember Newt");
-    PaintSlots(source.model, 0.2f, 0x50u);
-    edited.model->mModelType = ModelType::kTribeCreature;
-    PaintSlots(edited.model, 0.5f, 0x90u);
     Template made(edited.model->mModelType);
     ASSERT_TRUE(made->TakeFrom(source.model));
 
@@ -109,9 +111,8 @@ TEST(PaintTemplateTest, SlotsOutsideTheThreeAndModelsWithoutSlotsAreRefused)
     EXPECT_EQ(made->GetSlot(0).mPaintId, 0x50u);
 }
 
-TEST(PaintTemplateTest, TheTemplateKeepsTheModelItPaintsUntilItLetsItGo)
+TEST_F(PaintTemplateTest, TheTemplateKeepsTheModelItPaintsUntilItLetsItGo)
 {
-    Held edited;
     Template made(ModelType::kTribeCreature);
     EXPECT_EQ(made->GetModel(), nullptr);
     made->Attach(edited.model);
