@@ -16,6 +16,7 @@
 #include "editor/mode/EditorToolRequest.h"
 #include "editor/mode/EditorModeInterfaces.h"
 #include "editor/mode/EditorGifCapture.h"
+#include "editor/mode/PaintTemplate.h"
 #include "editor/ui/EditorNameDetokenizer.h"
 
 #include "Core/AxlKernel/messaging/MessageServer.h"
@@ -109,6 +110,10 @@ struct cEditSettingsRecord
     int32_t mViewKind = 0;
     uint8_t mbSavedOnce = 0;
     uint8_t mbModified = 0;
+    // The paint template item a step dropped on the model, and the id of the template made from
+    // it (0: the step dropped none).
+    Zo::ResourceKey mDroppedTemplate;
+    uint32_t mPaintTemplateId = 0;
 
 private:
     int32_t mRefCount = 0;
@@ -365,6 +370,21 @@ public:
     // A whole paint's list (its slot colours and slot paints) applied to the model's three skin
     // slots, one undo step; false without a model or the list.
     bool ApplyWholePaint(const Zo::ResourceKey& paintKey);
+    // A paint template item dropped on the model: a template for the model's type made from the
+    // item's model, applied to all three skin slots and kept as the current template (B), one
+    // undo step whose settings record names the drop; false without a model, or when the item's
+    // model cannot be loaded or keeps no skin slots.
+    bool ApplyPaintTemplateItem(const Zo::ResourceKey& itemKey);
+    // A colour item dropped on the model: its colour set into the current template's slot of the
+    // paint palette (the first: the palette keeps no current slot) and given to the model it
+    // paints, one undo step; false without a model or the item's colour.
+    bool ApplyColourItem(const Zo::ResourceKey& itemKey);
+    // After a drop changed the model's paint: bakes the paint of the live set again once its
+    // skin is built (outside the build sub-modes, which rebuild it each frame), unless the set
+    // of a save is baking.
+    void RefreshLiveBake();
+    // The current paint template (B), or null before one is made.
+    cPaintTemplate* GetPaintTemplate() const { return mpPaintTemplateB; }
     virtual void LeaveSubMode(int32_t next);
     virtual void EnterSubMode(int32_t previous);
     virtual void UpdateSaveSequence();
@@ -1039,6 +1059,7 @@ protected:
     cEditorPaletteModel* mpPaintPaletteModel = nullptr; // counted
     cPalettePanel* mpBuildPaletteView = nullptr;        // counted
     cPalettePanel* mpPaintPaletteView = nullptr;        // counted
+    cPaintTemplate* mpPaintTemplateB = nullptr;          // counted
     cEditorBudget* mpPaletteBudget = nullptr;           // counted
     cEditorNameBox* mpNamePanel = nullptr;              // counted
     cModelNamingSource* mpNameSource = nullptr;         // owned: the panel's name source

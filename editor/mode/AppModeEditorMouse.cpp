@@ -2,6 +2,7 @@
 // push an undo step, and wheel notches that resize the part under the pointer.
 
 #include "editor/mode/AppModeEditorBase.h"
+#include "editor/mode/IEditorSaveServices.h"
 #include "app/kernel/AppLog.h"
 #include "app/kernel/AppServiceTables.h"
 #include "app/kernel/IPropertyManager.h"
@@ -41,6 +42,12 @@ constexpr uint32_t kPaintSlotColours = 0xB0E066A8u; // colour array
 constexpr uint32_t kAudioTwoColourPaintDropped = 0x108A5376u;
 constexpr uint32_t kSoundTwoColourPaintDropped = 0x8B9EBC64u;
 constexpr uint32_t kSoundWholePaintDropped = 0xBD1E7359u;
+// A paint template (an item naming a model whose paint it carries) and a colour.
+constexpr uint32_t kPaintKindTemplate = 0x0674AB27u;
+constexpr uint32_t kPaintKindColour = 0x17D37D90u;
+constexpr uint32_t kPaintItemColour = 0x921A7B98u; // colour
+constexpr uint32_t kAudioTemplateDropped = 0xB6DA7093u;
+constexpr uint32_t kSoundTemplateDropped = 0x401B14C3u;
 // The copy a copy press drags (the part with its subtree, in the model) and its effect.
 constexpr int32_t kCloneWithSubtree = 2;
 constexpr uint32_t kEffectPartCopied = 0x1FE593BCu;
@@ -557,6 +564,93 @@ bool cAppModeEditorBase::ApplyWholePaint(const Zo::ResourceKey& paintKey)
     return true;
 }
 
+bool cAppModeEditorBase::ApplyPaintTemplateItem(const Zo::ResourceKey& itemKey)
+{
+    if (!mpModel)
+        return false;
+    cEditorModel* source = nullptr;
+    uint32_t validation[4] = {};
+    if (!LoadModelFromKey(itemKey, source, validation) || !source)
+    {
+        AppLog("editor: paint template 0x%08x!0x%08x.0x%08x dropped: its model could not be loaded",
+               itemKey.mGroup, itemKey.mInstance, itemKey.mType);
+        return false;
+    }
+    auto* made = new cPaintTemplate(mpModel->mModelType);
+    made->AddRef();
+    const bool taken = made->TakeFrom(source);
+    source->Release();
+    if (!taken)
+    {
+        AppLog("editor: paint template %08x dropped: its model keeps no skin slots", itemKey.mInstance);
+        made->Release();
+        return false;
+    }
+    made->ApplyToModel(mpModel, cPaintTemplate::kAllSlots);
+    made->Attach(mpModel);
+    zostl::IntrusivePtrReset(mpPaintTemplateB);
+    mpPaintTemplateB = made;
+    mbSavedOnce = 1;
+    auto* record = new cEditSettingsRecord;
+    record->AddRef();
+    CaptureEditSettings(record);
+    record->mDroppedTemplate = itemKey;
+    record->mPaintTemplateId = made->GetId();
+    PushUndo(false, record);
+    record->Release();
+    RefreshLiveBake();
+    const ModelColor first = mpModel->GetSkinColor(0), second = mpModel->GetSkinColor(1);
+    AppLog("editor: paint template %08x (id %08x) dropped on the creature: skin colour 1 (%.2f, %.2f, %.2f), "
+           "2 (%.2f, %.2f, %.2f)",
+           itemKey.mInstance, made->GetId(), first.r, first.g, first.b, second.r, second.g, second.b);
+    return true;
+}
+
+bool cAppModeEditorBase::ApplyColourItem(const Zo::ResourceKey& itemKey)
+{
+    IPropertyManager* properties = GetPropertyManager();
+    cPropertyList* list = nullptr;
+    if (!mpModel || !properties || !properties->GetPropertyList(itemKey.mInstance, itemKey.mGroup, list) || !list)
+        return false;
+    float colour[3];
+    const bool coloured = cPropertyList::GetColorRGB(list, kPaintItemColour, colour);
+    list->Release();
+    if (!coloured)
+        return false;
+    if (!mpPaintTemplateB || mpPaintTemplateB->GetModel() != mpModel)
+    {
+        // The current template follows the edited model: made from its own paint when the last
+        // template painted another model, or none was made yet.
+        auto* own = new cPaintTemplate(mpModel->mModelType);
+        own->AddRef();
+        own->TakeFrom(mpModel);
+        own->Attach(mpModel);
+        zostl::IntrusivePtrReset(mpPaintTemplateB);
+        mpPaintTemplateB = own;
+    }
+    // The paint palette keeps no current slot: the first, as a slot of -1 names it.
+    constexpr int32_t kSlot = 0;
+    mpPaintTemplateB->SetColour(kSlot, colour);
+    mpModel->SetSkinColor(kSlot, colour[0], colour[1], colour[2]);
+    mbSavedOnce = 1;
+    PushUndo(true, nullptr);
+    RefreshLiveBake();
+    AppLog("editor: colour %08x dropped on the creature: skin colour %d (%.2f, %.2f, %.2f)", itemKey.mInstance,
+           kSlot + 1, colour[0], colour[1], colour[2]);
+    return true;
+}
+
+void cAppModeEditorBase::RefreshLiveBake()
+{
+    if (!mpSaveServices || !mpModel || !mpSaveServices->HasBakeSet(EditorBakeSet::kLive) ||
+        !mpSaveServices->IsComplete(EditorBakeSet::kLive))
+        return;
+    if (mpSaveServices->HasBakeSet(EditorBakeSet::kPending) && mpSaveServices->IsBaking(EditorBakeSet::kPending))
+        return;
+    mpSaveServices->BakeModel(EditorBakeSet::kLive, mpModel);
+    AppLog("editor: the live set's paint baked again after the drop");
+}
+
 bool cAppModeEditorBase::OnPaletteDrop(const Zo::ResourceKey& itemKey, uint32_t kind, uint32_t itemKind)
 {
     constexpr uint32_t kDropPaint = 0xECCC3657u;
@@ -572,7 +666,16 @@ bool cAppModeEditorBase::OnPaletteDrop(const Zo::ResourceKey& itemKey, uint32_t 
             PlaySound(kSoundTwoColourPaintDropped);
         }
         else if (itemKind == kPaintKindWhole && ApplyWholePaint(itemKey))
+        {
+            RefreshLiveBake();
             PlaySound(kSoundWholePaintDropped);
+        }
+        else if ((itemKind == kPaintKindTemplate && ApplyPaintTemplateItem(itemKey)) ||
+                 (itemKind == kPaintKindColour && ApplyColourItem(itemKey)))
+        {
+            PlaySound(kAudioTemplateDropped);
+            PlaySound(kSoundTemplateDropped);
+        }
         return true;
     }
     if (kind != kDropPart && kind != kDropPartRecord)

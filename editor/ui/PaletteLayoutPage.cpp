@@ -131,6 +131,7 @@ cPaletteLayoutPage::sItemClass cPaletteLayoutPage::ClassOfKind(uint32_t kind, ui
         return {kClassGroup, -1};
     case 0xDEE3D8A8u:
     case 0x17D37D90u:
+    case 0x0674AB27u: // a paint template: a cell dragged onto the model like a paint's
         return {kClassGroup, int32_t(pageValue)};
     case 0x42BF8C1Du:
         return {kClassToggle, -1};

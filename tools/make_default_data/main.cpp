@@ -733,6 +733,8 @@ int main(int argc, char** argv)
         {(source / "Properties/Editor/Palette/PaintSubPalettePages.txt").string(), 0x4A0B6003u, 0x406B6B03u},
         {(source / "Properties/Editor/Palette/PageSubPaints.txt").string(), 0x4A0B2004u, 0x406B7103u},
         {(source / "Properties/Editor/Palette/ItemsSubPaints.txt").string(), 0x4A0B3004u, 0x406B6D03u},
+        // The sub-palette's paint template item, the sample creature: its own list names its picture.
+        {(source / "Properties/Editor/Palette/Paints/SampleCreatureTemplate.txt").string(), 0x92BEA8A0u, 0x496BFB26u},
         // The paint palette's preview creature: the model its swatch shows (group 0x40606000).
         {(source / "Properties/Editor/Palette/PaintPreview.txt").string(), 0xEF4519FFu, 0x40606000u},
         // The game's creature configuration (group 0x40600100).

@@ -51,6 +51,11 @@ def colours(instance):
     sys.exit(f"no paint list names 0x{instance:08x}")
 
 
+def cell_origin(column):
+    """The top-left pixel of the top row's cell in the column, on the window."""
+    return int(CONTAINER[0] + 40 * (column + 0.5) - CELL / 2), int(CONTAINER[1] + 120 * 0.5 - CELL / 2)
+
+
 def main():
     if len(sys.argv) != 2:
         sys.exit("editor_paint_cells.py <screenshot.ppm>")
@@ -62,8 +67,7 @@ def main():
     problems, shown = [], []
     for column, instance in paints():
         name, (first, second) = colours(instance)
-        left = int(CONTAINER[0] + 40 * (column + 0.5) - CELL / 2)
-        top = int(CONTAINER[1] + 120 * 0.5 - CELL / 2)
+        left, top = cell_origin(column)
         for label, rows, want in (("first", FIRST_ROWS, first), ("second", SECOND_ROWS, second)):
             bad = [(x, y, at(x, y)) for y in range(top + rows[0], top + rows[1])
                    for x in range(left + COLUMNS[0], left + COLUMNS[1]) if not near(at(x, y), want)]

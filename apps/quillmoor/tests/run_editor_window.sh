@@ -10,7 +10,8 @@
 # and marks it: picked white and then red, the creature's skin is drawn lit red as bright as it
 # was lit white, and the palette's preview creature is repainted red; the paint cells show their
 # paints' pictures and a click on one picks that paint; the ember paint's cell dragged out of the
-# palette onto the creature paints it in that paint, lit; picker 1's red paints it red again;
+# palette onto the creature paints it in that paint, lit, and the picked cell shows its selection
+# frame; picker 1's red paints it red again;
 # a click on the paint palette's sub-palette tab shows its sub-palette; the build mode brings
 # the parts palette back;
 # "editor save" writes the creation with one part more; a second start loads it back with that
@@ -198,6 +199,11 @@ ember_shown() {
 }
 wait_for ember_shown || fail "the creature is not drawn in the ember paint: $(cat "$work/paint")"
 cat "$work/paint"
+# The ember paint's cell, picked by the click before the drag, shows its selection frame, a ring
+# round its picture in the frame's fill, and the other two cells none (editor_cell_frame.py).
+frame_shown() { shot && python3 "$(dirname "$0")/editor_cell_frame.py" "$work/shot.ppm" 4a0b4001 >"$work/frame" 2>&1; }
+wait_for frame_shown || fail "the picked paint cell shows no selection frame: $(cat "$work/frame")"
+cat "$work/frame"
 [ -n "${EDITOR_PAINT_PICTURE:-}" ] && convert "$work/shot.ppm" "$EDITOR_PAINT_PICTURE"
 # Picker 1's red again paints the skin red.
 xdotool mousemove --window "$window" 33 305 click 1

@@ -210,7 +210,7 @@ TEST(SamplePalette, ThePaintPalettesSubPaletteHasAPageOfTwoPaintsAndThePreviewCr
 {
     ListedDefaultLists lists;
     LoadDefaultPropertyLists(lists, {0x406B7000u, 0x406B6B02u, 0x406B7102u, 0x406B6D02u, 0x406B6B03u, 0x406B7103u,
-                                     0x406B6D03u, 0x406A0200u, 0x40606000u},
+                                     0x406B6D03u, 0x406A0200u, 0x40606000u, 0x496BFB26u},
                              "AppProperties.package", &lists.mListing);
     IPropertyManager* previous = GetPropertyManager();
     SetPropertyManager(&lists);
@@ -232,7 +232,14 @@ TEST(SamplePalette, ThePaintPalettesSubPaletteHasAPageOfTwoPaintsAndThePreviewCr
         ASSERT_NE(item, nullptr) << cell;
         EXPECT_EQ(item->GetItemKey().mInstance, paints[cell]);
     }
-    EXPECT_EQ(page->GetCell(2), nullptr);
+    // The third cell: the sample creature's paint template, its picture named by the creature's
+    // own list.
+    const cPaletteItemRecord* creature = page->GetCell(2);
+    ASSERT_NE(creature, nullptr);
+    EXPECT_EQ(creature->GetItemKey(), (Zo::ResourceKey{0x92BEA8A0u, 0x2B978C46u, 0x496BFB26u}));
+    EXPECT_EQ(creature->GetKind(), 0x0674AB27u);
+    EXPECT_EQ(creature->GetPictureKey(), (Zo::ResourceKey{0x4A0B5001u, 0x2F7D0004u, 0x406A0200u}));
+    EXPECT_EQ(page->GetCell(3), nullptr);
     cPropertyList* preview = nullptr;
     ASSERT_TRUE(lists.GetPropertyList(0xEF4519FFu, 0x40606000u, preview));
     Zo::ResourceKey model;

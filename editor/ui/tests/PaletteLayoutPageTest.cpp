@@ -425,3 +425,31 @@ TEST_F(PaletteLayoutPageTest, ACellShowsTheRolloverWhileThePointerRestsOnIt)
     manager->Release();
     AppLogCapture(false);
 }
+
+namespace {
+
+// The paint items' cells: a whole paint, a colour and a paint template are group items that carry
+// the page's value (so that a drag out of the palette drops them on the model); a part's paint
+// of two colours carries none; an unknown kind gets no cell.
+TEST(PaletteLayoutPageKinds, PaintItemsAndPaintTemplatesAreGroupItemsOfThePagesValue)
+{
+    struct Case
+    {
+        uint32_t mKind;
+        uint32_t mClass;
+        int32_t mArgument;
+    };
+    const Case cases[] = {{0xDEE3D8A8u, cPaletteLayoutPage::kClassGroup, 7},
+                          {0x17D37D90u, cPaletteLayoutPage::kClassGroup, 7},
+                          {0x0674AB27u, cPaletteLayoutPage::kClassGroup, 7},
+                          {0xBD110A25u, cPaletteLayoutPage::kClassGroup, -1},
+                          {0x12345678u, cPaletteLayoutPage::kClassNone, -1}};
+    for (const Case& c : cases)
+    {
+        const cPaletteLayoutPage::sItemClass made = cPaletteLayoutPage::ClassOfKind(c.mKind, 7);
+        EXPECT_EQ(made.mClassId, c.mClass) << std::hex << c.mKind;
+        EXPECT_EQ(made.mArgument, c.mArgument) << std::hex << c.mKind;
+    }
+}
+
+} // namespace
