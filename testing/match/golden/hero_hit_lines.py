@@ -14,7 +14,11 @@
 # (10 up to 59 whole points).
 # The objective's line at the level's end adds the 49 healed (50.00 -> 99.00, below the 100 it
 # asks, so it stays incomplete).
-# The ticks of both hold no line before, so each goes after the last line of an earlier tick.
+# Each changes the hero's hit points (100, its maximum, to 10, then 59), which its combatant
+# update (message 23: its handle, mask 0x01, the hit points as f32) tells with the next tick's
+# messages, at ticks 256 and 295.
+# The ticks of both hold no line before, so each goes after the last line of an earlier tick, and
+# each combatant update after the last line of its tick or an earlier one.
 # The level's end and the tally it carries come from level_end_lines.py over this log.
 import struct, sys
 
@@ -48,15 +52,14 @@ def main(path):
             (HEAL_TICK, hero, struct.unpack('<I', struct.pack('<f', HEAL))[0]),
             '%d 255 62 8b0200%s%s%s' % (HEAL_TICK, struct.pack('<f', -HEAL).hex(), struct.pack('<I', hero).hex(),
                                         struct.pack('<i', int(after_hit) - int(after_hit + HEAL)).hex())]
+    told = lambda tick, value: '%d 255 23 %s01%s' % (tick, struct.pack('<I', hero).hex(), struct.pack('<f', value).hex())
+    inserts = [(HIT_TICK, [hit]), (HIT_TICK + 1, [told(HIT_TICK + 1, after_hit)]), (HEAL_TICK, heal),
+               (HEAL_TICK + 1, [told(HEAL_TICK + 1, after_hit + HEAL)])]
     out = []
     for line in lines:
         tick = int(line.split()[0])
-        if tick > HIT_TICK and hit:
-            out.append(hit)
-            hit = None
-        if tick > HEAL_TICK and heal:
-            out += heal
-            heal = None
+        while inserts and tick > inserts[0][0]:
+            out += inserts.pop(0)[1]
         part = line.split()
         if part[1:3] == ['match', 'objective']:
             line = '%s match objective %s %s %.2f' % (part[0], part[3], part[4], float(part[5]) + HEAL)

@@ -1,0 +1,94 @@
+#!/usr/bin/python3
+# Works out, from a scripted match's event log alone and the one change of hit points its script
+# makes without an event, the combatant updates (message 23) the match sends, and compares them
+# with those in the log:
+#   combatant_lines.py <match log>  ->  the worked-out lines; exit status 1 when the log's differ
+#
+# A combatant update: the creature's handle (u32), mask 0x01 (field 0, the hit points), then the
+# hit points (f32), all little-endian. The match tells every player the hit points of each
+# player's creature with its first messages and whenever they change; what changed in a tick
+# goes with the next tick's messages, one update a creature a tick.
+# The hit points: every player's creature is created (message 20, its handle first) at the 100
+# of its class, which is also its maximum. Then, in the log's order:
+#   a combat event on it (message 62, read as level_end_lines.py reads them): a hit (flag 1)
+#   takes its health change, down to no less than 0; a heal (flag 2) gives the change's
+#   opposite, up to no more than the maximum;
+#   a health orb pickup (event health_orb_pickup) gives its value, up to the maximum;
+#   the script's hurt: at tick 205 the first hero's creature is set to 75.
+import struct, sys
+
+from level_end_lines import combat_event, player_creatures
+
+MAXIMUM = 100.0
+HURT_TICK, HURT = 205, 75.0
+
+
+def worked_out(lines):
+    creatures = player_creatures(lines)
+    first_hero = next(h for h, player in creatures.items() if player == 0)
+    hp, told, out = {}, {}, []
+
+    def tell(tick, handle):
+        if told.get(handle) != hp[handle]:
+            told[handle] = hp[handle]
+            out.append((tick, handle, hp[handle]))
+
+    pending = {}  # tick -> handles changed in it, in order
+
+    def change(tick, handle, value):
+        hp[handle] = value
+        pending.setdefault(tick, [])
+        if handle not in pending[tick]:
+            pending[tick].append(handle)
+
+    def flush(before):
+        for tick in sorted(t for t in pending if t < before):
+            for handle in pending.pop(tick):
+                tell(tick + 1, handle)
+
+    hurt_done = False
+    for line in lines:
+        part = line.split()
+        tick = int(part[0])
+        flush(tick)
+        if not hurt_done and tick > HURT_TICK:
+            change(HURT_TICK, first_hero, HURT)
+            hurt_done = True
+            flush(tick)
+        if len(part) == 4 and part[2] == '20':
+            handle = struct.unpack('<I', bytes.fromhex(part[3])[:4])[0]
+            if handle in creatures:
+                hp[handle] = MAXIMUM
+                out.append((tick, handle, MAXIMUM))
+                told[handle] = MAXIMUM
+        elif len(part) == 4 and part[2] == '62':
+            event = combat_event(bytes.fromhex(part[3]))
+            handle = event.get('target')
+            if handle not in hp:
+                continue
+            delta = event.get('delta', 0.0)
+            if event.get('flags', 0) & 1:
+                change(tick, handle, max(0.0, hp[handle] - delta))
+            elif event.get('flags', 0) & 2:
+                change(tick, handle, min(MAXIMUM, hp[handle] - delta))
+        elif len(part) >= 6 and part[2] == 'event' and part[3] == 'health_orb_pickup.ServerEventDef':
+            handle = int(part[4])
+            if handle in hp:
+                change(tick, handle, min(MAXIMUM, hp[handle] + float(part[5])))
+    flush(1 << 30)
+    return ['%d 255 23 %s01%s' % (tick, struct.pack('<I', handle).hex(), struct.pack('<f', value).hex())
+            for tick, handle, value in out]
+
+
+def main(path):
+    lines = open(path).read().splitlines()
+    expected = worked_out(lines)
+    logged = [line for line in lines if len(line.split()) == 4 and line.split()[2] == '23']
+    print('\n'.join(expected))
+    if logged != expected:
+        print('the log differs:\n' + '\n'.join(logged), file=sys.stderr)
+        sys.exit(1)
+
+
+if __name__ == '__main__':
+    main(sys.argv[1])
