@@ -84,7 +84,7 @@ bool cReplayObjects::Handle(cGameSimulator& simulator, uint32_t messageId, const
         UpdateCombatant(simulator, payload, length);
         return true;
     case nSimMessages::kGmsCombatEvent:
-        ApplyCombatEvent(simulator, payload, length);
+        HandCombatEventOn(payload, length);
         return true;
     default:
         return false;
@@ -183,7 +183,7 @@ void cReplayObjects::SetAnimationState(cGameSimulator& simulator, const uint8_t*
         graphics->PlayAnimationOnModels(object->mHandle, message.state, 0, message.speed);
 }
 
-void cReplayObjects::ApplyCombatEvent(cGameSimulator& simulator, const uint8_t* payload, uint32_t length)
+void cReplayObjects::HandCombatEventOn(const uint8_t* payload, uint32_t length)
 {
     OV::CombatEvent event{};
     OV::cCatalogReplicatedAssets assets;

@@ -38,7 +38,7 @@ private:
     void UpdatePlayer(cGameSimulator& simulator, const uint8_t* payload, uint32_t length);
     void UpdateCombatant(cGameSimulator& simulator, const uint8_t* payload, uint32_t length);
     void SetAnimationState(cGameSimulator& simulator, const uint8_t* payload, uint32_t length);
-    void ApplyCombatEvent(cGameSimulator& simulator, const uint8_t* payload, uint32_t length);
+    void HandCombatEventOn(const uint8_t* payload, uint32_t length);
 
     std::unordered_map<uint32_t, uint32_t> mLocal;
 };
