@@ -408,7 +408,7 @@ TEST_F(ReplayOfTheSampleMatch, EachPlayersCreatureIsAClientObjectAtItsPlaceMoved
 // 120, more than the 59 it has, which stops at 0) and a heal of 50 raises it at tick 319
 // (10.527 s), so it shows 0, then 50. The second hero is only healed (25 at tick 120, at its
 // maximum of 100; the orb finds it full) and keeps its 100.
-TEST_F(ReplayOfTheSampleMatch, TheReplayedCombatEventsGiveTheHeroesTheirHitPoints)
+TEST_F(ReplayOfTheSampleMatch, TheReplayedCombatantUpdatesGiveTheHeroesTheirHitPoints)
 {
     ASSERT_TRUE(sPlayedToEnd);
     const auto expectHitPoints = [](uint8_t player, float from, float to, float hitPoints) {
