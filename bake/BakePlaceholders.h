@@ -38,14 +38,13 @@ std::vector<uint32_t> BakePlaceholderPartPixels(uint32_t side, const float colou
                                                 uint32_t count, uint8_t alpha);
 
 // Makes the three textures (a group word of 0 makes none and leaves its out reference as it
-// is); mPaintParts makes the diffuse one again (kBakePlaceholderPartSide a side) showing the
-// painted parts. Installed by the texture side of the bake; empty until then, when nothing is
-// made.
+// is); with painted parts (count above 0) the diffuse one is kBakePlaceholderPartSide a side and
+// shows them (BakePlaceholderPartPixels). Installed by the texture side of the bake; empty until
+// then, when nothing is made.
 struct BakePlaceholderMaker
 {
     void (*mMake)(uint32_t instance, const uint32_t groups[3], cTexture** diffuse, cTexture** normal,
-                  cTexture** specular, const float colour[3]) = nullptr;
-    void (*mPaintParts)(uint32_t instance, uint32_t diffuseGroup, cTexture** diffuse, const float colour[3],
-                        const BakePlaceholderPart* parts, uint32_t count) = nullptr;
+                  cTexture** specular, const float colour[3], const BakePlaceholderPart* parts,
+                  uint32_t count) = nullptr;
 };
 BakePlaceholderMaker& BakePlaceholderMakerSlot();

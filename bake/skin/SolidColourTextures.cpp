@@ -16,18 +16,11 @@ constexpr uint32_t kFormatArgb8 = 21;
 cTextureManager* gMakerTextures = nullptr;
 
 void MakePlaceholders(uint32_t instance, const uint32_t groups[3], cTexture** diffuse, cTexture** normal,
-                      cTexture** specular, const float colour[3])
+                      cTexture** specular, const float colour[3], const BakePlaceholderPart* parts, uint32_t count)
 {
     if (gMakerTextures)
         MakeSolidColourTextures(*gMakerTextures, instance, groups[0], groups[1], groups[2], diffuse, normal, specular,
-                                colour);
-}
-
-void PaintParts(uint32_t instance, uint32_t diffuseGroup, cTexture** diffuse, const float colour[3],
-                const BakePlaceholderPart* parts, uint32_t count)
-{
-    if (gMakerTextures)
-        MakePartPaintTexture(*gMakerTextures, instance, diffuseGroup, colour, parts, count, diffuse);
+                                colour, parts, count);
 }
 
 // The raster of the pixels (side x side) as the key's texture, handed out through out.
@@ -74,9 +67,13 @@ bool MakePartPaintTexture(cTextureManager& textures, uint32_t instance, uint32_t
 
 bool MakeSolidColourTextures(cTextureManager& textures, uint32_t instance, uint32_t diffuseGroup, uint32_t normalGroup,
                              uint32_t specularGroup, cTexture** diffuse, cTexture** normal, cTexture** specular,
-                             const float colour[3])
+                             const float colour[3], const BakePlaceholderPart* parts, uint32_t count)
 {
-    MakeSolidTexture(textures, instance, diffuseGroup, BakePlaceholderDiffusePixel(colour, PaintAlphaByte()), diffuse);
+    if (parts && count > 0)
+        MakePartPaintTexture(textures, instance, diffuseGroup, colour, parts, count, diffuse);
+    else
+        MakeSolidTexture(textures, instance, diffuseGroup, BakePlaceholderDiffusePixel(colour, PaintAlphaByte()),
+                         diffuse);
     MakeSolidTexture(textures, instance, normalGroup, kBakePlaceholderNormal, normal);
     MakeSolidTexture(textures, instance, specularGroup, kBakePlaceholderSpecular, specular);
     return true;
@@ -86,7 +83,6 @@ void InstallSolidColourTextureMaker(cTextureManager* textures)
 {
     gMakerTextures = textures;
     BakePlaceholderMakerSlot().mMake = textures ? &MakePlaceholders : nullptr;
-    BakePlaceholderMakerSlot().mPaintParts = textures ? &PaintParts : nullptr;
 }
 
 } // namespace Skinner

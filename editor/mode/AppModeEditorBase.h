@@ -867,9 +867,10 @@ protected:
     void ReleasePreviewModel();
     // Makes the preview's paint textures in the creature's colour (its first skin colour), under
     // the one key the preview keeps them at, each painted part's rectangle of the skin's texture
-    // in its paint's first colour, and notes the colour and the parts' paints; out, when given,
-    // takes the three textures (references the caller releases).
-    void PaintPreview(cTexture* out[3]);
+    // in its paint's first colour, and notes the colour and the parts' paints (partPaints, their
+    // PartPaintHash); out, when given, takes the three textures (references the caller
+    // releases). Answers how many parts show their paint.
+    size_t PaintPreview(cTexture* out[3], uint32_t partPaints);
     // The parts' paints as one hash (0: no part painted).
     uint32_t PartPaintHash() const;
     // Takes the preview model built under key out of the resource cache and its description.
@@ -1059,6 +1060,8 @@ protected:
     void RegisterSaveFileNames(const Zo::ResourceKey& key);
     // Makes the live baked texture set current (rebuilt unless complete and consistent).
     void MakeLiveSetCurrent();
+    // A save's baked texture set is there and baking (false without save services).
+    bool PendingBakeRunning() const;
     IEditorSaveServices* mpSaveServices = nullptr;
     cEditorModel* mpSavedCopy = nullptr; // counted
     IDatabase* mpSaveDatabase = nullptr;

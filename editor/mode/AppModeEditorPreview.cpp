@@ -65,16 +65,6 @@ uint32_t SkinSurfaceHash(const Skinner::cCreatureSkin* skin)
     return hash ? hash : 1;
 }
 
-// The parts of the model that hold a paint.
-size_t PaintedPartCount(const cEditorModel* model)
-{
-    size_t count = 0;
-    if (model)
-        for (const cEditorRigblock* part : model->GetRigblocks())
-            count += part && !part->GetPaints().empty() ? 1 : 0;
-    return count;
-}
-
 // The key of the preview's paint textures: one set for the whole session, whose rasters a new
 // colour replaces in place (the materials holding the textures draw the new pixels).
 constexpr uint32_t kPreviewPaintInstance = 0x00000001u;
@@ -159,7 +149,7 @@ bool cAppModeEditorBase::BuildPreviewModelForEdit()
     // over the paint textures of the creature's colour (its first skin colour) until a bake
     // gives the painted ones.
     cTexture* textures[3] = {nullptr, nullptr, nullptr};
-    PaintPreview(textures);
+    PaintPreview(textures, PartPaintHash());
     PreviewMaterials materials;
     SetupPreviewMaterials(*mpModel, *skin, skin->GetModelKind(), textures, materials);
     for (cTexture*& texture : textures)
@@ -210,17 +200,13 @@ uint32_t cAppModeEditorBase::PartPaintHash() const
     return hash;
 }
 
-void cAppModeEditorBase::PaintPreview(cTexture* out[3])
+size_t cAppModeEditorBase::PaintPreview(cTexture* out[3], uint32_t partPaints)
 {
     const ModelColor colour = mpModel ? mpModel->GetEffectiveColor() : ModelColor{};
     mPreviewTint[0] = colour.r;
     mPreviewTint[1] = colour.g;
     mPreviewTint[2] = colour.b;
-    mPreviewPartPaints = PartPaintHash();
-    cTexture* made[3] = {nullptr, nullptr, nullptr};
-    cTexture** textures = out ? out : made;
-    RequestBakedTextures(kPreviewPaintInstance, kPreviewPaintGroup, textures[0], textures[1], textures[2],
-                         mPreviewTint);
+    mPreviewPartPaints = partPaints;
     // A painted part shows its paint's first colour over its rectangle of the skin's texture
     // (its record's chart), as the creature's bake paints the parts' layers there.
     const Skinner::cCreatureSkin* skin =
@@ -243,11 +229,14 @@ void cAppModeEditorBase::PaintPreview(cTexture* out[3])
                              {paint.mColor1[0], paint.mColor1[1], paint.mColor1[2]}});
         }
     }
-    if (!parts.empty())
-        RequestPartPaintTexture(kPreviewPaintInstance, kPreviewPaintGroup, textures[0], mPreviewTint, parts);
+    cTexture* made[3] = {nullptr, nullptr, nullptr};
+    cTexture** textures = out ? out : made;
+    RequestBakedTextures(kPreviewPaintInstance, kPreviewPaintGroup, textures[0], textures[1], textures[2],
+                         mPreviewTint, parts.data(), uint32_t(parts.size()));
     for (cTexture*& texture : made)
         if (texture)
             TexturePtrAssign(texture, nullptr);
+    return parts.size();
 }
 
 bool cAppModeEditorBase::EnterPreview()
@@ -580,12 +569,13 @@ bool cAppModeEditorBase::FollowLiveSkin()
     {
         // The same surface in another colour keeps its model: only its paint textures change.
         const ModelColor colour = mpModel->GetEffectiveColor();
+        const uint32_t partPaints = PartPaintHash();
         if (colour.r != mPreviewTint[0] || colour.g != mPreviewTint[1] || colour.b != mPreviewTint[2] ||
-            PartPaintHash() != mPreviewPartPaints)
+            partPaints != mPreviewPartPaints)
         {
-            PaintPreview(nullptr);
+            const size_t painted = PaintPreview(nullptr, partPaints);
             AppLog("editor: preview painted (%.2f, %.2f, %.2f), %zu parts in their paints", mPreviewTint[0],
-                   mPreviewTint[1], mPreviewTint[2], PaintedPartCount(mpModel));
+                   mPreviewTint[1], mPreviewTint[2], painted);
         }
         return false;
     }

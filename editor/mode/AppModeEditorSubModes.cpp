@@ -96,8 +96,7 @@ void cAppModeEditorBase::FollowSubModeWithLiveSet(int32_t next)
     else if (!complete && !IsBuildMode(next))
     {
         mpSaveServices->SetComplete(EditorBakeSet::kLive, true);
-        if (!(mpSaveServices->HasBakeSet(EditorBakeSet::kPending) &&
-              mpSaveServices->IsBaking(EditorBakeSet::kPending)))
+        if (!PendingBakeRunning())
             mpSaveServices->BakeModel(EditorBakeSet::kLive, mpModel);
     }
 }

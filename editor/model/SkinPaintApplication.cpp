@@ -3,7 +3,7 @@
 #include "graphics/world/IDisplayModel.h"
 
 bool ApplySkinPaintToModel(uint32_t paintId, const float colour1[3], const float colour2[3], void* world,
-                           IDisplayModel* model, int32_t channel)
+                           IDisplayModel* model, int32_t channel, bool opaque)
 {
     (void)paintId;
     (void)world;
@@ -15,6 +15,8 @@ bool ApplySkinPaintToModel(uint32_t paintId, const float colour1[3], const float
     rgba[0] = colour[0];
     rgba[1] = colour[1];
     rgba[2] = colour[2];
+    if (opaque)
+        rgba[3] = 1.0f;
     model->SetColour(rgba);
     return true;
 }

@@ -7,17 +7,14 @@ cPalettePageTabs::cPalettePageTabs(IUIWindow* window, cPalettePanel* panel) : mS
 
 void cPalettePageTabs::SetEnabled(bool enabled)
 {
-    if (!mStrip.Listen(this, enabled))
-        return;
-    mEnabled = enabled;
-    if (enabled)
+    if (mStrip.Listen(this, enabled) && enabled)
         SyncTabs();
 }
 
 void cPalettePageTabs::Update(float elapsed)
 {
     (void)elapsed;
-    if (mEnabled)
+    if (mStrip.IsListening())
         SyncTabs();
 }
 
@@ -44,17 +41,10 @@ void cPalettePageTabs::Release()
     }
 }
 
-int32_t cPalettePageTabs::TabAt(float x, float y) const
-{
-    return mpPanel ? mStrip.TabAt(x, y, mpPanel->GetPageViewCount()) : -1;
-}
-
 bool cPalettePageTabs::HandleUIMessage(IUIWindow* window, const sUIMessage& message)
 {
     (void)window;
-    if (!mEnabled || message.mType != kMouseDown || message.mButton != kLeftButton)
-        return false;
-    const int32_t tab = TabAt(message.mX, message.mY);
+    const int32_t tab = mpPanel ? mStrip.PressedTab(message, mpPanel->GetPageViewCount()) : -1;
     if (tab < 0 || !mpPanel->GetPageEntries()[size_t(tab)].mEnabled)
         return false;
     const int32_t old = mpPanel->GetSelectedIndex();

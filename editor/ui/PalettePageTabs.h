@@ -18,14 +18,6 @@ class cPalettePanel;
 class cPalettePageTabs final : public IUIPageTabController, public IUIWinProc
 {
 public:
-    static constexpr uint32_t kMouseDown = 6;
-    static constexpr uint32_t kLeftButton = 1000;
-    static constexpr uint32_t kIgnoresMouse = cPaletteTabStrip::kIgnoresMouse;
-    static constexpr float kInset = cPaletteTabStrip::kInset;
-    static constexpr uint32_t kSelectedFill = cPaletteTabStrip::kSelectedFill;
-    static constexpr uint32_t kEnabledFill = cPaletteTabStrip::kEnabledFill;
-    static constexpr uint32_t kDisabledFill = cPaletteTabStrip::kDisabledFill;
-
     cPalettePageTabs(IUIWindow* window, cPalettePanel* panel);
     cPalettePageTabs(const cPalettePageTabs&) = delete;
     cPalettePageTabs& operator=(const cPalettePageTabs&) = delete;
@@ -38,15 +30,11 @@ public:
     void Release() override;
     bool HandleUIMessage(IUIWindow* window, const sUIMessage& message) override;
 
-    // The tab under a point of the window (its own coordinates), -1 outside the tabs.
-    int32_t TabAt(float x, float y) const;
-
 private:
     ~cPalettePageTabs() = default;
     void SyncTabs();
 
     cPaletteTabStrip mStrip;
     cPalettePanel* mpPanel;
-    bool mEnabled = false;
     int32_t mRefCount = 1;
 };

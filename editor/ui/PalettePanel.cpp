@@ -808,12 +808,10 @@ void cPalettePanel::PaintPreview()
     if (!model)
         return;
     model->SetFlags(kPreviewPaintFlags, true);
-    const float white[4] = {1.0f, 1.0f, 1.0f, 1.0f};
-    model->SetColour(white);
     model->SetPainterSetting(kPreviewPainterSetting);
     // The layer manager keeps no world of its own for the preview: the paint travels with the
-    // model.
-    ApplySkinPaintToModel(mPaintId, mColour1, mColour2, nullptr, model, -1);
+    // model, which is drawn opaque.
+    ApplySkinPaintToModel(mPaintId, mColour1, mColour2, nullptr, model, -1, true);
     AppLog("editor: the palette's preview creature painted %06x, %06x (paint %08x)", PackedRgb(mColour1),
            PackedRgb(mColour2), mPaintId);
 }

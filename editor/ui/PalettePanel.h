@@ -8,6 +8,7 @@
 // Reference counted (count starts at 0); main thread only.
 
 #include "Core/AxlKernel/messaging/MessageServer.h"
+#include "graphics/world/IDisplayModel.h"
 #include "ui/windows/IUIWindow.h"
 
 #include <cstdint>
@@ -51,10 +52,10 @@ public:
     static constexpr uint32_t kPreviewModelType = 0x00B1B104u;
     static constexpr uint32_t kPreviewModelGroup = 0x40606000u;
     static constexpr uint32_t kPreviewCameraSetup = 0x2D03CED2u;
-    // How the preview creature's model is painted: its flags 0x2 (drawn in its colour) and
-    // 0x8, and the painter's setting 7.
-    static constexpr uint32_t kPreviewPaintFlags = 0x2u | 0x8u;
-    static constexpr uint8_t kPreviewPainterSetting = 7;
+    // How the preview creature's model is painted: drawn in its colour, by its colour kind,
+    // the kind of a model the palette's paint paints.
+    static constexpr uint32_t kPreviewPaintFlags = IDisplayModel::kFlagColour | IDisplayModel::kFlagColourByKind;
+    static constexpr uint8_t kPreviewPainterSetting = IDisplayModel::kColourKindPaint;
     static constexpr uint32_t kDefaultPickerLayout = 0x2AB48ADDu;
     static constexpr uint32_t kSubPaletteWindow = 0x1357F0C2u;
     static constexpr uint32_t kExtraWindow = 0x065BADEFu;

@@ -103,3 +103,10 @@ int32_t cPaletteTabStrip::TabAt(float x, float y, int32_t count) const
     const int32_t tab = int32_t(std::floor(x * float(count) / width));
     return tab < count ? tab : count - 1;
 }
+
+int32_t cPaletteTabStrip::PressedTab(const sUIMessage& message, int32_t count) const
+{
+    if (!mListening || message.mType != kMouseDown || message.mButton != kLeftButton)
+        return -1;
+    return TabAt(message.mX, message.mY, count);
+}

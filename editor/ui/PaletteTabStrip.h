@@ -12,10 +12,14 @@
 
 class IUIWindow;
 class IUIWinProc;
+struct sUIMessage;
 
 class cPaletteTabStrip
 {
 public:
+    // The window message of a button press, and the left button.
+    static constexpr uint32_t kMouseDown = 6;
+    static constexpr uint32_t kLeftButton = 1000;
     // The window flag that lets input pass through a window to the one under it.
     static constexpr uint32_t kIgnoresMouse = 0x10;
     static constexpr float kInset = 2.0f;
@@ -31,17 +35,21 @@ public:
     // count tabs, the selected one (-1: none) and whether entry i is enabled; the tabs are
     // made again when their number changes (none when the layer makes no window).
     void Sync(size_t count, int32_t selected, const std::function<bool(size_t)>& enabled);
-    // The tab windows leave the window.
-    void Drop();
     // Adds the procedure to the window to take its presses (on), or removes it and drops the
     // tabs (off); false without a window or when it is already so.
     bool Listen(IUIWinProc* procedure, bool on);
+    bool IsListening() const { return mListening; }
     // The tab of count under a point of the window (its own coordinates), -1 outside the tabs.
     int32_t TabAt(float x, float y, int32_t count) const;
-    IUIWindow* GetWindow() const { return mpWindow; }
+    // The tab of count a message presses: -1 unless the strip listens and the message is a left
+    // press on a tab.
+    int32_t PressedTab(const sUIMessage& message, int32_t count) const;
     size_t GetTabCount() const { return mTabs.size(); }
 
 private:
+    // The tab windows leave the window.
+    void Drop();
+
     IUIWindow* mpWindow;
     bool mListening = false;
     std::vector<IUIWindow*> mTabs;

@@ -24,10 +24,7 @@ cSubPaletteSelector::cSubPaletteSelector(IUIWindow* window, cPalette* palette, c
 
 void cSubPaletteSelector::SetEnabled(bool enabled)
 {
-    if (!mStrip.Listen(this, enabled))
-        return;
-    mEnabled = enabled;
-    if (enabled)
+    if (mStrip.Listen(this, enabled) && enabled)
         SyncTabs();
 }
 
@@ -38,7 +35,7 @@ void cSubPaletteSelector::SyncTabs()
 
 void cSubPaletteSelector::Update(float elapsed)
 {
-    if (mEnabled)
+    if (mStrip.IsListening())
         SyncTabs();
     if (cPalettePanel* panel = GetCurrentPanel())
         panel->Update(elapsed);
@@ -66,7 +63,7 @@ bool cSubPaletteSelector::Choose(int32_t index)
                sub->mKey.mInstance);
     else if (mpPalette)
         AppLog("editor: palette %08x: its own pages shown by their tab", mpPalette->mKey.mInstance);
-    if (mEnabled)
+    if (mStrip.IsListening())
         SyncTabs();
     return true;
 }
@@ -74,9 +71,7 @@ bool cSubPaletteSelector::Choose(int32_t index)
 bool cSubPaletteSelector::HandleUIMessage(IUIWindow* window, const sUIMessage& message)
 {
     (void)window;
-    if (!mEnabled || message.mType != kMouseDown || message.mButton != kLeftButton)
-        return false;
-    const int32_t tab = mStrip.TabAt(message.mX, message.mY, int32_t(mPanels.size()) + 1);
+    const int32_t tab = mStrip.PressedTab(message, int32_t(mPanels.size()) + 1);
     if (tab < 0)
         return false;
     Choose(tab);

@@ -23,9 +23,6 @@ class cPalettePanelContext;
 class cSubPaletteSelector final : public IUISubPaletteSelector, public IUIWinProc
 {
 public:
-    static constexpr uint32_t kMouseDown = 6;
-    static constexpr uint32_t kLeftButton = 1000;
-
     // window: the selector's window; owner: the panel whose palette's sub-palettes it offers,
     // on whose root window (the selector's window without one) the nested panels stand.
     cSubPaletteSelector(IUIWindow* window, cPalette* palette, cPalettePanelContext* context, cPalettePanel* owner);
@@ -58,6 +55,5 @@ private:
     cPalettePanel* mpOwner;
     std::vector<cPalettePanel*> mPanels; // held
     int32_t mCurrent = 0;
-    bool mEnabled = false;
     int32_t mRefCount = 1;
 };

@@ -53,7 +53,8 @@ public:
 
     // The byte setting the palette's model painter reads, and the model's first field. While
     // the flag kFlagColourByKind is set the setting is the model's colour kind, which the
-    // drawing's shaders may ask for (kind 7: painted by the palette's paint).
+    // drawing's shaders may ask for (kColourKindPaint: painted by the palette's paint).
+    static constexpr uint8_t kColourKindPaint = 7;
     virtual void SetPainterSetting(uint8_t value) = 0;
     virtual uint32_t GetFirstField() = 0;
 

@@ -189,13 +189,15 @@ cSamplePartModel Model(const char* name, uint32_t instance, uint32_t group, Shap
     return {name, instance, group, kGameModelResourceType, Record(shape, material)};
 }
 
-// The id of the default set's plain-colour material of the name.
-uint32_t PlainColour(const char* name)
+// The id of the default set's plain-colour material of the name; 0, with the error, when the
+// set has none of that name.
+uint32_t PlainColour(const char* name, std::string& error)
 {
     for (const Materials::cPlainColourMaterial& material : Materials::DefaultPlainColourMaterials())
         if (std::strcmp(material.mName, name) == 0)
             return material.mId;
-    return kPartMaterialId;
+    error = std::string("the default material set has no plain-colour material ") + name;
+    return 0;
 }
 
 // The render states of the default set's "GenericStatic", which the compiled models name:
@@ -295,12 +297,18 @@ std::vector<cSamplePartModel> SamplePartModels(std::string& error)
     // The sample building's parts: the vertebra's and the head's shapes, each drawn in a
     // plain colour of its own.
     Shape walls = Body(), roof = Head(), door = Body(), chimney = Body();
+    const uint32_t wallsMaterial = PlainColour("SampleBuildingWalls", error);
+    const uint32_t roofMaterial = PlainColour("SampleBuildingRoof", error);
+    const uint32_t doorMaterial = PlainColour("SampleBuildingDoor", error);
+    const uint32_t chimneyMaterial = PlainColour("SampleBuildingChimney", error);
+    if (!wallsMaterial || !roofMaterial || !doorMaterial || !chimneyMaterial)
+        return {};
     return {Model("body", 0x7B1C0001u, 0x40606000u, body),
             std::move(head),
             Model("tail", 0x7B1C0003u, 0x40626000u, tail),
             Model("foot", 0x7B1C0005u, 0x40646000u, foot),
-            Model("walls", kSampleBuildingWalls, 0x40606000u, walls, PlainColour("SampleBuildingWalls")),
-            Model("roof", kSampleBuildingRoof, 0x40616000u, roof, PlainColour("SampleBuildingRoof")),
-            Model("door", kSampleBuildingDoor, 0x40606000u, door, PlainColour("SampleBuildingDoor")),
-            Model("chimney", kSampleBuildingChimney, 0x40606000u, chimney, PlainColour("SampleBuildingChimney"))};
+            Model("walls", kSampleBuildingWalls, 0x40606000u, walls, wallsMaterial),
+            Model("roof", kSampleBuildingRoof, 0x40616000u, roof, roofMaterial),
+            Model("door", kSampleBuildingDoor, 0x40606000u, door, doorMaterial),
+            Model("chimney", kSampleBuildingChimney, 0x40606000u, chimney, chimneyMaterial)};
 }

@@ -146,4 +146,21 @@ TEST_F(StopwatchTest, AReadingFromBeforeTheStartCountsOneTick)
     EXPECT_EQ(stopwatch.GetElapsedTicks(), 1u);
 }
 
+// Restarting at such a reading keeps the later running start: the next interval runs from it,
+// not from the reading. A stopped stopwatch starts at the reading.
+TEST_F(StopwatchTest, ARestartAtAReadingFromBeforeTheStartKeepsTheStart)
+{
+    Stopwatch stopwatch(Stopwatch::kUnitsTicks);
+    const uint64_t early = stopwatch.ReadCounter();
+    mClock.Advance(500); // 5 ticks
+    stopwatch.Restart();
+    stopwatch.RestartAt(early);
+    EXPECT_EQ(stopwatch.GetElapsedTicksAt(early + 8), 3u);
+    stopwatch.RestartAt(early + 6);
+    EXPECT_EQ(stopwatch.GetElapsedTicksAt(early + 8), 2u);
+    stopwatch.Stop();
+    stopwatch.RestartAt(early + 1);
+    EXPECT_EQ(stopwatch.GetElapsedTicksAt(early + 8), 7u);
+}
+
 } // namespace

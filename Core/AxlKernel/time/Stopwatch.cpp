@@ -3,6 +3,7 @@
 #include "Core/AxlKernel/time/ClockSource.h"
 #include "Core/AxlKernel/time/TimerCalibration.h"
 
+#include <algorithm>
 #include <bit>
 
 namespace Zo::StdC {
@@ -84,7 +85,7 @@ uint64_t Stopwatch::GetElapsedTicksAt(uint64_t reading) const
 
 void Stopwatch::RestartAt(uint64_t reading)
 {
-    mStartCount = reading;
+    mStartCount = std::max(reading, mStartCount);
     mElapsedCount = 0;
 }
 

@@ -63,10 +63,9 @@ def pixel(x, z):
 WALLS, ROOF, DOOR, CHIMNEY = 0xFFC8643C, 0xFF3C50B4, 0xFF3CA050, 0xFFDCC83C
 # A part's region: its centre and four points about half way to its outline in x and z (a body's
 # centrum reaches 0.075 s in x and 0.065 s in z, the head 0.17 s and 0.16 s, s its scale).
-PARTS = [("roof", 0.0, HEAD_Z, 0.085 * HEAD_SCALE, 0.08 * HEAD_SCALE, ROOF),
-         ("door", -0.45, BODY_Z, 0.035, 0.03, DOOR),
-         ("walls", 0.0, BODY_Z, 0.035 * 1.4, 0.03 * 1.4, WALLS),
-         ("chimney", 0.45, BODY_Z, 0.035, 0.03, CHIMNEY)]
+PARTS = [("roof", 0.0, HEAD_Z, 0.085 * HEAD_SCALE, 0.08 * HEAD_SCALE, ROOF)] + \
+    [(name, x, BODY_Z, 0.035 * s, 0.03 * s, colour)
+     for (x, s), name, colour in zip(BODIES, ("door", "walls", "chimney"), (DOOR, WALLS, CHIMNEY))]
 # A channel may differ from the material's colour by this much (the map's filtering).
 TOLERANCE = 3
 

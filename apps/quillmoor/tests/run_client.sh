@@ -1360,7 +1360,8 @@ code=$?
 # level as the luminance of each of its points in the 8 s frame (the view stands still from 5 s
 # on), under the level results' shade, with the swap window's panel over the results
 # (death_grey.py); the 8 s frame, before the death, shows the same points in colour, and the
-# 10.8 s one, after the revival, shows no grey.
+# 10.8 s one, after the revival, shows them in colour again, each with its green to blue of the
+# 8 s frame (death_grey.py --colour).
 grep -q "combat feedback: a hit of 59 on the local creature, 0.59 of its hit points" "$work/replay.log" &&
   grep -q "game UI: the player's creature is down: the screen turns grey" "$work/replay.log" &&
   grep -q "game UI: the screen is in colour again" "$work/replay.log" ||
@@ -1369,7 +1370,7 @@ grep -q "frame [0-9]* written to $work/moment-10.2s.png" "$work/replay.log" ||
   fail "the replay's frame after the death was not captured: $(grep "moment\|written" "$work/replay.log" | tail -3)"
 grey=$(python3 "$(dirname "$0")/death_grey.py" "$work/moment-8s.png" "$work/moment-10.2s.png" 2>&1) ||
   fail "the frame after the followed creature's death is not the level in grey under the swap window: $grey"
-python3 "$(dirname "$0")/death_grey.py" "$work/moment-8s.png" "$work/moment-10.8s.png" >/dev/null 2>&1 &&
-  fail "the frame after the followed creature was raised is still grey"
+colour=$(python3 "$(dirname "$0")/death_grey.py" --colour "$work/moment-8s.png" "$work/moment-10.8s.png" 2>&1) ||
+  fail "the frame after the followed creature was raised is not the level in colour again: $colour"
 
 echo "1 passed, 0 failed"

@@ -311,6 +311,15 @@ wait_long published_twice ||
   fail "the building was not published: $(grep 'block data\|baker' "$work/log")"
 /usr/bin/python3 "$(dirname "$0")/baked_colour_map.py" "$work/data/PreBaked/Building/0x40632900!0x367e1aaf.0x2f4e681c" building ||
   fail "the building's colour map does not read back or does not show the building: $(ls "$work/data/PreBaked/Building")"
+# Baked with the high-detail model present (-hires), each placed part also leaves a high-detail
+# copy, and those four are written under the part-set group ("q", 0x40637100) before the baked
+# meshes.
+type_line "baker -bake 0x40636200!0x367e1aaf.0x2399be55 -force -hires"
+finished_thrice() { [ "$(grep -c 'block data: bake of 0x40636200!0x367e1aaf finished, status 0' "$work/log")" -ge 3 ]; }
+wait_long finished_thrice ||
+  fail "the building's high-detail bake did not end with status 0: $(grep 'block data: bake\|bake writes' "$work/log")"
+logged "bake writes: high-detail meshes of 0x40636200!0x367e1aaf, 4 mesh(es), written as 0x40637100!0x367e1aaf" ||
+  fail "the building's high-detail meshes were not written: $(grep 'bake writes' "$work/log")"
 type_line "quit 0"
 ended "quit 0 did not end the painting client"
 args[2]="-dataDir:$data"

@@ -89,7 +89,7 @@ TEST_F(SolidTexturesTest, InstalledMakerMakesTheThreeKeyedTextures)
     // Linear 1, 0.5 and 0.0002 encode to 255, 188 and 1.
     const float colour[3] = {1.0f, 0.5f, 0.0002f};
     const uint32_t groups[3] = {0x42622900u, 0x42622901u, 0x42622902u};
-    BakePlaceholderMakerSlot().mMake(0x1234u, groups, &mDiffuse, &mNormal, &mSpecular, colour);
+    BakePlaceholderMakerSlot().mMake(0x1234u, groups, &mDiffuse, &mNormal, &mSpecular, colour, nullptr, 0);
     for (uint32_t group : groups)
         EXPECT_TRUE(mManager.TextureExists(0x1234u, group)) << std::hex << group;
     ASSERT_NE(mDiffuse, nullptr);
@@ -107,10 +107,11 @@ TEST_F(SolidTexturesTest, InstalledMakerMakesTheThreeKeyedTextures)
 TEST_F(SolidTexturesTest, ThePaintedPartsTextureShowsEachPartsRectangleInItsColour)
 {
     InstallSolidColourTextureMaker(&mManager);
-    ASSERT_NE(BakePlaceholderMakerSlot().mPaintParts, nullptr);
+    ASSERT_NE(BakePlaceholderMakerSlot().mMake, nullptr);
     const float colour[3] = {1.0f, 0.5f, 0.0002f};
     const BakePlaceholderPart part{{0.25f, 0.5f, 0.5f, 0.75f}, {0.0f, 0.0f, 1.0f}};
-    BakePlaceholderMakerSlot().mPaintParts(0x1234u, 0x42622900u, &mDiffuse, colour, &part, 1);
+    const uint32_t groups[3] = {0x42622900u, 0x42622901u, 0};
+    BakePlaceholderMakerSlot().mMake(0x1234u, groups, &mDiffuse, &mNormal, &mSpecular, colour, &part, 1);
     ASSERT_NE(mDiffuse, nullptr);
     EXPECT_TRUE(mManager.TextureExists(0x1234u, 0x42622900u));
     ASSERT_NE(mDiffuse->GetRaster(), nullptr);

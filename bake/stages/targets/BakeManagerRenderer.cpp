@@ -74,6 +74,7 @@ bool cBakeManagerRenderer::RenderToFinalTarget(uint32_t replyId, float parameter
 {
     cGraphicsSystem* graphics = GetGraphicsSystem();
     Bake::cBakeManager* bakes = BakeManager();
+    // The parameter reaches the log only; the bake manager's draw does not use it yet.
     if (mModel.framing)
         AppLog("bake render: %zu mesh(es) into the final colour target, framed at half-extent %.3f, draw parameter %.4f",
                mModel.meshes.size(), double(mModel.framing->mHalfWidth), double(parameter));

@@ -16,6 +16,7 @@
 #include "graphics/core/textures/TextureManager.h"
 #include "platform/src/graphics/core/device/target/dx9/VertexBuffer.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <string>
 #include "graphics/mesh/MeshVertexId.h"
@@ -76,9 +77,15 @@ void LogReadBack(const Zo::ResourceKey& key)
 
 void cBakedModelWriter::AfterWrites(const Zo::ResourceKey& model, std::function<void()> done)
 {
-    Resource::AfterSaves([model, done = std::move(done)]() {
-        for (uint32_t group : {model.mGroup, LodModelGroup(model.mGroup)})
-            LogReadBack({model.mInstance, kGameModelResourceType, group});
+    const Zo::ResourceKey lod{model.mInstance, 0, LodModelGroup(model.mGroup)};
+    const auto found = std::find(mLodWrites.begin(), mLodWrites.end(), lod);
+    const bool lodWritten = found != mLodWrites.end();
+    if (lodWritten)
+        mLodWrites.erase(found);
+    Resource::AfterSaves([model, lodWritten, done = std::move(done)]() {
+        LogReadBack({model.mInstance, kGameModelResourceType, model.mGroup});
+        if (lodWritten)
+            LogReadBack({model.mInstance, kGameModelResourceType, LodModelGroup(model.mGroup)});
         done();
     });
 }
@@ -97,7 +104,13 @@ bool cBakedModelWriter::StartMeshWrite(const sBakedMeshWrite& write, cJob* after
     request.mSaveTarget = GetAppDatabase(kAppDatabaseGraphicsCache);
     request.mJobAfter = after;
     request.mJobHolder = first;
-    return StartModelBuild(write.mMeshes, write.mInstance, write.mGroup, &request);
+    if (!StartModelBuild(write.mMeshes, write.mInstance, write.mGroup, &request))
+        return false;
+    const Zo::ResourceKey key{write.mInstance, 0, write.mGroup};
+    if (write.mGroup == LodModelGroup(write.mGroup) &&
+        std::find(mLodWrites.begin(), mLodWrites.end(), key) == mLodWrites.end())
+        mLodWrites.push_back(key);
+    return true;
 }
 
 bool cBakedModelWriter::SaveList(cPropertyList* list, uint32_t instance, uint32_t group)

@@ -6,6 +6,8 @@
 
 #include "bake/stages/textures/BakedModelWrites.h"
 
+#include <vector>
+
 namespace BakeTextures {
 
 class cBakedModelWriter final : public IBakedModelWriter
@@ -15,11 +17,17 @@ public:
     bool StartMeshWrite(const sBakedMeshWrite& write, cJob* after, cJob** first) override;
     bool SaveList(cPropertyList* list, uint32_t instance, uint32_t group) override;
     bool CopyHiresResults(uint32_t instance, uint32_t group) override;
-    // Once the saves started so far have ended: the baked model and its level-of-detail model
-    // are read back from the graphics cache through the graphics factory, and each is logged
-    // with its geometries, vertices and texture-set maps ("bake writes: ... read back ...").
+    // Once the saves started so far have ended: the baked model, and its level-of-detail model
+    // when a write of it was started, are read back from the graphics cache through the
+    // graphics factory, and each is logged with its geometries, vertices and texture-set maps
+    // ("bake writes: ... read back ...").
     void AfterWrites(const Zo::ResourceKey& model, std::function<void()> done) override;
     cTextureManager* GetTextureManager() override;
+
+private:
+    // The level-of-detail models whose writes were started and not yet read back (instance and
+    // group).
+    std::vector<Zo::ResourceKey> mLodWrites;
 };
 
 } // namespace BakeTextures

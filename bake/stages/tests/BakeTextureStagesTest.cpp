@@ -644,6 +644,53 @@ TEST_F(BakeGeometryStagesTest, WithAModelWriterTheBakeCompletesOnlyOnceThePlaced
     EXPECT_EQ(Seen(kMsgBakeComplete), 1);
 }
 
+TEST_F(BakeGeometryStagesTest, AHighDetailBakeWritesEachPartsHighDetailCopyBesideItsPlacedCopy)
+{
+    // With flag 0x100 the batch step keeps a high-detail copy of each placed part in the
+    // holder, and the writes write them under the part-set group ("q"); without the flag
+    // there are none and nothing is written there.
+    for (const uint16_t flags : {uint16_t(0), uint16_t(0x100)})
+    {
+        SCOPED_TRACE(flags);
+        gOps = {};
+        mHandler.mSeen.clear();
+        BakeWritesTest::cRecordingModelWriter writer;
+        mStages.SetModelWriter(&writer);
+        mSettings->SetProperty(kPropBakeMode, ZoVariant(int32_t(0)));
+        mStages.Begin(kModel, mSettings);
+        mStages.SetEntryFlags(flags);
+        ASSERT_TRUE(mStages.OnBakeGeometryReady(mLists));
+        Run();
+        EXPECT_EQ(Seen(kMsgBakeComplete), 1);
+        ASSERT_NE(mStages.GetMeshHolder(), nullptr);
+        const std::vector<cMeshData*>& high = mStages.GetMeshHolder()->GetLists().mHiresMeshes;
+        std::vector<std::string> written;
+        for (const auto& write : writer.mStarted)
+            written.push_back(write.mWhat);
+        ASSERT_EQ(gOps.mPlaced.size(), 3u);
+        if (flags == 0)
+        {
+            EXPECT_TRUE(high.empty());
+            EXPECT_EQ(written, (std::vector<std::string>{"level-of-detail model", "baked meshes"}));
+        }
+        else
+        {
+            ASSERT_EQ(high.size(), 3u);
+            for (size_t i = 0; i < 3; ++i)
+            {
+                ASSERT_NE(high[i], nullptr);
+                EXPECT_NE(high[i], gOps.mPlaced[i].first);
+                EXPECT_NE(high[i], mLists.mMeshes[i]);
+            }
+            ASSERT_EQ(written, (std::vector<std::string>{"level-of-detail model", "high-detail meshes", "baked meshes"}));
+            EXPECT_EQ(writer.mStarted[1].mMeshes, high);
+            EXPECT_EQ(writer.mStarted[1].mGroup, 0x40637100u); // the part-set group, variant "q"
+        }
+        mStages.End();
+        mStages.SetModelWriter(nullptr);
+    }
+}
+
 TEST_F(BakeGeometryStagesTest, MapsDoneWithoutBakedMeshesWriteNoModelAndTheBakeCompletes)
 {
     BakeWritesTest::cRecordingModelWriter writer;

@@ -253,13 +253,13 @@ TEST_F(BakedModelWritesTest, ABakedMeshWriteThatCannotStartEndsWithFalseAfterThe
 
 TEST_F(BakedModelWritesTest, ANotifierLetGoWithoutRunningPostsOnceAndOneThatRanPostsNoSecond)
 {
-    auto* unrun = new cBakeWriteNotifier(1, 2, 0, 0, 0, 0);
+    auto* unrun = new cBakeWriteNotifier(1, 2);
     unrun->AddRef();
     unrun->Release();
     mServer.ProcessQueue();
     EXPECT_EQ(mHandler.mNotices, (std::vector<std::array<uint32_t, 2>>{{1, 2}}));
     mHandler.mNotices.clear();
-    auto* ran = new cBakeWriteNotifier(3, 4, 0, 0, 0, 0);
+    auto* ran = new cBakeWriteNotifier(3, 4);
     ran->AddRef();
     EXPECT_TRUE(cBakeWriteNotifier::Run(nullptr, ran));
     EXPECT_TRUE(ran->HasRun());

@@ -1,5 +1,6 @@
 #include "bake/stages/textures/BakeTextureStages.h"
 
+#include "bake/stages/batches/PartBatchSets.h"
 #include "bake/stages/render/GeometryReady.h"
 #include "bake/stages/textures/BakeMapCompression.h"
 #include "bake/stages/textures/BakedMaterial.h"
@@ -73,7 +74,6 @@ cBakeTextureStages::cBakeTextureStages(IBakeTargets& targets, BakeRender::IBakeR
 
 cBakeTextureStages::~cBakeTextureStages()
 {
-    *mpAlive = false;
     End();
 }
 
@@ -205,18 +205,30 @@ bool cBakeTextureStages::OnBakeBatchStep()
     const BakeRender::sBakeGeometryLists& lists = mpHolder->GetLists();
     // Each part's mesh is placed by its transform, a batch of parts a step. The mesh is the
     // part's model's, which others draw: a copy is placed (its arrays copied as they change).
-    // Meshes drawn directly go with their transforms as they are: nothing is placed.
+    // With the high-detail bake the copy gets the bake's texture coordinates first, and a
+    // high-detail copy of it goes to the holder. Meshes drawn directly go with their
+    // transforms as they are: nothing is placed.
     const bool direct = DrawsMeshesDirectly();
+    const bool highDetail = (mEntryFlags & Bake::kBakeHighRes) != 0;
+    BakeUV::ProjectionLookup projections;
+    if (mMeshOps.mProjection)
+        projections = mMeshOps.mProjection;
     mPlacedMeshes.resize(lists.mMeshes.size(), nullptr);
-    const bool more = mBatches.Step(uint32_t(lists.mMeshes.size()), [this, &lists, direct](uint32_t part) {
-        cMeshData* mesh = lists.mMeshes[part];
+    const bool more = mBatches.Step(uint32_t(lists.mMeshes.size()), [&](uint32_t part) {
+        const cMeshData* mesh = lists.mMeshes[part];
         if (!mesh || direct)
             return;
-        cMeshData* placed = new cMeshData(*mesh);
-        placed->AddRef();
-        if (part < lists.mTransforms.size())
-            mMeshOps.mPlace(lists.mTransforms[part], *placed);
-        mPlacedMeshes[part] = placed;
+        const Transform* transform = part < lists.mTransforms.size() ? &lists.mTransforms[part] : nullptr;
+        const BakeBatches::sPreparedPart prepared =
+            BakeBatches::PreparePartMeshes(*mesh, transform, mMeshOps.mPlace, highDetail, projections);
+        if (mPlacedMeshes[part])
+            mPlacedMeshes[part]->Release();
+        mPlacedMeshes[part] = prepared.mPlaced;
+        if (prepared.mHighDetail)
+        {
+            mpHolder->SetHighDetailMesh(part, prepared.mHighDetail);
+            prepared.mHighDetail->Release();
+        }
     });
     if (more)
     {
@@ -428,6 +440,18 @@ bool cBakeTextureStages::OnBakeStoreImage(Zo::Messaging::IMessageRC* message)
     return true;
 }
 
+cMeshData* cBakeTextureStages::PlacedCopy(const BakeRender::sBakeGeometryLists& lists, size_t part) const
+{
+    const cMeshData* mesh = part < lists.mMeshes.size() ? lists.mMeshes[part] : nullptr;
+    if (!mesh || !mMeshOps.mPlace)
+        return nullptr;
+    cMeshData* placed = new cMeshData(*mesh);
+    placed->AddRef();
+    if (part < lists.mTransforms.size())
+        mMeshOps.mPlace(lists.mTransforms[part], *placed);
+    return placed;
+}
+
 std::vector<cMeshData*> cBakeTextureStages::BakedMeshes()
 {
     std::vector<cMeshData*> out;
@@ -443,14 +467,8 @@ std::vector<cMeshData*> cBakeTextureStages::BakedMeshes()
             out.push_back(placed);
             continue;
         }
-        const cMeshData* mesh = lists.mMeshes[part];
-        if (!mesh || !mMeshOps.mPlace)
-            continue;
-        placed = new cMeshData(*mesh);
-        placed->AddRef();
-        if (part < lists.mTransforms.size())
-            mMeshOps.mPlace(lists.mTransforms[part], *placed);
-        out.push_back(placed);
+        if (cMeshData* copy = PlacedCopy(lists, part))
+            out.push_back(copy);
     }
     return out;
 }
@@ -468,16 +486,8 @@ bool cBakeTextureStages::OnBakeMapsDone()
                mModel.mInstance);
     if (baked.empty())
     {
-        // No model is written: the write-done notice follows at once.
-        if (Zo::Messaging::MessageServer* server = GetMessageManager())
-        {
-            auto* notice = new OV::MessageBasicRC(kMsgBakeWriteDone, 2);
-            notice->AddRef();
-            notice->SetUInt32(0, mModel.mInstance);
-            notice->SetUInt32(1, mModel.mGroup);
-            server->Send(kMsgBakeWriteDone, notice);
-            notice->Release();
-        }
+        // No model is written: the write-done notice follows, as it does after the writes.
+        PostBakeWriteDone(mModel.mInstance, mModel.mGroup);
         return true;
     }
     sBakedModelWrites writes;
@@ -487,7 +497,6 @@ bool cBakeTextureStages::OnBakeMapsDone()
     if (mpHolder)
         writes.mHiresMeshes = mpHolder->GetLists().mHiresMeshes;
     writes.mTextureSet = BuildBakedMaterial(mModel, BakeMode(), mpWriter->GetTextureManager());
-    writes.mWriteMeshes = mbWriteMeshes;
     writes.mLodDistance = LodDistanceOf(mpSettings);
     const bool started = StartBakedModelWrites(*jobs, *mpWriter, writes);
     writes.mTextureSet->Release();
@@ -513,8 +522,6 @@ bool cBakeTextureStages::OnBakeWriteDone(Zo::Messaging::IMessageRC* message)
             server->Send(kMsgBakeExportReady, nullptr);
         return true;
     }
-    if (mbWriteMeshes && mbMeshesPending)
-        return true;
     if (!mpWriter)
     {
         if (server)
@@ -524,10 +531,9 @@ bool cBakeTextureStages::OnBakeWriteDone(Zo::Messaging::IMessageRC* message)
     // The bake completes once the writes are in their database, unless it has ended (or
     // moved on to another model) by then.
     const Zo::ResourceKey model = mModel;
-    std::weak_ptr<bool> alive = mpAlive;
+    std::weak_ptr<void> alive = mpAlive;
     mpWriter->AfterWrites(model, [this, model, alive]() {
-        const std::shared_ptr<bool> still = alive.lock();
-        if (!still || !*still || !mbActive || !(mModel == model))
+        if (alive.expired() || !mbActive || !(mModel == model))
             return;
         AppLog("bake writes: the writes of 0x%08x!0x%08x have ended", model.mGroup, model.mInstance);
         // Posted: this may run from a main-thread job rather than from a stage's message.

@@ -47,7 +47,6 @@ inline constexpr uint32_t kMsgBakeCompress = 0x052DEB99u;
 inline constexpr uint32_t kMsgBakeImageCompressed = 0x05302B02u;
 inline constexpr uint32_t kMsgBakeStoreImage = 0x0530781Eu;
 inline constexpr uint32_t kMsgBakeMapsDone = 0x052DEB9Eu;
-inline constexpr uint32_t kMsgBakeWriteDone = 0x029D3C4Cu;
 using Bake::kMsgBakeComplete;
 inline constexpr uint32_t kMsgBakeExportReady = 0x03FC3F13u;
 
@@ -112,6 +111,9 @@ private:
     void ReplaceImages(OV::Graphics::cMipChain* images);
 
     void ReleaseBatchCopies();
+    // A copy of the part's mesh (sharing its arrays) placed by the part's transform, one
+    // reference; null for a part without a mesh, or without the placing operation.
+    cMeshData* PlacedCopy(const BakeRender::sBakeGeometryLists& lists, size_t part) const;
     // The baked meshes: each part's placed copy (made now for a part drawn directly), one
     // reference each.
     std::vector<cMeshData*> BakedMeshes();
@@ -120,9 +122,8 @@ private:
     IBakeTargets& mTargets;
     IBakedModelWriter* mpWriter = nullptr;
     uint16_t mEntryFlags = 0;
-    bool mbWriteMeshes = true;    // the level-of-detail model is written too
-    bool mbMeshesPending = false; // nothing sets it yet: the write's end completes the bake
-    std::shared_ptr<bool> mpAlive = std::make_shared<bool>(true); // for what answers after the writes
+    // For what answers after the writes: its weak copies expire with the stages.
+    std::shared_ptr<void> mpAlive = std::make_shared<char>(0);
     BakeRender::IBakeRenderer* mpRenderer = nullptr;
     BakeRender::sBakeMeshOps mMeshOps;
     BakeRender::cBakeMeshHolder* mpHolder = nullptr;

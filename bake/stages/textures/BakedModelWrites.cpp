@@ -14,8 +14,6 @@
 namespace BakeTextures {
 namespace {
 
-constexpr uint32_t kMsgWriteDone = 0x029D3C4Cu;
-
 // The high-detail results of (instance, group), as a job of the chain.
 struct sHiresCopy final : Zo::tCounted<Zo::COM::IRefCount>
 {
@@ -95,12 +93,7 @@ size_t CountMeshes(const std::vector<cMeshData*>& meshes)
 
 } // namespace
 
-cBakeWriteNotifier::cBakeWriteNotifier(uint32_t instance, uint32_t group, uint32_t parameterId, uint16_t flags,
-                                       uint16_t priority, int32_t level)
-    : mInstance(instance), mGroup(group), mParameterId(parameterId), mFlags(flags), mPriority(priority),
-      mLevel(level)
-{
-}
+cBakeWriteNotifier::cBakeWriteNotifier(uint32_t instance, uint32_t group) : mInstance(instance), mGroup(group) {}
 
 cBakeWriteNotifier::~cBakeWriteNotifier()
 {
@@ -121,15 +114,20 @@ void cBakeWriteNotifier::Notify()
     // Once, whichever comes first: the run or the release of a notifier that never ran.
     if (mNotified.exchange(1) != 0)
         return;
+    // Posted: a notifier let go on a job thread must not call the handlers there.
+    PostBakeWriteDone(mInstance, mGroup);
+}
+
+void PostBakeWriteDone(uint32_t instance, uint32_t group)
+{
     Zo::Messaging::MessageServer* server = GetMessageManager();
     if (!server)
         return;
-    auto* message = new OV::MessageBasicRC(kMsgWriteDone, 2);
+    auto* message = new OV::MessageBasicRC(kMsgBakeWriteDone, 2);
     message->AddRef();
-    message->SetUInt32(0, mInstance);
-    message->SetUInt32(1, mGroup);
-    // Posted: a notifier let go on a job thread must not call the handlers there.
-    server->Post(kMsgWriteDone, message, 0);
+    message->SetUInt32(0, instance);
+    message->SetUInt32(1, group);
+    server->Post(kMsgBakeWriteDone, message, 0);
     message->Release();
 }
 
@@ -147,8 +145,8 @@ bool StartBakedModelWrites(IJobManager& jobs, IBakedModelWriter& writer, const s
     const uint32_t group = writes.mModel.mGroup;
     const uint32_t partSetGroup = PartSetGroup(group);
     // Without high-detail meshes nothing of the high-detail path is written or copied.
-    const bool hires = (writes.mFlags & kEntryFlagHires) != 0 && CountMeshes(writes.mHiresMeshes) > 0;
-    if ((writes.mFlags & kEntryFlagHires) && !hires)
+    const bool hires = (writes.mFlags & Bake::kBakeHighRes) != 0 && CountMeshes(writes.mHiresMeshes) > 0;
+    if ((writes.mFlags & Bake::kBakeHighRes) && !hires)
         AppLog("bake writes: 0x%08x!0x%08x has no high-detail meshes; the high-detail write is left out", group,
                instance);
 
@@ -157,8 +155,7 @@ bool StartBakedModelWrites(IJobManager& jobs, IBakedModelWriter& writer, const s
         MarkAll(writer, writes.mHiresMeshes, kMeshIdBaked);
 
     jobs.Lock();
-    auto* notifier =
-        new cBakeWriteNotifier(instance, group, writes.mParameterId, writes.mFlags, writes.mPriority, writes.mLevel);
+    auto* notifier = new cBakeWriteNotifier(instance, group);
     notifier->AddRef();
     // The job that must run after the next write started (created, not submitted).
     cJob* next = MakeJob(jobs, &cBakeWriteNotifier::Run, notifier, notifier, kJobClassMain, "bake writes: notifier");
@@ -187,10 +184,16 @@ bool StartBakedModelWrites(IJobManager& jobs, IBakedModelWriter& writer, const s
     if (writes.mWriteMeshes)
     {
         std::vector<cMeshData*> lod = LodMeshes(writer, writes.mMeshes);
+        // The model's one level, from its distance as a bake works it out. The model record
+        // has no slot for it, so it is logged here and not written: the build makes the levels
+        // the model's description asks for.
         const BakeSprites::BakedLodLevel level = BakeSprites::MakeBakedLodLevel(writes.mLodDistance);
         AppLog("bake writes: the level-of-detail model of 0x%08x!0x%08x has one level, %.2f to %.2f (%.2f squared), "
                "kind %d",
                group, instance, level.mNear, level.mFar, level.mNearSquared, level.mKind);
+        AppLog("bake writes: that level is not written with the level-of-detail model of 0x%08x!0x%08x: the model "
+               "record has no slot for it",
+               group, instance);
         sBakedMeshWrite w;
         w.mWhat = "level-of-detail model";
         w.mMeshes = lod;

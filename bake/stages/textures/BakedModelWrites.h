@@ -3,13 +3,16 @@
 // marked, the baked model's texture set made, and the writes started as one chain of jobs
 // whose last link is the write notifier, so kMsgBakeWriteDone comes after every write:
 //   the level-of-detail model (when the meshes are written) under the group with second byte
-//   "~" (0x7E), with the texture set;
+//   "~" (0x7E), with the texture set; its level, from the model's distance, is logged, as the
+//   model record has no slot for it;
 //   with the high-detail flag (0x100), the template list (0x4529F96F) of the part-set group
 //   (second byte "q", 0x71) copied under the model's instance there, the high-detail results
 //   copied into the model's list, and the high-detail meshes written under the part-set group;
 //   the baked meshes under the model's group with the texture set and the part-set key.
 // The write started last runs first: each write is handed the job that must run after it
 // (the notifier for the first, then the first job of the write before), which it submits.
+
+#include "bake/BakeRequest.h"
 
 #include "Core/AxlKernel/memory/IRefCount.h"
 #include "Core/AxlKernel/memory/RefCountTemplate.h"
@@ -29,14 +32,15 @@ class IJobManager;
 
 namespace BakeTextures {
 
+// After every write of a bake: slot 0 the model's instance, slot 1 its group.
+inline constexpr uint32_t kMsgBakeWriteDone = 0x029D3C4Cu;
 inline constexpr uint32_t kMeshIdBaked = 0x09CFF27Cu;    // every baked mesh
 inline constexpr uint32_t kMeshIdLodLevel = 0x407DFDDBu; // every mesh of the level-of-detail model
 inline constexpr uint32_t kTemplateListInstance = 0x4529F96Fu;
-inline constexpr uint16_t kEntryFlagHires = 0x100u;
 
 // The group of the level-of-detail model (second byte "~") and the part-set group ("q").
-constexpr uint32_t LodModelGroup(uint32_t group) { return (group & ~0x8100u) | 0x7E00u; }
-constexpr uint32_t PartSetGroup(uint32_t group) { return (group & ~0x8E00u) | 0x7100u; }
+inline uint32_t LodModelGroup(uint32_t group) { return Bake::WithVariant(group, Bake::kVariantSource); }
+inline uint32_t PartSetGroup(uint32_t group) { return Bake::WithVariant(group, Bake::kVariantPartSet); }
 
 // One write: meshes as the model of (instance, group).
 struct sBakedMeshWrite
@@ -80,6 +84,10 @@ protected:
     ~IBakedModelWriter() = default;
 };
 
+// Posts kMsgBakeWriteDone naming the model (instance in slot 0, group in slot 1). Posted, not
+// sent: it may be called on a job thread, and the handlers run on the main thread.
+void PostBakeWriteDone(uint32_t instance, uint32_t group);
+
 // The write notifier: the chain's last job. Its job (main thread) marks it as run and posts
 // kMsgBakeWriteDone; let go without having run (its chain cancelled), it posts the message
 // too. The message carries the model's instance and group in slots 0 and 1, so a bake that
@@ -87,8 +95,7 @@ protected:
 class cBakeWriteNotifier final : public Zo::tCounted<Zo::COM::IRefCount>
 {
 public:
-    cBakeWriteNotifier(uint32_t instance, uint32_t group, uint32_t parameterId, uint16_t flags, uint16_t priority,
-                       int32_t level);
+    cBakeWriteNotifier(uint32_t instance, uint32_t group);
     bool HasRun() const { return mRun.load(std::memory_order_acquire) != 0; }
     // The job's body (user data: the notifier).
     static bool Run(cJob* job, void* user);
@@ -99,10 +106,6 @@ private:
 
     uint32_t mInstance;
     uint32_t mGroup;
-    uint32_t mParameterId;
-    uint16_t mFlags;
-    uint16_t mPriority;
-    int32_t mLevel;
     std::atomic<uint8_t> mRun{0};
     std::atomic<uint8_t> mNotified{0};
 };
@@ -110,15 +113,12 @@ private:
 struct sBakedModelWrites
 {
     Zo::ResourceKey mModel;                 // instance and group of the baked model
-    uint32_t mParameterId = 0;
-    uint16_t mFlags = 0;                    // the queue entry's flags (0x100: high detail)
-    uint16_t mPriority = 0;
-    int32_t mLevel = 0;
+    uint16_t mFlags = 0;                    // the queue entry's flags (Bake::kBakeHighRes: high detail)
     std::vector<cMeshData*> mMeshes;        // the baked meshes (not owned; marked in place)
     std::vector<cMeshData*> mHiresMeshes;   // the high-detail meshes (not owned; marked)
     cMaterialInfo* mTextureSet = nullptr;   // not owned
     bool mWriteMeshes = true;               // also the level-of-detail model
-    float mLodDistance = 25.0f;
+    float mLodDistance = 25.0f;             // gives the level logged (the model record has no slot for it)
 };
 
 // Starts the chain under one lock of the job manager. False when the baked meshes' write (or
@@ -126,7 +126,8 @@ struct sBakedModelWrites
 // its message once whatever was started has ended.
 bool StartBakedModelWrites(IJobManager& jobs, IBakedModelWriter& writer, const sBakedModelWrites& writes);
 
-// The level-of-detail distance of the model's list (float 0x00F9EFB9, 25 when absent).
+// The level-of-detail distance of the model's list (float 0x00F9EFB9, 25 when absent). The
+// level made from it is logged with the writes; the model record has no slot to keep it.
 float LodDistanceOf(const cPropertyList* modelList);
 
 } // namespace BakeTextures

@@ -491,7 +491,7 @@ TEST_F(PreviewModel, AColourPickedRepaintsThePreviewsOneSetOfTexturesAndKeepsIts
     const BakePlaceholderMaker saved = maker;
     gPaintRequests.clear();
     maker.mMake = [](uint32_t instance, const uint32_t groups[3], cTexture**, cTexture**, cTexture**,
-                     const float* colour) {
+                     const float* colour, const BakePlaceholderPart*, uint32_t) {
         gPaintRequests.push_back({instance, groups[0], {colour[0], colour[1], colour[2]}});
     };
     cEditorModel* model = EditOnePart();
@@ -554,13 +554,13 @@ TEST_F(PreviewModel, APaintedPartShowsItsPaintOverItsRectangleOfThePreviewsTextu
     const BakePlaceholderMaker saved = maker;
     gPaintRequests.clear();
     gPartPaintRequests.clear();
+    // Every request makes the three textures; one with painted parts makes the diffuse one show them.
     maker.mMake = [](uint32_t instance, const uint32_t groups[3], cTexture**, cTexture**, cTexture**,
-                     const float* colour) {
+                     const float* colour, const BakePlaceholderPart* parts, uint32_t count) {
         gPaintRequests.push_back({instance, groups[0], {colour[0], colour[1], colour[2]}});
-    };
-    maker.mPaintParts = [](uint32_t instance, uint32_t group, cTexture**, const float* colour,
-                           const BakePlaceholderPart* parts, uint32_t count) {
-        gPartPaintRequests.push_back({instance, group, {colour[0], colour[1], colour[2]}, {parts, parts + count}});
+        if (count > 0)
+            gPartPaintRequests.push_back(
+                {instance, groups[0], {colour[0], colour[1], colour[2]}, {parts, parts + count}});
     };
     skin.mPartRects[1] = {0.5f, 0.0f, 0.75f, 0.25f};
     Enter();

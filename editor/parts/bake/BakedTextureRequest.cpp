@@ -12,19 +12,10 @@ void BakedTextureGroups(uint32_t baseGroup, bool withSpecular, uint32_t out[3])
 }
 
 void RequestBakedTextures(uint32_t instance, uint32_t baseGroup, cTexture*& diffuse, cTexture*& normal,
-                          cTexture*& specular, const float tint[3])
+                          cTexture*& specular, const float tint[3], const BakePlaceholderPart* parts, uint32_t count)
 {
     uint32_t groups[3];
     BakedTextureGroups(baseGroup, AppPropertyList().GetBool(kBakeSpecularSwitch), groups);
     if (const BakePlaceholderMaker& maker = BakePlaceholderMakerSlot(); maker.mMake)
-        maker.mMake(instance, groups, &diffuse, &normal, &specular, tint);
-}
-
-void RequestPartPaintTexture(uint32_t instance, uint32_t baseGroup, cTexture*& diffuse, const float tint[3],
-                             const std::vector<BakePlaceholderPart>& parts)
-{
-    uint32_t groups[3];
-    BakedTextureGroups(baseGroup, false, groups);
-    if (const BakePlaceholderMaker& maker = BakePlaceholderMakerSlot(); maker.mPaintParts)
-        maker.mPaintParts(instance, groups[0], &diffuse, tint, parts.data(), uint32_t(parts.size()));
+        maker.mMake(instance, groups, &diffuse, &normal, &specular, tint, parts, count);
 }

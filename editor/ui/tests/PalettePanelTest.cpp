@@ -633,6 +633,7 @@ TEST_F(PalettePanelPreviewPaintTest, WithoutAPaintPickedThePreviewCreatureIsWhit
     FakeModel* model = ShowPreview();
     ASSERT_NE(model, nullptr);
     model->mColour[0] = 0.0f;
+    model->mColour[3] = 0.25f; // drawn opaque all the same
     mPanel->Update(0.016f);
     EXPECT_EQ(ColourOf(*model), (Area{1.0f, 1.0f, 1.0f, 1.0f}));
 }
@@ -664,12 +665,12 @@ TEST_F(PalettePanelTest, TheSubPaletteSelectorsTabsChooseBetweenThePalettesOwnPa
     EXPECT_EQ(selector->GetCurrentPanel(), nullptr);
 
     sUIMessage press;
-    press.mType = cSubPaletteSelector::kMouseDown;
-    press.mButton = cSubPaletteSelector::kLeftButton + 1;
+    press.mType = cPaletteTabStrip::kMouseDown;
+    press.mButton = cPaletteTabStrip::kLeftButton + 1;
     press.mX = 200;
     press.mY = 10;
     EXPECT_FALSE(selector->HandleUIMessage(nullptr, press)) << "only the left button chooses";
-    press.mButton = cSubPaletteSelector::kLeftButton;
+    press.mButton = cPaletteTabStrip::kLeftButton;
     EXPECT_TRUE(selector->HandleUIMessage(nullptr, press));
     EXPECT_EQ(selector->GetCurrentPanel(), nested);
     EXPECT_FALSE(mPanel->GetPageEntries()[0].mShown);

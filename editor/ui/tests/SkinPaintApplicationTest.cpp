@@ -34,6 +34,11 @@ TEST(SkinPaintApplicationTest, EachChannelTakesItsColourAndTheModelKeepsItsOpaci
         EXPECT_EQ(std::vector<float>(model.mColour, model.mColour + 4), c.mColour) << c.mChannel;
     }
     EXPECT_FALSE(ApplySkinPaintToModel(0x4A0B4001u, one, two, nullptr, nullptr, -1));
+    // A paint that makes the model opaque sets its opacity to 1 with the colour.
+    EditorUITest::FakeModel model;
+    model.mColour[3] = 0.5f;
+    EXPECT_TRUE(ApplySkinPaintToModel(0x4A0B4001u, one, two, nullptr, &model, 1, true));
+    EXPECT_EQ(std::vector<float>(model.mColour, model.mColour + 4), (std::vector<float>{1.0f, 0.0f, 0.5f, 1.0f}));
 }
 
 } // namespace

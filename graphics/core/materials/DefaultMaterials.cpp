@@ -210,10 +210,6 @@ std::vector<cDefaultMaterial> PaintMaterials()
     return m;
 }
 
-// The bake manager's pass materials: full-target quads drawn without depth and from both
-// sides, sampling their source at stage 0 and their extra sources after it. The
-// accumulation pass adds its weighted visibility to what the target holds; the others
-// replace it.
 // Texture-stage values: select argument 1; the texture factor as an argument.
 constexpr uint32_t kStageSelectFirst = 2, kStageTextureFactor = 3;
 
@@ -243,6 +239,10 @@ std::vector<cDefaultMaterial> PlainColourMaterials()
     return materials;
 }
 
+// The bake manager's pass materials: full-target quads drawn without depth and from both
+// sides, sampling their source at stage 0 and their extra sources after it. The
+// accumulation pass adds its weighted visibility to what the target holds; the others
+// replace it.
 std::vector<cDefaultMaterial> BakePassMaterials()
 {
     const std::vector<cStateSetting> flat = {{D3DRS_ZENABLE, 0}, {D3DRS_ALPHABLENDENABLE, 0}, {D3DRS_CULLMODE, kCullNone}};

@@ -135,32 +135,6 @@ bool OgIsPlainPlacement(const Transform& t)
     return t.mScale == 1.0f && (t.mFlags & (Transform::kFlagRotation | Transform::kFlagScale)) == 0;
 }
 
-// A transform that moves, turns and scales nothing, whatever its flags say.
-bool OgIsIdentityPlacement(const Transform& t)
-{
-    static const Matrix3 kIdentity;
-    return t.mScale == 1.0f && t.mPosition[0] == 0.0f && t.mPosition[1] == 0.0f && t.mPosition[2] == 0.0f &&
-           !Matrix3::NotEqual(t.mRotation, kIdentity);
-}
-
-// out = b with a concatenated onto it (Transform::Compose). Concatenating a transform that
-// changes nothing leaves b's values as they are and adds a's flags, so b is taken as it stands:
-// the attachments' own and attach-point transforms are mostly such. (The full product would
-// give the same values for a finite b; only the sign of a zero may differ.)
-void OgCompose(Transform& out, const Transform& a, const Transform& b)
-{
-    if (OgIsIdentityPlacement(a))
-    {
-        const uint16_t flags = a.mFlags;
-        if (&out != &b)
-            out.Copy(b);
-        out.mFlags = uint16_t(out.mFlags | flags);
-        out.mChangeCount = uint16_t(out.mChangeCount + 1);
-        return;
-    }
-    Transform::Compose(out, a, b);
-}
-
 // Collects the objects a sphere-tree query finds into the hub's drawn list.
 class cObjectCollector final : public Gameplay::ISphereTreeVisitor
 {
@@ -586,7 +560,7 @@ void cGameGraphics::GetAttachPointFrame(const cGraphicsAttachments& a, Transform
         OgObjectTransform(*object, base, true);
     if (a.mNoScale)
         base.SetScale(1.0f);
-    OgCompose(out, frame, base);
+    Transform::Compose(out, frame, base);
 }
 
 const Transform& cGameGraphics::GetAttachmentWorldTransform(cGraphicsAttachments& a)
@@ -604,7 +578,7 @@ const Transform& cGameGraphics::GetAttachmentWorldTransform(cGraphicsAttachments
     if (a.mParent || a.mOwner)
         GetAttachPointFrame(a, frame);
     Transform world;
-    OgCompose(world, a.mScratch, frame);
+    Transform::Compose(world, a.mScratch, frame);
     a.mWorld.Assign(world);
     a.mWorldFrame = mFrameNumber;
     return a.mWorld;

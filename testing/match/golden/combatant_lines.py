@@ -17,7 +17,7 @@
 #   the script's hurt: at tick 205 the first hero's creature is set to 75.
 import struct, sys
 
-from level_end_lines import combat_event, player_creatures
+from level_end_lines import combat_event, combatant_line, player_creatures
 
 MAXIMUM = 100.0
 HURT_TICK, HURT = 205, 75.0
@@ -76,8 +76,7 @@ def worked_out(lines):
             if handle in hp:
                 change(tick, handle, min(MAXIMUM, hp[handle] + float(part[5])))
     flush(1 << 30)
-    return ['%d 255 23 %s01%s' % (tick, struct.pack('<I', handle).hex(), struct.pack('<f', value).hex())
-            for tick, handle, value in out]
+    return [combatant_line(tick, handle, value) for tick, handle, value in out]
 
 
 def main(path):

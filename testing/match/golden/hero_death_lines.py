@@ -18,9 +18,10 @@
 # messages: 0 at tick 301, 50 at tick 320.
 # Neither tick holds a line before, so each goes after the last line of an earlier tick; each
 # combatant update after the last line of its tick or an earlier one.
-import struct, sys
+import sys
 
-from level_end_lines import combat_event, player_creatures
+from level_end_lines import combat_event, combat_line, combatant_line, combatant_update, heal_objective_line, \
+    insert_at_ticks, player_creatures
 
 DEATH_TICK, HIT = 300, 120.0
 RAISE_TICK, HEAL = 319, 50.0
@@ -35,34 +36,21 @@ def main(path):
         if int(part[0]) >= DEATH_TICK:
             break
         if len(part) == 4 and part[2] == '23':
-            payload = bytes.fromhex(part[3])
-            if struct.unpack('<I', payload[:4])[0] == hero and payload[4] == 1:
-                hp = struct.unpack('<f', payload[5:9])[0]
+            handle, hit_points = combatant_update(bytes.fromhex(part[3]))
+            if handle == hero and hit_points is not None:
+                hp = hit_points
         if len(part) == 4 and part[2] == '62':
             event = combat_event(bytes.fromhex(part[3]))
             if event.get('target') == hero and event.get('flags', 0) & 1 and grunt is None:
                 grunt = event.get('source')
     assert hero and grunt and hp is not None and 0 < hp < HIT, (hero, grunt, hp)
-    assert all(int(l.split()[0]) not in (DEATH_TICK, RAISE_TICK) for l in lines)
-    kill = ['%d 255 62 9b0500%s%s%s%s' % (DEATH_TICK, struct.pack('<f', hp).hex(), struct.pack('<I', hero).hex(),
-                                          struct.pack('<I', grunt).hex(), struct.pack('<i', int(hp)).hex())]
-    raise_ = ['%d objective nDebuffAndHealObjective 64 0 %x 0 %x' %
-              (RAISE_TICK, hero, struct.unpack('<I', struct.pack('<f', HEAL))[0]),
-              '%d 255 62 8b0200%s%s%s' % (RAISE_TICK, struct.pack('<f', -HEAL).hex(), struct.pack('<I', hero).hex(),
-                                          struct.pack('<i', 0 - int(HEAL)).hex()),
-              '%d 255 62 090001%s' % (RAISE_TICK, struct.pack('<I', hero).hex())]
-    told = lambda tick, value: '%d 255 23 %s01%s' % (tick, struct.pack('<I', hero).hex(), struct.pack('<f', value).hex())
-    inserts = [(DEATH_TICK, kill), (DEATH_TICK + 1, [told(DEATH_TICK + 1, 0.0)]), (RAISE_TICK, raise_),
-               (RAISE_TICK + 1, [told(RAISE_TICK + 1, HEAL)])]
-    out = []
-    for line in lines:
-        tick = int(line.split()[0])
-        while inserts and tick > inserts[0][0]:
-            out += inserts.pop(0)[1]
-        out.append(line)
-    for _, more in inserts:
-        out += more
-    print('\n'.join(out))
+    kill = [combat_line(DEATH_TICK, flags=5, delta=hp, target=hero, source=grunt, whole=int(hp))]
+    raise_ = [heal_objective_line(RAISE_TICK, hero, HEAL),
+              combat_line(RAISE_TICK, flags=2, delta=-HEAL, target=hero, whole=0 - int(HEAL)),
+              combat_line(RAISE_TICK, flags=0x100, target=hero)]
+    told = {DEATH_TICK + 1: [combatant_line(DEATH_TICK + 1, hero, 0.0)],
+            RAISE_TICK + 1: [combatant_line(RAISE_TICK + 1, hero, HEAL)]}
+    print('\n'.join(insert_at_ticks(lines, {DEATH_TICK: kill, RAISE_TICK: raise_}, told)))
 
 
 if __name__ == '__main__':

@@ -122,7 +122,6 @@ void CascadeEffect::Step(IWindow* window, uint64_t now)
 {
     // Timed by the frame's counter reading, as every effect of the frame is; a start during
     // the frame's walk came after that reading, and the step is then at the start.
-    now = std::max(now, mStopwatch.GetStartCount());
     const float t = float(double(mStopwatch.GetElapsedTicksAt(now)) * mStopwatch.GetMultiplier()) * 0.001f;
     if (mbWaiting)
     {

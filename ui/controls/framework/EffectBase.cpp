@@ -251,7 +251,6 @@ void EffectBase::Step(IWindow* window, uint64_t now)
     // the same time. A target set during the frame's walk restarted the stopwatch after that
     // reading: the step is then at the restart, an interval of its one tick, and the next
     // interval runs from the restart.
-    now = std::max(now, mStopwatch.GetStartCount());
     float dt =
         static_cast<float>(static_cast<double>(mStopwatch.GetElapsedTicksAt(now)) * mStopwatch.GetMultiplier());
     const float old = mCurrent;

@@ -1162,24 +1162,12 @@ bool Window::Run(WinMessage& message, bool continueWalk, bool proceduresOnly)
     AddRef();
     ++mWalkDepth;
     bool handled = false;
-    // The message's mask bit is looked up once for the walk (again only should a procedure
-    // change the message's type); the procedure messages pass every mask.
-    const auto maskFor = [](uint32_t type) {
-        return type == kMsgWinProcAdded || type == kMsgWinProcRemoved ? ~0u : EventMaskForType(type);
-    };
-    uint32_t type = message.mType;
-    uint32_t want = maskFor(type);
     // Entries are only unlinked when no walk is open, so the iterators stay valid.
     while (!handled && walk.mNext != mProcedures.end())
     {
         const auto it = walk.mNext++;
         IWinProc* procedure = it->mpProcedure;
-        if (message.mType != type)
-        {
-            type = message.mType;
-            want = maskFor(type);
-        }
-        if (!procedure || (it->mMask & want) == 0)
+        if (!procedure || !MaskAccepts(it->mMask, message.mType))
             continue;
         procedure->AddRef();
         handled = procedure->HandleMessage(message);

@@ -62,7 +62,9 @@ bool cSwatchDisplayModel::Place(cModelWorld* world)
     mpWorld = world;
     mHandle = handle;
     SetShown(mShown);
-    ApplyColour();
+    // A colour the model's description gave the record stays until the owner sets one.
+    if (mColourSet)
+        ApplyColour();
     return true;
 }
 
@@ -98,18 +100,23 @@ void cSwatchDisplayModel::SetFlags(uint32_t bits, bool on)
 {
     mFlags = on ? mFlags | bits : mFlags & ~bits;
     if (bits & (kFlagColour | kFlagColourByKind))
+    {
+        mColourSet = true;
         ApplyColour();
+    }
 }
 
 void cSwatchDisplayModel::SetPainterSetting(uint8_t value)
 {
     mPainterSetting = value;
+    mColourSet = true;
     ApplyColour();
 }
 
 void cSwatchDisplayModel::SetColour(const float rgba[4])
 {
     std::copy(rgba, rgba + 4, mColour);
+    mColourSet = true;
     ApplyColour();
 }
 

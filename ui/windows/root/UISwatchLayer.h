@@ -45,7 +45,8 @@ public:
     cSwatchDisplayModel& operator=(const cSwatchDisplayModel&) = delete;
 
     // The model's record made in the world (a placed model stays where it is); false when the
-    // world makes none.
+    // world makes none. The record keeps the colour its description gave it unless the owner
+    // has set colour flags, a colour or a painter setting.
     bool Place(cModelWorld* world);
     // The display whose world made the model: told when the model goes, and the model is
     // unplaced when the display's world goes first.
@@ -96,6 +97,8 @@ private:
     bool mShown = false;
     uint8_t mPainterSetting = 0;
     float mColour[4] = {1, 1, 1, 1};
+    // The owner set colour flags, a colour or a painter setting: a placed record takes them.
+    bool mColourSet = false;
     cModelWorld* mpWorld = nullptr;
     ModelHandle mHandle = kNoModel;
     cSwatchView* mpMaker = nullptr;

@@ -23,6 +23,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <vector>
 
 namespace {
 
@@ -161,6 +162,53 @@ TEST_F(UISwatchLayerTest, ASharedModelIsPlacedInTheLayeredObjectItJoinsAndLeaves
     EXPECT_EQ(mpCell->GetRenderHook(), nullptr);
     object->Release();
     EXPECT_EQ(mpLayer->GetDisplayCount(), 0u);
+}
+
+// A model whose description gives a colour keeps it when placed: the world draws the record in
+// that colour until the owner sets colour flags or a colour of its own.
+TEST_F(UISwatchLayerTest, APlacedModelKeepsTheColourOfItsDescriptionUntilItsOwnerSetsOne)
+{
+    // The description's colour property, read by the model world.
+    constexpr uint32_t kDescriptionColour = 0x00FBA612u;
+    cPropertyList* description = MakeOneLevelDescription(8, 0x40, 10);
+    const float described[4] = {0.2f, 0.4f, 0.6f, 0.5f};
+    ZoVariant colour;
+    colour.Assign(kVariantTypeColorRGBA, 0, described, sizeof described, 1);
+    description->SetProperty(kDescriptionColour, colour);
+    mProperties.Add(description);
+
+    IUILayeredObject* object = mpLayer->CreateLayeredObject();
+    object->SetWindow(mpCellView, 0);
+    cModelWorld* world = static_cast<cSwatchView*>(object)->GetWorld();
+    ASSERT_NE(world, nullptr);
+    IDisplayModel* model = mpLayer->GetModelManager()->CreateModel({8, 0, 0x40}, 38);
+    ASSERT_NE(model, nullptr);
+    object->AddModel(model);
+    auto* own = static_cast<OV::UI::cSwatchDisplayModel*>(model);
+    ModelRecord* record = world->GetModel(own->GetHandle());
+    ASSERT_NE(record, nullptr);
+    EXPECT_NE(record->state & kModelColour, 0u) << "the description's colour draws";
+    EXPECT_EQ(std::vector<float>(record->colour, record->colour + 4),
+              std::vector<float>(described, described + 4));
+
+    // The owner's colour takes its place.
+    const float red[4] = {1, 0, 0, 1};
+    model->SetColour(red);
+    model->SetFlags(IDisplayModel::kFlagColour, true);
+    EXPECT_NE(record->state & kModelColour, 0u);
+    EXPECT_EQ(std::vector<float>(record->colour, record->colour + 4), std::vector<float>(red, red + 4));
+    // Placed again, the owner's colour is given to the new record.
+    object->RemoveModel(model);
+    object->AddModel(model);
+    record = world->GetModel(own->GetHandle());
+    ASSERT_NE(record, nullptr);
+    EXPECT_NE(record->state & kModelColour, 0u);
+    EXPECT_EQ(std::vector<float>(record->colour, record->colour + 4), std::vector<float>(red, red + 4));
+
+    object->RemoveModel(model);
+    model->Release();
+    mpLayer->RemoveLayeredObject(object);
+    object->Release();
 }
 
 TEST_F(UISwatchLayerTest, TheWindowOperationsActOnTheFrameworkWindows)

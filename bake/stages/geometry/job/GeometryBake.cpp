@@ -8,6 +8,8 @@
 #include "app/kernel/PropertyList.h"
 #include "app/kernel/PropertyListLookup.h"
 #include "app/kernel/render/MeshData.h"
+#include "bake/BakePlaceholders.h"
+#include "bake/blockdata/BakeCompletion.h"
 #include "bake/blockdata/BlockDataManager.h"
 #include "bake/blockdata/ModelGeometryInfo.h"
 #include "bake/model/PartRenderMeshes.h"
@@ -100,8 +102,8 @@ void ProgramMaterialTable(cEditorRigblock& part, cMeshData*, tBakeMaterialTable&
         }
 }
 
-// The full list: the meshes the part's instance draws, with their batches' material indices;
-// the simple list: the block model's own meshes.
+// The full list: the meshes the part's instance draws; the simple list: the block model's own
+// meshes.
 bool ProgramPartMeshes(cEditorRigblock& part, bool simple, std::vector<cMeshData*>& out)
 {
     if (simple)
@@ -116,7 +118,7 @@ bool ProgramPartMeshes(cEditorRigblock& part, bool simple, std::vector<cMeshData
         if (auto* mesh = dynamic_cast<IEditorInstanceMesh*>(object); mesh && mesh->GetMesh())
         {
             mesh->GetMesh()->AddRef();
-            out.push_back(WithBatchMaterialIndices(mesh->GetMesh()));
+            out.push_back(mesh->GetMesh());
         }
         object->Release();
     }
@@ -359,7 +361,8 @@ void cGeometryBake::InstancePart(cEditorRigblock& part)
     std::vector<cMeshData*> meshes;
     const bool full = mSources.mPartMeshes(part, false, meshes);
     const int32_t bones = full && !meshes.empty() ? BonesOf(meshes.front()) : 0;
-    if (!full || record.mMeshItemTotal + bones > kGeometryBoneLimit)
+    const bool simple = !full || record.mMeshItemTotal + bones > kGeometryBoneLimit;
+    if (simple)
     {
         ReleaseMeshes(meshes, 0);
         mSources.mPartMeshes(part, true, meshes);
@@ -370,20 +373,31 @@ void cGeometryBake::InstancePart(cEditorRigblock& part)
     ReleaseMeshes(meshes, mesh ? 1 : 0);
     if (!mesh)
         mesh = cMeshData::Create();
+    // A mesh of the instance gets its batches' material indices, in a copy of its own.
+    bool ownCopy = false;
+    if (!simple)
+    {
+        cMeshData* indexed = WithBatchMaterialIndices(mesh);
+        ownCopy = indexed != mesh;
+        mesh = indexed;
+    }
 
     tBakeMaterialTable table;
-    if (mSources.mMaterialTable)
-        mSources.mMaterialTable(part, mesh, table);
+    mSources.mMaterialTable(part, mesh, table);
     std::stable_sort(table.begin(), table.end(),
                      [](const sBakeMaterialEntry& a, const sBakeMaterialEntry& b) { return a.mIndex < b.mIndex; });
     if ((record.mEntryFlags & kBakeHighResolution) != 0 && mesh->FindStream(kUsageSubsetId, 0) >= 0 &&
         mesh->FindStream(kUsageMaterialId, 0) >= 0)
     {
-        // The batches' entries are rewritten: in a copy of the mesh, not in the model's own.
-        cMeshData* own = cMeshData::Create();
-        *own = *mesh;
-        mesh->Release();
-        mesh = own;
+        // The batches' entries are rewritten: in a copy of the mesh, not in the model's own
+        // (the one that took the indices when it was just made).
+        if (!ownCopy)
+        {
+            cMeshData* own = cMeshData::Create();
+            *own = *mesh;
+            mesh->Release();
+            mesh = own;
+        }
         BuildOverrides(*mesh, table, list);
     }
 
@@ -404,9 +418,17 @@ void cGeometryBake::InstancePart(cEditorRigblock& part)
         const void* transforms = nullptr;
         if (!cPropertyList::GetArrayTransform(list, kAttachmentTransforms, transformCount, transforms))
             transformCount = 0;
-        // An anchored part's attachments stand where its anchor transform puts it.
+        // An anchored part's attachments stand where its anchor transform puts it. That
+        // transform already stands under the instance's root, which the placement brings
+        // again: it is taken back out, so the root counts once.
         const bool useStored = part.HasFlag(cEditorRigblock::kFlagAnchored);
-        const Transform& stored = *part.GetBoneTransformA();
+        Transform stored = *part.GetBoneTransformA();
+        if (useStored && world)
+        {
+            Transform unrooted = world->GetRootTransform(instance);
+            unrooted.Invert();
+            stored.ConcatParent(unrooted);
+        }
         for (uint32_t i = 0; i < keyCount; ++i)
         {
             sBakeAttachment attachment;
@@ -464,6 +486,8 @@ void cGeometryBake::BuildOverrides(cMeshData& mesh, const tBakeMaterialTable& ta
     if (indices.mItemSize < 4 || materialKeys.mItemSize < 4 || !indices.MakePrivate())
         return;
     const uint32_t batches = std::min(indices.mCount, materialKeys.mCount);
+    cTexture* partTexture = nullptr;
+    bool partTextureFound = false;
     for (uint32_t b = 0; b < batches; ++b)
     {
         uint32_t materialKey = 0;
@@ -511,13 +535,20 @@ void cGeometryBake::BuildOverrides(cMeshData& mesh, const tBakeMaterialTable& ta
         else if (facts.mPartTexture)
         {
             // The part's own texture in slot 0, or the black one when it is missing or not
-            // loaded.
-            Zo::ResourceKey meshKey;
-            const uint32_t instance =
-                cPropertyList::GetKey(partList, kPartTextureKey, meshKey) ? meshKey.mInstance : 0xFFFFFFFFu;
-            cTexture* texture = mSources.mLoadedTexture({instance, kPartTextureType, kPartTextureGroup});
-            if (!texture)
-                texture = mSources.mLoadedTexture({kBlackTextureInstance, kPartTextureType, kPartTextureGroup});
+            // loaded: looked up once for all the part's batches.
+            if (!partTextureFound)
+            {
+                Zo::ResourceKey meshKey;
+                const uint32_t instance = cPropertyList::GetKey(partList, BlockData::kRenderModelKeys[0], meshKey)
+                                              ? meshKey.mInstance
+                                              : 0xFFFFFFFFu;
+                partTexture = mSources.mLoadedTexture({instance, kBakePlaceholderTextureType, kPartTextureGroup});
+                if (!partTexture)
+                    partTexture =
+                        mSources.mLoadedTexture({kBlackTextureInstance, kBakePlaceholderTextureType, kPartTextureGroup});
+                partTextureFound = true;
+            }
+            cTexture* texture = partTexture;
             cMITextureSet slots;
             slots.mCount = 1;
             slots.mSlots[0].mTexture = texture;

@@ -60,12 +60,11 @@ inline constexpr int32_t kGeometryBoneLimit = 64;
 inline constexpr uint16_t kBakeWriteZpr = 0x04;
 inline constexpr uint16_t kBakeHighResolution = 0x100;
 
-// The texture a part's texture-set item names: type 0x2F4E681C in group 0x40602100, the
-// instance of the part list's mesh key (0x00F9EFBB), or, when that one is missing or not
-// loaded, the one named "black" (0xDE609C02, the FNV-1 of the lower-case name).
-inline constexpr uint32_t kPartTextureType = 0x2F4E681Cu;
+// The texture a part's texture-set item names: type 0x2F4E681C (kBakePlaceholderTextureType)
+// in group 0x40602100, the instance of the part list's mesh key (0x00F9EFBB, the first of
+// BlockData::kRenderModelKeys), or, when that one is missing or not loaded, the one named
+// "black" (0xDE609C02, the FNV-1 of the lower-case name).
 inline constexpr uint32_t kPartTextureGroup = 0x40602100u;
-inline constexpr uint32_t kPartTextureKey = 0x00F9EFBBu;
 inline constexpr uint32_t kBlackTextureInstance = 0xDE609C02u;
 
 // What the material manager says of a draw batch's material key: when its material carries
@@ -85,9 +84,9 @@ struct sBakeBatchMaterial
 cMeshData* WithBatchMaterialIndices(cMeshData* mesh);
 
 // Where the bake finds what it needs; an empty entry takes the program's own (the manager's
-// geometry world, the saved model, the model instances' meshes with their batches' material
-// indices, the model instances' material objects, the material manager's materials, the
-// texture manager's textures), or, for the zpr entries, finds nothing.
+// geometry world, the saved model, the model instances' meshes, the model instances' material
+// objects, the material manager's materials, the texture manager's textures), or, for the zpr
+// entries, finds nothing.
 struct sGeometryBakeSources
 {
     IJobManager* mpJobs = nullptr; // null: the program's job manager
@@ -99,7 +98,8 @@ struct sGeometryBakeSources
     // The property list of the model key (one reference for the caller), null when none.
     std::function<cPropertyList*(const Zo::ResourceKey& key)> mModelList;
     // A part's full (simple false) or simple mesh list, one reference each appended; false
-    // when it has none.
+    // when it has none. The bake gives the full list's mesh its batches' material indices
+    // (WithBatchMaterialIndices).
     std::function<bool(cEditorRigblock& part, bool simple, std::vector<cMeshData*>& out)> mPartMeshes;
     // A part's table from material index to material object for its mesh.
     std::function<void(cEditorRigblock& part, cMeshData* mesh, tBakeMaterialTable& out)> mMaterialTable;

@@ -137,6 +137,36 @@ protected:
         return model;
     }
 
+    // The triangle (0, 0, 0), (1, 0, 0), (0, 1, 0) as one mesh (one reference).
+    static cMeshData* Triangle()
+    {
+        cMeshData* mesh = cMeshData::Create();
+        mesh->mStreams.push_back(MakeStream(kUsagePosition, kTypeVector3, kDomainPosition,
+                                            std::vector<std::array<float, 3>>{{0, 0, 0}, {1, 0, 0}, {0, 1, 0}}));
+        MeshPart part;
+        part.mVertexCount = 3;
+        part.mStreamRefs.push_back({0, MeshStreamRef::kNoSlot});
+        mesh->mParts = {part};
+        mesh->mPrimitiveGroups = {{kMeshTriangleList, 0, 0, 3, 0}};
+        return mesh;
+    }
+    // The lines of the writer's read-backs once the saves have ended.
+    std::vector<std::string> ReadBackLines(cBakedModelWriter& writer, const Zo::ResourceKey& model)
+    {
+        AppLogCapture(true);
+        bool done = false;
+        writer.AfterWrites(model, [&done]() { done = true; });
+        for (int64_t turn = 0; turn < 10000000 && !done; ++turn)
+            mJobs.RunJobs(mpMain, nullptr, true);
+        EXPECT_TRUE(done);
+        std::vector<std::string> readBacks;
+        for (const std::string& line : AppLogLines())
+            if (line.find("read back") != std::string::npos)
+                readBacks.push_back(line);
+        AppLogCapture(false);
+        return readBacks;
+    }
+
     ResourceManager mResources;
     ResourceManager* mpPreviousResources = nullptr;
     cPropertyManager mProperties{&mResources};
@@ -155,14 +185,7 @@ TEST_F(BakedModelWriterTest, TheBakedModelAndItsLevelModelAreWrittenAndReadBackW
         ASSERT_NE(textures->CreateTexture(kInstance, 0x40632900u + map, 4, 4, 1, 520, 21, 8), nullptr);
     cBakedModelWriter writer;
     ASSERT_EQ(writer.GetTextureManager(), textures);
-    cMeshData* mesh = cMeshData::Create();
-    mesh->mStreams.push_back(MakeStream(kUsagePosition, kTypeVector3, kDomainPosition,
-                                        std::vector<std::array<float, 3>>{{0, 0, 0}, {1, 0, 0}, {0, 1, 0}}));
-    MeshPart part;
-    part.mVertexCount = 3;
-    part.mStreamRefs.push_back({0, MeshStreamRef::kNoSlot});
-    mesh->mParts = {part};
-    mesh->mPrimitiveGroups = {{kMeshTriangleList, 0, 0, 3, 0}};
+    cMeshData* mesh = Triangle();
 
     sBakedModelWrites writes;
     writes.mModel = {kInstance, 0x2399BE55u, kGroup};
@@ -216,17 +239,7 @@ TEST_F(BakedModelWriterTest, TheBakedModelAndItsLevelModelAreWrittenAndReadBackW
     }
     // After the writes the program reads both records back from the cache through the
     // graphics factory and says what it found, before it lets the bake complete.
-    AppLogCapture(true);
-    bool done = false;
-    writer.AfterWrites(writes.mModel, [&done]() { done = true; });
-    for (int64_t turn = 0; turn < 10000000 && !done; ++turn)
-        mJobs.RunJobs(mpMain, nullptr, true);
-    EXPECT_TRUE(done);
-    std::vector<std::string> readBacks;
-    for (const std::string& line : AppLogLines())
-        if (line.find("read back") != std::string::npos)
-            readBacks.push_back(line);
-    AppLogCapture(false);
+    const std::vector<std::string> readBacks = ReadBackLines(writer, writes.mModel);
     const std::string maps = "texture set 0x40632900 0x40632901 0x40632902";
     EXPECT_EQ(readBacks, (std::vector<std::string>{
                              "bake writes: 0x40636200!0x00005a11 read back, 1 geometries, 3 vertices, " + maps,
@@ -238,6 +251,34 @@ TEST_F(BakedModelWriterTest, TheBakedModelAndItsLevelModelAreWrittenAndReadBackW
     EXPECT_TRUE(cPropertyList::GetKey(description, 0x00F9EFBBu, key));
     EXPECT_EQ(key, (Zo::ResourceKey{kInstance, kGameModelResourceType, kGroup}));
     description->Release();
+}
+
+// Without a level-of-detail model written only the baked model is read back: no level model
+// is opened, and no "does not read back" is said of it.
+TEST_F(BakedModelWriterTest, WithoutALevelModelWrittenOnlyTheBakedModelIsReadBack)
+{
+    cTextureManager* textures = mSystem->GetTextureManager();
+    cBakedModelWriter writer;
+    cMeshData* mesh = Triangle();
+    sBakedModelWrites writes;
+    writes.mModel = {kInstance, 0x2399BE55u, kGroup};
+    writes.mMeshes = {mesh};
+    writes.mWriteMeshes = false;
+    writes.mTextureSet = BuildBakedMaterial(writes.mModel, 0, textures);
+    ASSERT_TRUE(StartBakedModelWrites(mJobs, writer, writes));
+    writes.mTextureSet->Release();
+    RunToTheNotice();
+    EXPECT_EQ(mNotices.mNotices, 1);
+    mesh->Release();
+    cGameModel* baked = ReadBack(kGroup);
+    ASSERT_NE(baked, nullptr) << "the baked model is written";
+    baked->Release();
+    EXPECT_EQ(mPackage.mRecords.count({kInstance, kGameModelResourceType, 0x40637E00u}), 0u)
+        << "no level model is written";
+    const std::vector<std::string> lines = ReadBackLines(writer, writes.mModel);
+    ASSERT_EQ(lines.size(), 1u) << (lines.empty() ? "" : lines.back());
+    EXPECT_EQ(lines[0].rfind("bake writes: 0x40636200!0x00005a11 read back, 1 geometries, 3 vertices, ", 0), 0u)
+        << lines[0];
 }
 
 } // namespace

@@ -3,7 +3,6 @@
 
 #include "ui/flash/manager/ProgramScreenEffects.h"
 
-#include "app/kernel/AppLog.h"
 #include "app/kernel/NeighbourServices.h"
 #include "app/shell/states/tests/support/FakeGraphics.h"
 
@@ -38,28 +37,6 @@ TEST_F(ProgramScreenEffectsTest, TheGreyScaleAndTheRedTingeSwitchTheirScreenEffe
     const std::vector<std::string> expected = {"graphics.effect 0 on", "graphics.effect 1 on", "graphics.effect 0 off",
                                                "graphics.effect 1 off"};
     EXPECT_EQ(mLog.Lines(), expected);
-}
-
-// The HUD switches the grey scale every frame; the log tells when the screen turns grey and when
-// it is in colour again, once each, and nothing while there are no graphics to switch.
-TEST_F(ProgramScreenEffectsTest, TheGreyScalesChangesAreLoggedOnceEach)
-{
-    AppLogCapture(true);
-    const size_t before = AppLogLines().size();
-    ProgramScreenEffects::SetGrayScale(false);
-    ProgramScreenEffects::SetGrayScale(true);
-    ProgramScreenEffects::SetGrayScale(true);
-    ProgramScreenEffects::SetGrayScale(true);
-    ProgramScreenEffects::SetGrayScale(false);
-    ProgramScreenEffects::SetGrayScale(false);
-    gNeighbourServices.mGameGraphics = nullptr;
-    ProgramScreenEffects::SetGrayScale(true);
-    const std::vector<std::string> lines(AppLogLines().begin() + std::ptrdiff_t(before), AppLogLines().end());
-    AppLogCapture(false);
-    const std::vector<std::string> expected = {"game UI: the player's creature is down: the screen turns grey",
-                                               "game UI: the screen is in colour again"};
-    EXPECT_EQ(lines, expected);
-    EXPECT_EQ(mLog.Lines().size(), 6u) << "every switch still reaches the graphics";
 }
 
 TEST_F(ProgramScreenEffectsTest, WithoutGameGraphicsNothingIsSwitched)

@@ -188,7 +188,7 @@ TEST_F(GeometryBakeWorldTest, AModelsPartsSetUpInTheGeometryWorldAreBakedToGeome
 // With the high-resolution flag the program's material table of the kept part is the object
 // its model instance keeps for its mesh: with colours 530 of F1 (0.25, 0.5, 0.75, 0.125) and
 // F2 (1, 2, 3, 4) the part's one batch (its mesh as a model instance's comes, material key
-// only, given its index by WithBatchMaterialIndices) gets the override set of 528 and 575
+// only, which the bake gives its index) gets the override set of 528 and 575
 // (hash 0xDD5072F4, geometry_reference.py) at index 0.
 TEST_F(GeometryBakeWorldTest, AHighResolutionBakeTakesThePartsMaterialObjectsFromItsModelInstance)
 {
@@ -205,7 +205,7 @@ TEST_F(GeometryBakeWorldTest, AHighResolutionBakeTakesThePartsMaterialObjectsFro
             return false;
         std::memcpy(keys.At(0), &key, 4);
         mesh->AddOrReplaceStream(kUsageMaterialId, 0, kTypeInt32, kDomainSubset, keys);
-        out.push_back(WithBatchMaterialIndices(mesh));
+        out.push_back(mesh);
         return true;
     };
     cGeometryBake bake(sources);
