@@ -1194,6 +1194,12 @@ std::string RunFirstMatch(const cMatchOptions& options, std::string* error)
     match.At(60, [&](cMatchSimulator& m) { m.ApplyModifier("PoisonDebuff", grunts[1], heroes[1]); });
     match.At(75, [&](cMatchSimulator& m) { m.ApplyModifier("PoisonDebuff", grunts[1], heroes[1]); });
     match.At(100, [&](cMatchSimulator& m) { m.ApplyModifier("HealOverTime", heroes[0], heroes[0]); });
+    // The second hero's creature is hurt (to 75 of its 100) before its heal of 25, which brings it
+    // back to 100.
+    match.At(115, [&](cMatchSimulator&) {
+        if (heroes[1]->mCombatantData)
+            heroes[1]->mCombatantData->mHitPoints = 75.0f;
+    });
     match.At(120, [&](cMatchSimulator& m) { m.Heal(heroes[1], 25.0f); });
     // Late in the level the first grunt strikes the first hero from 100 hit points down to 10,
     // low enough for its player's screen to pulse red; a heal of 49 brings it back up before the

@@ -899,6 +899,11 @@ python3 -c 'import sys; sys.exit(0 if float(sys.argv[1]) >= 0.03 else 1)' "${thu
 grep -q "combat feedback: the first life_healing_target_effect.ServerEventDef played on object [0-9]*, amount 0$" \
   "$work/replay.log" ||
   fail "the replay's heal showed no healing effect: $(grep "combat feedback" "$work/replay.log")"
+# The match hurts the second hero to 75 of its 100 hit points at tick 115, so the heal of 25
+# brings it back to 100: its combat text over the hero tells all 25 (75 to 100 whole points).
+grep -q "combat feedback: the first combattext_heal.ServerEventDef played on object [0-9]*, amount 25$" \
+  "$work/replay.log" ||
+  fail "the replay's heal of the second hero did not tell its 25: $(grep "combat feedback: the first combattext_heal" "$work/replay.log")"
 grep -q "frame [0-9]* written to $work/moment-8.57s.png" "$work/replay.log" ||
   fail "the replay's frame in the low-health pulse was not captured: $(grep "moment\|written" "$work/replay.log" | tail -3)"
 pulse_at=$(sed -n 's/.*the frame at \([0-9.]*\) s of the replay (its 8.57 s moment).*/\1/p' "$work/replay.log")

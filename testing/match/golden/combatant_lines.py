@@ -14,18 +14,19 @@
 #   takes its health change, down to no less than 0; a heal (flag 2) gives the change's
 #   opposite, up to no more than the maximum;
 #   a health orb pickup (event health_orb_pickup) gives its value, up to the maximum;
-#   the script's hurt: at tick 205 the first hero's creature is set to 75.
+#   the script's hurts: at tick 115 the second hero's creature is set to 75, at tick 205 the
+#   first hero's.
 import struct, sys
 
 from level_end_lines import combat_event, combatant_line, player_creatures
 
 MAXIMUM = 100.0
-HURT_TICK, HURT = 205, 75.0
+HURTS = [(115, 1, 75.0), (205, 0, 75.0)]  # tick, player, hit points
 
 
 def worked_out(lines):
     creatures = player_creatures(lines)
-    first_hero = next(h for h, player in creatures.items() if player == 0)
+    hero = {player: h for h, player in creatures.items()}
     hp, told, out = {}, {}, []
 
     def tell(tick, handle):
@@ -46,14 +47,14 @@ def worked_out(lines):
             for handle in pending.pop(tick):
                 tell(tick + 1, handle)
 
-    hurt_done = False
+    hurts = list(HURTS)
     for line in lines:
         part = line.split()
         tick = int(part[0])
         flush(tick)
-        if not hurt_done and tick > HURT_TICK:
-            change(HURT_TICK, first_hero, HURT)
-            hurt_done = True
+        while hurts and tick > hurts[0][0]:
+            at, player, value = hurts.pop(0)
+            change(at, hero[player], value)
             flush(tick)
         if len(part) == 4 and part[2] == '20':
             handle = struct.unpack('<I', bytes.fromhex(part[3])[:4])[0]
