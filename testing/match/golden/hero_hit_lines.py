@@ -14,11 +14,16 @@
 # (10 up to 59 whole points).
 # The objective's line at the level's end adds the 49 healed (50.00 -> 99.00, below the 100 it
 # asks, so it stays incomplete).
-# The ticks of both hold no line before, so each goes after the last line of an earlier tick.
+# Each changes the hero's hit points (100, its maximum, to 10, then 59), which its combatant
+# update (message 23: its handle, mask 0x01, the hit points as f32) tells with the next tick's
+# messages, at ticks 256 and 295.
+# The ticks of both hold no line before, so each goes after the last line of an earlier tick, and
+# each combatant update after the last line of its tick or an earlier one.
 # The level's end and the tally it carries come from level_end_lines.py over this log.
-import struct, sys
+import sys
 
-from level_end_lines import combat_line, heal_objective_line, insert_at_ticks, player_creatures
+from level_end_lines import combat_event, combat_line, combatant_line, heal_objective_line, insert_at_ticks, \
+    player_creatures
 
 HIT_TICK, HIT = 255, 90.0
 HEAL_TICK, HEAL = 294, 49.0
@@ -33,10 +38,10 @@ def main(path):
     # The grunt: the target of the hero's first hit (mask 0x9b: flags, change, target, source).
     for line in lines:
         part = line.split()
-        if len(part) == 4 and part[2] == '62':
-            payload = bytes.fromhex(part[3])
-            if payload[0] == 0x9b and struct.unpack('<I', payload[11:15])[0] == hero:
-                grunt = struct.unpack('<I', payload[7:11])[0]
+        if len(part) == 4 and part[2] == '62' and part[3][:2] == '9b':
+            event = combat_event(bytes.fromhex(part[3]))
+            if event['source'] == hero:
+                grunt = event['target']
                 break
     assert hero and grunt, (hero, grunt)
     after_hit = START_HP - HIT
@@ -49,7 +54,9 @@ def main(path):
         if part[1:3] == ['match', 'objective']:
             line = '%s match objective %s %s %.2f' % (part[0], part[3], part[4], float(part[5]) + HEAL)
         out.append(line)
-    print('\n'.join(insert_at_ticks(out, {HIT_TICK: hit, HEAL_TICK: heal})))
+    told = {HIT_TICK + 1: [combatant_line(HIT_TICK + 1, hero, after_hit)],
+            HEAL_TICK + 1: [combatant_line(HEAL_TICK + 1, hero, after_hit + HEAL)]}
+    print('\n'.join(insert_at_ticks(out, {HIT_TICK: hit, HEAL_TICK: heal}, told)))
 
 
 if __name__ == '__main__':

@@ -66,11 +66,25 @@ def heal_objective_line(tick, hero, amount):
     return '%d objective nDebuffAndHealObjective 64 0 %x 0 %x' % (tick, hero, bits)
 
 
-def insert_at_ticks(lines, inserts):
+def combatant_line(tick, handle, hit_points):
+    """The log line of a combatant update (message 23) to every player at the tick: the creature's
+    handle (u32), mask 0x01 (field 0, the hit points), the hit points (f32)."""
+    return '%d 255 23 %s01%s' % (tick, struct.pack('<I', handle).hex(), struct.pack('<f', hit_points).hex())
+
+
+def combatant_update(payload):
+    """(handle, hit points) of a combatant update's payload, hit points None where its mask leaves
+    them out."""
+    handle, mask = struct.unpack('<IB', payload[:5])
+    return handle, struct.unpack('<f', payload[5:9])[0] if mask & 1 else None
+
+
+def insert_at_ticks(lines, inserts, following=None):
     """The log with each {tick: [lines]} entry's lines after the last line of an earlier tick (the
-    ticks hold no line before), and at the end when no later tick follows."""
+    ticks hold no line before), and at the end when no later tick follows; the lines of each
+    entry of following go likewise, but after the lines its tick already holds."""
     assert all(int(line.split()[0]) not in inserts for line in lines)
-    pending, out = sorted(inserts.items()), []
+    pending, out = sorted(list(inserts.items()) + list((following or {}).items()), key=lambda entry: entry[0]), []
     for line in lines:
         tick = int(line.split()[0])
         while pending and pending[0][0] < tick:
