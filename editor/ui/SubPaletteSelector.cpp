@@ -10,7 +10,12 @@ cSubPaletteSelector::cSubPaletteSelector(IUIWindow* window, cPalette* palette, c
 {
     if (mpPalette)
         mpPalette->AddRef();
-    IUIWindow* parent = owner ? owner->GetWindow(cPalettePanel::kRoot) : nullptr;
+    // A nested panel stands in its panel's content area, where the panel's own pages stand
+    // (the panel root when there is none): under the root it would lie behind the content area
+    // and the frame, which take every press before it.
+    IUIWindow* parent = owner ? owner->GetWindow(cPalettePanel::kContent) : nullptr;
+    if (!parent && owner)
+        parent = owner->GetWindow(cPalettePanel::kRoot);
     if (!parent)
         parent = window;
     for (int32_t i = 0; mpPalette && parent && i < mpPalette->GetSubPaletteCount(); ++i)

@@ -1,7 +1,7 @@
 #pragma once
 // cSubPaletteSelector: the sub-palette selector of a palette panel on the panel's selector
 // window. Each sub-palette of the panel's palette has a nested palette panel of its own (a full
-// cPalettePanel, on the panel's root window, hidden until chosen), and the window a tab strip
+// cPalettePanel, in the panel's content window, hidden until chosen), and the window a tab strip
 // (cPaletteTabStrip): the first tab stands for the palette's own pages, tab i + 1 for
 // sub-palette i. A left press on a tab chooses: a sub-palette's nested panel shows in the place
 // of the panel's own page (whose view is hidden meanwhile) and becomes the current panel, which
@@ -24,7 +24,7 @@ class cSubPaletteSelector final : public IUISubPaletteSelector, public IUIWinPro
 {
 public:
     // window: the selector's window; owner: the panel whose palette's sub-palettes it offers,
-    // on whose root window (the selector's window without one) the nested panels stand.
+    // in whose content window (its root without one, the selector's window without either) the nested panels stand.
     cSubPaletteSelector(IUIWindow* window, cPalette* palette, cPalettePanelContext* context, cPalettePanel* owner);
     cSubPaletteSelector(const cSubPaletteSelector&) = delete;
     cSubPaletteSelector& operator=(const cSubPaletteSelector&) = delete;

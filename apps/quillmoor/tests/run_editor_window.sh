@@ -12,10 +12,11 @@
 # paints' pictures and a click on one picks that paint; the ember paint's cell dragged out of the
 # palette onto the creature paints it in that paint, lit, and the picked cell shows its selection
 # frame; picker 1's red paints it red again;
-# a click on the paint palette's sub-palette tab shows its sub-palette; the build mode brings
+# a click on the paint palette's sub-palette tab shows its sub-palette, and its template cell dragged
+# onto the creature gives it the template's skin colours, lit; the build mode brings
 # the parts palette back;
 # "editor save" writes the creation with one part more; a second start loads it back with that
-# many parts, still red.
+# many parts, in the template's tan.
 # Skipped (exit 77) where Xvfb, xdotool or import is missing.
 #   run_editor_window.sh <quillmoor executable> <built data folder>
 set -u
@@ -223,6 +224,26 @@ wait_for logged "editor: palette 4a0b0002: sub-palette 4a0b0003 shown by its tab
   fail "a click on the sub-palette's tab did not show it: $(grep "sub-palette" "$work/log")"
 wait_for tabs_shown ||
   fail "the window does not show the sub-palette tabs' new fills: the second $(pixel 88 423), the first $(pixel 32 423)"
+# The sub-palette's page stands where the palette's own page stood: its third cell, the
+# sample creature's paint template at (78, 87)-(114, 123) on the window, pressed, dragged out of
+# the palette and let go on the creature gives the creature the sample creature's skin slots,
+# the first its tan (0.55, 0.4, 0.25) (the template item's list), and the window shows the
+# creature lit in that colour as bright as it was lit white (editor_paint.py --colour).
+xdotool mousemove --window "$window" 96 105 mousedown 1
+xdotool mousemove --window "$window" 110 120
+xdotool mousemove --window "$window" 200 180
+xdotool mousemove --window "$window" 330 205
+xdotool mouseup 1
+wait_for logged "editor: paint template 92bea8a0" ||
+  fail "dropping the sub-palette's template cell on the creature did nothing: $(grep "editor: paint\|editor: palette" "$work/log")"
+grep -F "editor: paint template 92bea8a0" "$work/log" | grep -qF "dropped on the creature: skin colour 1 (0.55, 0.40, 0.25)" ||
+  fail "the template dropped gave the creature other skin colours: $(grep "editor: paint template" "$work/log")"
+template_shown() {
+  shot && python3 "$(dirname "$0")/editor_paint.py" --colour 0.55,0.4,0.25 "$work/white.ppm" "$work/shot.ppm" \
+    >"$work/paint" 2>&1
+}
+wait_for template_shown || fail "the creature is not drawn in the template's skin colours: $(cat "$work/paint")"
+cat "$work/paint"
 
 shown=$(toggles)
 xdotool key --window "$window" grave
@@ -246,9 +267,9 @@ wait_for logged "editor: palette 0a11e001 shown" || fail "the editor did not sta
 type_line "editor load 0x40626200!0x00005a13.crt"
 wait_for logged "editor: model 0x40626200!0x00005a13.0x2b978c46 loaded, 12 parts" ||
   fail "the saved creature did not load back with its added part: $(grep "editor: model" "$work/log")"
-# It comes back in the red it was painted.
-wait_for logged "drawn with material 0xd480ecff, painted (1.00, 0.00, 0.00)" ||
-  fail "the saved creature did not come back red: $(grep "editor: preview model" "$work/log")"
+# It comes back in the skin colour it was last given, the sample creature template's tan.
+wait_for logged "drawn with material 0xd480ecff, painted (0.55, 0.40, 0.25)" ||
+  fail "the saved creature did not come back in the template's tan: $(grep "editor: preview model" "$work/log")"
 type_line "quit 4"
 wait_for gone || fail "the client did not quit"
 wait "$client"

@@ -7,14 +7,19 @@
 #include "editor/ui/PaletteGroupItem.h"
 #include "editor/ui/PaletteLayoutPage.h"
 #include "editor/ui/PalettePanel.h"
+#include "editor/ui/Palette.h"
+#include "editor/ui/SubPaletteSelector.h"
+#include "editor/ui/tests/FakeAnimNeighbours.h"
 
 #include "ui/windows/layouts/LayoutResource.h"
 #include "ui/windows/layouts/LayoutStreamReader.h"
 #include "ui/windows/layouts/UILayoutManager.h"
 #include "ui/windows/root/GameWindowClassTable.h"
 #include "ui/windows/root/UILayoutsService.h"
+#include "ui/windows/root/UISwatchLayer.h"
 #include "ui/controls/framework/SerializationService.h"
 #include "ui/controls/framework/WinClassFactory.h"
+#include "ui/controls/framework/Window.h"
 #include "ui/controls/framework/WindowManager.h"
 #include "ui/windows/core/GameWindowClasses.h"
 #include "ui/controls/text/ControlClasses.h"
@@ -188,6 +193,72 @@ TEST(EditorScreenLayoutsData, APaintCellsSelectionAndHoverFramesAreTheCellsSizeA
             layout->Unload();
             layout->Release();
         }
+    });
+}
+
+// The paint palette's panel on a 120 x 400 screen with the sub-palette shown by its tab: a press
+// at the place of a cell of the sub-palette's page (a window in the nested panel's content
+// area, where its third cell stands: column 2 of three 36 wide) reaches that cell, the
+// window framework's hit test walking every window front to back, not the panel's own content
+// area or frame over it.
+TEST(EditorScreenLayoutsData, APressOnAShownSubPalettesCellReachesTheCell)
+{
+    WithDataLayouts([](Zo::AxlWin::cUILayouts& layouts) {
+        using namespace Zo::AxlWin;
+        EditorUITest::NeighboursInPlace neighbours;
+        neighbours->mpLayouts = &layouts;
+        WindowManager manager;
+        manager.PostScreenSize(120.0f, 400.0f);
+        manager.ProcessMessages();
+        Window* screen = Window::Create(nullptr);
+        screen->AddRef();
+        ASSERT_TRUE(manager.SetMainWindow(screen, false));
+        auto* screenView = new cUIWindowView(screen);
+        screenView->AddRef();
+
+        auto* palette = new cPalette;
+        palette->AddRef();
+        palette->mKey = {0x4A0B0002u, 0, 0x406B7000u};
+        palette->mPanelLayoutId = 0x89845153u;
+        auto* sub = new cPalette;
+        sub->AddRef();
+        sub->mKey = {0x4A0B0003u, 0, 0x406B7000u};
+        sub->mPanelLayoutId = 0x89845154u;
+        palette->AddSubPalette(sub);
+        sub->Release();
+
+        auto* panel = new cPalettePanel;
+        panel->AddRef();
+        panel->Init(palette, screenView, nullptr);
+        panel->SetVisible(true);
+        auto* selector = dynamic_cast<cSubPaletteSelector*>(panel->GetSubPaletteSelector());
+        ASSERT_NE(selector, nullptr);
+        ASSERT_TRUE(selector->Choose(1));
+        cPalettePanel* nested = selector->GetCurrentPanel();
+        ASSERT_NE(nested, nullptr);
+        IWindow* content = OV::UI::cUISwatchLayer::WindowOf(nested->GetWindow(cPalettePanel::kContent));
+        ASSERT_NE(content, nullptr);
+        Window* cell = Window::Create(nullptr);
+        cell->AddRef();
+        cell->SetArea({76.0f, 10.0f, 112.0f, 46.0f});
+        ASSERT_TRUE(content->AddChild(cell));
+        manager.ProcessMessages();
+
+        cUIWindowView cellView(cell);
+        float area[4];
+        cellView.GetScreenArea(area);
+        float local[2];
+        EXPECT_EQ(manager.FindWindowAt((area[0] + area[2]) / 2.0f, (area[1] + area[3]) / 2.0f, local), cell)
+            << "the press at the cell's place reaches the cell";
+
+        content->RemoveChild(cell);
+        cell->Release();
+        panel->Shutdown();
+        panel->Release();
+        palette->Release();
+        manager.Shutdown();
+        screenView->Release();
+        screen->Release();
     });
 }
 
