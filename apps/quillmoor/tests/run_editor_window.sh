@@ -13,10 +13,10 @@
 # palette onto the creature paints it in that paint, lit, and the picked cell shows its selection
 # frame; picker 1's red paints it red again;
 # a click on the paint palette's sub-palette tab shows its sub-palette, and its template cell dragged
-# onto the creature gives it the template's skin colours, lit; the build mode brings
-# the parts palette back;
+# onto the creature gives it the template's skin colours, lit, and red picked once more paints it
+# red; the build mode brings the parts palette back;
 # "editor save" writes the creation with one part more; a second start loads it back with that
-# many parts, in the template's tan.
+# many parts, red.
 # Skipped (exit 77) where Xvfb, xdotool or import is missing.
 #   run_editor_window.sh <quillmoor executable> <built data folder>
 set -u
@@ -244,6 +244,11 @@ template_shown() {
 }
 wait_for template_shown || fail "the creature is not drawn in the template's skin colours: $(cat "$work/paint")"
 cat "$work/paint"
+# Picker 1's red, beside the sub-palette, paints the skin red once more: the creature is saved
+# in a colour it did not load with, so the second start can tell that the paint was saved.
+xdotool mousemove --window "$window" 33 305 click 1
+picked_red_thrice() { [ "$(grep -cF "editor: the creature painted: skin colour 1 ff0000" "$work/log")" -ge 3 ]; }
+wait_for picked_red_thrice || fail "the red pick beside the sub-palette did not paint the skin"
 
 shown=$(toggles)
 xdotool key --window "$window" grave
@@ -267,9 +272,9 @@ wait_for logged "editor: palette 0a11e001 shown" || fail "the editor did not sta
 type_line "editor load 0x40626200!0x00005a13.crt"
 wait_for logged "editor: model 0x40626200!0x00005a13.0x2b978c46 loaded, 12 parts" ||
   fail "the saved creature did not load back with its added part: $(grep "editor: model" "$work/log")"
-# It comes back in the skin colour it was last given, the sample creature template's tan.
-wait_for logged "drawn with material 0xd480ecff, painted (0.55, 0.40, 0.25)" ||
-  fail "the saved creature did not come back in the template's tan: $(grep "editor: preview model" "$work/log")"
+# It comes back in the skin colour it was last given, red (it loaded in the sample's tan).
+wait_for logged "drawn with material 0xd480ecff, painted (1.00, 0.00, 0.00)" ||
+  fail "the saved creature did not come back red: $(grep "editor: preview model" "$work/log")"
 type_line "quit 4"
 wait_for gone || fail "the client did not quit"
 wait "$client"
