@@ -440,18 +440,6 @@ bool cBakeTextureStages::OnBakeStoreImage(Zo::Messaging::IMessageRC* message)
     return true;
 }
 
-cMeshData* cBakeTextureStages::PlacedCopy(const BakeRender::sBakeGeometryLists& lists, size_t part) const
-{
-    const cMeshData* mesh = part < lists.mMeshes.size() ? lists.mMeshes[part] : nullptr;
-    if (!mesh || !mMeshOps.mPlace)
-        return nullptr;
-    cMeshData* placed = new cMeshData(*mesh);
-    placed->AddRef();
-    if (part < lists.mTransforms.size())
-        mMeshOps.mPlace(lists.mTransforms[part], *placed);
-    return placed;
-}
-
 std::vector<cMeshData*> cBakeTextureStages::BakedMeshes()
 {
     std::vector<cMeshData*> out;
@@ -467,8 +455,13 @@ std::vector<cMeshData*> cBakeTextureStages::BakedMeshes()
             out.push_back(placed);
             continue;
         }
-        if (cMeshData* copy = PlacedCopy(lists, part))
-            out.push_back(copy);
+        // A part the batch steps did not place (its meshes drawn directly) is placed now, with
+        // the same sets as a placed copy of the steps.
+        const cMeshData* mesh = lists.mMeshes[part];
+        if (!mesh || !mMeshOps.mPlace)
+            continue;
+        const Transform* transform = part < lists.mTransforms.size() ? &lists.mTransforms[part] : nullptr;
+        out.push_back(BakeBatches::PreparePartMeshes(*mesh, transform, mMeshOps.mPlace, false, {}).mPlaced);
     }
     return out;
 }

@@ -111,9 +111,6 @@ private:
     void ReplaceImages(OV::Graphics::cMipChain* images);
 
     void ReleaseBatchCopies();
-    // A copy of the part's mesh (sharing its arrays) placed by the part's transform, one
-    // reference; null for a part without a mesh, or without the placing operation.
-    cMeshData* PlacedCopy(const BakeRender::sBakeGeometryLists& lists, size_t part) const;
     // The baked meshes: each part's placed copy (made now for a part drawn directly), one
     // reference each.
     std::vector<cMeshData*> BakedMeshes();
