@@ -70,6 +70,8 @@ cBakeTextureStages::cBakeTextureStages(IBakeTargets& targets, BakeRender::IBakeR
                                        const BakeRender::sBakeMeshOps& meshOps)
     : mTargets(targets), mpRenderer(renderer), mMeshOps(meshOps)
 {
+    if (mMeshOps.mProjection)
+        mProjections = mMeshOps.mProjection;
 }
 
 cBakeTextureStages::~cBakeTextureStages()
@@ -194,6 +196,7 @@ bool cBakeTextureStages::OnBakeSplatterDone()
         return false;
     ReleaseBatchCopies();
     mBatches.Reset(mpSettings);
+    mbHighDetailBatches = (mEntryFlags & Bake::kBakeHighRes) != 0;
     PostStage(kMsgBakeBatchStep);
     return true;
 }
@@ -209,10 +212,6 @@ bool cBakeTextureStages::OnBakeBatchStep()
     // high-detail copy of it goes to the holder. Meshes drawn directly go with their
     // transforms as they are: nothing is placed.
     const bool direct = DrawsMeshesDirectly();
-    const bool highDetail = (mEntryFlags & Bake::kBakeHighRes) != 0;
-    BakeUV::ProjectionLookup projections;
-    if (mMeshOps.mProjection)
-        projections = mMeshOps.mProjection;
     mPlacedMeshes.resize(lists.mMeshes.size(), nullptr);
     const bool more = mBatches.Step(uint32_t(lists.mMeshes.size()), [&](uint32_t part) {
         const cMeshData* mesh = lists.mMeshes[part];
@@ -220,7 +219,7 @@ bool cBakeTextureStages::OnBakeBatchStep()
             return;
         const Transform* transform = part < lists.mTransforms.size() ? &lists.mTransforms[part] : nullptr;
         const BakeBatches::sPreparedPart prepared =
-            BakeBatches::PreparePartMeshes(*mesh, transform, mMeshOps.mPlace, highDetail, projections);
+            BakeBatches::PreparePartMeshes(*mesh, transform, mMeshOps.mPlace, mbHighDetailBatches, mProjections);
         if (mPlacedMeshes[part])
             mPlacedMeshes[part]->Release();
         mPlacedMeshes[part] = prepared.mPlaced;
