@@ -6,6 +6,7 @@
 #include "bake/stages/textures/BakeTextureStages.h"
 #include "bake/stages/textures/BakeMapCompression.h"
 #include "bake/stages/render/GeometryReady.h"
+#include "bake/stages/tests/MeshStreams.h"
 #include "bake/stages/tests/RecordingModelWriter.h"
 #include "bake/stages/tests/RecordingRenderer.h"
 
@@ -25,6 +26,8 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
+#include <cstring>
 #include <map>
 #include <thread>
 #include <vector>
@@ -549,6 +552,33 @@ TEST_F(BakeGeometryStagesTest, MeshesDrawnDirectlyGoToTheFinalDrawAtTheirTransfo
     EXPECT_EQ(mRenderer.mFinal, (std::vector<uint32_t>{kMsgBakeDrawn}));
     EXPECT_EQ(mRenderer.mFinalParameters, (std::vector<float>{0.75f})); // the settings' own
     EXPECT_EQ(Seen(kMsgBakeComplete), 1);
+}
+
+TEST_F(BakeGeometryStagesTest, MeshesDrawnDirectlyAreWrittenWithTextureSetOneAsTheirFirstSetAsPlacedPartsAre)
+{
+    // Each part has set 0 (0, 0) and set 1 (5, 6); the written copy keeps one set: set 0 with
+    // set 1's values. The parts' own meshes keep both.
+    for (cMeshData* mesh : mLists.mMeshes)
+    {
+        RefSlot32 set0 = MakeStream(kUsageTexCoord, kTypeVector2, kDomainSurface, std::vector<std::array<float, 2>>{{0, 0}});
+        RefSlot32 set1 = MakeStream(kUsageTexCoord, kTypeVector2, kDomainSurface, std::vector<std::array<float, 2>>{{5, 6}});
+        set1.mUsageIndex = 1;
+        mesh->mStreams.push_back(set0);
+        mesh->mStreams.push_back(set1);
+    }
+    BakeWritesTest::cRecordingModelWriter writer;
+    mStages.SetModelWriter(&writer);
+    mSettings->SetProperty(kPropDrawMeshesDirectly, ZoVariant(true));
+    Bake(0);
+    ASSERT_EQ(Seen(kMsgBakeComplete), 1);
+    ASSERT_EQ(writer.mStarted.size(), 2u);
+    EXPECT_EQ(writer.mStarted[1].mWhat, "baked meshes");
+    using Sets = std::vector<std::pair<int32_t, float>>;
+    EXPECT_EQ(writer.mStarted[1].mTexCoordSets, (std::vector<Sets>(3, Sets{{0, 5.0f}})));
+    for (size_t i = 0; i < 3; ++i)
+        EXPECT_GE(mLists.mMeshes[i]->FindStream(kUsageTexCoord, 1), 0);
+    mStages.End();
+    mStages.SetModelWriter(nullptr);
 }
 
 TEST_F(BakeGeometryStagesTest, AHolderLetGoBeforeItsRenderStartedPostsThatItStartedOnceAndAStartedOneNothing)

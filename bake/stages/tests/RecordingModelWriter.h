@@ -6,9 +6,11 @@
 
 #include "app/kernel/AppServiceTables.h"
 #include "app/kernel/IJobManager.h"
+#include "app/kernel/render/MeshData.h"
 #include "graphics/core/textures/MITextureSet.h"
 #include "graphics/core/textures/MaterialInfo.h"
 
+#include <cstring>
 #include <deque>
 #include <mutex>
 #include <string>
@@ -28,6 +30,8 @@ struct sStartedWrite
     Zo::ResourceKey mSecondKey;
     std::vector<uint32_t> mSetEntries; // the texture set's entry ids as handed over
     uint32_t mSetSlots = 0;            // the slots of its texture set entry
+    // Per mesh, its texture-coordinate streams as handed over: usage index and first u.
+    std::vector<std::vector<std::pair<int32_t, float>>> mTexCoordSets;
 };
 
 class cRecordingModelWriter final : public BakeTextures::IBakedModelWriter
@@ -43,7 +47,19 @@ public:
         if (write.mWhat == mRefused)
             return false;
         mStarted.push_back({write.mWhat, write.mInstance, write.mGroup, write.mMeshes, write.mTextureSet,
-                            write.mHasSecondKey, write.mSecondKey, {}, 0});
+                            write.mHasSecondKey, write.mSecondKey, {}, 0, {}});
+        for (const cMeshData* mesh : write.mMeshes)
+        {
+            auto& sets = mStarted.back().mTexCoordSets.emplace_back();
+            for (const RefSlot32& stream : mesh ? mesh->mStreams : std::vector<RefSlot32>{})
+                if (stream.mUsage == kUsageTexCoord)
+                {
+                    float u = 0;
+                    if (stream.mData.mCount && stream.mData.mItemSize >= sizeof(u))
+                        std::memcpy(&u, stream.mData.At(0), sizeof(u));
+                    sets.push_back({stream.mUsageIndex, u});
+                }
+        }
         if (write.mTextureSet)
             for (const cMaterialInfoData* entry : write.mTextureSet->GetEntries())
             {

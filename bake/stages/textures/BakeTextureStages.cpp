@@ -70,6 +70,8 @@ cBakeTextureStages::cBakeTextureStages(IBakeTargets& targets, BakeRender::IBakeR
                                        const BakeRender::sBakeMeshOps& meshOps)
     : mTargets(targets), mpRenderer(renderer), mMeshOps(meshOps)
 {
+    if (mMeshOps.mProjection)
+        mProjections = mMeshOps.mProjection;
 }
 
 cBakeTextureStages::~cBakeTextureStages()
@@ -194,6 +196,7 @@ bool cBakeTextureStages::OnBakeSplatterDone()
         return false;
     ReleaseBatchCopies();
     mBatches.Reset(mpSettings);
+    mbHighDetailBatches = (mEntryFlags & Bake::kBakeHighRes) != 0;
     PostStage(kMsgBakeBatchStep);
     return true;
 }
@@ -209,10 +212,6 @@ bool cBakeTextureStages::OnBakeBatchStep()
     // high-detail copy of it goes to the holder. Meshes drawn directly go with their
     // transforms as they are: nothing is placed.
     const bool direct = DrawsMeshesDirectly();
-    const bool highDetail = (mEntryFlags & Bake::kBakeHighRes) != 0;
-    BakeUV::ProjectionLookup projections;
-    if (mMeshOps.mProjection)
-        projections = mMeshOps.mProjection;
     mPlacedMeshes.resize(lists.mMeshes.size(), nullptr);
     const bool more = mBatches.Step(uint32_t(lists.mMeshes.size()), [&](uint32_t part) {
         const cMeshData* mesh = lists.mMeshes[part];
@@ -220,7 +219,7 @@ bool cBakeTextureStages::OnBakeBatchStep()
             return;
         const Transform* transform = part < lists.mTransforms.size() ? &lists.mTransforms[part] : nullptr;
         const BakeBatches::sPreparedPart prepared =
-            BakeBatches::PreparePartMeshes(*mesh, transform, mMeshOps.mPlace, highDetail, projections);
+            BakeBatches::PreparePartMeshes(*mesh, transform, mMeshOps.mPlace, mbHighDetailBatches, mProjections);
         if (mPlacedMeshes[part])
             mPlacedMeshes[part]->Release();
         mPlacedMeshes[part] = prepared.mPlaced;
@@ -440,18 +439,6 @@ bool cBakeTextureStages::OnBakeStoreImage(Zo::Messaging::IMessageRC* message)
     return true;
 }
 
-cMeshData* cBakeTextureStages::PlacedCopy(const BakeRender::sBakeGeometryLists& lists, size_t part) const
-{
-    const cMeshData* mesh = part < lists.mMeshes.size() ? lists.mMeshes[part] : nullptr;
-    if (!mesh || !mMeshOps.mPlace)
-        return nullptr;
-    cMeshData* placed = new cMeshData(*mesh);
-    placed->AddRef();
-    if (part < lists.mTransforms.size())
-        mMeshOps.mPlace(lists.mTransforms[part], *placed);
-    return placed;
-}
-
 std::vector<cMeshData*> cBakeTextureStages::BakedMeshes()
 {
     std::vector<cMeshData*> out;
@@ -467,8 +454,13 @@ std::vector<cMeshData*> cBakeTextureStages::BakedMeshes()
             out.push_back(placed);
             continue;
         }
-        if (cMeshData* copy = PlacedCopy(lists, part))
-            out.push_back(copy);
+        // A part the batch steps did not place (its meshes drawn directly) is placed now, with
+        // the same sets as a placed copy of the steps.
+        const cMeshData* mesh = lists.mMeshes[part];
+        if (!mesh || !mMeshOps.mPlace)
+            continue;
+        const Transform* transform = part < lists.mTransforms.size() ? &lists.mTransforms[part] : nullptr;
+        out.push_back(BakeBatches::PreparePartMeshes(*mesh, transform, mMeshOps.mPlace, false, {}).mPlaced);
     }
     return out;
 }

@@ -23,6 +23,7 @@
 #include "bake/stages/textures/BakeMaps.h"
 #include "bake/stages/textures/BakeTargets.h"
 #include "bake/stages/textures/BakedModelWrites.h"
+#include "bake/stages/uv/BakeTexCoords.h"
 
 #include "Core/AxlKernel/resources/ResourceKey.h"
 
@@ -111,9 +112,6 @@ private:
     void ReplaceImages(OV::Graphics::cMipChain* images);
 
     void ReleaseBatchCopies();
-    // A copy of the part's mesh (sharing its arrays) placed by the part's transform, one
-    // reference; null for a part without a mesh, or without the placing operation.
-    cMeshData* PlacedCopy(const BakeRender::sBakeGeometryLists& lists, size_t part) const;
     // The baked meshes: each part's placed copy (made now for a part drawn directly), one
     // reference each.
     std::vector<cMeshData*> BakedMeshes();
@@ -126,6 +124,8 @@ private:
     std::shared_ptr<void> mpAlive = std::make_shared<char>(0);
     BakeRender::IBakeRenderer* mpRenderer = nullptr;
     BakeRender::sBakeMeshOps mMeshOps;
+    BakeUV::ProjectionLookup mProjections; // mMeshOps' projection lookup; empty without one
+    bool mbHighDetailBatches = false;      // the entry's high-detail flag, as the batch steps began
     BakeRender::cBakeMeshHolder* mpHolder = nullptr;
     BakeBatches::PartBatchWindow mBatches;
     std::vector<cMeshData*> mPlacedMeshes; // the parts' placed copies, one a part (null: none yet)
