@@ -267,6 +267,15 @@ Shape Foot()
     return shape;
 }
 
+// The knob the editor shows on a part's deform handle, which the user presses and drags: a ball
+// of radius 0.04 round its own middle (the handle places its middle on the knob's point).
+Shape Knob()
+{
+    Shape shape;
+    shape.Ellipsoid({0, 0, 0}, {kSampleKnobRadius, kSampleKnobRadius, kSampleKnobRadius}, 8, 12);
+    return shape;
+}
+
 } // namespace
 
 cMorphModelSource SampleHeadMorphModel()
@@ -277,10 +286,10 @@ cMorphModelSource SampleHeadMorphModel()
 
 std::vector<cSamplePartModel> SamplePartModels(std::string& error)
 {
-    Shape body = Body(), tail = Tail(), foot = Foot();
+    Shape body = Body(), tail = Tail(), foot = Foot(), knob = Knob();
     cSamplePartModel head{"head", 0x7B1C0002u, 0x40616000u, kObjectArenaType, {}};
     if (!WriteMorphModelImage(SampleHeadMorphModel(), head.mRecord, error))
         return {};
     return {Model("body", 0x7B1C0001u, 0x40606000u, body), std::move(head), Model("tail", 0x7B1C0003u, 0x40626000u, tail),
-            Model("foot", 0x7B1C0005u, 0x40646000u, foot)};
+            Model("foot", 0x7B1C0005u, 0x40646000u, foot), Model("knob", 0x7B1C0010u, 0x40606000u, knob)};
 }
