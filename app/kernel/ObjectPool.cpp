@@ -70,11 +70,6 @@ void cObjectPoolT::Clear()
     mFreeHead = -1;
 }
 
-uint32_t& cObjectPoolT::FirstWord(uint32_t slot) const
-{
-    return *reinterpret_cast<uint32_t*>(mBase + size_t(slot) * mRecordSize);
-}
-
 void cObjectPoolT::AdvanceSerial()
 {
     ++mSerial;
@@ -126,14 +121,6 @@ uint32_t cObjectPoolT::Alloc(const uint32_t* wantedHandle)
         return 0;
     }
     return Claim(slot, handle);
-}
-
-void* cObjectPoolT::Find(uint32_t handle) const
-{
-    const uint32_t slot = handle & 0xFFFF;
-    if (handle == 0 || slot >= mHighWater)
-        return nullptr;
-    return FirstWord(slot) == handle ? At(handle) : nullptr;
 }
 
 void cObjectPoolT::Free(uint32_t handle)

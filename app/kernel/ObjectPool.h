@@ -36,8 +36,15 @@ public:
     // A new handle with its record zeroed, or 0 when the pool is full. With wantedHandle,
     // the record is made under that exact handle: 0 when its slot is in use or out of range.
     uint32_t Alloc(const uint32_t* wantedHandle = nullptr);
-    // The live record of handle, else null (always null for 0).
-    void* Find(uint32_t handle) const;
+    // The live record of handle, else null (always null for 0). Inline: the object passes look
+    // records up by handle many times a frame.
+    void* Find(uint32_t handle) const
+    {
+        const uint32_t slot = handle & 0xFFFF;
+        if (handle == 0 || slot >= mHighWater)
+            return nullptr;
+        return FirstWord(slot) == handle ? At(handle) : nullptr;
+    }
     // The record of the handle's slot, unchecked.
     void* At(uint32_t handle) const { return mBase + size_t(handle & 0xFFFF) * mRecordSize; }
     // Frees a live handle; a handle that does not resolve is ignored.
@@ -91,7 +98,10 @@ public:
 
 private:
     void SkipFreeSlots(int32_t& index) const;
-    uint32_t& FirstWord(uint32_t slot) const;
+    uint32_t& FirstWord(uint32_t slot) const
+    {
+        return *reinterpret_cast<uint32_t*>(mBase + size_t(slot) * mRecordSize);
+    }
     void AdvanceSerial();
     uint32_t Claim(uint32_t slot, uint32_t handle);
 

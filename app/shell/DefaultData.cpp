@@ -37,27 +37,6 @@ bool ReadFile(const std::string& path, std::string& text)
     return true;
 }
 
-bool ReadPropertyText(const std::string& path, cPropertyList& list, std::string& error)
-{
-    std::string text;
-    if (!ReadFile(path, text)) {
-        error = "cannot read " + path;
-        return false;
-    }
-    LineScript::Parser* parser = LineScript::CreateParser();
-    parser->AddRef();
-    bool ok = true;
-    try {
-        cPropertyTextReader reader;
-        reader.ReadText(text, *parser, list);
-    } catch (const Zo::LineScript::cError& problem) {
-        error = path + ": " + problem.GetMessage();
-        ok = false;
-    }
-    parser->Release();
-    return ok;
-}
-
 bool WriteList(DatabasePackedFile& package, uint32_t instance, const cPropertyList& list, uint32_t group = 0)
 {
     Zo::IO::MemoryStream stream;
@@ -80,6 +59,27 @@ bool WriteList(DatabasePackedFile& package, uint32_t instance, const cPropertyLi
 }
 
 } // namespace
+
+bool ReadPropertyText(const std::string& path, cPropertyList& list, std::string& error)
+{
+    std::string text;
+    if (!ReadFile(path, text)) {
+        error = "cannot read " + path;
+        return false;
+    }
+    LineScript::Parser* parser = LineScript::CreateParser();
+    parser->AddRef();
+    bool ok = true;
+    try {
+        cPropertyTextReader reader;
+        reader.ReadText(text, *parser, list);
+    } catch (const Zo::LineScript::cError& problem) {
+        error = path + ": " + problem.GetMessage();
+        ok = false;
+    }
+    parser->Release();
+    return ok;
+}
 
 bool BuildPropertyListPackage(const std::vector<cPackedPropertyList>& lists, const std::string& packagePath,
                               std::string& error)

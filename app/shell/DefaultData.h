@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+class cPropertyList;
+
 inline constexpr const char* kAppPropertiesPackageName = "AppProperties.package";
 inline constexpr uint32_t kPropertyListType = 0x00B1B104;
 inline constexpr uint32_t kAppPropertiesInstance = 0x8C47952D; // "appproperties"
@@ -24,6 +26,9 @@ struct cPackedPropertyList
 // The gameplay tuning list, in a package of the levels folder that the global game data opens.
 inline constexpr const char* kGameplayTuningPackageName = "Levels/GameplayTuning.package";
 inline constexpr uint32_t kGameplayTuningList = 0x3B01D7F6; // instance and group
+
+// Reads the property text of the file into the list; false with a message.
+bool ReadPropertyText(const std::string& path, cPropertyList& list, std::string& error);
 
 // Reads the property texts and writes a package holding each as its list, replacing the
 // package; false with a message.

@@ -22,6 +22,7 @@
 #include "bake/stages/geometry/job/GeometryBake.h"
 #include "bake/stages/targets/BakeManagerRenderer.h"
 #include "bake/stages/targets/BakeMeshOps.h"
+#include "bake/stages/targets/BakedModelWriter.h"
 #include "bake/stages/targets/GraphicsBakeTargets.h"
 #include "bake/stages/targets/SpriteBake.h"
 #include "app/resources/AppDatabases.h"
@@ -196,6 +197,7 @@ public:
         mpManager->AddRef();
         mpManager->SetPaintBakes(&mPaint);
         mpManager->SetStages(&mStages);
+        mStages.GetTextureStages().SetModelWriter(&mWriter);
     }
     ~cHostedBlockData()
     {
@@ -323,6 +325,8 @@ private:
     BakeTextures::cGraphicsBakeTargets mTargets;
     // A model's render after its geometry bake, drawn by the program's bake renderer.
     BakeRender::cBakeManagerRenderer mRenderer;
+    // The baked model's writes once its maps are stored.
+    BakeTextures::cBakedModelWriter mWriter;
     BakeSprites::cSpriteBake mSprites{mTargets, &SaveResourceToGraphicsCache};
     BakeStagesPath::cCreatureBakes mCreatures;
     BakeStagesPath::cGeometryBake mGeometry;

@@ -1,6 +1,8 @@
 #include "bake/stages/BakeStages.h"
 
+#include "Core/AxlKernel/messaging/MessageServer.h"
 #include "app/kernel/AppLog.h"
+#include "app/kernel/AppServiceTables.h"
 #include "app/kernel/DirectPropertyList.h"
 #include "app/kernel/IJobManager.h"
 
@@ -73,14 +75,19 @@ bool cBakeStages::OnGeometryReady()
     lists.mMeshes = mWorkRecord.mMeshes;
     lists.mTransforms = mWorkRecord.mPlacements;
     mTextures.Begin(key, mWorkRecord.mpOutput);
+    mTextures.SetEntryFlags(mWorkRecord.mEntryFlags);
     if (mTextures.OnBakeGeometryReady(lists))
     {
         AppLog("bake stages: the geometry of 0x%08x!0x%08x is ready, %zu parts; its render starts", key.mGroup,
                key.mInstance, lists.mMeshes.size());
         return true;
     }
-    AppLog("bake stages: the render of 0x%08x!0x%08x cannot start", key.mGroup, key.mInstance);
+    // Nothing will be drawn, so no stage would ever end the bake: the queue is told.
+    AppLog("bake stages: the render of 0x%08x!0x%08x cannot start; the bake ends without a result", key.mGroup,
+           key.mInstance);
     mTextures.End();
+    if (Zo::Messaging::MessageServer* server = GetMessageManager())
+        server->Post(Bake::kMsgBakeRenderedNothing, nullptr, 0);
     return true;
 }
 

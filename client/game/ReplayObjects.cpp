@@ -9,7 +9,6 @@
 #include "data/descriptors/level/GameObjectCreateData.h"
 #include "data/descriptors/tables/ObjectRecords.h"
 #include "data/descriptors/tables/ServerEvents.h"
-#include "gameplay/rules/CombatData.h"
 #include "gameplay/rules/ObjectManager.h"
 #include "gameplay/rules/Spawning.h"
 #include "simulator/core/GameObject.h"
@@ -21,7 +20,6 @@
 #include "simulator/replication/ObjectMessages.h"
 #include "simulator/replication/TypedDeltaReaders.h"
 
-#include <algorithm>
 #include <cmath>
 #include <cstring>
 
@@ -82,8 +80,11 @@ bool cReplayObjects::Handle(cGameSimulator& simulator, uint32_t messageId, const
     case nSimMessages::kGmsSetAnimationState:
         SetAnimationState(simulator, payload, length);
         return true;
+    case OV::kGmsCombatantDataUpdate:
+        UpdateCombatant(simulator, payload, length);
+        return true;
     case nSimMessages::kGmsCombatEvent:
-        ApplyCombatEvent(simulator, payload, length);
+        HandCombatEventOn(payload, length);
         return true;
     default:
         return false;
@@ -134,6 +135,19 @@ void cReplayObjects::Update(cGameSimulator& simulator, const uint8_t* payload, u
     OV::ReadGameObjectDelta({payload, length}, *object, 4, &assets, &TranslateObjectIds);
 }
 
+void cReplayObjects::UpdateCombatant(cGameSimulator& simulator, const uint8_t* payload, uint32_t length)
+{
+    uint32_t serverId = 0;
+    if (!OV::ReadObjectMessageId(payload, length, serverId))
+        return;
+    cGameObject* object = simulator.FindObject(LocalOf(serverId));
+    if (!object || !object->mCombatantData)
+        return;
+    OV::cCatalogReplicatedAssets assets;
+    const cTranslationScope scope(*this);
+    OV::ReadCombatantDataDelta({payload, length}, *object->mCombatantData, 4, &assets, &TranslateObjectIds);
+}
+
 void cReplayObjects::UpdatePlayer(cGameSimulator& simulator, const uint8_t* payload, uint32_t length)
 {
     if (!payload || length < 1)
@@ -169,7 +183,7 @@ void cReplayObjects::SetAnimationState(cGameSimulator& simulator, const uint8_t*
         graphics->PlayAnimationOnModels(object->mHandle, message.state, 0, message.speed);
 }
 
-void cReplayObjects::ApplyCombatEvent(cGameSimulator& simulator, const uint8_t* payload, uint32_t length)
+void cReplayObjects::HandCombatEventOn(const uint8_t* payload, uint32_t length)
 {
     OV::CombatEvent event{};
     OV::cCatalogReplicatedAssets assets;
@@ -178,13 +192,8 @@ void cReplayObjects::ApplyCombatEvent(cGameSimulator& simulator, const uint8_t* 
         if (!OV::ReadCombatEventDelta({payload, length}, event, 0, &assets, &TranslateObjectIds))
             return;
     }
-    cGameObject* target = event.mTargetID ? simulator.FindObject(event.mTargetID) : nullptr;
-    OV::cCombatantData* combat = target ? target->mCombatantData : nullptr;
-    if (combat && std::isfinite(event.mDeltaHealth) && event.mDeltaHealth != 0.0f)
-        // A positive change is hit points taken, a negative one hit points healed.
-        combat->mHitPoints =
-            std::clamp(combat->mHitPoints - event.mDeltaHealth, 0.0f, Gameplay::GetMaxHitPoints(target));
-    // The event as the combat feedback takes it: text, flash and sounds of what it did.
+    // The event as the combat feedback takes it: text, flash and sounds of what it did. The hit
+    // points it changed arrive in the object's combatant update.
     if (cClientFeedback* feedback = cClientFeedback::Find())
         feedback->HandleCombatEvent(CombatEventRecord(event));
 }

@@ -7,10 +7,10 @@
 // player message updates the player's record, its current creature among it; an animation-state
 // message gives the mapped object its new state (the variant drawn for the last one is
 // forgotten) and requests it on the object's creature models, on the main slot with the
-// message's speed and no interrupt flag, or on the overlay slot; a combat event changes the
-// mapped target's hit points by its health change (a hit takes them, a heal gives them, within 0
-// and the target's maximum), the change the server made to its own, and goes on to the combat
-// feedback (combat text, the hit flash and the hurt sounds). Object ids in
+// message's speed and no interrupt flag, or on the overlay slot; a combatant update gives the
+// mapped object's combatant data the hit points (and mana) the server holds for it, whatever
+// changed them (hits, heals, pickups); a combat event goes on to the combat feedback (combat
+// text, the hit flash and the hurt sounds) and changes no hit points. Object ids in
 // received fields (tObjID) are translated from the server's to the client's own (0 when
 // unknown). Main thread only.
 
@@ -36,8 +36,9 @@ private:
     void Create(cGameSimulator& simulator, const uint8_t* payload, uint32_t length);
     void Update(cGameSimulator& simulator, const uint8_t* payload, uint32_t length);
     void UpdatePlayer(cGameSimulator& simulator, const uint8_t* payload, uint32_t length);
+    void UpdateCombatant(cGameSimulator& simulator, const uint8_t* payload, uint32_t length);
     void SetAnimationState(cGameSimulator& simulator, const uint8_t* payload, uint32_t length);
-    void ApplyCombatEvent(cGameSimulator& simulator, const uint8_t* payload, uint32_t length);
+    void HandCombatEventOn(const uint8_t* payload, uint32_t length);
 
     std::unordered_map<uint32_t, uint32_t> mLocal;
 };

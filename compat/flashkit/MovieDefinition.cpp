@@ -496,6 +496,16 @@ bool cLibraryReader::TextLine(const std::vector<std::string>& words, const std::
                            : field.mPassword) = true;
         return true;
     }
+    if (word == "outline")
+    {
+        float width = 0;
+        if (words.size() != 3 || !ReadEdge(words[1], width) || width < 1 || width > 8 || width != std::floor(width) ||
+            !ReadColour(words[2], field.mOutlineColour))
+            error = "a text field's outline is \"<width> <colour>\" (a whole width of 1..8 pixels)";
+        else
+            field.mOutline = uint32_t(width);
+        return true;
+    }
     if (word == "variable")
     {
         if (words.size() != 2 || !GoodName(words[1]))

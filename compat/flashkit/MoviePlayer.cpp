@@ -42,10 +42,16 @@ struct cMoviePlayer::cInstance
     // An image address (the image loader's) a graphic's bitmap fills show instead of their
     // bitmap, stretched over the bitmap's place; empty: the bitmap.
     std::string mImage;
-    // The glyph quads of the text as last laid out, and what they were laid out from.
+    // The glyph quads of the text as last laid out (and those of their outlines, drawn first),
+    // and what they were laid out from: the text, the atlas and the display scale.
     std::vector<cBitmapDesc> mQuads;
+    std::vector<cBitmapDesc> mOutlineQuads;
     std::string mLaidText;
     uint32_t mLaidGeneration = UINT32_MAX;
+    float mLaidScaleX = 1.0f, mLaidScaleY = 1.0f;
+    // The display scale of the last frame: a text whose scale moves (a tween) keeps its layout,
+    // drawn scaled, until the scale holds for a frame.
+    float mSeenScaleX = 1.0f, mSeenScaleY = 1.0f;
 };
 
 struct cMoviePlayer::cDrawState
@@ -66,6 +72,17 @@ cRenderMatrix Multiply(const cRenderMatrix& a, const cRenderMatrix& b)
         out.m[r][2] = a.m[r][0] * b.m[0][2] + a.m[r][1] * b.m[1][2] + a.m[r][2];
     }
     return out;
+}
+
+// The scales a text shows at on the display when its matrix neither turns nor mirrors it (its
+// glyphs are then drawn at that size, one texel a pixel); otherwise 1 and the matrix draws it.
+void DisplayScale(const cRenderMatrix& matrix, float& scaleX, float& scaleY)
+{
+    const float x = matrix.m[0][0], y = matrix.m[1][1];
+    const bool plain = matrix.m[0][1] == 0.0f && matrix.m[1][0] == 0.0f && std::isfinite(x) && std::isfinite(y) &&
+                       x > 1.0f / 64.0f && y > 1.0f / 64.0f && x <= 64.0f && y <= 64.0f;
+    scaleX = plain ? x : 1.0f;
+    scaleY = plain ? y : 1.0f;
 }
 
 cRenderMatrix LocalMatrix(const cKeyState& state)
@@ -1100,16 +1117,17 @@ uint32_t cMoviePlayer::BoldSpread(float size)
     return uint32_t(std::max(1L, std::lround(size / 16.0f)));
 }
 
-bool cMoviePlayer::PlaceGlyph(const std::string& font, float size, char32_t character, bool bold, cBitmapDesc& quad,
-                              float& advance, float& left, float& top)
+bool cMoviePlayer::PlaceGlyph(const std::string& font, float size, char32_t character, bool bold, uint32_t outline,
+                              cBitmapDesc& quad, float& advance, float& left, float& top)
 {
-    const std::string key =
-        font + '\x1f' + NumberText(size) + '\x1f' + std::to_string(uint32_t(character)) + (bold ? "\x1f" "b" : "");
+    const std::string key = font + '\x1f' + NumberText(size) + '\x1f' + std::to_string(uint32_t(character)) +
+                            (bold ? "\x1f" "b" : "") + (outline ? "\x1f" "o" + std::to_string(outline) : "");
     auto found = mAtlasGlyphs.find(key);
     if (found == mAtlasGlyphs.end())
     {
         cKitGlyph glyph;
-        if (!mpGlyphs || !mpGlyphs->GetGlyph(font, size, character, glyph))
+        if (!mpGlyphs || (outline ? !mpGlyphs->GetOutlineGlyph(font, size, character, outline, glyph)
+                                  : !mpGlyphs->GetGlyph(font, size, character, glyph)))
             return false;
         if (bold && std::isfinite(size) && size > 0 && size <= 512)
         {
@@ -1183,14 +1201,20 @@ bool cMoviePlayer::PlaceGlyph(const std::string& font, float size, char32_t char
     return !placed.mEmpty;
 }
 
-void cMoviePlayer::LayOut(cInstance& instance)
+void cMoviePlayer::LayOut(cInstance& instance, float scaleX, float scaleY)
 {
     const cTextFieldSymbol& field = *instance.mpText;
     instance.mQuads.clear();
+    instance.mOutlineQuads.clear();
     instance.mLaidText = instance.mText;
     instance.mLaidGeneration = mAtlasGeneration;
-    float ascent = field.mSize, lineHeight = field.mSize * 1.2f;
-    if (!mpGlyphs || !mpGlyphs->GetLineMetrics(field.mFont, field.mSize, ascent, lineHeight))
+    instance.mLaidScaleX = scaleX;
+    instance.mLaidScaleY = scaleY;
+    // The glyphs are the font's at the size the display shows, one texel a pixel; the field's
+    // box is the display's too.
+    const float size = field.mSize * scaleY, fieldWidth = field.mWidth * scaleX;
+    float ascent = size, lineHeight = size * 1.2f;
+    if (!mpGlyphs || !mpGlyphs->GetLineMetrics(field.mFont, size, ascent, lineHeight))
         return;
     std::vector<cRunCharacter> characters = Characters(instance.mText, field.mColour, field.mHtml, field.mBold);
     if (field.mPassword)
@@ -1199,9 +1223,21 @@ void cMoviePlayer::LayOut(cInstance& instance)
     struct cPlaced
     {
         cBitmapDesc mQuad;
+        cBitmapDesc mOutline;
         float mPen;
         bool mDrawn;
+        bool mOutlined;
         bool mBlank;
+        void Move(float dx, float dy)
+        {
+            for (cBitmapDesc* q : {&mQuad, &mOutline})
+            {
+                q->coords.left += dx;
+                q->coords.right += dx;
+                q->coords.top += dy;
+                q->coords.bottom += dy;
+            }
+        }
     };
     std::vector<cPlaced> line;
     float pen = 0.0f, baseline = ascent;
@@ -1214,17 +1250,18 @@ void cMoviePlayer::LayOut(cInstance& instance)
         const float width = end ? line[end - 1].mPen : 0.0f;
         float offset = 0.0f;
         if (field.mAlign == cTextFieldSymbol::eAlign::kCentre)
-            offset = std::round((field.mWidth - width) * 0.5f);
+            offset = std::round((fieldWidth - width) * 0.5f);
         else if (field.mAlign == cTextFieldSymbol::eAlign::kRight)
-            offset = std::round(field.mWidth - width);
+            offset = std::round(fieldWidth - width);
         for (size_t i = 0; i < count; ++i)
-            if (line[i].mDrawn)
-            {
-                cBitmapDesc quad = line[i].mQuad;
-                quad.coords.left += offset;
-                quad.coords.right += offset;
-                instance.mQuads.push_back(quad);
-            }
+        {
+            cPlaced placed = line[i];
+            placed.Move(offset, 0.0f);
+            if (placed.mOutlined)
+                instance.mOutlineQuads.push_back(placed.mOutline);
+            if (placed.mDrawn)
+                instance.mQuads.push_back(placed.mQuad);
+        }
     };
     const uint32_t generation = mAtlasGeneration;
     for (const cRunCharacter& c : characters)
@@ -1238,20 +1275,35 @@ void cMoviePlayer::LayOut(cInstance& instance)
             baseline += lineHeight;
             continue;
         }
-        cBitmapDesc quad;
+        cBitmapDesc quad, outline;
         float advance = 0, left = 0, top = 0;
-        const bool drawn = PlaceGlyph(field.mFont, field.mSize, c.mCharacter, c.mBold, quad, advance, left, top);
+        const bool drawn = PlaceGlyph(field.mFont, size, c.mCharacter, c.mBold, 0, quad, advance, left, top);
+        float outlineAdvance = 0, outlineLeft = 0, outlineTop = 0;
+        const bool outlined = field.mOutline > 0 && PlaceGlyph(field.mFont, size, c.mCharacter, c.mBold, field.mOutline,
+                                                               outline, outlineAdvance, outlineLeft, outlineTop);
         if (mAtlasGeneration != generation)
         {
             // The atlas started again under this text: lay it out once more next frame.
             instance.mLaidGeneration = UINT32_MAX;
             instance.mQuads.clear();
+            instance.mOutlineQuads.clear();
             return;
+        }
+        if (outlined)
+        {
+            // The outlined glyph sets the pen's step; the glyph itself lies where the outline
+            // moved it, right by what the outline adds to its advance.
+            const float x = std::round(pen + outlineLeft), y = std::round(baseline - outlineTop);
+            outline.coords = cRenderRect{x, y, x + outline.coords.right, y + outline.coords.bottom};
+            outline.colour = field.mOutlineColour;
+            left += outlineAdvance - advance;
+            advance = outlineAdvance;
         }
         const float x = std::round(pen + left), y = std::round(baseline - top);
         quad.coords = cRenderRect{x, y, x + quad.coords.right, y + quad.coords.bottom};
         quad.colour = c.mColour;
-        if (field.mWrap && c.mCharacter != U' ' && pen + advance > field.mWidth && lastBreak != SIZE_MAX &&
+        cPlaced placed{quad, outline, 0.0f, drawn, outlined, c.mCharacter == U' '};
+        if (field.mWrap && c.mCharacter != U' ' && pen + advance > fieldWidth && lastBreak != SIZE_MAX &&
             lastBreak < line.size())
         {
             // The word moves to the next line.
@@ -1259,25 +1311,20 @@ void cMoviePlayer::LayOut(cInstance& instance)
             std::vector<cPlaced> rest(line.begin() + std::ptrdiff_t(lastBreak), line.end());
             const float start = rest.empty() ? 0.0f : line[lastBreak - 1].mPen;
             line.clear();
-            for (cPlaced& placed : rest)
+            for (cPlaced& moved : rest)
             {
-                placed.mQuad.coords.left -= start;
-                placed.mQuad.coords.right -= start;
-                placed.mQuad.coords.top += lineHeight;
-                placed.mQuad.coords.bottom += lineHeight;
-                placed.mPen -= start;
-                line.push_back(placed);
+                moved.Move(-start, lineHeight);
+                moved.mPen -= start;
+                line.push_back(moved);
             }
             pen -= start;
             baseline += lineHeight;
-            quad.coords.left -= start;
-            quad.coords.right -= start;
-            quad.coords.top += lineHeight;
-            quad.coords.bottom += lineHeight;
+            placed.Move(-start, lineHeight);
             lastBreak = SIZE_MAX;
         }
         pen += advance;
-        line.push_back(cPlaced{quad, pen, drawn, c.mCharacter == U' '});
+        placed.mPen = pen;
+        line.push_back(placed);
         if (c.mCharacter == U' ')
             lastBreak = line.size();
     }
@@ -1293,17 +1340,28 @@ void cMoviePlayer::PrepareTexts(IRenderer& renderer)
     for (int pass = 0; pass < 2; ++pass)
     {
         const uint32_t generation = mAtlasGeneration;
-        const std::function<void(cInstance&)> walk = [&](cInstance& instance) {
+        const std::function<void(cInstance&, const cRenderMatrix&)> walk = [&](cInstance& instance,
+                                                                               const cRenderMatrix& parent) {
             if (!instance.mVisible || !instance.mActive)
                 return;
-            if (instance.mKind == cInstance::eKind::kText &&
-                (instance.mLaidText != instance.mText || instance.mLaidGeneration != mAtlasGeneration))
-                LayOut(instance);
+            const cRenderMatrix matrix = Multiply(parent, LocalMatrix(instance.mState));
+            if (instance.mKind == cInstance::eKind::kText)
+            {
+                float scaleX = 1.0f, scaleY = 1.0f;
+                DisplayScale(matrix, scaleX, scaleY);
+                const bool moving = scaleX != instance.mSeenScaleX || scaleY != instance.mSeenScaleY;
+                instance.mSeenScaleX = scaleX;
+                instance.mSeenScaleY = scaleY;
+                const bool rescaled = instance.mLaidScaleX != scaleX || instance.mLaidScaleY != scaleY;
+                if (instance.mLaidText != instance.mText || instance.mLaidGeneration != mAtlasGeneration ||
+                    (rescaled && !moving))
+                    LayOut(instance, scaleX, scaleY);
+            }
             for (auto& child : instance.mChildren)
                 if (child)
-                    walk(*child);
+                    walk(*child, matrix);
         };
-        walk(*mpRoot);
+        walk(*mpRoot, mPlacement);
         if (generation == mAtlasGeneration)
             break;
     }
@@ -1326,8 +1384,26 @@ void cMoviePlayer::DrawText(IRenderer& renderer, cInstance& instance, const cDra
     if (!mpAtlasTexture || instance.mQuads.empty() || instance.mLaidText != instance.mText ||
         instance.mLaidGeneration != mAtlasGeneration)
         return;
+    // The quads are display pixels: the matrix keeps only what the layout's scale leaves.
+    cRenderMatrix matrix = state.mMatrix;
+    for (int r = 0; r < 2; ++r)
+    {
+        matrix.m[r][0] /= instance.mLaidScaleX;
+        matrix.m[r][1] /= instance.mLaidScaleY;
+    }
+    if (!instance.mOutlineQuads.empty())
+    {
+        // The outline keeps its own colour (a text the game colours stays outlined in black);
+        // it fades with the text.
+        cColorTransform faded;
+        faded.mMultiply[3] = state.mCx.mMultiply[3];
+        faded.mAdd[3] = state.mCx.mAdd[3];
+        renderer.SetColorTransform(faded);
+        renderer.DrawBitmaps(instance.mOutlineQuads.data(), 0, uint32_t(instance.mOutlineQuads.size()), mpAtlasTexture,
+                             matrix);
+    }
     renderer.SetColorTransform(state.mCx);
-    renderer.DrawBitmaps(instance.mQuads.data(), 0, uint32_t(instance.mQuads.size()), mpAtlasTexture, state.mMatrix);
+    renderer.DrawBitmaps(instance.mQuads.data(), 0, uint32_t(instance.mQuads.size()), mpAtlasTexture, matrix);
 }
 
 // ---- The mouse -------------------------------------------------------------------------------

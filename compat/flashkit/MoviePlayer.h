@@ -180,9 +180,12 @@ private:
     void DrawMask(IRenderer& renderer, cInstance& instance, const cDrawState& parent);
     void PrepareTexts(IRenderer& renderer);
     void DrawText(IRenderer& renderer, cInstance& instance, const cDrawState& state);
-    void LayOut(cInstance& instance);
-    bool PlaceGlyph(const std::string& font, float size, char32_t character, bool bold, cBitmapDesc& quad,
-                    float& advance, float& left, float& top);
+    // Lays the text out for a display scale: its glyphs drawn at the field's size times the
+    // vertical scale, in display pixels from the field's origin.
+    void LayOut(cInstance& instance, float scaleX, float scaleY);
+    // outline: 0 the glyph itself, else the glyph with an outline that many pixels wide.
+    bool PlaceGlyph(const std::string& font, float size, char32_t character, bool bold, uint32_t outline,
+                    cBitmapDesc& quad, float& advance, float& left, float& top);
     cKitTexture* BitmapTexture(IRenderer& renderer, const std::string& id);
     cKitTexture* RampTexture(IRenderer& renderer, const cMeshPart& part);
     // The texture of an image address a graphic shows (movie.set(path, "image", address)),

@@ -109,6 +109,10 @@ struct cTextFieldSymbol
     bool mHtml = false; // "<b>", "<font color='#RRGGBB'>" runs and "<br>"
     bool mPassword = false; // shown as one '*' a character
     bool mBold = false;     // every glyph emboldened (as "<b>" runs are)
+    // An outline round every glyph, mOutline display pixels wide (0: none), in its colour,
+    // under the glyphs themselves.
+    uint32_t mOutline = 0;
+    uint32_t mOutlineColour = 0xFF000000;
     std::string mVariable; // a root variable the field shows (dynamic fields)
     std::string mValue;    // the text at first (UTF-8)
     bool operator==(const cTextFieldSymbol&) const = default;

@@ -153,6 +153,7 @@ cAppModeEditorBase::~cAppModeEditorBase()
     mpNameSource = nullptr;
     zostl::IntrusivePtrReset(mpPreviewWorld);
     ReleasePreviewModel();
+    zostl::IntrusivePtrReset(mpPaintTemplateB);
     // Then the owned objects, in a fixed order: the history's settings records, the creation
     // save record, the budget, the creature information, the history's snapshots, the pending
     // part event and the paint scheme, the spine world and only then the current tool (which

@@ -16,6 +16,7 @@
 #include "editor/mode/EditorToolRequest.h"
 #include "editor/mode/EditorModeInterfaces.h"
 #include "editor/mode/EditorGifCapture.h"
+#include "editor/mode/PaintTemplate.h"
 #include "editor/ui/EditorNameDetokenizer.h"
 
 #include "Core/AxlKernel/messaging/MessageServer.h"
@@ -109,6 +110,10 @@ struct cEditSettingsRecord
     int32_t mViewKind = 0;
     uint8_t mbSavedOnce = 0;
     uint8_t mbModified = 0;
+    // The paint template item a step dropped on the model, and the id of the template made from
+    // it (0: the step dropped none).
+    Zo::ResourceKey mDroppedTemplate;
+    uint32_t mPaintTemplateId = 0;
 
 private:
     int32_t mRefCount = 0;
@@ -359,7 +364,27 @@ public:
     bool IsWheelGestureOpen() const { return mbWheelGesture != 0; }
     // A palette item dropped on the model: parts are made at the press position and pressed, so
     // that a placing tool takes them; paint drops are the paint palette's.
-    virtual bool OnPaletteDrop(const Zo::ResourceKey& itemKey, uint32_t kind);
+    // An item dropped from a palette: kind is the drop's (a paint item dropped on the model, a
+    // part dragged out), itemKind the dropped item's own kind.
+    virtual bool OnPaletteDrop(const Zo::ResourceKey& itemKey, uint32_t kind, uint32_t itemKind = 0);
+    // A whole paint's list (its slot colours and slot paints) applied to the model's three skin
+    // slots, one undo step; false without a model or the list.
+    bool ApplyWholePaint(const Zo::ResourceKey& paintKey);
+    // A paint template item dropped on the model: a template for the model's type made from the
+    // item's model, applied to all three skin slots and kept as the current template (B), one
+    // undo step whose settings record names the drop; false without a model, or when the item's
+    // model cannot be loaded or keeps no skin slots.
+    bool ApplyPaintTemplateItem(const Zo::ResourceKey& itemKey);
+    // A colour item dropped on the model: its colour set into the current template's slot of the
+    // paint palette (the first: the palette keeps no current slot) and given to the model it
+    // paints, one undo step; false without a model or the item's colour.
+    bool ApplyColourItem(const Zo::ResourceKey& itemKey);
+    // After a drop changed the model's paint: bakes the paint of the live set again once its
+    // skin is built (outside the build sub-modes, which rebuild it each frame), unless the set
+    // of a save is baking.
+    void RefreshLiveBake();
+    // The current paint template (B), or null before one is made.
+    cPaintTemplate* GetPaintTemplate() const { return mpPaintTemplateB; }
     virtual void LeaveSubMode(int32_t next);
     virtual void EnterSubMode(int32_t previous);
     virtual void UpdateSaveSequence();
@@ -610,6 +635,10 @@ public:
     void LeavePreviewForSubMode(int32_t next);
     void EnterPreviewForSubMode(int32_t previous);
     void StartPreviewForSubMode();
+    // Leaving for a build sub-mode marks the live baked texture set incomplete; leaving for any
+    // other completes it (which builds its skins) and starts the paint bake of the model in it,
+    // unless a save's set is baking.
+    void FollowSubModeWithLiveSet(int32_t next);
     // The frame's preview steps: without the built skin the animation follows whether the
     // model shows its own skin; with a preview world its instance and animation advance.
     void FollowShownSkin();
@@ -861,9 +890,13 @@ protected:
     void ShutdownPreviewWorld();
     void ReleasePreviewModel();
     // Makes the preview's paint textures in the creature's colour (its first skin colour), under
-    // the one key the preview keeps them at, and notes the colour; out, when given, takes the
-    // three textures (references the caller releases).
-    void PaintPreview(cTexture* out[3]);
+    // the one key the preview keeps them at, each painted part's rectangle of the skin's texture
+    // in its paint's first colour, and notes the colour and the parts' paints (partPaints, their
+    // PartPaintHash); out, when given, takes the three textures (references the caller
+    // releases). Answers how many parts show their paint.
+    size_t PaintPreview(cTexture* out[3], uint32_t partPaints);
+    // The parts' paints as one hash (0: no part painted).
+    uint32_t PartPaintHash() const;
     // Takes the preview model built under key out of the resource cache and its description.
     void DropPreviewModelResource(const Zo::ResourceKey& key);
 
@@ -1001,6 +1034,8 @@ protected:
     // colour its paint textures were last made in.
     uint32_t mPreviewSkinHash = 0;
     float mPreviewTint[3] = {1, 1, 1};
+    // The parts' paints the preview's textures were last made with (PartPaintHash).
+    uint32_t mPreviewPartPaints = 0;
     // Set where no render pipeline begins the frame: the first pass clears the main viewer.
     uint8_t mbClearsFrame = 0;
     // The camera active before the edit selected its own, and whether it comes back.
@@ -1028,6 +1063,7 @@ protected:
     cEditorPaletteModel* mpPaintPaletteModel = nullptr; // counted
     cPalettePanel* mpBuildPaletteView = nullptr;        // counted
     cPalettePanel* mpPaintPaletteView = nullptr;        // counted
+    cPaintTemplate* mpPaintTemplateB = nullptr;          // counted
     cEditorBudget* mpPaletteBudget = nullptr;           // counted
     cEditorNameBox* mpNamePanel = nullptr;              // counted
     cModelNamingSource* mpNameSource = nullptr;         // owned: the panel's name source
@@ -1049,6 +1085,8 @@ protected:
     void RegisterSaveFileNames(const Zo::ResourceKey& key);
     // Makes the live baked texture set current (rebuilt unless complete and consistent).
     void MakeLiveSetCurrent();
+    // A save's baked texture set is there and baking (false without save services).
+    bool PendingBakeRunning() const;
     IEditorSaveServices* mpSaveServices = nullptr;
     cEditorModel* mpSavedCopy = nullptr; // counted
     IDatabase* mpSaveDatabase = nullptr;

@@ -35,6 +35,7 @@
 #include "app/kernel/AppLog.h"
 #include "app/script/modes/AppModeManager.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -312,6 +313,12 @@ void cAppModeEditorBase::SetHoverPart(cEditorRigblock* part, int32_t side)
                 PlaySound(kSoundHover);
                 part->SetHoveredTree(true, false);
                 LogShownKnobs(*part);
+                if (IsPaintMode(mSubMode) && mpModel)
+                {
+                    const auto& parts = mpModel->GetRigblocks();
+                    AppLog("editor: the pointer is over part %d to paint it",
+                           int32_t(std::find(parts.begin(), parts.end(), part) - parts.begin()));
+                }
             }
         }
     }

@@ -329,7 +329,7 @@ bool cAppModeEditorBase::HandleMessage(uint32_t messageId, Zo::Messaging::IMessa
         {
             // Item procedures send no key: the item record names what was dropped. A swatch
             // dragged out sends the value 0: the kind is then its item record's (a part item's
-            // 0xA2E50993 adds the part).
+            // 0xA2E50993 adds the part); a paint item dropped on the model sends 0xECCC3657.
             const auto* item = dynamic_cast<const cPaletteItemRecord*>(activation->GetObject());
             Zo::ResourceKey key = activation->GetKey();
             if (key.mInstance == 0 && item)
@@ -337,7 +337,7 @@ bool cAppModeEditorBase::HandleMessage(uint32_t messageId, Zo::Messaging::IMessa
             uint32_t kind = uint32_t(activation->GetValue());
             if (kind == 0 && item)
                 kind = item->GetKind();
-            return OnPaletteDrop(key, kind);
+            return OnPaletteDrop(key, kind, item ? item->GetKind() : 0);
         }
         return false;
     case kMsgFinishEffectEnded:

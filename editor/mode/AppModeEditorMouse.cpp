@@ -2,7 +2,11 @@
 // push an undo step, and wheel notches that resize the part under the pointer.
 
 #include "editor/mode/AppModeEditorBase.h"
+#include "editor/mode/IEditorSaveServices.h"
 #include "app/kernel/AppLog.h"
+#include "app/kernel/AppServiceTables.h"
+#include "app/kernel/IPropertyManager.h"
+#include "app/kernel/PropertyList.h"
 #include "Core/AxlKernel/memory/IntrusivePtr.h"
 
 #include "editor/model/EditorModel.h"
@@ -29,6 +33,21 @@ constexpr float kNotchFactor = 0.008333334f;
 constexpr float kLimbWheelStep = 0.05f;
 // The sound of a part a gesture placed.
 constexpr uint32_t kSoundPartPlaced = 0x3BBDCCCAu;
+// The kinds of paint items dropped on the model: a part's paint of two colours, and a whole
+// paint, whose list gives the three skin slots' colours and paints.
+constexpr uint32_t kPaintKindTwoColours = 0xBD110A25u;
+constexpr uint32_t kPaintKindWhole = 0xDEE3D8A8u;
+constexpr uint32_t kPaintSlotPaints = 0xB0E066A7u;  // key array
+constexpr uint32_t kPaintSlotColours = 0xB0E066A8u; // colour array
+constexpr uint32_t kAudioTwoColourPaintDropped = 0x108A5376u;
+constexpr uint32_t kSoundTwoColourPaintDropped = 0x8B9EBC64u;
+constexpr uint32_t kSoundWholePaintDropped = 0xBD1E7359u;
+// A paint template (an item naming a model whose paint it carries) and a colour.
+constexpr uint32_t kPaintKindTemplate = 0x0674AB27u;
+constexpr uint32_t kPaintKindColour = 0x17D37D90u;
+constexpr uint32_t kPaintItemColour = 0x921A7B98u; // colour
+constexpr uint32_t kAudioTemplateDropped = 0xB6DA7093u;
+constexpr uint32_t kSoundTemplateDropped = 0x401B14C3u;
 // The copy a copy press drags (the part with its subtree, in the model) and its effect.
 constexpr int32_t kCloneWithSubtree = 2;
 constexpr uint32_t kEffectPartCopied = 0x1FE593BCu;
@@ -430,6 +449,8 @@ bool cAppModeEditorBase::UpdateHover(int32_t x, int32_t y, uint32_t flags, float
         return true;
     if (IsPaintMode(mSubMode))
     {
+        // A creature that bakes its textures on save is painted whole (the pickers and paints
+        // dropped on the model): no part is picked under the pointer.
         if (mSettings.mbBakeTexturesOnSave)
             return true;
         const cEditorPickRecord hit = PickPart(float(x), float(y), true);
@@ -511,14 +532,150 @@ void cAppModeEditorBase::UpdateHighlightedParts()
         part->SetHoveredTree(true, false);
 }
 
-bool cAppModeEditorBase::OnPaletteDrop(const Zo::ResourceKey& itemKey, uint32_t kind)
+bool cAppModeEditorBase::ApplyWholePaint(const Zo::ResourceKey& paintKey)
+{
+    IPropertyManager* properties = GetPropertyManager();
+    cPropertyList* list = nullptr;
+    if (!mpModel || !properties || !properties->GetPropertyList(paintKey.mInstance, paintKey.mGroup, list) || !list)
+        return false;
+    uint32_t colourCount = 0, paintCount = 0;
+    const float* colours = nullptr;
+    const Zo::ResourceKey* paints = nullptr;
+    // The colours are a colour array, or an array of three-vectors as the paint lists of slot
+    // paints give them.
+    if (!cPropertyList::GetArrayColorRGB(list, kPaintSlotColours, colourCount, colours) &&
+        !cPropertyList::GetArrayVector3(list, kPaintSlotColours, colourCount, colours))
+        colourCount = 0;
+    if (!cPropertyList::GetArrayKey(list, kPaintSlotPaints, paintCount, paints))
+        paintCount = 0;
+    for (uint32_t i = 0; i < 3; ++i)
+    {
+        if (i < colourCount)
+            mpModel->SetSkinColor(int(i), colours[3 * i], colours[3 * i + 1], colours[3 * i + 2]);
+        if (i < paintCount && paints[i].mInstance != 0)
+            mpModel->SetSkinEffect(int(i), paints[i].mInstance);
+    }
+    list->Release();
+    mbSavedOnce = 1;
+    PushUndo(false, nullptr);
+    const ModelColor first = mpModel->GetSkinColor(0), second = mpModel->GetSkinColor(1);
+    AppLog("editor: paint %08x dropped on the creature: skin colour 1 (%.2f, %.2f, %.2f), 2 (%.2f, %.2f, %.2f)",
+           paintKey.mInstance, first.r, first.g, first.b, second.r, second.g, second.b);
+    return true;
+}
+
+bool cAppModeEditorBase::ApplyPaintTemplateItem(const Zo::ResourceKey& itemKey)
+{
+    if (!mpModel)
+        return false;
+    cEditorModel* source = nullptr;
+    uint32_t validation[4] = {};
+    if (!LoadModelFromKey(itemKey, source, validation) || !source)
+    {
+        AppLog("editor: paint template 0x%08x!0x%08x.0x%08x dropped: its model could not be loaded",
+               itemKey.mGroup, itemKey.mInstance, itemKey.mType);
+        return false;
+    }
+    auto* made = new cPaintTemplate(mpModel->mModelType);
+    made->AddRef();
+    const bool taken = made->TakeFrom(source);
+    source->Release();
+    if (!taken)
+    {
+        AppLog("editor: paint template %08x dropped: its model keeps no skin slots", itemKey.mInstance);
+        made->Release();
+        return false;
+    }
+    made->ApplyToModel(mpModel, cPaintTemplate::kAllSlots);
+    made->Attach(mpModel);
+    zostl::IntrusivePtrReset(mpPaintTemplateB);
+    mpPaintTemplateB = made;
+    mbSavedOnce = 1;
+    auto* record = new cEditSettingsRecord;
+    record->AddRef();
+    CaptureEditSettings(record);
+    record->mDroppedTemplate = itemKey;
+    record->mPaintTemplateId = made->GetId();
+    PushUndo(false, record);
+    record->Release();
+    RefreshLiveBake();
+    const ModelColor first = mpModel->GetSkinColor(0), second = mpModel->GetSkinColor(1);
+    AppLog("editor: paint template %08x (id %08x) dropped on the creature: skin colour 1 (%.2f, %.2f, %.2f), "
+           "2 (%.2f, %.2f, %.2f)",
+           itemKey.mInstance, made->GetId(), first.r, first.g, first.b, second.r, second.g, second.b);
+    return true;
+}
+
+bool cAppModeEditorBase::ApplyColourItem(const Zo::ResourceKey& itemKey)
+{
+    IPropertyManager* properties = GetPropertyManager();
+    cPropertyList* list = nullptr;
+    if (!mpModel || !properties || !properties->GetPropertyList(itemKey.mInstance, itemKey.mGroup, list) || !list)
+        return false;
+    float colour[3];
+    const bool coloured = cPropertyList::GetColorRGB(list, kPaintItemColour, colour);
+    list->Release();
+    if (!coloured)
+        return false;
+    if (!mpPaintTemplateB || mpPaintTemplateB->GetModel() != mpModel)
+    {
+        // The current template follows the edited model: made from its own paint when the last
+        // template painted another model, or none was made yet.
+        auto* own = new cPaintTemplate(mpModel->mModelType);
+        own->AddRef();
+        own->TakeFrom(mpModel);
+        own->Attach(mpModel);
+        zostl::IntrusivePtrReset(mpPaintTemplateB);
+        mpPaintTemplateB = own;
+    }
+    // The paint palette keeps no current slot: the first, as a slot of -1 names it.
+    constexpr int32_t kSlot = 0;
+    mpPaintTemplateB->SetColour(kSlot, colour);
+    mpModel->SetSkinColor(kSlot, colour[0], colour[1], colour[2]);
+    mbSavedOnce = 1;
+    PushUndo(true, nullptr);
+    RefreshLiveBake();
+    AppLog("editor: colour %08x dropped on the creature: skin colour %d (%.2f, %.2f, %.2f)", itemKey.mInstance,
+           kSlot + 1, colour[0], colour[1], colour[2]);
+    return true;
+}
+
+void cAppModeEditorBase::RefreshLiveBake()
+{
+    if (!mpSaveServices || !mpModel || !mpSaveServices->HasBakeSet(EditorBakeSet::kLive) ||
+        !mpSaveServices->IsComplete(EditorBakeSet::kLive))
+        return;
+    if (mpSaveServices->HasBakeSet(EditorBakeSet::kPending) && mpSaveServices->IsBaking(EditorBakeSet::kPending))
+        return;
+    mpSaveServices->BakeModel(EditorBakeSet::kLive, mpModel);
+    AppLog("editor: the live set's paint baked again after the drop");
+}
+
+bool cAppModeEditorBase::OnPaletteDrop(const Zo::ResourceKey& itemKey, uint32_t kind, uint32_t itemKind)
 {
     constexpr uint32_t kDropPaint = 0xECCC3657u;
     constexpr uint32_t kDropPart = 0xA2E50993u;
     constexpr uint32_t kDropPartRecord = 0xC9DB779Bu;
     if (kind == kDropPaint)
     {
-        SetUsageFlag(12, 1); // the paints themselves are the paint palette's
+        SetUsageFlag(12, 1);
+        if (itemKind == kPaintKindTwoColours)
+        {
+            // A part's paint of two colours paints nothing dropped on the model.
+            PlaySound(kAudioTwoColourPaintDropped);
+            PlaySound(kSoundTwoColourPaintDropped);
+        }
+        else if (itemKind == kPaintKindWhole && ApplyWholePaint(itemKey))
+        {
+            RefreshLiveBake();
+            PlaySound(kSoundWholePaintDropped);
+        }
+        else if ((itemKind == kPaintKindTemplate && ApplyPaintTemplateItem(itemKey)) ||
+                 (itemKind == kPaintKindColour && ApplyColourItem(itemKey)))
+        {
+            PlaySound(kAudioTemplateDropped);
+            PlaySound(kSoundTemplateDropped);
+        }
         return true;
     }
     if (kind != kDropPart && kind != kDropPartRecord)

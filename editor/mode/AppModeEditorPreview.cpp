@@ -9,6 +9,7 @@
 #include "editor/model/EditorModel.h"
 #include "editor/parts/EditorRigblock.h"
 #include "editor/parts/bake/BakedTextureRequest.h"
+#include "bake/BakePlaceholders.h"
 #include "editor/tools/EditorEventMessage.h"
 #include "ui/windows/IEditorUIAnimator.h"
 #include "editor/model/EditorSingletons.h"
@@ -148,7 +149,7 @@ bool cAppModeEditorBase::BuildPreviewModelForEdit()
     // over the paint textures of the creature's colour (its first skin colour) until a bake
     // gives the painted ones.
     cTexture* textures[3] = {nullptr, nullptr, nullptr};
-    PaintPreview(textures);
+    PaintPreview(textures, PartPaintHash());
     PreviewMaterials materials;
     SetupPreviewMaterials(*mpModel, *skin, skin->GetModelKind(), textures, materials);
     for (cTexture*& texture : textures)
@@ -180,19 +181,62 @@ bool cAppModeEditorBase::BuildPreviewModelForEdit()
     return true;
 }
 
-void cAppModeEditorBase::PaintPreview(cTexture* out[3])
+uint32_t cAppModeEditorBase::PartPaintHash() const
+{
+    uint32_t hash = 0;
+    if (!mpModel)
+        return 0;
+    for (const cEditorRigblock* part : mpModel->GetRigblocks())
+    {
+        if (!part)
+            continue;
+        for (const auto& [region, paint] : part->GetPaints())
+        {
+            hash = Zo::StdC::FNV1Hash(&part, sizeof part, hash ? hash : Zo::StdC::kFNV1OffsetBasis);
+            hash = Zo::StdC::FNV1Hash(&region, sizeof region, hash);
+            hash = Zo::StdC::FNV1Hash(&paint, sizeof paint, hash);
+        }
+    }
+    return hash;
+}
+
+size_t cAppModeEditorBase::PaintPreview(cTexture* out[3], uint32_t partPaints)
 {
     const ModelColor colour = mpModel ? mpModel->GetEffectiveColor() : ModelColor{};
     mPreviewTint[0] = colour.r;
     mPreviewTint[1] = colour.g;
     mPreviewTint[2] = colour.b;
+    mPreviewPartPaints = partPaints;
+    // A painted part shows its paint's first colour over its rectangle of the skin's texture
+    // (its record's chart), as the creature's bake paints the parts' layers there.
+    const Skinner::cCreatureSkin* skin =
+        mpSaveServices ? mpSaveServices->GetSkinResult(EditorBakeSet::kLive) : nullptr;
+    std::vector<BakePlaceholderPart> parts;
+    if (skin && skin->mPartData && mpModel && mPreviewPartPaints != 0)
+    {
+        const auto& rigblocks = mpModel->GetRigblocks();
+        const auto& records = skin->mPartData->mRecords;
+        for (size_t r = 0; r < records.size() && r < skin->mPartRects.size(); ++r)
+        {
+            const int32_t index = records[r].mIndex;
+            const cEditorRigblock* part =
+                index >= 0 && size_t(index) < rigblocks.size() ? rigblocks[size_t(index)] : nullptr;
+            if (!part || part->GetPaints().empty())
+                continue;
+            const Skinner::SkinChartRect& rect = skin->mPartRects[r];
+            const RigblockPaint& paint = part->GetPaints().front().second;
+            parts.push_back({{rect.mUMin, rect.mVMin, rect.mUMax, rect.mVMax},
+                             {paint.mColor1[0], paint.mColor1[1], paint.mColor1[2]}});
+        }
+    }
     cTexture* made[3] = {nullptr, nullptr, nullptr};
     cTexture** textures = out ? out : made;
     RequestBakedTextures(kPreviewPaintInstance, kPreviewPaintGroup, textures[0], textures[1], textures[2],
-                         mPreviewTint);
+                         mPreviewTint, parts.data(), uint32_t(parts.size()));
     for (cTexture*& texture : made)
         if (texture)
             TexturePtrAssign(texture, nullptr);
+    return parts.size();
 }
 
 bool cAppModeEditorBase::EnterPreview()
@@ -525,10 +569,13 @@ bool cAppModeEditorBase::FollowLiveSkin()
     {
         // The same surface in another colour keeps its model: only its paint textures change.
         const ModelColor colour = mpModel->GetEffectiveColor();
-        if (colour.r != mPreviewTint[0] || colour.g != mPreviewTint[1] || colour.b != mPreviewTint[2])
+        const uint32_t partPaints = PartPaintHash();
+        if (colour.r != mPreviewTint[0] || colour.g != mPreviewTint[1] || colour.b != mPreviewTint[2] ||
+            partPaints != mPreviewPartPaints)
         {
-            PaintPreview(nullptr);
-            AppLog("editor: preview painted (%.2f, %.2f, %.2f)", mPreviewTint[0], mPreviewTint[1], mPreviewTint[2]);
+            const size_t painted = PaintPreview(nullptr, partPaints);
+            AppLog("editor: preview painted (%.2f, %.2f, %.2f), %zu parts in their paints", mPreviewTint[0],
+                   mPreviewTint[1], mPreviewTint[2], painted);
         }
         return false;
     }

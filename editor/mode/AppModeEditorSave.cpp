@@ -171,6 +171,12 @@ void cAppModeEditorBase::RegisterSaveFileNames(const Zo::ResourceKey& key)
     }
 }
 
+bool cAppModeEditorBase::PendingBakeRunning() const
+{
+    return mpSaveServices && mpSaveServices->HasBakeSet(EditorBakeSet::kPending) &&
+           mpSaveServices->IsBaking(EditorBakeSet::kPending);
+}
+
 void cAppModeEditorBase::MakeLiveSetCurrent()
 {
     if (mpSaveServices->IsComplete(EditorBakeSet::kLive) &&
@@ -510,9 +516,7 @@ void cAppModeEditorBase::UpdateSaveSequence()
         }
         if (mpSaveServices->IsComplete(EditorBakeSet::kLive) &&
             mpSaveServices->HasLastBakeFinished(EditorBakeSet::kLive) &&
-            (!mpSaveServices->HasBakeSet(EditorBakeSet::kPending) ||
-             !mpSaveServices->IsBaking(EditorBakeSet::kPending)) &&
-            mpModel)
+            !PendingBakeRunning() && mpModel)
             mpSaveServices->BakeModel(EditorBakeSet::kLive, mpModel);
         mpSaveServices->ReleaseRenderTexture(mThumbnail128);
         mThumbnail128 = 0;
@@ -665,8 +669,7 @@ void cAppModeEditorBase::BindLiveBakeSet(bool make)
     StartConfiguredBake(*mpSaveServices, EditorBakeSet::kLive, mpModel, GetMainModelWorld(), mpConfiguration);
     if (complete)
         mpSaveServices->SetComplete(EditorBakeSet::kLive, true);
-    if (!make && IsPaintMode(mSubMode) &&
-        !(mpSaveServices->HasBakeSet(EditorBakeSet::kPending) && mpSaveServices->IsBaking(EditorBakeSet::kPending)))
+    if (!make && IsPaintMode(mSubMode) && !PendingBakeRunning())
         mpSaveServices->BakeModel(EditorBakeSet::kLive, mpModel);
 }
 

@@ -4,6 +4,7 @@
 #include "editor/mode/AppModeEditorBase.h"
 
 #include "editor/mode/EditorToolRequest.h"
+#include "editor/mode/IEditorSaveServices.h"
 #include "editor/model/EditorModel.h"
 #include "editor/model/EditorSingletons.h"
 #include "editor/model/EditorTuning.h"
@@ -79,7 +80,25 @@ void cAppModeEditorBase::LeaveSubMode(int32_t next)
         EndGrab();
         mbHighlightFlagA = 0;
     }
+    FollowSubModeWithLiveSet(next);
     LeavePreviewForSubMode(next);
+}
+
+void cAppModeEditorBase::FollowSubModeWithLiveSet(int32_t next)
+{
+    // The build sub-modes rebuild the live skins frame by frame as the parts change; the others
+    // show the skin the set builds when it is completed, and bake the creature's paint into it.
+    if (!mpSaveServices || !mpSaveServices->HasBakeSet(EditorBakeSet::kLive))
+        return;
+    const bool complete = mpSaveServices->IsComplete(EditorBakeSet::kLive);
+    if (complete && IsBuildMode(next))
+        mpSaveServices->SetComplete(EditorBakeSet::kLive, false);
+    else if (!complete && !IsBuildMode(next))
+    {
+        mpSaveServices->SetComplete(EditorBakeSet::kLive, true);
+        if (!PendingBakeRunning())
+            mpSaveServices->BakeModel(EditorBakeSet::kLive, mpModel);
+    }
 }
 
 void cAppModeEditorBase::EnterSubMode(int32_t previous)

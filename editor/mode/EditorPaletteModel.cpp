@@ -2,6 +2,7 @@
 
 #include "app/kernel/PropertyListLookup.h"
 
+#include "app/kernel/AppLog.h"
 #include "app/kernel/AppServiceTables.h"
 #include "app/kernel/IPropertyManager.h"
 #include "app/kernel/PropertyList.h"
@@ -46,7 +47,7 @@ void Count(const cPaletteCategory* category, int32_t& pages, int32_t& items)
 
 } // namespace
 
-bool cEditorPaletteModel::Load(const Zo::ResourceKey& definition, int32_t value)
+bool cEditorPaletteModel::Load(const Zo::ResourceKey& definition, int32_t value, int32_t depth)
 {
     mValue = value;
     // The palette's own settings (its panel layout, whether it offers colour pickers, its tabs),
@@ -64,6 +65,31 @@ bool cEditorPaletteModel::Load(const Zo::ResourceKey& definition, int32_t value)
         properties->GetPropertyListIDs(group, instances);
     for (uint32_t instance : instances)
         LoadPages({instance, cPaletteItemRecord::kPropertyListType, group});
+    uint32_t count = 0;
+    const uint32_t* numbers = nullptr;
+    cPropertyList::GetArrayUInt32(list, kPropertySubPalettes, count, numbers);
+    for (uint32_t i = 0; numbers && i < count; ++i)
+    {
+        Zo::ResourceKey key = definition;
+        key.mInstance = (definition.mInstance & ~0xFFu) | (numbers[i] & 0xFFu);
+        if (numbers[i] > 0xFFu || key.mInstance == definition.mInstance || depth + 1 >= kSubPaletteDepth)
+        {
+            AppLog("editor: palette %08x: sub-palette %u not loaded (%s)", definition.mInstance, numbers[i],
+                   numbers[i] > 0xFFu ? "no palette number" : "it would load its own palettes again");
+            continue;
+        }
+        auto* sub = new cEditorPaletteModel;
+        sub->AddRef();
+        if (sub->Load(key, value, depth + 1))
+        {
+            AddSubPalette(sub);
+            AppLog("editor: palette %08x: sub-palette %08x, %d pages", definition.mInstance, key.mInstance,
+                   sub->GetPageCount());
+        }
+        else
+            AppLog("editor: palette %08x: sub-palette %08x has no definition", definition.mInstance, key.mInstance);
+        sub->Release();
+    }
     return true;
 }
 

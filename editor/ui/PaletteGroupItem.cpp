@@ -2,6 +2,7 @@
 
 #include "Core/AxlKernel/memory/IntrusivePtr.h"
 #include "app/kernel/AppServiceTables.h"
+#include "editor/mode/PaletteActivationMessage.h"
 #include "editor/ui/EditorUINeighbours.h"
 #include "editor/ui/PaletteItemRecord.h"
 #include "editor/ui/PaletteItemWindows.h"
@@ -47,6 +48,7 @@ void cPaletteGroupItem::Init(cPaletteItemRecord* item, IUIWindow* window, IUIWin
 {
     IUISwatchLayer* layer = EditorUINeighbours().mpLayer;
     zostl::IntrusivePtrAssign(mpItemWindow, window);
+    zostl::IntrusivePtrAssign(mpContainer, container);
 
     mpBaseLayout = LoadItemLayout(kBaseLayout, window);
     mpOverlayLayout = LoadItemLayout(kOverlayLayout, nullptr);
@@ -130,6 +132,8 @@ void cPaletteGroupItem::ReleaseOwn()
     zostl::IntrusivePtrReset(mpIcon);
     zostl::IntrusivePtrReset(mpBadge);
     zostl::IntrusivePtrReset(mpItemWindow);
+    zostl::IntrusivePtrReset(mpContainer);
+    mbPressed = false;
     DropItemLayout(mpOverlayLayout);
     DropItemLayout(mpBaseLayout);
     mBadgeMade = mBadgeArmed = mBadgeRunning = false;
@@ -143,6 +147,7 @@ void cPaletteGroupItem::Shutdown()
 
 void cPaletteGroupItem::OnRelease()
 {
+    mbPressed = false;
     SetSelected(true);
     Activate();
     SendEditorMessageNow(kMsgPaletteGroupPick, new cPaletteGroupPickMessage(GetEntryId(), mGroup));
@@ -260,9 +265,32 @@ void cPaletteGroupItem::UpdateBadge()
     }
 }
 
+bool cPaletteGroupItem::PointerOutsideContainer() const
+{
+    IUISwatchLayer* layer = EditorUINeighbours().mpLayer;
+    if (!layer || !mpContainer)
+        return false;
+    float area[4], x = 0, y = 0;
+    mpContainer->GetScreenArea(area);
+    layer->GetCursorPosition(x, y);
+    return x < area[0] || x > area[2];
+}
+
+void cPaletteGroupItem::Drop()
+{
+    SendEditorMessageNow(kMsgPaletteItemActivated,
+                         new cPaletteActivationMessage(int32_t(kKind), Zo::ResourceKey{}, GetItem()));
+}
+
 void cPaletteGroupItem::Update(float elapsed)
 {
     (void)elapsed;
+    if (mbPressed && !IsEditorMouseButtonDown(kLeftButton))
+    {
+        mbPressed = false;
+        if (PointerOutsideContainer())
+            Drop();
+    }
     if (mpBadge)
         UpdateBadge();
 }

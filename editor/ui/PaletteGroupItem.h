@@ -5,7 +5,10 @@
 // an item of the same group, or any item when the group is -1, is selected exactly when the
 // picked entry is its own; an item of group -1 is deselected by a pick in any other group.
 // An entry the page marks new gets a badge behind it that plays once (two seconds) when the
-// palette asks for it and the item has come into view. Reference counted; main thread only.
+// palette asks for it and the item has come into view. A press on the item that is let go past
+// the left or right edge of the item's container (the palette's page) drops the item there: the
+// activation record then carries the item's kind as its value (the editor mode paints the model
+// with a paint dropped on it) and the item is not selected. Reference counted; main thread only.
 
 #include "Core/AxlKernel/messaging/MessageRC.h"
 #include "Core/AxlKernel/resources/ResourceKey.h"
@@ -60,13 +63,16 @@ public:
     void Shutdown() override;
     // Selects the item, sends the activation record, then tells the palette of the pick.
     void OnRelease() override;
-    void OnPress() override {}
+    // Starts a press that a release outside the container makes a drop.
+    void OnPress() override { mbPressed = true; }
     void SetSelected(bool selected) override;
     bool IsSelected() const override { return mSelected; }
     void OnSelected() override;
     void OnDeselected() override;
     void OnHoverBegin() override;
     void OnHoverEnd() override;
+    // The badge; and a press let go outside the container (the release then reaches another
+    // window) drops the item.
     void Update(float elapsed) override;
     bool HandleMessage(uint32_t messageId, Zo::Messaging::IMessageRC* message) override;
     void OnGroupPick(uint32_t entryId, uint32_t group);
@@ -80,18 +86,22 @@ public:
     IUIWindow* GetBadge() const { return mpBadge; }
     bool IsBadgeArmed() const { return mBadgeArmed; }
     bool IsBadgeRunning() const { return mBadgeRunning; }
+    bool IsPressed() const { return mbPressed; }
 
 private:
     ~cPaletteGroupItem() override;
     void ReleaseOwn();
     void UpdateBadge();
     bool ItemInView();
+    bool PointerOutsideContainer() const;
+    void Drop();
 
     uint32_t mGroup;
     bool mSelected = false;
     IUILayout* mpBaseLayout = nullptr;
     IUILayout* mpOverlayLayout = nullptr;
     IUIWindow* mpItemWindow = nullptr;
+    IUIWindow* mpContainer = nullptr;
     IUIWindow* mpIcon = nullptr;
     IUIWindow* mpSelectionFrame = nullptr;
     IUIWindow* mpHoverFrame = nullptr;
@@ -102,4 +112,5 @@ private:
     bool mIconMade = false; // the icon is the item's own, not its layout's
     bool mBadgeArmed = false;
     bool mbHandlersAdded = false;
+    bool mbPressed = false;
 };

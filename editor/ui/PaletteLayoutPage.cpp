@@ -131,6 +131,7 @@ cPaletteLayoutPage::sItemClass cPaletteLayoutPage::ClassOfKind(uint32_t kind, ui
         return {kClassGroup, -1};
     case 0xDEE3D8A8u:
     case 0x17D37D90u:
+    case 0x0674AB27u: // a paint template: a cell dragged onto the model like a paint's
         return {kClassGroup, int32_t(pageValue)};
     case 0x42BF8C1Du:
         return {kClassToggle, -1};
@@ -169,10 +170,14 @@ cPaletteItemWinProc* cPaletteLayoutPage::MakeWinProc(uint32_t customClass, const
     case kClassGroup:
     {
         int32_t argument = itemClass.mArgument;
-        return registry ? static_cast<cPaletteItemWinProc*>(registry->CreateInterfaceById(
-                              itemClass.mClassId, cPaletteItemWinProc::kCastItemProcedure,
-                              itemClass.mClassId == kClassGroup ? &argument : nullptr))
-                        : nullptr;
+        if (auto* made = registry ? static_cast<cPaletteItemWinProc*>(registry->CreateInterfaceById(
+                                        itemClass.mClassId, cPaletteItemWinProc::kCastItemProcedure,
+                                        itemClass.mClassId == kClassGroup ? &argument : nullptr))
+                                  : nullptr)
+            return made;
+        // No factory makes the class: the page makes its own item of it (the group item with
+        // its argument as its group).
+        return CreatePaletteItemOfKind(itemClass.mClassId, uint32_t(argument));
     }
     case kClassSwatch:
         if (auto factory = GetEditorCallbackTable()->mItemWindowFactory)

@@ -8,7 +8,8 @@
 // The window layer's three item classes (kClassButton, kClassToggle, kClassGroup) and custom
 // classes are made through the class factory registry with interface
 // cPaletteItemWinProc::kCastItemProcedure, which answers a cPaletteItemWinProc; kClassGroup
-// gets a pointer to its int32 argument. Reference counted (count starts at 0); main thread only.
+// gets a pointer to its int32 argument. One of the three classes that no factory makes is made
+// by the page itself (CreatePaletteItemOfKind), the group item with its argument as its group. Reference counted (count starts at 0); main thread only.
 
 #include "editor/ui/PaletteItemWinProc.h"
 

@@ -1,6 +1,7 @@
 #include "editor/ui/PalettePanel.h"
 
 #include "editor/model/EditorSingletons.h"
+#include "editor/model/SkinPaintApplication.h"
 #include "editor/ui/SwatchItem.h"
 #include "editor/ui/SwatchManager.h"
 
@@ -22,8 +23,10 @@
 #include "editor/ui/PalettePanelContext.h"
 #include "editor/ui/PaletteServices.h"
 #include "graphics/core/maths/UnitByte.h"
+#include "graphics/world/IDisplayModel.h"
 #include "ui/windows/IEditorPaletteWidgets.h"
 #include "editor/ui/PalettePageTabs.h"
+#include "editor/ui/SubPaletteSelector.h"
 #include "ui/windows/IUILayouts.h"
 
 #include <algorithm>
@@ -84,6 +87,8 @@ cPalettePanel::~cPalettePanel()
         mpPicker1->Release();
     if (mpPicker2)
         mpPicker2->Release();
+    if (mpPaintedPreview)
+        mpPaintedPreview->Release();
     if (mpPreview)
         mpPreview->Release();
     if (mpPageTabController)
@@ -159,6 +164,9 @@ void cPalettePanel::Init(cPalette* palette, IUIWindow* parent, cPalettePanelCont
                 (*slots[i])->AddRef();
         }
         Stretch(mpRoot, parent);
+        // Behind the parent's other children: a nested panel stands behind its panel's windows.
+        if (mpRoot)
+            mpRoot->SendToBack();
     }
 
     SetPalette(palette, context);
@@ -221,10 +229,18 @@ void cPalettePanel::Init(cPalette* palette, IUIWindow* parent, cPalettePanelCont
             mbRegistered = true;
         }
 
+        // The window layer's own sub-palette selector when it offers one, else the panel's.
         if (IUIWindow* window = mpLayout->FindWindowByID(kSubPaletteWindow, true);
-            window && widgets && palette->GetSubPaletteCount() > 0)
-            if ((mpSubPalettes = widgets->CreateSubPaletteSelector(window, palette, context)))
-                mpSubPalettes->SetEnabled(true);
+            window && palette->GetSubPaletteCount() > 0)
+        {
+            if (widgets)
+                mpSubPalettes = widgets->CreateSubPaletteSelector(window, palette, context);
+            if (!mpSubPalettes)
+                mpSubPalettes = new cSubPaletteSelector(window, palette, context, this);
+            mpSubPalettes->SetEnabled(true);
+            AppLog("editor: palette %08x: %d sub-palettes offered by the selector on window %08x",
+                   palette->mKey.mInstance, palette->GetSubPaletteCount(), kSubPaletteWindow);
+        }
     }
 
     if (!mPages.empty())
@@ -660,6 +676,8 @@ void cPalettePanel::Update(float elapsed)
         mpPageTabController->Update(elapsed);
     if (mpSubPalettes)
         mpSubPalettes->Update(elapsed);
+    if (mpPreview && mpPreview->GetModel() != mpPaintedPreview)
+        PaintPreview();
     if (mpRoot && (mpRoot->GetWindowFlags() & 1u))
         for (sPageEntry& entry : mPages)
             if (!entry.mFrozen)
@@ -748,29 +766,54 @@ void cPalettePanel::ApplyPaint()
         cPropertyList::GetFloat(list, kPropertyPicker2Weight, weight2);
         list->Release();
     }
-    if (!mpPicker1)
-        return;
-    if (mColour1FollowsPaint)
-        mpPicker1->SetDefaultChoice();
-    else
-        mpPicker1->SetNearestChoice(mColour1);
-    if (!mpPicker2)
-        return;
-    const bool enabled1 = weight1 > 0.0f;
-    const bool enabled2 = weight2 > 0.0f;
-    mpPicker1->SetEnabled(enabled1);
-    if (mColour2FollowsPaint)
-        mpPicker2->SetDefaultChoice();
-    else
-        mpPicker2->SetNearestChoice(mColour2);
-    mpPicker2->SetEnabled(enabled2);
-    if (enabled1 != enabled2)
-        (enabled1 ? mpPicker1 : mpPicker2)->SetScreenArea(mPickerAreaBoth);
-    else
+    if (mpPicker1)
     {
-        mpPicker1->SetScreenArea(mPickerArea1);
-        mpPicker2->SetScreenArea(mPickerArea2);
+        if (mColour1FollowsPaint)
+            mpPicker1->SetDefaultChoice();
+        else
+            mpPicker1->SetNearestChoice(mColour1);
     }
+    if (mpPicker1 && mpPicker2)
+    {
+        const bool enabled1 = weight1 > 0.0f;
+        const bool enabled2 = weight2 > 0.0f;
+        mpPicker1->SetEnabled(enabled1);
+        if (mColour2FollowsPaint)
+            mpPicker2->SetDefaultChoice();
+        else
+            mpPicker2->SetNearestChoice(mColour2);
+        mpPicker2->SetEnabled(enabled2);
+        if (enabled1 != enabled2)
+            (enabled1 ? mpPicker1 : mpPicker2)->SetScreenArea(mPickerAreaBoth);
+        else
+        {
+            mpPicker1->SetScreenArea(mPickerArea1);
+            mpPicker2->SetScreenArea(mPickerArea2);
+        }
+    }
+    PaintPreview();
+}
+
+void cPalettePanel::PaintPreview()
+{
+    IDisplayModel* model = mpPreview ? mpPreview->GetModel() : nullptr;
+    if (model != mpPaintedPreview)
+    {
+        if (model)
+            model->AddRef();
+        if (mpPaintedPreview)
+            mpPaintedPreview->Release();
+        mpPaintedPreview = model;
+    }
+    if (!model)
+        return;
+    model->SetFlags(kPreviewPaintFlags, true);
+    model->SetPainterSetting(kPreviewPainterSetting);
+    // The layer manager keeps no world of its own for the preview: the paint travels with the
+    // model, which is drawn opaque.
+    ApplySkinPaintToModel(mPaintId, mColour1, mColour2, nullptr, model, -1, true);
+    AppLog("editor: the palette's preview creature painted %06x, %06x (paint %08x)", PackedRgb(mColour1),
+           PackedRgb(mColour2), mPaintId);
 }
 
 bool cPalettePanel::HandleMessage(uint32_t messageId, Zo::Messaging::IMessageRC* message)
@@ -891,6 +934,11 @@ void cPalettePanel::Shutdown()
     mbRegistered = false;
     ShutdownAndRelease(mpPicker1);
     ShutdownAndRelease(mpPicker2);
+    if (mpPaintedPreview)
+    {
+        mpPaintedPreview->Release();
+        mpPaintedPreview = nullptr;
+    }
     if (mpPreview)
     {
         if (cSwatchManager* manager = GetSwatchManager())

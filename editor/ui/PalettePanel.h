@@ -8,6 +8,7 @@
 // Reference counted (count starts at 0); main thread only.
 
 #include "Core/AxlKernel/messaging/MessageServer.h"
+#include "graphics/world/IDisplayModel.h"
 #include "ui/windows/IUIWindow.h"
 
 #include <cstdint>
@@ -23,6 +24,7 @@ class cPaletteLayoutPage;
 class cPalettePanelContext;
 class cPropertyList;
 class cSwatchItem;
+class IDisplayModel;
 
 inline constexpr uint32_t kMsgPalettePageChanged = 0x08292E7Fu;
 
@@ -50,6 +52,10 @@ public:
     static constexpr uint32_t kPreviewModelType = 0x00B1B104u;
     static constexpr uint32_t kPreviewModelGroup = 0x40606000u;
     static constexpr uint32_t kPreviewCameraSetup = 0x2D03CED2u;
+    // How the preview creature's model is painted: drawn in its colour, by its colour kind,
+    // the kind of a model the palette's paint paints.
+    static constexpr uint32_t kPreviewPaintFlags = IDisplayModel::kFlagColour | IDisplayModel::kFlagColourByKind;
+    static constexpr uint8_t kPreviewPainterSetting = IDisplayModel::kColourKindPaint;
     static constexpr uint32_t kDefaultPickerLayout = 0x2AB48ADDu;
     static constexpr uint32_t kSubPaletteWindow = 0x1357F0C2u;
     static constexpr uint32_t kExtraWindow = 0x065BADEFu;
@@ -122,6 +128,9 @@ public:
     void ApplyPaint();
     // The preview creature's swatch; null without a preview window or swatch manager.
     cSwatchItem* GetPreviewSwatch() const { return mpPreview; }
+    // Paints the preview creature's model (when it has one) in the paint and its two colours;
+    // a model the swatch shows later is painted by the next Update.
+    void PaintPreview();
 
     static IWindowControl* GetButtonOf(IUIWindow* const* window);
     // A colour of three channels in [0, 1] as 0xRRGGBB (each channel rounded), as the log names it.
@@ -137,6 +146,7 @@ public:
     cPalette* GetPalette() const { return mpPalette; }
     cPalettePanelContext* GetContext() const { return mpContext; }
     IUIColourPicker* GetPicker(int32_t which) const { return which == 1 ? mpPicker1 : mpPicker2; }
+    IUISubPaletteSelector* GetSubPaletteSelector() const { return mpSubPalettes; }
     uint32_t mCategoryFilter = 0;
 
 protected:
@@ -177,6 +187,7 @@ private:
     std::vector<sPageEntry> mPages;
     IUISubPaletteSelector* mpSubPalettes = nullptr;
     cSwatchItem* mpPreview = nullptr; // held, and registered with the swatch manager
+    IDisplayModel* mpPaintedPreview = nullptr; // the preview's model last painted, one use held
     int32_t mSelected = 0;
     int32_t mButtonPage = 0;
     uint32_t mCurrentCategory = 0;

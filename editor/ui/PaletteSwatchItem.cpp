@@ -28,8 +28,6 @@ constexpr Zo::ResourceKey kFlashImage{0x3CF13A01u, kPictureType, 0x011C0BDEu};
 constexpr uint32_t kWindowShown = 1;
 constexpr uint32_t kWindowEnabled = 2;
 constexpr uint32_t kWindowDisabledLook = 16;
-constexpr uint32_t kModelFlagPainted = 0x2;
-constexpr uint32_t kModelFlagPaint = 0x8;
 
 IUISwatchLayer* Layer()
 {
@@ -448,9 +446,9 @@ void cPaletteSwatchItem::Update(uint32_t elapsedMs)
     auto* painter = mpContext ? dynamic_cast<IPaletteModelPainter*>(mpContext->GetModelPainter()) : nullptr;
     if (painter && !mPainted && mpModel && (mpModel->GetFlags() & IDisplayModel::kFlagReady))
     {
-        mpModel->SetFlags(kModelFlagPainted, false);
-        mpModel->SetFlags(kModelFlagPaint, true);
-        mpModel->SetPainterSetting(7);
+        mpModel->SetFlags(IDisplayModel::kFlagColour, false);
+        mpModel->SetFlags(IDisplayModel::kFlagColourByKind, true);
+        mpModel->SetPainterSetting(IDisplayModel::kColourKindPaint);
         painter->PaintModel(mpModel, mpModel->GetFirstField(), 0, 0);
         mPainted = true;
     }

@@ -1,8 +1,9 @@
 #pragma once
 // A model of a model world as the creature editor's swatches reach it: its flags (0x1000 ready,
 // 0x800 drawn in the UI, 0x2 and 0x8 painting states), its transform, bounds and property
-// list, its animation channels, its deformation handles, and the byte the palette painter
-// reads. Counted with a plain use count. Header-only; the model world implements it.
+// list, its animation channels, its deformation handles, the byte the palette painter reads,
+// and the colour it is drawn in while its flag 0x2 is set. Counted with a plain use count.
+// Header-only; the model world implements it.
 
 #include <cstdint>
 
@@ -50,9 +51,19 @@ public:
     virtual void GetHandleRange(const sModelHandle& handle, float& minimum, float& maximum) = 0;
     virtual void SetHandleValue(const sModelHandle& handle, float value) = 0;
 
-    // The byte setting the palette's model painter reads, and the model's first field.
+    // The byte setting the palette's model painter reads, and the model's first field. While
+    // the flag kFlagColourByKind is set the setting is the model's colour kind, which the
+    // drawing's shaders may ask for (kColourKindPaint: painted by the palette's paint).
+    static constexpr uint8_t kColourKindPaint = 7;
     virtual void SetPainterSetting(uint8_t value) = 0;
     virtual uint32_t GetFirstField() = 0;
+
+    // The colour the model is drawn in while its flag kFlagColour is set: red, green, blue and
+    // a fourth value, its opacity (white and opaque until set).
+    static constexpr uint32_t kFlagColour = 0x2;
+    static constexpr uint32_t kFlagColourByKind = 0x8;
+    virtual void SetColour(const float rgba[4]) = 0;
+    virtual void GetColour(float rgba[4]) = 0;
 
 protected:
     ~IDisplayModel() = default;

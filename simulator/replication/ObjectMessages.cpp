@@ -2,6 +2,7 @@
 
 #include "data/descriptors/TypeRegistry.h"
 #include "data/descriptors/level/GameObjectCreateData.h"
+#include "data/descriptors/tables/ObjectRecords.h"
 #include "data/descriptors/tables/TarnRecords.h"
 #include "simulator/assets/AssetCatalog.h"
 #include "simulator/core/GameObject.h"
@@ -137,6 +138,41 @@ bool WriteObjectUpdate(const cGameObject& object, ObjectSentHashes& sent, std::v
     out.clear();
     PutId(out, object.mHandle);
     if (!AppendObjectDelta(object, sent, false, out, assets))
+    {
+        out.clear();
+        return false;
+    }
+    return true;
+}
+
+bool WriteCombatantUpdate(const cGameObject& object, ObjectSentHashes& sent, const uint32_t* fieldNames,
+                          size_t fieldCount, std::vector<uint8_t>& out)
+{
+    out.clear();
+    const TypeDescriptor* type = TypeNamed("cCombatantData");
+    if (!type || !object.mCombatantData)
+        return false;
+    const cCombatantData& combat = *object.mCombatantData;
+    sent.resize(type->mFieldCount, 0);
+    RecordDelta delta;
+    delta.Init();
+    delta.mFieldCount = type->mFieldCount;
+    for (uint32_t i = 0; i < type->mFieldCount; ++i)
+    {
+        const FieldDescriptor& field = type->mFields[i];
+        if (field.mKind == kFieldKindLocal || std::find(fieldNames, fieldNames + fieldCount, field.mNameId) == fieldNames + fieldCount)
+            continue;
+        const uint32_t hash = FieldValueHash(&combat, field);
+        if (hash == sent[i])
+            continue;
+        delta.Append(uint8_t(i), hash);
+        delta.mValueBytes += static_cast<uint32_t>(FieldWireSize(field));
+        delta.mChangedMask |= 1u << i;
+    }
+    if (delta.EntryCount() == 0)
+        return false;
+    PutId(out, object.mHandle);
+    if (!AppendDelta(&combat, sent.data(), *type, delta, out, nullptr))
     {
         out.clear();
         return false;

@@ -12,9 +12,13 @@
 // (the server id of the player's creature object), then for each deck creature in deck order the tarnCharacter
 // delta holding staticData.nounDef (its asset id), mHealthPoints, mMaxHealthPoints,
 // mManaPoints and mMaxManaPoints.
+// Combatant update (kGmsCombatantDataUpdate): u32 server object id, then the cCombatantData
+// delta (mask form: one mask byte, then the set fields' values) of the fields that changed since
+// the last message about the object's combatant data.
 // All integers little-endian. The server keeps, per object it replicates, the value hash of
 // each field it sent (ObjectSentHashes); the client maps server ids to its own objects.
 
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -28,6 +32,7 @@ class IReplicatedAssets;
 inline constexpr uint32_t kGmsObjectCreate = 20;
 inline constexpr uint32_t kGmsObjectUpdate = 21;
 inline constexpr uint32_t kGmsPlayerUpdate = 22;
+inline constexpr uint32_t kGmsCombatantDataUpdate = 23;
 
 // The value hashes of an object's fields last sent, one per orveltarnObject field.
 using ObjectSentHashes = std::vector<uint32_t>;
@@ -46,6 +51,13 @@ bool WriteObjectUpdate(const cGameObject& object, ObjectSentHashes& sent, std::v
 // player or creature type is not registered.
 bool WritePlayerRecord(uint8_t playerIndex, const cSimPlayer& player, std::vector<uint8_t>& out,
                        IReplicatedAssets* assets);
+
+// The combatant update of the object's combatant fields named in fieldNames (field-name hashes)
+// whose value differs from the hash last sent; sent holds one hash per cCombatantData field
+// (0 at first, so a first message carries every named field that is not 0). False, with out
+// empty, when the object has no combatant data, the type is not registered or nothing changed.
+bool WriteCombatantUpdate(const cGameObject& object, ObjectSentHashes& sent, const uint32_t* fieldNames,
+                          size_t fieldCount, std::vector<uint8_t>& out);
 
 // The server object id that leads an object message; false when the payload is shorter.
 bool ReadObjectMessageId(const uint8_t* payload, uint32_t length, uint32_t& serverId);

@@ -397,6 +397,8 @@ struct cMatchSimulator::cState
     // What the players were told: the sent field hashes of each replicated object by handle,
     // and each player's current creature, online id and team.
     std::map<uint32_t, OV::ObjectSentHashes> mReplicated;
+    // The combatant fields last sent about each replicated object.
+    std::map<uint32_t, OV::ObjectSentHashes> mCombatantSent;
     struct cToldPlayer
     {
         uint32_t mCreature;
@@ -869,8 +871,14 @@ cGameObject* cMatchSimulator::Spawn(const char* kind, float x, float y, uint8_t 
     // The next activation step gives it its actor and its mover.
     object->mbHasCollision = true;
     cLocomotionData::AddToObject(object);
-    if (object->mAttributeData)
-        Gameplay::AddAttributeModifier(*object->mAttributeData, kAttribute_MaxHealth, Gameplay::kModifierAdd, 100.0f);
+    // A creature has the 100 hit points every client's copy starts with: its class's base health
+    // (the heroes' class gives 100), made up to 100 where the class gives less.
+    if (object->mAttributeData) {
+        const float maximum = Gameplay::GetMaxHitPoints(object);
+        if (maximum < 100.0f)
+            Gameplay::AddAttributeModifier(*object->mAttributeData, kAttribute_MaxHealth, Gameplay::kModifierAdd,
+                                           100.0f - maximum);
+    }
     if (object->mCombatantData)
         object->mCombatantData->mHitPoints = 100.0f;
     Gameplay::SetManaPoints(object, 60.0f);
@@ -1121,6 +1129,11 @@ void cMatchSimulator::Replicate()
         } else if (OV::WriteObjectUpdate(*object, known->second, payload, &assets)) {
             queue(OV::kGmsObjectUpdate);
         }
+        // Its hit points whenever they change (after its create message, so that the client
+        // knows the object they belong to).
+        const uint32_t hitPoints = Zo::StdC::FNV1HashString8NoCase("mHitPoints");
+        if (OV::WriteCombatantUpdate(*object, s.mCombatantSent[object->mHandle], &hitPoints, 1, payload))
+            queue(OV::kGmsCombatantDataUpdate);
     }
     uint8_t players[256];
     const uint32_t count = mSim->ListPlayerIndices(players, sizeof players, false);
@@ -1156,6 +1169,7 @@ std::string cMatchSimulator::LogText() const
 std::string RunFirstMatch(const cMatchOptions& options, std::string* error)
 {
     constexpr uint32_t kLevelEndTick = 299;
+    constexpr uint32_t kDeathTick = 300, kRaiseTick = 319;
     cMatchSimulator match(options);
     if (!match.Error().empty()) {
         if (error)
@@ -1180,6 +1194,12 @@ std::string RunFirstMatch(const cMatchOptions& options, std::string* error)
     match.At(60, [&](cMatchSimulator& m) { m.ApplyModifier("PoisonDebuff", grunts[1], heroes[1]); });
     match.At(75, [&](cMatchSimulator& m) { m.ApplyModifier("PoisonDebuff", grunts[1], heroes[1]); });
     match.At(100, [&](cMatchSimulator& m) { m.ApplyModifier("HealOverTime", heroes[0], heroes[0]); });
+    // The second hero's creature is hurt (to 75 of its 100) before its heal of 25, which brings it
+    // back to 100.
+    match.At(115, [&](cMatchSimulator&) {
+        if (heroes[1]->mCombatantData)
+            heroes[1]->mCombatantData->mHitPoints = 75.0f;
+    });
     match.At(120, [&](cMatchSimulator& m) { m.Heal(heroes[1], 25.0f); });
     // Late in the level the first grunt strikes the first hero from 100 hit points down to 10,
     // low enough for its player's screen to pulse red; a heal of 49 brings it back up before the
@@ -1187,6 +1207,13 @@ std::string RunFirstMatch(const cMatchOptions& options, std::string* error)
     // that hit's roll as it was).
     match.At(255, [&](cMatchSimulator& m) { m.Hit(grunts[0], heroes[0], 90.0f); });
     match.At(294, [&](cMatchSimulator& m) { m.Heal(heroes[0], 49.0f); });
+    // Once the level has ended, while its results are up, the grunt strikes the first hero again,
+    // for 120: more than all the hit points it has left, so the hero falls to 0 and dies (the
+    // combat event takes what it had and says killed); its player's screen turns grey. A heal of
+    // 50 raises it again before the players vote (a heal, then a revival). The level's tallies,
+    // sent at its end, are as they were.
+    match.At(kDeathTick, [&](cMatchSimulator& m) { m.Hit(grunts[0], heroes[0], 120.0f); });
+    match.At(kRaiseTick, [&](cMatchSimulator& m) { m.Heal(heroes[0], 50.0f); });
     match.At(150, [&](cMatchSimulator& m) { m.Move(heroes[1], 6.0f, 3.0f); });
     // The heroes walk about between their attacks: the first out to the left and back, the
     // second where its move order sends it.
@@ -1223,9 +1250,11 @@ std::string RunFirstMatch(const cMatchOptions& options, std::string* error)
                    false);
         });
     });
-    match.At(215, [&](cMatchSimulator& m) {
-        // The first hero's creature is hurt, so the health orb has something to restore.
-        m.Simulator()->FindPlayer(0)->mCharacters[0].mHealthPoints = 40.0f;
+    match.At(205, [&](cMatchSimulator&) {
+        // The first hero's creature is hurt (to 75 of its 100), so the health orb has something
+        // to restore: its share, a quarter of the maximum, brings it back to 100.
+        if (heroes[0]->mCombatantData)
+            heroes[0]->mCombatantData->mHitPoints = 75.0f;
     });
     match.At(220, [&](cMatchSimulator& m) { m.Logged("spawn", [&] { m.Spawn("HealthOrb.Noun", 2.0f, 2.5f, 255); }); });
     // The DNA falls clear of the heroes (its amount is set after it is made); the first hero

@@ -179,7 +179,9 @@ private:
 // two shots, then heals, the guard's idle, aggro and death states, a kill and two revivals); the
 // level's objective and affix take every debuff and heal. At tick 255 the first grunt hits the
 // first hero for 90 and at 294 a heal of 49 brings it back to 59. The agents run their
-// behaviour trees on their own script threads. Tick 299 ends the level (EndLevel); the two
+// behaviour trees on their own script threads. Tick 299 ends the level (EndLevel); at 300 the
+// first grunt's hit of 120 kills the first hero (all it has left), and at 319 a heal of 50
+// raises it; the two
 // players vote to cash out at ticks 320 and 340, which ends the chain with their cash-out loot
 // (Cleaver and Strider for the first, Clasp, an epic, and Cleaver for the second); 360 ticks.
 // Returns its event log with objects.

@@ -59,6 +59,13 @@ bool DescriptionsEqual(const FontDescription& a, const FontDescription& b)
            EqualNoCase(a.mFamily, b.mFamily) && a.mEffect == b.mEffect;
 }
 
+bool SameEffect(const FontDescription& font, const TextStyle& request)
+{
+    return font.mEffectParam1 == request.mEffectParam1 && font.mEffectParam2 == request.mEffectParam2 &&
+           font.mEffectColour1 == request.mEffectColor1 && font.mEffectColour2 == request.mEffectColor2 &&
+           font.mEffectColour3 == request.mEffectColor3;
+}
+
 bool EndsWithNoCase(const char16_t* path, const char16_t* suffix)
 {
     const size_t n = std::char_traits<char16_t>::length(path), m = std::char_traits<char16_t>::length(suffix);
@@ -580,8 +587,11 @@ Font* FontServer::GetFont(const TextStyle* request, Font** out, uint32_t capacit
         if (keep)
             for (Font* instance : face->mInstances) {
                 FontDescription description;
+                // A kept font is taken for a request of the same look: its effect's parameters and
+                // colours too (an outline font draws its effect with them), not its kind alone.
                 if (instance->GetDescription(&description) && std::fabs(description.mSize - request->mSize) < 0.05f &&
-                    description.mSmooth == request->mSmooth && description.mEffect == request->mEffect) {
+                    description.mSmooth == request->mSmooth && description.mEffect == request->mEffect &&
+                    (request->mEffect == 0 || SameEffect(description, *request))) {
                     font = instance;
                     font->AddRef();
                     break;

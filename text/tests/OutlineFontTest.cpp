@@ -280,6 +280,46 @@ TEST(OutlineFontServer, FontsOfOneFaceShareItsFaceData)
     EXPECT_EQ(server.RemoveFamily(u"Fixture"), 1u);
 }
 
+// Kept fonts of one face and size with the same effect kind but other effect colours or widths
+// are fonts of their own: each draws the effect it was asked for (an outline white round white
+// glyphs is not the black one), and the same request again gets its own font back.
+TEST(OutlineFontServer, AKeptFontIsReusedOnlyForTheSameEffect)
+{
+    FontServer server;
+    Zo::IO::IStream* stream = FileBytes(Fixture("cmap4.ttf"));
+    ASSERT_EQ(server.AddFontStream(stream, kFontKindOutline), 1u);
+    stream->Release();
+    ZoText::TextStyle request;
+    request.SetFamily("Fixture");
+    request.mSize = 12;
+    request.mEffect = 1;
+    request.mEffectParam1 = 1;
+    request.mEffectColor1 = request.mEffectColor2 = 0xFFFFFFFFu;
+    Font* white = server.GetFont(&request, nullptr, 0, 0x41, -1, true);
+    request.mEffectColor2 = 0xFF000000u;
+    Font* black = server.GetFont(&request, nullptr, 0, 0x41, -1, true);
+    request.mEffectParam1 = 2;
+    Font* wider = server.GetFont(&request, nullptr, 0, 0x41, -1, true);
+    request.mEffectParam1 = 1;
+    Font* again = server.GetFont(&request, nullptr, 0, 0x41, -1, true);
+    ASSERT_NE(white, nullptr);
+    ASSERT_NE(black, nullptr);
+    ASSERT_NE(wider, nullptr);
+    EXPECT_NE(white, black);
+    EXPECT_NE(black, wider);
+    EXPECT_EQ(again, black);
+    FontDescription d;
+    ASSERT_TRUE(black->GetDescription(&d));
+    EXPECT_EQ(d.mEffect, 1u);
+    EXPECT_EQ(d.mEffectColour2, 0xFF000000u);
+    ASSERT_TRUE(white->GetDescription(&d));
+    EXPECT_EQ(d.mEffectColour2, 0xFFFFFFFFu);
+    ASSERT_TRUE(wider->GetDescription(&d));
+    EXPECT_EQ(d.mEffectParam1, 2.0f);
+    for (Font* font : {white, black, wider, again})
+        font->Release();
+}
+
 TEST(OutlineFontServer, InitRegistersTheBuiltInFont)
 {
     FontServer server;

@@ -1,5 +1,6 @@
 #include "tools/make_default_data/SamplePartModels.h"
 
+#include "graphics/core/materials/DefaultMaterials.h"
 #include "graphics/core/textures/GameModel.h"
 
 #include <algorithm>
@@ -129,7 +130,7 @@ void Float(std::vector<uint8_t>& out, float f)
 // The record: version 9, no dependencies, one geometry, the bounds and half the box's
 // diagonal, one index buffer, one declaration, one vertex buffer, the geometry, its material,
 // no material informations, pairs or attachments, no arena.
-std::vector<uint8_t> Record(const Shape& shape)
+std::vector<uint8_t> Record(const Shape& shape, uint32_t material)
 {
     Vector low{FLT_MAX, FLT_MAX, FLT_MAX}, high{-FLT_MAX, -FLT_MAX, -FLT_MAX};
     for (const Vertex& v : shape.vertices) {
@@ -170,7 +171,7 @@ std::vector<uint8_t> Record(const Shape& shape)
             Float(out, f);
     Word(out, 0);          // geometry 0: index buffer 0, vertex buffer 0
     Word(out, 0);
-    Word(out, kPartMaterialId); // the default set's material for solid models
+    Word(out, material);   // the default set's material the geometry draws with
     BigWord(out, 0);       // no material references
     Word(out, 0);          // material informations
     Word(out, 0);          // pairs
@@ -181,10 +182,22 @@ std::vector<uint8_t> Record(const Shape& shape)
     return out;
 }
 
-cSamplePartModel Model(const char* name, uint32_t instance, uint32_t group, Shape& shape)
+cSamplePartModel Model(const char* name, uint32_t instance, uint32_t group, Shape& shape,
+                       uint32_t material = kPartMaterialId)
 {
     shape.Finish();
-    return {name, instance, group, kGameModelResourceType, Record(shape)};
+    return {name, instance, group, kGameModelResourceType, Record(shape, material)};
+}
+
+// The id of the default set's plain-colour material of the name; 0, with the error, when the
+// set has none of that name.
+uint32_t PlainColour(const char* name, std::string& error)
+{
+    for (const Materials::cPlainColourMaterial& material : Materials::DefaultPlainColourMaterials())
+        if (std::strcmp(material.mName, name) == 0)
+            return material.mId;
+    error = std::string("the default material set has no plain-colour material ") + name;
+    return 0;
 }
 
 // The render states of the default set's "GenericStatic", which the compiled models name:
@@ -290,6 +303,22 @@ std::vector<cSamplePartModel> SamplePartModels(std::string& error)
     cSamplePartModel head{"head", 0x7B1C0002u, 0x40616000u, kObjectArenaType, {}};
     if (!WriteMorphModelImage(SampleHeadMorphModel(), head.mRecord, error))
         return {};
-    return {Model("body", 0x7B1C0001u, 0x40606000u, body), std::move(head), Model("tail", 0x7B1C0003u, 0x40626000u, tail),
-            Model("foot", 0x7B1C0005u, 0x40646000u, foot), Model("knob", 0x7B1C0010u, 0x40606000u, knob)};
+    // The sample building's parts: the vertebra's and the head's shapes, each drawn in a
+    // plain colour of its own.
+    Shape walls = Body(), roof = Head(), door = Body(), chimney = Body();
+    const uint32_t wallsMaterial = PlainColour("SampleBuildingWalls", error);
+    const uint32_t roofMaterial = PlainColour("SampleBuildingRoof", error);
+    const uint32_t doorMaterial = PlainColour("SampleBuildingDoor", error);
+    const uint32_t chimneyMaterial = PlainColour("SampleBuildingChimney", error);
+    if (!wallsMaterial || !roofMaterial || !doorMaterial || !chimneyMaterial)
+        return {};
+    return {Model("body", 0x7B1C0001u, 0x40606000u, body),
+            std::move(head),
+            Model("tail", 0x7B1C0003u, 0x40626000u, tail),
+            Model("foot", 0x7B1C0005u, 0x40646000u, foot),
+            Model("walls", kSampleBuildingWalls, 0x40606000u, walls, wallsMaterial),
+            Model("roof", kSampleBuildingRoof, 0x40616000u, roof, roofMaterial),
+            Model("door", kSampleBuildingDoor, 0x40606000u, door, doorMaterial),
+            Model("chimney", kSampleBuildingChimney, 0x40606000u, chimney, chimneyMaterial),
+            Model("knob", 0x7B1C0010u, 0x40606000u, knob)};
 }

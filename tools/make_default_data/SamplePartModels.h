@@ -10,6 +10,12 @@
 // 16-bit triangle list wound counter-clockwise seen from outside, stored under its block's
 // key, which the block's level-0 mesh key (0x00F9EFBB) names.
 //
+// The sample building's four parts (its walls, roof, door and chimney) have models of their
+// own under their blocks' keys: the vertebra's shape for the walls, the door and the chimney,
+// the head's for the roof (without its morph target), each naming the default set's
+// plain-colour material of its part ("SampleBuildingWalls" and so on) instead of
+// "GenericStatic", so that each part draws in its own colour.
+//
 // The head is the one part with a morph target, so it is stored in the morphable form instead
 // (an object arena, tools/morph_model/MorphModelWriter.h) under the same key: the same vertices,
 // triangles and material states, and one target, the head's width (its deform channel
@@ -35,6 +41,12 @@ struct cSamplePartModel
 // The deform handles' knob (block 0x7B1C0010, group 0x40606000, where the handles' models are
 // made), a ball of this radius.
 inline constexpr float kSampleKnobRadius = 0.04f;
+
+// The blocks of the sample building's parts (groups 0x40606000, the roof 0x40616000).
+inline constexpr uint32_t kSampleBuildingWalls = 0x7B1C0011u;
+inline constexpr uint32_t kSampleBuildingRoof = 0x7B1C0012u;
+inline constexpr uint32_t kSampleBuildingDoor = 0x7B1C0013u;
+inline constexpr uint32_t kSampleBuildingChimney = 0x7B1C0014u;
 
 // The head widens by this share of its width at a target weight of 1.
 inline constexpr float kSampleHeadWidening = 0.5f;

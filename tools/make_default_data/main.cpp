@@ -16,8 +16,8 @@
 // "<name>.txt" under the name's id, the partscaps type and group 0; "partscaps_override" as a
 // "pctp" image)), and the editor's sample creature of
 // Editor/SampleCreature.crt in "Editor.package" (as XML, and as a binary copy) with the sample
-// building of Editor/SampleBuilding.bld (as XML), the editor's
-// configuration lists of Editor/Config/ in "EditorConfig.package", the stand-in
+// building of Editor/SampleBuilding.bld (as XML) and the block lists of its four parts, the
+// editor's configuration lists of Editor/Config/ in "EditorConfig.package", the stand-in
 // faces of the packaged game fonts that Fonts/GameFonts.txt names in "Fonts.package" (type
 // 0x027C5CEF, group 0x0248E873, the lower-case FNV-1 of the font's name as instance) with
 // the UI's "UITextStyles" style sheet of Fonts/UITextStyles.styles (type 0x0248F226), and,
@@ -29,16 +29,18 @@
 // part's boxes sampled over its handles into a ".blockdata" record written into
 // "Editors_BlockData.package" and as the loose file "BlockData/0x<group>!0x<instance>.blockdata",
 // with the hull list and the six GeomInfo lists of Editor/BlockData/ in the same package, and
-// the models of the sample creature's parts (SamplePartModels.h) as compiled models in
-// "EditorParts.package" under their blocks' keys, and a picture of each loot part that names
+// the models of the sample creature's and the sample building's parts (SamplePartModels.h)
+// as compiled models in "EditorParts.package" under their blocks' keys, and a picture of each loot part that names
 // one (a raster under its picture key) in "LootPictures.package", and an icon picture of each
 // ability the sample player classes name (a raster under the icon key the HUD asks for) in
-// "AbilityIcons.package".
+// "AbilityIcons.package", and a picture of each paint of the paint palette that names one (a
+// raster of its two colours under its picture key) in "PaintPictures.package".
 //   make_default_data <source folder> <output folder> [<animation file folder>]
 
 #include "animation/procedural/gait/GaitImage.h"
 #include "animation/procedural/gait/GaitLibrary.h"
 #include "animation/procedural/parts/PartCapabilities.h"
+#include "app/kernel/PropertyList.h"
 #include "app/kernel/ResourceKeyText.h"
 #include "app/kernel/StringTable.h"
 #include "app/shell/DefaultData.h"
@@ -389,6 +391,63 @@ bool BuildLootPicturesPackage(const fs::path& source, const fs::path& output, st
     return BuildRecordPackage(records, output, "LootPictures", message);
 }
 
+// A paint's picture in its palette cell, 32 x 32: a transparent edge one texel wide, and inside
+// it the paint's first colour over its second, rows 1 to 15 the first and rows 16 to 30 the
+// second (each channel the colour's share of 255, rounded to the nearest).
+std::vector<uint8_t> PaintPicture(const float first[3], const float second[3])
+{
+    const auto argb = [](const float c[3]) {
+        uint32_t out = 0xFF000000u;
+        for (int i = 0; i < 3; ++i)
+            out |= uint32_t(std::lround(std::clamp(c[i], 0.0f, 1.0f) * 255.0f)) << (16 - 8 * i);
+        return out;
+    };
+    std::vector<uint8_t> pixels(32 * 32 * 4);
+    for (uint32_t y = 0; y < 32; ++y)
+        for (uint32_t x = 0; x < 32; ++x) {
+            const bool edge = x == 0 || y == 0 || x == 31 || y == 31;
+            PutArgb(pixels, y * 32 + x, edge ? 0u : argb(y < 16 ? first : second));
+        }
+    return pixels;
+}
+
+// The pictures of the paint palette's paints (Properties/Editor/Palette/Paints/*.txt): each
+// paint that names its picture key (key property 0x088EBB26, which the palette page takes as
+// its cell's picture) gets the picture of its two colours (colour properties 0x921A7B98 and
+// 0x921A7B99) as a raster under that key's instance and group.
+bool BuildPaintPicturesPackage(const fs::path& source, const fs::path& output, std::string& message)
+{
+    constexpr uint32_t kRasterType = 0x2F4E681Cu, kArgb = 21;
+    constexpr uint32_t kPicture = 0x088EBB26u, kFirst = 0x921A7B98u, kSecond = 0x921A7B99u;
+    std::error_code error;
+    std::vector<fs::path> paints;
+    for (const fs::directory_entry& entry :
+         fs::directory_iterator(source / "Properties" / "Editor" / "Palette" / "Paints", error))
+        if (entry.path().extension() == ".txt")
+            paints.push_back(entry.path());
+    std::sort(paints.begin(), paints.end());
+    std::vector<cPackedRecord> records;
+    for (const fs::path& paint : paints) {
+        cPropertyList* list = new cPropertyList;
+        list->AddRef();
+        Zo::ResourceKey picture;
+        float first[3], second[3];
+        bool ok = ReadPropertyText(paint.string(), *list, message);
+        if (ok && cPropertyList::GetKey(list, kPicture, picture)) {
+            ok = cPropertyList::GetColorRGB(list, kFirst, first) && cPropertyList::GetColorRGB(list, kSecond, second);
+            if (!ok)
+                message = paint.filename().string() + ": a paint with a picture needs both its colours";
+            else
+                records.push_back({paint.stem().string(), picture.mInstance, kRasterType, picture.mGroup,
+                                   RasterRecordBytes(32, 32, kArgb, PaintPicture(first, second))});
+        }
+        list->Release();
+        if (!ok)
+            return false;
+    }
+    return BuildRecordPackage(records, output, "PaintPictures", message);
+}
+
 // The ability ids a player class names: the instance of each "<...Ability>0x<group>!0x<instance>
 // ..." element (the basic ability among them), in the order they stand.
 std::vector<uint32_t> ClassAbilityIds(const std::string& text)
@@ -669,6 +728,15 @@ int main(int argc, char** argv)
         {(source / "Properties/Editor/Palette/Paints/SamplePaint.txt").string(), 0x2E4F6A81u, 0x406A0200u},
         {(source / "Properties/Editor/Palette/Paints/EmberPaint.txt").string(), 0x4A0B4001u, 0x406A0200u},
         {(source / "Properties/Editor/Palette/Paints/SlatePaint.txt").string(), 0x4A0B4002u, 0x406A0200u},
+        // The paint palette's sub-palette: its definition, page list, page and items.
+        {(source / "Properties/Editor/Palette/PaintSubPalette.txt").string(), 0x4A0B0003u, 0x406B7000u},
+        {(source / "Properties/Editor/Palette/PaintSubPalettePages.txt").string(), 0x4A0B6003u, 0x406B6B03u},
+        {(source / "Properties/Editor/Palette/PageSubPaints.txt").string(), 0x4A0B2004u, 0x406B7103u},
+        {(source / "Properties/Editor/Palette/ItemsSubPaints.txt").string(), 0x4A0B3004u, 0x406B6D03u},
+        // The sub-palette's paint template item, the sample creature: its own list names its picture.
+        {(source / "Properties/Editor/Palette/Paints/SampleCreatureTemplate.txt").string(), 0x92BEA8A0u, 0x496BFB26u},
+        // The paint palette's preview creature: the model its swatch shows (group 0x40606000).
+        {(source / "Properties/Editor/Palette/PaintPreview.txt").string(), 0xEF4519FFu, 0x40606000u},
         // The game's creature configuration (group 0x40600100).
         {(source / "Properties/Editor/GameCreature.txt").string(), 0xF86BD1D6u, 0x40600100u},
         // The deform handles' tuning, which the creature configurations name.
@@ -852,7 +920,16 @@ int main(int argc, char** argv)
                                    {(source / "Editor/Blocks/SampleTail.txt").string(), 0x7B1C0003u, 0x40626000u},
                                    {(source / "Editor/Blocks/SampleLeg.txt").string(), 0x7B1C0004u, 0x40636000u},
                                    {(source / "Editor/Blocks/SampleFoot.txt").string(), 0x7B1C0005u, 0x40646000u},
-                                   {(source / "Editor/Blocks/HandleKnob.txt").string(), 0x7B1C0010u, 0x40606000u}},
+                                   {(source / "Editor/Blocks/HandleKnob.txt").string(), 0x7B1C0010u, 0x40606000u},
+                                   // The sample building's parts.
+                                   {(source / "Editor/Blocks/SampleBuildingWalls.txt").string(), kSampleBuildingWalls,
+                                    0x40606000u},
+                                   {(source / "Editor/Blocks/SampleBuildingRoof.txt").string(), kSampleBuildingRoof,
+                                    0x40616000u},
+                                   {(source / "Editor/Blocks/SampleBuildingDoor.txt").string(), kSampleBuildingDoor,
+                                    0x40606000u},
+                                   {(source / "Editor/Blocks/SampleBuildingChimney.txt").string(),
+                                    kSampleBuildingChimney, 0x40606000u}},
                                   // The sample building: a model of parts, not a creature, in a
                                   // building's group (kind 'c', variant 'b'), where the editor's
                                   // saves keep their models and the bake looks for them.
@@ -936,6 +1013,10 @@ int main(int argc, char** argv)
     }
     if (!BuildAbilityIconsPackage(source, output, message)) {
         std::fprintf(stderr, "make_default_data: no ability icons package: %s\n", message.c_str());
+        return 1;
+    }
+    if (!BuildPaintPicturesPackage(source, output, message)) {
+        std::fprintf(stderr, "make_default_data: no paint pictures package: %s\n", message.c_str());
         return 1;
     }
     if (!Materials::BuildDefaultMaterialPackage((output / Materials::kDefaultMaterialPackageName).string(), message,

@@ -130,4 +130,37 @@ TEST_F(StopwatchTest, RawTicksStayExactBeyondFloatPrecision)
     EXPECT_EQ(stopwatch.GetElapsedTime(), 100'000'001u);
 }
 
+// A reading taken before the stopwatch was last started (a frame's one reading, given to a
+// stopwatch restarted later in that frame) is an interval of nothing, its one tick, and not a
+// wrap to the end of time; readings after the start count as ever.
+TEST_F(StopwatchTest, AReadingFromBeforeTheStartCountsOneTick)
+{
+    Stopwatch stopwatch(Stopwatch::kUnitsTicks);
+    const uint64_t early = stopwatch.ReadCounter();
+    mClock.Advance(500); // 5 ticks
+    stopwatch.Restart();
+    EXPECT_EQ(stopwatch.GetElapsedTicksAt(early), 1u);
+    EXPECT_EQ(stopwatch.GetElapsedTicksAt(early + 5), 1u);
+    EXPECT_EQ(stopwatch.GetElapsedTicksAt(early + 8), 3u);
+    stopwatch.StopAt(early);
+    EXPECT_EQ(stopwatch.GetElapsedTicks(), 1u);
+}
+
+// Restarting at such a reading keeps the later running start: the next interval runs from it,
+// not from the reading. A stopped stopwatch starts at the reading.
+TEST_F(StopwatchTest, ARestartAtAReadingFromBeforeTheStartKeepsTheStart)
+{
+    Stopwatch stopwatch(Stopwatch::kUnitsTicks);
+    const uint64_t early = stopwatch.ReadCounter();
+    mClock.Advance(500); // 5 ticks
+    stopwatch.Restart();
+    stopwatch.RestartAt(early);
+    EXPECT_EQ(stopwatch.GetElapsedTicksAt(early + 8), 3u);
+    stopwatch.RestartAt(early + 6);
+    EXPECT_EQ(stopwatch.GetElapsedTicksAt(early + 8), 2u);
+    stopwatch.Stop();
+    stopwatch.RestartAt(early + 1);
+    EXPECT_EQ(stopwatch.GetElapsedTicksAt(early + 8), 7u);
+}
+
 } // namespace

@@ -3,6 +3,7 @@
 #include "Core/AxlKernel/time/ClockSource.h"
 #include "Core/AxlKernel/time/TimerCalibration.h"
 
+#include <algorithm>
 #include <bit>
 
 namespace Zo::StdC {
@@ -47,7 +48,9 @@ uint64_t Stopwatch::ReadCounter() const
 
 uint64_t Stopwatch::RunningIntervalAt(uint64_t reading) const
 {
-    const uint64_t delta = reading - mStartCount;
+    // A reading taken before the start (a frame's reading given to a stopwatch restarted
+    // since) is an interval of nothing: its one tick.
+    const uint64_t delta = reading > mStartCount ? reading - mStartCount : 0;
     const uint64_t overhead = GetTimerValues().mReadOverhead;
     return delta > overhead ? delta - overhead : 1;
 }
@@ -82,7 +85,7 @@ uint64_t Stopwatch::GetElapsedTicksAt(uint64_t reading) const
 
 void Stopwatch::RestartAt(uint64_t reading)
 {
-    mStartCount = reading;
+    mStartCount = std::max(reading, mStartCount);
     mElapsedCount = 0;
 }
 

@@ -43,6 +43,8 @@ public:
     // the measurement and the restart, and none of it is lost.
     uint64_t ReadCounter() const;
     uint64_t GetElapsedTicksAt(uint64_t reading) const;
+    // A reading from before a running start (a frame's one reading, given to a stopwatch
+    // restarted later in that frame) keeps that start: a restart never moves it back.
     void RestartAt(uint64_t reading);
     void StopAt(uint64_t reading);
     // The elapsed ticks in the unit, rounded with a half just below one half.

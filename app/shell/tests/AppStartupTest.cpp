@@ -709,14 +709,14 @@ TEST_F(AppStartupTest, StartUpLoadsTheDefaultMaterialPackageWithoutAnAlert)
     // "generic2D": FNV-1 of the lower-case name, worked out in Python.
     EXPECT_TRUE(materials->IsMaterialLoaded(0x4FCC7432u));
     EXPECT_TRUE(Logged("material manager: materials of set 0 loaded"));
-    // The default data's ten generated shaders (vertex fragments 1 to 16, pixel fragments 1
+    // The default data's ten generated shaders (vertex fragments 1 to 20, pixel fragments 1
     // to 4 and 6 to 13), through the real fragment selector before any draw (no texture bound,
-    // no bone palette): vertex lists 1 2 3, 1 3, 4 1 3, 4 1 5 3 and, for water, grass and the
+    // no bone palette, no part's paint, no colour kind): vertex lists 1 2 3, 1 3, 4 1 3, 4 1 5 3 and, for water, grass and the
     // point-light volume, 1 13, 14 1 and 1 15 (the decal's is the volume's again), and the grey
     // screen's 16 3 (the red-tinged screen's again); pixel lists 1, 3, the volume's 7 12, the
     // decal's 8, the grey screen's 4 10 and the red-tinged screen's 4 11 (the lit, water and
     // grass shaders' pixel list is 1 again).
-    EXPECT_TRUE(Logged("shader generator: 16 vertex and 12 pixel fragments, 14 shaders generated for the 10 "
+    EXPECT_TRUE(Logged("shader generator: 20 vertex and 12 pixel fragments, 14 shaders generated for the 10 "
                        "generated shaders"));
     const Materials::cShaderGenerator& generator = materials->GetGenerator();
     ASSERT_EQ(generator.mPixelCache.mEntries.size(), 6u);

@@ -399,12 +399,16 @@ TEST_F(ReplayOfTheSampleMatch, EachPlayersCreatureIsAClientObjectAtItsPlaceMoved
     expectAt(1, 9.0f, 100.0f, 4.0f, 2.0f);
 }
 
-// The server's combat events change the hit points of the players' creatures as they change
-// its own: the scripted match's first grunt hits the first hero for 90 at tick 255 (8.415 s) and
-// a heal of 49 follows at tick 294 (9.702 s), so the client's copy of the hero, which starts with
-// the 100 every new creature holds, shows 100, then 10, then 59; the second hero is only healed
-// (25 at tick 120, at its maximum of 100) and keeps its 100.
-TEST_F(ReplayOfTheSampleMatch, TheReplayedCombatEventsGiveTheHeroesTheirHitPoints)
+// The client's copies of the players' creatures hold the hit points the server sends in its
+// combatant updates, whatever changed them: the scripted match's first hero, at the 100 of its
+// class (its maximum, as the client's copy has it), is hurt to 75 at tick 205 (6.765 s); the
+// health orb at tick 220 (7.26 s) restores a quarter of its maximum, 25, back to 100; the first
+// grunt hits it for 90 at tick 255 (8.415 s) and a heal of 49 follows at tick 294 (9.702 s), so
+// it shows 10, then 59; after the level's end the grunt kills it at tick 300 (9.9 s: a hit of
+// 120, more than the 59 it has, which stops at 0) and a heal of 50 raises it at tick 319
+// (10.527 s), so it shows 0, then 50. The second hero is only healed (25 at tick 120, at its
+// maximum of 100; the orb finds it full) and keeps its 100.
+TEST_F(ReplayOfTheSampleMatch, TheReplayedCombatantUpdatesGiveTheHeroesTheirHitPoints)
 {
     ASSERT_TRUE(sPlayedToEnd);
     const auto expectHitPoints = [](uint8_t player, float from, float to, float hitPoints) {
@@ -412,9 +416,13 @@ TEST_F(ReplayOfTheSampleMatch, TheReplayedCombatEventsGiveTheHeroesTheirHitPoint
         ASSERT_TRUE(seen && seen->mFound) << int(player) << " at " << from;
         EXPECT_FLOAT_EQ(seen->mHitPoints, hitPoints) << int(player) << " from " << from << " to " << to;
     };
-    expectHitPoints(0, 7.0f, 8.3f, 100.0f);
+    expectHitPoints(0, 6.2f, 6.7f, 100.0f);
+    expectHitPoints(0, 6.8f, 7.2f, 75.0f);
+    expectHitPoints(0, 7.3f, 8.3f, 100.0f);
     expectHitPoints(0, 8.6f, 9.6f, 10.0f);
-    expectHitPoints(0, 9.75f, 100.0f, 59.0f);
+    expectHitPoints(0, 9.75f, 9.85f, 59.0f);
+    expectHitPoints(0, 9.95f, 10.5f, 0.0f);
+    expectHitPoints(0, 10.6f, 100.0f, 50.0f);
     expectHitPoints(1, 4.0f, 5.0f, 100.0f);
     expectHitPoints(1, 9.75f, 100.0f, 100.0f);
 }

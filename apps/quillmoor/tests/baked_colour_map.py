@@ -11,8 +11,8 @@ in all, 349,584 with the header and the words. Prints the mean of level 0's four
   baked_colour_map.py <record file> building
 
 also checks that level 0 shows the sample building (data/default/Editor/SampleBuilding.bld)
-where the render's framing puts its parts, worked out by hand below, and the clear colour (0)
-between and around them.
+where the render's framing puts its parts, each in the colour of its material, worked out by
+hand below, and the clear colour (0) between and around them.
 
 For manual use: with QM_BAKED_MAP_PNG naming a file, level 0 is also written there as a PNG,
 so that a person can look at the map; no test sets it."""
@@ -56,12 +56,33 @@ def pixel(x, z):
     return int((x + T) / (2 * T) * SIDE), int((2 * T - z) / (2 * T) * SIDE)
 
 
+# Each part's colour: the default set's plain-colour material its model names (A8R8G8B8, as
+# the map's little-endian words read): the walls (the middle body), the roof (the head), the
+# door (the body the file places at x = 0.45, so at -0.45 once turned) and the chimney (at
+# -0.45 in the file, 0.45 turned).
+WALLS, ROOF, DOOR, CHIMNEY = 0xFFC8643C, 0xFF3C50B4, 0xFF3CA050, 0xFFDCC83C
+# A part's region: its centre and four points about half way to its outline in x and z (a body's
+# centrum reaches 0.075 s in x and 0.065 s in z, the head 0.17 s and 0.16 s, s its scale).
+PARTS = [("roof", 0.0, HEAD_Z, 0.085 * HEAD_SCALE, 0.08 * HEAD_SCALE, ROOF)] + \
+    [(name, x, BODY_Z, 0.035 * s, 0.03 * s, colour)
+     for (x, s), name, colour in zip(BODIES, ("door", "walls", "chimney"), (DOOR, WALLS, CHIMNEY))]
+# A channel may differ from the material's colour by this much (the map's filtering).
+TOLERANCE = 3
+
+
+def near(word, colour):
+    return all(abs(((word >> s) & 0xFF) - ((colour >> s) & 0xFF)) <= TOLERANCE for s in (0, 8, 16, 24))
+
+
 def check_building(level):
     def at(x, z):
         column, row = pixel(x, z)
         return struct.unpack_from("<I", level, 4 * (row * SIDE + column))[0]
-    # Drawn: each part's centre (the head's centre 0.06 x 1.2 behind its placement, at its z).
-    drawn = [("head", 0.0, HEAD_Z)] + [("body at x = %g" % x, x, BODY_Z) for x, _ in BODIES]
+    wrong = []
+    for name, x, z, dx, dz, colour in PARTS:
+        for px, pz in [(x, z), (x - dx, z), (x + dx, z), (x, z - dz), (x, z + dz)]:
+            if not near(at(px, pz), colour):
+                wrong.append("the %s at %s is %08x, not its colour %08x" % (name, pixel(px, pz), at(px, pz), colour))
     # Clear: between the bodies (the middle one reaches 1.4 x 0.11 = 0.154 in x, the side
     # ones from 0.45 - 0.11 = 0.34), between the bodies' tops (0.5 + 1.4 x 0.11 = 0.654) and the
     # head's bottom (1.05 - 1.2 x 0.16 = 0.858), below the bodies (their lowest 0.5 - 1.4 x 0.065)
@@ -69,12 +90,12 @@ def check_building(level):
     clear = [("between the bodies", x, BODY_Z) for x in (-0.25, 0.25)] + [
         ("under the head", 0.0, 0.75), ("below the bodies", 0.0, 0.2),
         ("below the side bodies", 0.45, 0.2), ("beside the head", 0.45, HEAD_Z), ("beside the head", -0.45, HEAD_Z)]
-    wrong = ["%s at %s is the clear colour" % (name, pixel(x, z)) for name, x, z in drawn if at(x, z) == 0]
     wrong += ["%s at %s is %08x, not the clear colour" % (name, pixel(x, z), at(x, z))
               for name, x, z in clear if at(x, z) != 0]
     if wrong:
         fail("the building's colour map (t = %.4f): %s" % (T, "; ".join(wrong)))
-    print("baked colour map: the building's head and three bodies where the framing puts them (t = %.4f)" % T)
+    print("baked colour map: the building's roof, door, walls and chimney each in its colour where the framing "
+          "puts them (t = %.4f)" % T)
 
 
 def main():

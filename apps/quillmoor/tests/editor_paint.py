@@ -13,10 +13,13 @@
 # medians of the red channel within 8 (the eyes and the outline, mixed with the background, are
 # the rest).
 #   editor_paint.py <white.ppm> <red.ppm>   ->   "paint: ..."
-# With --white, it only checks that the creature is drawn white: at least a quarter of its
-# pixels grey (each channel within 3 of the red) and brighter than 100 (the brown it was before
-# has none).
-#   editor_paint.py --white <white.ppm>
+# With --colour r,g,b (a paint's first colour, 0 to 1) the second screenshot is checked for that
+# colour in place of pure red, channel by channel over the creature's pixels as a whole: the lit
+# pass writes its target's sRGB form, so a channel the white creature showed at value W shows
+# E = encode(a x decode(W)) on the painted one (a the colour's channel; encode and decode the
+# sRGB curve of IEC 61966-2-1). The lower quartile and the median of each channel must lie within
+# 8 of E of the white creature's lower quartile and median, the creature's size within a fifth.
+#   editor_paint.py --colour 0.8,0.1,0.05 <white.ppm> <painted.ppm>
 import os
 import sys
 
@@ -29,9 +32,10 @@ NAME_PANEL = (199, 8, 439, 32)
 TOLERANCE = 3
 
 
-def creature_pixels(path):
+def creature_places(path):
+    # The screenshot's size and its creature pixels with their places, (x, y, (r, g, b)) each.
     w, h, data = read_ppm(path)
-    pixels = []
+    places = []
     for y in range(h):
         for x in range(PALETTE_RIGHT, w):
             if NAME_PANEL[0] <= x < NAME_PANEL[2] and NAME_PANEL[1] <= y < NAME_PANEL[3]:
@@ -39,8 +43,13 @@ def creature_pixels(path):
             at = 3 * (y * w + x)
             pixel = tuple(data[at:at + 3])
             if max(abs(c - b) for c, b in zip(pixel, BACKGROUND)) > 30:
-                pixels.append(pixel)
-    return (w, h), pixels
+                places.append((x, y, pixel))
+    return (w, h), places
+
+
+def creature_pixels(path):
+    size, places = creature_places(path)
+    return size, [pixel for _, _, pixel in places]
 
 
 def quantiles(values):
@@ -58,23 +67,59 @@ def drawn_white(path):
     print(f"white: {summary}")
 
 
+def decode(v):
+    x = v / 255
+    return x / 12.92 if x <= 0.04045 else ((x + 0.055) / 1.055) ** 2.4
+
+
+def encode(x):
+    return 255 * (12.92 * x if x <= 0.0031308 else 1.055 * x ** (1 / 2.4) - 0.055)
+
+
+def painted_in(white, painted, colour, name):
+    # The painted creature's channels against the white one's through the colour.
+    summary = f"{len(white)} creature pixels white, {len(painted)} in {name}"
+    if 5 * abs(len(painted) - len(white)) > len(white):
+        sys.exit(f"the creature is not the same size after the paint: {summary}")
+    bad = []
+    for c, share in enumerate(colour):
+        expected = tuple(round(encode(share * decode(w))) for w in quantiles([p[c] for p in white]))
+        shown = quantiles([p[c] for p in painted])
+        summary += f"; channel {c}: {shown} where {expected} was expected"
+        if any(abs(s - e) > 8 for s, e in zip(shown, expected)):
+            bad.append(c)
+    if bad:
+        sys.exit(f"the creature is not lit in {name}: {summary}")
+    print(f"paint: {summary}")
+
+
 def main():
-    if len(sys.argv) == 3 and sys.argv[1] == "--white":
-        drawn_white(sys.argv[2])
+    args = sys.argv[1:]
+    if len(args) == 2 and args[0] == "--white":
+        drawn_white(args[1])
         return
-    if len(sys.argv) != 3:
-        sys.exit("editor_paint.py <white.ppm> <red.ppm>")
-    size, white = creature_pixels(sys.argv[1])
-    size2, red = creature_pixels(sys.argv[2])
+    colour = (1.0, 0.0, 0.0)
+    name = "red"
+    if len(args) == 4 and args[0] == "--colour":
+        colour = tuple(float(c) for c in args[1].split(","))
+        name = "(" + ", ".join(args[1].split(",")) + ")"
+        args = args[2:]
+    if len(args) != 2 or len(colour) != 3 or max(colour) <= 0:
+        sys.exit("editor_paint.py [--colour r,g,b] <white.ppm> <painted.ppm>")
+    size, white = creature_pixels(args[0])
+    size2, painted = creature_pixels(args[1])
     if size != size2:
         sys.exit(f"the screenshots differ in size: {size} and {size2}")
     if len(white) < 500:
         sys.exit(f"no creature in the white screenshot: {len(white)} pixels")
-    lit_red = [p for p in red if p[1] <= TOLERANCE and p[2] <= TOLERANCE]
-    summary = f"{len(white)} creature pixels white, {len(red)} after the pick, {len(lit_red)} of them lit red"
-    if 5 * abs(len(red) - len(white)) > len(white):
+    if colour != (1.0, 0.0, 0.0):
+        painted_in(white, painted, colour, name)
+        return
+    lit_red = [p for p in painted if p[1] <= TOLERANCE and p[2] <= TOLERANCE]
+    summary = f"{len(white)} creature pixels white, {len(painted)} after the pick, {len(lit_red)} of them lit red"
+    if 5 * abs(len(painted) - len(white)) > len(white):
         sys.exit(f"the creature is not the same size after the pick: {summary}")
-    if 2 * len(lit_red) < len(red):
+    if 2 * len(lit_red) < len(painted):
         sys.exit(f"the creature is not painted red: {summary}")
     bright_white = quantiles([p[0] for p in white])
     bright_red = quantiles([p[0] for p in lit_red])

@@ -33,9 +33,9 @@ def blend(argb, under):
     a = (argb >> 24) / 255.0
     over = ((argb >> 16) & 255, (argb >> 8) & 255, argb & 255)
     return tuple(o * a + u * (1.0 - a) for o, u in zip(over, under))
-# A pixel within one step of a worked-out colour in every channel.
-def near(got, want):
-    return all(abs(g - c) <= 1.0 for g, c in zip(got, want))
+# A pixel within one step (or the given tolerance) of a worked-out colour in every channel.
+def near(got, want, tolerance=1.0):
+    return all(abs(g - c) <= tolerance for g, c in zip(got, want))
 if __name__ == '__main__':
     w, h, px = read_png(sys.argv[1])
     for point in sys.argv[2:]:

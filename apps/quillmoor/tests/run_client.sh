@@ -192,8 +192,9 @@ grep -q "Flash renderer: the game's own, bound (8 declarations, 8 vertex and 19 
 # "GenericStatic" and the default cube's), the 6 lit ones of the level's models, the lit one of
 # meshes without a material id of their own, the nine creature paint materials, the water's, the
 # grass's, the two point-light volumes', the decal renderer's default, the render pipeline's grey
-# and red-tinged screens, the skin paint's 29 and the bake manager's 22 pass materials.
-grep -q "material manager: materials of set 0 loaded, 101 materials" "$work/first.log" ||
+# and red-tinged screens, the skin paint's 29, the bake manager's 22 pass materials and the
+# sample building's 4 plain-colour ones.
+grep -q "material manager: materials of set 0 loaded, 105 materials" "$work/first.log" ||
   fail "the default material set was not loaded whole: $(grep "material manager" "$work/first.log")"
 # The model data factory is registered and reads the sample creature in both its forms.
 grep -q "model data factory: registered, 8 types" "$work/first.log" &&
@@ -752,7 +753,7 @@ grep -q "renderer: drawing through Vulkan" "$work/record.log" && fail "-renderer
 replay="$data/Replays/Sample.replay"
 [ -f "$replay" ] || fail "the default data has no sample replay"
 QM_DSOUND_WAV="$work/replay.wav" timeout 120 "$exe" "${args[@]}" -multipleInstances "-replay:$replay" -quitAtReplayEnd \
-  "-capturePng:$work/moment.png" -captureReplayAt:1.1,1.17,1.24,1.31,1.7,1.8,1.9,2,2.1,5,6,8,8.57,10.8,11.9 </dev/null 2>"$work/replay.log"
+  "-capturePng:$work/moment.png" -captureReplayAt:1.1,1.17,1.24,1.31,1.7,1.8,1.9,2,2.1,5,6,7,8,8.57,10.2,10.8,11.9 </dev/null 2>"$work/replay.log"
 code=$?
 [ "$code" -eq 0 ] || fail "the replay run ended with $code: $(grep "replay\|pre-dungeon" "$work/replay.log")"
 grep -q "replay: Sample.replay opened, 360 ticks, 2 players" "$work/replay.log" &&
@@ -772,6 +773,28 @@ for t in 2 5 6 8; do
 done
 moments=$(python3 "$(dirname "$0")/replay_moments.py" "$work/moment" 2,5 5,8 2,8 5,6 2>&1) \
   || fail "the replay's moments do not show a match that moves: $moments"
+# The followed creature's hit points as the server tells them: the match hurts the first hero to
+# 75 of its 100 at 6.77 s and the health orb restores it to 100 at 7.26 s. The HUD deck's first
+# card (stage (16, 548) of a 1024 x 768 stage fitted to the frame) shows the deployed creature's
+# health as its fill (0x30C060) over the bar's back (0x0A0E16), a 128-wide bar from card x 64,
+# filled from the left by the share of hit points: at stage x 16 + 64 + 0.875 x 128 = 192, y 548 +
+# 34, between the ends of a 75 % and a full fill, the 7 s frame shows the back and the 8 s frame
+# the fill, each within 2.
+grep -q "frame [0-9]* written to $work/moment-7s.png" "$work/replay.log" ||
+  fail "the replay's frame at 7 s was not captured: $(grep "moment\|written" "$work/replay.log" | tail -3)"
+hurt=""
+for t in 7 8; do
+  at=$(python3 -c 'import struct,sys; w, h = struct.unpack(">II", open(sys.argv[1], "rb").read()[16:24]); print("%d,%d" % (int(192 * w / 1024), int(582 * h / 768)))' "$work/moment-${t}s.png")
+  hurt="$hurt $(python3 "$(dirname "$0")/png_pixels.py" "$work/moment-${t}s.png" "$at" 2>&1 | awk '{print $2}')"
+done
+python3 -c '
+import sys
+seen = sys.argv[1:]
+want = [(0x0A, 0x0E, 0x16), (0x30, 0xC0, 0x60)]
+ok = len(seen) == 2 and all(len(s) == 6 for s in seen)
+ok = ok and all(max(abs(int(s[2 * k:2 * k + 2], 16) - q[k]) for k in range(3)) <= 2 for s, q in zip(seen, want))
+sys.exit(0 if ok else 1)' $hurt ||
+  fail "the HUD deck does not show the followed creature at 75 of its 100 hit points at 7 s and 100 at 8 s: $hurt"
 # Tick 299 of the replay ends the level as the server ends a level of a chain: the vote start
 # hands the level's results to the level results screen (PlanetResults, a 1024 x 768 stage
 # fitted exactly to the frame), which stays up from the level's end (9.87 s) to the cash-out
@@ -880,6 +903,11 @@ python3 -c 'import sys; sys.exit(0 if float(sys.argv[1]) >= 0.03 else 1)' "${thu
 grep -q "combat feedback: the first life_healing_target_effect.ServerEventDef played on object [0-9]*, amount 0$" \
   "$work/replay.log" ||
   fail "the replay's heal showed no healing effect: $(grep "combat feedback" "$work/replay.log")"
+# The match hurts the second hero to 75 of its 100 hit points at tick 115, so the heal of 25
+# brings it back to 100: its combat text over the hero tells all 25 (75 to 100 whole points).
+grep -q "combat feedback: the first combattext_heal.ServerEventDef played on object [0-9]*, amount 25$" \
+  "$work/replay.log" ||
+  fail "the replay's heal of the second hero did not tell its 25: $(grep "combat feedback: the first combattext_heal" "$work/replay.log")"
 grep -q "frame [0-9]* written to $work/moment-8.57s.png" "$work/replay.log" ||
   fail "the replay's frame in the low-health pulse was not captured: $(grep "moment\|written" "$work/replay.log" | tail -3)"
 pulse_at=$(sed -n 's/.*the frame at \([0-9.]*\) s of the replay (its 8.57 s moment).*/\1/p' "$work/replay.log")
@@ -1330,5 +1358,28 @@ kill "$sharing_server" 2>/dev/null
 timeout 60 "$exe" "${common[@]}" "-dataDir:$work/nonexistent" </dev/null 2>"$work/nodata.log"
 code=$?
 [ "$code" -eq 1 ] || fail "a start without its data folder ended with $code: $(cat "$work/nodata.log")"
+
+# The followed player's creature dies: once the level has ended (tick 299), at tick 300 (9.9 s)
+# the first grunt's hit of 120 takes all the 59 hit points the server's hero has left (a hit of
+# 59, 0.59 of its 100), and the replaying client's copy, told them in the hero's combatant
+# update, falls from 59 to 0 with it. The HUD finds
+# its creature at 0 hit points and turns the screen grey, and, as two creatures of the deck are
+# left, shows the creature swap window; at tick 319 (10.53 s) a heal of 50 raises the creature
+# (a heal, then a revival), and the screen is in colour again. The moment at 10.2 s shows the
+# level as the luminance of each of its points in the 8 s frame (the view stands still from 5 s
+# on), under the level results' shade, with the swap window's panel over the results
+# (death_grey.py); the 8 s frame, before the death, shows the same points in colour, and the
+# 10.8 s one, after the revival, shows them in colour again, each with its green to blue of the
+# 8 s frame (death_grey.py --colour).
+grep -q "combat feedback: a hit of 59 on the local creature, 0.59 of its hit points" "$work/replay.log" &&
+  grep -q "game UI: the player's creature is down: the screen turns grey" "$work/replay.log" &&
+  grep -q "game UI: the screen is in colour again" "$work/replay.log" ||
+  fail "the followed creature's death did not turn the screen grey and back: $(grep "combat feedback: a hit\|game UI: the" "$work/replay.log")"
+grep -q "frame [0-9]* written to $work/moment-10.2s.png" "$work/replay.log" ||
+  fail "the replay's frame after the death was not captured: $(grep "moment\|written" "$work/replay.log" | tail -3)"
+grey=$(python3 "$(dirname "$0")/death_grey.py" "$work/moment-8s.png" "$work/moment-10.2s.png" 2>&1) ||
+  fail "the frame after the followed creature's death is not the level in grey under the swap window: $grey"
+colour=$(python3 "$(dirname "$0")/death_grey.py" --colour "$work/moment-8s.png" "$work/moment-10.8s.png" 2>&1) ||
+  fail "the frame after the followed creature was raised is not the level in colour again: $colour"
 
 echo "1 passed, 0 failed"

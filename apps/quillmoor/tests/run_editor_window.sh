@@ -8,7 +8,12 @@
 # palette's second page tab shows its second page, and the window shows the tabs' new fills;
 # the paint mode shows the paint palette's two colour pickers, a click on a colour picks it
 # and marks it: picked white and then red, the creature's skin is drawn lit red as bright as it
-# was lit white; the build mode brings the parts palette back;
+# was lit white, and the palette's preview creature is repainted red; the paint cells show their
+# paints' pictures and a click on one picks that paint; the ember paint's cell dragged out of the
+# palette onto the creature paints it in that paint, lit, and the picked cell shows its selection
+# frame; picker 1's red paints it red again;
+# a click on the paint palette's sub-palette tab shows its sub-palette; the build mode brings
+# the parts palette back;
 # "editor save" writes the creation with one part more; a second start loads it back with that
 # many parts, still red.
 # Skipped (exit 77) where Xvfb, xdotool or import is missing.
@@ -217,7 +222,60 @@ wait_for logged "editor: the creature painted: skin colour 1 ff0000" ||
 red_shown() { shot && python3 "$(dirname "$0")/editor_paint.py" "$work/white.ppm" "$work/shot.ppm" >"$work/paint" 2>&1; }
 wait_for red_shown || fail "the creature is not drawn red: $(cat "$work/paint")"
 cat "$work/paint"
+
+# The paint palette's page shows its three paints along its top row, each cell the paint's
+# picture, its first colour over its second (editor_paint_cells.py works the cells' places out
+# from the layouts and the page, their colours from the paints' lists); a click on the second
+# cell, the ember paint's at (42, 87)-(78, 123) on the window, picks that paint.
+xdotool mousemove --window "$window" 60 105 click 1
+wait_for logged "editor: paint 4a0b4001 picked" ||
+  fail "a click on the ember paint's cell picked no paint: $(grep "editor: paint" "$work/log")"
+cells_shown() { shot && python3 "$(dirname "$0")/editor_paint_cells.py" "$work/shot.ppm" >"$work/cells" 2>&1; }
+wait_for cells_shown || fail "the paint cells do not show their paints: $(cat "$work/cells")"
+cat "$work/cells"
+# A press on the ember paint's cell dragged out of the palette (past its right edge) and let go
+# on the creature drops the paint on it: the ember paint is a whole paint, whose list gives the
+# creature's skin colours, the first (0.8, 0.1, 0.05); the window shows the creature lit in that
+# colour as bright as it was lit white (editor_paint.py --colour).
+xdotool mousemove --window "$window" 60 105 mousedown 1
+xdotool mousemove --window "$window" 90 120
+xdotool mousemove --window "$window" 200 180
+xdotool mousemove --window "$window" 330 205
+xdotool mouseup 1
+wait_for logged "editor: paint 4a0b4001 dropped on the creature: skin colour 1 (0.80, 0.10, 0.05)" ||
+  fail "dropping the ember paint on the creature painted nothing: $(grep "editor: paint" "$work/log")"
+wait_for logged "editor: preview painted (0.80, 0.10, 0.05)" ||
+  fail "the creature's preview was not painted in the ember paint: $(grep "editor: preview painted" "$work/log")"
+ember_shown() {
+  shot && python3 "$(dirname "$0")/editor_paint.py" --colour 0.8,0.1,0.05 "$work/white.ppm" "$work/shot.ppm" \
+    >"$work/paint" 2>&1
+}
+wait_for ember_shown || fail "the creature is not drawn in the ember paint: $(cat "$work/paint")"
+cat "$work/paint"
+# The ember paint's cell, picked by the click before the drag, shows its selection frame, a ring
+# round its picture in the frame's fill, and the other two cells none (editor_cell_frame.py).
+frame_shown() { shot && python3 "$(dirname "$0")/editor_cell_frame.py" "$work/shot.ppm" 4a0b4001 >"$work/frame" 2>&1; }
+wait_for frame_shown || fail "the picked paint cell shows no selection frame: $(cat "$work/frame")"
+cat "$work/frame"
 [ -n "${EDITOR_PAINT_PICTURE:-}" ] && convert "$work/shot.ppm" "$EDITOR_PAINT_PICTURE"
+# Picker 1's red again paints the skin red.
+xdotool mousemove --window "$window" 33 305 click 1
+picked_red_again() { [ "$(grep -cF "editor: the creature painted: skin colour 1 ff0000" "$work/log")" -ge 2 ]; }
+wait_for picked_red_again || fail "the red pick did not paint the skin again"
+red_again_shown() { [ "$(grep -cF "editor: preview painted (1.00, 0.00, 0.00)" "$work/log")" -ge 2 ]; }
+wait_for red_again_shown || fail "the preview was not painted red again: $(grep "editor: preview painted" "$work/log")"
+# The paint palette's preview creature, above the pickers, was repainted in the red picked.
+wait_for logged "editor: the palette's preview creature painted ff0000" ||
+  fail "the palette's preview creature was not repainted red: $(grep "preview creature" "$work/log")"
+# The sub-palette selector along the paint palette's bottom, (4, 410)-(116, 436) on the window,
+# holds two tabs 56 wide, the palette's own pages and its sub-palette: a click at (88, 423), the
+# middle of the second, shows the sub-palette, and the window shows the tabs' new fills as the
+# page tabs' (tabs_shown): the second tab's the chosen one's, the first the others'.
+xdotool mousemove --window "$window" 88 423 click 1
+wait_for logged "editor: palette 4a0b0002: sub-palette 4a0b0003 shown by its tab" ||
+  fail "a click on the sub-palette's tab did not show it: $(grep "sub-palette" "$work/log")"
+wait_for tabs_shown ||
+  fail "the window does not show the sub-palette tabs' new fills: the second $(pixel 88 423), the first $(pixel 32 423)"
 
 shown=$(toggles)
 xdotool key --window "$window" grave

@@ -256,7 +256,8 @@ ls "$published" | grep -q '0x40626200!0x00005a11\.0x1a99b06b$' &&
 # status 0 and its records are published into PreBaked/Building/ once the saves started during
 # the bake have ended, the colour map saved during it among them. Baked again with -force
 # -toData, it is published again; the colour map read back from there is the whole 256 x 256
-# chain, and its level 0 shows the parts where the render's framing puts them (baked_colour_map.py).
+# chain, and its level 0 shows the parts where the render's framing puts them, each in the plain
+# colour of its own material (walls, roof, door and chimney; baked_colour_map.py).
 type_line "baker -bake 0x40637e00!0x367e1aaf.0x2399be55 -toData"
 wait_long logged "block data: bake of 0x40636200!0x367e1aaf finished, status 0" ||
   fail "the building's bake did not end with status 0: $(grep 'block data: bake\|bake stages\|bake textures\|bake render' "$work/log")"
@@ -264,15 +265,61 @@ logged "bake stages: geometry of 0x40636200!0x367e1aaf: 4 parts," &&
   logged "bake stages: the geometry of 0x40636200!0x367e1aaf is ready, 4 parts; its render starts" &&
   logged "bake textures: map 0 stored as 0x40632900!0x367e1aaf, 256 x 256, 9 levels of format 2" ||
   fail "the building's geometry, render or colour map is missing: $(grep 'bake stages\|bake textures' "$work/log")"
+# Once its maps are stored the bake writes its model: the level-of-detail model of its four
+# placed parts under the "~" group (one level from the distance d of its list: 0.8 d, 0.96 d
+# and (0.8 d) squared, of kind 2) and the baked meshes under the model's own group, each with
+# the texture set of the colour map; both records are read back from the graphics cache
+# through the graphics factory, and only then, once the writes have ended, does the bake finish.
+lod_level() {
+  grep -o "bake writes: the level-of-detail model of 0x40636200!0x367e1aaf has one level, .*" "$work/log" | head -1 |
+    /usr/bin/python3 -c '
+import re, sys
+m = re.search(r"one level, ([0-9.]+) to ([0-9.]+) \(([0-9.]+) squared\), kind 2$", sys.stdin.read().strip())
+near, far, square = map(float, m.groups()) if m else (0, 0, 0)
+sys.exit(0 if near > 0 and abs(far - 1.2 * near) < 0.011 and abs(square - near * near) < 0.02 * near + 0.006 else 1)'
+}
+lod_level || fail "the building's level of detail is not one level from its distance: $(grep 'bake writes' "$work/log")"
+logged "bake writes: level-of-detail model of 0x40636200!0x367e1aaf, 4 mesh(es), written as 0x40637e00!0x367e1aaf" &&
+  logged "bake writes: baked meshes of 0x40636200!0x367e1aaf, 4 mesh(es), written as 0x40636200!0x367e1aaf" ||
+  fail "the building's model writes are missing: $(grep 'bake writes\|bake textures' "$work/log")"
+for group in 0x40636200 0x40637e00; do
+  grep -Eq "bake writes: $group!0x367e1aaf read back, [1-9][0-9]* geometries, [1-9][0-9]* vertices, texture set 0x40632900\$" "$work/log" ||
+    fail "the building's model $group does not read back with its colour map: $(grep 'bake writes' "$work/log")"
+done
+written_first() {
+  local ended finished
+  ended=$(grep -n "bake writes: the writes of 0x40636200!0x367e1aaf have ended" "$work/log" | head -1 | cut -d: -f1)
+  finished=$(grep -n "block data: bake of 0x40636200!0x367e1aaf finished, status 0" "$work/log" | head -1 | cut -d: -f1)
+  [ -n "$ended" ] && [ -n "$finished" ] && [ "$ended" -lt "$finished" ]
+}
+written_first || fail "the building's bake finished before its writes ended: $(grep 'bake writes\|finished, status' "$work/log")"
+# Its settings name no draw parameter (0x05B9A4FB), so the final draw is handed the float of bit
+# pattern 0x40B1A842, 5.5517893 (Python's struct).
+grep -Eq "bake render: [0-9]+ mesh\(es\) into the final colour target, .*, draw parameter 5\.5518" "$work/log" ||
+  fail "the building's final draw was not handed the default parameter: $(grep 'bake render' "$work/log")"
 wait_long logged "block data: 0x40636200!0x367e1aaf published, " &&
   [ -f "$work/data/PreBaked/Building/0x40632900!0x367e1aaf.0x2f4e681c" ] ||
   fail "the building's first publishing left out the colour map its bake saved: $(ls "$work/data/PreBaked/Building")"
+# and the model records its bake wrote.
+for group in 0x40636200 0x40637e00; do
+  [ -f "$work/data/PreBaked/Building/$group!0x367e1aaf.0x00e6bce5" ] ||
+    fail "the building's publishing left out its model $group: $(ls "$work/data/PreBaked/Building")"
+done
 type_line "baker -bake 0x40636200!0x367e1aaf.0x2399be55 -force -toData"
 published_twice() { [ "$(grep -c 'block data: 0x40636200!0x367e1aaf published, ' "$work/log")" -ge 2 ]; }
 wait_long published_twice ||
   fail "the building was not published: $(grep 'block data\|baker' "$work/log")"
 /usr/bin/python3 "$(dirname "$0")/baked_colour_map.py" "$work/data/PreBaked/Building/0x40632900!0x367e1aaf.0x2f4e681c" building ||
   fail "the building's colour map does not read back or does not show the building: $(ls "$work/data/PreBaked/Building")"
+# Baked with the high-detail model present (-hires), each placed part also leaves a high-detail
+# copy, and those four are written under the part-set group ("q", 0x40637100) before the baked
+# meshes.
+type_line "baker -bake 0x40636200!0x367e1aaf.0x2399be55 -force -hires"
+finished_thrice() { [ "$(grep -c 'block data: bake of 0x40636200!0x367e1aaf finished, status 0' "$work/log")" -ge 3 ]; }
+wait_long finished_thrice ||
+  fail "the building's high-detail bake did not end with status 0: $(grep 'block data: bake\|bake writes' "$work/log")"
+logged "bake writes: high-detail meshes of 0x40636200!0x367e1aaf, 4 mesh(es), written as 0x40637100!0x367e1aaf" ||
+  fail "the building's high-detail meshes were not written: $(grep 'bake writes' "$work/log")"
 type_line "quit 0"
 ended "quit 0 did not end the painting client"
 args[2]="-dataDir:$data"

@@ -13,6 +13,8 @@
 
 #include <gtest/gtest.h>
 
+#include <vector>
+
 namespace Skinner {
 namespace {
 
@@ -87,7 +89,7 @@ TEST_F(SolidTexturesTest, InstalledMakerMakesTheThreeKeyedTextures)
     // Linear 1, 0.5 and 0.0002 encode to 255, 188 and 1.
     const float colour[3] = {1.0f, 0.5f, 0.0002f};
     const uint32_t groups[3] = {0x42622900u, 0x42622901u, 0x42622902u};
-    BakePlaceholderMakerSlot().mMake(0x1234u, groups, &mDiffuse, &mNormal, &mSpecular, colour);
+    BakePlaceholderMakerSlot().mMake(0x1234u, groups, &mDiffuse, &mNormal, &mSpecular, colour, nullptr, 0);
     for (uint32_t group : groups)
         EXPECT_TRUE(mManager.TextureExists(0x1234u, group)) << std::hex << group;
     ASSERT_NE(mDiffuse, nullptr);
@@ -96,6 +98,33 @@ TEST_F(SolidTexturesTest, InstalledMakerMakesTheThreeKeyedTextures)
     EXPECT_EQ(Pixel(mDiffuse), 0x00FFBC01u);
     EXPECT_EQ(Pixel(mNormal), 0x80408010u);
     EXPECT_EQ(Pixel(mSpecular), 0x00001000u);
+}
+
+// The diffuse placeholder of painted parts, 128 texels a side: the colour all over (linear 1,
+// 0.5 and 0.0002 encode to 255, 188 and 1) and a part's rectangle (0.25, 0.5)-(0.5, 0.75) in its
+// blue, on the texels whose centre ((x + 0.5) / 128, (y + 0.5) / 128) lies within the rectangle
+// grown by a texel: worked by hand, x from 31 to 64 and y from 63 to 96.
+TEST_F(SolidTexturesTest, ThePaintedPartsTextureShowsEachPartsRectangleInItsColour)
+{
+    InstallSolidColourTextureMaker(&mManager);
+    ASSERT_NE(BakePlaceholderMakerSlot().mMake, nullptr);
+    const float colour[3] = {1.0f, 0.5f, 0.0002f};
+    const BakePlaceholderPart part{{0.25f, 0.5f, 0.5f, 0.75f}, {0.0f, 0.0f, 1.0f}};
+    const uint32_t groups[3] = {0x42622900u, 0x42622901u, 0};
+    BakePlaceholderMakerSlot().mMake(0x1234u, groups, &mDiffuse, &mNormal, &mSpecular, colour, &part, 1);
+    ASSERT_NE(mDiffuse, nullptr);
+    EXPECT_TRUE(mManager.TextureExists(0x1234u, 0x42622900u));
+    ASSERT_NE(mDiffuse->GetRaster(), nullptr);
+    ASSERT_EQ(mDiffuse->GetRaster()->width, 128u);
+    ASSERT_EQ(mDiffuse->GetRaster()->height, 128u);
+    std::vector<uint32_t> pixels(128 * 128);
+    ASSERT_TRUE(mDiffuse->GetRaster()->GetPixels(pixels.data(), 0));
+    for (uint32_t y = 0; y < 128; ++y)
+        for (uint32_t x = 0; x < 128; ++x)
+        {
+            const bool inside = x >= 31 && x <= 64 && y >= 63 && y <= 96;
+            ASSERT_EQ(pixels[y * 128 + x], inside ? 0x000000FFu : 0x00FFBC01u) << x << ", " << y;
+        }
 }
 
 TEST_F(SolidTexturesTest, GroupZeroMakesNothingAndLeavesItsOutAlone)

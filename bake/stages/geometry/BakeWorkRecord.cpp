@@ -5,6 +5,7 @@
 #include "app/kernel/PropertyList.h"
 #include "app/kernel/render/MeshData.h"
 #include "graphics/core/textures/MaterialInfo.h"
+#include "graphics/core/textures/Texture.h"
 #include "graphics/world/IEditorModelWorld.h"
 
 #include <algorithm>
@@ -14,6 +15,12 @@ namespace BakeStagesPath {
 
 namespace {
 constexpr uint16_t kUnhashedDataId = 512;
+}
+
+cBakeOverrideSet::~cBakeOverrideSet()
+{
+    for (cTexture*& texture : mTextures)
+        TexturePtrAssign(texture, nullptr);
 }
 
 uint32_t cBakeOverrideSet::Hash() const

@@ -26,6 +26,7 @@ class cJob;
 class cMaterialInfo;
 class cMeshData;
 class cPropertyList;
+class cTexture;
 class IEditorModelWorld;
 struct EditorInstance;
 
@@ -43,7 +44,11 @@ struct sBakeOverrideItem
 class cBakeOverrideSet : public Zo::AtomicRefCounted
 {
 public:
+    ~cBakeOverrideSet() override;
+
     std::vector<sBakeOverrideItem> mItems;
+    // The textures its texture-set items name, a use held on each while the set lives.
+    std::vector<cTexture*> mTextures;
 
     // FNV-1 from the offset basis over each item in order: the two bytes of its id (low byte
     // first), then its data bytes unless the id is 512.

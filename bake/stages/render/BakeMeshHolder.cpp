@@ -47,4 +47,19 @@ void cBakeMeshHolder::SetCombinedMesh(cMeshData* mesh)
     mpCombined = mesh;
 }
 
+void cBakeMeshHolder::SetHighDetailMesh(size_t part, cMeshData* mesh)
+{
+    if (part >= mLists.mHiresMeshes.size())
+    {
+        if (!mesh)
+            return;
+        mLists.mHiresMeshes.resize(part + 1, nullptr);
+    }
+    if (mesh)
+        mesh->AddRef();
+    if (mLists.mHiresMeshes[part])
+        mLists.mHiresMeshes[part]->Release();
+    mLists.mHiresMeshes[part] = mesh;
+}
+
 } // namespace BakeRender

@@ -53,6 +53,9 @@ public:
     // The model's combined mesh once its merge job answered (one reference held); null before.
     cMeshData* GetCombinedMesh() const { return mpCombined; }
     void SetCombinedMesh(cMeshData* mesh);
+    // The high-detail copy of a part (its index among the meshes), held in place of any
+    // earlier one; null lets the earlier one go (main thread, once the render job has run).
+    void SetHighDetailMesh(size_t part, cMeshData* mesh);
 
 private:
     ~cBakeMeshHolder() override;

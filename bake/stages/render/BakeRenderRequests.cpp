@@ -3,6 +3,8 @@
 #include "app/kernel/PropertyList.h"
 #include "graphics/core/system/ShaderData.h"
 
+#include <bit>
+
 namespace BakeRender {
 
 namespace {
@@ -23,7 +25,7 @@ bool BakeModeRenders(const cPropertyList* settings)
     return mode >= 0 && mode <= 2;
 }
 
-bool MakeFirstRenderRequest(IBakeRenderer& renderer, const cPropertyList* settings)
+bool MakeFirstRenderRequest(IBakeRenderer& renderer, const cPropertyList* settings, bool* drawing)
 {
     // Whatever the last draw left in the bake's extra shader data is not this bake's.
     SetShaderData(kShaderDataBakeExtra, nullptr);
@@ -32,14 +34,24 @@ bool MakeFirstRenderRequest(IBakeRenderer& renderer, const cPropertyList* settin
         cPropertyList::GetInt32(settings, kPropBakeSide, side);
     if (side <= 0)
         side = int32_t(kDefaultBakeSide);
-    if (BakeModeRenders(settings))
-        renderer.RenderToBakeTargets(uint32_t(side), BakeMode(settings), kMsgBakeSplatterDone);
+    const bool drawn = BakeModeRenders(settings) &&
+                       renderer.RenderToBakeTargets(uint32_t(side), BakeMode(settings), kMsgBakeSplatterDone);
+    if (drawing)
+        *drawing = drawn;
     return true;
 }
 
-bool MakeSecondRenderRequest(IBakeRenderer& renderer)
+float FinalDrawParameter(const cPropertyList* settings)
 {
-    return renderer.RenderToFinalTarget(kMsgBakeDrawn);
+    float parameter = std::bit_cast<float>(kDefaultFinalDrawParameterBits);
+    if (settings)
+        cPropertyList::GetFloat(settings, kPropFinalDrawParameter, parameter);
+    return parameter;
+}
+
+bool MakeSecondRenderRequest(IBakeRenderer& renderer, const cPropertyList* settings)
+{
+    return renderer.RenderToFinalTarget(kMsgBakeDrawn, FinalDrawParameter(settings));
 }
 
 } // namespace BakeRender

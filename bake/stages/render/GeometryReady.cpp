@@ -40,11 +40,18 @@ public:
         std::vector<Transform> placements = lists.mTransforms;
         placements.resize(lists.mMeshes.size());
         self->mRenderer.SetModelMeshes(lists.mMeshes, placements);
-        const bool requested = MakeFirstRenderRequest(self->mRenderer, self->mpSettings);
+        bool drawing = false;
+        const bool requested = MakeFirstRenderRequest(self->mRenderer, self->mpSettings, &drawing);
         // Nothing drawn, no texture stage follows: the queue is told, so that it ends the bake.
-        if (!BakeModeRenders(self->mpSettings))
+        // A render the renderer refused would never answer either.
+        if (!drawing)
+        {
+            if (BakeModeRenders(self->mpSettings))
+                AppLog("bake render: the bake targets of 0x%08x!0x%08x cannot be drawn; the bake ends without a result",
+                       holder.GetModel().mGroup, holder.GetModel().mInstance);
             if (Zo::Messaging::MessageServer* server = GetMessageManager())
                 server->Post(Bake::kMsgBakeRenderedNothing, nullptr, 0);
+        }
         return requested;
     }
 

@@ -6,7 +6,8 @@
 // before the link is set. The render job sends kMsgBakeThumbnailStarted at once, marks the
 // holder started, hands the holder's meshes to the bake renderer and makes the first render
 // request (kMsgBakeSplatterDone answers it for bake modes 0 to 2; other modes draw nothing, and
-// the job posts kMsgBakeRenderedNothing for the bake queue to end the bake).
+// the job posts kMsgBakeRenderedNothing for the bake queue to end the bake, as it does when the
+// renderer refuses the draw, which would never answer).
 // The render job holds the holder and lets it go when its record is let go.
 
 #include "bake/stages/render/BakeMeshHolder.h"

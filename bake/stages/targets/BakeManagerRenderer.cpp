@@ -70,16 +70,17 @@ bool cBakeManagerRenderer::RenderToBakeTargets(uint32_t side, int32_t mode, uint
     return bakes->RenderModelToBakeTargets(side, targets, mModel, replyId, mode);
 }
 
-bool cBakeManagerRenderer::RenderToFinalTarget(uint32_t replyId)
+bool cBakeManagerRenderer::RenderToFinalTarget(uint32_t replyId, float parameter)
 {
     cGraphicsSystem* graphics = GetGraphicsSystem();
     Bake::cBakeManager* bakes = BakeManager();
+    // The parameter reaches the log only; the bake manager's draw does not use it yet.
     if (mModel.framing)
-        AppLog("bake render: %zu mesh(es) into the final colour target, framed at half-extent %.3f",
-               mModel.meshes.size(), double(mModel.framing->mHalfWidth));
+        AppLog("bake render: %zu mesh(es) into the final colour target, framed at half-extent %.3f, draw parameter %.4f",
+               mModel.meshes.size(), double(mModel.framing->mHalfWidth), double(parameter));
     else
-        AppLog("bake render: %zu mesh(es) into the final colour target, with no point to frame",
-               mModel.meshes.size());
+        AppLog("bake render: %zu mesh(es) into the final colour target, with no point to frame, draw parameter %.4f",
+               mModel.meshes.size(), double(parameter));
     return graphics && bakes &&
            bakes->RenderModelToFinalTarget(graphics->GetTargetHandle(cGraphicsSystem::kFinalBakedRTT), mModel, replyId);
 }

@@ -36,7 +36,9 @@ public:
     }
 
     bool RenderToBakeTargets(uint32_t side, int32_t mode, uint32_t replyId) override;
-    bool RenderToFinalTarget(uint32_t replyId) override;
+    // The draw parameter is logged only: the bake manager's draw into the final target does
+    // not use it yet.
+    bool RenderToFinalTarget(uint32_t replyId, float parameter) override;
     bool RenderQueued(uint32_t replyId) override;
 
 private:

@@ -4,6 +4,9 @@
 #include "graphics/core/maths/Transform.h"
 #include "graphics/mesh/MeshGeometry.h"
 #include "graphics/mesh/MeshPruning.h"
+#include "graphics/mesh/upload/MeshStreaming.h"
+
+#include <cstring>
 
 namespace BakeRender {
 namespace {
@@ -36,11 +39,22 @@ void Place(const Transform& transform, cMeshData& mesh)
     TransformMesh(transform, mesh);
 }
 
+// The material manager's material of the key: the projection record its shader data 529 holds.
+bool MaterialProjection(uint32_t materialKey, BakeShaderData::ProjectionRecord& out)
+{
+    constexpr uint32_t kProjectionData = 529;
+    const void* item = OV::StateShaderItem(OV::MaterialStateOrBase(OV::LookupMaterial(materialKey), 0), kProjectionData);
+    if (!item)
+        return false;
+    std::memcpy(&out, item, sizeof(out));
+    return true;
+}
+
 } // namespace
 
 const sBakeMeshOps& MeshLibraryOps()
 {
-    static const sBakeMeshOps ops{&MergeScaled, &Place};
+    static const sBakeMeshOps ops{&MergeScaled, &Place, &MaterialProjection};
     return ops;
 }
 

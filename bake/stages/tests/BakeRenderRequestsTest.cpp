@@ -70,12 +70,40 @@ TEST(BakeRenderRequests, TheFirstRequestClearsShaderData537WhateverItDraws)
     }
 }
 
-TEST(BakeRenderRequests, TheSecondRequestDrawsTheFinalColourTarget)
+// The draw's parameter is the settings' float 0x05B9A4FB; without one (or with a value of
+// another type) it is the float of bit pattern 0x40B1A842, 5.551789283752441 (Python:
+// struct.unpack('<f', struct.pack('<I', 0x40B1A842))).
+TEST(BakeRenderRequests, TheSecondRequestDrawsTheFinalColourTargetWithTheSettingsParameter)
 {
-    cRecordingRenderer renderer;
-    EXPECT_TRUE(MakeSecondRenderRequest(renderer));
-    EXPECT_EQ(renderer.mFinal, (std::vector<uint32_t>{kMsgBakeDrawn}));
-    EXPECT_TRUE(renderer.mDrawn.empty());
+    const float kDefault = 5.551789283752441f;
+    const struct
+    {
+        const char* mName;
+        std::optional<ZoVariant> mValue;
+        float mParameter;
+    } cases[] = {
+        {"absent", std::nullopt, kDefault},
+        {"a float", ZoVariant(2.5f), 2.5f},
+        {"a negative float", ZoVariant(-0.125f), -0.125f},
+        {"an int32", ZoVariant(int32_t(7)), kDefault},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.mName);
+        auto* settings = new cPropertyList;
+        settings->AddRef();
+        if (c.mValue)
+            settings->SetProperty(kPropFinalDrawParameter, *c.mValue);
+        cRecordingRenderer renderer;
+        EXPECT_TRUE(MakeSecondRenderRequest(renderer, settings));
+        EXPECT_EQ(renderer.mFinal, (std::vector<uint32_t>{kMsgBakeDrawn}));
+        EXPECT_EQ(renderer.mFinalParameters, (std::vector<float>{c.mParameter}));
+        EXPECT_TRUE(renderer.mDrawn.empty());
+        settings->Release();
+    }
+    cRecordingRenderer none;
+    EXPECT_TRUE(MakeSecondRenderRequest(none, nullptr));
+    EXPECT_EQ(none.mFinalParameters, (std::vector<float>{kDefault}));
 }
 
 } // namespace

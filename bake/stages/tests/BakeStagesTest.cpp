@@ -222,4 +222,30 @@ TEST_F(BakeStagesTest, TheGeometryReadyMessageRendersWhatTheGeometryBakeGathered
     jobs.Shutdown();
 }
 
+// A geometry whose render cannot start (here: no renderer) would leave the queue waiting for a
+// bake that never goes on: the stages tell it that nothing was drawn, once, and the texture
+// stages stay idle.
+TEST_F(BakeStagesTest, AGeometryWhoseRenderCannotStartTellsTheQueueThatNothingWasDrawn)
+{
+    int32_t told = 0;
+    const Zo::Messaging::HandlerFunction count = [](uint32_t, Zo::Messaging::IMessageRC*, void* context) {
+        ++*static_cast<int32_t*>(context);
+        return false;
+    };
+    mServer.AddHandlerFunction(count, &told, Bake::kMsgBakeRenderedNothing, false, 0);
+    const Zo::ResourceKey building{0x1u, Bake::kKindBuilding, 0x40636200u};
+    sStageQueries queries;
+    queries.mStartGeometryBake = [](const Zo::ResourceKey& key, const Bake::BakeParams&, cBakeWorkRecord& record) {
+        record.mKey = key;
+        return true;
+    };
+    cBakeStages stages(mTargets, queries, nullptr);
+    ASSERT_TRUE(stages.StartModelBake(building, Bake::BakeParams{}));
+    EXPECT_TRUE(stages.HandleStageMessage(BakeTextures::kMsgBakeGeometryReady, nullptr));
+    mServer.ProcessQueue();
+    EXPECT_EQ(told, 1);
+    EXPECT_FALSE(stages.GetTextureStages().IsActive());
+    mServer.RemoveHandler(count, Bake::kMsgBakeRenderedNothing, 0);
+}
+
 } // namespace

@@ -6,6 +6,7 @@
 #include "bake/stages/textures/BakeTextureStages.h"
 #include "bake/stages/textures/BakeMapCompression.h"
 #include "bake/stages/render/GeometryReady.h"
+#include "bake/stages/tests/RecordingModelWriter.h"
 #include "bake/stages/tests/RecordingRenderer.h"
 
 #include "Core/AxlKernel/messaging/MessageBasicRC.h"
@@ -362,7 +363,7 @@ constexpr uint32_t kGeometryMessages[] = {kMsgBakeSplatterDone, kMsgBakeBatchSte
                                           kMsgBakeDrawn, kMsgTextureReadBack, kMsgBakeCompress,
                                           kMsgBakeImageCompressed, kMsgBakeStoreImage, kMsgBakeMapsDone,
                                           kMsgBakeWriteDone, kMsgBakeComplete,
-                                          BakeRender::kMsgBakeThumbnailStarted};
+                                          BakeRender::kMsgBakeThumbnailStarted, Bake::kMsgBakeRenderedNothing};
 
 class BakeGeometryStagesTest : public ::testing::Test
 {
@@ -452,6 +453,7 @@ TEST_F(BakeGeometryStagesTest, FromTheGeometryTheModelIsDrawnPlacedABatchAStepDr
     EXPECT_EQ(mRenderer.mModels[0], mLists.mMeshes);
     EXPECT_EQ(mRenderer.mTransformCounts[0], 3u);
     EXPECT_EQ(mRenderer.mDrawn, (std::vector<BakeRenderTest::Drawn>{{256, 0, kMsgBakeSplatterDone}}));
+    EXPECT_EQ(Seen(Bake::kMsgBakeRenderedNothing), 0);
     ASSERT_FALSE(gOps.mMerges.empty());
     EXPECT_EQ(gOps.mMerges[0], (std::pair<size_t, float>{3, 2.5f}));
     // Batches of two: two steps, each part placed once by its own transform, in order, as a
@@ -470,6 +472,7 @@ TEST_F(BakeGeometryStagesTest, FromTheGeometryTheModelIsDrawnPlacedABatchAStepDr
     ASSERT_EQ(mRenderer.mModels.size(), 2u);
     EXPECT_EQ(mRenderer.mModels[1].size(), 1u);
     EXPECT_EQ(mRenderer.mFinal, (std::vector<uint32_t>{kMsgBakeDrawn}));
+    EXPECT_EQ(mRenderer.mFinalParameters, (std::vector<float>{5.551789283752441f})); // bits 0x40B1A842
     EXPECT_TRUE(mRenderer.mQueued.empty());
     // And the texture stages to the end.
     EXPECT_EQ(mTargets.mReadBacks, (std::vector<BakeTarget>{kTargetColour}));
@@ -481,6 +484,7 @@ TEST_F(BakeGeometryStagesTest, BakeMode3DrawsNothingAndStartsNoTextureStage)
 {
     Bake(3);
     EXPECT_EQ(Seen(BakeRender::kMsgBakeThumbnailStarted), 1);
+    EXPECT_EQ(Seen(Bake::kMsgBakeRenderedNothing), 1);
     EXPECT_TRUE(mRenderer.mDrawn.empty());
     EXPECT_TRUE(mRenderer.mFinal.empty());
     for (uint32_t id : {kMsgBakeSplatterDone, kMsgBakeBatchStep, kMsgBakeBatchDone, kMsgBakeDrawn,
@@ -489,6 +493,21 @@ TEST_F(BakeGeometryStagesTest, BakeMode3DrawsNothingAndStartsNoTextureStage)
     EXPECT_TRUE(gOps.mPlaced.empty());
     EXPECT_TRUE(mTargets.mReadBacks.empty());
     EXPECT_TRUE(mTargets.mStored.empty());
+}
+
+// A first render the renderer refuses would never be answered, and the bake would wait for it
+// for ever: the render job tells the queue that nothing was drawn, once, as for bake mode 3.
+TEST_F(BakeGeometryStagesTest, AFirstRenderTheRendererRefusesTellsTheQueueOnceAndStartsNoTextureStage)
+{
+    mRenderer.mbRefuseBakeTargets = true;
+    Bake(1);
+    EXPECT_EQ(mRenderer.mDrawn, (std::vector<BakeRenderTest::Drawn>{{256, 1, kMsgBakeSplatterDone}}));
+    EXPECT_EQ(Seen(Bake::kMsgBakeRenderedNothing), 1);
+    for (uint32_t id : {kMsgBakeSplatterDone, kMsgBakeBatchStep, kMsgBakeDrawn, kMsgTextureReadBack,
+                        kMsgBakeStoreImage, kMsgBakeMapsDone, kMsgBakeComplete})
+        EXPECT_EQ(Seen(id), 0) << std::hex << id;
+    EXPECT_TRUE(mRenderer.mFinal.empty());
+    EXPECT_TRUE(mTargets.mReadBacks.empty());
 }
 
 TEST_F(BakeGeometryStagesTest, WithTheQueuedDrawSettingFalseTheKeptRequestIsDrawnInsteadOfTheBatchEnd)
@@ -518,6 +537,7 @@ TEST_F(BakeGeometryStagesTest, AKeptRequestThatCannotBeDrawnStillEndsTheBakeWith
 TEST_F(BakeGeometryStagesTest, MeshesDrawnDirectlyGoToTheFinalDrawAtTheirTransformsWithNothingPlacedOrMerged)
 {
     mSettings->SetProperty(kPropDrawMeshesDirectly, ZoVariant(true));
+    mSettings->SetProperty(BakeRender::kPropFinalDrawParameter, ZoVariant(0.75f));
     Bake(0);
     EXPECT_TRUE(gOps.mPlaced.empty());
     ASSERT_EQ(gOps.mMerges.size(), 1u); // the first render's merge only
@@ -527,6 +547,7 @@ TEST_F(BakeGeometryStagesTest, MeshesDrawnDirectlyGoToTheFinalDrawAtTheirTransfo
     for (size_t i = 0; i < 3; ++i)
         EXPECT_EQ(mRenderer.mTransforms[1][i].mPosition[0], float(i + 1));
     EXPECT_EQ(mRenderer.mFinal, (std::vector<uint32_t>{kMsgBakeDrawn}));
+    EXPECT_EQ(mRenderer.mFinalParameters, (std::vector<float>{0.75f})); // the settings' own
     EXPECT_EQ(Seen(kMsgBakeComplete), 1);
 }
 
@@ -589,6 +610,111 @@ TEST_F(BakeGeometryStagesTest, WithAJobThreadBesideTheMainThreadTheMergeAndRende
     EXPECT_EQ(Seen(BakeRender::kMsgBakeThumbnailStarted), 1);
     EXPECT_EQ(mRenderer.mDrawn.size(), 1u);
     mJobs.DestroyThread(main);
+}
+
+TEST_F(BakeGeometryStagesTest, WithAModelWriterTheBakeCompletesOnlyOnceThePlacedPartsAndTheirLevelModelAreWritten)
+{
+    BakeWritesTest::cRecordingModelWriter writer;
+    mStages.SetModelWriter(&writer);
+    Bake(2);
+    // The three maps are stored, then the writes start: the level-of-detail model under "~",
+    // then the baked meshes under the model's own group, last.
+    EXPECT_EQ(StoredGroupsOf(mTargets), (std::vector<uint32_t>{0x40632900u, 0x40632901u, 0x40632902u}));
+    ASSERT_EQ(writer.mStarted.size(), 2u);
+    EXPECT_EQ(writer.mStarted[0].mGroup, 0x40637E00u);
+    EXPECT_EQ(writer.mStarted[1].mGroup, 0x40636200u);
+    EXPECT_EQ(writer.mStarted[1].mInstance, 0x1234u);
+    // The baked meshes are the parts' placed copies, not the parts' own meshes.
+    ASSERT_EQ(gOps.mPlaced.size(), 3u);
+    ASSERT_EQ(writer.mStarted[1].mMeshes.size(), 3u);
+    for (size_t i = 0; i < 3; ++i)
+    {
+        EXPECT_EQ(writer.mStarted[1].mMeshes[i], gOps.mPlaced[i].first);
+        EXPECT_NE(writer.mStarted[1].mMeshes[i], mLists.mMeshes[i]);
+    }
+    // Both take the texture set of mode 2: its three maps and the parameters (528).
+    for (const auto& write : writer.mStarted)
+    {
+        EXPECT_EQ(write.mSetEntries, (std::vector<uint32_t>{kShaderDataTextureSet, 528u}));
+        EXPECT_EQ(write.mSetSlots, 3u);
+    }
+    // The bake completed once, after both writes had run.
+    EXPECT_EQ(writer.RunOrder(), (std::vector<std::string>{"baked meshes", "level-of-detail model"}));
+    EXPECT_EQ(Seen(kMsgBakeWriteDone), 1);
+    EXPECT_EQ(Seen(kMsgBakeComplete), 1);
+}
+
+TEST_F(BakeGeometryStagesTest, AHighDetailBakeWritesEachPartsHighDetailCopyBesideItsPlacedCopy)
+{
+    // With flag 0x100 the batch step keeps a high-detail copy of each placed part in the
+    // holder, and the writes write them under the part-set group ("q"); without the flag
+    // there are none and nothing is written there.
+    for (const uint16_t flags : {uint16_t(0), uint16_t(0x100)})
+    {
+        SCOPED_TRACE(flags);
+        gOps = {};
+        mHandler.mSeen.clear();
+        BakeWritesTest::cRecordingModelWriter writer;
+        mStages.SetModelWriter(&writer);
+        mSettings->SetProperty(kPropBakeMode, ZoVariant(int32_t(0)));
+        mStages.Begin(kModel, mSettings);
+        mStages.SetEntryFlags(flags);
+        ASSERT_TRUE(mStages.OnBakeGeometryReady(mLists));
+        Run();
+        EXPECT_EQ(Seen(kMsgBakeComplete), 1);
+        ASSERT_NE(mStages.GetMeshHolder(), nullptr);
+        const std::vector<cMeshData*>& high = mStages.GetMeshHolder()->GetLists().mHiresMeshes;
+        std::vector<std::string> written;
+        for (const auto& write : writer.mStarted)
+            written.push_back(write.mWhat);
+        ASSERT_EQ(gOps.mPlaced.size(), 3u);
+        if (flags == 0)
+        {
+            EXPECT_TRUE(high.empty());
+            EXPECT_EQ(written, (std::vector<std::string>{"level-of-detail model", "baked meshes"}));
+        }
+        else
+        {
+            ASSERT_EQ(high.size(), 3u);
+            for (size_t i = 0; i < 3; ++i)
+            {
+                ASSERT_NE(high[i], nullptr);
+                EXPECT_NE(high[i], gOps.mPlaced[i].first);
+                EXPECT_NE(high[i], mLists.mMeshes[i]);
+            }
+            ASSERT_EQ(written, (std::vector<std::string>{"level-of-detail model", "high-detail meshes", "baked meshes"}));
+            EXPECT_EQ(writer.mStarted[1].mMeshes, high);
+            EXPECT_EQ(writer.mStarted[1].mGroup, 0x40637100u); // the part-set group, variant "q"
+        }
+        mStages.End();
+        mStages.SetModelWriter(nullptr);
+    }
+}
+
+TEST_F(BakeGeometryStagesTest, MapsDoneWithoutBakedMeshesWriteNoModelAndTheBakeCompletes)
+{
+    BakeWritesTest::cRecordingModelWriter writer;
+    mStages.SetModelWriter(&writer);
+    mStages.Begin(kModel, mSettings); // no geometry: no placed parts
+    EXPECT_TRUE(mStages.OnBakeMapsDone());
+    Run();
+    EXPECT_TRUE(writer.mStarted.empty());
+    EXPECT_EQ(Seen(kMsgBakeComplete), 1);
+}
+
+TEST_F(BakeGeometryStagesTest, AWriteNoticeNamingAnotherModelDoesNotCompleteTheBake)
+{
+    mStages.Begin(kModel, mSettings);
+    for (uint32_t instance : {0x999u, 0x1234u})
+    {
+        auto* notice = new OV::MessageBasicRC(kMsgBakeWriteDone, 2);
+        notice->AddRef();
+        notice->SetUInt32(0, instance);
+        notice->SetUInt32(1, kModel.mGroup);
+        mServer.Send(kMsgBakeWriteDone, notice);
+        notice->Release();
+        EXPECT_EQ(Seen(kMsgBakeComplete), instance == 0x1234u ? 1 : 0);
+    }
 }
 
 } // namespace

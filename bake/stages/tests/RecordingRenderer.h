@@ -33,12 +33,16 @@ public:
     bool RenderToBakeTargets(uint32_t side, int32_t mode, uint32_t replyId) override
     {
         mDrawn.push_back({side, mode, replyId});
+        // A refused draw draws nothing, so no reply comes.
+        if (mbRefuseBakeTargets)
+            return false;
         Answer(replyId);
         return true;
     }
-    bool RenderToFinalTarget(uint32_t replyId) override
+    bool RenderToFinalTarget(uint32_t replyId, float parameter) override
     {
         mFinal.push_back(replyId);
+        mFinalParameters.push_back(parameter);
         Answer(replyId);
         return true;
     }
@@ -53,11 +57,13 @@ public:
 
     bool mbAnswer = false; // post the reply ids
     bool mbQueuedKept = false;
+    bool mbRefuseBakeTargets = false;
     std::vector<std::vector<cMeshData*>> mModels;
     std::vector<size_t> mTransformCounts;
     std::vector<std::vector<Transform>> mTransforms;
     std::vector<Drawn> mDrawn;
     std::vector<uint32_t> mFinal;
+    std::vector<float> mFinalParameters; // beside mFinal
     std::vector<uint32_t> mQueued;
 
 private:

@@ -1,7 +1,10 @@
 #include "bake/stages/textures/BakeTextureStages.h"
 
+#include "bake/stages/batches/PartBatchSets.h"
 #include "bake/stages/render/GeometryReady.h"
 #include "bake/stages/textures/BakeMapCompression.h"
+#include "bake/stages/textures/BakedMaterial.h"
+#include "graphics/core/textures/MaterialInfo.h"
 
 #include "Core/AxlKernel/messaging/MessageBasicRC.h"
 #include "Core/AxlKernel/messaging/MessageServer.h"
@@ -140,7 +143,7 @@ bool cBakeTextureStages::HandleMessage(uint32_t messageId, Zo::Messaging::IMessa
     case kMsgBakeImageCompressed: return OnBakeImageCompressed(message);
     case kMsgBakeStoreImage: return OnBakeStoreImage(message);
     case kMsgBakeMapsDone: return OnBakeMapsDone();
-    case kMsgBakeWriteDone: return OnBakeWriteDone();
+    case kMsgBakeWriteDone: return OnBakeWriteDone(message);
     default: return false;
     }
 }
@@ -202,18 +205,30 @@ bool cBakeTextureStages::OnBakeBatchStep()
     const BakeRender::sBakeGeometryLists& lists = mpHolder->GetLists();
     // Each part's mesh is placed by its transform, a batch of parts a step. The mesh is the
     // part's model's, which others draw: a copy is placed (its arrays copied as they change).
-    // Meshes drawn directly go with their transforms as they are: nothing is placed.
+    // With the high-detail bake the copy gets the bake's texture coordinates first, and a
+    // high-detail copy of it goes to the holder. Meshes drawn directly go with their
+    // transforms as they are: nothing is placed.
     const bool direct = DrawsMeshesDirectly();
+    const bool highDetail = (mEntryFlags & Bake::kBakeHighRes) != 0;
+    BakeUV::ProjectionLookup projections;
+    if (mMeshOps.mProjection)
+        projections = mMeshOps.mProjection;
     mPlacedMeshes.resize(lists.mMeshes.size(), nullptr);
-    const bool more = mBatches.Step(uint32_t(lists.mMeshes.size()), [this, &lists, direct](uint32_t part) {
-        cMeshData* mesh = lists.mMeshes[part];
+    const bool more = mBatches.Step(uint32_t(lists.mMeshes.size()), [&](uint32_t part) {
+        const cMeshData* mesh = lists.mMeshes[part];
         if (!mesh || direct)
             return;
-        cMeshData* placed = new cMeshData(*mesh);
-        placed->AddRef();
-        if (part < lists.mTransforms.size())
-            mMeshOps.mPlace(lists.mTransforms[part], *placed);
-        mPlacedMeshes[part] = placed;
+        const Transform* transform = part < lists.mTransforms.size() ? &lists.mTransforms[part] : nullptr;
+        const BakeBatches::sPreparedPart prepared =
+            BakeBatches::PreparePartMeshes(*mesh, transform, mMeshOps.mPlace, highDetail, projections);
+        if (mPlacedMeshes[part])
+            mPlacedMeshes[part]->Release();
+        mPlacedMeshes[part] = prepared.mPlaced;
+        if (prepared.mHighDetail)
+        {
+            mpHolder->SetHighDetailMesh(part, prepared.mHighDetail);
+            prepared.mHighDetail->Release();
+        }
     });
     if (more)
     {
@@ -257,7 +272,7 @@ bool cBakeTextureStages::OnBakeBatchDone()
             combined.push_back(mpCombined);
         mpRenderer->SetModelMeshes(combined, std::vector<Transform>(combined.size()));
     }
-    if (!BakeRender::MakeSecondRenderRequest(*mpRenderer))
+    if (!BakeRender::MakeSecondRenderRequest(*mpRenderer, mpSettings))
     {
         AppLog("bake render: the final colour target cannot be drawn; the maps are read as they are");
         SendStage(kMsgBakeDrawn, -1);
@@ -425,20 +440,79 @@ bool cBakeTextureStages::OnBakeStoreImage(Zo::Messaging::IMessageRC* message)
     return true;
 }
 
+cMeshData* cBakeTextureStages::PlacedCopy(const BakeRender::sBakeGeometryLists& lists, size_t part) const
+{
+    const cMeshData* mesh = part < lists.mMeshes.size() ? lists.mMeshes[part] : nullptr;
+    if (!mesh || !mMeshOps.mPlace)
+        return nullptr;
+    cMeshData* placed = new cMeshData(*mesh);
+    placed->AddRef();
+    if (part < lists.mTransforms.size())
+        mMeshOps.mPlace(lists.mTransforms[part], *placed);
+    return placed;
+}
+
+std::vector<cMeshData*> cBakeTextureStages::BakedMeshes()
+{
+    std::vector<cMeshData*> out;
+    if (!mpHolder)
+        return out;
+    const BakeRender::sBakeGeometryLists& lists = mpHolder->GetLists();
+    for (size_t part = 0; part < lists.mMeshes.size(); ++part)
+    {
+        cMeshData* placed = part < mPlacedMeshes.size() ? mPlacedMeshes[part] : nullptr;
+        if (placed)
+        {
+            placed->AddRef();
+            out.push_back(placed);
+            continue;
+        }
+        if (cMeshData* copy = PlacedCopy(lists, part))
+            out.push_back(copy);
+    }
+    return out;
+}
+
 bool cBakeTextureStages::OnBakeMapsDone()
 {
     if (!mbActive)
         return false;
     if (!mbExportAfter)
         mTargets.ReleaseTargets();
-    // The baked meshes' writes come before the write-done notice; none is started here.
-    SendStage(kMsgBakeWriteDone, -1);
-    return true;
+    IJobManager* jobs = GetJobManager();
+    std::vector<cMeshData*> baked = mpWriter && jobs ? BakedMeshes() : std::vector<cMeshData*>{};
+    if (mpWriter && jobs && baked.empty())
+        AppLog("bake writes: 0x%08x!0x%08x has no baked meshes; no model is written", mModel.mGroup,
+               mModel.mInstance);
+    if (baked.empty())
+    {
+        // No model is written: the write-done notice follows, as it does after the writes.
+        PostBakeWriteDone(mModel.mInstance, mModel.mGroup);
+        return true;
+    }
+    sBakedModelWrites writes;
+    writes.mModel = mModel;
+    writes.mFlags = mEntryFlags;
+    writes.mMeshes = std::move(baked);
+    if (mpHolder)
+        writes.mHiresMeshes = mpHolder->GetLists().mHiresMeshes;
+    writes.mTextureSet = BuildBakedMaterial(mModel, BakeMode(), mpWriter->GetTextureManager());
+    writes.mLodDistance = LodDistanceOf(mpSettings);
+    const bool started = StartBakedModelWrites(*jobs, *mpWriter, writes);
+    writes.mTextureSet->Release();
+    for (cMeshData* mesh : writes.mMeshes)
+        mesh->Release();
+    return started;
 }
 
-bool cBakeTextureStages::OnBakeWriteDone()
+bool cBakeTextureStages::OnBakeWriteDone(Zo::Messaging::IMessageRC* message)
 {
     if (!mbActive)
+        return false;
+    // A notice naming another model is a bake's that has ended before this one began.
+    auto* basic = static_cast<OV::MessageBasicRC*>(message);
+    if (basic && basic->GetParamCount() >= 2 &&
+        (basic->GetUInt32(0) != mModel.mInstance || basic->GetUInt32(1) != mModel.mGroup))
         return false;
     Zo::Messaging::MessageServer* server = GetMessageManager();
     if (mbExportAfter)
@@ -448,8 +522,24 @@ bool cBakeTextureStages::OnBakeWriteDone()
             server->Send(kMsgBakeExportReady, nullptr);
         return true;
     }
-    if (server)
-        server->Send(kMsgBakeComplete, nullptr);
+    if (!mpWriter)
+    {
+        if (server)
+            server->Send(kMsgBakeComplete, nullptr);
+        return true;
+    }
+    // The bake completes once the writes are in their database, unless it has ended (or
+    // moved on to another model) by then.
+    const Zo::ResourceKey model = mModel;
+    std::weak_ptr<void> alive = mpAlive;
+    mpWriter->AfterWrites(model, [this, model, alive]() {
+        if (alive.expired() || !mbActive || !(mModel == model))
+            return;
+        AppLog("bake writes: the writes of 0x%08x!0x%08x have ended", model.mGroup, model.mInstance);
+        // Posted: this may run from a main-thread job rather than from a stage's message.
+        if (Zo::Messaging::MessageServer* messages = GetMessageManager())
+            messages->Post(kMsgBakeComplete, nullptr, 0);
+    });
     return true;
 }
 

@@ -7,7 +7,9 @@
 //   transforms) -> batch done (the placed parts' combined mesh drawn into the final colour
 //   target) -> drawn -> read-back of the colour target -> mip chain job -> compress (one job a level) ->
 //   store -> (read-back of the bake-info target, then of the normal and specular target, as
-//   the bake mode asks) -> maps done -> write done -> kMsgBakeComplete.
+//   the bake mode asks) -> maps done (the baked model's writes as one chain of jobs, with the
+//   program's model writer: BakedModelWrites.h) -> write done (after every write) ->
+//   kMsgBakeComplete once the writes are in their database.
 // The colour read-back comes from the small colour target when the App bool 0x1A91189C is
 // set; that read-back is the colour map. The normal and specular map is never compressed.
 // The stages act only between Begin and End (one bake at a time). Main thread only; the jobs
@@ -20,10 +22,12 @@
 #include "bake/stages/render/BakeRenderRequests.h"
 #include "bake/stages/textures/BakeMaps.h"
 #include "bake/stages/textures/BakeTargets.h"
+#include "bake/stages/textures/BakedModelWrites.h"
 
 #include "Core/AxlKernel/resources/ResourceKey.h"
 
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 class cMeshData;
@@ -43,7 +47,6 @@ inline constexpr uint32_t kMsgBakeCompress = 0x052DEB99u;
 inline constexpr uint32_t kMsgBakeImageCompressed = 0x05302B02u;
 inline constexpr uint32_t kMsgBakeStoreImage = 0x0530781Eu;
 inline constexpr uint32_t kMsgBakeMapsDone = 0x052DEB9Eu;
-inline constexpr uint32_t kMsgBakeWriteDone = 0x029D3C4Cu;
 using Bake::kMsgBakeComplete;
 inline constexpr uint32_t kMsgBakeExportReady = 0x03FC3F13u;
 
@@ -72,6 +75,11 @@ public:
     void Begin(const Zo::ResourceKey& model, cPropertyList* settings, bool exportAfter = false);
     void End();
     bool IsActive() const { return mbActive; }
+    // The queue entry's flags (0x100: the high-detail meshes are written too), given after
+    // Begin.
+    void SetEntryFlags(uint16_t flags) { mEntryFlags = flags; }
+    // The program's model writer: without one the maps' end writes no model.
+    void SetModelWriter(IBakedModelWriter* writer) { mpWriter = writer; }
 
     // The stage of the message id; true when it handled it.
     bool HandleMessage(uint32_t messageId, Zo::Messaging::IMessageRC* message);
@@ -93,7 +101,7 @@ public:
     bool OnBakeImageCompressed(Zo::Messaging::IMessageRC* message);
     bool OnBakeStoreImage(Zo::Messaging::IMessageRC* message);
     bool OnBakeMapsDone();
-    bool OnBakeWriteDone();
+    bool OnBakeWriteDone(Zo::Messaging::IMessageRC* message = nullptr);
 
 private:
     // The map a target's read-back holds; false for a target of no map.
@@ -103,9 +111,19 @@ private:
     void ReplaceImages(OV::Graphics::cMipChain* images);
 
     void ReleaseBatchCopies();
+    // A copy of the part's mesh (sharing its arrays) placed by the part's transform, one
+    // reference; null for a part without a mesh, or without the placing operation.
+    cMeshData* PlacedCopy(const BakeRender::sBakeGeometryLists& lists, size_t part) const;
+    // The baked meshes: each part's placed copy (made now for a part drawn directly), one
+    // reference each.
+    std::vector<cMeshData*> BakedMeshes();
     void SetHolder(BakeRender::cBakeMeshHolder* holder);
 
     IBakeTargets& mTargets;
+    IBakedModelWriter* mpWriter = nullptr;
+    uint16_t mEntryFlags = 0;
+    // For what answers after the writes: its weak copies expire with the stages.
+    std::shared_ptr<void> mpAlive = std::make_shared<char>(0);
     BakeRender::IBakeRenderer* mpRenderer = nullptr;
     BakeRender::sBakeMeshOps mMeshOps;
     BakeRender::cBakeMeshHolder* mpHolder = nullptr;

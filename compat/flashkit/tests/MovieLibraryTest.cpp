@@ -30,6 +30,7 @@ textfield label 120 20
   font 14 FFFFFF00 $Body
   align centre
   variable gLabel
+  outline 2 FF102030
   value Hit points: 12
 end
 sprite bar 10
@@ -91,6 +92,8 @@ TEST(MovieLibraryTest, ASecondVersionMovieReadsItsWholeLibrary)
     EXPECT_EQ(label->mAlign, cTextFieldSymbol::eAlign::kCentre);
     EXPECT_EQ(label->mVariable, "gLabel");
     EXPECT_EQ(label->mValue, "Hit points: 12");
+    EXPECT_EQ(label->mOutline, 2u);
+    EXPECT_EQ(label->mOutlineColour, 0xFF102030u);
 
     const cSpriteSymbol* bar = library.FindSprite("bar");
     ASSERT_NE(bar, nullptr);
@@ -159,6 +162,14 @@ TEST(MovieLibraryTest, ABadLibraryIsRefusedWithTheLineItStandsOn)
         {"sprite s 2\nkey 1 2 mul=1,1,1\nend\n", "line 3: a colour transform's mul is four numbers apart by commas"},
         {"textfield t 10 10\nfont 0 FFFFFFFF Arial\nend\n",
          "line 3: a text field's font is \"<size> <colour> <font name>\" (size 1..512)"},
+        {"textfield t 10 10\noutline 0 FF000000\nend\n",
+         "line 3: a text field's outline is \"<width> <colour>\" (a whole width of 1..8 pixels)"},
+        {"textfield t 10 10\noutline 1.5 FF000000\nend\n",
+         "line 3: a text field's outline is \"<width> <colour>\" (a whole width of 1..8 pixels)"},
+        {"textfield t 10 10\noutline 9 FF000000\nend\n",
+         "line 3: a text field's outline is \"<width> <colour>\" (a whole width of 1..8 pixels)"},
+        {"textfield t 10 10\noutline 1\nend\n",
+         "line 3: a text field's outline is \"<width> <colour>\" (a whole width of 1..8 pixels)"},
         {"button b\nup\nend\n", "line 3: a button's up needs a name"},
         {"script\nprint(1)\n", "line 2: a script without its \"end script\""},
         {"sprite s 1\nplace 1 t - \nplace 2 t -\nend\nsprite t 1\nplace 1 u -\nplace 2 u -\nend\n", ""},

@@ -583,6 +583,84 @@ public:
     }
 };
 
+// Notes the sizes glyphs are asked for.
+class cSizeGlyphs final : public IKitGlyphs
+{
+public:
+    bool GetGlyph(const std::string&, float size, char32_t, cKitGlyph& out) override
+    {
+        mSizes.push_back(size);
+        out = cKitGlyph{};
+        out.mAdvance = 8;
+        out.mWidth = 6;
+        out.mHeight = 10;
+        out.mTop = 9;
+        out.mCoverage.assign(60, 0xFF);
+        return true;
+    }
+    bool GetLineMetrics(const std::string&, float, float& ascent, float& lineHeight) override
+    {
+        ascent = 10;
+        lineHeight = 12;
+        return true;
+    }
+    std::vector<float> mSizes;
+};
+
+// A text is laid out at the size the display shows: a field of 10 in a sprite at twice its size
+// asks for its glyph at 20, and its quads are display pixels, drawn with the scale taken out of
+// the matrix. While a tween grows the sprite (frames 1 to 3, scale 2 to 4) the text keeps the
+// layout it has and is drawn scaled by what the tween added; once the scale holds a frame it is
+// laid out again at 40: glyphs are asked for at 20 and 40 and at nothing between.
+TEST(MoviePlayerTest, TextsAreLaidOutAtTheDisplaysSizeOnceTheirScaleHolds)
+{
+    cRecordingRenderer renderer;
+    const cMovieDefinition movie = Read(R"(QMFX 2
+textfield t 40 12
+  font 10 FFFFFFFF $Body
+  value A
+end
+sprite grow 3
+  place 1 t -
+  key 1 1 sx=2 sy=2 tween
+  key 1 3 sx=4 sy=4
+  stop 3
+end
+sprite root 1
+  place 1 grow g x=5 y=7
+end
+)");
+    cSizeGlyphs glyphs;
+    cMoviePlayer player(movie.mLibrary, "Scaled");
+    player.SetGlyphs(&glyphs);
+    player.Draw(renderer);
+    ASSERT_EQ(glyphs.mSizes, std::vector<float>{20.0f});
+    ASSERT_EQ(renderer.mDraws.size(), 1u);
+    ASSERT_EQ(renderer.mDraws[0].bitmaps.size(), 1u);
+    // The glyph 6 x 10 pixels of the display, its top an ascent of 10 less its 9 below the origin.
+    const cRenderRect& at = renderer.mDraws[0].bitmaps[0].coords;
+    EXPECT_EQ(at.left, 0.0f);
+    EXPECT_EQ(at.top, 1.0f);
+    EXPECT_EQ(at.right, 6.0f);
+    EXPECT_EQ(at.bottom, 11.0f);
+    EXPECT_FLOAT_EQ(renderer.mDraws[0].matrix.m[0][0], 1.0f);
+    EXPECT_FLOAT_EQ(renderer.mDraws[0].matrix.m[1][1], 1.0f);
+    EXPECT_FLOAT_EQ(renderer.mDraws[0].matrix.m[0][2], 5.0f);
+    EXPECT_FLOAT_EQ(renderer.mDraws[0].matrix.m[1][2], 7.0f);
+    const float drawn[] = {1.5f, 2.0f, 1.0f}; // frames 2 and 3, then 3 held
+    for (float scale : drawn)
+    {
+        player.Step();
+        renderer.mDraws.clear();
+        player.Draw(renderer);
+        ASSERT_EQ(renderer.mDraws.size(), 1u);
+        EXPECT_FLOAT_EQ(renderer.mDraws[0].matrix.m[0][0], scale);
+        EXPECT_FLOAT_EQ(renderer.mDraws[0].matrix.m[1][1], scale);
+    }
+    EXPECT_EQ(glyphs.mSizes, (std::vector<float>{20.0f, 40.0f}));
+    player.ReleaseTextures();
+}
+
 TEST(MoviePlayerTest, TextFieldsLayOutGlyphsWrapAlignAndFollowTheirVariable)
 {
     cRecordingRenderer renderer; // outlives the player, which gives its textures back to it

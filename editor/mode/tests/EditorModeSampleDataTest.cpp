@@ -139,8 +139,9 @@ TEST(SamplePalette, TheGamesPartsPaletteShowsTheFiveSampleBlocksOnTwoPages)
 
 namespace {
 
-// The paint palette: one page of three paints of two colours along its top row, each with its colours and the
-// pickers it offers, as the paint lists of the default data give them.
+// The paint palette: one page of three paints of two colours (the ember a whole paint) along its
+// top row, each with its colours and the pickers it offers, as the paint lists of the default
+// data give them.
 TEST(SamplePalette, ThePaintPaletteShowsThreePaintsOfTwoColoursOnItsPage)
 {
     ListedDefaultLists lists;
@@ -160,19 +161,29 @@ TEST(SamplePalette, ThePaintPaletteShowsThreePaintsOfTwoColoursOnItsPage)
         uint32_t mInstance;
         float mColourA[3], mColourB[3];
         float mPicker2;
+        uint32_t mKind;
     };
-    const Paint paints[3] = {{0x2E4F6A81u, {0.55f, 0.4f, 0.25f}, {0.9f, 0.85f, 0.7f}, 1},
-                             {0x4A0B4001u, {0.8f, 0.1f, 0.05f}, {1, 0.8f, 0.2f}, 1},
-                             {0x4A0B4002u, {0.3f, 0.35f, 0.45f}, {1, 1, 1}, 0}};
+    // The ember paint is a whole paint: dropped on the creature, its skin slots' colours.
+    const Paint paints[3] = {{0x2E4F6A81u, {0.55f, 0.4f, 0.25f}, {0.9f, 0.85f, 0.7f}, 1, 0xBD110A25u},
+                             {0x4A0B4001u, {0.8f, 0.1f, 0.05f}, {1, 0.8f, 0.2f}, 1, 0xDEE3D8A8u},
+                             {0x4A0B4002u, {0.3f, 0.35f, 0.45f}, {1, 1, 1}, 0, 0xBD110A25u}};
     for (int32_t cell = 0; cell < 3; ++cell)
     {
         const cPaletteItemRecord* item = page->GetCell(cell);
         ASSERT_NE(item, nullptr) << cell;
         EXPECT_EQ(item->GetItemKey().mInstance, paints[cell].mInstance);
         EXPECT_EQ(item->GetItemKey().mGroup, 0x406A0200u);
-        EXPECT_EQ(item->GetKind(), 0xBD110A25u);
+        EXPECT_EQ(item->GetKind(), paints[cell].mKind);
         cPropertyList* list = nullptr;
         ASSERT_TRUE(lists.GetPropertyList(paints[cell].mInstance, 0x406A0200u, list));
+        if (paints[cell].mKind == 0xDEE3D8A8u)
+        {
+            uint32_t count = 0;
+            const float* slots = nullptr;
+            ASSERT_TRUE(cPropertyList::GetArrayColorRGB(list, 0xB0E066A8u, count, slots));
+            EXPECT_EQ(std::vector<float>(slots, slots + 3 * count),
+                      (std::vector<float>{0.8f, 0.1f, 0.05f, 1, 0.8f, 0.2f, 1, 1, 1}));
+        }
         float a[3], b[3], picker1 = 0, picker2 = -1;
         ASSERT_TRUE(cPropertyList::GetColorRGB(list, 0x921A7B98u, a));
         ASSERT_TRUE(cPropertyList::GetColorRGB(list, 0x921A7B99u, b));
@@ -188,6 +199,54 @@ TEST(SamplePalette, ThePaintPaletteShowsThreePaintsOfTwoColoursOnItsPage)
         EXPECT_EQ(picker2, paints[cell].mPicker2);
     }
     palette->ReleaseItems();
+    palette->Release();
+    SetPropertyManager(previous);
+}
+
+// The paint palette's sub-palette (palette 3) has a page of its own, the slate and the ember
+// paints in the top row, and a panel layout of its own; the paint palette's preview creature's
+// list names the model it shows, the sample creature the game builds.
+TEST(SamplePalette, ThePaintPalettesSubPaletteHasAPageOfTwoPaintsAndThePreviewCreatureItsModel)
+{
+    ListedDefaultLists lists;
+    LoadDefaultPropertyLists(lists, {0x406B7000u, 0x406B6B02u, 0x406B7102u, 0x406B6D02u, 0x406B6B03u, 0x406B7103u,
+                                     0x406B6D03u, 0x406A0200u, 0x40606000u, 0x496BFB26u},
+                             "AppProperties.package", &lists.mListing);
+    IPropertyManager* previous = GetPropertyManager();
+    SetPropertyManager(&lists);
+    auto* palette = new cEditorPaletteModel;
+    palette->AddRef();
+    ASSERT_TRUE(palette->Load({0x4A0B0002u, 0x00B1B104u, 0x406B7000u}, -1));
+    ASSERT_EQ(palette->GetSubPaletteCount(), 1);
+    const cPalette* sub = palette->GetSubPalette(0);
+    EXPECT_EQ(sub->mKey.mInstance, 0x4A0B0003u);
+    EXPECT_EQ(sub->mPanelLayoutId, 0x89845154u);
+    EXPECT_FALSE(sub->mHasColourPickers);
+    ASSERT_EQ(sub->GetPageCount(), 1);
+    const cPalettePage* page = sub->GetPage(0);
+    ASSERT_EQ(page->GetCellCount(), 9);
+    const uint32_t paints[2] = {0x4A0B4002u, 0x4A0B4001u};
+    for (int32_t cell = 0; cell < 2; ++cell)
+    {
+        const cPaletteItemRecord* item = page->GetCell(cell);
+        ASSERT_NE(item, nullptr) << cell;
+        EXPECT_EQ(item->GetItemKey().mInstance, paints[cell]);
+    }
+    // The third cell: the sample creature's paint template, its picture named by the creature's
+    // own list.
+    const cPaletteItemRecord* creature = page->GetCell(2);
+    ASSERT_NE(creature, nullptr);
+    EXPECT_EQ(creature->GetItemKey(), (Zo::ResourceKey{0x92BEA8A0u, 0x2B978C46u, 0x496BFB26u}));
+    EXPECT_EQ(creature->GetKind(), 0x0674AB27u);
+    EXPECT_EQ(creature->GetPictureKey(), (Zo::ResourceKey{0x4A0B5001u, 0x2F7D0004u, 0x406A0200u}));
+    EXPECT_EQ(page->GetCell(3), nullptr);
+    cPropertyList* preview = nullptr;
+    ASSERT_TRUE(lists.GetPropertyList(0xEF4519FFu, 0x40606000u, preview));
+    Zo::ResourceKey model;
+    EXPECT_TRUE(cPropertyList::GetKey(preview, 0x13C6A371u, model));
+    EXPECT_EQ(model.mInstance, 0x6E76B39Au);
+    EXPECT_EQ(model.mGroup, 0x40626200u);
+    preview->Release();
     palette->Release();
     SetPropertyManager(previous);
 }

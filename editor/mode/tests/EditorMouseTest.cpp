@@ -1,9 +1,13 @@
 // Presses, releases and wheel notches of the editor mode.
 
+#include "app/kernel/tests/FakePropertyManager.h"
+#include "editor/mode/PaletteActivationMessage.h"
 #include "editor/mode/tests/support/EditorModeTestSupport.h"
+#include "editor/mode/tests/support/RecordingSaveServices.h"
 #include "editor/mode/tests/support/ScriptedPickWorld.h"
 
 #include "editor/model/EditorModel.h"
+#include "editor/model/files/ModelKinds.h"
 #include "editor/model/handles/EditorDeformHandle.h"
 #include "editor/model/handles/EditorSizeHandle.h"
 #include "editor/parts/EditorRigblock.h"
@@ -11,6 +15,8 @@
 #include "editor/tools/EditorTool.h"
 #include "editor/tools/MovePartTool.h"
 #include "editor/tools/PartBudget.h"
+#include "editor/ui/PaletteItemRecord.h"
+#include "editor/ui/tests/EditorUIFixture.h"
 
 #include <gtest/gtest.h>
 
@@ -40,6 +46,25 @@ struct Mouse : EditorModeFixture
         for (cEditorRigblock* part : parts)
             part->Release();
         EditorModeFixture::TearDown();
+    }
+    // The paint mode entered with the paint palette shown and its paint (paint id, first colour),
+    // for a creature that bakes its textures on save or not, a part under the pointer at (5, 5)
+    // and a frame run there; the part.
+    cEditorRigblock* PaintModeOverAPart(uint32_t paintId, const float colour[3], bool bakesOnSave = false)
+    {
+        mode->SetCreatureInfo(new cEditorCreatureInfo);
+        EXPECT_TRUE(manager->SetModeById(kEditorsModeId));
+        mode->mSettings.mbBakeTexturesOnSave = bakesOnSave;
+        cEditorRigblock* part = Part({});
+        scripted.Add({EditorPickGroups::kParts}, part, 4);
+        mode->SetSubMode(1, false);
+        mode->mbPaintPaletteShown = 1;
+        mode->mbHasPaint = true;
+        mode->mPaint.mPaintId = paintId;
+        std::copy(colour, colour + 3, mode->mPaint.mColor1);
+        mode->OnMouseMove(5, 5, 0);
+        mode->Update(0.016f, 0.016f);
+        return part;
     }
     cEditorRigblock* Part(std::initializer_list<int> flags)
     {
@@ -400,17 +425,8 @@ namespace {
 // painting, so a left press paints the part under it with the palette's paint.
 TEST_F(Mouse, AFrameOverAPartInThePaintModeLetsAPressPaintItWithThePalettesPaint)
 {
-    mode->SetCreatureInfo(new cEditorCreatureInfo);
-    ASSERT_TRUE(manager->SetModeById(kEditorsModeId));
-    cEditorRigblock* part = Part({});
-    scripted.Add({EditorPickGroups::kParts}, part, 4);
-    mode->SetSubMode(1, false);
-    mode->mbPaintPaletteShown = 1;
-    mode->mbHasPaint = true;
-    mode->mPaint.mPaintId = 91;
-    mode->mPaint.mColor1[1] = mode->mPaint.mColor1[2] = 0; // red
-    mode->OnMouseMove(5, 5, 0);
-    mode->Update(0.016f, 0.016f);
+    const float red[3] = {1, 0, 0};
+    cEditorRigblock* part = PaintModeOverAPart(91, red);
     ASSERT_EQ(mode->GetHoverPart(), part);
     EXPECT_EQ(mode->GetCursorFlags() & 0x1u, 0x1u);
     const size_t before = mode->GetUndoCount();
@@ -428,6 +444,24 @@ TEST_F(Mouse, AFrameOverAPartInThePaintModeLetsAPressPaintItWithThePalettesPaint
     mode->OnMouseMove(6, 6, 0);
     mode->Update(0.016f, 0.016f);
     EXPECT_EQ(mode->GetCursorFlags() & 0x1u, 0u);
+    mode->ClearPointerState();
+}
+
+// A creature that bakes its textures on save (the game's creatures) is painted whole: in the
+// paint mode the frame over a part picks no part and leaves the pointer not painting, so a press
+// there paints nothing and pushes no undo step.
+TEST_F(Mouse, ACreatureThatBakesOnSaveTakesNoPartUnderThePointerAndAPressPaintsNothing)
+{
+    const float blue[3] = {0, 0, 1};
+    cEditorRigblock* part = PaintModeOverAPart(92, blue, true);
+    EXPECT_EQ(mode->GetHoverPart(), nullptr);
+    EXPECT_EQ(mode->GetCursorFlags() & 0x1u, 0u);
+    const size_t before = mode->GetUndoCount();
+    EXPECT_FALSE(mode->OnMouseDown(kEditorButtonLeft, 5, 5, 0));
+    mode->OnMouseUp(kEditorButtonLeft, 5, 5, 0);
+    RigblockPaint paint;
+    EXPECT_FALSE(part->GetPaint(paint, mode->GetPaintSlot()) && paint.mPaintId == 92u) << "the part was painted";
+    EXPECT_EQ(mode->GetUndoCount(), before);
     mode->ClearPointerState();
 }
 
@@ -460,6 +494,241 @@ TEST_F(Mouse, APaintPickerColourIsTheCreaturesSkinColourOfThatPickerAndIsUndone)
     EXPECT_EQ(mode->GetModel()->GetSkinColor(1), (ModelColor{0.9f, 0.85f, 0.7f}));
     mode->Undo(false, true);
     EXPECT_EQ(mode->GetModel()->GetSkinColor(0), (ModelColor{0.55f, 0.4f, 0.25f}));
+}
+
+} // namespace
+
+namespace {
+
+// A paint item dropped on the model (the activation record's value 0xECCC3657) paints by the
+// item's kind: a whole paint gives the model's three skin slots its list's colours and its
+// slots' paints (an undo step, which undone brings the colours before back); a part's paint of
+// two colours only sounds, painting nothing.
+TEST_F(Mouse, AWholePaintDroppedOnTheModelIsItsSkinAndAPartsPaintOnlySounds)
+{
+    KernelTest::FakePropertyManager lists;
+    constexpr uint32_t kPaintGroup = 0x406A0200u;
+    KernelTest::Held<cPropertyList> whole, twoColours;
+    whole->SetResourceKey({0x4A0B4001u, 0x00B1B104u, kPaintGroup});
+    EditorUITest::SetKey(whole.get(), 0x02196AD5u, {0xDEE3D8A8u, 0, 0});
+    const float colours[9] = {0.8f, 0.1f, 0.05f, 1, 0.8f, 0.2f, 1, 1, 1};
+    cPropertyList::SetArrayVector3(whole.get(), 0xB0E066A8u, 3, colours);
+    const Zo::ResourceKey paints[3] = {{0, 0, 0}, {0x2Au, 0, kPaintGroup}, {0, 0, 0}};
+    cPropertyList::SetArrayKey(whole.get(), 0xB0E066A7u, 3, paints);
+    lists.Add(whole.get());
+    twoColours->SetResourceKey({0x2E4F6A81u, 0x00B1B104u, kPaintGroup});
+    EditorUITest::SetKey(twoColours.get(), 0x02196AD5u, {0xBD110A25u, 0, 0});
+    lists.Add(twoColours.get());
+
+    mode->SetCreatureInfo(new cEditorCreatureInfo);
+    ASSERT_TRUE(manager->SetModeById(kEditorsModeId));
+    mode->mbRealSnapshots = true;
+    mode->SetSubMode(1, false);
+    cEditorModel* model = mode->GetModel();
+    ASSERT_NE(model, nullptr);
+    model->SetSkinColor(0, 1, 0, 0);
+    model->SetSkinColor(1, 0, 0, 1);
+    mode->PushUndo(false, nullptr); // the colours before, as a step
+    auto drop = [this](uint32_t instance) {
+        auto* item = new cPaletteItemRecord;
+        item->AddRef();
+        item->Init({instance, 0x00B1B104u, kPaintGroup}, nullptr);
+        auto* message = new cPaletteActivationMessage(int32_t(0xECCC3657u), Zo::ResourceKey{}, item);
+        message->AddRef();
+        const bool answer = mode->HandleMessage(kMsgPaletteItemActivated, message);
+        message->Release();
+        item->Release();
+        return answer;
+    };
+
+    const size_t before = mode->GetUndoCount();
+    EXPECT_TRUE(drop(0x2E4F6A81u));
+    EXPECT_EQ(mode->GetUndoCount(), before) << "a part's paint paints nothing on the model";
+    EXPECT_EQ(model->GetSkinColor(0).r, 1.0f);
+    EXPECT_EQ(model->GetSkinColor(1).b, 1.0f);
+
+    EXPECT_TRUE(drop(0x4A0B4001u));
+    EXPECT_EQ(mode->GetUndoCount(), before + 1);
+    const float expected[3][3] = {{0.8f, 0.1f, 0.05f}, {1, 0.8f, 0.2f}, {1, 1, 1}};
+    for (int i = 0; i < 3; ++i)
+    {
+        const ModelColor colour = model->GetSkinColor(i);
+        EXPECT_EQ(colour.r, expected[i][0]) << i;
+        EXPECT_EQ(colour.g, expected[i][1]) << i;
+        EXPECT_EQ(colour.b, expected[i][2]) << i;
+    }
+    EXPECT_EQ(model->GetSkinEffect(1), 0x2Au);
+    EXPECT_EQ(model->GetSkinEffect(0), 0u) << "a slot without a paint keeps its own";
+
+    mode->Undo(false, true);
+    EXPECT_EQ(mode->GetModel()->GetSkinColor(0), (ModelColor{1, 0, 0}));
+    EXPECT_EQ(mode->GetModel()->GetSkinColor(1), (ModelColor{0, 0, 1}));
+
+    // The slots' colours as a colour array, as the default data's paints give them.
+    const float slate[6] = {0.3f, 0.35f, 0.45f, 1, 1, 1};
+    ZoVariant array;
+    array.Assign(kVariantTypeColorRGB, kVariantFlagArray | kVariantFlagHeap | kVariantFlagCopy, slate, 12, 2);
+    whole->SetProperty(0xB0E066A8u, array);
+    EXPECT_TRUE(drop(0x4A0B4001u));
+    EXPECT_EQ(mode->GetModel()->GetSkinColor(0), (ModelColor{0.3f, 0.35f, 0.45f}));
+    EXPECT_EQ(mode->GetModel()->GetSkinColor(1), (ModelColor{1, 1, 1}));
+}
+
+// A palette item dropped on the model in the paint mode, as the paint cell's drag sends it: the
+// drop's message with the item of that key.
+bool DropPaletteItem(cTestEditorMode* mode, const Zo::ResourceKey& key)
+{
+    auto* item = new cPaletteItemRecord;
+    item->AddRef();
+    item->Init(key, nullptr);
+    auto* message = new cPaletteActivationMessage(int32_t(0xECCC3657u), Zo::ResourceKey{}, item);
+    message->AddRef();
+    const bool answer = mode->HandleMessage(kMsgPaletteItemActivated, message);
+    message->Release();
+    item->Release();
+    return answer;
+}
+
+// A paint template item names a creature (its item type a model type, so its kind is 0x674AB27):
+// dropped on the model it makes a template of that creature's paint for the edited creature's
+// type, whose id is the FNV-1 hash of the creature's name ("Ember Newt": 0x8247708C, by a small
+// script), gives the edited creature its three skin slots, is kept as the current template with
+// the edited creature, and is one undo step; its two sounds play. An item whose model does not
+// load changes nothing.
+TEST_F(Mouse, APaintTemplateDroppedOnTheModelGivesItTheTemplateCreaturesSkinSlots)
+{
+    mode->SetCreatureInfo(new cEditorCreatureInfo);
+    ASSERT_TRUE(manager->SetModeById(kEditorsModeId));
+    mode->mbRealSnapshots = true;
+    mode->SetSubMode(1, false);
+    cEditorModel* model = mode->GetModel();
+    ASSERT_NE(model, nullptr);
+    model->mModelType = ModelType::kTribeCreature;
+    model->SetSkinColor(0, 1, 0, 0);
+    mode->PushUndo(false, nullptr);
+    const size_t before = mode->GetUndoCount();
+    const Zo::ResourceKey templateKey{0x4A0B5001u, ModelKind::kCreature, 0x40626200u};
+
+    // Nothing loads: nothing changes, no sound.
+    mode->mSounds.clear();
+    EXPECT_TRUE(DropPaletteItem(mode, templateKey));
+    EXPECT_EQ(mode->GetUndoCount(), before);
+    EXPECT_EQ(mode->GetPaintTemplate(), nullptr);
+    EXPECT_TRUE(mode->mSounds.empty());
+
+    auto* source = new cEditorModel;
+    source->AddRef();
+    source->mModelType = ModelType::kAnimalCreature;
+    source->SetName(u"Ember Newt");
+    const float colours[3][3] = {{0.8f, 0.1f, 0.05f}, {1, 0.8f, 0.2f}, {0.25f, 0.5f, 0.75f}};
+    for (int i = 0; i < 3; ++i)
+    {
+        source->SetSkinColor(i, colours[i][0], colours[i][1], colours[i][2]);
+        source->SetSkinEffect(i, 0x60u + uint32_t(i));
+    }
+    mode->mpLoadable = source;
+    EXPECT_TRUE(DropPaletteItem(mode, templateKey));
+    ASSERT_FALSE(mode->mLoadedKeys.empty());
+    EXPECT_EQ(mode->mLoadedKeys.back(), templateKey);
+    EXPECT_EQ(mode->GetUndoCount(), before + 1);
+    for (int i = 0; i < 3; ++i)
+    {
+        EXPECT_EQ(model->GetSkinColor(i), (ModelColor{colours[i][0], colours[i][1], colours[i][2]})) << i;
+        EXPECT_EQ(model->GetSkinEffect(i), 0x60u + uint32_t(i)) << i;
+    }
+    cPaintTemplate* made = mode->GetPaintTemplate();
+    ASSERT_NE(made, nullptr);
+    EXPECT_EQ(made->GetId(), 0x8247708Cu);
+    EXPECT_EQ(made->GetModelType(), ModelType::kTribeCreature);
+    EXPECT_EQ(made->GetModel(), model);
+    EXPECT_EQ(mode->mSounds, (std::vector<uint32_t>{0xB6DA7093u, 0x401B14C3u}));
+
+    mode->Undo(false, true);
+    EXPECT_EQ(mode->GetModel()->GetSkinColor(0), (ModelColor{1, 0, 0}));
+    mode->mpLoadable = nullptr;
+    source->Release();
+}
+
+// A colour item dropped on the model: its colour goes into the current template's first slot
+// (the palette keeps no current slot; -1 names the first) and onto the creature's first skin
+// colour, one undo step, with the template's two sounds; without a current template one is made
+// from the creature's own paint. A colour item without a colour does nothing.
+TEST_F(Mouse, AColourDroppedOnTheModelIsTheCurrentTemplatesAndTheCreaturesFirstSlotColour)
+{
+    KernelTest::FakePropertyManager lists;
+    constexpr uint32_t kPaintGroup = 0x406A0200u;
+    KernelTest::Held<cPropertyList> colour, bare;
+    colour->SetResourceKey({0x4A0B6001u, 0x00B1B104u, kPaintGroup});
+    EditorUITest::SetKey(colour.get(), 0x02196AD5u, {0x17D37D90u, 0, 0});
+    float teal[3] = {0.1f, 0.6f, 0.55f};
+    ZoVariant tealValue;
+    tealValue.Assign(kVariantTypeColorRGB, 0, teal, sizeof teal, 1);
+    colour->SetProperty(0x921A7B98u, tealValue);
+    lists.Add(colour.get());
+    bare->SetResourceKey({0x4A0B6002u, 0x00B1B104u, kPaintGroup});
+    EditorUITest::SetKey(bare.get(), 0x02196AD5u, {0x17D37D90u, 0, 0});
+    lists.Add(bare.get());
+
+    mode->SetCreatureInfo(new cEditorCreatureInfo);
+    ASSERT_TRUE(manager->SetModeById(kEditorsModeId));
+    mode->mbRealSnapshots = true;
+    mode->SetSubMode(1, false);
+    cEditorModel* model = mode->GetModel();
+    ASSERT_NE(model, nullptr);
+    model->mModelType = ModelType::kTribeCreature;
+    model->SetSkinColor(1, 0, 0, 1);
+    mode->PushUndo(false, nullptr);
+    const size_t before = mode->GetUndoCount();
+
+    mode->mSounds.clear();
+    EXPECT_TRUE(DropPaletteItem(mode, {0x4A0B6002u, 0x00B1B104u, kPaintGroup}));
+    EXPECT_EQ(mode->GetUndoCount(), before);
+    EXPECT_TRUE(mode->mSounds.empty());
+
+    EXPECT_TRUE(DropPaletteItem(mode, {0x4A0B6001u, 0x00B1B104u, kPaintGroup}));
+    EXPECT_EQ(mode->GetUndoCount(), before + 1);
+    EXPECT_EQ(model->GetSkinColor(0), (ModelColor{0.1f, 0.6f, 0.55f}));
+    EXPECT_EQ(model->GetSkinColor(1), (ModelColor{0, 0, 1})) << "the other slots keep theirs";
+    cPaintTemplate* current = mode->GetPaintTemplate();
+    ASSERT_NE(current, nullptr);
+    EXPECT_EQ(current->GetModel(), model);
+    EXPECT_EQ(current->GetSlot(0).mColour[1], 0.6f);
+    EXPECT_EQ(current->GetSlot(1).mColour[2], 1.0f) << "made from the creature's own paint";
+    EXPECT_EQ(mode->mSounds, (std::vector<uint32_t>{0xB6DA7093u, 0x401B14C3u}));
+}
+
+// A drop that paints the model bakes the live set's paint again when its skin is built (the
+// paint sub-mode completed the set), and not while a save's set is baking.
+TEST_F(Mouse, AWholePaintDroppedOnTheModelBakesTheLiveSetsPaintAgainUnlessASaveIsBaking)
+{
+    KernelTest::FakePropertyManager lists;
+    KernelTest::Held<cPropertyList> whole;
+    whole->SetResourceKey({0x4A0B4001u, 0x00B1B104u, 0x406A0200u});
+    EditorUITest::SetKey(whole.get(), 0x02196AD5u, {0xDEE3D8A8u, 0, 0});
+    const float colours[3] = {0.8f, 0.1f, 0.05f};
+    cPropertyList::SetArrayVector3(whole.get(), 0xB0E066A8u, 1, colours);
+    lists.Add(whole.get());
+    cRecordingSaveServices saves;
+    mode->SetSaveServices(&saves);
+    mode->SetCreatureInfo(new cEditorCreatureInfo);
+    ASSERT_TRUE(manager->SetModeById(kEditorsModeId));
+    mode->mbRealSnapshots = true;
+    mode->SetSubMode(1, false);
+    saves.mbLiveSet = true;
+    saves.mbLiveComplete = true;
+    saves.mLog.clear();
+    auto bakes = [&saves] { return std::count(saves.mLog.begin(), saves.mLog.end(), "paint live"); };
+    EXPECT_TRUE(DropPaletteItem(mode, {0x4A0B4001u, 0x00B1B104u, 0x406A0200u}));
+    EXPECT_EQ(bakes(), 1);
+    saves.mbPendingSet = true;
+    saves.mbPendingBaking = true;
+    EXPECT_TRUE(DropPaletteItem(mode, {0x4A0B4001u, 0x00B1B104u, 0x406A0200u}));
+    EXPECT_EQ(bakes(), 1) << "a save's set is baking";
+    saves.mbPendingBaking = false;
+    saves.mbLiveComplete = false;
+    EXPECT_TRUE(DropPaletteItem(mode, {0x4A0B4001u, 0x00B1B104u, 0x406A0200u}));
+    EXPECT_EQ(bakes(), 1) << "the build sub-modes' frames rebuild an incomplete set";
+    mode->SetSaveServices(nullptr);
 }
 
 } // namespace

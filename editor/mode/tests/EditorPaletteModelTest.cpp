@@ -123,4 +123,40 @@ TEST_F(EditorPaletteModelTest, TheDefinitionNamesThePanelLayoutAndWhetherThePane
     model->Release();
 }
 
+// Sub-palettes are named by number (uint32 array 0x0769EEEE): number n is the definition of the
+// same group with n as its instance's low byte. One naming itself is refused, one without a
+// definition is not loaded, and palettes naming each other stop four deep.
+TEST_F(EditorPaletteModelTest, SubPalettesByNumberAreTheDefinitionsOfTheirGroupWithTheirPages)
+{
+    const auto numbers = [](cPropertyList* list, std::vector<uint32_t> values) {
+        ZoVariant array;
+        array.Assign(kVariantTypeUInt32, kVariantFlagArray | kVariantFlagHeap | kVariantFlagCopy, values.data(), 4,
+                     uint32_t(values.size()));
+        list->SetProperty(0x0769EEEEu, array);
+    };
+    numbers(properties.Make(kDefinition, kDefinitionGroup), {0x42, 0x43, 0x44});
+    numbers(properties.Make(0x4A0B0043, kDefinitionGroup), {0x42});
+    const Zo::ResourceKey page = Page(0xA, 3, 1, 5, 2);
+    Items(0x100, page, {1, 2});
+    SetKeys(properties.Make(0x77, 0x406B6B43), 0xF21E733C, {page});
+    auto* model = new cEditorPaletteModel;
+    model->AddRef();
+    ASSERT_TRUE(model->Load({kDefinition, kListType, kDefinitionGroup}, -1));
+    EXPECT_EQ(model->GetPageCount(), 0);
+    ASSERT_EQ(model->GetSubPaletteCount(), 1);
+    const cPalette* sub = model->GetSubPalette(0);
+    EXPECT_EQ(sub->mKey, (Zo::ResourceKey{0x4A0B0043, kListType, kDefinitionGroup}));
+    EXPECT_TRUE(sub->mIsSubPalette);
+    EXPECT_EQ(sub->GetPageCount(), 1);
+    // 0x42 names 0x43, which names 0x42 again: four palettes deep, the last names none.
+    const cPalette* deep = sub;
+    for (int depth = 2; depth < 4; ++depth)
+    {
+        ASSERT_EQ(deep->GetSubPaletteCount(), 1) << depth;
+        deep = deep->GetSubPalette(0);
+    }
+    EXPECT_EQ(deep->GetSubPaletteCount(), 0);
+    model->Release();
+}
+
 } // namespace

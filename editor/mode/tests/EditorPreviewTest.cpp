@@ -491,7 +491,7 @@ TEST_F(PreviewModel, AColourPickedRepaintsThePreviewsOneSetOfTexturesAndKeepsIts
     const BakePlaceholderMaker saved = maker;
     gPaintRequests.clear();
     maker.mMake = [](uint32_t instance, const uint32_t groups[3], cTexture**, cTexture**, cTexture**,
-                     const float* colour) {
+                     const float* colour, const BakePlaceholderPart*, uint32_t) {
         gPaintRequests.push_back({instance, groups[0], {colour[0], colour[1], colour[2]}});
     };
     cEditorModel* model = EditOnePart();
@@ -530,6 +530,69 @@ TEST_F(PreviewModel, AColourPickedRepaintsThePreviewsOneSetOfTexturesAndKeepsIts
     ASSERT_EQ(gPaintRequests.size(), 5u);
     EXPECT_EQ(gPaintRequests.back().mInstance, paintKey);
     EXPECT_EQ(gPaintRequests.back().mColour[2], 0.6f);
+    maker = saved;
+    mode->SetModel(nullptr);
+    model->Release();
+}
+
+// The painted-parts textures the preview asked for: each request's key, colour and parts.
+struct PartPaintRequest
+{
+    uint32_t mInstance = 0, mGroup = 0;
+    float mColour[3] = {0, 0, 0};
+    std::vector<BakePlaceholderPart> mParts;
+};
+std::vector<PartPaintRequest> gPartPaintRequests;
+
+// A part given a paint shows the paint's first colour over its record's rectangle of the skin's
+// texture: the preview's diffuse texture is made again under its one key, in the creature's
+// colour with that rectangle in the paint's; a part without a paint adds no rectangle, and the
+// same paints ask for nothing more.
+TEST_F(PreviewModel, APaintedPartShowsItsPaintOverItsRectangleOfThePreviewsTexture)
+{
+    BakePlaceholderMaker& maker = BakePlaceholderMakerSlot();
+    const BakePlaceholderMaker saved = maker;
+    gPaintRequests.clear();
+    gPartPaintRequests.clear();
+    // Every request makes the three textures; one with painted parts makes the diffuse one show them.
+    maker.mMake = [](uint32_t instance, const uint32_t groups[3], cTexture**, cTexture**, cTexture**,
+                     const float* colour, const BakePlaceholderPart* parts, uint32_t count) {
+        gPaintRequests.push_back({instance, groups[0], {colour[0], colour[1], colour[2]}});
+        if (count > 0)
+            gPartPaintRequests.push_back(
+                {instance, groups[0], {colour[0], colour[1], colour[2]}, {parts, parts + count}});
+    };
+    skin.mPartRects[1] = {0.5f, 0.0f, 0.75f, 0.25f};
+    Enter();
+    auto* model = new cEditorModel;
+    model->AddRef();
+    model->AddRigblock(new cEditorRigblock);
+    model->AddRigblock(new cEditorRigblock); // the eye's record (index 1)
+    model->SetSkinColor(0, 1, 0, 0);
+    mode->SetModel(model);
+    mode->Update(0.033f, 0.033f);
+    ASSERT_FALSE(gPaintRequests.empty());
+    EXPECT_TRUE(gPartPaintRequests.empty()) << "no part painted";
+    const Zo::ResourceKey built = mode->GetPreviewModel()->mKey;
+
+    RigblockPaint paint;
+    paint.mPaintId = 0x4A0B4001u;
+    paint.mColor1[0] = 0.0f, paint.mColor1[1] = 0.4f, paint.mColor1[2] = 1.0f;
+    model->GetRigblocks()[1]->SetPaint(paint, 0);
+    mode->Update(0.033f, 0.033f);
+    ASSERT_EQ(gPartPaintRequests.size(), 1u);
+    const PartPaintRequest& request = gPartPaintRequests[0];
+    EXPECT_EQ(request.mInstance, gPaintRequests[0].mInstance);
+    EXPECT_EQ(request.mGroup, 0x40612900u);
+    EXPECT_EQ(std::vector<float>(request.mColour, request.mColour + 3), (std::vector<float>{1, 0, 0}));
+    ASSERT_EQ(request.mParts.size(), 1u);
+    EXPECT_EQ(std::vector<float>(request.mParts[0].mRect, request.mParts[0].mRect + 4),
+              (std::vector<float>{0.5f, 0.0f, 0.75f, 0.25f}));
+    EXPECT_EQ(std::vector<float>(request.mParts[0].mColour, request.mParts[0].mColour + 3),
+              (std::vector<float>{0.0f, 0.4f, 1.0f}));
+    EXPECT_EQ(mode->GetPreviewModel()->mKey.mInstance, built.mInstance) << "the model is kept";
+    mode->Update(0.033f, 0.033f);
+    EXPECT_EQ(gPartPaintRequests.size(), 1u) << "the same paints ask for nothing";
     maker = saved;
     mode->SetModel(nullptr);
     model->Release();

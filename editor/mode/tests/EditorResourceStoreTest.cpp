@@ -5,6 +5,7 @@
 #include "bake/blockdata/BlockDataManager.h"
 #include "app/kernel/tests/FakePropertyManager.h"
 #include "editor/mode/tests/support/EditorModeTestSupport.h"
+#include "editor/mode/tests/support/RecordingPreviewWorld.h"
 
 #include "editor/model/EditorModel.h"
 #include "editor/model/EditorSingletons.h"
@@ -526,6 +527,78 @@ TEST_F(BakedSaveFixture, ALiveBakeRunsUntilItIsCancelledOrFinishes)
     EXPECT_FALSE(store.WriteTextures(EditorBakeSet::kPending, u"/tmp", u"x"));
 }
 
+
+// The live set bound to the model with nothing built yet, as it stands from the editor's start
+// until the build sub-mode's frames build its skins, and a preview world to show the skin in.
+struct UnbuiltLiveSkinFixture : FullSaveFixture
+{
+    void SetUp() override
+    {
+        FullSaveFixture::SetUp();
+        bool on = true;
+        Config().SetProperty(0x300DE90Bu, ZoVariant(on)); // bake textures on save
+        Config().SetProperty(0xF0997C95u, ZoVariant(on)); // the preview world is made
+        mode->ReadEditorConfig();
+        blocks.Block(1, 0x40626000u).SetProperty(0xAFFF3A14u, ZoVariant(on)); // a body part
+        mode->GetModel()->SetupRigblocks(nullptr, nullptr, true, false);
+        store.MakeLiveBakeSet();
+        store.StartBake(EditorBakeSet::kLive, mode->GetModel(), nullptr);
+        mode->mpPreviewWorldToMake = &world;
+        mode->MakePreviewWorldForEdit();
+    }
+    void TearDown() override
+    {
+        store.ReleaseLiveBakeSet();
+        FullSaveFixture::TearDown();
+    }
+    cRecordingPreviewWorld world;
+};
+
+TEST_F(UnbuiltLiveSkinFixture, ThePaintModeEnteredBeforeTheSkinIsBuiltBuildsItShowsTheCreatureAndBakesIt)
+{
+    cQueueingBlocks queue;
+    ASSERT_FALSE(mode->HasLiveSkin());
+    ASSERT_EQ(mode->GetPreviewInstance(), IEditorPreviewWorld::kNoInstance);
+    ASSERT_TRUE(mode->SetSubMode(1, false));
+    // Leaving the build sub-mode completes the set, which builds its skins: the paint sub-mode
+    // shows the creature in the preview world at once, animated, and its paint bakes.
+    EXPECT_TRUE(store.IsComplete(EditorBakeSet::kLive));
+    EXPECT_TRUE(mode->HasLiveSkin());
+    const uint32_t shown = mode->GetPreviewInstance();
+    ASSERT_NE(shown, IEditorPreviewWorld::kNoInstance);
+    EXPECT_TRUE(world.HasInstance(shown));
+    const std::vector<std::string> adds = world.Lines({"add", "visible"});
+    EXPECT_EQ(adds, (std::vector<std::string>{"add " + std::to_string(shown) + " shown 1 clone 0 saved 0",
+                                              "visible " + std::to_string(shown) + " 1"}));
+    EXPECT_TRUE(mode->IsAnimationActive());
+    ASSERT_EQ(queue.mJobs.size(), 1u);
+    EXPECT_TRUE(store.IsBaking(EditorBakeSet::kLive));
+    // Back in the build sub-mode the set is incomplete again (its bake stopped) for the frames
+    // to rebuild it as the parts change; the preview sub-mode completes it once more.
+    ASSERT_TRUE(mode->SetSubMode(0, false));
+    EXPECT_FALSE(store.IsComplete(EditorBakeSet::kLive));
+    EXPECT_FALSE(store.IsBaking(EditorBakeSet::kLive));
+    ASSERT_TRUE(mode->SetSubMode(2, false));
+    EXPECT_TRUE(store.IsComplete(EditorBakeSet::kLive));
+    EXPECT_EQ(queue.mJobs.size(), 2u);
+}
+
+TEST_F(UnbuiltLiveSkinFixture, WhileASavesSetBakesThePaintModeBuildsTheSkinButStartsNoBake)
+{
+    cQueueingBlocks queue;
+    store.MakePendingBakeSet();
+    store.StartBake(EditorBakeSet::kPending, mode->GetModel(), nullptr);
+    store.SetComplete(EditorBakeSet::kPending, true);
+    store.BakeModel(EditorBakeSet::kPending, mode->GetModel());
+    ASSERT_TRUE(store.IsBaking(EditorBakeSet::kPending));
+    ASSERT_EQ(queue.mJobs.size(), 1u);
+    ASSERT_TRUE(mode->SetSubMode(1, false));
+    EXPECT_TRUE(store.IsComplete(EditorBakeSet::kLive));
+    EXPECT_TRUE(mode->HasLiveSkin());
+    EXPECT_EQ(queue.mJobs.size(), 1u);
+    EXPECT_FALSE(store.IsBaking(EditorBakeSet::kLive));
+    store.ReleasePendingBakeSet();
+}
 
 TEST(EditorResourceStoreTest, ASavesBakeRequestReachesTheBlockDataManagersQueue)
 {

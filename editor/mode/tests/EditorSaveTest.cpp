@@ -537,9 +537,11 @@ TEST_F(LiveBakeSetFixture, TheLiveSetFollowsTheEditedModelAndGoesWithTheMode)
         EXPECT_EQ(BakeLines(), c.lines);
     }
     services.mbPendingSet = services.mbPendingBaking = false;
+    // The exit goes back to the build sub-mode, which marks the complete set incomplete, and
+    // lets the set go.
     mode->Exit();
     EXPECT_FALSE(services.mbLiveSet);
-    EXPECT_EQ(BakeLines(), std::vector<std::string>{"release live"});
+    EXPECT_EQ(BakeLines(), (std::vector<std::string>{"complete live 0", "release live"}));
 }
 
 } // namespace

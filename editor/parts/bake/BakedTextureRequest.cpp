@@ -12,10 +12,10 @@ void BakedTextureGroups(uint32_t baseGroup, bool withSpecular, uint32_t out[3])
 }
 
 void RequestBakedTextures(uint32_t instance, uint32_t baseGroup, cTexture*& diffuse, cTexture*& normal,
-                          cTexture*& specular, const float tint[3])
+                          cTexture*& specular, const float tint[3], const BakePlaceholderPart* parts, uint32_t count)
 {
     uint32_t groups[3];
     BakedTextureGroups(baseGroup, AppPropertyList().GetBool(kBakeSpecularSwitch), groups);
     if (const BakePlaceholderMaker& maker = BakePlaceholderMakerSlot(); maker.mMake)
-        maker.mMake(instance, groups, &diffuse, &normal, &specular, tint);
+        maker.mMake(instance, groups, &diffuse, &normal, &specular, tint, parts, count);
 }

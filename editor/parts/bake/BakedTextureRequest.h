@@ -7,10 +7,14 @@
 #include <cstdint>
 
 class cTexture;
+struct BakePlaceholderPart;
 
 inline constexpr uint32_t kBakeSpecularSwitch = 0xDDAACB8Du;
 
 // The three group words.
 void BakedTextureGroups(uint32_t baseGroup, bool withSpecular, uint32_t out[3]);
+// The placeholders in the tint; with painted parts (count above 0) the diffuse one shows each
+// part's rectangle in its colour (the placeholder maker's painted-parts texture).
 void RequestBakedTextures(uint32_t instance, uint32_t baseGroup, cTexture*& diffuse, cTexture*& normal,
-                          cTexture*& specular, const float tint[3]);
+                          cTexture*& specular, const float tint[3], const BakePlaceholderPart* parts = nullptr,
+                          uint32_t count = 0);

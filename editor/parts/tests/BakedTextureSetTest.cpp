@@ -419,7 +419,7 @@ TEST(BakedSetSetUp, TakesAFreshTextureKeyAndItsPlaceholders)
     const BakePlaceholderMaker saved = maker;
     static TestTexture diffuse, normal;
     maker.mMake = [](uint32_t instance, const uint32_t groups[3], cTexture** d, cTexture** n, cTexture**,
-                     const float*) {
+                     const float*, const BakePlaceholderPart*, uint32_t) {
         gPlaceholderKeys.push_back({instance, groups[0]});
         *d = &diffuse;
         *n = &normal;

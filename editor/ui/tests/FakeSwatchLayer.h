@@ -63,6 +63,8 @@ public:
     void SetHandleValue(const sModelHandle& handle, float value) override { mHandleValues[handle.mChannel] = value; }
     void SetPainterSetting(uint8_t value) override { mPainterSetting = value; }
     uint32_t GetFirstField() override { return 0x5151; }
+    void SetColour(const float rgba[4]) override { std::copy(rgba, rgba + 4, mColour); }
+    void GetColour(float rgba[4]) override { std::copy(mColour, mColour + 4, rgba); }
 
     Zo::ResourceKey mKey;
     uint32_t mCreationFlags = 0;
@@ -80,6 +82,7 @@ public:
     std::vector<sModelHandle> mHandles;
     std::map<uint32_t, float> mHandleValues;
     uint8_t mPainterSetting = 0;
+    float mColour[4] = {1, 1, 1, 1};
     bool mShownInWorld = false;
 };
 

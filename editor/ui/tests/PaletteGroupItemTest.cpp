@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <deque>
 #include <memory>
 
@@ -268,6 +269,99 @@ TEST_F(PaletteGroupItemTest, AnIconOfTheItemsOwnLayoutStaysInItsWindow)
     ASSERT_EQ(item->GetIcon(), &icon);
     item->Shutdown();
     EXPECT_TRUE(window.mRemovedChildren.empty());
+}
+
+} // namespace
+
+namespace {
+
+bool gLeftDown = false;
+bool LeftDown(uint32_t button)
+{
+    return button == 1000 && gLeftDown;
+}
+
+// The activation records sent: their values and items.
+class ActivationListener final : public Zo::Messaging::IHandler
+{
+public:
+    bool HandleMessage(uint32_t, Zo::Messaging::IMessageRC* message) override
+    {
+        if (const auto* activation = dynamic_cast<const cPaletteActivationMessage*>(message))
+            mSent.emplace_back(activation->GetValue(), activation->GetObject());
+        return false;
+    }
+    std::vector<std::pair<int32_t, const void*>> mSent;
+};
+
+// A press on the item let go past the left or right edge of its container (the palette page)
+// drops the item: one activation record with the item's kind 0xECCC3657 as its value and the
+// item as its object, no selection and no group pick; let go inside the container, or only
+// below it, nothing is sent; a click on the item is the usual pick.
+TEST_F(PaletteGroupItemTest, APressLetGoPastTheContainersSideDropsTheItemWithItsKind)
+{
+    ActivationListener activations;
+    mServer->AddHandler(&activations, kMsgPaletteItemActivated);
+    mNeighbours->mIsMouseButtonDown = &LeftDown;
+    FakeWindow container;
+    container.mArea[0] = 4, container.mArea[1] = 60, container.mArea[2] = 116, container.mArea[3] = 400;
+    auto* record = new cPaletteItemRecord;
+    record->AddRef();
+    record->Init({0x4A0B4001u, 0x00B1B104u, 0x406A0200u}, nullptr);
+    auto* item = new cPaletteGroupItem(cPaletteGroupItem::kAnyGroup);
+    item->AddRef();
+    item->Init(record, &mWindows[0], &container, mContext);
+    mItems.emplace_back(item, record);
+    sUIMessage press;
+    press.mType = 6;
+    press.mButton = 1000;
+
+    struct Case
+    {
+        float mX, mY;
+        bool mDropped;
+    };
+    for (const Case& c : {Case{60, 200, false}, Case{60, 480, false}, Case{300, 200, true}, Case{0, 100, true}})
+    {
+        activations.mSent.clear();
+        mListener.mIds.clear();
+        gLeftDown = true;
+        item->HandleUIMessage(&mWindows[0], press);
+        EXPECT_TRUE(item->IsPressed());
+        mLayer.mCursor[0] = c.mX, mLayer.mCursor[1] = c.mY;
+        item->Update(0.016f);
+        EXPECT_TRUE(activations.mSent.empty()) << "held: nothing yet";
+        gLeftDown = false;
+        item->Update(0.016f);
+        EXPECT_FALSE(item->IsPressed());
+        if (c.mDropped)
+        {
+            ASSERT_EQ(activations.mSent.size(), 1u) << c.mX;
+            EXPECT_EQ(uint32_t(activations.mSent[0].first), 0xECCC3657u);
+            EXPECT_EQ(activations.mSent[0].second, static_cast<const void*>(static_cast<IPaletteActivationObject*>(record)));
+        }
+        else
+            EXPECT_TRUE(activations.mSent.empty()) << c.mX << ", " << c.mY;
+        EXPECT_FALSE(item->IsSelected());
+        EXPECT_EQ(std::count(mListener.mIds.begin(), mListener.mIds.end(), kMsgPaletteGroupPick), 0);
+        item->Update(0.016f);
+        EXPECT_LE(activations.mSent.size(), 1u) << "one drop a press";
+    }
+
+    // A click: the release reaches the item, which is picked as usual.
+    activations.mSent.clear();
+    gLeftDown = true;
+    item->HandleUIMessage(&mWindows[0], press);
+    gLeftDown = false;
+    sUIMessage release = press;
+    release.mType = 7;
+    item->HandleUIMessage(&mWindows[0], release);
+    mLayer.mCursor[0] = 300;
+    item->Update(0.016f);
+    ASSERT_EQ(activations.mSent.size(), 1u);
+    EXPECT_EQ(activations.mSent[0].first, -1) << "the click's value";
+    EXPECT_TRUE(item->IsSelected());
+    mServer->RemoveHandler(&activations, kMsgPaletteItemActivated, Zo::Messaging::kPriorityAny);
 }
 
 } // namespace

@@ -238,6 +238,37 @@ TEST_F(PaletteLayoutPageTest, GroupItemsOfPageKindsGetThePageValue)
     EXPECT_EQ(mClasses.mMade[1]->mArgument, -1);
 }
 
+// Where no factory makes the window layer's classes (the program registers none), the page
+// makes its own: a paint (kind 0xBD110A25) gets a group item of any group, a colour of a page
+// (0xDEE3D8A8) one of the page's value, each in a window at its cell.
+TEST_F(PaletteLayoutPageTest, WithoutAFactoryThePageMakesItsOwnGroupItemsInTheirCells)
+{
+    mRegistry.UnregisterFactory(&mClasses);
+    mPage->mPageValue = 0;
+    Items({0xBD110A25u, 0xDEE3D8A8u});
+    mPage->mPageValue = 42;
+    mContext->mScale[0] = mContext->mScale[1] = 1.0f;
+    mPage->mCellWidth = 50;
+    mPage->mCellHeight = 40;
+    Show(mContext);
+    EXPECT_TRUE(mClasses.mMade.empty());
+    ASSERT_EQ(mView->GetItemWinProcs().size(), 2u);
+    const uint32_t groups[2] = {0xFFFFFFFFu, 42u};
+    for (size_t i = 0; i < 2; ++i)
+    {
+        auto* group = static_cast<cPaletteGroupItem*>(mView->GetItemWinProcs()[i]->Cast(0xECCC3657u));
+        ASSERT_NE(group, nullptr) << i;
+        EXPECT_EQ(group->GetGroup(), groups[i]);
+        EXPECT_EQ(group->GetItem()->GetItemKey().mInstance, i + 1);
+        // Cell i of a page of 4 columns: (50 i, 0)-(50 i + 50, 40).
+        auto* window = static_cast<FakeWindow*>(group->GetWindow());
+        ASSERT_NE(window, nullptr) << i;
+        EXPECT_EQ(std::vector<float>(window->mArea, window->mArea + 4),
+                  (std::vector<float>{50.0f * float(i), 0, 50.0f * float(i) + 50, 40}));
+    }
+    mRegistry.RegisterFactory(&mClasses, 0);
+}
+
 TEST_F(PaletteLayoutPageTest, GroupSwatchDetailAndModelKindsMakeTheirItems)
 {
     Items({0xECCC3657u, 0xB4E4F69Bu, 0x87E8A1AFu, 0x12345u});
@@ -394,3 +425,31 @@ TEST_F(PaletteLayoutPageTest, ACellShowsTheRolloverWhileThePointerRestsOnIt)
     manager->Release();
     AppLogCapture(false);
 }
+
+namespace {
+
+// The paint items' cells: a whole paint, a colour and a paint template are group items that carry
+// the page's value (so that a drag out of the palette drops them on the model); a part's paint
+// of two colours carries none; an unknown kind gets no cell.
+TEST(PaletteLayoutPageKinds, PaintItemsAndPaintTemplatesAreGroupItemsOfThePagesValue)
+{
+    struct Case
+    {
+        uint32_t mKind;
+        uint32_t mClass;
+        int32_t mArgument;
+    };
+    const Case cases[] = {{0xDEE3D8A8u, cPaletteLayoutPage::kClassGroup, 7},
+                          {0x17D37D90u, cPaletteLayoutPage::kClassGroup, 7},
+                          {0x0674AB27u, cPaletteLayoutPage::kClassGroup, 7},
+                          {0xBD110A25u, cPaletteLayoutPage::kClassGroup, -1},
+                          {0x12345678u, cPaletteLayoutPage::kClassNone, -1}};
+    for (const Case& c : cases)
+    {
+        const cPaletteLayoutPage::sItemClass made = cPaletteLayoutPage::ClassOfKind(c.mKind, 7);
+        EXPECT_EQ(made.mClassId, c.mClass) << std::hex << c.mKind;
+        EXPECT_EQ(made.mArgument, c.mArgument) << std::hex << c.mKind;
+    }
+}
+
+} // namespace

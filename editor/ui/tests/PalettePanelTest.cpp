@@ -12,6 +12,7 @@
 #include "editor/model/EditorSingletons.h"
 #include "editor/ui/SwatchItem.h"
 #include "editor/ui/SwatchManager.h"
+#include "editor/ui/SubPaletteSelector.h"
 #include "editor/ui/tests/EditorUIFixture.h"
 #include "editor/ui/tests/FakePaletteWidgets.h"
 #include "editor/ui/tests/FakeSwatchLayer.h"
@@ -331,7 +332,26 @@ protected:
         EXPECT_TRUE(page->Load({0x900, kListType, kPageGroup}, 0x77));
         mPalette->AddPage(page);
         page->Release();
+        if (mWithPreview)
+        {
+            // The preview creature's list names the model it shows.
+            mLayouts.mWindowsOf[kPanelLayout][cPalettePanel::kPreviewWindow] = {200, 10, 290, 100};
+            SetKey(mProperties.Make(0xEF4519FFu, 0x40606000u), 0x13C6A371u, {0x6E76B39Au, 0, 0x40626200u});
+            mSwatches = new cSwatchManager;
+            mSwatches->AddRef();
+            SetSwatchManager(mSwatches);
+        }
         Show();
+    }
+    void TearDown() override
+    {
+        PalettePanelTest::TearDown();
+        if (mSwatches)
+        {
+            SetSwatchManager(nullptr);
+            mSwatches->Shutdown();
+            mSwatches->Release();
+        }
     }
     void Pick(FakePicker& picker, uint32_t defaultChoice, uint32_t argb)
     {
@@ -353,6 +373,24 @@ protected:
 
     ListingPropertyManager mProperties;
     bool mColourList = false;
+    bool mWithPreview = false;
+    cSwatchManager* mSwatches = nullptr;
+};
+
+class PalettePanelPreviewPaintTest : public PalettePanelPaintTest
+{
+protected:
+    PalettePanelPreviewPaintTest() { mWithPreview = true; }
+    // The preview swatch shown and brought to its model.
+    FakeModel* ShowPreview()
+    {
+        mPanel->SetVisible(true);
+        cSwatchItem* preview = mPanel->GetPreviewSwatch();
+        preview->SetForcedActive(true);
+        preview->Update(16);
+        return static_cast<FakeModel*>(preview->GetModel());
+    }
+    static Area ColourOf(const FakeModel& model) { return Area(model.mColour, model.mColour + 4); }
 };
 
 class PalettePanelColourListPaintTest : public PalettePanelPaintTest
@@ -562,3 +600,96 @@ TEST_F(PalettePanelTest, ALeftPressOnAPageTabShowsThatPage)
     mPanel->Shutdown();
     EXPECT_TRUE(tabs->mProcedures.empty());
 }
+
+// The paint palette's preview creature repaints in what is picked: its model is drawn in its
+// colour (flag 0x2, with 0x8 and the painter's setting 7), in the paint's first colour while
+// colour 1 follows the paint, else in the colour picked by hand; a model the swatch shows
+// after the pick is painted by the panel's next frame.
+TEST_F(PalettePanelPreviewPaintTest, ThePreviewCreatureIsPaintedInThePaintOrTheColourPicked)
+{
+    Activate();
+    FakeModel* model = ShowPreview();
+    ASSERT_NE(model, nullptr);
+    EXPECT_EQ(model->mKey.mInstance, 0x6E76B39Au);
+    EXPECT_EQ(model->mKey.mGroup, 0x40626200u);
+    mPanel->Update(0.016f);
+    EXPECT_EQ(model->mFlags & 0xAu, 0xAu);
+    EXPECT_EQ(model->mPainterSetting, 7);
+    EXPECT_EQ(ColourOf(*model), (Area{0.5f, 0.25f, 0.0f, 1.0f}));
+
+    FakePicker& one = mWidgets.mPickers[0];
+    Pick(one, 0, 0xFF336699u);
+    EXPECT_EQ(ColourOf(*model), (Area{0x33 / 255.0f, 0x66 / 255.0f, 0x99 / 255.0f, 1.0f}));
+    // The second colour does not show on a creature drawn in one colour.
+    Pick(mWidgets.mPickers[1], 0, 0xFFFF0000u);
+    EXPECT_EQ(ColourOf(*model), (Area{0x33 / 255.0f, 0x66 / 255.0f, 0x99 / 255.0f, 1.0f}));
+    // The default choice gives the paint's colour back.
+    Pick(one, 1, 0xFF804000u);
+    EXPECT_EQ(ColourOf(*model), (Area{0x80 / 255.0f, 0x40 / 255.0f, 0.0f, 1.0f}));
+}
+
+TEST_F(PalettePanelPreviewPaintTest, WithoutAPaintPickedThePreviewCreatureIsWhite)
+{
+    FakeModel* model = ShowPreview();
+    ASSERT_NE(model, nullptr);
+    model->mColour[0] = 0.0f;
+    model->mColour[3] = 0.25f; // drawn opaque all the same
+    mPanel->Update(0.016f);
+    EXPECT_EQ(ColourOf(*model), (Area{1.0f, 1.0f, 1.0f, 1.0f}));
+}
+
+// A palette with a sub-palette and a selector window 300 wide: the selector holds a nested
+// panel of the sub-palette (its root on the panel's root) and two tabs of 150, the palette's
+// own pages and the sub-palette. A left press at x 200 chooses the sub-palette: its panel shows
+// where the panel's own page was (that page's view hidden) and answers the paint state; one
+// at x 20 brings the own page back.
+TEST_F(PalettePanelTest, TheSubPaletteSelectorsTabsChooseBetweenThePalettesOwnPagesAndItsSubPalette)
+{
+    AddPage(0, 0);
+    auto* sub = new cPalette;
+    sub->AddRef();
+    sub->mKey = {0x4A0B0003u, 0, 0x406B7000u};
+    auto* page = new cPalettePage;
+    sub->AddPage(page);
+    mPalette->AddSubPalette(sub);
+    sub->Release();
+    mLayouts.mWindowsOf[kPanelLayout][cPalettePanel::kSubPaletteWindow] = {0, 540, 300, 560};
+    Show();
+    auto* selector = dynamic_cast<cSubPaletteSelector*>(mPanel->GetSubPaletteSelector());
+    ASSERT_NE(selector, nullptr);
+    ASSERT_EQ(selector->GetPanelCount(), 1);
+    cPalettePanel* nested = selector->GetPanel(0);
+    EXPECT_EQ(nested->GetPalette(), sub);
+    EXPECT_EQ(nested->GetWindow(cPalettePanel::kRoot)->GetWindowFlags() & 1u, 0u) << "hidden until chosen";
+    EXPECT_EQ(selector->GetTabCount(), 2u);
+    EXPECT_EQ(selector->GetCurrentPanel(), nullptr);
+
+    sUIMessage press;
+    press.mType = cPaletteTabStrip::kMouseDown;
+    press.mButton = cPaletteTabStrip::kLeftButton + 1;
+    press.mX = 200;
+    press.mY = 10;
+    EXPECT_FALSE(selector->HandleUIMessage(nullptr, press)) << "only the left button chooses";
+    press.mButton = cPaletteTabStrip::kLeftButton;
+    EXPECT_TRUE(selector->HandleUIMessage(nullptr, press));
+    EXPECT_EQ(selector->GetCurrentPanel(), nested);
+    EXPECT_FALSE(mPanel->GetPageEntries()[0].mShown);
+    EXPECT_EQ(nested->GetWindow(cPalettePanel::kRoot)->GetWindowFlags() & 1u, 1u);
+    const float red[3] = {1, 0, 0};
+    const float green[3] = {0, 1, 0};
+    nested->SetPaintSelection(0x99, red, green);
+    uint32_t id = 0;
+    float c1[3];
+    float c2[3];
+    mPanel->GetPaintSelection(id, c1, c2);
+    EXPECT_EQ(id, 0x99u);
+
+    press.mX = 20;
+    EXPECT_TRUE(selector->HandleUIMessage(nullptr, press));
+    EXPECT_EQ(selector->GetCurrentPanel(), nullptr);
+    EXPECT_TRUE(mPanel->GetPageEntries()[0].mShown);
+    EXPECT_EQ(nested->GetWindow(cPalettePanel::kRoot)->GetWindowFlags() & 1u, 0u);
+    mPanel->GetPaintSelection(id, c1, c2);
+    EXPECT_EQ(id, 0u);
+}
+

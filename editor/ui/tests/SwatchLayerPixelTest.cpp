@@ -263,6 +263,30 @@ TEST_P(SwatchLayerPixelTest, TheSwatchShowsItsPartsModelFramedInItsWindow)
     EXPECT_EQ(At(pixels, 200, 150), kRed) << std::hex << At(pixels, 200, 150);
 }
 
+// A model drawn in its colour: the colour flag (0x2) gives its record the colour state and the
+// colour (the colour alone, without the flag, does not).
+TEST_P(SwatchLayerPixelTest, TheColourFlagDrawsTheModelsRecordInItsColour)
+{
+    Attach(GetParam().mOwnWorld);
+    for (int frame = 0; frame < 3; ++frame)
+        mpSwatches->Tick(16);
+    auto* model = dynamic_cast<OV::UI::cSwatchDisplayModel*>(mpItem->GetModel());
+    ASSERT_NE(model, nullptr);
+    ASSERT_NE(model->GetWorld(), nullptr);
+    const ModelRecord* record = model->GetWorld()->GetModel(model->GetHandle());
+    ASSERT_NE(record, nullptr);
+    EXPECT_EQ(record->state & kModelColour, 0u);
+    const float colour[4] = {0.25f, 0.5f, 0.75f, 1.0f};
+    model->SetColour(colour);
+    EXPECT_EQ(record->state & kModelColour, 0u);
+    model->SetFlags(IDisplayModel::kFlagColour, true);
+    EXPECT_NE(record->state & kModelColour, 0u);
+    EXPECT_EQ(std::vector<float>(record->colour, record->colour + 4), std::vector<float>(colour, colour + 4));
+    model->SetFlags(IDisplayModel::kFlagColour, false);
+    EXPECT_EQ(record->state & kModelColour, 0u);
+    mpSwatches->RemoveItem(mpItem);
+}
+
 INSTANTIATE_TEST_SUITE_P(Displays, SwatchLayerPixelTest,
                          ::testing::Values(sDisplay{"OwnLayerWorld", true}, sDisplay{"SharedLayeredObject", false}),
                          [](const ::testing::TestParamInfo<sDisplay>& info) { return std::string(info.param.mName); });

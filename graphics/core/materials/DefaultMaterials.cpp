@@ -104,6 +104,7 @@ struct cDefaultMaterial
     uint32_t mShader = 0;   // the shader (pipeline) id its state draws with; 0: none of its own
     bool mCastsShadows = false; // also drawn, with the same state, in the shadow-map pass (8)
     bool mDrawsSprites = false; // also drawn, with the same state, in the two sprite passes (5, 6)
+    std::vector<cStateSetting> mStageStates = {}; // texture stage 0's states
 };
 
 // The render pass that draws shadow casters into a shadow map.
@@ -207,6 +208,35 @@ std::vector<cDefaultMaterial> PaintMaterials()
          0x320ADFD3, 0},
     };
     return m;
+}
+
+// Texture-stage values: select argument 1; the texture factor as an argument.
+constexpr uint32_t kStageSelectFirst = 2, kStageTextureFactor = 3;
+
+// The plain-colour materials: opaque, depth tested and written, from both sides, unlit; stage 0
+// selects the texture factor (the colour) for colour and alpha, so no texture or vertex colour
+// changes it.
+std::vector<cDefaultMaterial> PlainColourMaterials()
+{
+    std::vector<cDefaultMaterial> materials;
+    for (const cPlainColourMaterial& plain : DefaultPlainColourMaterials())
+        materials.push_back({plain.mName,
+                             {{D3DRS_ZENABLE, 1},
+                              {D3DRS_ZWRITEENABLE, 1},
+                              {D3DRS_ALPHABLENDENABLE, 0},
+                              {D3DRS_CULLMODE, kCullNone},
+                              {D3DRS_LIGHTING, 0},
+                              {D3DRS_TEXTUREFACTOR, plain.mColour}},
+                             plain.mId,
+                             0,
+                             0,
+                             false,
+                             false,
+                             {{D3DTSS_COLOROP, kStageSelectFirst},
+                              {D3DTSS_COLORARG1, kStageTextureFactor},
+                              {D3DTSS_ALPHAOP, kStageSelectFirst},
+                              {D3DTSS_ALPHAARG1, kStageTextureFactor}}});
+    return materials;
 }
 
 // The bake manager's pass materials: full-target quads drawn without depth and from both
@@ -377,9 +407,10 @@ struct alignas(16) cChunk
 
 tz::graphics::RenderStateBlock* CompileState(const std::vector<cStateSetting>& settings,
                                              std::vector<cChunk>& description, std::vector<cChunk>& storage,
-                                             uint32_t samplers = 0, uint32_t shader = 0)
+                                             uint32_t samplers = 0, uint32_t shader = 0,
+                                             const std::vector<cStateSetting>& stageStates = {})
 {
-    const uint32_t count = uint32_t(settings.size());
+    const uint32_t count = uint32_t(settings.size() + stageStates.size());
     description.resize(tz::graphics::RenderStateDescription::GetSizeRequirements(count).kinds[0].size / 16 + 1);
     tz::graphics::RenderStateDescription* d =
         tz::graphics::RenderStateDescription::Init(description.data(), shader, count);
@@ -387,6 +418,8 @@ tz::graphics::RenderStateBlock* CompileState(const std::vector<cStateSetting>& s
         return nullptr;
     for (const cStateSetting& setting : settings)
         d->SetRenderState(setting.mState, setting.mValue, true);
+    for (const cStateSetting& setting : stageStates)
+        d->SetTextureStageState(0, setting.mState, setting.mValue);
     // A texture entry per sampled stage: the drawing code sets its raster.
     for (uint32_t stage = 0; stage < samplers; ++stage)
         d->SetTexture(stage, nullptr);
@@ -458,6 +491,22 @@ const std::vector<uint32_t>& DefaultBakeMaterialIds()
     return kIds;
 }
 
+const std::vector<cPlainColourMaterial>& DefaultPlainColourMaterials()
+{
+    static const std::vector<cPlainColourMaterial> kMaterials = [] {
+        std::vector<cPlainColourMaterial> materials = {
+            {"SampleBuildingWalls", 0, 0xFFC8643Cu},   // brick red
+            {"SampleBuildingRoof", 0, 0xFF3C50B4u},    // slate blue
+            {"SampleBuildingDoor", 0, 0xFF3CA050u},    // green
+            {"SampleBuildingChimney", 0, 0xFFDCC83Cu}, // yellow
+        };
+        for (cPlainColourMaterial& material : materials)
+            material.mId = Zo::StdC::FNV1HashString8NoCase(material.mName);
+        return materials;
+    }();
+    return kMaterials;
+}
+
 const std::vector<const char*>& DefaultMaterialNames()
 {
     static const std::vector<const char*> kNames = [] {
@@ -507,6 +556,8 @@ bool WriteDefaultMaterials(IDatabase* package, uint32_t materialSet, const cShad
         all.push_back(std::move(m));
     for (cDefaultMaterial& m : BakePassMaterials())
         all.push_back(std::move(m));
+    for (cDefaultMaterial& m : PlainColourMaterials())
+        all.push_back(std::move(m));
     std::vector<std::vector<cChunk>> descriptions(all.size());
     std::vector<std::vector<cChunk>> storage(all.size());
     std::vector<void*> states;
@@ -514,7 +565,8 @@ bool WriteDefaultMaterials(IDatabase* package, uint32_t materialSet, const cShad
     {
         const cDefaultMaterial& material = all[i];
         tz::graphics::RenderStateBlock* state =
-            CompileState(material.mStates, descriptions[i], storage[i], material.mSamplers, material.mShader);
+            CompileState(material.mStates, descriptions[i], storage[i], material.mSamplers, material.mShader,
+                         material.mStageStates);
         if (!state)
             return false;
         cMaterialBlock block;

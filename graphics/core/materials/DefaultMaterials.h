@@ -3,8 +3,9 @@
 // present ("InvalidMaterial", "generic2D", the web-view materials, the game's highlight,
 // handle overdraw, fog and path-arrow materials, the effects renderer's particle materials,
 // "GenericStatic" and its default cube's material, the nine creature paint materials, the skin
-// paint's materials, the bake manager's pass materials), each with one compiled state (the fog's samples two texture
-// stages, the path arrow's one), an empty pipeline record, and compiled shader 256 (the
+// paint's materials, the bake manager's pass materials, the sample building's plain-colour
+// materials), each with one compiled state (the fog's samples two texture stages, the path
+// arrow's one), an empty pipeline record, and compiled shader 256 (the
 // fallback shaders every draw without shaders uses), made from two small shaders. The shader
 // fragments and the generated shaders made of them come from their text source
 // (ShaderFragmentText.h). The build writes the set into the default data folder; start-up
@@ -35,6 +36,17 @@ const std::vector<uint32_t>& DefaultPaintMaterialIds();
 // The bake manager's pass materials that follow them (by id): the filters, copies,
 // accumulation and combinations of its quad passes.
 const std::vector<uint32_t>& DefaultBakeMaterialIds();
+
+// The plain-colour materials that follow them: the sample building's parts, each drawn unlit
+// in a colour of its own (A8R8G8B8), whatever texture or vertex colour the geometry has; the
+// id is the FNV-1 of the lower-case name.
+struct cPlainColourMaterial
+{
+    const char* mName;
+    uint32_t mId;
+    uint32_t mColour;
+};
+const std::vector<cPlainColourMaterial>& DefaultPlainColourMaterials();
 
 // Writes the five records of the material set into package, with the fragments and
 // generated shaders of source (none: empty tables); false when one cannot be made or written.

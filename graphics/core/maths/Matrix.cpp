@@ -4,17 +4,6 @@
 
 #include <cmath>
 
-Matrix3& Matrix3::operator*=(const Matrix3& b)
-{
-    float r[9];
-    for (int i = 0; i < 3; ++i)
-        for (int j = 0; j < 3; ++j)
-            r[3 * i + j] = m[3 * i] * b.m[j] + m[3 * i + 1] * b.m[3 + j] + m[3 * i + 2] * b.m[6 + j];
-    for (int i = 0; i < 9; ++i)
-        m[i] = r[i];
-    return *this;
-}
-
 int Matrix3::NotEqual(const Matrix3& a, const Matrix3& b)
 {
     for (int i = 0; i < 9; ++i)

@@ -16,7 +16,16 @@ struct Matrix3
     const float* Row(int r) const { return m + 3 * r; }
 
     // this = this * b; the result may overwrite this.
-    Matrix3& operator*=(const Matrix3& b);
+    Matrix3& operator*=(const Matrix3& b)
+    {
+        float r[9];
+        for (int i = 0; i < 3; ++i)
+            for (int j = 0; j < 3; ++j)
+                r[3 * i + j] = m[3 * i] * b.m[j] + m[3 * i + 1] * b.m[3 + j] + m[3 * i + 2] * b.m[6 + j];
+        for (int i = 0; i < 9; ++i)
+            m[i] = r[i];
+        return *this;
+    }
 
     // 1 when any of the nine floats differ (a NaN differs from everything), else 0.
     static int NotEqual(const Matrix3& a, const Matrix3& b);

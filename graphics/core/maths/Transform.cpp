@@ -239,12 +239,34 @@ void Transform::Invert()
     Changed(0);
 }
 
+bool Transform::IsIdentity() const
+{
+    static const Matrix3 kIdentity;
+    return mScale == 1.0f && mPosition[0] == 0.0f && mPosition[1] == 0.0f && mPosition[2] == 0.0f &&
+           !Matrix3::NotEqual(mRotation, kIdentity);
+}
+
 Transform& Transform::Compose(Transform& out, const Transform& a, const Transform& b)
 {
-    const Transform first = a;
+    // Concatenating a transform that changes nothing is taken as b as it stands (the full
+    // product gives the same values for a finite b; only the sign of a zero may differ).
+    if (a.IsIdentity())
+    {
+        const uint16_t flags = a.mFlags;
+        if (&out != &b)
+            out.Copy(b);
+        out.Changed(flags);
+        return out;
+    }
+    // a is copied only when out is a itself.
+    if (&out == &a)
+    {
+        const Transform first = a;
+        return Compose(out, first, b);
+    }
     if (&out != &b)
         out.Copy(b);
-    out.ConcatChild(first);
+    out.ConcatChild(a);
     return out;
 }
 

@@ -72,7 +72,10 @@ public:
     void InverseRotateVector(float v[3]) const;
     // Becomes its inverse: scale 1/s, transposed rotation, position -(position R^T) / s.
     void Invert();
+    // Whether it moves, turns and scales nothing, whatever its flags say.
+    bool IsIdentity() const;
     // out = b with a concatenated onto it: out places a point by a, then by b. Returns out.
+    // An a that changes nothing leaves b's values as they stand and adds a's flags.
     static Transform& Compose(Transform& out, const Transform& a, const Transform& b);
 
     // In place over count points (or vectors) of three floats, stride bytes apart.

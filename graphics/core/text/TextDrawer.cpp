@@ -206,8 +206,10 @@ void cTextDrawer::DrawRun(ZoText::PageGlyph* glyphs, const uint32_t* colors, uin
                 for (uint32_t q = 0; q < quads; ++q) {
                     const ZoText::PageGlyph& g = glyphs[at + q];
                     const uint32_t colour = colors ? colors[at + q] : mColor;
-                    const float x0 = (g.mX - offset) * mScale, y0 = (g.mY - offset) * mScale;
-                    const float x1 = (g.mX + g.mWidth - offset) * mScale, y1 = (g.mY + g.mHeight - offset) * mScale;
+                    // The glyph's corner on a whole pixel of the frame, its texels one a pixel.
+                    const float x0 = std::round(g.mX * mScale) - offset * mScale;
+                    const float y0 = std::round(g.mY * mScale) - offset * mScale;
+                    const float x1 = x0 + g.mWidth * mScale, y1 = y0 + g.mHeight * mScale;
                     v[0] = {x0, y0, 0, colour, g.mU0, g.mV0};
                     v[1] = {x1, y0, 0, colour, g.mU1, g.mV0};
                     v[2] = {x1, y1, 0, colour, g.mU1, g.mV1};

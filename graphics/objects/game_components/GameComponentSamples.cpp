@@ -87,12 +87,14 @@ void AddSampleEffects(Plexa::cEffectCollection& collection)
 
 // The combat text: one text label each, centred 60 pixels above the point its server event
 // places it at (the top of the creature hit or healed, clear of its overhead name and bars), in
-// the default font, drawn for 1 s and fading out over its second half; the server event's text
-// ("- 90", "Dodge") replaces the label's own.
+// the UI's "CombatText" style (its glyphs outlined in black), drawn for 1 s and fading out over
+// its second half; the server event's text ("- 90", "Dodge") replaces the label's own.
 // One palette: damage the local player deals gold, damage done to the local player and its
 // allies red, absorbs blue, heals green, the rest pale grey; criticals half as large again.
 void AddCombatTextEffects(Plexa::cEffectCollection& collection)
 {
+    // The id of "CombatText" in the UI's text styles (Fonts/UITextStyles.styles).
+    constexpr uint64_t kCombatTextStyle = 0x0362D0F0;
     struct Look
     {
         const char* mName;
@@ -127,6 +129,7 @@ void AddCombatTextEffects(Plexa::cEffectCollection& collection)
         auto* text = new cTextDescription;
         text->mFlags = cTextDescription::kFlagCentreH | cTextDescription::kFlagAligned;
         text->mPointSize = look.mPointSize;
+        text->mFontKey = kCombatTextStyle;
         text->mOffset[1] = -60.0f;
         text->mLifeRate = 1.0f;
         text->mColorCurve = {look.mColour};

@@ -477,9 +477,16 @@ public:
     void OnNetworkObjectState(cGameObject& object, uint32_t state, uint64_t startTimeMs);
     void TeleportObject(cGameObject& object);
     void UpdateLightAttachment(void* light, cGraphicsAttachments& attachment, float time);
-    cGameObjectGraphics* GetObjectGraphics(uint32_t handle) const;
+    // Inline: the object pass looks records up by handle many times a frame.
+    cGameObjectGraphics* GetObjectGraphics(uint32_t handle) const
+    {
+        return static_cast<cGameObjectGraphics*>(mObjectGraphicsPool.Find(handle));
+    }
     cGameObjectGraphics* GetObjectGraphicsUnchecked(uint32_t handle) const;
-    cGraphicsAttachments* GetAttachment(uint32_t handle) const;
+    cGraphicsAttachments* GetAttachment(uint32_t handle) const
+    {
+        return static_cast<cGraphicsAttachments*>(mAttachmentPool.Find(handle));
+    }
     cGameObjectGraphics* GraphicsOf(const cGameObject& object) const;
     // The graphics of the scene's object with the id; null without a scene, object or graphics.
     cGameObjectGraphics* GraphicsOfObjectId(uint32_t objectId) const;

@@ -210,19 +210,9 @@ void cGameGraphics::SetViewFrusta(const float view[6][4], const float nearView[6
     std::memcpy(mNearPlanes, nearView, sizeof mNearPlanes);
 }
 
-cGameObjectGraphics* cGameGraphics::GetObjectGraphics(uint32_t handle) const
-{
-    return static_cast<cGameObjectGraphics*>(mObjectGraphicsPool.Find(handle));
-}
-
 cGameObjectGraphics* cGameGraphics::GetObjectGraphicsUnchecked(uint32_t handle) const
 {
     return static_cast<cGameObjectGraphics*>(mObjectGraphicsPool.At(handle));
-}
-
-cGraphicsAttachments* cGameGraphics::GetAttachment(uint32_t handle) const
-{
-    return static_cast<cGraphicsAttachments*>(mAttachmentPool.Find(handle));
 }
 
 cGameObjectGraphics* cGameGraphics::GraphicsOf(const cGameObject& object) const

@@ -6,14 +6,19 @@
 
 #include "data/descriptors/TypeRegistry.h"
 #include "data/descriptors/level/GameObjectCreateData.h"
+#include "data/descriptors/tables/ObjectRecords.h"
 #include "simulator/core/SimPlayer.h"
 #include "simulator/core/tests/SimFixture.h"
 #include "simulator/replication/DeltaReader.h"
 #include "simulator/replication/IReplicatedAssets.h"
 #include "simulator/replication/ObjectDeltaReaders.h"
+#include "simulator/replication/TypedDeltaReaders.h"
+
+#include "Core/AxlKernel/memory/FNV1Hash.h"
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <vector>
 
 namespace OV {
@@ -73,6 +78,52 @@ TEST_F(ObjectMessages, ACreateCarriesThePlaceAndEveryFieldAndAnUpdateOnlyWhatCha
     EXPECT_EQ(copy->mPosition.x, 4.0f);
     // Told once: the same place again sends nothing.
     EXPECT_FALSE(WriteObjectUpdate(*hero, sent, payload, nullptr));
+}
+
+// The combatant update carries the object's hit points whenever they change, and the client's
+// reader puts them into its copy's combatant data: the server's creature at 75, then 100 (healed),
+// reaches a client copy that started at the 100 every client copy starts with. By hand: the
+// object id, mask 0x01 (field 0, mHitPoints), then 75.0f = 0x42960000 little-endian; mana is not
+// named, so it never travels.
+TEST_F(ObjectMessages, TheCombatantUpdateGivesTheClientsCopyTheServersHitPointsEachTimeTheyChange)
+{
+    cGameObject* hero = mOwner->Create(1, 2, 3);
+    cGameObject* copy = mOwner->Create();
+    ASSERT_TRUE(hero && copy);
+    cCombatantData server{}, client{};
+    server.mHitPoints = 75.0f;
+    server.mManaPoints = 60.0f;
+    client.mHitPoints = 100.0f;
+    client.mManaPoints = 100.0f;
+    hero->mCombatantData = &server;
+    copy->mCombatantData = &client;
+    const uint32_t hitPoints = Zo::StdC::FNV1HashString8NoCase("mHitPoints");
+    ObjectSentHashes sent;
+    std::vector<uint8_t> payload;
+
+    ASSERT_TRUE(WriteCombatantUpdate(*hero, sent, &hitPoints, 1, payload));
+    std::vector<uint8_t> expected(4);
+    std::memcpy(expected.data(), &hero->mHandle, 4);
+    for (uint8_t byte : {0x01, 0x00, 0x00, 0x96, 0x42})
+        expected.push_back(byte);
+    EXPECT_EQ(payload, expected);
+    ASSERT_TRUE(ReadCombatantDataDelta({payload.data(), payload.size()}, client, 4, nullptr));
+    EXPECT_EQ(client.mHitPoints, 75.0f);
+    EXPECT_EQ(client.mManaPoints, 100.0f);
+
+    // Unchanged: nothing to send.
+    EXPECT_FALSE(WriteCombatantUpdate(*hero, sent, &hitPoints, 1, payload));
+    EXPECT_TRUE(payload.empty());
+    server.mHitPoints = 100.0f;
+    ASSERT_TRUE(WriteCombatantUpdate(*hero, sent, &hitPoints, 1, payload));
+    ASSERT_EQ(payload.size(), 9u);
+    ASSERT_TRUE(ReadCombatantDataDelta({payload.data(), payload.size()}, client, 4, nullptr));
+    EXPECT_EQ(client.mHitPoints, 100.0f);
+
+    // Without combatant data there is nothing to tell.
+    hero->mCombatantData = nullptr;
+    EXPECT_FALSE(WriteCombatantUpdate(*hero, sent, &hitPoints, 1, payload));
+    copy->mCombatantData = nullptr;
 }
 
 TEST_F(ObjectMessages, ThePlayerMessageNamesThePlayersTeamOnlineIdAndCurrentCreature)

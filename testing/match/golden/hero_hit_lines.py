@@ -14,11 +14,16 @@
 # (10 up to 59 whole points).
 # The objective's line at the level's end adds the 49 healed (50.00 -> 99.00, below the 100 it
 # asks, so it stays incomplete).
-# The ticks of both hold no line before, so each goes after the last line of an earlier tick.
+# Each changes the hero's hit points (100, its maximum, to 10, then 59), which its combatant
+# update (message 23: its handle, mask 0x01, the hit points as f32) tells with the next tick's
+# messages, at ticks 256 and 295.
+# The ticks of both hold no line before, so each goes after the last line of an earlier tick, and
+# each combatant update after the last line of its tick or an earlier one.
 # The level's end and the tally it carries come from level_end_lines.py over this log.
-import struct, sys
+import sys
 
-from level_end_lines import player_creatures
+from level_end_lines import combat_event, combat_line, combatant_line, heal_objective_line, insert_at_ticks, \
+    player_creatures
 
 HIT_TICK, HIT = 255, 90.0
 HEAL_TICK, HEAL = 294, 49.0
@@ -33,35 +38,25 @@ def main(path):
     # The grunt: the target of the hero's first hit (mask 0x9b: flags, change, target, source).
     for line in lines:
         part = line.split()
-        if len(part) == 4 and part[2] == '62':
-            payload = bytes.fromhex(part[3])
-            if payload[0] == 0x9b and struct.unpack('<I', payload[11:15])[0] == hero:
-                grunt = struct.unpack('<I', payload[7:11])[0]
+        if len(part) == 4 and part[2] == '62' and part[3][:2] == '9b':
+            event = combat_event(bytes.fromhex(part[3]))
+            if event['source'] == hero:
+                grunt = event['target']
                 break
     assert hero and grunt, (hero, grunt)
-    assert all(int(l.split()[0]) not in (HIT_TICK, HEAL_TICK) for l in lines)
-
     after_hit = START_HP - HIT
-    hit = '%d 255 62 9b0100%s%s%s%s' % (HIT_TICK, struct.pack('<f', HIT).hex(), struct.pack('<I', hero).hex(),
-                                          struct.pack('<I', grunt).hex(), struct.pack('<i', int(HIT)).hex())
-    heal = ['%d objective nDebuffAndHealObjective 64 0 %x 0 %x' %
-            (HEAL_TICK, hero, struct.unpack('<I', struct.pack('<f', HEAL))[0]),
-            '%d 255 62 8b0200%s%s%s' % (HEAL_TICK, struct.pack('<f', -HEAL).hex(), struct.pack('<I', hero).hex(),
-                                        struct.pack('<i', int(after_hit) - int(after_hit + HEAL)).hex())]
+    hit = [combat_line(HIT_TICK, flags=1, delta=HIT, target=hero, source=grunt, whole=int(HIT))]
+    heal = [heal_objective_line(HEAL_TICK, hero, HEAL),
+            combat_line(HEAL_TICK, flags=2, delta=-HEAL, target=hero, whole=int(after_hit) - int(after_hit + HEAL))]
     out = []
     for line in lines:
-        tick = int(line.split()[0])
-        if tick > HIT_TICK and hit:
-            out.append(hit)
-            hit = None
-        if tick > HEAL_TICK and heal:
-            out += heal
-            heal = None
         part = line.split()
         if part[1:3] == ['match', 'objective']:
             line = '%s match objective %s %s %.2f' % (part[0], part[3], part[4], float(part[5]) + HEAL)
         out.append(line)
-    print('\n'.join(out))
+    told = {HIT_TICK + 1: [combatant_line(HIT_TICK + 1, hero, after_hit)],
+            HEAL_TICK + 1: [combatant_line(HEAL_TICK + 1, hero, after_hit + HEAL)]}
+    print('\n'.join(insert_at_ticks(out, {HIT_TICK: hit, HEAL_TICK: heal}, told)))
 
 
 if __name__ == '__main__':

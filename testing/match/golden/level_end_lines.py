@@ -4,7 +4,7 @@
 #   level_end_lines.py <match log>  ->  the tally of each player, then the vote-start line with
 #                                       that tally in its chain record, then the lines after it
 #
-# The tally, from the combat events the match sent (message 62: a presence mask byte, then the
+# The tally, from the combat events the match sent up to the level's end (message 62: a presence mask byte, then the
 # record's non-zero fields in order: flags u16, health change f32, absorbed f32, target u32,
 # source u32, ability u32, direction 3 x f32, whole hit points i32; flag 1 hit points taken,
 # 2 healed, 4 killed):
@@ -44,6 +44,55 @@ def combat_event(payload):
             event[name] = struct.unpack(form, payload[at:at + size])[0]
             at += size
     return event
+
+
+def combat_line(tick, **fields):
+    """The log line of a combat event (message 62) to every player at the tick: the presence mask
+    of the fields given, then those fields in FIELDS' order."""
+    mask, packed = 0, b''
+    for bit, (name, form, size) in enumerate(FIELDS):
+        if name in fields:
+            value = fields.pop(name)
+            mask |= 1 << bit
+            packed += struct.pack(form, *value) if isinstance(value, tuple) else struct.pack(form, value)
+    assert not fields, 'not combat event fields: %s' % sorted(fields)
+    return '%d 255 62 %02x%s' % (tick, mask, packed.hex())
+
+
+def heal_objective_line(tick, hero, amount):
+    """The level objective's heal event line (kind 64, the hero in its second word, the amount's
+    float bits in its fourth)."""
+    bits = struct.unpack('<I', struct.pack('<f', amount))[0]
+    return '%d objective nDebuffAndHealObjective 64 0 %x 0 %x' % (tick, hero, bits)
+
+
+def combatant_line(tick, handle, hit_points):
+    """The log line of a combatant update (message 23) to every player at the tick: the creature's
+    handle (u32), mask 0x01 (field 0, the hit points), the hit points (f32)."""
+    return '%d 255 23 %s01%s' % (tick, struct.pack('<I', handle).hex(), struct.pack('<f', hit_points).hex())
+
+
+def combatant_update(payload):
+    """(handle, hit points) of a combatant update's payload, hit points None where its mask leaves
+    them out."""
+    handle, mask = struct.unpack('<IB', payload[:5])
+    return handle, struct.unpack('<f', payload[5:9])[0] if mask & 1 else None
+
+
+def insert_at_ticks(lines, inserts, following=None):
+    """The log with each {tick: [lines]} entry's lines after the last line of an earlier tick (the
+    ticks hold no line before), and at the end when no later tick follows; the lines of each
+    entry of following go likewise, but after the lines its tick already holds."""
+    assert all(int(line.split()[0]) not in inserts for line in lines)
+    pending, out = sorted(list(inserts.items()) + list((following or {}).items()), key=lambda entry: entry[0]), []
+    for line in lines:
+        tick = int(line.split()[0])
+        while pending and pending[0][0] < tick:
+            out += pending.pop(0)[1]
+        out.append(line)
+    for _, more in pending:
+        out += more
+    return out
 
 
 def player_creatures(lines):
@@ -89,7 +138,9 @@ def main(path):
             for p in tally:
                 tally[p]['dna'] += int(part[5])
         elif len(part) == 4 and part[1] == '255' and part[2] == '41' and part[3][:2] == '00':
+            # The tally is the level's: what the match sends after its end counts for none.
             vote = index
+            break
     for p in sorted(tally):
         t = tally[p]
         print('player %d: dealt %r taken %r healed %r kills %d dna %d' %

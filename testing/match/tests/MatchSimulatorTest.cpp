@@ -8,6 +8,7 @@
 #include "ai/physics/IPhysicsWorld.h"
 #include "data/descriptors/tables/DifficultyTuning.h"
 #include "data/descriptors/tables/ObjectRecords.h"
+#include "gameplay/rules/CombatData.h"
 #include "gameplay/rules/GameWorld.h"
 #include "simulator/assets/Asset.h"
 #include "simulator/assets/AssetCatalog.h"
@@ -88,11 +89,12 @@ TEST(MatchSimulator, ALogLineHoldsTickTargetMessageIdAndThePayloadInHex)
     match.Run(4);
     // The grunt's passive as it arrives, then the stun; modifier created (35) to every player.
     // Each application also reaches the level's objective and affix (their own lines); the
-    // hero's object messages (20 to 22) have their own test.
+    // hero's object messages (20 to 23) have their own tests.
     std::vector<std::string> sent;
     for (const std::string& line : match.Log())
         if (line.find(" objective ") == std::string::npos && line.find(" 255 20 ") == std::string::npos &&
-            line.find(" 255 21 ") == std::string::npos && line.find(" 255 22 ") == std::string::npos)
+            line.find(" 255 21 ") == std::string::npos && line.find(" 255 22 ") == std::string::npos &&
+            line.find(" 255 23 ") == std::string::npos)
             sent.push_back(line);
     ASSERT_EQ(sent.size(), 2u) << match.LogText();
     const struct
@@ -171,6 +173,32 @@ TEST(MatchSimulator, ThePlayersCreatureIsToldOfOnceAndThenByItsChangedFields)
     float placeX = 0;
     std::memcpy(&placeX, &x, sizeof placeX);
     EXPECT_NEAR(placeX, 2.0495f, 1e-5f);
+}
+
+// A spawned hero has the 100 hit points of its class's base health, which is also its maximum (the
+// maximum a client's copy has), and the server tells every player its hit points in a combatant
+// update (message 23) with its first messages and whenever they change: the server id, mask 0x01
+// (field 0, the hit points), then the float: 100.0 = 0x42c80000, 75.0 = 0x42960000 (little-endian).
+TEST(MatchSimulator, AHerosHitPointsAreThoseOfItsClassAndEachChangeIsToldInACombatantUpdate)
+{
+    Match::cMatchSimulator match(MatchOptions(false));
+    ASSERT_EQ(match.Error(), "");
+    cGameObject* hero = nullptr;
+    match.At(0, [&](Match::cMatchSimulator& m) { hero = m.Spawn("Hero", 2.0f, 2.0f, 0); });
+    match.At(3, [&](Match::cMatchSimulator&) { hero->mCombatantData->mHitPoints = 75.0f; });
+    match.Run(6);
+    ASSERT_TRUE(hero && hero->mCombatantData);
+    EXPECT_EQ(Gameplay::GetMaxHitPoints(hero), 100.0f);
+    std::vector<std::string> told;
+    for (const std::string& line : match.Log())
+        if (line.find(" 255 23 ") != std::string::npos)
+            told.push_back(line);
+    char id[9];
+    std::snprintf(id, sizeof id, "%02x%02x%02x%02x", hero->mHandle & 0xff, (hero->mHandle >> 8) & 0xff,
+                  (hero->mHandle >> 16) & 0xff, hero->mHandle >> 24);
+    const std::vector<std::string> expected = {std::string("1 255 23 ") + id + "010000c842",
+                                               std::string("4 255 23 ") + id + "0100009642"};
+    EXPECT_EQ(told, expected) << match.LogText();
 }
 
 } // namespace

@@ -1,5 +1,6 @@
 #include "ui/controls/framework/CascadeEffect.h"
 
+#include <algorithm>
 #include <cstddef>
 #include <iterator>
 
@@ -86,7 +87,7 @@ bool CascadeEffect::HandleMessage(WinMessage& message)
         return false;
     case kMsgUpdate:
         if (IWindow* window = WindowOf(message); window && mDirection != 0)
-            Step(window);
+            Step(window, FrameCounterOf(message));
         return false;
     default:
         return false;
@@ -117,9 +118,11 @@ void CascadeEffect::Stop(IWindow* window)
     window->ReleaseVisible();
 }
 
-void CascadeEffect::Step(IWindow* window)
+void CascadeEffect::Step(IWindow* window, uint64_t now)
 {
-    const float t = float(double(mStopwatch.GetElapsedTicks()) * mStopwatch.GetMultiplier()) * 0.001f;
+    // Timed by the frame's counter reading, as every effect of the frame is; a start during
+    // the frame's walk came after that reading, and the step is then at the start.
+    const float t = float(double(mStopwatch.GetElapsedTicksAt(now)) * mStopwatch.GetMultiplier()) * 0.001f;
     if (mbWaiting)
     {
         if (!(t >= mF.mDelay))
@@ -130,7 +133,7 @@ void CascadeEffect::Step(IWindow* window)
     {
         return;
     }
-    mStopwatch.Restart();
+    mStopwatch.RestartAt(now);
     // Children may have left since the last step.
     const size_t count = ChildCount(window);
     if (mPosition > count)

@@ -59,7 +59,7 @@ public:
 
 private:
     void Start(IWindow* window);
-    void Step(IWindow* window);
+    void Step(IWindow* window, uint64_t now);
     void Stop(IWindow* window);
 
     CascadeFields mF;

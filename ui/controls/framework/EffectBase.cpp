@@ -160,32 +160,6 @@ void EffectBase::SetEase(float easeIn, float easeOut)
     mE.mEaseOut = easeOut;
 }
 
-float EaseCurve(float x, float easeIn, float easeOut)
-{
-    if (x == 0.0f || x == 1.0f || easeIn + easeOut == 0.0f)
-        return x;
-    const float k = 1.0f / (2.0f - easeIn - easeOut);
-    if (x < easeIn)
-        return k / easeIn * x * x;
-    if (x < 1.0f - easeOut)
-        return k * (2.0f * x - easeIn);
-    return 1.0f - k / easeOut * (1.0f - x) * (1.0f - x);
-}
-
-float EffectBase::Interpolate(float x) const
-{
-    switch (mE.mInterpolation)
-    {
-    case kInterpolateLinear:
-    case kInterpolateSpring:
-        return x;
-    case kInterpolateEase:
-        return EaseCurve(x, mE.mEaseIn, mE.mEaseOut);
-    default:
-        return 0.0f;
-    }
-}
-
 void EffectBase::SetTicking(bool want)
 {
     if (!mpWindow)
@@ -270,11 +244,13 @@ void EffectBase::OnFocus(IWindow* window, uint32_t index, IWindow* focus)
     }
 }
 
-void EffectBase::Step(IWindow* window)
+void EffectBase::Step(IWindow* window, uint64_t now)
 {
-    // One counter reading a step: it ends the step's interval and starts the next, so the
-    // time the step itself takes counts towards the next one.
-    const uint64_t now = mStopwatch.ReadCounter();
+    // The frame's counter reading ends the step's interval and starts the next, so the time
+    // the step itself takes counts towards the next one, and every effect of a frame steps to
+    // the same time. A target set during the frame's walk restarted the stopwatch after that
+    // reading: the step is then at the restart, an interval of its one tick, and the next
+    // interval runs from the restart.
     float dt =
         static_cast<float>(static_cast<double>(mStopwatch.GetElapsedTicksAt(now)) * mStopwatch.GetMultiplier());
     const float old = mCurrent;
@@ -355,7 +331,7 @@ bool EffectBase::HandleMessage(WinMessage& message)
         OnFocus(window, message.GetUInt(0), WindowParam(message, 3));
         break;
     case kMsgUpdate:
-        Step(window);
+        Step(window, FrameCounterOf(message));
         break;
     case kMsgPropertyChanged: {
         const int32_t what = message.GetInt(0);

@@ -1,8 +1,9 @@
 #pragma once
 // EffectBase: a window procedure that turns window events (visibility, enablement, focus,
 // visual state, a manual trigger) into a target of 0 or 1 and animates a value towards it,
-// linearly, eased in and out, or as a damped spring, one step per Update. Derived effects
-// show the value through Apply (colours) or ApplyTransform (the window's effect transform).
+// linearly, eased in and out, or as a damped spring, one step per Update, timed by the
+// frame's counter reading the Update carries. Derived effects show the value through Apply
+// (colours) or ApplyTransform (the window's effect transform).
 // Effects never consume messages and hold no reference to their window.
 //
 // FadeEffect fades the window's shade to transparent as the value goes to 1; InflateEffect
@@ -114,7 +115,7 @@ public:
     virtual void Apply(IWindow*, float) {}
     virtual void ApplyTransform(IWindow*, WinTransform&, float) {}
 
-    // The eased value of x in [0, 1].
+    // The eased value of x in [0, 1] (inline: each step of each effect asks it).
     float Interpolate(float x) const;
     void SetTicking(bool want);
     void SetTarget(IWindow* window, bool on);
@@ -128,7 +129,7 @@ protected:
     EffectFields mE;
 
 private:
-    void Step(IWindow* window);
+    void Step(IWindow* window, uint64_t now);
     void OnFocus(IWindow* window, uint32_t index, IWindow* focus);
     bool Condition(IWindow* window) const;
 
@@ -188,7 +189,31 @@ private:
 // slowing down (easeOut), each in [0, 1] and together at most 1: constant acceleration over
 // the first, constant speed between, constant deceleration over the last; x itself without
 // either.
-float EaseCurve(float x, float easeIn, float easeOut);
+inline float EaseCurve(float x, float easeIn, float easeOut)
+{
+    if (x == 0.0f || x == 1.0f || easeIn + easeOut == 0.0f)
+        return x;
+    const float k = 1.0f / (2.0f - easeIn - easeOut);
+    if (x < easeIn)
+        return k / easeIn * x * x;
+    if (x < 1.0f - easeOut)
+        return k * (2.0f * x - easeIn);
+    return 1.0f - k / easeOut * (1.0f - x) * (1.0f - x);
+}
+
+inline float EffectBase::Interpolate(float x) const
+{
+    switch (mE.mInterpolation)
+    {
+    case kInterpolateLinear:
+    case kInterpolateSpring:
+        return x;
+    case kInterpolateEase:
+        return EaseCurve(x, mE.mEaseIn, mE.mEaseOut);
+    default:
+        return 0.0f;
+    }
+}
 
 // Registration with the class registry ("FadeEffect", "InflateEffect").
 bool RegisterFadeEffect();

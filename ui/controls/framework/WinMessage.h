@@ -75,12 +75,33 @@ inline constexpr uint32_t kKeyRepeat = 0x40;
 // Set on a mouse message that stands for several merged ones.
 inline constexpr uint32_t kMessageMerged = 0x80;
 
+namespace detail {
+inline constexpr uint32_t kMaskByType[kMsgFirstFree] = {
+    0,                                                                                // 0
+    kMaskInput, kMaskInput, kMaskInput, kMaskInput, kMaskInput,                       // 1-5
+    kMaskInput, kMaskInput, kMaskInput, kMaskInput,                                   // 6-9
+    kMaskFocus, kMaskFocus,                                                           // 10, 11
+    kMaskUpdate, kMaskPaint, kMaskProperty, kMaskProperty | kMaskLayout,              // 12-15
+    kMaskAttach, kMaskAttach, kMaskState, kMaskHitTest, kMaskTransform, kMaskHitTest, // 16-21
+    kMaskInput, kMaskInput, kMaskInput, kMaskInput,                                   // 22-25
+    kMaskFocus, kMaskFocus,                                                           // 26, 27
+};
+} // namespace detail
+
 // The mask bit a procedure needs in its event mask to be asked about a message type
-// (0 for type 0; 0x80 for every type from 28 up).
-uint32_t EventMaskForType(uint32_t type);
+// (0 for type 0; 0x80 for every type from 28 up). Inline: every step of a procedure walk asks.
+inline uint32_t EventMaskForType(uint32_t type)
+{
+    return type < kMsgFirstFree ? detail::kMaskByType[type] : kMaskCustom;
+}
 // Whether a procedure with this event mask is asked about the type. The procedure messages
-// 0x1000 and 0x1001 pass every mask.
-bool MaskAccepts(uint32_t eventMask, uint32_t type);
+// 0x1000 and 0x1001 pass every mask, 0 included.
+inline bool MaskAccepts(uint32_t eventMask, uint32_t type)
+{
+    if (type == kMsgWinProcAdded || type == kMsgWinProcRemoved)
+        return true;
+    return (eventMask & EventMaskForType(type)) != 0;
+}
 
 struct WinMessage
 {
@@ -115,7 +136,25 @@ struct WinMessage
         mParams[index] = reinterpret_cast<uintptr_t>(value);
         return *this;
     }
+    // A 64-bit value in one slot (the program is 64-bit only).
+    uint64_t GetUInt64(int index) const
+    {
+        static_assert(sizeof(uintptr_t) >= sizeof(uint64_t));
+        return static_cast<uint64_t>(mParams[index]);
+    }
+    WinMessage& SetUInt64(int index, uint64_t value)
+    {
+        mParams[index] = static_cast<uintptr_t>(value);
+        return *this;
+    }
 };
+
+// The manager reads the performance counter once a frame and gives that reading to every
+// Update message of the frame in parameter 0, so that every effect of a frame steps to the
+// same time and none reads the clock itself. An Update sent by anyone else carries 0 there;
+// FrameCounterOf then reads the counter.
+inline constexpr int kUpdateCounterParam = 0;
+uint64_t FrameCounterOf(const WinMessage& update);
 
 // A message of the type to the target, parameters 0.
 inline WinMessage MakeMessage(uint32_t type, IWindow* target = nullptr, IWindow* source = nullptr)

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "Core/AxlKernel/time/ClockSource.h"
 #include "app/kernel/AppServiceTables.h"
 #include "ui/controls/framework/IRenderHook.h"
 #include "ui/controls/framework/WinClassFactory.h"
@@ -561,16 +562,18 @@ void WindowManager::ProcessMessages()
     for (uint32_t index = 0; index < kFocusIndexCount; ++index)
         FlushPending(index);
 
-    // Update messages; a window that leaves the list during its own Update does not stop
-    // the walk.
+    // Update messages, all with the frame's one counter reading; a window that leaves the list
+    // during its own Update does not stop the walk.
     if (mUpdateGaps)
         CloseUpdateGaps();
+    const uint64_t frameCounter = mUpdateList.empty() ? 0 : Zo::Time::GetPerformanceCounter();
     for (size_t cursor = 0; cursor < mUpdateList.size();)
     {
         Window* window = mUpdateList[cursor++];
         if (!window)
             continue;
         WinMessage update = MakeMessage(kMsgUpdate, window);
+        update.SetUInt64(kUpdateCounterParam, frameCounter);
         Deliver(*window, update);
     }
     Window::ResumeWalk(walk);

@@ -24,10 +24,16 @@ public:
     cFlashGlyphs& operator=(const cFlashGlyphs&) = delete;
 
     bool GetGlyph(const std::string& font, float size, char32_t character, FlashKit::cKitGlyph& out) override;
+    // The glyph with the text engine's outline effect round it (a font of the face with the
+    // outline effect of that width).
+    bool GetOutlineGlyph(const std::string& font, float size, char32_t character, uint32_t width,
+                         FlashKit::cKitGlyph& out) override;
     bool GetLineMetrics(const std::string& font, float size, float& ascent, float& lineHeight) override;
 
 private:
-    ZoText::IFont* FontOf(const std::string& font, float size, char32_t character);
+    // outline: 0 the plain font, else the font with an outline of that width.
+    ZoText::IFont* FontOf(const std::string& font, float size, char32_t character, uint32_t outline);
+    bool Glyph(const std::string& font, float size, char32_t character, uint32_t outline, FlashKit::cKitGlyph& out);
 
     const FlashKit::cFontMap* mpMap;
     ZoText::IFontServer* mpServer;

@@ -1,5 +1,6 @@
 #include "ui/flash/hud/GameplayUI.h"
 
+#include "app/kernel/AppLog.h"
 #include "ui/flash/IGameUIManager.h"
 #include "ui/flash/UIState.h"
 #include "ui/flash/hud/ActionBar.h"
@@ -141,6 +142,7 @@ void cGameplayUI::Shutdown()
         mServices.mpWorld->SetRedTinge(false);
         mServices.mpWorld->SetGrayScale(false);
     }
+    mGreyShown = false;
     mServices.mpWorld = nullptr;
 }
 
@@ -253,6 +255,12 @@ void cGameplayUI::UpdateCreature(IHudWorld& world, IHudGame& game)
     fraction = fraction < 0.0 ? 0.0 : fraction > 1.0 ? 1.0 : fraction;
     const bool dead = fraction == 0.0;
     world.SetGrayScale(dead);
+    if (dead != mGreyShown)
+    {
+        mGreyShown = dead;
+        AppLog(dead ? "game UI: the player's creature is down: the screen turns grey"
+                    : "game UI: the screen is in colour again");
+    }
     mServices.mpState->mShowCreatureSwap = dead && game.HasCreatureLeft() ? 1 : 0;
     UpdateCastBar(world, game);
 }

@@ -107,4 +107,7 @@ private:
     uint32_t mPortraitCreature = 0;
     cHealthBars* mHealthBars = nullptr;
     cStatsPanel* mStatsPanel = nullptr;
+    // Whether the player's creature was down at the last frame (the screen switched grey); the
+    // log tells only its changes.
+    bool mGreyShown = false;
 };

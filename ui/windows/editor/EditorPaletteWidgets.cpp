@@ -1,6 +1,11 @@
 #include "ui/windows/editor/EditorPaletteWidgets.h"
 
 #include "ui/windows/editor/UIColourPicker.h"
+#include "ui/windows/root/UISwatchLayer.h"
+
+#include "ui/controls/framework/EffectBase.h"
+#include "ui/controls/framework/IWindow.h"
+#include "ui/controls/framework/WinClassFactory.h"
 
 namespace OV::Editor {
 
@@ -38,9 +43,14 @@ IUIWindow* cEditorPaletteWidgets::CreateTabButton(IUIWindow* area, const Zo::Res
 
 void cEditorPaletteWidgets::AttachFade(IUIWindow* window, float value, float seconds)
 {
-    (void)window;
-    (void)value;
-    (void)seconds;
+    Zo::AxlWin::IWindow* shown = OV::UI::cUISwatchLayer::WindowOf(window);
+    if (!shown)
+        return;
+    auto* fade = Zo::AxlWin::NewAllocated<Zo::AxlWin::FadeEffect>("OV_UI/Category Fade", nullptr);
+    fade->SetTriggerType(int32_t(value));
+    fade->SetPeriod(seconds);
+    fade->SetInterpolationType(Zo::AxlWin::kInterpolateLinear);
+    shown->AddWinProc(fade);
 }
 
 } // namespace OV::Editor

@@ -1,9 +1,10 @@
 #pragma once
 // The window layer's pieces for the editor's palette panels: colour pickers on the layouts the
-// layer loads (cUIColourPicker). The panels keep their own page tabs, so the layer makes no
-// page-tab controller; it has no sub-palette selector, tab buttons or fade effects yet, and
-// answers null (the fade does nothing). The layouts are looked up at each call. Main thread
-// only.
+// layer loads (cUIColourPicker), and the fade of palette tabs and category buttons: the
+// framework's fade effect with the fade's value as its trigger (1: the window fades out as it
+// is hidden and back in as it is shown) over the fade's seconds. The panels keep their own page
+// tabs and sub-palette selectors, so the layer makes neither; it has no tab buttons yet and
+// answers null. The layouts are looked up at each call. Main thread only.
 
 #include "ui/windows/IEditorPaletteWidgets.h"
 

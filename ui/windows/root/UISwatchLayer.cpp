@@ -62,6 +62,9 @@ bool cSwatchDisplayModel::Place(cModelWorld* world)
     mpWorld = world;
     mHandle = handle;
     SetShown(mShown);
+    // A colour the model's description gave the record stays until the owner sets one.
+    if (mColourSet)
+        ApplyColour();
     return true;
 }
 
@@ -96,6 +99,43 @@ uint32_t cSwatchDisplayModel::GetFlags()
 void cSwatchDisplayModel::SetFlags(uint32_t bits, bool on)
 {
     mFlags = on ? mFlags | bits : mFlags & ~bits;
+    if (bits & (kFlagColour | kFlagColourByKind))
+    {
+        mColourSet = true;
+        ApplyColour();
+    }
+}
+
+void cSwatchDisplayModel::SetPainterSetting(uint8_t value)
+{
+    mPainterSetting = value;
+    mColourSet = true;
+    ApplyColour();
+}
+
+void cSwatchDisplayModel::SetColour(const float rgba[4])
+{
+    std::copy(rgba, rgba + 4, mColour);
+    mColourSet = true;
+    ApplyColour();
+}
+
+void cSwatchDisplayModel::GetColour(float rgba[4])
+{
+    std::copy(mColour, mColour + 4, rgba);
+}
+
+void cSwatchDisplayModel::ApplyColour()
+{
+    ModelRecord* record = Record();
+    if (!record)
+        return;
+    const bool coloured = (mFlags & kFlagColour) != 0;
+    record->state = coloured ? record->state | kModelColour : record->state & ~kModelColour;
+    const bool byKind = (mFlags & kFlagColourByKind) != 0;
+    record->state = byKind ? record->state | kModelColourByKind : record->state & ~kModelColourByKind;
+    std::copy(mColour, mColour + 4, record->colour);
+    record->colourKind = mPainterSetting;
 }
 
 void cSwatchDisplayModel::SetTransform(const Transform& transform)
@@ -534,13 +574,14 @@ IUIWindow* cUISwatchLayer::CreateWindow(IUIWindow* parent)
     return view;
 }
 
-IUIWindow* cUISwatchLayer::CreateImageWindow(const Zo::ResourceKey&, IUIWindow* parent)
+IUIWindow* cUISwatchLayer::CreateImageWindow(const Zo::ResourceKey& image, IUIWindow* parent)
 {
-    // The layer finds no images by key (FindImageById answers none): the window shows the
-    // missing-image fill and still takes the cell's place, its input and the swatch drawn in it.
+    // The window draws the picture of the key stretched over its area. Without one it shows
+    // the missing-image fill and still takes the cell's place, its input and the swatch drawn
+    // in it.
     IUIWindow* window = CreateWindow(parent);
     if (window)
-        window->SetFillColor(kMissingImageFill);
+        window->SetFillColor(SetButtonStateImageFromKey(WindowOf(window), image, 0) ? 0u : kMissingImageFill);
     return window;
 }
 

@@ -45,7 +45,8 @@ public:
     cSwatchDisplayModel& operator=(const cSwatchDisplayModel&) = delete;
 
     // The model's record made in the world (a placed model stays where it is); false when the
-    // world makes none.
+    // world makes none. The record keeps the colour its description gave it unless the owner
+    // has set colour flags, a colour or a painter setting.
     bool Place(cModelWorld* world);
     // The display whose world made the model: told when the model goes, and the model is
     // unplaced when the display's world goes first.
@@ -59,7 +60,9 @@ public:
     int32_t AddRef() override { return ++mUses; }
     int32_t Release() override;
     int32_t GetUseCount() override { return mUses; }
-    // Ready (0x1000) while the record's meshes are loaded; the other bits are the owner's.
+    // Ready (0x1000) while the record's meshes are loaded; the other bits are the owner's: the
+    // colour flag (0x2) draws the record in the model's colour and the colour-kind flag (0x8)
+    // by its kind, the painter setting.
     uint32_t GetFlags() override;
     void SetFlags(uint32_t bits, bool on) override;
     void SetTransform(const Transform& transform) override;
@@ -76,12 +79,16 @@ public:
     int32_t GetHandles(sModelHandle*, int32_t) override { return 0; }
     void GetHandleRange(const sModelHandle&, float& minimum, float& maximum) override { minimum = maximum = 0.0f; }
     void SetHandleValue(const sModelHandle&, float) override {}
-    void SetPainterSetting(uint8_t value) override { mPainterSetting = value; }
+    void SetPainterSetting(uint8_t value) override;
     uint32_t GetFirstField() override { return mKey.mInstance; }
+    void SetColour(const float rgba[4]) override;
+    void GetColour(float rgba[4]) override;
 
 private:
     ~cSwatchDisplayModel();
     ModelRecord* Record() const;
+    // The colour flags, the colour and the colour kind given to the record (when placed).
+    void ApplyColour();
 
     Zo::ResourceKey mKey;
     uint32_t mCreationFlags;
@@ -89,6 +96,9 @@ private:
     uint32_t mFlags = 0;
     bool mShown = false;
     uint8_t mPainterSetting = 0;
+    float mColour[4] = {1, 1, 1, 1};
+    // The owner set colour flags, a colour or a painter setting: a placed record takes them.
+    bool mColourSet = false;
     cModelWorld* mpWorld = nullptr;
     ModelHandle mHandle = kNoModel;
     cSwatchView* mpMaker = nullptr;
@@ -204,7 +214,7 @@ class cUISwatchLayer final : public IUISwatchLayer, public IUIModelManager
 public:
     // The first world id the layer's displays take.
     static constexpr uint32_t kFirstWorldId = 0x13567200u;
-    // The fill of an image window whose image the layer cannot show: a plain slate cell.
+    // The fill of an image window whose image the layer cannot find: a plain slate cell.
     static constexpr uint32_t kMissingImageFill = 0xFF3A4656u;
 
     // windows, models, lighting: the window manager, model world manager and lighting the
@@ -237,7 +247,8 @@ public:
     bool GetScreenViewport(int32_t rect[4]) override;
 
     IUIWindow* CreateWindow(IUIWindow* parent) override;
-    // Image windows and image lookups by id are not offered by this layer: null.
+    // An image window shows the picture of its key (a "png" key of the image loader), or the
+    // missing-image fill where there is none; image lookups by id are not offered: null.
     IUIWindow* CreateImageWindow(const Zo::ResourceKey& image, IUIWindow* parent) override;
     cTexture* FindImageById(uint32_t imageId, float& width, float& height) override;
     cTexture* FindLayoutImage(IUILayout* layout, uint32_t imageId, float& width, float& height) override;

@@ -272,8 +272,10 @@ TEST(UISampleData, TheUIPackageHoldsTheTitleScreenAndThePauseLayout)
 }
 
 // The fonts package of the data folder holds the UI's "UITextStyles" sheet: it parses cleanly
-// into its six styles (the two title-screen ones with the ids its layouts name), a heading
-// built on the body style.
+// into its seven styles (the two title-screen ones with the ids its layouts name), a heading
+// built on the body style. The combat texts' style (0x0362D0F0, the id the combat text effects
+// name) is anti-aliased and asks for the outline effect (1) a pixel wide, its glyphs white
+// (the first colour) over black (the second).
 TEST(UISampleData, TheFontsPackageHoldsTheUITextStyles)
 {
     auto* resources = new ResourceManager;
@@ -287,7 +289,15 @@ TEST(UISampleData, TheFontsPackageHoldsTheUITextStyles)
     resources->RegisterDatabase(true, package, 100);
     ZoText::StyleManager styles;
     EXPECT_EQ(StyleSheetFonts::LoadStyleSheet(0x0319C890, false, &styles), StyleSheetFonts::SheetLoad::kLoaded);
-    EXPECT_EQ(styles.Count(), 6u);
+    EXPECT_EQ(styles.Count(), 7u);
+    ZoText::TextStyle combat;
+    ASSERT_NE(styles.GetStyle(0x0362D0F0, &combat), nullptr);
+    EXPECT_EQ(combat.mSmooth, 1);
+    EXPECT_EQ(combat.mEffect, 1u);
+    EXPECT_EQ(combat.mEffectParam1, 1.0f);
+    EXPECT_EQ(combat.mEffectParam2, 0.0f);
+    EXPECT_EQ(combat.mEffectColor1, 0xFFFFFFFFu);
+    EXPECT_EQ(combat.mEffectColor2, 0xFF000000u);
     resources->RegisterDatabase(false, package, 100);
     package->Close();
     package->Release();

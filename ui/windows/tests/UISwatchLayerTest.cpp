@@ -6,17 +6,24 @@
 
 #include "ui/windows/render/UIModelView.h"
 #include "ui/windows/root/UILayoutsService.h"
+#include "ui/windows/render/UIImageHandler.h"
 
 #include "app/kernel/tests/FakePropertyManager.h"
 #include "graphics/world/models/ModelWorld.h"
 #include "graphics/world/tests/FlatColourDraw.h"
 #include "graphics/world/models/ModelWorldManager.h"
+#include "app/kernel/render/ITextureManager.h"
+#include "graphics/core/textures/Texture.h"
+#include "platform/src/graphics/core/device/target/dx9/Raster.h"
+#include "ui/controls/framework/Drawables.h"
+#include "ui/controls/framework/Image.h"
 #include "ui/controls/framework/Window.h"
 #include "ui/controls/framework/WindowManager.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <vector>
 
 namespace {
 
@@ -157,6 +164,53 @@ TEST_F(UISwatchLayerTest, ASharedModelIsPlacedInTheLayeredObjectItJoinsAndLeaves
     EXPECT_EQ(mpLayer->GetDisplayCount(), 0u);
 }
 
+// A model whose description gives a colour keeps it when placed: the world draws the record in
+// that colour until the owner sets colour flags or a colour of its own.
+TEST_F(UISwatchLayerTest, APlacedModelKeepsTheColourOfItsDescriptionUntilItsOwnerSetsOne)
+{
+    // The description's colour property, read by the model world.
+    constexpr uint32_t kDescriptionColour = 0x00FBA612u;
+    cPropertyList* description = MakeOneLevelDescription(8, 0x40, 10);
+    const float described[4] = {0.2f, 0.4f, 0.6f, 0.5f};
+    ZoVariant colour;
+    colour.Assign(kVariantTypeColorRGBA, 0, described, sizeof described, 1);
+    description->SetProperty(kDescriptionColour, colour);
+    mProperties.Add(description);
+
+    IUILayeredObject* object = mpLayer->CreateLayeredObject();
+    object->SetWindow(mpCellView, 0);
+    cModelWorld* world = static_cast<cSwatchView*>(object)->GetWorld();
+    ASSERT_NE(world, nullptr);
+    IDisplayModel* model = mpLayer->GetModelManager()->CreateModel({8, 0, 0x40}, 38);
+    ASSERT_NE(model, nullptr);
+    object->AddModel(model);
+    auto* own = static_cast<OV::UI::cSwatchDisplayModel*>(model);
+    ModelRecord* record = world->GetModel(own->GetHandle());
+    ASSERT_NE(record, nullptr);
+    EXPECT_NE(record->state & kModelColour, 0u) << "the description's colour draws";
+    EXPECT_EQ(std::vector<float>(record->colour, record->colour + 4),
+              std::vector<float>(described, described + 4));
+
+    // The owner's colour takes its place.
+    const float red[4] = {1, 0, 0, 1};
+    model->SetColour(red);
+    model->SetFlags(IDisplayModel::kFlagColour, true);
+    EXPECT_NE(record->state & kModelColour, 0u);
+    EXPECT_EQ(std::vector<float>(record->colour, record->colour + 4), std::vector<float>(red, red + 4));
+    // Placed again, the owner's colour is given to the new record.
+    object->RemoveModel(model);
+    object->AddModel(model);
+    record = world->GetModel(own->GetHandle());
+    ASSERT_NE(record, nullptr);
+    EXPECT_NE(record->state & kModelColour, 0u);
+    EXPECT_EQ(std::vector<float>(record->colour, record->colour + 4), std::vector<float>(red, red + 4));
+
+    object->RemoveModel(model);
+    model->Release();
+    mpLayer->RemoveLayeredObject(object);
+    object->Release();
+}
+
 TEST_F(UISwatchLayerTest, TheWindowOperationsActOnTheFrameworkWindows)
 {
     EXPECT_FALSE(mpLayer->IsHidden(mpCellView));
@@ -207,6 +261,64 @@ TEST_F(UISwatchLayerTest, TheWindowOperationsActOnTheFrameworkWindows)
     EXPECT_EQ(cUISwatchLayer::WindowOf(image)->GetFillColor(), 0xFF3A4656u);
     mpPanel->RemoveChild(cUISwatchLayer::WindowOf(image));
     image->Release();
+}
+
+class OneTexture final : public cTexture
+{
+public:
+    ~OneTexture() = default;
+};
+
+// A texture manager of one texture, under the image key of the picture window's test.
+class OnePictureTextures final : public ITextureManager
+{
+public:
+    OnePictureTextures()
+    {
+        mRasterRecord.width = 32;
+        mRasterRecord.height = 32;
+        mTexture.mRaster = &mRasterRecord;
+        mTexture.mUseCount = 1;
+    }
+    ::ITexture* GetTexture(Zo::ResourceKey key, uint32_t) override
+    {
+        if (!(key == Zo::ResourceKey{0x4A0B4001u, 0x2F7D0004u, 0x406A0200u}))
+            return nullptr;
+        mTexture.AddUse();
+        return &mTexture;
+    }
+    tz::graphics::Raster mRasterRecord{};
+    OneTexture mTexture;
+};
+
+// An image window of a key the image loader finds draws that picture over its area, without a
+// fill; the window of a key it does not find keeps the missing-image fill.
+TEST_F(UISwatchLayerTest, AnImageWindowDrawsThePictureOfItsKey)
+{
+    OnePictureTextures textures;
+    OV::UI::SetUITextureManager(&textures);
+    IUIWindow* shown = mpLayer->CreateImageWindow({0x4A0B4001u, 0x2F7D0004u, 0x406A0200u}, mpPanelView);
+    IUIWindow* missing = mpLayer->CreateImageWindow({0x4A0B4002u, 0x2F7D0004u, 0x406A0200u}, mpPanelView);
+    ASSERT_NE(shown, nullptr);
+    ASSERT_NE(missing, nullptr);
+    Zo::AxlWin::IWindow* window = cUISwatchLayer::WindowOf(shown);
+    EXPECT_EQ(window->GetParent(), mpPanel);
+    EXPECT_EQ(window->GetFillColor(), 0u);
+    auto* drawable = window->GetDrawable()
+                         ? static_cast<Zo::AxlWin::StdDrawable*>(window->GetDrawable()->AsInterface(Zo::AxlWin::kIID_IStdDrawable))
+                         : nullptr;
+    ASSERT_NE(drawable, nullptr);
+    ASSERT_NE(drawable->GetImage(0), nullptr);
+    EXPECT_EQ(drawable->GetDrawMode(), 1u) << "stretched over the window";
+    EXPECT_EQ(drawable->GetImage(0)->GetTexture()->GetRaster(), &textures.mRasterRecord);
+    EXPECT_EQ(cUISwatchLayer::WindowOf(missing)->GetFillColor(), 0xFF3A4656u);
+    EXPECT_EQ(cUISwatchLayer::WindowOf(missing)->GetDrawable(), nullptr);
+    for (IUIWindow* made : {shown, missing})
+    {
+        mpPanel->RemoveChild(cUISwatchLayer::WindowOf(made));
+        made->Release();
+    }
+    OV::UI::SetUITextureManager(nullptr);
 }
 
 // A window the layer hands out leaves its parent the way its owner takes it out when it goes:

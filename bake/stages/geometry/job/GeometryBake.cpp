@@ -8,14 +8,24 @@
 #include "app/kernel/PropertyList.h"
 #include "app/kernel/PropertyListLookup.h"
 #include "app/kernel/render/MeshData.h"
+#include "bake/BakePlaceholders.h"
+#include "bake/blockdata/BakeCompletion.h"
 #include "bake/blockdata/BlockDataManager.h"
 #include "bake/blockdata/ModelGeometryInfo.h"
 #include "bake/model/PartRenderMeshes.h"
 #include "editor/model/EditorModel.h"
 #include "editor/model/LoadEditorModel.h"
 #include "editor/parts/EditorRigblock.h"
+#include "graphics/core/textures/MITextureSet.h"
 #include "graphics/core/textures/MaterialInfo.h"
+#include "graphics/core/textures/Texture.h"
+#include "graphics/core/textures/TextureManager.h"
+#include "graphics/mesh/instance/ModelInstance.h"
+#include "graphics/mesh/upload/MeshStreaming.h"
 #include "graphics/world/IEditorModelWorld.h"
+#include "graphics/world/models/EditorModelWorld.h"
+#include "graphics/world/models/ModelRecord.h"
+#include "graphics/world/models/ModelWorld.h"
 
 #include <algorithm>
 #include <cstring>
@@ -28,6 +38,32 @@ constexpr uint16_t kOverrideColours = 575;  // two float4 colours
 constexpr uint16_t kMaterialColours = 530;  // two float4 of the material object
 constexpr uint16_t kMaterialColours3 = 531; // three float4 of the material object
 constexpr uint16_t kTextureSetData = 525;
+constexpr uint32_t kPartTextureData = 535; // the material samples the part's own texture
+constexpr uint32_t kOwnTexturesData = 580; // the material brings its own textures
+// The registered size of a texture-set item: the slots a material's texture-set entry hands on.
+constexpr size_t kTextureSetBytes = 132;
+static_assert(sizeof(cMITextureSet) >= kTextureSetBytes);
+// The settings of the part texture's slot: wrapped, filtered linearly.
+constexpr uint8_t kPartTextureAddress = 1, kPartTextureFilter = 2;
+
+// The material manager's material of the key: its values 535 and 580 when its state carries
+// shader data.
+sBakeBatchMaterial ProgramBatchMaterial(uint32_t materialKey)
+{
+    tz::graphics::RenderStateBlock* state = OV::MaterialStateOrBase(OV::LookupMaterial(materialKey), 0);
+    sBakeBatchMaterial facts;
+    facts.mPartTexture = OV::StateShaderItem(state, kPartTextureData) != nullptr;
+    facts.mOwnTextures = OV::StateShaderItem(state, kOwnTexturesData) != nullptr;
+    return facts;
+}
+
+// The texture manager's texture of the key, when it is loaded.
+cTexture* ProgramLoadedTexture(const Zo::ResourceKey& key)
+{
+    auto* textures = static_cast<cTextureManager*>(GetTextureManager());
+    cTexture* texture = textures ? textures->GetTexture(key, 0) : nullptr;
+    return texture && (texture->GetState() & cTexture::kStateLoaded) != 0 ? texture : nullptr;
+}
 
 // The program's world: the block data manager's geometry world, seen as the editor sees it.
 IEditorModelWorld* ProgramWorld()
@@ -47,8 +83,27 @@ cEditorModel* ProgramModel(const Zo::ResourceKey& key, IEditorModelWorld* world)
     return model;
 }
 
-// The full list: the meshes the part's instance draws; the simple list: the block model's
-// own meshes.
+// The part's table: the material objects its model instance keeps, one for each mesh of its
+// model (by the mesh's index), where there is one.
+void ProgramMaterialTable(cEditorRigblock& part, cMeshData*, tBakeMaterialTable& out)
+{
+    auto* world = dynamic_cast<cEditorModelWorld*>(part.mpModelWorld);
+    if (!world || !world->GetWorld() || !part.mpModelInstance)
+        return;
+    const ModelRecord* record = world->GetWorld()->GetModel(world->GetModelOf(part.mpModelInstance));
+    const cModelInstance* instance = record ? record->meshes[0] : nullptr;
+    if (!instance)
+        return;
+    for (size_t i = 0; i < instance->materialInfos.size(); ++i)
+        if (cMaterialInfo* object = instance->materialInfos[i])
+        {
+            object->AddRef();
+            out.push_back({int32_t(i), object});
+        }
+}
+
+// The full list: the meshes the part's instance draws; the simple list: the block model's own
+// meshes.
 bool ProgramPartMeshes(cEditorRigblock& part, bool simple, std::vector<cMeshData*>& out)
 {
     if (simple)
@@ -126,6 +181,26 @@ void ReleaseParts(cBakeWorkRecord& record)
 
 } // namespace
 
+cMeshData* WithBatchMaterialIndices(cMeshData* mesh)
+{
+    const int32_t keys = mesh->FindStream(kUsageMaterialId, 0);
+    if (keys < 0 || mesh->FindStream(kUsageSubsetId, 0) >= 0)
+        return mesh;
+    const RefSlot32& keyStream = mesh->mStreams[size_t(keys)];
+    const uint32_t count = keyStream.mData.mCount;
+    const int32_t type = keyStream.mType, domain = keyStream.mDomain;
+    RefCountedArray indices;
+    if (!indices.Allocate(int64_t(count), 4))
+        return mesh;
+    for (uint32_t i = 0; i < count; ++i)
+        std::memcpy(indices.At(i), &i, 4);
+    cMeshData* copy = cMeshData::Create();
+    *copy = *mesh;
+    copy->AddOrReplaceStream(kUsageSubsetId, 0, type, domain, indices);
+    mesh->Release();
+    return copy;
+}
+
 cGeometryBake::cGeometryBake(sGeometryBakeSources sources) : mSources(std::move(sources))
 {
     if (!mSources.mWorld)
@@ -136,6 +211,12 @@ cGeometryBake::cGeometryBake(sGeometryBakeSources sources) : mSources(std::move(
         mSources.mModelList = [](const Zo::ResourceKey& key) { return FindPropertyList(key.mInstance, key.mGroup); };
     if (!mSources.mPartMeshes)
         mSources.mPartMeshes = &ProgramPartMeshes;
+    if (!mSources.mMaterialTable)
+        mSources.mMaterialTable = &ProgramMaterialTable;
+    if (!mSources.mBatchMaterial)
+        mSources.mBatchMaterial = &ProgramBatchMaterial;
+    if (!mSources.mLoadedTexture)
+        mSources.mLoadedTexture = &ProgramLoadedTexture;
 }
 
 bool cGeometryBake::Start(const Zo::ResourceKey& key, const Bake::BakeParams& params, cBakeWorkRecord& record)
@@ -280,7 +361,8 @@ void cGeometryBake::InstancePart(cEditorRigblock& part)
     std::vector<cMeshData*> meshes;
     const bool full = mSources.mPartMeshes(part, false, meshes);
     const int32_t bones = full && !meshes.empty() ? BonesOf(meshes.front()) : 0;
-    if (!full || record.mMeshItemTotal + bones > kGeometryBoneLimit)
+    const bool simple = !full || record.mMeshItemTotal + bones > kGeometryBoneLimit;
+    if (simple)
     {
         ReleaseMeshes(meshes, 0);
         mSources.mPartMeshes(part, true, meshes);
@@ -291,21 +373,32 @@ void cGeometryBake::InstancePart(cEditorRigblock& part)
     ReleaseMeshes(meshes, mesh ? 1 : 0);
     if (!mesh)
         mesh = cMeshData::Create();
+    // A mesh of the instance gets its batches' material indices, in a copy of its own.
+    bool ownCopy = false;
+    if (!simple)
+    {
+        cMeshData* indexed = WithBatchMaterialIndices(mesh);
+        ownCopy = indexed != mesh;
+        mesh = indexed;
+    }
 
     tBakeMaterialTable table;
-    if (mSources.mMaterialTable)
-        mSources.mMaterialTable(part, mesh, table);
+    mSources.mMaterialTable(part, mesh, table);
     std::stable_sort(table.begin(), table.end(),
                      [](const sBakeMaterialEntry& a, const sBakeMaterialEntry& b) { return a.mIndex < b.mIndex; });
     if ((record.mEntryFlags & kBakeHighResolution) != 0 && mesh->FindStream(kUsageSubsetId, 0) >= 0 &&
         mesh->FindStream(kUsageMaterialId, 0) >= 0)
     {
-        // The batches' entries are rewritten: in a copy of the mesh, not in the model's own.
-        cMeshData* own = cMeshData::Create();
-        *own = *mesh;
-        mesh->Release();
-        mesh = own;
-        BuildOverrides(*mesh, table);
+        // The batches' entries are rewritten: in a copy of the mesh, not in the model's own
+        // (the one that took the indices when it was just made).
+        if (!ownCopy)
+        {
+            cMeshData* own = cMeshData::Create();
+            *own = *mesh;
+            mesh->Release();
+            mesh = own;
+        }
+        BuildOverrides(*mesh, table, list);
     }
 
     ++instance->mUseCount;
@@ -325,9 +418,17 @@ void cGeometryBake::InstancePart(cEditorRigblock& part)
         const void* transforms = nullptr;
         if (!cPropertyList::GetArrayTransform(list, kAttachmentTransforms, transformCount, transforms))
             transformCount = 0;
-        // An anchored part's attachments stand where its anchor transform puts it.
+        // An anchored part's attachments stand where its anchor transform puts it. That
+        // transform already stands under the instance's root, which the placement brings
+        // again: it is taken back out, so the root counts once.
         const bool useStored = part.HasFlag(cEditorRigblock::kFlagAnchored);
-        const Transform& stored = *part.GetBoneTransformA();
+        Transform stored = *part.GetBoneTransformA();
+        if (useStored && world)
+        {
+            Transform unrooted = world->GetRootTransform(instance);
+            unrooted.Invert();
+            stored.ConcatParent(unrooted);
+        }
         for (uint32_t i = 0; i < keyCount; ++i)
         {
             sBakeAttachment attachment;
@@ -377,7 +478,7 @@ void cGeometryBake::InstancePart(cEditorRigblock& part)
     instance->mTransform = saved;
 }
 
-void cGeometryBake::BuildOverrides(cMeshData& mesh, const tBakeMaterialTable& table)
+void cGeometryBake::BuildOverrides(cMeshData& mesh, const tBakeMaterialTable& table, const cPropertyList* partList)
 {
     cBakeWorkRecord& record = *mpRecord;
     RefCountedArray& indices = mesh.mStreams[size_t(mesh.FindStream(kUsageSubsetId, 0))].mData;
@@ -385,6 +486,8 @@ void cGeometryBake::BuildOverrides(cMeshData& mesh, const tBakeMaterialTable& ta
     if (indices.mItemSize < 4 || materialKeys.mItemSize < 4 || !indices.MakePrivate())
         return;
     const uint32_t batches = std::min(indices.mCount, materialKeys.mCount);
+    cTexture* partTexture = nullptr;
+    bool partTextureFound = false;
     for (uint32_t b = 0; b < batches; ++b)
     {
         uint32_t materialKey = 0;
@@ -424,9 +527,44 @@ void cGeometryBake::BuildOverrides(cMeshData& mesh, const tBakeMaterialTable& ta
             set->mItems.push_back(std::move(params));
             set->mItems.push_back(std::move(tints));
         }
-        // The material object's texture set.
-        if (textureSet >= 0)
+        const sBakeBatchMaterial facts = mSources.mBatchMaterial(materialKey);
+        if (facts.mOwnTextures)
         {
+            // The material's own textures are drawn: no texture set.
+        }
+        else if (facts.mPartTexture)
+        {
+            // The part's own texture in slot 0, or the black one when it is missing or not
+            // loaded: looked up once for all the part's batches.
+            if (!partTextureFound)
+            {
+                Zo::ResourceKey meshKey;
+                const uint32_t instance = cPropertyList::GetKey(partList, BlockData::kRenderModelKeys[0], meshKey)
+                                              ? meshKey.mInstance
+                                              : 0xFFFFFFFFu;
+                partTexture = mSources.mLoadedTexture({instance, kBakePlaceholderTextureType, kPartTextureGroup});
+                if (!partTexture)
+                    partTexture =
+                        mSources.mLoadedTexture({kBlackTextureInstance, kBakePlaceholderTextureType, kPartTextureGroup});
+                partTextureFound = true;
+            }
+            cTexture* texture = partTexture;
+            cMITextureSet slots;
+            slots.mCount = 1;
+            slots.mSlots[0].mTexture = texture;
+            slots.SetSlotState0(0, kPartTextureAddress);
+            slots.SetSlotState1(0, kPartTextureFilter);
+            const auto* bytes = reinterpret_cast<const uint8_t*>(&slots);
+            set->mItems.push_back({kTextureSetData, std::vector<uint8_t>(bytes, bytes + kTextureSetBytes)});
+            if (texture)
+            {
+                set->mTextures.push_back(nullptr);
+                TexturePtrAssign(set->mTextures.back(), texture);
+            }
+        }
+        else if (textureSet >= 0)
+        {
+            // The material object's texture set.
             const cMaterialInfoData* data = object->GetEntries()[size_t(textureSet)];
             sBakeOverrideItem textures{kTextureSetData, {}};
             if (data->mPayload)

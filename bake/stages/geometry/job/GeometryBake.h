@@ -30,6 +30,7 @@ class cEditorRigblock;
 class cJob;
 class cMeshData;
 class cPropertyList;
+class cTexture;
 class IEditorModelWorld;
 class IJobManager;
 
@@ -59,9 +60,33 @@ inline constexpr int32_t kGeometryBoneLimit = 64;
 inline constexpr uint16_t kBakeWriteZpr = 0x04;
 inline constexpr uint16_t kBakeHighResolution = 0x100;
 
+// The texture a part's texture-set item names: type 0x2F4E681C (kBakePlaceholderTextureType)
+// in group 0x40602100, the instance of the part list's mesh key (0x00F9EFBB, the first of
+// BlockData::kRenderModelKeys), or, when that one is missing or not loaded, the one named
+// "black" (0xDE609C02, the FNV-1 of the lower-case name).
+inline constexpr uint32_t kPartTextureGroup = 0x40602100u;
+inline constexpr uint32_t kBlackTextureInstance = 0xDE609C02u;
+
+// What the material manager says of a draw batch's material key: when its material carries
+// shader data (its flag 8), whether it has a value 535 (it samples the part's own texture) and
+// a value 580 (it brings its own textures).
+struct sBakeBatchMaterial
+{
+    bool mPartTexture = false; // 535
+    bool mOwnTextures = false; // 580
+};
+
+// A mesh whose draw batches name their material keys (usage 21) but no material index (usage
+// 20), as a model instance's meshes come, with the index of each batch's mesh in its model
+// added: batch i draws mesh i, whose material object is the model instance's entry i. The
+// index element goes into a copy (the model's own mesh is drawn elsewhere), which takes over
+// the reference handed in; any other mesh comes back as it is.
+cMeshData* WithBatchMaterialIndices(cMeshData* mesh);
+
 // Where the bake finds what it needs; an empty entry takes the program's own (the manager's
-// geometry world, the saved model, the model instances' meshes), or, for the material table
-// and the zpr entries, finds nothing.
+// geometry world, the saved model, the model instances' meshes, the model instances' material
+// objects, the material manager's materials, the texture manager's textures), or, for the zpr
+// entries, finds nothing.
 struct sGeometryBakeSources
 {
     IJobManager* mpJobs = nullptr; // null: the program's job manager
@@ -73,10 +98,15 @@ struct sGeometryBakeSources
     // The property list of the model key (one reference for the caller), null when none.
     std::function<cPropertyList*(const Zo::ResourceKey& key)> mModelList;
     // A part's full (simple false) or simple mesh list, one reference each appended; false
-    // when it has none.
+    // when it has none. The bake gives the full list's mesh its batches' material indices
+    // (WithBatchMaterialIndices).
     std::function<bool(cEditorRigblock& part, bool simple, std::vector<cMeshData*>& out)> mPartMeshes;
     // A part's table from material index to material object for its mesh.
     std::function<void(cEditorRigblock& part, cMeshData* mesh, tBakeMaterialTable& out)> mMaterialTable;
+    // The material manager's view of a batch's material key.
+    std::function<sBakeBatchMaterial(uint32_t materialKey)> mBatchMaterial;
+    // The texture of the key when there is one and it is loaded (no use added), else null.
+    std::function<cTexture*(const Zo::ResourceKey& key)> mLoadedTexture;
     // The edited model's name while the editor mode (0x00DBDBA1) is active; false otherwise.
     std::function<bool(std::u16string& out)> mEditedModelName;
     // The folder of the edited model's zpr files; false when it has none.
@@ -110,7 +140,7 @@ private:
     static bool RunStep(cJob* job, void* context);
     void FilterParts();
     void InstancePart(cEditorRigblock& part);
-    void BuildOverrides(cMeshData& mesh, const tBakeMaterialTable& table);
+    void BuildOverrides(cMeshData& mesh, const tBakeMaterialTable& table, const cPropertyList* partList);
     void WriteOutput();
     void WriteZprPath();
 

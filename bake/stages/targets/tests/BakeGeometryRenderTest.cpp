@@ -17,6 +17,8 @@
 #include "platform/src/graphics/core/device/target/dx9/Raster.h"
 #include "platform/src/graphics/core/device/target/dx9/tzgdrvgraph.h"
 
+#include "graphics/mesh/MeshPruning.h"
+
 #include "compat/d3d9/d3d9.h"
 #include "compat/d3dx9/d3dx9.h"
 
@@ -130,6 +132,24 @@ TEST_F(BakeGeometryRenderTest, AModeThatDrawsNothingTellsTheQueueOnce)
     }
 }
 
+// Without the program's bake renderer published the draw into the bake targets is refused, and
+// no reply would ever come: the render job tells the queue that nothing was drawn, once.
+TEST_F(BakeGeometryRenderTest, ADrawTheBakeRendererRefusesTellsTheQueueOnce)
+{
+    Count(Bake::kMsgBakeRenderedNothing);
+    SetThumbnailRenderer(nullptr);
+    mSettings->SetProperty(kPropBakeMode, ZoVariant(int32_t(0)));
+    ASSERT_TRUE(StartGeometryReady(mJobs, MeshLibraryOps(), mRenderer, kModel, mLists, mSettings));
+    while (mJobs.RunJobs(mpThread, nullptr, true))
+    {
+    }
+    for (int frame = 0; frame < 3; ++frame)
+        Frame();
+    EXPECT_EQ(mCounter.Count(Bake::kMsgBakeRenderedNothing), 1);
+    EXPECT_EQ(mCounter.Count(kMsgBakeSplatterDone), 0);
+    EXPECT_FALSE(mManager->HasQueuedRequest());
+}
+
 TEST_F(BakeGeometryRenderTest, TheMeshLibraryMergesTheMeshesThenScalesThem)
 {
     cMeshData* second = PointsMesh({{2, 3, 4}, {-1, 0.5f, 0}, {0, 0, 1}});
@@ -168,7 +188,7 @@ protected:
         mSystem->SetBakeSize(side);
         mRenderer.SetModelMeshes({mesh}, {placement});
         std::vector<uint32_t> pixels(size_t(side) * side, 0xDEADu);
-        if (!mRenderer.RenderToFinalTarget(kMsgBakeDrawn))
+        if (!mRenderer.RenderToFinalTarget(kMsgBakeDrawn, 1.0f))
             return pixels;
         FramesUntil(kMsgBakeDrawn);
         const RenderTargetHandle key = mSystem->GetTargetHandle(cGraphicsSystem::kFinalBakedRTT);
@@ -212,7 +232,7 @@ TEST_F(BakeGeometryPixelTest, TheModelIsDrawnInTheColourTargetAsItsSpritesViewIt
         mCounter.mCounts.clear();
         mSystem->SetBakeSize(kSide);
         mRenderer.SetModelMeshes({c.mMesh}, {Transform()});
-        ASSERT_TRUE(mRenderer.RenderToFinalTarget(kMsgBakeDrawn));
+        ASSERT_TRUE(mRenderer.RenderToFinalTarget(kMsgBakeDrawn, 1.0f));
         FramesUntil(kMsgBakeDrawn);
         ASSERT_EQ(mCounter.Count(kMsgBakeDrawn), 1);
         const RenderTargetHandle key = mSystem->GetTargetHandle(cGraphicsSystem::kFinalBakedRTT);
@@ -275,6 +295,51 @@ TEST_F(BakeGeometryPixelTest, AShaderLeftBoundBehindTheDriversBackDoesNotDrawThe
     device->SetVertexShader(nullptr);
     away->Release();
     triangle->Release();
+}
+
+// Each part's mesh names its material for its batch, and the placed parts merged into the one
+// mesh the final draw takes keep them: two triangles, one a part, naming two materials that
+// draw unlit in one colour each (the texture factor selected by stage 0), come out in those
+// colours (A8R8G8B8 words as the target holds them). Framed by hand as above: the parts reach
+// x = -3 and 3, so t = 3; column c sees x = ((c + 0.5) / 32 - 1) 3, row r sees
+// z = 6 - (r + 0.5) / 32 x 3.
+TEST_F(BakeGeometryPixelTest, MergedPartsAreDrawnEachInItsOwnMaterialsColour)
+{
+    constexpr uint32_t kSide = 64;
+    constexpr uint32_t kLeftMaterial = 0x7A4B147Eu, kRightMaterial = 0x27B5DEBDu;
+    constexpr uint32_t kLeftColour = 0xFFC8643Cu, kRightColour = 0xFF3C50B4u;
+    constexpr uint32_t kSelectFirst = 2, kTextureFactor = 3; // stage operation and argument
+    Count(kMsgBakeDrawn);
+    for (const auto& [id, colour] : {std::pair{kLeftMaterial, kLeftColour}, std::pair{kRightMaterial, kRightColour}})
+        MakeMaterial(id, 0, {{D3DRS_LIGHTING, 0}, {D3DRS_TEXTUREFACTOR, colour}},
+                     {{D3DTSS_COLOROP, kSelectFirst},
+                      {D3DTSS_COLORARG1, kTextureFactor},
+                      {D3DTSS_ALPHAOP, kSelectFirst},
+                      {D3DTSS_ALPHAARG1, kTextureFactor}});
+    std::vector<const cMeshData*> parts;
+    for (const auto& [x, material] : {std::pair{-2.0f, kLeftMaterial}, std::pair{2.0f, kRightMaterial}})
+    {
+        cMeshData* part = PointsMesh({{x - 1, 0, 0}, {x + 1, 0, 0}, {x, 0, 2}}, true);
+        RefCountedArray ids;
+        ASSERT_TRUE(ids.Allocate(1, 4));
+        std::memcpy(ids.mData, &material, 4);
+        part->AddOrReplaceStream(kUsageMaterialId, 0, kTypeInt32, kDomainSubset, ids);
+        parts.push_back(part);
+    }
+    cMeshData* merged = cMeshData::Create();
+    ASSERT_TRUE(MergeMeshes(parts, *merged));
+    const std::vector<uint32_t> pixels = RenderedPixels(merged, Transform(), kSide);
+    // (-2, 0.5) and (2, 0.5) inside the triangles; (0, 0.5) between them, (-2, 3) above.
+    const struct
+    {
+        uint32_t mColumn, mRow, mWord;
+    } probes[] = {{10, 58, kLeftColour}, {53, 58, kRightColour}, {32, 58, 0u}, {10, 31, 0u}};
+    for (const auto& p : probes)
+        EXPECT_EQ(pixels[size_t(p.mRow) * kSide + p.mColumn], p.mWord)
+            << "at (" << p.mColumn << ", " << p.mRow << "): " << std::hex << pixels[size_t(p.mRow) * kSide + p.mColumn];
+    merged->Release();
+    for (const cMeshData* part : parts)
+        const_cast<cMeshData*>(part)->Release();
 }
 
 } // namespace

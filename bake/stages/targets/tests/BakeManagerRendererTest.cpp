@@ -66,7 +66,7 @@ TEST_F(BakeManagerRendererTest, TheFirstRequestDrawsTheModesTargetsAtTheSettings
 
 TEST_F(BakeManagerRendererTest, TheSecondAndTheKeptRequestDrawTheFinalColourTarget)
 {
-    ASSERT_TRUE(MakeSecondRenderRequest(mRenderer));
+    ASSERT_TRUE(MakeSecondRenderRequest(mRenderer, nullptr));
     FramesUntil(kMsgBakeDrawn);
     EXPECT_EQ(mCounter.Count(kMsgBakeDrawn), 1);
     EXPECT_FALSE(mRenderer.RenderQueued(kMsgBakeDrawn)); // no first request yet

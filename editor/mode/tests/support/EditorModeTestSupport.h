@@ -99,6 +99,7 @@ public:
     using cAppModeEditorBase::mIdleElapsed;
     using cAppModeEditorBase::mbPreviewInstanceOption;
     using cAppModeEditorBase::mbBuildModeInstances;
+    using cAppModeEditorBase::MakePreviewWorldForEdit;
     using cAppModeEditorBase::mbPaintPaletteShown;
     using cAppModeEditorBase::mbStillClick;
     using cAppModeEditorBase::mLastMouseEvent;

@@ -23,6 +23,35 @@ TEST(BakePlaceholders, DiffuseIsTheSrgbColourAndTheOthersAreFixed)
     EXPECT_EQ(kBakePlaceholderSpecular, 0x00001000u);
 }
 
+// Parts on a texture 8 texels a side: each fills the texels whose centre ((i + 0.5) / 8) lies in
+// its rectangle grown by a texel (1 / 8) on every side, a later part over an earlier one; a
+// rectangle reaching past the texture fills up to its border, one wholly outside fills nothing,
+// and a centre on the grown edge is filled. Worked by hand (A: x 0 to 2, y 4 to 7; B: x and y 1
+// to 4; D, the point (0.8125, 0), x 5 to 7 of row 0) and checked with a small script.
+TEST(BakePlaceholders, APartFillsTheTexelsOfItsGrownRectangleWithinTheTexture)
+{
+    const float white[3] = {1, 1, 1};
+    const BakePlaceholderPart parts[] = {
+        {{-0.2f, 0.6f, 0.3f, 1.4f}, {1, 0, 0}},      // A
+        {{0.25f, 0.25f, 0.5f, 0.5f}, {0, 0, 1}},     // B
+        {{1.5f, 0.0f, 2.0f, 1.0f}, {0, 1, 0}},       // outside
+        {{0.8125f, 0.0f, 0.8125f, 0.0f}, {0, 1, 1}}, // D
+    };
+    const char* const expected[8] = {
+        ".....DDD", ".BBBB...", ".BBBB...", ".BBBB...", "ABBBB...", "AAA.....", "AAA.....", "AAA.....",
+    };
+    const std::vector<uint32_t> pixels = BakePlaceholderPartPixels(8, white, parts, 4, 0x40);
+    ASSERT_EQ(pixels.size(), 64u);
+    for (uint32_t y = 0; y < 8; ++y)
+        for (uint32_t x = 0; x < 8; ++x)
+        {
+            const char c = expected[y][x];
+            const uint32_t want = c == 'A' ? 0x40FF0000u : c == 'B' ? 0x400000FFu : c == 'D' ? 0x4000FFFFu : 0x40FFFFFFu;
+            EXPECT_EQ(pixels[y * 8 + x], want) << x << ", " << y;
+        }
+    EXPECT_TRUE(BakePlaceholderPartPixels(0, white, parts, 4, 0).empty());
+}
+
 struct Request
 {
     uint32_t instance;
@@ -36,7 +65,7 @@ TEST(BakePlaceholders, RequestsKeepTheUpperGroupAndSpecularFollowsTheSwitch)
     BakePlaceholderMaker& maker = BakePlaceholderMakerSlot();
     const BakePlaceholderMaker saved = maker;
     maker.mMake = [](uint32_t instance, const uint32_t groups[3], cTexture**, cTexture**, cTexture**,
-                     const float colour[3]) {
+                     const float colour[3], const BakePlaceholderPart*, uint32_t) {
         gRequests.push_back({instance, {groups[0], groups[1], groups[2]}, {colour[0], colour[1], colour[2]}});
     };
     cTexture* diffuse = nullptr;

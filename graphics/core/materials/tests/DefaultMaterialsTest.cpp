@@ -244,6 +244,40 @@ TEST_F(DefaultMaterialsTest, TheBakePassMaterialsAreInTheSet)
     EXPECT_EQ(Mirror().renderStates[D3DRS_DESTBLEND], 2u);
 }
 
+TEST_F(DefaultMaterialsTest, ThePlainColourMaterialsDrawUnlitInTheirOwnColour)
+{
+    ASSERT_TRUE(WriteDefaultMaterials(&mPackage));
+    ASSERT_TRUE(mManager->Load());
+    // The sample building's four materials: FNV-1 of the lower-case names (Python), their
+    // colours as A8R8G8B8.
+    const cPlainColourMaterial expected[] = {{"SampleBuildingWalls", 0x7A4B147Eu, 0xFFC8643Cu},
+                                             {"SampleBuildingRoof", 0x27B5DEBDu, 0xFF3C50B4u},
+                                             {"SampleBuildingDoor", 0x6785E6BBu, 0xFF3CA050u},
+                                             {"SampleBuildingChimney", 0xB71A1CA4u, 0xFFDCC83Cu}};
+    ASSERT_EQ(DefaultPlainColourMaterials().size(), std::size(expected));
+    for (size_t i = 0; i < std::size(expected); ++i)
+    {
+        const cPlainColourMaterial& plain = DefaultPlainColourMaterials()[i];
+        EXPECT_STREQ(plain.mName, expected[i].mName);
+        EXPECT_EQ(plain.mId, expected[i].mId) << plain.mName;
+        EXPECT_EQ(plain.mColour, expected[i].mColour) << plain.mName;
+        ASSERT_TRUE(mManager->IsMaterialLoaded(expected[i].mId)) << plain.mName;
+        tz::graphics::RenderStateBlock* state = mManager->GetMaterial(expected[i].mId)->mStates[0];
+        ASSERT_NE(state, nullptr) << plain.mName;
+        state->Apply();
+        // Unlit, stage 0 selecting the texture factor for colour (2: select argument 1,
+        // 3: the texture factor) and alpha, opaque and depth written.
+        EXPECT_EQ(Mirror().renderStates[D3DRS_TEXTUREFACTOR], expected[i].mColour) << plain.mName;
+        EXPECT_EQ(Mirror().renderStates[D3DRS_LIGHTING], 0u) << plain.mName;
+        EXPECT_EQ(Mirror().renderStates[D3DRS_ZWRITEENABLE], 1u) << plain.mName;
+        EXPECT_EQ(Mirror().renderStates[D3DRS_ALPHABLENDENABLE], 0u) << plain.mName;
+        EXPECT_EQ(Mirror().stageStates[0][D3DTSS_COLOROP], 2u) << plain.mName;
+        EXPECT_EQ(Mirror().stageStates[0][D3DTSS_COLORARG1], 3u) << plain.mName;
+        EXPECT_EQ(Mirror().stageStates[0][D3DTSS_ALPHAOP], 2u) << plain.mName;
+        EXPECT_EQ(Mirror().stageStates[0][D3DTSS_ALPHAARG1], 3u) << plain.mName;
+    }
+}
+
 TEST_F(DefaultMaterialsTest, WithoutTheStateArenaTheLoadFailsWithTheAlert)
 {
     ASSERT_TRUE(WriteDefaultMaterials(&mPackage));
@@ -306,6 +340,10 @@ const std::vector<cList>& Lists()
         {{4, 11}, true},                // shader 0x10A (the red-tinged screen), pixel
         {{7, 12}, true},                // shader 0x107, pixel (list 20 is its light alone)
         {{7, 13, 12}, true},            // shader 0x107, pixel, the sun's shadow map on stage 13
+        {{4, 17, 1, 3}, false},         // shader 0x103, vertex, a painted part (shader data 530)
+        {{4, 17, 1, 10, 18, 12}, false}, // shader 0x103, vertex, a painted part under the shadow map
+        {{4, 1, 3, 19}, false},         // shader 0x103, vertex, a model of colour kind 7 (list 30)
+        {{4, 1, 10, 12, 19, 20}, false}, // ... with the sun's shadow map on stage 13
     };
     return kLists;
 }
@@ -401,7 +439,7 @@ protected:
     bool StartDraw(cVulkanDraw& draw, uint32_t size, const cList& vertex, const cList& pixel);
     // The draw's device with the lit vertex-colour shader (0x104, no texture), the unit square over
     // the target, the world the identity and the level's sun straight down.
-    bool StartLitDraw(cVulkanDraw& draw, uint32_t size);
+    bool StartLitDraw(cVulkanDraw& draw, uint32_t size, const cList& vertex = Lists()[7]);
     // The point-light volume shader drawn over the wall of the point-volume tests with the light
     // record's first 16 floats; the 16 x 16 target read back, empty when the draw failed.
     std::vector<uint32_t> DrawPointVolumeOnTheWall(const float light[16]);
@@ -417,7 +455,7 @@ protected:
 TEST_F(DefaultShaderFragmentsTest, TheFragmentsAndGeneratedShadersAreThere)
 {
     const cShaderFragments& fragments = mManager->GetFragments();
-    EXPECT_EQ(fragments.CountVertexFragments(), 16u);
+    EXPECT_EQ(fragments.CountVertexFragments(), 20u);
     EXPECT_EQ(fragments.CountPixelFragments(), 12u);
 
     const cVertexFragment& transform = fragments.mVertex[1];
@@ -447,7 +485,7 @@ TEST_F(DefaultShaderFragmentsTest, TheFragmentsAndGeneratedShadersAreThere)
     {
         uint32_t mId;
         size_t mVertexRules, mPixelRules;
-    } shaders[] = {{0x101, 3, 2}, {0x102, 2, 2}, {0x103, 6, 3}, {0x104, 7, 3}, {0x105, 2, 1}, {0x106, 2, 1}, {0x107, 2, 3}, {0x108, 2, 2}, {0x109, 2, 2}, {0x10A, 2, 2}};
+    } shaders[] = {{0x101, 3, 2}, {0x102, 2, 2}, {0x103, 10, 3}, {0x104, 7, 3}, {0x105, 2, 1}, {0x106, 2, 1}, {0x107, 2, 3}, {0x108, 2, 2}, {0x109, 2, 2}, {0x10A, 2, 2}};
     for (const auto& expected : shaders)
     {
         const cGeneratedShader* shader = library.FindGenerated(expected.mId);
@@ -468,6 +506,22 @@ TEST_F(DefaultShaderFragmentsTest, TheFragmentsAndGeneratedShadersAreThere)
             EXPECT_TRUE(pixelListed.count(rule.mFragmentId)) << rule.mFragmentId;
             EXPECT_NE(fragments.mPixel[rule.mFragmentId].mStateFlags, 0u) << rule.mFragmentId;
         }
+    }
+    // A lit model of colour kind 7 (shader data 514's word) is lit in its colour (shader data
+    // 524): the lit colour and, under the sun's shadow map, the colour without the sun.
+    {
+        const auto& vertex = library.FindGenerated(0x103)->mPasses[0].mVertexRules;
+        for (size_t i : {size_t(8), size_t(9)})
+        {
+            EXPECT_EQ(vertex[i].mKind, 2u) << i;
+            EXPECT_EQ(vertex[i].mArguments[0], 7u) << i;
+            EXPECT_EQ(vertex[i].mFragmentId, uint16_t(11 + i)) << i;
+        }
+        EXPECT_EQ(vertex[9].mRequiredBits, 0x1u);
+        const cVertexFragment& paint = fragments.mVertex[19];
+        ASSERT_EQ(paint.mUniforms.size(), 1u);
+        EXPECT_EQ(paint.mUniforms[0].mBinding.mShaderDataId, 524u);
+        EXPECT_EQ(paint.mUniforms[0].mBinding.mRegisterCount, 1u);
     }
     // The skinning fragments read the palette of shader data 4 (64 bones of three registers),
     // the lit shader picks them by condition 11 before anything reads the position.
@@ -499,19 +553,31 @@ TEST_F(DefaultShaderFragmentsTest, TheFragmentsAndGeneratedShadersAreThere)
         ASSERT_NE(lit, nullptr);
         const auto& vertex = lit->mPasses[0].mVertexRules;
         const auto& pixel = lit->mPasses[0].mPixelRules;
-        // After the skinning rule (0x103 only), the sun and the sky, the position and the vertex
-        // colour (0x104 only).
-        const cShaderRule& shadow = vertex[3];
+        // After the skinning rule and the part's paint (0x103 only), the sun and the sky, the
+        // position and the vertex colour (0x104 only).
+        const cShaderRule& shadow = vertex[id == 0x103u ? 4 : 3];
         EXPECT_EQ(shadow.mKind, 13u);
         EXPECT_EQ(shadow.mArguments[0], 13u);
         EXPECT_EQ(shadow.mFragmentId, 10u);
         EXPECT_EQ(shadow.mProvidedBits, 0x1u);
-        EXPECT_EQ(vertex.back().mFragmentId, 3u);
-        EXPECT_EQ(vertex.back().mExcludedBits, 0x1u);
+        const cShaderRule& plain = id == 0x103 ? vertex[7] : vertex.back();
+        EXPECT_EQ(plain.mFragmentId, 3u);
+        EXPECT_EQ(plain.mExcludedBits, 0x1u);
         EXPECT_EQ(pixel[1].mKind, 13u);
         EXPECT_EQ(pixel[1].mArguments[0], 13u);
         EXPECT_EQ(pixel[1].mFragmentId, 6u);
     }
+    // A painted part's paint (shader data 530 set) times the lit colour after the sun and the
+    // sky, and times the colour without the sun after the shadow's fragment gave it.
+    const auto& painted = library.FindGenerated(0x103u)->mPasses[0].mVertexRules;
+    EXPECT_EQ(painted[2].mKind, 1u);
+    EXPECT_EQ(painted[2].mArguments[0], 530u);
+    EXPECT_EQ(painted[2].mFragmentId, 17u);
+    EXPECT_EQ(painted[2].mProvidedBits, 0x2u);
+    EXPECT_EQ(painted[5].mKind, 1u);
+    EXPECT_EQ(painted[5].mArguments[0], 530u);
+    EXPECT_EQ(painted[5].mRequiredBits, 0x1u);
+    EXPECT_EQ(painted[5].mFragmentId, 18u);
 }
 
 // A stored state names its shader by id: once loaded beside the generated shaders, the lit
@@ -973,9 +1039,9 @@ bool DefaultShaderFragmentsTest::StartDraw(cVulkanDraw& draw, uint32_t size, con
     return !vertexText.empty() && !pixelText.empty() && draw.Start(size, vertexText, pixelText);
 }
 
-bool DefaultShaderFragmentsTest::StartLitDraw(cVulkanDraw& draw, uint32_t size)
+bool DefaultShaderFragmentsTest::StartLitDraw(cVulkanDraw& draw, uint32_t size, const cList& vertex)
 {
-    if (!StartDraw(draw, size, Lists()[7], Lists()[1]))
+    if (!StartDraw(draw, size, vertex, Lists()[1]))
         return false;
     D3DXMATRIX identity{};
     for (int i = 0; i < 4; ++i)
@@ -1002,6 +1068,22 @@ const D3DVERTEXELEMENT9 kLitElements[] = {
     {0, 32, D3DDECLTYPE_FLOAT2, 0, D3DDECLUSAGE_TEXCOORD, 0},
     {0xFF, 0, D3DDECLTYPE_UNUSED, 0, 0, 0},
 };
+
+// Two quads of the unit square as triangle lists, in the vertex colour: the left half (x 0 ..
+// 0.5) facing up, the right half facing +x.
+std::vector<cLitVertex> GroundAndWall(uint32_t colour)
+{
+    std::vector<cLitVertex> vertices;
+    for (int half = 0; half < 2; ++half)
+    {
+        const float x0 = 0.5f * float(half), x1 = x0 + 0.5f;
+        const float n[3] = {half ? 1.0f : 0.0f, 0.0f, half ? 0.0f : 1.0f};
+        const float corners[6][2] = {{x0, 0}, {x1, 0}, {x0, 1}, {x1, 0}, {x1, 1}, {x0, 1}};
+        for (const auto& c : corners)
+            vertices.push_back({c[0], c[1], 0.5f, 1, n[0], n[1], n[2], colour, 0, 0});
+    }
+    return vertices;
+}
 
 // The four-bone skinning fragment on a device of the Vulkan back end: a two-bone arm drawn
 // with a bent palette. The arm is two quads of the unit square (the world-view-projection
@@ -1083,16 +1165,7 @@ TEST_F(DefaultShaderFragmentsTest, TheLitShaderLightsFacesByTheSunTheSkyAndThePo
     const float pointLight[16] = {0.5f, 0.25f, 0.0f, 1.0f, 1.0f, 0, 0, 0, 101.0f, 0.5f, 0.5f, 1000.0f, 0, 0, 0, 0};
     draw.SetFloats("localLight", pointLight, 16);
 
-    // Two quads as triangle lists: the left half (x 0 .. 0.5) facing up, the right half facing +x.
-    std::vector<cLitVertex> vertices;
-    for (int half = 0; half < 2; ++half)
-    {
-        const float x0 = 0.5f * float(half), x1 = x0 + 0.5f;
-        const float n[3] = {half ? 1.0f : 0.0f, 0.0f, half ? 0.0f : 1.0f};
-        const float corners[6][2] = {{x0, 0}, {x1, 0}, {x0, 1}, {x1, 0}, {x1, 1}, {x0, 1}};
-        for (const auto& c : corners)
-            vertices.push_back({c[0], c[1], 0.5f, 1, n[0], n[1], n[2], 0xFF808080u, 0, 0});
-    }
+    const std::vector<cLitVertex> vertices = GroundAndWall(0xFF808080u);
     const std::vector<uint32_t> pixels =
         draw.Draw(kLitElements, vertices.data(), uint32_t(vertices.size()), sizeof(cLitVertex));
     ASSERT_EQ(pixels.size(), size_t(kSize) * kSize);
@@ -1106,6 +1179,38 @@ TEST_F(DefaultShaderFragmentsTest, TheLitShaderLightsFacesByTheSunTheSkyAndThePo
             for (int shift = 0; shift < 32; shift += 8)
                 EXPECT_LE(std::abs(int((got >> shift) & 0xFF) - int((want >> shift) & 0xFF)), 1)
                     << x << "," << y << " channel " << shift / 8 << ": " << std::hex << got << " want " << want;
+        }
+}
+
+// The lit shader (0x103, no texture) of a painted part, whose material's colour entry (shader
+// data 530) gives the paint's first colour (0.5, 0.25, 0.125) (its gloss, second colour and
+// detail after it), under the sun straight down: the left half is ground facing up (the whole
+// sun and the whole sky), the right half a wall facing +x (no sun, half the sky). Each pixel is
+// the light (ambient + sky x s + sun x d, the shader's constants (0.28, 0.30, 0.36), (0.18,
+// 0.20, 0.26) and (0.85, 0.80, 0.68)) times the paint's first colour, whatever the vertex colour:
+// worked by hand, the ground (1.31, 1.30, 1.30) x the paint = (0.655, 0.325, 0.1625) -> (167.0,
+// 82.9, 41.4), the wall (0.37, 0.40, 0.49) x the paint = (0.185, 0.1, 0.06125) -> (47.2, 25.5,
+// 15.6), each within 1.
+TEST_F(DefaultShaderFragmentsTest, TheLitShaderLightsAPaintedPartAsItsPaintsFirstColour)
+{
+    constexpr uint32_t kSize = 8;
+    cVulkanDraw draw;
+    ASSERT_TRUE(StartLitDraw(draw, kSize, Lists()[28]));
+    const float paint[8] = {0.5f, 0.25f, 0.125f, 1.0f, 0.9f, 0.9f, 0.9f, 60.0f};
+    draw.SetFloats("partPaint", paint, 8);
+    const std::vector<cLitVertex> vertices = GroundAndWall(0xFF00FF00u);
+    const std::vector<uint32_t> pixels =
+        draw.Draw(kLitElements, vertices.data(), uint32_t(vertices.size()), sizeof(cLitVertex));
+    ASSERT_EQ(pixels.size(), size_t(kSize) * kSize);
+    const float ground[3] = {167.0f, 82.9f, 41.4f}, wall[3] = {47.2f, 25.5f, 15.6f};
+    for (uint32_t y = 0; y < kSize; ++y)
+        for (uint32_t x = 0; x < kSize; ++x)
+        {
+            const uint32_t got = pixels[y * kSize + x];
+            const float* want = x < kSize / 2 ? ground : wall;
+            for (int c = 0; c < 3; ++c)
+                EXPECT_LE(std::abs(float((got >> (16 - 8 * c)) & 0xFF) - want[c]), 1.0f)
+                    << x << "," << y << " channel " << c << ": " << std::hex << got;
         }
 }
 
@@ -1174,15 +1279,7 @@ TEST_F(DefaultShaderFragmentsTest, TheLitShaderTakesTheLightingWorldsLightsAndEn
     draw.SetFloats("worldLights", lights, 16);
     draw.SetFloats("worldSky", environment, 16);
 
-    std::vector<cLitVertex> vertices;
-    for (int half = 0; half < 2; ++half)
-    {
-        const float x0 = 0.5f * float(half), x1 = x0 + 0.5f;
-        const float n[3] = {half ? 1.0f : 0.0f, 0.0f, half ? 0.0f : 1.0f};
-        const float corners[6][2] = {{x0, 0}, {x1, 0}, {x0, 1}, {x1, 0}, {x1, 1}, {x0, 1}};
-        for (const auto& c : corners)
-            vertices.push_back({c[0], c[1], 0.5f, 1, n[0], n[1], n[2], 0xFF808080u, 0, 0});
-    }
+    const std::vector<cLitVertex> vertices = GroundAndWall(0xFF808080u);
     const std::vector<uint32_t> pixels =
         draw.Draw(kLitElements, vertices.data(), uint32_t(vertices.size()), sizeof(cLitVertex));
     ASSERT_EQ(pixels.size(), size_t(kSize) * kSize);
@@ -2069,6 +2166,50 @@ TEST_F(DefaultShaderFragmentsTest, PreparingMakesEachPassShaderOnce)
     // A second preparation finds them all in the caches.
     EXPECT_EQ(mManager->PrepareGeneratedShaders(), 0u);
     mManager->SetFragmentSelector(nullptr);
+}
+
+// The lit shader (0x103) for a model of colour kind 7, as the paint palette's preview creature is
+// drawn: the lit colour times the model's colour (shader data 524), under the sun straight down.
+// Worked by hand from fragment 4: the ground facing up takes the sky (0.46, 0.50, 0.62) and the
+// whole sun (0.85, 0.80, 0.68), (1.31, 1.30, 1.30); the wall facing +x half the sky and no sun,
+// (0.37, 0.40, 0.49). Times (0.5, 0.25, 0.125) and 255: (167.0, 82.9, 41.4) and (47.2, 25.5,
+// 15.6).
+TEST_F(DefaultShaderFragmentsTest, TheLitShaderLightsAModelOfColourKind7InItsColour)
+{
+    constexpr uint32_t kSize = 8;
+    cVulkanDraw draw;
+    ASSERT_TRUE(StartDraw(draw, kSize, Lists()[30], Lists()[1]));
+    D3DXMATRIX identity{};
+    for (int i = 0; i < 4; ++i)
+        identity.m[i][i] = 1.0f;
+    const float sunDown[4] = {0.0f, 0.0f, -1.0f, 1.0f};
+    const float colour[4] = {0.5f, 0.25f, 0.125f, 1.0f};
+    draw.SetMatrix("worldViewProjection", UnitSquareToTarget());
+    draw.SetMatrix("worldMatrix", identity);
+    draw.SetFloats("sunDirection", sunDown, 4);
+    draw.SetFloats("kindPaint", colour, 4);
+    std::vector<cLitVertex> vertices;
+    for (int half = 0; half < 2; ++half)
+    {
+        const float x0 = 0.5f * float(half), x1 = x0 + 0.5f;
+        const float n[3] = {half ? 1.0f : 0.0f, 0.0f, half ? 0.0f : 1.0f};
+        const float corners[6][2] = {{x0, 0}, {x1, 0}, {x0, 1}, {x1, 0}, {x1, 1}, {x0, 1}};
+        for (const auto& c : corners)
+            vertices.push_back({c[0], c[1], 0.5f, 1, n[0], n[1], n[2], 0xFFFFFFFFu, 0, 0});
+    }
+    const std::vector<uint32_t> pixels =
+        draw.Draw(kLitElements, vertices.data(), uint32_t(vertices.size()), sizeof(cLitVertex));
+    ASSERT_EQ(pixels.size(), size_t(kSize) * kSize);
+    const int ground[3] = {167, 83, 41}, wall[3] = {47, 26, 16};
+    for (uint32_t y = 0; y < kSize; ++y)
+        for (uint32_t x = 0; x < kSize; ++x)
+        {
+            const uint32_t got = pixels[y * kSize + x];
+            const int* want = x < kSize / 2 ? ground : wall;
+            for (int c = 0; c < 3; ++c)
+                EXPECT_LE(std::abs(int((got >> (16 - 8 * c)) & 0xFF) - want[c]), 1)
+                    << x << "," << y << " channel " << c << ": " << std::hex << got;
+        }
 }
 
 } // namespace

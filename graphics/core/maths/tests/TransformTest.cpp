@@ -355,4 +355,49 @@ TEST(TransformTest, ApplyInvertComposeAndInverseRotate)
     EXPECT_FLOAT_EQ(a.mPosition[1], 4.0f);
 }
 
+// A first transform that changes nothing, whatever its flags say, leaves the second's values as
+// they are and adds its flags and one change, wherever the result is written.
+TEST(TransformTest, ComposingATransformThatChangesNothingKeepsTheOther)
+{
+    Transform b;
+    b.mFlags = Transform::kFlagRotation | Transform::kFlagPosition;
+    b.mChangeCount = 7;
+    b.mRotation = Matrix3{{0, 1, 0, -1, 0, 0, 0, 0, 1}};
+    b.mPosition[0] = 1.0f, b.mPosition[1] = -2.0f, b.mPosition[2] = 0.5f;
+    Transform a;
+    a.mFlags = Transform::kFlagScale | Transform::kFlagRotation;
+    a.mChangeCount = 3;
+    EXPECT_TRUE(a.IsIdentity());
+    const auto expectB = [&](const Transform& out) {
+        EXPECT_EQ(out.mFlags, Transform::kFlagScale | Transform::kFlagRotation | Transform::kFlagPosition);
+        EXPECT_EQ(out.mChangeCount, 8);
+        EXPECT_EQ(out.mScale, 1.0f);
+        for (int i = 0; i < 3; ++i)
+            EXPECT_EQ(out.mPosition[i], b.mPosition[i]) << i;
+        EXPECT_FALSE(Matrix3::NotEqual(out.mRotation, b.mRotation));
+    };
+    Transform out;
+    Transform::Compose(out, a, b);
+    expectB(out);
+    Transform overA = a;
+    Transform::Compose(overA, overA, b);
+    expectB(overA);
+    Transform overB = b;
+    Transform::Compose(overB, a, overB);
+    expectB(overB);
+
+    // Any move, turn or scale is composed in full.
+    Transform moved = a;
+    moved.mPosition[2] = 1.0f;
+    EXPECT_FALSE(moved.IsIdentity());
+    Transform::Compose(out, moved, b);
+    EXPECT_EQ(out.mPosition[2], 1.5f);
+    Transform scaled = a;
+    scaled.mScale = 2.0f;
+    EXPECT_FALSE(scaled.IsIdentity());
+    Transform turned = a;
+    turned.mRotation = b.mRotation;
+    EXPECT_FALSE(turned.IsIdentity());
+}
+
 } // namespace

@@ -9,6 +9,7 @@
 #include "graphics/core/textures/TextureManager.h"
 #include "platform/src/graphics/core/device/target/dx9/DeviceLifetime.h"
 #include "platform/src/graphics/core/device/target/dx9/Raster.h"
+#include "platform/src/graphics/core/device/target/dx9/VertexBuffer.h"
 
 #include <gtest/gtest.h>
 
@@ -16,6 +17,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <unistd.h>
 #include <map>
 #include <string>
@@ -289,6 +291,48 @@ TEST_F(TextSystemTest, DrawingGroupsGlyphsByPageAndBatchesUpTo2048)
     drawer.EndTextBatch();
     EXPECT_EQ(drawer.GetQuadsDrawn(), 6u + 2055u);
     EXPECT_EQ(drawer.GetBatchFill(), -1);
+    Materials::BufferDrawDestroy();
+}
+
+// A text drawn between pixels puts its glyphs' corners on whole pixels (the half-pixel setting
+// off: no further offset), so that each pixel shows one texel: the fake's first glyph, 10 x 16
+// at the pen, drawn at (10.4, 20.6), covers (10, 21) to (20, 37), its texture coordinates as the
+// cache gave them. At a text scale of 1.5 the pen is at (15.6, 30.9) in pixels: the corner
+// goes to (16, 31) and the glyph covers 15 x 24 pixels from there.
+TEST_F(TextSystemTest, GlyphsLandOnWholePixels)
+{
+    Start();
+    ASSERT_NE(Materials::BufferDrawCreate(), nullptr);
+    struct Case
+    {
+        float scale;
+        float corners[4][2];
+    };
+    const Case cases[] = {
+        {1.0f, {{10, 21}, {20, 21}, {20, 37}, {10, 37}}},
+        {1.5f, {{16, 31}, {31, 31}, {31, 55}, {16, 55}}},
+    };
+    for (const Case& c : cases) {
+        cTextDrawer drawer(&mSystem);
+        drawer.SetTextScale(c.scale);
+        drawer.DrawText(10.4f, 20.6f, u"a");
+        ASSERT_EQ(drawer.GetQuadsDrawn(), 1u);
+        Materials::cBufferDraw* draw = Materials::GetBufferDraw();
+        const uint32_t stride = Materials::BufferDrawFormatStride(2);
+        const uint32_t end = draw->DrawnPosition(2);
+        ASSERT_GE(end, 4u);
+        void* data = nullptr;
+        IDirect3DVertexBuffer9* buffer = draw->Buffer(2)->D3DBuffer();
+        ASSERT_EQ(buffer->Lock(0, end * stride, &data, D3DLOCK_READONLY), D3D_OK);
+        const auto* bytes = static_cast<const uint8_t*>(data) + size_t(end - 4) * stride;
+        for (int v = 0; v < 4; ++v) {
+            float xy[2];
+            std::memcpy(xy, bytes + size_t(v) * stride, sizeof xy);
+            EXPECT_EQ(xy[0], c.corners[v][0]) << c.scale << " " << v;
+            EXPECT_EQ(xy[1], c.corners[v][1]) << c.scale << " " << v;
+        }
+        buffer->Unlock();
+    }
     Materials::BufferDrawDestroy();
 }
 

@@ -174,16 +174,23 @@ protected:
     Materials::cMaterialManager* Materials() { return mSystem->GetMaterialManager(); }
     cRenderTargetManager* Targets() { return mSystem->GetRenderTargetManager(); }
 
-    // Material id gets a state of its own with a texture entry per sampler below samplers.
-    void MakeMaterial(uint32_t id, uint32_t samplers)
+    // Material id gets a state of its own with a texture entry per sampler below samplers, and
+    // the render states and texture stage 0's states given as (state, value).
+    void MakeMaterial(uint32_t id, uint32_t samplers, const std::vector<std::pair<uint32_t, uint32_t>>& states = {},
+                      const std::vector<std::pair<uint32_t, uint32_t>>& stageStates = {})
     {
         Made& made = mMade[id];
-        made.mDescription.assign(tz::graphics::RenderStateDescription::GetSizeRequirements(0).kinds[0].size / 16 + 1,
-                                 {});
-        auto* d = tz::graphics::RenderStateDescription::Init(made.mDescription.data(), 0, 0);
+        const uint32_t items = uint32_t(states.size() + stageStates.size());
+        made.mDescription.assign(
+            tz::graphics::RenderStateDescription::GetSizeRequirements(items).kinds[0].size / 16 + 1, {});
+        auto* d = tz::graphics::RenderStateDescription::Init(made.mDescription.data(), 0, items);
         ASSERT_NE(d, nullptr);
         for (uint32_t s = 0; s < samplers; ++s)
             d->SetTexture(s, nullptr);
+        for (const auto& [state, value] : states)
+            d->SetRenderState(state, value, true);
+        for (const auto& [state, value] : stageStates)
+            d->SetTextureStageState(0, state, value);
         made.mStorage.assign(tz::graphics::RenderStateBlock::GetSizeRequirements(d).kinds[0].size / 16 + 1, {});
         tz::graphics::RenderStateBlock* block = tz::graphics::RenderStateBlock::Compile(made.mStorage.data(), d);
         ASSERT_NE(block, nullptr);

@@ -326,6 +326,60 @@ TEST_F(ObjectGraphicsTest, AttachPointModesFollowTheReferenceModel)
     }
 }
 
+// An attachment whose own transform adds nothing (the default, or a scale of 1 set on it)
+// takes its attach-point frame as it stands: the owner's place, after the offset of mode 7.
+// Values from a script (rows are the rotation of the orientation times the scale, points
+// are row vectors).
+TEST_F(ObjectGraphicsTest, AnAttachmentThatAddsNothingTakesItsAttachPointFrame)
+{
+    struct cCase
+    {
+        float mPosition[3];
+        float mOrientation[4];
+        float mScale;
+        int32_t mMode;
+        float mOffset[3];
+        bool mScaleSet;
+        float mWorld[3];
+        float mRows[9];
+    };
+    const cCase cases[] = {
+        {{3.5f, -1.25f, 2.0f}, {0.2f, -0.4f, 0.1f, 0.8888194f}, 1.75f, 0, {0, 0, 0}, false, {3.5f, -1.25f, 2.0f},
+         {1.155f, 0.03108679f, 1.314347f, -0.5910868f, 1.575f, 0.4821736f, -1.174347f, -0.7621736f, 1.05f}},
+        {{-2.0f, 4.0f, 0.5f}, {0.0f, 0.0f, 0.7071068f, 0.7071068f}, 0.5f, 7, {1.5f, -2.0f, 0.25f}, true,
+         {-1.0f, 4.75f, 0.625f}, {0, 0.5f, 0, -0.5f, 0, 0, 0, 0, 0.5f}},
+    };
+    int frame = 20;
+    for (const cCase& c : cases)
+    {
+        cGameObject& object = mScene.Add(0, 0, 0);
+        cGameObjectGraphics& record = Graphics(object);
+        std::copy(c.mPosition, c.mPosition + 3, record.mPosition);
+        std::copy(c.mOrientation, c.mOrientation + 4, record.mOrientation);
+        record.mScale = c.mScale;
+        cGraphicsAttachments* a = mHub->GetAttachment(Model(record, 43));
+        a->mAttachPoint.mMode = c.mMode;
+        std::copy(c.mOffset, c.mOffset + 3, a->mAttachPoint.mOffset);
+        if (c.mScaleSet)
+            a->mLocal.SetScale(1.0f);
+        mHub->SetFrameNumber(uint32_t(++frame));
+        const Transform& world = mHub->GetAttachmentWorldTransform(*a);
+        Matrix4 m;
+        world.ToMatrix4(m);
+        for (int i = 0; i < 3; ++i)
+            EXPECT_NEAR(world.mPosition[i], c.mWorld[i], 1e-5f) << "mode " << c.mMode;
+        for (int r = 0; r < 3; ++r)
+            for (int k = 0; k < 3; ++k)
+                EXPECT_NEAR(m[4 * r + k], c.mRows[3 * r + k], 1e-5f) << "mode " << c.mMode;
+        const uint16_t want = Transform::kFlagRotation | Transform::kFlagPosition | Transform::kFlagScale;
+        EXPECT_EQ(world.mFlags & want, want) << "mode " << c.mMode;
+        // The next frame finds the same values: the world keeps its change count.
+        const uint16_t count = world.mChangeCount;
+        mHub->SetFrameNumber(uint32_t(++frame));
+        EXPECT_EQ(mHub->GetAttachmentWorldTransform(*a).mChangeCount, count) << "mode " << c.mMode;
+    }
+}
+
 TEST_F(ObjectGraphicsTest, BodyPartModesUseTheCreaturePartElseTheCentre)
 {
     cGameObject& object = mScene.Add(0, 0, 0);

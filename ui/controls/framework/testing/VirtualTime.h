@@ -19,4 +19,24 @@ struct VirtualTime
     } mRecalibrate;
 };
 
+// The virtual clock, counting the performance-counter readings taken through it.
+class cCountingClock final : public Zo::Time::IClockSource
+{
+public:
+    explicit cCountingClock(Zo::Time::cManualClock& clock) : mClock(clock) {}
+    uint32_t TickCount() override { return mClock.TickCount(); }
+    uint64_t PerformanceCounter() override
+    {
+        ++mReadings;
+        return mClock.PerformanceCounter();
+    }
+    uint64_t PerformanceFrequency() override { return mClock.PerformanceFrequency(); }
+    uint64_t TimeStampCounter() override { return mClock.TimeStampCounter(); }
+    int64_t WallTimeMicroseconds() override { return mClock.WallTimeMicroseconds(); }
+    void Sleep(uint32_t milliseconds) override { mClock.Sleep(milliseconds); }
+
+    Zo::Time::cManualClock& mClock;
+    int mReadings = 0;
+};
+
 } // namespace Zo::AxlWin::Testing

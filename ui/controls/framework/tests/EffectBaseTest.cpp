@@ -274,6 +274,108 @@ TEST_F(EffectBaseTest, TheTimeAStepTakesCountsTowardsTheNextStep)
     slow->Release();
 }
 
+// Three windows fading over 1 s: a frame reads the clock once, in the manager, and every
+// effect steps to that reading.
+TEST_F(EffectBaseTest, AFrameReadsTheClockOnceForAllItsEffects)
+{
+    std::vector<Window*> windows;
+    std::vector<FadeEffect*> fades;
+    for (int i = 0; i < 3; ++i)
+    {
+        Window* window = Make();
+        window->SetArea({float(i) * 20.0f, 50.0f, float(i) * 20.0f + 15.0f, 60.0f});
+        ASSERT_TRUE(mpRoot->AddChild(window));
+        FadeEffect* fade = MakeEffect<FadeEffect>();
+        fade->SetPeriod(1.0f);
+        window->AddWinProc(fade);
+        windows.push_back(window);
+        fades.push_back(fade);
+    }
+    Frame(16); // all settle at rest
+    for (Window* window : windows)
+        window->SetFlags(kWinVisible, false);
+
+    Testing::cCountingClock counting(mTime.mClock);
+    {
+        Zo::Time::cScopedClock scope(counting);
+        const float expected[] = {0.1f, 0.35f, 0.6f};
+        const uint64_t steps[] = {100, 250, 250};
+        for (int frame = 0; frame < 3; ++frame)
+        {
+            mTime.mClock.AdvanceMilliseconds(steps[frame]);
+            counting.mReadings = 0;
+            mManager.ProcessMessages();
+            EXPECT_EQ(counting.mReadings, 1) << frame;
+            for (FadeEffect* fade : fades)
+                EXPECT_NEAR(fade->GetCurrent(), expected[frame], 1e-5f) << frame;
+        }
+    }
+    for (size_t i = 0; i < windows.size(); ++i)
+    {
+        fades[i]->Release();
+        windows[i]->Release();
+    }
+}
+
+// Two windows whose shade changes each take 10 ms: both effects of a frame step to the frame's
+// reading, so the second is not timed by how long the first took (it was: 0.11 at the first
+// frame); each step's own time still counts towards the next, 0.1, 0.22, 0.34 for both.
+TEST_F(EffectBaseTest, EveryEffectOfAFrameStepsToTheFramesTime)
+{
+    cSlowShadeWindow* slow[2];
+    FadeEffect* fades[2];
+    for (int i = 0; i < 2; ++i)
+    {
+        slow[i] = NewAllocated<cSlowShadeWindow>("AxlWin/TestWindow", nullptr, mTime.mClock);
+        slow[i]->AddRef();
+        slow[i]->SetArea({70.0f + float(i) * 60.0f, 10.0f, 120.0f + float(i) * 60.0f, 40.0f});
+        ASSERT_TRUE(mpRoot->AddChild(slow[i]));
+        fades[i] = MakeEffect<FadeEffect>();
+        fades[i]->SetPeriod(1.0f);
+        slow[i]->AddWinProc(fades[i]);
+    }
+    Frame(16); // settle at rest
+    for (cSlowShadeWindow* window : slow)
+    {
+        window->mbSlow = true;
+        window->SetFlags(kWinVisible, false);
+    }
+    const float expected[] = {0.1f, 0.22f, 0.34f};
+    for (float want : expected)
+    {
+        Frame(100);
+        EXPECT_NEAR(fades[0]->GetCurrent(), want, 1e-5f);
+        EXPECT_NEAR(fades[1]->GetCurrent(), want, 1e-5f);
+    }
+    for (int i = 0; i < 2; ++i)
+    {
+        fades[i]->Release();
+        slow[i]->Release();
+    }
+}
+
+// A target set after the frame's reading was taken (here: the Update carries a reading from
+// before the change) starts the run from that moment: the step moves by nothing, where a
+// reading before the stopwatch's start once wrapped round to a jump to the target.
+TEST_F(EffectBaseTest, AReadingFromBeforeTheTargetChangedMovesTheEffectByNothing)
+{
+    FadeEffect* fade = MakeEffect<FadeEffect>();
+    fade->SetPeriod(1.0f);
+    mpWindow->AddWinProc(fade);
+    Frame(16);
+    const uint64_t reading = mTime.mClock.PerformanceCounter();
+    mTime.mClock.AdvanceMilliseconds(5);
+    mpWindow->SetFlags(kWinVisible, false);
+    WinMessage update = MakeMessage(kMsgUpdate, mpWindow);
+    update.SetUInt64(kUpdateCounterParam, reading);
+    fade->HandleMessage(update);
+    EXPECT_LT(fade->GetCurrent(), 1e-5f);
+    EXPECT_TRUE(fade->IsTicking());
+    Frame(250);
+    EXPECT_NEAR(fade->GetCurrent(), 0.25f, 1e-5f);
+    fade->Release();
+}
+
 TEST_F(EffectBaseTest, TriggerZeroFadesTowardsOpaqueWhenHidden)
 {
     FadeEffect* fade = MakeEffect<FadeEffect>();

@@ -189,6 +189,23 @@ TEST_F(CascadeEffectTest, ShowsChildrenOneByOneAndTurnsBackWhenHidden)
     EXPECT_EQ(mpWindow->GetStateBits() & kStateKeptVisible, 0);
 }
 
+// A cascade steps to the frame's one clock reading: measuring the interval and starting the
+// next take no reading of their own.
+TEST_F(CascadeEffectTest, AStepTakesNoClockReadingOfItsOwn)
+{
+    mpWindow->SetFlags(kWinVisible, true);
+    Testing::cCountingClock counting(mTime.mClock);
+    Zo::Time::cScopedClock scope(counting);
+    const std::vector<bool> expected[] = {{true, false, false}, {true, true, false}, {true, true, true}};
+    for (const std::vector<bool>& want : expected)
+    {
+        counting.mReadings = 0;
+        Frame(100);
+        EXPECT_EQ(counting.mReadings, 1);
+        EXPECT_EQ(Shown(), want);
+    }
+}
+
 TEST_F(CascadeEffectTest, ChildrenRemovedMidwayEndTheWalk)
 {
     mpWindow->SetFlags(kWinVisible, true);

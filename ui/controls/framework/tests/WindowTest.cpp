@@ -349,6 +349,23 @@ TEST(WindowTest, AHandledMessageStopsTheWalkAndMasksFilter)
     EXPECT_EQ(update.mTypes, (std::vector<uint32_t>{kMsgWinProcAdded, kMsgUpdate}));
 }
 
+// The procedure messages pass every mask in a walk too, a procedure's mask of 0 (the default)
+// included; other messages still reach only the procedures whose mask takes them.
+TEST(WindowTest, ProcedureMessagesSentThroughAWalkReachEveryMask)
+{
+    cRecordingWinProc none(10, 0), update(5, kMaskUpdate);
+    Held window;
+    window->AddWinProc(&none);
+    window->AddWinProc(&update);
+    for (uint32_t type : {kMsgWinProcAdded, kMsgWinProcRemoved, kMsgKeyDown})
+    {
+        WinMessage message = MakeMessage(type, window.Get());
+        EXPECT_FALSE(window->RunMessage(message));
+    }
+    EXPECT_EQ(none.mTypes, (std::vector<uint32_t>{kMsgWinProcAdded, kMsgWinProcAdded, kMsgWinProcRemoved}));
+    EXPECT_EQ(update.mTypes, (std::vector<uint32_t>{kMsgWinProcAdded, kMsgWinProcAdded, kMsgWinProcRemoved}));
+}
+
 TEST(WindowTest, SetAttachmentOfTheStoredObjectChangesNothing)
 {
     cRecordingWinProc a(0, 0), b(0, 0);

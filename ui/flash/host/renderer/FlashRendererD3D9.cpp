@@ -4,6 +4,7 @@
 #include "graphics/core/maths/Matrix.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 
 using namespace FlashKit;
@@ -912,7 +913,7 @@ void cFlashRendererD3D9::DrawBitmaps(const cBitmapDesc* bitmaps, uint32_t start,
         }
     }
     const cRenderMatrix saved = mMatrix;
-    mMatrix = matrix;
+    mMatrix = GlyphMatrix(matrix);
     cShape shape;
     shape.key = cBatchKey{1, PixelProgramFor(eFill::kGlyphs, mBlendMode), mBlendMode, DeviceTexture(texture), nullptr};
     shape.vertices = vertices.data();
@@ -926,6 +927,35 @@ void cFlashRendererD3D9::DrawBitmaps(const cBitmapDesc* bitmaps, uint32_t start,
     mMatrix = saved;
     mStats.triangles += count * 2;
     Submit(shape);
+}
+
+cRenderMatrix cFlashRendererD3D9::GlyphMatrix(const cRenderMatrix& matrix) const
+{
+    // Glyph images drawn one texel to a pixel (no scale or turn between them and the display)
+    // land on whole pixels: their corners on the pixels' edges, which in Direct3D lie half a
+    // pixel before the whole coordinates of the pixels' centres. Each pixel's centre then
+    // samples one texel's centre, and the linear filter gives that texel as it is.
+    if (m3D)
+        return matrix;
+    const auto& a = matrix.m;
+    const auto& u = mUserMatrix.m;
+    const float xx = u[0][0] * a[0][0] + u[0][1] * a[1][0], xy = u[0][0] * a[0][1] + u[0][1] * a[1][1];
+    const float yx = u[1][0] * a[0][0] + u[1][1] * a[1][0], yy = u[1][0] * a[0][1] + u[1][1] * a[1][1];
+    constexpr float kNear = 1e-4f;
+    if (std::fabs(xx - 1.0f) > kNear || std::fabs(yy - 1.0f) > kNear || std::fabs(xy) > kNear || std::fabs(yx) > kNear)
+        return matrix;
+    // The whole translation moves to the nearest whole pixel of the view, less the half pixel;
+    // the move is made in the glyphs' own space (through the user matrix's inverse).
+    const float tx = u[0][0] * a[0][2] + u[0][1] * a[1][2] + u[0][2] - mView.left;
+    const float ty = u[1][0] * a[0][2] + u[1][1] * a[1][2] + u[1][2] - mView.top;
+    const float dx = std::round(tx) - tx - 0.5f, dy = std::round(ty) - ty - 0.5f;
+    const float determinant = u[0][0] * u[1][1] - u[0][1] * u[1][0];
+    if (!std::isfinite(tx) || !std::isfinite(ty) || std::fabs(determinant) < kNear)
+        return matrix;
+    cRenderMatrix snapped = matrix;
+    snapped.m[0][2] += (u[1][1] * dx - u[0][1] * dy) / determinant;
+    snapped.m[1][2] += (u[0][0] * dy - u[1][0] * dx) / determinant;
+    return snapped;
 }
 
 void cFlashRendererD3D9::Submit(cShape& shape)

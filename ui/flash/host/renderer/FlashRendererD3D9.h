@@ -191,6 +191,7 @@ private:
     void ApplyBlendRecord(uint32_t record, bool force);
     void SetBlendEffective(int32_t mode);
     void PositionRows(float rows[4][4]) const;
+    FlashKit::cRenderMatrix GlyphMatrix(const FlashKit::cRenderMatrix& matrix) const;
     void ColourOf(uint32_t argb, float out[4]) const;
     void TexGen(const FlashKit::cFillTexture& fill, float rows[2][4]) const;
     IDirect3DBaseTexture9* DeviceTexture(FlashKit::cKitTexture* texture) const;

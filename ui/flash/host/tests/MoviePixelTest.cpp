@@ -360,6 +360,160 @@ TEST_F(MoviePixelTest, ATextFieldDrawsTheFontsRealGlyphsInItsColour)
     server->Release();
 }
 
+// A glyph source of one known glyph: 3 x 2 pixels of coverage 255 128 64 / 32 200 16, its top
+// 2 above the baseline, the ascent 4; it notes the size asked for.
+class cPatternGlyphs final : public IKitGlyphs
+{
+public:
+    bool GetGlyph(const std::string&, float size, char32_t, cKitGlyph& out) override
+    {
+        mAsked = size;
+        out = cKitGlyph{};
+        out.mWidth = 3;
+        out.mHeight = 2;
+        out.mTop = 2;
+        out.mAdvance = 4;
+        out.mCoverage = {255, 128, 64, 32, 200, 16};
+        return true;
+    }
+    bool GetLineMetrics(const std::string&, float, float& ascent, float& lineHeight) override
+    {
+        ascent = 4;
+        lineHeight = 6;
+        return true;
+    }
+    float mAsked = 0;
+};
+
+// A text field at a position between pixels, on a stage the display shows at its own size or at
+// half of it: its glyph is asked for at the size the display shows (16 or 8 pixels), lands on
+// whole pixels (the field's corner at the nearest pixel: (8.4, 8.6) -> (8, 9), the glyph's top
+// row 4 - 2 below it) and each pixel shows one texel of the glyph as it is: white text over
+// black is the coverage itself in every channel. Pixels round it stay black.
+TEST_F(MoviePixelTest, ATextFieldsGlyphsLandOnWholePixelsOneTexelAPixel)
+{
+    cPatternGlyphs glyphs;
+    const struct
+    {
+        float scale;
+        const char* place;
+        float asked;
+    } cases[] = {{1.0f, "x=8.4 y=8.6", 16.0f}, {0.5f, "x=16.8 y=17.2", 8.0f}};
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.place);
+        const std::string text = std::string("QMFX 2\nstage 64 64 10\ntextfield t 40 20\nfont 16 FFFFFFFF Pattern\n"
+                                             "value A\nend\nsprite root 1\nplace 1 t - ") +
+                                 c.place + "\nend\n";
+        cMovieDefinition movie;
+        ASSERT_TRUE(movie.Parse(text.data(), text.size()));
+        cMoviePlayer player(movie.mLibrary, "Whole");
+        player.SetGlyphs(&glyphs);
+        cRenderMatrix placement;
+        placement.m[0][0] = placement.m[1][1] = c.scale;
+        player.SetPlacement(placement);
+        Frame(player);
+        EXPECT_EQ(glyphs.mAsked, c.asked);
+        const uint32_t coverage[2][3] = {{255, 128, 64}, {32, 200, 16}};
+        for (uint32_t y = 0; y < 2; ++y)
+            for (uint32_t x = 0; x < 3; ++x)
+                Expect({8 + x, 11 + y, coverage[y][x] * 0x010101u, 1});
+        for (const cPixel& p : std::vector<cPixel>{{7, 11, 0}, {11, 11, 0}, {8, 10, 0}, {9, 13, 0}, {7, 12, 0}})
+            Expect(p);
+        player.ReleaseTextures();
+    }
+}
+
+// An outlined field ("outline 1 FF0000FF"): "I" over a blue outline a pixel wide, over black,
+// the glyphs red through a colour transform, which the outline does not take. The red channel is the glyph's coverage c (red over blue over black leaves 255 c), its
+// inked box FreeType's through Pillow; the blue channel is the outline under it, 255 o (1 - c),
+// where o is the glyph's coverage stamped through the outline kernel of width 1: a 3 x 3 square
+// weighing 255 but for its corners, trunc(0.5 x 255) = 127, each placement combined by the screen
+// rule o = 255 - (255 - o)(255 - k)/255 with k = c x weight / 255. The outline's pixels right and
+// left of the stem are blue, and nothing lies two pixels beyond the ink.
+TEST_F(MoviePixelTest, AnOutlinedFieldDrawsTheStampedOutlineUnderItsGlyphs)
+{
+    struct stat info {};
+    if (stat(kFontFile, &info) != 0)
+        GTEST_SKIP() << "no " << kFontFile;
+    ZoText::SetFontEngineMemoryHooks(&std::malloc, &std::free, &std::realloc);
+    ZoText::TextEngineService engine;
+    ZoText::IFontServer* server = engine.CreateFontServer();
+    ASSERT_NE(server, nullptr);
+    const std::string file(kFontFile);
+    ASSERT_GT(server->AddFontFile(std::u16string(file.begin(), file.end()).c_str(), 0), 0u);
+    {
+        cFlashGlyphs glyphs(nullptr, server);
+        // White glyphs made red by the place's colour transform, which leaves the outline its blue.
+        const std::string text = "QMFX 2\nstage 64 64 10\ntextfield t 40 40\nfont 24 FFFFFFFF DejaVu Sans\n"
+                                 "outline 1 FF0000FF\nvalue I\nend\nsprite root 1\n"
+                                 "place 1 t - x=16 y=8 mul=1,0,0,1\nend\n";
+        cMovieDefinition movie;
+        std::string error;
+        ASSERT_TRUE(movie.Parse(text.data(), text.size(), &error)) << error;
+        cMoviePlayer player(movie.mLibrary, "Outline");
+        player.SetGlyphs(&glyphs);
+        Frame(player);
+        auto red = [&](int x, int y) {
+            return x < 0 || y < 0 || x >= int(kSide) || y >= int(kSide) ? 0 : int((Pixel(uint32_t(x), uint32_t(y)) >> 16) & 0xFF);
+        };
+        // The glyph's inked box against FreeType's, its pen 16 + the outline's pixel.
+        int expected[4];
+        ASSERT_TRUE(InkBox("I", 24, expected));
+        float ascent = 0, lineHeight = 0;
+        ASSERT_TRUE(glyphs.GetLineMetrics("DejaVu Sans", 24, ascent, lineHeight));
+        int box[4] = {kSide, kSide, -1, -1};
+        for (int y = 0; y < int(kSide); ++y)
+            for (int x = 0; x < int(kSide); ++x)
+                if (red(x, y) >= 128)
+                {
+                    box[0] = std::min(box[0], x);
+                    box[1] = std::min(box[1], y);
+                    box[2] = std::max(box[2], x + 1);
+                    box[3] = std::max(box[3], y + 1);
+                }
+        const int baseline = 8 + int(ascent);
+        EXPECT_NEAR(box[0], 16 + 1 + expected[0], 1);
+        EXPECT_NEAR(box[2], 16 + 1 + expected[2], 1);
+        EXPECT_NEAR(box[1], baseline + expected[1], 1);
+        EXPECT_NEAR(box[3], baseline + expected[3], 1);
+        // The outline, stamped by hand from the red channel.
+        uint32_t ring = 0, checked = 0;
+        for (int y = 0; y < int(kSide); ++y)
+            for (int x = 0; x < int(kSide); ++x)
+            {
+                int o = 0;
+                for (int dy = -1; dy <= 1; ++dy)
+                    for (int dx = -1; dx <= 1; ++dx)
+                    {
+                        const int weight = dx != 0 && dy != 0 ? 127 : 255;
+                        const int c = red(x + dx, y + dy);
+                        const int k = c == 255 ? weight : c * weight / 255;
+                        o = 255 - (255 - o) * (255 - k) / 255;
+                    }
+                const int c = red(x, y);
+                const double blue = o * (255.0 - c) / 255.0;
+                const int got = int(Pixel(uint32_t(x), uint32_t(y)) & 0xFF);
+                EXPECT_NEAR(got, blue, 4) << x << "," << y << " red " << c << " outline " << o;
+                EXPECT_EQ((Pixel(uint32_t(x), uint32_t(y)) >> 8) & 0xFF, 0u) << x << "," << y;
+                ++checked;
+                ring += got >= 200 ? 1u : 0u;
+            }
+        EXPECT_EQ(checked, kSide * kSide);
+        // Down both sides of the stem at least.
+        EXPECT_GE(ring, uint32_t(2 * (box[3] - box[1])));
+        for (int y = box[1]; y < box[3]; ++y)
+        {
+            EXPECT_GE(int(Pixel(uint32_t(box[0] - 1), uint32_t(y)) & 0xFF), 200) << y;
+            EXPECT_GE(int(Pixel(uint32_t(box[2]), uint32_t(y)) & 0xFF), 200) << y;
+            EXPECT_EQ(Pixel(uint32_t(box[0] - 3), uint32_t(y)), 0u) << y;
+            EXPECT_EQ(Pixel(uint32_t(box[2] + 2), uint32_t(y)), 0u) << y;
+        }
+        player.ReleaseTextures();
+    }
+    server->Release();
+}
+
 // A bold field ("bold", or a "<b>" run of an HTML field): each glyph's strokes thickened to the
 // right by a pixel for every 16 of the size, 2 at 32 pixels: the inked box of "I" is FreeType's
 // (through Pillow) with its right edge 2 pixels further, the rest as it is.

@@ -3,9 +3,13 @@
 #include "ui/flash/hud/HUDElement.h"
 #include "ui/flash/hud/tests/support/HudFixture.h"
 
+#include "app/kernel/AppLog.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -206,6 +210,42 @@ TEST_F(cGameplayFrameTest, ACreatureAtZeroGreysTheScreenAndAsksForTheSwapWindowO
         EXPECT_EQ(mWorld.mCalls.back(), c.gray) << c.health;
         EXPECT_EQ(mState.mShowCreatureSwap, c.swap) << c.health << " " << c.left;
     }
+}
+
+// The HUD switches the grey scale every frame; the log tells when the screen turns grey and when
+// it is in colour again, once each. A HUD made after one that went while its creature was down
+// starts from colour, so a creature down there is told again.
+TEST_F(cGameplayFrameTest, TheGreyScalesChangesAreLoggedOnceEach)
+{
+    AppLogCapture(true);
+    const size_t before = AppLogLines().size();
+    for (double health : {100.0, 0.0, 0.0, 0.0, 100.0, 100.0})
+    {
+        mGame.mHealth = health;
+        mHud->Update();
+    }
+    const auto greySwitches = std::count_if(mWorld.mCalls.begin(), mWorld.mCalls.end(),
+                                            [](const std::string& call) { return call.rfind("GrayScale ", 0) == 0; });
+    mGame.mHealth = 0.0;
+    mHud->Update();
+    cGameplayUI::Destroy(mHud);
+    cGameplayUI::cServices services;
+    services.mpUI = &mUI;
+    services.mpState = &mState;
+    services.mpWorld = &mWorld;
+    services.mpManager = &mManager;
+    services.mpGame = &mGame;
+    mHud = cGameplayUI::Create(services);
+    ASSERT_NE(mHud, nullptr);
+    mHud->Update();
+    const std::vector<std::string> lines(AppLogLines().begin() + std::ptrdiff_t(before), AppLogLines().end());
+    AppLogCapture(false);
+    const std::vector<std::string> expected = {"game UI: the player's creature is down: the screen turns grey",
+                                               "game UI: the screen is in colour again",
+                                               "game UI: the player's creature is down: the screen turns grey",
+                                               "game UI: the player's creature is down: the screen turns grey"};
+    EXPECT_EQ(lines, expected);
+    EXPECT_EQ(greySwitches, 6) << "every frame still switches the grey scale";
 }
 
 TEST_F(cGameplayFrameTest, ThePortraitsRefillOncePerCreatureChange)

@@ -14,11 +14,15 @@
 #include "app/kernel/JobManager.h"
 #include "app/kernel/PropertyList.h"
 #include "app/kernel/render/MeshData.h"
+#include "bake/BakePlaceholders.h"
+#include "bake/blockdata/BakeCompletion.h"
 #include "bake/stages/BakeStages.h"
 #include "bake/stages/geometry/job/tests/NoBakeTargets.h"
 #include "editor/model/EditorModel.h"
 #include "editor/parts/EditorRigblock.h"
+#include "graphics/core/textures/MITextureSet.h"
 #include "graphics/core/textures/MaterialInfo.h"
+#include "graphics/core/textures/Texture.h"
 #include "graphics/world/IEditorModelWorld.h"
 
 #include <gtest/gtest.h>
@@ -27,6 +31,7 @@
 #include <cstring>
 #include <map>
 #include <memory>
+#include <numbers>
 #include <vector>
 
 using namespace BakeStagesPath;
@@ -65,8 +70,11 @@ public:
         return 0;
     }
 
+    Transform GetRootTransform(EditorInstance*) override { return mRoot; }
+
     int32_t mRefCount = 1;
     std::vector<std::unique_ptr<EditorInstance>> mInstances;
+    Transform mRoot; // every instance's root
     bool mbJoint = false;
     Transform mJoint;
 };
@@ -241,6 +249,15 @@ protected:
         for (int i = 0; i < 100 && mRecord.mpJob && mRecord.mpJob->GetState() != kJobDone; ++i)
             Turn();
         ASSERT_EQ(mRecord.mpJob->GetState(), kJobDone);
+    }
+    // Bakes with the sources and the high-resolution flag to its end.
+    void BakeHighResolution(const sGeometryBakeSources& sources)
+    {
+        mBake = std::make_unique<cGeometryBake>(sources);
+        Bake::BakeParams params;
+        params.mFlags = kBakeHighResolution;
+        ASSERT_TRUE(mBake->Start(kKey, params, mRecord));
+        RunToEnd();
     }
     // Bakes a model of the parts to its end.
     void Bake(std::vector<sTestPart> parts, uint32_t modelType = 0, uint16_t flags = 0)
@@ -505,6 +522,54 @@ TEST_F(GeometryBakeTest, AnAttachmentScaleOf2DoublesEveryAttachmentsScaleAndPosi
     }
 }
 
+TEST_F(GeometryBakeTest, AnAnchoredPartsAttachmentsCountTheInstancesRootOnce)
+{
+    // The root stands at (0, 0, 3); the anchor bone at (1, 0, 0) of the instance, so its
+    // anchor transform (under the root) is (1, 0, 3). The placement is the instance (at the
+    // origin) turned by pi about z over the root: the attachment stands at (-1, 0, 3). With the
+    // root counted twice it stood at (-1, 0, 6). A root turned by pi/2 about z, with the bone
+    // at (1, 0, 0) of the instance: the anchor transform is (0, 1, 0), turned by pi (-0, -1, 0)
+    // (the root's turn taken back out and brought again by the placement).
+    struct Case
+    {
+        float mRootAt[3];
+        float mRootTurn;
+        float mAnchorAt[3];
+        float mExpected[3];
+    };
+    const float half = std::numbers::pi_v<float> / 2;
+    for (const Case& c : {Case{{0, 0, 3}, 0, {1, 0, 3}, {-1, 0, 3}}, Case{{0, 0, 0}, half, {0, 1, 0}, {0, -1, 0}}})
+    {
+        SCOPED_TRACE(c.mRootTurn);
+        mOutput->Clear();
+        mRecord.Reset();
+        mWorld.mRoot = Transform{};
+        mWorld.mRoot.SetPosition(c.mRootAt);
+        if (c.mRootTurn != 0)
+            mWorld.mRoot.RotateZ(c.mRootTurn);
+        cPropertyList* list = NewList();
+        SetKeys(*list, kPartAttachmentKeys, {{0xA1u, 0, 0x10u}});
+        std::vector<sTestPart> parts(1);
+        parts[0].mpList = list;
+        parts[0].mbAnchored = true;
+        parts[0].mAnchor.SetPosition(c.mAnchorAt);
+        if (c.mRootTurn != 0)
+            parts[0].mAnchor.RotateZ(c.mRootTurn);
+        Bake(parts);
+
+        uint32_t count = 0;
+        const void* data = nullptr;
+        ASSERT_TRUE(cPropertyList::GetArrayTransform(mOutput, kAttachmentTransforms, count, data));
+        ASSERT_EQ(count, 1u);
+        Transform out;
+        std::memcpy(static_cast<void*>(&out), data, sizeof out);
+        for (int i = 0; i < 3; ++i)
+            EXPECT_NEAR(out.mPosition[i], c.mExpected[i], 1e-5f) << i;
+        EXPECT_NEAR(out.mScale, 1.0f, 1e-6f);
+    }
+    mWorld.mRoot = Transform{};
+}
+
 TEST_F(GeometryBakeTest, AnAnchoredPartsAttachmentsAllStandAtItsAnchorTransform)
 {
     // Two attachment keys, one transform ((0, 2, 0)) for the first. Anchored at (1, 0, 0),
@@ -581,11 +646,7 @@ TEST_F(GeometryBakeTest, AnOverrideSetEqualToOneBeforeReusesItsIndex)
         coloured->AddRef();
         out.push_back({0, coloured});
     };
-    mBake = std::make_unique<cGeometryBake>(sources);
-    Bake::BakeParams params;
-    params.mFlags = kBakeHighResolution;
-    ASSERT_TRUE(mBake->Start(kKey, params, mRecord));
-    RunToEnd();
+    ASSERT_NO_FATAL_FAILURE(BakeHighResolution(sources));
 
     ASSERT_EQ(mRecord.mOverrideSets.size(), 1u);
     ASSERT_EQ(mRecord.mMeshes.size(), 2u);
@@ -604,6 +665,179 @@ TEST_F(GeometryBakeTest, AnOverrideSetEqualToOneBeforeReusesItsIndex)
     EXPECT_EQ(set.mItems[1].mData.size(), 32u);
     EXPECT_EQ(mRecord.mOverrideSetIndex.count(0xDD5072F4u), 1u);
     coloured->Release();
+}
+
+// A texture the texture manager would hand out (its use count starting at the manager's 1).
+class cStandInTexture final : public cTexture
+{
+public:
+    cStandInTexture() { mUseCount = 1; }
+    ~cStandInTexture() = default;
+};
+
+TEST_F(GeometryBakeTest, ABatchWhoseMaterialSamplesThePartsTextureGetsATextureSetOfThatTexture)
+{
+    // One part, one batch of material key 0x51 at index 0, whose object has 530 and a texture
+    // set of its own. What the material manager says of 0x51 and which textures are loaded
+    // vary; the 525 item is the part's texture (535 without 580), the black one when the
+    // part's is missing, the object's own without 535, and none with 580.
+    cStandInTexture partTexture, blackTexture, objectTexture;
+    const Zo::ResourceKey partKey{0x7B1C0011u, kBakePlaceholderTextureType, kPartTextureGroup};
+    const Zo::ResourceKey blackKey{0xDE609C02u, kBakePlaceholderTextureType, kPartTextureGroup}; // FNV-1 "black"
+    const Zo::ResourceKey noKey{0xFFFFFFFFu, kBakePlaceholderTextureType, kPartTextureGroup};
+    struct sCase
+    {
+        const char* mName;
+        bool mb535, mb580, mbPartTexture, mbMeshKey;
+        cTexture* mpExpected; // slot 0 of the 525 item; null: the object's own set
+        bool mbItem;          // a 525 item at all
+        std::vector<Zo::ResourceKey> mAsked;
+    };
+    const sCase cases[] = {
+        {"535, the part's texture loaded", true, false, true, true, &partTexture, true, {partKey}},
+        {"535, the part's texture missing", true, false, false, true, &blackTexture, true, {partKey, blackKey}},
+        {"535, no mesh key", true, false, false, false, &blackTexture, true, {noKey, blackKey}},
+        {"535 and 580", true, true, true, true, nullptr, false, {}},
+        {"no 535", false, false, true, true, nullptr, true, {}},
+    };
+    for (const sCase& c : cases)
+    {
+        SCOPED_TRACE(c.mName);
+        mRecord.Reset();
+        std::vector<sTestPart> parts(1);
+        parts[0].mpFull = cMeshData::Create();
+        SetEntries(*parts[0].mpFull, kUsageSubsetId, {0});
+        SetEntries(*parts[0].mpFull, kUsageMaterialId, {0x51u});
+        parts[0].mpList = NewList();
+        if (c.mbMeshKey)
+        {
+            ZoVariant meshKey;
+            meshKey.SetKey(ZoVariant::Key{{0x7B1C0011u, 0, 0x40606000u}});
+            parts[0].mpList->SetProperty(BlockData::kRenderModelKeys[0], meshKey);
+        }
+        cMaterialInfo* object = ColouredMaterial();
+        auto* own = new cMITextureSetData;
+        own->mSet.SetTexture(0, &objectTexture);
+        object->AddData(own);
+        sGeometryBakeSources sources = Sources(MakeModel(parts));
+        sources.mMaterialTable = [object](cEditorRigblock&, cMeshData*, tBakeMaterialTable& out) {
+            object->AddRef();
+            out.push_back({0, object});
+        };
+        std::vector<uint32_t> looked;
+        sources.mBatchMaterial = [&c, &looked](uint32_t key) {
+            looked.push_back(key);
+            return sBakeBatchMaterial{c.mb535, c.mb580};
+        };
+        std::vector<Zo::ResourceKey> asked;
+        sources.mLoadedTexture = [&](const Zo::ResourceKey& key) -> cTexture* {
+            asked.push_back(key);
+            if (key == partKey)
+                return c.mbPartTexture ? &partTexture : nullptr;
+            return key == blackKey ? &blackTexture : nullptr;
+        };
+        ASSERT_NO_FATAL_FAILURE(BakeHighResolution(sources));
+
+        EXPECT_EQ(looked, std::vector<uint32_t>{0x51u});
+        EXPECT_EQ(asked, c.mAsked);
+        ASSERT_EQ(mRecord.mOverrideSets.size(), 1u);
+        const cBakeOverrideSet& set = *mRecord.mOverrideSets[0];
+        ASSERT_EQ(set.mItems.size(), c.mbItem ? 3u : 2u);
+        EXPECT_EQ(set.mItems[0].mId, 528);
+        EXPECT_EQ(set.mItems[1].mId, 575);
+        if (c.mbItem)
+        {
+            const sBakeOverrideItem& item = set.mItems[2];
+            EXPECT_EQ(item.mId, 525);
+            // The registered size of a texture set (a material's texture-set entry's own).
+            ASSERT_EQ(item.mData.size(), 132u);
+            cMITextureSet slots;
+            std::memcpy(static_cast<void*>(&slots), item.mData.data(), item.mData.size());
+            EXPECT_EQ(slots.mCount, 1u);
+            EXPECT_EQ(slots.mSlots[0].mTexture, c.mpExpected ? c.mpExpected : &objectTexture);
+            if (c.mpExpected)
+            {
+                // Slot 0's two settings: 1 and 2.
+                EXPECT_EQ(slots.mSlots[0].mAddressMode, 1u);
+                EXPECT_EQ(slots.mSlots[0].mFilter, 2u);
+                EXPECT_EQ(slots.mSlots[0].mOptions, cMITextureSet::kSetAddress | cMITextureSet::kSetFilter);
+                // The set holds a use of the texture while it lives.
+                EXPECT_EQ(c.mpExpected->GetUseCount(), 2);
+            }
+        }
+        mRecord.Reset();
+        object->Release();
+        for (cStandInTexture* texture : {&partTexture, &blackTexture, &objectTexture})
+            EXPECT_EQ(texture->GetUseCount(), 1);
+    }
+}
+
+// Three batches of one part whose materials all sample the part's texture, which is missing:
+// the texture manager is asked for the part's texture and the black one once for the part, and
+// each batch's set has the black one in slot 0.
+TEST_F(GeometryBakeTest, ThePartsTextureIsLookedUpOnceForAllItsBatches)
+{
+    cStandInTexture blackTexture;
+    const Zo::ResourceKey partKey{0x7B1C0011u, kBakePlaceholderTextureType, kPartTextureGroup};
+    const Zo::ResourceKey blackKey{0xDE609C02u, kBakePlaceholderTextureType, kPartTextureGroup}; // FNV-1 "black"
+    std::vector<sTestPart> parts(1);
+    parts[0].mpFull = cMeshData::Create();
+    SetEntries(*parts[0].mpFull, kUsageSubsetId, {0, 0, 0});
+    SetEntries(*parts[0].mpFull, kUsageMaterialId, {0x51u, 0x52u, 0x53u});
+    parts[0].mpList = NewList();
+    ZoVariant meshKey;
+    meshKey.SetKey(ZoVariant::Key{{0x7B1C0011u, 0, 0x40606000u}});
+    parts[0].mpList->SetProperty(BlockData::kRenderModelKeys[0], meshKey);
+    cMaterialInfo* object = ColouredMaterial();
+    sGeometryBakeSources sources = Sources(MakeModel(parts));
+    sources.mMaterialTable = [object](cEditorRigblock&, cMeshData*, tBakeMaterialTable& out) {
+        object->AddRef();
+        out.push_back({0, object});
+    };
+    sources.mBatchMaterial = [](uint32_t) { return sBakeBatchMaterial{true, false}; };
+    std::vector<Zo::ResourceKey> asked;
+    sources.mLoadedTexture = [&](const Zo::ResourceKey& key) -> cTexture* {
+        asked.push_back(key);
+        return key == blackKey ? &blackTexture : nullptr;
+    };
+    ASSERT_NO_FATAL_FAILURE(BakeHighResolution(sources));
+
+    EXPECT_EQ(asked, (std::vector<Zo::ResourceKey>{partKey, blackKey}));
+    ASSERT_FALSE(mRecord.mOverrideSets.empty());
+    for (const cBakeOverrideSet* set : mRecord.mOverrideSets)
+    {
+        ASSERT_EQ(set->mItems.size(), 3u);
+        ASSERT_EQ(set->mItems[2].mData.size(), 132u);
+        cMITextureSet slots;
+        std::memcpy(static_cast<void*>(&slots), set->mItems[2].mData.data(), set->mItems[2].mData.size());
+        EXPECT_EQ(slots.mSlots[0].mTexture, &blackTexture);
+    }
+    mRecord.Reset();
+    object->Release();
+    EXPECT_EQ(blackTexture.GetUseCount(), 1);
+}
+
+// A model instance's mesh names its batches' material keys only: a copy gets each batch's
+// index (0, 1, 2); the mesh itself keeps none. A mesh that has its indices, or names no keys,
+// comes back as it is.
+TEST(GeometryBakeMeshTest, BatchesWithMaterialKeysOnlyGetTheirIndicesInACopy)
+{
+    cMeshData* mesh = cMeshData::Create();
+    SetEntries(*mesh, kUsageMaterialId, {0x51u, 0x52u, 0x53u});
+    mesh->AddRef();
+    cMeshData* indexed = WithBatchMaterialIndices(mesh);
+    ASSERT_NE(indexed, mesh);
+    EXPECT_EQ(Entries(*indexed, kUsageSubsetId), (std::vector<uint32_t>{0, 1, 2}));
+    EXPECT_EQ(Entries(*indexed, kUsageMaterialId), (std::vector<uint32_t>{0x51u, 0x52u, 0x53u}));
+    EXPECT_LT(mesh->FindStream(kUsageSubsetId, 0), 0);
+    indexed->AddRef();
+    EXPECT_EQ(WithBatchMaterialIndices(indexed), indexed);
+    cMeshData* plain = cMeshData::Create();
+    EXPECT_EQ(WithBatchMaterialIndices(plain), plain);
+    plain->Release();
+    indexed->Release();
+    indexed->Release();
+    mesh->Release();
 }
 
 TEST_F(GeometryBakeTest, WithoutTheHighResolutionFlagNoOverrideSetIsMade)

@@ -9,22 +9,45 @@
 #include "Core/AxlKernel/time/ClockSource.h"
 #include "app/kernel/AppServiceTables.h"
 #include "app/kernel/JobManager.h"
+#include "app/kernel/render/MeshData.h"
 #include "bake/blockdata/BlockDataManager.h"
 #include "bake/stages/BakeStages.h"
 #include "bake/stages/geometry/job/tests/NoBakeTargets.h"
 #include "editor/model/EditorModel.h"
 #include "editor/parts/EditorRigblock.h"
 #include "editor/parts/tests/support/FakeBlockData.h"
+#include "graphics/core/textures/MaterialInfo.h"
+#include "graphics/mesh/instance/ModelInstance.h"
 #include "graphics/world/models/EditorModelWorld.h"
+#include "graphics/world/models/ModelRecord.h"
 #include "graphics/world/models/tests/ModelWorldTestSupport.h"
 
 #include <gtest/gtest.h>
+
+#include <cstring>
+#include <vector>
+
 
 using namespace BakeStagesPath;
 
 namespace {
 
 using namespace ModelWorldTest;
+
+// The real stages, starting their geometry bakes with the bake.
+struct cStagesOf
+{
+    explicit cStagesOf(cGeometryBake& bake) : mStages(mTargets, QueriesOf(bake)) {}
+    static sStageQueries QueriesOf(cGeometryBake& bake)
+    {
+        sStageQueries queries;
+        queries.mStartGeometryBake = [&bake](const Zo::ResourceKey& k, const Bake::BakeParams& params,
+                                             cBakeWorkRecord& record) { return bake.Start(k, params, record); };
+        return queries;
+    }
+    cNoBakeTargets mTargets;
+    cBakeStages mStages;
+};
 
 class GeometryBakeWorldTest : public Fixture
 {
@@ -60,6 +83,49 @@ protected:
         return true;
     }
 
+    // The program's own sources but the test's jobs, world and model list; the saved model has
+    // two parts, of blocks 100 and 200, set up from their blocks into the world.
+    sGeometryBakeSources Sources()
+    {
+        sGeometryBakeSources sources;
+        sources.mpJobs = &mJobs;
+        sources.mWorld = [this]() -> IEditorModelWorld* {
+            auto* world = new cEditorModelWorld(mWorld);
+            world->AddRef();
+            return world;
+        };
+        sources.mLoadModel = [](const Zo::ResourceKey& modelKey, IEditorModelWorld* world) {
+            auto* model = new cEditorModel;
+            model->AddRef();
+            model->mKey = modelKey;
+            for (uint32_t block : {100u, 200u})
+            {
+                auto* part = new cEditorRigblock;
+                part->AddRef();
+                part->mBlockInstanceId = block;
+                part->mBlockGroupId = kModels;
+                const float at[3] = {block == 100u ? 1.0f : 0.0f, 2.0f, 0.5f};
+                part->SetPosition(at);
+                model->AddRigblock(part);
+                part->Release();
+            }
+            model->SetupRigblocks(world, nullptr, true, true);
+            return model;
+        };
+        sources.mModelList = [this](const Zo::ResourceKey&) {
+            mOutput->AddRef();
+            return mOutput;
+        };
+        return sources;
+    }
+    void RunWorkJob(cBakeWorkRecord& record)
+    {
+        for (int i = 0; i < 100 && record.mpJob->GetState() != kJobDone; ++i)
+            mJobs.RunJobs(mMain, nullptr, true);
+        ASSERT_EQ(record.mpJob->GetState(), kJobDone);
+        mServer.ProcessQueue();
+    }
+
     Zo::Time::cManualClock mClock;
     Zo::Time::cScopedClock mScopedClock{mClock};
     Zo::Messaging::MessageServer mServer;
@@ -80,42 +146,10 @@ TEST_F(GeometryBakeWorldTest, AModelsPartsSetUpInTheGeometryWorldAreBakedToGeome
     cPropertyList::SetArrayKey(&mBlocks.Block(100, kGroup), kPartAttachmentKeys, 1, &slot);
     mBlocks.Block(200, kGroup);
 
-    sGeometryBakeSources sources;
-    sources.mpJobs = &mJobs;
-    sources.mWorld = [this]() -> IEditorModelWorld* {
-        auto* world = new cEditorModelWorld(mWorld);
-        world->AddRef();
-        return world;
-    };
-    // The saved model: its two parts set up from their blocks into the world.
-    sources.mLoadModel = [](const Zo::ResourceKey& modelKey, IEditorModelWorld* world) {
-        auto* model = new cEditorModel;
-        model->AddRef();
-        model->mKey = modelKey;
-        for (uint32_t block : {100u, 200u})
-        {
-            auto* part = new cEditorRigblock;
-            part->AddRef();
-            part->mBlockInstanceId = block;
-            part->mBlockGroupId = kGroup;
-            const float at[3] = {block == 100u ? 1.0f : 0.0f, 2.0f, 0.5f};
-            part->SetPosition(at);
-            model->AddRigblock(part);
-            part->Release();
-        }
-        model->SetupRigblocks(world, nullptr, true, true);
-        return model;
-    };
-    sources.mModelList = [this](const Zo::ResourceKey&) {
-        mOutput->AddRef();
-        return mOutput;
-    };
+    sGeometryBakeSources sources = Sources();
     cGeometryBake bake(sources);
-    sStageQueries queries;
-    queries.mStartGeometryBake = [&bake](const Zo::ResourceKey& k, const Bake::BakeParams& params,
-                                         cBakeWorkRecord& record) { return bake.Start(k, params, record); };
-    cNoBakeTargets targets;
-    cBakeStages stages(targets, queries);
+    cStagesOf over(bake);
+    cBakeStages& stages = over.mStages;
     const Zo::ResourceKey model{0x7002u, Bake::kKindBuilding, 0x40636200u};
     ASSERT_TRUE(stages.StartModelBake(model, Bake::BakeParams{}));
     cBakeWorkRecord& record = stages.GetWorkRecord();
@@ -123,10 +157,7 @@ TEST_F(GeometryBakeWorldTest, AModelsPartsSetUpInTheGeometryWorldAreBakedToGeome
     ASSERT_EQ(record.mpModel->GetRigblockCount(), 2);
     const EditorInstance* kept = record.mpModel->GetRigblock(0)->mpModelInstance;
     ASSERT_NE(kept, nullptr);
-    for (int i = 0; i < 100 && record.mpJob->GetState() != kJobDone; ++i)
-        mJobs.RunJobs(mMain, nullptr, true);
-    ASSERT_EQ(record.mpJob->GetState(), kJobDone);
-    mServer.ProcessQueue();
+    RunWorkJob(record);
     EXPECT_EQ(mReady, 1);
 
     // Only block 100 (diagonal 4 sqrt 3) is kept; its instance stands at the part, (1, 2, 0.5),
@@ -152,6 +183,64 @@ TEST_F(GeometryBakeWorldTest, AModelsPartsSetUpInTheGeometryWorldAreBakedToGeome
     // The parts are gone from the world's models but the kept instance is still drawn.
     EXPECT_EQ(record.mpModel->GetRigblockCount(), 0);
     record.Reset();
+}
+
+// With the high-resolution flag the program's material table of the kept part is the object
+// its model instance keeps for its mesh: with colours 530 of F1 (0.25, 0.5, 0.75, 0.125) and
+// F2 (1, 2, 3, 4) the part's one batch (its mesh as a model instance's comes, material key
+// only, which the bake gives its index) gets the override set of 528 and 575
+// (hash 0xDD5072F4, geometry_reference.py) at index 0.
+TEST_F(GeometryBakeWorldTest, AHighResolutionBakeTakesThePartsMaterialObjectsFromItsModelInstance)
+{
+    mBlocks.Block(100, kModels);
+    mBlocks.Block(200, kModels);
+    sGeometryBakeSources sources = Sources();
+    sources.mPartMeshes = [](cEditorRigblock&, bool simple, std::vector<cMeshData*>& out) {
+        if (simple)
+            return false;
+        cMeshData* mesh = cMeshData::Create();
+        RefCountedArray keys;
+        const uint32_t key = 0x7FFCCF62u;
+        if (!keys.Allocate(1, 4))
+            return false;
+        std::memcpy(keys.At(0), &key, 4);
+        mesh->AddOrReplaceStream(kUsageMaterialId, 0, kTypeInt32, kDomainSubset, keys);
+        out.push_back(mesh);
+        return true;
+    };
+    cGeometryBake bake(sources);
+    cStagesOf over(bake);
+    cBakeStages& stages = over.mStages;
+    Bake::BakeParams params;
+    params.mFlags = kBakeHighResolution;
+    ASSERT_TRUE(stages.StartModelBake({0x7003u, Bake::kKindBuilding, 0x40636200u}, params));
+    cBakeWorkRecord& record = stages.GetWorkRecord();
+    ASSERT_NE(record.mpModel, nullptr);
+    cEditorRigblock* kept = record.mpModel->GetRigblock(0);
+    auto* world = dynamic_cast<cEditorModelWorld*>(kept->mpModelWorld);
+    ASSERT_NE(world, nullptr);
+    ModelRecord* model = mWorld->GetModel(world->GetModelOf(kept->mpModelInstance));
+    ASSERT_TRUE(model && model->meshes[0]);
+    auto* object = new cMaterialInfo;
+    object->AddRef();
+    const float colours[8] = {0.25f, 0.5f, 0.75f, 0.125f, 1, 2, 3, 4};
+    object->AddData(new cMIDataBlock(530, 32, colours));
+    std::vector<cMaterialInfo*>& objects = model->meshes[0]->materialInfos;
+    if (objects.empty())
+        objects.resize(1, nullptr);
+    ASSERT_EQ(objects[0], nullptr);
+    object->AddRef();
+    objects[0] = object;
+    RunWorkJob(record);
+
+    ASSERT_EQ(record.mMaterialTables.size(), 1u);
+    ASSERT_EQ(record.mMaterialTables[0].size(), 1u);
+    EXPECT_EQ(record.mMaterialTables[0][0].mIndex, 0);
+    EXPECT_EQ(record.mMaterialTables[0][0].mpMaterial, object);
+    ASSERT_EQ(record.mOverrideSets.size(), 1u);
+    EXPECT_EQ(record.mOverrideSets[0]->Hash(), 0xDD5072F4u);
+    record.Reset();
+    object->Release();
 }
 
 } // namespace

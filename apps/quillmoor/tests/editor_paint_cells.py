@@ -1,0 +1,85 @@
+#!/usr/bin/env python3
+# Checks the paint palette's paint cells in a screenshot of the editor's paint mode (a binary
+# PPM, as ImageMagick's import writes it): each cell shows its paint's picture, the paint's first
+# colour over its second. The places, worked out from the layouts and the page's properties:
+#   - the paint palette's window (0, 40)-(120, 440) of the editor screen (CreatureEditorScreen);
+#   - the panel's content window (0, 5)-(120, 365) of EditorPaintPalettePanel, the page's
+#     container (EditorPalettePage) stretched over it, 120 x 360;
+#   - the page (PagePaints.txt: 3 columns, 3 rows, cells by shares: 0.3 of the container's width
+#     wide, square, at most 0.3 of its height) centres cell (c, r) at (40 (c + 0.5), 120 (r + 0.5))
+#     of the container, 36 x 36;
+#   - the paints in the top row's cells, in the order of ItemsPaints.txt and its columns.
+# The picture (tools/make_default_data: 32 x 32, a transparent edge, rows 1 to 15 the first
+# colour, rows 16 to 30 the second, each channel the colour's share of 255 rounded) stretched over
+# the cell: its first colour fills the cell's rows 3 to 14 and its second rows 20 to 32 (columns
+# 3 to 32), each pixel within 2 of the colour the paint's list (Paints/*.txt) gives.
+#   editor_paint_cells.py <screenshot.ppm>   ->   "paint cells: ..."
+import os
+import re
+import sys
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from editor_pickers import near, read_ppm  # noqa: E402
+
+ROOT = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "..")
+PALETTE_DIR = os.path.join(ROOT, "data", "default", "Properties", "Editor", "Palette")
+CONTAINER = (0 + 0, 40 + 5)
+CELL = 36
+FIRST_ROWS, SECOND_ROWS, COLUMNS = (3, 15), (20, 33), (3, 33)
+
+
+def paints():
+    # The paint instances in the top row, by column, from the item list.
+    text = open(os.path.join(PALETTE_DIR, "ItemsPaints.txt")).read()
+    keys = re.search(r"prop keys 0xEEEAD734 (.*?)(?:#|$)", text, re.M).group(1).split()
+    columns = [int(c) for c in re.search(r"prop int32s 0xF8E99C4F ([\d ]+)", text).group(1).split()]
+    instances = [int(k.split("!")[1], 16) for k in keys]
+    return sorted(zip(columns, instances))
+
+
+def colours(instance):
+    # The two colours of the paint whose list names the instance in its first line.
+    for name in sorted(os.listdir(os.path.join(PALETTE_DIR, "Paints"))):
+        text = open(os.path.join(PALETTE_DIR, "Paints", name)).read()
+        if f"instance 0x{instance:08X}" not in text:
+            continue
+        found = []
+        for prop in ("0x921A7B98", "0x921A7B99"):
+            values = re.search(prop + r" \(([^)]*)\)", text).group(1).split(",")
+            found.append(tuple(int(float(v) * 255 + 0.5) for v in values))
+        return name, found
+    sys.exit(f"no paint list names 0x{instance:08x}")
+
+
+def cell_origin(column):
+    """The top-left pixel of the top row's cell in the column, on the window."""
+    return int(CONTAINER[0] + 40 * (column + 0.5) - CELL / 2), int(CONTAINER[1] + 120 * 0.5 - CELL / 2)
+
+
+def main():
+    if len(sys.argv) != 2:
+        sys.exit("editor_paint_cells.py <screenshot.ppm>")
+    w, h, pixels = read_ppm(sys.argv[1])
+
+    def at(x, y):
+        return tuple(pixels[3 * (y * w + x): 3 * (y * w + x) + 3])
+
+    problems, shown = [], []
+    for column, instance in paints():
+        name, (first, second) = colours(instance)
+        left, top = cell_origin(column)
+        for label, rows, want in (("first", FIRST_ROWS, first), ("second", SECOND_ROWS, second)):
+            bad = [(x, y, at(x, y)) for y in range(top + rows[0], top + rows[1])
+                   for x in range(left + COLUMNS[0], left + COLUMNS[1]) if not near(at(x, y), want)]
+            if bad:
+                x, y, got = bad[0]
+                problems.append(f"cell {column} ({name}) {label} colour: {len(bad)} pixels not {want}, "
+                                f"first ({x}, {y}) {got}")
+        shown.append(f"{name[:-4]} {first} over {second} at ({left}, {top})")
+    if problems:
+        sys.exit("\n".join(problems))
+    print("paint cells: " + ", ".join(shown))
+
+
+if __name__ == "__main__":
+    main()
