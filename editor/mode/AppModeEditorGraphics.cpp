@@ -303,6 +303,11 @@ void cAppModeEditorBase::RenderPass(int32_t kind, IViewer* const* viewers)
             MainViewerList(main, viewers, list);
             mpPreviewWorld->Render(mPassFlags, list);
         }
+        // In a paint sub-mode the built preview instance draws the whole creature, its rigid
+        // parts posed with their handle values: the edited model's own part instances would be
+        // drawn a second time in the same place and fight it for the depth, so they stay out.
+        if (mbPreviewBuilt && IsPaintMode(mSubMode))
+            return;
         SetShaderData(kShaderHighlight, &mHighlightValue);
         DrawMainViewer(main, viewers);
         SetShaderData(kShaderHighlight, nullptr);
