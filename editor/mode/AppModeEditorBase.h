@@ -626,6 +626,8 @@ public:
     void SetAnimationActive(bool on);
     bool IsAnimationActive() const { return mbAnimationActive != 0; }
     bool IsPreviewBuilt() const { return mbPreviewBuilt != 0; }
+    // Whether the preview world holds the preview instance, built and not being rebuilt.
+    bool PreviewInstanceBuilt() const;
     void UpdatePreviewInstance();
     // The selected part's handles hidden while the preview shows, and brought back after.
     void HideSelectedHandles();
