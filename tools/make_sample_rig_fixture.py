@@ -51,6 +51,8 @@ def read_list(path):
         if not line.startswith('prop '):
             continue
         _, kind, ident, value = line.split(None, 3)
+        if not re.fullmatch(r'0[xX][0-9A-Fa-f]+', ident):
+            continue  # a named property (the deform channels'): no part record reads it
         ident = int(ident, 16)
         order.append(ident)
         if kind == 'bool':

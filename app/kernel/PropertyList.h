@@ -148,6 +148,7 @@ public:
     static bool SetArrayFloat(cPropertyList* list, uint32_t id, uint32_t count, const float* values);
     static bool SetArrayKey(cPropertyList* list, uint32_t id, uint32_t count, const Zo::ResourceKey* keys);
     static bool SetArrayInt32(cPropertyList* list, uint32_t id, uint32_t count, const int32_t* values);
+    static bool SetArrayUInt32(cPropertyList* list, uint32_t id, uint32_t count, const uint32_t* values);
     static bool SetArrayVector3(cPropertyList* list, uint32_t id, uint32_t count, const float* values);
     static bool SetArrayTransform(cPropertyList* list, uint32_t id, uint32_t count, const Transform* transforms);
 

@@ -312,6 +312,11 @@ bool cPropertyList::SetArrayInt32(cPropertyList* list, uint32_t id, uint32_t cou
     return StoreArray(list, id, kVariantTypeInt32, values, sizeof(int32_t), count);
 }
 
+bool cPropertyList::SetArrayUInt32(cPropertyList* list, uint32_t id, uint32_t count, const uint32_t* values)
+{
+    return StoreArray(list, id, kVariantTypeUInt32, values, sizeof(uint32_t), count);
+}
+
 bool cPropertyList::SetArrayVector3(cPropertyList* list, uint32_t id, uint32_t count, const float* values)
 {
     return StoreArray(list, id, kVariantTypeVector3, values, 3 * sizeof(float), count);

@@ -1,4 +1,5 @@
 #include "bake/model/BuiltCreatureModels.h"
+#include "bake/model/PartRenderMeshes.h"
 
 #include "animation/runtime/rigs/BlockCapabilities.h"
 #include "animation/runtime/rigs/CreatureModelDescription.h"
@@ -187,6 +188,12 @@ const BuiltCreatureSummary* cBuiltCreatureModels::Build(const Zo::ResourceKey& k
 
     auto holder = std::make_unique<cPreviewModelHolder>();
     const bool built = BuildPreviewModel(creatureSkin, model, *holder, false, nullptr, &entry->mKey, paint, paintId);
+    // The rigid parts whose models are posed with the handle values the creature saves.
+    int32_t posed = 0;
+    for (size_t r = 0; creatureSkin.mPartData && r < creatureSkin.mPartData->mRecords.size(); ++r)
+        if (creatureSkin.mPartData->mRecords[r].mSequence != 0 &&
+            !Skinner::cPartRenderMeshes::PartMorphWeights(creatureSkin, int32_t(r)).empty())
+            ++posed;
     if (paint)
         paint->Release();
     skin->Release();
@@ -213,6 +220,8 @@ const BuiltCreatureSummary* cBuiltCreatureModels::Build(const Zo::ResourceKey& k
            entry->mName.c_str(), entry->mKey.mGroup, entry->mKey.mInstance, summary.mParts, summary.mVertices,
            summary.mRecords, entry->mHolder->mRig->mCapabilityCodes.size(), summary.mFeet, summary.mJoints,
            summary.mSegments);
+    AppLog("creature models: %s: %d rigid %s posed with the handle values it saves", entry->mName.c_str(), posed,
+           posed == 1 ? "part" : "parts");
     const float* colour = header.mSkinColor[0];
     AppLog("creature models: %s painted in its first skin colour (%.2f, %.2f, %.2f), drawn with material 0x%08x",
            entry->mName.c_str(), colour[0], colour[1], colour[2], paintId);

@@ -9,6 +9,7 @@
 #include "skinner/SkinMesh.h"
 #include "skinner/SkinPartData.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace Skinner {
@@ -35,18 +36,65 @@ void TurnFloats(const float (&rotation)[9], float (&v)[3])
     v[0] = turned.x, v[1] = turned.y, v[2] = turned.z;
 }
 
+// The deform channels a block's description names, in the order of its model's morph targets,
+// and their ranges as (low, high) pairs.
+constexpr uint32_t kDeformChannelIds = 0x1C0CB07Bu;    // "deformChannelIds"
+constexpr uint32_t kDeformChannelRanges = 0xB9189FB9u; // "deformChannelRanges"
+
 } // namespace
 
-cPartRenderMeshes::cPartRenderMeshes(tLoadMeshes load) : mLoad(load ? load : &LoadModelMeshes) {}
+cPartRenderMeshes::cPartRenderMeshes(tLoadMeshes load) : mLoad(load) {}
 
 bool cPartRenderMeshes::LoadModelMeshes(uint32_t instance, uint32_t group, std::vector<cMeshData*>& out)
+{
+    return LoadMorphedModelMeshes(instance, group, {}, out);
+}
+
+bool cPartRenderMeshes::LoadMorphedModelMeshes(uint32_t instance, uint32_t group, const std::vector<float>& weights,
+                                               std::vector<cMeshData*>& out)
 {
     cModelInstance* model = nullptr;
     if (!LoadModelInstanceByKey(instance, group, model, 0) || !model)
         return false;
+    if (!weights.empty())
+        model->SetMorphWeights(weights.data(), uint32_t(weights.size()));
     const bool found = model->CollectSourceMeshes(out);
     model->Release();
     return found;
+}
+
+std::vector<float> cPartRenderMeshes::PartMorphWeights(const cCreatureSkin& skin, int32_t record)
+{
+    const cSkinPartData* data = skin.mPartData;
+    if (!data || record < 0 || size_t(record) >= data->mRecords.size())
+        return {};
+    const SkinPartRecord& r = data->mRecords[size_t(record)];
+    const cPropertyList* properties =
+        size_t(record) < skin.mPartPropertyLists.size() ? skin.mPartPropertyLists[size_t(record)] : nullptr;
+    uint32_t count = 0, rangeCount = 0;
+    const uint32_t* ids = nullptr;
+    const float* ranges = nullptr;
+    if (!properties || !cPropertyList::GetArrayUInt32(properties, kDeformChannelIds, count, ids) || !ids)
+        return {};
+    cPropertyList::GetArrayFloat(properties, kDeformChannelRanges, rangeCount, ranges);
+    std::vector<float> weights(count, 0.0f);
+    bool any = false;
+    for (uint32_t d = r.mDeformFirst; d < uint32_t(r.mDeformFirst) + r.mDeformCount && d < data->mDeformIds.size() &&
+                                      d < data->mDeformValues.size() && d < data->mDeformWeights.size();
+         ++d)
+        for (uint32_t i = 0; i < count; ++i)
+        {
+            if (ids[i] != data->mDeformIds[d])
+                continue;
+            float low = 0.0f, high = 1.0f;
+            if (ranges && 2 * i + 1 < rangeCount && std::isfinite(ranges[2 * i]) &&
+                std::isfinite(ranges[2 * i + 1]) && ranges[2 * i] <= ranges[2 * i + 1])
+                low = ranges[2 * i], high = ranges[2 * i + 1];
+            const float value = std::clamp(low + (high - low) * data->mDeformValues[d], low, high);
+            weights[i] = value * data->mDeformWeights[d];
+            any = true;
+        }
+    return any ? weights : std::vector<float>();
 }
 
 Zo::ResourceKey cPartRenderMeshes::PartModelKey(const cCreatureSkin& skin, int32_t record)
@@ -72,7 +120,11 @@ bool cPartRenderMeshes::AppendPartRenderMesh(const cCreatureSkin& skin, int32_t 
     const SkinPartRecord& r = data->mRecords[size_t(record)];
     std::vector<cMeshData*> meshes;
     const Zo::ResourceKey model = PartModelKey(skin, record);
-    if (!mLoad(model.mInstance, model.mGroup, meshes))
+    // The program's own loader poses the model with the part's saved handle values.
+    const bool loaded = mLoad ? mLoad(model.mInstance, model.mGroup, meshes)
+                              : LoadMorphedModelMeshes(model.mInstance, model.mGroup, PartMorphWeights(skin, record),
+                                                       meshes);
+    if (!loaded)
     {
         for (cMeshData* mesh : meshes)
             mesh->Release();

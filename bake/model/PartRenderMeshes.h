@@ -4,8 +4,9 @@
 // model key of its property list, the first there is, else the block's own key; its compiled
 // model, else its object arena), its meshes are appended to the skin mesh (unpacked and triangulated, tangents
 // made when missing) and placed where the record stands: position + scale x (x row 0 + y row 1
-// + z row 2) of the record's rotation, normals and tangents turned alike. Any thread (the
-// gather runs on a job thread).
+// + z row 2) of the record's rotation, normals and tangents turned alike; the program's own
+// loader poses the model with the part's saved handle values first. Any thread (the gather runs
+// on a job thread).
 
 #include "bake/IPartMeshSource.h"
 
@@ -32,6 +33,15 @@ public:
 
     // The program's loader: the model instance of the key and its source meshes.
     static bool LoadModelMeshes(uint32_t instance, uint32_t group, std::vector<cMeshData*>& out);
+    // The same with the model's morph targets at the weights given (none: the model as stored).
+    static bool LoadMorphedModelMeshes(uint32_t instance, uint32_t group, const std::vector<float>& weights,
+                                       std::vector<cMeshData*>& out);
+    // The weights of the record's part model's morph targets, in the order its block's
+    // description names its deform channels (uint32 array "deformChannelIds"): a channel the
+    // part saves a handle value v for (0 to 1) weighs low + (high - low) v of the channel's range
+    // ("deformChannelRanges", 0 to 1 without one) times the value's blend weight, the others 0;
+    // empty when the part saves none of them.
+    static std::vector<float> PartMorphWeights(const cCreatureSkin& skin, int32_t record);
     // The model key of the record's part: its property list's centre, left or right model key,
     // the first there is, else the block's own key (type 0).
     static Zo::ResourceKey PartModelKey(const cCreatureSkin& skin, int32_t record);

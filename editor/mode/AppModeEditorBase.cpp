@@ -76,6 +76,11 @@ constexpr uint32_t kCfgEditorFloat3 = 0x0525EA2Eu;
 constexpr uint32_t kCfgPartsLocked = 0x046082CAu;
 constexpr uint32_t kCfgMinimumGroundHeight = 0x5E941753u;
 constexpr uint32_t kCfgBakeTexturesOnSave = 0x300DE90Bu;
+// The editing volume the model takes: its width (a diameter round the vertical axis), floor and
+// ceiling.
+constexpr uint32_t kCfgVolumeWidth = 0x700DB77Du;
+constexpr uint32_t kCfgVolumeFloor = 0x44C7F29Fu;
+constexpr uint32_t kCfgVolumeCeiling = 0x2704959Du;
 constexpr uint32_t kCfgAcceptedModelTypes = 0xB0351B13u;
 constexpr uint32_t kCfgPaletteList = 0x0534192Au;
 constexpr uint32_t kPaletteInstanceA = 0x053419DAu;
@@ -1156,6 +1161,7 @@ void cAppModeEditorBase::ReplaceModel(cEditorModel* model)
     }
     mpModel = model;
     mbSavedOnce = 0;
+    ApplyConfiguredVolume();
     RaiseToMinimumGround();
     BindLiveBakeSet(false);
     if (!mSettings.mAcceptedModelTypes.empty() && mpModel->mModelType == 0)
@@ -1164,6 +1170,18 @@ void cAppModeEditorBase::ReplaceModel(cEditorModel* model)
     // The name panel shows the new model's name and description.
     if (mpNamePanel)
         mpNamePanel->SetSource(mpNameSource);
+}
+
+void cAppModeEditorBase::ApplyConfiguredVolume()
+{
+    // A value the configuration lacks leaves the model's own.
+    float value = 0;
+    if (cPropertyList::GetFloat(mpConfiguration, kCfgVolumeWidth, value))
+        mpModel->SetBoundsWidth(value);
+    if (cPropertyList::GetFloat(mpConfiguration, kCfgVolumeFloor, value))
+        mpModel->SetBoundsFloor(value);
+    if (cPropertyList::GetFloat(mpConfiguration, kCfgVolumeCeiling, value))
+        mpModel->SetBoundsCeiling(value);
 }
 
 float GroundRaise(float ground, float top, float minimumGround, float heightLimit)

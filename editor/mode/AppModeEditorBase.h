@@ -540,6 +540,8 @@ public:
                             bool option, cEditorPartHandle* handle);
     void SetHoverPart(cEditorRigblock* part, int32_t side);
     void SetPickedHandle(cEditorPartHandle* handle, bool silent);
+    // Logs where each deform knob of the part shows on the window.
+    void LogShownKnobs(const cEditorRigblock& part) const;
     void SetSelectedPart(cEditorRigblock* part, bool redraw);
     void SetRolloverPart(cEditorRigblock* part, bool force);
     // The hover part; without one, the picked handle's part when it owns that handle; null for
@@ -624,6 +626,8 @@ public:
     void SetAnimationActive(bool on);
     bool IsAnimationActive() const { return mbAnimationActive != 0; }
     bool IsPreviewBuilt() const { return mbPreviewBuilt != 0; }
+    // Whether the preview world holds the preview instance, built and not being rebuilt.
+    bool PreviewInstanceBuilt() const;
     void UpdatePreviewInstance();
     // The selected part's handles hidden while the preview shows, and brought back after.
     void HideSelectedHandles();
@@ -859,6 +863,8 @@ protected:
     void LogAbsentOnce(uint32_t bit, const char* what);
     // Lifts every part so that the model stands no lower than the configured minimum ground
     // height, when the model's height limit leaves room for it.
+    // The model takes the configuration's editing volume (each value it gives).
+    void ApplyConfiguredVolume();
     void RaiseToMinimumGround();
     // Loads the next or a random start model of the configuration, or makes the empty model;
     // the creation is a new one (origin byte) that is not shared.

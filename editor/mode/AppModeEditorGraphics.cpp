@@ -258,6 +258,15 @@ void cAppModeEditorBase::ClearFrame(IViewer* view)
     viewer->EndUpdate();
 }
 
+bool cAppModeEditorBase::PreviewInstanceBuilt() const
+{
+    if (!mpPreviewWorld || mPreviewInstance == 0xFFFFFFFFu)
+        return false;
+    const uint32_t state = mpPreviewWorld->GetInstanceState(mPreviewInstance);
+    return (state & IEditorPreviewWorld::kStateBuilt) == IEditorPreviewWorld::kStateBuilt &&
+           !(state & IEditorPreviewWorld::kStateRebuilding);
+}
+
 void cAppModeEditorBase::RenderPass(int32_t kind, IViewer* const* viewers)
 {
     IViewer* view = viewers ? viewers[0] : nullptr;
@@ -297,12 +306,20 @@ void cAppModeEditorBase::RenderPass(int32_t kind, IViewer* const* viewers)
         if (!main)
             return;
         // The preview world's animation object draws the shown creature into the view.
+        bool previewDrawn = false;
         if (kind == 16 && mpPreviewWorld && mpPreviewWorld->HasAnimationObject())
         {
             IViewer* list[4] = {};
             MainViewerList(main, viewers, list);
             mpPreviewWorld->Render(mPassFlags, list);
+            previewDrawn = true;
         }
+        // In a paint sub-mode the built preview instance, shown there, draws the whole creature,
+        // its rigid parts posed with their handle values (also once its animation has gone
+        // idle): the edited model's own part instances would be drawn a second time in the same
+        // place and fight it for the depth, so they stay out.
+        if (IsPaintMode(mSubMode) && (mbPreviewBuilt || (previewDrawn && PreviewInstanceBuilt())))
+            return;
         SetShaderData(kShaderHighlight, &mHighlightValue);
         DrawMainViewer(main, viewers);
         SetShaderData(kShaderHighlight, nullptr);

@@ -14,6 +14,7 @@
 #include "editor/mode/LiveSkinSurface.h"
 #include "editor/mode/PartRotationHandle.h"
 #include "editor/model/handles/EditorDeformHandle.h"
+#include "editor/model/placement/HandleOcclusion.h"
 #include "editor/tools/AimPartTool.h"
 #include "editor/tools/EditorPointerRay.h"
 #include "editor/tools/EditorSounds.h"
@@ -311,6 +312,7 @@ void cAppModeEditorBase::SetHoverPart(cEditorRigblock* part, int32_t side)
             {
                 PlaySound(kSoundHover);
                 part->SetHoveredTree(true, false);
+                LogShownKnobs(*part);
                 if (IsPaintMode(mSubMode) && mpModel)
                 {
                     const auto& parts = mpModel->GetRigblocks();
@@ -321,6 +323,32 @@ void cAppModeEditorBase::SetHoverPart(cEditorRigblock* part, int32_t side)
         }
     }
     mbHoverExists = mpHoverPart ? 1 : 0;
+}
+
+// Where the hovered part's deform knobs show: the knob's point on its segment at its weight,
+// through the main viewer onto the window (a knob without a model shows nowhere).
+void cAppModeEditorBase::LogShownKnobs(const cEditorRigblock& part) const
+{
+    for (int32_t i = 0; i < part.GetDeformHandleCount(); ++i)
+    {
+        const cEditorDeformHandle* knob = part.GetDeformHandle(i);
+        if (!knob)
+            continue;
+        if (!knob->GetModelA())
+        {
+            AppLog("editor: handle %d (channel %08x) of part %08x has no knob to show", i, knob->mSpec.mChannelId,
+                   part.mBlockInstanceId);
+            continue;
+        }
+        float point[3], end[3], x = 0, y = 0, endX = 0, endY = 0;
+        knob->GetPointAt(-1.0f, point);
+        knob->GetPointAt(1.0f, end);
+        if (ProjectToScreen(point, x, y) && ProjectToScreen(end, endX, endY))
+            AppLog("editor: handle %d (channel %08x) of part %08x shown at (%.2f, %.2f, %.2f), on the window at "
+                   "(%.0f, %.0f), weight %.3f; its weight-1 end at (%.0f, %.0f)",
+                   i, knob->mSpec.mChannelId, part.mBlockInstanceId, point[0], point[1], point[2], x, y, knob->mWeight,
+                   endX, endY);
+    }
 }
 
 void cAppModeEditorBase::SetPickedHandle(cEditorPartHandle* handle, bool silent)
@@ -359,8 +387,20 @@ void cAppModeEditorBase::SetPickedHandle(cEditorPartHandle* handle, bool silent)
     PlaySound(kSoundHandle);
     SetHoverPart(nullptr, -1);
     handle->SetState(0, true);
+    if (cEditorRigblock* owner = handle->GetPart(); owner && handle->GetTypeId() == H::kSlider)
+    {
+        const auto* knob = static_cast<const cEditorDeformHandle*>(handle);
+        AppLog("editor: handle %d (channel %08x) of part %08x picked at weight %.3f",
+               owner->IndexOfDeformHandle(handle), knob->mSpec.mChannelId, owner->mBlockInstanceId, knob->mWeight);
+    }
+    // A slider handle picked anew is held in its active state: the weight it had is kept as
+    // the part's base, which it goes back to when it is let go without a drag.
     if (handle->GetTypeId() == H::kSlider && mbHandleChanged)
+    {
+        if (cEditorRigblock* owner = handle->GetPart())
+            owner->StartWobble(owner->IndexOfDeformHandle(handle));
         mbSliderHandleActive = 1;
+    }
 }
 
 void cAppModeEditorBase::SetSelectedPart(cEditorRigblock* part, bool redraw)

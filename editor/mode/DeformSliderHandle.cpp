@@ -3,6 +3,8 @@
 #include "editor/model/handles/EditorDeformHandle.h"
 #include "editor/parts/EditorRigblock.h"
 
+#include "app/kernel/AppLog.h"
+
 cDeformSliderHandle* cDeformSliderHandle::Make(cEditorDeformHandle* knob)
 {
     if (!knob)
@@ -68,8 +70,24 @@ void cDeformSliderHandle::GetDirection(float out[3])
 void cDeformSliderHandle::ApplyValue(float value, bool final)
 {
     // The final value also brings the parts hanging on the part up to date.
+    cEditorRigblock* part = mpKnob->GetPart();
+    if (!part)
+        return;
+    const float before = mpKnob->mWeight;
+    part->SetWeightByHandle(mpKnob, value, nullptr, final);
+    // A drag that pins the knob at an end of its range says so once.
+    if (!final && before != mpKnob->mWeight && (mpKnob->mWeight == 0.0f || mpKnob->mWeight == 1.0f))
+        AppLog("editor: handle %d (channel %08x) of part %08x dragged to the end of its range, weight %.3f",
+               part->IndexOfDeformHandle(mpKnob), mpKnob->mSpec.mChannelId, part->mBlockInstanceId, mpKnob->mWeight);
+    if (final)
+        AppLog("editor: handle %d (channel %08x) of part %08x let go at weight %.3f", part->IndexOfDeformHandle(mpKnob),
+               mpKnob->mSpec.mChannelId, part->mBlockInstanceId, mpKnob->mWeight);
+}
+
+void cDeformSliderHandle::Commit()
+{
     if (cEditorRigblock* part = mpKnob->GetPart())
-        part->SetWeightByHandle(mpKnob, value, nullptr, final);
+        part->mWobbleBase = mpKnob->mWeight;
 }
 
 const char* cDeformSliderHandle::GetName()

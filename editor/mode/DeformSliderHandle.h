@@ -22,8 +22,9 @@ public:
     void GetEnd(float out[3]) override;
     void GetDirection(float out[3]) override;
     void ApplyValue(float value, bool final) override;
-    // The weight is already the knob's own once applied; nothing more to keep.
-    void Commit() override {}
+    // The weight the drag let go at becomes the part's base weight of the knob, which the part
+    // goes back to when the pointer leaves the knob.
+    void Commit() override;
     const char* GetName() override;
     ISliderHandle* GetTwinHandle() override;
     void SetState(int32_t state) override;

@@ -280,6 +280,15 @@ Shape Foot()
     return shape;
 }
 
+// The knob the editor shows on a part's deform handle, which the user presses and drags: a ball
+// of radius 0.04 round its own middle (the handle places its middle on the knob's point).
+Shape Knob()
+{
+    Shape shape;
+    shape.Ellipsoid({0, 0, 0}, {kSampleKnobRadius, kSampleKnobRadius, kSampleKnobRadius}, 8, 12);
+    return shape;
+}
+
 } // namespace
 
 cMorphModelSource SampleHeadMorphModel()
@@ -290,7 +299,7 @@ cMorphModelSource SampleHeadMorphModel()
 
 std::vector<cSamplePartModel> SamplePartModels(std::string& error)
 {
-    Shape body = Body(), tail = Tail(), foot = Foot();
+    Shape body = Body(), tail = Tail(), foot = Foot(), knob = Knob();
     cSamplePartModel head{"head", 0x7B1C0002u, 0x40616000u, kObjectArenaType, {}};
     if (!WriteMorphModelImage(SampleHeadMorphModel(), head.mRecord, error))
         return {};
@@ -310,5 +319,6 @@ std::vector<cSamplePartModel> SamplePartModels(std::string& error)
             Model("walls", kSampleBuildingWalls, 0x40606000u, walls, wallsMaterial),
             Model("roof", kSampleBuildingRoof, 0x40616000u, roof, roofMaterial),
             Model("door", kSampleBuildingDoor, 0x40606000u, door, doorMaterial),
-            Model("chimney", kSampleBuildingChimney, 0x40606000u, chimney, chimneyMaterial)};
+            Model("chimney", kSampleBuildingChimney, 0x40606000u, chimney, chimneyMaterial),
+            Model("knob", 0x7B1C0010u, 0x40606000u, knob)};
 }

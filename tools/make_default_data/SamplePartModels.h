@@ -1,6 +1,7 @@
 #pragma once
 // The models of the sample creature's parts (the head, the tail and the foot, its rigid parts,
-// and the body's vertebra, which the palette's swatch shows and the creature's skin covers),
+// and the body's vertebra, which the palette's swatch shows and the creature's skin covers) and
+// the knob of the parts' deform handles,
 // made here from a few rounded shapes: a vertebra, a head with two eyes, a tapering tail and a
 // flat-soled foot, each inside its block's box and in its block's own axes (x across, y
 // forward, z up). Each is a
@@ -36,6 +37,10 @@ struct cSamplePartModel
     uint32_t mType; // the compiled model's type, or the morphable form's
     std::vector<uint8_t> mRecord;
 };
+
+// The deform handles' knob (block 0x7B1C0010, group 0x40606000, where the handles' models are
+// made), a ball of this radius.
+inline constexpr float kSampleKnobRadius = 0.04f;
 
 // The blocks of the sample building's parts (groups 0x40606000, the roof 0x40616000).
 inline constexpr uint32_t kSampleBuildingWalls = 0x7B1C0011u;

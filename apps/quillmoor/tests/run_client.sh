@@ -285,6 +285,10 @@ grep -q "game graphics: object graphics: 8192 records and 8192 attachments poole
   fail "the object graphics lines are wrong: $(grep "game graphics" "$work/first.log")"
 grep -Eq "creature models: the sample creature Editor!SampleCreature built as 0x40626200!0x6E76B39A: 11 parts, [1-9][0-9]* skin vertices, 11 rig records \(13 capabilities, 2 feet\), 11 joints, [1-9][0-9]* palette segments" "$work/first.log" ||
   fail "the sample creature was not built as the default creature: $(grep "creature models" "$work/first.log")"
+# Its head, a rigid part, is posed with the width handle value the sample creature saves, so
+# the level's creatures show the widened head the editor shows.
+grep -q "creature models: the sample creature Editor!SampleCreature: 1 rigid part posed with the handle values it saves" "$work/first.log" ||
+  fail "the sample creature's head was not posed with its handle value: $(grep "creature models" "$work/first.log")"
 # The hub's model renderer draws the pipeline's renderModels, behind the hub's occluders.
 grep -q "game graphics: the model renderer draws renderModels: game models of the level's markers in its sphere tree of 16384, hidden behind the occluder manager's occluders, instanced in batches of up to 1024 records" "$work/first.log" ||
   fail "the model renderer line is wrong: $(grep "game graphics" "$work/first.log")"

@@ -100,6 +100,59 @@ wait_for logged "editor: model 0x496bfb26!0x92bea8a0.0x2b978c46 loaded, 11 parts
 hide_console
 wait_for cell_shown || { fail "the window does not show the palette's first cell: $(pixel 20 65)"; }
 
+# The head's width handle, dragged. The pointer over the head (along a row through the middle of
+# the view, where the head shows) makes it the hovered part, which reveals its handles: the
+# editor logs where its handle's knob shows on the window and where the handle's weight-1 end
+# does. Over the knob the pointer picks the handle; a press there and a drag out past the end
+# slide its weight from the sample's 0.8 to the end of its range, 1, where it is let go.
+knob_line() { grep "of part 7b1c0002 shown at" "$work/log" | tail -1; }
+hover_head() {
+  local shown x
+  shown=$(grep -c "of part 7b1c0002 shown at" "$work/log")
+  for x in 364 358 352 370 346 376; do
+    xdotool mousemove --window "$window" 300 240 mousemove --window "$window" "$x" 200
+    wait_tenths 20 test "$(grep -c "of part 7b1c0002 shown at" "$work/log")" -gt "$shown" && return 0
+  done
+  return 1
+}
+place() { sed -n "s/.*$1 at (\([0-9-]*\), \([0-9-]*\)).*/\1 \2/p" <<<"$(knob_line)"; }
+picked=""
+for _ in 1 2 3; do
+  hover_head || fail "the pointer over the head revealed no handle: $(grep "editor: handle" "$work/log")"
+  read -r kx ky <<<"$(place "on the window")"
+  xdotool mousemove --window "$window" "$kx" "$ky"
+  if wait_tenths 50 logged "editor: handle 0 (channel 68945b85) of part 7b1c0002 picked at weight 0.800"; then
+    picked=1
+    break
+  fi
+done
+[ -n "$picked" ] || fail "the pointer on the knob at ($kx, $ky) picked no handle: $(grep "editor: handle" "$work/log")"
+read -r ex ey <<<"$(place "weight-1 end")"
+xdotool mousedown 1
+for step in 1 2 3 4; do
+  xdotool mousemove --window "$window" $((kx + (ex - kx) * step)) $((ky + (ey - ky) * step))
+done
+wait_for logged "editor: handle 0 (channel 68945b85) of part 7b1c0002 dragged to the end of its range, weight 1.000" ||
+  { xdotool mouseup 1; fail "dragging the knob out past the end did not take it there: $(grep "editor: handle" "$work/log")"; }
+xdotool mouseup 1
+wait_for logged "editor: handle 0 (channel 68945b85) of part 7b1c0002 let go at weight 1.000" ||
+  fail "dragging the knob out did not set the handle's weight to 1: $(grep "editor: handle" "$work/log")"
+# The head hovered again is drawn in its white hover copy, its knob at the end of the handle: one
+# screenshot shows it 1.4 times as wide as high at least, which the usual head never is
+# (editor_handle.py works the bound out).
+widened_shown() { shot && python3 "$(dirname "$0")/editor_handle.py" "$work/shot.ppm" "$kx" "$ky" >"$work/handle" 2>&1; }
+widened=""
+for _ in 1 2 3; do
+  hover_head || break
+  read -r kx ky <<<"$(place "on the window")"
+  if wait_tenths 50 widened_shown; then
+    widened=1
+    break
+  fi
+done
+[ -n "$widened" ] || fail "the head is not drawn widened: $(cat "$work/handle" 2>/dev/null) $(knob_line)"
+cat "$work/handle"
+
 # Press the body's swatch and drag it out of the palette (the palette ends at x 120) onto the
 # creature in the middle of the view: the part is added while the button is down.
 xdotool mousemove --window "$window" 60 105 mousedown 1

@@ -104,5 +104,32 @@ TEST_F(PartRenderMeshesTest, ThePartsPropertyListNamesTheModelToLoad)
     list->Release();
 }
 
+// The program's loader poses a part's model with the handle values the part saves: the block's
+// description names the model's morph channels in target order with their ranges, and a saved
+// value v weighs low + (high - low) v times its blend weight (by hand: 0.8 of -0.5 to 1 is 0.7).
+TEST_F(PartRenderMeshesTest, APartsSavedHandleValuesWeighItsModelsMorphTargets)
+{
+    auto* list = new cPropertyList;
+    list->AddRef();
+    const uint32_t ids[2] = {7u, 0x68945B85u};
+    const float ranges[4] = {0, 1, -0.5f, 1};
+    cPropertyList::SetArrayUInt32(list, 0x1C0CB07Bu, 2, ids);
+    cPropertyList::SetArrayFloat(list, 0xB9189FB9u, 4, ranges);
+    skin.mPartPropertyLists = {list, nullptr};
+    EXPECT_TRUE(cPartRenderMeshes::PartMorphWeights(skin, 0).empty()); // nothing saved yet
+    skin.mPartData->mRecords[0].mDeformFirst = 0;
+    skin.mPartData->mRecords[0].mDeformCount = 2;
+    skin.mPartData->mDeformIds = {0x68945B85u, 9u};
+    skin.mPartData->mDeformValues = {0.8f, 0.5f};
+    skin.mPartData->mDeformWeights = {1.0f, 1.0f};
+    const std::vector<float> weights = cPartRenderMeshes::PartMorphWeights(skin, 0);
+    ASSERT_EQ(weights.size(), 2u);
+    EXPECT_EQ(weights[0], 0.0f);
+    EXPECT_NEAR(weights[1], 0.7f, 1e-6f);
+    EXPECT_TRUE(cPartRenderMeshes::PartMorphWeights(skin, 1).empty()); // no description
+    skin.mPartPropertyLists.clear();
+    list->Release();
+}
+
 } // namespace
 } // namespace Skinner

@@ -68,4 +68,27 @@ TEST(DeformSliderHandle, NoSliderWithoutAKnobAndNoTwinWithoutAPair)
     slider->Release();
 }
 
+// The knob is held active while the pointer is on it (the part keeps its weight as the base)
+// and is reset to the base when the pointer leaves: without a drag it keeps the weight it had;
+// after a drag let go at 0.9 it keeps 0.9.
+TEST(DeformSliderHandle, AKnobLetGoKeepsTheWeightItWasDraggedTo)
+{
+    FakeEditorModelWorld world;
+    PartTestTree tree;
+    cEditorRigblock* part = tree.Make();
+    cEditorDeformHandle* knob = AddKnob(world, part, "width");
+    part->StartWobble(0);
+    part->ResetHandle(0, false);
+    EXPECT_FLOAT_EQ(knob->mWeight, 0.5f);
+
+    cDeformSliderHandle* slider = cDeformSliderHandle::Make(knob);
+    part->StartWobble(0);
+    slider->ApplyValue(0.7f, false);
+    slider->ApplyValue(0.9f, true);
+    slider->Commit();
+    part->ResetHandle(0, false);
+    EXPECT_FLOAT_EQ(knob->mWeight, 0.9f);
+    slider->Release();
+}
+
 } // namespace

@@ -114,6 +114,8 @@ class cDrawNotingMode final : public cTestEditorMode
 {
 public:
     using cAppModeEditorBase::mbPaintPaletteShown;
+    using cAppModeEditorBase::mbPreviewBuilt;
+    using cAppModeEditorBase::mSubMode;
     void SetHighlight(float value) { mHighlightValue = value; }
     void DrawMainViewer(IViewer* viewer, IViewer* const*) override
     {
@@ -336,6 +338,28 @@ TEST_F(EditorRenderPasses, TheModelPassesDrawTheMainViewerWithTheHighlightPublis
     }
     // Only pass 29 sets the view's pass mode 2.
     EXPECT_EQ(view.mPasses, (std::vector<int32_t>{2}));
+}
+
+// While the built preview shows the creature in the paint sub-mode, the edited model's own part
+// instances are not drawn under it; in the build sub-mode, or before the preview is built, they
+// are.
+TEST_F(EditorRenderPasses, ThePaintSubModeLeavesTheEditedModelToTheBuiltPreview)
+{
+    struct Case
+    {
+        int32_t mSubMode;
+        uint8_t mBuilt;
+        size_t mDraws;
+    };
+    for (const Case& c : {Case{1, 1, 0}, Case{1, 0, 1}, Case{0, 1, 1}, Case{0, 0, 1}})
+    {
+        mode->mSubMode = c.mSubMode;
+        mode->mbPreviewBuilt = c.mBuilt;
+        mode->mDraws.clear();
+        mode->RenderPass(16, frame);
+        EXPECT_EQ(mode->mDraws.size(), c.mDraws) << "sub-mode " << c.mSubMode << ", built " << int(c.mBuilt);
+        EXPECT_EQ(GetShaderData(547), nullptr);
+    }
 }
 
 TEST_F(EditorRenderPasses, WithoutAMainViewerTheModelPassesDrawNothing)

@@ -11,6 +11,7 @@
 #include "editor/model/handles/EditorDeformHandle.h"
 #include "editor/model/handles/EditorSizeHandle.h"
 #include "editor/parts/EditorRigblock.h"
+#include "editor/parts/tests/support/FakeEditorModelWorld.h"
 #include "editor/tools/EditorTool.h"
 #include "editor/tools/MovePartTool.h"
 #include "editor/tools/PartBudget.h"
@@ -200,6 +201,38 @@ TEST_F(Mouse, AWheelNotchOverALimbsSizeHandleMovesItsMuscleScale)
     EXPECT_EQ(segment->GetBaseMuscleScale(), 1.0f);
     knob->Release();
     handle->Release();
+}
+
+// The pointer over a part's deform knob picks it, holding it in its active state; leaving it
+// lets it go, and the knob keeps the weight it had (it went to 0 when the active state kept no
+// weight to go back to).
+TEST_F(Mouse, APointerPassingOverAKnobLeavesItsWeight)
+{
+    ASSERT_TRUE(manager->SetModeById(kEditorsModeId));
+    FakeEditorModelWorld partWorld;
+    cEditorRigblock* part = Part({});
+    partWorld.Attach(*part);
+    auto* knob = new cEditorDeformHandle;
+    knob->AddRef();
+    knob->mpPart = part;
+    knob->mWeight = 0.6f;
+    part->mDeformHandles.push_back(knob);
+    // A frame over nothing first, then one over the knob.
+    mode->OnMouseMove(4, 5, 0);
+    mode->Update(0.016f, 0.016f);
+    scripted.Add({EditorPickGroups::kHandles}, knob, 4);
+    mode->OnMouseMove(5, 5, 0);
+    mode->Update(0.016f, 0.016f);
+    ASSERT_EQ(mode->GetPickedHandle(), knob);
+    scripted.objects.clear();
+    mode->OnMouseMove(6, 5, 0);
+    mode->Update(0.016f, 0.016f);
+    EXPECT_EQ(mode->GetPickedHandle(), nullptr);
+    EXPECT_FLOAT_EQ(knob->mWeight, 0.6f);
+    // The part goes before the world that made its instance.
+    mode->ClearPointerState();
+    parts.erase(std::find(parts.begin(), parts.end(), part));
+    part->Release();
 }
 
 TEST_F(Mouse, ReleasingAStillClickOnEmptySpaceDeselects)

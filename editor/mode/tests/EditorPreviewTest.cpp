@@ -677,4 +677,32 @@ TEST_F(Preview, TheModelPassLetsThePreviewWorldDrawIntoTheMainViewer)
     EXPECT_EQ(world.mRenders, 1);
 }
 
+// In the paint sub-mode the shown preview instance, once built, is the creature drawn: the model
+// pass draws the edited model's own parts only while it is not built, also after the preview's
+// animation has gone idle.
+TEST_F(Preview, ThePaintSubModeDrawsTheEditedModelsPartsOnlyUntilThePreviewIsBuilt)
+{
+    cViewer viewer;
+    manager->SetViewer(&viewer);
+    Enter();
+    ASSERT_TRUE(mode->SetSubMode(1, false));
+    ASSERT_NE(mode->GetPreviewInstance(), 0xFFFFFFFFu);
+    IViewer* frame[4] = {&viewer, nullptr, nullptr, nullptr};
+    struct Case
+    {
+        uint32_t mState;
+        bool mDrawn;
+    };
+    for (const Case& c : {Case{0, true}, Case{IEditorPreviewWorld::kStateBuilt, false},
+                          Case{IEditorPreviewWorld::kStateBuilt | IEditorPreviewWorld::kStateRebuilding, true}})
+    {
+        world.mState = c.mState;
+        mode->SetAnimationActive(false);
+        mode->mMainDraws = 0;
+        mode->Render(0, 16, frame, nullptr);
+        EXPECT_EQ(mode->mMainDraws, c.mDrawn ? 1 : 0) << std::hex << c.mState;
+    }
+    manager->SetViewer(nullptr);
+}
+
 } // namespace

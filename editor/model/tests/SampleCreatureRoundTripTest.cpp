@@ -91,6 +91,9 @@ protected:
 
         // The legs' model reports the two deform channels their handles are saved with.
         mWorld.mBlockChannels[0x7B1C0004u] = {{1, {0, 0, 0}, {0, 1, 0}, 0.5f}, {2, {0, 0, 0}, {0, 1, 0}, 0.5f}};
+        // The head's model reports its width channel (Editor/Blocks/SampleHead.txt), its handle
+        // sliding out from the right cheek; its saved weight is the head's.
+        mWorld.mBlockChannels[0x7B1C0002u] = {{0x68945B85u, {0.17f, 0.06f, 0}, {0.27f, 0.06f, 0}, 1.0f / 3.0f}};
         mModel = new cEditorModel;
         mModel->AddRef();
         ASSERT_TRUE(LoadModelFromData(mModel, mOriginal.mData));

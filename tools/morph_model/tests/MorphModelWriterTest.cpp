@@ -31,6 +31,11 @@
 #include "graphics/world/tests/FlatColourDraw.h"
 #include "graphics/world/tests/HeadlessDevice.h"
 #include "tools/make_default_data/SamplePartModels.h"
+#include "Core/AxlKernel/io/MemoryStream.h"
+#include "editor/model/files/EditorModelData.h"
+#include "editor/model/files/ModelDataRecords.h"
+#include "editor/model/files/ModelKinds.h"
+#include "editor/model/files/XmlModelFile.h"
 
 #include <gtest/gtest.h>
 
@@ -405,6 +410,50 @@ TEST_F(MorphModelWriterTest, TheBakesPartWorldPosesTheHeadWithItsSavedHandle)
         const auto handle = ModelHandle(reinterpret_cast<uintptr_t>(instancer.GetSlots()[i]));
         EXPECT_NEAR(HalfWidth(handle), HeadHalfWidth(values[i]), 1e-5f) << "part " << i;
     }
+}
+
+// The sample creature as the default data ships it saves its head's width handle at 0.8: its
+// channel at -0.5 + 1.5 x 0.8 = 0.7, so the bake poses the head 1 + 0.7 / 2 = 1.35 times as wide
+// as the model stands, 0.17 x 1.35 = 0.2295 either side of its middle.
+TEST_F(MorphModelWriterTest, TheSampleCreatureSavesItsHeadWidenedAndTheBakePosesItSo)
+{
+    std::ifstream file(QM_SAMPLE_CREATURE, std::ios::binary);
+    ASSERT_TRUE(file) << QM_SAMPLE_CREATURE;
+    std::stringstream text;
+    text << file.rdbuf();
+    std::string xml = text.str();
+    auto* data = new cEditorModelData;
+    data->AddRef();
+    auto* stream = new Zo::IO::MemoryStream(xml.data(), uint32_t(xml.size()), true, false);
+    stream->AddRef();
+    const bool read = ReadXmlModel(stream, data, ModelKind::kCreature);
+    stream->Release();
+    BlockData::sInstancePart head;
+    head.mKey = {kHeadInstance, BlockData::kGraphicsModelType, kHeadGroup};
+    int heads = 0;
+    for (const ModelBlockRecord& block : data->mBlocks) {
+        using namespace ModelRecordField;
+        if (block.GetU32(kBlockInstanceId) != kHeadInstance || block.GetU32(kBlockGroupId) != kHeadGroup)
+            continue;
+        ++heads;
+        ASSERT_EQ(block.GetU32(kHandleCount), 1u);
+        EXPECT_EQ(block.GetU32(kHandleChannels), kHeadWidth);
+        EXPECT_EQ(block.GetF32(kHandleWeights), 0.8f);
+        head.mHandles = {block.GetF32(kHandleWeights)};
+    }
+    data->Release();
+    ASSERT_TRUE(read);
+    ASSERT_EQ(heads, 1);
+
+    ASSERT_NO_FATAL_FAILURE(StartHeadWorld());
+    BlockData::cModelWorldParts parts(mWorld);
+    const std::vector<BlockData::sInstancePart> records = {head};
+    BlockData::cPartInstancer instancer;
+    while (!instancer.Step(records, parts)) {
+    }
+    ASSERT_EQ(instancer.GetSlots().size(), 1u);
+    const auto handle = ModelHandle(reinterpret_cast<uintptr_t>(instancer.GetSlots()[0]));
+    EXPECT_NEAR(HalfWidth(handle), 0.2295f, 1e-5f);
 }
 
 } // namespace

@@ -4,13 +4,16 @@
 // in pairs; deform count; flags; the group's high byte; the instance's low byte), then the
 // block records, the attachment records, the capability codes (u32) and levels (bytes), and
 // the deform ids (u32), amounts and weights (f32), little-endian, each cut to what the file
-// holds. The description's views point into the fixture's bytes.
+// holds. The description's views point into the fixture's bytes, and its word arrays into
+// aligned copies of them (the words follow the one-byte levels, so they need not be aligned in
+// the file).
 
 #include "animation/runtime/rigs/CreatureModelDescription.h"
 #include "animation/runtime/tests/support/RigFixtures.h"
 
 #include <algorithm>
 #include <cstdint>
+#include <cstring>
 #include <fstream>
 #include <iterator>
 #include <span>
@@ -20,6 +23,8 @@
 struct cModelFixture
 {
     std::vector<uint8_t> mBytes;
+    std::vector<uint32_t> mCapabilityIds, mDeformIds;
+    std::vector<float> mDeformAmounts, mDeformWeights;
     CreatureModelDescription mDescription;
 
     // False when the file is missing or shorter than its header.
@@ -36,13 +41,12 @@ struct cModelFixture
             at += part.size();
             return part;
         };
-        auto words = [&](size_t count) {
+        auto words = [&]<typename T>(size_t count, std::vector<T>& out) {
             const std::span<const uint8_t> part = take(count * 4);
-            return std::span<const uint32_t>(reinterpret_cast<const uint32_t*>(part.data()), part.size() / 4);
-        };
-        auto floats = [&](size_t count) {
-            const std::span<const uint8_t> part = take(count * 4);
-            return std::span<const float>(reinterpret_cast<const float*>(part.data()), part.size() / 4);
+            out.resize(part.size() / 4);
+            if (!out.empty())
+                std::memcpy(out.data(), part.data(), out.size() * 4);
+            return std::span<const T>(out);
         };
         const size_t records = data[0] | size_t(data[1] & 1) << 8, attachments = data[2],
                      capabilities = data[3] * 2u, deforms = data[4];
@@ -52,11 +56,11 @@ struct cModelFixture
         mDescription.flags = data[5];
         mDescription.blockRecords = take(records * kModelBlockRecordSize);
         mDescription.attachmentRecords = take(attachments * kModelAttachmentRecordSize);
-        mDescription.capabilityIds = words(capabilities);
+        mDescription.capabilityIds = words(capabilities, mCapabilityIds);
         mDescription.capabilityLevels = take(capabilities);
-        mDescription.deformIds = words(deforms);
-        mDescription.deformAmounts = floats(deforms);
-        mDescription.deformWeights = floats(deforms);
+        mDescription.deformIds = words(deforms, mDeformIds);
+        mDescription.deformAmounts = words(deforms, mDeformAmounts);
+        mDescription.deformWeights = words(deforms, mDeformWeights);
         return true;
     }
 };

@@ -254,6 +254,13 @@ public:
     bool IsIdleFeatureOn() const override { return mbIdleFeature; }
     bool IsPointerInWindow() const override { return mbPointerInWindow; }
     IEditorPreviewWorld* mpPreviewWorldToMake = nullptr;
+    // Counts the model pass's draws of the main viewer (the edited model's own parts).
+    void DrawMainViewer(IViewer* viewer, IViewer* const* viewers) override
+    {
+        ++mMainDraws;
+        cAppModeEditorBase::DrawMainViewer(viewer, viewers);
+    }
+    int32_t mMainDraws = 0;
     // Holds the model (one reference) as the save's copy.
     void SetSavedCopyForTest(cEditorModel* model)
     {
