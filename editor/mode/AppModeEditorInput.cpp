@@ -530,7 +530,11 @@ void cAppModeEditorBase::ChooseTool(int32_t event, uint32_t flags, const float p
         prepare(nullptr, true, true);
         make(request(K::kMoveCreature, nullptr, nullptr), 8);
     }
-    if (IsToolEnabled(K::kNull) && ((!part && hit.mbSkin) || (part && part->HasFlag(7))))
+    // The press of a part just made from the palette (the asymmetric press) goes to a tool that
+    // places it, a body part too: the tools for presses on the body place nothing, and a part
+    // left unplaced goes at the release of the next gesture.
+    const bool bodyPress = part && part->HasFlag(7) && !mbAsymmetricPress;
+    if (IsToolEnabled(K::kNull) && ((!part && hit.mbSkin) || bodyPress))
     {
         prepare(nullptr, true, true);
         make(request(K::kNull, nullptr, nullptr), -1);
@@ -539,7 +543,7 @@ void cAppModeEditorBase::ChooseTool(int32_t event, uint32_t flags, const float p
     // A press on a part.
     if (!hit.mpHandle && part)
     {
-        if (IsToolEnabled(K::kSpinePhysicsDrag) && part->HasFlag(7))
+        if (IsToolEnabled(K::kSpinePhysicsDrag) && bodyPress)
         {
             prepare(nullptr, true, true);
             make(request(K::kSpinePhysicsDrag, part, nullptr), 10);

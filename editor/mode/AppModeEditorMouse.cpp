@@ -426,6 +426,9 @@ bool cAppModeEditorBase::OnMouseUp(uint32_t button, int32_t x, int32_t y, uint32
         SetHoverPart(hit.mpPart, -1);
     if (CanMirror())
         PushUndo(true, nullptr);
+    if (mpCurrentPart)
+        AppLog("editor: part %08x let go, %d parts", mpCurrentPart->mBlockInstanceId,
+               mpModel ? mpModel->GetRigblockCount() : 0);
     SetCurrentPart(nullptr);
     if (revert)
         Undo(false, false);

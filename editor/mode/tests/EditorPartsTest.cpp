@@ -5,6 +5,7 @@
 #include "editor/mode/PartDropPoint.h"
 #include "editor/mode/tests/support/EditorModeTestSupport.h"
 #include "editor/mode/tests/support/FakeViewer.h"
+#include "editor/mode/tests/support/ScriptedPickWorld.h"
 #include "editor/mode/tests/support/StoredModelFactory.h"
 
 #include "editor/model/EditorModel.h"
@@ -22,6 +23,8 @@
 #include "editor/model/handles/EditorPartHandle.h"
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 namespace {
 
@@ -604,6 +607,78 @@ TEST_F(Parts, ASwatchDraggedOutOfThePaletteAddsThePartOfItsItemsKind)
     }
     item->Release();
     mode->SetMainModelWorld(nullptr);
+}
+
+} // namespace
+
+namespace {
+
+using namespace editormodetest;
+
+struct DropThenClick : Parts
+{
+    ScriptedWorld scripted;
+};
+
+// A body part added from the palette is placed by its drag and stays after a plain click (a
+// press and release that moves nothing) on another part of the creature. A new part carries
+// flag 1 until a tool places it, and the release of any later gesture removes the parts that
+// still carry it. Before, the body part's press went to the tool that presses on the body hand
+// over (the null tool), which places nothing: the part stayed unplaced, was saved, and went at
+// the click's release, so the next save wrote one part fewer.
+TEST_F(DropThenClick, ABodyPartAddedFromThePaletteIsPlacedAndStaysAfterAClickOnAnotherPart)
+{
+    mode->mbRecordTools = false; // the real tools
+    // The creature editor's tools: presses on the body go to the null tool, others move a part.
+    mode->mSettings.mEnabledTools = {EditorToolKinds::kNull, EditorToolKinds::kMovePart};
+    for (uint32_t block : {0x101u, 0x102u})
+        PartsTest::SetBool(blocks.Part(block), 0xAFFF3A14u, true); // a body part
+    blocks.Part(0x103);
+    mode->SetMainModelWorld(&scripted.world);
+    cEditorModel* model = mode->GetModel();
+    auto* head = new cEditorRigblock;
+    head->AddRef();
+    ASSERT_TRUE(head->Setup(0x103, PartsTest::kBlockGroup, &scripted.world, nullptr, 1.0f, true, false, false));
+    head->SetFlag(cEditorRigblock::kFlagHidden, false);
+    head->SetFlag(20, true); // stays where it is put
+    model->AddRigblock(head);
+    ASSERT_EQ(model->GetRigblockCount(), 1);
+
+    // Drag the item out of the palette onto the creature and let go there.
+    mode->OnMouseMove(400, 300, 0);
+    mode->mbButtonDown = true;
+    auto* message = new cPaletteActivationMessage(int32_t(0xA2E50993u), {0x100, 0, PartsTest::kBlockGroup}, nullptr);
+    message->AddRef();
+    EXPECT_TRUE(mode->HandleMessage(kMsgPaletteItemActivated, message));
+    message->Release();
+    ASSERT_EQ(model->GetRigblockCount(), 2);
+    cEditorRigblock* added = model->GetRigblock(1);
+    ASSERT_NE(added, head);
+    ASSERT_TRUE(added->HasFlag(cEditorRigblock::kFlagBody));
+    ASSERT_NE(mode->GetCurrentTool(), nullptr);
+    mode->mbButtonDown = false;
+    mode->OnMouseUp(kEditorButtonLeft, 400, 300, 0);
+    EXPECT_EQ(mode->GetCurrentTool(), nullptr);
+    ASSERT_EQ(model->GetRigblockCount(), 2);
+    EXPECT_FALSE(added->HasFlag(cEditorRigblock::kFlagHidden)); // placed
+
+    // A plain click on the head.
+    scripted.Add({EditorPickGroups::kParts}, head, 4);
+    mode->SetHoverPart(head, -1);
+    mode->mbButtonDown = true;
+    mode->OnMouseDown(kEditorButtonLeft, 5, 5, 0);
+    ASSERT_NE(mode->GetCurrentTool(), nullptr);
+    mode->mbButtonDown = false;
+    mode->OnMouseUp(kEditorButtonLeft, 5, 5, 0);
+    EXPECT_EQ(mode->GetCurrentTool(), nullptr);
+    EXPECT_EQ(model->GetRigblockCount(), 2);
+    EXPECT_TRUE(model->GetRigblocks().end() !=
+                std::find(model->GetRigblocks().begin(), model->GetRigblocks().end(), added));
+    EXPECT_FALSE(head->HasFlag(cEditorRigblock::kFlagHidden));
+
+    mode->ClearPointerState();
+    mode->SetMainModelWorld(nullptr);
+    head->Release();
 }
 
 } // namespace
