@@ -861,10 +861,10 @@ protected:
     virtual void StoreValidity();
     // One log line per neighbour that is absent at run time (bit of the neighbour).
     void LogAbsentOnce(uint32_t bit, const char* what);
-    // Lifts every part so that the model stands no lower than the configured minimum ground
-    // height, when the model's height limit leaves room for it.
     // The model takes the configuration's editing volume (each value it gives).
     void ApplyConfiguredVolume();
+    // Lifts every part so that the model stands no lower than the configured minimum ground
+    // height, when the model's height limit leaves room for it.
     void RaiseToMinimumGround();
     // Loads the next or a random start model of the configuration, or makes the empty model;
     // the creation is a new one (origin byte) that is not shared.

@@ -347,9 +347,7 @@ void cAppModeEditorBase::UpdatePreviewInstance()
         mpPreviewWorld->SetInstanceAnchor(mPreviewInstance, origin);
     if (mbAnimationActive && !mbPreviewBuilt)
     {
-        const uint32_t state = mPreviewInstance != kNone ? mpPreviewWorld->GetInstanceState(mPreviewInstance) : 0;
-        if ((state & IEditorPreviewWorld::kStateBuilt) == IEditorPreviewWorld::kStateBuilt &&
-            !(state & IEditorPreviewWorld::kStateRebuilding))
+        if (PreviewInstanceBuilt())
         {
             mbPreviewBuilt = 1;
             ApplySubModeView();

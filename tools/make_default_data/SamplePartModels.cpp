@@ -320,5 +320,5 @@ std::vector<cSamplePartModel> SamplePartModels(std::string& error)
             Model("roof", kSampleBuildingRoof, 0x40616000u, roof, roofMaterial),
             Model("door", kSampleBuildingDoor, 0x40606000u, door, doorMaterial),
             Model("chimney", kSampleBuildingChimney, 0x40606000u, chimney, chimneyMaterial),
-            Model("knob", 0x7B1C0010u, 0x40606000u, knob)};
+            Model("knob", kSampleKnob, 0x40606000u, knob)};
 }

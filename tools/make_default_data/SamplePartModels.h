@@ -40,6 +40,7 @@ struct cSamplePartModel
 
 // The deform handles' knob (block 0x7B1C0010, group 0x40606000, where the handles' models are
 // made), a ball of this radius.
+inline constexpr uint32_t kSampleKnob = 0x7B1C0010u;
 inline constexpr float kSampleKnobRadius = 0.04f;
 
 // The blocks of the sample building's parts (groups 0x40606000, the roof 0x40616000).

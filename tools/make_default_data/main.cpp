@@ -920,7 +920,7 @@ int main(int argc, char** argv)
                                    {(source / "Editor/Blocks/SampleTail.txt").string(), 0x7B1C0003u, 0x40626000u},
                                    {(source / "Editor/Blocks/SampleLeg.txt").string(), 0x7B1C0004u, 0x40636000u},
                                    {(source / "Editor/Blocks/SampleFoot.txt").string(), 0x7B1C0005u, 0x40646000u},
-                                   {(source / "Editor/Blocks/HandleKnob.txt").string(), 0x7B1C0010u, 0x40606000u},
+                                   {(source / "Editor/Blocks/HandleKnob.txt").string(), kSampleKnob, 0x40606000u},
                                    // The sample building's parts.
                                    {(source / "Editor/Blocks/SampleBuildingWalls.txt").string(), kSampleBuildingWalls,
                                     0x40606000u},
