@@ -222,6 +222,16 @@ void ChooseRenderer(const CommandLine& commandLine)
     // The call log is a test's view of the device: a running program reads none, and some 760
     // calls a frame kept in it cost tens of megabytes and the heap's churn of dropping them.
     compat::d3d9::SetCallLogLimit(0);
+    std::u16string speedText;
+    if (Switches::Value(commandLine, Switches::kReplaySpeed, speedText)) {
+        float speed = 1.0f;
+        std::string error;
+        if (ParseReplaySpeed(speedText, speed, error)) {
+            SetReplayStartSpeed(speed);
+            AppLog("replay: replays start at speed x%.2f", double(speed));
+        } else
+            AppLog("replay: -replaySpeed: %s; replays start at speed x1", error.c_str());
+    }
     std::u16string capture;
     std::u16string moments;
     if (Switches::Value(commandLine, Switches::kCapturePng, capture) &&

@@ -81,6 +81,52 @@ bool ParseReplayMoments(const std::u16string& list, const std::string& path, std
     return true;
 }
 
+bool ParseReplaySpeed(const std::u16string& text, float& speed, std::string& error)
+{
+    std::string item;
+    for (char16_t c : text) {
+        if (c > 0x7F) {
+            error = "the speed holds a character that is not part of a number";
+            return false;
+        }
+        item += char(c);
+    }
+    char* end = nullptr;
+    errno = 0;
+    const bool digits = !item.empty() && item.find_first_not_of("0123456789.") == std::string::npos;
+    const double value = digits ? std::strtod(item.c_str(), &end) : 0.0;
+    if (!digits || errno != 0 || end != item.c_str() + item.size() || !std::isfinite(value)) {
+        error = "\"" + item + "\" is not a number";
+        return false;
+    }
+    if (!(value > 0.0) || value > 8.0) {
+        error = "\"" + item + "\" is not above 0 and at most 8";
+        return false;
+    }
+    speed = float(value);
+    return true;
+}
+
+namespace {
+
+float& StartSpeed()
+{
+    static float speed = 1.0f;
+    return speed;
+}
+
+} // namespace
+
+void SetReplayStartSpeed(float speed)
+{
+    StartSpeed() = speed;
+}
+
+float ReplayStartSpeed()
+{
+    return StartSpeed();
+}
+
 void SetReplayMoments(std::vector<cReplayMoment> moments)
 {
     std::stable_sort(moments.begin(), moments.end(),

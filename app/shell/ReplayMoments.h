@@ -20,6 +20,12 @@ struct cReplayMoment
 // past a day, or more than 32 of them.
 bool ParseReplayMoments(const std::u16string& list, const std::string& path, std::vector<cReplayMoment>& moments,
                         std::string& error);
+// The replay speed of a "-replaySpeed" value: a number above 0 and at most 8; false with a reason
+// otherwise.
+bool ParseReplaySpeed(const std::u16string& text, float& speed, std::string& error);
+// The speed replays start at (1 unless set).
+void SetReplayStartSpeed(float speed);
+float ReplayStartSpeed();
 // path with "-<seconds>s" before its extension (or at its end when it has none).
 std::string ReplayMomentPath(const std::string& path, float seconds);
 

@@ -57,6 +57,10 @@ inline constexpr const char16_t* kCaptureFrame = u"captureFrame";
 // "-captureReplayAt:<seconds>[,<seconds>...]": with -capturePng, the frames shown when the replay
 // being played passes those times of its own are captured instead (one file a moment).
 inline constexpr const char16_t* kCaptureReplayAt = u"captureReplayAt";
+// "-replaySpeed:<x>": replays play at x times their speed (above 0, at most 8; 1 unless given)
+// until a speed command changes it, so that a capture's moment can be met closely on a slow
+// machine.
+inline constexpr const char16_t* kReplaySpeed = u"replaySpeed";
 // "-targetFrameMs:<n>": the main loop's target frame time in milliseconds (App property 44,
 // 33 in the default data) from start-up on; 0 runs each frame as soon as the last one ends,
 // with no pacing sleep (to measure what a frame costs).

@@ -233,7 +233,7 @@ void cReplayGameState::OnEnter(int32_t previousId, int32_t thisId)
     IGameGraphics* graphics = gNeighbourServices.mGameGraphics;
     if (graphics)
         graphics->SetScreenEffect(IGameGraphics::kScreenEffectScreenClear, true);
-    mSpeed = 1.0f;
+    mSpeed = ReplayStartSpeed();
     mWatchedPlayer = 0;
     mMusicTempo = 0.0f;
 

@@ -54,6 +54,28 @@ TEST(ReplayMomentsTest, AListIsReadInIncreasingOrderAndABadOneChangesNothing)
     EXPECT_EQ(error, "more than 32 moments");
 }
 
+TEST(ReplayMomentsTest, AReplaySpeedIsANumberAbove0AndAtMost8)
+{
+    const struct
+    {
+        const char16_t* mText;
+        float mSpeed;
+    } good[] = {{u"0.25", 0.25f}, {u"1", 1.0f}, {u"8", 8.0f}, {u"2.5", 2.5f}};
+    for (const auto& c : good) {
+        float speed = 0.0f;
+        std::string error;
+        EXPECT_TRUE(ParseReplaySpeed(c.mText, speed, error)) << error;
+        EXPECT_EQ(speed, c.mSpeed);
+    }
+    for (const char16_t* text : {u"", u"0", u"0.0", u"8.5", u"-1", u"quarter", u"1e1", u"inf", u"nan", u" 1", u"\u0661"}) {
+        float speed = 3.0f;
+        std::string error;
+        EXPECT_FALSE(ParseReplaySpeed(text, speed, error));
+        EXPECT_FALSE(error.empty());
+        EXPECT_EQ(speed, 3.0f);
+    }
+}
+
 TEST(ReplayMomentsTest, AMomentIsAskedForOnceWhenTheReplaysTimePassesIt)
 {
     SetReplayMoments({{5.0f, "b.png"}, {2.0f, "a.png"}, {6.0f, "c.png"}});

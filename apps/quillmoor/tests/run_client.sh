@@ -1038,10 +1038,13 @@ grep -q "creature animation: MatchHero.Noun asked for state 0x3A55A91A on its ma
 # time less two frame steps to one more (a step twice the sample replay run's mean, as
 # red_tinge.py takes it); its strength s = 0.3 g (some 0.35) adds 255 x s to the red (255 at
 # most) and leaves 1 - s of the green and blue.
-timeout 120 "$exe" "${args[@]}" -multipleInstances "-replay:$replay" "-capturePng:$work/replay300.png" \
-  -captureReplayAt:9.8 </dev/null 2>"$work/replay300.log" &
+# The replay plays at a quarter of its speed here, so that the frame after 9.8 s comes before the
+# level's end (9.87 s) and the creature's death (9.9 s) even where a frame takes a few tenths of
+# a second (the sanitizers' build on a loaded machine).
+timeout 240 "$exe" "${args[@]}" -multipleInstances "-replay:$replay" "-capturePng:$work/replay300.png" \
+  -captureReplayAt:9.8 -replaySpeed:0.25 </dev/null 2>"$work/replay300.log" &
 capturer=$!
-for _ in $(seq 1 1000); do
+for _ in $(seq 1 2400); do
   grep -q "frame [0-9]* written to $work/replay300-9.8s.png" "$work/replay300.log" && break
   kill -0 "$capturer" 2>/dev/null || break
   sleep 0.1
