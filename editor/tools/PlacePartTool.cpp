@@ -429,15 +429,6 @@ bool cPlacePartTool::OnMouseUp(int32_t, float x, float y, uint32_t)
         if (mProject(grab, sx, sy) && std::hypot(sx - x, sy - y) > kWarpBackPixels)
             mpWindows->WarpCursor(int(sx), int(sy));
     }
-    // A release can come in the frame of the pointer's last move, before the frame's update has
-    // taken the part there (a fast flick, a loaded machine): the part is brought to the release
-    // place first, as a move there would, and attached where it then stands. The pointer is not
-    // warped onto the part at that move: the press's offset still counts, and the gesture ends.
-    if (int32_t(x) != mMouseX || int32_t(y) != mMouseY)
-    {
-        mbWarpDone = true;
-        OnMouseMove(x, y, 0);
-    }
     MoveToTarget();
     SetKeptEffectOn(kHighlightEffect, false);
     SetKeptEffectOn(kFollowEffect, false);

@@ -140,11 +140,6 @@ TEST_F(PlacePartToolTest, AReleaseWarpsBackOnlyFromFarAndWithinASecond)
     for (const Case& c : cases)
     {
         mWindows.mWarps.clear();
-        // Each case starts with the part seen at (50, 25): a release takes it where it is let go.
-        const float at[3] = {0.5f, 0.25f, 0.0f};
-        if (!mPart->GetParent())
-            mParent->AddChild(mPart);
-        mPart->SetPosition(at);
         cPlacePartTool* tool = Press(true);
         for (float ms : c.mFrames)
             tool->Update(ms);
@@ -209,42 +204,6 @@ TEST_F(PlacePartToolTest, APartUnderThePointerTakesItOver)
     server.Dispatch();
     ASSERT_EQ(server.mReceived.size(), 1u);
     EXPECT_EQ(server.Message<cEditorEventMessage>(0)->GetKind(), kEditorEventPartReattached);
-}
-
-} // namespace
-
-namespace {
-
-// Press, move and release within one frame (a fast flick, a loaded machine): the move never
-// reached the tool and no frame update came between, so the release must itself bring the part
-// to where it is let go and attach it there, onto the part under the pointer. Before, the part
-// was let go where it was pressed, on no part.
-TEST_F(PlacePartToolTest, AReleaseInTheFrameOfItsMoveAttachesThePartWhereItIsLetGo)
-{
-    RecordingMessageServer server({kMsgEditorEvent});
-    cEditorRigblock* other = mTree.Make();
-    mOps.mpHitPart = other;
-    mOps.mHit[0] = 3.0f;
-    cPlacePartTool* tool = Press(false);
-    EXPECT_TRUE(mOps.mReattachedTo.empty());
-    tool->OnMouseUp(kEditorButtonLeft, 30, 5, 0);
-    EXPECT_EQ(mOps.mReattachedTo, std::vector<cEditorRigblock*>{other});
-    EXPECT_EQ(mPart->mPosition[0], 3.0f);
-    server.Dispatch();
-    ASSERT_EQ(server.mReceived.size(), 1u);
-    EXPECT_EQ(server.Message<cEditorEventMessage>(0)->GetKind(), kEditorEventPartReattached);
-    EXPECT_EQ(mOps.mCalls.back(), "EndPartEdit");
-}
-
-// A release where the press was moves nothing: the part stays under its parent.
-TEST_F(PlacePartToolTest, AReleaseWhereItWasPressedMovesNothing)
-{
-    cEditorRigblock* other = mTree.Make();
-    mOps.mpHitPart = other;
-    cPlacePartTool* tool = Press(false);
-    tool->OnMouseUp(kEditorButtonLeft, 10, 5, 0);
-    EXPECT_TRUE(mOps.mReattachedTo.empty());
-    EXPECT_EQ(mPart->GetParent(), mParent);
 }
 
 } // namespace
