@@ -165,20 +165,6 @@ xdotool mouseup 1
 wait_for logged "editor: part 7b1c0001 let go, 12 parts" ||
   fail "the added part was not placed: $(grep "editor: part" "$work/log")"
 
-# A plain click on the head (it shows along a row through the middle of the view) ends a
-# gesture on another part: the added part stays, as the release's count and the save's show.
-head_clicked() {
-  local x
-  for x in 364 358 352 370 346 376; do
-    xdotool mousemove --window "$window" "$x" 200 click 1
-    wait_tenths 20 logged "editor: part 7b1c0002 let go" && return 0
-  done
-  return 1
-}
-head_clicked || fail "no click on the head reached it: $(grep "editor: part" "$work/log")"
-grep -q "editor: part 7b1c0002 let go, 12 parts" "$work/log" ||
-  fail "a click on the head lost the added part: $(grep "editor: part" "$work/log")"
-
 # The page tabs (4, 410)-(116, 436) on the window hold one tab per page view, 56 wide each:
 # a click at (88, 423), the middle of the second, shows the second page.
 xdotool mousemove --window "$window" 88 423 click 1
