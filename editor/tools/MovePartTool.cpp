@@ -200,17 +200,21 @@ bool cMovePartTool::OnMouseMove(float x, float y, uint32_t modifiers)
 
 void cMovePartTool::Update(float elapsedMs)
 {
+    GlideTowardsTarget(std::min(elapsedMs * 0.001f, kMaxGlideSeconds) * kGlideRate);
+}
+
+void cMovePartTool::GlideTowardsTarget(float t)
+{
     if (!mpPart)
         return;
     const float* position = mpPart->mPosition;
     if (position[0] == mTarget[0] && position[1] == mTarget[1] && position[2] == mTarget[2])
         return;
-    const float t = std::min(elapsedMs * 0.001f, kMaxGlideSeconds) * kGlideRate;
     float next[3];
     float moved[3];
     for (int i = 0; i < 3; ++i)
     {
-        next[i] = position[i] + (mTarget[i] - position[i]) * t;
+        next[i] = t >= 1.0f ? mTarget[i] : position[i] + (mTarget[i] - position[i]) * t;
         moved[i] = next[i] - position[i];
     }
     mpPart->SetPosition(next);
@@ -225,6 +229,10 @@ bool cMovePartTool::OnMouseUp(int32_t, float, float, uint32_t)
 {
     if (!mpPart)
         return true;
+    // A release can come in the frame of the pointer's last move, before the frame's update has
+    // taken the part there (a fast flick, a loaded machine): the part is first brought all the
+    // way to where the move put its target, and attached there.
+    GlideTowardsTarget(1.0f);
     if (mbChanged || mbSetupFlag)
     {
         uint32_t event = 0;

@@ -38,6 +38,9 @@ protected:
     ~cMovePartTool() override;
 
 private:
+    // Moves the part the share t of the way to its target (all of it from 1), the parts it
+    // carries along, and places them.
+    void GlideTowardsTarget(float t);
     void ReleaseTouched();
 
     IPartEditOperations* mpOperations = nullptr;

@@ -11,6 +11,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 namespace {
 
 // FNV-1 (lower case) of "editor_sym_snap" and "editor_sym_unsnap", worked out by a short script.
@@ -262,6 +264,32 @@ TEST_F(MovePartToolTest, ThePressCollectsTheAttachedPartsWithoutThePart)
     EXPECT_EQ(tool->GetActivePart(), mPart);
     EXPECT_NE(tool->Cast(kEditorToolCastId), nullptr);
     EXPECT_EQ(tool->Cast(cMovePartTool::kKindId), nullptr);
+}
+
+} // namespace
+
+namespace {
+
+// Press, move and release within one frame (a fast flick, a loaded machine): no frame update
+// came between to glide the part to its target, so the release takes it there itself, the
+// attached parts along, and places it there before the edit ends. Before, the part was let go
+// short of its target, where it had been pressed.
+TEST_F(MovePartToolTest, AReleaseInTheFrameOfItsMoveLetsThePartGoAtItsTarget)
+{
+    mOps.mbReattachMoves = false; // the part stays; its target is the hit point
+    mOps.mpHitPart = mOther;
+    mOps.mHit[0] = 1.0f;
+    cMovePartTool* tool = Press();
+    ASSERT_TRUE(tool->MouseMove(10, 0, 0));
+    EXPECT_EQ(mPart->mPosition[0], 0.0f);
+    tool->OnMouseUp(kEditorButtonLeft, 10, 0, 0);
+    EXPECT_EQ(mPart->mPosition[0], 1.0f);
+    ASSERT_FALSE(mOps.mMoves.empty());
+    EXPECT_EQ(mOps.mMoves.back()[0], 1.0f); // the attached parts follow
+    const auto placed = std::find(mOps.mCalls.rbegin(), mOps.mCalls.rend(), "UpdatePlacement");
+    const auto moved = std::find(mOps.mCalls.rbegin(), mOps.mCalls.rend(), "MoveAlongRay");
+    EXPECT_LT(placed, moved); // placed after the last move
+    EXPECT_EQ(mOps.mCalls.back(), "EndPartEdit");
 }
 
 } // namespace
