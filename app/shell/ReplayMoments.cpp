@@ -15,6 +15,18 @@ namespace {
 constexpr size_t kMostMoments = 32;
 constexpr double kLongestSeconds = 24.0 * 3600.0;
 
+// The text as 8-bit characters; false when it holds one past ASCII, which no number has.
+bool AsciiOf(const std::u16string& text, std::string& out)
+{
+    out.clear();
+    for (char16_t c : text) {
+        if (c > 0x7F)
+            return false;
+        out += char(c);
+    }
+    return true;
+}
+
 std::vector<cReplayMoment>& Moments()
 {
     static std::vector<cReplayMoment> moments;
@@ -40,12 +52,9 @@ bool ParseReplayMoments(const std::u16string& list, const std::string& path, std
 {
     std::vector<cReplayMoment> parsed;
     std::string text;
-    for (char16_t c : list) {
-        if (c > 0x7F) {
-            error = "the list holds a character that is not part of a number";
-            return false;
-        }
-        text += char(c);
+    if (!AsciiOf(list, text)) {
+        error = "the list holds a character that is not part of a number";
+        return false;
     }
     size_t at = 0;
     while (true) {
@@ -84,12 +93,9 @@ bool ParseReplayMoments(const std::u16string& list, const std::string& path, std
 bool ParseReplaySpeed(const std::u16string& text, float& speed, std::string& error)
 {
     std::string item;
-    for (char16_t c : text) {
-        if (c > 0x7F) {
-            error = "the speed holds a character that is not part of a number";
-            return false;
-        }
-        item += char(c);
+    if (!AsciiOf(text, item)) {
+        error = "the speed holds a character that is not part of a number";
+        return false;
     }
     char* end = nullptr;
     errno = 0;

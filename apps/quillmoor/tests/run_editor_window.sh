@@ -197,6 +197,15 @@ wait_for toggled_past "$shown" || fail "the console did not open for the paint m
 type_line "editor mode paint"
 wait_for logged "editor screen: mode 1 (paint)" || fail "the editor did not switch to the paint mode"
 hide_console
+# A press on the palette cell at x, y dragged out past the palette's right edge and let go on the
+# creature in the middle of the view.
+drag_to_creature() {
+  xdotool mousemove --window "$window" "$1" "$2" mousedown 1
+  xdotool mousemove --window "$window" $(($1 + 14)) $(($2 + 15))
+  xdotool mousemove --window "$window" 200 180
+  xdotool mousemove --window "$window" 330 205
+  xdotool mouseup 1
+}
 pickers_shown() { shot && python3 "$(dirname "$0")/editor_pickers.py" "$work/shot.ppm" "$@" >"$work/pickers" 2>&1; }
 wait_for pickers_shown || fail "the window does not show the colour pickers: $(cat "$work/pickers")"
 # A click on picker 1's white, column 0 of row 0 at (7, 282)-(23, 296) on the window, paints the
@@ -240,11 +249,7 @@ cat "$work/cells"
 # on the creature drops the paint on it: the ember paint is a whole paint, whose list gives the
 # creature's skin colours, the first (0.8, 0.1, 0.05); the window shows the creature lit in that
 # colour as bright as it was lit white (editor_paint.py --colour).
-xdotool mousemove --window "$window" 60 105 mousedown 1
-xdotool mousemove --window "$window" 90 120
-xdotool mousemove --window "$window" 200 180
-xdotool mousemove --window "$window" 330 205
-xdotool mouseup 1
+drag_to_creature 60 105
 wait_for logged "editor: paint 4a0b4001 dropped on the creature: skin colour 1 (0.80, 0.10, 0.05)" ||
   fail "dropping the ember paint on the creature painted nothing: $(grep "editor: paint" "$work/log")"
 wait_for logged "editor: preview painted (0.80, 0.10, 0.05)" ||
@@ -284,11 +289,7 @@ wait_for tabs_shown ||
 # the palette and let go on the creature gives the creature the sample creature's skin slots,
 # the first its tan (0.55, 0.4, 0.25) (the template item's list), and the window shows the
 # creature lit in that colour as bright as it was lit white (editor_paint.py --colour).
-xdotool mousemove --window "$window" 96 105 mousedown 1
-xdotool mousemove --window "$window" 110 120
-xdotool mousemove --window "$window" 200 180
-xdotool mousemove --window "$window" 330 205
-xdotool mouseup 1
+drag_to_creature 96 105
 wait_for logged "editor: paint template 92bea8a0" ||
   fail "dropping the sub-palette's template cell on the creature did nothing: $(grep "editor: paint\|editor: palette" "$work/log")"
 grep -F "editor: paint template 92bea8a0" "$work/log" | grep -qF "dropped on the creature: skin colour 1 (0.55, 0.40, 0.25)" ||
