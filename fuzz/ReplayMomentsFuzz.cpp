@@ -1,6 +1,7 @@
 // Fuzz target: the -captureReplayAt list as typed on a command line (UTF-16 from the input's
 // byte pairs). A list is read whole or refused with a reason; a read list is in increasing
-// order, holds at most 32 moments, each at most a day, each with its own file.
+// order, holds at most 32 moments, each at most a day, each with its own file. The same text read
+// as a -replaySpeed value is a speed above 0 and at most 8, or refused with a reason.
 #include "app/shell/ReplayMoments.h"
 
 #include <cstdint>
@@ -15,6 +16,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     std::u16string list;
     for (size_t i = 0; i + 1 < size; i += 2)
         list += char16_t(data[i] | (data[i + 1] << 8));
+    float speed = 0.0f;
+    std::string speedError;
+    const bool speedRead = ParseReplaySpeed(list, speed, speedError);
+    if (speedRead != speedError.empty() || (speedRead && !(speed > 0.0f && speed <= 8.0f)))
+        std::abort();
     std::vector<cReplayMoment> moments;
     std::string error;
     const bool read = ParseReplayMoments(list, "/tmp/shot.png", moments, error);
