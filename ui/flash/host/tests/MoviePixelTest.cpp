@@ -565,6 +565,111 @@ TEST_F(MoviePixelTest, ABoldFieldThickensItsGlyphsToTheRight)
     server->Release();
 }
 
+// The coverage rows of a text's inked box at the pixel size, from FreeType through Pillow
+// (tests/data/glyph_rows.py); empty when it cannot be run.
+std::vector<std::vector<int>> InkRows(const std::string& text, int size)
+{
+    const char* data = std::getenv("QM_TEST_DATA");
+    const std::string folder = data ? std::string(data) : QmTest::TestPath("QM_SOURCE_DIR") + "/ui/flash/host/tests/data";
+    const std::string command =
+        "/usr/bin/python3 " + folder + "/glyph_rows.py " + kFontFile + " " + std::to_string(size) + " " + text;
+    std::vector<std::vector<int>> rows;
+    FILE* p = popen(command.c_str(), "r");
+    if (!p)
+        return rows;
+    int width = 0, height = 0;
+    if (std::fscanf(p, "%d %d", &width, &height) == 2 && width > 0 && height > 0 && width < 100 && height < 100)
+    {
+        rows.assign(size_t(height), std::vector<int>(size_t(width), 0));
+        for (auto& row : rows)
+            for (int& v : row)
+                if (std::fscanf(p, "%d", &v) != 1)
+                    v = -1;
+    }
+    pclose(p);
+    return rows;
+}
+
+// The strokes a row crosses: runs of pixels at half coverage or more.
+int Strokes(const std::vector<int>& row)
+{
+    int runs = 0;
+    for (size_t x = 0; x < row.size(); ++x)
+        runs += row[x] >= 128 && (x == 0 || row[x - 1] < 128) ? 1 : 0;
+    return runs;
+}
+
+// Small bold text keeps its horizontal shape: "V" and "W" of a 14-pixel field on a stage the
+// display shows at half its size are drawn at 7 pixels, where the strokes of a "V" are about a
+// pixel wide each. Against FreeType's (through Pillow, its anti-aliased hinting fitting heights
+// alone): the top two rows of the inked box cross as many strokes (runs at half coverage or
+// more) as FreeType's, the rows crossing two strokes or more are as many as FreeType's within
+// one (the V's strokes stay apart down to its middle rather than closing into one blot), and
+// the box is FreeType's size within a pixel.
+TEST_F(MoviePixelTest, SmallBoldGlyphsKeepTheGapsBetweenTheirStrokes)
+{
+    struct stat info {};
+    if (stat(kFontFile, &info) != 0)
+        GTEST_SKIP() << "no " << kFontFile;
+    ZoText::SetFontEngineMemoryHooks(&std::malloc, &std::free, &std::realloc);
+    ZoText::TextEngineService engine;
+    ZoText::IFontServer* server = engine.CreateFontServer();
+    ASSERT_NE(server, nullptr);
+    const std::string file(kFontFile);
+    ASSERT_GT(server->AddFontFile(std::u16string(file.begin(), file.end()).c_str(), 0), 0u);
+    {
+        cFlashGlyphs glyphs(nullptr, server);
+        for (const char* letter : {"V", "W"})
+        {
+            SCOPED_TRACE(letter);
+            const std::vector<std::vector<int>> expected = InkRows(letter, 7);
+            ASSERT_FALSE(expected.empty());
+            const std::string text = std::string("QMFX 2\nstage 64 64 10\ntextfield t 40 30\nfont 14 FFFFFFFF DejaVu Sans\n"
+                                                 "value ") +
+                                     letter + "\nend\nsprite root 1\nplace 1 t - x=16 y=16\nend\n";
+            cMovieDefinition movie;
+            ASSERT_TRUE(movie.Parse(text.data(), text.size()));
+            cMoviePlayer player(movie.mLibrary, "Small");
+            player.SetGlyphs(&glyphs);
+            cRenderMatrix placement;
+            placement.m[0][0] = placement.m[1][1] = 0.5f;
+            player.SetPlacement(placement);
+            Frame(player);
+            int box[4] = {kSide, kSide, -1, -1};
+            for (uint32_t y = 0; y < kSide; ++y)
+                for (uint32_t x = 0; x < kSide; ++x)
+                    if (((Pixel(x, y) >> 8) & 0xFF) > 0)
+                    {
+                        box[0] = std::min(box[0], int(x));
+                        box[1] = std::min(box[1], int(y));
+                        box[2] = std::max(box[2], int(x) + 1);
+                        box[3] = std::max(box[3], int(y) + 1);
+                    }
+            ASSERT_GE(box[2], 0);
+            EXPECT_NEAR(box[2] - box[0], int(expected[0].size()), 1);
+            EXPECT_NEAR(box[3] - box[1], int(expected.size()), 1);
+            int split = 0, expectedSplit = 0;
+            std::string shown;
+            for (size_t r = 0; r < expected.size(); ++r)
+            {
+                std::vector<int> row;
+                for (int x = box[0]; x < box[2]; ++x)
+                    row.push_back(int((Pixel(uint32_t(x), uint32_t(box[1]) + uint32_t(r)) >> 8) & 0xFF));
+                for (int v : row)
+                    shown += std::to_string(v) + " ";
+                shown += "/ ";
+                if (r < 2)
+                    EXPECT_EQ(Strokes(row), Strokes(expected[r])) << "row " << r << ": " << shown;
+                split += Strokes(row) >= 2 ? 1 : 0;
+                expectedSplit += Strokes(expected[r]) >= 2 ? 1 : 0;
+            }
+            EXPECT_NEAR(split, expectedSplit, 1) << shown;
+            player.ReleaseTextures();
+        }
+    }
+    server->Release();
+}
+
 // A bitmap the movie exports, 4 x 4 grey (808080) scaled 4 times over (8, 8)-(24, 24), shows its
 // own grey until the game points its export's image at a picture; then the picture, whatever
 // its size, fills the bitmap's place: a 2 x 2 picture (red, green / blue, white) stretched to 16
