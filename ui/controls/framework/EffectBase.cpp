@@ -294,9 +294,8 @@ void EffectBase::Step(IWindow* window, uint64_t now)
         mPrevious = mCurrent = mTarget;
     if (mCurrent != old && window)
     {
-        const float shown = Interpolate(mCurrent);
-        Apply(window, shown);
-        if ((GetEventMask() & kMaskTransform) && TransformDiffers(Interpolate(old), shown))
+        Apply(window, Interpolate(mCurrent));
+        if ((GetEventMask() & kMaskTransform) && TransformMoves())
             window->InvalidateTransform();
     }
     if (finished)
@@ -438,19 +437,13 @@ void InflateEffect::GetClassDescriptor(ClassValueRef& out)
     out.mClassId = kCID_InflateEffect;
 }
 
-float InflateEffect::ScaleAt(float v) const
+void InflateEffect::ApplyTransform(IWindow*, WinTransform& transform, float v)
 {
     float s = (mI.mScale - 1.0f) * v + 1.0f;
     if (std::fabs(s) < 0.03f)
         s = 0.03f;
     else if (std::fabs(1.0f - s) < 0.03f)
         s = 1.0f;
-    return s;
-}
-
-void InflateEffect::ApplyTransform(IWindow*, WinTransform& transform, float v)
-{
-    const float s = ScaleAt(v);
     const float scale[3] = {s, s, 1.0f};
     transform.Scale(scale);
 }

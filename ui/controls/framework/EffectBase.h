@@ -114,9 +114,10 @@ public:
     virtual bool UsesTransform() { return false; }
     virtual void Apply(IWindow*, float) {}
     virtual void ApplyTransform(IWindow*, WinTransform&, float) {}
-    // Whether ApplyTransform gives another transform at the eased value now than at the one
-    // before; a step that changes nothing there leaves the window's transform as it is.
-    virtual bool TransformDiffers(float before, float now) { return before != now; }
+    // Whether ApplyTransform may give another transform now that the value moved (true unless
+    // an effect knows better); a step that changes nothing there leaves the window's
+    // transform as it is.
+    virtual bool TransformMoves() { return true; }
 
     // The eased value of x in [0, 1] (inline: each step of each effect asks it).
     float Interpolate(float x) const;
@@ -180,15 +181,13 @@ public:
     bool UsesTransform() override { return true; }
     // Scales by (s, s, 1), s = (scale - 1) v + 1, never below 3 %, snapped to 1 within 3 %.
     void ApplyTransform(IWindow* window, WinTransform& transform, float v) override;
-    // The default scale of 1, and values inside the snap, give the same scale at every value.
-    bool TransformDiffers(float before, float now) override { return ScaleAt(before) != ScaleAt(now); }
+    // The default scale of 1 gives the same scale at every value.
+    bool TransformMoves() override { return !(mI.mScale == 1.0f); }
 
     // The effect base's fields (the inflate record's base link).
     EffectFields& EffectBlock() { return mE; }
 
 private:
-    float ScaleAt(float v) const;
-
     InflateFields mI;
 };
 

@@ -47,7 +47,9 @@ void WinTransform::SetScaleTranslation(const float translation[3], const float s
 
 void WinTransform::Translate(const float t[3])
 {
-    for (int r = 0; r < 4; ++r)
+    // A diagonal with a translation row has 0 in the last column above its corner: only the
+    // translation row moves.
+    for (int r = mKind <= kScaleTranslation ? 3 : 0; r < 4; ++r)
     {
         const float w = At(r, 3);
         if (w == 0.0f)
