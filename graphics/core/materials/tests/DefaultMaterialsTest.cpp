@@ -105,6 +105,7 @@ constexpr cNamedId kIds[] = {
     {"decal", 0x4D7784B8u},
     {"ScreenGrayScale", 0x79BFF49Eu},
     {"ScreenRedTinge", 0x0D9145EBu},
+    {"EditorHandle", 0xFF81C964u},
 };
 
 std::vector<std::string> gAlerts;
@@ -591,7 +592,8 @@ TEST_F(DefaultShaderFragmentsTest, MaterialsWithAShaderOfTheirOwnDrawWithIt)
         uint32_t mMaterial, mShader;
     } cases[] = {{0x113ABB73u, 0x103}, {0xCC587A7Cu, 0x103}, {0x46D30D55u, 0x103}, {0x9F84A565u, 0x103}, {0xACD81210u, 0x104},
                  {0xB056AD79u, 0x104}, {0xA7812606u, 0x104}, {0x9E3C3DFAu, 0x105}, {0x0BAA7B41u, 0x106}, {0x75D4C8CDu, 0x107}, {0x2BA2BC5Du, 0x107}, {0x4D7784B8u, 0x108}, {0x79BFF49Eu, 0x109},
-                 {0x0D9145EBu, 0x10A}, {0x4318FDEEu, 0x102}, {0xAD1F77BFu, 0x102}, {0x4FCC7432u, 0x101}};
+                 {0x0D9145EBu, 0x10A}, {0x4318FDEEu, 0x102}, {0xAD1F77BFu, 0x102}, {0xFF81C964u, 0x103},
+                 {0x4FCC7432u, 0x101}};
     for (const auto& c : cases)
     {
         const cMaterial* material = mManager->GetMaterial(c.mMaterial);
