@@ -2195,14 +2195,7 @@ TEST_F(DefaultShaderFragmentsTest, TheLitShaderLightsAModelOfColourKind7InItsCol
     {
         SCOPED_TRACE(testing::Message() << c.mColour[0] << " " << c.mColour[1] << " " << c.mColour[2]);
         cVulkanDraw draw;
-        ASSERT_TRUE(StartDraw(draw, kSize, Lists()[30], Lists()[1]));
-        D3DXMATRIX identity{};
-        for (int i = 0; i < 4; ++i)
-            identity.m[i][i] = 1.0f;
-        const float sunDown[4] = {0.0f, 0.0f, -1.0f, 1.0f};
-        draw.SetMatrix("worldViewProjection", UnitSquareToTarget());
-        draw.SetMatrix("worldMatrix", identity);
-        draw.SetFloats("sunDirection", sunDown, 4);
+        ASSERT_TRUE(StartLitDraw(draw, kSize, Lists()[30]));
         draw.SetFloats("kindPaint", c.mColour, 4);
         const std::vector<cLitVertex> vertices = GroundAndWall(0xFFFFFFFFu);
         const std::vector<uint32_t> pixels =
