@@ -192,9 +192,9 @@ grep -q "Flash renderer: the game's own, bound (8 declarations, 8 vertex and 19 
 # "GenericStatic" and the default cube's), the 6 lit ones of the level's models, the lit one of
 # meshes without a material id of their own, the nine creature paint materials, the water's, the
 # grass's, the two point-light volumes', the decal renderer's default, the render pipeline's grey
-# and red-tinged screens, the skin paint's 29, the bake manager's 22 pass materials and the
-# sample building's 4 plain-colour ones.
-grep -q "material manager: materials of set 0 loaded, 105 materials" "$work/first.log" ||
+# and red-tinged screens, the editor's handle material, the skin paint's 29, the bake manager's
+# 22 pass materials and the sample building's 4 plain-colour ones.
+grep -q "material manager: materials of set 0 loaded, 106 materials" "$work/first.log" ||
   fail "the default material set was not loaded whole: $(grep "material manager" "$work/first.log")"
 # The model data factory is registered and reads the sample creature in both its forms.
 grep -q "model data factory: registered, 8 types" "$work/first.log" &&
