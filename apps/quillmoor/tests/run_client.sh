@@ -544,9 +544,11 @@ done
 # headless device, and the bake ends with status 0. Its records lie in the graphics cache of the
 # user data folder under the keys derived from the creature's: the colour map (group low bytes
 # 0x2900) and the specular map (0x2901), rasters of type 0x2f4e681c, and the baked model, its
-# list under the creature's own key and the model of its part set ('q', 0x40627100) that list
-# names. They are read back through the resource manager (read_record, beside the program), and
-# the colour map holds the creature's first paint colour (painted_colour_map.py).
+# list under the creature's own key and the model of its part set ('q', 0x40627100), which that
+# list names as its render model (baked_model_list.py). They are read back through the resource
+# manager (read_record, beside the program), and the colour map holds the creature's first paint
+# colour (painted_colour_map.py). The paint's masks (0x2902) are made only with the App's switch
+# 0xDDAACB8D, which the default data leaves off, and are never stored.
 grep -q "block data: bake of 0x40626200!0x00005a11 finished, status 0, " "$work/roundtrip.log" ||
   fail "the creature's bake did not end with status 0: $(grep "block data\|bake stages\|paint bakes" "$work/roundtrip.log")"
 grep -Eq "bake stages: creature 0x40626200!0x00005a11 skin [1-9][0-9]* vertices" "$work/roundtrip.log" &&
@@ -563,6 +565,9 @@ done
 /usr/bin/python3 "$(dirname "$0")/painted_colour_map.py" "$work/baked.0x40622900!0x00005a11.0x2f4e681c" \
   "$(dirname "$0")/../../../data/default/Editor/SampleCreature.crt" >"$work/map.out" ||
   fail "the creature's colour map is not its paint colour: $(cat "$work/map.out")"
+/usr/bin/python3 "$(dirname "$0")/baked_model_list.py" "$work/baked.0x40626200!0x00005a11.0x00b1b104" \
+  0x40627100!0x00005a11.0x00e6bce5 >"$work/list.out" ||
+  fail "the creature's baked list does not name its part set's model: $(cat "$work/list.out")"
 
 # The save also wrote the creation's picture, carrying the creature, into the creature pictures.
 # Left in another player's folder, it is imported at the next start and loads with its parts.
