@@ -2,6 +2,7 @@
 // push an undo step, and wheel notches that resize the part under the pointer.
 
 #include "editor/mode/AppModeEditorBase.h"
+#include "editor/model/placement/HandleOcclusion.h"
 #include "editor/mode/IEditorSaveServices.h"
 #include "app/kernel/AppLog.h"
 #include "app/kernel/AppServiceTables.h"
@@ -363,6 +364,10 @@ bool cAppModeEditorBase::OnMouseDown(uint32_t button, int32_t x, int32_t y, uint
     const bool handled = mpCurrentTool->MouseDown(event, float(x), float(y), modifiers);
     if (mbAsymmetricPress && mpCurrentTool)
     {
+        // A part just made under the pointer is carried from the press point on: a tool that
+        // waited for the pointer to leave that point first would leave it where it was made
+        // when the whole drag came in the frame before its press.
+        mpCurrentTool->SetDragThresholdEnabled(false);
         mpCurrentTool->MouseMove(float(x), float(y), modifiers);
         mpCurrentTool->Update(0);
     }
@@ -427,8 +432,16 @@ bool cAppModeEditorBase::OnMouseUp(uint32_t button, int32_t x, int32_t y, uint32
     if (CanMirror())
         PushUndo(true, nullptr);
     if (mpCurrentPart)
-        AppLog("editor: part %08x let go, %d parts", mpCurrentPart->mBlockInstanceId,
-               mpModel ? mpModel->GetRigblockCount() : 0);
+    {
+        // Where the part shows on the window, when the main viewer can tell.
+        float shownX = 0, shownY = 0;
+        if (ProjectToScreen(mpCurrentPart->mPosition, shownX, shownY))
+            AppLog("editor: part %08x let go, %d parts, shown at (%.0f, %.0f) on the window",
+                   mpCurrentPart->mBlockInstanceId, mpModel ? mpModel->GetRigblockCount() : 0, shownX, shownY);
+        else
+            AppLog("editor: part %08x let go, %d parts", mpCurrentPart->mBlockInstanceId,
+                   mpModel ? mpModel->GetRigblockCount() : 0);
+    }
     SetCurrentPart(nullptr);
     if (revert)
         Undo(false, false);
