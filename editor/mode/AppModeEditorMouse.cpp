@@ -5,6 +5,8 @@
 #include "editor/model/placement/HandleOcclusion.h"
 #include "editor/mode/IEditorSaveServices.h"
 #include "app/kernel/AppLog.h"
+#include "app/kernel/IMainWindow.h"
+#include "compat/win32/windows.h"
 #include "app/kernel/AppServiceTables.h"
 #include "app/kernel/IPropertyManager.h"
 #include "app/kernel/PropertyList.h"
@@ -667,6 +669,18 @@ void cAppModeEditorBase::RefreshLiveBake()
     AppLog("editor: the live set's paint baked again after the drop");
 }
 
+bool cAppModeEditorBase::GetPointerPosition(int32_t& x, int32_t& y) const
+{
+    IMainWindow* main = MainWindowInterface();
+    HWND window = main ? main->GetHandle() : nullptr;
+    POINT pointer{};
+    if (!window || !::GetCursorPos(&pointer) || !::ScreenToClient(window, &pointer))
+        return false;
+    x = pointer.x;
+    y = pointer.y;
+    return true;
+}
+
 bool cAppModeEditorBase::OnPaletteDrop(const Zo::ResourceKey& itemKey, uint32_t kind, uint32_t itemKind)
 {
     constexpr uint32_t kDropPaint = 0xECCC3657u;
@@ -705,6 +719,14 @@ bool cAppModeEditorBase::OnPaletteDrop(const Zo::ResourceKey& itemKey, uint32_t 
     {
         DropDeadReferences();
         return true;
+    }
+    // The palette holds the pointer while its cell is dragged out, so the drag's moves need not
+    // have come here: the part is made, and pressed, where the pointer is now.
+    int32_t pointerX = 0, pointerY = 0;
+    if (GetPointerPosition(pointerX, pointerY))
+    {
+        mLastMouseX = pointerX;
+        mLastMouseY = pointerY;
     }
     cEditorRigblock* part = nullptr;
     if (!CreatePart(part, itemKey, float(mLastMouseX), float(mLastMouseY), false) || !part)

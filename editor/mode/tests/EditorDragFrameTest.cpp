@@ -138,12 +138,14 @@ struct DragFrame : EditorModeFixture
 };
 
 // One frame's events, as the mode gets them: the press on the palette's cell, the moves out
-// onto the creature with the palette's drop somewhere among them, and the release; then, in
+// onto the creature with the palette's drop somewhere among them (or none of them, when the
+// palette holds the pointer, and the drop with the pointer where it is), and the release; then, in
 // the next frame, a plain click on the head, whose gesture ends with the removal of every part
 // left unplaced. Before, the moves after the drop stopped at the mode while the button was
 // held, and the move at the press point that follows a new part's press went no further than
 // the tool's drag threshold: the part was let go where it was made, unplaced, and the click
-// removed it.
+// removed it; and a drop the palette held the pointer for made and pressed the part where the
+// mode's last move had been, over the head, and not where the pointer was.
 TEST_F(DragFrame, EveryMoveAndTheReleaseReachThePartsToolAndThePartStaysWhereItWasLetGo)
 {
     struct Move
@@ -153,6 +155,9 @@ TEST_F(DragFrame, EveryMoveAndTheReleaseReachThePartsToolAndThePartStaysWhereItW
     struct Case
     {
         const char* mName;
+        // The palette held the pointer: neither the press on its cell nor the moves came to
+        // the mode, whose last move was over the head before the drag.
+        bool mbPaletteHeldPointer;
         std::vector<Move> mBeforeDrop; // the pointer's moves before the palette's drop
         std::vector<Move> mAfterDrop;
         Move mRelease;
@@ -161,6 +166,7 @@ TEST_F(DragFrame, EveryMoveAndTheReleaseReachThePartsToolAndThePartStaysWhereItW
     };
     const Case cases[] = {
         {"dropped on the way",
+         false,
          {{90, 120}, {200, 180}},
          {{260, 190}, {330, 205}},
          {330, 205},
@@ -168,7 +174,16 @@ TEST_F(DragFrame, EveryMoveAndTheReleaseReachThePartsToolAndThePartStaysWhereItW
          3.30f,
          2.05f},
         {"dropped at the end",
+         false,
          {{90, 120}, {200, 180}, {330, 205}},
+         {},
+         {330, 205},
+         {"down 330 205", "move 330 205", "update", "up 330 205"},
+         3.30f,
+         2.05f},
+        {"the palette held the pointer",
+         true,
+         {},
          {},
          {330, 205},
          {"down 330 205", "move 330 205", "update", "up 330 205"},
@@ -182,12 +197,25 @@ TEST_F(DragFrame, EveryMoveAndTheReleaseReachThePartsToolAndThePartStaysWhereItW
         cEditorModel* model = mode->GetModel();
         const int32_t before = model->GetRigblockCount();
 
-        mode->OnMouseMove(60, 105, 0);
-        mode->mbButtonDown = true;
-        mode->OnMouseDown(kEditorButtonLeft, 60, 105, 0);
+        mode->mbPointerKnown = false;
+        if (c.mbPaletteHeldPointer)
+        {
+            mode->OnMouseMove(358, 200, 0);
+            mode->mbButtonDown = true;
+            mode->mbPointerKnown = true;
+            mode->mPointer[0] = c.mRelease.x;
+            mode->mPointer[1] = c.mRelease.y;
+        }
+        else
+        {
+            mode->OnMouseMove(60, 105, 0);
+            mode->mbButtonDown = true;
+            mode->OnMouseDown(kEditorButtonLeft, 60, 105, 0);
+        }
         for (const Move& m : c.mBeforeDrop)
             mode->OnMouseMove(m.x, m.y, 0);
         DropFromPalette();
+        mode->mbPointerKnown = false;
         ASSERT_EQ(model->GetRigblockCount(), before + 1);
         cEditorRigblock* added = model->GetRigblock(model->GetRigblockCount() - 1);
         added->AddRef();

@@ -202,6 +202,17 @@ public:
     }
     void PlaySound(uint32_t soundId) override { mSounds.push_back(soundId); }
     bool IsButtonDown(int32_t) const override { return mbButtonDown; }
+    // The pointer where mPointer says, when mbPointerKnown.
+    bool GetPointerPosition(int32_t& x, int32_t& y) const override
+    {
+        if (!mbPointerKnown)
+            return false;
+        x = mPointer[0];
+        y = mPointer[1];
+        return true;
+    }
+    bool mbPointerKnown = false;
+    int32_t mPointer[2] = {0, 0};
     int32_t GetViewerPendingWork() const override { return mPendingWork; }
     bool ApplyPreviewHeading(float heading) override
     {
