@@ -163,11 +163,12 @@ done
 cat "$work/handle"
 
 # Press the body's swatch and drag it out of the palette (the palette ends at x 120) onto the
-# creature in the middle of the view: the part is added while the button is down.
+# creature in the middle of the view, its head at (356, 198), where the part is let go: the part
+# is added while the button is down, made where the pointer is, and taken onto the head.
 xdotool mousemove --window "$window" 60 105 mousedown 1
 xdotool mousemove --window "$window" 90 120
 xdotool mousemove --window "$window" 200 180
-xdotool mousemove --window "$window" 330 205
+xdotool mousemove --window "$window" 356 198
 wait_for logged "editor: part 7b1c0001 added from the palette, 12 parts" ||
   { xdotool mouseup 1; fail "dragging the swatch out of the palette added no part"; }
 xdotool mouseup 1
