@@ -833,6 +833,9 @@ protected:
         (void)button;
         return true;
     }
+    // Where the pointer is on the main window now, in the units of the mode's pointer events;
+    // false while there is no main window.
+    virtual bool GetPointerPosition(int32_t& x, int32_t& y) const;
     // The main viewer's pending work (loads still running); the first frames wait for it.
     virtual int32_t GetViewerPendingWork() const { return 0; }
     // Gives the preview instance its heading; false while there is no preview instance.

@@ -2,8 +2,11 @@
 // push an undo step, and wheel notches that resize the part under the pointer.
 
 #include "editor/mode/AppModeEditorBase.h"
+#include "editor/model/placement/HandleOcclusion.h"
 #include "editor/mode/IEditorSaveServices.h"
 #include "app/kernel/AppLog.h"
+#include "app/kernel/IMainWindow.h"
+#include "compat/win32/windows.h"
 #include "app/kernel/AppServiceTables.h"
 #include "app/kernel/IPropertyManager.h"
 #include "app/kernel/PropertyList.h"
@@ -363,6 +366,10 @@ bool cAppModeEditorBase::OnMouseDown(uint32_t button, int32_t x, int32_t y, uint
     const bool handled = mpCurrentTool->MouseDown(event, float(x), float(y), modifiers);
     if (mbAsymmetricPress && mpCurrentTool)
     {
+        // A part just made under the pointer is carried from the press point on: a tool that
+        // waited for the pointer to leave that point first would leave it where it was made
+        // when the whole drag came in the frame before its press.
+        mpCurrentTool->SetDragThresholdEnabled(false);
         mpCurrentTool->MouseMove(float(x), float(y), modifiers);
         mpCurrentTool->Update(0);
     }
@@ -427,8 +434,16 @@ bool cAppModeEditorBase::OnMouseUp(uint32_t button, int32_t x, int32_t y, uint32
     if (CanMirror())
         PushUndo(true, nullptr);
     if (mpCurrentPart)
-        AppLog("editor: part %08x let go, %d parts", mpCurrentPart->mBlockInstanceId,
-               mpModel ? mpModel->GetRigblockCount() : 0);
+    {
+        // Where the part shows on the window, when the main viewer can tell.
+        float shownX = 0, shownY = 0;
+        if (ProjectToScreen(mpCurrentPart->mPosition, shownX, shownY))
+            AppLog("editor: part %08x let go, %d parts, shown at (%.0f, %.0f) on the window",
+                   mpCurrentPart->mBlockInstanceId, mpModel ? mpModel->GetRigblockCount() : 0, shownX, shownY);
+        else
+            AppLog("editor: part %08x let go, %d parts", mpCurrentPart->mBlockInstanceId,
+                   mpModel ? mpModel->GetRigblockCount() : 0);
+    }
     SetCurrentPart(nullptr);
     if (revert)
         Undo(false, false);
@@ -654,6 +669,18 @@ void cAppModeEditorBase::RefreshLiveBake()
     AppLog("editor: the live set's paint baked again after the drop");
 }
 
+bool cAppModeEditorBase::GetPointerPosition(int32_t& x, int32_t& y) const
+{
+    IMainWindow* main = MainWindowInterface();
+    HWND window = main ? main->GetHandle() : nullptr;
+    POINT pointer{};
+    if (!window || !::GetCursorPos(&pointer) || !::ScreenToClient(window, &pointer))
+        return false;
+    x = pointer.x;
+    y = pointer.y;
+    return true;
+}
+
 bool cAppModeEditorBase::OnPaletteDrop(const Zo::ResourceKey& itemKey, uint32_t kind, uint32_t itemKind)
 {
     constexpr uint32_t kDropPaint = 0xECCC3657u;
@@ -692,6 +719,14 @@ bool cAppModeEditorBase::OnPaletteDrop(const Zo::ResourceKey& itemKey, uint32_t 
     {
         DropDeadReferences();
         return true;
+    }
+    // The palette holds the pointer while its cell is dragged out, so the drag's moves need not
+    // have come here: the part is made, and pressed, where the pointer is now.
+    int32_t pointerX = 0, pointerY = 0;
+    if (GetPointerPosition(pointerX, pointerY))
+    {
+        mLastMouseX = pointerX;
+        mLastMouseY = pointerY;
     }
     cEditorRigblock* part = nullptr;
     if (!CreatePart(part, itemKey, float(mLastMouseX), float(mLastMouseY), false) || !part)

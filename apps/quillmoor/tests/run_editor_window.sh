@@ -4,7 +4,8 @@
 # while the opening movie plays, which entering the editor ends) and
 # "editor load" of the sample creature; the editor screen shows the parts palette down the left
 # edge (its first cell, the body, showing its vertebra in the swatch window's fill); a press on
-# that cell and a drag out of the palette onto the creature adds the body part; a click on the
+# that cell and a drag out of the palette onto the creature adds the body part, which a click on
+# the head after keeps (the window still shows the creature where the part went); a click on the
 # palette's second page tab shows its second page, and the window shows the tabs' new fills;
 # the paint mode shows the paint palette's two colour pickers, a click on a colour picks it
 # and marks it: picked white and then red, the creature's skin is drawn lit red as bright as it
@@ -77,6 +78,14 @@ w, h = map(int, size.split())
 p = np.frombuffer(pixels, dtype=np.uint8)[: w * h * 3].reshape(h, w, 3)
 print(*p[int(sys.argv[3]), int(sys.argv[2])])
 PY
+}
+# Whether the pixel at x, y of the screenshot is r, g, b, each channel within 2.
+pixel_near() {
+  local r g b d
+  read -r r g b <<<"$(pixel "$1" "$2")"
+  for d in $((r - $3)) $((g - $4)) $((b - $5)); do
+    [ "${d#-}" -le 2 ] || return 1
+  done
 }
 # The layouts give the first cell of the palette's first page (12, 57)-(108, 153) on the main
 # window (worked out in editor_palette.py), in the fill 0x3A4656 = (58, 70, 86) round the
@@ -154,16 +163,40 @@ done
 cat "$work/handle"
 
 # Press the body's swatch and drag it out of the palette (the palette ends at x 120) onto the
-# creature in the middle of the view: the part is added while the button is down.
+# creature in the middle of the view, its head at (356, 198), where the part is let go: the part
+# is added while the button is down, made where the pointer is, and taken onto the head.
 xdotool mousemove --window "$window" 60 105 mousedown 1
 xdotool mousemove --window "$window" 90 120
 xdotool mousemove --window "$window" 200 180
-xdotool mousemove --window "$window" 330 205
+xdotool mousemove --window "$window" 356 198
 wait_for logged "editor: part 7b1c0001 added from the palette, 12 parts" ||
   { xdotool mouseup 1; fail "dragging the swatch out of the palette added no part"; }
 xdotool mouseup 1
 wait_for logged "editor: part 7b1c0001 let go, 12 parts" ||
   fail "the added part was not placed: $(grep "editor: part" "$work/log")"
+# Where the added part shows on the window, as its release logs it.
+read -r px py <<<"$(sed -n "s/.*part 7b1c0001 let go, 12 parts, shown at (\([0-9-]*\), \([0-9-]*\)).*/\1 \2/p" "$work/log" | tail -1)"
+[ -n "$px" ] || fail "the added part's release tells no place on the window: $(grep "editor: part" "$work/log")"
+
+# A plain click on the head (it shows along a row through the middle of the view) ends a
+# gesture on another part: the added part stays, as the release's count and the save's show.
+head_clicked() {
+  local x
+  for x in 364 358 352 370 346 376; do
+    xdotool mousemove --window "$window" "$x" 200 click 1
+    wait_tenths 20 logged "editor: part 7b1c0002 let go" && return 0
+  done
+  return 1
+}
+head_clicked || fail "no click on the head reached it: $(grep "editor: part" "$work/log")"
+grep -q "editor: part 7b1c0002 let go, 12 parts" "$work/log" ||
+  fail "a click on the head lost the added part: $(grep "editor: part" "$work/log")"
+# One screenshot after the click shows the creature drawn where the added part is: the pixel
+# there is not the view's backdrop, the editor camera's clear colour (0.2, 0.2, 0.4) =
+# (51, 51, 102) (EditorCamera.txt), within 2 in each channel.
+part_shown() { shot && ! pixel_near "$px" "$py" 51 51 102; }
+wait_for part_shown || fail "the window shows no creature where the added part is, at ($px, $py): $(pixel "$px" "$py")"
+echo "the added part is drawn at ($px, $py) after the click on the head: $(pixel "$px" "$py")"
 
 # The page tabs (4, 410)-(116, 436) on the window hold one tab per page view, 56 wide each:
 # a click at (88, 423), the middle of the second, shows the second page.
@@ -173,14 +206,6 @@ wait_for logged "editor: palette page 1 shown by its tab (was page 0)" ||
 # The window shows the tabs' new fills at their own places (editor_palette.py works them out
 # from the layouts): the second tab, now the selected page's, in 0x6C7C96 = (108, 124, 150) at
 # its middle (88, 423), the first in the others' 0x2A303C = (42, 48, 60) at (32, 423).
-# Whether the pixel at x, y of the screenshot is r, g, b, each channel within 2.
-pixel_near() {
-  local r g b d
-  read -r r g b <<<"$(pixel "$1" "$2")"
-  for d in $((r - $3)) $((g - $4)) $((b - $5)); do
-    [ "${d#-}" -le 2 ] || return 1
-  done
-}
 tabs_shown() {
   shot || return 1
   pixel_near 88 423 108 124 150 && pixel_near 32 423 42 48 60
