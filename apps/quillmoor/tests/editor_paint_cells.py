@@ -8,7 +8,8 @@
 #   - the page (PagePaints.txt: 3 columns, 3 rows, cells by shares: 0.3 of the container's width
 #     wide, square, at most 0.3 of its height) centres cell (c, r) at (40 (c + 0.5), 120 (r + 0.5))
 #     of the container, 36 x 36;
-#   - the paints in the top row's cells, in the order of ItemsPaints.txt and its columns.
+#   - the paints in the top row's cells and the colour items in the second row's, in the order
+#     of ItemsPaints.txt, its columns and its rows; a colour item's one colour fills its picture.
 # The picture (tools/make_default_data: 32 x 32, a transparent edge, rows 1 to 15 the first
 # colour, rows 16 to 30 the second, each channel the colour's share of 255 rounded) stretched over
 # the cell: its first colour fills the cell's rows 3 to 14 and its second rows 20 to 32 (columns
@@ -29,12 +30,13 @@ FIRST_ROWS, SECOND_ROWS, COLUMNS = (3, 15), (20, 33), (3, 33)
 
 
 def paints():
-    # The paint instances in the top row, by column, from the item list.
+    # The item instances by (row, column), from the item list.
     text = open(os.path.join(PALETTE_DIR, "ItemsPaints.txt")).read()
     keys = re.search(r"prop keys 0xEEEAD734 (.*?)(?:#|$)", text, re.M).group(1).split()
     columns = [int(c) for c in re.search(r"prop int32s 0xF8E99C4F ([\d ]+)", text).group(1).split()]
+    rows = [int(r) for r in re.search(r"prop int32s 0x22C47931 ([\d ]+)", text).group(1).split()]
     instances = [int(k.split("!")[1], 16) for k in keys]
-    return sorted(zip(columns, instances))
+    return sorted(zip(rows, columns, instances))
 
 
 def colours(instance):
@@ -45,15 +47,18 @@ def colours(instance):
             continue
         found = []
         for prop in ("0x921A7B98", "0x921A7B99"):
-            values = re.search(prop + r" \(([^)]*)\)", text).group(1).split(",")
-            found.append(tuple(int(float(v) * 255 + 0.5) for v in values))
+            match = re.search(prop + r" \(([^)]*)\)", text)
+            if match is None and found and "!0x17D37D90" in text:
+                found.append(found[0])  # a colour item: one colour
+                continue
+            found.append(tuple(int(float(v) * 255 + 0.5) for v in match.group(1).split(",")))
         return name, found
     sys.exit(f"no paint list names 0x{instance:08x}")
 
 
-def cell_origin(column):
-    """The top-left pixel of the top row's cell in the column, on the window."""
-    return int(CONTAINER[0] + 40 * (column + 0.5) - CELL / 2), int(CONTAINER[1] + 120 * 0.5 - CELL / 2)
+def cell_origin(row, column):
+    """The top-left pixel of the cell in the row and column, on the window."""
+    return int(CONTAINER[0] + 40 * (column + 0.5) - CELL / 2), int(CONTAINER[1] + 120 * (row + 0.5) - CELL / 2)
 
 
 def main():
@@ -65,15 +70,15 @@ def main():
         return tuple(pixels[3 * (y * w + x): 3 * (y * w + x) + 3])
 
     problems, shown = [], []
-    for column, instance in paints():
+    for row, column, instance in paints():
         name, (first, second) = colours(instance)
-        left, top = cell_origin(column)
+        left, top = cell_origin(row, column)
         for label, rows, want in (("first", FIRST_ROWS, first), ("second", SECOND_ROWS, second)):
             bad = [(x, y, at(x, y)) for y in range(top + rows[0], top + rows[1])
                    for x in range(left + COLUMNS[0], left + COLUMNS[1]) if not near(at(x, y), want)]
             if bad:
                 x, y, got = bad[0]
-                problems.append(f"cell {column} ({name}) {label} colour: {len(bad)} pixels not {want}, "
+                problems.append(f"cell ({column}, {row}) ({name}) {label} colour: {len(bad)} pixels not {want}, "
                                 f"first ({x}, {y}) {got}")
         shown.append(f"{name[:-4]} {first} over {second} at ({left}, {top})")
     if problems:
