@@ -697,6 +697,77 @@ TEST_F(Mouse, AColourDroppedOnTheModelIsTheCurrentTemplatesAndTheCreaturesFirstS
     EXPECT_EQ(mode->mSounds, (std::vector<uint32_t>{0xB6DA7093u, 0x401B14C3u}));
 }
 
+// A paint picker's default choice (the picked paint's own colour) with a paint template item
+// picked last in the paint palette: the template, made anew from the item's creature for the
+// edited creature's type, gives the creature the picker's slot (its second for picker 2) and is
+// the current template, one undo step. Another choice paints the skin colour of the picker, and
+// the current template's slot takes it too; a default choice without a template item picked is
+// such a choice.
+TEST_F(Mouse, APaintPickersDefaultChoiceGivesThePickedTemplatesSlotAndAnotherChoiceItsColour)
+{
+    mode->SetCreatureInfo(new cEditorCreatureInfo);
+    ASSERT_TRUE(manager->SetModeById(kEditorsModeId));
+    mode->mbRealSnapshots = true;
+    mode->mbRealTemplateColour = true;
+    mode->SetSubMode(1, false);
+    cEditorModel* model = mode->GetModel();
+    ASSERT_NE(model, nullptr);
+    model->mModelType = ModelType::kTribeCreature;
+    for (int i = 0; i < 3; ++i)
+        model->SetSkinColor(i, 1, 1, 1);
+    mode->PushUndo(false, nullptr);
+    const size_t before = mode->GetUndoCount();
+
+    // No item picked: the default choice is the colour sent, 0xFF336699 = (0.2, 0.4, 0.6).
+    EXPECT_TRUE(mode->PickPaintColour(2, 0xFF336699u, true));
+    EXPECT_EQ(model->GetSkinColor(1), (ModelColor{0.2f, 0.4f, 0.6f}));
+    ASSERT_NE(mode->GetPaintTemplate(), nullptr);
+    EXPECT_EQ(mode->GetPaintTemplate()->GetSlot(1).mColour[1], 0.4f);
+    EXPECT_EQ(mode->GetUndoCount(), before + 1);
+
+    auto* source = new cEditorModel;
+    source->AddRef();
+    source->mModelType = ModelType::kAnimalCreature;
+    source->SetName(u"Ember Newt");
+    const float colours[3][3] = {{0.8f, 0.1f, 0.05f}, {1, 0.8f, 0.2f}, {0.25f, 0.5f, 0.75f}};
+    for (int i = 0; i < 3; ++i)
+        source->SetSkinColor(i, colours[i][0], colours[i][1], colours[i][2]);
+    mode->mpLoadable = source;
+    auto* item = new cPaletteItemRecord;
+    item->AddRef();
+    const Zo::ResourceKey templateKey{0x4A0B5001u, ModelKind::kCreature, 0x40626200u};
+    item->Init(templateKey, nullptr);
+    mode->mpPickedPaintItem = item;
+
+    EXPECT_TRUE(mode->PickPaintColour(2, 0xFF000000u, true));
+    ASSERT_FALSE(mode->mLoadedKeys.empty());
+    EXPECT_EQ(mode->mLoadedKeys.back(), templateKey);
+    EXPECT_EQ(model->GetSkinColor(1), (ModelColor{1, 0.8f, 0.2f})) << "the template's second slot";
+    EXPECT_EQ(model->GetSkinColor(0), (ModelColor{1, 1, 1})) << "only the picker's slot";
+    EXPECT_EQ(model->GetSkinColor(2), (ModelColor{1, 1, 1}));
+    cPaintTemplate* made = mode->GetPaintTemplate();
+    ASSERT_NE(made, nullptr);
+    EXPECT_EQ(made->GetId(), 0x8247708Cu);
+    EXPECT_EQ(made->GetModel(), model);
+    EXPECT_EQ(mode->GetUndoCount(), before + 2);
+
+    // Another choice: the picker's skin colour, taken by the current template's slot.
+    EXPECT_TRUE(mode->PickPaintColour(1, 0xFFFF0000u, false));
+    EXPECT_EQ(model->GetSkinColor(0), (ModelColor{1, 0, 0}));
+    EXPECT_EQ(mode->GetPaintTemplate(), made);
+    EXPECT_EQ(made->GetSlot(0).mColour[1], 0.0f);
+    EXPECT_EQ(mode->GetUndoCount(), before + 3);
+    EXPECT_FALSE(mode->PickPaintColour(3, 0xFFFF0000u, true));
+
+    mode->Undo(false, true);
+    EXPECT_EQ(mode->GetModel()->GetSkinColor(0), (ModelColor{1, 1, 1}));
+    EXPECT_EQ(mode->GetModel()->GetSkinColor(1), (ModelColor{1, 0.8f, 0.2f}));
+    mode->mpPickedPaintItem = nullptr;
+    item->Release();
+    mode->mpLoadable = nullptr;
+    source->Release();
+}
+
 // A drop that paints the model bakes the live set's paint again when its skin is built (the
 // paint sub-mode completed the set), and not while a save's set is baking.
 TEST_F(Mouse, AWholePaintDroppedOnTheModelBakesTheLiveSetsPaintAgainUnlessASaveIsBaking)
