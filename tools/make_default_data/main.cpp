@@ -738,7 +738,7 @@ int main(int argc, char** argv)
         {(source / "Properties/Editor/Palette/Paints/SamplePaint.txt").string(), 0x2E4F6A81u, 0x406A0200u},
         {(source / "Properties/Editor/Palette/Paints/EmberPaint.txt").string(), 0x4A0B4001u, 0x406A0200u},
         {(source / "Properties/Editor/Palette/Paints/SlatePaint.txt").string(), 0x4A0B4002u, 0x406A0200u},
-        // The paint page's colour items (group 0x406A0200), in its second row.
+        // The colour items (group 0x406A0200) of the colour sub-palette's page.
         {(source / "Properties/Editor/Palette/Paints/TealColour.txt").string(), 0x4A0B4101u, 0x406A0200u},
         {(source / "Properties/Editor/Palette/Paints/VioletColour.txt").string(), 0x4A0B4102u, 0x406A0200u},
         {(source / "Properties/Editor/Palette/Paints/AmberColour.txt").string(), 0x4A0B4103u, 0x406A0200u},
@@ -747,6 +747,11 @@ int main(int argc, char** argv)
         {(source / "Properties/Editor/Palette/PaintSubPalettePages.txt").string(), 0x4A0B6003u, 0x406B6B03u},
         {(source / "Properties/Editor/Palette/PageSubPaints.txt").string(), 0x4A0B2004u, 0x406B7103u},
         {(source / "Properties/Editor/Palette/ItemsSubPaints.txt").string(), 0x4A0B3004u, 0x406B6D03u},
+        // The paint palette's colour sub-palette: its definition, page list, page and items.
+        {(source / "Properties/Editor/Palette/PaintColourPalette.txt").string(), 0x4A0B0004u, 0x406B7000u},
+        {(source / "Properties/Editor/Palette/PaintColourPalettePages.txt").string(), 0x4A0B6004u, 0x406B6B04u},
+        {(source / "Properties/Editor/Palette/PageColours.txt").string(), 0x4A0B2005u, 0x406B7104u},
+        {(source / "Properties/Editor/Palette/ItemsColours.txt").string(), 0x4A0B3005u, 0x406B6D04u},
         // The sub-palette's paint template item, the sample creature: its own list names its picture.
         {(source / "Properties/Editor/Palette/Paints/SampleCreatureTemplate.txt").string(), 0x92BEA8A0u, 0x496BFB26u},
         // The paint palette's preview creature: the model its swatch shows (group 0x40606000).

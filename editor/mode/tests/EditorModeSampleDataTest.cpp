@@ -207,9 +207,10 @@ TEST(SamplePalette, ThePaintPaletteShowsThreePaintsOfTwoColoursOnItsPage)
     SetPropertyManager(previous);
 }
 
-// The paint palette's sub-palette (palette 3) has a page of its own, the slate and the ember
-// paints in the top row, and a panel layout of its own; the paint palette's preview creature's
-// list names the model it shows, the sample creature the game builds.
+// The paint palette's first sub-palette (palette 3) has a page of its own, the slate and the
+// ember paints in the top row, and a panel layout of its own; its second is the colour
+// sub-palette (palette 4), in the same panel layout; the paint palette's preview creature's list
+// names the model it shows, the sample creature the game builds.
 TEST(SamplePalette, ThePaintPalettesSubPaletteHasAPageOfTwoPaintsAndThePreviewCreatureItsModel)
 {
     ListedDefaultLists lists;
@@ -221,7 +222,9 @@ TEST(SamplePalette, ThePaintPalettesSubPaletteHasAPageOfTwoPaintsAndThePreviewCr
     auto* palette = new cEditorPaletteModel;
     palette->AddRef();
     ASSERT_TRUE(palette->Load({0x4A0B0002u, 0x00B1B104u, 0x406B7000u}, -1));
-    ASSERT_EQ(palette->GetSubPaletteCount(), 1);
+    ASSERT_EQ(palette->GetSubPaletteCount(), 2);
+    EXPECT_EQ(palette->GetSubPalette(1)->mKey.mInstance, 0x4A0B0004u);
+    EXPECT_EQ(palette->GetSubPalette(1)->mPanelLayoutId, 0x89845154u);
     const cPalette* sub = palette->GetSubPalette(0);
     EXPECT_EQ(sub->mKey.mInstance, 0x4A0B0003u);
     EXPECT_EQ(sub->mPanelLayoutId, 0x89845154u);
@@ -259,24 +262,26 @@ TEST(SamplePalette, ThePaintPalettesSubPaletteHasAPageOfTwoPaintsAndThePreviewCr
 
 namespace {
 
-// The paint palette's page holds three colour items along its second row (teal, violet and
-// amber, as their lists give them): each a colour (kind 0x17D37D90) with its one colour, shown by
-// the page as a paint cell (the group item class, whose group is the page's value) that is
-// dragged onto the model like the paints. Dropped on the creature in the paint mode, the item's
-// colour becomes the creature's first skin colour, one undo step each.
+// The paint palette's colour sub-palette (its second) has a page of three colour items along its
+// top row (teal, violet and amber, as their lists give them): each a colour (kind 0x17D37D90)
+// with its one colour, shown by the page as a paint cell (the group item class, whose group is
+// the page's value) that is dragged onto the model like the paints. Dropped on the creature in
+// the paint mode, the item's colour becomes the creature's first skin colour, one undo step each.
 struct SamplePaintColours : EditorModeFixture
 {
     void SetUp() override
     {
         EditorModeFixture::SetUp();
-        LoadDefaultPropertyLists(lists, {0x406B7000u, 0x406B6B02u, 0x406B7102u, 0x406B6D02u, 0x406A0200u},
+        LoadDefaultPropertyLists(lists,
+                                 {0x406B7000u, 0x406B6B02u, 0x406B7102u, 0x406B6D02u, 0x406B6B03u, 0x406B7103u,
+                                  0x406B6D03u, 0x406B6B04u, 0x406B7104u, 0x406B6D04u, 0x406A0200u},
                                  "AppProperties.package", &lists.mListing);
         SetPropertyManager(&lists);
     }
     ListedDefaultLists lists;
 };
 
-TEST_F(SamplePaintColours, ThePaintPagesSecondRowHoldsThreeColoursEachPaintingTheCreatureDroppedOnIt)
+TEST_F(SamplePaintColours, TheColourSubPalettesPageHoldsThreeColoursEachPaintingTheCreatureDroppedOnIt)
 {
     struct Colour
     {
@@ -289,9 +294,12 @@ TEST_F(SamplePaintColours, ThePaintPagesSecondRowHoldsThreeColoursEachPaintingTh
     auto* palette = new cEditorPaletteModel;
     palette->AddRef();
     ASSERT_TRUE(palette->Load({0x4A0B0002u, 0x00B1B104u, 0x406B7000u}, -1));
-    ASSERT_EQ(palette->GetPageCount(), 1);
-    const cPalettePage* page = palette->GetPage(0);
+    ASSERT_EQ(palette->GetSubPaletteCount(), 2);
+    const cPalette* colourPalette = palette->GetSubPalette(1);
+    ASSERT_EQ(colourPalette->GetPageCount(), 1);
+    const cPalettePage* page = colourPalette->GetPage(0);
     ASSERT_EQ(page->GetCellCount(), 9);
+    EXPECT_EQ(page->GetCell(3), nullptr) << "only the top row";
 
     mode->SetCreatureInfo(new cEditorCreatureInfo);
     ASSERT_TRUE(manager->SetModeById(kEditorsModeId));
@@ -306,7 +314,7 @@ TEST_F(SamplePaintColours, ThePaintPagesSecondRowHoldsThreeColoursEachPaintingTh
     for (int32_t column = 0; column < 3; ++column)
     {
         SCOPED_TRACE(column);
-        cPaletteItemRecord* item = page->GetCell(3 + column); // row 1
+        cPaletteItemRecord* item = page->GetCell(column);
         ASSERT_NE(item, nullptr);
         EXPECT_EQ(item->GetItemKey(), (Zo::ResourceKey{colours[column].mInstance, 0x00B1B104u, 0x406A0200u}));
         EXPECT_EQ(item->GetKind(), 0x17D37D90u);
