@@ -243,18 +243,24 @@ cat "$work/paint"
 xdotool mousemove --window "$window" 60 105 click 1
 wait_for logged "editor: paint 4a0b4001 picked" ||
   fail "a click on the ember paint's cell picked no paint: $(grep "editor: paint" "$work/log")"
-cells_shown() { shot && python3 "$(dirname "$0")/editor_paint_cells.py" "$work/shot.ppm" >"$work/cells" 2>&1; }
-wait_for cells_shown || fail "the paint cells do not show their paints: $(cat "$work/cells")"
+# The cells editor_paint_cells.py checks with its options before the screenshot, and its item
+# list after it.
+cells_shown() { shot && python3 "$(dirname "$0")/editor_paint_cells.py" "$@" >"$work/cells" 2>&1; }
+wait_for cells_shown "$work/shot.ppm" || fail "the paint cells do not show their paints: $(cat "$work/cells")"
 cat "$work/cells"
+# The cell at x, y dragged onto the creature: the drop's line in the log, then the creature's
+# preview painted in the colour r, g, b.
+drop_paints() {
+  drag_to_creature "$1" "$2"
+  wait_for logged "$3" || fail "dropping the cell at ($1, $2) on the creature painted nothing: $(grep "dropped" "$work/log")"
+  wait_for logged "editor: preview painted ($4)" ||
+    fail "the creature's preview was not painted ($4): $(grep "editor: preview painted" "$work/log")"
+}
 # A press on the ember paint's cell dragged out of the palette (past its right edge) and let go
 # on the creature drops the paint on it: the ember paint is a whole paint, whose list gives the
 # creature's skin colours, the first (0.8, 0.1, 0.05); the window shows the creature lit in that
 # colour as bright as it was lit white (editor_paint.py --colour).
-drag_to_creature 60 105
-wait_for logged "editor: paint 4a0b4001 dropped on the creature: skin colour 1 (0.80, 0.10, 0.05)" ||
-  fail "dropping the ember paint on the creature painted nothing: $(grep "editor: paint" "$work/log")"
-wait_for logged "editor: preview painted (0.80, 0.10, 0.05)" ||
-  fail "the creature's preview was not painted in the ember paint: $(grep "editor: preview painted" "$work/log")"
+drop_paints 60 105 "editor: paint 4a0b4001 dropped on the creature: skin colour 1 (0.80, 0.10, 0.05)" "0.80, 0.10, 0.05"
 ember_shown() {
   shot && python3 "$(dirname "$0")/editor_paint.py" --colour 0.8,0.1,0.05 "$work/white.ppm" "$work/shot.ppm" \
     >"$work/paint" 2>&1
@@ -318,17 +324,10 @@ wait_for logged "editor: palette 4a0b0002: sub-palette 4a0b0004 shown by its tab
   fail "a click on the colour sub-palette's tab did not show it: $(grep "sub-palette" "$work/log")"
 wait_for selector_shown 97 ||
   fail "the window does not show the colour tab chosen: the third $(pixel 97 423), the first $(pixel 22 423)"
-colours_shown() {
-  shot && python3 "$(dirname "$0")/editor_paint_cells.py" --sub-palette "$work/shot.ppm" ItemsColours.txt \
-    >"$work/cells" 2>&1
-}
-wait_for colours_shown || fail "the colour cells do not show their colours: $(cat "$work/cells")"
+wait_for cells_shown --sub-palette "$work/shot.ppm" ItemsColours.txt ||
+  fail "the colour cells do not show their colours: $(cat "$work/cells")"
 cat "$work/cells"
-drag_to_creature 20 110
-wait_for logged "editor: colour 4a0b4101 dropped on the creature: skin colour 1 (0.10, 0.60, 0.55)" ||
-  fail "dropping the teal colour on the creature painted nothing: $(grep "editor: colour" "$work/log")"
-wait_for logged "editor: preview painted (0.10, 0.60, 0.55)" ||
-  fail "the creature's preview was not painted teal: $(grep "editor: preview painted" "$work/log")"
+drop_paints 20 110 "editor: colour 4a0b4101 dropped on the creature: skin colour 1 (0.10, 0.60, 0.55)" "0.10, 0.60, 0.55"
 # Picker 1's red, beside the sub-palette, paints the skin red once more: the creature is saved
 # in a colour it did not load with, so the second start can tell that the paint was saved.
 xdotool mousemove --window "$window" 33 305 click 1
