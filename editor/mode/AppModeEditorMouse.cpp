@@ -19,6 +19,7 @@
 #include "editor/model/placement/SymmetricTwins.h"
 #include "editor/parts/EditorRigblock.h"
 #include "editor/parts/RigblockCollections.h"
+#include "editor/ui/PaletteItemRecord.h"
 #include "editor/ui/PalettePanel.h"
 #include "editor/tools/EditorTool.h"
 #include "editor/tools/spine/SpinePhysicsWorld.h"
@@ -582,17 +583,17 @@ bool cAppModeEditorBase::ApplyWholePaint(const Zo::ResourceKey& paintKey)
     return true;
 }
 
-bool cAppModeEditorBase::ApplyPaintTemplateItem(const Zo::ResourceKey& itemKey)
+cPaintTemplate* cAppModeEditorBase::MakePaintTemplateOf(const Zo::ResourceKey& itemKey)
 {
     if (!mpModel)
-        return false;
+        return nullptr;
     cEditorModel* source = nullptr;
     uint32_t validation[4] = {};
     if (!LoadModelFromKey(itemKey, source, validation) || !source)
     {
-        AppLog("editor: paint template 0x%08x!0x%08x.0x%08x dropped: its model could not be loaded",
-               itemKey.mGroup, itemKey.mInstance, itemKey.mType);
-        return false;
+        AppLog("editor: paint template 0x%08x!0x%08x.0x%08x: its model could not be loaded", itemKey.mGroup,
+               itemKey.mInstance, itemKey.mType);
+        return nullptr;
     }
     auto* made = new cPaintTemplate(mpModel->mModelType);
     made->AddRef();
@@ -600,10 +601,18 @@ bool cAppModeEditorBase::ApplyPaintTemplateItem(const Zo::ResourceKey& itemKey)
     source->Release();
     if (!taken)
     {
-        AppLog("editor: paint template %08x dropped: its model keeps no skin slots", itemKey.mInstance);
+        AppLog("editor: paint template %08x: its model keeps no skin slots", itemKey.mInstance);
         made->Release();
-        return false;
+        return nullptr;
     }
+    return made;
+}
+
+bool cAppModeEditorBase::ApplyPaintTemplateItem(const Zo::ResourceKey& itemKey)
+{
+    cPaintTemplate* made = MakePaintTemplateOf(itemKey);
+    if (!made)
+        return false;
     made->ApplyToModel(mpModel, cPaintTemplate::kAllSlots);
     made->Attach(mpModel);
     zostl::IntrusivePtrReset(mpPaintTemplateB);
@@ -624,17 +633,10 @@ bool cAppModeEditorBase::ApplyPaintTemplateItem(const Zo::ResourceKey& itemKey)
     return true;
 }
 
-bool cAppModeEditorBase::ApplyColourItem(const Zo::ResourceKey& itemKey)
+cPaintTemplate* cAppModeEditorBase::CurrentPaintTemplate()
 {
-    IPropertyManager* properties = GetPropertyManager();
-    cPropertyList* list = nullptr;
-    if (!mpModel || !properties || !properties->GetPropertyList(itemKey.mInstance, itemKey.mGroup, list) || !list)
-        return false;
-    float colour[3];
-    const bool coloured = cPropertyList::GetColorRGB(list, kPaintItemColour, colour);
-    list->Release();
-    if (!coloured)
-        return false;
+    if (!mpModel)
+        return nullptr;
     if (!mpPaintTemplateB || mpPaintTemplateB->GetModel() != mpModel)
     {
         // The current template follows the edited model: made from its own paint when the last
@@ -646,15 +648,59 @@ bool cAppModeEditorBase::ApplyColourItem(const Zo::ResourceKey& itemKey)
         zostl::IntrusivePtrReset(mpPaintTemplateB);
         mpPaintTemplateB = own;
     }
+    return mpPaintTemplateB;
+}
+
+bool cAppModeEditorBase::ApplyColourItem(const Zo::ResourceKey& itemKey)
+{
+    IPropertyManager* properties = GetPropertyManager();
+    cPropertyList* list = nullptr;
+    if (!mpModel || !properties || !properties->GetPropertyList(itemKey.mInstance, itemKey.mGroup, list) || !list)
+        return false;
+    float colour[3];
+    const bool coloured = cPropertyList::GetColorRGB(list, kPaintItemColour, colour);
+    list->Release();
+    if (!coloured)
+        return false;
+    cPaintTemplate* current = CurrentPaintTemplate();
     // The paint palette keeps no current slot: the first, as a slot of -1 names it.
     constexpr int32_t kSlot = 0;
-    mpPaintTemplateB->SetColour(kSlot, colour);
+    current->SetColour(kSlot, colour);
     mpModel->SetSkinColor(kSlot, colour[0], colour[1], colour[2]);
     mbSavedOnce = 1;
     PushUndo(true, nullptr);
     RefreshLiveBake();
     AppLog("editor: colour %08x dropped on the creature: skin colour %d (%.2f, %.2f, %.2f)", itemKey.mInstance,
            kSlot + 1, colour[0], colour[1], colour[2]);
+    return true;
+}
+
+bool cAppModeEditorBase::ApplyPaintTemplateColour(int32_t slot, const float colour[3], bool fromPalette)
+{
+    if (!mpModel || slot < 0 || slot >= cPaintTemplate::kSlotCount)
+        return false;
+    if (fromPalette)
+    {
+        const cPaletteItemRecord* item = GetPickedPaintItem();
+        cPaintTemplate* made = item ? MakePaintTemplateOf(item->GetItemKey()) : nullptr;
+        if (!made)
+        {
+            AppLog("editor: the paint palette's picked item makes no paint template for skin colour %d", slot + 1);
+            return false;
+        }
+        made->ApplyToModel(mpModel, slot);
+        made->Attach(mpModel);
+        zostl::IntrusivePtrReset(mpPaintTemplateB);
+        mpPaintTemplateB = made;
+        AppLog("editor: paint template %08x (id %08x) of the palette gives skin colour %d",
+               item->GetItemKey().mInstance, made->GetId(), slot + 1);
+        return true;
+    }
+    cPaintTemplate* current = CurrentPaintTemplate();
+    current->SetColour(slot, colour);
+    current->ApplyToModel(mpModel, slot);
+    AppLog("editor: the paint template's skin colour %d (%.2f, %.2f, %.2f)", slot + 1, colour[0], colour[1],
+           colour[2]);
     return true;
 }
 

@@ -14,8 +14,9 @@
 # palette onto the creature paints it in that paint, lit, and the picked cell shows its selection
 # frame; picker 1's red paints it red again;
 # a click on the paint palette's sub-palette tab shows its sub-palette, and its template cell dragged
-# onto the creature gives it the template's skin colours, lit, and red picked once more paints it
-# red; the build mode brings the parts palette back;
+# onto the creature gives it the template's skin colours, lit; the colour sub-palette's tab shows
+# its colour cells, and the teal's dragged onto the creature paints it teal; red picked once
+# more paints it red; the build mode brings the parts palette back;
 # "editor save" writes the creation with one part more; a second start loads it back with that
 # many parts, red.
 # Skipped (exit 77) where Xvfb, xdotool or import is missing.
@@ -267,18 +268,24 @@ cat "$work/paint"
 xdotool mousemove --window "$window" 60 105 click 1
 wait_for logged "editor: paint 4a0b4001 picked" ||
   fail "a click on the ember paint's cell picked no paint: $(grep "editor: paint" "$work/log")"
-cells_shown() { shot && python3 "$(dirname "$0")/editor_paint_cells.py" "$work/shot.ppm" >"$work/cells" 2>&1; }
-wait_for cells_shown || fail "the paint cells do not show their paints: $(cat "$work/cells")"
+# The cells editor_paint_cells.py checks with its options before the screenshot, and its item
+# list after it.
+cells_shown() { shot && python3 "$(dirname "$0")/editor_paint_cells.py" "$@" >"$work/cells" 2>&1; }
+wait_for cells_shown "$work/shot.ppm" || fail "the paint cells do not show their paints: $(cat "$work/cells")"
 cat "$work/cells"
+# The cell at x, y dragged onto the creature: the drop's line in the log, then the creature's
+# preview painted in the colour r, g, b.
+drop_paints() {
+  drag_to_creature "$1" "$2"
+  wait_for logged "$3" || fail "dropping the cell at ($1, $2) on the creature painted nothing: $(grep "dropped" "$work/log")"
+  wait_for logged "editor: preview painted ($4)" ||
+    fail "the creature's preview was not painted ($4): $(grep "editor: preview painted" "$work/log")"
+}
 # A press on the ember paint's cell dragged out of the palette (past its right edge) and let go
 # on the creature drops the paint on it: the ember paint is a whole paint, whose list gives the
 # creature's skin colours, the first (0.8, 0.1, 0.05); the window shows the creature lit in that
 # colour as bright as it was lit white (editor_paint.py --colour).
-drag_to_creature 60 105
-wait_for logged "editor: paint 4a0b4001 dropped on the creature: skin colour 1 (0.80, 0.10, 0.05)" ||
-  fail "dropping the ember paint on the creature painted nothing: $(grep "editor: paint" "$work/log")"
-wait_for logged "editor: preview painted (0.80, 0.10, 0.05)" ||
-  fail "the creature's preview was not painted in the ember paint: $(grep "editor: preview painted" "$work/log")"
+drop_paints 60 105 "editor: paint 4a0b4001 dropped on the creature: skin colour 1 (0.80, 0.10, 0.05)" "0.80, 0.10, 0.05"
 ember_shown() {
   shot && python3 "$(dirname "$0")/editor_paint.py" --colour 0.8,0.1,0.05 "$work/white.ppm" "$work/shot.ppm" \
     >"$work/paint" 2>&1
@@ -301,14 +308,20 @@ wait_for red_again_shown || fail "the preview was not painted red again: $(grep 
 wait_for logged "editor: the palette's preview creature painted ff0000" ||
   fail "the palette's preview creature was not repainted red: $(grep "preview creature" "$work/log")"
 # The sub-palette selector along the paint palette's bottom, (4, 410)-(116, 436) on the window,
-# holds two tabs 56 wide, the palette's own pages and its sub-palette: a click at (88, 423), the
-# middle of the second, shows the sub-palette, and the window shows the tabs' new fills as the
-# page tabs' (tabs_shown): the second tab's the chosen one's, the first the others'.
-xdotool mousemove --window "$window" 88 423 click 1
+# holds three tabs, each a third of its 112 (the palette's own pages, its paint sub-palette and
+# its colour sub-palette), the tab strip's inset of 2 inside each: (6, 39), (43, 76) and
+# (80, 114) across. A click at (59, 423), the middle of the second, shows the paint
+# sub-palette, and the window shows the tabs' new fills as the page tabs' (selector_shown): the
+# second tab's the chosen one's, the first the others'.
+selector_shown() {
+  shot || return 1
+  pixel_near "$1" 423 108 124 150 && pixel_near 22 423 42 48 60
+}
+xdotool mousemove --window "$window" 59 423 click 1
 wait_for logged "editor: palette 4a0b0002: sub-palette 4a0b0003 shown by its tab" ||
   fail "a click on the sub-palette's tab did not show it: $(grep "sub-palette" "$work/log")"
-wait_for tabs_shown ||
-  fail "the window does not show the sub-palette tabs' new fills: the second $(pixel 88 423), the first $(pixel 32 423)"
+wait_for selector_shown 59 ||
+  fail "the window does not show the sub-palette tabs' new fills: the second $(pixel 59 423), the first $(pixel 22 423)"
 # The sub-palette's page stands where the palette's own page stood: its third cell, the
 # sample creature's paint template at (78, 87)-(114, 123) on the window, pressed, dragged out of
 # the palette and let go on the creature gives the creature the sample creature's skin slots,
@@ -325,6 +338,21 @@ template_shown() {
 }
 wait_for template_shown || fail "the creature is not drawn in the template's skin colours: $(cat "$work/paint")"
 cat "$work/paint"
+# A click at (97, 423), the middle of the selector's third tab, shows the colour sub-palette,
+# whose page holds three colour items along its top row, each cell its colour alone
+# (editor_paint_cells.py with the page's item list, its nested panel's container 5 lower than
+# the palette's own); the teal's, the first at (2, 92)-(38, 128) on the window, pressed,
+# dragged out of the palette and let go on the creature paints its first skin colour teal
+# (0.1, 0.6, 0.55) (the item's list), and the creature's preview is painted in it.
+xdotool mousemove --window "$window" 97 423 click 1
+wait_for logged "editor: palette 4a0b0002: sub-palette 4a0b0004 shown by its tab" ||
+  fail "a click on the colour sub-palette's tab did not show it: $(grep "sub-palette" "$work/log")"
+wait_for selector_shown 97 ||
+  fail "the window does not show the colour tab chosen: the third $(pixel 97 423), the first $(pixel 22 423)"
+wait_for cells_shown --sub-palette "$work/shot.ppm" ItemsColours.txt ||
+  fail "the colour cells do not show their colours: $(cat "$work/cells")"
+cat "$work/cells"
+drop_paints 20 110 "editor: colour 4a0b4101 dropped on the creature: skin colour 1 (0.10, 0.60, 0.55)" "0.10, 0.60, 0.55"
 # Picker 1's red, beside the sub-palette, paints the skin red once more: the creature is saved
 # in a colour it did not load with, so the second start can tell that the paint was saved.
 xdotool mousemove --window "$window" 33 305 click 1

@@ -244,13 +244,18 @@ public:
         cAppModeEditorBase::EnterSubMode(previous);
     }
     std::vector<std::string> mSubModeLog;
-    bool ApplyPaintTemplateColour(int32_t slot, const float*, bool) override
+    bool ApplyPaintTemplateColour(int32_t slot, const float* colour, bool fromPalette) override
     {
+        if (mbRealTemplateColour)
+            return cAppModeEditorBase::ApplyPaintTemplateColour(slot, colour, fromPalette);
         if (!mbHasPaintTemplate)
             return false;
         mTemplateSlots.push_back(slot);
         return true;
     }
+    bool mbRealTemplateColour = false;
+    const cPaletteItemRecord* GetPickedPaintItem() const override { return mpPickedPaintItem; }
+    const cPaletteItemRecord* mpPickedPaintItem = nullptr;
     void PostSoundCommand(uint32_t eventId, float value) override { mSoundCommands.push_back({eventId, value}); }
     bool mbHasPaintTemplate = false;
     std::vector<int32_t> mTemplateSlots;
