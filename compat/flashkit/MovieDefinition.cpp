@@ -496,6 +496,15 @@ bool cLibraryReader::TextLine(const std::vector<std::string>& words, const std::
                            : field.mPassword) = true;
         return true;
     }
+    if (word == "lines")
+    {
+        float lines = 0;
+        if (words.size() != 2 || !ReadEdge(words[1], lines) || lines < 1 || lines > 64 || lines != std::floor(lines))
+            error = "a text field's lines is the most lines it shows (a whole number of 1..64)";
+        else
+            field.mLines = uint32_t(lines);
+        return true;
+    }
     if (word == "outline")
     {
         float width = 0;

@@ -34,6 +34,7 @@
 //       curve <control x> <control y> <x> <y> | rect <x> <y> <width> <height>
 //   textfield <id> <width> <height> ... end
 //       font <size> <c> <font name> | align left|centre|right | wrap | input | html | password
+//       lines <most lines shown, 1..64>
 //       variable <name> | value <text>
 //   sprite <id> <frames> ... end
 //       place <depth> <symbol> <name or -> [from=<f>] [to=<f>] [mask=<depth>] [state...]

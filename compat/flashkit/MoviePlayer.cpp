@@ -1242,6 +1242,8 @@ void cMoviePlayer::LayOut(cInstance& instance, float scaleX, float scaleY)
     std::vector<cPlaced> line;
     float pen = 0.0f, baseline = ascent;
     size_t lastBreak = SIZE_MAX; // the index in line after the last blank
+    uint32_t lineCount = 1;      // the lines begun so far
+    const auto mayBeginLine = [&]() { return field.mLines == 0 || lineCount < field.mLines; };
     const auto flush = [&](size_t count) {
         // The line's first count glyphs go out, aligned by their width without trailing blanks.
         size_t end = count;
@@ -1270,6 +1272,9 @@ void cMoviePlayer::LayOut(cInstance& instance, float scaleX, float scaleY)
         {
             flush(line.size());
             line.clear();
+            if (!mayBeginLine())
+                return;
+            ++lineCount;
             lastBreak = SIZE_MAX;
             pen = 0.0f;
             baseline += lineHeight;
@@ -1306,8 +1311,12 @@ void cMoviePlayer::LayOut(cInstance& instance, float scaleX, float scaleY)
         if (field.mWrap && c.mCharacter != U' ' && pen + advance > fieldWidth && lastBreak != SIZE_MAX &&
             lastBreak < line.size())
         {
-            // The word moves to the next line.
+            // The word moves to the next line, or goes with the rest of the text when the field
+            // shows no more lines.
             flush(lastBreak);
+            if (!mayBeginLine())
+                return;
+            ++lineCount;
             std::vector<cPlaced> rest(line.begin() + std::ptrdiff_t(lastBreak), line.end());
             const float start = rest.empty() ? 0.0f : line[lastBreak - 1].mPen;
             line.clear();

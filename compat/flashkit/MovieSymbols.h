@@ -109,6 +109,8 @@ struct cTextFieldSymbol
     bool mHtml = false; // "<b>", "<font color='#RRGGBB'>" runs and "<br>"
     bool mPassword = false; // shown as one '*' a character
     bool mBold = false;     // every glyph emboldened (as "<b>" runs are)
+    // At most this many lines are shown (0: no limit); the text past the last one is dropped.
+    uint32_t mLines = 0;
     // An outline round every glyph, mOutline display pixels wide (0: none), in its colour,
     // under the glyphs themselves.
     uint32_t mOutline = 0;

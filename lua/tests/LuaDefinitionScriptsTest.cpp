@@ -4,6 +4,7 @@
 #include "lua/LuaDefinitionScripts.h"
 #include "lua/LuaScriptValue.h"
 
+#include "simulator/assets/tests/AssetTestSupport.h"
 #include "simulator/globaldata/TarnGlobalData.h"
 #include "testing/paths/TestPaths.h"
 
@@ -14,8 +15,6 @@
 #include "Core/AxlKernel/text/ZoVariant.h"
 
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 
 using namespace LuaTest;
 
@@ -71,30 +70,20 @@ TEST_F(DefinitionScripts, ALuaDefinitionScriptFillsTheAbilityTable)
 }
 
 // The default data's basic attack registers under its name (id 0x8c160685, the FNV-1 of
-// "basicattack", as the sample hero names it) with its display name in the ability texts' table,
-// whose English text of the id is "Basic Attack".
+// "basicattack", as the sample hero names it) with its display name's id in the ability texts'
+// table (0x46a91a19).
 TEST_F(DefinitionScripts, TheDefaultBasicAttackNamesItselfBasicAttack)
 {
     const std::filesystem::path data = std::filesystem::path(QmTest::TestPath("QM_SOURCE_DIR")) / "data/default";
-    const auto read = [](const std::filesystem::path& path) {
-        std::ifstream file(path, std::ios::binary);
-        std::ostringstream text;
-        text << file.rdbuf();
-        return text.str();
-    };
-    Put(ScriptKey(1, 0x7153BBB1u), read(data / "Scripts/abilities/BasicAttack.lua"));
+    Put(ScriptKey(1, 0x7153BBB1u),
+        OV::testing::ScratchRoot::Read((data / "Scripts/abilities/BasicAttack.lua").string()));
     OV::TarnGlobalData::RunDefinitionScripts(LuaDefinitionScriptFactory());
     const OV::ability* a = OV::TarnGlobalData::FindAbility(0x8C160685u);
     ASSERT_NE(a, nullptr);
     EXPECT_STREQ(a->mNamespace, "nBasicAttack");
+    EXPECT_EQ(OV::CompactTextOf(a->mNameText), "BasicAttack");
     EXPECT_EQ(a->mLocalizedGroup, 0x46A91A19u);
-    ASSERT_EQ(a->mLocalizedName, 0x08916320u);
-    std::istringstream lines(read(data / "Locale/en-us/0x46A91A19.txt"));
-    std::string line, text;
-    while (std::getline(lines, line))
-        if (line.rfind("0x08916320 ", 0) == 0)
-            text = line.substr(11);
-    EXPECT_EQ(text, "Basic Attack");
+    EXPECT_EQ(a->mLocalizedName, 0x08916320u);
 }
 
 TEST_F(DefinitionScripts, HooksAndRedefinitionReadTheLuaState)

@@ -661,6 +661,56 @@ end
     player.ReleaseTextures();
 }
 
+// A field limited to two lines drops the text of a third, whether a wrap or a line break would
+// begin it: "AB CDE FG HI" in 40 is "AB " / "CDE " / "FG HI" (CDE would end at 48, FG at 48),
+// "AB\nCD\nEF" three lines by its breaks; each shows its first two lines only.
+TEST(MoviePlayerTest, ATextFieldShowsAtMostItsLines)
+{
+    cRecordingRenderer renderer;
+    const cMovieDefinition movie = Read(R"(QMFX 2
+textfield two 40 30
+  font 10 FFFFFF00 $Body
+  wrap
+  lines 2
+  value AB CDE FG HI
+end
+textfield broken 40 30
+  font 10 FFFFFF00 $Body
+  lines 2
+  value AB
+end
+textfield open 40 40
+  font 10 FFFFFF00 $Body
+  wrap
+  value AB CDE FG HI
+end
+sprite root 1
+  place 1 two t
+  place 2 broken b y=50
+  place 3 open o y=100
+end
+)");
+    cBoxGlyphs glyphs;
+    cMoviePlayer player(movie.mLibrary, "Lines");
+    player.SetGlyphs(&glyphs);
+    EXPECT_TRUE(player.SetProperty("b", "text", cLoggedValue::String("AB\nCD\nEF")));
+    player.Draw(renderer);
+    ASSERT_EQ(renderer.mDraws.size(), 3u);
+    const auto& two = renderer.mDraws[0].bitmaps;
+    ASSERT_EQ(two.size(), 5u);
+    const float expected[5][2] = {{1, 1}, {9, 1}, {1, 13}, {9, 13}, {17, 13}};
+    for (size_t i = 0; i < 5; ++i)
+    {
+        EXPECT_EQ(two[i].coords.left, expected[i][0]) << i;
+        EXPECT_EQ(two[i].coords.top, expected[i][1]) << i;
+    }
+    const auto& broken = renderer.mDraws[1].bitmaps;
+    ASSERT_EQ(broken.size(), 4u);
+    EXPECT_EQ(broken[3].coords.top, 13.0f);
+    EXPECT_EQ(renderer.mDraws[2].bitmaps.size(), 9u) << "without a limit every line shows";
+    player.ReleaseTextures();
+}
+
 TEST(MoviePlayerTest, TextFieldsLayOutGlyphsWrapAlignAndFollowTheirVariable)
 {
     cRecordingRenderer renderer; // outlives the player, which gives its textures back to it

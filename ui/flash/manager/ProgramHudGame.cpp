@@ -6,13 +6,13 @@
 #include "client/actions/ActionRequests.h"
 #include "client/actions/LocalAbilityState.h"
 #include "client/game/GameClient.h"
+#include "data/descriptors/level/DefinitionRecords.h"
 #include "data/descriptors/tables/GlobalDefinitions.h"
 #include "gameplay/rules/CombatData.h"
 #include "simulator/core/GameSimulator.h"
 #include "simulator/core/SimPlayer.h"
 #include "simulator/globaldata/TarnGlobalData.h"
 
-#include <cstring>
 
 namespace {
 
@@ -103,7 +103,8 @@ bool cProgramHudGame::GetAbility(uint32_t abilityId, cHudAbility& out)
         return false;
     out = cHudAbility();
     out.mIconId = ability->mIcon;
-    out.mTextId.assign(ability->mNamespace, strnlen(ability->mNamespace, sizeof ability->mNamespace));
+    // The ability's registered name: the key the movie asks "Global.GetAbilityName" for.
+    out.mTextId = std::string(OV::CompactTextOf(ability->mNameText));
     out.mGlobalCooldown = !ability->mNoGlobalCooldown;
     out.mActivationKind = ability->mActivationType;
     return true;

@@ -130,8 +130,16 @@ TEST_F(cHudMoviePixelTest, TheHudsBarsAndClockFollowTheMatch)
 // the slots show their bare plate 222C3C. A cool-down three quarters gone shades the top quarter
 // of each slot (to y 14 of 56), B0000000 over the plate above the icon: 222C3C x 79/255 =
 // (11, 14, 19), and leaves the icon below it bare.
+// A game whose display name of every ability is "Name of " and the name it is asked for.
+void NameOfCallback(void* handler, const char*, const FlashValue* arguments, uint32_t count)
+{
+    const std::string name = count >= 1 && arguments[0].GetString() ? arguments[0].GetString() : "";
+    static_cast<cFlashUI*>(handler)->SetCallbackResult(FlashValue(("Name of " + name).c_str()));
+}
+
 TEST_F(cHudMoviePixelTest, TheActionBarsSlotsShowTheirAbilitiesIconsNamesAndCooldowns)
 {
+    mUI.RegisterCallback(&mUI, "Global.GetAbilityName", &NameOfCallback);
     cActionBar bar(mUI, mState, &mGame);
     bar.Load(151);
     ASSERT_TRUE(bar.IsLoaded());
@@ -155,7 +163,7 @@ TEST_F(cHudMoviePixelTest, TheActionBarsSlotsShowTheirAbilitiesIconsNamesAndCool
     for (int32_t i = 0; i < 6; ++i)
     {
         EXPECT_TRUE(Near(At(filled, lefts[i] + 28, 698), 0x5A6E8C)) << i << " " << std::hex << At(filled, lefts[i] + 28, 698);
-        EXPECT_EQ(player->Text("slot" + std::to_string(i) + "/name"), "ability" + std::to_string(10 + slots[i]));
+        EXPECT_EQ(player->Text("slot" + std::to_string(i) + "/name"), "Name of ability" + std::to_string(10 + slots[i]));
         EXPECT_EQ(player->GetProperty("slot" + std::to_string(i) + "/iconMC", "image").mText,
                   "img://icon" + std::to_string(10 + slots[i]));
     }
@@ -173,6 +181,7 @@ TEST_F(cHudMoviePixelTest, TheActionBarsSlotsShowTheirAbilitiesIconsNamesAndCool
         EXPECT_TRUE(Near(At(cooling, left + 28, 676), 0x0B0E13)) << left << " " << std::hex << At(cooling, left + 28, 676);
         EXPECT_TRUE(Near(At(cooling, left + 28, 698), 0x5A6E8C)) << left << " " << std::hex << At(cooling, left + 28, 698);
     }
+    mUI.UnregisterCallback("Global.GetAbilityName");
     bar.Unload();
 }
 
@@ -210,21 +219,26 @@ TEST_F(cHudMoviePixelTest, AnIconsPictureFillsTheIconsPlaceWhateverItsSize)
     bar.Unload();
 }
 
-// What the game answers the movie for an ability's display name: "Basic Attack" for the ability
-// named BasicAttack, nothing for any other name.
+// What the game answers the movie for an ability's display name, by the name the ability is
+// registered by: "Basic Attack" for BasicAttack, the fallback "Unknown Ability Name" for
+// Nameless (registered without a display name), nothing for a name no ability has.
 void AbilityNameCallback(void* handler, const char*, const FlashValue* arguments, uint32_t count)
 {
     auto* ui = static_cast<cFlashUI*>(handler);
-    const char* name = count >= 1 ? arguments[0].GetString() : nullptr;
-    ui->SetCallbackResult(FlashValue(name && std::string(name) == "BasicAttack" ? u"Basic Attack" : u""));
+    const std::string name = count >= 1 && arguments[0].GetString() ? arguments[0].GetString() : "";
+    ui->SetCallbackResult(FlashValue(name == "BasicAttack" ? u"Basic Attack"
+                                     : name == "Nameless"  ? u"Unknown Ability Name"
+                                                           : u""));
 }
 
-// The first slot's ability comes by its script table's name "nBasicAttack": the slot shows the
-// game's display name of the ability BasicAttack, "Basic Attack" (62.8 pixels wide in the
-// 9-pixel bold face, by Pillow: wider than the slot's 56), broken at its space into two
-// centred lines under the icon, inside the slot (x 308-364, y 672-728). White ink (the label's
-// FFFFFFFF; every other colour of the bar has a channel below 200) lies in the slot below the
-// icon and nowhere in the gap before the second slot (x 364-378) or below the slot.
+// The slots' abilities come by their registered names. Widths in the label's 9-pixel bold face
+// (DejaVu Sans Bold, FreeType through Pillow): "Basic Attack" 62.8, wider than the label's 52,
+// breaks at its space into two centred lines under the icon; "Unknown Ability Name" breaks into
+// "Unknown" (47.0) and "Ability" (32.8, "Ability Name" is 65.0) and its third line "Name" is not
+// shown; a name the game does not know shows nothing. Slots: the first x 308-364, the third
+// (game slot 3) x 448-504, both y 672-728. White ink (the label's FFFFFFFF; every other colour
+// of the bar has a channel below 200) lies in the slots below the icon and nowhere in the gaps
+// beside them or below them.
 TEST_F(cHudMoviePixelTest, AnAbilitysDisplayNameFitsItsSlot)
 {
     mUI.RegisterCallback(&mUI, "Global.GetAbilityName", &AbilityNameCallback);
@@ -234,19 +248,27 @@ TEST_F(cHudMoviePixelTest, AnAbilitysDisplayNameFitsItsSlot)
     mGame.mHealth = 100;
     mGame.SetSlotAbility(0, 10);
     mGame.SetSlotAbility(2, 12);
-    mGame.mAbilities[1010].mTextId = "nBasicAttack"; // slot 0 of the creature at index 0
+    mGame.SetSlotAbility(3, 13);
+    mGame.mAbilities[1010].mTextId = "BasicAttack"; // the creature at index 0
+    mGame.mAbilities[1013].mTextId = "Nameless";
     mGame.mActive = 0;
     bar.Update();
     const std::vector<uint32_t> shown = Frame("action_bar_name.ppm");
     FlashKit::cMoviePlayer* player = mKit.FindPlayer("HarloActionBar");
     ASSERT_NE(player, nullptr);
     EXPECT_EQ(player->Text("slot0/name"), "Basic Attack");
-    EXPECT_EQ(player->Text("slot1/name"), "ability12") << "a name the game does not know stays as it came";
+    EXPECT_EQ(player->Text("slot1/name"), "") << "a name the game does not know shows nothing";
+    EXPECT_EQ(player->Text("slot2/name"), "Unknown Ability Name");
     const auto white = [](uint32_t pixel) { return Red(pixel) > 200 && Green(pixel) > 200 && Blue(pixel) > 200; };
     EXPECT_GT(CountPixels(shown, 310, 704, 362, 716, white), 2u) << "the first line, Basic";
     EXPECT_GT(CountPixels(shown, 310, 716, 362, 728, white), 2u) << "the second line, Attack";
-    EXPECT_EQ(CountPixels(shown, 364, 672, 378, 740, white), 0u) << "nothing in the gap between the slots";
-    EXPECT_EQ(CountPixels(shown, 300, 728, 380, 740, white), 0u) << "nothing below the slot";
+    EXPECT_EQ(CountPixels(shown, 378, 672, 434, 740, white), 0u) << "the unknown name's slot";
+    EXPECT_GT(CountPixels(shown, 450, 704, 502, 716, white), 2u) << "the first line, Unknown";
+    EXPECT_GT(CountPixels(shown, 450, 716, 502, 728, white), 2u) << "the second line, Ability";
+    EXPECT_EQ(CountPixels(shown, 364, 672, 378, 740, white), 0u) << "nothing in the gap after the first slot";
+    EXPECT_EQ(CountPixels(shown, 434, 672, 448, 740, white), 0u) << "nothing in the gap before the third slot";
+    EXPECT_EQ(CountPixels(shown, 504, 672, 518, 740, white), 0u) << "nothing in the gap after the third slot";
+    EXPECT_EQ(CountPixels(shown, 300, 728, 520, 740, white), 0u) << "nothing below the slots";
     mUI.UnregisterCallback("Global.GetAbilityName");
     bar.Unload();
 }

@@ -1,6 +1,12 @@
 #include "ui/flash/manager/ProgramHudGame.h"
 
+#include "data/descriptors/level/DefinitionRecords.h"
+#include "data/descriptors/tables/GlobalDefinitions.h"
+#include "simulator/globaldata/TarnGlobalData.h"
+
 #include <gtest/gtest.h>
+
+#include <cstring>
 
 #include <vector>
 
@@ -33,6 +39,26 @@ TEST(ProgramHudGame, TheIconKeyTextNamesGroupInstanceAndType)
 {
     cProgramHudGame game;
     EXPECT_EQ(game.GetIconKeyText(0x1234), "0x099dfb95!0x00001234.0x2f7d0004");
+}
+
+// The slot's text identifier is the name the ability was registered by, which is what the
+// game looks abilities up by, not its script table's name.
+TEST(ProgramHudGame, AnAbilitysTextIdentifierIsItsRegisteredName)
+{
+    OV::TarnGlobalData::Clear();
+    OV::ability* record = OV::TarnGlobalData::GetOrCreateAbility(0x5150u);
+    ASSERT_NE(record, nullptr);
+    OV::SetCompactText(record->mNameText, "Bolt");
+    std::strcpy(record->mNamespace, "nLightningBolt");
+    record->mIcon = 77;
+
+    cProgramHudGame game;
+    cHudAbility ability;
+    ASSERT_TRUE(game.GetAbility(0x5150u, ability));
+    EXPECT_EQ(ability.mTextId, "Bolt");
+    EXPECT_EQ(ability.mIconId, 77u);
+    EXPECT_FALSE(game.GetAbility(0x5151u, ability));
+    OV::TarnGlobalData::Clear();
 }
 
 } // namespace

@@ -6,6 +6,7 @@
 #include "ui/flash/manager/texts/tests/support/TextsFakes.h"
 
 #include "app/kernel/FrontEndText.h"
+#include "data/descriptors/tables/GlobalDefinitions.h"
 #include "editor/mode/IInventoryManager.h"
 #include "gameplay/rules/LootGeneration.h"
 #include "simulator/assets/Asset.h"
@@ -88,6 +89,13 @@ TEST_F(SampleTextsTest, TooltipAndAbilityTextsAreInTheTables)
     std::u16string time;
     FormatRemainingTime(0, 90000, 0, time);
     EXPECT_EQ(time, u"1 minutes left");
+    // The default basic attack's display name, by the ids its script registers it with.
+    OV::ability basicAttack{};
+    basicAttack.mLocalizedGroup = 0x46A91A19u;
+    basicAttack.mLocalizedName = 0x08916320u;
+    std::u16string name;
+    GetAbilityName(basicAttack, name);
+    EXPECT_EQ(name, u"Basic Attack");
 }
 
 TEST_F(SampleTextsTest, InventoryTextsFillTheScreensTokens)
