@@ -754,8 +754,10 @@ replay="$data/Replays/Sample.replay"
 [ -f "$replay" ] || fail "the default data has no sample replay"
 # Every frame steps the clocks by exactly 10 ms (-fixedFrameStep), whatever the frame took, so each
 # moment (a multiple of the step) is the frame at that very time of the replay on an idle machine
-# and on a loaded one alike.
-step=0.01
+# and on a loaded one alike. The spans of the tinge's time below take the match's 33 ms tick as
+# their step (the replay's messages arrive on its ticks, and the hit's hit points a tick or two
+# after its combat event), no longer the machine's frame time.
+step=0.033
 QM_DSOUND_WAV="$work/replay.wav" timeout 240 "$exe" "${args[@]}" -multipleInstances "-replay:$replay" -quitAtReplayEnd \
   -fixedFrameStep:10 "-capturePng:$work/moment.png" -captureReplayAt:1.1,1.17,1.24,1.31,1.7,1.8,1.9,2,2.1,5,6,7,8,8.57,10.2,10.8,11.9 </dev/null 2>"$work/replay.log"
 code=$?
@@ -1061,8 +1063,8 @@ grep -q "creature animation: MatchHero.Noun asked for state 0x3A55A91A on its ma
 # the level and the level's results cover the HUD, taken whatever the frame rate. The grunt's hit
 # flash still shows then, alone (the heal ended the pulse): the tinge block is (0.3, g, g, 0),
 # g = 0.8 x (1.9 - 0.5 t) + 0.2, t the time since the hit at 8.415 s, over the frame's logged
-# time less two frame steps to one more (a step twice the run's fixed one, as red_tinge.py
-# takes it); its strength s = 0.3 g (some 0.35) adds 255 x s to the red (255 at
+# time less two steps to one more (a step twice the match's tick, as red_tinge.py takes it);
+# its strength s = 0.3 g (some 0.35) adds 255 x s to the red (255 at
 # most) and leaves 1 - s of the green and blue.
 # The fixed frame step makes the frame the one at 9.8 s itself, before the level's end (9.87 s)
 # and the creature's death (9.9 s), however long a frame takes.
