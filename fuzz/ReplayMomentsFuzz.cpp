@@ -1,7 +1,8 @@
 // Fuzz target: the -captureReplayAt list as typed on a command line (UTF-16 from the input's
 // byte pairs). A list is read whole or refused with a reason; a read list is in increasing
 // order, holds at most 32 moments, each at most a day, each with its own file. The same text read
-// as a -replaySpeed value is a speed above 0 and at most 8, or refused with a reason.
+// as a -replaySpeed value is a speed above 0 and at most 8, or refused with a reason; read as a
+// -fixedFrameStep value it is a step of 1 to 100 ms, or refused with a reason.
 #include "app/shell/ReplayMoments.h"
 
 #include <cstdint>
@@ -20,6 +21,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     std::string speedError;
     const bool speedRead = ParseReplaySpeed(list, speed, speedError);
     if (speedRead != speedError.empty() || (speedRead && !(speed > 0.0f && speed <= 8.0f)))
+        std::abort();
+    uint32_t step = 0;
+    std::string stepError;
+    const bool stepRead = ParseFixedFrameStep(list, step, stepError);
+    if (stepRead != stepError.empty() || (stepRead ? step < 1 || step > 100 : step != 0))
         std::abort();
     std::vector<cReplayMoment> moments;
     std::string error;

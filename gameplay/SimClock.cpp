@@ -19,6 +19,7 @@ struct WallTime
 };
 
 WallTime gWallTime;
+uint32_t gFixedStepMs = 0;
 
 } // namespace
 
@@ -60,6 +61,15 @@ void AdvanceWallTime()
     Zo::Time::IClockSource& clock = Zo::Time::Clock();
     const uint64_t now = clock.PerformanceCounter();
     const uint64_t frequency = clock.PerformanceFrequency();
+    if (gFixedStepMs != 0) {
+        // The counter's reading is kept so that the measured steps go on from here when the
+        // fixed step is taken off.
+        gWallTime.mStarted = frequency != 0;
+        gWallTime.mLastCounter = now;
+        gWallTime.mMs += gFixedStepMs;
+        gWallTime.mLastStepMs = gFixedStepMs;
+        return;
+    }
     if (!gWallTime.mStarted || frequency == 0 || now < gWallTime.mLastCounter) {
         gWallTime.mStarted = frequency != 0;
         gWallTime.mLastCounter = now;
@@ -83,6 +93,16 @@ void AdvanceWallTime()
 void ResetWallTime()
 {
     gWallTime = WallTime{};
+}
+
+void SetFixedWallStep(uint32_t ms)
+{
+    gFixedStepMs = uint32_t(ms > kMaxFrameStepMs ? kMaxFrameStepMs : ms);
+}
+
+uint32_t GetFixedWallStep()
+{
+    return gFixedStepMs;
 }
 
 float GetGlobalTimeSeconds()

@@ -209,6 +209,24 @@ void ApplyTargetFrameMs(const CommandLine& commandLine)
     }
 }
 
+// -fixedFrameStep:<ms> steps every frame's clocks by exactly ms; a bad value is reported and the
+// frames go by their measured time.
+void ApplyFixedFrameStep(const CommandLine& commandLine, cAppFramework& framework)
+{
+    std::u16string value;
+    if (!Switches::Value(commandLine, Switches::kFixedFrameStep, value))
+        return;
+    uint32_t ms = 0;
+    std::string error;
+    if (ParseFixedFrameStep(value, ms, error)) {
+        framework.SetFixedStep(ms);
+        Gameplay::SetFixedWallStep(ms);
+        AppLog("frame step: every frame advances the clocks by %u ms (-fixedFrameStep)", ms);
+    } else {
+        AppLog("frame step: -fixedFrameStep: %s; frames advance by their measured time", error.c_str());
+    }
+}
+
 // The device draws through Vulkan where a Vulkan device is found, unless the switch or the
 // setting asks for the recording back end.
 void ChooseRenderer(const CommandLine& commandLine)
@@ -381,6 +399,7 @@ bool App::Init(CommandLine& commandLine)
     if (Switches::Has(commandLine, Switches::kNoLocalReplay))
         AppPropertyList().SetProperty(kAppPropertyNoLocalReplay, ZoVariant(true));
     ApplyTargetFrameMs(commandLine);
+    ApplyFixedFrameStep(commandLine, *mFramework);
     ChooseRenderer(commandLine);
     if (!mFramework->CreateDevice(commandLine)) {
         mExitCode = kStartFailedExitCode;
@@ -731,17 +750,21 @@ void App::Tick()
         mMessageServer->ProcessQueue();
     if (mOnlineServices)
         mOnlineServices->Idle();
+    // Under a fixed frame step the UI's movies, the editor, the opening movie and the creature
+    // animation advance by the step, as the framework's clocks do; the sound system keeps the
+    // measured time, as its device plays on the wall clock.
+    const uint32_t step = mFramework->FrameStepMs(uint32_t(elapsed));
     if (mUIRoot)
-        mUIRoot->FrameUpdate(uint32_t(elapsed));
+        mUIRoot->FrameUpdate(step);
     if (mEditorHost)
-        mEditorHost->Update(uint32_t(elapsed));
+        mEditorHost->Update(step);
     if (mMovieObject)
-        mMovieObject->FrameUpdate(uint32_t(elapsed));
+        mMovieObject->FrameUpdate(step);
     if (mSoundSystem)
         mSoundSystem->FrameUpdate(uint32_t(elapsed));
     mFramework->Update(uint32_t(elapsed));
     if (mCreatureAnimation)
-        mCreatureAnimation->FrameUpdate(uint32_t(elapsed));
+        mCreatureAnimation->FrameUpdate(step);
     mFramework->EndFrame();
 }
 

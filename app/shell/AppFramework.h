@@ -81,6 +81,8 @@ public:
     float GetSpeed() const { return mSpeed; }
     void SetFixedStep(uint32_t ms) { mFixedStep = ms; }
     uint32_t GetFixedStep() const { return mFixedStep; }
+    // The time a frame's updates advance by: the fixed step when one is set, else the measured ms.
+    uint32_t FrameStepMs(uint32_t measuredMs) const { return mFixedStep != 0 ? mFixedStep : measuredMs; }
     // Any thread: counts holders of heavy background work.
     void SetBusy(bool busy);
     bool IsBusy() const override { return mBusyCount.load() > 0; }

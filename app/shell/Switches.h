@@ -61,6 +61,10 @@ inline constexpr const char16_t* kCaptureReplayAt = u"captureReplayAt";
 // until a speed command changes it, so that a capture's moment can be met closely on a slow
 // machine.
 inline constexpr const char16_t* kReplaySpeed = u"replaySpeed";
+// "-fixedFrameStep:<ms>": every frame advances the game's clocks (the framework's, the
+// simulation's wall time and the per-frame updates) by exactly that many milliseconds (1 to
+// 100), whatever time the frame took, so a capture's moment is met by a frame at that very time.
+inline constexpr const char16_t* kFixedFrameStep = u"fixedFrameStep";
 // "-targetFrameMs:<n>": the main loop's target frame time in milliseconds (App property 44,
 // 33 in the default data) from start-up on; 0 runs each frame as soon as the last one ends,
 // with no pacing sleep (to measure what a frame costs).

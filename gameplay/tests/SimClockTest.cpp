@@ -16,6 +16,7 @@ protected:
         Gameplay::ResetWallTime();
         Gameplay::AdvanceWallTime(); // the starting reading
     }
+    void TearDown() override { Gameplay::SetFixedWallStep(0); }
     // Virtual time by nanoseconds, then one wall step.
     void WallNs(uint64_t ns)
     {
@@ -89,6 +90,34 @@ TEST_F(SimClockTest, AFrameStepIsCappedAt333)
     EXPECT_EQ(clock.GetFrameMs(), 333u);
     EXPECT_EQ(clock.GetTimeMs(), 333u);
     EXPECT_EQ(clock.GetLastWallTimeMs(), 666u);
+}
+
+TEST_F(SimClockTest, AFixedWallStepAdvancesEveryFrameByItWhateverTheCounterRead)
+{
+    Gameplay::SetFixedWallStep(10);
+    cSimClock clock;
+    // Frames of 3 ms, 47 ms, a 1 s stall and none at all each count exactly 10 ms.
+    const uint64_t measured[] = {3'000'000, 47'000'000, 1'000'000'000, 0};
+    uint64_t wall = Gameplay::GetWallTimeMs();
+    for (uint64_t ns : measured) {
+        WallNs(ns);
+        clock.Update();
+        wall += 10;
+        EXPECT_EQ(Gameplay::GetWallTimeMs(), wall) << ns;
+        EXPECT_FLOAT_EQ(Gameplay::GetGlobalTimeSeconds(), 0.01f) << ns;
+        EXPECT_EQ(clock.GetFrameMs(), 10u) << ns;
+    }
+    EXPECT_EQ(clock.GetTimeMs(), 40u);
+    // The clock's scale applies to the step: half speed runs 5 ms a frame.
+    clock.SetTimeScale(0.5f);
+    WallNs(123'000'000);
+    clock.Update();
+    EXPECT_EQ(clock.GetFrameMs(), 5u);
+    EXPECT_EQ(clock.GetTimeMs(), 45u);
+    // Taken off, the measured time runs again from the last reading.
+    Gameplay::SetFixedWallStep(0);
+    Wall(16);
+    EXPECT_EQ(Gameplay::GetWallTimeMs(), wall + 10 + 16);
 }
 
 TEST_F(SimClockTest, APausedClockOnlyFollowsTheWallTime)

@@ -55,6 +55,24 @@ TEST_F(AppFrameworkTest, AFixedStepReplacesTheFrameAfterTheClamp)
     EXPECT_FLOAT_EQ(mFramework.GetRealClock(), 0.15f);
 }
 
+TEST_F(AppFrameworkTest, UnderAFixedStepEveryFrameAdvancesTheClocksByExactlyIt)
+{
+    mFramework.SetFixedStep(10);
+    mFramework.SetSpeed(0.5f);
+    // Measured frames of 3, 47 and a 250 ms stall.
+    const uint32_t measured[] = {3, 47, 250};
+    float real = 0.0f;
+    for (uint32_t ms : measured) {
+        mFramework.Update(ms);
+        real += 0.01f;
+        EXPECT_EQ(mFramework.FrameStepMs(ms), 10u);
+        EXPECT_FLOAT_EQ(mFramework.GetRealClock(), real) << ms;
+        EXPECT_FLOAT_EQ(mFramework.GetGameClock(), real * 0.5f) << ms;
+    }
+    mFramework.SetFixedStep(0);
+    EXPECT_EQ(mFramework.FrameStepMs(47), 47u);
+}
+
 TEST_F(AppFrameworkTest, JobThreadCounts)
 {
     struct Case

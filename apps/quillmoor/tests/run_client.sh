@@ -800,8 +800,14 @@ grep -q "renderer: drawing through Vulkan" "$work/record.log" && fail "-renderer
 # state, played in the replay state to its end, then the run ends with 0.
 replay="$data/Replays/Sample.replay"
 [ -f "$replay" ] || fail "the default data has no sample replay"
-QM_DSOUND_WAV="$work/replay.wav" timeout 120 "$exe" "${args[@]}" -multipleInstances "-replay:$replay" -quitAtReplayEnd \
-  "-capturePng:$work/moment.png" -captureReplayAt:1.1,1.17,1.24,1.31,1.7,1.8,1.9,2,2.1,5,6,7,8,8.57,10.2,10.8,11.9 </dev/null 2>"$work/replay.log"
+# Every frame steps the clocks by exactly 10 ms (-fixedFrameStep), whatever the frame took, so each
+# moment (a multiple of the step) is the frame at that very time of the replay on an idle machine
+# and on a loaded one alike. The spans of the tinge's time below take the match's 33 ms tick as
+# their step (the replay's messages arrive on its ticks, and the hit's hit points a tick or two
+# after its combat event), no longer the machine's frame time.
+step=0.033
+QM_DSOUND_WAV="$work/replay.wav" timeout 240 "$exe" "${args[@]}" -multipleInstances "-replay:$replay" -quitAtReplayEnd \
+  -fixedFrameStep:10 "-capturePng:$work/moment.png" -captureReplayAt:1.1,1.17,1.24,1.31,1.7,1.8,1.9,2,2.1,5,6,7,8,8.57,10.2,10.8,11.9 </dev/null 2>"$work/replay.log"
 code=$?
 [ "$code" -eq 0 ] || fail "the replay run ended with $code: $(grep "replay\|pre-dungeon" "$work/replay.log")"
 grep -q "replay: Sample.replay opened, 360 ticks, 2 players" "$work/replay.log" &&
@@ -985,7 +991,7 @@ frames=$(sed -n 's/.*replay state: \([0-9]*\) frames while it played.*/\1/p' "$w
 [ -n "$pulse_at" ] && [ -n "$frames" ] ||
   fail "the replay did not log its 8.57 s frame's time or its frames: $(grep "8.57 s moment\|frames while" "$work/replay.log")"
 tinge=$(python3 "$(dirname "$0")/red_tinge.py" "$work/moment-8s.png" "$work/moment-8.57s.png" "$pulse_at" \
-  "$(python3 -c 'import sys; print(11.88 / int(sys.argv[1]))' "$frames")" 2>&1) ||
+  "$step" 2>&1) ||
   fail "the frame in the low-health pulse is not the level through the red tinge: $tinge"
 # The hit's combat text: the options show damage done to the local player ("ShowDamageDoneToMe"
 # is on in the default options), so the feedback plays "combattext_enemy_damage" with the amount
@@ -996,7 +1002,7 @@ grep -q "combat feedback: the first combattext_enemy_damage.ServerEventDef playe
   "$work/replay.log" ||
   fail "the grunt's hit played no combat text: $(grep "combat feedback" "$work/replay.log")"
 text=$(python3 "$(dirname "$0")/combat_text.py" "$work/moment-8s.png" "$work/moment-8.57s.png" "$pulse_at" \
-  "$(python3 -c 'import sys; print(11.88 / int(sys.argv[1]))' "$frames")" 2>&1) ||
+  "$step" 2>&1) ||
   fail "the frame after the hit does not show its combat text over the followed creature: $text"
 # The level's models are lit by the level's lighting world: its sunlit ground shows the tile
 # colours times the level setup's sky and key light, and its ground in the sun's shadow the tile
@@ -1105,14 +1111,13 @@ grep -q "creature animation: MatchHero.Noun asked for state 0x3A55A91A on its ma
 # the level and the level's results cover the HUD, taken whatever the frame rate. The grunt's hit
 # flash still shows then, alone (the heal ended the pulse): the tinge block is (0.3, g, g, 0),
 # g = 0.8 x (1.9 - 0.5 t) + 0.2, t the time since the hit at 8.415 s, over the frame's logged
-# time less two frame steps to one more (a step twice the sample replay run's mean, as
-# red_tinge.py takes it); its strength s = 0.3 g (some 0.35) adds 255 x s to the red (255 at
+# time less two steps to one more (a step twice the match's tick, as red_tinge.py takes it);
+# its strength s = 0.3 g (some 0.35) adds 255 x s to the red (255 at
 # most) and leaves 1 - s of the green and blue.
-# The replay plays at a quarter of its speed here, so that the frame after 9.8 s comes before the
-# level's end (9.87 s) and the creature's death (9.9 s) even where a frame takes a few tenths of
-# a second (the sanitizers' build on a loaded machine).
+# The fixed frame step makes the frame the one at 9.8 s itself, before the level's end (9.87 s)
+# and the creature's death (9.9 s), however long a frame takes.
 timeout 240 "$exe" "${args[@]}" -multipleInstances "-replay:$replay" "-capturePng:$work/replay300.png" \
-  -captureReplayAt:9.8 -replaySpeed:0.25 </dev/null 2>"$work/replay300.log" &
+  -captureReplayAt:9.8 -fixedFrameStep:10 </dev/null 2>"$work/replay300.log" &
 capturer=$!
 for _ in $(seq 1 2400); do
   grep -q "frame [0-9]* written to $work/replay300-9.8s.png" "$work/replay300.log" && break
@@ -1134,7 +1139,7 @@ late_at=$(sed -n 's/.*the frame at \([0-9.]*\) s of the replay (its 9.8 s moment
 python3 -c '
 import sys
 texel = (196, 170, 137)
-step = 2.0 * 11.88 / int(sys.argv[2])
+step = 2.0 * float(sys.argv[2])
 since = float(sys.argv[1]) - 255 * 0.033
 strengths = [min(1.0, 0.3 * (0.8 * (1.9 - 0.5 * (since - 2 * step + k * 3 * step / 20)) + 0.2)) for k in range(21)]
 paint = set()
@@ -1149,13 +1154,13 @@ n = 0
 for line in sys.stdin:
     p = tuple(int(line.split()[1][k:k + 2], 16) for k in (0, 2, 4))
     n += p[0] > 120 and min(max(abs(p[k] - q[k]) for k in range(3)) for q in paint) <= 8
-sys.exit(0 if n >= 3 else 1)' "$late_at" "$frames" <<< "$pixels" ||
+sys.exit(0 if n >= 3 else 1)' "$late_at" "$step" <<< "$pixels" ||
   fail "no painted creature is drawn at the middle of the replay's frame at 9.8 s: $pixels"
 # The heal of the followed player's creature at tick 294 (9.70 s) plays the healing effect on it,
 # which the default data defines: its first pale green spark shows left of the creature's top in
 # the 9.8 s frame, through the hit flash's tinge, and not in the 8 s one (heal_glow.py).
 glow=$(python3 "$(dirname "$0")/heal_glow.py" "$work/moment-8s.png" "$work/replay300-9.8s.png" "$late_at" \
-  "$(python3 -c 'import sys; print(11.88 / int(sys.argv[1]))' "$frames")" 2>&1) ||
+  "$step" 2>&1) ||
   fail "the frame after the heal does not show the healing effect over the followed creature: $glow"
 # The HUD's window layout shows over the level with the Flash HUD: loaded under the global UI
 # layer, its three creature portraits down the left, each an opaque image window of the data's

@@ -503,8 +503,13 @@ void cGameGraphics::Update(bool advanceAnimation)
     // difference in length, 0 at a steady frame rate (a fixed step, or every slow frame held at
     // the clock's largest step), and the creatures stood in one pose while they moved.
     mSimulationTime = simulationTime;
+    // The screen fade runs on unscaled time: the render clock's, or under a fixed frame step the
+    // step itself, so that a fade takes as many frames however long they take to draw.
     const double now = GetRenderClock();
-    const float globalStep = mGlobalSeconds >= 0.0 && now > mGlobalSeconds ? float(now - mGlobalSeconds) : 0.0f;
+    const float measuredStep =
+        mGlobalSeconds >= 0.0 && now > mGlobalSeconds ? float(now - mGlobalSeconds) : 0.0f;
+    const uint32_t fixedMs = Gameplay::GetFixedWallStep();
+    const float globalStep = fixedMs != 0 ? float(fixedMs) * 0.001f : measuredStep;
     mGlobalSeconds = now;
     // 3. The web layer.
     if (mWebLayer)

@@ -5,7 +5,9 @@
 #include "graphics/objects/hub/tests/HubTestSupport.h"
 
 #include "app/script/config/ConfigManager.h"
+#include "gameplay/SimClock.h"
 #include "graphics/core/system/ShaderData.h"
+#include "Core/AxlKernel/time/ClockSource.h"
 #include "graphics/renderers/pipeline/IGameRenderPipeline.h"
 #include "graphics/renderers/pipeline/RenderLuaLibrary.h"
 #include "testing/paths/TestPaths.h"
@@ -219,6 +221,26 @@ TEST_F(ScreenEffectsTest, FadesFollowTheReferenceSequences)
         }
     }
     EXPECT_EQ(mHub->GetFadeMode(), IGameGraphics::kFadeNone);
+}
+
+TEST_F(ScreenEffectsTest, UnderAFixedFrameStepAFadeGoesByTheStepNotTheFramesLength)
+{
+    MakeHub();
+    Bind({{"TintScreen", false}});
+    Zo::Time::cManualClock clock;
+    Zo::Time::cScopedClock scope(clock);
+    Gameplay::SetFixedWallStep(50);
+    // Frames that take 0.4 s each: the fade still moves 0.05 a frame, 0, 0.05, ... 0.45.
+    mHub->StartScreenFade(IGameGraphics::kFadeIn, 1.0f);
+    for (int32_t frame = 0; frame < 10; ++frame)
+    {
+        clock.AdvanceMilliseconds(400);
+        mHub->Update(true);
+        const float* block = Published(kFade);
+        ASSERT_NE(block, nullptr) << frame;
+        EXPECT_NEAR(block[0], 0.05 * frame, 1e-5) << frame;
+    }
+    Gameplay::SetFixedWallStep(0);
 }
 
 TEST_F(ScreenEffectsTest, AFadeOfNoDurationShowsZeroThenEnds)
