@@ -18,8 +18,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -587,14 +589,60 @@ TEST_F(cHudMoviePixelTest, TheCrystalGridMovesAndDropsCrystalsAsTheGameAnswers)
     const std::vector<uint32_t> moved = Frame("crystals_moved.ppm");
     EXPECT_TRUE(Near(At(moved, 955, 663), 0x3070E0)) << std::hex << At(moved, 955, 663);
     EXPECT_TRUE(Near(At(moved, 919, 663), 0x222C3C)) << std::hex << At(moved, 919, 663);
-    // Picked again, DROP (x 834-890, y 738-758) asks to drop it (kind 0, no destination).
+    // Picked again, DROP (x 834-890, y 738-758) asks to drop it (kind 0, no destination). Its
+    // word, about 45 stage pixels wide at 14 (3.18 em of DejaVu Sans Bold) and centred, with its
+    // outline starts near x 839: the plate shows left of it, at x 836.
     Click(955, 663);
-    EXPECT_TRUE(Near(At(Frame("crystals_drop.ppm"), 840, 742), 0x222C3C)) << "DROP shows";
+    EXPECT_TRUE(Near(At(Frame("crystals_drop.ppm"), 836, 742), 0x222C3C)) << "DROP shows";
     Click(862, 748);
     ASSERT_EQ(mMatch.mSends.size(), 2u);
     const std::vector<uint8_t> drop = {1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0};
     EXPECT_EQ(mMatch.mSends[1].mBytes, drop);
     grid.Unload();
+}
+
+// The overdrive meter's caption, OVERDRIVE in DejaVu Sans Bold 16 centred in stage (456, 622)-
+// (568, 642), is 8 pixels high on this half-size display, and its letters stay apart: each V
+// is open at its top. FreeType's pen positions of the word at 8 pixels (Pillow's getlength):
+// the first V from 6.8 to 13.0, the second from 40.2 to 46.4; rounded, less the pixel the O's
+// ink starts right of its pen, they are 6-12 and 39-45 display pixels right of the word's first
+// ink. On the top row of the word's ink each V shows the meter's dark plate (green below 90)
+// between two pixels of its light ink (green above 150) inside its own columns.
+TEST_F(cHudMoviePixelTest, TheOverdriveCaptionsLettersStayApart)
+{
+    cOverdrive overdrive(mUI, mState, &mGame, &mMatch);
+    overdrive.Load(155);
+    ASSERT_TRUE(overdrive.IsLoaded());
+    overdrive.Update();
+    const std::vector<uint32_t> frame = Frame("overdrive_caption.ppm");
+    const auto ink = [&](uint32_t x, uint32_t y) { return Green(frame[size_t(y) * kW + x]) > 150; };
+    const auto plate = [&](uint32_t x, uint32_t y) { return Green(frame[size_t(y) * kW + x]) < 90; };
+    // The caption's box on the display: x 228-284, y 311-321.
+    uint32_t left = kW, top = kH;
+    for (uint32_t y = 311; y < 321; ++y)
+        for (uint32_t x = 228; x < 284; ++x)
+            if (ink(x, y))
+            {
+                left = std::min(left, x);
+                top = std::min(top, y);
+            }
+    ASSERT_LT(left, kW) << "the caption shows";
+    for (const auto& [from, to] : {std::pair<uint32_t, uint32_t>{6, 12}, std::pair<uint32_t, uint32_t>{39, 45}})
+    {
+        bool open = false;
+        for (uint32_t x = left + from + 1; x < left + to; ++x)
+            if (plate(x, top))
+            {
+                bool before = false, after = false;
+                for (uint32_t l = left + from; l < x; ++l)
+                    before = before || ink(l, top);
+                for (uint32_t r = x + 1; r <= left + to; ++r)
+                    after = after || ink(r, top);
+                open = open || (before && after);
+            }
+        EXPECT_TRUE(open) << "the V " << from << "-" << to << " pixels into the caption is filled in at its top";
+    }
+    overdrive.Unload();
 }
 
 } // namespace
