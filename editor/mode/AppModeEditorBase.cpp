@@ -387,6 +387,7 @@ bool cAppModeEditorBase::Enter()
 
 void cAppModeEditorBase::Exit()
 {
+    FinishSaveInProgress();
     ReleaseNamePanel();
     const bool wasActive = mbActive != 0;
     if (wasActive)

@@ -388,6 +388,10 @@ public:
     virtual void LeaveSubMode(int32_t next);
     virtual void EnterSubMode(int32_t previous);
     virtual void UpdateSaveSequence();
+    // A save still in its sequence when the edit ends (a quit of the client in the frames of
+    // its thumbnails) runs to its end at once: what it waits for is given up (the pending bake,
+    // a time-lapse frame, the thumbnails, written without pixels) and its records are written.
+    void FinishSaveInProgress();
     // Writes the saved copy, its skin record and its metadata; false (and nothing of it left
     // behind) when a record cannot be written.
     virtual bool SaveToResource();
