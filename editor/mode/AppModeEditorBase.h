@@ -26,6 +26,7 @@
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -778,6 +779,10 @@ public:
         bool mbPartsLockedDefault = false;
         float mMinimumGroundHeight = 0.0f;
         bool mbBakeTexturesOnSave = false;
+        // The editing volume's width, floor and ceiling, each where the configuration gives it.
+        std::optional<float> mVolumeWidth;
+        std::optional<float> mVolumeFloor;
+        std::optional<float> mVolumeCeiling;
         std::vector<uint32_t> mAcceptedModelTypes;
         uint32_t mPaletteInstanceA = 0;
         uint32_t mPaletteInstanceB = 0;
@@ -865,7 +870,7 @@ protected:
     virtual void StoreValidity();
     // One log line per neighbour that is absent at run time (bit of the neighbour).
     void LogAbsentOnce(uint32_t bit, const char* what);
-    // The model takes the configuration's editing volume (each value it gives).
+    // The model takes the configuration's editing volume (each value it gives, as read with it).
     void ApplyConfiguredVolume();
     // Lifts every part so that the model stands no lower than the configured minimum ground
     // height, when the model's height limit leaves room for it.
