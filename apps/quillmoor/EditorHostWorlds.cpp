@@ -42,6 +42,7 @@
 #include "effects/world/EffectsManager.h"
 #include "effects/world/EffectsWorld.h"
 #include "effects/world/OwnedEffectsWorlds.h"
+#include "graphics/core/system/services/GraphicsSystem.h"
 #include "graphics/lighting/bake/BakeManager.h"
 #include "graphics/lighting/sh/manager/LightingManager.h"
 #include "graphics/lighting/sh/manager/LightingWorld.h"
@@ -195,6 +196,12 @@ public:
           mStages(mTargets, StageQueries(), &mRenderer, BakeRender::MeshLibraryOps())
     {
         mpManager->AddRef();
+        // A bake draws through the graphics system's device and bake manager, a window's or the
+        // headless software device alike; without them it cannot run.
+        mpManager->SetBakeDevice([] {
+            const cGraphicsSystem* graphics = GetGraphicsSystem();
+            return graphics && graphics->GetGraphicsDevice() && GetThumbnailRenderer();
+        });
         mpManager->SetPaintBakes(&mPaint);
         mpManager->SetStages(&mStages);
         mStages.GetTextureStages().SetModelWriter(&mWriter);

@@ -3,7 +3,6 @@
 #include "graphics/world/models/ModelWorldManager.h"
 
 #include "Core/AxlKernel/memory/IntrusivePtr.h"
-#include "Core/AxlKernel/system/CommandLine.h"
 #include "app/kernel/AppServiceTables.h"
 #include "app/kernel/DirectPropertyList.h"
 #include "app/kernel/IJobManager.h"
@@ -133,8 +132,6 @@ bool cBlockDataManager::Initialize()
         mCreationFolderGroups.push_back(group);
     PartCapabilities::Initialize();
     mStatus = BakeStatus{};
-    if (CommandLine* line = gAppServiceTable.mCommandLine)
-        mbRefuseBakes = line->FindSwitch(u"headless") >= 0;
     mpServer = GetMessageManager();
     if (mpServer)
     {
@@ -555,7 +552,14 @@ bool cBlockDataManager::CancelBakesForKey(const Zo::ResourceKey& key)
 
 bool cBlockDataManager::QueueBake(const Zo::ResourceKey& key, const BakeParams& params)
 {
-    if (mbRefuseBakes || !Bake::IsValidBakeKey(key))
+    if (mHasBakeDevice && !mHasBakeDevice())
+    {
+        AppLog("block data: no graphics device to bake on; the bake of 0x%08x!0x%08x is refused", key.mGroup,
+               key.mInstance);
+        Post(key, params.mId, eBakeStatus::kNoResult);
+        return false;
+    }
+    if (!Bake::IsValidBakeKey(key))
     {
         Post(key, params.mId, eBakeStatus::kNoResult);
         return false;

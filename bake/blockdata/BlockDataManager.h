@@ -23,6 +23,7 @@
 
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <memory>
 #include <unordered_map>
 #include <vector>
@@ -203,9 +204,10 @@ public:
     const cBlockDataStore& GetStore() const { return mStore; }
     cBlockDataStore& GetStore() { return mStore; }
 
-    // Whether bake requests are refused (the command line's "headless" switch, read by
-    // Initialize); tests set it.
-    void SetRefuseBakes(bool refuse) { mbRefuseBakes = refuse; }
+    // Whether the graphics device the bakes draw on is there, asked at each request: without
+    // it a request is refused (logged, and answered without a result). Unset: there is one.
+    // The headless client draws on its software device and so bakes like a windowed one.
+    void SetBakeDevice(std::function<bool()> hasDevice) { mHasBakeDevice = std::move(hasDevice); }
     // Where a queued model's geometry info reads the model (none: no geometry info).
     static void SetGeometryModelSource(tGeometryModelSource source);
     // How a baked list is saved into the graphics cache (SaveResourceToGraphicsCache by
@@ -321,7 +323,7 @@ private:
     bool mbCancelling = false;
     bool mbBaking = false;
     bool mbPreparing = false;
-    bool mbRefuseBakes = false;
+    std::function<bool()> mHasBakeDevice;
     std::vector<uint32_t> mCreationFolderGroups; // the App databases Initialize registered
     BakeStatus mStatus;
     Zo::Messaging::MessageServer* mpServer = nullptr;

@@ -112,6 +112,15 @@ Zo::ResourceKey cPartRenderMeshes::PartModelKey(const cCreatureSkin& skin, int32
     return model;
 }
 
+bool cPartRenderMeshes::LoadPartMeshes(const cCreatureSkin& skin, int32_t record, tLoadMeshes load,
+                                       std::vector<cMeshData*>& out)
+{
+    const Zo::ResourceKey model = PartModelKey(skin, record);
+    if (load)
+        return load(model.mInstance, model.mGroup, out);
+    return LoadMorphedModelMeshes(model.mInstance, model.mGroup, PartMorphWeights(skin, record), out);
+}
+
 bool cPartRenderMeshes::AppendPartRenderMesh(const cCreatureSkin& skin, int32_t record, cSkinMesh& out)
 {
     const cSkinPartData* data = skin.mPartData;
@@ -119,12 +128,7 @@ bool cPartRenderMeshes::AppendPartRenderMesh(const cCreatureSkin& skin, int32_t 
         return false;
     const SkinPartRecord& r = data->mRecords[size_t(record)];
     std::vector<cMeshData*> meshes;
-    const Zo::ResourceKey model = PartModelKey(skin, record);
-    // The program's own loader poses the model with the part's saved handle values.
-    const bool loaded = mLoad ? mLoad(model.mInstance, model.mGroup, meshes)
-                              : LoadMorphedModelMeshes(model.mInstance, model.mGroup, PartMorphWeights(skin, record),
-                                                       meshes);
-    if (!loaded)
+    if (!LoadPartMeshes(skin, record, mLoad, meshes))
     {
         for (cMeshData* mesh : meshes)
             mesh->Release();

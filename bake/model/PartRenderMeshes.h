@@ -45,6 +45,11 @@ public:
     // The model key of the record's part: its property list's centre, left or right model key,
     // the first there is, else the block's own key (type 0).
     static Zo::ResourceKey PartModelKey(const cCreatureSkin& skin, int32_t record);
+    // The meshes of the record's part model (PartModelKey), one reference each appended to out:
+    // through load when one is given, else through the program's loader with the model posed by
+    // the part's saved handle values (PartMorphWeights). False when there is none.
+    static bool LoadPartMeshes(const cCreatureSkin& skin, int32_t record, tLoadMeshes load,
+                               std::vector<cMeshData*>& out);
 
 private:
     tLoadMeshes mLoad;

@@ -153,6 +153,9 @@ bool WriteCombatantUpdate(const cGameObject& object, ObjectSentHashes& sent, con
     if (!type || !object.mCombatantData)
         return false;
     const cCombatantData& combat = *object.mCombatantData;
+    // The first message about the object carries every named field, 0 as well: the client's copy
+    // starts at values of its own, not at 0.
+    const bool first = sent.empty();
     sent.resize(type->mFieldCount, 0);
     RecordDelta delta;
     delta.Init();
@@ -163,7 +166,7 @@ bool WriteCombatantUpdate(const cGameObject& object, ObjectSentHashes& sent, con
         if (field.mKind == kFieldKindLocal || std::find(fieldNames, fieldNames + fieldCount, field.mNameId) == fieldNames + fieldCount)
             continue;
         const uint32_t hash = FieldValueHash(&combat, field);
-        if (hash == sent[i])
+        if (!first && hash == sent[i])
             continue;
         delta.Append(uint8_t(i), hash);
         delta.mValueBytes += static_cast<uint32_t>(FieldWireSize(field));

@@ -13,8 +13,9 @@
 // delta holding staticData.nounDef (its asset id), mHealthPoints, mMaxHealthPoints,
 // mManaPoints and mMaxManaPoints.
 // Combatant update (kGmsCombatantDataUpdate): u32 server object id, then the cCombatantData
-// delta (mask form: one mask byte, then the set fields' values) of the fields that changed since
-// the last message about the object's combatant data.
+// delta (mask form: one mask byte, then the set fields' values: bit 0 mHitPoints, bit 1
+// mManaPoints, each a float) of the fields that changed since the last message about the
+// object's combatant data; the first message about it carries every field it names.
 // All integers little-endian. The server keeps, per object it replicates, the value hash of
 // each field it sent (ObjectSentHashes); the client maps server ids to its own objects.
 
@@ -54,8 +55,9 @@ bool WritePlayerRecord(uint8_t playerIndex, const cSimPlayer& player, std::vecto
 
 // The combatant update of the object's combatant fields named in fieldNames (field-name hashes)
 // whose value differs from the hash last sent; sent holds one hash per cCombatantData field
-// (0 at first, so a first message carries every named field that is not 0). False, with out
-// empty, when the object has no combatant data, the type is not registered or nothing changed.
+// (empty before the first message, which carries every named field whatever its value). False,
+// with out empty, when the object has no combatant data, the type is not registered or nothing
+// changed.
 bool WriteCombatantUpdate(const cGameObject& object, ObjectSentHashes& sent, const uint32_t* fieldNames,
                           size_t fieldCount, std::vector<uint8_t>& out);
 

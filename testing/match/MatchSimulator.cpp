@@ -95,6 +95,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <map>
 #include <sstream>
 
@@ -1129,10 +1130,12 @@ void cMatchSimulator::Replicate()
         } else if (OV::WriteObjectUpdate(*object, known->second, payload, &assets)) {
             queue(OV::kGmsObjectUpdate);
         }
-        // Its hit points whenever they change (after its create message, so that the client
-        // knows the object they belong to).
-        const uint32_t hitPoints = Zo::StdC::FNV1HashString8NoCase("mHitPoints");
-        if (OV::WriteCombatantUpdate(*object, s.mCombatantSent[object->mHandle], &hitPoints, 1, payload))
+        // Its hit points and mana whenever they change (after its create message, so that the
+        // client knows the object they belong to); the first update carries both.
+        static const uint32_t kCombatantFields[] = {Zo::StdC::FNV1HashString8NoCase("mHitPoints"),
+                                                    Zo::StdC::FNV1HashString8NoCase("mManaPoints")};
+        if (OV::WriteCombatantUpdate(*object, s.mCombatantSent[object->mHandle], kCombatantFields,
+                                     std::size(kCombatantFields), payload))
             queue(OV::kGmsCombatantDataUpdate);
     }
     uint8_t players[256];

@@ -19,6 +19,9 @@ constexpr float kPi = 3.14159265358979f;
 // names no material is skipped by the model instance's draw, so a part model without one shows
 // nowhere (a palette swatch stays its window's fill).
 constexpr uint32_t kPartMaterialId = 0x7FFCCF62u;
+// The material of the deform handles' knob: the default set's "EditorHandle", lit, which
+// draws the knob lit in the colour its handle's display state gives its model.
+constexpr uint32_t kKnobMaterialId = 0xFF81C964u;
 
 struct Vector
 {
@@ -320,5 +323,5 @@ std::vector<cSamplePartModel> SamplePartModels(std::string& error)
             Model("roof", kSampleBuildingRoof, 0x40616000u, roof, roofMaterial),
             Model("door", kSampleBuildingDoor, 0x40606000u, door, doorMaterial),
             Model("chimney", kSampleBuildingChimney, 0x40606000u, chimney, chimneyMaterial),
-            Model("knob", kSampleKnob, 0x40606000u, knob)};
+            Model("knob", kSampleKnob, 0x40606000u, knob, kKnobMaterialId)};
 }

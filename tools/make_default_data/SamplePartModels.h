@@ -10,6 +10,9 @@
 // 16-bit triangle list wound counter-clockwise seen from outside, stored under its block's
 // key, which the block's level-0 mesh key (0x00F9EFBB) names.
 //
+// The knob names the default set's "EditorHandle" material instead, which draws it lit in
+// the colour its handle's display state gives its model.
+//
 // The sample building's four parts (its walls, roof, door and chimney) have models of their
 // own under their blocks' keys: the vertebra's shape for the walls, the door and the chimney,
 // the head's for the roof (without its morph target), each naming the default set's

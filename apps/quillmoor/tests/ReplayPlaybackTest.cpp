@@ -21,6 +21,7 @@
 #include "client/game/ReplayClientFace.h"
 #include "client/game/ReplayObjects.h"
 #include "data/descriptors/tables/ObjectRecords.h"
+#include "gameplay/rules/CombatData.h"
 #include "simulator/core/GameObject.h"
 #include "simulator/core/GameSimulator.h"
 #include "simulator/core/SimPlayer.h"
@@ -43,6 +44,7 @@
 #include <optional>
 #include <regex>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <unistd.h>
@@ -195,6 +197,8 @@ protected:
         float mPosition[3] = {};
         float mVelocity[3] = {};
         float mHitPoints = -1.0f; // -1: no combat data
+        float mManaPoints = -1.0f;
+        float mManaFraction = -1.0f;
     };
     static void NotePlayers(cGameClient& client, IReplayClient& replay)
     {
@@ -207,15 +211,18 @@ protected:
             seen.mElapsed = progress.mElapsedSeconds;
             seen.mPlayer = player;
             seen.mCreature = replay.GetPlayerCreature(player);
-            if (const cGameObject* object = simulator->FindObject(seen.mCreature)) {
+            if (cGameObject* object = simulator->FindObject(seen.mCreature)) {
                 seen.mFound = true;
                 seen.mNoun = object->mNoun ? object->mNoun->mName.c_str() : "";
                 const float at[3] = {object->mPosition.x, object->mPosition.y, object->mPosition.z};
                 const float v[3] = {object->mLinearVelocity.x, object->mLinearVelocity.y, object->mLinearVelocity.z};
                 std::copy(at, at + 3, seen.mPosition);
                 std::copy(v, v + 3, seen.mVelocity);
-                if (object->mCombatantData)
+                if (object->mCombatantData) {
                     seen.mHitPoints = object->mCombatantData->mHitPoints;
+                    seen.mManaPoints = object->mCombatantData->mManaPoints;
+                    seen.mManaFraction = Gameplay::GetManaFraction(object);
+                }
             }
             sSightings.push_back(seen);
         }
@@ -425,6 +432,22 @@ TEST_F(ReplayOfTheSampleMatch, TheReplayedCombatantUpdatesGiveTheHeroesTheirHitP
     expectHitPoints(0, 10.6f, 100.0f, 50.0f);
     expectHitPoints(1, 4.0f, 5.0f, 100.0f);
     expectHitPoints(1, 9.75f, 100.0f, 100.0f);
+}
+
+// The replayed combatant updates give the client's copies the mana the server holds: each hero
+// is spawned with 60, told in its first update (tick 1, 0.033 s) and never changed after, so both
+// copies, which start at 100, hold 60 from then to the end; their maximum is the 100 a client's
+// copy starts with (the updates carry no maximum), so the HUD's mana bar is 60 / 100 = 0.6 full.
+TEST_F(ReplayOfTheSampleMatch, TheReplayedCombatantUpdatesGiveTheHeroesTheServersMana)
+{
+    ASSERT_TRUE(sPlayedToEnd);
+    for (uint8_t player : {0, 1})
+        for (const auto& [from, to] : {std::pair{0.5f, 2.0f}, {6.0f, 8.0f}, {11.0f, 100.0f}}) {
+            const cSighting* seen = SeenAt(player, from, to);
+            ASSERT_TRUE(seen && seen->mFound) << int(player) << " at " << from;
+            EXPECT_FLOAT_EQ(seen->mManaPoints, 60.0f) << int(player) << " from " << from << " to " << to;
+            EXPECT_FLOAT_EQ(seen->mManaFraction, 0.6f) << int(player) << " from " << from << " to " << to;
+        }
 }
 
 // The grunt's hit at tick 255 (8.415 s) takes 90 of the followed hero's 100 hit points: a share

@@ -28,6 +28,17 @@ wait_for() {
   return 1
 }
 
+# Console lines for a piped run: prints the first lines ($1), waits (bounded: $4 tenths of a
+# second) until the run's log ($2) holds the text ($3), then prints the last lines ($5).
+feed_until() {
+  printf '%b' "$1"
+  for _ in $(seq 1 "$4"); do
+    grep -q "$3" "$2" 2>/dev/null && break
+    sleep 0.1
+  done
+  printf '%b' "$5"
+}
+
 # Waits (bounded) until the command succeeds.
 wait_for_call() {
   for _ in $(seq 1 300); do
@@ -192,9 +203,9 @@ grep -q "Flash renderer: the game's own, bound (8 declarations, 8 vertex and 19 
 # "GenericStatic" and the default cube's), the 6 lit ones of the level's models, the lit one of
 # meshes without a material id of their own, the nine creature paint materials, the water's, the
 # grass's, the two point-light volumes', the decal renderer's default, the render pipeline's grey
-# and red-tinged screens, the skin paint's 29, the bake manager's 22 pass materials and the
-# sample building's 4 plain-colour ones.
-grep -q "material manager: materials of set 0 loaded, 105 materials" "$work/first.log" ||
+# and red-tinged screens, the editor's handle material, the skin paint's 29, the bake manager's
+# 22 pass materials and the sample building's 4 plain-colour ones.
+grep -q "material manager: materials of set 0 loaded, 106 materials" "$work/first.log" ||
   fail "the default material set was not loaded whole: $(grep "material manager" "$work/first.log")"
 # The model data factory is registered and reads the sample creature in both its forms.
 grep -q "model data factory: registered, 8 types" "$work/first.log" &&
@@ -392,26 +403,28 @@ grep -q "^blocksmode *: Toggle creature blocks mode." "$work/piped.out" ||
   fail "help does not list blocksmode: $(cat "$work/piped.out")"
 grep -q "^> " "$work/piped.out" && fail "piped input got a prompt"
 # The block-data manager's "baker" command is listed; alone it prints its help, and a bake
-# request ends with its finished line (a headless run answers it without baking).
+# request ends with its finished line. The headless run bakes on its software device: the
+# building's source key is queued under its baked key ('~' becomes 'b'), and as no model is
+# saved under it, its geometry bake cannot start and the bake ends without a result (status 1).
 grep -q "^baker *: Baker system management." "$work/piped.out" ||
   fail "help does not list baker: $(cat "$work/piped.out")"
-printf 'baker\nbaker -bake 0x40637e00!0x00001234.0x2399be55\nquit 0\n' | timeout 60 "$exe" "${args[@]}" >"$work/baker.out" 2>"$work/baker.log"
+feed_until 'baker\nbaker -bake 0x40637e00!0x00001234.0x2399be55\n' "$work/baker.log" "block data: bake of .* finished" 300 \
+  'quit 0\n' | timeout 60 "$exe" "${args[@]}" >"$work/baker.out" 2>"$work/baker.log"
 grep -q "bake given buildings/vehicles/creatures/etc." "$work/baker.out" &&
   grep -q "^queuing .* for bake$" "$work/baker.out" &&
-  grep -q "block data: bake of 0x40637e00!0x00001234 finished, status 1, 0.000 s" "$work/baker.log" ||
-  fail "the baker command did not run: $(cat "$work/baker.out") $(grep "block data" "$work/baker.log")"
+  grep -q "bake stages: the geometry bake of 0x40636200!0x00001234 cannot start: the model cannot be loaded" "$work/baker.log" &&
+  grep -q "block data: bake of 0x40636200!0x00001234 finished, status 1, 0.000 s" "$work/baker.log" ||
+  fail "the baker command did not run: $(cat "$work/baker.out") $(grep "block data\|bake stages" "$work/baker.log")"
+grep -q "no graphics device to bake on" "$work/baker.log" &&
+  fail "the headless run refused the bake: $(grep "block data" "$work/baker.log")"
 
 # "movie" is a console command; "movie -record Test 2" records two seconds of the screen into
 # Movies/Test.avi of the user data folder: 1 + 2 x 15 motion-JPEG frames of the 638 x 458 screen
 # cropped to 320 x 229, at 1,000,000 / 66,666 frames a second, each of which ffmpeg decodes.
 grep -q "^movie *: Movie cheat" "$work/piped.out" || fail "help does not list movie: $(cat "$work/piped.out")"
 rm -f "$work/movie.log"
-( printf 'movie -record Test 2\n'
-  for _ in $(seq 1 600); do
-    grep -q "movie: recording time up" "$work/movie.log" 2>/dev/null && break
-    sleep 0.1
-  done
-  printf 'quit 5\n' ) | timeout 120 "$exe" "${args[@]}" >"$work/movie.out" 2>"$work/movie.log"
+feed_until 'movie -record Test 2\n' "$work/movie.log" "movie: recording time up" 600 'quit 5\n' |
+  timeout 120 "$exe" "${args[@]}" >"$work/movie.out" 2>"$work/movie.log"
 code=$?
 [ "$code" -eq 5 ] || fail "the movie run ended with $code: $(cat "$work/movie.log")"
 movie="$work/user/Movies/Test.avi"
@@ -480,6 +493,13 @@ for _ in $(seq 1 300); do
   sleep 0.1
 done
 kill -0 "$roundtrip" 2>/dev/null || fail "the editor's save run ended early: $(grep "editor" "$work/roundtrip.log")"
+# The save queues the creature's bake, which runs on the headless software device: its finished
+# line is waited for (a bake takes its time in the checked build: up to two minutes).
+for _ in $(seq 1 1200); do
+  grep -q "block data: bake of 0x40626200!0x00005a11 finished" "$work/roundtrip.log" && break
+  kill -0 "$roundtrip" 2>/dev/null || break
+  sleep 0.1
+done
 printf 'editor load 0x40626200!0x00005a11.crt\nquit 5\n' >&3
 exec 3>&-
 wait "$roundtrip"
@@ -520,6 +540,34 @@ for type in 0x1a99b06b 0x0f43029a 0x030bdee3; do
   ls "$work/user/Games/"*"0x40626200!0x00005a11.$type" >/dev/null 2>&1 ||
     fail "the saved creation has no record of type $type: $(ls "$work/user/Games")"
 done
+# The creature's bake: its creature job builds the skin and the paint system paints it on the
+# headless device, and the bake ends with status 0. Its records lie in the graphics cache of the
+# user data folder under the keys derived from the creature's: the colour map (group low bytes
+# 0x2900) and the specular map (0x2901), rasters of type 0x2f4e681c, and the baked model, its
+# list under the creature's own key and the model of its part set ('q', 0x40627100), which that
+# list names as its render model (baked_model_list.py). They are read back through the resource
+# manager (read_record, beside the program), and the colour map holds the creature's first paint
+# colour (painted_colour_map.py). The paint's masks (0x2902) are made only with the App's switch
+# 0xDDAACB8D, which the default data leaves off, and are never stored.
+grep -q "block data: bake of 0x40626200!0x00005a11 finished, status 0, " "$work/roundtrip.log" ||
+  fail "the creature's bake did not end with status 0: $(grep "block data\|bake stages\|paint bakes" "$work/roundtrip.log")"
+grep -Eq "bake stages: creature 0x40626200!0x00005a11 skin [1-9][0-9]* vertices" "$work/roundtrip.log" &&
+  grep -Eq "paint bakes: 0x40622900!0x00005a11 painted, diffuse (6[4-9]|[7-9][0-9]|[1-9][0-9]{2,}) x " "$work/roundtrip.log" ||
+  fail "the creature's bake built no skin or painted nothing: $(grep "bake stages\|paint bakes" "$work/roundtrip.log")"
+reader="$(dirname "$exe")/read_record"
+cache="$work/user/GraphicsCache.package"
+[ -x "$reader" ] || fail "no record reader beside the program: $reader"
+for key in 0x40622900!0x00005a11.0x2f4e681c 0x40622901!0x00005a11.0x2f4e681c \
+  0x40626200!0x00005a11.0x00b1b104 0x40627100!0x00005a11.0x00e6bce5; do
+  "$reader" "$cache" "$key" "$work/baked.$key" 2>"$work/reader.err" && [ -s "$work/baked.$key" ] ||
+    fail "the baked record $key does not read back: $(cat "$work/reader.err"); the cache holds $("$reader" "$cache")"
+done
+/usr/bin/python3 "$(dirname "$0")/painted_colour_map.py" "$work/baked.0x40622900!0x00005a11.0x2f4e681c" \
+  "$(dirname "$0")/../../../data/default/Editor/SampleCreature.crt" >"$work/map.out" ||
+  fail "the creature's colour map is not its paint colour: $(cat "$work/map.out")"
+/usr/bin/python3 "$(dirname "$0")/baked_model_list.py" "$work/baked.0x40626200!0x00005a11.0x00b1b104" \
+  0x40627100!0x00005a11.0x00e6bce5 >"$work/list.out" ||
+  fail "the creature's baked list does not name its part set's model: $(cat "$work/list.out")"
 
 # The save also wrote the creation's picture, carrying the creature, into the creature pictures.
 # Left in another player's folder, it is imported at the next start and loads with its parts.
@@ -795,6 +843,28 @@ ok = len(seen) == 2 and all(len(s) == 6 for s in seen)
 ok = ok and all(max(abs(int(s[2 * k:2 * k + 2], 16) - q[k]) for k in range(3)) <= 2 for s, q in zip(seen, want))
 sys.exit(0 if ok else 1)' $hurt ||
   fail "the HUD deck does not show the followed creature at 75 of its 100 hit points at 7 s and 100 at 8 s: $hurt"
+# The followed creature's mana as the server tells it: the match spawns each hero with 60, told
+# in its first combatant update, and the client's copy keeps the 100 maximum it starts with (the
+# updates carry no maximum), so the same card's mana bar (0x3070E0 over the back, the 128-wide
+# bar from card x 64 at card y 48) is 60 / 100 = 0.6 full: at stage x 16 + 64 + 0.5 x 128 = 144
+# its fill, at 16 + 64 + 0.7 x 128 = 169.6 its back, in the 7 s and the 8 s frames, within 2.
+mana=""
+for t in 7 8; do
+  at=$(python3 -c '
+import struct, sys
+w, h = struct.unpack(">II", open(sys.argv[1], "rb").read()[16:24])
+print(" ".join("%d,%d" % (int(x * w / 1024), int(596 * h / 768)) for x in (144, 169.6)))' "$work/moment-${t}s.png")
+  # shellcheck disable=SC2086
+  mana="$mana $(python3 "$(dirname "$0")/png_pixels.py" "$work/moment-${t}s.png" $at 2>&1 | awk '{print $2}' | tr '\n' ' ')"
+done
+python3 -c '
+import sys
+seen = sys.argv[1:]
+want = [(0x30, 0x70, 0xE0), (0x0A, 0x0E, 0x16)] * 2
+ok = len(seen) == 4 and all(len(s) == 6 for s in seen)
+ok = ok and all(max(abs(int(s[2 * k:2 * k + 2], 16) - q[k]) for k in range(3)) <= 2 for s, q in zip(seen, want))
+sys.exit(0 if ok else 1)' $mana ||
+  fail "the HUD deck does not show the followed creature at 60 of its 100 mana at 7 s and 8 s: $mana"
 # Tick 299 of the replay ends the level as the server ends a level of a chain: the vote start
 # hands the level's results to the level results screen (PlanetResults, a 1024 x 768 stage
 # fitted exactly to the frame), which stays up from the level's end (9.87 s) to the cash-out

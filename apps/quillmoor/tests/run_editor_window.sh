@@ -138,8 +138,8 @@ xdotool mouseup 1
 wait_for logged "editor: handle 0 (channel 68945b85) of part 7b1c0002 let go at weight 1.000" ||
   fail "dragging the knob out did not set the handle's weight to 1: $(grep "editor: handle" "$work/log")"
 # The head hovered again is drawn in its white hover copy, its knob at the end of the handle: one
-# screenshot shows it 1.4 times as wide as high at least, which the usual head never is
-# (editor_handle.py works the bound out).
+# screenshot shows the knob drawn in its tuning's yellow and the head 1.4 times as wide as high
+# at least, which the usual head never is (editor_handle.py works both out).
 widened_shown() { shot && python3 "$(dirname "$0")/editor_handle.py" "$work/shot.ppm" "$kx" "$ky" >"$work/handle" 2>&1; }
 widened=""
 for _ in 1 2 3; do

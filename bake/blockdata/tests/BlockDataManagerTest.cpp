@@ -8,6 +8,7 @@
 
 #include "Core/AxlKernel/messaging/MessageBasicRC.h"
 #include "Core/AxlKernel/messaging/MessageServer.h"
+#include "Core/AxlKernel/system/CommandLine.h"
 #include "Core/AxlKernel/text/ZoVariant.h"
 #include "app/kernel/AppServiceTables.h"
 #include "app/kernel/DirectPropertyList.h"
@@ -192,10 +193,31 @@ TEST_F(BlockDataManagerTest, RefusedRequestsAnswerNoResultAndNeverQueue)
         ASSERT_EQ(finished.size(), 1u);
         EXPECT_EQ(finished[0].mStatus, eBakeStatus::kNoResult);
     }
-    mManager->SetRefuseBakes(true);
+    // Without the device the bakes draw on, a valid request is refused too.
+    mManager->SetBakeDevice([] { return false; });
     EXPECT_FALSE(mManager->QueueBake({0x1u, Bake::kKindBuilding, kBuildingBaked}, Params(4)));
-    EXPECT_EQ(Finished().size(), 1u);
+    const auto refused = Finished();
+    ASSERT_EQ(refused.size(), 1u);
+    EXPECT_EQ(refused[0].mStatus, eBakeStatus::kNoResult);
     EXPECT_EQ(mManager->GetQueueLength(), 0);
+}
+
+// The headless client draws on its software device: its command line's "headless" switch does
+// not keep a bake from queueing while the device is there.
+TEST_F(BlockDataManagerTest, AHeadlessRunWithItsDeviceQueuesItsBakes)
+{
+    CommandLine headless("quillmoor -headless");
+    SetCommandLine(&headless);
+    mManager->Shutdown();
+    mManager->Release();
+    mManager = new cBlockDataManager;
+    mManager->AddRef();
+    mManager->Initialize();
+    mManager->SetBakeDevice([] { return true; });
+    EXPECT_TRUE(mManager->QueueBake({0x1u, Bake::kKindBuilding, kBuildingBaked}, Params(4)));
+    SetCommandLine(nullptr);
+    EXPECT_TRUE(Finished().empty());
+    EXPECT_EQ(Queued(), (std::vector<Zo::ResourceKey>{{0x1u, Bake::kKindBuilding, kBuildingBaked}}));
 }
 
 TEST_F(BlockDataManagerTest, TwoPausesNeedTwoResumes)

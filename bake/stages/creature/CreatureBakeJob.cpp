@@ -445,11 +445,9 @@ void cCreatureBakeJob::GatherPartMesh(const cEditorRigblock& part, int32_t r)
     // Under the skin, or without a submesh or block data of its own: nothing to merge.
     if ((record.mFlags & (Skinner::kPartHidden | Skinner::kPartNoBlockData)) != 0 || record.mSequence == 0)
         return;
-    const Zo::ResourceKey model = Skinner::cPartRenderMeshes::PartModelKey(skin, r);
-    const Skinner::cPartRenderMeshes::tLoadMeshes load =
-        mQueue.mLoadPartMeshes ? mQueue.mLoadPartMeshes : &Skinner::cPartRenderMeshes::LoadModelMeshes;
+    // Posed with the handle values the part saves, as the skin's own copy of it is.
     std::vector<cMeshData*> meshes;
-    load(model.mInstance, model.mGroup, meshes);
+    Skinner::cPartRenderMeshes::LoadPartMeshes(skin, r, mQueue.mLoadPartMeshes, meshes);
     cMeshData* first = meshes.empty() ? nullptr : meshes.front();
     for (size_t i = 1; i < meshes.size(); ++i)
         if (meshes[i])

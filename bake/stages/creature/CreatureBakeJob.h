@@ -9,8 +9,9 @@
 //      deform weights on the model's handles, 1 ms slices); the creature job waits for both;
 //   2. the part pass over the model's parts in 1 ms slices (clock seam): each part's placement
 //      is kept and its morphs are set from its list (through its model instance, when it has
-//      one); a part with its own submesh and block data gives its model's first mesh to the
-//      model builds, placed where its rig record stands (skinned part meshes keep their
+//      one); a part with its own submesh and block data gives its model's first mesh, posed
+//      with the handle values the part saves, to the model builds, placed where its rig record
+//      stands (skinned part meshes keep their
 //      skinning while their bones total below 129);
 //   3. the hand-over of the skin to the model variant builds (the baked group, and the part-set
 //      group unless the request is a palette's), which the job then waits for;
@@ -70,7 +71,8 @@ struct sCreatureJobQueue
     // EnqueueModelBake of the block data manager.
     std::function<bool(const Zo::ResourceKey& key, const Bake::BakeParams& params, cPaintBakeJob* request)>
         mEnqueueModelBake;
-    // Where the part pass loads a part model's meshes (null: the program's model instances).
+    // Where the part pass loads a part model's meshes (null: the program's model instances,
+    // posed with the handle values the part saves).
     Skinner::cPartRenderMeshes::tLoadMeshes mLoadPartMeshes = nullptr;
     // The part world the parts are instanced into, asked for when the instancing starts (none:
     // nothing is instanced).

@@ -395,6 +395,9 @@ const std::vector<cDefaultMaterial>& DefaultMaterials()
         // screen reddened by the red-tinge block's strength, without depth, from both sides.
         {"ScreenRedTinge", {{D3DRS_ZENABLE, 0}, {D3DRS_ALPHABLENDENABLE, 0}, {D3DRS_CULLMODE, kCullNone}}, 0, 1,
          kRedTingeShaderId},
+        // The editor's handle models (the deform handles' knob): lit and opaque, like the
+        // level's models; a handle in a colour of its own is lit in it (colour kind 7).
+        {"EditorHandle", LitStates(), 0, 1, kLitModelShaderId, true, true},
     };
     return kMaterials;
 }

@@ -2,7 +2,8 @@
 // The default material set: the few materials the program needs before any game data is
 // present ("InvalidMaterial", "generic2D", the web-view materials, the game's highlight,
 // handle overdraw, fog and path-arrow materials, the effects renderer's particle materials,
-// "GenericStatic" and its default cube's material, the nine creature paint materials, the skin
+// "GenericStatic" and its default cube's material, the nine creature paint materials, the
+// editor's handle material, the skin
 // paint's materials, the bake manager's pass materials, the sample building's plain-colour
 // materials), each with one compiled state (the fog's samples two texture stages, the path
 // arrow's one), an empty pipeline record, and compiled shader 256 (the

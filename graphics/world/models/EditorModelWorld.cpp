@@ -18,9 +18,13 @@ struct cEditorModelWorld::Entry
     const Transform* mpAnchor = nullptr;
     uint16_t mSyncedChange = 0;
     bool mbSynced = false;
+    bool mbColoured = false; // the record drawn in the instance's colour
 };
 
 namespace {
+
+// The colour kind the lit shader draws a model in its own colour by (the palettes' paint colours).
+constexpr uint8_t kOwnColourKind = 7;
 
 // A triangle of a model, its corners read from the world at each query.
 class cEditorTriangleTracker final : public Zo::tCounted<IEditorTriangleTracker, int32_t>
@@ -153,8 +157,23 @@ void cEditorModelWorld::SyncEntry(Entry& entry)
         record->state |= kModelVisible;
     else
         record->state &= ~uint32_t(kModelVisible);
+    // The instance's colour times its brightness is the model's colour. An instance in a colour
+    // other than white (a handle's knob in the colour of its display state) is drawn lit in it,
+    // as the palettes' paint colours are (colour kind 7); a white one is drawn as its model is.
+    bool coloured = false;
     for (int i = 0; i < 3; ++i)
+    {
         record->colour[i] = instance.mColor[i] * instance.mBrightness;
+        coloured = coloured || record->colour[i] != 1.0f;
+    }
+    if (coloured)
+    {
+        record->state |= kModelColour | kModelColourByKind;
+        record->colourKind = kOwnColourKind;
+    }
+    else if (entry.mbColoured)
+        record->state &= ~uint32_t(kModelColour | kModelColourByKind);
+    entry.mbColoured = coloured;
     record->tags = instance.mLayerMask;
 }
 

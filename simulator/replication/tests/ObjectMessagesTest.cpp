@@ -126,6 +126,69 @@ TEST_F(ObjectMessages, TheCombatantUpdateGivesTheClientsCopyTheServersHitPointsE
     copy->mCombatantData = nullptr;
 }
 
+// Named both, the combatant update carries the hit points and the mana: the first message about
+// the object both fields (mask 0x03, even where one is 0, which the client's copy, starting at 100
+// of each, would otherwise never learn), each later one the fields that changed. By hand, after
+// the object id: the mask, then the set fields in field order as little-endian floats:
+// 100.0 = 0x42c80000, 60.0 = 0x42700000, 45.0 = 0x42340000, 75.0 = 0x42960000, 50.0 = 0x42480000.
+TEST_F(ObjectMessages, TheCombatantUpdateCarriesHitPointsAndManaBothAtFirstThenWhatChanged)
+{
+    cGameObject* hero = mOwner->Create(1, 2, 3);
+    ASSERT_NE(hero, nullptr);
+    cCombatantData server{};
+    hero->mCombatantData = &server;
+    const uint32_t fields[] = {Zo::StdC::FNV1HashString8NoCase("mHitPoints"),
+                               Zo::StdC::FNV1HashString8NoCase("mManaPoints")};
+    struct cStep
+    {
+        bool mNewCopy; // a client copy the server has told nothing yet
+        float mHitPoints, mManaPoints;
+        std::vector<uint8_t> mAfterId; // empty: nothing to send
+        float mCopyHitPoints, mCopyManaPoints;
+    };
+    const cStep steps[] = {
+        {true, 100.0f, 60.0f, {0x03, 0x00, 0x00, 0xc8, 0x42, 0x00, 0x00, 0x70, 0x42}, 100.0f, 60.0f},
+        {false, 100.0f, 60.0f, {}, 100.0f, 60.0f},
+        {false, 100.0f, 45.0f, {0x02, 0x00, 0x00, 0x34, 0x42}, 100.0f, 45.0f},
+        {false, 75.0f, 0.0f, {0x03, 0x00, 0x00, 0x96, 0x42, 0x00, 0x00, 0x00, 0x00}, 75.0f, 0.0f},
+        {false, 75.0f, 0.0f, {}, 75.0f, 0.0f},
+        // A creature that starts with no mana: its first message still tells the 0.
+        {true, 50.0f, 0.0f, {0x03, 0x00, 0x00, 0x48, 0x42, 0x00, 0x00, 0x00, 0x00}, 50.0f, 0.0f},
+    };
+    ObjectSentHashes sent;
+    cCombatantData client{};
+    std::vector<uint8_t> payload;
+    int n = 0;
+    for (const cStep& step : steps)
+    {
+        SCOPED_TRACE(n++);
+        if (step.mNewCopy)
+        {
+            sent.clear();
+            client.mHitPoints = client.mManaPoints = 100.0f;
+        }
+        server.mHitPoints = step.mHitPoints;
+        server.mManaPoints = step.mManaPoints;
+        const bool wrote = WriteCombatantUpdate(*hero, sent, fields, 2, payload);
+        ASSERT_EQ(wrote, !step.mAfterId.empty());
+        if (wrote)
+        {
+            std::vector<uint8_t> expected(4);
+            std::memcpy(expected.data(), &hero->mHandle, 4);
+            expected.insert(expected.end(), step.mAfterId.begin(), step.mAfterId.end());
+            EXPECT_EQ(payload, expected);
+            ASSERT_TRUE(ReadCombatantDataDelta({payload.data(), payload.size()}, client, 4, nullptr));
+        }
+        else
+        {
+            EXPECT_TRUE(payload.empty());
+        }
+        EXPECT_EQ(client.mHitPoints, step.mCopyHitPoints);
+        EXPECT_EQ(client.mManaPoints, step.mCopyManaPoints);
+    }
+    hero->mCombatantData = nullptr;
+}
+
 TEST_F(ObjectMessages, ThePlayerMessageNamesThePlayersTeamOnlineIdAndCurrentCreature)
 {
     cSimPlayer* player = mSim->AddPlayer(1, 0);

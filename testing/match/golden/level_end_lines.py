@@ -66,10 +66,14 @@ def heal_objective_line(tick, hero, amount):
     return '%d objective nDebuffAndHealObjective 64 0 %x 0 %x' % (tick, hero, bits)
 
 
-def combatant_line(tick, handle, hit_points):
+def combatant_line(tick, handle, hit_points, mana=None):
     """The log line of a combatant update (message 23) to every player at the tick: the creature's
-    handle (u32), mask 0x01 (field 0, the hit points), the hit points (f32)."""
-    return '%d 255 23 %s01%s' % (tick, struct.pack('<I', handle).hex(), struct.pack('<f', hit_points).hex())
+    handle (u32), the mask (0x01 field 0, the hit points; 0x02 field 1, the mana), then the hit
+    points (f32) and, when given, the mana (f32)."""
+    body = struct.pack('<f', hit_points) if hit_points is not None else b''
+    body += struct.pack('<f', mana) if mana is not None else b''
+    mask = (1 if hit_points is not None else 0) | (2 if mana is not None else 0)
+    return '%d 255 23 %s%02x%s' % (tick, struct.pack('<I', handle).hex(), mask, body.hex())
 
 
 def combatant_update(payload):

@@ -176,17 +176,19 @@ TEST(MatchSimulator, ThePlayersCreatureIsToldOfOnceAndThenByItsChangedFields)
 }
 
 // A spawned hero has the 100 hit points of its class's base health, which is also its maximum (the
-// maximum a client's copy has), and the server tells every player its hit points in a combatant
-// update (message 23) with its first messages and whenever they change: the server id, mask 0x01
-// (field 0, the hit points), then the float: 100.0 = 0x42c80000, 75.0 = 0x42960000 (little-endian).
-TEST(MatchSimulator, AHerosHitPointsAreThoseOfItsClassAndEachChangeIsToldInACombatantUpdate)
+// maximum a client's copy has), and 60 mana; the server tells every player both in a combatant
+// update (message 23) with its first messages, and each later change of either: the server id,
+// the mask (0x01 the hit points, 0x02 the mana), then the set fields as little-endian floats:
+// 100.0 = 0x42c80000, 60.0 = 0x42700000, 75.0 = 0x42960000, 45.0 = 0x42340000.
+TEST(MatchSimulator, AHerosHitPointsAndManaAreToldInACombatantUpdateFirstAndAtEachChange)
 {
     Match::cMatchSimulator match(MatchOptions(false));
     ASSERT_EQ(match.Error(), "");
     cGameObject* hero = nullptr;
     match.At(0, [&](Match::cMatchSimulator& m) { hero = m.Spawn("Hero", 2.0f, 2.0f, 0); });
     match.At(3, [&](Match::cMatchSimulator&) { hero->mCombatantData->mHitPoints = 75.0f; });
-    match.Run(6);
+    match.At(4, [&](Match::cMatchSimulator&) { Gameplay::SetManaPoints(hero, 45.0f); });
+    match.Run(7);
     ASSERT_TRUE(hero && hero->mCombatantData);
     EXPECT_EQ(Gameplay::GetMaxHitPoints(hero), 100.0f);
     std::vector<std::string> told;
@@ -196,8 +198,9 @@ TEST(MatchSimulator, AHerosHitPointsAreThoseOfItsClassAndEachChangeIsToldInAComb
     char id[9];
     std::snprintf(id, sizeof id, "%02x%02x%02x%02x", hero->mHandle & 0xff, (hero->mHandle >> 8) & 0xff,
                   (hero->mHandle >> 16) & 0xff, hero->mHandle >> 24);
-    const std::vector<std::string> expected = {std::string("1 255 23 ") + id + "010000c842",
-                                               std::string("4 255 23 ") + id + "0100009642"};
+    const std::vector<std::string> expected = {std::string("1 255 23 ") + id + "030000c84200007042",
+                                               std::string("4 255 23 ") + id + "0100009642",
+                                               std::string("5 255 23 ") + id + "0200003442"};
     EXPECT_EQ(told, expected) << match.LogText();
 }
 

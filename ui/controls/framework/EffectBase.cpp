@@ -295,7 +295,7 @@ void EffectBase::Step(IWindow* window, uint64_t now)
     if (mCurrent != old && window)
     {
         Apply(window, Interpolate(mCurrent));
-        if (GetEventMask() & kMaskTransform)
+        if ((GetEventMask() & kMaskTransform) && TransformMoves())
             window->InvalidateTransform();
     }
     if (finished)

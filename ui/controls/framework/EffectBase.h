@@ -114,6 +114,10 @@ public:
     virtual bool UsesTransform() { return false; }
     virtual void Apply(IWindow*, float) {}
     virtual void ApplyTransform(IWindow*, WinTransform&, float) {}
+    // Whether ApplyTransform may give another transform now that the value moved (true unless
+    // an effect knows better); a step that changes nothing there leaves the window's
+    // transform as it is.
+    virtual bool TransformMoves() { return true; }
 
     // The eased value of x in [0, 1] (inline: each step of each effect asks it).
     float Interpolate(float x) const;
@@ -177,6 +181,8 @@ public:
     bool UsesTransform() override { return true; }
     // Scales by (s, s, 1), s = (scale - 1) v + 1, never below 3 %, snapped to 1 within 3 %.
     void ApplyTransform(IWindow* window, WinTransform& transform, float v) override;
+    // The default scale of 1 gives the same scale at every value.
+    bool TransformMoves() override { return !(mI.mScale == 1.0f); }
 
     // The effect base's fields (the inflate record's base link).
     EffectFields& EffectBlock() { return mE; }

@@ -20,13 +20,6 @@ void Product(float out[16], const float a[16], const float b[16])
 
 } // namespace
 
-void WinTransform::SetIdentity()
-{
-    static constexpr float kIdentityValues[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
-    std::memcpy(m, kIdentityValues, sizeof(m));
-    mKind = kIdentity;
-}
-
 void WinTransform::Set(const float values[16], int32_t kind)
 {
     std::memcpy(m, values, sizeof(m));
@@ -45,7 +38,7 @@ void WinTransform::SetScaleTranslation(const float translation[3], const float s
     mKind = kScaleTranslation;
 }
 
-void WinTransform::Translate(const float t[3])
+void WinTransform::TranslateRows(const float t[3])
 {
     for (int r = 0; r < 4; ++r)
     {
@@ -121,26 +114,8 @@ void WinTransform::Perspective(float d)
     Raise(kProjective);
 }
 
-void WinTransform::Multiply(const WinTransform& b)
+void WinTransform::MultiplyFull(const WinTransform& b)
 {
-    if (mKind == kIdentity)
-    {
-        *this = b;
-        return;
-    }
-    if (b.mKind == kIdentity)
-        return;
-    if (mKind == kScaleTranslation && b.mKind == kScaleTranslation)
-    {
-        // Both a diagonal and a translation row: the full product's other terms are products
-        // of zeros, so these are its values.
-        for (int c = 0; c < 3; ++c)
-        {
-            At(c, c) *= b.At(c, c);
-            At(3, c) = At(3, c) * b.At(c, c) + b.At(3, c);
-        }
-        return;
-    }
     Product(m, m, b.m);
     Raise(b.mKind);
 }

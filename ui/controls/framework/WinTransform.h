@@ -23,13 +23,37 @@ public:
 
     WinTransform() { SetIdentity(); }
 
-    void SetIdentity();
+    // Inline, with the shortcuts of Translate and Multiply: a window's transform pass makes
+    // and chains several records each time it runs.
+    void SetIdentity()
+    {
+        static constexpr float kIdentityValues[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+        std::memcpy(m, kIdentityValues, sizeof(m));
+        mKind = kIdentity;
+    }
     // The sixteen floats row by row, with the kind given.
     void Set(const float values[16], int32_t kind);
     // diag(scale, 1) with row 3 = (translation, 1); kind 1.
     void SetScaleTranslation(const float translation[3], const float scale[3]);
 
-    void Translate(const float t[3]);
+    void Translate(const float t[3])
+    {
+        // A diagonal with a translation row has 0 in the last column above its corner: only
+        // the translation row moves.
+        if (mKind > kScaleTranslation)
+        {
+            TranslateRows(t);
+            return;
+        }
+        const float w = m[15];
+        if (w != 0.0f)
+        {
+            m[12] += w * t[0];
+            m[13] += w * t[1];
+            m[14] += w * t[2];
+        }
+        mKind = kScaleTranslation;
+    }
     void Scale(const float s[3]);
     void RotateX(float radians);
     void RotateY(float radians);
@@ -39,7 +63,28 @@ public:
     void RotateAxis(const float axis[3], float radians);
     void Perspective(float d);
     // m = m * b; an identity record becomes a copy of b.
-    void Multiply(const WinTransform& b);
+    void Multiply(const WinTransform& b)
+    {
+        if (mKind == kIdentity)
+        {
+            *this = b;
+            return;
+        }
+        if (b.mKind == kIdentity)
+            return;
+        if (mKind == kScaleTranslation && b.mKind == kScaleTranslation)
+        {
+            // Both a diagonal and a translation row: the full product's other terms are
+            // products of zeros, so these are its values.
+            for (int c = 0; c < 3; ++c)
+            {
+                At(c, c) *= b.At(c, c);
+                At(3, c) = At(3, c) * b.At(c, c) + b.At(3, c);
+            }
+            return;
+        }
+        MultiplyFull(b);
+    }
     // The kind after the call: kinds 1 and 2 with a zero scale or a singular 3x3, and kind 3
     // with a determinant below 1e-6, keep the matrix and become kSingular.
     int32_t Invert();
@@ -63,6 +108,8 @@ public:
     float m[16];
 
 private:
+    void TranslateRows(const float t[3]);
+    void MultiplyFull(const WinTransform& b);
     void Raise(int32_t kind)
     {
         if (mKind < kind)

@@ -18,6 +18,11 @@
 #include "bake/blockdata/paint/PaintSystemBakes.h"
 #include "bake/model/CreatureModelBuild.h"
 #include "bake/model/tests/support/TriangleMesh.h"
+#include "app/kernel/ResourceCache.h"
+#include "app/resources/ResourceManager.h"
+#include "graphics/core/renderer/device/GraphicsDevice.h"
+#include "graphics/core/textures/ObjectArenaResource.h"
+#include "tools/make_default_data/SamplePartModels.h"
 #include "bake/stages/BakeStages.h"
 #include "bake/stages/targets/GraphicsBakeTargets.h"
 #include "bake/skin/SkinBuild.h"
@@ -289,13 +294,15 @@ protected:
 // The manager, stages and creature path as the program joins them.
 struct sJoined
 {
+    // partMeshes: where the part pass loads part models (null: the program's model instances).
     explicit sJoined(BlockData::cBlockDataManager& manager, BakeStagesPath::cCreatureBakes::tLoadSourceModel load,
-                     std::function<BlockData::IPartWorld*()> partWorld = nullptr)
+                     std::function<BlockData::IPartWorld*()> partWorld = nullptr,
+                     Skinner::cPartRenderMeshes::tLoadMeshes partMeshes = &LoadTriangle)
         : mManager(manager), mCreatures(
               [&manager](const Zo::ResourceKey& key, const Bake::BakeParams& params, cJob* job) {
                   return manager.QueueJobEntry(key, params, job);
               },
-              Queue(manager, std::move(partWorld)), load),
+              Queue(manager, std::move(partWorld), partMeshes), load),
           mStages(mTargets, Queries(manager))
     {
         manager.SetPaintBakes(&mPaint);
@@ -310,7 +317,8 @@ struct sJoined
     sJoined(const sJoined&) = delete;
     sJoined& operator=(const sJoined&) = delete;
     static BakeStagesPath::sCreatureJobQueue Queue(BlockData::cBlockDataManager& manager,
-                                                   std::function<BlockData::IPartWorld*()> partWorld)
+                                                   std::function<BlockData::IPartWorld*()> partWorld,
+                                                   Skinner::cPartRenderMeshes::tLoadMeshes partMeshes)
     {
         BakeStagesPath::sCreatureJobQueue queue;
         queue.mPartWorld = std::move(partWorld);
@@ -318,7 +326,7 @@ struct sJoined
                                              cPaintBakeJob* request) {
             return manager.EnqueueModelBake(key, params, request);
         };
-        queue.mLoadPartMeshes = &LoadTriangle;
+        queue.mLoadPartMeshes = partMeshes;
         return queue;
     }
     BakeStagesPath::sStageQueries Queries(BlockData::cBlockDataManager& manager)
@@ -497,6 +505,83 @@ TEST_F(CreatureBakeJobTest, APaletteBuildsNoPartSetModelAndLeavesTheListsAlone)
     EXPECT_EQ(mFinished[0].mKey, (Zo::ResourceKey{kInstance, Bake::kKindCreature, 0x406B6200u}));
     EXPECT_EQ(mFinished[0].mStatus, Bake::eBakeStatus::kBaked);
     EXPECT_EQ(gBuiltGroups, (std::vector<uint32_t>{0x406B6200u}));
+}
+
+// The sample head on the small creature's upper body part, at (0.3, 0, 0.9), unturned and
+// unscaled, with its width handle saved at 0.8, as the sample creature saves it, and its
+// block's list.
+constexpr uint32_t kHeadInstance = 0x7B1C0002u, kHeadGroup = 0x40616000u, kHeadWidth = 0x68945B85u;
+cEditorModel* CreatureWithAWideHead(const Zo::ResourceKey& key)
+{
+    cEditorModel* model = SmallCreature(key);
+    auto* part = new cEditorRigblock;
+    part->AddRef();
+    part->mBlockInstanceId = kHeadInstance;
+    part->mBlockGroupId = kHeadGroup;
+    part->mSavedHandleChannels = {kHeadWidth};
+    part->mSavedHandleWeights = {0.8f};
+    // Its block's list, as the part's set-up takes it.
+    GetPropertyManager()->GetPropertyList(kHeadInstance, kHeadGroup, part->mpPropList);
+    const float at[3] = {0.3f, 0, 0.9f};
+    part->SetPosition(at);
+    model->AddRigblock(part);
+    model->GetRigblocks()[1]->AddChild(part);
+    part->Release();
+    return model;
+}
+
+// The part pass loads a part's model through the program's model loading, posed with the
+// handle values the part saves. The head's block names its width channel with the range -0.5
+// to 1 (as the default data's head does), so its saved 0.8 puts the channel at -0.5 + 1.5 x 0.8
+// = 0.7 and the model's half-width of 0.17 becomes 0.17 x (1 + 0.7 / 2) = 0.2295 (the model as
+// stored would reach 0.17). Placed at x = 0.3, the head reaches x = 0.5295 in both baked models,
+// beyond the skin (its torso box ends at x = 0.19).
+TEST_F(CreatureBakeJobTest, APartsModelIsBakedPosedWithTheHandleValuesThePartSaves)
+{
+    // The program's model loading over a cache holding the sample head's stored form.
+    ASSERT_TRUE(cGraphicsDevice::RegisterGraphicsTypes());
+    ResourceManager resources;
+    ResourceManager* previousResources = GetResourceManager();
+    SetResourceManager(&resources);
+    ASSERT_NE(CreateResourceCache(&resources), nullptr);
+    std::vector<uint8_t> image;
+    std::string error;
+    ASSERT_TRUE(WriteMorphModelImage(SampleHeadMorphModel(), image, error)) << error;
+    auto* arena = new cObjectArenaResource;
+    arena->AddRef();
+    ASSERT_TRUE(arena->ReadImage(image.data(), image.size()));
+    const Zo::ResourceKey stored{kHeadInstance, kObjectArenaType, kHeadGroup};
+    arena->SetResourceKey(stored);
+    ASSERT_TRUE(RegisterWithKey(stored, arena));
+    arena->Release();
+    auto* block = new cPropertyList;
+    block->AddRef();
+    const uint32_t ids[1] = {kHeadWidth};
+    const float ranges[2] = {-0.5f, 1.0f};
+    cPropertyList::SetArrayUInt32(block, 0x1C0CB07Bu, 1, ids);    // deformChannelIds
+    cPropertyList::SetArrayFloat(block, 0xB9189FB9u, 2, ranges); // deformChannelRanges
+    mProperties.AddPropertyList(block, kHeadInstance, kHeadGroup);
+    block->Release();
+
+    gBuiltMeshes.clear();
+    {
+        sJoined joined(*mManager, &CreatureWithAWideHead, nullptr, nullptr);
+        ASSERT_TRUE(mManager->QueueBake(kSaved, Bake::BakeParams{}));
+        RunFrames(600);
+    }
+    ShutdownResourceCache(&resources);
+    SetResourceManager(previousResources);
+    ASSERT_EQ(mFinished.size(), 1u);
+    EXPECT_EQ(mFinished[0].mStatus, Bake::eBakeStatus::kBaked);
+    for (uint32_t group : {kBaked.mGroup, kPartSetGroup})
+    {
+        SCOPED_TRACE(testing::Message() << std::hex << group);
+        ASSERT_EQ(gBuiltMeshes.count(group), 1u);
+        float reach = -1.0f;
+        for (const std::array<float, 3>& p : gBuiltMeshes[group].mPositions)
+            reach = std::max(reach, p[0]);
+        EXPECT_NEAR(reach, 0.5295f, 1e-5f);
+    }
 }
 
 TEST_F(CreatureBakeJobTest, ACreatureWhoseSavedModelCannotBeLoadedEndsWithStatusOne)

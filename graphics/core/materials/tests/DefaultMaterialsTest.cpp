@@ -105,6 +105,7 @@ constexpr cNamedId kIds[] = {
     {"decal", 0x4D7784B8u},
     {"ScreenGrayScale", 0x79BFF49Eu},
     {"ScreenRedTinge", 0x0D9145EBu},
+    {"EditorHandle", 0xFF81C964u},
 };
 
 std::vector<std::string> gAlerts;
@@ -591,7 +592,8 @@ TEST_F(DefaultShaderFragmentsTest, MaterialsWithAShaderOfTheirOwnDrawWithIt)
         uint32_t mMaterial, mShader;
     } cases[] = {{0x113ABB73u, 0x103}, {0xCC587A7Cu, 0x103}, {0x46D30D55u, 0x103}, {0x9F84A565u, 0x103}, {0xACD81210u, 0x104},
                  {0xB056AD79u, 0x104}, {0xA7812606u, 0x104}, {0x9E3C3DFAu, 0x105}, {0x0BAA7B41u, 0x106}, {0x75D4C8CDu, 0x107}, {0x2BA2BC5Du, 0x107}, {0x4D7784B8u, 0x108}, {0x79BFF49Eu, 0x109},
-                 {0x0D9145EBu, 0x10A}, {0x4318FDEEu, 0x102}, {0xAD1F77BFu, 0x102}, {0x4FCC7432u, 0x101}};
+                 {0x0D9145EBu, 0x10A}, {0x4318FDEEu, 0x102}, {0xAD1F77BFu, 0x102}, {0xFF81C964u, 0x103},
+                 {0x4FCC7432u, 0x101}};
     for (const auto& c : cases)
     {
         const cMaterial* material = mManager->GetMaterial(c.mMaterial);
@@ -2168,48 +2170,47 @@ TEST_F(DefaultShaderFragmentsTest, PreparingMakesEachPassShaderOnce)
     mManager->SetFragmentSelector(nullptr);
 }
 
-// The lit shader (0x103) for a model of colour kind 7, as the paint palette's preview creature is
-// drawn: the lit colour times the model's colour (shader data 524), under the sun straight down.
-// Worked by hand from fragment 4: the ground facing up takes the sky (0.46, 0.50, 0.62) and the
-// whole sun (0.85, 0.80, 0.68), (1.31, 1.30, 1.30); the wall facing +x half the sky and no sun,
-// (0.37, 0.40, 0.49). Times (0.5, 0.25, 0.125) and 255: (167.0, 82.9, 41.4) and (47.2, 25.5,
-// 15.6).
+// The lit shader (0x103) for a model of colour kind 7, as the paint palette's preview creature and
+// the editor's handle knob in the colour of its display state are drawn: the lit colour times the
+// model's colour (shader data 524), under the sun straight down. Worked by hand from fragment 4:
+// the ground facing up takes the sky (0.46, 0.50, 0.62) and the whole sun (0.85, 0.80, 0.68),
+// (1.31, 1.30, 1.30); the wall facing +x half the sky and no sun, (0.37, 0.40, 0.49). Times the
+// colour and 255, clamped at 255:
+// - (0.5, 0.25, 0.125): (167.0, 82.9, 41.4) and (47.2, 25.5, 15.6);
+// - the knob revealed, (1, 0.85, 0.1) at brightness 1 (the default data's deform-handle tuning):
+//   (255, 255, 33.2) and (94.4, 86.7, 12.5);
+// - the knob shown on a neighbour, (0.8, 0.8, 0.8) at brightness 0.8, so 0.64 each: (213.8, 212.2,
+//   212.2) and (60.4, 65.3, 80.0).
 TEST_F(DefaultShaderFragmentsTest, TheLitShaderLightsAModelOfColourKind7InItsColour)
 {
     constexpr uint32_t kSize = 8;
-    cVulkanDraw draw;
-    ASSERT_TRUE(StartDraw(draw, kSize, Lists()[30], Lists()[1]));
-    D3DXMATRIX identity{};
-    for (int i = 0; i < 4; ++i)
-        identity.m[i][i] = 1.0f;
-    const float sunDown[4] = {0.0f, 0.0f, -1.0f, 1.0f};
-    const float colour[4] = {0.5f, 0.25f, 0.125f, 1.0f};
-    draw.SetMatrix("worldViewProjection", UnitSquareToTarget());
-    draw.SetMatrix("worldMatrix", identity);
-    draw.SetFloats("sunDirection", sunDown, 4);
-    draw.SetFloats("kindPaint", colour, 4);
-    std::vector<cLitVertex> vertices;
-    for (int half = 0; half < 2; ++half)
+    const struct
     {
-        const float x0 = 0.5f * float(half), x1 = x0 + 0.5f;
-        const float n[3] = {half ? 1.0f : 0.0f, 0.0f, half ? 0.0f : 1.0f};
-        const float corners[6][2] = {{x0, 0}, {x1, 0}, {x0, 1}, {x1, 0}, {x1, 1}, {x0, 1}};
-        for (const auto& c : corners)
-            vertices.push_back({c[0], c[1], 0.5f, 1, n[0], n[1], n[2], 0xFFFFFFFFu, 0, 0});
+        float mColour[4];
+        int mGround[3], mWall[3];
+    } cases[] = {{{0.5f, 0.25f, 0.125f, 1.0f}, {167, 83, 41}, {47, 26, 16}},
+                 {{1.0f, 0.85f, 0.1f, 1.0f}, {255, 255, 33}, {94, 87, 12}},
+                 {{0.64f, 0.64f, 0.64f, 1.0f}, {214, 212, 212}, {60, 65, 80}}};
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(testing::Message() << c.mColour[0] << " " << c.mColour[1] << " " << c.mColour[2]);
+        cVulkanDraw draw;
+        ASSERT_TRUE(StartLitDraw(draw, kSize, Lists()[30]));
+        draw.SetFloats("kindPaint", c.mColour, 4);
+        const std::vector<cLitVertex> vertices = GroundAndWall(0xFFFFFFFFu);
+        const std::vector<uint32_t> pixels =
+            draw.Draw(kLitElements, vertices.data(), uint32_t(vertices.size()), sizeof(cLitVertex));
+        ASSERT_EQ(pixels.size(), size_t(kSize) * kSize);
+        for (uint32_t y = 0; y < kSize; ++y)
+            for (uint32_t x = 0; x < kSize; ++x)
+            {
+                const uint32_t got = pixels[y * kSize + x];
+                const int* want = x < kSize / 2 ? c.mGround : c.mWall;
+                for (int k = 0; k < 3; ++k)
+                    EXPECT_LE(std::abs(int((got >> (16 - 8 * k)) & 0xFF) - want[k]), 1)
+                        << x << "," << y << " channel " << k << ": " << std::hex << got;
+            }
     }
-    const std::vector<uint32_t> pixels =
-        draw.Draw(kLitElements, vertices.data(), uint32_t(vertices.size()), sizeof(cLitVertex));
-    ASSERT_EQ(pixels.size(), size_t(kSize) * kSize);
-    const int ground[3] = {167, 83, 41}, wall[3] = {47, 26, 16};
-    for (uint32_t y = 0; y < kSize; ++y)
-        for (uint32_t x = 0; x < kSize; ++x)
-        {
-            const uint32_t got = pixels[y * kSize + x];
-            const int* want = x < kSize / 2 ? ground : wall;
-            for (int c = 0; c < 3; ++c)
-                EXPECT_LE(std::abs(int((got >> (16 - 8 * c)) & 0xFF) - want[c]), 1)
-                    << x << "," << y << " channel " << c << ": " << std::hex << got;
-        }
 }
 
 } // namespace

@@ -77,6 +77,35 @@ TEST_F(EditorModelWorldTest, TheEditorsTransformAndVisibilityReachTheRecordOnSyn
     mEditor->FreeInstance(instance);
 }
 
+// The instance's colour times its brightness is its model's colour. A knob shown on a
+// neighbour, (0.8, 0.8, 0.8) at brightness 0.8, is (0.64, 0.64, 0.64), drawn lit in it (the
+// colour and colour-kind states, kind 7); white again, it is drawn as its model is (neither
+// state), as is a white instance at brightness 1 from the start.
+TEST_F(EditorModelWorldTest, AnInstanceInAColourOtherThanWhiteIsDrawnLitInIt)
+{
+    EditorInstance* instance = mEditor->CreateInstance(100, kModels, 2);
+    ASSERT_NE(instance, nullptr);
+    ModelRecord* record = mWorld->GetModel(mEditor->GetModelOf(instance));
+    const uint32_t states = kModelColour | kModelColourByKind;
+    mEditor->RefreshInstance(instance);
+    EXPECT_EQ(record->state & states, 0u);
+    for (float& c : instance->mColor)
+        c = 0.8f;
+    instance->mBrightness = 0.8f;
+    mEditor->RefreshInstance(instance);
+    EXPECT_EQ(record->state & states, states);
+    EXPECT_EQ(record->colourKind, 7u);
+    for (int i = 0; i < 3; ++i)
+        EXPECT_FLOAT_EQ(record->colour[i], 0.64f) << i;
+    EXPECT_EQ(record->colour[3], 1.0f);
+    for (float& c : instance->mColor)
+        c = 1.0f;
+    instance->mBrightness = 1.0f;
+    mEditor->RefreshInstance(instance);
+    EXPECT_EQ(record->state & states, 0u);
+    mEditor->FreeInstance(instance);
+}
+
 TEST_F(EditorModelWorldTest, TheStoredBoxIsTheRecordsBox)
 {
     EditorInstance* instance = mEditor->CreateInstance(100, kModels, 2);

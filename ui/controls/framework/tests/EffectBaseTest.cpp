@@ -502,5 +502,50 @@ TEST_F(EffectBaseTest, InflateScalesTheWindowAsItRuns)
     inflate->Release();
 }
 
+TEST_F(EffectBaseTest, InflateAsksForATransformPassOnlyWhenItsScaleChanges)
+{
+    // A linear run of 1 s in frames of 100 ms: the value goes 0.1, 0.2, 0.3, and the scale
+    // (scale - 1) v + 1 is 1 all along for a scale of 1 (for 1.02 it is held to 1 within 3 %,
+    // though the scale of each step is worked out again).
+    struct Case
+    {
+        float mScale;
+        size_t mWantPasses;
+        float mWantLast;
+    };
+    const Case cases[] = {{1.0f, 0, 1.0f}, {1.02f, 3, 1.0f}, {2.0f, 3, 1.3f}, {0.0f, 3, 0.7f}};
+    for (const Case& c : cases)
+    {
+        Window* window = Make();
+        window->SetArea({10.0f, 10.0f, 60.0f, 40.0f});
+        ASSERT_TRUE(mpRoot->AddChild(window));
+        cRecordingWinProc passes{-10, kMaskTransform};
+        window->AddWinProc(&passes);
+        InflateEffect* inflate = MakeEffect<InflateEffect>();
+        inflate->SetTriggerType(99);
+        inflate->SetScale(c.mScale);
+        inflate->SetPeriod(1.0f);
+        window->AddWinProc(inflate);
+        mManager.Update();
+        passes.mTypes.clear();
+        WinMessage arm = MakeMessage(kMsgEffectTrigger, window);
+        arm.SetUInt(0, 1);
+        inflate->HandleMessage(arm);
+        for (int frame = 0; frame < 3; ++frame)
+        {
+            Frame(100);
+            mManager.Update();
+        }
+        EXPECT_NEAR(inflate->GetCurrent(), 0.3f, 1e-4f) << c.mScale;
+        EXPECT_EQ(passes.mTypes.size(), c.mWantPasses) << c.mScale;
+        EXPECT_NEAR(window->GetEffectTransform().At(0, 0), c.mWantLast, 1e-4f) << c.mScale;
+        window->RemoveWinProc(&passes);
+        window->RemoveWinProc(inflate);
+        mpRoot->RemoveChild(window);
+        window->Release();
+        inflate->Release();
+    }
+}
+
 } // namespace
 } // namespace Zo::AxlWin
