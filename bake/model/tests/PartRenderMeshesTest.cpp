@@ -131,5 +131,31 @@ TEST_F(PartRenderMeshesTest, APartsSavedHandleValuesWeighItsModelsMorphTargets)
     list->Release();
 }
 
+// A description naming more channels than a model takes: the weights stop at the model world's
+// 32, so a value saved for the 33rd channel weighs nothing.
+TEST_F(PartRenderMeshesTest, APartsWeightsStopAtTheChannelsAModelTakes)
+{
+    auto* list = new cPropertyList;
+    list->AddRef();
+    uint32_t ids[33];
+    for (uint32_t i = 0; i < 33; ++i)
+        ids[i] = 100u + i;
+    cPropertyList::SetArrayUInt32(list, 0x1C0CB07Bu, 33, ids);
+    skin.mPartPropertyLists = {list, nullptr};
+    skin.mPartData->mRecords[0].mDeformFirst = 0;
+    skin.mPartData->mRecords[0].mDeformCount = 2;
+    skin.mPartData->mDeformIds = {131u, 132u};
+    skin.mPartData->mDeformValues = {0.25f, 0.5f};
+    skin.mPartData->mDeformWeights = {1.0f, 1.0f};
+    const std::vector<float> weights = cPartRenderMeshes::PartMorphWeights(skin, 0);
+    ASSERT_EQ(weights.size(), 32u);
+    EXPECT_EQ(weights[31], 0.25f);
+    skin.mPartData->mDeformIds = {132u};
+    skin.mPartData->mRecords[0].mDeformCount = 1;
+    EXPECT_TRUE(cPartRenderMeshes::PartMorphWeights(skin, 0).empty());
+    skin.mPartPropertyLists.clear();
+    list->Release();
+}
+
 } // namespace
 } // namespace Skinner
