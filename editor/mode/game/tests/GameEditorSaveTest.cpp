@@ -226,14 +226,15 @@ TEST_F(GameEditorRealSaveTest, AQuitWhileTheExitsSaveRunsLeavesTheCreationReadab
         onDisk = onDisk || entry.path().string().find(name) != std::string::npos;
     EXPECT_TRUE(onDisk) << name;
 
+    // Its one part, as the next start's load reads it.
     IResourceObject* object = nullptr;
     ASSERT_TRUE(resources.LoadResource(key, &object));
-    cEditorModelData* data = cEditorModelData::From(object);
-    ASSERT_NE(data, nullptr);
-    ASSERT_EQ(data->mBlocks.size(), 1u);
-    EXPECT_EQ(data->mBlocks[0].GetU32(ModelRecordField::kBlockInstanceId), 1u);
-    EXPECT_EQ(data->mBlocks[0].GetF32(ModelRecordField::kPosition), 0.75f);
+    const cEditorModelData* data = cEditorModelData::From(object);
+    const bool thePart = data && data->mBlocks.size() == 1 &&
+                         data->mBlocks[0].GetU32(ModelRecordField::kBlockInstanceId) == 1u &&
+                         data->mBlocks[0].GetF32(ModelRecordField::kPosition) == 0.75f;
     object->Release();
+    EXPECT_TRUE(thePart);
 }
 
 } // namespace
