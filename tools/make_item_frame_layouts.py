@@ -12,8 +12,9 @@ and shown while the pointer is over the cell (and the cell is not the picked one
 The selection frame is one fill as large as the cell: the paint's picture keeps a transparent
 edge round its colours, so the fill shows as a ring round the picture. The hover frame is a
 transparent window holding four bars EDGE wide along the cell's sides, so the picture shows
-through it. Both are drawn for the paint palette's cells, CELL x CELL (a page of three columns,
-each cell 0.3 of the 120 wide container, square).
+through it. Neither has a size of its own: the cell fits each frame window to the window it
+lies in, and each bar carries a simple layout (class 0x2F418D72) whose anchors keep it along its
+side of the frame, as long as the side and EDGE wide, whatever the cell's size.
 """
 import os
 import sys
@@ -27,20 +28,28 @@ BAR_IDS = (0x05CADDD6, 0x05CADDD7, 0x05CADDD8, 0x05CADDD9)
 # Shown, and passing the pointer through to the cell beneath.
 FLAGS = 0x1 | 0x10
 
-CELL = 36
 EDGE = 2
+SIMPLE_LAYOUT = 0x2F418D72
+ANCHORS = 0x0F3D0000
+TOP, BOTTOM, LEFT, RIGHT = 1, 2, 4, 8
 SELECTION_FILL = 0xFFFFC840
 HOVER_FILL = 0xFFE8F0FF
 CLEAR = 0x00000000
 
 
-def window(number, control_id, rect, fill, indent, children=()):
+def window(number, control_id, rect, fill, indent, children=(), anchors=None):
     pad = " " * indent
     lines = [f'{pad}<object clsid="0x{WINDOW_CLASS:08X}" id="{number}">',
              f'{pad}  <prop propid="0xEEC1B000" type="uint32" value="0x{FLAGS:08X}"/>',
              f'{pad}  <prop propid="0xEEC1B001" type="uint32" value="0x{control_id:08X}"/>',
              f'{pad}  <prop propid="0xEEC1B005" type="rectf" value="{",".join(str(v) for v in rect)}"/>',
              f'{pad}  <prop propid="0xEEC1B006" type="uint32" value="0x{fill:08X}"/>']
+    if anchors is not None:
+        lines += [f'{pad}  <prop propid="0xEEC1B00C" type="object" count="1">',
+                  f'{pad}    <object clsid="0x{SIMPLE_LAYOUT:08X}">',
+                  f'{pad}      <prop propid="0x{ANCHORS:08X}" type="uint8" value="{anchors}"/>',
+                  f'{pad}    </object>',
+                  f'{pad}  </prop>']
     if children:
         lines.append(f'{pad}  <prop propid="0xEEC1B00B" type="object" count="{len(children)}">')
         lines.extend(children)
@@ -50,33 +59,38 @@ def window(number, control_id, rect, fill, indent, children=()):
 
 
 def hover_bars():
-    """The hover frame's four bars (left, top, right, bottom) in the cell's coordinates."""
-    return [(0, 0, EDGE, CELL), (0, 0, CELL, EDGE), (CELL - EDGE, 0, CELL, CELL), (0, CELL - EDGE, CELL, CELL)]
+    """The hover frame's four bars (left, top, right, bottom): each its stored rectangle and its
+    anchors. An edge anchored to the frame's right or bottom is stored as an offset from it: the
+    left bar spans the height, the top bar the width, the right bar EDGE left of the right edge
+    and the bottom bar EDGE above the bottom, in a frame of any size."""
+    return [((0, 0, EDGE, 0), TOP | BOTTOM | LEFT), ((0, 0, 0, EDGE), TOP | LEFT | RIGHT),
+            ((-EDGE, 0, 0, 0), TOP | BOTTOM | RIGHT), ((0, -EDGE, 0, 0), BOTTOM | LEFT | RIGHT)]
 
 
 def selection_layout():
-    root = window(1, FRAME_WINDOW, (0, 0, CELL, CELL), SELECTION_FILL, 2)
+    root = window(1, FRAME_WINDOW, (0, 0, 0, 0), SELECTION_FILL, 2)
     head = (f'<?xml version="1.0" encoding="utf-8"?>\n'
-            f'<!-- A picked paint cell\'s selection frame 0x{SELECTION_LAYOUT:08X} ({CELL} x {CELL}), written by\n'
-            f'     tools/make_item_frame_layouts.py: one fill behind the cell\'s picture, showing round it. -->\n')
+            f'<!-- A picked paint cell\'s selection frame 0x{SELECTION_LAYOUT:08X}, written by\n'
+            f'     tools/make_item_frame_layouts.py: one fill behind the cell\'s picture, showing round it,\n'
+            f'     fitted to the cell. -->\n')
     return head + "<graph>\n" + root + "\n</graph>\n"
 
 
 def hover_layout():
-    bars = [window(2 + i, BAR_IDS[i], rect, HOVER_FILL, 6) for i, rect in enumerate(hover_bars())]
-    root = window(1, FRAME_WINDOW, (0, 0, CELL, CELL), CLEAR, 2, bars)
+    bars = [window(2 + i, BAR_IDS[i], rect, HOVER_FILL, 6, anchors=anchors)
+            for i, (rect, anchors) in enumerate(hover_bars())]
+    root = window(1, FRAME_WINDOW, (0, 0, 0, 0), CLEAR, 2, bars)
     head = (f'<?xml version="1.0" encoding="utf-8"?>\n'
-            f'<!-- A paint cell\'s hover frame 0x{HOVER_LAYOUT:08X} ({CELL} x {CELL}), written by\n'
-            f'     tools/make_item_frame_layouts.py: four bars {EDGE} wide along the cell\'s sides over its\n'
-            f'     picture. -->\n')
+            f'<!-- A paint cell\'s hover frame 0x{HOVER_LAYOUT:08X}, written by tools/make_item_frame_layouts.py:\n'
+            f'     four bars {EDGE} wide along the sides of the cell it is fitted to, over its picture. -->\n')
     return head + "<graph>\n" + root + "\n</graph>\n"
 
 
 def main():
     if len(sys.argv) == 2 and sys.argv[1] == "--describe":
-        print(f"selection 0x{SELECTION_LAYOUT:08X}: 0x{FRAME_WINDOW:08X} (0, 0, {CELL}, {CELL}) 0x{SELECTION_FILL:08X}")
-        print(f"hover 0x{HOVER_LAYOUT:08X}: 0x{FRAME_WINDOW:08X} (0, 0, {CELL}, {CELL}) clear, bars "
-              + ", ".join(str(b) for b in hover_bars()) + f" 0x{HOVER_FILL:08X}")
+        print(f"selection 0x{SELECTION_LAYOUT:08X}: 0x{FRAME_WINDOW:08X} fitted to the cell 0x{SELECTION_FILL:08X}")
+        print(f"hover 0x{HOVER_LAYOUT:08X}: 0x{FRAME_WINDOW:08X} fitted to the cell, clear, bars "
+              + ", ".join(f"{rect} anchors {anchors}" for rect, anchors in hover_bars()) + f" 0x{HOVER_FILL:08X}")
         return
     if len(sys.argv) != 2:
         sys.exit(__doc__)

@@ -46,6 +46,7 @@ class cEditorToolOperations;
 class IUIWindow;
 class IUIWindowManager;
 class cPalettePanel;
+class cPaletteItemRecord;
 class cColourPickedMessage;
 class cEditorBudget;
 class cEditorNameBox;
@@ -380,6 +381,13 @@ public:
     // paint palette (the first: the palette keeps no current slot) and given to the model it
     // paints, one undo step; false without a model or the item's colour.
     bool ApplyColourItem(const Zo::ResourceKey& itemKey);
+    // The current paint template (B) for the edited model, made from the model's own paint when
+    // none was made yet or the last one painted another model; null without a model.
+    cPaintTemplate* CurrentPaintTemplate();
+    // A template for the edited model's type made from the model an item names (one reference,
+    // the caller's); null, with the reason logged, when the model cannot be loaded or keeps no
+    // skin slots.
+    cPaintTemplate* MakePaintTemplateOf(const Zo::ResourceKey& itemKey);
     // After a drop changed the model's paint: bakes the paint of the live set again once its
     // skin is built (outside the build sub-modes, which rebuild it each frame), unless the set
     // of a save is baking.
@@ -807,15 +815,12 @@ protected:
     // Makes the tool of the request (one reference for the caller), or null when this program
     // cannot make that kind.
     virtual cEditorTool* MakeTool(const cEditorToolRequest& request);
-    // Sets the paint template's colour at the slot (fromPalette: a new template of the palette's
-    // selected item); false while there is no paint template.
-    virtual bool ApplyPaintTemplateColour(int32_t slot, const float colour[3], bool fromPalette)
-    {
-        (void)slot;
-        (void)colour;
-        (void)fromPalette;
-        return false;
-    }
+    // A colour picked for a slot (0 to 2) while the creature has no built skin: the current
+    // paint template's slot takes the colour and gives it to the model; with fromPalette a new
+    // template, made from the item picked last in the paint palette, becomes the current one and
+    // gives the model that slot. The caller marks the save and pushes the undo step. False
+    // without a model, for another slot, or when the picked item makes no template.
+    virtual bool ApplyPaintTemplateColour(int32_t slot, const float colour[3], bool fromPalette);
     // A colour swatch picked for a colour slot of the skin or of the paint template.
     void OnColourPicked(const OV::MessageBasicRC& message);
     // The creature's skin colour of the slot becomes the colour (unit values), one undo step.
@@ -830,6 +835,15 @@ public:
     // In the paint sub-mode: the creature's skin colour of picker 1 or 2 becomes argb
     // (0xAARRGGBB), one undo step; false (nothing done) in another sub-mode or for another picker.
     bool PaintSkinColourFromPicker(int32_t picker, uint32_t argb);
+    // A pick of picker 1 or 2 of the paint palette. Its default choice (the picked paint's own
+    // colour) while the creature has no built skin and the item picked last in the paint palette
+    // is a paint template: that template, made anew, gives the creature the picker's slot and is
+    // the current one, one undo step. Otherwise the skin colour of the picker as
+    // PaintSkinColourFromPicker gives it, which the current template's slot also takes. False
+    // when nothing was painted.
+    bool PickPaintColour(int32_t picker, uint32_t argb, bool defaultChoice);
+    // The item picked last in the paint palette; null without a paint palette or a pick.
+    virtual const cPaletteItemRecord* GetPickedPaintItem() const;
 
 protected:
     // A sound command event of the editor's voice with its value, and an editor audio event.
@@ -842,6 +856,9 @@ protected:
         (void)button;
         return true;
     }
+    // Where the pointer is on the main window now, in the units of the mode's pointer events;
+    // false while there is no main window.
+    virtual bool GetPointerPosition(int32_t& x, int32_t& y) const;
     // The main viewer's pending work (loads still running); the first frames wait for it.
     virtual int32_t GetViewerPendingWork() const { return 0; }
     // Gives the preview instance its heading; false while there is no preview instance.

@@ -643,12 +643,16 @@ bool cAppModeEditorBase::OnMouseMove(int32_t x, int32_t y, uint32_t modifiers)
         mbSkipNextMove = 0;
         return true;
     }
+    // A move of more than a few pixels from the press point ends a still click. The other two
+    // buttons turn the camera, so their moves are left to it; the first button's moves go on to
+    // the tool that owns its drag, each of them, however many come in one frame.
     if ((mLastMouseEvent == kEditorButtonLeft && mpCurrentTool) || mLastMouseEvent == kEditorButtonMiddle ||
         mLastMouseEvent == kEditorButtonRight)
     {
         if (std::fabs(float(x) - mPressX) > kStillClickPixels || std::fabs(float(y) - mPressY) > kStillClickPixels)
             mbStillClick = 0;
-        return false;
+        if (mLastMouseEvent != kEditorButtonLeft)
+            return false;
     }
     if (IsPaintMode(mSubMode) || !IsBuildMode(mSubMode) || !mpCurrentTool)
         return true;

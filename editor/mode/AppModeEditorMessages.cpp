@@ -195,10 +195,38 @@ void cAppModeEditorBase::OnPaintPickerColour(const cColourPickedMessage& message
     // Only the paint palette's own pickers.
     if (!mpPaintPaletteView || !message.GetSender())
         return;
+    const bool defaultChoice = message.GetDefaultChoice() != 0;
     if (message.GetSender() == mpPaintPaletteView->GetPicker(1))
-        PaintSkinColourFromPicker(1, message.GetColour());
+        PickPaintColour(1, message.GetColour(), defaultChoice);
     else if (message.GetSender() == mpPaintPaletteView->GetPicker(2))
-        PaintSkinColourFromPicker(2, message.GetColour());
+        PickPaintColour(2, message.GetColour(), defaultChoice);
+}
+
+const cPaletteItemRecord* cAppModeEditorBase::GetPickedPaintItem() const
+{
+    return mpPaintPaletteView ? mpPaintPaletteView->GetPickedItem() : nullptr;
+}
+
+bool cAppModeEditorBase::PickPaintColour(int32_t picker, uint32_t argb, bool defaultChoice)
+{
+    if (!IsPaintMode(mSubMode) || !mpModel || (picker != 1 && picker != 2))
+        return false;
+    float colour[3];
+    RgbOfArgb(argb, colour);
+    const int32_t slot = picker - 1;
+    if (defaultChoice && !HasLiveMainSkin() && ApplyPaintTemplateColour(slot, colour, true))
+    {
+        mbSavedOnce = 1;
+        PushUndo(true, nullptr);
+        PlayColourPicked(colour);
+        return true;
+    }
+    if (!PaintSkinColourFromPicker(picker, argb))
+        return false;
+    if (!HasLiveMainSkin())
+        if (cPaintTemplate* current = CurrentPaintTemplate())
+            current->SetColour(slot, colour);
+    return true;
 }
 
 bool cAppModeEditorBase::PaintSkinColourFromPicker(int32_t picker, uint32_t argb)

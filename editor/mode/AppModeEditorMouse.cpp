@@ -2,8 +2,11 @@
 // push an undo step, and wheel notches that resize the part under the pointer.
 
 #include "editor/mode/AppModeEditorBase.h"
+#include "editor/model/placement/HandleOcclusion.h"
 #include "editor/mode/IEditorSaveServices.h"
 #include "app/kernel/AppLog.h"
+#include "app/kernel/IMainWindow.h"
+#include "compat/win32/windows.h"
 #include "app/kernel/AppServiceTables.h"
 #include "app/kernel/IPropertyManager.h"
 #include "app/kernel/PropertyList.h"
@@ -16,6 +19,7 @@
 #include "editor/model/placement/SymmetricTwins.h"
 #include "editor/parts/EditorRigblock.h"
 #include "editor/parts/RigblockCollections.h"
+#include "editor/ui/PaletteItemRecord.h"
 #include "editor/ui/PalettePanel.h"
 #include "editor/tools/EditorTool.h"
 #include "editor/tools/spine/SpinePhysicsWorld.h"
@@ -363,6 +367,10 @@ bool cAppModeEditorBase::OnMouseDown(uint32_t button, int32_t x, int32_t y, uint
     const bool handled = mpCurrentTool->MouseDown(event, float(x), float(y), modifiers);
     if (mbAsymmetricPress && mpCurrentTool)
     {
+        // A part just made under the pointer is carried from the press point on: a tool that
+        // waited for the pointer to leave that point first would leave it where it was made
+        // when the whole drag came in the frame before its press.
+        mpCurrentTool->SetDragThresholdEnabled(false);
         mpCurrentTool->MouseMove(float(x), float(y), modifiers);
         mpCurrentTool->Update(0);
     }
@@ -427,8 +435,16 @@ bool cAppModeEditorBase::OnMouseUp(uint32_t button, int32_t x, int32_t y, uint32
     if (CanMirror())
         PushUndo(true, nullptr);
     if (mpCurrentPart)
-        AppLog("editor: part %08x let go, %d parts", mpCurrentPart->mBlockInstanceId,
-               mpModel ? mpModel->GetRigblockCount() : 0);
+    {
+        // Where the part shows on the window, when the main viewer can tell.
+        float shownX = 0, shownY = 0;
+        if (ProjectToScreen(mpCurrentPart->mPosition, shownX, shownY))
+            AppLog("editor: part %08x let go, %d parts, shown at (%.0f, %.0f) on the window",
+                   mpCurrentPart->mBlockInstanceId, mpModel ? mpModel->GetRigblockCount() : 0, shownX, shownY);
+        else
+            AppLog("editor: part %08x let go, %d parts", mpCurrentPart->mBlockInstanceId,
+                   mpModel ? mpModel->GetRigblockCount() : 0);
+    }
     SetCurrentPart(nullptr);
     if (revert)
         Undo(false, false);
@@ -567,17 +583,17 @@ bool cAppModeEditorBase::ApplyWholePaint(const Zo::ResourceKey& paintKey)
     return true;
 }
 
-bool cAppModeEditorBase::ApplyPaintTemplateItem(const Zo::ResourceKey& itemKey)
+cPaintTemplate* cAppModeEditorBase::MakePaintTemplateOf(const Zo::ResourceKey& itemKey)
 {
     if (!mpModel)
-        return false;
+        return nullptr;
     cEditorModel* source = nullptr;
     uint32_t validation[4] = {};
     if (!LoadModelFromKey(itemKey, source, validation) || !source)
     {
-        AppLog("editor: paint template 0x%08x!0x%08x.0x%08x dropped: its model could not be loaded",
-               itemKey.mGroup, itemKey.mInstance, itemKey.mType);
-        return false;
+        AppLog("editor: paint template 0x%08x!0x%08x.0x%08x: its model could not be loaded", itemKey.mGroup,
+               itemKey.mInstance, itemKey.mType);
+        return nullptr;
     }
     auto* made = new cPaintTemplate(mpModel->mModelType);
     made->AddRef();
@@ -585,10 +601,18 @@ bool cAppModeEditorBase::ApplyPaintTemplateItem(const Zo::ResourceKey& itemKey)
     source->Release();
     if (!taken)
     {
-        AppLog("editor: paint template %08x dropped: its model keeps no skin slots", itemKey.mInstance);
+        AppLog("editor: paint template %08x: its model keeps no skin slots", itemKey.mInstance);
         made->Release();
-        return false;
+        return nullptr;
     }
+    return made;
+}
+
+bool cAppModeEditorBase::ApplyPaintTemplateItem(const Zo::ResourceKey& itemKey)
+{
+    cPaintTemplate* made = MakePaintTemplateOf(itemKey);
+    if (!made)
+        return false;
     made->ApplyToModel(mpModel, cPaintTemplate::kAllSlots);
     made->Attach(mpModel);
     zostl::IntrusivePtrReset(mpPaintTemplateB);
@@ -609,17 +633,10 @@ bool cAppModeEditorBase::ApplyPaintTemplateItem(const Zo::ResourceKey& itemKey)
     return true;
 }
 
-bool cAppModeEditorBase::ApplyColourItem(const Zo::ResourceKey& itemKey)
+cPaintTemplate* cAppModeEditorBase::CurrentPaintTemplate()
 {
-    IPropertyManager* properties = GetPropertyManager();
-    cPropertyList* list = nullptr;
-    if (!mpModel || !properties || !properties->GetPropertyList(itemKey.mInstance, itemKey.mGroup, list) || !list)
-        return false;
-    float colour[3];
-    const bool coloured = cPropertyList::GetColorRGB(list, kPaintItemColour, colour);
-    list->Release();
-    if (!coloured)
-        return false;
+    if (!mpModel)
+        return nullptr;
     if (!mpPaintTemplateB || mpPaintTemplateB->GetModel() != mpModel)
     {
         // The current template follows the edited model: made from its own paint when the last
@@ -631,15 +648,59 @@ bool cAppModeEditorBase::ApplyColourItem(const Zo::ResourceKey& itemKey)
         zostl::IntrusivePtrReset(mpPaintTemplateB);
         mpPaintTemplateB = own;
     }
+    return mpPaintTemplateB;
+}
+
+bool cAppModeEditorBase::ApplyColourItem(const Zo::ResourceKey& itemKey)
+{
+    IPropertyManager* properties = GetPropertyManager();
+    cPropertyList* list = nullptr;
+    if (!mpModel || !properties || !properties->GetPropertyList(itemKey.mInstance, itemKey.mGroup, list) || !list)
+        return false;
+    float colour[3];
+    const bool coloured = cPropertyList::GetColorRGB(list, kPaintItemColour, colour);
+    list->Release();
+    if (!coloured)
+        return false;
+    cPaintTemplate* current = CurrentPaintTemplate();
     // The paint palette keeps no current slot: the first, as a slot of -1 names it.
     constexpr int32_t kSlot = 0;
-    mpPaintTemplateB->SetColour(kSlot, colour);
+    current->SetColour(kSlot, colour);
     mpModel->SetSkinColor(kSlot, colour[0], colour[1], colour[2]);
     mbSavedOnce = 1;
     PushUndo(true, nullptr);
     RefreshLiveBake();
     AppLog("editor: colour %08x dropped on the creature: skin colour %d (%.2f, %.2f, %.2f)", itemKey.mInstance,
            kSlot + 1, colour[0], colour[1], colour[2]);
+    return true;
+}
+
+bool cAppModeEditorBase::ApplyPaintTemplateColour(int32_t slot, const float colour[3], bool fromPalette)
+{
+    if (!mpModel || slot < 0 || slot >= cPaintTemplate::kSlotCount)
+        return false;
+    if (fromPalette)
+    {
+        const cPaletteItemRecord* item = GetPickedPaintItem();
+        cPaintTemplate* made = item ? MakePaintTemplateOf(item->GetItemKey()) : nullptr;
+        if (!made)
+        {
+            AppLog("editor: the paint palette's picked item makes no paint template for skin colour %d", slot + 1);
+            return false;
+        }
+        made->ApplyToModel(mpModel, slot);
+        made->Attach(mpModel);
+        zostl::IntrusivePtrReset(mpPaintTemplateB);
+        mpPaintTemplateB = made;
+        AppLog("editor: paint template %08x (id %08x) of the palette gives skin colour %d",
+               item->GetItemKey().mInstance, made->GetId(), slot + 1);
+        return true;
+    }
+    cPaintTemplate* current = CurrentPaintTemplate();
+    current->SetColour(slot, colour);
+    current->ApplyToModel(mpModel, slot);
+    AppLog("editor: the paint template's skin colour %d (%.2f, %.2f, %.2f)", slot + 1, colour[0], colour[1],
+           colour[2]);
     return true;
 }
 
@@ -652,6 +713,18 @@ void cAppModeEditorBase::RefreshLiveBake()
         return;
     mpSaveServices->BakeModel(EditorBakeSet::kLive, mpModel);
     AppLog("editor: the live set's paint baked again after the drop");
+}
+
+bool cAppModeEditorBase::GetPointerPosition(int32_t& x, int32_t& y) const
+{
+    IMainWindow* main = MainWindowInterface();
+    HWND window = main ? main->GetHandle() : nullptr;
+    POINT pointer{};
+    if (!window || !::GetCursorPos(&pointer) || !::ScreenToClient(window, &pointer))
+        return false;
+    x = pointer.x;
+    y = pointer.y;
+    return true;
 }
 
 bool cAppModeEditorBase::OnPaletteDrop(const Zo::ResourceKey& itemKey, uint32_t kind, uint32_t itemKind)
@@ -692,6 +765,14 @@ bool cAppModeEditorBase::OnPaletteDrop(const Zo::ResourceKey& itemKey, uint32_t 
     {
         DropDeadReferences();
         return true;
+    }
+    // The palette holds the pointer while its cell is dragged out, so the drag's moves need not
+    // have come here: the part is made, and pressed, where the pointer is now.
+    int32_t pointerX = 0, pointerY = 0;
+    if (GetPointerPosition(pointerX, pointerY))
+    {
+        mLastMouseX = pointerX;
+        mLastMouseY = pointerY;
     }
     cEditorRigblock* part = nullptr;
     if (!CreatePart(part, itemKey, float(mLastMouseX), float(mLastMouseY), false) || !part)

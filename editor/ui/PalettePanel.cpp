@@ -727,6 +727,19 @@ void cPalettePanel::GetPaintSelection(uint32_t& paintId, float colour1[3], float
     std::copy(panel.mColour2, panel.mColour2 + 3, colour2);
 }
 
+cPaletteItemRecord* cPalettePanel::GetPickedItem() const
+{
+    const cPalettePanel& panel = Innermost();
+    if (panel.mPaintId == 0 || !panel.mpPalette)
+        return nullptr;
+    for (int32_t index = 0; index < panel.mpPalette->GetPageCount(); ++index)
+        if (const cPalettePage* page = panel.mpPalette->GetPage(index))
+            for (cPaletteItemRecord* item : page->GetCells())
+                if (item && item->GetItemKey().mInstance == panel.mPaintId)
+                    return item;
+    return nullptr;
+}
+
 void cPalettePanel::SetPaintSelection(uint32_t paintId, const float colour1[3], const float colour2[3])
 {
     if (paintId != 0)

@@ -21,6 +21,7 @@ class IUISubPaletteSelector;
 class IWindowControl;
 class cPalette;
 class cPaletteLayoutPage;
+class cPaletteItemRecord;
 class cPalettePanelContext;
 class cPropertyList;
 class cSwatchItem;
@@ -125,6 +126,9 @@ public:
     bool GetColour1FollowsPaint() const;
     void GetPaintSelection(uint32_t& paintId, float colour1[3], float colour2[3]) const;
     void SetPaintSelection(uint32_t paintId, const float colour1[3], const float colour2[3]);
+    // The item picked last (the paint id's) in a cell of the innermost panel's palette pages;
+    // null before a pick.
+    cPaletteItemRecord* GetPickedItem() const;
     void ApplyPaint();
     // The preview creature's swatch; null without a preview window or swatch manager.
     cSwatchItem* GetPreviewSwatch() const { return mpPreview; }

@@ -414,11 +414,13 @@ std::vector<uint8_t> PaintPicture(const float first[3], const float second[3])
 // The pictures of the paint palette's paints (Properties/Editor/Palette/Paints/*.txt): each
 // paint that names its picture key (key property 0x088EBB26, which the palette page takes as
 // its cell's picture) gets the picture of its two colours (colour properties 0x921A7B98 and
-// 0x921A7B99) as a raster under that key's instance and group.
+// 0x921A7B99) as a raster under that key's instance and group. A colour item (kind 0x17D37D90)
+// has one colour, its first: its picture is that colour in both halves.
 bool BuildPaintPicturesPackage(const fs::path& source, const fs::path& output, std::string& message)
 {
     constexpr uint32_t kRasterType = 0x2F4E681Cu, kArgb = 21;
     constexpr uint32_t kPicture = 0x088EBB26u, kFirst = 0x921A7B98u, kSecond = 0x921A7B99u;
+    constexpr uint32_t kKind = 0x02196AD5u, kColourKind = 0x17D37D90u;
     std::error_code error;
     std::vector<fs::path> paints;
     for (const fs::directory_entry& entry :
@@ -434,9 +436,17 @@ bool BuildPaintPicturesPackage(const fs::path& source, const fs::path& output, s
         float first[3], second[3];
         bool ok = ReadPropertyText(paint.string(), *list, message);
         if (ok && cPropertyList::GetKey(list, kPicture, picture)) {
-            ok = cPropertyList::GetColorRGB(list, kFirst, first) && cPropertyList::GetColorRGB(list, kSecond, second);
+            Zo::ResourceKey kind;
+            const bool colourItem = cPropertyList::GetKey(list, kKind, kind) && kind.mInstance == kColourKind;
+            ok = cPropertyList::GetColorRGB(list, kFirst, first);
+            if (ok && colourItem)
+                std::copy(first, first + 3, second);
+            else if (ok)
+                ok = cPropertyList::GetColorRGB(list, kSecond, second);
             if (!ok)
-                message = paint.filename().string() + ": a paint with a picture needs both its colours";
+                message = paint.filename().string() +
+                          (colourItem ? ": a colour item with a picture needs its colour"
+                                      : ": a paint with a picture needs both its colours");
             else
                 records.push_back({paint.stem().string(), picture.mInstance, kRasterType, picture.mGroup,
                                    RasterRecordBytes(32, 32, kArgb, PaintPicture(first, second))});
@@ -728,11 +738,20 @@ int main(int argc, char** argv)
         {(source / "Properties/Editor/Palette/Paints/SamplePaint.txt").string(), 0x2E4F6A81u, 0x406A0200u},
         {(source / "Properties/Editor/Palette/Paints/EmberPaint.txt").string(), 0x4A0B4001u, 0x406A0200u},
         {(source / "Properties/Editor/Palette/Paints/SlatePaint.txt").string(), 0x4A0B4002u, 0x406A0200u},
+        // The colour items (group 0x406A0200) of the colour sub-palette's page.
+        {(source / "Properties/Editor/Palette/Paints/TealColour.txt").string(), 0x4A0B4101u, 0x406A0200u},
+        {(source / "Properties/Editor/Palette/Paints/VioletColour.txt").string(), 0x4A0B4102u, 0x406A0200u},
+        {(source / "Properties/Editor/Palette/Paints/AmberColour.txt").string(), 0x4A0B4103u, 0x406A0200u},
         // The paint palette's sub-palette: its definition, page list, page and items.
         {(source / "Properties/Editor/Palette/PaintSubPalette.txt").string(), 0x4A0B0003u, 0x406B7000u},
         {(source / "Properties/Editor/Palette/PaintSubPalettePages.txt").string(), 0x4A0B6003u, 0x406B6B03u},
         {(source / "Properties/Editor/Palette/PageSubPaints.txt").string(), 0x4A0B2004u, 0x406B7103u},
         {(source / "Properties/Editor/Palette/ItemsSubPaints.txt").string(), 0x4A0B3004u, 0x406B6D03u},
+        // The paint palette's colour sub-palette: its definition, page list, page and items.
+        {(source / "Properties/Editor/Palette/PaintColourPalette.txt").string(), 0x4A0B0004u, 0x406B7000u},
+        {(source / "Properties/Editor/Palette/PaintColourPalettePages.txt").string(), 0x4A0B6004u, 0x406B6B04u},
+        {(source / "Properties/Editor/Palette/PageColours.txt").string(), 0x4A0B2005u, 0x406B7104u},
+        {(source / "Properties/Editor/Palette/ItemsColours.txt").string(), 0x4A0B3005u, 0x406B6D04u},
         // The sub-palette's paint template item, the sample creature: its own list names its picture.
         {(source / "Properties/Editor/Palette/Paints/SampleCreatureTemplate.txt").string(), 0x92BEA8A0u, 0x496BFB26u},
         // The paint palette's preview creature: the model its swatch shows (group 0x40606000).

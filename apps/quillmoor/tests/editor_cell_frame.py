@@ -5,7 +5,7 @@
 # laid behind the cell's picture, whose transparent edge lets it show as a ring one pixel wide:
 # the cell's outermost rows and columns, each pixel within 2 of the frame's fill (0xFFFFC840);
 # an unpicked cell's ring shows the palette behind it, far from that colour. The cells' places
-# and the paints' columns are editor_paint_cells.py's.
+# and the items' rows and columns are editor_paint_cells.py's.
 #   editor_cell_frame.py <screenshot.ppm> <picked paint instance, hex>   ->   "paint cell frame: ..."
 import os
 import sys
@@ -37,18 +37,18 @@ def main():
         return tuple(pixels[3 * (y * w + x): 3 * (y * w + x) + 3])
 
     problems, shown = [], []
-    for column, instance in paints():
-        left, top = cell_origin(column)
+    for row, column, instance in paints():
+        left, top = cell_origin(row, column)
         framed = [p for p in ring(left, top) if near(at(*p), FRAME)]
         total = 4 * (CELL - 1)
         if instance == picked and len(framed) != total:
             x, y = next(p for p in ring(left, top) if not near(at(*p), FRAME))
-            problems.append(f"the picked cell {column} at ({left}, {top}): {total - len(framed)} of its ring's "
+            problems.append(f"the picked cell ({column}, {row}) at ({left}, {top}): {total - len(framed)} of its ring's "
                             f"{total} pixels not the frame's {FRAME}, first ({x}, {y}) {at(x, y)}")
         elif instance != picked and framed:
-            problems.append(f"cell {column} at ({left}, {top}) is not picked but {len(framed)} pixels of its "
+            problems.append(f"cell ({column}, {row}) at ({left}, {top}) is not picked but {len(framed)} pixels of its "
                             f"ring are the frame's, first {framed[0]}")
-        shown.append(f"cell {column} {'framed' if framed else 'unframed'}")
+        shown.append(f"cell ({column}, {row}) {'framed' if framed else 'unframed'}")
     if problems:
         sys.exit("\n".join(problems))
     print("paint cell frame: " + ", ".join(shown))

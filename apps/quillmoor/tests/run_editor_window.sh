@@ -4,7 +4,8 @@
 # while the opening movie plays, which entering the editor ends) and
 # "editor load" of the sample creature; the editor screen shows the parts palette down the left
 # edge (its first cell, the body, showing its vertebra in the swatch window's fill); a press on
-# that cell and a drag out of the palette onto the creature adds the body part; a click on the
+# that cell and a drag out of the palette onto the creature adds the body part, which a click on
+# the head after keeps (the window still shows the creature where the part went); a click on the
 # palette's second page tab shows its second page, and the window shows the tabs' new fills;
 # the paint mode shows the paint palette's two colour pickers, a click on a colour picks it
 # and marks it: picked white and then red, the creature's skin is drawn lit red as bright as it
@@ -13,8 +14,9 @@
 # palette onto the creature paints it in that paint, lit, and the picked cell shows its selection
 # frame; picker 1's red paints it red again;
 # a click on the paint palette's sub-palette tab shows its sub-palette, and its template cell dragged
-# onto the creature gives it the template's skin colours, lit, and red picked once more paints it
-# red; the build mode brings the parts palette back;
+# onto the creature gives it the template's skin colours, lit; the colour sub-palette's tab shows
+# its colour cells, and the teal's dragged onto the creature paints it teal; red picked once
+# more paints it red; the build mode brings the parts palette back;
 # "editor save" writes the creation with one part more; a second start loads it back with that
 # many parts, red.
 # Skipped (exit 77) where Xvfb, xdotool or import is missing.
@@ -77,6 +79,14 @@ w, h = map(int, size.split())
 p = np.frombuffer(pixels, dtype=np.uint8)[: w * h * 3].reshape(h, w, 3)
 print(*p[int(sys.argv[3]), int(sys.argv[2])])
 PY
+}
+# Whether the pixel at x, y of the screenshot is r, g, b, each channel within 2.
+pixel_near() {
+  local r g b d
+  read -r r g b <<<"$(pixel "$1" "$2")"
+  for d in $((r - $3)) $((g - $4)) $((b - $5)); do
+    [ "${d#-}" -le 2 ] || return 1
+  done
 }
 # The layouts give the first cell of the palette's first page (12, 57)-(108, 153) on the main
 # window (worked out in editor_palette.py), in the fill 0x3A4656 = (58, 70, 86) round the
@@ -154,16 +164,40 @@ done
 cat "$work/handle"
 
 # Press the body's swatch and drag it out of the palette (the palette ends at x 120) onto the
-# creature in the middle of the view: the part is added while the button is down.
+# creature in the middle of the view, its head at (356, 198), where the part is let go: the part
+# is added while the button is down, made where the pointer is, and taken onto the head.
 xdotool mousemove --window "$window" 60 105 mousedown 1
 xdotool mousemove --window "$window" 90 120
 xdotool mousemove --window "$window" 200 180
-xdotool mousemove --window "$window" 330 205
+xdotool mousemove --window "$window" 356 198
 wait_for logged "editor: part 7b1c0001 added from the palette, 12 parts" ||
   { xdotool mouseup 1; fail "dragging the swatch out of the palette added no part"; }
 xdotool mouseup 1
 wait_for logged "editor: part 7b1c0001 let go, 12 parts" ||
   fail "the added part was not placed: $(grep "editor: part" "$work/log")"
+# Where the added part shows on the window, as its release logs it.
+read -r px py <<<"$(sed -n "s/.*part 7b1c0001 let go, 12 parts, shown at (\([0-9-]*\), \([0-9-]*\)).*/\1 \2/p" "$work/log" | tail -1)"
+[ -n "$px" ] || fail "the added part's release tells no place on the window: $(grep "editor: part" "$work/log")"
+
+# A plain click on the head (it shows along a row through the middle of the view) ends a
+# gesture on another part: the added part stays, as the release's count and the save's show.
+head_clicked() {
+  local x
+  for x in 364 358 352 370 346 376; do
+    xdotool mousemove --window "$window" "$x" 200 click 1
+    wait_tenths 20 logged "editor: part 7b1c0002 let go" && return 0
+  done
+  return 1
+}
+head_clicked || fail "no click on the head reached it: $(grep "editor: part" "$work/log")"
+grep -q "editor: part 7b1c0002 let go, 12 parts" "$work/log" ||
+  fail "a click on the head lost the added part: $(grep "editor: part" "$work/log")"
+# One screenshot after the click shows the creature drawn where the added part is: the pixel
+# there is not the view's backdrop, the editor camera's clear colour (0.2, 0.2, 0.4) =
+# (51, 51, 102) (EditorCamera.txt), within 2 in each channel.
+part_shown() { shot && ! pixel_near "$px" "$py" 51 51 102; }
+wait_for part_shown || fail "the window shows no creature where the added part is, at ($px, $py): $(pixel "$px" "$py")"
+echo "the added part is drawn at ($px, $py) after the click on the head: $(pixel "$px" "$py")"
 
 # The page tabs (4, 410)-(116, 436) on the window hold one tab per page view, 56 wide each:
 # a click at (88, 423), the middle of the second, shows the second page.
@@ -173,14 +207,6 @@ wait_for logged "editor: palette page 1 shown by its tab (was page 0)" ||
 # The window shows the tabs' new fills at their own places (editor_palette.py works them out
 # from the layouts): the second tab, now the selected page's, in 0x6C7C96 = (108, 124, 150) at
 # its middle (88, 423), the first in the others' 0x2A303C = (42, 48, 60) at (32, 423).
-# Whether the pixel at x, y of the screenshot is r, g, b, each channel within 2.
-pixel_near() {
-  local r g b d
-  read -r r g b <<<"$(pixel "$1" "$2")"
-  for d in $((r - $3)) $((g - $4)) $((b - $5)); do
-    [ "${d#-}" -le 2 ] || return 1
-  done
-}
 tabs_shown() {
   shot || return 1
   pixel_near 88 423 108 124 150 && pixel_near 32 423 42 48 60
@@ -242,18 +268,24 @@ cat "$work/paint"
 xdotool mousemove --window "$window" 60 105 click 1
 wait_for logged "editor: paint 4a0b4001 picked" ||
   fail "a click on the ember paint's cell picked no paint: $(grep "editor: paint" "$work/log")"
-cells_shown() { shot && python3 "$(dirname "$0")/editor_paint_cells.py" "$work/shot.ppm" >"$work/cells" 2>&1; }
-wait_for cells_shown || fail "the paint cells do not show their paints: $(cat "$work/cells")"
+# The cells editor_paint_cells.py checks with its options before the screenshot, and its item
+# list after it.
+cells_shown() { shot && python3 "$(dirname "$0")/editor_paint_cells.py" "$@" >"$work/cells" 2>&1; }
+wait_for cells_shown "$work/shot.ppm" || fail "the paint cells do not show their paints: $(cat "$work/cells")"
 cat "$work/cells"
+# The cell at x, y dragged onto the creature: the drop's line in the log, then the creature's
+# preview painted in the colour r, g, b.
+drop_paints() {
+  drag_to_creature "$1" "$2"
+  wait_for logged "$3" || fail "dropping the cell at ($1, $2) on the creature painted nothing: $(grep "dropped" "$work/log")"
+  wait_for logged "editor: preview painted ($4)" ||
+    fail "the creature's preview was not painted ($4): $(grep "editor: preview painted" "$work/log")"
+}
 # A press on the ember paint's cell dragged out of the palette (past its right edge) and let go
 # on the creature drops the paint on it: the ember paint is a whole paint, whose list gives the
 # creature's skin colours, the first (0.8, 0.1, 0.05); the window shows the creature lit in that
 # colour as bright as it was lit white (editor_paint.py --colour).
-drag_to_creature 60 105
-wait_for logged "editor: paint 4a0b4001 dropped on the creature: skin colour 1 (0.80, 0.10, 0.05)" ||
-  fail "dropping the ember paint on the creature painted nothing: $(grep "editor: paint" "$work/log")"
-wait_for logged "editor: preview painted (0.80, 0.10, 0.05)" ||
-  fail "the creature's preview was not painted in the ember paint: $(grep "editor: preview painted" "$work/log")"
+drop_paints 60 105 "editor: paint 4a0b4001 dropped on the creature: skin colour 1 (0.80, 0.10, 0.05)" "0.80, 0.10, 0.05"
 ember_shown() {
   shot && python3 "$(dirname "$0")/editor_paint.py" --colour 0.8,0.1,0.05 "$work/white.ppm" "$work/shot.ppm" \
     >"$work/paint" 2>&1
@@ -276,14 +308,20 @@ wait_for red_again_shown || fail "the preview was not painted red again: $(grep 
 wait_for logged "editor: the palette's preview creature painted ff0000" ||
   fail "the palette's preview creature was not repainted red: $(grep "preview creature" "$work/log")"
 # The sub-palette selector along the paint palette's bottom, (4, 410)-(116, 436) on the window,
-# holds two tabs 56 wide, the palette's own pages and its sub-palette: a click at (88, 423), the
-# middle of the second, shows the sub-palette, and the window shows the tabs' new fills as the
-# page tabs' (tabs_shown): the second tab's the chosen one's, the first the others'.
-xdotool mousemove --window "$window" 88 423 click 1
+# holds three tabs, each a third of its 112 (the palette's own pages, its paint sub-palette and
+# its colour sub-palette), the tab strip's inset of 2 inside each: (6, 39), (43, 76) and
+# (80, 114) across. A click at (59, 423), the middle of the second, shows the paint
+# sub-palette, and the window shows the tabs' new fills as the page tabs' (selector_shown): the
+# second tab's the chosen one's, the first the others'.
+selector_shown() {
+  shot || return 1
+  pixel_near "$1" 423 108 124 150 && pixel_near 22 423 42 48 60
+}
+xdotool mousemove --window "$window" 59 423 click 1
 wait_for logged "editor: palette 4a0b0002: sub-palette 4a0b0003 shown by its tab" ||
   fail "a click on the sub-palette's tab did not show it: $(grep "sub-palette" "$work/log")"
-wait_for tabs_shown ||
-  fail "the window does not show the sub-palette tabs' new fills: the second $(pixel 88 423), the first $(pixel 32 423)"
+wait_for selector_shown 59 ||
+  fail "the window does not show the sub-palette tabs' new fills: the second $(pixel 59 423), the first $(pixel 22 423)"
 # The sub-palette's page stands where the palette's own page stood: its third cell, the
 # sample creature's paint template at (78, 87)-(114, 123) on the window, pressed, dragged out of
 # the palette and let go on the creature gives the creature the sample creature's skin slots,
@@ -300,6 +338,21 @@ template_shown() {
 }
 wait_for template_shown || fail "the creature is not drawn in the template's skin colours: $(cat "$work/paint")"
 cat "$work/paint"
+# A click at (97, 423), the middle of the selector's third tab, shows the colour sub-palette,
+# whose page holds three colour items along its top row, each cell its colour alone
+# (editor_paint_cells.py with the page's item list, its nested panel's container 5 lower than
+# the palette's own); the teal's, the first at (2, 92)-(38, 128) on the window, pressed,
+# dragged out of the palette and let go on the creature paints its first skin colour teal
+# (0.1, 0.6, 0.55) (the item's list), and the creature's preview is painted in it.
+xdotool mousemove --window "$window" 97 423 click 1
+wait_for logged "editor: palette 4a0b0002: sub-palette 4a0b0004 shown by its tab" ||
+  fail "a click on the colour sub-palette's tab did not show it: $(grep "sub-palette" "$work/log")"
+wait_for selector_shown 97 ||
+  fail "the window does not show the colour tab chosen: the third $(pixel 97 423), the first $(pixel 22 423)"
+wait_for cells_shown --sub-palette "$work/shot.ppm" ItemsColours.txt ||
+  fail "the colour cells do not show their colours: $(cat "$work/cells")"
+cat "$work/cells"
+drop_paints 20 110 "editor: colour 4a0b4101 dropped on the creature: skin colour 1 (0.10, 0.60, 0.55)" "0.10, 0.60, 0.55"
 # Picker 1's red, beside the sub-palette, paints the skin red once more: the creature is saved
 # in a colour it did not load with, so the second start can tell that the paint was saved.
 xdotool mousemove --window "$window" 33 305 click 1

@@ -8,6 +8,7 @@
 #include "editor/model/tests/support/FakeEffectsManager.h"
 
 #include "editor/model/files/BinaryModelFile.h"
+#include "editor/model/files/ModelKinds.h"
 #include "editor/model/files/tests/ModelFileTestSupport.h"
 #include "editor/parts/tests/support/FakeBlockData.h"
 #include "editor/parts/tests/support/FakeEditorModelWorld.h"
@@ -446,6 +447,64 @@ TEST_F(Messages, ThePartDragToolsReleaseIsKeptAsThePendingPartEvent)
     parent->Shutdown();
     part->Release();
     parent->Release();
+}
+
+} // namespace
+
+namespace {
+
+// A colour picked for a slot while the creature has no built skin goes through the paint
+// template: the current template (made from the creature's own paint, kept with it) takes the
+// colour in that slot and gives it to the creature, the other slots untouched, one undo step
+// that undoes it. A pick whose template is to come from the paint palette's picked item makes
+// none without a paint palette, and changes nothing; a slot of -1 names none on this path.
+TEST_F(Messages, AColourPickedWithoutASkinSetsThePaintTemplatesSlotAndGivesItToTheCreature)
+{
+    mode->mbRealTemplateColour = true;
+    mode->mbRealSnapshots = true;
+    mode->mpSkins = nullptr;
+    mode->mbMainSkin = false;
+    cEditorModel* model = mode->GetModel();
+    ASSERT_NE(model, nullptr);
+    model->mModelType = ModelType::kTribeCreature;
+    for (int i = 0; i < 3; ++i)
+        model->SetSkinColor(i, 1, 1, 1);
+    mode->PushUndo(false, nullptr);
+    const size_t before = mode->GetUndoCount();
+    auto pick = [this](uint32_t argb, uint32_t fromPalette, int32_t slot) {
+        auto* message = new OV::MessageBasicRC(0x90E08F60u);
+        message->SetUInt32(0, argb);
+        message->SetUInt32(3, fromPalette);
+        message->SetInt32(4, slot);
+        return Handle(0x90E08F60u, message);
+    };
+    // 0xFF336699: (0x33, 0x66, 0x99) / 255 = (0.2, 0.4, 0.6).
+    EXPECT_FALSE(pick(0xFF336699u, 0, 1));
+    EXPECT_EQ(model->GetSkinColor(1), (ModelColor{0.2f, 0.4f, 0.6f}));
+    EXPECT_EQ(model->GetSkinColor(0), (ModelColor{1, 1, 1}));
+    EXPECT_EQ(model->GetSkinColor(2), (ModelColor{1, 1, 1}));
+    cPaintTemplate* current = mode->GetPaintTemplate();
+    ASSERT_NE(current, nullptr);
+    EXPECT_EQ(current->GetModel(), model);
+    EXPECT_EQ(current->GetSlot(1).mColour[2], 0.6f);
+    EXPECT_EQ(current->GetSlot(0).mColour[0], 1.0f) << "made from the creature's own paint";
+    EXPECT_EQ(mode->GetUndoCount(), before + 1);
+
+    // A second pick into slot 2 keeps the same template.
+    EXPECT_FALSE(pick(0xFF000000u, 0, 2));
+    EXPECT_EQ(mode->GetPaintTemplate(), current);
+    EXPECT_EQ(model->GetSkinColor(2), (ModelColor{0, 0, 0}));
+    EXPECT_EQ(mode->GetUndoCount(), before + 2);
+
+    // From the palette, without a paint palette: no template, nothing changes; slot -1 likewise.
+    EXPECT_FALSE(pick(0xFFFF0000u, 1, 0));
+    EXPECT_FALSE(pick(0xFFFF0000u, 0, -1));
+    EXPECT_EQ(mode->GetModel()->GetSkinColor(0), (ModelColor{1, 1, 1}));
+    EXPECT_EQ(mode->GetUndoCount(), before + 2);
+
+    mode->Undo(false, true);
+    EXPECT_EQ(mode->GetModel()->GetSkinColor(2), (ModelColor{1, 1, 1}));
+    EXPECT_EQ(mode->GetModel()->GetSkinColor(1), (ModelColor{0.2f, 0.4f, 0.6f}));
 }
 
 } // namespace

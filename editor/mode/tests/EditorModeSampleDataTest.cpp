@@ -4,9 +4,13 @@
 #include "editor/mode/tests/support/EditorModeTestSupport.h"
 
 #include "editor/mode/EditorPaletteModel.h"
+#include "editor/mode/PaletteActivationMessage.h"
+#include "editor/model/EditorModel.h"
+#include "editor/model/files/ModelKinds.h"
 #include "editor/tools/PartBudget.h"
 #include "editor/ui/PaletteCategory.h"
 #include "editor/ui/PaletteItemRecord.h"
+#include "editor/ui/PaletteLayoutPage.h"
 #include "editor/ui/PalettePage.h"
 #include "editor/tools/tests/support/EditorDataPackage.h"
 
@@ -203,9 +207,10 @@ TEST(SamplePalette, ThePaintPaletteShowsThreePaintsOfTwoColoursOnItsPage)
     SetPropertyManager(previous);
 }
 
-// The paint palette's sub-palette (palette 3) has a page of its own, the slate and the ember
-// paints in the top row, and a panel layout of its own; the paint palette's preview creature's
-// list names the model it shows, the sample creature the game builds.
+// The paint palette's first sub-palette (palette 3) has a page of its own, the slate and the
+// ember paints in the top row, and a panel layout of its own; its second is the colour
+// sub-palette (palette 4), in the same panel layout; the paint palette's preview creature's list
+// names the model it shows, the sample creature the game builds.
 TEST(SamplePalette, ThePaintPalettesSubPaletteHasAPageOfTwoPaintsAndThePreviewCreatureItsModel)
 {
     ListedDefaultLists lists;
@@ -217,7 +222,9 @@ TEST(SamplePalette, ThePaintPalettesSubPaletteHasAPageOfTwoPaintsAndThePreviewCr
     auto* palette = new cEditorPaletteModel;
     palette->AddRef();
     ASSERT_TRUE(palette->Load({0x4A0B0002u, 0x00B1B104u, 0x406B7000u}, -1));
-    ASSERT_EQ(palette->GetSubPaletteCount(), 1);
+    ASSERT_EQ(palette->GetSubPaletteCount(), 2);
+    EXPECT_EQ(palette->GetSubPalette(1)->mKey.mInstance, 0x4A0B0004u);
+    EXPECT_EQ(palette->GetSubPalette(1)->mPanelLayoutId, 0x89845154u);
     const cPalette* sub = palette->GetSubPalette(0);
     EXPECT_EQ(sub->mKey.mInstance, 0x4A0B0003u);
     EXPECT_EQ(sub->mPanelLayoutId, 0x89845154u);
@@ -249,6 +256,87 @@ TEST(SamplePalette, ThePaintPalettesSubPaletteHasAPageOfTwoPaintsAndThePreviewCr
     preview->Release();
     palette->Release();
     SetPropertyManager(previous);
+}
+
+} // namespace
+
+namespace {
+
+// The paint palette's colour sub-palette (its second) has a page of three colour items along its
+// top row (teal, violet and amber, as their lists give them): each a colour (kind 0x17D37D90)
+// with its one colour, shown by the page as a paint cell (the group item class, whose group is
+// the page's value) that is dragged onto the model like the paints. Dropped on the creature in
+// the paint mode, the item's colour becomes the creature's first skin colour, one undo step each.
+struct SamplePaintColours : EditorModeFixture
+{
+    void SetUp() override
+    {
+        EditorModeFixture::SetUp();
+        LoadDefaultPropertyLists(lists,
+                                 {0x406B7000u, 0x406B6B02u, 0x406B7102u, 0x406B6D02u, 0x406B6B03u, 0x406B7103u,
+                                  0x406B6D03u, 0x406B6B04u, 0x406B7104u, 0x406B6D04u, 0x406A0200u},
+                                 "AppProperties.package", &lists.mListing);
+        SetPropertyManager(&lists);
+    }
+    ListedDefaultLists lists;
+};
+
+TEST_F(SamplePaintColours, TheColourSubPalettesPageHoldsThreeColoursEachPaintingTheCreatureDroppedOnIt)
+{
+    struct Colour
+    {
+        uint32_t mInstance;
+        ModelColor mColour;
+    };
+    const Colour colours[3] = {{0x4A0B4101u, {0.1f, 0.6f, 0.55f}},
+                               {0x4A0B4102u, {0.5f, 0.2f, 0.7f}},
+                               {0x4A0B4103u, {1, 0.6f, 0.1f}}};
+    auto* palette = new cEditorPaletteModel;
+    palette->AddRef();
+    ASSERT_TRUE(palette->Load({0x4A0B0002u, 0x00B1B104u, 0x406B7000u}, -1));
+    ASSERT_EQ(palette->GetSubPaletteCount(), 2);
+    const cPalette* colourPalette = palette->GetSubPalette(1);
+    ASSERT_EQ(colourPalette->GetPageCount(), 1);
+    const cPalettePage* page = colourPalette->GetPage(0);
+    ASSERT_EQ(page->GetCellCount(), 9);
+    EXPECT_EQ(page->GetCell(3), nullptr) << "only the top row";
+
+    mode->SetCreatureInfo(new cEditorCreatureInfo);
+    ASSERT_TRUE(manager->SetModeById(kEditorsModeId));
+    mode->mbRealSnapshots = true;
+    mode->SetSubMode(1, false);
+    cEditorModel* model = mode->GetModel();
+    ASSERT_NE(model, nullptr);
+    model->mModelType = ModelType::kTribeCreature;
+    model->SetSkinColor(0, 1, 1, 1);
+    model->SetSkinColor(1, 0, 0, 1);
+    mode->PushUndo(false, nullptr);
+    for (int32_t column = 0; column < 3; ++column)
+    {
+        SCOPED_TRACE(column);
+        cPaletteItemRecord* item = page->GetCell(column);
+        ASSERT_NE(item, nullptr);
+        EXPECT_EQ(item->GetItemKey(), (Zo::ResourceKey{colours[column].mInstance, 0x00B1B104u, 0x406A0200u}));
+        EXPECT_EQ(item->GetKind(), 0x17D37D90u);
+        EXPECT_EQ(item->GetPictureKey(), (Zo::ResourceKey{colours[column].mInstance, 0x2F7D0004u, 0x406A0200u}));
+        const cPaletteLayoutPage::sItemClass shown = cPaletteLayoutPage::ClassOfKind(item->GetKind(), 0x1234u);
+        EXPECT_EQ(shown.mClassId, cPaletteLayoutPage::kClassGroup);
+        EXPECT_EQ(shown.mArgument, 0x1234);
+
+        const size_t before = mode->GetUndoCount();
+        auto* message = new cPaletteActivationMessage(int32_t(0xECCC3657u), Zo::ResourceKey{}, item);
+        message->AddRef();
+        EXPECT_TRUE(mode->HandleMessage(kMsgPaletteItemActivated, message));
+        message->Release();
+        EXPECT_EQ(model->GetSkinColor(0), colours[column].mColour);
+        EXPECT_EQ(model->GetSkinColor(1), (ModelColor{0, 0, 1})) << "the second slot keeps its colour";
+        EXPECT_EQ(mode->GetUndoCount(), before + 1);
+    }
+    // Undone, the creature has the colour before the last drop.
+    mode->Undo(false, true);
+    EXPECT_EQ(mode->GetModel()->GetSkinColor(0), colours[1].mColour);
+    palette->ReleaseItems();
+    palette->Release();
 }
 
 } // namespace

@@ -5,12 +5,18 @@
 #include "editor/mode/tests/support/EditorModeTestSupport.h"
 #include "editor/mode/tests/support/RecordingSaveServices.h"
 #include "editor/mode/tests/support/ScriptedPickWorld.h"
+#include "editor/mode/tests/support/StoredModelFactory.h"
 
 #include "editor/model/EditorModel.h"
+#include "editor/model/files/BinaryModelFile.h"
+#include "editor/model/files/EditorModelData.h"
 #include "editor/model/files/ModelKinds.h"
+#include "editor/model/files/XmlModelFile.h"
+#include "editor/model/files/tests/ModelFileTestSupport.h"
 #include "editor/model/handles/EditorDeformHandle.h"
 #include "editor/model/handles/EditorSizeHandle.h"
 #include "editor/parts/EditorRigblock.h"
+#include "editor/parts/tests/support/FakeBlockData.h"
 #include "editor/parts/tests/support/FakeEditorModelWorld.h"
 #include "editor/tools/EditorTool.h"
 #include "editor/tools/MovePartTool.h"
@@ -18,10 +24,14 @@
 #include "editor/ui/PaletteItemRecord.h"
 #include "editor/ui/tests/EditorUIFixture.h"
 
+#include "testing/paths/TestPaths.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
+#include <fstream>
+#include <iterator>
 
 namespace {
 
@@ -697,6 +707,77 @@ TEST_F(Mouse, AColourDroppedOnTheModelIsTheCurrentTemplatesAndTheCreaturesFirstS
     EXPECT_EQ(mode->mSounds, (std::vector<uint32_t>{0xB6DA7093u, 0x401B14C3u}));
 }
 
+// A paint picker's default choice (the picked paint's own colour) with a paint template item
+// picked last in the paint palette: the template, made anew from the item's creature for the
+// edited creature's type, gives the creature the picker's slot (its second for picker 2) and is
+// the current template, one undo step. Another choice paints the skin colour of the picker, and
+// the current template's slot takes it too; a default choice without a template item picked is
+// such a choice.
+TEST_F(Mouse, APaintPickersDefaultChoiceGivesThePickedTemplatesSlotAndAnotherChoiceItsColour)
+{
+    mode->SetCreatureInfo(new cEditorCreatureInfo);
+    ASSERT_TRUE(manager->SetModeById(kEditorsModeId));
+    mode->mbRealSnapshots = true;
+    mode->mbRealTemplateColour = true;
+    mode->SetSubMode(1, false);
+    cEditorModel* model = mode->GetModel();
+    ASSERT_NE(model, nullptr);
+    model->mModelType = ModelType::kTribeCreature;
+    for (int i = 0; i < 3; ++i)
+        model->SetSkinColor(i, 1, 1, 1);
+    mode->PushUndo(false, nullptr);
+    const size_t before = mode->GetUndoCount();
+
+    // No item picked: the default choice is the colour sent, 0xFF336699 = (0.2, 0.4, 0.6).
+    EXPECT_TRUE(mode->PickPaintColour(2, 0xFF336699u, true));
+    EXPECT_EQ(model->GetSkinColor(1), (ModelColor{0.2f, 0.4f, 0.6f}));
+    ASSERT_NE(mode->GetPaintTemplate(), nullptr);
+    EXPECT_EQ(mode->GetPaintTemplate()->GetSlot(1).mColour[1], 0.4f);
+    EXPECT_EQ(mode->GetUndoCount(), before + 1);
+
+    auto* source = new cEditorModel;
+    source->AddRef();
+    source->mModelType = ModelType::kAnimalCreature;
+    source->SetName(u"Ember Newt");
+    const float colours[3][3] = {{0.8f, 0.1f, 0.05f}, {1, 0.8f, 0.2f}, {0.25f, 0.5f, 0.75f}};
+    for (int i = 0; i < 3; ++i)
+        source->SetSkinColor(i, colours[i][0], colours[i][1], colours[i][2]);
+    mode->mpLoadable = source;
+    auto* item = new cPaletteItemRecord;
+    item->AddRef();
+    const Zo::ResourceKey templateKey{0x4A0B5001u, ModelKind::kCreature, 0x40626200u};
+    item->Init(templateKey, nullptr);
+    mode->mpPickedPaintItem = item;
+
+    EXPECT_TRUE(mode->PickPaintColour(2, 0xFF000000u, true));
+    ASSERT_FALSE(mode->mLoadedKeys.empty());
+    EXPECT_EQ(mode->mLoadedKeys.back(), templateKey);
+    EXPECT_EQ(model->GetSkinColor(1), (ModelColor{1, 0.8f, 0.2f})) << "the template's second slot";
+    EXPECT_EQ(model->GetSkinColor(0), (ModelColor{1, 1, 1})) << "only the picker's slot";
+    EXPECT_EQ(model->GetSkinColor(2), (ModelColor{1, 1, 1}));
+    cPaintTemplate* made = mode->GetPaintTemplate();
+    ASSERT_NE(made, nullptr);
+    EXPECT_EQ(made->GetId(), 0x8247708Cu);
+    EXPECT_EQ(made->GetModel(), model);
+    EXPECT_EQ(mode->GetUndoCount(), before + 2);
+
+    // Another choice: the picker's skin colour, taken by the current template's slot.
+    EXPECT_TRUE(mode->PickPaintColour(1, 0xFFFF0000u, false));
+    EXPECT_EQ(model->GetSkinColor(0), (ModelColor{1, 0, 0}));
+    EXPECT_EQ(mode->GetPaintTemplate(), made);
+    EXPECT_EQ(made->GetSlot(0).mColour[1], 0.0f);
+    EXPECT_EQ(mode->GetUndoCount(), before + 3);
+    EXPECT_FALSE(mode->PickPaintColour(3, 0xFFFF0000u, true));
+
+    mode->Undo(false, true);
+    EXPECT_EQ(mode->GetModel()->GetSkinColor(0), (ModelColor{1, 1, 1}));
+    EXPECT_EQ(mode->GetModel()->GetSkinColor(1), (ModelColor{1, 0.8f, 0.2f}));
+    mode->mpPickedPaintItem = nullptr;
+    item->Release();
+    mode->mpLoadable = nullptr;
+    source->Release();
+}
+
 // A drop that paints the model bakes the live set's paint again when its skin is built (the
 // paint sub-mode completed the set), and not while a save's set is baking.
 TEST_F(Mouse, AWholePaintDroppedOnTheModelBakesTheLiveSetsPaintAgainUnlessASaveIsBaking)
@@ -729,6 +810,87 @@ TEST_F(Mouse, AWholePaintDroppedOnTheModelBakesTheLiveSetsPaintAgainUnlessASaveI
     EXPECT_TRUE(DropPaletteItem(mode, {0x4A0B4001u, 0x00B1B104u, 0x406A0200u}));
     EXPECT_EQ(bakes(), 1) << "the build sub-modes' frames rebuild an incomplete set";
     mode->SetSaveServices(nullptr);
+}
+
+} // namespace
+
+namespace {
+
+// The sample building (data/default/Editor/SampleBuilding.bld), a model whose configuration does
+// not bake its textures on save, imported into the editor as a dropped creation file is: in the
+// paint mode with the paint palette shown, a press over one of its four parts paints that part
+// at the hover slot with the palette's paint, one undo step, and the other three keep the paint
+// each had before.
+TEST_F(Mouse, TheSampleBuildingIsPaintedPartByPartTheOtherPartsKeepingTheirPaint)
+{
+    FakeBlockData blocks;
+    for (const uint32_t instance : {0x7B1C0011u, 0x7B1C0013u, 0x7B1C0014u})
+        blocks.Block(instance, 0x40606000u);
+    blocks.Block(0x7B1C0012u, 0x40616000u);
+    std::ifstream file(QmTest::TestPath("QM_SOURCE_DIR") + "/data/default/Editor/SampleBuilding.bld",
+                       std::ios::binary);
+    ASSERT_TRUE(file);
+    ByteStream xml(std::vector<uint8_t>((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>()));
+    auto* data = new cEditorModelData;
+    data->AddRef();
+    ASSERT_TRUE(ReadXmlModel(&xml, data, ModelKind::kBuilding));
+    ASSERT_EQ(data->mBlocks.size(), 4u);
+    ByteStream binary;
+    ASSERT_TRUE(WriteBinaryModel(&binary, data));
+    data->Release();
+
+    mode->SetCreatureInfo(new cEditorCreatureInfo);
+    ASSERT_TRUE(manager->SetModeById(kEditorsModeId));
+    mode->mSettings.mEditorModelType = ModelKind::kBuilding;
+    mode->mSettings.mbBakeTexturesOnSave = false;
+    mode->mDroppedBytes = binary.mBytes;
+    mode->mbDroppedReadable = true;
+    mode->mbRealSnapshots = true;
+    cStoredModelFactory factory(ModelKind::kBuilding, {});
+    {
+        cStoredModels stored({}, factory);
+        ASSERT_TRUE(mode->ImportModelFile("/tmp/SampleBuilding.bld"));
+    }
+    cEditorModel* building = mode->GetModel();
+    ASSERT_EQ(building->GetRigblockCount(), 4);
+    // Each part's paint at slot 0 before: the walls and the roof a paint of their own.
+    RigblockPaint own;
+    own.mPaintId = 0x51u;
+    own.mColor1[0] = 0.25f;
+    building->GetRigblock(0)->SetPaint(own, 0);
+    building->GetRigblock(3)->SetPaint(own, 0);
+    auto paintOf = [building](int32_t index) {
+        RigblockPaint paint;
+        return building->GetRigblock(index)->GetPaint(paint, 0) ? paint.mPaintId : 0u;
+    };
+    const uint32_t before[4] = {paintOf(0), paintOf(1), paintOf(2), paintOf(3)};
+    EXPECT_EQ(before[0], 0x51u);
+
+    // The pointer over the door (the file's second part).
+    cEditorRigblock* door = building->GetRigblock(1);
+    scripted.Add({EditorPickGroups::kParts}, door, 4);
+    mode->SetSubMode(1, false);
+    mode->mbPaintPaletteShown = 1;
+    mode->mbHasPaint = true;
+    mode->mPaint.mPaintId = 0x93u;
+    mode->mPaint.mColor1[1] = 0.0f;
+    mode->OnMouseMove(5, 5, 0);
+    mode->Update(0.016f, 0.016f);
+    ASSERT_EQ(mode->GetHoverPart(), door);
+    ASSERT_EQ(mode->GetPaintSlot(), 0);
+    const size_t steps = mode->GetUndoCount();
+    EXPECT_FALSE(mode->OnMouseDown(kEditorButtonLeft, 5, 5, 0));
+    mode->OnMouseUp(kEditorButtonLeft, 5, 5, 0);
+    EXPECT_EQ(paintOf(1), 0x93u);
+    RigblockPaint painted;
+    ASSERT_TRUE(door->GetPaint(painted, 0));
+    EXPECT_EQ(painted.mColor1[1], 0.0f);
+    for (int32_t index : {0, 2, 3})
+        EXPECT_EQ(paintOf(index), before[index]) << "part " << index << " keeps its paint";
+    EXPECT_EQ(mode->GetUndoCount(), steps + 1);
+    mode->ClearPointerState();
+    scripted.objects.clear();
+    building->Clear();
 }
 
 } // namespace

@@ -207,3 +207,58 @@ TEST_F(PlacePartToolTest, APartUnderThePointerTakesItOver)
 }
 
 } // namespace
+
+namespace {
+
+// A part made under the pointer and carried in one frame (a loaded machine): its press, the
+// moves and the release come without a frame's update between them. With the drag threshold
+// off, as the mode has it for a part it has just made, the press point is the first move; the
+// release lets the part go at the last move's target, attached to the surface under it. With
+// the threshold on, a press and release at one point leave the part as it was.
+TEST_F(PlacePartToolTest, AWholeDragInOneFrameLetsANewPartGoWhereTheLastMoveTookIt)
+{
+    struct Point
+    {
+        float x, y;
+    };
+    struct Case
+    {
+        const char* mName;
+        bool mbThreshold;
+        Point mPress;
+        std::vector<Point> mMoves; // after the press's own move at the press point
+        Point mRelease;
+        bool mbAttached;
+        float mX, mY; // 100 pixels a unit, the surface at the last point
+    };
+    const Case cases[] = {
+        {"moves after the press", false, {200, 180}, {{260, 190}, {330, 205}}, {330, 205}, true, 3.30f, 2.05f},
+        {"every move before the press", false, {330, 205}, {}, {330, 205}, true, 3.30f, 2.05f},
+        {"a still press on a placed part", true, {330, 205}, {}, {330, 205}, false, 3.30f, 2.05f},
+    };
+    mOps.mpSurfacePart = mSurface;
+    mOps.mbSurfaceUnderRay = true;
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.mName);
+        if (cEditorRigblock* parent = mPart->GetParent())
+            parent->RemoveChild(mPart);
+        // Made under the pointer: seen at the press point.
+        const float made[3] = {c.mPress.x / 100.0f, c.mPress.y / 100.0f, 0.0f};
+        mPart->SetPosition(made);
+        cPlacePartTool* tool = Press(false, c.mPress.x, c.mPress.y);
+        tool->SetDragThresholdEnabled(c.mbThreshold);
+        tool->MouseMove(c.mPress.x, c.mPress.y, 0);
+        tool->Update(0);
+        for (const Point& p : c.mMoves)
+            tool->MouseMove(p.x, p.y, 0);
+        tool->OnMouseUp(kEditorButtonLeft, c.mRelease.x, c.mRelease.y, 0);
+        EXPECT_EQ(mPart->GetParent(), c.mbAttached ? mSurface : nullptr);
+        EXPECT_NEAR(mPart->mPosition[0], c.mX, 1e-5f);
+        EXPECT_NEAR(mPart->mPosition[1], c.mY, 1e-5f);
+        EXPECT_EQ(mOps.mCalls.back(), "EndPartEdit");
+        Drop();
+    }
+}
+
+} // namespace

@@ -5,6 +5,7 @@
 #include "editor/ui/EditorNameBox.h"
 #include "editor/ui/EditorSharedUI.h"
 #include "editor/ui/PaletteGroupItem.h"
+#include "editor/ui/PaletteItemWindows.h"
 #include "editor/ui/PaletteLayoutPage.h"
 #include "editor/ui/PalettePanel.h"
 #include "editor/ui/Palette.h"
@@ -34,6 +35,8 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
+#include <string>
 #include <vector>
 
 namespace {
@@ -161,38 +164,73 @@ TEST(EditorScreenLayoutsData, TheScreenAndTheSharedLayoutHoldTheWindowsTheScreen
     });
 }
 
-// A paint cell's two frames: each layout's frame window is as large as the paint palette's cell
-// (a page of three columns, each 0.3 of the 120 wide container: 36 x 36), shown, and lets the
+// A paint cell's two frames take the size of the cell they are fitted to: each layout's frame
+// window, fitted to a cell as the paint cell fits it, is the cell's size, shown, and lets the
 // pointer through to the cell (window flag 0x10), so that a press on a framed cell reaches it.
-// The hover frame lies over the cell's picture: it holds four bars 2 wide, one along each side.
-TEST(EditorScreenLayoutsData, APaintCellsSelectionAndHoverFramesAreTheCellsSizeAndLetThePointerThrough)
+// The hover frame lies over the cell's picture: its four bars, 2 wide, stay along the cell's
+// sides, worked by hand for cells of 36 x 36 and 60 x 45: the left bar (0, 0, 2, H), the top
+// (0, 0, W, 2), the right (W - 2, 0, W, H) and the bottom (0, H - 2, W, H).
+TEST(EditorScreenLayoutsData, APaintCellsSelectionAndHoverFramesTakeTheCellsSizeAndLetThePointerThrough)
 {
     WithDataLayouts([](Zo::AxlWin::cUILayouts& layouts) {
-        auto expectArea = [](IUIWindow* window, const float (&want)[4], const char* what) {
+        using namespace Zo::AxlWin;
+        WindowManager manager;
+        manager.PostScreenSize(400.0f, 300.0f);
+        manager.ProcessMessages();
+        Window* screen = Window::Create(nullptr);
+        screen->AddRef();
+        ASSERT_TRUE(manager.SetMainWindow(screen, false));
+        auto realArea = [](IUIWindow* window, float (&area)[4]) {
+            const WinRect& rect = OV::UI::cUISwatchLayer::WindowOf(window)->GetRealArea();
+            area[0] = rect.mLeft, area[1] = rect.mTop, area[2] = rect.mRight, area[3] = rect.mBottom;
+        };
+        auto expectArea = [&realArea](IUIWindow* window, const float (&want)[4], const char* what) {
             ASSERT_NE(window, nullptr) << what;
             float area[4];
-            window->GetArea(area);
+            realArea(window, area);
             for (int i = 0; i < 4; ++i)
                 EXPECT_EQ(area[i], want[i]) << what << " edge " << i;
-            EXPECT_EQ(window->GetWindowFlags() & 0x11u, 0x11u) << what;
         };
-        const float cell[4] = {0, 0, 36, 36};
-        for (uint32_t id : {cPaletteGroupItem::kBaseLayout, cPaletteGroupItem::kOverlayLayout})
+        const std::array<float, 2> sizes[] = {{36, 36}, {60, 45}};
+        for (const std::array<float, 2>& size : sizes)
         {
-            IUILayout* layout = layouts.CreateLayout("test");
-            ASSERT_TRUE(layout->Load(id, cPaletteGroupItem::kLayoutType, cPaletteGroupItem::kLayoutGroup, false, 0))
-                << std::hex << id;
-            IUIWindow* frame = layout->FindWindowByID(cPaletteGroupItem::kFrameWindow, true);
-            expectArea(frame, cell, "frame");
-            if (frame && id == cPaletteGroupItem::kOverlayLayout)
+            const float w = size[0], h = size[1];
+            SCOPED_TRACE(std::to_string(int(w)) + " x " + std::to_string(int(h)));
+            Window* cell = Window::Create(nullptr);
+            cell->AddRef();
+            cell->SetArea({10.0f, 20.0f, 10.0f + w, 20.0f + h});
+            ASSERT_TRUE(screen->AddChild(cell));
+            cUIWindowView cellView(cell);
+            for (uint32_t id : {cPaletteGroupItem::kBaseLayout, cPaletteGroupItem::kOverlayLayout})
             {
-                const float bars[4][4] = {{0, 0, 2, 36}, {0, 0, 36, 2}, {34, 0, 36, 36}, {0, 34, 36, 36}};
-                for (uint32_t i = 0; i < 4; ++i)
-                    expectArea(frame->FindChild(0x05CADDD6u + i), bars[i], "bar");
+                IUILayout* layout = layouts.CreateLayout("test");
+                ASSERT_TRUE(
+                    layout->Load(id, cPaletteGroupItem::kLayoutType, cPaletteGroupItem::kLayoutGroup, false, 0))
+                    << std::hex << id;
+                IUIWindow* frame = layout->FindWindowByID(cPaletteGroupItem::kFrameWindow, true);
+                ASSERT_NE(frame, nullptr);
+                // As loaded, the frame and its bars are shown and let the pointer through.
+                EXPECT_EQ(frame->GetWindowFlags() & 0x11u, 0x11u);
+                for (uint32_t i = 0; i < 4 && id == cPaletteGroupItem::kOverlayLayout; ++i)
+                    EXPECT_EQ(frame->FindChild(0x05CADDD6u + i)->GetWindowFlags() & 0x11u, 0x11u) << i;
+                layout->AttachToParent(&cellView, false, 0);
+                FitItemWindowToParent(frame);
+                manager.ProcessMessages();
+                expectArea(frame, {0, 0, w, h}, "frame");
+                if (id == cPaletteGroupItem::kOverlayLayout)
+                {
+                    const float bars[4][4] = {{0, 0, 2, h}, {0, 0, w, 2}, {w - 2, 0, w, h}, {0, h - 2, w, h}};
+                    for (uint32_t i = 0; i < 4; ++i)
+                        expectArea(frame->FindChild(0x05CADDD6u + i), bars[i], "bar");
+                }
+                layout->Unload();
+                layout->Release();
             }
-            layout->Unload();
-            layout->Release();
+            screen->RemoveChild(cell);
+            cell->Release();
         }
+        manager.Shutdown();
+        screen->Release();
     });
 }
 

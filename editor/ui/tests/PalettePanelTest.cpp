@@ -426,6 +426,18 @@ TEST_F(PalettePanelPaintTest, AHandPickedColourStaysWhenAPaintIsPickedButItsPick
     EXPECT_TRUE(mPanel->GetColour1FollowsPaint());
 }
 
+// The item picked last is the one of the paint id in the palette's page cells; before a pick
+// there is none.
+TEST_F(PalettePanelPaintTest, ThePickedItemIsTheCellsItemOfThePaintPickedLast)
+{
+    EXPECT_EQ(mPanel->GetPickedItem(), nullptr);
+    Activate();
+    cPaletteItemRecord* picked = mPanel->GetPickedItem();
+    ASSERT_NE(picked, nullptr);
+    EXPECT_EQ(picked, mPalette->GetPage(0)->GetCell(0));
+    EXPECT_EQ(picked->GetItemKey().mInstance, 0x55u);
+}
+
 // The default choice stands for the paint's own colour: picking a paint gives each picker's
 // default choice that paint's colour, which is what it shows and what a press on it sends.
 TEST_F(PalettePanelPaintTest, APickedPaintGivesEachPickersDefaultChoiceItsColour)

@@ -8,7 +8,9 @@
 // -> (229.5, 216.75, 178.5); the ember's red (0.8, 0.1, 0.05) -> (204, 25.5, 12.75) over gold
 // (1, 0.8, 0.2) -> (255, 204, 51); the slate (0.3, 0.35, 0.45) -> (76.5, 89.25, 114.75) over
 // white. The first colour fills rows 1 to 15, the second rows 16 to 30, inside a transparent
-// edge one texel wide.
+// edge one texel wide. A colour item has one colour, which fills both halves: the teal (0.1, 0.6,
+// 0.55) -> (25.5, 153, 140.25), the violet (0.5, 0.2, 0.7) -> (127.5, 51, 178.5) and the amber
+// (1, 0.6, 0.1) -> (255, 153, 25.5).
 
 #include "editor/tools/tests/support/EditorDataPackage.h"
 
@@ -56,7 +58,7 @@ uint32_t Word(const std::vector<uint8_t>& bytes, size_t at)
            uint32_t(bytes[at + 3]) << 24;
 }
 
-TEST(SamplePaintPictures, EachPaintOfThePaintPaletteShowsItsFirstColourOverItsSecond)
+TEST(SamplePaintPictures, EachPaintOfThePaintPaletteShowsItsFirstColourOverItsSecondAndAColourItsOne)
 {
     KernelTest::FakePropertyManager lists;
     LoadDefaultPropertyLists(lists, {kPaintGroup});
@@ -67,7 +69,10 @@ TEST(SamplePaintPictures, EachPaintOfThePaintPaletteShowsItsFirstColourOverItsSe
     };
     const Paint paints[] = {{0x2E4F6A81u, {140.25f, 102, 63.75f}, {229.5f, 216.75f, 178.5f}},
                             {0x4A0B4001u, {204, 25.5f, 12.75f}, {255, 204, 51}},
-                            {0x4A0B4002u, {76.5f, 89.25f, 114.75f}, {255, 255, 255}}};
+                            {0x4A0B4002u, {76.5f, 89.25f, 114.75f}, {255, 255, 255}},
+                            {0x4A0B4101u, {25.5f, 153, 140.25f}, {25.5f, 153, 140.25f}},
+                            {0x4A0B4102u, {127.5f, 51, 178.5f}, {127.5f, 51, 178.5f}},
+                            {0x4A0B4103u, {255, 153, 25.5f}, {255, 153, 25.5f}}};
     for (const Paint& paint : paints)
     {
         cPropertyList* list = nullptr;

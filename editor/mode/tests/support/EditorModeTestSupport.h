@@ -102,6 +102,7 @@ public:
     using cAppModeEditorBase::MakePreviewWorldForEdit;
     using cAppModeEditorBase::mbPaintPaletteShown;
     using cAppModeEditorBase::mbStillClick;
+    using cAppModeEditorBase::mpCurrentTool;
     using cAppModeEditorBase::mLastMouseEvent;
     using cAppModeEditorBase::mPressX;
     using cAppModeEditorBase::mPressY;
@@ -189,6 +190,9 @@ public:
     // With mbRecordTools every request is kept and answered by a tool that swallows the gesture.
     cEditorTool* MakeTool(const cEditorToolRequest& request) override
     {
+        if (mToolMaker)
+            if (cEditorTool* made = mToolMaker(request))
+                return made;
         if (!mbRecordTools)
             return cAppModeEditorBase::MakeTool(request);
         mToolRequests.push_back(request);
@@ -198,6 +202,17 @@ public:
     }
     void PlaySound(uint32_t soundId) override { mSounds.push_back(soundId); }
     bool IsButtonDown(int32_t) const override { return mbButtonDown; }
+    // The pointer where mPointer says, when mbPointerKnown.
+    bool GetPointerPosition(int32_t& x, int32_t& y) const override
+    {
+        if (!mbPointerKnown)
+            return false;
+        x = mPointer[0];
+        y = mPointer[1];
+        return true;
+    }
+    bool mbPointerKnown = false;
+    int32_t mPointer[2] = {0, 0};
     int32_t GetViewerPendingWork() const override { return mPendingWork; }
     bool ApplyPreviewHeading(float heading) override
     {
@@ -229,13 +244,18 @@ public:
         cAppModeEditorBase::EnterSubMode(previous);
     }
     std::vector<std::string> mSubModeLog;
-    bool ApplyPaintTemplateColour(int32_t slot, const float*, bool) override
+    bool ApplyPaintTemplateColour(int32_t slot, const float* colour, bool fromPalette) override
     {
+        if (mbRealTemplateColour)
+            return cAppModeEditorBase::ApplyPaintTemplateColour(slot, colour, fromPalette);
         if (!mbHasPaintTemplate)
             return false;
         mTemplateSlots.push_back(slot);
         return true;
     }
+    bool mbRealTemplateColour = false;
+    const cPaletteItemRecord* GetPickedPaintItem() const override { return mpPickedPaintItem; }
+    const cPaletteItemRecord* mpPickedPaintItem = nullptr;
     void PostSoundCommand(uint32_t eventId, float value) override { mSoundCommands.push_back({eventId, value}); }
     bool mbHasPaintTemplate = false;
     std::vector<int32_t> mTemplateSlots;
@@ -277,6 +297,8 @@ public:
     bool mbPreviewInstance = true;
     std::vector<float> mHeadings;
     bool mbRecordTools = false;
+    // Makes the tool of a request first (null: the mode's own choice goes on), counted once.
+    std::function<cEditorTool*(const cEditorToolRequest&)> mToolMaker;
     std::vector<cEditorToolRequest> mToolRequests;
     std::vector<uint32_t> mSounds;
     IPartSkins* GetLiveSkins() const override { return mpSkins; }

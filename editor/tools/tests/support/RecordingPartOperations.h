@@ -91,16 +91,18 @@ public:
         part->SetPosition(position);
         part->mOrientation = orientation;
     }
-    cEditorRigblock* PickSurfaceUnderRay(cEditorRigblock*, const float*, const float*, ISpineSkinSet*,
+    cEditorRigblock* PickSurfaceUnderRay(cEditorRigblock*, const float* origin, const float*, ISpineSkinSet*,
                                          const std::vector<cEditorRigblock*>&, float point[3]) override
     {
         mCalls.push_back("PickSurfaceUnderRay");
+        if (mbSurfaceUnderRay)
+            SurfaceUnder(origin);
         for (int i = 0; i < 3; ++i)
             point[i] = mSurfacePoint[i];
         return mpSurfacePart;
     }
     // Over no surface the part comes off its parent and is placed in free space.
-    bool PlaceRigblockOnSurface(cEditorRigblock* part, const std::vector<cEditorRigblock*>&, const float*,
+    bool PlaceRigblockOnSurface(cEditorRigblock* part, const std::vector<cEditorRigblock*>&, const float* origin,
                                 const float*, ISpineSkinSet*, float point[3], float normal[3]) override
     {
         mCalls.push_back("PlaceRigblockOnSurface");
@@ -109,6 +111,12 @@ public:
             if (part->GetParent())
                 part->GetParent()->RemoveChild(part);
             return true;
+        }
+        if (mbSurfaceUnderRay)
+        {
+            SurfaceUnder(origin);
+            if (part->GetParent() != mpSurfacePart)
+                mpSurfacePart->AddChild(part);
         }
         for (int i = 0; i < 3; ++i)
         {
@@ -259,6 +267,15 @@ public:
     float mSymmetryPoint[3] = {0, 0, 0};
     cEditorRigblock* mpSurfacePart = nullptr;
     float mSurfacePoint[3] = {0, 0, 0};
+    // The surface lies under the ray's origin (its x and y at 100 to the unit, at z 0), and a
+    // part placed on it is attached to the surface part.
+    bool mbSurfaceUnderRay = false;
+    void SurfaceUnder(const float* origin)
+    {
+        mSurfacePoint[0] = origin[0] * 0.01f;
+        mSurfacePoint[1] = origin[1] * 0.01f;
+        mSurfacePoint[2] = 0.0f;
+    }
     float mSurfaceNormal[3] = {0, 0, 1};
     float mSupportPoint[3] = {0, 0, 0};
     cEditorRigblock* mpSocket = nullptr;
