@@ -1,5 +1,4 @@
 #include "bake/model/BuiltCreatureModels.h"
-#include "bake/model/PartRenderMeshes.h"
 
 #include "animation/runtime/rigs/BlockCapabilities.h"
 #include "animation/runtime/rigs/CreatureModelDescription.h"
@@ -188,12 +187,6 @@ const BuiltCreatureSummary* cBuiltCreatureModels::Build(const Zo::ResourceKey& k
 
     auto holder = std::make_unique<cPreviewModelHolder>();
     const bool built = BuildPreviewModel(creatureSkin, model, *holder, false, nullptr, &entry->mKey, paint, paintId);
-    // The rigid parts whose models are posed with the handle values the creature saves.
-    int32_t posed = 0;
-    for (size_t r = 0; creatureSkin.mPartData && r < creatureSkin.mPartData->mRecords.size(); ++r)
-        if (creatureSkin.mPartData->mRecords[r].mSequence != 0 &&
-            !Skinner::cPartRenderMeshes::PartMorphWeights(creatureSkin, int32_t(r)).empty())
-            ++posed;
     if (paint)
         paint->Release();
     skin->Release();
@@ -220,6 +213,7 @@ const BuiltCreatureSummary* cBuiltCreatureModels::Build(const Zo::ResourceKey& k
            entry->mName.c_str(), entry->mKey.mGroup, entry->mKey.mInstance, summary.mParts, summary.mVertices,
            summary.mRecords, entry->mHolder->mRig->mCapabilityCodes.size(), summary.mFeet, summary.mJoints,
            summary.mSegments);
+    const int32_t posed = entry->mHolder->mPosedPartCount;
     AppLog("creature models: %s: %d rigid %s posed with the handle values it saves", entry->mName.c_str(), posed,
            posed == 1 ? "part" : "parts");
     const float* colour = header.mSkinColor[0];

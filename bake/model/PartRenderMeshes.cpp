@@ -5,6 +5,7 @@
 #include "bake/skin/RigidMeshAppend.h"
 #include "graphics/mesh/instance/ModelInstance.h"
 #include "graphics/mesh/loading/ModelInstanceLoading.h"
+#include "graphics/world/models/ModelWorld.h"
 #include "skinner/CreatureSkin.h"
 #include "skinner/SkinMesh.h"
 #include "skinner/SkinPartData.h"
@@ -36,11 +37,6 @@ void TurnFloats(const float (&rotation)[9], float (&v)[3])
     v[0] = turned.x, v[1] = turned.y, v[2] = turned.z;
 }
 
-// The deform channels a block's description names, in the order of its model's morph targets,
-// and their ranges as (low, high) pairs.
-constexpr uint32_t kDeformChannelIds = 0x1C0CB07Bu;    // "deformChannelIds"
-constexpr uint32_t kDeformChannelRanges = 0xB9189FB9u; // "deformChannelRanges"
-
 } // namespace
 
 cPartRenderMeshes::cPartRenderMeshes(tLoadMeshes load) : mLoad(load) {}
@@ -71,26 +67,20 @@ std::vector<float> cPartRenderMeshes::PartMorphWeights(const cCreatureSkin& skin
     const SkinPartRecord& r = data->mRecords[size_t(record)];
     const cPropertyList* properties =
         size_t(record) < skin.mPartPropertyLists.size() ? skin.mPartPropertyLists[size_t(record)] : nullptr;
-    uint32_t count = 0, rangeCount = 0;
-    const uint32_t* ids = nullptr;
-    const float* ranges = nullptr;
-    if (!properties || !cPropertyList::GetArrayUInt32(properties, kDeformChannelIds, count, ids) || !ids)
-        return {};
-    cPropertyList::GetArrayFloat(properties, kDeformChannelRanges, rangeCount, ranges);
-    std::vector<float> weights(count, 0.0f);
+    // The channels as the model world reads them: in the order of the model's morph targets.
+    const std::vector<ModelMorphChannel> channels = cModelWorld::ReadDeformChannels(properties);
+    std::vector<float> weights(channels.size(), 0.0f);
     bool any = false;
     for (uint32_t d = r.mDeformFirst; d < uint32_t(r.mDeformFirst) + r.mDeformCount && d < data->mDeformIds.size() &&
                                       d < data->mDeformValues.size() && d < data->mDeformWeights.size();
          ++d)
-        for (uint32_t i = 0; i < count; ++i)
+        for (size_t i = 0; i < channels.size(); ++i)
         {
-            if (ids[i] != data->mDeformIds[d])
+            const ModelMorphChannel& channel = channels[i];
+            if (channel.id != data->mDeformIds[d])
                 continue;
-            float low = 0.0f, high = 1.0f;
-            if (ranges && 2 * i + 1 < rangeCount && std::isfinite(ranges[2 * i]) &&
-                std::isfinite(ranges[2 * i + 1]) && ranges[2 * i] <= ranges[2 * i + 1])
-                low = ranges[2 * i], high = ranges[2 * i + 1];
-            const float value = std::clamp(low + (high - low) * data->mDeformValues[d], low, high);
+            const float value = std::clamp(channel.low + (channel.high - channel.low) * data->mDeformValues[d],
+                                           channel.low, channel.high);
             weights[i] = value * data->mDeformWeights[d];
             any = true;
         }
@@ -113,12 +103,15 @@ Zo::ResourceKey cPartRenderMeshes::PartModelKey(const cCreatureSkin& skin, int32
 }
 
 bool cPartRenderMeshes::LoadPartMeshes(const cCreatureSkin& skin, int32_t record, tLoadMeshes load,
-                                       std::vector<cMeshData*>& out)
+                                       std::vector<cMeshData*>& out, bool* posed)
 {
     const Zo::ResourceKey model = PartModelKey(skin, record);
     if (load)
         return load(model.mInstance, model.mGroup, out);
-    return LoadMorphedModelMeshes(model.mInstance, model.mGroup, PartMorphWeights(skin, record), out);
+    const std::vector<float> weights = PartMorphWeights(skin, record);
+    if (posed)
+        *posed = !weights.empty();
+    return LoadMorphedModelMeshes(model.mInstance, model.mGroup, weights, out);
 }
 
 bool cPartRenderMeshes::AppendPartRenderMesh(const cCreatureSkin& skin, int32_t record, cSkinMesh& out)
@@ -128,7 +121,11 @@ bool cPartRenderMeshes::AppendPartRenderMesh(const cCreatureSkin& skin, int32_t 
         return false;
     const SkinPartRecord& r = data->mRecords[size_t(record)];
     std::vector<cMeshData*> meshes;
-    if (!LoadPartMeshes(skin, record, mLoad, meshes))
+    bool posed = false;
+    const bool loaded = LoadPartMeshes(skin, record, mLoad, meshes, &posed);
+    if (posed)
+        ++mPosedParts;
+    if (!loaded)
     {
         for (cMeshData* mesh : meshes)
             mesh->Release();

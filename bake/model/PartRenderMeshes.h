@@ -47,12 +47,17 @@ public:
     static Zo::ResourceKey PartModelKey(const cCreatureSkin& skin, int32_t record);
     // The meshes of the record's part model (PartModelKey), one reference each appended to out:
     // through load when one is given, else through the program's loader with the model posed by
-    // the part's saved handle values (PartMorphWeights). False when there is none.
+    // the part's saved handle values (PartMorphWeights; posed, when given, tells whether it saves
+    // any). False when there is none.
     static bool LoadPartMeshes(const cCreatureSkin& skin, int32_t record, tLoadMeshes load,
-                               std::vector<cMeshData*>& out);
+                               std::vector<cMeshData*>& out, bool* posed = nullptr);
+    // The parts this source was asked for whose models the program's loader posed with their
+    // saved handle values (whether their meshes loaded or not).
+    int32_t GetPosedPartCount() const { return mPosedParts; }
 
 private:
     tLoadMeshes mLoad;
+    int32_t mPosedParts = 0;
 };
 
 } // namespace Skinner

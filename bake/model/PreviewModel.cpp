@@ -102,6 +102,7 @@ bool BuildPreviewModel(Skinner::cCreatureSkin& skin, const cEditorModel* model, 
     holder.mRig = rig;
     holder.mJointCount = 0;
     holder.mSegmentCount = 0;
+    holder.mPosedPartCount = 0;
 
     float offset[3] = {0, 0, 0};
     ComputeModelCentringOffset(model, offset);
@@ -140,8 +141,8 @@ bool BuildPreviewModel(Skinner::cCreatureSkin& skin, const cEditorModel* model, 
     }
     merged->mValue = materialId;
     // The rigid parts outside the skin show with their own models, each on its part's joint.
-    static Skinner::cPartRenderMeshes sPartMeshes;
-    AppendRigidPartMeshes(skin, sPartMeshes, *merged);
+    Skinner::cPartRenderMeshes partMeshes;
+    AppendRigidPartMeshes(skin, partMeshes, *merged);
 
     cPropertyList* list = nullptr;
     const bool madeList = GetOrCreatePartList(key.mInstance, key.mGroup, &list);
@@ -188,6 +189,7 @@ bool BuildPreviewModel(Skinner::cCreatureSkin& skin, const cEditorModel* model, 
     holder.SetMaterial(material);
     holder.mJointCount = counts.mJoints;
     holder.mSegmentCount = counts.mSegments;
+    holder.mPosedPartCount = partMeshes.GetPosedPartCount();
     for (int a = 0; a < 3; ++a)
         holder.mOffset[a] = offset[a];
     for (Skinner::SkinPartRecord& record : rig->mRecords)

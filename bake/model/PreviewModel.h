@@ -47,6 +47,8 @@ public:
     // What the last build made: its joints and palette segments (0 when nothing was built).
     int32_t mJointCount = 0;
     int32_t mSegmentCount = 0;
+    // The rigid parts whose models were posed with the handle values the creature saves.
+    int32_t mPosedPartCount = 0;
     float mOffset[3] = {0, 0, 0};
 
     void SetModel(cGameModel* model);

@@ -304,6 +304,10 @@ bool cAppModeEditorBase::Enter()
         mModelTypeId = uint32_t(mpCreatureInfo->mModelType);
 
     zostl::IntrusivePtrReset(mpConfiguration);
+    // The volume of an earlier configuration does not outlive it.
+    mSettings.mVolumeWidth.reset();
+    mSettings.mVolumeFloor.reset();
+    mSettings.mVolumeCeiling.reset();
     if (IPropertyManager* properties = GetPropertyManager())
     {
         cPropertyList* list = nullptr;
@@ -387,6 +391,7 @@ bool cAppModeEditorBase::Enter()
 
 void cAppModeEditorBase::Exit()
 {
+    FinishSaveInProgress();
     ReleaseNamePanel();
     const bool wasActive = mbActive != 0;
     if (wasActive)
@@ -553,6 +558,15 @@ void cAppModeEditorBase::ReadEditorConfig()
     readFloat(kCfgMinimumGroundHeight, mSettings.mMinimumGroundHeight, 0.0f);
     mSettings.mbBakeTexturesOnSave = false;
     cPropertyList::GetBool(list, kCfgBakeTexturesOnSave, mSettings.mbBakeTexturesOnSave);
+    const auto readVolume = [list](uint32_t id, std::optional<float>& out) {
+        float value = 0;
+        out.reset();
+        if (cPropertyList::GetFloat(list, id, value))
+            out = value;
+    };
+    readVolume(kCfgVolumeWidth, mSettings.mVolumeWidth);
+    readVolume(kCfgVolumeFloor, mSettings.mVolumeFloor);
+    readVolume(kCfgVolumeCeiling, mSettings.mVolumeCeiling);
 
     uint32_t count = 0;
     const Zo::ResourceKey* keys = nullptr;
@@ -1175,13 +1189,12 @@ void cAppModeEditorBase::ReplaceModel(cEditorModel* model)
 void cAppModeEditorBase::ApplyConfiguredVolume()
 {
     // A value the configuration lacks leaves the model's own.
-    float value = 0;
-    if (cPropertyList::GetFloat(mpConfiguration, kCfgVolumeWidth, value))
-        mpModel->SetBoundsWidth(value);
-    if (cPropertyList::GetFloat(mpConfiguration, kCfgVolumeFloor, value))
-        mpModel->SetBoundsFloor(value);
-    if (cPropertyList::GetFloat(mpConfiguration, kCfgVolumeCeiling, value))
-        mpModel->SetBoundsCeiling(value);
+    if (mSettings.mVolumeWidth)
+        mpModel->SetBoundsWidth(*mSettings.mVolumeWidth);
+    if (mSettings.mVolumeFloor)
+        mpModel->SetBoundsFloor(*mSettings.mVolumeFloor);
+    if (mSettings.mVolumeCeiling)
+        mpModel->SetBoundsCeiling(*mSettings.mVolumeCeiling);
 }
 
 float GroundRaise(float ground, float top, float minimumGround, float heightLimit)

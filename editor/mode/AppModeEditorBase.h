@@ -26,6 +26,7 @@
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -396,6 +397,10 @@ public:
     virtual void LeaveSubMode(int32_t next);
     virtual void EnterSubMode(int32_t previous);
     virtual void UpdateSaveSequence();
+    // A save still in its sequence when the edit ends (a quit of the client in the frames of
+    // its thumbnails) runs to its end at once: what it waits for is given up (the pending bake,
+    // a time-lapse frame, the thumbnails, written without pixels) and its records are written.
+    void FinishSaveInProgress();
     // Writes the saved copy, its skin record and its metadata; false (and nothing of it left
     // behind) when a record cannot be written.
     virtual bool SaveToResource();
@@ -783,6 +788,10 @@ public:
         bool mbPartsLockedDefault = false;
         float mMinimumGroundHeight = 0.0f;
         bool mbBakeTexturesOnSave = false;
+        // The editing volume's width, floor and ceiling, each where the configuration gives it.
+        std::optional<float> mVolumeWidth;
+        std::optional<float> mVolumeFloor;
+        std::optional<float> mVolumeCeiling;
         std::vector<uint32_t> mAcceptedModelTypes;
         uint32_t mPaletteInstanceA = 0;
         uint32_t mPaletteInstanceB = 0;
@@ -876,7 +885,7 @@ protected:
     virtual void StoreValidity();
     // One log line per neighbour that is absent at run time (bit of the neighbour).
     void LogAbsentOnce(uint32_t bit, const char* what);
-    // The model takes the configuration's editing volume (each value it gives).
+    // The model takes the configuration's editing volume (each value it gives, as read with it).
     void ApplyConfiguredVolume();
     // Lifts every part so that the model stands no lower than the configured minimum ground
     // height, when the model's height limit leaves room for it.

@@ -525,6 +525,25 @@ void cAppModeEditorBase::UpdateSaveSequence()
     }
 }
 
+void cAppModeEditorBase::FinishSaveInProgress()
+{
+    if (mSaveState == 0 || mSaveState == kSaveDone)
+        return;
+    AppLog("editor: the save in progress is finished before the edit ends");
+    // Each pass takes the sequence one state on at least; no frame comes between them.
+    for (int32_t pass = 0; pass < kSaveDone && mSaveState != 0 && mSaveState != kSaveDone; ++pass)
+    {
+        mGifCapture.SetPending(false);
+        if (mpSaveServices && mpSaveServices->IsBaking(EditorBakeSet::kPending))
+            mpSaveServices->CancelBake(EditorBakeSet::kPending);
+        if (mSaveState == 4)
+            mbThumbnail256Ready = 1;
+        if (mSaveState == 5)
+            mbThumbnail128Ready = 1;
+        UpdateSaveSequence();
+    }
+}
+
 bool cAppModeEditorBase::SaveToResource()
 {
     if (!mpSaveServices || !mpSavedCopy)

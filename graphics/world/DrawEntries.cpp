@@ -303,12 +303,17 @@ void EndDynamicVertices(DynamicVertices* record, cDrawStatistics* statistics)
     if (!record || !record->buffer || !device)
         return;
     g::UnlockDynamicVertices(record->buffer);
-    g::SetStreamSource(0, record->buffer, 0, record->stride);
-    for (uint32_t s = 1; s < g::kShadowStreams; ++s)
-        g::SetStreamSource(s, nullptr, 0, 0);
-    device->DrawPrimitive(D3DPRIMITIVETYPE(record->primitiveType), record->firstVertex,
-                          PrimitiveCount(record->primitiveType, record->count));
-    Count(statistics, record->count, record->count);
+    // The state's shader program binds its shaders as the other draws do; one it refuses
+    // draws nothing rather than with whatever was bound before.
+    g::FlushRenderStates();
+    if (UploadShaderData()) {
+        g::SetStreamSource(0, record->buffer, 0, record->stride);
+        for (uint32_t s = 1; s < g::kShadowStreams; ++s)
+            g::SetStreamSource(s, nullptr, 0, 0);
+        device->DrawPrimitive(D3DPRIMITIVETYPE(record->primitiveType), record->firstVertex,
+                              PrimitiveCount(record->primitiveType, record->count));
+        Count(statistics, record->count, record->count);
+    }
     record->buffer = nullptr;
     record->data = nullptr;
 }

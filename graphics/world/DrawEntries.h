@@ -69,5 +69,6 @@ struct DynamicVertices
 uint32_t GetDynamicVertexCapacity(uint32_t stride);
 // stride x count writable bytes, or null when the ring cannot give them.
 void* BeginDynamicVertices(uint32_t stride, uint32_t count, DynamicVertices* record);
-// Unlocks and draws the vertices with the record's primitive type (stream 0 only).
+// Unlocks and draws the vertices with the record's primitive type (stream 0 only) through the
+// current shader program, which is prepared first; nothing is drawn when it refuses.
 void EndDynamicVertices(DynamicVertices* record, cDrawStatistics* statistics);

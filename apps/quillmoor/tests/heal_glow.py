@@ -19,16 +19,15 @@
 # a red some 50 lower through the same tinge and is not counted.
 import sys
 from png_pixels import read_png
+from red_tinge import capture_span, scale
 
 GLOW = (0.5 * 255.0, 255.0, 0.6 * 255.0)
-HIT = 255 * 0.033
 LEFT = 46
 
 
 def strengths(capture, mean_step):
-    step = 2.0 * float(mean_step)
-    since = float(capture) - HIT
-    return [min(1.0, 0.3 * (0.8 * (1.9 - 0.5 * (since - 2 * step + k * 3 * step / 20)) + 0.2)) for k in range(21)]
+    # The flash alone: no pulse level under it.
+    return [min(1.0, 0.3 * scale(t, 0.0)) for t in capture_span(capture, mean_step, 21)]
 
 
 def glow_pixels(picture, ss):

@@ -48,13 +48,19 @@ def strength(t, level):
     return min(1.0, max(0.0, 0.25 * beat(t) * scale(t, level)))
 
 
+def capture_span(capture, mean_step, points):
+    """The times since the hit the capture's frame may have, at evenly spaced points: its logged
+    time less two frame steps to one step more, a step taken as twice the run's mean."""
+    step = 2.0 * float(mean_step)
+    since = float(capture) - HIT
+    return [since - 2 * step + k * (3 * step) / (points - 1) for k in range(points)]
+
+
 def strength_span(capture, mean_step):
     """The pulse's level, the span of pulse times the capture may have and the least and
     greatest tinge strength over it."""
     level = 0.25 * (1.0 - SHARE / LOW)
-    step = 2.0 * float(mean_step)
-    since = float(capture) - HIT
-    span = [max(0.0, since - 2 * step + k * (3 * step) / 200) for k in range(201)]
+    span = [max(0.0, t) for t in capture_span(capture, mean_step, 201)]
     ss = [strength(t, level) for t in span]
     return level, span, min(ss), max(ss)
 

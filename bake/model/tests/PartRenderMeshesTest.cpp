@@ -43,6 +43,15 @@ struct PartRenderMeshesTest : ::testing::Test
         record.mKeyInstance = 0x9999u; // no model
         skin.mPartData->mRecords.push_back(record);
     }
+    // The first record saves the handle values (id, value) at blend weight 1, in this order.
+    void SaveHandleValues(std::vector<uint32_t> ids, std::vector<float> values)
+    {
+        skin.mPartData->mRecords[0].mDeformFirst = 0;
+        skin.mPartData->mRecords[0].mDeformCount = uint8_t(ids.size());
+        skin.mPartData->mDeformWeights.assign(ids.size(), 1.0f);
+        skin.mPartData->mDeformIds = std::move(ids);
+        skin.mPartData->mDeformValues = std::move(values);
+    }
     cCreatureSkin skin;
     cSkinMesh out;
 };
@@ -117,16 +126,33 @@ TEST_F(PartRenderMeshesTest, APartsSavedHandleValuesWeighItsModelsMorphTargets)
     cPropertyList::SetArrayFloat(list, 0xB9189FB9u, 4, ranges);
     skin.mPartPropertyLists = {list, nullptr};
     EXPECT_TRUE(cPartRenderMeshes::PartMorphWeights(skin, 0).empty()); // nothing saved yet
-    skin.mPartData->mRecords[0].mDeformFirst = 0;
-    skin.mPartData->mRecords[0].mDeformCount = 2;
-    skin.mPartData->mDeformIds = {0x68945B85u, 9u};
-    skin.mPartData->mDeformValues = {0.8f, 0.5f};
-    skin.mPartData->mDeformWeights = {1.0f, 1.0f};
+    SaveHandleValues({0x68945B85u, 9u}, {0.8f, 0.5f});
     const std::vector<float> weights = cPartRenderMeshes::PartMorphWeights(skin, 0);
     ASSERT_EQ(weights.size(), 2u);
     EXPECT_EQ(weights[0], 0.0f);
     EXPECT_NEAR(weights[1], 0.7f, 1e-6f);
     EXPECT_TRUE(cPartRenderMeshes::PartMorphWeights(skin, 1).empty()); // no description
+    skin.mPartPropertyLists.clear();
+    list->Release();
+}
+
+// A description naming more channels than a model takes: the weights stop at the model world's
+// 32, so a value saved for the 33rd channel weighs nothing.
+TEST_F(PartRenderMeshesTest, APartsWeightsStopAtTheChannelsAModelTakes)
+{
+    auto* list = new cPropertyList;
+    list->AddRef();
+    uint32_t ids[33];
+    for (uint32_t i = 0; i < 33; ++i)
+        ids[i] = 100u + i;
+    cPropertyList::SetArrayUInt32(list, 0x1C0CB07Bu, 33, ids);
+    skin.mPartPropertyLists = {list, nullptr};
+    SaveHandleValues({131u, 132u}, {0.25f, 0.5f});
+    const std::vector<float> weights = cPartRenderMeshes::PartMorphWeights(skin, 0);
+    ASSERT_EQ(weights.size(), 32u);
+    EXPECT_EQ(weights[31], 0.25f);
+    SaveHandleValues({132u}, {0.5f});
+    EXPECT_TRUE(cPartRenderMeshes::PartMorphWeights(skin, 0).empty());
     skin.mPartPropertyLists.clear();
     list->Release();
 }

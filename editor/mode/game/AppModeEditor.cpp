@@ -337,6 +337,8 @@ cAppModeEditor* cAppModeEditor::Editing() { return gEditingMode; }
 
 void cAppModeEditor::Exit()
 {
+    // A save in progress ends while the edit's panels and screen are still there.
+    FinishSaveInProgress();
     if (CheatManager* cheats = GetCheatManager())
         cheats->UnregisterCommand(cPaintEffectCommand::kName);
     mpPaintEffect = nullptr;

@@ -379,7 +379,6 @@ void cGameGraphics::RefreshShownGfxState(cGameObjectGraphics& record, cGameObjec
         ShownGfxAnimationOf(FindShownGfxState(reader.Get(), SourceMarkerOf(object), object.mGraphicsState));
     record.mShownState = object.mGraphicsState;
     record.mShownMarkerId = object.mSourceMarkerId;
-    record.mShownNoun = object.mNoun;
 }
 
 bool cGameGraphics::SyncModelAnimation(cGraphicsAttachments& a, cGameObjectGraphics* owner)
@@ -388,9 +387,10 @@ bool cGameGraphics::SyncModelAnimation(cGraphicsAttachments& a, cGameObjectGraph
     cGameObject* object = owner ? owner->mOwner : nullptr;
     if (!object || a.mParent != 0 || !mObjects || !a.mObject)
         return false;
-    // The state kept on the record; found again when the object changed it in place.
+    // The state kept on the record; found again when the object changed it in place (a noun
+    // the record's asset does not yet follow is found for before the asset's step takes it).
     if (owner->mShownState != object->mGraphicsState ||
-        owner->mShownMarkerId != object->mSourceMarkerId || owner->mShownNoun != object->mNoun)
+        owner->mShownMarkerId != object->mSourceMarkerId || owner->mAsset != object->mNoun)
         RefreshShownGfxState(*owner, *object);
     const cShownGfxAnimation& shown = owner->mShownAnimation;
     float length = 0.0f;
@@ -674,6 +674,7 @@ void cGameGraphics::UpdateObjectGraphics(cGameObjectGraphics& record)
     {
         record.mAsset = object->mNoun;
         RefreshAttachmentMaterials(record);
+        RefreshShownGfxState(record, *object);
     }
     // 5. The HUD's overhead plate.
     UpdateHudPlate(*object);

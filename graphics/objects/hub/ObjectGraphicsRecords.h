@@ -108,10 +108,10 @@ struct cGameObjectGraphics
     uint8_t mDeathEffectPlayed = 0;
     uint8_t mDefaultGfxStateStarted = 0; // the object's default state start time was set
     // The shown graphics state's animation, found when the look is built and found again
-    // once the object's state, noun or placing marker is no longer the one it was found for.
+    // once the object's state, noun (the record's asset) or placing marker is no longer the one
+    // it was found for.
     uint32_t mShownState = 0;
     uint32_t mShownMarkerId = 0;
-    OV::cAsset* mShownNoun = nullptr;
     ObjectGraphics::cShownGfxAnimation mShownAnimation;
 };
 

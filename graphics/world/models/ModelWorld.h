@@ -254,6 +254,9 @@ public:
     static constexpr uint32_t kDeformChannelRanges = 0xB9189FB9;   // "deformChannelRanges"
     static constexpr uint32_t kDeformChannelSegments = 0x4B56B23D; // "deformChannelSegments"
     static constexpr int32_t kMaxDeformChannels = 32;
+    // The channels the description names, as a model of it reads them (none set); none without
+    // a description or its ids.
+    static std::vector<ModelMorphChannel> ReadDeformChannels(const cPropertyList* description);
     // The model's channels (null for a null or stale handle).
     const std::vector<ModelMorphChannel>* GetMorphChannels(ModelHandle handle);
     // The channel at index (null for a bad handle or an index out of range).

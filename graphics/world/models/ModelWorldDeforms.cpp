@@ -29,47 +29,7 @@ void LogChannelsOnce(const Zo::ResourceKey& key, const std::vector<ModelMorphCha
 void ReadChannels(ModelRecord& record)
 {
     record.morphChannelsRead = true;
-    record.morphChannels.clear();
-    const cPropertyList* description = record.description;
-    uint32_t count = 0;
-    const uint32_t* ids = nullptr;
-    if (!description || !cPropertyList::GetArrayUInt32(description, cModelWorld::kDeformChannelIds, count, ids) ||
-        !ids || count == 0)
-        return;
-    const Zo::ResourceKey& key = description->GetResourceKey();
-    if (count > uint32_t(cModelWorld::kMaxDeformChannels)) {
-        AppLog("model world: 0x%08x!0x%08x names %u deform channels; the first %d are kept", key.mGroup,
-               key.mInstance, count, cModelWorld::kMaxDeformChannels);
-        count = uint32_t(cModelWorld::kMaxDeformChannels);
-    }
-    uint32_t rangeCount = 0, segmentCount = 0;
-    const float* ranges = nullptr;
-    const float* segments = nullptr;
-    cPropertyList::GetArrayFloat(description, cModelWorld::kDeformChannelRanges, rangeCount, ranges);
-    cPropertyList::GetArrayVector3(description, cModelWorld::kDeformChannelSegments, segmentCount, segments);
-    record.morphChannels.resize(count);
-    for (uint32_t i = 0; i < count; ++i) {
-        ModelMorphChannel& channel = record.morphChannels[i];
-        channel.id = ids[i];
-        if (ranges && 2 * i + 1 < rangeCount) {
-            const float low = ranges[2 * i], high = ranges[2 * i + 1];
-            if (std::isfinite(low) && std::isfinite(high) && low <= high) {
-                channel.low = low;
-                channel.high = high;
-            } else
-                AppLog("model world: 0x%08x!0x%08x: deform channel 0x%08x has no usable range (%g to %g); 0 to 1 "
-                       "used",
-                       key.mGroup, key.mInstance, channel.id, double(low), double(high));
-        }
-        if (segments && 2 * i + 1 < segmentCount) {
-            const float* start = segments + 6 * i;
-            if (std::all_of(start, start + 6, [](float f) { return std::isfinite(f); })) {
-                std::memcpy(channel.start, start, sizeof(channel.start));
-                std::memcpy(channel.end, start + 3, sizeof(channel.end));
-            }
-        }
-    }
-    LogChannelsOnce(key, record.morphChannels);
+    record.morphChannels = cModelWorld::ReadDeformChannels(record.description);
 }
 
 // The weight of a channel's morph target.
@@ -105,6 +65,51 @@ ModelMorphChannel* ChannelAt(ModelRecord* record, int32_t index)
 }
 
 } // namespace
+
+std::vector<ModelMorphChannel> cModelWorld::ReadDeformChannels(const cPropertyList* description)
+{
+    std::vector<ModelMorphChannel> channels;
+    uint32_t count = 0;
+    const uint32_t* ids = nullptr;
+    if (!description || !cPropertyList::GetArrayUInt32(description, cModelWorld::kDeformChannelIds, count, ids) ||
+        !ids || count == 0)
+        return channels;
+    const Zo::ResourceKey& key = description->GetResourceKey();
+    if (count > uint32_t(cModelWorld::kMaxDeformChannels)) {
+        AppLog("model world: 0x%08x!0x%08x names %u deform channels; the first %d are kept", key.mGroup,
+               key.mInstance, count, cModelWorld::kMaxDeformChannels);
+        count = uint32_t(cModelWorld::kMaxDeformChannels);
+    }
+    uint32_t rangeCount = 0, segmentCount = 0;
+    const float* ranges = nullptr;
+    const float* segments = nullptr;
+    cPropertyList::GetArrayFloat(description, cModelWorld::kDeformChannelRanges, rangeCount, ranges);
+    cPropertyList::GetArrayVector3(description, cModelWorld::kDeformChannelSegments, segmentCount, segments);
+    channels.resize(count);
+    for (uint32_t i = 0; i < count; ++i) {
+        ModelMorphChannel& channel = channels[i];
+        channel.id = ids[i];
+        if (ranges && 2 * i + 1 < rangeCount) {
+            const float low = ranges[2 * i], high = ranges[2 * i + 1];
+            if (std::isfinite(low) && std::isfinite(high) && low <= high) {
+                channel.low = low;
+                channel.high = high;
+            } else
+                AppLog("model world: 0x%08x!0x%08x: deform channel 0x%08x has no usable range (%g to %g); 0 to 1 "
+                       "used",
+                       key.mGroup, key.mInstance, channel.id, double(low), double(high));
+        }
+        if (segments && 2 * i + 1 < segmentCount) {
+            const float* start = segments + 6 * i;
+            if (std::all_of(start, start + 6, [](float f) { return std::isfinite(f); })) {
+                std::memcpy(channel.start, start, sizeof(channel.start));
+                std::memcpy(channel.end, start + 3, sizeof(channel.end));
+            }
+        }
+    }
+    LogChannelsOnce(key, channels);
+    return channels;
+}
 
 const std::vector<ModelMorphChannel>* cModelWorld::GetMorphChannels(ModelHandle handle)
 {

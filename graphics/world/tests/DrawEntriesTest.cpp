@@ -13,12 +13,15 @@
 #include "platform/src/graphics/core/device/target/dx9/BufferPool.h"
 #include "platform/src/graphics/core/device/target/dx9/IndexBuffer.h"
 #include "platform/src/graphics/core/device/target/dx9/RenderStateDescription.h"
+#include "platform/src/graphics/core/device/target/dx9/DriverLink.h"
+#include "platform/src/graphics/core/device/target/dx9/ShaderPipeline.h"
 #include "platform/src/graphics/core/device/target/dx9/VertexBuffer.h"
 #include "platform/src/graphics/core/device/target/dx9/tzgdrvgraph.h"
 
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <vector>
 
 namespace {
 
@@ -237,6 +240,47 @@ TEST_F(DrawEntriesTest, DynamicVerticesDrawFromTheRing)
     EXPECT_EQ(plain[0].args[2], 2u);
     EXPECT_EQ(stats.mVertices, 6u);
     EXPECT_EQ(stats.mDrawCalls, 1u);
+}
+
+// The draws made at the prepare of the current shader program, one entry per prepare.
+std::vector<size_t> gDrawsAtPrepare;
+int gPrepareAnswer = 1;
+
+int RecordingPrepare(Geometry*)
+{
+    gDrawsAtPrepare.push_back(compat::d3d9::CallsNamed("DrawPrimitive").size());
+    return gPrepareAnswer;
+}
+
+TEST_F(DrawEntriesTest, DynamicVerticesDrawWithTheCurrentShaderProgramBound)
+{
+    Pipeline pipeline{};
+    pipeline.prepare = RecordingPrepare;
+    tz::graphics::link::SetCurrentPipeline(&pipeline);
+    SetVertexDeclaration(mDeclaration);
+    struct Case
+    {
+        int answer;
+        size_t draws;
+    };
+    for (const Case c : {Case{1, 1}, Case{0, 0}})
+    {
+        compat::d3d9::ClearCallLog();
+        gDrawsAtPrepare.clear();
+        gPrepareAnswer = c.answer;
+        DynamicVertices record{};
+        void* data = BeginDynamicVertices(12, 3, &record);
+        ASSERT_NE(data, nullptr);
+        std::memset(data, 0, 36);
+        cDrawStatistics stats;
+        EndDynamicVertices(&record, &stats);
+        // The program is prepared once, before the draw; one it refuses draws nothing.
+        EXPECT_EQ(gDrawsAtPrepare, std::vector<size_t>{0u}) << c.answer;
+        EXPECT_EQ(compat::d3d9::CallsNamed("DrawPrimitive").size(), c.draws) << c.answer;
+        EXPECT_EQ(stats.mDrawCalls, uint32_t(c.draws)) << c.answer;
+        EXPECT_EQ(record.buffer, nullptr);
+    }
+    tz::graphics::link::SetCurrentPipeline(nullptr);
 }
 
 } // namespace

@@ -31,6 +31,46 @@ Window* AsWindow(IWindow* window)
     return static_cast<Window*>(window);
 }
 
+// One of the window's slots in the manager's queues (update, redraw, transform): each queued
+// window knows its place, so that queueing twice and leaving take no search.
+struct QueueSlot
+{
+    uint32_t (Window::*get)() const;
+    void (Window::*set)(uint32_t);
+};
+constexpr QueueSlot kUpdateQueue{&Window::GetUpdateSlot, &Window::SetUpdateSlot};
+constexpr QueueSlot kRedrawQueue{&Window::GetRedrawSlot, &Window::SetRedrawSlot};
+constexpr QueueSlot kTransformQueue{&Window::GetTransformSlot, &Window::SetTransformSlot};
+
+// The window joins the end of the queue unless it is in it already; true when it joined.
+bool JoinQueue(std::vector<Window*>& queue, Window& window, QueueSlot slot)
+{
+    if ((window.*slot.get)() != Window::kNoUpdateSlot)
+        return false;
+    (window.*slot.set)(static_cast<uint32_t>(queue.size()));
+    queue.push_back(&window);
+    return true;
+}
+
+// The window's slot is emptied (the queue keeps its order); true when it was queued.
+bool LeaveQueue(std::vector<Window*>& queue, Window& window, QueueSlot slot)
+{
+    const uint32_t at = (window.*slot.get)();
+    if (at == Window::kNoUpdateSlot)
+        return false;
+    queue[at] = nullptr;
+    (window.*slot.set)(Window::kNoUpdateSlot);
+    return true;
+}
+
+// Every window of the queue gives its slot up; the queue itself stays as it is.
+void GiveUpSlots(const std::vector<Window*>& queue, QueueSlot slot)
+{
+    for (Window* window : queue)
+        if (window)
+            (window->*slot.set)(Window::kNoUpdateSlot);
+}
+
 } // namespace
 
 void SetRenderServices(IRenderState* services)
@@ -109,9 +149,7 @@ void WindowManager::Shutdown()
     SetMessageHook(nullptr);
     ClearRedrawList();
     ClearTransformList();
-    for (Window* window : mUpdateList)
-        if (window)
-            window->SetUpdateSlot(Window::kNoUpdateSlot);
+    GiveUpSlots(mUpdateList, kUpdateQueue);
     mUpdateList.clear();
     mUpdateGaps = 0;
     mDisplayLock.Lock();
@@ -188,28 +226,20 @@ void WindowManager::CursorChanged(Window& window)
 
 void WindowManager::SetUpdating(Window& window, bool on)
 {
-    const uint32_t slot = window.GetUpdateSlot();
     if (on)
     {
-        if (slot == Window::kNoUpdateSlot)
-        {
-            window.SetUpdateSlot(static_cast<uint32_t>(mUpdateList.size()));
-            mUpdateList.push_back(&window);
-        }
+        JoinQueue(mUpdateList, window, kUpdateQueue);
         return;
     }
-    if (slot == Window::kNoUpdateSlot)
-        return;
     // The last slot goes; any other is emptied, so that the walk of the Update messages goes
     // on with the window that followed (the gaps are closed before the next walk).
-    window.SetUpdateSlot(Window::kNoUpdateSlot);
-    if (slot + 1 == mUpdateList.size())
-    {
-        mUpdateList.pop_back();
+    const bool last = window.GetUpdateSlot() + 1 == mUpdateList.size();
+    if (!LeaveQueue(mUpdateList, window, kUpdateQueue))
         return;
-    }
-    mUpdateList[slot] = nullptr;
-    ++mUpdateGaps;
+    if (last)
+        mUpdateList.pop_back();
+    else
+        ++mUpdateGaps;
 }
 
 void WindowManager::CloseUpdateGaps()
@@ -234,46 +264,32 @@ void WindowManager::QueueRedraw(Window& window)
         mbFullRebuild = true;
         return;
     }
-    if (window.GetRedrawSlot() != Window::kNoUpdateSlot)
-        return;
-    window.SetRedrawSlot(static_cast<uint32_t>(mRedrawList.size()));
-    mRedrawList.push_back(&window);
-    ++mRedrawsQueued;
+    if (JoinQueue(mRedrawList, window, kRedrawQueue))
+        ++mRedrawsQueued;
 }
 
 void WindowManager::CancelRedraw(Window& window)
 {
-    // The slot is emptied (the queue keeps its order); the repaint walk skips it.
-    const uint32_t slot = window.GetRedrawSlot();
-    if (slot == Window::kNoUpdateSlot)
-        return;
-    mRedrawList[slot] = nullptr;
-    window.SetRedrawSlot(Window::kNoUpdateSlot);
-    --mRedrawsQueued;
+    // The repaint walk skips the emptied slot.
+    if (LeaveQueue(mRedrawList, window, kRedrawQueue))
+        --mRedrawsQueued;
 }
 
 void WindowManager::QueueTransform(Window& window)
 {
-    if (window.GetTransformSlot() != Window::kNoUpdateSlot)
-        return;
-    window.SetTransformSlot(static_cast<uint32_t>(mTransformList.size()));
-    mTransformList.push_back(&window);
+    JoinQueue(mTransformList, window, kTransformQueue);
 }
 
 void WindowManager::ClearRedrawList()
 {
-    for (Window* window : mRedrawList)
-        if (window)
-            window->SetRedrawSlot(Window::kNoUpdateSlot);
+    GiveUpSlots(mRedrawList, kRedrawQueue);
     mRedrawList.clear();
     mRedrawsQueued = 0;
 }
 
 void WindowManager::ClearTransformList()
 {
-    for (Window* window : mTransformList)
-        if (window)
-            window->SetTransformSlot(Window::kNoUpdateSlot);
+    GiveUpSlots(mTransformList, kTransformQueue);
     mTransformList.clear();
 }
 
@@ -403,11 +419,7 @@ void WindowManager::DetachOne(Window& window)
     if (IsModal(&window))
         PopModal(&window, 0);
     SetUpdating(window, false);
-    if (const uint32_t slot = window.GetTransformSlot(); slot != Window::kNoUpdateSlot)
-    {
-        mTransformList[slot] = nullptr;
-        window.SetTransformSlot(Window::kNoUpdateSlot);
-    }
+    LeaveQueue(mTransformList, window, kTransformQueue);
     CancelRedraw(window);
     if (window.GetDisplayList() && !mbFullRebuild)
         mbFullRebuild = true;
@@ -1285,9 +1297,7 @@ void WindowManager::Update()
         std::vector<Window*> redraw = std::move(mRedrawList);
         mRedrawList.clear();
         mRedrawsQueued = 0;
-        for (Window* window : redraw)
-            if (window)
-                window->SetRedrawSlot(Window::kNoUpdateSlot);
+        GiveUpSlots(redraw, kRedrawQueue);
         for (Window* window : redraw)
         {
             if (!window)

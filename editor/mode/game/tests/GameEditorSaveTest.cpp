@@ -6,6 +6,7 @@
 #include "editor/mode/game/tests/support/GameEditorModeFixture.h"
 
 #include "editor/model/EditorModel.h"
+#include "editor/model/files/EditorModelData.h"
 #include "editor/model/files/EditorModelDataFactory.h"
 #include "editor/model/files/ModelKinds.h"
 #include "editor/parts/EditorRigblock.h"
@@ -198,6 +199,42 @@ TEST_F(GameEditorRealSaveTest, TheConsolesSaveWritesTheCreationAndItsLoadReadsTh
         EXPECT_EQ(part->mBlockGroupId, 0x40626000u);
         EXPECT_FLOAT_EQ(part->mPosition[0], expected[i][1]);
     }
+}
+
+// The edit's own way out saves first, over the frames that render its thumbnails; a quit of the
+// client in those frames ends the mode at once. The creation that save is writing is on disk
+// after the quit, and it reads back with its part.
+TEST_F(GameEditorRealSaveTest, AQuitWhileTheExitsSaveRunsLeavesTheCreationReadableOnDisk)
+{
+    AddPart(1, 0.75f);
+    mode->GetModel()->SetName(u"Quitter");
+    mode->RequestSave(0, 0, false);
+    ASSERT_EQ(mode->GetSaveState(), 1);
+    const Zo::ResourceKey key = mode->GetModel()->mKey;
+    ASSERT_NE(key.mInstance, 0u);
+    // The quit: the shell ends the current mode before its services stop.
+    ASSERT_TRUE(manager->ExitCurrentMode());
+
+    const Zo::ResourceKey model{key.mInstance, 0x1A99B06Bu, key.mGroup};
+    const Zo::ResourceKey metadata{key.mInstance, 0x030BDEE3u, key.mGroup};
+    EXPECT_NE(resources.FindRecordKey(model, nullptr, nullptr), nullptr);
+    EXPECT_NE(resources.FindRecordKey(metadata, nullptr, nullptr), nullptr);
+    char name[64];
+    std::snprintf(name, sizeof name, "/Quitter_0x%08x!0x%08x.", key.mGroup, key.mInstance);
+    bool onDisk = false;
+    for (const auto& entry : std::filesystem::directory_iterator(scratch.Path()))
+        onDisk = onDisk || entry.path().string().find(name) != std::string::npos;
+    EXPECT_TRUE(onDisk) << name;
+
+    // Its one part, as the next start's load reads it.
+    IResourceObject* object = nullptr;
+    ASSERT_TRUE(resources.LoadResource(key, &object));
+    const cEditorModelData* data = cEditorModelData::From(object);
+    const bool thePart = data && data->mBlocks.size() == 1 &&
+                         data->mBlocks[0].GetU32(ModelRecordField::kBlockInstanceId) == 1u &&
+                         data->mBlocks[0].GetF32(ModelRecordField::kPosition) == 0.75f;
+    object->Release();
+    EXPECT_TRUE(thePart);
 }
 
 } // namespace
