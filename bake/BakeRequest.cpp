@@ -23,6 +23,14 @@ uint32_t TypeOfKindLetter(uint32_t letter)
     }
 }
 
+uint32_t KindLetterOfType(uint32_t type)
+{
+    for (const uint32_t letter : {'a', 'b', 'c', 'd', 'e', 'f'})
+        if (TypeOfKindLetter(letter) == type)
+            return letter;
+    return 0;
+}
+
 uint32_t ResolveModelType(const Zo::ResourceKey& key)
 {
     if (key.mType == kTypeBem || key.mType == 0xFFFFFFFFu)

@@ -47,6 +47,8 @@ inline uint32_t BakedGroupAtLevel(uint32_t group, uint32_t level)
 
 // The type a kind letter stands for; 0 for letters without a type ('k' and unknown ones).
 uint32_t TypeOfKindLetter(uint32_t letter);
+// The kind letter of a kind's type; 0 for any other type.
+uint32_t KindLetterOfType(uint32_t type);
 // The key's type, or the type of its kind letter when the type is "bem" or 0xFFFFFFFF.
 uint32_t ResolveModelType(const Zo::ResourceKey& key);
 // Only buildings, vehicles, cells, flora, space craft and creatures are baked.

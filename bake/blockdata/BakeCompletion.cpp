@@ -98,34 +98,4 @@ int32_t GetModelTypeOrdinal(uint32_t modelType)
     return 0;
 }
 
-sRequestPaints MakeRequestPaints(uint32_t kindLetter, const uint32_t* modelWords, uint32_t wordCount,
-                                 const cPropertyList* typeList)
-{
-    sRequestPaints out;
-    if (kindLetter == 'k')
-    {
-        out.mIds[0] = kPaletteBakePaint;
-        return out;
-    }
-    for (uint32_t i = 0; i < 3 && modelWords && i < wordCount; ++i)
-        out.mIds[i] = modelWords[i];
-    if (modelWords && wordCount > 3)
-        out.mFurther = modelWords[3];
-    uint32_t count = 0;
-    const uint32_t* typeIds = nullptr;
-    if (typeList && cPropertyList::GetArrayUInt32(typeList, kTypePaintIds, count, typeIds))
-    {
-        uint32_t next = 0;
-        for (uint32_t& id : out.mIds)
-            if (id == 0 && next < std::min<uint32_t>(count, 3))
-                id = typeIds[next++];
-    }
-    const uint32_t type = Bake::TypeOfKindLetter(kindLetter);
-    if (type == Bake::kKindCreature)
-        out.mFurther = kCreatureBakeWord;
-    else if (type == Bake::kKindCell)
-        out.mFurther = out.mIds[1] = out.mIds[2] = 0;
-    return out;
-}
-
 } // namespace BlockData

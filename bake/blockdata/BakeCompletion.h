@@ -1,7 +1,7 @@
 #pragma once
 // The steps of a bake's completion that work on a model's property lists: the render-model
 // keys a creature's part-set list hands to its model list and second-level list, the
-// high-detail results, the paint ids of a bake request and the flora type ordinal.
+// high-detail results and the flora type ordinal.
 
 #include <cstdint>
 #include <vector>
@@ -14,9 +14,6 @@ namespace BlockData {
 inline constexpr uint32_t kRenderModelKeys[4] = {0x00F9EFBBu, 0x00F9EFBCu, 0x00F9EFBDu, 0x00F9EFBEu};
 inline constexpr uint32_t kHiresArray = 0x060CBBEFu; // int32 array
 inline constexpr uint32_t kHiresKey = 0x00F9EFC1u;   // key
-inline constexpr uint32_t kPaletteBakePaint = 0x8EC5176Cu;
-inline constexpr uint32_t kCreatureBakeWord = 0xD723B947u;
-inline constexpr uint32_t kTypePaintIds = 0x05E68C2Eu; // uint32 array of a model-type list
 
 // The high-detail array as stored: at most 5 of the values, padded to 6 with -1, the sixth
 // set to the first.
@@ -36,17 +33,5 @@ bool CopyHighDetailResults(cPropertyList* model, const cPropertyList* partSet);
 
 // 1 "PlantSmall", 2 "PlantMedium", 3 "PlantLarge", 0 for any other model type.
 int32_t GetModelTypeOrdinal(uint32_t modelType);
-
-// A bake request's paint ids (three, then the further word) for a model of the kind letter:
-// the model's own first words, ids still 0 taken in order from the model type's list (at most
-// three); a palette ('k') always paints with 0x8EC5176C and copies nothing; a creature gets
-// 0xD723B947 in the further word, a cell 0 there and in ids 2 and 3.
-struct sRequestPaints
-{
-    uint32_t mIds[3] = {0, 0, 0};
-    uint32_t mFurther = 0;
-};
-sRequestPaints MakeRequestPaints(uint32_t kindLetter, const uint32_t* modelWords, uint32_t wordCount,
-                                 const cPropertyList* typeList);
 
 } // namespace BlockData

@@ -899,6 +899,14 @@ void cBlockDataManager::DropHeldRequest()
     mpHeldJob = nullptr;
 }
 
+void cBlockDataManager::RequeuePreparedEntry()
+{
+    BakeQueueEntry displaced = mCurrent;
+    mbCancelling = true;
+    FinishCurrentBake(false);
+    mLevels[0].push_front(std::move(displaced));
+}
+
 void cBlockDataManager::UpdateHeldRequest()
 {
     if (!mpHeldJob)
@@ -916,14 +924,8 @@ void cBlockDataManager::UpdateHeldRequest()
     }
     if (mbBaking)
         return;
-    // An entry being prepared makes way: it goes back to the front of level 0, unannounced.
     if (mbPreparing)
-    {
-        BakeQueueEntry displaced = mCurrent;
-        mbCancelling = true;
-        FinishCurrentBake(false);
-        mLevels[0].push_front(std::move(displaced));
-    }
+        RequeuePreparedEntry();
     BakeQueueEntry entry;
     entry.mKey = {mpHeldJob->mTextureKey[0], mpHeldJob->mTextureKey[1], mpHeldJob->mTextureKey[2]};
     entry.mParams = BakeParams{Bake::kDefaultParamsId, 0, 0, 0};
@@ -1055,6 +1057,12 @@ bool cBlockDataManager::SetEditedModelRequest(cPaintBakeJob* request)
     mpHeldJob = request;
     if (IsIdle())
         return true;
+    // An entry still being prepared goes back to the front of level 0, not of its own level.
+    if (mbPreparing)
+    {
+        RequeuePreparedEntry();
+        return true;
+    }
     const Zo::ResourceKey key = mCurrent.mKey;
     BakeParams params = mCurrent.mParams;
     mbCancelling = true;

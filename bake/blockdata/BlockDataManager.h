@@ -307,6 +307,9 @@ private:
     void UpdateJobEntry();
     // Lets go of the held request; as the current bake it ends without a message.
     void DropHeldRequest();
+    // The entry being prepared makes way for the edited model: back to the front of level 0,
+    // ended without a message.
+    void RequeuePreparedEntry();
     bool IsHeldCurrent() const { return mpHeldJob && mCurrent.mpModel.get() == mpHeldJob; }
     bool IsIdle() const { return !mbPreparing && !mbBaking; }
     tListRef LookUpList(uint32_t instance, uint32_t group) const;

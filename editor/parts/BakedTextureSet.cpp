@@ -11,7 +11,9 @@
 #include "app/kernel/IPropertyManager.h"
 #include "app/kernel/PropertyList.h"
 #include "app/kernel/assets/AssetLookups.h"
+#include "bake/BakeRequest.h"
 #include "bake/IBlockDataManager.h"
+#include "bake/RequestPaints.h"
 #include "editor/model/EditorSingletons.h"
 #include "editor/model/ModelDataConversion.h"
 #include "editor/model/files/ModelKinds.h"
@@ -218,13 +220,13 @@ bool cBakedTextureSet::IsBakeRunning() const
     return mpBakeJob && mpBakeJob->IsRunning();
 }
 
-void FillPaintBakeSettings(cPaintBakeJob& request, const cEditorModel& model)
+void FillPaintBakeSettings(cPaintBakeJob& request, const cEditorModel& model, uint32_t kindLetter)
 {
     cPaintBakeJob* job = &request;
     cDirectPropertyList& app = AppPropertyList();
     const uint32_t kind = model.mKey.mType;
     job->mModelType = model.mModelType;
-    job->mbNotFlora = kind != ModelKind::kFlora;
+    job->mbNotFlora = kind != ModelKind::kFlora && kindLetter != 'k';
     const bool propertyOptions = kind == ModelKind::kCell ? false : app.GetBool(kBakePropertyOptions);
     job->mbPropertyOptionA = propertyOptions;
     job->mbPropertyOptionB = propertyOptions;
@@ -232,31 +234,26 @@ void FillPaintBakeSettings(cPaintBakeJob& request, const cEditorModel& model)
     if (app.HasProperty(kBakeValue))
         job->mValue = int32_t(app.GetUInt32(kBakeValue));
     job->mbDetailOption = !app.HasProperty(kBakeDetailOption) || app.GetBool(kBakeDetailOption);
+    uint32_t words[3] = {};
     for (int i = 0; i < 3; ++i) {
         const ModelColor colour = model.GetSkinColor(i);
         job->mColors[i][0] = colour.r;
         job->mColors[i][1] = colour.g;
         job->mColors[i][2] = colour.b;
-        job->mSkinEffects[i] = model.GetSkinEffect(i);
+        words[i] = model.GetSkinEffect(i);
         job->mEffectSeeds[i] = model.GetSkinEffectSeed(i);
     }
     const int32_t typeList = MapModelTypeId(model.mModelType);
     cPropertyList* list = nullptr;
-    if (IPropertyManager* properties = GetPropertyManager();
-        properties && typeList != -1 &&
-        properties->GetPropertyList(uint32_t(typeList), kModelTypeConfigurationGroup, list) && list) {
-        uint32_t count = 0;
-        const uint32_t* defaults = nullptr;
-        if (cPropertyList::GetArrayUInt32(list, kTypeDefaultSkinEffects, count, defaults))
-            for (uint32_t i = 0; i < 3 && i < count; ++i)
-                if (job->mSkinEffects[i] == 0)
-                    job->mSkinEffects[i] = defaults[i];
+    IPropertyManager* properties = GetPropertyManager();
+    if (!properties || typeList == -1 ||
+        !properties->GetPropertyList(uint32_t(typeList), kModelTypeConfigurationGroup, list))
+        list = nullptr;
+    const Bake::sRequestPaints paints = Bake::MakeRequestPaints(kindLetter, words, 3, list);
+    if (list)
         list->Release();
-    }
-    if (kind == ModelKind::kCreature)
-        job->mSkinEffects[3] = kCreatureFourthEffect;
-    else if (kind == ModelKind::kCell)
-        job->mSkinEffects[3] = job->mSkinEffects[2] = job->mSkinEffects[1] = 0;
+    std::copy(paints.mIds, paints.mIds + 3, job->mSkinEffects);
+    job->mSkinEffects[3] = paints.mFurther;
 }
 
 bool cBakedTextureSet::StartBake(cEditorModel* model)
@@ -271,7 +268,7 @@ bool cBakedTextureSet::StartBake(cEditorModel* model)
     job->AddRef();
     job->mpMainSkin = mpMainSkin;
     std::copy(mTextureKey, mTextureKey + 3, job->mTextureKey);
-    FillPaintBakeSettings(*job, *model);
+    FillPaintBakeSettings(*job, *model, Bake::KindLetterOfType(model->mKey.mType));
     IBlockDataManager* blocks = GetBlockDataManager();
     if (!blocks || !blocks->QueueBakeJob(job)) {
         job->Release();

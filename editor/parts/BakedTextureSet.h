@@ -44,13 +44,11 @@ inline constexpr uint32_t kBakeDetailOption = 0xDA9BC8A9u;
 inline constexpr uint32_t kSpecularDumpInstance = 0x5E097C66u;
 inline constexpr uint32_t kSpecularDumpGroup = 0x40622100u;
 // The type list's default skin effects, and the creature's fourth effect.
-inline constexpr uint32_t kTypeDefaultSkinEffects = 0x05E68C2Eu;
-inline constexpr uint32_t kCreatureFourthEffect = 0xD723B947u;
 
 // The paint settings of a model's paint request: its model type, the flora and option bytes, the texture size
 // and value from the App, the model's three skin colours, effects and seeds (effects still 0
 // taken from its type list's defaults), and the kind's fourth effect.
-void FillPaintBakeSettings(cPaintBakeJob& request, const cEditorModel& model);
+void FillPaintBakeSettings(cPaintBakeJob& request, const cEditorModel& model, uint32_t kindLetter);
 // The painted results (specular exponent, phong, gloss) into the bake parameters (shader data
 // 528) of every bake material of the request's skin, the mode following the model kind. The
 // materials get the model's whole header (header, when given; else a default one) with its

@@ -408,8 +408,17 @@ grep -q "^> " "$work/piped.out" && fail "piped input got a prompt"
 # saved under it, its geometry bake cannot start and the bake ends without a result (status 1).
 grep -q "^baker *: Baker system management." "$work/piped.out" ||
   fail "help does not list baker: $(cat "$work/piped.out")"
-feed_until 'baker\nbaker -bake 0x40637e00!0x00001234.0x2399be55\n' "$work/baker.log" "block data: bake of .* finished" 300 \
-  'quit 0\n' | timeout 60 "$exe" "${args[@]}" >"$work/baker.out" 2>"$work/baker.log"
+# A filter of the sample building's group alone ("0x40636200!": any instance, any type) matches
+# the sample data's building, the one bakeable model there: it is queued after the first, its
+# queuing line names its key (group!instance.type; instance FNV-1 of "samplebuilding",
+# 0x367e1aaf, by Python) and its bake ends after the first one's.
+feed_until 'baker\nbaker -bake 0x40637e00!0x00001234.0x2399be55\nbaker -bake 0x40636200!\n' "$work/baker.log" \
+  "block data: bake of 0x40636200!0x367e1aaf finished" 600 \
+  'quit 0\n' | timeout 120 "$exe" "${args[@]}" >"$work/baker.out" 2>"$work/baker.log"
+[ "$(grep -c "^queuing .* for bake$" "$work/baker.out")" -eq 2 ] &&
+  grep "^queuing .* for bake$" "$work/baker.out" | tail -1 | grep -Eq "^queuing 0x40636200!0x367e1aaf\.[^ ]+ for bake$" &&
+  grep -q "block data: bake of 0x40636200!0x367e1aaf finished, status [01]," "$work/baker.log" ||
+  fail "the baker's filter did not queue the sample building: $(cat "$work/baker.out") $(grep "block data" "$work/baker.log")"
 grep -q "bake given buildings/vehicles/creatures/etc." "$work/baker.out" &&
   grep -q "^queuing .* for bake$" "$work/baker.out" &&
   grep -q "bake stages: the geometry bake of 0x40636200!0x00001234 cannot start: the model cannot be loaded" "$work/baker.log" &&

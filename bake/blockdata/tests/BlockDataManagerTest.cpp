@@ -764,18 +764,24 @@ TEST_F(BlockDataManagerTest, TheEditedModelsRequestDuringPreparationRequeuesTheE
     mManager->SetPaintBakes(&paint);
     const Zo::ResourceKey building{0x71u, Bake::kKindBuilding, kBuildingBaked};
     const Zo::ResourceKey other{0x72u, Bake::kKindBuilding, kBuildingBaked};
+    const Zo::ResourceKey middle{0x74u, Bake::kKindBuilding, kBuildingBaked};
     mManager->QueueBake(building, Params(4));
     mManager->QueueBake(other, Params(4));
     mManager->Update();
     ASSERT_TRUE(mManager->IsPreparing());
+    // Queued at level 2 while the building prepares: only a return to level 0 puts the
+    // building ahead of it.
+    mManager->QueueBake(middle, Params(2));
+    EXPECT_EQ(Queued(), (std::vector<Zo::ResourceKey>{building, middle, other})); // the current one first
     cPaintBakeJob* live = NewRequest(0x73u);
     EXPECT_TRUE(mManager->SetEditedModelRequest(live));
     EXPECT_FALSE(mManager->IsPreparing());
     EXPECT_TRUE(Finished().empty());
-    EXPECT_EQ(Queued(), (std::vector<Zo::ResourceKey>{building, other})); // back at the front
+    EXPECT_EQ(Queued(), (std::vector<Zo::ResourceKey>{building, middle, other})); // front of level 0
     mManager->Update();
     EXPECT_EQ(paint.mStarted, (std::vector<cPaintBakeJob*>{live}));
-    EXPECT_EQ(Queued(), (std::vector<Zo::ResourceKey>{{0x73u, 0x2F4E681Cu, 0x40622900u}, building, other}));
+    EXPECT_EQ(Queued(),
+              (std::vector<Zo::ResourceKey>{{0x73u, 0x2F4E681Cu, 0x40622900u}, building, middle, other}));
     cBlockDataManager::SetGeometryModelSource(nullptr);
     mManager->Shutdown();
     live->Release();

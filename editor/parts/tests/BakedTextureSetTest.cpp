@@ -5,6 +5,7 @@
 #include "app/kernel/assets/AssetLookups.h"
 #include "app/kernel/tests/FakePropertyManager.h"
 #include "bake/IBlockDataManager.h"
+#include "bake/RequestPaints.h"
 #include "editor/model/EditorSingletons.h"
 #include "editor/model/EditorSkinPart.h"
 #include "editor/model/ModelDataConversion.h"
@@ -255,7 +256,7 @@ TEST_F(BakedSetFixture, StartBakeFillsTheJobByKind)
     };
     const Case cases[] = {
         {ModelKind::kCell, true, false, {0x100, 0, 0, 0}},
-        {ModelKind::kCreature, true, true, {0x100, 0x101, 0x102, kCreatureFourthEffect}},
+        {ModelKind::kCreature, true, true, {0x100, 0x101, 0x102, Bake::kCreatureBakeWord}},
         {ModelKind::kFlora, false, true, {0x100, 0x101, 0x102, 0}},
     };
     cPaintBakeJob* previous = nullptr;
@@ -340,7 +341,7 @@ TEST_F(BakedSetFixture, TypeListFillsMissingEffectsAndPropertiesSetTheJob)
     std::vector<uint32_t> defaults = {0x51, 0x52};
     ZoVariant value;
     value.Assign(kVariantTypeUInt32, kVariantFlagArray | kVariantFlagHeap | kVariantFlagCopy, defaults.data(), 4, 2);
-    list->SetProperty(kTypeDefaultSkinEffects, value);
+    list->SetProperty(Bake::kTypePaintIds, value);
     properties.Add(list);
     list->Release();
     AppPropertyInPlace size(kBakeTextureSize, ZoVariant(uint32_t(512)));
@@ -353,13 +354,24 @@ TEST_F(BakedSetFixture, TypeListFillsMissingEffectsAndPropertiesSetTheJob)
     set->SetActive(true);
     ASSERT_TRUE(set->StartBake(&model));
     const cPaintBakeJob* job = set->GetBakeJob();
+    // The zero ids take the type's ids in order: 0x51 for the first, 0x52 for the third.
     EXPECT_EQ(job->mSkinEffects[0], 0x51u);
     EXPECT_EQ(job->mSkinEffects[1], 0x77u);
-    EXPECT_EQ(job->mSkinEffects[2], 0u); // past the array
+    EXPECT_EQ(job->mSkinEffects[2], 0x52u);
+    EXPECT_EQ(job->mSkinEffects[3], 0u);
+    EXPECT_TRUE(job->mbNotFlora);
     EXPECT_EQ(job->mTextureSize, 512u);
     EXPECT_EQ(job->mValue, 9);
     EXPECT_FALSE(job->mbDetailOption);
     EXPECT_FALSE(job->mbPropertyOptionA);
+    // A palette paints with its own id whatever the model and its type hold, and its kind
+    // flag is off.
+    cPaintBakeJob palette;
+    FillPaintBakeSettings(palette, model, 'k');
+    EXPECT_EQ(std::vector<uint32_t>(palette.mSkinEffects, palette.mSkinEffects + 4),
+              (std::vector<uint32_t>{0x8EC5176Cu, 0, 0, 0}));
+    EXPECT_FALSE(palette.mbNotFlora);
+    EXPECT_EQ(palette.mTextureSize, 512u);
     SetModelTypeIdMapper(nullptr);
 }
 

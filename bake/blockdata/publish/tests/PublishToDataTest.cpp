@@ -12,8 +12,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <chrono>
+#include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -109,6 +113,58 @@ TEST_F(PublishToDataTest, TheClientGetsArgumentVectorsWithTheAtEscapedForTheEdit
     EXPECT_EQ(gRuns[1], (std::vector<std::string>{"recorder", "add", "-f", destination}));
     // A name that would leave the kind folder is not copied.
     EXPECT_EQ(CopyRecordsToData({{Files()[0].mSourcePath, "../x.bem"}}, data, "PreBaked", "Creature", false), 0);
+}
+
+// The real start of the client: a recording program on the search path, named by the setting,
+// writes the arguments it was given (each ended by a NUL) into a file of its own. The data
+// folder's name holds characters a shell would act on; the client is started without one, so
+// each argument arrives whole, and only the edit's "@" is written "%40".
+TEST_F(PublishToDataTest, TheClientNamedByTheSettingIsStartedWithItsArgumentVectors)
+{
+    SetRunProgram(nullptr);
+    const std::string bin = mScratch / "bin";
+    mScratch.WriteFile("bin/qm-recording-client", "#!/bin/sh\n"
+                                                  "dir=$(dirname \"$0\")\n"
+                                                  "tmp=$(mktemp \"$dir/part.XXXXXX\") || exit 1\n"
+                                                  "printf '%s\\0' \"$@\" > \"$tmp\"\n"
+                                                  "mv \"$tmp\" \"$tmp.run\"\n");
+    fs::permissions(fs::path(bin) / "qm-recording-client", fs::perms::owner_all);
+    const char* oldPath = std::getenv("PATH");
+    const std::string savedPath = oldPath ? oldPath : "";
+    ::setenv("PATH", (bin + ":" + savedPath).c_str(), 1);
+    const std::string data = mScratch / "da@ta $HOME;'x/";
+    GetAppSettings().SetOverride(kSourceControlSetting, "qm-recording-client");
+    const int32_t copied = CopyRecordsToData({Files()[0]}, data, "PreBaked", "Creature", true);
+    GetAppSettings().SetOverride(kSourceControlSetting, kDefaultSourceControlClient);
+    ::setenv("PATH", savedPath.c_str(), 1);
+    EXPECT_EQ(copied, 1);
+
+    // The two starts do not wait for their programs: wait (bounded) for both records.
+    std::vector<std::vector<std::string>> runs;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (std::chrono::steady_clock::now() < deadline)
+    {
+        runs.clear();
+        std::error_code error;
+        for (const auto& entry : fs::directory_iterator(bin, error))
+            if (entry.path().extension() == ".run")
+            {
+                const std::string bytes = mScratch.ReadFile("bin/" + entry.path().filename().string());
+                std::vector<std::string> run;
+                for (size_t start = 0, end; (end = bytes.find('\0', start)) != std::string::npos; start = end + 1)
+                    run.push_back(bytes.substr(start, end - start));
+                runs.push_back(run);
+            }
+        if (runs.size() >= 2)
+            break;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    std::sort(runs.begin(), runs.end());
+    const std::string destination = mScratch.Path() + "/da@ta $HOME;'x/PreBaked/Creature/Beast_0x40626200!0x00001234.bem";
+    const std::string escaped = mScratch.Path() + "/da%40ta $HOME;'x/PreBaked/Creature/Beast_0x40626200!0x00001234.bem";
+    EXPECT_EQ(runs, (std::vector<std::vector<std::string>>{{"add", "-f", destination}, {"edit", escaped}}));
+    EXPECT_EQ(mScratch.ReadFile("da@ta $HOME;'x/PreBaked/Creature/Beast_0x40626200!0x00001234.bem"),
+              std::string("\x01\x02\x00\x03", 4));
 }
 
 TEST_F(PublishToDataTest, AReadOnlyDestinationIsReplaced)
