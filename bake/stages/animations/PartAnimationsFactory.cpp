@@ -90,15 +90,13 @@ bool RegisterPartAnimationsFactory()
     std::lock_guard lock(gFactoryLock);
     if (manager->FindFactory(kPartAnimationsType, kPartAnimationsType))
         return true;
-    auto* factory = new cPartAnimationsFactory;
-    factory->AddRef();
-    if (!manager->RegisterFactory(true, factory, 0))
+    // One factory for the program, registered again with a later manager.
+    if (!gpFactory)
     {
-        factory->Release();
-        return false;
+        gpFactory = new cPartAnimationsFactory;
+        gpFactory->AddRef();
     }
-    gpFactory = factory;
-    return true;
+    return manager->RegisterFactory(true, gpFactory, 0);
 }
 
 void UnregisterPartAnimationsFactory()

@@ -27,7 +27,7 @@ public:
 // Registers one factory with the program's resource manager unless one already reads the
 // type; true when a factory for the type is there afterwards.
 bool RegisterPartAnimationsFactory();
-// Unregisters the factory RegisterPartAnimationsFactory registered, if any.
+// Unregisters the factory RegisterPartAnimationsFactory registered, if any, and lets it go.
 void UnregisterPartAnimationsFactory();
 
 } // namespace BakeStagesPath

@@ -14,6 +14,9 @@
 #include "bake/blockdata/BakeCompletion.h"
 #include "bake/blockdata/CreatureSizeProperties.h"
 #include "bake/model/CreatureModelVariants.h"
+#include "bake/model/PartRenderMeshes.h"
+#include "bake/stages/animations/PartAnimations.h"
+#include "bake/stages/animations/PartAnimationsResource.h"
 #include "bake/skin/RigRecordTransform.h"
 #include "bake/skin/SkinBoneNode.h"
 #include "bake/skin/SkinBuild.h"
@@ -223,6 +226,8 @@ bool cCreatureBakeJob::RunStep(cJob* job, void* user)
         AppLog("bake stages: creature 0x%08x!0x%08x parts: %d of %zu give the models their meshes, %d bones",
                self->BakedGroup(), self->mKey.mInstance, self->mPartMeshes, self->mPartTransforms.size(),
                self->mPartBones);
+        AppLog("bake stages: creature 0x%08x!0x%08x part animations: %d found, %d built", self->BakedGroup(),
+               self->mKey.mInstance, self->mPartAnimationsFound, self->mPartAnimationsBuilt);
         self->mStep = eStep::kHandOver;
         [[fallthrough]];
     case eStep::kHandOver:
@@ -390,6 +395,7 @@ void cCreatureBakeJob::StartPartPass()
     mPartTransforms.reserve(parts.size());
     mProgress = 0;
     mPartMeshes = mPartBones = 0;
+    mPartAnimationsFound = mPartAnimationsBuilt = 0;
     ReleaseMergeSource();
     const Skinner::cSkinPartData* rig = mpSkin->CreatureSkin().mPartData;
     const size_t records = rig ? rig->mRecords.size() : 0;
@@ -454,6 +460,16 @@ void cCreatureBakeJob::GatherPartMesh(const cEditorRigblock& part, int32_t r)
             meshes[i]->Release();
     if (!first)
         return;
+    // Each part mesh has its animation resource, saved or built now.
+    cPartAnimationsResource* animations = nullptr;
+    switch (GetPartAnimations(first, Skinner::cPartRenderMeshes::PartModelKey(skin, r), animations))
+    {
+    case PartAnimationsSource::kFound: ++mPartAnimationsFound; break;
+    case PartAnimationsSource::kBuilt: ++mPartAnimationsBuilt; break;
+    case PartAnimationsSource::kNone: break;
+    }
+    if (animations)
+        animations->Release();
     // Skinned: blend indices and weights beside the positions.
     const int32_t position = first->FindStream(kUsagePosition);
     const int32_t indices = first->FindStream(kUsageBlendIndex);
