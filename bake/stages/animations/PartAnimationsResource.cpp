@@ -9,8 +9,11 @@ namespace {
 
 void Append(std::vector<uint8_t>& out, const void* data, size_t size)
 {
-    const auto* bytes = static_cast<const uint8_t*>(data);
-    out.insert(out.end(), bytes, bytes + size);
+    if (size == 0)
+        return;
+    const size_t at = out.size();
+    out.resize(at + size);
+    std::memcpy(out.data() + at, data, size);
 }
 
 template <typename T> T Take(std::span<const uint8_t>& bytes)
