@@ -18,7 +18,6 @@
 #include "bake/blockdata/paint/PaintSystemBakes.h"
 #include "bake/model/PartRenderMeshes.h"
 #include "bake/stages/BakeStages.h"
-#include "bake/stages/animations/PartAnimationsFactory.h"
 #include "bake/stages/creature/CreatureBakes.h"
 #include "bake/stages/geometry/job/GeometryBake.h"
 #include "bake/stages/targets/BakeManagerRenderer.h"
@@ -220,9 +219,6 @@ public:
     {
         if (!mpManager->Initialize())
             return false;
-        // The part animation resources the bakes save load back through the resource manager.
-        if (!BakeStagesPath::RegisterPartAnimationsFactory())
-            AppLog("block data manager: the part animations cannot be read back");
         AppLog("block data manager: bake stages ready");
         return true;
     }
@@ -234,7 +230,6 @@ public:
         mCreatures.Cancel();
         mGeometry.Cancel();
         mpManager->Shutdown();
-        BakeStagesPath::UnregisterPartAnimationsFactory();
     }
     int32_t Release() override
     {

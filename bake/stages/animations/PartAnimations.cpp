@@ -7,6 +7,7 @@
 #include "app/kernel/ResourceCache.h"
 #include "app/kernel/render/MeshData.h"
 #include "app/resources/AppDatabases.h"
+#include "app/resources/AsyncSave.h"
 #include "app/resources/ResourceManager.h"
 
 #include <algorithm>
@@ -29,12 +30,12 @@ bool IsAnimationUsage(int32_t usage)
 
 bool IsPartGroup(uint32_t group)
 {
-    return (group >> 16 & 0xFFu) == kPartKindLetter && group >= 0x40000000u && (group & kLevelBits) == 0;
+    return (group >> 8 & 0xFFu) == kPartKindLetter && group >= 0x40000000u && (group & kLevelBits) == 0;
 }
 
 uint32_t PartAnimationsLookupGroup(uint32_t group) { return (group & ~kLevelBits) | 0x01000000u; }
 
-bool BuildPartAnimations(cMeshData* mesh, cPartAnimationsResource*& out, const Zo::ResourceKey& key)
+bool BuildPartAnimations(cMeshData* mesh, cPartAnimationsResource*& out, const Zo::ResourceKey& key, bool publish)
 {
     out = nullptr;
     if (!mesh)
@@ -56,14 +57,13 @@ bool BuildPartAnimations(cMeshData* mesh, cPartAnimationsResource*& out, const Z
     for (size_t i : kept)
         resource->AddStream(mesh->mStreams[i]);
     resource->SetResourceKey({key.mInstance, kPartAnimationsType, key.mGroup});
-    RegisterPartAnimationsFactory();
+    const Zo::ResourceKey& saved = resource->GetResourceKey();
+    if (publish)
+        RegisterWithKey(saved, resource);
     IDatabase* database = GetAppDatabase(kPartInfoDatabaseGroup);
     if (!database)
-    {
-        RegisterWithKey(resource->GetResourceKey(), resource);
         AppLog("part animations: no part information database, 0x%08x!0x%08x is not saved", key.mGroup, key.mInstance);
-    }
-    else if (!SaveResourceToDatabase(resource, database, true))
+    else if (!Resource::AsyncSave(resource, database, GetPartAnimationsFactory(), &saved))
         AppLog("part animations: 0x%08x!0x%08x cannot be saved", key.mGroup, key.mInstance);
     for (auto& [i, data] : held)
         mesh->mStreams[i].mData = data;
@@ -75,13 +75,15 @@ PartAnimationsSource GetPartAnimations(cMeshData* mesh, const Zo::ResourceKey& m
 {
     out = nullptr;
     Zo::ResourceKey key{meshKey.mInstance, kPartAnimationsType, meshKey.mGroup};
-    if (IsPartGroup(key.mGroup))
+    const bool partGroup = IsPartGroup(key.mGroup);
+    if (partGroup)
     {
         key.mGroup = PartAnimationsLookupGroup(key.mGroup);
         ResourceManager* manager = ResourceManager::Get();
         IResourceObject* object = nullptr;
-        if (manager && RegisterPartAnimationsFactory() &&
-            manager->GetResource(key, &object, nullptr, GetAppDatabase(kPartInfoDatabaseGroup)) && object)
+        if (manager && manager->GetResource(key, &object, nullptr, GetAppDatabase(kPartInfoDatabaseGroup),
+                                            GetPartAnimationsFactory()) &&
+            object)
         {
             if (auto* found = dynamic_cast<cPartAnimationsResource*>(object))
             {
@@ -94,7 +96,7 @@ PartAnimationsSource GetPartAnimations(cMeshData* mesh, const Zo::ResourceKey& m
     }
     else
         UnregisterKey(key);
-    if (!BuildPartAnimations(mesh, out, key))
+    if (!BuildPartAnimations(mesh, out, key, partGroup))
         return PartAnimationsSource::kNone;
     out->SetMemoryCategory(kPartAnimationsMemoryCategory);
     return PartAnimationsSource::kBuilt;

@@ -4,7 +4,6 @@
 
 #include "app/kernel/AppLog.h"
 #include "app/resources/IDatabase.h"
-#include "app/resources/ResourceManager.h"
 #include "Core/AxlKernel/io/IStream.h"
 
 #include <mutex>
@@ -82,31 +81,22 @@ uint32_t cPartAnimationsFactory::GetTypeIds(uint32_t* types, uint32_t capacity)
     return 1;
 }
 
-bool RegisterPartAnimationsFactory()
+IResourceFactory* GetPartAnimationsFactory()
 {
-    ResourceManager* manager = ResourceManager::Get();
-    if (!manager)
-        return false;
     std::lock_guard lock(gFactoryLock);
-    if (manager->FindFactory(kPartAnimationsType, kPartAnimationsType))
-        return true;
-    // One factory for the program, registered again with a later manager.
     if (!gpFactory)
     {
         gpFactory = new cPartAnimationsFactory;
         gpFactory->AddRef();
     }
-    return manager->RegisterFactory(true, gpFactory, 0);
+    return gpFactory;
 }
 
-void UnregisterPartAnimationsFactory()
+void ReleasePartAnimationsFactory()
 {
     std::lock_guard lock(gFactoryLock);
-    if (!gpFactory)
-        return;
-    if (ResourceManager* manager = ResourceManager::Get())
-        manager->RegisterFactory(false, gpFactory, 0);
-    gpFactory->Release();
+    if (gpFactory)
+        gpFactory->Release();
     gpFactory = nullptr;
 }
 

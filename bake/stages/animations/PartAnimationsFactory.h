@@ -1,7 +1,7 @@
 #pragma once
 // cPartAnimationsFactory: reads and writes part animation resources (type 0x2F4E681B) in
 // their stored form (PartAnimationsResource.h), so that they load from and save into any
-// database through the resource manager.
+// database through the resource manager and the background saves.
 
 #include "app/resources/IResourceFactory.h"
 
@@ -24,10 +24,12 @@ public:
     uint32_t GetTypeIds(uint32_t* types, uint32_t capacity) override;
 };
 
-// Registers one factory with the program's resource manager unless one already reads the
-// type; true when a factory for the type is there afterwards.
-bool RegisterPartAnimationsFactory();
-// Unregisters the factory RegisterPartAnimationsFactory registered, if any, and lets it go.
-void UnregisterPartAnimationsFactory();
+// The program's one factory of these resources (no reference added). It is not registered
+// under the type: in this program the type id also names the object arenas, whose factory the
+// resource manager finds by it; the part animations are read and written through this one by
+// name.
+IResourceFactory* GetPartAnimationsFactory();
+// Lets the factory go (a later GetPartAnimationsFactory makes a new one).
+void ReleasePartAnimationsFactory();
 
 } // namespace BakeStagesPath
