@@ -12,6 +12,7 @@
 #include "app/kernel/PropertyList.h"
 #include "app/kernel/assets/AssetLookups.h"
 #include "bake/blockdata/BakeCompletion.h"
+#include "bake/blockdata/BlockDataManager.h"
 #include "bake/blockdata/CreatureSizeProperties.h"
 #include "bake/model/CreatureModelVariants.h"
 #include "bake/model/PartRenderMeshes.h"
@@ -39,6 +40,10 @@
 #include <unordered_map>
 
 namespace BakeStagesPath {
+
+// The part animations are saved into the database the block data manager opens for parts.
+static_assert(kPartInfoDatabaseGroup == BlockData::kRigblockInfoGroup);
+
 namespace {
 
 // A paint request of the bake: it holds the skin it paints, which outlives the creature job.
