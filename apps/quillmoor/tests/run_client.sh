@@ -563,6 +563,11 @@ grep -q "block data: bake of 0x40626200!0x00005a11 finished, status 0, " "$work/
 grep -Eq "bake stages: creature 0x40626200!0x00005a11 skin [1-9][0-9]* vertices" "$work/roundtrip.log" &&
   grep -Eq "paint bakes: 0x40622900!0x00005a11 painted, diffuse (6[4-9]|[7-9][0-9]|[1-9][0-9]{2,}) x " "$work/roundtrip.log" ||
   fail "the creature's bake built no skin or painted nothing: $(grep "bake stages\|paint bakes" "$work/roundtrip.log")"
+# The part pass gave the part mesh it gathered its animation resource (type 0x2f4e681b), saved
+# into the part information folder of the user data folder.
+grep -Eq "bake stages: creature 0x40626200!0x00005a11 part animations: ([1-9][0-9]* found, [0-9]+|[0-9]+ found, [1-9][0-9]*) built" "$work/roundtrip.log" &&
+  ls "$work/user/RigblockInfo" 2>/dev/null | grep -qi "2f4e681b" ||
+  fail "the creature's bake saved no part animation resource: $(grep "part animations" "$work/roundtrip.log"); the folder holds $(ls "$work/user/RigblockInfo" 2>&1)"
 reader="$(dirname "$exe")/read_record"
 cache="$work/user/GraphicsCache.package"
 [ -x "$reader" ] || fail "no record reader beside the program: $reader"

@@ -12,8 +12,12 @@
 #include "app/kernel/PropertyList.h"
 #include "app/kernel/assets/AssetLookups.h"
 #include "bake/blockdata/BakeCompletion.h"
+#include "bake/blockdata/BlockDataManager.h"
 #include "bake/blockdata/CreatureSizeProperties.h"
 #include "bake/model/CreatureModelVariants.h"
+#include "bake/model/PartRenderMeshes.h"
+#include "bake/stages/animations/PartAnimations.h"
+#include "bake/stages/animations/PartAnimationsResource.h"
 #include "bake/skin/RigRecordTransform.h"
 #include "bake/skin/SkinBoneNode.h"
 #include "bake/skin/SkinBuild.h"
@@ -36,6 +40,10 @@
 #include <unordered_map>
 
 namespace BakeStagesPath {
+
+// The part animations are saved into the database the block data manager opens for parts.
+static_assert(kPartInfoDatabaseGroup == BlockData::kRigblockInfoGroup);
+
 namespace {
 
 // A paint request of the bake: it holds the skin it paints, which outlives the creature job.
@@ -223,6 +231,8 @@ bool cCreatureBakeJob::RunStep(cJob* job, void* user)
         AppLog("bake stages: creature 0x%08x!0x%08x parts: %d of %zu give the models their meshes, %d bones",
                self->BakedGroup(), self->mKey.mInstance, self->mPartMeshes, self->mPartTransforms.size(),
                self->mPartBones);
+        AppLog("bake stages: creature 0x%08x!0x%08x part animations: %d found, %d built", self->BakedGroup(),
+               self->mKey.mInstance, self->mPartAnimationsFound, self->mPartAnimationsBuilt);
         self->mStep = eStep::kHandOver;
         [[fallthrough]];
     case eStep::kHandOver:
@@ -390,6 +400,7 @@ void cCreatureBakeJob::StartPartPass()
     mPartTransforms.reserve(parts.size());
     mProgress = 0;
     mPartMeshes = mPartBones = 0;
+    mPartAnimationsFound = mPartAnimationsBuilt = 0;
     ReleaseMergeSource();
     const Skinner::cSkinPartData* rig = mpSkin->CreatureSkin().mPartData;
     const size_t records = rig ? rig->mRecords.size() : 0;
@@ -454,6 +465,16 @@ void cCreatureBakeJob::GatherPartMesh(const cEditorRigblock& part, int32_t r)
             meshes[i]->Release();
     if (!first)
         return;
+    // Each part mesh has its animation resource, saved or built now.
+    cPartAnimationsResource* animations = nullptr;
+    switch (GetPartAnimations(first, Skinner::cPartRenderMeshes::PartModelKey(skin, r), animations))
+    {
+    case PartAnimationsSource::kFound: ++mPartAnimationsFound; break;
+    case PartAnimationsSource::kBuilt: ++mPartAnimationsBuilt; break;
+    case PartAnimationsSource::kNone: break;
+    }
+    if (animations)
+        animations->Release();
     // Skinned: blend indices and weights beside the positions.
     const int32_t position = first->FindStream(kUsagePosition);
     const int32_t indices = first->FindStream(kUsageBlendIndex);

@@ -128,6 +128,9 @@ public:
     // The parts that gave a mesh and the bones of their skinned meshes.
     int32_t GetPartMeshCount() const { return mPartMeshes; }
     int32_t GetPartBones() const { return mPartBones; }
+    // The part meshes whose animation resource was found saved, and those it was built for.
+    int32_t GetPartAnimationsFound() const { return mPartAnimationsFound; }
+    int32_t GetPartAnimationsBuilt() const { return mPartAnimationsBuilt; }
     float GetCellSize() const { return mCellSize; }
     // The part instancing's slices so far and its models, one slot per part (null: hidden).
     uint32_t GetInstanceSlices() const { return mInstanceSlices; }
@@ -183,6 +186,8 @@ private:
     CreatureMergeSource mSource;       // its meshes held
     int32_t mPartMeshes = 0;
     int32_t mPartBones = 0;
+    int32_t mPartAnimationsFound = 0;
+    int32_t mPartAnimationsBuilt = 0;
     // The part instancing (main thread, beside the rig job).
     BlockData::IPartWorld* mpPartWorld = nullptr;
     bool mbInstancingStarted = false;

@@ -20,6 +20,13 @@
 #include "bake/model/tests/support/TriangleMesh.h"
 #include "app/kernel/ResourceCache.h"
 #include "app/resources/ResourceManager.h"
+#include "Core/AxlKernel/tests/ScratchDirectory.h"
+#include "app/kernel/AppDirectories.h"
+#include "app/resources/AppDatabases.h"
+#include "app/resources/AsyncSave.h"
+#include "app/resources/IDatabase.h"
+#include "app/resources/RecordBytes.h"
+#include "bake/stages/animations/PartAnimationsFactory.h"
 #include "graphics/core/renderer/device/GraphicsDevice.h"
 #include "graphics/core/textures/ObjectArenaResource.h"
 #include "tools/make_default_data/SamplePartModels.h"
@@ -469,6 +476,46 @@ TEST_F(CreatureBakeJobTest, APartWithItsOwnModelGivesTheBakedModelsItsMeshWhereI
         // A whole-texture chart would leave (1, 0) and (0, 1): the chart is the part's own.
         EXPECT_LT(uv[first + 1][0] - uv[first][0], 1.0f);
     }
+}
+
+// The part of its own model gets its animation resource while the part pass gathers its mesh:
+// built (the triangle has no deformation streams, so it is empty) and saved into the part
+// information folder under the part's own key (its group is no part group).
+TEST_F(CreatureBakeJobTest, APartsMeshGetsItsAnimationResourceSavedIntoThePartInformationFolder)
+{
+    Zo::Test::ScratchDirectory scratch;
+    ResourceManager resources;
+    ASSERT_TRUE(resources.Initialize());
+    ResourceManager* previous = ResourceManager::Set(&resources);
+    SetAppDirectory(kAppDirUserData, (scratch.Wide() + u"/").c_str());
+    IDatabase* folder = nullptr;
+    ASSERT_TRUE(OpenFolderDatabase(kAppDirUserData, u"RigblockInfo", folder, BlockData::kRigblockInfoGroup));
+    RegisterAppDatabase(BlockData::kRigblockInfoGroup, folder, nullptr);
+    folder->Release();
+    Resource::InitSaveChain();
+
+    auto* block = new cPropertyList;
+    block->AddRef();
+    mProperties.AddPropertyList(block, kRigidBlock, kRigidBlockGroup);
+    block->Release();
+    {
+        sJoined joined(*mManager, &CreatureWithAPart);
+        ASSERT_TRUE(mManager->QueueBake(kSaved, Bake::BakeParams{}));
+        RunFrames(600);
+    }
+    ASSERT_EQ(mFinished.size(), 1u);
+    EXPECT_TRUE(Resource::WaitForSaves());
+    std::vector<uint8_t> stored;
+    EXPECT_TRUE(Resource::ReadRecordBytes(GetAppDatabase(BlockData::kRigblockInfoGroup),
+                                          {kRigidBlock, 0x2F4E681Bu, kRigidBlockGroup}, stored));
+    EXPECT_EQ(stored, (std::vector<uint8_t>{1, 0, 0, 0, 0, 0, 0, 0}));
+
+    Resource::ShutdownSaveChain();
+    BakeStagesPath::ReleasePartAnimationsFactory();
+    CloseAppDatabases();
+    SetAppDirectory(kAppDirUserData, nullptr);
+    ResourceManager::Set(previous);
+    resources.Shutdown();
 }
 
 TEST_F(CreatureBakeJobTest, SkinnedPartMeshesKeepTheirBonesOnlyWhileTheBonesStayBelow129)

@@ -13,6 +13,8 @@
 #include "bake/blockdata/BlockDataManager.h"
 #include "bake/blockdata/ModelGeometryInfo.h"
 #include "bake/model/PartRenderMeshes.h"
+#include "bake/stages/animations/PartAnimations.h"
+#include "bake/stages/animations/PartAnimationsResource.h"
 #include "editor/model/EditorModel.h"
 #include "editor/model/LoadEditorModel.h"
 #include "editor/parts/EditorRigblock.h"
@@ -371,6 +373,14 @@ void cGeometryBake::InstancePart(cEditorRigblock& part)
         record.mMeshItemTotal += bones;
     cMeshData* mesh = meshes.empty() ? nullptr : meshes.front();
     ReleaseMeshes(meshes, mesh ? 1 : 0);
+    // The part mesh has its animation resource, saved or built now.
+    if (mesh)
+    {
+        BakeStagesPath::cPartAnimationsResource* animations = nullptr;
+        BakeStagesPath::GetPartAnimations(mesh, part.GetSideModelKey(part.GetSide(), 1), animations);
+        if (animations)
+            animations->Release();
+    }
     if (!mesh)
         mesh = cMeshData::Create();
     // A mesh of the instance gets its batches' material indices, in a copy of its own.

@@ -1,0 +1,105 @@
+#include "bake/stages/animations/PartAnimations.h"
+
+#include "bake/stages/animations/PartAnimationsFactory.h"
+#include "bake/stages/animations/PartAnimationsResource.h"
+
+#include "app/kernel/AppLog.h"
+#include "app/kernel/ResourceCache.h"
+#include "app/kernel/render/MeshData.h"
+#include "app/resources/AppDatabases.h"
+#include "app/resources/AsyncSave.h"
+#include "app/resources/ResourceManager.h"
+
+#include <algorithm>
+#include <utility>
+#include <vector>
+
+namespace BakeStagesPath {
+
+namespace {
+
+constexpr uint32_t kPartKindLetter = 0x60u; // '`'
+constexpr uint32_t kLevelBits = 0x1F000000u;
+
+bool IsAnimationUsage(int32_t usage)
+{
+    return std::ranges::find(kPartAnimationUsages, uint32_t(usage)) != std::end(kPartAnimationUsages);
+}
+
+} // namespace
+
+bool IsPartGroup(uint32_t group)
+{
+    return (group >> 8 & 0xFFu) == kPartKindLetter && group >= 0x40000000u && (group & kLevelBits) == 0;
+}
+
+uint32_t PartAnimationsLookupGroup(uint32_t group) { return (group & ~kLevelBits) | 0x01000000u; }
+
+bool BuildPartAnimations(cMeshData* mesh, cPartAnimationsResource*& out, const Zo::ResourceKey& key, bool publish)
+{
+    out = nullptr;
+    if (!mesh)
+        return false;
+    std::vector<size_t> kept;
+    for (size_t i = 0; i < mesh->mStreams.size(); ++i)
+        if (IsAnimationUsage(mesh->mStreams[i].mUsage))
+            kept.push_back(i);
+    // The held-back streams' data leaves the mesh while the resource is made.
+    std::vector<std::pair<size_t, RefCountedArray>> held;
+    for (size_t i : kept)
+        if (uint32_t(mesh->mStreams[i].mUsage) == kPartAnimationHeldBackUsage)
+        {
+            held.emplace_back(i, mesh->mStreams[i].mData);
+            mesh->mStreams[i].mData.Release();
+        }
+    auto* resource = new cPartAnimationsResource;
+    resource->AddRef();
+    for (size_t i : kept)
+        resource->AddStream(mesh->mStreams[i]);
+    resource->SetResourceKey({key.mInstance, kPartAnimationsType, key.mGroup});
+    const Zo::ResourceKey& saved = resource->GetResourceKey();
+    if (publish)
+        RegisterWithKey(saved, resource);
+    IDatabase* database = GetAppDatabase(kPartInfoDatabaseGroup);
+    if (!database)
+        AppLog("part animations: no part information database, 0x%08x!0x%08x is not saved", key.mGroup, key.mInstance);
+    else if (!Resource::AsyncSave(resource, database, GetPartAnimationsFactory(), &saved))
+        AppLog("part animations: 0x%08x!0x%08x cannot be saved", key.mGroup, key.mInstance);
+    for (auto& [i, data] : held)
+        mesh->mStreams[i].mData = data;
+    out = resource;
+    return true;
+}
+
+PartAnimationsSource GetPartAnimations(cMeshData* mesh, const Zo::ResourceKey& meshKey, cPartAnimationsResource*& out)
+{
+    out = nullptr;
+    Zo::ResourceKey key{meshKey.mInstance, kPartAnimationsType, meshKey.mGroup};
+    const bool partGroup = IsPartGroup(key.mGroup);
+    if (partGroup)
+    {
+        key.mGroup = PartAnimationsLookupGroup(key.mGroup);
+        ResourceManager* manager = ResourceManager::Get();
+        IResourceObject* object = nullptr;
+        if (manager && manager->GetResource(key, &object, nullptr, GetAppDatabase(kPartInfoDatabaseGroup),
+                                            GetPartAnimationsFactory()) &&
+            object)
+        {
+            if (auto* found = dynamic_cast<cPartAnimationsResource*>(object))
+            {
+                found->SetMemoryCategory(kPartAnimationsMemoryCategory);
+                out = found;
+                return PartAnimationsSource::kFound;
+            }
+            object->Release();
+        }
+    }
+    else
+        UnregisterKey(key);
+    if (!BuildPartAnimations(mesh, out, key, partGroup))
+        return PartAnimationsSource::kNone;
+    out->SetMemoryCategory(kPartAnimationsMemoryCategory);
+    return PartAnimationsSource::kBuilt;
+}
+
+} // namespace BakeStagesPath
