@@ -15,6 +15,7 @@ struct ProjectionRecord
     float mParams[4] = {};
 };
 static_assert(sizeof(ProjectionRecord) == 20);
+inline constexpr uint32_t kProjectionId = 529;
 
 // In the order they are registered; 529 holds a whole projection record, kind word included.
 inline constexpr uint32_t kIds[10] = {529, 530, 531, 534, 535, 560, 575, 580, 566, 568};

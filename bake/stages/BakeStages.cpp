@@ -5,6 +5,7 @@
 #include "app/kernel/AppServiceTables.h"
 #include "app/kernel/DirectPropertyList.h"
 #include "app/kernel/IJobManager.h"
+#include "graphics/world/IEditorModelWorld.h"
 
 namespace BakeStagesPath {
 
@@ -74,6 +75,9 @@ bool cBakeStages::OnGeometryReady()
     BakeRender::sBakeGeometryLists lists;
     lists.mMeshes = mWorkRecord.mMeshes;
     lists.mTransforms = mWorkRecord.mPlacements;
+    lists.mPlaceRenderInstance = [this](size_t part, const Transform& transform) {
+        PlaceRenderInstance(part, transform);
+    };
     mTextures.Begin(key, mWorkRecord.mpOutput);
     mTextures.SetEntryFlags(mWorkRecord.mEntryFlags);
     if (mTextures.OnBakeGeometryReady(lists))
@@ -89,6 +93,18 @@ bool cBakeStages::OnGeometryReady()
     if (Zo::Messaging::MessageServer* server = GetMessageManager())
         server->Post(Bake::kMsgBakeRenderedNothing, nullptr, 0);
     return true;
+}
+
+void cBakeStages::PlaceRenderInstance(size_t part, const Transform& transform)
+{
+    if (part >= mWorkRecord.mRenderObjects.size())
+        return;
+    EditorInstance* instance = mWorkRecord.mRenderObjects[part];
+    if (!instance)
+        return;
+    instance->mTransform.Assign(transform);
+    if (instance->mpOwner)
+        instance->mpOwner->RefreshInstance(instance);
 }
 
 bool cBakeStages::BakeSprites(cPropertyList* list, uint32_t completionId)

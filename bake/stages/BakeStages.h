@@ -7,7 +7,8 @@
 // models starts through the queries (none: such a bake ends as one that cannot start) and
 // gathers into the stages' one bake work record, which the render after it reads: when the
 // geometry bake reports the model ready (kMsgBakeGeometryReady), the texture stages take it
-// from its geometry on (render, part batches, read-back, compression and store). Sprite
+// from its geometry on (render, part batches, read-back, compression and store); the part
+// batches stand each part's render instance at its placement. Sprite
 // bakes go to the sprite bake the queries name (none: they do not start).
 
 #include "bake/IBakeStages.h"
@@ -51,6 +52,9 @@ public:
     BakeTextures::cBakeTextureStages& GetTextureStages() { return mTextures; }
     // What the geometry bake of the current model gathered.
     cBakeWorkRecord& GetWorkRecord() { return mWorkRecord; }
+    // Stands the render instance of the work record's part at the transform, brought up to
+    // date in its world; nothing for a part without one.
+    void PlaceRenderInstance(size_t part, const Transform& transform);
 
 private:
     bool OnGeometryReady();

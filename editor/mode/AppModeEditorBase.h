@@ -531,8 +531,9 @@ public:
     void SetMainModelWorld(IEditorModelWorld* world) { mpMainWorld = world; }
     // The part-load listener every model of the mode is given (ticked once a frame).
     cEditorModelObserver* GetPartLoadListener() const { return mpPartLoadListener; }
-    // The live skins of the creature (not counted) and whether their main skin is built.
-    virtual IPartSkins* GetLiveSkins() const { return nullptr; }
+    // The live skins of the creature (not counted): the save services' live baked texture set,
+    // null without one; and whether their main skin is built.
+    virtual IPartSkins* GetLiveSkins() const;
     virtual bool HasLiveMainSkin() const { return false; }
     void SetPreviewOptions(bool a, bool b)
     {
@@ -845,12 +846,9 @@ protected:
     virtual void PostSoundCommand(uint32_t eventId, float value);
     // The bytes of a dropped file; false when it cannot be read.
     virtual bool ReadDroppedFile(const std::string& path, std::vector<uint8_t>& bytes);
-    // Whether the mouse button is still down; without an input source it counts as held.
-    virtual bool IsButtonDown(int32_t button) const
-    {
-        (void)button;
-        return true;
-    }
+    // Whether the mouse button (kEditorButtonLeft, Middle or Right) is down now, as the window
+    // layer's asynchronous key state tells it; false for any other id.
+    virtual bool IsButtonDown(int32_t button) const;
     // Where the pointer is on the main window now, in the units of the mode's pointer events;
     // false while there is no main window.
     virtual bool GetPointerPosition(int32_t& x, int32_t& y) const;

@@ -10,6 +10,7 @@
 #include "app/kernel/AppServiceTables.h"
 #include "app/kernel/IPropertyManager.h"
 #include "app/kernel/PropertyList.h"
+#include "Core/AxlKernel/input/VirtualKeys.h"
 #include "Core/AxlKernel/memory/IntrusivePtr.h"
 
 #include "editor/model/EditorModel.h"
@@ -436,14 +437,17 @@ bool cAppModeEditorBase::OnMouseUp(uint32_t button, int32_t x, int32_t y, uint32
         PushUndo(true, nullptr);
     if (mpCurrentPart)
     {
-        // Where the part shows on the window, when the main viewer can tell.
+        // Where the part shows on the window, when the main viewer can tell, and what it sits on.
+        const cEditorRigblock* parent = mpCurrentPart->GetParent();
+        const uint32_t parentId = parent ? parent->mBlockInstanceId : 0;
         float shownX = 0, shownY = 0;
         if (ProjectToScreen(mpCurrentPart->mPosition, shownX, shownY))
-            AppLog("editor: part %08x let go, %d parts, shown at (%.0f, %.0f) on the window",
-                   mpCurrentPart->mBlockInstanceId, mpModel ? mpModel->GetRigblockCount() : 0, shownX, shownY);
+            AppLog("editor: part %08x let go, %d parts, shown at (%.0f, %.0f) on the window, on part %08x",
+                   mpCurrentPart->mBlockInstanceId, mpModel ? mpModel->GetRigblockCount() : 0, shownX, shownY,
+                   parentId);
         else
-            AppLog("editor: part %08x let go, %d parts", mpCurrentPart->mBlockInstanceId,
-                   mpModel ? mpModel->GetRigblockCount() : 0);
+            AppLog("editor: part %08x let go, %d parts, on part %08x", mpCurrentPart->mBlockInstanceId,
+                   mpModel ? mpModel->GetRigblockCount() : 0, parentId);
     }
     SetCurrentPart(nullptr);
     if (revert)
@@ -713,6 +717,26 @@ void cAppModeEditorBase::RefreshLiveBake()
         return;
     mpSaveServices->BakeModel(EditorBakeSet::kLive, mpModel);
     AppLog("editor: the live set's paint baked again after the drop");
+}
+
+bool cAppModeEditorBase::IsButtonDown(int32_t button) const
+{
+    int key = 0;
+    switch (button)
+    {
+    case kEditorButtonLeft:
+        key = Zo::Input::VK_LBUTTON;
+        break;
+    case kEditorButtonMiddle:
+        key = Zo::Input::VK_MBUTTON;
+        break;
+    case kEditorButtonRight:
+        key = Zo::Input::VK_RBUTTON;
+        break;
+    default:
+        return false;
+    }
+    return (::GetAsyncKeyState(key) & 0x8000) != 0;
 }
 
 bool cAppModeEditorBase::GetPointerPosition(int32_t& x, int32_t& y) const

@@ -3,6 +3,7 @@
 // rules that decide between a handle and a part.
 
 #include "editor/mode/AppModeEditorBase.h"
+#include "editor/mode/IEditorSaveServices.h"
 
 #include "editor/model/EditorModel.h"
 #include "editor/model/handles/EditorPartHandle.h"
@@ -132,6 +133,11 @@ bool IsInLimb(const cEditorRigblock* part)
             return true;
     }
     return false;
+}
+
+IPartSkins* cAppModeEditorBase::GetLiveSkins() const
+{
+    return mpSaveServices ? mpSaveServices->GetPartSkins(EditorBakeSet::kLive) : nullptr;
 }
 
 bool cAppModeEditorBase::IsToolEnabled(uint32_t toolId) const

@@ -524,6 +524,11 @@ void cEditorResourceStore::SetBakeParameters(EditorBakeSet which, float first, f
         set->SetEdgeWidths(first, second);
 }
 
+IPartSkins* cEditorResourceStore::GetPartSkins(EditorBakeSet which)
+{
+    return GetBakeSet(which);
+}
+
 bool cEditorResourceStore::IsComplete(EditorBakeSet which)
 {
     const cBakedTextureSet* set = GetBakeSet(which);

@@ -100,6 +100,7 @@ public:
     // ---- the baked texture sets
     cBakedTextureSet* GetBakeSet(EditorBakeSet set) const { return mpBakeSets[Index(set)]; }
     bool HasBakeSet(EditorBakeSet set) override { return GetBakeSet(set) != nullptr; }
+    IPartSkins* GetPartSkins(EditorBakeSet set) override;
     // A new set; one made before is reset and let go first.
     void MakeLiveBakeSet() override { MakeBakeSet(EditorBakeSet::kLive); }
     void MakePendingBakeSet() override { MakeBakeSet(EditorBakeSet::kPending); }

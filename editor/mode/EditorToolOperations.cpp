@@ -2,6 +2,7 @@
 
 #include "bake/probe/CreatureProbe.h"
 #include "editor/mode/PartDropPoint.h"
+#include "editor/parts/IPartSkins.h"
 #include "editor/mode/EditorChainAdapter.h"
 
 #include "editor/model/EditorModel.h"
@@ -95,7 +96,31 @@ cEditorRigblock* cEditorToolOperations::FindPartUnderRay(const float origin[3], 
     if (candidates.empty())
         return nullptr;
     float normal[3];
-    return PickPartAlongRay(candidates, origin, direction, hit, normal, nullptr, nullptr, nullptr);
+    cEditorRigblock* found = PickPartAlongRay(candidates, origin, direction, hit, normal, nullptr, nullptr, nullptr);
+    // The body is drawn as its skin over the segments: where the ray meets the skin (the main
+    // one or a limb's) before any part's own model, the part that owns the skin there is hit.
+    IPartSkins* skins = Skins();
+    if (!skins)
+        return found;
+    float skinPoint[3], skinNormal[3], distance = 0;
+    int32_t kind = 1;
+    bool onSkin = skins->PickSkins(1, origin, direction, skinPoint, skinNormal, distance);
+    float limbPoint[3], limbNormal[3], limbDistance = 0;
+    if (skins->PickSkins(2, origin, direction, limbPoint, limbNormal, limbDistance) &&
+        (!onSkin || limbDistance < distance))
+    {
+        onSkin = true;
+        kind = 2;
+        distance = limbDistance;
+        std::copy(limbPoint, limbPoint + 3, skinPoint);
+    }
+    if (!onSkin || (found && std::sqrt(Vector3DistanceSquared(origin, hit)) <= distance))
+        return found;
+    cEditorRigblock* owner = skins->FindPartInSkins(kind, skinPoint);
+    if (!owner || std::find(candidates.begin(), candidates.end(), owner) == candidates.end())
+        return found;
+    std::copy(skinPoint, skinPoint + 3, hit);
+    return owner;
 }
 
 void cEditorToolOperations::ReattachPart(cEditorRigblock* part, const std::vector<cEditorRigblock*>&,

@@ -14,6 +14,7 @@
 
 class IDatabase;
 class IEditorModelWorld;
+class IPartSkins;
 class cEditorModel;
 class cEditorModelSnapshot;
 namespace Skinner {
@@ -133,6 +134,12 @@ public:
 
     // ---- baked texture sets
     virtual bool HasBakeSet(EditorBakeSet set) { (void)set; return false; }
+    // The set's skins as placing and picking cast rays against them (not counted), or null.
+    virtual IPartSkins* GetPartSkins(EditorBakeSet set)
+    {
+        (void)set;
+        return nullptr;
+    }
     virtual void MakeLiveBakeSet() {}
     virtual void MakePendingBakeSet() {}
     // Stops the set's work and unbinds it from its model.

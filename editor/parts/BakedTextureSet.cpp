@@ -484,6 +484,8 @@ bool cBakedTextureSet::PickSkins(int32_t kind, const float start[3], const float
                                  float normal[3], float& distance)
 {
     auto cast = [&](const cOVEditorSkinPart* skin, SkinRay& ray) {
+        if (!skin)
+            return false; // not set up yet
         std::copy(start, start + 3, ray.mStart);
         std::copy(direction, direction + 3, ray.mDirection);
         return skin->RaySkin(ray);
@@ -520,12 +522,14 @@ bool cBakedTextureSet::PickSkins(int32_t kind, const float start[3], const float
 
 cEditorRigblock* cBakedTextureSet::FindPartInSkins(int32_t kind, const float point[3])
 {
-    if (kind == 0 || kind == 1)
-        return GetSkin(kind)->FindPartAtSkinPoint(point);
+    if (kind == 0 || kind == 1) {
+        const cOVEditorSkinPart* skin = GetSkin(kind);
+        return skin ? skin->FindPartAtSkinPoint(point) : nullptr;
+    }
     if (kind != 2)
         return nullptr;
     for (LimbSkin& pair : mPartSkins)
-        if (cEditorRigblock* found = pair.mSkin->FindPartAtSkinPoint(point))
+        if (cEditorRigblock* found = pair.mSkin ? pair.mSkin->FindPartAtSkinPoint(point) : nullptr)
             return found;
     return nullptr;
 }

@@ -5,12 +5,17 @@
 #include "lua/LuaScriptValue.h"
 
 #include "simulator/globaldata/TarnGlobalData.h"
+#include "testing/paths/TestPaths.h"
 
 #include "data/descriptors/level/AssetProperty.h"
 #include "data/descriptors/level/DefinitionRecords.h"
 #include "data/descriptors/tables/GlobalDefinitions.h"
 
 #include "Core/AxlKernel/text/ZoVariant.h"
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
 
 using namespace LuaTest;
 
@@ -63,6 +68,33 @@ TEST_F(DefinitionScripts, ALuaDefinitionScriptFillsTheAbilityTable)
         EXPECT_EQ(a->mCooldown[i], cooldown[i]) << i;
     EXPECT_EQ(a->mId, kFireballId);
     EXPECT_EQ(a->mDamageCoefficient, 0.5f); // untouched by the table
+}
+
+// The default data's basic attack registers under its name (id 0x8c160685, the FNV-1 of
+// "basicattack", as the sample hero names it) with its display name in the ability texts' table,
+// whose English text of the id is "Basic Attack".
+TEST_F(DefinitionScripts, TheDefaultBasicAttackNamesItselfBasicAttack)
+{
+    const std::filesystem::path data = std::filesystem::path(QmTest::TestPath("QM_SOURCE_DIR")) / "data/default";
+    const auto read = [](const std::filesystem::path& path) {
+        std::ifstream file(path, std::ios::binary);
+        std::ostringstream text;
+        text << file.rdbuf();
+        return text.str();
+    };
+    Put(ScriptKey(1, 0x7153BBB1u), read(data / "Scripts/abilities/BasicAttack.lua"));
+    OV::TarnGlobalData::RunDefinitionScripts(LuaDefinitionScriptFactory());
+    const OV::ability* a = OV::TarnGlobalData::FindAbility(0x8C160685u);
+    ASSERT_NE(a, nullptr);
+    EXPECT_STREQ(a->mNamespace, "nBasicAttack");
+    EXPECT_EQ(a->mLocalizedGroup, 0x46A91A19u);
+    ASSERT_EQ(a->mLocalizedName, 0x08916320u);
+    std::istringstream lines(read(data / "Locale/en-us/0x46A91A19.txt"));
+    std::string line, text;
+    while (std::getline(lines, line))
+        if (line.rfind("0x08916320 ", 0) == 0)
+            text = line.substr(11);
+    EXPECT_EQ(text, "Basic Attack");
 }
 
 TEST_F(DefinitionScripts, HooksAndRedefinitionReadTheLuaState)

@@ -86,18 +86,6 @@ bool CanGridFit(const GlyphScaler* scaler)
     return scaler->pixelsPerEmX >= font->head->lowestRecPPEM && scaler->pixelsPerEmY >= font->head->lowestRecPPEM;
 }
 
-// Grey renders below this size are fitted in y alone. A few pixels per em leave a bold stem
-// about a pixel wide: snapped to whole pixels in x as well, the strokes of a "V" or a "W" and
-// the counters of an "e" close up. Kept where they were drawn, anti-aliased, they stay apart,
-// while their heights still snap to the grid. One-bit renders fit both axes at every size:
-// without grey levels a stem between pixels would not show at all.
-constexpr int32_t kFitXFromPixelsPerEm = 12;
-
-bool FitsX(const GlyphScaler* scaler)
-{
-    return scaler->font->renderLevel == 0 || scaler->pixelsPerEmX >= kFitXFromPixelsPerEm;
-}
-
 // The font's hinter at the scaler's size, made on the first grid-fitted glyph.
 TrueTypeHinting* HinterAtSize(GlyphScaler* scaler)
 {
@@ -242,12 +230,7 @@ GlyphRecord* RenderComposite(GlyphScaler* scaler, GlyphRecord* composite, uint16
             continue;
         // Offsets snap to whole pixels only in a fitted render; an unfitted one keeps the
         // outline as designed.
-        uint16_t mergeFlags = gridFit ? componentFlags : uint16_t(componentFlags & ~kComponentRoundXYToGrid);
-        if ((mergeFlags & kComponentRoundXYToGrid) && (mergeFlags & kComponentArgsAreXY) && !FitsX(scaler)) {
-            // Fitted in y alone, an accent keeps its place across the letter too.
-            b = (b + 32) & ~63;
-            mergeFlags = uint16_t(mergeFlags & ~kComponentRoundXYToGrid);
-        }
+        const uint16_t mergeFlags = gridFit ? componentFlags : uint16_t(componentFlags & ~kComponentRoundXYToGrid);
         Glyph_MergeComponent(&accumulated, part, mergeFlags, a, b);
         if (part != accumulated)
             Glyph_Release(part);
@@ -281,7 +264,7 @@ GlyphRecord* RenderComposite(GlyphScaler* scaler, GlyphRecord* composite, uint16
             accumulated->fontX[p] = int16_t(FixedMul(accumulated->x[p], toUnitsX));
             accumulated->fontY[p] = int16_t(FixedMul(accumulated->y[p], toUnitsY));
         }
-        TrueTypeHinting_RunGlyph(HinterAtSize(scaler), accumulated, FitsX(scaler));
+        TrueTypeHinting_RunGlyph(HinterAtSize(scaler), accumulated);
     }
     return accumulated;
 }
@@ -330,7 +313,7 @@ void RenderOutline(GlyphScaler* scaler, uint16_t code, uint8_t level, uint16_t f
         else if (const PfrFont* p = font->pfr)
             StemHinter::SetFontHints(hinter, p->blueCount, p->blueFuzz, p->blueScale, p->blueShift, p->blueValues,
                                      p->stdVW, p->stdHW, p->snapV, p->snapH, p->snapVCount, p->snapHCount);
-        StemHinter::FitGlyph(hinter, glyph->pointCount, kGlyphPhantomPoints, glyph, FitsX(scaler));
+        StemHinter::FitGlyph(hinter, glyph->pointCount, kGlyphPhantomPoints, glyph);
     } else {
         // Scaled and, when grid fitting, fitted by the glyph's instructions.
         for (int32_t p = 0; p < glyph->pointCount + kGlyphPhantomPoints; ++p) {
@@ -338,7 +321,7 @@ void RenderOutline(GlyphScaler* scaler, uint16_t code, uint8_t level, uint16_t f
             glyph->y[p] = GlyphScaler_Apply(scaler->yScaling, glyph->fontY[p]);
         }
         if (gridFit)
-            TrueTypeHinting_RunGlyph(HinterAtSize(scaler), glyph, FitsX(scaler));
+            TrueTypeHinting_RunGlyph(HinterAtSize(scaler), glyph);
     }
 
     // Metrics from the phantom points.

@@ -483,7 +483,7 @@ int32_t StemHinter::FittedWidth(const StemHinter* hinter, int32_t axis, int32_t 
     return w < hinter->minimumWidth ? hinter->minimumWidth : Wrap((int64_t(w) + hinter->roundAddend) & hinter->roundMask);
 }
 
-void StemHinter::FitGlyph(StemHinter* hinter, int32_t firstPhantom, int32_t phantomCount, GlyphRecord* glyph, bool fitX)
+void StemHinter::FitGlyph(StemHinter* hinter, int32_t firstPhantom, int32_t phantomCount, GlyphRecord* glyph)
 {
     Glyph_ReverseContours(glyph, false);
     const int32_t n = firstPhantom < glyph->pointCount ? firstPhantom : glyph->pointCount;
@@ -492,7 +492,7 @@ void StemHinter::FitGlyph(StemHinter* hinter, int32_t firstPhantom, int32_t phan
         glyph->y[p] = FixedMul(glyph->fontY[p], hinter->scaleY);
     }
     for (int32_t p = 0; p < n; ++p) {
-        glyph->x[p] = fitX ? MapPoint(hinter, 0, p, glyph->fontX[p]) : FixedMul(glyph->fontX[p], hinter->scaleX);
+        glyph->x[p] = MapPoint(hinter, 0, p, glyph->fontX[p]);
         glyph->y[p] = MapPoint(hinter, 1, p, glyph->fontY[p]);
     }
     ClearLists(hinter);

@@ -92,10 +92,8 @@ struct StemHinter
                              int32_t blueShift, const int32_t* blueValues, int32_t standardX, int32_t standardY,
                              const int32_t* snapX, const int32_t* snapY, int32_t snapXCount, int32_t snapYCount);
     // Writes the fitted x and y of every point and the plainly scaled phantom points, then
-    // clears the glyph's hints. With fitX false the x stems are left as drawn: every x is
-    // scaled plainly and only the heights are fitted.
-    static void FitGlyph(StemHinter* hinter, int32_t firstPhantom, int32_t phantomCount, GlyphRecord* glyph,
-                         bool fitX = true);
+    // clears the glyph's hints.
+    static void FitGlyph(StemHinter* hinter, int32_t firstPhantom, int32_t phantomCount, GlyphRecord* glyph);
     static void ResetGlyph(StemHinter* hinter);
     static void Delete(StemHinter* hinter);
 

@@ -201,7 +201,7 @@ void TrueTypeHinting_SetSize(TrueTypeHinting* h, int32_t ppemX, int32_t ppemY)
     RunControlProgram(h);
 }
 
-int32_t TrueTypeHinting_RunGlyph(TrueTypeHinting* h, GlyphRecord* glyph, bool fitX)
+int32_t TrueTypeHinting_RunGlyph(TrueTypeHinting* h, GlyphRecord* glyph)
 {
     if (!h || !glyph || !glyph->instructions || glyph->instructionLength <= 0 || !glyph->x || !glyph->fontX)
         return 0;
@@ -246,18 +246,10 @@ int32_t TrueTypeHinting_RunGlyph(TrueTypeHinting* h, GlyphRecord* glyph, bool fi
     x[n + 1] = int32_t(uint32_t(x[n]) + ((uint32_t(advance) + 32) & ~63u));
     y[n + 2] = int32_t((uint32_t(y[n + 2]) + 32) & ~63u);
     y[n + 3] = int32_t(uint32_t(y[n + 2]) + ((uint32_t(height) + 32) & ~63u));
-    int32_t phantomX[kGlyphPhantomPoints];
-    std::memcpy(phantomX, x + n, sizeof phantomX);
     g.currentState = g.defaultState;
     g.preProgram = 0;
     g.codeRange = kTtRangeControl;
-    g.heightsOnly = fitX ? 0 : 1;
     h->glyphProgramResult = TtRunProgram(h->zones, glyph->instructions, glyph->instructions + glyph->instructionLength, &g, nullptr);
-    g.heightsOnly = 0;
-    if (!fitX) {
-        std::memcpy(x, z.originalX, size_t(n) * 4);
-        std::memcpy(x + n, phantomX, sizeof phantomX);
-    }
     // The zone points at the glyph only while its program runs.
     z = TtZone{};
     return h->glyphProgramResult;

@@ -54,11 +54,8 @@ TrueTypeHinting* TrueTypeHinting_New(FontMemory* mem, FontStream* s, const FontO
 // Rescales and reruns the control value program when (ppemX, ppemY) differs from the last size.
 void TrueTypeHinting_SetSize(TrueTypeHinting* hinter, int32_t ppemX, int32_t ppemY);
 // Runs the glyph's instructions on its scaled points; nothing without instructions. Returns the
-// program's result (0 or kTtErrorFatal). With fitX false only the heights are fitted: the
-// program's moves leave x alone (so what it measures across the glyph is as drawn), and
-// afterwards every point's x is its scaled position again (instructions that set x outright)
-// and the phantom points' x their whole-pixel origin and advance.
-int32_t TrueTypeHinting_RunGlyph(TrueTypeHinting* hinter, GlyphRecord* glyph, bool fitX = true);
+// program's result (0 or kTtErrorFatal).
+int32_t TrueTypeHinting_RunGlyph(TrueTypeHinting* hinter, GlyphRecord* glyph);
 void TrueTypeHinting_Delete(TrueTypeHinting* hinter);
 // The scan control (low half) and scan type (high half) as the last program left them.
 uint32_t TrueTypeHinting_ScanWord(const TrueTypeHinting* hinter);

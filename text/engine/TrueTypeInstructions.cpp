@@ -144,8 +144,7 @@ void Jump(TtExecContext* c, int32_t offset)
 void ShiftPoint(TtExecContext* c, TtZone* z, int32_t p, int32_t dx, int32_t dy)
 {
     if (c->freeX) {
-        if (!c->global->heightsOnly)
-            z->currentX[p] = Add(z->currentX[p], dx);
+        z->currentX[p] = Add(z->currentX[p], dx);
         z->touch[p] |= kTtTouchX;
     }
     if (c->freeY) {

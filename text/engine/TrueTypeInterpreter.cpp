@@ -119,8 +119,7 @@ int32_t TtSuperRound45(TtExecContext* ctx, int32_t d, int32_t c)
 void TtMovePointX(TtExecContext* c, TtZone* zone, int32_t point, int32_t d)
 {
     CheckPoint(c, zone, point);
-    if (!c->global->heightsOnly)
-        zone->currentX[point] = Add(zone->currentX[point], d);
+    zone->currentX[point] = Add(zone->currentX[point], d);
     zone->touch[point] |= kTtTouchX;
 }
 
@@ -143,8 +142,7 @@ void TtMovePoint(TtExecContext* c, TtZone* zone, int32_t point, int32_t d)
         dy = int32_t(Add(FixedMul(d, FixedDiv(Shl(c->freeY, 4), c->fdotp)), 4)) >> 4;
     }
     if (c->freeX != 0) {
-        if (!c->global->heightsOnly)
-            zone->currentX[point] = Add(zone->currentX[point], dx);
+        zone->currentX[point] = Add(zone->currentX[point], dx);
         zone->touch[point] |= kTtTouchX;
     }
     if (c->freeY != 0) {

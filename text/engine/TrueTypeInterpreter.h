@@ -142,9 +142,6 @@ struct TtGlobalState
     uint8_t preProgram;
     uint8_t codeRange; // 0 control value or glyph program, 1 font program
     uint32_t transformFlags; // bit 0 rotated, bit 1 stretched
-    // Set while a glyph program fits heights alone: moves leave every x where it is (the axis
-    // is still marked touched), so later measures see the points' x as drawn.
-    uint8_t heightsOnly;
 };
 
 struct TtExecContext

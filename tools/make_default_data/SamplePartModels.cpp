@@ -130,10 +130,18 @@ void Float(std::vector<uint8_t>& out, float f)
     Word(out, w);
 }
 
+// A geometry's material object, as the record stores it: its entry count, then each entry's
+// id and its payload.
+struct MaterialObject
+{
+    std::vector<std::pair<uint32_t, std::vector<float>>> mEntries;
+};
+
 // The record: version 9, no dependencies, one geometry, the bounds and half the box's
 // diagonal, one index buffer, one declaration, one vertex buffer, the geometry, its material,
-// no material informations, pairs or attachments, no arena.
-std::vector<uint8_t> Record(const Shape& shape, uint32_t material)
+// its material object when it has one (none: no material informations), no pairs or
+// attachments, no arena.
+std::vector<uint8_t> Record(const Shape& shape, uint32_t material, const MaterialObject* object)
 {
     Vector low{FLT_MAX, FLT_MAX, FLT_MAX}, high{-FLT_MAX, -FLT_MAX, -FLT_MAX};
     for (const Vertex& v : shape.vertices) {
@@ -176,7 +184,18 @@ std::vector<uint8_t> Record(const Shape& shape, uint32_t material)
     Word(out, 0);
     Word(out, material);   // the default set's material the geometry draws with
     BigWord(out, 0);       // no material references
-    Word(out, 0);          // material informations
+    if (object) {
+        Word(out, 1);      // one material information, present
+        BigWord(out, 1);
+        Word(out, uint32_t(object->mEntries.size()));
+        for (const auto& [id, payload] : object->mEntries) {
+            Word(out, id);
+            for (float f : payload)
+                Float(out, f);
+        }
+    } else {
+        Word(out, 0);      // no material informations
+    }
     Word(out, 0);          // pairs
     Word(out, 0);          // attachments
     Word(out, 0);          // no arena: instance, type none, group
@@ -186,10 +205,19 @@ std::vector<uint8_t> Record(const Shape& shape, uint32_t material)
 }
 
 cSamplePartModel Model(const char* name, uint32_t instance, uint32_t group, Shape& shape,
-                       uint32_t material = kPartMaterialId)
+                       uint32_t material = kPartMaterialId, const MaterialObject* object = nullptr)
 {
     shape.Finish();
-    return {name, instance, group, kGameModelResourceType, Record(shape, material)};
+    return {name, instance, group, kGameModelResourceType, Record(shape, material, object)};
+}
+
+// A building part's material object: its bake colours (530), the part's colour and its shade.
+MaterialObject BakeColours(const sSampleBakeColours& colours)
+{
+    MaterialObject object;
+    object.mEntries.push_back({kSampleBakeColoursId, std::vector<float>(colours.mColour, colours.mColour + 4)});
+    object.mEntries.back().second.insert(object.mEntries.back().second.end(), colours.mShade, colours.mShade + 4);
+    return object;
 }
 
 // The id of the default set's plain-colour material of the name; 0, with the error, when the
@@ -315,13 +343,17 @@ std::vector<cSamplePartModel> SamplePartModels(std::string& error)
     const uint32_t chimneyMaterial = PlainColour("SampleBuildingChimney", error);
     if (!wallsMaterial || !roofMaterial || !doorMaterial || !chimneyMaterial)
         return {};
+    const MaterialObject wallsObject = BakeColours(kSampleWallsBakeColours),
+                         roofObject = BakeColours(kSampleRoofBakeColours),
+                         doorObject = BakeColours(kSampleDoorBakeColours),
+                         chimneyObject = BakeColours(kSampleChimneyBakeColours);
     return {Model("body", 0x7B1C0001u, 0x40606000u, body),
             std::move(head),
             Model("tail", 0x7B1C0003u, 0x40626000u, tail),
             Model("foot", 0x7B1C0005u, 0x40646000u, foot),
-            Model("walls", kSampleBuildingWalls, 0x40606000u, walls, wallsMaterial),
-            Model("roof", kSampleBuildingRoof, 0x40616000u, roof, roofMaterial),
-            Model("door", kSampleBuildingDoor, 0x40606000u, door, doorMaterial),
-            Model("chimney", kSampleBuildingChimney, 0x40606000u, chimney, chimneyMaterial),
+            Model("walls", kSampleBuildingWalls, 0x40606000u, walls, wallsMaterial, &wallsObject),
+            Model("roof", kSampleBuildingRoof, 0x40616000u, roof, roofMaterial, &roofObject),
+            Model("door", kSampleBuildingDoor, 0x40606000u, door, doorMaterial, &doorObject),
+            Model("chimney", kSampleBuildingChimney, 0x40606000u, chimney, chimneyMaterial, &chimneyObject),
             Model("knob", kSampleKnob, 0x40606000u, knob, kKnobMaterialId)};
 }

@@ -5,7 +5,7 @@
 // made here from a few rounded shapes: a vertebra, a head with two eyes, a tapering tail and a
 // flat-soled foot, each inside its block's box and in its block's own axes (x across, y
 // forward, z up). Each is a
-// compiled model record (0x00E6BCE5, version 9) of one geometry without a material: one vertex
+// compiled model record (0x00E6BCE5, version 9) of one geometry: one vertex
 // buffer of positions, normals, texture coordinates and tangents (44 bytes a vertex), one
 // 16-bit triangle list wound counter-clockwise seen from outside, stored under its block's
 // key, which the block's level-0 mesh key (0x00F9EFBB) names.
@@ -51,6 +51,21 @@ inline constexpr uint32_t kSampleBuildingWalls = 0x7B1C0011u;
 inline constexpr uint32_t kSampleBuildingRoof = 0x7B1C0012u;
 inline constexpr uint32_t kSampleBuildingDoor = 0x7B1C0013u;
 inline constexpr uint32_t kSampleBuildingChimney = 0x7B1C0014u;
+
+// The building parts' geometries carry a material object of one entry, their bake colours
+// (shader-data id 530, two float4): the part's colour and its shade, each with a weight in w.
+// A high-resolution bake of the building gives each part's draw batch the colours through its
+// override set. The values are exact in binary.
+inline constexpr uint32_t kSampleBakeColoursId = 530;
+struct sSampleBakeColours
+{
+    float mColour[4];
+    float mShade[4];
+};
+inline constexpr sSampleBakeColours kSampleWallsBakeColours{{0.75f, 0.375f, 0.25f, 1.0f}, {0.5f, 0.25f, 0.125f, 0.5f}};
+inline constexpr sSampleBakeColours kSampleRoofBakeColours{{0.25f, 0.3125f, 0.75f, 1.0f}, {0.125f, 0.25f, 0.5f, 0.5f}};
+inline constexpr sSampleBakeColours kSampleDoorBakeColours{{0.25f, 0.625f, 0.3125f, 1.0f}, {0.125f, 0.375f, 0.25f, 0.5f}};
+inline constexpr sSampleBakeColours kSampleChimneyBakeColours{{0.875f, 0.75f, 0.25f, 1.0f}, {0.5f, 0.5f, 0.125f, 0.5f}};
 
 // The head widens by this share of its width at a target weight of 1.
 inline constexpr float kSampleHeadWidening = 0.5f;

@@ -4,9 +4,10 @@
 # while the opening movie plays, which entering the editor ends) and
 # "editor load" of the sample creature; the editor screen shows the parts palette down the left
 # edge (its first cell, the body, showing its vertebra in the swatch window's fill); a press on
-# that cell and a drag out of the palette onto the creature adds the body part, which a click on
-# the head after keeps (the window still shows the creature where the part went); a click on the
-# palette's second page tab shows its second page, and the window shows the tabs' new fills;
+# that cell and a drag out of the palette onto the creature's body adds the body part there, on
+# the body, which a click on the head after keeps (the window still shows the creature where
+# the part went); a click on the palette's second page tab shows its second page, and the
+# window shows the tabs' new fills;
 # the paint mode shows the paint palette's two colour pickers, a click on a colour picks it
 # and marks it: picked white and then red, the creature's skin is drawn lit red as bright as it
 # was lit white, and the palette's preview creature is repainted red; the paint cells show their
@@ -164,17 +165,22 @@ done
 cat "$work/handle"
 
 # Press the body's swatch and drag it out of the palette (the palette ends at x 120) onto the
-# creature in the middle of the view, its head at (356, 198), where the part is let go: the part
-# is added while the button is down, made where the pointer is, and taken onto the head.
+# creature's skinned body in the middle of the view at (330, 205), left of its head at
+# (356, 198), where the part is let go: the part is added while the button is down, made where
+# the pointer is, and taken onto the body's skin.
 xdotool mousemove --window "$window" 60 105 mousedown 1
 xdotool mousemove --window "$window" 90 120
 xdotool mousemove --window "$window" 200 180
-xdotool mousemove --window "$window" 356 198
+xdotool mousemove --window "$window" 330 205
 wait_for logged "editor: part 7b1c0001 added from the palette, 12 parts" ||
   { xdotool mouseup 1; fail "dragging the swatch out of the palette added no part"; }
 xdotool mouseup 1
 wait_for logged "editor: part 7b1c0001 let go, 12 parts" ||
   fail "the added part was not placed: $(grep "editor: part" "$work/log")"
+# The release logs the part sitting on the body (the sample's body segments are parts
+# 7b1c0001): let go over the skin between the segments' own models, it was left on nothing.
+grep -q "editor: part 7b1c0001 let go, 12 parts, .*on part 7b1c0001" "$work/log" ||
+  fail "the added part was not placed on the body: $(grep "editor: part" "$work/log")"
 # Where the added part shows on the window, as its release logs it.
 read -r px py <<<"$(sed -n "s/.*part 7b1c0001 let go, 12 parts, shown at (\([0-9-]*\), \([0-9-]*\)).*/\1 \2/p" "$work/log" | tail -1)"
 [ -n "$px" ] || fail "the added part's release tells no place on the window: $(grep "editor: part" "$work/log")"

@@ -313,13 +313,19 @@ wait_long published_twice ||
   fail "the building's colour map does not read back or does not show the building: $(ls "$work/data/PreBaked/Building")"
 # Baked with the high-detail model present (-hires), each placed part also leaves a high-detail
 # copy, and those four are written under the part-set group ("q", 0x40637100) before the baked
-# meshes.
+# meshes. Each part's stored material object (its bake colours) gives its draw batch an override
+# set of its own, four in all, and each part's material names the projection of its bake
+# texture coordinates, so the four parts' material groups are laid out by it.
 type_line "baker -bake 0x40636200!0x367e1aaf.0x2399be55 -force -hires"
 finished_thrice() { [ "$(grep -c 'block data: bake of 0x40636200!0x367e1aaf finished, status 0' "$work/log")" -ge 3 ]; }
 wait_long finished_thrice ||
   fail "the building's high-detail bake did not end with status 0: $(grep 'block data: bake\|bake writes' "$work/log")"
 logged "bake writes: high-detail meshes of 0x40636200!0x367e1aaf, 4 mesh(es), written as 0x40637100!0x367e1aaf" ||
   fail "the building's high-detail meshes were not written: $(grep 'bake writes' "$work/log")"
+grep -Eq "bake stages: geometry of 0x40636200!0x367e1aaf: 4 parts, [0-9]+ attachments, 4 override sets" "$work/log" ||
+  fail "the building's high-detail bake built no override sets from its parts' material objects: $(grep 'bake stages: geometry' "$work/log")"
+logged "bake textures: high-detail coordinates of 0x40636200!0x367e1aaf: 4 parts, 4 material groups by their projection" ||
+  fail "the building's parts were not laid out by their materials' projection: $(grep 'bake textures: high-detail' "$work/log")"
 type_line "quit 0"
 ended "quit 0 did not end the painting client"
 args[2]="-dataDir:$data"

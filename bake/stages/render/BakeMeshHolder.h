@@ -17,6 +17,7 @@
 #include <array>
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 class cMeshData;
@@ -32,6 +33,9 @@ struct sBakeGeometryLists
 {
     std::vector<cMeshData*> mMeshes;          // one a part, null for a part without one
     std::vector<Transform> mTransforms;       // the parts' placements, beside the meshes
+    // Stands part i's render instance at its placement, as the part batches place its mesh
+    // (none: the parts have no render instances).
+    std::function<void(size_t part, const Transform& transform)> mPlaceRenderInstance;
     std::vector<cMeshData*> mHiresMeshes;     // the high-detail copies, when baked
     std::vector<Zo::COM::IRefCount*> mRenderObjects;
     uint8_t mRenderObjectFlag = 0;

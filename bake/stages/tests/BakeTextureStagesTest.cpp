@@ -446,6 +446,10 @@ TEST_F(BakeGeometryStagesTest, FromTheGeometryTheModelIsDrawnPlacedABatchAStepDr
 {
     mSettings->SetProperty(BakeBatches::kPropBatchSize, ZoVariant(int32_t(2)));
     AppPropertyList().SetProperty(BakeRender::kAppMergeScale, ZoVariant(2.5f));
+    std::vector<std::pair<size_t, float>> instances;
+    mLists.mPlaceRenderInstance = [&instances](size_t part, const Transform& transform) {
+        instances.push_back({part, transform.mPosition[0]});
+    };
     Bake(0);
     // The render job: started once, the holder's meshes handed over, the first request at
     // the default side; its merge of the three parts at the App's scale.
@@ -468,6 +472,8 @@ TEST_F(BakeGeometryStagesTest, FromTheGeometryTheModelIsDrawnPlacedABatchAStepDr
         EXPECT_EQ(gOps.mPlaced[i].second, float(i + 1));
         EXPECT_NE(gOps.mPlaced[i].first, mLists.mMeshes[i]);
     }
+    // Each part's render instance stands at its transform, as its mesh is placed.
+    EXPECT_EQ(instances, (std::vector<std::pair<size_t, float>>{{0, 1.0f}, {1, 2.0f}, {2, 3.0f}}));
     // Then the placed parts as one mesh (merged unscaled) into the final colour target.
     EXPECT_EQ(Seen(kMsgBakeBatchDone), 1);
     ASSERT_EQ(gOps.mMerges.size(), 2u);

@@ -70,8 +70,13 @@ cBakeTextureStages::cBakeTextureStages(IBakeTargets& targets, BakeRender::IBakeR
                                        const BakeRender::sBakeMeshOps& meshOps)
     : mTargets(targets), mpRenderer(renderer), mMeshOps(meshOps)
 {
+    // Each lookup that finds a projection is counted, for the batches' report.
     if (mMeshOps.mProjection)
-        mProjections = mMeshOps.mProjection;
+        mProjections = [this](uint32_t materialKey, BakeShaderData::ProjectionRecord& out) {
+            const bool found = mMeshOps.mProjection(materialKey, out);
+            mProjectedGroups += found ? 1 : 0;
+            return found;
+        };
 }
 
 cBakeTextureStages::~cBakeTextureStages()
@@ -197,6 +202,7 @@ bool cBakeTextureStages::OnBakeSplatterDone()
     ReleaseBatchCopies();
     mBatches.Reset(mpSettings);
     mbHighDetailBatches = (mEntryFlags & Bake::kBakeHighRes) != 0;
+    mProjectedGroups = 0;
     PostStage(kMsgBakeBatchStep);
     return true;
 }
@@ -206,7 +212,8 @@ bool cBakeTextureStages::OnBakeBatchStep()
     if (!mbActive || !mpHolder)
         return false;
     const BakeRender::sBakeGeometryLists& lists = mpHolder->GetLists();
-    // Each part's mesh is placed by its transform, a batch of parts a step. The mesh is the
+    // Each part's mesh is placed by its transform, a batch of parts a step, and its render
+    // instance stands at that transform. The mesh is the
     // part's model's, which others draw: a copy is placed (its arrays copied as they change).
     // With the high-detail bake the copy gets the bake's texture coordinates first, and a
     // high-detail copy of it goes to the holder. Meshes drawn directly go with their
@@ -215,9 +222,12 @@ bool cBakeTextureStages::OnBakeBatchStep()
     mPlacedMeshes.resize(lists.mMeshes.size(), nullptr);
     const bool more = mBatches.Step(uint32_t(lists.mMeshes.size()), [&](uint32_t part) {
         const cMeshData* mesh = lists.mMeshes[part];
+        const Transform* transform = part < lists.mTransforms.size() ? &lists.mTransforms[part] : nullptr;
+        // The part's render instance stands where its mesh is placed.
+        if (transform && lists.mPlaceRenderInstance)
+            lists.mPlaceRenderInstance(part, *transform);
         if (!mesh || direct)
             return;
-        const Transform* transform = part < lists.mTransforms.size() ? &lists.mTransforms[part] : nullptr;
         const BakeBatches::sPreparedPart prepared =
             BakeBatches::PreparePartMeshes(*mesh, transform, mMeshOps.mPlace, mbHighDetailBatches, mProjections);
         if (mPlacedMeshes[part])
@@ -234,6 +244,10 @@ bool cBakeTextureStages::OnBakeBatchStep()
         PostStage(kMsgBakeBatchStep);
         return true;
     }
+    if (mbHighDetailBatches)
+        AppLog("bake textures: high-detail coordinates of 0x%08x!0x%08x: %zu parts, %u material groups by their "
+               "projection",
+               mModel.mGroup, mModel.mInstance, lists.mMeshes.size(), mProjectedGroups);
     bool queuedDraw = true;
     if (cPropertyList::GetBool(mpSettings, kPropQueuedFinalDraw, queuedDraw) && !queuedDraw)
     {

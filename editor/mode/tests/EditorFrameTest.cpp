@@ -8,6 +8,8 @@
 #include "editor/parts/EditorRigblock.h"
 #include "editor/tools/EditorTool.h"
 
+#include "compat/win32/Win32Layer.h"
+
 #include <gtest/gtest.h>
 
 #include <map>
@@ -133,6 +135,33 @@ TEST_F(Frame, APressWhoseButtonIsNoLongerDownIsReleased)
     mode->mbButtonDown = false;
     mode->Update(0.016f, 0.016f);
     EXPECT_EQ(mode->GetSelectedPart(), nullptr);
+}
+
+TEST_F(Frame, TheModeAsksTheWindowLayerWhichButtonIsDown)
+{
+    // The window layer's key state of the left (0x01), right (0x02) and middle (0x04) buttons;
+    // the mode names them 1000 left, 1001 middle, 1002 right, and no other id is a button.
+    struct Case
+    {
+        int held; // 0: none
+        bool left, middle, right;
+    };
+    const Case cases[] = {{0, false, false, false},
+                          {0x01, true, false, false},
+                          {0x04, false, true, false},
+                          {0x02, false, false, true}};
+    for (const Case& c : cases)
+    {
+        if (c.held)
+            Win32Layer::SetKeyDown(c.held, true);
+        EXPECT_EQ(mode->WindowButtonDown(kEditorButtonLeft), c.left) << c.held;
+        EXPECT_EQ(mode->WindowButtonDown(kEditorButtonMiddle), c.middle) << c.held;
+        EXPECT_EQ(mode->WindowButtonDown(kEditorButtonRight), c.right) << c.held;
+        EXPECT_FALSE(mode->WindowButtonDown(1003)) << c.held;
+        EXPECT_FALSE(mode->WindowButtonDown(999)) << c.held;
+        if (c.held)
+            Win32Layer::SetKeyDown(c.held, false);
+    }
 }
 
 TEST_F(Frame, AltOverAPartShowsTheCopyPriceUntilItIsReleased)

@@ -105,6 +105,7 @@ struct cDefaultMaterial
     bool mCastsShadows = false; // also drawn, with the same state, in the shadow-map pass (8)
     bool mDrawsSprites = false; // also drawn, with the same state, in the two sprite passes (5, 6)
     std::vector<cStateSetting> mStageStates = {}; // texture stage 0's states
+    const BakeShaderData::ProjectionRecord* mBakeProjection = nullptr; // the projection its state carries as 529
 };
 
 // The render pass that draws shadow casters into a shadow map.
@@ -235,7 +236,8 @@ std::vector<cDefaultMaterial> PlainColourMaterials()
                              {{D3DTSS_COLOROP, kStageSelectFirst},
                               {D3DTSS_COLORARG1, kStageTextureFactor},
                               {D3DTSS_ALPHAOP, kStageSelectFirst},
-                              {D3DTSS_ALPHAARG1, kStageTextureFactor}}});
+                              {D3DTSS_ALPHAARG1, kStageTextureFactor}},
+                             &kPlainColourBakeProjection});
     return materials;
 }
 
@@ -411,9 +413,10 @@ struct alignas(16) cChunk
 tz::graphics::RenderStateBlock* CompileState(const std::vector<cStateSetting>& settings,
                                              std::vector<cChunk>& description, std::vector<cChunk>& storage,
                                              uint32_t samplers = 0, uint32_t shader = 0,
-                                             const std::vector<cStateSetting>& stageStates = {})
+                                             const std::vector<cStateSetting>& stageStates = {},
+                                             const BakeShaderData::ProjectionRecord* projection = nullptr)
 {
-    const uint32_t count = uint32_t(settings.size() + stageStates.size());
+    const uint32_t count = uint32_t(settings.size() + stageStates.size() + (projection ? 1 : 0));
     description.resize(tz::graphics::RenderStateDescription::GetSizeRequirements(count).kinds[0].size / 16 + 1);
     tz::graphics::RenderStateDescription* d =
         tz::graphics::RenderStateDescription::Init(description.data(), shader, count);
@@ -426,8 +429,14 @@ tz::graphics::RenderStateBlock* CompileState(const std::vector<cStateSetting>& s
     // A texture entry per sampled stage: the drawing code sets its raster.
     for (uint32_t stage = 0; stage < samplers; ++stage)
         d->SetTexture(stage, nullptr);
+    // The bake's projection, as the state's own copy of shader data 529.
+    if (projection && !d->SetShaderData(BakeShaderData::kProjectionId, projection, sizeof *projection, 4, 0, 0))
+        return nullptr;
     storage.resize(tz::graphics::RenderStateBlock::GetSizeRequirements(d).kinds[0].size / 16 + 1);
     tz::graphics::RenderStateBlock* block = tz::graphics::RenderStateBlock::Compile(storage.data(), d);
+    // The block holds its own copy of the projection: the description's goes.
+    if (projection)
+        d->Clear();
     // A stored block names its pipeline by id, which loading looks up among the registered
     // shaders (the tool writing the data registers none).
     if (block && shader)
@@ -569,7 +578,7 @@ bool WriteDefaultMaterials(IDatabase* package, uint32_t materialSet, const cShad
         const cDefaultMaterial& material = all[i];
         tz::graphics::RenderStateBlock* state =
             CompileState(material.mStates, descriptions[i], storage[i], material.mSamplers, material.mShader,
-                         material.mStageStates);
+                         material.mStageStates, material.mBakeProjection);
         if (!state)
             return false;
         cMaterialBlock block;

@@ -12,6 +12,8 @@
 // (ShaderFragmentText.h). The build writes the set into the default data folder; start-up
 // loads it like any material set.
 
+#include "bake/BakeShaderConstants.h"
+
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -39,8 +41,9 @@ const std::vector<uint32_t>& DefaultPaintMaterialIds();
 const std::vector<uint32_t>& DefaultBakeMaterialIds();
 
 // The plain-colour materials that follow them: the sample building's parts, each drawn unlit
-// in a colour of its own (A8R8G8B8), whatever texture or vertex colour the geometry has; the
-// id is the FNV-1 of the lower-case name.
+// in a colour of its own (A8R8G8B8), whatever texture or vertex colour the geometry has, and
+// each naming the projection of its bake texture coordinates (below); the id is the FNV-1 of
+// the lower-case name.
 struct cPlainColourMaterial
 {
     const char* mName;
@@ -48,6 +51,11 @@ struct cPlainColourMaterial
     uint32_t mColour;
 };
 const std::vector<cPlainColourMaterial>& DefaultPlainColourMaterials();
+
+// The plain-colour materials' states carry the projection of their bake texture coordinates
+// (the bake's shader data 529): by each corner's normal (kind 3), one texture unit a model unit
+// along both axes, no offsets.
+inline constexpr BakeShaderData::ProjectionRecord kPlainColourBakeProjection{3, {1.0f, 1.0f, 0.0f, 0.0f}};
 
 // Writes the five records of the material set into package, with the fragments and
 // generated shaders of source (none: empty tables); false when one cannot be made or written.

@@ -6,6 +6,7 @@
 #include "app/kernel/render/MeshData.h"
 
 #include "app/kernel/AppServiceTables.h"
+#include "graphics/world/IDisplayModel.h"
 
 #include <algorithm>
 #include <cmath>
@@ -22,9 +23,6 @@ struct cEditorModelWorld::Entry
 };
 
 namespace {
-
-// The colour kind the lit shader draws a model in its own colour by (the palettes' paint colours).
-constexpr uint8_t kOwnColourKind = 7;
 
 // A triangle of a model, its corners read from the world at each query.
 class cEditorTriangleTracker final : public Zo::tCounted<IEditorTriangleTracker, int32_t>
@@ -169,7 +167,7 @@ void cEditorModelWorld::SyncEntry(Entry& entry)
     if (coloured)
     {
         record->state |= kModelColour | kModelColourByKind;
-        record->colourKind = kOwnColourKind;
+        record->colourKind = IDisplayModel::kColourKindPaint;
     }
     else if (entry.mbColoured)
         record->state &= ~uint32_t(kModelColour | kModelColourByKind);

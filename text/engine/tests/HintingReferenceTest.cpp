@@ -36,7 +36,6 @@
 #include <set>
 #include <sstream>
 #include <string>
-#include <vector>
 
 using namespace ZoText;
 using namespace ZoTextEngineTest;
@@ -146,96 +145,3 @@ INSTANTIATE_TEST_SUITE_P(
                       Face{"/usr/share/fonts/truetype/liberation2/LiberationSans-Regular.ttf"},
                       // ttfautohint's programs are long: four sizes.
                       Face{"autohinted.ttf", 5}));
-
-namespace {
-
-// Shares (in thousandths) of the glyph sizes whose every point lies within the tolerance of
-// FreeType's in x and in y.
-struct AxisShares
-{
-    int x = 0, y = 0, compared = 0;
-};
-
-class HintingReferenceAxesTest : public EngineTest
-{
-};
-
-} // namespace
-
-// Grey renders below 12 pixels per em are fitted in y alone: each point's x is FreeType's
-// unhinted x, its y FreeType's classic hinted y. From 12 pixels on, and in one-bit renders at
-// every size, both axes are FreeType's hinted ones. The HUD's small labels use this face.
-TEST_F(HintingReferenceAxesTest, SmallGreyRendersFitHeightsOnly)
-{
-    constexpr const char* kPath = "/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf";
-    const Bytes bytes = ReadFile(kPath);
-    if (bytes.empty())
-        GTEST_SKIP() << kPath << " is not installed";
-    struct Case
-    {
-        int fromPpem, toPpem;
-        uint8_t level;
-        bool unhintedX; // FreeType's x without hinting, else its classic hinted x
-        int leastX, leastY; // thousandths of the glyph sizes
-    };
-    // Below 12 pixels the engine's own rules (see the top of this file) leave a third of the
-    // glyph sizes a little apart from FreeType's in y, fitted in x or not; an unfitted y agrees
-    // with the hinted y far less.
-    const Case cases[] = {{5, 11, 3, true, 990, 650}, {12, 14, 3, false, 900, 900}, {5, 11, 0, false, 600, 650}};
-
-    FT_Library library = nullptr;
-    ASSERT_EQ(FT_Init_FreeType(&library), 0);
-    FT_UInt version = TT_INTERPRETER_VERSION_35;
-    ASSERT_EQ(FT_Property_Set(library, "truetype", "interpreter-version", &version), 0);
-    FT_Face ft = nullptr;
-    ASSERT_EQ(FT_New_Memory_Face(library, bytes.data(), FT_Long(bytes.size()), 0, &ft), 0);
-    int error = -1;
-    FontObject* font = Open(bytes, kFontKindTrueType, &error);
-    ASSERT_EQ(error, 0);
-    GlyphScaler* scaler = GlyphScaler_New(mMem, font, &error);
-    ASSERT_EQ(error, 0);
-    const FT_Long glyphs = std::min<FT_Long>(ft->num_glyphs, 1200);
-    for (const Case& c : cases) {
-        SCOPED_TRACE(testing::Message() << c.fromPpem << "-" << c.toPpem << " ppem, level " << int(c.level));
-        AxisShares shares;
-        for (int ppem = c.fromPpem; ppem <= c.toPpem; ++ppem) {
-            ASSERT_EQ(FT_Set_Pixel_Sizes(ft, FT_UInt(ppem), FT_UInt(ppem)), 0);
-            const int32_t matrix[4] = {ppem << 16, 0, 0, ppem << 16};
-            GlyphScaler_SetTransform(scaler, 1, 72, 72, matrix, 0, &error);
-            ASSERT_EQ(error, 0);
-            std::vector<FT_Vector> unhinted;
-            for (FT_Long index = 0; index < glyphs; ++index) {
-                ASSERT_EQ(FT_Load_Glyph(ft, FT_UInt(index), FT_LOAD_NO_HINTING | FT_LOAD_NO_BITMAP), 0);
-                unhinted.assign(ft->glyph->outline.points, ft->glyph->outline.points + ft->glyph->outline.n_points);
-                ASSERT_EQ(FT_Load_Glyph(ft, FT_UInt(index), FT_LOAD_TARGET_MONO | FT_LOAD_NO_BITMAP), 0);
-                const FT_Outline& hinted = ft->glyph->outline;
-                GlyphScaler_RenderGlyph(scaler, uint16_t(index), 0, 0, c.level,
-                                        kRenderGlyphIndex | kRenderKeepGlyph | kRenderGridFit, &error);
-                ASSERT_EQ(error, 0) << index;
-                const GlyphRecord* glyph = scaler->glyph;
-                ASSERT_NE(glyph, nullptr);
-                ++shares.compared;
-                if (glyph->pointCount != hinted.n_points || int(unhinted.size()) != hinted.n_points)
-                    continue;
-                int worstX = 0, worstY = 0;
-                for (int p = 0; p < hinted.n_points; ++p) {
-                    const FT_Pos wantX = c.unhintedX ? unhinted[size_t(p)].x : hinted.points[p].x;
-                    worstX = std::max(worstX, std::abs(int(glyph->x[p] - wantX)));
-                    worstY = std::max(worstY, std::abs(int(glyph->y[p] - hinted.points[p].y)));
-                }
-                shares.x += worstX <= kTolerance;
-                shares.y += worstY <= kTolerance;
-            }
-        }
-        ASSERT_GT(shares.compared, 0);
-        const int x = shares.x * 1000 / shares.compared, y = shares.y * 1000 / shares.compared;
-        std::printf("%d-%d ppem level %d: x within %d unit: %d/1000, y: %d/1000\n", c.fromPpem, c.toPpem,
-                    int(c.level), kTolerance, x, y);
-        EXPECT_GE(x, c.leastX);
-        EXPECT_GE(y, c.leastY);
-    }
-    GlyphScaler_Delete(scaler, &error);
-    Close(font);
-    FT_Done_Face(ft);
-    FT_Done_FreeType(library);
-}

@@ -65,33 +65,6 @@ TEST_F(StemHinterTest, StemWidthsBecomeWholePixels)
     }
 }
 
-// Fitted in height only, a stem's x edges stay as drawn while its y stem still fits: the box
-// (200, 10)-(290, 75) with an x stem over its width and a y stem over its height keeps x 200 and
-// 290 (a font unit is a 26.6 unit here) and has its y edges at whole pixels, 75 - 10 = 65 units
-// fitting one pixel centred at (10 + 75 + 1) >> 1 = 43: (43 + 32 - 32) & -64 = 0 to 64. Fitted
-// in both axes, the 90 units across become one pixel centred at 245: (245 + 32 - 32) & -64 =
-// 192 to 256.
-TEST_F(StemHinterTest, FittedInHeightOnlyTheXStemsStayAsDrawn)
-{
-    const struct
-    {
-        bool fitX;
-        int32_t left, right;
-    } cases[] = {{false, 200, 290}, {true, 192, 256}};
-    for (const auto& c : cases) {
-        GlyphRecord* g = Box(200, 10, 290, 75);
-        StemHinter::AddStem(hinter, 0, 200, 290, 0);
-        StemHinter::AddStem(hinter, 1, 10, 75, 0);
-        Fonts({}, 7, 0);
-        StemHinter::FitGlyph(hinter, 4, 4, g, c.fitX);
-        EXPECT_EQ(g->x[0], c.left) << c.fitX;
-        EXPECT_EQ(g->x[1], c.right) << c.fitX;
-        EXPECT_EQ(g->y[0], 0) << c.fitX;
-        EXPECT_EQ(g->y[2], 64) << c.fitX;
-        Glyph_Release(g);
-    }
-}
-
 TEST_F(StemHinterTest, AlignmentZonesAndOvershoots)
 {
     // blues, blue shift, blue scale (16.16; 0 leaves overshoot suppression off, 1.0 turns it

@@ -444,6 +444,7 @@ void InflateEffect::ApplyTransform(IWindow*, WinTransform& transform, float v)
         s = 0.03f;
     else if (std::fabs(1.0f - s) < 0.03f)
         s = 1.0f;
+    mAppliedScale = s;
     const float scale[3] = {s, s, 1.0f};
     transform.Scale(scale);
 }

@@ -181,14 +181,18 @@ public:
     bool UsesTransform() override { return true; }
     // Scales by (s, s, 1), s = (scale - 1) v + 1, never below 3 %, snapped to 1 within 3 %.
     void ApplyTransform(IWindow* window, WinTransform& transform, float v) override;
-    // The default scale of 1 gives the same scale at every value.
-    bool TransformMoves() override { return !(mI.mScale == 1.0f); }
+    // The default scale of 1 gives the same scale at every value; once the window was last
+    // drawn at 1 too, a step leaves its transform as it is. A scale set back to 1 mid-run still
+    // asks for one more pass, so the window does not keep the last scale drawn.
+    bool TransformMoves() override { return !(mI.mScale == 1.0f && mAppliedScale == 1.0f); }
 
     // The effect base's fields (the inflate record's base link).
     EffectFields& EffectBlock() { return mE; }
 
 private:
     InflateFields mI;
+    // The scale the last transform pass used.
+    float mAppliedScale = 1.0f;
 };
 
 // The ease curve at x (0..1) with the fractions of the way spent speeding up (easeIn) and

@@ -278,6 +278,28 @@ TEST_F(cScreenMoviesPixelTest, TheLevelResultsShowTheObjectivesAndThePlayersRows
     EXPECT_EQ(At(shown, 410, 440), 0x1C2433u);
     EXPECT_EQ(At(shown, 410, 342), 0x141C28u);
     EXPECT_GT(mKit.FindPlayer(cLevelResultsUI::kMovieName)->Text("levelRow0/nameText").size(), 0u);
+    // Both tables head the figures they name, DEALT, TAKEN and HEALED (right-aligned in
+    // 76-wide cells from row x 330, 430 and 530); the fourth figure, which has no name, keeps
+    // its cell on the row but shows neither it nor a heading. So the row between the name and
+    // the first named figure (row x 200-320) is bare ground, no figure's ink.
+    const cMoviePlayer& page = *mKit.FindPlayer(cLevelResultsUI::kMovieName);
+    for (const std::string table : {"levelHeads", "planetHeads"})
+    {
+        EXPECT_EQ(page.Text(table + "/dealtHead"), "DEALT");
+        EXPECT_EQ(page.Text(table + "/takenHead"), "TAKEN");
+        EXPECT_EQ(page.Text(table + "/healedHead"), "HEALED");
+        EXPECT_EQ(page.Text(table + "/fourthHead"), "") << table;
+        EXPECT_FALSE(page.GetProperty(table + "/fourthHead", "visible").mBool) << table;
+    }
+    for (const std::string row : {"levelRow0", "planetRow0"})
+    {
+        EXPECT_EQ(page.Text(row + "/fourthText"), "0") << "the figure reaches its row: " << row;
+        EXPECT_FALSE(page.GetProperty(row + "/fourthText", "visible").mBool) << row;
+        EXPECT_TRUE(page.GetProperty(row + "/dealtText", "visible").mBool) << row;
+    }
+    for (const uint32_t y : {312u, 320u, 328u, 432u, 440u, 448u})
+        for (uint32_t x = 192 + 200; x < 192 + 320; x += 2)
+            EXPECT_EQ(At(shown, x, y), 0x1C2433u) << x << "," << y;
     // CONTINUE at (432, 598)-(592, 638); the game acts on it in its next frame.
     Click(512, 618);
     cLevelResultsUI::UpdateContinue(&screen);
@@ -317,6 +339,17 @@ TEST_F(cScreenMoviesPixelTest, TheArenaResultsShowTheTeamsTablesAndTheRoundTabs)
     const char* totals[6] = {"5", "6", "101", "20", "8", "1"};
     for (int c = 0; c < 6; ++c)
         EXPECT_EQ(movie.Text("team2Row0/value" + std::to_string(c)), totals[c]) << c;
+    // The named figures show under their headings; the second count and the last figure, which
+    // have no name, stay on the row hidden and under no heading.
+    const char* heads[6] = {"KILLS", "", "DEALT", "TAKEN", "HEALED", ""};
+    const bool named[6] = {true, false, true, true, true, false};
+    for (int c = 0; c < 6; ++c)
+    {
+        const std::string column = std::to_string(c);
+        EXPECT_EQ(movie.Text("team2Heads/head" + column), heads[c]) << c;
+        EXPECT_EQ(movie.GetProperty("team2Heads/head" + column, "visible").mBool, named[c]) << c;
+        EXPECT_EQ(movie.GetProperty("team2Row0/value" + column, "visible").mBool, named[c]) << c;
+    }
     // The selected tab's gold bar under TOTAL (x 272-382, y 233-236).
     EXPECT_EQ(At(shown, 326, 234), 0xE0B030u);
     // ROUND 3 (x 644-754, y 208-236) faded: 1C2433 at 0.4 over 141C28 is (23, 31, 44).
@@ -329,6 +362,13 @@ TEST_F(cScreenMoviesPixelTest, TheArenaResultsShowTheTeamsTablesAndTheRoundTabs)
     EXPECT_EQ(movie.Text("team2Row0/value0"), "1");
     EXPECT_EQ(movie.Text("team2Row0/value1"), "2");
     EXPECT_EQ(movie.Text("team2Row0/value2"), "");
+    // The round's two counts show, under no heading.
+    for (int c = 0; c < 6; ++c)
+    {
+        const std::string column = std::to_string(c);
+        EXPECT_EQ(movie.Text("team2Heads/head" + column), "") << c;
+        EXPECT_EQ(movie.GetProperty("team2Row0/value" + column, "visible").mBool, c < 2) << c;
+    }
     EXPECT_EQ(At(round, 450, 234), 0xE0B030u);
     EXPECT_NE(At(round, 326, 234), 0xE0B030u);
     mNeighbours.mClient.mpLocalPlayer = nullptr;

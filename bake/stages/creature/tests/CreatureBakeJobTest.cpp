@@ -541,9 +541,28 @@ TEST_F(CreatureBakeJobTest, APartsModelIsBakedPosedWithTheHandleValuesThePartSav
     // The program's model loading over a cache holding the sample head's stored form.
     ASSERT_TRUE(cGraphicsDevice::RegisterGraphicsTypes());
     ResourceManager resources;
-    ResourceManager* previousResources = GetResourceManager();
+    // Puts the program's resource manager back (and shuts the cache down) however the test
+    // leaves, so a failed assertion leaves no later test a manager that is gone.
+    struct sRestoreResources
+    {
+        ResourceManager* mResources;
+        ResourceManager* mPrevious;
+        bool mCacheMade = false;
+        bool mRestored = false;
+        void Restore()
+        {
+            if (mRestored)
+                return;
+            mRestored = true;
+            if (mCacheMade)
+                ShutdownResourceCache(mResources);
+            SetResourceManager(mPrevious);
+        }
+        ~sRestoreResources() { Restore(); }
+    } restore{&resources, GetResourceManager()};
     SetResourceManager(&resources);
     ASSERT_NE(CreateResourceCache(&resources), nullptr);
+    restore.mCacheMade = true;
     std::vector<uint8_t> image;
     std::string error;
     ASSERT_TRUE(WriteMorphModelImage(SampleHeadMorphModel(), image, error)) << error;
@@ -569,8 +588,7 @@ TEST_F(CreatureBakeJobTest, APartsModelIsBakedPosedWithTheHandleValuesThePartSav
         ASSERT_TRUE(mManager->QueueBake(kSaved, Bake::BakeParams{}));
         RunFrames(600);
     }
-    ShutdownResourceCache(&resources);
-    SetResourceManager(previousResources);
+    restore.Restore();
     ASSERT_EQ(mFinished.size(), 1u);
     EXPECT_EQ(mFinished[0].mStatus, Bake::eBakeStatus::kBaked);
     for (uint32_t group : {kBaked.mGroup, kPartSetGroup})

@@ -37,6 +37,7 @@ if type(nAbility) == "table" and nAbility.RegisterAbility then
     nAbility.RegisterAbility("BasicAttack", {
         namespace = "nBasicAttack",
         descriptors = 0x3,        -- melee, basic attack
+        localizedGroup = 0x46A91A19, localizedName = 0x08916320, -- "Basic Attack", the ability texts' table
         cooldown = {1}, range = {5},
         noGlobalCooldown = true,
     })

@@ -202,6 +202,8 @@ public:
     }
     void PlaySound(uint32_t soundId) override { mSounds.push_back(soundId); }
     bool IsButtonDown(int32_t) const override { return mbButtonDown; }
+    // The mode's own answer, from the window layer's key state.
+    bool WindowButtonDown(int32_t button) const { return cAppModeEditorBase::IsButtonDown(button); }
     // The pointer where mPointer says, when mbPointerKnown.
     bool GetPointerPosition(int32_t& x, int32_t& y) const override
     {
@@ -301,7 +303,8 @@ public:
     std::function<cEditorTool*(const cEditorToolRequest&)> mToolMaker;
     std::vector<cEditorToolRequest> mToolRequests;
     std::vector<uint32_t> mSounds;
-    IPartSkins* GetLiveSkins() const override { return mpSkins; }
+    // The skins given here, else the mode's own (the save services' live set).
+    IPartSkins* GetLiveSkins() const override { return mpSkins ? mpSkins : cAppModeEditorBase::GetLiveSkins(); }
     bool HasLiveMainSkin() const override { return mpSkins && mbMainSkin; }
     bool mbHasRay = true;
     float mRayOrigin[3] = {0, -10, 0};

@@ -22,6 +22,8 @@
 #include "graphics/core/materials/tests/MemoryPackage.h"
 
 #include "app/kernel/DirectPropertyList.h"
+#include "bake/BakeShaderConstants.h"
+#include "graphics/core/system/ShaderData.h"
 #include "compat/d3dx9/d3dx9.h"
 #include "app/resources/package/DatabasePackedFile.h"
 #include "Core/AxlKernel/io/FileStream.h"
@@ -277,6 +279,48 @@ TEST_F(DefaultMaterialsTest, ThePlainColourMaterialsDrawUnlitInTheirOwnColour)
         EXPECT_EQ(Mirror().stageStates[0][D3DTSS_ALPHAOP], 2u) << plain.mName;
         EXPECT_EQ(Mirror().stageStates[0][D3DTSS_ALPHAARG1], 3u) << plain.mName;
     }
+}
+
+// Each plain-colour material's loaded state carries its bake projection as shader data 529:
+// 20 bytes, the kind 3 (by the corner's normal) and the parameters (1, 1, 0, 0). Drawn with
+// the state, the bake's upload of 529 sends the four parameters, the kind word left out.
+std::vector<std::vector<float>> gUploaded;
+void RecordUpload(const float* data, uint32_t first, uint32_t count, uint32_t)
+{
+    gUploaded.push_back(std::vector<float>(data, data + count * 4));
+    gUploaded.back().push_back(float(first));
+}
+
+TEST_F(DefaultMaterialsTest, ThePlainColourMaterialsStatesCarryTheirBakeProjectionFor529)
+{
+    ASSERT_TRUE(WriteDefaultMaterials(&mPackage));
+    ASSERT_TRUE(mManager->Load());
+    ResetShaderDataState();
+    RegisterBakeShaderConstants();
+    ReplayPendingShaderData();
+    SetBakeConstantSink(&RecordUpload);
+    const uint8_t expected[20] = {3, 0, 0, 0, 0, 0, 0x80, 0x3F, 0, 0, 0x80, 0x3F, 0, 0, 0, 0, 0, 0, 0, 0};
+    for (const cPlainColourMaterial& plain : DefaultPlainColourMaterials())
+    {
+        tz::graphics::RenderStateBlock* state = mManager->GetMaterial(plain.mId)->mStates[0];
+        ASSERT_NE(state, nullptr) << plain.mName;
+        const void* item = state->GetShaderDataPointer(529);
+        ASSERT_NE(item, nullptr) << plain.mName;
+        EXPECT_EQ(std::memcmp(item, expected, sizeof expected), 0) << plain.mName;
+        gUploaded.clear();
+        PushShaderDataScope();
+        SaveMaterialShaderData(state);
+        state->Apply();
+        tz::graphics::ShaderDataUploadFn upload = tz::graphics::GetShaderDataEntry(529)->upload;
+        ASSERT_NE(upload, nullptr);
+        upload(6, 1, 0);
+        PopShaderDataScope();
+        EXPECT_EQ(gUploaded, (std::vector<std::vector<float>>{{1, 1, 0, 0, 6}})) << plain.mName;
+    }
+    // Materials of the set without a projection carry none.
+    EXPECT_EQ(mManager->GetMaterial(0x7FFCCF62u)->mStates[0]->GetShaderDataPointer(529), nullptr);
+    SetBakeConstantSink(nullptr);
+    ResetShaderDataState();
 }
 
 TEST_F(DefaultMaterialsTest, WithoutTheStateArenaTheLoadFailsWithTheAlert)

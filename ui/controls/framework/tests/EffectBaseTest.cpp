@@ -506,14 +506,16 @@ TEST_F(EffectBaseTest, InflateAsksForATransformPassOnlyWhenItsScaleChanges)
 {
     // A linear run of 1 s in frames of 100 ms: the value goes 0.1, 0.2, 0.3, and the scale
     // (scale - 1) v + 1 is 1 all along for a scale of 1 (for 1.02 it is held to 1 within 3 %,
-    // though the scale of each step is worked out again).
+    // though the scale of each step is worked out again). A scale of 2 set to 1 after the
+    // first frame (drawn at 1.1) asks for one more pass, drawn at 1, and then none.
     struct Case
     {
         float mScale;
         size_t mWantPasses;
         float mWantLast;
+        bool mOneAfterFirstFrame = false;
     };
-    const Case cases[] = {{1.0f, 0, 1.0f}, {1.02f, 3, 1.0f}, {2.0f, 3, 1.3f}, {0.0f, 3, 0.7f}};
+    const Case cases[] = {{1.0f, 0, 1.0f}, {1.02f, 3, 1.0f}, {2.0f, 3, 1.3f}, {0.0f, 3, 0.7f}, {2.0f, 2, 1.0f, true}};
     for (const Case& c : cases)
     {
         Window* window = Make();
@@ -535,6 +537,11 @@ TEST_F(EffectBaseTest, InflateAsksForATransformPassOnlyWhenItsScaleChanges)
         {
             Frame(100);
             mManager.Update();
+            if (frame == 0 && c.mOneAfterFirstFrame)
+            {
+                EXPECT_NEAR(window->GetEffectTransform().At(0, 0), 1.1f, 1e-4f);
+                inflate->SetScale(1.0f);
+            }
         }
         EXPECT_NEAR(inflate->GetCurrent(), 0.3f, 1e-4f) << c.mScale;
         EXPECT_EQ(passes.mTypes.size(), c.mWantPasses) << c.mScale;

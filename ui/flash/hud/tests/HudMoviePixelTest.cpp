@@ -128,15 +128,15 @@ TEST_F(cHudMoviePixelTest, TheHudsBarsAndClockFollowTheMatch)
 // The action bar's six slots fill with the active creature's abilities: each slot's icon plate
 // (the blank 5A6E8C until the game has the picture) and its name; before the game names them
 // the slots show their bare plate 222C3C. A cool-down three quarters gone shades the top quarter
-// of each slot (to y 14 of 56), B0000000 over the plate: 222C3C x 79/255 = (11, 14, 19), and
-// leaves the icon below it bare.
+// of each slot (to y 14 of 56), B0000000 over the plate above the icon: 222C3C x 79/255 =
+// (11, 14, 19), and leaves the icon below it bare.
 TEST_F(cHudMoviePixelTest, TheActionBarsSlotsShowTheirAbilitiesIconsNamesAndCooldowns)
 {
     cActionBar bar(mUI, mState, &mGame);
     bar.Load(151);
     ASSERT_TRUE(bar.IsLoaded());
-    // The slots from x 308, 70 apart, at y 672, each 56 square; the icon at (16, 14)-(40, 38) of
-    // the slot, its middle (28, 26).
+    // The slots from x 308, 70 apart, at y 672, each 56 square; the icon at (16, 8)-(40, 32) of
+    // the slot, a point of its lower half (28, 26).
     const uint32_t lefts[6] = {308, 378, 448, 518, 588, 658};
     mGame.mHealth = 100;
     bar.Update();
@@ -170,7 +170,7 @@ TEST_F(cHudMoviePixelTest, TheActionBarsSlotsShowTheirAbilitiesIconsNamesAndCool
     const std::vector<uint32_t> cooling = Frame("action_bar_cooldowns.ppm");
     for (const uint32_t left : lefts)
     {
-        EXPECT_TRUE(Near(At(cooling, left + 28, 679), 0x0B0E13)) << left << " " << std::hex << At(cooling, left + 28, 679);
+        EXPECT_TRUE(Near(At(cooling, left + 28, 676), 0x0B0E13)) << left << " " << std::hex << At(cooling, left + 28, 676);
         EXPECT_TRUE(Near(At(cooling, left + 28, 698), 0x5A6E8C)) << left << " " << std::hex << At(cooling, left + 28, 698);
     }
     bar.Unload();
@@ -178,7 +178,7 @@ TEST_F(cHudMoviePixelTest, TheActionBarsSlotsShowTheirAbilitiesIconsNamesAndCool
 
 // A picture the game gives for a slot's icon is drawn to fill the icon's place in the movie,
 // whatever its own size: a 32 x 32 picture of four 16 x 16 quarters (D04020, 20B050 above,
-// 3050E0, F0E0A0 below) in the first slot's 24-square place, stage (324, 686)-(348, 710), shows
+// 3050E0, F0E0A0 below) in the first slot's 24-square place, stage (324, 680)-(348, 704), shows
 // each quarter 12 stage pixels square: its colour 2 stage pixels in from each corner (about 3
 // texels from the picture's edges, 4 from the other quarters), and the slot's plate 222C3C just
 // outside the place's left, right and top edges (nothing drawn beyond it) and between the
@@ -202,11 +202,52 @@ TEST_F(cHudMoviePixelTest, AnIconsPictureFillsTheIconsPlaceWhateverItsSize)
     const struct
     {
         uint32_t x, y, colour;
-    } points[] = {{326, 688, 0xD04020}, {346, 688, 0x20B050}, {326, 708, 0x3050E0}, {346, 708, 0xF0E0A0},
-                  {332, 692, 0xD04020}, {340, 692, 0x20B050}, {332, 704, 0x3050E0}, {340, 704, 0xF0E0A0},
-                  {320, 698, 0x222C3C}, {352, 698, 0x222C3C}, {336, 682, 0x222C3C}};
+    } points[] = {{326, 682, 0xD04020}, {346, 682, 0x20B050}, {326, 702, 0x3050E0}, {346, 702, 0xF0E0A0},
+                  {332, 686, 0xD04020}, {340, 686, 0x20B050}, {332, 698, 0x3050E0}, {340, 698, 0xF0E0A0},
+                  {320, 692, 0x222C3C}, {352, 692, 0x222C3C}, {336, 676, 0x222C3C}};
     for (const auto& p : points)
         EXPECT_TRUE(Near(At(shown, p.x, p.y), p.colour)) << p.x << "," << p.y << ": " << std::hex << At(shown, p.x, p.y);
+    bar.Unload();
+}
+
+// What the game answers the movie for an ability's display name: "Basic Attack" for the ability
+// named BasicAttack, nothing for any other name.
+void AbilityNameCallback(void* handler, const char*, const FlashValue* arguments, uint32_t count)
+{
+    auto* ui = static_cast<cFlashUI*>(handler);
+    const char* name = count >= 1 ? arguments[0].GetString() : nullptr;
+    ui->SetCallbackResult(FlashValue(name && std::string(name) == "BasicAttack" ? u"Basic Attack" : u""));
+}
+
+// The first slot's ability comes by its script table's name "nBasicAttack": the slot shows the
+// game's display name of the ability BasicAttack, "Basic Attack" (62.8 pixels wide in the
+// 9-pixel bold face, by Pillow: wider than the slot's 56), broken at its space into two
+// centred lines under the icon, inside the slot (x 308-364, y 672-728). White ink (the label's
+// FFFFFFFF; every other colour of the bar has a channel below 200) lies in the slot below the
+// icon and nowhere in the gap before the second slot (x 364-378) or below the slot.
+TEST_F(cHudMoviePixelTest, AnAbilitysDisplayNameFitsItsSlot)
+{
+    mUI.RegisterCallback(&mUI, "Global.GetAbilityName", &AbilityNameCallback);
+    cActionBar bar(mUI, mState, &mGame);
+    bar.Load(151);
+    ASSERT_TRUE(bar.IsLoaded());
+    mGame.mHealth = 100;
+    mGame.SetSlotAbility(0, 10);
+    mGame.SetSlotAbility(2, 12);
+    mGame.mAbilities[1010].mTextId = "nBasicAttack"; // slot 0 of the creature at index 0
+    mGame.mActive = 0;
+    bar.Update();
+    const std::vector<uint32_t> shown = Frame("action_bar_name.ppm");
+    FlashKit::cMoviePlayer* player = mKit.FindPlayer("HarloActionBar");
+    ASSERT_NE(player, nullptr);
+    EXPECT_EQ(player->Text("slot0/name"), "Basic Attack");
+    EXPECT_EQ(player->Text("slot1/name"), "ability12") << "a name the game does not know stays as it came";
+    const auto white = [](uint32_t pixel) { return Red(pixel) > 200 && Green(pixel) > 200 && Blue(pixel) > 200; };
+    EXPECT_GT(CountPixels(shown, 310, 704, 362, 716, white), 2u) << "the first line, Basic";
+    EXPECT_GT(CountPixels(shown, 310, 716, 362, 728, white), 2u) << "the second line, Attack";
+    EXPECT_EQ(CountPixels(shown, 364, 672, 378, 740, white), 0u) << "nothing in the gap between the slots";
+    EXPECT_EQ(CountPixels(shown, 300, 728, 380, 740, white), 0u) << "nothing below the slot";
+    mUI.UnregisterCallback("Global.GetAbilityName");
     bar.Unload();
 }
 

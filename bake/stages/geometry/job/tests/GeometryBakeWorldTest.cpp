@@ -5,26 +5,36 @@
 // message. The test descriptions' model of id n has a box of +-n/2.
 #include "bake/stages/geometry/job/GeometryBake.h"
 
+#include "Core/AxlKernel/io/MemoryStream.h"
 #include "Core/AxlKernel/messaging/MessageServer.h"
 #include "Core/AxlKernel/time/ClockSource.h"
 #include "app/kernel/AppServiceTables.h"
 #include "app/kernel/JobManager.h"
 #include "app/kernel/render/MeshData.h"
+#include "bake/BakeShaderConstants.h"
 #include "bake/blockdata/BlockDataManager.h"
 #include "bake/stages/BakeStages.h"
 #include "bake/stages/geometry/job/tests/NoBakeTargets.h"
 #include "editor/model/EditorModel.h"
 #include "editor/parts/EditorRigblock.h"
 #include "editor/parts/tests/support/FakeBlockData.h"
+#include "graphics/core/system/ShaderData.h"
+#include "graphics/core/textures/GameModel.h"
 #include "graphics/core/textures/MaterialInfo.h"
 #include "graphics/mesh/instance/ModelInstance.h"
 #include "graphics/world/models/EditorModelWorld.h"
 #include "graphics/world/models/ModelRecord.h"
 #include "graphics/world/models/tests/ModelWorldTestSupport.h"
+#include "graphics/world/tests/HeadlessDevice.h"
+#include "tools/make_default_data/SamplePartModels.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdio>
 #include <cstring>
+#include <functional>
+#include <string>
 #include <vector>
 
 
@@ -118,6 +128,59 @@ protected:
         };
         return sources;
     }
+    // The kept part's mesh as a model instance's comes: material key only, which the bake
+    // gives its index.
+    static bool OneBatchMesh(cEditorRigblock&, bool simple, std::vector<cMeshData*>& out)
+    {
+        if (simple)
+            return false;
+        cMeshData* mesh = cMeshData::Create();
+        RefCountedArray keys;
+        const uint32_t key = 0x7FFCCF62u;
+        if (!keys.Allocate(1, 4))
+            return false;
+        std::memcpy(keys.At(0), &key, 4);
+        mesh->AddOrReplaceStream(kUsageMaterialId, 0, kTypeInt32, kDomainSubset, keys);
+        out.push_back(mesh);
+        return true;
+    }
+    // The material object slot of the kept part's model instance, for its first mesh (null
+    // without the instance's model).
+    static cMaterialInfo** KeptMaterialObject(cModelWorld& world, cBakeWorkRecord& record)
+    {
+        cEditorRigblock* kept = record.mpModel->GetRigblock(0);
+        auto* editorWorld = dynamic_cast<cEditorModelWorld*>(kept->mpModelWorld);
+        ModelRecord* model = editorWorld ? world.GetModel(editorWorld->GetModelOf(kept->mpModelInstance)) : nullptr;
+        if (!model || !model->meshes[0])
+            return nullptr;
+        std::vector<cMaterialInfo*>& objects = model->meshes[0]->materialInfos;
+        if (objects.empty())
+            objects.resize(1, nullptr);
+        return &objects[0];
+    }
+    // A high-resolution bake of model instance n whose kept part's model instance keeps the
+    // object for its mesh (one reference taken), run to its end; check sees its work record.
+    void BakeHighResolutionWith(uint32_t n, cMaterialInfo* object, const std::function<void(cBakeWorkRecord&)>& check)
+    {
+        mBlocks.Block(100, kModels);
+        mBlocks.Block(200, kModels);
+        sGeometryBakeSources sources = Sources();
+        sources.mPartMeshes = &OneBatchMesh;
+        cGeometryBake bake(sources);
+        cStagesOf over(bake);
+        Bake::BakeParams params;
+        params.mFlags = kBakeHighResolution;
+        ASSERT_TRUE(over.mStages.StartModelBake({n, Bake::kKindBuilding, 0x40636200u}, params));
+        cBakeWorkRecord& record = over.mStages.GetWorkRecord();
+        ASSERT_NE(record.mpModel, nullptr);
+        cMaterialInfo** slot = KeptMaterialObject(*mWorld, record);
+        ASSERT_TRUE(slot && !*slot);
+        object->AddRef();
+        *slot = object;
+        RunWorkJob(record);
+        check(record);
+        record.Reset();
+    }
     void RunWorkJob(cBakeWorkRecord& record)
     {
         for (int i = 0; i < 100 && record.mpJob->GetState() != kJobDone; ++i)
@@ -185,6 +248,42 @@ TEST_F(GeometryBakeWorldTest, AModelsPartsSetUpInTheGeometryWorldAreBakedToGeome
     record.Reset();
 }
 
+// The part batches stand a kept part's render instance at its placement: block 100's model
+// (box +-2) at the part's (1, 2, 0.5) is placed turned by pi about z, so in the geometry world
+// it spans x -3 to 1, y -4 to 0 and z -1.5 to 2.5 (by hand); before, it stood unturned at the
+// part (x -1 to 3, y 0 to 4).
+TEST_F(GeometryBakeWorldTest, AKeptPartsRenderInstanceStandsAtItsPlacementInTheGeometryWorld)
+{
+    mBlocks.Block(100, kModels);
+    mBlocks.Block(200, kModels);
+    cGeometryBake bake(Sources());
+    cStagesOf over(bake);
+    ASSERT_TRUE(over.mStages.StartModelBake({0x7005u, Bake::kKindBuilding, 0x40636200u}, Bake::BakeParams{}));
+    cBakeWorkRecord& record = over.mStages.GetWorkRecord();
+    ASSERT_NE(record.mpModel, nullptr);
+    EditorInstance* instance = record.mpModel->GetRigblock(0)->mpModelInstance;
+    auto* world = dynamic_cast<cEditorModelWorld*>(instance->mpOwner);
+    ASSERT_NE(world, nullptr);
+    const ModelHandle handle = world->GetModelOf(instance);
+    RunWorkJob(record);
+    ASSERT_EQ(record.mRenderObjects.size(), 1u);
+    ASSERT_EQ(record.mPlacements.size(), 1u);
+
+    over.mStages.PlaceRenderInstance(0, record.mPlacements[0]);
+    over.mStages.PlaceRenderInstance(1, record.mPlacements[0]); // no such part: nothing
+    const ModelRecord* model = mWorld->GetModel(handle);
+    ASSERT_NE(model, nullptr);
+    float low[3] = {-2, -2, -2}, high[3] = {2, 2, 2};
+    Transform::TransformBox(model->transform, low, high);
+    const float expectedLow[3] = {-3, -4, -1.5f}, expectedHigh[3] = {1, 0, 2.5f};
+    for (int i = 0; i < 3; ++i)
+    {
+        EXPECT_FLOAT_EQ(low[i], expectedLow[i]) << i;
+        EXPECT_FLOAT_EQ(high[i], expectedHigh[i]) << i;
+    }
+    record.Reset();
+}
+
 // With the high-resolution flag the program's material table of the kept part is the object
 // its model instance keeps for its mesh: with colours 530 of F1 (0.25, 0.5, 0.75, 0.125) and
 // F2 (1, 2, 3, 4) the part's one batch (its mesh as a model instance's comes, material key
@@ -192,55 +291,74 @@ TEST_F(GeometryBakeWorldTest, AModelsPartsSetUpInTheGeometryWorldAreBakedToGeome
 // (hash 0xDD5072F4, geometry_reference.py) at index 0.
 TEST_F(GeometryBakeWorldTest, AHighResolutionBakeTakesThePartsMaterialObjectsFromItsModelInstance)
 {
-    mBlocks.Block(100, kModels);
-    mBlocks.Block(200, kModels);
-    sGeometryBakeSources sources = Sources();
-    sources.mPartMeshes = [](cEditorRigblock&, bool simple, std::vector<cMeshData*>& out) {
-        if (simple)
-            return false;
-        cMeshData* mesh = cMeshData::Create();
-        RefCountedArray keys;
-        const uint32_t key = 0x7FFCCF62u;
-        if (!keys.Allocate(1, 4))
-            return false;
-        std::memcpy(keys.At(0), &key, 4);
-        mesh->AddOrReplaceStream(kUsageMaterialId, 0, kTypeInt32, kDomainSubset, keys);
-        out.push_back(mesh);
-        return true;
-    };
-    cGeometryBake bake(sources);
-    cStagesOf over(bake);
-    cBakeStages& stages = over.mStages;
-    Bake::BakeParams params;
-    params.mFlags = kBakeHighResolution;
-    ASSERT_TRUE(stages.StartModelBake({0x7003u, Bake::kKindBuilding, 0x40636200u}, params));
-    cBakeWorkRecord& record = stages.GetWorkRecord();
-    ASSERT_NE(record.mpModel, nullptr);
-    cEditorRigblock* kept = record.mpModel->GetRigblock(0);
-    auto* world = dynamic_cast<cEditorModelWorld*>(kept->mpModelWorld);
-    ASSERT_NE(world, nullptr);
-    ModelRecord* model = mWorld->GetModel(world->GetModelOf(kept->mpModelInstance));
-    ASSERT_TRUE(model && model->meshes[0]);
     auto* object = new cMaterialInfo;
     object->AddRef();
     const float colours[8] = {0.25f, 0.5f, 0.75f, 0.125f, 1, 2, 3, 4};
     object->AddData(new cMIDataBlock(530, 32, colours));
-    std::vector<cMaterialInfo*>& objects = model->meshes[0]->materialInfos;
-    if (objects.empty())
-        objects.resize(1, nullptr);
-    ASSERT_EQ(objects[0], nullptr);
-    object->AddRef();
-    objects[0] = object;
-    RunWorkJob(record);
-
-    ASSERT_EQ(record.mMaterialTables.size(), 1u);
-    ASSERT_EQ(record.mMaterialTables[0].size(), 1u);
-    EXPECT_EQ(record.mMaterialTables[0][0].mIndex, 0);
-    EXPECT_EQ(record.mMaterialTables[0][0].mpMaterial, object);
-    ASSERT_EQ(record.mOverrideSets.size(), 1u);
-    EXPECT_EQ(record.mOverrideSets[0]->Hash(), 0xDD5072F4u);
-    record.Reset();
+    BakeHighResolutionWith(0x7003u, object, [object](cBakeWorkRecord& record) {
+        ASSERT_EQ(record.mMaterialTables.size(), 1u);
+        ASSERT_EQ(record.mMaterialTables[0].size(), 1u);
+        EXPECT_EQ(record.mMaterialTables[0][0].mIndex, 0);
+        EXPECT_EQ(record.mMaterialTables[0][0].mpMaterial, object);
+        ASSERT_EQ(record.mOverrideSets.size(), 1u);
+        EXPECT_EQ(record.mOverrideSets[0]->Hash(), 0xDD5072F4u);
+    });
     object->Release();
+}
+
+// The sample building's walls, as the default data stores them, read back by the game model
+// reader with the bake's shader data registered: their one geometry's material object holds
+// the bake colours 530, colour (0.75, 0.375, 0.25, 1) and shade (0.5, 0.25, 0.125, 0.5). Given
+// to the kept part's model instance, a high-resolution bake builds from it the override set of
+// 528 (mode 2, then 0.5, 1, 1, 0.3) and 575 ((0.75, 0.375, 0.25, 1), (0.5, 0.25, 0.125, 1)),
+// hash 0x9AB11F63 (bytes and hash from geometry_reference.py).
+TEST_F(GeometryBakeWorldTest, TheSampleWallsStoredMaterialObjectGivesTheirBatchItsOverrideSet)
+{
+    // The reader makes the geometry's buffers on the graphics device.
+    HeadlessDevice device;
+    ASSERT_TRUE(StartHeadlessDevice(device));
+    RegisterBakeShaderConstants();
+    ReplayPendingShaderData();
+    std::string error;
+    const std::vector<cSamplePartModel> parts = SamplePartModels(error);
+    ASSERT_TRUE(error.empty()) << error;
+    const auto walls = std::find_if(parts.begin(), parts.end(),
+                                    [](const cSamplePartModel& p) { return p.mInstance == kSampleBuildingWalls; });
+    ASSERT_NE(walls, parts.end());
+    std::vector<uint8_t> bytes = walls->mRecord;
+    Zo::IO::MemoryStream stream(bytes.data(), uint32_t(bytes.size()), true, false);
+    auto* stored = new cGameModel;
+    stored->AddRef();
+    ASSERT_TRUE(ReadGameModelRecord(&stream, *stored, {}));
+    ASSERT_EQ(stored->mMaterialInfo.size(), 1u);
+    cMaterialInfo* object = stored->mMaterialInfo[0];
+    ASSERT_NE(object, nullptr);
+    ASSERT_EQ(object->GetEntries().size(), 1u);
+
+    auto hex = [](const std::vector<uint8_t>& data) {
+        std::string out;
+        char digits[3];
+        for (uint8_t b : data)
+        {
+            std::snprintf(digits, sizeof digits, "%02x", b);
+            out += digits;
+        }
+        return out;
+    };
+    BakeHighResolutionWith(0x7004u, object, [&hex](cBakeWorkRecord& record) {
+        ASSERT_EQ(record.mOverrideSets.size(), 1u);
+        const cBakeOverrideSet& set = *record.mOverrideSets[0];
+        ASSERT_EQ(set.mItems.size(), 2u);
+        EXPECT_EQ(set.mItems[0].mId, 528u);
+        EXPECT_EQ(hex(set.mItems[0].mData), "020000000000003f0000803f0000803f9a99993e");
+        EXPECT_EQ(set.mItems[1].mId, 575u);
+        EXPECT_EQ(hex(set.mItems[1].mData), "0000403f0000c03e0000803e0000803f0000003f0000803e0000003e0000803f");
+        EXPECT_EQ(set.Hash(), 0x9AB11F63u);
+    });
+    stored->Release();
+    for (uint32_t id : BakeShaderData::kIds)
+        SetShaderData(id, nullptr, true);
+    StopHeadlessDevice(device);
 }
 
 } // namespace
