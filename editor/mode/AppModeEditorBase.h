@@ -826,6 +826,9 @@ protected:
     void OnColourPicked(const OV::MessageBasicRC& message);
     // The creature's skin colour of the slot becomes the colour (unit values), one undo step.
     void SetSkinColourUndoable(int32_t slot, const float colour[3]);
+    // A colour picked while the creature's skin is built: the live set bakes the model's paint
+    // again, unless a save's set is baking.
+    void BakePickedColour(int32_t slot);
     // The editor's sound and audio event of a picked colour.
     void PlayColourPicked(const float colour[3]);
     // A pick of one of the paint palette's colour pickers: the whole creature's skin colour of
@@ -840,8 +843,9 @@ public:
     // colour) while the creature has no built skin and the item picked last in the paint palette
     // is a paint template: that template, made anew, gives the creature the picker's slot and is
     // the current one, one undo step. Otherwise the skin colour of the picker as
-    // PaintSkinColourFromPicker gives it, which the current template's slot also takes. False
-    // when nothing was painted.
+    // PaintSkinColourFromPicker gives it; with a built skin the live set then bakes the paint
+    // again, without one the current template's slot also takes it. False when nothing was
+    // painted.
     bool PickPaintColour(int32_t picker, uint32_t argb, bool defaultChoice);
     // The item picked last in the paint palette; null without a paint palette or a pick.
     virtual const cPaletteItemRecord* GetPickedPaintItem() const;

@@ -163,7 +163,10 @@ void cAppModeEditorBase::OnColourPicked(const OV::MessageBasicRC& message)
         // -1 names the first slot.
         const int32_t index = slot == -1 ? 0 : slot;
         if (index >= 0 && index < kColourSlots)
+        {
             SetSkinColourUndoable(index, colour);
+            BakePickedColour(index);
+        }
     }
     else if (mpModel && slot >= 0 && slot < kColourSlots)
     {
@@ -182,6 +185,17 @@ void cAppModeEditorBase::SetSkinColourUndoable(int32_t slot, const float colour[
     mpModel->SetSkinColor(slot, colour[0], colour[1], colour[2]);
     mbSavedOnce = 1;
     PushUndo(false, nullptr);
+}
+
+void cAppModeEditorBase::BakePickedColour(int32_t slot)
+{
+    if (!mpSaveServices || !mpModel || PendingBakeRunning())
+    {
+        AppLog("editor: colour %d picked on the built skin, its paint not baked now", slot + 1);
+        return;
+    }
+    mpSaveServices->BakeModel(EditorBakeSet::kLive, mpModel);
+    AppLog("editor: colour %d picked on the built skin, its paint baking", slot + 1);
 }
 
 void cAppModeEditorBase::PlayColourPicked(const float colour[3])
@@ -223,9 +237,10 @@ bool cAppModeEditorBase::PickPaintColour(int32_t picker, uint32_t argb, bool def
     }
     if (!PaintSkinColourFromPicker(picker, argb))
         return false;
-    if (!HasLiveMainSkin())
-        if (cPaintTemplate* current = CurrentPaintTemplate())
-            current->SetColour(slot, colour);
+    if (HasLiveMainSkin())
+        BakePickedColour(slot);
+    else if (cPaintTemplate* current = CurrentPaintTemplate())
+        current->SetColour(slot, colour);
     return true;
 }
 

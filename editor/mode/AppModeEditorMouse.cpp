@@ -24,6 +24,7 @@
 #include "editor/ui/PalettePanel.h"
 #include "editor/tools/EditorTool.h"
 #include "editor/tools/spine/SpinePhysicsWorld.h"
+#include "ui/windows/core/WindowCreation.h"
 
 #include "graphics/world/IEditorModelWorld.h"
 
@@ -742,12 +743,12 @@ bool cAppModeEditorBase::IsButtonDown(int32_t button) const
 bool cAppModeEditorBase::GetPointerPosition(int32_t& x, int32_t& y) const
 {
     IMainWindow* main = MainWindowInterface();
-    HWND window = main ? main->GetHandle() : nullptr;
-    POINT pointer{};
-    if (!window || !::GetCursorPos(&pointer) || !::ScreenToClient(window, &pointer))
+    if (!main || !main->GetHandle())
         return false;
-    x = pointer.x;
-    y = pointer.y;
+    float unitsX = 0, unitsY = 0;
+    GetUICursorPosition(unitsX, unitsY);
+    x = WholeUnits(unitsX);
+    y = WholeUnits(unitsY);
     return true;
 }
 

@@ -245,6 +245,10 @@ wait_for pickers_shown || fail "the window does not show the colour pickers: $(c
 xdotool mousemove --window "$window" 15 289 click 1
 wait_for logged "editor: the creature painted: skin colour 1 ffffff" ||
   fail "a click on the white cell painted nothing: $(grep "editor: colour\|editor: the creature" "$work/log")"
+# The creature's skin is built in the paint mode, so the pick goes onto the skin and the live
+# set bakes the paint again.
+wait_for logged "editor: colour 1 picked on the built skin, its paint baking" ||
+  fail "the white pick did not bake the built skin's paint: $(grep "editor: colour" "$work/log")"
 wait_for logged "painted (1.00, 1.00, 1.00)" || fail "the creature's preview was not painted white"
 # The white creature as the window shows it: a screenshot once the view shows some of its
 # pixels lit white (editor_paint.py reads the view right of the palette window, x >= 120).

@@ -3,6 +3,7 @@
 #include "app/script/modes/AppModeManager.h"
 #include "app/script/modes/ICameraInput.h"
 #include "app/shell/CameraInputOffer.h"
+#include "editor/mode/IEditorSaveServices.h"
 #include "editor/mode/game/EditorThumbnailJob.h"
 #include "editor/mode/game/EditorThumbnailJobRenderer.h"
 #include "editor/mode/game/GameCreatureDataReader.h"
@@ -654,6 +655,12 @@ bool cAppModeEditor::IsPartAvailable(uint64_t itemId) const
     if (AppPropertyList().GetBool(kAppLootOwnershipRule))
         return true;
     return cAppModeEditorBase::IsPartAvailable(itemId);
+}
+
+bool cAppModeEditor::HasLiveMainSkin() const
+{
+    IEditorSaveServices* services = GetSaveServices();
+    return services && services->HasBakeSet(EditorBakeSet::kLive) && services->HasSkinResult(EditorBakeSet::kLive);
 }
 
 void cAppModeEditor::ResetBudget()

@@ -133,6 +133,8 @@ public:
     int32_t CheckModel() override;
     bool CanMirror() const override;
     bool IsPartAvailable(uint64_t itemId) const override;
+    // The creature's main skin is built while the live baked set holds its skin result.
+    bool HasLiveMainSkin() const override;
     void ResetBudget() override;
     void SaveCreature(bool share, int32_t afterSave) override;
     void ShareCreature() override {}

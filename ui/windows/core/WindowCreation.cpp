@@ -379,6 +379,17 @@ void GetUICursorPosition(float& x, float& y)
     y = float(cursor.y) * UIScaleY;
 }
 
+int32_t WholeUnits(float value)
+{
+    if (!(value == value))
+        return 0;
+    if (value >= 2147483520.0f)
+        return INT32_MAX;
+    if (value <= -2147483648.0f)
+        return INT32_MIN;
+    return int32_t(value);
+}
+
 void SetUICursorPosition(float x, float y)
 {
     POINT point{int32_t(x / UIScaleX), int32_t(y / UIScaleY)};

@@ -94,6 +94,9 @@ Zo::AxlWin::IDrawable* CastToDrawable(Zo::IClassObject* object);
 void GetUICursorPosition(float& x, float& y);
 void SetUICursorPosition(float x, float y);
 void ConvertPixelsToUI(float x, float y, float& outX, float& outY);
+// A position in UI units as the modes take it: whole units (cut towards zero), held inside the
+// 32-bit range (a raw event may carry any pixel values), NaN as 0.
+int32_t WholeUnits(float value);
 void RequestMouseOverRefresh(bool deferred);
 // The root's clock in seconds; 0 without a root.
 float GetUITime();

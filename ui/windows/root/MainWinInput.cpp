@@ -62,19 +62,6 @@ uint32_t ConvertModifiers(uint32_t raw)
     return (raw & (kModShift | kModCtrl)) | ((raw & 0x1C) ? kModAlt : 0u);
 }
 
-// A position in UI units as the modes take it: whole units, held inside the 32-bit range (a raw
-// event may carry any pixel values), NaN as 0.
-int32_t WholeUnits(float value)
-{
-    if (!(value == value))
-        return 0;
-    if (value >= 2147483520.0f)
-        return INT32_MAX;
-    if (value <= -2147483648.0f)
-        return INT32_MIN;
-    return int32_t(value);
-}
-
 // The capture byte of a button code; -1 for codes without one.
 int32_t CaptureIndex(uint32_t button)
 {

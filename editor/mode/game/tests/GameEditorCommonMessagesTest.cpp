@@ -5,6 +5,7 @@
 #include "editor/mode/game/tests/support/GameEditorModeFixture.h"
 #include "editor/mode/tests/support/RecordingSaveServices.h"
 
+#include "editor/model/EditorModel.h"
 #include "editor/parts/EditorRigblock.h"
 #include "editor/tools/PartBudget.h"
 
@@ -23,6 +24,7 @@ constexpr uint32_t kMsgPartAdded = 0x685309BEu;
 constexpr uint32_t kMsgSetBudget = 0x90A03FDFu;
 constexpr uint32_t kMsgCreatureInformation = 0xB03BC30Cu;
 constexpr uint32_t kMsgTwinCreated = 0x0B7FA1A2u;
+constexpr uint32_t kMsgColourPicked = 0x90E08F60u;
 
 struct CommonMessages : GameEditorFixture
 {
@@ -131,6 +133,53 @@ TEST_F(CommonMessages, AnAddedTwinnedOrResizedPartRefreshesTheLiveBakedSetWhenTh
     EXPECT_EQ(count(), 3);
     part->Release();
     mode->SetSaveServices(before);
+}
+
+TEST_F(CommonMessages, AColourPickedOnTheBuiltSkinPaintsTheSkinSlotAndBakesTheLiveSet)
+{
+    struct Case
+    {
+        const char* mName;
+        bool mLiveSkin;
+        bool mPendingBaking;
+        bool mBaked;
+        bool mTemplate;
+    };
+    const Case cases[] = {
+        {"skin built", true, false, true, false},
+        {"skin built, a save's set baking", true, true, false, false},
+        {"no skin built", false, false, false, true},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.mName);
+        editormodetest::cRecordingSaveServices services;
+        IEditorSaveServices* before = mode->GetSaveServices();
+        mode->SetSaveServices(&services);
+        services.mbLiveSet = true;
+        services.mbLiveSkin = c.mLiveSkin;
+        services.mbPendingSet = c.mPendingBaking;
+        services.mbPendingBaking = c.mPendingBaking;
+        EXPECT_EQ(mode->HasLiveMainSkin(), c.mLiveSkin);
+        cEditorModel* model = mode->GetModel();
+        ASSERT_NE(model, nullptr);
+        for (int i = 0; i < 3; ++i)
+            model->SetSkinColor(i, 1, 1, 1);
+        const size_t undoSteps = mode->GetUndoCount();
+        auto* message = new OV::MessageBasicRC(kMsgColourPicked);
+        message->SetUInt32(0, 0xFF336699u);
+        message->SetUInt32(3, 0);
+        message->SetInt32(4, 1);
+        EXPECT_FALSE(Send(kMsgColourPicked, message));
+        // 0xFF336699: (0x33, 0x66, 0x99) / 255 = (0.2, 0.4, 0.6), into slot 1 alone.
+        EXPECT_EQ(model->GetSkinColor(1), (ModelColor{0.2f, 0.4f, 0.6f}));
+        EXPECT_EQ(model->GetSkinColor(0), (ModelColor{1, 1, 1}));
+        EXPECT_EQ(model->GetSkinColor(2), (ModelColor{1, 1, 1}));
+        EXPECT_EQ(mode->GetUndoCount(), undoSteps + 1);
+        EXPECT_EQ(services.Logged("paint live"), c.mBaked);
+        EXPECT_EQ(mode->GetPaintTemplate() != nullptr, c.mTemplate);
+        mode->SetSaveServices(before);
+    }
 }
 
 } // namespace

@@ -214,6 +214,8 @@ public:
         return true;
     }
     bool mbPointerKnown = false;
+    // The common mode's own look-up of the pointer on the main window.
+    bool GetMainWindowPointer(int32_t& x, int32_t& y) const { return cAppModeEditorBase::GetPointerPosition(x, y); }
     int32_t mPointer[2] = {0, 0};
     int32_t GetViewerPendingWork() const override { return mPendingWork; }
     bool ApplyPreviewHeading(float heading) override
