@@ -187,16 +187,20 @@ read -r px py <<<"$(sed -n "s/.*part 7b1c0001 let go, 12 parts, shown at (\([0-9
 
 # A plain click on the head (it shows along a row through the middle of the view) ends a
 # gesture on another part: the added part stays, as the release's count and the save's show.
+# The head was let go once already (after its handle's drag): a click's release is a new line.
+head_releases() { grep -c "editor: part 7b1c0002 let go" "$work/log"; }
+released_before=$(head_releases)
+head_released() { [ "$(head_releases)" -gt "$released_before" ]; }
 head_clicked() {
   local x
   for x in 364 358 352 370 346 376; do
     xdotool mousemove --window "$window" "$x" 200 click 1
-    wait_tenths 20 logged "editor: part 7b1c0002 let go" && return 0
+    wait_tenths 20 head_released && return 0
   done
-  return 1
+  wait_for head_released
 }
 head_clicked || fail "no click on the head reached it: $(grep "editor: part" "$work/log")"
-grep -q "editor: part 7b1c0002 let go, 12 parts" "$work/log" ||
+grep "editor: part 7b1c0002 let go" "$work/log" | tail -1 | grep -q "editor: part 7b1c0002 let go, 12 parts" ||
   fail "a click on the head lost the added part: $(grep "editor: part" "$work/log")"
 # One screenshot after the click shows the creature drawn where the added part is: the pixel
 # there is not the view's backdrop, the editor camera's clear colour (0.2, 0.2, 0.4) =
