@@ -10,6 +10,7 @@
 #include "app/kernel/AppServiceTables.h"
 #include "app/kernel/IPropertyManager.h"
 #include "app/kernel/PropertyList.h"
+#include "Core/AxlKernel/input/Mouse.h"
 #include "Core/AxlKernel/input/VirtualKeys.h"
 #include "Core/AxlKernel/memory/IntrusivePtr.h"
 
@@ -722,22 +723,11 @@ void cAppModeEditorBase::RefreshLiveBake()
 
 bool cAppModeEditorBase::IsButtonDown(int32_t button) const
 {
-    int key = 0;
-    switch (button)
-    {
-    case kEditorButtonLeft:
-        key = Zo::Input::VK_LBUTTON;
-        break;
-    case kEditorButtonMiddle:
-        key = Zo::Input::VK_MBUTTON;
-        break;
-    case kEditorButtonRight:
-        key = Zo::Input::VK_RBUTTON;
-        break;
-    default:
+    // Only the three buttons the mode names; the input library maps them to the keys (swapped
+    // buttons honoured) through its source, which is the window layer while the desktop runs.
+    if (button < kEditorButtonLeft || button > kEditorButtonRight)
         return false;
-    }
-    return (::GetAsyncKeyState(key) & 0x8000) != 0;
+    return Zo::Input::IsMouseButtonDown(uint32_t(button));
 }
 
 bool cAppModeEditorBase::GetPointerPosition(int32_t& x, int32_t& y) const

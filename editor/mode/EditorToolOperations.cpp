@@ -97,26 +97,20 @@ cEditorRigblock* cEditorToolOperations::FindPartUnderRay(const float origin[3], 
         return nullptr;
     float normal[3];
     cEditorRigblock* found = PickPartAlongRay(candidates, origin, direction, hit, normal, nullptr, nullptr, nullptr);
-    // The body is drawn as its skin over the segments: where the ray meets the skin (the main
-    // one or a limb's) before any part's own model, the part that owns the skin there is hit.
+    // The body is drawn as its skin over the segments: where the ray meets the skin the dragged
+    // part lands on (by its surface kind; none for kind 3) before any part's own model, the part
+    // that owns the skin there is hit.
     IPartSkins* skins = Skins();
-    if (!skins)
+    const int32_t surfaceKind = ignored->GetSurfaceKind();
+    if (!skins || surfaceKind == 3)
         return found;
     float skinPoint[3], skinNormal[3], distance = 0;
-    int32_t kind = 1;
-    bool onSkin = skins->PickSkins(1, origin, direction, skinPoint, skinNormal, distance);
-    float limbPoint[3], limbNormal[3], limbDistance = 0;
-    if (skins->PickSkins(2, origin, direction, limbPoint, limbNormal, limbDistance) &&
-        (!onSkin || limbDistance < distance))
-    {
-        onSkin = true;
-        kind = 2;
-        distance = limbDistance;
-        std::copy(limbPoint, limbPoint + 3, skinPoint);
-    }
+    int32_t index = surfaceKind;
+    const bool onSkin =
+        PickSkinsOfKind(skins, surfaceKind, origin, direction, skinPoint, skinNormal, distance, index);
     if (!onSkin || (found && std::sqrt(Vector3DistanceSquared(origin, hit)) <= distance))
         return found;
-    cEditorRigblock* owner = skins->FindPartInSkins(kind, skinPoint);
+    cEditorRigblock* owner = skins->FindPartInSkins(index, skinPoint);
     if (!owner || std::find(candidates.begin(), candidates.end(), owner) == candidates.end())
         return found;
     std::copy(skinPoint, skinPoint + 3, hit);

@@ -74,7 +74,7 @@ sPreparedPart PreparePartMeshes(const cMeshData& mesh, const Transform* transfor
     cMeshData* placed = new cMeshData(mesh);
     placed->AddRef();
     if (highDetail)
-        BakeUV::GenerateBakeTexCoords(*placed, BakeSettings{}, kBakeTexCoordSet, projections);
+        BakeUV::GenerateBakeTexCoords(*placed, BakeSettings{}, kBakeTexCoordSet, projections, &out.mProjectedGroups);
     if (transform && place)
         place(*transform, *placed);
     if (highDetail)

@@ -37,6 +37,7 @@ struct sPreparedPart
 {
     cMeshData* mPlaced = nullptr;
     cMeshData* mHighDetail = nullptr;
+    uint32_t mProjectedGroups = 0; // material groups laid out by their projection
 };
 
 // The part's mesh prepared as above; the part's mesh itself is left as it is. Without a

@@ -42,8 +42,8 @@ void Place(const Transform& transform, cMeshData& mesh)
 // The material manager's material of the key: the projection record its shader data 529 holds.
 bool MaterialProjection(uint32_t materialKey, BakeShaderData::ProjectionRecord& out)
 {
-    constexpr uint32_t kProjectionData = 529;
-    const void* item = OV::StateShaderItem(OV::MaterialStateOrBase(OV::LookupMaterial(materialKey), 0), kProjectionData);
+    const void* item = OV::StateShaderItem(OV::MaterialStateOrBase(OV::LookupMaterial(materialKey), 0),
+                                           BakeShaderData::kProjectionId);
     if (!item)
         return false;
     std::memcpy(&out, item, sizeof(out));

@@ -95,8 +95,10 @@ struct Mesh
                 return false;
             out = it->second;
             return true;
-        });
+        }, &projected);
     }
+    // The groups laid out by their projection in the last Generate.
+    uint32_t projected = 99;
 
     const RefCountedArray& NewSet() const { return mesh.FindStreamArray(kUsageTexCoord, 1, kTypeVector2); }
     std::vector<UV> Coords() const
@@ -201,6 +203,7 @@ TEST(BakeTexCoords, ProjectedEntriesFollowNormalThenPositionOrderAndTheScale)
     // The box under a z normal: u = x, v = -sz y, times the scale 2. Normal 0 (+z) first, then
     // normal 2 (-z), each by position.
     ExpectCoords(m.Coords(), {{0, 0}, {0, 0}, {2, 0}, {0, -2}, {0, 0}, {2, 0}, {0, 2}});
+    EXPECT_EQ(m.projected, 1u);
     EXPECT_EQ(m.Indices(), (std::vector<uint32_t>{6, 5, 4, 1, 3, 2}));
 }
 
@@ -226,6 +229,8 @@ TEST(BakeTexCoords, GroupsWithoutAWorkingProjectionKeepTheirCoordinatesPerBatch)
         ASSERT_TRUE(m.Generate());
         ExpectCoords(m.Coords(), {{0, 0}, {0.375f, 0.5f}, {0.625f, 0.75f}, {0.375f, 0.5f}, {0.125f, 0.25f}});
         EXPECT_EQ(m.Indices(), (std::vector<uint32_t>{1, 1, 2, 3, 4, 3}));
+        // A record found but not laid out is no projected group.
+        EXPECT_EQ(m.projected, 0u);
     }
 }
 
@@ -237,6 +242,7 @@ TEST(BakeTexCoords, EachGroupUsesItsOwnMaterialAfterTheEntriesBeforeIt)
     ASSERT_TRUE(m.Generate());
     ExpectCoords(m.Coords(), {{0, 0}, {0.625f, 0.75f}, {0.375f, 0.5f}, {0, 1}, {1, 1}, {0, 1}});
     EXPECT_EQ(m.Indices(), (std::vector<uint32_t>{1, 1, 2, 3, 4, 5}));
+    EXPECT_EQ(m.projected, 1u);
 }
 
 TEST(BakeTexCoords, MoreEntriesThanSixteenBitsHoldGetWiderIndices)

@@ -147,6 +147,8 @@ TEST(PartBatchSetsTest, TheHighDetailCopyTakesTheBakeCoordinatesOfThePartsOwnPla
                               c.mProject ? BakeUV::ProjectionLookup(&PlanarXY) : BakeUV::ProjectionLookup());
         ASSERT_NE(prepared.mPlaced, nullptr);
         ASSERT_NE(prepared.mHighDetail, nullptr);
+        // The one material group is laid out by the projection, or by none.
+        EXPECT_EQ(prepared.mProjectedGroups, c.mProject ? 1u : 0u);
         const cMeshData& high = *prepared.mHighDetail;
         EXPECT_TRUE(high.IsWellFormed());
         EXPECT_EQ((Values<float, 3>(high, kUsagePosition, 0)), (std::vector<XYZ>{{5, 0, 0}, {6, 0, 0}, {5, 1, 0}}));
@@ -193,6 +195,7 @@ TEST(PartBatchSetsTest, WithoutTheHighDetailBakeOnlyThePlacedCopyIsMadeWithSetOn
         const sPreparedPart prepared = PreparePartMeshes(*mesh, nullptr, &Move, false, &PlanarXY);
         ASSERT_NE(prepared.mPlaced, nullptr);
         EXPECT_EQ(prepared.mHighDetail, nullptr);
+        EXPECT_EQ(prepared.mProjectedGroups, 0u); // no bake coordinates made
         const cMeshData& placed = *prepared.mPlaced;
         EXPECT_TRUE(placed.IsWellFormed());
         EXPECT_EQ((Values<float, 2>(placed, kUsageTexCoord, 0)), withSet1 ? kSet1 : kSet0);

@@ -70,13 +70,8 @@ cBakeTextureStages::cBakeTextureStages(IBakeTargets& targets, BakeRender::IBakeR
                                        const BakeRender::sBakeMeshOps& meshOps)
     : mTargets(targets), mpRenderer(renderer), mMeshOps(meshOps)
 {
-    // Each lookup that finds a projection is counted, for the batches' report.
     if (mMeshOps.mProjection)
-        mProjections = [this](uint32_t materialKey, BakeShaderData::ProjectionRecord& out) {
-            const bool found = mMeshOps.mProjection(materialKey, out);
-            mProjectedGroups += found ? 1 : 0;
-            return found;
-        };
+        mProjections = mMeshOps.mProjection;
 }
 
 cBakeTextureStages::~cBakeTextureStages()
@@ -230,6 +225,7 @@ bool cBakeTextureStages::OnBakeBatchStep()
             return;
         const BakeBatches::sPreparedPart prepared =
             BakeBatches::PreparePartMeshes(*mesh, transform, mMeshOps.mPlace, mbHighDetailBatches, mProjections);
+        mProjectedGroups += prepared.mProjectedGroups;
         if (mPlacedMeshes[part])
             mPlacedMeshes[part]->Release();
         mPlacedMeshes[part] = prepared.mPlaced;

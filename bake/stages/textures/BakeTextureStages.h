@@ -125,7 +125,7 @@ private:
     BakeRender::IBakeRenderer* mpRenderer = nullptr;
     BakeRender::sBakeMeshOps mMeshOps;
     BakeUV::ProjectionLookup mProjections; // mMeshOps' projection lookup; empty without one
-    uint32_t mProjectedGroups = 0;         // the lookups that found a projection, this bake
+    uint32_t mProjectedGroups = 0;         // the material groups laid out by their projection, this bake
     bool mbHighDetailBatches = false;      // the entry's high-detail flag, as the batch steps began
     BakeRender::cBakeMeshHolder* mpHolder = nullptr;
     BakeBatches::PartBatchWindow mBatches;

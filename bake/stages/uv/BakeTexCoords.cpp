@@ -79,7 +79,10 @@ public:
 
         BakeShaderData::ProjectionRecord record;
         if (mLookup && mLookup(materialKey, record) && Project(batches, record))
+        {
+            ++mProjectedGroups;
             return;
+        }
         KeepExisting(batches);
     }
 
@@ -147,6 +150,10 @@ private:
 
     cMeshData& mMesh;
     const BakeSettings& mSettings;
+public:
+    uint32_t mProjectedGroups = 0;
+
+private:
     const ProjectionLookup& mLookup;
     const KeyElements& mElements;
     RefCountedArray* mNewIndices;
@@ -154,8 +161,11 @@ private:
 
 } // namespace
 
-bool GenerateBakeTexCoords(cMeshData& mesh, const BakeSettings& settings, int32_t set, const ProjectionLookup& lookup)
+bool GenerateBakeTexCoords(cMeshData& mesh, const BakeSettings& settings, int32_t set, const ProjectionLookup& lookup,
+                           uint32_t* projectedGroups)
 {
+    if (projectedGroups)
+        *projectedGroups = 0;
     // Held for the call.
     struct Hold
     {
@@ -213,6 +223,8 @@ bool GenerateBakeTexCoords(cMeshData& mesh, const BakeSettings& settings, int32_
         std::memcpy(&key, materials.At(g), sizeof key);
         builder.BuildGroup(int32_t(g), key);
     }
+    if (projectedGroups)
+        *projectedGroups = builder.mProjectedGroups;
 
     RefCountedArray coords;
     const size_t entries = builder.mCoords.size() / 2;

@@ -30,7 +30,10 @@ using ProjectionLookup = std::function<bool(uint32_t materialKey, BakeShaderData
 // multiplies every projected coordinate. A mesh without a material list (usage 21, index 0,
 // 32-bit integers, subset domain), without positions (usage 1, index 0, three floats), without
 // parts, or not well formed is left unchanged; false then, true once the set is added.
+// projectedGroups, when given, gets the number of material groups laid out by their projection
+// (a group whose projection is missing or fails keeps its existing coordinates and is not
+// counted).
 bool GenerateBakeTexCoords(cMeshData& mesh, const BakeSettings& settings, int32_t set,
-                           const ProjectionLookup& lookup);
+                           const ProjectionLookup& lookup, uint32_t* projectedGroups = nullptr);
 
 } // namespace BakeUV

@@ -9,6 +9,9 @@
 #include "editor/tools/EditorTool.h"
 
 #include "compat/win32/Win32Layer.h"
+#include "compat/win32/windows.h"
+
+#include "Core/AxlKernel/input/InputSource.h"
 
 #include <gtest/gtest.h>
 
@@ -33,6 +36,20 @@ public:
     void Hide(int32_t kind) override { mShown.erase(kind); }
     std::map<int32_t, std::pair<std::u16string, int32_t>> mShown;
     int32_t mShows = 0;
+};
+
+// The input library's source reading the window layer's key state, as the desktop installs it
+// while it runs; the buttons optionally swapped.
+class cWindowKeysSource final : public Zo::Input::IInputSource
+{
+public:
+    uint16_t GetAsyncKeyState(int32_t key) override { return uint16_t(::GetAsyncKeyState(key)); }
+    uint16_t GetKeyState(int32_t key) override { return uint16_t(::GetKeyState(key)); }
+    bool GetKeyboardState(uint8_t[256]) override { return false; }
+    bool AreMouseButtonsSwapped() override { return mSwapped; }
+    bool GetCursorPos(int32_t&, int32_t&) override { return false; }
+    bool SetCursorPos(int32_t, int32_t) override { return false; }
+    bool mSwapped = false;
 };
 
 struct Frame : EditorModeFixture
@@ -140,23 +157,31 @@ TEST_F(Frame, APressWhoseButtonIsNoLongerDownIsReleased)
 TEST_F(Frame, TheModeAsksTheWindowLayerWhichButtonIsDown)
 {
     // The window layer's key state of the left (0x01), right (0x02) and middle (0x04) buttons;
-    // the mode names them 1000 left, 1001 middle, 1002 right, and no other id is a button.
+    // the mode names them 1000 left, 1001 middle, 1002 right, and no other id is a button. With
+    // the buttons swapped, the logical left button is the physical right one.
+    cWindowKeysSource source;
+    Zo::Input::cScopedInputSource installed(source);
     struct Case
     {
         int held; // 0: none
+        bool swapped;
         bool left, middle, right;
     };
-    const Case cases[] = {{0, false, false, false},
-                          {0x01, true, false, false},
-                          {0x04, false, true, false},
-                          {0x02, false, false, true}};
+    const Case cases[] = {{0, false, false, false, false},
+                          {0x01, false, true, false, false},
+                          {0x04, false, false, true, false},
+                          {0x02, false, false, false, true},
+                          {0x01, true, false, false, true},
+                          {0x02, true, true, false, false},
+                          {0x04, true, false, true, false}};
     for (const Case& c : cases)
     {
+        source.mSwapped = c.swapped;
         if (c.held)
             Win32Layer::SetKeyDown(c.held, true);
-        EXPECT_EQ(mode->WindowButtonDown(kEditorButtonLeft), c.left) << c.held;
-        EXPECT_EQ(mode->WindowButtonDown(kEditorButtonMiddle), c.middle) << c.held;
-        EXPECT_EQ(mode->WindowButtonDown(kEditorButtonRight), c.right) << c.held;
+        EXPECT_EQ(mode->WindowButtonDown(kEditorButtonLeft), c.left) << c.held << c.swapped;
+        EXPECT_EQ(mode->WindowButtonDown(kEditorButtonMiddle), c.middle) << c.held << c.swapped;
+        EXPECT_EQ(mode->WindowButtonDown(kEditorButtonRight), c.right) << c.held << c.swapped;
         EXPECT_FALSE(mode->WindowButtonDown(1003)) << c.held;
         EXPECT_FALSE(mode->WindowButtonDown(999)) << c.held;
         if (c.held)

@@ -55,13 +55,14 @@ struct LiveSkinDrop : EditorModeFixture
         tree.mModel->AddRigblock(part);
         return part;
     }
-    // The live set bound to the model, its main skin the body's front: the square x in [-1, 1],
-    // z in [0, 4] of the plane y = -0.5, facing -y, in two triangles.
-    void BuildLiveSkin()
+    // The live set bound to the model, one of its skins (the main one unless told) the body's
+    // front: the square x in [-1, 1], z in [0, 4] of the plane y = -0.5, facing -y, in two
+    // triangles.
+    void BuildLiveSkin(int32_t skin = 1)
     {
         store.MakeLiveBakeSet();
         store.StartBake(EditorBakeSet::kLive, tree.mModel, &world);
-        cOVEditorSkinPart* main = store.GetBakeSet(EditorBakeSet::kLive)->GetSkin(1);
+        cOVEditorSkinPart* main = store.GetBakeSet(EditorBakeSet::kLive)->GetSkin(skin);
         ASSERT_NE(main, nullptr);
         auto* mesh = new Skinner::cSkinMesh;
         mesh->AddRef(); // the creature skin holds it
@@ -133,6 +134,55 @@ TEST_F(LiveSkinDrop, APartMovedOverTheBodyIsOverTheSegmentOwningTheSkinThere)
     // Beside the body (x 1.5) the ray misses the skin.
     const float beside[3] = {1.5f, -10.0f, 1.1f};
     EXPECT_EQ(operations.FindPartUnderRay(beside, kDirection, dropped, {}, hit), nullptr);
+}
+
+// The dragged part's tags give the skin it may land on: the surface tag the pieces skin, the
+// skin tag the main skin, any other tag none. The segments take parts of that tag.
+void TagForSurface(cEditorRigblock* dropped, std::initializer_list<cEditorRigblock*> segments, uint32_t tag)
+{
+    BlockPattern pattern;
+    pattern.mWords[0] = tag;
+    dropped->mRelationLists[6].push_back(pattern);
+    for (cEditorRigblock* segment : segments)
+        segment->mMatchKey[0] = tag;
+}
+
+TEST_F(LiveSkinDrop, APartMovedOverTheBodyMeetsOnlyTheSkinOfItsSurfaceKind)
+{
+    constexpr uint32_t kSurfaceTag = 0x6189D2DEu, kOtherTag = 0x1234u;
+    struct Case
+    {
+        uint32_t tag;
+        int32_t skin; // where the body's skin is built
+        bool hitsLower;
+    };
+    const Case cases[] = {
+        {kOtherTag, 1, false},  // a part that lands on no skin passes over the bare main skin
+        {kSurfaceTag, 0, true}, // a pieces-skin part meets the pieces skin
+        {kSurfaceTag, 1, false}, // and not the main skin
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.skin);
+        mode->SetSaveServices(nullptr);
+        store.ReleaseLiveBakeSet();
+        dropped->mRelationLists[6].clear();
+        TagForSurface(dropped, {lower, upper}, c.tag);
+        BuildLiveSkin(c.skin);
+        cEditorToolOperations operations([this] { return mode->GetLiveSkins(); });
+        float hit[3] = {0, 0, 0};
+        EXPECT_EQ(operations.FindPartUnderRay(kOrigin, kDirection, dropped, {}, hit), c.hitsLower ? lower : nullptr);
+        // The surface query agrees with the part query.
+        float surface[3] = {0, 0, 0};
+        EXPECT_EQ(operations.PickSurfaceUnderRay(dropped, kOrigin, kDirection, nullptr, {}, surface),
+                  c.hitsLower ? lower : nullptr);
+        if (c.hitsLower)
+        {
+            EXPECT_NEAR(hit[0], 0.2f, 1e-5f);
+            EXPECT_NEAR(hit[1], -0.5f, 1e-5f);
+            EXPECT_NEAR(hit[2], 1.1f, 1e-5f);
+        }
+    }
 }
 
 TEST_F(LiveSkinDrop, WithoutALiveSetTheDropFindsNoSurface)

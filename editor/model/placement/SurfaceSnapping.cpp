@@ -390,10 +390,6 @@ cEditorRigblock* CastSurfaceRay(cEditorRigblock* part, const tEditorVector<cEdit
     return found;
 }
 
-namespace {
-
-// The skin of the part's kind the ray meets (the per-limb skins too for the main skin); the
-// index the owner is looked up by.
 bool PickSkinsOfKind(IPartSkins* skins, int32_t kind, const float origin[3], const float direction[3], float point[3],
                      float normal[3], float& distance, int32_t& index)
 {
@@ -414,6 +410,8 @@ bool PickSkinsOfKind(IPartSkins* skins, int32_t kind, const float origin[3], con
     }
     return hit;
 }
+
+namespace {
 
 cEditorRigblock* FindSurfaceImpl(cEditorRigblock* part, const float origin[3], const float direction[3],
                                  IPartSkins* skins, float outPoint[3], float outNormal[3],

@@ -40,6 +40,11 @@ float SnapToRelatedParts(cEditorRigblock* part, const tEditorVector<cEditorRigbl
 cEditorRigblock* CastSurfaceRay(cEditorRigblock* part, const tEditorVector<cEditorRigblock*>* moving,
                                 const float origin[3], const float direction[3], float outPoint[3], float outNormal[3],
                                 uint8_t* pickFlag, int32_t* contact);
+// The skin of the surface kind the ray meets (for the main skin, 1, the nearer of it and the
+// limb skins, 2): point, normal and distance of the hit and the index its owner is looked up by
+// in FindPartInSkins. False on a miss.
+bool PickSkinsOfKind(IPartSkins* skins, int32_t kind, const float origin[3], const float direction[3], float point[3],
+                     float normal[3], float& distance, int32_t& index);
 // The part that owns the surface the ray meets first: another part (unless the part is a
 // segment, bit 11) or the skins of the part's surface kind. Null when neither was met.
 cEditorRigblock* FindSurface(cEditorRigblock* part, const float origin[3], const float direction[3], IPartSkins* skins,
