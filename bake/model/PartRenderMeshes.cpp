@@ -59,6 +59,27 @@ bool cPartRenderMeshes::LoadMorphedModelMeshes(uint32_t instance, uint32_t group
     return found;
 }
 
+std::vector<float> cPartRenderMeshes::MorphWeights(const cPropertyList* description,
+                                                   const std::vector<sHandleValue>& values)
+{
+    // The channels as the model world reads them: in the order of the model's morph targets.
+    const std::vector<ModelMorphChannel> channels = cModelWorld::ReadDeformChannels(description);
+    std::vector<float> weights(channels.size(), 0.0f);
+    bool any = false;
+    for (const sHandleValue& saved : values)
+        for (size_t i = 0; i < channels.size(); ++i)
+        {
+            const ModelMorphChannel& channel = channels[i];
+            if (channel.id != saved.mChannel)
+                continue;
+            const float value = std::clamp(channel.low + (channel.high - channel.low) * saved.mValue, channel.low,
+                                           channel.high);
+            weights[i] = value * saved.mWeight;
+            any = true;
+        }
+    return any ? weights : std::vector<float>();
+}
+
 std::vector<float> cPartRenderMeshes::PartMorphWeights(const cCreatureSkin& skin, int32_t record)
 {
     const cSkinPartData* data = skin.mPartData;
@@ -67,24 +88,12 @@ std::vector<float> cPartRenderMeshes::PartMorphWeights(const cCreatureSkin& skin
     const SkinPartRecord& r = data->mRecords[size_t(record)];
     const cPropertyList* properties =
         size_t(record) < skin.mPartPropertyLists.size() ? skin.mPartPropertyLists[size_t(record)] : nullptr;
-    // The channels as the model world reads them: in the order of the model's morph targets.
-    const std::vector<ModelMorphChannel> channels = cModelWorld::ReadDeformChannels(properties);
-    std::vector<float> weights(channels.size(), 0.0f);
-    bool any = false;
+    std::vector<sHandleValue> values;
     for (uint32_t d = r.mDeformFirst; d < uint32_t(r.mDeformFirst) + r.mDeformCount && d < data->mDeformIds.size() &&
                                       d < data->mDeformValues.size() && d < data->mDeformWeights.size();
          ++d)
-        for (size_t i = 0; i < channels.size(); ++i)
-        {
-            const ModelMorphChannel& channel = channels[i];
-            if (channel.id != data->mDeformIds[d])
-                continue;
-            const float value = std::clamp(channel.low + (channel.high - channel.low) * data->mDeformValues[d],
-                                           channel.low, channel.high);
-            weights[i] = value * data->mDeformWeights[d];
-            any = true;
-        }
-    return any ? weights : std::vector<float>();
+        values.push_back({data->mDeformIds[d], data->mDeformValues[d], data->mDeformWeights[d]});
+    return MorphWeights(properties, values);
 }
 
 Zo::ResourceKey cPartRenderMeshes::PartModelKey(const cCreatureSkin& skin, int32_t record)
@@ -109,6 +118,18 @@ bool cPartRenderMeshes::LoadPartMeshes(const cCreatureSkin& skin, int32_t record
     if (load)
         return load(model.mInstance, model.mGroup, out);
     const std::vector<float> weights = PartMorphWeights(skin, record);
+    if (posed)
+        *posed = !weights.empty();
+    return LoadMorphedModelMeshes(model.mInstance, model.mGroup, weights, out);
+}
+
+bool cPartRenderMeshes::LoadPartMeshes(const Zo::ResourceKey& model, const cPropertyList* description,
+                                       const std::vector<sHandleValue>& values, tLoadMeshes load,
+                                       std::vector<cMeshData*>& out, bool* posed)
+{
+    if (load)
+        return load(model.mInstance, model.mGroup, out);
+    const std::vector<float> weights = MorphWeights(description, values);
     if (posed)
         *posed = !weights.empty();
     return LoadMorphedModelMeshes(model.mInstance, model.mGroup, weights, out);

@@ -16,6 +16,7 @@
 #include <vector>
 
 class cMeshData;
+class cPropertyList;
 
 namespace Skinner {
 
@@ -36,6 +37,17 @@ public:
     // The same with the model's morph targets at the weights given (none: the model as stored).
     static bool LoadMorphedModelMeshes(uint32_t instance, uint32_t group, const std::vector<float>& weights,
                                        std::vector<cMeshData*>& out);
+    // A handle value a part saves: its deform channel, its value (0 to 1) and its blend weight.
+    struct sHandleValue
+    {
+        uint32_t mChannel = 0;
+        float mValue = 0.0f;
+        float mWeight = 1.0f;
+    };
+    // The weights of the morph targets of a part model whose block description is description
+    // for the handle values given, as PartMorphWeights reads them (empty when none of them
+    // names one of its channels).
+    static std::vector<float> MorphWeights(const cPropertyList* description, const std::vector<sHandleValue>& values);
     // The weights of the record's part model's morph targets, in the order its block's
     // description names its deform channels (uint32 array "deformChannelIds"): a channel the
     // part saves a handle value v for (0 to 1) weighs low + (high - low) v of the channel's range
@@ -51,6 +63,11 @@ public:
     // any). False when there is none.
     static bool LoadPartMeshes(const cCreatureSkin& skin, int32_t record, tLoadMeshes load,
                                std::vector<cMeshData*>& out, bool* posed = nullptr);
+    // The same for the part model of key whose block description is description, posed by the
+    // handle values given (MorphWeights).
+    static bool LoadPartMeshes(const Zo::ResourceKey& model, const cPropertyList* description,
+                               const std::vector<sHandleValue>& values, tLoadMeshes load, std::vector<cMeshData*>& out,
+                               bool* posed = nullptr);
     // The parts this source was asked for whose models the program's loader posed with their
     // saved handle values (whether their meshes loaded or not).
     int32_t GetPosedPartCount() const { return mPosedParts; }

@@ -8,14 +8,14 @@
 # game UI's quit dialog and keeps the window open for the answer; the sample replay plays in the window, its controls' Open button asks through the desktop's file
 # chooser (zenity) and plays the chosen replay from its start, and its key 8 makes it eight times
 # as fast.
-# Skipped (exit 77) where Xvfb, xdotool, import or zenity is missing.
+# Skipped (exit 77) where Xvfb, xdotool, import, zenity or xclip is missing.
 #   run_window.sh <quillmoor executable> <built data folder> <close_request helper>
 set -u
 exe="$1"
 data="$2"
 closer="$3"
 source "$(dirname "$0")/window_common.sh"
-need_tools Xvfb xdotool import zenity
+need_tools Xvfb xdotool import zenity xclip
 fail() { echo "FAIL: $*"; [ -f "$work/log" ] && tail -30 "$work/log"; exit 1; }
 
 # The same for work that takes its time (a bake in the checked build): up to two minutes.
@@ -336,15 +336,45 @@ args+=("-replay:$data/Replays/Sample.replay" -quitAtReplayEnd)
 start_client
 wait_for logged "replay state: playing Sample.replay" ||
   fail "the sample replay did not reach the replay state: $(grep 'replay\|pre-dungeon' "$work/log")"
+# What the chooser's location entry holds, copied (Ctrl+A, Ctrl+C) and read back from the
+# clipboard; empty until the copy has arrived.
+copied() { timeout 10 xclip -o -selection clipboard 2>/dev/null; }
+copy_arrived() { [ -n "$(copied)" ]; }
+# The chooser has closed (it took a path).
+chooser_gone() { ! xdotool getwindowname "$chooser" >/dev/null 2>&1; }
+# Types the path into the chooser's location entry and, once the entry holds the whole of it,
+# takes it with Return. A path that did not all arrive is typed again over what the entry holds,
+# and so is one whose Return the chooser let pass (it stays open).
+choose() {
+  local attempt
+  timeout 30 xdotool windowfocus --sync "$chooser" || fail "the file chooser does not take the focus"
+  # Ctrl+L brings up the location entry with the focus (once: pressed in the entry, it hides it).
+  xdotool key ctrl+l
+  for attempt in 1 2 3; do
+    chooser_gone && return 0
+    timeout 30 xdotool windowfocus --sync "$chooser" || chooser_gone ||
+      fail "the file chooser does not take the focus"
+    # What an earlier round copied is not taken for this one's.
+    : | xclip -selection clipboard >/dev/null 2>&1
+    xdotool key ctrl+a
+    xdotool type --delay 20 "$1"
+    xdotool key ctrl+a ctrl+c
+    wait_for copy_arrived || continue
+    [ "$(copied)" = "$1" ] || continue
+    # The selection dropped first.
+    xdotool key End Return
+    wait_tenths 100 chooser_gone && return 0
+  done
+  return 1
+}
 # The controls' Open button (the bar's last, at 578-616 x 4-28 of the client area) brings up
 # the desktop's chooser; the path typed there is played again from its start.
 timeout 30 xdotool windowfocus --sync "$window" || fail "the window does not take the focus"
 xdotool mousemove --window "$window" 597 16 click 1
-chooser=$(timeout 30 xdotool search --sync --name "^Open$" | head -1)
+# (Once it is shown: before that it cannot take the focus.)
+chooser=$(timeout 30 xdotool search --sync --onlyvisible --name "^Open$" | head -1)
 [ -n "$chooser" ] || fail "the Open button did not bring up the file chooser"
-timeout 30 xdotool windowfocus --sync "$chooser" || fail "the file chooser does not take the focus"
-xdotool type --delay 20 "$data/Replays/Sample.replay"
-xdotool key Return
+choose "$data/Replays/Sample.replay" || fail "the file chooser did not take the path typed into it"
 played_twice() { [ "$(grep -c 'replay state: playing Sample.replay' "$work/log")" -ge 2 ]; }
 wait_for played_twice || fail "the replay chosen in the file chooser did not play: $(grep 'replay\|chooser' "$work/log")"
 timeout 30 xdotool windowfocus --sync "$window" || fail "the window does not take the focus"

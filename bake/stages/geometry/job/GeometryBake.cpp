@@ -104,12 +104,19 @@ void ProgramMaterialTable(cEditorRigblock& part, cMeshData*, tBakeMaterialTable&
         }
 }
 
-// The full list: the meshes the part's instance draws; the simple list: the block model's own
-// meshes.
+} // namespace
+
 bool ProgramPartMeshes(cEditorRigblock& part, bool simple, std::vector<cMeshData*>& out)
 {
     if (simple)
-        return Skinner::cPartRenderMeshes::LoadModelMeshes(part.mBlockInstanceId, part.mBlockGroupId, out);
+    {
+        // Posed with the handle values the part saves (the bake reads the saved model).
+        std::vector<Skinner::cPartRenderMeshes::sHandleValue> values;
+        for (size_t i = 0; i < part.mSavedHandleChannels.size() && i < part.mSavedHandleWeights.size(); ++i)
+            values.push_back({part.mSavedHandleChannels[i], part.mSavedHandleWeights[i], 1.0f});
+        return Skinner::cPartRenderMeshes::LoadPartMeshes({part.mBlockInstanceId, 0, part.mBlockGroupId},
+                                                          part.mpPropList, values, nullptr, out);
+    }
     if (!part.mpModelWorld || !part.mpModelInstance)
         return false;
     std::vector<Zo::COM::IRefCount*> objects;
@@ -126,6 +133,8 @@ bool ProgramPartMeshes(cEditorRigblock& part, bool simple, std::vector<cMeshData
     }
     return !out.empty();
 }
+
+namespace {
 
 void ReleaseMeshes(std::vector<cMeshData*>& meshes, size_t from)
 {

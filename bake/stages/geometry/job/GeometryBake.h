@@ -83,6 +83,11 @@ struct sBakeBatchMaterial
 // the reference handed in; any other mesh comes back as it is.
 cMeshData* WithBatchMaterialIndices(cMeshData* mesh);
 
+// The program's part mesh lists: the full list, the meshes the part's instance draws; the simple
+// list, the block model's own meshes posed with the handle values the part saves (one reference each
+// appended; false when there are none).
+bool ProgramPartMeshes(cEditorRigblock& part, bool simple, std::vector<cMeshData*>& out);
+
 // Where the bake finds what it needs; an empty entry takes the program's own (the manager's
 // geometry world, the saved model, the model instances' meshes, the model instances' material
 // objects, the material manager's materials, the texture manager's textures), or, for the zpr

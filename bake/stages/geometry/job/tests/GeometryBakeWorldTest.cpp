@@ -10,6 +10,8 @@
 #include "Core/AxlKernel/time/ClockSource.h"
 #include "app/kernel/AppServiceTables.h"
 #include "app/kernel/JobManager.h"
+#include "app/kernel/ResourceCache.h"
+#include "app/resources/ResourceManager.h"
 #include "app/kernel/render/MeshData.h"
 #include "bake/BakeShaderConstants.h"
 #include "bake/blockdata/BlockDataManager.h"
@@ -20,13 +22,16 @@
 #include "editor/parts/tests/support/FakeBlockData.h"
 #include "graphics/core/system/ShaderData.h"
 #include "graphics/core/textures/GameModel.h"
+#include "graphics/core/renderer/device/GraphicsDevice.h"
 #include "graphics/core/textures/MaterialInfo.h"
+#include "graphics/core/textures/ObjectArenaResource.h"
 #include "graphics/mesh/instance/ModelInstance.h"
 #include "graphics/world/models/EditorModelWorld.h"
 #include "graphics/world/models/ModelRecord.h"
 #include "graphics/world/models/tests/ModelWorldTestSupport.h"
 #include "graphics/world/tests/HeadlessDevice.h"
 #include "tools/make_default_data/SamplePartModels.h"
+#include "tools/morph_model/MorphModelWriter.h"
 
 #include <gtest/gtest.h>
 
@@ -359,6 +364,106 @@ TEST_F(GeometryBakeWorldTest, TheSampleWallsStoredMaterialObjectGivesTheirBatchI
     for (uint32_t id : BakeShaderData::kIds)
         SetShaderData(id, nullptr, true);
     StopHeadlessDevice(device);
+}
+
+// A part's simple list (its instance gives none) is its block model loaded through the
+// program's model loading, posed with the handle values the part saves. Block 100's model is
+// the sample head, whose block names its width channel with the range -0.5 to 1: the saved 0.8
+// puts the channel at -0.5 + 1.5 x 0.8 = 0.7, so the head's half-width of 0.17 becomes
+// 0.17 x (1 + 0.7 / 2) = 0.2295 (as stored it reaches 0.17).
+TEST_F(GeometryBakeWorldTest, APartsSimpleListIsItsBlockModelPosedWithTheHandleValuesThePartSaves)
+{
+    constexpr uint32_t kWidth = 0x68945B85u;
+    // The stored model's arena is read on the graphics device.
+    HeadlessDevice device;
+    ASSERT_TRUE(StartHeadlessDevice(device));
+    struct sStopDevice
+    {
+        HeadlessDevice& mDevice;
+        ~sStopDevice() { StopHeadlessDevice(mDevice); }
+    } stopDevice{device};
+    ASSERT_TRUE(cGraphicsDevice::RegisterGraphicsTypes());
+    ResourceManager resources;
+    // The program's resource manager comes back (the cache shut down) however the test leaves.
+    struct sRestoreResources
+    {
+        ResourceManager* mResources;
+        ResourceManager* mPrevious;
+        bool mCacheMade = false;
+        ~sRestoreResources()
+        {
+            if (mCacheMade)
+                ShutdownResourceCache(mResources);
+            SetResourceManager(mPrevious);
+        }
+    } restore{&resources, GetResourceManager()};
+    SetResourceManager(&resources);
+    ASSERT_NE(CreateResourceCache(&resources), nullptr);
+    restore.mCacheMade = true;
+    std::vector<uint8_t> image;
+    std::string error;
+    ASSERT_TRUE(WriteMorphModelImage(SampleHeadMorphModel(), image, error)) << error;
+    auto* arena = new cObjectArenaResource;
+    arena->AddRef();
+    ASSERT_TRUE(arena->ReadImage(image.data(), image.size()));
+    const Zo::ResourceKey stored{100, kObjectArenaType, kModels};
+    arena->SetResourceKey(stored);
+    ASSERT_TRUE(RegisterWithKey(stored, arena));
+    arena->Release();
+    cPropertyList& block = mBlocks.Block(100, kModels);
+    const uint32_t ids[1] = {kWidth};
+    const float ranges[2] = {-0.5f, 1.0f};
+    cPropertyList::SetArrayUInt32(&block, 0x1C0CB07Bu, 1, ids);    // deformChannelIds
+    cPropertyList::SetArrayFloat(&block, 0xB9189FB9u, 2, ranges); // deformChannelRanges
+
+    auto reach = [](const cMeshData* mesh) {
+        const RefCountedArray& positions = mesh->FindStreamArray(kUsagePosition);
+        float x = -1.0f;
+        for (uint32_t i = 0; i < positions.mCount; ++i)
+        {
+            float p[3];
+            std::memcpy(p, positions.At(i), sizeof p);
+            x = std::max(x, p[0]);
+        }
+        return x;
+    };
+    for (const auto& [saved, expected] : {std::pair{true, 0.2295f}, std::pair{false, 0.17f}})
+    {
+        SCOPED_TRACE(saved ? "saved 0.8" : "nothing saved");
+        sGeometryBakeSources sources = Sources();
+        sources.mLoadModel = [saved = saved](const Zo::ResourceKey& modelKey, IEditorModelWorld* world) {
+            auto* model = new cEditorModel;
+            model->AddRef();
+            model->mKey = modelKey;
+            auto* part = new cEditorRigblock;
+            part->AddRef();
+            part->mBlockInstanceId = 100;
+            part->mBlockGroupId = kModels;
+            if (saved)
+            {
+                part->mSavedHandleChannels = {kWidth};
+                part->mSavedHandleWeights = {0.8f};
+            }
+            model->AddRigblock(part);
+            part->Release();
+            model->SetupRigblocks(world, nullptr, true, true);
+            return model;
+        };
+        // The part's instance gives no full list: the program's simple one is taken.
+        sources.mPartMeshes = [](cEditorRigblock& part, bool simple, std::vector<cMeshData*>& out) {
+            return simple && ProgramPartMeshes(part, true, out);
+        };
+        cGeometryBake bake(sources);
+        cStagesOf over(bake);
+        ASSERT_TRUE(over.mStages.StartModelBake({0x7006u, Bake::kKindBuilding, 0x40636200u}, Bake::BakeParams{}));
+        cBakeWorkRecord& record = over.mStages.GetWorkRecord();
+        ASSERT_NE(record.mpModel, nullptr);
+        RunWorkJob(record);
+        ASSERT_EQ(record.mMeshes.size(), 1u);
+        ASSERT_NE(record.mMeshes[0], nullptr);
+        EXPECT_NEAR(reach(record.mMeshes[0]), expected, 1e-5f);
+        record.Reset();
+    }
 }
 
 } // namespace
