@@ -386,6 +386,9 @@ bool GeometryModel(const Zo::ResourceKey& key, BlockData::sGeometryModel& out)
             const uint32_t handles = std::min(block.GetU32(ModelRecordField::kHandleCount), kMaxHandles);
             for (uint32_t i = 0; i < handles; ++i)
                 part.mHandles.push_back(block.GetF32(ModelRecordField::kHandleWeights + 4 * i));
+            const uint32_t paints = std::min(block.GetU32(ModelRecordField::kPaintCount), kMaxPaints);
+            for (uint32_t i = 0; i < paints; ++i)
+                part.mPaints.push_back(block.GetU32(ModelRecordField::kPaintIds + 4 * i));
             out.mParts.push_back(std::move(part));
         }
     }
