@@ -351,8 +351,8 @@ bool EditedModelKey(Zo::ResourceKey& out)
 }
 
 // A model's data record as the geometry info reads it: its type and, per block, the part's
-// key, parent, scale, position, orientation (the user orientation times the base one) and
-// handle values.
+// key, parent, scale, position, orientation (the user orientation times the base one),
+// handle values and paint instances.
 bool GeometryModel(const Zo::ResourceKey& key, BlockData::sGeometryModel& out)
 {
     ResourceManager* resources = ResourceManager::Get();

@@ -137,8 +137,6 @@ void cBakeLoader::Gather(const sGeometryModel& model)
             if (cPropertyList::GetKey(list, kCollisionModelKey, key))
                 QueueResourceKey(key);
         }
-    // The first keys found load first.
-    std::reverse(mPendingKeys.begin(), mPendingKeys.end());
 
     for (const sGeometryPart& part : model.mParts)
         for (uint32_t paint : part.mPaints)
@@ -193,16 +191,14 @@ void cBakeLoader::StartRequest(cAsyncRequest*& slot)
 void cBakeLoader::SubmitJob()
 {
     mbSubmitted = true;
-    IJobManager* jobs = GetJobManager();
-    cTextureManager* textures = ProgramTextures();
-    if (jobs)
-        jobs->Lock();
-    for (cTexture* texture : mTextures)
-        if (textures && (texture->GetState() & cTexture::kStateLoaded) == 0)
-            textures->AddLoadDependency(texture, mJob);
+    // Not under the job manager's lock: the texture manager takes its table lock before the job
+    // manager's, and the job cannot run before it is submitted, so nothing can overtake the
+    // dependencies. A load that ends meanwhile is seen by AddLoadDependency under its lock.
+    if (cTextureManager* textures = ProgramTextures())
+        for (cTexture* texture : mTextures)
+            if ((texture->GetState() & cTexture::kStateLoaded) == 0)
+                textures->AddLoadDependency(texture, mJob);
     mJob->Submit();
-    if (jobs)
-        jobs->Unlock();
 }
 
 bool cBakeLoader::Step()

@@ -60,11 +60,15 @@ protected:
         {
             cPropertyList* list = AddList(instance, kPartGroup);
             // A part library render model and its second form (each at both levels), a
-            // second render model, a collision model and a material base.
+            // second render model, a collision model and four of the five explicit layers;
+            // the first part's material also has a base, which wins over them.
             SetKey(list, kRenderModelKeys[0], {0x100u + instance, kGraphicsModelType, 0x40606A00u});
             SetKey(list, kRenderModelKeys[1], {0x200u + instance, kGraphicsModelType, 0x40626200u});
             SetKey(list, kCollisionModelKey, {0x300u + instance, 0x1234u, 0x40626200u});
-            SetKey(list, kMaterialBase, {0x400u + instance, 0x2F4E681Cu, 0x40404040u});
+            for (uint32_t layer : {0u, 1u, 3u, 4u})
+                SetKey(list, kMaterialLayers[layer], {0x500u + 0x10u * instance + layer, 0x2F4E681Cu, 0x40404040u});
+            if (instance == 0x1u)
+                SetKey(list, kMaterialBase, {0x401u, 0x2F4E681Cu, 0x40404040u});
         }
         // The first paint names both its textures; the second only one, so it has none.
         cPropertyList* paint = AddList(0x77u, kPaintListGroup);
@@ -96,13 +100,23 @@ protected:
     cBlockDataManager* mManager = nullptr;
 };
 
-// The first part's records in the order they are asked for: its main render model at level 0
-// and 1, its second form at level 0 and 1, its second render model, its collision model.
-const std::vector<Zo::ResourceKey> kFirstPartsRecords = {
-    {0x101u, kGraphicsModelType, 0x40606A00u}, {0x101u, kGraphicsModelType, 0x41606A00u},
-    {0x101u, kGraphicsModelType, 0x40606100u}, {0x101u, kGraphicsModelType, 0x41606100u},
-    {0x201u, kGraphicsModelType, 0x40626200u}, {0x301u, kGraphicsModelType, 0x40626200u},
-};
+// A part's records in the order its list names them: its main render model at level 0 and 1,
+// its second form at level 0 and 1, its second render model, its collision model. They are
+// taken from the back of the queue: the second part's last record is asked for first.
+std::vector<Zo::ResourceKey> PartsRecordsLastFirst()
+{
+    std::vector<Zo::ResourceKey> out;
+    for (uint32_t part : {0x2u, 0x1u})
+    {
+        const std::vector<Zo::ResourceKey> records = {
+            {0x100u + part, kGraphicsModelType, 0x40606A00u}, {0x100u + part, kGraphicsModelType, 0x41606A00u},
+            {0x100u + part, kGraphicsModelType, 0x40606100u}, {0x100u + part, kGraphicsModelType, 0x41606100u},
+            {0x200u + part, kGraphicsModelType, 0x40626200u}, {0x300u + part, kGraphicsModelType, 0x40626200u},
+        };
+        out.insert(out.end(), records.rbegin(), records.rend());
+    }
+    return out;
+}
 
 TEST_F(BakeLoaderTest, TheModelLoadsFirstThenItsPartsRecordsSixSlotsAStep)
 {
@@ -114,14 +128,14 @@ TEST_F(BakeLoaderTest, TheModelLoadsFirstThenItsPartsRecordsSixSlotsAStep)
     // Without a resource manager nothing is in flight: each slot takes one key a step.
     EXPECT_FALSE(loader.Step());
     ASSERT_EQ(loader.GetRequested().size(), 7u);
-    EXPECT_EQ(std::vector<Zo::ResourceKey>(loader.GetRequested().begin() + 1, loader.GetRequested().end()),
-              kFirstPartsRecords);
     EXPECT_TRUE(loader.Step());
-    EXPECT_EQ(loader.GetRequested().size(), 13u);
+    EXPECT_EQ(std::vector<Zo::ResourceKey>(loader.GetRequested().begin() + 1, loader.GetRequested().end()),
+              PartsRecordsLastFirst());
     EXPECT_FALSE(loader.IsActive());
 
-    // The paint textures (group 0), then each part's five layers at full detail; worked by
-    // hand: the base instance's hash continued over each suffix.
+    // The paint textures (group 0), then each part's layers at full detail: the first part's
+    // five from its base (worked by hand: the base instance's FNV-1 hash continued over each
+    // suffix), none of its explicit ones; the second part's explicit ones.
     using Ask = cBakeLoader::sTextureAsk;
     const std::vector<Ask> textures = {
         {{0x901u, 0, 0}, 0},
@@ -131,11 +145,10 @@ TEST_F(BakeLoaderTest, TheModelLoadsFirstThenItsPartsRecordsSixSlotsAStep)
         {{0x70DD0A76u, 0x2F4E681Cu, 0x40404040u}, 4},
         {{0x3BE128CCu, 0x2F4E681Cu, 0x40404040u}, 4},
         {{0x8258A37Fu, 0x2F4E681Cu, 0x40404040u}, 4},
-        {{0xBBFDB51Eu, 0x2F4E681Cu, 0x40404040u}, 4},
-        {{0x41B34147u, 0x2F4E681Cu, 0x40404040u}, 4},
-        {{0xEE7F72D1u, 0x2F4E681Cu, 0x40404040u}, 4},
-        {{0xFCBC1FB1u, 0x2F4E681Cu, 0x40404040u}, 4},
-        {{0x54CE98FEu, 0x2F4E681Cu, 0x40404040u}, 4},
+        {{0x520u, 0x2F4E681Cu, 0x40404040u}, 4},
+        {{0x521u, 0x2F4E681Cu, 0x40404040u}, 4},
+        {{0x523u, 0x2F4E681Cu, 0x40404040u}, 4},
+        {{0x524u, 0x2F4E681Cu, 0x40404040u}, 4},
     };
     EXPECT_EQ(loader.GetTextureAsks(), textures);
 
