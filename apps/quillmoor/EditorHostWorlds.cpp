@@ -351,8 +351,8 @@ bool EditedModelKey(Zo::ResourceKey& out)
 }
 
 // A model's data record as the geometry info reads it: its type and, per block, the part's
-// key, parent, scale, position, orientation (the user orientation times the base one) and
-// handle values.
+// key, parent, scale, position, orientation (the user orientation times the base one),
+// handle values and paint instances.
 bool GeometryModel(const Zo::ResourceKey& key, BlockData::sGeometryModel& out)
 {
     ResourceManager* resources = ResourceManager::Get();
@@ -386,6 +386,9 @@ bool GeometryModel(const Zo::ResourceKey& key, BlockData::sGeometryModel& out)
             const uint32_t handles = std::min(block.GetU32(ModelRecordField::kHandleCount), kMaxHandles);
             for (uint32_t i = 0; i < handles; ++i)
                 part.mHandles.push_back(block.GetF32(ModelRecordField::kHandleWeights + 4 * i));
+            const uint32_t paints = std::min(block.GetU32(ModelRecordField::kPaintCount), kMaxPaints);
+            for (uint32_t i = 0; i < paints; ++i)
+                part.mPaints.push_back(block.GetU32(ModelRecordField::kPaintIds + 4 * i));
             out.mParts.push_back(std::move(part));
         }
     }

@@ -7,21 +7,38 @@
 #include "bake/blockdata/ModelGeometryInfo.h"
 
 #include "app/kernel/AppServiceTables.h"
+#include "app/kernel/AsyncRequestManager.h"
+#include "app/kernel/IJobManager.h"
+#include "app/kernel/IResourceManager.h"
 #include "app/kernel/PropertyList.h"
 #include "app/resources/IResourceFactory.h"
-#include "app/resources/ResourceManager.h"
+#include "graphics/core/system/services/GraphicsSystem.h"
+#include "graphics/core/textures/Texture.h"
+#include "graphics/core/textures/TextureManager.h"
 
 #include <algorithm>
 
 namespace BlockData {
 
+namespace {
+
+cTextureManager* ProgramTextures()
+{
+    cGraphicsSystem* graphics = GetGraphicsSystem();
+    return graphics ? graphics->GetTextureManager() : nullptr;
+}
+
+} // namespace
+
 void cBakeLoader::Start(const Zo::ResourceKey& key, bool partsOnly)
 {
     Reset();
+    if (IJobManager* jobs = GetJobManager(); jobs && jobs->CreateJob(&mJob) && mJob)
+        mJob->mName = "bake loader";
     mKey = key;
     if (Bake::KindLetter(mKey.mGroup) == 'b')
         mKey.mGroup = Bake::WithLevel(mKey.mGroup, 0);
-    mPending.push_back(mKey);
+    mPendingKeys.push_back(mKey);
     mbPartsOnly = partsOnly;
     mbGatherPending = true;
     mbActive = true;
@@ -29,74 +46,203 @@ void cBakeLoader::Start(const Zo::ResourceKey& key, bool partsOnly)
 
 void cBakeLoader::Reset()
 {
-    for (IResourceObject* object : mHeld)
-        object->Release();
-    mHeld.clear();
-    mPending.clear();
-    mRequested.clear();
-    mbActive = mbGatherPending = false;
-}
-
-void cBakeLoader::Queue(const Zo::ResourceKey& key)
-{
-    if (std::find(mRequested.begin(), mRequested.end(), key) == mRequested.end() &&
-        std::find(mPending.begin(), mPending.end(), key) == mPending.end())
-        mPending.push_back(key);
-}
-
-void cBakeLoader::Gather()
-{
-    sGeometryModel model;
-    if (!cBlockDataManager::ReadGeometryModel(mKey, model))
-        return;
-    for (const sGeometryPart& part : model.mParts)
-    {
-        const cPropertyList* list = mManager.GetModelPropertyList(part.mKey.mInstance, part.mKey.mGroup);
-        if (!list)
-            continue;
-        Zo::ResourceKey key;
-        if (!mbPartsOnly)
+    for (cAsyncRequest*& slot : mSlots)
+        if (slot)
         {
+            slot->Release();
+            slot = nullptr;
+        }
+    for (IResourceObject* object : mResources)
+        object->Release();
+    for (cTexture*& texture : mTextures)
+        TexturePtrAssign(texture, nullptr);
+    mResources.clear();
+    mTextures.clear();
+    mTextureAsks.clear();
+    mPendingKeys.clear();
+    mRequested.clear();
+    if (mJob)
+    {
+        mJob->Cancel(true);
+        mJob->Release();
+        mJob = nullptr;
+    }
+    mbActive = mbGatherPending = mbSubmitted = false;
+}
+
+int32_t cBakeLoader::GetRequestsInFlight() const
+{
+    return static_cast<int32_t>(std::count_if(std::begin(mSlots), std::end(mSlots), [](auto* s) { return s; }));
+}
+
+void cBakeLoader::Hold(IResourceObject* object)
+{
+    if (object)
+        mResources.push_back(object);
+}
+
+void cBakeLoader::Push(const Zo::ResourceKey& key)
+{
+    if (std::find(mRequested.begin(), mRequested.end(), key) != mRequested.end() ||
+        std::find(mPendingKeys.begin(), mPendingKeys.end(), key) != mPendingKeys.end())
+        return;
+    IResourceManager* resources = IResourceManager::Get();
+    IResourceObject* object = nullptr;
+    if (resources && resources->FindCachedResource(key, &object) && object)
+    {
+        mRequested.push_back(key);
+        Hold(object);
+        return;
+    }
+    mPendingKeys.push_back(key);
+}
+
+void cBakeLoader::QueueResourceKey(const Zo::ResourceKey& key)
+{
+    for (const Zo::ResourceKey& load : RenderModelLoadKeys(key))
+        Push(load);
+}
+
+void cBakeLoader::HoldTexture(const Zo::ResourceKey& key, uint32_t flags)
+{
+    mTextureAsks.push_back({key, flags});
+    cTextureManager* textures = ProgramTextures();
+    cTexture* texture = textures ? textures->GetTexture(key, flags) : nullptr;
+    if (!texture)
+        return;
+    cTexture* held = nullptr;
+    TexturePtrAssign(held, texture);
+    mTextures.push_back(held);
+}
+
+void cBakeLoader::Gather(const sGeometryModel& model)
+{
+    mPendingKeys.reserve(mPendingKeys.size() + 4 * model.mParts.size());
+    mResources.reserve(mResources.size() + 4 * model.mParts.size());
+    if (!mbPartsOnly)
+        for (const sGeometryPart& part : model.mParts)
+        {
+            const cPropertyList* list = mManager.GetModelPropertyList(part.mKey.mInstance, part.mKey.mGroup);
+            if (!list)
+                continue;
+            Zo::ResourceKey key;
             for (size_t i = 0; i < 4; ++i)
             {
                 if (!cPropertyList::GetKey(list, kRenderModelKeys[i], key))
                     continue;
-                for (const Zo::ResourceKey& load : RenderModelLoadKeys(key))
-                    Queue(load);
+                QueueResourceKey(key);
                 if (i == 0)
-                    Queue({key.mInstance, kGraphicsModelType, Bake::WithVariant(key.mGroup, 'a') & ~0xFFu});
+                    QueueResourceKey({key.mInstance, key.mType, Bake::WithVariant(key.mGroup, 'a') & ~0xFFu});
             }
             if (cPropertyList::GetKey(list, kCollisionModelKey, key))
-                Queue(key);
+                QueueResourceKey(key);
         }
-        for (const Zo::ResourceKey& texture : MaterialLayerKeys(list))
-            Queue(texture);
+
+    for (const sGeometryPart& part : model.mParts)
+        for (uint32_t paint : part.mPaints)
+        {
+            const cPropertyList* list = mManager.GetModelPropertyList(paint, kPaintListGroup);
+            Zo::ResourceKey textures[2];
+            if (!list || !cPropertyList::GetKey(list, kPaintTextureKeys[0], textures[0]) ||
+                !cPropertyList::GetKey(list, kPaintTextureKeys[1], textures[1]) || !textures[0].mInstance ||
+                !textures[1].mInstance)
+                continue;
+            for (const Zo::ResourceKey& texture : textures)
+                HoldTexture({texture.mInstance, 0, 0}, 0);
+        }
+    for (const sGeometryPart& part : model.mParts)
+        for (const Zo::ResourceKey& texture :
+             MaterialLayerKeys(mManager.GetModelPropertyList(part.mKey.mInstance, part.mKey.mGroup)))
+            HoldTexture(texture, kLayerTextureFlags);
+}
+
+bool cBakeLoader::Collect(cAsyncRequest*& slot)
+{
+    if (!slot->IsDone())
+        return false;
+    IResourceObject* object = nullptr;
+    if (slot->GetResult(&object))
+        Hold(object);
+    slot->Release();
+    slot = nullptr;
+    return true;
+}
+
+void cBakeLoader::StartRequest(cAsyncRequest*& slot)
+{
+    const Zo::ResourceKey key = mPendingKeys.back();
+    mPendingKeys.pop_back();
+    mRequested.push_back(key);
+    IResourceManager* resources = IResourceManager::Get();
+    IResourceObject* object = nullptr;
+    cAsyncRequest* request = nullptr;
+    if (!resources || !resources->GetResourceAsync(key, &request, &object))
+        return;
+    if (request)
+    {
+        slot = request;
+        if (object)
+            object->Release();
     }
-    // The first keys found load first.
-    std::reverse(mPending.begin(), mPending.end());
+    else
+        Hold(object);
+}
+
+void cBakeLoader::SubmitJob()
+{
+    mbSubmitted = true;
+    // Not under the job manager's lock: the texture manager takes its table lock before the job
+    // manager's, and the job cannot run before it is submitted, so nothing can overtake the
+    // dependencies. A load that ends meanwhile is seen by AddLoadDependency under its lock.
+    if (cTextureManager* textures = ProgramTextures())
+        for (cTexture* texture : mTextures)
+            if ((texture->GetState() & cTexture::kStateLoaded) == 0)
+                textures->AddLoadDependency(texture, mJob);
+    mJob->Submit();
 }
 
 bool cBakeLoader::Step()
 {
     if (!mbActive)
         return true;
-    ResourceManager* resources = GetResourceManager();
-    for (int32_t n = 0; n < kLoadsPerStep && !mPending.empty(); ++n)
+    if (mbSubmitted)
     {
-        const Zo::ResourceKey key = mPending.back();
-        mPending.pop_back();
-        mRequested.push_back(key);
-        IResourceObject* object = nullptr;
-        if (resources && resources->GetResource(key, &object) && object)
-            mHeld.push_back(object);
+        const int32_t state = mJob->GetState();
+        if (state != kJobDone && state != kJobCancelled)
+            return false;
+        mbActive = false;
+        return true;
     }
-    if (!mPending.empty())
+    int32_t handled = 0;
+    for (cAsyncRequest*& slot : mSlots)
+    {
+        if (slot && handled < kLoadsPerStep && Collect(slot))
+            ++handled;
+        if (!slot && !mPendingKeys.empty() && handled < kLoadsPerStep)
+        {
+            StartRequest(slot);
+            ++handled;
+        }
+    }
+    if (GetRequestsInFlight() > 0 || !mPendingKeys.empty())
         return false;
     if (mbGatherPending)
     {
         mbGatherPending = false;
-        Gather();
-        return mPending.empty() ? (mbActive = false, true) : false;
+        sGeometryModel model;
+        if (!cBlockDataManager::ReadGeometryModel(mKey, model))
+        {
+            // Nothing to gather for: the loader has nothing more to do.
+            Reset();
+            return true;
+        }
+        Gather(model);
+        return false;
+    }
+    if (mJob)
+    {
+        SubmitJob();
+        return Step();
     }
     mbActive = false;
     return true;

@@ -253,7 +253,8 @@ void cBlockDataManager::Update()
             continue;
         mCurrent = std::move(entry);
         mbPreparing = true;
-        mLoader.Start(mCurrent.mKey, false);
+        // An entry that holds a model brings its own parts' models: only the parts' textures load.
+        mLoader.Start(mCurrent.mKey, mCurrent.mpModel != nullptr);
         // The painted entry a job handed its work to goes on timing that job's loading.
         if (mCurrent.mpModel && mCurrent.mKey == mNotedKey)
         {
@@ -283,7 +284,7 @@ void cBlockDataManager::Update()
     }
     if (!mbPrefetchStarted && !mbPreparing && front && IsProcessing())
     {
-        mPrefetch.Start(front->mKey, false);
+        mPrefetch.Start(front->mKey, front->mpModel != nullptr);
         mbPrefetchStarted = true;
     }
     mLoader.Step();

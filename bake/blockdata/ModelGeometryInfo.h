@@ -48,6 +48,7 @@ struct sGeometryPart
     float mPosition[3] = {0, 0, 0};
     float mOrientation[9] = {1, 0, 0, 0, 1, 0, 0, 0, 1}; // second matrix times first, row-major
     std::vector<float> mHandles;
+    std::vector<uint32_t> mPaints; // the part's paint instances
 };
 
 struct sGeometryModel
