@@ -1294,6 +1294,19 @@ void cMoviePlayer::LayOut(cInstance& instance, float scaleX, float scaleY)
             instance.mOutlineQuads.clear();
             return;
         }
+        if (field.mWrap && c.mCharacter != U' ' && pen + (outlined ? outlineAdvance : advance) > fieldWidth &&
+            lastBreak == SIZE_MAX && !line.empty())
+        {
+            // A word wider than the field by itself breaks before the letter that would cross its
+            // edge, rather than spill out of the field: the letter begins the next line.
+            flush(line.size());
+            if (!mayBeginLine())
+                return;
+            ++lineCount;
+            line.clear();
+            pen = 0.0f;
+            baseline += lineHeight;
+        }
         if (outlined)
         {
             // The outlined glyph sets the pen's step; the glyph itself lies where the outline

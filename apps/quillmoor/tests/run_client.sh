@@ -1259,43 +1259,51 @@ sys.exit(0 if seen == [True, False, False] else 1)' $size <<< "$frames" ||
   fail "the HUD deck does not frame the first card alone as the deployed creature at 9.8 s: $frames"
 # The HUD's action bar (HUD_ActionBar, the same stage fit) fills its slots from the deployed
 # creature's abilities: the sample hero's class names one, its basic attack, for the first
-# slot, whose icon place (stage (324, 680)-(348, 704), 24 square) shows the default data's
+# slot, whose icon place (stage (326, 675)-(346, 695), 20 square) shows the default data's
 # icon picture for the attack's icon key (32 x 32: an amber C08030 plate, a diamond halfway to
 # white, (192 + 31.5, 128 + 63.5, 48 + 103.5) -> E0C098, within 8 of the picture's middle):
-# the diamond at the place's middle, stage (336, 692), and the plate 4 stage pixels in from the
-# place's left (5.3 texels in: outside the diamond, past the border); the other five slots,
-# 70 apart, have no ability and show their bare plate 0x222C3C at the same height; each within 2.
+# the diamond at the place's middle, stage (336, 685), and the plate 4 stage pixels in from the
+# place's left (6.4 texels in: outside the diamond, which begins 8 in on the middle rows, and
+# past the border); the other five slots, 70 apart, have no ability and show their bare plate
+# 0x222C3C at the same height; each within 2.
 slot_points=$(python3 -c '
 import sys
 w, h = map(int, sys.argv[1:3])
-print(" ".join("%d,%d" % (int(x * w / 1024), int(692 * h / 768)) for x in [328] + [336 + 70 * i for i in range(6)]))' $size)
+print(" ".join("%d,%d" % (int(x * w / 1024), int(685 * h / 768)) for x in [330] + [336 + 70 * i for i in range(6)]))' $size)
 # shellcheck disable=SC2086
 slots=$(python3 "$(dirname "$0")/png_pixels.py" "$work/replay300-9.8s.png" $slot_points 2>&1)
 colours_match "[(0xC0, 0x80, 0x30), (0xE0, 0xC0, 0x98)] + [(0x22, 0x2C, 0x3C)] * 5" <<< "$slots" ||
   fail "the HUD action bar does not show the deployed creature's basic attack in its first slot at 9.8 s: $slots"
 # Under the icon the slot names the attack by its display name, "Basic Attack" (the ability
 # texts' table of the default data), in white on two lines inside the slot (stage x 308-364,
-# y 672-728): white ink (every channel above 200; nothing else of the bar is that light) in the
-# name's place (every frame pixel of stage x 310-362, y 704-728), and none in the gap before the
-# second slot (stage x 365-377, y 672-734) or below the slot (stage x 300-380, y 729-734).
+# y 672-728). The name's label (stage x 309-363 from y 694) is laid out at the frame's size: its
+# 14 is 8.3 pixels (14 x 458 / 768), 33.6 wide, where "Basic " steps 27 and "Attack" 29 (DejaVu
+# Sans Bold, FreeType's hinted advances), so "Basic" and "Attack" take a line each; ascent 8 and
+# line 10 put the baselines 13.4 and 30.2 stage pixels below the label's top, capitals 6 high
+# (10 stage) above them. White ink (every channel above 200; nothing else of the bar is that
+# light) on each line's place (every frame pixel of stage x 310-362, y 697-708 and y 714-725), and
+# none in the gap before the second slot (stage x 365-377, y 672-734) or below the slot (stage
+# x 300-380, y 729-734).
 name_points=$(python3 -c '
 import sys
 w, h = map(int, sys.argv[1:3])
 def box(x0, y0, x1, y1, tag):
     return ["%s:%d,%d" % (tag, x, y) for y in range(int(y0 * h / 768 + 0.999), int(y1 * h / 768) + 1)
             for x in range(int(x0 * w / 1024 + 0.999), int(x1 * w / 1024) + 1)]
-print(" ".join(box(310, 704, 362, 728, "in") + box(365, 672, 377, 734, "out") + box(300, 729, 380, 734, "out")))' $size)
+print(" ".join(box(310, 697, 362, 708, "first") + box(310, 714, 362, 725, "second") + box(365, 672, 377, 734, "out") +
+               box(300, 729, 380, 734, "out")))' $size)
 name_pixels=$(python3 "$(dirname "$0")/png_pixels.py" "$work/replay300-9.8s.png" $(sed "s/[a-z]*://g" <<< "$name_points") 2>&1) ||
   fail "the replay's frame at 9.8 s was not read: $name_pixels"
 python3 -c '
 import sys
 tags = [p.split(":")[0] for p in sys.argv[1:]]
 lines = [l for l in sys.stdin.read().split("\n") if len(l.split()) == 2]
-white = {"in": 0, "out": 0}
+white = {"first": 0, "second": 0, "out": 0}
 for tag, line in zip(tags, lines):
     p = [int(line.split()[1][k:k + 2], 16) for k in (0, 2, 4)]
     white[tag] += min(p) > 200
-sys.exit(0 if len(lines) == len(tags) and white["in"] >= 4 and white["out"] == 0 else 1)' $name_points <<< "$name_pixels" ||
+sys.exit(0 if len(lines) == len(tags) and white["first"] >= 4 and white["second"] >= 4 and white["out"] == 0 else 1)' \
+  $name_points <<< "$name_pixels" ||
   fail "the HUD action bar's first slot does not show its ability's name inside the slot at 9.8 s"
 # Over it the HUD's overhead bar (HUD_PlayerBar, one movie pixel a display pixel): its 62 x 4
 # health fill, white times the side's colour, (0.19, 0.75, 0.38) for the player's side and

@@ -711,6 +711,55 @@ end
     player.ReleaseTextures();
 }
 
+// A word wider than its wrapped field breaks before the letter that would cross the edge: in 40,
+// eight apart, "ABCDEFGHIJKL" is "ABCDE" (E ends at 40) / "FGHIJ", and with two lines "KL" is
+// not shown; centred, each line of 40 starts at the field's left. "AB CDEFGHIJ" breaks at its
+// blank first ("AB " / "CDEFG"), then in the word ("HIJ" on a third line).
+TEST(MoviePlayerTest, AWordWiderThanAWrappedFieldBreaksAtItsLetters)
+{
+    cRecordingRenderer renderer;
+    const cMovieDefinition movie = Read(R"(QMFX 2
+textfield two 40 30
+  font 10 FFFFFF00 $Body
+  align centre
+  wrap
+  lines 2
+  value ABCDEFGHIJKL
+end
+textfield open 40 40
+  font 10 FFFFFF00 $Body
+  wrap
+  value AB CDEFGHIJ
+end
+sprite root 1
+  place 1 two t
+  place 2 open o y=100
+end
+)");
+    cBoxGlyphs glyphs;
+    cMoviePlayer player(movie.mLibrary, "Long");
+    player.SetGlyphs(&glyphs);
+    player.Draw(renderer);
+    ASSERT_EQ(renderer.mDraws.size(), 2u);
+    const auto& two = renderer.mDraws[0].bitmaps;
+    ASSERT_EQ(two.size(), 10u);
+    for (size_t i = 0; i < 10; ++i)
+    {
+        EXPECT_EQ(two[i].coords.left, float(1 + 8 * (i % 5))) << i;
+        EXPECT_EQ(two[i].coords.top, i < 5 ? 1.0f : 13.0f) << i;
+    }
+    const auto& open = renderer.mDraws[1].bitmaps;
+    ASSERT_EQ(open.size(), 10u);
+    const float expected[10][2] = {{1, 1},  {9, 1},  {1, 13},  {9, 13},  {17, 13},
+                                   {25, 13}, {33, 13}, {1, 25}, {9, 25}, {17, 25}};
+    for (size_t i = 0; i < 10; ++i)
+    {
+        EXPECT_EQ(open[i].coords.left, expected[i][0]) << i;
+        EXPECT_EQ(open[i].coords.top, expected[i][1]) << i;
+    }
+    player.ReleaseTextures();
+}
+
 TEST(MoviePlayerTest, TextFieldsLayOutGlyphsWrapAlignAndFollowTheirVariable)
 {
     cRecordingRenderer renderer; // outlives the player, which gives its textures back to it

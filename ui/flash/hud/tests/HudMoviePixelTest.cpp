@@ -130,8 +130,9 @@ TEST_F(cHudMoviePixelTest, TheHudsBarsAndClockFollowTheMatch)
 // The action bar's six slots fill with the active creature's abilities: each slot's icon plate
 // (the blank 5A6E8C until the game has the picture) and its name; before the game names them
 // the slots show their bare plate 222C3C. A cool-down three quarters gone shades the top quarter
-// of each slot (to y 14 of 56), B0000000 over the plate above the icon: 222C3C x 79/255 =
-// (11, 14, 19), and leaves the icon below it bare.
+// of each slot (to y 14 of 56), B0000000 over the plate left of the icon: 222C3C x 79/255 =
+// (11, 14, 19), and over the icon's top: 5A6E8C x 79/255 = (28, 34, 43), and leaves the icon's
+// lower part bare.
 // A game whose display name of every ability is "Name of " and the name it is asked for.
 void NameOfCallback(void* handler, const char*, const FlashValue* arguments, uint32_t count)
 {
@@ -145,14 +146,14 @@ TEST_F(cHudMoviePixelTest, TheActionBarsSlotsShowTheirAbilitiesIconsNamesAndCool
     cActionBar bar(mUI, mState, &mGame);
     bar.Load(151);
     ASSERT_TRUE(bar.IsLoaded());
-    // The slots from x 308, 70 apart, at y 672, each 56 square; the icon at (16, 8)-(40, 32) of
-    // the slot, a point of its lower half (28, 26).
+    // The slots from x 308, 70 apart, at y 672, each 56 square; the icon at (18, 3)-(38, 23) of
+    // the slot, a point of its lower half (28, 18).
     const uint32_t lefts[6] = {308, 378, 448, 518, 588, 658};
     mGame.mHealth = 100;
     bar.Update();
     const std::vector<uint32_t> empty = Frame("action_bar_empty.ppm");
     for (const uint32_t left : lefts)
-        EXPECT_TRUE(Near(At(empty, left + 28, 698), 0x222C3C)) << left << " " << std::hex << At(empty, left + 28, 698);
+        EXPECT_TRUE(Near(At(empty, left + 28, 690), 0x222C3C)) << left << " " << std::hex << At(empty, left + 28, 690);
 
     const int32_t slots[6] = {0, 2, 3, 6, 7, 8};
     for (const int32_t slot : slots)
@@ -164,7 +165,7 @@ TEST_F(cHudMoviePixelTest, TheActionBarsSlotsShowTheirAbilitiesIconsNamesAndCool
     ASSERT_NE(player, nullptr);
     for (int32_t i = 0; i < 6; ++i)
     {
-        EXPECT_TRUE(Near(At(filled, lefts[i] + 28, 698), 0x5A6E8C)) << i << " " << std::hex << At(filled, lefts[i] + 28, 698);
+        EXPECT_TRUE(Near(At(filled, lefts[i] + 28, 690), 0x5A6E8C)) << i << " " << std::hex << At(filled, lefts[i] + 28, 690);
         EXPECT_EQ(player->Text("slot" + std::to_string(i) + "/name"), "Name of ability" + std::to_string(10 + slots[i]));
         EXPECT_EQ(player->GetProperty("slot" + std::to_string(i) + "/iconMC", "image").mText,
                   "img://icon" + std::to_string(10 + slots[i]));
@@ -180,8 +181,9 @@ TEST_F(cHudMoviePixelTest, TheActionBarsSlotsShowTheirAbilitiesIconsNamesAndCool
     const std::vector<uint32_t> cooling = Frame("action_bar_cooldowns.ppm");
     for (const uint32_t left : lefts)
     {
-        EXPECT_TRUE(Near(At(cooling, left + 28, 676), 0x0B0E13)) << left << " " << std::hex << At(cooling, left + 28, 676);
-        EXPECT_TRUE(Near(At(cooling, left + 28, 698), 0x5A6E8C)) << left << " " << std::hex << At(cooling, left + 28, 698);
+        EXPECT_TRUE(Near(At(cooling, left + 8, 680), 0x0B0E13)) << left << " " << std::hex << At(cooling, left + 8, 680);
+        EXPECT_TRUE(Near(At(cooling, left + 28, 680), 0x1C222B)) << left << " " << std::hex << At(cooling, left + 28, 680);
+        EXPECT_TRUE(Near(At(cooling, left + 28, 690), 0x5A6E8C)) << left << " " << std::hex << At(cooling, left + 28, 690);
     }
     mUI.UnregisterCallback("Global.GetAbilityName");
     bar.Unload();
@@ -189,11 +191,12 @@ TEST_F(cHudMoviePixelTest, TheActionBarsSlotsShowTheirAbilitiesIconsNamesAndCool
 
 // A picture the game gives for a slot's icon is drawn to fill the icon's place in the movie,
 // whatever its own size: a 32 x 32 picture of four 16 x 16 quarters (D04020, 20B050 above,
-// 3050E0, F0E0A0 below) in the first slot's 24-square place, stage (324, 680)-(348, 704), shows
-// each quarter 12 stage pixels square: its colour 2 stage pixels in from each corner (about 3
-// texels from the picture's edges, 4 from the other quarters), and the slot's plate 222C3C just
-// outside the place's left, right and top edges (nothing drawn beyond it) and between the
-// quarters' colours across the middle (the picture neither magnified nor cut off).
+// 3050E0, F0E0A0 below) in the first slot's 20-square place, stage (326, 675)-(346, 695), shows
+// each quarter 10 stage pixels square: its colour 2 stage pixels in from each corner (about 3
+// texels from the picture's edges) and 4 from the middle (about 6 from the other quarters), and
+// the slot's plate 222C3C just outside the place's left, right, top and bottom edges (nothing
+// drawn beyond it; above it the plate between the slot's stroke, to y 673, and the place, the
+// slot's name empty below it), so the picture is neither magnified nor cut off.
 TEST_F(cHudMoviePixelTest, AnIconsPictureFillsTheIconsPlaceWhateverItsSize)
 {
     std::vector<uint32_t> texels(32 * 32);
@@ -213,9 +216,9 @@ TEST_F(cHudMoviePixelTest, AnIconsPictureFillsTheIconsPlaceWhateverItsSize)
     const struct
     {
         uint32_t x, y, colour;
-    } points[] = {{326, 682, 0xD04020}, {346, 682, 0x20B050}, {326, 702, 0x3050E0}, {346, 702, 0xF0E0A0},
-                  {332, 686, 0xD04020}, {340, 686, 0x20B050}, {332, 698, 0x3050E0}, {340, 698, 0xF0E0A0},
-                  {320, 692, 0x222C3C}, {352, 692, 0x222C3C}, {336, 676, 0x222C3C}};
+    } points[] = {{328, 677, 0xD04020}, {344, 677, 0x20B050}, {328, 693, 0x3050E0}, {344, 693, 0xF0E0A0},
+                  {332, 681, 0xD04020}, {340, 681, 0x20B050}, {332, 689, 0x3050E0}, {340, 689, 0xF0E0A0},
+                  {322, 685, 0x222C3C}, {350, 685, 0x222C3C}, {336, 674, 0x222C3C}, {336, 698, 0x222C3C}};
     for (const auto& p : points)
         EXPECT_TRUE(Near(At(shown, p.x, p.y), p.colour)) << p.x << "," << p.y << ": " << std::hex << At(shown, p.x, p.y);
     bar.Unload();
@@ -233,13 +236,18 @@ void AbilityNameCallback(void* handler, const char*, const FlashValue* arguments
                                                            : u""));
 }
 
-// The slots' abilities come by their registered names. Widths in the label's 9-pixel bold face
-// (DejaVu Sans Bold, FreeType through Pillow): "Basic Attack" 62.8, wider than the label's 52,
-// breaks at its space into two centred lines under the icon; "Unknown Ability Name" breaks into
-// "Unknown" (47.0) and "Ability" (32.8, "Ability Name" is 65.0) and its third line "Name" is not
-// shown; a name the game does not know shows nothing. Slots: the first x 308-364, the third
-// (game slot 3) x 448-504, both y 672-728. White ink (the label's FFFFFFFF; every other colour
-// of the bar has a channel below 200) lies in the slots below the icon and nowhere in the gaps
+// The slots' abilities come by their registered names. The frame is half the stage, so the
+// label's 14 is laid out at 7 pixels in a field 27 wide. Steps of its bold face there (DejaVu Sans
+// Bold, FreeType's hinted advances, the classic interpreter): "Basic Attack" is 47 wide and breaks
+// at its space into two centred lines under the icon, "Basic" and "Attack" (25; "Basic A" ends at
+// 27 and the first t crosses); the word "Unknown" (37) is wider than the label by itself and breaks
+// at its letters into "Unkno" (26; the w ends at 32) and "wn", and "Ability" ("wn Ability" 37)
+// would begin a third line, which is not shown; a name the game does not know shows nothing.
+// Slots: the first x 308-364, the third (game slot 3) x 448-504, both y 672-728; the label from
+// slot y 22 (frame row 347), its ascent 6 (6.5 rounded) and line 8 (8.15) put the baselines at
+// frame rows 353 and 361, stage 706 and 722, with capitals 5 high above them: the first line at
+// stage 696-706, the second at 712-722. White ink (the label's FFFFFFFF; every other colour of
+// the bar has a channel below 200) lies in the slots below the icon and nowhere in the gaps
 // beside them or below them.
 TEST_F(cHudMoviePixelTest, AnAbilitysDisplayNameFitsItsSlot)
 {
@@ -262,11 +270,11 @@ TEST_F(cHudMoviePixelTest, AnAbilitysDisplayNameFitsItsSlot)
     EXPECT_EQ(player->Text("slot1/name"), "") << "a name the game does not know shows nothing";
     EXPECT_EQ(player->Text("slot2/name"), "Unknown Ability Name");
     const auto white = [](uint32_t pixel) { return Red(pixel) > 200 && Green(pixel) > 200 && Blue(pixel) > 200; };
-    EXPECT_GT(CountPixels(shown, 310, 704, 362, 716, white), 2u) << "the first line, Basic";
-    EXPECT_GT(CountPixels(shown, 310, 716, 362, 728, white), 2u) << "the second line, Attack";
+    EXPECT_GT(CountPixels(shown, 310, 696, 362, 710, white), 2u) << "the first line, Basic";
+    EXPECT_GT(CountPixels(shown, 310, 710, 362, 726, white), 2u) << "the second line, Attack";
     EXPECT_EQ(CountPixels(shown, 378, 672, 434, 740, white), 0u) << "the unknown name's slot";
-    EXPECT_GT(CountPixels(shown, 450, 704, 502, 716, white), 2u) << "the first line, Unknown";
-    EXPECT_GT(CountPixels(shown, 450, 716, 502, 728, white), 2u) << "the second line, Ability";
+    EXPECT_GT(CountPixels(shown, 450, 696, 502, 710, white), 2u) << "the first line, Unkno";
+    EXPECT_GT(CountPixels(shown, 450, 710, 502, 726, white), 2u) << "the second line, wn";
     EXPECT_EQ(CountPixels(shown, 364, 672, 378, 740, white), 0u) << "nothing in the gap after the first slot";
     EXPECT_EQ(CountPixels(shown, 434, 672, 448, 740, white), 0u) << "nothing in the gap before the third slot";
     EXPECT_EQ(CountPixels(shown, 504, 672, 518, 740, white), 0u) << "nothing in the gap after the third slot";
