@@ -48,6 +48,7 @@ struct ScreenEffectsTest : HubFixture
     }
     void TearDown() override
     {
+        Gameplay::SetFixedWallStep(0);
         cGameGraphics::SetCurrent(nullptr);
         HubFixture::TearDown();
         Materials::ScriptRendererEnvironment() = {};
@@ -240,7 +241,6 @@ TEST_F(ScreenEffectsTest, UnderAFixedFrameStepAFadeGoesByTheStepNotTheFramesLeng
         ASSERT_NE(block, nullptr) << frame;
         EXPECT_NEAR(block[0], 0.05 * frame, 1e-5) << frame;
     }
-    Gameplay::SetFixedWallStep(0);
 }
 
 TEST_F(ScreenEffectsTest, AFadeOfNoDurationShowsZeroThenEnds)
