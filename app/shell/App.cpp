@@ -216,12 +216,12 @@ void ApplyFixedFrameStep(const CommandLine& commandLine, cAppFramework& framewor
     std::u16string value;
     if (!Switches::Value(commandLine, Switches::kFixedFrameStep, value))
         return;
-    uint32_t ms = 0;
+    int32_t ms = 0;
     std::string error;
-    if (ParseFixedFrameStep(value, ms, error)) {
-        framework.SetFixedStep(ms);
-        Gameplay::SetFixedWallStep(ms);
-        AppLog("frame step: every frame advances the clocks by %u ms (-fixedFrameStep)", ms);
+    if (Switches::ParseWholeMs(value, 1, Switches::kMostFixedFrameStepMs, ms, error)) {
+        framework.SetFixedStep(uint32_t(ms));
+        Gameplay::SetFixedWallStep(uint32_t(ms));
+        AppLog("frame step: every frame advances the clocks by %d ms (-fixedFrameStep)", ms);
     } else {
         AppLog("frame step: -fixedFrameStep: %s; frames advance by their measured time", error.c_str());
     }

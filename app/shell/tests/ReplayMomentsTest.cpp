@@ -3,6 +3,7 @@
 #include "app/kernel/AppLog.h"
 #include "app/shell/FrameCapture.h"
 #include "app/shell/ReplayMoments.h"
+#include "app/shell/Switches.h"
 
 #include <gtest/gtest.h>
 
@@ -86,10 +87,10 @@ TEST(ReplayMomentsTest, AFixedFrameStepIsAWholeNumberOfMillisecondsFrom1To100)
         {u"-10", 0}, {u" 10", 0},  {u"ten", 0},   {u"1\u0660", 0}, {u"+5", 0},
     };
     for (const auto& [text, want] : cases) {
-        uint32_t ms = 55;
+        int32_t ms = 55;
         std::string error;
-        EXPECT_EQ(ParseFixedFrameStep(text, ms, error), want != 0) << error;
-        EXPECT_EQ(ms, want != 0 ? want : 55u);
+        EXPECT_EQ(Switches::ParseWholeMs(text, 1, Switches::kMostFixedFrameStepMs, ms, error), want != 0) << error;
+        EXPECT_EQ(ms, want != 0 ? int32_t(want) : 55);
         EXPECT_EQ(error.empty(), want != 0);
     }
 }
