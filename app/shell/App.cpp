@@ -750,16 +750,17 @@ void App::Tick()
         mMessageServer->ProcessQueue();
     if (mOnlineServices)
         mOnlineServices->Idle();
-    // Under a fixed frame step the UI's movies, the editor, the opening movie and the creature
-    // animation advance by the step, as the framework's clocks do; the sound system keeps the
-    // measured time, as its device plays on the wall clock.
+    // Under a fixed frame step the window UI, the editor and the creature animation advance by
+    // the step, as the framework's clocks do. The sound system and the movie object keep the
+    // measured time: the device plays the sound, the opening movie's and the recorder's captured
+    // sound alike, on the wall clock, and their pictures must keep pace with it.
     const uint32_t step = mFramework->FrameStepMs(uint32_t(elapsed));
     if (mUIRoot)
         mUIRoot->FrameUpdate(step);
     if (mEditorHost)
         mEditorHost->Update(step);
     if (mMovieObject)
-        mMovieObject->FrameUpdate(step);
+        mMovieObject->FrameUpdate(uint32_t(elapsed));
     if (mSoundSystem)
         mSoundSystem->FrameUpdate(uint32_t(elapsed));
     mFramework->Update(uint32_t(elapsed));
