@@ -751,7 +751,8 @@ void App::Tick()
     if (mOnlineServices)
         mOnlineServices->Idle();
     // Under a fixed frame step the window UI, the editor and the creature animation advance by
-    // the step, as the framework's clocks do. The sound system and the movie object keep the
+    // the step, as the framework's clocks and the renderer's time (the Flash movies, the shaders,
+    // the water and the screen fade) do. The sound system and the movie object keep the
     // measured time: the device plays the sound, the opening movie's and the recorder's captured
     // sound alike, on the wall clock, and their pictures must keep pace with it.
     const uint32_t step = mFramework->FrameStepMs(uint32_t(elapsed));

@@ -6,6 +6,7 @@
 
 #include "app/script/config/ConfigManager.h"
 #include "gameplay/SimClock.h"
+#include "graphics/core/materials/RenderTime.h"
 #include "graphics/core/system/ShaderData.h"
 #include "Core/AxlKernel/time/ClockSource.h"
 #include "graphics/renderers/pipeline/IGameRenderPipeline.h"
@@ -57,6 +58,7 @@ struct ScreenEffectsTest : HubFixture
         SetConfigManager(nullptr);
         SetShaderData(kTinge, nullptr, true);
         SetShaderData(kFade, nullptr, true);
+        SetShaderData(kShaderDataTime, nullptr, true);
     }
     Materials::cScriptRenderer* Bind(std::initializer_list<std::pair<const char*, bool>> switches,
                                      uint32_t id = kPipelineId)
@@ -230,12 +232,17 @@ TEST_F(ScreenEffectsTest, UnderAFixedFrameStepAFadeGoesByTheStepNotTheFramesLeng
     Bind({{"TintScreen", false}});
     Zo::Time::cManualClock clock;
     Zo::Time::cScopedClock scope(clock);
+    ASSERT_TRUE(mMaterials->Initialize());
     Gameplay::SetFixedWallStep(50);
+    // A first frame, which has no step of its own, before the fade starts.
+    mMaterials->Update();
+    mHub->Update(true);
     // Frames that take 0.4 s each: the fade still moves 0.05 a frame, 0, 0.05, ... 0.45.
     mHub->StartScreenFade(IGameGraphics::kFadeIn, 1.0f);
     for (int32_t frame = 0; frame < 10; ++frame)
     {
         clock.AdvanceMilliseconds(400);
+        mMaterials->Update(); // the frame's renderer time, before the hub's update as in a frame
         mHub->Update(true);
         const float* block = Published(kFade);
         ASSERT_NE(block, nullptr) << frame;
