@@ -223,7 +223,8 @@ void ApplyFixedFrameStep(const CommandLine& commandLine, cAppFramework& framewor
         Gameplay::SetFixedWallStep(uint32_t(ms));
         AppLog("frame step: every frame advances the clocks by %d ms (-fixedFrameStep)", ms);
     } else {
-        AppLog("frame step: -fixedFrameStep: %s; frames advance by their measured time", error.c_str());
+        AppLog("frame step: -fixedFrameStep:%s is %s; frames advance by their measured time",
+               ConvertToString8FromString16(value).c_str(), error.c_str());
     }
 }
 

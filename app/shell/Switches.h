@@ -62,9 +62,10 @@ inline constexpr const char16_t* kCaptureReplayAt = u"captureReplayAt";
 // machine.
 inline constexpr const char16_t* kReplaySpeed = u"replaySpeed";
 // "-fixedFrameStep:<ms>": every frame advances the game's clocks (the framework's, the
-// simulation's wall time and the per-frame updates but the sound's and the movie object's, which
-// follow the device's wall clock) by exactly that many milliseconds (1 to 100), whatever time
-// the frame took, so a capture's moment is met by a frame at that very time.
+// simulation's wall time, the renderer's time and the per-frame updates, all but the sound's and
+// the movie object's, which follow the device's wall clock) by exactly that many milliseconds (1
+// to kMostFixedFrameStepMs), whatever time the frame took, so a capture's moment is met by a
+// frame at that very time.
 inline constexpr const char16_t* kFixedFrameStep = u"fixedFrameStep";
 inline constexpr int32_t kMostFixedFrameStepMs = 100;
 // "-targetFrameMs:<n>": the main loop's target frame time in milliseconds (App property 44,
