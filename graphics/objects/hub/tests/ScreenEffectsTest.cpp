@@ -234,16 +234,18 @@ TEST_F(ScreenEffectsTest, UnderAFixedFrameStepAFadeGoesByTheStepNotTheFramesLeng
     Zo::Time::cScopedClock scope(clock);
     ASSERT_TRUE(mMaterials->Initialize());
     Gameplay::SetFixedWallStep(50);
-    // A first frame, which has no step of its own, before the fade starts.
-    mMaterials->Update();
+    // As in a frame, the hub updates in the mode's update and the material manager publishes the
+    // renderer's time at the frame's end. A first frame, which has no step of its own, before the
+    // fade starts.
     mHub->Update(true);
+    mMaterials->Update();
     // Frames that take 0.4 s each: the fade still moves 0.05 a frame, 0, 0.05, ... 0.45.
     mHub->StartScreenFade(IGameGraphics::kFadeIn, 1.0f);
     for (int32_t frame = 0; frame < 10; ++frame)
     {
         clock.AdvanceMilliseconds(400);
-        mMaterials->Update(); // the frame's renderer time, before the hub's update as in a frame
         mHub->Update(true);
+        mMaterials->Update();
         const float* block = Published(kFade);
         ASSERT_NE(block, nullptr) << frame;
         EXPECT_NEAR(block[0], 0.05 * frame, 1e-5) << frame;

@@ -113,7 +113,19 @@ TEST(FlashUIFrameTest, UnderAFixedFrameStepTheTimelineAdvancesByTheStepNotTheFra
     cMovieStore kit;
     cFlashUI ui;
     ASSERT_TRUE(ui.Init(kit, 800, 600));
-    auto* materials = new Materials::cMaterialManager();
+    // The step, the published records and the manager go whatever the test's outcome.
+    struct cCleanUp
+    {
+        Materials::cMaterialManager* mMaterials = new Materials::cMaterialManager();
+        ~cCleanUp()
+        {
+            Gameplay::SetFixedWallStep(0);
+            tz::graphics::link::ShaderDataPointers()[kShaderDataTime] = nullptr;
+            tz::graphics::link::ShaderDataPointers()[Materials::kShaderDataScreen] = nullptr;
+            mMaterials->Release();
+        }
+    } cleanUp;
+    Materials::cMaterialManager* materials = cleanUp.mMaterials;
     ASSERT_TRUE(materials->Initialize());
     Gameplay::SetFixedWallStep(10);
     // Frames that take 0.4 s each: the published time, and the movies with it, move 0.01 s a
@@ -129,8 +141,6 @@ TEST(FlashUIFrameTest, UnderAFixedFrameStepTheTimelineAdvancesByTheStepNotTheFra
     clock.AdvanceMilliseconds(400);
     materials->Update();
     ui.Render();
-    tz::graphics::link::ShaderDataPointers()[kShaderDataTime] = nullptr;
-    materials->Release();
     const std::vector<float> advances = kit.View().Advances();
     const std::vector<float> expected{0.0f, 0.0f, 0.01f, 0.01f, 0.01f, 0.4f};
     ASSERT_EQ(advances.size(), expected.size());
