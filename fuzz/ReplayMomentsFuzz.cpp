@@ -4,6 +4,7 @@
 // as a -replaySpeed value is a speed above 0 and at most 8, or refused with a reason; read as a
 // -fixedFrameStep value it is a step of 1 to 100 ms, or refused with a reason.
 #include "app/shell/ReplayMoments.h"
+#include "app/shell/Switches.h"
 
 #include <cstdint>
 #include <cstdlib>
@@ -22,9 +23,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const bool speedRead = ParseReplaySpeed(list, speed, speedError);
     if (speedRead != speedError.empty() || (speedRead && !(speed > 0.0f && speed <= 8.0f)))
         std::abort();
-    uint32_t step = 0;
+    int32_t step = 0;
     std::string stepError;
-    const bool stepRead = ParseFixedFrameStep(list, step, stepError);
+    const bool stepRead = Switches::ParseWholeMs(list, 1, Switches::kMostFixedFrameStepMs, step, stepError);
     if (stepRead != stepError.empty() || (stepRead ? step < 1 || step > 100 : step != 0))
         std::abort();
     std::vector<cReplayMoment> moments;

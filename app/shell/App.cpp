@@ -216,14 +216,15 @@ void ApplyFixedFrameStep(const CommandLine& commandLine, cAppFramework& framewor
     std::u16string value;
     if (!Switches::Value(commandLine, Switches::kFixedFrameStep, value))
         return;
-    uint32_t ms = 0;
+    int32_t ms = 0;
     std::string error;
-    if (ParseFixedFrameStep(value, ms, error)) {
-        framework.SetFixedStep(ms);
-        Gameplay::SetFixedWallStep(ms);
-        AppLog("frame step: every frame advances the clocks by %u ms (-fixedFrameStep)", ms);
+    if (Switches::ParseWholeMs(value, 1, Switches::kMostFixedFrameStepMs, ms, error)) {
+        framework.SetFixedStep(uint32_t(ms));
+        Gameplay::SetFixedWallStep(uint32_t(ms));
+        AppLog("frame step: every frame advances the clocks by %d ms (-fixedFrameStep)", ms);
     } else {
-        AppLog("frame step: -fixedFrameStep: %s; frames advance by their measured time", error.c_str());
+        AppLog("frame step: -fixedFrameStep:%s is %s; frames advance by their measured time",
+               ConvertToString8FromString16(value).c_str(), error.c_str());
     }
 }
 
@@ -750,16 +751,18 @@ void App::Tick()
         mMessageServer->ProcessQueue();
     if (mOnlineServices)
         mOnlineServices->Idle();
-    // Under a fixed frame step the UI's movies, the editor, the opening movie and the creature
-    // animation advance by the step, as the framework's clocks do; the sound system keeps the
-    // measured time, as its device plays on the wall clock.
+    // Under a fixed frame step the window UI, the editor and the creature animation advance by
+    // the step, as the framework's clocks and the renderer's time (the Flash movies, the shaders,
+    // the water and the screen fade) do. The sound system and the movie object keep the
+    // measured time: the device plays the sound, the opening movie's and the recorder's captured
+    // sound alike, on the wall clock, and their pictures must keep pace with it.
     const uint32_t step = mFramework->FrameStepMs(uint32_t(elapsed));
     if (mUIRoot)
         mUIRoot->FrameUpdate(step);
     if (mEditorHost)
         mEditorHost->Update(step);
     if (mMovieObject)
-        mMovieObject->FrameUpdate(step);
+        mMovieObject->FrameUpdate(uint32_t(elapsed));
     if (mSoundSystem)
         mSoundSystem->FrameUpdate(uint32_t(elapsed));
     mFramework->Update(uint32_t(elapsed));

@@ -113,29 +113,6 @@ bool ParseReplaySpeed(const std::u16string& text, float& speed, std::string& err
     return true;
 }
 
-bool ParseFixedFrameStep(const std::u16string& text, uint32_t& ms, std::string& error)
-{
-    std::string item;
-    if (!AsciiOf(text, item)) {
-        error = "the step holds a character that is not part of a number";
-        return false;
-    }
-    if (item.empty() || item.find_first_not_of("0123456789") != std::string::npos) {
-        error = "\"" + item + "\" is not a whole number of milliseconds";
-        return false;
-    }
-    // Leading zeros aside, more than three digits are out of range whatever they are.
-    const size_t first = std::min(item.find_first_not_of('0'), item.size());
-    const unsigned long value =
-        item.size() - first > 3 ? kMostFixedFrameStepMs + 1 : std::strtoul(item.c_str() + first, nullptr, 10);
-    if (value < 1 || value > kMostFixedFrameStepMs) {
-        error = "\"" + item + "\" is not 1 to " + std::to_string(kMostFixedFrameStepMs) + " ms";
-        return false;
-    }
-    ms = uint32_t(value);
-    return true;
-}
-
 namespace {
 
 float& StartSpeed()

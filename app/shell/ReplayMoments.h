@@ -24,11 +24,6 @@ bool ParseReplayMoments(const std::u16string& list, const std::string& path, std
 // The replay speed of a "-replaySpeed" value: a number above 0 and at most 8; false with a reason
 // otherwise.
 bool ParseReplaySpeed(const std::u16string& text, float& speed, std::string& error);
-// The frame step of a "-fixedFrameStep" value: whole milliseconds, 1 to 100; false with a reason
-// otherwise (ms untouched). Under it every frame advances the clocks by exactly the step, so a
-// moment that is a multiple of it is met by a frame at that very time on any machine.
-inline constexpr uint32_t kMostFixedFrameStepMs = 100;
-bool ParseFixedFrameStep(const std::u16string& text, uint32_t& ms, std::string& error);
 // The speed replays start at (1 unless set).
 void SetReplayStartSpeed(float speed);
 float ReplayStartSpeed();

@@ -72,7 +72,7 @@ bool ParseResolution(const std::u16string& value, int32_t& width, int32_t& heigh
     return true;
 }
 
-bool ParseTargetFrameMs(const std::u16string& value, int32_t& ms, std::string& error)
+bool ParseWholeMs(const std::u16string& value, int32_t least, int32_t most, int32_t& ms, std::string& error)
 {
     if (value.empty()) {
         error = "no number";
@@ -85,15 +85,20 @@ bool ParseTargetFrameMs(const std::u16string& value, int32_t& ms, std::string& e
             return false;
         }
         // Past the limit the digits still count (a later letter is still no number).
-        if (number <= kMaxTargetFrameMs)
+        if (number <= most)
             number = number * 10 + int32_t(c - u'0');
     }
-    if (number > kMaxTargetFrameMs) {
-        error = "out of range (0 to " + std::to_string(kMaxTargetFrameMs) + " ms)";
+    if (number < least || number > most) {
+        error = "out of range (" + std::to_string(least) + " to " + std::to_string(most) + " ms)";
         return false;
     }
     ms = number;
     return true;
+}
+
+bool ParseTargetFrameMs(const std::u16string& value, int32_t& ms, std::string& error)
+{
+    return ParseWholeMs(value, 0, kMaxTargetFrameMs, ms, error);
 }
 
 } // namespace Switches

@@ -62,9 +62,12 @@ inline constexpr const char16_t* kCaptureReplayAt = u"captureReplayAt";
 // machine.
 inline constexpr const char16_t* kReplaySpeed = u"replaySpeed";
 // "-fixedFrameStep:<ms>": every frame advances the game's clocks (the framework's, the
-// simulation's wall time and the per-frame updates) by exactly that many milliseconds (1 to
-// 100), whatever time the frame took, so a capture's moment is met by a frame at that very time.
+// simulation's wall time, the renderer's time and the per-frame updates, all but the sound's and
+// the movie object's, which follow the device's wall clock) by exactly that many milliseconds (1
+// to kMostFixedFrameStepMs), whatever time the frame took, so a capture's moment is met by a
+// frame at that very time.
 inline constexpr const char16_t* kFixedFrameStep = u"fixedFrameStep";
+inline constexpr int32_t kMostFixedFrameStepMs = 100;
 // "-targetFrameMs:<n>": the main loop's target frame time in milliseconds (App property 44,
 // 33 in the default data) from start-up on; 0 runs each frame as soon as the last one ends,
 // with no pacing sleep (to measure what a frame costs).
@@ -78,6 +81,9 @@ bool Value(const CommandLine& commandLine, const char16_t* name, std::u16string&
 bool DecimalValue(const CommandLine& commandLine, const char16_t* name, int32_t& value);
 // "%dx%d": true with both numbers when both parse.
 bool ParseResolution(const std::u16string& value, int32_t& width, int32_t& height);
+// A whole number of milliseconds: decimal digits only, least to most (most below 2^31 / 10);
+// false with a reason otherwise (ms untouched).
+bool ParseWholeMs(const std::u16string& value, int32_t least, int32_t most, int32_t& ms, std::string& error);
 // A target frame time: decimal digits only, 0 to kMaxTargetFrameMs; false with a reason
 // otherwise (ms untouched).
 bool ParseTargetFrameMs(const std::u16string& value, int32_t& ms, std::string& error);

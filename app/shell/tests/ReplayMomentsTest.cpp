@@ -77,23 +77,6 @@ TEST(ReplayMomentsTest, AReplaySpeedIsANumberAbove0AndAtMost8)
     }
 }
 
-TEST(ReplayMomentsTest, AFixedFrameStepIsAWholeNumberOfMillisecondsFrom1To100)
-{
-    // Each text with its step, 0 for one refused (no step is 0 ms).
-    const std::pair<const char16_t*, uint32_t> cases[] = {
-        {u"10", 10}, {u"1", 1},    {u"100", 100}, {u"007", 7},  {u"0", 0},     {u"000", 0},
-        {u"101", 0}, {u"99999999999999999999", 0}, {u"", 0},    {u"10ms", 0},  {u"2.5", 0},
-        {u"-10", 0}, {u" 10", 0},  {u"ten", 0},   {u"1\u0660", 0}, {u"+5", 0},
-    };
-    for (const auto& [text, want] : cases) {
-        uint32_t ms = 55;
-        std::string error;
-        EXPECT_EQ(ParseFixedFrameStep(text, ms, error), want != 0) << error;
-        EXPECT_EQ(ms, want != 0 ? want : 55u);
-        EXPECT_EQ(error.empty(), want != 0);
-    }
-}
-
 TEST(ReplayMomentsTest, AMomentIsAskedForOnceWhenTheReplaysTimePassesIt)
 {
     SetReplayMoments({{5.0f, "b.png"}, {2.0f, "a.png"}, {6.0f, "c.png"}});

@@ -81,6 +81,29 @@ TEST(SwitchesTest, ATargetFrameTimeIsADecimalNumberOfMillisecondsUpToOneSecond)
     EXPECT_EQ(ms, 0);
 }
 
+TEST(SwitchesTest, AFixedFrameStepIsAWholeNumberOfMillisecondsFrom1To100)
+{
+    // Each text with its step, 0 for one refused (no step is 0 ms).
+    const std::pair<const char16_t*, int32_t> cases[] = {
+        {u"10", 10}, {u"1", 1},    {u"100", 100}, {u"007", 7},  {u"0", 0},     {u"000", 0},
+        {u"101", 0}, {u"99999999999999999999", 0}, {u"", 0},    {u"10ms", 0},  {u"2.5", 0},
+        {u"-10", 0}, {u" 10", 0},  {u"ten", 0},   {u"1\u0660", 0}, {u"+5", 0},
+    };
+    for (const auto& [text, want] : cases) {
+        int32_t ms = 55;
+        std::string error;
+        const std::string shown(text, text + std::char_traits<char16_t>::length(text));
+        EXPECT_EQ(Switches::ParseWholeMs(text, 1, Switches::kMostFixedFrameStepMs, ms, error), want != 0) << shown;
+        EXPECT_EQ(ms, want != 0 ? want : 55) << shown;
+        EXPECT_EQ(error.empty(), want != 0) << shown;
+    }
+    // The reason names the bounds of the value refused.
+    int32_t ms = 0;
+    std::string error;
+    EXPECT_FALSE(Switches::ParseWholeMs(u"0", 1, Switches::kMostFixedFrameStepMs, ms, error));
+    EXPECT_EQ(error, "out of range (1 to 100 ms)");
+}
+
 // --- folders ----------------------------------------------------------------------------
 
 class FoldersTest : public ::testing::Test

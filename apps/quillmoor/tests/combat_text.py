@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 # Checks that a frame of the sample replay shortly after the grunt's hit shows the hit's combat
 # text over the followed creature, against a frame of the same view before the hit:
-#   combat_text.py <frame before> <frame after the hit> <capture time s> <mean frame step s>
+#   combat_text.py <frame before> <frame after the hit> <capture time s> <step s>
 #
 # The hit (90 on the followed player's creature, tick 255 = 8.415 s) plays the server event
 # "combattext_enemy_damage" with the amount 90, whose text is "- 90": a label of the UI's
@@ -72,8 +72,8 @@ def outline_pixels(before, after, rows, columns):
     return k, dark, ink
 
 
-def main(before, after, capture, mean_step):
-    _, _, lo, hi = strength_span(capture, mean_step)
+def main(before, after, capture, step_s):
+    _, _, lo, hi = strength_span(capture, step_s)
     w, h, found = text_pixels(after, lo, hi)
     _, _, earlier = text_pixels(before, lo, hi)
     xs = [x for x, _ in found]

@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 # Checks that the replay's frame just after the heal of the followed player's creature shows the
 # heal's glow over it, against a frame of the same view before:
-#   heal_glow.py <frame before> <frame after the heal> <capture time s> <mean frame step s>
+#   heal_glow.py <frame before> <frame after the heal> <capture time s> <step s>
 #
 # The heal at tick 294 (9.702 s) plays the server event "life_healing_target_effect" on the
 # followed creature: three pale green (0.5, 1, 0.6) "+" sparks of the default font at 28 points,
@@ -11,8 +11,8 @@
 # of the frame's middle, above the frame's middle row. The sparks are drawn with the scene, so the
 # grunt's hit flash, which still shows then alone (the heal ended the low-health pulse), draws
 # them through its tinge: strength s = 0.3 g, g = 0.8 x (1.9 - 0.5 t) + 0.2, t the time since the
-# hit at 8.415 s over the capture's span (its logged time less two frame steps to one more, a step
-# twice the run's mean), as the run test takes it for the painted creature; the colour is
+# hit at 8.415 s over the capture's span (its logged time less two steps to one more, a step
+# twice the one given), as the run test takes it for the painted creature; the colour is
 # (127.5 + 255 s, 255 (1 - s), 153 (1 - s)), red 255 at most. Within 2 of it: at least 20 of the
 # glyph's inner pixels, their middle across within 4 of that column, and at most 5 in the frame
 # before. The heal's amount, the combat text "+ 49" in the deeper heal green (0.3, 1, 0.35), has
@@ -25,9 +25,9 @@ GLOW = (0.5 * 255.0, 255.0, 0.6 * 255.0)
 LEFT = 46
 
 
-def strengths(capture, mean_step):
+def strengths(capture, step_s):
     # The flash alone: no pulse level under it.
-    return [min(1.0, 0.3 * scale(t, 0.0)) for t in capture_span(capture, mean_step, 21)]
+    return [min(1.0, 0.3 * scale(t, 0.0)) for t in capture_span(capture, step_s, 21)]
 
 
 def glow_pixels(picture, ss):
@@ -45,8 +45,8 @@ def glow_pixels(picture, ss):
     return w, found
 
 
-def main(before, after, capture, mean_step):
-    ss = strengths(capture, mean_step)
+def main(before, after, capture, step_s):
+    ss = strengths(capture, step_s)
     w, found = glow_pixels(after, ss)
     _, earlier = glow_pixels(before, ss)
     print('strength %.3f-%.3f: %d glow pixels after the heal, %d before' % (min(ss), max(ss), len(found), len(earlier)))

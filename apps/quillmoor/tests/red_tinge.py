@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 # Checks that a frame of the sample replay is the level drawn through the red tinge of the
 # low-health pulse, against a frame of the same view before it:
-#   red_tinge.py <frame before> <frame in the pulse> <capture time s> <mean frame step s>
+#   red_tinge.py <frame before> <frame in the pulse> <capture time s> <step s>
 #
 # The scripted match's first grunt hits the first hero (the followed player's creature) at tick
 # 255 (8.415 s) from 100 of its 100 hit points down to 10: a share of 0.1, under the low-health
@@ -13,9 +13,10 @@
 # draws over it untouched.
 # The pulse starts on the first frame at or after the hit's moment and its time counts the frame
 # steps after that, so at the capture (the logged time of its frame) t lies between the time
-# since the hit less two frame steps and that time plus one (a step taken as twice the run's
-# mean step); s takes its least and greatest value over that span. Each point: red, green and
-# blue within 2 of the span's colours (red 255 at most).
+# since the hit less two steps and that time plus one, a step taken as twice the one given (the
+# run test gives the match's tick, on which the replay's messages arrive); s takes its least and
+# greatest value over that span. Each point: red, green and blue within 2 of the span's colours
+# (red 255 at most).
 # The same hit flashes the screen (a share of 0.9 of its hit points, at least the heavy-hit share
 # 0.05): the flash's level starts at 0.25 + 0.75 x 0.9 x 20, held to the most 1.9, and falls by
 # 0.5 a second, and g takes the greater of the two levels: at a time t of the span the flash is
@@ -48,25 +49,25 @@ def strength(t, level):
     return min(1.0, max(0.0, 0.25 * beat(t) * scale(t, level)))
 
 
-def capture_span(capture, mean_step, points):
+def capture_span(capture, step_s, points):
     """The times since the hit the capture's frame may have, at evenly spaced points: its logged
-    time less two frame steps to one step more, a step taken as twice the run's mean."""
-    step = 2.0 * float(mean_step)
+    time less two steps to one step more, a step taken as twice the one given."""
+    step = 2.0 * float(step_s)
     since = float(capture) - HIT
     return [since - 2 * step + k * (3 * step) / (points - 1) for k in range(points)]
 
 
-def strength_span(capture, mean_step):
+def strength_span(capture, step_s):
     """The pulse's level, the span of pulse times the capture may have and the least and
     greatest tinge strength over it."""
     level = 0.25 * (1.0 - SHARE / LOW)
-    span = [max(0.0, t) for t in capture_span(capture, mean_step, 201)]
+    span = [max(0.0, t) for t in capture_span(capture, step_s, 201)]
     ss = [strength(t, level) for t in span]
     return level, span, min(ss), max(ss)
 
 
-def main(before, tinged, capture, mean_step):
-    level, span, lo, hi = strength_span(capture, mean_step)
+def main(before, tinged, capture, step_s):
+    level, span, lo, hi = strength_span(capture, step_s)
     w, h, base = read_png(before)
     w2, h2, seen = read_png(tinged)
     assert (w, h) == (w2, h2), 'frames of two sizes'

@@ -817,8 +817,8 @@ replay="$data/Replays/Sample.replay"
 # Every frame steps the clocks by exactly 10 ms (-fixedFrameStep), whatever the frame took, so each
 # moment (a multiple of the step) is the frame at that very time of the replay on an idle machine
 # and on a loaded one alike. The spans of the tinge's time below take the match's 33 ms tick as
-# their step (the replay's messages arrive on its ticks, and the hit's hit points a tick or two
-# after its combat event), no longer the machine's frame time.
+# their step: the replay's messages arrive on its ticks, and the hit's hit points a tick or two
+# after its combat event.
 step=0.033
 QM_DSOUND_WAV="$work/replay.wav" timeout 240 "$exe" "${args[@]}" -multipleInstances "-replay:$replay" -quitAtReplayEnd \
   -fixedFrameStep:10 "-capturePng:$work/moment.png" -captureReplayAt:1.1,1.17,1.24,1.31,1.7,1.8,1.9,2,2.1,5,6,7,8,8.57,10.2,10.8,11.9 </dev/null 2>"$work/replay.log"
@@ -970,7 +970,7 @@ colours_match "$(tail -1 <<< "$bar")" <<< "$levelbar" ||
 # 8.57 s, near the top of the pulse's first beat, shows each point of the level as it was at 8 s
 # (the view stands still from 5 s on) reddened by the tinge's strength, the pulse's beat times
 # the scale the flash's level, the greater, gives, at the captured frame's time: the red raised
-# by it and the green and blue keeping the rest, the spans set by the run's frame steps
+# by it and the green and blue keeping the rest, the spans set by the match's tick
 # (red_tinge.py).
 grep -q "combat feedback: a hit of 90 on the local creature, 0.90 of its hit points: hit flash 1.90, hurt sound 0xFCD39570" \
   "$work/replay.log" ||
@@ -1001,9 +1001,7 @@ grep -q "combat feedback: the first combattext_heal.ServerEventDef played on obj
 grep -q "frame [0-9]* written to $work/moment-8.57s.png" "$work/replay.log" ||
   fail "the replay's frame in the low-health pulse was not captured: $(grep "moment\|written" "$work/replay.log" | tail -3)"
 pulse_at=$(sed -n 's/.*the frame at \([0-9.]*\) s of the replay (its 8.57 s moment).*/\1/p' "$work/replay.log")
-frames=$(sed -n 's/.*replay state: \([0-9]*\) frames while it played.*/\1/p' "$work/replay.log")
-[ -n "$pulse_at" ] && [ -n "$frames" ] ||
-  fail "the replay did not log its 8.57 s frame's time or its frames: $(grep "8.57 s moment\|frames while" "$work/replay.log")"
+[ -n "$pulse_at" ] || fail "the replay did not log its 8.57 s frame's time: $(grep "8.57 s moment" "$work/replay.log")"
 tinge=$(python3 "$(dirname "$0")/red_tinge.py" "$work/moment-8s.png" "$work/moment-8.57s.png" "$pulse_at" \
   "$step" 2>&1) ||
   fail "the frame in the low-health pulse is not the level through the red tinge: $tinge"
@@ -1037,13 +1035,12 @@ volume=$(python3 "$(dirname "$0")/light_volume.py" "$work"/moment-{2,5,8}s.png 2
 # swing and goes to (0.5, 3) between 1.35 and 2.4 s). Each capture logs the pose of the creature
 # it follows, every joint from its root in its own frame (z up); its legs are the joints below
 # the root (hips, knees and feet, the feet some 0.4 below). Captures come on the first frame at
-# or past each moment, so a slow machine's frames (the checked build's take about 0.2 s) give
-# fewer and later ones: the checks take whichever successive captures fall in each span, while
-# it stands (1.1 to 1.35 s, and logged before its first "moves" line, which a swing holding the
-# main slot may put off past the walk's start, never before it) and while it walks (1.7 to
-# 2.3 s). While it walks some two successive captures at most 0.35 s apart
-# show a joint of a leg moved against the body by more than 0.05 as the feet lift and step and
-# the knees bend (0.1 to 0.6 between captures a tenth of a second apart; not every pair, as a
+# or past each moment, under the fixed step the frame at the moment itself: the checks take the
+# successive captures that fall in each span, while it stands (1.1 to 1.35 s, and logged before
+# its first "moves" line, which a swing holding the main slot may put off past the walk's start,
+# never before it) and while it walks (1.7 to 2.3 s). While it walks some two successive
+# captures at most 0.35 s apart show a joint of a leg moved against the body by more than 0.05
+# as the feet lift and step and the knees bend (0.1 to 0.6 between captures a tenth of a second apart; not every pair, as a
 # foot may stand planted between two). While it stands its legs move less than a third of that
 # between any two captures: the first swing's blend back to the idle and the feet settling
 # under the body after it still move them a little (up to about 0.05 in 0.1 s), the breath

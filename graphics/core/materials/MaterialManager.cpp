@@ -19,6 +19,7 @@
 #include "app/kernel/DirectPropertyList.h"
 #include "app/resources/IDatabase.h"
 #include "app/resources/ResourceManager.h"
+#include "gameplay/SimClock.h"
 #include "platform/src/graphics/core/device/target/dx9/DriverLink.h"
 #include "platform/src/graphics/core/device/target/dx9/GraphicsSlot.h"
 #include "platform/src/graphics/core/device/target/dx9/Raster.h"
@@ -159,7 +160,8 @@ bool cMaterialManager::Initialize()
     SetShaderGenerator(mGenerator.get());
     if (!mStarted)
     {
-        mStartMicroseconds = NowMicroseconds();
+        mLastMicroseconds = NowMicroseconds();
+        mElapsedMicroseconds = 0;
         mStarted = true;
     }
     mFrameCounter = 0;
@@ -193,7 +195,17 @@ uint32_t cMaterialManager::ReadMaterialSet() const
 
 bool cMaterialManager::Update()
 {
-    mTime.mSeconds = mStarted ? float(double(NowMicroseconds() - mStartMicroseconds) / 1e6) : 0.0f;
+    if (mStarted)
+    {
+        const uint64_t now = NowMicroseconds();
+        const uint32_t fixedMs = Gameplay::GetFixedWallStep();
+        if (fixedMs != 0)
+            mElapsedMicroseconds += uint64_t(fixedMs) * 1000;
+        else if (now > mLastMicroseconds)
+            mElapsedMicroseconds += now - mLastMicroseconds;
+        mLastMicroseconds = now;
+    }
+    mTime.mSeconds = float(double(mElapsedMicroseconds) / 1e6);
     mTime.mFrame = mFrameCounter++;
     PublishShaderData(kShaderDataTime, &mTime);
 

@@ -192,7 +192,11 @@ private:
     uint32_t mMaterialSet = 0;
     IMaterialContainer* mStateArena = nullptr;
     std::vector<uint32_t> mListOrder; // material ids in the order the list gave them
-    uint64_t mStartMicroseconds = 0;
+    // The time's last counter reading and its microseconds since the start: the counter's change
+    // each frame, or under a fixed frame step the step, so the time runs on from where it was
+    // when the step is set or taken off.
+    uint64_t mLastMicroseconds = 0;
+    uint64_t mElapsedMicroseconds = 0;
     bool mStarted = false;
     struct
     {

@@ -21,7 +21,6 @@
 #include "client/game/GameGraphicsCreator.h"
 #include "effects/world/EffectsManager.h"
 #include "effects/world/EffectsWorld.h"
-#include "gameplay/SimClock.h"
 #include "graphics/core/materials/MaterialManager.h"
 #include "graphics/core/materials/ScriptRenderer.h"
 #include "graphics/core/renderer/Renderer.h"
@@ -503,13 +502,10 @@ void cGameGraphics::Update(bool advanceAnimation)
     // difference in length, 0 at a steady frame rate (a fixed step, or every slow frame held at
     // the clock's largest step), and the creatures stood in one pose while they moved.
     mSimulationTime = simulationTime;
-    // The screen fade runs on unscaled time: the render clock's, or under a fixed frame step the
-    // step itself, so that a fade takes as many frames however long they take to draw.
+    // The screen fade runs on unscaled time: the render clock's, which under a fixed frame step
+    // moves by the step, so that a fade takes as many frames however long they take to draw.
     const double now = GetRenderClock();
-    const float measuredStep =
-        mGlobalSeconds >= 0.0 && now > mGlobalSeconds ? float(now - mGlobalSeconds) : 0.0f;
-    const uint32_t fixedMs = Gameplay::GetFixedWallStep();
-    const float globalStep = fixedMs != 0 ? float(fixedMs) * 0.001f : measuredStep;
+    const float globalStep = mGlobalSeconds >= 0.0 && now > mGlobalSeconds ? float(now - mGlobalSeconds) : 0.0f;
     mGlobalSeconds = now;
     // 3. The web layer.
     if (mWebLayer)

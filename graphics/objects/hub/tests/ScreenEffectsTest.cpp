@@ -6,6 +6,7 @@
 
 #include "app/script/config/ConfigManager.h"
 #include "gameplay/SimClock.h"
+#include "graphics/core/materials/RenderTime.h"
 #include "graphics/core/system/ShaderData.h"
 #include "Core/AxlKernel/time/ClockSource.h"
 #include "graphics/renderers/pipeline/IGameRenderPipeline.h"
@@ -48,6 +49,7 @@ struct ScreenEffectsTest : HubFixture
     }
     void TearDown() override
     {
+        Gameplay::SetFixedWallStep(0);
         cGameGraphics::SetCurrent(nullptr);
         HubFixture::TearDown();
         Materials::ScriptRendererEnvironment() = {};
@@ -56,6 +58,7 @@ struct ScreenEffectsTest : HubFixture
         SetConfigManager(nullptr);
         SetShaderData(kTinge, nullptr, true);
         SetShaderData(kFade, nullptr, true);
+        SetShaderData(kShaderDataTime, nullptr, true);
     }
     Materials::cScriptRenderer* Bind(std::initializer_list<std::pair<const char*, bool>> switches,
                                      uint32_t id = kPipelineId)
@@ -229,18 +232,24 @@ TEST_F(ScreenEffectsTest, UnderAFixedFrameStepAFadeGoesByTheStepNotTheFramesLeng
     Bind({{"TintScreen", false}});
     Zo::Time::cManualClock clock;
     Zo::Time::cScopedClock scope(clock);
+    ASSERT_TRUE(mMaterials->Initialize());
     Gameplay::SetFixedWallStep(50);
+    // As in a frame, the hub updates in the mode's update and the material manager publishes the
+    // renderer's time at the frame's end. A first frame, which has no step of its own, before the
+    // fade starts.
+    mHub->Update(true);
+    mMaterials->Update();
     // Frames that take 0.4 s each: the fade still moves 0.05 a frame, 0, 0.05, ... 0.45.
     mHub->StartScreenFade(IGameGraphics::kFadeIn, 1.0f);
     for (int32_t frame = 0; frame < 10; ++frame)
     {
         clock.AdvanceMilliseconds(400);
         mHub->Update(true);
+        mMaterials->Update();
         const float* block = Published(kFade);
         ASSERT_NE(block, nullptr) << frame;
         EXPECT_NEAR(block[0], 0.05 * frame, 1e-5) << frame;
     }
-    Gameplay::SetFixedWallStep(0);
 }
 
 TEST_F(ScreenEffectsTest, AFadeOfNoDurationShowsZeroThenEnds)

@@ -4,6 +4,8 @@
 
 #include "Core/AxlKernel/time/ClockSource.h"
 #include "app/kernel/DirectPropertyList.h"
+#include "gameplay/SimClock.h"
+#include "graphics/core/materials/RenderTime.h"
 #include "graphics/core/textures/Texture.h"
 #include "graphics/renderers/scene/SceneServices.h"
 #include "graphics/world/RenderClock.h"
@@ -67,6 +69,39 @@ protected:
 
 TEST_F(WaterRendererTest, TheRenderClockReadsTheClockSeamInSeconds)
 {
+    const double before = GetRenderClock();
+    mClock.Advance(250'000'000);
+    EXPECT_NEAR(GetRenderClock() - before, 0.25, 1e-9);
+}
+
+TEST_F(WaterRendererTest, UnderAFixedFrameStepTheRenderClockIsTheRenderersPublishedTime)
+{
+    struct
+    {
+        float mSeconds;
+        uint32_t mFrame;
+    } time{3.5f, 0};
+    const void*& slot = tz::graphics::link::ShaderDataPointers()[kShaderDataTime];
+    // The step and the record go whatever the test's outcome.
+    struct cCleanUp
+    {
+        const void*& mSlot;
+        ~cCleanUp()
+        {
+            Gameplay::SetFixedWallStep(0);
+            mSlot = nullptr;
+        }
+    } cleanUp{slot};
+    slot = &time;
+    Gameplay::SetFixedWallStep(10);
+    // However far the counter moves, the clock is the published time.
+    mClock.Advance(400'000'000);
+    EXPECT_DOUBLE_EQ(GetRenderClock(), 3.5);
+    time.mSeconds = 3.51f;
+    mClock.Advance(400'000'000);
+    EXPECT_DOUBLE_EQ(GetRenderClock(), double(3.51f));
+    // The step taken off, the counter again.
+    Gameplay::SetFixedWallStep(0);
     const double before = GetRenderClock();
     mClock.Advance(250'000'000);
     EXPECT_NEAR(GetRenderClock() - before, 0.25, 1e-9);

@@ -1,5 +1,8 @@
 #include "ui/flash/host/FlashUI.h"
 
+#include "Core/AxlKernel/time/ClockSource.h"
+#include "gameplay/SimClock.h"
+#include "graphics/core/materials/MaterialManager.h"
 #include "graphics/core/materials/RenderTime.h"
 
 #include <gtest/gtest.h>
@@ -101,6 +104,48 @@ TEST(FlashUIFrameTest, TheRenderTimeIsTheOnePublishedForTheShaders)
     ui.Render();
     slot = nullptr;
     EXPECT_EQ(kit.View().Advances(), (std::vector<float>{0.0f, 0.0f, 0.125f}));
+}
+
+TEST(FlashUIFrameTest, UnderAFixedFrameStepTheTimelineAdvancesByTheStepNotTheFramesLength)
+{
+    Zo::Time::cManualClock clock;
+    Zo::Time::cScopedClock scope(clock);
+    cMovieStore kit;
+    cFlashUI ui;
+    ASSERT_TRUE(ui.Init(kit, 800, 600));
+    // The step, the published records and the manager go whatever the test's outcome.
+    struct cCleanUp
+    {
+        Materials::cMaterialManager* mMaterials = new Materials::cMaterialManager();
+        ~cCleanUp()
+        {
+            Gameplay::SetFixedWallStep(0);
+            tz::graphics::link::ShaderDataPointers()[kShaderDataTime] = nullptr;
+            tz::graphics::link::ShaderDataPointers()[Materials::kShaderDataScreen] = nullptr;
+            mMaterials->Release();
+        }
+    } cleanUp;
+    Materials::cMaterialManager* materials = cleanUp.mMaterials;
+    ASSERT_TRUE(materials->Initialize());
+    Gameplay::SetFixedWallStep(10);
+    // Frames that take 0.4 s each: the published time, and the movies with it, move 0.01 s a
+    // frame.
+    for (int frame = 0; frame < 4; ++frame)
+    {
+        clock.AdvanceMilliseconds(400);
+        materials->Update();
+        ui.Render();
+    }
+    // The step taken off, the next frame goes by the counter's 0.4 s again.
+    Gameplay::SetFixedWallStep(0);
+    clock.AdvanceMilliseconds(400);
+    materials->Update();
+    ui.Render();
+    const std::vector<float> advances = kit.View().Advances();
+    const std::vector<float> expected{0.0f, 0.0f, 0.01f, 0.01f, 0.01f, 0.4f};
+    ASSERT_EQ(advances.size(), expected.size());
+    for (size_t i = 0; i < expected.size(); ++i)
+        EXPECT_NEAR(advances[i], expected[i], 1e-6) << i;
 }
 
 } // namespace
