@@ -83,6 +83,9 @@ bool cReplayObjects::Handle(cGameSimulator& simulator, uint32_t messageId, const
     case OV::kGmsCombatantDataUpdate:
         UpdateCombatant(simulator, payload, length);
         return true;
+    case OV::kGmsAttributeDataUpdate:
+        UpdateAttributes(simulator, payload, length);
+        return true;
     case nSimMessages::kGmsCombatEvent:
         HandCombatEventOn(payload, length);
         return true;
@@ -146,6 +149,17 @@ void cReplayObjects::UpdateCombatant(cGameSimulator& simulator, const uint8_t* p
     OV::cCatalogReplicatedAssets assets;
     const cTranslationScope scope(*this);
     OV::ReadCombatantDataDelta({payload, length}, *object->mCombatantData, 4, &assets, &TranslateObjectIds);
+}
+
+void cReplayObjects::UpdateAttributes(cGameSimulator& simulator, const uint8_t* payload, uint32_t length)
+{
+    uint32_t serverId = 0;
+    if (!OV::ReadObjectMessageId(payload, length, serverId))
+        return;
+    cGameObject* object = simulator.FindObject(LocalOf(serverId));
+    if (!object || !object->mAttributeData)
+        return;
+    OV::ReadAttributeDataDelta({payload, length}, *object->mAttributeData, 4);
 }
 
 void cReplayObjects::UpdatePlayer(cGameSimulator& simulator, const uint8_t* payload, uint32_t length)

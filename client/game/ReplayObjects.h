@@ -37,6 +37,7 @@ private:
     void Update(cGameSimulator& simulator, const uint8_t* payload, uint32_t length);
     void UpdatePlayer(cGameSimulator& simulator, const uint8_t* payload, uint32_t length);
     void UpdateCombatant(cGameSimulator& simulator, const uint8_t* payload, uint32_t length);
+    void UpdateAttributes(cGameSimulator& simulator, const uint8_t* payload, uint32_t length);
     void SetAnimationState(cGameSimulator& simulator, const uint8_t* payload, uint32_t length);
     void HandCombatEventOn(const uint8_t* payload, uint32_t length);
 

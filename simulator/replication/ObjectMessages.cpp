@@ -49,6 +49,45 @@ bool AppendDelta(const void* record, uint32_t* sent, const TypeDescriptor& type,
     return true;
 }
 
+// The update of a component record of the object: its id, then the record's fields named in
+// fieldNames whose value differs from the hash last sent (every named field when sent is empty:
+// the client's copy starts at values of its own, not at 0). False, with out empty, when the type
+// is not registered or nothing changed.
+bool AppendComponentUpdate(uint32_t id, const void* record, const char* typeName, ObjectSentHashes& sent,
+                           const uint32_t* fieldNames, size_t fieldCount, std::vector<uint8_t>& out)
+{
+    const TypeDescriptor* type = TypeNamed(typeName);
+    if (!type)
+        return false;
+    const bool first = sent.empty();
+    sent.resize(type->mFieldCount, 0);
+    RecordDelta delta;
+    delta.Init();
+    delta.mFieldCount = type->mFieldCount;
+    for (uint32_t i = 0; i < type->mFieldCount; ++i)
+    {
+        const FieldDescriptor& field = type->mFields[i];
+        if (field.mKind == kFieldKindLocal || std::find(fieldNames, fieldNames + fieldCount, field.mNameId) == fieldNames + fieldCount)
+            continue;
+        const uint32_t hash = FieldValueHash(record, field);
+        if (!first && hash == sent[i])
+            continue;
+        delta.Append(uint8_t(i), hash);
+        delta.mValueBytes += static_cast<uint32_t>(FieldWireSize(field));
+        if (i < 32)
+            delta.mChangedMask |= 1u << i;
+    }
+    if (delta.EntryCount() == 0)
+        return false;
+    PutId(out, id);
+    if (!AppendDelta(record, sent.data(), *type, delta, out, nullptr))
+    {
+        out.clear();
+        return false;
+    }
+    return true;
+}
+
 // The object's fields: every replicated one (whatever its class or send test), or only those
 // whose value differs from the hash last sent.
 bool AppendObjectDelta(const cGameObject& object, ObjectSentHashes& sent, bool everyField, std::vector<uint8_t>& out,
@@ -149,38 +188,16 @@ bool WriteCombatantUpdate(const cGameObject& object, ObjectSentHashes& sent, con
                           size_t fieldCount, std::vector<uint8_t>& out)
 {
     out.clear();
-    const TypeDescriptor* type = TypeNamed("cCombatantData");
-    if (!type || !object.mCombatantData)
-        return false;
-    const cCombatantData& combat = *object.mCombatantData;
-    // The first message about the object carries every named field, 0 as well: the client's copy
-    // starts at values of its own, not at 0.
-    const bool first = sent.empty();
-    sent.resize(type->mFieldCount, 0);
-    RecordDelta delta;
-    delta.Init();
-    delta.mFieldCount = type->mFieldCount;
-    for (uint32_t i = 0; i < type->mFieldCount; ++i)
-    {
-        const FieldDescriptor& field = type->mFields[i];
-        if (field.mKind == kFieldKindLocal || std::find(fieldNames, fieldNames + fieldCount, field.mNameId) == fieldNames + fieldCount)
-            continue;
-        const uint32_t hash = FieldValueHash(&combat, field);
-        if (!first && hash == sent[i])
-            continue;
-        delta.Append(uint8_t(i), hash);
-        delta.mValueBytes += static_cast<uint32_t>(FieldWireSize(field));
-        delta.mChangedMask |= 1u << i;
-    }
-    if (delta.EntryCount() == 0)
-        return false;
-    PutId(out, object.mHandle);
-    if (!AppendDelta(&combat, sent.data(), *type, delta, out, nullptr))
-    {
-        out.clear();
-        return false;
-    }
-    return true;
+    return object.mCombatantData && AppendComponentUpdate(object.mHandle, object.mCombatantData, "cCombatantData",
+                                                          sent, fieldNames, fieldCount, out);
+}
+
+bool WriteAttributeUpdate(const cGameObject& object, ObjectSentHashes& sent, const uint32_t* fieldNames,
+                          size_t fieldCount, std::vector<uint8_t>& out)
+{
+    out.clear();
+    return object.mAttributeData && AppendComponentUpdate(object.mHandle, object.mAttributeData, "cAttributeData",
+                                                          sent, fieldNames, fieldCount, out);
 }
 
 bool WritePlayerRecord(uint8_t playerIndex, const cSimPlayer& player, std::vector<uint8_t>& out,

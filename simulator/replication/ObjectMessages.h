@@ -16,6 +16,11 @@
 // delta (mask form: one mask byte, then the set fields' values: bit 0 mHitPoints, bit 1
 // mManaPoints, each a float) of the fields that changed since the last message about the
 // object's combatant data; the first message about it carries every field it names.
+// Attribute update (kGmsAttributeDataUpdate): u32 server object id, then the cAttributeData
+// delta (list form: entries of field index byte and f32 value, then the byte 0xFF) of the named
+// attributes that changed since the last message about the object's attribute data; the first
+// carries every one it names. The match names the maxima, MaxHealth (field 4) and MaxMana
+// (field 5), which the client's bars divide by.
 // All integers little-endian. The server keeps, per object it replicates, the value hash of
 // each field it sent (ObjectSentHashes); the client maps server ids to its own objects.
 
@@ -34,6 +39,7 @@ inline constexpr uint32_t kGmsObjectCreate = 20;
 inline constexpr uint32_t kGmsObjectUpdate = 21;
 inline constexpr uint32_t kGmsPlayerUpdate = 22;
 inline constexpr uint32_t kGmsCombatantDataUpdate = 23;
+inline constexpr uint32_t kGmsAttributeDataUpdate = 25;
 
 // The value hashes of an object's fields last sent, one per orveltarnObject field.
 using ObjectSentHashes = std::vector<uint32_t>;
@@ -59,6 +65,12 @@ bool WritePlayerRecord(uint8_t playerIndex, const cSimPlayer& player, std::vecto
 // with out empty, when the object has no combatant data, the type is not registered or nothing
 // changed.
 bool WriteCombatantUpdate(const cGameObject& object, ObjectSentHashes& sent, const uint32_t* fieldNames,
+                          size_t fieldCount, std::vector<uint8_t>& out);
+
+// The attribute update of the object's attribute fields named in fieldNames, as the combatant
+// update above; false, with out empty, when the object has no attribute data, the type is not
+// registered or nothing changed.
+bool WriteAttributeUpdate(const cGameObject& object, ObjectSentHashes& sent, const uint32_t* fieldNames,
                           size_t fieldCount, std::vector<uint8_t>& out);
 
 // The server object id that leads an object message; false when the payload is shorter.

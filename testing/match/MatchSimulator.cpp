@@ -400,6 +400,7 @@ struct cMatchSimulator::cState
     std::map<uint32_t, OV::ObjectSentHashes> mReplicated;
     // The combatant fields last sent about each replicated object.
     std::map<uint32_t, OV::ObjectSentHashes> mCombatantSent;
+    std::map<uint32_t, OV::ObjectSentHashes> mAttributeSent;
     struct cToldPlayer
     {
         uint32_t mCreature;
@@ -880,6 +881,13 @@ cGameObject* cMatchSimulator::Spawn(const char* kind, float x, float y, uint8_t 
             Gameplay::AddAttributeModifier(*object->mAttributeData, kAttribute_MaxHealth, Gameplay::kModifierAdd,
                                            100.0f - maximum);
     }
+    // And the 60 mana of a player's deck card, also its maximum (the heroes' class gives 50).
+    if (object->mAttributeData) {
+        const float maximum = Gameplay::GetMaxManaPoints(object);
+        if (maximum != 60.0f)
+            Gameplay::AddAttributeModifier(*object->mAttributeData, kAttribute_MaxMana, Gameplay::kModifierAdd,
+                                           60.0f - maximum);
+    }
     if (object->mCombatantData)
         object->mCombatantData->mHitPoints = 100.0f;
     Gameplay::SetManaPoints(object, 60.0f);
@@ -1130,6 +1138,14 @@ void cMatchSimulator::Replicate()
         } else if (OV::WriteObjectUpdate(*object, known->second, payload, &assets)) {
             queue(OV::kGmsObjectUpdate);
         }
+        // Its maxima whenever they change (the client's copy starts at maxima of its own), before
+        // the hit points and mana they bound.
+        static const uint32_t kAttributeFields[] = {
+            Zo::StdC::FNV1HashString8NoCase("mCachedAttributeValues[kAttribute_MaxHealth]"),
+            Zo::StdC::FNV1HashString8NoCase("mCachedAttributeValues[kAttribute_MaxMana]")};
+        if (OV::WriteAttributeUpdate(*object, s.mAttributeSent[object->mHandle], kAttributeFields,
+                                     std::size(kAttributeFields), payload))
+            queue(OV::kGmsAttributeDataUpdate);
         // Its hit points and mana whenever they change (after its create message, so that the
         // client knows the object they belong to); the first update carries both.
         static const uint32_t kCombatantFields[] = {Zo::StdC::FNV1HashString8NoCase("mHitPoints"),

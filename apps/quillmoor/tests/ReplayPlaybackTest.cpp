@@ -199,6 +199,8 @@ protected:
         float mHitPoints = -1.0f; // -1: no combat data
         float mManaPoints = -1.0f;
         float mManaFraction = -1.0f;
+        float mMaxHitPoints = -1.0f;
+        float mMaxManaPoints = -1.0f;
     };
     static void NotePlayers(cGameClient& client, IReplayClient& replay)
     {
@@ -222,6 +224,8 @@ protected:
                     seen.mHitPoints = object->mCombatantData->mHitPoints;
                     seen.mManaPoints = object->mCombatantData->mManaPoints;
                     seen.mManaFraction = Gameplay::GetManaFraction(object);
+                    seen.mMaxHitPoints = Gameplay::GetMaxHitPoints(object);
+                    seen.mMaxManaPoints = Gameplay::GetMaxManaPoints(object);
                 }
             }
             sSightings.push_back(seen);
@@ -434,11 +438,12 @@ TEST_F(ReplayOfTheSampleMatch, TheReplayedCombatantUpdatesGiveTheHeroesTheirHitP
     expectHitPoints(1, 9.75f, 100.0f, 100.0f);
 }
 
-// The replayed combatant updates give the client's copies the mana the server holds: each hero
-// is spawned with 60, told in its first update (tick 1, 0.033 s) and never changed after, so both
-// copies, which start at 100, hold 60 from then to the end; their maximum is the 100 a client's
-// copy starts with (the updates carry no maximum), so the HUD's mana bar is 60 / 100 = 0.6 full.
-TEST_F(ReplayOfTheSampleMatch, TheReplayedCombatantUpdatesGiveTheHeroesTheServersMana)
+// The replayed combatant and attribute updates give the client's copies the mana the server holds
+// and the maxima: each hero is spawned with 60 mana, the 60 maximum of its deck card, and the 100
+// hit points of its class, also its maximum; all are told with its first messages (tick 1,
+// 0.033 s) and the maxima and the mana never change after, so both copies, which start at 100 of
+// each, hold 60 of 60 mana from then to the end, and the HUD's mana bar is 60 / 60 = 1, full.
+TEST_F(ReplayOfTheSampleMatch, TheReplayedUpdatesGiveTheHeroesTheServersManaAndMaxima)
 {
     ASSERT_TRUE(sPlayedToEnd);
     for (uint8_t player : {0, 1})
@@ -446,7 +451,9 @@ TEST_F(ReplayOfTheSampleMatch, TheReplayedCombatantUpdatesGiveTheHeroesTheServer
             const cSighting* seen = SeenAt(player, from, to);
             ASSERT_TRUE(seen && seen->mFound) << int(player) << " at " << from;
             EXPECT_FLOAT_EQ(seen->mManaPoints, 60.0f) << int(player) << " from " << from << " to " << to;
-            EXPECT_FLOAT_EQ(seen->mManaFraction, 0.6f) << int(player) << " from " << from << " to " << to;
+            EXPECT_FLOAT_EQ(seen->mMaxManaPoints, 60.0f) << int(player) << " from " << from << " to " << to;
+            EXPECT_FLOAT_EQ(seen->mMaxHitPoints, 100.0f) << int(player) << " from " << from << " to " << to;
+            EXPECT_FLOAT_EQ(seen->mManaFraction, 1.0f) << int(player) << " from " << from << " to " << to;
         }
 }
 

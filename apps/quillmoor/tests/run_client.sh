@@ -864,27 +864,27 @@ ok = ok and all(max(abs(int(s[2 * k:2 * k + 2], 16) - q[k]) for k in range(3)) <
 sys.exit(0 if ok else 1)' $hurt ||
   fail "the HUD deck does not show the followed creature at 75 of its 100 hit points at 7 s and 100 at 8 s: $hurt"
 # The followed creature's mana as the server tells it: the match spawns each hero with 60, told
-# in its first combatant update, and the client's copy keeps the 100 maximum it starts with (the
-# updates carry no maximum), so the same card's mana bar (0x3070E0 over the back, the 128-wide
-# bar from card x 64 at card y 48) is 60 / 100 = 0.6 full: at stage x 16 + 64 + 0.5 x 128 = 144
-# its fill, at 16 + 64 + 0.7 x 128 = 169.6 its back, in the 7 s and the 8 s frames, within 2.
+# in its first combatant update, and the 60 maximum of its deck card, told in its first attribute
+# update, so the same card's mana bar (0x3070E0 over the back, the 128-wide bar from card x 64 at
+# card y 48) is 60 / 60 full: at stage x 16 + 64 + 0.5 x 128 = 144, 16 + 64 + 0.7 x 128 = 169.6
+# and 16 + 64 + 0.95 x 128 = 201.6 its fill, in the 7 s and the 8 s frames, within 2.
 mana=""
 for t in 7 8; do
   at=$(python3 -c '
 import struct, sys
 w, h = struct.unpack(">II", open(sys.argv[1], "rb").read()[16:24])
-print(" ".join("%d,%d" % (int(x * w / 1024), int(596 * h / 768)) for x in (144, 169.6)))' "$work/moment-${t}s.png")
+print(" ".join("%d,%d" % (int(x * w / 1024), int(596 * h / 768)) for x in (144, 169.6, 201.6)))' "$work/moment-${t}s.png")
   # shellcheck disable=SC2086
   mana="$mana $(python3 "$(dirname "$0")/png_pixels.py" "$work/moment-${t}s.png" $at 2>&1 | awk '{print $2}' | tr '\n' ' ')"
 done
 python3 -c '
 import sys
 seen = sys.argv[1:]
-want = [(0x30, 0x70, 0xE0), (0x0A, 0x0E, 0x16)] * 2
-ok = len(seen) == 4 and all(len(s) == 6 for s in seen)
+want = [(0x30, 0x70, 0xE0)] * 6
+ok = len(seen) == 6 and all(len(s) == 6 for s in seen)
 ok = ok and all(max(abs(int(s[2 * k:2 * k + 2], 16) - q[k]) for k in range(3)) <= 2 for s, q in zip(seen, want))
 sys.exit(0 if ok else 1)' $mana ||
-  fail "the HUD deck does not show the followed creature at 60 of its 100 mana at 7 s and 8 s: $mana"
+  fail "the HUD deck does not show the followed creature at 60 of its 60 mana at 7 s and 8 s: $mana"
 # Tick 299 of the replay ends the level as the server ends a level of a chain: the vote start
 # hands the level's results to the level results screen (PlanetResults, a 1024 x 768 stage
 # fitted exactly to the frame), which stays up from the level's end (9.87 s) to the cash-out

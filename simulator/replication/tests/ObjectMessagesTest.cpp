@@ -5,6 +5,7 @@
 #include "simulator/replication/ObjectMessages.h"
 
 #include "data/descriptors/TypeRegistry.h"
+#include "data/descriptors/level/AttributeRecords.h"
 #include "data/descriptors/level/GameObjectCreateData.h"
 #include "data/descriptors/tables/ObjectRecords.h"
 #include "simulator/core/SimPlayer.h"
@@ -187,6 +188,66 @@ TEST_F(ObjectMessages, TheCombatantUpdateCarriesHitPointsAndManaBothAtFirstThenW
         EXPECT_EQ(client.mManaPoints, step.mCopyManaPoints);
     }
     hero->mCombatantData = nullptr;
+}
+
+// Named the maxima, the attribute update gives the client's copy the server's maximum hit points
+// and mana: at first both (the copy starts at 100 of each), then what changed. By hand, after the
+// object id: list-form entries of field index and little-endian float, then 0xFF; MaxHealth is
+// field 4, MaxMana field 5; 100.0 = 0x42c80000, 60.0 = 0x42700000, 80.0 = 0x42a00000.
+TEST_F(ObjectMessages, TheAttributeUpdateGivesTheClientsCopyTheServersMaximaAtFirstThenWhatChanged)
+{
+    cGameObject* hero = mOwner->Create(1, 2, 3);
+    ASSERT_NE(hero, nullptr);
+    cAttributeData server, client;
+    server.Reset();
+    client.Reset();
+    server.mCachedAttributeValues[kAttribute_MaxMana] = 60.0f;
+    server.mCachedAttributeValues[kAttribute_Strength] = 7.0f; // not named: never sent
+    hero->mAttributeData = &server;
+    const uint32_t fields[] = {Zo::StdC::FNV1HashString8NoCase("mCachedAttributeValues[kAttribute_MaxHealth]"),
+                               Zo::StdC::FNV1HashString8NoCase("mCachedAttributeValues[kAttribute_MaxMana]")};
+    struct cStep
+    {
+        float mMaxHealth, mMaxMana;
+        std::vector<uint8_t> mAfterId; // empty: nothing to send
+        float mCopyMaxHealth, mCopyMaxMana;
+    };
+    const cStep steps[] = {
+        {100.0f, 60.0f, {0x04, 0x00, 0x00, 0xc8, 0x42, 0x05, 0x00, 0x00, 0x70, 0x42, 0xFF}, 100.0f, 60.0f},
+        {100.0f, 60.0f, {}, 100.0f, 60.0f},
+        {100.0f, 80.0f, {0x05, 0x00, 0x00, 0xa0, 0x42, 0xFF}, 100.0f, 80.0f},
+        {60.0f, 80.0f, {0x04, 0x00, 0x00, 0x70, 0x42, 0xFF}, 60.0f, 80.0f},
+    };
+    ObjectSentHashes sent;
+    std::vector<uint8_t> payload;
+    int n = 0;
+    for (const cStep& step : steps)
+    {
+        SCOPED_TRACE(n++);
+        server.mCachedAttributeValues[kAttribute_MaxHealth] = step.mMaxHealth;
+        server.mCachedAttributeValues[kAttribute_MaxMana] = step.mMaxMana;
+        const bool wrote = WriteAttributeUpdate(*hero, sent, fields, 2, payload);
+        ASSERT_EQ(wrote, !step.mAfterId.empty());
+        if (wrote)
+        {
+            std::vector<uint8_t> expected(4);
+            std::memcpy(expected.data(), &hero->mHandle, 4);
+            expected.insert(expected.end(), step.mAfterId.begin(), step.mAfterId.end());
+            EXPECT_EQ(payload, expected);
+            ASSERT_TRUE(ReadAttributeDataDelta({payload.data(), payload.size()}, client, 4));
+        }
+        else
+        {
+            EXPECT_TRUE(payload.empty());
+        }
+        EXPECT_EQ(client.GetValue(kAttribute_MaxHealth), step.mCopyMaxHealth);
+        EXPECT_EQ(client.GetValue(kAttribute_MaxMana), step.mCopyMaxMana);
+        EXPECT_EQ(client.GetValue(kAttribute_Strength), 0.0f);
+    }
+    // Without attribute data there is nothing to tell.
+    hero->mAttributeData = nullptr;
+    EXPECT_FALSE(WriteAttributeUpdate(*hero, sent, fields, 2, payload));
+    EXPECT_TRUE(payload.empty());
 }
 
 TEST_F(ObjectMessages, ThePlayerMessageNamesThePlayersTeamOnlineIdAndCurrentCreature)

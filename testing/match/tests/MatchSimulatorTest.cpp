@@ -6,8 +6,10 @@
 #include "ai/behavior/BehaviorTreeData.h"
 #include "ai/navigation/ObjectNavigation.h"
 #include "ai/physics/IPhysicsWorld.h"
+#include "data/descriptors/level/AttributeRecords.h"
 #include "data/descriptors/tables/DifficultyTuning.h"
 #include "data/descriptors/tables/ObjectRecords.h"
+#include "gameplay/rules/Attributes.h"
 #include "gameplay/rules/CombatData.h"
 #include "gameplay/rules/GameWorld.h"
 #include "simulator/assets/Asset.h"
@@ -89,12 +91,12 @@ TEST(MatchSimulator, ALogLineHoldsTickTargetMessageIdAndThePayloadInHex)
     match.Run(4);
     // The grunt's passive as it arrives, then the stun; modifier created (35) to every player.
     // Each application also reaches the level's objective and affix (their own lines); the
-    // hero's object messages (20 to 23) have their own tests.
+    // hero's object messages (20 to 23, 25) have their own tests.
     std::vector<std::string> sent;
     for (const std::string& line : match.Log())
         if (line.find(" objective ") == std::string::npos && line.find(" 255 20 ") == std::string::npos &&
             line.find(" 255 21 ") == std::string::npos && line.find(" 255 22 ") == std::string::npos &&
-            line.find(" 255 23 ") == std::string::npos)
+            line.find(" 255 23 ") == std::string::npos && line.find(" 255 25 ") == std::string::npos)
             sent.push_back(line);
     ASSERT_EQ(sent.size(), 2u) << match.LogText();
     const struct
@@ -201,6 +203,34 @@ TEST(MatchSimulator, AHerosHitPointsAndManaAreToldInACombatantUpdateFirstAndAtEa
     const std::vector<std::string> expected = {std::string("1 255 23 ") + id + "030000c84200007042",
                                                std::string("4 255 23 ") + id + "0100009642",
                                                std::string("5 255 23 ") + id + "0200003442"};
+    EXPECT_EQ(told, expected) << match.LogText();
+}
+
+// A spawned hero's maxima, 100 hit points and the 60 mana of its deck card, reach every player in
+// an attribute update (message 25) with its first messages, and again when one changes: the
+// server id, then list entries of field index and little-endian float (field 4 MaxHealth, field 5
+// MaxMana), then ff. 100.0 = 0x42c80000, 60.0 = 0x42700000, 80.0 = 0x42a00000.
+TEST(MatchSimulator, AHerosMaximaAreToldInAnAttributeUpdateFirstAndAtEachChange)
+{
+    Match::cMatchSimulator match(MatchOptions(false));
+    ASSERT_EQ(match.Error(), "");
+    cGameObject* hero = nullptr;
+    match.At(0, [&](Match::cMatchSimulator& m) { hero = m.Spawn("Hero", 2.0f, 2.0f, 0); });
+    match.At(3, [&](Match::cMatchSimulator&) {
+        Gameplay::AddAttributeModifier(*hero->mAttributeData, kAttribute_MaxMana, Gameplay::kModifierAdd, 20.0f);
+    });
+    match.Run(7);
+    ASSERT_TRUE(hero && hero->mAttributeData);
+    EXPECT_EQ(Gameplay::GetMaxManaPoints(hero), 80.0f);
+    std::vector<std::string> told;
+    for (const std::string& line : match.Log())
+        if (line.find(" 255 25 ") != std::string::npos)
+            told.push_back(line);
+    char id[9];
+    std::snprintf(id, sizeof id, "%02x%02x%02x%02x", hero->mHandle & 0xff, (hero->mHandle >> 8) & 0xff,
+                  (hero->mHandle >> 16) & 0xff, hero->mHandle >> 24);
+    const std::vector<std::string> expected = {std::string("1 255 25 ") + id + "040000c842050000" "7042ff",
+                                               std::string("4 255 25 ") + id + "050000a042ff"};
     EXPECT_EQ(told, expected) << match.LogText();
 }
 
