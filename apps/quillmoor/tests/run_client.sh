@@ -350,11 +350,18 @@ peak=$(sed -n 's/^Maximum amplitude: *//p' <<< "$stats")
 awk -v r="${rms:-0}" 'BEGIN { exit !(r > 0.0031623) }' || fail "the mix is silent (RMS amplitude ${rms:-?}): $stats"
 awk -v p="${peak:-1}" 'BEGIN { exit !(p < 0.999) }' || fail "the mix clips (maximum amplitude ${peak:-?})"
 # The opening movie's sound (a 440 Hz tone of its first 2 seconds) is in the mix while it plays:
-# around 440 Hz the first 3 seconds carry at least three times what the last 3 carry.
-band() { sox "$work/first.wav" -n trim "$1" 3 sinc 420-460 stat 2>&1 | sed -n 's/^RMS *amplitude: *//p'; }
+# around 440 Hz some 2 seconds of the recording carry at least three times what its last 3 carry.
+# The sound device writes from its own start, before the movie begins, and a loaded machine takes
+# longer to get from one to the other (a second and more), so the tone is looked for anywhere
+# before the last 3 seconds, in 2-second windows a quarter of a second apart.
+band() { sox "$work/first.wav" -n trim "$1" "$2" sinc 420-460 stat 2>&1 | sed -n 's/^RMS *amplitude: *//p'; }
 length=$(soxi -D "$work/first.wav")
-tone=$(band 0)
-after=$(band "$(awk -v l="$length" 'BEGIN { print (l > 6 ? l - 3 : 3) }')")
+last=$(awk -v l="$length" 'BEGIN { print (l > 6 ? l - 3 : 3) }')
+tone=0
+for start in $(awk -v e="$last" 'BEGIN { for (t = 0; t + 2 <= e; t += 0.25) print t }'); do
+  tone=$(awk -v a="$tone" -v b="$(band "$start" 2)" 'BEGIN { print (b + 0 > a + 0 ? b : a) }')
+done
+after=$(band "$last" 3)
 awk -v t="${tone:-0}" -v a="${after:-1}" 'BEGIN { exit !(t > 3 * a) }' ||
   fail "the opening movie's sound is not heard (440 Hz RMS ${tone:-?} while it plays, ${after:-?} later)"
 
