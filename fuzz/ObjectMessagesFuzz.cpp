@@ -1,9 +1,10 @@
 // Fuzz target: the object and player messages as the game message handlers read them. The first
 // byte picks the message: an object update (the object's delta and its effect slots), an object
 // create (the create record, then the object's delta from the same context), a player message,
-// or one delta of an event, director, combatant or interactable record. Payloads are heap
+// or one delta of an event, director, combatant, interactable or attribute record. Payloads are heap
 // copies of exactly the remaining bytes; records are heap records of their exact size.
 #include "data/descriptors/TypeRegistry.h"
+#include "data/descriptors/level/AttributeRecords.h"
 #include "data/descriptors/level/GameObjectCreateData.h"
 #include "data/descriptors/tables/DirectorRecords.h"
 #include "data/descriptors/tables/ObjectRecords.h"
@@ -27,7 +28,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     std::vector<uint8_t> payload(data + 1, data + size);
     const OV::cDeltaPayload message{payload.data(), payload.size()};
     cFuzzReplicatedAssets assets;
-    switch (data[0] % 8)
+    switch (data[0] % 9)
     {
     case 0: {
         auto object = std::make_unique<cGameObject>();
@@ -66,6 +67,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     case 6: {
         auto record = std::make_unique<OV::cCombatantData>();
         OV::ReadCombatantDataDelta(message, *record, 0, &assets);
+        break;
+    }
+    case 8: {
+        auto record = std::make_unique<cAttributeData>();
+        OV::ReadAttributeDataDelta(message, *record, 0);
         break;
     }
     default: {
