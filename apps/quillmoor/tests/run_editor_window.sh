@@ -204,10 +204,16 @@ grep "editor: part 7b1c0002 let go" "$work/log" | tail -1 | grep -q "editor: par
   fail "a click on the head lost the added part: $(grep "editor: part" "$work/log")"
 # One screenshot after the click shows the creature drawn where the added part is: the pixel
 # there is not the view's backdrop, the editor camera's clear colour (0.2, 0.2, 0.4) =
-# (51, 51, 102) (EditorCamera.txt), within 2 in each channel.
-part_shown() { shot && ! pixel_near "$px" "$py" 51 51 102; }
-wait_for part_shown || fail "the window shows no creature where the added part is, at ($px, $py): $(pixel "$px" "$py")"
-echo "the added part is drawn at ($px, $py) after the click on the head: $(pixel "$px" "$py")"
+# (51, 51, 102) (EditorCamera.txt), within 2 in each channel; and it is lit, not black. The
+# editor's lighting world has no setup, so its lit shader takes its built-in light: a white
+# surface is 255 x ((0.28, 0.30, 0.36) + (0.18, 0.20, 0.26) s + (0.85, 0.80, 0.68) d) with the
+# sky and sun terms s and d in [0, 1], at least (71, 76, 91). The bound here, no channel below
+# 0.18 x 255 x 0.9 = 41, leaves room for a surface darker than white and a pixel at an edge,
+# and fails a part drawn black or near it.
+lit() { local r g b; read -r r g b <<<"$(pixel "$px" "$py")"; [ "$r" -ge 41 ] && [ "$g" -ge 41 ] && [ "$b" -ge 41 ]; }
+part_shown() { shot && ! pixel_near "$px" "$py" 51 51 102 && lit; }
+wait_for part_shown || fail "the window shows no lit creature where the added part is, at ($px, $py): $(pixel "$px" "$py")"
+echo "the added part is drawn lit at ($px, $py) after the click on the head: $(pixel "$px" "$py")"
 
 # The page tabs (4, 410)-(116, 436) on the window hold one tab per page view, 56 wide each:
 # a click at (88, 423), the middle of the second, shows the second page.

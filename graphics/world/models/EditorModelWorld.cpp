@@ -155,15 +155,20 @@ void cEditorModelWorld::SyncEntry(Entry& entry)
         record->state |= kModelVisible;
     else
         record->state &= ~uint32_t(kModelVisible);
-    // The instance's colour times its brightness is the model's colour. An instance in a colour
-    // other than white (a handle's knob in the colour of its display state) is drawn lit in it,
-    // as the palettes' paint colours are (colour kind 7); a white one is drawn as its model is.
+    // The instance's colour is the model's colour and its brightness the model's opacity, the
+    // colour's fourth channel that the editor's animator fades. An instance in a colour other
+    // than white (a handle's knob in the colour of its display state) is drawn lit in it, as the
+    // palettes' paint colours are (colour kind 7); one below full opacity is drawn blended, and
+    // at 0 not at all (a body part until the spine's highlight fades it in); a white, opaque one
+    // is drawn as its model is.
     bool coloured = false;
     for (int i = 0; i < 3; ++i)
     {
-        record->colour[i] = instance.mColor[i] * instance.mBrightness;
+        record->colour[i] = instance.mColor[i];
         coloured = coloured || record->colour[i] != 1.0f;
     }
+    record->colour[3] = instance.mBrightness;
+    coloured = coloured || record->colour[3] != 1.0f;
     if (coloured)
     {
         record->state |= kModelColour | kModelColourByKind;

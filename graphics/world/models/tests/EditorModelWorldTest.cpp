@@ -77,11 +77,13 @@ TEST_F(EditorModelWorldTest, TheEditorsTransformAndVisibilityReachTheRecordOnSyn
     mEditor->FreeInstance(instance);
 }
 
-// The instance's colour times its brightness is its model's colour. A knob shown on a
-// neighbour, (0.8, 0.8, 0.8) at brightness 0.8, is (0.64, 0.64, 0.64), drawn lit in it (the
-// colour and colour-kind states, kind 7); white again, it is drawn as its model is (neither
-// state), as is a white instance at brightness 1 from the start.
-TEST_F(EditorModelWorldTest, AnInstanceInAColourOtherThanWhiteIsDrawnLitInIt)
+// The instance's colour is its model's colour and its brightness the colour's fourth channel,
+// the opacity that the editor's animator fades (its fourth track). A knob shown on a neighbour,
+// (0.8, 0.8, 0.8) at brightness 0.8, is (0.8, 0.8, 0.8, 0.8), drawn lit in it (the colour and
+// colour-kind states, kind 7); white again, it is drawn as its model is (neither state), as is a
+// white instance at brightness 1 from the start. A white body part at brightness 0, as its
+// set-up leaves it, is (1, 1, 1, 0): fully transparent, not black.
+TEST_F(EditorModelWorldTest, AnInstancesBrightnessIsItsOpacityAndAColourOtherThanWhiteIsDrawnLitInIt)
 {
     EditorInstance* instance = mEditor->CreateInstance(100, kModels, 2);
     ASSERT_NE(instance, nullptr);
@@ -95,14 +97,21 @@ TEST_F(EditorModelWorldTest, AnInstanceInAColourOtherThanWhiteIsDrawnLitInIt)
     mEditor->RefreshInstance(instance);
     EXPECT_EQ(record->state & states, states);
     EXPECT_EQ(record->colourKind, 7u);
-    for (int i = 0; i < 3; ++i)
-        EXPECT_FLOAT_EQ(record->colour[i], 0.64f) << i;
-    EXPECT_EQ(record->colour[3], 1.0f);
+    for (int i = 0; i < 4; ++i)
+        EXPECT_FLOAT_EQ(record->colour[i], 0.8f) << i;
     for (float& c : instance->mColor)
         c = 1.0f;
     instance->mBrightness = 1.0f;
     mEditor->RefreshInstance(instance);
     EXPECT_EQ(record->state & states, 0u);
+    EXPECT_EQ(record->colour[3], 1.0f);
+
+    instance->mBrightness = 0.0f;
+    mEditor->RefreshInstance(instance);
+    EXPECT_EQ(record->state & kModelColour, kModelColour);
+    for (int i = 0; i < 3; ++i)
+        EXPECT_EQ(record->colour[i], 1.0f) << i;
+    EXPECT_EQ(record->colour[3], 0.0f);
     mEditor->FreeInstance(instance);
 }
 
