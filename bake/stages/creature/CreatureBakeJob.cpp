@@ -542,7 +542,7 @@ cPaintBakeJob* cCreatureBakeJob::MakePaintRequest() const
     request->mTextureKey[0] = texture.mInstance;
     request->mTextureKey[1] = texture.mType;
     request->mTextureKey[2] = texture.mGroup;
-    FillPaintBakeSettings(*request, *mpModel, Bake::KindLetter(mKey.mGroup));
+    FillPaintBakeSettings(*request, *mpModel, Bake::KindLetter(mKey.mGroup), Bake::ePaintFill::kInOrder);
     return request;
 }
 
