@@ -11,6 +11,7 @@
 #include "app/kernel/IPropertyManager.h"
 #include "app/kernel/PropertyList.h"
 #include "app/kernel/assets/AssetLookups.h"
+#include "bake/RequestPaints.h"
 #include "bake/blockdata/BakeCompletion.h"
 #include "bake/blockdata/BlockDataManager.h"
 #include "bake/blockdata/CreatureSizeProperties.h"
