@@ -18,7 +18,7 @@ namespace BakeStagesPath {
 
 namespace {
 
-constexpr uint32_t kPartKindLetter = 0x60u; // '`'
+constexpr uint32_t kPartKindLetter = 0x60u; // '`', the kind letter of part groups
 constexpr uint32_t kLevelBits = 0x1F000000u;
 
 bool IsAnimationUsage(int32_t usage)
@@ -30,7 +30,7 @@ bool IsAnimationUsage(int32_t usage)
 
 bool IsPartGroup(uint32_t group)
 {
-    return (group >> 8 & 0xFFu) == kPartKindLetter && group >= 0x40000000u && (group & kLevelBits) == 0;
+    return (group >> 16 & 0xFFu) == kPartKindLetter && group >= 0x40000000u && (group & kLevelBits) == 0;
 }
 
 uint32_t PartAnimationsLookupGroup(uint32_t group) { return (group & ~kLevelBits) | 0x01000000u; }

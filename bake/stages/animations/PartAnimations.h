@@ -24,7 +24,8 @@ inline constexpr uint32_t kPartAnimationUsages[] = {0x70001u, 0x70002u, 0x70003u
 // Streams of this usage are described in the resource without their data.
 inline constexpr uint32_t kPartAnimationHeldBackUsage = 0x7000Cu;
 
-// A part group: the letter '`' (0x60) in bits 8-15, at least 0x40000000, no level in bits 24-28.
+// A part group: the kind letter '`' (0x60) in bits 16-23, at least 0x40000000, no level in
+// bits 24-28. A part library's group (its kind letter in bits 16-23, '`' in bits 8-15) is not one.
 bool IsPartGroup(uint32_t group);
 // The key a part group's saved resource is looked up under: level 1 in bits 24-28.
 uint32_t PartAnimationsLookupGroup(uint32_t group);

@@ -28,8 +28,8 @@ using namespace BakeStagesPath;
 using Resource::ReadRecordBytes;
 using Resource::WriteRecordBytes;
 
-constexpr uint32_t kPartGroup = 0x40616000u;  // letter '`' in bits 8-15
-constexpr uint32_t kSavedGroup = 0x41616000u; // the same with level 1
+constexpr uint32_t kPartGroup = 0x40607700u;  // kind letter '`' in bits 16-23
+constexpr uint32_t kSavedGroup = 0x41607700u; // the same with level 1
 constexpr uint32_t kOtherGroup = 0x40626200u; // not a part group
 constexpr uint32_t kInstance = 0x00005A11u;
 
@@ -206,12 +206,14 @@ TEST(PartAnimationsGroupsTest, PartGroupsAndTheirLookupGroup)
     {
         uint32_t mGroup;
         bool mbPart;
-    } cases[] = {{0x40616000u, true},  {0x40006000u, true},  {0x3F616000u, false},
-                 {0x41616000u, false}, {0x40626200u, false}, {0xE0646000u, true}};
+    } cases[] = {{0x40607700u, true},  {0x40600000u, true},  {0x3F607700u, false},
+                 {0x41607700u, false}, {0x40626200u, false}, {0xE0600100u, true},
+                 // A part library's group: '`' in bits 8-15 under the kind letter 'a'.
+                 {0x40616000u, false}, {0x40006000u, false}};
     for (const auto& c : cases)
         EXPECT_EQ(IsPartGroup(c.mGroup), c.mbPart) << std::hex << c.mGroup;
-    EXPECT_EQ(PartAnimationsLookupGroup(0x40616000u), 0x41616000u);
-    EXPECT_EQ(PartAnimationsLookupGroup(0x5F616000u), 0x41616000u);
+    EXPECT_EQ(PartAnimationsLookupGroup(0x40607700u), 0x41607700u);
+    EXPECT_EQ(PartAnimationsLookupGroup(0x5F607700u), 0x41607700u);
 }
 
 TEST(PartAnimationsFormTest, TheStoredFormReadsBackAndBadFormsAreRefused)
