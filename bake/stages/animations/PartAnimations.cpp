@@ -26,6 +26,19 @@ bool IsAnimationUsage(int32_t usage)
     return std::ranges::find(kPartAnimationUsages, uint32_t(usage)) != std::end(kPartAnimationUsages);
 }
 
+// Drops a part animations resource cached under the key. Any other object there stays: the
+// type id also names the object arenas, so it is the part model's own.
+void DropCachedAnimations(const Zo::ResourceKey& key)
+{
+    cResourceCache* cache = GetResourceCache();
+    IResourceObject* cached = nullptr;
+    if (!cache || !cache->FindResource(key, &cached) || !cached)
+        return;
+    if (dynamic_cast<cPartAnimationsResource*>(cached))
+        cache->Unregister(key, cached);
+    cached->Release();
+}
+
 } // namespace
 
 bool IsPartGroup(uint32_t group)
@@ -95,7 +108,7 @@ PartAnimationsSource GetPartAnimations(cMeshData* mesh, const Zo::ResourceKey& m
         }
     }
     else
-        UnregisterKey(key);
+        DropCachedAnimations(key);
     if (!BuildPartAnimations(mesh, out, key, partGroup))
         return PartAnimationsSource::kNone;
     out->SetMemoryCategory(kPartAnimationsMemoryCategory);

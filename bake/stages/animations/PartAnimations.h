@@ -39,8 +39,9 @@ enum class PartAnimationsSource
 
 // The resource of the mesh whose key (instance, group; the type is ignored) is meshKey; out
 // receives it with one reference for the caller, or null. A part group's resource is looked
-// up under PartAnimationsLookupGroup and, when missing, built under that key; any other
-// group's cached resource is dropped and the resource built under the mesh's own key. The
+// up under PartAnimationsLookupGroup and, when missing, built under that key; for any other
+// group a part animations resource cached under the mesh's own key is dropped (the part model
+// cached under it stays) and the resource built under that key. The
 // resource is put in the part animations' memory category. Only a part group's resource is
 // published in the resource cache: another group's key is the part model's own, whose cached
 // object arena it would stand in for.

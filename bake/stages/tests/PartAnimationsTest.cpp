@@ -9,6 +9,8 @@
 
 #include "Core/AxlKernel/tests/ScratchDirectory.h"
 #include "app/kernel/AppDirectories.h"
+#include "app/kernel/CachedObject.h"
+#include "app/kernel/ResourceCache.h"
 #include "app/kernel/render/MeshData.h"
 #include "app/resources/AppDatabases.h"
 #include "app/resources/AsyncSave.h"
@@ -196,6 +198,45 @@ TEST_F(PartAnimationsTest, AnotherGroupIsBuiltUnderItsOwnKeyEvenWhenSaved)
     ASSERT_NE(resource, nullptr);
     EXPECT_EQ(resource->GetResourceKey().mGroup, kOtherGroup);
     EXPECT_EQ(Stored(kOtherGroup), kThreeStreams);
+    resource->Release();
+    mesh->Release();
+}
+
+// A cached object standing in for a part model.
+class cStandInModel final : public cCachedObject
+{
+};
+
+// Another group's key, with the resource type, is also the part model's own: building its
+// resource drops a part animations resource cached there, never the model.
+TEST_F(PartAnimationsTest, AnotherGroupsCachedModelStaysAndAStaleResourceGoes)
+{
+    CreateResourceCache(nullptr);
+    struct CacheReset
+    {
+        ~CacheReset() { ShutdownResourceCache(nullptr); }
+    } reset;
+    const Zo::ResourceKey key{kInstance, kPartAnimationsType, kOtherGroup};
+    auto* model = new cStandInModel; // the part model's cached arena (one reference)
+    ASSERT_TRUE(RegisterWithKey(key, model));
+    cMeshData* mesh = MeshWithAnimations();
+    cPartAnimationsResource* resource = nullptr;
+    EXPECT_EQ(GetPartAnimations(mesh, {kInstance, 0, kOtherGroup}, resource), PartAnimationsSource::kBuilt);
+    ASSERT_NE(resource, nullptr);
+    IResourceObject* cached = nullptr;
+    ASSERT_TRUE(GetResourceCache()->FindResource(key, &cached));
+    EXPECT_EQ(cached, model);
+    cached->Release();
+    GetResourceCache()->Unregister(key, model);
+    model->Release();
+
+    // A resource of the part animations cached under that key is dropped.
+    ASSERT_TRUE(RegisterWithKey(key, resource));
+    cPartAnimationsResource* again = nullptr;
+    EXPECT_EQ(GetPartAnimations(mesh, {kInstance, 0, kOtherGroup}, again), PartAnimationsSource::kBuilt);
+    ASSERT_NE(again, nullptr);
+    EXPECT_FALSE(GetResourceCache()->FindResource(key, nullptr));
+    again->Release();
     resource->Release();
     mesh->Release();
 }
