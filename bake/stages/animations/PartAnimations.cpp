@@ -71,13 +71,18 @@ bool BuildPartAnimations(cMeshData* mesh, cPartAnimationsResource*& out, const Z
         resource->AddStream(mesh->mStreams[i]);
     resource->SetResourceKey({key.mInstance, kPartAnimationsType, key.mGroup});
     const Zo::ResourceKey& saved = resource->GetResourceKey();
+    // Unpublished, the resource stays out of the cache and the part information folder: under
+    // the mesh's own key it would stand in for the part model's arena in both.
     if (publish)
+    {
         RegisterWithKey(saved, resource);
-    IDatabase* database = GetAppDatabase(kPartInfoDatabaseGroup);
-    if (!database)
-        AppLog("part animations: no part information database, 0x%08x!0x%08x is not saved", key.mGroup, key.mInstance);
-    else if (!Resource::AsyncSave(resource, database, GetPartAnimationsFactory(), &saved))
-        AppLog("part animations: 0x%08x!0x%08x cannot be saved", key.mGroup, key.mInstance);
+        IDatabase* database = GetAppDatabase(kPartInfoDatabaseGroup);
+        if (!database)
+            AppLog("part animations: no part information database, 0x%08x!0x%08x is not saved", key.mGroup,
+                   key.mInstance);
+        else if (!Resource::AsyncSave(resource, database, GetPartAnimationsFactory(), &saved))
+            AppLog("part animations: 0x%08x!0x%08x cannot be saved", key.mGroup, key.mInstance);
+    }
     for (auto& [i, data] : held)
         mesh->mStreams[i].mData = data;
     out = resource;

@@ -43,13 +43,13 @@ enum class PartAnimationsSource
 // group a part animations resource cached under the mesh's own key is dropped (the part model
 // cached under it stays) and the resource built under that key. The
 // resource is put in the part animations' memory category. Only a part group's resource is
-// published in the resource cache: another group's key is the part model's own, whose cached
-// object arena it would stand in for.
+// published in the resource cache and saved: another group's key is the part model's own,
+// whose cached object arena and stored record it would stand in for.
 PartAnimationsSource GetPartAnimations(cMeshData* mesh, const Zo::ResourceKey& meshKey, cPartAnimationsResource*& out);
 
 // Builds the resource of the mesh under key (type set to the resource type): the streams
 // whose usage is listed, in the mesh's order, those of the held-back usage without their
-// data (the mesh has it back afterwards). Registers it in the resource cache (with publish)
+// data (the mesh has it back afterwards). With publish, registers it in the resource cache
 // and saves it asynchronously into the part information database; a missing database is
 // logged and the resource still handed out. False (out null) without a mesh.
 bool BuildPartAnimations(cMeshData* mesh, cPartAnimationsResource*& out, const Zo::ResourceKey& key,

@@ -197,7 +197,9 @@ TEST_F(PartAnimationsTest, AnotherGroupIsBuiltUnderItsOwnKeyEvenWhenSaved)
     EXPECT_EQ(GetPartAnimations(mesh, {kInstance, 0, kOtherGroup}, resource), PartAnimationsSource::kBuilt);
     ASSERT_NE(resource, nullptr);
     EXPECT_EQ(resource->GetResourceKey().mGroup, kOtherGroup);
-    EXPECT_EQ(Stored(kOtherGroup), kThreeStreams);
+    ASSERT_EQ(resource->GetStreams().size(), 3u);
+    // The record under the mesh's own key (the part model's key too) is left as it was.
+    EXPECT_EQ(Stored(kOtherGroup), kSavedBefore);
     resource->Release();
     mesh->Release();
 }
