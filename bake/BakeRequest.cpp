@@ -25,7 +25,7 @@ uint32_t TypeOfKindLetter(uint32_t letter)
 
 uint32_t KindLetterOfType(uint32_t type)
 {
-    for (const uint32_t letter : {'a', 'b', 'c', 'd', 'e', 'f'})
+    for (const uint32_t letter : {'a', 'b', 'c', 'd', 'e', 'f', 'I'})
         if (TypeOfKindLetter(letter) == type)
             return letter;
     return 0;

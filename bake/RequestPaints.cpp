@@ -9,7 +9,7 @@
 namespace Bake {
 
 sRequestPaints MakeRequestPaints(uint32_t kindLetter, const uint32_t* modelWords, uint32_t wordCount,
-                                 const cPropertyList* typeList)
+                                 const cPropertyList* typeList, ePaintFill fill)
 {
     sRequestPaints out;
     if (kindLetter == 'k')
@@ -25,10 +25,20 @@ sRequestPaints MakeRequestPaints(uint32_t kindLetter, const uint32_t* modelWords
     const uint32_t* typeIds = nullptr;
     if (typeList && cPropertyList::GetArrayUInt32(typeList, kTypePaintIds, count, typeIds))
     {
+        const uint32_t reach = std::min<uint32_t>(count, 3);
         uint32_t next = 0;
-        for (uint32_t& id : out.mIds)
-            if (id == 0 && next < std::min<uint32_t>(count, 3))
-                id = typeIds[next++];
+        for (uint32_t i = 0; i < 3; ++i)
+        {
+            if (out.mIds[i] != 0)
+                continue;
+            if (fill == ePaintFill::kSameIndex)
+            {
+                if (i < reach)
+                    out.mIds[i] = typeIds[i];
+            }
+            else if (next < reach)
+                out.mIds[i] = typeIds[next++];
+        }
     }
     const uint32_t type = TypeOfKindLetter(kindLetter);
     if (type == kKindCreature)

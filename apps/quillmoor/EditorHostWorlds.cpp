@@ -18,6 +18,7 @@
 #include "bake/blockdata/paint/PaintSystemBakes.h"
 #include "bake/model/PartRenderMeshes.h"
 #include "bake/stages/BakeStages.h"
+#include "bake/stages/animations/PartAnimationsFactory.h"
 #include "bake/stages/creature/CreatureBakes.h"
 #include "bake/stages/geometry/job/GeometryBake.h"
 #include "bake/stages/targets/BakeManagerRenderer.h"
@@ -230,6 +231,9 @@ public:
         mCreatures.Cancel();
         mGeometry.Cancel();
         mpManager->Shutdown();
+        // The bakes made the part animations' factory on first use; it goes with them. Their
+        // saves have already written through it, and a load still running holds its own use.
+        BakeStagesPath::ReleasePartAnimationsFactory();
     }
     int32_t Release() override
     {

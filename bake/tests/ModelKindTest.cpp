@@ -30,11 +30,15 @@ TEST(ModelKindTest, KindTestsOverEveryKindLetter)
     {
         SCOPED_TRACE(char(c.mLetter));
         EXPECT_EQ(Bake::TypeOfKindLetter(c.mLetter), c.mKind);
+        // The inverse gives back every letter that has a type of its own.
+        if (c.mKind != 0)
+            EXPECT_EQ(Bake::KindLetterOfType(c.mKind), c.mLetter);
         EXPECT_EQ(IsCreatureLikeKind(c.mKind), c.mCreatureLike);
         EXPECT_EQ(IsVehicleLikeKind(c.mKind), c.mVehicleLike);
     }
     EXPECT_FALSE(IsCreatureLikeKind(0x1A99B06Bu));
     EXPECT_FALSE(IsVehicleLikeKind(0x1A99B06Bu));
+    EXPECT_EQ(Bake::KindLetterOfType(0x1A99B06Bu), 0u);
 }
 
 TEST(ModelKindTest, SelectByTypeIdPassesOnlyTheTwoCountedIds)

@@ -31,6 +31,12 @@ TEST(RequestPaintsTest, RequestPaintIdsByKind)
     EXPECT_EQ(building.mIds[1], 0x21u);
     EXPECT_EQ(building.mIds[2], 0x22u);
     EXPECT_EQ(building.mFurther, 0x99u);
+    // The same building filled by index: each zero id takes the list's value at its own index.
+    const sRequestPaints byIndex = MakeRequestPaints('c', words, 4, typeList, ePaintFill::kSameIndex);
+    EXPECT_EQ(byIndex.mIds[0], 0x10u);
+    EXPECT_EQ(byIndex.mIds[1], 0x22u);
+    EXPECT_EQ(byIndex.mIds[2], 0x23u);
+    EXPECT_EQ(byIndex.mFurther, 0x99u);
     EXPECT_EQ(MakeRequestPaints('b', words, 4, typeList).mFurther, kCreatureBakeWord);
     const sRequestPaints cell = MakeRequestPaints('a', words, 4, typeList);
     EXPECT_EQ(cell.mIds[0], 0x10u);

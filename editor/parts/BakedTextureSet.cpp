@@ -220,7 +220,8 @@ bool cBakedTextureSet::IsBakeRunning() const
     return mpBakeJob && mpBakeJob->IsRunning();
 }
 
-void FillPaintBakeSettings(cPaintBakeJob& request, const cEditorModel& model, uint32_t kindLetter)
+void FillPaintBakeSettings(cPaintBakeJob& request, const cEditorModel& model, uint32_t kindLetter,
+                           Bake::ePaintFill fill)
 {
     cPaintBakeJob* job = &request;
     cDirectPropertyList& app = AppPropertyList();
@@ -249,7 +250,7 @@ void FillPaintBakeSettings(cPaintBakeJob& request, const cEditorModel& model, ui
     if (!properties || typeList == -1 ||
         !properties->GetPropertyList(uint32_t(typeList), kModelTypeConfigurationGroup, list))
         list = nullptr;
-    const Bake::sRequestPaints paints = Bake::MakeRequestPaints(kindLetter, words, 3, list);
+    const Bake::sRequestPaints paints = Bake::MakeRequestPaints(kindLetter, words, 3, list, fill);
     if (list)
         list->Release();
     std::copy(paints.mIds, paints.mIds + 3, job->mSkinEffects);
@@ -268,7 +269,7 @@ bool cBakedTextureSet::StartBake(cEditorModel* model)
     job->AddRef();
     job->mpMainSkin = mpMainSkin;
     std::copy(mTextureKey, mTextureKey + 3, job->mTextureKey);
-    FillPaintBakeSettings(*job, *model, Bake::KindLetterOfType(model->mKey.mType));
+    FillPaintBakeSettings(*job, *model, Bake::KindLetterOfType(model->mKey.mType), Bake::ePaintFill::kSameIndex);
     IBlockDataManager* blocks = GetBlockDataManager();
     if (!blocks || !blocks->QueueBakeJob(job)) {
         job->Release();

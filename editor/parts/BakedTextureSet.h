@@ -15,6 +15,9 @@
 #include <utility>
 
 class cEditorModel;
+namespace Bake {
+enum class ePaintFill; // bake/RequestPaints.h
+}
 class cOVEditorSkinPart;
 class cTexture;
 class cTextureManager;
@@ -47,8 +50,11 @@ inline constexpr uint32_t kSpecularDumpGroup = 0x40622100u;
 
 // The paint settings of a model's paint request: its model type, the flora and option bytes, the texture size
 // and value from the App, the model's three skin colours, effects and seeds (effects still 0
-// taken from its type list's defaults), and the kind's fourth effect.
-void FillPaintBakeSettings(cPaintBakeJob& request, const cEditorModel& model, uint32_t kindLetter);
+// taken from its type list's defaults by the fill rule), and the kind's fourth effect. The live
+// set's own bake fills each zero effect from the list's value at the same index; a creature
+// job's paint request fills them in order.
+void FillPaintBakeSettings(cPaintBakeJob& request, const cEditorModel& model, uint32_t kindLetter,
+                           Bake::ePaintFill fill);
 // The painted results (specular exponent, phong, gloss) into the bake parameters (shader data
 // 528) of every bake material of the request's skin, the mode following the model kind. The
 // materials get the model's whole header (header, when given; else a default one) with its

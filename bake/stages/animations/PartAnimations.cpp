@@ -18,7 +18,7 @@ namespace BakeStagesPath {
 
 namespace {
 
-constexpr uint32_t kPartKindLetter = 0x60u; // '`'
+constexpr uint32_t kPartKindLetter = 0x60u; // '`', the kind letter of part groups
 constexpr uint32_t kLevelBits = 0x1F000000u;
 
 bool IsAnimationUsage(int32_t usage)
@@ -26,11 +26,24 @@ bool IsAnimationUsage(int32_t usage)
     return std::ranges::find(kPartAnimationUsages, uint32_t(usage)) != std::end(kPartAnimationUsages);
 }
 
+// Drops a part animations resource cached under the key. Any other object there stays: the
+// type id also names the object arenas, so it is the part model's own.
+void DropCachedAnimations(const Zo::ResourceKey& key)
+{
+    cResourceCache* cache = GetResourceCache();
+    IResourceObject* cached = nullptr;
+    if (!cache || !cache->FindResource(key, &cached) || !cached)
+        return;
+    if (dynamic_cast<cPartAnimationsResource*>(cached))
+        cache->Unregister(key, cached);
+    cached->Release();
+}
+
 } // namespace
 
 bool IsPartGroup(uint32_t group)
 {
-    return (group >> 8 & 0xFFu) == kPartKindLetter && group >= 0x40000000u && (group & kLevelBits) == 0;
+    return (group >> 16 & 0xFFu) == kPartKindLetter && group >= 0x40000000u && (group & kLevelBits) == 0;
 }
 
 uint32_t PartAnimationsLookupGroup(uint32_t group) { return (group & ~kLevelBits) | 0x01000000u; }
@@ -58,13 +71,18 @@ bool BuildPartAnimations(cMeshData* mesh, cPartAnimationsResource*& out, const Z
         resource->AddStream(mesh->mStreams[i]);
     resource->SetResourceKey({key.mInstance, kPartAnimationsType, key.mGroup});
     const Zo::ResourceKey& saved = resource->GetResourceKey();
+    // Unpublished, the resource stays out of the cache and the part information folder: under
+    // the mesh's own key it would stand in for the part model's arena in both.
     if (publish)
+    {
         RegisterWithKey(saved, resource);
-    IDatabase* database = GetAppDatabase(kPartInfoDatabaseGroup);
-    if (!database)
-        AppLog("part animations: no part information database, 0x%08x!0x%08x is not saved", key.mGroup, key.mInstance);
-    else if (!Resource::AsyncSave(resource, database, GetPartAnimationsFactory(), &saved))
-        AppLog("part animations: 0x%08x!0x%08x cannot be saved", key.mGroup, key.mInstance);
+        IDatabase* database = GetAppDatabase(kPartInfoDatabaseGroup);
+        if (!database)
+            AppLog("part animations: no part information database, 0x%08x!0x%08x is not saved", key.mGroup,
+                   key.mInstance);
+        else if (!Resource::AsyncSave(resource, database, GetPartAnimationsFactory(), &saved))
+            AppLog("part animations: 0x%08x!0x%08x cannot be saved", key.mGroup, key.mInstance);
+    }
     for (auto& [i, data] : held)
         mesh->mStreams[i].mData = data;
     out = resource;
@@ -95,7 +113,7 @@ PartAnimationsSource GetPartAnimations(cMeshData* mesh, const Zo::ResourceKey& m
         }
     }
     else
-        UnregisterKey(key);
+        DropCachedAnimations(key);
     if (!BuildPartAnimations(mesh, out, key, partGroup))
         return PartAnimationsSource::kNone;
     out->SetMemoryCategory(kPartAnimationsMemoryCategory);

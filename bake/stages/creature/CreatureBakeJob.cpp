@@ -11,6 +11,7 @@
 #include "app/kernel/IPropertyManager.h"
 #include "app/kernel/PropertyList.h"
 #include "app/kernel/assets/AssetLookups.h"
+#include "bake/RequestPaints.h"
 #include "bake/blockdata/BakeCompletion.h"
 #include "bake/blockdata/BlockDataManager.h"
 #include "bake/blockdata/CreatureSizeProperties.h"
@@ -542,7 +543,7 @@ cPaintBakeJob* cCreatureBakeJob::MakePaintRequest() const
     request->mTextureKey[0] = texture.mInstance;
     request->mTextureKey[1] = texture.mType;
     request->mTextureKey[2] = texture.mGroup;
-    FillPaintBakeSettings(*request, *mpModel, Bake::KindLetter(mKey.mGroup));
+    FillPaintBakeSettings(*request, *mpModel, Bake::KindLetter(mKey.mGroup), Bake::ePaintFill::kInOrder);
     return request;
 }
 

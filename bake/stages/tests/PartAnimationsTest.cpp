@@ -9,6 +9,8 @@
 
 #include "Core/AxlKernel/tests/ScratchDirectory.h"
 #include "app/kernel/AppDirectories.h"
+#include "app/kernel/CachedObject.h"
+#include "app/kernel/ResourceCache.h"
 #include "app/kernel/render/MeshData.h"
 #include "app/resources/AppDatabases.h"
 #include "app/resources/AsyncSave.h"
@@ -28,8 +30,8 @@ using namespace BakeStagesPath;
 using Resource::ReadRecordBytes;
 using Resource::WriteRecordBytes;
 
-constexpr uint32_t kPartGroup = 0x40616000u;  // letter '`' in bits 8-15
-constexpr uint32_t kSavedGroup = 0x41616000u; // the same with level 1
+constexpr uint32_t kPartGroup = 0x40607700u;  // kind letter '`' in bits 16-23
+constexpr uint32_t kSavedGroup = 0x41607700u; // the same with level 1
 constexpr uint32_t kOtherGroup = 0x40626200u; // not a part group
 constexpr uint32_t kInstance = 0x00005A11u;
 
@@ -195,7 +197,48 @@ TEST_F(PartAnimationsTest, AnotherGroupIsBuiltUnderItsOwnKeyEvenWhenSaved)
     EXPECT_EQ(GetPartAnimations(mesh, {kInstance, 0, kOtherGroup}, resource), PartAnimationsSource::kBuilt);
     ASSERT_NE(resource, nullptr);
     EXPECT_EQ(resource->GetResourceKey().mGroup, kOtherGroup);
-    EXPECT_EQ(Stored(kOtherGroup), kThreeStreams);
+    ASSERT_EQ(resource->GetStreams().size(), 3u);
+    // The record under the mesh's own key (the part model's key too) is left as it was.
+    EXPECT_EQ(Stored(kOtherGroup), kSavedBefore);
+    resource->Release();
+    mesh->Release();
+}
+
+// A cached object standing in for a part model.
+class cStandInModel final : public cCachedObject
+{
+};
+
+// Another group's key, with the resource type, is also the part model's own: building its
+// resource drops a part animations resource cached there, never the model.
+TEST_F(PartAnimationsTest, AnotherGroupsCachedModelStaysAndAStaleResourceGoes)
+{
+    CreateResourceCache(nullptr);
+    struct CacheReset
+    {
+        ~CacheReset() { ShutdownResourceCache(nullptr); }
+    } reset;
+    const Zo::ResourceKey key{kInstance, kPartAnimationsType, kOtherGroup};
+    auto* model = new cStandInModel; // the part model's cached arena (one reference)
+    ASSERT_TRUE(RegisterWithKey(key, model));
+    cMeshData* mesh = MeshWithAnimations();
+    cPartAnimationsResource* resource = nullptr;
+    EXPECT_EQ(GetPartAnimations(mesh, {kInstance, 0, kOtherGroup}, resource), PartAnimationsSource::kBuilt);
+    ASSERT_NE(resource, nullptr);
+    IResourceObject* cached = nullptr;
+    ASSERT_TRUE(GetResourceCache()->FindResource(key, &cached));
+    EXPECT_EQ(cached, model);
+    cached->Release();
+    GetResourceCache()->Unregister(key, model);
+    model->Release();
+
+    // A resource of the part animations cached under that key is dropped.
+    ASSERT_TRUE(RegisterWithKey(key, resource));
+    cPartAnimationsResource* again = nullptr;
+    EXPECT_EQ(GetPartAnimations(mesh, {kInstance, 0, kOtherGroup}, again), PartAnimationsSource::kBuilt);
+    ASSERT_NE(again, nullptr);
+    EXPECT_FALSE(GetResourceCache()->FindResource(key, nullptr));
+    again->Release();
     resource->Release();
     mesh->Release();
 }
@@ -206,12 +249,14 @@ TEST(PartAnimationsGroupsTest, PartGroupsAndTheirLookupGroup)
     {
         uint32_t mGroup;
         bool mbPart;
-    } cases[] = {{0x40616000u, true},  {0x40006000u, true},  {0x3F616000u, false},
-                 {0x41616000u, false}, {0x40626200u, false}, {0xE0646000u, true}};
+    } cases[] = {{0x40607700u, true},  {0x40600000u, true},  {0x3F607700u, false},
+                 {0x41607700u, false}, {0x40626200u, false}, {0xE0600100u, true},
+                 // A part library's group: '`' in bits 8-15 under the kind letter 'a'.
+                 {0x40616000u, false}, {0x40006000u, false}};
     for (const auto& c : cases)
         EXPECT_EQ(IsPartGroup(c.mGroup), c.mbPart) << std::hex << c.mGroup;
-    EXPECT_EQ(PartAnimationsLookupGroup(0x40616000u), 0x41616000u);
-    EXPECT_EQ(PartAnimationsLookupGroup(0x5F616000u), 0x41616000u);
+    EXPECT_EQ(PartAnimationsLookupGroup(0x40607700u), 0x41607700u);
+    EXPECT_EQ(PartAnimationsLookupGroup(0x5F607700u), 0x41607700u);
 }
 
 TEST(PartAnimationsFormTest, TheStoredFormReadsBackAndBadFormsAreRefused)

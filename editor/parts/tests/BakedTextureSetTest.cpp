@@ -354,11 +354,17 @@ TEST_F(BakedSetFixture, TypeListFillsMissingEffectsAndPropertiesSetTheJob)
     set->SetActive(true);
     ASSERT_TRUE(set->StartBake(&model));
     const cPaintBakeJob* job = set->GetBakeJob();
-    // The zero ids take the type's ids in order: 0x51 for the first, 0x52 for the third.
+    // Each zero effect takes the type's id at its own index: 0x51 for the first; the third
+    // lies past the two-entry array and stays 0.
     EXPECT_EQ(job->mSkinEffects[0], 0x51u);
     EXPECT_EQ(job->mSkinEffects[1], 0x77u);
-    EXPECT_EQ(job->mSkinEffects[2], 0x52u);
+    EXPECT_EQ(job->mSkinEffects[2], 0u);
     EXPECT_EQ(job->mSkinEffects[3], 0u);
+    // A creature job's paint request takes them in order: 0x51 for the first, 0x52 for the third.
+    cPaintBakeJob inOrder;
+    FillPaintBakeSettings(inOrder, model, 'd', Bake::ePaintFill::kInOrder);
+    EXPECT_EQ(std::vector<uint32_t>(inOrder.mSkinEffects, inOrder.mSkinEffects + 4),
+              (std::vector<uint32_t>{0x51u, 0x77u, 0x52u, 0}));
     EXPECT_TRUE(job->mbNotFlora);
     EXPECT_EQ(job->mTextureSize, 512u);
     EXPECT_EQ(job->mValue, 9);
@@ -367,7 +373,7 @@ TEST_F(BakedSetFixture, TypeListFillsMissingEffectsAndPropertiesSetTheJob)
     // A palette paints with its own id whatever the model and its type hold, and its kind
     // flag is off.
     cPaintBakeJob palette;
-    FillPaintBakeSettings(palette, model, 'k');
+    FillPaintBakeSettings(palette, model, 'k', Bake::ePaintFill::kInOrder);
     EXPECT_EQ(std::vector<uint32_t>(palette.mSkinEffects, palette.mSkinEffects + 4),
               (std::vector<uint32_t>{0x8EC5176Cu, 0, 0, 0}));
     EXPECT_FALSE(palette.mbNotFlora);

@@ -257,6 +257,11 @@ TEST_F(DrawEntriesTest, DynamicVerticesDrawWithTheCurrentShaderProgramBound)
     Pipeline pipeline{};
     pipeline.prepare = RecordingPrepare;
     tz::graphics::link::SetCurrentPipeline(&pipeline);
+    // The pipeline lives on this stack: it is unset however the test leaves.
+    struct PipelineReset
+    {
+        ~PipelineReset() { tz::graphics::link::SetCurrentPipeline(nullptr); }
+    } reset;
     SetVertexDeclaration(mDeclaration);
     struct Case
     {
@@ -280,7 +285,6 @@ TEST_F(DrawEntriesTest, DynamicVerticesDrawWithTheCurrentShaderProgramBound)
         EXPECT_EQ(stats.mDrawCalls, uint32_t(c.draws)) << c.answer;
         EXPECT_EQ(record.buffer, nullptr);
     }
-    tz::graphics::link::SetCurrentPipeline(nullptr);
 }
 
 } // namespace

@@ -13,12 +13,17 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
-#include <thread>
 #include <vector>
+
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -116,9 +121,9 @@ TEST_F(PublishToDataTest, TheClientGetsArgumentVectorsWithTheAtEscapedForTheEdit
 }
 
 // The real start of the client: a recording program on the search path, named by the setting,
-// writes the arguments it was given (each ended by a NUL) into a file of its own. The data
-// folder's name holds characters a shell would act on; the client is started without one, so
-// each argument arrives whole, and only the edit's "@" is written "%40".
+// writes the arguments it was given (each ended by a NUL, the record by a newline) into a FIFO
+// the test reads. The data folder's name holds characters a shell would act on; the client is
+// started without one, so each argument arrives whole, and only the edit's "@" is written "%40".
 TEST_F(PublishToDataTest, TheClientNamedByTheSettingIsStartedWithItsArgumentVectors)
 {
     SetRunProgram(nullptr);
@@ -127,8 +132,17 @@ TEST_F(PublishToDataTest, TheClientNamedByTheSettingIsStartedWithItsArgumentVect
                                                   "dir=$(dirname \"$0\")\n"
                                                   "tmp=$(mktemp \"$dir/part.XXXXXX\") || exit 1\n"
                                                   "printf '%s\\0' \"$@\" > \"$tmp\"\n"
-                                                  "mv \"$tmp\" \"$tmp.run\"\n");
+                                                  "printf '\\n' >> \"$tmp\"\n"
+                                                  "cat \"$tmp\" > \"$dir/runs.fifo\"\n");
     fs::permissions(fs::path(bin) / "qm-recording-client", fs::perms::owner_all);
+    const std::string fifo = bin + "/runs.fifo";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    // The reader opens first, without blocking; the test's own writer keeps the FIFO from
+    // reporting a hang-up between the two clients, so poll() wakes only for their records.
+    const int reader = ::open(fifo.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    ASSERT_GE(reader, 0);
+    const int keeper = ::open(fifo.c_str(), O_WRONLY | O_CLOEXEC);
+    ASSERT_GE(keeper, 0);
     const char* oldPath = std::getenv("PATH");
     const std::string savedPath = oldPath ? oldPath : "";
     ::setenv("PATH", (bin + ":" + savedPath).c_str(), 1);
@@ -139,25 +153,33 @@ TEST_F(PublishToDataTest, TheClientNamedByTheSettingIsStartedWithItsArgumentVect
     ::setenv("PATH", savedPath.c_str(), 1);
     EXPECT_EQ(copied, 1);
 
-    // The two starts do not wait for their programs: wait (bounded) for both records.
-    std::vector<std::vector<std::string>> runs;
+    // The two starts do not wait for their programs: read until both records have arrived,
+    // bounded by a poll() timeout.
+    std::string bytes;
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-    while (std::chrono::steady_clock::now() < deadline)
+    while (std::count(bytes.begin(), bytes.end(), '\n') < 2)
     {
-        runs.clear();
-        std::error_code error;
-        for (const auto& entry : fs::directory_iterator(bin, error))
-            if (entry.path().extension() == ".run")
-            {
-                const std::string bytes = mScratch.ReadFile("bin/" + entry.path().filename().string());
-                std::vector<std::string> run;
-                for (size_t start = 0, end; (end = bytes.find('\0', start)) != std::string::npos; start = end + 1)
-                    run.push_back(bytes.substr(start, end - start));
-                runs.push_back(run);
-            }
-        if (runs.size() >= 2)
-            break;
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+        pollfd wait{reader, POLLIN, 0};
+        const int ready = left.count() > 0 ? ::poll(&wait, 1, int(left.count())) : 0;
+        if (ready < 0 && errno == EINTR)
+            continue;
+        ASSERT_GT(ready, 0) << "the client's records did not arrive; read so far: " << bytes.size() << " bytes";
+        char chunk[512];
+        const ssize_t got = ::read(reader, chunk, sizeof chunk);
+        if (got > 0)
+            bytes.append(chunk, size_t(got));
+    }
+    ::close(keeper);
+    ::close(reader);
+    std::vector<std::vector<std::string>> runs;
+    for (size_t start = 0, end; (end = bytes.find('\n', start)) != std::string::npos; start = end + 1)
+    {
+        const std::string record = bytes.substr(start, end - start);
+        std::vector<std::string> run;
+        for (size_t from = 0, stop; (stop = record.find('\0', from)) != std::string::npos; from = stop + 1)
+            run.push_back(record.substr(from, stop - from));
+        runs.push_back(run);
     }
     std::sort(runs.begin(), runs.end());
     const std::string destination = mScratch.Path() + "/da@ta $HOME;'x/PreBaked/Creature/Beast_0x40626200!0x00001234.bem";

@@ -480,7 +480,7 @@ TEST_F(CreatureBakeJobTest, APartWithItsOwnModelGivesTheBakedModelsItsMeshWhereI
 
 // The part of its own model gets its animation resource while the part pass gathers its mesh:
 // built (the triangle has no deformation streams, so it is empty) and saved into the part
-// information folder under the part's own key (its group is no part group).
+// information folder under the part's key with level 1 (its group has the part kind letter).
 TEST_F(CreatureBakeJobTest, APartsMeshGetsItsAnimationResourceSavedIntoThePartInformationFolder)
 {
     Zo::Test::ScratchDirectory scratch;
@@ -507,7 +507,7 @@ TEST_F(CreatureBakeJobTest, APartsMeshGetsItsAnimationResourceSavedIntoThePartIn
     EXPECT_TRUE(Resource::WaitForSaves());
     std::vector<uint8_t> stored;
     EXPECT_TRUE(Resource::ReadRecordBytes(GetAppDatabase(BlockData::kRigblockInfoGroup),
-                                          {kRigidBlock, 0x2F4E681Bu, kRigidBlockGroup}, stored));
+                                          {kRigidBlock, 0x2F4E681Bu, 0x41600000u}, stored));
     EXPECT_EQ(stored, (std::vector<uint8_t>{1, 0, 0, 0, 0, 0, 0, 0}));
 
     Resource::ShutdownSaveChain();

@@ -382,11 +382,12 @@ void cGeometryBake::InstancePart(cEditorRigblock& part)
         record.mMeshItemTotal += bones;
     cMeshData* mesh = meshes.empty() ? nullptr : meshes.front();
     ReleaseMeshes(meshes, mesh ? 1 : 0);
-    // The part mesh has its animation resource, saved or built now.
+    // The part mesh has its animation resource, saved or built now, under the key of the
+    // block model both mesh lists come from.
     if (mesh)
     {
         BakeStagesPath::cPartAnimationsResource* animations = nullptr;
-        BakeStagesPath::GetPartAnimations(mesh, part.GetSideModelKey(part.GetSide(), 1), animations);
+        BakeStagesPath::GetPartAnimations(mesh, {part.mBlockInstanceId, 0, part.mBlockGroupId}, animations);
         if (animations)
             animations->Release();
     }

@@ -13,10 +13,12 @@
 #include "app/kernel/AppServiceTables.h"
 #include "app/kernel/JobManager.h"
 #include "app/kernel/PropertyList.h"
+#include "app/kernel/ResourceCache.h"
 #include "app/kernel/render/MeshData.h"
 #include "bake/BakePlaceholders.h"
 #include "bake/blockdata/BakeCompletion.h"
 #include "bake/stages/BakeStages.h"
+#include "bake/stages/animations/PartAnimationsResource.h"
 #include "bake/stages/geometry/job/tests/NoBakeTargets.h"
 #include "editor/model/EditorModel.h"
 #include "editor/parts/EditorRigblock.h"
@@ -397,6 +399,38 @@ TEST_F(GeometryBakeTest, AFullMeshThatWouldTakeTheBonesAbove64GivesWayToTheSimpl
     EXPECT_TRUE(mRecord.mMeshes[4]->mStreams.empty());
     ASSERT_EQ(mRecord.mSkinned.size(), 5u);
     EXPECT_EQ(mRecord.mSkinned[4], 0);
+}
+
+// A part's animation resource is asked for under the key of the block model its mesh lists
+// come from, not under the model key its side names. The block is in a part group (kind letter
+// '`'), so the resource built for it is published under that key with level 1.
+TEST_F(GeometryBakeTest, APartsAnimationResourceIsAskedForUnderItsBlockModelsKey)
+{
+    CreateResourceCache(nullptr);
+    struct CacheReset
+    {
+        ~CacheReset() { ShutdownResourceCache(nullptr); }
+    } reset;
+    cPropertyList* sided = NewList();
+    ZoVariant centre;
+    centre.SetKey(ZoVariant::Key{{0x9999u, 0, 0x40600000u}});
+    sided->SetProperty(0x3A3B9D21u, centre); // the centre side's model key
+    std::vector<sTestPart> parts(1);
+    parts[0].mpList = sided;
+    parts[0].mpFull = MeshWithBones(0);
+    cEditorModel* model = MakeModel(parts);
+    cEditorRigblock* part = model->GetRigblock(0);
+    part->mBlockInstanceId = 0x9001u;
+    part->mBlockGroupId = 0x40600000u;
+    part->mSide = 0;
+    mBake = std::make_unique<cGeometryBake>(Sources(model));
+    ASSERT_TRUE(mBake->Start(kKey, Bake::BakeParams{}, mRecord));
+    RunToEnd();
+    IResourceObject* found = nullptr;
+    ASSERT_TRUE(GetResourceCache()->FindResource({0x9001u, 0x2F4E681Bu, 0x41600000u}, &found));
+    EXPECT_NE(dynamic_cast<cPartAnimationsResource*>(found), nullptr);
+    found->Release();
+    EXPECT_FALSE(GetResourceCache()->FindResource({0x9999u, 0x2F4E681Bu, 0x41600000u}, nullptr));
 }
 
 TEST_F(GeometryBakeTest, VehiclesWithoutARepresentativeGetTheirFamilysDefaultAndBuildingsTheirKind)
