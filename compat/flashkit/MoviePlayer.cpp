@@ -1265,9 +1265,38 @@ void cMoviePlayer::LayOut(cInstance& instance, float scaleX, float scaleY)
                 instance.mQuads.push_back(placed.mQuad);
         }
     };
+    const auto moveWord = [&]() {
+        // The word after the last blank moves to the next line, or goes with the rest of the
+        // text when the field shows no more lines.
+        flush(lastBreak);
+        if (!mayBeginLine())
+            return false;
+        ++lineCount;
+        std::vector<cPlaced> rest(line.begin() + std::ptrdiff_t(lastBreak), line.end());
+        const float start = line[lastBreak - 1].mPen;
+        line.clear();
+        for (cPlaced& moved : rest)
+        {
+            moved.Move(-start, lineHeight);
+            moved.mPen -= start;
+            line.push_back(moved);
+        }
+        pen -= start;
+        baseline += lineHeight;
+        lastBreak = SIZE_MAX;
+        return true;
+    };
+    // A word's first letter that crosses the field's edge waits for the next one to move with
+    // it; a one-letter word ends before that comes, and moves by itself when its word ends.
+    const auto oneLetterCrosses = [&]() {
+        return field.mWrap && lastBreak != SIZE_MAX && lastBreak + 1 == line.size() && line.back().mPen > fieldWidth;
+    };
     const uint32_t generation = mAtlasGeneration;
     for (const cRunCharacter& c : characters)
     {
+        const bool endsWord = c.mCharacter == U' ' || c.mCharacter == U'\n' || c.mCharacter == U'\r';
+        if (endsWord && oneLetterCrosses() && !moveWord())
+            return;
         if (c.mCharacter == U'\n' || c.mCharacter == U'\r')
         {
             flush(line.size());
@@ -1324,25 +1353,10 @@ void cMoviePlayer::LayOut(cInstance& instance, float scaleX, float scaleY)
         if (field.mWrap && c.mCharacter != U' ' && pen + advance > fieldWidth && lastBreak != SIZE_MAX &&
             lastBreak < line.size())
         {
-            // The word moves to the next line, or goes with the rest of the text when the field
-            // shows no more lines.
-            flush(lastBreak);
-            if (!mayBeginLine())
+            const float start = line[lastBreak - 1].mPen;
+            if (!moveWord())
                 return;
-            ++lineCount;
-            std::vector<cPlaced> rest(line.begin() + std::ptrdiff_t(lastBreak), line.end());
-            const float start = rest.empty() ? 0.0f : line[lastBreak - 1].mPen;
-            line.clear();
-            for (cPlaced& moved : rest)
-            {
-                moved.Move(-start, lineHeight);
-                moved.mPen -= start;
-                line.push_back(moved);
-            }
-            pen -= start;
-            baseline += lineHeight;
             placed.Move(-start, lineHeight);
-            lastBreak = SIZE_MAX;
         }
         pen += advance;
         placed.mPen = pen;
@@ -1350,6 +1364,8 @@ void cMoviePlayer::LayOut(cInstance& instance, float scaleX, float scaleY)
         if (c.mCharacter == U' ')
             lastBreak = line.size();
     }
+    if (oneLetterCrosses() && !moveWord())
+        return;
     flush(line.size());
 }
 

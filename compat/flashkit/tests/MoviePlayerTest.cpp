@@ -7,6 +7,8 @@
 #include <cmath>
 #include <map>
 #include <string>
+#include <utility>
+#include <vector>
 
 using namespace FlashKit;
 using FlashKit::Testing::cRecordingRenderer;
@@ -756,6 +758,74 @@ end
     {
         EXPECT_EQ(open[i].coords.left, expected[i][0]) << i;
         EXPECT_EQ(open[i].coords.top, expected[i][1]) << i;
+    }
+    player.ReleaseTextures();
+}
+
+// A one-letter word whose letter crosses the edge of a wrapped field moves to the next line like
+// a longer one, whether the text, a blank or a line break ends it: in 30, eight apart, "C" after
+// "AB " would end at 32. "AB C DE" is "AB " / "C " / "DE" (E would end at 32 after "C "); "AB CD"
+// the longer word; with one line the moved word is not shown.
+TEST(MoviePlayerTest, AOneLetterWordCrossingAWrappedFieldsEdgeMovesToTheNextLine)
+{
+    cRecordingRenderer renderer;
+    const cMovieDefinition movie = Read(R"(QMFX 2
+textfield last 30 40
+  font 10 FFFFFF00 $Body
+  wrap
+  value AB C
+end
+textfield blank 30 40
+  font 10 FFFFFF00 $Body
+  wrap
+  value AB C DE
+end
+textfield broken 30 40
+  font 10 FFFFFF00 $Body
+  wrap
+  value AB
+end
+textfield longer 30 40
+  font 10 FFFFFF00 $Body
+  wrap
+  value AB CD
+end
+textfield one 30 40
+  font 10 FFFFFF00 $Body
+  wrap
+  lines 1
+  value AB C
+end
+sprite root 1
+  place 1 last a
+  place 2 blank b y=50
+  place 3 broken c y=100
+  place 4 longer d y=150
+  place 5 one e y=200
+end
+)");
+    cBoxGlyphs glyphs;
+    cMoviePlayer player(movie.mLibrary, "OneLetter");
+    player.SetGlyphs(&glyphs);
+    EXPECT_TRUE(player.SetProperty("c", "text", cLoggedValue::String("AB C\nD")));
+    player.Draw(renderer);
+    const std::vector<std::vector<std::pair<float, float>>> expected = {
+        {{1, 1}, {9, 1}, {1, 13}},
+        {{1, 1}, {9, 1}, {1, 13}, {1, 25}, {9, 25}},
+        {{1, 1}, {9, 1}, {1, 13}, {1, 25}},
+        {{1, 1}, {9, 1}, {1, 13}, {9, 13}},
+        {{1, 1}, {9, 1}},
+    };
+    ASSERT_EQ(renderer.mDraws.size(), expected.size());
+    for (size_t field = 0; field < expected.size(); ++field)
+    {
+        const auto& laid = renderer.mDraws[field].bitmaps;
+        ASSERT_EQ(laid.size(), expected[field].size()) << field;
+        for (size_t i = 0; i < laid.size(); ++i)
+        {
+            EXPECT_EQ(laid[i].coords.left, expected[field][i].first) << field << " " << i;
+            EXPECT_EQ(laid[i].coords.top, expected[field][i].second) << field << " " << i;
+        }
     }
     player.ReleaseTextures();
 }
