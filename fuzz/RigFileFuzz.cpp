@@ -2,6 +2,7 @@
 // (the eleven flagged codes, foot implying limb), then the finished rig's selections and
 // conditions. A finished rig holds fewer than 256 blocks in one tree under block 0 whose
 // child and descendant ranges stay inside the rig.
+#include "Core/AxlKernel/tests/ScratchDirectory.h"
 #include "FuzzRigChecks.h"
 #include "animation/runtime/rigs/CreatureRig.h"
 #include "animation/runtime/rigs/RigFile.h"
@@ -17,11 +18,11 @@
 
 namespace {
 
+// The rig file each input is written to, in a private folder removed with it at exit.
 std::string ScratchPath()
 {
-    char pattern[] = "/tmp/qm_rig_file_XXXXXX";
-    const char* dir = mkdtemp(pattern);
-    return std::string(dir ? dir : "/tmp") + "/fuzz.blocks";
+    static const Zo::Test::ScratchDirectory folder;
+    return folder.Path().empty() ? std::string("/tmp/fuzz.blocks") : folder / "fuzz.blocks";
 }
 
 } // namespace

@@ -68,6 +68,8 @@ cEditorSystem::~cEditorSystem()
         mpSwatchManager->Release();
     if (mpCreatureAnimManager)
         mpCreatureAnimManager->Release();
+    if (mpWindowTextures)
+        mpWindowTextures->Release();
 }
 
 bool cEditorSystem::HandleMessage(uint32_t messageId, Zo::Messaging::IMessageRC* message)
@@ -312,9 +314,9 @@ bool cEditorSystem::Initialize()
     if (ResourceManager* resources = ResourceManager::Get())
     {
         auto* textures = new Zo::AxlWin::TZTextureFactory;
-        textures->AddRef();
+        textures->AddRef(); // held until shutdown, which unregisters it
         resources->RegisterFactory(true, textures, 0);
-        textures->Release(); // the resource manager keeps it
+        mpWindowTextures = textures;
         AppLog("editor host: window texture factory registered");
     }
     else
@@ -387,6 +389,15 @@ bool cEditorSystem::PreShutdown()
 
 bool cEditorSystem::Shutdown()
 {
+    if (mpWindowTextures)
+    {
+        if (ResourceManager* resources = ResourceManager::Get())
+            resources->RegisterFactory(false, mpWindowTextures, 0);
+        IResourceFactory* textures = mpWindowTextures;
+        mpWindowTextures = nullptr;
+        textures->Release();
+        AppLog("editor host: window texture factory unregistered");
+    }
     if (IEditorSystemWorlds* worlds = mNeighbours.mpWorlds)
     {
         for (uint32_t id : {kMainWorld, kSecondWorld, kThirdWorld})

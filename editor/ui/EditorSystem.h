@@ -23,6 +23,7 @@ class cEditorEffectPlayer;
 class cSwatchManager;
 class HintManager;
 class cImportExport;
+class IResourceFactory;
 namespace Skinner {
 class PaintSystem;
 }
@@ -153,4 +154,6 @@ private:
     bool mbFilledSounds = false;
     bool mbFilledBlocks = false;
     bool mbClipboardStarted = false;
+    // The window texture factory this host registered (one reference held until shutdown).
+    IResourceFactory* mpWindowTextures = nullptr;
 };

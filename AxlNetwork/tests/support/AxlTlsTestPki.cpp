@@ -46,6 +46,7 @@ void Build(tTlsPki& pki)
         return;
     }
     pki.mFolder = folder;
+    KeldTest::RemoveFolderAtExit(pki.mFolder);
     const std::string& f = pki.mFolder;
     const std::vector<std::string> ecKey = {"genpkey", "-algorithm", "EC", "-pkeyopt", "ec_paramgen_curve:P-256"};
     auto key = [&](const std::string& name) {

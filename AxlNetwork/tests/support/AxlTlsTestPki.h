@@ -1,6 +1,7 @@
 #pragma once
 // Certificates for the TLS tests, made once per test process with the openssl command in a
-// private temporary folder. One test authority (EC P-256, SHA-256) signs:
+// private temporary folder, removed when the process ends. One test authority (EC P-256,
+// SHA-256) signs:
 //   good      CN=localhost, DNS:localhost and IP:127.0.0.1
 //   other     CN=other.test, DNS:other.test (another host's certificate)
 //   second    CN=second.test, DNS:second.test (chosen by SNI)

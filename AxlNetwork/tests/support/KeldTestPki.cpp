@@ -12,9 +12,12 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <memory>
+#include <mutex>
+#include <utility>
 
 extern char** environ;
 
@@ -111,6 +114,7 @@ void Build(tPki& pki)
         return;
     }
     pki.mFolder = folder;
+    RemoveFolderAtExit(pki.mFolder);
     const std::string& f = pki.mFolder;
     const std::string ca1Subject = "/C=US/ST=Test State/L=Test Town/O=Keld Test/OU=Unit A/OU=Unit B/CN=Keld Test CA 1";
     const bool ok =
@@ -167,6 +171,26 @@ bool RunOpenssl(const std::string& folder, const std::vector<std::string>& argum
     if (waitpid(child, &status, 0) != child)
         return false;
     return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+void RemoveFolderAtExit(const std::string& folder)
+{
+    struct tFolders
+    {
+        std::mutex mLock;
+        std::vector<std::pair<std::string, pid_t>> mList;
+        ~tFolders()
+        {
+            for (const auto& [path, owner] : mList)
+                if (owner == getpid()) {
+                    std::error_code error;
+                    std::filesystem::remove_all(path, error);
+                }
+        }
+    };
+    static tFolders folders;
+    std::lock_guard<std::mutex> lock(folders.mLock);
+    folders.mList.emplace_back(folder, getpid());
 }
 
 const tPki& Pki()

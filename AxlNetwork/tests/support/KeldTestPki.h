@@ -1,6 +1,6 @@
 #pragma once
 // Keys and certificates for the network library's tests, made once per test process with
-// the openssl command in a private temporary folder:
+// the openssl command in a private temporary folder (removed when the process ends):
 //   ca1       RSA 1024, exponent 3, self-signed with SHA-1, two organisational units
 //   ca2       RSA 2048, exponent 65537, self-signed with MD5
 //   inter     an intermediate authority signed by ca1
@@ -47,6 +47,10 @@ bool AuthorityFromCertificate(const Bytes& der, KeldCertAuthority& authority);
 
 // Runs openssl with the arguments in folder; true when it exits with 0.
 bool RunOpenssl(const std::string& folder, const std::vector<std::string>& arguments);
+
+// Removes folder and everything in it when the process that called this ends (a forked
+// child's exit leaves it alone).
+void RemoveFolderAtExit(const std::string& folder);
 
 // DER building for hand-made certificates: one element, and parts joined.
 Bytes Tlv(uint8_t tag, const Bytes& content);

@@ -2,6 +2,7 @@
 #include "app/resources/package/Crc64.h"
 
 #include "Core/AxlKernel/io/MemoryStream.h"
+#include "app/resources/tests/ScratchFolder.h"
 
 #include <gtest/gtest.h>
 #include <png.h>
@@ -288,11 +289,6 @@ int Python(const std::string& arguments)
     return std::system(("/usr/bin/python3 '" + script + "' " + arguments + " > /dev/null 2>&1").c_str());
 }
 
-std::string TempPath(const std::string& name)
-{
-    return testing::TempDir() + "/image_payload_" + name;
-}
-
 void SaveFile(const std::string& path, const Bytes& bytes)
 {
     FILE* file = std::fopen(path.c_str(), "wb");
@@ -328,24 +324,27 @@ TEST(ImagePayloadTest, PayloadsPassBothWaysBetweenUsAndTheReferenceScript)
 {
     if (std::system("/usr/bin/python3 -c 'import PIL' > /dev/null 2>&1") != 0)
         GTEST_SKIP() << "Pillow is not installed";
+    // The files the two sides pass each other, removed with their folder however the test ends.
+    const ScratchFolder folder;
+    const auto scratch = [&folder](const std::string& name) { return folder / ("image_payload_" + name); };
     const Bytes payload = Payload(777, 9);
-    SaveFile(TempPath("payload.bin"), payload);
+    SaveFile(scratch("payload.bin"), payload);
     for (const int32_t bits : {24, 32}) {
         const std::string tag = std::to_string(bits);
         // Ours into the script's reader, padding checked there.
         cImagePayload ours = Picture(bits);
         ASSERT_TRUE(Write(ours, payload, true));
-        SaveFile(TempPath("ours" + tag + ".png"), Png(ours));
-        ASSERT_EQ(Python("read '" + TempPath("ours" + tag + ".png") + "' '" + TempPath("back.bin") + "' checkpad"), 0);
-        EXPECT_EQ(LoadFile(TempPath("back.bin")), payload) << bits;
+        SaveFile(scratch("ours" + tag + ".png"), Png(ours));
+        ASSERT_EQ(Python("read '" + scratch("ours" + tag + ".png") + "' '" + scratch("back.bin") + "' checkpad"), 0);
+        EXPECT_EQ(LoadFile(scratch("back.bin")), payload) << bits;
 
         // The script's writer, current and older whitening, into ours.
         cImagePayload plain = Picture(bits);
-        SaveFile(TempPath("plain" + tag + ".png"), Png(plain));
+        SaveFile(scratch("plain" + tag + ".png"), Png(plain));
         for (const std::string option : {"pad", "old"}) {
-            const std::string theirs = TempPath("theirs" + tag + option + ".png");
-            ASSERT_EQ(Python("write '" + TempPath("plain" + tag + ".png") + "' '" + theirs + "' '" +
-                             TempPath("payload.bin") + "' " + option),
+            const std::string theirs = scratch("theirs" + tag + option + ".png");
+            ASSERT_EQ(Python("write '" + scratch("plain" + tag + ".png") + "' '" + theirs + "' '" +
+                             scratch("payload.bin") + "' " + option),
                       0);
             Memory in(LoadFile(theirs));
             cImagePayload loaded;
@@ -355,6 +354,6 @@ TEST(ImagePayloadTest, PayloadsPassBothWaysBetweenUsAndTheReferenceScript)
             EXPECT_EQ(back, payload);
         }
         // A picture without a payload fails the script as it fails us.
-        EXPECT_NE(Python("read '" + TempPath("plain" + tag + ".png") + "' '" + TempPath("back.bin") + "'"), 0);
+        EXPECT_NE(Python("read '" + scratch("plain" + tag + ".png") + "' '" + scratch("back.bin") + "'"), 0);
     }
 }

@@ -1,5 +1,6 @@
 #include "editor/parts/BakedTextureSet.h"
 
+#include "Core/AxlKernel/tests/ScratchDirectory.h"
 #include "Core/AxlKernel/text/TextEncoding.h"
 #include "graphics/core/textures/Texture.h"
 #include "graphics/core/textures/TextureManager.h"
@@ -10,8 +11,6 @@
 #include <filesystem>
 #include <string>
 #include <vector>
-
-#include <unistd.h>
 
 namespace {
 
@@ -78,8 +77,10 @@ TEST_F(BakedTextureDump, ThreeFilesWithTheirSizesAndPixels)
     set->SetDumpTextureManager(&mTextures);
     set->SetTextures(&diffuse, &normal, nullptr);
     EXPECT_EQ(diffuse.GetUseCount(), 2);
-    const std::string folder = testing::TempDir() + "baked_dump_" + std::to_string(::getpid());
-    std::filesystem::create_directories(folder);
+    // The dumped pictures, removed with their folder however the test ends.
+    const Zo::Test::ScratchDirectory scratch;
+    const std::string& folder = scratch.Path();
+    ASSERT_FALSE(folder.empty());
     ASSERT_TRUE(set->DumpTextures(ConvertToString16FromString8(folder), u"creature", false));
     EXPECT_EQ(Pillow(folder + "/creature__diffuse.tga", {{0, 0}, {1, 0}}),
               "RGBA 2 1 (16, 32, 48, 255) (64, 80, 96, 128)\n");
@@ -113,7 +114,6 @@ TEST_F(BakedTextureDump, ThreeFilesWithTheirSizesAndPixels)
 
     set->Release();
     EXPECT_EQ(diffuse.GetUseCount(), 1);
-    std::filesystem::remove_all(folder);
     diffuseRaster.Release();
     normalRaster.Release();
 }

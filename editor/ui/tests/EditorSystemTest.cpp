@@ -466,7 +466,9 @@ TEST_F(EditorSystemTest, TheWindowTextureFactoryIsRegisteredWithTheResourceManag
     IResourceFactory* factory = resources.FindFactory(png, png);
     EXPECT_NE(dynamic_cast<Zo::AxlWin::TZTextureFactory*>(factory), nullptr);
     mSystem->Shutdown();
-    resources.Shutdown(); // releases the factory
+    // Its shutdown takes the factory back out.
+    EXPECT_EQ(resources.FindFactory(png, png), nullptr);
+    resources.Shutdown();
     ResourceManager::Set(previous);
 }
 

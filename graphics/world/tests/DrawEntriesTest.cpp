@@ -195,6 +195,13 @@ TEST_F(DrawEntriesTest, MaterialInfoIsUndoneAfterTheDraw)
     const float select[4] = {1, 2, 3, 4};
     info.AddData(new cMIDataBlock(kShaderDataMaterialSelect, 16, select));
     const int earlier = 5;
+    // The slot points at this stack while the test runs: it gets its old value back however
+    // the test leaves.
+    struct SlotReset
+    {
+        const void* previous = GetShaderData(kShaderDataMaterialSelect);
+        ~SlotReset() { SetShaderData(kShaderDataMaterialSelect, previous); }
+    } reset;
     SetShaderData(kShaderDataMaterialSelect, &earlier);
     const int32_t depth = GetShaderDataScopeDepth();
     OV::Draw3(mBlock, &info, mDeclaration, mVertices, mTriangles, 0, 3, nullptr, 0, 0, nullptr);

@@ -8,6 +8,7 @@
 #include "app/resources/image/cImagePayload.h"
 
 #include "Core/AxlKernel/io/MemoryStream.h"
+#include "Core/AxlKernel/tests/ScratchDirectory.h"
 
 #include <gtest/gtest.h>
 
@@ -218,7 +219,8 @@ TEST(CreationHeaderTest, ACreationTravelsInsideAPictureAndPythonInflatesIt)
     ASSERT_NE(data, nullptr);
     std::string scripts = data;
     scripts = scripts.substr(0, scripts.rfind("/sharing/assets/")) + "/app/resources/tests/data";
-    const std::string file = testing::TempDir() + "/creation_header.png";
+    const Zo::Test::ScratchDirectory folder; // removed with the picture when the test ends
+    const std::string file = folder / "creation_header.png";
     FILE* out = std::fopen(file.c_str(), "wb");
     ASSERT_NE(out, nullptr);
     const std::string bytes = png.Contents();

@@ -13,6 +13,7 @@
 
 #include "AxlNetwork/AxlInternet/HTTPRequest.h"
 #include "editor/model/files/EditorModelData.h"
+#include "Core/AxlKernel/tests/ScratchDirectory.h"
 #include "Core/AxlKernel/time/ClockSource.h"
 
 #include <cstdlib>
@@ -160,7 +161,8 @@ TEST_F(FeedJobs, AFeedBringsACreationIntoTheCatalog)
     // with the sample creature's eleven parts.
     const std::string picture = Record({key.mInstance, kPicture, key.mGroup});
     EXPECT_EQ(picture, Fixture("picture.png"));
-    const std::string copy = ::testing::TempDir() + "downloaded_picture.png";
+    const Zo::Test::ScratchDirectory folder; // removed with the copy when the test ends
+    const std::string copy = folder / "downloaded_picture.png";
     std::ofstream(copy, std::ios::binary) << picture;
     EXPECT_EQ(std::system(("pngcheck -q '" + copy + "' >/dev/null").c_str()), 0);
     EXPECT_TRUE(Exists({key.mInstance, 0x1A99B06Bu, key.mGroup}));

@@ -6,6 +6,8 @@
 
 #include "sharing/movie/tests/MovieTestSupport.h"
 
+#include "Core/AxlKernel/tests/ScratchDirectory.h"
+
 #include <gtest/gtest.h>
 
 #include <regex>
@@ -132,7 +134,10 @@ TEST(VideoEncoderJpeg, EveryPixelFormatGivesTheSameColour)
 {
     if (!HaveProgram("ffmpeg"))
         GTEST_SKIP() << "ffmpeg missing";
-    const std::filesystem::path folder = TempFolder("jpeg");
+    // The images ffmpeg reads, removed with their folder however the test ends.
+    const Zo::Test::ScratchDirectory scratch;
+    ASSERT_FALSE(scratch.Path().empty());
+    const std::filesystem::path folder = scratch.Path();
     struct Case
     {
         uint32_t mFormat;
@@ -160,7 +165,6 @@ TEST(VideoEncoderJpeg, EveryPixelFormatGivesTheSameColour)
         EXPECT_NEAR(sum[1] / 128, 40, 3) << c.mFormat;
         EXPECT_NEAR(sum[2] / 128, 10, 3) << c.mFormat;
     }
-    std::filesystem::remove_all(folder);
 }
 
 TEST(VideoEncoderJpeg, AnImageLargerThanTheBufferGrowsIt)

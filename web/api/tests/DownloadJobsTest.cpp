@@ -22,6 +22,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -104,9 +105,12 @@ class DownloadJobsTest : public ::testing::Test
 protected:
     void SetUp() override
     {
+        // A parameterised test's name ends in "/<index>": flattened, so that the tear-down
+        // removes the one folder the test made.
+        std::string name = ::testing::UnitTest::GetInstance()->current_test_info()->name();
+        std::replace(name.begin(), name.end(), '/', '_');
         mFolder = std::filesystem::temp_directory_path() /
-                  ("qm_download_" + std::to_string(reinterpret_cast<uintptr_t>(this)) + "_" +
-                   ::testing::UnitTest::GetInstance()->current_test_info()->name());
+                  ("qm_download_" + std::to_string(reinterpret_cast<uintptr_t>(this)) + "_" + name);
         std::filesystem::remove_all(mFolder);
         std::filesystem::create_directories(mFolder / "remote");
         std::filesystem::create_directories(mFolder / "local");

@@ -4,11 +4,12 @@
 #include "web/crash/XmlReportWriter.h"
 #include "web/crash/tests/CrashTestTools.h"
 
+#include "Core/AxlKernel/tests/ScratchDirectory.h"
+
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <string>
-#include <unistd.h>
 
 namespace {
 
@@ -37,8 +38,8 @@ TEST(XmlReport, TextReportAsWellFormedXml)
         "\r\n/lib/libc.so.6\r\n0x00007f0000001000 \"/lib/libc.so.6\":0x000f:0x0000000000000100\r\n\r\n\r\n"
         "[Registers]\r\nrip: 0000000000401000\r\nrax: 0000000000000000\r\n\r\n"
         "[Extra]\r\nlua \x01 stack ]]> here\r\n\r\n";
-    std::filesystem::path path =
-        std::filesystem::temp_directory_path() / ("xmlreport-" + std::to_string(getpid()) + ".xml");
+    const Zo::Test::ScratchDirectory scratch; // removed with the report however the test ends
+    const std::filesystem::path path = scratch / "xmlreport.xml";
     {
         cXmlReportWriter writer;
         writer.SetStylesheet("report.xsl");
@@ -66,7 +67,6 @@ TEST(XmlReport, TextReportAsWellFormedXml)
     };
     for (const Case& c : cases)
         EXPECT_EQ(XPath(file, c.expression), c.value) << c.expression;
-    std::filesystem::remove(path);
 }
 
 TEST(XmlReport, OddTextStaysBalanced)
@@ -77,8 +77,8 @@ TEST(XmlReport, OddTextStaysBalanced)
         "", "no sections", "[Call stack]\r\n", "[]\r\n[ ]\r\nx: y\r\n", "[System info]\r\n: empty key\r\n9 lives: yes\r\n",
         "[" + std::string(300, 'k') + "]\r\n",
     };
-    std::filesystem::path path =
-        std::filesystem::temp_directory_path() / ("xmlreport-odd-" + std::to_string(getpid()) + ".xml");
+    const Zo::Test::ScratchDirectory scratch; // removed with the report however the test ends
+    const std::filesystem::path path = scratch / "xmlreport-odd.xml";
     for (const std::string& report : reports) {
         {
             cXmlReportWriter writer;
@@ -87,5 +87,4 @@ TEST(XmlReport, OddTextStaysBalanced)
         }
         EXPECT_EQ(RunCommand("xmllint --noout '" + path.string() + "' 2>&1"), "") << report;
     }
-    std::filesystem::remove(path);
 }

@@ -6,6 +6,7 @@
 #include "animation/runtime/tests/support/AnimBuilder.h"
 #include "animation/runtime/tests/support/FakeProceduralAnim.h"
 #include "animation/runtime/tests/support/RigFixtures.h"
+#include "Core/AxlKernel/tests/ScratchDirectory.h"
 
 #include <gtest/gtest.h>
 
@@ -14,6 +15,13 @@
 #include <string>
 
 namespace {
+
+// The folder of the animation files the tests write, removed with them when the tests end.
+const Zo::Test::ScratchDirectory& AnimationFolder()
+{
+    static const Zo::Test::ScratchDirectory folder;
+    return folder;
+}
 
 // A built animation with n root channels, written as a file named after the test.
 std::string WriteAnimation(const std::string& name, int channels)
@@ -27,7 +35,7 @@ std::string WriteAnimation(const std::string& name, int channels)
         description.channels.push_back(channel);
     }
     AnimationPtr animation = BuildTestAnimation(description);
-    const std::string path = ::testing::TempDir() + "globals_" + name + ".anim";
+    const std::string path = AnimationFolder() / ("globals_" + name + ".anim");
     std::ofstream(path, std::ios::binary)
         .write(reinterpret_cast<const char*>(animation->Block()), std::streamsize(animation->BlockSize()));
     return path;
@@ -89,7 +97,7 @@ TEST_F(CreatureAnimGlobalsTest, EvictionKeepsTheNewestAndNeverALoneAnimation)
 
 TEST_F(CreatureAnimGlobalsTest, AFailedLoadLeavesAnEmptyEntryThatIsTriedAgain)
 {
-    const std::string path = ::testing::TempDir() + "globals_later.anim";
+    const std::string path = AnimationFolder() / "globals_later.anim";
     std::remove(path.c_str());
     EXPECT_EQ(LoadAnimationCached(path.c_str(), 5, nullptr), nullptr);
     ASSERT_EQ(GetAnimGlobals()->animationCache.count(5), 1u);

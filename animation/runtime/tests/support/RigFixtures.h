@@ -4,6 +4,7 @@
 
 #include "animation/runtime/rigs/CreatureRig.h"
 #include "animation/runtime/rigs/RigFile.h"
+#include "Core/AxlKernel/tests/ScratchDirectory.h"
 
 #include <gtest/gtest.h>
 
@@ -31,10 +32,12 @@ inline RigPtr MakeRig()
 }
 
 // Writes text as a rig file named after the running test (plus suffix) and returns its path.
+// The files share one scratch folder, removed with them when the test process ends.
 inline std::string WriteRigText(const std::string& text, const std::string& suffix = "")
 {
+    static const Zo::Test::ScratchDirectory folder;
     const ::testing::TestInfo* info = ::testing::UnitTest::GetInstance()->current_test_info();
-    std::string path = ::testing::TempDir() + info->test_suite_name() + "_" + info->name() + suffix + ".blocks";
+    std::string path = folder / (std::string(info->test_suite_name()) + "_" + info->name() + suffix + ".blocks");
     std::ofstream(path) << text;
     return path;
 }

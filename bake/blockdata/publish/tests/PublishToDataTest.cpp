@@ -139,10 +139,20 @@ TEST_F(PublishToDataTest, TheClientNamedByTheSettingIsStartedWithItsArgumentVect
     ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
     // The reader opens first, without blocking; the test's own writer keeps the FIFO from
     // reporting a hang-up between the two clients, so poll() wakes only for their records.
-    const int reader = ::open(fifo.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-    ASSERT_GE(reader, 0);
-    const int keeper = ::open(fifo.c_str(), O_WRONLY | O_CLOEXEC);
-    ASSERT_GE(keeper, 0);
+    // Both ends are closed however the test leaves.
+    struct Descriptor
+    {
+        int fd;
+        ~Descriptor()
+        {
+            if (fd >= 0)
+                ::close(fd);
+        }
+    };
+    const Descriptor reader{::open(fifo.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC)};
+    ASSERT_GE(reader.fd, 0);
+    const Descriptor keeper{::open(fifo.c_str(), O_WRONLY | O_CLOEXEC)};
+    ASSERT_GE(keeper.fd, 0);
     const char* oldPath = std::getenv("PATH");
     const std::string savedPath = oldPath ? oldPath : "";
     ::setenv("PATH", (bin + ":" + savedPath).c_str(), 1);
@@ -160,18 +170,16 @@ TEST_F(PublishToDataTest, TheClientNamedByTheSettingIsStartedWithItsArgumentVect
     while (std::count(bytes.begin(), bytes.end(), '\n') < 2)
     {
         const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
-        pollfd wait{reader, POLLIN, 0};
+        pollfd wait{reader.fd, POLLIN, 0};
         const int ready = left.count() > 0 ? ::poll(&wait, 1, int(left.count())) : 0;
         if (ready < 0 && errno == EINTR)
             continue;
         ASSERT_GT(ready, 0) << "the client's records did not arrive; read so far: " << bytes.size() << " bytes";
         char chunk[512];
-        const ssize_t got = ::read(reader, chunk, sizeof chunk);
+        const ssize_t got = ::read(reader.fd, chunk, sizeof chunk);
         if (got > 0)
             bytes.append(chunk, size_t(got));
     }
-    ::close(keeper);
-    ::close(reader);
     std::vector<std::vector<std::string>> runs;
     for (size_t start = 0, end; (end = bytes.find('\n', start)) != std::string::npos; start = end + 1)
     {

@@ -4,9 +4,9 @@
 #include "editor/model/files/EditorModelData.h"
 #include "editor/model/files/ModelSectionCodec.h"
 
-#include <gtest/gtest.h>
+#include "Core/AxlKernel/tests/ScratchDirectory.h"
 
-#include <unistd.h>
+#include <gtest/gtest.h>
 
 using namespace ModelRecordField;
 
@@ -276,20 +276,18 @@ TEST(BinaryModelFile, GoldenFilesAreThePythonModelsOutput)
 {
     if (std::system("command -v python3 >/dev/null") != 0)
         GTEST_SKIP() << "python3 missing";
-    char folder[] = "/tmp/qm_model_golden_XXXXXX";
-    ASSERT_NE(mkdtemp(folder), nullptr);
+    // The script's files, removed with their folder however the test ends.
+    const Zo::Test::ScratchDirectory folder;
+    ASSERT_FALSE(folder.Path().empty());
     const std::string command =
-        std::string("cd ") + folder + " && python3 " + TestDataPath("make_model_files.py") + " >/dev/null";
+        "cd " + folder.Path() + " && python3 " + TestDataPath("make_model_files.py") + " >/dev/null";
     ASSERT_EQ(std::system(command.c_str()), 0);
     for (const char* name : {"model_v7.bin", "model_v6.bin", "model_v4.bin", "skin_v9.bin", "skin_v10.bin", "skin_v13.bin"})
     {
-        const std::string made = std::string(folder) + "/" + name;
-        std::ifstream in(made, std::ios::binary);
+        std::ifstream in(folder / name, std::ios::binary);
         const Bytes bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
         EXPECT_EQ(bytes, ReadTestFile(name)) << name;
-        std::remove(made.c_str());
     }
-    rmdir(folder);
 }
 
 } // namespace

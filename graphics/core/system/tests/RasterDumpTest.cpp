@@ -1,5 +1,6 @@
 #include "graphics/core/system/RasterDump.h"
 
+#include "Core/AxlKernel/tests/ScratchDirectory.h"
 #include "platform/src/graphics/core/device/target/dx9/Raster.h"
 #include "platform/tests/GraphicsDeviceFixture.h"
 
@@ -7,14 +8,15 @@
 #include <string>
 #include <vector>
 
-#include <unistd.h>
-
 using namespace GraphicsCore;
 
 namespace {
 
 class RasterDump : public GraphicsDeviceFixture
 {
+protected:
+    // The dumped files, removed with their folder when the test ends.
+    const Zo::Test::ScratchDirectory mFolder;
 };
 
 // What Pillow (Debian's python3-pil, under the system Python) reads from the file: "mode width height" and the RGBA of each point asked for.
@@ -51,7 +53,7 @@ TEST_F(RasterDump, ACubeIsDumpedAsACross)
         cube.face = uint8_t(f);
         ASSERT_TRUE(cube.SetPixels(pixels.data(), 0));
     }
-    const std::string path = testing::TempDir() + "cube_dump_" + std::to_string(::getpid()) + ".tga";
+    const std::string path = mFolder / "cube_dump.tga";
     ASSERT_TRUE(DumpRaster(path.c_str(), &cube));
     // Cells: face 0 at (2, 1), face 2 at (1, 0), face 5 at (3, 1); (0, 0) is background.
     EXPECT_EQ(Pillow(path, {{5, 5}, {2 * 64 + 10, 64 + 10}, {64 + 63, 63}, {3 * 64 + 1, 2 * 64 - 1}, {255, 191}}),
@@ -62,12 +64,12 @@ TEST_F(RasterDump, ACubeIsDumpedAsACross)
 
 TEST_F(RasterDump, PlainAndGreyPixels)
 {
-    const std::string path32 = testing::TempDir() + "pixels32_" + std::to_string(::getpid()) + ".tga";
+    const std::string path32 = mFolder / "pixels32.tga";
     const uint32_t pixels[2] = {0x80112233u, 0xFF445566u}; // B, G, R, A bytes
     ASSERT_TRUE(DumpPixels32(path32.c_str(), 2, 1, pixels));
     EXPECT_EQ(Pillow(path32, {{0, 0}, {1, 0}}), "RGBA 2 1 (17, 34, 51, 128) (68, 85, 102, 255)\n");
 
-    const std::string path8 = testing::TempDir() + "pixels8_" + std::to_string(::getpid()) + ".tga";
+    const std::string path8 = mFolder / "pixels8.tga";
     const uint8_t grey[3] = {0, 100, 255};
     ASSERT_TRUE(DumpPixels8(path8.c_str(), 1, 3, grey));
     EXPECT_EQ(Pillow(path8, {{0, 0}, {0, 1}, {0, 2}}), "RGBA 1 3 (0, 0, 0, 255) (100, 100, 100, 255) (255, 255, 255, 255)\n");

@@ -3,6 +3,7 @@
 #include "ui/controls/framework/testing/ImageFakes.h"
 #include "ui/controls/framework/tests/TestPictures.h"
 
+#include "Core/AxlKernel/tests/ScratchDirectory.h"
 #include "compat/d3d9/D3D9Control.h"
 #include "graphics/core/pixor/CodecRegistry.h"
 #include "graphics/core/pixor/PixorTypes.h"
@@ -183,6 +184,8 @@ TEST_F(TextureResourceTest, SavingAnUndrawnResourceUploadsForTheSaveAndUnloads)
     TZTextureResource* resource = Load(source);
     ASSERT_NE(resource, nullptr);
     ASSERT_EQ(resource->Raster(), nullptr);
+    // The saved files are checked by outside readers, then removed with their folder.
+    const Zo::Test::ScratchDirectory folder;
     for (uint32_t type : {kPNG, kTGA})
     {
         cMemoryRecord out({1, type, 2}, {});
@@ -191,7 +194,7 @@ TEST_F(TextureResourceTest, SavingAnUndrawnResourceUploadsForTheSaveAndUnloads)
         const std::vector<uint8_t> bytes = out.Bytes();
         ASSERT_FALSE(bytes.empty());
         // Pillow and pngcheck read what was written.
-        const std::string path = ::testing::TempDir() + (type == kPNG ? "saved.png" : "saved.tga");
+        const std::string path = folder / (type == kPNG ? "saved.png" : "saved.tga");
         std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), bytes.size());
         const std::string check =
             "/usr/bin/python3 -c \"import sys; from PIL import Image; im = Image.open(sys.argv[1]).convert('RGBA'); "

@@ -147,7 +147,9 @@ protected:
         d3d::ResetConfig();
     }
 
-    // One frame of the movies over a dark grey ground, read back and written to the file.
+    // One frame of the movies over a dark grey ground, read back, and written to the file in
+    // TEST_TMPDIR when that is set (the documentation pictures are made from those frames);
+    // without it nothing is left behind.
     std::vector<uint32_t> Frame(const std::string& file)
     {
         mKit.AdvancePlayers(1.0f / 30.0f);
@@ -166,6 +168,9 @@ protected:
                         kW * 4);
         back->UnlockRect();
         back->Release();
+        const char* folder = std::getenv("TEST_TMPDIR");
+        if (!folder || !*folder)
+            return pixels;
         std::ofstream out(::testing::TempDir() + file, std::ios::binary);
         out << "P6\n" << kW << " " << kH << "\n255\n";
         for (const uint32_t p : pixels)
