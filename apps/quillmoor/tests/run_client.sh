@@ -72,6 +72,16 @@ wait_started "$work/first.log" || fail "the first instance did not start: $(cat 
 wait_for "$work/first.log" "movie: stopped" &&
   grep -q "movie: playing 0x00000000!0x285a1d65.0x376840d7 (64 x 48, 30 frames, 15 fps)" "$work/first.log" ||
   fail "the opening movie did not play: $(grep "movie:\|boot:" "$work/first.log")"
+# The check of the movie's sound further down compares it with the mix after the movie, so the
+# mix goes on a second and a half past the movie's end: the sound device writes what it plays as
+# the play cursor moves, and the script waits (bounded) until the recording has grown by that much
+# since the movie stopped (its byte rate is the WAV header's, at byte 28).
+wav_bytes() { stat -c %s "$work/first.wav" 2>/dev/null || echo 0; }
+byte_rate=$(od -An -tu4 -j28 -N4 "$work/first.wav" 2>/dev/null | tr -d ' ')
+at_stop=$(wav_bytes)
+mix_went_on() { [ "$(wav_bytes)" -ge $((at_stop + ${byte_rate:-0} * 3 / 2)) ]; }
+[ "${byte_rate:-0}" -gt 0 ] && wait_for_call mix_went_on ||
+  fail "the mix was not written on after the movie (byte rate ${byte_rate:-?}, $(wav_bytes) bytes, $at_stop at the movie's end)"
 # The UI root sets up over the headless main window (its back buffer 638 x 458, one UI unit a
 # pixel); the movie object starts with the mixer's rate halved for capture.
 grep -q "UI root: started, screen 638 x 458, UI scale 1 x 1" "$work/first.log" &&
@@ -350,18 +360,19 @@ peak=$(sed -n 's/^Maximum amplitude: *//p' <<< "$stats")
 awk -v r="${rms:-0}" 'BEGIN { exit !(r > 0.0031623) }' || fail "the mix is silent (RMS amplitude ${rms:-?}): $stats"
 awk -v p="${peak:-1}" 'BEGIN { exit !(p < 0.999) }' || fail "the mix clips (maximum amplitude ${peak:-?})"
 # The opening movie's sound (a 440 Hz tone of its first 2 seconds) is in the mix while it plays:
-# around 440 Hz some 2 seconds of the recording carry at least three times what its last 3 carry.
+# around 440 Hz some 2 seconds of the recording carry at least three times what its last second
+# carries, which comes after the movie (the mix went on a second and a half past its end, above).
 # The sound device writes from its own start, before the movie begins, and a loaded machine takes
 # longer to get from one to the other (a second and more), so the tone is looked for anywhere
-# before the last 3 seconds, in 2-second windows a quarter of a second apart.
+# before the last second, in 2-second windows a quarter of a second apart.
 band() { sox "$work/first.wav" -n trim "$1" "$2" sinc 420-460 stat 2>&1 | sed -n 's/^RMS *amplitude: *//p'; }
 length=$(soxi -D "$work/first.wav")
-last=$(awk -v l="$length" 'BEGIN { print (l > 6 ? l - 3 : 3) }')
+last=$(awk -v l="$length" 'BEGIN { print (l > 1 ? l - 1 : 0) }')
 tone=0
 for start in $(awk -v e="$last" 'BEGIN { for (t = 0; t + 2 <= e; t += 0.25) print t }'); do
   tone=$(awk -v a="$tone" -v b="$(band "$start" 2)" 'BEGIN { print (b + 0 > a + 0 ? b : a) }')
 done
-after=$(band "$last" 3)
+after=$(band "$last" 1)
 awk -v t="${tone:-0}" -v a="${after:-1}" 'BEGIN { exit !(t > 3 * a) }' ||
   fail "the opening movie's sound is not heard (440 Hz RMS ${tone:-?} while it plays, ${after:-?} later)"
 
