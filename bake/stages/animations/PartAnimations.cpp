@@ -11,7 +11,6 @@
 #include "app/resources/ResourceManager.h"
 
 #include <algorithm>
-#include <utility>
 #include <vector>
 
 namespace BakeStagesPath {
