@@ -18,7 +18,7 @@ static_assert(sizeof(ProjectionRecord) == 20);
 inline constexpr uint32_t kProjectionId = 529;
 
 // In the order they are registered; 529 holds a whole projection record, kind word included.
-inline constexpr uint32_t kIds[10] = {529, 530, 531, 534, 535, 560, 575, 580, 566, 568};
+inline constexpr uint32_t kIds[10] = {kProjectionId, 530, 531, 534, 535, 560, 575, 580, 566, 568};
 inline constexpr uint32_t kSizes[10] = {sizeof(ProjectionRecord), 32, 48, 1, 1, 4, 32, 1, 4, 1};
 
 } // namespace BakeShaderData

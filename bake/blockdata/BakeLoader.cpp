@@ -105,7 +105,11 @@ void cBakeLoader::QueueResourceKey(const Zo::ResourceKey& key)
 
 void cBakeLoader::HoldTexture(const Zo::ResourceKey& key, uint32_t flags)
 {
-    mTextureAsks.push_back({key, flags});
+    // Parts sharing a paint or a material name the same texture: it is asked for once.
+    const sTextureAsk ask{key, flags};
+    if (std::find(mTextureAsks.begin(), mTextureAsks.end(), ask) != mTextureAsks.end())
+        return;
+    mTextureAsks.push_back(ask);
     cTextureManager* textures = ProgramTextures();
     cTexture* texture = textures ? textures->GetTexture(key, flags) : nullptr;
     if (!texture)
@@ -119,10 +123,13 @@ void cBakeLoader::Gather(const sGeometryModel& model)
 {
     mPendingKeys.reserve(mPendingKeys.size() + 4 * model.mParts.size());
     mResources.reserve(mResources.size() + 4 * model.mParts.size());
+    std::vector<const cPropertyList*> lists;
+    lists.reserve(model.mParts.size());
+    for (const sGeometryPart& part : model.mParts)
+        lists.push_back(mManager.GetModelPropertyList(part.mKey.mInstance, part.mKey.mGroup));
     if (!mbPartsOnly)
-        for (const sGeometryPart& part : model.mParts)
+        for (const cPropertyList* list : lists)
         {
-            const cPropertyList* list = mManager.GetModelPropertyList(part.mKey.mInstance, part.mKey.mGroup);
             if (!list)
                 continue;
             Zo::ResourceKey key;
@@ -150,9 +157,8 @@ void cBakeLoader::Gather(const sGeometryModel& model)
             for (const Zo::ResourceKey& texture : textures)
                 HoldTexture({texture.mInstance, 0, 0}, 0);
         }
-    for (const sGeometryPart& part : model.mParts)
-        for (const Zo::ResourceKey& texture :
-             MaterialLayerKeys(mManager.GetModelPropertyList(part.mKey.mInstance, part.mKey.mGroup)))
+    for (const cPropertyList* list : lists)
+        for (const Zo::ResourceKey& texture : MaterialLayerKeys(list))
             HoldTexture(texture, kLayerTextureFlags);
 }
 

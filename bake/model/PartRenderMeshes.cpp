@@ -37,6 +37,26 @@ void TurnFloats(const float (&rotation)[9], float (&v)[3])
     v[0] = turned.x, v[1] = turned.y, v[2] = turned.z;
 }
 
+// The record's block description and the handle values its part saves (neither for a record
+// the skin lacks).
+std::vector<cPartRenderMeshes::sHandleValue> PartHandleValues(const cCreatureSkin& skin, int32_t record,
+                                                              const cPropertyList*& description)
+{
+    description = nullptr;
+    const cSkinPartData* data = skin.mPartData;
+    if (!data || record < 0 || size_t(record) >= data->mRecords.size())
+        return {};
+    const SkinPartRecord& r = data->mRecords[size_t(record)];
+    if (size_t(record) < skin.mPartPropertyLists.size())
+        description = skin.mPartPropertyLists[size_t(record)];
+    std::vector<cPartRenderMeshes::sHandleValue> values;
+    for (uint32_t d = r.mDeformFirst; d < uint32_t(r.mDeformFirst) + r.mDeformCount && d < data->mDeformIds.size() &&
+                                      d < data->mDeformValues.size() && d < data->mDeformWeights.size();
+         ++d)
+        values.push_back({data->mDeformIds[d], data->mDeformValues[d], data->mDeformWeights[d]});
+    return values;
+}
+
 } // namespace
 
 cPartRenderMeshes::cPartRenderMeshes(tLoadMeshes load) : mLoad(load) {}
@@ -82,18 +102,9 @@ std::vector<float> cPartRenderMeshes::MorphWeights(const cPropertyList* descript
 
 std::vector<float> cPartRenderMeshes::PartMorphWeights(const cCreatureSkin& skin, int32_t record)
 {
-    const cSkinPartData* data = skin.mPartData;
-    if (!data || record < 0 || size_t(record) >= data->mRecords.size())
-        return {};
-    const SkinPartRecord& r = data->mRecords[size_t(record)];
-    const cPropertyList* properties =
-        size_t(record) < skin.mPartPropertyLists.size() ? skin.mPartPropertyLists[size_t(record)] : nullptr;
-    std::vector<sHandleValue> values;
-    for (uint32_t d = r.mDeformFirst; d < uint32_t(r.mDeformFirst) + r.mDeformCount && d < data->mDeformIds.size() &&
-                                      d < data->mDeformValues.size() && d < data->mDeformWeights.size();
-         ++d)
-        values.push_back({data->mDeformIds[d], data->mDeformValues[d], data->mDeformWeights[d]});
-    return MorphWeights(properties, values);
+    const cPropertyList* description = nullptr;
+    const std::vector<sHandleValue> values = PartHandleValues(skin, record, description);
+    return MorphWeights(description, values);
 }
 
 Zo::ResourceKey cPartRenderMeshes::PartModelKey(const cCreatureSkin& skin, int32_t record)
@@ -114,13 +125,9 @@ Zo::ResourceKey cPartRenderMeshes::PartModelKey(const cCreatureSkin& skin, int32
 bool cPartRenderMeshes::LoadPartMeshes(const cCreatureSkin& skin, int32_t record, tLoadMeshes load,
                                        std::vector<cMeshData*>& out, bool* posed)
 {
-    const Zo::ResourceKey model = PartModelKey(skin, record);
-    if (load)
-        return load(model.mInstance, model.mGroup, out);
-    const std::vector<float> weights = PartMorphWeights(skin, record);
-    if (posed)
-        *posed = !weights.empty();
-    return LoadMorphedModelMeshes(model.mInstance, model.mGroup, weights, out);
+    const cPropertyList* description = nullptr;
+    const std::vector<sHandleValue> values = PartHandleValues(skin, record, description);
+    return LoadPartMeshes(PartModelKey(skin, record), description, values, load, out, posed);
 }
 
 bool cPartRenderMeshes::LoadPartMeshes(const Zo::ResourceKey& model, const cPropertyList* description,

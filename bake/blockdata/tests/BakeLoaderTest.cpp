@@ -31,14 +31,18 @@ using namespace BlockData;
 constexpr uint32_t kPartGroup = 0x40636000u;
 constexpr Zo::ResourceKey kModel{0x50u, Bake::kKindBuilding, 0x40636200u};
 
+// Model 0x50: the first part has both paints. Model 0x51: both parts have the first one.
 bool TwoParts(const Zo::ResourceKey& key, sGeometryModel& out)
 {
-    if (key.mInstance != 0x50u)
+    if (key.mInstance != 0x50u && key.mInstance != 0x51u)
         return false;
     out.mParts.resize(2);
     out.mParts[0].mKey = {0x1u, 0, kPartGroup};
-    out.mParts[0].mPaints = {0x77u, 0x78u};
     out.mParts[1].mKey = {0x2u, 0, kPartGroup};
+    if (key.mInstance == 0x50u)
+        out.mParts[0].mPaints = {0x77u, 0x78u};
+    else
+        out.mParts[0].mPaints = out.mParts[1].mPaints = {0x77u};
     return true;
 }
 
@@ -165,6 +169,20 @@ TEST_F(BakeLoaderTest, TheModelLoadsFirstThenItsPartsRecordsSixSlotsAStep)
     EXPECT_TRUE(loader.Step());
     EXPECT_FALSE(loader.IsActive());
     EXPECT_TRUE(loader.GetRequested().empty());
+}
+
+TEST_F(BakeLoaderTest, PartsSharingAPaintAskForItsTexturesOnce)
+{
+    cBakeLoader loader(*mManager);
+    loader.Start({0x51u, Bake::kKindBuilding, 0x40636200u}, true);
+    EXPECT_FALSE(loader.Step());
+    EXPECT_TRUE(loader.Step());
+    // Both paint textures once, then the two parts' nine layers.
+    const std::vector<cBakeLoader::sTextureAsk>& asks = loader.GetTextureAsks();
+    ASSERT_EQ(asks.size(), 11u);
+    EXPECT_EQ(asks[0], (cBakeLoader::sTextureAsk{{0x901u, 0, 0}, 0}));
+    EXPECT_EQ(asks[1], (cBakeLoader::sTextureAsk{{0x902u, 0, 0}, 0}));
+    EXPECT_EQ(asks[2], (cBakeLoader::sTextureAsk{{0x0EA9EEE3u, 0x2F4E681Cu, 0x40404040u}, 4}));
 }
 
 TEST_F(BakeLoaderTest, TheBakeStartsOnceTheEntrysRecordsAreIn)

@@ -11,7 +11,6 @@
 #include "app/resources/ResourceManager.h"
 
 #include <algorithm>
-#include <utility>
 #include <vector>
 
 namespace BakeStagesPath {
@@ -57,18 +56,16 @@ bool BuildPartAnimations(cMeshData* mesh, cPartAnimationsResource*& out, const Z
     for (size_t i = 0; i < mesh->mStreams.size(); ++i)
         if (IsAnimationUsage(mesh->mStreams[i].mUsage))
             kept.push_back(i);
-    // The held-back streams' data leaves the mesh while the resource is made.
-    std::vector<std::pair<size_t, RefCountedArray>> held;
-    for (size_t i : kept)
-        if (uint32_t(mesh->mStreams[i].mUsage) == kPartAnimationHeldBackUsage)
-        {
-            held.emplace_back(i, mesh->mStreams[i].mData);
-            mesh->mStreams[i].mData.Release();
-        }
     auto* resource = new cPartAnimationsResource;
     resource->AddRef();
+    // A held-back stream goes in without its data; the mesh keeps its own.
     for (size_t i : kept)
-        resource->AddStream(mesh->mStreams[i]);
+    {
+        RefSlot32 stream = mesh->mStreams[i];
+        if (uint32_t(stream.mUsage) == kPartAnimationHeldBackUsage)
+            stream.mData.Release();
+        resource->AddStream(stream);
+    }
     resource->SetResourceKey({key.mInstance, kPartAnimationsType, key.mGroup});
     const Zo::ResourceKey& saved = resource->GetResourceKey();
     // Unpublished, the resource stays out of the cache and the part information folder: under
@@ -83,8 +80,6 @@ bool BuildPartAnimations(cMeshData* mesh, cPartAnimationsResource*& out, const Z
         else if (!Resource::AsyncSave(resource, database, GetPartAnimationsFactory(), &saved))
             AppLog("part animations: 0x%08x!0x%08x cannot be saved", key.mGroup, key.mInstance);
     }
-    for (auto& [i, data] : held)
-        mesh->mStreams[i].mData = data;
     out = resource;
     return true;
 }
