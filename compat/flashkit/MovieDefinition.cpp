@@ -498,11 +498,11 @@ bool cLibraryReader::TextLine(const std::vector<std::string>& words, const std::
     }
     if (word == "lines")
     {
-        float lines = 0;
-        if (words.size() != 2 || !ReadEdge(words[1], lines) || lines < 1 || lines > 64 || lines != std::floor(lines))
+        uint32_t lines = 0;
+        if (words.size() != 2 || !ReadCount(words[1], lines) || lines < 1 || lines > 64)
             error = "a text field's lines is the most lines it shows (a whole number of 1..64)";
         else
-            field.mLines = uint32_t(lines);
+            field.mLines = lines;
         return true;
     }
     if (word == "outline")

@@ -1265,25 +1265,33 @@ void cMoviePlayer::LayOut(cInstance& instance, float scaleX, float scaleY)
                 instance.mQuads.push_back(placed.mQuad);
         }
     };
-    const auto moveWord = [&]() {
-        // The word after the last blank moves to the next line, or goes with the rest of the
-        // text when the field shows no more lines.
-        flush(lastBreak);
+    const auto beginLine = [&](size_t count) {
+        // The line's first count glyphs go out and the pen starts the next line, unless the field
+        // shows no more lines.
+        flush(count);
         if (!mayBeginLine())
             return false;
         ++lineCount;
-        std::vector<cPlaced> rest(line.begin() + std::ptrdiff_t(lastBreak), line.end());
-        const float start = line[lastBreak - 1].mPen;
         line.clear();
+        lastBreak = SIZE_MAX;
+        pen = 0.0f;
+        baseline += lineHeight;
+        return true;
+    };
+    const auto moveWord = [&]() {
+        // The word after the last blank moves to the next line, or goes with the rest of the
+        // text when the field shows no more lines.
+        std::vector<cPlaced> rest(line.begin() + std::ptrdiff_t(lastBreak), line.end());
+        const float start = line[lastBreak - 1].mPen, end = pen;
+        if (!beginLine(lastBreak))
+            return false;
         for (cPlaced& moved : rest)
         {
             moved.Move(-start, lineHeight);
             moved.mPen -= start;
             line.push_back(moved);
         }
-        pen -= start;
-        baseline += lineHeight;
-        lastBreak = SIZE_MAX;
+        pen = end - start;
         return true;
     };
     // A word's first letter that crosses the field's edge waits for the next one to move with
@@ -1299,14 +1307,8 @@ void cMoviePlayer::LayOut(cInstance& instance, float scaleX, float scaleY)
             return;
         if (c.mCharacter == U'\n' || c.mCharacter == U'\r')
         {
-            flush(line.size());
-            line.clear();
-            if (!mayBeginLine())
+            if (!beginLine(line.size()))
                 return;
-            ++lineCount;
-            lastBreak = SIZE_MAX;
-            pen = 0.0f;
-            baseline += lineHeight;
             continue;
         }
         cBitmapDesc quad, outline;
@@ -1328,13 +1330,8 @@ void cMoviePlayer::LayOut(cInstance& instance, float scaleX, float scaleY)
         {
             // A word wider than the field by itself breaks before the letter that would cross its
             // edge, rather than spill out of the field: the letter begins the next line.
-            flush(line.size());
-            if (!mayBeginLine())
+            if (!beginLine(line.size()))
                 return;
-            ++lineCount;
-            line.clear();
-            pen = 0.0f;
-            baseline += lineHeight;
         }
         if (outlined)
         {

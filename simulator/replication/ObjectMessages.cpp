@@ -49,6 +49,29 @@ bool AppendDelta(const void* record, uint32_t* sent, const TypeDescriptor& type,
     return true;
 }
 
+// The delta of the record's replicated fields named in names, in field order: each one whose
+// value differs from its hash in sent, or every one when sent is null.
+RecordDelta NamedFieldsDelta(const void* record, const TypeDescriptor& type, const uint32_t* names, size_t count,
+                             const uint32_t* sent)
+{
+    RecordDelta delta;
+    delta.Init();
+    delta.mFieldCount = type.mFieldCount;
+    for (uint32_t i = 0; i < type.mFieldCount; ++i)
+    {
+        const FieldDescriptor& field = type.mFields[i];
+        if (field.mKind == kFieldKindLocal || std::find(names, names + count, field.mNameId) == names + count)
+            continue;
+        const uint32_t hash = FieldValueHash(record, field);
+        if (sent && hash == sent[i])
+            continue;
+        delta.Append(uint8_t(i), hash);
+        delta.mValueBytes += static_cast<uint32_t>(FieldWireSize(field));
+        delta.mChangedMask |= i < 32 ? 1u << i : 0u;
+    }
+    return delta;
+}
+
 // The update of a component record of the object: its id, then the record's fields named in
 // fieldNames whose value differs from the hash last sent (every named field when sent is empty:
 // the client's copy starts at values of its own, not at 0). False, with out empty, when the type
@@ -61,22 +84,7 @@ bool AppendComponentUpdate(uint32_t id, const void* record, const char* typeName
         return false;
     const bool first = sent.empty();
     sent.resize(type->mFieldCount, 0);
-    RecordDelta delta;
-    delta.Init();
-    delta.mFieldCount = type->mFieldCount;
-    for (uint32_t i = 0; i < type->mFieldCount; ++i)
-    {
-        const FieldDescriptor& field = type->mFields[i];
-        if (field.mKind == kFieldKindLocal || std::find(fieldNames, fieldNames + fieldCount, field.mNameId) == fieldNames + fieldCount)
-            continue;
-        const uint32_t hash = FieldValueHash(record, field);
-        if (!first && hash == sent[i])
-            continue;
-        delta.Append(uint8_t(i), hash);
-        delta.mValueBytes += static_cast<uint32_t>(FieldWireSize(field));
-        if (i < 32)
-            delta.mChangedMask |= 1u << i;
-    }
+    const RecordDelta delta = NamedFieldsDelta(record, *type, fieldNames, fieldCount, first ? nullptr : sent.data());
     if (delta.EntryCount() == 0)
         return false;
     PutId(out, id);
@@ -123,18 +131,7 @@ bool AppendObjectDelta(const cGameObject& object, ObjectSentHashes& sent, bool e
 bool AppendNamedFields(const void* record, const TypeDescriptor& type, const uint32_t* names, size_t count,
                        std::vector<uint8_t>& out, IReplicatedAssets* assets)
 {
-    RecordDelta delta;
-    delta.Init();
-    delta.mFieldCount = type.mFieldCount;
-    for (uint32_t i = 0; i < type.mFieldCount; ++i)
-    {
-        const FieldDescriptor& field = type.mFields[i];
-        if (std::find(names, names + count, field.mNameId) == names + count)
-            continue;
-        delta.Append(uint8_t(i), FieldValueHash(record, field));
-        delta.mValueBytes += static_cast<uint32_t>(FieldWireSize(field));
-        delta.mChangedMask |= i < 32 ? 1u << i : 0u;
-    }
+    const RecordDelta delta = NamedFieldsDelta(record, type, names, count, nullptr);
     return delta.EntryCount() == count && AppendDelta(record, nullptr, type, delta, out, assets);
 }
 

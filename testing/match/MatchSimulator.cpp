@@ -873,20 +873,21 @@ cGameObject* cMatchSimulator::Spawn(const char* kind, float x, float y, uint8_t 
     // The next activation step gives it its actor and its mover.
     object->mbHasCollision = true;
     cLocomotionData::AddToObject(object);
-    // A creature has the 100 hit points every client's copy starts with: its class's base health
-    // (the heroes' class gives 100), made up to 100 where the class gives less.
-    if (object->mAttributeData) {
-        const float maximum = Gameplay::GetMaxHitPoints(object);
-        if (maximum < 100.0f)
-            Gameplay::AddAttributeModifier(*object->mAttributeData, kAttribute_MaxHealth, Gameplay::kModifierAdd,
-                                           100.0f - maximum);
-    }
-    // And the 60 mana of a player's deck card, also its maximum (the heroes' class gives 50).
-    if (object->mAttributeData) {
-        const float maximum = Gameplay::GetMaxManaPoints(object);
-        if (maximum != 60.0f)
-            Gameplay::AddAttributeModifier(*object->mAttributeData, kAttribute_MaxMana, Gameplay::kModifierAdd,
-                                           60.0f - maximum);
+    if (object->mAttributeData)
+    {
+        // Adds a modifier that takes the attribute's maximum to target: only up to it, or down to
+        // it as well when exact.
+        const auto bringMaximumTo = [&](uint32_t attribute, float maximum, float target, bool exact) {
+            if (maximum < target || (exact && maximum != target))
+                Gameplay::AddAttributeModifier(*object->mAttributeData, attribute, Gameplay::kModifierAdd,
+                                               target - maximum);
+        };
+        // A creature has the 100 hit points every client's copy starts with: its class's base health
+        // (the heroes' class gives 100), made up to 100 where the class gives less.
+        bringMaximumTo(kAttribute_MaxHealth, Gameplay::GetMaxHitPoints(object), 100.0f, false);
+        // Every spawned creature's maximum mana is exactly 60 (the heroes' class gives 50); its
+        // mana is set to that full 60 below.
+        bringMaximumTo(kAttribute_MaxMana, Gameplay::GetMaxManaPoints(object), 60.0f, true);
     }
     if (object->mCombatantData)
         object->mCombatantData->mHitPoints = 100.0f;

@@ -60,10 +60,11 @@ def main(arguments):
     if len(arguments) != 1:
         sys.exit('usage: attribute_lines.py [--log] <match log>')
     lines = open(arguments[0]).read().splitlines()
-    expected = [line for line in worked_out(lines) if is_update(line)]
+    worked = worked_out(lines)
+    expected = [line for line in worked if is_update(line)]
     logged = [line for line in lines if is_update(line)]
     print('\n'.join(expected))
-    if worked_out(lines) != lines:
+    if worked != lines:
         print('the log differs:\n' + '\n'.join(logged), file=sys.stderr)
         sys.exit(1)
 
