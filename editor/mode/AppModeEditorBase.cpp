@@ -560,7 +560,6 @@ void cAppModeEditorBase::ReadEditorConfig()
     cPropertyList::GetBool(list, kCfgBakeTexturesOnSave, mSettings.mbBakeTexturesOnSave);
     const auto readVolume = [list](uint32_t id, std::optional<float>& out) {
         float value = 0;
-        out.reset();
         if (cPropertyList::GetFloat(list, id, value))
             out = value;
     };

@@ -6,12 +6,9 @@
 #include "editor/mode/IEditorSaveServices.h"
 #include "app/kernel/AppLog.h"
 #include "app/kernel/IMainWindow.h"
-#include "compat/win32/windows.h"
 #include "app/kernel/AppServiceTables.h"
 #include "app/kernel/IPropertyManager.h"
 #include "app/kernel/PropertyList.h"
-#include "Core/AxlKernel/input/Mouse.h"
-#include "Core/AxlKernel/input/VirtualKeys.h"
 #include "Core/AxlKernel/memory/IntrusivePtr.h"
 
 #include "editor/model/EditorModel.h"
@@ -21,6 +18,7 @@
 #include "editor/model/placement/SymmetricTwins.h"
 #include "editor/parts/EditorRigblock.h"
 #include "editor/parts/RigblockCollections.h"
+#include "editor/ui/EditorUINeighbours.h"
 #include "editor/ui/PaletteItemRecord.h"
 #include "editor/ui/PalettePanel.h"
 #include "editor/tools/EditorTool.h"
@@ -727,7 +725,7 @@ bool cAppModeEditorBase::IsButtonDown(int32_t button) const
     // buttons honoured) through its source, which is the window layer while the desktop runs.
     if (button < kEditorButtonLeft || button > kEditorButtonRight)
         return false;
-    return Zo::Input::IsMouseButtonDown(uint32_t(button));
+    return IsEditorMouseButtonDown(uint32_t(button));
 }
 
 bool cAppModeEditorBase::GetPointerPosition(int32_t& x, int32_t& y) const

@@ -46,7 +46,6 @@ inline constexpr uint32_t kBakeDetailOption = 0xDA9BC8A9u;
 // The key of the specular texture a dump makes.
 inline constexpr uint32_t kSpecularDumpInstance = 0x5E097C66u;
 inline constexpr uint32_t kSpecularDumpGroup = 0x40622100u;
-// The type list's default skin effects, and the creature's fourth effect.
 
 // The paint settings of a model's paint request: its model type, the flora and option bytes, the texture size
 // and value from the App, the model's three skin colours, effects and seeds (effects still 0

@@ -660,7 +660,7 @@ bool cAppModeEditor::IsPartAvailable(uint64_t itemId) const
 bool cAppModeEditor::HasLiveMainSkin() const
 {
     IEditorSaveServices* services = GetSaveServices();
-    return services && services->HasBakeSet(EditorBakeSet::kLive) && services->HasSkinResult(EditorBakeSet::kLive);
+    return services && services->HasSkinResult(EditorBakeSet::kLive);
 }
 
 void cAppModeEditor::ResetBudget()

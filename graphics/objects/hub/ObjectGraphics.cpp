@@ -387,10 +387,8 @@ bool cGameGraphics::SyncModelAnimation(cGraphicsAttachments& a, cGameObjectGraph
     cGameObject* object = owner ? owner->mOwner : nullptr;
     if (!object || a.mParent != 0 || !mObjects || !a.mObject)
         return false;
-    // The state kept on the record; found again when the object changed it in place (a noun
-    // the record's asset does not yet follow is found for before the asset's step takes it).
-    if (owner->mShownState != object->mGraphicsState ||
-        owner->mShownMarkerId != object->mSourceMarkerId || owner->mAsset != object->mNoun)
+    // The state kept on the record; found again when the object changed it in place.
+    if (owner->mShownState != object->mGraphicsState || owner->mShownMarkerId != object->mSourceMarkerId)
         RefreshShownGfxState(*owner, *object);
     const cShownGfxAnimation& shown = owner->mShownAnimation;
     float length = 0.0f;
