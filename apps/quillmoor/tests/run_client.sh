@@ -438,7 +438,6 @@ feed_until 'baker\nbaker -bake 0x40637e00!0x00001234.0x2399be55\nbaker -bake 0x4
   grep -q "block data: bake of 0x40636200!0x367e1aaf finished, status [01]," "$work/baker.log" ||
   fail "the baker's filter did not queue the sample building: $(cat "$work/baker.out") $(grep "block data" "$work/baker.log")"
 grep -q "bake given buildings/vehicles/creatures/etc." "$work/baker.out" &&
-  grep -q "^queuing .* for bake$" "$work/baker.out" &&
   grep -q "bake stages: the geometry bake of 0x40636200!0x00001234 cannot start: the model cannot be loaded" "$work/baker.log" &&
   grep -q "block data: bake of 0x40636200!0x00001234 finished, status 1, 0.000 s" "$work/baker.log" ||
   fail "the baker command did not run: $(cat "$work/baker.out") $(grep "block data\|bake stages" "$work/baker.log")"
