@@ -365,8 +365,10 @@ awk -v p="${peak:-1}" 'BEGIN { exit !(p < 0.999) }' || fail "the mix clips (maxi
 # The sound device writes from its own start, before the movie begins, and a loaded machine takes
 # longer to get from one to the other (a second and more), so the tone is looked for anywhere
 # before the last second, in 2-second windows a quarter of a second apart.
-band() { sox "$work/first.wav" -n trim "$1" "$2" sinc 420-460 stat 2>&1 | sed -n 's/^RMS *amplitude: *//p'; }
-length=$(soxi -D "$work/first.wav")
+# The recording is filtered to the band once; the windows are trims of the filtered copy.
+sox "$work/first.wav" "$work/band.wav" sinc 420-460 || fail "sox could not filter the mix to 420-460 Hz"
+band() { sox "$work/band.wav" -n trim "$1" "$2" stat 2>&1 | sed -n 's/^RMS *amplitude: *//p'; }
+length=$(soxi -D "$work/band.wav")
 last=$(awk -v l="$length" 'BEGIN { print (l > 1 ? l - 1 : 0) }')
 tone=0
 for start in $(awk -v e="$last" 'BEGIN { for (t = 0; t + 2 <= e; t += 0.25) print t }'); do
