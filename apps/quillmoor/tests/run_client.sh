@@ -869,40 +869,26 @@ moments=$(python3 "$(dirname "$0")/replay_moments.py" "$work/moment" 2,5 5,8 2,8
 # the fill, each within 2.
 grep -q "frame [0-9]* written to $work/moment-7s.png" "$work/replay.log" ||
   fail "the replay's frame at 7 s was not captured: $(grep "moment\|written" "$work/replay.log" | tail -3)"
-hurt=""
-for t in 7 8; do
+hurt=$(for t in 7 8; do
   at=$(python3 -c 'import struct,sys; w, h = struct.unpack(">II", open(sys.argv[1], "rb").read()[16:24]); print("%d,%d" % (int(192 * w / 1024), int(582 * h / 768)))' "$work/moment-${t}s.png")
-  hurt="$hurt $(python3 "$(dirname "$0")/png_pixels.py" "$work/moment-${t}s.png" "$at" 2>&1 | awk '{print $2}')"
-done
-python3 -c '
-import sys
-seen = sys.argv[1:]
-want = [(0x0A, 0x0E, 0x16), (0x30, 0xC0, 0x60)]
-ok = len(seen) == 2 and all(len(s) == 6 for s in seen)
-ok = ok and all(max(abs(int(s[2 * k:2 * k + 2], 16) - q[k]) for k in range(3)) <= 2 for s, q in zip(seen, want))
-sys.exit(0 if ok else 1)' $hurt ||
+  python3 "$(dirname "$0")/png_pixels.py" "$work/moment-${t}s.png" "$at" 2>&1
+done)
+colours_match "[(0x0A, 0x0E, 0x16), (0x30, 0xC0, 0x60)]" <<< "$hurt" ||
   fail "the HUD deck does not show the followed creature at 75 of its 100 hit points at 7 s and 100 at 8 s: $hurt"
 # The followed creature's mana as the server tells it: the match spawns each hero with 60, told
 # in its first combatant update, and the 60 maximum of its deck card, told in its first attribute
 # update, so the same card's mana bar (0x3070E0 over the back, the 128-wide bar from card x 64 at
 # card y 48) is 60 / 60 full: at stage x 16 + 64 + 0.5 x 128 = 144, 16 + 64 + 0.7 x 128 = 169.6
 # and 16 + 64 + 0.95 x 128 = 201.6 its fill, in the 7 s and the 8 s frames, within 2.
-mana=""
-for t in 7 8; do
+mana=$(for t in 7 8; do
   at=$(python3 -c '
 import struct, sys
 w, h = struct.unpack(">II", open(sys.argv[1], "rb").read()[16:24])
 print(" ".join("%d,%d" % (int(x * w / 1024), int(596 * h / 768)) for x in (144, 169.6, 201.6)))' "$work/moment-${t}s.png")
   # shellcheck disable=SC2086
-  mana="$mana $(python3 "$(dirname "$0")/png_pixels.py" "$work/moment-${t}s.png" $at 2>&1 | awk '{print $2}' | tr '\n' ' ')"
-done
-python3 -c '
-import sys
-seen = sys.argv[1:]
-want = [(0x30, 0x70, 0xE0)] * 6
-ok = len(seen) == 6 and all(len(s) == 6 for s in seen)
-ok = ok and all(max(abs(int(s[2 * k:2 * k + 2], 16) - q[k]) for k in range(3)) <= 2 for s, q in zip(seen, want))
-sys.exit(0 if ok else 1)' $mana ||
+  python3 "$(dirname "$0")/png_pixels.py" "$work/moment-${t}s.png" $at 2>&1
+done)
+colours_match "[(0x30, 0x70, 0xE0)] * 6" <<< "$mana" ||
   fail "the HUD deck does not show the followed creature at 60 of its 60 mana at 7 s and 8 s: $mana"
 # Tick 299 of the replay ends the level as the server ends a level of a chain: the vote start
 # hands the level's results to the level results screen (PlanetResults, a 1024 x 768 stage
