@@ -1154,10 +1154,10 @@ late_at=$(sed -n 's/.*the frame at \([0-9.]*\) s of the replay (its 9.8 s moment
 [ -n "$late_at" ] || fail "the replay did not log its 9.8 s frame's time: $(grep "9.8 s moment" "$work/replay300.log")"
 python3 -c '
 import sys
+sys.path.insert(0, sys.argv[3])
+from heal_glow import strengths as flash
 texel = (196, 170, 137)
-step = 2.0 * float(sys.argv[2])
-since = float(sys.argv[1]) - 255 * 0.033
-strengths = [min(1.0, 0.3 * (0.8 * (1.9 - 0.5 * (since - 2 * step + k * 3 * step / 20)) + 0.2)) for k in range(21)]
+strengths = flash(sys.argv[1], sys.argv[2])
 paint = set()
 for s in range(21):
     for d in range(21):
@@ -1170,7 +1170,7 @@ n = 0
 for line in sys.stdin:
     p = tuple(int(line.split()[1][k:k + 2], 16) for k in (0, 2, 4))
     n += p[0] > 120 and min(max(abs(p[k] - q[k]) for k in range(3)) for q in paint) <= 8
-sys.exit(0 if n >= 3 else 1)' "$late_at" "$step" <<< "$pixels" ||
+sys.exit(0 if n >= 3 else 1)' "$late_at" "$step" "$(dirname "$0")" <<< "$pixels" ||
   fail "no painted creature is drawn at the middle of the replay's frame at 9.8 s: $pixels"
 # The heal of the followed player's creature at tick 294 (9.70 s) plays the healing effect on it,
 # which the default data defines: its first pale green spark shows left of the creature's top in
