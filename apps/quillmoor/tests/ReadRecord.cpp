@@ -6,9 +6,10 @@
 // Ends with 0 once the bytes are written; with 1 and a line on the error stream when the key
 // text is not a key, the package does not open, no database holds the key or the record
 // cannot be read; with 2 on a wrong command line.
+#include "app/resources/RecordBytes.h"
 #include "app/resources/ResourceManager.h"
-#include "app/resources/package/DatabaseBigPackedFile.h"
 #include "app/resources/package/DatabasePackedFile.h"
+#include "app/resources/tests/PackageTestSupport.h"
 
 #include "Core/AxlKernel/io/FileStream.h"
 #include "Core/AxlKernel/text/TextEncoding.h"
@@ -37,15 +38,8 @@ bool ParseKey(const char* text, Zo::ResourceKey& key)
 DatabasePackedFile* OpenPackage(const std::u16string& path)
 {
     for (bool big : {true, false})
-    {
-        DatabasePackedFile* package = big ? new DatabaseBigPackedFile() : new DatabasePackedFile();
-        package->AddRef();
-        package->Init();
-        package->SetPath(path.c_str());
-        if (package->Open(Zo::IO::kAccessFlagRead, Zo::IO::kDispositionDefault, false))
+        if (DatabasePackedFile* package = PackageTest::OpenPackage(path, Zo::IO::kAccessFlagRead, 0xFFFFFFFFu, big))
             return package;
-        package->Release();
-    }
     return nullptr;
 }
 
@@ -62,37 +56,24 @@ int CopyRecord(ResourceManager& manager, const Zo::ResourceKey& key, const char*
 {
     Zo::ResourceKey found = key;
     IDatabase* database = manager.FindRecordKey(key, &found, nullptr);
-    IDatabaseRecord* record = nullptr;
     if (!database)
     {
         std::fprintf(stderr, "read_record: no database holds 0x%08x!0x%08x.0x%08x\n", key.mGroup, key.mInstance,
                      key.mType);
         return 1;
     }
-    if (!database->OpenRecord(found, &record, Zo::IO::kAccessFlagRead, Zo::IO::kDispositionDefault, true, nullptr))
+    std::vector<uint8_t> bytes;
+    if (!Resource::ReadRecordBytes(database, found, bytes))
     {
-        std::fprintf(stderr, "read_record: the record 0x%08x!0x%08x.0x%08x does not open\n", key.mGroup,
-                     key.mInstance, key.mType);
+        std::fprintf(stderr, "read_record: the record 0x%08x!0x%08x.0x%08x does not open or cannot be read\n",
+                     key.mGroup, key.mInstance, key.mType);
         return 1;
     }
-    std::string bytes;
-    char buffer[65536];
-    bool failed = false;
-    for (;;)
-    {
-        const uint32_t n = record->GetStream()->Read(buffer, sizeof buffer);
-        failed = n == Zo::IO::kSizeTypeError;
-        if (n == 0 || failed)
-            break;
-        bytes.append(buffer, n);
-    }
-    record->Close();
-    record->Release();
     std::ofstream out(outPath, std::ios::binary | std::ios::trunc);
-    out.write(bytes.data(), std::streamsize(bytes.size()));
-    if (failed || !out)
+    out.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+    if (!out)
     {
-        std::fprintf(stderr, "read_record: the record could not be read or written to %s\n", outPath);
+        std::fprintf(stderr, "read_record: the record could not be written to %s\n", outPath);
         return 1;
     }
     return 0;

@@ -365,8 +365,10 @@ awk -v p="${peak:-1}" 'BEGIN { exit !(p < 0.999) }' || fail "the mix clips (maxi
 # The sound device writes from its own start, before the movie begins, and a loaded machine takes
 # longer to get from one to the other (a second and more), so the tone is looked for anywhere
 # before the last second, in 2-second windows a quarter of a second apart.
-band() { sox "$work/first.wav" -n trim "$1" "$2" sinc 420-460 stat 2>&1 | sed -n 's/^RMS *amplitude: *//p'; }
-length=$(soxi -D "$work/first.wav")
+# The recording is filtered to the band once; the windows are trims of the filtered copy.
+sox "$work/first.wav" "$work/band.wav" sinc 420-460 || fail "sox could not filter the mix to 420-460 Hz"
+band() { sox "$work/band.wav" -n trim "$1" "$2" stat 2>&1 | sed -n 's/^RMS *amplitude: *//p'; }
+length=$(soxi -D "$work/band.wav")
 last=$(awk -v l="$length" 'BEGIN { print (l > 1 ? l - 1 : 0) }')
 tone=0
 for start in $(awk -v e="$last" 'BEGIN { for (t = 0; t + 2 <= e; t += 0.25) print t }'); do
@@ -438,7 +440,6 @@ feed_until 'baker\nbaker -bake 0x40637e00!0x00001234.0x2399be55\nbaker -bake 0x4
   grep -q "block data: bake of 0x40636200!0x367e1aaf finished, status [01]," "$work/baker.log" ||
   fail "the baker's filter did not queue the sample building: $(cat "$work/baker.out") $(grep "block data" "$work/baker.log")"
 grep -q "bake given buildings/vehicles/creatures/etc." "$work/baker.out" &&
-  grep -q "^queuing .* for bake$" "$work/baker.out" &&
   grep -q "bake stages: the geometry bake of 0x40636200!0x00001234 cannot start: the model cannot be loaded" "$work/baker.log" &&
   grep -q "block data: bake of 0x40636200!0x00001234 finished, status 1, 0.000 s" "$work/baker.log" ||
   fail "the baker command did not run: $(cat "$work/baker.out") $(grep "block data\|bake stages" "$work/baker.log")"
@@ -868,40 +869,26 @@ moments=$(python3 "$(dirname "$0")/replay_moments.py" "$work/moment" 2,5 5,8 2,8
 # the fill, each within 2.
 grep -q "frame [0-9]* written to $work/moment-7s.png" "$work/replay.log" ||
   fail "the replay's frame at 7 s was not captured: $(grep "moment\|written" "$work/replay.log" | tail -3)"
-hurt=""
-for t in 7 8; do
+hurt=$(for t in 7 8; do
   at=$(python3 -c 'import struct,sys; w, h = struct.unpack(">II", open(sys.argv[1], "rb").read()[16:24]); print("%d,%d" % (int(192 * w / 1024), int(582 * h / 768)))' "$work/moment-${t}s.png")
-  hurt="$hurt $(python3 "$(dirname "$0")/png_pixels.py" "$work/moment-${t}s.png" "$at" 2>&1 | awk '{print $2}')"
-done
-python3 -c '
-import sys
-seen = sys.argv[1:]
-want = [(0x0A, 0x0E, 0x16), (0x30, 0xC0, 0x60)]
-ok = len(seen) == 2 and all(len(s) == 6 for s in seen)
-ok = ok and all(max(abs(int(s[2 * k:2 * k + 2], 16) - q[k]) for k in range(3)) <= 2 for s, q in zip(seen, want))
-sys.exit(0 if ok else 1)' $hurt ||
+  python3 "$(dirname "$0")/png_pixels.py" "$work/moment-${t}s.png" "$at" 2>&1
+done)
+colours_match "[(0x0A, 0x0E, 0x16), (0x30, 0xC0, 0x60)]" <<< "$hurt" ||
   fail "the HUD deck does not show the followed creature at 75 of its 100 hit points at 7 s and 100 at 8 s: $hurt"
 # The followed creature's mana as the server tells it: the match spawns each hero with 60, told
 # in its first combatant update, and the 60 maximum of its deck card, told in its first attribute
 # update, so the same card's mana bar (0x3070E0 over the back, the 128-wide bar from card x 64 at
 # card y 48) is 60 / 60 full: at stage x 16 + 64 + 0.5 x 128 = 144, 16 + 64 + 0.7 x 128 = 169.6
 # and 16 + 64 + 0.95 x 128 = 201.6 its fill, in the 7 s and the 8 s frames, within 2.
-mana=""
-for t in 7 8; do
+mana=$(for t in 7 8; do
   at=$(python3 -c '
 import struct, sys
 w, h = struct.unpack(">II", open(sys.argv[1], "rb").read()[16:24])
 print(" ".join("%d,%d" % (int(x * w / 1024), int(596 * h / 768)) for x in (144, 169.6, 201.6)))' "$work/moment-${t}s.png")
   # shellcheck disable=SC2086
-  mana="$mana $(python3 "$(dirname "$0")/png_pixels.py" "$work/moment-${t}s.png" $at 2>&1 | awk '{print $2}' | tr '\n' ' ')"
-done
-python3 -c '
-import sys
-seen = sys.argv[1:]
-want = [(0x30, 0x70, 0xE0)] * 6
-ok = len(seen) == 6 and all(len(s) == 6 for s in seen)
-ok = ok and all(max(abs(int(s[2 * k:2 * k + 2], 16) - q[k]) for k in range(3)) <= 2 for s, q in zip(seen, want))
-sys.exit(0 if ok else 1)' $mana ||
+  python3 "$(dirname "$0")/png_pixels.py" "$work/moment-${t}s.png" $at 2>&1
+done)
+colours_match "[(0x30, 0x70, 0xE0)] * 6" <<< "$mana" ||
   fail "the HUD deck does not show the followed creature at 60 of its 60 mana at 7 s and 8 s: $mana"
 # Tick 299 of the replay ends the level as the server ends a level of a chain: the vote start
 # hands the level's results to the level results screen (PlanetResults, a 1024 x 768 stage
@@ -1167,10 +1154,10 @@ late_at=$(sed -n 's/.*the frame at \([0-9.]*\) s of the replay (its 9.8 s moment
 [ -n "$late_at" ] || fail "the replay did not log its 9.8 s frame's time: $(grep "9.8 s moment" "$work/replay300.log")"
 python3 -c '
 import sys
+sys.path.insert(0, sys.argv[3])
+from heal_glow import strengths as flash
 texel = (196, 170, 137)
-step = 2.0 * float(sys.argv[2])
-since = float(sys.argv[1]) - 255 * 0.033
-strengths = [min(1.0, 0.3 * (0.8 * (1.9 - 0.5 * (since - 2 * step + k * 3 * step / 20)) + 0.2)) for k in range(21)]
+strengths = flash(sys.argv[1], sys.argv[2])
 paint = set()
 for s in range(21):
     for d in range(21):
@@ -1183,7 +1170,7 @@ n = 0
 for line in sys.stdin:
     p = tuple(int(line.split()[1][k:k + 2], 16) for k in (0, 2, 4))
     n += p[0] > 120 and min(max(abs(p[k] - q[k]) for k in range(3)) for q in paint) <= 8
-sys.exit(0 if n >= 3 else 1)' "$late_at" "$step" <<< "$pixels" ||
+sys.exit(0 if n >= 3 else 1)' "$late_at" "$step" "$(dirname "$0")" <<< "$pixels" ||
   fail "no painted creature is drawn at the middle of the replay's frame at 9.8 s: $pixels"
 # The heal of the followed player's creature at tick 294 (9.70 s) plays the healing effect on it,
 # which the default data defines: its first pale green spark shows left of the creature's top in

@@ -78,6 +78,7 @@ protected:
     void SetUp() override
     {
         mFolder = TempFolder("avi");
+        ASSERT_FALSE(mFolder.empty()) << "no scratch folder could be made";
         mPath = mFolder / "test.avi";
         mSink.mFile = fopen(mPath.c_str(), "wb");
         ASSERT_NE(mSink.mFile, nullptr);
@@ -88,7 +89,8 @@ protected:
     {
         if (mSink.mFile)
             fclose(mSink.mFile);
-        std::filesystem::remove_all(mFolder);
+        if (!mFolder.empty())
+            std::filesystem::remove_all(mFolder);
     }
     std::vector<uint8_t> Close()
     {

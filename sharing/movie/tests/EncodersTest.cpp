@@ -182,12 +182,14 @@ TEST(VideoEncoderJpeg, AnImageLargerThanTheBufferGrowsIt)
     EXPECT_GE(f.mJpeg.GetEncodeBufferSize(), f.mOutput.mImages[0].size());
     if (!HaveProgram("jpeginfo"))
         GTEST_SKIP() << "jpeginfo missing";
-    const std::filesystem::path folder = TempFolder("jpeg");
+    // The image jpeginfo reads, removed with its folder however the test ends.
+    const Zo::Test::ScratchDirectory scratch;
+    ASSERT_FALSE(scratch.Path().empty());
     int status = 0;
-    const std::string info = RunProgram("jpeginfo -c '" + Save(folder, f.mOutput.mImages[0]).string() + "'", &status);
+    const std::string info =
+        RunProgram("jpeginfo -c '" + Save(scratch.Path(), f.mOutput.mImages[0]).string() + "'", &status);
     EXPECT_EQ(status, 0) << info;
     EXPECT_TRUE(std::regex_search(info, std::regex(R"(16 x\s+16 24bit N JFIF\s+[0-9]+ OK)"))) << info;
-    std::filesystem::remove_all(folder);
 }
 
 TEST(VideoEncoderJpeg, WithoutALineBufferTheFrameIsAbandoned)

@@ -144,6 +144,7 @@ protected:
         for (uint32_t id : {Movie::cMovieManager::kMsgRecordingStarted, Movie::cMovieManager::kMsgRecordingStopped,
                             Movie::cMovieManager::kMsgRecordingTimeUp})
             mServer.Listen(id);
+        ASSERT_FALSE(mFolder.empty()) << "no scratch folder could be made";
     }
     void TearDown() override
     {
@@ -152,7 +153,8 @@ protected:
         mCheats->RemoveListener(&mConsole);
         mCheats->Shutdown();
         mCheats->Release();
-        std::filesystem::remove_all(mFolder);
+        if (!mFolder.empty())
+            std::filesystem::remove_all(mFolder);
     }
     Movie::cMovieManager& Make(bool withAudio = true)
     {

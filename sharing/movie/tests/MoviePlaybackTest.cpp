@@ -71,11 +71,13 @@ protected:
         for (uint32_t id : {cMovieManager::kMsgMovieStarted, cMovieManager::kMsgMovieStopped, cMovieManager::kMsgMovieSkipped})
             mServer.Listen(id);
         mMovies.Init();
+        ASSERT_FALSE(mFolder.empty()) << "no scratch folder could be made";
     }
     void TearDown() override
     {
         mMovies.Shutdown();
-        std::filesystem::remove_all(mFolder);
+        if (!mFolder.empty())
+            std::filesystem::remove_all(mFolder);
     }
     // A movie file known to the host under the instance.
     Zo::ResourceKey AddMovie(uint32_t instance, const Bytes& file, bool compressed = false)

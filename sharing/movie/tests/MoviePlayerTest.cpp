@@ -69,6 +69,7 @@ protected:
     void SetUp() override
     {
         mFolder = MovieTest::TempFolder("player");
+        ASSERT_FALSE(mFolder.empty()) << "no scratch folder could be made";
         tz::core::FileSystemParams params;
         params.Init(0, tz::core::GetAllocator());
         mMadeFileSystem = tz::core::FileSystem::Get() == nullptr;
@@ -79,7 +80,8 @@ protected:
         mPlayer.reset();
         if (mMadeFileSystem)
             tz::core::FileSystem::Destroy();
-        std::filesystem::remove_all(mFolder);
+        if (!mFolder.empty())
+            std::filesystem::remove_all(mFolder);
     }
     std::string Write(const std::string& name, const Bytes& bytes)
     {

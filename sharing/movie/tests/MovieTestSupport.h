@@ -15,17 +15,13 @@
 
 namespace MovieTest {
 
-// A fresh folder the caller removes with everything in it. When no fresh one can be made, a
-// fixed folder of its own: never the temporary folder itself, which its removal would empty.
+// A fresh folder the caller removes with everything in it; empty when none can be made.
 inline std::filesystem::path TempFolder(const std::string& name)
 {
     std::string pattern = (std::filesystem::temp_directory_path() / ("qm_movie_" + name + "_XXXXXX")).string();
     if (const char* made = mkdtemp(pattern.data()))
         return made;
-    const std::filesystem::path fixed = std::filesystem::temp_directory_path() / ("qm_movie_" + name);
-    std::error_code error;
-    std::filesystem::create_directories(fixed, error);
-    return fixed;
+    return {};
 }
 
 // The program's standard output; exitCode receives its status.
