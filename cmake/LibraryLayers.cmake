@@ -63,7 +63,7 @@ qm_library_layer(ai/messages animation/procedural/solver animation/runtime/globa
                  gameplay/rules graphics/core/renderer/capture graphics/core/renderer/device
                  graphics/core/renderer/draw graphics/mesh graphics/renderers/common
                  graphics/renderers/effects/creatureloader graphics/renderers/shaderdata
-                 GraphicsWorldTestSupport lua sharing/movie ui/flash/hud ui/windows/ime)
+                 GraphicsWorldTestSupport lua SamplePartModels sharing/movie ui/flash/hud ui/windows/ime)
 
 # Layer 12
 qm_library_layer(animation/procedural/locomotion animation/runtime/players)

@@ -822,6 +822,8 @@ protected:
     // gives the model that slot. The caller marks the save and pushes the undo step. False
     // without a model, for another slot, or when the picked item makes no template.
     virtual bool ApplyPaintTemplateColour(int32_t slot, const float colour[3], bool fromPalette);
+    // ApplyPaintTemplateColour, the save marked and the undo step pushed when it painted.
+    bool PickTemplateColour(int32_t slot, const float colour[3], bool fromPalette);
     // A colour swatch picked for a colour slot of the skin or of the paint template.
     void OnColourPicked(const OV::MessageBasicRC& message);
     // The creature's skin colour of the slot becomes the colour (unit values), one undo step.
@@ -829,6 +831,9 @@ protected:
     // A colour picked while the creature's skin is built: the live set bakes the model's paint
     // again, unless a save's set is baking.
     void BakePickedColour(int32_t slot);
+    // The live set bakes the model's paint again; false (nothing baked) without save services or
+    // a model, or while the set of a save is baking.
+    bool BakeLivePaint();
     // The editor's sound and audio event of a picked colour.
     void PlayColourPicked(const float colour[3]);
     // A pick of one of the paint palette's colour pickers: the whole creature's skin colour of

@@ -171,13 +171,18 @@ void cAppModeEditorBase::OnColourPicked(const OV::MessageBasicRC& message)
     else if (mpModel && slot >= 0 && slot < kColourSlots)
     {
         // Only the three colour slots of the template, as on the skin path.
-        if (ApplyPaintTemplateColour(slot, colour, fromPalette))
-        {
-            mbSavedOnce = 1;
-            PushUndo(true, nullptr);
-        }
+        PickTemplateColour(slot, colour, fromPalette);
     }
     PlayColourPicked(colour);
+}
+
+bool cAppModeEditorBase::PickTemplateColour(int32_t slot, const float colour[3], bool fromPalette)
+{
+    if (!ApplyPaintTemplateColour(slot, colour, fromPalette))
+        return false;
+    mbSavedOnce = 1;
+    PushUndo(true, nullptr);
+    return true;
 }
 
 void cAppModeEditorBase::SetSkinColourUndoable(int32_t slot, const float colour[3])
@@ -189,12 +194,11 @@ void cAppModeEditorBase::SetSkinColourUndoable(int32_t slot, const float colour[
 
 void cAppModeEditorBase::BakePickedColour(int32_t slot)
 {
-    if (!mpSaveServices || !mpModel || PendingBakeRunning())
+    if (!BakeLivePaint())
     {
         AppLog("editor: colour %d picked on the built skin, its paint not baked now", slot + 1);
         return;
     }
-    mpSaveServices->BakeModel(EditorBakeSet::kLive, mpModel);
     AppLog("editor: colour %d picked on the built skin, its paint baking", slot + 1);
 }
 
@@ -228,10 +232,8 @@ bool cAppModeEditorBase::PickPaintColour(int32_t picker, uint32_t argb, bool def
     float colour[3];
     RgbOfArgb(argb, colour);
     const int32_t slot = picker - 1;
-    if (defaultChoice && !HasLiveMainSkin() && ApplyPaintTemplateColour(slot, colour, true))
+    if (defaultChoice && !HasLiveMainSkin() && PickTemplateColour(slot, colour, true))
     {
-        mbSavedOnce = 1;
-        PushUndo(true, nullptr);
         PlayColourPicked(colour);
         return true;
     }

@@ -713,10 +713,16 @@ void cAppModeEditorBase::RefreshLiveBake()
     if (!mpSaveServices || !mpModel || !mpSaveServices->HasBakeSet(EditorBakeSet::kLive) ||
         !mpSaveServices->IsComplete(EditorBakeSet::kLive))
         return;
-    if (mpSaveServices->HasBakeSet(EditorBakeSet::kPending) && mpSaveServices->IsBaking(EditorBakeSet::kPending))
-        return;
+    if (BakeLivePaint())
+        AppLog("editor: the live set's paint baked again after the drop");
+}
+
+bool cAppModeEditorBase::BakeLivePaint()
+{
+    if (!mpSaveServices || !mpModel || PendingBakeRunning())
+        return false;
     mpSaveServices->BakeModel(EditorBakeSet::kLive, mpModel);
-    AppLog("editor: the live set's paint baked again after the drop");
+    return true;
 }
 
 bool cAppModeEditorBase::IsButtonDown(int32_t button) const

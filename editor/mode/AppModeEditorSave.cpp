@@ -295,7 +295,8 @@ void cAppModeEditorBase::Save(const Zo::ResourceKey& key, int32_t kind)
     {
         const std::u16string file = PathSafeFileName(mpSavedCopy->GetName());
         const std::u16string path = folder + u"/" + file + u".xsf";
-        if (!mpSaveServices->HasBakeSet(EditorBakeSet::kLive) || !mpSaveServices->HasSkinResult(EditorBakeSet::kLive))
+        // Without the live set there is no skin result either.
+        if (!mpSaveServices->HasSkinResult(EditorBakeSet::kLive))
         {
             mpSaveServices->QueueBake(key, {kBakeRequest, 40, 4, 0});
         }

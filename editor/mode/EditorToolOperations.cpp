@@ -108,7 +108,7 @@ cEditorRigblock* cEditorToolOperations::FindPartUnderRay(const float origin[3], 
     int32_t index = surfaceKind;
     const bool onSkin =
         PickSkinsOfKind(skins, surfaceKind, origin, direction, skinPoint, skinNormal, distance, index);
-    if (!onSkin || (found && std::sqrt(Vector3DistanceSquared(origin, hit)) <= distance))
+    if (!SkinHitComesFirst(onSkin, distance, found, origin, hit))
         return found;
     cEditorRigblock* owner = skins->FindPartInSkins(index, skinPoint);
     if (!owner || std::find(candidates.begin(), candidates.end(), owner) == candidates.end())

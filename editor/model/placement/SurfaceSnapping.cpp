@@ -411,6 +411,12 @@ bool PickSkinsOfKind(IPartSkins* skins, int32_t kind, const float origin[3], con
     return hit;
 }
 
+bool SkinHitComesFirst(bool skinHit, float skinDistance, const cEditorRigblock* partHit, const float origin[3],
+                       const float partPoint[3])
+{
+    return skinHit && (!partHit || Distance(origin, partPoint) > skinDistance);
+}
+
 namespace {
 
 cEditorRigblock* FindSurfaceImpl(cEditorRigblock* part, const float origin[3], const float direction[3],
@@ -448,7 +454,7 @@ cEditorRigblock* FindSurfaceImpl(cEditorRigblock* part, const float origin[3], c
         hit = PickSkinsOfKind(skins, kind, centre, d, point, normal, distance, index) && distance < 0.25f &&
               part->SelfOrAncestorHasFlags();
     }
-    if (hit && (!found || Distance(origin, outPoint) > distance))
+    if (SkinHitComesFirst(hit, distance, found, origin, outPoint))
     {
         Copy(outPoint, point);
         Copy(outNormal, normal);

@@ -45,6 +45,10 @@ cEditorRigblock* CastSurfaceRay(cEditorRigblock* part, const tEditorVector<cEdit
 // in FindPartInSkins. False on a miss.
 bool PickSkinsOfKind(IPartSkins* skins, int32_t kind, const float origin[3], const float direction[3], float point[3],
                      float normal[3], float& distance, int32_t& index);
+// Whether the ray from origin meets a skin (skinHit, at skinDistance along it) before the part
+// hit at partPoint; with no part hit (partHit null), any skin hit does.
+bool SkinHitComesFirst(bool skinHit, float skinDistance, const cEditorRigblock* partHit, const float origin[3],
+                       const float partPoint[3]);
 // The part that owns the surface the ray meets first: another part (unless the part is a
 // segment, bit 11) or the skins of the part's surface kind. Null when neither was met.
 cEditorRigblock* FindSurface(cEditorRigblock* part, const float origin[3], const float direction[3], IPartSkins* skins,

@@ -28,8 +28,7 @@
 #include "app/resources/RecordBytes.h"
 #include "bake/stages/animations/PartAnimationsFactory.h"
 #include "graphics/core/renderer/device/GraphicsDevice.h"
-#include "graphics/core/textures/ObjectArenaResource.h"
-#include "tools/make_default_data/SamplePartModels.h"
+#include "tools/make_default_data/SampleHeadResource.h"
 #include "bake/stages/BakeStages.h"
 #include "bake/stages/targets/GraphicsBakeTargets.h"
 #include "bake/skin/SkinBuild.h"
@@ -610,16 +609,8 @@ TEST_F(CreatureBakeJobTest, APartsModelIsBakedPosedWithTheHandleValuesThePartSav
     SetResourceManager(&resources);
     ASSERT_NE(CreateResourceCache(&resources), nullptr);
     restore.mCacheMade = true;
-    std::vector<uint8_t> image;
     std::string error;
-    ASSERT_TRUE(WriteMorphModelImage(SampleHeadMorphModel(), image, error)) << error;
-    auto* arena = new cObjectArenaResource;
-    arena->AddRef();
-    ASSERT_TRUE(arena->ReadImage(image.data(), image.size()));
-    const Zo::ResourceKey stored{kHeadInstance, kObjectArenaType, kHeadGroup};
-    arena->SetResourceKey(stored);
-    ASSERT_TRUE(RegisterWithKey(stored, arena));
-    arena->Release();
+    ASSERT_TRUE(RegisterSampleHeadModel(kHeadInstance, kHeadGroup, error)) << error;
     auto* block = new cPropertyList;
     block->AddRef();
     const uint32_t ids[1] = {kHeadWidth};

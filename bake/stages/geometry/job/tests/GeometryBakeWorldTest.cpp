@@ -24,14 +24,13 @@
 #include "graphics/core/textures/GameModel.h"
 #include "graphics/core/renderer/device/GraphicsDevice.h"
 #include "graphics/core/textures/MaterialInfo.h"
-#include "graphics/core/textures/ObjectArenaResource.h"
 #include "graphics/mesh/instance/ModelInstance.h"
 #include "graphics/world/models/EditorModelWorld.h"
 #include "graphics/world/models/ModelRecord.h"
 #include "graphics/world/models/tests/ModelWorldTestSupport.h"
 #include "graphics/world/tests/HeadlessDevice.h"
+#include "tools/make_default_data/SampleHeadResource.h"
 #include "tools/make_default_data/SamplePartModels.h"
-#include "tools/morph_model/MorphModelWriter.h"
 
 #include <gtest/gtest.h>
 
@@ -400,16 +399,8 @@ TEST_F(GeometryBakeWorldTest, APartsSimpleListIsItsBlockModelPosedWithTheHandleV
     SetResourceManager(&resources);
     ASSERT_NE(CreateResourceCache(&resources), nullptr);
     restore.mCacheMade = true;
-    std::vector<uint8_t> image;
     std::string error;
-    ASSERT_TRUE(WriteMorphModelImage(SampleHeadMorphModel(), image, error)) << error;
-    auto* arena = new cObjectArenaResource;
-    arena->AddRef();
-    ASSERT_TRUE(arena->ReadImage(image.data(), image.size()));
-    const Zo::ResourceKey stored{100, kObjectArenaType, kModels};
-    arena->SetResourceKey(stored);
-    ASSERT_TRUE(RegisterWithKey(stored, arena));
-    arena->Release();
+    ASSERT_TRUE(RegisterSampleHeadModel(100, kModels, error)) << error;
     cPropertyList& block = mBlocks.Block(100, kModels);
     const uint32_t ids[1] = {kWidth};
     const float ranges[2] = {-0.5f, 1.0f};
