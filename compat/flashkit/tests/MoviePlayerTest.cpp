@@ -762,6 +762,23 @@ end
     player.ReleaseTextures();
 }
 
+// Each drawn field's glyphs at their expected top-left corners, in drawing order.
+void ExpectGlyphCorners(const cRecordingRenderer& renderer,
+                        const std::vector<std::vector<std::pair<float, float>>>& expected)
+{
+    ASSERT_EQ(renderer.mDraws.size(), expected.size());
+    for (size_t field = 0; field < expected.size(); ++field)
+    {
+        const auto& laid = renderer.mDraws[field].bitmaps;
+        ASSERT_EQ(laid.size(), expected[field].size()) << field;
+        for (size_t i = 0; i < laid.size(); ++i)
+        {
+            EXPECT_EQ(laid[i].coords.left, expected[field][i].first) << field << " " << i;
+            EXPECT_EQ(laid[i].coords.top, expected[field][i].second) << field << " " << i;
+        }
+    }
+}
+
 // A one-letter word whose letter crosses the edge of a wrapped field moves to the next line like
 // a longer one, whether the text, a blank or a line break ends it: in 30, eight apart, "C" after
 // "AB " would end at 32. "AB C DE" is "AB " / "C " / "DE" (E would end at 32 after "C "); "AB CD"
@@ -816,17 +833,7 @@ end
         {{1, 1}, {9, 1}, {1, 13}, {9, 13}},
         {{1, 1}, {9, 1}},
     };
-    ASSERT_EQ(renderer.mDraws.size(), expected.size());
-    for (size_t field = 0; field < expected.size(); ++field)
-    {
-        const auto& laid = renderer.mDraws[field].bitmaps;
-        ASSERT_EQ(laid.size(), expected[field].size()) << field;
-        for (size_t i = 0; i < laid.size(); ++i)
-        {
-            EXPECT_EQ(laid[i].coords.left, expected[field][i].first) << field << " " << i;
-            EXPECT_EQ(laid[i].coords.top, expected[field][i].second) << field << " " << i;
-        }
-    }
+    ExpectGlyphCorners(renderer, expected);
     player.ReleaseTextures();
 }
 
@@ -897,19 +904,13 @@ end
         {{1, 1}, {8, 1}, {1, 14}, {8, 14}, {16, 14}},
         {{1, 1}, {8, 1}, {1, 14}},
     };
-    ASSERT_EQ(renderer.mDraws.size(), expected.size());
-    for (size_t field = 0; field < expected.size(); ++field)
-    {
-        const auto& laid = renderer.mDraws[field].bitmaps;
-        ASSERT_EQ(laid.size(), expected[field].size()) << field;
-        for (size_t i = 0; i < laid.size(); ++i)
+    ExpectGlyphCorners(renderer, expected);
+    for (const auto& draw : renderer.mDraws)
+        for (const auto& laid : draw.bitmaps)
         {
-            EXPECT_EQ(laid[i].coords.left, expected[field][i].first) << field << " " << i;
-            EXPECT_EQ(laid[i].coords.top, expected[field][i].second) << field << " " << i;
-            EXPECT_EQ(laid[i].coords.right - laid[i].coords.left, 6.0f) << field << " " << i;
-            EXPECT_EQ(laid[i].coords.bottom - laid[i].coords.top, 10.0f) << field << " " << i;
+            EXPECT_EQ(laid.coords.right - laid.coords.left, 6.0f);
+            EXPECT_EQ(laid.coords.bottom - laid.coords.top, 10.0f);
         }
-    }
     player.ReleaseTextures();
 }
 
