@@ -1224,10 +1224,22 @@ void cMoviePlayer::LayOut(cInstance& instance, float scaleX, float scaleY)
     {
         cBitmapDesc mQuad;
         cBitmapDesc mOutline;
+        float mStart; // the pen where the glyph begins, from its line's left edge
+        float mLeft, mTop, mOutlineLeft, mOutlineTop;
         float mPen;
         bool mDrawn;
         bool mOutlined;
         bool mBlank;
+        // The glyph's images at its pen on the baseline, each on whole pixels.
+        void Place(float baseline)
+        {
+            const auto put = [](cBitmapDesc& q, float x, float y) {
+                const float width = q.coords.right - q.coords.left, height = q.coords.bottom - q.coords.top;
+                q.coords = cRenderRect{x, y, x + width, y + height};
+            };
+            put(mQuad, std::round(mStart + mLeft), std::round(baseline - mTop));
+            put(mOutline, std::round(mStart + mOutlineLeft), std::round(baseline - mOutlineTop));
+        }
         void Move(float dx, float dy)
         {
             for (cBitmapDesc* q : {&mQuad, &mOutline})
@@ -1285,10 +1297,12 @@ void cMoviePlayer::LayOut(cInstance& instance, float scaleX, float scaleY)
         const float start = line[lastBreak - 1].mPen, end = pen;
         if (!beginLine(lastBreak))
             return false;
+        // Each moved glyph is placed as if the new line had begun with its word.
         for (cPlaced& moved : rest)
         {
-            moved.Move(-start, lineHeight);
+            moved.mStart -= start;
             moved.mPen -= start;
+            moved.Place(baseline);
             line.push_back(moved);
         }
         pen = end - start;
@@ -1337,24 +1351,19 @@ void cMoviePlayer::LayOut(cInstance& instance, float scaleX, float scaleY)
         {
             // The outlined glyph sets the pen's step; the glyph itself lies where the outline
             // moved it, right by what the outline adds to its advance.
-            const float x = std::round(pen + outlineLeft), y = std::round(baseline - outlineTop);
-            outline.coords = cRenderRect{x, y, x + outline.coords.right, y + outline.coords.bottom};
             outline.colour = field.mOutlineColour;
             left += outlineAdvance - advance;
             advance = outlineAdvance;
         }
-        const float x = std::round(pen + left), y = std::round(baseline - top);
-        quad.coords = cRenderRect{x, y, x + quad.coords.right, y + quad.coords.bottom};
-        quad.colour = c.mColour;
-        cPlaced placed{quad, outline, 0.0f, drawn, outlined, c.mCharacter == U' '};
+        // A letter crossing the edge takes its word down to the next line first, and is placed
+        // there after it.
         if (field.mWrap && c.mCharacter != U' ' && pen + advance > fieldWidth && lastBreak != SIZE_MAX &&
-            lastBreak < line.size())
-        {
-            const float start = line[lastBreak - 1].mPen;
-            if (!moveWord())
-                return;
-            placed.Move(-start, lineHeight);
-        }
+            lastBreak < line.size() && !moveWord())
+            return;
+        quad.colour = c.mColour;
+        cPlaced placed{quad, outline, pen, left, top, outlineLeft, outlineTop, 0.0f, drawn, outlined,
+                       c.mCharacter == U' '};
+        placed.Place(baseline);
         pen += advance;
         placed.mPen = pen;
         line.push_back(placed);

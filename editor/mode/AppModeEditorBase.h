@@ -360,6 +360,12 @@ public:
     // twins (flag bit 57), and so does the former twin while the model mirrors.
     void BreakSymmetryForWheel(cEditorRigblock* part);
     void EndWheelGesture();
+    // A vertebra a tool has placed off the spine joins it at the end nearer to it, one link
+    // beyond that end and turned as it is: at the head the old head becomes its child, at the
+    // tail it becomes the old tail's child. Answers where it joined, for the log ("before its
+    // first vertebra" or "after its last vertebra"), null when it joined none (not a vertebra, on
+    // the chain already, or no chain to join).
+    const char* JoinSpine(cEditorRigblock* part);
     // The frame's hover: ends a wheel gesture that timed out or was left, then picks under the
     // pointer for the hover part and the picked handle.
     bool UpdateHover(int32_t x, int32_t y, uint32_t flags, float ms);

@@ -30,6 +30,8 @@
 #include <algorithm>
 #include <utility>
 #include <cmath>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -417,6 +419,7 @@ bool cAppModeEditorBase::OnMouseUp(uint32_t button, int32_t x, int32_t y, uint32
     if (mpPreviousSelectedPart && !mpPreviousSelectedPart->HasFlag(1) && mpPreviousSelectedPart->IsShown())
         SetSelectedPart(mpPreviousSelectedPart, true);
     bool revert = false;
+    const char* joined = nullptr;
     if (cEditorRigblock* part = mpCurrentPart)
     {
         if (part->HasFlag(2) && part->GetParent())
@@ -425,7 +428,10 @@ bool cAppModeEditorBase::OnMouseUp(uint32_t button, int32_t x, int32_t y, uint32
             revert = true;
         }
         else if (!part->HasFlag(1))
+        {
+            joined = JoinSpine(part);
             RefreshPlacementValidity(part, nullptr, GetLiveSkins(), false, false, true);
+        }
     }
     tool->Release();
     ReleaseCurrentTool();
@@ -441,18 +447,67 @@ bool cAppModeEditorBase::OnMouseUp(uint32_t button, int32_t x, int32_t y, uint32
         const cEditorRigblock* parent = mpCurrentPart->GetParent();
         const uint32_t parentId = parent ? parent->mBlockInstanceId : 0;
         float shownX = 0, shownY = 0;
+        const std::string spine = joined ? std::string(", joined the spine ") + joined : std::string();
         if (ProjectToScreen(mpCurrentPart->mPosition, shownX, shownY))
-            AppLog("editor: part %08x let go, %d parts, shown at (%.0f, %.0f) on the window, on part %08x",
+            AppLog("editor: part %08x let go, %d parts, shown at (%.0f, %.0f) on the window, on part %08x%s",
                    mpCurrentPart->mBlockInstanceId, mpModel ? mpModel->GetRigblockCount() : 0, shownX, shownY,
-                   parentId);
+                   parentId, spine.c_str());
         else
-            AppLog("editor: part %08x let go, %d parts, on part %08x", mpCurrentPart->mBlockInstanceId,
-                   mpModel ? mpModel->GetRigblockCount() : 0, parentId);
+            AppLog("editor: part %08x let go, %d parts, on part %08x%s", mpCurrentPart->mBlockInstanceId,
+                   mpModel ? mpModel->GetRigblockCount() : 0, parentId, spine.c_str());
     }
     SetCurrentPart(nullptr);
     if (revert)
         Undo(false, false);
     return handled;
+}
+
+const char* cAppModeEditorBase::JoinSpine(cEditorRigblock* part)
+{
+    if (!mpModel || !part || !part->HasFlag(7))
+        return nullptr;
+    // The spine without the part: from the first vertebra without a parent (the part aside)
+    // along each one's first vertebra child.
+    cEditorRigblock* head = nullptr;
+    for (cEditorRigblock* candidate : mpModel->GetRigblocks())
+        if (candidate != part && candidate->HasFlag(7) && !candidate->GetParent())
+        {
+            head = candidate;
+            break;
+        }
+    std::vector<cEditorRigblock*> chain;
+    for (cEditorRigblock* p = head; p && chain.size() <= size_t(mpModel->GetRigblockCount()); p = NextVertebra(p))
+    {
+        if (p == part)
+            return nullptr; // on the chain already
+        chain.push_back(p);
+    }
+    if (chain.empty())
+        return nullptr;
+    cEditorRigblock* tail = chain.back();
+    const bool atHead = Distance(part->mPosition, head->mPosition) < Distance(part->mPosition, tail->mPosition);
+    cEditorRigblock* end = atHead ? head : tail;
+    // One link beyond the end, as far from it as its neighbour on the chain is; a spine of one
+    // vertebra leaves the part where it was let go.
+    float position[3] = {part->mPosition[0], part->mPosition[1], part->mPosition[2]};
+    if (chain.size() > 1)
+    {
+        const cEditorRigblock* neighbour = atHead ? chain[1] : chain[chain.size() - 2];
+        for (int i = 0; i < 3; ++i)
+            position[i] = 2.0f * end->mPosition[i] - neighbour->mPosition[i];
+    }
+    if (cEditorRigblock* parent = part->GetParent())
+        parent->RemoveChildMirrored(part);
+    part->SetOrientationMirrored(end->mUserOrientation);
+    part->MoveTo(position, end->mBaseOrientation, false);
+    if (atHead)
+        part->AddChild(head);
+    else
+        tail->AddChild(part);
+    // The spine world simulates the chain the parts now make.
+    if (mpSpinePhysics && mpSpinePhysics->GetHead())
+        mpSpinePhysics->InitFromParts(mpModel, mpSpinePhysics->GetResourceWord());
+    return atHead ? "before its first vertebra" : "after its last vertebra";
 }
 
 bool cAppModeEditorBase::UpdateHover(int32_t x, int32_t y, uint32_t flags, float ms)

@@ -4,9 +4,9 @@
 # while the opening movie plays, which entering the editor ends) and
 # "editor load" of the sample creature; the editor screen shows the parts palette down the left
 # edge (its first cell, the body, showing its vertebra in the swatch window's fill); a press on
-# that cell and a drag out of the palette onto the creature's body adds the body part there, on
-# the body, which a click on the head after keeps (the window still shows the creature where
-# the part went); a click on the palette's second page tab shows its second page, and the
+# that cell and a drag out of the palette onto the creature's body adds the body part, a
+# vertebra that joins the spine at its nearer end, which a click on the head after keeps (the
+# window still shows the creature where the part went); a click on the palette's second page tab shows its second page, and the
 # window shows the tabs' new fills;
 # the paint mode shows the paint palette's two colour pickers, a click on a colour picks it
 # and marks it: picked white and then red, the creature's skin is drawn lit red as bright as it
@@ -177,10 +177,14 @@ wait_for logged "editor: part 7b1c0001 added from the palette, 12 parts" ||
 xdotool mouseup 1
 wait_for logged "editor: part 7b1c0001 let go, 12 parts" ||
   fail "the added part was not placed: $(grep "editor: part" "$work/log")"
-# The release logs the part sitting on the body (the sample's body segments are parts
-# 7b1c0001): let go over the skin between the segments' own models, it was left on nothing.
-grep -q "editor: part 7b1c0001 let go, 12 parts, .*on part 7b1c0001" "$work/log" ||
-  fail "the added part was not placed on the body: $(grep "editor: part" "$work/log")"
+# The part is a vertebra (the sample's body segments are parts 7b1c0001), and a vertebra joins
+# the spine at its end nearer where it is let go. The spine runs from its first vertebra, the
+# one without a parent, at (0, 0, 0.6) by the tail, to its last at (0, -0.48, 0.6) by the head;
+# the window shows the head (0, -0.6, 0.64) at x 363 and the first vertebra about 20 pixels left
+# of it, so the pointer let go at x 330 is past the first: the added vertebra goes before it,
+# its parent, and the release logs it on no part.
+grep -q "editor: part 7b1c0001 let go, 12 parts, .*on part 00000000, joined the spine before its first vertebra" "$work/log" ||
+  fail "the added vertebra did not join the spine: $(grep "editor: part" "$work/log")"
 # Where the added part shows on the window, as its release logs it.
 read -r px py <<<"$(sed -n "s/.*part 7b1c0001 let go, 12 parts, shown at (\([0-9-]*\), \([0-9-]*\)).*/\1 \2/p" "$work/log" | tail -1)"
 [ -n "$px" ] || fail "the added part's release tells no place on the window: $(grep "editor: part" "$work/log")"

@@ -762,6 +762,23 @@ end
     player.ReleaseTextures();
 }
 
+// Each drawn field's glyphs at their expected top-left corners, in drawing order.
+void ExpectGlyphCorners(const cRecordingRenderer& renderer,
+                        const std::vector<std::vector<std::pair<float, float>>>& expected)
+{
+    ASSERT_EQ(renderer.mDraws.size(), expected.size());
+    for (size_t field = 0; field < expected.size(); ++field)
+    {
+        const auto& laid = renderer.mDraws[field].bitmaps;
+        ASSERT_EQ(laid.size(), expected[field].size()) << field;
+        for (size_t i = 0; i < laid.size(); ++i)
+        {
+            EXPECT_EQ(laid[i].coords.left, expected[field][i].first) << field << " " << i;
+            EXPECT_EQ(laid[i].coords.top, expected[field][i].second) << field << " " << i;
+        }
+    }
+}
+
 // A one-letter word whose letter crosses the edge of a wrapped field moves to the next line like
 // a longer one, whether the text, a blank or a line break ends it: in 30, eight apart, "C" after
 // "AB " would end at 32. "AB C DE" is "AB " / "C " / "DE" (E would end at 32 after "C "); "AB CD"
@@ -816,17 +833,84 @@ end
         {{1, 1}, {9, 1}, {1, 13}, {9, 13}},
         {{1, 1}, {9, 1}},
     };
-    ASSERT_EQ(renderer.mDraws.size(), expected.size());
-    for (size_t field = 0; field < expected.size(); ++field)
+    ExpectGlyphCorners(renderer, expected);
+    player.ReleaseTextures();
+}
+
+// Glyphs advancing 7.25 pixels, as a real font's do at most sizes, 6 x 10 one pixel right of the
+// pen and 9 above the baseline; lines 12.5 apart below an ascent of 10.
+class cFractionGlyphs final : public IKitGlyphs
+{
+public:
+    bool GetGlyph(const std::string&, float, char32_t character, cKitGlyph& out) override
     {
-        const auto& laid = renderer.mDraws[field].bitmaps;
-        ASSERT_EQ(laid.size(), expected[field].size()) << field;
-        for (size_t i = 0; i < laid.size(); ++i)
-        {
-            EXPECT_EQ(laid[i].coords.left, expected[field][i].first) << field << " " << i;
-            EXPECT_EQ(laid[i].coords.top, expected[field][i].second) << field << " " << i;
-        }
+        out = cKitGlyph{};
+        out.mAdvance = 7.25f;
+        if (character == U' ')
+            return true;
+        out.mWidth = 6;
+        out.mHeight = 10;
+        out.mLeft = 1;
+        out.mTop = 9;
+        out.mCoverage.assign(60, 0xFF);
+        return true;
     }
+    bool GetLineMetrics(const std::string&, float, float& ascent, float& lineHeight) override
+    {
+        ascent = 10;
+        lineHeight = 12.5f;
+        return true;
+    }
+};
+
+// A word the wrap moves to the next line is placed as a line begun there is, on whole pixels
+// from the field's left edge, not carried down by the fraction of a pixel its pen had reached.
+// In 40: "AB CDE" has A at round(0 + 1) = 1 and B at round(7.25 + 1) = 8 on the top row
+// round(10 - 9) = 1; E would end at 43.5, so "CDE" starts the line whose baseline is 22.5, its
+// glyphs at round(1) = 1, round(8.25) = 8 and round(15.5) = 16 on row round(13.5) = 14, where
+// "AB" and a line break before "CDE" put them too. In 20 the one-letter word "C" (it would end
+// at 29) moves alone, to (1, 14).
+TEST(MoviePlayerTest, AWrappedWordLandsOnWholePixelsAsALineBegunThere)
+{
+    cRecordingRenderer renderer;
+    const cMovieDefinition movie = Read(R"(QMFX 2
+textfield wrapped 40 40
+  font 10 FFFFFF00 $Body
+  wrap
+  value AB CDE
+end
+textfield broken 40 40
+  font 10 FFFFFF00 $Body
+  value AB
+end
+textfield one 20 40
+  font 10 FFFFFF00 $Body
+  wrap
+  value AB C
+end
+sprite root 1
+  place 1 wrapped w
+  place 2 broken b y=50
+  place 3 one o y=100
+end
+)");
+    cFractionGlyphs glyphs;
+    cMoviePlayer player(movie.mLibrary, "Fractions");
+    player.SetGlyphs(&glyphs);
+    EXPECT_TRUE(player.SetProperty("b", "text", cLoggedValue::String("AB\nCDE")));
+    player.Draw(renderer);
+    const std::vector<std::vector<std::pair<float, float>>> expected = {
+        {{1, 1}, {8, 1}, {1, 14}, {8, 14}, {16, 14}},
+        {{1, 1}, {8, 1}, {1, 14}, {8, 14}, {16, 14}},
+        {{1, 1}, {8, 1}, {1, 14}},
+    };
+    ExpectGlyphCorners(renderer, expected);
+    for (const auto& draw : renderer.mDraws)
+        for (const auto& laid : draw.bitmaps)
+        {
+            EXPECT_EQ(laid.coords.right - laid.coords.left, 6.0f);
+            EXPECT_EQ(laid.coords.bottom - laid.coords.top, 10.0f);
+        }
     player.ReleaseTextures();
 }
 

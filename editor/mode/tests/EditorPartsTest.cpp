@@ -682,3 +682,135 @@ TEST_F(DropThenClick, ABodyPartAddedFromThePaletteIsPlacedAndStaysAfterAClickOnA
 }
 
 } // namespace
+
+namespace {
+
+using namespace editormodetest;
+
+// The creature's spine is the chain of body parts from the root body part along each one's first
+// body-part child; a vertebra joins it at the head (the old head becomes its child) or at the
+// tail (it becomes the old tail's child).
+struct SpineDrop : Parts
+{
+    void SetUp() override
+    {
+        Parts::SetUp();
+        mode->mbRecordTools = false; // the real tools
+        // The creature editor's tools for presses on the body and on other parts.
+        mode->mSettings.mEnabledTools = {EditorToolKinds::kNull, EditorToolKinds::kSpinePhysicsDrag,
+                                         EditorToolKinds::kMovePart};
+        for (uint32_t block : {0x101u, 0x102u})
+            PartsTest::SetBool(blocks.Part(block), 0xAFFF3A14u, true); // a body part
+        mode->SetMainModelWorld(&scripted.world);
+    }
+    void TearDown() override
+    {
+        mode->ClearPointerState();
+        mode->SetMainModelWorld(nullptr);
+        for (cEditorRigblock* vertebra : spine)
+            vertebra->Release();
+        Parts::TearDown();
+    }
+    // Three vertebrae a quarter apart from y, each the child of the one before, turned as the
+    // sample creature's are.
+    void MakeSpine(float y, float step)
+    {
+        cEditorRigblock* previous = nullptr;
+        for (int i = 0; i < 3; ++i)
+        {
+            auto* vertebra = new cEditorRigblock;
+            vertebra->AddRef();
+            ASSERT_TRUE(vertebra->Setup(0x101, PartsTest::kBlockGroup, &scripted.world, nullptr, 1.0f, true, false,
+                                        false));
+            vertebra->SetFlag(cEditorRigblock::kFlagHidden, false);
+            const float at[3] = {0.0f, y + step * float(i), 0.0f};
+            vertebra->MoveTo(at, kTurned, false);
+            mode->GetModel()->AddRigblock(vertebra);
+            if (previous)
+                previous->AddChild(vertebra);
+            spine.push_back(vertebra);
+            previous = vertebra;
+        }
+    }
+    // The chain from the root body part.
+    std::vector<cEditorRigblock*> Chain() const
+    {
+        std::vector<cEditorRigblock*> chain;
+        for (cEditorRigblock* p = cEditorModel::FindRootFlag7Part(mode->GetModel()); p && chain.size() < 10;
+             p = cEditorRigblock::FindFlaggedChild(p))
+            chain.push_back(p);
+        return chain;
+    }
+    // Drags the vertebra item out of the palette and lets it go where the pointer is, at the
+    // middle of the view: the drop plane's point (0, -1, 0), with nothing under the pointer.
+    cEditorRigblock* Drop()
+    {
+        cEditorModel* model = mode->GetModel();
+        const int32_t before = model->GetRigblockCount();
+        mode->OnMouseMove(0, 300, 0);
+        mode->mbButtonDown = true;
+        auto* message =
+            new cPaletteActivationMessage(int32_t(0xA2E50993u), {0x100, 0, PartsTest::kBlockGroup}, nullptr);
+        message->AddRef();
+        EXPECT_TRUE(mode->HandleMessage(kMsgPaletteItemActivated, message));
+        message->Release();
+        EXPECT_EQ(model->GetRigblockCount(), before + 1);
+        if (model->GetRigblockCount() != before + 1)
+            return nullptr;
+        cEditorRigblock* added = model->GetRigblock(before);
+        EXPECT_TRUE(added->HasFlag(cEditorRigblock::kFlagBody));
+        mode->mbButtonDown = false;
+        mode->OnMouseUp(kEditorButtonLeft, 0, 300, 0);
+        EXPECT_EQ(mode->GetCurrentTool(), nullptr);
+        return added;
+    }
+    const Matrix3 kTurned = Matrix3{{-1, 0, 0, 0, -1, 0, 0, 0, 1}};
+    ScriptedWorld scripted;
+    std::vector<cEditorRigblock*> spine;
+};
+
+// A vertebra dragged out of the palette and let go at (0, -1, 0), nearer one end of a spine of
+// three (y 0, 0.25, 0.5) than the other, joins it at that end, one link of 0.25 beyond it at
+// (0, -0.25, 0) and turned as the spine is: after the tail (the head at 0.5) it is the tail's
+// child; before the head (the head at 0) it is the new head, without a parent, the old head its
+// child. Either way the chain from the root is four long and holds every body part.
+TEST_F(SpineDrop, AVertebraFromThePaletteJoinsTheSpineAtItsNearerEnd)
+{
+    for (const bool atTail : {true, false})
+    {
+        SCOPED_TRACE(atTail ? "tail" : "head");
+        mode->ClearPointerState();
+        mode->GetModel()->ClearRigblocks();
+        for (cEditorRigblock* vertebra : spine)
+            vertebra->Release();
+        spine.clear();
+        if (atTail)
+            MakeSpine(0.5f, -0.25f);
+        else
+            MakeSpine(0.0f, 0.25f);
+        cEditorRigblock* added = Drop();
+        ASSERT_NE(added, nullptr);
+        EXPECT_NEAR(added->mPosition[0], 0.0f, 1e-6f);
+        EXPECT_NEAR(added->mPosition[1], -0.25f, 1e-6f);
+        EXPECT_NEAR(added->mPosition[2], 0.0f, 1e-6f);
+        for (int i = 0; i < 9; ++i)
+            EXPECT_NEAR(added->mOrientation.m[i], kTurned.m[i], 1e-6f) << i;
+        if (atTail)
+        {
+            EXPECT_EQ(added->GetParent(), spine[2]);
+            EXPECT_EQ(Chain(), (std::vector<cEditorRigblock*>{spine[0], spine[1], spine[2], added}));
+        }
+        else
+        {
+            EXPECT_EQ(added->GetParent(), nullptr);
+            EXPECT_EQ(spine[0]->GetParent(), added);
+            EXPECT_EQ(Chain(), (std::vector<cEditorRigblock*>{added, spine[0], spine[1], spine[2]}));
+        }
+        int32_t bodyParts = 0;
+        for (const cEditorRigblock* part : mode->GetModel()->GetRigblocks())
+            bodyParts += part->HasFlag(cEditorRigblock::kFlagBody) ? 1 : 0;
+        EXPECT_EQ(bodyParts, 4);
+    }
+}
+
+} // namespace

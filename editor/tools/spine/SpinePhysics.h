@@ -154,6 +154,7 @@ public:
     // The number of vertebrae from the head to the tail.
     int32_t GetVertebraCount() const;
 
+    uint32_t GetResourceWord() const { return mResourceWord; }
     cEditorRigblock* GetHead() const { return mpHead; }
     cEditorRigblock* GetTail() const { return mpTail; }
     cEditorModel* GetModel() const { return mpModel; }

@@ -17,6 +17,7 @@
 
 #include <sys/stat.h>
 
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -508,6 +509,57 @@ TEST_F(MoviePixelTest, AnOutlinedFieldDrawsTheStampedOutlineUnderItsGlyphs)
             EXPECT_GE(int(Pixel(uint32_t(box[2]), uint32_t(y)) & 0xFF), 200) << y;
             EXPECT_EQ(Pixel(uint32_t(box[0] - 3), uint32_t(y)), 0u) << y;
             EXPECT_EQ(Pixel(uint32_t(box[2] + 2), uint32_t(y)), 0u) << y;
+        }
+        player.ReleaseTextures();
+    }
+    server->Release();
+}
+
+// A wrapped field of the real font at 24 pixels, 20 wide: "I H" is "I " on the first line and "H"
+// on the second (after "I " it would end past 20), where it lies as a line begun with it does:
+// its image, the glyph source's coverage of H one texel a pixel, at the field's corner (8, 2)
+// plus round(H's left bearing) across and round(ascent + line height - H's top) down, the
+// metrics the glyph source gives (white over black: each pixel is the coverage).
+TEST_F(MoviePixelTest, AWrappedWordOfTheRealFontLandsOnWholePixels)
+{
+    struct stat info {};
+    if (stat(kFontFile, &info) != 0)
+        GTEST_SKIP() << "no " << kFontFile;
+    ZoText::SetFontEngineMemoryHooks(&std::malloc, &std::free, &std::realloc);
+    ZoText::TextEngineService engine;
+    ZoText::IFontServer* server = engine.CreateFontServer();
+    ASSERT_NE(server, nullptr);
+    const std::string file(kFontFile);
+    ASSERT_GT(server->AddFontFile(std::u16string(file.begin(), file.end()).c_str(), 0), 0u);
+    {
+        cFlashGlyphs glyphs(nullptr, server);
+        const std::string text = "QMFX 2\nstage 64 64 10\ntextfield t 20 60\nfont 24 FFFFFFFF DejaVu Sans\nwrap\n"
+                                 "value I H\nend\nsprite root 1\nplace 1 t - x=8 y=2\nend\n";
+        cMovieDefinition movie;
+        std::string error;
+        ASSERT_TRUE(movie.Parse(text.data(), text.size(), &error)) << error;
+        cMoviePlayer player(movie.mLibrary, "Wrapped");
+        player.SetGlyphs(&glyphs);
+        Frame(player);
+        float ascent = 0, lineHeight = 0;
+        ASSERT_TRUE(glyphs.GetLineMetrics("DejaVu Sans", 24, ascent, lineHeight));
+        cKitGlyph i, blank, h;
+        ASSERT_TRUE(glyphs.GetGlyph("DejaVu Sans", 24, U'I', i));
+        ASSERT_TRUE(glyphs.GetGlyph("DejaVu Sans", 24, U' ', blank));
+        ASSERT_TRUE(glyphs.GetGlyph("DejaVu Sans", 24, U'H', h));
+        ASSERT_LE(i.mAdvance + blank.mAdvance, 20.0f);
+        ASSERT_GT(i.mAdvance + blank.mAdvance + h.mAdvance, 20.0f);
+        ASSERT_GT(h.mWidth, 0u);
+        const int left = 8 + int(std::round(h.mLeft)), top = 2 + int(std::round(ascent + lineHeight - h.mTop));
+        ASSERT_LE(top + int(h.mHeight), int(kSide));
+        for (uint32_t y = 0; y < h.mHeight; ++y)
+            for (uint32_t x = 0; x < h.mWidth; ++x)
+                Expect({uint32_t(left) + x, uint32_t(top) + y, h.mCoverage[size_t(y) * h.mWidth + x] * 0x010101u, 1});
+        // Left and right of the image the second line is black.
+        for (uint32_t y = 0; y < h.mHeight; ++y)
+        {
+            Expect({uint32_t(left - 1), uint32_t(top) + y, 0});
+            Expect({uint32_t(left) + h.mWidth, uint32_t(top) + y, 0});
         }
         player.ReleaseTextures();
     }
