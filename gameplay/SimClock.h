@@ -31,9 +31,11 @@ void AdvanceWallTime();
 void ResetWallTime();
 // The last step of the wall time in seconds (0 before the second reading).
 float GetGlobalTimeSeconds();
-// A fixed step in ms (0: none, the default): while set, every AdvanceWallTime adds exactly it,
-// whatever the counter read, so the simulation runs the same frames on a fast and a slow
-// machine. It outlives ResetWallTime and InitGlobalClock; at most kMaxFrameStepMs.
+// The program's fixed frame step in ms (0: none, the default): while set, every AdvanceWallTime
+// adds exactly it, whatever the counter read, so the simulation runs the same frames on a fast
+// and a slow machine. The one place the step is kept: the framework's clocks, the renderer's
+// time and the render clock read it here. It outlives ResetWallTime and InitGlobalClock; at most
+// kMaxFrameStepMs.
 void SetFixedWallStep(uint32_t ms);
 uint32_t GetFixedWallStep();
 

@@ -211,7 +211,7 @@ void ApplyTargetFrameMs(const CommandLine& commandLine)
 
 // -fixedFrameStep:<ms> steps every frame's clocks by exactly ms; a bad value is reported and the
 // frames go by their measured time.
-void ApplyFixedFrameStep(const CommandLine& commandLine, cAppFramework& framework)
+void ApplyFixedFrameStep(const CommandLine& commandLine)
 {
     std::u16string value;
     if (!Switches::Value(commandLine, Switches::kFixedFrameStep, value))
@@ -219,7 +219,6 @@ void ApplyFixedFrameStep(const CommandLine& commandLine, cAppFramework& framewor
     int32_t ms = 0;
     std::string error;
     if (Switches::ParseWholeMs(value, 1, Switches::kMostFixedFrameStepMs, ms, error)) {
-        framework.SetFixedStep(uint32_t(ms));
         Gameplay::SetFixedWallStep(uint32_t(ms));
         AppLog("frame step: every frame advances the clocks by %d ms (-fixedFrameStep)", ms);
     } else {
@@ -400,7 +399,7 @@ bool App::Init(CommandLine& commandLine)
     if (Switches::Has(commandLine, Switches::kNoLocalReplay))
         AppPropertyList().SetProperty(kAppPropertyNoLocalReplay, ZoVariant(true));
     ApplyTargetFrameMs(commandLine);
-    ApplyFixedFrameStep(commandLine, *mFramework);
+    ApplyFixedFrameStep(commandLine);
     ChooseRenderer(commandLine);
     if (!mFramework->CreateDevice(commandLine)) {
         mExitCode = kStartFailedExitCode;

@@ -50,6 +50,7 @@
 #include "graphics/core/pixor/CodecRegistry.h"
 #include "graphics/objects/IEffectsRenderer.h"
 #include "graphics/world/Viewer.h"
+#include "gameplay/SimClock.h"
 #include "AxlNetwork/Axlssl/source/AppSSLServices.h"
 #include "AxlNetwork/Axlssl/source/SSLManager.h"
 #include "Core/AxlKernel/messaging/MessageBasicRC.h"
@@ -982,6 +983,12 @@ void cAppFramework::RequestFullScreenToggle()
         mMainWindow->RequestToggleFullScreen();
 }
 
+uint32_t cAppFramework::FrameStepMs(uint32_t measuredMs) const
+{
+    const uint32_t fixedMs = Gameplay::GetFixedWallStep();
+    return fixedMs != 0 ? fixedMs : measuredMs;
+}
+
 void cAppFramework::Update(uint32_t ms)
 {
     if (ms > kMaxFrameMs)
@@ -999,8 +1006,8 @@ void cAppFramework::Update(uint32_t ms)
                 AppLog("framework: a queued web address was not opened");
         mUrlQueue.clear();
     }
-    if (mFixedStep != 0)
-        ms = mFixedStep;
+    if (const uint32_t fixedMs = Gameplay::GetFixedWallStep(); fixedMs != 0)
+        ms = fixedMs;
     float speed = IsPaused() ? 0.0f : mSpeed;
     float seconds = float(ms) * 0.001f;
     mRealClock = AdvanceClock(mRealClock, seconds);

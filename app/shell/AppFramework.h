@@ -79,10 +79,9 @@ public:
     bool IsPaused() const { return mPauseCount > 0; }
     void SetSpeed(float speed) { mSpeed = speed; }
     float GetSpeed() const { return mSpeed; }
-    void SetFixedStep(uint32_t ms) { mFixedStep = ms; }
-    uint32_t GetFixedStep() const { return mFixedStep; }
-    // The time a frame's updates advance by: the fixed step when one is set, else the measured ms.
-    uint32_t FrameStepMs(uint32_t measuredMs) const { return mFixedStep != 0 ? mFixedStep : measuredMs; }
+    // The time a frame's updates advance by: the fixed frame step (Gameplay::SetFixedWallStep)
+    // when one is set, else the measured ms.
+    uint32_t FrameStepMs(uint32_t measuredMs) const;
     // Any thread: counts holders of heavy background work.
     void SetBusy(bool busy);
     bool IsBusy() const override { return mBusyCount.load() > 0; }
@@ -231,7 +230,6 @@ protected:
     float mFrameRealSeconds = 0.0f;
     float mSpeed = 1.0f;
     int32_t mPauseCount = 0;
-    uint32_t mFixedStep = 0;
     int32_t mFrameCounter = 0;
     std::vector<std::u16string> mUrlQueue;
     uint32_t mPaintCount = 0;

@@ -395,12 +395,16 @@ struct cMatchSimulator::cState
     OV::cAsset* mLevel = nullptr;
     cDirectPropertyList* mProperties = nullptr; // the App's list before the match
     bool mPropertiesSet = false;
-    // What the players were told: the sent field hashes of each replicated object by handle,
-    // and each player's current creature, online id and team.
-    std::map<uint32_t, OV::ObjectSentHashes> mReplicated;
-    // The combatant fields last sent about each replicated object.
-    std::map<uint32_t, OV::ObjectSentHashes> mCombatantSent;
-    std::map<uint32_t, OV::ObjectSentHashes> mAttributeSent;
+    // What the players were told: of each replicated object by handle, the sent field hashes
+    // of its object messages, of its attribute updates and of its combatant updates; and each
+    // player's current creature, online id and team.
+    struct cSentObject
+    {
+        OV::ObjectSentHashes mObject;
+        OV::ObjectSentHashes mAttributes;
+        OV::ObjectSentHashes mCombatant;
+    };
+    std::map<uint32_t, cSentObject> mReplicated;
     struct cToldPlayer
     {
         uint32_t mCreature;
@@ -1131,12 +1135,12 @@ void cMatchSimulator::Replicate()
     while (const cGameObject* object = s.mManager->NextObject(index)) {
         if (!object->mbPlayerControlled)
             continue;
-        auto known = s.mReplicated.find(object->mHandle);
-        if (known == s.mReplicated.end()) {
-            OV::ObjectSentHashes& sent = s.mReplicated[object->mHandle];
-            if (OV::WriteObjectCreate(*object, sent, payload, &assets))
+        const auto [known, first] = s.mReplicated.try_emplace(object->mHandle);
+        cState::cSentObject& sent = known->second;
+        if (first) {
+            if (OV::WriteObjectCreate(*object, sent.mObject, payload, &assets))
                 queue(OV::kGmsObjectCreate);
-        } else if (OV::WriteObjectUpdate(*object, known->second, payload, &assets)) {
+        } else if (OV::WriteObjectUpdate(*object, sent.mObject, payload, &assets)) {
             queue(OV::kGmsObjectUpdate);
         }
         // Its maxima whenever they change (the client's copy starts at maxima of its own), before
@@ -1144,14 +1148,14 @@ void cMatchSimulator::Replicate()
         static const uint32_t kAttributeFields[] = {
             Zo::StdC::FNV1HashString8NoCase("mCachedAttributeValues[kAttribute_MaxHealth]"),
             Zo::StdC::FNV1HashString8NoCase("mCachedAttributeValues[kAttribute_MaxMana]")};
-        if (OV::WriteAttributeUpdate(*object, s.mAttributeSent[object->mHandle], kAttributeFields,
+        if (OV::WriteAttributeUpdate(*object, sent.mAttributes, kAttributeFields,
                                      std::size(kAttributeFields), payload))
             queue(OV::kGmsAttributeDataUpdate);
         // Its hit points and mana whenever they change (after its create message, so that the
         // client knows the object they belong to); the first update carries both.
         static const uint32_t kCombatantFields[] = {Zo::StdC::FNV1HashString8NoCase("mHitPoints"),
                                                     Zo::StdC::FNV1HashString8NoCase("mManaPoints")};
-        if (OV::WriteCombatantUpdate(*object, s.mCombatantSent[object->mHandle], kCombatantFields,
+        if (OV::WriteCombatantUpdate(*object, sent.mCombatant, kCombatantFields,
                                      std::size(kCombatantFields), payload))
             queue(OV::kGmsCombatantDataUpdate);
     }

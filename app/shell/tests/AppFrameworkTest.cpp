@@ -1,6 +1,7 @@
 #include "app/shell/AppFramework.h"
 #include "app/kernel/AppLog.h"
 #include "app/shell/tests/ShellTestSupport.h"
+#include "gameplay/SimClock.h"
 
 #include "Core/AxlKernel/system/ShellOpen.h"
 #include "Core/AxlKernel/time/ClockSource.h"
@@ -15,6 +16,9 @@ protected:
     Zo::Time::cManualClock mClock;
     Zo::Time::cScopedClock mScope{mClock};
     cAppFramework mFramework;
+
+    // The fixed frame step is the program's; no test leaves one behind.
+    void TearDown() override { Gameplay::SetFixedWallStep(0); }
 };
 
 TEST_F(AppFrameworkTest, FramesAreClampedTo100Milliseconds)
@@ -50,14 +54,14 @@ TEST_F(AppFrameworkTest, TheClocksWrapAt43200Seconds)
 
 TEST_F(AppFrameworkTest, AFixedStepReplacesTheFrameAfterTheClamp)
 {
-    mFramework.SetFixedStep(150);
+    Gameplay::SetFixedWallStep(150);
     mFramework.Update(20);
     EXPECT_FLOAT_EQ(mFramework.GetRealClock(), 0.15f);
 }
 
 TEST_F(AppFrameworkTest, UnderAFixedStepEveryFrameAdvancesTheClocksByExactlyIt)
 {
-    mFramework.SetFixedStep(10);
+    Gameplay::SetFixedWallStep(10);
     mFramework.SetSpeed(0.5f);
     // Measured frames of 3, 47 and a 250 ms stall.
     const uint32_t measured[] = {3, 47, 250};
@@ -69,7 +73,7 @@ TEST_F(AppFrameworkTest, UnderAFixedStepEveryFrameAdvancesTheClocksByExactlyIt)
         EXPECT_FLOAT_EQ(mFramework.GetRealClock(), real) << ms;
         EXPECT_FLOAT_EQ(mFramework.GetGameClock(), real * 0.5f) << ms;
     }
-    mFramework.SetFixedStep(0);
+    Gameplay::SetFixedWallStep(0);
     EXPECT_EQ(mFramework.FrameStepMs(47), 47u);
 }
 

@@ -22,7 +22,7 @@ import struct
 import sys
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from raster_record import read_raster  # noqa: E402
+from raster_record import read_colour_map  # noqa: E402
 
 LEVEL_BYTES = [4 * (256 >> i) * (256 >> i) for i in range(9)]
 
@@ -100,11 +100,12 @@ def check_building(level):
 
 def main():
     name = sys.argv[1]
-    width, height, levels, form, sizes, blobs, data = read_raster(name)
-    if (width, height, levels, struct.unpack("<I", form)[0]) != (256, 256, 9, 21):
-        fail("%s: %d x %d, %d levels, format %r" % (name, width, height, levels, form))
-    if sizes != LEVEL_BYTES or len(data) != 349584:
-        fail("%s: level sizes %s, %d bytes" % (name, sizes, len(data)))
+    try:
+        _, blobs, data = read_colour_map(name, 256)
+    except ValueError as error:
+        fail("%s: %s" % (name, error))
+    if [len(blob) for blob in blobs] != LEVEL_BYTES or len(data) != 349584:
+        fail("%s: level sizes %s, %d bytes" % (name, [len(blob) for blob in blobs], len(data)))
     level = blobs[0]
     means = [sum(level[c::4]) / (256 * 256) for c in range(4)]
     print("baked colour map: 256 x 256, 9 levels, mean B G R A %.1f %.1f %.1f %.1f" % tuple(means))

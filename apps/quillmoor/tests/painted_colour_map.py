@@ -6,17 +6,16 @@
 The creature's paint runs its first skin effect, the sample's "skinpaint_base"
 (tools/make_effects_data), which clears the diffuse target to the creature's first paint colour
 (<skincolor1> of the creature file, three channels from 0 to 1), and nothing else paints over
-it. The map is stored uncompressed: A8R8G8B8 (format code 21), a square side that is a power of
-two, its whole chain (side 1 last), each level 4 x s x s bytes. Every pixel of every level is
-that colour: each channel is c x 255 give or take one (the capture's conversion may round or
-cut), read from the little-endian word's red, green and blue bytes."""
+it. The map is a colour map as raster_record.py reads one, of any side. Every pixel of every
+level is that colour: each channel is c x 255 give or take one (the capture's conversion may
+round or cut), read from the little-endian word's red, green and blue bytes."""
 import os
 import re
 import struct
 import sys
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from raster_record import read_raster  # noqa: E402
+from raster_record import read_colour_map  # noqa: E402
 
 
 def fail(text):
@@ -36,20 +35,10 @@ def main():
     if len(sys.argv) != 3:
         fail("usage: painted_colour_map.py <record file> <creature file>")
     colour = paint_colour(sys.argv[2])
-    width, height, levels, form, sizes, blobs, data = read_raster(sys.argv[1])
-    (code,) = struct.unpack("<I", form)
-    if code != 21:
-        fail("the map's format is %d, not 21 (A8R8G8B8)" % code)
-    if width != height or width < 1 or width & (width - 1):
-        fail("the map is %d x %d, not a square of a power of two" % (width, height))
-    if levels != width.bit_length():
-        fail("the map of side %d has %d levels, not its whole chain of %d" % (width, levels, width.bit_length()))
-    for i, (size, blob) in enumerate(zip(sizes, blobs)):
-        side = width >> i
-        if size != 4 * side * side or len(blob) != size:
-            fail("level %d holds %d bytes (%d read), not %d" % (i, size, len(blob), 4 * side * side))
-    if 24 + sum(4 + s for s in sizes) != len(data):
-        fail("the record holds %d bytes, its levels %d" % (len(data), 24 + sum(4 + s for s in sizes)))
+    try:
+        width, blobs, _ = read_colour_map(sys.argv[1])
+    except ValueError as error:
+        fail(str(error))
     want = [c * 255 for c in colour]
     for i, blob in enumerate(blobs):
         for at in range(0, len(blob), 4):
@@ -58,7 +47,7 @@ def main():
             if any(abs(p - q) > 1 for p, q in zip(rgb, want)):
                 fail("level %d pixel %d is %02x%02x%02x, not the paint colour (%.2f, %.2f, %.2f)"
                      % (i, at // 4, rgb[0], rgb[1], rgb[2], want[0], want[1], want[2]))
-    print("painted colour map: %d x %d, %d levels of the paint colour" % (width, height, levels))
+    print("painted colour map: %d x %d, %d levels of the paint colour" % (width, width, len(blobs)))
 
 
 main()

@@ -32,6 +32,7 @@
 namespace {
 
 using namespace MoviePixels;
+using FlashKit::cLoggedValue;
 using FlashKit::cMoviePlayer;
 
 bool AnyText(uint32_t, uint32_t, std::u16string& text)
@@ -57,6 +58,25 @@ protected:
         SetFrontEndTextSource(nullptr);
         cMoviePixelFixture::TearDown();
     }
+    // The end-of-level page of "ann" (player index 2, the local player) alone in the level: the
+    // 260-byte record's slot 0 of the level block (at 40) and of the planet block (at 160) is
+    // player index 2; the other slots name no player.
+    void ShowAloneInTheLevel(cLevelResultsUI& screen)
+    {
+        cFakeClientSimulator::Player player;
+        player.mIndex = 2;
+        player.mUserId = 702;
+        mNeighbours.mSimulator.mPlayers.push_back(player);
+        mNeighbours.mPlatform.AddUser(702, "ann");
+        mNeighbours.mClient.mLocalIndex = 2;
+        std::vector<uint8_t> record(260, 0);
+        for (const size_t block : {size_t(40), size_t(160)})
+            for (uint32_t slot = 0; slot < 4; ++slot)
+                record[block + 25 * slot] = slot == 0 ? 2 : 9;
+        ASSERT_TRUE(cLevelResultsUI::SetResults(&screen, record.data(), record.size()));
+        screen.SetVisible(true);
+    }
+
     cFakeNeighbours mNeighbours;
     cRecordingGameUIManager mManager;
     cFlashScreenServices mSavedServices;
@@ -252,21 +272,8 @@ TEST_F(cScreenMoviesPixelTest, TheLevelResultsShowTheObjectivesAndThePlayersRows
         gObjectives.push_back(objective);
     }
     cLevelResultsUI::SetObjectiveSource(&Objectives);
-    cFakeClientSimulator::Player player;
-    player.mIndex = 2;
-    player.mUserId = 702;
-    mNeighbours.mSimulator.mPlayers.push_back(player);
-    mNeighbours.mPlatform.AddUser(702, "ann");
-    mNeighbours.mClient.mLocalIndex = 2;
-    // The 260-byte record: slot 0 of the level block (at 40) and of the planet block (at 160)
-    // is player index 2; the other slots name no player.
-    std::vector<uint8_t> record(260, 0);
-    for (const size_t block : {size_t(40), size_t(160)})
-        for (uint32_t slot = 0; slot < 4; ++slot)
-            record[block + 25 * slot] = slot == 0 ? 2 : 9;
     cLevelResultsUI screen(mUI);
-    ASSERT_TRUE(cLevelResultsUI::SetResults(&screen, record.data(), record.size()));
-    screen.SetVisible(true);
+    ASSERT_NO_FATAL_FAILURE(ShowAloneInTheLevel(screen));
     const std::vector<uint32_t> shown = Frame("level_results.ppm");
     // Objective marks at x 192-204, y 210-222 and 24 below: green (0.19, 0.75, 0.38) and red
     // (0.88, 0.25, 0.25) of 255; no third objective.
@@ -304,6 +311,58 @@ TEST_F(cScreenMoviesPixelTest, TheLevelResultsShowTheObjectivesAndThePlayersRows
     Click(512, 618);
     cLevelResultsUI::UpdateContinue(&screen);
     EXPECT_FALSE(mKit.IsMovieLoaded(cLevelResultsUI::kMovieName));
+    cLevelResultsUI::SetObjectiveSource(nullptr);
+}
+
+// The page filled again as the game fills it (a reset, a row of each table a player, the end):
+// three players' rows, then one's, then two's. Each table shows as many rows as the last fill
+// gave it, from its first (level rows at y 310, 332, 354 and 376, planet rows 120 below, each
+// 20 high on its 1C2433 ground); the rows past them show the panel (141C28).
+TEST_F(cScreenMoviesPixelTest, AFillOfFewerLevelResultsRowsHidesTheRowsItLeftOut)
+{
+    gObjectives.clear();
+    cLevelResultsUI::SetObjectiveSource(&Objectives);
+    cLevelResultsUI screen(mUI);
+    ASSERT_NO_FATAL_FAILURE(ShowAloneInTheLevel(screen));
+    Frame("level_results_loaded.ppm");
+    cMoviePlayer* page = mKit.FindPlayer(cLevelResultsUI::kMovieName);
+    ASSERT_NE(page, nullptr);
+    const auto fill = [page](const std::vector<std::string>& names) {
+        EXPECT_TRUE(page->Invoke("BeginResetData", {}));
+        for (const std::string& name : names)
+            for (const char* function : {"FillPlayerResults", "FillPlanetResults"})
+            {
+                std::vector<cLoggedValue> figures;
+                for (const double figure : {1.0, 1.0, 1.0, 10.0, 4.0, 1.0, 7.0})
+                    figures.push_back(cLoggedValue::Number(figure));
+                EXPECT_TRUE(page->Invoke(function, {cLoggedValue::String(name), cLoggedValue::String("portrait.png"),
+                                                    cLoggedValue::Array(figures)}));
+            }
+        EXPECT_TRUE(page->Invoke("EndResetData", {}));
+    };
+    const struct
+    {
+        std::vector<std::string> mNames;
+        const char* mFile;
+    } kFills[] = {{{"ann", "bob", "cat"}, "level_results_three.ppm"},
+                  {{"ann"}, "level_results_one.ppm"},
+                  {{"ann", "bob"}, "level_results_two.ppm"}};
+    for (const auto& fillCase : kFills)
+    {
+        fill(fillCase.mNames);
+        const std::vector<uint32_t> shown = Frame(fillCase.mFile);
+        for (uint32_t row = 0; row < 4; ++row)
+        {
+            const bool filled = row < fillCase.mNames.size();
+            for (const uint32_t top : {310u, 430u})
+                EXPECT_EQ(At(shown, 410, top + 22 * row + 10), filled ? 0x1C2433u : 0x141C28u)
+                    << fillCase.mFile << " row " << row << " at y " << top + 22 * row + 10;
+            EXPECT_EQ(page->GetProperty("levelRow" + std::to_string(row), "visible").mBool, filled)
+                << fillCase.mFile << " row " << row;
+        }
+        EXPECT_EQ(page->Text("levelRow0/nameText"), "ann") << fillCase.mFile;
+        EXPECT_FALSE(page->GetProperty("planetRow0/fourthText", "visible").mBool) << fillCase.mFile;
+    }
     cLevelResultsUI::SetObjectiveSource(nullptr);
 }
 
