@@ -91,6 +91,24 @@ cCylinder GetBodyCylinder(const cGameObject& object, const OV::cTarnMarker* mark
 // 1 for none; the noun's graphicsScale times the preset entry's.
 float GetAssetGraphicsScale(OV::cAsset* noun);
 
+// The graphics scale kept for one holder, with what it was read from: the noun and extents
+// table entries, their records and change counts. The scale is read again once the noun or
+// the table is another entry, or either record was changed, reloaded or replaced; a record not
+// loaded yet is asked for again at the next call.
+struct cAssetGraphicsScaleCache
+{
+    const OV::cAsset* mNoun = nullptr;
+    const OV::cAsset* mTable = nullptr;
+    const void* mNounData = nullptr;
+    const void* mTableData = nullptr;
+    int32_t mNounChanges = 0;
+    int32_t mTableChanges = 0;
+    float mScale = 1.0f;
+    bool mKnown = false;
+};
+// GetAssetGraphicsScale(noun), kept in the cache until it may differ.
+float GetAssetGraphicsScale(OV::cAsset* noun, cAssetGraphicsScaleCache& cache);
+
 // The component sphere of a marker (the centre is an offset from the position); false when
 // the marker gives none. A light marker with the extra light block has the world half size
 // (tuning value 29) as its radius.
