@@ -263,16 +263,10 @@ float GetAssetGraphicsScale(OV::cAsset* noun)
     return reader.Noun()->mGraphicsScale * (size.mPreset ? size.mPresetGraphicsScale : 1.0f);
 }
 
-float GetAssetGraphicsScale(OV::cAsset* noun, cAssetGraphicsScaleCache& cache)
+float ReadAssetGraphicsScale(OV::cAsset* noun, cAssetGraphicsScaleCache& cache)
 {
     const OV::cAsset* table = OV::AssetCatalog::AssetOf(OV::gObjectExtentsRef);
-    const auto same = [](const OV::cAsset* asset, const void* data, int32_t changes) {
-        return !asset || (asset->mData == data && asset->mChangeCount == changes);
-    };
-    if (cache.mKnown && cache.mNoun == noun && cache.mTable == table &&
-        same(noun, cache.mNounData, cache.mNounChanges) && same(table, cache.mTableData, cache.mTableChanges))
-        return cache.mScale;
-    // Read after the scale: reading may load a record, which counts as a change.
+    // What it was read from is taken after the reading: loading a record counts as a change.
     cache.mScale = GetAssetGraphicsScale(noun);
     cache.mNoun = noun;
     cache.mTable = table;

@@ -11,6 +11,8 @@
 // volume) that takes the place of the box's sphere.
 
 #include "data/descriptors/RecordTypes.h"
+#include "data/descriptors/tables/ObjectRecords.h"
+#include "simulator/assets/Asset.h"
 
 class cGameObject;
 
@@ -106,8 +108,18 @@ struct cAssetGraphicsScaleCache
     float mScale = 1.0f;
     bool mKnown = false;
 };
+// GetAssetGraphicsScale(noun) read into the cache.
+float ReadAssetGraphicsScale(OV::cAsset* noun, cAssetGraphicsScaleCache& cache);
 // GetAssetGraphicsScale(noun), kept in the cache until it may differ.
-float GetAssetGraphicsScale(OV::cAsset* noun, cAssetGraphicsScaleCache& cache);
+inline float GetAssetGraphicsScale(OV::cAsset* noun, cAssetGraphicsScaleCache& cache)
+{
+    const auto* table = static_cast<const OV::cAsset*>(OV::gObjectExtentsRef.Entry());
+    if (cache.mKnown && cache.mNoun == noun && cache.mTable == table &&
+        (!noun || (noun->mData == cache.mNounData && noun->mChangeCount == cache.mNounChanges)) &&
+        (!table || (table->mData == cache.mTableData && table->mChangeCount == cache.mTableChanges)))
+        return cache.mScale;
+    return ReadAssetGraphicsScale(noun, cache);
+}
 
 // The component sphere of a marker (the centre is an offset from the position); false when
 // the marker gives none. A light marker with the extra light block has the world half size
