@@ -263,6 +263,21 @@ float GetAssetGraphicsScale(OV::cAsset* noun)
     return reader.Noun()->mGraphicsScale * (size.mPreset ? size.mPresetGraphicsScale : 1.0f);
 }
 
+float ReadAssetGraphicsScale(OV::cAsset* noun, cAssetGraphicsScaleCache& cache)
+{
+    const OV::cAsset* table = OV::AssetCatalog::AssetOf(OV::gObjectExtentsRef);
+    // What it was read from is taken after the reading: loading a record counts as a change.
+    cache.mScale = GetAssetGraphicsScale(noun);
+    cache.mNoun = noun;
+    cache.mTable = table;
+    cache.mNounData = noun ? noun->mData : nullptr;
+    cache.mTableData = table ? table->mData : nullptr;
+    cache.mNounChanges = noun ? noun->mChangeCount : 0;
+    cache.mTableChanges = table ? table->mChangeCount : 0;
+    cache.mKnown = (!noun || noun->mData) && (!table || table->mData);
+    return cache.mScale;
+}
+
 bool GetMarkerComponentSphere(const OV::cTarnMarker& marker, const OV::Noun* noun, cSphere& out)
 {
     out.mCentre = {0.0f, 0.0f, 0.0f};

@@ -11,6 +11,8 @@
 // volume) that takes the place of the box's sphere.
 
 #include "data/descriptors/RecordTypes.h"
+#include "data/descriptors/tables/ObjectRecords.h"
+#include "simulator/assets/Asset.h"
 
 class cGameObject;
 
@@ -90,6 +92,34 @@ cCylinder GetSelectionCylinder(const cGameObject& object, const OV::cTarnMarker*
 cCylinder GetBodyCylinder(const cGameObject& object, const OV::cTarnMarker* marker);
 // 1 for none; the noun's graphicsScale times the preset entry's.
 float GetAssetGraphicsScale(OV::cAsset* noun);
+
+// The graphics scale kept for one holder, with what it was read from: the noun and extents
+// table entries, their records and change counts. The scale is read again once the noun or
+// the table is another entry, or either record was changed, reloaded or replaced; a record not
+// loaded yet is asked for again at the next call.
+struct cAssetGraphicsScaleCache
+{
+    const OV::cAsset* mNoun = nullptr;
+    const OV::cAsset* mTable = nullptr;
+    const void* mNounData = nullptr;
+    const void* mTableData = nullptr;
+    int32_t mNounChanges = 0;
+    int32_t mTableChanges = 0;
+    float mScale = 1.0f;
+    bool mKnown = false;
+};
+// GetAssetGraphicsScale(noun) read into the cache.
+float ReadAssetGraphicsScale(OV::cAsset* noun, cAssetGraphicsScaleCache& cache);
+// GetAssetGraphicsScale(noun), kept in the cache until it may differ.
+inline float GetAssetGraphicsScale(OV::cAsset* noun, cAssetGraphicsScaleCache& cache)
+{
+    const auto* table = static_cast<const OV::cAsset*>(OV::gObjectExtentsRef.Entry());
+    if (cache.mKnown && cache.mNoun == noun && cache.mTable == table &&
+        (!noun || (noun->mData == cache.mNounData && noun->mChangeCount == cache.mNounChanges)) &&
+        (!table || (table->mData == cache.mTableData && table->mChangeCount == cache.mTableChanges)))
+        return cache.mScale;
+    return ReadAssetGraphicsScale(noun, cache);
+}
 
 // The component sphere of a marker (the centre is an offset from the position); false when
 // the marker gives none. A light marker with the extra light block has the world half size

@@ -47,6 +47,18 @@ void ExpectVector(const OV::cOVVector3& v, float x, float y, float z)
     EXPECT_NEAR(v.z, z, 1e-5f);
 }
 
+// Changes an asset's record as a writer does: under a write lock, whose release counts a change.
+template <class F>
+void Written(OV::cAsset* asset, F change)
+{
+    OV::cAssetLock lock;
+    lock.mAsset = asset;
+    lock.mMode = OV::cAssetLock::kWrite;
+    ++asset->mWriters;
+    change();
+    lock.Release();
+}
+
 } // namespace
 
 TEST_F(ObjectGeometryTest, PresetExtents)
@@ -66,6 +78,35 @@ TEST_F(ObjectGeometryTest, PresetExtents)
     EXPECT_NEAR(GetBodyCylinder(*object, nullptr).mRadius, 1.0f, 1e-6f);
     EXPECT_NEAR(GetAssetGraphicsScale(object->mNoun), 1.0f, 1e-6f) << "2 x the entry's 0.5";
     EXPECT_EQ(GetAssetGraphicsScale(nullptr), 1.0f);
+}
+
+// A kept graphics scale follows each way its noun and the extents table change.
+TEST_F(ObjectGeometryTest, AKeptGraphicsScaleFollowsItsNounAndTable)
+{
+    cGameObject* object = Preset(1.0f);
+    OV::cAsset* noun = object->mNoun;
+    auto* record = static_cast<OV::Noun*>(noun->mData);
+    cAssetGraphicsScaleCache cache;
+    EXPECT_NEAR(GetAssetGraphicsScale(noun, cache), 1.0f, 1e-6f) << "2 x the entry's 0.5";
+    EXPECT_NEAR(GetAssetGraphicsScale(noun, cache), 1.0f, 1e-6f) << "asked again";
+    Written(noun, [&] { record->mGraphicsScale = 3.0f; });
+    EXPECT_NEAR(GetAssetGraphicsScale(noun, cache), 1.5f, 1e-6f) << "the noun written: 3 x 0.5";
+    Written(OV::AssetCatalog::AssetOf(OV::gObjectExtentsRef), [&] { mExtents->mMinionVertical.mGraphicsScale = 0.25f; });
+    EXPECT_NEAR(GetAssetGraphicsScale(noun, cache), 0.75f, 1e-6f) << "the table written: 3 x 0.25";
+    // A reload leaves the entry with another record: here one without a preset.
+    OV::Noun other{};
+    other.mGraphicsScale = 4.0f;
+    noun->mData = &other;
+    EXPECT_NEAR(GetAssetGraphicsScale(noun, cache), 4.0f, 1e-6f) << "the record replaced";
+    noun->mData = record;
+    EXPECT_NEAR(GetAssetGraphicsScale(noun, cache), 0.75f, 1e-6f) << "the first record back";
+    OV::Noun* plain = nullptr;
+    OV::cAsset* second = MakeNoun("Plain.Noun", &plain);
+    plain->mGraphicsScale = 0.5f;
+    EXPECT_NEAR(GetAssetGraphicsScale(second, cache), 0.5f, 1e-6f) << "another noun, no preset";
+    EXPECT_EQ(GetAssetGraphicsScale(nullptr, cache), 1.0f) << "no noun";
+    OV::gObjectExtentsRef.Resolve(nullptr);
+    EXPECT_NEAR(GetAssetGraphicsScale(noun, cache), 3.0f, 1e-6f) << "no table: the noun's own 3";
 }
 
 TEST_F(ObjectGeometryTest, BoundingBoxAsset)

@@ -33,10 +33,18 @@ bool SphereOutsidePlanes(const float planes[6][4], const float centre[3], float 
     return false;
 }
 
+namespace {
+
+bool IsShownWith(const cGraphicsAttachments& a, const cGameObjectGraphics* owner)
+{
+    return a.mShow != 0 && (!owner || owner->mHidden == 0);
+}
+
+} // namespace
+
 bool IsAttachmentShown(cGameGraphics& hub, const cGraphicsAttachments& a)
 {
-    const cGameObjectGraphics* owner = hub.GetObjectGraphics(a.mOwner);
-    return a.mShow != 0 && (!owner || owner->mHidden == 0);
+    return IsShownWith(a, hub.GetObjectGraphics(a.mOwner));
 }
 
 void SetEffectVisible(Plexa::cVisualEffect* effect, bool visible)
@@ -46,6 +54,12 @@ void SetEffectVisible(Plexa::cVisualEffect* effect, bool visible)
 }
 
 bool UpdateAttachmentVisibility(cGameGraphics& hub, cGraphicsAttachments& a, bool culledWhenUnloaded)
+{
+    return UpdateAttachmentVisibility(hub, a, culledWhenUnloaded, hub.GetObjectGraphics(a.mOwner));
+}
+
+bool UpdateAttachmentVisibility(cGameGraphics& hub, cGraphicsAttachments& a, bool culledWhenUnloaded,
+                                const cGameObjectGraphics* owner)
 {
     IAttachmentObjects* objects = hub.GetAttachmentObjects();
     switch (a.mKind)
@@ -64,7 +78,7 @@ bool UpdateAttachmentVisibility(cGameGraphics& hub, cGraphicsAttachments& a, boo
         }
         else
             culled = culledWhenUnloaded;
-        const bool shown = IsAttachmentShown(hub, a);
+        const bool shown = IsShownWith(a, owner);
         if (shown != objects->IsRendererModelVisible(a.mObject))
             objects->SetRendererModelVisible(a.mObject, shown);
         return culled;
@@ -74,24 +88,23 @@ bool UpdateAttachmentVisibility(cGameGraphics& hub, cGraphicsAttachments& a, boo
     case kKindEffect:
     {
         bool culled = false;
-        const cGameObjectGraphics* owner = hub.GetObjectGraphics(a.mOwner);
         const bool exempt = owner && owner->mOwner && Gameplay::IsProjectile(*owner->mOwner);
         if (!a.mAlwaysVisible && a.mRadius >= 0.0f && !exempt)
             culled = SphereOutsidePlanes(hub.GetNearPlanes(), a.mSortCentre, a.mRadius);
-        SetEffectVisible(static_cast<Plexa::cVisualEffect*>(a.mObject), IsAttachmentShown(hub, a) && !culled);
+        SetEffectVisible(static_cast<Plexa::cVisualEffect*>(a.mObject), IsShownWith(a, owner) && !culled);
         return culled;
     }
     case kKindDecal:
         if (objects && a.mObject)
-            objects->SetDecalVisible(a.mObject, IsAttachmentShown(hub, a));
+            objects->SetDecalVisible(a.mObject, IsShownWith(a, owner));
         return false;
     case kKindWater:
         if (objects && a.mObject)
-            objects->SetWaterVisible(a.mObject, IsAttachmentShown(hub, a));
+            objects->SetWaterVisible(a.mObject, IsShownWith(a, owner));
         return false;
     case kKindOccluder:
         if (objects && a.mObject)
-            objects->SetOccluderVisible(a.mObject, IsAttachmentShown(hub, a));
+            objects->SetOccluderVisible(a.mObject, IsShownWith(a, owner));
         return false;
     default:
         return false;
@@ -109,24 +122,28 @@ bool IsObjectGraphicsCurrent(cGameGraphics& hub, uint32_t handle)
 bool IsAttachmentReady(cGameGraphics& hub, uint32_t handle)
 {
     const cGraphicsAttachments* a = hub.GetAttachment(handle);
-    if (!a || a->mBusy || a->mKind == kKindCreature)
+    return a && IsAttachmentReady(hub, *a, hub.GetObjectGraphics(a->mOwner));
+}
+
+bool IsAttachmentReady(cGameGraphics& hub, const cGraphicsAttachments& a, const cGameObjectGraphics* owner)
+{
+    if (a.mBusy || a.mKind == kKindCreature)
         return false;
-    const cGameObjectGraphics* owner = hub.GetObjectGraphics(a->mOwner);
+    // An owner collected this frame is not current, so none of its attachments is ready. A
+    // renderer model is still asked whether it is loaded: the question may finish its load.
     if (owner && owner->mLastCollectedFrame == hub.GetFrameNumber())
     {
-        if (a->mBusy2 || a->mPending)
-            return false;
         IAttachmentObjects* objects = hub.GetAttachmentObjects();
-        float sphere[4];
-        if (a->mKind == kKindRendererModel && objects && a->mObject && objects->IsRendererModelLoaded(a->mObject) &&
-            objects->GetRendererModelSphere(a->mObject, sphere))
-            return false;
+        if (!a.mBusy2 && !a.mPending && a.mKind == kKindRendererModel && objects && a.mObject)
+            objects->IsRendererModelLoaded(a.mObject);
+        return false;
     }
-    if (a->mPending)
+    if (a.mPending)
         return false;
-    if (a->mOwner && !IsObjectGraphicsCurrent(hub, a->mOwner))
+    // Its owner's record current: there and of the object's noun.
+    if (a.mOwner && (!owner || (owner->mOwner && owner->mAsset != owner->mOwner->mNoun)))
         return false;
-    if (a->mParent && !IsAttachmentReady(hub, a->mParent))
+    if (a.mParent && !IsAttachmentReady(hub, a.mParent))
         return false;
     return true;
 }

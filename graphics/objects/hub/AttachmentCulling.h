@@ -20,10 +20,15 @@ class cVisualEffect;
 // Culled (bool) of one attachment by kind; unloaded kind-2 models report culledWhenUnloaded
 // and keep their visibility.
 bool UpdateAttachmentVisibility(cGameGraphics& hub, cGraphicsAttachments& attachment, bool culledWhenUnloaded);
+// The same with the record of the attachment's owner at hand (null when it has none).
+bool UpdateAttachmentVisibility(cGameGraphics& hub, cGraphicsAttachments& attachment, bool culledWhenUnloaded,
+                                const cGameObjectGraphics* owner);
 // The attachment's show flag and its owner's (a hidden owner shows nothing).
 bool IsAttachmentShown(cGameGraphics& hub, const cGraphicsAttachments& attachment);
 // True when the attachment needs only its visibility test this frame.
 bool IsAttachmentReady(cGameGraphics& hub, uint32_t handle);
+// The same for an attachment at hand, with its owner's record (null when it has none).
+bool IsAttachmentReady(cGameGraphics& hub, const cGraphicsAttachments& attachment, const cGameObjectGraphics* owner);
 bool IsObjectGraphicsCurrent(cGameGraphics& hub, uint32_t handle);
 // Sets the instance's hidden state when it differs.
 void SetEffectVisible(Plexa::cVisualEffect* effect, bool visible);

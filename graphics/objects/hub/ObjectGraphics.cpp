@@ -103,18 +103,67 @@ void OgObjectTransform(const cGameObject& object, Transform& out, bool withScale
         out.SetScale(Gameplay::GetAssetGraphicsScale(object.mNoun) * object.mScale);
 }
 
-void OgRecordTransform(const cGameObjectGraphics& record, Transform& out, bool withScale)
+void OgRecordTransform(const cGameObjectGraphics& record, Transform& out, float assetScale)
 {
     out = Transform();
     Matrix3 rotation;
     QuaternionToMatrix3(rotation, record.mOrientation);
     out.SetRotation(rotation);
     out.SetPosition(record.mPosition);
-    if (withScale)
+    out.SetScale(assetScale * record.mScaleMultiplier * record.mScale);
+}
+
+// The record's transform with the asset's graphics scale, built again only when what it is
+// built from changed.
+const Transform& OgOwnerFrame(cGameObjectGraphics& record)
+{
+    const float asset = record.mOwner ? Gameplay::GetAssetGraphicsScale(record.mOwner->mNoun, record.mGraphicsScale) : 1.0f;
+    float from[10];
+    std::memcpy(from, record.mPosition, sizeof record.mPosition);
+    std::memcpy(from + 3, record.mOrientation, sizeof record.mOrientation);
+    from[7] = record.mScale;
+    from[8] = record.mScaleMultiplier;
+    from[9] = asset;
+    static_assert(sizeof from == sizeof record.mOwnerFrameFrom);
+    if (record.mOwnerFrameBuilds == 0 || std::memcmp(from, record.mOwnerFrameFrom, sizeof from) != 0)
     {
-        const float asset = record.mOwner ? Gameplay::GetAssetGraphicsScale(record.mOwner->mNoun) : 1.0f;
-        out.SetScale(asset * record.mScaleMultiplier * record.mScale);
+        OgRecordTransform(record, record.mOwnerFrame, asset);
+        std::memcpy(record.mOwnerFrameFrom, from, sizeof from);
+        if (++record.mOwnerFrameBuilds == 0)
+            record.mOwnerFrameBuilds = 1;
     }
+    return record.mOwnerFrame;
+}
+
+// Whether the attachment's world comes from its own transforms, attach point and its owner's
+// frame alone: no parent, and a mode that reads neither bounds nor a body part.
+bool OgPlacedOnOwnerAlone(const cGraphicsAttachments& a)
+{
+    const int32_t mode = a.mAttachPoint.mMode;
+    return a.mParent == 0 && a.mOwner != 0 && mode != kAttachCentre && mode != kAttachTop &&
+           mode != kAttachBodyPart && mode != kAttachLeftBodyPart && mode != kAttachRightBodyPart &&
+           mode != kAttachRightmostBodyPart;
+}
+
+bool OgSameWorldSource(const cGraphicsAttachments& a, uint32_t ownerFrameBuild)
+{
+    const cGraphicsAttachments::cWorldSource& s = a.mWorldSource;
+    return s.mKnown && s.mOwner == a.mOwner && s.mOwnerFrameBuild == ownerFrameBuild && s.mNoScale == a.mNoScale &&
+           std::memcmp(&s.mLocal, &a.mLocal, sizeof(Transform)) == 0 &&
+           std::memcmp(&s.mOffset, &a.mOffset, sizeof(Transform)) == 0 &&
+           std::memcmp(&s.mAttachPoint, &a.mAttachPoint, sizeof(cAttachPoint)) == 0;
+}
+
+void OgKeepWorldSource(cGraphicsAttachments& a, uint32_t ownerFrameBuild)
+{
+    cGraphicsAttachments::cWorldSource& s = a.mWorldSource;
+    std::memcpy(&s.mLocal, &a.mLocal, sizeof(Transform));
+    std::memcpy(&s.mOffset, &a.mOffset, sizeof(Transform));
+    std::memcpy(&s.mAttachPoint, &a.mAttachPoint, sizeof(cAttachPoint));
+    s.mOwner = a.mOwner;
+    s.mOwnerFrameBuild = ownerFrameBuild;
+    s.mNoScale = a.mNoScale;
+    s.mKnown = 1;
 }
 
 // The owner's position, scale and orientation into the record.
@@ -133,6 +182,46 @@ void OgCopyPlace(cGameObjectGraphics& record, const cGameObject& object)
 bool OgIsPlainPlacement(const Transform& t)
 {
     return t.mScale == 1.0f && (t.mFlags & (Transform::kFlagRotation | Transform::kFlagScale)) == 0;
+}
+
+// Transform::IsIdentity, Transform::Compose and Transform::Assign with their common cases here,
+// without the calls: the attachments' transforms pass through them every frame, and most of
+// them move, turn and scale nothing or stay as they were.
+bool OgIsIdentity(const Transform& t)
+{
+    const float* r = t.mRotation.m;
+    return t.mScale == 1.0f && t.mPosition[0] == 0.0f && t.mPosition[1] == 0.0f && t.mPosition[2] == 0.0f &&
+           r[0] == 1.0f && r[1] == 0.0f && r[2] == 0.0f && r[3] == 0.0f && r[4] == 1.0f && r[5] == 0.0f &&
+           r[6] == 0.0f && r[7] == 0.0f && r[8] == 1.0f;
+}
+
+// out = b with a concatenated onto it; an a that changes nothing leaves b's values and adds
+// a's flags (and one to the count), as Transform::Compose does.
+void OgCompose(Transform& out, const Transform& a, const Transform& b)
+{
+    if (!OgIsIdentity(a))
+    {
+        Transform::Compose(out, a, b);
+        return;
+    }
+    const uint16_t flags = a.mFlags;
+    if (&out != &b)
+        out.Copy(b);
+    out.mFlags = uint16_t(out.mFlags | flags);
+    out.mChangeCount = uint16_t(out.mChangeCount + 1);
+}
+
+// to.Assign(from): the count moves on only when a part differs.
+void OgAssign(Transform& to, const Transform& from)
+{
+    bool same = to.mFlags == from.mFlags && to.mPosition[0] == from.mPosition[0] &&
+                to.mPosition[1] == from.mPosition[1] && to.mPosition[2] == from.mPosition[2] &&
+                to.mScale == from.mScale;
+    if (same && (to.mFlags & Transform::kFlagRotation))
+        for (int i = 0; i < 9 && same; ++i)
+            same = to.mRotation.m[i] == from.mRotation.m[i];
+    if (!same)
+        to.Assign(from);
 }
 
 // Collects the objects a sphere-tree query finds into the hub's drawn list.
@@ -549,22 +638,43 @@ void cGameGraphics::GetAttachPointFrame(const cGraphicsAttachments& a, Transform
         if (owner && GetCreaturePartTransformOf(*owner, a.mAttachIndex, part))
             frame.Copy(part);
     }
-    Transform base;
+    static const Transform kNoBase;
+    const Transform* base = &kNoBase;
+    Transform scratch;
     if (cGraphicsAttachments* parent = a.mParent ? GetAttachment(a.mParent) : nullptr)
-        base.Copy(GetAttachmentWorldTransform(*parent));
+        base = &GetAttachmentWorldTransform(*parent);
     else if (owner)
-        OgRecordTransform(*owner, base, true);
+        base = &OgOwnerFrame(*owner);
     else if (object)
-        OgObjectTransform(*object, base, true);
+    {
+        OgObjectTransform(*object, scratch, true);
+        base = &scratch;
+    }
     if (a.mNoScale)
-        base.SetScale(1.0f);
-    Transform::Compose(out, frame, base);
+    {
+        if (base != &scratch)
+            scratch.Copy(*base);
+        scratch.SetScale(1.0f);
+        base = &scratch;
+    }
+    OgCompose(out, frame, *base);
 }
 
 const Transform& cGameGraphics::GetAttachmentWorldTransform(cGraphicsAttachments& a)
 {
     if (a.mWorldFrame == mFrameNumber && mFrameNumber != 0)
         return a.mWorld;
+    // Placed on its owner's frame alone, it is made again only when what it is made from changed.
+    cGameObjectGraphics* owner = OgPlacedOnOwnerAlone(a) ? GetObjectGraphics(a.mOwner) : nullptr;
+    if (owner)
+    {
+        OgOwnerFrame(*owner);
+        if (OgSameWorldSource(a, owner->mOwnerFrameBuilds))
+        {
+            a.mWorldFrame = mFrameNumber;
+            return a.mWorld;
+        }
+    }
     a.mScratch.Copy(a.mLocal);
     if (!OgIsPlainPlacement(a.mOffset))
     {
@@ -576,9 +686,11 @@ const Transform& cGameGraphics::GetAttachmentWorldTransform(cGraphicsAttachments
     if (a.mParent || a.mOwner)
         GetAttachPointFrame(a, frame);
     Transform world;
-    Transform::Compose(world, a.mScratch, frame);
-    a.mWorld.Assign(world);
+    OgCompose(world, a.mScratch, frame);
+    OgAssign(a.mWorld, world);
     a.mWorldFrame = mFrameNumber;
+    if (owner)
+        OgKeepWorldSource(a, owner->mOwnerFrameBuilds);
     return a.mWorld;
 }
 
@@ -692,14 +804,14 @@ void cGameGraphics::UpdateAttachment(cGraphicsAttachments& a, float time)
         }
     }
     // 2. Ready: only the visibility test.
-    if (IsAttachmentReady(*this, handle))
+    cGameObjectGraphics* owner = GetObjectGraphics(a.mOwner);
+    if (IsAttachmentReady(*this, a, owner))
     {
-        a.mCulled = UpdateAttachmentVisibility(*this, a, false) ? 1 : 0;
+        a.mCulled = UpdateAttachmentVisibility(*this, a, false, owner) ? 1 : 0;
         return;
     }
     // 3. The kind's update.
     a.mUpdated = 0;
-    cGameObjectGraphics* owner = GetObjectGraphics(a.mOwner);
     const bool concealed = a.mFollowsConcealment && owner && owner->mConcealed;
     switch (a.mKind)
     {
@@ -724,7 +836,7 @@ void cGameGraphics::UpdateAttachment(cGraphicsAttachments& a, float time)
             {
                 if (!SyncModelAnimation(a, owner))
                     mObjects->AdvanceRendererModel(a.mObject, time);
-                a.mCulled = UpdateAttachmentVisibility(*this, a, false) ? 1 : 0;
+                a.mCulled = UpdateAttachmentVisibility(*this, a, false, owner) ? 1 : 0;
             }
         }
         break;

@@ -12,6 +12,7 @@
 // - kind 7 is a record of the hub's light record pool;
 // - an object has 16 effect slots, and 16 are walked.
 
+#include "gameplay/rules/ObjectGeometry.h"
 #include "graphics/core/maths/Transform.h"
 #include "graphics/objects/hub/GraphicsStateAnimation.h"
 
@@ -113,6 +114,14 @@ struct cGameObjectGraphics
     uint32_t mShownState = 0;
     uint32_t mShownMarkerId = 0;
     ObjectGraphics::cShownGfxAnimation mShownAnimation;
+    // The owner's transform with its scale, where the attachments' frames start, kept with
+    // the position, orientation, scale, multiplier and asset scale it was built from (compared
+    // bit for bit: any change builds it again).
+    // The count of its builds names the one in hand.
+    Transform mOwnerFrame;
+    float mOwnerFrameFrom[10] = {};
+    uint32_t mOwnerFrameBuilds = 0;
+    Gameplay::cAssetGraphicsScaleCache mGraphicsScale;
 };
 
 struct cAttachPoint
@@ -143,6 +152,20 @@ struct cGraphicsAttachments
     Transform mOffset;
     uint32_t mWorldFrame = 0;
     Transform mWorld;
+    // What mWorld was made from when the attachment is placed on its owner's frame alone (no
+    // parent, no bounds or body part): while its own and offset transforms, attach point,
+    // scale choice, owner and the build of the owner's frame are the same bit for bit, so is
+    // mWorld.
+    struct cWorldSource
+    {
+        Transform mLocal;
+        Transform mOffset;
+        cAttachPoint mAttachPoint;
+        uint32_t mOwner = 0;
+        uint32_t mOwnerFrameBuild = 0;
+        uint8_t mNoScale = 0;
+        uint8_t mKnown = 0;
+    } mWorldSource;
     uint32_t mOwner = 0;
     uint32_t mParent = 0;
     uint8_t mWindBlown = 0;

@@ -19,11 +19,16 @@
 #include "graphics/core/maths/Vector.h"
 #include "graphics/core/system/ShaderData.h"
 
+#include "Core/AxlKernel/tests/ScratchDirectory.h"
 #include "Core/AxlKernel/time/ProgramRand.h"
+#include "data/descriptors/TypeRegistry.h"
+#include "data/descriptors/tables/DifficultyTuning.h"
+#include "simulator/assets/AssetCatalog.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 
 using namespace HubTest;
 using namespace ObjectGraphics;
@@ -275,6 +280,90 @@ TEST_F(ObjectGraphicsTest, WorldTransformsAreComputedOncePerFrame)
     EXPECT_EQ(mHub->GetAttachmentWorldTransform(*a).mPosition[0], 1.0f);
     mHub->SetFrameNumber(6);
     EXPECT_EQ(mHub->GetAttachmentWorldTransform(*a).mPosition[0], 9.0f);
+}
+
+// The world transforms follow each change of what the owner's frame is made from: the noun's
+// graphics scale (its record written, or replaced), the scale multiplier and the orientation,
+// and the attachment's own transform. Rows are the rotation times the scale; points are row
+// vectors.
+TEST_F(ObjectGraphicsTest, WorldTransformsFollowTheOwnersScaleAndPlace)
+{
+    Zo::Test::ScratchDirectory root;
+    OV::InitTypeDescriptors();
+    OV::AssetCatalog::Options options;
+    options.mRoot = root.Wide();
+    OV::AssetCatalog::Init(options);
+    OV::Noun noun{};
+    noun.mGraphicsScale = 2.0f;
+    OV::Noun replacement{};
+    replacement.mGraphicsScale = 4.0f;
+    OV::cAsset* asset = OV::AssetCatalog::CreateAsset("Plinth.Noun");
+    if (asset)
+    {
+        asset->mData = &noun;
+        asset->mDataOwner = OV::kAssetDataNone;
+        cGameObject& object = mScene.Add(1, 2, 3);
+        object.mNoun = asset;
+        cGameObjectGraphics& record = Graphics(object);
+        cGraphicsAttachments* a = mHub->GetAttachment(Model(record, 31));
+        const float s = std::sqrt(0.5f);
+        struct cStep
+        {
+            const char* mChange;
+            std::function<void()> mApply;
+            float mWorld[3];
+            float mRows[9];
+        };
+        const cStep steps[] = {
+            {"built", [] {}, {1, 2, 3}, {2, 0, 0, 0, 2, 0, 0, 0, 2}},
+            {"the noun's record written",
+             [&] {
+                 OV::cAssetLock lock;
+                 lock.mAsset = asset;
+                 lock.mMode = OV::cAssetLock::kWrite;
+                 ++asset->mWriters;
+                 noun.mGraphicsScale = 3.0f;
+                 lock.Release();
+             },
+             {1, 2, 3},
+             {3, 0, 0, 0, 3, 0, 0, 0, 3}},
+            {"the multiplier", [&] { record.mScaleMultiplier = 0.5f; }, {1, 2, 3}, {1.5f, 0, 0, 0, 1.5f, 0, 0, 0, 1.5f}},
+            {"a quarter turn about z",
+             [&] {
+                 const float q[4] = {0, 0, s, s};
+                 std::copy(q, q + 4, record.mOrientation);
+             },
+             {1, 2, 3},
+             {0, 1.5f, 0, -1.5f, 0, 0, 0, 0, 1.5f}},
+            {"the noun's record replaced", [&] { asset->mData = &replacement; }, {1, 2, 3}, {0, 2, 0, -2, 0, 0, 0, 0, 2}},
+            {"its own position",
+             [&] {
+                 const float local[3] = {1, 0, 0};
+                 a->mLocal.SetPosition(local);
+             },
+             {1, 4, 3},
+             {0, 2, 0, -2, 0, 0, 0, 0, 2}},
+        };
+        uint32_t frame = 40;
+        for (const cStep& step : steps)
+        {
+            step.mApply();
+            mHub->SetFrameNumber(++frame);
+            const Transform& world = mHub->GetAttachmentWorldTransform(*a);
+            Matrix4 m;
+            world.ToMatrix4(m);
+            for (int i = 0; i < 3; ++i)
+                EXPECT_NEAR(world.mPosition[i], step.mWorld[i], 1e-5f) << step.mChange;
+            for (int r = 0; r < 3; ++r)
+                for (int k = 0; k < 3; ++k)
+                    EXPECT_NEAR(m[4 * r + k], step.mRows[3 * r + k], 1e-5f) << step.mChange;
+        }
+        mHub->DestroyObjectGraphics(object);
+        object.mNoun = nullptr;
+        asset->mData = nullptr;
+    }
+    OV::AssetCatalog::Shutdown();
+    ASSERT_NE(asset, nullptr);
 }
 
 struct cFrameCase
