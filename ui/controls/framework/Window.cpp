@@ -78,7 +78,12 @@ void Window::GetClassDescriptor(ClassValueRef& out)
 
 int32_t Window::Release()
 {
-    return ReleaseReference(mCount, [this] { DestroyAllocated(this); });
+    const int32_t result = mCount.Decrement();
+    if (result != 0 || mWalkHolds != 0)
+        return result + mWalkHolds;
+    mCount.Revive();
+    DestroyAllocated(this);
+    return 0;
 }
 
 void* Window::AsInterface(uint32_t id)
@@ -1159,7 +1164,7 @@ bool Window::Run(WinMessage& message, bool continueWalk, bool proceduresOnly)
     if (continueWalk && outer && outer->mpWindow == this && outer->mbProceduresOnly == proceduresOnly)
         walk.mNext = outer->mNext;
     tInnermostWalk = &walk;
-    AddRef();
+    ++mWalkHolds;
     ++mWalkDepth;
     bool handled = false;
     // Entries are only unlinked when no walk is open, so the iterators stay valid.
@@ -1181,7 +1186,12 @@ bool Window::Run(WinMessage& message, bool continueWalk, bool proceduresOnly)
     if (!handled && !proceduresOnly)
         handled = HandleMessage(message);
     tInnermostWalk = outer;
-    Release();
+    // The last reference may have gone during the walk: the walk's hold was then the last.
+    if (--mWalkHolds == 0 && mCount.Get() == 0)
+    {
+        mCount.Revive();
+        DestroyAllocated(this);
+    }
     return handled;
 }
 
