@@ -3,7 +3,6 @@
 #include "Core/AxlKernel/time/ClockSource.h"
 #include "Core/AxlKernel/time/TimerCalibration.h"
 
-#include <algorithm>
 #include <bit>
 
 namespace Zo::StdC {
@@ -46,15 +45,6 @@ uint64_t Stopwatch::ReadCounter() const
     return mUnits == kUnitsCycles ? Zo::Time::GetTimeStampCounter() : Zo::Time::GetPerformanceCounter();
 }
 
-uint64_t Stopwatch::RunningIntervalAt(uint64_t reading) const
-{
-    // A reading taken before the start (a frame's reading given to a stopwatch restarted
-    // since) is an interval of nothing: its one tick.
-    const uint64_t delta = reading > mStartCount ? reading - mStartCount : 0;
-    const uint64_t overhead = GetTimerValues().mReadOverhead;
-    return delta > overhead ? delta - overhead : 1;
-}
-
 void Stopwatch::Start()
 {
     if (mStartCount == 0)
@@ -76,25 +66,6 @@ void Stopwatch::Stop()
 uint64_t Stopwatch::GetElapsedTicks() const
 {
     return mStartCount != 0 ? GetElapsedTicksAt(ReadCounter()) : mElapsedCount;
-}
-
-uint64_t Stopwatch::GetElapsedTicksAt(uint64_t reading) const
-{
-    return mElapsedCount + (mStartCount != 0 ? RunningIntervalAt(reading) : 0);
-}
-
-void Stopwatch::RestartAt(uint64_t reading)
-{
-    mStartCount = std::max(reading, mStartCount);
-    mElapsedCount = 0;
-}
-
-void Stopwatch::StopAt(uint64_t reading)
-{
-    if (mStartCount != 0) {
-        mElapsedCount += RunningIntervalAt(reading);
-        mStartCount = 0;
-    }
 }
 
 uint64_t Stopwatch::GetElapsedTime() const

@@ -5,6 +5,8 @@
 
 #include <cstdint>
 
+#include "Core/AxlKernel/time/TimerCalibration.h"
+
 namespace Zo::StdC {
 
 class Stopwatch
@@ -42,17 +44,39 @@ public:
     // reading serves a caller that both measures and starts afresh: no time passes between
     // the measurement and the restart, and none of it is lost.
     uint64_t ReadCounter() const;
-    uint64_t GetElapsedTicksAt(uint64_t reading) const;
+    // Inline, as are RestartAt and StopAt: a caller stepping many stopwatches to one reading
+    // a frame makes no call for them.
+    uint64_t GetElapsedTicksAt(uint64_t reading) const
+    {
+        return mElapsedCount + (mStartCount != 0 ? RunningIntervalAt(reading) : 0);
+    }
     // A reading from before a running start (a frame's one reading, given to a stopwatch
     // restarted later in that frame) keeps that start: a restart never moves it back.
-    void RestartAt(uint64_t reading);
-    void StopAt(uint64_t reading);
+    void RestartAt(uint64_t reading)
+    {
+        mStartCount = reading > mStartCount ? reading : mStartCount;
+        mElapsedCount = 0;
+    }
+    void StopAt(uint64_t reading)
+    {
+        if (mStartCount != 0) {
+            mElapsedCount += RunningIntervalAt(reading);
+            mStartCount = 0;
+        }
+    }
     // The elapsed ticks in the unit, rounded with a half just below one half.
     uint64_t GetElapsedTime() const;
 
 protected:
     uint64_t RunningInterval() const { return RunningIntervalAt(ReadCounter()); }
-    uint64_t RunningIntervalAt(uint64_t reading) const;
+    uint64_t RunningIntervalAt(uint64_t reading) const
+    {
+        // A reading taken before the start (a frame's reading given to a stopwatch restarted
+        // since) is an interval of nothing: its one tick.
+        const uint64_t delta = reading > mStartCount ? reading - mStartCount : 0;
+        const uint64_t overhead = GetTimerValues().mReadOverhead;
+        return delta > overhead ? delta - overhead : 1;
+    }
 
     uint64_t mStartCount = 0;   // the reading when started; 0 = stopped
     uint64_t mElapsedCount = 0; // ticks of earlier runs

@@ -6,10 +6,15 @@
 #include <mutex>
 
 namespace Zo::StdC {
+
+namespace detail {
+std::atomic<bool> gCounterCalibrated{false};
+TimerValues gTimerValues;
+} // namespace detail
+
 namespace {
 
-TimerValues gValues;
-std::atomic<bool> gCounterCalibrated{false};
+using detail::gCounterCalibrated;
 std::atomic<bool> gCycleCalibrated{false};
 
 std::mutex& CalibrationLock()
@@ -37,13 +42,13 @@ void CalibrateTimers()
     uint64_t frequency = clock.PerformanceFrequency();
     if (frequency < 2)
         frequency = 2; // a frequency of 1 would mean "not calibrated"
-    gValues.mCounterFrequency = frequency;
+    detail::gTimerValues.mCounterFrequency = frequency;
     const float f = float(1.0 / double(frequency));
-    gValues.mNanosecondsPerTick = f * 1e9f;
-    gValues.mMicrosecondsPerTick = f * 1e6f;
-    gValues.mMillisecondsPerTick = f * 1000.0f;
-    gValues.mSecondsPerTick = f;
-    gValues.mMinutesPerTick = f * 0.016666668f;
+    detail::gTimerValues.mNanosecondsPerTick = f * 1e9f;
+    detail::gTimerValues.mMicrosecondsPerTick = f * 1e6f;
+    detail::gTimerValues.mMillisecondsPerTick = f * 1000.0f;
+    detail::gTimerValues.mSecondsPerTick = f;
+    detail::gTimerValues.mMinutesPerTick = f * 0.016666668f;
 
     uint64_t overhead = ~uint64_t(0);
     for (int i = 0; i < kOverheadProbes; ++i) {
@@ -52,7 +57,7 @@ void CalibrateTimers()
         if (b - a < overhead)
             overhead = b - a;
     }
-    gValues.mReadOverhead = overhead;
+    detail::gTimerValues.mReadOverhead = overhead;
     gCounterCalibrated.store(true, std::memory_order_release);
 }
 
@@ -65,7 +70,7 @@ void CalibrateCycleCounter()
     if (gCycleCalibrated.load(std::memory_order_relaxed))
         return;
     Zo::Time::IClockSource& clock = Zo::Time::Clock();
-    const uint64_t frequency = gValues.mCounterFrequency;
+    const uint64_t frequency = detail::gTimerValues.mCounterFrequency;
     uint64_t cycles = 0;
     // A performance counter that runs on the time-stamp counter reads about the same.
     for (int i = 0; i < kCounterProbes && cycles == 0; ++i) {
@@ -94,14 +99,8 @@ void CalibrateCycleCounter()
         if (cycles < 2)
             cycles = 2;
     }
-    gValues.mCycleFrequency = cycles;
+    detail::gTimerValues.mCycleFrequency = cycles;
     gCycleCalibrated.store(true, std::memory_order_release);
-}
-
-const TimerValues& GetTimerValues()
-{
-    CalibrateTimers();
-    return gValues;
 }
 
 uint64_t GetPerformanceFrequency()
@@ -112,7 +111,7 @@ uint64_t GetPerformanceFrequency()
 void ResetTimerCalibration()
 {
     std::lock_guard<std::mutex> guard(CalibrationLock());
-    gValues = TimerValues{};
+    detail::gTimerValues = TimerValues{};
     gCounterCalibrated.store(false, std::memory_order_release);
     gCycleCalibrated.store(false, std::memory_order_release);
 }

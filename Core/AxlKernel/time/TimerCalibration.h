@@ -8,6 +8,7 @@
 // frequency takes a quarter of a second to measure, so it is measured only when a
 // stopwatch first asks for it (unit 1).
 
+#include <atomic>
 #include <cstdint>
 
 namespace Zo::StdC {
@@ -29,8 +30,20 @@ void CalibrateTimers();
 // Measures the time-stamp counter's frequency (after CalibrateTimers); returns at once when
 // that was done before.
 void CalibrateCycleCounter();
-// The values measured so far (calibrating the performance counter first).
-const TimerValues& GetTimerValues();
+namespace detail {
+// Set once the performance counter is measured (the values are then fixed until a reset).
+extern std::atomic<bool> gCounterCalibrated;
+extern TimerValues gTimerValues;
+} // namespace detail
+
+// The values measured so far (calibrating the performance counter first). Inline: every
+// stopwatch reading subtracts the read overhead.
+inline const TimerValues& GetTimerValues()
+{
+    if (!detail::gCounterCalibrated.load(std::memory_order_acquire))
+        CalibrateTimers();
+    return detail::gTimerValues;
+}
 // The performance counter's frequency.
 uint64_t GetPerformanceFrequency();
 // Forgets every measurement, so the next use measures the clock in force (tests).

@@ -294,8 +294,9 @@ void EffectBase::Step(IWindow* window, uint64_t now)
         mPrevious = mCurrent = mTarget;
     if (mCurrent != old && window)
     {
-        Apply(window, Interpolate(mCurrent));
-        if ((GetEventMask() & kMaskTransform) && TransformMoves())
+        const float v = Interpolate(mCurrent);
+        Apply(window, v);
+        if ((GetEventMask() & kMaskTransform) && TransformMoves(v))
             window->InvalidateTransform();
     }
     if (finished)
@@ -439,11 +440,7 @@ void InflateEffect::GetClassDescriptor(ClassValueRef& out)
 
 void InflateEffect::ApplyTransform(IWindow*, WinTransform& transform, float v)
 {
-    float s = (mI.mScale - 1.0f) * v + 1.0f;
-    if (std::fabs(s) < 0.03f)
-        s = 0.03f;
-    else if (std::fabs(1.0f - s) < 0.03f)
-        s = 1.0f;
+    const float s = ScaleAt(v);
     mAppliedScale = s;
     const float scale[3] = {s, s, 1.0f};
     transform.Scale(scale);

@@ -9,6 +9,7 @@
 // FadeEffect fades the window's shade to transparent as the value goes to 1; InflateEffect
 // scales the window about its centre from 1 to its scale.
 
+#include <cmath>
 #include <cstdint>
 
 #include "Core/AxlKernel/time/Stopwatch.h"
@@ -114,10 +115,10 @@ public:
     virtual bool UsesTransform() { return false; }
     virtual void Apply(IWindow*, float) {}
     virtual void ApplyTransform(IWindow*, WinTransform&, float) {}
-    // Whether ApplyTransform may give another transform now that the value moved (true unless
-    // an effect knows better); a step that changes nothing there leaves the window's
-    // transform as it is.
-    virtual bool TransformMoves() { return true; }
+    // Whether ApplyTransform may give another transform at the eased value v the value moved
+    // to (true unless an effect knows better); a step that changes nothing there leaves the
+    // window's transform as it is.
+    virtual bool TransformMoves(float) { return true; }
 
     // The eased value of x in [0, 1] (inline: each step of each effect asks it).
     float Interpolate(float x) const;
@@ -179,12 +180,23 @@ public:
     void SetScale(float scale) override { mI.mScale = scale; }
 
     bool UsesTransform() override { return true; }
-    // Scales by (s, s, 1), s = (scale - 1) v + 1, never below 3 %, snapped to 1 within 3 %.
+    // Scales by (s, s, 1), s = ScaleAt (v).
     void ApplyTransform(IWindow* window, WinTransform& transform, float v) override;
-    // The default scale of 1 gives the same scale at every value; once the window was last
-    // drawn at 1 too, a step leaves its transform as it is. A scale set back to 1 mid-run still
-    // asks for one more pass, so the window does not keep the last scale drawn.
-    bool TransformMoves() override { return !(mI.mScale == 1.0f && mAppliedScale == 1.0f); }
+    // A step asks for a transform pass only when the scale at its value is not the one last
+    // drawn: the default scale of 1, and a scale held to 1 within 3 %, leave the window as it
+    // is, and a scale set back to 1 mid-run asks for one more pass, so that the window does not
+    // keep the last scale drawn.
+    bool TransformMoves(float v) override { return ScaleAt(v) != mAppliedScale; }
+    // (scale - 1) v + 1, never below 3 %, snapped to 1 within 3 %.
+    float ScaleAt(float v) const
+    {
+        const float s = (mI.mScale - 1.0f) * v + 1.0f;
+        if (std::fabs(s) < 0.03f)
+            return 0.03f;
+        if (std::fabs(1.0f - s) < 0.03f)
+            return 1.0f;
+        return s;
+    }
 
     // The effect base's fields (the inflate record's base link).
     EffectFields& EffectBlock() { return mE; }

@@ -26,18 +26,6 @@ void WinTransform::Set(const float values[16], int32_t kind)
     mKind = kind;
 }
 
-void WinTransform::SetScaleTranslation(const float translation[3], const float scale[3])
-{
-    SetIdentity();
-    At(0, 0) = scale[0];
-    At(1, 1) = scale[1];
-    At(2, 2) = scale[2];
-    At(3, 0) = translation[0];
-    At(3, 1) = translation[1];
-    At(3, 2) = translation[2];
-    mKind = kScaleTranslation;
-}
-
 void WinTransform::TranslateRows(const float t[3])
 {
     for (int r = 0; r < 4; ++r)
@@ -54,11 +42,13 @@ void WinTransform::TranslateRows(const float t[3])
 
 void WinTransform::Scale(const float s[3])
 {
+    // The factors (never inside m) are read once, so that the rows scale as one.
+    const float x = s[0], y = s[1], z = s[2];
     for (int r = 0; r < 4; ++r)
     {
-        At(r, 0) *= s[0];
-        At(r, 1) *= s[1];
-        At(r, 2) *= s[2];
+        At(r, 0) *= x;
+        At(r, 1) *= y;
+        At(r, 2) *= z;
     }
     Raise(kScaleTranslation);
 }

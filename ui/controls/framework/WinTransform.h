@@ -34,7 +34,16 @@ public:
     // The sixteen floats row by row, with the kind given.
     void Set(const float values[16], int32_t kind);
     // diag(scale, 1) with row 3 = (translation, 1); kind 1.
-    void SetScaleTranslation(const float translation[3], const float scale[3]);
+    void SetScaleTranslation(const float translation[3], const float scale[3])
+    {
+        SetIdentity();
+        for (int c = 0; c < 3; ++c)
+        {
+            At(c, c) = scale[c];
+            At(3, c) = translation[c];
+        }
+        mKind = kScaleTranslation;
+    }
 
     void Translate(const float t[3])
     {
@@ -54,6 +63,7 @@ public:
         }
         mKind = kScaleTranslation;
     }
+    // s lies outside m.
     void Scale(const float s[3]);
     void RotateX(float radians);
     void RotateY(float radians);

@@ -151,7 +151,8 @@ public:
     Window(const Window&) = delete;
     Window& operator=(const Window&) = delete;
 
-    int32_t AddRef() override { return mCount.Increment(); }
+    // The counts returned include the references of the open procedure walks.
+    int32_t AddRef() override { return mCount.Increment() + mWalkHolds; }
     int32_t Release() override;
     void* AsInterface(uint32_t id) override;
     void GetClassDescriptor(ClassValueRef& out) override;
@@ -340,9 +341,16 @@ private:
     ChildList::iterator FirstOrdinaryChild();
     void ReleaseAttachments();
     void ComputeFromChain();
+    // ComputeFromChain when the effect, its inverse and the parent's records taken are
+    // diagonals with a translation row.
+    void ComputeScaleTranslationChain(const float half[3], const float centre[3], bool followsParent);
     void SendPropertyChanged(int32_t what, uint32_t old = 0, uint32_t now = 0);
 
     tRefCount<true> mCount;
+    // The references the open procedure walks hold, one each, kept apart from the atomic
+    // count: windows live on the UI thread, where every walk runs, so holding one takes no
+    // locked instruction. The window goes once both are 0.
+    int32_t mWalkHolds = 0;
     uint8_t mState = 0;
     uint8_t mSummary = 0;
     IWindowHost* mpHost = nullptr;

@@ -505,9 +505,10 @@ TEST_F(EffectBaseTest, InflateScalesTheWindowAsItRuns)
 TEST_F(EffectBaseTest, InflateAsksForATransformPassOnlyWhenItsScaleChanges)
 {
     // A linear run of 1 s in frames of 100 ms: the value goes 0.1, 0.2, 0.3, and the scale
-    // (scale - 1) v + 1 is 1 all along for a scale of 1 (for 1.02 it is held to 1 within 3 %,
-    // though the scale of each step is worked out again). A scale of 2 set to 1 after the
-    // first frame (drawn at 1.1) asks for one more pass, drawn at 1, and then none.
+    // (scale - 1) v + 1 is 1 all along for a scale of 1, and held to 1 within 3 % for 1.02
+    // (1.002, 1.004, 1.006): no pass. For 1.2 the first step's 1.02 is held to 1 (no pass),
+    // then 1.04 and 1.06 are drawn. A scale of 2 set to 1 after the first frame (drawn at 1.1)
+    // asks for one more pass, drawn at 1, and then none.
     struct Case
     {
         float mScale;
@@ -515,7 +516,8 @@ TEST_F(EffectBaseTest, InflateAsksForATransformPassOnlyWhenItsScaleChanges)
         float mWantLast;
         bool mOneAfterFirstFrame = false;
     };
-    const Case cases[] = {{1.0f, 0, 1.0f}, {1.02f, 3, 1.0f}, {2.0f, 3, 1.3f}, {0.0f, 3, 0.7f}, {2.0f, 2, 1.0f, true}};
+    const Case cases[] = {{1.0f, 0, 1.0f},  {1.02f, 0, 1.0f}, {1.2f, 2, 1.06f},
+                          {2.0f, 3, 1.3f},  {0.0f, 3, 0.7f},  {2.0f, 2, 1.0f, true}};
     for (const Case& c : cases)
     {
         Window* window = Make();

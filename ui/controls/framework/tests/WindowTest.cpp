@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "ui/controls/framework/WinClassFactory.h"
 #include "ui/controls/framework/Window.h"
 #include "ui/controls/framework/testing/WindowFakes.h"
 
@@ -332,6 +333,55 @@ TEST(WindowTest, AProcedureRemovedDuringDeliveryStaysEmptyUntilTheWalkEnds)
     EXPECT_EQ(second.mTypes, (std::vector<uint32_t>{kMsgWinProcAdded, kMsgWinProcRemoved}));
     EXPECT_EQ(second.mCount, 0);
     EXPECT_EQ(window->GetNextWinProc(nullptr), &first);
+}
+
+// Notes whether its own handler ran before it was destroyed, and when it is destroyed.
+class cWatchedWindow final : public Window
+{
+public:
+    bool HandleMessage(WinMessage& message) override
+    {
+        if (message.mType == kMsgKeyDown)
+            *mpHandledWhole = !*mpGone;
+        return Window::HandleMessage(message);
+    }
+    ~cWatchedWindow() override { *mpGone = true; }
+
+    bool* mpGone = nullptr;
+    bool* mpHandledWhole = nullptr;
+};
+
+// The walk references the window it delivers to: a procedure that lets the last other
+// reference go sees the walk's one left (1), the window's own handler still runs on the whole
+// window, and the window goes when the walk ends.
+TEST(WindowTest, AWalkHoldsItsWindowUntilItEnds)
+{
+    bool gone = false;
+    bool handledWhole = false;
+    auto* window = NewAllocated<cWatchedWindow>("test", nullptr);
+    window->mpGone = &gone;
+    window->mpHandledWhole = &handledWhole;
+    EXPECT_EQ(window->AddRef(), 1);
+    cRecordingWinProc procedure(0, kMaskInput);
+    window->AddWinProc(&procedure);
+    int32_t left = -1;
+    bool goneAtRelease = true;
+    procedure.mOnMessage = [&](WinMessage& message) {
+        if (message.mType != kMsgKeyDown)
+            return false;
+        EXPECT_EQ(window->AddRef(), 3); // the test's, the walk's and this one
+        EXPECT_EQ(window->Release(), 2);
+        left = window->Release();
+        goneAtRelease = gone;
+        return false;
+    };
+    WinMessage key = MakeMessage(kMsgKeyDown, window);
+    EXPECT_FALSE(window->RunMessage(key));
+    EXPECT_EQ(left, 1);
+    EXPECT_FALSE(goneAtRelease);
+    EXPECT_TRUE(handledWhole);
+    EXPECT_TRUE(gone);
+    EXPECT_EQ(procedure.mCount, 0);
 }
 
 TEST(WindowTest, AHandledMessageStopsTheWalkAndMasksFilter)
