@@ -12,11 +12,8 @@ const cTreeRowIndex::tList* cTreeRowIndex::Remember(const TreeNode* parent, cons
     return list;
 }
 
-const cTreeRowIndex::tList* cTreeRowIndex::ListOf(const TreeNode* parent)
+const cTreeRowIndex::tList* cTreeRowIndex::FindOrMakeList(const TreeNode* parent)
 {
-    for (const tRecent& recent : mRecent)
-        if (recent.mpParent == parent)
-            return recent.mpList;
     if (auto found = mLists.find(parent); found != mLists.end())
         return Remember(parent, &found->second);
     uint32_t count = 0;
@@ -26,9 +23,20 @@ const cTreeRowIndex::tList* cTreeRowIndex::ListOf(const TreeNode* parent)
         return Remember(parent, nullptr);
     tList& list = mLists[parent];
     uint32_t row = 0;
+    list.mSingleRows = true;
     for (TreeNode* c = parent->FirstChild(); c; c = c->NextSibling())
     {
         list.mNodes.push_back(c);
+        row += c->GetRowCount();
+        list.mSingleRows = list.mSingleRows && c->GetRowCount() == 1;
+    }
+    list.mRows = row;
+    if (list.mSingleRows)
+        return Remember(parent, &list); // no starts or buckets: a child's start is its place
+    list.mStarts.reserve(list.mNodes.size() + 1);
+    row = 0;
+    for (const TreeNode* c : list.mNodes)
+    {
         list.mStarts.push_back(row);
         row += c->GetRowCount();
     }
@@ -44,14 +52,32 @@ const cTreeRowIndex::tList* cTreeRowIndex::ListOf(const TreeNode* parent)
     return Remember(parent, &list);
 }
 
+size_t cTreeRowIndex::ChildOf(const tList& list, uint32_t row)
+{
+    if (list.mSingleRows)
+        return row;
+    // The child holding the row is the last whose start is not past it (the starts rise
+    // strictly), between the children holding the first rows of its bucket and the next.
+    // The halving has no branch to guess wrong: points come from anywhere.
+    const uint32_t* starts = list.mStarts.data();
+    const size_t bucket = row >> kBucketShift;
+    size_t base = list.mBuckets[bucket];
+    size_t n = (bucket + 1 < list.mBuckets.size() ? list.mBuckets[bucket + 1] : list.mStarts.size() - 2) - base + 1;
+    while (n > 1)
+    {
+        const size_t half = n / 2;
+        base = starts[base + half] <= row ? base + half : base;
+        n -= half;
+    }
+    return base;
+}
+
 TreeNode* cTreeRowIndex::Find(const TreeNode* parent, float& y, float rowHeight)
 {
     if (const tList* list = ListOf(parent))
     {
-        const uint32_t* starts = list->mStarts.data();
-        const size_t last = list->mStarts.size() - 1;
         // The last start ends the last child: an offset there or beyond is past the list.
-        if (float(starts[last]) * rowHeight <= y)
+        if (float(list->mRows) * rowHeight <= y)
             return nullptr;
         // The row holding y, with the division's rounding undone against the products the
         // walk compares; an offset above the first row is the first child's.
@@ -64,20 +90,8 @@ TreeNode* cTreeRowIndex::Find(const TreeNode* parent, float& y, float rowHeight)
             else if (float(row + 1) * rowHeight <= y)
                 ++row;
         }
-        // The child holding the row is the last whose start is not past it (the starts rise
-        // strictly), between the children holding the first rows of its bucket and the next.
-        // The halving has no branch to guess wrong: points come from anywhere.
-        const size_t bucket = row >> kBucketShift;
-        size_t base = list->mBuckets[bucket];
-        size_t n = (bucket + 1 < list->mBuckets.size() ? list->mBuckets[bucket + 1] : last - 1) - base + 1;
-        while (n > 1)
-        {
-            const size_t half = n / 2;
-            base = starts[base + half] <= row ? base + half : base;
-            n -= half;
-        }
-        const size_t i = base;
-        y -= float(starts[i]) * rowHeight;
+        const size_t i = ChildOf(*list, row);
+        y -= float(list->mSingleRows ? uint32_t(i) : list->mStarts[i]) * rowHeight;
         return list->mNodes[i];
     }
     for (TreeNode* c = parent->FirstChild(); c; c = c->NextSibling())
@@ -86,6 +100,20 @@ TreeNode* cTreeRowIndex::Find(const TreeNode* parent, float& y, float rowHeight)
         if (y < block)
             return c;
         y -= block;
+    }
+    return nullptr;
+}
+
+TreeNode* cTreeRowIndex::WalkRow(const TreeNode* parent, uint32_t& row, uint32_t& rows)
+{
+    for (TreeNode* c = parent->FirstChild(); c; c = c->NextSibling())
+    {
+        if (row < c->GetRowCount())
+        {
+            rows = c->GetRowCount();
+            return c;
+        }
+        row -= c->GetRowCount();
     }
     return nullptr;
 }

@@ -5,7 +5,8 @@
 // children those rows touch. A list's offsets (each child's first row, counted from the
 // list's first child) are made from the nodes' row counts the first time the list is searched
 // and kept until the next change of the tree's rows (expand, collapse, insert, remove), which
-// clears them all; short lists are walked and never indexed.
+// clears them all; short lists are walked and never indexed. In a list of one-row children
+// the row is the child's place, with no search.
 
 #include <array>
 #include <cstddef>
@@ -35,6 +36,22 @@ public:
     // that child's row (an offset above the first row is the first child's). Null when y lies
     // past the last child's rows.
     TreeNode* Find(const TreeNode* parent, float& y, float rowHeight);
+    // The same in whole rows: the child of parent holding row (counted from the list's first
+    // child), row becoming the row inside that child and rows that child's row count. Null
+    // when row lies past the last child's rows.
+    TreeNode* FindRow(const TreeNode* parent, uint32_t& row, uint32_t& rows)
+    {
+        const tList* list = ListOf(parent);
+        if (!list)
+            return WalkRow(parent, row, rows);
+        if (row >= list->mRows)
+            return nullptr;
+        const size_t i = list->mSingleRows ? row : ChildOf(*list, row);
+        const uint32_t start = list->mSingleRows ? row : list->mStarts[i];
+        rows = list->mSingleRows ? 1 : list->mStarts[i + 1] - start;
+        row -= start;
+        return list->mNodes[i];
+    }
     // How many lists are indexed now.
     std::size_t IndexedLists() const { return mLists.size(); }
 
@@ -46,8 +63,23 @@ private:
         std::vector<uint32_t> mStarts;
         // mBuckets[k] is the child holding row k * kBucketRows: a search starts between two.
         std::vector<uint32_t> mBuckets;
+        uint32_t mRows = 0; // the rows of all the children
+        // Every child one row: the child holding a row is mNodes[row], and the list has
+        // neither starts nor buckets.
+        bool mSingleRows = false;
     };
-    const tList* ListOf(const TreeNode* parent);
+    // The index in list of the child holding row (below the list's last start).
+    static size_t ChildOf(const tList& list, uint32_t row);
+    // The list of parent's children, or null for a short one (walked instead).
+    const tList* ListOf(const TreeNode* parent)
+    {
+        for (const tRecent& recent : mRecent)
+            if (recent.mpParent == parent)
+                return recent.mpList;
+        return FindOrMakeList(parent);
+    }
+    const tList* FindOrMakeList(const TreeNode* parent);
+    static TreeNode* WalkRow(const TreeNode* parent, uint32_t& row, uint32_t& rows);
     const tList* Remember(const TreeNode* parent, const tList* list);
 
     std::unordered_map<const TreeNode*, tList> mLists;

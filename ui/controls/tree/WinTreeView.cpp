@@ -480,6 +480,34 @@ TreeNode* WinTreeView::NodeAtOffset(float& y) const
     if (rh == 0.0f)
         return nullptr;
     const TreeNode* parent = &mRoot;
+    // With a whole row height and the offset and every row's top below kExactIntegers, each
+    // subtraction of the walk below would be exact: the rows are counted in integers instead
+    // (one division in all), the offset inside the row is taken once at the end, and a level
+    // needs neither the offset nor, but for a node of one row, the node.
+    if (y >= 0.0f && y < kExactIntegers && rh > 0.0f && rh < kExactIntegers && rh == float(uint32_t(rh)) &&
+        float(mRoot.GetRowCount()) * rh < kExactIntegers)
+    {
+        uint32_t row = uint32_t(y / rh);
+        if (row > 0 && float(row) * rh > y)
+            --row;
+        else if (float(row + 1) * rh <= y)
+            ++row;
+        const uint32_t absolute = row;
+        uint32_t rows = 0;
+        while (TreeNode* node = mRowIndex.FindRow(parent, row, rows))
+        {
+            // More than one row: the node is open and has children, its count being its own
+            // row and theirs.
+            if (row == 0 || (rows < 2 && (!node->HasChildren() || !node->IsExpanded())))
+            {
+                y -= float(absolute - row) * rh;
+                return node;
+            }
+            --row;
+            parent = node;
+        }
+        return nullptr;
+    }
     while (TreeNode* node = mRowIndex.Find(parent, y, rh))
     {
         if (y < rh || !node->HasChildren() || !node->IsExpanded())
