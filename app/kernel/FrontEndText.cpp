@@ -11,11 +11,11 @@ FrontEndTextSource gTextSource = nullptr;
 
 bool LoadLocalizedText(uint32_t tableId, uint32_t stringId, std::u16string& text)
 {
-    cLocalizedAssetString string(tableId, stringId);
-    const char16_t* source = string.GetSourceText();
-    if (!source)
+    // A string that finds no text shows the placeholder: that is a missing text here.
+    cLocalizedAssetString string;
+    if (!string.Set(tableId, stringId))
         return false;
-    text = source;
+    text = string.GetSourceText();
     return true;
 }
 
