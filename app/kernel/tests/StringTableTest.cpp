@@ -200,8 +200,8 @@ TEST_F(LocalizedString, ShowsTableTextsOrThePlaceholder)
     EXPECT_EQ(mManager.mLoads, loads);
 }
 
-// The front end's texts read the same tables: a missing id or table is no text at all (the
-// callers show nothing then), never the placeholder.
+// The front end's texts read the same tables: a missing id or table is a missing text, which
+// the texts made for showing show as the tables' placeholder.
 TEST_F(LocalizedString, FrontEndTextsOfMissingIdsAndTablesAreMissing)
 {
     std::u16string text;
@@ -218,8 +218,8 @@ TEST_F(LocalizedString, FrontEndTextsOfMissingIdsAndTablesAreMissing)
         text = u"kept";
         EXPECT_FALSE(LoadFrontEndText(missing.mTable, missing.mId, text)) << missing.mTable << " " << missing.mId;
         EXPECT_EQ(text, u"kept");
-        EXPECT_EQ(FrontEndText(missing.mTable, missing.mId), u"");
-        EXPECT_EQ(FrontEndTextWithTokens(missing.mTable, missing.mId, {{"playerName", u"Ann"}}), u"");
+        EXPECT_EQ(FrontEndText(missing.mTable, missing.mId), u"***");
+        EXPECT_EQ(FrontEndTextWithTokens(missing.mTable, missing.mId, {{"playerName", u"Ann"}}), u"***");
     }
 }
 
