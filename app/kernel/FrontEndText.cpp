@@ -11,12 +11,19 @@ FrontEndTextSource gTextSource = nullptr;
 
 bool LoadLocalizedText(uint32_t tableId, uint32_t stringId, std::u16string& text)
 {
-    cLocalizedAssetString string(tableId, stringId);
-    const char16_t* source = string.GetSourceText();
-    if (!source)
+    // A string that finds no text shows the placeholder: that is a missing text here.
+    cLocalizedAssetString string;
+    if (!string.Set(tableId, stringId))
         return false;
-    text = source;
+    text = string.GetSourceText();
     return true;
+}
+
+// What a missing text shows: the string tables' placeholder, as their strings show it; nothing
+// from a test's source.
+std::u16string MissingText()
+{
+    return gTextSource ? std::u16string() : std::u16string(u"***");
 }
 
 } // namespace
@@ -48,7 +55,7 @@ std::u16string FrontEndText(uint32_t tableId, uint32_t stringId, const char* pla
 {
     std::u16string text;
     if (!LoadFrontEndText(tableId, stringId, text))
-        return {};
+        return MissingText();
     std::vector<cStringDetokenizer::Override> overrides;
     if (playerName)
     {
@@ -65,7 +72,7 @@ std::u16string FrontEndTextWithTokens(uint32_t tableId, uint32_t stringId, const
 {
     std::u16string text;
     if (!LoadFrontEndText(tableId, stringId, text))
-        return {};
+        return MissingText();
     std::vector<cStringDetokenizer::Override> overrides;
     for (const cFrontEndToken& token : tokens)
         overrides.push_back(

@@ -16,8 +16,8 @@ bool LoadFrontEndText(uint32_t tableId, uint32_t stringId, std::u16string& text)
 // Fills the text's tokens with the overrides (then the program's translators) into out.
 void DetokenizeFrontEndText(const std::u16string& text, const std::vector<cStringDetokenizer::Override>& overrides,
                             std::u16string& out);
-// The text with the token "playerName" (when playerName is not null) filled; empty when the
-// text is missing.
+// The text with the token "playerName" (when playerName is not null) filled. A missing text
+// shows the string tables' placeholder "***" (nothing when a test's source gives none).
 std::u16string FrontEndText(uint32_t tableId, uint32_t stringId, const char* playerName = nullptr);
 // null: the localized string tables.
 void SetFrontEndTextSource(FrontEndTextSource source);
@@ -28,5 +28,5 @@ struct cFrontEndToken
     const char* mName;
     std::u16string mValue;
 };
-// The text with the named tokens filled; empty when the text is missing.
+// The text with the named tokens filled; a missing text as FrontEndText shows it.
 std::u16string FrontEndTextWithTokens(uint32_t tableId, uint32_t stringId, const std::vector<cFrontEndToken>& tokens);

@@ -3,6 +3,7 @@
 #include "client/telemetry/GameTelemetry.h"
 #include "client/audio/SoundCommands.h"
 
+#include "app/kernel/AppLog.h"
 #include "app/kernel/FrontEndText.h"
 #include "app/kernel/NeighbourServices.h"
 #include "graphics/objects/IGameGraphics.h"
@@ -229,7 +230,14 @@ void cClientFeedback::ShowVoiceSubtitle(uint32_t voiceId)
 {
     std::u16string text;
     if (!LoadFrontEndText(kAlertTable, voiceId, text))
+    {
+        if (!mSilentVoiceLogged)
+            AppLog("combat feedback: the first voice line without a subtitle: 0x%08X (table 0x%08X has no text of "
+                   "that id), no alert shown",
+                   voiceId, kAlertTable);
+        mSilentVoiceLogged = true;
         return;
+    }
     ShowAlert(voiceId, 0);
 }
 

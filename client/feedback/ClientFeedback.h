@@ -121,7 +121,8 @@ public:
     int32_t PlayVoiceVariant(const cVoiceVariantRequest& request);
     // Removes the first queued entry with the id.
     void RemoveQueuedVoiceLines(uint32_t voiceId);
-    // Shows the text of the voice id from the alert table as a normal alert, when there is one.
+    // Shows the text of the voice id from the alert table as a normal alert, when there is one;
+    // the first voice line without one is logged.
     void ShowVoiceSubtitle(uint32_t voiceId);
     uint32_t GetPlayingVoice() const { return mPlayingVoice; }
     size_t GetQueuedCount() const { return mVoiceQueue.size(); }
@@ -231,6 +232,8 @@ private:
     std::unordered_map<uint32_t, VariantState> mVariantState;
     uint64_t mFailureReportTimes[kAbilitySlots] = {};
     bool mLowHealthVoiced = false;
+    // The first voice line without a subtitle has been logged.
+    bool mSilentVoiceLogged = false;
     bool mLowHealthShown = false;
     bool mDead = false;
     bool mHitDealt = false;

@@ -2,6 +2,7 @@
 // event table with its alerts and chat lines, object sound loops, the sound mixes and the
 // lost-connection watch.
 
+#include "app/kernel/AppLog.h"
 #include "app/script/modes/AppModeManager.h"
 #include "app/script/modes/IAppMode.h"
 #include "client/tests/support/FeedbackFixture.h"
@@ -149,12 +150,21 @@ TEST_F(ClientFeedbackTest, AnEmptyVariantListPlaysNothing)
 
 TEST_F(ClientFeedbackTest, SubtitlesComeFromTheAlertTableWhenItHasTheLine)
 {
+    AppLogCapture(true);
     Texts()[{cClientFeedback::kAlertTable, kLineA}] = u"Incoming!";
     Feedback().PlayVoiceLine({kLineA, 0, 0});
     EndPlayingVoice();
     Frame(0.0f, 0);
     Feedback().PlayVoiceLine({kLineB, 0, 0});
+    EndPlayingVoice();
+    Frame(0.0f, 0);
+    Feedback().PlayVoiceLine({kLineC, 0, 0});
     EXPECT_EQ(Alerts(), (std::vector<std::string>{"0 Incoming!"}));
+    // Only the first line without a subtitle is told.
+    const std::vector<std::string> lines = AppLogLines();
+    AppLogCapture(false);
+    EXPECT_EQ(lines, (std::vector<std::string>{"combat feedback: the first voice line without a subtitle: 0xB0000002 "
+                                               "(table 0xB6F72728 has no text of that id), no alert shown"}));
 }
 
 // The event table: texts, voices and fades of events that need no record.

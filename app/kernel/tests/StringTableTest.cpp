@@ -1,5 +1,6 @@
 #include "app/kernel/AppAlert.h"
 #include "app/kernel/AppServiceTables.h"
+#include "app/kernel/FrontEndText.h"
 #include "app/kernel/LocalizedAssetString.h"
 #include "app/kernel/PropertyList.h"
 #include "app/kernel/StringDetokenizer.h"
@@ -197,6 +198,29 @@ TEST_F(LocalizedString, ShowsTableTextsOrThePlaceholder)
     EXPECT_TRUE(empty.Set(7, cLocalizedAssetString::kEmptyTextId));
     EXPECT_EQ(std::u16string(empty.GetText()), u"");
     EXPECT_EQ(mManager.mLoads, loads);
+}
+
+// The front end's texts read the same tables: a missing id or table is a missing text, which
+// the texts made for showing show as the tables' placeholder.
+TEST_F(LocalizedString, FrontEndTextsOfMissingIdsAndTablesAreMissing)
+{
+    std::u16string text;
+    EXPECT_TRUE(LoadFrontEndText(7, 1, text));
+    EXPECT_EQ(text, u"Hello");
+    EXPECT_EQ(FrontEndText(7, 1), u"Hello");
+    const struct
+    {
+        uint32_t mTable;
+        uint32_t mId;
+    } kMissing[] = {{7, 99}, {8, 1}};
+    for (const auto& missing : kMissing)
+    {
+        text = u"kept";
+        EXPECT_FALSE(LoadFrontEndText(missing.mTable, missing.mId, text)) << missing.mTable << " " << missing.mId;
+        EXPECT_EQ(text, u"kept");
+        EXPECT_EQ(FrontEndText(missing.mTable, missing.mId), u"***");
+        EXPECT_EQ(FrontEndTextWithTokens(missing.mTable, missing.mId, {{"playerName", u"Ann"}}), u"***");
+    }
 }
 
 TEST_F(LocalizedString, PooledTextsAreCopiedPerString)

@@ -1021,6 +1021,15 @@ grep -q "combat feedback: the first combattext_enemy_damage.ServerEventDef playe
 text=$(python3 "$(dirname "$0")/combat_text.py" "$work/moment-8s.png" "$work/moment-8.57s.png" "$pulse_at" \
   "$step" 2>&1) ||
   fail "the frame after the hit does not show its combat text over the followed creature: $text"
+# The hit takes the followed creature below its critical health, which plays the voice line
+# 0x339E777B; its subtitle would be the text of that id in the alert table 0xB6F72728, which the
+# default data does not hold, so no text alert comes: the log says so, and the 8.57 s moment shows
+# no alert's plate over the level (alert_plate.py).
+grep -q "combat feedback: the first voice line without a subtitle: 0x339E777B (table 0xB6F72728 has no text of that id), no alert shown" \
+  "$work/replay.log" ||
+  fail "the critical-health voice line was not told to have no subtitle: $(grep "voice line" "$work/replay.log")"
+plate=$(python3 "$(dirname "$0")/alert_plate.py" "$work/moment-8s.png" "$work/moment-8.57s.png" 2>&1) ||
+  fail "the frame after the hit shows a text alert's plate with no text to show: $plate"
 # The level's models are lit by the level's lighting world: its sunlit ground shows the tile
 # colours times the level setup's sky and key light, and its ground in the sun's shadow the tile
 # colours times the sky alone, worked out in lit_ground.py, in every moment.

@@ -13,6 +13,7 @@
 #include "ui/flash/screens/PartyUI.h"
 #include "ui/flash/screens/RewardsUI.h"
 #include "ui/flash/screens/TarnSettings.h"
+#include "ui/flash/screens/TextAlerts.h"
 #include "ui/flash/tests/support/ScreenFakes.h"
 
 #include "app/kernel/FrontEndText.h"
@@ -655,6 +656,56 @@ TEST_F(cScreenMoviesPixelTest, TheContainersTooltipShowsWhereTheGameAsksAndHides
     ASSERT_TRUE(container->Invoke("HideToolTip", nullptr, &hide, 1));
     const std::vector<uint32_t> hidden = Frame("container_hidden.ppm");
     EXPECT_EQ(hidden[size_t(170) * kW + 350] & 0xFFFFFF, 0x303030u);
+}
+
+// The HUD's text alerts as the game meets them: the movie has run (hidden) past the end of its
+// fade before the first alert comes. Each alert shows its text on the plate, white for kind 0,
+// amber for kind 1, and plate and text are gone together once the 90-frame fade has ended.
+TEST_F(cScreenMoviesPixelTest, ATextAlertShowsItsTextOnThePlateAndBothFadeAway)
+{
+    cTextAlerts alerts(mUI);
+    ASSERT_TRUE(alerts.IsLoaded());
+    // The plate, 500 x 44 at stage (262, 100); its text field 10 lower, 20-pixel text centred.
+    const auto inkOf = [](const std::vector<uint32_t>& frame, bool amber) {
+        uint32_t ink = 0;
+        for (uint32_t y = 100; y < 144; y += 2)
+            for (uint32_t x = 262; x < 762; x += 2)
+            {
+                const uint32_t p = At(frame, x, y);
+                ink += Red(p) > 200 && Green(p) > 180 && (amber ? Blue(p) < 120 : Blue(p) > 200) ? 1u : 0u;
+            }
+        return ink;
+    };
+    std::vector<uint32_t> frame;
+    for (int i = 0; i < 100; ++i)
+        frame = Frame("alert_hidden.ppm");
+    EXPECT_EQ(At(frame, 280, 104), 0x303030u);
+
+    const struct
+    {
+        const char16_t* mText;
+        int32_t mKind;
+        bool mAmber;
+    } kAlerts[] = {{u"Low health", 0, false}, {u"Watch out", 1, true}};
+    for (const auto& alert : kAlerts)
+    {
+        DisplayTextAlert(&alerts, alert.mText, alert.mKind);
+        frame = Frame("alert_shown.ppm");
+        // B0101620 over the 303030 ground: (16 x 176 + 48 x 79) / 255 = 25.9, 30.0, 37.0.
+        EXPECT_TRUE(Near(At(frame, 280, 104), 0x1A1E25)) << std::hex << At(frame, 280, 104);
+        EXPECT_EQ(At(frame, 250, 120), 0x303030u);
+        EXPECT_GT(inkOf(frame, alert.mAmber), 20u) << "kind " << alert.mKind;
+        EXPECT_EQ(inkOf(frame, !alert.mAmber), 0u) << "kind " << alert.mKind;
+        // Frames 2 to 90: held to frame 60, then faded out to nothing at 90.
+        for (int i = 0; i < 89; ++i)
+            frame = Frame("alert_faded.ppm");
+        EXPECT_EQ(At(frame, 280, 104), 0x303030u) << "kind " << alert.mKind;
+        uint32_t marked = 0;
+        for (uint32_t y = 100; y < 144; y += 2)
+            for (uint32_t x = 262; x < 762; x += 2)
+                marked += At(frame, x, y) != 0x303030u ? 1u : 0u;
+        EXPECT_EQ(marked, 0u) << "kind " << alert.mKind;
+    }
 }
 
 } // namespace
