@@ -60,6 +60,10 @@ TEST_F(SampleData, BothCreatureConfigurationsHoldTheEditorSettings)
         bool spine = false;
         EXPECT_TRUE(cPropertyList::GetBool(mode->GetConfiguration(), 0x100DE9E3u, spine));
         EXPECT_TRUE(spine);
+        // The creature's spine world takes the chain of the creature the edit starts with.
+        bool startsWithModel = false;
+        EXPECT_TRUE(cPropertyList::GetBool(mode->GetConfiguration(), 0xD02BEDC8u, startsWithModel));
+        EXPECT_TRUE(startsWithModel);
         // Every tool of the editor's tools, and for the game's creatures its two placement tools.
         std::vector<uint32_t> tools{0x855DE44Du, 0xBB46D99Au, 0x9F48C094u, 0xE931544Du, 0x67B68E4Du,
                                     0x8665F54Du, 0xA9910288u, 0x1B73114Cu, 0x5FDE642Eu, 0x2D35AF62u,
