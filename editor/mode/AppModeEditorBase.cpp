@@ -357,7 +357,7 @@ bool cAppModeEditorBase::Enter()
                     mpSpinePhysics->SetVertebraResource(key);
                 }
                 mpSpinePhysics->SetVertebraLoader(
-                    [this](cEditorModel* model, float size) { return MakeVertebra(model, size); });
+                    [this](cEditorModel* model, float value) { return MakeVertebra(model, value); });
                 float width = 0.0f;
                 if (cPropertyList::GetFloat(mpConfiguration, kCfgLinkWidth, width))
                     mpSpinePhysics->SetLinkHalfWidth(width * 0.5f);
@@ -1294,25 +1294,33 @@ void cAppModeEditorBase::StartSpineWithModel(bool modelGiven)
         mpSpinePhysics->InitFromParts(mpModel, word);
     else
         mpSpinePhysics->InitFromModel(mpModel, word, kNewSpineVertebrae);
-    AppLog("editor: the spine world holds %d vertebrae of %s", int(mpSpinePhysics->GetBodyRecords().size()),
-           modelGiven ? "the model" : "a new spine");
+    const int count = int(mpSpinePhysics->GetBodyRecords().size());
+    const cEditorRigblock* head = mpSpinePhysics->GetHead();
+    const cEditorRigblock* tail = mpSpinePhysics->GetTail();
+    if (head && tail)
+        AppLog("editor: the spine world holds %d vertebrae of %s, from (%.2f, %.2f, %.2f) to (%.2f, %.2f, %.2f), "
+               "sizes %.2f to %.2f",
+               count, modelGiven ? "the model" : "a new spine", head->mPosition[0], head->mPosition[1],
+               head->mPosition[2], tail->mPosition[0], tail->mPosition[1], tail->mPosition[2], head->mScale,
+               tail->mScale);
+    else
+        AppLog("editor: the spine world holds %d vertebrae of %s", count, modelGiven ? "the model" : "a new spine");
 }
 
-cEditorRigblock* cAppModeEditorBase::MakeVertebra(cEditorModel* model, float size)
+cEditorRigblock* cAppModeEditorBase::MakeVertebra(cEditorModel* model, float value)
 {
     if (!model)
         return nullptr;
     auto* part = new cEditorRigblock;
     IEditorModelWorld* world = GetMainModelWorld();
-    if (!part->Setup(mVertebraKey.mInstance, mVertebraKey.mGroup, world, model->GetObserver(), model->mEditorValue,
-                     true, world != nullptr, false))
+    if (!part->Setup(mVertebraKey.mInstance, mVertebraKey.mGroup, world, model->GetObserver(), value, true,
+                     world != nullptr, false))
     {
         part->AddRef();
         part->Release();
         return nullptr;
     }
     part->SetFlag(cEditorRigblock::kFlagBody, true);
-    part->SetScale(size, false, false);
     mpPaintScheme->ApplyToNewPart(part, cPaintScheme::kNoList);
     return part;
 }

@@ -924,9 +924,9 @@ protected:
     // does not start it with the model.
     void StartSpineWithModel(bool modelGiven);
     static constexpr int32_t kNewSpineVertebrae = 8;
-    // A vertebra of the configured block for the model, at the size (no reference), or null
-    // when the block cannot be set up.
-    cEditorRigblock* MakeVertebra(cEditorModel* model, float size);
+    // A vertebra of the configured block for the model, set up with the value (no reference) at
+    // the block's own size, or null when the block cannot be set up.
+    cEditorRigblock* MakeVertebra(cEditorModel* model, float value);
     // A new preview world (count 0): the program's over a model world of the model world
     // manager; null where the program has no manager.
     virtual IEditorPreviewWorld* MakePreviewWorld();

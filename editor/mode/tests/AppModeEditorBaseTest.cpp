@@ -1203,7 +1203,9 @@ TEST_F(SpineStart, TheSpineWorldTakesTheChainOfTheCreatureEnteredWith)
 // The spine world follows the model the edit adopts: an undo brings back a copy of the creature
 // whose three vertebrae the world then holds (not the parts it held before), and a new creature
 // is given a new spine of eight vertebrae of the configured block, each a link of 3 x 0.25 after
-// the one before and centred on y 0: from y -2.625 to 2.625.
+// the one before and centred on y 0: from y -2.625 to 2.625. Each is set up with the model's
+// size, the volume's width 4, stands a third of it (4 / 3) up and keeps its block's own size 1
+// (not the width, which the part's largest scale 3 would have cut down to 3).
 TEST_F(SpineStart, AnUndoAndANewCreatureStartTheSpineWorldAgain)
 {
     mode->mbRealSnapshots = true;
@@ -1240,6 +1242,9 @@ TEST_F(SpineStart, AnUndoAndANewCreatureStartTheSpineWorldAgain)
     {
         EXPECT_EQ(chain[i]->mBlockInstanceId, kVertebraBlock) << i;
         EXPECT_NEAR(chain[i]->mPosition[1], -2.625f + 0.75f * float(i), 1e-5f) << i;
+        EXPECT_NEAR(chain[i]->mPosition[2], 1.3333333f, 1e-5f) << i;
+        EXPECT_FLOAT_EQ(chain[i]->mScale, 1.0f) << i;
+        EXPECT_FLOAT_EQ(chain[i]->GetModelValue(), 4.0f) << i;
         EXPECT_NE(spine->FindBodyRecord(chain[i]), nullptr) << i;
     }
 }
