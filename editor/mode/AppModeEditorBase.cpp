@@ -100,6 +100,7 @@ constexpr uint32_t kCfgCameraAngleDrag = 0x937E6619u;
 constexpr uint32_t kCfgEditorFloat2 = 0x06733247u;
 constexpr uint32_t kCfgVertebraKey = 0xD112E352u;
 constexpr uint32_t kCfgLinkWidth = 0xD1241C36u;
+constexpr uint32_t kCfgSpineStartsWithModel = 0xD02BEDC8u;
 
 constexpr uint32_t kModelTypeCell = 0xDFAD9F51u;
 constexpr uint32_t kModelTypeCellCreature = 0x9EA3031Au;
@@ -327,9 +328,22 @@ bool cAppModeEditorBase::Enter()
         SyncPaletteBudget();
 
         mbSpinePhysicsReady = 0;
+        mbSpineStartsWithModel = 0;
+        bool startsWithModel = false;
+        if (cPropertyList::GetBool(mpConfiguration, kCfgSpineStartsWithModel, startsWithModel) && startsWithModel)
+            mbSpineStartsWithModel = 1;
         bool spine = false;
         if (cPropertyList::GetBool(mpConfiguration, kCfgSpineChain, spine) && spine)
         {
+            // The spine world's walls are made once, round the volume the edit starts with: as
+            // wide as the configured width, from half of it below to twice it above.
+            float volume = 0.0f;
+            if (cPropertyList::GetFloat(mpConfiguration, kCfgVolumeWidth, volume))
+            {
+                mpModel->SetBoundsWidth(volume);
+                mpModel->SetBoundsCeiling(2.0f * volume);
+                mpModel->SetBoundsFloor(-0.5f * volume);
+            }
             zostl::IntrusivePtrReset(mpSpinePhysics);
             mpSpinePhysics = MakeSpinePhysicsWorld();
             if (mpSpinePhysics)
@@ -338,12 +352,16 @@ bool cAppModeEditorBase::Enter()
                 Zo::ResourceKey vertebra;
                 if (cPropertyList::GetKey(mpConfiguration, kCfgVertebraKey, vertebra))
                 {
+                    mVertebraKey = vertebra;
                     const uint32_t key[3] = {vertebra.mInstance, vertebra.mType, vertebra.mGroup};
                     mpSpinePhysics->SetVertebraResource(key);
                 }
+                mpSpinePhysics->SetVertebraLoader(
+                    [this](cEditorModel* model, float value) { return MakeVertebra(model, value); });
                 float width = 0.0f;
                 if (cPropertyList::GetFloat(mpConfiguration, kCfgLinkWidth, width))
                     mpSpinePhysics->SetLinkHalfWidth(width * 0.5f);
+                StartSpineWithModel(false);
             }
             mbSpinePhysicsReady = 1;
         }
@@ -419,6 +437,8 @@ void cAppModeEditorBase::Exit()
 
     ClearPointerState();
     zostl::IntrusivePtrReset(mpPendingPartEvent);
+    if (mpSpinePhysics)
+        mpSpinePhysics->Clear();
     if (mpModel)
     {
         mpModel->Clear();
@@ -1158,6 +1178,10 @@ void cAppModeEditorBase::ReplaceModel(cEditorModel* model)
     // New parts take their paint from the model that is adopted.
     if (model)
         mpPaintScheme->CaptureFromModel(model);
+    // The spine world lets go of the old chain while its parts are still whole.
+    if (mpSpinePhysics)
+        mpSpinePhysics->Clear();
+    const bool given = model != nullptr;
     if (mpModel)
     {
         mpModel->Clear();
@@ -1176,6 +1200,7 @@ void cAppModeEditorBase::ReplaceModel(cEditorModel* model)
     mbSavedOnce = 0;
     ApplyConfiguredVolume();
     RaiseToMinimumGround();
+    StartSpineWithModel(given);
     BindLiveBakeSet(false);
     if (!mSettings.mAcceptedModelTypes.empty() && mpModel->mModelType == 0)
         mpModel->mModelType = mSettings.mAcceptedModelTypes.front();
@@ -1258,6 +1283,46 @@ void cAppModeEditorBase::PlaceInMainWorld(cEditorModel* model)
 cSpinePhysicsWorld* cAppModeEditorBase::MakeSpinePhysicsWorld()
 {
     return CreateSpinePhysicsWorld();
+}
+
+void cAppModeEditorBase::StartSpineWithModel(bool modelGiven)
+{
+    if (!mpSpinePhysics || !mbSpineStartsWithModel || !mpModel)
+        return;
+    const uint32_t word = mpSpinePhysics->GetResourceWord();
+    if (modelGiven)
+        mpSpinePhysics->InitFromParts(mpModel, word);
+    else
+        mpSpinePhysics->InitFromModel(mpModel, word, kNewSpineVertebrae);
+    const int count = int(mpSpinePhysics->GetBodyRecords().size());
+    const cEditorRigblock* head = mpSpinePhysics->GetHead();
+    const cEditorRigblock* tail = mpSpinePhysics->GetTail();
+    if (head && tail)
+        AppLog("editor: the spine world holds %d vertebrae of %s, from (%.2f, %.2f, %.2f) to (%.2f, %.2f, %.2f), "
+               "sizes %.2f to %.2f",
+               count, modelGiven ? "the model" : "a new spine", head->mPosition[0], head->mPosition[1],
+               head->mPosition[2], tail->mPosition[0], tail->mPosition[1], tail->mPosition[2], head->mScale,
+               tail->mScale);
+    else
+        AppLog("editor: the spine world holds %d vertebrae of %s", count, modelGiven ? "the model" : "a new spine");
+}
+
+cEditorRigblock* cAppModeEditorBase::MakeVertebra(cEditorModel* model, float value)
+{
+    if (!model)
+        return nullptr;
+    auto* part = new cEditorRigblock;
+    IEditorModelWorld* world = GetMainModelWorld();
+    if (!part->Setup(mVertebraKey.mInstance, mVertebraKey.mGroup, world, model->GetObserver(), value, true,
+                     world != nullptr, false))
+    {
+        part->AddRef();
+        part->Release();
+        return nullptr;
+    }
+    part->SetFlag(cEditorRigblock::kFlagBody, true);
+    mpPaintScheme->ApplyToNewPart(part, cPaintScheme::kNoList);
+    return part;
 }
 
 IEditorModelWorld* cAppModeEditorBase::MakeMainModelWorld()

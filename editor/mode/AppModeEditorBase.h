@@ -919,6 +919,14 @@ protected:
     virtual IEditorModelWorld* MakeMainModelWorld();
     // A new spine world for a configuration with the spine chain (count 0), or null.
     virtual cSpinePhysicsWorld* MakeSpinePhysicsWorld();
+    // The spine world takes the edited model's chain: the model's own vertebrae when it came
+    // with parts, else a new spine of kNewSpineVertebrae; nothing while the configuration
+    // does not start it with the model.
+    void StartSpineWithModel(bool modelGiven);
+    static constexpr int32_t kNewSpineVertebrae = 8;
+    // A vertebra of the configured block for the model, set up with the value (no reference) at
+    // the block's own size, or null when the block cannot be set up.
+    cEditorRigblock* MakeVertebra(cEditorModel* model, float value);
     // A new preview world (count 0): the program's over a model world of the model world
     // manager; null where the program has no manager.
     virtual IEditorPreviewWorld* MakePreviewWorld();
@@ -987,6 +995,10 @@ protected:
     uint8_t mbKeepName = 0;
     uint8_t mbLoadedShared = 0;
     uint8_t mbSpinePhysicsReady = 0;
+    // The spine world takes the chain of every model the edit adopts (from the configuration).
+    uint8_t mbSpineStartsWithModel = 0;
+    // The block new vertebrae are made of (instance, type, group).
+    Zo::ResourceKey mVertebraKey{0xD05C53A3u, 0, 0x40626000u};
     // L4 (float, not above 0: none) and L5 (-1: none); L1 to L3 are in the settings.
     float mLimitComplexity = 0.0f;
     int32_t mLimitCost = -1;

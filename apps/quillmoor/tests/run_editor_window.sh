@@ -1,7 +1,8 @@
 #!/bin/bash
 # The editor walked through in a window on a virtual X display (Xvfb), steered with xdotool and
 # looked at with ImageMagick's import, as a person does it: the console's "mode Editors" (typed
-# while the opening movie plays, which entering the editor ends) and
+# while the opening movie plays, which entering the editor ends), whose new creature shows its
+# new spine of eight vertebrae small in the view (not a blob filling it), and
 # "editor load" of the sample creature; the editor screen shows the parts palette down the left
 # edge (its first cell, the body, showing its vertebra in the swatch window's fill); a press on
 # that cell and a drag out of the palette onto the creature's body adds the body part, a
@@ -106,6 +107,21 @@ wait_for logged "movie: stopped" || fail "the opening movie did not end"
 if logged "editor: the playing movie stopped as the editor entered"; then
   echo "the opening movie was still playing when the editor entered, which ended it"
 fi
+# The new creature the editor starts with gets a new spine: eight vertebrae of the block's own
+# size 1, links 0.16 wide (the configuration) setting them 1.5 x 0.16 = 0.24 apart, centred on
+# y 0 (the ends at -3.5 x 0.24 = -0.84 and 0.84) and a third of the volume's width 4 up (1.33).
+wait_for logged "editor: the spine world holds 8 vertebrae of a new spine, from (0.00, -0.84, 1.33) to (0.00, 0.84, 1.33), sizes 1.00 to 1.00" ||
+  fail "the new creature has no new spine of eight vertebrae: $(grep "editor: the spine world" "$work/log")"
+# With the console hidden, one screenshot shows that spine as a small spine in the view, its
+# skin at its middle and the background beside it (editor_new_spine.py works it out from the
+# positions).
+hide_console
+new_spine_shown() { shot && python3 "$(dirname "$0")/editor_new_spine.py" "$work/shot.ppm" >"$work/spine" 2>&1; }
+wait_for new_spine_shown || fail "the new creature's spine is not shown small in the view: $(cat "$work/spine")"
+cat "$work/spine"
+shown=$(toggles)
+xdotool key --window "$window" grave
+wait_for toggled_past "$shown" || fail "the console did not open again to load the sample creature"
 type_line "editor load Editor!SampleCreature.crt"
 wait_for logged "editor: model 0x496bfb26!0x92bea8a0.0x2b978c46 loaded, 11 parts" || fail "the sample creature did not load"
 hide_console

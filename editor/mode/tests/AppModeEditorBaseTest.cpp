@@ -7,6 +7,7 @@
 #include "editor/model/EditorTuning.h"
 #include "editor/parts/EditorRigblock.h"
 #include "editor/parts/ModelValidation.h"
+#include "editor/parts/tests/support/FakeBlockData.h"
 #include "editor/tools/PartBudget.h"
 #include "editor/tools/NullTool.h"
 #include "editor/tools/spine/SpinePhysicsWorld.h"
@@ -1074,6 +1075,178 @@ TEST_F(EditorModeFixture, TheSpineChainIsMadeWhenTheConfigurationAsksForIt)
     EXPECT_FLOAT_EQ(spine->GetLinkHalfWidth(), 0.4f);
     manager->SetModeById(kTrundleModeId);
     EXPECT_EQ(mode->GetSpinePhysics(), nullptr);
+}
+
+} // namespace
+
+namespace {
+
+using namespace editormodetest;
+
+constexpr uint32_t kVertebraBlock = 0x7B1C0001u;
+constexpr uint32_t kVertebraGroup = 0x40606000u;
+constexpr uint32_t kLegBlock = 0x7B1C0004u;
+
+// The creature configuration's spine: the chain on, its vertebra block, links 0.5 wide, a volume
+// 4 across; a creature to enter with whose three vertebrae (body parts of the vertebra block)
+// make a chain along y, each the child of the one before, a leg hanging off the middle one.
+struct SpineStart : EditorModeFixture
+{
+    void SetUp() override
+    {
+        EditorModeFixture::SetUp();
+        UIWindowsTesting::cPropertyListStore::SetBool(Config(), 0x100DE9E3u, true);
+        SetKey(Config(), 0xD112E352u, kVertebraBlock, 0, kVertebraGroup);
+        SetFloat(Config(), 0xD1241C36u, 0.5f);
+        SetFloat(Config(), 0x700DB77Du, 4.0f);
+        FakeBlockData::PutBool(blocks.Block(kVertebraBlock, kVertebraGroup), 0xAFFF3A14u, true);
+        blocks.Block(kLegBlock, kVertebraGroup);
+    }
+    void TearDown() override
+    {
+        manager->SetModeById(kTrundleModeId);
+        DropCreature();
+        EditorModeFixture::TearDown();
+    }
+    // Enters the editor with a new copy of the creature to load, the spine started with the
+    // model or not.
+    void EnterWithCreature(bool startWithModel)
+    {
+        UIWindowsTesting::cPropertyListStore::SetBool(Config(), 0xD02BEDC8u, startWithModel);
+        DropCreature();
+        creature = new cEditorModel;
+        creature->AddRef();
+        creature->mbRigblocksReady = 1;
+        cEditorRigblock* previous = nullptr;
+        for (int i = 0; i < 3; ++i)
+        {
+            cEditorRigblock* vertebra = MakePart(kVertebraBlock, 0.24f * float(i));
+            if (previous)
+                previous->AddChild(vertebra);
+            vertebrae.push_back(vertebra);
+            previous = vertebra;
+        }
+        leg = MakePart(kLegBlock, 0.24f);
+        vertebrae[1]->AddChild(leg);
+        mode->mpLoadable = creature;
+        auto* info = new cEditorCreatureInfo;
+        info->mModelKey = {0x99, 0x2B978C46u, 0x40626200u};
+        mode->SetCreatureInfo(info);
+        ASSERT_TRUE(manager->SetModeById(kEditorsModeId));
+    }
+    void DropCreature()
+    {
+        mode->mpLoadable = nullptr;
+        for (cEditorRigblock* part : vertebrae)
+            part->Release();
+        vertebrae.clear();
+        if (leg)
+            leg->Release();
+        leg = nullptr;
+        if (creature)
+            creature->Release();
+        creature = nullptr;
+    }
+    cEditorRigblock* MakePart(uint32_t block, float y)
+    {
+        auto* part = new cEditorRigblock;
+        part->AddRef();
+        EXPECT_TRUE(part->Setup(block, kVertebraGroup, nullptr, nullptr, 1.0f, true, false, false));
+        const float at[3] = {0.0f, y, 0.6f};
+        part->SetPosition(at);
+        creature->AddRigblock(part);
+        return part;
+    }
+    FakeBlockData blocks;
+    cEditorModel* creature = nullptr;
+    std::vector<cEditorRigblock*> vertebrae;
+    cEditorRigblock* leg = nullptr;
+};
+
+// Entered with the creature, a configuration that starts the spine with the model gives the
+// spine world the creature's chain: its first vertebra the head, its last the tail, a record for
+// each vertebra and none for the leg; the walls stand round the volume the edit starts with
+// (4 across: y from -2 to 2, z from -0.5 x 4 to 2 x 4). Without it the world is made but holds
+// no chain.
+TEST_F(SpineStart, TheSpineWorldTakesTheChainOfTheCreatureEnteredWith)
+{
+    for (const bool on : {true, false})
+    {
+        SCOPED_TRACE(on ? "started with the model" : "not started");
+        EnterWithCreature(on);
+        ASSERT_EQ(mode->GetModel(), creature);
+        cSpinePhysicsWorld* spine = mode->GetSpinePhysics();
+        ASSERT_NE(spine, nullptr);
+        if (on)
+        {
+            EXPECT_EQ(spine->GetHead(), vertebrae[0]);
+            EXPECT_EQ(spine->GetTail(), vertebrae[2]);
+            EXPECT_EQ(spine->GetBodyRecords().size(), 3u);
+            for (const cEditorRigblock* vertebra : vertebrae)
+                EXPECT_NE(spine->FindBodyRecord(vertebra), nullptr);
+            EXPECT_EQ(spine->FindBodyRecord(leg), nullptr);
+            EXPECT_FLOAT_EQ(spine->mBoundary[0], -2.0f);
+            EXPECT_FLOAT_EQ(spine->mBoundary[1], 8.0f);
+            EXPECT_FLOAT_EQ(spine->mBoundary[2], 2.0f);
+            EXPECT_FLOAT_EQ(spine->mBoundary[3], -2.0f);
+        }
+        else
+        {
+            EXPECT_EQ(spine->GetHead(), nullptr);
+            EXPECT_EQ(spine->GetTail(), nullptr);
+            EXPECT_TRUE(spine->GetBodyRecords().empty());
+        }
+        manager->SetModeById(kTrundleModeId);
+    }
+}
+
+// The spine world follows the model the edit adopts: an undo brings back a copy of the creature
+// whose three vertebrae the world then holds (not the parts it held before), and a new creature
+// is given a new spine of eight vertebrae of the configured block, each a link of 3 x 0.25 after
+// the one before and centred on y 0: from y -2.625 to 2.625. Each is set up with the model's
+// size, the volume's width 4, stands a third of it (4 / 3) up and keeps its block's own size 1
+// (not the width, which the part's largest scale 3 would have cut down to 3).
+TEST_F(SpineStart, AnUndoAndANewCreatureStartTheSpineWorldAgain)
+{
+    mode->mbRealSnapshots = true;
+    EnterWithCreature(true);
+    cSpinePhysicsWorld* spine = mode->GetSpinePhysics();
+    ASSERT_NE(spine, nullptr);
+    ASSERT_EQ(spine->GetHead(), vertebrae[0]);
+    creature->SetName(u"Edited");
+    mode->PushUndo(false, nullptr);
+    mode->Undo(false, false);
+    cEditorModel* undone = mode->GetModel();
+    ASSERT_NE(undone, creature);
+    ASSERT_EQ(spine->GetBodyRecords().size(), 3u);
+    const auto& parts = undone->GetRigblocks();
+    ASSERT_NE(spine->GetHead(), nullptr);
+    EXPECT_NE(std::find(parts.begin(), parts.end(), spine->GetHead()), parts.end());
+    EXPECT_NE(std::find(parts.begin(), parts.end(), spine->GetTail()), parts.end());
+    EXPECT_EQ(spine->GetHead()->GetParent(), nullptr);
+    EXPECT_NEAR(spine->GetTail()->mPosition[1], 0.48f, 1e-6f);
+    for (const cEditorRigblock* vertebra : vertebrae)
+        EXPECT_EQ(spine->FindBodyRecord(vertebra), nullptr);
+
+    mode->NewModel(false);
+    cEditorModel* fresh = mode->GetModel();
+    ASSERT_EQ(spine->GetBodyRecords().size(), 8u);
+    std::vector<cEditorRigblock*> chain;
+    for (cEditorRigblock* p = spine->GetHead(); p && chain.size() < 10; p = cEditorRigblock::FindFlaggedChild(p))
+        chain.push_back(p);
+    ASSERT_EQ(chain.size(), 8u);
+    EXPECT_EQ(chain.back(), spine->GetTail());
+    EXPECT_EQ(chain.front()->GetParent(), nullptr);
+    EXPECT_EQ(fresh->GetRigblockCount(), 8);
+    for (size_t i = 0; i < chain.size(); ++i)
+    {
+        EXPECT_EQ(chain[i]->mBlockInstanceId, kVertebraBlock) << i;
+        EXPECT_NEAR(chain[i]->mPosition[1], -2.625f + 0.75f * float(i), 1e-5f) << i;
+        EXPECT_NEAR(chain[i]->mPosition[2], 1.3333333f, 1e-5f) << i;
+        EXPECT_FLOAT_EQ(chain[i]->mScale, 1.0f) << i;
+        EXPECT_FLOAT_EQ(chain[i]->GetModelValue(), 4.0f) << i;
+        EXPECT_NE(spine->FindBodyRecord(chain[i]), nullptr) << i;
+    }
 }
 
 } // namespace

@@ -8,6 +8,7 @@
 #include "editor/model/EditorModel.h"
 #include "editor/model/files/ModelKinds.h"
 #include "editor/tools/PartBudget.h"
+#include "editor/tools/spine/SpinePhysicsWorld.h"
 #include "editor/ui/PaletteCategory.h"
 #include "editor/ui/PaletteItemRecord.h"
 #include "editor/ui/PaletteLayoutPage.h"
@@ -60,6 +61,14 @@ TEST_F(SampleData, BothCreatureConfigurationsHoldTheEditorSettings)
         bool spine = false;
         EXPECT_TRUE(cPropertyList::GetBool(mode->GetConfiguration(), 0x100DE9E3u, spine));
         EXPECT_TRUE(spine);
+        // The creature's spine world takes the chain of the creature the edit starts with.
+        bool startsWithModel = false;
+        EXPECT_TRUE(cPropertyList::GetBool(mode->GetConfiguration(), 0xD02BEDC8u, startsWithModel));
+        EXPECT_TRUE(startsWithModel);
+        // Links 0.16 wide: a new creature's vertebrae 3 x 0.08 = 0.24 apart, as the sample
+        // creature's are.
+        ASSERT_NE(mode->GetSpinePhysics(), nullptr);
+        EXPECT_FLOAT_EQ(mode->GetSpinePhysics()->GetLinkHalfWidth(), 0.08f);
         // Every tool of the editor's tools, and for the game's creatures its two placement tools.
         std::vector<uint32_t> tools{0x855DE44Du, 0xBB46D99Au, 0x9F48C094u, 0xE931544Du, 0x67B68E4Du,
                                     0x8665F54Du, 0xA9910288u, 0x1B73114Cu, 0x5FDE642Eu, 0x2D35AF62u,

@@ -103,16 +103,15 @@ void cSpinePhysics::Hold(cEditorRigblock*& slot, cEditorRigblock* part)
     zostl::IntrusivePtrAssign(slot, part);
 }
 
-cEditorRigblock* cSpinePhysics::LoadVertebra(cEditorModel* model, float size)
+cEditorRigblock* cSpinePhysics::LoadVertebra(cEditorModel* model, float value)
 {
     if (mLoader)
-        return mLoader(model, size);
+        return mLoader(model, value);
     auto* part = new cEditorRigblock;
     part->SetModel(model);
     part->SetFlag(cEditorRigblock::kFlagBody, true);
     part->mMinSize = mVertebraMinSize;
     part->mMaxSize = mVertebraMaxSize;
-    part->mScale = size;
     return part;
 }
 
@@ -365,14 +364,16 @@ void cSpinePhysics::AddVertebrae(cEditorModel* model, int32_t count)
         return;
     const float spacing = (2.0f * 0.25f + 1.0f) * 2.0f * mLinkHalfWidth;
     const float firstY = spacing / 2 - float(count) * spacing / 2;
-    const float size = model->GetBoundsWidth();
+    // The model's size is its width: the vertebrae are set up with it and stand a third of it
+    // up; each keeps the size of its block.
+    const float width = model->GetBoundsWidth();
     for (int32_t i = 0; i < count; ++i)
     {
-        cEditorRigblock* part = LoadVertebra(model, size);
+        cEditorRigblock* part = LoadVertebra(model, width);
         if (!part)
             return;
         part->AddRef();
-        const float position[3] = {0, firstY + float(i) * spacing, size / 3};
+        const float position[3] = {0, firstY + float(i) * spacing, width / 3};
         part->SetPosition(position);
         mRecords[part] = CreateBodyRecord(part);
         model->AddRigblock(part);
@@ -412,7 +413,7 @@ cEditorRigblock* cSpinePhysics::InsertVertebra(cEditorRigblock* end, const float
     part->AddRef();
     part->SetPosition(position);
     part->SetTransformMirrored(orientation);
-    part->mScale = size;
+    part->SetScale(size, false, true);
     mRecords[part] = CreateBodyRecord(part);
     if (atHead)
     {

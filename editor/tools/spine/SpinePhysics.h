@@ -60,9 +60,11 @@ public:
     static constexpr float kCentreOffsetFactor = -0.15993178f;
     static constexpr int32_t kMaxVertebrae = 20;
 
-    // Makes an unattached vertebra of a size for the model (flag bit 7 set, size limits from
-    // the vertebra resource). The built-in one makes a plain part.
-    using VertebraLoader = std::function<cEditorRigblock*(cEditorModel* model, float size)>;
+    // Makes an unattached vertebra for the model (flag bit 7 set, size limits from the vertebra
+    // resource), set up with the value given, as a part's set-up takes its model's width; the
+    // vertebra keeps its own size (the chain applies a size where it wants another). The
+    // built-in one makes a plain part.
+    using VertebraLoader = std::function<cEditorRigblock*(cEditorModel* model, float value)>;
 
     cSpinePhysics();
     cSpinePhysics(const cSpinePhysics&) = delete;
@@ -188,7 +190,7 @@ public:
 protected:
     virtual ~cSpinePhysics();
     // Makes a vertebra through the loader.
-    cEditorRigblock* LoadVertebra(cEditorModel* model, float size);
+    cEditorRigblock* LoadVertebra(cEditorModel* model, float value);
     // Sets a part counted pointer.
     static void Hold(cEditorRigblock*& slot, cEditorRigblock* part);
     void DestroyLimbChains();
