@@ -34,6 +34,24 @@ void RandomInBox(float out[3], const float* lo, const float* hi)
         out[i] = RandomBetween(lo[i], hi[i]);
 }
 
+// One step of the motion: the velocity under the acceleration with the linear drag, the
+// position by the mean of the old and new velocities. The step's gain (the acceleration times
+// the step) and what the drag keeps (1 - drag dt) are the same for every particle of a step.
+inline void StepBy(FastParticle& p, const float gain[3], float kept, float dt)
+{
+    for (int i = 0; i < 3; ++i) {
+        const float v = (p.mVelocity[i] + gain[i]) * kept;
+        p.mPosition[i] += (p.mVelocity[i] + v) * dt * 0.5f;
+        p.mVelocity[i] = v;
+    }
+}
+
+inline void Step(FastParticle& p, const float acceleration[3], float drag, float dt)
+{
+    const float gain[3] = {acceleration[0] * dt, acceleration[1] * dt, acceleration[2] * dt};
+    StepBy(p, gain, 1.0f - drag * dt, dt);
+}
+
 } // namespace
 
 cFastParticlesRuntime::cFastParticlesRuntime(const FastParticlesDescription* description) : mDescription(description)
@@ -185,12 +203,7 @@ void cFastParticlesRuntime::GrowBounds(const float p[3])
 
 void cFastParticlesRuntime::Integrate(FastParticle& p, float dt) const
 {
-    const float drag = mDescription->mDrag;
-    for (int i = 0; i < 3; ++i) {
-        const float v = (p.mVelocity[i] + mAcceleration[i] * dt) * (1.0f - drag * dt);
-        p.mPosition[i] += (p.mVelocity[i] + v) * dt * 0.5f;
-        p.mVelocity[i] = v;
-    }
+    Step(p, mAcceleration, mDescription->mDrag, dt);
 }
 
 void cFastParticlesRuntime::Update(float dt, float blend, FrameStatistics* counters)
@@ -243,19 +256,37 @@ void cFastParticlesRuntime::Update(float dt, float blend, FrameStatistics* count
     for (int i = 0; i < 3; ++i)
         mAcceleration[i] += d.mForce[i];
 
-    EmptyBounds();
-    for (FastParticle* p = mParticles.Head(); p;) {
-        FastParticle* next = p->mNext;
+    // The walk makes no calls and keeps the step's constants and the bounds in locals: the
+    // records' floats may alias the members, and every register is lost across a call, so
+    // either would have the bounds stored and read back for every particle. The records that
+    // have lived their life are only counted here and unlinked, in list order, afterwards.
+    const float gain[3] = {mAcceleration[0] * dt, mAcceleration[1] * dt, mAcceleration[2] * dt};
+    const float kept = 1.0f - d.mDrag * dt;
+    float lo[3] = {kBig, kBig, kBig}, hi[3] = {-kBig, -kBig, -kBig};
+    int32_t ended = 0;
+    for (FastParticle* p = mParticles.Head(); p; p = p->mNext) {
         p->mAge += dt;
+        if (p->mAge >= p->mLife) {
+            ++ended;
+            continue;
+        }
+        StepBy(*p, gain, kept, dt);
+        for (int i = 0; i < 3; ++i) {
+            lo[i] = std::min(lo[i], p->mPosition[i]);
+            hi[i] = std::max(hi[i], p->mPosition[i]);
+        }
+    }
+    for (FastParticle* p = mParticles.Head(); p && ended > 0;) {
+        FastParticle* next = p->mNext;
         if (p->mAge >= p->mLife) {
             mParticles.Remove(p);
             FastParticlePool::Shared().Free(p);
-        } else {
-            Integrate(*p, dt);
-            GrowBounds(p->mPosition);
+            --ended;
         }
         p = next;
     }
+    std::copy(lo, lo + 3, mBounds);
+    std::copy(hi, hi + 3, mBounds + 3);
 
     if (!mStopping)
         Emit(dt);

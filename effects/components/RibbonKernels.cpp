@@ -32,12 +32,20 @@ void ViewAxis(const cRibbon& r, float out[3])
     }
 }
 
-void PutVertex(uint8_t* out, const int32_t layout[3], const float p[3], uint32_t colour, float u, float v)
+// A float at a time: the corners are floats just stored one by one, and a wider read of them
+// would wait for the stores.
+inline void PutFloat(uint8_t* out, float value)
 {
-    std::memcpy(out + layout[0], p, 3 * sizeof(float));
+    std::memcpy(out, &value, sizeof(value));
+}
+
+inline void PutVertex(uint8_t* out, const int32_t layout[3], const float p[3], uint32_t colour, float u, float v)
+{
+    for (int i = 0; i < 3; ++i)
+        PutFloat(out + layout[0] + 4 * i, p[i]);
     std::memcpy(out + layout[1], &colour, sizeof(colour));
-    const float uv[2] = {u, v};
-    std::memcpy(out + layout[2], uv, sizeof(uv));
+    PutFloat(out + layout[2], u);
+    PutFloat(out + layout[2] + 4, v);
 }
 
 // Section spacing along the curves: 1/S for a full trail, else the newest segment's growth
@@ -56,6 +64,89 @@ Float3 Times(const Float3& a, const float b[3])
     return {a[0] * b[0], a[1] * b[1], a[2] * b[2]};
 }
 
+// The trail as the sections sample it: the ribbon's lists read through plain pointers, and
+// the head's share of the first segment, fetched once a stream.
+struct TrailView
+{
+    const Float3* mPoints;
+    const Float3* mOrientations;
+    const float* mAlphas;
+    size_t mCount, mOrientationCount, mAlphaCount;
+    Float3 mHead, mHeadOrientation;
+    float mStep;
+};
+
+TrailView MakeTrailView(const cRibbon& r, float partial)
+{
+    TrailView t;
+    t.mPoints = r.Points().data(), t.mCount = r.Points().size();
+    t.mOrientations = r.Orientations().data(), t.mOrientationCount = r.Orientations().size();
+    t.mAlphas = r.PointAlphas().data(), t.mAlphaCount = r.PointAlphas().size();
+    t.mHead = r.HeadPosition(), t.mHeadOrientation = r.HeadOrientation();
+    const bool isStatic = r.Description() && r.Description()->Has(RibbonDescription::kStatic);
+    t.mStep = (isStatic || t.mCount == 1 || partial == 0.0f) ? 0.0f : partial / float(t.mCount - 1);
+    return t;
+}
+
+// The place of t over count evenly spaced keys: key i and the fraction f towards key i + 1
+// (none when f is 0 or i is the last key).
+struct KeyPlace
+{
+    size_t mI;
+    float mF;
+    bool mBetween;
+};
+
+inline KeyPlace PlaceOnKeys(float t, size_t count)
+{
+    const float x = t * float(count - 1);
+    const size_t i = std::min(size_t(x), count - 1);
+    const float f = x - float(i);
+    return {i, f, f > 0.0f && i + 1 < count};
+}
+
+// The trail point, orientation and alpha at v along the trail.
+inline void SampleTrailView(const TrailView& trail, float v, float point[3], float orientation[3], float& alpha)
+{
+    const size_t n = trail.mCount;
+    if (n == 0) {
+        std::memcpy(point, trail.mHead.data(), 3 * sizeof(float));
+        std::memcpy(orientation, trail.mHeadOrientation.data(), 3 * sizeof(float));
+        alpha = 1.0f;
+        return;
+    }
+    const Float3& o0 = trail.mOrientationCount == 0 ? trail.mHeadOrientation : trail.mOrientations[0];
+    if (v < trail.mStep) {
+        const float f = v / trail.mStep;
+        for (size_t i = 0; i < 3; ++i) {
+            point[i] = trail.mHead[i] + (trail.mPoints[0][i] - trail.mHead[i]) * f;
+            orientation[i] = trail.mHeadOrientation[i] + (o0[i] - trail.mHeadOrientation[i]) * f;
+        }
+        alpha = 1.0f + ((trail.mAlphaCount == 0 ? 1.0f : trail.mAlphas[0]) - 1.0f) * f;
+        return;
+    }
+    const float t = std::clamp(v - trail.mStep, 0.0f, 1.0f);
+    const KeyPlace p = PlaceOnKeys(t, n);
+    const Float3* points = trail.mPoints + p.mI;
+    for (size_t i = 0; i < 3; ++i)
+        point[i] = p.mBetween ? points[0][i] + (points[1][i] - points[0][i]) * p.mF : points[0][i];
+    if (trail.mOrientationCount == 0) {
+        std::memcpy(orientation, trail.mHeadOrientation.data(), 3 * sizeof(float));
+    } else {
+        const KeyPlace q = PlaceOnKeys(t, trail.mOrientationCount);
+        const Float3* o = trail.mOrientations + q.mI;
+        for (size_t i = 0; i < 3; ++i)
+            orientation[i] = q.mBetween ? o[0][i] + (o[1][i] - o[0][i]) * q.mF : o[0][i];
+    }
+    if (trail.mAlphaCount == 0) {
+        alpha = 1.0f;
+    } else {
+        const KeyPlace q = PlaceOnKeys(t, trail.mAlphaCount);
+        const float* a = &trail.mAlphas[q.mI];
+        alpha = q.mBetween ? a[0] + (a[1] - a[0]) * q.mF : a[0];
+    }
+}
+
 struct Section
 {
     float mCentre[3];
@@ -68,35 +159,50 @@ struct Section
     float mOffset;
 };
 
+// What every section of a normal stream shares, copied out of the ribbon and its description
+// once: the vertices are stored through byte pointers, which may alias anything the ribbon
+// holds, so read through it these would be fetched again for every section.
 struct NormalSetup
 {
     Float3 mCentreColour, mEdgeColour;
     float mCentreAlpha, mEdgeAlpha, mStartAlpha, mEndAlpha;
     float mSpacing;
-    float mPartial; // the ribbon's Partial(), the same for every section
     uint32_t mS;
+    TrailView mTrail;
+    const Float3* mLengthColour;
+    const float *mLengthAlpha, *mWidth, *mOffset;
+    uint32_t mLengthColourCount, mLengthAlphaCount, mWidthCount, mOffsetCount;
+    float mCurvePhase, mSizeFactor, mFade, mTaper;
+    Transform mParent;
+    const IMapInfo* mColourMap;
+    bool mFaceCamera, mCameraEachSegment, mSpreadX, mOrientations;
+    int32_t mTile, mSegments;
+    float mUScale, mUVPhase;
+    int32_t mLayout[3];
 };
 
-void MakeSection(const cRibbon& r, const NormalSetup& s, uint32_t k, Section& out)
+__attribute__((always_inline)) inline void MakeSection(const NormalSetup& s, uint32_t k, Section& out)
 {
-    const RibbonDescription& d = *r.Description();
     const float pos = std::clamp(float(k) * s.mSpacing, 0.0f, 1.0f);
-    float lengthT = pos - r.CurvePhase();
+    float lengthT = pos - s.mCurvePhase;
     if (lengthT < 0.0f)
         lengthT += 1.0f;
     else if (lengthT > 1.0f)
         lengthT -= 1.0f;
-    float pointAlpha = 1.0f;
-    r.SampleTrail(float(k) / float(s.mS), s.mPartial, out.mCentre, out.mOrientation, pointAlpha);
-    const Float3 lengthColour = SampleColorCurve(d.mLengthColorCurve, lengthT);
-    const float lengthAlpha = SampleCurve(d.mLengthAlphaCurve, lengthT);
-    const float width = SampleCurve(d.mWidthCurve, lengthT) * r.SizeFactor();
-    out.mOffset = SampleCurve(d.mOffsetCurve, lengthT);
+    // The centre is placed in a local and stored once: turned in place, its floats would be
+    // read back as wider words just after being stored one by one.
+    float centre[3], pointAlpha = 1.0f;
+    SampleTrailView(s.mTrail, float(k) / float(s.mS), centre, out.mOrientation, pointAlpha);
+    TransformPoint(s.mParent, centre);
+    const Float3 lengthColour = SampleColorCurve(s.mLengthColour, s.mLengthColourCount, lengthT);
+    const float lengthAlpha = SampleCurve(s.mLengthAlpha, s.mLengthAlphaCount, lengthT);
+    const float width = SampleCurve(s.mWidth, s.mWidthCount, lengthT) * s.mSizeFactor;
+    out.mOffset = SampleCurve(s.mOffset, s.mOffsetCount, lengthT);
     for (size_t i = 0; i < 3; ++i) {
         out.mCentreColour[i] = s.mCentreColour[i] * lengthColour[i];
         out.mEdgeColour[i] = s.mEdgeColour[i] * lengthColour[i];
     }
-    const float fade = 1.0f - d.mFade * pos;
+    const float fade = 1.0f - s.mFade * pos;
     out.mCentreAlpha = lengthAlpha * s.mCentreAlpha * fade;
     out.mEdgeAlpha = lengthAlpha * s.mEdgeAlpha * fade;
     if (k == 0) {
@@ -107,11 +213,12 @@ void MakeSection(const cRibbon& r, const NormalSetup& s, uint32_t k, Section& ou
         out.mCentreAlpha *= s.mEndAlpha;
         out.mEdgeAlpha *= s.mEndAlpha;
     }
-    out.mHalf = width * (1.0f - d.mTaper * pos) * r.Parent().mScale * 0.5f;
-    r.Parent().ApplyToPoint(out.mCentre);
-    if (const IMapInfo* map = r.ColorMap(); map && map->Contains(out.mCentre[0], out.mCentre[1])) {
+    out.mHalf = width * (1.0f - s.mTaper * pos) * s.mParent.mScale * 0.5f;
+    for (int i = 0; i < 3; ++i)
+        out.mCentre[i] = centre[i];
+    if (const IMapInfo* map = s.mColourMap; map && map->Contains(centre[0], centre[1])) {
         float c[4];
-        map->SampleColor(out.mCentre, c);
+        map->SampleColor(centre, c);
         for (int i = 0; i < 3; ++i)
             out.mCentreColour[i] *= c[i];
         out.mCentreAlpha *= c[3];
@@ -126,7 +233,7 @@ struct Corners
     uint32_t mCentre, mEdge;
 };
 
-void MakeCorners(const Section& s, const float side[3], Corners& c)
+inline void MakeCorners(const Section& s, const float side[3], Corners& c)
 {
     for (int i = 0; i < 3; ++i) {
         c.mMiddle[i] = s.mCentre[i] + side[i] * s.mOffset;
@@ -143,14 +250,13 @@ struct SegmentU
     float mU0, mU1;
 };
 
-SegmentU SegmentCoordinates(const cRibbon& r, int32_t a)
+inline SegmentU SegmentCoordinates(const NormalSetup& s, int32_t a)
 {
-    const RibbonDescription& d = *r.Description();
-    const int32_t tile = d.mTileSegments;
+    const int32_t tile = s.mTile;
     float u0, du;
     if (tile <= 0) {
-        u0 = float(a) / float(r.Segments());
-        du = 1.0f / float(r.Segments());
+        u0 = float(a) / float(s.mSegments);
+        du = 1.0f / float(s.mSegments);
     } else if (tile == 1) {
         u0 = 0.0f;
         du = 1.0f;
@@ -158,29 +264,29 @@ SegmentU SegmentCoordinates(const cRibbon& r, int32_t a)
         u0 = float(a % tile) / float(tile);
         du = 1.0f / float(tile);
     }
-    u0 = d.mUScale * u0 + r.UVPhase();
+    u0 = s.mUScale * u0 + s.mUVPhase;
     return {u0, u0 + du};
 }
 
 // Four vertices of a segment with coordinates u and v base b.
-uint8_t* WriteQuad(uint8_t* out, uint32_t stride, const int32_t layout[3], const SegmentU& u, float b,
-                   const float* p[4], const uint32_t colours[4])
+inline uint8_t* WriteQuad(uint8_t* out, uint32_t stride, const int32_t layout[3], const SegmentU& u, float b,
+                          const float* p[4], const uint32_t colours[4])
 {
-    const float u0 = u.mU0, u1 = u.mU1;
-    const float uv[4][2] = {{u0, b}, {u0, b + 0.5f}, {u1, b + 0.5f}, {u1, b}};
-    for (int v = 0; v < 4; ++v, out += stride)
-        PutVertex(out, layout, p[v], colours[v], uv[v][0], uv[v][1]);
-    return out;
+    const float u0 = u.mU0, u1 = u.mU1, b1 = b + 0.5f;
+    PutVertex(out, layout, p[0], colours[0], u0, b);
+    PutVertex(out + stride, layout, p[1], colours[1], u0, b1);
+    PutVertex(out + 2 * size_t(stride), layout, p[2], colours[2], u1, b1);
+    PutVertex(out + 3 * size_t(stride), layout, p[3], colours[3], u1, b);
+    return out + 4 * size_t(stride);
 }
 
-void SideAt(const cRibbon& r, const Section& from, const Section& to, const Section& at, bool first,
-            const float previousSide[3], const float view[3], float side[3])
+inline void SideAt(const NormalSetup& s, const Section& from, const Section& to, const Section& at, bool first,
+                   const float previousSide[3], const float view[3], float side[3])
 {
-    const RibbonDescription& d = *r.Description();
-    if (d.Has(RibbonDescription::kFaceCamera)) {
+    if (s.mFaceCamera) {
         float dir[3] = {to.mCentre[0] - from.mCentre[0], to.mCentre[1] - from.mCentre[1], to.mCentre[2] - from.mCentre[2]};
         NormaliseSoft(dir);
-        if (first || d.Has(RibbonDescription::kCameraEachSegment)) {
+        if (first || s.mCameraEachSegment) {
             Cross(side, view, dir);
         } else {
             float across[3];
@@ -189,9 +295,9 @@ void SideAt(const cRibbon& r, const Section& from, const Section& to, const Sect
             Cross(side, across, dir);
         }
         NormaliseSoft(side);
-    } else if (d.Has(RibbonDescription::kSpreadX)) {
+    } else if (s.mSpreadX) {
         side[0] = 1.0f, side[1] = 0.0f, side[2] = 0.0f;
-    } else if (d.Has(RibbonDescription::kOrientations)) {
+    } else if (s.mOrientations) {
         std::memcpy(side, at.mOrientation, sizeof(at.mOrientation));
     } else {
         side[0] = 0.0f, side[1] = 0.0f, side[2] = 1.0f;
@@ -212,7 +318,7 @@ void NormalKernel(const cRibbon& r, IParticleVertexSink& sink, const int32_t lay
     if (s.mS == 0 || !memory)
         return;
     s.mSpacing = Spacing(r, s.mS);
-    s.mPartial = r.Partial();
+    s.mTrail = MakeTrailView(r, r.Partial());
     const float lifeT = r.Age() * r.InvLife();
     s.mCentreColour = Times(SampleColorCurve(d.mColorCurve, lifeT), r.ColorParam());
     s.mCentreAlpha = SampleCurve(d.mAlphaCurve, lifeT) * r.AlphaFactor();
@@ -222,32 +328,56 @@ void NormalKernel(const cRibbon& r, IParticleVertexSink& sink, const int32_t lay
                                                         : s.mCentreAlpha;
     s.mStartAlpha = SampleCurve(d.mStartAlphaCurve, lifeT);
     s.mEndAlpha = SampleCurve(d.mEndAlphaCurve, lifeT);
+    s.mLengthColour = d.mLengthColorCurve.data(), s.mLengthColourCount = uint32_t(d.mLengthColorCurve.size());
+    s.mLengthAlpha = d.mLengthAlphaCurve.data(), s.mLengthAlphaCount = uint32_t(d.mLengthAlphaCurve.size());
+    s.mWidth = d.mWidthCurve.data(), s.mWidthCount = uint32_t(d.mWidthCurve.size());
+    s.mOffset = d.mOffsetCurve.data(), s.mOffsetCount = uint32_t(d.mOffsetCurve.size());
+    s.mCurvePhase = r.CurvePhase();
+    s.mSizeFactor = r.SizeFactor();
+    s.mFade = d.mFade;
+    s.mTaper = d.mTaper;
+    s.mParent = r.Parent();
+    s.mColourMap = r.ColorMap();
+    s.mFaceCamera = d.Has(RibbonDescription::kFaceCamera);
+    s.mCameraEachSegment = d.Has(RibbonDescription::kCameraEachSegment);
+    s.mSpreadX = d.Has(RibbonDescription::kSpreadX);
+    s.mOrientations = d.Has(RibbonDescription::kOrientations);
+    s.mTile = d.mTileSegments;
+    s.mSegments = r.Segments();
+    s.mUScale = d.mUScale;
+    s.mUVPhase = r.UVPhase();
+    std::copy(layout, layout + 3, s.mLayout);
     float view[3];
     ViewAxis(r, view);
 
-    Section previous, current;
-    MakeSection(r, s, 0, previous);
-    MakeSection(r, s, 1, current);
-    float side[3], previousSide[3];
-    SideAt(r, previous, current, previous, true, nullptr, view, previousSide);
-    Corners before, after;
-    MakeCorners(previous, previousSide, before);
+    // Two of each in turn (k odd, k even) rather than copied along: a copy would read floats
+    // just stored one by one as wider words, and wait for the stores.
+    Section sections[2];
+    Corners corners[2];
+    float sides[2][3];
+    MakeSection(s, 0, sections[0]);
     auto* out = static_cast<uint8_t*>(memory);
     for (uint32_t k = 1; k <= s.mS; ++k) {
-        if (k > 1)
-            MakeSection(r, s, k, current);
-        SideAt(r, previous, current, current, false, previousSide, view, side);
+        const Section& previous = sections[(k - 1) & 1];
+        Section& current = sections[k & 1];
+        const Corners& before = corners[(k - 1) & 1];
+        Corners& after = corners[k & 1];
+        const float* previousSide = sides[(k - 1) & 1];
+        float* side = sides[k & 1];
+        MakeSection(s, k, current);
+        if (k == 1) {
+            SideAt(s, previous, current, previous, true, nullptr, view, sides[0]);
+            MakeCorners(previous, sides[0], corners[0]);
+        }
+        SideAt(s, previous, current, current, false, previousSide, view, side);
         MakeCorners(current, side, after);
         const float* quadA[4] = {before.mA, before.mMiddle, after.mMiddle, after.mA};
         const uint32_t coloursA[4] = {before.mEdge, before.mCentre, after.mCentre, after.mEdge};
-        const SegmentU u = SegmentCoordinates(r, int32_t(k - 1));
-        out = WriteQuad(out, stride, layout, u, 0.0f, quadA, coloursA);
+        const SegmentU u = SegmentCoordinates(s, int32_t(k - 1));
+        out = WriteQuad(out, stride, s.mLayout, u, 0.0f, quadA, coloursA);
         const float* quadB[4] = {before.mMiddle, before.mB, after.mB, after.mMiddle};
         const uint32_t coloursB[4] = {before.mCentre, before.mEdge, after.mEdge, after.mCentre};
-        out = WriteQuad(out, stride, layout, u, 0.5f, quadB, coloursB);
-        previous = current;
-        before = after;
-        std::memcpy(previousSide, side, sizeof(side));
+        out = WriteQuad(out, stride, s.mLayout, u, 0.5f, quadB, coloursB);
     }
     sink.Flush();
 }
@@ -369,45 +499,7 @@ void FastStripKernel(const cRibbon& r, IParticleVertexSink& sink, const int32_t 
 
 void cRibbon::SampleTrail(float v, float partial, float point[3], float orientation[3], float& alpha) const
 {
-    const size_t n = mPoints.size();
-    if (n == 0) {
-        std::memcpy(point, mHeadPosition.data(), 3 * sizeof(float));
-        std::memcpy(orientation, mHeadOrientation.data(), 3 * sizeof(float));
-        alpha = 1.0f;
-        return;
-    }
-    const bool isStatic = mDescription && mDescription->Has(RibbonDescription::kStatic);
-    const float step = (isStatic || n == 1 || partial == 0.0f) ? 0.0f : partial / float(n - 1);
-    const Point& o0 = mOrientations.empty() ? mHeadOrientation : mOrientations[0];
-    if (v < step) {
-        const float f = v / step;
-        for (size_t i = 0; i < 3; ++i) {
-            point[i] = mHeadPosition[i] + (mPoints[0][i] - mHeadPosition[i]) * f;
-            orientation[i] = mHeadOrientation[i] + (o0[i] - mHeadOrientation[i]) * f;
-        }
-        alpha = 1.0f + ((mPointAlphas.empty() ? 1.0f : mPointAlphas[0]) - 1.0f) * f;
-        return;
-    }
-    const float t = std::clamp(v - step, 0.0f, 1.0f);
-    auto lerp = [t](const auto& list, size_t count, size_t element, float fallback) {
-        if (count == 0)
-            return fallback;
-        const float x = t * float(count - 1);
-        const size_t i = std::min(size_t(x), count - 1);
-        const float f = x - float(i);
-        if constexpr (std::is_same_v<std::decay_t<decltype(list[0])>, float>) {
-            (void)element;
-            return f > 0.0f && i + 1 < count ? list[i] + (list[i + 1] - list[i]) * f : list[i];
-        } else {
-            return f > 0.0f && i + 1 < count ? list[i][element] + (list[i + 1][element] - list[i][element]) * f
-                                             : list[i][element];
-        }
-    };
-    for (size_t i = 0; i < 3; ++i) {
-        point[i] = lerp(mPoints, n, i, 0.0f);
-        orientation[i] = lerp(mOrientations, mOrientations.size(), i, mHeadOrientation[i]);
-    }
-    alpha = lerp(mPointAlphas, mPointAlphas.size(), 0, 1.0f);
+    SampleTrailView(MakeTrailView(*this, partial), v, point, orientation, alpha);
 }
 
 void InitRibbonKernels(bool starting)

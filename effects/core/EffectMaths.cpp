@@ -293,13 +293,6 @@ void FixPoint(Transform& t, const float p[3])
     ++t.mChangeCount;
 }
 
-void TransformPoint(const Transform& t, float p[3])
-{
-    TransformVector(t, p);
-    for (int i = 0; i < 3; ++i)
-        p[i] += t.mPosition[i];
-}
-
 void PlacedPosition(const Transform& local, const Transform& parent, float out[3])
 {
     Transform t;

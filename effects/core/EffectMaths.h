@@ -152,7 +152,6 @@ inline void NormaliseSoft(float v[3])
 void PreRotateBy(Transform& t, const Matrix3& m);
 // Moves the offset so that p is carried to itself; flag 0x4 set; change count + 1.
 void FixPoint(Transform& t, const float p[3]);
-void TransformPoint(const Transform& t, float p[3]);
 // out = v m for a row vector v; out may be v.
 inline void RowVectorTimes(float out[3], const float v[3], const Matrix3& m)
 {
@@ -168,6 +167,14 @@ inline void TransformVector(const Transform& t, float v[3])
         RowVectorTimes(v, v, t.mRotation);
     for (int i = 0; i < 3; ++i)
         v[i] *= t.mScale;
+}
+// Rotation, scale, then offset (as Transform::ApplyToPoint). Inline: the particle and ribbon
+// writers place every particle and section through it.
+inline void TransformPoint(const Transform& t, float p[3])
+{
+    TransformVector(t, p);
+    for (int i = 0; i < 3; ++i)
+        p[i] += t.mPosition[i];
 }
 // Divided by the scale, then turned by the transposed rotation.
 void InverseTransformVector(const Transform& t, float v[3]);
@@ -217,11 +224,10 @@ inline float SampleCurve(const std::vector<float>& curve, float t)
     return SampleCurve(curve.data(), uint32_t(curve.size()), t);
 }
 
-inline Float3 SampleColorCurve(const std::vector<Float3>& curve, float t)
+inline Float3 SampleColorCurve(const Float3* curve, uint32_t n, float t)
 {
-    if (curve.empty())
+    if (n == 0)
         return Float3{};
-    const uint32_t n = uint32_t(curve.size());
     if (n == 1)
         return curve[0];
     const float x = float(n - 1) * (t >= 0.0f ? std::min(t, 1.0f) : 0.0f); // NaN: 0
@@ -233,6 +239,11 @@ inline Float3 SampleColorCurve(const std::vector<Float3>& curve, float t)
     for (int c = 0; c < 3; ++c)
         out[c] = curve[i][c] + (curve[i + 1][c] - curve[i][c]) * f;
     return out;
+}
+
+inline Float3 SampleColorCurve(const std::vector<Float3>& curve, float t)
+{
+    return SampleColorCurve(curve.data(), uint32_t(curve.size()), t);
 }
 // The curve's largest key; none gives 0.
 float LargestKey(const std::vector<float>& curve);

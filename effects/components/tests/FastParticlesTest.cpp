@@ -529,6 +529,24 @@ TEST_F(FastParticleWritersTest, ExpandableQuadsCarryPositionAgeVelocityAndSize)
     EXPECT_EQ(sink.Read<float>(3, 36), 0.0f);
 }
 
+TEST_F(FastParticleWritersTest, ExpandableQuadsLeaveAnAttributeOutsideTheVertexUnwritten)
+{
+    // The colour would end past the 36-byte vertex and the texture coordinates have no place:
+    // neither is written, the two four-float attributes are.
+    mDraw.mLayout[0] = 0, mDraw.mLayout[1] = 16, mDraw.mLayout[2] = 34, mDraw.mLayout[3] = -1;
+    cFastParticlesRuntime& runtime = Drawn(2, 1);
+    cScriptedSink sink(36, 4);
+    runtime.StreamVertices(&sink);
+    const std::vector<uint8_t> all = sink.All();
+    ASSERT_EQ(all.size(), 4u * 36u);
+    for (uint32_t corner = 0; corner < 4; ++corner) {
+        EXPECT_EQ(sink.Read<float>(corner, 12), 0.0f) << corner; // a newborn's life fraction
+        EXPECT_EQ(sink.Read<float>(corner, 28), 1.0f) << corner; // the one-key size curve
+        for (uint32_t b = 32; b < 36; ++b)
+            EXPECT_EQ(all[corner * 36 + b], 0xCD) << corner << " " << b;
+    }
+}
+
 TEST_F(FastParticleWritersTest, AlignedQuadsUseTheCameraAxesUnscaled)
 {
     mDescription.mSizeCurve = {5.0f};
