@@ -335,14 +335,13 @@ bool cAppModeEditorBase::Enter()
         bool spine = false;
         if (cPropertyList::GetBool(mpConfiguration, kCfgSpineChain, spine) && spine)
         {
-            // The spine world's walls are made once, round the volume the edit starts with: as
-            // wide as the configured width, from half of it below to twice it above.
-            float volume = 0.0f;
-            if (cPropertyList::GetFloat(mpConfiguration, kCfgVolumeWidth, volume))
+            // The volume the edit starts with: as wide as the configured width, from half of it
+            // below to twice it above.
+            if (const std::optional<float> volume = mSettings.mVolumeWidth)
             {
-                mpModel->SetBoundsWidth(volume);
-                mpModel->SetBoundsCeiling(2.0f * volume);
-                mpModel->SetBoundsFloor(-0.5f * volume);
+                mpModel->SetBoundsWidth(*volume);
+                mpModel->SetBoundsCeiling(2.0f * *volume);
+                mpModel->SetBoundsFloor(-0.5f * *volume);
             }
             zostl::IntrusivePtrReset(mpSpinePhysics);
             mpSpinePhysics = MakeSpinePhysicsWorld();
@@ -361,7 +360,15 @@ bool cAppModeEditorBase::Enter()
                 float width = 0.0f;
                 if (cPropertyList::GetFloat(mpConfiguration, kCfgLinkWidth, width))
                     mpSpinePhysics->SetLinkHalfWidth(width * 0.5f);
-                StartSpineWithModel(false);
+                // The spine world's walls are made once, round that volume; the chain itself
+                // comes with the model the edit adopts.
+                if (mbSpineStartsWithModel)
+                {
+                    const float s = mpModel->GetBoundsWidth();
+                    const float rectangle[4] = {-s / 2, mpModel->GetBoundsCeiling(), s / 2,
+                                                mpModel->GetBoundsFloor()};
+                    mpSpinePhysics->CreateBoundaryOnce(rectangle);
+                }
             }
             mbSpinePhysicsReady = 1;
         }

@@ -257,18 +257,25 @@ void cSpinePhysics::InitFromModel(cEditorModel* model, uint32_t resourceWord, in
         probe->Shutdown();
         probe->Release();
     }
-    if (!mbBoundaryCreated && model)
+    if (model)
     {
         const float s = model->GetBoundsWidth();
         const float rectangle[4] = {-s / 2, model->GetBoundsCeiling(), s / 2, model->GetBoundsFloor()};
-        for (int i = 0; i < 4; ++i)
-            mBoundary[i] = rectangle[i];
-        CreateBoundary(rectangle);
-        mbBoundaryCreated = 1;
+        CreateBoundaryOnce(rectangle);
     }
     AddVertebrae(model, count);
     Rebuild();
     CreateEndHandles();
+}
+
+void cSpinePhysics::CreateBoundaryOnce(const float rectangle[4])
+{
+    if (mbBoundaryCreated)
+        return;
+    for (int i = 0; i < 4; ++i)
+        mBoundary[i] = rectangle[i];
+    CreateBoundary(rectangle);
+    mbBoundaryCreated = 1;
 }
 
 void cSpinePhysics::InitFromParts(cEditorModel* model, uint32_t resourceWord)

@@ -95,6 +95,9 @@ public:
     virtual void AddVertebrae(cEditorModel* model, int32_t count);
     // left, top, right, bottom.
     virtual void CreateBoundary(const float rectangle[4]) = 0;
+    // The walls round the rectangle (left, top, right, bottom), made the first time only; the
+    // rectangle is kept in mBoundary.
+    void CreateBoundaryOnce(const float rectangle[4]);
     virtual bool AllowInsert(float size, const SpineCircle& circle, int32_t index) = 0;
     virtual SpineBodyRecord* CreateBodyRecord(cEditorRigblock* part) = 0;
     virtual void DestroyBodyRecord(SpineBodyRecord*& slot) = 0;
