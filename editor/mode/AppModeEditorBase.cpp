@@ -351,7 +351,6 @@ bool cAppModeEditorBase::Enter()
                 Zo::ResourceKey vertebra;
                 if (cPropertyList::GetKey(mpConfiguration, kCfgVertebraKey, vertebra))
                 {
-                    mVertebraKey = vertebra;
                     const uint32_t key[3] = {vertebra.mInstance, vertebra.mType, vertebra.mGroup};
                     mpSpinePhysics->SetVertebraResource(key);
                 }
@@ -1316,12 +1315,12 @@ void cAppModeEditorBase::StartSpineWithModel(bool modelGiven)
 
 cEditorRigblock* cAppModeEditorBase::MakeVertebra(cEditorModel* model, float value)
 {
-    if (!model)
+    if (!model || !mpSpinePhysics)
         return nullptr;
+    const uint32_t* key = mpSpinePhysics->GetVertebraResource();
     auto* part = new cEditorRigblock;
     IEditorModelWorld* world = GetMainModelWorld();
-    if (!part->Setup(mVertebraKey.mInstance, mVertebraKey.mGroup, world, model->GetObserver(), value, true,
-                     world != nullptr, false))
+    if (!part->Setup(key[0], key[2], world, model->GetObserver(), value, true, world != nullptr, false))
     {
         part->AddRef();
         part->Release();

@@ -997,8 +997,6 @@ protected:
     uint8_t mbSpinePhysicsReady = 0;
     // The spine world takes the chain of every model the edit adopts (from the configuration).
     uint8_t mbSpineStartsWithModel = 0;
-    // The block new vertebrae are made of (instance, type, group).
-    Zo::ResourceKey mVertebraKey{0xD05C53A3u, 0, 0x40626000u};
     // L4 (float, not above 0: none) and L5 (-1: none); L1 to L3 are in the settings.
     float mLimitComplexity = 0.0f;
     int32_t mLimitCost = -1;

@@ -121,6 +121,8 @@ public:
     // (lower, upper), lower never above upper.
     void GetBendLimits(float sizeA, float sizeB, float& lower, float& upper) const;
     void SetVertebraResource(const uint32_t key[3]);
+    // The block new vertebrae are made of: instance, type, group.
+    const uint32_t* GetVertebraResource() const { return mVertebraKey; }
     void SetVertebraLoader(VertebraLoader loader) { mLoader = std::move(loader); }
     void SetLimbChainFactory(SpineLimbChainFactory factory) { mLimbFactory = std::move(factory); }
     // One limb chain per limb part of the spine, appended for the caller to own (none without a
