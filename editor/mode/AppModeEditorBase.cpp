@@ -1318,15 +1318,26 @@ cEditorRigblock* cAppModeEditorBase::MakeVertebra(cEditorModel* model, float val
     if (!model || !mpSpinePhysics)
         return nullptr;
     const uint32_t* key = mpSpinePhysics->GetVertebraResource();
+    cEditorRigblock* part = MakeNewPart(model, key[0], key[2], -2, value);
+    if (part)
+        part->SetFlag(cEditorRigblock::kFlagBody, true);
+    return part;
+}
+
+cEditorRigblock* cAppModeEditorBase::MakeNewPart(cEditorModel* model, uint32_t instance, uint32_t group,
+                                                 int32_t side, float value)
+{
     auto* part = new cEditorRigblock;
+    // -2, the unset side, leaves the side for the set-up to find.
+    if (side != -2)
+        part->SetSide(side);
     IEditorModelWorld* world = GetMainModelWorld();
-    if (!part->Setup(key[0], key[2], world, model->GetObserver(), value, true, world != nullptr, false))
+    if (!part->Setup(instance, group, world, model->GetObserver(), value, true, world != nullptr, false))
     {
         part->AddRef();
         part->Release();
         return nullptr;
     }
-    part->SetFlag(cEditorRigblock::kFlagBody, true);
     mpPaintScheme->ApplyToNewPart(part, cPaintScheme::kNoList);
     return part;
 }
