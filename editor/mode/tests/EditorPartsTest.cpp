@@ -21,6 +21,8 @@
 #include "graphics/world/IViewer.h"
 
 #include "editor/model/handles/EditorPartHandle.h"
+#include "editor/tools/spine/SpinePhysicsWorld.h"
+#include "Core/AxlKernel/memory/IntrusivePtr.h"
 
 #include <gtest/gtest.h>
 
@@ -810,6 +812,42 @@ TEST_F(SpineDrop, AVertebraFromThePaletteJoinsTheSpineAtItsNearerEnd)
         for (const cEditorRigblock* part : mode->GetModel()->GetRigblocks())
             bodyParts += part->HasFlag(cEditorRigblock::kFlagBody) ? 1 : 0;
         EXPECT_EQ(bodyParts, 4);
+    }
+}
+
+// With a spine world that holds the spine, the vertebra let go joins the world's chain as well:
+// it becomes the world's tail (after the tail) or head (before the head), the other end stays,
+// and the world has a body record for each of the four vertebrae.
+TEST_F(SpineDrop, AVertebraJoiningTheSpineJoinsTheSpineWorldsChain)
+{
+    for (const bool atTail : {true, false})
+    {
+        SCOPED_TRACE(atTail ? "tail" : "head");
+        mode->ClearPointerState();
+        mode->GetModel()->ClearRigblocks();
+        for (cEditorRigblock* vertebra : spine)
+            vertebra->Release();
+        spine.clear();
+        if (atTail)
+            MakeSpine(0.5f, -0.25f);
+        else
+            MakeSpine(0.0f, 0.25f);
+        zostl::IntrusivePtrReset(mode->mpSpinePhysics);
+        mode->mpSpinePhysics = CreateSpinePhysicsWorld();
+        ASSERT_NE(mode->mpSpinePhysics, nullptr);
+        mode->mpSpinePhysics->AddRef();
+        cSpinePhysicsWorld* world = mode->mpSpinePhysics;
+        world->InitFromParts(mode->GetModel(), 0);
+        ASSERT_EQ(world->GetHead(), spine[0]);
+        ASSERT_EQ(world->GetTail(), spine[2]);
+        cEditorRigblock* added = Drop();
+        ASSERT_NE(added, nullptr);
+        EXPECT_EQ(world->GetHead(), atTail ? spine[0] : added);
+        EXPECT_EQ(world->GetTail(), atTail ? added : spine[2]);
+        EXPECT_EQ(world->GetBodyRecords().size(), 4u);
+        EXPECT_NE(world->FindBodyRecord(added), nullptr);
+        EXPECT_EQ(world->GetVertebraCount(), 4);
+        world->Clear();
     }
 }
 

@@ -421,7 +421,20 @@ cEditorRigblock* cSpinePhysics::InsertVertebra(cEditorRigblock* end, const float
     part->SetPosition(position);
     part->SetTransformMirrored(orientation);
     part->SetScale(size, false, true);
-    mRecords[part] = CreateBodyRecord(part);
+    AttachVertebra(part, atHead);
+    part->Release();
+    return part;
+}
+
+void cSpinePhysics::AttachVertebra(cEditorRigblock* part, bool atHead)
+{
+    cEditorRigblock* end = atHead ? mpHead : mpTail;
+    if (!part || !end || part == end)
+        return;
+    // A vertebra the chain was taken with may have its record already.
+    SpineBodyRecord*& record = mRecords[part];
+    if (!record)
+        record = CreateBodyRecord(part);
     if (atHead)
     {
         part->AddChild(end);
@@ -437,8 +450,6 @@ cEditorRigblock* cSpinePhysics::InsertVertebra(cEditorRigblock* end, const float
     if (cSpineEndHandle* handle = atHead ? mpHeadHandle : mpTailHandle)
         handle->SetPart(part);
     Rebuild();
-    part->Release();
-    return part;
 }
 
 void cSpinePhysics::RemoveVertebra(cEditorRigblock* part)

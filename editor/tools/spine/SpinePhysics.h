@@ -90,6 +90,10 @@ public:
     virtual bool EndDrag(cEditorRigblock* part, const float origin[3], const float direction[3]) = 0;
     // A vertebra beyond the head or the tail (others: null), or null when refused.
     virtual cEditorRigblock* InsertVertebra(cEditorRigblock* end, const float direction[3], const Matrix3& rotation);
+    // Links a vertebra off the chain in before the head or after the tail, where it already
+    // stands: it gets a body record, becomes that end (the end handle goes to it) and joins the
+    // model, and the chain is rebuilt. Nothing without a chain.
+    void AttachVertebra(cEditorRigblock* part, bool atHead);
     // Removes the head or the tail; its non-vertebra children go to the neighbour.
     virtual void RemoveVertebra(cEditorRigblock* part);
     virtual void AddVertebrae(cEditorModel* model, int32_t count);
