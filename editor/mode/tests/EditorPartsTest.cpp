@@ -734,6 +734,19 @@ struct SpineDrop : Parts
             previous = vertebra;
         }
     }
+    // An empty creature but for a spine of three from y 0.5 down (atTail) or from y 0 up.
+    void StartOver(bool atTail)
+    {
+        mode->ClearPointerState();
+        mode->GetModel()->ClearRigblocks();
+        for (cEditorRigblock* vertebra : spine)
+            vertebra->Release();
+        spine.clear();
+        if (atTail)
+            MakeSpine(0.5f, -0.25f);
+        else
+            MakeSpine(0.0f, 0.25f);
+    }
     // The chain from the root body part.
     std::vector<cEditorRigblock*> Chain() const
     {
@@ -781,15 +794,7 @@ TEST_F(SpineDrop, AVertebraFromThePaletteJoinsTheSpineAtItsNearerEnd)
     for (const bool atTail : {true, false})
     {
         SCOPED_TRACE(atTail ? "tail" : "head");
-        mode->ClearPointerState();
-        mode->GetModel()->ClearRigblocks();
-        for (cEditorRigblock* vertebra : spine)
-            vertebra->Release();
-        spine.clear();
-        if (atTail)
-            MakeSpine(0.5f, -0.25f);
-        else
-            MakeSpine(0.0f, 0.25f);
+        StartOver(atTail);
         cEditorRigblock* added = Drop();
         ASSERT_NE(added, nullptr);
         EXPECT_NEAR(added->mPosition[0], 0.0f, 1e-6f);
@@ -823,15 +828,7 @@ TEST_F(SpineDrop, AVertebraJoiningTheSpineJoinsTheSpineWorldsChain)
     for (const bool atTail : {true, false})
     {
         SCOPED_TRACE(atTail ? "tail" : "head");
-        mode->ClearPointerState();
-        mode->GetModel()->ClearRigblocks();
-        for (cEditorRigblock* vertebra : spine)
-            vertebra->Release();
-        spine.clear();
-        if (atTail)
-            MakeSpine(0.5f, -0.25f);
-        else
-            MakeSpine(0.0f, 0.25f);
+        StartOver(atTail);
         zostl::IntrusivePtrReset(mode->mpSpinePhysics);
         mode->mpSpinePhysics = CreateSpinePhysicsWorld();
         ASSERT_NE(mode->mpSpinePhysics, nullptr);
