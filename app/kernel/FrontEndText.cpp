@@ -23,7 +23,7 @@ bool LoadLocalizedText(uint32_t tableId, uint32_t stringId, std::u16string& text
 // from a test's source.
 std::u16string MissingText()
 {
-    return gTextSource ? std::u16string() : std::u16string(u"***");
+    return gTextSource ? std::u16string() : std::u16string(cLocalizedAssetString::kPlaceholder);
 }
 
 } // namespace

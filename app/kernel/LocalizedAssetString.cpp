@@ -12,12 +12,12 @@
 
 namespace {
 
-constexpr char16_t kPlaceholder[] = u"***";
 bool gColorize = false;
 cStringDetokenizer* gDetokenizer = nullptr;
 
 bool IsPlaceholder(const char16_t* text)
 {
+    constexpr const char16_t* kPlaceholder = cLocalizedAssetString::kPlaceholder;
     return text == kPlaceholder || std::u16string_view(text) == std::u16string_view(kPlaceholder);
 }
 

@@ -14,6 +14,8 @@ class cLocalizedAssetString
 public:
     static constexpr uint32_t kEmptyTextId = 0xFFFFFFFEu;
     static constexpr uint32_t kNoId = 0xFFFFFFFFu;
+    // The text shown while none is found.
+    static constexpr char16_t kPlaceholder[] = u"***";
 
     cLocalizedAssetString();
     cLocalizedAssetString(uint32_t tableId, uint32_t stringId, const char16_t* literal = nullptr);

@@ -1006,8 +1006,7 @@ void cAppFramework::Update(uint32_t ms)
                 AppLog("framework: a queued web address was not opened");
         mUrlQueue.clear();
     }
-    if (const uint32_t fixedMs = Gameplay::GetFixedWallStep(); fixedMs != 0)
-        ms = fixedMs;
+    ms = FrameStepMs(ms);
     float speed = IsPaused() ? 0.0f : mSpeed;
     float seconds = float(ms) * 0.001f;
     mRealClock = AdvanceClock(mRealClock, seconds);

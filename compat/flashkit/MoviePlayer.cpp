@@ -1240,14 +1240,13 @@ void cMoviePlayer::LayOut(cInstance& instance, float scaleX, float scaleY)
             put(mQuad, std::round(mStart + mLeft), std::round(baseline - mTop));
             put(mOutline, std::round(mStart + mOutlineLeft), std::round(baseline - mOutlineTop));
         }
-        void Move(float dx, float dy)
+        // Along the line only: an aligned line keeps its baseline.
+        void ShiftX(float dx)
         {
             for (cBitmapDesc* q : {&mQuad, &mOutline})
             {
                 q->coords.left += dx;
                 q->coords.right += dx;
-                q->coords.top += dy;
-                q->coords.bottom += dy;
             }
         }
     };
@@ -1270,7 +1269,7 @@ void cMoviePlayer::LayOut(cInstance& instance, float scaleX, float scaleY)
         for (size_t i = 0; i < count; ++i)
         {
             cPlaced placed = line[i];
-            placed.Move(offset, 0.0f);
+            placed.ShiftX(offset);
             if (placed.mOutlined)
                 instance.mOutlineQuads.push_back(placed.mOutline);
             if (placed.mDrawn)

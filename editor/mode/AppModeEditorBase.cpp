@@ -335,14 +335,13 @@ bool cAppModeEditorBase::Enter()
         bool spine = false;
         if (cPropertyList::GetBool(mpConfiguration, kCfgSpineChain, spine) && spine)
         {
-            // The spine world's walls are made once, round the volume the edit starts with: as
-            // wide as the configured width, from half of it below to twice it above.
-            float volume = 0.0f;
-            if (cPropertyList::GetFloat(mpConfiguration, kCfgVolumeWidth, volume))
+            // The volume the edit starts with: as wide as the configured width, from half of it
+            // below to twice it above.
+            if (const std::optional<float> volume = mSettings.mVolumeWidth)
             {
-                mpModel->SetBoundsWidth(volume);
-                mpModel->SetBoundsCeiling(2.0f * volume);
-                mpModel->SetBoundsFloor(-0.5f * volume);
+                mpModel->SetBoundsWidth(*volume);
+                mpModel->SetBoundsCeiling(2.0f * *volume);
+                mpModel->SetBoundsFloor(-0.5f * *volume);
             }
             zostl::IntrusivePtrReset(mpSpinePhysics);
             mpSpinePhysics = MakeSpinePhysicsWorld();
@@ -352,7 +351,6 @@ bool cAppModeEditorBase::Enter()
                 Zo::ResourceKey vertebra;
                 if (cPropertyList::GetKey(mpConfiguration, kCfgVertebraKey, vertebra))
                 {
-                    mVertebraKey = vertebra;
                     const uint32_t key[3] = {vertebra.mInstance, vertebra.mType, vertebra.mGroup};
                     mpSpinePhysics->SetVertebraResource(key);
                 }
@@ -361,7 +359,15 @@ bool cAppModeEditorBase::Enter()
                 float width = 0.0f;
                 if (cPropertyList::GetFloat(mpConfiguration, kCfgLinkWidth, width))
                     mpSpinePhysics->SetLinkHalfWidth(width * 0.5f);
-                StartSpineWithModel(false);
+                // The spine world's walls are made once, round that volume; the chain itself
+                // comes with the model the edit adopts.
+                if (mbSpineStartsWithModel)
+                {
+                    const float s = mpModel->GetBoundsWidth();
+                    const float rectangle[4] = {-s / 2, mpModel->GetBoundsCeiling(), s / 2,
+                                                mpModel->GetBoundsFloor()};
+                    mpSpinePhysics->CreateBoundaryOnce(rectangle);
+                }
             }
             mbSpinePhysicsReady = 1;
         }
@@ -1309,18 +1315,29 @@ void cAppModeEditorBase::StartSpineWithModel(bool modelGiven)
 
 cEditorRigblock* cAppModeEditorBase::MakeVertebra(cEditorModel* model, float value)
 {
-    if (!model)
+    if (!model || !mpSpinePhysics)
         return nullptr;
+    const uint32_t* key = mpSpinePhysics->GetVertebraResource();
+    cEditorRigblock* part = MakeNewPart(model, key[0], key[2], -2, value);
+    if (part)
+        part->SetFlag(cEditorRigblock::kFlagBody, true);
+    return part;
+}
+
+cEditorRigblock* cAppModeEditorBase::MakeNewPart(cEditorModel* model, uint32_t instance, uint32_t group,
+                                                 int32_t side, float value)
+{
     auto* part = new cEditorRigblock;
+    // -2, the unset side, leaves the side for the set-up to find.
+    if (side != -2)
+        part->SetSide(side);
     IEditorModelWorld* world = GetMainModelWorld();
-    if (!part->Setup(mVertebraKey.mInstance, mVertebraKey.mGroup, world, model->GetObserver(), value, true,
-                     world != nullptr, false))
+    if (!part->Setup(instance, group, world, model->GetObserver(), value, true, world != nullptr, false))
     {
         part->AddRef();
         part->Release();
         return nullptr;
     }
-    part->SetFlag(cEditorRigblock::kFlagBody, true);
     mpPaintScheme->ApplyToNewPart(part, cPaintScheme::kNoList);
     return part;
 }

@@ -927,6 +927,10 @@ protected:
     // A vertebra of the configured block for the model, set up with the value (no reference) at
     // the block's own size, or null when the block cannot be set up.
     cEditorRigblock* MakeVertebra(cEditorModel* model, float value);
+    // A new part of the block (no reference yet) on the side given, set up in the main model
+    // world for the model, with its observer and the value, and painted as the model; null when
+    // the block cannot be set up.
+    cEditorRigblock* MakeNewPart(cEditorModel* model, uint32_t instance, uint32_t group, int32_t side, float value);
     // A new preview world (count 0): the program's over a model world of the model world
     // manager; null where the program has no manager.
     virtual IEditorPreviewWorld* MakePreviewWorld();
@@ -997,8 +1001,6 @@ protected:
     uint8_t mbSpinePhysicsReady = 0;
     // The spine world takes the chain of every model the edit adopts (from the configuration).
     uint8_t mbSpineStartsWithModel = 0;
-    // The block new vertebrae are made of (instance, type, group).
-    Zo::ResourceKey mVertebraKey{0xD05C53A3u, 0, 0x40626000u};
     // L4 (float, not above 0: none) and L5 (-1: none); L1 to L3 are in the settings.
     float mLimitComplexity = 0.0f;
     int32_t mLimitCost = -1;

@@ -500,13 +500,19 @@ const char* cAppModeEditorBase::JoinSpine(cEditorRigblock* part)
         parent->RemoveChildMirrored(part);
     part->SetOrientationMirrored(end->mUserOrientation);
     part->MoveTo(position, end->mBaseOrientation, false);
-    if (atHead)
-        part->AddChild(head);
+    // A spine world that holds this chain takes the part on at that end; otherwise the parts
+    // are joined here, and a spine world holding another chain takes the one they now make.
+    if (mpSpinePhysics && mpSpinePhysics->GetHead() == head && mpSpinePhysics->GetTail() == tail)
+        mpSpinePhysics->AttachVertebra(part, atHead);
     else
-        tail->AddChild(part);
-    // The spine world simulates the chain the parts now make.
-    if (mpSpinePhysics && mpSpinePhysics->GetHead())
-        mpSpinePhysics->InitFromParts(mpModel, mpSpinePhysics->GetResourceWord());
+    {
+        if (atHead)
+            part->AddChild(head);
+        else
+            tail->AddChild(part);
+        if (mpSpinePhysics && mpSpinePhysics->GetHead())
+            mpSpinePhysics->InitFromParts(mpModel, mpSpinePhysics->GetResourceWord());
+    }
     return atHead ? "before its first vertebra" : "after its last vertebra";
 }
 

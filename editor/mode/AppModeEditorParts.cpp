@@ -172,21 +172,14 @@ bool cAppModeEditorBase::CreatePart(cEditorRigblock*& out, const Zo::ResourceKey
         if (partList)
             partList->Release();
 
-        part = new cEditorRigblock;
-        part->AddRef();
-        part->SetSide(drop.mSide);
-        IEditorModelWorld* world = GetMainModelWorld();
-        if (!part->Setup(sideKey.mInstance, sideKey.mGroup, world, mpModel->GetObserver(), mpModel->mEditorValue,
-                         true, world != nullptr, false))
-        {
-            part->Release();
+        // A new part is painted as the model it joins.
+        part = MakeNewPart(mpModel, sideKey.mInstance, sideKey.mGroup, drop.mSide, mpModel->mEditorValue);
+        if (!part)
             return false;
-        }
+        part->AddRef();
         if (part->HasFlag(kFlagMakesSpecial))
             part->SetFlag(kFlagSpecial, true);
         mpModel->AddRigblock(part);
-        // A new part is painted as the model it joins.
-        mpPaintScheme->ApplyToNewPart(part, cPaintScheme::kNoList);
     }
     part->SetFlag(kFlagNew, true);
     part->SetFlag(kFlagAsymmetric, true);

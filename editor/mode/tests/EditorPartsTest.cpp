@@ -21,6 +21,8 @@
 #include "graphics/world/IViewer.h"
 
 #include "editor/model/handles/EditorPartHandle.h"
+#include "editor/tools/spine/SpinePhysicsWorld.h"
+#include "Core/AxlKernel/memory/IntrusivePtr.h"
 
 #include <gtest/gtest.h>
 
@@ -732,6 +734,19 @@ struct SpineDrop : Parts
             previous = vertebra;
         }
     }
+    // An empty creature but for a spine of three from y 0.5 down (atTail) or from y 0 up.
+    void StartOver(bool atTail)
+    {
+        mode->ClearPointerState();
+        mode->GetModel()->ClearRigblocks();
+        for (cEditorRigblock* vertebra : spine)
+            vertebra->Release();
+        spine.clear();
+        if (atTail)
+            MakeSpine(0.5f, -0.25f);
+        else
+            MakeSpine(0.0f, 0.25f);
+    }
     // The chain from the root body part.
     std::vector<cEditorRigblock*> Chain() const
     {
@@ -779,15 +794,7 @@ TEST_F(SpineDrop, AVertebraFromThePaletteJoinsTheSpineAtItsNearerEnd)
     for (const bool atTail : {true, false})
     {
         SCOPED_TRACE(atTail ? "tail" : "head");
-        mode->ClearPointerState();
-        mode->GetModel()->ClearRigblocks();
-        for (cEditorRigblock* vertebra : spine)
-            vertebra->Release();
-        spine.clear();
-        if (atTail)
-            MakeSpine(0.5f, -0.25f);
-        else
-            MakeSpine(0.0f, 0.25f);
+        StartOver(atTail);
         cEditorRigblock* added = Drop();
         ASSERT_NE(added, nullptr);
         EXPECT_NEAR(added->mPosition[0], 0.0f, 1e-6f);
@@ -810,6 +817,34 @@ TEST_F(SpineDrop, AVertebraFromThePaletteJoinsTheSpineAtItsNearerEnd)
         for (const cEditorRigblock* part : mode->GetModel()->GetRigblocks())
             bodyParts += part->HasFlag(cEditorRigblock::kFlagBody) ? 1 : 0;
         EXPECT_EQ(bodyParts, 4);
+    }
+}
+
+// With a spine world that holds the spine, the vertebra let go joins the world's chain as well:
+// it becomes the world's tail (after the tail) or head (before the head), the other end stays,
+// and the world has a body record for each of the four vertebrae.
+TEST_F(SpineDrop, AVertebraJoiningTheSpineJoinsTheSpineWorldsChain)
+{
+    for (const bool atTail : {true, false})
+    {
+        SCOPED_TRACE(atTail ? "tail" : "head");
+        StartOver(atTail);
+        zostl::IntrusivePtrReset(mode->mpSpinePhysics);
+        mode->mpSpinePhysics = CreateSpinePhysicsWorld();
+        ASSERT_NE(mode->mpSpinePhysics, nullptr);
+        mode->mpSpinePhysics->AddRef();
+        cSpinePhysicsWorld* world = mode->mpSpinePhysics;
+        world->InitFromParts(mode->GetModel(), 0);
+        ASSERT_EQ(world->GetHead(), spine[0]);
+        ASSERT_EQ(world->GetTail(), spine[2]);
+        cEditorRigblock* added = Drop();
+        ASSERT_NE(added, nullptr);
+        EXPECT_EQ(world->GetHead(), atTail ? spine[0] : added);
+        EXPECT_EQ(world->GetTail(), atTail ? added : spine[2]);
+        EXPECT_EQ(world->GetBodyRecords().size(), 4u);
+        EXPECT_NE(world->FindBodyRecord(added), nullptr);
+        EXPECT_EQ(world->GetVertebraCount(), 4);
+        world->Clear();
     }
 }
 

@@ -257,18 +257,25 @@ void cSpinePhysics::InitFromModel(cEditorModel* model, uint32_t resourceWord, in
         probe->Shutdown();
         probe->Release();
     }
-    if (!mbBoundaryCreated && model)
+    if (model)
     {
         const float s = model->GetBoundsWidth();
         const float rectangle[4] = {-s / 2, model->GetBoundsCeiling(), s / 2, model->GetBoundsFloor()};
-        for (int i = 0; i < 4; ++i)
-            mBoundary[i] = rectangle[i];
-        CreateBoundary(rectangle);
-        mbBoundaryCreated = 1;
+        CreateBoundaryOnce(rectangle);
     }
     AddVertebrae(model, count);
     Rebuild();
     CreateEndHandles();
+}
+
+void cSpinePhysics::CreateBoundaryOnce(const float rectangle[4])
+{
+    if (mbBoundaryCreated)
+        return;
+    for (int i = 0; i < 4; ++i)
+        mBoundary[i] = rectangle[i];
+    CreateBoundary(rectangle);
+    mbBoundaryCreated = 1;
 }
 
 void cSpinePhysics::InitFromParts(cEditorModel* model, uint32_t resourceWord)
@@ -414,7 +421,20 @@ cEditorRigblock* cSpinePhysics::InsertVertebra(cEditorRigblock* end, const float
     part->SetPosition(position);
     part->SetTransformMirrored(orientation);
     part->SetScale(size, false, true);
-    mRecords[part] = CreateBodyRecord(part);
+    AttachVertebra(part, atHead);
+    part->Release();
+    return part;
+}
+
+void cSpinePhysics::AttachVertebra(cEditorRigblock* part, bool atHead)
+{
+    cEditorRigblock* end = atHead ? mpHead : mpTail;
+    if (!part || !end || part == end)
+        return;
+    // A vertebra the chain was taken with may have its record already.
+    SpineBodyRecord*& record = mRecords[part];
+    if (!record)
+        record = CreateBodyRecord(part);
     if (atHead)
     {
         part->AddChild(end);
@@ -430,8 +450,6 @@ cEditorRigblock* cSpinePhysics::InsertVertebra(cEditorRigblock* end, const float
     if (cSpineEndHandle* handle = atHead ? mpHeadHandle : mpTailHandle)
         handle->SetPart(part);
     Rebuild();
-    part->Release();
-    return part;
 }
 
 void cSpinePhysics::RemoveVertebra(cEditorRigblock* part)

@@ -90,11 +90,18 @@ public:
     virtual bool EndDrag(cEditorRigblock* part, const float origin[3], const float direction[3]) = 0;
     // A vertebra beyond the head or the tail (others: null), or null when refused.
     virtual cEditorRigblock* InsertVertebra(cEditorRigblock* end, const float direction[3], const Matrix3& rotation);
+    // Links a vertebra off the chain in before the head or after the tail, where it already
+    // stands: it gets a body record, becomes that end (the end handle goes to it) and joins the
+    // model, and the chain is rebuilt. Nothing without a chain.
+    void AttachVertebra(cEditorRigblock* part, bool atHead);
     // Removes the head or the tail; its non-vertebra children go to the neighbour.
     virtual void RemoveVertebra(cEditorRigblock* part);
     virtual void AddVertebrae(cEditorModel* model, int32_t count);
     // left, top, right, bottom.
     virtual void CreateBoundary(const float rectangle[4]) = 0;
+    // The walls round the rectangle (left, top, right, bottom), made the first time only; the
+    // rectangle is kept in mBoundary.
+    void CreateBoundaryOnce(const float rectangle[4]);
     virtual bool AllowInsert(float size, const SpineCircle& circle, int32_t index) = 0;
     virtual SpineBodyRecord* CreateBodyRecord(cEditorRigblock* part) = 0;
     virtual void DestroyBodyRecord(SpineBodyRecord*& slot) = 0;
@@ -118,6 +125,8 @@ public:
     // (lower, upper), lower never above upper.
     void GetBendLimits(float sizeA, float sizeB, float& lower, float& upper) const;
     void SetVertebraResource(const uint32_t key[3]);
+    // The block new vertebrae are made of: instance, type, group.
+    const uint32_t* GetVertebraResource() const { return mVertebraKey; }
     void SetVertebraLoader(VertebraLoader loader) { mLoader = std::move(loader); }
     void SetLimbChainFactory(SpineLimbChainFactory factory) { mLimbFactory = std::move(factory); }
     // One limb chain per limb part of the spine, appended for the caller to own (none without a

@@ -103,6 +103,7 @@ public:
     using cAppModeEditorBase::mbPaintPaletteShown;
     using cAppModeEditorBase::mbStillClick;
     using cAppModeEditorBase::mpCurrentTool;
+    using cAppModeEditorBase::mpSpinePhysics;
     using cAppModeEditorBase::mLastMouseEvent;
     using cAppModeEditorBase::mPressX;
     using cAppModeEditorBase::mPressY;
