@@ -16,10 +16,8 @@ import os
 import sys
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from editor_pickers import read_ppm  # noqa: E402
+from editor_pickers import view_pixels  # noqa: E402
 
-BACKGROUND = (0x33, 0x33, 0x66)
-TOLERANCE = 3
 VIEW_LEFT = 120
 VIEW_TOP = 40
 ABOVE_RED = 40
@@ -27,14 +25,7 @@ LEAST = 20
 
 
 def main():
-    w, h, data = read_ppm(sys.argv[1])
-
-    def rgb(x, y):
-        i = 3 * (y * w + x)
-        return tuple(data[i:i + 3])
-
-    def background(x, y):
-        return all(abs(c - e) <= TOLERANCE for c, e in zip(rgb(x, y), BACKGROUND))
+    w, h, rgb, background = view_pixels(sys.argv[1])
 
     def handle(x, y):
         r, g, b = rgb(x, y)
