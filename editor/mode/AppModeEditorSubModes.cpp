@@ -158,7 +158,10 @@ void cAppModeEditorBase::UpdateHighlights(float elapsedMs)
             StepHighlight(part->mpModelInstance->mBrightness, target[3], elapsedMs, tuning->mHighlightFadeTime));
         part->SetInstanceColour(target);
     }
-    if (mpSpinePhysics && IsToolEnabled(EditorToolKinds::kSpineDrag) && (spineTool || mbHighlightFlagA))
+    // The end handles come back while an end is dragged or a held interaction runs; a drag of
+    // the spine's middle highlights it but leaves them as they are.
+    const bool endDrag = mpCurrentTool && mpCurrentTool->Cast(EditorToolKinds::kSpineDrag);
+    if (mpSpinePhysics && IsToolEnabled(EditorToolKinds::kSpineDrag) && (endDrag || mbHighlightFlagA))
         mpSpinePhysics->ShowEndHandles(true);
 }
 

@@ -19,8 +19,9 @@ constexpr float kPi = 3.14159265358979f;
 // names no material is skipped by the model instance's draw, so a part model without one shows
 // nowhere (a palette swatch stays its window's fill).
 constexpr uint32_t kPartMaterialId = 0x7FFCCF62u;
-// The material of the deform handles' knob: the default set's "EditorHandle", lit, which
-// draws the knob lit in the colour its handle's display state gives its model.
+// The material of the deform handles' knob and the spine end handles' arrow: the default
+// set's "EditorHandle", lit, which draws each lit in the colour its handle's display state
+// gives its model.
 constexpr uint32_t kKnobMaterialId = 0xFF81C964u;
 
 struct Vector
@@ -320,6 +321,22 @@ Shape Knob()
     return shape;
 }
 
+// The arrow of the spine's end handles: a cone from its tip at y = -length / 2 to its round
+// base at y = +length / 2, the base closed by a flat disc; the first four fifths of the lathe
+// make the cone's side, the last fifth the disc.
+Shape EndArrow()
+{
+    Shape shape;
+    shape.Lathe(10, 16, [](float t, float c, float s) {
+        constexpr float side = 0.8f;
+        const float half = 0.5f * kSampleEndArrowLength;
+        const float y = t < side ? -half + kSampleEndArrowLength * t / side : half;
+        const float radius = kSampleEndArrowRadius * (t < side ? t / side : (1.0f - t) / (1.0f - side));
+        return Vector{radius * c, y, radius * s};
+    });
+    return shape;
+}
+
 } // namespace
 
 cMorphModelSource SampleHeadMorphModel()
@@ -330,7 +347,7 @@ cMorphModelSource SampleHeadMorphModel()
 
 std::vector<cSamplePartModel> SamplePartModels(std::string& error)
 {
-    Shape body = Body(), tail = Tail(), foot = Foot(), knob = Knob();
+    Shape body = Body(), tail = Tail(), foot = Foot(), knob = Knob(), arrow = EndArrow();
     cSamplePartModel head{"head", 0x7B1C0002u, 0x40616000u, kObjectArenaType, {}};
     if (!WriteMorphModelImage(SampleHeadMorphModel(), head.mRecord, error))
         return {};
@@ -355,5 +372,6 @@ std::vector<cSamplePartModel> SamplePartModels(std::string& error)
             Model("roof", kSampleBuildingRoof, 0x40616000u, roof, roofMaterial, &roofObject),
             Model("door", kSampleBuildingDoor, 0x40606000u, door, doorMaterial, &doorObject),
             Model("chimney", kSampleBuildingChimney, 0x40606000u, chimney, chimneyMaterial, &chimneyObject),
-            Model("knob", kSampleKnob, 0x40606000u, knob, kKnobMaterialId)};
+            Model("knob", kSampleKnob, 0x40606000u, knob, kKnobMaterialId),
+            Model("endarrow", kSampleEndArrow, 0x40606000u, arrow, kKnobMaterialId)};
 }

@@ -1,7 +1,7 @@
 #pragma once
 // The models of the sample creature's parts (the head, the tail and the foot, its rigid parts,
 // and the body's vertebra, which the palette's swatch shows and the creature's skin covers) and
-// the knob of the parts' deform handles,
+// the knob of the parts' deform handles and the arrow of the spine's end handles,
 // made here from a few rounded shapes: a vertebra, a head with two eyes, a tapering tail and a
 // flat-soled foot, each inside its block's box and in its block's own axes (x across, y
 // forward, z up). Each is a
@@ -10,8 +10,8 @@
 // 16-bit triangle list wound counter-clockwise seen from outside, stored under its block's
 // key, which the block's level-0 mesh key (0x00F9EFBB) names.
 //
-// The knob names the default set's "EditorHandle" material instead, which draws it lit in
-// the colour its handle's display state gives its model.
+// The knob and the arrow name the default set's "EditorHandle" material instead, which draws
+// them lit in the colour their handle's display state gives its model.
 //
 // The sample building's four parts (its walls, roof, door and chimney) have models of their
 // own under their blocks' keys: the vertebra's shape for the walls, the door and the chimney,
@@ -45,6 +45,14 @@ struct cSamplePartModel
 // made), a ball of this radius.
 inline constexpr uint32_t kSampleKnob = 0x7B1C0010u;
 inline constexpr float kSampleKnobRadius = 0.04f;
+
+// The spine end handles' arrow (block 0x7B1C0015, group 0x40606000): a cone round the y axis
+// whose tip points along -y, its middle at the model's origin, this long and this wide at its
+// base. The head's handle shows it as it is, pointing out of the spine's head; the tail's
+// handle turns it half round x, so that it points out of the tail.
+inline constexpr uint32_t kSampleEndArrow = 0x7B1C0015u;
+inline constexpr float kSampleEndArrowLength = 0.16f;
+inline constexpr float kSampleEndArrowRadius = 0.07f;
 
 // The blocks of the sample building's parts (groups 0x40606000, the roof 0x40616000).
 inline constexpr uint32_t kSampleBuildingWalls = 0x7B1C0011u;

@@ -760,6 +760,8 @@ int main(int argc, char** argv)
         {(source / "Properties/Editor/GameCreature.txt").string(), 0xF86BD1D6u, 0x40600100u},
         // The deform handles' tuning, which the creature configurations name.
         {(source / "Properties/Editor/DeformHandle.txt").string(), 0x4A0B8001u, 0x40600100u},
+        // The spine end handles' tuning, which the creature configurations name.
+        {(source / "Properties/Editor/SpineEndHandle.txt").string(), 0x4A0B8002u, 0x40600100u},
         // The lighting setups (group 0x40200100): a plain one, a sky one and the sample level's.
         {(source / "Properties/Lighting/PlainLighting.txt").string(), 0x22769207u, 0x40200100u},
         {(source / "Properties/Lighting/SkyLighting.txt").string(), 0x572BA448u, 0x40200100u},
@@ -940,6 +942,8 @@ int main(int argc, char** argv)
                                    {(source / "Editor/Blocks/SampleLeg.txt").string(), 0x7B1C0004u, 0x40636000u},
                                    {(source / "Editor/Blocks/SampleFoot.txt").string(), 0x7B1C0005u, 0x40646000u},
                                    {(source / "Editor/Blocks/HandleKnob.txt").string(), kSampleKnob, 0x40606000u},
+                                   {(source / "Editor/Blocks/SpineEndArrow.txt").string(), kSampleEndArrow,
+                                    0x40606000u},
                                    // The sample building's parts.
                                    {(source / "Editor/Blocks/SampleBuildingWalls.txt").string(), kSampleBuildingWalls,
                                     0x40606000u},

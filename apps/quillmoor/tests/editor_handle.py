@@ -9,8 +9,10 @@
 # (the knob, a ball of radius 0.04, is some 7 pixels across there; the lit white copy, the
 # creature's tan body and the camera's background 333366 never are). The head's pixels are
 # those joined (side by side or one above the other) to the first head pixel found near the
-# knob, each bluish or grey (blue at least red, the white copy lit and shaded) and not the
-# background; their box must be at least 1.4 times as wide as it is high.
+# knob, each bluish or grey (blue at least red, the white copy lit and shaded), not the
+# background and not a spine end handle's cyan arrow, which may stand beside the head (green
+# and blue both more than 40 above red, which the white copy's grey never is); their box must be
+# at least 1.4 times as wide as it is high.
 # Worked out by hand from the head's shape (an ellipsoid 0.34 across, 0.4 long from back to
 # front, eyes included, and 0.32 high, in its own units; at weight w of the handle its width
 # channel is -0.5 + 1.5 w and every x is scaled by 1 + channel / 2):
@@ -33,6 +35,7 @@ NEAR_KNOB = 3  # pixels round the logged place where the knob's pixels are count
 KNOB_PIXELS = 5
 NEAR_HEAD = 8  # pixels round the logged place searched for the head's first pixel
 WIDER = 1.4
+ARROW_ABOVE_RED = 40
 
 
 def main():
@@ -44,7 +47,8 @@ def main():
             return False
         r, g, b = data[3 * (y * w + x):3 * (y * w + x) + 3]
         background = all(abs(c - e) <= TOLERANCE for c, e in zip((r, g, b), BACKGROUND))
-        return b >= r and not background
+        arrow = g - r > ARROW_ABOVE_RED and b - r > ARROW_ABOVE_RED
+        return b >= r and not background and not arrow
 
     def knob_pixel(x, y):
         if not (0 <= x < w and 0 <= y < h):

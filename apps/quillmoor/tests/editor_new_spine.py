@@ -18,10 +18,8 @@ import sys
 from collections import deque
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from editor_pickers import read_ppm  # noqa: E402
+from editor_pickers import view_pixels  # noqa: E402
 
-BACKGROUND = (0x33, 0x33, 0x66)
-TOLERANCE = 3
 VIEW_LEFT = 120
 VIEW_TOP = 40
 WIDER = 1.5
@@ -29,14 +27,7 @@ LIT = 41
 
 
 def main():
-    w, h, data = read_ppm(sys.argv[1])
-
-    def rgb(x, y):
-        i = 3 * (y * w + x)
-        return tuple(data[i:i + 3])
-
-    def background(x, y):
-        return all(abs(c - e) <= TOLERANCE for c, e in zip(rgb(x, y), BACKGROUND))
+    w, h, rgb, background = view_pixels(sys.argv[1])
 
     shown = [(x, y) for y in range(VIEW_TOP, h) for x in range(VIEW_LEFT, w) if not background(x, y)]
     if not shown:

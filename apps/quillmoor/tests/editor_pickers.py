@@ -31,6 +31,26 @@ def read_ppm(path):
     return w, h, pixels
 
 
+# The camera's background behind the editor's creature, and how far a pixel of it may stray.
+VIEW_BACKGROUND = (0x33, 0x33, 0x66)
+VIEW_TOLERANCE = 3
+
+
+def view_pixels(path):
+    # The screenshot's width and height, its pixel at x, y as (r, g, b), and whether that pixel
+    # is the camera's background (each channel within VIEW_TOLERANCE).
+    w, h, data = read_ppm(path)
+
+    def at(x, y):
+        i = 3 * (y * w + x)
+        return tuple(data[i:i + 3])
+
+    def background(x, y):
+        return all(abs(c - e) <= VIEW_TOLERANCE for c, e in zip(at(x, y), VIEW_BACKGROUND))
+
+    return w, h, at, background
+
+
 def rgb(argb):
     return (argb >> 16 & 0xFF, argb >> 8 & 0xFF, argb & 0xFF)
 

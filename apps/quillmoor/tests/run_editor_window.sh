@@ -2,7 +2,8 @@
 # The editor walked through in a window on a virtual X display (Xvfb), steered with xdotool and
 # looked at with ImageMagick's import, as a person does it: the console's "mode Editors" (typed
 # while the opening movie plays, which entering the editor ends), whose new creature shows its
-# new spine of eight vertebrae small in the view (not a blob filling it), and
+# new spine of eight vertebrae small in the view (not a blob filling it), with its two end
+# handles at its ends, and
 # "editor load" of the sample creature; the editor screen shows the parts palette down the left
 # edge (its first cell, the body, showing its vertebra in the swatch window's fill); a press on
 # that cell and a drag out of the palette onto the creature's body adds the body part, a
@@ -119,6 +120,13 @@ hide_console
 new_spine_shown() { shot && python3 "$(dirname "$0")/editor_new_spine.py" "$work/shot.ppm" >"$work/spine" 2>&1; }
 wait_for new_spine_shown || fail "the new creature's spine is not shown small in the view: $(cat "$work/spine")"
 cat "$work/spine"
+# Its two end handles stand beyond the ends of its skin, one at either end of it across the view,
+# the arrows drawn in their cyan (editor_spine_handles.py works it out from the positions).
+spine_handles_shown() {
+  shot && python3 "$(dirname "$0")/editor_spine_handles.py" "$work/shot.ppm" >"$work/handles" 2>&1
+}
+wait_for spine_handles_shown || fail "the new spine's end handles are not shown at its ends: $(cat "$work/handles")"
+cat "$work/handles"
 shown=$(toggles)
 xdotool key --window "$window" grave
 wait_for toggled_past "$shown" || fail "the console did not open again to load the sample creature"

@@ -8,8 +8,10 @@
 #include "editor/parts/EditorRigblock.h"
 #include "editor/parts/ModelValidation.h"
 #include "editor/parts/tests/support/FakeBlockData.h"
+#include "editor/parts/tests/support/FakeEditorModelWorld.h"
 #include "editor/tools/PartBudget.h"
 #include "editor/tools/NullTool.h"
+#include "editor/tools/spine/SpineEndHandle.h"
 #include "editor/tools/spine/SpinePhysicsWorld.h"
 #include "editor/ui/EditorSystem.h"
 
@@ -1155,9 +1157,15 @@ struct SpineStart : EditorModeFixture
         const float at[3] = {0.0f, y, 0.6f};
         part->SetPosition(at);
         creature->AddRigblock(part);
+        if (mpPartWorld)
+        {
+            part->mpModelWorld = mpPartWorld;
+            mpPartWorld->AddRef();
+        }
         return part;
     }
     FakeBlockData blocks;
+    FakeEditorModelWorld* mpPartWorld = nullptr; // given to the parts made while set
     cEditorModel* creature = nullptr;
     std::vector<cEditorRigblock*> vertebrae;
     cEditorRigblock* leg = nullptr;
@@ -1247,6 +1255,95 @@ TEST_F(SpineStart, AnUndoAndANewCreatureStartTheSpineWorldAgain)
         EXPECT_FLOAT_EQ(chain[i]->GetModelValue(), 4.0f) << i;
         EXPECT_NE(spine->FindBodyRecord(chain[i]), nullptr) << i;
     }
+}
+
+// A tool that is nothing but its kind.
+class cKindTool final : public cNullTool
+{
+public:
+    explicit cKindTool(uint32_t kind) : mKind(kind) {}
+    void* Cast(uint32_t typeId) override { return typeId == mKind ? this : cEditorTool::Cast(typeId); }
+
+private:
+    uint32_t mKind;
+};
+
+// The spine's end handles, once hidden, come back with a frame's highlights while a spine drag
+// tool (an end dragged) is current or highlight flag A is set, the spine drag tool enabled; a
+// spine physics drag (the spine's middle dragged) highlights the spine but leaves them hidden,
+// and so does a spine drag while that tool is not enabled.
+TEST_F(SpineStart, TheEndHandlesComeBackWhileAnEndIsDraggedOrFlagAIsSet)
+{
+    cEditorTuning tuning;
+    cEditorTuning* previous = GetEditorTuning();
+    SetEditorTuning(&tuning);
+    SetKey(Config(), 0x050FC283u, 0x4A0B8002u, 0, 0x40600100u);
+    cPropertyList& look = properties.List(0x4A0B8002u, 0x40600100u);
+    SetKey(look, cEditorPartHandle::kPropModelKeyA, 0x7B1C0015u, 0, 0x40606000u);
+    SetKey(look, cEditorPartHandle::kPropModelKeyB, 0x7B1C0015u, 0, 0x40606000u);
+    UIWindowsTesting::cPropertyListStore::SetBool(look, cEditorPartHandle::kPropShowModelB, true);
+    FakeEditorModelWorld world;
+    mpPartWorld = &world;
+
+    for (const bool enabled : {true, false})
+    {
+        SCOPED_TRACE(enabled ? "spine drag enabled" : "spine drag not enabled");
+        if (enabled)
+            UIWindowsTesting::cPropertyListStore::SetUInt32Array(
+                Config(), cAppModeEditorBase::kEnabledToolsProperty, {0xBB46D99Au, 0x5FDE642Eu});
+        else
+            UIWindowsTesting::cPropertyListStore::SetUInt32Array(Config(), cAppModeEditorBase::kEnabledToolsProperty,
+                                                                 {0x5FDE642Eu});
+        EnterWithCreature(true);
+        cSpinePhysicsWorld* spine = mode->GetSpinePhysics();
+        ASSERT_NE(spine, nullptr);
+        cSpineEndHandle* head = spine->GetEndHandle(spine->GetHead());
+        cSpineEndHandle* tail = spine->GetEndHandle(spine->GetTail());
+        ASSERT_NE(head, nullptr);
+        ASSERT_NE(tail, nullptr);
+        ASSERT_NE(head->GetModelB(), nullptr);
+        ASSERT_NE(tail->GetModelB(), nullptr);
+        EXPECT_TRUE(head->IsShown());
+        EXPECT_TRUE(tail->IsShown());
+
+        // Hidden, and faded out as the editor's animator leaves a model whose brightness has
+        // gone to 0: no longer drawn.
+        const auto hide = [&] {
+            spine->ShowEndHandles(false);
+            for (cSpineEndHandle* handle : {head, tail})
+            {
+                ASSERT_EQ(handle->GetState(), cEditorPartHandle::kStateHidden);
+                for (EditorInstance* model : {handle->GetModelA(), handle->GetModelB()})
+                    model->mFlags &= ~EditorInstance::kFlagVisible;
+                ASSERT_FALSE(handle->IsShown());
+            }
+        };
+        const auto frameHolding = [&](uint32_t kind) {
+            auto* tool = new cKindTool(kind);
+            tool->AddRef();
+            mode->mpCurrentTool = tool;
+            mode->UpdateHighlights(10.0f);
+            mode->ReleaseCurrentTool();
+        };
+        hide();
+        mode->UpdateHighlights(10.0f);
+        EXPECT_FALSE(head->IsShown());
+        frameHolding(0x5FDE642Eu);
+        EXPECT_FALSE(head->IsShown());
+        frameHolding(0xBB46D99Au);
+        EXPECT_EQ(head->IsShown(), enabled);
+        EXPECT_EQ(tail->IsShown(), enabled);
+        hide();
+        mode->SetHighlightFlagA(true);
+        mode->UpdateHighlights(10.0f);
+        mode->SetHighlightFlagA(false);
+        EXPECT_EQ(head->IsShown(), enabled);
+        EXPECT_EQ(tail->IsShown(), enabled);
+        manager->SetModeById(kTrundleModeId);
+    }
+    DropCreature();
+    mpPartWorld = nullptr;
+    SetEditorTuning(previous);
 }
 
 } // namespace

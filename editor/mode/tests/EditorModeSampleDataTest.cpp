@@ -6,7 +6,10 @@
 #include "editor/mode/EditorPaletteModel.h"
 #include "editor/mode/PaletteActivationMessage.h"
 #include "editor/model/EditorModel.h"
+#include "editor/model/EditorSingletons.h"
+#include "editor/model/EditorTuning.h"
 #include "editor/model/files/ModelKinds.h"
+#include "editor/model/handles/EditorPartHandle.h"
 #include "editor/tools/PartBudget.h"
 #include "editor/tools/spine/SpinePhysicsWorld.h"
 #include "editor/ui/PaletteCategory.h"
@@ -78,6 +81,43 @@ TEST_F(SampleData, BothCreatureConfigurationsHoldTheEditorSettings)
         EXPECT_EQ(settings.mEnabledTools, tools);
         manager->SetModeById(kTrundleModeId);
     }
+}
+
+// Both configurations name the end handles' list, which shows the arrow (block 0x7B1C0015) as
+// both of the handle's models, and stand the handles 0.65 beyond their vertebrae along the spine.
+TEST_F(SampleData, TheSpinesEndHandlesShowTheArrowBeyondTheEnds)
+{
+    cPropertyList* handleList = nullptr;
+    ASSERT_TRUE(lists.GetPropertyList(0x4A0B8002u, 0x40600100u, handleList));
+    Zo::ResourceKey a, b;
+    ASSERT_TRUE(cPropertyList::GetKey(handleList, cEditorPartHandle::kPropModelKeyA, a));
+    ASSERT_TRUE(cPropertyList::GetKey(handleList, cEditorPartHandle::kPropModelKeyB, b));
+    bool showB = false;
+    EXPECT_TRUE(cPropertyList::GetBool(handleList, cEditorPartHandle::kPropShowModelB, showB));
+    EXPECT_TRUE(showB);
+    for (const Zo::ResourceKey& key : {a, b})
+    {
+        EXPECT_EQ(key.mInstance, 0x7B1C0015u);
+        EXPECT_EQ(key.mGroup, 0x40606000u);
+    }
+    handleList->Release();
+
+    cEditorTuning tuning;
+    cEditorTuning* previous = GetEditorTuning();
+    SetEditorTuning(&tuning);
+    for (const uint32_t type : {0x465C50BAu, 0xF86BD1D6u})
+    {
+        tuning = cEditorTuning{};
+        auto* info = new cEditorCreatureInfo;
+        info->mModelType = int32_t(type);
+        mode->SetCreatureInfo(info);
+        ASSERT_TRUE(manager->SetModeById(kEditorsModeId));
+        EXPECT_FLOAT_EQ(tuning.mEndHandleDistance, 0.65f) << std::hex << type;
+        EXPECT_EQ(tuning.mEndHandleModelKey.mInstance, 0x4A0B8002u) << std::hex << type;
+        EXPECT_EQ(tuning.mEndHandleModelKey.mGroup, 0x40600100u) << std::hex << type;
+        manager->SetModeById(kTrundleModeId);
+    }
+    SetEditorTuning(previous);
 }
 
 } // namespace

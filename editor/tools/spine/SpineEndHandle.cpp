@@ -23,6 +23,9 @@ void cSpineEndHandle::AttachToPart(cEditorRigblock* part, const float offset[3],
     JoinLayer(mpModelA, kTagModelA);
     JoinLayer(mpModelB, kTagModelB);
     JoinLayer(mpModelB, kTagModelB2);
+    // The chain re-places its handles only while it is dragged, so they are placed here, as
+    // they are made.
+    UpdatePlacement();
 }
 
 void cSpineEndHandle::SetPart(cEditorRigblock* part)

@@ -29,7 +29,7 @@ public:
     void Update() override { UpdatePlacement(); }
 
     // Attaches (both models made and shown); with a part afterwards, stores the offset and the
-    // rotation and tags the models.
+    // rotation, tags the models and places them.
     void AttachToPart(cEditorRigblock* part, const float offset[3], const Matrix3& rotation);
     // With both models: the handle moves to the part and is placed.
     void SetPart(cEditorRigblock* part);

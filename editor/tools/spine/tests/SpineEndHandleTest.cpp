@@ -107,6 +107,33 @@ TEST_F(SpineEndHandleTest, PlacementRotationShowAndTags)
     mModel->ClearRigblocks();
 }
 
+// A handle stands at its place as soon as it is attached, before the chain is ever dragged:
+// the tail at y -0.5, its box centred on it, gets its handle one unit beyond along its turned
+// y, at y 0.5, turned half about x.
+TEST_F(SpineEndHandleTest, AttachingPlacesBothModels)
+{
+    cEditorRigblock* tail = Part(-0.5f);
+    auto* b = new cSpineEndHandle;
+    b->AddRef();
+    const float offset[3] = {0, 1, 0};
+    Matrix3 flip;
+    flip[4] = -1;
+    flip[8] = -1;
+    b->AttachToPart(tail, offset, flip);
+    ASSERT_NE(b->GetModelA(), nullptr);
+    ASSERT_NE(b->GetModelB(), nullptr);
+    for (EditorInstance* model : {b->GetModelA(), b->GetModelB()})
+    {
+        EXPECT_NEAR(model->mTransform.mPosition[0], 0.0f, 1e-5f);
+        EXPECT_NEAR(model->mTransform.mPosition[1], 0.5f, 1e-5f);
+        EXPECT_NEAR(model->mTransform.mPosition[2], 1.0f, 1e-5f);
+        EXPECT_FLOAT_EQ(model->mTransform.mRotation[4], -1.0f);
+        EXPECT_FLOAT_EQ(model->mTransform.mRotation[8], -1.0f);
+    }
+    b->Release();
+    mModel->ClearRigblocks();
+}
+
 TEST_F(SpineEndHandleTest, NoTagBitsOnceAllAreTaken)
 {
     for (uint32_t id = 1; id <= 64; ++id)
