@@ -88,21 +88,6 @@ bool OgAppBool(uint32_t id, bool fallback)
     return list.HasProperty(id) ? list.GetBool(id) : fallback;
 }
 
-// The transform of an owner object: its position, the rotation of its orientation and the
-// asset's model scale times its own.
-void OgObjectTransform(const cGameObject& object, Transform& out, bool withScale)
-{
-    out = Transform();
-    const float position[3] = {object.mPosition.x, object.mPosition.y, object.mPosition.z};
-    const float q[4] = {object.mOrientation.x, object.mOrientation.y, object.mOrientation.z, object.mOrientation.w};
-    Matrix3 rotation;
-    QuaternionToMatrix3(rotation, q);
-    out.SetRotation(rotation);
-    out.SetPosition(position);
-    if (withScale)
-        out.SetScale(Gameplay::GetAssetGraphicsScale(object.mNoun) * object.mScale);
-}
-
 void OgRecordTransform(const cGameObjectGraphics& record, Transform& out, float assetScale)
 {
     out = Transform();
@@ -645,15 +630,9 @@ void cGameGraphics::GetAttachPointFrame(const cGraphicsAttachments& a, Transform
         base = &GetAttachmentWorldTransform(*parent);
     else if (owner)
         base = &OgOwnerFrame(*owner);
-    else if (object)
-    {
-        OgObjectTransform(*object, scratch, true);
-        base = &scratch;
-    }
     if (a.mNoScale)
     {
-        if (base != &scratch)
-            scratch.Copy(*base);
+        scratch.Copy(*base);
         scratch.SetScale(1.0f);
         base = &scratch;
     }
