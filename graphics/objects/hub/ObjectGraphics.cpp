@@ -590,9 +590,8 @@ void cGameGraphics::DestroyObjectGraphics(cGameObject& object)
     object.mGraphicsHandle = 0;
 }
 
-void cGameGraphics::GetAttachPointFrame(const cGraphicsAttachments& a, Transform& out)
+void cGameGraphics::GetAttachPointFrame(const cGraphicsAttachments& a, cGameObjectGraphics* owner, Transform& out)
 {
-    cGameObjectGraphics* owner = GetObjectGraphics(a.mOwner);
     const cGameObject* object = owner ? owner->mOwner : nullptr;
     float offset[3] = {0, 0, 0};
     const int32_t mode = a.mAttachPoint.mMode;
@@ -663,7 +662,7 @@ const Transform& cGameGraphics::GetAttachmentWorldTransform(cGraphicsAttachments
     }
     Transform frame;
     if (a.mParent || a.mOwner)
-        GetAttachPointFrame(a, frame);
+        GetAttachPointFrame(a, owner ? owner : GetObjectGraphics(a.mOwner), frame);
     Transform world;
     OgCompose(world, a.mScratch, frame);
     OgAssign(a.mWorld, world);
@@ -835,7 +834,7 @@ void cGameGraphics::UpdateAttachment(cGraphicsAttachments& a, float time)
         a.mSortCentre[0] = world.mPosition[0];
         a.mSortCentre[1] = world.mPosition[1];
         a.mSortCentre[2] = world.mPosition[2];
-        a.mCulled = UpdateAttachmentVisibility(*this, a, false) ? 1 : 0;
+        a.mCulled = UpdateAttachmentVisibility(*this, a, false, owner) ? 1 : 0;
         break;
     }
     case kKindObjectEffect:
