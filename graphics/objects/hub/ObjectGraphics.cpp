@@ -169,46 +169,6 @@ bool OgIsPlainPlacement(const Transform& t)
     return t.mScale == 1.0f && (t.mFlags & (Transform::kFlagRotation | Transform::kFlagScale)) == 0;
 }
 
-// Transform::IsIdentity, Transform::Compose and Transform::Assign with their common cases here,
-// without the calls: the attachments' transforms pass through them every frame, and most of
-// them move, turn and scale nothing or stay as they were.
-bool OgIsIdentity(const Transform& t)
-{
-    const float* r = t.mRotation.m;
-    return t.mScale == 1.0f && t.mPosition[0] == 0.0f && t.mPosition[1] == 0.0f && t.mPosition[2] == 0.0f &&
-           r[0] == 1.0f && r[1] == 0.0f && r[2] == 0.0f && r[3] == 0.0f && r[4] == 1.0f && r[5] == 0.0f &&
-           r[6] == 0.0f && r[7] == 0.0f && r[8] == 1.0f;
-}
-
-// out = b with a concatenated onto it; an a that changes nothing leaves b's values and adds
-// a's flags (and one to the count), as Transform::Compose does.
-void OgCompose(Transform& out, const Transform& a, const Transform& b)
-{
-    if (!OgIsIdentity(a))
-    {
-        Transform::Compose(out, a, b);
-        return;
-    }
-    const uint16_t flags = a.mFlags;
-    if (&out != &b)
-        out.Copy(b);
-    out.mFlags = uint16_t(out.mFlags | flags);
-    out.mChangeCount = uint16_t(out.mChangeCount + 1);
-}
-
-// to.Assign(from): the count moves on only when a part differs.
-void OgAssign(Transform& to, const Transform& from)
-{
-    bool same = to.mFlags == from.mFlags && to.mPosition[0] == from.mPosition[0] &&
-                to.mPosition[1] == from.mPosition[1] && to.mPosition[2] == from.mPosition[2] &&
-                to.mScale == from.mScale;
-    if (same && (to.mFlags & Transform::kFlagRotation))
-        for (int i = 0; i < 9 && same; ++i)
-            same = to.mRotation.m[i] == from.mRotation.m[i];
-    if (!same)
-        to.Assign(from);
-}
-
 // Collects the objects a sphere-tree query finds into the hub's drawn list.
 class cObjectCollector final : public Gameplay::ISphereTreeVisitor
 {
@@ -635,7 +595,7 @@ void cGameGraphics::GetAttachPointFrame(const cGraphicsAttachments& a, cGameObje
         scratch.SetScale(1.0f);
         base = &scratch;
     }
-    OgCompose(out, frame, *base);
+    Transform::Compose(out, frame, *base);
 }
 
 const Transform& cGameGraphics::GetAttachmentWorldTransform(cGraphicsAttachments& a)
@@ -664,8 +624,8 @@ const Transform& cGameGraphics::GetAttachmentWorldTransform(cGraphicsAttachments
     if (a.mParent || a.mOwner)
         GetAttachPointFrame(a, owner ? owner : GetObjectGraphics(a.mOwner), frame);
     Transform world;
-    OgCompose(world, a.mScratch, frame);
-    OgAssign(a.mWorld, world);
+    Transform::Compose(world, a.mScratch, frame);
+    a.mWorld.Assign(world);
     a.mWorldFrame = mFrameNumber;
     if (owner)
         OgKeepWorldSource(a, owner->mOwnerFrameBuilds);
