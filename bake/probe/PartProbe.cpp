@@ -23,6 +23,13 @@ constexpr double kSlack = 1e-4;
 // Sweeps of up to this many spheres are tested whole (the narrowing costs about as much).
 constexpr int32_t kShortSweep = 16;
 
+// The sphere test's products (about |direction|^2 times the squared size of the scene) stay
+// well inside the normal range of floats when |direction|^2 and that product lie within these
+// bounds. Outside them the test rounds to subnormals or overflows and may accept spheres far
+// from the line, so every step is kept.
+constexpr double kLowestScale = 1e-30;
+constexpr double kHighestScale = 1e30;
+
 // The steps i of a sweep (centres a + d i / n, radii at most radius) whose spheres can reach
 // the line of the ray: those whose centre lies within the radius of the line, found from the
 // squared distance to the line, a quadratic in i / n, with the slack above. The full range when
@@ -41,6 +48,9 @@ void ReachableSteps(const float origin[3], const float direction[3], const float
     const double dPerp[3] = {span[0] - u[0] * alongD, span[1] - u[1] * alongD, span[2] - u[2] * alongD};
     const double size = std::sqrt(Dot(o, o)) + std::sqrt(Dot(span, span)) + std::fabs(origin[0]) +
                         std::fabs(origin[1]) + std::fabs(origin[2]) + radius;
+    const double scale = uu * size * size;
+    if (!(uu >= kLowestScale && uu <= kHighestScale && scale >= kLowestScale && scale <= kHighestScale))
+        return;
     const double reach = radius + kSlack * size;
     const double qa = Dot(dPerp, dPerp), qb = 2.0 * Dot(oPerp, dPerp);
     const double qc = Dot(oPerp, oPerp) - reach * reach - kSlack * size * size;

@@ -65,6 +65,40 @@ TEST(PartProbeTest, SweepSpheresStartPastItsFirstEnd)
     ExpectHit(sweep, 0, -0.5766281f, 0);
 }
 
+// A long sweep gives the sphere test's own answers, every step tested, even when a direction
+// out of the usual range makes that test round: twenty spheres of radius 1 at x = 4, y = 1.5,
+// z = -0.9 .. 1 (none reaches the x axis), the ray along x from the origin.
+TEST(PartProbeTest, LongSweepKeepsEveryStepForDirectionsOutOfRange)
+{
+    struct Case
+    {
+        float direction, radius, x, y;
+        bool hit;
+        float point;
+    } cases[] = {
+        // 1.5 * 2^-75: |d|^2 rounds down to 2^-149, b^2 = 18 * 2^-149 exactly and
+        // (|o|^2 - r^2) |d|^2 rounds to 17 * 2^-149 where z^2 < 0.25; the nearest of those
+        // "hits" lies at x = 0.75 (6 - sqrt 2).
+        {1.5f * 0x1p-75f, 1, 4, 1.5f, true, 0.75f * (6.0f - 1.41421356f)},
+        // 2^60: b^2 = (20 * 2^60)^2 overflows while (|o|^2 - r^2) 2^120 = (231 + z^2) 2^120 does
+        // not, so each sphere reaching the axis is met at the origin.
+        {0x1p60f, 13, 20, 0, true, 0},
+        // A direction of length 1 through the same tiny-direction sweep meets nothing.
+        {1, 1, 4, 1.5f, false, 0},
+    };
+    const float origin[3] = {0, 0, 0};
+    for (const Case& c : cases)
+    {
+        const float direction[3] = {c.direction, 0, 0};
+        const float a[3] = {c.x, c.y, -1}, b[3] = {c.x, c.y, 1};
+        cPartProbe probe(origin, direction);
+        EXPECT_EQ(probe.ProbeSweep(a, c.radius, b, c.radius), 20);
+        EXPECT_EQ(probe.HasHit(), c.hit) << c.direction;
+        if (c.hit)
+            ExpectHit(probe, c.point, 0, 0);
+    }
+}
+
 TEST(PartProbeTest, OneSidedWallsNearlyAlongTheRayAreIgnored)
 {
     struct Case

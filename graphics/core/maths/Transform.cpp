@@ -40,32 +40,19 @@ void MixRows(Matrix3& m, int a, int b, float angle)
 
 } // namespace
 
-void Transform::Changed(uint16_t flags)
-{
-    mFlags = uint16_t(mFlags | flags);
-    mChangeCount = uint16_t(mChangeCount + 1);
-}
-
 Transform& Transform::Copy(const Transform& other)
 {
     *this = other;
     return *this;
 }
 
-Transform& Transform::Assign(const Transform& other)
+void Transform::TakeParts(const Transform& other)
 {
-    const bool same = mFlags == other.mFlags && mPosition[0] == other.mPosition[0] &&
-                      mPosition[1] == other.mPosition[1] && mPosition[2] == other.mPosition[2] &&
-                      mScale == other.mScale &&
-                      (!(mFlags & kFlagRotation) || !Matrix3::NotEqual(mRotation, other.mRotation));
-    if (same)
-        return *this;
     mChangeCount = uint16_t(mChangeCount + 1);
     mFlags = other.mFlags;
     std::memcpy(mPosition, other.mPosition, sizeof mPosition);
     mScale = other.mScale;
     mRotation = other.mRotation;
-    return *this;
 }
 
 void Transform::SetPosition(const float position[3])
@@ -239,30 +226,13 @@ void Transform::Invert()
     Changed(0);
 }
 
-bool Transform::IsIdentity() const
+Transform& Transform::ComposeMoving(Transform& out, const Transform& a, const Transform& b)
 {
-    static const Matrix3 kIdentity;
-    return mScale == 1.0f && mPosition[0] == 0.0f && mPosition[1] == 0.0f && mPosition[2] == 0.0f &&
-           !Matrix3::NotEqual(mRotation, kIdentity);
-}
-
-Transform& Transform::Compose(Transform& out, const Transform& a, const Transform& b)
-{
-    // Concatenating a transform that changes nothing is taken as b as it stands (the full
-    // product gives the same values for a finite b; only the sign of a zero may differ).
-    if (a.IsIdentity())
-    {
-        const uint16_t flags = a.mFlags;
-        if (&out != &b)
-            out.Copy(b);
-        out.Changed(flags);
-        return out;
-    }
     // a is copied only when out is a itself.
     if (&out == &a)
     {
         const Transform first = a;
-        return Compose(out, first, b);
+        return ComposeMoving(out, first, b);
     }
     if (&out != &b)
         out.Copy(b);

@@ -39,7 +39,12 @@ public:
     Transform& Copy(const Transform& other);
     // Takes other's flags and parts and bumps this counter, unless flags, position, scale
     // and (with 0x2 set) rotation all compare equal. other's counter is not copied.
-    Transform& Assign(const Transform& other);
+    Transform& Assign(const Transform& other)
+    {
+        if (!SameParts(other))
+            TakeParts(other);
+        return *this;
+    }
 
     void SetPosition(const float position[3]);
     void SetScale(float scale);
@@ -73,10 +78,26 @@ public:
     // Becomes its inverse: scale 1/s, transposed rotation, position -(position R^T) / s.
     void Invert();
     // Whether it moves, turns and scales nothing, whatever its flags say.
-    bool IsIdentity() const;
+    bool IsIdentity() const
+    {
+        const float* r = mRotation.m;
+        return mScale == 1.0f && mPosition[0] == 0.0f && mPosition[1] == 0.0f && mPosition[2] == 0.0f &&
+               r[0] == 1.0f && r[1] == 0.0f && r[2] == 0.0f && r[3] == 0.0f && r[4] == 1.0f && r[5] == 0.0f &&
+               r[6] == 0.0f && r[7] == 0.0f && r[8] == 1.0f;
+    }
     // out = b with a concatenated onto it: out places a point by a, then by b. Returns out.
-    // An a that changes nothing leaves b's values as they stand and adds a's flags.
-    static Transform& Compose(Transform& out, const Transform& a, const Transform& b);
+    // An a that changes nothing leaves b's values as they stand and adds a's flags (the full
+    // product gives the same values for a finite b; only the sign of a zero may differ).
+    static Transform& Compose(Transform& out, const Transform& a, const Transform& b)
+    {
+        if (!a.IsIdentity())
+            return ComposeMoving(out, a, b);
+        const uint16_t flags = a.mFlags;
+        if (&out != &b)
+            out = b;
+        out.Changed(flags);
+        return out;
+    }
 
     // In place over count points (or vectors) of three floats, stride bytes apart.
     static void TransformPoints(const Transform& transform, uint32_t count, void* points, uint32_t stride);
@@ -92,7 +113,27 @@ public:
     bool Read(Zo::IO::IStream* stream);
 
 private:
-    void Changed(uint16_t flags);
+    void Changed(uint16_t flags)
+    {
+        mFlags = uint16_t(mFlags | flags);
+        mChangeCount = uint16_t(mChangeCount + 1);
+    }
+    // Flags, position, scale and (with 0x2 set) rotation all compare equal.
+    bool SameParts(const Transform& other) const
+    {
+        if (mFlags != other.mFlags || mPosition[0] != other.mPosition[0] || mPosition[1] != other.mPosition[1] ||
+            mPosition[2] != other.mPosition[2] || mScale != other.mScale)
+            return false;
+        if (mFlags & kFlagRotation)
+            for (int i = 0; i < 9; ++i)
+                if (!(mRotation.m[i] == other.mRotation.m[i]))
+                    return false;
+        return true;
+    }
+    // Assign's change: other's flags and parts, the counter moved on.
+    void TakeParts(const Transform& other);
+    // Compose for an a that is not the identity.
+    static Transform& ComposeMoving(Transform& out, const Transform& a, const Transform& b);
 };
 static_assert(sizeof(Transform) == 56);
 static_assert(offsetof(Transform, mChangeCount) == 2);

@@ -113,7 +113,11 @@ bool UpdateAttachmentVisibility(cGameGraphics& hub, cGraphicsAttachments& a, boo
 
 bool IsObjectGraphicsCurrent(cGameGraphics& hub, uint32_t handle)
 {
-    const cGameObjectGraphics* record = hub.GetObjectGraphics(handle);
+    return IsObjectGraphicsCurrent(hub, hub.GetObjectGraphics(handle));
+}
+
+bool IsObjectGraphicsCurrent(const cGameGraphics& hub, const cGameObjectGraphics* record)
+{
     if (!record || (record->mOwner && record->mAsset != record->mOwner->mNoun))
         return false;
     return record->mLastCollectedFrame != hub.GetFrameNumber();
@@ -140,8 +144,9 @@ bool IsAttachmentReady(cGameGraphics& hub, const cGraphicsAttachments& a, const 
     }
     if (a.mPending)
         return false;
-    // Its owner's record current: there and of the object's noun.
-    if (a.mOwner && (!owner || (owner->mOwner && owner->mAsset != owner->mOwner->mNoun)))
+    // Its owner's record current: there and of the object's noun (not collected this frame,
+    // as seen above).
+    if (a.mOwner && !IsObjectGraphicsCurrent(hub, owner))
         return false;
     if (a.mParent && !IsAttachmentReady(hub, a.mParent))
         return false;

@@ -29,7 +29,10 @@ bool IsAttachmentShown(cGameGraphics& hub, const cGraphicsAttachments& attachmen
 bool IsAttachmentReady(cGameGraphics& hub, uint32_t handle);
 // The same for an attachment at hand, with its owner's record (null when it has none).
 bool IsAttachmentReady(cGameGraphics& hub, const cGraphicsAttachments& attachment, const cGameObjectGraphics* owner);
+// Whether the object's graphics record is there, of its object's noun and not collected this
+// frame.
 bool IsObjectGraphicsCurrent(cGameGraphics& hub, uint32_t handle);
+bool IsObjectGraphicsCurrent(const cGameGraphics& hub, const cGameObjectGraphics* record);
 // Sets the instance's hidden state when it differs.
 void SetEffectVisible(Plexa::cVisualEffect* effect, bool visible);
 // Whether the sphere (centre, radius) lies outside at least one of the six planes.

@@ -491,8 +491,8 @@ public:
     // The graphics of the scene's object with the id; null without a scene, object or graphics.
     cGameObjectGraphics* GraphicsOfObjectId(uint32_t objectId) const;
     // The frame of an attach point: its offset followed by the owner's (or the parent's)
-    // transform.
-    void GetAttachPointFrame(const cGraphicsAttachments& attachment, Transform& out);
+    // transform. owner is the record of the attachment's owner (null when it has none).
+    void GetAttachPointFrame(const cGraphicsAttachments& attachment, cGameObjectGraphics* owner, Transform& out);
     uint32_t GetDrawnCount() const { return mDrawnCount; }
     uint32_t GetDrawnHandle(uint32_t i) const { return mDrawnHandles[i]; }
     cGameObject* GetDrawnObject(uint32_t i) const { return mDrawnObjects[i]; }

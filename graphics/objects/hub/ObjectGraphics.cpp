@@ -88,21 +88,6 @@ bool OgAppBool(uint32_t id, bool fallback)
     return list.HasProperty(id) ? list.GetBool(id) : fallback;
 }
 
-// The transform of an owner object: its position, the rotation of its orientation and the
-// asset's model scale times its own.
-void OgObjectTransform(const cGameObject& object, Transform& out, bool withScale)
-{
-    out = Transform();
-    const float position[3] = {object.mPosition.x, object.mPosition.y, object.mPosition.z};
-    const float q[4] = {object.mOrientation.x, object.mOrientation.y, object.mOrientation.z, object.mOrientation.w};
-    Matrix3 rotation;
-    QuaternionToMatrix3(rotation, q);
-    out.SetRotation(rotation);
-    out.SetPosition(position);
-    if (withScale)
-        out.SetScale(Gameplay::GetAssetGraphicsScale(object.mNoun) * object.mScale);
-}
-
 void OgRecordTransform(const cGameObjectGraphics& record, Transform& out, float assetScale)
 {
     out = Transform();
@@ -182,46 +167,6 @@ void OgCopyPlace(cGameObjectGraphics& record, const cGameObject& object)
 bool OgIsPlainPlacement(const Transform& t)
 {
     return t.mScale == 1.0f && (t.mFlags & (Transform::kFlagRotation | Transform::kFlagScale)) == 0;
-}
-
-// Transform::IsIdentity, Transform::Compose and Transform::Assign with their common cases here,
-// without the calls: the attachments' transforms pass through them every frame, and most of
-// them move, turn and scale nothing or stay as they were.
-bool OgIsIdentity(const Transform& t)
-{
-    const float* r = t.mRotation.m;
-    return t.mScale == 1.0f && t.mPosition[0] == 0.0f && t.mPosition[1] == 0.0f && t.mPosition[2] == 0.0f &&
-           r[0] == 1.0f && r[1] == 0.0f && r[2] == 0.0f && r[3] == 0.0f && r[4] == 1.0f && r[5] == 0.0f &&
-           r[6] == 0.0f && r[7] == 0.0f && r[8] == 1.0f;
-}
-
-// out = b with a concatenated onto it; an a that changes nothing leaves b's values and adds
-// a's flags (and one to the count), as Transform::Compose does.
-void OgCompose(Transform& out, const Transform& a, const Transform& b)
-{
-    if (!OgIsIdentity(a))
-    {
-        Transform::Compose(out, a, b);
-        return;
-    }
-    const uint16_t flags = a.mFlags;
-    if (&out != &b)
-        out.Copy(b);
-    out.mFlags = uint16_t(out.mFlags | flags);
-    out.mChangeCount = uint16_t(out.mChangeCount + 1);
-}
-
-// to.Assign(from): the count moves on only when a part differs.
-void OgAssign(Transform& to, const Transform& from)
-{
-    bool same = to.mFlags == from.mFlags && to.mPosition[0] == from.mPosition[0] &&
-                to.mPosition[1] == from.mPosition[1] && to.mPosition[2] == from.mPosition[2] &&
-                to.mScale == from.mScale;
-    if (same && (to.mFlags & Transform::kFlagRotation))
-        for (int i = 0; i < 9 && same; ++i)
-            same = to.mRotation.m[i] == from.mRotation.m[i];
-    if (!same)
-        to.Assign(from);
 }
 
 // Collects the objects a sphere-tree query finds into the hub's drawn list.
@@ -605,9 +550,8 @@ void cGameGraphics::DestroyObjectGraphics(cGameObject& object)
     object.mGraphicsHandle = 0;
 }
 
-void cGameGraphics::GetAttachPointFrame(const cGraphicsAttachments& a, Transform& out)
+void cGameGraphics::GetAttachPointFrame(const cGraphicsAttachments& a, cGameObjectGraphics* owner, Transform& out)
 {
-    cGameObjectGraphics* owner = GetObjectGraphics(a.mOwner);
     const cGameObject* object = owner ? owner->mOwner : nullptr;
     float offset[3] = {0, 0, 0};
     const int32_t mode = a.mAttachPoint.mMode;
@@ -645,19 +589,13 @@ void cGameGraphics::GetAttachPointFrame(const cGraphicsAttachments& a, Transform
         base = &GetAttachmentWorldTransform(*parent);
     else if (owner)
         base = &OgOwnerFrame(*owner);
-    else if (object)
-    {
-        OgObjectTransform(*object, scratch, true);
-        base = &scratch;
-    }
     if (a.mNoScale)
     {
-        if (base != &scratch)
-            scratch.Copy(*base);
+        scratch.Copy(*base);
         scratch.SetScale(1.0f);
         base = &scratch;
     }
-    OgCompose(out, frame, *base);
+    Transform::Compose(out, frame, *base);
 }
 
 const Transform& cGameGraphics::GetAttachmentWorldTransform(cGraphicsAttachments& a)
@@ -684,10 +622,10 @@ const Transform& cGameGraphics::GetAttachmentWorldTransform(cGraphicsAttachments
     }
     Transform frame;
     if (a.mParent || a.mOwner)
-        GetAttachPointFrame(a, frame);
+        GetAttachPointFrame(a, owner ? owner : GetObjectGraphics(a.mOwner), frame);
     Transform world;
-    OgCompose(world, a.mScratch, frame);
-    OgAssign(a.mWorld, world);
+    Transform::Compose(world, a.mScratch, frame);
+    a.mWorld.Assign(world);
     a.mWorldFrame = mFrameNumber;
     if (owner)
         OgKeepWorldSource(a, owner->mOwnerFrameBuilds);
@@ -856,7 +794,7 @@ void cGameGraphics::UpdateAttachment(cGraphicsAttachments& a, float time)
         a.mSortCentre[0] = world.mPosition[0];
         a.mSortCentre[1] = world.mPosition[1];
         a.mSortCentre[2] = world.mPosition[2];
-        a.mCulled = UpdateAttachmentVisibility(*this, a, false) ? 1 : 0;
+        a.mCulled = UpdateAttachmentVisibility(*this, a, false, owner) ? 1 : 0;
         break;
     }
     case kKindObjectEffect:

@@ -681,14 +681,6 @@ void Window::ComputeFromChain()
     float centre[3];
     Centre(mRealArea, centre);
     const bool followsParent = mpParent && !mpParent->mpRenderHook;
-    if (mEffect.GetKind() <= WinTransform::kScaleTranslation &&
-        mInverseEffect.GetKind() <= WinTransform::kScaleTranslation &&
-        (!followsParent || mpParent->mWorld.GetKind() <= WinTransform::kScaleTranslation) &&
-        (!mpParent || mpParent->mScreenToLocal.GetKind() <= WinTransform::kScaleTranslation))
-    {
-        ComputeScaleTranslationChain(half, centre, followsParent);
-        return;
-    }
     mWorld.SetIdentity();
     mWorld.Translate(half);
     mWorld.Multiply(mEffect);
@@ -715,49 +707,6 @@ void Window::ComputeFromChain()
         MakeSingular(mScreenToLocal, mScreenToLocal);
 }
 
-void Window::ComputeScaleTranslationChain(const float half[3], const float centre[3], bool followsParent)
-{
-    // The records of the chain are diagonals with a translation row (w = 1 and nothing off
-    // the diagonal above it): the same steps as the general chain, on the diagonal and the
-    // translation row alone, in the same order, so the values come out the same.
-    float d[3] = {1.0f, 1.0f, 1.0f};
-    float t[3] = {0.0f, 0.0f, 0.0f};
-    const bool scaled = mEffect.GetKind() == WinTransform::kScaleTranslation;
-    const bool parentScaled = followsParent && mpParent->mWorld.GetKind() == WinTransform::kScaleTranslation;
-    for (int c = 0; c < 3; ++c)
-    {
-        t[c] += half[c];
-        if (scaled)
-        {
-            d[c] *= mEffect.At(c, c);
-            t[c] = t[c] * mEffect.At(c, c) + mEffect.At(3, c);
-        }
-        t[c] += centre[c];
-        if (parentScaled)
-        {
-            d[c] *= mpParent->mWorld.At(c, c);
-            t[c] = t[c] * mpParent->mWorld.At(c, c) + mpParent->mWorld.At(3, c);
-        }
-    }
-    mWorld.SetScaleTranslation(t, d);
-
-    // Screen to local: the parent's (or the identity), moved by minus the centre, through the
-    // inverse effect, then moved by half the size.
-    const bool inverted = mInverseEffect.GetKind() == WinTransform::kScaleTranslation;
-    for (int c = 0; c < 3; ++c)
-    {
-        d[c] = mpParent ? mpParent->mScreenToLocal.At(c, c) : 1.0f;
-        t[c] = mpParent ? mpParent->mScreenToLocal.At(3, c) : 0.0f;
-        t[c] += c < 2 ? -centre[c] : 0.0f;
-        if (inverted)
-        {
-            d[c] *= mInverseEffect.At(c, c);
-            t[c] = t[c] * mInverseEffect.At(c, c) + mInverseEffect.At(3, c);
-        }
-        t[c] += c < 2 ? -half[c] : 0.0f;
-    }
-    mScreenToLocal.SetScaleTranslation(t, d);
-}
 
 void Window::TransformPass(bool transformChanged, bool shadeChanged)
 {

@@ -341,9 +341,6 @@ private:
     ChildList::iterator FirstOrdinaryChild();
     void ReleaseAttachments();
     void ComputeFromChain();
-    // ComputeFromChain when the effect, its inverse and the parent's records taken are
-    // diagonals with a translation row.
-    void ComputeScaleTranslationChain(const float half[3], const float centre[3], bool followsParent);
     void SendPropertyChanged(int32_t what, uint32_t old = 0, uint32_t now = 0);
 
     tRefCount<true> mCount;

@@ -496,9 +496,9 @@ TreeNode* WinTreeView::NodeAtOffset(float& y) const
         uint32_t rows = 0;
         while (TreeNode* node = mRowIndex.FindRow(parent, row, rows))
         {
-            // More than one row: the node is open and has children, its count being its own
-            // row and theirs.
-            if (row == 0 || (rows < 2 && (!node->HasChildren() || !node->IsExpanded())))
+            // The row lies inside the node's rows (row < rows): past its own first row it lies
+            // in its children's.
+            if (row == 0)
             {
                 y -= float(absolute - row) * rh;
                 return node;
