@@ -3,10 +3,12 @@
 // definition empty; a read one keeps every name within its limit and every shape the right way
 // round, and loads and unloads without a misuse of the kit. A movie of the second version is
 // played too: frames stepped, drawn through the stock renderer, the mouse moved and pressed over
-// it and each of its functions called, under small script budgets.
+// it and each of its functions called, under small script budgets. Texts are laid out over the
+// kit tests' box glyphs, so a movie's text fields are wrapped, aligned and drawn as well.
 #include "compat/flashkit/MovieDefinition.h"
 #include "compat/flashkit/MoviePlayer.h"
 #include "compat/flashkit/MovieStore.h"
+#include "compat/flashkit/tests/support/BoxGlyphs.h"
 
 #include <cstdlib>
 #include <string>
@@ -32,7 +34,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     {
         // The renderer outlives the player, which gives its textures back to it.
         FlashKit::cStockRenderer renderer;
+        FlashKit::Testing::cBoxGlyphs glyphs;
         FlashKit::cMoviePlayer player(movie.mLibrary, "Fuzz", nullptr, 20000, 256 * 1024);
+        player.SetGlyphs(&glyphs);
         for (int frame = 0; frame < 4; ++frame)
         {
             player.Step();
@@ -54,7 +58,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         if (player.Problems().size() > FlashKit::cMoviePlayer::kProblemLimit)
             std::abort();
     }
+    FlashKit::Testing::cBoxGlyphs glyphs;
     FlashKit::cMovieStore kit;
+    kit.SetGlyphs(&glyphs);
     kit.UseContainerDefinition(movie);
     FlashValue found;
     kit.GetTopMostEntity(200.0f, 200.0f, true, found);

@@ -109,7 +109,13 @@ bool ParseReplaySpeed(const std::u16string& text, float& speed, std::string& err
         error = "\"" + item + "\" is not above 0 and at most 8";
         return false;
     }
-    speed = float(value);
+    // A speed held as a float: one too small for it would come out as no speed at all.
+    const float held = float(value);
+    if (!(held > 0.0f)) {
+        error = "\"" + item + "\" is too small a speed";
+        return false;
+    }
+    speed = held;
     return true;
 }
 

@@ -131,21 +131,27 @@ void SymbolInletSymbol(t_receiver* r, t_symbol s) { *AsInlet(r)->to.symbolSlot =
 int64_t gDeliveriesLeft = 0;
 int64_t gDeliveryBudget = kMaxDeliveriesPerMessage;
 
-// Counts one delivery against the budget of the outermost one; false when it is spent.
-bool TakeDelivery(int32_t depth)
+// Counts a delivery of the cost against the budget of the outermost one; false when it is
+// spent.
+bool TakeDelivery(int32_t depth, int64_t cost = 1)
 {
     if (depth == 0)
         gDeliveriesLeft = gDeliveryBudget;
-    return gDeliveriesLeft-- > 0;
+    const bool left = gDeliveriesLeft > 0;
+    gDeliveriesLeft -= cost;
+    return left;
 }
+
+// What delivering a message of argc atoms costs (see kAtomsPerDelivery).
+int64_t AtomsCost(int argc) { return 1 + (argc > 0 ? argc / kAtomsPerDelivery : 0); }
 
 // Delivery with the nesting guard.
 template <class Send>
-void Deliver(t_outlet* outlet, Send&& send)
+void Deliver(t_outlet* outlet, Send&& send, int64_t cost = 1)
 {
     const int32_t depth = gOutletDepth++;
     if (depth < kMaxOutletDepth)
-        for (t_outconnect* c = outlet->connections; c && TakeDelivery(depth); c = c->next)
+        for (t_outconnect* c = outlet->connections; c && TakeDelivery(depth, cost); c = c->next)
             send(c->target);
     --gOutletDepth;
 }
@@ -429,12 +435,12 @@ void OutletSymbol(t_outlet* outlet, t_symbol s)
 
 void OutletList(t_outlet* outlet, int argc, t_atom* argv)
 {
-    Deliver(outlet, [=](t_receiver* r) { SendList(r, argc, argv); });
+    Deliver(outlet, [=](t_receiver* r) { SendList(r, argc, argv); }, AtomsCost(argc));
 }
 
 void OutletAnything(t_outlet* outlet, t_symbol selector, int argc, t_atom* argv)
 {
-    Deliver(outlet, [=](t_receiver* r) { SendTypedMessage(r, selector, argc, argv); });
+    Deliver(outlet, [=](t_receiver* r) { SendTypedMessage(r, selector, argc, argv); }, AtomsCost(argc));
 }
 
 int32_t GetOutletDepth() { return gOutletDepth; }

@@ -69,6 +69,10 @@ inline constexpr int32_t kMaxOutletDepth = 999;
 // depth guard alone does not bound: one outermost delivery and everything nested in it may make
 // at most this many deliveries; the rest are dropped.
 inline constexpr int64_t kMaxDeliveriesPerMessage = 1'000'000;
+// A list or message counts one delivery more for each this many atoms it carries: a loop that
+// lengthens a list at every pass (a "list append" fed its own output) copies ever more atoms
+// in each delivery, which a count of deliveries alone does not bound.
+inline constexpr int32_t kAtomsPerDelivery = 8;
 // The budget of one outermost delivery, kMaxDeliveriesPerMessage until set (at least 1): a host
 // that runs patches it does not trust (a fuzz run) can bound their work further.
 void SetDeliveryBudget(int64_t deliveries);

@@ -40,6 +40,8 @@ std::vector<uint32_t> WriteShaderRecord(const ShaderRecord& record)
         out.push_back(r.index);
         out.push_back(r.count);
         out.push_back(uint32_t(r.name.size()));
+        if (r.name.empty())
+            continue; // a register without a name has no name words
         std::vector<uint32_t> name((r.name.size() + 3) / 4, 0);
         std::memcpy(name.data(), r.name.data(), r.name.size());
         out.insert(out.end(), name.begin(), name.end());

@@ -432,8 +432,9 @@ void Allocate(FontMemory* mem, BitmapGlyphImage* img, int32_t level)
     std::memset(img->bitmap, 0, img->size ? img->size : 1);
 }
 
+// parts counts the components taken so far for the glyph being assembled, at every level.
 bool Decode(const EmbeddedBitmaps* t, const BitmapScaling* scaling, const BitmapGlyphLocation& at, FontStream* s,
-            int32_t level, bool wantImage, int32_t depth, BitmapGlyphImage* out)
+            int32_t level, bool wantImage, int32_t depth, uint32_t* parts, BitmapGlyphImage* out)
 {
     const uint32_t length = FontStream_Length(s);
     const uint32_t format = at.imageFormat;
@@ -489,11 +490,21 @@ bool Decode(const EmbeddedBitmaps* t, const BitmapScaling* scaling, const Bitmap
             const uint16_t glyph = FontStream_ReadUInt16(s);
             const int32_t dx = int8_t(FontStream_ReadUInt8(s));
             const int32_t dy = int8_t(FontStream_ReadUInt8(s));
+            if (++*parts > kBitmapCompositeParts) {
+                EmbeddedBitmaps_FreeBitmap(t->memory, &img);
+                return false;
+            }
             BitmapGlyphLocation part{};
             BitmapGlyphImage piece{};
-            if (!EmbeddedBitmaps_Locate(t, scaling, glyph, at.strikeX, at.strikeY, &part) ||
-                !Decode(t, scaling, part, s, level, true, depth + 1, &piece))
+            if (!EmbeddedBitmaps_Locate(t, scaling, glyph, at.strikeX, at.strikeY, &part))
                 continue;
+            if (!Decode(t, scaling, part, s, level, true, depth + 1, parts, &piece)) {
+                if (*parts > kBitmapCompositeParts) {
+                    EmbeddedBitmaps_FreeBitmap(t->memory, &img);
+                    return false;
+                }
+                continue;
+            }
             for (int32_t y = 0; y < piece.height; ++y)
                 for (int32_t x = 0; x < piece.width; ++x)
                     Put(&img, level, x + dx, y + dy, Get(&piece, level, x, y), true);
@@ -543,7 +554,8 @@ bool EmbeddedBitmaps_GetBitmap(const EmbeddedBitmaps* tables, const BitmapScalin
 {
     *out = {};
     BitmapGlyphImage img{};
-    if (!tables || !Decode(tables, scaling, at, s, level, wantImage, 0, &img))
+    uint32_t parts = 0;
+    if (!tables || !Decode(tables, scaling, at, s, level, wantImage, 0, &parts, &img))
         return false;
     if (!img.bitmap) {
         // Metrics only: the stride and size the image would have.

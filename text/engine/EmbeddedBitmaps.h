@@ -133,12 +133,15 @@ struct BitmapGlyphImage
 };
 
 inline constexpr int kBitmapCompositeDepth = 16;
+// The most components one glyph's image may be assembled from, counted over every level: parts
+// that name composites, themselves among them, would otherwise multiply at each level.
+inline constexpr uint32_t kBitmapCompositeParts = 256;
 
 // The image of the located glyph from the data table (s covers it): its metrics and, with
 // wantImage, its bitmap, assembled from components and scaled to the requested size (or
 // tripled across by request flags 0x3000 and 0xC000) unless raw. False, with nothing
-// allocated, when the data lie outside the table or the format is unknown: the glyph then
-// falls back to its outline.
+// allocated, when the data lie outside the table, the format is unknown or the glyph's
+// components come to more than kBitmapCompositeParts: the glyph then falls back to its outline.
 bool EmbeddedBitmaps_GetBitmap(const EmbeddedBitmaps* tables, const BitmapScaling* scaling,
                                const BitmapGlyphLocation& at, FontStream* s, int32_t level, bool wantImage,
                                uint16_t requestFlags, BitmapGlyphImage* out);

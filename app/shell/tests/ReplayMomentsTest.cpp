@@ -68,7 +68,10 @@ TEST(ReplayMomentsTest, AReplaySpeedIsANumberAbove0AndAtMost8)
         EXPECT_TRUE(ParseReplaySpeed(c.mText, speed, error)) << error;
         EXPECT_EQ(speed, c.mSpeed);
     }
-    for (const char16_t* text : {u"", u"0", u"0.0", u"8.5", u"-1", u"quarter", u"1e1", u"inf", u"nan", u" 1", u"\u0661"}) {
+    // 1e-50 is above 0 but below the least float, which it would round to 0.
+    const std::u16string tiny = u"0." + std::u16string(49, u'0') + u"1";
+    for (const std::u16string& text : std::vector<std::u16string>{u"", u"0", u"0.0", u"8.5", u"-1", u"quarter", u"1e1", u"inf",
+                                                                 u"nan", u" 1", u"\u0661", tiny}) {
         float speed = 3.0f;
         std::string error;
         EXPECT_FALSE(ParseReplaySpeed(text, speed, error));

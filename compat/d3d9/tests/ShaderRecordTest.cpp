@@ -138,6 +138,27 @@ TEST(ShaderRecordInputs, IntegerInputsAreMarkedInTheRegisterMap)
     EXPECT_EQ(seen, 3);
 }
 
+TEST(ShaderRecordWriting, ARegisterWithoutANameIsWrittenAndReadBack)
+{
+    // A vs_3_0 record of five SPIR-V words (the magic number first) and one float register
+    // c2 of no name: its entry is four words and no name words.
+    compat::d3d9::ShaderRecord record;
+    record.profile = 0xFFFE0300u;
+    record.spirv = {0x07230203u, 0, 0, 0, 0};
+    compat::d3d9::ShaderRegister r;
+    r.index = 2;
+    record.registers.push_back(r);
+    const std::vector<uint32_t> code = compat::d3d9::WriteShaderRecord(record);
+    // The version token, a comment token, six header words, five SPIR-V words, four of the
+    // entry and the end token.
+    ASSERT_EQ(code.size(), 1u + 1u + 6u + 5u + 4u + 1u);
+    compat::d3d9::ShaderRecord back;
+    ASSERT_TRUE(compat::d3d9::ReadShaderRecord(code.data(), code.size(), back));
+    ASSERT_EQ(back.registers.size(), 1u);
+    EXPECT_EQ(back.registers[0].index, 2u);
+    EXPECT_EQ(back.registers[0].name, "");
+}
+
 INSTANTIATE_TEST_SUITE_P(BothBackEnds, ShaderRecordTest, ::testing::Values(eRenderer::kRecord, eRenderer::kVulkan),
                          [](const auto& info) { return info.param == eRenderer::kRecord ? "Record" : "Vulkan"; });
 

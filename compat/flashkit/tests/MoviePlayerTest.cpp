@@ -1,5 +1,6 @@
 #include "compat/flashkit/MovieDefinition.h"
 #include "compat/flashkit/MoviePlayer.h"
+#include "compat/flashkit/tests/support/BoxGlyphs.h"
 #include "compat/flashkit/tests/support/RecordingRenderer.h"
 
 #include <gtest/gtest.h>
@@ -11,6 +12,7 @@
 #include <vector>
 
 using namespace FlashKit;
+using FlashKit::Testing::cBoxGlyphs;
 using FlashKit::Testing::cRecordingRenderer;
 
 namespace {
@@ -557,33 +559,6 @@ TEST(MoviePlayerTest, AnEvenOddFillLeavesItsHoleAndCurvesStayCloseToTheirPath)
         EXPECT_LE(best, 0.1f) << t;
     }
 }
-
-// Glyphs of 6 x 10 pixels advancing 8, their tops 9 above the baseline; the blank is empty.
-class cBoxGlyphs final : public IKitGlyphs
-{
-public:
-    bool GetGlyph(const std::string& font, float, char32_t character, cKitGlyph& out) override
-    {
-        if (font != "$Body")
-            return false;
-        out = cKitGlyph{};
-        out.mAdvance = 8;
-        if (character == U' ')
-            return true;
-        out.mWidth = 6;
-        out.mHeight = 10;
-        out.mLeft = 1;
-        out.mTop = 9;
-        out.mCoverage.assign(60, uint8_t(character));
-        return true;
-    }
-    bool GetLineMetrics(const std::string& font, float, float& ascent, float& lineHeight) override
-    {
-        ascent = 10;
-        lineHeight = 12;
-        return font == "$Body";
-    }
-};
 
 // Notes the sizes glyphs are asked for.
 class cSizeGlyphs final : public IKitGlyphs

@@ -277,14 +277,18 @@ BitmapGlyphLocation At(uint32_t offset, uint16_t format, uint8_t depth, uint8_t 
 class BitmapDecodeTest : public EngineTest
 {
 protected:
-    // Decodes at from data with tables whose strike 12 holds glyph 1 at component (one-bit).
+    // The strikes that components are located in.
+    std::vector<Strike> mStrikes = Strikes();
+
+    // Decodes at from data with tables of mStrikes (by default strike 12 holds glyph 1 at
+    // component, one-bit).
     std::vector<int> Pixels(const Data& data, const BitmapGlyphLocation& at, int32_t level, uint16_t flags = 0,
                             int32_t* width = nullptr, int32_t* height = nullptr, bool* found = nullptr)
     {
         std::vector<int> out;
         EXPECT_EQ(Run([&] {
                       FontStream* s = Stream(data.bytes);
-                      const Bytes location = Location(Strikes());
+                      const Bytes location = Location(mStrikes);
                       FontStream* l = Stream(location);
                       EmbeddedBitmaps* tables = EmbeddedBitmaps_Open(mMem, false, l);
                       BitmapGlyphImage image{};
@@ -354,6 +358,23 @@ TEST_F(BitmapDecodeTest, CompositeComponentsDrawAtTheirOffsets)
     const uint32_t composite = data.Add({1, 3, 0, 1, 3, 0, 0, 1, 0, 1, 0xFF, 0});
     EXPECT_EQ(Pixels(data, At(composite, 8, 1), 0), (std::vector<int>{1, 0, 0}));
     EXPECT_EQ(Pixels(data, At(composite, 8, 1), 126), (std::vector<int>{126, 0, 0}));
+}
+
+TEST_F(BitmapDecodeTest, ACompositeOfMoreThanItsBudgetOfPartsIsRefused)
+{
+    // Strike 12's glyph 1 is a 1 x 1 composite (format 8 at data offset 100) of glyph 1 twice:
+    // 2 parts at the first level, 4 at the next, ..., 131070 over the 16 levels, far past the
+    // 256 one glyph may take, so it gives no bitmap.
+    Bytes index = Header(1, 8, 100);
+    for (uint32_t o : {0u, 16u})
+        Put32(index, o);
+    mStrikes = {Strike{12, 1, {{1, 1, index}}, 1, 1}};
+    Data data;
+    data.bytes.resize(100, 0);
+    const uint32_t self = data.Add({1, 1, 0, 1, 1, 0, 0, 2, 0, 1, 0, 0, 0, 1, 0, 0});
+    bool found = true;
+    EXPECT_TRUE(Pixels(data, At(self, 8, 1), 255, 0, nullptr, nullptr, &found).empty());
+    EXPECT_FALSE(found);
 }
 
 TEST_F(BitmapDecodeTest, ScaledToTheRequestByNearestNeighbour)

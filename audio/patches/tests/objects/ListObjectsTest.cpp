@@ -1,5 +1,6 @@
 #include "ObjectTestSupport.h"
 
+#include "audio/patches/Canvas.h"
 #include "audio/patches/PdClass.h"
 #include "audio/patches/PdObject.h"
 
@@ -90,6 +91,28 @@ TEST_F(ListObjectsTest, LongListsJoinLikeShortOnes)
         EXPECT_EQ(engine.engine.allocator.Blocks("ZoPd/t_list_atoms"), before);
         received.clear();
     }
+}
+
+TEST_F(ListObjectsTest, AListThatGrowsInALoopSpendsItsBudgetByItsLength)
+{
+    // "list append" of eight atoms fed its own output through "t l l", whose right outlet shows
+    // each pass to the probe first. Pass k carries 8k atoms over three deliveries of 1 + k each
+    // (one more for every eight atoms): passes 1 to 24 take 3 * 24 * 27 / 2 = 972 of a budget of
+    // 1,000, and pass 25 reaches the probe with the 28 left but goes no further. Counted one a
+    // delivery, the loop would have run 333 passes, to 2,664 atoms.
+    SetDeliveryBudget(1000);
+    t_canvas* c = Patch("#N canvas 0 0 450 300 12;\n#X obj 10 10 list append 1 2 3 4 5 6 7 8;\n#X obj 10 40 t l l;\n"
+                        "#X obj 10 70 probe n;\n#X connect 0 0 1 0;\n#X connect 1 1 2 0;\n#X connect 1 0 0 0;\n");
+    ASSERT_NE(c, nullptr);
+    SendBang(c->objects);
+    SetDeliveryBudget(kMaxDeliveriesPerMessage);
+    const Lines lines = Take();
+    ASSERT_EQ(lines.size(), 25u);
+    std::string last = "n:";
+    for (int i = 0; i < 25; ++i)
+        for (int a = 1; a <= 8; ++a)
+            last += " " + std::to_string(a);
+    EXPECT_EQ(lines.back(), last);
 }
 
 } // namespace
