@@ -57,13 +57,12 @@ void ClearPending()
 
 void SendToEach(t_canvas* canvas, t_symbol selector, int argc, t_atom* argv)
 {
-    for (t_object* y = canvas->objects; y;)
-    {
-        t_object* next = y->next;
-        if (FindMethod(y, selector))
+    // What the messages delete stays in memory, linked, until the walk ends.
+    HoldFrees();
+    for (t_object* y = canvas->objects; y; y = y->next)
+        if (!y->deleted && FindMethod(y, selector))
             SendTypedMessage(y, selector, argc, argv);
-        y = next;
-    }
+    ReleaseFrees();
 }
 
 int32_t DeferredLoadbang(CallbackEntry* entry)
@@ -387,8 +386,11 @@ void FreeCanvas(t_receiver* r)
     RemoveCallback(x->loadbangEntry);
     x->loadbangEntry = nullptr;
     RemoveCallbacksOf(x);
+    // The canvas goes now, so its contents go now too, even when freed inside a walk.
+    BeginFreeAtOnce();
     while (x->objects)
         DeleteFromCanvas(x, x->objects);
+    EndFreeAtOnce();
     SetCanvasEditing(x, false);
     if (!IsPdName(x->name))
         UnbindReceiver(x, BindName(x->name));

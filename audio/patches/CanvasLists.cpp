@@ -394,8 +394,8 @@ void DeleteFromCanvas(t_canvas* canvas, t_object* object)
             break;
         }
     }
-    object->next = nullptr;
-    FreeReceiver(object);
+    // A walk may stand on the object: it keeps its next link until it is freed.
+    FreeDeletedObject(object);
     top->flags = (top->flags & ~kCanvasDeleting) | wasDeleting;
 }
 
@@ -438,7 +438,7 @@ void RemoveSubpatchOutlet(t_canvas* canvas, t_outlet* outlet)
         {
             t_outconnect* c = outlet->connections;
             outlet->connections = c->next;
-            PdFree(c, sizeof(t_outconnect));
+            FreeConnection(c);
         }
     FreeOutlet(outlet);
 }

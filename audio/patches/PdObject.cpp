@@ -145,15 +145,34 @@ bool TakeDelivery(int32_t depth, int64_t cost = 1)
 // What delivering a message of argc atoms costs (see kAtomsPerDelivery).
 int64_t AtomsCost(int argc) { return 1 + (argc > 0 ? argc / kAtomsPerDelivery : 0); }
 
-// Delivery with the nesting guard.
+// Walks under way (see HoldFrees), what they deleted, oldest object first, and the spans in
+// which deletions free at once.
+int32_t gHolds = 0;
+int32_t gFreeAtOnce = 0;
+t_outconnect* gHeldConnections = nullptr;
+t_object* gHeldObjects = nullptr;
+t_object* gHeldObjectsTail = nullptr;
+
+bool FreesHeld() { return gHolds > 0 && gFreeAtOnce == 0; }
+
+// Delivery with the nesting guard. A connection removed on the way keeps its next link and
+// loses its target: the walk passes over it.
 template <class Send>
 void Deliver(t_outlet* outlet, Send&& send, int64_t cost = 1)
 {
     const int32_t depth = gOutletDepth++;
+    HoldFrees();
     if (depth < kMaxOutletDepth)
-        for (t_outconnect* c = outlet->connections; c && TakeDelivery(depth, cost); c = c->next)
+        for (t_outconnect* c = outlet->connections; c; c = c->next)
+        {
+            if (!c->target)
+                continue;
+            if (!TakeDelivery(depth, cost))
+                break;
             send(c->target);
+        }
     --gOutletDepth;
+    ReleaseFrees();
 }
 
 } // namespace
@@ -379,7 +398,7 @@ void Disconnect(t_object* source, int outletIndex, t_object* sink, int inletInde
         {
             t_outconnect* c = *link;
             *link = c->next;
-            PdFree(c, sizeof(t_outconnect));
+            FreeConnection(c);
             return;
         }
     }
@@ -453,10 +472,69 @@ bool EnterDelivery()
     if (gOutletDepth >= kMaxOutletDepth || !TakeDelivery(gOutletDepth))
         return false;
     ++gOutletDepth;
+    HoldFrees();
     return true;
 }
 
-void LeaveDelivery() { --gOutletDepth; }
+void LeaveDelivery()
+{
+    --gOutletDepth;
+    ReleaseFrees();
+}
+
+// ---- deleting during walks -------------------------------------------------------------------
+
+void HoldFrees() { ++gHolds; }
+
+void ReleaseFrees()
+{
+    if (--gHolds > 0)
+        return;
+    while (t_outconnect* c = gHeldConnections)
+    {
+        gHeldConnections = c->heldNext;
+        PdFree(c, sizeof(t_outconnect));
+    }
+    // Each is taken off the list before it is freed: its free method may start (and end) walks.
+    while (t_object* object = gHeldObjects)
+    {
+        gHeldObjects = object->heldNext;
+        if (!gHeldObjects)
+            gHeldObjectsTail = nullptr;
+        FreeReceiver(object);
+    }
+}
+
+void FreeConnection(t_outconnect* c)
+{
+    if (!FreesHeld())
+    {
+        PdFree(c, sizeof(t_outconnect));
+        return;
+    }
+    c->target = nullptr;
+    c->heldNext = gHeldConnections;
+    gHeldConnections = c;
+}
+
+void FreeDeletedObject(t_object* object)
+{
+    if (!FreesHeld())
+    {
+        FreeReceiver(object);
+        return;
+    }
+    object->deleted = 1;
+    object->heldNext = nullptr;
+    if (gHeldObjectsTail)
+        gHeldObjectsTail->heldNext = object;
+    else
+        gHeldObjects = object;
+    gHeldObjectsTail = object;
+}
+
+void BeginFreeAtOnce() { ++gFreeAtOnce; }
+void EndFreeAtOnce() { --gFreeAtOnce; }
 
 void DistributeList(t_object* object, t_symbol, int argc, t_atom* argv)
 {

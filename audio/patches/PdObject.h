@@ -31,7 +31,9 @@ struct t_object : t_receiver
     int16_t x, y;       // position in the canvas, in pixels
     uint16_t width;     // requested width in characters, 0 = automatic
     uint8_t kind;       // 0 comment, 1 object box, 2 message box, 3 atom box
+    uint8_t deleted;    // out of its canvas, waiting for the walks under way to end
     t_symbol symbol;    // the empty symbol at creation
+    t_object* heldNext; // the next object waiting to be freed
 };
 
 struct t_inlet : t_receiver
@@ -61,7 +63,9 @@ struct t_outlet
 struct t_outconnect
 {
     t_outconnect* next;
-    t_receiver* target; // the sink object for its first inlet, otherwise one of its t_inlet records
+    t_receiver* target;     // the sink object for its first inlet, otherwise one of its t_inlet
+                            // records; null once the connection is removed
+    t_outconnect* heldNext; // the next removed connection waiting to be freed
 };
 
 inline constexpr int32_t kMaxOutletDepth = 999;
@@ -125,6 +129,23 @@ bool DeliveriesSpent();
 // counts one, which LeaveDelivery gives back.
 bool EnterDelivery();
 void LeaveDelivery();
+
+// Deleting what a walk is on. An outlet's delivery, a canvas sending to each of its objects and
+// a message box reading its text walk links that the messages they send may delete (a message
+// box sending "clear" to its own canvas). Between HoldFrees and its ReleaseFrees, a connection
+// or object deleted leaves its list at once but keeps its memory and its own next link: the
+// connection loses its target, the object is marked deleted, and walks skip both. The outermost
+// ReleaseFrees frees them, objects in the order they were deleted.
+void HoldFrees();
+void ReleaseFrees();
+// Frees a connection already taken off its outlet: now, or when the walks end.
+void FreeConnection(t_outconnect* c);
+// Frees an object already taken out of its canvas: now, or when the walks end.
+void FreeDeletedObject(t_object* object);
+// Between these, deletions free at once even inside a walk (a canvas freed directly, not through
+// its parent, takes its contents along before it goes). Walks are counted on as before.
+void BeginFreeAtOnce();
+void EndFreeAtOnce();
 
 // Atoms 2, 3, ... to the object's inlets in order while both last, then atom 1 to the object.
 void DistributeList(t_object* object, t_symbol selector, int argc, t_atom* argv);

@@ -261,15 +261,20 @@ void FreeMessage(t_receiver* r) { FreeClock(static_cast<tMessage*>(r)->flash); }
 void MessageList(t_receiver* r, t_symbol, int argc, t_atom* argv)
 {
     auto* x = static_cast<tMessage*>(r);
+    // Its text may delete the box (a "clear" of its canvas): the box stays until it is read.
+    HoldFrees();
     Evaluate(x->text, &x->responder, argc, argv);
+    ReleaseFrees();
 }
 
 void MessageClick(tMessage* x, float, float, float, float, float)
 {
     t_atom zero = FloatAtom(0.0f);
+    HoldFrees();
     Evaluate(x->text, &x->responder, 1, &zero);
-    if (IsCanvasVisible(x->canvas))
+    if (!x->deleted && IsCanvasVisible(x->canvas))
         DelayClock(x->flash, 120.0);
+    ReleaseFrees();
 }
 
 void MessageSet(tMessage* x, t_symbol, int argc, t_atom* argv)

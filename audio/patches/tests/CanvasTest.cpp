@@ -389,3 +389,78 @@ TEST_F(CanvasTest, EditingKeepsABoxTextPerObject)
 
 } // namespace
 } // namespace ZoPd
+
+namespace ZoPd {
+namespace {
+
+// A box that, banged, deletes the box after it in its canvas and then itself.
+struct tDeleter : t_object
+{
+    t_canvas* canvas;
+};
+
+t_class* gDeleterClass = nullptr;
+
+tDeleter* NewDeleter()
+{
+    auto* x = static_cast<tDeleter*>(NewReceiver(gDeleterClass));
+    if (x)
+        x->canvas = CurrentCanvas();
+    return x;
+}
+
+void DeleterBang(t_receiver* r)
+{
+    auto* x = static_cast<tDeleter*>(r);
+    if (x->next)
+        DeleteFromCanvas(x->canvas, x->next);
+    DeleteFromCanvas(x->canvas, x);
+}
+
+// The subpatch's loadbang fans out to the message box first: its "clear" removes the second
+// connection while the loadbang is walking its outlet, and the box it is reading from.
+TEST_F(CanvasTest, CanvasClearedFromItsOwnMessageBoxDuringLoadbang)
+{
+    const size_t before = engine.engine.allocator.LiveBlocks();
+    t_canvas* top = engine.Load(std::string(kHeader) +
+                                "#N canvas 0 0 450 300 sub 0;\n#X obj 10 10 loadbang;\n"
+                                "#X msg 10 40 \\; pd-sub clear \\; after 5;\n#X obj 10 70 print inner;\n"
+                                "#X obj 10 100 r inner;\n#X connect 0 0 1 0;\n#X connect 0 0 2 0;\n"
+                                "#X restore 10 10 pd sub;\n#X obj 10 40 r after;\n#X obj 10 70 print outer;\n"
+                                "#X connect 1 0 2 0;\n");
+    ASSERT_NE(top, nullptr);
+    t_canvas* sub = AsCanvas(top->objects);
+    ASSERT_NE(sub, nullptr);
+    engine.Update(0.1);
+    EXPECT_EQ(lines, (std::vector<std::string>{"outer: 5"}));
+    EXPECT_EQ(sub->objects, nullptr);
+    EXPECT_EQ(FindReceiver(Sym("inner")), nullptr); // freed once the loadbang was over
+    EXPECT_EQ(FindReceiver(Sym("pd-sub")), sub);
+    FreeReceiver(top);
+    EXPECT_EQ(engine.engine.allocator.LiveBlocks(), before);
+}
+
+TEST_F(CanvasTest, ObjectsDeletedMidFanOutAreSkippedAndFreedAfterIt)
+{
+    gDeleterClass = NewClass(Sym("deleter"), Method<&NewDeleter>(), nullptr, sizeof(tDeleter), 0);
+    ASSERT_NE(gDeleterClass, nullptr);
+    SetBangMethod(gDeleterClass, DeleterBang);
+    const size_t before = engine.engine.allocator.LiveBlocks();
+    t_canvas* top = engine.Load(std::string(kHeader) +
+                                "#X msg 10 10 bang;\n#X obj 10 40 deleter;\n#X obj 10 70 print b;\n"
+                                "#X obj 10 100 print c;\n#X connect 0 0 1 0;\n#X connect 0 0 2 0;\n"
+                                "#X connect 0 0 3 0;\n");
+    ASSERT_NE(top, nullptr);
+    t_object* message = top->objects;
+    SendBang(message);
+    EXPECT_EQ(lines, (std::vector<std::string>{"c: bang"}));
+    ASSERT_NE(message->next, nullptr);
+    EXPECT_EQ(message->next->next, nullptr);
+    SendBang(message);
+    EXPECT_EQ(lines, (std::vector<std::string>{"c: bang", "c: bang"}));
+    FreeReceiver(top);
+    EXPECT_EQ(engine.engine.allocator.LiveBlocks(), before);
+}
+
+} // namespace
+} // namespace ZoPd
