@@ -1,7 +1,6 @@
 #include "compat/d3d9/ShaderRecord.h"
 
 #include <algorithm>
-#include <cstring>
 
 namespace compat::d3d9 {
 
@@ -42,8 +41,10 @@ std::vector<uint32_t> WriteShaderRecord(const ShaderRecord& record)
         out.push_back(uint32_t(r.name.size()));
         if (r.name.empty())
             continue; // a register without a name has no name words
+        // The name's bytes in order, four to a little-endian word, the last padded with zeros.
         std::vector<uint32_t> name((r.name.size() + 3) / 4, 0);
-        std::memcpy(name.data(), r.name.data(), r.name.size());
+        for (size_t i = 0; i < r.name.size(); ++i)
+            name[i / 4] |= uint32_t(uint8_t(r.name[i])) << (8 * (i % 4));
         out.insert(out.end(), name.begin(), name.end());
     }
     out[3] = uint32_t(out.size());
