@@ -18,18 +18,15 @@ import sys
 from collections import deque
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from editor_pickers import view_pixels  # noqa: E402
+from editor_pickers import VIEW_LEFT, VIEW_TOP, view_creature  # noqa: E402
 
-VIEW_LEFT = 120
-VIEW_TOP = 40
 WIDER = 1.5
 LIT = 41
 
 
 def main():
-    w, h, rgb, background = view_pixels(sys.argv[1])
+    w, h, rgb, background, shown = view_creature(sys.argv[1])
 
-    shown = [(x, y) for y in range(VIEW_TOP, h) for x in range(VIEW_LEFT, w) if not background(x, y)]
     if not shown:
         sys.exit("new spine: the view shows nothing but the background")
     # One piece: every shown pixel joined to the first, side by side or one above the other.

@@ -51,6 +51,18 @@ def view_pixels(path):
     return w, h, at, background
 
 
+# The editor's view: right of the palette window and below the name panel.
+VIEW_LEFT = 120
+VIEW_TOP = 40
+
+
+def view_creature(path):
+    # view_pixels, and the view's pixels that are not the background (the creature's), row by row.
+    w, h, at, background = view_pixels(path)
+    shown = [(x, y) for y in range(VIEW_TOP, h) for x in range(VIEW_LEFT, w) if not background(x, y)]
+    return w, h, at, background, shown
+
+
 def rgb(argb):
     return (argb >> 16 & 0xFF, argb >> 8 & 0xFF, argb & 0xFF)
 

@@ -16,22 +16,19 @@ import os
 import sys
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from editor_pickers import view_pixels  # noqa: E402
+from editor_pickers import VIEW_LEFT, VIEW_TOP, view_creature  # noqa: E402
 
-VIEW_LEFT = 120
-VIEW_TOP = 40
 ABOVE_RED = 40
 LEAST = 20
 
 
 def main():
-    w, h, rgb, background = view_pixels(sys.argv[1])
+    w, h, rgb, background, shown = view_creature(sys.argv[1])
 
     def handle(x, y):
         r, g, b = rgb(x, y)
         return g - r > ABOVE_RED and b - r > ABOVE_RED
 
-    shown = [(x, y) for y in range(VIEW_TOP, h) for x in range(VIEW_LEFT, w) if not background(x, y)]
     if not shown:
         sys.exit("spine handles: the view shows nothing but the background")
     left = min(p[0] for p in shown)
