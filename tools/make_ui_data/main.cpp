@@ -102,147 +102,6 @@ std::vector<uint32_t> DrawCursor(eShape shape, uint32_t tint)
     return argb;
 }
 
-// The inventory, made with the signed-in screens (placed for a 1024 x 768 screen), in the kit's
-// second movie version: the content clip with the owned parts' grid (24 slots in rows of six,
-// the page text, the two page arrows and the slots-filled text), the vendor's grid (15 slots in
-// rows of five, its header and page controls) and the three DNA counters; a close button and the
-// loot tooltip. Each slot shows its part's rarity colour ("updateSlot"), asks the game for the
-// part's tooltip while the mouse is over it and selects the part when pressed; the vendor's
-// selection is cleared through the root.
-std::string InventoryMovie()
-{
-    std::string text = "QMFX 2\n# Written by make_ui_data: the inventory and the vendor.\nstage 1024 768 30\n"
-                       "function clearVendorSelection\n";
-    auto rect = [](int width, int height) {
-        return "  rect 0 0 " + std::to_string(width) + " " + std::to_string(height) + "\n";
-    };
-    text += "graphic backdrop\n  fill solid D00A0E16\n" + rect(1024, 768) + "end\n";
-    text += "graphic slotUp\n  fill solid FF1C2433\n  stroke 1 FF3C4A60\n" + rect(64, 64) + "end\n";
-    text += "graphic slotOver\n  fill solid FF26324A\n  stroke 2 FFE0B030\n" + rect(64, 64) + "end\n";
-    text += "graphic gem\n  fill solid FFFFFFFF\n  move 32 10\n  line 54 32\n  line 32 54\n  line 10 32\n  line 32 10\nend\n";
-    text += "button slotButton\n  up slotUp\n  over slotOver\n  press OnSlotPress\n  hover OnSlotHover\n"
-            "  leave OnSlotLeave\nend\n";
-    text += "sprite slot 1\n  place 1 slotButton btn\n  place 2 gem item alpha=0\nend\n";
-    for (const char* side : {"Prev", "Next"}) {
-        const bool prev = std::string(side) == "Prev";
-        for (const char* state : {"Up", "Over"}) {
-            text += std::string("graphic arrow") + side + state + "\n  fill solid " +
-                    (std::string(state) == "Up" ? "FF1C2433" : "FF26324A") + "\n  stroke 1 FF56657F\n" + rect(32, 32) +
-                    "  fill solid FFB8C4D8\n  stroke none\n" +
-                    (prev ? "  move 22 8\n  line 22 24\n  line 10 16\n  line 22 8\n"
-                          : "  move 10 8\n  line 10 24\n  line 22 16\n  line 10 8\n") +
-                    "end\n";
-        }
-        text += std::string("button arrow") + side + "\n  up arrow" + side + "Up\n  over arrow" + side + "Over\n  press On" +
-                side + "\nend\n";
-    }
-    text += "textfield pageText 100 20\n  font 14 FFB8C4D8 $Body\n  align centre\n  value 1 / 1\nend\n";
-    text += "textfield headerText 300 20\n  font 16 FFFFFFFF $Body\nend\n";
-    text += "graphic counterPlate\n  fill solid CC141C28\n  stroke 1 FFE0B030\n" + rect(140, 40) + "end\n";
-    text += "textfield counterText 132 32\n  font 18 FFF0C840 $Body\n  align centre\n  value 0\nend\n";
-    text += "sprite counter 1\n  place 1 counterPlate -\n  place 2 counterText dnaCounterMC x=4 y=8\nend\n";
-    struct Grid
-    {
-        const char* mName;
-        int mLeft, mTop, mSlots, mColumns;
-    };
-    const Grid grids[] = {Grid{"inventoryMC", 40, 80, 24, 6}, Grid{"vendorMC", 560, 80, 15, 5}};
-    for (const Grid& grid : grids) {
-        const std::string clip = grid.mName;
-        const int rows = (grid.mSlots + grid.mColumns - 1) / grid.mColumns;
-        const int width = grid.mColumns * 72, height = rows * 72 + 48;
-        text += "graphic " + clip + "Panel\n  fill solid CC141C28\n  stroke 2 FF3C4A60\n" + rect(width, height) + "end\n";
-        text += "sprite " + clip + "Pager 1\n  place 1 pageText pageNumbers x=0 y=6\nend\n";
-        text += "sprite " + clip + "Grid 1\n  place 1 " + clip + "Panel -\n";
-        int depth = 2;
-        for (int s = 0; s < grid.mSlots; ++s)
-            text += "  place " + std::to_string(depth++) + " slot slot" + std::to_string(s) + " x=" +
-                    std::to_string(4 + (s % grid.mColumns) * 72) + " y=" + std::to_string(4 + (s / grid.mColumns) * 72) + "\n";
-        const int pager = rows * 72 + 8;
-        text += "  place " + std::to_string(depth++) + " arrowPrev arrowPaginateMC1 x=0 y=" + std::to_string(pager) + "\n";
-        text += "  place " + std::to_string(depth++) + " " + clip + "Pager textPaginateMC x=" +
-                std::to_string(width / 2 - 50) + " y=" + std::to_string(pager) + "\n";
-        text += "  place " + std::to_string(depth++) + " arrowNext arrowPaginateMC2 x=" + std::to_string(width - 32) +
-                " y=" + std::to_string(pager) + "\n";
-        text += "  place " + std::to_string(depth++) + " headerText " +
-                (clip == "inventoryMC" ? "slotsFilledMC" : "vendorHeaderMC") + " x=0 y=-28\n";
-        text += "end\n";
-    }
-    text += "sprite content 1\n";
-    int depth = 1;
-    for (const Grid& grid : grids)
-        text += "  place " + std::to_string(depth++) + " " + grid.mName + "Grid " + grid.mName + " x=" +
-                std::to_string(grid.mLeft) + " y=" + std::to_string(grid.mTop) + "\n";
-    for (int i = 1; i <= 3; ++i)
-        text += "  place " + std::to_string(depth++) + " counter dnaEmptyMC" + std::to_string(i) + " x=" +
-                std::to_string(560 + (i - 1) * 150) + " y=600\n";
-    text += "end\n";
-    text += "graphic closeUp\n  fill solid FF2A1518\n  stroke 2 FF804040\n" + rect(40, 40) +
-            "  stroke 3 FFFFFFFF\n  move 12 12\n  line 28 28\n  move 28 12\n  line 12 28\nend\n";
-    text += "graphic closeOver\n  fill solid FF602020\n  stroke 2 FFE06060\n" + rect(40, 40) +
-            "  stroke 3 FFFFFFFF\n  move 12 12\n  line 28 28\n  move 28 12\n  line 12 28\nend\n";
-    text += "button closeButton\n  up closeUp\n  over closeOver\n  press OnClose\nend\n";
-    text += "graphic tipPlate\n  fill solid F0101620\n  stroke 1 FFE0B030\n" + rect(240, 96) + "end\n";
-    text += "textfield tipText 228 88\n  font 14 FFFFFFFF $Body\n  wrap\nend\n";
-    text += "sprite tip 1\n  place 1 tipPlate -\n  place 2 tipText text x=6 y=4\nend\n";
-    text += "sprite root 1\n  place 1 backdrop -\n  place 2 content inventoryContent\n"
-            "  place 3 closeButton closeMC x=968 y=16\n  place 4 tip tooltipMC\nend\n";
-    text += R"(script
--- The part each slot shows, by the slot's path; -1 or none for an empty slot.
-local parts = {}
-local gridOf = {inventoryMC = {40, 80}, vendorMC = {560, 80}}
-movie.set("tooltipMC", "visible", false)
-local function SlotOf(path) return (string.sub(path, -4) == "/btn") and string.sub(path, 1, -5) or path end
-function updateSlot(path, index, creature, isNew, equipped, locked, count, colour)
-  parts[path] = index
-  local shown = type(index) == "number" and index >= 0
-  movie.set(path .. "/item", "alpha", shown and 1 or 0)
-  if shown and type(colour) == "number" then
-    local r = math.floor(colour / 65536) % 256
-    local g = math.floor(colour / 256) % 256
-    local b = colour % 256
-    movie.set(path .. "/item", "mul", r / 255, g / 255, b / 255, 1)
-  end
-end
-function gotoAndStop(path, mode)
-  movie.set("inventoryContent/vendorMC", "visible", mode == "vendorMode")
-end
-function clearVendorSelection() end
-function OnSlotHover(path)
-  local slot = SlotOf(path)
-  local index = parts[slot]
-  if type(index) ~= "number" or index < 0 then return end
-  local tip = {}
-  movie.call("BuildLootTooltip", index, tip, 0)
-  local lines = {}
-  for _, field in ipairs({"name", "level", "slot", "restriction", "damage", "cost"}) do
-    if type(tip[field]) == "string" and tip[field] ~= "" then lines[#lines + 1] = tip[field] end
-  end
-  if #lines == 0 then return end
-  movie.set("tooltipMC/text", "text", table.concat(lines, "\n"))
-  -- Beside the slot, on the left of it near the right edge.
-  local g = string.sub(slot, 18, 28) == "inventoryMC" and gridOf.inventoryMC or gridOf.vendorMC
-  local x = g[1] + movie.get(slot, "x") + 68
-  local y = g[2] + movie.get(slot, "y")
-  if x > 780 then x = x - 312 end
-  movie.set("tooltipMC", "x", x)
-  movie.set("tooltipMC", "y", y)
-  movie.set("tooltipMC", "visible", true)
-end
-function OnSlotLeave(path) movie.set("tooltipMC", "visible", false) end
-function OnSlotPress(path)
-  local slot = SlotOf(path)
-  local index = parts[slot]
-  if type(index) == "number" and index >= 0 then movie.call("OnItemSelect", index, false, 0) end
-end
-function OnPrev(path) movie.call("OnPrevPageClicked", string.sub(path, 18, 25) == "vendorMC") end
-function OnNext(path) movie.call("OnNextPageClicked", string.sub(path, 18, 25) == "vendorMC") end
-function OnClose() movie.call("OnCloseInventoryClicked") end
-end script
-)";
-    return text;
-}
-
 } // namespace
 
 int main(int argc, char** argv)
@@ -355,8 +214,8 @@ int main(int argc, char** argv)
     {
         // The Flash movies in the headless kit's text form (type "gfx" or "swf", group 0,
         // instance the lower-case FNV-1 of the base name): the English font movie with the two
-        // fonts the font map names and the inventory, then every
-        // movie source of data/default/UI/Movies (a source replaces a movie of its name).
+        // fonts the font map names, then every movie source of data/default/UI/Movies (a source
+        // replaces a movie of its name).
         struct Movie
         {
             const char* mName;
@@ -367,8 +226,6 @@ int main(int argc, char** argv)
             {"fonts-en", 0x2870786Fu, "QMFX 1\nfont Zo Pirulen Rg DS\nfont ZoHelveticaNeueLT Com 57 Cn DS\n"},
         };
         std::vector<Movie> all(std::begin(movies), std::end(movies));
-        const std::string inventory = InventoryMovie();
-        all.push_back({"Inventory", 0x278CF8F2u, inventory.c_str()});
         // The movie sources: each must read as a movie.
         std::vector<fs::path> sources;
         for (const auto& entry : fs::directory_iterator(source.parent_path() / "Movies", error))

@@ -386,6 +386,25 @@ TEST_F(cHudMoviePixelTest, TheBasePlateLiesUnderTheBottomWidgets)
     base.Unload();
 }
 
+// The letterbox of a cinematic: black bars over the stage's top and bottom 96 rows (the screen's
+// 48 of 384 each), the picture between them untouched.
+TEST_F(cHudMoviePixelTest, TheLetterboxBarsCoverTheTopAndBottomRowsOfTheScreen)
+{
+    cLetterbox* letterbox = cLetterbox::Create(&mUI);
+    ASSERT_NE(letterbox, nullptr);
+    ASSERT_TRUE(letterbox->IsLoaded());
+    const std::vector<uint32_t> shown = Frame("letterbox.ppm");
+    for (const uint32_t x : {0u, 512u, 1022u}) {
+        for (const uint32_t y : {0u, 94u, 672u, 766u})
+            EXPECT_EQ(At(shown, x, y), 0x000000u) << "bar at " << x << ", " << y;
+        for (const uint32_t y : {96u, 384u, 670u})
+            EXPECT_EQ(At(shown, x, y), 0x303030u) << "picture at " << x << ", " << y;
+    }
+    cLetterbox::Destroy(letterbox);
+    const std::vector<uint32_t> after = Frame("letterbox_gone.ppm");
+    EXPECT_EQ(At(after, 512, 0), 0x303030u) << "the bars go with the movie";
+}
+
 // A grub at a quarter of its health, of NPC kind 2 (three rank pips) and of the creature's type:
 // the bar shows under the clock while the player points at it and goes when nothing is pointed at.
 TEST_F(cHudMoviePixelTest, TheNpcBarShowsThePointedAtTargetsHealthRankAndType)
