@@ -161,8 +161,13 @@ void GuiCommand(const char* format, ...);
 // ---- object lists and subpatch inlets and outlets --------------------------------------------
 // Appends object to the canvas's list.
 void AddToCanvas(t_canvas* canvas, t_object* object);
-// Removes the object's connections (its delete behaviour), unlinks and frees it.
+// Removes the object's connections (its delete behaviour), unlinks and frees it. Inside a walk
+// it loses its names at once (RetireObject) and its memory when the walk ends.
 void DeleteFromCanvas(t_canvas* canvas, t_object* object);
+// Marks object deleted, with everything a canvas holds (its boxes, and the subcanvases "pop"
+// completed inside it), and takes every name they are bound to: from now on nothing reaches
+// them, by name or by connection, though their memory stays until the walks under way end.
+void RetireObject(t_object* object);
 // Deletes the first object until none is left.
 void ClearCanvas(t_canvas* canvas);
 // An inlet (outlet) on the canvas's box in its parent.

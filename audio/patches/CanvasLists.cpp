@@ -394,7 +394,10 @@ void DeleteFromCanvas(t_canvas* canvas, t_object* object)
             break;
         }
     }
-    // A walk may stand on the object: it keeps its next link until it is freed.
+    // A walk may stand on the object: it keeps its next link until it is freed, but nothing
+    // may reach it meanwhile.
+    if (AreFreesHeld())
+        RetireObject(object);
     FreeDeletedObject(object);
     top->flags = (top->flags & ~kCanvasDeleting) | wasDeleting;
 }

@@ -28,6 +28,12 @@ struct InstanceManager::Entry : Links
 {
     int32_t id = -1;
     Instance instance;
+    // Destroyed while a walk is under way: freed when it ends.
+    struct Held : t_heldrelease
+    {
+        InstanceManager* manager;
+        Entry* entry;
+    } held{};
 };
 
 namespace {
@@ -282,9 +288,24 @@ bool InstanceManager::DestroyInstance(int32_t id)
     auto* e = static_cast<Entry*>(found->value);
     Unlink(e);
     mInstanceMap.Erase(found);
-    FreeInstance(&e->instance);
-    FreeEntry(e);
+    // The host may destroy an instance from inside a call its patch makes (a voice started or
+    // stopped, a bundle loaded meanwhile): its canvas leaves every name now, and the instance
+    // and canvas are freed when the walks under way end.
+    if (AreWalksUnderWay() && e->instance.canvas)
+        RetireObject(e->instance.canvas);
+    e->held.release = ReleaseEntry;
+    e->held.manager = this;
+    e->held.entry = e;
+    ReleaseWhenWalksEnd(&e->held);
     return true;
+}
+
+void InstanceManager::ReleaseEntry(t_heldrelease* record)
+{
+    auto* held = static_cast<Entry::Held*>(record);
+    Entry* e = held->entry;
+    FreeInstance(&e->instance);
+    held->manager->FreeEntry(e);
 }
 
 bool InstanceManager::DestroyAllInstances()

@@ -21,6 +21,7 @@ namespace ZoPd {
 class AssetManager;
 struct Instance;
 struct t_canvas;
+struct t_heldrelease;
 
 class InstanceManager
 {
@@ -68,6 +69,7 @@ public:
 private:
     Entry* NewEntry();
     void FreeEntry(Entry* e);
+    static void ReleaseEntry(t_heldrelease* record);
     Links* PatchList(uint32_t nameHash, bool create);
 
     Zo::ICoreAllocator* mpAllocator = nullptr;

@@ -150,10 +150,36 @@ int64_t AtomsCost(int argc) { return 1 + (argc > 0 ? argc / kAtomsPerDelivery : 
 int32_t gHolds = 0;
 int32_t gFreeAtOnce = 0;
 t_outconnect* gHeldConnections = nullptr;
-t_object* gHeldObjects = nullptr;
-t_object* gHeldObjectsTail = nullptr;
 
 bool FreesHeld() { return gHolds > 0 && gFreeAtOnce == 0; }
+
+// A queue of what waits for the walks to end, linked through each item's Next member.
+template <class T, T* T::*Next>
+struct tHeldQueue
+{
+    T* mHead = nullptr;
+    T* mTail = nullptr;
+
+    void Push(T* item)
+    {
+        item->*Next = nullptr;
+        if (mTail)
+            mTail->*Next = item;
+        else
+            mHead = item;
+        mTail = item;
+    }
+    T* Pop()
+    {
+        T* item = mHead;
+        if (item && !(mHead = item->*Next))
+            mTail = nullptr;
+        return item;
+    }
+};
+
+tHeldQueue<t_object, &t_object::heldNext> gHeldObjects;
+tHeldQueue<t_heldrelease, &t_heldrelease::next> gHeldReleases;
 
 // Delivery with the nesting guard. A connection removed on the way keeps its next link and
 // loses its target: the walk passes over it.
@@ -165,7 +191,7 @@ void Deliver(t_outlet* outlet, Send&& send, int64_t cost = 1)
     if (depth < kMaxOutletDepth)
         for (t_outconnect* c = outlet->connections; c; c = c->next)
         {
-            if (!c->target)
+            if (!c->target || IsDeletedReceiver(c->target))
                 continue;
             if (!TakeDelivery(depth, cost))
                 break;
@@ -495,14 +521,11 @@ void ReleaseFrees()
         gHeldConnections = c->heldNext;
         PdFree(c, sizeof(t_outconnect));
     }
-    // Each is taken off the list before it is freed: its free method may start (and end) walks.
-    while (t_object* object = gHeldObjects)
-    {
-        gHeldObjects = object->heldNext;
-        if (!gHeldObjects)
-            gHeldObjectsTail = nullptr;
+    // Each is taken off its queue before it is freed: its free method may start (and end) walks.
+    while (t_object* object = gHeldObjects.Pop())
         FreeReceiver(object);
-    }
+    while (t_heldrelease* record = gHeldReleases.Pop())
+        record->release(record);
 }
 
 void FreeConnection(t_outconnect* c)
@@ -525,16 +548,32 @@ void FreeDeletedObject(t_object* object)
         return;
     }
     object->deleted = 1;
-    object->heldNext = nullptr;
-    if (gHeldObjectsTail)
-        gHeldObjectsTail->heldNext = object;
-    else
-        gHeldObjects = object;
-    gHeldObjectsTail = object;
+    gHeldObjects.Push(object);
 }
 
 void BeginFreeAtOnce() { ++gFreeAtOnce; }
 void EndFreeAtOnce() { --gFreeAtOnce; }
+
+bool AreWalksUnderWay() { return gHolds > 0; }
+bool AreFreesHeld() { return FreesHeld(); }
+
+bool IsDeletedReceiver(const t_receiver* r)
+{
+    const t_object* object = AsPatchable(const_cast<t_receiver*>(r));
+    if (!object && IsInlet(r))
+        object = static_cast<const t_inlet*>(r)->owner;
+    return object && object->deleted;
+}
+
+void ReleaseWhenWalksEnd(t_heldrelease* record)
+{
+    if (gHolds == 0)
+    {
+        record->release(record);
+        return;
+    }
+    gHeldReleases.Push(record);
+}
 
 void DistributeList(t_object* object, t_symbol, int argc, t_atom* argv)
 {

@@ -134,8 +134,9 @@ void LeaveDelivery();
 // a message box reading its text walk links that the messages they send may delete (a message
 // box sending "clear" to its own canvas). Between HoldFrees and its ReleaseFrees, a connection
 // or object deleted leaves its list at once but keeps its memory and its own next link: the
-// connection loses its target, the object is marked deleted, and walks skip both. The outermost
-// ReleaseFrees frees them, objects in the order they were deleted.
+// connection loses its target, the object is marked deleted and loses its names (RetireObject),
+// and walks skip both. The outermost ReleaseFrees frees them, objects in the order they were
+// deleted, then what was handed to ReleaseWhenWalksEnd.
 void HoldFrees();
 void ReleaseFrees();
 // Frees a connection already taken off its outlet: now, or when the walks end.
@@ -146,6 +147,22 @@ void FreeDeletedObject(t_object* object);
 // its parent, takes its contents along before it goes). Walks are counted on as before.
 void BeginFreeAtOnce();
 void EndFreeAtOnce();
+// Whether a walk is under way, and whether deletions are held now (one is under way and no span
+// of freeing at once is open).
+bool AreWalksUnderWay();
+bool AreFreesHeld();
+// Whether r is an object marked deleted or an inlet of one: deliveries pass over it.
+bool IsDeletedReceiver(const t_receiver* r);
+
+// Something a walk may stand in that its owner lets go of (a patch instance the host destroys):
+// release frees it, at once when no walk is under way, otherwise when the outermost walk ends,
+// after the objects held, in the order they were handed over.
+struct t_heldrelease
+{
+    t_heldrelease* next;
+    void (*release)(t_heldrelease* record);
+};
+void ReleaseWhenWalksEnd(t_heldrelease* record);
 
 // Atoms 2, 3, ... to the object's inlets in order while both last, then atom 1 to the object.
 void DistributeList(t_object* object, t_symbol selector, int argc, t_atom* argv);

@@ -2,6 +2,7 @@
 
 #include "audio/patches/PdAlloc.h"
 #include "audio/patches/PdClass.h"
+#include "audio/patches/PdObject.h"
 
 #include "Core/AxlKernel/memory/FNV1Hash.h"
 #include "Core/AxlKernel/memory/ICoreAllocator.h"
@@ -129,6 +130,21 @@ void SymbolTable::Unbind(t_receiver* receiver, t_symbol name)
     }
 }
 
+void SymbolTable::UnbindEvery(bool (*match)(const t_receiver* receiver))
+{
+    uint32_t bucket = 0;
+    for (PooledHashMap::Entry* e = mBindings.First(&bucket); e; e = mBindings.First(&++bucket))
+    {
+        while (e)
+        {
+            PooledHashMap::Entry* next = e->next;
+            if (match(static_cast<const t_receiver*>(e->value)))
+                mBindings.Erase(e);
+            e = next;
+        }
+    }
+}
+
 t_receiver* SymbolTable::FindReceiver(t_symbol name) const
 {
     const PooledHashMap::Entry* e = mBindings.Find(name.hash);
@@ -221,12 +237,23 @@ t_symbol InternSymbol(const char* text) { return gTable ? gTable->Intern(text) :
 
 bool FindSymbolByHash(uint32_t hash, t_symbol* symbol) { return gTable && gTable->FindByHash(hash, symbol); }
 
-bool BindReceiver(t_receiver* receiver, t_symbol name) { return gTable && gTable->Bind(receiver, name); }
+bool BindReceiver(t_receiver* receiver, t_symbol name)
+{
+    if (const t_object* object = AsPatchable(receiver); object && object->deleted)
+        return false;
+    return gTable && gTable->Bind(receiver, name);
+}
 
 void UnbindReceiver(t_receiver* receiver, t_symbol name)
 {
     if (gTable)
         gTable->Unbind(receiver, name);
+}
+
+void UnbindEveryReceiver(bool (*match)(const t_receiver* receiver))
+{
+    if (gTable)
+        gTable->UnbindEvery(match);
 }
 
 t_receiver* FindReceiver(t_symbol name) { return gTable ? gTable->FindReceiver(name) : nullptr; }

@@ -51,6 +51,8 @@ public:
     bool Bind(t_receiver* receiver, t_symbol name);
     // Removes the first binding of receiver under name in delivery order; none: nothing.
     void Unbind(t_receiver* receiver, t_symbol name);
+    // Removes every binding, under any name, of a receiver that match accepts.
+    void UnbindEvery(bool (*match)(const t_receiver* receiver));
     // The receiver of name's first binding, or null.
     t_receiver* FindReceiver(t_symbol name) const;
     // The last receiver of class cls in name's delivery order, or null.
@@ -102,8 +104,10 @@ void SetSymbolTable(SymbolTable* table);
 // lookups find nothing and bindings are refused.
 t_symbol InternSymbol(const char* text);
 bool FindSymbolByHash(uint32_t hash, t_symbol* symbol);
+// An object marked deleted gets no new binding.
 bool BindReceiver(t_receiver* receiver, t_symbol name);
 void UnbindReceiver(t_receiver* receiver, t_symbol name);
+void UnbindEveryReceiver(bool (*match)(const t_receiver* receiver));
 t_receiver* FindReceiver(t_symbol name);
 t_receiver* FindReceiverOfClass(t_symbol name, const t_class* cls);
 

@@ -462,5 +462,53 @@ TEST_F(CanvasTest, ObjectsDeletedMidFanOutAreSkippedAndFreedAfterIt)
     EXPECT_EQ(engine.engine.allocator.LiveBlocks(), before);
 }
 
+// A message box outside a subpatch clears it while its text is being read: the boxes deleted
+// lose their names at once, so the messages after the "clear" reach none of them, neither the
+// receive inside nor the number box's receive name nor the deleted subcanvas's own name.
+// Pure Data 0.53 prints the same four lines for this patch.
+TEST_F(CanvasTest, DeletedObjectsLoseTheirNamesAtOnce)
+{
+    const size_t before = engine.engine.allocator.LiveBlocks();
+    const uint32_t bindings = engine.engine.table.GetBindingCount();
+    t_canvas* top = engine.Load(std::string(kHeader) +
+                                "#N canvas 0 0 450 300 outer 0;\n#N canvas 0 0 450 300 sub 0;\n"
+                                "#X obj 10 10 r go;\n#X obj 10 40 print inner;\n#X obj 100 10 loadbang;\n"
+                                "#X obj 100 40 print lb;\n#X connect 0 0 1 0;\n#X connect 2 0 3 0;\n"
+                                "#X restore 10 10 pd sub;\n#X floatatom 10 40 5 0 0 0 - go2 out;\n"
+                                "#X restore 10 10 pd outer;\n#X obj 10 40 loadbang;\n"
+                                "#X msg 10 70 \\; go 1 \\; go2 2 \\; pd-outer clear \\; go 3 \\; go2 4 "
+                                "\\; pd-sub loadbang \\; done bang;\n"
+                                "#X obj 10 100 r out;\n#X obj 10 130 print out;\n#X obj 10 160 r done;\n"
+                                "#X obj 10 190 print done;\n#X connect 1 0 2 0;\n#X connect 3 0 4 0;\n"
+                                "#X connect 5 0 6 0;\n");
+    ASSERT_NE(top, nullptr);
+    engine.Update(0.1);
+    EXPECT_EQ(lines, (std::vector<std::string>{"lb: bang", "inner: 1", "out: 2", "done: bang"}));
+    for (const char* name : {"go", "go2", "pd-sub"})
+        EXPECT_EQ(FindReceiver(Sym(name)), nullptr) << name;
+    FreeReceiver(top);
+    EXPECT_EQ(engine.engine.table.GetBindingCount(), bindings);
+    EXPECT_EQ(engine.engine.allocator.LiveBlocks(), before);
+}
+
+// A subcanvas completed by "pop" is in no object list but goes with its owner: deleted inside
+// a walk, the owner takes its names along at once.
+TEST_F(CanvasTest, DeletedCanvasTakesTheNamesOfItsPopCompletedSubcanvases)
+{
+    t_canvas* top = engine.Load(std::string(kHeader) +
+                                "#N canvas 0 0 450 300 outer 0;\n#N canvas 0 0 450 300 x 0;\n"
+                                "#N canvas 0 0 450 300 loose 0;\n#X obj 10 10 r go;\n#X obj 10 40 print loose;\n"
+                                "#X connect 0 0 1 0;\n#X pop;\n#X restore 10 10 pd x;\n#X restore 10 10 pd outer;\n"
+                                "#X obj 10 40 loadbang;\n"
+                                "#X msg 10 70 \\; go 1 \\; pd-outer clear \\; go 2 \\; pd-loose loadbang;\n"
+                                "#X connect 1 0 2 0;\n");
+    ASSERT_NE(top, nullptr);
+    engine.Update(0.1);
+    EXPECT_EQ(lines, (std::vector<std::string>{"loose: 1"}));
+    EXPECT_EQ(FindReceiver(Sym("go")), nullptr);
+    EXPECT_EQ(FindReceiver(Sym("pd-loose")), nullptr);
+    FreeReceiver(top);
+}
+
 } // namespace
 } // namespace ZoPd

@@ -162,5 +162,49 @@ TEST_F(VoicePlayerTest, DestroyingTheInstanceStopsItsVoices)
     EXPECT_EQ(host.log, (std::vector<std::string>{"stop #1"}));
 }
 
+// The host may let the player's own instance go from inside the start it asked for: destroyed
+// (its sound ended meanwhile) or reloaded (the started sound brought in a new bundle of the same
+// patch). The receive's fan-out is still walking the canvas: nothing of it is reached any more,
+// and it is freed, stopping its voice, once the walk is over.
+TEST_F(VoicePlayerTest, AnInstanceLetGoInsideAStartGoesWhenTheWalkEnds)
+{
+    for (bool reload : {false, true})
+    {
+        SCOPED_TRACE(reload ? "reload" : "destroy");
+        const std::string text = Patch("#X obj 0 0 r cmd;\n#X obj 0 1 play snd 2;\n#X obj 0 2 print after;\n"
+                                       "#X connect 0 0 1 0;\n#X connect 0 0 2 0;\n");
+        const int32_t id = Instance("voice", text);
+        system->Update();
+        host.log.clear();
+        host.nextHandle = 1;
+        lines.clear();
+        int starts = 0;
+        host.onStart = [&](uint32_t) {
+            if (starts++ > 0)
+                return;
+            if (reload)
+            {
+                bundles.push_back(PdTest::Form2Bundle({{"voice", text}}));
+                uint32_t hash = 0;
+                EXPECT_TRUE(system->LoadBundle(bundles.back().data(), bundles.back().size(), &hash));
+            }
+            else
+                EXPECT_TRUE(system->DestroyInstance(id));
+            // A message to the name within the walk reaches the new instance, if any, alone.
+            Send("cmd start;");
+        };
+        Send("cmd start;");
+        EXPECT_EQ(lines, reload ? std::vector<std::string>{"after: start"} : std::vector<std::string>{});
+        std::vector<std::string> expected{"start snd @0 #1"};
+        if (reload)
+            expected.push_back("start snd @0 #2");
+        expected.push_back("stop #1");
+        EXPECT_EQ(host.log, expected);
+        host.onStart = nullptr;
+        EXPECT_EQ(system->DestroyInstance(id), reload);
+        host.EndAll();
+    }
+}
+
 } // namespace
 } // namespace ZoPd

@@ -33,6 +33,8 @@ bool cFakeVoiceHost::StartVoice(t_symbol sound, double startTime, IVoiceParamete
     playing.insert(*handle);
     lastOwner = owner;
     log.push_back(line + " #" + std::to_string(*handle));
+    if (onStart)
+        onStart(*handle);
     return true;
 }
 

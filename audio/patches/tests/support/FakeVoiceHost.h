@@ -4,6 +4,7 @@
 
 #include "audio/patches/VoiceHost.h"
 
+#include <functional>
 #include <set>
 #include <string>
 #include <vector>
@@ -15,6 +16,7 @@ class cFakeVoiceHost : public VoiceHost
 public:
     double CurrentTime() override { return time; }
     // "start <sound> @<time> [name=value...] #<handle>" (the parameters in iterator order).
+    // After a start granted, onStart (when set) does what the host does meanwhile.
     bool StartVoice(t_symbol sound, double startTime, IVoiceParameterIterator& parameters, const VoiceOwner& owner,
                     uint32_t* handle) override;
     void StopVoice(uint32_t handle) override;        // "stop #<handle>"; the voice ends
@@ -38,6 +40,7 @@ public:
     bool refuseControls = false;
     uint32_t controls = 0;
     VoiceOwner lastOwner{-1, {}};
+    std::function<void(uint32_t handle)> onStart;
 };
 
 } // namespace ZoPd::PdTest
