@@ -1,6 +1,7 @@
 #include "bake/blockdata/BakerCommand.h"
 
 #include "bake/blockdata/BlockDataManager.h"
+#include "bake/blockdata/BlockDataWriter.h"
 
 #include "Core/AxlKernel/script/LineScriptSupport.h"
 #include "Core/AxlKernel/text/TextEncoding.h"
@@ -134,6 +135,11 @@ void cBakerCommand::ParseLine(LineScript::Line& line)
                 params.mFlags |= Bake::kBakeKindK;
             mManager.QueueBake(key, params);
         }
+    }
+    if (Has(options, 3))
+    {
+        const bool filtered = Has(options, 4);
+        ExportBlockData(mManager, filtered ? uint32_t(mFilterInstance) : 0u, filtered ? uint32_t(mFilterGroup) : 0u);
     }
     if (Has(options, 5))
         mManager.SetQueueProcessing(mbProcessQueue);

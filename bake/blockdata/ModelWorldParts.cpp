@@ -1,10 +1,14 @@
 #include "bake/blockdata/ModelWorldParts.h"
 
+#include "app/kernel/render/MeshData.h"
 #include "graphics/core/maths/Transform.h"
 #include "graphics/world/models/ModelRecord.h"
 #include "graphics/world/models/ModelWorld.h"
 
+#include <algorithm>
+#include <cfloat>
 #include <cstdint>
+#include <cstring>
 
 namespace BlockData {
 namespace {
@@ -13,6 +17,29 @@ namespace {
 ModelHandle HandleOf(void* part)
 {
     return ModelHandle(reinterpret_cast<uintptr_t>(part));
+}
+
+// Grows box by the mesh's first position stream (3 or 4 floats a vertex).
+void IncludePositions(const cMeshData& mesh, sBox& box)
+{
+    int32_t at = mesh.FindStream(kUsagePosition, 0, kTypeVector3);
+    if (at < 0)
+        at = mesh.FindStream(kUsagePosition, 0, kTypeVector4);
+    if (at < 0)
+        return;
+    const RefCountedArray& positions = mesh.mStreams[size_t(at)].mData;
+    if (!positions.mData || positions.mItemSize < 12 || positions.mStride < 12)
+        return;
+    for (uint32_t i = 0; i < positions.mCount; ++i)
+    {
+        float p[3];
+        std::memcpy(p, positions.At(i), sizeof(p));
+        for (int axis = 0; axis < 3; ++axis)
+        {
+            box.mMin[axis] = std::min(box.mMin[axis], p[axis]);
+            box.mMax[axis] = std::max(box.mMax[axis], p[axis]);
+        }
+    }
 }
 
 } // namespace
@@ -40,11 +67,43 @@ void cModelWorldParts::Clear()
 
 void* cModelWorldParts::LoadPart(const Zo::ResourceKey& key)
 {
-    const ModelHandle handle = mWorld ? mWorld->CreateModel(key.mInstance, key.mGroup, kPartCreationFlags) : kNoModel;
+    return LoadPartModel(key.mInstance, key.mGroup, kPartCreationFlags);
+}
+
+void* cModelWorldParts::LoadPartModel(uint32_t instance, uint32_t group, uint32_t flags)
+{
+    const ModelHandle handle = mWorld ? mWorld->CreateModel(instance, group, flags) : kNoModel;
     if (handle == kNoModel)
         return nullptr;
     mParts.push_back(handle);
     return reinterpret_cast<void*>(uintptr_t(handle));
+}
+
+void cModelWorldParts::ReleasePart(void* part)
+{
+    const uint64_t handle = HandleOf(part);
+    const auto found = std::find(mParts.begin(), mParts.end(), handle);
+    if (found == mParts.end())
+        return;
+    mParts.erase(found);
+    mWorld->DestroyModel(ModelHandle(handle), false);
+}
+
+sBox cModelWorldParts::GetMeshBox(void* part)
+{
+    sBox box{{FLT_MAX, FLT_MAX, FLT_MAX}, {-FLT_MAX, -FLT_MAX, -FLT_MAX}};
+    std::vector<cMeshData*> meshes;
+    if (mWorld)
+        mWorld->UpdateModelMeshes(HandleOf(part), meshes);
+    for (cMeshData* mesh : meshes)
+    {
+        if (mesh)
+        {
+            IncludePositions(*mesh, box);
+            mesh->Release();
+        }
+    }
+    return box;
 }
 
 void cModelWorldParts::SetPartTransform(void* part, float scale, const float rotation[9], const float position[3])

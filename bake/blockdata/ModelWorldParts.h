@@ -3,9 +3,10 @@
 // world made from its key (static animation, no description effects), posed by its record and
 // put into the world's scene unless it is there. A part's handles are its model's deform
 // channels, in the order and with the ranges its description gives. The models made are
-// destroyed with the part world or by Clear.
+// destroyed with the part world, by Clear or one by one by ReleasePart.
 
 #include "bake/blockdata/BakeInputs.h"
+#include "bake/blockdata/BlockDataRecord.h"
 
 #include <cstdint>
 #include <vector>
@@ -29,6 +30,15 @@ public:
     // Destroys every part model made so far.
     void Clear();
     size_t GetPartCount() const { return mParts.size(); }
+    // A part's model made from (instance, group) with the given creation flags, not put into
+    // the scene (null when it has none).
+    void* LoadPartModel(uint32_t instance, uint32_t group, uint32_t flags);
+    // Destroys one part's model.
+    void ReleasePart(void* part);
+    // The axis-aligned box of the positions of every mesh the part's model lists, as its
+    // handles deform them now; empty (minimum 3.4028235e38, maximum -3.4028235e38) when it
+    // lists no positions.
+    sBox GetMeshBox(void* part);
 
     void* LoadPart(const Zo::ResourceKey& key) override;
     void SetPartTransform(void* part, float scale, const float rotation[9], const float position[3]) override;
