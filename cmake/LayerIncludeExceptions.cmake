@@ -32,7 +32,6 @@ qm_upward_includes(EditorModelInterface Core/AxlKernel/memory/CoreAllocatorNew.h
                    app/kernel/IJobManager.h app/kernel/LocalizedAssetString.h app/kernel/PropertyList.h
                    graphics/core/maths/Transform.h skinner/ISkinRigblock.h skinner/SkinnerInterface.h)
 qm_upward_includes(EditorModelWorldInterface graphics/core/materials/IFragmentSelector.h)
-qm_upward_includes(EditorUI editor/tools/IEditorCreatureRecords.h)
 qm_upward_includes(FlashScreens app/shell/GameAppMode.h app/shell/states/ArenaResultsRecord.h
                    app/shell/states/ObjectiveTracker.h app/shell/states/PartyManager.h
                    app/shell/states/StateMachine.h app/shell/states/StateServices.h

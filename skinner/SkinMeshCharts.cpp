@@ -4,6 +4,7 @@
 // free, kTaken belongs to the chart being grown, n + 1 was rejected by chart n, ~id is final.
 
 #include "skinner/SkinMesh.h"
+#include "graphics/core/maths/Vector.h"
 
 #include <cmath>
 #include <deque>
@@ -30,21 +31,9 @@ SkinVector2 Project(const SkinVector3& p, int32_t code)
     return SkinVector2{u, Component(p, (a + 2) % 3)};
 }
 
-inline SkinVector3 Sub(const SkinVector3& a, const SkinVector3& b)
-{
-    return SkinVector3{a.x - b.x, a.y - b.y, a.z - b.z};
-}
-inline SkinVector3 Cross(const SkinVector3& a, const SkinVector3& b)
-{
-    return SkinVector3{a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x};
-}
-inline float Dot(const SkinVector3& a, const SkinVector3& b)
-{
-    return a.x * b.x + a.y * b.y + a.z * b.z;
-}
 inline SkinVector3 Normalised(const SkinVector3& a)
 {
-    const float len = std::sqrt(Dot(a, a));
+    const float len = std::sqrt(Vector3Dot(a, a));
     if (len <= 0.0f)
         return a;
     return SkinVector3{a.x / len, a.y / len, a.z / len};
@@ -176,8 +165,8 @@ void cSkinMesh::BuildTangentFrames()
         const SkinVector2 q1 = mUvs[size_t(mCornerUv[size_t(c1)])];
         const SkinVector2 q2 = mUvs[size_t(mCornerUv[size_t(c2)])];
         const SkinVector3& p0 = mPositions[mCornerPosition[size_t(c0)]];
-        const SkinVector3 e1 = Sub(mPositions[mCornerPosition[size_t(c1)]], p0);
-        const SkinVector3 e2 = Sub(mPositions[mCornerPosition[size_t(c2)]], p0);
+        const SkinVector3 e1 = Vector3Subtract(mPositions[mCornerPosition[size_t(c1)]], p0);
+        const SkinVector3 e2 = Vector3Subtract(mPositions[mCornerPosition[size_t(c2)]], p0);
         const SkinVector3 n = size_t(c0) < mCornerNormal.size() && mCornerNormal[size_t(c0)] < mNormals.size()
                                   ? mNormals[mCornerNormal[size_t(c0)]]
                                   : SkinVector3{0, 0, 0};
@@ -187,15 +176,15 @@ void cSkinMesh::BuildTangentFrames()
         if (d > 1e-7f)
         {
             SkinVector3 t{(dv2 * e1.x - dv1 * e2.x) / d, (dv2 * e1.y - dv1 * e2.y) / d, (dv2 * e1.z - dv1 * e2.z) / d};
-            const float along = Dot(t, n);
+            const float along = Vector3Dot(t, n);
             t = SkinVector3{t.x - along * n.x, t.y - along * n.y, t.z - along * n.z};
             tangent = Normalised(t);
-            bitangent = Cross(n, tangent);
+            bitangent = Vector3Cross(n, tangent);
         }
         else
         {
-            tangent = Normalised(Cross(e2, n));
-            bitangent = Normalised(Cross(n, tangent));
+            tangent = Normalised(Vector3Cross(e2, n));
+            bitangent = Normalised(Vector3Cross(n, tangent));
         }
         SkinTangentFrame& frame = mTangentFrames[i];
         frame.mTangent[0] = tangent.x;

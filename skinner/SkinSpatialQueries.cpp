@@ -1,4 +1,5 @@
 #include "skinner/SkinSpatialQueries.h"
+#include "graphics/core/maths/Vector.h"
 
 #include <cfloat>
 #include <cmath>
@@ -8,24 +9,6 @@ namespace Skinner {
 namespace {
 
 constexpr float kRayEpsilon = 1e-6f;
-
-inline float Dot(const float* a, const float* b)
-{
-    return a[0] * b[0] + a[1] * b[1] + a[2] * b[2];
-}
-
-inline void Sub(float* out, const float* a, const float* b)
-{
-    for (int i = 0; i < 3; ++i)
-        out[i] = a[i] - b[i];
-}
-
-inline void Cross(float* out, const float* a, const float* b)
-{
-    out[0] = a[1] * b[2] - a[2] * b[1];
-    out[1] = a[2] * b[0] - a[0] * b[2];
-    out[2] = a[0] * b[1] - a[1] * b[0];
-}
 
 inline const float* Vertex(const void* vertices, size_t stride, uint32_t index)
 {
@@ -50,11 +33,11 @@ float PointBoxDistanceSq(const float* p, const float* boxMin, const float* boxMa
 float PointTriangleDistanceSq(const float* p, const float* v0, const float* v1, const float* v2, float* sOut, float* tOut)
 {
     float diff[3], e0[3], e1[3];
-    Sub(diff, v0, p);
-    Sub(e0, v1, v0);
-    Sub(e1, v2, v0);
-    const float a = Dot(e0, e0), b = Dot(e0, e1), c = Dot(e1, e1);
-    const float d = Dot(e0, diff), e = Dot(e1, diff), f = Dot(diff, diff);
+    Vector3Subtract(diff, v0, p);
+    Vector3Subtract(e0, v1, v0);
+    Vector3Subtract(e1, v2, v0);
+    const float a = Vector3Dot(e0, e0), b = Vector3Dot(e0, e1), c = Vector3Dot(e1, e1);
+    const float d = Vector3Dot(e0, diff), e = Vector3Dot(e1, diff), f = Vector3Dot(diff, diff);
     const float det = std::fabs(a * c - b * b);
     float s = b * e - c * d;
     float t = b * d - a * e;
@@ -207,36 +190,36 @@ bool RayTriangleTest(const float* origin, const float* direction, const float* v
                      float* tOut, float* uOut, float* vOut, bool cull)
 {
     float e1[3], e2[3], pvec[3], tvec[3], qvec[3];
-    Sub(e1, v1, v0);
-    Sub(e2, v2, v0);
-    Cross(pvec, direction, e2);
-    const float det = Dot(e1, pvec);
-    Sub(tvec, origin, v0);
+    Vector3Subtract(e1, v1, v0);
+    Vector3Subtract(e2, v2, v0);
+    Vector3Cross(pvec, direction, e2);
+    const float det = Vector3Dot(e1, pvec);
+    Vector3Subtract(tvec, origin, v0);
     float u, v;
     if (det > kRayEpsilon)
     {
-        u = Dot(tvec, pvec);
+        u = Vector3Dot(tvec, pvec);
         if (u < 0.0f || u > det)
             return false;
-        Cross(qvec, tvec, e1);
-        v = Dot(direction, qvec);
+        Vector3Cross(qvec, tvec, e1);
+        v = Vector3Dot(direction, qvec);
         if (v < 0.0f || u + v > det)
             return false;
     }
     else if (!cull && det < -kRayEpsilon)
     {
-        u = Dot(tvec, pvec);
+        u = Vector3Dot(tvec, pvec);
         if (u > 0.0f || u < det)
             return false;
-        Cross(qvec, tvec, e1);
-        v = Dot(direction, qvec);
+        Vector3Cross(qvec, tvec, e1);
+        v = Vector3Dot(direction, qvec);
         if (v > 0.0f || u + v < det)
             return false;
     }
     else
         return false;
     const float inv = 1.0f / det;
-    *tOut = Dot(e2, qvec) * inv;
+    *tOut = Vector3Dot(e2, qvec) * inv;
     *uOut = u * inv;
     *vOut = v * inv;
     return true;

@@ -8,6 +8,7 @@
 // (the outer-product term is half the exact second derivative; the projection is built on it).
 
 #include "skinner/SkinSurface.h"
+#include "graphics/core/maths/Vector.h"
 
 #include <algorithm>
 #include <cfloat>
@@ -38,11 +39,6 @@ inline float H(const float* h, int i, int j)
     return h[kIndex[i][j]];
 }
 
-inline float Dot3(const float* a, const float* b)
-{
-    return a[0] * b[0] + a[1] * b[1] + a[2] * b[2];
-}
-
 } // namespace
 
 void cSkinSurface::EvaluateDerivatives(const float* p, float* value, float* gradient, float* hessian) const
@@ -62,7 +58,7 @@ void cSkinSurface::EvaluateDerivatives(const float* p, float* value, float* grad
                 continue;
             const float d[3] = {p[0] - block.mRow[kBlobRowCentreX][lane], p[1] - block.mRow[kBlobRowCentreY][lane],
                                 p[2] - block.mRow[kBlobRowCentreZ][lane]};
-            const float d2 = Dot3(d, d);
+            const float d2 = Vector3Dot(d, d);
             if (!(r2 > d2))
                 continue;
             const float inv = block.mRow[kBlobRowInvRadiusSq][lane];
@@ -94,7 +90,7 @@ void cSkinSurface::EvaluateDerivatives(const float* p, float* value, float* grad
 bool cSkinSurface::GetGradient(const float* p, float* gradient) const
 {
     EvaluateDerivatives(p, nullptr, gradient, nullptr);
-    return Dot3(gradient, gradient) > 1e-8f;
+    return Vector3Dot(gradient, gradient) > 1e-8f;
 }
 
 float* cSkinSurface::FindCrossing(float* result, const float* a, const float* b, float* t) const
@@ -149,8 +145,8 @@ void cSkinSurface::BuildProjectionSystem(const float* p, const float* q, float* 
     // Row 2: of the other two, the one least aligned with row 1 (ties: z after x or y, y after z).
     static constexpr int kOthers[3][2] = {{1, 2}, {0, 2}, {0, 1}};
     const int lowOther = kOthers[first][0], highOther = kOthers[first][1];
-    const float dotLow = std::fabs(Dot3(jacobian[lowOther], jacobian[first]));
-    const float dotHigh = std::fabs(Dot3(jacobian[highOther], jacobian[first]));
+    const float dotLow = std::fabs(Vector3Dot(jacobian[lowOther], jacobian[first]));
+    const float dotHigh = std::fabs(Vector3Dot(jacobian[highOther], jacobian[first]));
     const int second = dotLow < dotHigh ? lowOther : highOther;
     std::memcpy(matrix, g, sizeof(g));
     std::memcpy(matrix + 3, jacobian[first], sizeof(g));
@@ -167,7 +163,7 @@ cSkinSurface::eProjectionStep cSkinSurface::ProjectionStep(float maxStep, float*
 {
     float m[9], r[3];
     BuildProjectionSystem(p, q, m, r, gradientOut);
-    if (Dot3(r, r) < 1e-10f)
+    if (Vector3Dot(r, r) < 1e-10f)
         return eProjectionStep::kConverged;
     // Rule of Sarrus.
     const float det = m[0] * m[4] * m[8] + m[1] * m[5] * m[6] + m[2] * m[3] * m[7] - m[2] * m[4] * m[6] -
@@ -181,7 +177,7 @@ cSkinSurface::eProjectionStep cSkinSurface::ProjectionStep(float maxStep, float*
     float s[3];
     for (int i = 0; i < 3; ++i)
         s[i] = (adj[i * 3] * r[0] + adj[i * 3 + 1] * r[1] + adj[i * 3 + 2] * r[2]) * inv;
-    const float length = std::sqrt(Dot3(s, s));
+    const float length = std::sqrt(Vector3Dot(s, s));
     if (length > maxStep)
     {
         const float cut = maxStep / length;

@@ -1,6 +1,7 @@
 #include "skinner/SkinWeights.h"
 
 #include "skinner/SkinMesh.h"
+#include "graphics/core/maths/Vector.h"
 
 #include <algorithm>
 #include <cmath>
@@ -12,11 +13,6 @@ namespace {
 
 constexpr uint32_t kJointTag = 0x80000000u;
 constexpr uint32_t kOwnerLimit = 64; // joint shares go only to bones of the first 64 numbers
-
-inline float Dot3(const float* a, const float* b)
-{
-    return a[0] * b[0] + a[1] * b[1] + a[2] * b[2];
-}
 
 struct WeightContext
 {
@@ -71,9 +67,9 @@ void WeighPosition(WeightContext& ctx, const float* v, const std::vector<SkinBlo
         const float* b = ctx.joints[size_t(bone.mSecond)].mPosition;
         const float ab[3] = {b[0] - a[0], b[1] - a[1], b[2] - a[2]};
         const float av[3] = {v[0] - a[0], v[1] - a[1], v[2] - a[2]};
-        const float len2 = Dot3(ab, ab);
+        const float len2 = Vector3Dot(ab, ab);
         // A bone of zero length (one torso part's two joints) counts as its first joint.
-        const float g = len2 > 0.0f ? std::clamp(Dot3(av, ab) / len2, 0.0f, 1.0f) : 0.0f;
+        const float g = len2 > 0.0f ? std::clamp(Vector3Dot(av, ab) / len2, 0.0f, 1.0f) : 0.0f;
         const bool nearFirst = g <= 0.5f;
         const float f = nearFirst ? g : 1.0f - g;
         if (c * 2.0f * f > 0.0f)
@@ -110,7 +106,7 @@ void ApplyTorsoRule(std::vector<float>& w, const float* v, const std::vector<Ski
                                  r.mPosition[2] + r.mRotation[8] * k};
         const float radius = std::max(r.mScale * 0.22453699f, 0.04f);
         const float d3[3] = {v[0] - centre[0], v[1] - centre[1], v[2] - centre[2]};
-        const float d = std::sqrt(Dot3(d3, d3)) - radius;
+        const float d = std::sqrt(Vector3Dot(d3, d3)) - radius;
         w[m] = d < 0.0f ? 1.0f : x / (x + d);
     }
 }

@@ -35,7 +35,13 @@ const std::u16string& GetOrCreate(uint32_t id) { return Directories()[id]; }
 
 void SetAppDirectory(uint32_t id, const char16_t* path)
 {
-    std::u16string text = path ? path : u"";
+    // No path unsets the folder: stored as "/" it would send the folder's files to the root.
+    if (!path || !*path)
+    {
+        Directories().erase(id);
+        return;
+    }
+    std::u16string text = path;
     ToForwardSlashes(text);
     std::u16string stored = text;
     if (!text.empty() && text[0] != u'/')

@@ -21,7 +21,8 @@ constexpr uint32_t kAppDirExtraPackages = 0x06CBED39u;
 constexpr uint32_t kAppDirExtraLocale = 0x06CBED3Au;
 
 // Stores the path made absolute (relative paths against the current folder; a path that cannot
-// be made absolute is stored as given), with '\' turned into '/' and a final '/'.
+// be made absolute is stored as given), with '\' turned into '/' and a final '/'. A null or
+// empty path removes the entry.
 void SetAppDirectory(uint32_t id, const char16_t* path);
 // The stored characters, or null when the id is not in the map.
 const char16_t* GetAppDirectoryText(uint32_t id);

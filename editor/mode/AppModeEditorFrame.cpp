@@ -9,6 +9,7 @@
 #include "editor/model/EditorModel.h"
 #include "editor/model/EditorModelObserver.h"
 #include "editor/model/EditorSingletons.h"
+#include "editor/model/EditorStringTable.h"
 #include "ui/windows/IEditorUIAnimator.h"
 #include "editor/tools/EditorCamera.h"
 #include "app/script/modes/AppModeManager.h"
@@ -28,7 +29,6 @@
 
 namespace {
 
-constexpr uint32_t kPromptTable = 0x496BFB26u;
 constexpr uint32_t kModifierAlt = 4;
 // The editor list's marker key that turns the sell prompt on.
 constexpr uint32_t kSellPromptKey = 0xD3A86352u;
@@ -38,7 +38,7 @@ constexpr int32_t kSaveDone = 6;
 std::u16string PromptText(uint32_t stringId, const char16_t* fallback)
 {
     cLocalizedAssetString text;
-    if (text.Set(kPromptTable, stringId))
+    if (text.Set(kEditorStringTable, stringId))
         if (const char16_t* found = text.GetText())
             return found;
     return fallback;

@@ -92,8 +92,6 @@ struct ValidationReasonInfo
     int32_t mPriority;
 };
 extern const ValidationReasonInfo kValidationReasons[kValidationReasonCount];
-// The string table of the reason texts (the editor's texts).
-inline constexpr uint32_t kValidationReasonTextTable = 0x496BFB26;
 
 // Ids the validation reads.
 namespace ValidationProperty {

@@ -9,6 +9,7 @@
 #include "Core/AxlKernel/resources/ResourceKey.h"
 #include "app/kernel/LocalizedAssetString.h"
 #include "editor/model/EditorAllocation.h"
+#include "editor/model/EditorStringTable.h"
 #include "editor/ui/CounterChangedMessage.h"
 
 #include <cstdint>
@@ -19,8 +20,7 @@ class cEditorRigblock;
 // The notice is the counter-changed message the editor UI's counters read (its source is the
 // budget).
 inline constexpr uint32_t kMsgPartBudgetChanged = kMsgCounterChanged;
-// The "editor" string table and the texts of a part that does not fit.
-inline constexpr uint32_t kEditorStringTable = 0x496BFB26u;
+// The texts of a part that does not fit, in the "editor" string table.
 inline constexpr uint32_t kBudgetRefusalShortText = 257;
 inline constexpr uint32_t kBudgetRefusalLongText = 513;
 

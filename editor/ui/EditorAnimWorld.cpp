@@ -2,7 +2,7 @@
 
 #include "animation/runtime/startup/IEditorAnimWorlds.h"
 #include "bake/IEditorCreatureBuilder.h"
-#include "editor/tools/IEditorCreatureRecords.h"
+#include "editor/ui/IEditorCreatureRecords.h"
 #include "editor/ui/EditorAnimRequest.h"
 #include "editor/ui/EditorUINeighbours.h"
 #include "graphics/core/maths/Vector.h"

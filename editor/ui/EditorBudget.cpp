@@ -6,6 +6,7 @@
 #include "app/kernel/PropertyList.h"
 #include "bake/IBlockDataManager.h"
 #include "editor/parts/IBudgetPart.h"
+#include "editor/model/EditorStringTable.h"
 #include "editor/ui/CounterChangedMessage.h"
 #include "editor/ui/ItemAvailabilityInfo.h"
 #include "editor/ui/PaletteItemRecord.h"
@@ -193,7 +194,7 @@ int32_t cEditorBudget::CheckItem(const Zo::ResourceKey& itemKey, cItemAvailabili
     {
         if (reason)
         {
-            reason->SetTexts(kReasonStringTable, kTitleOverLimit, kDescriptionOverLimit);
+            reason->SetTexts(kEditorStringTable, kTitleOverLimit, kDescriptionOverLimit);
             reason->mImageId = kReasonImageOverLimit;
         }
         return kItemOverLimit;
@@ -202,7 +203,7 @@ int32_t cEditorBudget::CheckItem(const Zo::ResourceKey& itemKey, cItemAvailabili
     {
         if (reason)
         {
-            reason->SetTexts(kReasonStringTable, kTitleNoCurrency, kDescriptionNoCurrency);
+            reason->SetTexts(kEditorStringTable, kTitleNoCurrency, kDescriptionNoCurrency);
             reason->mImageId = 0;
             reason->mShowCurrency = 1;
         }

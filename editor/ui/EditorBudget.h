@@ -28,7 +28,6 @@ public:
 
     // The App property that switches the checks of counters 1, 2 and 4 off.
     static constexpr uint32_t kPropertyChecksOff = 0x0677D3EAu;
-    static constexpr uint32_t kReasonStringTable = 0x496BFB26u;
     static constexpr uint32_t kReasonImageOverLimit = 0x22C4855Fu;
 
     cEditorBudget() = default;

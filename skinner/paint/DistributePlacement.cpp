@@ -7,6 +7,7 @@
 #include "Core/AxlKernel/time/Random.h"
 #include "Core/AxlKernel/time/RandomFloat.h"
 #include "Core/AxlKernel/time/RandomLCG.h"
+#include "graphics/core/maths/Vector.h"
 
 #include <algorithm>
 #include <cmath>
@@ -24,12 +25,7 @@ struct V3
 {
     float x, y, z;
 };
-V3 Sub(V3 a, V3 b) { return {a.x - b.x, a.y - b.y, a.z - b.z}; }
-V3 Add(V3 a, V3 b) { return {a.x + b.x, a.y + b.y, a.z + b.z}; }
-V3 Scale(V3 a, float s) { return {a.x * s, a.y * s, a.z * s}; }
-float Dot(V3 a, V3 b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
-V3 Cross(V3 a, V3 b) { return {a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x}; }
-V3 Normalise(V3 a) { return Scale(a, 1.0f / std::sqrt(Dot(a, a) + 1e-8f)); }
+V3 Normalise(V3 a) { return Vector3Scale(a, 1.0f / std::sqrt(Vector3Dot(a, a) + 1e-8f)); }
 V3 From(const SkinVector3& v) { return {v.x, v.y, v.z}; }
 
 struct Pass
@@ -95,10 +91,10 @@ struct Pass
                        local.x * r[1] + local.y * r[4] + local.z * r[7] + part->mOrigin[1],
                        local.x * r[2] + local.y * r[5] + local.z * r[8] + part->mOrigin[2]};
             if (s != 0.0f)
-                dir = Add(dir, Scale(Sub(c, m), w / s));
-            up = Add(up, Scale(V3{r[6], r[7], r[8]}, w));
+                dir = Vector3Add(dir, Vector3Scale(Vector3Subtract(c, m), w / s));
+            up = Vector3Add(up, Vector3Scale(V3{r[6], r[7], r[8]}, w));
         }
-        const float k = Dot(Normalise(up), Normalise(dir));
+        const float k = Vector3Dot(Normalise(up), Normalise(dir));
         return ((a & kBack) && k >= d.mBackCos) || ((a & kBelly) && k <= d.mBellyCos);
     }
 
@@ -180,13 +176,13 @@ int32_t RunDistributePlacement(const SkinPaintDistributeDescription& d, const Di
             if (std::fabs(c.x) > 0.1f)
                 continue;
             const V3 p0 = pass.Corner(t, 0), p1 = pass.Corner(t, 1), p2 = pass.Corner(t, 2);
-            const V3 n = Normalise(Cross(Sub(p1, p0), Sub(p2, p0)));
-            const V3 q = Add(V3{0, c.y, c.z}, Scale(n, c.x * n.x));
-            const float total = Dot(Cross(Sub(p1, p0), Sub(p2, p0)), n);
+            const V3 n = Normalise(Vector3Cross(Vector3Subtract(p1, p0), Vector3Subtract(p2, p0)));
+            const V3 q = Vector3Add(V3{0, c.y, c.z}, Vector3Scale(n, c.x * n.x));
+            const float total = Vector3Dot(Vector3Cross(Vector3Subtract(p1, p0), Vector3Subtract(p2, p0)), n);
             u = v = 0.0f;
             if (total != 0.0f) {
-                u = Dot(Cross(Sub(q, p0), Sub(p2, p0)), n) / total;
-                v = Dot(Cross(Sub(p1, p0), Sub(q, p0)), n) / total;
+                u = Vector3Dot(Vector3Cross(Vector3Subtract(q, p0), Vector3Subtract(p2, p0)), n) / total;
+                v = Vector3Dot(Vector3Cross(Vector3Subtract(p1, p0), Vector3Subtract(q, p0)), n) / total;
             }
             if (u < 0.0f || v < 0.0f || u + v > 1.0f || std::fabs(mesh.InterpolatePosition(t, u, v).x) > 0.01f)
                 continue;
@@ -224,7 +220,7 @@ int32_t RunDistributePlacement(const SkinPaintDistributeDescription& d, const Di
 
         V3 average{0, 0, 0};
         if (pass.HasNormals(t))
-            average = Normalise(Add(Add(pass.CornerNormal(t, 0), pass.CornerNormal(t, 1)), pass.CornerNormal(t, 2)));
+            average = Normalise(Vector3Add(Vector3Add(pass.CornerNormal(t, 0), pass.CornerNormal(t, 1)), pass.CornerNormal(t, 2)));
         // Only the triangles the last flood marked need clearing.
         for (int32_t p : touched)
             visited[size_t(p)] = 0;
@@ -236,13 +232,13 @@ int32_t RunDistributePlacement(const SkinPaintDistributeDescription& d, const Di
             stack.pop_back();
             if (p < 0 || p >= T || visited[size_t(p)])
                 continue;
-            const V3 offset = Sub(pass.Centroid(p), c);
-            if (!(Dot(offset, offset) < spacing2))
+            const V3 offset = Vector3Subtract(pass.Centroid(p), c);
+            if (!(Vector3Dot(offset, offset) < spacing2))
                 continue;
             if (d.mCover) {
                 bool facing = pass.HasNormals(p);
                 for (int32_t j = 0; j < 3 && facing; ++j)
-                    facing = Dot(pass.CornerNormal(p, j), average) > 0.31f;
+                    facing = Vector3Dot(pass.CornerNormal(p, j), average) > 0.31f;
                 if (!facing)
                     continue;
             }

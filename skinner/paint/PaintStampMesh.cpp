@@ -1,6 +1,7 @@
 #include "skinner/paint/PaintStampMesh.h"
 
 #include "skinner/SkinMesh.h"
+#include "graphics/core/maths/Vector.h"
 
 #include <algorithm>
 #include <cmath>
@@ -12,11 +13,6 @@ namespace {
 constexpr float kHalfPi = 1.5707964f;
 const float kFacingFull = 0.8f * kHalfPi; // where the weight reaches 0
 const float kFacingRamp = 0.3f * kHalfPi; // width of the ramp
-
-float Dot(const float a[3], const float b[3])
-{
-    return a[0] * b[0] + a[1] * b[1] + a[2] * b[2];
-}
 
 // The maximum over the unit square of the edge function of (ua, va) -> (ub, vb) is above 0.
 bool EdgeMayCover(float ua, float va, float ub, float vb)
@@ -40,7 +36,7 @@ float FastAcos(float x)
 
 float FacingWeight(const float n[3], const float stampNormal[3])
 {
-    return (kFacingFull - FastAcos(Dot(n, stampNormal))) / kFacingRamp;
+    return (kFacingFull - FastAcos(Vector3Dot(n, stampNormal))) / kFacingRamp;
 }
 
 cPaintStampMesh::cPaintStampMesh() = default;
@@ -54,8 +50,8 @@ void cPaintStampMesh::AppendStamp(const PaintBrush& brush, const PaintBrushTextu
     stamp.mTriangle = triangle;
     std::copy(n, n + 3, stamp.mNormal);
     brush.Orient(n, tu, tv, stamp.mUAxis, stamp.mVAxis);
-    stamp.mUOffset = 0.5f - Dot(p, stamp.mUAxis) - brush.mOffsetU;
-    stamp.mVOffset = 0.5f - Dot(p, stamp.mVAxis) - brush.mOffsetV;
+    stamp.mUOffset = 0.5f - Vector3Dot(p, stamp.mUAxis) - brush.mOffsetU;
+    stamp.mVOffset = 0.5f - Vector3Dot(p, stamp.mVAxis) - brush.mOffsetV;
     stamp.mTextures = textures;
     auto pack = [](float a, float r, float g, float b) {
         return PackChannel(a) << 24 | PackChannel(r) << 16 | PackChannel(g) << 8 | PackChannel(b);
@@ -103,8 +99,8 @@ void cPaintStampMesh::BuildStamp(const cSkinMesh& mesh, const PaintStamp& stamp)
         if (position < mesh.mPositions.size())
             pos[0] = mesh.mPositions[position].x, pos[1] = mesh.mPositions[position].y,
             pos[2] = mesh.mPositions[position].z;
-        v.mBrushU = Dot(pos, stamp.mUAxis) + stamp.mUOffset;
-        v.mBrushV = Dot(pos, stamp.mVAxis) + stamp.mVOffset;
+        v.mBrushU = Vector3Dot(pos, stamp.mUAxis) + stamp.mUOffset;
+        v.mBrushV = Vector3Dot(pos, stamp.mVAxis) + stamp.mVOffset;
         v.mColour0 = stamp.mColour0;
         v.mColour1 = stamp.mColour1;
         const uint32_t normal = mesh.mCornerNormal.size() > size_t(c) ? mesh.mCornerNormal[size_t(c)] : ~0u;

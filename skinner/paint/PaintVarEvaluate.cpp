@@ -5,6 +5,7 @@
 #include "skinner/paint/PaintRegions.h"
 #include "skinner/paint/PaintStampMesh.h"
 #include "skinner/paint/PaintSystem.h"
+#include "graphics/core/maths/Vector.h"
 
 #include <algorithm>
 #include <cmath>
@@ -33,11 +34,6 @@ namespace {
 constexpr float kDegrees = 57.29578f;
 constexpr float kDivideByZero = 3.4028235e38f;
 
-float Dot(const float* a, const float* b)
-{
-    return a[0] * b[0] + a[1] * b[1] + a[2] * b[2];
-}
-
 float Clamp01(float x)
 {
     return std::min(1.0f, std::max(0.0f, x));
@@ -63,12 +59,12 @@ float EvaluateSource(const PaintVarSource& s, const Point& p, const float (&vars
     case kSourceRandom:
         return PaintRandom(random);
     case kSourceWorldAngle:
-        return FastAcos(Dot(s.mVector, p.mNormal)) * kDegrees;
+        return FastAcos(Vector3Dot(s.mVector, p.mNormal)) * kDegrees;
     case kSourceWorldPos:
-        return Dot(s.mVector, p.mN);
+        return Vector3Dot(s.mVector, p.mN);
     case kSourceWorldDist: {
         const float d[3] = {s.mVector[0] - p.mN[0], s.mVector[1] - p.mN[1], s.mVector[2] - p.mN[2]};
-        return std::sqrt(Dot(d, d));
+        return std::sqrt(Vector3Dot(d, d));
     }
     case kSourceBoneAngle: {
         if (!j)
@@ -77,7 +73,7 @@ float EvaluateSource(const PaintVarSource& s, const Point& p, const float (&vars
         for (int a = 0; a < 3; ++a)
             axis[a] = s.mVector[0] * j->mRotation[a] + s.mVector[1] * j->mRotation[3 + a] +
                       s.mVector[2] * j->mRotation[6 + a];
-        return FastAcos(Dot(p.mNormal, axis)) * kDegrees;
+        return FastAcos(Vector3Dot(p.mNormal, axis)) * kDegrees;
     }
     case kSourceBonePos:
     case kSourceLimbPos: {
@@ -85,7 +81,7 @@ float EvaluateSource(const PaintVarSource& s, const Point& p, const float (&vars
             return -1.0f;
         const float d[3] = {j->mPosition[0] - p.mPosition[0], j->mPosition[1] - p.mPosition[1],
                             j->mPosition[2] - p.mPosition[2]};
-        const float along = Clamp01(Dot(j->mRotation + 3, d) / j->mLength);
+        const float along = Clamp01(Vector3Dot(j->mRotation + 3, d) / j->mLength);
         if (s.mKind == kSourceBonePos)
             return along;
         return j->mRangeStart + along * (j->mRangeEnd - j->mRangeStart);
@@ -95,7 +91,7 @@ float EvaluateSource(const PaintVarSource& s, const Point& p, const float (&vars
             return -1.0f;
         const float d[3] = {p.mPosition[0] - j->mPosition[0], p.mPosition[1] - j->mPosition[1],
                             p.mPosition[2] - j->mPosition[2]};
-        const float x = Dot(j->mRotation, d), z = Dot(j->mRotation + 6, d);
+        const float x = Vector3Dot(j->mRotation, d), z = Vector3Dot(j->mRotation + 6, d);
         return FastAcos(z / std::sqrt(x * x + z * z + 1e-8f));
     }
     case kSourceTorsoPos: {
@@ -203,7 +199,7 @@ bool CurveValue(const PaintVarProgram& program, const PaintVarOp& op, const Pain
         const PaintVarSource& cn = program.mSources[0];
         if (cn.mKind == kSourceCompareNormal && size_t(cn.mFirstValue) + 2 <= program.mValues.size()) {
             const float a0 = program.mValues[cn.mFirstValue], a1 = program.mValues[size_t(cn.mFirstValue) + 1];
-            const float angle = FastAcos(Dot(cn.mVector, p.mNormal)) * kDegrees;
+            const float angle = FastAcos(Vector3Dot(cn.mVector, p.mNormal)) * kDegrees;
             const float divisor = a1 - a0 != 0.0f ? a1 - a0 : 1e-8f;
             f = Clamp01((a1 - angle) / divisor);
         }

@@ -5,6 +5,7 @@
 #include "app/script/linescript/Line.h"
 #include "app/script/linescript/Parser.h"
 #include "effects/EffectStream.h"
+#include "graphics/core/maths/Vector.h"
 
 #include <cstring>
 #include <strings.h>
@@ -142,12 +143,6 @@ uint16_t NextValueIndex(const PaintVarProgram& program, size_t adding)
     if (program.mValues.size() + adding > 0xFFFF)
         throw Zo::LineScript::cError("Too many paint variable values");
     return uint16_t(program.mValues.size());
-}
-
-void Scale(float (&v)[3], float factor)
-{
-    for (float& c : v)
-        c *= factor;
 }
 
 class cPaintVariable final : public LineScript::Command
@@ -331,9 +326,9 @@ public:
             float (&v)[3] = source.mVector;
             mpParser->ParseVector3(v, args[1]);
             if (source.mKind != kSourceWorldDist)
-                Scale(v, 1.0f / (v[0] * v[0] + v[1] * v[1] + v[2] * v[2] + 1e-8f));
+                Vector3Scale(v, v, 1.0f / (v[0] * v[0] + v[1] * v[1] + v[2] * v[2] + 1e-8f));
             if (source.mKind == kSourceWorldPos)
-                Scale(v, 1.0f / (v[0] + v[1] + v[2] + 1e-8f));
+                Vector3Scale(v, v, 1.0f / (v[0] + v[1] + v[2] + 1e-8f));
         }
         source.mFirstValue = 0;
         mState.mSource = NextSourceIndex(program);

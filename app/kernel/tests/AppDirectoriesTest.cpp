@@ -58,6 +58,19 @@ TEST_F(AppDirectoriesTest, MissingIdsReadAsAbsentOrEmpty)
     EXPECT_EQ(path, u"/x/");
 }
 
+TEST_F(AppDirectoriesTest, NoPathUnsetsTheFolderInsteadOfNamingTheRoot)
+{
+    for (const char16_t* none : {static_cast<const char16_t*>(nullptr), u""})
+    {
+        SetAppDirectory(kAppDirUserData, u"/home/player/Documents");
+        SetAppDirectory(kAppDirUserData, none);
+        EXPECT_EQ(GetAppDirectoryText(kAppDirUserData), nullptr);
+        std::u16string path = u"kept";
+        EXPECT_FALSE(FindAppDirectory(kAppDirUserData, path));
+        EXPECT_EQ(path, u"kept");
+    }
+}
+
 TEST_F(AppDirectoriesTest, FindFolderInAncestorsClimbs)
 {
     std::filesystem::create_directories(mSandbox / "game/Data");

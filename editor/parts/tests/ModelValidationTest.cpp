@@ -1,6 +1,7 @@
 #include "editor/model/ModelTypeConfiguration.h"
 #include "editor/model/files/ModelKinds.h"
 #include "editor/parts/ModelValidation.h"
+#include "editor/model/EditorStringTable.h"
 #include "editor/parts/tests/support/FakeBlockParts.h"
 #include "editor/parts/tests/support/MetadataRecords.h"
 
@@ -546,7 +547,7 @@ namespace {
 TEST(ValidationReasons, EveryReasonHasItsText)
 {
     char name[64];
-    std::snprintf(name, sizeof(name), "/data/default/Locale/en-us/0x%08X.txt", kValidationReasonTextTable);
+    std::snprintf(name, sizeof(name), "/data/default/Locale/en-us/0x%08X.txt", kEditorStringTable);
     std::ifstream file(QmTest::TestPath("QM_SOURCE_DIR") + name);
     ASSERT_TRUE(file) << name;
     std::map<uint32_t, std::string> texts;

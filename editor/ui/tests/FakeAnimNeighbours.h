@@ -4,7 +4,7 @@
 
 #include "animation/runtime/startup/IEditorAnimWorlds.h"
 #include "bake/IEditorCreatureBuilder.h"
-#include "editor/tools/IEditorCreatureRecords.h"
+#include "editor/ui/IEditorCreatureRecords.h"
 #include "editor/ui/EditorUINeighbours.h"
 
 #include <algorithm>

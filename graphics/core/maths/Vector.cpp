@@ -5,11 +5,6 @@
 #include <algorithm>
 #include <cmath>
 
-float Vector3Dot(const float a[3], const float b[3])
-{
-    return a[0] * b[0] + a[1] * b[1] + a[2] * b[2];
-}
-
 float Vector3Length(const float v[3])
 {
     return std::sqrt(Vector3Dot(v, v));
@@ -24,14 +19,6 @@ float Vector3DistanceSquared(const float a[3], const float b[3])
 float Vector3Distance(const float a[3], const float b[3])
 {
     return std::sqrt(Vector3DistanceSquared(a, b));
-}
-
-float* Vector3Cross(float out[3], const float a[3], const float b[3])
-{
-    out[0] = a[1] * b[2] - a[2] * b[1];
-    out[1] = a[2] * b[0] - a[0] * b[2];
-    out[2] = a[0] * b[1] - a[1] * b[0];
-    return out;
 }
 
 float* Vector3Normalize(float dst[3], const float src[3])

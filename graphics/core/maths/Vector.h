@@ -8,7 +8,10 @@
 
 struct Matrix3;
 
-float Vector3Dot(const float a[3], const float b[3]);
+inline float Vector3Dot(const float a[3], const float b[3])
+{
+    return a[0] * b[0] + a[1] * b[1] + a[2] * b[2];
+}
 float Vector3Length(const float v[3]);
 // |a - b| squared, and |a - b|.
 float Vector3DistanceSquared(const float a[3], const float b[3]);
@@ -39,8 +42,50 @@ inline float Vector3Distance(const V& a, const V& b)
 {
     return std::sqrt(Vector3DistanceSquared(a, b));
 }
+// The sum, difference, scaled vector and cross product a x b of vectors with members x, y and z.
+template <tXyzVector V>
+inline V Vector3Add(const V& a, const V& b)
+{
+    return V{a.x + b.x, a.y + b.y, a.z + b.z};
+}
+template <tXyzVector V>
+inline V Vector3Subtract(const V& a, const V& b)
+{
+    return V{a.x - b.x, a.y - b.y, a.z - b.z};
+}
+template <tXyzVector V>
+inline V Vector3Scale(const V& a, float s)
+{
+    return V{a.x * s, a.y * s, a.z * s};
+}
+template <tXyzVector V>
+inline V Vector3Cross(const V& a, const V& b)
+{
+    return V{a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x};
+}
 // out = a x b; out must not be a or b.
-float* Vector3Cross(float out[3], const float a[3], const float b[3]);
+inline float* Vector3Cross(float out[3], const float a[3], const float b[3])
+{
+    out[0] = a[1] * b[2] - a[2] * b[1];
+    out[1] = a[2] * b[0] - a[0] * b[2];
+    out[2] = a[0] * b[1] - a[1] * b[0];
+    return out;
+}
+// out = a - b; out = v scaled by s.
+inline float* Vector3Subtract(float out[3], const float a[3], const float b[3])
+{
+    out[0] = a[0] - b[0];
+    out[1] = a[1] - b[1];
+    out[2] = a[2] - b[2];
+    return out;
+}
+inline float* Vector3Scale(float out[3], const float v[3], float s)
+{
+    out[0] = v[0] * s;
+    out[1] = v[1] * s;
+    out[2] = v[2] * s;
+    return out;
+}
 // dst = src / |src|; src must not have length zero.
 float* Vector3Normalize(float dst[3], const float src[3]);
 // dst = src / sqrt(|src|^2 + 1e-8): safe for every input, a zero vector stays zero (and a

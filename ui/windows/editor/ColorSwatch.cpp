@@ -5,6 +5,7 @@
 #include "ui/windows/editor/ColorSwatchRow.h"
 
 #include "editor/model/placement/PartEvents.h"
+#include "editor/model/EditorStringTable.h"
 #include "ui/windows/layouts/UILayoutManager.h"
 #include "ui/windows/core/WindowCreation.h"
 #include "ui/windows/render/UIImageHandler.h"
@@ -229,7 +230,7 @@ void cColorSwatch::AttachTooltip(uint32_t stringId)
     if (!mpWindow)
         return;
     cLocalizedAssetString text;
-    const char16_t* found = text.Set(kTooltipStringTable, stringId) ? text.GetText() : nullptr;
+    const char16_t* found = text.Set(kEditorStringTable, stringId) ? text.GetText() : nullptr;
     const std::u16string shown = found ? found : u"Color swatch Placeholder";
     const float offset[2] = {5.0f, -15.0f};
     auto* tooltip = NewAllocated<OV::UI::cOVUITooltipWinProc>("OV_UI/Tooltip", nullptr, std::u16string(u"Tooltips"),

@@ -33,7 +33,6 @@ public:
     static constexpr uint32_t kLayerGeneric = 0x05B598FAu;
     static constexpr uint32_t kOpenAudioEvent = 0xA9E589E1u;
     static constexpr int32_t kUILayerPopup = 2;
-    static constexpr uint32_t kTooltipStringTable = 0x496BFB26u;
     static constexpr uint32_t kTooltipStringId = 0x05BF125Fu;
 
     // Tuning properties and their defaults.

@@ -1,5 +1,5 @@
 #pragma once
-// The editor tools as the editor's animation world reaches them: the editor creature record
+// What the editor's animation world needs of the editor tools: the editor creature record
 // that holds one animated creature of the editor, and the animation chooser that picks what a
 // creature plays for a request. Header-only; the editor tools implement both (tag "OV_Editor").
 
