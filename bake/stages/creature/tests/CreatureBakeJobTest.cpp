@@ -329,8 +329,8 @@ struct sJoined
         BakeStagesPath::sCreatureJobQueue queue;
         queue.mPartWorld = std::move(partWorld);
         queue.mEnqueueModelBake = [&manager](const Zo::ResourceKey& key, const Bake::BakeParams& params,
-                                             cPaintBakeJob* request) {
-            return manager.EnqueueModelBake(key, params, request);
+                                             cPaintBakeJob* request, BlockData::tHolderRef holder) {
+            return manager.EnqueueModelBake(key, params, request, std::move(holder));
         };
         queue.mLoadPartMeshes = partMeshes;
         return queue;
@@ -769,7 +769,7 @@ void BakeAlone(bool threaded)
     std::vector<cPaintBakeJob*> handed;
     BakeStagesPath::sCreatureJobQueue queue;
     queue.mEnqueueModelBake = [&handed](const Zo::ResourceKey& key, const Bake::BakeParams& params,
-                                        cPaintBakeJob* request) {
+                                        cPaintBakeJob* request, BlockData::tHolderRef) {
         EXPECT_EQ(key, kBaked);
         EXPECT_EQ(params.mId, 0x55u);
         request->AddRef();
