@@ -5,8 +5,12 @@
 #include "Core/AxlKernel/memory/FNV1Hash.h"
 #include "Core/AxlKernel/time/Stopwatch.h"
 #include "app/kernel/PropertyList.h"
+#include "app/kernel/render/MeshData.h"
+#include "graphics/mesh/instance/ModelInstance.h"
+#include "graphics/mesh/upload/MeshStreaming.h"
 
 #include <algorithm>
+#include <cstring>
 
 namespace BlockData {
 
@@ -42,6 +46,44 @@ std::vector<Zo::ResourceKey> MaterialLayerKeys(const cPropertyList* material)
 int32_t CommonHandleCount(int32_t modelHandles, int32_t recordHandles)
 {
     return std::max(0, std::min(std::min(modelHandles, kMaxPartHandles), recordHandles));
+}
+
+bool AddMaterialIndexStream(cMeshData& mesh, int32_t type,
+                            const std::function<int32_t(uint32_t index, uint32_t reference)>& value)
+{
+    const int32_t at = mesh.FindStream(kUsageMaterialId, 0);
+    if (at < 0)
+        return false;
+    // Held while read: the new stream may move the mesh's streams.
+    const RefCountedArray references = mesh.mStreams[size_t(at)].mData;
+    const int32_t domain = mesh.mStreams[size_t(at)].mDomain;
+    const uint32_t count = references.mCount;
+    RefCountedArray values;
+    if (!values.Allocate(int64_t(count), 4))
+        return false;
+    for (uint32_t i = 0; i < count; ++i)
+    {
+        uint32_t reference = 0;
+        if (references.mItemSize >= 4)
+            std::memcpy(&reference, references.At(i), 4);
+        const int32_t v = value(i, reference);
+        std::memcpy(values.At(i), &v, 4);
+    }
+    mesh.AddOrReplaceStream(kUsageSubsetId, 0, type, domain, values);
+    return true;
+}
+
+int32_t ProgramMaterialKey(uint32_t materialId)
+{
+    int32_t key = -1;
+    if (const void* item = MaterialKeyItem(OV::LookupMaterial(materialId)))
+        std::memcpy(&key, item, 4);
+    return key;
+}
+
+bool AddMaterialChannel(cMeshData& mesh, tMaterialKeyOf keyOf)
+{
+    return AddMaterialIndexStream(mesh, kTypeInt32, [keyOf](uint32_t, uint32_t reference) { return keyOf(reference); });
 }
 
 bool cPartInstancer::Step(const std::vector<sInstancePart>& parts, IPartWorld& world)

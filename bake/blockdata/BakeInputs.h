@@ -7,8 +7,10 @@
 #include "Core/AxlKernel/resources/ResourceKey.h"
 
 #include <cstdint>
+#include <functional>
 #include <vector>
 
+class cMeshData;
 class cPropertyList;
 
 namespace BlockData {
@@ -37,6 +39,23 @@ std::vector<Zo::ResourceKey> MaterialLayerKeys(const cPropertyList* material);
 // The handles a part sets: the smaller of the model's handle count (at most 32) and the
 // record's.
 int32_t CommonHandleCount(int32_t modelHandles, int32_t recordHandles);
+
+// Gives the mesh a 32-bit stream of usage 20 (index 0), replacing one of that usage and type,
+// with one value per entry of its usage-21 element (index 0) and in that element's domain:
+// value(i, the entry's first word). False, with the mesh unchanged, when it has no usage-21
+// element or the stream cannot be made.
+bool AddMaterialIndexStream(cMeshData& mesh, int32_t type,
+                            const std::function<int32_t(uint32_t index, uint32_t reference)>& value);
+
+// The material key a material id stands for in a bake: item 527 of its material's pass-0 state
+// when that state carries shader data, else -1 (also without a material manager or material).
+int32_t ProgramMaterialKey(uint32_t materialId);
+using tMaterialKeyOf = int32_t (*)(uint32_t materialId);
+
+// The per-vertex material channel of a baked mesh: each vertex's material key (keyOf of its
+// material reference, usage 21) in a new 32-bit integer element of usage 20. False when the
+// mesh has no material references.
+bool AddMaterialChannel(cMeshData& mesh, tMaterialKeyOf keyOf = &ProgramMaterialKey);
 
 // The part world as the instancing drives it.
 class IPartWorld

@@ -6,6 +6,8 @@
 #include "app/kernel/AppServiceTables.h"
 #include "app/kernel/DirectPropertyList.h"
 #include "app/kernel/IJobManager.h"
+#include "app/kernel/IResourceManager.h"
+#include "app/resources/IResourceFactory.h"
 #include "app/kernel/IPropertyManager.h"
 #include "app/kernel/PropertyList.h"
 #include "app/kernel/PropertyListLookup.h"
@@ -1033,8 +1035,47 @@ void cBlockDataManager::FinishBakeWithoutRender()
     NotifyBakeDone(mCurrent.mKey, total, first);
 }
 
+cBakeResourceHolder::~cBakeResourceHolder()
+{
+    for (cPropertyList* list : mLists)
+        list->Release();
+    for (IResourceObject* object : mResources)
+        object->Release();
+}
+
+void cBakeResourceHolder::HoldList(cPropertyList* list)
+{
+    if (!list)
+        return;
+    list->AddRef();
+    mLists.push_back(list);
+}
+
+void cBakeResourceHolder::HoldResource(IResourceObject* object)
+{
+    if (object)
+        mResources.push_back(object);
+}
+
+void HoldModelResources(cBakeResourceHolder& holder, uint32_t instance, uint32_t group)
+{
+    cPropertyList* list = FindPropertyList(instance, group);
+    if (!list)
+        return;
+    holder.HoldList(list);
+    if (IResourceManager* resources = IResourceManager::Get())
+        for (uint32_t id : kRenderModelKeys)
+        {
+            Zo::ResourceKey key;
+            IResourceObject* model = nullptr;
+            if (cPropertyList::GetKey(list, id, key) && resources->FindCachedResource(key, &model))
+                holder.HoldResource(model);
+        }
+    list->Release();
+}
+
 bool cBlockDataManager::EnqueueModelBake(const Zo::ResourceKey& key, const BakeParams& params,
-                                         cPaintBakeJob* request)
+                                         cPaintBakeJob* request, tHolderRef holder)
 {
     if (!request)
         return false;
@@ -1042,6 +1083,7 @@ bool cBlockDataManager::EnqueueModelBake(const Zo::ResourceKey& key, const BakeP
     entry.mKey = key;
     entry.mParams = params;
     entry.mpModel = HoldRequest(request);
+    entry.mpHolder = std::move(holder);
     mLevels[0].push_front(std::move(entry));
     if (!IsIdle())
         mbCancelling = true;

@@ -104,6 +104,35 @@ using tRequestRef = std::shared_ptr<cPaintBakeJob>;
 // entry ends before it.
 using tJobRef = std::shared_ptr<cJob>;
 
+// What a model's bake keeps in memory from its enqueue to its end: property lists and the
+// loaded render models they name, one reference each, let go with the holder. The copies of
+// a queue entry share one holder.
+class cBakeResourceHolder
+{
+public:
+    cBakeResourceHolder() = default;
+    ~cBakeResourceHolder();
+    cBakeResourceHolder(const cBakeResourceHolder&) = delete;
+    cBakeResourceHolder& operator=(const cBakeResourceHolder&) = delete;
+
+    // Takes a reference of its own on list.
+    void HoldList(cPropertyList* list);
+    // Takes over the caller's reference on object.
+    void HoldResource(IResourceObject* object);
+    const std::vector<cPropertyList*>& GetLists() const { return mLists; }
+    const std::vector<IResourceObject*>& GetResources() const { return mResources; }
+
+private:
+    std::vector<cPropertyList*> mLists;
+    std::vector<IResourceObject*> mResources;
+};
+using tHolderRef = std::shared_ptr<cBakeResourceHolder>;
+
+// Adds to the holder the property list of (instance, group) and those render models its four
+// render-model keys name that the resource manager has loaded (nothing is loaded for it). A
+// missing list adds nothing.
+void HoldModelResources(cBakeResourceHolder& holder, uint32_t instance, uint32_t group);
+
 struct BakeQueueEntry
 {
     Zo::ResourceKey mKey;
@@ -114,6 +143,7 @@ struct BakeQueueEntry
     tListRef mBakedList;  // variant 'b'
     tListRef mSourceList; // variant '~'
     tListRef mLevelList;  // creatures: the second-level list
+    tHolderRef mpHolder;  // a model bake's lists and render models, held until it ends
 };
 
 struct sQueuedBake
@@ -178,8 +208,10 @@ public:
     // False without a job.
     bool QueueJobEntry(const Zo::ResourceKey& key, const Bake::BakeParams& params, cJob* job);
     // A rebuilt model whose textures the request paints: its entry goes to the front of level
-    // 0, and the entry in progress reports no result of its own. False without a request.
-    bool EnqueueModelBake(const Zo::ResourceKey& key, const Bake::BakeParams& params, cPaintBakeJob* request);
+    // 0, and the entry in progress reports no result of its own. The entry keeps the holder
+    // (may be null) until its bake ends. False without a request.
+    bool EnqueueModelBake(const Zo::ResourceKey& key, const Bake::BakeParams& params, cPaintBakeJob* request,
+                          tHolderRef holder = nullptr);
     // The edited model's live paint request (counted while held). An ended held request is
     // dropped first; false while another is held. A bake in progress that can be cancelled
     // makes way for it and is queued again at the front of its level; the request is painted

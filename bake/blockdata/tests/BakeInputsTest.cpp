@@ -8,9 +8,11 @@
 #include "Core/AxlKernel/text/ZoVariant.h"
 #include "Core/AxlKernel/time/ClockSource.h"
 #include "app/kernel/PropertyList.h"
+#include "app/kernel/render/MeshData.h"
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <vector>
 
 namespace {
@@ -126,6 +128,58 @@ TEST(BakeInputsTest, AThousandPartsAreInstancedOverSeveralOneMillisecondSlices)
     ASSERT_EQ(world.mHandleCalls.size(), 2u);
     EXPECT_EQ(world.mHandleCalls[0], (std::vector<float>{0, 3, 1.0f, 1}));  // -1 + 4 x 0.5
     EXPECT_EQ(world.mHandleCalls[1], (std::vector<float>{1, 3, 0.0f, 1})); // -1 + 4 x 0.25
+}
+
+// The material keys of three materials: 3 has its key item, 5 and 9 none (-1).
+int32_t TestMaterialKey(uint32_t materialId)
+{
+    return materialId == 3 ? 0x1234 : -1;
+}
+
+RefCountedArray Words(const std::vector<uint32_t>& values)
+{
+    RefCountedArray array;
+    EXPECT_TRUE(array.Allocate(int64_t(values.size()), 4));
+    for (size_t i = 0; i < values.size(); ++i)
+        std::memcpy(array.At(uint32_t(i)), &values[i], 4);
+    return array;
+}
+
+TEST(BakeInputsTest, EachVertexGetsItsMaterialsKeyInANewIntegerElementOfUsage20)
+{
+    cMeshData* mesh = cMeshData::Create();
+    mesh->AddOrReplaceStream(kUsagePosition, 0, kTypeVector3, kDomainPosition, Words(std::vector<uint32_t>(12, 0)));
+    mesh->AddOrReplaceStream(kUsageMaterialId, 0, kTypeInt32, kDomainMaterial, Words({3, 5, 3, 9}));
+    ASSERT_TRUE(AddMaterialChannel(*mesh, &TestMaterialKey));
+    ASSERT_EQ(mesh->mStreams.size(), 3u);
+    const RefSlot32& channel = mesh->mStreams[2];
+    EXPECT_EQ(channel.mUsage, kUsageSubsetId);
+    EXPECT_EQ(channel.mUsageIndex, 0);
+    EXPECT_EQ(channel.mType, kTypeInt32);
+    EXPECT_EQ(channel.mDomain, kDomainMaterial);
+    ASSERT_EQ(channel.mData.mCount, 4u);
+    std::vector<int32_t> keys(4);
+    for (uint32_t i = 0; i < 4; ++i)
+        std::memcpy(&keys[i], channel.mData.At(i), 4);
+    EXPECT_EQ(keys, (std::vector<int32_t>{0x1234, -1, 0x1234, -1}));
+    // The references stay as they were.
+    const RefCountedArray& references = mesh->FindStreamArray(kUsageMaterialId, 0);
+    uint32_t last = 0;
+    std::memcpy(&last, references.At(3), 4);
+    EXPECT_EQ(last, 9u);
+    mesh->Release();
+}
+
+TEST(BakeInputsTest, AMeshWithoutMaterialReferencesAtIndexZeroGetsNoChannel)
+{
+    cMeshData* mesh = cMeshData::Create();
+    mesh->AddOrReplaceStream(kUsagePosition, 0, kTypeVector3, kDomainPosition, Words(std::vector<uint32_t>(6, 0)));
+    EXPECT_FALSE(AddMaterialChannel(*mesh, &TestMaterialKey));
+    mesh->AddOrReplaceStream(kUsageMaterialId, 1, kTypeInt32, kDomainMaterial, Words({3, 3}));
+    EXPECT_FALSE(AddMaterialChannel(*mesh, &TestMaterialKey));
+    EXPECT_EQ(mesh->mStreams.size(), 2u);
+    EXPECT_LT(mesh->FindStream(kUsageSubsetId), 0);
+    mesh->Release();
 }
 
 } // namespace

@@ -3,6 +3,7 @@
 // requests at the front, '~' keys queued as 'b', already baked keys answered at once.
 #include "bake/blockdata/BlockDataManager.h"
 #include "bake/blockdata/BakeCompletion.h"
+#include "bake/blockdata/BakeInputs.h"
 #include "bake/blockdata/ModelGeometryInfo.h"
 #include "skinner/SkinnerInterface.h"
 
@@ -1029,6 +1030,115 @@ TEST_F(BlockDataManagerTest, APaintedCreaturesModelIsSavedWithItsLoadedLevelOneM
     resources.RegisterCache(false, &cache, 0);
     cBlockDataManager::SetBakedModelSave(previousModel);
     cBlockDataManager::SetGraphicsCacheSave(previousCache);
+}
+
+// A render model that lives in the test, its references counted.
+class CountedModel final : public IResourceObject
+{
+public:
+    explicit CountedModel(const Zo::ResourceKey& key) : mKey(key) {}
+    int32_t AddRef() override { return ++mRefCount; }
+    int32_t Release() override { return --mRefCount; }
+    const Zo::ResourceKey& GetResourceKey() const override { return mKey; }
+    void SetResourceKey(const Zo::ResourceKey& key) override { mKey = key; }
+    Zo::ResourceKey mKey;
+    int32_t mRefCount = 1; // the test's own
+};
+
+// A cache whose flush lets go of everything it holds.
+class DroppingCache final : public KeepingCache
+{
+public:
+    void Flush(IResourceFilter*) override
+    {
+        std::lock_guard<std::mutex> lock(mMutex);
+        for (auto& [key, object] : mObjects)
+            object->Release();
+        mObjects.clear();
+    }
+};
+
+TEST_F(BlockDataManagerTest, AModelBakesHolderKeepsItsListsAndLoadedRenderModelsThroughAFlushUntilTheBakeEnds)
+{
+    DroppingCache cache;
+    ResourceManager resources;
+    ASSERT_TRUE(resources.Initialize());
+    ASSERT_TRUE(resources.RegisterCache(true, &cache, 0));
+    ResourceManager* previousResources = ResourceManager::Set(&resources);
+    constexpr uint32_t instance = 0xB4u;
+    constexpr uint32_t modelGroup = 0x40626200u;
+    constexpr uint32_t levelGroup = 0x41626200u;
+    // The model list names a loaded render model and one that is not loaded; the level-1 list
+    // a second loaded one. The render models' keys are named by the lists.
+    CountedModel main({instance, BlockData::kGraphicsModelType, 0x40626100u});
+    CountedModel level({instance, BlockData::kGraphicsModelType, 0x41626100u});
+    const Zo::ResourceKey notLoaded{instance, BlockData::kGraphicsModelType, 0x40626300u};
+    ASSERT_TRUE(resources.CacheResource(&main, false));
+    ASSERT_TRUE(resources.CacheResource(&level, false));
+    ASSERT_EQ(main.mRefCount, 2);
+    auto makeList = [this](uint32_t group, std::vector<Zo::ResourceKey> keys) {
+        auto* list = new cPropertyList; // the test's reference
+        list->AddRef();
+        list->SetResourceKey({instance, kPropertyListTypeId, group});
+        for (size_t i = 0; i < keys.size(); ++i)
+        {
+            ZoVariant key;
+            key.SetKey(ZoVariant::Key{{keys[i].mInstance, keys[i].mType, keys[i].mGroup}});
+            list->SetProperty(BlockData::kRenderModelKeys[i], key);
+        }
+        mProperties.Add(list);
+        return list;
+    };
+    cPropertyList* modelList = makeList(modelGroup, {main.mKey, notLoaded});
+    cPropertyList* levelList = makeList(levelGroup, {level.mKey});
+    ASSERT_EQ(modelList->GetRefCount(), 2);
+
+    auto holder = std::make_shared<BlockData::cBakeResourceHolder>();
+    BlockData::HoldModelResources(*holder, instance, modelGroup);
+    BlockData::HoldModelResources(*holder, instance, levelGroup);
+    BlockData::HoldModelResources(*holder, instance, 0x40636200u); // no such list: nothing held
+    EXPECT_EQ(holder->GetLists(), (std::vector<cPropertyList*>{modelList, levelList}));
+    EXPECT_EQ(holder->GetResources(), (std::vector<IResourceObject*>{&main, &level}));
+    EXPECT_FALSE(resources.FindCachedResource(notLoaded, nullptr)) << "nothing is loaded for the holder";
+
+    RecordingPaint paint;
+    mManager->SetPaintBakes(&paint);
+    cPaintBakeJob* request = NewRequest(instance);
+    const Zo::ResourceKey creature{instance, Bake::kKindCreature, modelGroup};
+    ASSERT_TRUE(mManager->EnqueueModelBake(creature, Params(4, Bake::kBakeKeepLists), request, std::move(holder)));
+    mManager->Update();
+    ASSERT_EQ(paint.mStarted, (std::vector<cPaintBakeJob*>{request}));
+    // The caches and the property manager let go of theirs: only the test and the bake hold on.
+    resources.FlushCaches(nullptr, nullptr);
+    for (uint32_t group : {modelGroup, levelGroup})
+    {
+        auto* other = new cPropertyList;
+        other->AddRef();
+        other->SetResourceKey({instance, kPropertyListTypeId, group});
+        mProperties.Add(other);
+        other->Release();
+    }
+    EXPECT_FALSE(resources.FindCachedResource(main.mKey, nullptr));
+    EXPECT_EQ(main.mRefCount, 2);
+    EXPECT_EQ(level.mRefCount, 2);
+    EXPECT_EQ(modelList->GetRefCount(), 2);
+    EXPECT_EQ(levelList->GetRefCount(), 2);
+    mManager->Update();
+    EXPECT_EQ(main.mRefCount, 2) << "held while the bake runs";
+
+    request->mbFinished = true;
+    mManager->Update();
+    EXPECT_FALSE(mManager->IsBaking() || mManager->IsPreparing());
+    EXPECT_EQ(main.mRefCount, 1);
+    EXPECT_EQ(level.mRefCount, 1);
+    EXPECT_EQ(modelList->GetRefCount(), 1);
+    EXPECT_EQ(levelList->GetRefCount(), 1);
+    mManager->SetPaintBakes(nullptr);
+    request->Release();
+    modelList->Release();
+    levelList->Release();
+    ResourceManager::Set(previousResources);
+    resources.RegisterCache(false, &cache, 0);
 }
 
 // What publishing reads and writes: the data folder in a scratch folder, the list and model

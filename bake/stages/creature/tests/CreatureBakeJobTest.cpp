@@ -7,6 +7,7 @@
 
 #include "Core/AxlKernel/time/ClockSource.h"
 #include "Core/AxlKernel/time/TimerCalibration.h"
+#include "app/kernel/DirectPropertyList.h"
 #include "app/kernel/JobManager.h"
 #include "app/kernel/PropertyList.h"
 #include "app/kernel/render/MeshData.h"
@@ -308,7 +309,7 @@ struct sJoined
               [&manager](const Zo::ResourceKey& key, const Bake::BakeParams& params, cJob* job) {
                   return manager.QueueJobEntry(key, params, job);
               },
-              Queue(manager, std::move(partWorld), partMeshes), load),
+              Queue(manager, mHandedHolder, std::move(partWorld), partMeshes), load),
           mStages(mTargets, Queries(manager))
     {
         manager.SetPaintBakes(&mPaint);
@@ -323,14 +324,16 @@ struct sJoined
     sJoined(const sJoined&) = delete;
     sJoined& operator=(const sJoined&) = delete;
     static BakeStagesPath::sCreatureJobQueue Queue(BlockData::cBlockDataManager& manager,
+                                                   std::weak_ptr<BlockData::cBakeResourceHolder>& handed,
                                                    std::function<BlockData::IPartWorld*()> partWorld,
                                                    Skinner::cPartRenderMeshes::tLoadMeshes partMeshes)
     {
         BakeStagesPath::sCreatureJobQueue queue;
         queue.mPartWorld = std::move(partWorld);
-        queue.mEnqueueModelBake = [&manager](const Zo::ResourceKey& key, const Bake::BakeParams& params,
-                                             cPaintBakeJob* request) {
-            return manager.EnqueueModelBake(key, params, request);
+        queue.mEnqueueModelBake = [&manager, &handed](const Zo::ResourceKey& key, const Bake::BakeParams& params,
+                                                      cPaintBakeJob* request, BlockData::tHolderRef holder) {
+            handed = holder;
+            return manager.EnqueueModelBake(key, params, request, std::move(holder));
         };
         queue.mLoadPartMeshes = partMeshes;
         return queue;
@@ -347,6 +350,8 @@ struct sJoined
     }
 
     BlockData::cBlockDataManager& mManager;
+    // The holder the creature job handed to the queue with its paint request.
+    std::weak_ptr<BlockData::cBakeResourceHolder> mHandedHolder;
     BlockData::cPaintSystemBakes mPaint; // the editor skin's creature, the published paint system
     BakeTextures::cGraphicsBakeTargets mTargets;
     BakeStagesPath::cCreatureBakes mCreatures;
@@ -426,6 +431,64 @@ TEST_F(CreatureBakeJobTest, ASavedCreatureIsBakedIntoItsModelsAndPaintedAndEndsW
         ASSERT_NE(texture->GetRaster(), nullptr);
         EXPECT_EQ(texture->GetRaster()->width, 64);
         EXPECT_EQ(texture->GetRaster()->height, 64);
+    }
+}
+
+// With the App's level-one switch the creature is baked into its own group and into level 1:
+// the baked group 0x40626200 gives (0x40626200 AND 0xE1FFFFFF) OR 0x01000000 = 0x41626200,
+// whose model is built after the baked and part-set ones and whose list takes the model
+// list's values and the part-set list's render model, and is marked baked with it. The bake
+// holds both lists from the paint request's enqueue to its end.
+TEST_F(CreatureBakeJobTest, WithTheLevelOneSwitchACreatureBakesIntoItsLevelGroupAndLevelOne)
+{
+    constexpr uint32_t kLevelOneGroup = 0x41626200u;
+    struct sSwitchOn
+    {
+        sSwitchOn() { AppPropertyList().SetBool(Bake::kAppBakeLevelOne, true); }
+        ~sSwitchOn() { AppPropertyList().RemoveProperty(Bake::kAppBakeLevelOne); }
+    } switchOn;
+    auto* levelList = new cPropertyList;
+    levelList->AddRef();
+    levelList->SetProperty(BlockData::kBaked, ZoVariant(false));
+    mProperties.AddPropertyList(levelList, kInstance, kLevelOneGroup);
+    levelList->Release();
+    sJoined joined(*mManager, &SmallCreature);
+    ASSERT_TRUE(mManager->QueueBake(kSaved, Bake::BakeParams{}));
+    // Until the paint request is queued, then to the bake's end: meanwhile the holder keeps
+    // the model list and the level-1 list.
+    for (int32_t n = 0; n < 600 && joined.mHandedHolder.expired(); ++n)
+        RunFrames(1);
+    auto holder = joined.mHandedHolder.lock();
+    ASSERT_NE(holder, nullptr);
+    std::vector<Zo::ResourceKey> held;
+    for (const cPropertyList* list : holder->GetLists())
+        held.push_back(list->GetResourceKey());
+    EXPECT_EQ(held, (std::vector<Zo::ResourceKey>{{kInstance, kPropertyListTypeId, kBaked.mGroup},
+                                                  {kInstance, kPropertyListTypeId, kLevelOneGroup}}));
+    // No render model of the lists is loaded.
+    EXPECT_TRUE(holder->GetResources().empty());
+    holder.reset();
+    RunFrames(600);
+
+    ASSERT_EQ(mFinished.size(), 1u);
+    EXPECT_TRUE(joined.mHandedHolder.expired()) << "let go when the bake ended";
+    EXPECT_EQ(mFinished[0].mKey, kBaked);
+    EXPECT_EQ(mFinished[0].mStatus, Bake::eBakeStatus::kBaked);
+    EXPECT_EQ(gBuiltGroups, (std::vector<uint32_t>{kBaked.mGroup, kPartSetGroup, kLevelOneGroup}));
+    for (uint32_t group : {kBaked.mGroup, kLevelOneGroup})
+    {
+        SCOPED_TRACE(testing::Message() << std::hex << group);
+        cPropertyList* list = List(group);
+        ASSERT_NE(list, nullptr);
+        bool baked = false;
+        EXPECT_TRUE(cPropertyList::GetBool(list, BlockData::kBaked, baked) && baked);
+        Zo::ResourceKey key;
+        EXPECT_TRUE(cPropertyList::GetKey(list, BlockData::kRenderModelKeys[0], key));
+        EXPECT_EQ(key, (Zo::ResourceKey{0x77u, 0x00B1B104u, 0x40626100u}));
+        float top = 0.0f;
+        EXPECT_TRUE(cPropertyList::GetFloat(list, BlockData::kSizeTop, top));
+        EXPECT_FLOAT_EQ(top, 0.83f); // the rig's top, as the first case works it out
+        list->Release();
     }
 }
 
@@ -769,7 +832,7 @@ void BakeAlone(bool threaded)
     std::vector<cPaintBakeJob*> handed;
     BakeStagesPath::sCreatureJobQueue queue;
     queue.mEnqueueModelBake = [&handed](const Zo::ResourceKey& key, const Bake::BakeParams& params,
-                                        cPaintBakeJob* request) {
+                                        cPaintBakeJob* request, BlockData::tHolderRef) {
         EXPECT_EQ(key, kBaked);
         EXPECT_EQ(params.mId, 0x55u);
         request->AddRef();

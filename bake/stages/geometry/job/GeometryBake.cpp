@@ -10,6 +10,7 @@
 #include "app/kernel/render/MeshData.h"
 #include "bake/BakePlaceholders.h"
 #include "bake/blockdata/BakeCompletion.h"
+#include "bake/blockdata/BakeInputs.h"
 #include "bake/blockdata/BlockDataManager.h"
 #include "bake/blockdata/ModelGeometryInfo.h"
 #include "bake/model/PartRenderMeshes.h"
@@ -197,17 +198,14 @@ cMeshData* WithBatchMaterialIndices(cMeshData* mesh)
     const int32_t keys = mesh->FindStream(kUsageMaterialId, 0);
     if (keys < 0 || mesh->FindStream(kUsageSubsetId, 0) >= 0)
         return mesh;
-    const RefSlot32& keyStream = mesh->mStreams[size_t(keys)];
-    const uint32_t count = keyStream.mData.mCount;
-    const int32_t type = keyStream.mType, domain = keyStream.mDomain;
-    RefCountedArray indices;
-    if (!indices.Allocate(int64_t(count), 4))
-        return mesh;
-    for (uint32_t i = 0; i < count; ++i)
-        std::memcpy(indices.At(i), &i, 4);
     cMeshData* copy = cMeshData::Create();
     *copy = *mesh;
-    copy->AddOrReplaceStream(kUsageSubsetId, 0, type, domain, indices);
+    if (!BlockData::AddMaterialIndexStream(*copy, mesh->mStreams[size_t(keys)].mType,
+                                           [](uint32_t batch, uint32_t) { return int32_t(batch); }))
+    {
+        copy->Release();
+        return mesh;
+    }
     mesh->Release();
     return copy;
 }
