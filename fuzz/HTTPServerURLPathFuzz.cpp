@@ -3,6 +3,7 @@
 // A mapped path must lie textually below the root with no "." or ".." segment, and the root
 // check must refuse whatever resolves outside the root.
 #include "AxlNetwork/HTTPServer/AppHTTPServer.h"
+#include "Core/AxlKernel/tests/ScratchDirectory.h"
 #include "Core/AxlKernel/text/TextEncoding.h"
 
 #include <climits>
@@ -19,8 +20,7 @@ struct Tree
     Tree()
     {
         namespace fs = std::filesystem;
-        char pattern[] = "/tmp/qm_url_path_XXXXXX";
-        base = mkdtemp(pattern);
+        base = Zo::Test::MakeTemporaryFolder("qm_url_path_");
         root = base + "/docs";
         fs::create_directories(root + "/sub");
         fs::create_directories(base + "/docs-private");

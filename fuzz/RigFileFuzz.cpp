@@ -22,7 +22,7 @@ namespace {
 std::string ScratchPath()
 {
     static const Zo::Test::ScratchDirectory folder;
-    return folder.Path().empty() ? std::string("/tmp/fuzz.blocks") : folder / "fuzz.blocks";
+    return folder.Path().empty() ? Zo::Test::TemporaryFolder() + "/fuzz.blocks" : folder / "fuzz.blocks";
 }
 
 } // namespace

@@ -4,6 +4,8 @@
 #include "platform/src/core/Allocator.h"
 #include "platform/src/core/FileSystem.h"
 
+#include "Core/AxlKernel/tests/ScratchDirectory.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -15,9 +17,8 @@ class VfsFixture : public ::testing::Test
 protected:
     void SetUp() override
     {
-        char pattern[] = "/tmp/tzvfsXXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        mFolder = pattern;
+        mFolder = mScratch.Path();
+        ASSERT_FALSE(mFolder.empty());
         tz::core::FileSystemParams p;
         p.Init(0, tz::core::GetAllocator());
         mFs = tz::core::FileSystem::Create(p);
@@ -26,8 +27,6 @@ protected:
     void TearDown() override
     {
         tz::core::FileSystem::Destroy();
-        std::string command = "rm -rf '" + mFolder + "'";
-        (void)std::system(command.c_str());
     }
     std::string MakeFile(const std::string& name, const std::string& contents)
     {
@@ -52,6 +51,7 @@ protected:
         return out;
     }
 
+    Zo::Test::ScratchDirectory mScratch; // the test's files, removed with the fixture
     std::string mFolder;
     tz::core::FileSystem* mFs = nullptr;
 };

@@ -1,4 +1,5 @@
 #include "skinner/SkinMesh.h"
+#include "Core/AxlKernel/tests/ScratchDirectory.h"
 #include "testing/paths/TestPaths.h"
 
 #include <gtest/gtest.h>
@@ -387,9 +388,9 @@ TEST(SkinChartsTest, TangentFramesMatchTheModel)
     mesh.BuildTangentFrames();
     ASSERT_EQ(mesh.mTangentFrames.size(), mesh.mUvs.size());
 
-    char folder[] = "/tmp/skintangentXXXXXX";
-    ASSERT_NE(mkdtemp(folder), nullptr);
-    const std::string input = std::string(folder) + "/in.txt", output = std::string(folder) + "/out.txt";
+    const Zo::Test::ScratchDirectory folder; // the model's files, removed however the test ends
+    ASSERT_FALSE(folder.Path().empty());
+    const std::string input = folder / "in.txt", output = folder / "out.txt";
     {
         std::ofstream in(input);
         in.precision(9);
@@ -422,9 +423,6 @@ TEST(SkinChartsTest, TangentFramesMatchTheModel)
             EXPECT_NEAR(value, expected, 2e-5) << "uv " << i;
         }
     }
-    std::remove(input.c_str());
-    std::remove(output.c_str());
-    rmdir(folder);
 }
 
 // A corner that names a position, normal or coordinate the mesh does not have is refused by

@@ -1,4 +1,5 @@
 #include "skinner/SkinSurface.h"
+#include "Core/AxlKernel/tests/ScratchDirectory.h"
 #include "testing/paths/TestPaths.h"
 
 #include <gtest/gtest.h>
@@ -255,9 +256,9 @@ TEST(SkinSurfaceSearchTest, DerivativesAndProjectionStepMatchThePythonModel)
         {{-0.1f, -0.2f, -0.5f}, {0.3f, 0.1f, -0.2f}, 10.0f},
     };
     cSkinSurface s(kIso);
-    char folder[] = "/tmp/skinmodelXXXXXX";
-    ASSERT_NE(mkdtemp(folder), nullptr);
-    const std::string input = std::string(folder) + "/in.txt", output = std::string(folder) + "/out.txt";
+    const Zo::Test::ScratchDirectory folder; // the model's files, removed however the test ends
+    ASSERT_FALSE(folder.Path().empty());
+    const std::string input = folder / "in.txt", output = folder / "out.txt";
     {
         std::ofstream in(input);
         in.precision(9);
@@ -304,7 +305,4 @@ TEST(SkinSurfaceSearchTest, DerivativesAndProjectionStepMatchThePythonModel)
         for (int i = 0; i < 3; ++i)
             EXPECT_NEAR(p[i], e[22 + i], 2e-5) << "point " << (&point - points) << " axis " << i;
     }
-    std::remove(input.c_str());
-    std::remove(output.c_str());
-    rmdir(folder);
 }

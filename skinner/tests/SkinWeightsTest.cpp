@@ -1,5 +1,6 @@
 #include "skinner/SkinMesh.h"
 #include "skinner/SkinWeights.h"
+#include "Core/AxlKernel/tests/ScratchDirectory.h"
 #include "testing/paths/TestPaths.h"
 
 #include <gtest/gtest.h>
@@ -232,9 +233,9 @@ TEST(SkinWeightsTest, MatchesTheModel)
         }
     }
 
-    char folder[] = "/tmp/skinweightsXXXXXX";
-    ASSERT_NE(mkdtemp(folder), nullptr);
-    const std::string input = std::string(folder) + "/in.txt", output = std::string(folder) + "/out.txt";
+    const Zo::Test::ScratchDirectory folder; // the model's files, removed however the test ends
+    ASSERT_FALSE(folder.Path().empty());
+    const std::string input = folder / "in.txt", output = folder / "out.txt";
     const std::string script = QmTest::TestPath("QM_SOURCE_DIR") + "/skinner/tests/support/weights_model.py";
     for (float falloff : {0.0f, 0.3f})
         for (int passes = 0; passes <= 3; ++passes)
@@ -293,7 +294,4 @@ TEST(SkinWeightsTest, MatchesTheModel)
                 }
             }
         }
-    std::remove(input.c_str());
-    std::remove(output.c_str());
-    rmdir(folder);
 }

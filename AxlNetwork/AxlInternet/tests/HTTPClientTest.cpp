@@ -7,6 +7,7 @@
 #include "AxlNetwork/tests/support/AxlDocTestServer.h"
 #include "AxlNetwork/tests/support/AxlMemorySocket.h"
 #include "AxlNetwork/tests/support/AxlTestPeerProcess.h"
+#include "Core/AxlKernel/tests/ScratchDirectory.h"
 
 #include <gtest/gtest.h>
 
@@ -408,9 +409,10 @@ TEST(HTTPClient, AConnectionClosedByTheServerIsNotTrustedAgain)
 
 TEST(HTTPClient, AnHTTP10PeerGetsAConnectionPerRequest)
 {
-    char folder[] = "/tmp/axlhttp10.XXXXXX";
-    ASSERT_NE(mkdtemp(folder), nullptr);
-    std::ofstream(std::string(folder) + "/a.txt") << "from python";
+    const Zo::Test::ScratchDirectory scratch; // the server's page, removed however the test ends
+    const std::string& folder = scratch.Path();
+    ASSERT_FALSE(folder.empty());
+    scratch.WriteFile("a.txt", "from python");
     AxlTest::cPeerProcess python;
     ASSERT_TRUE(python.StartHttpServer(folder)) << "python3 -m http.server did not start";
     const std::string base = "http://127.0.0.1:" + std::to_string(python.Port());
@@ -427,8 +429,6 @@ TEST(HTTPClient, AnHTTP10PeerGetsAConnectionPerRequest)
     EXPECT_EQ(a.mData, "from python");
     EXPECT_EQ(b.mData, "from python");
     EXPECT_EQ(c.mClient->GetConnectCount(), 2u);
-    std::remove((std::string(folder) + "/a.txt").c_str());
-    rmdir(folder);
 }
 
 TEST(HTTPClient, FilterRefusalsEndAsRejected)

@@ -5,6 +5,7 @@
 
 #include "AxlNetwork/tests/support/KeldHttpTestServer.h"
 #include "AxlNetwork/tests/support/KeldSsl3TestServer.h"
+#include "Core/AxlKernel/tests/ScratchDirectory.h"
 
 #include <gtest/gtest.h>
 
@@ -480,8 +481,8 @@ TEST_F(ProtoHttpSecureTest, ARedirectDownToHttpIsRefused)
 TEST(ProtoHttpPeer, PythonServerAnswersGetAndHead)
 {
     namespace fs = std::filesystem;
-    char folder[] = "/tmp/protohttp-XXXXXX";
-    ASSERT_NE(mkdtemp(folder), nullptr);
+    std::string folder = Zo::Test::MakeTemporaryFolder("protohttp-");
+    ASSERT_FALSE(folder.empty());
     std::ofstream(fs::path(folder) / "doc.txt") << "python document\n";
     int pipeFds[2];
     ASSERT_EQ(pipe(pipeFds), 0);
@@ -492,7 +493,7 @@ TEST(ProtoHttpPeer, PythonServerAnswersGetAndHead)
     posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
     char* const argv[] = {const_cast<char*>("python3"), const_cast<char*>("-u"), const_cast<char*>("-m"),
                           const_cast<char*>("http.server"), const_cast<char*>("--bind"),
-                          const_cast<char*>("127.0.0.1"), const_cast<char*>("--directory"), folder,
+                          const_cast<char*>("127.0.0.1"), const_cast<char*>("--directory"), folder.data(),
                           const_cast<char*>("0"), nullptr};
     // Ends the server (the one process this test started) however the test ends.
     struct tChild

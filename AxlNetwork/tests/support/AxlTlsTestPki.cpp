@@ -1,6 +1,7 @@
 #include "AxlNetwork/tests/support/AxlTlsTestPki.h"
 
 #include "AxlNetwork/tests/support/KeldTestPki.h"
+#include "Core/AxlKernel/tests/ScratchDirectory.h"
 
 #include <fstream>
 #include <sstream>
@@ -39,13 +40,12 @@ bool Sign(const std::string& folder, const std::string& name, const std::string&
 void Build(tTlsPki& pki)
 {
     using KeldTest::RunOpenssl;
-    char folder[] = "/tmp/axltlspki.XXXXXX";
-    if (!mkdtemp(folder))
+    pki.mFolder = Zo::Test::MakeTemporaryFolder("axltlspki.");
+    if (pki.mFolder.empty())
     {
         pki.mError = "cannot make a temporary folder";
         return;
     }
-    pki.mFolder = folder;
     KeldTest::RemoveFolderAtExit(pki.mFolder);
     const std::string& f = pki.mFolder;
     const std::vector<std::string> ecKey = {"genpkey", "-algorithm", "EC", "-pkeyopt", "ec_paramgen_curve:P-256"};

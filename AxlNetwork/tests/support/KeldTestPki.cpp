@@ -4,6 +4,7 @@
 #include "AxlNetwork/KeldSDK/KeldCertAuthority.h"
 #include "AxlNetwork/KeldSDK/KeldDer.h"
 #include "AxlNetwork/KeldSDK/KeldRsa.h"
+#include "Core/AxlKernel/tests/ScratchDirectory.h"
 
 #include <fcntl.h>
 #include <spawn.h>
@@ -108,12 +109,11 @@ bool ToDer(const std::string& folder, const std::string& name, Bytes& der)
 
 void Build(tPki& pki)
 {
-    char folder[] = "/tmp/keldpki.XXXXXX";
-    if (!mkdtemp(folder)) {
+    pki.mFolder = Zo::Test::MakeTemporaryFolder("keldpki.");
+    if (pki.mFolder.empty()) {
         pki.mError = "cannot make a temporary folder";
         return;
     }
-    pki.mFolder = folder;
     RemoveFolderAtExit(pki.mFolder);
     const std::string& f = pki.mFolder;
     const std::string ca1Subject = "/C=US/ST=Test State/L=Test Town/O=Keld Test/OU=Unit A/OU=Unit B/CN=Keld Test CA 1";

@@ -1,5 +1,6 @@
 #pragma once
-// A fresh folder under $TMPDIR for one test, removed with everything in it at the end.
+// A fresh folder under $TMPDIR for one test (or, made static, for one test process), removed
+// with everything in it when it ends.
 
 #include <cstdlib>
 #include <filesystem>
@@ -10,16 +11,25 @@
 
 namespace Zo::Test {
 
+// The temporary folder tests make their folders in: $TMPDIR when set, else /tmp.
+inline std::string TemporaryFolder()
+{
+    const char* tmp = std::getenv("TMPDIR");
+    return tmp && tmp[0] ? tmp : "/tmp";
+}
+
+// A fresh folder made in the temporary folder, named prefix and six random characters; empty
+// when none can be made. The caller removes it.
+inline std::string MakeTemporaryFolder(const std::string& prefix)
+{
+    std::string pattern = TemporaryFolder() + "/" + prefix + "XXXXXX";
+    return ::mkdtemp(pattern.data()) ? pattern : std::string();
+}
+
 class ScratchDirectory
 {
 public:
-    ScratchDirectory()
-    {
-        const char* tmp = std::getenv("TMPDIR");
-        std::string pattern = std::string(tmp && tmp[0] ? tmp : "/tmp") + "/qm-io-XXXXXX";
-        if (::mkdtemp(pattern.data()))
-            mPath = pattern;
-    }
+    ScratchDirectory() : mPath(MakeTemporaryFolder("qm-io-")) {}
     ~ScratchDirectory()
     {
         std::error_code error;
@@ -66,6 +76,15 @@ public:
 private:
     std::string mPath;
 };
+
+// The test process's own scratch folder, made at the first call and removed when the process
+// ends. A process that never asks for it makes none: a death test's child, which ends without
+// running the destructors of statics, leaves nothing behind.
+inline const ScratchDirectory& ProcessScratchDirectory()
+{
+    static const ScratchDirectory folder;
+    return folder;
+}
 
 inline std::u16string Wide(const std::string& text)
 {

@@ -12,6 +12,7 @@
 #include "Core/AxlKernel/memory/FNV1Hash.h"
 #include "Core/AxlKernel/script/LineScriptError.h"
 #include "Core/AxlKernel/script/LineScriptSupport.h"
+#include "Core/AxlKernel/tests/ScratchDirectory.h"
 #include "Core/AxlKernel/text/ZoVariant.h"
 
 #include <gtest/gtest.h>
@@ -181,9 +182,10 @@ TEST_F(PropertyTextReader, SaveRewritesAChangedTable)
 
 TEST_F(PropertyTextReader, SaveReplacesTheFileThroughATemporaryOne)
 {
-    char folder[] = "/tmp/quillmoor-props-XXXXXX";
-    ASSERT_NE(::mkdtemp(folder), nullptr);
-    const std::string path = std::string(folder) + "/Props.txt";
+    const Zo::Test::ScratchDirectory scratch; // removed with the file however the test ends
+    const std::string& folder = scratch.Path();
+    ASSERT_FALSE(folder.empty());
+    const std::string path = folder + "/Props.txt";
     {
         std::ofstream file(path, std::ios::binary);
         file << "prop int level 3 # keep me\r\n";
@@ -196,12 +198,10 @@ TEST_F(PropertyTextReader, SaveReplacesTheFileThroughATemporaryOne)
     const std::string text((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
     EXPECT_EQ(text, "prop int level 4 # keep me\r\n\r\nprop float 0x26341ede 1.5\r\n");
     EXPECT_NE(::access((path + ".saving").c_str(), F_OK), 0);
-    EXPECT_FALSE(SavePropertyFile(std::string(folder) + "/missing/Props.txt", *mParser, *mList));
+    EXPECT_FALSE(SavePropertyFile(folder + "/missing/Props.txt", *mParser, *mList));
     // A path that cannot be read to its end (a folder) is left alone.
     EXPECT_FALSE(SavePropertyFile(folder, *mParser, *mList));
-    EXPECT_NE(::access((std::string(folder) + ".saving").c_str(), F_OK), 0);
-    std::remove(path.c_str());
-    ::rmdir(folder);
+    EXPECT_NE(::access((folder + ".saving").c_str(), F_OK), 0);
 }
 
 } // namespace

@@ -5,6 +5,7 @@
 
 #include "Core/AxlKernel/io/FileStream.h"
 #include "Core/AxlKernel/io/IStream.h"
+#include "Core/AxlKernel/tests/ScratchDirectory.h"
 #include "Core/AxlKernel/text/TextEncoding.h"
 #include "app/kernel/JobManager.h"
 #include "app/resources/package/DatabasePackedFile.h"
@@ -152,9 +153,10 @@ TEST_F(TargetCaptureTest, ADxt5CaptureHoldsTheLevelsTheCompressorMakes)
 
 TEST_F(TargetCaptureTest, ASavedCaptureIsADdsResourceThatPillowReads)
 {
-    const std::string path = "/tmp/qm_capture_" + std::to_string(getpid()) + ".package";
-    const std::string dds = "/tmp/qm_capture_" + std::to_string(getpid()) + ".dds";
-    std::remove(path.c_str());
+    const Zo::Test::ScratchDirectory folder; // removed with both files however the test ends
+    ASSERT_FALSE(folder.Path().empty());
+    const std::string path = folder / "capture.package";
+    const std::string dds = folder / "capture.dds";
     auto* package = new DatabasePackedFile();
     package->AddRef();
     package->Init();
@@ -195,8 +197,6 @@ TEST_F(TargetCaptureTest, ASavedCaptureIsADdsResourceThatPillowReads)
     cTargetCaptureJob::SetSavePackage(nullptr);
     package->Close();
     package->Release();
-    std::remove(path.c_str());
-    std::remove(dds.c_str());
 }
 
 TEST_F(TargetCaptureTest, WithAJobManagerTheChainAndEveryLevelReplyByMessage)

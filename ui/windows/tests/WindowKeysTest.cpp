@@ -15,6 +15,7 @@
 
 #include "Core/AxlKernel/messaging/MessageBasicRC.h"
 #include "Core/AxlKernel/messaging/MessageServer.h"
+#include "Core/AxlKernel/tests/ScratchDirectory.h"
 
 #include <gtest/gtest.h>
 
@@ -66,8 +67,8 @@ class WindowKeysTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        char pattern[] = "/tmp/qm_window_keys_XXXXXX";
-        mFolder = mkdtemp(pattern);
+        mFolder = mScratch.Path();
+        ASSERT_FALSE(mFolder.empty());
         mPictures = new DatabaseDirectoryFiles(fs::path(mFolder).u16string().c_str());
         ASSERT_TRUE(mPictures->Init());
         ASSERT_TRUE(mPictures->Open(3, 4, false));
@@ -104,7 +105,6 @@ protected:
         RegisterAppDatabase(kAppDatabasePictures, nullptr, nullptr);
         mPictures->Close();
         mPictures->Release();
-        fs::remove_all(mFolder);
     }
     std::vector<std::string> Files() const
     {
@@ -114,6 +114,7 @@ protected:
         return names;
     }
 
+    Zo::Test::ScratchDirectory mScratch; // the pictures' folder, removed with the fixture
     std::string mFolder;
     DatabaseDirectoryFiles* mPictures = nullptr;
     Zo::AxlWin::Testing::VirtualTime mTime;

@@ -143,7 +143,7 @@ TEST_F(UIWebWindowTest, NoTokenWithoutAnAnswerFromThePlatform)
 TEST_F(UIWebWindowTest, UserPathsLoadAsMappedFilesAndAddressesAsURLs)
 {
     mWindow->LoadPage("user:/pages/help.html");
-    EXPECT_EQ(mWindow->GetURL(), "file://" + kWebUiRoot + "/User/pages/help.html");
+    EXPECT_EQ(mWindow->GetURL(), "file://" + WebUiRoot() + "/User/pages/help.html");
     mWindow->LoadPage("https://www.test/news.php");
     EXPECT_EQ(mWindow->GetURL(), "https://www.test/news.php");
     EXPECT_FALSE(mWindow->LoadPage("user:/../outside.html")) << "a path that leaves its folder";

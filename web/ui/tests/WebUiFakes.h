@@ -26,6 +26,7 @@
 #include "Core/AxlKernel/messaging/MessageBasicRC.h"
 #include "Core/AxlKernel/messaging/MessageServer.h"
 #include "Core/AxlKernel/time/ClockSource.h"
+#include "Core/AxlKernel/tests/ScratchDirectory.h"
 #include "testing/paths/TestPaths.h"
 
 #include <gtest/gtest.h>
@@ -250,7 +251,13 @@ public:
     std::string mAdapter = "Headless Adapter";
 };
 
-inline const std::string kWebUiRoot = "/tmp/qm_webui_" + std::to_string(::getpid());
+// The test process's user data folder, in its scratch folder (made when first asked for and
+// removed when the process ends).
+inline const std::string& WebUiRoot()
+{
+    static const std::string root = Zo::Test::ProcessScratchDirectory() / "webui";
+    return root;
+}
 
 // The headless engine, the message server, the registered hosts ("webapi.test" and
 // "www.test"), virtual time and the recording neighbours.
@@ -259,7 +266,7 @@ class cWebUiFixture : public ::testing::Test
 protected:
     void SetUp() override
     {
-        SetAppDirectory(kAppDirUserData, std::u16string(kWebUiRoot.begin(), kWebUiRoot.end()).append(u"/User/").c_str());
+        SetAppDirectory(kAppDirUserData, std::u16string(WebUiRoot().begin(), WebUiRoot().end()).append(u"/User/").c_str());
         SetWebEngineLibraryPath(QmTest::TestPath("QM_WEB_ENGINE_LIBRARY"));
         WebKitHostServices services;
         services.notification = &GetWebKitViewNotification();

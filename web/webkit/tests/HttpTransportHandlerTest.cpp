@@ -8,6 +8,7 @@
 #include "AxlNetwork/tests/support/AxlTestPeerProcess.h"
 #include "AxlNetwork/tests/support/AxlTlsTestPki.h"
 #include "Core/AxlKernel/io/MemoryStream.h"
+#include "Core/AxlKernel/tests/ScratchDirectory.h"
 
 #include <gtest/gtest.h>
 
@@ -104,22 +105,16 @@ protected:
     cHttpTransportHandler mHandler{mEngine};
 };
 
-std::string TempFolderWith(const std::string& name, const std::string& bytes)
-{
-    char folder[] = "/tmp/qm-http-transport-XXXXXX";
-    if (mkdtemp(folder) == nullptr)
-        return {};
-    std::ofstream(std::string(folder) + "/" + name, std::ios::binary) << bytes;
-    return folder;
-}
 
 TEST_F(HttpTransportHandlerTest, PagesLoadFromPythonAndOpensslServersInBlocksOfAtMost1024Bytes)
 {
     std::string page;
     for (int i = 0; page.size() < 5000; ++i)
         page += "<p>line " + std::to_string(i) + "</p>\n";
-    const std::string folder = TempFolderWith("page.html", page);
+    const Zo::Test::ScratchDirectory scratch; // the servers' page, removed however the test ends
+    const std::string& folder = scratch.Path();
     ASSERT_FALSE(folder.empty());
+    scratch.WriteFile("page.html", page);
     AxlTest::cPeerProcess python, openssl;
     ASSERT_TRUE(python.StartHttpServer(folder));
     const auto& pki = AxlTest::TlsPki();

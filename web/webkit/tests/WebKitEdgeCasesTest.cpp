@@ -3,6 +3,7 @@
 #include "web/webkit/WebKitFileSystem.h"
 #include "web/webkit/WebView.h"
 
+#include "Core/AxlKernel/tests/ScratchDirectory.h"
 #include "Core/AxlKernel/time/ClockSource.h"
 
 #include <gtest/gtest.h>
@@ -97,7 +98,8 @@ protected:
     void TearDown() override { fs::remove_all(mFolder); }
     std::string Name(uint32_t seconds) const { return mFolder + "/ZoTemp" + std::to_string(seconds) + ".tmp"; }
 
-    const std::string mFolder = "/tmp/qm_webkit_temp_" + std::to_string(::getpid());
+    const Zo::Test::ScratchDirectory mScratch; // removed with the fixture
+    const std::string mFolder = mScratch / "temp";
     cWebKitFileSystem mFiles;
     Zo::Time::cManualClock mClock;
     Zo::Time::cScopedClock mScoped{mClock};

@@ -1,5 +1,7 @@
 #include "web/webkit/WebKitFileSystem.h"
 
+#include "Core/AxlKernel/tests/ScratchDirectory.h"
+
 #include <gtest/gtest.h>
 
 #include <unistd.h>
@@ -11,28 +13,33 @@
 namespace {
 
 namespace fs = std::filesystem;
-const std::string kRoot = "/tmp/qm_webkit_fs_" + std::to_string(::getpid());
+// In the test process's scratch folder, made when first asked for and removed when the process ends.
+const std::string& Root()
+{
+    static const std::string root = Zo::Test::ProcessScratchDirectory() / "fs";
+    return root;
+}
 
 class WebKitFileSystemTest : public ::testing::Test
 {
 protected:
     void SetUp() override
     {
-        fs::remove_all(kRoot);
-        fs::create_directories(kRoot + "/inside/sub");
-        fs::create_directories(kRoot + "/outside");
-        std::ofstream(kRoot + "/inside/a.txt") << "hello";
-        std::ofstream(kRoot + "/outside/secret.txt") << "no";
-        fs::create_symlink(kRoot + "/outside", kRoot + "/inside/link");
-        mFiles.SetRoots({kRoot + "/inside/"});
+        fs::remove_all(Root());
+        fs::create_directories(Root() + "/inside/sub");
+        fs::create_directories(Root() + "/outside");
+        std::ofstream(Root() + "/inside/a.txt") << "hello";
+        std::ofstream(Root() + "/outside/secret.txt") << "no";
+        fs::create_symlink(Root() + "/outside", Root() + "/inside/link");
+        mFiles.SetRoots({Root() + "/inside/"});
     }
-    void TearDown() override { fs::remove_all(kRoot); }
+    void TearDown() override { fs::remove_all(Root()); }
     cWebKitFileSystem mFiles;
 };
 
 TEST_F(WebKitFileSystemTest, FilesAndFoldersAreTold)
 {
-    const std::string file = kRoot + "/inside/a.txt", folder = kRoot + "/inside/sub";
+    const std::string file = Root() + "/inside/a.txt", folder = Root() + "/inside/sub";
     EXPECT_TRUE(mFiles.FileExists(file.c_str()));
     EXPECT_FALSE(mFiles.FileExists(folder.c_str()));
     EXPECT_TRUE(mFiles.DirectoryExists(folder.c_str()));
@@ -46,8 +53,8 @@ TEST_F(WebKitFileSystemTest, FilesAndFoldersAreTold)
 
 TEST_F(WebKitFileSystemTest, PathsOutsideTheRootsAreRefused)
 {
-    for (const std::string& path : {kRoot + "/outside/secret.txt", kRoot + "/inside/../outside/secret.txt",
-                                   kRoot + "/inside/link/secret.txt", std::string("/etc/passwd"),
+    for (const std::string& path : {Root() + "/outside/secret.txt", Root() + "/inside/../outside/secret.txt",
+                                   Root() + "/inside/link/secret.txt", std::string("/etc/passwd"),
                                    std::string("inside/a.txt")})
     {
         ZoWebKit::WebFile* file = mFiles.CreateFileObject();
@@ -56,16 +63,16 @@ TEST_F(WebKitFileSystemTest, PathsOutsideTheRootsAreRefused)
         EXPECT_FALSE(mFiles.RemoveFile(path.c_str())) << path;
         mFiles.DestroyFileObject(file);
     }
-    EXPECT_TRUE(fs::exists(kRoot + "/outside/secret.txt"));
-    EXPECT_FALSE(mFiles.RemoveDirectory((kRoot + "/inside").c_str())) << "a root stays";
-    EXPECT_FALSE(mFiles.CreateDirectory((kRoot + "/outside/new").c_str()));
+    EXPECT_TRUE(fs::exists(Root() + "/outside/secret.txt"));
+    EXPECT_FALSE(mFiles.RemoveDirectory((Root() + "/inside").c_str())) << "a root stays";
+    EXPECT_FALSE(mFiles.CreateDirectory((Root() + "/outside/new").c_str()));
     EXPECT_EQ(mFiles.DestroyFileObject(nullptr), -1);
 }
 
 TEST_F(WebKitFileSystemTest, WritesReadsAndRemoves)
 {
-    const std::string path = kRoot + "/inside/sub/deep/b.bin";
-    ASSERT_TRUE(mFiles.CreateDirectory((kRoot + "/inside/sub/deep").c_str()));
+    const std::string path = Root() + "/inside/sub/deep/b.bin";
+    ASSERT_TRUE(mFiles.CreateDirectory((Root() + "/inside/sub/deep").c_str()));
     ZoWebKit::WebFile* file = mFiles.CreateFileObject();
     ASSERT_TRUE(mFiles.OpenFile(file, path.c_str(), 2));
     ASSERT_TRUE(mFiles.WriteFile(file, "abcdef", 6));
@@ -77,14 +84,14 @@ TEST_F(WebKitFileSystemTest, WritesReadsAndRemoves)
     EXPECT_EQ(std::string(buffer), "abcdef");
     EXPECT_EQ(mFiles.GetFileSize(file), 6u);
     mFiles.DestroyFileObject(file);
-    EXPECT_TRUE(mFiles.RemoveDirectory((kRoot + "/inside/sub").c_str()));
+    EXPECT_TRUE(mFiles.RemoveDirectory((Root() + "/inside/sub").c_str()));
     EXPECT_FALSE(fs::exists(path));
 }
 
 TEST_F(WebKitFileSystemTest, TemporaryFilesAreNewEachTime)
 {
     char first[256], second[256];
-    const std::string folder = kRoot + "/inside/sub";
+    const std::string folder = Root() + "/inside/sub";
     ZoWebKit::WebFile* a = mFiles.OpenTempFile(folder.c_str(), first, sizeof first);
     ZoWebKit::WebFile* b = mFiles.OpenTempFile(folder.c_str(), second, sizeof second);
     ASSERT_NE(a, nullptr);
@@ -100,14 +107,14 @@ TEST_F(WebKitFileSystemTest, TemporaryFilesAreNewEachTime)
     EXPECT_TRUE(mFiles.WriteFile(a, "x", 1));
     mFiles.DestroyFileObject(a);
     mFiles.DestroyFileObject(b);
-    EXPECT_EQ(mFiles.OpenTempFile((kRoot + "/outside").c_str(), first, sizeof first), nullptr);
+    EXPECT_EQ(mFiles.OpenTempFile((Root() + "/outside").c_str(), first, sizeof first), nullptr);
 }
 
 TEST_F(WebKitFileSystemTest, FilesPastFourGigabytesReportTheirFullSize)
 {
     // A sparse file of 5 GB: 5 × 2^30 = 5368709120 bytes (the low 32 bits alone would be
     // 1073741824).
-    const std::string path = kRoot + "/inside/big.bin";
+    const std::string path = Root() + "/inside/big.bin";
     std::error_code error;
     { std::ofstream(path).flush(); }
     fs::resize_file(path, 5368709120ull, error);

@@ -1,5 +1,6 @@
 #include "web/webkit/WebKitHost.h"
 
+#include "Core/AxlKernel/tests/ScratchDirectory.h"
 #include "app/kernel/AppDirectories.h"
 #include "app/kernel/tests/FakePropertyManager.h"
 #include "compat/webengine/HeadlessWebEngine.h"
@@ -17,17 +18,22 @@ using namespace ZoWebKit;
 
 namespace {
 
-const std::string kRoot = "/tmp/qm_webkit_host_" + std::to_string(::getpid());
+// In the test process's scratch folder, made when first asked for and removed when the process ends.
+const std::string& Root()
+{
+    static const std::string root = Zo::Test::ProcessScratchDirectory() / "host";
+    return root;
+}
 
 class WebKitHostTest : public ::testing::Test
 {
 protected:
     void SetUp() override
     {
-        std::filesystem::remove_all(kRoot);
-        SetAppDirectory(kAppDirUserData, std::u16string(kRoot.begin(), kRoot.end()).append(u"/User/").c_str());
-        SetAppDirectory(kAppDirUserAppData, std::u16string(kRoot.begin(), kRoot.end()).append(u"/AppData/").c_str());
-        SetAppDirectory(kAppDirData, std::u16string(kRoot.begin(), kRoot.end()).append(u"/Data/").c_str());
+        std::filesystem::remove_all(Root());
+        SetAppDirectory(kAppDirUserData, std::u16string(Root().begin(), Root().end()).append(u"/User/").c_str());
+        SetAppDirectory(kAppDirUserAppData, std::u16string(Root().begin(), Root().end()).append(u"/AppData/").c_str());
+        SetAppDirectory(kAppDirData, std::u16string(Root().begin(), Root().end()).append(u"/Data/").c_str());
         SetWebEngineLibraryPath(QmTest::TestPath("QM_WEB_ENGINE_LIBRARY"));
         mList->SetResourceKey({kWebEnginePropertyList, 0, 0});
         mProperties.Add(mList.get());
@@ -37,7 +43,7 @@ protected:
         UnloadWebEngine();
         SetWebKitHostServices({});
         ClearAppDirectories();
-        std::filesystem::remove_all(kRoot);
+        std::filesystem::remove_all(Root());
     }
     void SetText(uint32_t id, const std::string& text) { mList->SetProperty(id, ZoVariant().SetString8(&text)); }
 
@@ -58,7 +64,7 @@ TEST_F(WebKitHostTest, MapsThePrefixesAndKeepsTheRestInsideTheFolder)
     struct Case
     {
         const char* path;
-        const char* expected; // after kRoot; null: refused
+        const char* expected; // after Root(); null: refused
     } cases[] = {
         {"user:/x/y.html", "/User/x/y.html"},
         {"user:", "/User/"},
@@ -79,14 +85,14 @@ TEST_F(WebKitHostTest, MapsThePrefixesAndKeepsTheRestInsideTheFolder)
         const bool mapped = MapWebPath(buffer, sizeof buffer, c.path);
         ASSERT_EQ(mapped, c.expected != nullptr) << c.path;
         if (c.expected) {
-            EXPECT_EQ(std::string(buffer), kRoot + c.expected) << c.path;
+            EXPECT_EQ(std::string(buffer), Root() + c.expected) << c.path;
         }
     }
 }
 
 TEST_F(WebKitHostTest, MapWebPathRefusesWhatDoesNotFitAndUnknownFolders)
 {
-    const std::string expected = kRoot + "/User/ab";
+    const std::string expected = Root() + "/User/ab";
     std::vector<char> buffer(expected.size() + 1);
     EXPECT_TRUE(MapWebPath(buffer.data(), buffer.size(), "user:/ab"));
     EXPECT_FALSE(MapWebPath(buffer.data(), buffer.size(), "user:/abc"));
@@ -96,7 +102,7 @@ TEST_F(WebKitHostTest, MapWebPathRefusesWhatDoesNotFitAndUnknownFolders)
 
 TEST_F(WebKitHostTest, MissingLibraryMakesLoadFail)
 {
-    SetWebEngineLibraryPath(kRoot + "/nowhere/libZoWebKit.so");
+    SetWebEngineLibraryPath(Root() + "/nowhere/libZoWebKit.so");
     EXPECT_FALSE(LoadWebEngine());
     EXPECT_FALSE(IsWebEngineLoaded());
     EXPECT_EQ(GetWebKitHost().CreateView({8, 8, false}), nullptr);
@@ -113,13 +119,13 @@ TEST_F(WebKitHostTest, LoadConfiguresTheEngineFromProperties)
     ASSERT_TRUE(LoadWebEngine());
 
     auto& engine = static_cast<HeadlessWebEngine&>(*GetWebKitHost().Engine());
-    EXPECT_EQ(engine.Cookies().path, kRoot + "/User/web/cookie.txt");
-    EXPECT_TRUE(std::filesystem::is_directory(kRoot + "/User/web"));
+    EXPECT_EQ(engine.Cookies().path, Root() + "/User/web/cookie.txt");
+    EXPECT_TRUE(std::filesystem::is_directory(Root() + "/User/web"));
     EXPECT_EQ(engine.Cookies().maxBytes, 2048u);
     EXPECT_EQ(engine.Cookies().maxCookies, 4096u);
     EXPECT_EQ(engine.DiskCache().bytes, 3u * 1048576u);
-    EXPECT_EQ(engine.DiskCache().folder, kRoot + "/AppData/cache/pages");
-    EXPECT_TRUE(std::filesystem::is_directory(kRoot + "/AppData/cache/pages"));
+    EXPECT_EQ(engine.DiskCache().folder, Root() + "/AppData/cache/pages");
+    EXPECT_TRUE(std::filesystem::is_directory(Root() + "/AppData/cache/pages"));
     EXPECT_EQ(engine.RamCache().bytes, 4194304u);
     EXPECT_EQ(engine.StartupParameters().acceptLanguage, "en-us, en;q=0.5");
     EXPECT_TRUE(GetWebKitSwitches().changedRectUpload);
@@ -204,8 +210,8 @@ TEST_F(WebKitHostTest, TheEngineGetsBothTextProxiesAndDrawsThroughThem)
         EXPECT_EQ(font->mCount, 0);
 
     // A loaded page draws its address as its text.
-    const std::string page = kRoot + "/User/t.html";
-    std::filesystem::create_directories(kRoot + "/User");
+    const std::string page = Root() + "/User/t.html";
+    std::filesystem::create_directories(Root() + "/User");
     { std::ofstream(page) << "<p>"; }
     IWebEngineView* view = GetWebKitHost().CreateView({8, 8, false});
     ASSERT_NE(view, nullptr);

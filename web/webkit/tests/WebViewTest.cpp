@@ -1,5 +1,6 @@
 #include "web/webkit/WebView.h"
 
+#include "Core/AxlKernel/tests/ScratchDirectory.h"
 #include "app/kernel/AppDirectories.h"
 #include "compat/webengine/HeadlessWebEngine.h"
 #include "Core/AxlKernel/messaging/MessageServer.h"
@@ -23,7 +24,12 @@ using namespace ZoWebKit;
 
 namespace {
 
-const std::string kRoot = "/tmp/qm_webview_" + std::to_string(::getpid());
+// In the test process's scratch folder, made when first asked for and removed when the process ends.
+const std::string& Root()
+{
+    static const std::string root = Zo::Test::ProcessScratchDirectory() / "view";
+    return root;
+}
 
 void PutFile(const std::string& path, const std::string& text)
 {
@@ -84,7 +90,7 @@ class WebViewTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        SetAppDirectory(kAppDirUserData, std::u16string(kRoot.begin(), kRoot.end()).append(u"/User/").c_str());
+        SetAppDirectory(kAppDirUserData, std::u16string(Root().begin(), Root().end()).append(u"/User/").c_str());
         SetWebEngineLibraryPath(QmTest::TestPath("QM_WEB_ENGINE_LIBRARY"));
         WebKitHostServices services;
         SetWebKitHostServices(services);
@@ -101,7 +107,7 @@ protected:
         Zo::Messaging::SetMessageServer(mPrevious);
         SetWebKitHostServices({});
         ClearAppDirectories();
-        std::filesystem::remove_all(kRoot);
+        std::filesystem::remove_all(Root());
     }
     HeadlessWebEngine& Engine() { return static_cast<HeadlessWebEngine&>(*GetWebKitHost().Engine()); }
     bool Logged(const std::string& line)
@@ -175,9 +181,9 @@ TEST_F(WebViewTest, LoadFileMapsThePathAndLoadsThroughTheFileSystem)
     EXPECT_FALSE(mView.LoadFile("user:/../x.html"));
     EXPECT_EQ(mView.GetURL(), kept);
 
-    PutFile(kRoot + "/User/my page.html", "a");
+    PutFile(Root() + "/User/my page.html", "a");
     ASSERT_TRUE(mView.LoadFile("user:/my page.html"));
-    EXPECT_EQ(mView.GetURL(), "file://" + kRoot + "/User/my%20page.html");
+    EXPECT_EQ(mView.GetURL(), "file://" + Root() + "/User/my%20page.html");
     ASSERT_EQ(mListener.mLoaded.size(), 1u);
     EXPECT_EQ(mListener.mLoaded[0], &mView);
     // The navigation message's handler added a request header before the fetch.
@@ -191,7 +197,7 @@ TEST_F(WebViewTest, LoadFileMapsThePathAndLoadsThroughTheFileSystem)
 
 TEST_F(WebViewTest, TheFirstNotificationAndTheNavigationGiveTheHandlersAnswerToTheEngine)
 {
-    PutFile(kRoot + "/User/p.html", "a");
+    PutFile(Root() + "/User/p.html", "a");
     // Unhandled, the first notification lets the page load and the navigation answers false.
     ASSERT_TRUE(mView.LoadFile("user:/p.html"));
     EXPECT_FALSE(Engine().LastNavigationAnswer());
@@ -319,7 +325,7 @@ TEST_F(WebViewTest, AWorldViewIsPickedWhereTheViewSegmentMeetsItsQuad)
 
 TEST_F(WebViewTest, CopyChangedRectStaysInsideTheCallersBuffer)
 {
-    PutFile(kRoot + "/User/p.html", "a");
+    PutFile(Root() + "/User/p.html", "a");
     ASSERT_TRUE(mView.LoadFile("user:/p.html"));
     IWebEngineSurface& surface = mView.EngineView()->Surface();
     uint32_t first = 0, secondRow = 0;

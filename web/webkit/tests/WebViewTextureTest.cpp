@@ -1,5 +1,6 @@
 #include "web/webkit/WebView.h"
 
+#include "Core/AxlKernel/tests/ScratchDirectory.h"
 #include "app/kernel/AppDirectories.h"
 #include "app/kernel/tests/FakePropertyManager.h"
 #include "compat/d3d9/D3D9Control.h"
@@ -23,7 +24,12 @@ using namespace ZoWebKit;
 
 namespace {
 
-const std::string kRoot = "/tmp/qm_webview_texture_" + std::to_string(::getpid());
+// In the test process's scratch folder, made when first asked for and removed when the process ends.
+const std::string& Root()
+{
+    static const std::string root = Zo::Test::ProcessScratchDirectory() / "texture";
+    return root;
+}
 
 void PutFile(const std::string& path, const std::string& text)
 {
@@ -50,19 +56,19 @@ protected:
         ASSERT_EQ(tz::graphics::CreateDevice(settings), 1);
         ASSERT_TRUE(mManager.Initialize());
         SetWebViewTextureManager(&mManager);
-        SetAppDirectory(kAppDirUserData, std::u16string(kRoot.begin(), kRoot.end()).append(u"/User/").c_str());
+        SetAppDirectory(kAppDirUserData, std::u16string(Root().begin(), Root().end()).append(u"/User/").c_str());
         SetWebEngineLibraryPath(QmTest::TestPath("QM_WEB_ENGINE_LIBRARY"));
         WebKitHostServices services;
         SetWebKitHostServices(services);
         mList->SetResourceKey({kWebEnginePropertyList, 0, 0});
         mProperties.Add(mList.get());
-        PutFile(kRoot + "/User/p.html", "a");
+        PutFile(Root() + "/User/p.html", "a");
     }
     void TearDown() override
     {
         SetWebKitHostServices({});
         ClearAppDirectories();
-        std::filesystem::remove_all(kRoot);
+        std::filesystem::remove_all(Root());
         SetWebViewTextureManager(nullptr);
         EXPECT_TRUE(mManager.Shutdown());
         tz::graphics::Shutdown();

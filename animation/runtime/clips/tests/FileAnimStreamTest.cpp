@@ -2,6 +2,7 @@
 #include "animation/runtime/clips/AnimReader.h"
 #include "animation/runtime/clips/Animation.h"
 #include "animation/runtime/tests/support/AnimFixtures.h"
+#include "Core/AxlKernel/tests/ScratchDirectory.h"
 
 #include <gtest/gtest.h>
 
@@ -11,15 +12,11 @@
 
 namespace {
 
+// A scratch folder of the test's own, removed with its files when the test ends.
 struct TempFolder
 {
-    std::filesystem::path path;
-    TempFolder()
-    {
-        char pattern[] = "/tmp/qm_filestream_XXXXXX";
-        path = ::mkdtemp(pattern);
-    }
-    ~TempFolder() { std::filesystem::remove_all(path); }
+    Zo::Test::ScratchDirectory scratch;
+    std::filesystem::path path{scratch.Path()};
 };
 
 } // namespace

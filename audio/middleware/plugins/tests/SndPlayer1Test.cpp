@@ -4,6 +4,7 @@
 #include "audio/middleware/core/Voice.h"
 #include "audio/middleware/plugins/SndPlayer1.h"
 #include "audio/middleware/tests/support/RecordingAllocator.h"
+#include "Core/AxlKernel/tests/ScratchDirectory.h"
 #include "compat/dsound/tests/support/ReferenceTools.h"
 #include "platform/src/core/Allocator.h"
 #include "platform/src/core/FileDriver.h"
@@ -49,9 +50,8 @@ class SndPlayer1Test : public ::testing::Test
 protected:
     void SetUp() override
     {
-        char folder[] = "/tmp/snpXXXXXX";
-        ASSERT_NE(mkdtemp(folder), nullptr);
-        mFolder = folder;
+        mFolder = mScratch.Path();
+        ASSERT_FALSE(mFolder.empty());
     }
     void TearDown() override
     {
@@ -59,7 +59,6 @@ protected:
         if (mSystem)
             mSystem->Release();
         EXPECT_EQ(mAllocator.LiveCount(), 0u);
-        (void)std::system(("rm -rf '" + mFolder + "'").c_str());
     }
     void Start(uint8_t channels, float maxRequests = 1.0f)
     {
@@ -155,6 +154,7 @@ protected:
     Voice* mVoice = nullptr;
     SndPlayer1* mPlayer = nullptr;
     double mTime = 0.0;
+    Zo::Test::ScratchDirectory mScratch; // the streamed assets' files, removed with the fixture
     std::string mFolder;
     int mAssets = 0;
 };

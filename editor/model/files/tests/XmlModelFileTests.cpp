@@ -5,6 +5,7 @@
 #include "editor/model/files/ModelFloatText.h"
 #include "editor/model/files/XmlModelFile.h"
 
+#include "Core/AxlKernel/tests/ScratchDirectory.h"
 #include "Core/AxlKernel/text/TextEncoding.h"
 
 #include <gtest/gtest.h>
@@ -373,19 +374,15 @@ std::string RunCapture(const std::string& command)
     return out;
 }
 
+// The text in a file of a scratch folder of its own, removed with the folder.
 class WrittenFile
 {
 public:
-    explicit WrittenFile(const std::string& text)
+    explicit WrittenFile(const std::string& text) : mPath(mFolder / "model.xml")
     {
-        char name[] = "/tmp/qm_model_xml_XXXXXX";
-        const int fd = mkstemp(name);
-        mPath = name;
-        if (fd >= 0)
-            close(fd);
         std::ofstream(mPath, std::ios::binary) << text;
     }
-    ~WrittenFile() { std::remove(mPath.c_str()); }
+    Zo::Test::ScratchDirectory mFolder;
     std::string mPath;
 };
 

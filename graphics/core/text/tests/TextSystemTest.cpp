@@ -2,6 +2,7 @@
 #include "graphics/core/text/TextDrawer.h"
 #include "graphics/core/text/TextSystem.h"
 
+#include "Core/AxlKernel/tests/ScratchDirectory.h"
 #include "app/kernel/AppServiceTables.h"
 #include "compat/d3d9/D3D9Control.h"
 #include "graphics/core/renderer/draw/BufferDraw.h"
@@ -168,14 +169,13 @@ TEST_F(TextSystemTest, StartRegistersFontsStylesAndTheCache)
 {
     // A table whose arial.ttf stands in with a file that exists (the table itself) and whose
     // times.ttf names one that does not.
-    char path[] = "/tmp/qm_fontsXXXXXX";
-    const int fd = mkstemp(path);
-    ASSERT_GE(fd, 0);
-    const std::string table = std::string("arial.ttf ") + path + "\ntimes.ttf /nonexistent/times.ttf\n";
-    ASSERT_EQ(write(fd, table.data(), table.size()), ssize_t(table.size()));
-    close(fd);
+    const Zo::Test::ScratchDirectory folder; // removed with the table however the test ends
+    ASSERT_FALSE(folder.Path().empty());
+    const std::string path = folder / "fonts";
+    const std::string table = "arial.ttf " + path + "\ntimes.ttf /nonexistent/times.ttf\n";
+    folder.WriteFile("fonts", table);
+    ASSERT_EQ(folder.ReadFile("fonts"), table);
     Start(path);
-    std::remove(path);
     EXPECT_EQ(mEngine.mFontFiles, std::vector<std::string>{path});
     EXPECT_EQ(mEngine.mFontKinds, std::vector<int32_t>{0}); // the kind comes from the extension
     int skipped = 0;

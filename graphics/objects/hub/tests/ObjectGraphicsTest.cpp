@@ -291,7 +291,7 @@ TEST_F(ObjectGraphicsTest, WorldTransformsFollowTheOwnersScaleAndPlace)
     Zo::Test::ScratchDirectory root;
     OV::InitTypeDescriptors();
     OV::AssetCatalog::Options options;
-    options.mRoot = root.Wide();
+    options.mRoot = root.Wide() + u"/"; // the catalog puts its AssetData folder below the root
     OV::AssetCatalog::Init(options);
     OV::Noun noun{};
     noun.mGraphicsScale = 2.0f;

@@ -4,6 +4,7 @@
 // Packets: a lead byte and one granule record per granule.
 
 #include "audio/middleware/codecs/ZoLayer3Format.h"
+#include "Core/AxlKernel/tests/ScratchDirectory.h"
 #include "compat/dsound/tests/support/ReferenceTools.h"
 #include "testing/paths/TestPaths.h"
 
@@ -30,10 +31,10 @@ inline Layer3Stream MakeLayer3Stream(const std::string& synth, uint32_t rate, ui
     using compat::dsound::test::ReadWholeFile;
     using compat::dsound::test::RunCommand;
     Layer3Stream stream;
-    char pattern[] = "/tmp/qm_sfx4_l3_XXXXXX";
-    if (!mkdtemp(pattern))
+    const Zo::Test::ScratchDirectory scratch; // removed with its files on every way out
+    if (scratch.Path().empty())
         return stream;
-    const std::string folder = pattern;
+    const std::string& folder = scratch.Path();
     const std::string wav = folder + "/s.wav", mp3 = folder + "/s.mp3", bin = folder + "/s.bin", raw = folder + "/s.raw";
     const bool made =
         RunCommand("sox -D -n -r " + std::to_string(rate) + " -c " + std::to_string(channels) + " -b 16 '" + wav +
@@ -59,7 +60,6 @@ inline Layer3Stream MakeLayer3Stream(const std::string& synth, uint32_t rate, ui
         stream.reference.resize(floats.size() / 4);
         std::memcpy(stream.reference.data(), floats.data(), stream.reference.size() * 4);
     }
-    std::filesystem::remove_all(folder);
     return stream;
 }
 

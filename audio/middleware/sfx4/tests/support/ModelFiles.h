@@ -2,6 +2,7 @@
 // Runs the Python models beside this header (Debian's python3 with numpy) on files in a
 // temporary folder: little-endian float32 samples in, float32 samples or bytes out.
 
+#include "Core/AxlKernel/tests/ScratchDirectory.h"
 #include "compat/dsound/tests/support/ReferenceTools.h"
 #include "testing/paths/TestPaths.h"
 
@@ -18,22 +19,10 @@ namespace tz::audio::test {
 class ModelFolder
 {
 public:
-    ModelFolder()
-    {
-        char pattern[] = "/tmp/qm_sfx4_XXXXXX";
-        if (const char* made = mkdtemp(pattern))
-            mPath = made;
-    }
-    ~ModelFolder()
-    {
-        std::error_code ignored;
-        if (!mPath.empty())
-            std::filesystem::remove_all(mPath, ignored);
-    }
-    std::string Path(const std::string& name) const { return mPath + "/" + name; }
+    std::string Path(const std::string& name) const { return mFolder / name; }
 
 private:
-    std::string mPath;
+    Zo::Test::ScratchDirectory mFolder;
 };
 
 inline std::string ModelScript(const std::string& name)
