@@ -432,9 +432,11 @@ grep -q "^baker *: Baker system management." "$work/piped.out" ||
 # the sample data's building, the one bakeable model there: it is queued after the first, its
 # queuing line names its key (group!instance.type; instance FNV-1 of "samplebuilding",
 # 0x367e1aaf, by Python) and its bake ends after the first one's.
+# Then "-rtts" prints the render-target manager's page list and "-flush" empties the caches of
+# mesh lists and models, printing nothing.
 feed_until 'baker\nbaker -bake 0x40637e00!0x00001234.0x2399be55\nbaker -bake 0x40636200!\n' "$work/baker.log" \
   "block data: bake of 0x40636200!0x367e1aaf finished" 600 \
-  'quit 0\n' | timeout 120 "$exe" "${args[@]}" >"$work/baker.out" 2>"$work/baker.log"
+  'baker -rtts\nbaker -flush\nquit 0\n' | timeout 120 "$exe" "${args[@]}" >"$work/baker.out" 2>"$work/baker.log"
 [ "$(grep -c "^queuing .* for bake$" "$work/baker.out")" -eq 2 ] &&
   grep "^queuing .* for bake$" "$work/baker.out" | tail -1 | grep -Eq "^queuing 0x40636200!0x367e1aaf\.[^ ]+ for bake$" &&
   grep -q "block data: bake of 0x40636200!0x367e1aaf finished, status [01]," "$work/baker.log" ||
@@ -443,6 +445,10 @@ grep -q "bake given buildings/vehicles/creatures/etc." "$work/baker.out" &&
   grep -q "bake stages: the geometry bake of 0x40636200!0x00001234 cannot start: the model cannot be loaded" "$work/baker.log" &&
   grep -q "block data: bake of 0x40636200!0x00001234 finished, status 1, 0.000 s" "$work/baker.log" ||
   fail "the baker command did not run: $(cat "$work/baker.out") $(grep "block data\|bake stages" "$work/baker.log")"
+grep -Eq "^[0-9]+ render target pages allocated:$" "$work/baker.out" &&
+  grep -Eq "^  MainColor, [0-9]+ x [0-9]+, type [0-9]+, allocs 1, used 1, size [0-9]+ K$" "$work/baker.out" &&
+  grep -Eq "^Total RTT pages: [0-9]+\.[0-9] MB freed: [0-9]+\.[0-9] MB$" "$work/baker.out" ||
+  fail "baker -rtts did not print the render-target list: $(cat "$work/baker.out")"
 grep -q "no graphics device to bake on" "$work/baker.log" &&
   fail "the headless run refused the bake: $(grep "block data" "$work/baker.log")"
 

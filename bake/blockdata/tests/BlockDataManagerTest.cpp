@@ -325,6 +325,62 @@ TEST_F(BlockDataManagerTest, ThePublishedBakedStateIsCopiedToANewKeyOnly)
     EXPECT_FALSE(mManager->CopyBakeState(from, to)); // the key has its list now
 }
 
+TEST_F(BlockDataManagerTest, TheBakedKeyIsTheListsModelKeyAsAnAVariantWithoutItsLowByteWhenADatabaseHoldsIt)
+{
+    // The folder holds the 'a' key of model 0x81 and, for model 0x82, only its key as named.
+    Zo::Test::ScratchDirectory scratch;
+    scratch.WriteFile("0x40626100!0x00000081.mdl", "x");
+    scratch.WriteFile("0x40627e34!0x00000082.mdl", "x");
+    ResourceManager resources;
+    ASSERT_TRUE(resources.Initialize());
+    ResourceManager* previous = ResourceManager::Set(&resources);
+    auto* folder = new DatabaseDirectoryFiles(scratch.Wide().c_str());
+    folder->SetTypeName(u"mdl", 0x2F4E681Bu);
+    ASSERT_TRUE(folder->Init() && folder->Open(1, 3, false) && resources.RegisterDatabase(true, folder, 1));
+    auto addList = [this](uint32_t instance, uint32_t modelInstance) {
+        auto* list = new cPropertyList;
+        list->AddRef();
+        list->SetResourceKey({instance, kPropertyListTypeId, 0x40627E00u});
+        if (modelInstance != 0)
+        {
+            ZoVariant model;
+            model.SetKey(ZoVariant::Key{{modelInstance, 0x2F4E681Bu, 0x40627E34u}});
+            list->SetProperty(0x00F9EFBBu, model);
+        }
+        mProperties.Add(list);
+        list->Release();
+    };
+    addList(0x10u, 0x81u);
+    addList(0x11u, 0x82u);
+    addList(0x12u, 0); // a list without the model key
+
+    const Zo::ResourceKey untouched{0xEEu, 0xEEu, 0xEEu};
+    struct
+    {
+        uint32_t mInstance;
+        bool mFound;
+        Zo::ResourceKey mKey;
+    } const cases[] = {
+        {0x10u, true, {0x81u, 0x2F4E681Bu, 0x40626100u}},
+        {0x11u, false, untouched}, // only the key as named is held
+        {0x12u, false, untouched},
+        {0x13u, false, untouched}, // no list
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.mInstance);
+        Zo::ResourceKey out = untouched;
+        EXPECT_EQ(mManager->GetBakedKey(c.mInstance, 0x40627E00u, out), c.mFound);
+        EXPECT_EQ(out, c.mKey);
+    }
+
+    resources.RegisterDatabase(false, folder, 1);
+    folder->Close();
+    folder->Release();
+    ResourceManager::Set(previous);
+    resources.Shutdown();
+}
+
 bool OneBoxModel(const Zo::ResourceKey& key, BlockData::sGeometryModel& out)
 {
     if (key.mInstance != 0x31u)
