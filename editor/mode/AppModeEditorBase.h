@@ -1167,6 +1167,9 @@ protected:
     std::vector<cEditSettingsRecord*> mSettingsRecords;
     int32_t mUndoPosition = 0;
     bool mbSnapshotFailureLogged = false;
+    // The step that stopped the last write of the model into a record (null: none stopped, or a
+    // snapshot other than the record failed).
+    const char* mpSnapshotStop = nullptr;
 
     // ---- graphics (AppModeEditorGraphics.cpp)
     IEditorGraphics* Graphics() const;

@@ -917,7 +917,13 @@ bool cEditorResourceStore::ExportBakedTextures(cEditorModel* model, const std::u
     if (!model || file.empty())
         return false;
     cStoreBakedSource source;
-    BakeExport::ExportBakedCreature(file, folder, key, source);
-    AppLog("editor: exported %s.xsf", ConvertToString8FromString16(file).c_str());
+    const BakeExport::eBakedExportResult result = BakeExport::ExportBakedCreature(file, folder, key, source);
+    const std::string name = ConvertToString8FromString16(file);
+    if (result != BakeExport::eBakedExportResult::kWritten)
+    {
+        AppLog("editor: baked export of %s failed: %s", name.c_str(), BakeExport::BakedExportResultText(result));
+        return false;
+    }
+    AppLog("editor: exported %s.xsf", name.c_str());
     return true;
 }

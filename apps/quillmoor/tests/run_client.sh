@@ -106,6 +106,15 @@ grep -q "editor host: started" "$work/first.log" &&
   grep -q "editor host: thumbnail import and export started, $work/user/Thumbnails/Default Folder Thumb/, 0 files" "$work/first.log" &&
   ! grep -q "editor host: absent" "$work/first.log" ||
   fail "the editor host did not start: $(grep "editor host" "$work/first.log")"
+# The editor host names each neighbour it goes without in one "absent, skipped" line: exactly
+# the four that no part of the program builds yet, and none that runs.
+expected_absent="editor host: shared light of the App: absent, skipped (swatch models are not lit by it)
+editor host: editor models of the swatches: absent, skipped (swatch parts show no deformations)
+editor host: creature tools of the animation world: absent, skipped (no animation chooser or records)
+editor host: creature builder of the animation world: absent, skipped (it builds no creatures)"
+absent="$(grep -o "editor host: .*absent, skipped.*" "$work/first.log")"
+[ "$absent" = "$expected_absent" ] ||
+  fail "the editor host's absent neighbours are not the expected four: $absent"
 # The swatches' animation world is the App's creature animation manager's.
 ! grep -q "swatch manager: creature animation world .* absent" "$work/first.log" ||
   fail "the swatch manager has no animation world: $(grep "swatch manager" "$work/first.log")"
