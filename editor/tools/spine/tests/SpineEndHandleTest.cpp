@@ -4,6 +4,7 @@
 #include "editor/tools/spine/tests/SpineTestFixture.h"
 
 #include "editor/tools/spine/SpineEndHandle.h"
+#include "editor/model/EditorSingletons.h"
 #include "editor/parts/tests/support/FakeEditorModelWorld.h"
 
 namespace {
@@ -131,6 +132,37 @@ TEST_F(SpineEndHandleTest, AttachingPlacesBothModels)
         EXPECT_FLOAT_EQ(model->mTransform.mRotation[8], -1.0f);
     }
     b->Release();
+    mModel->ClearRigblocks();
+}
+
+// No animator runs here, so nothing fades the handle: the hide itself takes both models out of
+// the drawing, and the next show puts them back where the part now is.
+TEST_F(SpineEndHandleTest, HideWithoutAnAnimatorStopsTheDrawing)
+{
+    ASSERT_EQ(GetEditorUIAnimator(), nullptr);
+    cEditorRigblock* head = Part(0.5f);
+    auto* a = new cSpineEndHandle;
+    a->AddRef();
+    const float offset[3] = {0, -1, 0};
+    a->AttachToPart(head, offset, Matrix3{});
+    ASSERT_NE(a->GetModelB(), nullptr);
+    a->SetShown(false);
+    for (EditorInstance* model : {a->GetModelA(), a->GetModelB()})
+    {
+        EXPECT_FALSE(model->mFlags & EditorInstance::kFlagVisible);
+        EXPECT_EQ(model->mBrightness, 0.0f);
+    }
+    EXPECT_FALSE(a->IsShown());
+
+    const float moved[3] = {0, 2, 1.5f};
+    head->SetPosition(moved);
+    a->SetShown(true);
+    EXPECT_TRUE(a->IsShown());
+    EXPECT_EQ(a->GetState(), cSpineEndHandle::kStateShown);
+    EXPECT_EQ(a->GetModelA()->mBrightness, 1.0f);
+    EXPECT_NEAR(a->GetModelA()->mTransform.mPosition[1], 1.0f, 1e-5f);
+    EXPECT_NEAR(a->GetModelA()->mTransform.mPosition[2], 1.5f, 1e-5f);
+    a->Release();
     mModel->ClearRigblocks();
 }
 
