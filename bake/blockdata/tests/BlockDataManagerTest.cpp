@@ -381,6 +381,67 @@ TEST_F(BlockDataManagerTest, TheBakedKeyIsTheListsModelKeyAsAnAVariantWithoutIts
     resources.Shutdown();
 }
 
+TEST_F(BlockDataManagerTest, ASwatchKeyResolvesToItsBakedKeyOrItselfAndAnUnbakedModelIsQueued)
+{
+    // Building 0x21's model 0x91 is baked (the folder holds its 'a' key 0x40636100); building
+    // 0x22's model 0x92 is not; building 0x23 has no list.
+    Zo::Test::ScratchDirectory scratch;
+    scratch.WriteFile("0x40636100!0x00000091.mdl", "x");
+    ResourceManager resources;
+    ASSERT_TRUE(resources.Initialize());
+    ResourceManager* previous = ResourceManager::Set(&resources);
+    auto* folder = new DatabaseDirectoryFiles(scratch.Wide().c_str());
+    folder->SetTypeName(u"mdl", 0x2F4E681Bu);
+    ASSERT_TRUE(folder->Init() && folder->Open(1, 3, false) && resources.RegisterDatabase(true, folder, 1));
+    for (const auto& [instance, model] : {std::pair{0x21u, 0x91u}, std::pair{0x22u, 0x92u}})
+    {
+        auto* list = new cPropertyList;
+        list->AddRef();
+        list->SetResourceKey({instance, kPropertyListTypeId, kBuildingSource});
+        ZoVariant key;
+        key.SetKey(ZoVariant::Key{{model, 0x2F4E681Bu, 0x40637E34u}});
+        list->SetProperty(0x00F9EFBBu, key);
+        mProperties.Add(list);
+        list->Release();
+    }
+
+    struct
+    {
+        uint32_t mInstance;
+        bool mHasKey;
+        Zo::ResourceKey mResolved;
+        std::vector<Zo::ResourceKey> mQueued;
+    } const cases[] = {
+        {0x21u, true, {0x91u, 0x2F4E681Bu, 0x40636100u}, {}},
+        // Unbaked: its own key is shown and its bake queued under its baked group.
+        {0x22u, false, {0x22u, Bake::kKindBuilding, kBuildingSource}, {{0x22u, Bake::kKindBuilding, kBuildingBaked}}},
+        {0x23u, false, {0x23u, Bake::kKindBuilding, kBuildingSource}, {}},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.mInstance);
+        const Zo::ResourceKey key{c.mInstance, Bake::kKindBuilding, kBuildingSource};
+        EXPECT_EQ(mManager->HasKey(key, 1), c.mHasKey);
+        EXPECT_FALSE(mManager->HasKey(key, 0));
+        Zo::ResourceKey out{0xEEu, 0xEEu, 0xEEu};
+        EXPECT_TRUE(mManager->ResolveKey(key, 0x2EA8FB98u, 257, 4, out));
+        EXPECT_EQ(out, c.mResolved);
+        EXPECT_EQ(Queued(), c.mQueued);
+        std::vector<BlockData::sQueuedBake> list;
+        mManager->ListQueue(list);
+        if (!list.empty())
+            EXPECT_EQ(list[0].mParams, Params(4, Bake::kBakeUrgent | Bake::kBakeHighRes));
+        mManager->ClearQueue();
+    }
+    EXPECT_TRUE(Finished().empty());
+
+    resources.RegisterDatabase(false, folder, 1);
+    folder->Close();
+    folder->Release();
+    ResourceManager::Set(previous);
+    resources.Shutdown();
+}
+
 bool OneBoxModel(const Zo::ResourceKey& key, BlockData::sGeometryModel& out)
 {
     if (key.mInstance != 0x31u)
