@@ -9,9 +9,7 @@
 #include "app/kernel/AppLog.h"
 #include "app/kernel/assets/AssetLookups.h"
 #include "app/kernel/tests/FakePropertyManager.h"
-#include "app/resources/DatabaseDirectoryFiles.h"
-#include "app/resources/ResourceManager.h"
-#include "Core/AxlKernel/tests/ScratchDirectory.h"
+#include "app/resources/tests/FolderResources.h"
 #include "Core/AxlKernel/text/ZoVariant.h"
 
 #include <gtest/gtest.h>
@@ -509,14 +507,8 @@ TEST_F(SwatchTest, ASharedSwatchTakesALayeredObjectAndGivesItBackOnShutdown)
 TEST_F(SwatchTest, ABuildingSwatchShowsTheModelTheBlockDataManagerResolves)
 {
     constexpr uint32_t kSource = 0x40637E00u, kModelType = 0x2F4E681Bu;
-    Zo::Test::ScratchDirectory scratch;
-    scratch.WriteFile("0x40636100!0x00000091.mdl", "x");
-    ResourceManager resources;
-    ASSERT_TRUE(resources.Initialize());
-    ResourceManager* previous = ResourceManager::Set(&resources);
-    auto* folder = new DatabaseDirectoryFiles(scratch.Wide().c_str());
-    folder->SetTypeName(u"mdl", kModelType);
-    ASSERT_TRUE(folder->Init() && folder->Open(1, 3, false) && resources.RegisterDatabase(true, folder, 1));
+    FolderResources resources(u"mdl", kModelType, {"0x40636100!0x00000091.mdl"});
+    ASSERT_TRUE(resources.IsReady());
     KernelTest::FakePropertyManager lists;
     for (const auto& [instance, model] : {std::pair{0x21u, 0x91u}, std::pair{0x22u, 0x92u}})
     {
@@ -557,11 +549,6 @@ TEST_F(SwatchTest, ABuildingSwatchShowsTheModelTheBlockDataManagerResolves)
     mNeighbours->mpBlocks = nullptr;
     blocks->Shutdown();
     blocks->Release();
-    resources.RegisterDatabase(false, folder, 1);
-    folder->Close();
-    folder->Release();
-    ResourceManager::Set(previous);
-    resources.Shutdown();
 }
 
 } // namespace
