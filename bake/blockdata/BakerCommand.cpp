@@ -43,11 +43,12 @@ void cBakerCommand::SetPartSource(IBakerPartSource* source)
     gPartSource = source;
 }
 
-void CheckPartBounds(IBakerPartSource& parts, IBlockDataManager& blocks)
+int32_t CheckPartBounds(IBakerPartSource& parts, IBlockDataManager& blocks)
 {
     ResourceManager* resources = GetResourceManager();
     if (!resources)
-        return;
+        return 0;
+    int32_t measured = 0;
     for (uint32_t group : kBoundsCheckGroups)
     {
         std::vector<Zo::ResourceKey> keys;
@@ -68,8 +69,10 @@ void CheckPartBounds(IBakerPartSource& parts, IBlockDataManager& blocks)
             float box[6] = {kFar, kFar, kFar, -kFar, -kFar, -kFar};
             blocks.GetPartBounds(key.mInstance, key.mGroup, values, count, box);
             parts.ReleasePart(part);
+            ++measured;
         }
     }
+    return measured;
 }
 
 cBakerCommand::cBakerCommand(cBlockDataManager& manager) : mManager(manager)
@@ -209,7 +212,10 @@ void cBakerCommand::ParseLine(LineScript::Line& line)
         ExportBlockData(mManager, filtered ? uint32_t(mFilterInstance) : 0u, filtered ? uint32_t(mFilterGroup) : 0u);
     }
     if (Has(options, 15) && gPartSource)
-        CheckPartBounds(*gPartSource, mManager);
+    {
+        const int32_t measured = CheckPartBounds(*gPartSource, mManager);
+        AppLog("baker: the bounds check measured %d part%s", measured, measured == 1 ? "" : "s");
+    }
     if (Has(options, 5))
         mManager.SetQueueProcessing(mbProcessQueue);
 }

@@ -5,7 +5,8 @@
 // change nothing. A key filter is a key text (group "!" instance "." type) in which a missing
 // part matches any value; when nothing matches, the parsed key itself is taken. "-rtts" prints
 // the render-target list, "-flush" drops the cached mesh lists and models, and
-// "-testDescribeBlocks" evaluates the box of every part of the part groups (printing nothing).
+// "-testDescribeBlocks" evaluates the box of every part of the part groups (printing nothing; a
+// trace line tells how many parts it measured).
 // "-show" with "-bake" switches to the model viewer mode.
 
 #include "app/script/linescript/Command.h"
@@ -62,8 +63,9 @@ protected:
 // For each group of kBoundsCheckGroups, each key the resource manager lists in it: the part is
 // made, its handles read into kMaxBoundsCheckHandles default records, and its box evaluated
 // from the empty box with the first value of each handle read; then the part is released.
+// Returns the number of parts measured (keys whose part could be made).
 inline constexpr int32_t kMaxBoundsCheckHandles = 32;
-void CheckPartBounds(IBakerPartSource& parts, IBlockDataManager& blocks);
+int32_t CheckPartBounds(IBakerPartSource& parts, IBlockDataManager& blocks);
 
 class cBakerCommand final : public LineScript::Command
 {

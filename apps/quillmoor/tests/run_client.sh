@@ -442,10 +442,17 @@ grep -q "^baker *: Baker system management." "$work/piped.out" ||
 # queuing line names its key (group!instance.type; instance FNV-1 of "samplebuilding",
 # 0x367e1aaf, by Python) and its bake ends after the first one's.
 # Then "-rtts" prints the render-target manager's page list and "-flush" empties the caches of
-# mesh lists and models, printing nothing.
+# mesh lists and models, printing nothing, and "-testDescribeBlocks" makes every part of the
+# part groups and measures its box, printing nothing either: the sample data has five block
+# lists there (the creature's head, tail, leg and foot, the building's roof), each listed at
+# least once, so at least five parts are measured.
 feed_until 'baker\nbaker -bake 0x40637e00!0x00001234.0x2399be55\nbaker -bake 0x40636200!\n' "$work/baker.log" \
   "block data: bake of 0x40636200!0x367e1aaf finished" 600 \
-  'baker -rtts\nbaker -flush\nquit 0\n' | timeout 120 "$exe" "${args[@]}" >"$work/baker.out" 2>"$work/baker.log"
+  'baker -rtts\nbaker -flush\nbaker -testDescribeBlocks\nquit 0\n' |
+  timeout 120 "$exe" "${args[@]}" >"$work/baker.out" 2>"$work/baker.log"
+measured=$(sed -n 's/.*baker: the bounds check measured \([0-9]*\) parts\{0,1\}$/\1/p' "$work/baker.log")
+[ -n "$measured" ] && [ "$measured" -ge 5 ] ||
+  fail "baker -testDescribeBlocks measured no sample part: $(grep "baker" "$work/baker.log")"
 [ "$(grep -c "^queuing .* for bake$" "$work/baker.out")" -eq 2 ] &&
   grep "^queuing .* for bake$" "$work/baker.out" | tail -1 | grep -Eq "^queuing 0x40636200!0x367e1aaf\.[^ ]+ for bake$" &&
   grep -q "block data: bake of 0x40636200!0x367e1aaf finished, status [01]," "$work/baker.log" ||

@@ -335,7 +335,8 @@ TEST_F(BakerCommandTest, TheBoxCheckMakesEachPartOfTheSixGroupsInOrderAndEvaluat
 
     RecordingParts parts;
     RecordingBlocks blocks;
-    BlockData::CheckPartBounds(parts, blocks);
+    // Two parts are made (instance 3's cannot be): two are measured.
+    EXPECT_EQ(BlockData::CheckPartBounds(parts, blocks), 2);
     using tCreated = std::vector<std::pair<Zo::ResourceKey, uint32_t>>;
     EXPECT_EQ(parts.mCreated, (tCreated{{{0x2u, kPart, 0x40616000u}, 14u},
                                         {{0x3u, kPart, 0x40636000u}, 14u},
