@@ -205,12 +205,15 @@ bool WritePlayerRecord(uint8_t playerIndex, const cSimPlayer& player, std::vecto
     const TypeDescriptor* characterType = TypeNamed("tarnCharacter");
     if (!type || !characterType)
         return false;
-    // Who the player is (team, online id) and which creature it plays (its deck index and
-    // object): the client's player record starts with none of them.
+    // Who the player is (team, online id), which creature it plays (its deck index and
+    // object) and its avatar's level and experience: the client's player record starts with
+    // none of them.
     static const uint32_t kFields[] = {Zo::StdC::FNV1HashString8NoCase("mCurrentDeckIndex"),
                                        Zo::StdC::FNV1HashString8NoCase("mTeam"),
                                        Zo::StdC::FNV1HashString8NoCase("mPlayerOnlineId"),
-                                       Zo::StdC::FNV1HashString8NoCase("mCurrentCreatureId")};
+                                       Zo::StdC::FNV1HashString8NoCase("mCurrentCreatureId"),
+                                       Zo::StdC::FNV1HashString8NoCase("mAvatarLevel"),
+                                       Zo::StdC::FNV1HashString8NoCase("mAvatarXP")};
     // Each deck creature: which creature it is and its stored health and mana.
     static const uint32_t kCharacterFields[] = {Zo::StdC::FNV1HashString8NoCase("staticData.nounDef"),
                                                 Zo::StdC::FNV1HashString8NoCase("mHealthPoints"),

@@ -53,8 +53,8 @@ bool WriteObjectCreate(const cGameObject& object, ObjectSentHashes& sent, std::v
 // empty, when none did.
 bool WriteObjectUpdate(const cGameObject& object, ObjectSentHashes& sent, std::vector<uint8_t>& out,
                        IReplicatedAssets* assets);
-// The player message carrying the player's deck index, team, online id and current creature
-// (its server object id) and its deck creatures (asset ids through assets); false, with out empty, when the
+// The player message carrying the player's deck index, team, online id, current creature
+// (its server object id), avatar level and experience, and its deck creatures (asset ids through assets); false, with out empty, when the
 // player or creature type is not registered.
 bool WritePlayerRecord(uint8_t playerIndex, const cSimPlayer& player, std::vector<uint8_t>& out,
                        IReplicatedAssets* assets);

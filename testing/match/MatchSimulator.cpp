@@ -410,6 +410,8 @@ struct cMatchSimulator::cState
         uint32_t mCreature;
         uint64_t mOnlineId;
         uint8_t mTeam;
+        uint32_t mLevel;
+        float mExperience;
         bool operator==(const cToldPlayer&) const = default;
     };
     std::map<uint8_t, cToldPlayer> mToldPlayers;
@@ -625,6 +627,9 @@ bool cMatchSimulator::Build(const cMatchOptions& options)
         player->mPlayerOnlineId = kFirstOnlineId + index;
         player->mTeam = kPlayerTeam;
         mSim->SetPlayerPersonaName(index, kPersonaNames[index]);
+        // A fresh avatar: level 1, no experience.
+        player->mAvatarLevel = 1;
+        player->mAvatarXP = 0.0f;
         s.mStartDna[index] = player->mDNA;
         s.mStartExperience[index] = player->GetAvatarXP();
         for (int32_t d = 0; d < cSimPlayer::kDeckCount; ++d) {
@@ -724,7 +729,7 @@ void cMatchSimulator::EndLevel()
     put32(kChain + LevelResultsLayout::kDifficulty, mSim->GetDifficultyLevel());
     // The two players fill the first two slots of this level's and of the planet run's blocks
     // (the run is this one level) with their tallies and the DNA they gained; the slots of no
-    // player name none (255). No experience is awarded.
+    // player name none (255).
     for (size_t slot = 0; slot < kLevelResultsSlots; ++slot) {
         const uint8_t index = slot < 2 ? uint8_t(slot) : 255;
         for (const size_t block : {LevelResultsLayout::kLevelPlayers, LevelResultsLayout::kPlanetPlayers}) {
@@ -985,7 +990,22 @@ float cMatchSimulator::Hit(cGameObject* source, cGameObject* target, float amoun
     event.mSourceID = source ? source->mHandle : 0;
     event.mIntegerHpChange = int32_t(std::trunc(before)) - int32_t(std::trunc(combat->mHitPoints));
     nSimMessages::SendCombatEvent(event);
+    if (event.mFlags & OV::kCombatEventKilled)
+        AwardKill(source);
     return event.mDeltaHealth;
+}
+
+void cMatchSimulator::AwardKill(const cGameObject* killer)
+{
+    cSimPlayer* player = killer && mSim ? mSim->FindPlayer(killer->mPlayerIdx) : nullptr;
+    if (!player)
+        return;
+    player->mAvatarXP += kKillExperience;
+    // Each level ends at its entry of the experience table; the last entry is the last level's end.
+    const Gameplay::cGameplayTuning& tuning = Gameplay::GetGameplayTuning();
+    while (player->mAvatarLevel < tuning.mAvatarLevelXp.size() &&
+           player->mAvatarXP >= tuning.AvatarLevelXp(player->mAvatarLevel))
+        ++player->mAvatarLevel;
 }
 
 bool cMatchSimulator::Move(cGameObject* object, float x, float y)
@@ -1165,7 +1185,8 @@ void cMatchSimulator::Replicate()
         const cSimPlayer* player = mSim->FindPlayer(players[i]);
         if (!player || !s.mReplicated.count(player->mCurrentCreatureId))
             continue;
-        const cState::cToldPlayer now{player->mCurrentCreatureId, player->mPlayerOnlineId, player->mTeam};
+        const cState::cToldPlayer now{player->mCurrentCreatureId, player->mPlayerOnlineId, player->mTeam,
+                                      player->mAvatarLevel, player->mAvatarXP};
         auto told = s.mToldPlayers.find(players[i]);
         if (told != s.mToldPlayers.end() && told->second == now)
             continue;
@@ -1268,11 +1289,13 @@ std::string RunFirstMatch(const cMatchOptions& options, std::string* error)
         m.LogAggro(spawned, heroes[1]);
     });
     match.At(190, [&](cMatchSimulator& m) { m.Logged("spawn", [&] { boss = m.Spawn("SampleBoss.Noun", 3.0f, 8.0f, 255); }); });
+    // The boss falls to the first hero: the drop is its killer's, and so is the kill's experience.
     match.At(200, [&](cMatchSimulator& m) {
         m.Logged("drop", [&] {
             m.Drop(boss, heroes[0], Gameplay::kDropOrbs | Gameplay::kDropCrystals | Gameplay::kDropDNA | Gameplay::kDropLoot,
                    false);
         });
+        m.AwardKill(heroes[0]);
     });
     match.At(205, [&](cMatchSimulator&) {
         // The first hero's creature is hurt (to 75 of its 100), so the health orb has something

@@ -18,6 +18,9 @@
 //   <tick> match aggro <agent> <object> <value>
 //   <tick> level <text>                     (the level script's MatchLog calls)
 //
+// Each player's avatar starts at level 1 with no experience; the server tells the players of
+// its level and experience in the player message, again whenever they change.
+//
 // One match at a time per thread: the match makes its simulator current while it lives.
 
 #include <cstdint>
@@ -76,7 +79,8 @@ public:
     // The source creature's hit on the target for the amount, as the server's damage step reports
     // a hit: the target's hit points fall by it (not below 0) and a combat event goes to every
     // player (hit points taken, and killed at 0; the source and the target; the whole hit points
-    // lost). The hit points taken; 0 when the target has no hit points left.
+    // lost); a kill is the source's (AwardKill). The hit points taken; 0 when the target has no
+    // hit points left.
     float Hit(cGameObject* source, cGameObject* target, float amount);
     // The object walks towards (x, y) over the navigation mesh.
     bool Move(cGameObject* object, float x, float y);
@@ -116,6 +120,12 @@ public:
     void EndLevel();
     static constexpr float kVoteSeconds = 30.0f;
 
+    // The server's award of experience for a creature the killer (a player's creature) kills:
+    // its player's avatar gains kKillExperience, and each level whose end the experience table
+    // reaches it passes, up to the table's last. Nothing for a creature of no player.
+    void AwardKill(const cGameObject* killer);
+    static constexpr float kKillExperience = 25.0f;
+
     // A roll of the chain's cash-out loot for the player (up to four a player): the loot part
     // asset ("Cleaver.LootRigblock"), its item level, its rarity (0 to 6, 6 epic) and the roll
     // shown to the player.
@@ -124,8 +134,7 @@ public:
     // <player> cash out"). Once every player has voted so, the server ends the chain for every
     // player: the vote's outcome (sub-message 2, the party staying together), then the
     // cash-out record (no planet completed: the chain's one level was its planet's first; each
-    // player's DNA gained, its experience as held at the start and the end, as none is awarded,
-    // no medals, the rarity thresholds kCashOutThresholds, its rolls).
+    // player's DNA gained, its experience as held at the start and the end, no medals, the rarity thresholds kCashOutThresholds, its rolls).
     void VoteCashOut(uint8_t player);
     static constexpr int32_t kCashOutThresholds[2] = {30, 10};
 
@@ -175,7 +184,8 @@ private:
 // The first scripted match: two players, four creatures (a hero each, two grunts), a stun, a
 // poison, a heal over time and basic attacks; a director spawn with spawn aggro, a boss's drop
 // of orbs, crystals, DNA and items, a health orb and a DNA pickup collected by the first hero,
-// a crystal drop, then the sample level's script (a guard, a director spawn, a trigger, waits,
+// a crystal drop (the boss's kill, the first hero's, earns its player kKillExperience), then
+// the sample level's script (a guard, a director spawn, a trigger, waits,
 // two shots, then heals, the guard's idle, aggro and death states, a kill and two revivals); the
 // level's objective and affix take every debuff and heal. At tick 255 the first grunt hits the
 // first hero for 90 and at 294 a heal of 49 brings it back to 59. The agents run their

@@ -153,7 +153,8 @@ protected:
                             sClientPlayers.push_back({player->mPlayerIndex, player->mTeam, player->mPlayerOnlineId,
                                                       creature ? int(creature->mTeam) : -1, name ? name : "(none)",
                                                       player->CountDeckCreatures(),
-                                                      player->GetDeckCreatureMaxHealth(1), player->mCurrentDeckIndex});
+                                                      player->GetDeckCreatureMaxHealth(1), player->mCurrentDeckIndex,
+                                                      player->mAvatarLevel, player->mAvatarXP});
                         }
                 }
                 replay->GetReplayProgress(sProgress);
@@ -274,6 +275,8 @@ protected:
         int32_t mDeckCreatures;
         float mSecondMaxHealth; // the stored maximum health of deck creature 1
         int32_t mCurrentDeckIndex;
+        uint32_t mAvatarLevel;
+        float mAvatarXP;
     };
     static inline std::vector<cClientPlayer> sClientPlayers;
 };
@@ -350,6 +353,19 @@ TEST_F(ReplayOfTheSampleMatch, EachClientPlayerPlaysTheDeckEntryThePlayerMessage
     ASSERT_EQ(sClientPlayers.size(), 2u);
     for (const cClientPlayer& player : sClientPlayers)
         EXPECT_EQ(player.mCurrentDeckIndex, 0) << int(player.mIndex);
+}
+
+// Each avatar starts at level 1 with no experience, and the boss's kill earns the first player
+// 25 (a quarter of level 1, which the shipped experience table ends at 100): the player messages
+// carry both, so the client's players (and the HUD's XP bar) end the match at level 1 with 25 and 0.
+TEST_F(ReplayOfTheSampleMatch, EachClientPlayerHoldsTheLevelAndExperienceOfThePlayerMessages)
+{
+    ASSERT_TRUE(sPlayedToEnd);
+    ASSERT_EQ(sClientPlayers.size(), 2u);
+    for (const cClientPlayer& player : sClientPlayers) {
+        EXPECT_EQ(player.mAvatarLevel, 1u) << int(player.mIndex);
+        EXPECT_EQ(player.mAvatarXP, player.mIndex == 0 ? 25.0f : 0.0f) << int(player.mIndex);
+    }
 }
 
 TEST_F(ReplayOfTheSampleMatch, TheReplayedMessagesAreTheScriptedMatchsGoldenMessagesInOrder)

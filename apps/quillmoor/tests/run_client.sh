@@ -912,6 +912,33 @@ print(" ".join("%d,%d" % (int(x * w / 1024), int(596 * h / 768)) for x in (144, 
 done)
 colours_match "[(0x30, 0x70, 0xE0)] * 6" <<< "$mana" ||
   fail "the HUD deck does not show the followed creature at 60 of its 60 mana at 7 s and 8 s: $mana"
+# The followed player's experience as the server tells it: the avatar starts at level 1 with none,
+# and at tick 200 (6.6 s) the boss's kill, the first hero's, earns it 25. The shipped tuning's
+# experience table ends level 1 at 100, so the HUD's XP bar (stage x 312 to 712, y 740 to 748)
+# shows (25 - 0) / (100 - 0) = a quarter: its fill, a gradient from 0xB08020 to 0xF0C840 over the
+# bar's 400 scaled by 0.25, reaches stage x 312 + 100 = 412. At stage x 362 (the fill's middle:
+# half way along the gradient, 0xD0A430) on the bar's middle row the 7 s frame shows the fill,
+# within 2; there in the 6 s frame, and at stage x 462 (past the quarter) in both, the bar is
+# empty: its back, 0x141C28 at 0.8 over the level, is at most 0.8 x 0x141C28 + 0.2 x 0xFF
+# (0x43, 0x49, 0x53) in each channel.
+xp=$(for t in 6 7; do
+  at=$(python3 -c '
+import struct, sys
+w, h = struct.unpack(">II", open(sys.argv[1], "rb").read()[16:24])
+print(" ".join("%d,%d" % (int(x * w / 1024), int(744 * h / 768)) for x in (362, 462)))' "$work/moment-${t}s.png")
+  # shellcheck disable=SC2086
+  python3 "$(dirname "$0")/png_pixels.py" "$work/moment-${t}s.png" $at 2>&1
+done)
+colours_match "[(0xD0, 0xA4, 0x30)]" <<< "$(sed -n 3p <<< "$xp")" &&
+  python3 -c '
+import sys
+lines = [l for l in sys.stdin.read().split("\n") if l.strip()]
+ok = len(lines) == 4
+for i in (0, 1, 3):
+    p = [int(lines[i].split()[1][k:k + 2], 16) for k in (0, 2, 4)] if ok and len(lines[i].split()) == 2 else [999] * 3
+    ok = ok and p[0] <= 0x43 and p[1] <= 0x49 and p[2] <= 0x53
+sys.exit(0 if ok else 1)' <<< "$xp" ||
+  fail "the HUD's XP bar does not go from empty at 6 s to a quarter full at 7 s: $xp"
 # Tick 299 of the replay ends the level as the server ends a level of a chain: the vote start
 # hands the level's results to the level results screen (PlanetResults, a 1024 x 768 stage
 # fitted exactly to the frame), which stays up from the level's end (9.87 s) to the cash-out
@@ -972,21 +999,23 @@ colours_match "[$panel, $panel, $slot, $slot, $panel, $panel, $slot, $button, $p
   <<< "$cash" ||
   fail "the cash-out screen does not show the followed player's two rolls at the replay's end: $cash"
 # The followed player's level is the gameplay rules' level of its experience: the shipped
-# tuning's experience table ends level 1 at 100, so 0 experience is level 1 at (0 - 0) / (100 - 0)
-# = 0 of its span and the bar is empty (without the table the level had no span and its bar was
-# full). The bar's track, from stage (312, 277), 400 x 12, is 0x0A0E16 inside its 1-pixel
-# outline, and its fill (0xB08020 to 0xF0C840) is scaled to nothing: sampled at stage x 322, 512
-# and 702 on its middle row, each the track's colour.
+# tuning's experience table ends level 1 at 100, so the 25 the boss's kill earned is level 1 at
+# (25 - 0) / (100 - 0) = a quarter of its span (without the table the level had no span and its
+# bar was full). The bar's track, from stage (312, 277), 400 x 12, is 0x0A0E16 inside its 1-pixel
+# outline, and its fill (0xB08020 to 0xF0C840 over the 400) is scaled to a quarter, to stage x
+# 412: sampled on its middle row at stage x 322 (pixel centre 322.5, a tenth and a half-tenth of
+# the way along the scaled gradient: 0xB08020 + 0.105 x (0x40, 0x48, 0x20) = 0xB78823), the fill;
+# at 512 and 702, the track.
 bar=$(python3 -c '
 import sys
 w, h = map(int, sys.argv[1:3])
 points = ["%d,%d" % (int(x * w / 1024), int(283 * h / 768)) for x in (322, 512, 702)]
 print(" ".join(points))
-print(repr([(0x0A, 0x0E, 0x16)] * 3))' $size)
+print(repr([(0xB7, 0x88, 0x23)] + [(0x0A, 0x0E, 0x16)] * 2))' $size)
 # shellcheck disable=SC2086
 levelbar=$(python3 "$(dirname "$0")/png_pixels.py" "$work/moment-11.9s.png" $(head -1 <<< "$bar") 2>&1)
 colours_match "$(tail -1 <<< "$bar")" <<< "$levelbar" ||
-  fail "the cash-out screen does not show the followed player's level 1 with its empty bar: $levelbar"
+  fail "the cash-out screen does not show the followed player's level 1 with its bar a quarter full: $levelbar"
 # At tick 255 (8.415 s) the first grunt hits the followed player's creature down to 10 of its
 # 100 hit points, under the low-health share of 0.25: the HUD's low-health pulse draws the level
 # through the red tinge until a heal brings it back up at tick 294 (9.70 s), before the 9.8 s

@@ -250,7 +250,7 @@ TEST_F(ObjectMessages, TheAttributeUpdateGivesTheClientsCopyTheServersMaximaAtFi
     EXPECT_TRUE(payload.empty());
 }
 
-TEST_F(ObjectMessages, ThePlayerMessageNamesThePlayersTeamOnlineIdAndCurrentCreature)
+TEST_F(ObjectMessages, ThePlayerMessageNamesThePlayersTeamOnlineIdCurrentCreatureLevelAndExperience)
 {
     cSimPlayer* player = mSim->AddPlayer(1, 0);
     ASSERT_NE(player, nullptr);
@@ -258,14 +258,19 @@ TEST_F(ObjectMessages, ThePlayerMessageNamesThePlayersTeamOnlineIdAndCurrentCrea
     player->mCurrentCreatureId = 0x7A030002u;
     player->mTeam = 1;
     player->mPlayerOnlineId = 0x1122334455667788ull;
+    player->mAvatarLevel = 2;
+    player->mAvatarXP = 150.5f;
     std::vector<uint8_t> payload;
     ASSERT_TRUE(WritePlayerRecord(1, *player, payload, nullptr));
     // Player 1, the player record's section (0x1000), then in field order: field 0 (the current
     // deck index, four bytes), field 4 (the team, one byte), field 5 (the online id, eight
-    // bytes), field 8 (the current creature, four bytes), and the list's end.
+    // bytes), field 8 (the current creature, four bytes), field 14 (the avatar level, four
+    // bytes), field 15 (the experience, a little-endian float: 150.5 = 0x43168000), and the
+    // list's end.
     const std::vector<uint8_t> expected = {1,    0x00, 0x10, 0,    0x02, 0x00, 0x00, 0x00, 4,    0x01,
                                            5,    0x88, 0x77, 0x66, 0x55, 0x44, 0x33, 0x22, 0x11, 8,
-                                           0x02, 0x00, 0x03, 0x7A, 0xFF};
+                                           0x02, 0x00, 0x03, 0x7A, 14,   0x02, 0x00, 0x00, 0x00, 15,
+                                           0x00, 0x80, 0x16, 0x43, 0xFF};
     EXPECT_EQ(payload, expected);
     // A client's record, as added: index only, team 255, no online id.
     cSimPlayer* other = mSim->AddPlayer(2, 0);
@@ -277,6 +282,9 @@ TEST_F(ObjectMessages, ThePlayerMessageNamesThePlayersTeamOnlineIdAndCurrentCrea
     EXPECT_EQ(other->mCurrentCreatureId, 0x7A030002u);
     EXPECT_EQ(other->mTeam, 1);
     EXPECT_EQ(other->mPlayerOnlineId, 0x1122334455667788ull);
+    EXPECT_EQ(other->mAvatarLevel, 2u);
+    EXPECT_EQ(other->GetAvatarXP(), 150);
+    EXPECT_EQ(other->mAvatarXP, 150.5f);
     EXPECT_EQ(other->mPlayerIndex, 2) << "the index stays the receiver's";
 }
 
@@ -313,12 +321,12 @@ TEST_F(ObjectMessages, ThePlayerMessageCarriesEachDeckCreatureAndItsStoredHealth
     std::vector<uint8_t> payload;
     ASSERT_TRUE(WritePlayerRecord(1, *player, payload, &assets));
     // Sections 0x1005 (the player's, decks 0 and 2); the player's fields 0 (no creature
-    // deployed, -1), 4, 5 and 8; then each creature's field 2 (the noun's asset id), 7 and 8
+    // deployed, -1), 4, 5, 8, 14 and 15 (level and experience, none); then each creature's field 2 (the noun's asset id), 7 and 8
     // (health, maximum), 9 and 10 (mana, maximum) as little-endian floats: 80 = 0x42A00000,
     // 100 = 0x42C80000, 30 = 0x41F00000, 60 = 0x42700000.
     const std::vector<uint8_t> expected = {
         1,    0x05, 0x10, 0,    0xFF, 0xFF, 0xFF, 0xFF, 4,    0x01, 5,    0xE9, 0x03, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 8,    0x02,
-        0x00, 0x03, 0x7A, 0xFF, 2,    0x32, 0xE6, 0xED, 0x18, 7,    0x00, 0x00, 0xA0, 0x42, 8,    0x00,
+        0x00, 0x03, 0x7A, 14,   0x00, 0x00, 0x00, 0x00, 15,   0x00, 0x00, 0x00, 0x00, 0xFF, 2,    0x32, 0xE6, 0xED, 0x18, 7,    0x00, 0x00, 0xA0, 0x42, 8,    0x00,
         0x00, 0xC8, 0x42, 9,    0x00, 0x00, 0xF0, 0x41, 10,   0x00, 0x00, 0x70, 0x42, 0xFF, 2,    0x32,
         0xE6, 0xED, 0x18, 7,    0x00, 0x00, 0xC8, 0x42, 8,    0x00, 0x00, 0xC8, 0x42, 9,    0x00, 0x00,
         0x70, 0x42, 10,   0x00, 0x00, 0x70, 0x42, 0xFF};

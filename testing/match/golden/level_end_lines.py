@@ -22,7 +22,8 @@
 # outcome (family 41, sub-message 2, the party staying together: 1) and the cash-out record
 # (family 43, sub-message 0, then 708 bytes of little-endian words): planets completed 0, then
 # per player slot (four words each) the DNA gained (the tally's), the experience at the start
-# and the end (0: the players start with none and none is awarded), three medal counts (0), the
+# (0: the players start with none) and the end (25 for each kill the match's script gives the
+# player: the boss's at tick 200 is the first player's), three medal counts (0), the
 # two rarity thresholds (30, 10); then four rolls of 36 bytes a player from 132 (two unread
 # words, the part's asset id, three modifiers, the item level, the rarity, the roll). A part's
 # asset id is the 32-bit FNV-1 hash of its lower-case asset name.
@@ -184,6 +185,7 @@ def main(path):
         print(line)
 
     votes = [(320, 0), (340, 1)]
+    kills = {0: 1}
     rolls = {0: [('Cleaver.LootRigblock', 5, 1, 64), ('Strider.LootRigblock', 5, 1, 22)],
              1: [('Clasp.LootRigblock', 5, 6, 97), ('Cleaver.LootRigblock', 5, 3, 75)]}
     for at, player in votes:
@@ -193,6 +195,7 @@ def main(path):
     record = bytearray(708)
     for p, t in tally.items():
         struct.pack_into('<i', record, 4 + 4 * p, t['dna'])
+        struct.pack_into('<i', record, 36 + 4 * p, 25 * kills.get(p, 0))
         struct.pack_into('<i', record, 100 + 4 * p, 30)
         struct.pack_into('<i', record, 116 + 4 * p, 10)
         for r, (part, level, rarity, roll) in enumerate(rolls[p]):
