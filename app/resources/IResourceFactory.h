@@ -63,6 +63,20 @@ public:
     virtual bool Accept(IResourceObject* object) = 0;
 };
 
+// Accepts the objects of one type.
+class cResourceTypeFilter final : public IResourceFilter
+{
+public:
+    explicit cResourceTypeFilter(uint32_t type) : mType(type) {}
+    bool Accept(IResourceObject* object) override
+    {
+        return object != nullptr && object->GetResourceKey().mType == mType;
+    }
+
+private:
+    uint32_t mType;
+};
+
 class IResourceCache
 {
 public:

@@ -13,6 +13,7 @@
 #include "bake/BakeShaderConstants.h"
 #include "bake/blockdata/BakerCommand.h"
 #include "bake/blockdata/BlockDataManager.h"
+#include "bake/blockdata/EditorPartSource.h"
 #include "bake/blockdata/ModelGeometryInfo.h"
 #include "bake/blockdata/ModelWorldParts.h"
 #include "bake/blockdata/paint/PaintSystemBakes.h"
@@ -438,6 +439,9 @@ private:
 IEditorHostedService* MakeBlockDataManager()
 {
     BlockData::cBakerCommand::SetEditedModelKeySource(&EditedModelKey);
+    // "baker -testDescribeBlocks" makes its parts as the editor does.
+    static BlockData::cEditorPartSource partSource;
+    BlockData::cBakerCommand::SetPartSource(&partSource);
     BlockData::cBlockDataManager::SetGeometryModelSource(&GeometryModel);
     return new cHostedBlockData;
 }

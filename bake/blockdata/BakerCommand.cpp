@@ -5,16 +5,26 @@
 
 #include "Core/AxlKernel/script/LineScriptSupport.h"
 #include "Core/AxlKernel/text/TextEncoding.h"
+#include "app/kernel/AppLog.h"
 #include "app/kernel/AppServiceTables.h"
 #include "app/resources/PackageDiscovery.h"
 #include "app/resources/ResourceManager.h"
 #include "app/script/linescript/Line.h"
 #include "app/script/linescript/Parser.h"
+#include "app/script/modes/AppModeManager.h"
+#include "graphics/core/renderer/targets/RenderTargetManager.h"
+
+#include <algorithm>
+#include <limits>
 
 namespace BlockData {
 namespace {
 
 tEditedModelKey gEditedModelKey = nullptr;
+IBakerPartSource* gPartSource = nullptr;
+
+// What "-flush" drops from the caches, in this order: mesh lists, then compiled models.
+constexpr uint32_t kFlushedTypes[2] = {0x01C135DAu, 0x00E6BCE5u};
 
 bool Has(uint32_t mask, int bit)
 {
@@ -26,6 +36,43 @@ bool Has(uint32_t mask, int bit)
 void cBakerCommand::SetEditedModelKeySource(tEditedModelKey source)
 {
     gEditedModelKey = source;
+}
+
+void cBakerCommand::SetPartSource(IBakerPartSource* source)
+{
+    gPartSource = source;
+}
+
+int32_t CheckPartBounds(IBakerPartSource& parts, IBlockDataManager& blocks)
+{
+    ResourceManager* resources = GetResourceManager();
+    if (!resources)
+        return 0;
+    int32_t measured = 0;
+    for (uint32_t group : kBoundsCheckGroups)
+    {
+        std::vector<Zo::ResourceKey> keys;
+        KeyPatternFilter inGroup(Zo::kKeyPartNone, group, Zo::kKeyPartNone, 0xFFFFFFFFu);
+        resources->GetAllKeys(&keys, &inGroup, false);
+        for (const Zo::ResourceKey& key : keys)
+        {
+            void* part = parts.CreatePart(key, kBoundsCheckPartFlags);
+            if (!part)
+                continue;
+            sPartHandleRecord records[kMaxBoundsCheckHandles];
+            const int32_t count = std::clamp(parts.GetHandles(part, records, kMaxBoundsCheckHandles), 0,
+                                             kMaxBoundsCheckHandles);
+            float values[kMaxBoundsCheckHandles];
+            for (int32_t i = 0; i < count; ++i)
+                values[i] = records[i].mValue;
+            constexpr float kFar = std::numeric_limits<float>::max();
+            float box[6] = {kFar, kFar, kFar, -kFar, -kFar, -kFar};
+            blocks.GetPartBounds(key.mInstance, key.mGroup, values, count, box);
+            parts.ReleasePart(part);
+            ++measured;
+        }
+    }
+    return measured;
 }
 
 cBakerCommand::cBakerCommand(cBlockDataManager& manager) : mManager(manager)
@@ -89,6 +136,13 @@ bool cBakerCommand::CollectKeys(std::vector<Zo::ResourceKey>& keys)
     return true;
 }
 
+void cBakerCommand::ShowInModelViewer()
+{
+    auto* modes = static_cast<AppModeManager*>(GetModeManager());
+    if (!modes || !modes->SetModeById(kModelViewerModeId))
+        AppLog("baker: no model viewer mode (0x%08x) to show the bake in", kModelViewerModeId);
+}
+
 void cBakerCommand::ParseLine(LineScript::Line& line)
 {
     mpKeyFilter = nullptr;
@@ -135,11 +189,32 @@ void cBakerCommand::ParseLine(LineScript::Line& line)
                 params.mFlags |= Bake::kBakeKindK;
             mManager.QueueBake(key, params);
         }
+        if (Has(options, 11))
+            ShowInModelViewer();
+    }
+    if (Has(options, 2))
+        if (auto* targets = static_cast<cRenderTargetManager*>(GetRenderTargetManager()))
+            targets->PrintTargetList();
+    if (Has(options, 1))
+    {
+        if (ResourceManager* resources = GetResourceManager())
+        {
+            for (uint32_t type : kFlushedTypes)
+            {
+                cResourceTypeFilter ofType(type);
+                resources->FlushCaches(nullptr, &ofType);
+            }
+        }
     }
     if (Has(options, 3))
     {
         const bool filtered = Has(options, 4);
         ExportBlockData(mManager, filtered ? uint32_t(mFilterInstance) : 0u, filtered ? uint32_t(mFilterGroup) : 0u);
+    }
+    if (Has(options, 15) && gPartSource)
+    {
+        const int32_t measured = CheckPartBounds(*gPartSource, mManager);
+        AppLog("baker: the bounds check measured %d part%s", measured, measured == 1 ? "" : "s");
     }
     if (Has(options, 5))
         mManager.SetQueueProcessing(mbProcessQueue);

@@ -1133,6 +1133,30 @@ bool cBlockDataManager::GetBakedKey(uint32_t instance, uint32_t group, Zo::Resou
     return true;
 }
 
+bool cBlockDataManager::HasKey(const Zo::ResourceKey& key, int32_t mode)
+{
+    Zo::ResourceKey baked;
+    return mode == 1 && GetBakedKey(key.mInstance, key.mGroup, baked);
+}
+
+bool cBlockDataManager::ResolveKey(const Zo::ResourceKey& key, uint32_t requestType, uint32_t flagsA,
+                                   uint32_t flagsB, Zo::ResourceKey& out)
+{
+    if (GetBakedKey(key.mInstance, key.mGroup, out))
+        return true;
+    out = key;
+    const bool hasList = GetModelPropertyList(key.mInstance, key.mGroup) != nullptr;
+    if (hasList && Bake::IsValidBakeKey(key) && Bake::IsBakeableType(Bake::ResolveModelType(key)))
+    {
+        BakeParams params;
+        params.mId = requestType;
+        params.mFlags = static_cast<uint16_t>(flagsA);
+        params.mPriority = static_cast<uint16_t>(flagsB);
+        QueueBake(key, params);
+    }
+    return true;
+}
+
 bool cBlockDataManager::CopyBakeState(const Zo::ResourceKey& from, const Zo::ResourceKey& to)
 {
     IPropertyManager* properties = GetPropertyManager();

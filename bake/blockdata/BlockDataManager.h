@@ -282,6 +282,15 @@ public:
     }
     // The skin part's mesh polygonised from its creature's part records at the cell size.
     bool BuildSkinPart(cOVEditorSkinPart* skin, float cellSize) override;
+    // The swatches' view of a model key, read as: mode 1 asks whether the key's baked key
+    // exists (GetBakedKey); every other mode answers false.
+    bool HasKey(const Zo::ResourceKey& key, int32_t mode) override;
+    // The baked key when there is one, otherwise the key itself (its unbaked model, so that a
+    // swatch shows something); always true. A key whose model list is there and which has no
+    // baked key yet is queued for its bake when its kind is baked: the request type is the
+    // parameter id, the first flags the request flags, the second its priority.
+    bool ResolveKey(const Zo::ResourceKey& key, uint32_t requestType, uint32_t flagsA, uint32_t flagsB,
+                    Zo::ResourceKey& out) override;
 
 private:
     class cHandler final : public Zo::Messaging::IHandler

@@ -30,8 +30,20 @@ public:
 // The property naming the baked model of a creature.
 constexpr uint32_t kPropertyBakedModel = 0x00F9EFBBu;
 
+// How an export ended: all of it written, or the first part that was not.
+enum class eBakedExportResult
+{
+    kWritten,
+    kNoSkeletonFile,  // <name>.xsf could not be created
+    kNoBakedModel,    // only the skeleton: no property list or no baked model
+    kNoMeshFile,      // <name>.xmf could not be created
+    kImageNotWritten, // a map could not be written (the others were tried)
+};
+// The log's words for a result ("the baked model's mesh file could not be created").
+const char* BakedExportResultText(eBakedExportResult result);
+
 // The skeleton is written whatever follows; the mesh and images only with a baked model.
-void ExportBakedCreature(const std::u16string& modelName, const std::u16string& folder,
-                         const Zo::ResourceKey& modelKey, IBakedCreatureSource& source);
+eBakedExportResult ExportBakedCreature(const std::u16string& modelName, const std::u16string& folder,
+                                       const Zo::ResourceKey& modelKey, IBakedCreatureSource& source);
 
 } // namespace BakeExport

@@ -23,11 +23,11 @@ void cCal3DExporter::SetPath(const std::u16string& basePath)
     mPath = basePath;
 }
 
-void cCal3DExporter::WriteSingleBoneSkeleton()
+bool cCal3DExporter::WriteSingleBoneSkeleton()
 {
     cExportTextFile file;
     if (!file.Open(ExportFileName(mPath, ".xsf")))
-        return;
+        return false;
     file.Print("<SKELETON VERSION=\"1000\" NUMBONES=\"1\">\n");
     file.Print("\t<BONE ID=\"0\" NAME=\"root\" NUMCHILDS=\"0\">\n");
     file.Print("\t\t<TRANSLATION>0.000000 0.000000 0.000000</TRANSLATION>\n");
@@ -37,6 +37,7 @@ void cCal3DExporter::WriteSingleBoneSkeleton()
     file.Print("\t\t<PARENTID>-1</PARENTID>\n");
     file.Print("\t</BONE>\n");
     file.Print("</SKELETON>\n");
+    return true;
 }
 
 std::string cCal3DExporter::JointName(const Cal3DJoint& joint) const
@@ -104,12 +105,13 @@ void cCal3DExporter::WriteSkeleton()
 
 // ---- mesh file
 
-void cCal3DExporter::BeginMesh(int32_t submeshCount)
+bool cCal3DExporter::BeginMesh(int32_t submeshCount)
 {
-    mMeshFile.Open(ExportFileName(mPath, ".xmf"));
+    const bool opened = mMeshFile.Open(ExportFileName(mPath, ".xmf"));
     mSubmeshCount = submeshCount;
     mSubmeshIndex = 0;
     mMeshFile.Print("<MESH VERSION=\"1000\" NUMSUBMESH=\"%d\">\n", submeshCount);
+    return opened;
 }
 
 void cCal3DExporter::EndMesh()

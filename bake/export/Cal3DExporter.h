@@ -94,13 +94,15 @@ public:
     // Reset, then the base path (folder, slash, name, no extension).
     void SetPath(const std::u16string& basePath);
 
-    // <path>.xsf: the nine lines of the one-bone skeleton, whatever the exporter holds.
-    void WriteSingleBoneSkeleton();
+    // <path>.xsf: the nine lines of the one-bone skeleton, whatever the exporter holds; false
+    // when the file could not be created.
+    bool WriteSingleBoneSkeleton();
     // <path>.xsf: the joint tree.
     void WriteSkeleton();
 
-    // Opens <path>.xmf and writes the header announcing the submesh count.
-    void BeginMesh(int32_t submeshCount);
+    // Opens <path>.xmf and writes the header announcing the submesh count; false when the file
+    // could not be created (what follows then writes nothing).
+    bool BeginMesh(int32_t submeshCount);
     // The skinned body; influences: one record per vertex index.
     cCal3DExporter& WriteSkinnedSubmesh(const ExportSkinMesh& mesh, const Skinner::SkinVertexWeights* influences,
                                         size_t influenceCount);

@@ -222,6 +222,7 @@ public:
     void SetOnlineGamePhase(int32_t phase) override { SetMatchJoinState(phase); }
     void MarkPlayerActivity() override;
     void RestartIdleStopwatch() override { ResetIdleDeadline(); }
+    int32_t CheckIdleTimeout() override;
     void UpdateClientFeedback(float seconds) override;
     int32_t PostClientFeedbackEvent(uint32_t eventId, uint32_t queueAllowance, uint32_t cooldown) override;
     uint8_t GetLocalTeamIndex() override { return GetLocalPlayerIndex(); }

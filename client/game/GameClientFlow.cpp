@@ -400,10 +400,15 @@ void cGameClient::CheckIdle()
     const int32_t state = mStateMachine ? mStateMachine->GetCurrentId() : kStateNone;
     if (state == kStateBoot || state == kStateLogin)
         return;
+    CheckIdleTimeout();
+}
+
+int32_t cGameClient::CheckIdleTimeout()
+{
     if (mIdleDeadline == 0 || Zo::Time::GetPerformanceCounter() < mIdleDeadline)
-        return;
+        return 0;
     mIdleDeadline = 0;
-    LeaveNetworkGame();
+    return LeaveNetworkGame();
 }
 
 // Leaving and quitting.

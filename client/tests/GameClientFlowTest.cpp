@@ -13,6 +13,7 @@
 
 #include "app/kernel/NeighbourServices.h"
 #include "app/shell/states/tests/support/FakeReplay.h"
+#include "app/shell/states/tests/support/FakeTransport.h"
 #include "data/descriptors/tables/LevelMarkers.h"
 #include "simulator/core/SimPlayer.h"
 
@@ -184,6 +185,47 @@ TEST_F(GameClientFlowTest, TheIdleDeadlineIsNotYetPassedJustBeforeIt)
     mClock.AdvanceMilliseconds(1);
     mClient->CheckIdle();
     EXPECT_FALSE(mClient->HasIdleDeadline());
+    minutes.SetUInt32(0);
+    AppPropertyList().SetProperty(cGameClient::kIdlePropertyId, minutes);
+}
+
+TEST_F(GameClientFlowTest, TheIdleTimeOutCheckAnswersWhatLeavingAnswersOnceTheStopwatchRunsOut)
+{
+    // A connected session: leaving closes it and answers 1.
+    cFakeTransport transport(mLog);
+    transport.mHasTransport = true;
+    transport.mConnected = true;
+    IOrvelOnline* const previous = gNeighbourServices.mOnline;
+    gNeighbourServices.mOnline = &transport;
+    ZoVariant minutes;
+    minutes.SetUInt32(1);
+    AppPropertyList().SetProperty(cGameClient::kIdlePropertyId, minutes);
+    // No stopwatch yet: nothing to leave.
+    EXPECT_EQ(mClient->CheckIdleTimeout(), 0);
+    // The check has none of the game's own guards: the sign-in state does not hold it back.
+    GoToState(kStateLogin);
+    mClient->RestartIdleStopwatch();
+    mClock.AdvanceMilliseconds(59999);
+    EXPECT_EQ(mClient->CheckIdleTimeout(), 0);
+    EXPECT_TRUE(mClient->HasIdleDeadline());
+    EXPECT_EQ(mLog.Count("transport.close"), 0u);
+    mClock.AdvanceMilliseconds(1);
+    EXPECT_EQ(mClient->CheckIdleTimeout(), 1);
+    EXPECT_FALSE(mClient->HasIdleDeadline());
+    EXPECT_EQ(mLog.Count("transport.close"), 1u);
+    EXPECT_EQ(mLog.Count("platform.endSession"), 1u);
+    // Cleared: a second check finds no stopwatch.
+    EXPECT_EQ(mClient->CheckIdleTimeout(), 0);
+    EXPECT_EQ(mLog.Count("transport.close"), 1u);
+    // Without a session the leaving answers 0.
+    transport.mConnected = false;
+    mClient->RestartIdleStopwatch();
+    mClock.AdvanceMilliseconds(60000);
+    EXPECT_EQ(mClient->CheckIdleTimeout(), 0);
+    EXPECT_FALSE(mClient->HasIdleDeadline());
+    EXPECT_EQ(mLog.Count("platform.endSession"), 2u);
+
+    gNeighbourServices.mOnline = previous;
     minutes.SetUInt32(0);
     AppPropertyList().SetProperty(cGameClient::kIdlePropertyId, minutes);
 }

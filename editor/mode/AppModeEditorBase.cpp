@@ -1431,7 +1431,10 @@ bool cAppModeEditorBase::LoadModel(const Zo::ResourceKey& key, const uint32_t ma
 
 cEditorModelSnapshot* cAppModeEditorBase::WriteModelSnapshot(cEditorModel& model)
 {
-    return cModelDataSnapshot::Write(model);
+    eModelSaveStop stop = eModelSaveStop::kNone;
+    cEditorModelSnapshot* snapshot = cModelDataSnapshot::Write(model, &stop);
+    mpSnapshotStop = snapshot ? nullptr : ModelSaveStopText(stop);
+    return snapshot;
 }
 
 cEditorModel* cAppModeEditorBase::ReadModelSnapshot(const cEditorModelSnapshot& snapshot)

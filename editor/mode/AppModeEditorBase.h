@@ -16,6 +16,7 @@
 #include "editor/mode/EditorToolRequest.h"
 #include "editor/mode/EditorModeInterfaces.h"
 #include "editor/mode/EditorGifCapture.h"
+#include "editor/mode/IEditorSaveServices.h"
 #include "editor/mode/PaintTemplate.h"
 #include "editor/ui/EditorNameDetokenizer.h"
 
@@ -458,11 +459,7 @@ public:
     // The masks a model must pass to be loaded into the editor.
     void LoadMasks(uint32_t out[4]) const;
     // The two counters of a face-group record of a mesh.
-    struct FaceGroupCounts
-    {
-        uint32_t mFirst = 0;
-        uint32_t mSecond = 0;
-    };
+    using FaceGroupCounts = EditorFaceGroupCounts;
     // The larger of 0.001 times the sum of the second counters and 0.0002 times the sum of the
     // first ones, over every face group of every list.
     static float GeometryComplexityScore(const std::vector<std::vector<FaceGroupCounts>>& meshes);
@@ -1167,6 +1164,9 @@ protected:
     std::vector<cEditSettingsRecord*> mSettingsRecords;
     int32_t mUndoPosition = 0;
     bool mbSnapshotFailureLogged = false;
+    // The step that stopped the last write of the model into a record (null: none stopped, or a
+    // snapshot other than the record failed).
+    const char* mpSnapshotStop = nullptr;
 
     // ---- graphics (AppModeEditorGraphics.cpp)
     IEditorGraphics* Graphics() const;

@@ -30,6 +30,8 @@
 #include "editor/tools/EditorTool.h"
 #include "editor/tools/NullTool.h"
 #include "editor/tools/spine/MoveCreatureTool.h"
+#include "editor/tools/spine/SpineDragTool.h"
+#include "editor/tools/spine/SpineEndHandle.h"
 #include "editor/tools/spine/SpinePhysicsWorld.h"
 
 #include "app/kernel/AppLog.h"
@@ -237,6 +239,22 @@ cEditorTool* cAppModeEditorBase::MakeTool(const cEditorToolRequest& request)
             tool = rotate;
         }
         break;
+    case K::kSpineDrag:
+        // An end handle of the spine bends the spine, and pulled out or pushed in it adds or
+        // takes away a vertebra at its end. The live skins are no baked set the tool can cast
+        // against, so a limb in the way is neither highlighted nor snapped back onto the skin.
+        // The grab offset is the handle's own place minus the point pressed, so that the press
+        // itself puts the drag point on the handle and changes nothing.
+        if (part && mpSpinePhysics && request.mpHandle && request.mpHandle->GetTypeId() == cSpineEndHandle::kKindId)
+        {
+            float at[3];
+            static_cast<const cSpineEndHandle*>(request.mpHandle)->GetWorldPosition(at);
+            auto* drag = new cSpineDragTool;
+            drag->Setup(part, at[0] - request.mHit[0], at[1] - request.mHit[1], at[2] - request.mHit[2],
+                        mpSpinePhysics, nullptr, mpBudget, ray);
+            tool = drag;
+        }
+        break;
     default:
         break;
     }
@@ -387,6 +405,15 @@ void cAppModeEditorBase::SetPickedHandle(cEditorPartHandle* handle, bool silent)
     PlaySound(kSoundHandle);
     SetHoverPart(nullptr, -1);
     handle->SetState(0, true);
+    // Where a spine end handle picked under the pointer shows on the window.
+    if (handle->GetTypeId() == H::kSpine && mpSpinePhysics)
+    {
+        float at[3], shownX = 0, shownY = 0;
+        static_cast<const cSpineEndHandle*>(handle)->GetWorldPosition(at);
+        if (ProjectToScreen(at, shownX, shownY))
+            AppLog("editor: the spine's %s end handle picked, shown at (%.0f, %.0f) on the window",
+                   handle->GetPart() == mpSpinePhysics->GetHead() ? "head" : "tail", shownX, shownY);
+    }
     if (cEditorRigblock* owner = handle->GetPart(); owner && handle->GetTypeId() == H::kSlider)
     {
         const auto* knob = static_cast<const cEditorDeformHandle*>(handle);
@@ -533,7 +560,8 @@ void cAppModeEditorBase::ChooseTool(int32_t event, uint32_t flags, const float p
     // The press of a part just made from the palette (the asymmetric press) goes to a tool that
     // places it, a body part too: the tools for presses on the body place nothing, and a part
     // left unplaced goes at the release of the next gesture.
-    const bool bodyPress = part && part->HasFlag(7) && !mbAsymmetricPress;
+    // A press on a spine end handle is the handle's, not its vertebra's.
+    const bool bodyPress = part && !hit.mpHandle && part->HasFlag(7) && !mbAsymmetricPress;
     if (IsToolEnabled(K::kNull) && ((!part && hit.mbSkin) || bodyPress))
     {
         prepare(nullptr, true, true);
@@ -610,6 +638,9 @@ void cAppModeEditorBase::ChooseTool(int32_t event, uint32_t flags, const float p
     {
         prepare(nullptr, true, false);
         make(request(K::kSpineDrag, handlePart, handle), 9);
+        if (mpCurrentTool && mpSpinePhysics)
+            AppLog("editor: the spine's %s end handle pressed, %d vertebrae",
+                   handlePart == mpSpinePhysics->GetHead() ? "head" : "tail", mpSpinePhysics->GetVertebraCount());
     }
     else if (IsToolEnabled(K::kRotate) && (kind == H::kRotationBall || kind == H::kRotationRing))
     {

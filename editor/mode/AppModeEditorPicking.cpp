@@ -11,6 +11,8 @@
 #include "editor/model/placement/ModelPartOperations.h"
 #include "editor/parts/EditorRigblock.h"
 #include "editor/parts/IPartSkins.h"
+#include "editor/tools/spine/SpineEndHandle.h"
+#include "editor/tools/spine/SpinePhysicsWorld.h"
 
 #include "app/script/modes/AppModeManager.h"
 #include "graphics/world/IEditorModelWorld.h"
@@ -109,6 +111,18 @@ void ResolveOwner(const EditorRayHit& hit, const cEditorModel* model, cEditorRig
     }
 }
 
+// The spine's end handle whose model is the instance, or null: the end handles belong to the
+// spine, not to their parts' handle lists.
+cEditorPartHandle* SpineEndHandleOf(const EditorInstance* instance, const cSpinePhysics* spine)
+{
+    if (!instance || !spine)
+        return nullptr;
+    for (const cEditorRigblock* end : {spine->GetHead(), spine->GetTail()})
+        if (cSpineEndHandle* handle = spine->GetEndHandle(end); handle && InstanceIs(instance, handle))
+            return handle;
+    return nullptr;
+}
+
 bool CarriesGroup(const EditorRayHit& hit, uint64_t mask)
 {
     return hit.mpInstance && (hit.mpInstance->mLayerMask & mask) != 0;
@@ -177,7 +191,11 @@ cEditorPickRecord cAppModeEditorBase::PickPart(float x, float y, bool handlesOff
         cEditorRigblock* ownerPart = nullptr;
         cEditorPartHandle* found = nullptr;
         if (world->RayQuery(origin, end, models, hit))
+        {
             ResolveOwner(hit, mpModel, ownerPart, found);
+            if (!found && !ownerPart)
+                found = SpineEndHandleOf(hit.mpInstance, mpSpinePhysics);
+        }
         if (found)
         {
             Copy(handlePoint, hit.mPoint);

@@ -197,11 +197,16 @@ void cAppModeEditorBase::Save(const Zo::ResourceKey& key, int32_t kind)
         EndSaveEarly(u"The creation cannot be saved here.");
         return;
     }
+    mpSnapshotStop = nullptr;
     cEditorModelSnapshot* resource = mpModel ? WriteModelSnapshot(*mpModel) : nullptr;
     if (!resource)
     {
-        AppLog(mpModel ? "editor: save stopped: the model could not be written into a record"
-                       : "editor: save stopped: there is no model to save");
+        if (!mpModel)
+            AppLog("editor: save stopped: there is no model to save");
+        else if (mpSnapshotStop)
+            AppLog("editor: save stopped: the model could not be written into a record: %s", mpSnapshotStop);
+        else
+            AppLog("editor: save stopped: the model could not be written into a record");
         EndSaveEarly(u"The creation could not be written.");
         return;
     }
@@ -553,11 +558,12 @@ bool cAppModeEditorBase::SaveToResource()
     if (!database)
         database = mpSaveDatabase;
     const Zo::ResourceKey& saved = mpSavedCopy->mKey;
+    mpSnapshotStop = nullptr;
     cEditorModelSnapshot* resource = WriteModelSnapshot(*mpSavedCopy);
     if (!resource)
     {
-        AppLog("editor: save of 0x%08x!0x%08x failed: the saved copy could not be written into a record", saved.mGroup,
-               saved.mInstance);
+        AppLog("editor: save of 0x%08x!0x%08x failed: the saved copy could not be written into a record%s%s",
+               saved.mGroup, saved.mInstance, mpSnapshotStop ? ": " : "", mpSnapshotStop ? mpSnapshotStop : "");
         return false;
     }
     resource->AddRef();

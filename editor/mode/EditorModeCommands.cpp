@@ -279,7 +279,7 @@ void cEditorModeCommand::Editor(LineScript::Line& line)
     }
     else if (is("dumpGeomInfo") && count == 1)
     {
-        AppLog("editor: the geometry complexity scores are not available");
+        DumpGeometryScores();
         Print(kEditorSyntax);
     }
     else if (is("skinPaintValues") && count == 1 && model)
@@ -290,6 +290,52 @@ void cEditorModeCommand::Editor(LineScript::Line& line)
             (void)model->GetSkinEffect(i);
             (void)model->GetSkinColor(i);
         }
+    }
+}
+
+void cEditorModeCommand::DumpGeometryScores()
+{
+    // One list a model kind: the keys of the kind's stored part lists and the complexity
+    // score of each one's geometry, written into the database of the scores' group.
+    constexpr uint32_t kScoreListInstance = 0x6CC3C0C9u; // "geominfo"
+    constexpr uint32_t kPropertyListType = 0x00B1B104u;
+    constexpr uint32_t kModelKeyProperty = 0x00F9EFBBu;
+    constexpr uint32_t kKeysProperty = 0x066F235Bu;
+    constexpr uint32_t kScoresProperty = 0x066F235Cu;
+    constexpr uint32_t kScoresDatabaseGroup = 0x011AC19Eu;
+    IEditorSaveServices* services = mMode.GetSaveServices();
+    if (!services)
+    {
+        AppLog("editor: dumpGeomInfo: no save services; nothing scored");
+        return;
+    }
+    for (uint32_t kind = 0x61; kind <= 0x66; ++kind)
+    {
+        const Zo::ResourceKey list{kScoreListInstance, kPropertyListType, (kind << 16) | 0x40000100u};
+        EditorKeyFilter filter;
+        filter.mType = kPropertyListType;
+        filter.mGroup = (kind << 16) | 0x40006000u;
+        std::vector<Zo::ResourceKey> keys;
+        services->FindKeys(filter, keys);
+        std::vector<float> scores(keys.size(), 0.0f);
+        size_t unscored = 0;
+        for (size_t i = 0; i < keys.size(); ++i)
+        {
+            Zo::ResourceKey model;
+            std::vector<std::vector<EditorFaceGroupCounts>> meshes;
+            if (services->ReadKeyProperty(keys[i], kModelKeyProperty, model) &&
+                services->ReadGeometryFaceGroups(model, meshes))
+                scores[i] = cAppModeEditorBase::GeometryComplexityScore(meshes);
+            else
+                ++unscored;
+        }
+        if (unscored > 0)
+            AppLog("editor: dumpGeomInfo: %zu of the %zu part lists of group 0x%08x have no geometry to score; "
+                   "they score 0",
+                   unscored, keys.size(), filter.mGroup);
+        if (!services->WriteKeyValueList(list, kKeysProperty, keys, kScoresProperty, scores,
+                                         services->DatabaseForGroup(kScoresDatabaseGroup)))
+            AppLog("editor: dumpGeomInfo: the scores of group 0x%08x were not written", filter.mGroup);
     }
 }
 

@@ -35,6 +35,8 @@ private:
     void Editor(LineScript::Line& line);
     void ColladaExport(LineScript::Line& line);
     void Validate(const char* filterText);
+    // The geometry complexity scores of the stored parts of every model kind, saved as lists.
+    void DumpGeometryScores();
     void Print(const char* text);
 
     EditorCommandKind mKind;

@@ -39,6 +39,7 @@
 #include "app/kernel/AppLog.h"
 #include "app/kernel/AppServiceTables.h"
 #include "app/kernel/PropertyList.h"
+#include "app/kernel/PropertyListResource.h"
 #include "app/kernel/PropertyManager.h"
 #include "app/resources/IDatabase.h"
 #include "app/resources/IResourceFactory.h"
@@ -247,6 +248,36 @@ std::u16string cEditorResourceStore::GetTypeName(uint32_t type)
     ResourceManager* resources = ResourceManager::Get();
     const char16_t* name = resources ? resources->GetTypeName(type) : nullptr;
     return name ? name : u"";
+}
+
+bool cEditorResourceStore::ReadKeyProperty(const Zo::ResourceKey& listKey, uint32_t property, Zo::ResourceKey& out)
+{
+    IPropertyManager* properties = GetPropertyManager();
+    cPropertyList* list = nullptr;
+    if (!properties || !properties->GetPropertyList(listKey.mInstance, listKey.mGroup, list) || !list)
+        return false;
+    const bool found = cPropertyList::GetKey(list, property, out);
+    list->Release();
+    return found;
+}
+
+bool cEditorResourceStore::WriteKeyValueList(const Zo::ResourceKey& listKey, uint32_t keysProperty,
+                                             const std::vector<Zo::ResourceKey>& keys, uint32_t valuesProperty,
+                                             const std::vector<float>& values, IDatabase* database)
+{
+    ResourceManager* resources = ResourceManager::Get();
+    if (!resources || !database)
+        return false;
+    auto* list = new cPropertyList;
+    list->AddRef();
+    list->SetResourceKey(listKey);
+    cPropertyList::SetArrayKey(list, keysProperty, uint32_t(keys.size()), keys.data());
+    cPropertyList::SetArrayFloat(list, valuesProperty, uint32_t(values.size()), values.data());
+    auto* resource = new cPropertyListResource(list);
+    const bool saved = resources->SaveResource(resource, nullptr, database, nullptr, &listKey);
+    resource->Release();
+    list->Release();
+    return saved;
 }
 
 void cEditorResourceStore::FlushDatabases()
@@ -917,7 +948,13 @@ bool cEditorResourceStore::ExportBakedTextures(cEditorModel* model, const std::u
     if (!model || file.empty())
         return false;
     cStoreBakedSource source;
-    BakeExport::ExportBakedCreature(file, folder, key, source);
-    AppLog("editor: exported %s.xsf", ConvertToString8FromString16(file).c_str());
+    const BakeExport::eBakedExportResult result = BakeExport::ExportBakedCreature(file, folder, key, source);
+    const std::string name = ConvertToString8FromString16(file);
+    if (result != BakeExport::eBakedExportResult::kWritten)
+    {
+        AppLog("editor: baked export of %s failed: %s", name.c_str(), BakeExport::BakedExportResultText(result));
+        return false;
+    }
+    AppLog("editor: exported %s.xsf", name.c_str());
     return true;
 }

@@ -45,6 +45,11 @@ public:
     void DropCachedRecord(const Zo::ResourceKey& key) override;
     void SetFileName(const Zo::ResourceKey& key, const std::u16string& name) override;
     std::u16string GetTypeName(uint32_t type) override;
+    // Through the property manager's lists.
+    bool ReadKeyProperty(const Zo::ResourceKey& list, uint32_t property, Zo::ResourceKey& out) override;
+    // A fresh list written through the resource manager (the property lists' factory).
+    bool WriteKeyValueList(const Zo::ResourceKey& list, uint32_t keysProperty, const std::vector<Zo::ResourceKey>& keys,
+                           uint32_t valuesProperty, const std::vector<float>& values, IDatabase* database) override;
     void FlushDatabases() override;
     // The snapshot's model data record, written under the key (the binary model type for a
     // save) through the model file factory, then offered to the record caches; false when the

@@ -73,6 +73,13 @@ struct EditorThumbnailRequest
     uint64_t mExcludeMask = 0;
 };
 
+// One face group of a mesh of a model's geometry: its two counters.
+struct EditorFaceGroupCounts
+{
+    uint32_t mFirst = 0;
+    uint32_t mSecond = 0;
+};
+
 // The two baked texture sets of the mode.
 enum class EditorBakeSet : int32_t
 {
@@ -101,6 +108,30 @@ public:
     virtual void FlushDatabases() {}
     // The name of a resource type ("bem", "png"); empty when it has none.
     virtual std::u16string GetTypeName(uint32_t type) { (void)type; return {}; }
+    // The key property of the property list stored under the key; false without the list or
+    // the property.
+    virtual bool ReadKeyProperty(const Zo::ResourceKey& list, uint32_t property, Zo::ResourceKey& out)
+    {
+        (void)list, (void)property, (void)out;
+        return false;
+    }
+    // The face groups of every mesh of the model's geometry; false when there is no geometry
+    // of the key to read.
+    virtual bool ReadGeometryFaceGroups(const Zo::ResourceKey& model,
+                                        std::vector<std::vector<EditorFaceGroupCounts>>& out)
+    {
+        (void)model, (void)out;
+        return false;
+    }
+    // A property list under the key holding the keys as a key array and the values as a float
+    // array, written into the database; false when nothing was written.
+    virtual bool WriteKeyValueList(const Zo::ResourceKey& list, uint32_t keysProperty,
+                                   const std::vector<Zo::ResourceKey>& keys, uint32_t valuesProperty,
+                                   const std::vector<float>& values, IDatabase* database)
+    {
+        (void)list, (void)keysProperty, (void)keys, (void)valuesProperty, (void)values, (void)database;
+        return false;
+    }
 
     // ---- record writers (each writes into the database and offers the record to the caches)
     virtual bool WriteModelRecord(const cEditorModelSnapshot& model, const Zo::ResourceKey& key, IDatabase* database)

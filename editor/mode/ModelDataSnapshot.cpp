@@ -14,11 +14,11 @@ cModelDataSnapshot::~cModelDataSnapshot()
     mpData->Release();
 }
 
-cModelDataSnapshot* cModelDataSnapshot::Write(cEditorModel& model)
+cModelDataSnapshot* cModelDataSnapshot::Write(cEditorModel& model, eModelSaveStop* stop)
 {
     auto* data = new cEditorModelData;
     data->AddRef();
-    cModelDataSnapshot* snapshot = SaveModelToData(&model, data) ? new cModelDataSnapshot(data) : nullptr;
+    cModelDataSnapshot* snapshot = SaveModelToData(&model, data, stop) ? new cModelDataSnapshot(data) : nullptr;
     data->Release();
     return snapshot;
 }

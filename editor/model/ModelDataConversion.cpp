@@ -151,11 +151,33 @@ RigblockPaint& FindOrAddPaint(tEditorVector<std::pair<int32_t, RigblockPaint>>& 
     return found->second;
 }
 
-bool SaveModelToData(cEditorModel* model, IResourceObject* resource)
+const char* ModelSaveStopText(eModelSaveStop stop)
+{
+    switch (stop)
+    {
+    case eModelSaveStop::kNone:
+        return "the model was written";
+    case eModelSaveStop::kNoModel:
+        return "there is no model";
+    case eModelSaveStop::kPartsNotSetUp:
+        return "the model's parts are not all set up";
+    case eModelSaveStop::kNotModelData:
+        return "the resource is no model data record";
+    }
+    return "unknown step";
+}
+
+bool SaveModelToData(cEditorModel* model, IResourceObject* resource, eModelSaveStop* stop)
 {
     cEditorModelData* data = cEditorModelData::From(resource);
     // 1.
-    if (!model || !model->mbRigblocksReady || !data)
+    const eModelSaveStop why = !model                    ? eModelSaveStop::kNoModel
+                               : !model->mbRigblocksReady ? eModelSaveStop::kPartsNotSetUp
+                               : !data                    ? eModelSaveStop::kNotModelData
+                                                          : eModelSaveStop::kNone;
+    if (stop)
+        *stop = why;
+    if (why != eModelSaveStop::kNone)
         return false;
     // 2.
     ModelHeader header;

@@ -16,8 +16,20 @@ class IResourceObject;
 inline constexpr uint32_t kModelTypeFlagsProperty = 0x051CE36Au;
 inline constexpr uint32_t kModelTypeConfigurationGroup = 0x40600100u;
 
-// False when the model's parts are not all set up or the resource is no model data record.
-bool SaveModelToData(cEditorModel* model, IResourceObject* resource);
+// The step that stopped a save into a model data record.
+enum class eModelSaveStop
+{
+    kNone,
+    kNoModel,
+    kPartsNotSetUp,
+    kNotModelData,
+};
+// The log's words for a step ("the model's parts are not all set up").
+const char* ModelSaveStopText(eModelSaveStop stop);
+
+// False when there is no model, its parts are not all set up or the resource is no model data
+// record; stop (when given) receives which, or kNone after a save.
+bool SaveModelToData(cEditorModel* model, IResourceObject* resource, eModelSaveStop* stop = nullptr);
 // False, with the model untouched, when the resource is no model data record or a block names a
 // part the record lacks, closes a parent loop, counts more than 8 handles or paints, or holds a
 // number that is not finite.

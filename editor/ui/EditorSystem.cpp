@@ -247,6 +247,19 @@ bool cEditorSystem::Initialize()
         AppLog("editor host: swatch layer of the window layer: absent, skipped (swatches show no models)");
     else
         AppLog("editor host: swatches show their models through the window layer's swatch layer");
+    // Slots no program owner fills yet: each says what goes without it.
+    const sEditorUINeighbours& slots = EditorUINeighbours();
+    AppLog(slots.mpSharedLight ? "editor host: the App's shared light lights the swatch models"
+                               : "editor host: shared light of the App: absent, skipped (swatch models are not lit by it)");
+    AppLog(slots.mpEditorModels
+               ? "editor host: swatch parts take their deformations and centres from the editor models"
+               : "editor host: editor models of the swatches: absent, skipped (swatch parts show no deformations)");
+    AppLog(slots.mpCreatureTools
+               ? "editor host: the animation world takes its chooser and records from the creature tools"
+               : "editor host: creature tools of the animation world: absent, skipped (no animation chooser or records)");
+    AppLog(slots.mpCreatureBuilder
+               ? "editor host: the animation world builds its creatures through the bake's creature builder"
+               : "editor host: creature builder of the animation world: absent, skipped (it builds no creatures)");
 
     mpEffectPlayer = new cEditorEffectPlayer;
     mpEffectPlayer->AddRef();

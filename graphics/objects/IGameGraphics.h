@@ -133,6 +133,14 @@ public:
         places.clear();
         return false;
     }
+    // Where the object's creature's root joint stands posed now in the world (its body's place,
+    // which follows the object as it walks). False for a missing object or one without a posed
+    // creature.
+    virtual bool GetCreatureRootPlace(uint32_t handle, float place[3])
+    {
+        (void)handle, (void)place;
+        return false;
+    }
     // Whether the object has a creature model.
     virtual bool HasCreatureModels(uint32_t handle) const
     {

@@ -386,7 +386,7 @@ void cReplayGameState::PostUpdate()
     {
         cReplayProgress progress;
         if (replay->GetReplayProgress(progress) && CaptureReplayMomentsUpTo(progress.mElapsedSeconds) != 0)
-            LogFollowedPose(progress.mElapsedSeconds);
+            LogPoses(progress.mElapsedSeconds);
     }
     UpdateMusicTempo();
     DrawOverlay();
@@ -394,17 +394,11 @@ void cReplayGameState::PostUpdate()
     ContinueAutoPlay();
 }
 
-void cReplayGameState::LogFollowedPose(float elapsedSeconds)
+namespace {
+
+// Joint places, three floats each, as " (x, y, z)" one after another.
+std::string PlacesText(const std::vector<float>& places)
 {
-    IReplayClient* replay = Replay();
-    const std::vector<uint8_t> players = replay->ListNonObserverPlayers();
-    IGameGraphics* graphics = gNeighbourServices.mGameGraphics;
-    if (!graphics || mWatchedPlayer < 0 || size_t(mWatchedPlayer) >= players.size())
-        return;
-    std::vector<float> places;
-    if (!graphics->GetCreatureJointPlaces(replay->GetPlayerCreature(players[size_t(mWatchedPlayer)]), places))
-        return;
-    // The captured frame's pose of the followed creature: each joint from its root.
     std::string text;
     char part[48];
     for (size_t i = 0; i + 2 < places.size(); i += 3)
@@ -413,8 +407,39 @@ void cReplayGameState::LogFollowedPose(float elapsedSeconds)
                       double(places[i + 2]));
         text += part;
     }
-    AppLog("replay state: the followed creature's %zu joints at %.2f s, from its root:%s", places.size() / 3,
-           double(elapsedSeconds), text.c_str());
+    return text;
+}
+
+} // namespace
+
+void cReplayGameState::LogPoses(float elapsedSeconds)
+{
+    IReplayClient* replay = Replay();
+    const std::vector<uint8_t> players = replay->ListNonObserverPlayers();
+    IGameGraphics* graphics = gNeighbourServices.mGameGraphics;
+    if (!graphics)
+        return;
+    std::vector<float> places;
+    for (size_t i = 0; i < players.size(); ++i)
+    {
+        const uint32_t creature = replay->GetPlayerCreature(players[i]);
+        if (!graphics->GetCreatureJointPlaces(creature, places))
+            continue;
+        const std::string text = PlacesText(places);
+        // The captured frame's pose of the followed creature: each joint from its root.
+        if (int32_t(i) == mWatchedPlayer)
+            AppLog("replay state: the followed creature's %zu joints at %.2f s, from its root:%s", places.size() / 3,
+                   double(elapsedSeconds), text.c_str());
+        float root[3], object[3];
+        if (!graphics->GetCreatureRootPlace(creature, root) || !replay->GetObjectPosition(creature, object))
+            continue;
+        // Each player's creature: where its root stands in the world and where its object is, then
+        // its joints from its root in its own frame.
+        AppLog("replay state: player %u's creature at %.2f s: its root at (%.3f, %.3f, %.3f), its object at (%.3f, "
+               "%.3f, %.3f), its %zu joints from its root:%s",
+               unsigned(players[i]), double(elapsedSeconds), double(root[0]), double(root[1]), double(root[2]),
+               double(object[0]), double(object[1]), double(object[2]), places.size() / 3, text.c_str());
+    }
 }
 
 void cReplayGameState::ReportEnd()

@@ -98,8 +98,9 @@ private:
     void Follow();
     void UpdateMusicTempo();
     void ContinueAutoPlay();
-    // Logs the followed creature's posed joints for a captured frame.
-    void LogFollowedPose(float elapsedSeconds);
+    // Logs the posed joints of each player's creature for a captured frame, with its root's and
+    // its object's places, and the followed creature's joints on a line of their own.
+    void LogPoses(float elapsedSeconds);
     // Logs the end of the replay once; ends the program when the start-up replay asks for it.
     // Once the replay has played to its end and the end screen its last records brought up (the
     // level results) has its page, or kEndScreenFrames frames on: logs the end, captures the

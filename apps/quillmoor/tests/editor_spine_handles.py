@@ -10,7 +10,7 @@
 # leftmost and the rightmost column of the creature's box (everything not the background,
 # right of the palette window, x >= 120, and below the name panel, y >= 40) each hold handle
 # pixels, each end holds a handle of at least 20 pixels, and the middle half of the box, the
-# skin, holds none.
+# skin, holds none. The line it prints ends with where each end's handle pixels are centred.
 #   editor_spine_handles.py <shot.ppm>   ->   "spine handles: ..."
 import os
 import sys
@@ -48,8 +48,15 @@ def main():
             sys.exit(f"spine handles: {len(ends[name])} handle pixels at the {name} end of the creature's box {box}")
         if not any(x == column for x, _ in ends[name]):
             sys.exit(f"spine handles: the {name}most column of the creature's box {box}, x {column}, is not a handle's")
+    centres = {name: centre(ends[name]) for name in ends}
     print(f"spine handles: {len(ends['left'])} pixels of the handle at the left end of the creature's box {box}, "
-          f"{len(ends['right'])} at the right end, none between")
+          f"{len(ends['right'])} at the right end, none between; the left one centred at {centres['left']}, "
+          f"the right one at {centres['right']}")
+
+
+def centre(points):
+    # The mean of the pixels, rounded to whole pixels.
+    return (round(sum(x for x, _ in points) / len(points)), round(sum(y for _, y in points) / len(points)))
 
 
 if __name__ == "__main__":

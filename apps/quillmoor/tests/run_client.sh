@@ -106,6 +106,15 @@ grep -q "editor host: started" "$work/first.log" &&
   grep -q "editor host: thumbnail import and export started, $work/user/Thumbnails/Default Folder Thumb/, 0 files" "$work/first.log" &&
   ! grep -q "editor host: absent" "$work/first.log" ||
   fail "the editor host did not start: $(grep "editor host" "$work/first.log")"
+# The editor host names each neighbour it goes without in one "absent, skipped" line: exactly
+# the four that no part of the program builds yet, and none that runs.
+expected_absent="editor host: shared light of the App: absent, skipped (swatch models are not lit by it)
+editor host: editor models of the swatches: absent, skipped (swatch parts show no deformations)
+editor host: creature tools of the animation world: absent, skipped (no animation chooser or records)
+editor host: creature builder of the animation world: absent, skipped (it builds no creatures)"
+absent="$(grep -o "editor host: .*absent, skipped.*" "$work/first.log")"
+[ "$absent" = "$expected_absent" ] ||
+  fail "the editor host's absent neighbours are not the expected four: $absent"
 # The swatches' animation world is the App's creature animation manager's.
 ! grep -q "swatch manager: creature animation world .* absent" "$work/first.log" ||
   fail "the swatch manager has no animation world: $(grep "swatch manager" "$work/first.log")"
@@ -432,9 +441,18 @@ grep -q "^baker *: Baker system management." "$work/piped.out" ||
 # the sample data's building, the one bakeable model there: it is queued after the first, its
 # queuing line names its key (group!instance.type; instance FNV-1 of "samplebuilding",
 # 0x367e1aaf, by Python) and its bake ends after the first one's.
+# Then "-rtts" prints the render-target manager's page list and "-flush" empties the caches of
+# mesh lists and models, printing nothing, and "-testDescribeBlocks" makes every part of the
+# part groups and measures its box, printing nothing either: the sample data has five block
+# lists there (the creature's head, tail, leg and foot, the building's roof), each listed at
+# least once, so at least five parts are measured.
 feed_until 'baker\nbaker -bake 0x40637e00!0x00001234.0x2399be55\nbaker -bake 0x40636200!\n' "$work/baker.log" \
   "block data: bake of 0x40636200!0x367e1aaf finished" 600 \
-  'quit 0\n' | timeout 120 "$exe" "${args[@]}" >"$work/baker.out" 2>"$work/baker.log"
+  'baker -rtts\nbaker -flush\nbaker -testDescribeBlocks\nquit 0\n' |
+  timeout 120 "$exe" "${args[@]}" >"$work/baker.out" 2>"$work/baker.log"
+measured=$(sed -n 's/.*baker: the bounds check measured \([0-9]*\) parts\{0,1\}$/\1/p' "$work/baker.log")
+[ -n "$measured" ] && [ "$measured" -ge 5 ] ||
+  fail "baker -testDescribeBlocks measured no sample part: $(grep "baker" "$work/baker.log")"
 [ "$(grep -c "^queuing .* for bake$" "$work/baker.out")" -eq 2 ] &&
   grep "^queuing .* for bake$" "$work/baker.out" | tail -1 | grep -Eq "^queuing 0x40636200!0x367e1aaf\.[^ ]+ for bake$" &&
   grep -q "block data: bake of 0x40636200!0x367e1aaf finished, status [01]," "$work/baker.log" ||
@@ -443,6 +461,10 @@ grep -q "bake given buildings/vehicles/creatures/etc." "$work/baker.out" &&
   grep -q "bake stages: the geometry bake of 0x40636200!0x00001234 cannot start: the model cannot be loaded" "$work/baker.log" &&
   grep -q "block data: bake of 0x40636200!0x00001234 finished, status 1, 0.000 s" "$work/baker.log" ||
   fail "the baker command did not run: $(cat "$work/baker.out") $(grep "block data\|bake stages" "$work/baker.log")"
+grep -Eq "^[0-9]+ render target pages allocated:$" "$work/baker.out" &&
+  grep -Eq "^  MainColor, [0-9]+ x [0-9]+, type [0-9]+, allocs 1, used 1, size [0-9]+ K$" "$work/baker.out" &&
+  grep -Eq "^Total RTT pages: [0-9]+\.[0-9] MB freed: [0-9]+\.[0-9] MB$" "$work/baker.out" ||
+  fail "baker -rtts did not print the render-target list: $(cat "$work/baker.out")"
 grep -q "no graphics device to bake on" "$work/baker.log" &&
   fail "the headless run refused the bake: $(grep "block data" "$work/baker.log")"
 
@@ -840,7 +862,7 @@ replay="$data/Replays/Sample.replay"
 # after its combat event.
 step=0.033
 QM_DSOUND_WAV="$work/replay.wav" timeout 240 "$exe" "${args[@]}" -multipleInstances "-replay:$replay" -quitAtReplayEnd \
-  -fixedFrameStep:10 "-capturePng:$work/moment.png" -captureReplayAt:1.1,1.17,1.24,1.31,1.7,1.8,1.9,2,2.1,5,6,7,8,8.57,10.2,10.8,11.9 </dev/null 2>"$work/replay.log"
+  -fixedFrameStep:10 "-capturePng:$work/moment.png" -captureReplayAt:1.1,1.17,1.24,1.31,1.7,1.8,1.9,2,2.1,2.2,2.3,5,5.3,5.4,5.5,5.6,5.7,5.8,5.9,6,7,8,8.57,10.2,10.8,11.9 </dev/null 2>"$work/replay.log"
 code=$?
 [ "$code" -eq 0 ] || fail "the replay run ended with $code: $(grep "replay\|pre-dungeon" "$work/replay.log")"
 grep -q "replay: Sample.replay opened, 360 ticks, 2 players" "$work/replay.log" &&
@@ -1091,6 +1113,103 @@ print("legs moved %s standing (%d pairs), %.3f walking (%d pairs)"
 sys.exit(0 if (still is None or still < walked / 3) and walked > 0.05 else 1)
 PY
 ) || fail "the followed creature's legs do not move as it walks: $legs"
+# Each player's creature walks with its object, as one would see it in frames a tenth of a second
+# apart. Each capture also logs every player's creature: its root's place in the world, its
+# object's place and its joints from its root. The match script walks player 0's hero from (2, 2)
+# to (0.5, 3) from tick 40 (1.32 s, there by about 2.52 s) and player 1's from (4, 2) to (6, 3)
+# from tick 150 (4.95 s, there by about 6.44 s), at 1.5 a second; the captures at 1.7 to 2.3 s
+# and 5.3 to 6 s fall in those walks, and each stands in the other span. While it walks: its legs
+# move against its body as the followed creature's do (and three times more than standing); each
+# knee (the angle at the knee joint between the hip and the foot, each side's three leg joints
+# from the highest down) turns by more than 0.08 rad between two captures; each foot rises more
+# than 0.02 above its planted height (its joint 0.04 over the ground under its sole) and comes
+# back within 0.015 of it in a later capture, its height alone, however it slides; and its root
+# stays within a stride of its object (1 / 0.73 = 1.37 a cycle for the sample's gait) and goes
+# on along the walk with its object's step (within a third of it) from capture to capture, never
+# back. While it stands its feet stay planted.
+walks=$(python3 - "$work/replay.log" <<'PY' 2>&1
+import math, re, sys
+num = r"(-?[0-9.]+)"
+trip = r"\(%s, %s, %s\)" % (num, num, num)
+line_re = re.compile(r"player (\d+)'s creature at ([0-9.]+) s: its root at %s, its object at %s, its (\d+) joints "
+                     r"from its root:(.*)" % (trip, trip))
+poses = {}
+for line in open(sys.argv[1], errors="replace"):
+    m = line_re.search(line)
+    if m:
+        g = m.groups()
+        joints = [tuple(map(float, j)) for j in re.findall(trip, g[9])]
+        poses.setdefault(int(g[0]), []).append((float(g[1]), tuple(map(float, g[2:5])), tuple(map(float, g[5:8])),
+                                                joints))
+# Each player's walk out (from the match script): its start, its goal, the captures' span on the
+# way, and a span of captures while it stands.
+walks = {0: ((2.0, 2.0), (0.5, 3.0), (1.7, 2.3), (5.3, 6.0)), 1: ((4.0, 2.0), (6.0, 3.0), (5.3, 6.0), (1.1, 2.3))}
+SOLE, LIFT, GROUND, BEND, STRIDE = 0.04, 0.02, 0.015, 0.08, 1.37
+report = []
+for player, (start, goal, (first, last), (still_first, still_last)) in walks.items():
+    seen = poses.get(player, [])
+    walking = [p for p in seen if first <= p[0] <= last]
+    standing = [p for p in seen if still_first <= p[0] <= still_last]
+    if len(walking) < 5 or len(standing) < 3 or any(len(p[3]) != len(seen[0][3]) for p in seen):
+        sys.exit("player %d: too few poses (%d walking, %d standing of %d)" % (player, len(walking), len(standing),
+                                                                              len(seen)))
+    # Its legs from the standing pose: the joints more than 0.05 below the root, on each side the
+    # hip, the knee and the foot from the highest down.
+    rest = standing[0][3]
+    legs = [i for i in range(len(rest)) if rest[i][2] < -0.05]
+    sides = [sorted((i for i in legs if (rest[i][0] > 0) == right), key=lambda i: -rest[i][2]) for right in (1, 0)]
+    if any(len(side) != 3 for side in sides):
+        sys.exit("player %d: no two legs of a hip, a knee and a foot: %s" % (player, rest))
+    pairs = lambda ps: [(a, b) for a, b in zip(ps, ps[1:]) if 0 < b[0] - a[0] <= 0.35]
+    moved = lambda a, b: max(max(abs(a[3][i][k] - b[3][i][k]) for k in range(3)) for i in legs)
+    walked = max(moved(a, b) for a, b in pairs(walking))
+    still = max(moved(a, b) for a, b in pairs(standing))
+    if not (walked > 0.05 and still < walked / 3):
+        sys.exit("player %d: its legs moved %.3f walking, %.3f standing" % (player, walked, still))
+    # Its knees bend: the angle at the knee between the hip and the foot turns by more than 0.08
+    # rad between some two captures (the bend a foot lifting 0.02 under a hip that keeps its height
+    # needs, worked from the rig's bone lengths in CreatureWalkTest).
+    def knee(pose, side):
+        hip, kn, foot = (pose[3][i] for i in side)
+        u = [hip[k] - kn[k] for k in range(3)]
+        v = [foot[k] - kn[k] for k in range(3)]
+        c = sum(x * y for x, y in zip(u, v)) / (math.hypot(*u) * math.hypot(*v))
+        return math.acos(max(-1.0, min(1.0, c)))
+    bends = [max(abs(knee(b, side) - knee(a, side)) for a, b in pairs(walking)) for side in sides]
+    if min(bends) <= BEND:
+        sys.exit("player %d: its knees turned at most %s rad between captures as it walked" % (player, bends))
+    # Its feet lift and land: a foot's height over the ground (the root's height and the foot's
+    # below it; its joint stands 0.04 above its sole) is more than 0.02 above the planted height
+    # in some capture while it walks and back within 0.015 of it in a later one; standing, the
+    # feet stay planted.
+    height = lambda pose, side: pose[1][2] + pose[3][side[2]][2] - pose[2][2] - SOLE
+    for side in sides:
+        hs = [height(p, side) for p in walking]
+        lifted = [i for i, h in enumerate(hs) if h > LIFT]
+        if not lifted or not any(abs(h) <= GROUND for h in hs[lifted[0] + 1:]):
+            sys.exit("player %d: a foot did not lift and land as it walked: %s" % (player, ["%.3f" % h for h in hs]))
+        if any(abs(height(p, side)) > GROUND for p in standing):
+            sys.exit("player %d: a foot left the ground as it stood: %s"
+                     % (player, ["%.3f" % height(p, side) for p in standing]))
+    # It moves with its object: its root within a stride of the object's place (the sample's gait
+    # carries it 1 / 0.73 = 1.37 a cycle), and from capture to capture on along the walk, never
+    # back, by its object's step within a third of that step.
+    d = (goal[0] - start[0], goal[1] - start[1])
+    n = math.hypot(*d)
+    d = (d[0] / n, d[1] / n)
+    along = lambda a, b, k: (b[k][0] - a[k][0]) * d[0] + (b[k][1] - a[k][1]) * d[1]
+    for p in walking:
+        if math.hypot(p[1][0] - p[2][0], p[1][1] - p[2][1]) >= STRIDE:
+            sys.exit("player %d: its body at %s is a stride from its object at %s" % (player, p[1], p[2]))
+    steps = [(along(a, b, 1), along(a, b, 2)) for a, b in zip(walking, walking[1:])]
+    if any(body <= 0 or obj <= 0 or abs(body - obj) > obj / 3 for body, obj in steps):
+        sys.exit("player %d: its body did not go on with its object: %s" % (player, steps))
+    report.append("player %d: legs %.3f walking, %.3f standing; knees %.2f, %.2f rad; feet up to %.3f"
+                  % (player, walked, still, bends[0], bends[1],
+                     max(height(p, s) for p in walking for s in sides)))
+print("; ".join(report))
+PY
+) || fail "the players' creatures do not walk with their objects: $walks"
 # The server's object messages made the players' creatures: a creature of the default creature
 # (the sample creature) for the match's hero noun, followed by the camera.
 grep -q "game graphics: a creature of model 0x40626200!0x6E76B39A for MatchHero.Noun" "$work/replay.log" &&

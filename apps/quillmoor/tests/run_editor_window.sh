@@ -3,7 +3,7 @@
 # looked at with ImageMagick's import, as a person does it: the console's "mode Editors" (typed
 # while the opening movie plays, which entering the editor ends), whose new creature shows its
 # new spine of eight vertebrae small in the view (not a blob filling it), with its two end
-# handles at its ends, and
+# handles at its ends, the tail's of which, dragged outward, adds a vertebra at the tail, and
 # "editor load" of the sample creature; the editor screen shows the parts palette down the left
 # edge (its first cell, the body, showing its vertebra in the swatch window's fill); a press on
 # that cell and a drag out of the palette onto the creature's body adds the body part, a
@@ -127,6 +127,48 @@ spine_handles_shown() {
 }
 wait_for spine_handles_shown || fail "the new spine's end handles are not shown at its ends: $(cat "$work/handles")"
 cat "$work/handles"
+# The tail's handle, the left one (the spine's +y, the tail's way, shows to the left), dragged
+# outward. The pointer on its arrow picks it, which the editor logs; a press there starts the
+# drag. The handles stand 0.65 beyond the end vertebrae, 7 x 0.24 = 1.68 apart, so their
+# centres are about 2.98 units of the spine apart, and the pointer goes out along the line from
+# the head's handle through the tail's in steps of about a tenth of a unit until the spine logs
+# a vertebra added at the tail: past 2 x 0.08 = 0.16 beyond the handle (the link's half-width
+# twice) the drag adds one. The release logs the spine's end vertebra let go with the parts'
+# count, the spine's vertebrae and nothing else.
+read -r tx ty hx hy <<<"$(sed -n 's/.*the left one centred at (\([0-9]*\), \([0-9]*\)), the right one at (\([0-9]*\), \([0-9]*\)).*/\1 \2 \3 \4/p' "$work/handles")"
+[ -n "$hy" ] || fail "the handles' check told no centres: $(cat "$work/handles")"
+tail_picked() {
+  local at
+  for at in "$tx $ty" "$((tx - 2)) $ty" "$((tx + 2)) $ty" "$tx $((ty - 2))" "$tx $((ty + 2))"; do
+    xdotool mousemove --window "$window" 200 120 mousemove --window "$window" ${at}
+    wait_tenths 20 logged "editor: the spine's tail end handle picked" && return 0
+  done
+  return 1
+}
+tail_picked || fail "the pointer on the tail's handle at ($tx, $ty) picked no handle: $(grep "editor: the spine" "$work/log")"
+xdotool mousedown 1
+wait_for logged "editor: the spine's tail end handle pressed, 8 vertebrae" ||
+  { xdotool mouseup 1; fail "the press on the tail's handle started no drag: $(grep "editor: the spine" "$work/log")"; }
+grown=""
+for tenths in 1 2 3 4 5 6 7 8 9 10; do
+  read -r mx my <<<"$(/usr/bin/python3 -c "
+out = $tenths / 10 / 2.98  # of the distance between the handles
+print(round($tx + ($tx - $hx) * out), round($ty + ($ty - $hy) * out))")"
+  xdotool mousemove --window "$window" "$mx" "$my"
+  if wait_tenths 10 logged "editor: the spine's tail end grew"; then
+    grown=1
+    break
+  fi
+done
+xdotool mouseup 1
+[ -n "$grown" ] || fail "dragging the tail's handle outward added no vertebra: $(grep "editor: the spine" "$work/log")"
+let_go() { grep -q "editor: part [0-9a-f]* let go" "$work/log"; }
+wait_for let_go || fail "the tail's handle was not let go: $(grep "editor: part\|editor: the spine" "$work/log")"
+vertebrae=$(grep "editor: the spine's tail end grew" "$work/log" | tail -1 | sed -n 's/.*grew, \([0-9]*\) vertebrae.*/\1/p')
+[ "${vertebrae:-0}" -ge 9 ] || fail "the spine grew to ${vertebrae:-no} vertebrae: $(grep "editor: the spine" "$work/log")"
+grep "editor: part [0-9a-f]* let go" "$work/log" | tail -1 | grep -q "let go, $vertebrae parts" ||
+  fail "the release does not count the added vertebra: $(grep "editor: part\|editor: the spine" "$work/log")"
+echo "the tail's handle dragged outward grew the spine to $vertebrae vertebrae"
 shown=$(toggles)
 xdotool key --window "$window" grave
 wait_for toggled_past "$shown" || fail "the console did not open again to load the sample creature"

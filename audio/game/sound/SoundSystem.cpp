@@ -100,20 +100,6 @@ private:
     uint32_t mGroup;
 };
 
-// Every cached resource of one type.
-class cResourcesOfType final : public IResourceFilter
-{
-public:
-    explicit cResourcesOfType(uint32_t type) : mType(type) {}
-    bool Accept(IResourceObject* object) override
-    {
-        return object != nullptr && object->GetResourceKey().mType == mType;
-    }
-
-private:
-    uint32_t mType;
-};
-
 class cMixModeKeys final : public IDatabaseKeyFilter
 {
 public:
@@ -839,7 +825,7 @@ void cSystem::OnGameShutDown()
     {
         if (resources != nullptr)
         {
-            cResourcesOfType bundles(cPatchBundleResource::kType);
+            cResourceTypeFilter bundles(cPatchBundleResource::kType);
             resources->FlushCaches(nullptr, &bundles); // the cached bundles go with the engine
             resources->RegisterFactory(false, mBundleFactory, 0);
         }

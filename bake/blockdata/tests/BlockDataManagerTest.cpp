@@ -16,6 +16,7 @@
 #include "app/kernel/JobManager.h"
 #include "app/resources/IResourceFactory.h"
 #include "app/resources/ResourceManager.h"
+#include "app/resources/tests/FolderResources.h"
 #include "app/resources/tests/ResourceTestSupport.h"
 #include "app/resources/tests/PackageTestSupport.h"
 #include "app/resources/AppDatabases.h"
@@ -87,6 +88,21 @@ protected:
         list->AddRef();
         list->SetResourceKey({instance, kPropertyListTypeId, group});
         list->SetProperty(BlockData::kBaked, ZoVariant(true));
+        mProperties.Add(list);
+        list->Release();
+    }
+    // A model list (instance, group) naming its model's key (none when the model's instance is 0).
+    void AddModelList(uint32_t instance, uint32_t group, const Zo::ResourceKey& model)
+    {
+        auto* list = new cPropertyList;
+        list->AddRef();
+        list->SetResourceKey({instance, kPropertyListTypeId, group});
+        if (model.mInstance != 0)
+        {
+            ZoVariant key;
+            key.SetKey(ZoVariant::Key{{model.mInstance, model.mType, model.mGroup}});
+            list->SetProperty(0x00F9EFBBu, key);
+        }
         mProperties.Add(list);
         list->Release();
     }
@@ -323,6 +339,76 @@ TEST_F(BlockDataManagerTest, ThePublishedBakedStateIsCopiedToANewKeyOnly)
     EXPECT_EQ(value, 3);
     copy->Release();
     EXPECT_FALSE(mManager->CopyBakeState(from, to)); // the key has its list now
+}
+
+TEST_F(BlockDataManagerTest, TheBakedKeyIsTheListsModelKeyAsAnAVariantWithoutItsLowByteWhenADatabaseHoldsIt)
+{
+    // The folder holds the 'a' key of model 0x81 and, for model 0x82, only its key as named.
+    FolderResources resources(u"mdl", 0x2F4E681Bu, {"0x40626100!0x00000081.mdl", "0x40627e34!0x00000082.mdl"});
+    ASSERT_TRUE(resources.IsReady());
+    AddModelList(0x10u, 0x40627E00u, {0x81u, 0x2F4E681Bu, 0x40627E34u});
+    AddModelList(0x11u, 0x40627E00u, {0x82u, 0x2F4E681Bu, 0x40627E34u});
+    AddModelList(0x12u, 0x40627E00u, {}); // a list without the model key
+
+    const Zo::ResourceKey untouched{0xEEu, 0xEEu, 0xEEu};
+    struct
+    {
+        uint32_t mInstance;
+        bool mFound;
+        Zo::ResourceKey mKey;
+    } const cases[] = {
+        {0x10u, true, {0x81u, 0x2F4E681Bu, 0x40626100u}},
+        {0x11u, false, untouched}, // only the key as named is held
+        {0x12u, false, untouched},
+        {0x13u, false, untouched}, // no list
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.mInstance);
+        Zo::ResourceKey out = untouched;
+        EXPECT_EQ(mManager->GetBakedKey(c.mInstance, 0x40627E00u, out), c.mFound);
+        EXPECT_EQ(out, c.mKey);
+    }
+}
+
+TEST_F(BlockDataManagerTest, ASwatchKeyResolvesToItsBakedKeyOrItselfAndAnUnbakedModelIsQueued)
+{
+    // Building 0x21's model 0x91 is baked (the folder holds its 'a' key 0x40636100); building
+    // 0x22's model 0x92 is not; building 0x23 has no list.
+    FolderResources resources(u"mdl", 0x2F4E681Bu, {"0x40636100!0x00000091.mdl"});
+    ASSERT_TRUE(resources.IsReady());
+    AddModelList(0x21u, kBuildingSource, {0x91u, 0x2F4E681Bu, 0x40637E34u});
+    AddModelList(0x22u, kBuildingSource, {0x92u, 0x2F4E681Bu, 0x40637E34u});
+
+    struct
+    {
+        uint32_t mInstance;
+        bool mHasKey;
+        Zo::ResourceKey mResolved;
+        std::vector<Zo::ResourceKey> mQueued;
+    } const cases[] = {
+        {0x21u, true, {0x91u, 0x2F4E681Bu, 0x40636100u}, {}},
+        // Unbaked: its own key is shown and its bake queued under its baked group.
+        {0x22u, false, {0x22u, Bake::kKindBuilding, kBuildingSource}, {{0x22u, Bake::kKindBuilding, kBuildingBaked}}},
+        {0x23u, false, {0x23u, Bake::kKindBuilding, kBuildingSource}, {}},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.mInstance);
+        const Zo::ResourceKey key{c.mInstance, Bake::kKindBuilding, kBuildingSource};
+        EXPECT_EQ(mManager->HasKey(key, 1), c.mHasKey);
+        EXPECT_FALSE(mManager->HasKey(key, 0));
+        Zo::ResourceKey out{0xEEu, 0xEEu, 0xEEu};
+        EXPECT_TRUE(mManager->ResolveKey(key, 0x2EA8FB98u, 257, 4, out));
+        EXPECT_EQ(out, c.mResolved);
+        EXPECT_EQ(Queued(), c.mQueued);
+        std::vector<BlockData::sQueuedBake> list;
+        mManager->ListQueue(list);
+        if (!list.empty())
+            EXPECT_EQ(list[0].mParams, Params(4, Bake::kBakeUrgent | Bake::kBakeHighRes));
+        mManager->ClearQueue();
+    }
+    EXPECT_TRUE(Finished().empty());
 }
 
 bool OneBoxModel(const Zo::ResourceKey& key, BlockData::sGeometryModel& out)

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <filesystem>
 #include <map>
 
 using namespace BakeExport;
@@ -21,6 +22,7 @@ public:
     bool mHasModel = true;
     bool mWithTriangle = true;
     bool mPacked = false;
+    std::string mFailedTarget; // the target whose image cannot be written
     std::vector<std::pair<std::string, std::string>> mWrites;
 
     bool CopyBakedMeshes(const Zo::ResourceKey& key, std::vector<cMeshData*>& out) override
@@ -67,6 +69,8 @@ public:
     bool WriteTargetTga(const char* target, const std::string& path) override
     {
         mWrites.emplace_back(target, path);
+        if (mFailedTarget == target)
+            return false;
         const uint8_t shade = std::string(target) == "FinalBakedRTT" ? 10 : std::string(target) == "BakeInfoRTT" ? 20 : 30;
         // The program's TGA writer, as the store's source uses it for the targets.
         const uint8_t pixels[8] = {shade, shade, shade, 255, 0, 0, 0, 255};
@@ -156,4 +160,43 @@ TEST(BakedCreatureExportTest, PackedNormalsAndTextureCoordinatesAreUnpacked)
                                       "</NORM>\n\t\t\t<TEXCOORD>" + vertices[v][2] + "</TEXCOORD>\n");
         EXPECT_NE(mesh.find(text), std::string::npos) << text << mesh;
     }
+}
+
+// The export answers the first part it could not write; what can still be written is.
+TEST(BakedCreatureExportTest, TheResultNamesTheFirstPartThatWasNotWritten)
+{
+    const struct
+    {
+        const char* mName;
+        bool mHasModel;
+        bool mFolder;       // the folder exists
+        bool mMeshBlocked;  // a folder stands where the mesh file would go
+        const char* mFailedTarget;
+        eBakedExportResult mResult;
+        size_t mImages;     // the images asked for
+    } cases[] = {
+        {"all written", true, true, false, "", eBakedExportResult::kWritten, 3},
+        {"no baked model", false, true, false, "", eBakedExportResult::kNoBakedModel, 0},
+        {"no folder", true, false, false, "", eBakedExportResult::kNoSkeletonFile, 3},
+        {"mesh file blocked", true, true, true, "", eBakedExportResult::kNoMeshFile, 3},
+        {"one map fails", true, true, false, "BakeInfoRTT", eBakedExportResult::kImageNotWritten, 3},
+    };
+    for (const auto& c : cases)
+    {
+        Zo::Test::ScratchDirectory scratch;
+        if (c.mMeshBlocked)
+            std::filesystem::create_directory(scratch / "Beast.xmf");
+        FakeBakedSource source;
+        source.mHasModel = c.mHasModel;
+        source.mFailedTarget = c.mFailedTarget;
+        const std::u16string folder = c.mFolder ? scratch.Wide() : scratch.Wide() + u"/missing";
+        EXPECT_EQ(ExportBakedCreature(u"Beast", folder, Key(), source), c.mResult) << c.mName;
+        EXPECT_EQ(source.mWrites.size(), c.mImages) << c.mName;
+        EXPECT_EQ(scratch.Exists("Beast.xsf"), c.mFolder) << c.mName;
+    }
+    // Each result has its own words.
+    EXPECT_STREQ(BakedExportResultText(eBakedExportResult::kNoMeshFile),
+                 "the baked model's mesh file could not be created");
+    EXPECT_STRNE(BakedExportResultText(eBakedExportResult::kNoBakedModel),
+                 BakedExportResultText(eBakedExportResult::kImageNotWritten));
 }

@@ -240,10 +240,14 @@ void cFakeCreature::SetRates(float rate, float scale)
 
 bool cFakeCreature::GetBoneTransform(uint32_t boneId, float out[16], uint32_t)
 {
-    if (boneId != 0x746F6F72u)
+    const bool placed = boneId < mBonePlaces.size();
+    if (boneId != 0x746F6F72u && !placed)
         return false;
     for (int i = 0; i < 16; ++i)
         out[i] = (i % 5 == 0) ? 1.0f : 0.0f;
+    if (placed)
+        for (size_t k = 0; k < 3; ++k)
+            out[12 + k] = mBonePlaces[boneId][k];
     return true;
 }
 

@@ -6,6 +6,7 @@
 
 #include "animation/runtime/creatures/CreatureAnimTracks.h"
 
+#include <array>
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -206,6 +207,8 @@ public:
     int32_t mPlacementMode = 0;
     float mPosition[3] = {0, 0, 0};
     float mOrientation[4] = {0, 0, 0, 1};
+    // When not empty: the bones by index, each unturned at its place in the world.
+    std::vector<std::array<float, 3>> mBonePlaces;
     float mLookPoint[3] = {0, 0, 0};
     int32_t mLookMode = 0;
     uint32_t mFlagWord = 0;

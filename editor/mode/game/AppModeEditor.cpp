@@ -163,11 +163,13 @@ void cAppModeEditor::Update(float gameSeconds, float realSeconds)
     // follow.
     AdvanceEditorGameClock();
     cAppModeEditorBase::Update(gameSeconds, realSeconds);
+    mIdleAnswer = 0;
     if (!mbActive)
         return;
     if (mpGameScreen && gScreenHooks.mFrame)
         gScreenHooks.mFrame(mpGameScreen, *this, ms > 0 ? uint32_t(ms) : 0u);
     RunEditorGameFrame();
+    mIdleAnswer = CheckIdleTimeout();
 }
 
 bool cAppModeEditor::RequestThumbnail(cEditorModel* model, int32_t size, uint32_t settings, uint32_t doneMessage,
@@ -577,6 +579,12 @@ void cAppModeEditor::RestartIdleStopwatch()
 {
     if (IGameClient* client = gNeighbourServices.mGameClient)
         client->RestartIdleStopwatch();
+}
+
+int32_t cAppModeEditor::CheckIdleTimeout()
+{
+    IGameClient* client = gNeighbourServices.mGameClient;
+    return client ? client->CheckIdleTimeout() : 0;
 }
 
 void cAppModeEditor::EndAwayPeriod()

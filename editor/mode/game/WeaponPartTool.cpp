@@ -44,6 +44,44 @@ void cWeaponPartTool::SetHoverTarget(cEditorRigblock* target)
     mpHoverTarget = target;
 }
 
+void cWeaponPartTool::CollectSocketCandidates(cEditorRigblock* weapon)
+{
+    mSocketCandidates.clear();
+    cEditorModel* model = weapon ? weapon->GetModel() : nullptr;
+    if (!model || !mpLimbSteps)
+        return;
+    for (cEditorRigblock* other : model->GetRigblocks())
+        if (other && other != weapon && other->IsShown() && weapon->RelatesTo(other, kWeaponHolderRelation) &&
+            mpLimbSteps->HasSocket(other, cLimbEndTool::kSocketId))
+            mSocketCandidates.push_back(other);
+}
+
+void cWeaponPartTool::EndCandidateHighlights()
+{
+    for (cEditorRigblock* candidate : mSocketCandidates)
+        mpLimbSteps->HighlightSocket(candidate, false);
+}
+
+void cWeaponPartTool::SitInSocket(cEditorRigblock* weapon, cEditorRigblock* target)
+{
+    weapon->SetFlag(kFlagSocketSide, false);
+    weapon->SetSide(target->GetSide());
+    weapon->SetFlag(kFlagSocketSide, target->HasFlag(kFlagSocketSide));
+    mpLimbSteps->SnapToSocket(weapon, target);
+    weapon->SetScale(target->mScale, false, false);
+    const float position[3] = {weapon->mPosition[0], weapon->mPosition[1], weapon->mPosition[2]};
+    weapon->MoveTo(position, target->mBaseOrientation, false);
+    weapon->MoveTo(position, target->mUserOrientation, true);
+    // SetSide gives the twin the other side.
+    weapon->SetSide(cEditorRigblock::SideOf(target->mPosition[0]));
+    if (cEditorRigblock* parent = weapon->GetParent(); parent != target)
+    {
+        if (parent)
+            parent->RemoveChild(weapon);
+        target->AddChildMirrored(weapon);
+    }
+}
+
 bool cWeaponPartTool::OnMouseDown(int32_t, float x, float y, uint32_t)
 {
     cEditorRigblock* part = GetActivePart();
@@ -51,6 +89,9 @@ bool cWeaponPartTool::OnMouseDown(int32_t, float x, float y, uint32_t)
         return true;
     cLimbEndTool::PressParts(*mpLimbSteps, part, mTouched);
     mbAttachedAtStart = part->TestFlag(kFlagOnEnd);
+    mSocketCandidates.clear();
+    if (!mbAttachedAtStart)
+        CollectSocketCandidates(part);
     SetHoverTarget(nullptr);
     float origin[3], direction[3];
     const bool ray = cLimbEndTool::OffsetRay(mPointerRay, x, y, mOffset, origin, direction);
@@ -78,15 +119,23 @@ bool cWeaponPartTool::OnMouseMove(float x, float y, uint32_t)
     if (target && target != weapon)
     {
         if (target != mpHoverTarget)
+        {
+            if (mpHoverTarget)
+                mpLimbSteps->HighlightSocket(mpHoverTarget, false);
             SetHoverTarget(target);
-        mpLimbSteps->SnapToSocket(weapon, target);
+        }
+        SitInSocket(weapon, target);
+        EndCandidateHighlights();
         for (int i = 0; i < 3; ++i)
             mOffset[i] = change[i];
     }
     else
     {
         if (mpHoverTarget)
+        {
+            mpLimbSteps->HighlightSocket(mpHoverTarget, false);
             SetHoverTarget(nullptr);
+        }
         else if (cEditorRigblock* parent = weapon->GetParent())
         {
             // The part that held the weapon gets its default holder part back.
@@ -94,8 +143,11 @@ bool cWeaponPartTool::OnMouseMove(float x, float y, uint32_t)
                 mpHolderLeft = mpLimbSteps->LoadHolderPart(mHolderKey, weapon, parent);
         }
         if (mbAttachedAtStart)
+        {
             for (int i = 0; i < 3; ++i)
                 mOffset[i] = mSavedOffset[i];
+            CollectSocketCandidates(weapon);
+        }
         mpLimbSteps->Detach(weapon);
         cLimbEndTool::FloatWithSounds(*mpLimbSteps, weapon, origin, direction, mbPlaced);
     }
@@ -105,6 +157,8 @@ bool cWeaponPartTool::OnMouseMove(float x, float y, uint32_t)
 
 bool cWeaponPartTool::OnMouseUp(int32_t, float, float, uint32_t)
 {
+    if (mpLimbSteps)
+        EndCandidateHighlights();
     SetHoverTarget(nullptr);
     if (cEditorRigblock* weapon = GetActivePart(); weapon && mpLimbSteps)
         mpLimbSteps->EndPartEdit(weapon);

@@ -7,8 +7,13 @@
 #include "editor/parts/EditorRigblock.h"
 
 #include "Core/AxlKernel/tests/ScratchDirectory.h"
+#include "app/kernel/AppLog.h"
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
 
 using namespace editormodetest;
 
@@ -74,7 +79,16 @@ TEST_F(ModelExportFixture, BakedExportWithoutBakedModelWritesOnlyTheSkeleton)
     Zo::ResourceKey key;
     key.mInstance = 0x1234;
     key.mGroup = 0x40626200u;
-    ASSERT_TRUE(store.ExportBakedTextures(mode->GetModel(), scratch.Wide(), u"Beast", key));
+    // Without the textures the export has not done its work, and says so.
+    AppLogCapture(false);
+    AppLogCapture(true);
+    EXPECT_FALSE(store.ExportBakedTextures(mode->GetModel(), scratch.Wide(), u"Beast", key));
+    const std::vector<std::string>& lines = AppLogLines();
+    EXPECT_NE(std::find(lines.begin(), lines.end(),
+                        "editor: baked export of Beast failed: there is no baked model (only the skeleton was written)"),
+              lines.end());
+    EXPECT_EQ(std::find(lines.begin(), lines.end(), "editor: exported Beast.xsf"), lines.end());
+    AppLogCapture(false);
     EXPECT_TRUE(scratch.Exists("Beast.xsf"));
     EXPECT_FALSE(scratch.Exists("Beast.xmf"));
     EXPECT_FALSE(scratch.Exists("Beast_Diffuse.tga"));

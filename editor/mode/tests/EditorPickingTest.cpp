@@ -6,6 +6,11 @@
 #include "editor/parts/EditorRigblock.h"
 #include "editor/parts/IPartSkins.h"
 #include "editor/mode/tests/support/ScriptedPickWorld.h"
+#include "editor/model/EditorModel.h"
+#include "editor/tools/spine/SpineEndHandle.h"
+#include "editor/tools/spine/SpinePhysicsWorld.h"
+
+#include "Core/AxlKernel/memory/IntrusivePtr.h"
 
 #include <gtest/gtest.h>
 
@@ -141,6 +146,56 @@ TEST_F(Picking, APartAndAHandleAtOneDistanceGiveTheHandleOnlyByTheOwnerRule)
         }
         EXPECT_FLOAT_EQ(answer.mPoint[1], -5.0f);
     }
+}
+
+// The spine's end handles are the spine's and in no part's handle list: a ray onto a handle's
+// arrow, nearer than a part behind it, picks that end's handle.
+TEST_F(Picking, ASpineEndHandleUnderThePointerIsPicked)
+{
+    // The end handles' look (the tuning's default key names it): two models.
+    cPropertyList& look = properties.List(0, 0);
+    ZoVariant a, b;
+    a.SetKey({0x111, 0, 0});
+    b.SetKey({0x222, 0, 0});
+    look.SetProperty(cEditorPartHandle::kPropModelKeyA, a);
+    look.SetProperty(cEditorPartHandle::kPropModelKeyB, b);
+    look.SetProperty(cEditorPartHandle::kPropShowModelB, ZoVariant(true));
+    auto* model = new cEditorModel;
+    model->AddRef();
+    cEditorRigblock* head = Part();
+    cEditorRigblock* tail = Part();
+    for (cEditorRigblock* vertebra : {head, tail})
+    {
+        vertebra->SetModel(model);
+        vertebra->SetFlag(cEditorRigblock::kFlagBody, true);
+        vertebra->mpModelWorld = &scripted.world;
+        scripted.world.AddRef();
+        model->AddRigblock(vertebra);
+    }
+    head->AddChild(tail);
+    zostl::IntrusivePtrReset(mode->mpSpinePhysics);
+    mode->mpSpinePhysics = CreateSpinePhysicsWorld();
+    ASSERT_NE(mode->mpSpinePhysics, nullptr);
+    mode->mpSpinePhysics->AddRef();
+    cSpinePhysicsWorld* spine = mode->mpSpinePhysics;
+    spine->InitFromParts(model, 0);
+    cSpineEndHandle* tailHandle = spine->GetEndHandle(tail);
+    ASSERT_NE(tailHandle, nullptr);
+    ASSERT_NE(tailHandle->GetModelB(), nullptr);
+    scripted.AddNamed({G::kHandles}, tailHandle->GetModelB(), 5);
+    scripted.Add({G::kParts}, tail, 7);
+    const cEditorPickRecord answer = mode->PickPart(1, 1, false);
+    EXPECT_EQ(answer.mpHandle, tailHandle);
+    EXPECT_EQ(answer.mpPart, nullptr);
+    // Another instance in the handles' group is no handle at all.
+    scripted.objects.clear();
+    EditorInstance stranger;
+    scripted.AddNamed({G::kHandles}, &stranger, 5);
+    EXPECT_EQ(mode->PickPart(1, 1, false).mpHandle, nullptr);
+    spine->Clear();
+    head->RemoveChild(tail);
+    model->ClearRigblocks();
+    model->Release();
 }
 
 TEST_F(Picking, ANearerPartWinsOverAHandleBehindIt)

@@ -4,6 +4,8 @@
 #include "editor/mode/EditorResourceStore.h"
 #include "bake/blockdata/BlockDataManager.h"
 #include "app/kernel/tests/FakePropertyManager.h"
+#include "app/kernel/PropertyListResource.h"
+#include "app/kernel/PropertyList.h"
 #include "editor/mode/tests/support/EditorModeTestSupport.h"
 #include "editor/mode/tests/support/RecordingPreviewWorld.h"
 
@@ -598,6 +600,71 @@ TEST_F(UnbuiltLiveSkinFixture, WhileASavesSetBakesThePaintModeBuildsTheSkinButSt
     EXPECT_EQ(queue.mJobs.size(), 1u);
     EXPECT_FALSE(store.IsBaking(EditorBakeSet::kLive));
     store.ReleasePendingBakeSet();
+}
+
+// The property lists' factory as a recorder of the list it is given to write.
+class cListWriter final : public FakeFactory
+{
+public:
+    cListWriter() : FakeFactory({0x00B1B104u}) {}
+    bool WriteResource(IResourceObject* object, IDatabaseRecord* record, void*, uint32_t type) override
+    {
+        auto* holder = dynamic_cast<cPropertyListResource*>(object);
+        if (!holder || !record || type != 0x00B1B104u)
+            return false;
+        mRecordKey = record->GetKey();
+        uint32_t count = 0;
+        const Zo::ResourceKey* keys = nullptr;
+        if (cPropertyList::GetArrayKey(holder->GetList(), 0x066F235Bu, count, keys))
+            mKeys.assign(keys, keys + count);
+        const float* values = nullptr;
+        if (cPropertyList::GetArrayFloat(holder->GetList(), 0x066F235Cu, count, values))
+            mValues.assign(values, values + count);
+        return true;
+    }
+    Zo::ResourceKey mRecordKey;
+    std::vector<Zo::ResourceKey> mKeys;
+    std::vector<float> mValues;
+};
+
+TEST(EditorResourceStoreTest, AKeyAndScoreListIsWrittenUnderItsKeyAndAPartListsModelKeyIsRead)
+{
+    cStore store;
+    KernelTest::FakePropertyManager properties;
+    // A part list naming its model, and one naming none.
+    KernelTest::Held<cPropertyList> named;
+    named->SetResourceKey({0x11u, 0x00B1B104u, 0x40626000u});
+    ZoVariant model;
+    model.SetKey(ZoVariant::Key{{0x11u, 0x2F4E681Bu, 0x40626000u}});
+    named->SetProperty(0x00F9EFBBu, model);
+    properties.Add(named.get());
+    KernelTest::Held<cPropertyList> bare;
+    bare->SetResourceKey({0x22u, 0x00B1B104u, 0x40626000u});
+    properties.Add(bare.get());
+    Zo::ResourceKey read;
+    ASSERT_TRUE(store.ReadKeyProperty({0x11u, 0x00B1B104u, 0x40626000u}, 0x00F9EFBBu, read));
+    EXPECT_EQ(read, (Zo::ResourceKey{0x11u, 0x2F4E681Bu, 0x40626000u}));
+    EXPECT_FALSE(store.ReadKeyProperty({0x22u, 0x00B1B104u, 0x40626000u}, 0x00F9EFBBu, read));
+    EXPECT_FALSE(store.ReadKeyProperty({0x33u, 0x00B1B104u, 0x40626000u}, 0x00F9EFBBu, read));
+
+    const Zo::ResourceKey list{0x6CC3C0C9u, 0x00B1B104u, 0x40620100u};
+    const std::vector<Zo::ResourceKey> keys{{0x11u, 0x00B1B104u, 0x40626000u}, {0x22u, 0x00B1B104u, 0x40626000u}};
+    const std::vector<float> scores{1.0f, 2.5f};
+    ResourceManager resources;
+    ASSERT_TRUE(resources.Initialize());
+    ResourceManager* previous = ResourceManager::Set(&resources);
+    cListWriter writer;
+    ASSERT_TRUE(resources.RegisterFactory(true, &writer, 0));
+    FakeDatabase database(1);
+    database.Add(list);
+    EXPECT_FALSE(store.WriteKeyValueList(list, 0x066F235Bu, keys, 0x066F235Cu, scores, nullptr));
+    EXPECT_TRUE(store.WriteKeyValueList(list, 0x066F235Bu, keys, 0x066F235Cu, scores, &database));
+    EXPECT_EQ(writer.mRecordKey, list);
+    EXPECT_EQ(writer.mKeys, keys);
+    EXPECT_EQ(writer.mValues, scores);
+    resources.RegisterFactory(false, &writer, 0);
+    ResourceManager::Set(previous);
+    resources.Shutdown();
 }
 
 TEST(EditorResourceStoreTest, ASavesBakeRequestReachesTheBlockDataManagersQueue)

@@ -293,5 +293,105 @@ TEST_F(CommandFixture, DumpPalettesRegistersThePagesOfTheAnimalsOverride)
     EXPECT_EQ(count, 5u);
 }
 
+
+// Stored part lists by group, each naming its model, the face groups of the models' geometry,
+// and the lists written.
+class cGeometryStore final : public IEditorSaveServices
+{
+public:
+    struct Written
+    {
+        Zo::ResourceKey mList;
+        uint32_t mKeysProperty;
+        std::vector<Zo::ResourceKey> mKeys;
+        uint32_t mValuesProperty;
+        std::vector<float> mValues;
+        IDatabase* mDatabase;
+    };
+    IDatabase* ScoresDatabase() { return reinterpret_cast<IDatabase*>(&mDatabase); }
+    IDatabase* DatabaseForGroup(uint32_t group) override { return group == 0x011AC19Eu ? ScoresDatabase() : nullptr; }
+    void FindKeys(const EditorKeyFilter& filter, std::vector<Zo::ResourceKey>& out) override
+    {
+        for (const Zo::ResourceKey& key : mStored)
+            if (filter.mInstance == 0xFFFFFFFFu && filter.mType == key.mType && filter.mGroup == key.mGroup)
+                out.push_back(key);
+    }
+    bool ReadKeyProperty(const Zo::ResourceKey& list, uint32_t property, Zo::ResourceKey& out) override
+    {
+        const auto found = mModelOf.find(KeyText(list));
+        if (property != 0x00F9EFBBu || found == mModelOf.end())
+            return false;
+        out = found->second;
+        return true;
+    }
+    bool ReadGeometryFaceGroups(const Zo::ResourceKey& model,
+                                std::vector<std::vector<EditorFaceGroupCounts>>& out) override
+    {
+        const auto found = mMeshes.find(KeyText(model));
+        if (found == mMeshes.end())
+            return false;
+        out = found->second;
+        return true;
+    }
+    bool WriteKeyValueList(const Zo::ResourceKey& list, uint32_t keysProperty, const std::vector<Zo::ResourceKey>& keys,
+                           uint32_t valuesProperty, const std::vector<float>& values, IDatabase* database) override
+    {
+        mWritten.push_back({list, keysProperty, keys, valuesProperty, values, database});
+        return true;
+    }
+
+    int mDatabase = 0;
+    std::vector<Zo::ResourceKey> mStored;
+    std::map<std::string, Zo::ResourceKey> mModelOf;
+    std::map<std::string, std::vector<std::vector<EditorFaceGroupCounts>>> mMeshes;
+    std::vector<Written> mWritten;
+};
+
+TEST_F(CommandFixture, DumpGeomInfoSavesTheKeysAndScoresOfEachKindsPartLists)
+{
+    cGeometryStore store;
+    constexpr uint32_t kProp = 0x00B1B104u;
+    // Creature parts (kind byte 0x62): two with geometry, one whose list names no model.
+    const Zo::ResourceKey horn{0x11u, kProp, 0x40626000u}, tail{0x22u, kProp, 0x40626000u},
+        bare{0x33u, kProp, 0x40626000u};
+    // A cell part (0x61), and lists of other types and groups that are no part of any pass.
+    const Zo::ResourceKey cell{0x44u, kProp, 0x40616000u};
+    store.mStored = {horn, tail, bare, cell, {0x55u, 0x2F4E681Bu, 0x40626000u}, {0x66u, kProp, 0x40626200u}};
+    const Zo::ResourceKey hornModel{0x11u, 0x2F4E681Bu, 0x40626000u}, tailModel{0x22u, 0x2F4E681Bu, 0x40626000u};
+    store.mModelOf[KeyText(horn)] = hornModel;
+    store.mModelOf[KeyText(tail)] = tailModel;
+    store.mModelOf[KeyText(cell)] = {0x44u, 0x2F4E681Bu, 0x40616000u}; // no geometry stored for it
+    // Horn: first counters 3000 + 2000, second 500 + 100: max(0.001 x 600, 0.0002 x 5000) = 1.0.
+    store.mMeshes[KeyText(hornModel)] = {{{3000, 500}}, {{2000, 100}}};
+    // Tail: first 1000, second 2400 + 100: max(0.001 x 2500, 0.0002 x 1000) = 2.5.
+    store.mMeshes[KeyText(tailModel)] = {{{1000, 2400}, {0, 100}}};
+    mode->SetSaveServices(&store);
+    const std::string out = Run("editor dumpGeomInfo");
+    mode->SetSaveServices(&services);
+    EXPECT_EQ(out.rfind("editor cheat syntax:\n", 0), 0u) << out;
+    EXPECT_NE(out.find("editor dumpGeomInfo           -- dump geometry complexity scores"), std::string::npos);
+
+    // One list a kind byte, 0x61 to 0x66, each into the scores' database.
+    ASSERT_EQ(store.mWritten.size(), 6u);
+    for (uint32_t i = 0; i < 6; ++i)
+    {
+        const cGeometryStore::Written& w = store.mWritten[i];
+        EXPECT_EQ(w.mList, (Zo::ResourceKey{0x6CC3C0C9u, kProp, ((0x61u + i) << 16) | 0x40000100u})) << i;
+        EXPECT_EQ(w.mKeysProperty, 0x066F235Bu);
+        EXPECT_EQ(w.mValuesProperty, 0x066F235Cu);
+        EXPECT_EQ(w.mDatabase, store.ScoresDatabase());
+        EXPECT_EQ(w.mKeys.size(), w.mValues.size());
+        if (i > 1)
+            EXPECT_TRUE(w.mKeys.empty()) << i;
+    }
+    EXPECT_EQ(store.mWritten[0].mKeys, (std::vector<Zo::ResourceKey>{cell}));
+    EXPECT_EQ(store.mWritten[0].mValues, (std::vector<float>{0.0f}));
+    EXPECT_EQ(store.mWritten[1].mKeys, (std::vector<Zo::ResourceKey>{horn, tail, bare}));
+    ASSERT_EQ(store.mWritten[1].mValues.size(), 3u);
+    EXPECT_FLOAT_EQ(store.mWritten[1].mValues[0], 1.0f);
+    EXPECT_FLOAT_EQ(store.mWritten[1].mValues[1], 2.5f);
+    EXPECT_FLOAT_EQ(store.mWritten[1].mValues[2], 0.0f);
+}
+
 } // namespace
 } // namespace editormodetest

@@ -8,6 +8,7 @@
 #include "editor/model/EditorModel.h"
 #include "editor/model/files/ModelKinds.h"
 
+#include "app/kernel/AppLog.h"
 #include "app/kernel/DirectPropertyList.h"
 #include "graphics/core/system/ShaderData.h"
 
@@ -366,6 +367,36 @@ TEST_F(SaveFixture, ASaveThatStopsEarlyGivesTheScreenBackAndDropsTheRequests)
         EXPECT_EQ(mode->GetFinishWord(cAppModeEditorBase::kFinishSavePending), 0) << c.status;
         EXPECT_EQ(services.mStatus, std::vector<std::string>{c.status});
     }
+}
+
+// A model that cannot be written into its record stops the save with the step that failed; a
+// snapshot that fails for its own reason keeps the plain line.
+TEST_F(SaveFixture, ASaveStoppedByTheRecordLogsTheStepThatFailed)
+{
+    const struct
+    {
+        bool mRealSnapshots;
+        const char* mLine;
+    } cases[] = {
+        {true, "editor: save stopped: the model could not be written into a record: the model's parts are not all set up"},
+        {false, "editor: save stopped: the model could not be written into a record"},
+    };
+    for (const auto& c : cases)
+    {
+        mode->mbRealSnapshots = c.mRealSnapshots;
+        mode->mbFailWrites = !c.mRealSnapshots;
+        mode->GetModel()->mbRigblocksReady = 0;
+        AppLogCapture(false);
+        AppLogCapture(true);
+        mode->SaveCreature(false, 0);
+        std::vector<std::string> stopped;
+        for (const std::string& line : AppLogLines())
+            if (line.rfind("editor: save stopped", 0) == 0)
+                stopped.push_back(line);
+        EXPECT_EQ(stopped, std::vector<std::string>{c.mLine});
+        EXPECT_EQ(services.mStatus.back(), "The creation could not be written.");
+    }
+    AppLogCapture(false);
 }
 
 TEST_F(SaveFixture, ACreatureSaveQueuesTwoBakesWhenTheAppAsksForTheSecond)

@@ -166,6 +166,28 @@ TEST_F(ToolChoice, APressOnASliderHandleMakesTheSliderToolOnTheHandlesPart)
     handle->Release();
 }
 
+// A spine end handle's part is its end vertebra, but the press is the handle's: it makes the
+// spine drag tool and not the tool of a press on the spine.
+TEST_F(ToolChoice, APressOnASpineEndHandleMakesTheSpineDragToolOnItsVertebra)
+{
+    mode->mSettings.mEnabledTools = {K::kNull, K::kSpinePhysicsDrag, K::kSpineDrag};
+    cEditorRigblock* vertebra = Part({7});
+    auto* handle = new cKindHandle(HK::kSpine);
+    handle->AddRef();
+    handle->mpPart = vertebra;
+    mode->SetCurrentPart(vertebra);
+    cEditorPickRecord hit;
+    hit.mpHandle = handle;
+    const float offset[3] = {0, 0, 0};
+    mode->ChooseTool(kEditorButtonLeft, 0, offset, hit, false, handle);
+    ASSERT_EQ(Kinds(), std::vector<uint32_t>{K::kSpineDrag});
+    EXPECT_EQ(mode->mToolRequests[0].mpPart, vertebra);
+    EXPECT_EQ(mode->mToolRequests[0].mpHandle, handle);
+    EXPECT_EQ(mode->GetUsageFlag(9), 1);
+    mode->ClearPointerState();
+    handle->Release();
+}
+
 TEST_F(ToolChoice, HoveringTheSamePartWithTheSameSideDoesNothing)
 {
     cEditorRigblock* part = Part({});

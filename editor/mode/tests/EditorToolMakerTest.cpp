@@ -19,6 +19,11 @@
 #include "editor/tools/SlidePartTool.h"
 #include "editor/tools/SliderHandleTool.h"
 #include "editor/tools/SurfaceDragTool.h"
+#include "editor/tools/spine/SpineDragTool.h"
+#include "editor/tools/spine/SpineEndHandle.h"
+#include "editor/tools/spine/SpinePhysicsWorld.h"
+
+#include "Core/AxlKernel/memory/IntrusivePtr.h"
 
 #include <gtest/gtest.h>
 
@@ -184,6 +189,59 @@ TEST_F(ToolMaker, ADeformKnobGetsTheSliderTool)
     EXPECT_EQ(mode->MakeTool(request), nullptr);
     other->Release();
     knob->Release();
+}
+
+// A spine end handle gets the spine drag tool on the handle's end vertebra when the mode has its
+// spine world; without the world, or for another kind of handle, there is none.
+TEST_F(ToolMaker, ASpineEndHandleGetsTheSpineDragTool)
+{
+    auto* end = new cSpineEndHandle;
+    end->AddRef();
+    end->mpPart = part;
+    cEditorToolRequest request;
+    request.mKind = K::kSpineDrag;
+    request.mpPart = part;
+    request.mpHandle = end;
+    zostl::IntrusivePtrReset(mode->mpSpinePhysics);
+    EXPECT_EQ(mode->MakeTool(request), nullptr);
+
+    mode->mpSpinePhysics = CreateSpinePhysicsWorld();
+    ASSERT_NE(mode->mpSpinePhysics, nullptr);
+    mode->mpSpinePhysics->AddRef();
+    cEditorTool* tool = mode->MakeTool(request);
+    auto* drag = dynamic_cast<cSpineDragTool*>(tool);
+    ASSERT_NE(drag, nullptr);
+    EXPECT_EQ(drag->GetActivePart(), part);
+    EXPECT_NE(tool->Cast(K::kSpineDrag), nullptr);
+    tool->Release();
+
+    // The press at (0.3, 1.2, 0.4) on a handle that stands at the origin (it has no models): the
+    // grab offset takes the pointer's ray from there to the handle, so the ray straight along -x
+    // through the pressed point meets the symmetry plane at the handle, (0, 0, 0).
+    const float hit[3] = {0.3f, 1.2f, 0.4f};
+    std::copy(hit, hit + 3, request.mHit);
+    mode->mbHasRay = true;
+    const float from[3] = {5, 1.2f, 0.4f}, to[3] = {-5, 1.2f, 0.4f};
+    std::copy(from, from + 3, mode->mRayOrigin);
+    std::copy(to, to + 3, mode->mRayEnd);
+    tool = mode->MakeTool(request);
+    drag = dynamic_cast<cSpineDragTool*>(tool);
+    ASSERT_NE(drag, nullptr);
+    tool->OnMouseDown(kEditorButtonLeft, 10.0f, 10.0f, 0);
+    ASSERT_TRUE(drag->IsDragPointValid());
+    EXPECT_NEAR(drag->GetDragPoint()[1], 0.0f, 1e-5f);
+    EXPECT_NEAR(drag->GetDragPoint()[2], 0.0f, 1e-5f);
+    tool->OnMouseUp(kEditorButtonLeft, 10.0f, 10.0f, 0);
+    tool->End();
+    tool->Release();
+
+    auto* other = new cEditorPartHandle;
+    other->AddRef();
+    request.mpHandle = other;
+    EXPECT_EQ(mode->MakeTool(request), nullptr);
+    other->Release();
+    end->mpPart = nullptr;
+    end->Release();
 }
 
 TEST_F(ToolMaker, AnAxisHandleGetsTheRotateTool)

@@ -230,6 +230,9 @@ void cEditorPartHandle::SetState(int32_t state, bool animate)
                 model->mFlags |= EditorInstance::kFlagVisible;
     const float time = state == kStateHidden ? mHideTime : mChangeTime;
     IEditorUIAnimator* animator = animate ? GetEditorUIAnimator() : nullptr;
+    // With no animator to fade them, an animated change is made at once, and a model taken to
+    // brightness 0 leaves the drawing as it does at the end of the animator's fade.
+    const bool atOnce = !animator;
     for (const bool modelB : {false, true})
     {
         EditorInstance* model = modelB ? mpModelB : mpModelA;
@@ -239,11 +242,13 @@ void cEditorPartHandle::SetState(int32_t state, bool animate)
         const float to = modelB ? GetStateBrightnessB(state) : GetStateBrightnessA(state);
         if (from != to)
         {
-            if (!animate)
+            if (atOnce)
                 model->mBrightness = to;
-            else if (animator)
+            else
                 animator->AnimateInstance(model, IEditorUIAnimator::kParamBrightness, to, time, kAnimateMode);
         }
+        if (animate && atOnce && model->mBrightness == 0.0f)
+            model->mFlags &= ~EditorInstance::kFlagVisible;
         float colourFrom[3], colourTo[3];
         if (modelB)
         {
@@ -257,10 +262,10 @@ void cEditorPartHandle::SetState(int32_t state, bool animate)
         }
         if (colourFrom[0] != colourTo[0] || colourFrom[1] != colourTo[1] || colourFrom[2] != colourTo[2])
         {
-            if (!animate)
+            if (atOnce)
                 for (int i = 0; i < 3; ++i)
                     model->mColor[i] = colourTo[i];
-            else if (animator)
+            else
                 for (int i = 0; i < 3; ++i)
                     animator->AnimateInstance(model, IEditorUIAnimator::kParamRed + i, colourTo[i], time, kAnimateMode);
         }

@@ -145,6 +145,38 @@ TEST_F(ConversionFixture, AModelNotSetUpIsNotSaved)
     EXPECT_EQ(data->mBlocks.size(), 3u);
 }
 
+// Each early exit of a save names its own step, and a save that goes through names none.
+TEST_F(ConversionFixture, ASaveThatStopsSaysWhichStepStoppedIt)
+{
+    Add();
+    ModelData data;
+    FakeResource other(0);
+    const struct
+    {
+        bool mModel;
+        bool mReady;
+        IResourceObject* mResource;
+        eModelSaveStop mStop;
+        const char* mText;
+    } cases[] = {
+        {false, true, data.mData, eModelSaveStop::kNoModel, "there is no model"},
+        {true, false, data.mData, eModelSaveStop::kPartsNotSetUp, "the model's parts are not all set up"},
+        {true, true, &other, eModelSaveStop::kNotModelData, "the resource is no model data record"},
+        {true, true, nullptr, eModelSaveStop::kNotModelData, "the resource is no model data record"},
+        {true, true, data.mData, eModelSaveStop::kNone, "the model was written"},
+    };
+    for (const auto& c : cases)
+    {
+        mpModel->mbRigblocksReady = c.mReady ? 1 : 0;
+        eModelSaveStop stop = eModelSaveStop(-1);
+        EXPECT_EQ(SaveModelToData(c.mModel ? mpModel : nullptr, c.mResource, &stop), c.mStop == eModelSaveStop::kNone)
+            << c.mText;
+        EXPECT_EQ(stop, c.mStop) << c.mText;
+        EXPECT_STREQ(ModelSaveStopText(stop), c.mText);
+    }
+    EXPECT_EQ(data->mBlocks.size(), 1u);
+}
+
 TEST_F(ConversionFixture, LoadingLinksPartnersAndFixesAZeroMuscleScale)
 {
     ModelData data;

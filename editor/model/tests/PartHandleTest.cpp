@@ -172,6 +172,36 @@ TEST_F(PartHandleTest, LeavingTheHiddenStateShowsBothModels)
     EXPECT_FLOAT_EQ(mHandle->GetModelA()->mColor[0], 0.5f);
 }
 
+// With no animator to fade it, an animated hide still takes the models out of the drawing, and
+// an animated show brings them back in the state's brightness.
+TEST_F(PartHandleTest, WithoutAnAnimatorAnimatedChangesHappenAtOnce)
+{
+    SetEditorUIAnimator(nullptr);
+    mProperties.Bool(cEditorPartHandle::kPropShowModelB, true);
+    mHandle->Attach(mPart, true, 0, 0);
+    EditorInstance* a = mHandle->GetModelA();
+    EditorInstance* b = mHandle->GetModelB();
+    ASSERT_NE(a, nullptr);
+    ASSERT_NE(b, nullptr);
+    mHandle->SetState(3, true);
+    EXPECT_EQ(a->mBrightness, 0.8f);
+    EXPECT_EQ(b->mBrightness, 0.6f);
+    EXPECT_TRUE(mHandle->IsShown());
+
+    mHandle->SetState(1, true);
+    EXPECT_EQ(a->mBrightness, 0.0f);
+    EXPECT_EQ(b->mBrightness, 0.0f);
+    EXPECT_FALSE(a->mFlags & EditorInstance::kFlagVisible);
+    EXPECT_FALSE(b->mFlags & EditorInstance::kFlagVisible);
+    EXPECT_FALSE(mHandle->IsShown());
+
+    mHandle->SetState(3, true);
+    EXPECT_TRUE(a->mFlags & EditorInstance::kFlagVisible);
+    EXPECT_EQ(a->mBrightness, 0.8f);
+    SetEditorUIAnimator(&mAnimator);
+    EXPECT_TRUE(mAnimator.mTracks.empty());
+}
+
 TEST_F(PartHandleTest, ColourChangesAnimateEachComponent)
 {
     mProperties.Colour(0x050FC18Bu, 0.9f, 0.8f, 0.7f); // state 0

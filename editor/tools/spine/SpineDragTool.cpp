@@ -11,6 +11,8 @@
 #include "editor/tools/spine/SpineEndHandle.h"
 #include "editor/tools/spine/SpinePhysics.h"
 
+#include "app/kernel/AppLog.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -169,7 +171,7 @@ void cSpineDragTool::Step()
             ClearLimbEffects();
             mpEndPart = added;
             Relayout();
-            ReportCount();
+            ReportCount(atHead, true);
         }
     }
     else if (u < 0.0f && count > kMinVertebrae)
@@ -182,7 +184,7 @@ void cSpineDragTool::Step()
             mpEndPart = neighbour;
             if (!Relayout())
                 ResnapChildren();
-            ReportCount();
+            ReportCount(atHead, false);
         }
         else if (mBlockedTimer == 0.0f)
         {
@@ -201,8 +203,10 @@ void cSpineDragTool::Step()
     }
 }
 
-void cSpineDragTool::ReportCount()
+void cSpineDragTool::ReportCount(bool atHead, bool grew)
 {
+    AppLog("editor: the spine's %s end %s, %d vertebrae", atHead ? "head" : "tail", grew ? "grew" : "shrank",
+           mpSpine->GetVertebraCount());
     PostSoundCommand_0347537a(kManipulationSound, kManipulationNameParam, "creature_spine");
     PostSoundValue(kManipulationSound, kManipulationValueParam, float(mpSpine->GetVertebraCount()) / 20.0f);
     mRepeatTimer = mRepeatInterval;

@@ -56,7 +56,8 @@ private:
     void SetVertebraState(cEditorRigblock* part, bool on);
     void ResnapChildren();
     bool Relayout();
-    void ReportCount();
+    // Logs the end's new count, then the sound and the repeat as for every change.
+    void ReportCount(bool atHead, bool grew);
     void ClearLimbEffects();
 
     cEditorRigblock* mpEndPart = nullptr; // not counted

@@ -190,6 +190,15 @@ void cSpinePhysics::ShowEndHandles(bool shown)
     }
 }
 
+void cSpinePhysics::PlaceEndHandles()
+{
+    if (mpHeadHandle && mpTailHandle)
+    {
+        mpHeadHandle->UpdatePlacement();
+        mpTailHandle->UpdatePlacement();
+    }
+}
+
 SpineBodyRecord* cSpinePhysics::FindBodyRecord(const cEditorRigblock* part) const
 {
     const auto found = mRecords.find(const_cast<cEditorRigblock*>(part));

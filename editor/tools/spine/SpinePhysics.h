@@ -138,6 +138,8 @@ public:
     }
     cSpineEndHandle* GetEndHandle(const cEditorRigblock* part) const;
     void ShowEndHandles(bool shown);
+    // With both end handles: each stands again at its end vertebra, turned with it.
+    void PlaceEndHandles();
     SpineBodyRecord* FindBodyRecord(const cEditorRigblock* part) const;
     // Moves every vertebra to its body's pose and carries its non-vertebra children along.
     void SyncPartsFromBodies();

@@ -3,7 +3,6 @@
 #include "editor/model/EditorModel.h"
 #include "editor/parts/EditorRigblock.h"
 #include "editor/tools/spine/MirrorEditsOff.h"
-#include "editor/tools/spine/SpineEndHandle.h"
 #include "editor/tools/spine/SpineMaths.h"
 
 #include "app/kernel/AppServiceTables.h"
@@ -370,6 +369,9 @@ void cSpinePhysicsWorld::Update(uint32_t elapsedMs, cEditorModel* model)
             PlanePose(part, position, angle);
             body->SetTransform(position, angle);
         }
+        // The vertebrae may have moved without the chain (the whole creature moved, an undo,
+        // a load, a vertebra from the palette): the end handles follow them as the bodies do.
+        PlaceEndHandles();
         return;
     }
     for (auto& entry : mRecords)
@@ -398,11 +400,7 @@ void cSpinePhysicsWorld::Update(uint32_t elapsedMs, cEditorModel* model)
             chain->Settle();
         }
     }
-    if (mpHeadHandle && mpTailHandle)
-    {
-        mpHeadHandle->UpdatePlacement();
-        mpTailHandle->UpdatePlacement();
-    }
+    PlaceEndHandles();
 }
 
 bool cSpinePhysicsWorld::PlanePoint(const float origin[3], const float direction[3], float& y, float& z)

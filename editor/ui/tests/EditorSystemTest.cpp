@@ -498,6 +498,53 @@ TEST_F(EditorSystemTest, TheStartUpSaysWhetherTheSwatchesHaveTheWindowLayersSwat
     mUINeighbours->mpLayer = nullptr;
 }
 
+// The four slots no program owner fills yet: each names itself when empty and says what it
+// serves when a neighbour is there.
+TEST_F(EditorSystemTest, TheStartUpNamesEachEmptySlotOfTheSwatchesAndTheAnimationWorld)
+{
+    EditorUITest::FakeLight light;
+    EditorUITest::FakeEditorModels models;
+    EditorUITest::FakeCreatureTools tools;
+    EditorUITest::FakeCreatureBuilder builder;
+    const struct
+    {
+        const char* mWord;
+        const char* mAbsent;
+        const char* mInUse;
+    } slots[] = {
+        {"shared light", "editor host: shared light of the App: absent, skipped (swatch models are not lit by it)",
+         "editor host: the App's shared light lights the swatch models"},
+        {"editor models", "editor host: editor models of the swatches: absent, skipped (swatch parts show no deformations)",
+         "editor host: swatch parts take their deformations and centres from the editor models"},
+        {"creature tools",
+         "editor host: creature tools of the animation world: absent, skipped (no animation chooser or records)",
+         "editor host: the animation world takes its chooser and records from the creature tools"},
+        {"creature builder", "editor host: creature builder of the animation world: absent, skipped (it builds no creatures)",
+         "editor host: the animation world builds its creatures through the bake's creature builder"},
+    };
+    for (const bool filled : {false, true})
+    {
+        mUINeighbours->mpSharedLight = filled ? &light : nullptr;
+        mUINeighbours->mpEditorModels = filled ? &models : nullptr;
+        mUINeighbours->mpCreatureTools = filled ? &tools : nullptr;
+        mUINeighbours->mpCreatureBuilder = filled ? &builder : nullptr;
+        AppLogCapture(false);
+        AppLogCapture(true);
+        cEditorSystem* system = new cEditorSystem(mNeighbours);
+        system->AddRef();
+        system->Initialize();
+        for (const auto& slot : slots)
+            EXPECT_EQ(LinesWith(slot.mWord), (std::vector<std::string>{filled ? slot.mInUse : slot.mAbsent}))
+                << slot.mWord;
+        system->Shutdown();
+        system->Release();
+    }
+    mUINeighbours->mpSharedLight = nullptr;
+    mUINeighbours->mpEditorModels = nullptr;
+    mUINeighbours->mpCreatureTools = nullptr;
+    mUINeighbours->mpCreatureBuilder = nullptr;
+}
+
 TEST_F(EditorSystemTest, ThePartSettingsAreLoadedAtStartUp)
 {
     ResetValidationConfig();

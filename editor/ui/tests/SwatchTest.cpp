@@ -1,3 +1,4 @@
+#include "bake/blockdata/BlockDataManager.h"
 #include "editor/model/EditorSingletons.h"
 #include "editor/ui/SwatchItem.h"
 #include "editor/ui/SwatchManager.h"
@@ -8,6 +9,8 @@
 #include "app/kernel/AppLog.h"
 #include "app/kernel/assets/AssetLookups.h"
 #include "app/kernel/tests/FakePropertyManager.h"
+#include "app/resources/tests/FolderResources.h"
+#include "Core/AxlKernel/text/ZoVariant.h"
 
 #include <gtest/gtest.h>
 
@@ -496,6 +499,56 @@ TEST_F(SwatchTest, ASharedSwatchTakesALayeredObjectAndGivesItBackOnShutdown)
     EXPECT_EQ(mLayer.mObjectsRemoved, 1);
     EXPECT_TRUE(object.mModels.empty());
     shown->Release();
+}
+
+// A building's swatch asks the block data manager for its model: a baked building shows its
+// baked model (the list's model key 0x40637E34!0x91 as 'a' without its low byte, held by the
+// folder), an unbaked one its own key while its bake is queued under the baked group 'b'.
+TEST_F(SwatchTest, ABuildingSwatchShowsTheModelTheBlockDataManagerResolves)
+{
+    constexpr uint32_t kSource = 0x40637E00u, kModelType = 0x2F4E681Bu;
+    FolderResources resources(u"mdl", kModelType, {"0x40636100!0x00000091.mdl"});
+    ASSERT_TRUE(resources.IsReady());
+    KernelTest::FakePropertyManager lists;
+    for (const auto& [instance, model] : {std::pair{0x21u, 0x91u}, std::pair{0x22u, 0x92u}})
+    {
+        Held<cPropertyList> list;
+        list->SetResourceKey({instance, kPropertyListTypeId, kSource});
+        ZoVariant key;
+        key.SetKey(ZoVariant::Key{{model, kModelType, 0x40637E34u}});
+        list->SetProperty(0x00F9EFBBu, key);
+        lists.Add(list.get());
+    }
+    auto* blocks = new BlockData::cBlockDataManager;
+    blocks->AddRef();
+    blocks->Initialize();
+    mNeighbours->mpBlocks = blocks;
+
+    const Zo::ResourceKey baked{0x21u, cSwatchItem::kTypeBuilding, kSource};
+    const Zo::ResourceKey unbaked{0x22u, cSwatchItem::kTypeBuilding, kSource};
+    CountingItem* first = NewItem();
+    first->AttachOne(baked, &mWindow, false, false, 1, false, -1);
+    CountingItem* second = NewItem();
+    second->AttachOne(unbaked, &mWindow, false, false, 1, false, -1);
+    mManager->Tick(16);
+    ASSERT_EQ(mLayer.mModelManager.mModels.size(), 2u);
+    const Zo::ResourceKey& shownBaked = mLayer.mModelManager.mModels[0]->mKey;
+    EXPECT_EQ(shownBaked.mInstance, 0x91u);
+    EXPECT_EQ(shownBaked.mGroup, 0x40636100u);
+    const Zo::ResourceKey& shownUnbaked = mLayer.mModelManager.mModels[1]->mKey;
+    EXPECT_EQ(shownUnbaked.mInstance, 0x22u);
+    EXPECT_EQ(shownUnbaked.mGroup, kSource);
+    std::vector<BlockData::sQueuedBake> queued;
+    blocks->ListQueue(queued);
+    ASSERT_EQ(queued.size(), 1u);
+    EXPECT_EQ(queued[0].mKey, (Zo::ResourceKey{0x22u, cSwatchItem::kTypeBuilding, 0x40636200u}));
+
+    mManager->RemoveItem(first);
+    mManager->RemoveItem(second);
+    mManager->Tick(16);
+    mNeighbours->mpBlocks = nullptr;
+    blocks->Shutdown();
+    blocks->Release();
 }
 
 } // namespace

@@ -400,14 +400,26 @@ bool cGameGraphics::HasCreatureModels(uint32_t handle) const
     return record && FindCreatureController(*this, *record) != nullptr;
 }
 
+namespace {
+
+// The object's posed creature and its root bone's transform; null for a missing object or one
+// without a posed creature.
+ICreatureAnimTracks* PosedCreature(const cGameGraphics& hub, uint32_t handle, float root[16])
+{
+    const cGameObjectGraphics* record = hub.GraphicsOfObjectId(handle);
+    const cCreatureController* controller = record ? FindCreatureController(hub, *record) : nullptr;
+    ICreatureAnimTracks* creature = controller ? controller->mCreature : nullptr;
+    return creature && creature->GetBoneTransform(0, root, 0) ? creature : nullptr;
+}
+
+} // namespace
+
 bool cGameGraphics::GetCreatureJointPlaces(uint32_t handle, std::vector<float>& places)
 {
     places.clear();
-    const cGameObjectGraphics* record = GraphicsOfObjectId(handle);
-    const cCreatureController* controller = record ? FindCreatureController(*this, *record) : nullptr;
-    ICreatureAnimTracks* creature = controller ? controller->mCreature : nullptr;
     float root[16];
-    if (!creature || !creature->GetBoneTransform(0, root, 0))
+    ICreatureAnimTracks* creature = PosedCreature(*this, handle, root);
+    if (!creature)
         return false;
     // Bones by joint index, the root first, each placed in the world by its fourth row; taken
     // back into the creature's frame (its orientation's conjugate) from the root's place.
@@ -422,6 +434,15 @@ bool cGameGraphics::GetCreatureJointPlaces(uint32_t handle, std::vector<float>& 
         CreatureAnim::QuatRotateInverse(local, q, d);
         places.insert(places.end(), local, local + 3);
     }
+    return true;
+}
+
+bool cGameGraphics::GetCreatureRootPlace(uint32_t handle, float place[3])
+{
+    float root[16];
+    if (!PosedCreature(*this, handle, root))
+        return false;
+    std::memcpy(place, root + 12, 3 * sizeof(float));
     return true;
 }
 

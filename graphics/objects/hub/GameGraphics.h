@@ -226,6 +226,7 @@ public:
     bool PlayOverlayAnimationOnModels(uint32_t handle, uint32_t stateId) override;
     bool HasCreatureModels(uint32_t handle) const override;
     bool GetCreatureJointPlaces(uint32_t handle, std::vector<float>& places) override;
+    bool GetCreatureRootPlace(uint32_t handle, float place[3]) override;
     bool SetModelStatusEffect(uint32_t handle, int32_t slot, uint32_t effect) override;
     bool SetOutlineMode(uint32_t handle, int32_t mode) override;
     int32_t GetOutlineMode(uint32_t handle) const override;

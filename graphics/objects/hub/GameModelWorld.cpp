@@ -9,6 +9,7 @@
 #include "effects/core/VisualEffect.h"
 #include "effects/world/EffectsWorld.h"
 #include "graphics/core/materials/ScriptRenderer.h"
+#include "graphics/core/maths/Vector.h"
 #include "graphics/core/textures/MaterialInfo.h"
 #include "graphics/renderers/models/ModelRenderer.h"
 #include "graphics/renderers/effects/creatureloader/CreatureAsyncLoader.h"
@@ -238,6 +239,20 @@ void CreateEffectAt(Plexa::cEffectsWorld* world, uint32_t effectId, const Matrix
     effect->SetPlacement(placement);
     effect->Start(0);
     effect->Release();
+}
+
+void PlaceEffectWithOrientation(Plexa::cVisualEffect& effect, const cGameObject& object, const float position[3],
+                                float scale)
+{
+    const float q[4] = {object.mOrientation.x, object.mOrientation.y, object.mOrientation.z, object.mOrientation.w};
+    Matrix3 rotation;
+    QuaternionToMatrix3(rotation, q);
+    Transform placement;
+    placement.SetRotation(rotation);
+    placement.SetPosition(position);
+    placement.SetScale(scale);
+    effect.SetPlacement(placement);
+    effect.Start(0);
 }
 
 void SetEffectVariantForOwner(const OV::cEffectEventData& entry, Plexa::cVisualEffect& effect, uint32_t ownerHandle,

@@ -16,6 +16,7 @@
 #include <vector>
 
 class cGameGraphics;
+class cGameObject;
 class cMaterialInfo;
 class cModelWorld;
 class cModelWorldManager;
@@ -111,6 +112,10 @@ Plexa::cVisualEffect* CreateAttachmentEffect(Plexa::cEffectsWorld* world, uint32
 // An effect of the world started at the position with the rotation (uniform scale 1), its
 // reference let go; nothing when the world cannot make it.
 void CreateEffectAt(Plexa::cEffectsWorld* world, uint32_t effectId, const Matrix3& rotation, const float position[3]);
+// The effect placed at the position, turned as the object is (its orientation quaternion) and
+// at the uniform scale, then started.
+void PlaceEffectWithOrientation(Plexa::cVisualEffect& effect, const cGameObject& object, const float position[3],
+                                float scale);
 // Effect parameter 23 from one of the effect entry's four screen-shake scales (local player,
 // everyone, local player critical, everyone critical): the local player's, or with the flag
 // its critical one, when the owner is the local player's object; else everyone's, or with the

@@ -514,6 +514,71 @@ TEST_F(CreatureWalkTest, TheSampleCreaturesFeetArePlantedAndSwingInTurnOverACycl
     EXPECT_NEAR(shown[b][0][0], shown[a][0][0], kTolerance);
 }
 
+// The sample creature's knees bend as it walks. Each leg is a thigh joint at the hip, a shin
+// joint at the knee and a foot joint at the ankle; the knee's angle is the one at the shin joint
+// between the thigh and foot joints. The rig's leg: the thigh joint at (0.2, -0.1, 0.45), the
+// shin joint 0.3 from it at (0.2, -0.34, 0.27), the foot joint at (0.2, -0.13, 0.04), so
+// a = 0.3, b = |(0, 0.21, -0.23)| = 0.311, the hip 0.411 above the ankle and the knee at
+// acos(0.009 / (0.3 x 0.311)) = 84.5 degrees. With bones of fixed length the hip-ankle distance
+// d gives the angle (d^2 = a^2 + b^2 - 2ab cos angle), so d'(angle) = ab sin(angle) / d = 0.226:
+// a foot lifting 0.02 (the least lift of the walk tests) under a hip that keeps its height turns
+// the knee by 0.02 / 0.226 = 0.089 rad. Frames a tenth of a second apart at a walk of 1 a second
+// must show each knee turn by more than 0.08 rad (that, rounded down) between some two of them,
+// which a stiff leg swung from the hip would not; standing, the knees keep their angle (within a
+// third of that).
+TEST_F(CreatureWalkTest, TheSampleCreaturesKneesBendAsItWalks)
+{
+    cAnimatedCreature* creature = SampleWalker();
+    ASSERT_TRUE(creature);
+    const cCreatureInstance& body = *creature->mInstance;
+    const std::vector<int32_t> feet = Feet(*creature);
+    ASSERT_EQ(feet.size(), 2u);
+    constexpr float kDt = 0.1f, kBend = 0.08f;
+    const auto knee = [&](int32_t foot) {
+        const CreatureJoint& ankle = body.joints[size_t(foot)];
+        const CreatureJoint& shin = *ankle.parent;
+        const CreatureJoint& thigh = *shin.parent;
+        float up[3], down[3];
+        for (int k = 0; k < 3; ++k)
+        {
+            up[k] = thigh.position[k] - shin.position[k];
+            down[k] = ankle.position[k] - shin.position[k];
+        }
+        const float dot = up[0] * down[0] + up[1] * down[1] + up[2] * down[2];
+        return std::acos(std::clamp(dot / (std::hypot(up[0], up[1], up[2]) * std::hypot(down[0], down[1], down[2])),
+                                    -1.0f, 1.0f));
+    };
+    // The largest turn of each knee between successive frames, standing and then walking.
+    const auto turns = [&](int frames, float speed) {
+        std::array<float, 2> last{knee(feet[0]), knee(feet[1])}, most{};
+        for (int frame = 0; frame < frames; ++frame)
+        {
+            creature->mPosition[1] -= speed * kDt;
+            mWorld->Update(kDt, nullptr);
+            for (size_t f = 0; f < 2; ++f)
+            {
+                const float now = knee(feet[f]);
+                EXPECT_TRUE(std::isfinite(now));
+                if (frame > 0)
+                    most[f] = std::max(most[f], std::fabs(now - last[f]));
+                last[f] = now;
+            }
+        }
+        return most;
+    };
+    ASSERT_NE(body.joints[size_t(feet[0])].parent, nullptr);
+    ASSERT_NE(body.joints[size_t(feet[0])].parent->parent, nullptr);
+    turns(10, 0); // settles at its place
+    const std::array<float, 2> standing = turns(10, 0);
+    const std::array<float, 2> walking = turns(30, 1);
+    for (size_t f = 0; f < 2; ++f)
+    {
+        SCOPED_TRACE(f);
+        EXPECT_LT(standing[f], kBend / 3);
+        EXPECT_GT(walking[f], kBend);
+    }
+}
+
 } // namespace
 
 namespace {

@@ -2,9 +2,12 @@
 // the watched player, the music tempo, the status overlay, the open-file dialog over the
 // headless common dialog, and auto-play through the web service's messages.
 
+#include "app/kernel/AppLog.h"
 #include "app/kernel/AppServiceTables.h"
 #include "app/shell/AppFramework.h"
 #include "app/shell/AppMessages.h"
+#include "app/shell/FrameCapture.h"
+#include "app/shell/ReplayMoments.h"
 #include "app/shell/states/ReplayFileDialog.h"
 #include "app/shell/states/ReplayGameState.h"
 #include "app/shell/states/StateMachine.h"
@@ -270,6 +273,49 @@ TEST_F(ReplayGameStateTest, WithoutTheFollowCameraTheViewCentreGivesTheFocus)
     Frame();
     EXPECT_EQ(mFakes.mLog.Index("replay.update none"), -1);
     EXPECT_EQ(mFakes.mLog.Index("replay.update 5 6 7"), -1);
+}
+
+// A captured moment logs the pose of each player's creature that has one: its root's and its
+// object's places and its joints from the root; the followed creature's joints also go on a line
+// of their own. A creature without a posed body logs nothing.
+TEST_F(ReplayGameStateTest, ACapturedMomentLogsEachPlayersCreaturePoseAndPlaces)
+{
+    LoadReplay({0, 2, 5});
+    mFakes.mReplay.mCreatures = {{0, 21}, {2, 22}, {5, 23}};
+    mFakes.mReplay.mPositions[21] = {2.0f, 2.0f, 0.0f};
+    mFakes.mReplay.mPositions[22] = {4.5f, 2.25f, 0.0f};
+    mFakes.mReplay.mPositions[23] = {9.0f, 9.0f, 0.0f};
+    mFakes.mGraphics.mJointPlaces[21] = {0, 0, 0, 0.2f, -0.125f, -0.4f};
+    mFakes.mGraphics.mRootPlaces[21] = {2.0f, 2.1f, 0.478f};
+    mFakes.mGraphics.mJointPlaces[22] = {0, 0, 0, -0.2f, 0.5f, -0.375f};
+    mFakes.mGraphics.mRootPlaces[22] = {4.25f, 2.125f, 0.5f};
+    mFakes.mReplay.mProgress.mElapsedSeconds = 1.75f;
+    SetReplayMoments({{1.5f, "moment-1.5s.png"}});
+    AppLogCapture(true);
+    Frame();
+    const std::vector<std::string> lines = AppLogLines();
+    AppLogCapture(false);
+    DropPendingFrameCaptures();
+    std::vector<std::string> poses;
+    for (const std::string& line : lines)
+        if (line.find("joints") != std::string::npos)
+            poses.push_back(line);
+    const std::vector<std::string> expected = {
+        "replay state: the followed creature's 2 joints at 1.75 s, from its root: (0.000, 0.000, 0.000) (0.200, "
+        "-0.125, -0.400)",
+        "replay state: player 0's creature at 1.75 s: its root at (2.000, 2.100, 0.478), its object at (2.000, "
+        "2.000, 0.000), its 2 joints from its root: (0.000, 0.000, 0.000) (0.200, -0.125, -0.400)",
+        "replay state: player 2's creature at 1.75 s: its root at (4.250, 2.125, 0.500), its object at (4.500, "
+        "2.250, 0.000), its 2 joints from its root: (0.000, 0.000, 0.000) (-0.200, 0.500, -0.375)",
+    };
+    EXPECT_EQ(poses, expected);
+
+    // No moment left to capture: no pose is logged.
+    AppLogCapture(true);
+    Frame();
+    for (const std::string& line : AppLogLines())
+        EXPECT_EQ(line.find("joints"), std::string::npos) << line;
+    AppLogCapture(false);
 }
 
 uint32_t gQuits = 0;

@@ -294,6 +294,26 @@ TEST_F(AppModeEditorTest, EachFrameAdvancesTheGameClockOnceBeforeTheScreensFrame
     ASSERT_TRUE(manager->SetModeById(kTrundleModeId));
 }
 
+TEST_F(AppModeEditorTest, TheFrameEndsWithTheIdleCheckAndKeepsItsAnswer)
+{
+    ASSERT_TRUE(manager->SetModeById(kGameEditorModeId));
+    mode->mIdleTimeoutAnswer = 1;
+    mode->Update(0.0f, 0.016f);
+    EXPECT_EQ(mode->mIdleChecks, 1);
+    EXPECT_EQ(mode->GetIdleAnswer(), 1);
+    // The next frame's answer replaces it.
+    mode->mIdleTimeoutAnswer = 0;
+    mode->Update(0.0f, 0.016f);
+    EXPECT_EQ(mode->mIdleChecks, 2);
+    EXPECT_EQ(mode->GetIdleAnswer(), 0);
+    // A mode that is no longer active checks nothing and answers 0.
+    mode->mIdleTimeoutAnswer = 1;
+    ASSERT_TRUE(manager->SetModeById(kTrundleModeId));
+    mode->Update(0.0f, 0.016f);
+    EXPECT_EQ(mode->mIdleChecks, 2);
+    EXPECT_EQ(mode->GetIdleAnswer(), 0);
+}
+
 TEST_F(AppModeEditorTest, TheCreationRecordCarriesTheSpentAndRemainingBudgetAndTheCreature)
 {
     auto* info = new cGameCreatureInfo;

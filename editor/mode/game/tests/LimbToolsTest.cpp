@@ -204,4 +204,103 @@ TEST_F(LimbTools, AWeaponWithoutAHolderKeyLeavesNothing)
     tool->Release();
 }
 
+TEST_F(LimbTools, AWeaponIsOfferedTheSocketsOfShownPartsItsHolderRelationNames)
+{
+    constexpr uint32_t kArms = 0x40626000u;
+    cEditorRigblock* weapon = Add({}, false);
+    weapon->mRelationLists[7].push_back(BlockPattern{{0, 0, kArms}}); // the holder relation's list
+    const auto addHolder = [&](uint32_t group, bool socket) {
+        cEditorRigblock* part = Add({7}, socket);
+        part->mMatchKey[0] = 0x51;
+        part->mMatchKey[2] = group;
+        return part;
+    };
+    cEditorRigblock* arm = addHolder(kArms, true);
+    cEditorRigblock* hidden = addHolder(kArms, true);
+    hidden->mbShown = 0;
+    addHolder(0x40999900u, true); // a type the relation does not name
+    addHolder(kArms, false);      // no socket
+    Add({7});                      // no key the relation matches
+
+    auto* tool = new cWeaponPartTool(nullptr, &steps, &Ray);
+    tool->AddRef();
+    tool->SetUp(weapon, 0, 0, 0, nullptr, true);
+    tool->OnMouseDown(kEditorButtonLeft, 0, 0, 0);
+    EXPECT_EQ(tool->GetSocketCandidates(), (std::vector<cEditorRigblock*>{arm}));
+    // An attached weapon is offered none at the press.
+    weapon->SetFlag(12, true);
+    tool->OnMouseDown(kEditorButtonLeft, 0, 0, 0);
+    EXPECT_TRUE(tool->GetSocketCandidates().empty());
+    tool->Release();
+}
+
+TEST_F(LimbTools, AWeaponInASocketTakesTheHoldersFlagSideScaleAndOrientationAndHangsOnIt)
+{
+    constexpr uint32_t kArms = 0x40626000u;
+    cEditorRigblock* weapon = Add({57}, false);
+    weapon->mRelationLists[7].push_back(BlockPattern{{0, 0, kArms}});
+    const auto addHolder = [&](float x, bool flag57) {
+        cEditorRigblock* part = Add({7});
+        part->mMatchKey[2] = kArms;
+        part->SetFlag(57, flag57);
+        const float position[3] = {x, 1.0f, 0.5f};
+        Matrix3 quarterTurn; // a quarter turn about z
+        quarterTurn.Row(0)[0] = 0.0f, quarterTurn.Row(0)[1] = 1.0f;
+        quarterTurn.Row(1)[0] = -1.0f, quarterTurn.Row(1)[1] = 0.0f;
+        part->MoveTo(position, quarterTurn, false);
+        return part;
+    };
+    // This holder's own side says right (1) but it stands left of the centre line (x -2); the
+    // side taken from its position comes last and stays.
+    cEditorRigblock* left = addHolder(-2.0f, true);
+    left->mSide = 1;
+    left->mScale = 1.5f;
+    cEditorRigblock* right = addHolder(3.0f, false);
+    right->mScale = 0.75f;
+
+    auto* tool = new cWeaponPartTool(nullptr, &steps, &Ray);
+    tool->AddRef();
+    tool->SetUp(weapon, 0, 0, 0, nullptr, true);
+    tool->OnMouseDown(kEditorButtonLeft, 0, 0, 0);
+    ASSERT_EQ(tool->GetSocketCandidates(), (std::vector<cEditorRigblock*>{left, right}));
+
+    steps.mpSocketTarget = left;
+    tool->OnMouseMove(10, 10, 0);
+    EXPECT_TRUE(weapon->HasFlag(57));
+    EXPECT_EQ(weapon->GetSide(), -1);
+    EXPECT_FLOAT_EQ(weapon->mScale, 1.5f);
+    for (int i = 0; i < 9; ++i)
+    {
+        EXPECT_FLOAT_EQ(weapon->mBaseOrientation.m[i], left->mBaseOrientation.m[i]) << i;
+        EXPECT_FLOAT_EQ(weapon->mOrientation.m[i], left->mOrientation.m[i]) << i;
+    }
+    EXPECT_EQ(weapon->GetParent(), left);
+    EXPECT_EQ(steps.mSnapped, (std::vector<cEditorRigblock*>{left}));
+    using Highlights = std::vector<std::pair<cEditorRigblock*, bool>>;
+    EXPECT_EQ(steps.mHighlights, (Highlights{{left, false}, {right, false}}));
+
+    // The next holder: the old hover target ends its highlight first; the flag goes.
+    steps.mHighlights.clear();
+    steps.mpSocketTarget = right;
+    tool->OnMouseMove(20, 10, 0);
+    EXPECT_FALSE(weapon->HasFlag(57));
+    EXPECT_EQ(weapon->GetSide(), 1);
+    EXPECT_FLOAT_EQ(weapon->mScale, 0.75f);
+    EXPECT_EQ(weapon->GetParent(), right);
+    EXPECT_TRUE(std::find(left->GetChildren().begin(), left->GetChildren().end(), weapon) ==
+                left->GetChildren().end());
+    EXPECT_EQ(steps.mHighlights, (Highlights{{left, false}, {left, false}, {right, false}}));
+
+    // Off every socket the hover target ends its highlight; the release tells every candidate.
+    steps.mHighlights.clear();
+    steps.mpSocketTarget = nullptr;
+    tool->OnMouseMove(30, 10, 0);
+    EXPECT_EQ(tool->GetHoverTarget(), nullptr);
+    EXPECT_EQ(steps.mHighlights, (Highlights{{right, false}}));
+    steps.mHighlights.clear();
+    tool->OnMouseUp(kEditorButtonLeft, 30, 10, 0);
+    EXPECT_EQ(steps.mHighlights, (Highlights{{left, false}, {right, false}}));
+    tool->Release();
+}
+
 } // namespace

@@ -20,6 +20,8 @@ struct ScriptedWorld
         ICastRefCount* mpOwner = nullptr;
         float mDistance = 0;
         std::unique_ptr<EditorInstance> mpInstance = std::make_unique<EditorInstance>();
+        // The instance a hit names when it is another's (a handle's model); else mpInstance.
+        EditorInstance* mpNamed = nullptr;
     };
     ScriptedWorld()
     {
@@ -35,7 +37,7 @@ struct ScriptedWorld
             }
             if (!best)
                 return false;
-            hit.mpInstance = best->mpInstance.get();
+            hit.mpInstance = best->mpNamed ? best->mpNamed : best->mpInstance.get();
             hit.mpOwnerObject = best->mpOwner;
             hit.mDistance = best->mDistance;
             hit.mPoint[0] = 0;
@@ -53,6 +55,12 @@ struct ScriptedWorld
         for (uint32_t group : object.mGroups)
             object.mpInstance->mLayerMask |= world.TagMask(group);
         objects.push_back(std::move(object));
+    }
+    // An object whose hit names the given instance and no owner object.
+    void AddNamed(std::vector<uint32_t> groups, EditorInstance* named, float distance)
+    {
+        Add(std::move(groups), nullptr, distance);
+        objects.back().mpNamed = named;
     }
     FakeEditorModelWorld world;
     std::vector<Object> objects;

@@ -8,6 +8,7 @@
 #include "editor/tools/spine/SpineDragTool.h"
 #include "editor/tools/tests/support/RecordingSoundSystem.h"
 
+#include "app/kernel/AppLog.h"
 #include "app/kernel/NeighbourServices.h"
 #include "audio/game/ISoundSystem.h"
 
@@ -122,12 +123,20 @@ TEST_F(SpineDragToolTest, PushingInRemovesDownToTwo)
     MakeWorld(5, 0.5f);
     cSpineDragTool* tool = Tool(mWorld->GetHead());
     tool->MouseDown(kEditorButtonLeft, 50.0f, 0.0f, 0); // beyond the tail: inward for the head
+    AppLogCapture(true);
     for (int frame = 0; frame < 100; ++frame)
         tool->Update(40.0f);
+    const std::vector<std::string> lines = AppLogLines();
+    AppLogCapture(false);
     EXPECT_EQ(mWorld->GetVertebraCount(), 2);
     EXPECT_EQ(tool->GetActivePart(), mWorld->GetHead());
     // The last report carried 2 / 20.
     EXPECT_FLOAT_EQ(mSound.mSent.back().mParameters[2].mFloat, 0.1f);
+    // Each removal is logged with the count it leaves: 4, 3, 2.
+    const std::vector<std::string> expected = {"editor: the spine's head end shrank, 4 vertebrae",
+                                               "editor: the spine's head end shrank, 3 vertebrae",
+                                               "editor: the spine's head end shrank, 2 vertebrae"};
+    EXPECT_EQ(lines, expected);
 }
 
 TEST_F(SpineDragToolTest, LimbOnTheEndBlocksRemovalAndSoundsOnceASecond)

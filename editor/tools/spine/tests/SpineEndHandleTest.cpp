@@ -4,6 +4,7 @@
 #include "editor/tools/spine/tests/SpineTestFixture.h"
 
 #include "editor/tools/spine/SpineEndHandle.h"
+#include "editor/model/EditorSingletons.h"
 #include "editor/parts/tests/support/FakeEditorModelWorld.h"
 
 namespace {
@@ -131,6 +132,107 @@ TEST_F(SpineEndHandleTest, AttachingPlacesBothModels)
         EXPECT_FLOAT_EQ(model->mTransform.mRotation[8], -1.0f);
     }
     b->Release();
+    mModel->ClearRigblocks();
+}
+
+// No animator runs here, so nothing fades the handle: the hide itself takes both models out of
+// the drawing, and the next show puts them back where the part now is.
+TEST_F(SpineEndHandleTest, HideWithoutAnAnimatorStopsTheDrawing)
+{
+    ASSERT_EQ(GetEditorUIAnimator(), nullptr);
+    cEditorRigblock* head = Part(0.5f);
+    auto* a = new cSpineEndHandle;
+    a->AddRef();
+    const float offset[3] = {0, -1, 0};
+    a->AttachToPart(head, offset, Matrix3{});
+    ASSERT_NE(a->GetModelB(), nullptr);
+    a->SetShown(false);
+    for (EditorInstance* model : {a->GetModelA(), a->GetModelB()})
+    {
+        EXPECT_FALSE(model->mFlags & EditorInstance::kFlagVisible);
+        EXPECT_EQ(model->mBrightness, 0.0f);
+    }
+    EXPECT_FALSE(a->IsShown());
+
+    const float moved[3] = {0, 2, 1.5f};
+    head->SetPosition(moved);
+    a->SetShown(true);
+    EXPECT_TRUE(a->IsShown());
+    EXPECT_EQ(a->GetState(), cSpineEndHandle::kStateShown);
+    EXPECT_EQ(a->GetModelA()->mBrightness, 1.0f);
+    EXPECT_NEAR(a->GetModelA()->mTransform.mPosition[1], 1.0f, 1e-5f);
+    EXPECT_NEAR(a->GetModelA()->mTransform.mPosition[2], 1.5f, 1e-5f);
+    a->Release();
+    mModel->ClearRigblocks();
+}
+
+// Each frame the chain is not dragged, the handles still stand at their end vertebrae: the
+// whole creature moved by (0, 0.3, 0.2) and the head turned a quarter about x (its y axis now
+// along +z). The head's handle, one unit along the head's -y, is then one unit below the head;
+// the tail's stays one unit along +y beyond the tail, turned half about x.
+TEST_F(SpineEndHandleTest, HandlesFollowTheEndsWhileTheChainIsNotDragged)
+{
+    auto* world = new cSpinePhysicsWorld;
+    world->AddRef();
+    mWorld = world;
+    world->SetVertebraLoader([this](cEditorModel* model, float) {
+        auto* part = new cEditorRigblock;
+        part->SetModel(model);
+        part->SetFlag(cEditorRigblock::kFlagBody, true);
+        part->mScale = 0.1f;
+        part->mMinSize = 0.05f;
+        part->mMaxSize = 2.0f;
+        part->mpModelWorld = &mModelWorld;
+        mModelWorld.AddRef();
+        return part;
+    });
+    world->InitFromModel(mModel, 0, 3);
+    const std::vector<cEditorRigblock*> chain = Chain();
+    ASSERT_EQ(chain.size(), 3u);
+    cEditorRigblock* head = chain.front();
+    cEditorRigblock* tail = chain.back();
+    cSpineEndHandle* headHandle = world->GetEndHandle(head);
+    cSpineEndHandle* tailHandle = world->GetEndHandle(tail);
+    ASSERT_NE(headHandle, nullptr);
+    ASSERT_NE(tailHandle, nullptr);
+    ASSERT_NE(headHandle->GetModelB(), nullptr);
+
+    float headAt[3], tailAt[3];
+    for (cEditorRigblock* part : chain)
+    {
+        const float p[3] = {part->mPosition[0], part->mPosition[1] + 0.3f, part->mPosition[2] + 0.2f};
+        part->SetPosition(p);
+    }
+    for (int i = 0; i < 3; ++i)
+    {
+        headAt[i] = head->mPosition[i];
+        tailAt[i] = tail->mPosition[i];
+    }
+    Matrix3 quarter;
+    quarter[4] = 0;
+    quarter[5] = 1;
+    quarter[7] = -1;
+    quarter[8] = 0;
+    head->SetTransform(quarter);
+    world->Update(20, mModel);
+
+    for (EditorInstance* model : {headHandle->GetModelA(), headHandle->GetModelB()})
+    {
+        EXPECT_NEAR(model->mTransform.mPosition[0], headAt[0], 1e-5f);
+        EXPECT_NEAR(model->mTransform.mPosition[1], headAt[1], 1e-5f);
+        EXPECT_NEAR(model->mTransform.mPosition[2], headAt[2] - 1.0f, 1e-5f);
+        EXPECT_NEAR(model->mTransform.mRotation[5], 1.0f, 1e-6f);
+        EXPECT_NEAR(model->mTransform.mRotation[7], -1.0f, 1e-6f);
+    }
+    for (EditorInstance* model : {tailHandle->GetModelA(), tailHandle->GetModelB()})
+    {
+        EXPECT_NEAR(model->mTransform.mPosition[1], tailAt[1] + 1.0f, 1e-5f);
+        EXPECT_NEAR(model->mTransform.mPosition[2], tailAt[2], 1e-5f);
+        EXPECT_FLOAT_EQ(model->mTransform.mRotation[4], -1.0f);
+        EXPECT_FLOAT_EQ(model->mTransform.mRotation[8], -1.0f);
+    }
+    // The handles' models and the parts go back to the model world before it goes.
+    world->Clear();
     mModel->ClearRigblocks();
 }
 

@@ -92,11 +92,7 @@ public:
         mArgs.Parse(line); // unknown options throw the parser's error
         const uint32_t options = mArgs.GetPresenceMask();
         if (options & 0x1)
-        {
-            const std::string text = mManager->ListPages();
-            if (CheatManager* cheats = GetCheatManager())
-                cheats->Print(text.c_str());
-        }
+            mManager->PrintTargetList();
         if (options & 0x2)
             mManager->DumpTargets();
     }
@@ -451,6 +447,15 @@ std::string cRenderTargetManager::ListPages()
                   double(freed) / 1048576.0);
     out += line;
     return out;
+}
+
+bool cRenderTargetManager::PrintTargetList()
+{
+    CheatManager* cheats = GetCheatManager();
+    if (!cheats)
+        return false;
+    cheats->Print(ListPages().c_str());
+    return true;
 }
 
 bool cRenderTargetManager::HandleMessage(uint32_t messageId, Zo::Messaging::IMessageRC*)

@@ -98,6 +98,8 @@ public:
 
     // The "-list" report of "RTTDump".
     std::string ListPages();
+    // Prints that report on the console; false without one.
+    bool PrintTargetList();
 
     // True for the clear job's message only.
     bool HandleMessage(uint32_t messageId, Zo::Messaging::IMessageRC* message);

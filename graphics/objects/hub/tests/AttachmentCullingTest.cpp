@@ -15,7 +15,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <list>
+#include <vector>
 
 using namespace HubTest;
 using namespace ObjectGraphics;
@@ -285,6 +287,37 @@ TEST_F(AttachmentCullingTest, RequestsSortByWordThenDepth)
     EXPECT_EQ(requests[1].mWord, 0);
     EXPECT_EQ(requests[2].mDepth, 1.0f);
     EXPECT_EQ(requests[3].mDepth, 5.0f);
+}
+
+// An object's creature tells where its root joint stands in the world and its joints from the
+// root in its own frame: the creature turned a quarter about z (x to y), a joint 0.2 along the
+// world's y and 0.4 down from the root is 0.2 along its own x, and one 0.3 along the world's -x
+// is 0.3 along its own y. Without a creature, or for no object, neither answers.
+TEST_F(AttachmentCullingTest, ACreaturesRootPlaceIsInTheWorldAndItsJointsFromItsRoot)
+{
+    cGameObject& object = mScene.Add(2, 3, 0);
+    cGameObjectGraphics& record = Bare(object);
+    float root[3] = {-1, -1, -1};
+    std::vector<float> places = {1};
+    EXPECT_FALSE(mHub->GetCreatureRootPlace(object.mHandle, root));
+    EXPECT_FALSE(mHub->GetCreatureJointPlaces(object.mHandle, places));
+    EXPECT_TRUE(places.empty());
+    cFakeCreature& creature = NewCreature();
+    const float h = std::sqrt(0.5f);
+    const float turn[4] = {0, 0, h, h};
+    creature.SetOrientation(turn);
+    creature.mBonePlaces = {{2.0f, 3.0f, 0.5f}, {2.0f, 3.2f, 0.1f}, {1.7f, 3.0f, 0.5f}};
+    Creature(record, creature);
+    ASSERT_TRUE(mHub->GetCreatureRootPlace(object.mHandle, root));
+    EXPECT_FLOAT_EQ(root[0], 2.0f);
+    EXPECT_FLOAT_EQ(root[1], 3.0f);
+    EXPECT_FLOAT_EQ(root[2], 0.5f);
+    ASSERT_TRUE(mHub->GetCreatureJointPlaces(object.mHandle, places));
+    const float expected[9] = {0, 0, 0, 0.2f, 0, -0.4f, 0, 0.3f, 0};
+    ASSERT_EQ(places.size(), 9u);
+    for (size_t i = 0; i < 9; ++i)
+        EXPECT_NEAR(places[i], expected[i], 1e-5f) << i;
+    EXPECT_FALSE(mHub->GetCreatureRootPlace(0x999, root)) << "no such object";
 }
 
 TEST_F(AttachmentCullingTest, PlayingAnAnimationWithoutCreaturesStartsNothing)

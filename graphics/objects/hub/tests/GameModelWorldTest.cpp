@@ -9,7 +9,10 @@
 #include "client/game/ClientNeighbours.h"
 #include "client/tests/support/GameClientFixture.h"
 #include "effects/world/EffectsWorld.h"
+#include "graphics/core/maths/Matrix.h"
+#include "graphics/core/maths/Transform.h"
 #include "graphics/core/textures/MaterialInfo.h"
+#include "simulator/core/GameObject.h"
 #include "graphics/world/models/ModelWorld.h"
 #include "sharing/ISharedAssetCache.h"
 
@@ -17,6 +20,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <vector>
 
 using namespace HubTest;
 using namespace GameModelWorld;
@@ -31,6 +35,18 @@ struct GameModelWorldTest : HubFixture
         for (int32_t flag : flags)
             mask |= uint64_t(1) << mModels->FindTagBit(FlagId(flag));
         return mask;
+    }
+    // The hub's effects world, its collection holding one effect, "spark".
+    static constexpr uint32_t kSpark = 0x093E7E04u; // FNV-1 "spark", lower case
+    Plexa::cEffectsWorld& SparkWorld()
+    {
+        AddEffect("spark", [] {
+            Plexa::EffectRecord record;
+            record.mComponents = {PlexaTest::Entry(3)};
+            return record;
+        }());
+        Load();
+        return *MakeHub().GetEffectsWorld();
     }
     std::vector<int32_t> LayersDrawing(uint64_t flags)
     {
@@ -313,4 +329,91 @@ TEST(GameModelWorldBake, TheSharedVariantSwitchMovesAKnownAssetsGroupWhileTheOnl
     AppPropertyList().RemoveProperty(0x0A89E644u);
     nOrvelNet::cOrvelOnline::Set(nullptr);
     gClientNeighbours.mSharedAssets = nullptr;
+}
+
+namespace {
+
+// The started effects of the world with that name id, those made since its last update (not
+// yet merged into its active list) too.
+std::vector<Plexa::cVisualEffect*> StartedEffects(const Plexa::cEffectsWorld& world, uint32_t nameId)
+{
+    std::vector<Plexa::cVisualEffect*> found;
+    for (const std::vector<uint32_t>* slots : {&world.GetActive(), &world.GetPending()})
+        for (uint32_t slot : *slots)
+        {
+            Plexa::cVisualEffect* effect = world.GetInstance(slot);
+            if (effect && effect->mNameId == nameId && (effect->mFlags & Plexa::cVisualEffect::kFlagStarted))
+                found.push_back(effect);
+        }
+    return found;
+}
+
+// The placement's matrix (rows 0 to 2 the rotation's rows times the scale, row 3 the position)
+// against the expected one, row by row.
+void ExpectPlacement(const Plexa::cVisualEffect& effect, const float (&expected)[16])
+{
+    Transform placement;
+    effect.GetTargetTransform(placement);
+    Matrix4 m;
+    placement.ToMatrix4(m);
+    for (int i = 0; i < 16; ++i)
+        EXPECT_NEAR(m.m[i], expected[i], 1e-5f) << "row " << i / 4 << ", column " << i % 4;
+}
+
+} // namespace
+
+// The effect takes the rotation and the position at scale 1 and starts; the world keeps it once
+// the caller's reference is let go. A world that cannot make the effect, or none, makes nothing.
+TEST_F(GameModelWorldTest, AnEffectCreatedAtAPlaceIsStartedThereWithTheRotation)
+{
+    Plexa::cEffectsWorld& world = SparkWorld();
+    // A quarter turn about z: x goes to y, y to -x.
+    Matrix3 rotation;
+    const float rows[9] = {0, 1, 0, -1, 0, 0, 0, 0, 1};
+    std::memcpy(rotation.m, rows, sizeof rows);
+    const float position[3] = {1.5f, -2.0f, 3.0f};
+    CreateEffectAt(&world, kSpark, rotation, position);
+    const std::vector<Plexa::cVisualEffect*> made = StartedEffects(world, kSpark);
+    ASSERT_EQ(made.size(), 1u);
+    ExpectPlacement(*made[0], {0, 1, 0, 0, -1, 0, 0, 0, 0, 0, 1, 0, 1.5f, -2.0f, 3.0f, 1});
+
+    CreateEffectAt(&world, 0x0BADF00Du, rotation, position);
+    CreateEffectAt(nullptr, kSpark, rotation, position);
+    EXPECT_EQ(StartedEffects(world, kSpark).size(), 1u);
+    EXPECT_TRUE(StartedEffects(world, 0x0BADF00Du).empty());
+}
+
+// An effect placed by an object takes the object's orientation from its quaternion, the given
+// position and scale, and starts. The quaternions: a half turn about x, (1, 0, 0, 0), takes y to
+// -y and z to -z; a quarter turn about z, (0, 0, sin 45, cos 45), x to y and y to -x; each row
+// of the matrix is the turned axis times the scale.
+TEST_F(GameModelWorldTest, AnEffectPlacedByAnObjectTakesItsOrientationThePlaceAndTheScale)
+{
+    Plexa::cEffectsWorld& world = SparkWorld();
+    const float h = std::sqrt(0.5f);
+    const struct
+    {
+        float q[4];
+        float scale;
+        float expected[16];
+    } cases[] = {
+        {{1, 0, 0, 0}, 2.0f, {2, 0, 0, 0, 0, -2, 0, 0, 0, 0, -2, 0, 4, 5, 6, 1}},
+        {{0, 0, h, h}, 0.5f, {0, 0.5f, 0, 0, -0.5f, 0, 0, 0, 0, 0, 0.5f, 0, 4, 5, 6, 1}},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.scale);
+        cGameObject object;
+        object.InitDefaults();
+        object.mOrientation = {c.q[0], c.q[1], c.q[2], c.q[3]};
+        Plexa::cVisualEffect* effect = nullptr;
+        ASSERT_TRUE(world.CreateEffect(kSpark, 0, &effect) && effect);
+        EXPECT_EQ(effect->mFlags & Plexa::cVisualEffect::kFlagStarted, 0u);
+        const float position[3] = {4, 5, 6};
+        PlaceEffectWithOrientation(*effect, object, position, c.scale);
+        EXPECT_NE(effect->mFlags & Plexa::cVisualEffect::kFlagStarted, 0u);
+        ExpectPlacement(*effect, c.expected);
+        effect->Stop(1);
+        effect->Release();
+    }
 }

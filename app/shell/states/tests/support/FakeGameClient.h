@@ -121,6 +121,7 @@ public:
     }
     void MarkPlayerActivity() override { mLog.Add("client.activity"); }
     void RestartIdleStopwatch() override { mLog.Add("client.idle"); }
+    int32_t CheckIdleTimeout() override { return 0; }
     void UpdateClientFeedback(float seconds) override { mLog.Add("client.feedback " + std::to_string(int(seconds * 1000.0f))); }
     int32_t PostClientFeedbackEvent(uint32_t eventId, uint32_t allowance, uint32_t cooldown) override
     {

@@ -7,7 +7,9 @@
 
 #include "Core/AxlKernel/time/ClockSource.h"
 
+#include <array>
 #include <cstdio>
+#include <map>
 #include <set>
 #include <string>
 #include <utility>
@@ -103,6 +105,24 @@ public:
         return mObjectsWithModels.count(handle) != 0;
     }
     std::set<uint32_t> mObjectsWithModels;
+    // The posed creatures the test gave: joint places from the root, and the root's place.
+    bool GetCreatureJointPlaces(uint32_t handle, std::vector<float>& places) override
+    {
+        auto found = mJointPlaces.find(handle);
+        places = found == mJointPlaces.end() ? std::vector<float>() : found->second;
+        return found != mJointPlaces.end();
+    }
+    bool GetCreatureRootPlace(uint32_t handle, float place[3]) override
+    {
+        auto found = mRootPlaces.find(handle);
+        if (found == mRootPlaces.end())
+            return false;
+        for (size_t k = 0; k < 3; ++k)
+            place[k] = found->second[k];
+        return true;
+    }
+    std::map<uint32_t, std::vector<float>> mJointPlaces;
+    std::map<uint32_t, std::array<float, 3>> mRootPlaces;
     void ReplayModelAnimations(uint32_t handle) override
     {
         char text[48];

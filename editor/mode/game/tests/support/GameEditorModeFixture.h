@@ -124,6 +124,11 @@ public:
         return true;
     }
     void RestartIdleStopwatch() override { ++mIdleRestarts; }
+    int32_t CheckIdleTimeout() override
+    {
+        ++mIdleChecks;
+        return mIdleTimeoutAnswer;
+    }
     void EndAwayPeriod() override { ++mAwayEnds; }
     int32_t GetActivityCode() override { return mActivityCode; }
     void SetActivityCode(int32_t code) override
@@ -244,6 +249,8 @@ public:
     cRecordingListener mTriggers{mLog, "triggers"};
     bool mbListeners = true;
     int32_t mIdleRestarts = 0;
+    int32_t mIdleChecks = 0;
+    int32_t mIdleTimeoutAnswer = 0;
     int32_t mAwayEnds = 0;
     int32_t mActivityCode = 0;
     std::vector<int32_t> mReportedCodes;

@@ -226,6 +226,16 @@ TEST_F(RenderTargetManagerTest, TheConsoleCommandListsThePages)
     EXPECT_TRUE(cheats->ExecuteLine("RTTDump -list"));
     EXPECT_NE(listener.mText.find("1 render target pages allocated:\n"), std::string::npos) << listener.mText;
     EXPECT_NE(listener.mText.find("freed: 4.0 MB"), std::string::npos) << listener.mText;
+    // Asked by another system (the baker's "-rtts"), the manager prints the same list; the dump
+    // option prints nothing.
+    listener.mText.clear();
+    EXPECT_TRUE(m.PrintTargetList());
+    EXPECT_EQ(listener.mText.rfind("1 render target pages allocated:\n", 0), 0u) << listener.mText;
+    EXPECT_NE(listener.mText.find(", 1024 x 1024, type 21, allocs 0, used 0, size 4096 K\n"), std::string::npos)
+        << listener.mText;
+    listener.mText.clear();
+    EXPECT_TRUE(cheats->ExecuteLine("RTTDump -dump"));
+    EXPECT_EQ(listener.mText, "");
     listener.mText.clear();
     cheats->ExecuteLine("RTTDump -bogus");
     EXPECT_NE(listener.mText.find("bogus"), std::string::npos) << "the parser reports unknown options";
@@ -236,6 +246,7 @@ TEST_F(RenderTargetManagerTest, TheConsoleCommandListsThePages)
     SetCheatManager(nullptr);
     cheats->Shutdown();
     cheats->Release();
+    EXPECT_FALSE(m.PrintTargetList()) << "no console";
 }
 
 } // namespace
