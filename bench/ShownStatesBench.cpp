@@ -76,7 +76,7 @@ struct cShownStateWorld
         OV::InitTypeDescriptors();
         // The catalog keeps its file in a folder of its own, removed at the end.
         std::filesystem::create_directories(mRoot);
-        const std::string root = mRoot.string();
+        const std::string root = mRoot.string() + "/"; // its AssetData folder goes inside
         OV::AssetCatalog::Options options;
         options.mRoot.assign(root.begin(), root.end());
         OV::AssetCatalog::Init(options);

@@ -49,7 +49,7 @@ int32_t CheckPartBounds(IBakerPartSource& parts, IBlockDataManager& blocks)
     if (!resources)
         return 0;
     int32_t measured = 0;
-    for (uint32_t group : kBoundsCheckGroups)
+    for (uint32_t group : kPartGroups)
     {
         std::vector<Zo::ResourceKey> keys;
         KeyPatternFilter inGroup(Zo::kKeyPartNone, group, Zo::kKeyPartNone, 0xFFFFFFFFu);

@@ -13,6 +13,7 @@
 #include "app/script/linescript/CommandArgs.h"
 
 #include "Core/AxlKernel/resources/ResourceKey.h"
+#include "bake/blockdata/BlockDataRecord.h"
 
 #include <cstdint>
 #include <vector>
@@ -30,9 +31,6 @@ inline constexpr uint32_t kModelViewerModeId = 0x00B44A3Fu;
 // The key of the model the active application mode edits; false without a mode or model.
 using tEditedModelKey = bool (*)(Zo::ResourceKey& out);
 
-// The part groups the bounds check walks, in its order.
-inline constexpr uint32_t kBoundsCheckGroups[6] = {0x40616000u, 0x40626000u, 0x40636000u,
-                                                   0x40646000u, 0x40666000u, 0x40686000u};
 // The flags the bounds check creates its parts with.
 inline constexpr uint32_t kBoundsCheckPartFlags = 14;
 
@@ -60,7 +58,7 @@ protected:
     ~IBakerPartSource() = default;
 };
 
-// For each group of kBoundsCheckGroups, each key the resource manager lists in it: the part is
+// For each group of kPartGroups (in their order), each key the resource manager lists in it: the part is
 // made, its handles read into kMaxBoundsCheckHandles default records, and its box evaluated
 // from the empty box with the first value of each handle read; then the part is released.
 // Returns the number of parts measured (keys whose part could be made).
