@@ -7,23 +7,15 @@
 #include "editor/mode/PaletteActivationMessage.h"
 #include "editor/mode/tests/support/EditorModeTestSupport.h"
 #include "editor/mode/tests/support/FakeViewer.h"
+#include "editor/mode/tests/support/FolderResources.h"
 #include "editor/mode/tests/support/ScriptedPickWorld.h"
 
 #include "editor/model/EditorModel.h"
-#include "editor/model/files/EditorModelDataFactory.h"
 #include "editor/model/files/ModelKinds.h"
 #include "editor/model/handles/EditorAxisHandle.h"
 #include "editor/model/placement/Picking.h"
 #include "editor/parts/EditorRigblock.h"
-#include "editor/tools/RotatePartTool.h"
 #include "editor/parts/tests/support/FakeBlockParts.h"
-#include "sharing/metadata/AssetMetadataFactory.h"
-
-#include "app/kernel/ResourceCache.h"
-#include "app/resources/AppDatabases.h"
-#include "app/resources/DatabaseDirectoryFiles.h"
-#include "app/resources/ResourceManager.h"
-#include "Core/AxlKernel/tests/ScratchDirectory.h"
 
 #include <gtest/gtest.h>
 
@@ -75,18 +67,7 @@ struct WalkThrough : EditorModeFixture
 {
     void SetUp() override
     {
-        ASSERT_TRUE(resources.Initialize());
-        previous = ResourceManager::Set(&resources);
-        cache = CreateResourceCache(&resources);
-        modelFactory.AddRef();
-        modelFactory.Initialize();
-        metadataFactory.AddRef();
-        ASSERT_TRUE(resources.RegisterFactory(true, &modelFactory, 0));
-        ASSERT_TRUE(resources.RegisterFactory(true, &metadataFactory, 0));
-        folder = new DatabaseDirectoryFiles(scratch.Wide().c_str());
-        ASSERT_TRUE(folder->Init() && folder->Open(3, 4, false));
-        ASSERT_TRUE(resources.RegisterDatabase(true, folder, 1));
-        RegisterAppDatabase(0, folder, nullptr);
+        ASSERT_TRUE(files.Start());
         EditorModeFixture::SetUp();
         manager->SetViewer(&viewer);
         // The palette item: a centre part 0x101 for a drop on the symmetry plane, 0x102 beside it;
@@ -116,15 +97,7 @@ struct WalkThrough : EditorModeFixture
         manager->SetModeById(kTrundleModeId);
         manager->SetViewer(nullptr);
         EditorModeFixture::TearDown();
-        RegisterAppDatabase(0, nullptr, nullptr);
-        resources.RegisterDatabase(false, folder, 1);
-        folder->Close();
-        folder->Release();
-        resources.RegisterFactory(false, &metadataFactory, 0);
-        resources.RegisterFactory(false, &modelFactory, 0);
-        ShutdownResourceCache(&resources);
-        ResourceManager::Set(previous);
-        resources.Shutdown();
+        files.Stop();
     }
     // The pointer ray from a to b, for every screen point.
     void Ray(std::array<float, 3> from, std::array<float, 3> to)
@@ -156,13 +129,7 @@ struct WalkThrough : EditorModeFixture
         return listener.mText;
     }
 
-    Zo::Test::ScratchDirectory scratch;
-    ResourceManager resources;
-    ResourceManager* previous = nullptr;
-    cResourceCache* cache = nullptr;
-    cEditorModelDataFactory modelFactory{&resources};
-    cAssetMetadataFactory metadataFactory;
-    DatabaseDirectoryFiles* folder = nullptr;
+    FolderResources files;
     cStore store;
     PartsTest::FakeBlockParts blocks;
     cFakeViewer viewer;
