@@ -1,4 +1,5 @@
 #include "editor/mode/AppModeEditorBase.h"
+#include "editor/mode/EditorPartPlaces.h"
 #include "editor/mode/EditorPaletteModel.h"
 #include "editor/ui/IEditorPreviewWorld.h"
 
@@ -1413,6 +1414,7 @@ bool cAppModeEditorBase::LoadModel(const Zo::ResourceKey& key, const uint32_t ma
     mbLoadedShared = Sharing::KeyOriginCode(key) == 1 ? 1 : 0;
     AppLog("editor: model 0x%08x!0x%08x.0x%08x loaded, %d parts", key.mGroup, key.mInstance, key.mType,
            model->GetRigblockCount());
+    LogPartPlaces("loaded", *model);
     PlaceInMainWorld(model);
     SetModel(model);
     if (remember)
@@ -1507,6 +1509,8 @@ void cAppModeEditorBase::Undo(bool sendMessage, bool keepRedo)
     mbKeepName = keepName;
     ApplyEditSettings(record);
     StoreValidity();
+    AppLog("editor: undone to step %d of %zu, %d parts", mUndoPosition, mSnapshots.size(),
+           mpModel ? mpModel->GetRigblockCount() : 0);
     if (!keepRedo)
     {
         for (size_t i = size_t(mUndoPosition); i < mSnapshots.size(); ++i)
@@ -1542,6 +1546,8 @@ void cAppModeEditorBase::Redo()
             mbKeepName = keepName;
             ApplyEditSettings(mSettingsRecords[size_t(mUndoPosition - 1)]);
             StoreValidity();
+            AppLog("editor: redone to step %d of %zu, %d parts", mUndoPosition, mSnapshots.size(),
+                   mpModel ? mpModel->GetRigblockCount() : 0);
             if (mpSaveServices)
                 mpSaveServices->SetUndoButton(true);
         }

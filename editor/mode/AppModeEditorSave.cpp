@@ -2,6 +2,7 @@
 // thumbnails over the following frames, and the time-lapse capture.
 
 #include "editor/mode/AppModeEditorBase.h"
+#include "editor/mode/EditorPartPlaces.h"
 #include "editor/mode/IEditorSaveServices.h"
 #include "editor/mode/PathSafeName.h"
 #include "editor/model/EditorModel.h"
@@ -476,6 +477,7 @@ void cAppModeEditorBase::UpdateSaveSequence()
         {
             AppLog("editor: creation saved under 0x%08x!0x%08x, %zu records, %d parts", savedKey.mGroup,
                    savedKey.mInstance, mWrittenKeys.size(), mpSavedCopy->GetRigblockCount());
+            LogPartPlaces("saved", *mpSavedCopy);
             mLastSavedKey = savedKey;
             // The records of the earlier save that this one did not write again go now.
             for (const Zo::ResourceKey& each : mOldRecordKeys)

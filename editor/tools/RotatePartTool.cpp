@@ -286,11 +286,14 @@ void cRotatePartTool::UpdateRing(float dt, const float origin[3], const float d[
         }
     }
 
-    // Snapping to the six world directions, as seen through the parent.
+    // Snapping to the six world directions, as seen through the parent. The orientation the
+    // target would give the part is the one Apply below sets: the turned orientation over the
+    // part's base. (Not over its user orientation: each frame's Apply writes the turn so far
+    // into that, so it would count the turn twice and snap half way.)
     const bool allowed = mSnapTime <= kMaxSnapSeconds && mbSnapArmed;
     float rate = kRate;
     const Matrix3 wouldBe =
-        Product(Turned(mSavedOrientation, mAxisRest, mTargetAngle / kRadiansToDegreesValue), mpPart->mUserOrientation);
+        Product(Turned(mSavedOrientation, mAxisRest, mTargetAngle / kRadiansToDegreesValue), mpPart->mBaseOrientation);
     const uint32_t ring = mpHandle->GetRingId();
     float r[3] = {0, 0, 0};
     const int row = ring == kRingZ ? 1 : (ring == kRingX || ring == kRingY ? 2 : -1);

@@ -20,8 +20,9 @@
 # onto the creature gives it the template's skin colours, lit; the colour sub-palette's tab shows
 # its colour cells, and the teal's dragged onto the creature paints it teal; red picked once
 # more paints it red; the build mode brings the parts palette back;
-# "editor save" writes the creation with one part more; a second start loads it back with that
-# many parts, red.
+# "editor rename" and "editor save" write the creation under its name with one part more, each
+# part's place in the log; a second start loads it back with that
+# many parts, each where it was saved, red.
 # Skipped (exit 77) where Xvfb, xdotool or import is missing.
 #   run_editor_window.sh <quillmoor executable> <built data folder>
 set -u
@@ -454,9 +455,15 @@ xdotool key --window "$window" grave
 wait_for toggled_past "$shown" || fail "the console did not open again"
 type_line "editor mode build"
 wait_for logged "editor screen: mode 0 (build)" || fail "the editor did not switch back to the build mode"
-type_line "editor save 0x00005a13"
-wait_for logged "editor: creation saved under 0x40626200!0x00005a13, 4 records, 12 parts" ||
-  fail "the creature with the added part was not saved: $(grep "editor: creation\|save" "$work/log")"
+# Saved under a typed name: a save without a key takes the FNV-1 hash of the name in lower
+# case, "walker" -> 0x908f2d9f (worked out by hand). Each saved part's line is kept for the
+# second start to compare with.
+type_line "editor rename Walker"
+type_line "editor save"
+wait_for logged "editor: creation saved under 0x40626200!0x908f2d9f, 4 records, 12 parts" ||
+  fail "the creature with the added part was not saved under its name: $(grep "editor: creation\|save" "$work/log")"
+sed -n 's/.*editor: saved part //p' "$work/log" >"$work/saved_places"
+[ "$(wc -l <"$work/saved_places")" -eq 12 ] || fail "the save did not list its 12 parts: $(cat "$work/saved_places")"
 type_line "quit 3"
 wait_for gone || fail "the client did not quit"
 wait "$client"
@@ -468,9 +475,14 @@ client=""
 start_client
 type_line "mode Editors"
 wait_for logged "editor: palette 0a11e001 shown" || fail "the editor did not start again"
-type_line "editor load 0x40626200!0x00005a13.crt"
-wait_for logged "editor: model 0x40626200!0x00005a13.0x2b978c46 loaded, 12 parts" ||
+type_line "editor load 0x40626200!0x908f2d9f.crt"
+wait_for logged "editor: model 0x40626200!0x908f2d9f.0x2b978c46 loaded, 12 parts" ||
   fail "the saved creature did not load back with its added part: $(grep "editor: model" "$work/log")"
+# Every part comes back as it was saved: block, place, turn and size, line for line.
+sed -n 's/.*editor: loaded part //p' "$work/log" >"$work/loaded_places"
+diff "$work/saved_places" "$work/loaded_places" >"$work/places_diff" ||
+  fail "the loaded parts are not the saved ones: $(cat "$work/places_diff")"
+grep -q ": 7b1c0001 at " "$work/loaded_places" || fail "the added vertebra did not come back: $(cat "$work/loaded_places")"
 # It comes back in the skin colour it was last given, red (it loaded in the sample's tan).
 wait_for logged "drawn with material 0xd480ecff, painted (1.00, 0.00, 0.00)" ||
   fail "the saved creature did not come back red: $(grep "editor: preview model" "$work/log")"

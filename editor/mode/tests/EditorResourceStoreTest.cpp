@@ -7,6 +7,7 @@
 #include "app/kernel/PropertyListResource.h"
 #include "app/kernel/PropertyList.h"
 #include "editor/mode/tests/support/EditorModeTestSupport.h"
+#include "editor/mode/tests/support/FolderResources.h"
 #include "editor/mode/tests/support/RecordingPreviewWorld.h"
 
 #include "editor/model/EditorModel.h"
@@ -191,18 +192,7 @@ struct FullSaveFixture : EditorModeFixture
 {
     void SetUp() override
     {
-        ASSERT_TRUE(resources.Initialize());
-        previous = ResourceManager::Set(&resources);
-        cache = CreateResourceCache(&resources);
-        modelFactory.AddRef();
-        modelFactory.Initialize();
-        metadataFactory.AddRef();
-        ASSERT_TRUE(resources.RegisterFactory(true, &modelFactory, 0));
-        ASSERT_TRUE(resources.RegisterFactory(true, &metadataFactory, 0));
-        folder = new DatabaseDirectoryFiles(scratch.Wide().c_str());
-        ASSERT_TRUE(folder->Init() && folder->Open(3, 4, false));
-        ASSERT_TRUE(resources.RegisterDatabase(true, folder, 1));
-        RegisterAppDatabase(0, folder, nullptr);
+        ASSERT_TRUE(files.Start());
         EditorModeFixture::SetUp();
         blocks.Block(1, 0x40626000u);
         SetKey(Config(), 0x100F322Fu, 0, ModelKind::kCreature, 0); // the editor model type
@@ -216,15 +206,7 @@ struct FullSaveFixture : EditorModeFixture
     void TearDown() override
     {
         EditorModeFixture::TearDown();
-        RegisterAppDatabase(0, nullptr, nullptr);
-        resources.RegisterDatabase(false, folder, 1);
-        folder->Close();
-        folder->Release();
-        resources.RegisterFactory(false, &metadataFactory, 0);
-        resources.RegisterFactory(false, &modelFactory, 0);
-        ShutdownResourceCache(&resources);
-        ResourceManager::Set(previous);
-        resources.Shutdown();
+        files.Stop();
     }
     void AddPart(float x)
     {
@@ -245,13 +227,11 @@ struct FullSaveFixture : EditorModeFixture
         for (int step = 0; step < 8 && mode->GetSaveState() != 6; ++step)
             mode->UpdateSaveSequence();
     }
-    Zo::Test::ScratchDirectory scratch;
-    ResourceManager resources;
-    ResourceManager* previous = nullptr;
-    cResourceCache* cache = nullptr;
-    cEditorModelDataFactory modelFactory{&resources};
-    cAssetMetadataFactory metadataFactory;
-    DatabaseDirectoryFiles* folder = nullptr;
+    FolderResources files;
+    Zo::Test::ScratchDirectory& scratch = files.scratch;
+    ResourceManager& resources = files.resources;
+    DatabaseDirectoryFiles*& folder = files.folder;
+    cAssetMetadataFactory& metadataFactory = files.metadataFactory;
     cStore store;
     FakeBlockData blocks;
 };
