@@ -2,7 +2,8 @@
 // byte pairs). A list is read whole or refused with a reason; a read list is in increasing
 // order, holds at most 32 moments, each at most a day, each with its own file. The same text read
 // as a -replaySpeed value is a speed above 0 and at most 8, or refused with a reason; read as a
-// -fixedFrameStep value it is a step of 1 to 100 ms, or refused with a reason.
+// -fixedFrameStep value it is a step of 1 to 100 ms, or refused with a reason; read as a
+// -replayLoops value it is 1 to 10000 times, or refused with a reason.
 #include "app/shell/ReplayMoments.h"
 #include "app/shell/Switches.h"
 
@@ -27,6 +28,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     std::string stepError;
     const bool stepRead = Switches::ParseWholeMs(list, 1, Switches::kMostFixedFrameStepMs, step, stepError);
     if (stepRead != stepError.empty() || (stepRead ? step < 1 || step > 100 : step != 0))
+        std::abort();
+    uint32_t loops = 0;
+    std::string loopsError;
+    const bool loopsRead = ParseReplayLoops(list, loops, loopsError);
+    if (loopsRead != loopsError.empty() || (loopsRead ? loops < 1 || loops > kMostReplayLoops : loops != 0))
         std::abort();
     std::vector<cReplayMoment> moments;
     std::string error;

@@ -119,6 +119,29 @@ bool ParseReplaySpeed(const std::u16string& text, float& speed, std::string& err
     return true;
 }
 
+bool ParseReplayLoops(const std::u16string& text, uint32_t& loops, std::string& error)
+{
+    std::string item;
+    if (!AsciiOf(text, item)) {
+        error = "the number holds a character that is not a digit";
+        return false;
+    }
+    if (item.empty() || item.find_first_not_of("0123456789") != std::string::npos) {
+        error = "\"" + item + "\" is not a whole number";
+        return false;
+    }
+    // Digits past the limit still make a number past it, however many there are.
+    uint64_t value = 0;
+    for (char c : item)
+        value = std::min<uint64_t>(value * 10 + uint64_t(c - '0'), uint64_t(kMostReplayLoops) + 1);
+    if (value < 1 || value > kMostReplayLoops) {
+        error = "\"" + item + "\" is not 1 to " + std::to_string(kMostReplayLoops);
+        return false;
+    }
+    loops = uint32_t(value);
+    return true;
+}
+
 namespace {
 
 float& StartSpeed()

@@ -24,6 +24,11 @@ bool ParseReplayMoments(const std::u16string& list, const std::string& path, std
 // The replay speed of a "-replaySpeed" value: a number above 0 and at most 8; false with a reason
 // otherwise.
 bool ParseReplaySpeed(const std::u16string& text, float& speed, std::string& error);
+// The most times a "-replayLoops" value can ask for a replay to play again.
+inline constexpr uint32_t kMostReplayLoops = 10000;
+// The times of a "-replayLoops" value: a whole number of 1 to kMostReplayLoops; false with a reason
+// otherwise.
+bool ParseReplayLoops(const std::u16string& text, uint32_t& loops, std::string& error);
 // The speed replays start at (1 unless set).
 void SetReplayStartSpeed(float speed);
 float ReplayStartSpeed();

@@ -8,6 +8,7 @@
 #include "ai/physics/PhysicsInstall.h"
 #include "ai/replay/ReplayPlayback.h"
 #include "app/shell/AppFolders.h"
+#include "app/shell/ReplayMoments.h"
 #include "app/shell/Switches.h"
 #include "app/shell/states/ReplayGameState.h"
 #include "client/game/ClientNeighbours.h"
@@ -93,6 +94,8 @@ namespace {
 // The start-up replay and the end of the run with it.
 constexpr const char16_t* kReplaySwitch = u"replay";
 constexpr const char16_t* kQuitAtReplayEndSwitch = u"quitAtReplayEnd";
+// "-replayLoops:<n>": a replay at its end plays again from its start, n times.
+constexpr const char16_t* kReplayLoopsSwitch = u"replayLoops";
 
 void OnQuitSignal(int)
 {
@@ -379,6 +382,16 @@ int main(int argc, char** argv)
         SetStartupReplay(replay, Switches::Has(commandLine, kQuitAtReplayEndSwitch));
         AppLog("replay: %s opens at sign-in%s", ToUtf8(replay).c_str(),
                Switches::Has(commandLine, kQuitAtReplayEndSwitch) ? "; the run ends with it" : "");
+    }
+    std::u16string loopsText;
+    if (Switches::Value(commandLine, kReplayLoopsSwitch, loopsText)) {
+        uint32_t loops = 0;
+        std::string error;
+        if (ParseReplayLoops(loopsText, loops, error)) {
+            SetReplayLoops(loops);
+            AppLog("replay: a replay at its end plays again from its start, %u times", loops);
+        } else
+            AppLog("replay: -replayLoops: %s; replays play once", error.c_str());
     }
     // The crash reporter before the App object exists; the script layer adds its call stacks.
     CrashHandlerSettings crash = CreateCrashHandler(commandLine, "Tarn", false);

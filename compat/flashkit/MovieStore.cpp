@@ -597,10 +597,17 @@ bool cMovieStore::ContainerCall(const std::string& name, const FlashValue* argum
         {
             cMovie& movie = *mMovies[alive->second];
             mAliveMovies.erase(alive);
+            // The movie's nodes go with it; one the game still holds stays (and is reported), so
+            // that its last release finds it.
             for (const uint64_t id : movie.mNodeIds)
-                if (const cNode& node = *mNodes.at(id); node.mRefs > 0)
-                    Misuse("references to " + movieName + " left after its unload: " + node.mPath + " (" +
-                           std::to_string(node.mRefs) + ")");
+            {
+                const auto node = mNodes.find(id);
+                if (node->second->mRefs > 0)
+                    Misuse("references to " + movieName + " left after its unload: " + node->second->mPath + " (" +
+                           std::to_string(node->second->mRefs) + ")");
+                else
+                    mNodes.erase(node);
+            }
             movie.mNodeIds.clear();
             movie.mAlive = false;
             if (movie.mpPlayer)

@@ -22,6 +22,7 @@
 #include "ui/flash/IGameUI.h"
 
 #include <cmath>
+#include <malloc.h>
 #include <vector>
 
 namespace {
@@ -347,6 +348,10 @@ void cPreDungeonState::PostUpdate()
             if (!graphics)
                 AppLog("pre-dungeon: no game graphics, the level plays without being drawn");
             SendPlayerStatus(kStatusLevelLoaded, 1.0f);
+            // The frames keep the blocks they free for reuse; what the last level and this one's
+            // loading freed goes back to the system here, once a level, so that playing level
+            // after level does not leave the process holding ever more of them.
+            malloc_trim(0);
             if (client)
                 client->RunGameStart();
             mPhase = kPhaseGameStart;

@@ -120,6 +120,18 @@ struct cStartupReplay
     bool mQuitAtEnd = false;
 };
 
+struct cReplayLoops
+{
+    uint32_t mLoops = 0;
+    uint32_t mPlayed = 0;
+};
+
+cReplayLoops& ReplayLoops()
+{
+    static cReplayLoops loops;
+    return loops;
+}
+
 cStartupReplay& StartupReplay()
 {
     static cStartupReplay replay;
@@ -155,6 +167,17 @@ bool TakeStartupReplay(std::u16string& path)
 bool QuitsAtReplayEnd()
 {
     return StartupReplay().mQuitAtEnd;
+}
+
+void SetReplayLoops(uint32_t loops)
+{
+    ReplayLoops() = {loops, 0};
+}
+
+uint32_t ReplayLoopsLeft()
+{
+    const cReplayLoops& loops = ReplayLoops();
+    return loops.mLoops - loops.mPlayed;
 }
 
 void cReplayGameState::Init(cStateMachine* machine)
@@ -281,7 +304,7 @@ void cReplayGameState::OnEnter(int32_t previousId, int32_t thisId)
         mReplayName = ReplayDialogPath();
     mEndReported = false;
     mEndWaitFrames = 0;
-    mQuitSent = false;
+    mEndActedOn = false;
     mLoggedSpeed = mSpeed;
     mLoopAtStart = GetMainLoopTotals();
     cReplayProgress progress;
@@ -474,9 +497,20 @@ void cReplayGameState::ReportEnd()
         // The moments at or past the end show the next frame, with what the end brought up.
         CaptureReplayMomentsAtEnd(progress.mElapsedSeconds);
     }
-    if (mQuitSent || !QuitsAtReplayEnd() || mAutoPlay || PendingFrameCaptures() != 0)
+    if (mEndActedOn || mAutoPlay || PendingFrameCaptures() != 0)
         return;
-    mQuitSent = true;
+    if (ReplayLoopsLeft() != 0)
+    {
+        cReplayLoops& loops = ReplayLoops();
+        ++loops.mPlayed;
+        AppLog("replay state: %s plays again from its start (%u of %u)", FileNameOf(mReplayName).c_str(),
+               loops.mPlayed, loops.mLoops);
+        mEndActedOn = Restart();
+        return;
+    }
+    if (!QuitsAtReplayEnd())
+        return;
+    mEndActedOn = true;
     if (Zo::Messaging::MessageServer* server = Zo::Messaging::GetMessageServer())
     {
         auto* message = new OV::MessageBasicRC(kMsgAppQuit);

@@ -30,6 +30,12 @@ void SetStartupReplay(const std::u16string& path, bool quitAtEnd);
 // The start-up replay not yet opened; false when there is none (it is handed out once).
 bool TakeStartupReplay(std::u16string& path);
 bool QuitsAtReplayEnd();
+// The switch "replayLoops:<n>": a replay that has played to its end (and written the moments it
+// captures) plays again from its start, as the replay controls' restart does, n times in all
+// from now on; only then does -quitAtReplayEnd end the run. 0 plays each replay once.
+void SetReplayLoops(uint32_t loops);
+// The playings again still to come.
+uint32_t ReplayLoopsLeft();
 
 class cReplayGameState : public cState, public IWindowProcedure, public IUIPanel
 {
@@ -101,7 +107,8 @@ private:
     // Logs the posed joints of each player's creature for a captured frame, with its root's and
     // its object's places, and the followed creature's joints on a line of their own.
     void LogPoses(float elapsedSeconds);
-    // Logs the end of the replay once; ends the program when the start-up replay asks for it.
+    // Logs the end of the replay once; plays it again while -replayLoops asks for more, else ends
+    // the program when the start-up replay asks for it.
     // Once the replay has played to its end and the end screen its last records brought up (the
     // level results) has its page, or kEndScreenFrames frames on: logs the end, captures the
     // moments at or past it, and with -quitAtReplayEnd ends the run once they are written.
@@ -125,10 +132,10 @@ private:
     cWebGameRecord mGame;
     // The end of the playing replay was reported.
     bool mEndReported = false;
-    // Frames the end has waited for the level's results screen to come up; the run's quit was
-    // asked for.
+    // Frames the end has waited for the level's results screen to come up; the run's quit or the
+    // replay's next playing was asked for.
     uint32_t mEndWaitFrames = 0;
-    bool mQuitSent = false;
+    bool mEndActedOn = false;
     // The speed the log last named.
     float mLoggedSpeed = 1.0f;
     // The main loop's totals when the replay began to play (its frames' cost at the end).

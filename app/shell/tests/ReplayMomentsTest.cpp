@@ -80,6 +80,43 @@ TEST(ReplayMomentsTest, AReplaySpeedIsANumberAbove0AndAtMost8)
     }
 }
 
+TEST(ReplayMomentsTest, ReplayLoopsAreAWholeNumberOf1To10000)
+{
+    const struct
+    {
+        const char16_t* mText;
+        uint32_t mLoops;
+    } good[] = {{u"1", 1}, {u"51", 51}, {u"007", 7}, {u"10000", 10000}};
+    for (const auto& c : good) {
+        uint32_t loops = 0;
+        std::string error;
+        EXPECT_TRUE(ParseReplayLoops(c.mText, loops, error)) << error;
+        EXPECT_EQ(loops, c.mLoops);
+    }
+    const struct
+    {
+        const char16_t* mText;
+        const char* mError;
+    } bad[] = {
+        {u"", "\"\" is not a whole number"},
+        {u"0", "\"0\" is not 1 to 10000"},
+        {u"10001", "\"10001\" is not 1 to 10000"},
+        {u"184467440737095516170", "\"184467440737095516170\" is not 1 to 10000"},
+        {u"-1", "\"-1\" is not a whole number"},
+        {u"2.5", "\"2.5\" is not a whole number"},
+        {u" 3", "\" 3\" is not a whole number"},
+        {u"3x", "\"3x\" is not a whole number"},
+        {u"\u0663", "the number holds a character that is not a digit"},
+    };
+    for (const auto& c : bad) {
+        uint32_t loops = 5;
+        std::string error;
+        EXPECT_FALSE(ParseReplayLoops(c.mText, loops, error));
+        EXPECT_EQ(error, c.mError);
+        EXPECT_EQ(loops, 5u);
+    }
+}
+
 TEST(ReplayMomentsTest, AMomentIsAskedForOnceWhenTheReplaysTimePassesIt)
 {
     SetReplayMoments({{5.0f, "b.png"}, {2.0f, "a.png"}, {6.0f, "c.png"}});

@@ -149,6 +149,30 @@ TEST_F(MovieStoreTest, AnUnloadTakesTheFirstMovieLoadedUnderItsName)
     EXPECT_EQ(mStore.Misuses(), expected);
 }
 
+// A movie's nodes (its clip, its object and the members reached through them) go with its unload:
+// a movie loaded and unloaded again and again leaves the container as it was.
+TEST_F(MovieStoreTest, AnUnloadedMoviesNodesGoWithIt)
+{
+    KeepArguments();
+    const size_t before = mStore.NodeCount();
+    for (int round = 0; round < 3; ++round)
+    {
+        SCOPED_TRACE(round);
+        ASSERT_TRUE(Load("Chat.swf", "HarloChat"));
+        ASSERT_EQ(mSink.mKept.size(), 2u);
+        FlashValue chatClip, data;
+        ASSERT_TRUE(mSink.mKept[0].GetMember("chatMC", &chatClip));
+        ASSERT_TRUE(mSink.mKept[0].GetMember("gData", &data));
+        EXPECT_GE(mStore.NodeCount(), before + 4);
+        chatClip.Clear();
+        data.Clear();
+        mSink.mKept.clear();
+        ASSERT_TRUE(Unload("HarloChat"));
+        EXPECT_EQ(mStore.NodeCount(), before);
+    }
+    EXPECT_TRUE(mStore.Misuses().empty());
+}
+
 TEST_F(MovieStoreTest, CopiesHoldReferencesAndMisuseIsRecorded)
 {
     KeepArguments();

@@ -18,6 +18,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <string>
+
 namespace {
 
 // A game's rounds with these ids and nothing else.
@@ -364,6 +367,56 @@ TEST_F(ReplayGameStateTest, TheEndWaitsForTheLevelResultsOrTheCashOutThenTheRunQ
     EXPECT_EQ(gQuits, 0u);
     Frame();
     EXPECT_EQ(gQuits, 1u);
+    SetStartupReplay(u"", false);
+}
+
+// With -replayLoops:2 the replay at its end is rewound and its level entered again, keeping the
+// replay but leaving the level and dropping the HUD, twice; the third end quits the run.
+TEST_F(ReplayGameStateTest, AReplayAtItsEndPlaysAgainAsOftenAsAskedThenTheRunQuits)
+{
+    gQuits = 0;
+    mServer.AddHandlerFunction(&CountQuit, nullptr, kMsgAppQuit, false, 0);
+    SetStartupReplay(u"", true);
+    SetReplayLoops(2);
+    LoadReplay();
+    for (uint32_t played = 1; played <= 2; ++played) {
+        SCOPED_TRACE(played);
+        mFakes.mLog.Clear();
+        AppLogCapture(true);
+        mFakes.mReplay.mAtEnd = true;
+        Frame();
+        const std::vector<std::string> lines = AppLogLines();
+        AppLogCapture(false);
+        EXPECT_EQ(mFakes.mLog.Count("replay.rewind"), 1u);
+        EXPECT_EQ(mMachine.GetPendingId(), kStatePreDungeon);
+        EXPECT_EQ(ReplayLoopsLeft(), 2 - played);
+        const std::string again = " plays again from its start (" + std::to_string(played) + " of 2)";
+        EXPECT_EQ(std::count_if(lines.begin(), lines.end(),
+                                [&](const std::string& line) { return line.find(again) != std::string::npos; }),
+                  1)
+            << testing::PrintToString(lines);
+        Frame(); // the pre-dungeon state: the level is left and the HUD goes, the replay stays
+        EXPECT_EQ(mMachine.GetCurrentId(), kStatePreDungeon);
+        EXPECT_GE(mFakes.mLog.Index("replay.endLevel"), 0);
+        EXPECT_GE(mFakes.mLog.Index("ui.destroyHud"), 0);
+        EXPECT_EQ(mFakes.mLog.Index("replay.unload"), -1);
+        EXPECT_EQ(mFakes.mLog.Count("replay.rewind"), 1u) << "asked once";
+        EXPECT_EQ(gQuits, 0u);
+        // The rewound replay's start enters the replay state again.
+        mFakes.mReplay.mAtEnd = false;
+        ASSERT_TRUE(mMachine.SetNextState(kStateReplay));
+        mMachine.ApplyPendingChange();
+        ASSERT_EQ(mMachine.GetCurrentId(), kStateReplay);
+        Frame();
+        EXPECT_EQ(mFakes.mLog.Count("replay.rewind"), 1u) << "not at its end";
+    }
+    mFakes.mLog.Clear();
+    mFakes.mReplay.mAtEnd = true;
+    Frame();
+    Frame();
+    EXPECT_EQ(mFakes.mLog.Index("replay.rewind"), -1);
+    EXPECT_EQ(gQuits, 1u);
+    SetReplayLoops(0);
     SetStartupReplay(u"", false);
 }
 

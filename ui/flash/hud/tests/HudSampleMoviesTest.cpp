@@ -8,6 +8,8 @@
 #include "ui/flash/hud/ArenaWidgets.h"
 #include "ui/flash/hud/Catalysts.h"
 #include "ui/flash/hud/GameOverUI.h"
+#include "ui/flash/hud/GameplayUI.h"
+#include "ui/flash/hud/HUDElement.h"
 #include "ui/flash/hud/HealthBars.h"
 #include "ui/flash/hud/StatusWidgets.h"
 #include "ui/flash/hud/tests/support/HudFakes.h"
@@ -259,7 +261,11 @@ TEST_F(cHudSampleMoviesTest, TenMinutesOfTheHudKeepTheKitsMemoryFlat)
     size_t nodes = 0, scriptBytes = 0;
     for (int32_t frame = 0; frame < 30 * 600; ++frame)
     {
-        mGame.mHealth = 100 - frame % 100;
+        // The first 2 s of every 20 s, and the last second, the scoreboard's key is held and the
+        // player's creature is down (so the swap window is up): their movies come and go.
+        const bool spell = frame % 600 < 60 || frame + 30 >= 30 * 600;
+        mState.mScoreboardHeld = spell ? 1 : 0;
+        mGame.mHealth = spell ? 0 : 100 - frame % 100;
         mGame.mMana = 50 - frame % 50;
         mGame.mRemainingMs = double(frame % 90) * 10.0;
         mGame.mTotalMs = 900;
@@ -289,6 +295,117 @@ TEST_F(cHudSampleMoviesTest, TenMinutesOfTheHudKeepTheKitsMemoryFlat)
     bar.Unload();
     xp.Unload();
     timer.Unload();
+}
+
+// Ten simulated minutes of the whole in-level HUD (every widget a level makes, and two overhead
+// bars) on the package's movies, with the deck's vitals, the modifiers, the crystals, the NPC bar's
+// target and the bars' objects changing every frame, and the scoreboard and the swap window
+// coming and going: the kit's nodes and its log stay as they were
+// after the first second, and no movie's script memory grows past twice what it held then.
+TEST_F(cHudSampleMoviesTest, TenMinutesOfTheWholeHudKeepTheKitsMemoryFlat)
+{
+    mKit.SetRecording(false);
+    cRecordingHudWorld world;
+    cGameplayUI::cServices services;
+    services.mpUI = &mUI;
+    services.mpState = &mState;
+    services.mpWorld = &world;
+    services.mpGame = &mGame;
+    services.mpMatch = &mMatch;
+    services.mEnableHealthBars = true;
+    for (const int32_t slot : {0, 2, 3, 6, 7, 8})
+        mGame.SetSlotAbility(slot, uint32_t(10 + slot));
+    mGame.mTargets[5].mCombatant = true;
+    mGame.mTargets[5].mMaxHealth = 200;
+    mGame.mTargets[5].mDisplayName = u"Gnarl";
+    mMatch.mGameMode = 3;
+    mMatch.mMatchSeconds = 900;
+    mMatch.mUnlocked = 4;
+    mMatch.AddPlayer(0, 1, 10);
+    mMatch.AddPlayer(1, 2, 20);
+    mMatch.mLocal.mTeam = 1;
+    for (const uint32_t handle : {5u, 6u})
+    {
+        cHudBarObject& object = mMatch.mObjects[handle];
+        object.mHasGraphics = object.mQualifies = object.mCombatantByte = true;
+        object.mTeam = uint8_t(handle == 5 ? 2 : 1);
+        object.mPlayerControlled = object.mHasPlayerRecord = handle == 6;
+        object.mMaxHealth = 100;
+        object.mOverheadPoint[1] = 10.0f;
+    }
+    // Destroyed however the test ends.
+    std::unique_ptr<cGameplayUI, void (*)(cGameplayUI*)> made(cGameplayUI::Create(services), &cGameplayUI::Destroy);
+    cGameplayUI* hud = made.get();
+    ASSERT_NE(hud, nullptr);
+    ASSERT_EQ(hud->GetWidgets().size(), 16u);
+    ASSERT_NE(hud->AddHealthBar(5), 0u);
+    ASSERT_NE(hud->AddHealthBar(6), 0u);
+    // Every movie the HUD shows: its widgets' and the two bars'.
+    std::vector<std::string> movies;
+    for (cHUDElement* widget : hud->GetWidgets())
+        movies.emplace_back(widget->GetMovieName());
+    movies.emplace_back("0_HealthBar");
+    movies.emplace_back("1_HealthBar");
+    size_t nodes = 0;
+    std::vector<size_t> scriptBytes;
+    for (int32_t frame = 0; frame < 30 * 600; ++frame)
+    {
+        // The first 2 s of every 20 s, and the last second, the scoreboard's key is held and the
+        // player's creature is down (so the swap window is up): their movies come and go.
+        const bool spell = frame % 600 < 60 || frame + 30 >= 30 * 600;
+        mState.mScoreboardHeld = spell ? 1 : 0;
+        mGame.mHealth = spell ? 0 : 100 - frame % 100;
+        mGame.mMana = 50 - frame % 50;
+        mGame.mActive = frame / 900 % 3;
+        mGame.mRemainingMs = double(frame % 90) * 10.0;
+        mGame.mTotalMs = 900;
+        mGame.mCooldownsChanged = true;
+        mGame.mNowMs = double(frame) * 1000.0 / 30.0;
+        mGame.mFrameSeconds = 1.0 / 30.0;
+        // A modifier comes every four seconds and lasts two.
+        mGame.mModifiers.clear();
+        if (frame % 120 < 60)
+            mGame.mModifiers.push_back({uint32_t(1 + frame / 120 % 5), 7, int32_t(frame / 120 * 4000), 0, 2000, 1});
+        mGame.mTargets[5].mHealth = double(200 - frame % 200);
+        mMatch.mLocal.mXPFraction = double(frame % 300) / 300.0;
+        mMatch.mLocal.mLevel = uint32_t(1 + frame / 1800);
+        mMatch.mLocal.mOverdrive = double(frame % 100);
+        mMatch.mElapsedMs = int64_t(frame) * 1000 / 30;
+        mMatch.mFrameSeconds = 1.0 / 30.0;
+        mMatch.mCrystalSlots[frame % 4] = double(frame % 7);
+        mMatch.mObjects[5].mHealth = double(100 - frame % 100);
+        mMatch.mObjects[6].mManaFraction = double(frame % 10) / 10.0;
+        world.mFrameSeconds = 1.0f / 30.0f;
+        hud->SetHoverObject(frame % 60 < 30 ? 5 : 0);
+        hud->Update();
+        world.mCalls.clear();
+        mKit.AdvancePlayers(1.0f / 30.0f);
+        mRenderer.BeginDisplay(0, FlashKit::cDisplayTarget{1024, 768, true}, FlashKit::cRenderRect{0, 0, 1024, 768});
+        mKit.DrawPlayers(mRenderer, 1024, 768);
+        mRenderer.EndDisplay();
+        if (frame == 30)
+        {
+            nodes = mKit.NodeCount();
+            for (const std::string& movie : movies)
+            {
+                FlashKit::cMoviePlayer* player = mKit.FindPlayer(movie);
+                ASSERT_NE(player, nullptr) << movie;
+                scriptBytes.push_back(player->Script().BytesInUse());
+            }
+        }
+    }
+    EXPECT_EQ(mKit.NodeCount(), nodes);
+    EXPECT_TRUE(mKit.Log().empty());
+    for (size_t i = 0; i < movies.size(); ++i)
+    {
+        FlashKit::cMoviePlayer* player = mKit.FindPlayer(movies[i]);
+        ASSERT_NE(player, nullptr) << movies[i];
+        EXPECT_LE(player->Script().BytesInUse(), 2 * scriptBytes[i] + 64 * 1024) << movies[i];
+        EXPECT_EQ(player->Script().BudgetStops(), 0u) << movies[i];
+    }
+    made.reset();
+    for (const std::string& movie : movies)
+        EXPECT_FALSE(mKit.IsMovieLoaded(movie)) << movie;
 }
 
 } // namespace
