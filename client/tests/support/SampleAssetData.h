@@ -11,15 +11,22 @@
 
 #include <filesystem>
 
+// Copies the build's compiled asset data into the scratch root's AssetData folder.
+inline void CopySampleAssetData(const OV::testing::ScratchRoot& root)
+{
+    const std::filesystem::path from = QmTest::TestPath("QM_BUILD_DATA_DIR") + "/AssetData";
+    ASSERT_TRUE(std::filesystem::exists(from / "Binary/catalog_131.bin"));
+    std::filesystem::copy(from, root.Path() + "AssetData",
+                          std::filesystem::copy_options::recursive | std::filesystem::copy_options::overwrite_existing);
+}
+
 class SampleAssetDataTest : public ::testing::Test
 {
 protected:
     void SetUp() override
     {
-        const std::filesystem::path from = QmTest::TestPath("QM_BUILD_DATA_DIR") + "/AssetData";
-        ASSERT_TRUE(std::filesystem::exists(from / "Binary/catalog_131.bin"));
-        std::filesystem::copy(from, mRoot.Path() + "AssetData",
-                              std::filesystem::copy_options::recursive | std::filesystem::copy_options::overwrite_existing);
+        CopySampleAssetData(mRoot);
+        ASSERT_FALSE(HasFatalFailure());
         OV::testing::StartCatalog(mRoot, true, true);
     }
     void TearDown() override { OV::AssetCatalog::Shutdown(); }

@@ -270,6 +270,8 @@ bool cAppModeEditor::Shutdown()
     // The budget holds the mode as its owner: that link goes before the mode does.
     if (auto* budget = dynamic_cast<cGamePartBudget*>(mpBudget))
         budget->SetOwner(nullptr);
+    if (gGraphicsHooks.mReleaseGraphics)
+        gGraphicsHooks.mReleaseGraphics();
     return cAppModeEditorBase::Shutdown();
 }
 

@@ -252,12 +252,14 @@ public:
     static constexpr uint32_t kScreenStateFlair = 0x0AA07250u;
     // What the mode's graphics reach outside the editor: the draw callbacks' registration with
     // the editor pipeline (false: no such pipeline) and the backdrop level's load into the game
-    // simulator with its ambience (false: no simulator takes it).
+    // simulator with its ambience (false: no simulator takes it); what these started for the
+    // editor goes at the mode's shutdown (mReleaseGraphics).
     struct cGraphicsHooks
     {
         bool (*mRegisterDrawCallbacks)(IEditorDrawTarget* target, bool hasCreatureInformation,
                                        uint32_t modelType) = nullptr;
         bool (*mLoadBackdropLevel)(const std::string& levelName) = nullptr;
+        void (*mReleaseGraphics)() = nullptr;
     };
     static void SetGraphicsHooks(const cGraphicsHooks& hooks);
     // The save services every game editor mode made from now on starts with (null: none; not

@@ -287,11 +287,13 @@ struct GraphicsCall
 };
 std::vector<GraphicsCall> gDrawRegistrations;
 std::vector<std::string> gLevels;
+int gBackdropReleases = 0;
 
 TEST_F(GameEditorScreenTest, SetupGraphicsRegistersTheDrawTargetAndLoadsTheBackdrop)
 {
     gDrawRegistrations.clear();
     gLevels.clear();
+    gBackdropReleases = 0;
     cAppModeEditor::cGraphicsHooks hooks;
     hooks.mRegisterDrawCallbacks = [](IEditorDrawTarget* target, bool info, uint32_t type) {
         gDrawRegistrations.push_back({target, info, type});
@@ -301,6 +303,7 @@ TEST_F(GameEditorScreenTest, SetupGraphicsRegistersTheDrawTargetAndLoadsTheBackd
         gLevels.push_back(name);
         return true;
     };
+    hooks.mReleaseGraphics = [] { ++gBackdropReleases; };
     cAppModeEditor::SetGraphicsHooks(hooks);
 
     auto* info = new cGameCreatureInfo;
@@ -327,6 +330,13 @@ TEST_F(GameEditorScreenTest, SetupGraphicsRegistersTheDrawTargetAndLoadsTheBackd
     // The draw target's shadow data is the mode's zero word.
     ASSERT_NE(mode->GetShadowData(), nullptr);
     EXPECT_EQ(*static_cast<const uint32_t*>(mode->GetShadowData()), 0u);
+
+    // Leaving the editor keeps what the backdrop started (the game mode may use it); the mode's
+    // shutdown releases it, once.
+    ASSERT_TRUE(manager->SetModeById(kTrundleModeId));
+    EXPECT_EQ(gBackdropReleases, 0);
+    manager->Shutdown();
+    EXPECT_EQ(gBackdropReleases, 1);
 }
 
 } // namespace
