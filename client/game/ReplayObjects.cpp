@@ -74,7 +74,7 @@ bool cReplayObjects::Handle(cGameSimulator& simulator, uint32_t messageId, const
     case OV::kGmsObjectUpdate:
         Update(simulator, payload, length);
         return true;
-    case OV::kGmsPlayerUpdate:
+    case OV::kGmsTarnPlayerUpdate:
         UpdatePlayer(simulator, payload, length);
         return true;
     case nSimMessages::kGmsSetAnimationState:

@@ -6,7 +6,7 @@
 // replicated field).
 // Object update (kGmsObjectUpdate): u32 server object id, then the orveltarnObject delta of the
 // fields whose value changed since the last message about the object (list form).
-// Player update (kGmsPlayerUpdate): the player message of ObjectDeltaReaders.h: byte 0 the
+// Player update (kGmsTarnPlayerUpdate): the player message of ObjectDeltaReaders.h: byte 0 the
 // player index, bytes 1..2 the section mask (0x1000, and bit d for each deck creature d), then
 // the tarnPlayer delta holding mCurrentDeckIndex, mTeam, mPlayerOnlineId and mCurrentCreatureId
 // (the server id of the player's creature object), then for each deck creature in deck order the tarnCharacter
@@ -37,9 +37,9 @@ class IReplicatedAssets;
 
 inline constexpr uint32_t kGmsObjectCreate = 20;
 inline constexpr uint32_t kGmsObjectUpdate = 21;
-inline constexpr uint32_t kGmsPlayerUpdate = 22;
 inline constexpr uint32_t kGmsCombatantDataUpdate = 23;
 inline constexpr uint32_t kGmsAttributeDataUpdate = 25;
+inline constexpr uint32_t kGmsTarnPlayerUpdate = 34;
 
 // The value hashes of an object's fields last sent, one per orveltarnObject field.
 using ObjectSentHashes = std::vector<uint32_t>;

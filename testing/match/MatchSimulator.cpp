@@ -1191,7 +1191,7 @@ void cMatchSimulator::Replicate()
         if (told != s.mToldPlayers.end() && told->second == now)
             continue;
         if (OV::WritePlayerRecord(players[i], *player, payload, &assets)) {
-            queue(OV::kGmsPlayerUpdate);
+            queue(OV::kGmsTarnPlayerUpdate);
             s.mToldPlayers[players[i]] = now;
         }
     }

@@ -15,7 +15,7 @@
 #   DNA: the amounts of the DNA pickups (every player of the collector's team gains it; both
 #   players of the scripted match are on one team).
 # Sums are single-precision, in the log's order, as a 32-bit float adds them.
-# A player's creature is the object its player record (message 22, the player index first)
+# A player's creature is the object its player record (message 34, the player index first)
 # names, among the objects the creates (message 20, the object's handle first) made.
 #
 # After the level's end, the modifiers' ends (below), then the cash-out: each player's vote as a match line at its tick; at the last vote the vote's
@@ -109,7 +109,7 @@ def player_creatures(lines):
             handles.add(struct.unpack('<I', bytes.fromhex(part[3])[:4])[0])
     for line in lines:
         part = line.split()
-        if len(part) == 4 and part[2] == '22':
+        if len(part) == 4 and part[2] == '34':
             payload = bytes.fromhex(part[3])
             for at in range(1, len(payload) - 3):
                 handle = struct.unpack('<I', payload[at:at + 4])[0]

@@ -91,11 +91,11 @@ TEST(MatchSimulator, ALogLineHoldsTickTargetMessageIdAndThePayloadInHex)
     match.Run(4);
     // The grunt's passive as it arrives, then the stun; modifier created (35) to every player.
     // Each application also reaches the level's objective and affix (their own lines); the
-    // hero's object messages (20 to 23, 25) have their own tests.
+    // hero's object messages (20, 21, 23, 25, 34) have their own tests.
     std::vector<std::string> sent;
     for (const std::string& line : match.Log())
         if (line.find(" objective ") == std::string::npos && line.find(" 255 20 ") == std::string::npos &&
-            line.find(" 255 21 ") == std::string::npos && line.find(" 255 22 ") == std::string::npos &&
+            line.find(" 255 21 ") == std::string::npos && line.find(" 255 34 ") == std::string::npos &&
             line.find(" 255 23 ") == std::string::npos && line.find(" 255 25 ") == std::string::npos)
             sent.push_back(line);
     ASSERT_EQ(sent.size(), 2u) << match.LogText();
