@@ -12,6 +12,7 @@
 #include "app/kernel/AppServiceTables.h"
 #include "app/kernel/IPropertyManager.h"
 #include "app/kernel/PropertyList.h"
+#include "app/resources/RecordBytes.h"
 #include "app/resources/package/DatabasePackedFile.h"
 
 #include <algorithm>
@@ -101,19 +102,6 @@ DatabasePackedFile* OpenPackage(const std::u16string& folder)
     return package;
 }
 
-bool WritePackageRecord(DatabasePackedFile& package, const Zo::ResourceKey& key, const void* data, uint32_t size)
-{
-    IDatabaseRecord* record = nullptr;
-    if (!package.OpenRecord(key, &record, Zo::IO::kAccessFlagReadWrite, Zo::IO::kDispositionCreateAlways, false,
-                            nullptr) ||
-        !record)
-        return false;
-    bool written = record->GetStream()->Write(data, size);
-    written = record->Close() && written;
-    record->Release();
-    return written;
-}
-
 bool WriteLooseFile(const std::u16string& path, const void* data, uint32_t size)
 {
     auto* stream = new Zo::IO::FileStream(path.c_str());
@@ -184,7 +172,7 @@ int32_t ExportBlockData(cModelWorldParts& parts, IPropertyManager& properties, c
                 const void* data = stream->GetData();
                 const uint32_t size = stream->GetSize();
                 if (package)
-                    WritePackageRecord(*package, {instance, kTypeId, group}, data, size);
+                    Resource::WriteRecordBytes(package, {instance, kTypeId, group}, data, size);
                 WriteLooseFile(looseFolder + LooseFileName(group, instance), data, size);
                 ++built;
             }
