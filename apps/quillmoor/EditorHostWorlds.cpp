@@ -319,8 +319,8 @@ private:
     {
         BakeStagesPath::sCreatureJobQueue queue;
         queue.mEnqueueModelBake = [this](const Zo::ResourceKey& key, const Bake::BakeParams& params,
-                                         cPaintBakeJob* request, BlockData::tHolderRef holder) {
-            return mpManager->EnqueueModelBake(key, params, request, std::move(holder));
+                                         cPaintBakeJob* request) {
+            return mpManager->EnqueueModelBake(key, params, request);
         };
         // Each creature's parts are instanced afresh into the manager's part world.
         queue.mPartWorld = [this]() -> BlockData::IPartWorld* {

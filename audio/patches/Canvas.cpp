@@ -437,11 +437,7 @@ void MarkDeleted(t_object* object)
 
 } // namespace
 
-void RetireObject(t_object* object)
-{
-    MarkDeleted(object);
-    UnbindEveryReceiver(IsDeletedReceiver);
-}
+void RetireObject(t_object* object) { MarkDeleted(object); }
 
 // ---- queries -------------------------------------------------------------------------------
 

@@ -165,8 +165,8 @@ void AddToCanvas(t_canvas* canvas, t_object* object);
 // it loses its names at once (RetireObject) and its memory when the walk ends.
 void DeleteFromCanvas(t_canvas* canvas, t_object* object);
 // Marks object deleted, with everything a canvas holds (its boxes, and the subcanvases "pop"
-// completed inside it), and takes every name they are bound to: from now on nothing reaches
-// them, by name or by connection, though their memory stays until the walks under way end.
+// completed inside it): from now on nothing reaches them, by name or by connection, though
+// their memory and bindings stay until the walks under way end and each is freed.
 void RetireObject(t_object* object);
 // Deletes the first object until none is left.
 void ClearCanvas(t_canvas* canvas);

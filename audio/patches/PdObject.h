@@ -134,8 +134,8 @@ void LeaveDelivery();
 // a message box reading its text walk links that the messages they send may delete (a message
 // box sending "clear" to its own canvas). Between HoldFrees and its ReleaseFrees, a connection
 // or object deleted leaves its list at once but keeps its memory and its own next link: the
-// connection loses its target, the object is marked deleted and loses its names (RetireObject),
-// and walks skip both. The outermost ReleaseFrees frees them, objects in the order they were
+// connection loses its target, the object is marked deleted (RetireObject), and walks and
+// lookups by name skip both. The outermost ReleaseFrees frees them, objects in the order they were
 // deleted, then what was handed to ReleaseWhenWalksEnd.
 void HoldFrees();
 void ReleaseFrees();

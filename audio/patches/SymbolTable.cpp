@@ -115,7 +115,18 @@ bool SymbolTable::FindByHash(uint32_t hash, t_symbol* symbol) const
 
 bool SymbolTable::Bind(t_receiver* receiver, t_symbol name)
 {
-    return receiver && mBindings.InsertMulti(name.hash, receiver) != nullptr;
+    if (!receiver)
+        return false;
+    // The name's bindings of deleted objects (freed when the walks under way end) go first, so
+    // that the newcomer takes the place it would have had if they had gone at once.
+    for (PooledHashMap::Entry* e = mBindings.Find(name.hash); e;)
+    {
+        PooledHashMap::Entry* next = PooledHashMap::NextOfKey(e);
+        if (IsDeletedReceiver(static_cast<const t_receiver*>(e->value)))
+            mBindings.Erase(e);
+        e = next;
+    }
+    return mBindings.InsertMulti(name.hash, receiver) != nullptr;
 }
 
 void SymbolTable::Unbind(t_receiver* receiver, t_symbol name)
@@ -130,25 +141,15 @@ void SymbolTable::Unbind(t_receiver* receiver, t_symbol name)
     }
 }
 
-void SymbolTable::UnbindEvery(bool (*match)(const t_receiver* receiver))
-{
-    uint32_t bucket = 0;
-    for (PooledHashMap::Entry* e = mBindings.First(&bucket); e; e = mBindings.First(&++bucket))
-    {
-        while (e)
-        {
-            PooledHashMap::Entry* next = e->next;
-            if (match(static_cast<const t_receiver*>(e->value)))
-                mBindings.Erase(e);
-            e = next;
-        }
-    }
-}
-
 t_receiver* SymbolTable::FindReceiver(t_symbol name) const
 {
-    const PooledHashMap::Entry* e = mBindings.Find(name.hash);
-    return e ? static_cast<t_receiver*>(e->value) : nullptr;
+    for (const PooledHashMap::Entry* e = mBindings.Find(name.hash); e; e = PooledHashMap::NextOfKey(e))
+    {
+        auto* r = static_cast<t_receiver*>(e->value);
+        if (!IsDeletedReceiver(r))
+            return r;
+    }
+    return nullptr;
 }
 
 t_receiver* SymbolTable::FindReceiverOfClass(t_symbol name, const t_class* cls) const
@@ -157,7 +158,7 @@ t_receiver* SymbolTable::FindReceiverOfClass(t_symbol name, const t_class* cls) 
     for (const PooledHashMap::Entry* e = mBindings.Find(name.hash); e; e = PooledHashMap::NextOfKey(e))
     {
         auto* r = static_cast<t_receiver*>(e->value);
-        if (r->cls == cls)
+        if (r->cls == cls && !IsDeletedReceiver(r))
             last = r;
     }
     return last;
@@ -250,12 +251,6 @@ void UnbindReceiver(t_receiver* receiver, t_symbol name)
         gTable->Unbind(receiver, name);
 }
 
-void UnbindEveryReceiver(bool (*match)(const t_receiver* receiver))
-{
-    if (gTable)
-        gTable->UnbindEvery(match);
-}
-
 t_receiver* FindReceiver(t_symbol name) { return gTable ? gTable->FindReceiver(name) : nullptr; }
 
 t_receiver* FindReceiverOfClass(t_symbol name, const t_class* cls)
@@ -265,8 +260,9 @@ t_receiver* FindReceiverOfClass(t_symbol name, const t_class* cls)
 
 namespace {
 
-// Delivers to a snapshot of name's receivers, skipping any that lost its binding meanwhile:
-// a receiver may unbind itself or others, or bind new ones, while the message travels.
+// Delivers to a snapshot of name's receivers, skipping any that lost its binding or was
+// deleted meanwhile: a receiver may unbind itself or others, bind new ones or delete objects
+// while the message travels.
 template <class Deliver>
 void DeliverToName(t_symbol name, Deliver&& deliver)
 {
@@ -284,7 +280,7 @@ void DeliverToName(t_symbol name, Deliver&& deliver)
         count = gTable->GetReceivers(name, receivers, count);
     }
     for (uint32_t i = 0; i < count; ++i)
-        if (gTable && gTable->IsBound(receivers[i], name))
+        if (gTable && gTable->IsBound(receivers[i], name) && !IsDeletedReceiver(receivers[i]))
             deliver(receivers[i]);
     if (receivers != local)
         PdFree(receivers, count * sizeof(t_receiver*));

@@ -6,6 +6,8 @@
 // ("ZoPd/Symbols": hash -> interned text, unique keys); the bindings ("ZoPd/Bindings": hash of
 // a receiver name -> receiver, duplicates allowed). A name's first binding stays first and
 // each later one goes right behind it: bindings R1, R2, R3 deliver in the order R1, R3, R2.
+// An object deleted inside a walk keeps its bindings until it is freed, but the lookups and
+// deliveries by name pass over it, and a new binding of the name first drops them.
 //
 // One table is in force at a time (the System owns it); the free functions below use it.
 // Everything runs on the System's thread.
@@ -48,14 +50,13 @@ public:
     bool FindByHash(uint32_t hash, t_symbol* symbol) const;
     uint32_t Hash(const char* text) const { return mHash(text ? text : ""); }
 
+    // Drops the name's bindings of deleted objects, then binds receiver.
     bool Bind(t_receiver* receiver, t_symbol name);
     // Removes the first binding of receiver under name in delivery order; none: nothing.
     void Unbind(t_receiver* receiver, t_symbol name);
-    // Removes every binding, under any name, of a receiver that match accepts.
-    void UnbindEvery(bool (*match)(const t_receiver* receiver));
-    // The receiver of name's first binding, or null.
+    // The receiver of name's first binding that is not deleted, or null.
     t_receiver* FindReceiver(t_symbol name) const;
-    // The last receiver of class cls in name's delivery order, or null.
+    // The last receiver of class cls in name's delivery order that is not deleted, or null.
     t_receiver* FindReceiverOfClass(t_symbol name, const t_class* cls) const;
     bool IsBound(const t_receiver* receiver, t_symbol name) const;
     // Writes up to capacity receivers of name in delivery order; returns how many are bound.
@@ -107,13 +108,12 @@ bool FindSymbolByHash(uint32_t hash, t_symbol* symbol);
 // An object marked deleted gets no new binding.
 bool BindReceiver(t_receiver* receiver, t_symbol name);
 void UnbindReceiver(t_receiver* receiver, t_symbol name);
-void UnbindEveryReceiver(bool (*match)(const t_receiver* receiver));
 t_receiver* FindReceiver(t_symbol name);
 t_receiver* FindReceiverOfClass(t_symbol name, const t_class* cls);
 
 // Delivery to every receiver bound to name, in delivery order. The receivers are those bound
-// when the delivery starts; one that has lost its last binding under name meanwhile is
-// skipped. Nobody bound: nothing happens.
+// when the delivery starts; one that has lost its last binding under name or been deleted
+// meanwhile is skipped. Nobody bound: nothing happens.
 void SendBangToName(t_symbol name);
 void SendFloatToName(t_symbol name, float value);
 void SendSymbolToName(t_symbol name, t_symbol s);

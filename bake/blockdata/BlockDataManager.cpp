@@ -86,6 +86,12 @@ void sListRelease::operator()(cPropertyList* list) const
         list->Release();
 }
 
+void sResourceRelease::operator()(IResourceObject* object) const
+{
+    if (object)
+        object->Release();
+}
+
 cBlockDataManager::cBlockDataManager() = default;
 
 cBlockDataManager::~cBlockDataManager()
@@ -1035,47 +1041,27 @@ void cBlockDataManager::FinishBakeWithoutRender()
     NotifyBakeDone(mCurrent.mKey, total, first);
 }
 
-cBakeResourceHolder::~cBakeResourceHolder()
-{
-    for (cPropertyList* list : mLists)
-        list->Release();
-    for (IResourceObject* object : mResources)
-        object->Release();
-}
+namespace {
 
-void cBakeResourceHolder::HoldList(cPropertyList* list)
+// Appends the render models the list names that the resource manager has loaded.
+void HoldLoadedRenderModels(const cPropertyList* list, std::vector<tResourceRef>& out)
 {
-    if (!list)
+    IResourceManager* resources = list ? IResourceManager::Get() : nullptr;
+    if (!resources)
         return;
-    list->AddRef();
-    mLists.push_back(list);
+    for (uint32_t id : kRenderModelKeys)
+    {
+        Zo::ResourceKey key;
+        IResourceObject* model = nullptr;
+        if (cPropertyList::GetKey(list, id, key) && resources->FindCachedResource(key, &model) && model)
+            out.emplace_back(model, sResourceRelease{});
+    }
 }
 
-void cBakeResourceHolder::HoldResource(IResourceObject* object)
-{
-    if (object)
-        mResources.push_back(object);
-}
-
-void HoldModelResources(cBakeResourceHolder& holder, uint32_t instance, uint32_t group)
-{
-    cPropertyList* list = FindPropertyList(instance, group);
-    if (!list)
-        return;
-    holder.HoldList(list);
-    if (IResourceManager* resources = IResourceManager::Get())
-        for (uint32_t id : kRenderModelKeys)
-        {
-            Zo::ResourceKey key;
-            IResourceObject* model = nullptr;
-            if (cPropertyList::GetKey(list, id, key) && resources->FindCachedResource(key, &model))
-                holder.HoldResource(model);
-        }
-    list->Release();
-}
+} // namespace
 
 bool cBlockDataManager::EnqueueModelBake(const Zo::ResourceKey& key, const BakeParams& params,
-                                         cPaintBakeJob* request, tHolderRef holder)
+                                         cPaintBakeJob* request)
 {
     if (!request)
         return false;
@@ -1083,11 +1069,26 @@ bool cBlockDataManager::EnqueueModelBake(const Zo::ResourceKey& key, const BakeP
     entry.mKey = key;
     entry.mParams = params;
     entry.mpModel = HoldRequest(request);
-    entry.mpHolder = std::move(holder);
+    const uint32_t model = Bake::BakedGroupAtLevel(key.mGroup, params.mLevel);
+    entry.mBakedList = LookUpList(key.mInstance, model);
+    entry.mLevelList = LookUpList(key.mInstance, Bake::WithLevel(model, 1));
+    HoldLoadedRenderModels(entry.mBakedList.get(), entry.mRenderModels);
+    HoldLoadedRenderModels(entry.mLevelList.get(), entry.mRenderModels);
     mLevels[0].push_front(std::move(entry));
     if (!IsIdle())
         mbCancelling = true;
     return true;
+}
+
+const BakeQueueEntry* cBlockDataManager::FindEntry(const Zo::ResourceKey& key) const
+{
+    if (!IsIdle() && mCurrent.mKey == key)
+        return &mCurrent;
+    for (const auto& level : mLevels)
+        for (const BakeQueueEntry& entry : level)
+            if (entry.mKey == key)
+                return &entry;
+    return nullptr;
 }
 
 bool cBlockDataManager::SetEditedModelRequest(cPaintBakeJob* request)

@@ -104,34 +104,12 @@ using tRequestRef = std::shared_ptr<cPaintBakeJob>;
 // entry ends before it.
 using tJobRef = std::shared_ptr<cJob>;
 
-// What a model's bake keeps in memory from its enqueue to its end: property lists and the
-// loaded render models they name, one reference each, let go with the holder. The copies of
-// a queue entry share one holder.
-class cBakeResourceHolder
+struct sResourceRelease
 {
-public:
-    cBakeResourceHolder() = default;
-    ~cBakeResourceHolder();
-    cBakeResourceHolder(const cBakeResourceHolder&) = delete;
-    cBakeResourceHolder& operator=(const cBakeResourceHolder&) = delete;
-
-    // Takes a reference of its own on list.
-    void HoldList(cPropertyList* list);
-    // Takes over the caller's reference on object.
-    void HoldResource(IResourceObject* object);
-    const std::vector<cPropertyList*>& GetLists() const { return mLists; }
-    const std::vector<IResourceObject*>& GetResources() const { return mResources; }
-
-private:
-    std::vector<cPropertyList*> mLists;
-    std::vector<IResourceObject*> mResources;
+    void operator()(IResourceObject* object) const;
 };
-using tHolderRef = std::shared_ptr<cBakeResourceHolder>;
-
-// Adds to the holder the property list of (instance, group) and those render models its four
-// render-model keys name that the resource manager has loaded (nothing is loaded for it). A
-// missing list adds nothing.
-void HoldModelResources(cBakeResourceHolder& holder, uint32_t instance, uint32_t group);
+// A loaded resource held by an entry (counted).
+using tResourceRef = std::shared_ptr<IResourceObject>;
 
 struct BakeQueueEntry
 {
@@ -143,7 +121,8 @@ struct BakeQueueEntry
     tListRef mBakedList;  // variant 'b'
     tListRef mSourceList; // variant '~'
     tListRef mLevelList;  // creatures: the second-level list
-    tHolderRef mpHolder;  // a model bake's lists and render models, held until it ends
+    // A model bake's render models that were loaded when it was queued, held until it ends.
+    std::vector<tResourceRef> mRenderModels;
 };
 
 struct sQueuedBake
@@ -208,10 +187,11 @@ public:
     // False without a job.
     bool QueueJobEntry(const Zo::ResourceKey& key, const Bake::BakeParams& params, cJob* job);
     // A rebuilt model whose textures the request paints: its entry goes to the front of level
-    // 0, and the entry in progress reports no result of its own. The entry keeps the holder
-    // (may be null) until its bake ends. False without a request.
-    bool EnqueueModelBake(const Zo::ResourceKey& key, const Bake::BakeParams& params, cPaintBakeJob* request,
-                          tHolderRef holder = nullptr);
+    // 0, and the entry in progress reports no result of its own. Until its bake ends the entry
+    // holds the model list (the key's baked group at the params' level), the model's level-1
+    // list and those render models the two lists name that are loaded (nothing is loaded for
+    // it). False without a request.
+    bool EnqueueModelBake(const Zo::ResourceKey& key, const Bake::BakeParams& params, cPaintBakeJob* request);
     // The edited model's live paint request (counted while held). An ended held request is
     // dropped first; false while another is held. A bake in progress that can be cancelled
     // makes way for it and is queued again at the front of its level; the request is painted
@@ -253,6 +233,9 @@ public:
     static tSaveBakedModel SetBakedModelSave(tSaveBakedModel save);
     // The model data of a key through that source; false without one.
     static bool ReadGeometryModel(const Zo::ResourceKey& key, sGeometryModel& out);
+    // The current entry when it has key, else the first queued entry with key (levels 0 to 7);
+    // null when there is none.
+    const BakeQueueEntry* FindEntry(const Zo::ResourceKey& key) const;
     // The loader of the current entry's records.
     const cBakeLoader& GetLoader() const { return mLoader; }
     // The loader of the next entry's records, run while the current one bakes.

@@ -6,12 +6,12 @@
 #include "bake/blockdata/ModelWorldParts.h"
 
 #include "Core/AxlKernel/io/FileStream.h"
-#include "Core/AxlKernel/io/MemoryStream.h"
 #include "Core/AxlKernel/text/TextEncoding.h"
 #include "app/kernel/AppDirectories.h"
 #include "app/kernel/AppServiceTables.h"
 #include "app/kernel/IPropertyManager.h"
 #include "app/kernel/PropertyList.h"
+#include "app/resources/RecordBytes.h"
 #include "app/resources/package/DatabasePackedFile.h"
 
 #include <algorithm>
@@ -101,19 +101,6 @@ DatabasePackedFile* OpenPackage(const std::u16string& folder)
     return package;
 }
 
-bool WritePackageRecord(DatabasePackedFile& package, const Zo::ResourceKey& key, const void* data, uint32_t size)
-{
-    IDatabaseRecord* record = nullptr;
-    if (!package.OpenRecord(key, &record, Zo::IO::kAccessFlagReadWrite, Zo::IO::kDispositionCreateAlways, false,
-                            nullptr) ||
-        !record)
-        return false;
-    bool written = record->GetStream()->Write(data, size);
-    written = record->Close() && written;
-    record->Release();
-    return written;
-}
-
 bool WriteLooseFile(const std::u16string& path, const void* data, uint32_t size)
 {
     auto* stream = new Zo::IO::FileStream(path.c_str());
@@ -135,9 +122,8 @@ std::u16string LooseFileName(uint32_t group, uint32_t instance)
     return ConvertToString16FromString8(name);
 }
 
-} // namespace
-
-bool WriteBlockDataRecord(cModelWorldParts& parts, void* part, Zo::IO::IStream& stream)
+// The record of a part of the part world; empty when the part has no geometry.
+std::vector<uint8_t> BlockDataRecordBytes(cModelWorldParts& parts, void* part)
 {
     const int32_t handles =
         std::min(std::min(parts.GetHandleCount(part), int32_t(kMaxPartHandles)), int32_t(kMaxHandles));
@@ -146,10 +132,15 @@ bool WriteBlockDataRecord(cModelWorldParts& parts, void* part, Zo::IO::IStream& 
         boxes = SampleBoxes(parts, part, handles);
     else
         boxes.push_back(parts.GetMeshBox(part));
-    const std::vector<uint8_t> record = BuildBlockDataRecord(boxes, std::max(handles, 0));
-    if (record.empty())
-        return false;
-    return stream.Write(record.data(), uint32_t(record.size()));
+    return BuildBlockDataRecord(boxes, std::max(handles, 0));
+}
+
+} // namespace
+
+bool WriteBlockDataRecord(cModelWorldParts& parts, void* part, Zo::IO::IStream& stream)
+{
+    const std::vector<uint8_t> record = BlockDataRecordBytes(parts, part);
+    return !record.empty() && stream.Write(record.data(), uint32_t(record.size()));
 }
 
 int32_t ExportBlockData(cModelWorldParts& parts, IPropertyManager& properties, const std::u16string& folder,
@@ -176,19 +167,15 @@ int32_t ExportBlockData(cModelWorldParts& parts, IPropertyManager& properties, c
             void* part = parts.LoadPartModel(instance, group, kExportCreationFlags);
             if (!part)
                 continue;
-            auto* stream = new Zo::IO::MemoryStream;
-            stream->AddRef();
-            stream->SetOption(Zo::IO::MemoryStream::kOptionResizable, 1.0f);
-            if (WriteBlockDataRecord(parts, part, *stream))
+            const std::vector<uint8_t> record = BlockDataRecordBytes(parts, part);
+            if (!record.empty())
             {
-                const void* data = stream->GetData();
-                const uint32_t size = stream->GetSize();
+                const uint32_t size = uint32_t(record.size());
                 if (package)
-                    WritePackageRecord(*package, {instance, kTypeId, group}, data, size);
-                WriteLooseFile(looseFolder + LooseFileName(group, instance), data, size);
+                    Resource::WriteRecordBytes(package, {instance, kTypeId, group}, record.data(), size);
+                WriteLooseFile(looseFolder + LooseFileName(group, instance), record.data(), size);
                 ++built;
             }
-            stream->Release();
             parts.ReleasePart(part);
         }
     }

@@ -30,8 +30,10 @@ public:
     // Destroys every part model made so far.
     void Clear();
     size_t GetPartCount() const { return mParts.size(); }
-    // A part's model made from (instance, group) with the given creation flags, not put into
-    // the scene (null when it has none).
+    // A part's model made from (instance, group) with the given creation flags (null when it
+    // has none). Like every model the world makes without kCreateDetached it is linked into the
+    // world's scene at once; the export and the bounds check release each part they load
+    // before the world's next update, so no update or draw ever meets it there.
     void* LoadPartModel(uint32_t instance, uint32_t group, uint32_t flags);
     // Destroys one part's model.
     void ReleasePart(void* part);

@@ -322,8 +322,8 @@ void FreeColl(t_receiver* r)
     auto* x = static_cast<tColl*>(r);
     if (HasText(x->name))
         UnbindReceiver(x, x->name);
-    if (FindReceiverOfClass(HashC(), gCollClass) == x)
-        UnbindReceiver(x, HashC());
+    // Its "#C" binding, when a later coll has not taken it over (it may be deleted by now).
+    UnbindReceiver(x, HashC());
     if (x->collection)
     {
         x->collection->~cCollection();

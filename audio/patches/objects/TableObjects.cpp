@@ -89,8 +89,8 @@ void FreeTable(t_receiver* r)
     auto* x = static_cast<tTable*>(r);
     if (HasText(x->name))
         UnbindReceiver(x, x->name);
-    if (FindReceiver(HashA()) == x)
-        UnbindReceiver(x, HashA());
+    // Its "#A" binding, when a later table has not taken it over (it may be deleted by now).
+    UnbindReceiver(x, HashA());
     PdFree(x->values, 0);
 }
 

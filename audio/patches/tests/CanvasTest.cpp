@@ -491,6 +491,29 @@ TEST_F(CanvasTest, DeletedObjectsLoseTheirNamesAtOnce)
     EXPECT_EQ(engine.engine.allocator.LiveBlocks(), before);
 }
 
+// A name bound anew inside the walk that deleted one of its receivers: the newcomer goes right
+// behind the name's first live binding, as if the deleted one had left at once. The bindings
+// were (sub's r x, outer's r x); after the clear only outer's is left, so the new one follows
+// it: the message box's "x 5" goes to the first receiver, outer's, and a delivery to every
+// receiver of x reaches outer's before the new one.
+TEST_F(CanvasTest, ANameBoundAgainInsideTheWalkThatDeletedAReceiverKeepsTheLiveOrder)
+{
+    t_canvas* top = engine.Load(std::string(kHeader) +
+                                "#N canvas 0 0 450 300 sub 0;\n#X obj 10 10 r x;\n#X obj 10 40 print old;\n"
+                                "#X connect 0 0 1 0;\n#X restore 10 10 pd sub;\n"
+                                "#X obj 10 40 r x;\n#X obj 10 70 print outer;\n#X obj 10 100 loadbang;\n"
+                                "#X msg 10 130 \\; pd-sub clear \\; pd-sub obj 10 10 r x \\; "
+                                "pd-sub obj 10 40 print new \\; pd-sub connect 0 0 1 0 \\; x 5;\n"
+                                "#X connect 1 0 2 0;\n#X connect 3 0 4 0;\n");
+    ASSERT_NE(top, nullptr);
+    engine.Update(0.1);
+    EXPECT_EQ(lines, (std::vector<std::string>{"outer: 5"}));
+    lines.clear();
+    SendFloatToName(Sym("x"), 6.0f);
+    EXPECT_EQ(lines, (std::vector<std::string>{"outer: 6", "new: 6"}));
+    FreeReceiver(top);
+}
+
 // A subcanvas completed by "pop" is in no object list but goes with its owner: deleted inside
 // a walk, the owner takes its names along at once.
 TEST_F(CanvasTest, DeletedCanvasTakesTheNamesOfItsPopCompletedSubcanvases)

@@ -1144,7 +1144,7 @@ public:
     }
 };
 
-TEST_F(BlockDataManagerTest, AModelBakesHolderKeepsItsListsAndLoadedRenderModelsThroughAFlushUntilTheBakeEnds)
+TEST_F(BlockDataManagerTest, AModelBakeKeepsItsListsAndLoadedRenderModelsThroughAFlushUntilTheBakeEnds)
 {
     DroppingCache cache;
     ResourceManager resources;
@@ -1179,19 +1179,20 @@ TEST_F(BlockDataManagerTest, AModelBakesHolderKeepsItsListsAndLoadedRenderModels
     cPropertyList* levelList = makeList(levelGroup, {level.mKey});
     ASSERT_EQ(modelList->GetRefCount(), 2);
 
-    auto holder = std::make_shared<BlockData::cBakeResourceHolder>();
-    BlockData::HoldModelResources(*holder, instance, modelGroup);
-    BlockData::HoldModelResources(*holder, instance, levelGroup);
-    BlockData::HoldModelResources(*holder, instance, 0x40636200u); // no such list: nothing held
-    EXPECT_EQ(holder->GetLists(), (std::vector<cPropertyList*>{modelList, levelList}));
-    EXPECT_EQ(holder->GetResources(), (std::vector<IResourceObject*>{&main, &level}));
-    EXPECT_FALSE(resources.FindCachedResource(notLoaded, nullptr)) << "nothing is loaded for the holder";
-
     RecordingPaint paint;
     mManager->SetPaintBakes(&paint);
     cPaintBakeJob* request = NewRequest(instance);
     const Zo::ResourceKey creature{instance, Bake::kKindCreature, modelGroup};
-    ASSERT_TRUE(mManager->EnqueueModelBake(creature, Params(4, Bake::kBakeKeepLists), request, std::move(holder)));
+    ASSERT_TRUE(mManager->EnqueueModelBake(creature, Params(4, Bake::kBakeKeepLists), request));
+    const BlockData::BakeQueueEntry* entry = mManager->FindEntry(creature);
+    ASSERT_NE(entry, nullptr);
+    EXPECT_EQ(entry->mBakedList.get(), modelList);
+    EXPECT_EQ(entry->mLevelList.get(), levelList);
+    std::vector<IResourceObject*> held;
+    for (const BlockData::tResourceRef& model : entry->mRenderModels)
+        held.push_back(model.get());
+    EXPECT_EQ(held, (std::vector<IResourceObject*>{&main, &level}));
+    EXPECT_FALSE(resources.FindCachedResource(notLoaded, nullptr)) << "nothing is loaded for the bake";
     mManager->Update();
     ASSERT_EQ(paint.mStarted, (std::vector<cPaintBakeJob*>{request}));
     // The caches and the property manager let go of theirs: only the test and the bake hold on.

@@ -566,12 +566,9 @@ bool cCreatureBakeJob::PrepareSavedModelBake()
     }
     if (mpModel->GetRigblocks().empty() || !mQueue.mEnqueueModelBake)
         return false;
-    auto holder = std::make_shared<BlockData::cBakeResourceHolder>();
-    BlockData::HoldModelResources(*holder, mKey.mInstance, BakedGroup());
-    BlockData::HoldModelResources(*holder, mKey.mInstance, Bake::WithLevel(BakedGroup(), 1));
     cPaintBakeJob* request = MakePaintRequest();
     const Zo::ResourceKey key{mKey.mInstance, mKey.mType, Bake::WithVariant(mKey.mGroup, Bake::kVariantBaked)};
-    const bool queued = mQueue.mEnqueueModelBake(key, mParams, request, std::move(holder));
+    const bool queued = mQueue.mEnqueueModelBake(key, mParams, request);
     request->Release();
     return queued;
 }

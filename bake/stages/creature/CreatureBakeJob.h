@@ -16,8 +16,8 @@
 //   3. the hand-over of the skin to the model variant builds (the baked group, and the part-set
 //      group unless the request is a palette's), which the job then waits for;
 //   4. the saved-model step: the render-model keys of the part-set list are copied into the
-//      model's lists, and the model's paint request is put at the head of the bake queue with
-//      a holder that keeps the model list, the level-1 list and the render models of theirs
+//      model's lists, and the model's paint request is put at the head of the bake queue,
+//      whose entry keeps the model list, the level-1 list and the render models of theirs
 //      already loaded in memory until the bake ends.
 // The context is shared by the jobs that use it; the last one lets it go. A stopped bake (its
 // owner gone, or its creature job cancelled and let go) does nothing more: its side jobs not
@@ -46,9 +46,6 @@ class cOVEditorSkinPart;
 class IJobManager;
 struct cPaintBakeJob;
 
-namespace BlockData {
-class cBakeResourceHolder;
-}
 namespace Skinner {
 class cSkinBuilder;
 class cSkinBuildRequest;
@@ -74,10 +71,9 @@ inline constexpr uint32_t kPaintedTextureType = 0x2F4E681Cu;
 // What the job asks of the bake queue.
 struct sCreatureJobQueue
 {
-    // EnqueueModelBake of the block data manager: the holder keeps the model's lists and their
-    // loaded render models until the bake ends.
-    std::function<bool(const Zo::ResourceKey& key, const Bake::BakeParams& params, cPaintBakeJob* request,
-                       std::shared_ptr<BlockData::cBakeResourceHolder> holder)>
+    // EnqueueModelBake of the block data manager (whose entry keeps the model's lists and their
+    // loaded render models until the bake ends).
+    std::function<bool(const Zo::ResourceKey& key, const Bake::BakeParams& params, cPaintBakeJob* request)>
         mEnqueueModelBake;
     // Where the part pass loads a part model's meshes (null: the program's model instances,
     // posed with the handle values the part saves).

@@ -77,7 +77,7 @@ class AviWriter : public ::testing::Test
 protected:
     void SetUp() override
     {
-        mFolder = TempFolder("avi");
+        mFolder = mScratch.Path();
         ASSERT_FALSE(mFolder.empty()) << "no scratch folder could be made";
         mPath = mFolder / "test.avi";
         mSink.mFile = fopen(mPath.c_str(), "wb");
@@ -89,8 +89,6 @@ protected:
     {
         if (mSink.mFile)
             fclose(mSink.mFile);
-        if (!mFolder.empty())
-            std::filesystem::remove_all(mFolder);
     }
     std::vector<uint8_t> Close()
     {
@@ -104,6 +102,7 @@ protected:
                    "' 2>&1");
     }
 
+    Zo::Test::ScratchDirectory mScratch; // the test's files, removed after every other member
     std::filesystem::path mFolder, mPath;
     FileSink mSink;
     TestAllocator mAllocator;

@@ -135,7 +135,7 @@ class MovieCapture : public ::testing::Test
 protected:
     void SetUp() override
     {
-        mFolder = TempFolder("capture");
+        mFolder = mScratch.Path();
         mHost.mFolder = std::u16string(mFolder.u16string());
         mCheats = new CheatManager;
         mCheats->Init();
@@ -153,8 +153,6 @@ protected:
         mCheats->RemoveListener(&mConsole);
         mCheats->Shutdown();
         mCheats->Release();
-        if (!mFolder.empty())
-            std::filesystem::remove_all(mFolder);
     }
     Movie::cMovieManager& Make(bool withAudio = true)
     {
@@ -184,6 +182,7 @@ protected:
                           file.string() + "' 2>&1");
     }
 
+    Zo::Test::ScratchDirectory mScratch; // the test's files, removed after every other member
     std::filesystem::path mFolder;
     FakeHost mHost;
     FakeAudio mAudio;

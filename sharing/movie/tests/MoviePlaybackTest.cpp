@@ -67,7 +67,7 @@ class MoviePlayback : public ::testing::Test
 protected:
     void SetUp() override
     {
-        mFolder = MovieTest::TempFolder("playback");
+        mFolder = mScratch.Path();
         for (uint32_t id : {cMovieManager::kMsgMovieStarted, cMovieManager::kMsgMovieStopped, cMovieManager::kMsgMovieSkipped})
             mServer.Listen(id);
         mMovies.Init();
@@ -76,8 +76,6 @@ protected:
     void TearDown() override
     {
         mMovies.Shutdown();
-        if (!mFolder.empty())
-            std::filesystem::remove_all(mFolder);
     }
     // A movie file known to the host under the instance.
     Zo::ResourceKey AddMovie(uint32_t instance, const Bytes& file, bool compressed = false)
@@ -118,6 +116,7 @@ protected:
     }
     size_t Count(uint32_t id) { return mServer.Recorder().Count(id); }
 
+    Zo::Test::ScratchDirectory mScratch; // the test's files, removed after every other member
     std::filesystem::path mFolder;
     testsupport::ScopedMessageServer mServer;
     cPlaybackHost mHost;

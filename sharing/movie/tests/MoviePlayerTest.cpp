@@ -68,7 +68,7 @@ class MoviePlayerTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        mFolder = MovieTest::TempFolder("player");
+        mFolder = mScratch.Path();
         ASSERT_FALSE(mFolder.empty()) << "no scratch folder could be made";
         tz::core::FileSystemParams params;
         params.Init(0, tz::core::GetAllocator());
@@ -80,8 +80,6 @@ protected:
         mPlayer.reset();
         if (mMadeFileSystem)
             tz::core::FileSystem::Destroy();
-        if (!mFolder.empty())
-            std::filesystem::remove_all(mFolder);
     }
     std::string Write(const std::string& name, const Bytes& bytes)
     {
@@ -118,6 +116,7 @@ protected:
         player.Render();
     }
 
+    Zo::Test::ScratchDirectory mScratch; // the test's files, removed after every other member
     std::filesystem::path mFolder;
     bool mMadeFileSystem = false;
     VideoDecoder_Vp6 mDecoder;

@@ -1,8 +1,10 @@
 #pragma once
-// Helpers of the movie tests: a temporary folder, outside programs run with their output read,
-// files read whole, little-endian fields, and a heap allocator that can refuse named blocks.
+// Helpers of the movie tests: the scratch folder (Zo::Test::ScratchDirectory), outside programs
+// run with their output read, files read whole, little-endian fields, and a heap allocator that
+// can refuse named blocks.
 
 #include "Core/AxlKernel/memory/ICoreAllocator.h"
+#include "Core/AxlKernel/tests/ScratchDirectory.h"
 
 #include <cstdint>
 #include <cstdio>
@@ -14,15 +16,6 @@
 #include <vector>
 
 namespace MovieTest {
-
-// A fresh folder the caller removes with everything in it; empty when none can be made.
-inline std::filesystem::path TempFolder(const std::string& name)
-{
-    std::string pattern = (std::filesystem::temp_directory_path() / ("qm_movie_" + name + "_XXXXXX")).string();
-    if (const char* made = mkdtemp(pattern.data()))
-        return made;
-    return {};
-}
 
 // The program's standard output; exitCode receives its status.
 inline std::string RunProgram(const std::string& command, int* exitCode = nullptr)

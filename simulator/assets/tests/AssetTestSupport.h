@@ -1,8 +1,9 @@
 #pragma once
-// A scratch data root for the asset tests ("<tmp>/qm_assets_XXXXXX/" with AssetData/Xml/ and
+// A scratch data root for the asset tests (a Zo::Test::ScratchDirectory with AssetData/Xml/ and
 // AssetData/Binary/ below it), removed with its contents at the end; file helpers; and a
 // catalog started on it over the program's own record types.
 
+#include "Core/AxlKernel/tests/ScratchDirectory.h"
 #include "data/descriptors/TypeRegistry.h"
 #include "simulator/assets/AssetCatalog.h"
 
@@ -21,17 +22,13 @@ namespace OV::testing {
 class ScratchRoot
 {
 public:
-    ScratchRoot()
+    // Path() is empty when no folder could be made.
+    ScratchRoot() : mPath(mFolder.Path().empty() ? std::string() : mFolder.Path() + "/")
     {
-        std::string pattern = (std::filesystem::temp_directory_path() / "qm_assets_XXXXXX").string();
-        mPath = std::string(mkdtemp(pattern.data())) + "/";
+        if (mPath.empty())
+            return;
         std::filesystem::create_directories(mPath + "AssetData/Xml");
         std::filesystem::create_directories(mPath + "AssetData/Binary");
-    }
-    ~ScratchRoot()
-    {
-        std::error_code error;
-        std::filesystem::remove_all(mPath, error);
     }
     ScratchRoot(const ScratchRoot&) = delete;
     ScratchRoot& operator=(const ScratchRoot&) = delete;
@@ -71,6 +68,7 @@ public:
     }
 
 private:
+    Zo::Test::ScratchDirectory mFolder; // removed with its contents at the end
     std::string mPath;
 };
 

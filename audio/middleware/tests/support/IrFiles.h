@@ -2,6 +2,7 @@
 // Impulse-response files for the reverb tests: made by ir_files.py beside this header (see
 // its head for the arguments), loaded 16-byte aligned as the client hands them over.
 
+#include "Core/AxlKernel/tests/ScratchDirectory.h"
 #include "compat/dsound/tests/support/ReferenceTools.h"
 #include "testing/paths/TestPaths.h"
 
@@ -53,22 +54,7 @@ inline std::string RunIrTool(const std::string& arguments)
 inline IrFile LoadIrFile(const std::string& path) { return MakeAligned(compat::dsound::test::ReadWholeFile(path)); }
 
 // A fresh temporary folder, removed with the object.
-struct TemporaryFolder
-{
-    TemporaryFolder()
-    {
-        mPath = (std::filesystem::temp_directory_path() / "qm_reverb_XXXXXX").string();
-        if (!mkdtemp(mPath.data()))
-            mPath.clear();
-    }
-    ~TemporaryFolder()
-    {
-        if (!mPath.empty())
-            std::filesystem::remove_all(mPath);
-    }
-    std::string operator/(const std::string& name) const { return mPath + "/" + name; }
-    std::string mPath;
-};
+using TemporaryFolder = Zo::Test::ScratchDirectory;
 
 template <class T> std::vector<T> ReadArray(const std::string& path)
 {

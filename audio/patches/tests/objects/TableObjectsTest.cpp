@@ -69,6 +69,26 @@ TEST_F(TableObjectsTest, CreationChecksItsArgumentsAndTheName)
     EXPECT_NE(Box("randweighted t 3"), nullptr);
 }
 
+// A table, randweighted or coll deleted inside a walk (its canvas cleared by a message box)
+// gives back every binding it had, its "#A" or "#C" among them, when it is freed.
+TEST_F(TableObjectsTest, OneDeletedInsideAWalkLetsGoOfEveryNameWhenFreed)
+{
+    for (const char* box : {"table tt 4", "randweighted rw 3", "coll cc"})
+    {
+        SCOPED_TRACE(box);
+        const uint32_t bindings = engine.engine.table.GetBindingCount();
+        t_canvas* c = Patch(std::string("#N canvas 0 0 450 300 12;\n#N canvas 0 0 450 300 sub 0;\n#X obj 10 10 ") +
+                            box + ";\n#X restore 10 10 pd sub;\n#X msg 10 40 \\; pd-sub clear;\n");
+        ASSERT_NE(c, nullptr);
+        ASSERT_NE(c->objects, nullptr);
+        ASSERT_NE(c->objects->next, nullptr);
+        SendBang(c->objects->next);
+        EXPECT_EQ(AsCanvas(c->objects)->objects, nullptr) << "cleared";
+        FreeReceiver(c);
+        EXPECT_EQ(engine.engine.table.GetBindingCount(), bindings);
+    }
+}
+
 TEST_F(TableObjectsTest, ReadersAndWritersFindTheTableByName)
 {
     t_canvas* c = Patch("#N canvas 0 0 450 300 12;\n#X obj 10 10 tabwrite tab;\n#X obj 10 40 tabread tab;\n"

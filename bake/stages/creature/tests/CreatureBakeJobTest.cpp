@@ -298,6 +298,15 @@ protected:
     std::vector<Bake::sBakeFinished> mFinished;
 };
 
+// What a model bake's queue entry held when it was queued.
+struct sHandedEntry
+{
+    bool mbQueued = false;
+    std::weak_ptr<cPropertyList> mBakedList;
+    std::weak_ptr<cPropertyList> mLevelList;
+    std::vector<std::weak_ptr<IResourceObject>> mRenderModels;
+};
+
 // The manager, stages and creature path as the program joins them.
 struct sJoined
 {
@@ -309,7 +318,7 @@ struct sJoined
               [&manager](const Zo::ResourceKey& key, const Bake::BakeParams& params, cJob* job) {
                   return manager.QueueJobEntry(key, params, job);
               },
-              Queue(manager, mHandedHolder, std::move(partWorld), partMeshes), load),
+              Queue(manager, mHanded, std::move(partWorld), partMeshes), load),
           mStages(mTargets, Queries(manager))
     {
         manager.SetPaintBakes(&mPaint);
@@ -324,16 +333,23 @@ struct sJoined
     sJoined(const sJoined&) = delete;
     sJoined& operator=(const sJoined&) = delete;
     static BakeStagesPath::sCreatureJobQueue Queue(BlockData::cBlockDataManager& manager,
-                                                   std::weak_ptr<BlockData::cBakeResourceHolder>& handed,
+                                                   sHandedEntry& handed,
                                                    std::function<BlockData::IPartWorld*()> partWorld,
                                                    Skinner::cPartRenderMeshes::tLoadMeshes partMeshes)
     {
         BakeStagesPath::sCreatureJobQueue queue;
         queue.mPartWorld = std::move(partWorld);
         queue.mEnqueueModelBake = [&manager, &handed](const Zo::ResourceKey& key, const Bake::BakeParams& params,
-                                                      cPaintBakeJob* request, BlockData::tHolderRef holder) {
-            handed = holder;
-            return manager.EnqueueModelBake(key, params, request, std::move(holder));
+                                                      cPaintBakeJob* request) {
+            const bool queued = manager.EnqueueModelBake(key, params, request);
+            if (const BlockData::BakeQueueEntry* entry = manager.FindEntry(key))
+            {
+                handed.mbQueued = true;
+                handed.mBakedList = entry->mBakedList;
+                handed.mLevelList = entry->mLevelList;
+                handed.mRenderModels.assign(entry->mRenderModels.begin(), entry->mRenderModels.end());
+            }
+            return queued;
         };
         queue.mLoadPartMeshes = partMeshes;
         return queue;
@@ -350,8 +366,8 @@ struct sJoined
     }
 
     BlockData::cBlockDataManager& mManager;
-    // The holder the creature job handed to the queue with its paint request.
-    std::weak_ptr<BlockData::cBakeResourceHolder> mHandedHolder;
+    // What the queue's entry for the creature job's paint request held when it was queued.
+    sHandedEntry mHanded;
     BlockData::cPaintSystemBakes mPaint; // the editor skin's creature, the published paint system
     BakeTextures::cGraphicsBakeTargets mTargets;
     BakeStagesPath::cCreatureBakes mCreatures;
@@ -454,24 +470,24 @@ TEST_F(CreatureBakeJobTest, WithTheLevelOneSwitchACreatureBakesIntoItsLevelGroup
     levelList->Release();
     sJoined joined(*mManager, &SmallCreature);
     ASSERT_TRUE(mManager->QueueBake(kSaved, Bake::BakeParams{}));
-    // Until the paint request is queued, then to the bake's end: meanwhile the holder keeps
+    // Until the paint request is queued, then to the bake's end: meanwhile its entry keeps
     // the model list and the level-1 list.
-    for (int32_t n = 0; n < 600 && joined.mHandedHolder.expired(); ++n)
+    for (int32_t n = 0; n < 600 && !joined.mHanded.mbQueued; ++n)
         RunFrames(1);
-    auto holder = joined.mHandedHolder.lock();
-    ASSERT_NE(holder, nullptr);
+    ASSERT_TRUE(joined.mHanded.mbQueued);
     std::vector<Zo::ResourceKey> held;
-    for (const cPropertyList* list : holder->GetLists())
-        held.push_back(list->GetResourceKey());
+    for (const std::weak_ptr<cPropertyList>& weak : {joined.mHanded.mBakedList, joined.mHanded.mLevelList})
+        if (const std::shared_ptr<cPropertyList> list = weak.lock())
+            held.push_back(list->GetResourceKey());
     EXPECT_EQ(held, (std::vector<Zo::ResourceKey>{{kInstance, kPropertyListTypeId, kBaked.mGroup},
                                                   {kInstance, kPropertyListTypeId, kLevelOneGroup}}));
     // No render model of the lists is loaded.
-    EXPECT_TRUE(holder->GetResources().empty());
-    holder.reset();
+    EXPECT_TRUE(joined.mHanded.mRenderModels.empty());
     RunFrames(600);
 
     ASSERT_EQ(mFinished.size(), 1u);
-    EXPECT_TRUE(joined.mHandedHolder.expired()) << "let go when the bake ended";
+    EXPECT_TRUE(joined.mHanded.mBakedList.expired() && joined.mHanded.mLevelList.expired())
+        << "let go when the bake ended";
     EXPECT_EQ(mFinished[0].mKey, kBaked);
     EXPECT_EQ(mFinished[0].mStatus, Bake::eBakeStatus::kBaked);
     EXPECT_EQ(gBuiltGroups, (std::vector<uint32_t>{kBaked.mGroup, kPartSetGroup, kLevelOneGroup}));
@@ -832,7 +848,7 @@ void BakeAlone(bool threaded)
     std::vector<cPaintBakeJob*> handed;
     BakeStagesPath::sCreatureJobQueue queue;
     queue.mEnqueueModelBake = [&handed](const Zo::ResourceKey& key, const Bake::BakeParams& params,
-                                        cPaintBakeJob* request, BlockData::tHolderRef) {
+                                        cPaintBakeJob* request) {
         EXPECT_EQ(key, kBaked);
         EXPECT_EQ(params.mId, 0x55u);
         request->AddRef();

@@ -2,6 +2,7 @@
 // Test tools of the game graphics resources: the headless device around each test, the test
 // data folder (QM_TEST_DATA) and the check that its files are what their script writes.
 
+#include "Core/AxlKernel/tests/ScratchDirectory.h"
 #include "compat/d3d9/D3D9Control.h"
 #include "platform/src/graphics/core/device/target/dx9/DeviceLifetime.h"
 
@@ -39,18 +40,16 @@ inline ::testing::AssertionResult MatchesScriptOutput(const char* script, std::i
 {
     if (std::system("command -v python3 >/dev/null") != 0)
         return ::testing::AssertionSuccess() << "python3 missing";
-    char folder[] = "/tmp/qm_resources_XXXXXX";
-    if (!mkdtemp(folder))
+    const Zo::Test::ScratchDirectory folder;
+    if (folder.Path().empty())
         return ::testing::AssertionFailure() << "no temporary folder";
-    const std::string command = "python3 " + TestDataPath(script) + " " + folder + " >/dev/null";
+    const std::string command = "python3 " + TestDataPath(script) + " " + folder.Path() + " >/dev/null";
     const bool ran = std::system(command.c_str()) == 0;
     ::testing::AssertionResult result = ::testing::AssertionSuccess();
     for (const char* name : names) {
-        const std::string made = std::string(folder) + "/" + name;
-        if (!ran || ReadFileBytes(made) != ReadTestFile(name))
+        if (!ran || ReadFileBytes(folder / name) != ReadTestFile(name))
             result = ::testing::AssertionFailure() << name << " differs from the script's output";
     }
-    std::system((std::string("rm -rf ") + folder).c_str());
     return result;
 }
 
