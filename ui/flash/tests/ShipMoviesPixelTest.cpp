@@ -1,20 +1,26 @@
-// The spaceship's screens on the data folder's movies, drawn by the game's Flash renderer on the
-// Vulkan back end and pressed with the mouse through the Flash UI: the screens' real game sides
-// set their state on the movies and hear their buttons.
+// The spaceship's navigation bar and planet screen on the data folder's movies, drawn by the
+// game's Flash renderer on the Vulkan back end and pressed with the mouse through the Flash UI:
+// the screens' real game sides set their state on the movies and hear their buttons.
 
 #include "ui/flash/host/tests/support/MoviePixelFixture.h"
 
+#include "app/kernel/FrontEndText.h"
 #include "app/shell/states/NewPlayerFlow.h"
+#include "app/shell/states/PlanetScreen.h"
 #include "app/shell/states/SpaceshipNavigation.h"
 #include "app/shell/states/SpaceshipScene.h"
 #include "app/shell/states/tests/support/FakeNeighbours.h"
 #include "app/shell/states/tests/support/SpaceshipTuningFolder.h"
 #include "client/IGameClient.h"
 #include "Core/AxlKernel/messaging/MessageServer.h"
+#include "data/descriptors/tables/StartupNames.h"
+#include "simulator/assets/Asset.h"
+#include "simulator/assets/tests/AssetTestSupport.h"
 
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <string>
 #include <vector>
 
 namespace {
@@ -160,6 +166,169 @@ TEST_F(cShipMoviesPixelTest, ANewPlayerCanPressOnlyTheRoomsUnlocked)
     const std::vector<uint32_t> moving = Frame("nav_new_moving.ppm");
     EXPECT_EQ(MarkAt(moving, 1), kGoing);
     EXPECT_EQ(DotAt(moving, 1), ButtonAt(moving, 1)) << "the new dot is gone";
+}
+
+bool PlanetTexts(uint32_t table, uint32_t id, std::u16string& text)
+{
+    const struct
+    {
+        uint32_t mTable, mId;
+        const char16_t* mText;
+    } kTexts[] = {{0x9D08139F, 0x0B2F2A3D, u"Planet ~majorLvl~ level ~minorLvl~"},
+                  {0x9D08139F, 0x0B2F2A40, u"GS ~gearScoreLow~-~gearScoreHigh~"},
+                  {0x9D08139F, 0x0B2F2A43, u"loot ~lootNum~"},
+                  {0x9D08139F, 0x0B2F2A45, u"squad GS ~gearScore~"},
+                  {0xD28E4282, 7, u"Next"},
+                  {0xD28E4282, 8, u"After"}};
+    for (const auto& t : kTexts)
+        if (t.mTable == table && t.mId == id)
+        {
+            text = t.mText;
+            return true;
+        }
+    return false;
+}
+
+void PutU32(std::vector<uint8_t>& bytes, size_t offset, uint32_t value)
+{
+    for (int i = 0; i < 4; ++i)
+        bytes[offset + size_t(i)] = uint8_t(value >> (8 * i));
+}
+
+class cPlanetScreenPixelTest : public cMoviePixelFixture
+{
+protected:
+    void SetUp() override
+    {
+        cMoviePixelFixture::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
+        // The next level's creature types are bio (2) and necro (4).
+        mRoot.WriteXml("Next.Level.xml", "<Level><name>7</name><primaryType>bio</primaryType>"
+                                         "<secondaryType>necro</secondaryType></Level>");
+        mRoot.WriteXml("After.Level.xml", "<Level><name>8</name></Level>");
+        OV::testing::StartCatalog(mRoot, true);
+        mCatalog = true;
+        SetFrontEndTextSource(&PlanetTexts);
+        mFakes.mUI.mpNewPlayerFlow = mFlow.get();
+        mFakes.mUI.mpFlashUI = &mUI;
+        mFakes.mTransport.mLocalIndex = 2;
+        mFakes.mClient.SetSquads({{1, 2, 3}, {4, 5, 6}});
+        mFakes.mClient.mCatalogs.mPveSquads[0].mDeckId = 11;
+        mFakes.mClient.mCatalogs.mPveSquads[1].mDeckId = 0x01020304;
+        mFakes.mClient.mCatalogs.mPveSquads[0].mName.SetText(u"Vanguard", true);
+        mFakes.mClient.mCatalogs.mPveSquads[1].mName.SetText(u"Reserve", true);
+        Account().mDefaultDeckPveId = 11;
+        Account().mNewPlayerProgress = 9000;
+    }
+    void TearDown() override
+    {
+        cPlanetScreen::Destroy(mScreen);
+        mScreen = nullptr;
+        SetFrontEndTextSource(nullptr);
+        if (mCatalog)
+            OV::AssetCatalog::Shutdown();
+        cMoviePixelFixture::TearDown();
+    }
+    cAccountRecord& Account() { return mFakes.mClient.mCatalogs.mAccount; }
+    // Planet 1, level 2, 30 seconds to vote, after the given number of levels won.
+    void Show(uint8_t position)
+    {
+        std::vector<uint8_t> level(cPlanetLevelInfo::kSize, 0);
+        PutU32(level, 0, OV::AssetCatalog::BindAssetName("Next.Level")->mId);
+        PutU32(level, 4, 1);
+        PutU32(level, 8, 2);
+        PutU32(level, 16, 0x41F00000);
+        level[20] = position;
+        std::vector<uint8_t> chain(cPlanetChainInfo::kSize, 0);
+        PutU32(chain, 156, OV::AssetCatalog::BindAssetName("After.Level")->mId);
+        mScreen = cPlanetScreen::Create(level.data(), level.size(), chain.data(), chain.size());
+        ASSERT_NE(mScreen, nullptr);
+        ASSERT_TRUE(mScreen->IsLoaded());
+        cPlanetScreen::Update(mScreen);
+        ASSERT_TRUE(mScreen->IsPopulated());
+    }
+
+    // The panel 141C28 from (162, 84); the level's two type marks, 16 x 16 at (182, 168) and
+    // (204, 168), white tinted by the type's colour; the squad rows, 660 x 44 buttons from x 182
+    // at y 374 and 424, the picked one with a 6-wide gold E0B030 mark at its left; the vote's
+    // buttons, 200 x 48 at y 600, CASH OUT from x 272 and CONTINUE from x 552, covered by the
+    // plate 1C2433 when they cannot be pressed.
+    static constexpr uint32_t kPanel = 0x141C28, kUp = 0x203048, kPlate = 0x1C2433, kGold = 0xE0B030;
+    static uint32_t PickAt(const std::vector<uint32_t>& frame, int row) { return At(frame, 184, 346 + 50 * row); }
+    static uint32_t RowAt(const std::vector<uint32_t>& frame, int row) { return At(frame, 560, 346 + 50 * row); }
+    static uint32_t CashOutAt(const std::vector<uint32_t>& frame) { return At(frame, 280, 604); }
+    static uint32_t ContinueAt(const std::vector<uint32_t>& frame) { return At(frame, 560, 604); }
+
+    OV::testing::ScratchRoot mRoot;
+    bool mCatalog = false;
+    cFakeNeighbours mFakes;
+    std::unique_ptr<cNewPlayerFlow> mFlow = CreateNewPlayerFlow();
+    cPlanetScreen* mScreen = nullptr;
+};
+
+// After two levels won with fuel to go on: the title, the level's types, the objectives' marks,
+// both squads with the default one picked; a press on the second squad picks it and CONTINUE
+// sends it (1, player 2, 1, deck 0x01020304 little-endian) and makes it the default; the vote is
+// then cast and CASH OUT sends nothing.
+TEST_F(cPlanetScreenPixelTest, ThePlanetScreenShowsTheNextLevelAndSendsThePickedSquad)
+{
+    Account().mUnlockFuelTanks = 5;
+    Show(2);
+    const std::vector<uint32_t> shown = Frame("planet.ppm");
+    EXPECT_EQ(At(shown, 170, 300), kPanel);
+    // Bio (0.25, 0.56, 0.94) and necro (0.94, 0.78, 0.25) of 255; the done objectives' green
+    // (0.19, 0.75, 0.38), 12 x 12 at (612, 226).
+    EXPECT_TRUE(Near(At(shown, 190, 176), 0x408FF0)) << std::hex << At(shown, 190, 176);
+    EXPECT_TRUE(Near(At(shown, 212, 176), 0xF0C740)) << std::hex << At(shown, 212, 176);
+    EXPECT_TRUE(Near(At(shown, 618, 232), 0x30BF61)) << std::hex << At(shown, 618, 232);
+    uint32_t gold = 0;
+    for (uint32_t y = 98; y < 132; y += 2)
+        for (uint32_t x = 182; x < 842; x += 2)
+            gold += Red(At(shown, x, y)) > 200 && Blue(At(shown, x, y)) < 120 ? 1u : 0u;
+    EXPECT_GT(gold, 20u) << "the title";
+    EXPECT_EQ(PickAt(shown, 1), kGold);
+    EXPECT_EQ(PickAt(shown, 2), kUp);
+    EXPECT_EQ(RowAt(shown, 1), kUp);
+    EXPECT_EQ(RowAt(shown, 2), kUp);
+    EXPECT_EQ(RowAt(shown, 3), kPanel) << "no third squad";
+    EXPECT_EQ(CashOutAt(shown), kUp);
+    EXPECT_EQ(ContinueAt(shown), kUp);
+
+    Click(560, 446);
+    const std::vector<uint32_t> picked = Frame("planet_picked.ppm");
+    EXPECT_EQ(PickAt(picked, 1), kUp);
+    EXPECT_EQ(PickAt(picked, 2), kGold);
+    EXPECT_TRUE(mFakes.mTransport.mSent.empty());
+
+    Click(700, 642);
+    ASSERT_EQ(mFakes.mTransport.mSent.size(), 1u);
+    EXPECT_EQ(mFakes.mTransport.mSent[0].mFamily, 40u);
+    EXPECT_EQ(mFakes.mTransport.mSent[0].mBytes, (std::vector<uint8_t>{1, 2, 1, 4, 3, 2, 1}));
+    EXPECT_EQ(Account().mDefaultDeckPveId, 0x01020304);
+    const std::vector<uint32_t> voted = Frame("planet_voted.ppm");
+    EXPECT_EQ(CashOutAt(voted), kPlate);
+    EXPECT_EQ(ContinueAt(voted), kPlate);
+    Click(300, 642);
+    EXPECT_EQ(mFakes.mTransport.mSent.size(), 1u);
+}
+
+// With the fuel used up only cashing out is left: CONTINUE is covered and sends nothing, CASH
+// OUT sends the short message (2, player 2).
+TEST_F(cPlanetScreenPixelTest, WithNoFuelLeftOnlyCashingOutIsPressable)
+{
+    Account().mUnlockFuelTanks = 2;
+    Show(2);
+    const std::vector<uint32_t> shown = Frame("planet_cashout.ppm");
+    EXPECT_EQ(ContinueAt(shown), kPlate);
+    EXPECT_EQ(CashOutAt(shown), kUp);
+    Click(700, 642);
+    EXPECT_TRUE(mFakes.mTransport.mSent.empty());
+    Click(300, 642);
+    ASSERT_EQ(mFakes.mTransport.mSent.size(), 1u);
+    EXPECT_EQ(mFakes.mTransport.mSent[0].mBytes, (std::vector<uint8_t>{2, 2}));
+    const std::vector<uint32_t> voted = Frame("planet_cashout_voted.ppm");
+    EXPECT_EQ(CashOutAt(voted), kPlate);
 }
 
 } // namespace
