@@ -1,24 +1,29 @@
-// The spaceship's navigation bar and planet screen on the data folder's movies, drawn by the
-// game's Flash renderer on the Vulkan back end and pressed with the mouse through the Flash UI:
-// the screens' real game sides set their state on the movies and hear their buttons.
+// The spaceship's navigation bar, planet screen and map room on the data folder's movies, drawn
+// by the game's Flash renderer on the Vulkan back end and pressed with the mouse through the
+// Flash UI: the screens' real game sides set their state on the movies and hear their buttons.
 
 #include "ui/flash/host/tests/support/MoviePixelFixture.h"
 
+#include "app/kernel/AppServiceTables.h"
+#include "app/kernel/DirectPropertyList.h"
 #include "app/kernel/FrontEndText.h"
+#include "app/shell/states/MapRoomUI.h"
 #include "app/shell/states/NewPlayerFlow.h"
 #include "app/shell/states/PlanetScreen.h"
 #include "app/shell/states/SpaceshipNavigation.h"
 #include "app/shell/states/SpaceshipScene.h"
 #include "app/shell/states/tests/support/FakeNeighbours.h"
+#include "app/shell/states/tests/support/RequestRecordingMachine.h"
+#include "app/shell/states/tests/support/ShipTestScope.h"
 #include "app/shell/states/tests/support/SpaceshipTuningFolder.h"
 #include "client/IGameClient.h"
-#include "Core/AxlKernel/messaging/MessageServer.h"
 #include "data/descriptors/tables/StartupNames.h"
 #include "simulator/assets/Asset.h"
 #include "simulator/assets/tests/AssetTestSupport.h"
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <memory>
 #include <string>
 #include <vector>
@@ -35,23 +40,14 @@ protected:
         cMoviePixelFixture::SetUp();
         if (IsSkipped() || HasFatalFailure())
             return;
-        mServer.Init();
-        mPreviousServer = Zo::Messaging::SetMessageServer(&mServer);
-        GetSpaceshipScene() = cSpaceshipScene();
-        for (int list = 1; list <= 13; ++list)
-            mFakes.mSimulator.mCameraFrames[cSpaceshipTuningFolder::ListCamera(list)] = 1;
         mFakes.mClient.SetSquads({{1, 2, 3}});
         mFakes.mUI.mpNewPlayerFlow = mFlow.get();
         mFakes.mUI.mpFlashUI = &mUI;
-        mServerSet = true;
     }
     void TearDown() override
     {
         cSpaceshipNavigation::Destroy(mNavigation);
         mNavigation = nullptr;
-        GetSpaceshipScene() = cSpaceshipScene();
-        if (mServerSet)
-            Zo::Messaging::SetMessageServer(mPreviousServer);
         cMoviePixelFixture::TearDown();
     }
     void SetStep(int32_t step) { mFakes.mClient.mCatalogs.mAccount.mNewPlayerProgress = step; }
@@ -84,10 +80,8 @@ protected:
     static uint32_t DotAt(const std::vector<uint32_t>& frame, int room) { return At(frame, kRoomX[room] + 168, 28); }
 
     cSpaceshipTuningFolder mTuning;
-    Zo::Messaging::MessageServer mServer;
-    Zo::Messaging::MessageServer* mPreviousServer = nullptr;
-    bool mServerSet = false;
     cFakeNeighbours mFakes;
+    cShipTestScope mShip{mFakes.mSimulator};
     std::unique_ptr<cNewPlayerFlow> mFlow = CreateNewPlayerFlow();
     cSpaceshipNavigation* mNavigation = nullptr;
 };
@@ -329,6 +323,170 @@ TEST_F(cPlanetScreenPixelTest, WithNoFuelLeftOnlyCashingOutIsPressable)
     EXPECT_EQ(mFakes.mTransport.mSent[0].mBytes, (std::vector<uint8_t>{2, 2}));
     const std::vector<uint32_t> voted = Frame("planet_cashout_voted.ppm");
     EXPECT_EQ(CashOutAt(voted), kPlate);
+}
+
+// The map room's texts with their tokens; any other text is its table and id.
+bool MapTexts(uint32_t table, uint32_t id, std::u16string& text)
+{
+    if (table == 0x5D39BDBB && id == 0x0B20E1CC)
+        text = u"GS ~gearScoreMin~ to ~gearScoreMax~";
+    else if (table == 0x5D39BDBB && id == 0x0B5A9E48)
+        text = u"score ~gearScore~";
+    else if (table == 0x5D39BDBB && id == 0x0B67C722)
+        text = u"[~difficultyMode~] [~difficultyLevel~]";
+    else
+    {
+        char buffer[24];
+        std::snprintf(buffer, sizeof buffer, "%08x:%08x", table, id);
+        text.assign(buffer, buffer + 17);
+    }
+    return true;
+}
+
+class cMapRoomPixelTest : public cMoviePixelFixture
+{
+protected:
+    void SetUp() override
+    {
+        cMoviePixelFixture::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
+        mFakes.mClient.SetSquads({{1, 2, 3}});
+        mFakes.mClient.mCatalogs.mPveSquads[0].mName.SetText(u"Vanguard", true);
+        mFakes.mClient.mpMachine = &mMachine;
+        mFakes.mUI.mpNewPlayerFlow = mFlow.get();
+        mFakes.mUI.mpFlashUI = &mUI;
+        mFakes.mClient.mCatalogs.mAccount.mNewPlayerProgress = 9000;
+        SetFrontEndTextSource(&MapTexts);
+    }
+    void TearDown() override
+    {
+        DestroyMapRoomScreen(mScreen);
+        mScreen = nullptr;
+        SetFrontEndTextSource(nullptr);
+        AppPropertyList().RemoveProperty(cMapRoomUI::kPropertyUnlockAll);
+        cMoviePixelFixture::TearDown();
+    }
+    // The screen made and its movie loaded, and the ship flown into the map room.
+    void ShowInTheMapRoom()
+    {
+        mScreen = CreateMapRoomScreen();
+        ASSERT_NE(mScreen, nullptr);
+        ASSERT_TRUE(mScreen->IsLoaded());
+        ASSERT_TRUE(GetSpaceshipScene().Show(false, cSpaceshipScene::kRoomMap, 0));
+        for (int frame = 0; frame < 5 && !mScreen->IsIntroShown(); ++frame)
+            MapFrame("map_arriving.ppm");
+        ASSERT_TRUE(mScreen->IsIntroShown());
+    }
+    std::vector<uint32_t> MapFrame(const std::string& file)
+    {
+        GetSpaceshipScene().Update();
+        UpdateMapRoomScreen(mScreen);
+        return Frame(file);
+    }
+    // The last creation request, or "" when none was made.
+    std::string LastCreate()
+    {
+        const std::string request = mFakes.mLog.LastAfter("platform.create ");
+        return request.empty() ? request : "platform.create " + request;
+    }
+
+    // The panel 141C28 from (132, 104); the tabs, 160 x 36 at y 160, CHAIN from x 152 and ARENA
+    // from x 322, ARENA covered by the plate 1C2433 while locked; the difficulty rows, 340 x 40
+    // buttons from x 152 at y 212, 260, 308 and 356, the picked one with a 6-wide gold E0B030
+    // mark at its left; the warning's gold text at y 412; the find-players box, 36 x 36 at
+    // (152, 444), its green 30C060 tick 16 x 16 at (162, 454); START, 200 x 48 at (412, 596),
+    // covered by the plate while it cannot be pressed; CANCEL, 160 x 40 at (652, 600).
+    static constexpr uint32_t kPanel = 0x141C28, kUp = 0x203048, kPlate = 0x1C2433, kGold = 0xE0B030;
+    static uint32_t RowAt(const std::vector<uint32_t>& frame, int row) { return At(frame, 480, 184 + 48 * row); }
+    static uint32_t PickAt(const std::vector<uint32_t>& frame, int row) { return At(frame, 154, 184 + 48 * row); }
+
+    cSpaceshipTuningFolder mTuning{"", {{"DifficultyTuning.DifficultyTuning.xml",
+                                         "<DifficultyTuning><GearScoreRange>100 149.6</GearScoreRange>"
+                                         "<GearScoreRange>150.4 200</GearScoreRange>"
+                                         "<GearScoreRange>200.4 300</GearScoreRange></DifficultyTuning>"}}};
+    cFakeNeighbours mFakes;
+    cShipTestScope mShip{mFakes.mSimulator};
+    cRequestRecordingMachine mMachine{mFakes.mLog};
+    std::unique_ptr<cNewPlayerFlow> mFlow = CreateNewPlayerFlow();
+    cMapRoomUI* mScreen = nullptr;
+};
+
+// Arrived in the map room: the three difficulties the tuning has, the first picked, the arena
+// still locked. Picking the second shows the game's warning for it; with the find-players box
+// ticked START asks for a chain game of difficulty 2 with matchmaking (type 2, difficulty 2,
+// matchmake 1, then the call's type 2, matchmake 1, no flag and no teams), after which START
+// is covered and CANCEL, shown, stops the search.
+TEST_F(cMapRoomPixelTest, TheMapRoomStartsTheChainOfThePickedDifficultyAndCancelsTheSearch)
+{
+    ShowInTheMapRoom();
+    const std::vector<uint32_t> shown = Frame("map.ppm");
+    EXPECT_EQ(At(shown, 140, 540), kPanel);
+    for (int row = 1; row <= 3; ++row)
+        EXPECT_EQ(RowAt(shown, row), kUp) << row;
+    EXPECT_EQ(RowAt(shown, 4), kPanel) << "no fourth difficulty";
+    EXPECT_EQ(PickAt(shown, 1), kGold);
+    EXPECT_EQ(PickAt(shown, 2), kUp);
+    EXPECT_EQ(At(shown, 160, 164), kUp);
+    EXPECT_EQ(At(shown, 330, 164), kPlate);
+    EXPECT_EQ(At(shown, 420, 600), kUp);
+    EXPECT_EQ(At(shown, 660, 604), kPanel) << "no CANCEL while nothing is searched for";
+
+    Click(480, 290);
+    Click(156, 476);
+    const std::vector<uint32_t> picked = Frame("map_picked.ppm");
+    EXPECT_EQ(PickAt(picked, 1), kUp);
+    EXPECT_EQ(PickAt(picked, 2), kGold);
+    EXPECT_TRUE(Near(At(picked, 170, 462), 0x30C060)) << std::hex << At(picked, 170, 462);
+    uint32_t gold = 0;
+    for (uint32_t y = 412; y < 432; y += 2)
+        for (uint32_t x = 152; x < 492; x += 2)
+            gold += Red(At(picked, x, y)) > 200 && Blue(At(picked, x, y)) < 120 ? 1u : 0u;
+    EXPECT_GT(gold, 10u) << "the warning";
+    EXPECT_EQ(LastCreate(), "");
+
+    Click(512, 640);
+    EXPECT_EQ(LastCreate(), "platform.create 2 2 1 2 1 0 0 0 0 0");
+    EXPECT_EQ(mFakes.mClient.mPhase, kGamePhaseMatchmaking);
+    const std::vector<uint32_t> searching = MapFrame("map_searching.ppm");
+    EXPECT_EQ(At(searching, 420, 600), kPlate);
+    EXPECT_EQ(At(searching, 660, 604), kUp);
+
+    EXPECT_EQ(mFakes.mLog.Index("platform.cancelCreate"), -1);
+    Click(732, 638);
+    EXPECT_GE(mFakes.mLog.Index("platform.cancelCreate"), 0);
+    const std::vector<uint32_t> cancelled = MapFrame("map_cancelled.ppm");
+    EXPECT_EQ(At(cancelled, 660, 604), kPanel);
+}
+
+// With the arena unlocked: its page offers the three modes; custom teams lists the player, whose
+// team button moves it from team 1 (blue 0.25, 0.56, 0.94) to team 2 (red 0.88, 0.38, 0.25), and
+// START asks for an arena game of custom teams (type 3, difficulty 1, matchmake 1, then the
+// call's type 3, matchmake 1 and the custom flag; with no party the teams stay empty).
+TEST_F(cMapRoomPixelTest, TheArenaPageStartsACustomTeamsMatch)
+{
+    AppPropertyList().SetBool(cMapRoomUI::kPropertyUnlockAll, true);
+    ShowInTheMapRoom();
+    MapFrame("map_arena_unlocked.ppm");
+    const std::vector<uint32_t> chain = Frame("map_arena_unlocked.ppm");
+    EXPECT_EQ(At(chain, 330, 164), kUp) << "the arena's tab is open";
+    Click(400, 193);
+    // The three mode rows where the difficulties were; the team rows from y 368, their
+    // 10 x 10 team mark at (360, 376).
+    const std::vector<uint32_t> arena = Frame("map_arena.ppm");
+    EXPECT_EQ(PickAt(arena, 1), kGold) << "quick match";
+    EXPECT_EQ(RowAt(arena, 3), kUp);
+    EXPECT_EQ(At(arena, 170, 462), kPanel) << "no find-players box";
+    EXPECT_EQ(At(arena, 364, 380), kPanel) << "no teams before custom teams";
+    Click(480, 338);
+    const std::vector<uint32_t> custom = Frame("map_custom.ppm");
+    EXPECT_EQ(PickAt(custom, 3), kGold);
+    EXPECT_TRUE(Near(At(custom, 364, 380), 0x408FF0)) << std::hex << At(custom, 364, 380);
+    Click(430, 390);
+    const std::vector<uint32_t> team2 = Frame("map_team2.ppm");
+    EXPECT_TRUE(Near(At(team2, 364, 380), 0xE06140)) << std::hex << At(team2, 364, 380);
+    Click(512, 640);
+    EXPECT_EQ(LastCreate(), "platform.create 3 1 1 3 1 1 0 0 0 0");
 }
 
 } // namespace
