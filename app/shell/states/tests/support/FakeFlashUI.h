@@ -227,7 +227,9 @@ class cFakeGameUI final : public IGameUI
 public:
     explicit cFakeGameUI(cCallLog& log) : mLog(log), mFlash(log), mTriggers(log) {}
     void Update() override { mLog.Add("ui.update"); }
-    IFlashUI* GetFlashUI() override { return &mFlash; }
+    // The recording Flash UI, or the one a test gives (a real one playing the movies).
+    IFlashUI* GetFlashUI() override { return mpFlashUI ? mpFlashUI : &mFlash; }
+    IFlashUI* mpFlashUI = nullptr;
     ITriggerSets* GetTriggerSets() override { return &mTriggers; }
     void DisplayTextAlert(const std::u16string& text, int32_t kind) override { mAlerts.push_back({text, kind}); }
     void NotifyNewInventoryItem(uint32_t lootObject) override
