@@ -405,7 +405,9 @@ TEST_F(BlockDataManagerTest, ASwatchKeyResolvesToItsBakedKeyOrItselfAndAnUnbaked
         std::vector<BlockData::sQueuedBake> list;
         mManager->ListQueue(list);
         if (!list.empty())
+        {
             EXPECT_EQ(list[0].mParams, Params(4, Bake::kBakeUrgent | Bake::kBakeHighRes));
+        }
         mManager->ClearQueue();
     }
     EXPECT_TRUE(Finished().empty());

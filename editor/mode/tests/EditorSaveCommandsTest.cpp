@@ -382,7 +382,9 @@ TEST_F(CommandFixture, DumpGeomInfoSavesTheKeysAndScoresOfEachKindsPartLists)
         EXPECT_EQ(w.mDatabase, store.ScoresDatabase());
         EXPECT_EQ(w.mKeys.size(), w.mValues.size());
         if (i > 1)
+        {
             EXPECT_TRUE(w.mKeys.empty()) << i;
+        }
     }
     EXPECT_EQ(store.mWritten[0].mKeys, (std::vector<Zo::ResourceKey>{cell}));
     EXPECT_EQ(store.mWritten[0].mValues, (std::vector<float>{0.0f}));
