@@ -67,6 +67,21 @@ public:
     int32_t GetDeformChannels(EditorInstance* instance, EditorDeformChannel* out, int32_t capacity) override;
     bool SetDeformChannel(EditorInstance* instance, uint32_t channelId, float value) override;
 
+    // Bones: the bones of the skeleton of the model's first animation state (its first piece),
+    // by index. A bone's bind pose is its frame in the model at rest (the inverse of its
+    // skinning offset); its pose is its current skinning matrix, the matrix that takes the bind
+    // pose to where the bone is now. A pose animation is played from the time on the model's
+    // states and held at that time until the world advances it.
+    int32_t GetBoneNameIds(EditorInstance* instance, uint32_t* out, int32_t capacity) override;
+    bool GetBindPose(EditorInstance* instance, int32_t bone, Transform& out) override;
+    bool GetPose(EditorInstance* instance, int32_t bone, Transform& out) override;
+    int32_t FindBone(EditorInstance* instance, uint32_t boneId, Transform* offset, Transform* current) override;
+    bool SetPose(EditorInstance* instance, uint32_t animationId, float time) override;
+    // The model's placement, after the instance's changes are handed to it.
+    Transform GetRootTransform(EditorInstance* instance) override;
+    // The posed box of the model's secondary mesh, the one attached to it.
+    void UpdateAttachmentBounds(EditorInstance* instance) override;
+
     cModelWorld* GetWorld() const { return mpWorld; }
     // The model of an instance of this world (kNoModel for another's).
     ModelHandle GetModelOf(const EditorInstance* instance) const;
