@@ -4,6 +4,7 @@
 
 #include "graphics/core/textures/MaterialInfo.h"
 #include "graphics/mesh/instance/ModelAnimationState.h"
+#include "graphics/mesh/instance/tests/InstanceTestSupport.h"
 
 #include <functional>
 #include <utility>
@@ -11,26 +12,7 @@
 namespace {
 
 using namespace ModelWorldTest;
-
-// A player of one animation source with its own time and duration.
-class cTimedPlayer final : public IAnimationPlayer
-{
-public:
-    cTimedPlayer(const void* source, float duration) : mSource(source), mDuration(duration) {}
-    bool IsReady() const override { return true; }
-    float GetDuration() const override { return mDuration; }
-    float GetTime() const override { return mTime; }
-    void SetTime(float time) override { mTime = time; }
-    void Advance(float dt) override { mTime += dt; }
-    uint32_t GetBoneCount() const override { return 0; }
-    uint32_t GetWeightCount() const override { return 0; }
-    bool Evaluate(float*) override { return false; }
-    const void* GetSource() const override { return mSource; }
-
-    const void* mSource;
-    float mDuration;
-    float mTime = 0.0f;
-};
+using instance_test::FakePlayer;
 
 constexpr uint32_t kWalk = 0xA1;  // the piece's own part plays it, 2 long
 constexpr uint32_t kWave = 0xB2;  // a pose channel plays it, 3 long
@@ -45,8 +27,8 @@ protected:
     struct StatePlayers
     {
         cModelAnimationState* state = nullptr;
-        cTimedPlayer* walk = nullptr; // owned by the state
-        cTimedPlayer* wave = nullptr;
+        FakePlayer* walk = nullptr; // owned by the state
+        FakePlayer* wave = nullptr;
     };
 
     void SetUp() override
@@ -70,8 +52,10 @@ protected:
             s.state->pieces.clear();
             s.state->AddPiece({0, 4, 0, 2, 0, 0});
             s.state->boneMap = {{kWalk, &mWalkSource}, {kWave, &mWaveSource}};
-            s.walk = new cTimedPlayer(&mWalkSource, 2.0f);
-            s.wave = new cTimedPlayer(&mWaveSource, 3.0f);
+            s.walk = new FakePlayer(0, 2.0f);
+            s.walk->mSource = &mWalkSource;
+            s.wave = new FakePlayer(0, 3.0f);
+            s.wave->mSource = &mWaveSource;
             s.state->AddPart(s.walk, nullptr);
             s.state->AddPoseChannel(s.wave, false);
         }
