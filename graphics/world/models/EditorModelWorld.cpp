@@ -457,18 +457,23 @@ int32_t cEditorModelWorld::GetBoneNameIds(EditorInstance* instance, uint32_t* ou
     return count;
 }
 
-bool cEditorModelWorld::GetBindPose(EditorInstance* instance, int32_t bone, Transform& out)
+bool cEditorModelWorld::ReadBoneOffset(EditorInstance* instance, int32_t bone, bool raw, Transform& out)
 {
     const Entry* entry = Find(instance);
     const cModelAnimationState* state = entry ? FirstState(mpWorld, entry->mHandle) : nullptr;
     if (!state || state->parts.empty() || bone < 0 || bone >= GetBoneNameIds(instance, nullptr, 0))
         return false;
     std::vector<float> entries(size_t(state->parts.front().skeleton.count) * cModelAnimationState::kEntryFloats);
-    const int32_t count = entries.empty() ? 0 : mpWorld->GetInverseBindMatrices(entry->mHandle, entries.data(), false);
+    const int32_t count = entries.empty() ? 0 : mpWorld->GetInverseBindMatrices(entry->mHandle, entries.data(), raw);
     if (bone >= count)
         return false;
     out = TransformFromEntry(entries.data() + size_t(bone) * cModelAnimationState::kEntryFloats);
     return true;
+}
+
+bool cEditorModelWorld::GetBindPose(EditorInstance* instance, int32_t bone, Transform& out)
+{
+    return ReadBoneOffset(instance, bone, true, out);
 }
 
 bool cEditorModelWorld::GetPose(EditorInstance* instance, int32_t bone, Transform& out)
@@ -484,7 +489,12 @@ bool cEditorModelWorld::GetPose(EditorInstance* instance, int32_t bone, Transfor
     std::vector<float> palette(size_t(size) * cModelAnimationState::kEntryFloats);
     if (mpWorld->GetPalette(entry->mHandle, palette.data()) <= index)
         return false;
-    out = TransformFromEntry(palette.data() + size_t(index) * cModelAnimationState::kEntryFloats);
+    // The bone's rest frame (the inverse of its offset) carried by its skinning matrix.
+    Transform frame;
+    if (!ReadBoneOffset(instance, bone, false, frame))
+        return false;
+    frame.ConcatParent(TransformFromEntry(palette.data() + size_t(index) * cModelAnimationState::kEntryFloats));
+    out = frame;
     return true;
 }
 
@@ -513,16 +523,6 @@ bool cEditorModelWorld::SetPose(EditorInstance* instance, uint32_t animationId, 
         return false;
     mpWorld->SetAnimationTime(entry->mHandle, animationId, time, 0);
     return true;
-}
-
-Transform cEditorModelWorld::GetRootTransform(EditorInstance* instance)
-{
-    Entry* entry = Find(instance);
-    if (!entry)
-        return Transform{};
-    SyncEntry(*entry);
-    const ModelRecord* record = mpWorld->GetModel(entry->mHandle);
-    return record ? record->transform : Transform{};
 }
 
 void cEditorModelWorld::UpdateAttachmentBounds(EditorInstance* instance)

@@ -112,10 +112,12 @@ TEST_F(EditorModelWorldBonesTest, BonesAreTheSkeletonsByIndex)
     EXPECT_EQ(one[0], kRootBone);
     EXPECT_EQ(one[1], 7u);
 
+    // At time 0 the arm's rest frame (0, 1, 0) is only turned, onto (-1, 0, 0); its offset is
+    // the stored one.
     Transform offset, current;
     EXPECT_EQ(mEditor->FindBone(mInstance, kArmBone, &offset, &current), 1);
-    ExpectPosition(offset, 0.0f, 1.0f, 0.0f);
-    ExpectPosition(current, 0.0f, 0.0f, 0.0f);
+    ExpectPosition(offset, 0.0f, -1.0f, 0.0f);
+    ExpectPosition(current, -1.0f, 0.0f, 0.0f);
     EXPECT_EQ(mEditor->FindBone(mInstance, 0x33, nullptr, nullptr), -1);
     Transform out;
     EXPECT_FALSE(mEditor->GetBindPose(mInstance, 2, out));
@@ -128,28 +130,25 @@ TEST_F(EditorModelWorldBonesTest, APreviewPoseMovesABone)
 {
     EXPECT_FALSE(mEditor->SetPose(mInstance, 0x12345, 1.0f)); // an animation the model lacks
     ASSERT_TRUE(mEditor->SetPose(mInstance, kPoseAnimation, 0.5f));
+    // The root bone (rest frame at the origin) moved by 0.5; the arm's rest frame (0, 1, 0)
+    // turned onto (-1, 0, 0) and moved by 1 along x.
     Transform pose;
     ASSERT_TRUE(mEditor->GetPose(mInstance, 0, pose));
     ExpectPosition(pose, 0.5f, 0.0f, 0.0f);
     ASSERT_TRUE(mEditor->GetPose(mInstance, 1, pose));
-    ExpectPosition(pose, 1.0f, 0.0f, 0.0f);
+    ExpectPosition(pose, 0.0f, 0.0f, 0.0f);
 
-    // The arm's frame now: its bind frame at (0, 1, 0) turned to (-1, 0, 0) and moved by
-    // (1, 0, 0) by its pose, then by (3, 0, 0) by the model's placement.
-    const float placed[3] = {3.0f, 0.0f, 0.0f};
-    mInstance->mTransform.SetPosition(placed);
-    const Transform root = mEditor->GetRootTransform(mInstance);
-    ExpectPosition(root, 3.0f, 0.0f, 0.0f);
+    // The offset followed by the pose is the arm's skinning matrix, a move of 1 along x.
     Transform offset;
     ASSERT_TRUE(mEditor->GetBindPose(mInstance, 1, offset));
     Transform arm = offset;
     arm.ConcatParent(pose);
-    arm.ConcatParent(root);
-    ExpectPosition(arm, 3.0f, 0.0f, 0.0f);
+    ExpectPosition(arm, 1.0f, 0.0f, 0.0f);
 
+    // At 2 the arm's rest frame turns onto (-1, 0, 0) and moves by 4: (3, 0, 0).
     ASSERT_TRUE(mEditor->SetPose(mInstance, kPoseAnimation, 2.0f));
     ASSERT_TRUE(mEditor->GetPose(mInstance, 1, pose));
-    ExpectPosition(pose, 4.0f, 0.0f, 0.0f);
+    ExpectPosition(pose, 3.0f, 0.0f, 0.0f);
 }
 
 } // namespace
