@@ -644,24 +644,41 @@ float cModelAnimationState::GetChannelLength(uint32_t id, int32_t piece) const
     std::vector<const void*> sources;
     if (id == 0 || !PieceSources(id, piece, sources) || sources.empty())
         return 0.0f;
+    if (flags & kFlagBlenders)
+        return static_cast<const tz::anim::Animation*>(sources.front())->duration;
+    const IAnimationPlayer* player = GetChannelPlayer(id, piece);
+    return player ? player->GetDuration() : 0.0f;
+}
+
+const IAnimationPlayer* cModelAnimationState::GetChannelPlayer(uint32_t id, int32_t piece) const
+{
+    std::vector<const void*> sources;
+    if (!PieceSources(id, piece, sources))
+        return nullptr;
     const int32_t part = pieces[size_t(piece)].part;
     const IAnimationPlayer* own = nullptr;
     if (part >= 0 && size_t(part) < parts.size())
         own = parts[size_t(part)].controller ? parts[size_t(part)].controller : parts[size_t(part)].evaluator;
-    if (flags & kFlagBlenders)
-        return static_cast<const tz::anim::Animation*>(sources.front())->duration;
+    if (id == 0)
+        return own;
+    if (sources.empty())
+        return nullptr;
     const auto plays = [&](const IAnimationPlayer* player) {
-        return player && std::find(sources.begin(), sources.end(), player->GetSource()) != sources.end();
+        if (!player)
+            return false;
+        if (flags & kFlagBlenders)
+            return player->GetBlender() && player->Drives(sources.front());
+        return std::find(sources.begin(), sources.end(), player->GetSource()) != sources.end();
     };
     for (const AnimationChannelRecord& channel : poseChannels)
         if (plays(channel.player))
-            return channel.player->GetDuration();
+            return channel.player;
     if (plays(own))
-        return own->GetDuration();
+        return own;
     for (const AnimationChannelRecord& channel : floatChannels)
         if (plays(channel.player))
-            return channel.player->GetDuration();
-    return 0.0f;
+            return channel.player;
+    return nullptr;
 }
 
 bool cModelAnimationState::GetLongestDuration(int32_t piece, float* start, float* length) const

@@ -202,6 +202,9 @@ public:
     // its sources a player plays (a blender's source's own duration); 0 when the piece has no
     // source of that key, which is a missing channel.
     float GetChannelLength(uint32_t id, int32_t piece) const;
+    // The player of the channel of key id on the piece (the first that plays one of its sources,
+    // as for the length), or with id 0 the piece's own part's player; null when there is none.
+    const IAnimationPlayer* GetChannelPlayer(uint32_t id, int32_t piece) const;
     // Start 0 and the longest duration of the piece's players; true when above 0.
     bool GetLongestDuration(int32_t piece, float* start, float* length) const;
     // Per bone of the first part's skeleton its stored bind matrix, inverted unless raw

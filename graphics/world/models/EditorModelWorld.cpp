@@ -3,6 +3,8 @@
 #include "graphics/world/models/ModelWorld.h"
 #include "graphics/world/models/ModelWorldManager.h"
 
+#include "graphics/mesh/instance/ModelAnimationState.h"
+
 #include "app/kernel/render/MeshData.h"
 
 #include "app/kernel/AppServiceTables.h"
@@ -58,6 +60,27 @@ private:
 
     cMeshData* mpMesh; // one reference
 };
+
+// A palette entry (three rows of four: the linear part's columns with the translation last)
+// as a transform.
+Transform TransformFromEntry(const float* entry)
+{
+    Matrix4 m;
+    for (int r = 0; r < 4; ++r)
+        for (int c = 0; c < 4; ++c)
+            m.m[4 * r + c] = c < 3 ? entry[4 * c + r] : (r == 3 ? 1.0f : 0.0f);
+    Transform out;
+    out.SetFromMatrix4(m);
+    out.mFlags |= Transform::kFlagRotation | Transform::kFlagPosition;
+    return out;
+}
+
+// The first animation state of the model, the one its bones are read from.
+const cModelAnimationState* FirstState(const cModelWorld* world, ModelHandle handle)
+{
+    const ModelRecord* record = world ? world->GetModel(handle) : nullptr;
+    return record ? record->animStates[0] : nullptr;
+}
 
 } // namespace
 
@@ -419,4 +442,92 @@ int32_t cEditorModelWorld::GetDeformChannels(EditorInstance* instance, EditorDef
 bool cEditorModelWorld::SetDeformChannel(EditorInstance* instance, uint32_t channelId, float value)
 {
     return mpWorld && mpWorld->SetMorphChannelValue(GetModelOf(instance), channelId, value);
+}
+
+int32_t cEditorModelWorld::GetBoneNameIds(EditorInstance* instance, uint32_t* out, int32_t capacity)
+{
+    const Entry* entry = Find(instance);
+    if (!entry)
+        return 0;
+    // A piece counts its bones in a byte.
+    uint32_t ids[256];
+    const int32_t count = mpWorld->GetPieceBoneIds(entry->mHandle, ids);
+    if (out)
+        std::copy(ids, ids + std::clamp(std::min(count, capacity), 0, 256), out);
+    return count;
+}
+
+bool cEditorModelWorld::ReadBoneOffset(EditorInstance* instance, int32_t bone, bool raw, Transform& out)
+{
+    const Entry* entry = Find(instance);
+    const cModelAnimationState* state = entry ? FirstState(mpWorld, entry->mHandle) : nullptr;
+    if (!state || state->parts.empty() || bone < 0 || bone >= GetBoneNameIds(instance, nullptr, 0))
+        return false;
+    std::vector<float> entries(size_t(state->parts.front().skeleton.count) * cModelAnimationState::kEntryFloats);
+    const int32_t count = entries.empty() ? 0 : mpWorld->GetInverseBindMatrices(entry->mHandle, entries.data(), raw);
+    if (bone >= count)
+        return false;
+    out = TransformFromEntry(entries.data() + size_t(bone) * cModelAnimationState::kEntryFloats);
+    return true;
+}
+
+bool cEditorModelWorld::GetBindPose(EditorInstance* instance, int32_t bone, Transform& out)
+{
+    return ReadBoneOffset(instance, bone, true, out);
+}
+
+bool cEditorModelWorld::GetPose(EditorInstance* instance, int32_t bone, Transform& out)
+{
+    const Entry* entry = Find(instance);
+    const cModelAnimationState* state = entry ? FirstState(mpWorld, entry->mHandle) : nullptr;
+    if (!state || bone < 0 || bone >= GetBoneNameIds(instance, nullptr, 0))
+        return false;
+    const int32_t size = mpWorld->GetPaletteSize(entry->mHandle);
+    const int32_t index = int32_t(state->pieces.front().paletteStart) + bone;
+    if (index >= size)
+        return false;
+    std::vector<float> palette(size_t(size) * cModelAnimationState::kEntryFloats);
+    if (mpWorld->GetPalette(entry->mHandle, palette.data()) <= index)
+        return false;
+    // The bone's rest frame (the inverse of its offset) carried by its skinning matrix.
+    Transform frame;
+    if (!ReadBoneOffset(instance, bone, false, frame))
+        return false;
+    frame.ConcatParent(TransformFromEntry(palette.data() + size_t(index) * cModelAnimationState::kEntryFloats));
+    out = frame;
+    return true;
+}
+
+int32_t cEditorModelWorld::FindBone(EditorInstance* instance, uint32_t boneId, Transform* offset, Transform* current)
+{
+    uint32_t ids[256];
+    const int32_t count = std::min(GetBoneNameIds(instance, ids, 256), 256);
+    const auto found = std::find(ids, ids + std::max(count, 0), boneId);
+    if (found == ids + std::max(count, 0))
+        return -1;
+    const int32_t bone = int32_t(found - ids);
+    if (offset)
+        GetBindPose(instance, bone, *offset);
+    if (current)
+        GetPose(instance, bone, *current);
+    return bone;
+}
+
+bool cEditorModelWorld::SetPose(EditorInstance* instance, uint32_t animationId, float time)
+{
+    const Entry* entry = Find(instance);
+    if (!entry || animationId == 0)
+        return false;
+    // Played from the time on every state, then held there.
+    if (!mpWorld->PlayAnimation(entry->mHandle, animationId, 0, true, time, false))
+        return false;
+    mpWorld->SetAnimationTime(entry->mHandle, animationId, time, 0);
+    return true;
+}
+
+void cEditorModelWorld::UpdateAttachmentBounds(EditorInstance* instance)
+{
+    float box[6];
+    if (const Entry* entry = Find(instance))
+        mpWorld->UpdateSecondaryPosedBounds(entry->mHandle, box);
 }

@@ -67,6 +67,19 @@ public:
     int32_t GetDeformChannels(EditorInstance* instance, EditorDeformChannel* out, int32_t capacity) override;
     bool SetDeformChannel(EditorInstance* instance, uint32_t channelId, float value) override;
 
+    // Bones: the bones of the skeleton of the model's first animation state (its first piece),
+    // by index. A bone's bind pose is its offset, the stored transform that takes the model at
+    // rest into the bone's space; its pose is its frame in the model now (its rest frame carried
+    // by its skinning matrix), so that the offset followed by the pose is the skinning matrix,
+    // the identity at rest. A pose animation is played from the time on the model's states.
+    int32_t GetBoneNameIds(EditorInstance* instance, uint32_t* out, int32_t capacity) override;
+    bool GetBindPose(EditorInstance* instance, int32_t bone, Transform& out) override;
+    bool GetPose(EditorInstance* instance, int32_t bone, Transform& out) override;
+    int32_t FindBone(EditorInstance* instance, uint32_t boneId, Transform* offset, Transform* current) override;
+    bool SetPose(EditorInstance* instance, uint32_t animationId, float time) override;
+    // The posed box of the model's secondary mesh, the one attached to it.
+    void UpdateAttachmentBounds(EditorInstance* instance) override;
+
     cModelWorld* GetWorld() const { return mpWorld; }
     // The model of an instance of this world (kNoModel for another's).
     ModelHandle GetModelOf(const EditorInstance* instance) const;
@@ -79,6 +92,8 @@ protected:
 private:
     struct Entry;
     Entry* Find(const EditorInstance* instance) const;
+    // The bone's stored offset (raw) or its inverse, the bone's rest frame.
+    bool ReadBoneOffset(EditorInstance* instance, int32_t bone, bool raw, Transform& out);
     void SyncEntry(Entry& entry);
 
     cModelWorld* mpWorld; // counted

@@ -241,6 +241,62 @@ public:
     void SetExternalPalette(ModelHandle handle, int32_t count, const float* matrices);
     void SetPartTimes(ModelHandle handle, int32_t piece, uint32_t a, uint32_t b, uint32_t c);
     void SetPartTransform(ModelHandle handle, int32_t piece, const Transform& transform);
+
+    // Forwarding accessors of the world's interface. A null or stale handle does nothing and
+    // answers 0, false or null (out values zeroed where they are written).
+    // The loaded-model callback (SetModelLoadedCallback).
+    bool SetModelCallback(ModelHandle handle, ModelLoadedCallback callback, void* context)
+    {
+        return SetModelLoadedCallback(handle, callback, context);
+    }
+    // The instance and group of the model's resource key: its description's, else that of its
+    // first mesh's model; false with both 0 when it has neither.
+    bool GetModelResourceInfo(ModelHandle handle, uint32_t* first, uint32_t* second);
+    // The animations the first animation state keys (its bone-map records); 0 without one.
+    int32_t GetAnimationCount(ModelHandle handle);
+    // The time of the animation id (0: every player of the piece) on each of the up to six
+    // states. The looped form first wraps the time into [0, length) of each state's animation
+    // (its own player's length for id 0); a time of an animation without a length is kept.
+    void SetAnimationTime(ModelHandle handle, uint32_t id, float time, int32_t piece);
+    void SetAnimationTimeLooped(ModelHandle handle, uint32_t id, float time, int32_t piece);
+    // The first state's player of the animation id on the piece (0: the piece's own player):
+    // its time and length (either out may be null); false without such a player.
+    bool GetAnimationTimes(ModelHandle handle, uint32_t id, float* time, float* length, int32_t piece);
+    // Up to four states, stopping at the first empty one: the external palette (count
+    // matrices), the three time words of the piece's part, the piece's part placement.
+    void SetAnimationRates(ModelHandle handle, int32_t count, const float* matrices)
+    {
+        SetExternalPalette(handle, count, matrices);
+    }
+    void SetAnimationBlend(ModelHandle handle, uint32_t a, uint32_t b, int32_t piece, uint32_t c)
+    {
+        SetPartTimes(handle, piece, a, b, c);
+    }
+    void SetAnimationTransform(ModelHandle handle, int32_t piece, const Transform& transform)
+    {
+        SetPartTransform(handle, piece, transform);
+    }
+    // index < 0: the model-wide material override; otherwise the first mesh's material info of
+    // that key.
+    cMaterialInfo* GetMeshEntry(ModelHandle handle, int32_t index) { return GetMaterialOverride(handle, index); }
+    // The option pair to each level-of-detail mesh present (SetMeshOption).
+    void SetMeshTarget(ModelHandle handle, int32_t target, int32_t value) { SetMeshOption(handle, target, value); }
+    // The first mesh's pose transferred (TransferPose), the load finished first.
+    bool UpdateModelMesh(ModelHandle handle, std::vector<cMeshData*>& outMeshes, IResourceObject*& outResource,
+                         cBoneOffsetHolder*& outHolder, const Transform& root)
+    {
+        return TransferPose(handle, outMeshes, outResource, outHolder, root);
+    }
+    // The triangle information of a primitive of the secondary or the first mesh, the load
+    // finished first (GetTriangleInfo).
+    bool FindModelPart(ModelHandle handle, int32_t key, TriangleInfo*& out, bool secondary)
+    {
+        return GetTriangleInfo(handle, key, out, secondary);
+    }
+    // A new animation state (one reference in out) built from the model's first mesh as the
+    // model's own are, with the static and second flag from bits 0 and 1 of modes; false
+    // (out null) without a model or a first mesh.
+    bool CreateModelAnimation(cModelAnimationState*& out, ModelHandle handle, uint32_t modes);
     // Deform channels. A model's description names them in the order of its meshes' morph
     // channels (uint32 array kDeformChannelIds), with each channel's range as (low, high) pairs
     // (float array kDeformChannelRanges; (0, 1) for a channel it gives none or a bad one) and
@@ -432,6 +488,12 @@ public:
     float GetWorldFloatB() const { return mFloatB; }
     void SetWorldFloatB(float value) { mFloatB = value; }
     void ClearStatistic() { mStatisticWord = 0; }
+    // The world's word table: GetWordTableEntry(index) reads the word at position index + 14;
+    // a position outside the table reads 0 (and is not written).
+    static constexpr int32_t kWordTableSize = 32;
+    static constexpr int32_t kWordTableEntryBase = 14;
+    uint32_t GetWordTableEntry(int32_t index) const;
+    void SetWordTableWord(int32_t position, uint32_t value);
     uint32_t GetStatistic() const { return mStatisticWord; }
     // Queue 0 is the world's load queue; no other queue holds anything.
     bool IsQueueEmpty(int32_t index) const { return index != 0 || mQueue.empty(); }
@@ -633,6 +695,7 @@ private:
     float mFloatA = 0.0f;
     float mFloatB = 0.0f;
     uint32_t mStatisticWord = 0;
+    std::array<uint32_t, kWordTableSize> mWordTable = {};
 };
 
 // Helpers of the model world's code.

@@ -4,8 +4,10 @@
 
 #include "app/kernel/PropertyList.h"
 #include "Core/AxlKernel/memory/IntrusivePtr.h"
+#include "graphics/mesh/instance/ModelAnimationState.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace {
 
@@ -187,6 +189,97 @@ bool cModelWorld::ComponentQueryC(ModelHandle handle, intptr_t a, intptr_t b, ui
 {
     return ForSelectedComponents(Resolve(handle), id,
                                  [&](ModelComponentRecord& r) { return r.component->QueryC(a, b); });
+}
+
+bool cModelWorld::GetModelResourceInfo(ModelHandle handle, uint32_t* first, uint32_t* second)
+{
+    uint32_t instance = 0, group = 0;
+    const bool found = GetModelKey(handle, &instance, &group) != 0;
+    if (first)
+        *first = instance;
+    if (second)
+        *second = group;
+    return found;
+}
+
+int32_t cModelWorld::GetAnimationCount(ModelHandle handle)
+{
+    ModelRecord* r = Resolve(handle);
+    return r && r->animStates[0] ? int32_t(r->animStates[0]->boneMap.size()) : 0;
+}
+
+namespace {
+
+// The length of the animation id (0: the piece's own player) the state plays on the piece.
+float AnimationLength(const cModelAnimationState& state, uint32_t id, int32_t piece)
+{
+    if (id != 0)
+        return state.GetChannelLength(id, piece);
+    const IAnimationPlayer* own = state.GetChannelPlayer(0, piece);
+    return own ? own->GetDuration() : 0.0f;
+}
+
+} // namespace
+
+void cModelWorld::SetAnimationTime(ModelHandle handle, uint32_t id, float time, int32_t piece)
+{
+    if (ModelRecord* r = Resolve(handle))
+        for (cModelAnimationState* state : r->animStates)
+            if (state)
+                state->SetTime(id, piece, time, false);
+}
+
+void cModelWorld::SetAnimationTimeLooped(ModelHandle handle, uint32_t id, float time, int32_t piece)
+{
+    ModelRecord* r = Resolve(handle);
+    if (!r)
+        return;
+    for (cModelAnimationState* state : r->animStates) {
+        if (!state)
+            continue;
+        float t = time;
+        const float length = AnimationLength(*state, id, piece);
+        if (length > 0.0f && std::isfinite(t)) {
+            t = std::fmod(t, length);
+            if (t < 0.0f)
+                t += length;
+        }
+        state->SetTime(id, piece, t, false);
+    }
+}
+
+bool cModelWorld::GetAnimationTimes(ModelHandle handle, uint32_t id, float* time, float* length, int32_t piece)
+{
+    ModelRecord* r = Resolve(handle);
+    const cModelAnimationState* state = r ? r->animStates[0] : nullptr;
+    const IAnimationPlayer* player = state ? state->GetChannelPlayer(id, piece) : nullptr;
+    if (time)
+        *time = player ? player->GetTime() : 0.0f;
+    if (length)
+        *length = player ? AnimationLength(*state, id, piece) : 0.0f;
+    return player != nullptr;
+}
+
+bool cModelWorld::CreateModelAnimation(cModelAnimationState*& out, ModelHandle handle, uint32_t modes)
+{
+    out = nullptr;
+    ModelRecord* r = Resolve(handle);
+    if (!r || !r->meshes[0])
+        return false;
+    out = NewAnimationState(r->meshes[0], modes & (kCreateStaticAnimation | kCreateAnimationFlag2));
+    return out != nullptr;
+}
+
+uint32_t cModelWorld::GetWordTableEntry(int32_t index) const
+{
+    const int64_t position = int64_t(index) + kWordTableEntryBase;
+    return position >= 0 && position < kWordTableSize ? mWordTable[size_t(position)] : 0;
+}
+
+void cModelWorld::SetWordTableWord(int32_t position, uint32_t value)
+{
+    if (position >= 0 && position < kWordTableSize)
+        mWordTable[size_t(position)] = value;
 }
 
 namespace ModelWorldHelpers {

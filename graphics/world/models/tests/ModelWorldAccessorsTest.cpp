@@ -77,6 +77,35 @@ TEST_F(ModelWorldAccessorsTest, ANullOrStaleModelChangesAndWritesNothing)
         EXPECT_EQ(world->UpdateModelMeshes(handle, meshes), 0);
         EXPECT_TRUE(meshes.empty());
         EXPECT_EQ(world->DispatchModelMesh(handle, nullptr), 0);
+        // The forwarding accessors.
+        int calls = 0;
+        EXPECT_FALSE(world->SetModelCallback(handle, [](ModelHandle, void* c) { ++*static_cast<int*>(c); }, &calls));
+        EXPECT_EQ(calls, 0);
+        uint32_t first = 9, second = 9;
+        EXPECT_FALSE(world->GetModelResourceInfo(handle, &first, &second));
+        EXPECT_EQ(first, 0u);
+        EXPECT_EQ(second, 0u);
+        EXPECT_EQ(world->GetAnimationCount(handle), 0);
+        world->SetAnimationTime(handle, 0, 1.0f, 0);
+        world->SetAnimationTimeLooped(handle, 0, 1.0f, 0);
+        float time = 9, length = 9;
+        EXPECT_FALSE(world->GetAnimationTimes(handle, 0, &time, &length, 0));
+        EXPECT_EQ(time, 0.0f);
+        EXPECT_EQ(length, 0.0f);
+        world->SetAnimationRates(handle, 1, nullptr);
+        world->SetAnimationBlend(handle, 1, 2, 0, 3);
+        world->SetAnimationTransform(handle, 0, Transform{});
+        EXPECT_EQ(world->GetMeshEntry(handle, -1), nullptr);
+        world->SetMeshTarget(handle, 1, 2);
+        IResourceObject* resource = nullptr;
+        cBoneOffsetHolder* holder = nullptr;
+        EXPECT_FALSE(world->UpdateModelMesh(handle, meshes, resource, holder, Transform{}));
+        TriangleInfo* info = nullptr;
+        EXPECT_FALSE(world->FindModelPart(handle, 0, info, false));
+        EXPECT_EQ(info, nullptr);
+        cModelAnimationState* animation = nullptr;
+        EXPECT_FALSE(world->CreateModelAnimation(animation, handle, 3));
+        EXPECT_EQ(animation, nullptr);
     }
     // The record went back to its pool untouched by the calls above.
     EXPECT_EQ(ModelRecords::ModelsInUse(), 0u);
