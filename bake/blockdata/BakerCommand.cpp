@@ -72,6 +72,7 @@ int32_t CheckPartBounds(IBakerPartSource& parts, IBlockDataManager& blocks)
             ++measured;
         }
     }
+    parts.EndCheck();
     return measured;
 }
 

@@ -53,6 +53,8 @@ public:
     // written.
     virtual int32_t GetHandles(void* part, sPartHandleRecord* records, int32_t count) = 0;
     virtual void ReleasePart(void* part) = 0;
+    // The check has made and released all its parts: what the source held for them can go.
+    virtual void EndCheck() {}
 
 protected:
     ~IBakerPartSource() = default;
@@ -61,7 +63,7 @@ protected:
 // For each group of kPartGroups (in their order), each key the resource manager lists in it: the part is
 // made, its handles read into kMaxBoundsCheckHandles default records, and its box evaluated
 // from the empty box with the first value of each handle read; then the part is released.
-// Returns the number of parts measured (keys whose part could be made).
+// The source hears the check's end. Returns the number of parts measured (keys whose part could be made).
 inline constexpr int32_t kMaxBoundsCheckHandles = 32;
 int32_t CheckPartBounds(IBakerPartSource& parts, IBlockDataManager& blocks);
 

@@ -10,34 +10,27 @@
 #include <algorithm>
 
 namespace BlockData {
-namespace {
 
-// A fresh editor view of the part world, counted for the caller; null without the world.
-IEditorModelWorld* MakePartWorldView()
+cEditorPartSource::~cEditorPartSource()
 {
-    auto* models = static_cast<cModelWorldManager*>(GetModelManager());
-    cModelWorld* world = models ? models->GetWorld(kPartWorldId) : nullptr;
-    if (!world)
-        return nullptr;
-    auto* view = new cEditorModelWorld(world);
-    view->AddRef();
-    return view;
+    EndCheck();
 }
-
-} // namespace
 
 void* cEditorPartSource::CreatePart(const Zo::ResourceKey& key, uint32_t flags)
 {
     if (key.mInstance == 0 || key.mGroup == 0)
         return nullptr;
-    IEditorModelWorld* world = MakePartWorldView();
+    if (!mpWorld)
+    {
+        // Only a part world the block data manager made: none is made here.
+        auto* models = static_cast<cModelWorldManager*>(GetModelManager());
+        if (models && models->GetWorld(kPartWorldId))
+            mpWorld = MakeEditorModelWorld(kPartWorldId);
+    }
     auto* part = new cEditorRigblock;
     part->AddRef();
-    const bool found = part->Setup(key.mInstance, key.mGroup, world, nullptr, 0.0f, (flags & kPartFlagFull) != 0,
+    const bool found = part->Setup(key.mInstance, key.mGroup, mpWorld, nullptr, 0.0f, (flags & kPartFlagFull) != 0,
                                    (flags & kPartFlagWithInstance) != 0, (flags & kPartFlagHighDetail) != 0);
-    // The part holds the world it was given.
-    if (world)
-        world->Release();
     if (!found)
     {
         part->Shutdown();
@@ -67,6 +60,13 @@ void cEditorPartSource::ReleasePart(void* part)
     made->Shutdown();
     made->Release();
     --mLiveParts;
+}
+
+void cEditorPartSource::EndCheck()
+{
+    if (mpWorld)
+        mpWorld->Release();
+    mpWorld = nullptr;
 }
 
 } // namespace BlockData

@@ -323,8 +323,10 @@ void cMovieStore::Release(uint64_t node)
         Misuse("Release below zero on " + entry.mPath);
         return;
     }
-    // A string handed out holds nothing else: it goes with its last reference.
-    if (--entry.mRefs == 0 && (entry.mKind == kValueString || entry.mKind == kValueStringW))
+    // A string handed out holds nothing else, and a node kept past its movie's unload has nothing
+    // left to hold it: either goes with its last reference.
+    if (--entry.mRefs == 0 && (entry.mKind == kValueString || entry.mKind == kValueStringW ||
+                               !mMovies[entry.mMovie]->mAlive))
     {
         if (entry.mMovie != 0)
             mMovies[entry.mMovie]->mNodeIds.erase(node);

@@ -311,11 +311,13 @@ public:
         return 2;
     }
     void ReleasePart(void*) override { ++mReleased; }
+    void EndCheck() override { mEndedAfter.push_back(mReleased); }
 
     std::vector<std::pair<Zo::ResourceKey, uint32_t>> mCreated;
     std::vector<int32_t> mCounts;
     bool mbDefaults = true;
     int32_t mReleased = 0;
+    std::vector<int32_t> mEndedAfter; // the releases seen at each end of a check
 };
 
 TEST_F(BakerCommandTest, TheBoxCheckMakesEachPartOfTheSixGroupsInOrderAndEvaluatesItsHandleValues)
@@ -344,6 +346,7 @@ TEST_F(BakerCommandTest, TheBoxCheckMakesEachPartOfTheSixGroupsInOrderAndEvaluat
     EXPECT_EQ(parts.mCounts, (std::vector<int32_t>{32, 32}));
     EXPECT_TRUE(parts.mbDefaults);
     EXPECT_EQ(parts.mReleased, 2);
+    EXPECT_EQ(parts.mEndedAfter, std::vector<int32_t>{2}); // once, after the last part went
     const std::vector<float> empty{3.4028235e38f, 3.4028235e38f, 3.4028235e38f,
                                    -3.4028235e38f, -3.4028235e38f, -3.4028235e38f};
     EXPECT_EQ(blocks.mCalls, (std::vector<sBoundsCall>{{{0x2u, 0, 0x40616000u}, {}, empty},

@@ -173,6 +173,29 @@ TEST_F(MovieStoreTest, AnUnloadedMoviesNodesGoWithIt)
     EXPECT_TRUE(mStore.Misuses().empty());
 }
 
+// A node the game still holds when its movie unloads is kept (and reported) until its last
+// release, which takes it: the container is left as it was.
+TEST_F(MovieStoreTest, ANodeHeldPastItsMoviesUnloadGoesWithItsLastRelease)
+{
+    KeepArguments();
+    const size_t before = mStore.NodeCount();
+    ASSERT_TRUE(Load("Chat.swf", "HarloChat"));
+    ASSERT_EQ(mSink.mKept.size(), 2u);
+    FlashValue chatClip;
+    ASSERT_TRUE(mSink.mKept[0].GetMember("chatMC", &chatClip));
+    FlashValue held = chatClip; // a second reference to the same node
+    mSink.mKept.clear();
+    ASSERT_TRUE(Unload("HarloChat"));
+    ASSERT_EQ(mStore.Misuses().size(), 1u);
+    EXPECT_EQ(mStore.Misuses()[0].rfind("references to HarloChat left after its unload: ", 0), 0u);
+    EXPECT_EQ(mStore.NodeCount(), before + 1);
+    chatClip.Clear();
+    EXPECT_EQ(mStore.NodeCount(), before + 1); // one reference is still held
+    held.Clear();
+    EXPECT_EQ(mStore.NodeCount(), before);
+    EXPECT_EQ(mStore.Misuses().size(), 1u);
+}
+
 TEST_F(MovieStoreTest, CopiesHoldReferencesAndMisuseIsRecorded)
 {
     KeepArguments();
@@ -195,7 +218,14 @@ TEST_F(MovieStoreTest, CopiesHoldReferencesAndMisuseIsRecorded)
     FlashValue none;
     EXPECT_FALSE(mSink.mKept[0].GetMember("chatMC", &none));
     EXPECT_EQ(mStore.Misuses().size(), 3u);
-    // A release below zero.
+    // The last release of a node the unloaded movie left takes it: a release more finds nothing.
+    mStore.Release(mSink.mKept[1].GetNode());
+    mStore.Release(mSink.mKept[1].GetNode());
+    EXPECT_EQ(mStore.Misuses().back(), "Release on an unknown node");
+    mSink.mKept.clear();
+    // A release below zero, on a node of a loaded movie.
+    ASSERT_TRUE(Load("Chat.swf", "HarloChat"));
+    ASSERT_EQ(mSink.mKept.size(), 2u);
     mStore.Release(mSink.mKept[1].GetNode());
     mStore.Release(mSink.mKept[1].GetNode());
     EXPECT_EQ(mStore.Misuses().back(), "Release below zero on HarloChat#movie");

@@ -59,9 +59,6 @@ public:
     virtual cEditorRigblock* LoadHolderPart(const Zo::ResourceKey& holderKey, cEditorRigblock* weapon,
                                             cEditorRigblock* parent) = 0;
     virtual void EndPartEdit(cEditorRigblock* part) = 0;
-    // The weapon socket handle of a candidate part shows (on) or ends its highlight. A socket
-    // handle has no highlight look of its own, so the editor model's set draws nothing for it.
-    virtual void HighlightSocket(cEditorRigblock* part, bool on) { (void)part, (void)on; }
     virtual void ShowHint(uint32_t hintId) = 0;
     virtual void PostAudioEvent(uint32_t id) = 0;
 };

@@ -2,10 +2,8 @@
 
 #include "editor/mode/game/LimbEndTool.h"
 
-#include "editor/model/EditorModel.h"
 #include "editor/model/placement/ModelPartOperations.h"
 #include "editor/parts/EditorRigblock.h"
-#include "editor/parts/RigblockCollections.h"
 
 #include <utility>
 
@@ -44,24 +42,6 @@ void cWeaponPartTool::SetHoverTarget(cEditorRigblock* target)
     mpHoverTarget = target;
 }
 
-void cWeaponPartTool::CollectSocketCandidates(cEditorRigblock* weapon)
-{
-    mSocketCandidates.clear();
-    cEditorModel* model = weapon ? weapon->GetModel() : nullptr;
-    if (!model || !mpLimbSteps)
-        return;
-    for (cEditorRigblock* other : model->GetRigblocks())
-        if (other && other != weapon && other->IsShown() && weapon->RelatesTo(other, kWeaponHolderRelation) &&
-            mpLimbSteps->HasSocket(other, cLimbEndTool::kSocketId))
-            mSocketCandidates.push_back(other);
-}
-
-void cWeaponPartTool::EndCandidateHighlights()
-{
-    for (cEditorRigblock* candidate : mSocketCandidates)
-        mpLimbSteps->HighlightSocket(candidate, false);
-}
-
 void cWeaponPartTool::SitInSocket(cEditorRigblock* weapon, cEditorRigblock* target)
 {
     weapon->SetFlag(kFlagSocketSide, false);
@@ -89,9 +69,6 @@ bool cWeaponPartTool::OnMouseDown(int32_t, float x, float y, uint32_t)
         return true;
     cLimbEndTool::PressParts(*mpLimbSteps, part, mTouched);
     mbAttachedAtStart = part->TestFlag(kFlagOnEnd);
-    mSocketCandidates.clear();
-    if (!mbAttachedAtStart)
-        CollectSocketCandidates(part);
     SetHoverTarget(nullptr);
     float origin[3], direction[3];
     const bool ray = cLimbEndTool::OffsetRay(mPointerRay, x, y, mOffset, origin, direction);
@@ -118,24 +95,15 @@ bool cWeaponPartTool::OnMouseMove(float x, float y, uint32_t)
                                                             mHolderKey.mInstance ? &mHolderKey : nullptr, change);
     if (target && target != weapon)
     {
-        if (target != mpHoverTarget)
-        {
-            if (mpHoverTarget)
-                mpLimbSteps->HighlightSocket(mpHoverTarget, false);
-            SetHoverTarget(target);
-        }
+        SetHoverTarget(target);
         SitInSocket(weapon, target);
-        EndCandidateHighlights();
         for (int i = 0; i < 3; ++i)
             mOffset[i] = change[i];
     }
     else
     {
         if (mpHoverTarget)
-        {
-            mpLimbSteps->HighlightSocket(mpHoverTarget, false);
             SetHoverTarget(nullptr);
-        }
         else if (cEditorRigblock* parent = weapon->GetParent())
         {
             // The part that held the weapon gets its default holder part back.
@@ -143,11 +111,8 @@ bool cWeaponPartTool::OnMouseMove(float x, float y, uint32_t)
                 mpHolderLeft = mpLimbSteps->LoadHolderPart(mHolderKey, weapon, parent);
         }
         if (mbAttachedAtStart)
-        {
             for (int i = 0; i < 3; ++i)
                 mOffset[i] = mSavedOffset[i];
-            CollectSocketCandidates(weapon);
-        }
         mpLimbSteps->Detach(weapon);
         cLimbEndTool::FloatWithSounds(*mpLimbSteps, weapon, origin, direction, mbPlaced);
     }
@@ -157,8 +122,6 @@ bool cWeaponPartTool::OnMouseMove(float x, float y, uint32_t)
 
 bool cWeaponPartTool::OnMouseUp(int32_t, float, float, uint32_t)
 {
-    if (mpLimbSteps)
-        EndCandidateHighlights();
     SetHoverTarget(nullptr);
     if (cEditorRigblock* weapon = GetActivePart(); weapon && mpLimbSteps)
         mpLimbSteps->EndPartEdit(weapon);

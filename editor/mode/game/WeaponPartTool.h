@@ -15,8 +15,6 @@ class cWeaponPartTool final : public cSurfaceDragTool
 {
 public:
     static constexpr uint32_t kKindId = 0x58891023u;
-    // The relation kind of the part types a weapon may sit on.
-    static constexpr uint32_t kWeaponHolderRelation = 43;
     // The flag a weapon takes over from the part whose socket it sits in.
     static constexpr int kFlagSocketSide = 57;
 
@@ -35,17 +33,12 @@ public:
     cEditorRigblock* GetHoverTarget() const { return mpHoverTarget; }
     const Zo::ResourceKey& GetHolderKey() const { return mHolderKey; }
     cEditorRigblock* GetHolderLeft() const { return mpHolderLeft; }
-    // The other parts whose weapon socket the weapon may go into: shown, of a type the
-    // weapon's holder relation names, with a socket.
-    const std::vector<cEditorRigblock*>& GetSocketCandidates() const { return mSocketCandidates; }
 
 protected:
     ~cWeaponPartTool() override;
 
 private:
     void SetHoverTarget(cEditorRigblock* target);
-    void CollectSocketCandidates(cEditorRigblock* weapon);
-    void EndCandidateHighlights();
     // Takes the target's side, flag and socket, its scale and orientation, and hangs the weapon
     // on it.
     void SitInSocket(cEditorRigblock* weapon, cEditorRigblock* target);
@@ -57,7 +50,6 @@ private:
     float mOffset[3] = {0, 0, 0};
     float mSavedOffset[3] = {0, 0, 0};
     cEditorRigblock* mpHoverTarget = nullptr; // counted
-    std::vector<cEditorRigblock*> mSocketCandidates;
     cEditorRigblock* mpHolderLeft = nullptr;  // counted: the default holder left behind
     Zo::ResourceKey mHolderKey;
     cEditorRigblock* mpOther = nullptr;

@@ -204,36 +204,6 @@ TEST_F(LimbTools, AWeaponWithoutAHolderKeyLeavesNothing)
     tool->Release();
 }
 
-TEST_F(LimbTools, AWeaponIsOfferedTheSocketsOfShownPartsItsHolderRelationNames)
-{
-    constexpr uint32_t kArms = 0x40626000u;
-    cEditorRigblock* weapon = Add({}, false);
-    weapon->mRelationLists[7].push_back(BlockPattern{{0, 0, kArms}}); // the holder relation's list
-    const auto addHolder = [&](uint32_t group, bool socket) {
-        cEditorRigblock* part = Add({7}, socket);
-        part->mMatchKey[0] = 0x51;
-        part->mMatchKey[2] = group;
-        return part;
-    };
-    cEditorRigblock* arm = addHolder(kArms, true);
-    cEditorRigblock* hidden = addHolder(kArms, true);
-    hidden->mbShown = 0;
-    addHolder(0x40999900u, true); // a type the relation does not name
-    addHolder(kArms, false);      // no socket
-    Add({7});                      // no key the relation matches
-
-    auto* tool = new cWeaponPartTool(nullptr, &steps, &Ray);
-    tool->AddRef();
-    tool->SetUp(weapon, 0, 0, 0, nullptr, true);
-    tool->OnMouseDown(kEditorButtonLeft, 0, 0, 0);
-    EXPECT_EQ(tool->GetSocketCandidates(), (std::vector<cEditorRigblock*>{arm}));
-    // An attached weapon is offered none at the press.
-    weapon->SetFlag(12, true);
-    tool->OnMouseDown(kEditorButtonLeft, 0, 0, 0);
-    EXPECT_TRUE(tool->GetSocketCandidates().empty());
-    tool->Release();
-}
-
 TEST_F(LimbTools, AWeaponInASocketTakesTheHoldersFlagSideScaleAndOrientationAndHangsOnIt)
 {
     constexpr uint32_t kArms = 0x40626000u;
@@ -262,7 +232,6 @@ TEST_F(LimbTools, AWeaponInASocketTakesTheHoldersFlagSideScaleAndOrientationAndH
     tool->AddRef();
     tool->SetUp(weapon, 0, 0, 0, nullptr, true);
     tool->OnMouseDown(kEditorButtonLeft, 0, 0, 0);
-    ASSERT_EQ(tool->GetSocketCandidates(), (std::vector<cEditorRigblock*>{left, right}));
 
     steps.mpSocketTarget = left;
     tool->OnMouseMove(10, 10, 0);
@@ -276,11 +245,9 @@ TEST_F(LimbTools, AWeaponInASocketTakesTheHoldersFlagSideScaleAndOrientationAndH
     }
     EXPECT_EQ(weapon->GetParent(), left);
     EXPECT_EQ(steps.mSnapped, (std::vector<cEditorRigblock*>{left}));
-    using Highlights = std::vector<std::pair<cEditorRigblock*, bool>>;
-    EXPECT_EQ(steps.mHighlights, (Highlights{{left, false}, {right, false}}));
+    EXPECT_EQ(tool->GetHoverTarget(), left);
 
-    // The next holder: the old hover target ends its highlight first; the flag goes.
-    steps.mHighlights.clear();
+    // The next holder: the flag goes.
     steps.mpSocketTarget = right;
     tool->OnMouseMove(20, 10, 0);
     EXPECT_FALSE(weapon->HasFlag(57));
@@ -289,17 +256,13 @@ TEST_F(LimbTools, AWeaponInASocketTakesTheHoldersFlagSideScaleAndOrientationAndH
     EXPECT_EQ(weapon->GetParent(), right);
     EXPECT_TRUE(std::find(left->GetChildren().begin(), left->GetChildren().end(), weapon) ==
                 left->GetChildren().end());
-    EXPECT_EQ(steps.mHighlights, (Highlights{{left, false}, {left, false}, {right, false}}));
+    EXPECT_EQ(tool->GetHoverTarget(), right);
 
-    // Off every socket the hover target ends its highlight; the release tells every candidate.
-    steps.mHighlights.clear();
+    // Off every socket the hover target goes.
     steps.mpSocketTarget = nullptr;
     tool->OnMouseMove(30, 10, 0);
     EXPECT_EQ(tool->GetHoverTarget(), nullptr);
-    EXPECT_EQ(steps.mHighlights, (Highlights{{right, false}}));
-    steps.mHighlights.clear();
     tool->OnMouseUp(kEditorButtonLeft, 30, 10, 0);
-    EXPECT_EQ(steps.mHighlights, (Highlights{{left, false}, {right, false}}));
     tool->Release();
 }
 

@@ -53,7 +53,6 @@ struct cRecordingSteps final : ILimbToolSteps
         return holder;
     }
     void EndPartEdit(cEditorRigblock*) override { mLog.push_back("end edit"); }
-    void HighlightSocket(cEditorRigblock* part, bool on) override { mHighlights.push_back({part, on}); }
     void ShowHint(uint32_t hintId) override { mHints.push_back(hintId); }
     void PostAudioEvent(uint32_t id) override { mSounds.push_back(id); }
 
@@ -68,7 +67,6 @@ struct cRecordingSteps final : ILimbToolSteps
     std::vector<std::vector<float>> mDirections;
     std::vector<cEditorRigblock*> mSnapped;
     std::vector<std::pair<uint32_t, cEditorRigblock*>> mHolderLoads;
-    std::vector<std::pair<cEditorRigblock*, bool>> mHighlights;
     std::vector<uint32_t> mHints;
     std::vector<uint32_t> mSounds;
     std::vector<std::string> mLog;
