@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <xmmintrin.h>
 
 namespace BakeUV {
 namespace {
@@ -41,14 +42,28 @@ void ReadPosition(float p[3], const RefCountedArray& positions, uint32_t index)
     std::memcpy(p, positions.At(index), 3 * sizeof(float));
 }
 
+// The largest index the corners hold in one field of their tuples (0 for no corners). It runs
+// without an early exit and keeps four running maxima, so the pass stays branch-free.
+template <uint32_t VertexTuple::*Field>
+uint32_t LargestIndex(uint32_t count, const VertexTuple* corners)
+{
+    uint32_t largest[4] = {};
+    const VertexTuple* corner = corners;
+    for (const VertexTuple* const fours = corners + (count & ~3u); corner != fours; corner += 4)
+        for (uint32_t j = 0; j < 4; ++j)
+            largest[j] = std::max(largest[j], corner[j].*Field);
+    for (const VertexTuple* const end = corners + count; corner != end; ++corner)
+        largest[0] = std::max(largest[0], (*corner).*Field);
+    return std::max(std::max(largest[0], largest[1]), std::max(largest[2], largest[3]));
+}
+
 bool PositionsInRange(uint32_t count, const VertexTuple* corners, const RefCountedArray& positions)
 {
-    if (count > 0 && (!positions.mData || positions.mItemSize < 12))
+    if (count == 0)
+        return true;
+    if (!positions.mData || positions.mItemSize < 12)
         return false;
-    for (uint32_t i = 0; i < count; ++i)
-        if (corners[i].mPosition >= positions.mCount)
-            return false;
-    return true;
+    return LargestIndex<&VertexTuple::mPosition>(count, corners) < positions.mCount;
 }
 
 // Bytes of one blend-index record of a type, 0 for a type the kernels do not read.
@@ -166,23 +181,39 @@ bool ProjectPlanar(int32_t kind, float* out, uint32_t count, const cMeshData& me
     const float b = params.mOffsetB;
     const uint8_t* data = positions.mData;
     const size_t stride = positions.mStride;
-    auto one = [&](float* pair, const VertexTuple& corner) {
-        float p[3];
-        std::memcpy(p, data + corner.mPosition * stride, sizeof p);
-        pair[0] = (su * p[A] + a) * k;
-        pair[1] = (1 - (b + sv * p[B])) * k;
+    // Only the two projected coordinates of a position are read, straight into registers.
+    auto coordinate = [data, stride](const VertexTuple& corner, int axis) {
+        float value;
+        std::memcpy(&value, data + corner.mPosition * stride + size_t(axis) * sizeof(float), sizeof value);
+        return value;
     };
     uint32_t i = 0;
-    // Four corners at a time, then the rest one by one; both give the same results.
-    for (; i + 4 <= count; i += 4) {
-        float* pair = out + 2 * size_t(i);
-        one(pair, corners[i]);
-        one(pair + 2, corners[i + 1]);
-        one(pair + 4, corners[i + 2]);
-        one(pair + 6, corners[i + 3]);
+    // Four corners at a time: their coordinates go into one register per axis, the same
+    // single-precision steps as the one-corner form below run on all four lanes at once, and
+    // the interleaved pairs are stored in two writes. The rest go one by one; both give the
+    // same results.
+    const __m128 su4 = _mm_set1_ps(su);
+    const __m128 sv4 = _mm_set1_ps(sv);
+    const __m128 a4 = _mm_set1_ps(a);
+    const __m128 b4 = _mm_set1_ps(b);
+    const __m128 k4 = _mm_set1_ps(k);
+    const __m128 one4 = _mm_set1_ps(1.0f);
+    const VertexTuple* four = corners;
+    float* pair = out;
+    for (; i + 4 <= count; i += 4, four += 4, pair += 8) {
+        const __m128 x = _mm_setr_ps(coordinate(four[0], A), coordinate(four[1], A), coordinate(four[2], A),
+                                     coordinate(four[3], A));
+        const __m128 y = _mm_setr_ps(coordinate(four[0], B), coordinate(four[1], B), coordinate(four[2], B),
+                                     coordinate(four[3], B));
+        const __m128 u = _mm_mul_ps(_mm_add_ps(_mm_mul_ps(su4, x), a4), k4);
+        const __m128 v = _mm_mul_ps(_mm_sub_ps(one4, _mm_add_ps(b4, _mm_mul_ps(sv4, y))), k4);
+        _mm_storeu_ps(pair, _mm_unpacklo_ps(u, v));
+        _mm_storeu_ps(pair + 4, _mm_unpackhi_ps(u, v));
     }
-    for (; i < count; ++i)
-        one(out + 2 * size_t(i), corners[i]);
+    for (; i < count; ++i) {
+        out[2 * size_t(i)] = (su * coordinate(corners[i], A) + a) * k;
+        out[2 * size_t(i) + 1] = (1 - (b + sv * coordinate(corners[i], B))) * k;
+    }
     return true;
 }
 
@@ -249,9 +280,8 @@ bool ProjectBox(float* out, uint32_t count, const cMeshData& mesh, const VertexT
     const Normals normals = FindNormals(mesh);
     if (!normals.mFound || !PositionsInRange(count, corners, positions))
         return false;
-    for (uint32_t i = 0; i < count; ++i)
-        if (corners[i].mNormal >= normals.mView.mCount)
-            return false;
+    if (count > 0 && LargestIndex<&VertexTuple::mNormal>(count, corners) >= normals.mView.mCount)
+        return false;
     for (uint32_t i = 0; i < count; ++i) {
         float p[3];
         float n[3];
