@@ -61,10 +61,11 @@ public:
     // Idle tracking of the telemetry, and the idle stopwatch restarted with its App property.
     virtual void MarkPlayerActivity() = 0;
     virtual void RestartIdleStopwatch() = 0;
-    // When the idle stopwatch runs and has run out: clears it and runs the idle time-out (the
-    // network game is left), answering what the leaving answered; 0 while the stopwatch is not
-    // running or has time left.
-    virtual int32_t CheckIdleTimeout() = 0;
+    // The guarded idle check: 0 while the online client is offline or the game is booting or
+    // signing in; otherwise, when the idle stopwatch runs and has run out, clears it and runs the
+    // idle time-out (the network game is left), answering what the leaving answered; 0 while the
+    // stopwatch is not running or has time left.
+    virtual int32_t CheckIdle() = 0;
     // The client feedback advanced by the frame time.
     virtual void UpdateClientFeedback(float seconds) = 0;
     // Answers 1 queued, 2 dropped, 3 cooling down, 4 no feedback, 0 played.

@@ -218,6 +218,14 @@ float cGameplayTuning::AvatarLevelStartXp(uint32_t level) const
     return level >= 2 ? AvatarLevelXp(level - 1) : 0.0f;
 }
 
+uint32_t cGameplayTuning::LevelForXp(float xp) const
+{
+    for (size_t i = 0; i < mAvatarLevelXp.size(); ++i)
+        if (mAvatarLevelXp[i] >= xp)
+            return uint32_t(i) + 1;
+    return 1;
+}
+
 cGameplayTuning& GetGameplayTuning()
 {
     return State().mNamed;

@@ -102,6 +102,10 @@ struct cGameplayTuning
     float AvatarLevelXp(uint32_t level) const;
     // The experience at the start of a 1-based level: the previous level's entry, 0 for level 1.
     float AvatarLevelStartXp(uint32_t level) const;
+    // The level of an experience value: 1 + the index of the first entry at least the value
+    // (an entry is its level's last experience); 1 when the value is past every entry or the
+    // table is empty.
+    uint32_t LevelForXp(float xp) const;
 };
 
 cGameplayTuning& GetGameplayTuning();

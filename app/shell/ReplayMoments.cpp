@@ -2,6 +2,7 @@
 
 #include "app/kernel/AppLog.h"
 #include "app/shell/FrameCapture.h"
+#include "app/shell/Switches.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -126,19 +127,14 @@ bool ParseReplayLoops(const std::u16string& text, uint32_t& loops, std::string& 
         error = "the number holds a character that is not a digit";
         return false;
     }
-    if (item.empty() || item.find_first_not_of("0123456789") != std::string::npos) {
-        error = "\"" + item + "\" is not a whole number";
+    Switches::WholeNumberFault fault = Switches::WholeNumberFault::kNone;
+    if (!Switches::ParseWholeNumber(text, 1, kMostReplayLoops, loops, fault)) {
+        if (fault == Switches::WholeNumberFault::kOutOfRange)
+            error = "\"" + item + "\" is not 1 to " + std::to_string(kMostReplayLoops);
+        else
+            error = "\"" + item + "\" is not a whole number";
         return false;
     }
-    // Digits past the limit still make a number past it, however many there are.
-    uint64_t value = 0;
-    for (char c : item)
-        value = std::min<uint64_t>(value * 10 + uint64_t(c - '0'), uint64_t(kMostReplayLoops) + 1);
-    if (value < 1 || value > kMostReplayLoops) {
-        error = "\"" + item + "\" is not 1 to " + std::to_string(kMostReplayLoops);
-        return false;
-    }
-    loops = uint32_t(value);
     return true;
 }
 

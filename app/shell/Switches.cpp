@@ -2,6 +2,8 @@
 
 #include "Core/AxlKernel/system/CommandLine.h"
 
+#include <algorithm>
+
 namespace Switches {
 
 namespace {
@@ -72,27 +74,47 @@ bool ParseResolution(const std::u16string& value, int32_t& width, int32_t& heigh
     return true;
 }
 
-bool ParseWholeMs(const std::u16string& value, int32_t least, int32_t most, int32_t& ms, std::string& error)
+bool ParseWholeNumber(const std::u16string& value, uint32_t least, uint32_t most, uint32_t& out,
+                      WholeNumberFault& fault)
 {
     if (value.empty()) {
-        error = "no number";
+        fault = WholeNumberFault::kEmpty;
         return false;
     }
-    int32_t number = 0;
+    uint64_t number = 0;
     for (char16_t c : value) {
         if (c < u'0' || c > u'9') {
-            error = "not a number";
+            fault = WholeNumberFault::kNotDigits;
             return false;
         }
         // Past the limit the digits still count (a later letter is still no number).
-        if (number <= most)
-            number = number * 10 + int32_t(c - u'0');
+        number = std::min<uint64_t>(number * 10 + uint64_t(c - u'0'), uint64_t(most) + 1);
     }
     if (number < least || number > most) {
-        error = "out of range (" + std::to_string(least) + " to " + std::to_string(most) + " ms)";
+        fault = WholeNumberFault::kOutOfRange;
         return false;
     }
-    ms = number;
+    out = uint32_t(number);
+    fault = WholeNumberFault::kNone;
+    return true;
+}
+
+bool ParseWholeMs(const std::u16string& value, int32_t least, int32_t most, int32_t& ms, std::string& error)
+{
+    const uint32_t low = uint32_t(std::max(least, 0));
+    const uint32_t high = uint32_t(std::max(most, 0));
+    uint32_t number = 0;
+    WholeNumberFault fault = WholeNumberFault::kNone;
+    if (most < 0 || !ParseWholeNumber(value, low, high, number, fault)) {
+        if (fault == WholeNumberFault::kEmpty)
+            error = "no number";
+        else if (fault == WholeNumberFault::kNotDigits)
+            error = "not a number";
+        else
+            error = "out of range (" + std::to_string(least) + " to " + std::to_string(most) + " ms)";
+        return false;
+    }
+    ms = int32_t(number);
     return true;
 }
 

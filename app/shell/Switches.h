@@ -81,8 +81,20 @@ bool Value(const CommandLine& commandLine, const char16_t* name, std::u16string&
 bool DecimalValue(const CommandLine& commandLine, const char16_t* name, int32_t& value);
 // "%dx%d": true with both numbers when both parse.
 bool ParseResolution(const std::u16string& value, int32_t& width, int32_t& height);
-// A whole number of milliseconds: decimal digits only, least to most (most below 2^31 / 10);
-// false with a reason otherwise (ms untouched).
+// Why a whole number was refused.
+enum class WholeNumberFault
+{
+    kNone,
+    kEmpty,
+    kNotDigits,  // a character other than the digits 0 to 9
+    kOutOfRange, // below least or above most
+};
+// A whole number: decimal digits only (however many: past most it stays past most), least to
+// most; false with the fault otherwise (out untouched).
+bool ParseWholeNumber(const std::u16string& value, uint32_t least, uint32_t most, uint32_t& out,
+                      WholeNumberFault& fault);
+// A whole number of milliseconds: decimal digits only, least to most; false with a reason
+// otherwise (ms untouched).
 bool ParseWholeMs(const std::u16string& value, int32_t least, int32_t most, int32_t& ms, std::string& error);
 // A target frame time: decimal digits only, 0 to kMaxTargetFrameMs; false with a reason
 // otherwise (ms untouched).

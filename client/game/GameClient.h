@@ -171,7 +171,6 @@ public:
     int32_t UpdateTimedEntries();
     void ResetIdleDeadline();
     bool HasIdleDeadline() const { return mIdleDeadline != 0; }
-    void CheckIdle();
     int32_t LeaveNetworkGame();
     void LeaveAndQuit();
     void RequestQuit();
@@ -222,7 +221,9 @@ public:
     void SetOnlineGamePhase(int32_t phase) override { SetMatchJoinState(phase); }
     void MarkPlayerActivity() override;
     void RestartIdleStopwatch() override { ResetIdleDeadline(); }
-    int32_t CheckIdleTimeout() override;
+    int32_t CheckIdle() override;
+    // The idle time-out without the guards of CheckIdle.
+    int32_t CheckIdleTimeout();
     void UpdateClientFeedback(float seconds) override;
     int32_t PostClientFeedbackEvent(uint32_t eventId, uint32_t queueAllowance, uint32_t cooldown) override;
     uint8_t GetLocalTeamIndex() override { return GetLocalPlayerIndex(); }

@@ -392,15 +392,15 @@ void cGameClient::ResetIdleDeadline()
     mIdleDeadline = clock.PerformanceCounter() + uint64_t(minutes) * 60 * clock.PerformanceFrequency();
 }
 
-void cGameClient::CheckIdle()
+int32_t cGameClient::CheckIdle()
 {
     nOrvelNet::cOrvelOnline* online = nOrvelNet::cOrvelOnline::Get();
     if (online && online->IsOffline())
-        return;
+        return 0;
     const int32_t state = mStateMachine ? mStateMachine->GetCurrentId() : kStateNone;
     if (state == kStateBoot || state == kStateLogin)
-        return;
-    CheckIdleTimeout();
+        return 0;
+    return CheckIdleTimeout();
 }
 
 int32_t cGameClient::CheckIdleTimeout()

@@ -397,17 +397,8 @@ std::string cLevelClientFace::GetLocaleName()
 
 void cLevelClientFace::CompleteTutorial(uint32_t experience)
 {
-    // The progress record takes the experience and the level the experience table gives for it:
-    // the first level whose threshold is at least the value, 1 when there is none.
-    const std::vector<float>& table = Gameplay::GetGameplayTuning().mAvatarLevelXp;
-    int32_t level = 1;
-    for (size_t i = 0; i < table.size(); ++i)
-        if (table[i] >= float(experience))
-        {
-            level = int32_t(i) + 1;
-            break;
-        }
+    // The progress record takes the experience and the level the experience table gives for it.
     cAccountRecord& account = mClient.Catalogs().mAccount;
     account.mXp = int32_t(std::min<uint32_t>(experience, INT32_MAX));
-    account.mLevel = level;
+    account.mLevel = int32_t(Gameplay::GetGameplayTuning().LevelForXp(float(experience)));
 }

@@ -189,7 +189,7 @@ TEST_F(GameClientFlowTest, TheIdleDeadlineIsNotYetPassedJustBeforeIt)
     AppPropertyList().SetProperty(cGameClient::kIdlePropertyId, minutes);
 }
 
-TEST_F(GameClientFlowTest, TheIdleTimeOutCheckAnswersWhatLeavingAnswersOnceTheStopwatchRunsOut)
+TEST_F(GameClientFlowTest, TheIdleChecksAnswerWhatLeavingAnswersOnceTheStopwatchRunsOut)
 {
     // A connected session: leaving closes it and answers 1.
     cFakeTransport transport(mLog);
@@ -224,6 +224,23 @@ TEST_F(GameClientFlowTest, TheIdleTimeOutCheckAnswersWhatLeavingAnswersOnceTheSt
     EXPECT_EQ(mClient->CheckIdleTimeout(), 0);
     EXPECT_FALSE(mClient->HasIdleDeadline());
     EXPECT_EQ(mLog.Count("platform.endSession"), 2u);
+
+    // The guarded check (the one the editor runs) leaves nothing while offline and keeps the
+    // run-out stopwatch; online it answers what leaving answers.
+    transport.mConnected = true;
+    GoToState(kStateSpaceship);
+    mClient->RestartIdleStopwatch();
+    mClock.AdvanceMilliseconds(60000);
+    mOnline.mOffline = true;
+    EXPECT_EQ(mClient->CheckIdle(), 0);
+    EXPECT_EQ(mLog.Count("platform.endSession"), 2u);
+    EXPECT_EQ(mLog.Count("transport.close"), 1u);
+    EXPECT_TRUE(mClient->HasIdleDeadline());
+    mOnline.mOffline = false;
+    EXPECT_EQ(mClient->CheckIdle(), 1);
+    EXPECT_EQ(mLog.Count("platform.endSession"), 3u);
+    EXPECT_EQ(mLog.Count("transport.close"), 2u);
+    EXPECT_FALSE(mClient->HasIdleDeadline());
 
     gNeighbourServices.mOnline = previous;
     minutes.SetUInt32(0);

@@ -309,33 +309,56 @@ void cEditorModeCommand::DumpGeometryScores()
         AppLog("editor: dumpGeomInfo: no save services; nothing scored");
         return;
     }
+    struct sPass
+    {
+        Zo::ResourceKey mList;
+        uint32_t mGroup = 0;
+        std::vector<Zo::ResourceKey> mKeys;
+        std::vector<float> mScores;
+        size_t mUnscored = 0;
+    };
+    std::vector<sPass> passes;
+    size_t listed = 0;
+    size_t scored = 0;
     for (uint32_t kind = 0x61; kind <= 0x66; ++kind)
     {
-        const Zo::ResourceKey list{kScoreListInstance, kPropertyListType, (kind << 16) | 0x40000100u};
+        sPass& pass = passes.emplace_back();
+        pass.mList = {kScoreListInstance, kPropertyListType, (kind << 16) | 0x40000100u};
         EditorKeyFilter filter;
         filter.mType = kPropertyListType;
         filter.mGroup = (kind << 16) | 0x40006000u;
-        std::vector<Zo::ResourceKey> keys;
-        services->FindKeys(filter, keys);
-        std::vector<float> scores(keys.size(), 0.0f);
-        size_t unscored = 0;
-        for (size_t i = 0; i < keys.size(); ++i)
+        pass.mGroup = filter.mGroup;
+        services->FindKeys(filter, pass.mKeys);
+        pass.mScores.assign(pass.mKeys.size(), 0.0f);
+        for (size_t i = 0; i < pass.mKeys.size(); ++i)
         {
             Zo::ResourceKey model;
             std::vector<std::vector<EditorFaceGroupCounts>> meshes;
-            if (services->ReadKeyProperty(keys[i], kModelKeyProperty, model) &&
+            if (services->ReadKeyProperty(pass.mKeys[i], kModelKeyProperty, model) &&
                 services->ReadGeometryFaceGroups(model, meshes))
-                scores[i] = cAppModeEditorBase::GeometryComplexityScore(meshes);
+                pass.mScores[i] = cAppModeEditorBase::GeometryComplexityScore(meshes);
             else
-                ++unscored;
+                ++pass.mUnscored;
         }
-        if (unscored > 0)
+        listed += pass.mKeys.size();
+        scored += pass.mKeys.size() - pass.mUnscored;
+    }
+    // Lists of zeros would pass for scores: when no part's geometry could be read, nothing is
+    // written.
+    if (listed > 0 && scored == 0)
+    {
+        AppLog("editor: the geometry complexity scores are not available");
+        return;
+    }
+    for (const sPass& pass : passes)
+    {
+        if (pass.mUnscored > 0)
             AppLog("editor: dumpGeomInfo: %zu of the %zu part lists of group 0x%08x have no geometry to score; "
                    "they score 0",
-                   unscored, keys.size(), filter.mGroup);
-        if (!services->WriteKeyValueList(list, kKeysProperty, keys, kScoresProperty, scores,
+                   pass.mUnscored, pass.mKeys.size(), pass.mGroup);
+        if (!services->WriteKeyValueList(pass.mList, kKeysProperty, pass.mKeys, kScoresProperty, pass.mScores,
                                          services->DatabaseForGroup(kScoresDatabaseGroup)))
-            AppLog("editor: dumpGeomInfo: the scores of group 0x%08x were not written", filter.mGroup);
+            AppLog("editor: dumpGeomInfo: the scores of group 0x%08x were not written", pass.mGroup);
     }
 }
 

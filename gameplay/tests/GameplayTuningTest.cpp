@@ -10,6 +10,7 @@
 
 #include <fstream>
 #include <sstream>
+#include <utility>
 #include <vector>
 
 using namespace Gameplay;
@@ -35,11 +36,34 @@ public:
     cPropertyList* mList = new cPropertyList();
 };
 
+} // namespace
+
+namespace LineScript {
+Parser* CreateParser();
+}
+
+namespace {
+
 class GameplayTuningTest : public ::testing::Test
 {
 protected:
     void SetUp() override { ResetGameplayTuning(); }
     void TearDown() override { ResetGameplayTuning(); }
+    // The sample tuning list read into the manager's list; false without the file.
+    bool ReadSampleList()
+    {
+        std::ifstream file(QmTest::TestPath("QM_SOURCE_DIR") + "/data/default/Properties/GameplayTuning.txt");
+        if (!file)
+            return false;
+        std::ostringstream text;
+        text << file.rdbuf();
+        LineScript::Parser* parser = LineScript::CreateParser();
+        parser->AddRef();
+        cPropertyTextReader reader(false, &mManager);
+        reader.ReadText(text.str(), *parser, *mManager.mList);
+        parser->Release();
+        return true;
+    }
     cTuningManager mManager;
 };
 
@@ -117,22 +141,9 @@ TEST_F(GameplayTuningTest, WithoutAListTheMarkedValuesReadZero)
     EXPECT_EQ(GetTuningInt(43), 4);
 }
 
-namespace LineScript {
-Parser* CreateParser();
-}
-
 TEST_F(GameplayTuningTest, TheSampleListHoldsEveryValueAtItsDefault)
 {
-    std::ifstream file(QmTest::TestPath("QM_SOURCE_DIR") + "/data/default/Properties/GameplayTuning.txt");
-    ASSERT_TRUE(file) << "the sample tuning list";
-    std::ostringstream text;
-    text << file.rdbuf();
-    LineScript::Parser* parser = LineScript::CreateParser();
-    parser->AddRef();
-    cPropertyTextReader reader(false, &mManager);
-    reader.ReadText(text.str(), *parser, *mManager.mList);
-    parser->Release();
-
+    ASSERT_TRUE(ReadSampleList()) << "the sample tuning list";
     ASSERT_TRUE(LoadGameplayTuning(&mManager));
     for (uint32_t order = 1; order <= kTuningValueCount; ++order) {
         const cTuningEntry& entry = *GetTuningEntry(order);
@@ -170,4 +181,19 @@ TEST_F(GameplayTuningTest, TheSampleListHoldsEveryValueAtItsDefault)
     EXPECT_FLOAT_EQ(GetTuningVector2(46)[0], 0.5f);
     EXPECT_EQ(GetTuningInt(40), 30) << "a strict int read from an int property";
     EXPECT_FLOAT_EQ(GetTuningFloat(48), 1.03f);
+}
+
+TEST_F(GameplayTuningTest, TheLevelOfAnExperienceIsTheFirstLevelWhoseLastExperienceReachesIt)
+{
+    EXPECT_EQ(GetGameplayTuning().LevelForXp(500.0f), 1u) << "no table";
+    ASSERT_TRUE(ReadSampleList()) << "the sample tuning list";
+    ASSERT_TRUE(LoadGameplayTuning(&mManager));
+    // The shipped table ends level n at 100 x n(n + 1) / 2: 100, 300, 600, ..., 19000, 21000.
+    const std::pair<float, uint32_t> cases[] = {
+        {0.0f, 1},      {25.0f, 1},     {100.0f, 1},    {101.0f, 2},    {300.0f, 2},  {301.0f, 3},
+        {600.0f, 3},    {999.0f, 4},    {1000.0f, 4},   {19000.0f, 19}, {19001.0f, 20},
+        {21000.0f, 20}, {21001.0f, 1},  {1.0e9f, 1},
+    };
+    for (const auto& [xp, level] : cases)
+        EXPECT_EQ(GetGameplayTuning().LevelForXp(xp), level) << xp;
 }

@@ -1001,11 +1001,10 @@ void cMatchSimulator::AwardKill(const cGameObject* killer)
     if (!player)
         return;
     player->mAvatarXP += kKillExperience;
-    // Each level ends at its entry of the experience table; the last entry is the last level's end.
-    const Gameplay::cGameplayTuning& tuning = Gameplay::GetGameplayTuning();
-    while (player->mAvatarLevel < tuning.mAvatarLevelXp.size() &&
-           player->mAvatarXP >= tuning.AvatarLevelXp(player->mAvatarLevel))
-        ++player->mAvatarLevel;
+    // The experience table's level for the new experience; a kill never lowers the level (the
+    // table answers 1 past its last entry).
+    player->mAvatarLevel =
+        std::max(player->mAvatarLevel, Gameplay::GetGameplayTuning().LevelForXp(player->mAvatarXP));
 }
 
 bool cMatchSimulator::Move(cGameObject* object, float x, float y)

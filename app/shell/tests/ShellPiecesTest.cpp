@@ -81,6 +81,39 @@ TEST(SwitchesTest, ATargetFrameTimeIsADecimalNumberOfMillisecondsUpToOneSecond)
     EXPECT_EQ(ms, 0);
 }
 
+TEST(SwitchesTest, AWholeNumberIsDigitsOnlyWithinItsBoundsHoweverLong)
+{
+    using Fault = Switches::WholeNumberFault;
+    struct Case
+    {
+        const char16_t* mText;
+        uint32_t mLeast, mMost;
+        Fault mFault;
+        uint32_t mValue;
+    };
+    const Case cases[] = {
+        {u"0", 0, 5, Fault::kNone, 0},
+        {u"0005", 0, 5, Fault::kNone, 5},
+        {u"6", 0, 5, Fault::kOutOfRange, 0},
+        {u"2", 3, 5, Fault::kOutOfRange, 0},
+        {u"4294967295", 0, 4294967295u, Fault::kNone, 4294967295u},
+        {u"4294967296", 0, 4294967295u, Fault::kOutOfRange, 0},
+        {u"99999999999999999999999999", 0, 4294967295u, Fault::kOutOfRange, 0},
+        {u"", 0, 5, Fault::kEmpty, 0},
+        {u"999999999999x", 0, 5, Fault::kNotDigits, 0},
+        {u"-1", 0, 5, Fault::kNotDigits, 0},
+        {u"\u0663", 0, 5, Fault::kNotDigits, 0},
+    };
+    for (const Case& c : cases) {
+        const std::string shown(c.mText, c.mText + std::char_traits<char16_t>::length(c.mText));
+        uint32_t out = 77;
+        Fault fault = Fault::kNone;
+        EXPECT_EQ(Switches::ParseWholeNumber(c.mText, c.mLeast, c.mMost, out, fault), c.mFault == Fault::kNone) << shown;
+        EXPECT_EQ(fault, c.mFault) << shown;
+        EXPECT_EQ(out, c.mFault == Fault::kNone ? c.mValue : 77u) << shown;
+    }
+}
+
 TEST(SwitchesTest, AFixedFrameStepIsAWholeNumberOfMillisecondsFrom1To100)
 {
     // Each text with its step, 0 for one refused (no step is 0 ms).

@@ -163,13 +163,12 @@ void cAppModeEditor::Update(float gameSeconds, float realSeconds)
     // follow.
     AdvanceEditorGameClock();
     cAppModeEditorBase::Update(gameSeconds, realSeconds);
-    mIdleAnswer = 0;
     if (!mbActive)
         return;
     if (mpGameScreen && gScreenHooks.mFrame)
         gScreenHooks.mFrame(mpGameScreen, *this, ms > 0 ? uint32_t(ms) : 0u);
     RunEditorGameFrame();
-    mIdleAnswer = CheckIdleTimeout();
+    CheckIdleTimeout();
 }
 
 bool cAppModeEditor::RequestThumbnail(cEditorModel* model, int32_t size, uint32_t settings, uint32_t doneMessage,
@@ -586,7 +585,7 @@ void cAppModeEditor::RestartIdleStopwatch()
 int32_t cAppModeEditor::CheckIdleTimeout()
 {
     IGameClient* client = gNeighbourServices.mGameClient;
-    return client ? client->CheckIdleTimeout() : 0;
+    return client ? client->CheckIdle() : 0;
 }
 
 void cAppModeEditor::EndAwayPeriod()

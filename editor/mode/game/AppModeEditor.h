@@ -269,10 +269,8 @@ public:
     // The common wheel step, then a refresh of the live baked set when the part changed.
     bool OnMouseWheelPart(cEditorRigblock* part, cEditorPartHandle* handle, int32_t delta) override;
     // The frame's last step is the game client's idle check; the mode manager's frame has no
-    // answer to hand it to, so the mode keeps it until the next frame (0 also when the mode
-    // was not active).
+    // use for its answer.
     void Update(float gameSeconds, float realSeconds) override;
-    int32_t GetIdleAnswer() const { return mIdleAnswer; }
     // A creature whose data carries a thumbnail camera gets its thumbnail rendered by a
     // thumbnail job (into the render texture of the instance) on the program's thumbnail
     // renderer, over the graphics system; any other the common way. False when nothing took
@@ -304,7 +302,7 @@ protected:
     virtual bool ToggleGameMenu();
     // The game client's idle stopwatch and away-from-keyboard period.
     virtual void RestartIdleStopwatch();
-    // The game client's idle time-out check (0 without a game client).
+    // The game client's guarded idle check (0 without a game client).
     virtual int32_t CheckIdleTimeout();
     virtual void EndAwayPeriod();
     // The game client's activity code and the activity timer of the game UI.
@@ -477,7 +475,6 @@ protected:
     // The creature's class statistics, the record the loot sums are added to (null: none).
     std::shared_ptr<cAttributeData> mpClassStatistics;
     uint32_t mShadowData = 0;
-    int32_t mIdleAnswer = 0;
     std::string mBackdropLevel;
     bool mbPipelineAbsentLogged = false;
     bool mbBackdropAbsentLogged = false;

@@ -10,6 +10,7 @@
 #include "editor/ui/HintManager.h"
 #include "editor/ui/HintRecord.h"
 
+#include "app/kernel/AppLog.h"
 #include "app/kernel/AppServiceTables.h"
 #include "app/kernel/DirectPropertyList.h"
 #include "app/kernel/assets/AssetLookups.h"
@@ -393,6 +394,33 @@ TEST_F(CommandFixture, DumpGeomInfoSavesTheKeysAndScoresOfEachKindsPartLists)
     EXPECT_FLOAT_EQ(store.mWritten[1].mValues[0], 1.0f);
     EXPECT_FLOAT_EQ(store.mWritten[1].mValues[1], 2.5f);
     EXPECT_FLOAT_EQ(store.mWritten[1].mValues[2], 0.0f);
+}
+
+TEST_F(CommandFixture, DumpGeomInfoWritesNothingWhenNoPartsGeometryCanBeRead)
+{
+    cGeometryStore store;
+    constexpr uint32_t kProp = 0x00B1B104u;
+    // Part lists of two kinds, each naming a model whose geometry the store cannot read.
+    const Zo::ResourceKey horn{0x11u, kProp, 0x40626000u}, cell{0x44u, kProp, 0x40616000u};
+    store.mStored = {horn, cell};
+    store.mModelOf[KeyText(horn)] = {0x11u, 0x2F4E681Bu, 0x40626000u};
+    store.mModelOf[KeyText(cell)] = {0x44u, 0x2F4E681Bu, 0x40616000u};
+    mode->SetSaveServices(&store);
+    AppLogCapture(true);
+    const std::string out = Run("editor dumpGeomInfo");
+    const std::vector<std::string> lines = AppLogLines();
+    AppLogCapture(false);
+    mode->SetSaveServices(&services);
+    EXPECT_TRUE(store.mWritten.empty());
+    EXPECT_EQ(out.rfind("editor cheat syntax:\n", 0), 0u) << out;
+    size_t unavailable = 0, unscored = 0;
+    for (const std::string& line : lines)
+    {
+        unavailable += line.find("the geometry complexity scores are not available") != std::string::npos;
+        unscored += line.find("have no geometry to score") != std::string::npos;
+    }
+    EXPECT_EQ(unavailable, 1u);
+    EXPECT_EQ(unscored, 0u);
 }
 
 } // namespace

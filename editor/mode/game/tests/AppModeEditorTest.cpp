@@ -13,6 +13,7 @@
 #include "app/script/modes/ICameraInput.h"
 #include "editor/mode/tests/support/EditorModeTestSupport.h"
 #include "app/kernel/NeighbourServices.h"
+#include "app/shell/states/tests/support/FakeNeighbours.h"
 #include "client/game/EditorSetup.h"
 #include "gameplay/SimClock.h"
 #include "simulator/assets/Asset.h"
@@ -294,24 +295,35 @@ TEST_F(AppModeEditorTest, EachFrameAdvancesTheGameClockOnceBeforeTheScreensFrame
     ASSERT_TRUE(manager->SetModeById(kTrundleModeId));
 }
 
-TEST_F(AppModeEditorTest, TheFrameEndsWithTheIdleCheckAndKeepsItsAnswer)
+TEST_F(AppModeEditorTest, TheFrameEndsWithTheIdleCheckWhileTheModeIsActive)
 {
     ASSERT_TRUE(manager->SetModeById(kGameEditorModeId));
     mode->mIdleTimeoutAnswer = 1;
     mode->Update(0.0f, 0.016f);
     EXPECT_EQ(mode->mIdleChecks, 1);
-    EXPECT_EQ(mode->GetIdleAnswer(), 1);
-    // The next frame's answer replaces it.
-    mode->mIdleTimeoutAnswer = 0;
     mode->Update(0.0f, 0.016f);
     EXPECT_EQ(mode->mIdleChecks, 2);
-    EXPECT_EQ(mode->GetIdleAnswer(), 0);
-    // A mode that is no longer active checks nothing and answers 0.
-    mode->mIdleTimeoutAnswer = 1;
+    // A mode that is no longer active checks nothing.
     ASSERT_TRUE(manager->SetModeById(kTrundleModeId));
     mode->Update(0.0f, 0.016f);
     EXPECT_EQ(mode->mIdleChecks, 2);
-    EXPECT_EQ(mode->GetIdleAnswer(), 0);
+}
+
+TEST_F(AppModeEditorTest, TheIdleCheckIsTheGameClientsGuardedCheck)
+{
+    // Without a game client there is nothing to leave.
+    IGameClient* const previous = gNeighbourServices.mGameClient;
+    gNeighbourServices.mGameClient = nullptr;
+    EXPECT_EQ(mode->ClientIdleCheck(), 0);
+    gNeighbourServices.mGameClient = previous;
+    {
+        cFakeNeighbours fakes;
+        fakes.mClient.mIdleAnswer = 1;
+        EXPECT_EQ(mode->ClientIdleCheck(), 1);
+        fakes.mClient.mIdleAnswer = 0;
+        EXPECT_EQ(mode->ClientIdleCheck(), 0);
+        EXPECT_EQ(fakes.mClient.mIdleChecks, 2);
+    }
 }
 
 TEST_F(AppModeEditorTest, TheCreationRecordCarriesTheSpentAndRemainingBudgetAndTheCreature)

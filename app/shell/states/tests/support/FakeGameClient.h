@@ -121,7 +121,11 @@ public:
     }
     void MarkPlayerActivity() override { mLog.Add("client.activity"); }
     void RestartIdleStopwatch() override { mLog.Add("client.idle"); }
-    int32_t CheckIdleTimeout() override { return 0; }
+    int32_t CheckIdle() override
+    {
+        ++mIdleChecks;
+        return mIdleAnswer;
+    }
     void UpdateClientFeedback(float seconds) override { mLog.Add("client.feedback " + std::to_string(int(seconds * 1000.0f))); }
     int32_t PostClientFeedbackEvent(uint32_t eventId, uint32_t allowance, uint32_t cooldown) override
     {
@@ -219,6 +223,8 @@ public:
     uint8_t mLocalIndex = 0;
     std::vector<int32_t> mWatchModes;
     int mConnectionChecks = 0;
+    int mIdleChecks = 0;
+    int32_t mIdleAnswer = 0;
     cTarnAccountCatalogs mCatalogs;
     bool mLoadingReleased = true;
     int32_t mGameType = 0;

@@ -129,6 +129,8 @@ public:
         ++mIdleChecks;
         return mIdleTimeoutAnswer;
     }
+    // The mode's own idle check, which asks the game client.
+    int32_t ClientIdleCheck() { return cAppModeEditor::CheckIdleTimeout(); }
     void EndAwayPeriod() override { ++mAwayEnds; }
     int32_t GetActivityCode() override { return mActivityCode; }
     void SetActivityCode(int32_t code) override
