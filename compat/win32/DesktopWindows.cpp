@@ -130,13 +130,17 @@ bool Held(int virtualKey)
     return Desk().keysDown.count(virtualKey) != 0;
 }
 
-void SetHeld(int virtualKey, bool down)
+// A key whose message is posted (queued) reaches GetKeyState with that message.
+void SetHeld(int virtualKey, bool down, bool queued = false)
 {
     if (down)
         Desk().keysDown.insert(virtualKey);
     else
         Desk().keysDown.erase(virtualKey);
-    Win32Layer::SetKeyDown(virtualKey, down);
+    if (queued)
+        Win32Layer::SetAsyncKeyDown(virtualKey, down);
+    else
+        Win32Layer::SetKeyDown(virtualKey, down);
 }
 
 // A generic modifier stays held while either side is.
@@ -144,7 +148,7 @@ void SetModifierHeld(int generic, int left, int right)
 {
     const bool down = Held(left) || Held(right);
     if (down != Held(generic))
-        SetHeld(generic, down);
+        SetHeld(generic, down, true);
 }
 
 WPARAM MouseKeys()
@@ -175,12 +179,12 @@ void OnKey(const SDL_KeyboardEvent& event)
     const int sided = Win32Layer::Internal::SidedKey(event.keysym.scancode);
     const bool wasDown = Held(key.virtualKey) && (sided == 0 || event.repeat);
     if (sided) {
-        SetHeld(sided, pressed);
+        SetHeld(sided, pressed, true);
         SetModifierHeld(0x10, 0xA0, 0xA1);
         SetModifierHeld(0x11, 0xA2, 0xA3);
         SetModifierHeld(0x12, 0xA4, 0xA5);
     } else {
-        SetHeld(key.virtualKey, pressed);
+        SetHeld(key.virtualKey, pressed, true);
     }
     const bool alt = Held(0x12) || (!pressed && key.virtualKey == 0x12);
     const bool system = (alt && !Held(0x11)) || key.virtualKey == 0x79; // Alt without Ctrl, or F10

@@ -40,6 +40,9 @@ std::string ConsoleColourSequence(uint16_t attributes);
 // --- environment ---
 // GetKeyState and GetAsyncKeyState report the key held.
 void SetKeyDown(int virtualKey, bool down);
+// GetAsyncKeyState reports the key held at once; GetKeyState only once the key message posted
+// for it is taken off the queue, as the window procedure that reads it gets that message.
+void SetAsyncKeyDown(int virtualKey, bool down);
 // The value behind a SPI_GET* action (wheel lines, trails, shadow, sonar, screen saver).
 void SetSystemParameter(UINT getAction, int32_t value);
 int32_t GetSystemParameter(UINT getAction);

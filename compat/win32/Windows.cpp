@@ -45,6 +45,8 @@ struct WindowRecord
 struct Environment
 {
     std::set<int> keysDown;
+    // The keys held as the messages taken off the queue so far tell it: GetKeyState's answer.
+    std::set<int> queuedKeysDown;
     HWND capture = nullptr;
     bool trackMouseEvent = true;
     std::vector<HWND> leaveTracked;
@@ -234,10 +236,55 @@ ClassRecord* FindClass(const char16_t* nameOrAtom, std::u16string* name)
     return nullptr;
 }
 
-SHORT KeyState(int virtualKey)
+SHORT KeyState(const std::set<int>& held, int virtualKey)
 {
-    Guard guard(State().lock);
-    return State().environment.keysDown.count(virtualKey) ? SHORT(0x8000) : SHORT(0);
+    return held.count(virtualKey) ? SHORT(0x8000) : SHORT(0);
+}
+
+// A key message taken off the queue moves GetKeyState's keys: the key itself and, for Shift,
+// Ctrl and Alt, the side its scan code or extended bit names, the generic code held while
+// either side is.
+void TakeKeyMessage(const MSG& message)
+{
+    const bool pressed = message.message == WM_KEYDOWN || message.message == WM_SYSKEYDOWN;
+    if (!pressed && message.message != WM_KEYUP && message.message != WM_SYSKEYUP)
+        return;
+    std::set<int>& held = State().environment.queuedKeysDown;
+    const int key = int(message.wParam);
+    const auto set = [&held, pressed](int code) {
+        if (pressed)
+            held.insert(code);
+        else
+            held.erase(code);
+    };
+    const uint32_t bits = uint32_t(message.lParam);
+    const bool extended = (bits >> 24) & 1u;
+    int left = 0;
+    int right = 0;
+    bool rightSide = extended;
+    switch (key) {
+    case 0x10:
+        left = 0xA0;
+        right = 0xA1;
+        rightSide = ((bits >> 16) & 0xFFu) == 0x36u;
+        break;
+    case 0x11:
+        left = 0xA2;
+        right = 0xA3;
+        break;
+    case 0x12:
+        left = 0xA4;
+        right = 0xA5;
+        break;
+    default:
+        set(key);
+        return;
+    }
+    set(rightSide ? right : left);
+    if (held.count(left) || held.count(right))
+        held.insert(key);
+    else
+        held.erase(key);
 }
 
 } // namespace
@@ -450,8 +497,10 @@ BOOL PeekMessageW(MSG* message, HWND window, UINT minimum, UINT maximum, UINT re
             continue;
         if (message)
             *message = *it;
-        if (remove & PM_REMOVE)
+        if (remove & PM_REMOVE) {
+            TakeKeyMessage(*it);
             queue.erase(it);
+        }
         return 1;
     }
     if (!InRange(WM_PAINT, minimum, maximum))
@@ -745,12 +794,14 @@ HMONITOR MonitorFromWindow(HWND window, DWORD)
 
 SHORT GetKeyState(int virtualKey)
 {
-    return KeyState(virtualKey);
+    Guard guard(State().lock);
+    return KeyState(State().environment.queuedKeysDown, virtualKey);
 }
 
 SHORT GetAsyncKeyState(int virtualKey)
 {
-    return KeyState(virtualKey);
+    Guard guard(State().lock);
+    return KeyState(State().environment.keysDown, virtualKey);
 }
 
 HWND SetCapture(HWND window)
@@ -1127,6 +1178,17 @@ bool IsClassRegistered(const char16_t* className)
 }
 
 void SetKeyDown(int virtualKey, bool down)
+{
+    Guard guard(State().lock);
+    for (std::set<int>* held : {&State().environment.keysDown, &State().environment.queuedKeysDown}) {
+        if (down)
+            held->insert(virtualKey);
+        else
+            held->erase(virtualKey);
+    }
+}
+
+void SetAsyncKeyDown(int virtualKey, bool down)
 {
     Guard guard(State().lock);
     if (down)

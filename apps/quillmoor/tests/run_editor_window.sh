@@ -8,8 +8,8 @@
 # edge (its first cell, the body, showing its vertebra in the swatch window's fill); a press on
 # that cell and a drag out of the palette onto the creature's body adds the body part, a
 # vertebra that joins the spine at its nearer end, which a click on the head after keeps (the
-# window still shows the creature where the part went); a click on the palette's second page tab shows its second page, and the
-# window shows the tabs' new fills;
+# window still shows the creature where the part went); a click on the palette's second page
+# tab shows its second page, and the window shows the tabs' new fills;
 # the paint mode shows the paint palette's two colour pickers, a click on a colour picks it
 # and marks it: picked white and then red, the creature's skin is drawn lit red as bright as it
 # was lit white, and the palette's preview creature is repainted red; the paint cells show their
@@ -21,7 +21,8 @@
 # its colour cells, and the teal's dragged onto the creature paints it teal; red picked once
 # more paints it red; the build mode brings the parts palette back;
 # "editor rename" and "editor save" write the creation under its name with one part more, each
-# part's place in the log; a second start loads it back with that
+# part's place in the log, and Ctrl+Z and Ctrl+Y on the window, the console hidden, undo and
+# redo the last paint; a second start loads it back with that
 # many parts, each where it was saved, red.
 # Skipped (exit 77) where Xvfb, xdotool or import is missing.
 #   run_editor_window.sh <quillmoor executable> <built data folder>
@@ -464,6 +465,20 @@ wait_for logged "editor: creation saved under 0x40626200!0x908f2d9f, 4 records, 
   fail "the creature with the added part was not saved under its name: $(grep "editor: creation\|save" "$work/log")"
 sed -n 's/.*editor: saved part //p' "$work/log" >"$work/saved_places"
 [ "$(wc -l <"$work/saved_places")" -eq 12 ] || fail "the save did not list its 12 parts: $(cat "$work/saved_places")"
+# With the console hidden, Ctrl+Z and Ctrl+Y pressed on the window reach the mode's keys: they
+# undo the last step, the red pick beside the colour sub-palette, and redo it. Every step since
+# the first paint holds the 12 parts, the added vertebra among them, so both tell 12 parts.
+hide_console
+undone() { grep -q "editor: undone to step [0-9]* of [0-9]*, $1 parts" "$work/log"; }
+redone() { grep -q "editor: redone to step [0-9]* of [0-9]*, $1 parts" "$work/log"; }
+xdotool key --window "$window" ctrl+z
+wait_for undone 12 || fail "Ctrl+Z undid nothing: $(grep "editor: undone\|editor: redone" "$work/log")"
+xdotool key --window "$window" ctrl+y
+wait_for redone 12 || fail "Ctrl+Y redid nothing: $(grep "editor: undone\|editor: redone" "$work/log")"
+grep "editor: undone to step\|editor: redone to step" "$work/log"
+shown=$(toggles)
+xdotool key --window "$window" grave
+wait_for toggled_past "$shown" || fail "the console did not open to quit"
 type_line "quit 3"
 wait_for gone || fail "the client did not quit"
 wait "$client"

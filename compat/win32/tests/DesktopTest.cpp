@@ -19,6 +19,7 @@
 #include <cstring>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -28,13 +29,14 @@ struct Seen
     UINT message;
     WPARAM wParam;
     LPARAM lParam;
+    bool ctrlHeld; // GetKeyState's left Ctrl as the procedure got the message
 };
 
 std::vector<Seen> gSeen;
 
 LRESULT Recording(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
 {
-    gSeen.push_back({message, wParam, lParam});
+    gSeen.push_back({message, wParam, lParam, GetKeyState(0x11) < 0 && GetKeyState(0xA2) < 0});
     return DefWindowProcW(window, message, wParam, lParam);
 }
 
@@ -268,6 +270,30 @@ TEST_F(DesktopTest, AltMakesSystemKeysAndTheKeyStateFollows)
     EXPECT_EQ(uint32_t(keys[3].lParam), 0xE0380001u);
     EXPECT_GE(GetKeyState(0x12), 0);
     EXPECT_GE(GetKeyState('X'), 0);
+}
+
+// Ctrl+Z pressed and let go faster than the messages are taken off the queue: GetKeyState
+// answers as each message is handled (Ctrl down with the Z's press), GetAsyncKeyState at once.
+TEST_F(DesktopTest, TheKeyStateFollowsTheMessagesHandled)
+{
+    PushKey(SDL_SCANCODE_LCTRL, true);
+    PushKey(SDL_SCANCODE_Z, true);
+    PushKey(SDL_SCANCODE_LCTRL, false);
+    PushKey(SDL_SCANCODE_Z, false);
+    MSG first;
+    ASSERT_TRUE(PeekMessageW(&first, nullptr, 0, 0, PM_NOREMOVE));
+    EXPECT_GE(GetAsyncKeyState(0x11), 0);
+    EXPECT_GE(GetKeyState(0x11), 0);
+    Drain();
+    const std::vector<Seen> keys = SeenOf({WM_KEYDOWN, WM_KEYUP});
+    ASSERT_EQ(keys.size(), 4u);
+    const std::pair<WPARAM, bool> expected[4] = {{0x11, true}, {'Z', true}, {0x11, false}, {'Z', false}};
+    for (size_t i = 0; i < 4; ++i) {
+        EXPECT_EQ(keys[i].wParam, expected[i].first) << i;
+        EXPECT_EQ(keys[i].ctrlHeld, expected[i].second) << i;
+    }
+    EXPECT_GE(GetKeyState(0x11), 0);
+    EXPECT_GE(GetKeyState('Z'), 0);
 }
 
 TEST_F(DesktopTest, TextArrivesAsUtf16CharactersAndEditingKeysMakeTheirOwn)

@@ -237,10 +237,14 @@ void DebugConsole::Show(bool visible)
     frame->SetFlags(kWinVisible, visible);
     if (!input || !manager)
         return;
-    if (visible)
+    if (visible) {
         manager->SetFocus(0, ToWindow(input));
-    else if (inputFocused)
-        manager->SetFocus(0, manager->GetModalWindow());
+    } else if (inputFocused) {
+        // The keys go back to the top modal window or, with none open, to the main window,
+        // whose key handler hands them on to the application modes.
+        Window* modal = manager->GetModalWindow();
+        manager->SetFocus(0, modal ? modal : manager->GetMainWindow());
+    }
 }
 
 void DebugConsole::ShowIf(bool visible, int32_t which, bool queued)

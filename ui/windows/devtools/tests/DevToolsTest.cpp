@@ -25,6 +25,7 @@
 #include "ui/controls/dialog/WinDialog.h"
 #include "ui/controls/grid/WinGrid.h"
 #include "ui/controls/scrollbar/WinScrollbar.h"
+#include "ui/controls/framework/WinProcBase.h"
 
 #include "Core/AxlKernel/memory/FNV1Hash.h"
 #include "Core/AxlKernel/messaging/MessageServer.h"
@@ -35,6 +36,7 @@
 
 #include <algorithm>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -180,13 +182,52 @@ TEST_F(Console, EscapeHidesOnlyWithoutModifiers)
     EXPECT_FALSE(mpConsole->IsShown());
 }
 
+// Takes the key presses that reach its window.
+class cKeyLog final : public WinProcBase
+{
+public:
+    uint32_t GetEventMask() override { return kMaskInput; }
+    bool OnKeyDown(IWindow*, uint32_t, uint32_t key, uint32_t modifiers) override
+    {
+        mKeys.push_back({key, modifiers});
+        return true;
+    }
+    std::vector<std::pair<uint32_t, uint32_t>> mKeys;
+};
+
 TEST_F(Console, ShowingFocusesTheInputAndHidingGivesTheFocusToTheTopModal)
 {
+    Window* modal = NewAllocated<Window>("modal", nullptr);
+    modal->AddRef();
+    modal->SetArea({0, 0, 100, 100});
+    mEnv.mpMain->AddChild(modal);
+    ASSERT_TRUE(mEnv.mManager.PushModal(modal, nullptr));
     mpConsole->Show(true);
     EXPECT_EQ(mEnv.mManager.GetFocus(0), ToWindow(mpConsole->GetInput()));
     mpConsole->Show(false);
-    EXPECT_EQ(mEnv.mManager.GetFocus(0), mEnv.mManager.GetModalWindow());
-    EXPECT_NE(mEnv.mManager.GetFocus(0), ToWindow(mpConsole->GetInput()));
+    EXPECT_TRUE(mEnv.mManager.GetFocus(0) == modal);
+    mEnv.mManager.PopModal(modal, 0);
+    mEnv.mpMain->RemoveChild(modal);
+    modal->Release();
+}
+
+// With no modal window open, the console hidden gives the keys back to the main window: a key
+// press posted as the main window's input (Ctrl+Z) reaches the main window's procedures.
+TEST_F(Console, HidingWithNoModalGivesTheKeysToTheMainWindow)
+{
+    auto* keys = NewAllocated<cKeyLog>("keys", nullptr);
+    keys->AddRef();
+    mEnv.mpMain->AddWinProc(keys);
+    mpConsole->Show(true);
+    mpConsole->Show(false);
+    EXPECT_TRUE(mEnv.mManager.GetFocus(0) == mEnv.mpMain) << static_cast<void*>(mEnv.mManager.GetFocus(0)) << " " << static_cast<void*>(mEnv.mpMain);
+    WinMessage press = MakeMessage(kMsgKeyDown);
+    press.SetUInt(0, 0).SetUInt(1, 'Z').SetUInt(2, 2);
+    mEnv.mManager.PostInput(press);
+    mEnv.mManager.ProcessMessages();
+    EXPECT_EQ(keys->mKeys, (std::vector<std::pair<uint32_t, uint32_t>>{{uint32_t('Z'), 2u}}));
+    mEnv.mpMain->RemoveWinProc(keys);
+    keys->Release();
 }
 
 // ---- movie record overlay ----------------------------------------------------------------------
