@@ -487,13 +487,7 @@ bool cBlockDataManager::IsQueued(const Zo::ResourceKey& key, uint32_t paramsId) 
 
 bool cBlockDataManager::IsQueued(const Zo::ResourceKey& key) const
 {
-    if (!IsIdle() && mCurrent.mKey == key)
-        return true;
-    for (const auto& level : mLevels)
-        for (const BakeQueueEntry& entry : level)
-            if (entry.mKey == key)
-                return true;
-    return false;
+    return FindEntry(key) != nullptr;
 }
 
 bool cBlockDataManager::CancelBake(const Zo::ResourceKey& key, uint32_t paramsId)
