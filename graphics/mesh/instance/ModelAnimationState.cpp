@@ -641,11 +641,15 @@ int32_t cModelAnimationState::GetPieceBoneKeys(int32_t piece, uint32_t* out, boo
 
 float cModelAnimationState::GetChannelLength(uint32_t id, int32_t piece) const
 {
-    std::vector<const void*> sources;
-    if (id == 0 || !PieceSources(id, piece, sources) || sources.empty())
+    if (id == 0)
         return 0.0f;
-    if (flags & kFlagBlenders)
+    if (flags & kFlagBlenders) {
+        std::vector<const void*> sources;
+        if (!PieceSources(id, piece, sources) || sources.empty())
+            return 0.0f;
         return static_cast<const tz::anim::Animation*>(sources.front())->duration;
+    }
+    // The player of a channel of key id plays one of its sources, so none means no channel.
     const IAnimationPlayer* player = GetChannelPlayer(id, piece);
     return player ? player->GetDuration() : 0.0f;
 }
