@@ -530,7 +530,7 @@ bool cEditorModelWorld::SetPose(EditorInstance* instance, uint32_t animationId, 
     const Entry* entry = Find(instance);
     if (!entry || animationId == 0)
         return false;
-    // Played from the time on every state, then held there.
+    // Played from the time on every state; the world's update advances it from there.
     if (!mpWorld->PlayAnimation(entry->mHandle, animationId, 0, true, time, false))
         return false;
     mpWorld->SetAnimationTime(entry->mHandle, animationId, time, 0);
