@@ -422,22 +422,20 @@ void FreeCanvas(t_receiver* r)
 
 int32_t CurrentDollarZero() { return GetDollarZero(); }
 
-void MarkDeleted(t_object* object)
+} // namespace
+
+void RetireObject(t_object* object)
 {
     object->deleted = 1;
     t_canvas* x = AsCanvas(object);
     if (!x)
         return;
     for (t_object* y = x->objects; y; y = y->next)
-        MarkDeleted(y);
+        RetireObject(y);
     for (t_canvas* loose = gLoose; loose; loose = loose->nextToplevel)
         if (loose->owner == x && !loose->deleted)
-            MarkDeleted(loose);
+            RetireObject(loose);
 }
-
-} // namespace
-
-void RetireObject(t_object* object) { MarkDeleted(object); }
 
 // ---- queries -------------------------------------------------------------------------------
 

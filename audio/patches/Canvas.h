@@ -162,7 +162,8 @@ void GuiCommand(const char* format, ...);
 // Appends object to the canvas's list.
 void AddToCanvas(t_canvas* canvas, t_object* object);
 // Removes the object's connections (its delete behaviour), unlinks and frees it. Inside a walk
-// it loses its names at once (RetireObject) and its memory when the walk ends.
+// it is only marked deleted (RetireObject): named lookups and deliveries skip it at once, and
+// it unbinds its names and loses its memory when it is freed after the walk ends.
 void DeleteFromCanvas(t_canvas* canvas, t_object* object);
 // Marks object deleted, with everything a canvas holds (its boxes, and the subcanvases "pop"
 // completed inside it): from now on nothing reaches them, by name or by connection, though

@@ -80,18 +80,6 @@ BakeQueueEntry EmptyEntry()
 
 } // namespace
 
-void sListRelease::operator()(cPropertyList* list) const
-{
-    if (list)
-        list->Release();
-}
-
-void sResourceRelease::operator()(IResourceObject* object) const
-{
-    if (object)
-        object->Release();
-}
-
 cBlockDataManager::cBlockDataManager() = default;
 
 cBlockDataManager::~cBlockDataManager()
@@ -487,13 +475,7 @@ bool cBlockDataManager::IsQueued(const Zo::ResourceKey& key, uint32_t paramsId) 
 
 bool cBlockDataManager::IsQueued(const Zo::ResourceKey& key) const
 {
-    if (!IsIdle() && mCurrent.mKey == key)
-        return true;
-    for (const auto& level : mLevels)
-        for (const BakeQueueEntry& entry : level)
-            if (entry.mKey == key)
-                return true;
-    return false;
+    return FindEntry(key) != nullptr;
 }
 
 bool cBlockDataManager::CancelBake(const Zo::ResourceKey& key, uint32_t paramsId)
@@ -858,7 +840,7 @@ tListRef cBlockDataManager::LookUpList(uint32_t instance, uint32_t group) const
     cPropertyList* list = nullptr;
     if (!properties || !properties->GetPropertyList(instance, group, list) || !list)
         return {};
-    return tListRef(list, sListRelease{});
+    return tListRef(list, sCountedRelease{});
 }
 
 void cBlockDataManager::Post(const Zo::ResourceKey& key, uint32_t paramsId, eBakeStatus status, float seconds)
@@ -1054,7 +1036,7 @@ void HoldLoadedRenderModels(const cPropertyList* list, std::vector<tResourceRef>
         Zo::ResourceKey key;
         IResourceObject* model = nullptr;
         if (cPropertyList::GetKey(list, id, key) && resources->FindCachedResource(key, &model) && model)
-            out.emplace_back(model, sResourceRelease{});
+            out.emplace_back(model, sCountedRelease{});
     }
 }
 

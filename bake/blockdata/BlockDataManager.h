@@ -93,9 +93,14 @@ struct sBakeItemInfo
     uint8_t mStarted = 0;
 };
 
-struct sListRelease
+// The deleter of an entry's counted refs: releases the object (nothing for null).
+struct sCountedRelease
 {
-    void operator()(cPropertyList* list) const;
+    template <class T> void operator()(T* object) const
+    {
+        if (object)
+            object->Release();
+    }
 };
 using tListRef = std::shared_ptr<cPropertyList>;
 // A paint request held by an entry (counted).
@@ -104,10 +109,6 @@ using tRequestRef = std::shared_ptr<cPaintBakeJob>;
 // entry ends before it.
 using tJobRef = std::shared_ptr<cJob>;
 
-struct sResourceRelease
-{
-    void operator()(IResourceObject* object) const;
-};
 // A loaded resource held by an entry (counted).
 using tResourceRef = std::shared_ptr<IResourceObject>;
 

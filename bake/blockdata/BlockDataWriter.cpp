@@ -122,7 +122,8 @@ std::u16string LooseFileName(uint32_t group, uint32_t instance)
     return ConvertToString16FromString8(name);
 }
 
-// The record of a part of the part world; empty when the part has no geometry.
+} // namespace
+
 std::vector<uint8_t> BlockDataRecordBytes(cModelWorldParts& parts, void* part)
 {
     const int32_t handles =
@@ -133,14 +134,6 @@ std::vector<uint8_t> BlockDataRecordBytes(cModelWorldParts& parts, void* part)
     else
         boxes.push_back(parts.GetMeshBox(part));
     return BuildBlockDataRecord(boxes, std::max(handles, 0));
-}
-
-} // namespace
-
-bool WriteBlockDataRecord(cModelWorldParts& parts, void* part, Zo::IO::IStream& stream)
-{
-    const std::vector<uint8_t> record = BlockDataRecordBytes(parts, part);
-    return !record.empty() && stream.Write(record.data(), uint32_t(record.size()));
 }
 
 int32_t ExportBlockData(cModelWorldParts& parts, IPropertyManager& properties, const std::u16string& folder,
@@ -171,8 +164,7 @@ int32_t ExportBlockData(cModelWorldParts& parts, IPropertyManager& properties, c
             if (!record.empty())
             {
                 const uint32_t size = uint32_t(record.size());
-                if (package)
-                    Resource::WriteRecordBytes(package, {instance, kTypeId, group}, record.data(), size);
+                Resource::WriteRecordBytes(package, {instance, kTypeId, group}, record.data(), size);
                 WriteLooseFile(looseFolder + LooseFileName(group, instance), record.data(), size);
                 ++built;
             }

@@ -8,12 +8,9 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 class IPropertyManager;
-
-namespace Zo::IO {
-class IStream;
-}
 
 namespace BlockData {
 
@@ -27,10 +24,9 @@ inline constexpr uint32_t kExportCreationFlags = 4;
 inline constexpr const char16_t* kBlockDataPackage = u"Editors_BlockData.package";
 inline constexpr const char16_t* kBlockDataFolder = u"BlockData/";
 
-// Writes the record of a part of the part world into the stream; the part's handles are left
-// at their minimum. False, with nothing written, when the part has no geometry
-// (an empty box) or the stream refuses the bytes.
-bool WriteBlockDataRecord(cModelWorldParts& parts, void* part, Zo::IO::IStream& stream);
+// The record of a part of the part world; the part's handles are left at their minimum.
+// Empty when the part has no geometry (an empty box).
+std::vector<uint8_t> BlockDataRecordBytes(cModelWorldParts& parts, void* part);
 
 // Builds the records of the six part groups' parts (the instances the property manager lists
 // in each group) into the package and the loose folder of folder (a path ending in '/'). With

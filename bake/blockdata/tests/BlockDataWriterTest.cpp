@@ -7,7 +7,6 @@
 #include "bake/blockdata/BlockDataWriter.h"
 #include "bake/blockdata/ModelWorldParts.h"
 
-#include "Core/AxlKernel/io/MemoryStream.h"
 #include "Core/AxlKernel/messaging/MessageServer.h"
 #include "Core/AxlKernel/tests/ScratchDirectory.h"
 #include "app/kernel/AppDirectories.h"
@@ -190,15 +189,9 @@ protected:
     {
         void* part = mParts->LoadPartModel(instance, group, kExportCreationFlags);
         EXPECT_NE(part, nullptr);
-        auto* stream = new Zo::IO::MemoryStream;
-        stream->AddRef();
-        stream->SetOption(Zo::IO::MemoryStream::kOptionResizable, 1.0f);
-        const bool ok = part && WriteBlockDataRecord(*mParts, part, *stream);
+        const std::vector<uint8_t> bytes = part ? BlockDataRecordBytes(*mParts, part) : std::vector<uint8_t>{};
         if (written)
-            *written = ok;
-        const auto* data = static_cast<const uint8_t*>(stream->GetData());
-        std::vector<uint8_t> bytes(data, data + stream->GetSize());
-        stream->Release();
+            *written = !bytes.empty();
         if (part)
             mParts->ReleasePart(part);
         return bytes;

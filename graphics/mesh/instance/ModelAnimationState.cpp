@@ -641,11 +641,15 @@ int32_t cModelAnimationState::GetPieceBoneKeys(int32_t piece, uint32_t* out, boo
 
 float cModelAnimationState::GetChannelLength(uint32_t id, int32_t piece) const
 {
-    std::vector<const void*> sources;
-    if (id == 0 || !PieceSources(id, piece, sources) || sources.empty())
+    if (id == 0)
         return 0.0f;
-    if (flags & kFlagBlenders)
+    if (flags & kFlagBlenders) {
+        std::vector<const void*> sources;
+        if (!PieceSources(id, piece, sources) || sources.empty())
+            return 0.0f;
         return static_cast<const tz::anim::Animation*>(sources.front())->duration;
+    }
+    // The player of a channel of key id plays one of its sources, so none means no channel.
     const IAnimationPlayer* player = GetChannelPlayer(id, piece);
     return player ? player->GetDuration() : 0.0f;
 }
@@ -704,20 +708,28 @@ bool cModelAnimationState::GetLongestDuration(int32_t piece, float* start, float
     return longest > 0;
 }
 
+bool cModelAnimationState::GetInverseBindMatrix(int32_t bone, float* out, bool raw) const
+{
+    if (parts.empty() || !parts.front().bind || bone < 0 || uint32_t(bone) >= parts.front().skeleton.count)
+        return false;
+    const Matrix4& bind = parts.front().bind[bone];
+    Matrix4 m = bind;
+    if (!raw)
+        InvertMatrix4(m, bind);
+    for (int k = 0; k < 3; ++k)
+        for (int r = 0; r < 4; ++r)
+            out[4 * k + r] = m.m[4 * r + k];
+    return true;
+}
+
 int32_t cModelAnimationState::GetInverseBindMatrices(float* out, bool raw) const
 {
     if (parts.empty() || !parts.front().bind)
         return 0;
-    const cModelAnimationPart& part = parts.front();
-    for (uint32_t i = 0; i < part.skeleton.count; ++i) {
-        Matrix4 m = part.bind[i];
-        if (!raw)
-            InvertMatrix4(m, part.bind[i]);
-        for (int k = 0; k < 3; ++k)
-            for (int r = 0; r < 4; ++r)
-                out[12 * i + 4 * size_t(k) + size_t(r)] = m.m[4 * r + k];
-    }
-    return int32_t(part.skeleton.count);
+    const int32_t count = int32_t(parts.front().skeleton.count);
+    for (int32_t i = 0; i < count; ++i)
+        GetInverseBindMatrix(i, out + size_t(i) * kEntryFloats, raw);
+    return count;
 }
 
 int32_t cModelAnimationState::GetBoneParents(int32_t* out) const
@@ -736,12 +748,17 @@ int32_t cModelAnimationState::GetBoneParents(int32_t* out) const
     return int32_t(skeleton.count);
 }
 
+int32_t cModelAnimationState::GetPieceBoneCount() const
+{
+    return evaluators.empty() || pieces.empty() ? 0 : pieces.front().boneCount;
+}
+
 int32_t cModelAnimationState::GetPieceBoneIds(uint32_t* out) const
 {
-    if (evaluators.empty() || pieces.empty())
+    const int32_t n = GetPieceBoneCount();
+    if (n == 0)
         return 0;
     const SkinPiece& piece = pieces.front();
-    const int32_t n = piece.boneCount;
     uint32_t known = 0;
     const uint32_t* ids = nullptr;
     if (piece.part >= 0 && size_t(piece.part) < parts.size()) {

@@ -211,6 +211,9 @@ public:
     // (a singular one gives zeros), written as the first three rows of its transpose (12
     // floats); the bone count, 0 without parts or bind matrices.
     int32_t GetInverseBindMatrices(float* out, bool raw) const;
+    // The same 12 floats for one bone of the first part's skeleton; false for a bone outside
+    // it or without parts or bind matrices.
+    bool GetInverseBindMatrix(int32_t bone, float* out, bool raw) const;
     // The parent of every bone of the first part's skeleton (-1 for the first) from its
     // hierarchy codes; the bone count, 0 without parts. A code that would pop an empty
     // stack or overflow it keeps the current parent.
@@ -218,6 +221,8 @@ public:
     // The first piece's bone count n: the first min(n, skeleton size) ids of its part's
     // skeleton, then zeros up to n; 0 without evaluators or pieces.
     int32_t GetPieceBoneIds(uint32_t* out) const;
+    // That bone count n alone.
+    int32_t GetPieceBoneCount() const;
     // Whether the evaluators are blenders.
     bool UsesBlenders() const { return (flags & kFlagBlenders) != 0; }
 

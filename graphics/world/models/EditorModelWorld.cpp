@@ -457,59 +457,71 @@ int32_t cEditorModelWorld::GetBoneNameIds(EditorInstance* instance, uint32_t* ou
     return count;
 }
 
-bool cEditorModelWorld::ReadBoneOffset(EditorInstance* instance, int32_t bone, bool raw, Transform& out)
+const cModelAnimationState* cEditorModelWorld::BoneState(EditorInstance* instance, int32_t bone, ModelHandle& handle) const
 {
     const Entry* entry = Find(instance);
     const cModelAnimationState* state = entry ? FirstState(mpWorld, entry->mHandle) : nullptr;
-    if (!state || state->parts.empty() || bone < 0 || bone >= GetBoneNameIds(instance, nullptr, 0))
+    if (!state || bone < 0 || bone >= state->GetPieceBoneCount())
+        return nullptr;
+    handle = entry->mHandle;
+    return state;
+}
+
+bool cEditorModelWorld::ReadBoneOffset(const cModelAnimationState& state, int32_t bone, bool raw, Transform& out)
+{
+    float entry[cModelAnimationState::kEntryFloats];
+    if (!state.GetInverseBindMatrix(bone, entry, raw))
         return false;
-    std::vector<float> entries(size_t(state->parts.front().skeleton.count) * cModelAnimationState::kEntryFloats);
-    const int32_t count = entries.empty() ? 0 : mpWorld->GetInverseBindMatrices(entry->mHandle, entries.data(), raw);
-    if (bone >= count)
-        return false;
-    out = TransformFromEntry(entries.data() + size_t(bone) * cModelAnimationState::kEntryFloats);
+    out = TransformFromEntry(entry);
     return true;
 }
 
-bool cEditorModelWorld::GetBindPose(EditorInstance* instance, int32_t bone, Transform& out)
+bool cEditorModelWorld::ReadBonePose(ModelHandle handle, const cModelAnimationState& state, int32_t bone, Transform& out)
 {
-    return ReadBoneOffset(instance, bone, true, out);
-}
-
-bool cEditorModelWorld::GetPose(EditorInstance* instance, int32_t bone, Transform& out)
-{
-    const Entry* entry = Find(instance);
-    const cModelAnimationState* state = entry ? FirstState(mpWorld, entry->mHandle) : nullptr;
-    if (!state || bone < 0 || bone >= GetBoneNameIds(instance, nullptr, 0))
-        return false;
-    const int32_t size = mpWorld->GetPaletteSize(entry->mHandle);
-    const int32_t index = int32_t(state->pieces.front().paletteStart) + bone;
+    const int32_t size = mpWorld->GetPaletteSize(handle);
+    const int32_t index = int32_t(state.pieces.front().paletteStart) + bone;
     if (index >= size)
-        return false;
-    std::vector<float> palette(size_t(size) * cModelAnimationState::kEntryFloats);
-    if (mpWorld->GetPalette(entry->mHandle, palette.data()) <= index)
         return false;
     // The bone's rest frame (the inverse of its offset) carried by its skinning matrix.
     Transform frame;
-    if (!ReadBoneOffset(instance, bone, false, frame))
+    if (!ReadBoneOffset(state, bone, false, frame))
+        return false;
+    std::vector<float> palette(size_t(size) * cModelAnimationState::kEntryFloats);
+    if (mpWorld->GetPalette(handle, palette.data()) <= index)
         return false;
     frame.ConcatParent(TransformFromEntry(palette.data() + size_t(index) * cModelAnimationState::kEntryFloats));
     out = frame;
     return true;
 }
 
+bool cEditorModelWorld::GetBindPose(EditorInstance* instance, int32_t bone, Transform& out)
+{
+    ModelHandle handle = kNoModel;
+    const cModelAnimationState* state = BoneState(instance, bone, handle);
+    return state && ReadBoneOffset(*state, bone, true, out);
+}
+
+bool cEditorModelWorld::GetPose(EditorInstance* instance, int32_t bone, Transform& out)
+{
+    ModelHandle handle = kNoModel;
+    const cModelAnimationState* state = BoneState(instance, bone, handle);
+    return state && ReadBonePose(handle, *state, bone, out);
+}
+
 int32_t cEditorModelWorld::FindBone(EditorInstance* instance, uint32_t boneId, Transform* offset, Transform* current)
 {
     uint32_t ids[256];
-    const int32_t count = std::min(GetBoneNameIds(instance, ids, 256), 256);
-    const auto found = std::find(ids, ids + std::max(count, 0), boneId);
-    if (found == ids + std::max(count, 0))
+    const int32_t count = std::clamp(GetBoneNameIds(instance, ids, 256), 0, 256);
+    const auto found = std::find(ids, ids + count, boneId);
+    if (found == ids + count)
         return -1;
     const int32_t bone = int32_t(found - ids);
-    if (offset)
-        GetBindPose(instance, bone, *offset);
-    if (current)
-        GetPose(instance, bone, *current);
+    ModelHandle handle = kNoModel;
+    const cModelAnimationState* state = BoneState(instance, bone, handle);
+    if (state && offset)
+        ReadBoneOffset(*state, bone, true, *offset);
+    if (state && current)
+        ReadBonePose(handle, *state, bone, *current);
     return bone;
 }
 
@@ -518,7 +530,7 @@ bool cEditorModelWorld::SetPose(EditorInstance* instance, uint32_t animationId, 
     const Entry* entry = Find(instance);
     if (!entry || animationId == 0)
         return false;
-    // Played from the time on every state, then held there.
+    // Played from the time on every state; the world's update advances it from there.
     if (!mpWorld->PlayAnimation(entry->mHandle, animationId, 0, true, time, false))
         return false;
     mpWorld->SetAnimationTime(entry->mHandle, animationId, time, 0);

@@ -15,6 +15,7 @@
 #include <vector>
 
 class cModelWorld;
+class cModelAnimationState;
 
 class cEditorModelWorld final : public Zo::tCounted<IEditorModelWorld, int32_t>
 {
@@ -92,8 +93,13 @@ protected:
 private:
     struct Entry;
     Entry* Find(const EditorInstance* instance) const;
+    // The first state of the instance's model (its handle into handle) when bone is one of
+    // the bones of its first piece; null otherwise.
+    const cModelAnimationState* BoneState(EditorInstance* instance, int32_t bone, ModelHandle& handle) const;
     // The bone's stored offset (raw) or its inverse, the bone's rest frame.
-    bool ReadBoneOffset(EditorInstance* instance, int32_t bone, bool raw, Transform& out);
+    static bool ReadBoneOffset(const cModelAnimationState& state, int32_t bone, bool raw, Transform& out);
+    // The bone's rest frame carried by its current skinning matrix.
+    bool ReadBonePose(ModelHandle handle, const cModelAnimationState& state, int32_t bone, Transform& out);
     void SyncEntry(Entry& entry);
 
     cModelWorld* mpWorld; // counted
