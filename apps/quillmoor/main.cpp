@@ -32,6 +32,7 @@
 #include "graphics/objects/IGameRenderNeighbours.h"
 #include "effects/world/EffectsManager.h"
 #include "client/game/ClientPartsFactory.h"
+#include "client/game/EditorBackdropLevel.h"
 #include "client/game/GameClientStart.h"
 #include "app/shell/states/ClientParts.h"
 #include "client/telemetry/GameTelemetry.h"
@@ -41,8 +42,6 @@
 #include "editor/mode/game/GameEditorScreen.h"
 #include "editor/mode/game/EditorScreenHooks.h"
 #include "ui/flash/manager/GameUI.h"
-#include "simulator/assets/AssetCatalog.h"
-#include "client/IGameClient.h"
 #include "editor/mode/game/AppModeEditor.h"
 #include "editor/mode/IEditorGraphics.h"
 #include "editor/mode/game/LootInventory.h"
@@ -312,24 +311,16 @@ int main(int argc, char** argv)
     // Starting them also turns the editor's renderer features on and starts the game graphics
     // on the editor pipeline.
     editorGraphics.mRegisterDrawCallbacks = [](IEditorDrawTarget* target, bool hasInformation, uint32_t modelType) {
+        StartEditorGameClient();
         if (!StartEditorGameGraphics(target, hasInformation, modelType))
             return false;
         AppLog("editor graphics: pipeline 0x38311BDC draws through the editor's eight callbacks");
         return true;
     };
-    editorGraphics.mLoadBackdropLevel = [](const std::string& name) {
-        OV::cAsset* level = OV::AssetCatalog::FindAssetByName(name.c_str());
-        IGameClient* client = gNeighbourServices.mGameClient;
-        if (!level || !client)
-        {
-            AppLog("editor graphics: backdrop level \"%s\": %s", name.c_str(),
-                   level ? "no game client runs to load it" : "no such level asset");
-            return false;
-        }
-        client->LoadLevel(level);
-        AppLog("editor graphics: backdrop level \"%s\" loaded", name.c_str());
-        return true;
-    };
+    // The editor starts the game client when it comes before the game mode; the client it
+    // started stops with the editor mode.
+    editorGraphics.mLoadBackdropLevel = &LoadEditorBackdropLevel;
+    editorGraphics.mReleaseGraphics = &StopEditorGameClient;
     cAppModeEditor::SetGraphicsHooks(editorGraphics);
     // The editor's effect world (made by the editor host) runs and is the current effects world
     // while an edit is up.

@@ -208,8 +208,14 @@ tz::graphics::RenderStateBlock* cPaintTarget::PrepareMaterial()
             ? material->mStates[pass.mStateIndex]
             : material->mStates[0];
     // A block holds a texture entry for each sampler its material uses; the others ignore it.
-    for (int32_t i = 0; i < mTextureCount && block; ++i)
-        block->SetTexture(uint32_t(i), mTextures[i]);
+    // The textures are bound through the driver too: the block's Apply leaves the device's
+    // textures as they are, and the shader chooses its texture fragments by the driver's.
+    for (int32_t i = 0; i < mTextureCount; ++i)
+    {
+        if (block)
+            block->SetTexture(uint32_t(i), mTextures[i]);
+        tz::graphics::SetTexture(uint32_t(i), mTextures[i]);
+    }
     for (int32_t i = 0; i < mConstantCount; ++i)
         GraphicsCore::SetShaderConstants(mConstants[i], uint32_t(i), 1, 0);
     SetShaderData(kShaderDataPassRecord, &kPaintPass);

@@ -494,18 +494,30 @@ if command -v ffprobe >/dev/null; then
 fi
 
 # "mode Editors" enters the game's editor on an empty creature, where "paintEffect" reports
-# its effect; "mode Trundle" leaves it.
+# its effect; "mode Trundle" leaves it. The console's first line comes before the loading mode
+# switches to the game mode: the editor is entered before any game mode. The empty creature's
+# effect 0 paints with "TarnCreature", the material of "Plain", the first paint effect of
+# Properties/Rendering/PaintEffects.txt (the game graphics of the game client the editor
+# started read that table).
 printf 'mode Editors\npaintEffect\nmode Trundle\nquit 4\n' | timeout 60 "$exe" "${args[@]}" >"$work/editor.out" 2>"$work/editor.log"
 code=$?
 [ "$code" -eq 4 ] || fail "the editor run ended with $code: $(cat "$work/editor.log")"
-grep -q "^paintEffect unknown (0.000000,0.000000,0.000000,0.000000) (0.000000,0.000000,0.000000,0.000000)$" "$work/editor.out" ||
+grep -q "^paintEffect Plain (0.000000,0.000000,0.000000,0.000000) (0.000000,0.000000,0.000000,0.000000)$" "$work/editor.out" ||
   fail "paintEffect did not answer in the editor: $(cat "$work/editor.out")"
 # The game's editor makes its stats screen, sets up its graphics and asks for the configured
 # backdrop level.
 grep -q "editor screens: the game's stats screen for the Editors mode" "$work/editor.log" &&
-  grep -q "editor saves: the resource store over the App databases" "$work/editor.log" &&
-  grep -q 'editor graphics: backdrop level "Test.Level"' "$work/editor.log" ||
+  grep -q "editor saves: the resource store over the App databases" "$work/editor.log" ||
   fail "the game's editor screen and graphics were not set up: $(grep "editor" "$work/editor.log")"
+# No game mode ran before the editor, so the editor starts the game client (with the asset
+# catalog) itself, and the backdrop level loads into its simulator; the game mode entered after
+# it runs on that client.
+grep -q "^quillmoor: editor graphics: no game client runs yet; the editor starts it$" "$work/editor.log" &&
+  grep -q "^quillmoor: editor graphics: backdrop level \"Test.Level\" loaded$" "$work/editor.log" &&
+  [ "$(grep -c "^quillmoor: GameClient: the game client started$" "$work/editor.log")" -eq 1 ] &&
+  [ "$(grep -n "backdrop level \"Test.Level\" loaded\|Trundle: the game mode is active" "$work/editor.log" |
+    sed -n 's/^[0-9]*:quillmoor: //p' | head -1)" = 'editor graphics: backdrop level "Test.Level" loaded' ] ||
+  fail "the editor entered first did not load its backdrop level: $(grep "backdrop\|game client\|Trundle" "$work/editor.log")"
 # The parts palette the configuration names loads its two pages of the default data: body,
 # head and tail on the first, leg and foot on the second.
 grep -q "editor: palette 0a11e001: 2 pages, 5 items" "$work/editor.log" ||
@@ -555,6 +567,11 @@ exec 3>&-
 wait "$roundtrip"
 code=$?
 [ "$code" -eq 5 ] || fail "the editor's save and load run ended with $code: $(grep "editor" "$work/roundtrip.log")"
+# No game mode ran in this run: the game client the editor started stops at the end, before the
+# asset catalog it started goes.
+[ "$(grep -n "^quillmoor: GameClient: the game client stopped$\|^quillmoor: asset catalog: shut down$\|Trundle: the game mode is active" \
+  "$work/roundtrip.log" | sed 's/^[0-9]*:quillmoor: //' | tr '\n' '|')" = "GameClient: the game client stopped|asset catalog: shut down|" ] ||
+  fail "the game client the editor started did not stop with it: $(grep "GameClient\|asset catalog\|Trundle" "$work/roundtrip.log")"
 grep -q "editor: model 0x496bfb26!0x92bea8a0.0x2b978c46 loaded, 11 parts" "$work/roundtrip.log" ||
   fail "the sample creature was not loaded: $(grep "editor" "$work/roundtrip.log")"
 # The head's model names its deform channel, the head's width, in its description; the editor's

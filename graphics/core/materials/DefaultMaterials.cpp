@@ -162,7 +162,10 @@ std::vector<cStateSetting> ParticleStates(uint32_t source, uint32_t destination,
 // The skin paint's materials: the paint targets' two defaults, the stamp pass's blend modes
 // (diffuse, specular and bump, modes 2 to 5 and the default), the tint and mask brushes,
 // the finishing passes and the skin of the ambient-occlusion bake. They draw without depth
-// and from both sides; the copies replace, the stamps blend by their mode.
+// and from both sides; the copies replace, the stamps blend by their mode. All draw with the
+// vertex-coloured textured shader (the vertex colour times the texture of stage 0), not with
+// whatever shader the draw before them left current: a paint run after the game's screens
+// found none current and drew its copies through the stage states, in the vertex colour.
 std::vector<cDefaultMaterial> PaintMaterials()
 {
     const std::vector<cStateSetting> flat = {{D3DRS_ZENABLE, 0}, {D3DRS_ALPHABLENDENABLE, 0}, {D3DRS_CULLMODE, kCullNone}};
@@ -176,37 +179,38 @@ std::vector<cDefaultMaterial> PaintMaterials()
     const auto subtract = blend(kBlendSourceAlpha, kBlendOne, kBlendOpReverseSubtract);
     const auto multiply = blend(kBlendDestinationColour, kBlendZero, kBlendOpAdd);
     const auto lighten = blend(kBlendOne, kBlendOne, kBlendOpMax);
+    constexpr uint32_t shader = kVertexColouredTexturedShaderId;
     std::vector<cDefaultMaterial> m = {
-        {"SkinPaintTexturedCopy", flat, 0xA0468560, 1},
-        {"SkinPaintFlatColour", flat, 0x00F8B396, 0},
-        {"SkinPaintDiffuseAdd", add, 0x262BF86F, 1},
-        {"SkinPaintDiffuseSubtract", subtract, 0x28FEDD44, 1},
-        {"SkinPaintDiffuseMultiply", multiply, 0x7D02141C, 1},
-        {"SkinPaintDiffuseLighten", lighten, 0xD1663766, 1},
-        {"SkinPaintDiffuse", over, 0xAE08F862, 1},
-        {"SkinPaintSpecularAdd", add, 0xB9AC2AE2, 1},
-        {"SkinPaintSpecularSubtract", subtract, 0xC6CED15D, 1},
-        {"SkinPaintSpecularMultiply", multiply, 0x4DB46B47, 1},
-        {"SkinPaintSpecularLighten", lighten, 0x1B675065, 1},
-        {"SkinPaintSpecular", over, 0x5CE94D87, 1},
-        {"SkinPaintBumpAdd", add, 0x9ECF875F, 1},
-        {"SkinPaintBumpSubtract", subtract, 0x81F1EBB4, 1},
-        {"SkinPaintBumpMultiply", multiply, 0x162C01EC, 1},
-        {"SkinPaintBumpLighten", lighten, 0xB6FB2576, 1},
-        {"SkinPaintBump", over, 0x1B481432, 1},
-        {"SkinPaintTint", over, 0x82D83269, 1},
-        {"SkinPaintPartDiffuse", over, 0xD9EC39BC, 2},
-        {"SkinPaintPartRed", over, 0x03815422, 1},
-        {"SkinPaintPartBlue", over, 0x968E3FFF, 1},
-        {"SkinPaintPartTint", over, 0xA91B6551, 1},
-        {"SkinPaintAmbientOcclusion", multiply, 0xBC487ECB, 1},
-        {"SkinPaintBleed", flat, 0xFA2F3DF4, 1},
-        {"SkinPaintTintCopy", flat, 0x58653EAC, 1},
-        {"SkinPaintSpecularCombineMasks", flat, 0xD4E59EEB, 2},
-        {"SkinPaintSpecularCombine", flat, 0x9E74D163, 1},
-        {"SkinPaintMaskSwap", flat, 0x9E54646D, 1},
+        {"SkinPaintTexturedCopy", flat, 0xA0468560, 1, shader},
+        {"SkinPaintFlatColour", flat, 0x00F8B396, 0, shader},
+        {"SkinPaintDiffuseAdd", add, 0x262BF86F, 1, shader},
+        {"SkinPaintDiffuseSubtract", subtract, 0x28FEDD44, 1, shader},
+        {"SkinPaintDiffuseMultiply", multiply, 0x7D02141C, 1, shader},
+        {"SkinPaintDiffuseLighten", lighten, 0xD1663766, 1, shader},
+        {"SkinPaintDiffuse", over, 0xAE08F862, 1, shader},
+        {"SkinPaintSpecularAdd", add, 0xB9AC2AE2, 1, shader},
+        {"SkinPaintSpecularSubtract", subtract, 0xC6CED15D, 1, shader},
+        {"SkinPaintSpecularMultiply", multiply, 0x4DB46B47, 1, shader},
+        {"SkinPaintSpecularLighten", lighten, 0x1B675065, 1, shader},
+        {"SkinPaintSpecular", over, 0x5CE94D87, 1, shader},
+        {"SkinPaintBumpAdd", add, 0x9ECF875F, 1, shader},
+        {"SkinPaintBumpSubtract", subtract, 0x81F1EBB4, 1, shader},
+        {"SkinPaintBumpMultiply", multiply, 0x162C01EC, 1, shader},
+        {"SkinPaintBumpLighten", lighten, 0xB6FB2576, 1, shader},
+        {"SkinPaintBump", over, 0x1B481432, 1, shader},
+        {"SkinPaintTint", over, 0x82D83269, 1, shader},
+        {"SkinPaintPartDiffuse", over, 0xD9EC39BC, 2, shader},
+        {"SkinPaintPartRed", over, 0x03815422, 1, shader},
+        {"SkinPaintPartBlue", over, 0x968E3FFF, 1, shader},
+        {"SkinPaintPartTint", over, 0xA91B6551, 1, shader},
+        {"SkinPaintAmbientOcclusion", multiply, 0xBC487ECB, 1, shader},
+        {"SkinPaintBleed", flat, 0xFA2F3DF4, 1, shader},
+        {"SkinPaintTintCopy", flat, 0x58653EAC, 1, shader},
+        {"SkinPaintSpecularCombineMasks", flat, 0xD4E59EEB, 2, shader},
+        {"SkinPaintSpecularCombine", flat, 0x9E74D163, 1, shader},
+        {"SkinPaintMaskSwap", flat, 0x9E54646D, 1, shader},
         {"SkinPaintAOSkin", {{D3DRS_ZENABLE, 1}, {D3DRS_ALPHABLENDENABLE, 0}, {D3DRS_CULLMODE, kCullCounterClockwise}},
-         0x320ADFD3, 0},
+         0x320ADFD3, 0, shader},
     };
     return m;
 }

@@ -67,6 +67,10 @@ TEST_F(PaintTargetTest, WithoutAMaterialTheBoundTexturesChooseTheDefault)
     EXPECT_EQ(target.GetMaterial(), kMaterialTexturedCopy);
     EXPECT_EQ(Mirror().renderStates[kSourceBlend], 3u);
     EXPECT_EQ(BlockOf(kMaterialTexturedCopy)->GetTexture(0), white) << "sampler 0 gets the bound raster";
+    // The draw sampled it: the device held it on stage 0, and so did the driver's record, by
+    // which the shader picks its texture fragments.
+    EXPECT_EQ(Mirror().textures[0], white->Texture());
+    EXPECT_EQ(tz::graphics::Driver().requested.textures[0], white);
     target.End();
     EXPECT_EQ(compat::d3d9::CountCalls("DrawPrimitive"), 2u);
 }

@@ -627,8 +627,8 @@ TEST_F(DefaultShaderFragmentsTest, TheFragmentsAndGeneratedShadersAreThere)
 
 // A stored state names its shader by id: once loaded beside the generated shaders, the lit
 // materials draw with the lit shaders (the level's painted ones with the vertex-coloured one),
-// the web views' quads with the textured one and screen text (generic2D) with the
-// vertex-coloured textured one.
+// the web views' quads with the textured one, screen text (generic2D) and the skin paint's
+// passes with the vertex-coloured textured one.
 TEST_F(DefaultShaderFragmentsTest, MaterialsWithAShaderOfTheirOwnDrawWithIt)
 {
     const struct
@@ -637,6 +637,10 @@ TEST_F(DefaultShaderFragmentsTest, MaterialsWithAShaderOfTheirOwnDrawWithIt)
     } cases[] = {{0x113ABB73u, 0x103}, {0xCC587A7Cu, 0x103}, {0x46D30D55u, 0x103}, {0x9F84A565u, 0x103}, {0xACD81210u, 0x104},
                  {0xB056AD79u, 0x104}, {0xA7812606u, 0x104}, {0x9E3C3DFAu, 0x105}, {0x0BAA7B41u, 0x106}, {0x75D4C8CDu, 0x107}, {0x2BA2BC5Du, 0x107}, {0x4D7784B8u, 0x108}, {0x79BFF49Eu, 0x109},
                  {0x0D9145EBu, 0x10A}, {0x4318FDEEu, 0x102}, {0xAD1F77BFu, 0x102}, {0xFF81C964u, 0x103},
+                 // The skin paint's materials (the chart bleed, the copies, a stamp mode, the
+                 // part layers, the AO skin) whichever shader was current before them.
+                 {0xFA2F3DF4u, 0x101}, {0xAD1F77BFu, 0x102}, {0xA0468560u, 0x101}, {0x00F8B396u, 0x101},
+                 {0xAE08F862u, 0x101}, {0xD9EC39BCu, 0x101}, {0x58653EACu, 0x101}, {0x320ADFD3u, 0x101},
                  {0x4FCC7432u, 0x101}};
     for (const auto& c : cases)
     {
