@@ -28,6 +28,18 @@ wait_for() {
   return 1
 }
 
+# Waits (bounded) until the editor has built the skin of the creature it loaded: a skin line
+# after the model's loaded line (the new creature's skin, built as the mode is entered, does
+# not count).
+wait_editor_skin() {
+  for _ in $(seq 1 600); do
+    awk '/editor: model .* loaded, /{seen=1} seen && /editor: (skin built, [1-9]|no skin built)/{found=1} END{exit !found}' \
+      "$1" 2>/dev/null && return 0
+    sleep 0.1
+  done
+  return 1
+}
+
 # Console lines for a piped run: prints the first lines ($1), waits (bounded: $4 tenths of a
 # second) until the run's log ($2) holds the text ($3), then prints the last lines ($5).
 feed_until() {
@@ -694,10 +706,7 @@ mkfifo "$work/collada.console"
 colladarun=$!
 exec 3>"$work/collada.console"
 printf 'mode Editors\neditor load Editor!SampleCreature.crt\neditor rename SampleCreature\n' >&3
-for _ in $(seq 1 300); do
-  grep -Eq "editor: skin built, [1-9]|editor: no skin built" "$work/collada.log" && break
-  sleep 0.1
-done
+wait_editor_skin "$work/collada.log"
 printf 'editor export\n' >&3
 for _ in $(seq 1 300); do
   grep -q "editor: exported SampleCreature.dae\|COLLADA export of SampleCreature could not" "$work/collada.log" && break
@@ -755,10 +764,7 @@ mkfifo "$work/preview.console"
 previewer=$!
 exec 3>"$work/preview.console"
 printf 'mode Editors\neditor load Editor!SampleCreature.crt\n' >&3
-for _ in $(seq 1 300); do
-  grep -Eq "editor: skin built, [1-9]|editor: no skin built" "$work/preview.log" && break
-  sleep 0.1
-done
+wait_editor_skin "$work/preview.log"
 printf 'editor preview\nquit 6\n' >&3
 exec 3>&-
 wait "$previewer"
