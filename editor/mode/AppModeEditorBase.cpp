@@ -82,6 +82,8 @@ constexpr uint32_t kCfgBakeTexturesOnSave = 0x300DE90Bu;
 constexpr uint32_t kCfgVolumeWidth = 0x700DB77Du;
 constexpr uint32_t kCfgVolumeFloor = 0x44C7F29Fu;
 constexpr uint32_t kCfgVolumeCeiling = 0x2704959Du;
+// Whether an edit of a part is repeated on its symmetric twin; on unless the configuration says no.
+constexpr uint32_t kCfgMirrorEdits = 0x05134BDFu;
 constexpr uint32_t kCfgAcceptedModelTypes = 0xB0351B13u;
 constexpr uint32_t kCfgPaletteList = 0x0534192Au;
 constexpr uint32_t kPaletteInstanceA = 0x053419DAu;
@@ -306,10 +308,11 @@ bool cAppModeEditorBase::Enter()
         mModelTypeId = uint32_t(mpCreatureInfo->mModelType);
 
     zostl::IntrusivePtrReset(mpConfiguration);
-    // The volume of an earlier configuration does not outlive it.
+    // The volume and mirroring of an earlier configuration do not outlive it.
     mSettings.mVolumeWidth.reset();
     mSettings.mVolumeFloor.reset();
     mSettings.mVolumeCeiling.reset();
+    mSettings.mbMirrorEdits = true;
     if (IPropertyManager* properties = GetPropertyManager())
     {
         cPropertyList* list = nullptr;
@@ -593,6 +596,7 @@ void cAppModeEditorBase::ReadEditorConfig()
     readVolume(kCfgVolumeWidth, mSettings.mVolumeWidth);
     readVolume(kCfgVolumeFloor, mSettings.mVolumeFloor);
     readVolume(kCfgVolumeCeiling, mSettings.mVolumeCeiling);
+    cPropertyList::GetBool(list, kCfgMirrorEdits, mSettings.mbMirrorEdits);
 
     uint32_t count = 0;
     const Zo::ResourceKey* keys = nullptr;
@@ -1206,6 +1210,7 @@ void cAppModeEditorBase::ReplaceModel(cEditorModel* model)
     mpModel = model;
     mbSavedOnce = 0;
     ApplyConfiguredVolume();
+    mpModel->SetMirrorEdits(mSettings.mbMirrorEdits ? 1 : 0);
     RaiseToMinimumGround();
     StartSpineWithModel(given);
     BindLiveBakeSet(false);

@@ -795,6 +795,8 @@ public:
         std::optional<float> mVolumeWidth;
         std::optional<float> mVolumeFloor;
         std::optional<float> mVolumeCeiling;
+        // Edits of a part are repeated on its symmetric twin (the model's mirror-edits switch).
+        bool mbMirrorEdits = true;
         std::vector<uint32_t> mAcceptedModelTypes;
         uint32_t mPaletteInstanceA = 0;
         uint32_t mPaletteInstanceB = 0;

@@ -7,7 +7,8 @@
 # "editor load" of the sample creature; the editor screen shows the parts palette down the left
 # edge (its first cell, the body, showing its vertebra in the swatch window's fill); a press on
 # that cell and a drag out of the palette onto the creature's body adds the body part, a
-# vertebra that joins the spine at its nearer end, which a click on the head after keeps (the
+# vertebra that joins the spine at its nearer end, which Ctrl+Z right after takes away and
+# Ctrl+Y brings back, and which a click on the head after keeps (the
 # window still shows the creature where the part went); a click on the palette's second page
 # tab shows its second page, and the window shows the tabs' new fills;
 # the paint mode shows the paint palette's two colour pickers, a click on a colour picks it
@@ -256,6 +257,21 @@ grep -q "editor: part 7b1c0001 let go, 12 parts, .*on part 00000000, joined the 
 # Where the added part shows on the window, as its release logs it.
 read -r px py <<<"$(sed -n "s/.*part 7b1c0001 let go, 12 parts, shown at (\([0-9-]*\), \([0-9-]*\)).*/\1 \2/p" "$work/log" | tail -1)"
 [ -n "$px" ] || fail "the added part's release tells no place on the window: $(grep "editor: part" "$work/log")"
+# The drag is an undo step of its own: with the console hidden, Ctrl+Z on the window right after
+# it takes the added part away (11 parts) and Ctrl+Y brings it back (12 parts). Each waits for a
+# new line of its kind, past those logged before the key.
+steps() { grep -c "editor: $1 to step" "$work/log"; }
+stepped_past() {
+  [ "$(steps "$1")" -gt "$2" ] && grep "editor: $1 to step" "$work/log" | tail -1 | grep -q ", $3 parts"
+}
+before=$(steps undone)
+xdotool key --window "$window" ctrl+z
+wait_for stepped_past undone "$before" 11 ||
+  fail "Ctrl+Z after the palette drag did not take the part away: $(grep "editor: undone\|editor: redone" "$work/log")"
+before=$(steps redone)
+xdotool key --window "$window" ctrl+y
+wait_for stepped_past redone "$before" 12 ||
+  fail "Ctrl+Y after the palette drag did not bring the part back: $(grep "editor: undone\|editor: redone" "$work/log")"
 
 # A plain click on the head (it shows along a row through the middle of the view) ends a
 # gesture on another part: the added part stays, as the release's count and the save's show.
@@ -469,12 +485,12 @@ sed -n 's/.*editor: saved part //p' "$work/log" >"$work/saved_places"
 # undo the last step, the red pick beside the colour sub-palette, and redo it. Every step since
 # the first paint holds the 12 parts, the added vertebra among them, so both tell 12 parts.
 hide_console
-undone() { grep -q "editor: undone to step [0-9]* of [0-9]*, $1 parts" "$work/log"; }
-redone() { grep -q "editor: redone to step [0-9]* of [0-9]*, $1 parts" "$work/log"; }
+before=$(steps undone)
 xdotool key --window "$window" ctrl+z
-wait_for undone 12 || fail "Ctrl+Z undid nothing: $(grep "editor: undone\|editor: redone" "$work/log")"
+wait_for stepped_past undone "$before" 12 || fail "Ctrl+Z undid nothing: $(grep "editor: undone\|editor: redone" "$work/log")"
+before=$(steps redone)
 xdotool key --window "$window" ctrl+y
-wait_for redone 12 || fail "Ctrl+Y redid nothing: $(grep "editor: undone\|editor: redone" "$work/log")"
+wait_for stepped_past redone "$before" 12 || fail "Ctrl+Y redid nothing: $(grep "editor: undone\|editor: redone" "$work/log")"
 grep "editor: undone to step\|editor: redone to step" "$work/log"
 shown=$(toggles)
 xdotool key --window "$window" grave

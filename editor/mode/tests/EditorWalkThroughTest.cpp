@@ -129,6 +129,55 @@ struct WalkThrough : EditorModeFixture
         return listener.mText;
     }
 
+    // The creature's two body parts, staying where they are put, in a build volume 10 across
+    // from z -2 to 2; the model as it is then is the first undo step.
+    void AddBodies(cEditorModel* model)
+    {
+        model->SetBoundsWidth(10.0f);
+        for (uint32_t block : {0x103u, 0x104u})
+        {
+            auto* body = new cEditorRigblock;
+            body->AddRef();
+            ASSERT_TRUE(body->Setup(block, PartsTest::kBlockGroup, &scripted.world, nullptr, 1.0f, true, false, false));
+            body->SetFlag(cEditorRigblock::kFlagHidden, false);
+            body->SetFlag(20, true);
+            model->AddRigblock(body);
+            body->Release();
+        }
+        mode->PushUndo(false, nullptr);
+    }
+    // The palette item dragged out with nothing under the pointer, made at (0, -1, 0), and
+    // dragged on until the front body part is under the pointer at (0, 1, 0), where it is let go.
+    void DragFromPalette(cEditorModel* model, cEditorRigblock* front)
+    {
+        Under(0, nullptr, 0);
+        mode->OnMouseMove(0, 300, 0);
+        mode->mbButtonDown = true;
+        auto* message = new cPaletteActivationMessage(int32_t(kPartItem), {0x100, 0, PartsTest::kBlockGroup}, nullptr);
+        message->AddRef();
+        EXPECT_TRUE(mode->HandleMessage(kMsgPaletteItemActivated, message));
+        message->Release();
+        ASSERT_EQ(model->GetRigblockCount(), 3);
+        cEditorRigblock* added = model->GetRigblock(2);
+        EXPECT_EQ(added->mBlockInstanceId, 0x101u);
+        EXPECT_FLOAT_EQ(added->mPosition[0], 0.0f);
+        EXPECT_FLOAT_EQ(added->mPosition[1], -1.0f);
+        EXPECT_FLOAT_EQ(added->mPosition[2], 0.0f);
+        Under(EditorPickGroups::kParts, front, 11);
+        mode->OnMouseMove(0, 290, 0); // on the way
+        mode->OnMouseMove(0, 280, 0);
+        Frames(3);
+        mode->mbButtonDown = false;
+        mode->OnMouseUp(kEditorButtonLeft, 0, 280, 0);
+        Frames(1); // the frame takes the release's part event
+        ASSERT_EQ(mode->GetCurrentTool(), nullptr);
+        EXPECT_FALSE(added->HasFlag(cEditorRigblock::kFlagHidden)); // placed
+        EXPECT_EQ(added->GetParent(), front);
+        const float dropped[3] = {0.0f, 1.0f, 0.0f};
+        for (int i = 0; i < 3; ++i)
+            EXPECT_NEAR(added->mPosition[i], dropped[i], 1e-5f) << i;
+    }
+
     FolderResources files;
     cStore store;
     PartsTest::FakeBlockParts blocks;
@@ -137,57 +186,62 @@ struct WalkThrough : EditorModeFixture
     cEditorAxisHandle* ring = nullptr;
 };
 
+// The mode mirrors edits unless its configuration says otherwise, so the release of a part
+// dragged from the palette is an undo step of its own: Ctrl+Z takes the part away and leaves the
+// two body parts where they were, Ctrl+Y brings it back on the front body part.
+TEST_F(WalkThrough, APaletteDragIsUndoneAndRedoneOnItsOwn)
+{
+    cEditorModel* model = mode->GetModel();
+    ASSERT_NE(model, nullptr);
+    EXPECT_EQ(model->GetMirrorEdits(), 1);
+    ASSERT_NO_FATAL_FAILURE(AddBodies(model));
+    std::vector<PartFields> before;
+    for (const cEditorRigblock* part : model->GetRigblocks())
+        before.push_back(Fields(*part, 0));
+    ASSERT_NO_FATAL_FAILURE(DragFromPalette(model, model->GetRigblock(0)));
+    Under(0, nullptr, 0);
+
+    mode->OnKeyDown(kKeyZ, kCtrl);
+    mode->OnKeyUp(kKeyZ, kCtrl);
+    model = mode->GetModel();
+    ASSERT_EQ(model->GetRigblockCount(), 2);
+    for (int p = 0; p < 2; ++p)
+    {
+        SCOPED_TRACE(p);
+        const PartFields body = Fields(*model->GetRigblock(uint32_t(p)), 0);
+        EXPECT_EQ(body.mBlock, before[size_t(p)].mBlock);
+        for (int i = 0; i < 3; ++i)
+            EXPECT_FLOAT_EQ(body.mPosition[i], before[size_t(p)].mPosition[i]) << i;
+        for (int i = 0; i < 9; ++i)
+            EXPECT_FLOAT_EQ(body.mOrientation[i], before[size_t(p)].mOrientation[i]) << i;
+    }
+
+    mode->OnKeyDown(kKeyY, kCtrl);
+    mode->OnKeyUp(kKeyY, kCtrl);
+    model = mode->GetModel();
+    ASSERT_EQ(model->GetRigblockCount(), 3);
+    const cEditorRigblock* added = model->GetRigblock(2);
+    EXPECT_EQ(added->mBlockInstanceId, 0x101u);
+    EXPECT_EQ(added->GetParent(), model->GetRigblock(0));
+    const float dropped[3] = {0.0f, 1.0f, 0.0f};
+    for (int i = 0; i < 3; ++i)
+        EXPECT_NEAR(added->mPosition[i], dropped[i], 1e-5f) << i;
+}
+
 TEST_F(WalkThrough, APartAddedMovedTurnedPaintedUndoneAndRedoneIsLoadedBackAsItWasSaved)
 {
     cEditorModel* model = mode->GetModel();
     ASSERT_NE(model, nullptr);
-    model->SetMirrorEdits(1);
-    model->SetBoundsWidth(10.0f); // the build volume: 10 across, from z -2 to 2
-    // The creature's two body parts, staying where they are put.
-    for (uint32_t block : {0x103u, 0x104u})
-    {
-        auto* body = new cEditorRigblock;
-        body->AddRef();
-        ASSERT_TRUE(body->Setup(block, PartsTest::kBlockGroup, &scripted.world, nullptr, 1.0f, true, false, false));
-        body->SetFlag(cEditorRigblock::kFlagHidden, false);
-        body->SetFlag(20, true);
-        model->AddRigblock(body);
-        body->Release();
-    }
+    ASSERT_NO_FATAL_FAILURE(AddBodies(model));
     cEditorRigblock* front = model->GetRigblock(0);
     cEditorRigblock* back = model->GetRigblock(1);
-    mode->PushUndo(false, nullptr);
 
     // 1. The palette item dragged out at the middle of the view with nothing under the pointer:
     // the part is made at the drop plane's point (0, -1, 0), on the symmetry plane, so it is the
     // centre part; dragged on until the front body part is under the pointer, 11 along the
     // scripted ray (the point (0, 1, 0)), it is attached there, and the release leaves it there.
-    Under(0, nullptr, 0);
-    mode->OnMouseMove(0, 300, 0);
-    mode->mbButtonDown = true;
-    auto* message = new cPaletteActivationMessage(int32_t(kPartItem), {0x100, 0, PartsTest::kBlockGroup}, nullptr);
-    message->AddRef();
-    EXPECT_TRUE(mode->HandleMessage(kMsgPaletteItemActivated, message));
-    message->Release();
-    ASSERT_EQ(model->GetRigblockCount(), 3);
+    ASSERT_NO_FATAL_FAILURE(DragFromPalette(model, front));
     cEditorRigblock* added = model->GetRigblock(2);
-    EXPECT_EQ(added->mBlockInstanceId, 0x101u);
-    EXPECT_FLOAT_EQ(added->mPosition[0], 0.0f);
-    EXPECT_FLOAT_EQ(added->mPosition[1], -1.0f);
-    EXPECT_FLOAT_EQ(added->mPosition[2], 0.0f);
-    Under(EditorPickGroups::kParts, front, 11);
-    mode->OnMouseMove(0, 290, 0); // on the way
-    mode->OnMouseMove(0, 280, 0);
-    Frames(3);
-    mode->mbButtonDown = false;
-    mode->OnMouseUp(kEditorButtonLeft, 0, 280, 0);
-    Frames(1); // the frame takes the release's part event
-    ASSERT_EQ(mode->GetCurrentTool(), nullptr);
-    EXPECT_FALSE(added->HasFlag(cEditorRigblock::kFlagHidden)); // placed
-    EXPECT_EQ(added->GetParent(), front);
-    const float dropped[3] = {0.0f, 1.0f, 0.0f};
-    for (int i = 0; i < 3; ++i)
-        EXPECT_NEAR(added->mPosition[i], dropped[i], 1e-5f) << i;
 
     // 2. A drag of the part from where it is onto the back body part: pressed on the part,
     // dragged until the back part is under the pointer, 12 along the ray, which is the point

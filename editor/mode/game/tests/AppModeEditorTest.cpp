@@ -438,8 +438,9 @@ TEST_F(AppModeEditorTest, ConfigSwitchesAreCopiedToTheApp)
 
 TEST_F(AppModeEditorTest, LootChangedLetsTheModelMirror)
 {
+    Config().SetProperty(0x05134BDFu, ZoVariant(false)); // edits are not mirrored
     ASSERT_TRUE(manager->SetModeById(kGameEditorModeId));
-    EXPECT_FALSE(mode->CanMirror()); // an empty model does not mirror
+    EXPECT_FALSE(mode->CanMirror());
     mode->SetLootChanged(true);
     EXPECT_TRUE(mode->CanMirror());
 }

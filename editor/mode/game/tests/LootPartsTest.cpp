@@ -336,6 +336,7 @@ TEST_F(LootParts, OneMessageNeverReachesTheCommonHandler)
 
 TEST_F(LootParts, ADropInTheHighlightedSlotSetsLootChangedAndLetsTheModelMirror)
 {
+    mode->GetModel()->SetMirrorEdits(0); // a model that does not mirror edits
     cEditorRigblock* part = nullptr;
     ASSERT_TRUE(Create(100, 0, part));
     part->SetFlag(20, true); // may stand outside the build volume
