@@ -5,7 +5,8 @@
 # make tsan : build the tests labelled "tsan" with ThreadSanitizer in build/tsan and run them
 # make bench: build the benchmarks in release and run them
 # make fuzz : build every library for libFuzzer with clang (ASan, UBSan) and run each fuzz
-#             target for FUZZ_SECONDS (default 60), FUZZ_JOBS at a time (default JOBS)
+#             target for FUZZ_SECONDS (default 60), FUZZ_JOBS at a time (default JOBS), an
+#             input running past FUZZ_TIMEOUT seconds (default 25) counting as a time-out
 
 JOBS ?= $(shell nproc)
 
@@ -29,6 +30,7 @@ REL_DIR   := build/release
 FUZZ_DIR  := build/fuzz
 FUZZ_SECONDS ?= 60
 FUZZ_JOBS ?= $(JOBS)
+FUZZ_TIMEOUT ?= 25
 
 .PHONY: setup run play test tsan bench fuzz clean print-test-compilers
 
@@ -70,7 +72,7 @@ fuzz: setup
 	CC=clang CXX=clang++ cmake -S . -B $(FUZZ_DIR) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
 	    -DQM_LIBFUZZER=ON -DQM_BUILD_TESTS=OFF -DQM_BUILD_BENCH=OFF
 	cmake --build $(FUZZ_DIR) -j $(JOBS)
-	FUZZ_SECONDS=$(FUZZ_SECONDS) FUZZ_JOBS=$(FUZZ_JOBS) scripts/fuzz $(FUZZ_DIR)
+	FUZZ_SECONDS=$(FUZZ_SECONDS) FUZZ_JOBS=$(FUZZ_JOBS) FUZZ_TIMEOUT=$(FUZZ_TIMEOUT) scripts/fuzz $(FUZZ_DIR)
 
 clean:
 	rm -rf build
