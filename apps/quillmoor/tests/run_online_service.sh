@@ -9,35 +9,19 @@
 set -u
 exe="$1"
 data="$2"
+# The work folder, bounded waits (here up to 60 s) and the client's clean-up come from the
+# window scripts' shared part; this run needs no display.
+WAIT_TENTHS=600
+source "$(dirname "$0")/window_common.sh"
+fail() { echo "FAIL: $*"; exit 1; }
 python=/usr/bin/python3
-for tool in openssl "$python"; do
-  command -v "$tool" >/dev/null 2>&1 || { echo "SKIPPED: $tool is missing (scripts/setup installs it)"; exit 77; }
-done
+need_tools openssl "$python"
 "$python" -c 'import cryptography' 2>/dev/null ||
   { echo "SKIPPED: Python's cryptography package is missing (scripts/setup installs it)"; exit 77; }
-work="$(mktemp -d)"
 service=""
-client=""
-cleanup() {
-  [ -n "$client" ] && kill "$client" 2>/dev/null
-  [ -n "$service" ] && kill "$service" 2>/dev/null
-  wait 2>/dev/null
-  rm -rf "$work"
-}
-trap cleanup EXIT
+trap '[ -n "$service" ] && kill "$service" 2>/dev/null; cleanup' EXIT
 export XDG_RUNTIME_DIR="$work/run" XDG_DATA_HOME="$work/share"
 mkdir -p "$XDG_RUNTIME_DIR"
-fail() { echo "FAIL: $*"; exit 1; }
-
-# Waits (bounded, 60 s) until the command succeeds.
-wait_for() {
-  for _ in $(seq 1 600); do
-    "$@" >/dev/null 2>&1 && return 0
-    sleep 0.1
-  done
-  return 1
-}
-logged() { grep -qF -- "$1" "$work/log"; }
 
 # The test authority and the services' certificate, RSA and signed with SHA-1 (what the
 # client's certificate check reads), for the host the client dials (its common name and DNS
