@@ -1,0 +1,90 @@
+#!/bin/bash
+# Runs the real client against a local online service (online_service.py): with the test
+# authority named by -keldAuthority, the online SDK reaches the redirector named by
+# -redirector over SSL 3.0, asks it for the server of its service, connects to that server,
+# pre-authenticates and pings, and is connected; without the authority the redirector's
+# certificate is not trusted, the handshake ends and the program goes on offline.
+# Skipped (exit 77) where openssl or Python's cryptography package is missing.
+#   run_online_service.sh <quillmoor executable> <built data folder>
+set -u
+exe="$1"
+data="$2"
+# The work folder, bounded waits (here up to 60 s) and the client's clean-up come from the
+# window scripts' shared part; this run needs no display.
+WAIT_TENTHS=600
+source "$(dirname "$0")/window_common.sh"
+fail() { echo "FAIL: $*"; exit 1; }
+python=/usr/bin/python3
+need_tools openssl "$python"
+"$python" -c 'import cryptography' 2>/dev/null ||
+  { echo "SKIPPED: Python's cryptography package is missing (scripts/setup installs it)"; exit 77; }
+service=""
+trap '[ -n "$service" ] && kill "$service" 2>/dev/null; cleanup' EXIT
+export XDG_RUNTIME_DIR="$work/run" XDG_DATA_HOME="$work/share"
+mkdir -p "$XDG_RUNTIME_DIR"
+
+# The test authority and the services' certificate, RSA and signed with SHA-1 (what the
+# client's certificate check reads), for the host the client dials (its common name and DNS
+# name).
+pki="$work/pki"
+mkdir -p "$pki"
+{ openssl genrsa -out "$pki/ca.key" 2048 &&
+  openssl req -x509 -new -key "$pki/ca.key" -sha1 -days 2 \
+    -subj "/C=GB/O=Quillmoor Tests/OU=Sign-in/CN=Quillmoor Sign-in Test Authority" \
+    -addext "basicConstraints=critical,CA:TRUE" -addext "keyUsage=critical,keyCertSign,cRLSign" \
+    -outform DER -out "$pki/ca.der" &&
+  openssl genrsa -out "$pki/leaf.key" 2048 &&
+  openssl req -new -key "$pki/leaf.key" -subj "/CN=127.0.0.1" -out "$pki/leaf.csr" &&
+  printf 'subjectAltName=DNS:127.0.0.1\n' >"$pki/leaf.ext" &&
+  openssl x509 -req -in "$pki/leaf.csr" -CA "$pki/ca.der" -CAform DER -CAkey "$pki/ca.key" -CAcreateserial \
+    -sha1 -days 2 -extfile "$pki/leaf.ext" -outform DER -out "$pki/leaf.der"; } >"$pki/openssl.log" 2>&1 ||
+  fail "the test authority could not be made: $(cat "$pki/openssl.log")"
+
+"$python" "$(dirname "$0")/online_service.py" "$pki/leaf.der" "$pki/leaf.key" "$work/port" "$work/requests" \
+  2>"$work/service.log" &
+service=$!
+wait_for test -s "$work/port" || fail "the online service did not start: $(cat "$work/service.log")"
+port=$(cat "$work/port")
+
+# Runs the client with the extra arguments until the online services have reported (or the
+# bound), then ends it with "quit 0" on its console.
+run_client() {
+  rm -f "$work/console"
+  mkfifo "$work/console"
+  : >"$work/log"
+  "$exe" -headless -nolauncher -noBackground "-userDataDir:$work/user" "-dataDir:$data" "-redirector:127.0.0.1:$port" \
+    "$@" <"$work/console" >"$work/out" 2>"$work/log" &
+  client=$!
+  exec 4>"$work/console"
+  wait_for logged "start-up done" || fail "the client did not start: $(tail -5 "$work/log")"
+  wait_for grep -q "online services: connected\|online services: sign-in failed" "$work/log" ||
+    fail "the online services did not report: $(grep "online services\|network:" "$work/log")"
+  printf 'quit 0\n' >&4
+  exec 4>&-
+  wait "$client"
+  code=$?
+  client=""
+  [ "$code" -eq 0 ] || fail "quit 0 ended the client with $code"
+}
+
+run_client "-keldAuthority:$pki/ca.der"
+logged "network: deployment authority read from $pki/ca.der" ||
+  fail "the test authority was not read: $(grep "network:" "$work/log")"
+logged "online services: connected to the online service through 127.0.0.1:$port" ||
+  fail "the client did not connect: $(grep "online services" "$work/log"; cat "$work/requests")"
+# The redirector was asked for the server of the client's service; that server saw the Util
+# component's pre-authentication (9, 7), then its ping (9, 2).
+expected=$'redirector 5 1 service quillmoor-pc\nserver 9 7\nserver 9 2'
+[ "$(grep -v "^server 9 22$" "$work/requests")" = "$expected" ] ||
+  fail "the online service saw other requests: $(cat "$work/requests")"
+
+# Without the authority the redirector's certificate is untrusted: the client ends the
+# handshake before any request, and goes on offline.
+: >"$work/requests"
+run_client
+logged "online services: sign-in failed, no online service reached through 127.0.0.1:$port" ||
+  fail "the client did not go on offline: $(grep "online services" "$work/log")"
+[ "$(cat "$work/requests")" = "redirector refused: the client closed the connection in the handshake" ] ||
+  fail "the untrusted redirector saw other requests: $(cat "$work/requests")"
+
+echo "1 passed, 0 failed"
