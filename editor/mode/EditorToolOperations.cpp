@@ -387,13 +387,9 @@ void cEditorToolOperations::SnapToSocket(cEditorRigblock* part, cEditorRigblock*
     const float position[3] = {socket->mPosition[0], socket->mPosition[1], socket->mPosition[2]};
     part->MoveTo(position, socket->mBaseOrientation, false);
     part->MoveTo(position, socket->mUserOrientation, true);
-    cEditorRigblock* parent = socket->GetParent();
-    if (parent && parent != part && part->GetParent() != parent)
-    {
-        if (cEditorRigblock* old = part->GetParent())
-            old->RemoveChild(part);
+    // AddChild takes the part from its old parent, and refuses a parent that hangs below it.
+    if (cEditorRigblock* parent = socket->GetParent(); parent && part->GetParent() != parent)
         parent->AddChild(part);
-    }
     part->SetFlag(cEditorRigblock::kFlagOnPlane, socket->HasFlag(cEditorRigblock::kFlagOnPlane));
     if (!socket->HasFlag(kFlagStandIn))
         StartEffectAtPart(kEffectIntoSocket, part, nullptr);
