@@ -1514,6 +1514,8 @@ void cAppModeEditorBase::Undo(bool sendMessage, bool keepRedo)
     mbKeepName = keepName;
     ApplyEditSettings(record);
     StoreValidity();
+    if (mpModel)
+        LogPartPlaces("undone", *mpModel);
     AppLog("editor: undone to step %d of %zu, %d parts", mUndoPosition, mSnapshots.size(),
            mpModel ? mpModel->GetRigblockCount() : 0);
     if (!keepRedo)
@@ -1551,6 +1553,8 @@ void cAppModeEditorBase::Redo()
             mbKeepName = keepName;
             ApplyEditSettings(mSettingsRecords[size_t(mUndoPosition - 1)]);
             StoreValidity();
+            if (mpModel)
+                LogPartPlaces("redone", *mpModel);
             AppLog("editor: redone to step %d of %zu, %d parts", mUndoPosition, mSnapshots.size(),
                    mpModel ? mpModel->GetRigblockCount() : 0);
             if (mpSaveServices)

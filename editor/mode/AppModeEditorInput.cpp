@@ -6,6 +6,7 @@
 #include "Core/AxlKernel/memory/IntrusivePtr.h"
 
 #include "editor/model/EditorModel.h"
+#include "editor/model/handles/EditorAxisHandle.h"
 #include "editor/model/handles/EditorPartHandle.h"
 #include "editor/model/placement/ModelPartOperations.h"
 #include "editor/parts/EditorRigblock.h"
@@ -413,6 +414,14 @@ void cAppModeEditorBase::SetPickedHandle(cEditorPartHandle* handle, bool silent)
         if (ProjectToScreen(at, shownX, shownY))
             AppLog("editor: the spine's %s end handle picked, shown at (%.0f, %.0f) on the window",
                    handle->GetPart() == mpSpinePhysics->GetHead() ? "head" : "tail", shownX, shownY);
+    }
+    // Where a rotation ring picked under the pointer turns its part: the part's place on the window.
+    if (cEditorRigblock* owner = handle->GetPart(); owner && handle->GetTypeId() == H::kRotationRing)
+    {
+        float shownX = 0, shownY = 0;
+        if (ProjectToScreen(owner->mPosition, shownX, shownY))
+            AppLog("editor: ring %08x of part %08x picked, round (%.0f, %.0f) on the window",
+                   static_cast<const cEditorAxisHandle*>(handle)->mWhichAxis, owner->mBlockInstanceId, shownX, shownY);
     }
     if (cEditorRigblock* owner = handle->GetPart(); owner && handle->GetTypeId() == H::kSlider)
     {

@@ -3,6 +3,7 @@
 
 #include "editor/mode/AppModeEditorBase.h"
 #include "editor/model/placement/HandleOcclusion.h"
+#include "editor/mode/EditorPartPlaces.h"
 #include "editor/mode/IEditorSaveServices.h"
 #include "app/kernel/AppLog.h"
 #include "app/kernel/IMainWindow.h"
@@ -22,6 +23,7 @@
 #include "editor/ui/PaletteItemRecord.h"
 #include "editor/ui/PalettePanel.h"
 #include "editor/tools/EditorTool.h"
+#include "editor/tools/RotatePartTool.h"
 #include "editor/tools/spine/SpinePhysicsWorld.h"
 #include "ui/windows/core/WindowCreation.h"
 
@@ -412,7 +414,9 @@ bool cAppModeEditorBase::OnMouseUp(uint32_t button, int32_t x, int32_t y, uint32
         !mpCurrentPart->HasFlag(cEditorRigblock::kFlagAsymmetric))
         UpdateTwinVisibility(mpCurrentPart, false);
     const bool handled = tool->OnMouseUp(event, float(x), float(y), modifiers);
-    if (tool->HasChanged() && mpCurrentPart)
+    const bool changed = tool->HasChanged();
+    const bool turned = dynamic_cast<cRotatePartTool*>(tool) != nullptr;
+    if (changed && mpCurrentPart)
         PlaySound(kSoundPartPlaced);
     if (mpModel)
         mpModel->SetRigblocksChanged(1);
@@ -455,6 +459,8 @@ bool cAppModeEditorBase::OnMouseUp(uint32_t button, int32_t x, int32_t y, uint32
         else
             AppLog("editor: part %08x let go, %d parts, on part %08x%s", mpCurrentPart->mBlockInstanceId,
                    mpModel ? mpModel->GetRigblockCount() : 0, parentId, spine.c_str());
+        // What the gesture left: where the part now stands and how it is turned.
+        LogPartPlace(turned && changed ? "turned:" : "placed:", *mpCurrentPart);
     }
     SetCurrentPart(nullptr);
     if (revert)

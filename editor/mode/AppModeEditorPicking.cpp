@@ -18,6 +18,7 @@
 #include "graphics/world/IEditorModelWorld.h"
 #include "graphics/world/IViewer.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -62,6 +63,57 @@ public:
 private:
     IEditorModelWorld& mWorld;
 };
+
+// Whether the ray from origin to end passes the ring a rotation handle's model shows: the world
+// answers a hit on a model's bounding sphere, which for a ring holds the whole part it runs
+// round, so the ray must come as near the ring's middle line as its tube (or an eighth of its
+// radius, for a thin ring) at one of 64 places round it. The ring lies in the model's x-z plane
+// round its y axis, its radius half its box across x, its tube half its box along y. A handle
+// without a model, or one whose box is empty, keeps the world's answer.
+bool RayMeetsRing(IEditorModelWorld& world, const cEditorPartHandle& handle, const float origin[3],
+                  const float end[3])
+{
+    EditorInstance* model = handle.GetModelA();
+    if (!model)
+        return true;
+    float box[6];
+    world.GetStoredBounds(model, box);
+    if (!(box[0] < box[3]))
+        return true;
+    const Transform& at = model->mTransform;
+    const float scale = at.mScale;
+    const float radius = 0.5f * (box[3] - box[0]) * scale;
+    const float tube = 0.5f * (box[4] - box[1]) * scale;
+    const float reach = std::max(tube, 0.125f * radius);
+    float direction[3] = {end[0] - origin[0], end[1] - origin[1], end[2] - origin[2]};
+    const float length = std::sqrt(direction[0] * direction[0] + direction[1] * direction[1] +
+                                   direction[2] * direction[2]);
+    if (length <= 0.0f)
+        return false;
+    for (float& d : direction)
+        d /= length;
+    const bool turned = (at.mFlags & Transform::kFlagRotation) != 0;
+    const float x[3] = {1, 0, 0}, z[3] = {0, 0, 1};
+    const float* across = turned ? at.mRotation.Row(0) : x;
+    const float* ahead = turned ? at.mRotation.Row(2) : z;
+    constexpr int kPlaces = 64;
+    for (int i = 0; i < kPlaces; ++i)
+    {
+        const float a = 2.0f * 3.14159265f * float(i) / float(kPlaces);
+        float offset[3];
+        for (int k = 0; k < 3; ++k)
+            offset[k] = at.mPosition[k] + radius * (std::cos(a) * across[k] + std::sin(a) * ahead[k]) - origin[k];
+        const float along = offset[0] * direction[0] + offset[1] * direction[1] + offset[2] * direction[2];
+        if (along < 0.0f || along > length)
+            continue;
+        float off = 0;
+        for (int k = 0; k < 3; ++k)
+            off += (offset[k] - along * direction[k]) * (offset[k] - along * direction[k]);
+        if (off <= reach * reach)
+            return true;
+    }
+    return false;
+}
 
 bool InstanceIs(const EditorInstance* instance, const IRigblockHandle* handle)
 {
@@ -178,6 +230,12 @@ cEditorPickRecord cAppModeEditorBase::PickPart(float x, float y, bool handlesOff
     const bool optionB = mbPreviewOptionB != 0;
     const uint64_t previewExcluded = optionB ? groups({kHandleShapesC, kPreviewOnly}) : 0;
 
+    // A rotation ring is picked only on its ring.
+    const auto meetsItsRing = [&](const cEditorPartHandle* found) {
+        return !found || found->GetTypeId() != cEditorPartHandle::kAxisHandleTypeId ||
+               RayMeetsRing(*world, *found, origin, end);
+    };
+
     // Handles first.
     cEditorPartHandle* handle = nullptr;
     float handlePoint[3] = {0, 0, 0};
@@ -195,6 +253,8 @@ cEditorPickRecord cAppModeEditorBase::PickPart(float x, float y, bool handlesOff
             ResolveOwner(hit, mpModel, ownerPart, found);
             if (!found && !ownerPart)
                 found = SpineEndHandleOf(hit.mpInstance, mpSpinePhysics);
+            if (!meetsItsRing(found))
+                found = nullptr;
         }
         if (found)
         {
@@ -220,6 +280,8 @@ cEditorPickRecord cAppModeEditorBase::PickPart(float x, float y, bool handlesOff
             if (world->RayQuery(origin, end, shapes, shapeHit))
             {
                 ResolveOwner(shapeHit, mpModel, ownerPart, found);
+                if (!meetsItsRing(found))
+                    found = nullptr;
                 if (found)
                 {
                     EditorRayQuery parts;

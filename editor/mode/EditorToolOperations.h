@@ -10,6 +10,8 @@
 
 #include <cstdint>
 #include <functional>
+#include <utility>
+#include <vector>
 
 class IPartSkins;
 
@@ -19,6 +21,19 @@ public:
     // The live skins of the creature as they stand at each call (null: none).
     using SkinsSource = std::function<IPartSkins*()>;
     explicit cEditorToolOperations(SkinsSource skins = {});
+    ~cEditorToolOperations() override;
+    cEditorToolOperations(const cEditorToolOperations&) = delete;
+    cEditorToolOperations& operator=(const cEditorToolOperations&) = delete;
+
+    // The socket every grasper and foot carries, the one weapons and held parts go into.
+    static constexpr uint32_t kLimbEndSocket = 0x6027FB5Au;
+    // Whether the part carries a socket of the kind.
+    static bool HasSocket(const cEditorRigblock* part, uint32_t kind);
+    // Whether the socket part takes the part: another shown part of its model, not its twin,
+    // of a type the part's rule list 43 names, with a limb-end socket.
+    static bool TakesIntoSocket(const cEditorRigblock* part, const cEditorRigblock* socket);
+    // The socket part the part was last snapped into (null: none).
+    cEditorRigblock* GetSocketOf(const cEditorRigblock* part) const;
 
     // The fit tolerance of a part: its scale held to [0.01, 0.13].
     static float PlaneTolerance(const cEditorRigblock* part);
@@ -119,4 +134,6 @@ private:
     bool FitToPlane(cEditorRigblock* part, float factor, float position[3], Matrix3& orientation);
 
     SkinsSource mSkins;
+    // Each part snapped into a socket and its socket part, both counted.
+    std::vector<std::pair<cEditorRigblock*, cEditorRigblock*>> mSocketLinks;
 };

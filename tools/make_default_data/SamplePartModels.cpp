@@ -337,7 +337,60 @@ Shape EndArrow()
     return shape;
 }
 
+// The rotation ring: a torus round the y axis, its middle line of the base radius, 32 places
+// round the middle line (the first and last meet) by 8 round the tube; normals point out of the
+// tube, tangents along the middle line.
+constexpr int kRingPlaces = 32;
+constexpr int kTubePlaces = 8;
+
+Shape Ring()
+{
+    Shape shape;
+    for (int r = 0; r <= kRingPlaces; ++r) {
+        const float a = 2.0f * kPi * float(r) / float(kRingPlaces);
+        const Vector out{std::cos(a), 0, std::sin(a)};
+        for (int k = 0; k <= kTubePlaces; ++k) {
+            const float b = 2.0f * kPi * float(k) / float(kTubePlaces);
+            const Vector normal = out * std::cos(b) + Vector{0, std::sin(b), 0};
+            shape.vertices.push_back({out * kSampleRingRadius + normal * kSampleRingTube, normal,
+                                      float(r) / float(kRingPlaces), float(k) / float(kTubePlaces),
+                                      {-std::sin(a), 0, std::cos(a)}});
+        }
+    }
+    auto at = [](int r, int k) { return uint16_t(r * (kTubePlaces + 1) + k); };
+    for (int r = 0; r < kRingPlaces; ++r)
+        for (int k = 0; k < kTubePlaces; ++k) {
+            const uint16_t a = at(r, k), b = at(r + 1, k), c = at(r + 1, k + 1), d = at(r, k + 1);
+            shape.indices.insert(shape.indices.end(), {a, c, b, a, d, c});
+        }
+    return shape;
+}
+
+// The ring as a morphable model whose one target changes nothing.
+cMorphModelSource RingWithChannel(const Shape& shape)
+{
+    cMorphModelSource source;
+    source.mIndices = shape.indices;
+    source.mRenderStates.assign(std::begin(kPartMaterialStates), std::end(kPartMaterialStates));
+    cMorphModelSource::Target target;
+    for (const Vertex& v : shape.vertices) {
+        source.mVertices.push_back({{v.position.x, v.position.y, v.position.z},
+                                    {v.normal.x, v.normal.y, v.normal.z},
+                                    {v.around.x, v.around.y, v.around.z},
+                                    v.u,
+                                    v.v});
+        target.mChanges.push_back({});
+    }
+    source.mTargets.push_back(std::move(target));
+    return source;
+}
+
 } // namespace
+
+cMorphModelSource SampleRotationRingMorphModel()
+{
+    return RingWithChannel(Ring());
+}
 
 cMorphModelSource SampleHeadMorphModel()
 {
@@ -350,6 +403,9 @@ std::vector<cSamplePartModel> SamplePartModels(std::string& error)
     Shape body = Body(), tail = Tail(), foot = Foot(), knob = Knob(), arrow = EndArrow();
     cSamplePartModel head{"head", 0x7B1C0002u, 0x40616000u, kObjectArenaType, {}};
     if (!WriteMorphModelImage(SampleHeadMorphModel(), head.mRecord, error))
+        return {};
+    cSamplePartModel ring{"rotationring", kSampleRotationRing, 0x40606000u, kObjectArenaType, {}};
+    if (!WriteMorphModelImage(SampleRotationRingMorphModel(), ring.mRecord, error))
         return {};
     // The sample building's parts: the vertebra's and the head's shapes, each drawn in a
     // plain colour of its own.
@@ -373,5 +429,6 @@ std::vector<cSamplePartModel> SamplePartModels(std::string& error)
             Model("door", kSampleBuildingDoor, 0x40606000u, door, doorMaterial, &doorObject),
             Model("chimney", kSampleBuildingChimney, 0x40606000u, chimney, chimneyMaterial, &chimneyObject),
             Model("knob", kSampleKnob, 0x40606000u, knob, kKnobMaterialId),
-            Model("endarrow", kSampleEndArrow, 0x40606000u, arrow, kKnobMaterialId)};
+            Model("endarrow", kSampleEndArrow, 0x40606000u, arrow, kKnobMaterialId),
+            std::move(ring)};
 }

@@ -54,6 +54,16 @@ inline constexpr uint32_t kSampleEndArrow = 0x7B1C0015u;
 inline constexpr float kSampleEndArrowLength = 0.16f;
 inline constexpr float kSampleEndArrowRadius = 0.07f;
 
+// The parts' rotation rings (block 0x0C1EF506, group 0x40606000, the model a part's axis
+// handles show unless its block names another): a thin ring round the model's y axis, in its x-z
+// plane, its middle line of this radius and its tube of this radius, stored in the morphable
+// form with one target (deform channel 0x16AA4BA5, "ringradius", 0 to 1), which the handle
+// needs and sets from the part's size but which moves nothing: the ring keeps its size at every
+// weight, the handle's scale making it larger or smaller, so that it is picked where it is drawn.
+inline constexpr uint32_t kSampleRotationRing = 0x0C1EF506u;
+inline constexpr float kSampleRingRadius = 0.3f;
+inline constexpr float kSampleRingTube = 0.012f;
+
 // The blocks of the sample building's parts (groups 0x40606000, the roof 0x40616000).
 inline constexpr uint32_t kSampleBuildingWalls = 0x7B1C0011u;
 inline constexpr uint32_t kSampleBuildingRoof = 0x7B1C0012u;
@@ -82,3 +92,4 @@ inline constexpr float kSampleHeadWidening = 0.5f;
 std::vector<cSamplePartModel> SamplePartModels(std::string& error);
 // The head's morphable model before it is written.
 cMorphModelSource SampleHeadMorphModel();
+cMorphModelSource SampleRotationRingMorphModel();

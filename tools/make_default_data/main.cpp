@@ -944,6 +944,8 @@ int main(int argc, char** argv)
                                    {(source / "Editor/Blocks/HandleKnob.txt").string(), kSampleKnob, 0x40606000u},
                                    {(source / "Editor/Blocks/SpineEndArrow.txt").string(), kSampleEndArrow,
                                     0x40606000u},
+                                   {(source / "Editor/Blocks/RotationRing.txt").string(), kSampleRotationRing,
+                                    0x40606000u},
                                    // The sample building's parts.
                                    {(source / "Editor/Blocks/SampleBuildingWalls.txt").string(), kSampleBuildingWalls,
                                     0x40606000u},

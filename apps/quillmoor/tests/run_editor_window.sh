@@ -9,8 +9,10 @@
 # that cell and a drag out of the palette onto the creature's body adds the body part, a
 # vertebra that joins the spine at its nearer end, which Ctrl+Z right after takes away and
 # Ctrl+Y brings back, and which a click on the head after keeps (the
-# window still shows the creature where the part went); a click on the palette's second page
-# tab shows its second page, and the window shows the tabs' new fills;
+# window still shows the creature where the part went); the tail's cell dragged out onto the
+# body adds a tail there, which a drag moves over the body and one of the rotation rings it
+# shows while hovered turns, Ctrl+Z taking the turn back and Ctrl+Y turning it again; a click on
+# the palette's second page tab shows its second page, and the window shows the tabs' new fills;
 # the paint mode shows the paint palette's two colour pickers, a click on a colour picks it
 # and marks it: picked white and then red, the creature's skin is drawn lit red as bright as it
 # was lit white, and the palette's preview creature is repainted red; the paint cells show their
@@ -21,10 +23,10 @@
 # onto the creature gives it the template's skin colours, lit; the colour sub-palette's tab shows
 # its colour cells, and the teal's dragged onto the creature paints it teal; red picked once
 # more paints it red; the build mode brings the parts palette back;
-# "editor rename" and "editor save" write the creation under its name with one part more, each
+# "editor rename" and "editor save" write the creation under its name with two parts more, each
 # part's place in the log, and Ctrl+Z and Ctrl+Y on the window, the console hidden, undo and
 # redo the last paint; a second start loads it back with that
-# many parts, each where it was saved, red.
+# many parts, each where it was saved (the tail where it was moved, turned), red.
 # Skipped (exit 77) where Xvfb, xdotool or import is missing.
 #   run_editor_window.sh <quillmoor executable> <built data folder>
 set -u
@@ -303,6 +305,90 @@ part_shown() { shot && ! pixel_near "$px" "$py" 51 51 102 && lit; }
 wait_for part_shown || fail "the window shows no lit creature where the added part is, at ($px, $py): $(pixel "$px" "$py")"
 echo "the added part is drawn lit at ($px, $py) after the click on the head: $(pixel "$px" "$py")"
 
+# The tail, the third cell of the palette's first page, centred at (60, 345) (editor_palette.py),
+# pressed and dragged out of the palette onto the body at (320, 205), below its back, where it
+# is let go: a part that is not a vertebra, which stays on the part it is let go on and shows
+# the rotation rings its block asks for (about its own x, y and z axes) while it is hovered.
+xdotool mousemove --window "$window" 60 345 mousedown 1
+xdotool mousemove --window "$window" 90 330
+xdotool mousemove --window "$window" 200 250
+xdotool mousemove --window "$window" 320 205
+wait_for logged "editor: part 7b1c0003 added from the palette, 13 parts" ||
+  { xdotool mouseup 1; fail "dragging the tail's cell out of the palette added no part: $(grep "editor: part" "$work/log")"; }
+xdotool mouseup 1
+tail_let_go() { grep -q "editor: part 7b1c0003 let go, 13 parts, shown at" "$work/log"; }
+wait_for tail_let_go || fail "the added tail was not placed: $(grep "editor: part" "$work/log")"
+read -r qx qy <<<"$(sed -n "s/.*part 7b1c0003 let go, 13 parts, shown at (\([0-9-]*\), \([0-9-]*\)).*/\1 \2/p" "$work/log" | tail -1)"
+# Each gesture that lets the tail go says where it left it and how it is turned ("placed", or
+# "turned" after a turn by its ring): its block, place, turn and size.
+place_of() { grep "editor: part $1: 7b1c0003 at" "$work/log" | tail -1 | sed 's/.*: \(7b1c0003 at .*size [0-9.]*\).*/\1/'; }
+changes() { grep -c "editor: part $1: 7b1c0003 at" "$work/log"; }
+changed_past() { [ "$(changes "$1")" -gt "$2" ]; }
+dropped=$(place_of placed)
+[ -n "$dropped" ] || fail "the tail's drop told no place: $(grep "editor: part" "$work/log")"
+# Moved: pressed where it shows and dragged over the body up onto its back at (340, 178), where
+# it is let go; it stands somewhere else there.
+before=$(changes placed)
+xdotool mousemove --window "$window" "$qx" "$qy" mousedown 1
+for step in 1 2 3 4 5; do
+  xdotool mousemove --window "$window" $((qx + (340 - qx) * step / 5)) $((qy + (178 - qy) * step / 5))
+done
+xdotool mouseup 1
+wait_for changed_past placed "$before" || fail "dragging the tail moved nothing: $(grep "editor: part" "$work/log")"
+moved=$(place_of placed)
+[ "${moved%%, turned*}" != "${dropped%%, turned*}" ] || fail "the tail stayed where it was dropped: $moved"
+echo "the tail dropped: $dropped; moved: $moved"
+read -r mx my <<<"$(grep "editor: part 7b1c0003 let go, 13 parts, shown at" "$work/log" | tail -1 | sed -n 's/.*shown at (\([0-9-]*\), \([0-9-]*\)).*/\1 \2/p')"
+# The pointer on the tail where it now shows hovers it, which reveals its rings round it
+# (editor_ring.py finds them on a screenshot): the pointer on the rings' top picks the ring
+# there.
+xdotool mousemove --window "$window" "$mx" "$my"
+ring_shown() { shot && python3 "$(dirname "$0")/editor_ring.py" "$work/shot.ppm" "$mx" "$my" >"$work/ring" 2>&1; }
+wait_for ring_shown || fail "the hovered tail shows no ring: $(cat "$work/ring")"
+cat "$work/ring"
+read -r rx ry x0 y0 x1 y1 <<<"$(sed -n 's/.*its top at (\([0-9]*\), \([0-9]*\)), its box (\([0-9]*\), \([0-9]*\))-(\([0-9]*\), \([0-9]*\)).*/\1 \2 \3 \4 \5 \6/p' "$work/ring")"
+rings_picked() { grep -c "editor: ring [0-9a-f]* of part 7b1c0003 picked" "$work/log"; }
+ring_picked() {
+  local at picked
+  picked=$(rings_picked)
+  for at in "$rx $ry" "$rx $((ry + 1))" "$rx $((ry + 2))" "$((rx - 1)) $((ry + 1))" "$((rx + 1)) $((ry + 1))"; do
+    xdotool mousemove --window "$window" ${at}
+    wait_tenths 20 test "$(rings_picked)" -gt "$picked" && return 0
+  done
+  return 1
+}
+ring_picked || fail "the pointer on the ring's top at ($rx, $ry) picked no ring: $(grep "editor: ring" "$work/log")"
+# Turned: the ring pressed there and dragged a quarter of the way round the rings on the window,
+# from their top to their right-hand side, in steps along the ellipse of their box; let go, the
+# tail stands where it was and is turned otherwise.
+before=$(changes turned)
+xdotool mousedown 1
+for step in 1 2 3 4 5 6; do
+  read -r ax ay <<<"$(/usr/bin/python3 -c "
+import math
+a = math.pi / 2 * (1 - $step / 6)
+print(round(($x0 + $x1) / 2 + ($x1 - $x0) / 2 * math.cos(a)), round(($y0 + $y1) / 2 - ($y1 - $y0) / 2 * math.sin(a)))")"
+  xdotool mousemove --window "$window" "$ax" "$ay"
+done
+xdotool mouseup 1
+wait_for changed_past turned "$before" || fail "dragging the ring turned nothing: $(grep "editor: part\|editor: ring" "$work/log")"
+turned=$(place_of turned)
+[ "${turned#*, turned}" != "${moved#*, turned}" ] || fail "the ring's drag left the tail as it was turned: $turned"
+echo "the tail turned by its ring: $turned"
+# Ctrl+Z takes the turn back: the tail stands and is turned as it was moved; Ctrl+Y turns it
+# again. Each step lists every part as it leaves it.
+before=$(steps undone)
+xdotool key --window "$window" ctrl+z
+wait_for stepped_past undone "$before" 13 || fail "Ctrl+Z after the turn undid nothing: $(grep "editor: undone\|editor: redone" "$work/log")"
+grep "editor: undone part" "$work/log" | tail -13 | grep -qF "$moved" ||
+  fail "Ctrl+Z did not take the turn back: $(grep "editor: undone part" "$work/log" | tail -13 | grep 7b1c0003)"
+before=$(steps redone)
+xdotool key --window "$window" ctrl+y
+wait_for stepped_past redone "$before" 13 || fail "Ctrl+Y after the undone turn redid nothing: $(grep "editor: undone\|editor: redone" "$work/log")"
+grep "editor: redone part" "$work/log" | tail -13 | grep -qF "$turned" ||
+  fail "Ctrl+Y did not turn the tail again: $(grep "editor: redone part" "$work/log" | tail -13 | grep 7b1c0003)"
+echo "Ctrl+Z took the tail's turn back and Ctrl+Y turned it again"
+
 # The page tabs (4, 410)-(116, 436) on the window hold one tab per page view, 56 wide each:
 # a click at (88, 423), the middle of the second, shows the second page.
 xdotool mousemove --window "$window" 88 423 click 1
@@ -477,20 +563,20 @@ wait_for logged "editor screen: mode 0 (build)" || fail "the editor did not swit
 # second start to compare with.
 type_line "editor rename Walker"
 type_line "editor save"
-wait_for logged "editor: creation saved under 0x40626200!0x908f2d9f, 4 records, 12 parts" ||
+wait_for logged "editor: creation saved under 0x40626200!0x908f2d9f, 4 records, 13 parts" ||
   fail "the creature with the added part was not saved under its name: $(grep "editor: creation\|save" "$work/log")"
 sed -n 's/.*editor: saved part //p' "$work/log" >"$work/saved_places"
-[ "$(wc -l <"$work/saved_places")" -eq 12 ] || fail "the save did not list its 12 parts: $(cat "$work/saved_places")"
+[ "$(wc -l <"$work/saved_places")" -eq 13 ] || fail "the save did not list its 13 parts: $(cat "$work/saved_places")"
 # With the console hidden, Ctrl+Z and Ctrl+Y pressed on the window reach the mode's keys: they
 # undo the last step, the red pick beside the colour sub-palette, and redo it. Every step since
-# the first paint holds the 12 parts, the added vertebra among them, so both tell 12 parts.
+# the first paint holds the 13 parts, the added vertebra and tail among them, so both tell 13 parts.
 hide_console
 before=$(steps undone)
 xdotool key --window "$window" ctrl+z
-wait_for stepped_past undone "$before" 12 || fail "Ctrl+Z undid nothing: $(grep "editor: undone\|editor: redone" "$work/log")"
+wait_for stepped_past undone "$before" 13 || fail "Ctrl+Z undid nothing: $(grep "editor: undone\|editor: redone" "$work/log")"
 before=$(steps redone)
 xdotool key --window "$window" ctrl+y
-wait_for stepped_past redone "$before" 12 || fail "Ctrl+Y redid nothing: $(grep "editor: undone\|editor: redone" "$work/log")"
+wait_for stepped_past redone "$before" 13 || fail "Ctrl+Y redid nothing: $(grep "editor: undone\|editor: redone" "$work/log")"
 grep "editor: undone to step\|editor: redone to step" "$work/log"
 shown=$(toggles)
 xdotool key --window "$window" grave
@@ -502,18 +588,19 @@ code=$?
 client=""
 [ "$code" -eq 3 ] || fail "the client ended with $code"
 
-# A second start loads the saved creature back with its twelve parts.
+# A second start loads the saved creature back with its thirteen parts.
 start_client
 type_line "mode Editors"
 wait_for logged "editor: palette 0a11e001 shown" || fail "the editor did not start again"
 type_line "editor load 0x40626200!0x908f2d9f.crt"
-wait_for logged "editor: model 0x40626200!0x908f2d9f.0x2b978c46 loaded, 12 parts" ||
+wait_for logged "editor: model 0x40626200!0x908f2d9f.0x2b978c46 loaded, 13 parts" ||
   fail "the saved creature did not load back with its added part: $(grep "editor: model" "$work/log")"
 # Every part comes back as it was saved: block, place, turn and size, line for line.
 sed -n 's/.*editor: loaded part //p' "$work/log" >"$work/loaded_places"
 diff "$work/saved_places" "$work/loaded_places" >"$work/places_diff" ||
   fail "the loaded parts are not the saved ones: $(cat "$work/places_diff")"
 grep -q ": 7b1c0001 at " "$work/loaded_places" || fail "the added vertebra did not come back: $(cat "$work/loaded_places")"
+grep -qF ": $turned" "$work/loaded_places" || fail "the tail did not come back where it was moved and turned: $(cat "$work/loaded_places")"
 # It comes back in the skin colour it was last given, red (it loaded in the sample's tan).
 wait_for logged "drawn with material 0xd480ecff, painted (1.00, 0.00, 0.00)" ||
   fail "the saved creature did not come back red: $(grep "editor: preview model" "$work/log")"
@@ -523,4 +610,4 @@ wait "$client"
 code=$?
 client=""
 [ "$code" -eq 4 ] || fail "the client ended with $code"
-echo "editor walk-through: a part added from the palette, the creature painted red, saved and loaded back (12 parts, red)"
+echo "editor walk-through: two parts added from the palette, the tail moved and turned, the creature painted red, saved and loaded back (13 parts, red)"

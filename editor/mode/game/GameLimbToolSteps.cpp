@@ -62,9 +62,7 @@ cGameLimbToolSteps::cGameLimbToolSteps(std::shared_ptr<cEditorToolOperations> op
 
 bool cGameLimbToolSteps::HasSocket(const cEditorRigblock* part, uint32_t socketId)
 {
-    // The limb-end socket is the one every grasper and foot slot carries.
-    return part && socketId == cLimbEndTool::kSocketId &&
-           (part->HasFlag(cLimbEndTool::kFlagGrasper) || part->HasFlag(cLimbEndTool::kFlagFoot));
+    return cEditorToolOperations::HasSocket(part, socketId);
 }
 
 void cGameLimbToolSteps::PrepareTwins(cEditorRigblock* part, const Parts& touched)
@@ -204,10 +202,38 @@ void cGameLimbToolSteps::FinishMove(cEditorRigblock* part, const Parts& touched)
 }
 
 cEditorRigblock* cGameLimbToolSteps::FindSocketTarget(cEditorRigblock* weapon, const float origin[3],
-                                                      const float[3], const Zo::ResourceKey*, float outOffset[3])
+                                                      const float direction[3], const Zo::ResourceKey*,
+                                                      float outOffset[3])
 {
     ZeroOffset(outOffset);
-    return weapon ? mpOperations->FindSocketPart(weapon, origin) : nullptr;
+    const cEditorModel* model = weapon ? weapon->GetModel() : nullptr;
+    if (!model || !origin || !direction)
+        return nullptr;
+    const float length =
+        std::sqrt(direction[0] * direction[0] + direction[1] * direction[1] + direction[2] * direction[2]);
+    if (length <= 0.0f)
+        return nullptr;
+    const float unit[3] = {direction[0] / length, direction[1] / length, direction[2] / length};
+    // Of the sockets that take the weapon, the first along the ray that passes within its reach.
+    cEditorRigblock* best = nullptr;
+    float bestAlong = 0;
+    for (cEditorRigblock* socket : model->GetRigblocks())
+    {
+        if (!cEditorToolOperations::TakesIntoSocket(weapon, socket))
+            continue;
+        const float* p = socket->mPosition;
+        const float along =
+            (p[0] - origin[0]) * unit[0] + (p[1] - origin[1]) * unit[1] + (p[2] - origin[2]) * unit[2];
+        if (along < 0.0f)
+            continue;
+        const float nearest[3] = {origin[0] + along * unit[0], origin[1] + along * unit[1],
+                                  origin[2] + along * unit[2]};
+        if (mpOperations->FindSocketPart(weapon, nearest) != socket || (best && along >= bestAlong))
+            continue;
+        best = socket;
+        bestAlong = along;
+    }
+    return best;
 }
 
 void cGameLimbToolSteps::SnapToSocket(cEditorRigblock* weapon, cEditorRigblock* target)

@@ -17,6 +17,7 @@
 #include "editor/ui/PaletteLayoutPage.h"
 #include "editor/ui/PalettePage.h"
 #include "editor/tools/tests/support/EditorDataPackage.h"
+#include "graphics/world/models/ModelWorld.h"
 
 #include <gtest/gtest.h>
 
@@ -118,6 +119,39 @@ TEST_F(SampleData, TheSpinesEndHandlesShowTheArrowBeyondTheEnds)
         manager->SetModeById(kTrundleModeId);
     }
     SetEditorTuning(previous);
+}
+
+// The parts' rotation rings: the ring block (0x0C1EF506 in the handles' group, the model an axis
+// handle shows unless its part's block names another) names its own mesh and exactly the one
+// deform channel an axis handle needs, read as the model world reads a description; and the
+// sample tail's block switches its three rings from optional (shown only with the part effects
+// on) to shown whenever it is hovered.
+TEST(SampleRings, TheRingModelHasOneChannelAndTheTailShowsItsThreeRings)
+{
+    KernelTest::FakePropertyManager lists;
+    LoadDefaultPropertyLists(lists, {0x40606000u, 0x40626000u}, "Editor.package");
+    cPropertyList* ring = nullptr;
+    ASSERT_TRUE(lists.GetPropertyList(0x0C1EF506u, 0x40606000u, ring));
+    Zo::ResourceKey mesh;
+    ASSERT_TRUE(cPropertyList::GetKey(ring, 0x00F9EFBBu, mesh));
+    EXPECT_EQ(mesh.mInstance, 0x0C1EF506u);
+    EXPECT_EQ(mesh.mGroup, 0x40606000u);
+    const std::vector<ModelMorphChannel> channels = cModelWorld::ReadDeformChannels(ring);
+    ASSERT_EQ(channels.size(), 1u);
+    EXPECT_EQ(channels[0].id, 0x16AA4BA5u); // FNV-1 of "ringradius"
+    EXPECT_FLOAT_EQ(channels[0].low, 0.0f);
+    EXPECT_FLOAT_EQ(channels[0].high, 1.0f);
+    ring->Release();
+
+    cPropertyList* tail = nullptr;
+    ASSERT_TRUE(lists.GetPropertyList(0x7B1C0003u, 0x40626000u, tail));
+    for (const uint32_t shown : {0x04604B00u, 0x04604B01u, 0x04604B02u})
+    {
+        bool optional = true;
+        EXPECT_TRUE(cPropertyList::GetBool(tail, shown, optional)) << std::hex << shown;
+        EXPECT_FALSE(optional) << std::hex << shown;
+    }
+    tail->Release();
 }
 
 } // namespace

@@ -11,9 +11,11 @@
 #include "editor/tools/spine/SpinePhysicsWorld.h"
 
 #include "Core/AxlKernel/memory/IntrusivePtr.h"
+#include "graphics/core/maths/Transform.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 
 namespace {
@@ -146,6 +148,55 @@ TEST_F(Picking, APartAndAHandleAtOneDistanceGiveTheHandleOnlyByTheOwnerRule)
         }
         EXPECT_FLOAT_EQ(answer.mPoint[1], -5.0f);
     }
+}
+
+// A rotation ring is picked only where the pointer ray meets the ring, not anywhere in the
+// sphere round it that the world answers for: a ring model of radius 0.3 round its y axis, its
+// tube 0.012 thick (its box), at the origin, in front of a part. Worked by hand: a ray along +y
+// at x = 0.3 runs through the tube; at 0.33 it passes 0.03 from the middle line, within an
+// eighth of the radius (0.0375); at 0.36, 0.06 off, it misses, and through the middle it runs
+// down the ring's hole; turned a quarter about x, the ring stands across the ray's way, which
+// meets it at (0, -0.3, 0). A ring without a model keeps the world's answer.
+TEST_F(Picking, ARotationRingIsPickedWhereTheRayMeetsItsRing)
+{
+    struct Case
+    {
+        float mX;
+        bool mbTurned;
+        bool mbModel;
+        bool mbRingWins;
+    };
+    const Case cases[] = {
+        {0.3f, false, true, true},  {0.33f, false, true, true}, {0.36f, false, true, false},
+        {0.0f, false, true, false}, {0.0f, true, true, true},   {0.0f, false, false, true},
+    };
+    cEditorRigblock* part = Part();
+    cEditorRigblock* ringPart = Part();
+    cTestHandle* ring = Handle(ringPart, cEditorPartHandle::kAxisHandleTypeId);
+    EditorInstance model;
+    const float box[6] = {-0.3f, -0.012f, -0.3f, 0.3f, 0.012f, 0.3f};
+    std::copy(box, box + 6, model.mBox);
+    // The ring's model is among the handle models and the handle shapes alike.
+    for (const uint32_t group : {G::kHandles, G::kHandleShapesE})
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.mX);
+        Matrix3 quarter; // model y to world z, model z to world -y
+        quarter.Row(1)[1] = 0, quarter.Row(1)[2] = 1;
+        quarter.Row(2)[1] = -1, quarter.Row(2)[2] = 0;
+        model.mTransform = Transform();
+        if (c.mbTurned)
+            model.mTransform.SetRotation(quarter);
+        ring->mpModelA = c.mbModel ? &model : nullptr;
+        scripted.objects.clear();
+        scripted.Add({group}, ring, 9);
+        scripted.Add({G::kParts}, part, 12);
+        mode->mRayOrigin[0] = mode->mRayEnd[0] = c.mX;
+        const cEditorPickRecord answer = mode->PickPart(1, 1, false);
+        EXPECT_EQ(answer.mpHandle, c.mbRingWins ? ring : nullptr);
+        EXPECT_EQ(answer.mpPart, c.mbRingWins ? nullptr : part);
+    }
+    ring->mpModelA = nullptr;
 }
 
 // The spine's end handles are the spine's and in no part's handle list: a ray onto a handle's

@@ -105,6 +105,85 @@ TEST(GameLimbToolSteps, GraspersAndFeetCarryTheLimbEndSocket)
     EXPECT_FALSE(steps.HasSocket(nullptr, 0x6027FB5Au));
 }
 
+// A weapon that goes into parts of the arm type (its rule list 43), over a model worked by hand:
+// two sockets of that type, a grasper A at (1, 0, 0) reaching 0.2 (its edge size 0.2 at scale
+// 1) and a foot B at (1, 0.15, 0) reaching 0.4 (0.2 at scale 2); and, at (1, 0.3, 0), parts
+// that would be nearer still but take no weapon: a hidden grasper, a grasper of another type,
+// an arm part with no socket and the weapon's own twin.
+TEST(GameLimbToolSteps, TheSocketSearchFindsTheNearestShownRelatedSocketWithinItsReach)
+{
+    constexpr uint32_t kArms = 0x40626000u;
+    PartTestTree tree;
+    tree.Mirror(true);
+    auto operations = std::make_shared<cEditorToolOperations>();
+    cGameLimbToolSteps steps(operations);
+    const auto add = [&](std::initializer_list<int> flags, uint32_t type, float x, float y, float scale) {
+        cEditorRigblock* part = tree.Make(flags);
+        part->mMatchKey[2] = type;
+        part->mPosition[0] = x;
+        part->mPosition[1] = y;
+        part->mEdgeSize = 0.2f;
+        part->mScale = scale;
+        tree.mModel->AddRigblock(part);
+        return part;
+    };
+    cEditorRigblock* weapon = add({}, 0x77u, 0, 0, 1);
+    weapon->mRelationLists[7].push_back(BlockPattern{{0, 0, kArms}});
+    cEditorRigblock* a = add({44}, kArms, 1, 0, 1);
+    cEditorRigblock* b = add({45}, kArms, 1, 0.15f, 2);
+    add({44}, kArms, 1, 0.3f, 1)->mbShown = 0;
+    add({44}, 0x99u, 1, 0.3f, 1);
+    add({}, kArms, 1, 0.3f, 1);
+    PartTestTree::Twin(weapon, add({44}, kArms, 1, 0.3f, 1));
+
+    const struct
+    {
+        float mY;
+        cEditorRigblock* mFound;
+    } cases[] = {
+        {0.05f, a},     // A 0.05 away, B 0.1: both reach, A is nearer
+        {0.3f, b},      // A 0.3 away is past its 0.2; B 0.15 away
+        {0.6f, nullptr}, // B 0.45 away is past its 0.4
+    };
+    for (const auto& c : cases)
+    {
+        const float at[3] = {1, c.mY, 0};
+        EXPECT_EQ(operations->FindSocketPart(weapon, at), c.mFound) << c.mY;
+    }
+
+    // Along a ray down the z axis through (1, 0.3): it passes B within its reach, A beyond it.
+    float offset[3] = {5, 5, 5};
+    const float origin[3] = {1, 0.3f, 5};
+    const float down[3] = {0, 0, -2};
+    EXPECT_EQ(steps.FindSocketTarget(weapon, origin, down, nullptr, offset), b);
+    EXPECT_EQ(offset[0] + offset[1] + offset[2], 0.0f);
+    const float up[3] = {0, 0, 1};
+    EXPECT_EQ(steps.FindSocketTarget(weapon, origin, up, nullptr, offset), nullptr);
+
+    // Snapped into B: the weapon stands where B stands, turned as B is, hangs on B's parent, keeps
+    // to the centre line as B does, and is linked to B until it is let out.
+    cEditorRigblock* body = tree.Make();
+    cEditorRigblock* arm = tree.Make();
+    body->AddChild(b);
+    arm->AddChild(weapon);
+    Matrix3 quarterTurn; // a quarter turn about z
+    quarterTurn.Row(0)[0] = 0.0f, quarterTurn.Row(0)[1] = 1.0f;
+    quarterTurn.Row(1)[0] = -1.0f, quarterTurn.Row(1)[1] = 0.0f;
+    const float place[3] = {1, 0.15f, 0};
+    b->MoveTo(place, quarterTurn, false);
+    b->SetFlag(cEditorRigblock::kFlagOnPlane, true);
+    steps.SnapToSocket(weapon, b);
+    for (int i = 0; i < 3; ++i)
+        EXPECT_FLOAT_EQ(weapon->mPosition[i], place[i]) << i;
+    for (int i = 0; i < 9; ++i)
+        EXPECT_FLOAT_EQ(weapon->mOrientation.m[i], quarterTurn.m[i]) << i;
+    EXPECT_EQ(weapon->GetParent(), body);
+    EXPECT_TRUE(weapon->HasFlag(cEditorRigblock::kFlagOnPlane));
+    EXPECT_EQ(operations->GetSocketOf(weapon), b);
+    operations->SnapToSocket(weapon, nullptr);
+    EXPECT_EQ(operations->GetSocketOf(weapon), nullptr);
+}
+
 constexpr uint32_t kBlock = 0x4444u;
 constexpr uint32_t kHolderBlock = 0x4446u;
 constexpr uint32_t kGroup = 0x40626000u;
