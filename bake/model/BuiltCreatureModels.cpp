@@ -290,8 +290,8 @@ const BuiltCreatureSummary* cBuiltCreatureModels::Build(const Zo::ResourceKey& k
     }
     summary.mVertices = mesh->mPositions.size();
 
-    // The rig carries the model's look (its skin colours among it), and the model is painted in
-    // the first skin colour.
+    // The rig carries the model's look (its skin colours among it); the model shows its first
+    // skin colour until its bake's paint has made its maps.
     ModelHeader header;
     model->GetHeader(header);
     Skinner::cCreatureSkin& creatureSkin = skin->CreatureSkin();
