@@ -296,7 +296,16 @@ void cBlockDataManager::Update()
             mCurrent.mpJob->Submit();
         else if (mCurrent.mpModel)
         {
-            if (!mpPaint || !mpPaint->StartPaint(mCurrent.mpModel.get()))
+            if (mpPaint && mpPaint->StartPaint(mCurrent.mpModel.get()))
+            {
+            }
+            else if (mpPaint && mpPaint->IsPainterBusy())
+            {
+                // Another painting holds the painter: the entry waits for it, prepared.
+                mbBaking = false;
+                mbPreparing = true;
+            }
+            else
                 FinishCurrentBake(false);
         }
         else if (mCurrent.mpInfo)
@@ -927,6 +936,13 @@ void cBlockDataManager::UpdateHeldRequest()
     mTimerB = Zo::StdC::Stopwatch(Zo::StdC::Stopwatch::kUnitsMicroseconds);
     if (mpPaint && mpPaint->StartPaint(mpHeldJob))
         return;
+    if (mpPaint && mpPaint->IsPainterBusy())
+    {
+        // Another painting holds the painter: the request is held until it ends.
+        mCurrent = BakeQueueEntry{};
+        mbBaking = false;
+        return;
+    }
     // Nothing paints it: left running it would keep whoever waits for it (a save waits for
     // its bake) waiting for ever. It ends cancelled; the skin keeps its placeholder textures.
     if (!mbUnpaintedLogged)

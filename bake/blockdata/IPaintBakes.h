@@ -17,6 +17,8 @@ public:
     virtual void UpdatePaint(cPaintBakeJob* request) = 0;
     // Stops painting the request and marks it cancelled.
     virtual void CancelPaint(cPaintBakeJob* request) = 0;
+    // Whether the painter is painting now (a request it refused may be started once it ends).
+    virtual bool IsPainterBusy() = 0;
 
 protected:
     ~IPaintBakes() = default;

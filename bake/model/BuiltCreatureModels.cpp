@@ -3,19 +3,33 @@
 #include "animation/runtime/rigs/BlockCapabilities.h"
 #include "animation/runtime/rigs/CreatureModelDescription.h"
 #include "app/kernel/AppLog.h"
+#include "app/kernel/AppServiceTables.h"
+#include "bake/BakeRequest.h"
+#include "bake/RequestPaints.h"
+#include "bake/blockdata/paint/PaintSystemBakes.h"
 #include "bake/model/CreatureModelVariants.h"
 #include "bake/model/CreatureRigDescription.h"
 #include "bake/model/PreviewModel.h"
 #include "editor/model/EditorModel.h"
 #include "editor/model/EditorSkinPart.h"
 #include "editor/model/LoadEditorModel.h"
+#include "editor/parts/BakedTextureSet.h"
 #include "editor/parts/EditorRigblock.h"
+#include "editor/parts/bake/BakedTextureRequest.h"
 #include "graphics/core/textures/MaterialInfo.h"
+#include "graphics/core/textures/Texture.h"
+#include "platform/src/graphics/core/device/target/dx9/Raster.h"
 #include "skinner/CreatureSkin.h"
 #include "skinner/SkinMesh.h"
 #include "skinner/SkinPartData.h"
+#include "skinner/SkinnerInterface.h"
+#include "skinner/paint/PaintSystem.h"
+
+#include "Core/AxlKernel/messaging/HandlerRegistration.h"
+#include "Core/AxlKernel/messaging/MessageServer.h"
 
 #include <atomic>
+#include <cstdio>
 #include <cstring>
 
 namespace {
@@ -67,10 +81,31 @@ struct cBuiltCreatureModels::cEntry
     bool mTried = false;
     BuiltCreatureSummary mSummary;
     std::unique_ptr<cPreviewModelHolder> mHolder;
+    // The bake's paint of the creature's maps and what it paints from, held until the models go.
+    Skinner::PaintRequest* mPaint = nullptr;
+    cOVEditorSkinPart* mSkin = nullptr;
+    cEditorModel* mModel = nullptr;
+    bool mPainted = false;
+};
+
+// Hears the paint system's end of a painting (any request's) and lets the models look at theirs.
+struct cBuiltCreatureModels::cPaintListener final : public Zo::Messaging::IHandler
+{
+    explicit cPaintListener(cBuiltCreatureModels& owner) : mOwner(owner) {}
+    bool HandleMessage(uint32_t, Zo::Messaging::IMessageRC*) override
+    {
+        mOwner.PaintEnded();
+        return false;
+    }
+    cBuiltCreatureModels& mOwner;
+    Zo::Messaging::HandlerRegistration mRegistration;
 };
 
 cBuiltCreatureModels::cBuiltCreatureModels() = default;
-cBuiltCreatureModels::~cBuiltCreatureModels() = default;
+cBuiltCreatureModels::~cBuiltCreatureModels()
+{
+    Clear();
+}
 
 void cBuiltCreatureModels::AddCreature(const Zo::ResourceKey& as, const Zo::ResourceKey& source,
                                        const std::string& name)
@@ -101,6 +136,93 @@ void cBuiltCreatureModels::Clear()
         entry->mHolder.reset();
         entry->mTried = false;
         entry->mSummary = {};
+        DropPaint(*entry);
+    }
+    mListener.reset();
+}
+
+void cBuiltCreatureModels::DropPaint(cEntry& entry)
+{
+    if (entry.mPaint)
+    {
+        if (!entry.mPaint->mDone && !entry.mPaint->mCancelled)
+            if (Skinner::PaintSystem* system = Skinner::GetPaintSystem())
+                system->CancelRequest(entry.mPaint);
+        entry.mPaint->Release();
+        entry.mPaint = nullptr;
+    }
+    if (entry.mSkin)
+        entry.mSkin->Release();
+    if (entry.mModel)
+        entry.mModel->Release();
+    entry.mSkin = nullptr;
+    entry.mModel = nullptr;
+    entry.mPainted = false;
+}
+
+const char* cBuiltCreatureModels::StartPaint(cEntry& entry, cOVEditorSkinPart& skin, cEditorModel& model)
+{
+    Skinner::PaintSystem* system = Skinner::GetPaintSystem();
+    if (!system)
+        return "no paint system runs";
+    Zo::Messaging::MessageServer* server = GetMessageManager();
+    if (!server)
+        return "no message server tells when a paint ends";
+    // The bake's paint request of the creature: its model's colours and effects, painted into
+    // the texture keys its paint material draws (the bake's colour and specular groups).
+    uint32_t groups[3];
+    BakedTextureGroups(entry.mKey.mGroup, false, groups);
+    cPaintBakeJob job;
+    job.mTextureKey[0] = entry.mKey.mInstance;
+    job.mTextureKey[1] = kBakedTextureType;
+    job.mTextureKey[2] = groups[0];
+    FillPaintBakeSettings(job, model, Bake::KindLetter(entry.mKey.mGroup), Bake::ePaintFill::kInOrder);
+    Skinner::PaintRequest* paint = BlockData::cPaintSystemBakes::MakePaintRequest(job, &skin.CreatureSkin());
+    if (!system->StartRequest(paint))
+    {
+        paint->Release();
+        return "the paint system is busy";
+    }
+    if (!mListener)
+    {
+        mListener = std::make_unique<cPaintListener>(*this);
+        const uint32_t ids[] = {Skinner::kMsgPaintRequestDone};
+        mListener->mRegistration.Register(server, mListener.get(), ids, 1);
+    }
+    entry.mPaint = paint;
+    skin.AddRef();
+    entry.mSkin = &skin;
+    model.AddRef();
+    entry.mModel = &model;
+    return nullptr;
+}
+
+void cBuiltCreatureModels::PaintEnded()
+{
+    for (const auto& entry : mEntries)
+    {
+        // A painting's maps are made before its end is told; a request still painting has none.
+        const cTexture* colour = entry->mPaint ? entry->mPaint->GetTexture(0) : nullptr;
+        if (entry->mPainted || !colour || !colour->GetRaster())
+            continue;
+        entry->mPainted = true;
+        ++entry->mSummary.mPaintedMaps;
+        const tz::graphics::Raster* map = colour->GetRaster();
+        uint32_t groups[3];
+        BakedTextureGroups(entry->mKey.mGroup, false, groups);
+        const cTexture* specular = entry->mPaint->GetTexture(1);
+        const tz::graphics::Raster* specularMap = specular ? specular->GetRaster() : nullptr;
+        if (specularMap)
+            ++entry->mSummary.mPaintedMaps;
+        char specularText[96] = "no specular map";
+        if (specularMap)
+            std::snprintf(specularText, sizeof specularText, "its specular map 0x%08X!0x%08X (%u x %u, %u levels)",
+                          groups[1], entry->mKey.mInstance, unsigned(specularMap->width),
+                          unsigned(specularMap->height), unsigned(specularMap->levelCount));
+        AppLog("creature models: %s drawn with the bake's paint: its colour map 0x%08X!0x%08X (%u x %u, %u levels) "
+               "and %s",
+               entry->mName.c_str(), groups[0], entry->mKey.mInstance, unsigned(map->width), unsigned(map->height),
+               unsigned(map->levelCount), specularText);
     }
 }
 
@@ -168,8 +290,8 @@ const BuiltCreatureSummary* cBuiltCreatureModels::Build(const Zo::ResourceKey& k
     }
     summary.mVertices = mesh->mPositions.size();
 
-    // The rig carries the model's look (its skin colours among it), and the model is painted in
-    // the first skin colour.
+    // The rig carries the model's look (its skin colours among it); the model shows its first
+    // skin colour until its bake's paint has made its maps.
     ModelHeader header;
     model->GetHeader(header);
     Skinner::cCreatureSkin& creatureSkin = skin->CreatureSkin();
@@ -189,6 +311,8 @@ const BuiltCreatureSummary* cBuiltCreatureModels::Build(const Zo::ResourceKey& k
     const bool built = BuildPreviewModel(creatureSkin, model, *holder, false, nullptr, &entry->mKey, paint, paintId);
     if (paint)
         paint->Release();
+    // The material draws the paint textures' keys: the bake's paint of the skin fills them.
+    const char* unpainted = !built || !holder->mModel || !holder->mRig ? "" : StartPaint(*entry, *skin, *model);
     skin->Release();
     model->Release();
     if (!built || !holder->mModel || !holder->mRig)
@@ -217,8 +341,14 @@ const BuiltCreatureSummary* cBuiltCreatureModels::Build(const Zo::ResourceKey& k
     AppLog("creature models: %s: %d rigid %s posed with the handle values it saves", entry->mName.c_str(), posed,
            posed == 1 ? "part" : "parts");
     const float* colour = header.mSkinColor[0];
-    AppLog("creature models: %s painted in its first skin colour (%.2f, %.2f, %.2f), drawn with material 0x%08x",
-           entry->mName.c_str(), colour[0], colour[1], colour[2], paintId);
+    if (unpainted)
+        AppLog("creature models: %s painted in its first skin colour (%.2f, %.2f, %.2f), drawn with material 0x%08x: "
+               "its bake's paint does not run (%s)",
+               entry->mName.c_str(), colour[0], colour[1], colour[2], paintId, unpainted);
+    else
+        AppLog("creature models: %s painted by its bake's paint, drawn with material 0x%08x in its first skin colour "
+               "(%.2f, %.2f, %.2f) until the paint's maps are made",
+               entry->mName.c_str(), paintId, colour[0], colour[1], colour[2]);
     return &summary;
 }
 

@@ -4,7 +4,10 @@
 // creature's key, the way the editor builds its preview: the parts set up, the skin built
 // (surface, joints, weights and charts), the drawable model made from the skin under the
 // creature's own key (instance and group) and the rig records kept for the animation runtime.
-// A creature whose build fails is not tried again; its request is refused. Main thread only.
+// A creature whose build fails is not tried again; its request is refused. Once built, its skin
+// is painted by the bake's paint (the model's colours and paint effects, through the paint
+// system) into the colour and specular maps its material draws; until the paint ends it shows
+// its first skin colour. Main thread only.
 
 #include "skinner/CreatureModelLoading.h"
 
@@ -15,6 +18,8 @@
 #include <string>
 #include <vector>
 
+class cEditorModel;
+class cOVEditorSkinPart;
 class cPreviewModelHolder;
 
 namespace Skinner {
@@ -31,6 +36,7 @@ struct BuiltCreatureSummary
     int32_t mSegments = 0; // its palette segments
     size_t mVertices = 0;  // the skin's
     int32_t mFeet = 0;     // records with the foot capability
+    int32_t mPaintedMaps = 0; // the maps its bake's paint has made (colour and specular)
     std::string mWhy;      // why it was not built
 };
 
@@ -62,9 +68,20 @@ public:
     // creatures are built again when next asked for.
     void Clear();
 
+    // Looks at every creature's paint: one whose maps are made logs them
+    // ("creature models: <name> drawn with the bake's paint: ..."). The paint system's end of a
+    // painting calls it.
+    void PaintEnded();
+
 private:
     struct cEntry;
+    struct cPaintListener;
     cEntry* FindEntry(const Zo::ResourceKey& key) const;
+    // Starts the bake's paint of the built creature's skin into the texture keys its material
+    // draws; null when it runs, else why not.
+    const char* StartPaint(cEntry& entry, cOVEditorSkinPart& skin, cEditorModel& model);
+    void DropPaint(cEntry& entry);
 
     std::vector<std::unique_ptr<cEntry>> mEntries;
+    std::unique_ptr<cPaintListener> mListener;
 };

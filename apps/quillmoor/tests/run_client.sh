@@ -1297,8 +1297,9 @@ grep -q "creature animation: MatchHero.Noun asked for state 0x3A55A91A on its ma
   fail "the replay's creatures play no attack: $(grep "creature animation:\|animation state" "$work/replay.log")"
 # The followed creature (player 0's) is drawn where the camera looks, at the middle of the
 # screen and a little above it (its body stands 0.4 to 0.8 m above its feet), skinned and painted
-# in the sample creature's first skin colour (0.55, 0.40, 0.25: the texel (196, 170, 137)
-# sRGB-encoded) times the light of the level's lighting setup (its sky from (0.28, 0.30, 0.36)
+# with its bake's colour map. The sample's paint is one colour: its effect clears the map to the
+# first skin colour (0.55, 0.40, 0.25), stored as c x 255, the texel (140, 102, 64), as the
+# editor's bake stores it (painted_colour_map.py). It is drawn as that texel times the light of the level's lighting setup (its sky from (0.28, 0.30, 0.36)
 # facing down to (0.46, 0.50, 0.62) facing up, (0.28, 0.30, 0.36) + (0.18, 0.20, 0.26) s, and
 # its key light (0.95, 0.85, 0.65) d, for any sky and sun terms s and d from 0 to 1): at least
 # 3 bright pixels (red above 120) within 8 of such a colour, where the ground is green grass or
@@ -1327,16 +1328,31 @@ for y in $(seq 195 3 231); do for x in $(seq 298 3 340); do points+=("$x,$y"); d
 pixels=$(python3 "$(dirname "$0")/png_pixels.py" "$work/replay300-9.8s.png" "${points[@]}" 2>&1) ||
   fail "the replay's frame at 9.8 s was not captured: $pixels"
 # It draws with the material its paint effect names: effect 0 is "TarnCreature", whose id is
-# 0xd480ecff (FNV-1 of the lower-case name, worked out apart).
-grep -q "creature models: the sample creature Editor!SampleCreature painted in its first skin colour (0.55, 0.40, 0.25), drawn with material 0xd480ecff" \
+# 0xd480ecff (FNV-1 of the lower-case name, worked out apart). Its bake's paint (the sample's
+# effect and every creature's fourth, 0x1F2E3D4C and 0xD723B947) makes its colour map and
+# specular map under the keys the material draws, the creature's instance in the bake's
+# texture groups (low bytes 0x2900 and 0x2901), before the 9.8 s frame is written. Each map is
+# of the side the editor's bake of the same creature paints (its "paint bakes" line above), with
+# the whole mip chain down to one texel: log2(side) + 1 levels.
+grep -q "creature models: the sample creature Editor!SampleCreature painted by its bake's paint, drawn with material 0xd480ecff in its first skin colour (0.55, 0.40, 0.25) until the paint's maps are made" \
   "$work/replay300.log" || fail "the sample creature was not painted: $(grep "creature models" "$work/replay300.log")"
+side=$(sed -n 's/.*paint bakes: 0x40622900!0x00005a11 painted, diffuse \([0-9]*\) x \1$/\1/p' "$work/roundtrip.log" | head -1)
+[ -n "$side" ] || fail "the editor's bake logged no square colour map: $(grep "paint bakes" "$work/roundtrip.log")"
+levels=1
+for ((left = side; left > 1; left /= 2)); do levels=$((levels + 1)); done
+painted_line="creature models: the sample creature Editor!SampleCreature drawn with the bake's paint: its colour map 0x40622900!0x6E76B39A ($side x $side, $levels levels) and its specular map 0x40622901!0x6E76B39A ($side x $side, $levels levels)"
+awk -v png=" written to $work/replay300-9.8s.png" 'index($0, png) { exit } { print }' "$work/replay300.log" |
+  grep -qF "$painted_line" ||
+  fail "the sample creature's bake paint made no maps before the 9.8 s frame ($painted_line): $(grep "creature models\|paint:" "$work/replay300.log")"
+grep -q "paint: effect 0x1F2E3D4C plays" "$work/replay300.log" && grep -q "paint: effect 0xD723B947 plays" "$work/replay300.log" ||
+  fail "the sample creature's bake paint played no paint effects: $(grep "paint:" "$work/replay300.log")"
 late_at=$(sed -n 's/.*the frame at \([0-9.]*\) s of the replay (its 9.8 s moment).*/\1/p' "$work/replay300.log")
 [ -n "$late_at" ] || fail "the replay did not log its 9.8 s frame's time: $(grep "9.8 s moment" "$work/replay300.log")"
 python3 -c '
 import sys
 sys.path.insert(0, sys.argv[3])
 from heal_glow import strengths as flash
-texel = (196, 170, 137)
+texel = (140, 102, 64)
 strengths = flash(sys.argv[1], sys.argv[2])
 paint = set()
 for s in range(21):

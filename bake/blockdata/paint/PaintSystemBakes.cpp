@@ -128,6 +128,12 @@ void cPaintSystemBakes::UpdatePaint(cPaintBakeJob* request)
     }
 }
 
+bool cPaintSystemBakes::IsPainterBusy()
+{
+    const Skinner::PaintSystem* system = mPaintSystem();
+    return system && (system->GetRequest() || system->IsBusy());
+}
+
 void cPaintSystemBakes::CancelPaint(cPaintBakeJob* request)
 {
     if (!request)

@@ -38,6 +38,8 @@ public:
     bool StartPaint(cPaintBakeJob* request) override;
     void UpdatePaint(cPaintBakeJob* request) override;
     void CancelPaint(cPaintBakeJob* request) override;
+    // The paint system holds a request or still runs one's work (any requester's).
+    bool IsPainterBusy() override;
 
     // The paint system's form of a request (one reference for the caller).
     static Skinner::PaintRequest* MakePaintRequest(const cPaintBakeJob& request, Skinner::cCreatureSkin* skin);

@@ -664,7 +664,9 @@ struct RecordingPaint final : BlockData::IPaintBakes
         mCancelled.push_back(request);
         request->mbCancelled = true;
     }
+    bool IsPainterBusy() override { return mbBusy; }
     bool mbAccept = true;
+    bool mbBusy = false; // painting someone else's request
     std::vector<cPaintBakeJob*> mStarted;
     std::vector<cPaintBakeJob*> mCancelled;
     std::map<cPaintBakeJob*, int> mUpdates;
@@ -783,6 +785,45 @@ TEST_F(BlockDataManagerTest, APaintedEntryEndsOnceByItsRequestsEnd)
         painted += c.mDone ? 1 : 0;
         EXPECT_EQ(mManager->GetStatus()->mPaintCompletions, painted);
         EXPECT_EQ(request->mUseCount, 1);
+        request->Release();
+    }
+    mManager->SetPaintBakes(nullptr);
+}
+
+TEST_F(BlockDataManagerTest, ARequestThePainterRefusesWhileBusyWaitsAndIsPaintedOnceItIsFree)
+{
+    // Both of the queue's paint requests: the edited model's and a painted entry.
+    const Zo::ResourceKey creature{0x63u, Bake::kKindCreature, 0x40626200u};
+    for (const bool edited : {true, false})
+    {
+        RecordingPaint paint;
+        paint.mbAccept = false;
+        paint.mbBusy = true;
+        mManager->SetPaintBakes(&paint);
+        cPaintBakeJob* request = NewRequest(0x63u);
+        ASSERT_TRUE(edited ? mManager->QueueBakeJob(request) : mManager->EnqueueModelBake(creature, Params(4), request));
+        mManager->Update();
+        mManager->Update();
+        EXPECT_EQ(paint.mStarted, (std::vector<cPaintBakeJob*>{request, request})) << edited;
+        EXPECT_FALSE(request->mbCancelled) << edited;
+        EXPECT_FALSE(mManager->IsBaking()) << edited;
+        EXPECT_TRUE(Finished().empty()) << edited;
+        paint.mbAccept = true;
+        paint.mbBusy = false;
+        mManager->Update();
+        EXPECT_EQ(paint.mStarted.size(), 3u) << edited;
+        EXPECT_TRUE(mManager->IsBaking()) << edited;
+        request->mbFinished = true;
+        mManager->Update();
+        mManager->Update();
+        EXPECT_FALSE(mManager->IsBaking()) << edited;
+        if (!edited)
+        {
+            const auto finished = Finished();
+            ASSERT_EQ(finished.size(), 1u);
+            EXPECT_EQ(finished[0].mStatus, eBakeStatus::kBaked);
+        }
+        EXPECT_EQ(request->mUseCount, 1) << edited;
         request->Release();
     }
     mManager->SetPaintBakes(nullptr);

@@ -129,18 +129,22 @@ TEST_F(PaintSystemBakesTest, APaintingRunsToItsEndAndTheRequestTakesThePaintersV
 TEST_F(PaintSystemBakesTest, ABusyOrAbsentPaintSystemRefusesAndHoldsNothing)
 {
     BlockData::cPaintSystemBakes bakes(&TestSkin, &TestSystem);
+    EXPECT_FALSE(bakes.IsPainterBusy());
     cPaintBakeJob* first = NewJob(0xAu);
     cPaintBakeJob* second = NewJob();
     ASSERT_TRUE(bakes.StartPaint(first));
     EXPECT_FALSE(bakes.StartPaint(second));
+    EXPECT_TRUE(bakes.IsPainterBusy()); // the refused request may wait for the painter
     EXPECT_EQ(second->mUseCount, 1);
     EXPECT_FALSE(second->mbCancelled);
     gSystem = nullptr;
     cPaintBakeJob* third = NewJob();
     EXPECT_FALSE(bakes.StartPaint(third));
+    EXPECT_FALSE(bakes.IsPainterBusy()); // nothing paints: waiting would never end
     gSystem = mSystem_;
     gSkin = nullptr; // no skin to paint
     bakes.CancelPaint(first);
+    EXPECT_FALSE(bakes.IsPainterBusy());
     EXPECT_FALSE(bakes.StartPaint(second));
 }
 
