@@ -3,8 +3,9 @@
 // definition empty; a read one keeps every name within its limit and every shape the right way
 // round, and loads and unloads without a misuse of the kit. A movie of the second version is
 // played too: frames stepped, drawn through the stock renderer, the mouse moved and pressed over
-// it and each of its functions called, under small script budgets. Texts are laid out over the
-// kit tests' box glyphs, so a movie's text fields are wrapped, aligned and drawn as well.
+// it and each of its functions called, under small script budgets, then placed in 3D, drawn
+// and pressed again. Texts are laid out over the kit tests' box glyphs, so a movie's text
+// fields are wrapped, aligned and drawn as well.
 #include "compat/flashkit/MovieDefinition.h"
 #include "compat/flashkit/MoviePlayer.h"
 #include "compat/flashkit/MovieStore.h"
@@ -55,6 +56,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             player.GoTo(path, "2", true);
         }
         player.Draw(renderer);
+        // Placed in 3D (turned a quarter about y, so part of the plane is seen edge on) the
+        // movie draws and takes the mouse through the plane.
+        const float world[16] = {0, 0, -0.01f, 0, 0, -0.01f, 0, 0, 1, 0, 0, 0, 0, 0.5f, 0.5f, 1};
+        player.SetPlacement3D(world);
+        player.SetDisplaySize(512, 384);
+        player.Draw(renderer);
+        for (const float at : {0.0f, 100.0f, 256.0f})
+        {
+            player.MouseDown(at, at);
+            player.MouseUp(at, at);
+        }
         if (player.Problems().size() > FlashKit::cMoviePlayer::kProblemLimit)
             std::abort();
     }
