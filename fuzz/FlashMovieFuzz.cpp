@@ -10,6 +10,7 @@
 #include "compat/flashkit/MoviePlayer.h"
 #include "compat/flashkit/MovieStore.h"
 #include "compat/flashkit/tests/support/BoxGlyphs.h"
+#include "compat/flashkit/tests/support/RecordingRenderer.h"
 
 #include <cstdlib>
 #include <string>
@@ -56,17 +57,21 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             player.GoTo(path, "2", true);
         }
         player.Draw(renderer);
-        // Placed in 3D (turned a quarter about y, so part of the plane is seen edge on) the
-        // movie draws and takes the mouse through the plane.
-        const float world[16] = {0, 0, -0.01f, 0, 0, -0.01f, 0, 0, 1, 0, 0, 0, 0, 0.5f, 0.5f, 1};
+        // Placed in 3D (turned about y, under a perspective of w = z + 1) the movie draws and
+        // takes the mouse through its plane. (The stock renderer has no camera; the recording
+        // one does.)
+        const float world[16] = {0.006f, 0, -0.008f, 0, 0, -0.01f, 0, 0, 0.8f, 0, 0.6f, 0, 0, 0.5f, 0.5f, 1};
+        FlashKit::Testing::cRecordingRenderer camera;
+        camera.mPerspective[11] = 1.0f;
         player.SetPlacement3D(world);
         player.SetDisplaySize(512, 384);
-        player.Draw(renderer);
+        player.Draw(camera);
         for (const float at : {0.0f, 100.0f, 256.0f})
         {
             player.MouseDown(at, at);
             player.MouseUp(at, at);
         }
+        player.ReleaseTextures();
         if (player.Problems().size() > FlashKit::cMoviePlayer::kProblemLimit)
             std::abort();
     }

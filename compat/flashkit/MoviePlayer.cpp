@@ -4,6 +4,7 @@
 #include "Core/AxlKernel/text/TextEncoding.h"
 
 #include <algorithm>
+#include <iterator>
 #include <cmath>
 #include <cstring>
 
@@ -922,22 +923,28 @@ void cMoviePlayer::Draw(IRenderer& renderer)
     }
     if (!mpRoot)
         return;
-    PrepareTexts(renderer);
-    mMaskLevel = 0;
+    mDrawn3D = false;
     if (mPlaced3D)
     {
-        // The renderer writes its camera's perspective and view into the kit's matrices.
+        // The renderer writes its camera's perspective and view into the kit's matrices; left
+        // at zero, there is no camera.
+        std::fill(std::begin(mPerspective3D), std::end(mPerspective3D), 0.0f);
+        std::fill(std::begin(mView3D), std::end(mView3D), 0.0f);
         renderer.SetPerspective3D(mPerspective3D);
         renderer.SetView3D(mView3D);
-        renderer.SetWorld3D(mWorld3D);
+        mDrawn3D = std::any_of(std::begin(mPerspective3D), std::end(mPerspective3D), [](float v) { return v != 0.0f; });
     }
+    PrepareTexts(renderer);
+    mMaskLevel = 0;
+    if (mDrawn3D)
+        renderer.SetWorld3D(mWorld3D);
     cDrawState state;
     state.mMatrix = RootMatrix();
     DrawInstance(renderer, *mpRoot, state);
     if (mMaskLevel != 0)
         renderer.DisableMask();
     mMaskLevel = 0;
-    if (mPlaced3D)
+    if (mDrawn3D)
         renderer.SetWorld3D(nullptr);
 }
 
@@ -946,15 +953,17 @@ void cMoviePlayer::SetPlacement3D(const float* world)
     mPlaced3D = world != nullptr;
     if (world)
         std::memcpy(mWorld3D, world, sizeof mWorld3D);
+    else
+        mDrawn3D = false;
 }
 
-cRenderMatrix cMoviePlayer::RootMatrix() const { return mPlaced3D ? cRenderMatrix{} : mPlacement; }
+cRenderMatrix cMoviePlayer::RootMatrix() const { return mDrawn3D ? cRenderMatrix{} : mPlacement; }
 
 bool cMoviePlayer::HitPoint(float x, float y, float& outX, float& outY) const
 {
     outX = x;
     outY = y;
-    if (!mPlaced3D)
+    if (!mDrawn3D)
         return true;
     if (mDisplayWidth <= 0.0f || mDisplayHeight <= 0.0f)
         return false;

@@ -107,9 +107,13 @@ public:
     // The movie placed in 3D: its root's world matrix (16 floats, row vectors, from the movie's
     // own units), which then takes the place of the 2D placement. The movie is drawn with it
     // under the perspective and view the renderer gives, and the mouse is taken back through
-    // the three onto the movie's plane. Null: back to the 2D placement.
+    // the three onto the movie's plane. While the renderer has no camera to give (no scene is
+    // drawn) there is no space to place it in, and the movie is drawn and hit by its 2D
+    // placement. Null: back to the 2D placement.
     void SetPlacement3D(const float* world);
     bool IsPlaced3D() const { return mPlaced3D; }
+    // Whether the last draw placed the movie in 3D (it was placed and the renderer had a camera).
+    bool IsDrawn3D() const { return mDrawn3D; }
     // The size of the display the movie is drawn over (pixels), for the mouse of a movie placed
     // in 3D: a point of the display is found on the movie's plane through it.
     void SetDisplaySize(float width, float height)
@@ -207,7 +211,7 @@ private:
     cKitTexture* ImageTexture(const std::string& address);
     cHitWalk HitWalk() const;
     // The matrix the root is drawn and hit under: the 2D placement, or nothing more than the
-    // movie's own units when the world matrix places it in 3D.
+    // movie's own units when the last draw placed it in 3D.
     cRenderMatrix RootMatrix() const;
     // The display point where the hit walk takes it: itself in 2D; in 3D the point of the
     // movie's plane that is drawn there (false when none is, as behind the eye).
@@ -227,8 +231,9 @@ private:
     IImageLoader* mpImages = nullptr;
     cRenderMatrix mPlacement;
     bool mPlaced3D = false;
+    bool mDrawn3D = false;
     float mWorld3D[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
-    // The perspective and view the renderer gave at the last draw (for the mouse).
+    // The perspective and view the renderer gave at the last draw in 3D (for the mouse).
     float mPerspective3D[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
     float mView3D[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
     float mDisplayWidth = 0.0f, mDisplayHeight = 0.0f;

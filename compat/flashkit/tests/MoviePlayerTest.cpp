@@ -256,10 +256,12 @@ TEST(MoviePlayerTest, AMoviePlacedIn3DDrawsWithItsWorldMatrixAndTakesTheMouseWhe
     const float world[16] = {0.01f, 0, 0, 0, 0, -0.01f, 0, 0, 0, 0, 1, 0, -1, 1, 0.5f, 1};
     player.SetPlacement3D(world);
     EXPECT_TRUE(player.IsPlaced3D());
+    EXPECT_FALSE(player.IsDrawn3D()) << "not before it is drawn";
     cRecordingRenderer renderer;
     renderer.mView[12] = 0.3f;
     renderer.mPerspective[11] = 1.0f;
     player.Draw(renderer);
+    EXPECT_TRUE(player.IsDrawn3D());
     ASSERT_EQ(renderer.mDraws.size(), 1u);
     EXPECT_EQ(renderer.mDraws[0].world, std::vector<float>(world, world + 16));
     const float unit = 1.0f / cShapeMesh::kUnitsPerPixel;
@@ -284,6 +286,14 @@ TEST(MoviePlayerTest, AMoviePlacedIn3DDrawsWithItsWorldMatrixAndTakesTheMouseWhe
     EXPECT_TRUE(player.MouseUp(126, 35));
     EXPECT_EQ(host.mCalls, std::vector<std::string>{"Clicked \"panel/ok\" 1"});
 
+    // A placement of scale 0 shrinks the movie to a point: nothing of it can be hit.
+    const float none[16] = {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, -1, 1, 0.5f, 1};
+    player.SetPlacement3D(none);
+    player.Draw(renderer);
+    EXPECT_TRUE(player.IsDrawn3D());
+    EXPECT_FALSE(player.HitTest(126, 35));
+    EXPECT_FALSE(player.HitTest(100, 25));
+
     // Back in 2D: the placement again, and no world matrix.
     player.SetPlacement3D(nullptr);
     EXPECT_FALSE(player.IsPlaced3D());
@@ -294,6 +304,19 @@ TEST(MoviePlayerTest, AMoviePlacedIn3DDrawsWithItsWorldMatrixAndTakesTheMouseWhe
     ASSERT_EQ(flat.mDraws.size(), 1u);
     EXPECT_TRUE(flat.mDraws[0].world.empty());
     EXPECT_FLOAT_EQ(flat.mDraws[0].matrix.m[0][0], 2.0f * unit);
+
+    // Placed, but the renderer has no camera (no scene): drawn and hit by the 2D placement.
+    player.SetPlacement3D(world);
+    cRecordingRenderer noCamera;
+    noCamera.mHasCamera = false;
+    player.Draw(noCamera);
+    EXPECT_TRUE(player.IsPlaced3D());
+    EXPECT_FALSE(player.IsDrawn3D());
+    ASSERT_EQ(noCamera.mDraws.size(), 1u);
+    EXPECT_TRUE(noCamera.mDraws[0].world.empty());
+    EXPECT_FLOAT_EQ(noCamera.mDraws[0].matrix.m[0][0], 2.0f * unit);
+    EXPECT_TRUE(player.HitTest(220, 110));
+    EXPECT_FALSE(player.HitTest(126, 35));
     player.ReleaseTextures();
 }
 

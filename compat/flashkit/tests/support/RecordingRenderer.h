@@ -1,7 +1,8 @@
 #pragma once
 // A renderer that keeps the draws it is asked for: each triangle list with its fill, matrix,
 // colour transform, vertices and the world matrix of a clip placed in 3D; glyph lists; mask
-// brackets; textures made. It writes its perspective and view into the kit's matrices.
+// brackets; textures made. It writes its perspective and view into the kit's matrices (unless
+// it is told it has no camera).
 
 #include "compat/flashkit/KitRenderer.h"
 
@@ -30,7 +31,8 @@ public:
     std::vector<std::pair<uint32_t, uint32_t>> mTextures; // sizes initialised
     std::vector<std::vector<uint8_t>> mTexturePixels;
     int32_t mLive = 0;
-    // What SetPerspective3D and SetView3D write back.
+    // What SetPerspective3D and SetView3D write back; nothing when it has no camera.
+    bool mHasCamera = true;
     float mPerspective[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
     float mView[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
 
@@ -78,12 +80,12 @@ public:
     int32_t GetBlendMode() const override { return 0; }
     void SetPerspective3D(float* matrix) override
     {
-        for (int i = 0; i < 16; ++i)
+        for (int i = 0; i < 16 && mHasCamera; ++i)
             matrix[i] = mPerspective[i];
     }
     void SetView3D(float* matrix) override
     {
-        for (int i = 0; i < 16; ++i)
+        for (int i = 0; i < 16 && mHasCamera; ++i)
             matrix[i] = mView[i];
     }
     void SetVertexData(const void* vertices, uint32_t count, eVertexFormat) override

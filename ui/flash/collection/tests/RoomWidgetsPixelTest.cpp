@@ -3,12 +3,12 @@
 // picker, a creature's placard and context menu, and an empty slot's icon; their buttons
 // pressed with the mouse through the Flash UI where the placement draws them.
 //
-// Every widget is placed at the anchor (0, 0, 0) plus its tuning offset, turned half a turn
-// about x (y' = -y, z' = -z) and scaled: the room's placement makes the world matrix
-// 0.05 scale (x, -y) + 20 offset. The fixture's renderer has no camera (view and perspective
-// are the identity), so clip x = 0.05 s x + 20 ox and clip y = 20 oy - 0.05 s y, and on the
-// 1024 x 768 stage the pixel tests address (the display is half of it) a movie point lands at
-// ((1 + clip x) 512, (1 - clip y) 384).
+// Every widget is placed at the anchor (0, 0, 0) plus its tuning offset o, turned half a turn
+// about x (y' = -y, z' = -z) and scaled by s: the room's placement makes the world matrix
+// 0.05 s (x, -y) + 20 o. The camera is the game's identity view and perspective, which take
+// Flash units back to world units (0.05), so clip x = ox + 0.0025 s x and clip y =
+// oy - 0.0025 s y, and on the 1024 x 768 stage the pixel tests address (the display is half of
+// it) a movie point lands at ((1 + clip x) 512, (1 - clip y) 384).
 
 #include "ui/flash/collection/CreatureWidgets.h"
 #include "ui/flash/collection/SquadControlsMovie.h"
@@ -68,6 +68,7 @@ protected:
     void SetUp() override
     {
         cMoviePixelFixture::SetUp();
+        UseIdentityCamera();
         SetFrontEndTextSource(&PlacardTexts);
         mSaved = gFlashScreenServices;
         mManager.mpUI = &mUI;
@@ -129,8 +130,8 @@ protected:
     struct cPlace
     {
         float ox, oy, s;
-        float X(float x) const { return (1.0f + 0.05f * s * x + 20.0f * ox) * 512.0f; }
-        float Y(float y) const { return (1.0f - (20.0f * oy - 0.05f * s * y)) * 384.0f; }
+        float X(float x) const { return (1.0f + ox + 0.0025f * s * x) * 512.0f; }
+        float Y(float y) const { return (1.0f - (oy - 0.0025f * s * y)) * 384.0f; }
     };
     static uint32_t AtMovie(const std::vector<uint32_t>& frame, const cPlace& place, float x, float y)
     {
@@ -154,16 +155,16 @@ protected:
     const float mAnchor[3] = {0, 0, 0};
 };
 
-// The picker at offset (-0.0375, 0.025, 0.01), scale 0.1: a movie point (x, y) at stage
+// The picker at offset (-0.75, 0.5, 0.2), scale 2: a movie point (x, y) at stage
 // (128 + 2.56 x, 192 + 1.92 y). Rows of 296 x 32 from x 12: PvE at y 34, 70 and 106, PvP at
 // 170, 206 and 242; the picked one's gold mark is its first 6 units. Alpha and Beta are the
 // PvE squads, Alpha picked at first; Duel the only PvP one.
 TEST_F(cRoomWidgetsPixelTest, TheSquadPickerListsTheSquadsAndPicksThePressedOneUntilDisabled)
 {
-    mTuning.mSquad_controls_offset = {-0.0375f, 0.025f, 0.01f};
+    mTuning.mSquad_controls_offset = {-0.75f, 0.5f, 0.2f};
     mTuning.mSquad_controls_rotation = {180, 0, 0};
-    mTuning.mSquad_controls_scale = 0.1f;
-    const cPlace place{-0.0375f, 0.025f, 0.1f};
+    mTuning.mSquad_controls_scale = 2.0f;
+    const cPlace place{-0.75f, 0.5f, 2.0f};
     cSquadControlsMovie picker;
     picker.Load(mAnchor);
     ASSERT_TRUE(picker.mValues.mLoaded);
@@ -207,16 +208,16 @@ TEST_F(cRoomWidgetsPixelTest, TheSquadPickerListsTheSquadsAndPicksThePressedOneU
 }
 
 // A placard of a creature the player cannot yet unlock (level 7, the player 5), placed at
-// offset (-0.04, 0.02, 0.01), scale 0.12: a movie point (x, y) at stage (102.4 + 3.072 x,
+// offset (-0.8, 0.4, 0.2), scale 2.4: a movie point (x, y) at stage (102.4 + 3.072 x,
 // 230.4 + 2.304 y), so its corners (0, 0), (260, 0), (0, 84) and (260, 84) are at (102.4,
 // 230.4), (901.1, 230.4), (102.4, 423.9) and (901.1, 423.9). Hidden until its intro has
 // played; then the plate, the red locked bar along its foot (y 76 to 84) and the type mark in
 // the second type's colour (0.25, 0.56, 0.94) of white.
 TEST_F(cRoomWidgetsPixelTest, APlacardPlacedIn3DCoversTheCornersItsMatrixGives)
 {
-    mTuning.mSmall_placard_offset_base = {-0.04f, 0.02f, 0.01f};
+    mTuning.mSmall_placard_offset_base = {-0.8f, 0.4f, 0.2f};
     mTuning.mSmall_placard_rotation_base = {180, 0, 0};
-    mTuning.mSmall_placard_scale_base = 0.12f;
+    mTuning.mSmall_placard_scale_base = 2.4f;
     const uint32_t creature = Creature(301, false, 7);
     cPlacardMovie placard;
     placard.Load(0, 155, mAnchor, creature, false, 11);
@@ -261,15 +262,15 @@ TEST_F(cRoomWidgetsPixelTest, APlacardPlacedIn3DCoversTheCornersItsMatrixGives)
 }
 
 // The context menu of an owned creature on the deck offers SWAP, EDIT and PROFILE; placed at
-// offset (-0.005, 0.03, 0.01), scale 0.1: a movie point (x, y) at stage (460.8 + 2.56 x,
+// offset (-0.1, 0.6, 0.2), scale 2: a movie point (x, y) at stage (460.8 + 2.56 x,
 // 153.6 + 1.92 y). Rows of 180 x 32 from x 10 at y 14, 54 and 94 on a plate 200 wide and 138
 // tall (18 and 40 for each row); no fourth row. Hidden until the game makes it visible; a press on a row tells the room.
 TEST_F(cRoomWidgetsPixelTest, TheContextMenuShowsTheOfferedOptionsAndTellsTheRoomThePressedOne)
 {
-    mTuning.mDeck_context_menu_offset_base = {-0.005f, 0.03f, 0.01f};
+    mTuning.mDeck_context_menu_offset_base = {-0.1f, 0.6f, 0.2f};
     mTuning.mDeck_context_menu_rotation_base = {180, 0, 0};
-    mTuning.mDeck_context_menu_scale_base = 0.1f;
-    const cPlace place{-0.005f, 0.03f, 0.1f};
+    mTuning.mDeck_context_menu_scale_base = 2.0f;
+    const cPlace place{-0.1f, 0.6f, 2.0f};
     const uint32_t creature = Creature(302, true, 1);
     cContextMenuMovie menu;
     menu.Load(0, 160, mAnchor, creature, true, 11);
@@ -302,16 +303,16 @@ TEST_F(cRoomWidgetsPixelTest, TheContextMenuShowsTheOfferedOptionsAndTellsTheRoo
     menu.Unload();
 }
 
-// The icon of deck slot 1 at offset (-0.02, 0.02, 0.01), scale 0.2: a movie point (x, y) at
+// The icon of deck slot 1 at offset (-0.4, 0.4, 0.2), scale 4: a movie point (x, y) at
 // stage (307.2 + 5.12 x, 230.4 + 3.84 y). Alpha's slot 1 is empty: the open plate 203048 with
 // its green plus, and a press asks the room for the slot; the locked PvP squad's slot shows the
 // locked plate 141C28 with its padlock B8C4D8 and a press asks nothing.
 TEST_F(cRoomWidgetsPixelTest, AnEmptySlotsIconIsOpenOrLockedAsItsSquadIs)
 {
-    mTuning.mEmpty_squad_slot_offset_base = {-0.02f, 0.02f, 0.01f};
+    mTuning.mEmpty_squad_slot_offset_base = {-0.4f, 0.4f, 0.2f};
     mTuning.mEmpty_squad_slot_rotation_base = {180, 0, 0};
-    mTuning.mEmpty_squad_slot_scale_base = 0.2f;
-    const cPlace place{-0.02f, 0.02f, 0.2f};
+    mTuning.mEmpty_squad_slot_scale_base = 4.0f;
+    const cPlace place{-0.4f, 0.4f, 4.0f};
     cEmptySlotMovie icon;
     icon.Load(1, 158, mAnchor);
     ASSERT_TRUE(icon.mValues.mLoaded);

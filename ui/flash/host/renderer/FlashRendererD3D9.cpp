@@ -588,11 +588,11 @@ void cFlashRendererD3D9::PopBlendMode()
 
 // ---- 3D ----------------------------------------------------------------------------------
 
-void cFlashRendererD3D9::Camera()
+bool cFlashRendererD3D9::Camera()
 {
     Matrix4 view, projection;
     if (!mCamera || !mCamera(view, projection))
-        return;
+        return false;
     // The game's Z-up axes become the kit's Y-up ones, and Flash units become world units: the
     // scale comes before the view (its first three rows), so that a clip's world position, in
     // Flash units twenty times the world's, reaches the camera's space where the world point
@@ -604,20 +604,21 @@ void cFlashRendererD3D9::Camera()
     std::memcpy(mProjection3D, projection.m, sizeof mProjection3D);
     for (int c = 0; c < 4; ++c)
         std::swap(mProjection3D[4 + c], mProjection3D[8 + c]);
+    return true;
 }
 
+// The kit's matrices are written only while there is a camera: without one (no scene drawn)
+// the kit is told so by its matrices left as they were.
 void cFlashRendererD3D9::SetPerspective3D(float* matrix)
 {
-    Camera();
-    if (matrix)
+    if (Camera() && matrix)
         std::memcpy(matrix, mProjection3D, sizeof mProjection3D);
     m3DChanged = true;
 }
 
 void cFlashRendererD3D9::SetView3D(float* matrix)
 {
-    Camera();
-    if (matrix)
+    if (Camera() && matrix)
         std::memcpy(matrix, mView3D, sizeof mView3D);
     m3DChanged = true;
 }

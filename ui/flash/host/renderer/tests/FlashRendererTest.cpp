@@ -796,6 +796,14 @@ TEST_F(FlashRendererTest, PerspectiveAndViewComeFromTheCamera)
     const float view[16] = {1, 3, 2, 4, 5, 7, 6, 8, 9, 11, 10, 12, 13, 15, 14, 16};
     for (int i = 0; i < 16; ++i)
         EXPECT_FLOAT_EQ(kit[i], i < 12 ? view[i] * 0.05f : view[i]) << i;
+    // Without a camera the kit's matrices are left as they were.
+    gHaveCamera = false;
+    float untouched[16] = {};
+    mRenderer->SetPerspective3D(untouched);
+    mRenderer->SetView3D(untouched);
+    gHaveCamera = true;
+    for (int i = 0; i < 16; ++i)
+        EXPECT_EQ(untouched[i], 0.0f) << i;
 }
 
 // A clip the game places at a world point (its matrix: scale 0.05, the position times 20) is
