@@ -100,6 +100,19 @@ cRenderMatrix LocalMatrix(const cKeyState& state)
     return m;
 }
 
+// out = a b, of 4 x 4 matrices of rows.
+void Multiply4(const float a[16], const float b[16], float out[16])
+{
+    for (int r = 0; r < 4; ++r)
+        for (int c = 0; c < 4; ++c)
+        {
+            float sum = 0.0f;
+            for (int k = 0; k < 4; ++k)
+                sum += a[r * 4 + k] * b[k * 4 + c];
+            out[r * 4 + c] = sum;
+        }
+}
+
 // The point in the matrix's source space; false when the matrix is singular.
 bool Unproject(const cRenderMatrix& m, float x, float y, float& outX, float& outY)
 {
@@ -971,22 +984,8 @@ bool cMoviePlayer::HitPoint(float x, float y, float& outX, float& outY) const
     // perspective (row vectors): each clip coordinate is a u + b v + c, so the plane's points
     // and the display's are one projective map apart, which is inverted here.
     float wv[16], all[16];
-    for (int r = 0; r < 4; ++r)
-        for (int c = 0; c < 4; ++c)
-        {
-            float sum = 0.0f;
-            for (int k = 0; k < 4; ++k)
-                sum += mWorld3D[r * 4 + k] * mView3D[k * 4 + c];
-            wv[r * 4 + c] = sum;
-        }
-    for (int r = 0; r < 4; ++r)
-        for (int c = 0; c < 4; ++c)
-        {
-            float sum = 0.0f;
-            for (int k = 0; k < 4; ++k)
-                sum += wv[r * 4 + k] * mPerspective3D[k * 4 + c];
-            all[r * 4 + c] = sum;
-        }
+    Multiply4(mWorld3D, mView3D, wv);
+    Multiply4(wv, mPerspective3D, all);
     // h[i][j]: clip coordinate i (x, y, w) of the plane's term j (u, v, 1).
     const int rows[3] = {0, 1, 3};
     double h[3][3];
