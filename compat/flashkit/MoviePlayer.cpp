@@ -4,9 +4,9 @@
 #include "Core/AxlKernel/text/TextEncoding.h"
 
 #include <algorithm>
-#include <iterator>
 #include <cmath>
 #include <cstring>
+#include <iterator>
 
 namespace FlashKit {
 
