@@ -3,12 +3,14 @@
 // definition empty; a read one keeps every name within its limit and every shape the right way
 // round, and loads and unloads without a misuse of the kit. A movie of the second version is
 // played too: frames stepped, drawn through the stock renderer, the mouse moved and pressed over
-// it and each of its functions called, under small script budgets. Texts are laid out over the
-// kit tests' box glyphs, so a movie's text fields are wrapped, aligned and drawn as well.
+// it and each of its functions called, under small script budgets, then placed in 3D, drawn
+// and pressed again. Texts are laid out over the kit tests' box glyphs, so a movie's text
+// fields are wrapped, aligned and drawn as well.
 #include "compat/flashkit/MovieDefinition.h"
 #include "compat/flashkit/MoviePlayer.h"
 #include "compat/flashkit/MovieStore.h"
 #include "compat/flashkit/tests/support/BoxGlyphs.h"
+#include "compat/flashkit/tests/support/RecordingRenderer.h"
 
 #include <cstdlib>
 #include <string>
@@ -55,6 +57,21 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             player.GoTo(path, "2", true);
         }
         player.Draw(renderer);
+        // Placed in 3D (turned about y, under a perspective of w = z + 1) the movie draws and
+        // takes the mouse through its plane. (The stock renderer has no camera; the recording
+        // one does.)
+        const float world[16] = {0.006f, 0, -0.008f, 0, 0, -0.01f, 0, 0, 0.8f, 0, 0.6f, 0, 0, 0.5f, 0.5f, 1};
+        FlashKit::Testing::cRecordingRenderer camera;
+        camera.mPerspective[11] = 1.0f;
+        player.SetPlacement3D(world);
+        player.SetDisplaySize(512, 384);
+        player.Draw(camera);
+        for (const float at : {0.0f, 100.0f, 256.0f})
+        {
+            player.MouseDown(at, at);
+            player.MouseUp(at, at);
+        }
+        player.ReleaseTextures();
         if (player.Problems().size() > FlashKit::cMoviePlayer::kProblemLimit)
             std::abort();
     }

@@ -174,7 +174,8 @@ public:
     // The world matrix of a clip placed in 3D (row vectors, 16 floats); null: back to 2D.
     virtual void SetWorld3D(const float* matrix) = 0;
     virtual int32_t GetBlendMode() const = 0;
-    // Slots 21-22: the kit's matrices (16 floats), which the renderer may write back.
+    // Slots 21-22: the kit's matrices (16 floats), which the renderer may write back: it writes
+    // its camera's perspective and view, and leaves them as they were when it has no camera.
     virtual void SetPerspective3D(float* matrix) = 0;
     virtual void SetView3D(float* matrix) = 0;
     // Slots 23-25: data stay the caller's until replaced or released.

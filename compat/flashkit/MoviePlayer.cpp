@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <iterator>
 
 namespace FlashKit {
 
@@ -97,6 +98,19 @@ cRenderMatrix LocalMatrix(const cKeyState& state)
     m.m[1][1] = c * state.mScaleY;
     m.m[1][2] = state.mY;
     return m;
+}
+
+// out = a b, of 4 x 4 matrices of rows.
+void Multiply4(const float a[16], const float b[16], float out[16])
+{
+    for (int r = 0; r < 4; ++r)
+        for (int c = 0; c < 4; ++c)
+        {
+            float sum = 0.0f;
+            for (int k = 0; k < 4; ++k)
+                sum += a[r * 4 + k] * b[k * 4 + c];
+            out[r * 4 + c] = sum;
+        }
 }
 
 // The point in the matrix's source space; false when the matrix is singular.
@@ -922,14 +936,85 @@ void cMoviePlayer::Draw(IRenderer& renderer)
     }
     if (!mpRoot)
         return;
+    mDrawn3D = false;
+    if (mPlaced3D)
+    {
+        // The renderer writes its camera's perspective and view into the kit's matrices; left
+        // at zero, there is no camera.
+        std::fill(std::begin(mPerspective3D), std::end(mPerspective3D), 0.0f);
+        std::fill(std::begin(mView3D), std::end(mView3D), 0.0f);
+        renderer.SetPerspective3D(mPerspective3D);
+        renderer.SetView3D(mView3D);
+        mDrawn3D = std::any_of(std::begin(mPerspective3D), std::end(mPerspective3D), [](float v) { return v != 0.0f; });
+    }
     PrepareTexts(renderer);
     mMaskLevel = 0;
+    if (mDrawn3D)
+        renderer.SetWorld3D(mWorld3D);
     cDrawState state;
-    state.mMatrix = mPlacement;
+    state.mMatrix = RootMatrix();
     DrawInstance(renderer, *mpRoot, state);
     if (mMaskLevel != 0)
         renderer.DisableMask();
     mMaskLevel = 0;
+    if (mDrawn3D)
+        renderer.SetWorld3D(nullptr);
+}
+
+void cMoviePlayer::SetPlacement3D(const float* world)
+{
+    mPlaced3D = world != nullptr;
+    if (world)
+        std::memcpy(mWorld3D, world, sizeof mWorld3D);
+    else
+        mDrawn3D = false;
+}
+
+cRenderMatrix cMoviePlayer::RootMatrix() const { return mDrawn3D ? cRenderMatrix{} : mPlacement; }
+
+bool cMoviePlayer::HitPoint(float x, float y, float& outX, float& outY) const
+{
+    outX = x;
+    outY = y;
+    if (!mDrawn3D)
+        return true;
+    if (mDisplayWidth <= 0.0f || mDisplayHeight <= 0.0f)
+        return false;
+    // A point (u, v) of the movie's plane reaches the clip space at (u, v, 0, 1) world view
+    // perspective (row vectors): each clip coordinate is a u + b v + c, so the plane's points
+    // and the display's are one projective map apart, which is inverted here.
+    float wv[16], all[16];
+    Multiply4(mWorld3D, mView3D, wv);
+    Multiply4(wv, mPerspective3D, all);
+    // h[i][j]: clip coordinate i (x, y, w) of the plane's term j (u, v, 1).
+    const int rows[3] = {0, 1, 3};
+    double h[3][3];
+    for (int i = 0; i < 3; ++i)
+        for (int j = 0; j < 3; ++j)
+            h[i][j] = all[rows[j] * 4 + (i == 2 ? 3 : i)];
+    // The display point in normalised device coordinates (y up).
+    const double nx = 2.0 * x / mDisplayWidth - 1.0, ny = 1.0 - 2.0 * y / mDisplayHeight;
+    // (u, v, 1) is proportional to the inverse of h times (nx, ny, 1): the adjugate's rows.
+    const double a[3][3] = {{h[1][1] * h[2][2] - h[1][2] * h[2][1], h[0][2] * h[2][1] - h[0][1] * h[2][2],
+                             h[0][1] * h[1][2] - h[0][2] * h[1][1]},
+                            {h[1][2] * h[2][0] - h[1][0] * h[2][2], h[0][0] * h[2][2] - h[0][2] * h[2][0],
+                             h[0][2] * h[1][0] - h[0][0] * h[1][2]},
+                            {h[1][0] * h[2][1] - h[1][1] * h[2][0], h[0][1] * h[2][0] - h[0][0] * h[2][1],
+                             h[0][0] * h[1][1] - h[0][1] * h[1][0]}};
+    const double p[3] = {nx, ny, 1.0};
+    double q[3];
+    for (int i = 0; i < 3; ++i)
+        q[i] = a[i][0] * p[0] + a[i][1] * p[1] + a[i][2] * p[2];
+    if (std::fabs(q[2]) < 1e-12)
+        return false;
+    const double u = q[0] / q[2], v = q[1] / q[2];
+    // The plane's point must lie before the eye: its clip w positive.
+    const double w = h[2][0] * u + h[2][1] * v + h[2][2];
+    if (!(w > 0.0) || !std::isfinite(u) || !std::isfinite(v))
+        return false;
+    outX = float(u);
+    outY = float(v);
+    return true;
 }
 
 void cMoviePlayer::DrawInstance(IRenderer& renderer, cInstance& instance, const cDrawState& parent)
@@ -1404,7 +1489,7 @@ void cMoviePlayer::PrepareTexts(IRenderer& renderer)
                 if (child)
                     walk(*child, matrix);
         };
-        walk(*mpRoot, mPlacement);
+        walk(*mpRoot, RootMatrix());
         if (generation == mAtlasGeneration)
             break;
     }
@@ -1548,16 +1633,22 @@ cMoviePlayer::cInstance* cMoviePlayer::ButtonAt(float x, float y) const
 {
     if (!mpRoot)
         return nullptr;
+    float hx = 0, hy = 0;
+    if (!HitPoint(x, y, hx, hy))
+        return nullptr;
     const cHitWalk walk = HitWalk();
-    return const_cast<cInstance*>(walk.Button(*mpRoot, mPlacement, x, y));
+    return const_cast<cInstance*>(walk.Button(*mpRoot, RootMatrix(), hx, hy));
 }
 
 cMoviePlayer::cInstance* cMoviePlayer::InputAt(float x, float y) const
 {
     if (!mpRoot)
         return nullptr;
+    float hx = 0, hy = 0;
+    if (!HitPoint(x, y, hx, hy))
+        return nullptr;
     const cHitWalk walk = HitWalk();
-    return const_cast<cInstance*>(walk.Input(*mpRoot, mPlacement, x, y));
+    return const_cast<cInstance*>(walk.Input(*mpRoot, RootMatrix(), hx, hy));
 }
 
 void cMoviePlayer::SetFocus(cInstance* field)
@@ -1611,8 +1702,11 @@ bool cMoviePlayer::HitTest(float x, float y) const
 {
     if (!mpRoot)
         return false;
+    float hx = 0, hy = 0;
+    if (!HitPoint(x, y, hx, hy))
+        return false;
     const cHitWalk walk = HitWalk();
-    return walk.Shapes(*mpRoot, mPlacement, x, y);
+    return walk.Shapes(*mpRoot, RootMatrix(), hx, hy);
 }
 
 bool cMoviePlayer::MouseMove(float x, float y)

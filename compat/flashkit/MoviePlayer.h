@@ -104,6 +104,23 @@ public:
     cKitImage* ExportImage(const std::string& bitmap) const;
     // Where the movie's stage sits on the display (pixels); identity at first.
     void SetPlacement(const cRenderMatrix& matrix) { mPlacement = matrix; }
+    // The movie placed in 3D: its root's world matrix (16 floats, row vectors, from the movie's
+    // own units), which then takes the place of the 2D placement. The movie is drawn with it
+    // under the perspective and view the renderer gives, and the mouse is taken back through
+    // the three onto the movie's plane. While the renderer has no camera to give (no scene is
+    // drawn) there is no space to place it in, and the movie is drawn and hit by its 2D
+    // placement. Null: back to the 2D placement.
+    void SetPlacement3D(const float* world);
+    bool IsPlaced3D() const { return mPlaced3D; }
+    // Whether the last draw placed the movie in 3D (it was placed and the renderer had a camera).
+    bool IsDrawn3D() const { return mDrawn3D; }
+    // The size of the display the movie is drawn over (pixels), for the mouse of a movie placed
+    // in 3D: a point of the display is found on the movie's plane through it.
+    void SetDisplaySize(float width, float height)
+    {
+        mDisplayWidth = width;
+        mDisplayHeight = height;
+    }
     const cMovieStage& Stage() const { return mLibrary.mStage; }
 
     // Advances the timelines by the seconds at the movie's frame rate (at most kMaxSteps frames
@@ -193,6 +210,12 @@ private:
     // then shows).
     cKitTexture* ImageTexture(const std::string& address);
     cHitWalk HitWalk() const;
+    // The matrix the root is drawn and hit under: the 2D placement, or nothing more than the
+    // movie's own units when the last draw placed it in 3D.
+    cRenderMatrix RootMatrix() const;
+    // The display point where the hit walk takes it: itself in 2D; in 3D the point of the
+    // movie's plane that is drawn there (false when none is, as behind the eye).
+    bool HitPoint(float x, float y, float& outX, float& outY) const;
     cInstance* ButtonAt(float x, float y) const;
     cInstance* InputAt(float x, float y) const;
     void SetFocus(cInstance* field);
@@ -207,6 +230,13 @@ private:
     IKitGlyphs* mpGlyphs = nullptr;
     IImageLoader* mpImages = nullptr;
     cRenderMatrix mPlacement;
+    bool mPlaced3D = false;
+    bool mDrawn3D = false;
+    float mWorld3D[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+    // The perspective and view the renderer gave at the last draw in 3D (for the mouse).
+    float mPerspective3D[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+    float mView3D[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+    float mDisplayWidth = 0.0f, mDisplayHeight = 0.0f;
     std::unique_ptr<cInstance> mpRoot;
     float mTime = 0.0f;
     std::map<const cGraphicSymbol*, cShapeMesh> mMeshes;

@@ -933,6 +933,11 @@ bool cMovieStore::SetDisplayMatrix3D(uint64_t nodeId, const float matrix[16])
         return false;
     std::memcpy(node->mMatrix, matrix, sizeof node->mMatrix);
     node->mHasMatrix = true;
+    // The movie's clip placed in 3D draws its player there (a matrix on one of its instances is
+    // kept for the tests but draws nothing different).
+    std::string playerPath;
+    if (cMoviePlayer* player = PlayerOf(*node, playerPath); player && playerPath.empty())
+        player->SetPlacement3D(matrix);
     if (mRecording)
     {
         cLogEntry entry;
@@ -1060,6 +1065,7 @@ void cMovieStore::DrawPlayers(IRenderer& renderer, uint32_t width, uint32_t heig
             placement.m[1][1] = float(height) / player.Stage().mHeight;
         }
         player.SetPlacement(placement);
+        player.SetDisplaySize(float(width), float(height));
         player.Draw(renderer);
     }
 }

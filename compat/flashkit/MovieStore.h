@@ -88,7 +88,8 @@ public:
     // Advances every player by the seconds.
     void AdvancePlayers(float seconds);
     // Draws every player, in the order the movies were loaded, inside a display the caller
-    // began over a target of the size (each movie's stage stretched over it).
+    // began over a target of the size (each movie's stage stretched over it, or placed in 3D by
+    // the matrix the game set on the movie's clip).
     void DrawPlayers(IRenderer& renderer, uint32_t width, uint32_t height);
     // Gives back the players' textures (before their renderer goes).
     void ReleasePlayerTextures();

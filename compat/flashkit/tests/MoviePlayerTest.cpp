@@ -238,6 +238,88 @@ TEST(MoviePlayerTest, AButtonShowsUpOverAndDownUnderTheMouseAndCallsItsScriptOnR
     EXPECT_FALSE(player.HitTest(100, 61));
 }
 
+// Placed in 3D, the movie draws with its world matrix in place of its 2D placement, under the
+// perspective and view the renderer writes back, and the mouse finds the button where those
+// put it. World: x' = 0.01 x - 1, y' = 1 - 0.01 y, z' = 0.5; view: x moved by 0.3; perspective:
+// w = z + 1 = 1.5. The button (100, 50) to (120, 60) reaches the clip space at x 0.3 to 0.5
+// and y 0.5 to 0.4, so on the 200 x 100 display at x (1 + X / 1.5) 100 = 120 to 133.3 and y
+// (1 - Y / 1.5) 50 = 33.3 to 36.7.
+TEST(MoviePlayerTest, AMoviePlacedIn3DDrawsWithItsWorldMatrixAndTakesTheMouseWhereItIsDrawn)
+{
+    const cMovieDefinition movie = Read(kButton);
+    cHost host;
+    cMoviePlayer player(movie.mLibrary, "Buttons", &host);
+    cRenderMatrix doubled;
+    doubled.m[0][0] = doubled.m[1][1] = 2.0f;
+    player.SetPlacement(doubled);
+    player.SetDisplaySize(200, 100);
+    const float world[16] = {0.01f, 0, 0, 0, 0, -0.01f, 0, 0, 0, 0, 1, 0, -1, 1, 0.5f, 1};
+    player.SetPlacement3D(world);
+    EXPECT_TRUE(player.IsPlaced3D());
+    EXPECT_FALSE(player.IsDrawn3D()) << "not before it is drawn";
+    cRecordingRenderer renderer;
+    renderer.mView[12] = 0.3f;
+    renderer.mPerspective[11] = 1.0f;
+    player.Draw(renderer);
+    EXPECT_TRUE(player.IsDrawn3D());
+    ASSERT_EQ(renderer.mDraws.size(), 1u);
+    EXPECT_EQ(renderer.mDraws[0].world, std::vector<float>(world, world + 16));
+    const float unit = 1.0f / cShapeMesh::kUnitsPerPixel;
+    EXPECT_FLOAT_EQ(renderer.mDraws[0].matrix.m[0][0], unit);
+    EXPECT_FLOAT_EQ(renderer.mDraws[0].matrix.m[1][1], unit);
+    // The button's own place in the movie, not doubled.
+    EXPECT_FLOAT_EQ(renderer.mDraws[0].matrix.m[0][2], 100.0f);
+    EXPECT_FLOAT_EQ(renderer.mDraws[0].matrix.m[1][2], 50.0f);
+    struct Case
+    {
+        float x, y;
+        bool hit;
+    } cases[] = {
+        {126, 35, true},  {121, 34, true},  {133, 36.5f, true}, {119, 35, false}, {134, 35, false},
+        {126, 33, false}, {126, 37, false},
+        {140, 27, false},  // where it would be without the perspective's w
+        {220, 110, false}, // where the doubled 2D placement puts it
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(player.HitTest(c.x, c.y), c.hit) << c.x << " " << c.y;
+    EXPECT_TRUE(player.MouseDown(126, 35));
+    EXPECT_TRUE(player.MouseUp(126, 35));
+    EXPECT_EQ(host.mCalls, std::vector<std::string>{"Clicked \"panel/ok\" 1"});
+
+    // A placement of scale 0 shrinks the movie to a point: nothing of it can be hit.
+    const float none[16] = {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, -1, 1, 0.5f, 1};
+    player.SetPlacement3D(none);
+    player.Draw(renderer);
+    EXPECT_TRUE(player.IsDrawn3D());
+    EXPECT_FALSE(player.HitTest(126, 35));
+    EXPECT_FALSE(player.HitTest(100, 25));
+
+    // Back in 2D: the placement again, and no world matrix.
+    player.SetPlacement3D(nullptr);
+    EXPECT_FALSE(player.IsPlaced3D());
+    EXPECT_TRUE(player.HitTest(220, 110));
+    EXPECT_FALSE(player.HitTest(126, 35));
+    cRecordingRenderer flat;
+    player.Draw(flat);
+    ASSERT_EQ(flat.mDraws.size(), 1u);
+    EXPECT_TRUE(flat.mDraws[0].world.empty());
+    EXPECT_FLOAT_EQ(flat.mDraws[0].matrix.m[0][0], 2.0f * unit);
+
+    // Placed, but the renderer has no camera (no scene): drawn and hit by the 2D placement.
+    player.SetPlacement3D(world);
+    cRecordingRenderer noCamera;
+    noCamera.mHasCamera = false;
+    player.Draw(noCamera);
+    EXPECT_TRUE(player.IsPlaced3D());
+    EXPECT_FALSE(player.IsDrawn3D());
+    ASSERT_EQ(noCamera.mDraws.size(), 1u);
+    EXPECT_TRUE(noCamera.mDraws[0].world.empty());
+    EXPECT_FLOAT_EQ(noCamera.mDraws[0].matrix.m[0][0], 2.0f * unit);
+    EXPECT_TRUE(player.HitTest(220, 110));
+    EXPECT_FALSE(player.HitTest(126, 35));
+    player.ReleaseTextures();
+}
+
 const char kScripts[] = R"(QMFX 2
 graphic box
   rect 0 0 1 1

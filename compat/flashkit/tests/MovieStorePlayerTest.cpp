@@ -363,6 +363,37 @@ TEST_F(MovieStorePlayerTest, AnUnscaledMovieDrawsInDisplayPixelsWhereTheGamePlac
     ASSERT_TRUE(mContainer.Invoke("UnloadMovie", nullptr, &name, 1));
 }
 
+// The game's 3D matrix on a movie's clip places the movie's player in 3D: its draws carry the
+// matrix and the mouse finds its button where the matrix draws it. World: x' = 0.005 x - 1,
+// y' = 0.5 - 0.01 y, z' = 0.5 (no perspective or view): the button, (300, 0) to (320, 20) of
+// the stage, at clip x 0.5 to 0.6 and y 0.5 to 0.3, is at (600, 150) to (640, 210) of the
+// 800 x 600 display. A matrix on an instance leaves the movie as it was.
+TEST_F(MovieStorePlayerTest, AMatrixOnTheMoviesClipPlacesItsPlayerIn3D)
+{
+    cMoviePlayer& player = *mKit.FindPlayer("HarloXP");
+    FlashValue bar;
+    ASSERT_TRUE(mSink.mClip.GetMember("xpBar", &bar));
+    const float world[16] = {0.005f, 0, 0, 0, 0, -0.01f, 0, 0, 0, 0, 1, 0, -1, 0.5f, 0.5f, 1};
+    ASSERT_TRUE(bar.SetDisplayMatrix3D(world));
+    EXPECT_FALSE(player.IsPlaced3D());
+    ASSERT_TRUE(mSink.mClip.SetDisplayMatrix3D(world));
+    EXPECT_TRUE(player.IsPlaced3D());
+    mKit.DrawPlayers(mRenderer, 800, 600);
+    ASSERT_FALSE(mRenderer.mDraws.empty());
+    for (const auto& draw : mRenderer.mDraws)
+        EXPECT_EQ(draw.world, std::vector<float>(world, world + 16));
+    // Stretched in 2D the button would be at (600, 0) to (640, 120).
+    EXPECT_FALSE(mKit.PlayerMouse(kEventMouseMove, 620, 60));
+    EXPECT_TRUE(mKit.PlayerMouse(kEventMouseMove, 620, 180));
+    EXPECT_TRUE(mKit.PlayerMouse(kEventMouseDown, 620, 180));
+    EXPECT_TRUE(mKit.PlayerMouse(kEventMouseUp, 620, 180));
+    EXPECT_EQ(mSink.mCalls.back(), "LevelClicked levelUp 3");
+    EXPECT_TRUE(mKit.PlayersHit(602, 152));
+    EXPECT_FALSE(mKit.PlayersHit(642, 180));
+    mKit.ReleasePlayerTextures();
+    bar.Clear();
+}
+
 // What the game sets on the movie's root is the script's to read: numbers, texts and arrays.
 TEST_F(MovieStorePlayerTest, RootVariablesTheGameSetsAreTheScriptsToRead)
 {

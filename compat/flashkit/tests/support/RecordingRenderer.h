@@ -1,6 +1,8 @@
 #pragma once
 // A renderer that keeps the draws it is asked for: each triangle list with its fill, matrix,
-// colour transform and vertices; glyph lists; mask brackets; textures made.
+// colour transform, vertices and the world matrix of a clip placed in 3D; glyph lists; mask
+// brackets; textures made. It writes its perspective and view into the kit's matrices (unless
+// it is told it has no camera).
 
 #include "compat/flashkit/KitRenderer.h"
 
@@ -22,12 +24,17 @@ public:
         std::vector<cVertexXY16i> vertices;
         std::vector<uint16_t> indices;
         std::vector<cBitmapDesc> bitmaps;
+        std::vector<float> world; // empty in 2D
     };
     std::vector<cDraw> mDraws;
     std::vector<std::string> mMasks; // "new", "increment", "decrement", "end", "disable"
     std::vector<std::pair<uint32_t, uint32_t>> mTextures; // sizes initialised
     std::vector<std::vector<uint8_t>> mTexturePixels;
     int32_t mLive = 0;
+    // What SetPerspective3D and SetView3D write back; nothing when it has no camera.
+    bool mHasCamera = true;
+    float mPerspective[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+    float mView[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
 
     cKitTexture* CreateTexture(void*, uint32_t, uint32_t) override { return nullptr; }
     void ReleaseResources() override {}
@@ -63,10 +70,24 @@ public:
     void SetColorTransform(const cColorTransform& cx) override { mCx = cx; }
     void PushBlendMode(int32_t) override {}
     void PopBlendMode() override {}
-    void SetWorld3D(const float*) override {}
+    void SetWorld3D(const float* matrix) override
+    {
+        if (matrix)
+            mWorld.assign(matrix, matrix + 16);
+        else
+            mWorld.clear();
+    }
     int32_t GetBlendMode() const override { return 0; }
-    void SetPerspective3D(float*) override {}
-    void SetView3D(float*) override {}
+    void SetPerspective3D(float* matrix) override
+    {
+        for (int i = 0; i < 16 && mHasCamera; ++i)
+            matrix[i] = mPerspective[i];
+    }
+    void SetView3D(float* matrix) override
+    {
+        for (int i = 0; i < 16 && mHasCamera; ++i)
+            matrix[i] = mView[i];
+    }
     void SetVertexData(const void* vertices, uint32_t count, eVertexFormat) override
     {
         mVertices = static_cast<const cVertexXY16i*>(vertices);
@@ -88,6 +109,7 @@ public:
         draw.cx = mCx;
         draw.vertices.assign(mVertices, mVertices + mVertexCount);
         draw.indices.assign(mIndices + startIndex, mIndices + startIndex + triangles * 3);
+        draw.world = mWorld;
     }
     void DrawLineStrip(int32_t, uint32_t) override {}
     void LineStyleColor(uint32_t) override {}
@@ -111,6 +133,7 @@ public:
         draw.matrix = matrix;
         draw.cx = mCx;
         draw.bitmaps.assign(bitmaps + start, bitmaps + start + count);
+        draw.world = mWorld;
     }
     void BeginSubmitMask(eMaskMode mode) override
     {
@@ -144,6 +167,7 @@ private:
     cFillTexture mTexture;
     cRenderMatrix mMatrix;
     cColorTransform mCx;
+    std::vector<float> mWorld;
     const cVertexXY16i* mVertices = nullptr;
     uint32_t mVertexCount = 0;
     const uint16_t* mIndices = nullptr;

@@ -588,33 +588,37 @@ void cFlashRendererD3D9::PopBlendMode()
 
 // ---- 3D ----------------------------------------------------------------------------------
 
-void cFlashRendererD3D9::Camera()
+bool cFlashRendererD3D9::Camera()
 {
     Matrix4 view, projection;
     if (!mCamera || !mCamera(view, projection))
-        return;
-    // The game's Z-up axes become the kit's Y-up ones, and Flash units become world units.
+        return false;
+    // The game's Z-up axes become the kit's Y-up ones, and Flash units become world units: the
+    // scale comes before the view (its first three rows), so that a clip's world position, in
+    // Flash units twenty times the world's, reaches the camera's space where the world point
+    // is, the camera's own translation untouched.
     for (int row = 0; row < 4; ++row)
         std::swap(view.m[row * 4 + 1], view.m[row * 4 + 2]);
     for (int i = 0; i < 16; ++i)
-        mView3D[i] = (i % 4) < 3 ? view.m[i] * 0.05f : view.m[i];
+        mView3D[i] = i < 12 ? view.m[i] * 0.05f : view.m[i];
     std::memcpy(mProjection3D, projection.m, sizeof mProjection3D);
     for (int c = 0; c < 4; ++c)
         std::swap(mProjection3D[4 + c], mProjection3D[8 + c]);
+    return true;
 }
 
+// The kit's matrices are written only while there is a camera: without one (no scene drawn)
+// the kit is told so by its matrices left as they were.
 void cFlashRendererD3D9::SetPerspective3D(float* matrix)
 {
-    Camera();
-    if (matrix)
+    if (Camera() && matrix)
         std::memcpy(matrix, mProjection3D, sizeof mProjection3D);
     m3DChanged = true;
 }
 
 void cFlashRendererD3D9::SetView3D(float* matrix)
 {
-    Camera();
-    if (matrix)
+    if (Camera() && matrix)
         std::memcpy(matrix, mView3D, sizeof mView3D);
     m3DChanged = true;
 }

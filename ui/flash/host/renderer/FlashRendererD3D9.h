@@ -206,7 +206,9 @@ private:
     void UploadShadow();
     void SetRenderState(D3DRENDERSTATETYPE state, uint32_t value) { mpDevice->SetRenderState(state, value); }
     void SetProgram(uint32_t layout, bool batched, uint32_t pixel);
-    void Camera();
+    // Takes the camera's view and perspective; false when the source gives none (the last ones
+    // stay).
+    bool Camera();
     // The vertices [first, first + count) of the kit's data in the plain layout: the kit's own
     // bytes when its vertices are already laid out so (the same size), else copied into out.
     // Null when the range is outside the data.

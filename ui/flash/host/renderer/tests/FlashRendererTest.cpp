@@ -791,10 +791,56 @@ TEST_F(FlashRendererTest, PerspectiveAndViewComeFromTheCamera)
         EXPECT_EQ(kit[i], projection[i]) << i;
     EXPECT_TRUE(mRenderer->Is3DChanged());
     mRenderer->SetView3D(kit);
-    // Columns 2 and 3 exchanged in every row, then x, y and z scaled by 0.05.
+    // Columns 2 and 3 exchanged in every row, then a scale of 0.05 on x, y and z before it:
+    // its first three rows scaled, the translation row kept.
     const float view[16] = {1, 3, 2, 4, 5, 7, 6, 8, 9, 11, 10, 12, 13, 15, 14, 16};
     for (int i = 0; i < 16; ++i)
-        EXPECT_FLOAT_EQ(kit[i], (i % 4) < 3 ? view[i] * 0.05f : view[i]) << i;
+        EXPECT_FLOAT_EQ(kit[i], i < 12 ? view[i] * 0.05f : view[i]) << i;
+    // Without a camera the kit's matrices are left as they were.
+    gHaveCamera = false;
+    float untouched[16] = {};
+    mRenderer->SetPerspective3D(untouched);
+    mRenderer->SetView3D(untouched);
+    gHaveCamera = true;
+    for (int i = 0; i < 16; ++i)
+        EXPECT_EQ(untouched[i], 0.0f) << i;
+}
+
+// A clip the game places at a world point (its matrix: scale 0.05, the position times 20) is
+// drawn where the camera sees that point. The camera at (10, 20, 30) looks along +z with
+// w = z (its view a translation by -(10, 20, 30), its perspective x, y and z kept, w from z);
+// the clip at (10, 20, 34) is 4 ahead of it: its origin at the middle of the view, w 4, and
+// a point 1 Flash unit right of it 0.05 x 0.05 = 0.0025 world units right, 0.000625 of clip x
+// at w 4.
+TEST_F(FlashRendererTest, AClipPlacedAtAWorldPointIsDrawnWhereTheCameraSeesIt)
+{
+    gView = Matrix4();
+    gView.m[12] = -10, gView.m[13] = -20, gView.m[14] = -30;
+    gProjection = Matrix4();
+    gProjection.m[11] = 1, gProjection.m[15] = 0;
+    ASSERT_TRUE(Bind());
+    Begin();
+    float perspective[16], view[16];
+    mRenderer->SetPerspective3D(perspective);
+    mRenderer->SetView3D(view);
+    const float world[16] = {0.05f, 0, 0, 0, 0, 0.05f, 0, 0, 0, 0, 0.05f, 0, 200, 400, 680, 1};
+    mRenderer->SetWorld3D(world);
+    mDraws.clear();
+    mRenderer->SetMatrix(cRenderMatrix{});
+    mRenderer->FillStyleColor(0xFFFFFFFF);
+    Quad(0, 0);
+    mRenderer->SetWorld3D(nullptr);
+    mRenderer->EndDisplay();
+    ASSERT_FALSE(mDraws.empty());
+    float origin[4], right[4];
+    Transform(mDraws[0], 0, false, origin);
+    Transform(mDraws[0], 1, false, right);
+    EXPECT_NEAR(origin[3], 4.0f, 1e-4f);
+    EXPECT_NEAR(origin[0] / origin[3], 0.0f, 1e-5f);
+    EXPECT_NEAR(origin[1] / origin[3], 0.0f, 1e-5f);
+    EXPECT_NEAR(right[0] / right[3], 0.000625f, 1e-6f);
+    gView = Matrix4();
+    gProjection = Matrix4();
 }
 
 TEST_F(FlashRendererTest, TexturesMadeOnAnotherThreadStayInTheLists)

@@ -44,7 +44,18 @@ namespace d3d = compat::d3d9;
 constexpr uint32_t kW = 512, kH = 384;
 constexpr const char* kFontFile = "/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf";
 
-inline bool NoCamera(Matrix4&, Matrix4&) { return false; }
+// The camera the fixture's renderer gives the kit: none (a movie the game places in 3D is drawn
+// by its 2D placement) unless a test asks for the game's identity view and perspective
+// (UseIdentityCamera), under which a world point's x and y are those of the clip space.
+inline bool gFixtureCamera = false;
+inline bool FixtureCamera(Matrix4& view, Matrix4& projection)
+{
+    if (!gFixtureCamera)
+        return false;
+    view = Matrix4();
+    projection = Matrix4();
+    return true;
+}
 
 // The game textures of the fixture's images by (instance, group).
 class cFixtureTextures final : public IFlashTextureSource
@@ -84,7 +95,8 @@ protected:
         ASSERT_NE(mDevice, nullptr) << d3d::RendererLine();
         if (std::string(d3d::RendererOf(mDevice)) != "vulkan")
             GTEST_SKIP() << "no Vulkan device";
-        mRenderer = std::make_unique<cFlashRendererD3D9>(NoCamera);
+        gFixtureCamera = false;
+        mRenderer = std::make_unique<cFlashRendererD3D9>(FixtureCamera);
         ASSERT_TRUE(mRenderer->SetDependentVideoMode(mDevice, &mPresent, 0, nullptr));
         const uint8_t switches[7] = {0, 1, 1, 0, 1, 1, 1};
         mRenderer->SetDrawSwitches(switches);
@@ -145,7 +157,10 @@ protected:
         if (mD3D)
             mD3D->Release();
         d3d::ResetConfig();
+        gFixtureCamera = false;
     }
+    // The game's identity camera from the next frame on.
+    static void UseIdentityCamera() { gFixtureCamera = true; }
 
     // One frame of the movies over a dark grey ground, read back, and written to the file in
     // TEST_TMPDIR when that is set (the documentation pictures are made from those frames);
