@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <new>
 
 namespace {
@@ -16,11 +17,40 @@ cMeshBuilder::Matrix34 IdentityRows()
     return {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0};
 }
 
-// out[k] = in[k] + add for k below n (the pointers name different lists).
+// out[k] = in[k] + add for k below n (the pointers name different lists). Runs are a few
+// entries (a fan's corners): four at a time, then the rest one by one, with no set-up.
 inline void CopyAdding(int32_t* __restrict out, const int32_t* __restrict in, size_t n, int32_t add)
 {
-    for (size_t k = 0; k < n; ++k)
-        out[k] = int32_t(uint32_t(in[k]) + uint32_t(add));
+    const uint32_t a = uint32_t(add);
+    size_t k = 0;
+    for (; k + 4 <= n; k += 4) {
+        uint32_t four[4];
+        std::memcpy(four, in + k, sizeof four);
+        for (uint32_t& value : four)
+            value += a;
+        std::memcpy(out + k, four, sizeof four);
+    }
+    switch (n - k) {
+    case 3: out[k + 2] = int32_t(uint32_t(in[k + 2]) + a); [[fallthrough]];
+    case 2: out[k + 1] = int32_t(uint32_t(in[k + 1]) + a); [[fallthrough]];
+    case 1: out[k] = int32_t(uint32_t(in[k]) + a); break;
+    default: break;
+    }
+}
+
+// out[k] = value for k below n, likewise.
+inline void Fill(int32_t* out, size_t n, int32_t value)
+{
+    size_t k = 0;
+    const int32_t four[4] = {value, value, value, value};
+    for (; k + 4 <= n; k += 4)
+        std::memcpy(out + k, four, sizeof four);
+    switch (n - k) {
+    case 3: out[k + 2] = value; [[fallthrough]];
+    case 2: out[k + 1] = value; [[fallthrough]];
+    case 1: out[k] = value; break;
+    default: break;
+    }
 }
 
 // A record's index list of a channel (a bit of the channel masks).
@@ -33,13 +63,13 @@ inline cIndexList& RecordList(cMeshBuilder::Primitive& p, uint32_t channel)
 // every vertex; a list shorter than the positions repeats its last entry.
 inline void AppendRunEntries(cIndexList& list, const cIndexList& run, size_t n, int32_t base)
 {
-    int32_t* __restrict out = list.Extend(n);
+    int32_t* out = list.Extend(n);
     const int32_t* entries = run.data();
     const size_t given = std::min(run.size(), n);
-    CopyAdding(out, entries, given, base);
-    const int32_t last = int32_t(uint32_t(entries[given - 1]) + uint32_t(base));
-    for (size_t k = given; k < n; ++k)
-        out[k] = last;
+    if (given > 1)
+        CopyAdding(out, entries, given, base);
+    if (given < n || given == 1)
+        Fill(out + given - 1, n - given + 1, int32_t(uint32_t(entries[given - 1]) + uint32_t(base)));
 }
 
 } // namespace
@@ -136,12 +166,6 @@ void cMeshBuilder::End()
     mBuilding = 0;
 }
 
-void cMeshBuilder::AddUV(const Vec2& uv, uint32_t set)
-{
-    if (set < 4)
-        mUVs[set].push_back(uv);
-}
-
 void cMeshBuilder::AddColour(float r, float g, float b, float a, uint32_t set)
 {
     if (set >= 2)
@@ -205,13 +229,6 @@ void cMeshBuilder::SelectSubset(uint32_t subsetId)
         }
     mSubsets.push_back({subsetId, mMaterialId});
     mCurrentSubset = int32_t(mSubsets.size() - 1);
-}
-
-void cMeshBuilder::BeginPrimitive(int32_t type)
-{
-    if (mCurrentSubset < 0)
-        SelectSubset(0);
-    mPrimitiveType = type;
 }
 
 void cMeshBuilder::AddUVIndex(int32_t index, uint32_t set)

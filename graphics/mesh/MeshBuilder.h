@@ -110,7 +110,11 @@ public:
 
     void AddPosition(const Vec3& p) { mPositions.push_back(p); }
     void AddNormal(const Vec3& n) { mNormals.push_back(n); }
-    void AddUV(const Vec2& uv, uint32_t set);
+    void AddUV(const Vec2& uv, uint32_t set)
+    {
+        if (set < 4)
+            mUVs[set].push_back(uv);
+    }
     // Components clamped to [0, 1] (NaN as 0), scaled by 255 and rounded half to even.
     void AddColour(float r, float g, float b, float a, uint32_t set);
     void AddPositions(uint32_t n, const Vec3* values);
@@ -126,7 +130,12 @@ public:
     void SetSubsetMaterial(uint32_t subsetId, uint32_t materialId);
     // Makes the subset current, appending it with the current material when new.
     void SelectSubset(uint32_t subsetId);
-    void BeginPrimitive(int32_t type);
+    void BeginPrimitive(int32_t type)
+    {
+        if (mCurrentSubset < 0)
+            SelectSubset(0);
+        mPrimitiveType = type;
+    }
 
     void AddPositionIndex(int32_t index) { AddRunIndex(0, index); }
     void AddNormalIndex(int32_t index) { AddRunIndex(1, index); }
