@@ -103,14 +103,17 @@ bool cMeshBuilder::WeldOneAttributeSet()
             rank[v] = uint32_t(distinct.size());
             distinct.push_back(v);
         }
+    // Every entry up to the largest in use: each is its own number.
+    const bool identity = distinct.size() == size_t(largest) + 1;
     for (Primitive& p : mPrimitives) {
         if (!(p.mFlags & kAttributeChannels))
             continue;
         // The set's index list becomes the attribute list, each entry replaced by its number.
         cIndexList& list = used < 4 ? p.mUVs[size_t(used)] : p.mColours[size_t(used - 4)];
         list.resize(size_t(p.mVertexCount));
-        for (int32_t& entry : list)
-            entry = int32_t(rank[uint32_t(entry)]);
+        if (!identity)
+            for (int32_t& entry : list)
+                entry = int32_t(rank[uint32_t(entry)]);
         p.mAttributes.swap(list);
         for (auto& l : p.mUVs)
             l.clear();
@@ -122,7 +125,13 @@ bool cMeshBuilder::WeldOneAttributeSet()
         const bool uv = s < 4;
         if (uv ? mUVs[s].empty() : mColours[s - 4].empty())
             continue;
-        if (uv) {
+        if (identity && int32_t(s) == used) {
+            // Entry d stays; past the pool's end it is zero.
+            if (uv)
+                mUVs[s].resize(distinct.size());
+            else
+                mColours[s - 4].resize(distinct.size());
+        } else if (uv) {
             std::vector<Vec2>& rebuilt = mWork.mUVs;
             rebuilt.assign(distinct.size(), Vec2{0, 0});
             if (int32_t(s) == used)
