@@ -62,7 +62,6 @@ bool cMeshBuilder::WeldOneAttributeSet()
 {
     int32_t used = -1;
     size_t total = 0;
-    uint32_t largest = 0;
     for (const Primitive& p : mPrimitives) {
         if (!(p.mFlags & kAttributeChannels))
             continue;
@@ -80,31 +79,48 @@ bool cMeshBuilder::WeldOneAttributeSet()
                 return false;
             continue;
         }
-        const cIndexList& list = used < 4 ? p.mUVs[size_t(used)] : p.mColours[size_t(used - 4)];
-        for (size_t k = 0; k < n; ++k)
-            largest = std::max(largest, uint32_t(list[k]));
         total += n;
     }
-    if (used < 0 || total == 0 || !TableCovers(largest, total))
+    if (used < 0 || total == 0)
         return false;
+    // The table spans the set's pool when that is small enough (an entry past it then sends the
+    // weld the general way, to the same result), else the entries up to the largest.
+    const size_t pool = used < 4 ? mUVs[size_t(used)].size() : mColours[size_t(used - 4)].size();
+    size_t span = pool;
+    if (pool == 0 || !TableCovers(uint32_t(pool - 1), total)) {
+        uint32_t largest = 0;
+        for (const Primitive& p : mPrimitives)
+            if (p.mFlags & kAttributeChannels) {
+                const cIndexList& list = used < 4 ? p.mUVs[size_t(used)] : p.mColours[size_t(used - 4)];
+                for (size_t k = 0; k < size_t(std::max(p.mVertexCount, 0)); ++k)
+                    largest = std::max(largest, uint32_t(list[k]));
+            }
+        if (!TableCovers(largest, total))
+            return false;
+        span = size_t(largest) + 1;
+    }
     std::vector<uint32_t>& rank = mWork.mTable;
-    rank.assign(size_t(largest) + 1, 0);
+    rank.assign(span, 0);
     for (const Primitive& p : mPrimitives) {
         if (!(p.mFlags & kAttributeChannels))
             continue;
         const cIndexList& list = used < 4 ? p.mUVs[size_t(used)] : p.mColours[size_t(used - 4)];
-        for (size_t k = 0; k < size_t(p.mVertexCount); ++k)
-            rank[uint32_t(list[k])] = 1;
+        for (size_t k = 0; k < size_t(p.mVertexCount); ++k) {
+            const uint32_t entry = uint32_t(list[k]);
+            if (entry >= span)
+                return false;
+            rank[entry] = 1;
+        }
     }
     std::vector<uint32_t>& distinct = mWork.mDistinct; // the set's entries in use, ascending
     distinct.clear();
-    for (uint32_t v = 0; v <= largest; ++v)
+    for (uint32_t v = 0; v < span; ++v)
         if (rank[v]) {
             rank[v] = uint32_t(distinct.size());
             distinct.push_back(v);
         }
     // Every entry up to the largest in use: each is its own number.
-    const bool identity = distinct.size() == size_t(largest) + 1;
+    const bool identity = distinct.back() + 1 == distinct.size();
     for (Primitive& p : mPrimitives) {
         if (!(p.mFlags & kAttributeChannels))
             continue;
@@ -257,20 +273,28 @@ namespace {
 // with one normal and attribute index only: then the position alone tells the vertices apart and
 // orders them, and byPosition gives each position index its vertex's number. Returns false when it
 // does not hold.
-bool DistinctByPosition(const cMeshBuilder::Primitive& p, size_t n, bool normals, bool attributes,
+bool DistinctByPosition(const cMeshBuilder::Primitive& p, size_t n, size_t pool, bool normals, bool attributes,
                         std::vector<uint32_t>& byPosition, std::vector<uint32_t>& distinct)
 {
     constexpr uint32_t kNone = 0xFFFFFFFFu;
-    uint32_t largest = 0; // a negative index counts as 2^31 or more
     const int32_t* positions = p.mPositions.data();
-    for (size_t v = 0; v < n; ++v)
-        largest = std::max(largest, uint32_t(positions[v]));
-    if (largest > uint32_t(INT32_MAX) || !TableCovers(largest, n))
-        return false;
+    // The table spans the position pool when that is small enough (an index past it then sends
+    // the weld the general way, to the same result), else the indices up to the largest.
+    size_t span = pool;
+    if (pool == 0 || !TableCovers(uint32_t(pool - 1), n)) {
+        uint32_t largest = 0; // a negative index counts as 2^31 or more
+        for (size_t v = 0; v < n; ++v)
+            largest = std::max(largest, uint32_t(positions[v]));
+        if (largest > uint32_t(INT32_MAX) || !TableCovers(largest, n))
+            return false;
+        span = size_t(largest) + 1;
+    }
     std::vector<uint32_t>& first = byPosition;
-    first.assign(size_t(largest) + 1, kNone);
+    first.assign(span, kNone);
     for (uint32_t v = 0; v < n; ++v) {
-        uint32_t& f = first[uint32_t(p.mPositions[v])];
+        if (uint32_t(positions[v]) >= span)
+            return false;
+        uint32_t& f = first[uint32_t(positions[v])];
         if (f == kNone)
             f = v;
         else if ((normals && p.mNormals[f] != p.mNormals[v]) || (attributes && p.mAttributes[f] != p.mAttributes[v]))
@@ -333,7 +357,7 @@ void cMeshBuilder::WeldVertices()
         // Each triangle index within the record becomes its vertex's number.
         int32_t* const triangles = p.mTriangles.data();
         const size_t corners = p.mTriangles.size();
-        if (DistinctByPosition(p, n, normals, attributes, mWork.mTable, distinct)) {
+        if (DistinctByPosition(p, n, mPositions.size(), normals, attributes, mWork.mTable, distinct)) {
             const uint32_t* byPosition = mWork.mTable.data();
             const int32_t* positions = p.mPositions.data();
             for (size_t t = 0; t < corners; ++t)

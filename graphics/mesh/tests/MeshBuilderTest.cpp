@@ -354,6 +354,12 @@ TEST(MeshBuilderTest, WithOneTextureSetEntriesAndVerticesAreNumberedInAscendingO
          {0, 0, 1, 1, 2, 3},
          {0, 4, 1, 5, 2, 3},
          {0, 2, 4, 5, 1, 3}},
+        {"position 4 past the pool's end",
+         {{4, 1}, {1, 2}, {2, 0}, {1, 2}, {4, 1}, {0, 2}},
+         {0.0f, 0.1f, 0.2f},
+         {0, 1, 2, 4},
+         {2, 2, 0, 1},
+         {3, 1, 2, 1, 3, 0}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
