@@ -360,9 +360,16 @@ void cMeshBuilder::WeldVertices()
         if (DistinctByPosition(p, n, mPositions.size(), normals, attributes, mWork.mTable, distinct)) {
             const uint32_t* byPosition = mWork.mTable.data();
             const int32_t* positions = p.mPositions.data();
-            for (size_t t = 0; t < corners; ++t)
-                if (uint32_t(triangles[t]) < n)
-                    triangles[t] = int32_t(byPosition[positions[triangles[t]]]);
+            if (distinct.size() == mWork.mTable.size()) {
+                // Every position of the table in use: each position is its vertex's number.
+                for (size_t t = 0; t < corners; ++t)
+                    if (uint32_t(triangles[t]) < n)
+                        triangles[t] = positions[triangles[t]];
+            } else {
+                for (size_t t = 0; t < corners; ++t)
+                    if (uint32_t(triangles[t]) < n)
+                        triangles[t] = int32_t(byPosition[positions[triangles[t]]]);
+            }
         } else {
             std::vector<uint32_t>& remap = mWork.mRemap;
             WeldRecord(p, n, normals, attributes, mWork.mNumbers, mWork.mTable, distinct, remap);
