@@ -700,26 +700,17 @@ class cBlockHelpers
 public:
     using PieceFunction = void (*)(void* context, int32_t piece);
 
+    // Made on first use and never torn down: idle helpers wait on a condition, and a step still
+    // running as the process ends never meets a destroyed lock.
     static cBlockHelpers& Get()
     {
-        static cBlockHelpers helpers;
-        return helpers;
+        static cBlockHelpers* helpers = new cBlockHelpers;
+        return *helpers;
     }
 
     cBlockHelpers() = default;
     cBlockHelpers(const cBlockHelpers&) = delete;
     cBlockHelpers& operator=(const cBlockHelpers&) = delete;
-
-    ~cBlockHelpers()
-    {
-        {
-            std::lock_guard<std::mutex> lock(mMutex);
-            mStop = true;
-        }
-        mWake.notify_all();
-        for (std::thread& thread : mThreads)
-            thread.join();
-    }
 
     // Runs piece(context, i) for every i below count, here and on up to helpers other threads;
     // returns once every piece is done.
@@ -732,18 +723,19 @@ public:
         batch.mWanted = helpers;
         {
             std::lock_guard<std::mutex> lock(mMutex);
-            while (int32_t(mThreads.size()) < helpers)
+            while (mThreads < helpers)
             {
                 try
                 {
-                    mThreads.emplace_back([this] { Serve(); });
+                    std::thread([this] { Serve(); }).detach();
+                    ++mThreads;
                 }
                 catch (...)
                 {
                     break; // no thread to be had: fewer helpers
                 }
             }
-            if (!mThreads.empty())
+            if (mThreads > 0)
                 mBatches.push_back(&batch);
         }
         mWake.notify_all();
@@ -785,9 +777,7 @@ private:
         std::unique_lock<std::mutex> lock(mMutex);
         for (;;)
         {
-            mWake.wait(lock, [this] { return mStop || !mBatches.empty(); });
-            if (mStop)
-                return;
+            mWake.wait(lock, [this] { return !mBatches.empty(); });
             Batch* batch = mBatches.front();
             if (++batch->mJoined >= batch->mWanted)
                 mBatches.pop_front(); // as many helpers as it asked for
@@ -804,8 +794,7 @@ private:
     std::mutex mMutex;
     std::condition_variable mWake, mFinished;
     std::deque<Batch*> mBatches;
-    std::vector<std::thread> mThreads;
-    bool mStop = false;
+    int32_t mThreads = 0;
 };
 
 std::atomic<int32_t> gCompressionThreads{0};
