@@ -7,9 +7,8 @@
 //   coordinates, fans of four) against two references: writing the welded streams into a
 //   cMeshData directly (which welds nothing), and the fair one, the same welds done with
 //   meshoptimizer (meshopt_generateVertexRemap and its remap functions) from the same vertex
-//   references the builder receives. The row's goal (within 3) is judged against the fair
-//   reference: the builder's job is welding 200,704 vertex references, which the direct
-//   writer skips by writing the 50,625 welded vertices it already knows.
+//   references the builder receives. The builder's job is welding 200,704 vertex references,
+//   which the direct writer skips by writing the 50,625 welded vertices it already knows.
 #include "graphics/mesh/MeshBuilder.h"
 #include "graphics/mesh/TextureAtlas.h"
 
