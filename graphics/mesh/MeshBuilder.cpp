@@ -56,7 +56,10 @@ inline void Fill(int32_t* out, size_t n, int32_t value)
 // A record's index list of a channel (a bit of the channel masks).
 inline cIndexList& RecordList(cMeshBuilder::Primitive& p, uint32_t channel)
 {
-    return channel == 0 ? p.mPositions : channel == 1 ? p.mNormals : channel < 6 ? p.mUVs[channel - 2] : p.mColours[channel - 6];
+    return channel == 0   ? p.mPositions
+           : channel == 1 ? p.mNormals
+           : channel < 6  ? p.mUVs[channel - 2]
+                          : p.mColours[channel - 6];
 }
 
 // n entries of a run's index list plus base: entry k, or its only entry, which then serves
@@ -151,7 +154,8 @@ void cMeshBuilder::Begin()
         mUVBase[s] = int32_t(mUVs[s].size());
     for (size_t s = 0; s < 2; ++s)
         mColourBase[s] = int32_t(mColours[s].size());
-    mChannelBase = {mPositionBase, mNormalBase, mUVBase[0], mUVBase[1], mUVBase[2], mUVBase[3], mColourBase[0], mColourBase[1]};
+    mChannelBase = {mPositionBase, mNormalBase,    mUVBase[0],   mUVBase[1],
+                    mUVBase[2],    mUVBase[3],     mColourBase[0], mColourBase[1]};
     mCurrentSubset = mRangeSubset = mRangePrimitive = -1;
 }
 
