@@ -20,16 +20,9 @@ using Tuple = std::array<uint32_t, 6>; // UV sets 0-3, colour sets 0-1; 0xFFFFFF
 constexpr float kWeightThreshold = 0.0001f;
 constexpr float kDeltaThreshold = 0.00000001f;
 
-template <class T>
-RefCountedArray ArrayOf(const std::vector<T>& values, uint16_t elementSize)
-{
-    RefCountedArray array;
-    if (!values.empty() && array.Allocate(int64_t(values.size()), elementSize))
-        std::memcpy(array.mData, values.data(), values.size() * elementSize);
-    return array;
-}
-
-RefCountedArray ArrayOf(const cIndexList& values, uint16_t elementSize)
+// A copy of a list's elements (a std::vector or an index list).
+template <class TList>
+RefCountedArray ArrayOf(const TList& values, uint16_t elementSize)
 {
     RefCountedArray array;
     if (!values.empty() && array.Allocate(int64_t(values.size()), elementSize))
