@@ -7,9 +7,8 @@
 //   coordinates, fans of four) against two references: writing the welded streams into a
 //   cMeshData directly (which welds nothing), and the fair one, the same welds done with
 //   meshoptimizer (meshopt_generateVertexRemap and its remap functions) from the same vertex
-//   references the builder receives. The row's goal (within 3) is judged against the fair
-//   reference: the builder's job is welding 200,704 vertex references, which the direct
-//   writer skips by writing the 50,625 welded vertices it already knows.
+//   references the builder receives. The builder's job is welding 200,704 vertex references,
+//   which the direct writer skips by writing the 50,625 welded vertices it already knows.
 #include "graphics/mesh/MeshBuilder.h"
 #include "graphics/mesh/TextureAtlas.h"
 
@@ -203,13 +202,54 @@ cMeshData* BuildGrid(cMeshBuilder& builder)
     return builder.GetMesh();
 }
 
+// FNV-1a over bytes, continuing from h.
+uint32_t Fnv(uint32_t h, const void* data, size_t size)
+{
+    const auto* p = static_cast<const uint8_t*>(data);
+    for (size_t i = 0; i < size; ++i)
+        h = (h ^ p[i]) * 16777619u;
+    return h;
+}
+
+uint32_t Fnv(uint32_t h, const RefCountedArray& a)
+{
+    h = Fnv(h, &a.mCount, 4);
+    h = Fnv(h, &a.mItemSize, 2);
+    for (uint32_t i = 0; i < a.mCount; ++i)
+        h = Fnv(h, a.At(i), a.mItemSize);
+    return h;
+}
+
+// A hash of everything a mesh holds (streams, parts, groups): a check that its contents stay
+// the same from one version of the builder to the next.
+uint32_t MeshHash(const cMeshData& mesh)
+{
+    uint32_t h = 2166136261u;
+    for (const RefSlot32& s : mesh.mStreams) {
+        const int32_t head[4] = {s.mUsage, s.mUsageIndex, s.mType, s.mDomain};
+        h = Fnv(Fnv(h, head, sizeof head), s.mData);
+    }
+    for (const MeshPart& part : mesh.mParts) {
+        h = Fnv(Fnv(h, part.mIndices), &part.mVertexCount, 4);
+        for (const MeshStreamRef& ref : part.mStreamRefs)
+            h = Fnv(h, &ref, sizeof ref);
+        for (const RefCountedArray& a : part.mIndexArrays)
+            h = Fnv(h, a);
+    }
+    for (const MeshPrimitiveGroup& g : mesh.mPrimitiveGroups)
+        h = Fnv(h, &g, sizeof g);
+    return h;
+}
+
 // One builder for build after build, as the graphics start-up builds its debug models: the
 // builder's lists keep their room. Each build releases the mesh before (at Begin).
 void BuilderGrid(benchmark::State& state)
 {
     cMeshBuilder* builder = CreateMeshBuilder();
+    cMeshData* mesh = nullptr;
     for (auto _ : state)
-        benchmark::DoNotOptimize(BuildGrid(*builder));
+        benchmark::DoNotOptimize(mesh = BuildGrid(*builder));
+    state.counters["hash"] = mesh ? double(MeshHash(*mesh)) : 0.0;
     builder->Release();
 }
 BENCHMARK(BuilderGrid)->Unit(benchmark::kMillisecond);

@@ -79,6 +79,11 @@ void BM_OurCompression(benchmark::State& state)
         benchmark::DoNotOptimize(out->mPixels.data());
     }
     state.counters["rms"] = RmsError(out->mPixels.data(), kind == kImageDXT1 ? squish::kDxt1 : squish::kDxt5);
+    // FNV-1a of the blocks: a check that they stay the same from one version to the next.
+    uint32_t hash = 2166136261u;
+    for (uint8_t byte : out->mPixels)
+        hash = (hash ^ byte) * 16777619u;
+    state.counters["hash"] = double(hash);
     out->Release();
 }
 

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <new>
 
 namespace {
@@ -16,26 +17,62 @@ cMeshBuilder::Matrix34 IdentityRows()
     return {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0};
 }
 
-[[gnu::noinline]] void Grow(std::vector<int32_t>& list, size_t n)
+// out[k] = in[k] + add for k below n (the pointers name different lists). Runs are a few
+// entries (a fan's corners): four at a time, then the rest one by one, with no set-up.
+inline void CopyAdding(int32_t* __restrict out, const int32_t* __restrict in, size_t n, int32_t add)
 {
-    list.reserve(std::max(list.size() + n, 2 * list.capacity()));
+    const uint32_t a = uint32_t(add);
+    size_t k = 0;
+    for (; k + 4 <= n; k += 4) {
+        uint32_t four[4];
+        std::memcpy(four, in + k, sizeof four);
+        for (uint32_t& value : four)
+            value += a;
+        std::memcpy(out + k, four, sizeof four);
+    }
+    switch (n - k) {
+    case 3: out[k + 2] = int32_t(uint32_t(in[k + 2]) + a); [[fallthrough]];
+    case 2: out[k + 1] = int32_t(uint32_t(in[k + 1]) + a); [[fallthrough]];
+    case 1: out[k] = int32_t(uint32_t(in[k]) + a); break;
+    default: break;
+    }
 }
 
-// Room for n more entries in list, growing it by doubling as push_back would.
-inline void MakeRoom(std::vector<int32_t>& list, size_t n)
+// out[k] = value for k below n, likewise.
+inline void Fill(int32_t* out, size_t n, int32_t value)
 {
-    if (list.capacity() - list.size() < n) [[unlikely]]
-        Grow(list, n);
+    size_t k = 0;
+    const int32_t four[4] = {value, value, value, value};
+    for (; k + 4 <= n; k += 4)
+        std::memcpy(out + k, four, sizeof four);
+    switch (n - k) {
+    case 3: out[k + 2] = value; [[fallthrough]];
+    case 2: out[k + 1] = value; [[fallthrough]];
+    case 1: out[k] = value; break;
+    default: break;
+    }
+}
+
+// A record's index list of a channel (a bit of the channel masks).
+inline cIndexList& RecordList(cMeshBuilder::Primitive& p, uint32_t channel)
+{
+    return channel == 0   ? p.mPositions
+           : channel == 1 ? p.mNormals
+           : channel < 6  ? p.mUVs[channel - 2]
+                          : p.mColours[channel - 6];
 }
 
 // n entries of a run's index list plus base: entry k, or its only entry, which then serves
 // every vertex; a list shorter than the positions repeats its last entry.
-void AppendRunEntries(std::vector<int32_t>& list, const std::vector<int32_t>& run, size_t n, int32_t base)
+inline void AppendRunEntries(cIndexList& list, const cIndexList& run, size_t n, int32_t base)
 {
-    MakeRoom(list, n);
-    const size_t last = run.size() - 1;
-    for (size_t k = 0; k < n; ++k)
-        list.push_back(run[std::min(k, last)] + base);
+    int32_t* out = list.Extend(n);
+    const int32_t* entries = run.data();
+    const size_t given = std::min(run.size(), n);
+    if (given > 1)
+        CopyAdding(out, entries, given, base);
+    if (given < n || given == 1)
+        Fill(out + given - 1, n - given + 1, int32_t(uint32_t(entries[given - 1]) + uint32_t(base)));
 }
 
 } // namespace
@@ -117,6 +154,8 @@ void cMeshBuilder::Begin()
         mUVBase[s] = int32_t(mUVs[s].size());
     for (size_t s = 0; s < 2; ++s)
         mColourBase[s] = int32_t(mColours[s].size());
+    mChannelBase = {mPositionBase, mNormalBase,    mUVBase[0],   mUVBase[1],
+                    mUVBase[2],    mUVBase[3],     mColourBase[0], mColourBase[1]};
     mCurrentSubset = mRangeSubset = mRangePrimitive = -1;
 }
 
@@ -129,12 +168,6 @@ void cMeshBuilder::End()
     MarkDeformFlags();
     GroupRanges();
     mBuilding = 0;
-}
-
-void cMeshBuilder::AddUV(const Vec2& uv, uint32_t set)
-{
-    if (set < 4)
-        mUVs[set].push_back(uv);
 }
 
 void cMeshBuilder::AddColour(float r, float g, float b, float a, uint32_t set)
@@ -202,97 +235,63 @@ void cMeshBuilder::SelectSubset(uint32_t subsetId)
     mCurrentSubset = int32_t(mSubsets.size() - 1);
 }
 
-void cMeshBuilder::BeginPrimitive(int32_t type)
-{
-    if (mCurrentSubset < 0)
-        SelectSubset(0);
-    mPrimitiveType = type;
-}
-
 void cMeshBuilder::AddUVIndex(int32_t index, uint32_t set)
 {
     if (set < 4)
-        mRunUVs[set].push_back(index);
+        AddRunIndex(2 + set, index);
 }
 
 void cMeshBuilder::AddColourIndex(int32_t index, uint32_t set)
 {
     if (set < 2)
-        mRunColours[set].push_back(index);
+        AddRunIndex(6 + set, index);
 }
 
 void cMeshBuilder::AddVertexIndex(uint32_t mask, int32_t index)
 {
-    if (mask & kChannelPosition)
-        AddPositionIndex(index);
-    if (mask & kChannelNormal)
-        AddNormalIndex(index);
-    for (uint32_t s = 0; s < 4; ++s)
-        if (mask & (kChannelUV0 << s))
-            AddUVIndex(index, s);
-    for (uint32_t s = 0; s < 2; ++s)
-        if (mask & (kChannelColour0 << s))
-            AddColourIndex(index, s);
+    for (uint32_t bits = mask & 0xFF; bits; bits &= bits - 1)
+        AddRunIndex(uint32_t(__builtin_ctz(bits)), index);
 }
 
-namespace {
-void AppendOffset(std::vector<int32_t>& list, uint32_t n, const int32_t* indices, int32_t offset)
+void cMeshBuilder::AddRunIndices(uint32_t channel, uint32_t n, const int32_t* indices, int32_t offset)
 {
-    MakeRoom(list, n);
-    for (uint32_t i = 0; i < n; ++i)
-        list.push_back(int32_t(uint32_t(indices[i]) + uint32_t(offset)));
+    if (!n)
+        return;
+    CopyAdding(mRuns[channel].Extend(n), indices, n, offset);
+    mRunMask |= 1u << channel;
 }
-} // namespace
 
 void cMeshBuilder::AddPositionIndices(uint32_t n, const int32_t* indices, int32_t offset)
 {
-    AppendOffset(mRunPositions, n, indices, offset);
+    AddRunIndices(0, n, indices, offset);
 }
 
 void cMeshBuilder::AddNormalIndices(uint32_t n, const int32_t* indices, int32_t offset)
 {
-    AppendOffset(mRunNormals, n, indices, offset);
+    AddRunIndices(1, n, indices, offset);
 }
 
 void cMeshBuilder::AddUVIndices(uint32_t n, const int32_t* indices, uint32_t set, int32_t offset)
 {
     if (set < 4)
-        AppendOffset(mRunUVs[set], n, indices, offset);
+        AddRunIndices(2 + set, n, indices, offset);
 }
 
 void cMeshBuilder::AddColourIndices(uint32_t n, const int32_t* indices, uint32_t set, int32_t offset)
 {
     if (set < 2)
-        AppendOffset(mRunColours[set], n, indices, offset);
+        AddRunIndices(6 + set, n, indices, offset);
 }
 
 void cMeshBuilder::AddVertexIndices(uint32_t mask, uint32_t n, const int32_t* indices, int32_t offset)
 {
-    if (mask & kChannelPosition)
-        AddPositionIndices(n, indices, offset);
-    if (mask & kChannelNormal)
-        AddNormalIndices(n, indices, offset);
-    for (uint32_t s = 0; s < 4; ++s)
-        if (mask & (kChannelUV0 << s))
-            AddUVIndices(n, indices, s, offset);
-    for (uint32_t s = 0; s < 2; ++s)
-        if (mask & (kChannelColour0 << s))
-            AddColourIndices(n, indices, s, offset);
+    for (uint32_t bits = mask & 0xFF; bits; bits &= bits - 1)
+        AddRunIndices(uint32_t(__builtin_ctz(bits)), n, indices, offset);
 }
 
 cMeshBuilder::RunResult cMeshBuilder::EndPrimitive()
 {
-    uint32_t mask = 0;
-    if (!mRunPositions.empty())
-        mask |= kChannelPosition;
-    if (!mRunNormals.empty())
-        mask |= kChannelNormal;
-    for (uint32_t s = 0; s < 4; ++s)
-        if (!mRunUVs[s].empty())
-            mask |= kChannelUV0 << s;
-    for (uint32_t s = 0; s < 2; ++s)
-        if (!mRunColours[s].empty())
-            mask |= kChannelColour0 << s;
+    const uint32_t mask = mRunMask;
 
     int32_t record = -1;
     for (size_t i = size_t(std::max(mPrimitiveBase, 0)); i < mPrimitives.size(); ++i)
@@ -313,19 +312,13 @@ cMeshBuilder::RunResult cMeshBuilder::EndPrimitive()
     Primitive& p = mPrimitives[size_t(record)];
 
     const int32_t first = int32_t(p.mPositions.size());
-    const size_t n = mRunPositions.size();
+    const size_t n = mRuns[0].size();
     if (n) {
-        MakeRoom(p.mPositions, n);
-        for (size_t k = 0; k < n; ++k)
-            p.mPositions.push_back(mRunPositions[k] + mPositionBase);
-        if (mask & kChannelNormal)
-            AppendRunEntries(p.mNormals, mRunNormals, n, mNormalBase);
-        for (size_t s = 0; s < 4; ++s)
-            if (mask & (kChannelUV0 << s))
-                AppendRunEntries(p.mUVs[s], mRunUVs[s], n, mUVBase[s]);
-        for (size_t s = 0; s < 2; ++s)
-            if (mask & (kChannelColour0 << s))
-                AppendRunEntries(p.mColours[s], mRunColours[s], n, mColourBase[s]);
+        CopyAdding(p.mPositions.Extend(n), mRuns[0].data(), n, mChannelBase[0]);
+        for (uint32_t bits = mask & ~kChannelPosition; bits; bits &= bits - 1) {
+            const uint32_t channel = uint32_t(__builtin_ctz(bits));
+            AppendRunEntries(RecordList(p, channel), mRuns[channel], n, mChannelBase[channel]);
+        }
     }
     p.mVertexCount = int32_t(p.mPositions.size());
 
@@ -340,25 +333,23 @@ cMeshBuilder::RunResult cMeshBuilder::EndPrimitive()
     }
 
     if (mPrimitiveType == kTriangleFan) {
-        if (n > 2)
-            MakeRoom(p.mTriangles, 3 * (n - 2));
-        for (int32_t j = 2; j < int32_t(n); ++j) {
-            p.mTriangles.push_back(first);
-            p.mTriangles.push_back(first + j - 1);
-            p.mTriangles.push_back(first + j);
+        if (n > 2) {
+            int32_t* out = p.mTriangles.Extend(3 * (n - 2));
+            for (int32_t j = 2; j < int32_t(n); ++j, out += 3) {
+                out[0] = first;
+                out[1] = first + j - 1;
+                out[2] = first + j;
+            }
         }
     } else {
-        MakeRoom(p.mTriangles, n);
+        int32_t* out = p.mTriangles.Extend(n);
         for (int32_t j = 0; j < int32_t(n); ++j)
-            p.mTriangles.push_back(first + j);
+            out[j] = first + j;
     }
 
-    mRunPositions.clear();
-    mRunNormals.clear();
-    for (auto& list : mRunUVs)
-        list.clear();
-    for (auto& list : mRunColours)
-        list.clear();
+    for (uint32_t bits = mask; bits; bits &= bits - 1)
+        mRuns[uint32_t(__builtin_ctz(bits))].clear();
+    mRunMask = 0;
     mRangeSubset = mCurrentSubset;
     mRangePrimitive = record;
     mPrimitiveType = 0;

@@ -24,6 +24,8 @@
 // lists (a cleared record waits to be the next build's record) and the finishing's work
 // lists, so that a build like the one before grows nothing.
 
+#include "graphics/mesh/IndexList.h"
+
 #include <array>
 #include <cstdint>
 #include <vector>
@@ -58,11 +60,11 @@ public:
     {
         uint32_t mFlags = 0;
         int32_t mVertexCount = 0;
-        std::vector<int32_t> mPositions, mNormals;
-        std::array<std::vector<int32_t>, 4> mUVs;
-        std::array<std::vector<int32_t>, 2> mColours;
-        std::vector<int32_t> mAttributes;
-        std::vector<int32_t> mTriangles;
+        cIndexList mPositions, mNormals;
+        std::array<cIndexList, 4> mUVs;
+        std::array<cIndexList, 2> mColours;
+        cIndexList mAttributes;
+        cIndexList mTriangles;
     };
     struct Range
     {
@@ -108,7 +110,11 @@ public:
 
     void AddPosition(const Vec3& p) { mPositions.push_back(p); }
     void AddNormal(const Vec3& n) { mNormals.push_back(n); }
-    void AddUV(const Vec2& uv, uint32_t set);
+    void AddUV(const Vec2& uv, uint32_t set)
+    {
+        if (set < 4)
+            mUVs[set].push_back(uv);
+    }
     // Components clamped to [0, 1] (NaN as 0), scaled by 255 and rounded half to even.
     void AddColour(float r, float g, float b, float a, uint32_t set);
     void AddPositions(uint32_t n, const Vec3* values);
@@ -124,10 +130,15 @@ public:
     void SetSubsetMaterial(uint32_t subsetId, uint32_t materialId);
     // Makes the subset current, appending it with the current material when new.
     void SelectSubset(uint32_t subsetId);
-    void BeginPrimitive(int32_t type);
+    void BeginPrimitive(int32_t type)
+    {
+        if (mCurrentSubset < 0)
+            SelectSubset(0);
+        mPrimitiveType = type;
+    }
 
-    void AddPositionIndex(int32_t index) { mRunPositions.push_back(index); }
-    void AddNormalIndex(int32_t index) { mRunNormals.push_back(index); }
+    void AddPositionIndex(int32_t index) { AddRunIndex(0, index); }
+    void AddNormalIndex(int32_t index) { AddRunIndex(1, index); }
     void AddUVIndex(int32_t index, uint32_t set);
     void AddColourIndex(int32_t index, uint32_t set);
     void AddVertexIndex(uint32_t mask, int32_t index);
@@ -175,6 +186,12 @@ public:
 private:
     ~cMeshBuilder();
 
+    void AddRunIndex(uint32_t channel, int32_t index)
+    {
+        mRuns[channel].push_back(index);
+        mRunMask |= 1u << channel;
+    }
+    void AddRunIndices(uint32_t channel, uint32_t n, const int32_t* indices, int32_t offset);
     void Clear();
     void Build();
     void WeldAttributes();
@@ -206,15 +223,17 @@ private:
     int32_t mPositionBase = 0, mNormalBase = 0;
     std::array<int32_t, 4> mUVBase{};
     std::array<int32_t, 2> mColourBase{};
-    std::vector<int32_t> mRunPositions, mRunNormals;
-    std::array<std::vector<int32_t>, 4> mRunUVs;
-    std::array<std::vector<int32_t>, 2> mRunColours;
+    // The open run's index lists by channel (the mask's bits: positions, normals, texture sets
+    // 0-3, colour sets 0-1), the channels with entries, and each channel's pool base.
+    std::array<cIndexList, 8> mRuns;
+    uint32_t mRunMask = 0;
+    std::array<int32_t, 8> mChannelBase{};
     std::vector<Primitive> mSpareRecords; // cleared, their lists keeping their room
     // The finishing's work lists (their contents matter only within one step).
     struct Work
     {
         std::vector<uint32_t> mTable, mDistinct, mRemap, mNumbers;
-        std::vector<int32_t> mIndices;
+        cIndexList mIndices;
         std::vector<Vec2> mUVs;
         std::vector<uint32_t> mColours;
         std::vector<std::array<uint32_t, 6>> mTuples, mDistinctTuples;

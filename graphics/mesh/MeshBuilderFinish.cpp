@@ -8,6 +8,7 @@
 #include "app/kernel/render/MeshData.h"
 
 #include <algorithm>
+#include <climits>
 #include <cstring>
 #include <numeric>
 #include <utility>
@@ -19,8 +20,9 @@ using Tuple = std::array<uint32_t, 6>; // UV sets 0-3, colour sets 0-1; 0xFFFFFF
 constexpr float kWeightThreshold = 0.0001f;
 constexpr float kDeltaThreshold = 0.00000001f;
 
-template <class T>
-RefCountedArray ArrayOf(const std::vector<T>& values, uint16_t elementSize)
+// A copy of a list's elements (a std::vector or an index list).
+template <class TList>
+RefCountedArray ArrayOf(const TList& values, uint16_t elementSize)
 {
     RefCountedArray array;
     if (!values.empty() && array.Allocate(int64_t(values.size()), elementSize))
@@ -53,13 +55,12 @@ bool cMeshBuilder::WeldOneAttributeSet()
 {
     int32_t used = -1;
     size_t total = 0;
-    uint32_t largest = 0;
     for (const Primitive& p : mPrimitives) {
         if (!(p.mFlags & kAttributeChannels))
             continue;
         const size_t n = size_t(std::max(p.mVertexCount, 0));
         for (int32_t c = 0; c < 6; ++c) {
-            const std::vector<int32_t>& list = c < 4 ? p.mUVs[size_t(c)] : p.mColours[size_t(c - 4)];
+            const cIndexList& list = c < 4 ? p.mUVs[size_t(c)] : p.mColours[size_t(c - 4)];
             if (list.empty())
                 continue;
             if ((used >= 0 && used != c) || list.size() < n)
@@ -71,47 +72,92 @@ bool cMeshBuilder::WeldOneAttributeSet()
                 return false;
             continue;
         }
-        const std::vector<int32_t>& list = used < 4 ? p.mUVs[size_t(used)] : p.mColours[size_t(used - 4)];
-        for (size_t k = 0; k < n; ++k)
-            largest = std::max(largest, uint32_t(list[k]));
         total += n;
     }
-    if (used < 0 || total == 0 || !TableCovers(largest, total))
+    if (used < 0 || total == 0)
         return false;
+    // The table spans the set's pool when that is small enough (an entry past it then sends the
+    // weld the general way, to the same result), else the entries up to the largest.
+    const size_t pool = used < 4 ? mUVs[size_t(used)].size() : mColours[size_t(used - 4)].size();
+    size_t span = pool;
+    if (pool == 0 || !TableCovers(uint32_t(pool - 1), total)) {
+        uint32_t largest = 0;
+        for (const Primitive& p : mPrimitives)
+            if (p.mFlags & kAttributeChannels) {
+                const cIndexList& list = used < 4 ? p.mUVs[size_t(used)] : p.mColours[size_t(used - 4)];
+                for (size_t k = 0; k < size_t(std::max(p.mVertexCount, 0)); ++k)
+                    largest = std::max(largest, uint32_t(list[k]));
+            }
+        if (!TableCovers(largest, total))
+            return false;
+        span = size_t(largest) + 1;
+    }
     std::vector<uint32_t>& rank = mWork.mTable;
-    rank.assign(size_t(largest) + 1, 0);
+    rank.assign(span, 0);
     for (const Primitive& p : mPrimitives) {
         if (!(p.mFlags & kAttributeChannels))
             continue;
-        const std::vector<int32_t>& list = used < 4 ? p.mUVs[size_t(used)] : p.mColours[size_t(used - 4)];
-        for (size_t k = 0; k < size_t(p.mVertexCount); ++k)
-            rank[uint32_t(list[k])] = 1;
+        const cIndexList& list = used < 4 ? p.mUVs[size_t(used)] : p.mColours[size_t(used - 4)];
+        for (size_t k = 0; k < size_t(p.mVertexCount); ++k) {
+            const uint32_t entry = uint32_t(list[k]);
+            if (entry >= span)
+                return false;
+            rank[entry] = 1;
+        }
     }
-    std::vector<Tuple>& distinct = mWork.mDistinctTuples;
+    std::vector<uint32_t>& distinct = mWork.mDistinct; // the set's entries in use, ascending
     distinct.clear();
-    for (uint32_t v = 0; v <= largest; ++v)
+    for (uint32_t v = 0; v < span; ++v)
         if (rank[v]) {
             rank[v] = uint32_t(distinct.size());
-            Tuple t;
-            t.fill(0xFFFFFFFFu);
-            t[size_t(used)] = v;
-            distinct.push_back(t);
+            distinct.push_back(v);
         }
+    // Every entry up to the largest in use: each is its own number.
+    const bool identity = distinct.back() + 1 == distinct.size();
     for (Primitive& p : mPrimitives) {
         if (!(p.mFlags & kAttributeChannels))
             continue;
         // The set's index list becomes the attribute list, each entry replaced by its number.
-        std::vector<int32_t>& list = used < 4 ? p.mUVs[size_t(used)] : p.mColours[size_t(used - 4)];
+        cIndexList& list = used < 4 ? p.mUVs[size_t(used)] : p.mColours[size_t(used - 4)];
         list.resize(size_t(p.mVertexCount));
-        for (int32_t& entry : list)
-            entry = int32_t(rank[uint32_t(entry)]);
+        if (!identity)
+            for (int32_t& entry : list)
+                entry = int32_t(rank[uint32_t(entry)]);
         p.mAttributes.swap(list);
         for (auto& l : p.mUVs)
             l.clear();
         for (auto& l : p.mColours)
             l.clear();
     }
-    RebuildAttributeSets(distinct);
+    // The set's pool keeps the entries in use; every other pool holds zeros for each.
+    for (size_t s = 0; s < 6; ++s) {
+        const bool uv = s < 4;
+        if (uv ? mUVs[s].empty() : mColours[s - 4].empty())
+            continue;
+        if (identity && int32_t(s) == used) {
+            // Entry d stays; past the pool's end it is zero.
+            if (uv)
+                mUVs[s].resize(distinct.size());
+            else
+                mColours[s - 4].resize(distinct.size());
+        } else if (uv) {
+            std::vector<Vec2>& rebuilt = mWork.mUVs;
+            rebuilt.assign(distinct.size(), Vec2{0, 0});
+            if (int32_t(s) == used)
+                for (size_t d = 0; d < distinct.size(); ++d)
+                    if (distinct[d] < mUVs[s].size())
+                        rebuilt[d] = mUVs[s][distinct[d]];
+            mUVs[s].assign(rebuilt.begin(), rebuilt.end());
+        } else {
+            std::vector<uint32_t>& rebuilt = mWork.mColours;
+            rebuilt.assign(distinct.size(), 0u);
+            if (int32_t(s) == used)
+                for (size_t d = 0; d < distinct.size(); ++d)
+                    if (distinct[d] < mColours[s - 4].size())
+                        rebuilt[d] = mColours[s - 4][distinct[d]];
+            mColours[s - 4].assign(rebuilt.begin(), rebuilt.end());
+        }
+    }
     return true;
 }
 
@@ -218,22 +264,30 @@ namespace {
 // The distinct vertices of a record (each the first of its kind, in ascending order of position,
 // normal and attribute index) when each position index, within a range a table can cover, comes
 // with one normal and attribute index only: then the position alone tells the vertices apart and
-// orders them. Returns false when it does not hold.
-bool DistinctByPosition(const cMeshBuilder::Primitive& p, size_t n, bool normals, bool attributes,
-                        std::vector<uint32_t>& first, std::vector<uint32_t>& distinct, std::vector<uint32_t>& remap)
+// orders them, and byPosition gives each position index its vertex's number. Returns false when it
+// does not hold.
+bool DistinctByPosition(const cMeshBuilder::Primitive& p, size_t n, size_t pool, bool normals, bool attributes,
+                        std::vector<uint32_t>& byPosition, std::vector<uint32_t>& distinct)
 {
     constexpr uint32_t kNone = 0xFFFFFFFFu;
-    uint32_t largest = 0;
-    for (size_t v = 0; v < n; ++v) {
-        if (p.mPositions[v] < 0)
+    const int32_t* positions = p.mPositions.data();
+    // The table spans the position pool when that is small enough (an index past it then sends
+    // the weld the general way, to the same result), else the indices up to the largest.
+    size_t span = pool;
+    if (pool == 0 || !TableCovers(uint32_t(pool - 1), n)) {
+        uint32_t largest = 0; // a negative index counts as 2^31 or more
+        for (size_t v = 0; v < n; ++v)
+            largest = std::max(largest, uint32_t(positions[v]));
+        if (largest > uint32_t(INT32_MAX) || !TableCovers(largest, n))
             return false;
-        largest = std::max(largest, uint32_t(p.mPositions[v]));
+        span = size_t(largest) + 1;
     }
-    if (!TableCovers(largest, n))
-        return false;
-    first.assign(size_t(largest) + 1, kNone);
+    std::vector<uint32_t>& first = byPosition;
+    first.assign(span, kNone);
     for (uint32_t v = 0; v < n; ++v) {
-        uint32_t& f = first[uint32_t(p.mPositions[v])];
+        if (uint32_t(positions[v]) >= span)
+            return false;
+        uint32_t& f = first[uint32_t(positions[v])];
         if (f == kNone)
             f = v;
         else if ((normals && p.mNormals[f] != p.mNormals[v]) || (attributes && p.mAttributes[f] != p.mAttributes[v]))
@@ -245,9 +299,6 @@ bool DistinctByPosition(const cMeshBuilder::Primitive& p, size_t n, bool normals
             distinct.push_back(f);
             f = uint32_t(distinct.size() - 1);
         }
-    remap.resize(n);
-    for (size_t v = 0; v < n; ++v)
-        remap[v] = first[uint32_t(p.mPositions[v])];
     return true;
 }
 
@@ -296,20 +347,39 @@ void cMeshBuilder::WeldVertices()
         const bool normals = p.mNormals.size() >= n && !p.mNormals.empty();
         const bool attributes = p.mAttributes.size() >= n && !p.mAttributes.empty();
         std::vector<uint32_t>& distinct = mWork.mDistinct;
-        std::vector<uint32_t>& remap = mWork.mRemap;
-        if (!DistinctByPosition(p, n, normals, attributes, mWork.mTable, distinct, remap))
+        // Each triangle index within the record becomes its vertex's number.
+        int32_t* const triangles = p.mTriangles.data();
+        const size_t corners = p.mTriangles.size();
+        if (DistinctByPosition(p, n, mPositions.size(), normals, attributes, mWork.mTable, distinct)) {
+            const uint32_t* byPosition = mWork.mTable.data();
+            const int32_t* positions = p.mPositions.data();
+            if (distinct.size() == mWork.mTable.size()) {
+                // Every position of the table in use: each position is its vertex's number.
+                for (size_t t = 0; t < corners; ++t)
+                    if (uint32_t(triangles[t]) < n)
+                        triangles[t] = positions[triangles[t]];
+            } else {
+                for (size_t t = 0; t < corners; ++t)
+                    if (uint32_t(triangles[t]) < n)
+                        triangles[t] = int32_t(byPosition[positions[triangles[t]]]);
+            }
+        } else {
+            std::vector<uint32_t>& remap = mWork.mRemap;
             WeldRecord(p, n, normals, attributes, mWork.mNumbers, mWork.mTable, distinct, remap);
-        for (int32_t& index : p.mTriangles)
-            if (index >= 0 && size_t(index) < n)
-                index = int32_t(remap[size_t(index)]);
-        std::vector<int32_t>& out = mWork.mIndices;
-        auto compact = [&distinct, &out](std::vector<int32_t>& list) {
+            const uint32_t* number = remap.data();
+            for (size_t t = 0; t < corners; ++t)
+                if (uint32_t(triangles[t]) < n)
+                    triangles[t] = int32_t(number[triangles[t]]);
+        }
+        cIndexList& out = mWork.mIndices;
+        auto compact = [&distinct, &out](cIndexList& list) {
             if (list.empty())
                 return;
-            out.resize(distinct.size());
+            out.clear();
+            int32_t* kept = out.Extend(distinct.size());
             for (size_t d = 0; d < distinct.size(); ++d)
-                out[d] = list[distinct[d]];
-            list.assign(out.begin(), out.end());
+                kept[d] = list[distinct[d]];
+            list.swap(out);
         };
         compact(p.mPositions);
         if (normals)
@@ -396,12 +466,12 @@ void cMeshBuilder::GroupRanges()
                 at = at >= 0 && first == at ? end : -1;
         if (at == size)
             continue;
-        std::vector<int32_t>& list = mWork.mIndices;
+        cIndexList& list = mWork.mIndices;
         list.clear();
         list.reserve(size_t(length));
         for (const auto& [first, end] : pieces)
-            list.insert(list.end(), p.mTriangles.begin() + first, p.mTriangles.begin() + end);
-        p.mTriangles.assign(list.begin(), list.end());
+            std::copy(p.mTriangles.begin() + first, p.mTriangles.begin() + end, list.Extend(size_t(end - first)));
+        p.mTriangles.swap(list);
     }
     mRanges = std::move(out);
 }

@@ -7,9 +7,17 @@
 #include "graphics/core/textures/ImageLevel.h"
 #include "graphics/core/textures/SteppedImageWork.h"
 
+#include <pthread.h>
+
 #include <algorithm>
+#include <atomic>
 #include <climits>
+#include <condition_variable>
 #include <cstring>
+#include <deque>
+#include <mutex>
+#include <thread>
+#include <vector>
 
 namespace OV::Graphics {
 namespace {
@@ -684,6 +692,123 @@ void EncodeBlock(const Block& block, uint8_t* out, uint32_t flags, int32_t quali
     }
 }
 
+// Threads that share out the blocks of a step, kept for the process. A step's blocks are cut
+// into pieces that the stepping thread and the helpers take one after another; a block's bytes
+// depend on its own pixels alone, so the result is the same whatever the number of threads.
+class cBlockHelpers
+{
+public:
+    using PieceFunction = void (*)(void* context, int32_t piece);
+
+    // Made on first use and never torn down: idle helpers wait on a condition, and a step still
+    // running as the process ends never meets a destroyed lock.
+    static cBlockHelpers& Get()
+    {
+        static cBlockHelpers* helpers = new cBlockHelpers;
+        return *helpers;
+    }
+
+    cBlockHelpers() = default;
+    cBlockHelpers(const cBlockHelpers&) = delete;
+    cBlockHelpers& operator=(const cBlockHelpers&) = delete;
+
+    // Runs piece(context, i) for every i below count, here and on up to helpers other threads;
+    // returns once every piece is done.
+    void Share(int32_t count, int32_t helpers, PieceFunction piece, void* context)
+    {
+        Batch batch;
+        batch.mPiece = piece;
+        batch.mContext = context;
+        batch.mCount = count;
+        batch.mWanted = helpers;
+        {
+            std::lock_guard<std::mutex> lock(mMutex);
+            while (mThreads < helpers)
+            {
+                try
+                {
+                    std::thread([this] { Serve(); }).detach();
+                    ++mThreads;
+                }
+                catch (...)
+                {
+                    break; // no thread to be had: fewer helpers
+                }
+            }
+            if (mThreads > 0)
+                mBatches.push_back(&batch);
+        }
+        mWake.notify_all();
+        const int32_t done = RunPieces(batch);
+        std::unique_lock<std::mutex> lock(mMutex);
+        for (auto at = mBatches.begin(); at != mBatches.end(); ++at)
+            if (*at == &batch)
+            {
+                mBatches.erase(at);
+                break;
+            }
+        batch.mDone += done;
+        mFinished.wait(lock, [&batch] { return batch.mDone == batch.mCount && batch.mJoined == 0; });
+    }
+
+private:
+    struct Batch
+    {
+        PieceFunction mPiece = nullptr;
+        void* mContext = nullptr;
+        int32_t mCount = 0;
+        int32_t mWanted = 0;
+        std::atomic<int32_t> mNext{0};
+        int32_t mDone = 0;   // under the mutex
+        int32_t mJoined = 0; // helpers at work on it, under the mutex
+    };
+
+    static int32_t RunPieces(Batch& batch)
+    {
+        int32_t done = 0;
+        for (int32_t i = batch.mNext.fetch_add(1); i < batch.mCount; i = batch.mNext.fetch_add(1), ++done)
+            batch.mPiece(batch.mContext, i);
+        return done;
+    }
+
+    void Serve()
+    {
+        pthread_setname_np(pthread_self(), "DXT blocks");
+        std::unique_lock<std::mutex> lock(mMutex);
+        for (;;)
+        {
+            mWake.wait(lock, [this] { return !mBatches.empty(); });
+            Batch* batch = mBatches.front();
+            if (++batch->mJoined >= batch->mWanted)
+                mBatches.pop_front(); // as many helpers as it asked for
+            lock.unlock();
+            const int32_t done = RunPieces(*batch);
+            lock.lock();
+            batch->mDone += done;
+            --batch->mJoined;
+            if (batch->mDone == batch->mCount && batch->mJoined == 0)
+                mFinished.notify_all();
+        }
+    }
+
+    std::mutex mMutex;
+    std::condition_variable mWake, mFinished;
+    std::deque<Batch*> mBatches;
+    int32_t mThreads = 0;
+};
+
+std::atomic<int32_t> gCompressionThreads{0};
+
+// The threads a step's blocks are shared among: as set, else the processor's cores up to 8.
+int32_t CompressionThreads()
+{
+    const int32_t set = gCompressionThreads.load(std::memory_order_relaxed);
+    if (set > 0)
+        return set;
+    static const int32_t cores = int32_t(std::clamp(std::thread::hardware_concurrency(), 1u, 8u));
+    return cores;
+}
+
 // The work of one compression.
 struct CompressionWork final : cSteppedImageWork
 {
@@ -697,6 +822,10 @@ struct CompressionWork final : cSteppedImageWork
     int32_t mBlockSize = 8;
     bool mEdgeAveraging = false;
     int32_t mNextRow = 0;
+    // The step's rows in pieces of a block row: its first pixel row and pieces a row.
+    int32_t mStepRow = 0;
+    int32_t mPiecesPerRow = 1;
+    int32_t mPieceBlocks = 1;
 
     ~CompressionWork() override
     {
@@ -728,32 +857,56 @@ struct CompressionWork final : cSteppedImageWork
         CompressBlocks(out, pixels, 16, 1, mFlags, mQuality);
     }
 
-    // Encodes the block row at pixel row y; returns the rows done.
-    int32_t EncodeRow(int32_t y)
+    // Encodes blocks first to end of the block row at pixel row y.
+    void EncodeBlocks(int32_t y, int32_t first, int32_t end)
     {
         const int32_t w = mSource->mWidth, h = mSource->mHeight;
         const int32_t whole = w / 4, perRow = (w + 3) / 4;
         uint8_t* out = mDestination->mPixels.data() + size_t(y / 4) * perRow * mBlockSize;
-        if (y + 3 < h)
-            CompressBlocks(out, mSource->mPixels.data() + size_t(y) * w * 4, w * 4, whole, mFlags, mQuality);
-        else
-            for (int32_t b = 0; b < whole; ++b)
-                GatherAndEncode(b * 4, y, out + size_t(b) * mBlockSize);
-        if (whole < perRow)
-            GatherAndEncode(whole * 4, y, out + size_t(whole) * mBlockSize);
-        return std::min(4, h - y);
+        int32_t b = first;
+        if (y + 3 < h && b < whole)
+        {
+            const int32_t n = std::min(end, whole) - b;
+            CompressBlocks(out + size_t(b) * mBlockSize, mSource->mPixels.data() + (size_t(y) * w + size_t(b) * 4) * 4,
+                           w * 4, n, mFlags, mQuality);
+            b += n;
+        }
+        for (; b < end; ++b)
+            GatherAndEncode(b * 4, y, out + size_t(b) * mBlockSize);
+    }
+
+    static void EncodePiece(void* context, int32_t piece)
+    {
+        auto* work = static_cast<CompressionWork*>(context);
+        const int32_t perRow = (work->mSource->mWidth + 3) / 4;
+        const int32_t first = piece % work->mPiecesPerRow * work->mPieceBlocks;
+        work->EncodeBlocks(work->mStepRow + piece / work->mPiecesPerRow * 4, first,
+                           std::min(first + work->mPieceBlocks, perRow));
     }
 
     // One step; true when the last row is done.
     bool Step() override
     {
         const int32_t h = mSource->mHeight, perRowCount = mSource->mWidth / 4;
+        const int32_t perRow = (mSource->mWidth + 3) / 4;
+        mStepRow = mNextRow;
         int32_t counted = 0;
         do
         {
-            mNextRow += EncodeRow(mNextRow);
+            mNextRow += std::min(4, h - mNextRow);
             counted += perRowCount;
         } while (counted < mBlocksPerStep && mNextRow < h);
+        const int32_t rows = (mNextRow - mStepRow + 3) / 4;
+        // Pieces of about a tenth of a millisecond's work, fewer when fast.
+        const int32_t threads = CompressionThreads();
+        mPieceBlocks = threads > 1 ? (mQuality < 10 ? 256 : 32) : perRow;
+        mPiecesPerRow = (perRow + mPieceBlocks - 1) / mPieceBlocks;
+        const int32_t pieces = rows * mPiecesPerRow;
+        if (pieces > 1 && threads > 1)
+            cBlockHelpers::Get().Share(pieces, std::min(threads, pieces) - 1, &EncodePiece, this);
+        else
+            for (int32_t piece = 0; piece < pieces; ++piece)
+                EncodePiece(this, piece);
         return mNextRow >= h;
     }
 
@@ -773,6 +926,11 @@ void CompressBlocks(uint8_t* destination, const uint8_t* source, int32_t pitch, 
         LoadBlock(block, source + size_t(b) * 16, pitch);
         EncodeBlock(block, destination + size_t(b) * blockSize, flags, quality, lanes);
     }
+}
+
+void SetCompressionThreads(int32_t count)
+{
+    gCompressionThreads.store(std::max(count, 0), std::memory_order_relaxed);
 }
 
 bool CompressImage(cImageLevel* source, cImageLevel** destination, int32_t kind, int32_t quality, bool edgeAveraging,

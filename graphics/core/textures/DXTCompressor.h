@@ -8,7 +8,9 @@
 // Images of any size are cut into 4 x 4 blocks in row order; blocks past the right or bottom
 // edge repeat the last column or row.
 // Work runs as a job in steps of block rows (blocks per step: App property 0x30096F1B, else
-// 1,536 below quality 10 and 256 otherwise; at least one block row per step).
+// 1,536 below quality 10 and 256 otherwise; at least one block row per step). The blocks of a
+// step are shared among threads (the stepping thread and helpers kept for the process); the
+// blocks are the same whatever their number.
 
 #include <cstdint>
 
@@ -33,6 +35,10 @@ inline constexpr uint32_t kPropDXTBlocksPerStep = 0x30096F1B;
 // 8 bytes per block for flags 0, 16 otherwise.
 void CompressBlocks(uint8_t* destination, const uint8_t* source, int32_t pitch, int32_t blockCount, uint32_t flags,
                     int32_t quality);
+
+// The threads a compression step's blocks are shared among; 1 keeps them on the stepping
+// thread, 0 (the default) takes the processor's cores up to 8.
+void SetCompressionThreads(int32_t count);
 
 // Compresses a kind-2 level into a new level of kind 4, 5 or 6, handed out with a reference in
 // *destination. With a message id the job is queued and true returned at once; the message is

@@ -320,7 +320,8 @@ TEST(MeshBuilderTest, ABuilderUsedAgainStartsEachBuildFromNothing)
 TEST(MeshBuilderTest, WithOneTextureSetEntriesAndVerticesAreNumberedInAscendingOrder)
 {
     // Two list runs of (position, UV) pairs over one normal; in the second case position 1
-    // comes with two UV entries and so makes two vertices. Worked by hand.
+    // comes with two UV entries and so makes two vertices, in the last position 0. Worked by
+    // hand.
     struct Case
     {
         const char* what;
@@ -341,6 +342,30 @@ TEST(MeshBuilderTest, WithOneTextureSetEntriesAndVerticesAreNumberedInAscendingO
          {0, 1, 1, 2, 3},
          {1, 1, 2, 0, 3},
          {4, 1, 3, 2, 4, 0}},
+        {"entries 0 to 2 in use: the pool keeps its first three",
+         {{3, 1}, {1, 2}, {2, 0}, {1, 2}, {3, 1}, {0, 2}},
+         {0.0f, 0.1f, 0.2f},
+         {0, 1, 2, 3},
+         {2, 2, 0, 1},
+         {3, 1, 2, 1, 3, 0}},
+        {"entries 0 to 5 in use, 5 past the pool's end: zero",
+         {{0, 0}, {1, 1}, {2, 2}, {3, 3}, {0, 4}, {1, 5}},
+         {0.0f, 0.1f, 0.2f, 0.3f, 0.4f, 0.0f},
+         {0, 0, 1, 1, 2, 3},
+         {0, 4, 1, 5, 2, 3},
+         {0, 2, 4, 5, 1, 3}},
+        {"position 2 unused",
+         {{3, 4}, {1, 2}, {0, 0}, {1, 2}, {3, 4}, {0, 0}},
+         {0.0f, 0.2f, 0.4f},
+         {0, 1, 3},
+         {0, 1, 2},
+         {2, 1, 0, 1, 2, 0}},
+        {"position 4 past the pool's end",
+         {{4, 1}, {1, 2}, {2, 0}, {1, 2}, {4, 1}, {0, 2}},
+         {0.0f, 0.1f, 0.2f},
+         {0, 1, 2, 4},
+         {2, 2, 0, 1},
+         {3, 1, 2, 1, 3, 0}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

@@ -209,6 +209,37 @@ double RmsColourError(const std::vector<uint8_t>& a, const std::vector<uint8_t>&
 
 } // namespace
 
+TEST(DXTCompressorTest, BlocksAreTheSameWhateverTheThreadCount)
+{
+    // 203 x 77: 51 blocks a row, the last column and the last row repeated; quality 5 takes the
+    // fast pieces, 50 the searched ones, and a step of 60 blocks two rows.
+    cImageLevel* source = MakeImage(203, 77, 9);
+    struct Case
+    {
+        int32_t kind, quality, blocksPerStep;
+    };
+    for (const Case& c : {Case{kImageDXT1, 50, 0}, Case{kImageDXT5, 5, 0}, Case{kImageDXT3, 30, 60}})
+    {
+        if (c.blocksPerStep)
+            AppPropertyList().SetInt32(kPropDXTBlocksPerStep, c.blocksPerStep);
+        std::vector<uint8_t> one;
+        for (int32_t threads : {1, 2, 3, 8})
+        {
+            SetCompressionThreads(threads);
+            cImageLevel* out = nullptr;
+            ASSERT_TRUE(CompressImage(source, &out, c.kind, c.quality, false, 0, nullptr));
+            if (threads == 1)
+                one = out->mPixels;
+            else
+                EXPECT_EQ(out->mPixels, one) << c.kind << " " << c.quality << " on " << threads << " threads";
+            out->Release();
+        }
+        AppPropertyList().RemoveProperty(kPropDXTBlocksPerStep);
+    }
+    SetCompressionThreads(0);
+    source->Release();
+}
+
 TEST(DXTCompressorTest, LibsquishReadsOurBlocksBackToTheSource)
 {
     // Our blocks decoded by libsquish: explicit alpha is the source's high nibble times 17,

@@ -1,0 +1,119 @@
+#pragma once
+// cIndexList: a growing list of 32-bit indices, the mesh builder's records' lists. Unlike a
+// std::vector it hands out room at its end without clearing it first (Extend), so that a run of
+// entries is written once; otherwise it reads like one (size, data, iteration, comparison with
+// a std::vector of the same entries).
+
+#include <algorithm>
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+#include <memory>
+#include <new>
+#include <vector>
+
+class cIndexList
+{
+public:
+    using value_type = int32_t;
+    using iterator = int32_t*;
+    using const_iterator = const int32_t*;
+    using size_type = size_t;
+
+    cIndexList() = default;
+    cIndexList(const cIndexList& other) { assign(other.begin(), other.end()); }
+    cIndexList(cIndexList&& other) noexcept
+        : mData(std::move(other.mData)), mSize(other.mSize), mCapacity(other.mCapacity)
+    {
+        other.mSize = other.mCapacity = 0;
+    }
+    cIndexList& operator=(const cIndexList& other)
+    {
+        if (this != &other)
+            assign(other.begin(), other.end());
+        return *this;
+    }
+    cIndexList& operator=(cIndexList&& other) noexcept
+    {
+        mData = std::move(other.mData);
+        mSize = other.mSize;
+        mCapacity = other.mCapacity;
+        other.mSize = other.mCapacity = 0;
+        return *this;
+    }
+
+    size_t size() const { return mSize; }
+    bool empty() const { return mSize == 0; }
+    size_t capacity() const { return mCapacity; }
+    int32_t* data() { return mData.get(); }
+    const int32_t* data() const { return mData.get(); }
+    int32_t* begin() { return mData.get(); }
+    int32_t* end() { return mData.get() + mSize; }
+    const int32_t* begin() const { return mData.get(); }
+    const int32_t* end() const { return mData.get() + mSize; }
+    int32_t& operator[](size_t i) { return mData[i]; }
+    const int32_t& operator[](size_t i) const { return mData[i]; }
+    const int32_t& back() const { return mData[mSize - 1]; }
+
+    // Keeps the room.
+    void clear() { mSize = 0; }
+    void reserve(size_t n)
+    {
+        if (n > mCapacity)
+            Reallocate(n);
+    }
+    // New entries are 0.
+    void resize(size_t n)
+    {
+        if (n > mSize)
+            std::fill(Extend(n - mSize), end(), 0);
+        mSize = n;
+    }
+    void push_back(int32_t value) { *Extend(1) = value; }
+    template <class TIterator>
+    void assign(TIterator first, TIterator last)
+    {
+        mSize = 0;
+        int32_t* out = Extend(size_t(std::distance(first, last)));
+        std::copy(first, last, out);
+    }
+    void swap(cIndexList& other) noexcept
+    {
+        std::swap(mData, other.mData);
+        std::swap(mSize, other.mSize);
+        std::swap(mCapacity, other.mCapacity);
+    }
+
+    // n more entries at the end, left for the caller to write; room grows by doubling.
+    int32_t* Extend(size_t n)
+    {
+        if (mCapacity - mSize < n) [[unlikely]]
+            Reallocate(std::max(mSize + n, 2 * mCapacity));
+        int32_t* out = mData.get() + mSize;
+        mSize += n;
+        return out;
+    }
+
+    friend bool operator==(const cIndexList& a, const cIndexList& b)
+    {
+        return a.mSize == b.mSize && std::equal(a.begin(), a.end(), b.begin());
+    }
+    friend bool operator==(const cIndexList& a, const std::vector<int32_t>& b)
+    {
+        return a.mSize == b.size() && std::equal(a.begin(), a.end(), b.begin());
+    }
+
+private:
+    [[gnu::noinline]] void Reallocate(size_t capacity)
+    {
+        std::unique_ptr<int32_t[]> grown(new int32_t[capacity]); // not cleared
+        if (mSize)
+            std::memcpy(grown.get(), mData.get(), mSize * sizeof(int32_t));
+        mData = std::move(grown);
+        mCapacity = capacity;
+    }
+
+    std::unique_ptr<int32_t[]> mData;
+    size_t mSize = 0;
+    size_t mCapacity = 0;
+};
