@@ -159,6 +159,46 @@ TEST_F(RenderStateBlockTest, SectionsItemsTexturesAndEdits)
     SetAnisotropicFiltering(false);
 }
 
+// A block's textures reach the device when it is applied, and become the stages' newest words,
+// which is what a shader's "texture bound" condition reads; a stage the block sets to no
+// texture is emptied on the device too.
+TEST_F(RenderStateBlockTest, ApplyBindsItsTexturesOnTheDevice)
+{
+    alignas(4) unsigned char storage[2][32];
+    Raster* kept = Raster::Init(storage[0], 4, 4, 1, kRasterTexture, D3DFMT_A8R8G8B8);
+    Raster* tiles = Raster::Init(storage[1], 8, 8, 1, kRasterTexture, D3DFMT_A8R8G8B8);
+    ASSERT_NE(kept, nullptr);
+    ASSERT_NE(tiles, nullptr);
+    ForceTexture(0, kept);
+    ASSERT_EQ(Mirror().textures[0], kept->Texture());
+
+    RenderStateDescription* d = mDescription;
+    d->SetTexture(0, nullptr);
+    d->SetTexture(2, tiles);
+    RenderStateBlock* b = Compile(d);
+    ASSERT_EQ(b->GetTexture(2), tiles);
+
+    compat::d3d9::ClearCallLog();
+    b->Apply();
+    EXPECT_EQ(compat::d3d9::CountCalls("SetTexture"), 2u);
+    EXPECT_EQ(Mirror().textures[2], tiles->Texture());
+    EXPECT_EQ(Mirror().textures[0], nullptr);
+    EXPECT_EQ(Driver().shadow.textures[2], tiles);
+    EXPECT_EQ(Driver().requested.textures[2], tiles);
+    EXPECT_EQ(Driver().requested.textures[0], nullptr);
+    EXPECT_EQ(Driver().overrides.textures & 0x5u, 0x5u);
+
+    // Applied again, nothing differs from what the device holds: no call.
+    compat::d3d9::ClearCallLog();
+    b->Apply();
+    EXPECT_EQ(compat::d3d9::CountCalls("SetTexture"), 0u);
+    // The flush after the draw keeps the block's texture bound.
+    FlushRenderStates();
+    EXPECT_EQ(Mirror().textures[2], tiles->Texture());
+    kept->Release();
+    tiles->Release();
+}
+
 TEST_F(RenderStateBlockTest, VisitShaderDataIdsWalksTheListAndReturnsItsEnd)
 {
     RenderStateBlock* plain = Compile(mDescription);

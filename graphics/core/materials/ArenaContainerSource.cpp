@@ -11,9 +11,12 @@
 #include "platform/src/core/ArenaLoader.h"
 #include "platform/src/core/ArenaWriter.h"
 #include "platform/src/core/Core.h"
+#include "platform/src/graphics/core/device/target/dx9/DriverLink.h"
+#include "platform/src/graphics/core/device/target/dx9/GraphicsSlot.h"
 #include "platform/src/graphics/core/device/target/dx9/RenderStateBlock.h"
 #include "Core/AxlKernel/memory/RefCountTemplate.h"
 
+#include <cstdio>
 #include <cstring>
 #include <mutex>
 
@@ -172,10 +175,45 @@ bool cArenaContainerSource::WriteStateImage(void* const* states, uint32_t count,
     tz::core::Arena* arena = tz::core::Arena::Create(arenaBlocks, count, false, arenaId, manifest, {}, &table);
     if (!arena)
         return false;
+    // Each block is written from a copy whose pointer words hold references: a live block's
+    // words are slots of this process, which mean nothing to the arena that loads the image.
+    struct alignas(16) cChunk
+    {
+        uint8_t mBytes[16];
+    };
+    std::vector<std::vector<cChunk>> copies(count);
+    struct cReferences
+    {
+        tz::core::Arena* mArena;
+        bool mOk;
+    } references{arena, true};
     bool ok = true;
     for (uint32_t i = 0; i < count && ok; ++i)
     {
-        auto* block = static_cast<tz::graphics::RenderStateBlock*>(states[i]);
+        const auto* live = static_cast<const tz::graphics::RenderStateBlock*>(states[i]);
+        copies[i].resize((live->size + 15) / 16);
+        std::memcpy(copies[i].data(), live, live->size);
+        auto* block = reinterpret_cast<tz::graphics::RenderStateBlock*>(copies[i].data());
+        block->VisitPointerWords(
+            [](void* context, uint8_t* word) {
+                auto* r = static_cast<cReferences*>(context);
+                uint32_t slot;
+                std::memcpy(&slot, word, 4);
+                uint32_t reference = tz::core::kNoReference;
+                if (!r->mArena->MakeReference(tz::graphics::SlotPointer(slot), &reference))
+                    r->mOk = false;
+                std::memcpy(word, &reference, 4);
+            },
+            &references);
+        if (!references.mOk)
+        {
+            char line[120];
+            std::snprintf(line, sizeof line,
+                          "Material state %u points at an object outside its image; the states are not written", i);
+            tz::graphics::link::Trace(line);
+            ok = false;
+            break;
+        }
         tz::core::MemoryBlocks object;
         object.blocks[0] = block;
         tz::core::MemoryRequirement requirement;

@@ -29,8 +29,11 @@ public:
     // A container of key from an image in memory; null for anything that is not a sound
     // image or whose objects fail to come live.
     static IMaterialContainer* LoadImage(const Zo::ResourceKey& key, const void* data, size_t size);
-    // The image of an arena (id arenaId) holding the render-state blocks as they are;
-    // false when it cannot be written.
+    // The image of an arena (id arenaId) holding the render-state blocks in their stored form:
+    // each block's bytes with its pointer words made references of the image (a null pointer
+    // the null reference, which loads as null again). The blocks themselves are not changed.
+    // False when it cannot be written, also when a block points at something outside the
+    // image (a live texture, light or palette), which could not be found again on loading.
     static bool WriteStateImage(void* const* states, uint32_t count, uint32_t arenaId, std::vector<uint8_t>& out);
 };
 

@@ -11,10 +11,12 @@
 #include "platform/src/core/ArenaIdTable.h"
 #include "platform/src/core/ArenaWriter.h"
 #include "platform/src/core/TypeRegistry.h"
+#include "platform/src/graphics/core/device/target/dx9/Raster.h"
 #include "platform/src/graphics/core/device/target/dx9/RenderStateBlock.h"
 #include "platform/src/graphics/core/device/target/dx9/RenderStateDescription.h"
 #include "platform/tests/GraphicsDeviceFixture.h"
 
+#include <cstring>
 #include <vector>
 
 using namespace Materials;
@@ -181,6 +183,59 @@ TEST_F(ArenaContainerSourceTest, SavedStatesLoadInTheirOrder)
     container->Release();
     void* withNull[] = {wire.mBlock, nullptr};
     EXPECT_FALSE(mSource.SaveStates(kKey, &mPackage, withNull, 2));
+}
+
+// A state with a texture stage is saved with no texture in it (the drawing code sets its
+// raster); it loads with none, not with whatever the arena's first entry is, and applied it
+// empties the stage. A state holding a live texture cannot be saved: the texture would not be
+// found again on loading.
+TEST_F(ArenaContainerSourceTest, SavedTexturesLoadAsReferences)
+{
+    cBlock first(D3DRS_FILLMODE, 2);
+    struct alignas(16) cChunk
+    {
+        uint8_t mBytes[16];
+    };
+    std::vector<cChunk> description(tz::graphics::RenderStateDescription::GetSizeRequirements(2).kinds[0].size / 16 + 1);
+    auto* d = tz::graphics::RenderStateDescription::Init(description.data(), 0, 2);
+    ASSERT_NE(d, nullptr);
+    d->SetRenderState(D3DRS_CULLMODE, 1, true);
+    d->SetTexture(0, nullptr);
+    std::vector<cChunk> storage(tz::graphics::RenderStateBlock::GetSizeRequirements(d).kinds[0].size / 16 + 1);
+    tz::graphics::RenderStateBlock* textured = tz::graphics::RenderStateBlock::Compile(storage.data(), d);
+    ASSERT_NE(textured, nullptr);
+    const std::vector<uint8_t> before(reinterpret_cast<const uint8_t*>(textured),
+                                      reinterpret_cast<const uint8_t*>(textured) + textured->size);
+
+    void* states[] = {first.mBlock, textured};
+    ASSERT_TRUE(mSource.SaveStates(kKey, &mPackage, states, 2));
+    EXPECT_EQ(std::memcmp(before.data(), textured, before.size()), 0) << "the saved state itself is not changed";
+    IMaterialContainer* container = mSource.LoadContainer(kKey);
+    ASSERT_NE(container, nullptr);
+    uint32_t type = 0;
+    void* object = nullptr;
+    ASSERT_TRUE(container->GetElement(1, type, object));
+    auto* loaded = static_cast<tz::graphics::RenderStateBlock*>(object);
+    EXPECT_EQ(loaded->GetTexture(0), nullptr);
+
+    alignas(4) unsigned char rasterStorage[32];
+    tz::graphics::Raster* raster =
+        tz::graphics::Raster::Init(rasterStorage, 4, 4, 1, tz::graphics::kRasterTexture, D3DFMT_A8R8G8B8);
+    ASSERT_NE(raster, nullptr);
+    tz::graphics::ForceTexture(0, raster);
+    ASSERT_NE(Mirror().textures[0], nullptr);
+    loaded->Apply();
+    EXPECT_EQ(Mirror().textures[0], nullptr);
+    EXPECT_EQ(Mirror().renderStates[D3DRS_CULLMODE], 1u);
+    container->Release();
+
+    textured->SetTexture(0, raster);
+    mPackage.mRecords.clear();
+    EXPECT_FALSE(mSource.SaveStates(kKey, &mPackage, states, 2));
+    EXPECT_EQ(mPackage.mRecords.count(kKey), 0u);
+    EXPECT_EQ(textured->GetTexture(0), raster);
+    textured->SetTexture(0, nullptr);
+    raster->Release();
 }
 
 } // namespace

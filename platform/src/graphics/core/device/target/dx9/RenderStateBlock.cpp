@@ -739,7 +739,7 @@ const uint8_t* RenderStateBlock::Apply()
                     return;
                 const uint32_t t = ReadWord(texture);
                 if (t != kEnd)
-                    SetTexture(stage, SlotAs<Raster>(t));
+                    tz::graphics::SetTexture(stage, SlotAs<Raster>(t));
                 if (stageMask)
                 {
                     d.changed |= kChangedStageStates;
@@ -866,6 +866,33 @@ const uint8_t* RenderStateBlock::VisitShaderDataIds(void (*visit)(void* context,
     cSections s(this);
     s.ForEachItem([&](uint8_t*, const ItemHead& h, uint8_t*) { visit(context, h.id); });
     return cSections::SkipItems(s.items);
+}
+
+void RenderStateBlock::VisitPointerWords(void (*visit)(void* context, uint8_t* word), void* context)
+{
+    cSections s(this);
+    if (s.matrix && (sections & kSecMatrixPointer))
+        visit(context, s.matrix);
+    s.ForEachItem([&](uint8_t*, const ItemHead& h, uint8_t* data) {
+        if (h.length == 0)
+            visit(context, data);
+    });
+    uint8_t* light = s.lights;
+    for (uint32_t l = 0; l < 8; ++l)
+        if (sections & (kSecLight0 << l))
+        {
+            visit(context, light);
+            light += 4;
+        }
+    if (!(stateFlags & ~kStateRenderList))
+        return;
+    if (stateFlags & kStatePalette)
+        visit(context, s.palette);
+    if (stateFlags & (0x1FFFF | kStateStages | kStateSamplers))
+        s.ForEachStage([&](uint32_t, uint8_t* texture, uint32_t, uint8_t*, uint8_t*, uint32_t, uint8_t*) {
+            if (ReadWord(texture) != kEnd)
+                visit(context, texture);
+        });
 }
 
 bool RenderStateBlock::CopyShaderData(uint32_t id, void* destination)

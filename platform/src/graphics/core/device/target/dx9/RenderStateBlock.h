@@ -59,6 +59,10 @@ struct RenderStateBlock
     // Calls visit(context, id) for each item of the shader-data list in order; returns the
     // address just past the list's end record, or the block itself when it has no list.
     const uint8_t* VisitShaderDataIds(void (*visit)(void* context, uint32_t id), void* context);
+    // Calls visit(context, word) for each pointer word of the block, in order: the external
+    // matrix, the pointer-form items, the lights, the palette and the stage records' textures.
+    // A live block's words hold slots; a stored block's, references.
+    void VisitPointerWords(void (*visit)(void* context, uint8_t* word), void* context);
     bool CopyShaderData(uint32_t id, void* destination);
     int HasInlineShaderData(uint32_t id);
     void SetShaderData(uint32_t id, const void* source, uint32_t length);
