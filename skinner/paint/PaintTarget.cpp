@@ -208,13 +208,13 @@ tz::graphics::RenderStateBlock* cPaintTarget::PrepareMaterial()
             ? material->mStates[pass.mStateIndex]
             : material->mStates[0];
     // A block holds a texture entry for each sampler its material uses; the others ignore it.
-    // The textures are bound through the driver too: the block's Apply leaves the device's
-    // textures as they are, and the shader chooses its texture fragments by the driver's.
+    // The block's Apply binds them on the device; without a block they are bound directly.
     for (int32_t i = 0; i < mTextureCount; ++i)
     {
         if (block)
             block->SetTexture(uint32_t(i), mTextures[i]);
-        tz::graphics::SetTexture(uint32_t(i), mTextures[i]);
+        else
+            tz::graphics::SetTexture(uint32_t(i), mTextures[i]);
     }
     for (int32_t i = 0; i < mConstantCount; ++i)
         GraphicsCore::SetShaderConstants(mConstants[i], uint32_t(i), 1, 0);
