@@ -1,10 +1,10 @@
 #pragma once
 // Textures of given sizes for the widget tests: a texture manager that answers a texture by the
-// key's instance, whatever its group, for the UI images the windows load.
+// key's instance, whatever its type and group, for the UI images the windows load.
+
+#include "ui/windows/testing/SizedTexture.h"
 
 #include "app/kernel/render/ITextureManager.h"
-#include "graphics/core/textures/Texture.h"
-#include "platform/src/graphics/core/device/target/dx9/Raster.h"
 
 #include <cstdint>
 #include <map>
@@ -12,20 +12,8 @@
 
 namespace EditorWidgetsTest {
 
-class cFakeTexture final : public cTexture
-{
-public:
-    cFakeTexture(uint16_t width, uint16_t height)
-    {
-        mRasterRecord.width = width;
-        mRasterRecord.height = height;
-        mRaster = &mRasterRecord;
-        mUseCount = 1;
-    }
-    tz::graphics::Raster mRasterRecord{};
-};
+using cFakeTexture = UIWindowsTesting::cSizedTexture;
 
-// Textures by instance, whatever the group.
 class cFakeTextureManager final : public ITextureManager
 {
 public:
