@@ -4,6 +4,9 @@
 #include "graphics/world/models/ModelWorldManager.h"
 
 #include "graphics/mesh/instance/ModelAnimationState.h"
+#include "graphics/mesh/instance/ModelInstance.h"
+#include "graphics/core/textures/GraphicsResource.h"
+#include "app/kernel/PropertyList.h"
 
 #include "app/kernel/render/MeshData.h"
 
@@ -372,6 +375,23 @@ bool cEditorModelWorld::GetInstanceObjects(EditorInstance* instance, std::vector
         out.push_back(object);
     }
     return true;
+}
+
+int32_t cEditorModelWorld::GetInstanceResource(EditorInstance* instance, IResourceObject*& record,
+                                               Zo::ResourceKey& key)
+{
+    const Entry* entry = Find(instance);
+    if (!entry)
+        return 1;
+    mpWorld->FinishModelLoad(entry->mHandle);
+    const ModelRecord* model = mpWorld->GetModel(entry->mHandle);
+    cGraphicsResource* resource = model && model->meshes[0] ? model->meshes[0]->GetModel() : nullptr;
+    if (!resource)
+        return 1;
+    key = model->description ? model->description->GetResourceKey() : resource->GetResourceKey();
+    resource->AddRef();
+    record = resource;
+    return 0;
 }
 
 int32_t cEditorModelWorld::GetChannelCount(EditorInstance* instance)

@@ -53,6 +53,11 @@ public:
     // The meshes of the model's first mesh instance (its load finished first), each an
     // IEditorInstanceMesh; false when the model has none.
     bool GetInstanceObjects(EditorInstance* instance, std::vector<Zo::COM::IRefCount*>& out) override;
+    // The resource the model's first mesh instance was made from (its compiled model or object
+    // arena, shared with every other model of it, not a copy) with one reference, and the key
+    // of the model's description (else that resource's own key); the model's load is finished
+    // first. 1 (out untouched) for an instance of another world or a model with no such mesh.
+    int32_t GetInstanceResource(EditorInstance* instance, IResourceObject*& record, Zo::ResourceKey& key) override;
 
     // Morph channels: the model's deform channels (cModelWorld::GetMorphChannels) by index. A
     // value's second number is not a weight of the model's morph targets and is not kept; the

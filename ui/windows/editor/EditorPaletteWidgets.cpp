@@ -1,13 +1,25 @@
 #include "ui/windows/editor/EditorPaletteWidgets.h"
 
 #include "ui/windows/editor/UIColourPicker.h"
+#include "ui/windows/render/UIImageHandler.h"
+#include "ui/windows/render/UIWindowImages.h"
+#include "ui/windows/root/UILayoutsService.h"
 #include "ui/windows/root/UISwatchLayer.h"
 
+#include "ui/controls/button/WinButton.h"
 #include "ui/controls/framework/EffectBase.h"
+#include "ui/controls/framework/Image.h"
 #include "ui/controls/framework/IWindow.h"
 #include "ui/controls/framework/WinClassFactory.h"
 
+#include <algorithm>
+
 namespace OV::Editor {
+
+namespace {
+// A button has an image for each of its eight drawing states.
+constexpr int32_t kButtonStates = 8;
+} // namespace
 
 IUIColourPicker* cEditorPaletteWidgets::CreateColourPicker(IUIWindow* window)
 {
@@ -35,10 +47,32 @@ IUISubPaletteSelector* cEditorPaletteWidgets::CreateSubPaletteSelector(IUIWindow
 
 IUIWindow* cEditorPaletteWidgets::CreateTabButton(IUIWindow* area, const Zo::ResourceKey* images, int32_t count)
 {
-    (void)area;
-    (void)images;
-    (void)count;
-    return nullptr;
+    using namespace Zo::AxlWin;
+    IWindow* parent = OV::UI::cUISwatchLayer::WindowOf(area);
+    if (!parent)
+        return nullptr;
+    WinButton* button = WinButton::CreateButton(kButtonRadio, 0, 0);
+    if (!button)
+        return nullptr;
+    parent->AddChild(button);
+    const int32_t states = images ? std::min(count, kButtonStates) : 0;
+    for (int32_t state = 0; state < states; ++state)
+    {
+        Image* image = nullptr;
+        if (!OV::UI::LoadUIImage(images[state], image) || !image)
+            continue;
+        if (state == 0)
+        {
+            int32_t width = 0, height = 0;
+            image->GetPixelSize(width, height);
+            button->SetSize(float(width), float(height));
+        }
+        OV::UI::SetWindowImage(button, image, uint32_t(state));
+        image->Release();
+    }
+    auto* view = new cUIWindowView(button);
+    view->AddRef();
+    return view;
 }
 
 void cEditorPaletteWidgets::AttachFade(IUIWindow* window, float value, float seconds)

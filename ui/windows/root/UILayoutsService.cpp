@@ -4,6 +4,7 @@
 #include <iterator>
 #include <utility>
 
+#include "ui/controls/button/WinButton.h"
 #include "ui/controls/framework/IWindow.h"
 #include "ui/controls/framework/WinClassFactory.h"
 #include "ui/controls/grid/WinGrid.h"
@@ -19,6 +20,23 @@
 #include "ui/windows/widgets/VerbIconRollover.h"
 
 namespace Zo::AxlWin {
+
+// A button's state as a window control.
+class cButtonControl final : public IWindowControl
+{
+public:
+    explicit cButtonControl(WinButton* button) : mpButton(button) {}
+    uint32_t GetFlags() override { return mpButton->GetButtonState(); }
+    void SetFlags(uint32_t flags) override { mpButton->SetButtonState(flags); }
+    void SetCommandId(uint32_t id) override
+    {
+        mpButton->SetCommandID(id);
+        mpButton->SetControlID(id);
+    }
+
+private:
+    WinButton* mpButton; // the view's window
+};
 
 namespace {
 
@@ -220,6 +238,13 @@ bool cUIWindowView::RemoveChild(IUIWindow* child)
 
 void* cUIWindowView::CastInterface(uint32_t id)
 {
+    if (id == kWindowControlInterface)
+    {
+        if (!mpControl)
+            if (auto* button = static_cast<WinButton*>(mpWindow->AsInterface(kIID_IWinButton)))
+                mpControl = std::make_unique<cButtonControl>(button);
+        return mpControl ? static_cast<IWindowControl*>(mpControl.get()) : nullptr;
+    }
     if (id != kUIRowListInterface)
         return nullptr;
     if (!mpRows)

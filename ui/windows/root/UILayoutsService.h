@@ -57,7 +57,9 @@ public:
     // a window that has one already takes the new text. The window holds the proc.
     bool AddTooltip(const std::u16string& text) override;
     bool AddPlacedTooltip(const std::u16string& text, const sUITooltipPlace& place) override;
-    // The row list of a grid window (kUIRowListInterface); null for any other id or window.
+    // The row list of a grid window (kUIRowListInterface) and the state of a button
+    // (kWindowControlInterface: its state bits as the flags; a command id set through it is
+    // also the button's control id, the word its clicks report); null for any other id or window.
     void* CastInterface(uint32_t id) override;
     // The procedure takes the window's input as UI messages (through a bridge procedure on
     // the window, this view as their window) until it is removed or the view goes; false
@@ -72,6 +74,7 @@ private:
     IWindow* mpWindow;
     std::vector<class cUIWinProcBridge*> mBridges; // counted
     std::unique_ptr<class cGridRowList> mpRows;
+    std::unique_ptr<class cButtonControl> mpControl;
     IUIWindowEvents* mpOwner = nullptr;
     std::map<IWindow*, cUIWindowView*> mChildViews; // each counted once
     cUIWindowView* mpParentView = nullptr;          // counted

@@ -5,14 +5,13 @@
 #include "ui/windows/widgets/UIButtons.h"
 
 #include "app/kernel/render/ITextureManager.h"
-#include "graphics/core/textures/Texture.h"
-#include "platform/src/graphics/core/device/target/dx9/Raster.h"
 #include "ui/controls/button/ButtonDrawables.h"
 #include "ui/controls/button/WinButton.h"
 #include "ui/controls/framework/Drawables.h"
 #include "ui/controls/framework/SerializationTypes.h"
 #include "ui/windows/core/WindowCreation.h"
 #include "ui/windows/root/UILayoutsService.h"
+#include "ui/windows/testing/SizedTexture.h"
 
 #include <gtest/gtest.h>
 
@@ -44,19 +43,7 @@ const std::vector<uint8_t> kAtlas = {
     0x00, 0x00, 0x00, 0x05, 0x00, 0x00, 0x00, 0x05,
 };
 
-class cFakeTexture final : public cTexture
-{
-public:
-    cFakeTexture(uint16_t width, uint16_t height)
-    {
-        mRasterRecord.width = width;
-        mRasterRecord.height = height;
-        mRaster = &mRasterRecord;
-        mUseCount = 1;
-    }
-    ~cFakeTexture() = default;
-    tz::graphics::Raster mRasterRecord{};
-};
+using cFakeTexture = UIWindowsTesting::cSizedTexture;
 
 class cFakeTextureManager final : public ITextureManager
 {

@@ -5,6 +5,7 @@
 
 #include "app/kernel/AppServiceTables.h"
 #include "app/kernel/IJobManager.h"
+#include "graphics/core/textures/GameModel.h"
 #include "graphics/core/textures/MaterialInfo.h"
 #include "graphics/world/models/tests/KeyedMaterialModels.h"
 #include "graphics/mesh/instance/tests/InstanceTestSupport.h"
@@ -310,4 +311,32 @@ TEST_F(EditorModelWorldTest, AnInstancesObjectsAreItsModelsMeshesEachHeld)
     EXPECT_EQ(first->GetRefCount(), 1);
     first->Release();
     second->Release();
+}
+
+TEST_F(EditorModelWorldTest, AnInstancesResourceIsItsFirstMeshsModelUnderItsDescriptionsKey)
+{
+    EditorInstance* instance = mEditor->CreateInstance(100, kModels, 2);
+    ASSERT_NE(instance, nullptr);
+    const Zo::ResourceKey preset{0xFFFFFFFFu, 0xFFFFFFFFu, 0xFFFFFFFFu};
+    IResourceObject* record = nullptr;
+    Zo::ResourceKey key = preset;
+    // A mesh made from no resource, and an instance of no world, name none and write nothing.
+    EXPECT_NE(mEditor->GetInstanceResource(instance, record, key), 0);
+    EditorInstance stranger;
+    EXPECT_NE(mEditor->GetInstanceResource(&stranger, record, key), 0);
+    EXPECT_EQ(record, nullptr);
+    EXPECT_EQ(key, preset);
+
+    auto* model = new cGameModel;
+    model->AddRef();
+    model->SetResourceKey({0x77u, kGameModelResourceType, 0x55u});
+    mWorld->GetModel(mEditor->GetModelOf(instance))->meshes[0]->InitFromModel(model);
+    ASSERT_EQ(mEditor->GetInstanceResource(instance, record, key), 0);
+    EXPECT_EQ(record, static_cast<IResourceObject*>(model));
+    // The description (100, property list, kModels) names the model, not its mesh's own key.
+    EXPECT_EQ(key, (Zo::ResourceKey{100u, 0x00B1B104u, kModels}));
+    // The caller's reference comes on top of this test's and the mesh's.
+    EXPECT_EQ(record->Release(), 2);
+    mEditor->FreeInstance(instance);
+    EXPECT_EQ(model->Release(), 0);
 }

@@ -5,9 +5,7 @@
 #include "ui/windows/render/UIImageHandler.h"
 #include "ui/windows/testing/LayoutTestEnvironment.h"
 
-#include "app/kernel/render/ITextureManager.h"
-#include "graphics/core/textures/Texture.h"
-#include "platform/src/graphics/core/device/target/dx9/Raster.h"
+#include "ui/windows/editor/tests/SizedTextures.h"
 #include "ui/controls/button/WinButton.h"
 #include "ui/controls/framework/Window.h"
 
@@ -21,34 +19,8 @@ namespace {
 
 using namespace Zo::AxlWin;
 using OV::Editor::cPaletteCategoryStrip;
-
-class cFakeTexture final : public cTexture
-{
-public:
-    cFakeTexture(uint16_t width, uint16_t height)
-    {
-        mRasterRecord.width = width;
-        mRasterRecord.height = height;
-        mRaster = &mRasterRecord;
-        mUseCount = 1;
-    }
-    tz::graphics::Raster mRasterRecord{};
-};
-
-// Textures by instance, whatever the group.
-class cFakeTextureManager final : public ITextureManager
-{
-public:
-    ::ITexture* GetTexture(Zo::ResourceKey key, uint32_t) override
-    {
-        const auto found = mTextures.find(key.mInstance);
-        if (found == mTextures.end())
-            return nullptr;
-        found->second->AddUse();
-        return found->second.get();
-    }
-    std::map<uint32_t, std::unique_ptr<cFakeTexture>> mTextures;
-};
+using EditorWidgetsTest::cFakeTexture;
+using EditorWidgetsTest::cFakeTextureManager;
 
 class cPage final : public IPaletteCategoryPage
 {
