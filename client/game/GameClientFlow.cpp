@@ -527,6 +527,7 @@ void cGameClient::StartPlayback(IReplayPlayback* replay)
 {
     mReplay = replay;
     mReplayMessages = 0;
+    mReplayGameType = -1;
     if (IWebServices* web = gNeighbourServices.mWebServices)
         if (ITelemetry* telemetry = web->GetTelemetry())
             telemetry->MarkReplay();
@@ -630,6 +631,11 @@ void cGameClient::HandleReplayMessage(const nOrvelNet::cMessage& message)
         ShowReplayedCashOut(message.GetStart(), message.GetLength());
         return;
     }
+    if (message.GetMessageId() == kGmsGameState)
+    {
+        ApplyReplayedGameState(message.GetStart(), message.GetLength());
+        return;
+    }
     if (message.GetMessageId() != kGmsGameStart)
         return;
     const uint8_t* bytes = message.GetStart();
@@ -638,6 +644,30 @@ void cGameClient::HandleReplayMessage(const nOrvelNet::cMessage& message)
                                        uint32_t(bytes[3]) << 24);
     if (mReplay && mStateMachine)
         mStateMachine->SetNextState(kStateReplay);
+}
+
+void cGameClient::ApplyReplayedGameState(const uint8_t* bytes, size_t length)
+{
+    // The replay's clock runs on its own records, so the server's time is not taken; the
+    // objective's completion, the game-state value and the game type are, and the game type
+    // becomes the client's own while the replay plays.
+    if (!mReplay || !bytes || length < kGameStatePayloadSize)
+        return;
+    const auto u32 = [bytes](size_t at) {
+        return uint32_t(bytes[at]) | uint32_t(bytes[at + 1]) << 8 | uint32_t(bytes[at + 2]) << 16 |
+               uint32_t(bytes[at + 3]) << 24;
+    };
+    const uint64_t completion = uint64_t(u32(8)) | uint64_t(u32(12)) << 32;
+    const uint32_t type = u32(kGameStateTypeOffset);
+    if (mSimulator)
+    {
+        cGameSimulator::SetObjectiveCompletionTime(mSimulator, completion, bytes[16]);
+        mSimulator->SetGameStateValue(u32(kGameStateValueOffset));
+        cGameSimulator::SetGameType(mSimulator, type);
+    }
+    if (mReplayGameType != int32_t(type))
+        AppLog("replay: the game's state names game type %u%s", type, type == kGameStateArenaType ? " (the arena)" : "");
+    mReplayGameType = int32_t(type);
 }
 
 void cGameClient::ShowReplayedLevelResults(const uint8_t* bytes, size_t length)
@@ -685,6 +715,11 @@ void cGameClient::CloseReplayedCashOut()
 
 void cGameClient::DetachReplay()
 {
+    // The game type a replayed game state gave the simulator goes with its replay.
+    if (mReplayGameType >= 0 && mSimulator)
+        cGameSimulator::SetGameType(mSimulator,
+                                    mMatchJoinState == kGamePhaseInGame ? uint32_t(mJoinedGameType) : 0u);
+    mReplayGameType = -1;
     CloseReplayedCashOut();
     mReplayObjects->Clear();
     if (mReplay)
