@@ -29,6 +29,7 @@
 #include "app/kernel/DirectPropertyList.h"
 #include "app/script/modes/AppModeManager.h"
 #include "app/kernel/AppLog.h"
+#include "app/kernel/RecordBytes.h"
 #include "app/kernel/NeighbourServices.h"
 #include "ui/flash/GameScreenIds.h"
 #include "ui/flash/IGameUI.h"
@@ -651,18 +652,17 @@ void cGameClient::ApplyReplayedGameState(const uint8_t* bytes, size_t length)
     // The replay's clock runs on its own records, so the server's time is not taken; the
     // objective's completion, the game-state value and the game type are, and the game type
     // becomes the client's own while the replay plays.
-    if (!mReplay || !bytes || length < kGameStatePayloadSize)
+    const cRecordBytes record(bytes, length);
+    uint64_t completion = 0;
+    uint8_t flag = 0;
+    uint32_t type = 0, value = 0;
+    if (!mReplay || length < kGameStatePayloadSize || !record.U64(8, completion) || !record.U8(16, flag) ||
+        !record.U32(kGameStateTypeOffset, type) || !record.U32(kGameStateValueOffset, value))
         return;
-    const auto u32 = [bytes](size_t at) {
-        return uint32_t(bytes[at]) | uint32_t(bytes[at + 1]) << 8 | uint32_t(bytes[at + 2]) << 16 |
-               uint32_t(bytes[at + 3]) << 24;
-    };
-    const uint64_t completion = uint64_t(u32(8)) | uint64_t(u32(12)) << 32;
-    const uint32_t type = u32(kGameStateTypeOffset);
     if (mSimulator)
     {
-        cGameSimulator::SetObjectiveCompletionTime(mSimulator, completion, bytes[16]);
-        mSimulator->SetGameStateValue(u32(kGameStateValueOffset));
+        cGameSimulator::SetObjectiveCompletionTime(mSimulator, completion, flag);
+        mSimulator->SetGameStateValue(value);
         cGameSimulator::SetGameType(mSimulator, type);
     }
     if (mReplayGameType != int32_t(type))
