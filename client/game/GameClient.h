@@ -184,7 +184,8 @@ public:
     // A message of the playing replay: the game-start message sets the difficulty and moves on
     // to the replay state; the vote start of a level the server ended brings up the level's
     // results (ShowReplayedLevelResults) and the chain's cash-out record the cash-out screen
-    // (ShowReplayedCashOut); the others are counted.
+    // (ShowReplayedCashOut), the game-state message gives the game type (ApplyReplayedGameState);
+    // the others are counted.
     void HandleReplayMessage(const nOrvelNet::cMessage& message);
     // A replayed game-state message (kGmsGameState): the simulator takes its game values, and its
     // game type is the client's while the replay plays.
