@@ -479,6 +479,11 @@ void cGameClient::SetMatchJoinState(int32_t state)
 
 bool cGameClient::GetJoinedGameType(int32_t& type) const
 {
+    if (mReplay && mReplayGameType >= 0)
+    {
+        type = mReplayGameType;
+        return true;
+    }
     if (mMatchJoinState != kGamePhaseInGame)
         return false;
     type = mJoinedGameType;

@@ -126,7 +126,8 @@ public:
     void SetMatchJoinState(int32_t state);
     bool IsMatchmakingFlagSet() const { return mMatchmakingFlag; }
     void SetMatchmakingFlag(bool value) { mMatchmakingFlag = value; }
-    // True and the game type while the match-join state is 3.
+    // True and the game type while the match-join state is 3; while a replay plays, the game
+    // type its replayed game-state message gave, once it gave one.
     bool GetJoinedGameType(int32_t& type) const;
     void SetPendingLevel(OV::cAsset* level, uint32_t seedLow, uint32_t seedHigh);
     bool GetPendingLevel(OV::cAsset*& level, uint32_t& seedLow, uint32_t& seedHigh) const;
@@ -183,8 +184,12 @@ public:
     // A message of the playing replay: the game-start message sets the difficulty and moves on
     // to the replay state; the vote start of a level the server ended brings up the level's
     // results (ShowReplayedLevelResults) and the chain's cash-out record the cash-out screen
-    // (ShowReplayedCashOut); the others are counted.
+    // (ShowReplayedCashOut), the game-state message gives the game type (ApplyReplayedGameState);
+    // the others are counted.
     void HandleReplayMessage(const nOrvelNet::cMessage& message);
+    // A replayed game-state message (kGmsGameState): the simulator takes its game values, and its
+    // game type is the client's while the replay plays.
+    void ApplyReplayedGameState(const uint8_t* bytes, size_t length);
     // The chain vote family's message (sub-message id first): a vote start whose chain
     // position is above 0 hands its chain record to the level results screen and shows that
     // screen; anything else, or a message short of the vote payload, does nothing.
@@ -332,6 +337,8 @@ private:
     std::unique_ptr<cReplayObjects> mReplayObjects;
     uint8_t mReplayLocalPlayer = 0;
     uint32_t mReplayMessages = 0;
+    // The game type of the replayed game-state message; -1 before one.
+    int32_t mReplayGameType = -1;
     // The cash-out screen a replay brought up (the game UI's), null when none.
     void* mReplayCashOut = nullptr;
     // Content id -> seconds left.

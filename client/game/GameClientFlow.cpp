@@ -29,6 +29,7 @@
 #include "app/kernel/DirectPropertyList.h"
 #include "app/script/modes/AppModeManager.h"
 #include "app/kernel/AppLog.h"
+#include "app/kernel/RecordBytes.h"
 #include "app/kernel/NeighbourServices.h"
 #include "ui/flash/GameScreenIds.h"
 #include "ui/flash/IGameUI.h"
@@ -527,6 +528,7 @@ void cGameClient::StartPlayback(IReplayPlayback* replay)
 {
     mReplay = replay;
     mReplayMessages = 0;
+    mReplayGameType = -1;
     if (IWebServices* web = gNeighbourServices.mWebServices)
         if (ITelemetry* telemetry = web->GetTelemetry())
             telemetry->MarkReplay();
@@ -630,6 +632,11 @@ void cGameClient::HandleReplayMessage(const nOrvelNet::cMessage& message)
         ShowReplayedCashOut(message.GetStart(), message.GetLength());
         return;
     }
+    if (message.GetMessageId() == kGmsGameState)
+    {
+        ApplyReplayedGameState(message.GetStart(), message.GetLength());
+        return;
+    }
     if (message.GetMessageId() != kGmsGameStart)
         return;
     const uint8_t* bytes = message.GetStart();
@@ -638,6 +645,29 @@ void cGameClient::HandleReplayMessage(const nOrvelNet::cMessage& message)
                                        uint32_t(bytes[3]) << 24);
     if (mReplay && mStateMachine)
         mStateMachine->SetNextState(kStateReplay);
+}
+
+void cGameClient::ApplyReplayedGameState(const uint8_t* bytes, size_t length)
+{
+    // The replay's clock runs on its own records, so the server's time is not taken; the
+    // objective's completion, the game-state value and the game type are, and the game type
+    // becomes the client's own while the replay plays.
+    const cRecordBytes record(bytes, length);
+    uint64_t completion = 0;
+    uint8_t flag = 0;
+    uint32_t type = 0, value = 0;
+    if (!mReplay || length < kGameStatePayloadSize || !record.U64(8, completion) || !record.U8(16, flag) ||
+        !record.U32(kGameStateTypeOffset, type) || !record.U32(kGameStateValueOffset, value))
+        return;
+    if (mSimulator)
+    {
+        cGameSimulator::SetObjectiveCompletionTime(mSimulator, completion, flag);
+        mSimulator->SetGameStateValue(value);
+        cGameSimulator::SetGameType(mSimulator, type);
+    }
+    if (mReplayGameType != int32_t(type))
+        AppLog("replay: the game's state names game type %u%s", type, type == kGameStateArenaType ? " (the arena)" : "");
+    mReplayGameType = int32_t(type);
 }
 
 void cGameClient::ShowReplayedLevelResults(const uint8_t* bytes, size_t length)
@@ -685,6 +715,11 @@ void cGameClient::CloseReplayedCashOut()
 
 void cGameClient::DetachReplay()
 {
+    // The game type a replayed game state gave the simulator goes with its replay.
+    if (mReplayGameType >= 0 && mSimulator)
+        cGameSimulator::SetGameType(mSimulator,
+                                    mMatchJoinState == kGamePhaseInGame ? uint32_t(mJoinedGameType) : 0u);
+    mReplayGameType = -1;
     CloseReplayedCashOut();
     mReplayObjects->Clear();
     if (mReplay)

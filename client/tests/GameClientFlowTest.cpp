@@ -526,3 +526,43 @@ TEST_F(GameClientFlowTest, TheReplayedGameStartSetsTheDifficultyAndAsksForTheRep
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(GameClientFlowTest, TheReplayedGameStateGivesItsGameTypeWhileTheReplayPlays)
+{
+    // Server time 0x0102 (not taken), objective completion time 0x0A0B0C0D0E0F1011, its flag 1,
+    // game type 3 (the arena), game-state value 7; little-endian.
+    const uint8_t bytes[25] = {0x02, 0x01, 0, 0, 0, 0, 0, 0, 0x11, 0x10, 0x0F, 0x0E, 0x0D, 0x0C, 0x0B, 0x0A, 1,
+                               3, 0, 0, 0, 7, 0, 0, 0};
+    nOrvelNet::cMessage* state = new nOrvelNet::cMessage(kGmsGameState, bytes, sizeof bytes);
+    nOrvelNet::cMessage* cut = new nOrvelNet::cMessage(kGmsGameState, bytes, sizeof bytes - 1);
+    state->AddRef();
+    cut->AddRef();
+    cGameSimulator* simulator = mClient->GetSimulator();
+    int32_t type = -5;
+    // Without a replay the message changes nothing.
+    mClient->HandleReplayMessage(*state);
+    EXPECT_FALSE(mClient->GetOnlineGameType(type));
+    EXPECT_EQ(simulator->GetGameType(), 0u);
+
+    ASSERT_EQ(mClient->AttachReplay(nullptr), 0);
+    mClient->HandleReplayMessage(*cut);
+    EXPECT_FALSE(mClient->GetOnlineGameType(type)) << "a message short of its 25 bytes is not read";
+    mClient->HandleReplayMessage(*state);
+    ASSERT_TRUE(mClient->GetOnlineGameType(type));
+    EXPECT_EQ(type, 3);
+    EXPECT_EQ(simulator->GetGameType(), 3u);
+    EXPECT_EQ(simulator->GetGameStateValue(), 7u);
+    EXPECT_EQ(cGameSimulator::GetObjectiveCompletionTime(simulator), 0x0A0B0C0D0E0F1011u);
+    EXPECT_EQ(mClient->GetStateMachine()->GetPendingId(), kStateNone) << "only the game start moves on";
+
+    // The game type goes with the replay.
+    mClient->DetachReplay();
+    EXPECT_FALSE(mClient->GetOnlineGameType(type));
+    EXPECT_EQ(simulator->GetGameType(), 0u);
+    cut->Release();
+    state->Release();
+}
+
+} // namespace

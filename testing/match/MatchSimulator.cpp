@@ -623,9 +623,10 @@ bool cMatchSimulator::Build(const cMatchOptions& options)
             mError = "no player";
             return false;
         }
-        // Both players play on the first player team, as a server's match of one party has it.
+        // Both players play on the first player team, as a server's match of one party has it;
+        // in the arena each plays on a team of its own (teams 1 and 2).
         player->mPlayerOnlineId = kFirstOnlineId + index;
-        player->mTeam = kPlayerTeam;
+        player->mTeam = options.mGameType == cMatchOptions::kArena ? uint8_t(kPlayerTeam + index) : kPlayerTeam;
         mSim->SetPlayerPersonaName(index, kPersonaNames[index]);
         // A fresh avatar: level 1, no experience.
         player->mAvatarLevel = 1;
@@ -653,19 +654,18 @@ bool cMatchSimulator::Build(const cMatchOptions& options)
     if (ILevelDirector* director = mSim->GetAIDirector())
         director->StartLevel(level, true);
     s.mLevel = level;
+    cGameSimulator::SetGameType(mSim, options.mGameType);
     if (options.mReplayPath.empty()) {
         mSim->BeginPlay(nullptr, 0, 0);
+        if (options.mGameType != 0)
+            QueueGameStart();
     } else {
         mSim->BeginPlay(options.mReplayPath.c_str(), 0, 0);
         if (!mSim->GetReplayState()) {
             mError = "the replay " + options.mReplayPath + " could not be opened";
             return false;
         }
-        // The game server tells every player that play starts, with the match's difficulty.
-        const uint32_t difficulty = mSim->GetDifficultyLevel();
-        const uint8_t payload[4] = {uint8_t(difficulty), uint8_t(difficulty >> 8), uint8_t(difficulty >> 16),
-                                    uint8_t(difficulty >> 24)};
-        QueueToEveryPlayer(kGmsGameStart, payload, sizeof payload);
+        QueueGameStart();
     }
 
     // The level's objective and affix, each on a script thread of its own; the objective starts.
@@ -814,6 +814,25 @@ void cMatchSimulator::CountCombatEvent(const uint8_t* payload, uint32_t size)
         return object && mSim->FindPlayer(object->mPlayerIdx) ? object->mPlayerIdx : cResultsTally::kNoPlayer;
     };
     mState->mTally.CountCombatEvent(event, playerOf(event.mSourceID), playerOf(event.mTargetID));
+}
+
+void cMatchSimulator::QueueGameStart()
+{
+    // Outside a chain the game server first tells every player the game's state: the server's
+    // time, no objective completed (time 0, flag 0), the game type and a game-state value of 0.
+    if (mSim->GetGameType() != 0) {
+        uint8_t state[kGameStatePayloadSize] = {};
+        const uint64_t now = mSim->GetTimeMs64();
+        for (size_t i = 0; i < 8; ++i)
+            state[i] = uint8_t(now >> (8 * i));
+        WriteRecordU32(state, sizeof state, kGameStateTypeOffset, mSim->GetGameType());
+        QueueToEveryPlayer(kGmsGameState, state, sizeof state);
+    }
+    // The game server tells every player that play starts, with the match's difficulty.
+    const uint32_t difficulty = mSim->GetDifficultyLevel();
+    const uint8_t payload[4] = {uint8_t(difficulty), uint8_t(difficulty >> 8), uint8_t(difficulty >> 16),
+                                uint8_t(difficulty >> 24)};
+    QueueToEveryPlayer(kGmsGameStart, payload, sizeof payload);
 }
 
 void cMatchSimulator::QueueToEveryPlayer(uint32_t id, const uint8_t* payload, size_t size)
@@ -1328,6 +1347,43 @@ std::string RunFirstMatch(const cMatchOptions& options, std::string* error)
     match.At(320, [&](cMatchSimulator& m) { m.VoteCashOut(0); });
     match.At(340, [&](cMatchSimulator& m) { m.VoteCashOut(1); });
     match.Run(360);
+    return match.LogText();
+}
+
+std::string RunArenaMatch(const cMatchOptions& options, std::string* error)
+{
+    constexpr uint32_t kTicks = 360;
+    cMatchOptions arena = options;
+    arena.mGameType = cMatchOptions::kArena;
+    cMatchSimulator match(arena);
+    if (!match.Error().empty()) {
+        if (error)
+            *error = match.Error();
+        return {};
+    }
+    cGameObject* heroes[2] = {};
+    match.At(0, [&](cMatchSimulator& m) {
+        heroes[0] = m.Spawn("Hero", 2.0f, 2.0f, 0);
+        heroes[1] = m.Spawn("Hero", 4.0f, 2.0f, 1);
+    });
+    match.At(1, [&](cMatchSimulator& m) {
+        for (uint8_t i = 0; i < 2; ++i)
+            if (cSimPlayer* player = m.Simulator()->FindPlayer(i)) {
+                // Each player's first deck creature is deployed: its index and its object.
+                player->mCurrentDeckIndex = 0;
+                player->mCurrentCreatureId = heroes[i]->mHandle;
+            }
+    });
+    // The heroes trade basic attacks, each at the other.
+    for (uint32_t t = 5; t < kTicks - 20; t += 40) {
+        match.At(t, [&](cMatchSimulator& m) { m.RequestAbility("BasicAttack", heroes[0], heroes[1]); });
+        match.At(t + 20, [&](cMatchSimulator& m) { m.RequestAbility("BasicAttack", heroes[1], heroes[0]); });
+    }
+    match.At(40, [&](cMatchSimulator& m) { m.Walk(heroes[0], 0.5f, 3.0f, 1.5f); });
+    match.At(110, [&](cMatchSimulator& m) { m.Walk(heroes[0], 2.0f, 2.0f, 1.5f); });
+    match.At(150, [&](cMatchSimulator& m) { m.Walk(heroes[1], 6.0f, 3.0f, 1.5f); });
+    match.At(195, [&](cMatchSimulator& m) { m.Walk(heroes[1], 4.0f, 2.0f, 1.5f); });
+    match.Run(kTicks);
     return match.LogText();
 }
 

@@ -47,6 +47,11 @@ struct cMatchOptions
     // message goes to every player when play begins); the replay is complete once the match is
     // destroyed.
     std::string mReplayPath;
+    // The game server's game type (0 a chain level). In the arena (kArena) the two players play
+    // on two teams, and every player is told the game's state (the game-state message, with the
+    // game type) and the game's start as play begins.
+    uint32_t mGameType = 0;
+    static constexpr uint32_t kArena = 3;
 };
 
 class cMatchSimulator
@@ -170,6 +175,8 @@ private:
     void StepWalks();
     // Counts a combat event the match sends into its players' tallies.
     void CountCombatEvent(const uint8_t* payload, uint32_t size);
+    // The game-state message (outside a chain) and the game-start message, for every player.
+    void QueueGameStart();
     // Queues a game-server message of the id and payload for every player (255).
     void QueueToEveryPlayer(uint32_t id, const uint8_t* payload, size_t size);
 
@@ -196,5 +203,14 @@ private:
 // (Cleaver and Strider for the first, Clasp, an epic, and Cleaver for the second); 360 ticks.
 // Returns its event log with objects.
 std::string RunFirstMatch(const cMatchOptions& options, std::string* error = nullptr);
+
+// The arena match: the same two players in the arena (game type 3), each on a team of its own,
+// a hero each on the sample level, told the game's state and its start as play begins. The
+// heroes trade basic attacks, each at the other (the first's at ticks 5, 45, ... 325, the
+// second's 20 ticks after each), which wear both down without killing either, and walk about
+// (the first from (2, 2) to (0.5, 3) from tick 40 and back from tick 110, the second from (4, 2)
+// to (6, 3) from tick 150 and back from tick 195); 360 ticks (11.88 s). Returns its event log
+// with objects.
+std::string RunArenaMatch(const cMatchOptions& options, std::string* error = nullptr);
 
 } // namespace Match

@@ -1,5 +1,6 @@
-// Regenerates the golden event log of the first scripted match:
-//   make_match_log <data folder> <script folder> <output file>
+// Regenerates the golden event log of the first scripted match, or with "arena" of the arena
+// match:
+//   make_match_log <data folder> <script folder> <output file> [arena]
 // The new log replaces the old one only when the match ran (written to a temporary file, then
 // renamed).
 
@@ -12,15 +13,16 @@
 
 int main(int argc, char** argv)
 {
-    if (argc != 4) {
-        std::fprintf(stderr, "usage: make_match_log <data folder> <script folder> <output file>\n");
+    const bool arena = argc == 5 && std::string(argv[4]) == "arena";
+    if (argc != 4 && !arena) {
+        std::fprintf(stderr, "usage: make_match_log <data folder> <script folder> <output file> [arena]\n");
         return 2;
     }
     Match::cMatchOptions options;
     options.mDataDir = argv[1];
     options.mScriptDir = argv[2];
     std::string error;
-    const std::string log = Match::RunFirstMatch(options, &error);
+    const std::string log = arena ? Match::RunArenaMatch(options, &error) : Match::RunFirstMatch(options, &error);
     if (!error.empty()) {
         std::fprintf(stderr, "make_match_log: %s\n", error.c_str());
         return 1;

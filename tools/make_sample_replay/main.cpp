@@ -1,6 +1,7 @@
-// Records the default data's sample replay: the first scripted match, run as a server runs it,
-// written by the simulator's replay writer.
-//   make_sample_replay <data folder> <script folder> <output replay file>
+// Records a replay of the default data: the first scripted match (the sample replay), or with
+// "arena" the arena match (the arena replay), run as a server runs it, written by the
+// simulator's replay writer.
+//   make_sample_replay <data folder> <script folder> <output replay file> [arena]
 // The new replay replaces the old one only when the match ran (recorded to a temporary file,
 // then renamed).
 
@@ -12,8 +13,9 @@
 
 int main(int argc, char** argv)
 {
-    if (argc != 4) {
-        std::fprintf(stderr, "usage: make_sample_replay <data folder> <script folder> <output replay file>\n");
+    const bool arena = argc == 5 && std::string(argv[4]) == "arena";
+    if (argc != 4 && !arena) {
+        std::fprintf(stderr, "usage: make_sample_replay <data folder> <script folder> <output replay file> [arena]\n");
         return 2;
     }
     const std::string out = argv[3], temporary = out + ".tmp";
@@ -25,7 +27,7 @@ int main(int argc, char** argv)
     options.mReplayPath = temporary;
     std::string error;
     // The match closes its replay when it ends.
-    const std::string log = Match::RunFirstMatch(options, &error);
+    const std::string log = arena ? Match::RunArenaMatch(options, &error) : Match::RunFirstMatch(options, &error);
     if (!error.empty() || log.empty()) {
         std::fprintf(stderr, "make_sample_replay: %s\n", error.empty() ? "the match sent nothing" : error.c_str());
         std::filesystem::remove(temporary, failure);

@@ -5,7 +5,7 @@
 # "quit N" in localCheats.txt or piped to the standard input ends it with N, a start
 # without its data folder ends with 1, and the mix it writes is heard (sox: RMS above -50 dBFS,
 # no clipping, the opening movie's tone while it plays); the sample replay plays to its end with -replay and -quitAtReplayEnd, and replays it
-# cannot play are refused in one line each.
+# cannot play are refused in one line each; the arena replay shows the HUD's match clock counting.
 #   run_client.sh <quillmoor executable> <built data folder>
 set -u
 exe="$1"
@@ -1703,5 +1703,144 @@ grey=$(python3 "$(dirname "$0")/death_grey.py" "$work/moment-8s.png" "$work/mome
   fail "the frame after the followed creature's death is not the level in grey under the swap window: $grey"
 colour=$(python3 "$(dirname "$0")/death_grey.py" --colour "$work/moment-8s.png" "$work/moment-10.8s.png" 2>&1) ||
   fail "the frame after the followed creature was raised is not the level in colour again: $colour"
+
+# The arena replay (the arena match of testing/match, recorded at build time like the sample):
+# its game-state message at the start names the arena (game type 3), which the replaying client
+# takes as its game type while the replay plays, so the HUD is the arena's.
+arena="$data/Replays/Arena.replay"
+[ -f "$arena" ] || fail "the default data has no arena replay"
+timeout 240 "$exe" "${args[@]}" -multipleInstances "-replay:$arena" -quitAtReplayEnd -fixedFrameStep:10 \
+  "-capturePng:$work/arena.png" -captureReplayAt:1,5,11 </dev/null 2>"$work/arena.log"
+code=$?
+[ "$code" -eq 0 ] || fail "the arena replay run ended with $code: $(grep "replay\|pre-dungeon" "$work/arena.log")"
+grep -q "replay: Arena.replay opened, 360 ticks, 2 players" "$work/arena.log" &&
+  grep -q "replay: the game's state names game type 3 (the arena)" "$work/arena.log" &&
+  grep -q "replay state: playing Arena.replay, 11.9 s at speed x1.00, 2 players, following player 0" "$work/arena.log" &&
+  grep -q "replay state: Arena.replay played to its end" "$work/arena.log" ||
+  fail "the arena replay did not play as an arena game: $(grep "replay\|pre-dungeon" "$work/arena.log")"
+for t in 1 5 11; do
+  grep -q "frame [0-9]* written to $work/arena-${t}s.png" "$work/arena.log" ||
+    fail "the arena replay's frame at $t s was not captured: $(grep "moment\|written" "$work/arena.log")"
+done
+# The HUD's match clock (HUD_Timer, the 1024 x 768 stage fitted to the frame) shows in the arena
+# what is left of its 300 s as "mm:ss": a plate from stage (462, 6), 100 x 28, its fill a
+# gradient from 0x202A3A to 0x101620 down its height at 0xE0 over the level, and on it the text
+# field from (462, 9), 100 x 24, the text white (with a black outline) in the header font
+# (DejaVu Sans Bold: every figure 0.696 of its size wide, the colon 0.4), size 20, centred. The
+# size is laid out at the frame's scale, 20 x 458 / 768 to 20 x 638 / 1024 (11.9 to 12.5
+# pixels), so "mm:ss" is 4 x 0.696 + 0.4 = 3.18 sizes wide, centred on the field's middle,
+# stage x 512, and its tens of seconds lie from 0.2 to 0.9 sizes right of it. In the 1 s and
+# 11 s frames: white ink (every channel above 200) on the field (stage x 468 to 556, y 10 to 32,
+# inside the plate's rounded corners), all of it within the text's width (and two pixels);
+# the plate at stage (472, 20), its middle row 0x18202D at 0xE0: between 224/255 of it and that
+# plus 31/255 of white, within 2. The frames are 10 s apart, so the clock shows a number of
+# seconds 10 apart: the same minutes and units, other tens. Pixels differing by more than 96 in
+# a channel (a figure's white against the plate) lie only in the tens' place (and a pixel), and
+# elsewhere on the field the frames differ by at most 40 (the level through the plate, 31/255 of
+# it at most).
+clock=$(/usr/bin/python3 - "$work/arena-1s.png" "$work/arena-11s.png" <<'PY' 2>&1
+import sys
+import numpy as np
+from PIL import Image
+a, b = (np.asarray(Image.open(f).convert('RGB')).astype(int) for f in sys.argv[1:3])
+h, w = a.shape[:2]
+sx, sy = w / 1024, h / 768
+x0, x1, y0, y1 = int(np.ceil(468 * sx)), int(556 * sx), int(np.ceil(10 * sy)), int(32 * sy)
+small, large = 20 * h / 768, 20 * w / 1024
+middle = 512 * sx
+left, right = int(middle - 1.592 * large) - 2, int(middle + 1.592 * large) + 2
+tens0, tens1 = int(middle + 0.2 * small) - 1, int(middle + 0.896 * large) + 1
+lo = [224 / 255 * c - 2 for c in (0x18, 0x20, 0x2D)]
+hi = [224 / 255 * c + 31 + 2 for c in (0x18, 0x20, 0x2D)]
+ok = True
+for name, f in (('1 s', a), ('11 s', b)):
+    ink = f[y0:y1 + 1, x0:x1 + 1].min(axis=2) > 200
+    cols = np.nonzero(ink.any(axis=0))[0] + x0
+    plate = f[int(20 * sy), int(472 * sx)]
+    print(name, 'ink', int(ink.sum()), 'from', cols.min() if len(cols) else None, 'to', cols.max() if len(cols) else None,
+          'of', left, right, 'plate', plate)
+    ok = ok and ink.sum() >= 40 and cols.min() >= left and cols.max() <= right
+    ok = ok and all(lo[k] <= plate[k] <= hi[k] for k in range(3))
+d = np.abs(a - b).max(axis=2)[y0:y1 + 1, x0:x1 + 1]
+far = np.nonzero((d > 96).any(axis=0))[0] + x0
+outside = np.ones(d.shape, bool)
+outside[:, max(0, tens0 - x0):tens1 + 1 - x0] = False
+print('differing', int((d > 96).sum()), 'from', far.min() if len(far) else None, 'to', far.max() if len(far) else None,
+      'of', tens0, tens1, 'elsewhere at most', int(d[outside].max()))
+ok = ok and (d > 96).sum() >= 10 and far.min() >= tens0 and far.max() <= tens1 and d[outside].max() <= 40
+sys.exit(0 if ok else 1)
+PY
+) || fail "the HUD's match clock does not count the arena's time in the replay: $clock"
+# Outside the arena the clock is hidden: the sample replay's 2 s frame has no white ink on the
+# field, and the level, not the plate, at its point.
+hidden=$(/usr/bin/python3 - "$work/moment-2s.png" <<'PY' 2>&1
+import sys
+import numpy as np
+from PIL import Image
+f = np.asarray(Image.open(sys.argv[1]).convert('RGB')).astype(int)
+h, w = f.shape[:2]
+sx, sy = w / 1024, h / 768
+ink = f[int(np.ceil(10 * sy)):int(32 * sy) + 1, int(np.ceil(468 * sx)):int(556 * sx) + 1].min(axis=2) > 200
+plate = f[int(20 * sy), int(472 * sx)]
+lo = [224 / 255 * c - 2 for c in (0x18, 0x20, 0x2D)]
+hi = [224 / 255 * c + 31 + 2 for c in (0x18, 0x20, 0x2D)]
+print('ink', int(ink.sum()), 'plate point', plate)
+sys.exit(0 if ink.sum() == 0 and not all(lo[k] <= plate[k] <= hi[k] for k in range(3)) else 1)
+PY
+) || fail "the sample replay, a chain level, shows the match clock: $hidden"
+# The arena puts the two players on two teams: over the other player's creature the HUD's
+# overhead bar is the other side's, (209, 48, 48) (white times (0.82, 0.19, 0.19)), over the
+# followed one the player's side's (48, 191, 97): in the 1 s frame, above the HUD (rows 0 to
+# 369), at least 40 pixels within 8 of each.
+sides=$(/usr/bin/python3 - "$work/arena-1s.png" <<'PY' 2>&1
+import sys
+import numpy as np
+from PIL import Image
+f = np.asarray(Image.open(sys.argv[1]).convert('RGB')).astype(int)[:370]
+theirs = int((np.abs(f - (209, 48, 48)).max(axis=2) <= 8).sum())
+ours = int((np.abs(f - (48, 191, 97)).max(axis=2) <= 8).sum())
+print('the other side', theirs, 'the player side', ours)
+sys.exit(0 if theirs >= 40 and ours >= 40 else 1)
+PY
+) || fail "the arena replay's overhead bars do not show two sides: $sides"
+# The heroes' basic attacks wear the followed player's creature down: it has all its 100 hit
+# points at 1 s (the second hero's first hit lands at tick 33, 1.09 s) and 18.9 at 11 s (after
+# the hit of tick 313, as combatant_lines.py works out the golden arena log's updates), so its
+# deck card's health bar (as in the sample replay's check: 128 wide from stage x 80, y 582) shows
+# its fill (0x30C060) at stage x 144 (half way) at 1 s and its back (0x0A0E16) there at 11 s,
+# and its fill at stage x 100 (0.156 of the bar, below 0.189) in both; each within 2.
+bars=$(for t in 1 11; do
+  at=$(python3 -c '
+import struct, sys
+w, h = struct.unpack(">II", open(sys.argv[1], "rb").read()[16:24])
+print(" ".join("%d,%d" % (int(x * w / 1024), int(582 * h / 768)) for x in (144, 100)))' "$work/arena-${t}s.png")
+  # shellcheck disable=SC2086
+  python3 "$(dirname "$0")/png_pixels.py" "$work/arena-${t}s.png" $at 2>&1
+done)
+colours_match "[(0x30, 0xC0, 0x60), (0x30, 0xC0, 0x60), (0x0A, 0x0E, 0x16), (0x30, 0xC0, 0x60)]" <<< "$bars" ||
+  fail "the HUD deck does not show the arena's hits wearing the followed creature down: $bars"
+# The other arena widgets keep to their states: the start countdown plays only in the in-level
+# state and the result banner only in the in-level and observer states, so neither shows in the
+# replay state: neither the countdown disc's gold stroke (0xE0B030, 3 wide round the disc from
+# stage (412, 284), 200 across: its top at stage (512, 284)) nor the banner's gold rule (from
+# stage (262, 238), 500 x 2, full gold at its middle, stage (512, 239)) is there, within 24, in
+# the 1, 5 and 11 s frames.
+banners=$(for t in 1 5 11; do
+  at=$(python3 -c '
+import struct, sys
+w, h = struct.unpack(">II", open(sys.argv[1], "rb").read()[16:24])
+print(" ".join("%d,%d" % (int(512 * w / 1024), int(y * h / 768)) for y in (284, 239)))' "$work/arena-${t}s.png")
+  # shellcheck disable=SC2086
+  python3 "$(dirname "$0")/png_pixels.py" "$work/arena-${t}s.png" $at 2>&1
+done)
+python3 -c '
+import sys
+lines = [l for l in sys.stdin.read().split("\n") if l.strip()]
+ok = len(lines) == 6
+for line in lines:
+    p = [int(line.split()[1][k:k + 2], 16) for k in (0, 2, 4)] if len(line.split()) == 2 else [0xE0, 0xB0, 0x30]
+    ok = ok and max(abs(p[k] - q) for k, q in enumerate((0xE0, 0xB0, 0x30))) > 24
+sys.exit(0 if ok else 1)' <<< "$banners" ||
+  fail "the arena's countdown or result banner shows in the replay state: $banners"
 
 echo "1 passed, 0 failed"

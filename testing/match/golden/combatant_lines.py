@@ -6,6 +6,8 @@
 #   combatant_lines.py --log <match log>  ->  the whole log with its combatant updates replaced by
 #                                             the worked-out ones (each in its place: the same tick
 #                                             and creature, in the same order)
+#   --no-hurts before the log: a match whose script makes no change of hit points without an
+#   event (the arena match).
 #
 # A combatant update: the creature's handle (u32), the mask (0x01 field 0, the hit points; 0x02
 # field 1, the mana), then the set fields (f32 each), all little-endian. The match tells every
@@ -32,7 +34,7 @@ MANA = 60.0
 HURTS = [(115, 1, 75.0), (205, 0, 75.0)]  # tick, player, hit points
 
 
-def worked_out(lines):
+def worked_out(lines, hurts=HURTS):
     creatures = player_creatures(lines)
     hero = {player: h for h, player in creatures.items()}
     hp, told, out = {}, {}, []
@@ -55,7 +57,7 @@ def worked_out(lines):
             for handle in pending.pop(tick):
                 tell(tick + 1, handle)
 
-    hurts = list(HURTS)
+    hurts = list(hurts)
     for line in lines:
         part = line.split()
         tick = int(part[0])
@@ -109,14 +111,18 @@ def rewritten(lines, expected):
 
 
 def main(arguments):
+    hurts = HURTS
+    if '--no-hurts' in arguments[-2:-1]:
+        hurts = []
+        arguments = arguments[:-2] + arguments[-1:]
     if arguments[:1] == ['--log'] and len(arguments) == 2:
         lines = open(arguments[1]).read().splitlines()
-        print('\n'.join(rewritten(lines, worked_out(lines))))
+        print('\n'.join(rewritten(lines, worked_out(lines, hurts))))
         return
     if len(arguments) != 1:
-        sys.exit('usage: combatant_lines.py [--log] <match log>')
+        sys.exit('usage: combatant_lines.py [--log] [--no-hurts] <match log>')
     lines = open(arguments[0]).read().splitlines()
-    expected = worked_out(lines)
+    expected = worked_out(lines, hurts)
     logged = [line for line in lines if is_update(line)]
     print('\n'.join(expected))
     if logged != expected:
