@@ -420,3 +420,97 @@ TEST(OutlineFont, TrueTypeGlyphsAreHintedByTheirPrograms)
     FontStream_Release(stream, nullptr);
     FontMemory_Destroy(mem);
 }
+
+// The hinted advances of the game's faces (and Liberation Sans) at the sizes the screens use,
+// as FreeType 2.12 gives them for hinted glyphs with its classic TrueType interpreter
+// (interpreter version 35; the CFF face through its own hinter): "NEXT:Amw" for each face and
+// size. The fonts' programs may move the advance phantom point, and the advance is the fitted
+// one: DejaVu Sans Bold at 15 pixels has N 12, X 13 and A 11, where the rounded unhinted
+// advances (FreeType's default interpreter, which leaves advances alone) are 13, 12 and 12.
+TEST(OutlineFont, HintedAdvancesEqualFreeTypeClassicInterpreter)
+{
+    struct Row
+    {
+        const char* face;
+        int size;
+        int advances[8];
+    };
+    const Row rows[] = {
+        {"dejavu/DejaVuSans-Bold.ttf", 7, {6, 5, 5, 5, 3, 5, 7, 6}},
+        {"dejavu/DejaVuSans-Bold.ttf", 12, {10, 8, 9, 8, 5, 9, 12, 12}},
+        {"dejavu/DejaVuSans-Bold.ttf", 15, {12, 10, 13, 10, 6, 11, 16, 14}},
+        {"dejavu/DejaVuSans-Bold.ttf", 20, {17, 14, 15, 14, 8, 15, 21, 18}},
+        {"dejavu/DejaVuSans-Bold.ttf", 30, {25, 21, 23, 20, 12, 23, 31, 28}},
+        {"dejavu/DejaVuSansCondensed-Bold.ttf", 7, {5, 4, 5, 4, 3, 5, 7, 6}},
+        {"dejavu/DejaVuSansCondensed-Bold.ttf", 12, {9, 7, 8, 7, 4, 8, 11, 10}},
+        {"dejavu/DejaVuSansCondensed-Bold.ttf", 15, {11, 9, 10, 9, 5, 10, 14, 12}},
+        {"dejavu/DejaVuSansCondensed-Bold.ttf", 20, {15, 12, 14, 12, 7, 14, 19, 17}},
+        {"dejavu/DejaVuSansCondensed-Bold.ttf", 30, {23, 18, 21, 18, 11, 21, 28, 25}},
+        {"urw-base35/NimbusSansNarrow-Bold.otf", 7, {4, 4, 4, 4, 2, 4, 5, 4}},
+        {"urw-base35/NimbusSansNarrow-Bold.otf", 12, {7, 7, 7, 6, 3, 7, 9, 8}},
+        {"urw-base35/NimbusSansNarrow-Bold.otf", 15, {9, 8, 8, 8, 4, 9, 11, 10}},
+        {"urw-base35/NimbusSansNarrow-Bold.otf", 20, {12, 11, 11, 10, 5, 12, 15, 13}},
+        {"urw-base35/NimbusSansNarrow-Bold.otf", 30, {18, 16, 16, 15, 8, 18, 22, 19}},
+        {"liberation/LiberationSans-Regular.ttf", 7, {5, 5, 5, 5, 2, 5, 6, 5}},
+        {"liberation/LiberationSans-Regular.ttf", 12, {9, 8, 7, 7, 3, 7, 11, 9}},
+        {"liberation/LiberationSans-Regular.ttf", 15, {10, 10, 9, 9, 4, 9, 13, 11}},
+        {"liberation/LiberationSans-Regular.ttf", 20, {13, 13, 13, 12, 6, 13, 16, 15}},
+        {"liberation/LiberationSans-Regular.ttf", 30, {22, 20, 19, 19, 8, 19, 25, 21}},
+    };
+    const char16_t text[] = u"NEXT:Amw";
+    for (const Row& row : rows) {
+        const std::string face = row.face;
+        const std::string path =
+            (face.ends_with(".otf") ? "/usr/share/fonts/opentype/" : "/usr/share/fonts/truetype/") + face;
+        OpenedFont opened(path);
+        if (!opened.opened) {
+            ADD_FAILURE() << path << " is not installed";
+            continue;
+        }
+        OutlineFont& font = opened.font;
+        font.SetSmooth(1); // the screens' anti-aliased glyphs
+        ASSERT_TRUE(font.SetSize(float(row.size), 0, 0));
+        for (size_t i = 0; i < 8; ++i) {
+            uint16_t id = 0;
+            ASSERT_EQ(font.GetGlyphIds(&text[i], 1, &id, false, 1, false), 1u);
+            GlyphMetrics metrics;
+            ASSERT_TRUE(font.GetGlyphMetrics(id, &metrics));
+            EXPECT_EQ(metrics.mAdvance, float(row.advances[i]))
+                << face << " at " << row.size << " px, '" << char(text[i]) << "'";
+        }
+    }
+}
+
+// The screens ask for pixel sizes, which reach the font as points at 96 dots per inch: 15
+// pixels are 11.25 points and fit 15 pixels per em, with the advances of the table above. A
+// size fits whole pixels per em, and 7.5 pixels (5.625 points) fit 7: 96/72 kept in 16.16
+// (87381/65536) makes the size 7.49997 pixels before it is rounded to the nearest whole one.
+TEST(OutlineFont, ScreenSizesInPointsAtNinetySixDotsPerInch)
+{
+    struct Row
+    {
+        float points;
+        int advances[5];
+    };
+    const Row rows[] = {
+        {11.25f, {12, 10, 13, 10, 6}},
+        {5.625f, {6, 5, 5, 5, 3}},
+    };
+    const std::string path = "/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf";
+    const char16_t text[] = u"NEXT:";
+    for (const Row& row : rows) {
+        OpenedFont opened(path);
+        ASSERT_TRUE(opened.opened) << path << " is not installed";
+        OutlineFont& font = opened.font;
+        font.SetOption(Font::kOptionResolution, 96);
+        font.SetSmooth(1);
+        ASSERT_TRUE(font.SetSize(row.points, 0, 0));
+        for (size_t i = 0; i < 5; ++i) {
+            uint16_t id = 0;
+            ASSERT_EQ(font.GetGlyphIds(&text[i], 1, &id, false, 1, false), 1u);
+            GlyphMetrics metrics;
+            ASSERT_TRUE(font.GetGlyphMetrics(id, &metrics));
+            EXPECT_EQ(metrics.mAdvance, float(row.advances[i])) << row.points << " points, '" << char(text[i]) << "'";
+        }
+    }
+}
