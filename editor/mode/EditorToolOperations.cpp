@@ -27,13 +27,8 @@ namespace {
 // The effects of a part arriving on the centre line and leaving it.
 constexpr uint32_t kEffectOntoCentreLine = 0x03F1BF55u;
 constexpr uint32_t kEffectOffCentreLine = 0x03F1BF56u;
-// The effect of a part going into a socket (not played for a socket part that stands in for
-// one, flag 42).
-constexpr uint32_t kEffectIntoSocket = 0x03F1BF58u;
+// A socket part that stands in for one (flag 42) plays no effect when a part goes into it.
 constexpr int kFlagStandIn = 42;
-// The flags of the parts that carry the limb-end socket: graspers and feet.
-constexpr int kFlagGrasper = 44;
-constexpr int kFlagFoot = 45;
 // The radius of a part per unit of scale, never below 0.04.
 constexpr float kRadiusPerScale = 0.22453699f;
 constexpr float kMinRadius = 0.04f;
@@ -53,14 +48,6 @@ bool MirroringModel(const cEditorRigblock* part)
 
 cEditorToolOperations::cEditorToolOperations(SkinsSource skins) : mSkins(std::move(skins)) {}
 
-cEditorToolOperations::~cEditorToolOperations()
-{
-    for (auto& [part, socket] : mSocketLinks)
-    {
-        part->Release();
-        socket->Release();
-    }
-}
 
 float cEditorToolOperations::PlaneTolerance(const cEditorRigblock* part)
 {
@@ -345,22 +332,25 @@ bool cEditorToolOperations::TakesIntoSocket(const cEditorRigblock* part, const c
     return part->RelatesTo(socket, 43) && HasSocket(socket, kLimbEndSocket);
 }
 
+bool cEditorToolOperations::SocketReaches(const cEditorRigblock* socket, const float point[3], float& distance)
+{
+    distance = Vector3Distance(point, socket->mPosition);
+    return socket->IsNearCentre2(distance, 1.0f);
+}
+
 cEditorRigblock* cEditorToolOperations::FindSocketPart(cEditorRigblock* part, const float position[3])
 {
     const cEditorModel* model = part ? part->GetModel() : nullptr;
     if (!model || !position)
         return nullptr;
-    // The nearest socket whose reach (its edge size at its scale) holds the position.
+    // The nearest socket whose reach holds the position.
     cEditorRigblock* best = nullptr;
     float bestDistance = 0;
     for (cEditorRigblock* socket : model->GetRigblocks())
     {
-        if (!TakesIntoSocket(part, socket))
-            continue;
-        const float d[3] = {position[0] - socket->mPosition[0], position[1] - socket->mPosition[1],
-                            position[2] - socket->mPosition[2]};
-        const float distance = std::sqrt(d[0] * d[0] + d[1] * d[1] + d[2] * d[2]);
-        if (!socket->IsNearCentre2(distance, 1.0f) || (best && distance >= bestDistance))
+        float distance = 0;
+        if (!TakesIntoSocket(part, socket) || !SocketReaches(socket, position, distance) ||
+            (best && distance >= bestDistance))
             continue;
         best = socket;
         bestDistance = distance;
@@ -370,42 +360,44 @@ cEditorRigblock* cEditorToolOperations::FindSocketPart(cEditorRigblock* part, co
 
 void cEditorToolOperations::SnapToSocket(cEditorRigblock* part, cEditorRigblock* socket)
 {
-    if (!part)
-        return;
-    const auto held = std::find_if(mSocketLinks.begin(), mSocketLinks.end(),
-                                   [part](const auto& link) { return link.first == part; });
-    if (held != mSocketLinks.end() && held->second != socket)
+    if (!part || !socket)
     {
-        held->first->Release();
-        held->second->Release();
-        mSocketLinks.erase(held);
-    }
-    if (!socket)
+        SeatInSocket(part, socket);
         return;
-    // The part takes the socket part's place and turn, hangs where it hangs, and keeps to the
-    // centre line as it does.
+    }
+    // The part takes the socket part's place and turn and hangs where it hangs.
     const float position[3] = {socket->mPosition[0], socket->mPosition[1], socket->mPosition[2]};
     part->MoveTo(position, socket->mBaseOrientation, false);
     part->MoveTo(position, socket->mUserOrientation, true);
     // AddChild takes the part from its old parent, and refuses a parent that hangs below it.
     if (cEditorRigblock* parent = socket->GetParent(); parent && part->GetParent() != parent)
         parent->AddChild(part);
-    part->SetFlag(cEditorRigblock::kFlagOnPlane, socket->HasFlag(cEditorRigblock::kFlagOnPlane));
-    if (!socket->HasFlag(kFlagStandIn))
-        StartEffectAtPart(kEffectIntoSocket, part, nullptr);
-    if (GetSocketOf(part) == socket)
-        return;
-    part->AddRef();
-    socket->AddRef();
-    mSocketLinks.emplace_back(part, socket);
+    SeatInSocket(part, socket);
 }
 
-cEditorRigblock* cEditorToolOperations::GetSocketOf(const cEditorRigblock* part) const
+void cEditorToolOperations::SeatInSocket(cEditorRigblock* part, cEditorRigblock* socket)
 {
-    for (const auto& [held, socket] : mSocketLinks)
-        if (held == part)
-            return socket;
-    return nullptr;
+    if (!part)
+        return;
+    const auto link = std::find_if(mSocketLinks.begin(), mSocketLinks.end(),
+                                   [part](const SocketLink& held) { return held.mpPart == part; });
+    if (!socket)
+    {
+        if (link != mSocketLinks.end())
+            mSocketLinks.erase(link);
+        return;
+    }
+    // The part keeps to the centre line as the socket part does; the effect marks its arrival
+    // in this socket, not each move that finds it there again.
+    part->SetFlag(cEditorRigblock::kFlagOnPlane, socket->HasFlag(cEditorRigblock::kFlagOnPlane));
+    if (link != mSocketLinks.end() && link->mpSocket == socket)
+        return;
+    if (link != mSocketLinks.end())
+        link->mpSocket = socket;
+    else
+        mSocketLinks.push_back({part, socket});
+    if (!socket->HasFlag(kFlagStandIn))
+        StartEffectAtPart(kEffectPartAttach, part, nullptr);
 }
 
 void cEditorToolOperations::PlayCentreEffect(cEditorRigblock* part, bool wasOnCentreLine)

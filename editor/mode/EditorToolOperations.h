@@ -21,19 +21,27 @@ public:
     // The live skins of the creature as they stand at each call (null: none).
     using SkinsSource = std::function<IPartSkins*()>;
     explicit cEditorToolOperations(SkinsSource skins = {});
-    ~cEditorToolOperations() override;
     cEditorToolOperations(const cEditorToolOperations&) = delete;
     cEditorToolOperations& operator=(const cEditorToolOperations&) = delete;
 
-    // The socket every grasper and foot carries, the one weapons and held parts go into.
+    // The socket every grasper and foot carries, the one weapons and held parts go into, and
+    // the flags of the parts that carry it.
     static constexpr uint32_t kLimbEndSocket = 0x6027FB5Au;
+    static constexpr int kFlagGrasper = 44;
+    static constexpr int kFlagFoot = 45;
     // Whether the part carries a socket of the kind.
     static bool HasSocket(const cEditorRigblock* part, uint32_t kind);
     // Whether the socket part takes the part: another shown part of its model, not its twin,
     // of a type the part's rule list 43 names, with a limb-end socket.
     static bool TakesIntoSocket(const cEditorRigblock* part, const cEditorRigblock* socket);
-    // The socket part the part was last snapped into (null: none).
-    cEditorRigblock* GetSocketOf(const cEditorRigblock* part) const;
+    // Whether the point lies within the socket part's reach (its edge size at its scale), with
+    // its distance from the socket part.
+    static bool SocketReaches(const cEditorRigblock* socket, const float point[3], float& distance);
+    // The part goes into the socket where it stands: it takes the socket part's centre-line
+    // flag and is linked to it, the effect playing only when the link is new; null lets the
+    // part out of its socket. SnapToSocket moves the part there and hangs it on the socket
+    // part's parent first.
+    void SeatInSocket(cEditorRigblock* part, cEditorRigblock* socket);
 
     // The fit tolerance of a part: its scale held to [0.01, 0.13].
     static float PlaneTolerance(const cEditorRigblock* part);
@@ -134,6 +142,12 @@ private:
     bool FitToPlane(cEditorRigblock* part, float factor, float position[3], Matrix3& orientation);
 
     SkinsSource mSkins;
-    // Each part snapped into a socket and its socket part, both counted.
-    std::vector<std::pair<cEditorRigblock*, cEditorRigblock*>> mSocketLinks;
+    // Each part seated in a socket and its socket part. Not counted and never followed, only
+    // compared with the parts a call names, so that a part let go is deleted all the same.
+    struct SocketLink
+    {
+        const cEditorRigblock* mpPart;
+        const cEditorRigblock* mpSocket;
+    };
+    std::vector<SocketLink> mSocketLinks;
 };

@@ -88,6 +88,8 @@ public:
     virtual void AlignUpright(cEditorRigblock* part) = 0;
     // The nearest other part (not the twin) that takes the part into a socket at the position.
     virtual cEditorRigblock* FindSocketPart(cEditorRigblock* part, const float position[3]) = 0;
+    // Puts the part in the socket part's place, hung on its parent and linked to it; null lets
+    // the part out of its socket, which a tool does when the part leaves it.
     virtual void SnapToSocket(cEditorRigblock* part, cEditorRigblock* socket) = 0;
     // The effect of arriving on or leaving the centre line, against the flag before the move.
     virtual void PlayCentreEffect(cEditorRigblock* part, bool wasOnCentreLine) = 0;

@@ -229,7 +229,10 @@ bool cPlacePartTool::PlaceOnParent(const float normal[3], bool& reparented)
         reparented = true;
     }
     else if (mpSnapSocket)
+    {
+        mpOperations->SnapToSocket(mpPart, nullptr);
         SetSnapSocket(nullptr);
+    }
     else
         mpOperations->PlayCentreEffect(mpPart, wasOnCentreLine);
     return snapped;

@@ -340,7 +340,10 @@ void cSkinPartTool::PlaceOnParent(const float point[3], bool skinHit)
         SetSnapSocket(socket);
     }
     else if (mpSnapSocket)
+    {
+        mpOperations->SnapToSocket(mpPart, nullptr);
         SetSnapSocket(nullptr);
+    }
     else
         mpOperations->PlayCentreEffect(mpPart, wasOnCentreLine);
     mpOperations->MoveWithAttached(mpPart, mAttached, target, orientation);

@@ -236,26 +236,35 @@ uint32_t PlainColour(const char* name, std::string& error)
 // depth tested, not blended, both faces (Direct3D states 7, 27 and 22; cull mode 1 is none).
 constexpr std::pair<uint32_t, uint32_t> kPartMaterialStates[] = {{7, 1}, {27, 0}, {22, 1}};
 
+// The shape's triangles and vertices as a morphable model's, in the part material's states,
+// with no target yet.
+cMorphModelSource MorphSource(const Shape& shape)
+{
+    cMorphModelSource source;
+    source.mIndices = shape.indices;
+    source.mRenderStates.assign(std::begin(kPartMaterialStates), std::end(kPartMaterialStates));
+    for (const Vertex& v : shape.vertices)
+        source.mVertices.push_back({{v.position.x, v.position.y, v.position.z},
+                                    {v.normal.x, v.normal.y, v.normal.z},
+                                    {v.around.x, v.around.y, v.around.z},
+                                    v.u,
+                                    v.v});
+    return source;
+}
+
 // The shape as a morphable model whose one target widens it along x by the share: a vertex at
 // x moves by share x; a normal (x, y, z) becomes the unit (x / s, y, z) and a tangent the unit
 // (s x, y, z), s = 1 + share, each target holding the change.
 cMorphModelSource Widening(Shape& shape, float share)
 {
     shape.Finish();
-    cMorphModelSource source;
-    source.mIndices = shape.indices;
-    source.mRenderStates.assign(std::begin(kPartMaterialStates), std::end(kPartMaterialStates));
+    cMorphModelSource source = MorphSource(shape);
     cMorphModelSource::Target target;
     const float s = 1.0f + share;
     for (const Vertex& v : shape.vertices) {
         const Vector normal = Unit({v.normal.x / s, v.normal.y, v.normal.z}, v.normal);
         const Vector tangent = Unit({v.around.x * s, v.around.y, v.around.z}, v.around);
         const Vector moved[3] = {{share * v.position.x, 0, 0}, normal - v.normal, tangent - v.around};
-        source.mVertices.push_back({{v.position.x, v.position.y, v.position.z},
-                                    {v.normal.x, v.normal.y, v.normal.z},
-                                    {v.around.x, v.around.y, v.around.z},
-                                    v.u,
-                                    v.v});
         target.mChanges.push_back({{moved[0].x, moved[0].y, moved[0].z},
                                    {moved[1].x, moved[1].y, moved[1].z},
                                    {moved[2].x, moved[2].y, moved[2].z},
@@ -369,18 +378,9 @@ Shape Ring()
 // The ring as a morphable model whose one target changes nothing.
 cMorphModelSource RingWithChannel(const Shape& shape)
 {
-    cMorphModelSource source;
-    source.mIndices = shape.indices;
-    source.mRenderStates.assign(std::begin(kPartMaterialStates), std::end(kPartMaterialStates));
+    cMorphModelSource source = MorphSource(shape);
     cMorphModelSource::Target target;
-    for (const Vertex& v : shape.vertices) {
-        source.mVertices.push_back({{v.position.x, v.position.y, v.position.z},
-                                    {v.normal.x, v.normal.y, v.normal.z},
-                                    {v.around.x, v.around.y, v.around.z},
-                                    v.u,
-                                    v.v});
-        target.mChanges.push_back({});
-    }
+    target.mChanges.resize(source.mVertices.size());
     source.mTargets.push_back(std::move(target));
     return source;
 }

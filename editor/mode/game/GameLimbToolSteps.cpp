@@ -8,6 +8,7 @@
 #include "editor/parts/EditorRigblock.h"
 #include "editor/ui/HintManager.h"
 #include "graphics/core/maths/Matrix.h"
+#include "graphics/core/maths/Vector.h"
 
 #include "app/kernel/AppServiceTables.h"
 
@@ -21,23 +22,6 @@ void ZeroOffset(float offset[3])
 {
     if (offset)
         offset[0] = offset[1] = offset[2] = 0.0f;
-}
-
-// The slot bits a limb end may take the place of: its own bit when restricted, every limb-end
-// bit otherwise; none for a part that is neither grasper nor foot.
-bool SlotBits(const cEditorRigblock* part, bool restricted, const int*& bits, size_t& count)
-{
-    static const int kGrasper[] = {cLimbEndTool::kFlagGrasper};
-    static const int kFoot[] = {cLimbEndTool::kFlagFoot};
-    static const int kAll[] = {cLimbEndTool::kFlagGrasper, cLimbEndTool::kFlagFoot, cLimbEndTool::kFlagLimbEnd};
-    if (part->HasFlag(cLimbEndTool::kFlagGrasper))
-        bits = restricted ? kGrasper : kAll;
-    else if (part->HasFlag(cLimbEndTool::kFlagFoot))
-        bits = restricted ? kFoot : kAll;
-    else
-        return false;
-    count = restricted ? 1 : 3;
-    return true;
 }
 
 bool HasAnyBit(const cEditorRigblock* part, const int* bits, size_t count)
@@ -102,7 +86,7 @@ cEditorRigblock* cGameLimbToolSteps::FindSlotTarget(cEditorRigblock* part, const
     ZeroOffset(outOffset);
     const int* bits = nullptr;
     size_t count = 0;
-    if (!part || !origin || !direction || !SlotBits(part, restricted, bits, count))
+    if (!part || !origin || !direction || !cLimbEndTool::SlotBits(part, restricted, bits, count))
         return nullptr;
     float hit[3] = {0.0f, 0.0f, 0.0f};
     cEditorRigblock* under = mpOperations->FindPartUnderRay(origin, direction, part, touched, hit);
@@ -162,6 +146,7 @@ void cGameLimbToolSteps::Detach(cEditorRigblock* part)
     if (!part)
         return;
     mpOperations->DetachFromParent(part);
+    mpOperations->SeatInSocket(part, nullptr);
     part->SetFloating(false);
 }
 
@@ -222,13 +207,14 @@ cEditorRigblock* cGameLimbToolSteps::FindSocketTarget(cEditorRigblock* weapon, c
         if (!cEditorToolOperations::TakesIntoSocket(weapon, socket))
             continue;
         const float* p = socket->mPosition;
-        const float along =
-            (p[0] - origin[0]) * unit[0] + (p[1] - origin[1]) * unit[1] + (p[2] - origin[2]) * unit[2];
-        if (along < 0.0f)
+        const float toSocket[3] = {p[0] - origin[0], p[1] - origin[1], p[2] - origin[2]};
+        const float along = Vector3Dot(toSocket, unit);
+        if (along < 0.0f || (best && along >= bestAlong))
             continue;
         const float nearest[3] = {origin[0] + along * unit[0], origin[1] + along * unit[1],
                                   origin[2] + along * unit[2]};
-        if (mpOperations->FindSocketPart(weapon, nearest) != socket || (best && along >= bestAlong))
+        float distance = 0;
+        if (!cEditorToolOperations::SocketReaches(socket, nearest, distance))
             continue;
         best = socket;
         bestAlong = along;
@@ -239,7 +225,7 @@ cEditorRigblock* cGameLimbToolSteps::FindSocketTarget(cEditorRigblock* weapon, c
 void cGameLimbToolSteps::SnapToSocket(cEditorRigblock* weapon, cEditorRigblock* target)
 {
     if (weapon && target)
-        mpOperations->SnapToSocket(weapon, target);
+        mpOperations->SeatInSocket(weapon, target);
 }
 
 cEditorRigblock* cGameLimbToolSteps::LoadHolderPart(const Zo::ResourceKey& holderKey, cEditorRigblock* weapon,

@@ -52,7 +52,9 @@ public:
     virtual cEditorRigblock* FindSocketTarget(cEditorRigblock* weapon, const float origin[3],
                                               const float direction[3], const Zo::ResourceKey* holderKey,
                                               float outOffset[3]) = 0;
-    // Snaps the weapon into the target's socket and attaches it there.
+    // Seats the weapon in the target's socket: the target's centre-line flag and the socket
+    // link, with its effect when the link is new. The weapon is neither moved nor re-parented:
+    // the weapon tool puts it in the target's place and hangs it on the target.
     virtual void SnapToSocket(cEditorRigblock* weapon, cEditorRigblock* target) = 0;
     // A new part loaded from the holder key, attached to the parent where the weapon was (one
     // reference for the caller; null when it cannot be loaded).

@@ -1,5 +1,6 @@
 #include "editor/mode/game/LimbEndTool.h"
 
+#include "editor/mode/EditorToolOperations.h"
 #include "editor/model/EditorModel.h"
 #include "editor/model/placement/ModelPartOperations.h"
 #include "editor/parts/EditorRigblock.h"
@@ -9,9 +10,31 @@
 #include <iterator>
 #include <utility>
 
-const int cLimbEndTool::kAllLimbEnds[3] = {44, 45, 20};
-const int cLimbEndTool::kGraspers[1] = {44};
-const int cLimbEndTool::kFeet[1] = {45};
+namespace {
+constexpr int kFlagGrasper = cEditorToolOperations::kFlagGrasper;
+constexpr int kFlagFoot = cEditorToolOperations::kFlagFoot;
+} // namespace
+
+const int cLimbEndTool::kAllLimbEnds[3] = {kFlagGrasper, kFlagFoot, kFlagLimbEnd};
+const int cLimbEndTool::kGraspers[1] = {kFlagGrasper};
+const int cLimbEndTool::kFeet[1] = {kFlagFoot};
+
+bool cLimbEndTool::SlotBits(const cEditorRigblock* part, bool restricted, const int*& bits, size_t& count)
+{
+    if (part->HasFlag(kFlagGrasper))
+    {
+        bits = restricted ? kGraspers : kAllLimbEnds;
+        count = restricted ? std::size(kGraspers) : std::size(kAllLimbEnds);
+    }
+    else if (part->HasFlag(kFlagFoot))
+    {
+        bits = restricted ? kFeet : kAllLimbEnds;
+        count = restricted ? std::size(kFeet) : std::size(kAllLimbEnds);
+    }
+    else
+        return false;
+    return true;
+}
 
 namespace {
 
@@ -67,19 +90,10 @@ void cLimbEndTool::CollectCandidates()
         return;
     const int* bits = nullptr;
     size_t count = 0;
-    if (part->TestFlag(kFlagGrasper))
-    {
-        bits = mbRestricted ? kGraspers : kAllLimbEnds;
-        count = mbRestricted ? std::size(kGraspers) : std::size(kAllLimbEnds);
-    }
-    else if (part->TestFlag(kFlagFoot))
-    {
-        bits = mbRestricted ? kFeet : kAllLimbEnds;
-        count = mbRestricted ? std::size(kFeet) : std::size(kAllLimbEnds);
-    }
+    SlotBits(part, mbRestricted, bits, count);
     for (cEditorRigblock* other : model->GetRigblocks())
     {
-        if (other == part || !mpLimbSteps->HasSocket(other, kSocketId))
+        if (other == part || !mpLimbSteps->HasSocket(other, cEditorToolOperations::kLimbEndSocket))
             continue;
         for (size_t i = 0; i < count; ++i)
             if (other->TestFlag(uint32_t(bits[i])))

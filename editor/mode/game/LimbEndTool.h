@@ -11,6 +11,7 @@
 
 #include "Core/AxlKernel/resources/ResourceKey.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -18,13 +19,14 @@ class cLimbEndTool final : public cSurfaceDragTool
 {
 public:
     static constexpr uint32_t kKindId = 0xFAB2A3D8u;
-    static constexpr uint32_t kSocketId = 0x6027FB5Au;
-    static constexpr int kFlagGrasper = 44;
-    static constexpr int kFlagFoot = 45;
+    // The socket and the grasper and foot flags are the part operations' (cEditorToolOperations).
     static constexpr int kFlagLimbEnd = 20;
     static const int kAllLimbEnds[3];
     static const int kGraspers[1];
     static const int kFeet[1];
+    // The slot bits a limb end may take the place of: its own kind's when restricted, every
+    // limb end's otherwise; false (none) for a part that is neither grasper nor foot.
+    static bool SlotBits(const cEditorRigblock* part, bool restricted, const int*& bits, size_t& count);
 
     // dragSteps serve the base tool's release; neither is owned.
     cLimbEndTool(IPartDragSteps* dragSteps, ILimbToolSteps* steps, EditorPointerRay ray);

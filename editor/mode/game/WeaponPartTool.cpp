@@ -47,9 +47,11 @@ void cWeaponPartTool::SitInSocket(cEditorRigblock* weapon, cEditorRigblock* targ
     weapon->SetFlag(kFlagSocketSide, false);
     weapon->SetSide(target->GetSide());
     weapon->SetFlag(kFlagSocketSide, target->HasFlag(kFlagSocketSide));
+    // The snap gives the centre-line flag, the link and its effect; the weapon's place, turn
+    // and parent are the target's here alone, and it hangs on the target itself.
     mpLimbSteps->SnapToSocket(weapon, target);
     weapon->SetScale(target->mScale, false, false);
-    const float position[3] = {weapon->mPosition[0], weapon->mPosition[1], weapon->mPosition[2]};
+    const float position[3] = {target->mPosition[0], target->mPosition[1], target->mPosition[2]};
     weapon->MoveTo(position, target->mBaseOrientation, false);
     weapon->MoveTo(position, target->mUserOrientation, true);
     // SetSide gives the twin the other side.

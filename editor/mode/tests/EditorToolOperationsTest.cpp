@@ -4,6 +4,8 @@
 #include "editor/tools/IRigblockChain.h"
 
 #include "editor/model/EditorModel.h"
+#include "editor/model/EditorEffectPlayer.h"
+#include "editor/model/tests/support/FakeEffectsManager.h"
 #include "editor/parts/EditorRigblock.h"
 #include "editor/parts/tests/support/PartTestTree.h"
 #include "graphics/core/maths/Matrix.h"
@@ -11,6 +13,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstddef>
+#include <iterator>
 
 namespace {
 
@@ -25,6 +29,35 @@ bool HasChild(const cEditorRigblock* parent, const cEditorRigblock* child)
 {
     const auto& children = parent->GetChildren();
     return std::find(children.begin(), children.end(), child) != children.end();
+}
+
+// Each pointer move over a socket snaps the part into it again; the effect of going into a
+// socket (0x03F1BF58) marks only the moves that bring it into another socket, or back into
+// one it was let out of, and never a socket part that stands in for one (flag 42).
+TEST(EditorToolOperations, TheSocketEffectPlaysOncePerSocketEntered)
+{
+    FakeEffectsManager effects;
+    PartTestTree tree;
+    cEditorRigblock* part = tree.Make();
+    cEditorRigblock* a = tree.Make({44});
+    cEditorRigblock* b = tree.Make({45});
+    cEditorRigblock* standIn = tree.Make({44, 42});
+    cEditorToolOperations operations;
+    const struct
+    {
+        cEditorRigblock* mSocket;
+        size_t mPlayed;
+    } moves[] = {
+        {a, 1}, {a, 1}, {b, 2}, {b, 2}, {nullptr, 2}, {b, 3}, {standIn, 3}, {standIn, 3}, {a, 4},
+    };
+    for (size_t i = 0; i < std::size(moves); ++i)
+    {
+        operations.SnapToSocket(part, moves[i].mSocket);
+        const auto played = std::count_if(effects.mMade.begin(), effects.mMade.end(),
+                                           [](const auto& effect) { return effect->mId == 0x03F1BF58u; });
+        EXPECT_EQ(size_t(played), moves[i].mPlayed) << "move " << i;
+    }
+    EXPECT_EQ(effects.mMade.size(), 4u);
 }
 
 TEST(EditorToolOperations, SideChangesThatFlipAPart)

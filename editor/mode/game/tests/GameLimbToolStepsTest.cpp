@@ -7,6 +7,8 @@
 
 #include "editor/mode/EditorToolOperations.h"
 #include "editor/mode/game/LimbEndTool.h"
+#include "editor/model/EditorEffectPlayer.h"
+#include "editor/model/tests/support/FakeEffectsManager.h"
 #include "editor/model/tests/support/RecordingUIAnimator.h"
 #include "editor/parts/tests/support/FakeBlockData.h"
 #include "editor/parts/tests/support/FakeEditorModelWorld.h"
@@ -19,6 +21,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <initializer_list>
 #include <memory>
 
@@ -160,8 +163,14 @@ TEST(GameLimbToolSteps, TheSocketSearchFindsTheNearestShownRelatedSocketWithinIt
     const float up[3] = {0, 0, 1};
     EXPECT_EQ(steps.FindSocketTarget(weapon, origin, up, nullptr, offset), nullptr);
 
-    // Snapped into B: the weapon stands where B stands, turned as B is, hangs on B's parent, keeps
-    // to the centre line as B does, and is linked to B until it is let out.
+    // The weapon's snap into B keeps to the centre line as B does and links the two (the effect
+    // once), but leaves the weapon's place and parent to the weapon tool; the weapon's detach
+    // lets it out, so that going back in plays the effect again.
+    FakeEffectsManager effects;
+    const auto played = [&effects] {
+        return std::count_if(effects.mMade.begin(), effects.mMade.end(),
+                             [](const auto& effect) { return effect->mId == 0x03F1BF58u; });
+    };
     cEditorRigblock* body = tree.Make();
     cEditorRigblock* arm = tree.Make();
     body->AddChild(b);
@@ -173,15 +182,30 @@ TEST(GameLimbToolSteps, TheSocketSearchFindsTheNearestShownRelatedSocketWithinIt
     b->MoveTo(place, quarterTurn, false);
     b->SetFlag(cEditorRigblock::kFlagOnPlane, true);
     steps.SnapToSocket(weapon, b);
+    steps.SnapToSocket(weapon, b);
+    EXPECT_EQ(played(), 1);
+    EXPECT_EQ(weapon->GetParent(), arm);
+    EXPECT_EQ(weapon->mPosition[1], 0.0f);
+    EXPECT_TRUE(weapon->HasFlag(cEditorRigblock::kFlagOnPlane));
+    steps.Detach(weapon);
+    steps.SnapToSocket(weapon, b);
+    EXPECT_EQ(played(), 2);
+
+    // The part tools' snap into B: the weapon stands where B stands, turned as B is, and hangs
+    // on B's parent; it is in B already, so no effect plays until it is let out.
+    arm->AddChild(weapon);
+    weapon->SetFlag(cEditorRigblock::kFlagOnPlane, false);
+    operations->SnapToSocket(weapon, b);
     for (int i = 0; i < 3; ++i)
         EXPECT_FLOAT_EQ(weapon->mPosition[i], place[i]) << i;
     for (int i = 0; i < 9; ++i)
         EXPECT_FLOAT_EQ(weapon->mOrientation.m[i], quarterTurn.m[i]) << i;
     EXPECT_EQ(weapon->GetParent(), body);
     EXPECT_TRUE(weapon->HasFlag(cEditorRigblock::kFlagOnPlane));
-    EXPECT_EQ(operations->GetSocketOf(weapon), b);
+    EXPECT_EQ(played(), 2);
     operations->SnapToSocket(weapon, nullptr);
-    EXPECT_EQ(operations->GetSocketOf(weapon), nullptr);
+    operations->SnapToSocket(weapon, b);
+    EXPECT_EQ(played(), 3);
 }
 
 constexpr uint32_t kBlock = 0x4444u;
