@@ -29,10 +29,14 @@
 #include "editor/model/ModelTypeConfiguration.h"
 #include "editor/model/files/EditorModelDataFactory.h"
 #include "editor/model/files/ModelKinds.h"
+#include "editor/parts/bake/BakedTextureRequest.h"
 #include "editor/parts/tests/support/FakeBlockData.h"
 #include "graphics/core/materials/ArenaContainerSource.h"
 #include "graphics/core/materials/MaterialManager.h"
 #include "graphics/core/system/services/GraphicsSystem.h"
+#include "graphics/core/textures/ImageLevel.h"
+#include "graphics/core/textures/MipChain.h"
+#include "graphics/core/textures/Texture.h"
 #include "graphics/world/EngineShaderData.h"
 #include "graphics/world/PngSaving.h"
 #include "graphics/world/Viewer.h"
@@ -52,6 +56,7 @@
 #include <array>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -410,21 +415,6 @@ TEST_F(SampleCreatureSkinWalkTest, TheBuiltPaintedSkinWalksDrawnThroughVulkan)
     // Planted, a foot's joint stands 0.04 up (its box's middle, its sole on the ground).
     EXPECT_GT(std::max({firstFeet[0], firstFeet[1], secondFeet[0], secondFeet[1]}), 0.04f + 0.02f);
 
-    // The two frames side by side, saved (in QM_SKIN_WALK_PICTURE when set).
-    std::vector<uint32_t> strip(size_t(kWidth) * 2 * kHeight);
-    for (uint32_t y = 0; y < kHeight; ++y)
-        for (uint32_t x = 0; x < kWidth; ++x)
-        {
-            strip[size_t(y) * kWidth * 2 + x] = first[size_t(y) * kWidth + x] | 0xFF000000u;
-            strip[size_t(y) * kWidth * 2 + kWidth + x] = second[size_t(y) * kWidth + x] | 0xFF000000u;
-        }
-    const char* wanted = std::getenv("QM_SKIN_WALK_PICTURE");
-    const std::string path = wanted ? std::string(wanted)
-                                    : (std::filesystem::temp_directory_path() / "qm_skin_walk.png").string();
-    EXPECT_TRUE(SaveImageAsPng(path.c_str(), kWidth * 2, kHeight, strip.data(), 32, 0)) << path;
-    if (!wanted)
-        std::filesystem::remove(path);
-
     auto at = [&](const std::vector<uint32_t>& pixels, float column, float row) {
         return pixels[size_t(std::lround(row)) * kWidth + size_t(std::lround(column))];
     };
@@ -438,35 +428,36 @@ TEST_F(SampleCreatureSkinWalkTest, TheBuiltPaintedSkinWalksDrawnThroughVulkan)
                                           std::pair{kWidth - 40, 290u}})
             EXPECT_EQ((*frame)[size_t(row) * kWidth + column], kClear & 0xFFFFFFu) << column << "," << row;
 
-    // The trunk's side facing the camera, in its paint. Until the paint's maps are made (no paint
-    // system runs here) the paint's first colour (0.55, 0.40, 0.25) is the texel the material
-    // draws, each channel encoded with the sRGB curve: (196, 170, 137). The lit shader lights it
-    // by the vertex's normal n: ambient (0.28, 0.30, 0.36) + sky (0.18, 0.20, 0.26) x (0.5 + 0.5
-    // n.z) + sun (0.85, 0.80, 0.68) x max(0, n . toSun), the sun from the level's default (0.61,
-    // 0, -0.92), toSun (-0.5526, 0, 0.8334). Facing the camera (n = -x): (0.840, 0.842, 0.866),
-    // the pixel (164.6, 143.2, 118.6). The skin's normals there lie within 10 degrees of that
-    // (its trunk is round, the spine rocks a little as it walks), which gives, worked out in
-    // Python, from (134.6, 118.3, 100.5) to (190.4, 164.6, 134.4). Untextured the skin would be
-    // white under the same light (above 210 in every channel); in the paint's own stored texel
-    // (140, 102, 64) it would be (117.6, 85.9, 55.4).
-    const int low[3] = {134, 118, 100}, high[3] = {191, 165, 135};
-    uint32_t trunkPixel[2] = {};
-    for (int f = 0; f < 2; ++f)
+    // The trunk's side facing the camera, in its paint. The lit shader lights the texel by the
+    // vertex's normal n: ambient (0.28, 0.30, 0.36) + sky (0.18, 0.20, 0.26) x (0.5 + 0.5 n.z) +
+    // sun (0.85, 0.80, 0.68) x max(0, n . toSun), the sun from the level's default (0.61, 0,
+    // -0.92), toSun (-0.5526, 0, 0.8334); facing the camera (n = -x) that is (0.840, 0.842,
+    // 0.866). The skin's normals there lie within 10 degrees of it (its trunk is round, the
+    // spine rocks a little as it walks), which gives the bands below, worked out in Python.
+    // Until the paint's maps are made (no paint system runs here) the texel is the paint's first
+    // colour (0.55, 0.40, 0.25) with each channel encoded by the sRGB curve, (196, 170, 137):
+    // facing the camera (164.6, 143.2, 118.6), within 10 degrees from (134.6, 118.3, 100.5) to
+    // (190.4, 164.6, 134.4). Untextured the skin would be white under the same light (above 210
+    // in every channel).
+    struct Band
     {
-        SCOPED_TRACE(f);
-        const std::vector<uint32_t>& frame = f ? second : first;
+        int mLow[3], mHigh[3];
+    };
+    auto expectTrunk = [&](const std::vector<uint32_t>& frame, const float* place, const Band& band) {
         for (int dy = -1; dy <= 1; ++dy)
             for (int dx = -1; dx <= 1; ++dx)
             {
-                const uint32_t v = at(frame, trunk[f][0] + float(dx), trunk[f][1] + float(dy));
+                const uint32_t v = at(frame, place[0] + float(dx), place[1] + float(dy));
                 for (int c = 0; c < 3; ++c)
                 {
-                    EXPECT_GE(channel(v, c), low[c]) << dx << "," << dy << " channel " << c << ": " << std::hex << v;
-                    EXPECT_LE(channel(v, c), high[c]) << dx << "," << dy << " channel " << c << ": " << std::hex << v;
+                    EXPECT_GE(channel(v, c), band.mLow[c]) << dx << "," << dy << " channel " << c << ": " << std::hex << v;
+                    EXPECT_LE(channel(v, c), band.mHigh[c]) << dx << "," << dy << " channel " << c << ": " << std::hex << v;
                 }
             }
-        trunkPixel[f] = at(frame, trunk[f][0], trunk[f][1]);
-    }
+        return at(frame, place[0], place[1]);
+    };
+    const Band firstColour{{134, 118, 100}, {191, 165, 135}};
+    const uint32_t trunkPixel[2] = {expectTrunk(first, trunk[0], firstColour), expectTrunk(second, trunk[1], firstColour)};
     // The trunk keeps its look between the frames (the camera follows it): within 8 levels.
     for (int c = 0; c < 3; ++c)
         EXPECT_LE(std::abs(channel(trunkPixel[0], c) - channel(trunkPixel[1], c)), 8) << c;
@@ -501,6 +492,46 @@ TEST_F(SampleCreatureSkinWalkTest, TheBuiltPaintedSkinWalksDrawnThroughVulkan)
     const auto [torso, torsoBox] = changed(-0.4f, 0.1f, 0.5f, 0.7f);
     EXPECT_GT(legs, 200u) << legBox;
     EXPECT_LT(torso * 20, torsoBox) << torso;
+
+    // The paint's end: its capture of the colour map, one colour stored as (140, 102, 64), made
+    // into the texture the material draws (the creature's instance, the bake's colour group), as
+    // the paint's capture job makes it. Drawn again in the same pose the trunk shows it: facing
+    // the camera (117.6, 85.9, 55.4), within 10 degrees from (96.2, 71.0, 46.9) to (136.0, 98.8,
+    // 62.8).
+    uint32_t groups[3];
+    BakedTextureGroups(key.mGroup, false, groups);
+    OV::Graphics::cImageLevel* level = OV::Graphics::cImageLevel::Create(4, 4, OV::Graphics::kImageARGB);
+    ASSERT_EQ(level->mPixels.size(), 64u);
+    const uint32_t painted = 0xFF8C6640u;
+    for (size_t i = 0; i < 16; ++i)
+        std::memcpy(level->mPixels.data() + 4 * i, &painted, 4);
+    OV::Graphics::cMipChain* chain = OV::Graphics::cMipChain::Create();
+    chain->Add(level);
+    level->Release();
+    cTexture* map = OV::Graphics::CreateTextureFromChain(mSystem->GetTextureManager(), chain, key.mInstance, groups[0]);
+    chain->Release();
+    ASSERT_NE(map, nullptr);
+    const std::vector<uint32_t> third = Draw();
+    map->ReleaseUse();
+    ASSERT_EQ(third.size(), first.size());
+    expectTrunk(third, trunk[1], Band{{96, 71, 46}, {137, 99, 63}});
+
+    // The three frames side by side, saved (in QM_SKIN_WALK_PICTURE when set, else in the
+    // temporary folder only to see that it saves).
+    std::vector<uint32_t> strip(size_t(kWidth) * 3 * kHeight);
+    for (uint32_t f = 0; f < 3; ++f)
+    {
+        const std::vector<uint32_t>& frame = f == 0 ? first : f == 1 ? second : third;
+        for (uint32_t y = 0; y < kHeight; ++y)
+            for (uint32_t x = 0; x < kWidth; ++x)
+                strip[size_t(y) * kWidth * 3 + f * kWidth + x] = frame[size_t(y) * kWidth + x] | 0xFF000000u;
+    }
+    const char* wanted = std::getenv("QM_SKIN_WALK_PICTURE");
+    const std::string path = wanted ? std::string(wanted)
+                                    : (std::filesystem::temp_directory_path() / "qm_skin_walk.png").string();
+    EXPECT_TRUE(SaveImageAsPng(path.c_str(), kWidth * 3, kHeight, strip.data(), 32, 0)) << path;
+    if (!wanted)
+        std::filesystem::remove(path);
 }
 
 } // namespace
