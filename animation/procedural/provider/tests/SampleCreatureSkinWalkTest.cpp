@@ -399,17 +399,20 @@ TEST_F(SampleCreatureSkinWalkTest, TheBuiltPaintedSkinWalksDrawnThroughVulkan)
     const std::vector<uint32_t> first = Draw();
     // The trunk's axis at its middle vertebra: the middle of the vertebrae's boxes, 0.6 up at
     // rest, 0.16 above their joints (0.44).
-    const float* vertebra = body.joints[1].position;
     ASSERT_EQ(body.joints[1].parent, &body.joints[0]);
-    const float axis[3] = {vertebra[0], vertebra[1], vertebra[2] + 0.16f};
+    auto projectTrunk = [&](float* out) {
+        const float* vertebra = body.joints[1].position;
+        const float axis[3] = {vertebra[0], vertebra[1], vertebra[2] + 0.16f};
+        project(axis, out[0], out[1]);
+    };
     float trunk[2][2];
-    project(axis, trunk[0][0], trunk[0][1]);
+    projectTrunk(trunk[0]);
     // A sixth of a second on, a stride's foot lifted in one of the two frames.
     walk(5);
     follow();
     const std::array<float, 2> secondFeet = footHeights();
     const std::vector<uint32_t> second = Draw();
-    project(axis, trunk[1][0], trunk[1][1]);
+    projectTrunk(trunk[1]);
     ASSERT_EQ(first.size(), size_t(kWidth) * kHeight);
     ASSERT_EQ(second.size(), first.size());
     // Planted, a foot's joint stands 0.04 up (its box's middle, its sole on the ground).
@@ -430,8 +433,8 @@ TEST_F(SampleCreatureSkinWalkTest, TheBuiltPaintedSkinWalksDrawnThroughVulkan)
 
     // The trunk's side facing the camera, in its paint. The lit shader lights the texel by the
     // vertex's normal n: ambient (0.28, 0.30, 0.36) + sky (0.18, 0.20, 0.26) x (0.5 + 0.5 n.z) +
-    // sun (0.85, 0.80, 0.68) x max(0, n . toSun), the sun from the level's default (0.61, 0,
-    // -0.92), toSun (-0.5526, 0, 0.8334); facing the camera (n = -x) that is (0.840, 0.842,
+    // sun (0.85, 0.80, 0.68) x max(0, n . toSun), the sun travelling along (0.61, 0, -0.92) where
+    // no level gives its own, toSun (-0.5526, 0, 0.8334); facing the camera (n = -x) that is (0.840, 0.842,
     // 0.866). The skin's normals there lie within 10 degrees of it (its trunk is round, the
     // spine rocks a little as it walks), which gives the bands below, worked out in Python.
     // Until the paint's maps are made (no paint system runs here) the texel is the paint's first
