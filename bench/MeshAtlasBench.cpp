@@ -14,6 +14,8 @@
 
 #include "app/kernel/render/MeshData.h"
 
+#include "Core/AxlKernel/memory/FNV1Hash.h"
+
 #include <benchmark/benchmark.h>
 #include <meshoptimizer.h>
 
@@ -202,21 +204,15 @@ cMeshData* BuildGrid(cMeshBuilder& builder)
     return builder.GetMesh();
 }
 
-// FNV-1a over bytes, continuing from h.
-uint32_t Fnv(uint32_t h, const void* data, size_t size)
-{
-    const auto* p = static_cast<const uint8_t*>(data);
-    for (size_t i = 0; i < size; ++i)
-        h = (h ^ p[i]) * 16777619u;
-    return h;
-}
+using Zo::StdC::FNV1Hash;
 
-uint32_t Fnv(uint32_t h, const RefCountedArray& a)
+// An array's count, item size and items hashed on from h.
+uint32_t HashArray(uint32_t h, const RefCountedArray& a)
 {
-    h = Fnv(h, &a.mCount, 4);
-    h = Fnv(h, &a.mItemSize, 2);
+    h = FNV1Hash(&a.mCount, 4, h);
+    h = FNV1Hash(&a.mItemSize, 2, h);
     for (uint32_t i = 0; i < a.mCount; ++i)
-        h = Fnv(h, a.At(i), a.mItemSize);
+        h = FNV1Hash(a.At(i), a.mItemSize, h);
     return h;
 }
 
@@ -224,20 +220,20 @@ uint32_t Fnv(uint32_t h, const RefCountedArray& a)
 // the same from one version of the builder to the next.
 uint32_t MeshHash(const cMeshData& mesh)
 {
-    uint32_t h = 2166136261u;
+    uint32_t h = Zo::StdC::kFNV1OffsetBasis;
     for (const RefSlot32& s : mesh.mStreams) {
         const int32_t head[4] = {s.mUsage, s.mUsageIndex, s.mType, s.mDomain};
-        h = Fnv(Fnv(h, head, sizeof head), s.mData);
+        h = HashArray(FNV1Hash(head, sizeof head, h), s.mData);
     }
     for (const MeshPart& part : mesh.mParts) {
-        h = Fnv(Fnv(h, part.mIndices), &part.mVertexCount, 4);
+        h = FNV1Hash(&part.mVertexCount, 4, HashArray(h, part.mIndices));
         for (const MeshStreamRef& ref : part.mStreamRefs)
-            h = Fnv(h, &ref, sizeof ref);
+            h = FNV1Hash(&ref, sizeof ref, h);
         for (const RefCountedArray& a : part.mIndexArrays)
-            h = Fnv(h, a);
+            h = HashArray(h, a);
     }
     for (const MeshPrimitiveGroup& g : mesh.mPrimitiveGroups)
-        h = Fnv(h, &g, sizeof g);
+        h = FNV1Hash(&g, sizeof g, h);
     return h;
 }
 

@@ -65,8 +65,10 @@ public:
     // New entries are 0.
     void resize(size_t n)
     {
-        if (n > mSize)
-            std::fill(Extend(n - mSize), end(), 0);
+        if (n > mSize) {
+            const size_t added = n - mSize;
+            std::fill_n(Extend(added), added, 0); // Extend first: it may move the entries
+        }
         mSize = n;
     }
     void push_back(int32_t value) { *Extend(1) = value; }

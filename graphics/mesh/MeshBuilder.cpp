@@ -53,15 +53,6 @@ inline void Fill(int32_t* out, size_t n, int32_t value)
     }
 }
 
-// A record's index list of a channel (a bit of the channel masks).
-inline cIndexList& RecordList(cMeshBuilder::Primitive& p, uint32_t channel)
-{
-    return channel == 0   ? p.mPositions
-           : channel == 1 ? p.mNormals
-           : channel < 6  ? p.mUVs[channel - 2]
-                          : p.mColours[channel - 6];
-}
-
 // n entries of a run's index list plus base: entry k, or its only entry, which then serves
 // every vertex; a list shorter than the positions repeats its last entry.
 inline void AppendRunEntries(cIndexList& list, const cIndexList& run, size_t n, int32_t base)
@@ -148,14 +139,12 @@ void cMeshBuilder::Begin()
     }
     mMaterialId = kDefaultMaterialId;
     mPrimitiveBase = int32_t(mPrimitives.size());
-    mPositionBase = int32_t(mPositions.size());
-    mNormalBase = int32_t(mNormals.size());
+    mChannelBase[0] = int32_t(mPositions.size());
+    mChannelBase[1] = int32_t(mNormals.size());
     for (size_t s = 0; s < 4; ++s)
-        mUVBase[s] = int32_t(mUVs[s].size());
+        mChannelBase[2 + s] = int32_t(mUVs[s].size());
     for (size_t s = 0; s < 2; ++s)
-        mColourBase[s] = int32_t(mColours[s].size());
-    mChannelBase = {mPositionBase, mNormalBase,    mUVBase[0],   mUVBase[1],
-                    mUVBase[2],    mUVBase[3],     mColourBase[0], mColourBase[1]};
+        mChannelBase[6 + s] = int32_t(mColours[s].size());
     mCurrentSubset = mRangeSubset = mRangePrimitive = -1;
 }
 
@@ -376,7 +365,7 @@ void cMeshBuilder::AddBoneWeight(uint32_t bone, int32_t vertex, float weight)
 {
     if (bone >= mBones.size())
         return;
-    mBones[bone].mVertices.push_back(mPositionBase + vertex);
+    mBones[bone].mVertices.push_back(PositionBase() + vertex);
     mBones[bone].mWeights.push_back(weight);
 }
 
@@ -388,7 +377,7 @@ void cMeshBuilder::AddBoneWeights(uint32_t bone, uint32_t n, const int32_t* vert
 
 void cMeshBuilder::AddMorphPosition(uint32_t target, int32_t vertex, const Vec3& position)
 {
-    const int64_t index = int64_t(mPositionBase) + vertex;
+    const int64_t index = int64_t(PositionBase()) + vertex;
     if (target >= mMorphs.size() || index < 0 || index >= int64_t(mPositions.size()))
         return;
     const Vec3& base = mPositions[size_t(index)];
@@ -398,7 +387,7 @@ void cMeshBuilder::AddMorphPosition(uint32_t target, int32_t vertex, const Vec3&
 
 void cMeshBuilder::AddMorphNormal(uint32_t target, int32_t vertex, const Vec3& normal)
 {
-    const int64_t index = int64_t(mNormalBase) + vertex;
+    const int64_t index = int64_t(NormalBase()) + vertex;
     if (target >= mMorphs.size() || index < 0 || index >= int64_t(mNormals.size()))
         return;
     const Vec3& base = mNormals[size_t(index)];

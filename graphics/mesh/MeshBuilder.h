@@ -178,14 +178,23 @@ public:
     const std::vector<Matrix34>& BoneMatrices() const { return mBoneMatrices; }
     const std::vector<Bone>& Bones() const { return mBones; }
     const std::vector<Morph>& Morphs() const { return mMorphs; }
-    int32_t PositionBase() const { return mPositionBase; }
-    int32_t NormalBase() const { return mNormalBase; }
-    int32_t UVBase(uint32_t set) const { return mUVBase[set & 3]; }
+    int32_t PositionBase() const { return mChannelBase[0]; }
+    int32_t NormalBase() const { return mChannelBase[1]; }
+    int32_t UVBase(uint32_t set) const { return mChannelBase[2 + (set & 3)]; }
     bool IsBuilding() const { return mBuilding != 0; }
 
 private:
     ~cMeshBuilder();
 
+    // A record's index list of a channel (a bit of the channel masks).
+    template <class TPrimitive>
+    static auto& RecordList(TPrimitive& p, uint32_t channel)
+    {
+        return channel == 0   ? p.mPositions
+               : channel == 1 ? p.mNormals
+               : channel < 6  ? p.mUVs[channel - 2]
+                              : p.mColours[channel - 6];
+    }
     void AddRunIndex(uint32_t channel, int32_t index)
     {
         mRuns[channel].push_back(index);
@@ -197,7 +206,9 @@ private:
     void WeldAttributes();
     void WeldVertices();
     bool WeldOneAttributeSet();
-    void RebuildAttributeSets(const std::vector<std::array<uint32_t, 6>>& distinct);
+    // Rebuilds the texture and colour pools from the distinct attribute entries.
+    template <class TEntry>
+    void RebuildAttributeSets(size_t count, int32_t kept, TEntry entry);
     void MarkDeformFlags();
     void GroupRanges();
 
@@ -220,11 +231,9 @@ private:
     int32_t mRangeSubset = -1;
     int32_t mRangePrimitive = -1;
     int32_t mPrimitiveBase = 0;
-    int32_t mPositionBase = 0, mNormalBase = 0;
-    std::array<int32_t, 4> mUVBase{};
-    std::array<int32_t, 2> mColourBase{};
     // The open run's index lists by channel (the mask's bits: positions, normals, texture sets
-    // 0-3, colour sets 0-1), the channels with entries, and each channel's pool base.
+    // 0-3, colour sets 0-1), the channels with entries, and each channel's pool size at Begin
+    // (the base its indices are relative to).
     std::array<cIndexList, 8> mRuns;
     uint32_t mRunMask = 0;
     std::array<int32_t, 8> mChannelBase{};

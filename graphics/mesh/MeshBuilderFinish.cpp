@@ -45,7 +45,48 @@ bool TableCovers(uint32_t largest, uint64_t count)
     return uint64_t(largest) < count * 4 + 65536;
 }
 
+// The size of a table over the indices into a pool of pool entries, for count indices: the
+// pool's when that is small enough (an index past it then sends the caller the general way, to
+// the same result), else one past the largest index, largest() (a negative index counting as
+// 2^31 or more). 0 when no table is worth making.
+template <class TLargest>
+size_t TableSpan(size_t pool, uint64_t count, TLargest largest)
+{
+    if (pool != 0 && TableCovers(uint32_t(pool - 1), count))
+        return pool;
+    const uint32_t most = largest();
+    if (most > uint32_t(INT32_MAX) || !TableCovers(most, count))
+        return 0;
+    return size_t(most) + 1;
+}
+
 } // namespace
+
+// Each texture and colour set's pool (sets 0-3 and 4-5 as in a tuple) but kept becomes count
+// entries, entry d its entry entry(s, d) (zero for an index past the pool's end).
+template <class TEntry>
+void cMeshBuilder::RebuildAttributeSets(size_t count, int32_t kept, TEntry entry)
+{
+    const auto rebuild = [count, &entry](size_t s, auto& pool, auto& rebuilt) {
+        rebuilt.assign(count, {});
+        for (size_t d = 0; d < count; ++d) {
+            const uint32_t index = entry(s, d);
+            if (index < pool.size())
+                rebuilt[d] = pool[index];
+        }
+        pool.assign(rebuilt.begin(), rebuilt.end());
+    };
+    for (size_t s = 0; s < 6; ++s) {
+        if (int32_t(s) == kept)
+            continue;
+        if (s < 4) {
+            if (!mUVs[s].empty())
+                rebuild(s, mUVs[s], mWork.mUVs);
+        } else if (!mColours[s - 4].empty()) {
+            rebuild(s, mColours[s - 4], mWork.mColours);
+        }
+    }
+}
 
 // The attribute weld when a single texture or colour set is indexed, by every record that
 // has attributes, for each of its vertices, within a range a table can cover: the tuples then
@@ -60,7 +101,7 @@ bool cMeshBuilder::WeldOneAttributeSet()
             continue;
         const size_t n = size_t(std::max(p.mVertexCount, 0));
         for (int32_t c = 0; c < 6; ++c) {
-            const cIndexList& list = c < 4 ? p.mUVs[size_t(c)] : p.mColours[size_t(c - 4)];
+            const cIndexList& list = RecordList(p, uint32_t(2 + c));
             if (list.empty())
                 continue;
             if ((used >= 0 && used != c) || list.size() < n)
@@ -76,28 +117,26 @@ bool cMeshBuilder::WeldOneAttributeSet()
     }
     if (used < 0 || total == 0)
         return false;
-    // The table spans the set's pool when that is small enough (an entry past it then sends the
-    // weld the general way, to the same result), else the entries up to the largest.
+    const uint32_t channel = uint32_t(2 + used);
     const size_t pool = used < 4 ? mUVs[size_t(used)].size() : mColours[size_t(used - 4)].size();
-    size_t span = pool;
-    if (pool == 0 || !TableCovers(uint32_t(pool - 1), total)) {
+    const size_t span = TableSpan(pool, total, [this, channel] {
         uint32_t largest = 0;
         for (const Primitive& p : mPrimitives)
             if (p.mFlags & kAttributeChannels) {
-                const cIndexList& list = used < 4 ? p.mUVs[size_t(used)] : p.mColours[size_t(used - 4)];
+                const cIndexList& list = RecordList(p, channel);
                 for (size_t k = 0; k < size_t(std::max(p.mVertexCount, 0)); ++k)
                     largest = std::max(largest, uint32_t(list[k]));
             }
-        if (!TableCovers(largest, total))
-            return false;
-        span = size_t(largest) + 1;
-    }
+        return largest;
+    });
+    if (span == 0)
+        return false;
     std::vector<uint32_t>& rank = mWork.mTable;
     rank.assign(span, 0);
     for (const Primitive& p : mPrimitives) {
         if (!(p.mFlags & kAttributeChannels))
             continue;
-        const cIndexList& list = used < 4 ? p.mUVs[size_t(used)] : p.mColours[size_t(used - 4)];
+        const cIndexList& list = RecordList(p, channel);
         for (size_t k = 0; k < size_t(p.mVertexCount); ++k) {
             const uint32_t entry = uint32_t(list[k]);
             if (entry >= span)
@@ -118,7 +157,7 @@ bool cMeshBuilder::WeldOneAttributeSet()
         if (!(p.mFlags & kAttributeChannels))
             continue;
         // The set's index list becomes the attribute list, each entry replaced by its number.
-        cIndexList& list = used < 4 ? p.mUVs[size_t(used)] : p.mColours[size_t(used - 4)];
+        cIndexList& list = RecordList(p, channel);
         list.resize(size_t(p.mVertexCount));
         if (!identity)
             for (int32_t& entry : list)
@@ -130,34 +169,18 @@ bool cMeshBuilder::WeldOneAttributeSet()
             l.clear();
     }
     // The set's pool keeps the entries in use; every other pool holds zeros for each.
-    for (size_t s = 0; s < 6; ++s) {
-        const bool uv = s < 4;
-        if (uv ? mUVs[s].empty() : mColours[s - 4].empty())
-            continue;
-        if (identity && int32_t(s) == used) {
-            // Entry d stays; past the pool's end it is zero.
-            if (uv)
-                mUVs[s].resize(distinct.size());
-            else
-                mColours[s - 4].resize(distinct.size());
-        } else if (uv) {
-            std::vector<Vec2>& rebuilt = mWork.mUVs;
-            rebuilt.assign(distinct.size(), Vec2{0, 0});
-            if (int32_t(s) == used)
-                for (size_t d = 0; d < distinct.size(); ++d)
-                    if (distinct[d] < mUVs[s].size())
-                        rebuilt[d] = mUVs[s][distinct[d]];
-            mUVs[s].assign(rebuilt.begin(), rebuilt.end());
-        } else {
-            std::vector<uint32_t>& rebuilt = mWork.mColours;
-            rebuilt.assign(distinct.size(), 0u);
-            if (int32_t(s) == used)
-                for (size_t d = 0; d < distinct.size(); ++d)
-                    if (distinct[d] < mColours[s - 4].size())
-                        rebuilt[d] = mColours[s - 4][distinct[d]];
-            mColours[s - 4].assign(rebuilt.begin(), rebuilt.end());
-        }
+    int32_t kept = -1;
+    if (identity && pool != 0) {
+        // Entry d stays; past the pool's end it is zero.
+        if (used < 4)
+            mUVs[size_t(used)].resize(distinct.size());
+        else
+            mColours[size_t(used - 4)].resize(distinct.size());
+        kept = used;
     }
+    RebuildAttributeSets(distinct.size(), kept, [&distinct, used](size_t s, size_t d) {
+        return int32_t(s) == used ? distinct[d] : 0xFFFFFFFFu;
+    });
     return true;
 }
 
@@ -232,31 +255,7 @@ void cMeshBuilder::WeldAttributes()
         for (size_t k = 0; k < p.mAttributes.size(); ++k)
             p.mAttributes[k] = int32_t(number[starts[r] + k]);
     }
-    RebuildAttributeSets(sorted);
-}
-
-void cMeshBuilder::RebuildAttributeSets(const std::vector<Tuple>& distinct)
-{
-    for (size_t s = 0; s < 4; ++s) {
-        if (mUVs[s].empty())
-            continue;
-        std::vector<Vec2>& rebuilt = mWork.mUVs;
-        rebuilt.assign(distinct.size(), Vec2{0, 0});
-        for (size_t d = 0; d < distinct.size(); ++d)
-            if (distinct[d][s] < mUVs[s].size())
-                rebuilt[d] = mUVs[s][distinct[d][s]];
-        mUVs[s].assign(rebuilt.begin(), rebuilt.end());
-    }
-    for (size_t s = 0; s < 2; ++s) {
-        if (mColours[s].empty())
-            continue;
-        std::vector<uint32_t>& rebuilt = mWork.mColours;
-        rebuilt.assign(distinct.size(), 0u);
-        for (size_t d = 0; d < distinct.size(); ++d)
-            if (distinct[d][4 + s] < mColours[s].size())
-                rebuilt[d] = mColours[s][distinct[d][4 + s]];
-        mColours[s].assign(rebuilt.begin(), rebuilt.end());
-    }
+    RebuildAttributeSets(sorted.size(), -1, [&sorted](size_t s, size_t d) { return sorted[d][s]; });
 }
 
 namespace {
@@ -271,17 +270,14 @@ bool DistinctByPosition(const cMeshBuilder::Primitive& p, size_t n, size_t pool,
 {
     constexpr uint32_t kNone = 0xFFFFFFFFu;
     const int32_t* positions = p.mPositions.data();
-    // The table spans the position pool when that is small enough (an index past it then sends
-    // the weld the general way, to the same result), else the indices up to the largest.
-    size_t span = pool;
-    if (pool == 0 || !TableCovers(uint32_t(pool - 1), n)) {
-        uint32_t largest = 0; // a negative index counts as 2^31 or more
+    const size_t span = TableSpan(pool, n, [positions, n] {
+        uint32_t largest = 0;
         for (size_t v = 0; v < n; ++v)
             largest = std::max(largest, uint32_t(positions[v]));
-        if (largest > uint32_t(INT32_MAX) || !TableCovers(largest, n))
-            return false;
-        span = size_t(largest) + 1;
-    }
+        return largest;
+    });
+    if (span == 0)
+        return false;
     std::vector<uint32_t>& first = byPosition;
     first.assign(span, kNone);
     for (uint32_t v = 0; v < n; ++v) {
