@@ -1,10 +1,11 @@
-// DXT compression of a 1024 x 1024 image at qualities 0 to 100 (DXT1 and DXT5), side by
-// side with libsquish's CompressImage with range fit and cluster fit; each run reports the RMS
-// colour error against the source as decoded by libsquish.
+// DXT compression of a 1024 x 1024 image at qualities 0 to 100 (DXT1 and DXT5), on one thread
+// and on the default threads, side by side with libsquish's CompressImage with range fit and
+// cluster fit; each run reports the RMS colour error against the source as decoded by libsquish.
 //
 // Mip chain with bleeding of a 2048 x 2048 image, side by side with a plain 2 x 2 box-filter
 // loop over the same levels.
 
+#include "Core/AxlKernel/memory/FNV1Hash.h"
 #include "graphics/core/textures/DXTCompressor.h"
 #include "graphics/core/textures/ImageLevel.h"
 #include "graphics/core/textures/MipChain.h"
@@ -70,6 +71,7 @@ double RmsError(const uint8_t* blocks, int flags)
 void BM_OurCompression(benchmark::State& state)
 {
     const int32_t kind = int32_t(state.range(0)), quality = int32_t(state.range(1));
+    SetCompressionThreads(int32_t(state.range(2)));
     cImageLevel* out = nullptr;
     for (auto _ : state)
     {
@@ -79,12 +81,11 @@ void BM_OurCompression(benchmark::State& state)
         benchmark::DoNotOptimize(out->mPixels.data());
     }
     state.counters["rms"] = RmsError(out->mPixels.data(), kind == kImageDXT1 ? squish::kDxt1 : squish::kDxt5);
-    // FNV-1a of the blocks: a check that they stay the same from one version to the next.
-    uint32_t hash = 2166136261u;
-    for (uint8_t byte : out->mPixels)
-        hash = (hash ^ byte) * 16777619u;
-    state.counters["hash"] = double(hash);
+    // FNV-1 of the blocks: a check that they stay the same from one version to the next, and
+    // whatever the thread count.
+    state.counters["hash"] = double(Zo::StdC::FNV1Hash(out->mPixels.data(), out->mPixels.size()));
     out->Release();
+    SetCompressionThreads(0);
 }
 
 void BM_LibsquishCompression(benchmark::State& state)
@@ -143,17 +144,22 @@ void BM_PlainBoxFilterChain(benchmark::State& state)
 
 } // namespace
 
-// CPU time of the whole process: libsquish's CompressImage runs on OpenMP threads (their
-// waiting counts too; OMP_NUM_THREADS=1 gives its time on one thread, as ours runs).
+// The time is the wall clock's, beside the CPU time of the whole process. Ours runs on
+// threads:1 (the stepping thread alone) or threads:0 (the default: the processor's cores up to
+// 8); libsquish's CompressImage on its OpenMP threads, one a processor unless OMP_NUM_THREADS
+// says otherwise (their waiting counts in its CPU time).
 BENCHMARK(BM_OurCompression)
-    ->ArgsProduct({{kImageDXT1, kImageDXT5}, {0, 10, 20, 25, 30, 40, 50, 100}})
+    ->ArgNames({"kind", "quality", "threads"})
+    ->ArgsProduct({{kImageDXT1, kImageDXT5}, {0, 10, 20, 25, 30, 40, 50, 100}, {1, 0}})
     ->Unit(benchmark::kMillisecond)
     ->MeasureProcessCPUTime()
+    ->UseRealTime()
     ->Iterations(1);
 BENCHMARK(BM_LibsquishCompression)
     ->ArgsProduct({{squish::kDxt1, squish::kDxt5}, {squish::kColourRangeFit, squish::kColourClusterFit}})
     ->Unit(benchmark::kMillisecond)
     ->MeasureProcessCPUTime()
+    ->UseRealTime()
     ->Iterations(1);
 BENCHMARK(BM_MipChainWithBleeding)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PlainBoxFilterChain)->Unit(benchmark::kMillisecond);

@@ -48,6 +48,7 @@
 #include "AxlNetwork/KeldSDK/KeldCertAuthority.h"
 #include "AxlNetwork/KeldSDK/KeldConn.h"
 #include "graphics/core/pixor/CodecRegistry.h"
+#include "graphics/core/textures/DXTCompressor.h"
 #include "graphics/objects/IEffectsRenderer.h"
 #include "graphics/world/Viewer.h"
 #include "gameplay/SimClock.h"
@@ -62,6 +63,7 @@
 #include "Core/AxlKernel/text/ZoVariant.h"
 #include "Core/AxlKernel/time/ClockSource.h"
 
+#include <algorithm>
 #include <arpa/inet.h>
 #include <cstdlib>
 #include <filesystem>
@@ -185,6 +187,13 @@ uint32_t cAppFramework::JobThreadCount(uint32_t processors, const CommandLine& c
     return count;
 }
 
+int32_t cAppFramework::CompressionThreadCount(uint32_t jobThreads, const CommandLine& commandLine)
+{
+    if (Switches::Has(commandLine, Switches::kNoBackground) || Switches::Has(commandLine, Switches::kNoMP))
+        return 1;
+    return int32_t(std::max(jobThreads, 1u));
+}
+
 uint32_t cAppFramework::MainThreadClasses(uint32_t jobThreads, bool noBackground)
 {
     uint32_t classes = kMainQueueClasses;
@@ -224,6 +233,8 @@ bool cAppFramework::StartCore(CommandLine& commandLine)
     uint32_t mask = count >= 32 ? 0xFFFFFFFFu : (1u << count) - 1u;
     mJobThreadPriority = JobThreadPriority(processors ? processors : 1, commandLine);
     gJobThreadPriority.store(mJobThreadPriority);
+    const int32_t compressionThreads = CompressionThreadCount(count, commandLine);
+    OV::Graphics::SetCompressionThreads(compressionThreads, mJobThreadPriority);
     auto* jobManager = new cJobManager();
     mJobManager = jobManager;
     if (!jobManager->Init(mask, &StartJobThread)) {
@@ -241,7 +252,8 @@ bool cAppFramework::StartCore(CommandLine& commandLine)
     // Asynchronous saves chain up from here, each after the one started before it, so that
     // what waits for the saves started so far (a bake's publishing) waits for all of them.
     Resource::InitSaveChain();
-    AppLog("job manager: %u job threads%s", count, noBackground ? "" : " and the loading worker");
+    AppLog("job manager: %u job threads%s; DXT compression threads: %d", count,
+           noBackground ? "" : " and the loading worker", compressionThreads);
 
     mMessageServer = GetMessageManager();
     if (!mMessageServer) {

@@ -140,6 +140,10 @@ public:
     // there are no job threads, and the class-4 jobs (resource loading) when no background
     // worker runs them.
     static uint32_t MainThreadClasses(uint32_t jobThreads, bool noBackground);
+    // The threads a DXT compression step shares its blocks among, the stepping thread
+    // included: it is one of the job threads (or the main thread when there are none), so
+    // as many as there are job threads, at least 1; 1 with noBackground or noMP.
+    static int32_t CompressionThreadCount(uint32_t jobThreads, const CommandLine& commandLine);
     int32_t GetJobThreadPriority() const { return mJobThreadPriority; }
     cPropertyList* GetPreferences() const { return mPreferences; }
 

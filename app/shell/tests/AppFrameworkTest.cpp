@@ -103,6 +103,33 @@ TEST_F(AppFrameworkTest, JobThreadCounts)
     }
 }
 
+// A compression step's threads: as many as the job threads (the step runs on one of them, or on
+// the main thread when there are none), and only the stepping thread when everything keeps to
+// the main thread or the process to one processor.
+TEST_F(AppFrameworkTest, CompressionThreadsFollowTheJobThreads)
+{
+    struct Case
+    {
+        uint32_t jobThreads;
+        std::vector<std::string> arguments;
+        int32_t expected;
+    };
+    const Case cases[] = {
+        {3, {"q"}, 3},
+        {1, {"q"}, 1},
+        {0, {"q", "-jobThreads:0"}, 1},
+        {8, {"q", "-jobThreads:8"}, 8},
+        {0, {"q", "-noBackground"}, 1},
+        {3, {"q", "-noMP"}, 1},
+        {5, {"q", "/NOMP", "-jobThreads:5"}, 1},
+    };
+    for (const Case& c : cases) {
+        CommandLine commandLine = MakeCommandLine(c.arguments);
+        EXPECT_EQ(cAppFramework::CompressionThreadCount(c.jobThreads, commandLine), c.expected)
+            << c.jobThreads << " " << c.arguments.back();
+    }
+}
+
 // The main thread serves classes 1 and 2; with no job threads the general class (bit 31) too,
 // and the loading class 4 when no background worker runs.
 TEST_F(AppFrameworkTest, MainThreadClassesCoverWhatNoThreadRuns)

@@ -254,6 +254,8 @@ TEST_F(AppStartupTest, AFullStartUpReadsTheAppPropertiesAndRunsLocalCheats)
     // The keyboard, mouse and controllers are published before the main window is made.
     EXPECT_NE(GetInputDeviceManager(), nullptr);
     EXPECT_TRUE(Logged("input devices: started"));
+    // noBackground: the compressions keep to their stepping thread.
+    EXPECT_TRUE(Logged("job manager: 0 job threads; DXT compression threads: 1"));
     ASSERT_EQ(console.mLines.size(), 1u);
     EXPECT_EQ(console.mLines[0], "sinclude \"" + mScratch.Str() + "/Data/Config/localCheats.txt\"");
     EXPECT_FALSE(Logged("HTTP server"));

@@ -2,12 +2,11 @@
 
 #include "Core/AxlKernel/messaging/MessageRC.h"
 #include "Core/AxlKernel/system/ProcessorLanes.h"
+#include "Core/AxlKernel/thread/ThreadHandle.h"
 #include "app/kernel/AppServiceTables.h"
 #include "app/kernel/DirectPropertyList.h"
 #include "graphics/core/textures/ImageLevel.h"
 #include "graphics/core/textures/SteppedImageWork.h"
-
-#include <pthread.h>
 
 #include <algorithm>
 #include <atomic>
@@ -723,24 +722,16 @@ public:
         batch.mWanted = helpers;
         {
             std::lock_guard<std::mutex> lock(mMutex);
-            while (mThreads < helpers)
-            {
-                try
-                {
-                    std::thread([this] { Serve(); }).detach();
-                    ++mThreads;
-                }
-                catch (...)
-                {
+            while (int32_t(mThreads.size()) < helpers)
+                if (!StartHelper())
                     break; // no thread to be had: fewer helpers
-                }
-            }
-            if (mThreads > 0)
+            if (!mThreads.empty())
                 mBatches.push_back(&batch);
         }
         mWake.notify_all();
         const int32_t done = RunPieces(batch);
         std::unique_lock<std::mutex> lock(mMutex);
+        // A helper that found every piece taken may have removed it already.
         for (auto at = mBatches.begin(); at != mBatches.end(); ++at)
             if (*at == &batch)
             {
@@ -749,6 +740,15 @@ public:
             }
         batch.mDone += done;
         mFinished.wait(lock, [&batch] { return batch.mDone == batch.mCount && batch.mJoined == 0; });
+    }
+
+    // The priority of the helpers made so far and of those to come (best effort).
+    void SetPriority(int32_t priority)
+    {
+        std::lock_guard<std::mutex> lock(mMutex);
+        mPriority = priority;
+        for (Zo::Thread::ThreadHandle handle : mThreads)
+            Zo::Thread::ApplyThreadPriority(handle, priority);
     }
 
 private:
@@ -771,14 +771,39 @@ private:
         return done;
     }
 
+    // Under the mutex: one more helper, named and at the helpers' priority; false when the
+    // system gives no thread.
+    bool StartHelper()
+    {
+        const Zo::Thread::ThreadHandle handle = Zo::Thread::CreateSuspendedThread(&ServeEntry, this, 0, nullptr);
+        if (!handle)
+            return false;
+        Zo::Thread::SetThreadHandleName(handle, "DXT blocks");
+        Zo::Thread::ApplyThreadPriority(handle, mPriority);
+        Zo::Thread::ResumeSuspendedThread(handle);
+        mThreads.push_back(handle);
+        return true;
+    }
+
+    static uint32_t ServeEntry(void* helpers)
+    {
+        static_cast<cBlockHelpers*>(helpers)->Serve();
+        return 0;
+    }
+
     void Serve()
     {
-        pthread_setname_np(pthread_self(), "DXT blocks");
         std::unique_lock<std::mutex> lock(mMutex);
         for (;;)
         {
             mWake.wait(lock, [this] { return !mBatches.empty(); });
             Batch* batch = mBatches.front();
+            if (batch->mNext.load() >= batch->mCount)
+            {
+                // Every piece taken: nothing here for this helper, nor for any other.
+                mBatches.pop_front();
+                continue;
+            }
             if (++batch->mJoined >= batch->mWanted)
                 mBatches.pop_front(); // as many helpers as it asked for
             lock.unlock();
@@ -794,7 +819,8 @@ private:
     std::mutex mMutex;
     std::condition_variable mWake, mFinished;
     std::deque<Batch*> mBatches;
-    int32_t mThreads = 0;
+    std::vector<Zo::Thread::ThreadHandle> mThreads; // kept to change their priority
+    int32_t mPriority = Zo::Thread::kThreadPriorityNormal;
 };
 
 std::atomic<int32_t> gCompressionThreads{0};
@@ -928,9 +954,10 @@ void CompressBlocks(uint8_t* destination, const uint8_t* source, int32_t pitch, 
     }
 }
 
-void SetCompressionThreads(int32_t count)
+void SetCompressionThreads(int32_t count, int32_t priority)
 {
     gCompressionThreads.store(std::max(count, 0), std::memory_order_relaxed);
+    cBlockHelpers::Get().SetPriority(priority);
 }
 
 bool CompressImage(cImageLevel* source, cImageLevel** destination, int32_t kind, int32_t quality, bool edgeAveraging,

@@ -37,8 +37,9 @@ void CompressBlocks(uint8_t* destination, const uint8_t* source, int32_t pitch, 
                     int32_t quality);
 
 // The threads a compression step's blocks are shared among; 1 keeps them on the stepping
-// thread, 0 (the default) takes the processor's cores up to 8.
-void SetCompressionThreads(int32_t count);
+// thread, 0 (the default) takes the processor's cores up to 8. The helper threads run at
+// priority (a thread priority of Zo::Thread, normal by default), those made already too.
+void SetCompressionThreads(int32_t count, int32_t priority = 0);
 
 // Compresses a kind-2 level into a new level of kind 4, 5 or 6, handed out with a reference in
 // *destination. With a message id the job is queued and true returned at once; the message is

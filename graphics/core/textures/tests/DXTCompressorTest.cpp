@@ -4,14 +4,20 @@
 #include "graphics/core/textures/ImageLevel.h"
 #include "graphics/core/textures/MipChain.h"
 #include "app/kernel/JobManager.h"
+#include "Core/AxlKernel/thread/ThreadHandle.h"
 
 #include <gtest/gtest.h>
 
 #include <squish.h>
 
+#include <cerrno>
 #include <cmath>
 #include <cstring>
+#include <dirent.h>
+#include <fstream>
 #include <initializer_list>
+#include <string>
+#include <sys/resource.h>
 #include <vector>
 
 using namespace OV::Graphics;
@@ -238,6 +244,44 @@ TEST(DXTCompressorTest, BlocksAreTheSameWhateverTheThreadCount)
     }
     SetCompressionThreads(0);
     source->Release();
+}
+
+// The helpers are threads of the program's own kind: named, and at the priority given (here
+// the lowest, which needs no privilege: a nice value above the process's).
+TEST(DXTCompressorTest, HelpersRunAtTheGivenPriority)
+{
+    errno = 0;
+    const int processNice = getpriority(PRIO_PROCESS, 0);
+    ASSERT_EQ(errno, 0);
+    if (processNice >= 19)
+        GTEST_SKIP() << "the process runs at the lowest priority already";
+    cImageLevel* source = MakeImage(203, 77, 4);
+    SetCompressionThreads(3, Zo::Thread::kThreadPriorityLowest);
+    cImageLevel* out = nullptr;
+    ASSERT_TRUE(CompressImage(source, &out, kImageDXT1, 50, false, 0, nullptr));
+    out->Release();
+    source->Release();
+
+    int32_t helpers = 0;
+    DIR* tasks = opendir("/proc/self/task");
+    ASSERT_NE(tasks, nullptr);
+    while (const dirent* entry = readdir(tasks))
+    {
+        if (entry->d_name[0] == '.')
+            continue;
+        std::string name;
+        std::getline(std::ifstream(std::string("/proc/self/task/") + entry->d_name + "/comm"), name);
+        if (name != "DXT blocks")
+            continue;
+        ++helpers;
+        errno = 0;
+        const int nice = getpriority(PRIO_PROCESS, id_t(std::stoi(entry->d_name)));
+        EXPECT_EQ(errno, 0);
+        EXPECT_GT(nice, processNice) << "helper " << entry->d_name;
+    }
+    closedir(tasks);
+    EXPECT_GE(helpers, 2);
+    SetCompressionThreads(0);
 }
 
 TEST(DXTCompressorTest, LibsquishReadsOurBlocksBackToTheSource)
