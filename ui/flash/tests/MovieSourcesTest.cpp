@@ -4,17 +4,7 @@
 // with a new movie is checked without anyone listing it; each is loaded through the Flash UI
 // started over the package on the headless kit, the way the program loads it.
 
-#include "ui/flash/host/FlashUI.h"
-
-#include "compat/flashkit/KitLoader.h"
-#include "compat/flashkit/KitRenderer.h"
-#include "compat/flashkit/MovieStore.h"
-
-#include "app/kernel/AppDirectories.h"
-#include "app/resources/ResourceManager.h"
-#include "app/resources/package/DatabasePackedFile.h"
-#include "Core/AxlKernel/io/FileStream.h"
-#include "Core/AxlKernel/text/TextEncoding.h"
+#include "ui/flash/host/tests/support/PackageFlashUIFixture.h"
 #include "testing/paths/TestPaths.h"
 
 #include <gtest/gtest.h>
@@ -37,7 +27,8 @@ const std::set<std::string> kWithoutSource = {
 };
 
 // The top folders that hold no program code.
-const std::set<std::string> kNotProgram = {"bench", "build", "cmake", "data", "docs", "fuzz", "scripts", "testing", "tools"};
+const std::set<std::string> kNotProgram = {"bench", "build", "cmake", "data", "docs",
+                                           "fuzz", "scripts", "testing", "tools"};
 
 // The quoted movie file names of the text: "<letters, digits and _>.swf" or ".gfx".
 void AddQuotedMovieNames(const std::string& text, std::set<std::string>& names)
@@ -79,44 +70,9 @@ std::set<std::string> MovieNamesInCode(const fs::path& root)
 
 void NoCallback(void*, const char*, const FlashValue*, uint32_t) {}
 
-class cMovieSourcesTest : public ::testing::Test
+class cMovieSourcesTest : public cPackageFlashUIFixture
 {
 protected:
-    void SetUp() override
-    {
-        ClearAppDirectories();
-        SetAppDirectory(kAppDirData, u"/game/Data");
-        ASSERT_TRUE(mResources.Initialize());
-        mPackage = new DatabasePackedFile();
-        mPackage->AddRef();
-        mPackage->Init();
-        const std::string path = QmTest::TestPath("QM_BUILD_DATA_DIR") + "/UI.package";
-        mPackage->SetPath(ConvertToString16FromString8(path).c_str());
-        ASSERT_TRUE(mPackage->Open(Zo::IO::kAccessFlagRead, Zo::IO::kDispositionDefault, false)) << path;
-        ASSERT_TRUE(mResources.RegisterDatabase(true, mPackage, 100));
-        cFlashStart start;
-        start.mpKit = &mKit;
-        start.mpSystem = &mSystem;
-        start.mpResources = &mResources;
-        start.mpRenderer = &mRenderer;
-        start.mWidth = 1024;
-        start.mHeight = 768;
-        ASSERT_TRUE(mUI.Start(start)) << mUI.GetStartProblem();
-        mStarted = true;
-    }
-    void TearDown() override
-    {
-        if (mStarted)
-            mUI.Stop();
-        if (mPackage)
-        {
-            mResources.RegisterDatabase(false, mPackage, 0);
-            mPackage->Close();
-            mPackage->Release();
-        }
-        mResources.Shutdown();
-        ClearAppDirectories();
-    }
     // Whether the Flash UI loads the file as a movie of its own.
     bool Loads(const std::string& file)
     {
@@ -128,13 +84,6 @@ protected:
         return loaded && alive;
     }
 
-    ResourceManager mResources;
-    DatabasePackedFile* mPackage = nullptr;
-    FlashKit::cMovieStore mKit;
-    FlashKit::cKitSystem mSystem;
-    FlashKit::cStockRenderer mRenderer;
-    cFlashUI mUI;
-    bool mStarted = false;
     int32_t mLoads = 0;
 };
 

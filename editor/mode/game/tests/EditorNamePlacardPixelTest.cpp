@@ -194,7 +194,8 @@ TEST_F(cEditorNamePlacardPixelTest, EachScienceAndClassTypeHasItsColourAndWords)
         cTarnEditorNamePlacard* placard = cTarnEditorNamePlacard::Create();
         ASSERT_NE(placard, nullptr);
         const std::vector<uint32_t> frame = Frame("placard_kind.ppm");
-        EXPECT_TRUE(Near(AtMovie(frame, -128, -78), c.colour)) << c.science << " " << std::hex << AtMovie(frame, -128, -78);
+        const uint32_t mark = AtMovie(frame, -128, -78);
+        EXPECT_TRUE(Near(mark, c.colour)) << c.science << " " << std::hex << mark;
         const FlashKit::cMoviePlayer* movie = Movie();
         ASSERT_NE(movie, nullptr);
         EXPECT_EQ(movie->Text("placardMC/scienceText"), c.scienceWord) << c.science;
