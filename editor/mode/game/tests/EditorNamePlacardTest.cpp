@@ -2,11 +2,17 @@
 #include "editor/mode/game/EditorScreenHooks.h"
 
 #include "app/kernel/PropertyList.h"
+#include "app/kernel/PropertyTextReader.h"
+#include "app/script/linescript/Parser.h"
+#include "Core/AxlKernel/script/LineScriptSupport.h"
 #include "client/account/TarnAccountCatalogs.h"
 #include "simulator/assets/Asset.h"
+#include "testing/paths/TestPaths.h"
 #include "ui/flash/tests/support/ScreenFixture.h"
 
 #include <cmath>
+#include <fstream>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -110,5 +116,43 @@ TEST_F(EditorNamePlacardTest, TheClipIsPlacedFromTheEditorConfiguration)
     EXPECT_FLOAT_EQ(matrix[14], 60.0f);
     config->Release();
 }
+
+// The game's creature configuration stands the placard upright over the new creature: the
+// middle of its foot (movie point (0, 0)) at 1.7 up, its top corners (movie y -100) at 2.1 and
+// its sides (movie x -150 and 150) 0.6 either side, in the plane y = 0. A movie point's world
+// point is 0.05 of the clip matrix's image of it (the renderer's Flash units).
+TEST_F(EditorNamePlacardTest, TheDefaultConfigurationStandsThePlateOverTheCreature)
+{
+    std::ifstream file(QmTest::TestPath("QM_SOURCE_DIR") + "/data/default/Properties/Editor/GameCreature.txt");
+    ASSERT_TRUE(file.good());
+    std::stringstream text;
+    text << file.rdbuf();
+    auto* config = new cPropertyList;
+    config->AddRef();
+    LineScript::Parser* parser = LineScript::CreateParser();
+    parser->AddRef();
+    cPropertyTextReader reader;
+    reader.ReadText(text.str(), *parser, *config);
+    parser->Release();
+    gConfig = config;
+    mKit.Advance();
+    float m[16] = {};
+    ASSERT_TRUE(mKit.GetMatrix(cTarnEditorNamePlacard::kMovieName, m));
+    const auto world = [&m](float x, float y, int axis) {
+        return 0.05f * (x * m[axis] + y * m[4 + axis] + m[12 + axis]);
+    };
+    struct Corner
+    {
+        float x, y, world[3];
+    } corners[] = {
+        {0, 0, {0, 0, 1.7f}}, {-150, -100, {-0.6f, 0, 2.1f}}, {150, -100, {0.6f, 0, 2.1f}}, {150, 0, {0.6f, 0, 1.7f}},
+    };
+    for (const Corner& c : corners)
+        for (int axis = 0; axis < 3; ++axis)
+            EXPECT_NEAR(world(c.x, c.y, axis), c.world[axis], 1e-4f) << c.x << " " << c.y << " axis " << axis;
+    gConfig = nullptr;
+    config->Release();
+}
+
 
 } // namespace
