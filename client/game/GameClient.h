@@ -293,6 +293,8 @@ private:
     // The game world's per-frame passes: moved objects re-fitted, then the activation of what
     // the game camera's view volume and a sphere around the local creature reach.
     void UpdateWorldActivation(cCameraManager* cameras);
+    // The same through the mode's camera manager, without a camera update.
+    void UpdateVisibleSet() override;
 
     // Message cases.
     void OnAccountReply(Zo::Messaging::IMessageRC* message);

@@ -216,3 +216,53 @@ TEST_F(PipelineFixture, TheShippedDefaultPipelineCallsEachStageOfTheHubOnceAFram
         "renderWebView", "gammaRamp", "endStats", "tickTelemetry", "saveMap"};
     EXPECT_EQ(log, expected);
 }
+
+namespace {
+
+// Notes each call with the render pass of the viewer it draws through.
+void NotePass(void* context, uint32_t, uint32_t, IViewer* const* viewers, FrameStatistics*)
+{
+    const auto* viewer = viewers ? dynamic_cast<const cViewer*>(viewers[0]) : nullptr;
+    static_cast<std::vector<int32_t>*>(context)->push_back(viewer ? viewer->GetPassNumber() : -1);
+}
+
+} // namespace
+
+// The creature editor's pipeline, published under the id the editor starts the game graphics
+// on: its layers all come before the editor's own first layer (15), where the creature is
+// drawn, so the scene lies behind it; a frame draws the scene's models and its lights once each
+// in the main pass even when the frame's viewer comes in the editor's pass 2, and never places
+// the game's camera (the editor's camera is the frame's).
+TEST_F(PipelineFixture, TheShippedEditorPipelineDrawsTheSceneBeforeTheEditorsLayersInTheMainPass)
+{
+    Run(SampleScript());
+    IGameRenderPipeline* handle = Handle("editor");
+    ASSERT_NE(handle, nullptr);
+    EXPECT_EQ(RenderPipeline::AsGameRenderPipeline(mMaterials->GetPipeline(0x38311BDCu)), handle);
+    EXPECT_EQ(RenderPipeline::AsGameRenderPipeline(mMaterials->GetPipeline(0xA6CA81CDu)), Handle("default"));
+    handle->Activate(&mRenderer, 0, 0);
+    cRenderer::LayerRecord layer;
+    std::vector<uint32_t> orders;
+    for (uint32_t i = 0; mRenderer.GetLayerRecordAt(i, layer); ++i)
+        orders.push_back(layer.mOrder);
+    EXPECT_EQ(orders, (std::vector<uint32_t>{0, 3, 13}));
+
+    std::vector<int32_t> models, lights, shadows;
+    std::vector<std::string> camera;
+    handle->SetCustomFunction("renderModels", &NotePass, &models);
+    handle->SetCustomFunction("renderGlobalLights", &NotePass, &lights);
+    handle->SetCustomFunction("renderGlobalShadows", &NotePass, &shadows);
+    handle->SetCustomFunction("setupCamera", &Note, &camera);
+    mPassViewer.SetRenderPass(2, 0);
+    IViewer* viewers[4] = {&mPassViewer, nullptr, nullptr, nullptr};
+    const int top = lua_gettop(L);
+    for (uint32_t order : orders)
+        handle->Render(0, order, viewers, nullptr);
+    EXPECT_EQ(models, (std::vector<int32_t>{0}));
+    EXPECT_EQ(lights, (std::vector<int32_t>{0}));
+    EXPECT_EQ(shadows.size(), 1u);
+    EXPECT_TRUE(camera.empty());
+    EXPECT_EQ(lua_gettop(L), top);
+    handle->Deactivate();
+    EXPECT_FALSE(mRenderer.GetLayerRecordAt(0, layer));
+}
