@@ -155,7 +155,8 @@ Render.Register("default", default)
 -- its own layer. It never places the camera ("setupCamera" would take the game's): the pass
 -- viewer looks through the editor's camera, and the scene's background is that camera's
 -- background colour. The back buffer's depth is cleared and left so, so the creature is drawn
--- in front of the whole backdrop.
+-- in front of the whole backdrop. Every bracket draws the scene's main pass (render type 0):
+-- the frame's viewer comes in the pass the editor's layers last left it in.
 local editor = {}
 
 editor.publishedIds = {0x38311BDC}
@@ -185,14 +186,13 @@ editor.render = {
             return
         end
         Render.beginR(t.main, t.depth)
+        Render.renderType(0)
         Call(editor, "renderGlobalShadows")
         Render.endR()
     end,
 
     -- The level's models, ground and decals with the level's lights over them, then the
-    -- picture on the back buffer, before the editor's layers draw the creature. Both draw the
-    -- scene's main pass (render type 0): the frame's viewer comes in the pass the editor's
-    -- layers last left it in.
+    -- picture on the back buffer, before the editor's layers draw the creature.
     level = function(t)
         Render.beginR(t.main, t.depth)
         Render.renderType(0)

@@ -18,14 +18,13 @@
 #include "app/shell/states/tests/support/FakeNeighbours.h"
 #include "graphics/core/materials/MaterialManager.h"
 #include "graphics/core/materials/ScriptRenderer.h"
-#include "graphics/renderers/pipeline/IGameRenderPipeline.h"
+#include "graphics/renderers/scene/tests/RecordingPipeline.h"
 #include "graphics/world/models/EditorModelWorld.h"
 #include "graphics/world/models/tests/ModelWorldTestSupport.h"
 
 #include <gtest/gtest.h>
 
 #include <cstring>
-#include <map>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -327,43 +326,13 @@ TEST(EditorGameFrameTest, StartingTurnsTheFeaturesOnRegistersWithThePipelineAndS
     materials->Release();
 }
 
-// A Lua pipeline's face: its "Custom" table and its options, as the material manager publishes
-// it.
-class cCustomTablePipeline final : public RenderPipeline::IGameRenderPipeline
+// Calls the custom function of that name as a pipeline's script does.
+void CallCustom(RecordingPipeline& pipeline, const char* name, uint32_t argument)
 {
-public:
-    int32_t AddRef() override { return ++mRefs; }
-    int32_t Release() override { return --mRefs; }
-    Materials::IRenderPipeline* Merge(Materials::IRenderPipeline* newer) override { return newer; }
-    bool Write(Zo::IO::IStream*) override { return false; }
-    void Render(uint32_t, uint32_t, IViewer* const*, FrameStatistics*) override {}
-    void Activate(cRenderer*, int32_t, int32_t) override {}
-    void Deactivate() override {}
-    void SetCustomLayer(const char*, IRenderLayer*) override {}
-    void SetCustomFunction(const char* name, RenderPipeline::tCustomFunction function, void* context) override
-    {
-        mCustom[name] = {function, context};
-    }
-    void ClearCustom(const char* name) override { mCustom.erase(name); }
-    bool IsActive() override { return true; }
-    bool GetOptionFlag(uint32_t) override { return false; }
-    bool GetOption(uint32_t) override { return false; }
-    void SetOption(uint32_t id, bool value) override { mOptions.push_back({id, value}); }
-    void ListOptions(std::vector<std::string>&, std::vector<uint32_t>&) override {}
-    bool GetAddOn(uint32_t&, uint32_t) override { return false; }
-    const char* GetName() override { return "editor"; }
-    // Calls the custom function of that name as the pipeline's script does.
-    void Call(const char* name, uint32_t argument)
-    {
-        auto found = mCustom.find(name);
-        ASSERT_NE(found, mCustom.end()) << name;
-        found->second.first(found->second.second, argument, 0, nullptr, nullptr);
-    }
-
-    int32_t mRefs = 1;
-    std::map<std::string, std::pair<RenderPipeline::tCustomFunction, void*>> mCustom;
-    std::vector<std::pair<uint32_t, bool>> mOptions;
-};
+    auto found = pipeline.mCustom.find(name);
+    ASSERT_NE(found, pipeline.mCustom.end()) << name;
+    found->second.first(found->second.second, argument, 0, nullptr, nullptr);
+}
 
 // The editor pipeline of the data is a Lua one: the eight callbacks go into its "Custom" table
 // (so the editor does not clear the frame its pipeline began), each reaching the mode; its
@@ -374,7 +343,7 @@ TEST(EditorGameFrameTest, ALuaEditorPipelineTakesTheCallbacksAsCustomFunctionsUn
     void* savedMaterials = GetMaterialManager();
     auto* materials = new Materials::cMaterialManager();
     SetMaterialManager(materials);
-    cCustomTablePipeline pipeline;
+    RecordingPipeline pipeline;
     materials->SetPipeline(cAppModeEditor::kEditorPipeline, &pipeline);
     EXPECT_EQ(EditorRenderPipeline(), nullptr);
     EXPECT_EQ(EditorScriptPipeline(), &pipeline);
@@ -387,19 +356,20 @@ TEST(EditorGameFrameTest, ALuaEditorPipelineTakesTheCallbacksAsCustomFunctionsUn
     EXPECT_EQ(names, (std::vector<std::string>{"DrawDebugEditor", "popShadowControl", "popShadowData",
                                                "pushShadowControl", "pushShadowData", "renderCreatureAnim",
                                                "setMaterialControl", "setSkinModelColorsHack"}));
-    pipeline.Call("pushShadowData", 0);
+    CallCustom(pipeline, "pushShadowData", 0);
     EXPECT_EQ(GetShaderData(547), &target.mShadow);
-    pipeline.Call("popShadowData", 0);
+    CallCustom(pipeline, "popShadowData", 0);
     EXPECT_EQ(GetShaderData(547), nullptr);
     EXPECT_TRUE(SetEditorPipelineStage(cAppModeEditor::kBuildStage, true));
-    EXPECT_EQ(pipeline.mOptions, (std::vector<std::pair<uint32_t, bool>>{{kCreatureStage, true},
-                                                                         {cAppModeEditor::kBuildStage, true}}));
-    EXPECT_GT(pipeline.mRefs, 1);
+    EXPECT_EQ(pipeline.mSet, (std::vector<std::pair<uint32_t, bool>>{{kCreatureStage, true},
+                                                                     {cAppModeEditor::kBuildStage, true}}));
+    EXPECT_EQ(pipeline.mRefs, 2); // the manager's and the callbacks'
 
     ReleaseEditorDrawCallbacks();
     EXPECT_TRUE(pipeline.mCustom.empty());
-    materials->SetPipeline(cAppModeEditor::kEditorPipeline, nullptr);
     EXPECT_EQ(pipeline.mRefs, 1);
+    materials->SetPipeline(cAppModeEditor::kEditorPipeline, nullptr);
+    EXPECT_EQ(pipeline.mRefs, 0);
     EXPECT_FALSE(SetEditorPipelineStage(cAppModeEditor::kBuildStage, false));
     SetMaterialManager(savedMaterials);
     materials->Release();
