@@ -180,6 +180,10 @@ public:
     }
     virtual bool IsPlayerHealthBelowHalf() { return false; }
 
+    // Updates the game world's set of visible objects once from the active mode's camera (the
+    // activation of the level's objects in its view).
+    virtual void UpdateVisibleSet() {}
+
     // The player's activity as the game server hears it (editing is 6000); setting a code
     // reports it. 0 while the client keeps none.
     virtual int32_t GetActivityCode() { return 0; }

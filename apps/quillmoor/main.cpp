@@ -50,7 +50,6 @@
 #include "editor/mode/game/PaintEffectSource.h"
 #include "editor/mode/game/GameEditorCallbacks.h"
 #include "graphics/core/materials/MaterialManager.h"
-#include "graphics/core/materials/ScriptRenderer.h"
 #include "graphics/renderers/effects/paint/PaintEffects.h"
 #include "graphics/renderers/weblayer/WebLayer.h"
 #include "web/api/WebApiCatalogue.h"
@@ -95,6 +94,8 @@ constexpr const char16_t* kReplaySwitch = u"replay";
 constexpr const char16_t* kQuitAtReplayEndSwitch = u"quitAtReplayEnd";
 // "-replayLoops:<n>": a replay at its end plays again from its start, n times.
 constexpr const char16_t* kReplayLoopsSwitch = u"replayLoops";
+// The setting that names the editor's backdrop level in place of the editor data's.
+constexpr const char* kEditorBackdropSetting = "EditorBackdropLevel";
 
 void OnQuitSignal(int)
 {
@@ -290,13 +291,8 @@ int main(int argc, char** argv)
         auto* materials = static_cast<Materials::cMaterialManager*>(GetMaterialManager());
         return materials && materials->HasMaterial(id) ? materials->GetMaterial(id) : nullptr;
     });
-    cAppModeEditor::SetBuildStageSwitch([](bool on) {
-        Materials::cScriptRenderer* pipeline = EditorRenderPipeline();
-        if (!pipeline)
-            return false;
-        pipeline->SetStageEnabled(cAppModeEditor::kBuildStage, on);
-        return true;
-    });
+    cAppModeEditor::SetBuildStageSwitch(
+        [](bool on) { return SetEditorPipelineStage(cAppModeEditor::kBuildStage, on); });
     // The game's editor screen (the stats screen) and what the screens and the host read of the
     // edit in progress come from the game's editor mode.
     InstallGameEditorScreens();
@@ -305,7 +301,8 @@ int main(int argc, char** argv)
             ui->ShowCreatureProfile(creatureId, owned);
     };
     AppLog("editor screens: the game's stats screen for the Editors mode");
-    // The editor pipeline draws the creature through the mode's callbacks; the backdrop level
+    // The editor pipeline draws the backdrop level's scene from the editor's camera, behind the
+    // creature the mode's render layers draw, and calls back into the mode; the backdrop level
     // loads into the game client's simulator.
     cAppModeEditor::cGraphicsHooks editorGraphics;
     // Starting them also turns the editor's renderer features on and starts the game graphics
@@ -319,8 +316,21 @@ int main(int argc, char** argv)
     };
     // The editor starts the game client when it comes before the game mode; the client it
     // started stops with the editor mode.
-    editorGraphics.mLoadBackdropLevel = &LoadEditorBackdropLevel;
-    editorGraphics.mReleaseGraphics = &StopEditorGameClient;
+    // The "EditorBackdropLevel" setting names another backdrop level; set empty, the editor
+    // stands the creature on its camera's background colour without one.
+    editorGraphics.mLoadBackdropLevel = [](const std::string& levelName) {
+        std::string chosen = levelName;
+        if (GetAppSettings().Get(kEditorBackdropSetting, chosen) && chosen.empty())
+        {
+            AppLog("editor graphics: no backdrop level (the %s setting is empty)", kEditorBackdropSetting);
+            return false;
+        }
+        return LoadEditorBackdropLevel(chosen);
+    };
+    editorGraphics.mReleaseGraphics = [] {
+        ReleaseEditorDrawCallbacks();
+        StopEditorGameClient();
+    };
     cAppModeEditor::SetGraphicsHooks(editorGraphics);
     // The editor's effect world (made by the editor host) runs and is the current effects world
     // while an edit is up.
@@ -362,6 +372,9 @@ int main(int argc, char** argv)
     // names another redirector).
     App::SetOnlineServicesEnabled(true);
     CommandLine commandLine(argc, argv);
+    // "-setting:Name=Value" switches win over the environment and the settings file.
+    if (const size_t taken = GetAppSettings().ApplyCommandLine(commandLine))
+        AppLog("settings: %zu taken from the command line", taken);
     // Replays: the game client plays them through the replay reader, its messages reach the
     // game client; "-replay:<file>" opens one at sign-in as the replay control's open command
     // does, and "-quitAtReplayEnd" ends the run with 0 once it has played.

@@ -233,6 +233,9 @@ public:
     int32_t PostClientFeedbackEvent(uint32_t eventId, uint32_t queueAllowance, uint32_t cooldown) override;
     uint8_t GetLocalTeamIndex() override { return GetLocalPlayerIndex(); }
     void LateUpdate() override { UpdateAfterStates(); }
+    // The game world's activation pass through the mode's camera manager, without a camera
+    // update.
+    void UpdateVisibleSet() override;
     bool HandOnRecord(uint32_t word0, uint32_t word1, uint32_t word2) override;
     IGameCameraController* GetGameCameraController() override;
     void SignOut() override;

@@ -196,6 +196,11 @@ void cGameClient::UpdateWorldActivation(cCameraManager* cameras)
     world->UpdateActivation(planes, centre, radius);
 }
 
+void cGameClient::UpdateVisibleSet()
+{
+    UpdateWorldActivation(ModeCameraManager());
+}
+
 int32_t cGameClient::ComputePresenceStatus() const
 {
     const int32_t state = mStateMachine ? mStateMachine->GetCurrentId() : kStateNone;

@@ -15,7 +15,13 @@
 #include "simulator/assets/Asset.h"
 #include "simulator/assets/AssetCatalog.h"
 #include "simulator/assets/tests/AssetTestSupport.h"
+#include "simulator/core/GameObject.h"
 #include "simulator/core/GameSimulator.h"
+#include "app/kernel/AppServiceTables.h"
+#include "app/script/modes/AppModeManager.h"
+#include "client/cameras/CameraManager.h"
+#include "gameplay/rules/GameWorld.h"
+#include "graphics/world/Viewer.h"
 
 #include "client/tests/support/SampleAssetData.h"
 
@@ -129,6 +135,65 @@ TEST_F(EditorBackdropLevelTest, AGameClientTheGameModeStartedLoadsTheLevelAndOut
     StopEditorGameClient();
     EXPECT_EQ(cGameClient::Get(), client);
     EXPECT_TRUE(OV::AssetCatalog::IsRunning());
+}
+
+// The mode manager's camera manager, as the editor's frame finds it, with the viewer it gives.
+class cViewedModes final : public AppModeManager
+{
+public:
+    explicit cViewedModes(IViewer* viewer) : mCameras(new cCameraManager) { mCameras->SetViewer(viewer); }
+    ~cViewedModes() override { mCameras->Release(); }
+    ICameraManager* GetCameraManager() override { return mCameras; }
+
+private:
+    cCameraManager* mCameras;
+};
+
+// The objects of the client's simulator whose noun has that name.
+size_t ObjectsOf(cGameClient& client, const char* noun)
+{
+    size_t count = 0;
+    int32_t index = 0;
+    while (void* slot = client.GetSimulator()->GetObjectPool().Next(index))
+    {
+        const auto* object = static_cast<const cGameObject*>(slot);
+        count += object->mNoun && std::string(object->mNoun->mName.c_str()) == noun;
+    }
+    return count;
+}
+
+// The backdrop's objects are made as the editor's camera comes to see them: Test.Level's
+// shrine, an obstacle marker at (-2, 8, 0), waits unmade after the load, and the visible set
+// updated from a mode camera 14 units before it, looking along +y with z up, makes it; without
+// a mode camera the update makes nothing.
+TEST_F(EditorBackdropLevelTest, TheVisibleSetFromTheModesCameraMakesTheLevelObjectsItSees)
+{
+    // The simulator gets its game world, which holds the level's markers.
+    struct cGameWorlds
+    {
+        cGameWorlds() { Gameplay::InstallGameWorlds(); }
+        ~cGameWorlds() { cGameSimulator::SetGameWorldMaker(nullptr); }
+    } worlds;
+    ASSERT_TRUE(LoadEditorBackdropLevel("Test.Level"));
+    cGameClient* client = cGameClient::Get();
+    ASSERT_NE(client, nullptr);
+    EXPECT_EQ(ObjectsOf(*client, "TestShrine.Noun"), 0u);
+    client->UpdateVisibleSet();
+    EXPECT_EQ(ObjectsOf(*client, "TestShrine.Noun"), 0u);
+
+    cViewer viewer;
+    ASSERT_TRUE(viewer.Initialize(false));
+    Matrix4 camera; // right x, forward y, up z
+    camera.m[12] = -2.0f, camera.m[13] = -6.0f, camera.m[14] = 1.0f;
+    viewer.SetCameraMatrix(camera);
+    auto* modes = new cViewedModes(&viewer);
+    void* previousModes = GetModeManager();
+    SetModeManager(modes);
+    client->UpdateVisibleSet();
+    EXPECT_EQ(ObjectsOf(*client, "TestShrine.Noun"), 1u);
+    SetModeManager(previousModes);
+    modes->Release();
+    viewer.Shutdown();
 }
 
 TEST_F(EditorBackdropLevelTest, ALevelThatCannotLoadLoadsNothingAndTheLineSaysWhy)

@@ -773,20 +773,28 @@ code=$?
 grep -Eq "editor: preview model built, [1-9][0-9]* joints, [1-9][0-9]* palette segments" "$work/preview.log" ||
   fail "the sample creature's preview model was not built: $(grep "editor" "$work/preview.log")"
 
+# Frame 150 of a headless editor run that loads the sample creature, written to <name>.png
+# beside its <name>.log; the switches after the name are the run's own.
+capture_editor_frame() {
+  local name=$1 capturer
+  shift
+  mkfifo "$work/$name.console"
+  "$exe" "${args[@]}" -multipleInstances "-capturePng:$work/$name.png" -captureFrame:150 "$@" \
+    <"$work/$name.console" >"$work/$name.out" 2>"$work/$name.log" &
+  capturer=$!
+  exec 3>"$work/$name.console"
+  printf 'mode Editors\neditor load Editor!SampleCreature.crt\n' >&3
+  wait_for "$work/$name.log" "frame 150 written to"
+  printf 'quit 6\n' >&3
+  exec 3>&-
+  wait "$capturer"
+}
 # Once its skin is built, the loaded sample creature shows in the editor's view: the preview
 # world draws its preview model, lit, near the middle of the view, on the editor camera's
-# background (0.2, 0.2, 0.4: 333366); frame 150 is written after the preview model was built.
-mkfifo "$work/shown.console"
-"$exe" "${args[@]}" -multipleInstances "-capturePng:$work/editor.png" -captureFrame:150 \
-  <"$work/shown.console" >"$work/shown.out" 2>"$work/shown.log" &
-shower=$!
-exec 3>"$work/shown.console"
-printf 'mode Editors\neditor load Editor!SampleCreature.crt\n' >&3
-wait_for "$work/shown.log" "frame 150 written to"
-printf 'quit 6\n' >&3
-exec 3>&-
-wait "$shower"
-sed -n '/editor: preview model built/,$p' "$work/shown.log" | grep -q "frame 150 written to $work/editor.png" ||
+# background (0.2, 0.2, 0.4: 333366), here without a backdrop level (the EditorBackdropLevel
+# setting empty); frame 150 is written after the preview model was built.
+capture_editor_frame shown -setting:EditorBackdropLevel=
+sed -n '/editor: preview model built/,$p' "$work/shown.log" | grep -q "frame 150 written to $work/shown.png" ||
   fail "no frame with the preview model was captured: $(grep "editor\|frame" "$work/shown.log" | tail -5)"
 # It stands on two legs, no ball: worked out from the data, its skin (the spine's balls of
 # radius 0.26 x 0.83 at z 0.6, the legs' tubes of radius 0.1 x 0.83 from the hips at z 0.45
@@ -800,14 +808,27 @@ sed -n '/editor: preview model built/,$p' "$work/shown.log" | grep -q "frame 150
 # palette's first page's three cells and its page tabs, the name panel's frame and the text of
 # a creation without a name, each where and in the colour the default data's layouts, page and
 # configuration give them.
-shown=$(python3 "$(dirname "$0")/editor_frame.py" --outside 0,40,120,440 --outside 199,8,439,32 "$work/editor.png" \
+shown=$(python3 "$(dirname "$0")/editor_frame.py" --outside 0,40,120,440 --outside 199,8,439,32 "$work/shown.png" \
   333366 100 1.05 2 2>&1) || fail "the editor's frame does not show the creature: $shown"
-palette=$(python3 "$(dirname "$0")/editor_palette.py" "$work/editor.png" 333366 2>&1) ||
+palette=$(python3 "$(dirname "$0")/editor_palette.py" "$work/shown.png" 333366 2>&1) ||
   fail "the editor's frame does not show its palette: $palette"
-named=$(python3 "$(dirname "$0")/editor_name_panel.py" "$work/editor.png" 333366 2>&1) ||
+named=$(python3 "$(dirname "$0")/editor_name_panel.py" "$work/shown.png" 333366 2>&1) ||
   fail "the editor's frame does not show its name panel: $named"
 grep -q "editor: name panel on window 272eb68e (editable)" "$work/shown.log" ||
   fail "the editor made no name panel: $(grep "name panel" "$work/shown.log")"
+grep -q "editor graphics: no backdrop level (the EditorBackdropLevel setting is empty)" "$work/shown.log" ||
+  fail "the empty EditorBackdropLevel setting did not leave the backdrop out: $(grep "backdrop" "$work/shown.log")"
+# The same frame with the data's backdrop level: the editor pipeline draws the level's scene
+# from the editor's camera behind the creature, which stays in front as it was drawn on the
+# plain background, and the view's lowest rows show the level's floor in its lit tiles
+# (editor_backdrop.py works them out from the level's colours and its lighting).
+capture_editor_frame backdrop
+grep -q 'editor graphics: backdrop level "Test.Level" loaded' "$work/backdrop.log" &&
+  grep -q 'game graphics: render pipeline 0x38311BDC ("editor") bound' "$work/backdrop.log" &&
+  sed -n '/editor: preview model built/,$p' "$work/backdrop.log" | grep -q "frame 150 written to $work/backdrop.png" ||
+  fail "no editor frame over the backdrop level was captured: $(grep "backdrop\|pipeline\|frame" "$work/backdrop.log" | tail -5)"
+backdrop=$(python3 "$(dirname "$0")/editor_backdrop.py" "$work/shown.png" "$work/backdrop.png" 2>&1) ||
+  fail "the editor's frame does not show the creature before its backdrop level: $backdrop"
 # Quitting in the editor ends the edit while the editor's services still run: no neighbour is
 # missing then.
 grep -q "editor host: the edit in progress ended before the editor's services stop" "$work/shown.log" &&

@@ -45,7 +45,10 @@ fail() {
 }
 
 start_display
-args=(-nolauncher -noBackground "-dataDir:$data" "-userDataDir:$work/user")
+# The walk-through tells the creature from its surroundings by the editor camera's background
+# colour, so it runs without a backdrop level (the EditorBackdropLevel setting empty); the
+# client run test checks the creature over its backdrop level.
+args=(-nolauncher -noBackground "-dataDir:$data" "-userDataDir:$work/user" -setting:EditorBackdropLevel=)
 
 start_client() {
   : >"$work/log"
@@ -293,8 +296,9 @@ head_clicked || fail "no click on the head reached it: $(grep "editor: part" "$w
 grep "editor: part 7b1c0002 let go" "$work/log" | tail -1 | grep -q "editor: part 7b1c0002 let go, 12 parts" ||
   fail "a click on the head lost the added part: $(grep "editor: part" "$work/log")"
 # One screenshot after the click shows the creature drawn where the added part is: the pixel
-# there is not the view's backdrop, the editor camera's clear colour (0.2, 0.2, 0.4) =
-# (51, 51, 102) (EditorCamera.txt), within 2 in each channel; and it is lit, not black. The
+# there is not the view's background, with no backdrop level the editor camera's clear colour
+# (0.2, 0.2, 0.4) = (51, 51, 102) (EditorCamera.txt), within 2 in each channel; and it is lit,
+# not black. The
 # editor's lighting world has no setup, so its lit shader takes its built-in light: a white
 # surface is 255 x ((0.28, 0.30, 0.36) + (0.18, 0.20, 0.26) s + (0.85, 0.80, 0.68) d) with the
 # sky and sun terms s and d in [0, 1], at least (71, 76, 91). The bound here, no channel below

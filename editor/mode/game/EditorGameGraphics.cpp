@@ -20,11 +20,13 @@
 #include "graphics/world/models/EditorModelWorld.h"
 #include "graphics/world/models/ModelWorld.h"
 #include "graphics/core/materials/ScriptRenderer.h"
+#include "graphics/renderers/pipeline/IGameRenderPipeline.h"
 #include "graphics/core/system/ShaderData.h"
 #include "graphics/core/textures/MaterialInfo.h"
 
 #include <algorithm>
 #include <cstring>
+#include <iterator>
 
 namespace {
 
@@ -99,6 +101,51 @@ private:
     Materials::cScriptRenderer& mPipeline;
 };
 
+// A Lua pipeline takes the callbacks as "Custom" functions: each one's function and target
+// wait in a slot of their own, which the custom function is called with.
+struct sCustomSlot
+{
+    const char* mName = nullptr;
+    IEditorDrawCallbacks::Callback mFunction = nullptr;
+    void* mContext = nullptr;
+};
+sCustomSlot gCustomSlots[8];
+RenderPipeline::IGameRenderPipeline* gCustomPipeline = nullptr; // referenced while it holds the slots
+
+void CallCustomSlot(void* context, uint32_t flags, uint32_t layer, IViewer* const* viewers,
+                    FrameStatistics* statistics)
+{
+    const auto* slot = static_cast<const sCustomSlot*>(context);
+    if (slot && slot->mFunction)
+        slot->mFunction(slot->mContext, flags, int32_t(layer), viewers, statistics);
+}
+
+class cLuaPipelineCallbacks final : public IEditorDrawCallbacks
+{
+public:
+    explicit cLuaPipelineCallbacks(RenderPipeline::IGameRenderPipeline& pipeline) : mPipeline(pipeline) {}
+    void RegisterCallback(const char* name, Callback function, void* context) override
+    {
+        if (mNext >= std::size(gCustomSlots))
+            return;
+        sCustomSlot& slot = gCustomSlots[mNext++];
+        slot = {name, function, context};
+        mPipeline.SetCustomFunction(name, &CallCustomSlot, &slot);
+    }
+    // A stage is the pipeline's option of that id (an unknown one does nothing).
+    void SetStageEnabled(uint32_t stage, bool on) override { mPipeline.SetOption(stage, on); }
+
+private:
+    RenderPipeline::IGameRenderPipeline& mPipeline;
+    size_t mNext = 0;
+};
+
+Materials::IRenderPipeline* FindEditorPipeline()
+{
+    auto* materials = static_cast<Materials::cMaterialManager*>(GetMaterialManager());
+    return materials ? materials->GetPipeline(cAppModeEditor::kEditorPipeline) : nullptr;
+}
+
 } // namespace
 
 const sEditorDrawCallback kEditorDrawCallbacks[8] = {
@@ -129,10 +176,51 @@ void RegisterEditorDrawCallbacks(Materials::cScriptRenderer& pipeline, IEditorDr
 
 Materials::cScriptRenderer* EditorRenderPipeline()
 {
-    auto* materials = static_cast<Materials::cMaterialManager*>(GetMaterialManager());
-    return materials
-               ? dynamic_cast<Materials::cScriptRenderer*>(materials->GetPipeline(cAppModeEditor::kEditorPipeline))
-               : nullptr;
+    return dynamic_cast<Materials::cScriptRenderer*>(FindEditorPipeline());
+}
+
+RenderPipeline::IGameRenderPipeline* EditorScriptPipeline()
+{
+    return dynamic_cast<RenderPipeline::IGameRenderPipeline*>(FindEditorPipeline());
+}
+
+bool SetEditorPipelineStage(uint32_t stage, bool on)
+{
+    if (Materials::cScriptRenderer* pipeline = EditorRenderPipeline())
+    {
+        pipeline->SetStageEnabled(stage, on);
+        return true;
+    }
+    if (RenderPipeline::IGameRenderPipeline* pipeline = EditorScriptPipeline())
+    {
+        pipeline->SetOption(stage, on);
+        return true;
+    }
+    return false;
+}
+
+void RegisterEditorDrawCallbacks(RenderPipeline::IGameRenderPipeline& pipeline, IEditorDrawTarget* target,
+                                 bool hasCreatureInformation, uint32_t modelType)
+{
+    ReleaseEditorDrawCallbacks();
+    pipeline.AddRef();
+    gCustomPipeline = &pipeline;
+    cLuaPipelineCallbacks callbacks(pipeline);
+    RegisterEditorDrawCallbacks(callbacks, target, hasCreatureInformation, modelType);
+}
+
+void ReleaseEditorDrawCallbacks()
+{
+    if (!gCustomPipeline)
+        return;
+    for (sCustomSlot& slot : gCustomSlots)
+    {
+        if (slot.mName)
+            gCustomPipeline->ClearCustom(slot.mName);
+        slot = {};
+    }
+    gCustomPipeline->Release();
+    gCustomPipeline = nullptr;
 }
 
 bool StartEditorGameGraphics(IEditorDrawTarget* target, bool hasCreatureInformation, uint32_t modelType)
@@ -141,14 +229,17 @@ bool StartEditorGameGraphics(IEditorDrawTarget* target, bool hasCreatureInformat
         for (int32_t feature : kEditorRenderFeatures)
             features->SetFeatureFlags(feature, kLayerEnabled);
     Materials::cScriptRenderer* pipeline = EditorRenderPipeline();
+    RenderPipeline::IGameRenderPipeline* script = pipeline ? nullptr : EditorScriptPipeline();
     if (pipeline)
         RegisterEditorDrawCallbacks(*pipeline, target, hasCreatureInformation, modelType);
+    else if (script)
+        RegisterEditorDrawCallbacks(*script, target, hasCreatureInformation, modelType);
     if (IGameGraphics* graphics = gNeighbourServices.mGameGraphics)
     {
         graphics->SendEvent(cAppModeEditor::kEditorPipeline);
         AppLog("editor graphics: the game graphics start on pipeline 0x38311BDC");
     }
-    return pipeline != nullptr;
+    return pipeline != nullptr || script != nullptr;
 }
 
 void AdvanceEditorGameClock()
@@ -167,6 +258,10 @@ void RunEditorGameFrame()
     if (IRenderFeatures* features = gNeighbourServices.mRenderFeatures)
         features->SetFeatureFlags(kEditorRenderFeatures[1], kLayerEnabled);
     IGameClient* client = gNeighbourServices.mGameClient;
+    // The backdrop level's objects the editor's camera sees are made (and the others put away)
+    // before the game graphics draw them.
+    if (client)
+        client->UpdateVisibleSet();
     if (cStateMachine* machine = client ? client->GetStateMachine() : nullptr;
         machine && machine->GetCurrentId() != kStateNone)
     {

@@ -19,6 +19,9 @@ class cPropertyList;
 namespace Materials {
 class cScriptRenderer;
 }
+namespace RenderPipeline {
+class IGameRenderPipeline;
+}
 struct FrameStatistics;
 
 inline constexpr uint32_t kCreatureStage = 0x925CDF39u;
@@ -80,9 +83,18 @@ void RegisterEditorDrawCallbacks(Materials::cScriptRenderer& pipeline, IEditorDr
 // The renderer features the editor turns on when its graphics start (29 again every frame).
 inline constexpr int32_t kEditorRenderFeatures[2] = {15, 29};
 
-// The editor render pipeline (0x38311BDC) among the material manager's pipelines; null when
-// there is none.
+// The editor render pipeline (0x38311BDC) among the material manager's pipelines, as a data
+// pipeline or as a Lua one; null when it is not of that kind or there is none.
 Materials::cScriptRenderer* EditorRenderPipeline();
+RenderPipeline::IGameRenderPipeline* EditorScriptPipeline();
+// Switches a stage of the editor pipeline (a Lua pipeline's option of that id); false without
+// the pipeline.
+bool SetEditorPipelineStage(uint32_t stage, bool on);
+// The callbacks as "Custom" functions of a Lua pipeline, which keeps them until
+// ReleaseEditorDrawCallbacks (or the next registration) takes them out again.
+void RegisterEditorDrawCallbacks(RenderPipeline::IGameRenderPipeline& pipeline, IEditorDrawTarget* target,
+                                 bool hasCreatureInformation, uint32_t modelType);
+void ReleaseEditorDrawCallbacks();
 // The game's part of the editor's graphics start: the two renderer features on, the eight
 // callbacks and the creature stage on the editor pipeline when it exists, then the game
 // graphics started on that pipeline. Whether the pipeline exists.
@@ -91,9 +103,9 @@ bool StartEditorGameGraphics(IEditorDrawTarget* target, bool hasCreatureInformat
 // editor's own update.
 void AdvanceEditorGameClock();
 // The game's part of an editor frame, after the editor's own update and its screen: feature
-// 29 on again, the game state machine's update when it has a current state, the game
-// graphics' frame (step 0), the game UI's frame and its trigger sets' update. Absent
-// neighbours are skipped.
+// 29 on again, the game world's visible set from the mode's camera, the game state machine's
+// update when it has a current state, the game graphics' frame (step 0), the game UI's frame
+// and its trigger sets' update. Absent neighbours are skipped.
 void RunEditorGameFrame();
 
 // The material-control block shader data 681 points at: groups 1 and 2 ones, group 3 zeros,

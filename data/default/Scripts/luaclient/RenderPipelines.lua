@@ -16,8 +16,7 @@ end
 local default = {}
 
 -- Also published as the game mode's pipeline (0xA6CA81CD, which the game graphics hub binds its
--- stages to). Not as the editor's (0x38311BDC): this pipeline clears the frame and draws the
--- game's scene, over the creature the editor draws itself when it has no pipeline of its own.
+-- stages to). The creature editor has a pipeline of its own ("editor", below).
 default.publishedIds = {0xA6CA81CD}
 
 -- Option name = value, or {value, rebuild, flag}: "bloom" changes the targets, so it rebuilds.
@@ -148,3 +147,70 @@ default.render = {
 }
 
 Render.Register("default", default)
+
+-- The creature editor's pipeline, published under the id the editor starts the game graphics
+-- on (0x38311BDC): the backdrop level's scene, lit as the game lights it, drawn behind the
+-- creature. The editor's render hook draws the creature itself on render layers 15, 16, 18,
+-- 20, 23 and 29, so this pipeline takes only layers below those and the screen's UI stays on
+-- its own layer. It never places the camera ("setupCamera" would take the game's): the pass
+-- viewer looks through the editor's camera, and the scene's background is that camera's
+-- background colour. The back buffer's depth is cleared and left so, so the creature is drawn
+-- in front of the whole backdrop. Every bracket draws the scene's main pass (render type 0):
+-- the frame's viewer comes in the pass the editor's layers last left it in.
+local editor = {}
+
+editor.publishedIds = {0x38311BDC}
+
+editor.defaultOptions = {
+    shadows = true,
+}
+
+function editor.onRegisterOrChange()
+    Render.AddOn("LightRenderer", "default")
+    Render.AddOn("ToonShading")
+    return {
+        main = 21,
+        depth = {"INTZ", 0, 0},
+    }
+end
+
+editor.render = {
+    clearBuffer = function(t)
+        Render.beginR(t.backbuffer)
+        Render.clear({color = true, z = true, s = true})
+        Render.endR()
+    end,
+
+    shadowMap = function(t)
+        if editor.options and not editor.options.shadows then
+            return
+        end
+        Render.beginR(t.main, t.depth)
+        Render.renderType(0)
+        Call(editor, "renderGlobalShadows")
+        Render.endR()
+    end,
+
+    -- The level's models, ground and decals with the level's lights over them, then the
+    -- picture on the back buffer, before the editor's layers draw the creature.
+    level = function(t)
+        Render.beginR(t.main, t.depth)
+        Render.renderType(0)
+        Render.clear({color = true, z = true})
+        Call(editor, "setStencilRef")
+        Call(editor, "renderModels")
+        Call(editor, "renderGrass")
+        Call(editor, "renderWater")
+        Call(editor, "renderDecals")
+        Call(editor, "DrawDebugEditor")
+        Render.endR()
+        Render.beginR(t.main, t.depth)
+        Render.renderType(0)
+        Call(editor, "renderGlobalLights")
+        Call(editor, "renderLocalLights")
+        Render.endR()
+        Render.copyTexture(t.main, t.backbuffer)
+    end,
+}
+
+Render.Register("editor", editor)

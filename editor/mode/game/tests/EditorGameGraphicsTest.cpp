@@ -18,6 +18,7 @@
 #include "app/shell/states/tests/support/FakeNeighbours.h"
 #include "graphics/core/materials/MaterialManager.h"
 #include "graphics/core/materials/ScriptRenderer.h"
+#include "graphics/renderers/scene/tests/RecordingPipeline.h"
 #include "graphics/world/models/EditorModelWorld.h"
 #include "graphics/world/models/tests/ModelWorldTestSupport.h"
 
@@ -325,6 +326,55 @@ TEST(EditorGameFrameTest, StartingTurnsTheFeaturesOnRegistersWithThePipelineAndS
     materials->Release();
 }
 
+// Calls the custom function of that name as a pipeline's script does.
+void CallCustom(RecordingPipeline& pipeline, const char* name, uint32_t argument)
+{
+    auto found = pipeline.mCustom.find(name);
+    ASSERT_NE(found, pipeline.mCustom.end()) << name;
+    found->second.first(found->second.second, argument, 0, nullptr, nullptr);
+}
+
+// The editor pipeline of the data is a Lua one: the eight callbacks go into its "Custom" table
+// (so the editor does not clear the frame its pipeline began), each reaching the mode; its
+// stages are its options; the mode's release takes the eight out again and lets it go.
+TEST(EditorGameFrameTest, ALuaEditorPipelineTakesTheCallbacksAsCustomFunctionsUntilTheyAreReleased)
+{
+    cFakeNeighbours fakes;
+    void* savedMaterials = GetMaterialManager();
+    auto* materials = new Materials::cMaterialManager();
+    SetMaterialManager(materials);
+    RecordingPipeline pipeline;
+    materials->SetPipeline(cAppModeEditor::kEditorPipeline, &pipeline);
+    EXPECT_EQ(EditorRenderPipeline(), nullptr);
+    EXPECT_EQ(EditorScriptPipeline(), &pipeline);
+
+    Recorder target;
+    EXPECT_TRUE(StartEditorGameGraphics(&target, true, kCreatureModelType));
+    std::vector<std::string> names;
+    for (const auto& [name, entry] : pipeline.mCustom)
+        names.push_back(name);
+    EXPECT_EQ(names, (std::vector<std::string>{"DrawDebugEditor", "popShadowControl", "popShadowData",
+                                               "pushShadowControl", "pushShadowData", "renderCreatureAnim",
+                                               "setMaterialControl", "setSkinModelColorsHack"}));
+    CallCustom(pipeline, "pushShadowData", 0);
+    EXPECT_EQ(GetShaderData(547), &target.mShadow);
+    CallCustom(pipeline, "popShadowData", 0);
+    EXPECT_EQ(GetShaderData(547), nullptr);
+    EXPECT_TRUE(SetEditorPipelineStage(cAppModeEditor::kBuildStage, true));
+    EXPECT_EQ(pipeline.mSet, (std::vector<std::pair<uint32_t, bool>>{{kCreatureStage, true},
+                                                                     {cAppModeEditor::kBuildStage, true}}));
+    EXPECT_EQ(pipeline.mRefs, 2); // the manager's and the callbacks'
+
+    ReleaseEditorDrawCallbacks();
+    EXPECT_TRUE(pipeline.mCustom.empty());
+    EXPECT_EQ(pipeline.mRefs, 1);
+    materials->SetPipeline(cAppModeEditor::kEditorPipeline, nullptr);
+    EXPECT_EQ(pipeline.mRefs, 0);
+    EXPECT_FALSE(SetEditorPipelineStage(cAppModeEditor::kBuildStage, false));
+    SetMaterialManager(savedMaterials);
+    materials->Release();
+}
+
 TEST(EditorGameFrameTest, AFrameRunsTheStateMachineOnlyWithACurrentStateThenTheGraphicsAndTheUI)
 {
     cFakeNeighbours fakes;
@@ -335,14 +385,15 @@ TEST(EditorGameFrameTest, AFrameRunsTheStateMachineOnlyWithACurrentStateThenTheG
     EXPECT_EQ(Gameplay::GetGlobalFrameCount(), frames + 1);
     RunEditorGameFrame(); // no current state yet; the clock is the mode's first step
     EXPECT_EQ(Gameplay::GetGlobalFrameCount(), frames + 1);
-    EXPECT_EQ(fakes.mLog.Lines(), (std::vector<std::string>{"render.set 29 1", "graphics.frame 0", "ui.update",
-                                                            "triggers.update"}));
+    EXPECT_EQ(fakes.mLog.Lines(), (std::vector<std::string>{"render.set 29 1", "client.visibleSet", "graphics.frame 0",
+                                                            "ui.update", "triggers.update"}));
     machine.Start();
     ASSERT_NE(machine.GetCurrentId(), kStateNone);
     fakes.mLog.Clear();
     RunEditorGameFrame();
-    EXPECT_EQ(fakes.mLog.Lines(), (std::vector<std::string>{"render.set 29 1", "machine.update", "machine.postUpdate",
-                                                            "graphics.frame 0", "ui.update", "triggers.update"}));
+    EXPECT_EQ(fakes.mLog.Lines(),
+              (std::vector<std::string>{"render.set 29 1", "client.visibleSet", "machine.update", "machine.postUpdate",
+                                        "graphics.frame 0", "ui.update", "triggers.update"}));
     fakes.mClient.mpMachine = nullptr;
     machine.Shutdown();
 }

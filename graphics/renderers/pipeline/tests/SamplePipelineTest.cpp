@@ -216,3 +216,86 @@ TEST_F(PipelineFixture, TheShippedDefaultPipelineCallsEachStageOfTheHubOnceAFram
         "renderWebView", "gammaRamp", "endStats", "tickTelemetry", "saveMap"};
     EXPECT_EQ(log, expected);
 }
+
+namespace {
+
+// Notes each call by its name and the render pass of the viewer it draws through.
+struct sNoted
+{
+    std::vector<std::string>* mLog;
+    const char* mName;
+};
+void NotePass(void* context, uint32_t, uint32_t, IViewer* const* viewers, FrameStatistics*)
+{
+    const auto* noted = static_cast<const sNoted*>(context);
+    const auto* viewer = viewers ? dynamic_cast<const cViewer*>(viewers[0]) : nullptr;
+    noted->mLog->push_back(std::string(noted->mName) + " " + std::to_string(viewer ? viewer->GetPassNumber() : -1));
+}
+
+// The editor's render hook on one of its layers, where it draws the creature: it leaves the
+// frame's viewer in its pass 2, as its layer 29 does.
+class cEditorHookLayer final : public IRenderLayer
+{
+public:
+    explicit cEditorHookLayer(std::vector<std::string>& log) : mLog(log) {}
+    int32_t AddRef() override { return ++mRefCount; }
+    int32_t Release() override { return --mRefCount; }
+    void Render(uint32_t, uint32_t order, IViewer* const* viewers, FrameStatistics*) override
+    {
+        mLog.push_back("creature " + std::to_string(order));
+        if (auto* viewer = viewers ? dynamic_cast<cViewer*>(viewers[0]) : nullptr)
+            viewer->SetRenderPass(2, 0);
+    }
+    int32_t mRefCount = 1;
+
+private:
+    std::vector<std::string>& mLog;
+};
+
+} // namespace
+
+// The creature editor's pipeline, published under the id the editor starts the game graphics
+// on: its layers all come before the editor's first layer (15), so that in a frame of the
+// renderer the scene's shadows, models and lights are drawn before the editor draws the
+// creature over them; each frame draws the scene in the main pass (0) although the editor left
+// the frame's viewer in its pass 2, and never places the game's camera (the frame's camera is
+// the editor's).
+TEST_F(PipelineFixture, TheShippedEditorPipelineDrawsTheSceneBeforeTheEditorsLayersInTheMainPass)
+{
+    Run(SampleScript());
+    IGameRenderPipeline* handle = Handle("editor");
+    ASSERT_NE(handle, nullptr);
+    EXPECT_EQ(RenderPipeline::AsGameRenderPipeline(mMaterials->GetPipeline(0x38311BDCu)), handle);
+    EXPECT_EQ(RenderPipeline::AsGameRenderPipeline(mMaterials->GetPipeline(0xA6CA81CDu)), Handle("default"));
+    handle->Activate(&mRenderer, 0, 0);
+    std::vector<std::string> log;
+    cEditorHookLayer hook(log);
+    for (uint32_t order : {15u, 16u, 29u})
+        mRenderer.SetLayer(&hook, order, 0);
+    cRenderer::LayerRecord layer;
+    std::vector<uint32_t> orders;
+    for (uint32_t i = 0; mRenderer.GetLayerRecordAt(i, layer); ++i)
+        orders.push_back(layer.mOrder);
+    EXPECT_EQ(orders, (std::vector<uint32_t>{0, 3, 13, 15, 16, 29}));
+
+    sNoted models{&log, "models"}, lights{&log, "lights"}, shadows{&log, "shadows"}, camera{&log, "camera"};
+    handle->SetCustomFunction("renderModels", &NotePass, &models);
+    handle->SetCustomFunction("renderGlobalLights", &NotePass, &lights);
+    handle->SetCustomFunction("renderGlobalShadows", &NotePass, &shadows);
+    handle->SetCustomFunction("setupCamera", &NotePass, &camera);
+    mRenderer.SetViewer(0, &mPassViewer);
+    const int top = lua_gettop(L);
+    for (int frame = 0; frame < 2; ++frame)
+        mRenderer.Render(0);
+    const std::vector<std::string> frame = {"shadows 0", "models 0", "lights 0", "creature 15", "creature 16",
+                                            "creature 29"};
+    std::vector<std::string> twice = frame;
+    twice.insert(twice.end(), frame.begin(), frame.end());
+    EXPECT_EQ(log, twice);
+    EXPECT_EQ(lua_gettop(L), top);
+    mRenderer.SetViewer(0, nullptr);
+    for (uint32_t order : {15u, 16u, 29u})
+        mRenderer.RemoveLayer(order);
+    handle->Deactivate();
+    EXPECT_FALSE(mRenderer.GetLayerRecordAt(0, layer));
+}

@@ -1,10 +1,11 @@
 #pragma once
-// A render pipeline that records the options set on it, for publishing in the material
-// manager under a name id.
+// A render pipeline that records the options set on it and the functions of its "Custom"
+// table, for publishing in the material manager under a name id.
 
 #include "graphics/renderers/pipeline/IGameRenderPipeline.h"
 
 #include <cstdint>
+#include <map>
 #include <string>
 #include <utility>
 #include <vector>
@@ -20,8 +21,11 @@ public:
     void Activate(cRenderer*, int32_t, int32_t) override {}
     void Deactivate() override {}
     void SetCustomLayer(const char*, IRenderLayer*) override {}
-    void SetCustomFunction(const char*, RenderPipeline::tCustomFunction, void*) override {}
-    void ClearCustom(const char*) override {}
+    void SetCustomFunction(const char* name, RenderPipeline::tCustomFunction function, void* context) override
+    {
+        mCustom[name] = {function, context};
+    }
+    void ClearCustom(const char* name) override { mCustom.erase(name); }
     bool IsActive() override { return true; }
     bool GetOptionFlag(uint32_t id) override { return GetOption(id); }
     bool GetOption(uint32_t id) override
@@ -39,4 +43,5 @@ public:
 
     int32_t mRefs = 0;
     std::vector<std::pair<uint32_t, bool>> mSet;
+    std::map<std::string, std::pair<RenderPipeline::tCustomFunction, void*>> mCustom;
 };

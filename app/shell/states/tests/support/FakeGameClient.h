@@ -120,6 +120,7 @@ public:
         mLog.Add("client.phase " + std::to_string(phase));
     }
     void MarkPlayerActivity() override { mLog.Add("client.activity"); }
+    void UpdateVisibleSet() override { mLog.Add("client.visibleSet"); }
     void RestartIdleStopwatch() override { mLog.Add("client.idle"); }
     int32_t CheckIdle() override
     {
