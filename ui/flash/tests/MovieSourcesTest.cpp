@@ -22,9 +22,7 @@ namespace fs = std::filesystem;
 
 // Movies the code loads that have no source yet: each must still be missing and still be named
 // by the code, so the entry goes when its movie is written or its screen is removed.
-const std::set<std::string> kWithoutSource = {
-    "Collection3.swf", // the editor's collection screen
-};
+const std::set<std::string> kWithoutSource = {};
 
 // The top folders that hold no program code.
 const std::set<std::string> kNotProgram = {"bench", "build", "cmake", "data", "docs",
