@@ -27,6 +27,8 @@ struct cCreatureBakePaint::cRequest final : cPaintBakeJob
         if (mpOwner)
         {
             mpOwner->mpRequest = nullptr;
+            if (mbFinished)
+                mpOwner->TakeMaps();
             const tEnded ended = std::move(mEnded);
             ended(mbFinished);
         }
@@ -68,6 +70,7 @@ const char* cCreatureBakePaint::Start(IBlockDataManager* blocks, cOVEditorSkinPa
 
 void cCreatureBakePaint::Cancel()
 {
+    DropMaps();
     if (!mpRequest)
         return;
     mpRequest->mpOwner = nullptr;
@@ -75,11 +78,16 @@ void cCreatureBakePaint::Cancel()
     mpRequest = nullptr;
 }
 
-const cTexture* cCreatureBakePaint::FindMap(uint32_t output) const
+void cCreatureBakePaint::TakeMaps()
 {
     cGraphicsSystem* graphics = GetGraphicsSystem();
     cTextureManager* textures = graphics ? graphics->GetTextureManager() : nullptr;
-    if (!textures || mKey[0] == 0)
-        return nullptr;
-    return textures->GetTexture(mKey[0], MapGroup(output), 0);
+    for (uint32_t output = 0; output < 2; ++output)
+        TexturePtrAssign(mMaps[output], textures ? textures->GetTexture(mKey[0], MapGroup(output), 0) : nullptr);
+}
+
+void cCreatureBakePaint::DropMaps()
+{
+    for (cTexture*& map : mMaps)
+        TexturePtrAssign(map, nullptr);
 }

@@ -29,19 +29,25 @@ public:
     // Queues the paint of the skin (held until the paint ends) on the bake queue; null when it
     // is queued, else why not. A paint under way is stopped first.
     const char* Start(IBlockDataManager* blocks, cOVEditorSkinPart& skin, const tFill& fill, tEnded ended);
-    // Stops the paint under way (the queue stops its painting); its end is not told.
+    // Stops the paint under way (the queue stops its painting; its end is not told) and lets its
+    // maps go.
     void Cancel();
     bool IsQueued() const { return mpRequest != nullptr; }
 
-    // The map the last started paint made of its output (0 colour, 1 specular), from the
-    // texture manager under the request's key; null when there is none.
-    const cTexture* FindMap(uint32_t output) const;
+    // The map the ended paint made of its output (0 colour, 1 specular); null when it made none
+    // or has not ended painted.
+    const cTexture* FindMap(uint32_t output) const { return output < 2 ? mMaps[output] : nullptr; }
     // The group the painter gives the output's texture: the request's group, its low byte the
     // output's.
     uint32_t MapGroup(uint32_t output) const { return (mKey[2] & ~0xFFu) | (output & 0xFFu); }
 
 private:
     struct cRequest;
+    // Takes the painted maps under the request's key.
+    void TakeMaps();
+    void DropMaps();
+
     cRequest* mpRequest = nullptr; // not counted: the queue holds it and tells when it goes
     uint32_t mKey[3] = {};
+    cTexture* mMaps[2] = {}; // held (a use each)
 };

@@ -123,9 +123,21 @@ TEST_F(CreatureBakePaintTest, APaintQueuedWhileThePainterIsBusyIsPaintedOnceItIs
         EXPECT_EQ(map->GetRaster()->width, 16);
         EXPECT_EQ(map->GetRaster()->height, 16);
     }
-    for (int frame = 0; frame < 3; ++frame)
+    // The maps are held: the texture manager's updates, which unload the textures nothing
+    // uses, leave them loaded.
+    for (int frame = 0; frame < 40; ++frame)
+    {
         Step();
+        Textures()->Update();
+    }
     EXPECT_EQ(mEnds.size(), 1u);
+    for (uint32_t output : {0u, 1u})
+    {
+        ASSERT_NE(mPaint.FindMap(output), nullptr);
+        EXPECT_NE(mPaint.FindMap(output)->GetRaster(), nullptr) << output;
+    }
+    mPaint.Cancel();
+    EXPECT_EQ(mPaint.FindMap(0), nullptr);
 }
 
 TEST_F(CreatureBakePaintTest, ACancelledPaintStopsItsPaintingAndIsNotTold)
