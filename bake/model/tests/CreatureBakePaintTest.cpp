@@ -17,17 +17,9 @@ using namespace Skinner::Testing;
 
 namespace {
 
+// The fixture's skin and paint system, which the queue's painter paints with.
 cCreatureSkin* gSkin = nullptr;
 PaintSystem* gSystem = nullptr;
-
-cCreatureSkin* TestSkin(const cPaintBakeJob&)
-{
-    return gSkin;
-}
-PaintSystem* TestSystem()
-{
-    return gSystem;
-}
 
 constexpr uint32_t kInstance = 0x6E76B39Au;
 constexpr uint32_t kColourGroup = 0x40622900u;
@@ -79,7 +71,7 @@ protected:
         Frame();
     }
 
-    BlockData::cPaintSystemBakes mBakes{&TestSkin, &TestSystem};
+    BlockData::cPaintSystemBakes mBakes{[](const cPaintBakeJob&) { return gSkin; }, [] { return gSystem; }};
     BlockData::cBlockDataManager* mManager = nullptr;
     ::cOVEditorSkinPart* mPart = nullptr;
     cCreatureBakePaint mPaint;
