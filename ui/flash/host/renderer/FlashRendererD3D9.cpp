@@ -452,6 +452,7 @@ void cFlashRendererD3D9::BeginDisplay(uint32_t background, const cDisplayTarget&
     if (!(mBindFlags & kBindOwnScene))
         mpDevice->BeginScene();
     mInDisplay = true;
+    mCameraTaken = false;
     mTarget = target;
     mView = view;
     D3DVIEWPORT9 viewport{};
@@ -526,6 +527,7 @@ void cFlashRendererD3D9::EndDisplay()
         return;
     Flush();
     mInDisplay = false;
+    mCameraTaken = false;
     if (mBound && !(mBindFlags & kBindOwnScene))
         mpDevice->EndScene();
 }
@@ -607,18 +609,30 @@ bool cFlashRendererD3D9::Camera()
     return true;
 }
 
+bool cFlashRendererD3D9::DisplayCamera()
+{
+    if (!mInDisplay)
+        return Camera();
+    if (!mCameraTaken)
+    {
+        mHaveCamera = Camera();
+        mCameraTaken = true;
+    }
+    return mHaveCamera;
+}
+
 // The kit's matrices are written only while there is a camera: without one (no scene drawn)
 // the kit is told so by its matrices left as they were.
 void cFlashRendererD3D9::SetPerspective3D(float* matrix)
 {
-    if (Camera() && matrix)
+    if (DisplayCamera() && matrix)
         std::memcpy(matrix, mProjection3D, sizeof mProjection3D);
     m3DChanged = true;
 }
 
 void cFlashRendererD3D9::SetView3D(float* matrix)
 {
-    if (Camera() && matrix)
+    if (DisplayCamera() && matrix)
         std::memcpy(matrix, mView3D, sizeof mView3D);
     m3DChanged = true;
 }

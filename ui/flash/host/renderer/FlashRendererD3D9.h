@@ -209,6 +209,10 @@ private:
     // Takes the camera's view and perspective; false when the source gives none (the last ones
     // stay).
     bool Camera();
+    // The camera of the display under way, taken at its first use in the display (the kit asks
+    // for both matrices of every movie placed in 3D, every frame); outside a display, taken at
+    // each use.
+    bool DisplayCamera();
     // The vertices [first, first + count) of the kit's data in the plain layout: the kit's own
     // bytes when its vertices are already laid out so (the same size), else copied into out.
     // Null when the range is outside the data.
@@ -236,6 +240,8 @@ private:
     float mWorld3D[16] = {};
     bool m3D = false;
     bool m3DChanged = false;
+    bool mCameraTaken = false; // this display's camera is taken (mHaveCamera says whether it gave one)
+    bool mHaveCamera = false;
 
     bool mStencilAvailable = false;
     bool mSubmittingMask = false;

@@ -79,8 +79,10 @@ void RecordDraw(IDirect3DDevice9* device, void* user)
 
 Matrix4 gView, gProjection;
 bool gHaveCamera = true;
+int gCameraCalls = 0;
 bool TestCamera(Matrix4& view, Matrix4& projection)
 {
+    ++gCameraCalls;
     view = gView;
     projection = gProjection;
     return gHaveCamera;
@@ -804,6 +806,47 @@ TEST_F(FlashRendererTest, PerspectiveAndViewComeFromTheCamera)
     gHaveCamera = true;
     for (int i = 0; i < 16; ++i)
         EXPECT_EQ(untouched[i], 0.0f) << i;
+}
+
+// The kit asks for both matrices of every movie placed in 3D: a display takes the camera once
+// and hands the same matrices to every movie; the next display takes it again.
+TEST_F(FlashRendererTest, ADisplayTakesTheCameraOnceForAllItsMovies)
+{
+    ASSERT_TRUE(Bind());
+    gView = Matrix4();
+    gProjection = Matrix4();
+    gProjection.m[0] = 2;
+    gCameraCalls = 0;
+    Begin();
+    float first[16] = {}, second[16] = {}, view[16] = {};
+    mRenderer->SetPerspective3D(first);
+    mRenderer->SetView3D(view);
+    // A camera that moves within the display is not asked again.
+    gProjection.m[0] = 3;
+    mRenderer->SetPerspective3D(second);
+    mRenderer->SetView3D(view);
+    mRenderer->EndDisplay();
+    EXPECT_EQ(gCameraCalls, 1);
+    EXPECT_EQ(first[0], 2.0f);
+    EXPECT_EQ(second[0], 2.0f);
+    Begin();
+    mRenderer->SetPerspective3D(second);
+    mRenderer->SetView3D(view);
+    mRenderer->EndDisplay();
+    EXPECT_EQ(gCameraCalls, 2);
+    EXPECT_EQ(second[0], 3.0f);
+    // A display without a camera leaves the kit's matrices as they were for all its movies.
+    gHaveCamera = false;
+    float untouched[16] = {};
+    Begin();
+    mRenderer->SetPerspective3D(untouched);
+    mRenderer->SetView3D(untouched);
+    mRenderer->EndDisplay();
+    gHaveCamera = true;
+    EXPECT_EQ(gCameraCalls, 3);
+    for (int i = 0; i < 16; ++i)
+        EXPECT_EQ(untouched[i], 0.0f) << i;
+    gProjection = Matrix4();
 }
 
 // A clip the game places at a world point (its matrix: scale 0.05, the position times 20) is
