@@ -4,6 +4,8 @@
 
 #include "ui/flash/host/tests/support/MoviePixelFixture.h"
 
+#include "ui/flash/host/FlashValueHelpers.h"
+
 #include "app/kernel/AppServiceTables.h"
 #include "app/kernel/DirectPropertyList.h"
 #include "app/kernel/FrontEndText.h"
@@ -160,6 +162,53 @@ TEST_F(cShipMoviesPixelTest, ANewPlayerCanPressOnlyTheRoomsUnlocked)
     const std::vector<uint32_t> moving = Frame("nav_new_moving.ppm");
     EXPECT_EQ(MarkAt(moving, 1), kGoing);
     EXPECT_EQ(DotAt(moving, 1), ButtonAt(moving, 1)) << "the new dot is gone";
+}
+
+// Beside the rooms the bar has the inventory button, 150 x 40 from (822, 18) on its own plate
+// 101620 from (812, 8) to (982, 72), labelled INVENTORY in white. A press asks the game UI's
+// global screen switch for the inventory screen (2), heard here under the name the game UI
+// registers it with; a new player has the button too. While a game is joined the game turns the
+// buttons off: the button is covered and a press asks nothing.
+TEST_F(cShipMoviesPixelTest, TheInventoryButtonAsksTheGameToShowTheInventoryScreen)
+{
+    std::vector<int32_t> screens;
+    mUI.RegisterCallback(&screens, "Global.DisplayScreenAndHideOthers",
+                         [](void* handler, const char*, const FlashValue* arguments, uint32_t count) {
+                             static_cast<std::vector<int32_t>*>(handler)->push_back(
+                                 count == 1 ? FlashArgumentInt(arguments, count, 0, eFlashRounding::kTruncate) : -100);
+                         });
+    ArriveIn(cSpaceshipScene::kRoomMap);
+    SetStep(3000);
+    mNavigation = cSpaceshipNavigation::Create();
+    ASSERT_TRUE(mNavigation->IsLoaded());
+    const std::vector<uint32_t> shown = NavigationFrame("nav_inventory.ppm");
+    EXPECT_EQ(At(shown, 816, 12), kBar);
+    EXPECT_EQ(At(shown, 978, 68), kBar);
+    EXPECT_EQ(At(shown, 828, 22), kButtonUp);
+    EXPECT_EQ(At(shown, 966, 54), kButtonUp);
+    // The ground between the two plates and past the second.
+    EXPECT_EQ(At(shown, 806, 40), 0x303030u);
+    EXPECT_EQ(At(shown, 990, 40), 0x303030u);
+    uint32_t ink = 0;
+    for (uint32_t y = 28; y < 50; y += 2)
+        for (uint32_t x = 828; x < 966; x += 2)
+            ink += Red(At(shown, x, y)) > 200 && Blue(At(shown, x, y)) > 200 ? 1u : 0u;
+    EXPECT_GT(ink, 10u) << "the inventory's label";
+
+    Click(897, 38);
+    EXPECT_EQ(screens, std::vector<int32_t>{2});
+    EXPECT_EQ(GetSpaceshipScene().GetRoom(), cSpaceshipScene::kRoomMap) << "the ship stays";
+    // A press off the button, on its plate, asks nothing.
+    Click(816, 64);
+    EXPECT_EQ(screens, std::vector<int32_t>{2});
+
+    SetStep(9000);
+    mFakes.mClient.mPhase = kGamePhaseJoining;
+    const std::vector<uint32_t> off = NavigationFrame("nav_inventory_off.ppm");
+    EXPECT_EQ(At(off, 828, 22), kShut);
+    Click(897, 38);
+    EXPECT_EQ(screens, std::vector<int32_t>{2});
+    mUI.UnregisterCallback("Global.DisplayScreenAndHideOthers");
 }
 
 bool PlanetTexts(uint32_t table, uint32_t id, std::u16string& text)
