@@ -93,6 +93,7 @@ void cOnlinePlatformVarda::StartLogin(ILoginUI* screen)
     // The connection may have come before anyone listened for it.
     if (IsConnected())
         PostConnectionReady();
+    AppLog("online platform: sign-in started");
     manager->startLogin();
 }
 
@@ -186,6 +187,7 @@ void cOnlinePlatformVarda::AcceptTermsOfService()
 
 void cOnlinePlatformVarda::onLoginRequired()
 {
+    AppLog("online platform: the online service asks for the account");
     if (mScreen)
         mScreen->OnLoginServiceReady(this);
 }
