@@ -2,6 +2,7 @@
 #include "app/shell/MainLoopTotals.h"
 #include "app/shell/IEditorHost.h"
 #include "app/shell/OnlineServices.h"
+#include "src/online/OnlinePlatformVarda.h"
 
 #include "app/kernel/AppRegistry.h"
 #include "app/kernel/AppServiceTables.h"
@@ -449,7 +450,13 @@ bool App::Init(CommandLine& commandLine)
     // The online SDK goes online at once; the attempt's outcome is logged from its idle.
     if (gOnlineServicesEnabled) {
         mOnlineServices = std::make_unique<cOnlineServices>();
-        mOnlineServices->Start(commandLine);
+        // The online platform signs in over the services' hub; offline there is none.
+        if (mOnlineServices->Start(commandLine) && mOnlineServices->GetHub()) {
+            mOnlinePlatform =
+                std::make_unique<nOrvelNet::cOnlinePlatformVarda>(mOnlineServices->GetHub(), mMessageServer);
+            nOrvelNet::RegisterOnlinePlatform(mOnlinePlatform.get());
+            gNeighbourServices.mOnlinePlatform = mOnlinePlatform.get();
+        }
     }
     if (CanvasWindow* window = mFramework->GetMainWindow())
         window->PumpMessages();
@@ -604,6 +611,13 @@ bool App::Shutdown()
     // The posts still in flight get their time, then the telemetry's HTTP client goes.
     if (telemetry != nullptr)
         telemetry->Shutdown();
+    if (mOnlinePlatform) {
+        if (gNeighbourServices.mOnlinePlatform == mOnlinePlatform.get())
+            gNeighbourServices.mOnlinePlatform = nullptr;
+        if (nOrvelNet::GetOnlinePlatform() == mOnlinePlatform.get())
+            nOrvelNet::RegisterOnlinePlatform(nullptr);
+        mOnlinePlatform.reset();
+    }
     mOnlineServices.reset();
     StopSeedvaultClient();
     mMessageServer = nullptr;

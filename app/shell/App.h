@@ -38,6 +38,9 @@ class cSeedvaultClient;
 class cSharingJobMaker;
 class cWebServices;
 class cOnlineServices;
+namespace nOrvelNet {
+class cOnlinePlatformVarda;
+}
 
 class App : public Zo::tCounted<Zo::Messaging::IHandler, int32_t>
 {
@@ -147,6 +150,7 @@ private:
     cSharingJobMaker* mSharingJobs = nullptr; // the client's shared-asset jobs and commands
     cWebServices* mWebServices = nullptr;
     std::unique_ptr<cOnlineServices> mOnlineServices;
+    std::unique_ptr<nOrvelNet::cOnlinePlatformVarda> mOnlinePlatform; // over the services' hub
     Zo::Messaging::MessageServer* mMessageServer = nullptr;
     int32_t mExitCode = 0;
 };

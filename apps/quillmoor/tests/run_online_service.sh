@@ -47,7 +47,9 @@ wait_for test -s "$work/port" || fail "the online service did not start: $(cat "
 port=$(cat "$work/port")
 
 # Runs the client with the extra arguments until the online services have reported (or the
-# bound), then ends it with "quit 0" on its console.
+# bound) and, when $until names a log line, until that line too; then ends it with "quit 0" on
+# its console.
+until=""
 run_client() {
   rm -f "$work/console"
   mkfifo "$work/console"
@@ -59,6 +61,8 @@ run_client() {
   wait_for logged "start-up done" || fail "the client did not start: $(tail -5 "$work/log")"
   wait_for grep -q "online services: connected\|online services: sign-in failed" "$work/log" ||
     fail "the online services did not report: $(grep "online services\|network:" "$work/log")"
+  [ -z "$until" ] || wait_for grep -qF "$until" "$work/log" ||
+    fail "the client did not log \"$until\": $(grep "online services\|online platform" "$work/log")"
   printf 'quit 0\n' >&4
   exec 4>&-
   wait "$client"
@@ -67,7 +71,11 @@ run_client() {
   [ "$code" -eq 0 ] || fail "quit 0 ended the client with $code"
 }
 
+# Once connected, the sign-in state starts the online platform's sign-in for the sign-in
+# screen, and the online service's login manager asks for the account.
+until="online platform: the online service asks for the account"
 run_client "-keldAuthority:$pki/ca.der"
+until=""
 logged "network: deployment authority read from $pki/ca.der" ||
   fail "the test authority was not read: $(grep "network:" "$work/log")"
 logged "online services: connected to the online service through 127.0.0.1:$port" ||
@@ -77,6 +85,9 @@ logged "online services: connected to the online service through 127.0.0.1:$port
 expected=$'redirector 5 1 service quillmoor-pc\nserver 9 7\nserver 9 2'
 [ "$(grep -v "^server 9 22$" "$work/requests")" = "$expected" ] ||
   fail "the online service saw other requests: $(cat "$work/requests")"
+
+logged "online platform: sign-in started" ||
+  fail "the sign-in state did not start the sign-in: $(grep "online platform" "$work/log")"
 
 # Without the authority the redirector's certificate is untrusted: the client ends the
 # handshake before any request, and goes on offline.
