@@ -157,11 +157,13 @@ bool cGameClientFeedbackWorld::GetGameCameraZoom(float& fraction)
 
 bool cGameClientFeedbackWorld::IsOffline()
 {
-    // Without an online platform there is no connection to watch.
+    // Without an online platform, or without the online object that a joined game's session
+    // lives in, there is no connection to watch: a player who is only signed in, or who went on
+    // offline after a failed sign-in, is never sent back to the login for it.
     if (!gNeighbourServices.mOnlinePlatform)
         return true;
     nOrvelNet::cOrvelOnline* online = nOrvelNet::cOrvelOnline::Get();
-    return online && online->IsOffline();
+    return !online || online->IsOffline();
 }
 
 bool cGameClientFeedbackWorld::IsConnected()

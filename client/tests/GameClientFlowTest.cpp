@@ -4,6 +4,8 @@
 #include "client/tests/support/GameClientFixture.h"
 #include "client/tests/support/FakeActionWorld.h"
 
+#include "client/feedback/GameClientFeedbackWorld.h"
+
 #include "client/game/EditorSetup.h"
 #include "client/game/GameClientMessages.h"
 #include "src/Message.h"
@@ -43,6 +45,21 @@ protected:
         }
     }
 };
+
+TEST_F(GameClientFlowTest, TheConnectionIsWatchedOnlyWithAPlatformAndAnOnlineObjectThatIsNotOffline)
+{
+    cGameClientFeedbackWorld world(*mClient);
+    EXPECT_FALSE(world.IsOffline());
+    mOnline.mOffline = true;
+    EXPECT_TRUE(world.IsOffline());
+    mOnline.mOffline = false;
+    nOrvelNet::cOrvelOnline::Set(nullptr);
+    EXPECT_TRUE(world.IsOffline());
+    nOrvelNet::cOrvelOnline::Set(&mOnline);
+    gNeighbourServices.mOnlinePlatform = nullptr;
+    EXPECT_TRUE(world.IsOffline());
+    gNeighbourServices.mOnlinePlatform = &mPlatform;
+}
 
 TEST_F(GameClientFlowTest, PresenceFollowsTheStateAndTheJoinedGame)
 {
