@@ -2,10 +2,12 @@
 
 #include "editor/mode/game/EditorScreenHooks.h"
 
+#include "app/kernel/LocalizedAssetString.h"
 #include "app/kernel/PropertyList.h"
 #include "app/kernel/NeighbourServices.h"
 #include "client/IGameClient.h"
 #include "client/account/TarnAccountCatalogs.h"
+#include "gameplay/rules/CharacterClasses.h"
 #include "ui/flash/host/FlashScreenSupport.h"
 #include "ui/flash/host/FlashUI.h"
 #include "ui/flash/host/FlashValueHelpers.h"
@@ -60,16 +62,22 @@ void cTarnEditorNamePlacard::OnLoadComplete(void* handler, const char*, const Fl
 void cTarnEditorNamePlacard::LoadData()
 {
     IGameClient* client = gNeighbourServices.mGameClient;
+    const sEditorScreenHooks& hooks = EditorScreenHooks();
+    OV::cAsset* creature = hooks.mEditedCreatureAsset ? hooks.mEditedCreatureAsset() : nullptr;
     const uint32_t creatureId = EditedCreatureId();
     if (client && creatureId != 0)
     {
         const AccountCreature& record = client->FindCachedEntry(creatureId);
         mShownGearScore = record.mGearScore;
+        // The plate names the creature's kind, as its class names it in the current locale.
+        cLocalizedAssetString name;
+        Gameplay::GetClassDisplayName(creature, name, Gameplay::kClassFullName);
+        const char16_t* text = name.GetText();
         cFlashArguments()
             .Number(record.mGearScore)
             .Number(record.mCreatureType)
             .Number(record.mCreatureClass)
-            .TextW(record.mDisplayName)
+            .TextW(text ? std::u16string(text) : std::u16string())
             .InvokeOn(mMovieObject, "InitData");
     }
     const cPropertyList* config =

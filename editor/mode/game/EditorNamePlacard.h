@@ -2,7 +2,8 @@
 // cTarnEditorNamePlacard: the small screen that floats over the creature in the editor with its
 // name, science and class type and gear score, movie "HarloTarnEditorNamePlacard" from
 // "Editor_CreaturePlacard.swf" at depth 0. When the movie has loaded it takes the creature's
-// record from the game client's creature cache, hands the movie its data and places the clip
+// record from the game client's creature cache, hands the movie its data with the name its
+// class gives in the current locale (not the record's own name), and places the clip
 // in 3D from the editor configuration. Later gear scores are sent only when they change (a
 // NaN always is); scores before loading are dropped. Made and destroyed by the editor stats
 // screen; main thread only.

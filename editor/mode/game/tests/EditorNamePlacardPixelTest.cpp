@@ -1,6 +1,6 @@
 // The editor's name placard on the data folder's movie, drawn by the game's Flash renderer on
 // the Vulkan back end as the placard class loads it, fills it from the creature's record and
-// places it in 3D from the editor configuration.
+// class and places it in 3D from the editor configuration.
 //
 // The configuration puts the clip at (0, 0.3, 0.2), turned half a turn about x (y' = -y,
 // z' = -z) and scaled by 2: the world matrix is 0.05 x 2 (x, -y) + 20 p. The game's identity
@@ -12,6 +12,7 @@
 
 #include "editor/mode/game/EditorNamePlacard.h"
 #include "editor/mode/game/EditorScreenHooks.h"
+#include "editor/mode/game/tests/support/NamedCreatureClass.h"
 
 #include "app/kernel/PropertyList.h"
 #include "app/shell/states/tests/support/FakeNeighbours.h"
@@ -46,12 +47,13 @@ protected:
         cMoviePixelFixture::SetUp();
         if (IsSkipped() || HasFatalFailure())
             return;
+        ASSERT_NE(mClass.Creature(), nullptr);
         UseIdentityCamera();
         mSavedServices = gFlashScreenServices;
         mManager.mpUI = &mUI;
         gFlashScreenServices.mGameUI = &mManager;
         mSavedHooks = EditorScreenHooks();
-        gEdited = &mCreature;
+        gEdited = mClass.Creature();
         EditorScreenHooks().mEditedCreatureAsset = [] { return gEdited; };
         EditorScreenHooks().mEditorPropertyList = [] { return gConfig; };
         mConfig = new cPropertyList;
@@ -95,7 +97,7 @@ protected:
                 count += test(At(frame, x, y)) ? 1u : 0u;
         return count;
     }
-    AccountCreature& Record() { return mNeighbours.mClient.mCatalogs.FindCachedEntry(77); }
+    AccountCreature& Record() { return mNeighbours.mClient.mCatalogs.FindCachedEntry(gEdited->mId); }
     const FlashKit::cMoviePlayer* Movie() { return mKit.FindPlayer(cTarnEditorNamePlacard::kMovieName); }
 
     cFakeNeighbours mNeighbours;
@@ -103,7 +105,7 @@ protected:
     cFlashScreenServices mSavedServices;
     sEditorScreenHooks mSavedHooks;
     cPropertyList* mConfig = nullptr;
-    OV::cAsset mCreature{"Veski.Creature", 77, 0x77, 0};
+    cNamedCreatureClass mClass;
     bool mReady = false;
 };
 
@@ -141,7 +143,7 @@ TEST_F(cEditorNamePlacardPixelTest, ThePlacardPlacedIn3DShowsTheCreaturesNameTyp
             << p.x << " " << p.y << " " << std::hex << AtMovie(shown, p.x, p.y);
     const FlashKit::cMoviePlayer* movie = Movie();
     ASSERT_NE(movie, nullptr);
-    EXPECT_EQ(movie->Text("placardMC/nameText"), "Veski");
+    EXPECT_EQ(movie->Text("placardMC/nameText"), "Thornback"); // the class's name
     EXPECT_EQ(movie->Text("placardMC/scienceText"), "BIO");
     EXPECT_EQ(movie->Text("placardMC/classText"), "SENTINEL");
     EXPECT_EQ(movie->Text("placardMC/gearText"), "GEAR SCORE 300");

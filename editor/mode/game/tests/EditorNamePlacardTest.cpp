@@ -1,5 +1,6 @@
 #include "editor/mode/game/EditorNamePlacard.h"
 #include "editor/mode/game/EditorScreenHooks.h"
+#include "editor/mode/game/tests/support/NamedCreatureClass.h"
 
 #include "app/kernel/PropertyList.h"
 #include "app/kernel/PropertyTextReader.h"
@@ -32,15 +33,16 @@ protected:
         movie.mCompletion = FlashKit::eLoadCompletion::kNextAdvance;
         RegisterMovies();
         mSavedHooks = EditorScreenHooks();
-        gEdited = &mCreature;
+        gEdited = mClass.Creature();
+        ASSERT_NE(gEdited, nullptr);
         gConfig = nullptr;
         EditorScreenHooks().mEditedCreatureAsset = [] { return gEdited; };
         EditorScreenHooks().mEditorPropertyList = [] { return gConfig; };
-        AccountCreature& record = mNeighbours.mClient.mCatalogs.FindCachedEntry(77);
+        AccountCreature& record = mNeighbours.mClient.mCatalogs.FindCachedEntry(gEdited->mId);
         record.mGearScore = 12.5f;
         record.mCreatureType = 3;
         record.mCreatureClass = 9;
-        record.mDisplayName = u"Veski";
+        record.mDisplayName = u"Veski"; // the record's own name, not the one shown
         mPlacard = cTarnEditorNamePlacard::Create();
         ASSERT_NE(mPlacard, nullptr);
     }
@@ -60,11 +62,12 @@ protected:
         return out;
     }
 
-    OV::cAsset mCreature{"Veski.Creature", 77, 0x77, 0};
+    cNamedCreatureClass mClass;
     cTarnEditorNamePlacard* mPlacard = nullptr;
     sEditorScreenHooks mSavedHooks;
 };
 
+// The data comes from the creature's cache record, its name from its class's name key.
 TEST_F(EditorNamePlacardTest, LoadingSendsTheRecordsDataAndShowsTheClip)
 {
     EXPECT_FALSE(mPlacard->IsLoaded());
@@ -75,7 +78,7 @@ TEST_F(EditorNamePlacardTest, LoadingSendsTheRecordsDataAndShowsTheClip)
     mKit.Advance();
     ASSERT_TRUE(mPlacard->IsLoaded());
     EXPECT_TRUE(mPlacard->IsVisible());
-    EXPECT_EQ(Arguments("InitData"), (std::vector<std::string>{"(12.5, 3, 9, u\"Veski\")"}));
+    EXPECT_EQ(Arguments("InitData"), (std::vector<std::string>{"(12.5, 3, 9, u\"Thornback\")"}));
     EXPECT_TRUE(Arguments("UpdateGearScore").empty());
     EXPECT_EQ(mPlacard->GetShownGearScore(), 12.5f);
     mPlacard->SetVisible(false);
