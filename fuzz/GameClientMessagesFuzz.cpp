@@ -6,45 +6,24 @@
 // sender could give, while number forms may put anything anywhere.
 #include "client/game/GameClient.h"
 #include "client/game/GameClientMessages.h"
-#include "app/shell/states/ClientParts.h"
+#include "fuzz/FuzzGameClient.h"
 
-#include "app/kernel/AppLog.h"
 #include "web/AccountReply.h"
 #include "web/EditCreatureMessage.h"
 #include "web/InventoryReplies.h"
 #include "web/RecordMessage.h"
 
 #include "Core/AxlKernel/messaging/MessageBasicRC.h"
-#include "Core/AxlKernel/messaging/MessageServer.h"
 
 #include <cstring>
 #include <string>
 #include <vector>
 
-namespace {
-
-cGameClient* Client()
-{
-    static Zo::Messaging::MessageServer server;
-    static cGameClient* client = [] {
-        AppLogCapture(true);
-        server.Init();
-        Zo::Messaging::SetMessageServer(&server);
-        InstallClientParts();
-        cGameClient* made = cGameClient::Create();
-        cGameClient::SetCurrent(made);
-        return made;
-    }();
-    return client;
-}
-
-} // namespace
-
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     if (size < 2 || size > 4096)
         return 0;
-    cGameClient* client = Client();
+    cGameClient* client = FuzzGameClient();
     if (!client)
         return 0;
     const uint32_t id = kGameClientMessageIds[data[0] % 21];

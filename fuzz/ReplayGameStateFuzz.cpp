@@ -4,14 +4,11 @@
 // caught. The replay attached is a stand-in that holds no records.
 #include "client/game/ClientNeighbours.h"
 #include "client/game/GameClient.h"
-#include "app/shell/states/ClientParts.h"
 #include "ai/replay/IReplayState.h"
+#include "fuzz/FuzzGameClient.h"
 
-#include "app/kernel/AppLog.h"
 #include "src/Message.h"
 #include "src/online/GameStartMessage.h"
-
-#include "Core/AxlKernel/messaging/MessageServer.h"
 
 #include <vector>
 
@@ -37,32 +34,13 @@ public:
     }
 };
 
-// The program's game client when there is one (another target of the same runner may have
-// made it), else one of this target's own.
-cGameClient* Client()
-{
-    static Zo::Messaging::MessageServer server;
-    static cGameClient* client = [] {
-        AppLogCapture(true);
-        if (cGameClient* current = cGameClient::Get())
-            return current;
-        server.Init();
-        Zo::Messaging::SetMessageServer(&server);
-        InstallClientParts();
-        cGameClient* made = cGameClient::Create();
-        cGameClient::SetCurrent(made);
-        return made;
-    }();
-    return client;
-}
-
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     if (size < 1 || size > 256)
         return 0;
-    cGameClient* client = Client();
+    cGameClient* client = FuzzGameClient();
     if (!client)
         return 0;
     static cEmptyReplay replay;
@@ -72,10 +50,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     gClientNeighbours.mReplayPlayback = before;
     if (!attached)
         return 0;
-    // The payload in a buffer of its own length.
-    const std::vector<uint8_t> payload(data + 1, data + size);
-    auto* message = new nOrvelNet::cMessage(data[0] % 2 == 0 ? kGmsGameState : kGmsGameStart, payload.data(),
-                                            uint32_t(payload.size()));
+    auto* message =
+        new nOrvelNet::cMessage(data[0] % 2 == 0 ? kGmsGameState : kGmsGameStart, data + 1, uint32_t(size - 1));
     message->AddRef();
     client->HandleReplayMessage(*message);
     int32_t type = 0;

@@ -12,41 +12,19 @@
 #include "editor/parts/EditorRigblock.h"
 #include "editor/parts/tests/support/FakeBlockData.h"
 #include "editor/parts/tests/support/FakeEditorModelWorld.h"
+#include "editor/parts/tests/support/SampleCreatureBlocks.h"
 
 #include "Core/AxlKernel/io/MemoryStream.h"
-#include "Core/AxlKernel/script/LineScriptSupport.h"
-#include "app/kernel/PropertyTextReader.h"
 #include "app/kernel/tests/FakePropertyManager.h"
-#include "app/script/linescript/Parser.h"
 #include "skinner/CreatureSkin.h"
 #include "testing/paths/TestPaths.h"
 
 #include <gtest/gtest.h>
 
 #include <cstring>
-#include <fstream>
-#include <sstream>
-#include <tuple>
 #include <vector>
 
 namespace {
-
-std::string ReadText(const std::string& path)
-{
-    std::ifstream file(path, std::ios::binary);
-    std::ostringstream text;
-    text << file.rdbuf();
-    return text.str();
-}
-
-void ReadList(const std::string& path, cPropertyList& list)
-{
-    LineScript::Parser* parser = LineScript::CreateParser();
-    parser->AddRef();
-    cPropertyTextReader reader;
-    reader.ReadText(ReadText(path), *parser, list);
-    parser->Release();
-}
 
 struct Record
 {
@@ -64,26 +42,13 @@ class SampleCreature : public ::testing::Test
 protected:
     void SetUp() override
     {
-        const std::tuple<const char*, uint32_t, uint32_t> lists[] = {{"SampleBody", 0x7B1C0001u, 0x40606000u},
-                                                                     {"SampleHead", 0x7B1C0002u, 0x40616000u},
-                                                                     {"SampleTail", 0x7B1C0003u, 0x40626000u},
-                                                                     {"SampleLeg", 0x7B1C0004u, 0x40636000u},
-                                                                     {"SampleFoot", 0x7B1C0005u, 0x40646000u}};
-        for (const auto& [name, instance, group] : lists)
-            ReadList(mData + "Editor/Blocks/" + name + ".txt", mBlocks.Block(instance, group));
-        // The boxes of Editor/BlockData/SampleBlockData.txt with every handle at 0.
-        mBlocks.SetBounds(0x7B1C0002u, 0x40616000u, {-0.2f, -0.15f, -0.2f, 0.2f, 0.3f, 0.2f});
-        mBlocks.SetBounds(0x7B1C0003u, 0x40626000u, {-0.08f, -0.6f, -0.08f, 0.08f, 0.0f, 0.08f});
-        mBlocks.SetBounds(0x7B1C0005u, 0x40646000u, {-0.07f, -0.07f, -0.04f, 0.07f, 0.13f, 0.04f});
-        auto* configuration = new cPropertyList;
-        configuration->AddRef();
-        configuration->SetResourceKey({0x465C50BAu, 0, 0x40600100u});
-        ReadList(mData + "Properties/Editor/AnimalCreature.txt", *configuration);
+        LoadSampleCreatureBlocks(mData, mBlocks);
+        cPropertyList* configuration = LoadAnimalCreatureConfiguration(mData);
         mProperties.Add(configuration);
         configuration->Release();
         InstallModelTypeIdMapping();
 
-        std::string xml = ReadText(mData + "Editor/SampleCreature.crt");
+        std::string xml = ReadSampleDataText(mData + "Editor/SampleCreature.crt");
         auto* stream = new Zo::IO::MemoryStream(xml.data(), uint32_t(xml.size()), true, false);
         stream->AddRef();
         ASSERT_TRUE(ReadXmlModel(stream, mOriginal.mData, ModelKind::kCreature));
@@ -198,7 +163,7 @@ TEST_F(SampleCreature, LoadsSetsUpAndSavesBackToTheSameRecord)
 TEST_F(SampleCreature, ItsPartRecordsAreTheRigRecordsOfTheAnimationTests)
 {
     const std::string fixture =
-        ReadText(QmTest::TestPath("QM_SOURCE_DIR") + "/animation/runtime/tests/data/rigs/sample_creature.model");
+        ReadSampleDataText(QmTest::TestPath("QM_SOURCE_DIR") + "/animation/runtime/tests/data/rigs/sample_creature.model");
     ASSERT_GE(fixture.size(), 8u);
     const auto* bytes = reinterpret_cast<const uint8_t*>(fixture.data());
     const size_t records = bytes[0] | size_t(bytes[1] & 1) << 8, attachments = bytes[2], capabilities = bytes[3] * 2u,

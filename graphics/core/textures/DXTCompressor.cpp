@@ -2,6 +2,7 @@
 
 #include "Core/AxlKernel/messaging/MessageRC.h"
 #include "Core/AxlKernel/system/ProcessorLanes.h"
+#include "Core/AxlKernel/thread/Thread.h"
 #include "Core/AxlKernel/thread/ThreadHandle.h"
 #include "app/kernel/AppServiceTables.h"
 #include "app/kernel/DirectPropertyList.h"
@@ -747,8 +748,8 @@ public:
     {
         std::lock_guard<std::mutex> lock(mMutex);
         mPriority = priority;
-        for (Zo::Thread::ThreadHandle handle : mThreads)
-            Zo::Thread::ApplyThreadPriority(handle, priority);
+        for (Zo::Thread::Thread& thread : mThreads)
+            thread.SetPriority(priority);
     }
 
 private:
@@ -775,14 +776,14 @@ private:
     // system gives no thread.
     bool StartHelper()
     {
-        const Zo::Thread::ThreadHandle handle = Zo::Thread::CreateSuspendedThread(&ServeEntry, this, 0, nullptr);
-        if (!handle)
-            return false;
-        Zo::Thread::SetThreadHandleName(handle, "DXT blocks");
-        Zo::Thread::ApplyThreadPriority(handle, mPriority);
-        Zo::Thread::ResumeSuspendedThread(handle);
-        mThreads.push_back(handle);
-        return true;
+        Zo::Thread::ThreadParameters parameters;
+        parameters.mPriority = mPriority;
+        parameters.mName = "DXT blocks";
+        Zo::Thread::Thread& thread = mThreads.emplace_back();
+        if (thread.Begin(&ServeEntry, this, &parameters))
+            return true;
+        mThreads.pop_back();
+        return false;
     }
 
     static uint32_t ServeEntry(void* helpers)
@@ -819,7 +820,7 @@ private:
     std::mutex mMutex;
     std::condition_variable mWake, mFinished;
     std::deque<Batch*> mBatches;
-    std::vector<Zo::Thread::ThreadHandle> mThreads; // kept to change their priority
+    std::vector<Zo::Thread::Thread> mThreads; // kept to change their priority
     int32_t mPriority = Zo::Thread::kThreadPriorityNormal;
 };
 
@@ -957,7 +958,8 @@ void CompressBlocks(uint8_t* destination, const uint8_t* source, int32_t pitch, 
 void SetCompressionThreads(int32_t count, int32_t priority)
 {
     gCompressionThreads.store(std::max(count, 0), std::memory_order_relaxed);
-    cBlockHelpers::Get().SetPriority(priority);
+    if (priority != kHelperPriorityUnchanged)
+        cBlockHelpers::Get().SetPriority(priority);
 }
 
 bool CompressImage(cImageLevel* source, cImageLevel** destination, int32_t kind, int32_t quality, bool edgeAveraging,

@@ -12,6 +12,7 @@
 // step are shared among threads (the stepping thread and helpers kept for the process); the
 // blocks are the same whatever their number.
 
+#include <climits>
 #include <cstdint>
 
 namespace Zo::Messaging {
@@ -36,10 +37,14 @@ inline constexpr uint32_t kPropDXTBlocksPerStep = 0x30096F1B;
 void CompressBlocks(uint8_t* destination, const uint8_t* source, int32_t pitch, int32_t blockCount, uint32_t flags,
                     int32_t quality);
 
+// Leaves the helper threads' priority as it is.
+inline constexpr int32_t kHelperPriorityUnchanged = INT32_MIN;
+
 // The threads a compression step's blocks are shared among; 1 keeps them on the stepping
 // thread, 0 (the default) takes the processor's cores up to 8. The helper threads run at
-// priority (a thread priority of Zo::Thread, normal by default), those made already too.
-void SetCompressionThreads(int32_t count, int32_t priority = 0);
+// priority (a thread priority of Zo::Thread; normal until one is given), those made already
+// too; without one they keep theirs.
+void SetCompressionThreads(int32_t count, int32_t priority = kHelperPriorityUnchanged);
 
 // Compresses a kind-2 level into a new level of kind 4, 5 or 6, handed out with a reference in
 // *destination. With a message id the job is queued and true returned at once; the message is

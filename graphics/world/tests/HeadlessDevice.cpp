@@ -95,7 +95,10 @@ std::vector<uint32_t> ReadBackBufferPixels(IDirect3DDevice9* device, uint32_t wi
     IDirect3DSurface9* copy = nullptr;
     if (!device || device->GetRenderTarget(0, &back) != D3D_OK)
         return pixels;
-    if (device->CreateOffscreenPlainSurface(width, height, D3DFMT_X8R8G8B8, D3DPOOL_SYSTEMMEM, &copy, nullptr) ==
+    // The copy takes the render target's own format: the device copies between like surfaces only.
+    D3DSURFACE_DESC description{};
+    if (back->GetDesc(&description) == D3D_OK &&
+        device->CreateOffscreenPlainSurface(width, height, description.Format, D3DPOOL_SYSTEMMEM, &copy, nullptr) ==
             D3D_OK &&
         device->GetRenderTargetData(back, copy) == D3D_OK) {
         D3DLOCKED_RECT locked{};

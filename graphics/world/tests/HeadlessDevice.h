@@ -24,8 +24,8 @@ void StopHeadlessDevice(HeadlessDevice& device);
 // viewers can begin an update on it; DetachBackBuffer lets it go with the core's targets.
 void AttachBackBuffer(const HeadlessDevice& device);
 void DetachBackBuffer();
-// The device's render target 0 read back as X8R8G8B8 words, top row first (empty when it
-// cannot be read).
+// The device's render target 0 read back as 32-bit words in its own format (X8R8G8B8 or
+// A8R8G8B8), top row first (empty when it cannot be read).
 std::vector<uint32_t> ReadBackBufferPixels(IDirect3DDevice9* device, uint32_t width, uint32_t height);
 // One frame: the scene begun, the back buffer cleared to the colour (ARGB), the drawing done,
 // the scene ended and presented; then the back buffer read back as RGB words (alpha cleared),

@@ -20,10 +20,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// Movies the code loads that have no source yet: each must still be missing and still be named
-// by the code, so the entry goes when its movie is written or its screen is removed.
-const std::set<std::string> kWithoutSource = {};
-
 // The top folders that hold no program code.
 const std::set<std::string> kNotProgram = {"bench", "build", "cmake", "data", "docs",
                                            "fuzz", "scripts", "testing", "tools"};
@@ -92,13 +88,7 @@ TEST_F(cMovieSourcesTest, EveryMovieTheCodeNamesLoadsFromTheUIPackage)
     // scan that finds few names has lost its way.
     ASSERT_GT(names.size(), 30u);
     for (const std::string& name : names)
-        if (kWithoutSource.count(name) == 0)
-            EXPECT_TRUE(Loads(name)) << name << " is loaded by the code but the UI package has no movie of that name";
-    for (const std::string& name : kWithoutSource)
-    {
-        EXPECT_EQ(names.count(name), 1u) << name << " is no longer named by the code";
-        EXPECT_FALSE(Loads(name)) << name << " has a movie now";
-    }
+        EXPECT_TRUE(Loads(name)) << name << " is loaded by the code but the UI package has no movie of that name";
     // A name nothing provides is refused, so the check can tell.
     EXPECT_FALSE(Loads("NoSuchScreen.swf"));
 }

@@ -13,12 +13,11 @@
 #include "graphics/world/tests/FlatColourDraw.h"
 #include "graphics/world/models/ModelWorldManager.h"
 #include "app/kernel/render/ITextureManager.h"
-#include "graphics/core/textures/Texture.h"
-#include "platform/src/graphics/core/device/target/dx9/Raster.h"
 #include "ui/controls/framework/Drawables.h"
 #include "ui/controls/framework/Image.h"
 #include "ui/controls/framework/Window.h"
 #include "ui/controls/framework/WindowManager.h"
+#include "ui/windows/testing/SizedTexture.h"
 
 #include <gtest/gtest.h>
 
@@ -263,23 +262,10 @@ TEST_F(UISwatchLayerTest, TheWindowOperationsActOnTheFrameworkWindows)
     image->Release();
 }
 
-class OneTexture final : public cTexture
-{
-public:
-    ~OneTexture() = default;
-};
-
 // A texture manager of one texture, under the image key of the picture window's test.
 class OnePictureTextures final : public ITextureManager
 {
 public:
-    OnePictureTextures()
-    {
-        mRasterRecord.width = 32;
-        mRasterRecord.height = 32;
-        mTexture.mRaster = &mRasterRecord;
-        mTexture.mUseCount = 1;
-    }
     ::ITexture* GetTexture(Zo::ResourceKey key, uint32_t) override
     {
         if (!(key == Zo::ResourceKey{0x4A0B4001u, 0x2F7D0004u, 0x406A0200u}))
@@ -287,8 +273,7 @@ public:
         mTexture.AddUse();
         return &mTexture;
     }
-    tz::graphics::Raster mRasterRecord{};
-    OneTexture mTexture;
+    UIWindowsTesting::cSizedTexture mTexture{32, 32};
 };
 
 // An image window of a key the image loader finds draws that picture over its area, without a
@@ -310,7 +295,7 @@ TEST_F(UISwatchLayerTest, AnImageWindowDrawsThePictureOfItsKey)
     ASSERT_NE(drawable, nullptr);
     ASSERT_NE(drawable->GetImage(0), nullptr);
     EXPECT_EQ(drawable->GetDrawMode(), 1u) << "stretched over the window";
-    EXPECT_EQ(drawable->GetImage(0)->GetTexture()->GetRaster(), &textures.mRasterRecord);
+    EXPECT_EQ(drawable->GetImage(0)->GetTexture()->GetRaster(), &textures.mTexture.mRasterRecord);
     EXPECT_EQ(cUISwatchLayer::WindowOf(missing)->GetFillColor(), 0xFF3A4656u);
     EXPECT_EQ(cUISwatchLayer::WindowOf(missing)->GetDrawable(), nullptr);
     for (IUIWindow* made : {shown, missing})

@@ -9,14 +9,11 @@
 
 #include "Core/AxlKernel/io/FileStream.h"
 #include "Core/AxlKernel/memory/FNV1Hash.h"
-#include "Core/AxlKernel/script/LineScriptSupport.h"
 #include "Core/AxlKernel/text/TextEncoding.h"
 #include "app/kernel/AppLog.h"
 #include "app/kernel/DirectPropertyList.h"
-#include "app/kernel/PropertyTextReader.h"
 #include "app/kernel/ResourceCache.h"
 #include "app/resources/package/DatabasePackedFile.h"
-#include "app/script/linescript/Parser.h"
 #include "bake/IBlockDataManager.h"
 #include "bake/model/BuiltCreatureModels.h"
 #include "bake/skin/SkinBuild.h"
@@ -31,6 +28,7 @@
 #include "editor/model/files/ModelKinds.h"
 #include "editor/parts/bake/BakedTextureRequest.h"
 #include "editor/parts/tests/support/FakeBlockData.h"
+#include "editor/parts/tests/support/SampleCreatureBlocks.h"
 #include "graphics/core/materials/ArenaContainerSource.h"
 #include "graphics/core/materials/MaterialManager.h"
 #include "graphics/core/system/services/GraphicsSystem.h"
@@ -58,35 +56,15 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <memory>
 #include <optional>
-#include <sstream>
 #include <string>
-#include <tuple>
 #include <utility>
 #include <vector>
 
 namespace {
 
 using namespace ProceduralAnim;
-
-std::string ReadText(const std::string& path)
-{
-    std::ifstream file(path, std::ios::binary);
-    std::ostringstream text;
-    text << file.rdbuf();
-    return text.str();
-}
-
-void ReadList(const std::string& path, cPropertyList& list)
-{
-    LineScript::Parser* parser = LineScript::CreateParser();
-    parser->AddRef();
-    cPropertyTextReader reader;
-    reader.ReadText(ReadText(path), *parser, list);
-    parser->Release();
-}
 
 // The block lists and boxes of the sample's parts, and the skin of a part list built by the
 // skinner's polygoniser at the cell size asked for, as the program's block data manager does.
@@ -151,7 +129,7 @@ protected:
         mSource = {Zo::StdC::FNV1HashString8NoCase("SampleCreature"), ModelKind::kCreature,
                    Zo::StdC::FNV1HashString8NoCase("Editor")};
         ASSERT_NE(CreateResourceCache(&mResources), nullptr);
-        mDatabase.PutText(mSource, ReadText(data + "Editor/SampleCreature.crt"));
+        mDatabase.PutText(mSource, ReadSampleDataText(data + "Editor/SampleCreature.crt"));
         mDataFactory = new cEditorModelDataFactory(&mResources);
         mDataFactory->AddRef();
         ASSERT_TRUE(mDataFactory->Initialize());
@@ -161,22 +139,10 @@ protected:
         // The game's material set-up of bakes: a creature draws with its paint effect's material.
         mPreviousCallbacks = *GetEditorCallbackTable();
         InstallGameEditorCallbacks();
-        const std::tuple<const char*, uint32_t, uint32_t> lists[] = {{"SampleBody", 0x7B1C0001u, 0x40606000u},
-                                                                     {"SampleHead", 0x7B1C0002u, 0x40616000u},
-                                                                     {"SampleTail", 0x7B1C0003u, 0x40626000u},
-                                                                     {"SampleLeg", 0x7B1C0004u, 0x40636000u},
-                                                                     {"SampleFoot", 0x7B1C0005u, 0x40646000u}};
-        for (const auto& [name, instance, group] : lists)
-            ReadList(data + "Editor/Blocks/" + name + ".txt", mBlocks.Block(instance, group));
-        // The boxes of Editor/BlockData/SampleBlockData.txt with every handle at 0.
-        mBlocks.SetBounds(0x7B1C0002u, 0x40616000u, {-0.2f, -0.15f, -0.2f, 0.2f, 0.3f, 0.2f});
-        mBlocks.SetBounds(0x7B1C0003u, 0x40626000u, {-0.08f, -0.6f, -0.08f, 0.08f, 0.0f, 0.08f});
-        mBlocks.SetBounds(0x7B1C0005u, 0x40646000u, {-0.07f, -0.07f, -0.04f, 0.07f, 0.13f, 0.04f});
-        auto* configuration = new cPropertyList;
-        configuration->AddRef();
-        configuration->SetResourceKey({0x465C50BAu, 0, 0x40600100u});
-        ReadList(data + "Properties/Editor/AnimalCreature.txt", *configuration);
-        mProperties->SetPropertyList(configuration, 0x465C50BAu, 0x40600100u);
+        LoadSampleCreatureBlocks(data, mBlocks);
+        cPropertyList* configuration = LoadAnimalCreatureConfiguration(data);
+        mProperties->SetPropertyList(configuration, kAnimalCreatureConfigurationInstance,
+                                     kAnimalCreatureConfigurationGroup);
         configuration->Release();
 
         // The graphics: a graphics system on a device of the Vulkan back end with the built
@@ -275,32 +241,9 @@ protected:
             mModels->Render(0, mViewers, nullptr);
         if (device->EndScene() != D3D_OK || !cleared)
             return {};
-        // The graphics system's back buffer is A8R8G8B8: read through a copy of that format.
-        std::vector<uint32_t> pixels;
-        IDirect3DSurface9* back = nullptr;
-        IDirect3DSurface9* copy = nullptr;
-        if (device->GetRenderTarget(0, &back) != D3D_OK)
-            return pixels;
-        if (device->CreateOffscreenPlainSurface(kWidth, kHeight, D3DFMT_A8R8G8B8, D3DPOOL_SYSTEMMEM, &copy, nullptr) ==
-                D3D_OK &&
-            device->GetRenderTargetData(back, copy) == D3D_OK)
-        {
-            D3DLOCKED_RECT locked{};
-            if (copy->LockRect(&locked, nullptr, D3DLOCK_READONLY) == D3D_OK)
-            {
-                pixels.resize(size_t(kWidth) * kHeight);
-                for (uint32_t y = 0; y < kHeight; ++y)
-                    for (uint32_t x = 0; x < kWidth; ++x)
-                        pixels[size_t(y) * kWidth + x] =
-                            reinterpret_cast<const uint32_t*>(static_cast<const uint8_t*>(locked.pBits) +
-                                                              y * uint32_t(locked.Pitch))[x] &
-                            0xFFFFFFu;
-                copy->UnlockRect();
-            }
-        }
-        if (copy)
-            copy->Release();
-        back->Release();
+        std::vector<uint32_t> pixels = ReadBackBufferPixels(device, kWidth, kHeight);
+        for (uint32_t& pixel : pixels)
+            pixel &= 0xFFFFFFu;
         return pixels;
     }
 

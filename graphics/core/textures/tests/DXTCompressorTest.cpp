@@ -247,7 +247,8 @@ TEST(DXTCompressorTest, BlocksAreTheSameWhateverTheThreadCount)
 }
 
 // The helpers are threads of the program's own kind: named, and at the priority given (here
-// the lowest, which needs no privilege: a nice value above the process's).
+// the lowest, which needs no privilege: a nice value above the process's), which a later
+// count alone leaves as it is.
 TEST(DXTCompressorTest, HelpersRunAtTheGivenPriority)
 {
     errno = 0;
@@ -261,6 +262,7 @@ TEST(DXTCompressorTest, HelpersRunAtTheGivenPriority)
     ASSERT_TRUE(CompressImage(source, &out, kImageDXT1, 50, false, 0, nullptr));
     out->Release();
     source->Release();
+    SetCompressionThreads(4);
 
     int32_t helpers = 0;
     DIR* tasks = opendir("/proc/self/task");

@@ -10,17 +10,12 @@
 #include "ui/flash/host/FlashGlyphs.h"
 #include "ui/flash/host/FlashImageLoader.h"
 #include "ui/flash/host/FlashUI.h"
+#include "ui/flash/host/tests/support/UIPackageResources.h"
 #include "ui/flash/host/renderer/FlashRendererD3D9.h"
 
-#include "app/kernel/AppDirectories.h"
-#include "app/resources/ResourceManager.h"
-#include "app/resources/package/DatabasePackedFile.h"
 #include "compat/d3d9/D3D9Control.h"
 #include "compat/flashkit/MovieStore.h"
-#include "Core/AxlKernel/io/FileStream.h"
-#include "Core/AxlKernel/text/TextEncoding.h"
 #include "graphics/core/maths/Matrix.h"
-#include "testing/paths/TestPaths.h"
 #include "text/TextEngineService.h"
 #include "text/engine/FontEngineHooks.h"
 
@@ -109,20 +104,11 @@ protected:
         FillFlashFontMap(mFontMap, u"en");
         mGlyphs = std::make_unique<cFlashGlyphs>(&mFontMap, mFonts);
 
-        ClearAppDirectories();
-        SetAppDirectory(kAppDirData, u"/game/Data");
-        ASSERT_TRUE(mResources.Initialize());
-        mPackage = new DatabasePackedFile();
-        mPackage->AddRef();
-        mPackage->Init();
-        const std::string path = QmTest::TestPath("QM_BUILD_DATA_DIR") + "/UI.package";
-        mPackage->SetPath(ConvertToString16FromString8(path).c_str());
-        ASSERT_TRUE(mPackage->Open(Zo::IO::kAccessFlagRead, Zo::IO::kDispositionDefault, false)) << path;
-        ASSERT_TRUE(mResources.RegisterDatabase(true, mPackage, 100));
+        ASSERT_TRUE(mPackage.Open());
         cFlashStart start;
         start.mpKit = &mKit;
         start.mpSystem = &mSystem;
-        start.mpResources = &mResources;
+        start.mpResources = &mPackage.mResources;
         start.mpRenderer = mRenderer.get();
         start.mpTextures = &mGameTextures;
         start.mWidth = int32_t(kW);
@@ -137,14 +123,7 @@ protected:
         if (mStarted)
             mUI.Stop();
         mKit.ReleasePlayerTextures();
-        if (mPackage)
-        {
-            mResources.RegisterDatabase(false, mPackage, 0);
-            mPackage->Close();
-            mPackage->Release();
-        }
-        mResources.Shutdown();
-        ClearAppDirectories();
+        mPackage.Close();
         mGlyphs.reset();
         if (mFonts)
             mFonts->Release();
@@ -244,8 +223,7 @@ protected:
     ZoText::IFontServer* mFonts = nullptr;
     FlashKit::cFontMap mFontMap;
     std::unique_ptr<cFlashGlyphs> mGlyphs;
-    ResourceManager mResources;
-    DatabasePackedFile* mPackage = nullptr;
+    cUIPackageResources mPackage;
     FlashKit::cMovieStore mKit;
     FlashKit::cKitSystem mSystem;
     cFixtureTextures mGameTextures;
