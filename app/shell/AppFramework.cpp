@@ -189,7 +189,7 @@ uint32_t cAppFramework::JobThreadCount(uint32_t processors, const CommandLine& c
 
 int32_t cAppFramework::CompressionThreadCount(uint32_t jobThreads, const CommandLine& commandLine)
 {
-    if (Switches::Has(commandLine, Switches::kNoBackground) || Switches::Has(commandLine, Switches::kNoMP))
+    if (Switches::Has(commandLine, Switches::kNoMP))
         return 1;
     return int32_t(std::max(jobThreads, 1u));
 }

@@ -227,7 +227,26 @@ void cEditorToolOperations::EndPartEdit(cEditorRigblock* part)
         if (cEditorRigblock* twin = part->GetTwin(); twin && twin->IsShown())
             twin->SetFlag(cEditorRigblock::kFlagHidden, false);
     }
-    RemoveInvalidPartsOfModel(part);
+    cEditorModel* model = part ? part->GetModel() : nullptr;
+    if (!model)
+        return;
+    model->AddRef();
+    RemoveInvalidParts(model);
+    ForgetRemovedSocketLinks(*model);
+    model->Release();
+}
+
+void cEditorToolOperations::ForgetRemovedSocketLinks(const cEditorModel& model)
+{
+    // A removed part's address may be taken by a new part: links to parts no longer in the
+    // model go, so that the new part never counts as seated.
+    const auto& live = model.GetRigblocks();
+    const auto inModel = [&live](const cEditorRigblock* part) {
+        return std::find(live.begin(), live.end(), part) != live.end();
+    };
+    std::erase_if(mSocketLinks, [&inModel](const SocketLink& link) {
+        return !inModel(link.mpPart) || !inModel(link.mpSocket);
+    });
 }
 
 // ---- placement over the body surface

@@ -42,6 +42,8 @@ public:
     // part out of its socket. SnapToSocket moves the part there and hangs it on the socket
     // part's parent first.
     void SeatInSocket(cEditorRigblock* part, cEditorRigblock* socket);
+    // Drops the links of parts (or socket parts) that are no longer in the model.
+    void ForgetRemovedSocketLinks(const cEditorModel& model);
 
     // The fit tolerance of a part: its scale held to [0.01, 0.13].
     static float PlaneTolerance(const cEditorRigblock* part);
@@ -143,7 +145,8 @@ private:
 
     SkinsSource mSkins;
     // Each part seated in a socket and its socket part. Not counted and never followed, only
-    // compared with the parts a call names, so that a part let go is deleted all the same.
+    // compared with the parts a call names, so that a part let go is deleted all the same; the
+    // links of parts an edit removes are dropped at its end.
     struct SocketLink
     {
         const cEditorRigblock* mpPart;

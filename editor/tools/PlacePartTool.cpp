@@ -228,13 +228,15 @@ bool cPlacePartTool::PlaceOnParent(const float normal[3], bool& reparented)
         SetSnapSocket(socket);
         reparented = true;
     }
-    else if (mpSnapSocket)
+    else
     {
+        // A part seated at the press has no snap socket yet but is still linked to its socket:
+        // every move that finds none lets it out.
+        if (!mpSnapSocket)
+            mpOperations->PlayCentreEffect(mpPart, wasOnCentreLine);
         mpOperations->SnapToSocket(mpPart, nullptr);
         SetSnapSocket(nullptr);
     }
-    else
-        mpOperations->PlayCentreEffect(mpPart, wasOnCentreLine);
     return snapped;
 }
 
@@ -311,6 +313,7 @@ bool cPlacePartTool::OnMouseMove(float x, float y, uint32_t)
                 mpOperations->PlaceOnSupportPlane(mpPart, origin, direction, mSupportNormal, mSupportPoint);
             else
                 mpOperations->MoveTo(mpPart, point, mpPart->mOrientation);
+            mpOperations->SnapToSocket(mpPart, nullptr);
             SetSnapSocket(nullptr);
         }
         else

@@ -339,13 +339,15 @@ void cSkinPartTool::PlaceOnParent(const float point[3], bool skinHit)
         mpOperations->SnapToSocket(mpPart, socket);
         SetSnapSocket(socket);
     }
-    else if (mpSnapSocket)
+    else
     {
+        // A part seated before this tool took it has no snap socket yet but is still linked to
+        // its socket: every move that finds none lets it out.
+        if (!mpSnapSocket)
+            mpOperations->PlayCentreEffect(mpPart, wasOnCentreLine);
         mpOperations->SnapToSocket(mpPart, nullptr);
         SetSnapSocket(nullptr);
     }
-    else
-        mpOperations->PlayCentreEffect(mpPart, wasOnCentreLine);
     mpOperations->MoveWithAttached(mpPart, mAttached, target, orientation);
     if (slot >= 0 && !socket)
         mpOperations->BindToSlot(mpPart, slot);

@@ -23,6 +23,8 @@
 //
 // One match at a time per thread: the match makes its simulator current while it lives.
 
+#include "src/online/GameStartMessage.h"
+
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -51,7 +53,7 @@ struct cMatchOptions
     // on two teams, and every player is told the game's state (the game-state message, with the
     // game type) and the game's start as play begins.
     uint32_t mGameType = 0;
-    static constexpr uint32_t kArena = 3;
+    static constexpr uint32_t kArena = kGameStateArenaType;
 };
 
 class cMatchSimulator

@@ -73,6 +73,23 @@ for line, q in zip(lines, want):
     ok = ok and max(abs(p[k] - q[k]) for k in range(3)) <= 2
 sys.exit(0 if ok else 1)' "$1"
 }
+# Prints the width and height of a PNG file ($1), from its header.
+png_size() {
+  python3 -c 'import struct, sys; print(*struct.unpack(">II", open(sys.argv[1], "rb").read()[16:24]))' "$1"
+}
+# Prints, for a PNG frame ($1) showing the 1024 x 768 stage fitted to it, the frame pixels of the
+# stage points that follow ("x,y" each), as png_pixels.py takes them.
+stage_pixels() {
+  local size
+  size=$(png_size "$1") || return 1
+  shift
+  # shellcheck disable=SC2086
+  python3 -c '
+import sys
+w, h = map(int, sys.argv[1:3])
+points = [[float(v) for v in p.split(",")] for p in sys.argv[3:]]
+print(" ".join("%d,%d" % (int(x * w / 1024), int(y * h / 768)) for x, y in points))' $size "$@"
+}
 
 # Waits (bounded) until the log names the end of start-up.
 wait_started() { wait_for "$1" "start-up done"; }
@@ -936,7 +953,7 @@ moments=$(python3 "$(dirname "$0")/replay_moments.py" "$work/moment" 2,5 5,8 2,8
 grep -q "frame [0-9]* written to $work/moment-7s.png" "$work/replay.log" ||
   fail "the replay's frame at 7 s was not captured: $(grep "moment\|written" "$work/replay.log" | tail -3)"
 hurt=$(for t in 7 8; do
-  at=$(python3 -c 'import struct,sys; w, h = struct.unpack(">II", open(sys.argv[1], "rb").read()[16:24]); print("%d,%d" % (int(192 * w / 1024), int(582 * h / 768)))' "$work/moment-${t}s.png")
+  at=$(stage_pixels "$work/moment-${t}s.png" 192,582)
   python3 "$(dirname "$0")/png_pixels.py" "$work/moment-${t}s.png" "$at" 2>&1
 done)
 colours_match "[(0x0A, 0x0E, 0x16), (0x30, 0xC0, 0x60)]" <<< "$hurt" ||
@@ -947,10 +964,7 @@ colours_match "[(0x0A, 0x0E, 0x16), (0x30, 0xC0, 0x60)]" <<< "$hurt" ||
 # card y 48) is 60 / 60 full: at stage x 16 + 64 + 0.5 x 128 = 144, 16 + 64 + 0.7 x 128 = 169.6
 # and 16 + 64 + 0.95 x 128 = 201.6 its fill, in the 7 s and the 8 s frames, within 2.
 mana=$(for t in 7 8; do
-  at=$(python3 -c '
-import struct, sys
-w, h = struct.unpack(">II", open(sys.argv[1], "rb").read()[16:24])
-print(" ".join("%d,%d" % (int(x * w / 1024), int(596 * h / 768)) for x in (144, 169.6, 201.6)))' "$work/moment-${t}s.png")
+  at=$(stage_pixels "$work/moment-${t}s.png" 144,596 169.6,596 201.6,596)
   # shellcheck disable=SC2086
   python3 "$(dirname "$0")/png_pixels.py" "$work/moment-${t}s.png" $at 2>&1
 done)
@@ -966,10 +980,7 @@ colours_match "[(0x30, 0x70, 0xE0)] * 6" <<< "$mana" ||
 # empty: its back, 0x141C28 at 0.8 over the level, is at most 0.8 x 0x141C28 + 0.2 x 0xFF
 # (0x43, 0x49, 0x53) in each channel.
 xp=$(for t in 6 7; do
-  at=$(python3 -c '
-import struct, sys
-w, h = struct.unpack(">II", open(sys.argv[1], "rb").read()[16:24])
-print(" ".join("%d,%d" % (int(x * w / 1024), int(744 * h / 768)) for x in (362, 462)))' "$work/moment-${t}s.png")
+  at=$(stage_pixels "$work/moment-${t}s.png" 362,744 462,744)
   # shellcheck disable=SC2086
   python3 "$(dirname "$0")/png_pixels.py" "$work/moment-${t}s.png" $at 2>&1
 done)
@@ -1000,15 +1011,9 @@ grep -q "replay: the level ended; its results are shown (chain position 1)" "$wo
   fail "the replay's level end did not show the level's results: $(grep "replay\|results\|10.8s" "$work/replay.log" | tail -5)"
 grep -q "level results: this level's rows: Wren 82.97 dealt, 90.00 taken, 0.00 healed; Tamsin 74.42 dealt, 0.00 taken, 0.00 healed" \
   "$work/replay.log" || fail "the level results do not show the players' tallies: $(grep "level results:" "$work/replay.log")"
-size=$(python3 -c 'import struct,sys; print(*struct.unpack(">II", open(sys.argv[1], "rb").read()[16:24]))' \
-  "$work/moment-10.8s.png")
-results_points=$(python3 -c '
-import sys
-w, h = map(int, sys.argv[1:3])
-points = [(170, 560)]
-for y in (310, 332, 354, 376, 430, 452, 474, 496):
-    points += [(192 + 215, y + 10), (192 + 635, y + 10)]
-print(" ".join("%d,%d" % (int(x * w / 1024), int(y * h / 768)) for x, y in points))' $size)
+# shellcheck disable=SC2046
+results_points=$(stage_pixels "$work/moment-10.8s.png" 170,560 \
+  $(for y in 310 332 354 376 430 452 474 496; do echo "$((192 + 215)),$((y + 10)) $((192 + 635)),$((y + 10))"; done))
 # shellcheck disable=SC2086
 results=$(python3 "$(dirname "$0")/png_pixels.py" "$work/moment-10.8s.png" $results_points 2>&1)
 panel='(0x14, 0x1C, 0x28)' row='(0x1C, 0x24, 0x33)'
@@ -1030,12 +1035,8 @@ grep -q "replay: the chain's vote ended in a cash-out (the party stays together)
   grep -q "replay: the chain was cashed out; its cash-out screen is shown" "$work/replay.log" &&
   grep -q "frame [0-9]* written to $work/moment-11.9s.png" "$work/replay.log" ||
   fail "the replay's end did not show the cash-out: $(grep "replay\|cash\|11.9s" "$work/replay.log" | tail -5)"
-cash_points=$(python3 -c '
-import sys
-w, h = map(int, sys.argv[1:3])
-points = [(170, 560), (827, 320), (230, 331), (230, 367), (230, 403), (230, 439), (195, 331),
-          (366, 484), (200, 484), (532, 484), (698, 484), (410, 600)]
-print(" ".join("%d,%d" % (int(x * w / 1024), int(y * h / 768)) for x, y in points))' $size)
+cash_points=$(stage_pixels "$work/moment-11.9s.png" 170,560 827,320 230,331 230,367 230,403 230,439 195,331 \
+  366,484 200,484 532,484 698,484 410,600)
 # shellcheck disable=SC2086
 cash=$(python3 "$(dirname "$0")/png_pixels.py" "$work/moment-11.9s.png" $cash_points 2>&1)
 slot='(0x1C, 0x24, 0x33)' button='(0x20, 0x30, 0x48)'
@@ -1050,15 +1051,10 @@ colours_match "[$panel, $panel, $slot, $slot, $panel, $panel, $slot, $button, $p
 # 412: sampled on its middle row at stage x 322 (pixel centre 322.5, a tenth and a half-tenth of
 # the way along the scaled gradient: 0xB08020 + 0.105 x (0x40, 0x48, 0x20) = 0xB78823), the fill;
 # at 512 and 702, the track.
-bar=$(python3 -c '
-import sys
-w, h = map(int, sys.argv[1:3])
-points = ["%d,%d" % (int(x * w / 1024), int(283 * h / 768)) for x in (322, 512, 702)]
-print(" ".join(points))
-print(repr([(0xB7, 0x88, 0x23)] + [(0x0A, 0x0E, 0x16)] * 2))' $size)
+bar_points=$(stage_pixels "$work/moment-11.9s.png" 322,283 512,283 702,283)
 # shellcheck disable=SC2086
-levelbar=$(python3 "$(dirname "$0")/png_pixels.py" "$work/moment-11.9s.png" $(head -1 <<< "$bar") 2>&1)
-colours_match "$(tail -1 <<< "$bar")" <<< "$levelbar" ||
+levelbar=$(python3 "$(dirname "$0")/png_pixels.py" "$work/moment-11.9s.png" $bar_points 2>&1)
+colours_match "[(0xB7, 0x88, 0x23)] + [(0x0A, 0x0E, 0x16)] * 2" <<< "$levelbar" ||
   fail "the cash-out screen does not show the followed player's level 1 with its bar a quarter full: $levelbar"
 # At tick 255 (8.415 s) the first grunt hits the followed player's creature down to 10 of its
 # 100 hit points, under the low-health share of 0.25: the HUD's low-health pulse draws the level
@@ -1425,14 +1421,12 @@ sys.exit(0 if ok else 1)' <<< "$portraits" ||
 # of each hero in full; the first card is the deployed creature's, whose bars follow its live
 # values, so each of its two points is the bar's fill or its back 0x0A0E16. A hidden card
 # shows the grass there.
-size=$(python3 -c 'import struct,sys; print(*struct.unpack(">II", open(sys.argv[1], "rb").read()[16:24]))' \
-  "$work/replay300-9.8s.png")
-points=$(python3 -c '
-import sys
-w, h = map(int, sys.argv[1:3])
-for card in range(3):
-    for x, y in ((12, 12), (180, 12), (128, 34), (128, 48)):
-        print("%d,%d" % (int((16 + x) * w / 1024), int((548 + 72 * card + y) * h / 768)), end=" ")' $size)
+size=$(png_size "$work/replay300-9.8s.png")
+# shellcheck disable=SC2046
+points=$(stage_pixels "$work/replay300-9.8s.png" $(for card in 0 1 2; do
+  y=$((548 + 72 * card))
+  echo "$((16 + 12)),$((y + 12)) $((16 + 180)),$((y + 12)) $((16 + 128)),$((y + 34)) $((16 + 128)),$((y + 48))"
+done))
 # shellcheck disable=SC2086
 deck=$(python3 "$(dirname "$0")/png_pixels.py" "$work/replay300-9.8s.png" $points 2>&1)
 python3 -c '
@@ -1485,10 +1479,8 @@ sys.exit(0 if seen == [True, False, False] else 1)' $size <<< "$frames" ||
 # place's left (6.4 texels in: outside the diamond, which begins 8 in on the middle rows, and
 # past the border); the other five slots, 70 apart, have no ability and show their bare plate
 # 0x222C3C at the same height; each within 2.
-slot_points=$(python3 -c '
-import sys
-w, h = map(int, sys.argv[1:3])
-print(" ".join("%d,%d" % (int(x * w / 1024), int(685 * h / 768)) for x in [330] + [336 + 70 * i for i in range(6)]))' $size)
+# shellcheck disable=SC2046
+slot_points=$(stage_pixels "$work/replay300-9.8s.png" 330,685 $(for i in 0 1 2 3 4 5; do echo "$((336 + 70 * i)),685"; done))
 # shellcheck disable=SC2086
 slots=$(python3 "$(dirname "$0")/png_pixels.py" "$work/replay300-9.8s.png" $slot_points 2>&1)
 colours_match "[(0xC0, 0x80, 0x30), (0xE0, 0xC0, 0x98)] + [(0x22, 0x2C, 0x3C)] * 5" <<< "$slots" ||
@@ -1759,11 +1751,18 @@ done
 # a channel (a figure's white against the plate) lie only in the tens' place (and a pixel), and
 # elsewhere on the field the frames differ by at most 40 (the level through the plate, 31/255 of
 # it at most).
-clock=$(/usr/bin/python3 - "$work/arena-1s.png" "$work/arena-11s.png" <<'PY' 2>&1
+# The plate's bounds in each channel, "lo,lo,lo hi,hi,hi": 224/255 of 0x18202D to that plus 31,
+# within 2.
+plate_bounds=$(python3 -c '
+plate = (0x18, 0x20, 0x2D)
+print(",".join(repr(224 / 255 * c - 2) for c in plate), ",".join(repr(224 / 255 * c + 31 + 2) for c in plate))')
+# shellcheck disable=SC2086
+clock=$(/usr/bin/python3 - "$work/arena-1s.png" "$work/arena-11s.png" $plate_bounds <<'PY' 2>&1
 import sys
 import numpy as np
 from PIL import Image
 a, b = (np.asarray(Image.open(f).convert('RGB')).astype(int) for f in sys.argv[1:3])
+lo, hi = ([float(v) for v in bounds.split(',')] for bounds in sys.argv[3:5])
 h, w = a.shape[:2]
 sx, sy = w / 1024, h / 768
 x0, x1, y0, y1 = int(np.ceil(468 * sx)), int(556 * sx), int(np.ceil(10 * sy)), int(32 * sy)
@@ -1771,8 +1770,6 @@ small, large = 20 * h / 768, 20 * w / 1024
 middle = 512 * sx
 left, right = int(middle - 1.592 * large) - 2, int(middle + 1.592 * large) + 2
 tens0, tens1 = int(middle + 0.2 * small) - 1, int(middle + 0.896 * large) + 1
-lo = [224 / 255 * c - 2 for c in (0x18, 0x20, 0x2D)]
-hi = [224 / 255 * c + 31 + 2 for c in (0x18, 0x20, 0x2D)]
 ok = True
 for name, f in (('1 s', a), ('11 s', b)):
     ink = f[y0:y1 + 1, x0:x1 + 1].min(axis=2) > 200
@@ -1794,17 +1791,17 @@ PY
 ) || fail "the HUD's match clock does not count the arena's time in the replay: $clock"
 # Outside the arena the clock is hidden: the sample replay's 2 s frame has no white ink on the
 # field, and the level, not the plate, at its point.
-hidden=$(/usr/bin/python3 - "$work/moment-2s.png" <<'PY' 2>&1
+# shellcheck disable=SC2086
+hidden=$(/usr/bin/python3 - "$work/moment-2s.png" $plate_bounds <<'PY' 2>&1
 import sys
 import numpy as np
 from PIL import Image
 f = np.asarray(Image.open(sys.argv[1]).convert('RGB')).astype(int)
+lo, hi = ([float(v) for v in bounds.split(',')] for bounds in sys.argv[2:4])
 h, w = f.shape[:2]
 sx, sy = w / 1024, h / 768
 ink = f[int(np.ceil(10 * sy)):int(32 * sy) + 1, int(np.ceil(468 * sx)):int(556 * sx) + 1].min(axis=2) > 200
 plate = f[int(20 * sy), int(472 * sx)]
-lo = [224 / 255 * c - 2 for c in (0x18, 0x20, 0x2D)]
-hi = [224 / 255 * c + 31 + 2 for c in (0x18, 0x20, 0x2D)]
 print('ink', int(ink.sum()), 'plate point', plate)
 sys.exit(0 if ink.sum() == 0 and not all(lo[k] <= plate[k] <= hi[k] for k in range(3)) else 1)
 PY
@@ -1831,10 +1828,7 @@ PY
 # its fill (0x30C060) at stage x 144 (half way) at 1 s and its back (0x0A0E16) there at 11 s,
 # and its fill at stage x 100 (0.156 of the bar, below 0.189) in both; each within 2.
 bars=$(for t in 1 11; do
-  at=$(python3 -c '
-import struct, sys
-w, h = struct.unpack(">II", open(sys.argv[1], "rb").read()[16:24])
-print(" ".join("%d,%d" % (int(x * w / 1024), int(582 * h / 768)) for x in (144, 100)))' "$work/arena-${t}s.png")
+  at=$(stage_pixels "$work/arena-${t}s.png" 144,582 100,582)
   # shellcheck disable=SC2086
   python3 "$(dirname "$0")/png_pixels.py" "$work/arena-${t}s.png" $at 2>&1
 done)
@@ -1847,10 +1841,7 @@ colours_match "[(0x30, 0xC0, 0x60), (0x30, 0xC0, 0x60), (0x0A, 0x0E, 0x16), (0x3
 # stage (262, 238), 500 x 2, full gold at its middle, stage (512, 239)) is there, within 24, in
 # the 1, 5 and 11 s frames.
 banners=$(for t in 1 5 11; do
-  at=$(python3 -c '
-import struct, sys
-w, h = struct.unpack(">II", open(sys.argv[1], "rb").read()[16:24])
-print(" ".join("%d,%d" % (int(512 * w / 1024), int(y * h / 768)) for y in (284, 239)))' "$work/arena-${t}s.png")
+  at=$(stage_pixels "$work/arena-${t}s.png" 512,284 512,239)
   # shellcheck disable=SC2086
   python3 "$(dirname "$0")/png_pixels.py" "$work/arena-${t}s.png" $at 2>&1
 done)

@@ -103,22 +103,8 @@ private:
 
 // A Lua pipeline takes the callbacks as "Custom" functions: each one's function and target
 // wait in a slot of their own, which the custom function is called with.
-struct sCustomSlot
-{
-    const char* mName = nullptr;
-    IEditorDrawCallbacks::Callback mFunction = nullptr;
-    void* mContext = nullptr;
-};
-sCustomSlot gCustomSlots[8];
+RenderPipeline::cBoundFunction gCustomSlots[8];
 RenderPipeline::IGameRenderPipeline* gCustomPipeline = nullptr; // referenced while it holds the slots
-
-void CallCustomSlot(void* context, uint32_t flags, uint32_t layer, IViewer* const* viewers,
-                    FrameStatistics* statistics)
-{
-    const auto* slot = static_cast<const sCustomSlot*>(context);
-    if (slot && slot->mFunction)
-        slot->mFunction(slot->mContext, flags, int32_t(layer), viewers, statistics);
-}
 
 class cLuaPipelineCallbacks final : public IEditorDrawCallbacks
 {
@@ -128,9 +114,9 @@ public:
     {
         if (mNext >= std::size(gCustomSlots))
             return;
-        sCustomSlot& slot = gCustomSlots[mNext++];
+        RenderPipeline::cBoundFunction& slot = gCustomSlots[mNext++];
         slot = {name, function, context};
-        mPipeline.SetCustomFunction(name, &CallCustomSlot, &slot);
+        mPipeline.SetCustomFunction(name, &RenderPipeline::CallBoundFunction, &slot);
     }
     // A stage is the pipeline's option of that id (an unknown one does nothing).
     void SetStageEnabled(uint32_t stage, bool on) override { mPipeline.SetOption(stage, on); }
@@ -181,22 +167,12 @@ Materials::cScriptRenderer* EditorRenderPipeline()
 
 RenderPipeline::IGameRenderPipeline* EditorScriptPipeline()
 {
-    return dynamic_cast<RenderPipeline::IGameRenderPipeline*>(FindEditorPipeline());
+    return RenderPipeline::AsGameRenderPipeline(FindEditorPipeline());
 }
 
 bool SetEditorPipelineStage(uint32_t stage, bool on)
 {
-    if (Materials::cScriptRenderer* pipeline = EditorRenderPipeline())
-    {
-        pipeline->SetStageEnabled(stage, on);
-        return true;
-    }
-    if (RenderPipeline::IGameRenderPipeline* pipeline = EditorScriptPipeline())
-    {
-        pipeline->SetOption(stage, on);
-        return true;
-    }
-    return false;
+    return RenderPipeline::SetPipelineSwitch(cAppModeEditor::kEditorPipeline, stage, on);
 }
 
 void RegisterEditorDrawCallbacks(RenderPipeline::IGameRenderPipeline& pipeline, IEditorDrawTarget* target,
@@ -213,7 +189,7 @@ void ReleaseEditorDrawCallbacks()
 {
     if (!gCustomPipeline)
         return;
-    for (sCustomSlot& slot : gCustomSlots)
+    for (RenderPipeline::cBoundFunction& slot : gCustomSlots)
     {
         if (slot.mName)
             gCustomPipeline->ClearCustom(slot.mName);

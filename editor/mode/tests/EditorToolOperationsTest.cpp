@@ -264,6 +264,37 @@ TEST(EditorToolOperations, TheEndOfAnEditKeepsAPlacedNewPartAndDropsAHiddenOne)
     EXPECT_EQ(std::find(parts.begin(), parts.end(), lost), parts.end());
 }
 
+// The end of an edit forgets the socket links of the parts it removed: a socket part (or a
+// part) that goes is no longer a link, so that a part met again at that address seats anew.
+TEST(EditorToolOperations, TheEndOfAnEditForgetsTheSocketsOfRemovedParts)
+{
+    FakeEffectsManager effects;
+    const auto played = [&effects] {
+        return std::count_if(effects.mMade.begin(), effects.mMade.end(),
+                             [](const auto& effect) { return effect->mId == 0x03F1BF58u; });
+    };
+    PartTestTree tree;
+    cEditorRigblock* part = tree.Make();
+    cEditorRigblock* kept = tree.Make({44});
+    cEditorRigblock* lost = tree.Make({45});
+    for (cEditorRigblock* p : {part, kept, lost})
+        tree.mModel->AddRigblock(p);
+    cEditorRigblock* other = tree.Make();
+    tree.mModel->AddRigblock(other);
+    cEditorToolOperations operations;
+    operations.SnapToSocket(part, lost);
+    operations.SnapToSocket(other, kept);
+    ASSERT_EQ(played(), 2);
+    lost->mbShown = 0;
+    operations.EndPartEdit(part);
+    const auto& parts = tree.mModel->GetRigblocks();
+    ASSERT_EQ(std::find(parts.begin(), parts.end(), lost), parts.end());
+    operations.SnapToSocket(other, kept); // still seated there
+    EXPECT_EQ(played(), 2);
+    operations.SnapToSocket(part, lost); // the old link went with the socket part
+    EXPECT_EQ(played(), 3);
+}
+
 TEST(EditorToolOperations, ChainsAreBuiltOverTheModelsPartChain)
 {
     PartTestTree tree;

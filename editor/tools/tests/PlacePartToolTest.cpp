@@ -169,6 +169,35 @@ TEST_F(PlacePartToolTest, LeavingAndReenteringTheSymmetrySnapPlayEachSoundOnce)
     }
 }
 
+// A part seated in a socket before the press: a fresh gesture that drags it off lets it out of
+// the socket at the first move over no socket, so that dropping it back in seats it anew (the
+// operations then play the socket effect again); over empty space it is let out as well.
+TEST_F(PlacePartToolTest, DraggingASeatedPartOffItsSocketLetsItOut)
+{
+    cEditorRigblock* socket = mTree.Make({44});
+    mOps.mpSurfacePart = mSurface;
+    mOps.mpSocket = socket;
+    cPlacePartTool* tool = Press(false);
+    tool->MouseMove(20, 5, 0);
+    tool->OnMouseUp(kEditorButtonLeft, 20, 5, 0);
+    ASSERT_EQ(mOps.mSnaps, std::vector<cEditorRigblock*>{socket});
+
+    mOps.mSnaps.clear();
+    tool = Press(false);
+    mOps.mpSocket = nullptr;
+    tool->MouseMove(30, 5, 0);
+    mOps.mpSocket = socket;
+    tool->MouseMove(20, 5, 0);
+    EXPECT_EQ(mOps.mSnaps, (std::vector<cEditorRigblock*>{nullptr, socket}));
+    EXPECT_EQ(mOps.Count("PlayCentreEffect"), 1); // only while no socket had been found
+
+    mOps.mSnaps.clear();
+    mOps.mpSurfacePart = nullptr;
+    tool->MouseMove(30, 5, 0);
+    EXPECT_EQ(mPart->GetParent(), nullptr);
+    EXPECT_EQ(mOps.mSnaps, std::vector<cEditorRigblock*>{nullptr});
+}
+
 TEST_F(PlacePartToolTest, ADropOverEmptySpaceEndsOnTheSupportPlaneWithoutAParent)
 {
     RecordingMessageServer server({kMsgEditorEvent});

@@ -157,6 +157,18 @@ TEST_F(SkinPartToolTest, ACentrePartNearTheCentreLineIsProbedFromTheSide)
     }
 }
 
+// A part seated in a socket before this tool took it is let out at the first move over no
+// socket, and seated anew when it comes back.
+TEST_F(SkinPartToolTest, AFreshDragOffASocketLetsThePartOut)
+{
+    cEditorRigblock* socket = mTree.Make({44});
+    cSkinPartTool* tool = Press(1, 1);
+    mOps.mpSocket = socket;
+    tool->MouseMove(13, 1, 0);
+    EXPECT_EQ(mOps.mSnaps, (std::vector<cEditorRigblock*>{nullptr, socket}));
+    EXPECT_EQ(mOps.Count("PlayCentreEffect"), 1);
+}
+
 TEST_F(SkinPartToolTest, OffTheSkinThePartDetachesAndFloatsAroundTheSpineFacingAway)
 {
     RecordingMessageServer server({kMsgEditorEvent});

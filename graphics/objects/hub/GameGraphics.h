@@ -18,6 +18,7 @@
 #include "graphics/objects/hub/AttachmentCulling.h"
 #include "graphics/objects/hub/BoundedEffectList.h"
 #include "graphics/objects/hub/FootstepState.h"
+#include "graphics/renderers/pipeline/IGameRenderPipeline.h"
 
 #include "app/kernel/ObjectPool.h"
 #include "app/kernel/assets/EffectPreloadQueue.h"
@@ -584,13 +585,7 @@ private:
 
 public:
     // The game's stages in their registration order: name, function and context.
-    struct cStage
-    {
-        const char* mName;
-        void (*mFunction)(void* context, uint32_t flags, int32_t spare, IViewer* const* viewers,
-                          FrameStatistics* statistics);
-        void* mContext;
-    };
+    using cStage = RenderPipeline::cBoundFunction;
     std::vector<cStage> GetStages() const;
 
 private:

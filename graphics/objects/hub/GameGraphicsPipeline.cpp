@@ -116,19 +116,6 @@ void cGameGraphics::SetStageEnabled(uint32_t id, bool on)
         pipeline->SetOption(id, on);
 }
 
-namespace {
-
-// A stage as a Lua pipeline's custom function: the context is the bound stage.
-void CallBoundStage(void* context, uint32_t flags, uint32_t layer, IViewer* const* viewers,
-                    FrameStatistics* statistics)
-{
-    const auto* stage = static_cast<const cGameGraphics::cStage*>(context);
-    if (stage->mFunction)
-        stage->mFunction(stage->mContext, flags, int32_t(layer), viewers, statistics);
-}
-
-} // namespace
-
 std::vector<cGameGraphics::cStage> cGameGraphics::GetStages() const
 {
     using namespace GameGraphicsStages;
@@ -219,7 +206,7 @@ void cGameGraphics::SetPipeline(uint32_t id)
         // add-ons (the toon shading among them) bind themselves.
         mBoundStages = GetStages();
         for (const cStage& stage : mBoundStages)
-            game->SetCustomFunction(stage.mName, &CallBoundStage, const_cast<cStage*>(&stage));
+            game->SetCustomFunction(stage.mName, &RenderPipeline::CallBoundFunction, const_cast<cStage*>(&stage));
         game->Activate(static_cast<cRenderer*>(GetRenderer()), 0, 0);
         if (nullDevice)
             for (uint32_t option : kOff)

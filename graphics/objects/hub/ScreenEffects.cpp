@@ -67,18 +67,6 @@ bool GraphicsOptionOn(uint32_t id)
     return cPropertyList::GetBool(&AppPropertyList(), id, on) && on;
 }
 
-// A switch of the pipeline published under id: a script renderer's stage or a Lua pipeline's
-// option; nothing when no pipeline has the id.
-void SetPipelineSwitch(uint32_t id, uint32_t stage, bool on)
-{
-    auto* materials = static_cast<Materials::cMaterialManager*>(GetMaterialManager());
-    Materials::IRenderPipeline* found = materials ? materials->GetPipeline(id) : nullptr;
-    if (auto* script = dynamic_cast<Materials::cScriptRenderer*>(found))
-        script->SetStageEnabled(stage, on);
-    else if (RenderPipeline::IGameRenderPipeline* game = RenderPipeline::AsGameRenderPipeline(found))
-        game->SetOption(stage, on);
-}
-
 } // namespace
 
 void cGameGraphics::SwitchStage(uint32_t stageId, bool on)
@@ -261,12 +249,12 @@ void cGameGraphics::SetPipelineStageFlags(uint32_t pipelineId)
 {
     const uint32_t bits = mOptionBits;
     const cScreenStages& s = ScreenStages();
-    SetPipelineSwitch(pipelineId, s.mGlow, bits & 0x01);
-    SetPipelineSwitch(pipelineId, s.mDistortion, bits & 0x02);
-    SetPipelineSwitch(pipelineId, s.mSpotShadows, bits & 0x04);
-    SetPipelineSwitch(pipelineId, s.mFog, bits & 0x08);
-    SetPipelineSwitch(pipelineId, s.mToonShading, bits & 0x10);
-    SetPipelineSwitch(pipelineId, 0xc91a9ab1, (bits & 0x30) == 0x30);
-    SetPipelineSwitch(pipelineId, 0xcda19bef, bits & 0x40);
-    SetPipelineSwitch(pipelineId, 0xbf9455a7, bits & 0x80);
+    RenderPipeline::SetPipelineSwitch(pipelineId, s.mGlow, bits & 0x01);
+    RenderPipeline::SetPipelineSwitch(pipelineId, s.mDistortion, bits & 0x02);
+    RenderPipeline::SetPipelineSwitch(pipelineId, s.mSpotShadows, bits & 0x04);
+    RenderPipeline::SetPipelineSwitch(pipelineId, s.mFog, bits & 0x08);
+    RenderPipeline::SetPipelineSwitch(pipelineId, s.mToonShading, bits & 0x10);
+    RenderPipeline::SetPipelineSwitch(pipelineId, 0xc91a9ab1, (bits & 0x30) == 0x30);
+    RenderPipeline::SetPipelineSwitch(pipelineId, 0xcda19bef, bits & 0x40);
+    RenderPipeline::SetPipelineSwitch(pipelineId, 0xbf9455a7, bits & 0x80);
 }

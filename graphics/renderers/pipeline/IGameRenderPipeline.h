@@ -24,6 +24,18 @@ namespace RenderPipeline {
 using tCustomFunction = void (*)(void* context, uint32_t flags, uint32_t layer, IViewer* const* viewers,
                                  FrameStatistics* statistics);
 
+// A draw function bound under a name with a context of its own, as callers keep it while a
+// pipeline holds it: CallBoundFunction, plugged in with the binding as its context, calls it.
+struct cBoundFunction
+{
+    const char* mName = nullptr;
+    void (*mFunction)(void* context, uint32_t flags, int32_t layer, IViewer* const* viewers,
+                      FrameStatistics* statistics) = nullptr;
+    void* mContext = nullptr;
+};
+void CallBoundFunction(void* binding, uint32_t flags, uint32_t layer, IViewer* const* viewers,
+                       FrameStatistics* statistics);
+
 class IGameRenderPipeline : public Materials::IRenderPipeline
 {
 public:
@@ -57,5 +69,9 @@ protected:
 
 // The game face of a pipeline the material manager holds, or null.
 IGameRenderPipeline* AsGameRenderPipeline(Materials::IRenderPipeline* pipeline);
+
+// A switch of the pipeline the material manager publishes under id: a script renderer's stage
+// or a Lua pipeline's option. False (and nothing switched) when no pipeline has the id.
+bool SetPipelineSwitch(uint32_t id, uint32_t stage, bool on);
 
 } // namespace RenderPipeline

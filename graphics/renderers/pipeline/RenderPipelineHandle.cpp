@@ -2,11 +2,36 @@
 
 #include "graphics/renderers/pipeline/LuaRenderPipeline.h"
 
+#include "app/kernel/AppServiceTables.h"
+#include "graphics/core/materials/MaterialManager.h"
+#include "graphics/core/materials/ScriptRenderer.h"
+
 namespace RenderPipeline {
 
 IGameRenderPipeline* AsGameRenderPipeline(Materials::IRenderPipeline* pipeline)
 {
     return dynamic_cast<IGameRenderPipeline*>(pipeline);
+}
+
+bool SetPipelineSwitch(uint32_t id, uint32_t stage, bool on)
+{
+    auto* materials = static_cast<Materials::cMaterialManager*>(GetMaterialManager());
+    Materials::IRenderPipeline* found = materials ? materials->GetPipeline(id) : nullptr;
+    if (auto* script = dynamic_cast<Materials::cScriptRenderer*>(found))
+        script->SetStageEnabled(stage, on);
+    else if (IGameRenderPipeline* game = AsGameRenderPipeline(found))
+        game->SetOption(stage, on);
+    else
+        return false;
+    return true;
+}
+
+void CallBoundFunction(void* binding, uint32_t flags, uint32_t layer, IViewer* const* viewers,
+                       FrameStatistics* statistics)
+{
+    const auto* bound = static_cast<const cBoundFunction*>(binding);
+    if (bound && bound->mFunction)
+        bound->mFunction(bound->mContext, flags, int32_t(layer), viewers, statistics);
 }
 
 cRenderPipelineHandle::cRenderPipelineHandle(cLuaRenderPipeline* pipeline) : tCounted(1), mPipeline(pipeline)

@@ -157,7 +157,11 @@ public:
     }
     void AlignUpright(cEditorRigblock*) override { mCalls.push_back("AlignUpright"); }
     cEditorRigblock* FindSocketPart(cEditorRigblock*, const float*) override { return mpSocket; }
-    void SnapToSocket(cEditorRigblock*, cEditorRigblock*) override { mCalls.push_back("SnapToSocket"); }
+    void SnapToSocket(cEditorRigblock*, cEditorRigblock* socket) override
+    {
+        mCalls.push_back("SnapToSocket");
+        mSnaps.push_back(socket);
+    }
     void PlayCentreEffect(cEditorRigblock*, bool) override { mCalls.push_back("PlayCentreEffect"); }
     void GetFreeFacing(cEditorRigblock*) override { mCalls.push_back("GetFreeFacing"); }
     void FreeOrientation(cEditorRigblock* part, const float*, const float*, float rotation[4]) override
@@ -279,6 +283,7 @@ public:
     float mSurfaceNormal[3] = {0, 0, 1};
     float mSupportPoint[3] = {0, 0, 0};
     cEditorRigblock* mpSocket = nullptr;
+    std::vector<cEditorRigblock*> mSnaps; // the socket of each snap (null: let out)
     std::function<IRigblockChain*(cEditorRigblock*, bool)> mBuildChain;
     float mGroundOffset[3] = {0, 0, 0};
     float mNear[3] = {0, 0, 0};
