@@ -7,6 +7,8 @@
 #include "editor/mode/game/LootGearScore.h"
 
 #include "editor/mode/game/GamePaletteBudget.h"
+#include "editor/mode/game/GamePaletteTabs.h"
+#include "editor/ui/PalettePanel.h"
 #include "editor/mode/game/GamePartBudget.h"
 #include "editor/mode/EditorToolOperations.h"
 #include "editor/mode/game/GameLimbToolSteps.h"
@@ -853,6 +855,47 @@ void cAppModeEditor::ReleasePalettes()
             *palette = nullptr;
         }
     cAppModeEditorBase::ReleasePalettes();
+}
+
+cPalettePanel* cAppModeEditor::MakePaletteView(int32_t slot, cEditorPaletteModel* palette, IUIWindow* window,
+                                               cPalettePanelContext* context)
+{
+    if (slot != 0 && slot != 1)
+        return cAppModeEditorBase::MakePaletteView(slot, palette, window, context);
+    auto* book = new cGamePaletteBook;
+    book->AddRef();
+    book->AddPalette(palette);
+    book->LoadBookList(mpConfiguration, slot);
+    // The build palette's window of the editor screen, or the paint palette's.
+    auto* tabs = new cGamePaletteTabs(slot == 0 ? 0xF006F308u : 0xF006F309u);
+    tabs->AddRef();
+    tabs->Init(book, window, context, nullptr);
+    book->Release();
+    cPalettePanel* view = tabs->GetPanel(0);
+    if (!view)
+    {
+        tabs->Shutdown();
+        tabs->Release();
+        return nullptr;
+    }
+    view->AddRef();
+    if (cPaletteTabs* old = std::exchange(mpPaletteTabs[slot], tabs))
+    {
+        old->Shutdown();
+        old->Release();
+    }
+    return view;
+}
+
+void cAppModeEditor::OnPaletteViewsReleased()
+{
+    for (cPaletteTabs*& tabs : mpPaletteTabs)
+        if (tabs)
+        {
+            tabs->Shutdown();
+            tabs->Release();
+            tabs = nullptr;
+        }
 }
 
 bool cAppModeEditor::ReadCreatureData(cEditorCreatureData& out) const
