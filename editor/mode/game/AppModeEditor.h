@@ -163,6 +163,8 @@ public:
     cPalettePanel* MakePaletteView(int32_t slot, cEditorPaletteModel* palette, IUIWindow* window,
                                    cPalettePanelContext* context) override;
     void OnPaletteViewsReleased() override;
+    // Both palette windows shown and only the selected panel of the sub-mode's palette tabs.
+    void ShowPaletteTabsOfSubMode();
 
     // ---- the front end's editor services
     IEditorEffectPlayer* GetEditorEffectPlayer() override { return nullptr; }

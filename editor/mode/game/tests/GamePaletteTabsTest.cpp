@@ -59,6 +59,7 @@ struct GamePaletteTabsTest : GameEditorFixture
             layout.mRoot.Add(kPaintWindow, {0, 40, 120, 440});
             layout.mRoot.Add(cPaletteTabs::kPanelParent, {0, 0, 120, 400});
             layout.mRoot.Add(cPaletteTabs::kButtonArea, {0, 404, 120, 428});
+            layout.mRoot.Add(cPalettePanel::kRoot, {0, 0, 120, 400});
         };
         EditorStatsDefaults().mTelemetry = [](const char*, const char*) {};
         EditorStatsDefaults().mOpenFlashScreens = false;
@@ -146,12 +147,28 @@ TEST_F(GamePaletteTabsTest, EachPaletteIsShownByTheTabsOfItsBookAndOnlyABookOfTw
             EXPECT_NEAR(area[k], expected[i][k], 1e-4f) << "tab " << i << " edge " << k;
     }
 
+    // Both palette windows are shown and the build mode shows the build palette's panel alone.
+    const auto shown = [](IUIWindow* window) { return window && (window->GetWindowFlags() & 1u) != 0; };
+    EXPECT_TRUE(shown(mode->GetScreenElement(kBuildWindow)));
+    EXPECT_TRUE(shown(mode->GetScreenElement(kPaintWindow)));
+    EXPECT_TRUE(shown(build->GetPanel(0)->GetWindow(cPalettePanel::kRoot)));
+    EXPECT_FALSE(shown(paint->GetPanel(0)->GetWindow(cPalettePanel::kRoot)));
+    EXPECT_FALSE(shown(paint->GetPanel(1)->GetWindow(cPalettePanel::kRoot)));
+    // The paint mode shows the paint book's selected panel in its place.
+    ASSERT_TRUE(mode->SetSubMode(1, false));
+    mode->Update(0.0f, 0.016f);
+    EXPECT_FALSE(shown(build->GetPanel(0)->GetWindow(cPalettePanel::kRoot)));
+    EXPECT_TRUE(shown(paint->GetPanel(0)->GetWindow(cPalettePanel::kRoot)));
+    EXPECT_FALSE(shown(paint->GetPanel(1)->GetWindow(cPalettePanel::kRoot)));
+
     // A click on the second tab shows the colour palette's panel.
     sUIMessage click;
     click.mType = cPaletteTabs::kClick;
     click.mControl = 1;
     EXPECT_TRUE(paint->HandleUIMessage(paint->GetTabs()[1], click));
     EXPECT_EQ(paint->GetSelectedIndex(), 1);
+    EXPECT_FALSE(shown(paint->GetPanel(0)->GetWindow(cPalettePanel::kRoot)));
+    EXPECT_TRUE(shown(paint->GetPanel(1)->GetWindow(cPalettePanel::kRoot)));
 }
 
 TEST_F(GamePaletteTabsTest, TheTabsGoWithTheViewsAndComeBackWithTheNextEdit)
