@@ -19,10 +19,10 @@ namespace OV::Editor {
 namespace {
 // A button has an image for each of its eight drawing states.
 constexpr int32_t kButtonStates = 8;
-// The layer's own tab look, for a palette that names no picture: a plain filled button.
+// The layer's own tab look, for a palette that names no picture: a plain button of this size,
+// drawn as the framework draws a button without images.
 constexpr float kPlainTabWidth = 56.0f;
 constexpr float kPlainTabHeight = 24.0f;
-constexpr uint32_t kPlainTabFill = 0xFF2A303Cu;
 
 bool NamesAPicture(const Zo::ResourceKey* images, int32_t count)
 {
@@ -68,10 +68,7 @@ IUIWindow* cEditorPaletteWidgets::CreateTabButton(IUIWindow* area, const Zo::Res
         return nullptr;
     parent->AddChild(button);
     if (!NamesAPicture(images, count))
-    {
         button->SetSize(kPlainTabWidth, kPlainTabHeight);
-        button->SetFillColor(kPlainTabFill);
-    }
     const int32_t states = images ? std::min(count, kButtonStates) : 0;
     for (int32_t state = 0; state < states; ++state)
     {

@@ -131,15 +131,14 @@ TEST_F(EditorPaletteTabButtonTest, ATabIsARadioButtonAtTheAreasOriginWithAnImage
         int32_t count;
         float size[2];          // the button's width and height
         int32_t widths[3];      // of the state images 0-2 (0: none)
-        uint32_t fill = 0;      // checked when not 0
     };
     const Case cases[] = {
         {"an image list, its third image missing", list, 3, {60, 24}, {60, 30, 0}},
         {"one image key", &single, 1, {30, 30}, {30, 0, 0}},
         {"a first image that does not load", list + 2, 1, {0, 0}, {0, 0, 0}},
-        // The layer's plain tab: 56 x 24 in (42, 48, 60), opaque.
-        {"a key that names no picture", &none, 1, {56, 24}, {0, 0, 0}, 0xFF2A303Cu},
-        {"no key at all", nullptr, 0, {56, 24}, {0, 0, 0}, 0xFF2A303Cu},
+        // The layer's plain tab: 56 x 24, without images.
+        {"a key that names no picture", &none, 1, {56, 24}, {0, 0, 0}},
+        {"no key at all", nullptr, 0, {56, 24}, {0, 0, 0}},
     };
     for (const Case& c : cases)
     {
@@ -158,8 +157,6 @@ TEST_F(EditorPaletteTabButtonTest, ATabIsARadioButtonAtTheAreasOriginWithAnImage
         Zo::AxlWin::StdDrawable* drawable = DrawableOf(button);
         for (uint32_t state = 0; state < 3; ++state)
             EXPECT_EQ(drawable ? WidthOf(drawable->GetImage(state)) : 0, c.widths[state]) << "state " << state;
-        if (c.fill)
-            EXPECT_EQ(button->GetFillColor(), c.fill);
         tab->Release();
     }
     // Not a window of the layer: no button.
