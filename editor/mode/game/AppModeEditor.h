@@ -163,8 +163,10 @@ public:
     cPalettePanel* MakePaletteView(int32_t slot, cEditorPaletteModel* palette, IUIWindow* window,
                                    cPalettePanelContext* context) override;
     void OnPaletteViewsReleased() override;
-    // Both palette windows shown and only the selected panel of the sub-mode's palette tabs.
-    void ShowPaletteTabsOfSubMode();
+    // The sub-mode's palette tabs shown (the other palette's hidden, with its tab row); with
+    // panels, also both palette windows and only the selected panel of the sub-mode's tabs.
+    void ShowPaletteTabsOfSubMode(bool panels);
+    void EnterSubMode(int32_t previous) override;
 
     // ---- the front end's editor services
     IEditorEffectPlayer* GetEditorEffectPlayer() override { return nullptr; }

@@ -826,19 +826,31 @@ void cAppModeEditor::BuildPalettes()
         mpSecondPaletteModel = MakeLootPalette(flairKey, slotKey, true, inventory, modelType);
     }
     cAppModeEditorBase::BuildPalettes();
-    ShowPaletteTabsOfSubMode();
+    ShowPaletteTabsOfSubMode(true);
 }
 
-void cAppModeEditor::ShowPaletteTabsOfSubMode()
+void cAppModeEditor::EnterSubMode(int32_t previous)
+{
+    cAppModeEditorBase::EnterSubMode(previous);
+    ShowPaletteTabsOfSubMode(false);
+}
+
+void cAppModeEditor::ShowPaletteTabsOfSubMode(bool panels)
 {
     if (!mpPaletteTabs[0] && !mpPaletteTabs[1])
         return;
+    // The paint palette's tabs are shown in the paint sub-mode, the build palette's in the others.
+    const int32_t inUse = IsPaintMode(GetSubMode()) ? 1 : 0;
+    for (int32_t slot = 0; slot < 2; ++slot)
+        if (cPaletteTabs* tabs = mpPaletteTabs[slot])
+            ShowUIWindow(tabs->GetTopWindow(), slot == inUse);
+    if (!panels)
+        return;
     // The screen was shown before the palettes had tabs. With tabs both palette windows stay
-    // shown (the tab rows are theirs) and the screen shows and hides the books' panels: only the
-    // selected panel of the palette in use is shown.
+    // shown and the screen shows and hides the books' panels: only the selected panel of the
+    // palette in use is shown.
     for (uint32_t id : {0xF006F308u, 0xF006F309u})
         ShowUIWindow(GetScreenElement(id), true);
-    const int32_t inUse = IsPaintMode(GetSubMode()) ? 1 : 0;
     for (int32_t slot = 0; slot < 2; ++slot)
         if (cPaletteTabs* tabs = mpPaletteTabs[slot])
             for (int32_t i = 0; cPalettePanel* panel = tabs->GetPanel(i); ++i)

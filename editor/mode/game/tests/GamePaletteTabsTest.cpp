@@ -154,12 +154,17 @@ TEST_F(GamePaletteTabsTest, EachPaletteIsShownByTheTabsOfItsBookAndOnlyABookOfTw
     EXPECT_TRUE(shown(build->GetPanel(0)->GetWindow(cPalettePanel::kRoot)));
     EXPECT_FALSE(shown(paint->GetPanel(0)->GetWindow(cPalettePanel::kRoot)));
     EXPECT_FALSE(shown(paint->GetPanel(1)->GetWindow(cPalettePanel::kRoot)));
-    // The paint mode shows the paint book's selected panel in its place.
+    // Only the build palette's tabs are shown, the paint palette's tab row is not.
+    EXPECT_TRUE(shown(build->GetTopWindow()));
+    EXPECT_FALSE(shown(paint->GetTopWindow()));
+    // The paint mode shows the paint book's selected panel and tab row in its place.
     ASSERT_TRUE(mode->SetSubMode(1, false));
     mode->Update(0.0f, 0.016f);
     EXPECT_FALSE(shown(build->GetPanel(0)->GetWindow(cPalettePanel::kRoot)));
     EXPECT_TRUE(shown(paint->GetPanel(0)->GetWindow(cPalettePanel::kRoot)));
     EXPECT_FALSE(shown(paint->GetPanel(1)->GetWindow(cPalettePanel::kRoot)));
+    EXPECT_FALSE(shown(build->GetTopWindow()));
+    EXPECT_TRUE(shown(paint->GetTopWindow()));
 
     // A click on the second tab shows the colour palette's panel.
     sUIMessage click;
