@@ -830,6 +830,7 @@ void cAppModeEditorBase::BuildPalettes()
     }
     for (const sPaletteSlot& slot : palettes)
     {
+        const int32_t slotIndex = int32_t(&slot - palettes);
         Zo::ResourceKey key;
         if (*slot.mpModel || !cPropertyList::GetKey(mpConfiguration, slot.mProperty, key))
             continue;
@@ -855,10 +856,13 @@ void cAppModeEditorBase::BuildPalettes()
         auto* context = new cPalettePanelContext;
         context->AddRef();
         context->SetBudget(mpPaletteBudget);
-        auto* view = new cPalettePanel;
-        view->AddRef();
-        view->Init(palette, window, context);
+        cPalettePanel* view = MakePaletteView(slotIndex, palette, window, context);
         context->Release();
+        if (!view)
+        {
+            AppLog("editor: palette %08x: no palette view made on window %08x", key.mInstance, slot.mWindow);
+            continue;
+        }
         view->SetVisible(true);
         *slot.mpView = view;
         // Kept beside the view, so that the frame's tick needs no search of the screen.
@@ -867,6 +871,16 @@ void cAppModeEditorBase::BuildPalettes()
         AppLog("editor: palette %08x shown on window %08x: %d page views", key.mInstance, slot.mWindow,
                view->GetPageViewCount());
     }
+}
+
+cPalettePanel* cAppModeEditorBase::MakePaletteView(int32_t slot, cEditorPaletteModel* palette, IUIWindow* window,
+                                                   cPalettePanelContext* context)
+{
+    (void)slot;
+    auto* view = new cPalettePanel;
+    view->AddRef();
+    view->Init(palette, window, context);
+    return view;
 }
 
 cEditorBudget* cAppModeEditorBase::MakePaletteBudget()
@@ -890,6 +904,7 @@ void cAppModeEditorBase::ReleasePaletteViews()
             *window = nullptr;
         }
     mbPaintPaletteShown = 0;
+    OnPaletteViewsReleased();
 }
 
 void cAppModeEditorBase::SyncPaletteBudget()

@@ -47,6 +47,7 @@ class cEditorToolOperations;
 class IUIWindow;
 class IUIWindowManager;
 class cPalettePanel;
+class cPalettePanelContext;
 class cPaletteItemRecord;
 class cColourPickedMessage;
 class cEditorBudget;
@@ -244,6 +245,14 @@ public:
     virtual void BuildPalettes();
     // Shuts down and releases both palette views, then releases both palettes and their items.
     virtual void ReleasePalettes();
+    // The palette view of a loaded palette on its screen window (slot 0: the build palette, 1:
+    // the paint palette), initialised with the context and referenced once; null when none is
+    // made. The base makes a palette panel on the window itself.
+    virtual cPalettePanel* MakePaletteView(int32_t slot, cEditorPaletteModel* palette, IUIWindow* window,
+                                           cPalettePanelContext* context);
+    // Called once the palette views have let their screen windows go; a mode that keeps more of
+    // the palettes' windows lets them go here.
+    virtual void OnPaletteViewsReleased() {}
     // The name panel on the editor screen's window 0x272EB68E, made by InitializeUI (null without
     // the window); it shows and edits the model's name and description through the naming
     // operations.

@@ -82,6 +82,10 @@ public:
     const std::vector<IUIWindow*>& GetTabs() const { return mTabs; }
     const std::vector<std::pair<uint32_t, int32_t>>& GetTabIds() const { return mTabIds; }
     bool HasGeneratedTabs() const { return mGeneratedTabs != 0; }
+    // The layout's tab button area (null without a layout or without the area).
+    IUIWindow* GetButtonArea() const { return mpButtonArea; }
+    // The layout's top window, holding the panels and the tab row (null without a layout).
+    IUIWindow* GetTopWindow() const { return mpTopWindow; }
 
     // Forwarded to the selected panel.
     bool GetExtraFlag1() const;

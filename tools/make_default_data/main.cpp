@@ -758,6 +758,8 @@ int main(int argc, char** argv)
         {(source / "Properties/Editor/Palette/PaintPreview.txt").string(), 0xEF4519FFu, 0x40606000u},
         // The game's creature configuration (group 0x40600100).
         {(source / "Properties/Editor/GameCreature.txt").string(), 0xF86BD1D6u, 0x40600100u},
+        // The game configuration's paint palette book.
+        {(source / "Properties/Editor/Palette/PaintPaletteBook.txt").string(), 0x4A0BB002u, 0x40600100u},
         // The deform handles' tuning, which the creature configurations name.
         {(source / "Properties/Editor/DeformHandle.txt").string(), 0x4A0B8001u, 0x40600100u},
         // The spine end handles' tuning, which the creature configurations name.

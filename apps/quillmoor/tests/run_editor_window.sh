@@ -556,6 +556,28 @@ drop_paints 20 110 "editor: colour 4a0b4101 dropped on the creature: skin colour
 xdotool mousemove --window "$window" 33 305 click 1
 picked_red_thrice() { [ "$(grep -cF "editor: the creature painted: skin colour 1 ff0000" "$work/log")" -ge 3 ]; }
 wait_for picked_red_thrice || fail "the red pick beside the sub-palette did not paint the skin"
+# The paint palette's book (PaintPaletteBook.txt) holds the paint palette and its colours, so
+# its tab row, the tab layout's button area (0, -16)-(120, -2) on the paint palette's window,
+# (0, 24)-(120, 38) on the main window, holds two generated tabs, the window layer's plain
+# 56 x 24 buttons. Two fit across the 120 but not in the row's 14 high: both shrink by 14 / 24
+# to 32.67 x 14, with the gap (120 - 2 x 32.67) / 3 = 18.22, so the second spans
+# 2 x 18.22 + 32.67 = 69.11 to 101.78 across. A click at (85, 31), its middle, shows the colour
+# palette's panel in the paint palette's place, and the layout's selection marker
+# (108, 124, 150) moves under it, from 3 left of it to 3 right of it (66.11 to 104.78) at y 38
+# to 40, while the line piece left of it (96, 104, 120) runs there from x 0 under the first
+# tab; both tabs stand out of the view's clear colour (51, 51, 102).
+grep -q "editor: palette tabs: 2 tabs built in area 72df4cee on window f006f309, 2 palettes" "$work/log" ||
+  fail "the paint palette's book built no two tabs: $(grep "palette tabs" "$work/log")"
+xdotool mousemove --window "$window" 85 31 click 1
+wait_for logged "editor: palette tabs on window f006f309: tab 1 chosen, palette 4a0b0004 shown (was tab 0)" ||
+  fail "a click on the paint book's second tab did not show the colour palette: $(grep "palette tabs" "$work/log")"
+book_tab_shown() {
+  shot || return 1
+  pixel_near 85 39 108 124 150 && pixel_near 30 39 96 104 120 && ! pixel_near 85 31 51 51 102 &&
+    ! pixel_near 34 31 51 51 102
+}
+wait_for book_tab_shown ||
+  fail "the window does not show the second book tab chosen: marker $(pixel 85 39), line $(pixel 30 39), tabs $(pixel 85 31) $(pixel 34 31)"
 
 shown=$(toggles)
 xdotool key --window "$window" grave

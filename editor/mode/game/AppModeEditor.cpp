@@ -241,6 +241,8 @@ cAppModeEditor::~cAppModeEditor()
         gNeighbourServices.mEditor = nullptr;
     LootSlotPanel::Destroy(mpPartsSlots);
     LootSlotPanel::Destroy(mpFlairSlots);
+    // The palette tabs hold the views' panels: they go while the mode is still this class.
+    ReleasePaletteViews();
 }
 
 // ---- life cycle

@@ -45,6 +45,7 @@ class IUIWindow;
 class LootInventory;
 class LootPaletteModel;
 class cPaintEffectCommand;
+class cPaletteTabs;
 class cGameLimbToolSteps;
 class cViewer;
 struct cLootItem;
@@ -156,6 +157,16 @@ public:
     // The palette budget puts the part budget's ownership rule in front of its item check.
     cEditorBudget* MakePaletteBudget() override;
     void ReleasePalettes() override;
+    // Each palette view is the first panel of the palette tabs of its slot's book (the build
+    // palette's tabs on the screen's window 0xF006F308, the paint palette's on 0xF006F309),
+    // built with the view and gone with it.
+    cPalettePanel* MakePaletteView(int32_t slot, cEditorPaletteModel* palette, IUIWindow* window,
+                                   cPalettePanelContext* context) override;
+    void OnPaletteViewsReleased() override;
+    // The sub-mode's palette tabs shown (the other palette's hidden, with its tab row); with
+    // panels, also both palette windows and only the selected panel of the sub-mode's tabs.
+    void ShowPaletteTabsOfSubMode(bool panels);
+    void EnterSubMode(int32_t previous) override;
 
     // ---- the front end's editor services
     IEditorEffectPlayer* GetEditorEffectPlayer() override { return nullptr; }
@@ -210,6 +221,12 @@ public:
     // The palette models of sub-modes 0 and 3 (null until built).
     LootPaletteModel* GetPartsPalette() const { return mpFirstPaletteModel; }
     LootPaletteModel* GetFlairPalette() const { return mpSecondPaletteModel; }
+    // The palette tabs of the build (0) and the paint (1) palette; null for another index and
+    // while that palette has no view.
+    cPaletteTabs* GetPaletteTabs(int32_t index) const
+    {
+        return index == 0 || index == 1 ? mpPaletteTabs[index] : nullptr;
+    }
     size_t GetNewItemCount() const { return mNewItems.size(); }
     // Where the new items seen are reported: (item id, flags) pairs and an operator text.
     using NewItemsReporter = bool (*)(const std::vector<std::pair<uint64_t, uint64_t>>& items, const std::string& op);
@@ -437,6 +454,7 @@ protected:
     // pans and zooms with it); a press the camera took keeps its moves and its release.
     bool ToCamera(const cInputEvent& event);
 
+    cPaletteTabs* mpPaletteTabs[2] = {}; // counted; the build and the paint palette's
     LootPaletteModel* mpFirstPaletteModel = nullptr;  // counted
     LootPaletteModel* mpSecondPaletteModel = nullptr; // counted
     struct cNewItem

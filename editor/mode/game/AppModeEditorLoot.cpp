@@ -7,6 +7,8 @@
 #include "editor/mode/game/LootGearScore.h"
 
 #include "editor/mode/game/GamePaletteBudget.h"
+#include "editor/mode/game/GamePaletteTabs.h"
+#include "editor/ui/PalettePanel.h"
 #include "editor/mode/game/GamePartBudget.h"
 #include "editor/mode/EditorToolOperations.h"
 #include "editor/mode/game/GameLimbToolSteps.h"
@@ -824,6 +826,35 @@ void cAppModeEditor::BuildPalettes()
         mpSecondPaletteModel = MakeLootPalette(flairKey, slotKey, true, inventory, modelType);
     }
     cAppModeEditorBase::BuildPalettes();
+    ShowPaletteTabsOfSubMode(true);
+}
+
+void cAppModeEditor::EnterSubMode(int32_t previous)
+{
+    cAppModeEditorBase::EnterSubMode(previous);
+    ShowPaletteTabsOfSubMode(false);
+}
+
+void cAppModeEditor::ShowPaletteTabsOfSubMode(bool panels)
+{
+    if (!mpPaletteTabs[0] && !mpPaletteTabs[1])
+        return;
+    // The paint palette's tabs are shown in the paint sub-mode, the build palette's in the others.
+    const int32_t inUse = IsPaintMode(GetSubMode()) ? 1 : 0;
+    for (int32_t slot = 0; slot < 2; ++slot)
+        if (cPaletteTabs* tabs = mpPaletteTabs[slot])
+            ShowUIWindow(tabs->GetTopWindow(), slot == inUse);
+    if (!panels)
+        return;
+    // The screen was shown before the palettes had tabs. With tabs both palette windows stay
+    // shown and the screen shows and hides the books' panels: only the selected panel of the
+    // palette in use is shown.
+    for (uint32_t id : {0xF006F308u, 0xF006F309u})
+        ShowUIWindow(GetScreenElement(id), true);
+    for (int32_t slot = 0; slot < 2; ++slot)
+        if (cPaletteTabs* tabs = mpPaletteTabs[slot])
+            for (int32_t i = 0; cPalettePanel* panel = tabs->GetPanel(i); ++i)
+                panel->SetVisible(slot == inUse && i == tabs->GetSelectedIndex());
 }
 
 cEditorBudget* cAppModeEditor::MakePaletteBudget()
@@ -853,6 +884,47 @@ void cAppModeEditor::ReleasePalettes()
             *palette = nullptr;
         }
     cAppModeEditorBase::ReleasePalettes();
+}
+
+cPalettePanel* cAppModeEditor::MakePaletteView(int32_t slot, cEditorPaletteModel* palette, IUIWindow* window,
+                                               cPalettePanelContext* context)
+{
+    if (slot != 0 && slot != 1)
+        return cAppModeEditorBase::MakePaletteView(slot, palette, window, context);
+    auto* book = new cGamePaletteBook;
+    book->AddRef();
+    book->AddPalette(palette);
+    book->LoadBookList(mpConfiguration, slot);
+    // The build palette's window of the editor screen, or the paint palette's.
+    auto* tabs = new cGamePaletteTabs(slot == 0 ? 0xF006F308u : 0xF006F309u);
+    tabs->AddRef();
+    tabs->Init(book, window, context, nullptr);
+    book->Release();
+    cPalettePanel* view = tabs->GetPanel(0);
+    if (!view)
+    {
+        tabs->Shutdown();
+        tabs->Release();
+        return nullptr;
+    }
+    view->AddRef();
+    if (cPaletteTabs* old = std::exchange(mpPaletteTabs[slot], tabs))
+    {
+        old->Shutdown();
+        old->Release();
+    }
+    return view;
+}
+
+void cAppModeEditor::OnPaletteViewsReleased()
+{
+    for (cPaletteTabs*& tabs : mpPaletteTabs)
+        if (tabs)
+        {
+            tabs->Shutdown();
+            tabs->Release();
+            tabs = nullptr;
+        }
 }
 
 bool cAppModeEditor::ReadCreatureData(cEditorCreatureData& out) const

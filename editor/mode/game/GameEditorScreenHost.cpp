@@ -43,9 +43,7 @@ bool cGameEditorScreenSource::HasBakedCreature()
 
 cPaletteTabs* cGameEditorScreenSource::GetPaletteTabs(int32_t index)
 {
-    // The game's palettes are its loot palette panels; it keeps no palette tabs objects.
-    (void)index;
-    return nullptr;
+    return mMode.GetPaletteTabs(index);
 }
 
 bool cGameEditorScreenSource::HasCameraController()

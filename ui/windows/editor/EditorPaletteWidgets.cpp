@@ -19,6 +19,18 @@ namespace OV::Editor {
 namespace {
 // A button has an image for each of its eight drawing states.
 constexpr int32_t kButtonStates = 8;
+// The layer's own tab look, for a palette that names no picture: a plain button of this size,
+// drawn as the framework draws a button without images.
+constexpr float kPlainTabWidth = 56.0f;
+constexpr float kPlainTabHeight = 24.0f;
+
+bool NamesAPicture(const Zo::ResourceKey* images, int32_t count)
+{
+    for (int32_t i = 0; images && i < count; ++i)
+        if (images[i].mInstance != 0)
+            return true;
+    return false;
+}
 } // namespace
 
 IUIColourPicker* cEditorPaletteWidgets::CreateColourPicker(IUIWindow* window)
@@ -55,6 +67,8 @@ IUIWindow* cEditorPaletteWidgets::CreateTabButton(IUIWindow* area, const Zo::Res
     if (!button)
         return nullptr;
     parent->AddChild(button);
+    if (!NamesAPicture(images, count))
+        button->SetSize(kPlainTabWidth, kPlainTabHeight);
     const int32_t states = images ? std::min(count, kButtonStates) : 0;
     for (int32_t state = 0; state < states; ++state)
     {

@@ -26,8 +26,9 @@ public:
                                                     cPalettePanelContext* context) override;
     // The button is a child of the area's window (null for an area that is not a window of
     // the layer). Images that do not load leave their state without one; a first image that
-    // does not load leaves the button without a size. The images past the eight states are
-    // not used.
+    // does not load leaves the button without a size. Keys that name no picture (all zero
+    // instances, or none) give the layer's plain tab: a 56 x 24 button without images. The
+    // images past the eight states are not used.
     IUIWindow* CreateTabButton(IUIWindow* area, const Zo::ResourceKey* images, int32_t count) override;
     void AttachFade(IUIWindow* window, float value, float seconds) override;
 

@@ -123,6 +123,7 @@ TEST_F(EditorPaletteTabButtonTest, ATabIsARadioButtonAtTheAreasOriginWithAnImage
     constexpr uint32_t kType = 0x2F7D0004u;
     const Zo::ResourceKey list[] = {{11, kType, 1}, {12, kType, 1}, {13, kType, 1}};
     const Zo::ResourceKey single = {12, kType, 1};
+    const Zo::ResourceKey none = {};
     struct Case
     {
         const char* name;
@@ -135,6 +136,9 @@ TEST_F(EditorPaletteTabButtonTest, ATabIsARadioButtonAtTheAreasOriginWithAnImage
         {"an image list, its third image missing", list, 3, {60, 24}, {60, 30, 0}},
         {"one image key", &single, 1, {30, 30}, {30, 0, 0}},
         {"a first image that does not load", list + 2, 1, {0, 0}, {0, 0, 0}},
+        // The layer's plain tab: 56 x 24, without images.
+        {"a key that names no picture", &none, 1, {56, 24}, {0, 0, 0}},
+        {"no key at all", nullptr, 0, {56, 24}, {0, 0, 0}},
     };
     for (const Case& c : cases)
     {
