@@ -82,10 +82,11 @@ bool AddHero(cTarnAccountCatalogs& catalogs, OV::cAsset* nounAsset)
     hero.mCreatureId = noun->mAssetId;
     hero.mCreatureType = playerClass->mCreatureType;
     hero.mCreatureClass = playerClass->mCreatureClass;
-    // The class names the table and the string of the hero's name.
+    // The hero is called by its class's full name: the name key's group is the string table, its
+    // instance the string.
     hero.mDisplayName.clear();
-    LoadFrontEndText(playerClass->mLocaleTableIDKey.mInstance, playerClass->mNameLocaleKeyKey.mInstance,
-                     hero.mDisplayName);
+    const Zo::ResourceKey& name = playerClass->mNameLocaleKeyKey;
+    LoadFrontEndText(name.mGroup, name.mInstance, hero.mDisplayName);
     hero.mSortKey = playerClass->mUnlockLevel;
     return true;
 }

@@ -33,11 +33,12 @@ OV::cAsset* FindTestAsset(uint32_t id)
     return nullptr;
 }
 
+// String 0x88 of table 0x77 and of table 0x66.
 bool Texts(uint32_t table, uint32_t id, std::u16string& text)
 {
-    if (table != 0x77 || id != 0x88)
+    if ((table != 0x77 && table != 0x66) || id != 0x88)
         return false;
-    text = u"Bramble";
+    text = table == 0x77 ? u"Bramble" : u"Thistle";
     return true;
 }
 
@@ -87,7 +88,10 @@ protected:
             playerClass.mUnlockLevel = heroes[i].mUnlockLevel;
             playerClass.mCreatureType = int32_t(i);
             playerClass.mCreatureClass = int32_t(10 + i);
-            playerClass.mLocaleTableIDKey.mInstance = 0x77;
+            // The name key "0x00000077!0x00000088": string 0x88 of table 0x77. The class's own
+            // table 0x66 has a string 0x88 too, which is not the name.
+            playerClass.mLocaleTableIDKey.mInstance = 0x66;
+            playerClass.mNameLocaleKeyKey.mGroup = 0x77;
             playerClass.mNameLocaleKeyKey.mInstance = 0x88;
             const std::string name = heroes[i].mName;
             mClassAssets[i] = SimTest::NewTestAsset((name + ".PlayerClass").c_str(), &playerClass);
