@@ -6,11 +6,12 @@
 #include "app/kernel/AppServiceTables.h"
 #include "bake/BakeRequest.h"
 #include "bake/RequestPaints.h"
-#include "bake/blockdata/paint/PaintSystemBakes.h"
+#include "bake/model/CreatureBakePaint.h"
 #include "bake/model/CreatureModelVariants.h"
 #include "bake/model/CreatureRigDescription.h"
 #include "bake/model/PreviewModel.h"
 #include "editor/model/EditorModel.h"
+#include "editor/model/EditorSingletons.h"
 #include "editor/model/EditorSkinPart.h"
 #include "editor/model/LoadEditorModel.h"
 #include "editor/parts/BakedTextureSet.h"
@@ -23,10 +24,6 @@
 #include "skinner/SkinMesh.h"
 #include "skinner/SkinPartData.h"
 #include "skinner/SkinnerInterface.h"
-#include "skinner/paint/PaintSystem.h"
-
-#include "Core/AxlKernel/messaging/HandlerRegistration.h"
-#include "Core/AxlKernel/messaging/MessageServer.h"
 
 #include <atomic>
 #include <cstdio>
@@ -81,24 +78,8 @@ struct cBuiltCreatureModels::cEntry
     bool mTried = false;
     BuiltCreatureSummary mSummary;
     std::unique_ptr<cPreviewModelHolder> mHolder;
-    // The bake's paint of the creature's maps and what it paints from, held until the models go.
-    Skinner::PaintRequest* mPaint = nullptr;
-    cOVEditorSkinPart* mSkin = nullptr;
-    cEditorModel* mModel = nullptr;
-    bool mPainted = false;
-};
-
-// Hears the paint system's end of a painting (any request's) and lets the models look at theirs.
-struct cBuiltCreatureModels::cPaintListener final : public Zo::Messaging::IHandler
-{
-    explicit cPaintListener(cBuiltCreatureModels& owner) : mOwner(owner) {}
-    bool HandleMessage(uint32_t, Zo::Messaging::IMessageRC*) override
-    {
-        mOwner.PaintEnded();
-        return false;
-    }
-    cBuiltCreatureModels& mOwner;
-    Zo::Messaging::HandlerRegistration mRegistration;
+    // The bake's paint of the creature's maps, on the bake queue until it ends.
+    cCreatureBakePaint mPaint;
 };
 
 cBuiltCreatureModels::cBuiltCreatureModels() = default;
@@ -136,94 +117,48 @@ void cBuiltCreatureModels::Clear()
         entry->mHolder.reset();
         entry->mTried = false;
         entry->mSummary = {};
-        DropPaint(*entry);
+        entry->mPaint.Cancel();
     }
-    mListener.reset();
-}
-
-void cBuiltCreatureModels::DropPaint(cEntry& entry)
-{
-    if (entry.mPaint)
-    {
-        if (!entry.mPaint->mDone && !entry.mPaint->mCancelled)
-            if (Skinner::PaintSystem* system = Skinner::GetPaintSystem())
-                system->CancelRequest(entry.mPaint);
-        entry.mPaint->Release();
-        entry.mPaint = nullptr;
-    }
-    if (entry.mSkin)
-        entry.mSkin->Release();
-    if (entry.mModel)
-        entry.mModel->Release();
-    entry.mSkin = nullptr;
-    entry.mModel = nullptr;
-    entry.mPainted = false;
 }
 
 const char* cBuiltCreatureModels::StartPaint(cEntry& entry, cOVEditorSkinPart& skin, cEditorModel& model)
 {
-    Skinner::PaintSystem* system = Skinner::GetPaintSystem();
-    if (!system)
-        return "no paint system runs";
-    Zo::Messaging::MessageServer* server = GetMessageManager();
-    if (!server)
-        return "no message server tells when a paint ends";
     // The bake's paint request of the creature: its model's colours and effects, painted into
     // the texture keys its paint material draws (the bake's colour and specular groups).
-    uint32_t groups[3];
-    BakedTextureGroups(entry.mKey.mGroup, false, groups);
-    cPaintBakeJob job;
-    job.mTextureKey[0] = entry.mKey.mInstance;
-    job.mTextureKey[1] = kBakedTextureType;
-    job.mTextureKey[2] = groups[0];
-    FillPaintBakeSettings(job, model, Bake::KindLetter(entry.mKey.mGroup), Bake::ePaintFill::kInOrder);
-    Skinner::PaintRequest* paint = BlockData::cPaintSystemBakes::MakePaintRequest(job, &skin.CreatureSkin());
-    if (!system->StartRequest(paint))
-    {
-        paint->Release();
-        return "the paint system is busy";
-    }
-    if (!mListener)
-    {
-        mListener = std::make_unique<cPaintListener>(*this);
-        const uint32_t ids[] = {Skinner::kMsgPaintRequestDone};
-        mListener->mRegistration.Register(server, mListener.get(), ids, 1);
-    }
-    entry.mPaint = paint;
-    skin.AddRef();
-    entry.mSkin = &skin;
-    model.AddRef();
-    entry.mModel = &model;
-    return nullptr;
+    const auto fill = [&](cPaintBakeJob& job) {
+        uint32_t groups[3];
+        BakedTextureGroups(entry.mKey.mGroup, false, groups);
+        job.mTextureKey[0] = entry.mKey.mInstance;
+        job.mTextureKey[1] = kBakedTextureType;
+        job.mTextureKey[2] = groups[0];
+        FillPaintBakeSettings(job, model, Bake::KindLetter(entry.mKey.mGroup), Bake::ePaintFill::kInOrder);
+    };
+    return entry.mPaint.Start(GetBlockDataManager(), skin, fill, [this, &entry](bool painted) {
+        PaintEnded(entry, painted);
+    });
 }
 
-void cBuiltCreatureModels::PaintEnded()
+void cBuiltCreatureModels::PaintEnded(cEntry& entry, bool painted)
 {
-    for (const auto& entry : mEntries)
-    {
-        // A painting's maps are made before its end is told; a request still painting has none.
-        const cTexture* colour = entry->mPaint ? entry->mPaint->GetTexture(0) : nullptr;
-        if (entry->mPainted || !colour || !colour->GetRaster())
-            continue;
-        entry->mPainted = true;
-        ++entry->mSummary.mPaintedMaps;
-        const tz::graphics::Raster* map = colour->GetRaster();
-        uint32_t groups[3];
-        BakedTextureGroups(entry->mKey.mGroup, false, groups);
-        const cTexture* specular = entry->mPaint->GetTexture(1);
-        const tz::graphics::Raster* specularMap = specular ? specular->GetRaster() : nullptr;
-        if (specularMap)
-            ++entry->mSummary.mPaintedMaps;
-        char specularText[96] = "no specular map";
-        if (specularMap)
-            std::snprintf(specularText, sizeof specularText, "its specular map 0x%08X!0x%08X (%u x %u, %u levels)",
-                          groups[1], entry->mKey.mInstance, unsigned(specularMap->width),
-                          unsigned(specularMap->height), unsigned(specularMap->levelCount));
-        AppLog("creature models: %s drawn with the bake's paint: its colour map 0x%08X!0x%08X (%u x %u, %u levels) "
-               "and %s",
-               entry->mName.c_str(), groups[0], entry->mKey.mInstance, unsigned(map->width), unsigned(map->height),
-               unsigned(map->levelCount), specularText);
-    }
+    // A cancelled paint leaves the creature in its first skin colour.
+    const cTexture* colour = painted ? entry.mPaint.FindMap(0) : nullptr;
+    const tz::graphics::Raster* map = colour ? colour->GetRaster() : nullptr;
+    if (!map)
+        return;
+    ++entry.mSummary.mPaintedMaps;
+    const cTexture* specular = entry.mPaint.FindMap(1);
+    const tz::graphics::Raster* specularMap = specular ? specular->GetRaster() : nullptr;
+    if (specularMap)
+        ++entry.mSummary.mPaintedMaps;
+    char specularText[96] = "no specular map";
+    if (specularMap)
+        std::snprintf(specularText, sizeof specularText, "its specular map 0x%08X!0x%08X (%u x %u, %u levels)",
+                      entry.mPaint.MapGroup(1), entry.mKey.mInstance, unsigned(specularMap->width),
+                      unsigned(specularMap->height), unsigned(specularMap->levelCount));
+    AppLog("creature models: %s drawn with the bake's paint: its colour map 0x%08X!0x%08X (%u x %u, %u levels) "
+           "and %s",
+           entry.mName.c_str(), entry.mPaint.MapGroup(0), entry.mKey.mInstance, unsigned(map->width),
+           unsigned(map->height), unsigned(map->levelCount), specularText);
 }
 
 cBuiltCreatureModels::cEntry* cBuiltCreatureModels::FindEntry(const Zo::ResourceKey& key) const

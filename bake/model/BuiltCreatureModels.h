@@ -5,9 +5,9 @@
 // (surface, joints, weights and charts), the drawable model made from the skin under the
 // creature's own key (instance and group) and the rig records kept for the animation runtime.
 // A creature whose build fails is not tried again; its request is refused. Once built, its skin
-// is painted by the bake's paint (the model's colours and paint effects, through the paint
-// system) into the colour and specular maps its material draws; until the paint ends it shows
-// its first skin colour. Main thread only.
+// is painted by the bake's paint (the model's colours and paint effects, queued on the bake
+// queue, which waits for a busy painter) into the colour and specular maps its material draws;
+// until the paint ends it shows its first skin colour. Main thread only.
 
 #include "skinner/CreatureModelLoading.h"
 
@@ -64,24 +64,19 @@ public:
     // The rig records a built creature animates with; null when it is not built.
     const Skinner::cSkinPartData* GetRig(const Zo::ResourceKey& key) const;
     size_t CountCreatures() const { return mEntries.size(); }
-    // Lets every built model and rig go (while the graphics that made them still stand); the
-    // creatures are built again when next asked for.
+    // Lets every built model and rig go (while the graphics that made them still stand) and
+    // stops their paints; the creatures are built again when next asked for.
     void Clear();
-
-    // Looks at every creature's paint: one whose maps are made logs them
-    // ("creature models: <name> drawn with the bake's paint: ..."). The paint system's end of a
-    // painting calls it.
-    void PaintEnded();
 
 private:
     struct cEntry;
-    struct cPaintListener;
     cEntry* FindEntry(const Zo::ResourceKey& key) const;
-    // Starts the bake's paint of the built creature's skin into the texture keys its material
-    // draws; null when it runs, else why not.
+    // Queues the bake's paint of the built creature's skin into the texture keys its material
+    // draws on the bake queue; null when it is queued, else why not.
     const char* StartPaint(cEntry& entry, cOVEditorSkinPart& skin, cEditorModel& model);
-    void DropPaint(cEntry& entry);
+    // The end of a creature's paint: painted, its maps are logged
+    // ("creature models: <name> drawn with the bake's paint: ...").
+    void PaintEnded(cEntry& entry, bool painted);
 
     std::vector<std::unique_ptr<cEntry>> mEntries;
-    std::unique_ptr<cPaintListener> mListener;
 };
