@@ -618,13 +618,17 @@ skin=$(grep -Eo "editor: skin built, [1-9][0-9]* vertices, [1-9][0-9]* triangles
 # and the effect pack holds the two effects the paint plays (the sample's own and every
 # creature's fourth). The level's own creature is painted at start-up too, before or after the
 # save, so the save's paint is the gathering right before its key is painted.
-# (The save's gathering counts 4038 triangles, which is not an editor skin's count plus the
-# rigid parts' 1316: an open question, so its count is not checked here.)
+# A paint of the sample creature gathers its skin's triangles (the first skin the editor
+# builds) and the rigid parts'. (The save's own gathering counts 4038 triangles, which is not
+# an editor skin's count plus the rigid parts' 1316: an open question, so that count is not
+# checked.)
+sample_triangles=$(echo "$skin" | sed -E 's/.* ([0-9]+) triangles/\1/')
 save_gathered=$(awk '
   /paint: 4 of 4 rigid parts gathered from their models, [0-9]+ triangles to paint/ { last = $0 }
   /paint bakes: 0x40622900!0x00005a11 painted/ { if (last != "") { print last; exit } }' "$work/roundtrip.log")
 grep -q "editor host: paint system started, effects world 0x037F23D0 made, part meshes from the parts' models" "$work/roundtrip.log" &&
   [ -n "$save_gathered" ] &&
+  grep -q "paint: 4 of 4 rigid parts gathered from their models, $((sample_triangles + rigid_triangles)) triangles to paint" "$work/roundtrip.log" &&
   grep -q "paint: effect 0x1F2E3D4C plays" "$work/roundtrip.log" &&
   grep -q "paint: effect 0xD723B947 plays" "$work/roundtrip.log" ||
   fail "the save's paint did not run with its effects world, part meshes and effects: $(grep "paint" "$work/roundtrip.log")"
