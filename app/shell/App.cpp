@@ -456,6 +456,7 @@ bool App::Init(CommandLine& commandLine)
                 std::make_unique<nOrvelNet::cOnlinePlatformVarda>(mOnlineServices->GetHub(), mMessageServer);
             nOrvelNet::RegisterOnlinePlatform(mOnlinePlatform.get());
             gNeighbourServices.mOnlinePlatform = mOnlinePlatform.get();
+            AppLog("online platform: started over the online services' hub; the sign-in screen signs in through it");
         }
     }
     if (CanvasWindow* window = mFramework->GetMainWindow())
