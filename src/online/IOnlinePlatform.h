@@ -10,6 +10,9 @@ namespace nOrvelNet {
 
 class ILoginUI;
 
+// Posted (no payload) when the platform's connection to the online service stands.
+inline constexpr uint32_t kMessageOnlineConnectionReady = 0x0A407CD6;
+
 // A playgroup as the online service names it; 0 = none.
 using PlaygroupId = uint64_t;
 

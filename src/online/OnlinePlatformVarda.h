@@ -26,9 +26,6 @@ class MessageServer;
 
 namespace nOrvelNet {
 
-// Posted (no payload) when the connection to the online service stands.
-inline constexpr uint32_t kMessageOnlineConnectionReady = 0x0A407CD6;
-
 class cOnlinePlatformVarda final : public cOnlinePlatform,
                                    public ILoginService,
                                    private Varda::LoginManagerListener,

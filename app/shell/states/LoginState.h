@@ -17,6 +17,7 @@
 // (with -1) leaves the game towards the spaceship.
 
 #include "app/shell/states/State.h"
+#include "src/online/IOnlinePlatform.h"
 
 #include <cstdint>
 
@@ -27,7 +28,7 @@ class cMessage;
 }
 
 // The online platform's connection manager is ready (no payload).
-inline constexpr uint32_t kMessageOnlineConnectionReady = 0x0A407CD6;
+using nOrvelNet::kMessageOnlineConnectionReady;
 
 class cLoginState final : public cState
 {

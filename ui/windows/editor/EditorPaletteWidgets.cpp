@@ -67,9 +67,10 @@ IUIWindow* cEditorPaletteWidgets::CreateTabButton(IUIWindow* area, const Zo::Res
     if (!button)
         return nullptr;
     parent->AddChild(button);
-    if (!NamesAPicture(images, count))
+    const bool pictured = NamesAPicture(images, count);
+    if (!pictured)
         button->SetSize(kPlainTabWidth, kPlainTabHeight);
-    const int32_t states = images ? std::min(count, kButtonStates) : 0;
+    const int32_t states = pictured ? std::min(count, kButtonStates) : 0;
     for (int32_t state = 0; state < states; ++state)
     {
         Image* image = nullptr;
