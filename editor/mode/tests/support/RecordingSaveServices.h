@@ -172,9 +172,10 @@ public:
         if (set == EditorBakeSet::kLive)
             mbLiveComplete = complete;
     }
-    void BakeModel(EditorBakeSet set, cEditorModel*) override
+    bool BakeModel(EditorBakeSet set, cEditorModel*) override
     {
         mLog.push_back(set == EditorBakeSet::kLive ? "paint live" : "paint pending");
+        return !mbRefusePaint;
     }
     bool IsComplete(EditorBakeSet set) override { return set == EditorBakeSet::kLive && mbLiveComplete; }
     bool IsBaking(EditorBakeSet set) override
@@ -304,6 +305,7 @@ public:
     bool mbPendingSet = false;
     bool mbLiveComplete = false;
     bool mbPendingBaking = false;
+    bool mbRefusePaint = false; // BakeModel answers that no paint started
     bool mbLiveBaking = false;
     bool mbLiveSkin = false;
     Skinner::cCreatureSkin* mpSkin = nullptr; // not owned: the live set's skin result
