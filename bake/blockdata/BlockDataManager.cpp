@@ -1168,7 +1168,7 @@ void cBlockDataManager::UpdateOwnPaints()
             mpPaint->UpdatePaint(request);
         if (request->IsRunning())
             return;
-        AppLog("block data: paint of 0x%08x!0x%08x %s, %.3f s, %zu more waiting", mCurrent.mKey.mGroup,
+        AppLog("block data: the bake's own paint of 0x%08x!0x%08x %s, %.3f s, %zu more waiting", mCurrent.mKey.mGroup,
                mCurrent.mKey.mInstance, request->mbFinished ? "done" : "cancelled", double(Seconds(mTimerA)),
                mOwnPaints.size());
         mbCancelling = true;
