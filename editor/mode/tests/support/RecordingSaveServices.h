@@ -175,7 +175,7 @@ public:
     bool BakeModel(EditorBakeSet set, cEditorModel*) override
     {
         mLog.push_back(set == EditorBakeSet::kLive ? "paint live" : "paint pending");
-        return !mbRefusePaint;
+        return true;
     }
     bool IsComplete(EditorBakeSet set) override { return set == EditorBakeSet::kLive && mbLiveComplete; }
     bool IsBaking(EditorBakeSet set) override
@@ -305,7 +305,6 @@ public:
     bool mbPendingSet = false;
     bool mbLiveComplete = false;
     bool mbPendingBaking = false;
-    bool mbRefusePaint = false; // BakeModel answers that no paint started
     bool mbLiveBaking = false;
     bool mbLiveSkin = false;
     Skinner::cCreatureSkin* mpSkin = nullptr; // not owned: the live set's skin result
