@@ -88,6 +88,13 @@ public:
         (void)job;
         return false;
     }
+    // Queues a paint of the bake's own (counted until it ends) behind those queued before it;
+    // it is painted when the painter is free of the editor's job. False when it is not taken.
+    virtual bool QueuePaintRequest(struct cPaintBakeJob* request)
+    {
+        (void)request;
+        return false;
+    }
     virtual bool BuildSkin(uint32_t modelInstanceId)
     {
         (void)modelInstanceId;

@@ -159,6 +159,9 @@ bool cBlockDataManager::Initialize()
 
 void cBlockDataManager::ClearQueue()
 {
+    // The bake's own paints are not the queue's: the one painted waits in its line again.
+    if (IsOwnPaintCurrent())
+        RequeueOwnPaint();
     if (mbBaking && mCurrent.mpModel && mCurrent.mpModel->IsRunning())
         CancelPaintedEntry();
     mLoader.Reset();
@@ -201,6 +204,7 @@ void cBlockDataManager::Shutdown()
         mpHeldJob->Release();
         mpHeldJob = nullptr;
     }
+    CancelOwnPaints();
     ClearQueue();
     if (mpPartWorld)
     {
@@ -231,6 +235,7 @@ void cBlockDataManager::Update()
     };
     refresh();
     UpdateHeldRequest();
+    UpdateOwnPaints();
     UpdateJobEntry();
     UpdatePaintedEntry();
     // Start one entry: the front of the lowest non-empty level. One found baked is dropped
@@ -831,7 +836,7 @@ void cBlockDataManager::FinishCurrentBake(bool cancelled)
     mLoader.Reset();
     CancelCurrentJob();
     mCurrent = EmptyEntry();
-    mbPreparing = mbBaking = mbCancelling = false;
+    mbPreparing = mbBaking = mbCancelling = mbOwnPaintCurrent = false;
 }
 
 void cBlockDataManager::CancelCurrentJob()
@@ -955,7 +960,7 @@ void cBlockDataManager::UpdateHeldRequest()
 
 void cBlockDataManager::UpdatePaintedEntry()
 {
-    if (!mbBaking || !mCurrent.mpModel || IsHeldCurrent())
+    if (!mbBaking || !mCurrent.mpModel || IsHeldCurrent() || IsOwnPaintCurrent())
         return;
     cPaintBakeJob* request = mCurrent.mpModel.get();
     if (mpPaint)
@@ -1093,12 +1098,29 @@ bool cBlockDataManager::SetEditedModelRequest(cPaintBakeJob* request)
 {
     if (mpHeldJob && !mpHeldJob->IsRunning())
         DropHeldRequest();
-    if (!request || mpHeldJob)
+    if (!request)
+    {
+        AppLog("block data: an edited-model paint request without a request is refused");
         return false;
+    }
+    if (mpHeldJob)
+    {
+        AppLog("block data: the edited model's paint request for 0x%08x!0x%08x is refused: the one for "
+               "0x%08x!0x%08x is still held",
+               request->mTextureKey[2], request->mTextureKey[0], mpHeldJob->mTextureKey[2],
+               mpHeldJob->mTextureKey[0]);
+        return false;
+    }
     request->AddRef();
     mpHeldJob = request;
     if (IsIdle())
         return true;
+    // The bake's own paint makes way and is painted again in its turn.
+    if (IsOwnPaintCurrent())
+    {
+        RequeueOwnPaint();
+        return true;
+    }
     // An entry still being prepared goes back to the front of level 0, not of its own level.
     if (mbPreparing)
     {
@@ -1116,6 +1138,106 @@ bool cBlockDataManager::SetEditedModelRequest(cPaintBakeJob* request)
     else
         mbCancelling = false;
     return true;
+}
+
+bool cBlockDataManager::QueueOwnPaint(cPaintBakeJob* request)
+{
+    if (!request)
+        return false;
+    mOwnPaints.push_back(HoldRequest(request));
+    return true;
+}
+
+void cBlockDataManager::UpdateOwnPaints()
+{
+    // A paint cancelled while it waits leaves the line unpainted (let go once out of the line).
+    std::vector<tRequestRef> ended;
+    for (auto it = mOwnPaints.begin(); it != mOwnPaints.end();)
+        if ((*it)->IsRunning())
+            ++it;
+        else
+        {
+            ended.push_back(std::move(*it));
+            it = mOwnPaints.erase(it);
+        }
+    ended.clear();
+    if (IsOwnPaintCurrent())
+    {
+        cPaintBakeJob* request = mCurrent.mpModel.get();
+        if (mpPaint)
+            mpPaint->UpdatePaint(request);
+        if (request->IsRunning())
+            return;
+        AppLog("block data: the bake's own paint of 0x%08x!0x%08x %s, %.3f s, %zu more waiting", mCurrent.mKey.mGroup,
+               mCurrent.mKey.mInstance, request->mbFinished ? "done" : "cancelled", double(Seconds(mTimerA)),
+               mOwnPaints.size());
+        mbCancelling = true;
+        FinishCurrentBake(false);
+    }
+    if (!mpHeldJob && !mbBaking && !mOwnPaints.empty())
+        StartOwnPaint();
+}
+
+void cBlockDataManager::StartOwnPaint()
+{
+    // A painter busy with another painting is waited for, without displacing anything.
+    if (mpPaint && mpPaint->IsPainterBusy())
+        return;
+    if (mbPreparing)
+        RequeuePreparedEntry();
+    tRequestRef request = std::move(mOwnPaints.front());
+    mOwnPaints.pop_front();
+    BakeQueueEntry entry;
+    entry.mKey = {request->mTextureKey[0], request->mTextureKey[1], request->mTextureKey[2]};
+    entry.mParams = BakeParams{Bake::kDefaultParamsId, 0, 0, 0};
+    entry.mpModel = request;
+    mCurrent = std::move(entry);
+    mbBaking = true;
+    mbOwnPaintCurrent = true;
+    mTimerA = Zo::StdC::Stopwatch(Zo::StdC::Stopwatch::kUnitsMicroseconds, true);
+    mTimerB = Zo::StdC::Stopwatch(Zo::StdC::Stopwatch::kUnitsMicroseconds);
+    if (mpPaint && mpPaint->StartPaint(request.get()))
+        return;
+    // Nothing paints it: it ends cancelled rather than keep the line waiting for ever.
+    if (!mbOwnUnpaintedLogged)
+        AppLog("block data: nothing paints 0x%08x!0x%08x now; it is cancelled and its skin keeps its placeholder "
+               "textures",
+               mCurrent.mKey.mGroup, mCurrent.mKey.mInstance);
+    mbOwnUnpaintedLogged = true;
+    request->mbCancelled = true;
+    mbCancelling = true;
+    FinishCurrentBake(false);
+}
+
+void cBlockDataManager::RequeueOwnPaint()
+{
+    tRequestRef request = mCurrent.mpModel;
+    const bool running = request->IsRunning();
+    if (running)
+    {
+        // Only its painting stops: the request itself stays wanted.
+        if (mpPaint)
+            mpPaint->CancelPaint(request.get());
+        request->mbCancelled = false;
+    }
+    mbCancelling = true;
+    FinishCurrentBake(false);
+    if (running)
+        mOwnPaints.push_front(std::move(request));
+}
+
+void cBlockDataManager::CancelOwnPaints()
+{
+    if (IsOwnPaintCurrent())
+    {
+        CancelPaintedEntry();
+        mbCancelling = true;
+        FinishCurrentBake(false);
+    }
+    std::deque<tRequestRef> waiting;
+    waiting.swap(mOwnPaints);
+    for (const tRequestRef& request : waiting)
+        request->mbCancelled = true;
 }
 
 bool cBlockDataManager::GetBakedKey(uint32_t instance, uint32_t group, Zo::ResourceKey& out)

@@ -21,6 +21,7 @@
 #include "Core/AxlKernel/messaging/MessageServer.h"
 #include "Core/AxlKernel/time/Stopwatch.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <deque>
 #include <functional>
@@ -194,10 +195,20 @@ public:
     // it). False without a request.
     bool EnqueueModelBake(const Zo::ResourceKey& key, const Bake::BakeParams& params, cPaintBakeJob* request);
     // The edited model's live paint request (counted while held). An ended held request is
-    // dropped first; false while another is held. A bake in progress that can be cancelled
-    // makes way for it and is queued again at the front of its level; the request is painted
-    // from the next Update on, and ends without a finished message.
+    // dropped first; false while another is held (logged with the key of the one held). A bake
+    // in progress that can be cancelled makes way for it and is queued again at the front of
+    // its level, the bake's own paint at the front of its line; the request is painted from the
+    // next Update on, and ends without a finished message.
     bool SetEditedModelRequest(cPaintBakeJob* request);
+    // A paint of the bake's own (a built creature's skin), counted while it waits or paints.
+    // The paints wait in a line of their own, first come first served, and each is painted
+    // once no edited-model request is held and no bake runs, the way that request is; one
+    // that makes way for the edited model goes back to the front of the line. One cancelled
+    // while it waits leaves the line unpainted; each ends without a finished message. False
+    // without a request.
+    bool QueueOwnPaint(cPaintBakeJob* request);
+    // The paints waiting in that line (the one being painted not counted).
+    size_t GetWaitingPaintCount() const { return mOwnPaints.size(); }
 
     // The box of a part from its block data (see cBlockDataStore::GetBlockBounds).
     bool GetBlockBounds(uint32_t instance, uint32_t group, const float* values, int32_t count, float* min,
@@ -260,6 +271,7 @@ public:
     bool QueueBake(uint32_t instanceId, uint32_t groupId) override;
     // The editor's live paint request: SetEditedModelRequest.
     bool QueueBakeJob(struct cPaintBakeJob* job) override { return SetEditedModelRequest(job); }
+    bool QueuePaintRequest(struct cPaintBakeJob* request) override { return QueueOwnPaint(request); }
     bool QueueBakeRequest(const Zo::ResourceKey& key, const Bake::BakeParams& params) override
     {
         return QueueBake(key, params);
@@ -336,6 +348,17 @@ private:
     // ended without a message.
     void RequeuePreparedEntry();
     bool IsHeldCurrent() const { return mpHeldJob && mCurrent.mpModel.get() == mpHeldJob; }
+    // The step of the bake's own paints: ended waiting ones leave the line, the one painted is
+    // brought up to date and let go once ended, and the front one starts while the slot is free.
+    void UpdateOwnPaints();
+    // Starts the front paint of the line as the current bake, or leaves it waiting for a busy
+    // painter; one that nothing paints ends cancelled.
+    void StartOwnPaint();
+    // The own paint being painted stops (not cancelled) and goes back to the front of the line.
+    void RequeueOwnPaint();
+    // Ends every own paint, the one painted and those waiting, cancelled.
+    void CancelOwnPaints();
+    bool IsOwnPaintCurrent() const { return mbOwnPaintCurrent && mCurrent.mpModel != nullptr; }
     bool IsIdle() const { return !mbPreparing && !mbBaking; }
     tListRef LookUpList(uint32_t instance, uint32_t group) const;
     static void Post(const Zo::ResourceKey& key, uint32_t paramsId, Bake::eBakeStatus status, float seconds = 0.0f);
@@ -359,7 +382,10 @@ private:
     std::unique_ptr<cModelWorldParts> mpPartWorld;
     IPaintBakes* mpPaint = nullptr;
     cPaintBakeJob* mpHeldJob = nullptr;
+    std::deque<tRequestRef> mOwnPaints; // the bake's own paints, in the order they came
+    bool mbOwnPaintCurrent = false;     // the current entry is the front of that line
     bool mbUnpaintedLogged = false;
+    bool mbOwnUnpaintedLogged = false;
     cBakeLoader mLoader{*this};
     cBakeLoader mPrefetch{*this};
     bool mbPrefetchStarted = false;

@@ -55,10 +55,10 @@ const char* cCreatureBakePaint::Start(IBlockDataManager* blocks, cOVEditorSkinPa
     auto* request = new cRequest(skin);
     request->AddRef();
     fill(*request);
-    if (!blocks->QueueBakeJob(request))
+    if (!blocks->QueuePaintRequest(request))
     {
         request->Release();
-        return "the bake queue holds another model's paint";
+        return "the bake queue takes no paint";
     }
     std::copy(std::begin(request->mTextureKey), std::end(request->mTextureKey), mKey);
     request->mpOwner = this;

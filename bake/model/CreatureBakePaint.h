@@ -1,9 +1,10 @@
 #pragma once
 // cCreatureBakePaint: the bake's paint of one built creature's skin, queued on the block-data
-// manager's bake queue the way the editor queues its model's paint. The queue holds the request
-// while another painting keeps the painter busy and starts it once the painter is free; when the
-// queue lets go of it, its end is told (painted, or not when it was cancelled) and the painted
-// maps are found under the texture keys the request named. Main thread only.
+// manager's line of the bake's own paints. The request waits behind the paints queued before it
+// and while the editor's paint or another painting keeps the painter busy, and is painted once
+// the painter is free; when the queue lets go of it, its end is told (painted, or not when it
+// was cancelled) and the painted maps are found under the texture keys the request named. Main
+// thread only.
 
 #include <cstdint>
 #include <functional>
@@ -29,8 +30,8 @@ public:
     // Queues the paint of the skin (held until the paint ends) on the bake queue; null when it
     // is queued, else why not. A paint under way is stopped first.
     const char* Start(IBlockDataManager* blocks, cOVEditorSkinPart& skin, const tFill& fill, tEnded ended);
-    // Stops the paint under way (the queue stops its painting; its end is not told) and lets its
-    // maps go.
+    // Stops the paint under way, waiting or painted (the queue drops it or stops its painting;
+    // its end is not told) and lets its maps go.
     void Cancel();
     bool IsQueued() const { return mpRequest != nullptr; }
 

@@ -419,7 +419,13 @@ void cAppModeEditorBase::UpdateSaveSequence()
             if (mpSaveServices->IsBaking(EditorBakeSet::kLive))
                 mpSaveServices->CancelBake(EditorBakeSet::kLive);
             mpSaveServices->SetComplete(EditorBakeSet::kPending, true);
-            mpSaveServices->BakeModel(EditorBakeSet::kPending, mpSavedCopy);
+            if (!mpSaveServices->BakeModel(EditorBakeSet::kPending, mpSavedCopy))
+            {
+                // The save goes on, but not silently without its paint.
+                AppLog("editor: the saved creation's paint could not start; it is saved with its unpainted skin");
+                if (mpSaveServices->HasScreen())
+                    mpSaveServices->ShowStatus(u"The creation's paint could not be made; it is saved unpainted.");
+            }
         }
         ShowSavedCopyInPreview();
         PlayCreatureAnimation();

@@ -584,10 +584,10 @@ bool cEditorResourceStore::HasLastBakeFinished(EditorBakeSet which)
     return set && set->GetBakeJob() && set->GetBakeJob()->mbFinished;
 }
 
-void cEditorResourceStore::BakeModel(EditorBakeSet which, cEditorModel* model)
+bool cEditorResourceStore::BakeModel(EditorBakeSet which, cEditorModel* model)
 {
-    if (cBakedTextureSet* set = GetBakeSet(which))
-        set->StartBake(model);
+    cBakedTextureSet* set = GetBakeSet(which);
+    return set && set->StartBake(model);
 }
 
 void cEditorResourceStore::ApplyBakeResult(EditorBakeSet which)

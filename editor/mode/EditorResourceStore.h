@@ -121,9 +121,9 @@ public:
     void SetComplete(EditorBakeSet set, bool complete) override;
     bool IsBaking(EditorBakeSet set) override;
     bool HasLastBakeFinished(EditorBakeSet set) override;
-    // A new paint-and-bake job of the model (a running one cancelled first); nothing while the
-    // set is not complete.
-    void BakeModel(EditorBakeSet set, cEditorModel* model) override;
+    // A new paint-and-bake job of the model (a running one cancelled first); false when none
+    // started: no such set, the set is not complete, or the bake queue refused the job.
+    bool BakeModel(EditorBakeSet set, cEditorModel* model) override;
     // The running job's bake floats reach the main skin's materials.
     void ApplyBakeResult(EditorBakeSet set) override;
     void CancelBake(EditorBakeSet set) override;

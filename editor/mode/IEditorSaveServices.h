@@ -191,7 +191,8 @@ public:
     virtual void SetComplete(EditorBakeSet set, bool complete) { (void)set, (void)complete; }
     virtual bool IsBaking(EditorBakeSet set) { (void)set; return false; }
     virtual bool HasLastBakeFinished(EditorBakeSet set) { (void)set; return false; }
-    virtual void BakeModel(EditorBakeSet set, cEditorModel* model) { (void)set, (void)model; }
+    // Starts the set's paint of the model; false when it did not start.
+    virtual bool BakeModel(EditorBakeSet set, cEditorModel* model) { (void)set, (void)model; return false; }
     virtual void ApplyBakeResult(EditorBakeSet set) { (void)set; }
     // Cancels the set's bake job through the paint system.
     virtual void CancelBake(EditorBakeSet set) { (void)set; }

@@ -6,6 +6,7 @@
 #include "editor/parts/EditorRigblock.h"
 #include "editor/parts/RigblockCollections.h"
 
+#include "app/kernel/AppLog.h"
 #include "app/kernel/AppServiceTables.h"
 #include "app/kernel/DirectPropertyList.h"
 #include "app/kernel/IPropertyManager.h"
@@ -271,6 +272,9 @@ bool cBakedTextureSet::StartBake(cEditorModel* model)
     std::copy(mTextureKey, mTextureKey + 3, job->mTextureKey);
     FillPaintBakeSettings(*job, *model, Bake::KindLetterOfType(model->mKey.mType), Bake::ePaintFill::kSameIndex);
     IBlockDataManager* blocks = GetBlockDataManager();
+    if (!blocks)
+        AppLog("editor: the paint of the model's textures 0x%08x!0x%08x cannot start: no bake queue runs",
+               mTextureKey[2], mTextureKey[0]);
     if (!blocks || !blocks->QueueBakeJob(job)) {
         job->Release();
         return false;

@@ -92,7 +92,8 @@ public:
     void UpdateBakeParams();
 
     // Starts a paint-and-bake job of the model's textures from the main skin (a running one is
-    // cancelled first); false when the set is inactive or the bake queue refuses the job.
+    // cancelled first); false when the set is inactive or the bake queue refuses the job (the
+    // queue says why; a missing queue is logged here).
     bool StartBake(cEditorModel* model);
     bool IsBakeRunning() const;
     cPaintBakeJob* GetBakeJob() const { return mpBakeJob; }

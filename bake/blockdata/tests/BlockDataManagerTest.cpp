@@ -11,6 +11,7 @@
 #include "Core/AxlKernel/messaging/MessageServer.h"
 #include "Core/AxlKernel/system/CommandLine.h"
 #include "Core/AxlKernel/text/ZoVariant.h"
+#include "app/kernel/AppLog.h"
 #include "app/kernel/AppServiceTables.h"
 #include "app/kernel/DirectPropertyList.h"
 #include "app/kernel/JobManager.h"
@@ -741,6 +742,146 @@ TEST_F(BlockDataManagerTest, TheEditedModelsRequestIsPaintedAndEndsWithoutAFinis
     mManager->Shutdown();
     request->Release();
     second->Release();
+}
+
+TEST_F(BlockDataManagerTest, ARefusedEditedModelRequestIsLoggedWithTheRequestThatHoldsTheSlot)
+{
+    RecordingPaint paint;
+    mManager->SetPaintBakes(&paint);
+    cPaintBakeJob* held = NewRequest(0x51u);
+    cPaintBakeJob* second = NewRequest(0x52u);
+    ASSERT_TRUE(mManager->QueueBakeJob(held));
+    AppLogCapture(true);
+    EXPECT_FALSE(mManager->QueueBakeJob(second));
+    const std::vector<std::string> lines = AppLogLines();
+    AppLogCapture(false);
+    EXPECT_EQ(lines, (std::vector<std::string>{"block data: the edited model's paint request for 0x40622900!0x00000052 "
+                                               "is refused: the one for 0x40622900!0x00000051 is still held"}));
+    EXPECT_EQ(second->mUseCount, 1); // not kept
+    mManager->Shutdown();
+    held->Release();
+    second->Release();
+}
+
+TEST_F(BlockDataManagerTest, TheBakesOwnPaintsArePaintedOneAfterTheOtherInTheOrderTheyCame)
+{
+    RecordingPaint paint;
+    mManager->SetPaintBakes(&paint);
+    cPaintBakeJob* first = NewRequest(0x71u);
+    cPaintBakeJob* second = NewRequest(0x72u);
+    EXPECT_FALSE(mManager->QueueOwnPaint(nullptr));
+    ASSERT_TRUE(mManager->QueueOwnPaint(first));
+    ASSERT_TRUE(mManager->QueueOwnPaint(second)); // not refused while the first waits
+    EXPECT_EQ(first->mUseCount, 2);
+    EXPECT_EQ(second->mUseCount, 2);
+    mManager->Update();
+    ASSERT_EQ(paint.mStarted, (std::vector<cPaintBakeJob*>{first}));
+    Zo::ResourceKey current;
+    ASSERT_TRUE(mManager->GetCurrentBake(current));
+    EXPECT_EQ(current, (Zo::ResourceKey{0x71u, 0x2F4E681Cu, 0x40622900u}));
+    EXPECT_EQ(mManager->GetWaitingPaintCount(), 1u);
+    mManager->Update(); // still painting: the second waits
+    EXPECT_EQ(paint.mStarted.size(), 1u);
+    first->mbFinished = true;
+    mManager->Update();
+    EXPECT_EQ(first->mUseCount, 1); // let go once done
+    EXPECT_EQ(paint.mStarted, (std::vector<cPaintBakeJob*>{first, second}));
+    ASSERT_TRUE(mManager->GetCurrentBake(current));
+    EXPECT_EQ(current.mInstance, 0x72u);
+    second->mbFinished = true;
+    mManager->Update();
+    EXPECT_EQ(second->mUseCount, 1);
+    EXPECT_FALSE(mManager->IsBaking());
+    EXPECT_EQ(mManager->GetWaitingPaintCount(), 0u);
+    EXPECT_TRUE(Finished().empty()); // they end without a finished message
+    EXPECT_EQ(mManager->GetStatus()->mPaintCompletions, 0u);
+    mManager->Shutdown();
+    first->Release();
+    second->Release();
+}
+
+TEST_F(BlockDataManagerTest, TheEditedModelsRequestTakesTheSlotOfAnOwnPaintWhichIsPaintedAgainAfterIt)
+{
+    RecordingPaint paint;
+    mManager->SetPaintBakes(&paint);
+    cPaintBakeJob* creature = NewRequest(0x71u);
+    ASSERT_TRUE(mManager->QueueOwnPaint(creature));
+    mManager->Update();
+    ASSERT_EQ(paint.mStarted, (std::vector<cPaintBakeJob*>{creature}));
+    // The editor's request is held and the painted entry makes way: its painting stops, the
+    // request itself stays wanted, at the front of its line.
+    cPaintBakeJob* edited = NewRequest(0x51u);
+    ASSERT_TRUE(mManager->QueueBakeJob(edited));
+    EXPECT_EQ(paint.mCancelled, (std::vector<cPaintBakeJob*>{creature}));
+    EXPECT_TRUE(creature->IsRunning());
+    EXPECT_FALSE(mManager->IsBaking());
+    EXPECT_EQ(mManager->GetWaitingPaintCount(), 1u);
+    cPaintBakeJob* later = NewRequest(0x72u);
+    ASSERT_TRUE(mManager->QueueOwnPaint(later));
+    mManager->Update();
+    EXPECT_EQ(paint.mStarted, (std::vector<cPaintBakeJob*>{creature, edited}));
+    mManager->Update(); // none of the own paints starts while the editor's is held
+    EXPECT_EQ(paint.mStarted.size(), 2u);
+    EXPECT_TRUE(Finished().empty()); // nothing is announced for the displaced paint
+    edited->mbFinished = true;
+    mManager->Update();
+    EXPECT_EQ(edited->mUseCount, 1);
+    EXPECT_EQ(paint.mStarted, (std::vector<cPaintBakeJob*>{creature, edited, creature}));
+    creature->mbFinished = true;
+    mManager->Update();
+    EXPECT_EQ(creature->mUseCount, 1);
+    EXPECT_EQ(paint.mStarted, (std::vector<cPaintBakeJob*>{creature, edited, creature, later}));
+    mManager->Shutdown();
+    EXPECT_TRUE(later->mbCancelled); // ended by the shutdown
+    EXPECT_EQ(later->mUseCount, 1);
+    creature->Release();
+    edited->Release();
+    later->Release();
+}
+
+TEST_F(BlockDataManagerTest, AnOwnPaintCancelledWhileItWaitsIsNeverPainted)
+{
+    RecordingPaint paint;
+    mManager->SetPaintBakes(&paint);
+    cPaintBakeJob* first = NewRequest(0x71u);
+    cPaintBakeJob* second = NewRequest(0x72u);
+    cPaintBakeJob* third = NewRequest(0x73u);
+    ASSERT_TRUE(mManager->QueueOwnPaint(first));
+    ASSERT_TRUE(mManager->QueueOwnPaint(second));
+    ASSERT_TRUE(mManager->QueueOwnPaint(third));
+    mManager->Update();
+    second->mbCancelled = true; // its owner's cancel
+    mManager->Update();
+    EXPECT_EQ(second->mUseCount, 1); // out of the line
+    EXPECT_EQ(mManager->GetWaitingPaintCount(), 1u);
+    first->mbFinished = true;
+    mManager->Update();
+    EXPECT_EQ(paint.mStarted, (std::vector<cPaintBakeJob*>{first, third}));
+    // While the painter is busy with someone else's painting the front paint waits.
+    third->mbFinished = true;
+    paint.mbBusy = true;
+    cPaintBakeJob* fourth = NewRequest(0x74u);
+    ASSERT_TRUE(mManager->QueueOwnPaint(fourth));
+    mManager->Update();
+    EXPECT_EQ(paint.mStarted.size(), 2u);
+    paint.mbBusy = false;
+    mManager->Update();
+    EXPECT_EQ(paint.mStarted.back(), fourth);
+    // One that nothing paints ends cancelled rather than hold the line.
+    paint.mbAccept = false;
+    fourth->mbFinished = true;
+    cPaintBakeJob* fifth = NewRequest(0x75u);
+    ASSERT_TRUE(mManager->QueueOwnPaint(fifth));
+    mManager->Update();
+    mManager->Update();
+    EXPECT_TRUE(fifth->mbCancelled);
+    EXPECT_FALSE(fifth->mbFinished);
+    EXPECT_EQ(fifth->mUseCount, 1);
+    EXPECT_FALSE(mManager->IsBaking());
+    EXPECT_TRUE(Finished().empty());
+    mManager->Shutdown();
+    for (cPaintBakeJob* request : {first, second, third, fourth, fifth})
+        request->Release();
 }
 
 TEST_F(BlockDataManagerTest, APaintedEntryEndsOnceByItsRequestsEnd)

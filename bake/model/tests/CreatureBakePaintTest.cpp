@@ -1,6 +1,7 @@
 // A built creature's bake paint through the real bake queue and paint system on the headless
 // device: a painter busy with another painting when the paint is queued, the paint ended and
-// told once with its maps under its key, a cancelled paint, and the refusals.
+// told once with its maps under its key, a cancelled paint, two creatures' paints in a row, the
+// editor's paint taking the slot of a creature's, and the refusal without a queue.
 #include "bake/model/CreatureBakePaint.h"
 
 #include "bake/blockdata/BlockDataManager.h"
@@ -148,22 +149,122 @@ TEST_F(CreatureBakePaintTest, ACancelledPaintStopsItsPaintingAndIsNotTold)
     EXPECT_TRUE(mEnds.empty());
 }
 
-TEST_F(CreatureBakePaintTest, WithoutABakeQueueOrWhileItHoldsAnotherPaintThePaintIsRefused)
+TEST_F(CreatureBakePaintTest, WithoutABakeQueueThePaintIsRefused)
 {
     EXPECT_STREQ(mPaint.Start(nullptr, *mPart, &FillTestRequest, [this](bool painted) { mEnds.push_back(painted); }),
                  "no bake queue runs");
-    auto* held = new cPaintBakeJob;
-    held->AddRef();
-    FillTestRequest(*held);
-    held->mTextureKey[0] = 0x5000u;
-    ASSERT_TRUE(mManager->QueueBakeJob(held));
-    EXPECT_STREQ(Start(), "the bake queue holds another model's paint");
     EXPECT_FALSE(mPaint.IsQueued());
     Step();
     EXPECT_TRUE(mEnds.empty());
-    held->mbCancelled = true;
+}
+
+// A second creature's paint with its own texture key.
+constexpr uint32_t kSecondInstance = 0x6E76B39Bu;
+
+void FillSecondRequest(cPaintBakeJob& request)
+{
+    FillTestRequest(request);
+    request.mTextureKey[0] = kSecondInstance;
+}
+
+// The instances of the paintings the paint system held, each once, in the order it held them.
+struct PaintedOrder
+{
+    void Look(const PaintRequest* painting)
+    {
+        if (painting && (mInstances.empty() || mInstances.back() != painting->mOutputKey.mInstance))
+            mInstances.push_back(painting->mOutputKey.mInstance);
+    }
+    std::vector<uint32_t> mInstances;
+};
+
+TEST_F(CreatureBakePaintTest, TwoCreaturesPaintsInARowBothLandInTheOrderTheyCame)
+{
+    cCreatureBakePaint second;
+    std::vector<uint32_t> ends;
+    ASSERT_EQ(mPaint.Start(mManager, *mPart, &FillTestRequest,
+                           [&ends](bool painted) { ends.push_back(painted ? kInstance : 0u); }),
+              nullptr);
+    ASSERT_EQ(second.Start(mManager, *mPart, &FillSecondRequest,
+                           [&ends](bool painted) { ends.push_back(painted ? kSecondInstance : 0u); }),
+              nullptr)
+        << "the second waits its turn rather than being refused";
+    EXPECT_TRUE(second.IsQueued());
+    PaintedOrder order;
+    for (int frame = 0; frame < 1200 && ends.size() < 2; ++frame)
+    {
+        Step();
+        order.Look(mSystem_->GetRequest());
+    }
+    EXPECT_EQ(ends, (std::vector<uint32_t>{kInstance, kSecondInstance})) << "both painted, first come first";
+    EXPECT_EQ(order.mInstances, (std::vector<uint32_t>{kInstance, kSecondInstance}));
+    for (const auto& [paint, instance] : {std::pair{&mPaint, kInstance}, std::pair{&second, kSecondInstance}})
+    {
+        SCOPED_TRACE(instance);
+        const cTexture* map = paint->FindMap(0);
+        ASSERT_NE(map, nullptr);
+        EXPECT_EQ(map, Textures()->GetTexture(instance, kColourGroup, 0));
+    }
+    second.Cancel();
+}
+
+TEST_F(CreatureBakePaintTest, TheEditorsPaintAskedWhileACreatureIsPaintedIsTakenAndTheCreaturesLandsAfter)
+{
+    ASSERT_EQ(Start(), nullptr);
     Step();
-    held->Release();
+    ASSERT_NE(mSystem_->GetRequest(), nullptr);
+    ASSERT_EQ(mSystem_->GetRequest()->mOutputKey.mInstance, kInstance);
+    // The editor's request is taken at once; the creature's painting makes way for it.
+    auto* edited = new cPaintBakeJob;
+    edited->AddRef();
+    FillTestRequest(*edited);
+    edited->mTextureKey[0] = 0x5000u;
+    ASSERT_TRUE(mManager->QueueBakeJob(edited));
+    EXPECT_TRUE(mPaint.IsQueued());
+    PaintedOrder order;
+    bool editedDoneFirst = false;
+    for (int frame = 0; frame < 1200 && mEnds.empty(); ++frame)
+    {
+        Step();
+        order.Look(mSystem_->GetRequest());
+        editedDoneFirst = editedDoneFirst || (edited->mbFinished && mEnds.empty());
+    }
+    EXPECT_TRUE(edited->mbFinished);
+    EXPECT_FALSE(edited->mbCancelled);
+    EXPECT_TRUE(editedDoneFirst);
+    ASSERT_EQ(mEnds, std::vector<bool>{true}) << "the creature's paint still lands, once";
+    EXPECT_EQ(order.mInstances, (std::vector<uint32_t>{0x5000u, kInstance}));
+    EXPECT_NE(mPaint.FindMap(0), nullptr);
+    edited->Release();
+}
+
+TEST_F(CreatureBakePaintTest, ACreaturesPaintCancelledWhileItWaitsIsNeverPaintedNorTold)
+{
+    cCreatureBakePaint second;
+    bool secondTold = false;
+    ASSERT_EQ(Start(), nullptr);
+    ASSERT_EQ(second.Start(mManager, *mPart, &FillSecondRequest, [&secondTold](bool) { secondTold = true; }),
+              nullptr);
+    Step();
+    second.Cancel();
+    EXPECT_FALSE(second.IsQueued());
+    PaintedOrder order;
+    order.Look(mSystem_->GetRequest());
+    for (int frame = 0; frame < 1200 && mEnds.empty(); ++frame)
+    {
+        Step();
+        order.Look(mSystem_->GetRequest());
+    }
+    ASSERT_EQ(mEnds, std::vector<bool>{true});
+    for (int frame = 0; frame < 10; ++frame)
+    {
+        Step();
+        order.Look(mSystem_->GetRequest());
+    }
+    EXPECT_EQ(order.mInstances, std::vector<uint32_t>{kInstance});
+    EXPECT_FALSE(secondTold);
+    EXPECT_EQ(mManager->GetWaitingPaintCount(), 0u);
+    EXPECT_FALSE(mManager->IsBaking());
 }
 
 } // namespace

@@ -6,6 +6,7 @@
 #include "app/kernel/tests/FakePropertyManager.h"
 #include "app/kernel/PropertyListResource.h"
 #include "app/kernel/PropertyList.h"
+#include "app/kernel/AppLog.h"
 #include "editor/mode/tests/support/EditorModeTestSupport.h"
 #include "editor/mode/tests/support/FolderResources.h"
 #include "editor/mode/tests/support/RecordingPreviewWorld.h"
@@ -38,6 +39,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -50,6 +52,11 @@ namespace {
 class cStore final : public cEditorResourceStore
 {
 public:
+    // An editor screen whose status lines are kept, when asked for.
+    bool HasScreen() override { return mbScreen; }
+    void ShowStatus(const std::u16string& text) override { mStatus.push_back(text); }
+    bool mbScreen = false;
+    std::vector<std::u16string> mStatus;
     // A 256 by 256 picture for texture 7, none for any other.
     bool ReadTexturePixels(uint32_t texture, uint32_t& width, uint32_t& height, std::vector<uint8_t>& pixels) override
     {
@@ -397,6 +404,94 @@ TEST_F(BakedSaveFixture, ASaveWritesTheSkinRecordOfTheSavedCopy)
     EXPECT_EQ(part.GetF32(84), 0.5f);          // where the part stands: its type has no centring
     EXPECT_EQ(part.GetF32(44), 1.0f);          // its scale
     object->Release();
+}
+
+// The fixture's block lists, with paint jobs going to a real bake queue.
+class cBlocksWithQueue final : public IBlockDataManager
+{
+public:
+    cBlocksWithQueue(FakeBlockData& blocks, BlockData::cBlockDataManager& queue) : mBlocks(blocks), mQueue(queue)
+    {
+        SetBlockDataManager(this);
+    }
+    ~cBlocksWithQueue() { SetBlockDataManager(&mBlocks); }
+    bool HasQueuedWork() override { return mQueue.HasQueuedWork(); }
+    void CancelRequestGroup(uint32_t group) override { mQueue.CancelRequestGroup(group); }
+    uint32_t GetLastBakeId() override { return 0; }
+    float GetPartCost(const cPropertyList* properties) override { return mBlocks.GetPartCost(properties); }
+    cPropertyList* FindPartList(uint32_t instanceId, uint32_t groupId) override
+    {
+        return mBlocks.FindPartList(instanceId, groupId);
+    }
+    bool GetPartBounds(uint32_t instanceId, uint32_t groupId, const float* weights, int32_t weightCount,
+                       float box[6]) override
+    {
+        return mBlocks.GetPartBounds(instanceId, groupId, weights, weightCount, box);
+    }
+    bool QueueBakeJob(cPaintBakeJob* job) override { return mQueue.QueueBakeJob(job); }
+
+private:
+    FakeBlockData& mBlocks;
+    BlockData::cBlockDataManager& mQueue;
+};
+
+bool HasLine(const std::vector<std::string>& lines, const std::string& line)
+{
+    return std::find(lines.begin(), lines.end(), line) != lines.end();
+}
+
+TEST_F(BakedSaveFixture, ASaveWhosePaintTheQueueRefusesSaysSoAndStillSavesTheCreation)
+{
+    const std::string unpainted = "editor: the saved creation's paint could not start; it is saved with its unpainted skin";
+    const Zo::ResourceKey key{0x1234u, ModelKind::kCreature, 0x40626200u};
+    auto* queue = new BlockData::cBlockDataManager;
+    queue->AddRef();
+    store.mbScreen = true;
+    {
+        cBlocksWithQueue through(blocks, *queue);
+        // Nothing held: the save's paint is taken and the save waits for it, saying nothing.
+        AppLogCapture(true);
+        mode->Save(key, 0);
+        mode->UpdateSaveSequence();
+        std::vector<std::string> lines = AppLogLines();
+        AppLogCapture(false);
+        EXPECT_EQ(mode->GetSaveState(), 3);
+        EXPECT_TRUE(store.IsBaking(EditorBakeSet::kPending));
+        EXPECT_FALSE(HasLine(lines, unpainted));
+        EXPECT_TRUE(store.mStatus.empty());
+        store.CancelBake(EditorBakeSet::kPending);
+        for (int step = 0; step < 8 && mode->GetSaveState() != 6; ++step)
+            mode->UpdateSaveSequence();
+        ASSERT_EQ(mode->GetSaveState(), 6);
+
+        // Another model's paint still holds the queue's slot: the queue refuses the save's
+        // paint and says why, and the save reports it on the status line and in the log.
+        auto* other = new cPaintBakeJob;
+        other->AddRef();
+        other->mTextureKey[0] = 0x77u;
+        other->mTextureKey[1] = 0x2F4E681Cu;
+        other->mTextureKey[2] = 0x40602900u;
+        ASSERT_TRUE(queue->QueueBakeJob(other));
+        AppLogCapture(true);
+        RunSave(key);
+        lines = AppLogLines();
+        AppLogCapture(false);
+        ASSERT_EQ(mode->GetSaveState(), 6);
+        EXPECT_EQ(mode->GetLastSavedKey(), key); // the creation itself is saved
+        const std::string refused = "is refused: the one for 0x40602900!0x00000077 is still held";
+        EXPECT_EQ(std::count_if(lines.begin(), lines.end(),
+                                [&refused](const std::string& line) {
+                                    return line.starts_with("block data: the edited model's paint request for ") &&
+                                           line.ends_with(refused);
+                                }),
+                  1);
+        EXPECT_TRUE(HasLine(lines, unpainted));
+        EXPECT_EQ(store.mStatus, (std::vector<std::u16string>{u"The creation's paint could not be made; it is saved "
+                                                              u"unpainted."}));
+        queue->Shutdown();
+        other->Release();
+    }
+    queue->Release();
 }
 
 TEST_F(BakedSaveFixture, WithoutALiveSetNoSkinRecordIsWritten)

@@ -172,9 +172,10 @@ public:
         if (set == EditorBakeSet::kLive)
             mbLiveComplete = complete;
     }
-    void BakeModel(EditorBakeSet set, cEditorModel*) override
+    bool BakeModel(EditorBakeSet set, cEditorModel*) override
     {
         mLog.push_back(set == EditorBakeSet::kLive ? "paint live" : "paint pending");
+        return true;
     }
     bool IsComplete(EditorBakeSet set) override { return set == EditorBakeSet::kLive && mbLiveComplete; }
     bool IsBaking(EditorBakeSet set) override
