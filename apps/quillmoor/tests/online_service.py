@@ -5,11 +5,15 @@
 # module no longer serves, so the record layer is written out here). Both speak the framed RPC
 # protocol with payloads in the heat2 typed-data encoding. The redirector answers
 # getServerInstance with the server's address; the server answers the Util component's
-# pre-authentication and ping with empty records, takes the client metrics (which want no
-# reply) and answers every other request with the framework's "command not found" error.
-# One line per request goes to the request log, "<redirector|server> <component> <command>"
-# (for getServerInstance followed by "service" and the service name asked for), and one per
-# connection refused in its handshake. The redirector's port is written to the port file once
+# pre-authentication, ping and post-authentication with empty records, takes the client metrics
+# (which want no reply), signs in its one account (the Authentication component's login answers
+# with the account's persona, or refuses another account or password; loginPersona answers
+# with the persona's session and is followed by the UserSessions notice that the session's user
+# was added), takes the network information, and answers every other request with the
+# framework's "command not found" error. One line per request goes to the request log,
+# "<redirector|server> <component> <command>" (for getServerInstance followed by "service" and
+# the service name asked for, for login by "account", the e-mail and "accepted" or "refused",
+# for loginPersona by "persona" and its name), and one per connection refused in its handshake. The redirector's port is written to the port file once
 # both listen.
 #   online_service.py <certificate (DER)> <its key (PEM)> <port file> <request log>
 import hashlib
