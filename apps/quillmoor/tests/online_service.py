@@ -5,11 +5,15 @@
 # module no longer serves, so the record layer is written out here). Both speak the framed RPC
 # protocol with payloads in the heat2 typed-data encoding. The redirector answers
 # getServerInstance with the server's address; the server answers the Util component's
-# pre-authentication and ping with empty records, takes the client metrics (which want no
-# reply) and answers every other request with the framework's "command not found" error.
-# One line per request goes to the request log, "<redirector|server> <component> <command>"
-# (for getServerInstance followed by "service" and the service name asked for), and one per
-# connection refused in its handshake. The redirector's port is written to the port file once
+# pre-authentication, ping and post-authentication with empty records, takes the client metrics
+# (which want no reply), signs in its one account (the Authentication component's login answers
+# with the account's persona, or refuses another account or password; loginPersona answers
+# with the persona's session and is followed by the UserSessions notice that the session's user
+# was added), takes the network information, and answers every other request with the
+# framework's "command not found" error. One line per request goes to the request log,
+# "<redirector|server> <component> <command>" (for getServerInstance followed by "service" and
+# the service name asked for, for login by "account", the e-mail and "accepted" or "refused",
+# for loginPersona by "persona" and its name), and one per connection refused in its handshake. The redirector's port is written to the port file once
 # both listen.
 #   online_service.py <certificate (DER)> <its key (PEM)> <port file> <request log>
 import hashlib
@@ -152,11 +156,18 @@ def serve_frames(stream, name, answer):
         reply = answer(component, command, payload)
         if component == 5 and command == 1:
             line += ' service ' + str(find_string(payload, SERVICE_NAME))
+        if component == 1 and command == 40:
+            line += ' account %s %s' % (find_string(payload, EMAIL),
+                                        'refused' if reply and reply[0] else 'accepted')
+        if component == 1 and command == 110:
+            line += ' persona ' + str(find_string(payload, PERSONA_NAME_TAG))
         record(line)
         if reply is None:
             continue
-        error, body = reply
+        error, body = reply[:2]
         stream.send(frame(3 if error else 1, component, command, message_id, body, error))
+        for notified_component, notification, notice in (reply[2] if len(reply) > 2 else []):
+            stream.send(frame(2, notified_component, notification, 0, notice))
 
 
 # SSL 3.0, the server side of RSA key exchange with RC4 and SHA-1 (suite 5).
@@ -334,11 +345,83 @@ def listen():
 COMMAND_NOT_FOUND = 0x4003
 
 
+# The one account of the service: its e-mail and password, its account id, its persona and
+# the user id of the persona's session.
+ACCOUNT_EMAIL = 'pilot@quillmoor.test'
+ACCOUNT_PASSWORD = 'Sample-Password-7'
+ACCOUNT_ID = 1001
+PERSONA_NAME = 'SamplePilot'
+PERSONA_ID = 3003
+USER_ID = 2002
+# Error codes of the Authentication component: the high half of the header's error word (the
+# low half is the component).
+AUTH_ERR_INVALID_USER = 0xB
+AUTH_ERR_INVALID_PASSWORD = 0xC
+AUTH_ERR_PERSONA_NOT_FOUND = 0x12
+
+# Tags of the Authentication and UserSessions records the service reads or writes.
+EMAIL = 0xB61A6C00
+PASSWORD = 0xC21CF300
+PERSONA_NAME_TAG = 0xC2E86D00
+LOGIN_TOKEN = 0xC23D2B00
+PERSONA_DETAILS_LIST = 0xC2CCF400
+LOGIN_SESSION_KEY = 0xCEB97900
+ACCOUNT_ID_TAG = 0xD6990000
+DISPLAY_NAME = 0x933BAD00
+PERSONA_ID_TAG = 0xC2990000
+SESSION_USER_ID = 0x8B5A6400
+SESSION_KEY = 0xAE5E4000
+PERSONA_DETAILS = 0xC24D2C00
+USER_INFO = 0xD7397200
+BLAZE_ID = 0xA6400000
+USER_NAME = 0xBA1B6500
+
+
+def persona_fields():
+    return string(DISPLAY_NAME, PERSONA_NAME) + integer(PERSONA_ID_TAG, PERSONA_ID)
+
+
+def login_response():
+    """LoginResponse: the token, the account's one persona, the session key and the account id."""
+    personas = header(PERSONA_DETAILS_LIST, 4) + bytes([3]) + varint(1) + persona_fields() + b'\x00'
+    return (string(LOGIN_TOKEN, 'token-%d' % ACCOUNT_ID) + personas + string(LOGIN_SESSION_KEY, 'key-%d' % ACCOUNT_ID) +
+            integer(ACCOUNT_ID_TAG, ACCOUNT_ID))
+
+
+def session_info():
+    """SessionInfo of the persona's session: user id, session key, e-mail, persona, account id."""
+    return (integer(SESSION_USER_ID, USER_ID) + string(SESSION_KEY, 'session-%d' % USER_ID) +
+            string(EMAIL, ACCOUNT_EMAIL) + header(PERSONA_DETAILS, 3) + persona_fields() + b'\x00' +
+            integer(ACCOUNT_ID_TAG, ACCOUNT_ID))
+
+
+def user_added():
+    """NotifyUserAdded of the signed-in user: its identification (user id and name)."""
+    return header(USER_INFO, 3) + integer(BLAZE_ID, USER_ID) + string(USER_NAME, PERSONA_NAME) + b'\x00'
+
+
+USER_SESSIONS = 0x7802
+
+
 def server_answer(component, command, payload):
-    if component == 9 and command in (2, 7):  # Util: ping, pre-authentication
+    """(error, reply payload[, notifications after the reply]) or None for no reply."""
+    if component == 9 and command in (2, 7, 8):  # Util: ping, pre-authentication, post-authentication
         return 0, b''
     if component == 9 and command == 22:  # the client metrics: sent without a reply handler
         return None
+    if component == 1 and command == 40:  # Authentication: login
+        if find_string(payload, EMAIL) != ACCOUNT_EMAIL:
+            return AUTH_ERR_INVALID_USER, b''
+        if find_string(payload, PASSWORD) != ACCOUNT_PASSWORD:
+            return AUTH_ERR_INVALID_PASSWORD, b''
+        return 0, login_response()
+    if component == 1 and command == 110:  # Authentication: loginPersona
+        if find_string(payload, PERSONA_NAME_TAG) != PERSONA_NAME:
+            return AUTH_ERR_PERSONA_NOT_FOUND, b''
+        # The session's user joins the server's registry of sessions.
+        return 0, session_info(), [(USER_SESSIONS, 2, user_added())]
+    if component == USER_SESSIONS and command == 20:  # updateNetworkInfo
+        return 0, b''
     return COMMAND_NOT_FOUND, b''
 
 

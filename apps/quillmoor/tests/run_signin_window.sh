@@ -1,0 +1,104 @@
+#!/bin/bash
+# Signs in to the local online service (online_service.py) through the sign-in panel in a window
+# on a virtual X display, as a person does: the account and the password typed into the panel's
+# fields (xdotool), its button pressed. A wrong password is refused by the service and the
+# panel shows the service's error; the right one signs in: the service's login answer names the
+# account's one persona, the client signs in as it, the service's post-authentication answer and
+# its notice of the session's user complete the sign-in, the signed-in client reports its network
+# information, and the panel goes away. The password never reaches the client's log.
+# Skipped (exit 77) where Xvfb, xdotool, import, openssl or Python's cryptography package is
+# missing.
+#   run_signin_window.sh <quillmoor executable> <built data folder>
+set -u
+exe="$1"
+data="$2"
+WAIT_TENTHS=600
+source "$(dirname "$0")/window_common.sh"
+need_tools Xvfb xdotool import
+fail() {
+  echo "FAIL: $*"
+  [ -f "$work/log" ] && tail -30 "$work/log"
+  [ -f "$work/requests" ] && cat "$work/requests"
+  exit 1
+}
+source "$(dirname "$0")/online_common.sh"
+# The service's one account (online_service.py).
+account=pilot@quillmoor.test
+password=Sample-Password-7
+persona=SamplePilot
+
+start_display
+make_pki
+start_service
+: >"$work/log"
+"$exe" -nolauncher -noBackground "-dataDir:$data" "-userDataDir:$work/user" "-redirector:127.0.0.1:$port" \
+  "-keldAuthority:$pki/ca.der" </dev/null >"$work/out" 2>"$work/log" &
+client=$!
+wait_for logged "start-up done" || fail "the client did not start"
+window=$(timeout 30 xdotool search --sync --name "Quillmoor" | head -1)
+[ -n "$window" ] || fail "no window named Quillmoor"
+wait_for logged "online platform: the online service asks for the account" ||
+  fail "the sign-in did not ask for the account: $(grep 'online' "$work/log")"
+
+# The sign-in movie's 1024 x 768 stage is fitted exactly to the window: a stage point (x, y) is
+# the window pixel (x w / 1024, y h / 768). The panel lies at (312, 234) of the stage
+# (LoginScreen's layout): the account field at (44, 91), the password field at (44, 151), both
+# 312 x 22, and the button at (150, 246), 100 x 32; each is clicked at its middle.
+read -r width height <<<"$(xdotool getwindowgeometry "$window" | awk '/Geometry/ {sub("x", " ", $2); print $2}')"
+[ -n "$height" ] || fail "the window has no size"
+on_stage() { echo $(((312 + $1) * width / 1024)) $(((234 + $2) * height / 768)); }
+read -r -a account_field <<<"$(on_stage 200 102)"
+read -r -a password_field <<<"$(on_stage 200 162)"
+read -r -a button <<<"$(on_stage 200 262)"
+shot() { timeout 30 import -window "$window" -depth 8 "$work/shot.png" 2>/dev/null; }
+# The panel's look at the stage points of signin_panel.py (the field plates' fill, the button's,
+# the error line's text).
+panel_shown() { shot && /usr/bin/python3 "$(dirname "$0")/signin_panel.py" "$work/shot.png" shown; }
+panel_gone() { shot && /usr/bin/python3 "$(dirname "$0")/signin_panel.py" "$work/shot.png" gone; }
+panel_error() { shot && /usr/bin/python3 "$(dirname "$0")/signin_panel.py" "$work/shot.png" error; }
+wait_for panel_shown || fail "the window does not show the sign-in panel"
+
+# Clicks a field and types the text into it (a field that takes the press has the keyboard).
+type_into() {
+  xdotool mousemove --window "$window" "$1" "$2" click 1
+  xdotool type --window "$window" --delay 20 "$3"
+}
+timeout 30 xdotool windowfocus --sync "$window" || fail "the window does not take the focus"
+type_into "${account_field[@]}" "$account"
+type_into "${password_field[@]}" "wrong-$password"
+xdotool mousemove --window "$window" "${button[@]}" click 1
+wait_for grep -qx "server 1 40 account $account refused" "$work/requests" ||
+  fail "the service did not refuse the wrong password"
+# The service's error (AUTH_ERR_INVALID_PASSWORD, 0x000C of component 1) reaches the panel.
+wait_for logged "online platform: sign-in failed: 000C0001 : AUTH_ERR_INVALID_PASSWORD" ||
+  fail "the refusal was not shown: $(grep 'online platform' "$work/log")"
+
+# The error line shows the refusal's text.
+wait_for panel_error || fail "the sign-in panel shows no error line"
+# The refused sign-in starts over: the service asks for the account again, and the panel is
+# given the remembered account (none), which empties the account field; the password field
+# emptied itself when the button went.
+asked_twice() { [ "$(grep -c 'online platform: the online service asks for the account' "$work/log")" -ge 2 ]; }
+wait_for asked_twice || fail "the refused sign-in did not start over: $(grep 'online platform' "$work/log")"
+type_into "${account_field[@]}" "$account"
+type_into "${password_field[@]}" "$password"
+xdotool mousemove --window "$window" "${button[@]}" click 1
+wait_for logged "online platform: logged in as $persona" ||
+  fail "the sign-in did not complete: $(grep 'online platform' "$work/log")"
+# The service saw, besides the keep-alive pings and the client metrics: the redirector's
+# exchange, the pre-authentication, the refused and the accepted login, the persona's login, the
+# post-authentication, and, once signed in, the network information.
+wait_for grep -qx "server 30722 20" "$work/requests" || fail "the signed-in client sent no network information"
+expected="redirector 5 1 service quillmoor-pc
+server 9 7
+server 1 40 account $account refused
+server 1 40 account $account accepted
+server 1 110 persona $persona
+server 9 8
+server 30722 20"
+[ "$(grep -v "^server 9 2$\|^server 9 22$" "$work/requests")" = "$expected" ] ||
+  fail "the service saw other requests"
+wait_for panel_gone || fail "the sign-in panel is still shown after the sign-in"
+grep -qF -- "$password" "$work/log" "$work/out" && fail "the password reached the client's log"
+
+echo "1 passed, 0 failed"
