@@ -139,14 +139,38 @@ public:
 
     void AddPositionIndex(int32_t index) { AddRunIndex(0, index); }
     void AddNormalIndex(int32_t index) { AddRunIndex(1, index); }
-    void AddUVIndex(int32_t index, uint32_t set);
-    void AddColourIndex(int32_t index, uint32_t set);
-    void AddVertexIndex(uint32_t mask, int32_t index);
-    void AddPositionIndices(uint32_t n, const int32_t* indices, int32_t offset);
-    void AddNormalIndices(uint32_t n, const int32_t* indices, int32_t offset);
-    void AddUVIndices(uint32_t n, const int32_t* indices, uint32_t set, int32_t offset);
-    void AddColourIndices(uint32_t n, const int32_t* indices, uint32_t set, int32_t offset);
-    void AddVertexIndices(uint32_t mask, uint32_t n, const int32_t* indices, int32_t offset);
+    void AddUVIndex(int32_t index, uint32_t set)
+    {
+        if (set < 4)
+            AddRunIndex(2 + set, index);
+    }
+    void AddColourIndex(int32_t index, uint32_t set)
+    {
+        if (set < 2)
+            AddRunIndex(6 + set, index);
+    }
+    void AddVertexIndex(uint32_t mask, int32_t index)
+    {
+        for (uint32_t bits = mask & 0xFF; bits; bits &= bits - 1)
+            AddRunIndex(uint32_t(__builtin_ctz(bits)), index);
+    }
+    void AddPositionIndices(uint32_t n, const int32_t* indices, int32_t offset) { AddRunIndices(0, n, indices, offset); }
+    void AddNormalIndices(uint32_t n, const int32_t* indices, int32_t offset) { AddRunIndices(1, n, indices, offset); }
+    void AddUVIndices(uint32_t n, const int32_t* indices, uint32_t set, int32_t offset)
+    {
+        if (set < 4)
+            AddRunIndices(2 + set, n, indices, offset);
+    }
+    void AddColourIndices(uint32_t n, const int32_t* indices, uint32_t set, int32_t offset)
+    {
+        if (set < 2)
+            AddRunIndices(6 + set, n, indices, offset);
+    }
+    void AddVertexIndices(uint32_t mask, uint32_t n, const int32_t* indices, int32_t offset)
+    {
+        for (uint32_t bits = mask & 0xFF; bits; bits &= bits - 1)
+            AddRunIndices(uint32_t(__builtin_ctz(bits)), n, indices, offset);
+    }
     RunResult EndPrimitive();
 
     // New matrices are identity.
@@ -195,12 +219,30 @@ private:
                : channel < 6  ? p.mUVs[channel - 2]
                               : p.mColours[channel - 6];
     }
+    // The open run's entries of a channel wait past the end of its list in mRunLists (their
+    // base already added), mRunCounts[channel] of them.
     void AddRunIndex(uint32_t channel, int32_t index)
     {
-        mRuns[channel].push_back(index);
+        *mRunLists[channel]->Room(mRunCounts[channel], 1) = int32_t(uint32_t(index) + uint32_t(mChannelBase[channel]));
+        ++mRunCounts[channel];
         mRunMask |= 1u << channel;
     }
-    void AddRunIndices(uint32_t channel, uint32_t n, const int32_t* indices, int32_t offset);
+    void AddRunIndices(uint32_t channel, uint32_t n, const int32_t* indices, int32_t offset)
+    {
+        if (!n)
+            return;
+        int32_t* out = mRunLists[channel]->Room(mRunCounts[channel], n);
+        const uint32_t add = uint32_t(offset) + uint32_t(mChannelBase[channel]);
+        for (uint32_t k = 0; k < n; ++k)
+            out[k] = int32_t(uint32_t(indices[k]) + add);
+        mRunCounts[channel] += n;
+        mRunMask |= 1u << channel;
+    }
+    // The open run's entries go to the builder's own lists, which its next runs fill (before
+    // anything moves the records or changes their lists).
+    void SpillRun();
+    // The next run waits in record's lists.
+    void AimRuns(int32_t record);
     void Clear();
     void Build();
     void WeldAttributes();
@@ -231,10 +273,15 @@ private:
     int32_t mRangeSubset = -1;
     int32_t mRangePrimitive = -1;
     int32_t mPrimitiveBase = 0;
-    // The open run's index lists by channel (the mask's bits: positions, normals, texture sets
-    // 0-3, colour sets 0-1), the channels with entries, and each channel's pool size at Begin
-    // (the base its indices are relative to).
+    // The open run by channel (the mask's bits: positions, normals, texture sets 0-3, colour
+    // sets 0-1): the lists its entries wait past the end of (those of the record the run before
+    // went to, or the builder's own), the record they belong to (-1: the builder's own), the
+    // count of each channel's entries, the channels with entries, and each channel's pool size
+    // at Begin (the base its indices are relative to).
     std::array<cIndexList, 8> mRuns;
+    std::array<cIndexList*, 8> mRunLists;
+    int32_t mRunRecord = -1;
+    std::array<uint32_t, 8> mRunCounts{};
     uint32_t mRunMask = 0;
     std::array<int32_t, 8> mChannelBase{};
     std::vector<Primitive> mSpareRecords; // cleared, their lists keeping their room

@@ -113,6 +113,49 @@ TEST(MeshBuilderTest, RunsFillRecordsByTheirChannels)
     EXPECT_EQ(b->Primitives()[1].mVertexCount, 3);
 }
 
+TEST(MeshBuilderTest, ARunLeftOpenAcrossEndOrBeginKeepsItsIndices)
+{
+    {
+        // Open across End: the finishing leaves the run as it was.
+        BuilderHolder b;
+        b->Begin();
+        Positions(*b.b, 3);
+        AddRun(*b.b, 4, 1, {0, 1, 2});
+        b->BeginPrimitive(4);
+        b->AddPositionIndex(2);
+        b->AddPositionIndex(1);
+        b->End();
+        b->AddPositionIndex(0);
+        b->EndPrimitive();
+        ASSERT_EQ(b->Primitives().size(), 1u);
+        EXPECT_EQ(b->Primitives()[0].mPositions, (std::vector<int32_t>{0, 1, 2, 2, 1, 0}));
+        EXPECT_EQ(b->Primitives()[0].mTriangles, (std::vector<int32_t>{0, 1, 2, 3, 4, 5}));
+        EXPECT_EQ(b->Primitives()[0].mVertexCount, 6);
+    }
+    {
+        // Open across a Begin that keeps two positions added after the last mesh: the run's
+        // indices are relative to the new base, 2.
+        BuilderHolder b;
+        b->Begin();
+        Positions(*b.b, 1);
+        AddRun(*b.b, 4, 1, {0, 0, 0});
+        b->End();
+        ASSERT_NE(b->GetMesh(), nullptr);
+        Positions(*b.b, 2);
+        b->BeginPrimitive(4);
+        b->AddPositionIndex(0);
+        b->Begin();
+        EXPECT_EQ(b->PositionBase(), 2);
+        Positions(*b.b, 1);
+        b->BeginPrimitive(4);
+        b->AddPositionIndex(0);
+        b->AddPositionIndex(0);
+        b->EndPrimitive();
+        ASSERT_EQ(b->Primitives().size(), 1u);
+        EXPECT_EQ(b->Primitives()[0].mPositions, (std::vector<int32_t>{2, 2, 2}));
+    }
+}
+
 TEST(MeshBuilderTest, ColoursAreClampedRoundedHalfToEvenAndStoredBlueFirst)
 {
     struct Case
