@@ -108,6 +108,18 @@ public:
     }
     // The first n entries waiting past the end join the list (n within the room made).
     void Commit(size_t n) { mSize += n; }
+    // n entries join from the given ones waiting (at least one): those, then the last of them
+    // again for the rest.
+    void CommitRepeatingLast(size_t given, size_t n)
+    {
+        if (given < n) {
+            int32_t* rest = Room(given, n - given);
+            const int32_t last = rest[-1];
+            for (size_t k = 0; k < n - given; ++k)
+                rest[k] = last;
+        }
+        mSize += n;
+    }
 
     friend bool operator==(const cIndexList& a, const cIndexList& b)
     {

@@ -242,7 +242,7 @@ void cMeshBuilder::SpillRun()
     AimRuns(-1);
 }
 
-cMeshBuilder::RunResult cMeshBuilder::EndPrimitive()
+cMeshBuilder::RunResult cMeshBuilder::EndRun()
 {
     const uint32_t mask = mRunMask;
 
@@ -281,13 +281,7 @@ cMeshBuilder::RunResult cMeshBuilder::EndPrimitive()
             p.mPositions.Commit(n);
             for (uint32_t bits = mask & ~kChannelPosition; bits; bits &= bits - 1) {
                 const uint32_t channel = uint32_t(__builtin_ctz(bits));
-                cIndexList& list = RecordList(p, channel);
-                const size_t given = mRunCounts[channel];
-                if (given < n) {
-                    int32_t* rest = list.Room(given, n - given);
-                    Fill(rest, n - given, rest[-1]);
-                }
-                list.Commit(n);
+                RecordList(p, channel).CommitRepeatingLast(mRunCounts[channel], n);
             }
         } else {
             for (uint32_t bits = mask; bits; bits &= bits - 1) {
@@ -309,20 +303,7 @@ cMeshBuilder::RunResult cMeshBuilder::EndPrimitive()
         mRanges.push_back({type, record, int32_t(p.mTriangles.size()), -1, mCurrentSubset});
     }
 
-    if (mPrimitiveType == kTriangleFan) {
-        if (n > 2) {
-            int32_t* out = p.mTriangles.Extend(3 * (n - 2));
-            for (int32_t j = 2; j < int32_t(n); ++j, out += 3) {
-                out[0] = first;
-                out[1] = first + j - 1;
-                out[2] = first + j;
-            }
-        }
-    } else {
-        int32_t* out = p.mTriangles.Extend(n);
-        for (int32_t j = 0; j < int32_t(n); ++j)
-            out[j] = first + j;
-    }
+    AppendRunTriangles(p.mTriangles, first, n);
 
     for (uint32_t bits = mask; bits; bits &= bits - 1)
         mRunCounts[uint32_t(__builtin_ctz(bits))] = 0;

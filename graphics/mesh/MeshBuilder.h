@@ -171,7 +171,35 @@ public:
         for (uint32_t bits = mask & 0xFF; bits; bits &= bits - 1)
             AddRunIndices(uint32_t(__builtin_ctz(bits)), n, indices, offset);
     }
-    RunResult EndPrimitive();
+    RunResult EndPrimitive()
+    {
+        // The common run: it waits in the lists of the record the run before went to, has that
+        // record's channels and positions, and carries on its range (a fan or a list under the
+        // same subset).
+        const int32_t record = mRunRecord;
+        const size_t n = mRunCounts[0];
+        if (record >= 0 && record == mRangePrimitive && n != 0 && mCurrentSubset == mRangeSubset &&
+            (mPrimitiveType == kTriangleFan || mPrimitiveType == kTriangleList) && !mRanges.empty() &&
+            mRanges.back().mType == kTriangleList) {
+            Primitive& p = mPrimitives[size_t(record)];
+            if (p.mFlags == mRunMask) {
+                const int32_t first = int32_t(p.mPositions.size());
+                p.mPositions.Commit(n);
+                for (uint32_t bits = mRunMask & ~kChannelPosition; bits; bits &= bits - 1) {
+                    const uint32_t channel = uint32_t(__builtin_ctz(bits));
+                    mRunLists[channel]->CommitRepeatingLast(mRunCounts[channel], n);
+                    mRunCounts[channel] = 0;
+                }
+                mRunCounts[0] = 0;
+                mRunMask = 0;
+                p.mVertexCount = first + int32_t(n);
+                AppendRunTriangles(p.mTriangles, first, n);
+                mPrimitiveType = 0;
+                return {mCurrentSubset, record};
+            }
+        }
+        return EndRun();
+    }
 
     // New matrices are identity.
     void SetBoneCount(uint32_t n);
@@ -238,6 +266,26 @@ private:
         mRunCounts[channel] += n;
         mRunMask |= 1u << channel;
     }
+    // The triangles of the open run of n vertices from first on (primitiveType's).
+    void AppendRunTriangles(cIndexList& triangles, int32_t first, size_t n)
+    {
+        if (mPrimitiveType == kTriangleFan) {
+            if (n > 2) {
+                int32_t* out = triangles.Extend(3 * (n - 2));
+                for (int32_t j = 2; j < int32_t(n); ++j, out += 3) {
+                    out[0] = first;
+                    out[1] = first + j - 1;
+                    out[2] = first + j;
+                }
+            }
+        } else {
+            int32_t* out = triangles.Extend(n);
+            for (int32_t j = 0; j < int32_t(n); ++j)
+                out[j] = first + j;
+        }
+    }
+    // EndPrimitive in general.
+    RunResult EndRun();
     // The open run's entries go to the builder's own lists, which its next runs fill (before
     // anything moves the records or changes their lists).
     void SpillRun();
