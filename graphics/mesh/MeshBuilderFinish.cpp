@@ -3,6 +3,7 @@
 
 #include "graphics/mesh/MeshBuilder.h"
 
+#include "graphics/mesh/CopiedBlock.h"
 #include "graphics/mesh/FirstOccurrences.h"
 
 #include "app/kernel/render/MeshData.h"
@@ -20,14 +21,19 @@ using Tuple = std::array<uint32_t, 6>; // UV sets 0-3, colour sets 0-1; 0xFFFFFF
 constexpr float kWeightThreshold = 0.0001f;
 constexpr float kDeltaThreshold = 0.00000001f;
 
-// A copy of a list's elements (a std::vector or an index list).
+// A copy of a list's elements (a std::vector or an index list); an empty list gives an empty
+// array of no item size.
 template <class TList>
 RefCountedArray ArrayOf(const TList& values, uint16_t elementSize)
 {
-    RefCountedArray array;
-    if (!values.empty() && array.Allocate(int64_t(values.size()), elementSize))
-        std::memcpy(array.mData, values.data(), values.size() * elementSize);
-    return array;
+    if (values.empty())
+        return {};
+    if (values.size() > 0xFFFFFFFFu) {
+        RefCountedArray none;
+        none.Allocate(0, elementSize);
+        return none;
+    }
+    return cCopiedBlock::Copy(values.data(), uint32_t(values.size()), elementSize);
 }
 
 uint32_t TupleHash(const Tuple& t)
