@@ -44,6 +44,18 @@ inline void AppendRunEntries(cIndexList& list, const int32_t* run, size_t given,
         Fill(out + given, n - given, run[given - 1]);
 }
 
+// An empty list's room becomes room for want entries, when it has less or more than an eighth
+// more (a list that fills it then goes to the mesh as it is); a list with entries keeps its room.
+template <class TList>
+void FitRoom(TList& list, size_t want)
+{
+    if (!list.empty() || (list.capacity() >= want && list.capacity() - want <= want / 8))
+        return;
+    TList fitted;
+    fitted.reserve(want);
+    list.swap(fitted);
+}
+
 } // namespace
 
 uint8_t PackColourChannel(float c)
@@ -119,6 +131,12 @@ void cMeshBuilder::Begin()
         mMesh->Release();
         mMesh = nullptr;
     }
+    FitRoom(mPositions, mPoolRoom[0]);
+    FitRoom(mNormals, mPoolRoom[1]);
+    for (size_t s = 0; s < 4; ++s)
+        FitRoom(mUVs[s], mPoolRoom[2 + s]);
+    for (size_t s = 0; s < 2; ++s)
+        FitRoom(mColours[s], mPoolRoom[6 + s]);
     mMaterialId = kDefaultMaterialId;
     mPrimitiveBase = int32_t(mPrimitives.size());
     const std::array<int32_t, 8> before = mChannelBase;
@@ -143,6 +161,13 @@ void cMeshBuilder::Begin()
 void cMeshBuilder::End()
 {
     SpillRun(); // the finishing changes the records' lists
+    // The pools' sizes before the welds rebuild them.
+    mPoolRoom[0] = mPositions.size();
+    mPoolRoom[1] = mNormals.size();
+    for (size_t s = 0; s < 4; ++s)
+        mPoolRoom[2 + s] = mUVs[s].size();
+    for (size_t s = 0; s < 2; ++s)
+        mPoolRoom[6 + s] = mColours[s].size();
     if (mRangePrimitive >= 0 && !mRanges.empty())
         mRanges.back().mEnd = int32_t(mPrimitives[size_t(mRangePrimitive)].mTriangles.size());
     WeldAttributes();
@@ -268,6 +293,8 @@ cMeshBuilder::RunResult cMeshBuilder::EndRun()
         }
         mPrimitives.back().mFlags = mask;
         record = int32_t(mPrimitives.size() - 1);
+        if (size_t(record) < mTriangleRoom.size())
+            FitRoom(mPrimitives.back().mTriangles, mTriangleRoom[size_t(record)]);
         AimRuns(mRunRecord); // the records may have moved; their lists' room has not
     }
     Primitive& p = mPrimitives[size_t(record)];

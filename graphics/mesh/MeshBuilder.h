@@ -333,6 +333,10 @@ private:
     uint32_t mRunMask = 0;
     std::array<int32_t, 8> mChannelBase{};
     std::vector<Primitive> mSpareRecords; // cleared, their lists keeping their room
+    // The room a build's pools (in channel order) and records' triangle lists start with: the
+    // largest sizes of the build before (whose mesh may have taken those lists).
+    std::array<size_t, 8> mPoolRoom{};
+    std::vector<size_t> mTriangleRoom;
     // The finishing's work lists (their contents matter only within one step).
     struct Work
     {

@@ -156,6 +156,47 @@ TEST(MeshBuilderTest, ARunLeftOpenAcrossEndOrBeginKeepsItsIndices)
     }
 }
 
+TEST(MeshBuilderTest, ABuildLikeTheOneBeforeHandsItsPoolAndTrianglesToTheMeshAsTheyAre)
+{
+    BuilderHolder b;
+    const auto build = [&b](int positions) {
+        b->Begin();
+        Positions(*b.b, positions);
+        std::vector<int32_t> fan;
+        for (int32_t i = 0; i < positions; ++i)
+            fan.push_back(i);
+        b->BeginPrimitive(cMeshBuilder::kTriangleFan);
+        b->AddPositionIndices(uint32_t(positions), fan.data(), 0);
+        b->EndPrimitive();
+        b->End();
+    };
+    build(5);
+    ASSERT_NE(b->GetMesh(), nullptr);
+    build(5);
+    const void* pool = b->Positions().data();
+    const void* triangles = b->Primitives()[0].mTriangles.data();
+    cMeshData* mesh = b->GetMesh();
+    ASSERT_NE(mesh, nullptr);
+    mesh->AddRef();
+    const int32_t stream = mesh->FindStream(kUsagePosition, 0, kTypeVector3);
+    ASSERT_GE(stream, 0);
+    EXPECT_EQ(mesh->mStreams[size_t(stream)].mData.mData, pool);
+    ASSERT_EQ(mesh->mParts.size(), 1u);
+    EXPECT_EQ(mesh->mParts[0].mIndices.mData, triangles);
+
+    // The mesh keeps them through the builder's next build and its end.
+    build(7);
+    ASSERT_NE(b->GetMesh(), nullptr);
+    b->Begin();
+    EXPECT_EQ(MeshTest::IndexValues(mesh->mParts[0].mIndices), (std::vector<uint32_t>{0, 1, 2, 0, 2, 3, 0, 3, 4}));
+    ASSERT_EQ(mesh->mStreams[size_t(stream)].mData.mCount, 5u);
+    Vec3 last;
+    std::memcpy(last.data(), mesh->mStreams[size_t(stream)].mData.At(4), sizeof last);
+    EXPECT_EQ(last, (Vec3{4, 16, 0}));
+    EXPECT_TRUE(mesh->IsWellFormed());
+    mesh->Release();
+}
+
 TEST(MeshBuilderTest, ColoursAreClampedRoundedHalfToEvenAndStoredBlueFirst)
 {
     struct Case
