@@ -153,15 +153,17 @@ bool cMeshBuilder::WeldOneAttributeSet()
         return false;
     std::vector<uint32_t>& rank = mWork.mTable;
     rank.assign(span, 0);
+    uint32_t* const marks = rank.data(); // locals: the marks' stores cannot change them
     for (const Primitive& p : mPrimitives) {
         if (!(p.mFlags & kAttributeChannels))
             continue;
-        const cIndexList& list = RecordList(p, channel);
-        for (size_t k = 0; k < size_t(p.mVertexCount); ++k) {
-            const uint32_t entry = uint32_t(list[k]);
+        const int32_t* const entries = RecordList(p, channel).data();
+        const size_t count = size_t(p.mVertexCount);
+        for (size_t k = 0; k < count; ++k) {
+            const uint32_t entry = uint32_t(entries[k]);
             if (entry >= span)
                 return false;
-            rank[entry] = 1;
+            marks[entry] = 1;
         }
     }
     std::vector<uint32_t>& distinct = mWork.mDistinct; // the set's entries in use, ascending
@@ -300,13 +302,17 @@ bool DistinctByPosition(const cMeshBuilder::Primitive& p, size_t n, size_t pool,
         return false;
     std::vector<uint32_t>& first = byPosition;
     first.assign(span, kNone);
+    // Locals: the table's stores cannot change them.
+    uint32_t* const firsts = first.data();
+    const int32_t* const normalList = normals ? p.mNormals.data() : nullptr;
+    const int32_t* const attributeList = attributes ? p.mAttributes.data() : nullptr;
     for (uint32_t v = 0; v < n; ++v) {
         if (uint32_t(positions[v]) >= span)
             return false;
-        uint32_t& f = first[uint32_t(positions[v])];
+        uint32_t& f = firsts[uint32_t(positions[v])];
         if (f == kNone)
             f = v;
-        else if ((normals && p.mNormals[f] != p.mNormals[v]) || (attributes && p.mAttributes[f] != p.mAttributes[v]))
+        else if ((normalList && normalList[f] != normalList[v]) || (attributeList && attributeList[f] != attributeList[v]))
             return false;
     }
     distinct.clear();
