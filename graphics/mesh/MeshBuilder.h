@@ -22,7 +22,8 @@
 //
 // A builder used for one build after another keeps its lists' room: the pools, the records'
 // lists (a cleared record waits to be the next build's record) and the finishing's work
-// lists, so that a build like the one before grows nothing.
+// lists, so that a build like the one before grows nothing. A pool or triangle list whose room
+// fits it goes to the mesh as it is; the next build's list then starts with room for its size.
 
 #include "graphics/mesh/IndexList.h"
 
