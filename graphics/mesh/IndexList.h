@@ -2,7 +2,8 @@
 // cIndexList: a growing list of 32-bit indices, the mesh builder's records' lists. Unlike a
 // std::vector it hands out room at its end without clearing it first (Extend), so that a run of
 // entries is written once; otherwise it reads like one (size, data, iteration, comparison with
-// a std::vector of the same entries).
+// a std::vector of the same entries). Entries may also wait past its end, written but not yet in
+// it (Room, then Commit), as a run being described waits in the record it will most likely join.
 
 #include <algorithm>
 #include <cstddef>
@@ -60,7 +61,7 @@ public:
     void reserve(size_t n)
     {
         if (n > mCapacity)
-            Reallocate(n);
+            Reallocate(n, mSize);
     }
     // New entries are 0.
     void resize(size_t n)
@@ -90,10 +91,34 @@ public:
     int32_t* Extend(size_t n)
     {
         if (mCapacity - mSize < n) [[unlikely]]
-            Reallocate(std::max(mSize + n, 2 * mCapacity));
+            Reallocate(std::max(mSize + n, 2 * mCapacity), mSize);
         int32_t* out = mData.get() + mSize;
         mSize += n;
         return out;
+    }
+
+    // Room for more entries after the pending ones waiting past the end (pending entries from
+    // size() on, written but not in the list): where the first of them goes. Growth keeps the
+    // list's entries and the pending ones.
+    int32_t* Room(size_t pending, size_t more)
+    {
+        if (mCapacity - mSize < pending + more) [[unlikely]]
+            Reallocate(std::max(mSize + pending + more, 2 * mCapacity), mSize + pending);
+        return mData.get() + mSize + pending;
+    }
+    // The first n entries waiting past the end join the list (n within the room made).
+    void Commit(size_t n) { mSize += n; }
+    // n entries join from the given ones waiting (at least one): those, then the last of them
+    // again for the rest.
+    void CommitRepeatingLast(size_t given, size_t n)
+    {
+        if (given < n) {
+            int32_t* rest = Room(given, n - given);
+            const int32_t last = rest[-1];
+            for (size_t k = 0; k < n - given; ++k)
+                rest[k] = last;
+        }
+        mSize += n;
     }
 
     friend bool operator==(const cIndexList& a, const cIndexList& b)
@@ -106,11 +131,12 @@ public:
     }
 
 private:
-    [[gnu::noinline]] void Reallocate(size_t capacity)
+    // New room of capacity entries, the first kept of them copied from the old.
+    [[gnu::noinline]] void Reallocate(size_t capacity, size_t kept)
     {
         std::unique_ptr<int32_t[]> grown(new int32_t[capacity]); // not cleared
-        if (mSize)
-            std::memcpy(grown.get(), mData.get(), mSize * sizeof(int32_t));
+        if (kept)
+            std::memcpy(grown.get(), mData.get(), kept * sizeof(int32_t));
         mData = std::move(grown);
         mCapacity = capacity;
     }

@@ -17,28 +17,8 @@ cMeshBuilder::Matrix34 IdentityRows()
     return {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0};
 }
 
-// out[k] = in[k] + add for k below n (the pointers name different lists). Runs are a few
-// entries (a fan's corners): four at a time, then the rest one by one, with no set-up.
-inline void CopyAdding(int32_t* __restrict out, const int32_t* __restrict in, size_t n, int32_t add)
-{
-    const uint32_t a = uint32_t(add);
-    size_t k = 0;
-    for (; k + 4 <= n; k += 4) {
-        uint32_t four[4];
-        std::memcpy(four, in + k, sizeof four);
-        for (uint32_t& value : four)
-            value += a;
-        std::memcpy(out + k, four, sizeof four);
-    }
-    switch (n - k) {
-    case 3: out[k + 2] = int32_t(uint32_t(in[k + 2]) + a); [[fallthrough]];
-    case 2: out[k + 1] = int32_t(uint32_t(in[k + 1]) + a); [[fallthrough]];
-    case 1: out[k] = int32_t(uint32_t(in[k]) + a); break;
-    default: break;
-    }
-}
-
-// out[k] = value for k below n, likewise.
+// out[k] = value for k below n. Runs are a few entries (a fan's corners): four at a time, then
+// the rest one by one, with no set-up.
 inline void Fill(int32_t* out, size_t n, int32_t value)
 {
     size_t k = 0;
@@ -53,17 +33,27 @@ inline void Fill(int32_t* out, size_t n, int32_t value)
     }
 }
 
-// n entries of a run's index list plus base: entry k, or its only entry, which then serves
-// every vertex; a list shorter than the positions repeats its last entry.
-inline void AppendRunEntries(cIndexList& list, const cIndexList& run, size_t n, int32_t base)
+// n entries of a run's given entries at run (their bases added): entry k, or the last one for k
+// past them (a single entry serving every vertex).
+inline void AppendRunEntries(cIndexList& list, const int32_t* run, size_t given, size_t n)
 {
     int32_t* out = list.Extend(n);
-    const int32_t* entries = run.data();
-    const size_t given = std::min(run.size(), n);
-    if (given > 1)
-        CopyAdding(out, entries, given, base);
-    if (given < n || given == 1)
-        Fill(out + given - 1, n - given + 1, int32_t(uint32_t(entries[given - 1]) + uint32_t(base)));
+    given = std::min(given, n);
+    std::memcpy(out, run, given * sizeof(int32_t));
+    if (given < n)
+        Fill(out + given, n - given, run[given - 1]);
+}
+
+// An empty list's room becomes room for want entries, when it has less or more than an eighth
+// more (a list that fills it then goes to the mesh as it is); a list with entries keeps its room.
+template <class TList>
+void FitRoom(TList& list, size_t want)
+{
+    if (!list.empty() || (list.capacity() >= want && list.capacity() - want <= want / 8))
+        return;
+    TList fitted;
+    fitted.reserve(want);
+    list.swap(fitted);
 }
 
 } // namespace
@@ -75,7 +65,10 @@ uint8_t PackColourChannel(float c)
     return uint8_t(std::nearbyint(v)); // the default rounding: half to even
 }
 
-cMeshBuilder::cMeshBuilder() = default;
+cMeshBuilder::cMeshBuilder()
+{
+    AimRuns(-1);
+}
 
 cMeshBuilder::~cMeshBuilder()
 {
@@ -99,6 +92,7 @@ cMeshBuilder* CreateMeshBuilder()
 
 void cMeshBuilder::Clear()
 {
+    SpillRun();
     mPositions.clear();
     mNormals.clear();
     for (auto& pool : mUVs)
@@ -137,19 +131,43 @@ void cMeshBuilder::Begin()
         mMesh->Release();
         mMesh = nullptr;
     }
+    FitRoom(mPositions, mPoolRoom[0]);
+    FitRoom(mNormals, mPoolRoom[1]);
+    for (size_t s = 0; s < 4; ++s)
+        FitRoom(mUVs[s], mPoolRoom[2 + s]);
+    for (size_t s = 0; s < 2; ++s)
+        FitRoom(mColours[s], mPoolRoom[6 + s]);
     mMaterialId = kDefaultMaterialId;
     mPrimitiveBase = int32_t(mPrimitives.size());
+    const std::array<int32_t, 8> before = mChannelBase;
     mChannelBase[0] = int32_t(mPositions.size());
     mChannelBase[1] = int32_t(mNormals.size());
     for (size_t s = 0; s < 4; ++s)
         mChannelBase[2 + s] = int32_t(mUVs[s].size());
     for (size_t s = 0; s < 2; ++s)
         mChannelBase[6 + s] = int32_t(mColours[s].size());
+    // A run left open takes the new bases (its entries are relative to them).
+    SpillRun();
+    for (uint32_t bits = mRunMask; bits; bits &= bits - 1) {
+        const uint32_t c = uint32_t(__builtin_ctz(bits));
+        const uint32_t shift = uint32_t(mChannelBase[c]) - uint32_t(before[c]);
+        int32_t* waiting = mRuns[c].Room(0, mRunCounts[c]);
+        for (uint32_t k = 0; k < mRunCounts[c]; ++k)
+            waiting[k] = int32_t(uint32_t(waiting[k]) + shift);
+    }
     mCurrentSubset = mRangeSubset = mRangePrimitive = -1;
 }
 
 void cMeshBuilder::End()
 {
+    SpillRun(); // the finishing changes the records' lists
+    // The pools' sizes before the welds rebuild them.
+    mPoolRoom[0] = mPositions.size();
+    mPoolRoom[1] = mNormals.size();
+    for (size_t s = 0; s < 4; ++s)
+        mPoolRoom[2 + s] = mUVs[s].size();
+    for (size_t s = 0; s < 2; ++s)
+        mPoolRoom[6 + s] = mColours[s].size();
     if (mRangePrimitive >= 0 && !mRanges.empty())
         mRanges.back().mEnd = int32_t(mPrimitives[size_t(mRangePrimitive)].mTriangles.size());
     WeldAttributes();
@@ -224,70 +242,48 @@ void cMeshBuilder::SelectSubset(uint32_t subsetId)
     mCurrentSubset = int32_t(mSubsets.size() - 1);
 }
 
-void cMeshBuilder::AddUVIndex(int32_t index, uint32_t set)
+void cMeshBuilder::AimRuns(int32_t record)
 {
-    if (set < 4)
-        AddRunIndex(2 + set, index);
-}
-
-void cMeshBuilder::AddColourIndex(int32_t index, uint32_t set)
-{
-    if (set < 2)
-        AddRunIndex(6 + set, index);
-}
-
-void cMeshBuilder::AddVertexIndex(uint32_t mask, int32_t index)
-{
-    for (uint32_t bits = mask & 0xFF; bits; bits &= bits - 1)
-        AddRunIndex(uint32_t(__builtin_ctz(bits)), index);
-}
-
-void cMeshBuilder::AddRunIndices(uint32_t channel, uint32_t n, const int32_t* indices, int32_t offset)
-{
-    if (!n)
+    mRunRecord = record;
+    if (record < 0) {
+        for (size_t c = 0; c < 8; ++c)
+            mRunLists[c] = &mRuns[c];
         return;
-    CopyAdding(mRuns[channel].Extend(n), indices, n, offset);
-    mRunMask |= 1u << channel;
+    }
+    Primitive& p = mPrimitives[size_t(record)];
+    for (uint32_t c = 0; c < 8; ++c)
+        mRunLists[c] = &RecordList(p, c);
 }
 
-void cMeshBuilder::AddPositionIndices(uint32_t n, const int32_t* indices, int32_t offset)
+void cMeshBuilder::SpillRun()
 {
-    AddRunIndices(0, n, indices, offset);
+    if (mRunRecord < 0)
+        return;
+    for (uint32_t bits = mRunMask; bits; bits &= bits - 1) {
+        const uint32_t c = uint32_t(__builtin_ctz(bits));
+        const int32_t* waiting = mRunLists[c]->data() + mRunLists[c]->size();
+        std::memcpy(mRuns[c].Room(0, mRunCounts[c]), waiting, mRunCounts[c] * sizeof(int32_t));
+    }
+    AimRuns(-1);
 }
 
-void cMeshBuilder::AddNormalIndices(uint32_t n, const int32_t* indices, int32_t offset)
-{
-    AddRunIndices(1, n, indices, offset);
-}
-
-void cMeshBuilder::AddUVIndices(uint32_t n, const int32_t* indices, uint32_t set, int32_t offset)
-{
-    if (set < 4)
-        AddRunIndices(2 + set, n, indices, offset);
-}
-
-void cMeshBuilder::AddColourIndices(uint32_t n, const int32_t* indices, uint32_t set, int32_t offset)
-{
-    if (set < 2)
-        AddRunIndices(6 + set, n, indices, offset);
-}
-
-void cMeshBuilder::AddVertexIndices(uint32_t mask, uint32_t n, const int32_t* indices, int32_t offset)
-{
-    for (uint32_t bits = mask & 0xFF; bits; bits &= bits - 1)
-        AddRunIndices(uint32_t(__builtin_ctz(bits)), n, indices, offset);
-}
-
-cMeshBuilder::RunResult cMeshBuilder::EndPrimitive()
+cMeshBuilder::RunResult cMeshBuilder::EndRun()
 {
     const uint32_t mask = mRunMask;
 
+    // A record's mask is unique from primitiveBase on, so the record of the run before, when it
+    // has this mask, is the first that has it.
     int32_t record = -1;
-    for (size_t i = size_t(std::max(mPrimitiveBase, 0)); i < mPrimitives.size(); ++i)
-        if (mPrimitives[i].mFlags == mask) {
-            record = int32_t(i);
-            break;
-        }
+    if (mRangePrimitive >= mPrimitiveBase && size_t(mRangePrimitive) < mPrimitives.size() &&
+        mPrimitives[size_t(mRangePrimitive)].mFlags == mask) {
+        record = mRangePrimitive;
+    } else {
+        for (size_t i = size_t(std::max(mPrimitiveBase, 0)); i < mPrimitives.size(); ++i)
+            if (mPrimitives[i].mFlags == mask) {
+                record = int32_t(i);
+                break;
+            }
+    }
     if (record < 0) {
         if (mSpareRecords.empty()) {
             mPrimitives.emplace_back();
@@ -297,16 +293,29 @@ cMeshBuilder::RunResult cMeshBuilder::EndPrimitive()
         }
         mPrimitives.back().mFlags = mask;
         record = int32_t(mPrimitives.size() - 1);
+        if (size_t(record) < mTriangleRoom.size())
+            FitRoom(mPrimitives.back().mTriangles, mTriangleRoom[size_t(record)]);
+        AimRuns(mRunRecord); // the records may have moved; their lists' room has not
     }
     Primitive& p = mPrimitives[size_t(record)];
 
     const int32_t first = int32_t(p.mPositions.size());
-    const size_t n = mRuns[0].size();
+    const size_t n = mRunCounts[0];
     if (n) {
-        CopyAdding(p.mPositions.Extend(n), mRuns[0].data(), n, mChannelBase[0]);
-        for (uint32_t bits = mask & ~kChannelPosition; bits; bits &= bits - 1) {
-            const uint32_t channel = uint32_t(__builtin_ctz(bits));
-            AppendRunEntries(RecordList(p, channel), mRuns[channel], n, mChannelBase[channel]);
+        if (record == mRunRecord) {
+            // The run waits in this record's lists: its entries join them, a channel with fewer
+            // entries than positions repeating its last.
+            p.mPositions.Commit(n);
+            for (uint32_t bits = mask & ~kChannelPosition; bits; bits &= bits - 1) {
+                const uint32_t channel = uint32_t(__builtin_ctz(bits));
+                RecordList(p, channel).CommitRepeatingLast(mRunCounts[channel], n);
+            }
+        } else {
+            for (uint32_t bits = mask; bits; bits &= bits - 1) {
+                const uint32_t channel = uint32_t(__builtin_ctz(bits));
+                const cIndexList& from = *mRunLists[channel];
+                AppendRunEntries(RecordList(p, channel), from.data() + from.size(), mRunCounts[channel], n);
+            }
         }
     }
     p.mVertexCount = int32_t(p.mPositions.size());
@@ -321,24 +330,13 @@ cMeshBuilder::RunResult cMeshBuilder::EndPrimitive()
         mRanges.push_back({type, record, int32_t(p.mTriangles.size()), -1, mCurrentSubset});
     }
 
-    if (mPrimitiveType == kTriangleFan) {
-        if (n > 2) {
-            int32_t* out = p.mTriangles.Extend(3 * (n - 2));
-            for (int32_t j = 2; j < int32_t(n); ++j, out += 3) {
-                out[0] = first;
-                out[1] = first + j - 1;
-                out[2] = first + j;
-            }
-        }
-    } else {
-        int32_t* out = p.mTriangles.Extend(n);
-        for (int32_t j = 0; j < int32_t(n); ++j)
-            out[j] = first + j;
-    }
+    AppendRunTriangles(p.mTriangles, first, n);
 
     for (uint32_t bits = mask; bits; bits &= bits - 1)
-        mRuns[uint32_t(__builtin_ctz(bits))].clear();
+        mRunCounts[uint32_t(__builtin_ctz(bits))] = 0;
     mRunMask = 0;
+    if (record != mRunRecord)
+        AimRuns(record);
     mRangeSubset = mCurrentSubset;
     mRangePrimitive = record;
     mPrimitiveType = 0;

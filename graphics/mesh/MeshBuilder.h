@@ -22,7 +22,8 @@
 //
 // A builder used for one build after another keeps its lists' room: the pools, the records'
 // lists (a cleared record waits to be the next build's record) and the finishing's work
-// lists, so that a build like the one before grows nothing.
+// lists, so that a build like the one before grows nothing. A pool or triangle list whose room
+// fits it goes to the mesh as it is; the next build's list then starts with room for its size.
 
 #include "graphics/mesh/IndexList.h"
 
@@ -139,15 +140,67 @@ public:
 
     void AddPositionIndex(int32_t index) { AddRunIndex(0, index); }
     void AddNormalIndex(int32_t index) { AddRunIndex(1, index); }
-    void AddUVIndex(int32_t index, uint32_t set);
-    void AddColourIndex(int32_t index, uint32_t set);
-    void AddVertexIndex(uint32_t mask, int32_t index);
-    void AddPositionIndices(uint32_t n, const int32_t* indices, int32_t offset);
-    void AddNormalIndices(uint32_t n, const int32_t* indices, int32_t offset);
-    void AddUVIndices(uint32_t n, const int32_t* indices, uint32_t set, int32_t offset);
-    void AddColourIndices(uint32_t n, const int32_t* indices, uint32_t set, int32_t offset);
-    void AddVertexIndices(uint32_t mask, uint32_t n, const int32_t* indices, int32_t offset);
-    RunResult EndPrimitive();
+    void AddUVIndex(int32_t index, uint32_t set)
+    {
+        if (set < 4)
+            AddRunIndex(2 + set, index);
+    }
+    void AddColourIndex(int32_t index, uint32_t set)
+    {
+        if (set < 2)
+            AddRunIndex(6 + set, index);
+    }
+    void AddVertexIndex(uint32_t mask, int32_t index)
+    {
+        for (uint32_t bits = mask & 0xFF; bits; bits &= bits - 1)
+            AddRunIndex(uint32_t(__builtin_ctz(bits)), index);
+    }
+    void AddPositionIndices(uint32_t n, const int32_t* indices, int32_t offset) { AddRunIndices(0, n, indices, offset); }
+    void AddNormalIndices(uint32_t n, const int32_t* indices, int32_t offset) { AddRunIndices(1, n, indices, offset); }
+    void AddUVIndices(uint32_t n, const int32_t* indices, uint32_t set, int32_t offset)
+    {
+        if (set < 4)
+            AddRunIndices(2 + set, n, indices, offset);
+    }
+    void AddColourIndices(uint32_t n, const int32_t* indices, uint32_t set, int32_t offset)
+    {
+        if (set < 2)
+            AddRunIndices(6 + set, n, indices, offset);
+    }
+    void AddVertexIndices(uint32_t mask, uint32_t n, const int32_t* indices, int32_t offset)
+    {
+        for (uint32_t bits = mask & 0xFF; bits; bits &= bits - 1)
+            AddRunIndices(uint32_t(__builtin_ctz(bits)), n, indices, offset);
+    }
+    RunResult EndPrimitive()
+    {
+        // The common run: it waits in the lists of the record the run before went to, has that
+        // record's channels and positions, and carries on its range (a fan or a list under the
+        // same subset).
+        const int32_t record = mRunRecord;
+        const size_t n = mRunCounts[0];
+        if (record >= 0 && record == mRangePrimitive && n != 0 && mCurrentSubset == mRangeSubset &&
+            (mPrimitiveType == kTriangleFan || mPrimitiveType == kTriangleList) && !mRanges.empty() &&
+            mRanges.back().mType == kTriangleList) {
+            Primitive& p = mPrimitives[size_t(record)];
+            if (p.mFlags == mRunMask) {
+                const int32_t first = int32_t(p.mPositions.size());
+                p.mPositions.Commit(n);
+                for (uint32_t bits = mRunMask & ~kChannelPosition; bits; bits &= bits - 1) {
+                    const uint32_t channel = uint32_t(__builtin_ctz(bits));
+                    mRunLists[channel]->CommitRepeatingLast(mRunCounts[channel], n);
+                    mRunCounts[channel] = 0;
+                }
+                mRunCounts[0] = 0;
+                mRunMask = 0;
+                p.mVertexCount = first + int32_t(n);
+                AppendRunTriangles(p.mTriangles, first, n);
+                mPrimitiveType = 0;
+                return {mCurrentSubset, record};
+            }
+        }
+        return EndRun();
+    }
 
     // New matrices are identity.
     void SetBoneCount(uint32_t n);
@@ -195,12 +248,50 @@ private:
                : channel < 6  ? p.mUVs[channel - 2]
                               : p.mColours[channel - 6];
     }
+    // The open run's entries of a channel wait past the end of its list in mRunLists (their
+    // base already added), mRunCounts[channel] of them.
     void AddRunIndex(uint32_t channel, int32_t index)
     {
-        mRuns[channel].push_back(index);
+        *mRunLists[channel]->Room(mRunCounts[channel], 1) = int32_t(uint32_t(index) + uint32_t(mChannelBase[channel]));
+        ++mRunCounts[channel];
         mRunMask |= 1u << channel;
     }
-    void AddRunIndices(uint32_t channel, uint32_t n, const int32_t* indices, int32_t offset);
+    void AddRunIndices(uint32_t channel, uint32_t n, const int32_t* indices, int32_t offset)
+    {
+        if (!n)
+            return;
+        int32_t* out = mRunLists[channel]->Room(mRunCounts[channel], n);
+        const uint32_t add = uint32_t(offset) + uint32_t(mChannelBase[channel]);
+        for (uint32_t k = 0; k < n; ++k)
+            out[k] = int32_t(uint32_t(indices[k]) + add);
+        mRunCounts[channel] += n;
+        mRunMask |= 1u << channel;
+    }
+    // The triangles of the open run of n vertices from first on (primitiveType's).
+    void AppendRunTriangles(cIndexList& triangles, int32_t first, size_t n)
+    {
+        if (mPrimitiveType == kTriangleFan) {
+            if (n > 2) {
+                int32_t* out = triangles.Extend(3 * (n - 2));
+                for (int32_t j = 2; j < int32_t(n); ++j, out += 3) {
+                    out[0] = first;
+                    out[1] = first + j - 1;
+                    out[2] = first + j;
+                }
+            }
+        } else {
+            int32_t* out = triangles.Extend(n);
+            for (int32_t j = 0; j < int32_t(n); ++j)
+                out[j] = first + j;
+        }
+    }
+    // EndPrimitive in general.
+    RunResult EndRun();
+    // The open run's entries go to the builder's own lists, which its next runs fill (before
+    // anything moves the records or changes their lists).
+    void SpillRun();
+    // The next run waits in record's lists.
+    void AimRuns(int32_t record);
     void Clear();
     void Build();
     void WeldAttributes();
@@ -231,13 +322,22 @@ private:
     int32_t mRangeSubset = -1;
     int32_t mRangePrimitive = -1;
     int32_t mPrimitiveBase = 0;
-    // The open run's index lists by channel (the mask's bits: positions, normals, texture sets
-    // 0-3, colour sets 0-1), the channels with entries, and each channel's pool size at Begin
-    // (the base its indices are relative to).
+    // The open run by channel (the mask's bits: positions, normals, texture sets 0-3, colour
+    // sets 0-1): the lists its entries wait past the end of (those of the record the run before
+    // went to, or the builder's own), the record they belong to (-1: the builder's own), the
+    // count of each channel's entries, the channels with entries, and each channel's pool size
+    // at Begin (the base its indices are relative to).
     std::array<cIndexList, 8> mRuns;
+    std::array<cIndexList*, 8> mRunLists;
+    int32_t mRunRecord = -1;
+    std::array<uint32_t, 8> mRunCounts{};
     uint32_t mRunMask = 0;
     std::array<int32_t, 8> mChannelBase{};
     std::vector<Primitive> mSpareRecords; // cleared, their lists keeping their room
+    // The room a build's pools (in channel order) and records' triangle lists start with: the
+    // largest sizes of the build before (whose mesh may have taken those lists).
+    std::array<size_t, 8> mPoolRoom{};
+    std::vector<size_t> mTriangleRoom;
     // The finishing's work lists (their contents matter only within one step).
     struct Work
     {

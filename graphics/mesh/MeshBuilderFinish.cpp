@@ -3,7 +3,9 @@
 
 #include "graphics/mesh/MeshBuilder.h"
 
+#include "graphics/mesh/CopiedBlock.h"
 #include "graphics/mesh/FirstOccurrences.h"
+#include "graphics/mesh/HeldListBlock.h"
 
 #include "app/kernel/render/MeshData.h"
 
@@ -20,14 +22,32 @@ using Tuple = std::array<uint32_t, 6>; // UV sets 0-3, colour sets 0-1; 0xFFFFFF
 constexpr float kWeightThreshold = 0.0001f;
 constexpr float kDeltaThreshold = 0.00000001f;
 
-// A copy of a list's elements (a std::vector or an index list).
+// A copy of a list's elements (a std::vector or an index list); an empty list gives an empty
+// array of no item size.
 template <class TList>
 RefCountedArray ArrayOf(const TList& values, uint16_t elementSize)
 {
-    RefCountedArray array;
-    if (!values.empty() && array.Allocate(int64_t(values.size()), elementSize))
-        std::memcpy(array.mData, values.data(), values.size() * elementSize);
-    return array;
+    if (values.empty())
+        return {};
+    if (values.size() > 0xFFFFFFFFu) {
+        RefCountedArray none;
+        none.Allocate(0, elementSize);
+        return none;
+    }
+    return cCopiedBlock::Copy(values.data(), uint32_t(values.size()), elementSize);
+}
+
+// The array of a finished list: the list itself, which is left empty, when its room is within an
+// eighth of its size past it (a mesh keeps its arrays: little room goes with it), else a copy.
+template <class TList>
+RefCountedArray ArrayTaking(TList& list, uint16_t elementSize)
+{
+    if (!list.empty() && list.capacity() - list.size() <= list.size() / 8) {
+        RefCountedArray taken = tHeldListBlock<TList>::Take(list, elementSize);
+        if (taken.mData)
+            return taken;
+    }
+    return ArrayOf(list, elementSize);
 }
 
 uint32_t TupleHash(const Tuple& t)
@@ -133,15 +153,17 @@ bool cMeshBuilder::WeldOneAttributeSet()
         return false;
     std::vector<uint32_t>& rank = mWork.mTable;
     rank.assign(span, 0);
+    uint32_t* const marks = rank.data(); // locals: the marks' stores cannot change them
     for (const Primitive& p : mPrimitives) {
         if (!(p.mFlags & kAttributeChannels))
             continue;
-        const cIndexList& list = RecordList(p, channel);
-        for (size_t k = 0; k < size_t(p.mVertexCount); ++k) {
-            const uint32_t entry = uint32_t(list[k]);
+        const int32_t* const entries = RecordList(p, channel).data();
+        const size_t count = size_t(p.mVertexCount);
+        for (size_t k = 0; k < count; ++k) {
+            const uint32_t entry = uint32_t(entries[k]);
             if (entry >= span)
                 return false;
-            rank[entry] = 1;
+            marks[entry] = 1;
         }
     }
     std::vector<uint32_t>& distinct = mWork.mDistinct; // the set's entries in use, ascending
@@ -280,13 +302,17 @@ bool DistinctByPosition(const cMeshBuilder::Primitive& p, size_t n, size_t pool,
         return false;
     std::vector<uint32_t>& first = byPosition;
     first.assign(span, kNone);
+    // Locals: the table's stores cannot change them.
+    uint32_t* const firsts = first.data();
+    const int32_t* const normalList = normals ? p.mNormals.data() : nullptr;
+    const int32_t* const attributeList = attributes ? p.mAttributes.data() : nullptr;
     for (uint32_t v = 0; v < n; ++v) {
         if (uint32_t(positions[v]) >= span)
             return false;
-        uint32_t& f = first[uint32_t(positions[v])];
+        uint32_t& f = firsts[uint32_t(positions[v])];
         if (f == kNone)
             f = v;
-        else if ((normals && p.mNormals[f] != p.mNormals[v]) || (attributes && p.mAttributes[f] != p.mAttributes[v]))
+        else if ((normalList && normalList[f] != normalList[v]) || (attributeList && attributeList[f] != attributeList[v]))
             return false;
     }
     distinct.clear();
@@ -478,10 +504,23 @@ void cMeshBuilder::Build()
     if (!mesh)
         return;
 
-    const int32_t positions =
-        mPositions.empty() ? -1 : mesh->AddOrReplaceStream(kUsagePosition, 0, kTypeVector3, kDomainPosition, ArrayOf(mPositions, 12));
+    // The pools' and triangle lists' sizes: the room the next build starts with, so that its
+    // lists, filled alike, end up the size of their room and go to its mesh as they are.
+    mPoolRoom[0] = std::max(mPoolRoom[0], mPositions.size());
+    mPoolRoom[1] = std::max(mPoolRoom[1], mNormals.size());
+    for (size_t s = 0; s < 4; ++s)
+        mPoolRoom[2 + s] = std::max(mPoolRoom[2 + s], mUVs[s].size());
+    for (size_t s = 0; s < 2; ++s)
+        mPoolRoom[6 + s] = std::max(mPoolRoom[6 + s], mColours[s].size());
+    mTriangleRoom.clear();
+    for (const Primitive& p : mPrimitives)
+        mTriangleRoom.push_back(p.mTriangles.size());
+
+    const int32_t positions = mPositions.empty() ? -1
+                                                 : mesh->AddOrReplaceStream(kUsagePosition, 0, kTypeVector3, kDomainPosition,
+                                                                            ArrayTaking(mPositions, 12));
     const int32_t normals =
-        mNormals.empty() ? -1 : mesh->AddOrReplaceStream(kUsageNormal, 0, kTypeVector3, kDomainSurface, ArrayOf(mNormals, 12));
+        mNormals.empty() ? -1 : mesh->AddOrReplaceStream(kUsageNormal, 0, kTypeVector3, kDomainSurface, ArrayTaking(mNormals, 12));
     if (!mTangents.empty())
         mesh->AddOrReplaceStream(kUsageTangent, 0, kTypeVector3, kDomainSurface, ArrayOf(mTangents, 12));
     if (!mBinormals.empty())
@@ -490,11 +529,11 @@ void cMeshBuilder::Build()
     std::array<int32_t, 2> colours{-1, -1};
     for (size_t s = 0; s < 4; ++s)
         if (!mUVs[s].empty())
-            uvs[s] = mesh->AddOrReplaceStream(kUsageTexCoord, int32_t(s), kTypeVector2, kDomainMaterial, ArrayOf(mUVs[s], 8));
+            uvs[s] = mesh->AddOrReplaceStream(kUsageTexCoord, int32_t(s), kTypeVector2, kDomainMaterial, ArrayTaking(mUVs[s], 8));
     for (size_t s = 0; s < 2; ++s)
         if (!mColours[s].empty())
             colours[s] =
-                mesh->AddOrReplaceStream(kUsageColor, int32_t(s), kTypeColorU32, kDomainMaterial, ArrayOf(mColours[s], 4));
+                mesh->AddOrReplaceStream(kUsageColor, int32_t(s), kTypeColorU32, kDomainMaterial, ArrayTaking(mColours[s], 4));
     for (size_t j = 0; j < mBones.size(); ++j) {
         if (mBones[j].mVertices.empty())
             continue;
@@ -529,11 +568,11 @@ void cMeshBuilder::Build()
         mesh->AddOrReplaceStream(kUsageMaterialId, 0, kTypeInt32, kDomainSubset, ArrayOf(materials, 4));
     }
 
-    for (const Primitive& p : mPrimitives) {
+    for (Primitive& p : mPrimitives) {
         mesh->mParts.emplace_back();
         const int32_t part = int32_t(mesh->mParts.size() - 1);
         mesh->mParts.back().mVertexCount = p.mVertexCount;
-        mesh->mParts.back().mIndices = ArrayOf(p.mTriangles, 4);
+        mesh->mParts.back().mIndices = ArrayTaking(p.mTriangles, 4);
         if (positions >= 0 && (p.mFlags & kChannelPosition))
             mesh->AddStreamToPart(part, positions, ArrayOf(p.mPositions, 4));
         if (normals >= 0 && (p.mFlags & kChannelNormal))

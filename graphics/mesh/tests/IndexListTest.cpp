@@ -44,4 +44,37 @@ TEST(IndexListTest, ResizeKeepsTheEntriesAndAddsZeros)
     }
 }
 
+TEST(IndexListTest, EntriesWaitingPastTheEndSurviveGrowthAndJoinOnCommit)
+{
+    struct Case
+    {
+        const char* name;
+        size_t room; // entries' room before the waiting ones are written
+        size_t firstBatch, secondBatch;
+    };
+    // The second batch makes the room grow in all but the first case.
+    const Case cases[] = {
+        {"within the room", 16, 2, 3},
+        {"growing on the second batch", 3, 2, 3},
+        {"growing on each batch", 0, 4, 5},
+    };
+    for (const Case& c : cases) {
+        cIndexList list = ListWithStaleRoom({1, 2}, c.room);
+        int32_t* out = list.Room(0, c.firstBatch);
+        for (size_t k = 0; k < c.firstBatch; ++k)
+            out[k] = int32_t(10 + k);
+        out = list.Room(c.firstBatch, c.secondBatch);
+        for (size_t k = 0; k < c.secondBatch; ++k)
+            out[k] = int32_t(20 + k);
+        EXPECT_TRUE(list == (std::vector<int32_t>{1, 2})) << c.name; // nothing joined yet
+        list.Commit(c.firstBatch + 1);
+        std::vector<int32_t> expected{1, 2};
+        for (size_t k = 0; k < c.firstBatch; ++k)
+            expected.push_back(int32_t(10 + k));
+        expected.push_back(20);
+        EXPECT_TRUE(list == expected) << c.name;
+        EXPECT_GE(list.capacity(), 2 + c.firstBatch + c.secondBatch) << c.name;
+    }
+}
+
 } // namespace

@@ -113,6 +113,90 @@ TEST(MeshBuilderTest, RunsFillRecordsByTheirChannels)
     EXPECT_EQ(b->Primitives()[1].mVertexCount, 3);
 }
 
+TEST(MeshBuilderTest, ARunLeftOpenAcrossEndOrBeginKeepsItsIndices)
+{
+    {
+        // Open across End: the finishing leaves the run as it was.
+        BuilderHolder b;
+        b->Begin();
+        Positions(*b.b, 3);
+        AddRun(*b.b, 4, 1, {0, 1, 2});
+        b->BeginPrimitive(4);
+        b->AddPositionIndex(2);
+        b->AddPositionIndex(1);
+        b->End();
+        b->AddPositionIndex(0);
+        b->EndPrimitive();
+        ASSERT_EQ(b->Primitives().size(), 1u);
+        EXPECT_EQ(b->Primitives()[0].mPositions, (std::vector<int32_t>{0, 1, 2, 2, 1, 0}));
+        EXPECT_EQ(b->Primitives()[0].mTriangles, (std::vector<int32_t>{0, 1, 2, 3, 4, 5}));
+        EXPECT_EQ(b->Primitives()[0].mVertexCount, 6);
+    }
+    {
+        // Open across a Begin that keeps two positions added after the last mesh: the run's
+        // indices are relative to the new base, 2.
+        BuilderHolder b;
+        b->Begin();
+        Positions(*b.b, 1);
+        AddRun(*b.b, 4, 1, {0, 0, 0});
+        b->End();
+        ASSERT_NE(b->GetMesh(), nullptr);
+        Positions(*b.b, 2);
+        b->BeginPrimitive(4);
+        b->AddPositionIndex(0);
+        b->Begin();
+        EXPECT_EQ(b->PositionBase(), 2);
+        Positions(*b.b, 1);
+        b->BeginPrimitive(4);
+        b->AddPositionIndex(0);
+        b->AddPositionIndex(0);
+        b->EndPrimitive();
+        ASSERT_EQ(b->Primitives().size(), 1u);
+        EXPECT_EQ(b->Primitives()[0].mPositions, (std::vector<int32_t>{2, 2, 2}));
+    }
+}
+
+TEST(MeshBuilderTest, ABuildLikeTheOneBeforeHandsItsPoolAndTrianglesToTheMeshAsTheyAre)
+{
+    BuilderHolder b;
+    const auto build = [&b](int positions) {
+        b->Begin();
+        Positions(*b.b, positions);
+        std::vector<int32_t> fan;
+        for (int32_t i = 0; i < positions; ++i)
+            fan.push_back(i);
+        b->BeginPrimitive(cMeshBuilder::kTriangleFan);
+        b->AddPositionIndices(uint32_t(positions), fan.data(), 0);
+        b->EndPrimitive();
+        b->End();
+    };
+    build(5);
+    ASSERT_NE(b->GetMesh(), nullptr);
+    build(5);
+    const void* pool = b->Positions().data();
+    const void* triangles = b->Primitives()[0].mTriangles.data();
+    cMeshData* mesh = b->GetMesh();
+    ASSERT_NE(mesh, nullptr);
+    mesh->AddRef();
+    const int32_t stream = mesh->FindStream(kUsagePosition, 0, kTypeVector3);
+    ASSERT_GE(stream, 0);
+    EXPECT_EQ(mesh->mStreams[size_t(stream)].mData.mData, pool);
+    ASSERT_EQ(mesh->mParts.size(), 1u);
+    EXPECT_EQ(mesh->mParts[0].mIndices.mData, triangles);
+
+    // The mesh keeps them through the builder's next build and its end.
+    build(7);
+    ASSERT_NE(b->GetMesh(), nullptr);
+    b->Begin();
+    EXPECT_EQ(MeshTest::IndexValues(mesh->mParts[0].mIndices), (std::vector<uint32_t>{0, 1, 2, 0, 2, 3, 0, 3, 4}));
+    ASSERT_EQ(mesh->mStreams[size_t(stream)].mData.mCount, 5u);
+    Vec3 last;
+    std::memcpy(last.data(), mesh->mStreams[size_t(stream)].mData.At(4), sizeof last);
+    EXPECT_EQ(last, (Vec3{4, 16, 0}));
+    EXPECT_TRUE(mesh->IsWellFormed());
+    mesh->Release();
+}
+
 TEST(MeshBuilderTest, ColoursAreClampedRoundedHalfToEvenAndStoredBlueFirst)
 {
     struct Case
