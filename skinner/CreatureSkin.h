@@ -6,7 +6,7 @@
 
 #include "Core/AxlKernel/memory/RefCountTemplate.h"
 #include "graphics/core/maths/Transform.h"
-#include "skinner/ISkinRigblock.h"
+#include "editor/model/ISkinRigblock.h"
 #include "skinner/SkinPartData.h"
 #include "skinner/SkinSkeleton.h"
 
