@@ -30,7 +30,7 @@ qm_upward_includes(EditorModelInterface Core/AxlKernel/memory/CoreAllocatorNew.h
                    Core/AxlKernel/memory/RefCountTemplate.h Core/AxlKernel/messaging/MessageRC.h
                    Core/AxlKernel/resources/ResourceKey.h Core/AxlKernel/time/Stopwatch.h
                    app/kernel/IJobManager.h app/kernel/LocalizedAssetString.h app/kernel/PropertyList.h
-                   graphics/core/maths/Transform.h skinner/ISkinRigblock.h skinner/SkinnerInterface.h)
+                   graphics/core/maths/Transform.h skinner/SkinnerInterface.h)
 qm_upward_includes(EditorModelWorldInterface graphics/core/materials/IFragmentSelector.h)
 qm_upward_includes(FlashScreens app/shell/GameAppMode.h app/shell/states/ArenaResultsRecord.h
                    app/shell/states/ObjectiveTracker.h app/shell/states/PartyManager.h

@@ -6,7 +6,7 @@
 
 #include "Core/AxlKernel/memory/RefCountTemplate.h"
 #include "graphics/core/maths/Transform.h"
-#include "skinner/ISkinRigblock.h"
+#include "editor/model/ISkinRigblock.h"
 #include "skinner/SkinPartData.h"
 #include "skinner/SkinSkeleton.h"
 
@@ -110,17 +110,6 @@ protected:
 } // namespace Skinner
 
 namespace Skinner {
-
-// The skin build at a resolution (the editor model's, through the bake pipeline): places the
-// blobs of the creature skin's surface and polygonises it into its skin mesh.
-class ISkinResolutionBuild
-{
-public:
-    virtual void BuildSkin(class cOVEditorSkinPart& skin, float resolution) = 0;
-
-protected:
-    ~ISkinResolutionBuild() = default;
-};
 
 // The editor model's skin part: rebuilds the skin while the player edits, adapting the
 // resolution to keep each build within 15 to 20 ms, with a fine build once idle for 0.2 s.

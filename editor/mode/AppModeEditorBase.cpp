@@ -650,7 +650,8 @@ void cAppModeEditorBase::CreateEditorHelpers()
     cPropertyList::GetInt32(mpConfiguration, kCfgBudgetLimit, limit);
     mpBudget->SetLimit(0, limit);
     ResetBudget();
-    LogAbsentOnce(1u << 3, "status and message panels");
+    LogAbsentOnce(1u << 3, "status and message panels (the counter display and the budget meter read the palettes' "
+                           "budget, not the mode's part budget)");
 }
 
 void cAppModeEditorBase::ResetBudget()
@@ -688,7 +689,8 @@ void cAppModeEditorBase::LogAbsentOnce(uint32_t bit, const char* what)
 
 void cAppModeEditorBase::SetupSceneEffects()
 {
-    LogAbsentOnce(1u << 0, "scene effects and editor music");
+    LogAbsentOnce(1u << 0, "scene effects and editor music (no model world makes scene effect objects, and the mode "
+                           "sets up no music, backdrop or background effect)");
 }
 
 void cAppModeEditorBase::InitializeUI()
@@ -950,7 +952,8 @@ void cAppModeEditorBase::ReleasePalettes()
 
 void cAppModeEditorBase::CreateRollovers()
 {
-    LogAbsentOnce(1u << 2, "rollover windows");
+    LogAbsentOnce(1u << 2, "rollover windows (the default data has no RolloverEditorMessage or RolloverEditorSellBack "
+                           "layout)");
 }
 
 // ---- commands

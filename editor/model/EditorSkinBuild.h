@@ -4,7 +4,7 @@
 // boxes and the torso lift test), and the build of a skin part from its parts.
 
 #include "editor/model/EditorAllocation.h"
-#include "skinner/ISkinRigblock.h"
+#include "editor/model/ISkinRigblock.h"
 
 #include <map>
 #include <memory>

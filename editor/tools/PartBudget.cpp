@@ -14,27 +14,6 @@ constexpr int kFlagCountedOnce = 7;
 
 } // namespace
 
-int32_t cPartBudget::Release()
-{
-    if (--mRefCount > 0)
-        return mRefCount;
-    mRefCount = 0;
-    delete this;
-    return 0;
-}
-
-void cPartBudget::Resize(uint32_t n)
-{
-    mCounts.assign(n, 0);
-    mLimits.assign(n, 0);
-    mLinks.assign(n, -1);
-}
-
-int32_t cPartBudget::GetCount(uint32_t i) const
-{
-    return i < mCounts.size() ? mCounts[i] : 0;
-}
-
 bool cPartBudget::CanAdd(const Zo::ResourceKey& partKey)
 {
     return CheckPart(partKey, nullptr) == kCheckFits;
@@ -42,60 +21,7 @@ bool cPartBudget::CanAdd(const Zo::ResourceKey& partKey)
 
 bool cPartBudget::Fits(uint32_t i, int32_t value) const
 {
-    return i < mCounts.size() && mCounts[i] >= value;
-}
-
-void cPartBudget::Add(uint32_t i, int32_t delta)
-{
-    if (delta == 0 || i >= mCounts.size())
-        return;
-    // Two's-complement wrap, as the 32-bit counter has always had.
-    mCounts[i] = int32_t(uint32_t(mCounts[i]) + uint32_t(delta));
-    ClampToLimit(i);
-    NotifyChanged(i);
-}
-
-void cPartBudget::SetCount(uint32_t i, int32_t value)
-{
-    if (i >= mCounts.size() || mCounts[i] == value)
-        return;
-    mCounts[i] = value;
-    ClampToLimit(i);
-    NotifyChanged(i);
-}
-
-void cPartBudget::SetLimit(uint32_t i, int32_t value)
-{
-    if (i < mLimits.size())
-        mLimits[i] = value;
-}
-
-void cPartBudget::ClampToLimit(uint32_t i)
-{
-    if (i >= mCounts.size())
-        return;
-    const int32_t limit = mLimits[i];
-    if (limit != 0 && limit < mCounts[i])
-        mCounts[i] = limit;
-}
-
-void cPartBudget::SetLink(uint32_t i, int32_t j)
-{
-    if (i >= mLinks.size() || j < 0 || uint32_t(j) >= mCounts.size())
-        return;
-    mLinks[i] = j;
-}
-
-int32_t cPartBudget::CompareWithLink(uint32_t i) const
-{
-    if (i >= mLinks.size() || mLinks[i] < 0)
-        return 0;
-    const int32_t linked = mCounts[uint32_t(mLinks[i])];
-    if (linked < mCounts[i])
-        return 1;
-    if (linked > mCounts[i])
-        return -1;
-    return 0;
+    return i < GetCounterCount() && StoredCount(i) >= value;
 }
 
 cPartCosts cPartBudget::GetPartCosts(const cEditorRigblock& part)
@@ -117,7 +43,7 @@ bool cPartBudget::FitsCosts(const cPartCosts& costs, int32_t times) const
     for (int i = 0; i < cPartCosts::kCounters; ++i)
     {
         const int64_t need = int64_t(costs.mCost[i]) * times;
-        if (uint32_t(i) >= mCounts.size() || int64_t(mCounts[uint32_t(i)]) < need)
+        if (uint32_t(i) >= GetCounterCount() || int64_t(StoredCount(uint32_t(i))) < need)
             return false;
     }
     return true;

@@ -1,15 +1,16 @@
 #pragma once
-// cPartBudget: the counters of the editor's limits (0 the cost budget, 1 to 5 the allowances
-// under the editor limits) and, in the game's variant, of the loot budget. Each counter has a
-// count, a cap (0: none) and a link to another counter (-1: none). Every change of a count
-// sends kMsgPartBudgetChanged at once with the budget and the counter index. Reference counted;
-// main thread only.
+// cPartBudget: the budget counters (editor/ui/BudgetCounters.h) of the editor's limits (0 the
+// cost budget, 1 to 5 the allowances under the editor limits) and, in the game's variant, of the
+// loot budget, checked against the costs of parts. Every change of a count sends
+// kMsgPartBudgetChanged at once with the budget and the counter index. Reference counted; main
+// thread only.
 
 #include "Core/AxlKernel/messaging/MessageRC.h"
 #include "Core/AxlKernel/resources/ResourceKey.h"
 #include "app/kernel/LocalizedAssetString.h"
 #include "editor/model/EditorAllocation.h"
 #include "editor/model/EditorStringTable.h"
+#include "editor/ui/BudgetCounters.h"
 #include "editor/ui/CounterChangedMessage.h"
 
 #include <cstdint>
@@ -44,7 +45,7 @@ struct cPartCosts
     int32_t mCost[kCounters] = {0, 0, 0, 0, 0, 0};
 };
 
-class cPartBudget : public cEditorAllocated
+class cPartBudget : public cEditorAllocated, public cBudgetCounters
 {
 public:
     // Answers of the checks.
@@ -52,36 +53,13 @@ public:
     static constexpr int32_t kCheckRefused = 2;
 
     cPartBudget() = default;
-    cPartBudget(const cPartBudget&) = delete;
-    cPartBudget& operator=(const cPartBudget&) = delete;
 
-    int32_t AddRef() { return ++mRefCount; }
-    // The new count; the Release that brings it to 0 deletes the budget.
-    int32_t Release();
-    int32_t GetRefCount() const { return mRefCount; }
-
-    // n counters: counts 0, caps 0, links -1.
-    virtual void Resize(uint32_t n);
-    uint32_t GetCounterCount() const { return uint32_t(mCounts.size()); }
-    // Counter i, 0 past the counters.
-    virtual int32_t GetCount(uint32_t i) const;
-    int32_t GetLimit(uint32_t i) const { return i < mLimits.size() ? mLimits[i] : 0; }
-    int32_t GetLink(uint32_t i) const { return i < mLinks.size() ? mLinks[i] : -1; }
     // CheckPart answers kCheckFits.
     virtual bool CanAdd(const Zo::ResourceKey& partKey);
     // Counter i is at least value (false past the counters).
     virtual bool Fits(uint32_t i, int32_t value) const;
-    // Adds a non-zero delta, applies the cap and announces the counter; 0 does nothing.
-    virtual void Add(uint32_t i, int32_t delta);
-    // Stores a value that differs, applies the cap and announces the counter.
-    virtual void SetCount(uint32_t i, int32_t value);
-    virtual void SetLimit(uint32_t i, int32_t value);
-    // The count becomes the cap when the cap is set (not 0) and below the count.
-    virtual void ClampToLimit(uint32_t i);
-    // Links counter i to j; ignored unless both are counters.
-    virtual void SetLink(uint32_t i, int32_t j);
-    // 0 unlinked; 1 when the linked counter is below counter i, -1 when above, else 0.
-    virtual int32_t CompareWithLink(uint32_t i) const;
+    // AddToCount.
+    void Add(uint32_t i, int32_t delta) { AddToCount(i, delta); }
     // Counters 0 to 5 leave room for one more part like this one: its costs are counted once
     // for a part with flag bit 7, twice (it and its twin) otherwise. False for null.
     virtual bool CanAddPart(const cEditorRigblock* part) const;
@@ -91,22 +69,16 @@ public:
     // fits); kCheckRefused, with the refusal filled, when it does not.
     virtual int32_t CheckPart(const Zo::ResourceKey& partKey, cPartRefusal* refusal);
     // Sends kMsgPartBudgetChanged for counter i.
-    void NotifyChanged(uint32_t i);
+    void NotifyChanged(uint32_t i) override;
 
     // The costs of a part (from its block values).
     static cPartCosts GetPartCosts(const cEditorRigblock& part);
 
 protected:
-    virtual ~cPartBudget() = default;
+    ~cPartBudget() override = default;
     // The costs of the part a key names; false when they are not known.
     virtual bool GetKeyCosts(const Zo::ResourceKey& partKey, cPartCosts& out);
     bool FitsCosts(const cPartCosts& costs, int32_t times) const;
-
-private:
-    int32_t mRefCount = 0;
-    std::vector<int32_t> mCounts;
-    std::vector<int32_t> mLimits;
-    std::vector<int32_t> mLinks;
 };
 
 // The change notice: the budget and the counter index.

@@ -48,26 +48,6 @@ int64_t Twice(int32_t value)
 
 } // namespace
 
-int32_t cEditorBudget::Release()
-{
-    const int32_t left = --mRefCount;
-    if (left == 0)
-        delete this;
-    return left;
-}
-
-void cEditorBudget::Resize(uint32_t count)
-{
-    mCounts.resize(count, 0);
-    mLimits.resize(count, 0);
-    mLinks.resize(count, -1);
-}
-
-int32_t cEditorBudget::GetCount(uint32_t index) const
-{
-    return index < mCounts.size() ? mCounts[index] : 0;
-}
-
 bool cEditorBudget::IsItemAllowed(const Zo::ResourceKey& itemKey)
 {
     return CheckItem(itemKey, nullptr) == kItemAllowed;
@@ -76,58 +56,6 @@ bool cEditorBudget::IsItemAllowed(const Zo::ResourceKey& itemKey)
 bool cEditorBudget::HasAtLeast(uint32_t index, int32_t amount) const
 {
     return GetCount(index) >= amount;
-}
-
-void cEditorBudget::AddToCount(uint32_t index, int32_t amount)
-{
-    if (amount == 0 || index >= mCounts.size())
-        return;
-    mCounts[index] = int32_t(uint32_t(mCounts[index]) + uint32_t(amount));
-    ClampToLimit(index);
-    Notify(index);
-}
-
-void cEditorBudget::SetCount(uint32_t index, int32_t value)
-{
-    if (index >= mCounts.size() || mCounts[index] == value)
-        return;
-    mCounts[index] = value;
-    ClampToLimit(index);
-    Notify(index);
-}
-
-void cEditorBudget::SetLimit(uint32_t index, int32_t value)
-{
-    if (index < mLimits.size())
-        mLimits[index] = value;
-}
-
-void cEditorBudget::ClampToLimit(uint32_t index)
-{
-    if (index >= mCounts.size())
-        return;
-    if (mLimits[index] != 0 && mLimits[index] < mCounts[index])
-        mCounts[index] = mLimits[index];
-}
-
-void cEditorBudget::SetLink(uint32_t index, int32_t other)
-{
-    if (index < mLinks.size() && other < int32_t(mLinks.size()))
-        mLinks[index] = other;
-}
-
-int32_t cEditorBudget::CompareWithLink(uint32_t index) const
-{
-    const int32_t link = GetLink(index);
-    if (link < 0)
-        return 0;
-    const int32_t linked = GetCount(uint32_t(link));
-    const int32_t own = GetCount(index);
-    if (linked < own)
-        return 1;
-    if (linked > own)
-        return -1;
-    return 0;
 }
 
 bool cEditorBudget::CanAddPart(const IBudgetPart* part) const
@@ -212,7 +140,7 @@ int32_t cEditorBudget::CheckItem(const Zo::ResourceKey& itemKey, cItemAvailabili
     return kItemAllowed;
 }
 
-void cEditorBudget::Notify(uint32_t index)
+void cEditorBudget::NotifyChanged(uint32_t index)
 {
     SendCounterChanged(this, index);
 }

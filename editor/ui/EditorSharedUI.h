@@ -166,7 +166,7 @@ public:
     bool GetShowStateButton() const { return mShowStateButton != 0; }
     bool GetShowPairA() const { return mShowPairA != 0; }
     // With on, the panel of the tabs' selected palette is shown; without, every panel hides.
-    void ShowPalettePanels(class cPaletteTabs* tabs, bool on);
+    static void ShowPalettePanels(class cPaletteTabs* tabs, bool on);
     void SwitchToMode0();
     // Selects the type list's row of the editor model's type and scrolls to it.
     void SyncTypePicker();

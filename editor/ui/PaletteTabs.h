@@ -80,6 +80,8 @@ public:
     int32_t GetSelectedIndex() const;
     int32_t GetTabPage() const { return mTabPage; }
     const std::vector<IUIWindow*>& GetTabs() const { return mTabs; }
+    // The book of Init (null before it and after Shutdown).
+    IPaletteBook* GetBook() const { return mpBook; }
     const std::vector<std::pair<uint32_t, int32_t>>& GetTabIds() const { return mTabIds; }
     bool HasGeneratedTabs() const { return mGeneratedTabs != 0; }
     // The layout's tab button area (null without a layout or without the area).

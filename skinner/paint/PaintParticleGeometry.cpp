@@ -34,12 +34,9 @@ void TriangleNormal(const cSkinMesh& mesh, int32_t triangle, float (&normal)[3])
     WalkCorner(mesh, triangle * 3, p0);
     WalkCorner(mesh, triangle * 3 + 1, p1);
     WalkCorner(mesh, triangle * 3 + 2, p2);
-    const float e1[3] = {p1[0] - p0[0], p1[1] - p0[1], p1[2] - p0[2]};
-    const float e2[3] = {p2[0] - p0[0], p2[1] - p0[1], p2[2] - p0[2]};
-    ParticleCross(e1, e2, normal);
-    const float scale = 1.0f / std::sqrt(ParticleDot(normal, normal) + 1e-8f);
-    for (float& c : normal)
-        c *= scale;
+    float e1[3], e2[3];
+    Vector3Cross(normal, Vector3Subtract(e1, p1, p0), Vector3Subtract(e2, p2, p0));
+    NormalizeVector3(normal, normal);
 }
 
 void TangentFrame(const float (&n)[3], const float (&d)[3], float (&t)[3], float (&b)[3])
@@ -50,13 +47,13 @@ void TangentFrame(const float (&n)[3], const float (&d)[3], float (&t)[3], float
         return;
     }
     float c[3];
-    ParticleCross(n, d, c);
+    Vector3Cross(c, n, d);
     if (!WalkIsZero(c)) {
         b[0] = c[0];
         b[1] = c[1];
         b[2] = c[2];
         ParticleNormalise(b);
-        ParticleCross(b, n, t);
+        Vector3Cross(t, b, n);
         ParticleNormalise(t);
         return;
     }
@@ -68,9 +65,9 @@ void TangentFrame(const float (&n)[3], const float (&d)[3], float (&t)[3], float
         e[1] = 0.0f;
     else
         e[2] = 0.0f;
-    ParticleCross(n, e, t);
+    Vector3Cross(t, n, e);
     ParticleNormalise(t);
-    ParticleCross(n, t, b);
+    Vector3Cross(b, n, t);
     ParticleNormalise(b);
 }
 
@@ -80,7 +77,7 @@ ParticleStepExit SolveParticleStep(const float (&p0)[3], const float (&p1)[3], c
     ParticleStepExit out;
     const float e1[3] = {p1[0] - p0[0], p1[1] - p0[1], p1[2] - p0[2]};
     const float e2[3] = {p2[0] - p0[0], p2[1] - p0[1], p2[2] - p0[2]};
-    const double a = ParticleDot(e1, e1), b = ParticleDot(e1, e2), c = ParticleDot(e2, e2);
+    const double a = Vector3Dot(e1, e1), b = Vector3Dot(e1, e2), c = Vector3Dot(e2, e2);
     if (a <= 1e-8 || c <= 1e-8) {
         out.mDegenerate = true;
         return out;
@@ -92,7 +89,7 @@ ParticleStepExit SolveParticleStep(const float (&p0)[3], const float (&p1)[3], c
         out.mDegenerate = true;
         return out;
     }
-    const double se1 = ParticleDot(s, e1), se2 = ParticleDot(s, e2);
+    const double se1 = Vector3Dot(s, e1), se2 = Vector3Dot(s, e2);
     const float du = float((c * se1 - b * se2) / det);
     const float dv = float((a * se2 - b * se1) / det);
     const float dw = -du - dv;

@@ -3,6 +3,8 @@
 // direction on a surface, the barycentric solve of one step inside a triangle with the edge it
 // leaves through, and the hand-over of an exit point to the neighbour across that edge.
 
+#include "graphics/core/maths/Vector.h"
+
 #include <cmath>
 #include <cstdint>
 
@@ -10,27 +12,11 @@ namespace Skinner {
 
 class cSkinMesh;
 
-inline float ParticleDot(const float (&a)[3], const float (&b)[3])
-{
-    return a[0] * b[0] + a[1] * b[1] + a[2] * b[2];
-}
-
-// a x b (out may be a or b).
-inline void ParticleCross(const float (&a)[3], const float (&b)[3], float (&out)[3])
-{
-    const float x = a[1] * b[2] - a[2] * b[1];
-    const float y = a[2] * b[0] - a[0] * b[2];
-    const float z = a[0] * b[1] - a[1] * b[0];
-    out[0] = x, out[1] = y, out[2] = z;
-}
-
 // To unit length; a zero vector stays zero.
 inline void ParticleNormalise(float (&v)[3])
 {
-    const float length = std::sqrt(ParticleDot(v, v));
-    if (length > 0.0f)
-        for (float& c : v)
-            c /= length;
+    if (Vector3Length(v) > 0.0f)
+        Vector3Normalize(v, v);
 }
 
 // The unit normal e1 x e2 of the triangle's corners (1e-8 added under the root, so a zero-area

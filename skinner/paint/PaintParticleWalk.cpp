@@ -28,13 +28,6 @@ namespace {
 constexpr float kStuckStep = 0.000244140625f; // 2^-12 of the step
 constexpr int32_t kStuckLimit = 10;
 
-void NormaliseSoft(float (&v)[3])
-{
-    const float scale = 1.0f / std::sqrt(ParticleDot(v, v) + 1e-8f);
-    for (float& c : v)
-        c *= scale;
-}
-
 // v as a row vector times the rotation (rows).
 void Turn(const float (&v)[3], const float (&r)[9], float (&out)[3])
 {
@@ -211,7 +204,7 @@ void PaintSystem::ResolveParticleDirection(uint8_t mode, const float (&vector)[3
             TriangleNormal(*mesh, triangle, n);
         PartFrame(word, false, rotation, centre);
         const float axis[3] = {rotation[3], rotation[4], rotation[5]};
-        ParticleCross(n, axis, out);
+        Vector3Cross(out, n, axis);
         ParticleNormalise(out);
         break;
     }
@@ -227,7 +220,7 @@ void PaintSystem::ResolveParticleDirection(uint8_t mode, const float (&vector)[3
             p[0] = q.x - centre[0], p[1] = q.y - centre[1], p[2] = q.z - centre[2];
         }
         const float axis[3] = {rotation[3], rotation[4], rotation[5]};
-        ParticleCross(axis, p, out);
+        Vector3Cross(out, axis, p);
         ParticleNormalise(out);
         break;
     }
@@ -401,20 +394,20 @@ bool PaintSystem::WalkParticle(PaintParticle& p)
             float g[3];
             ResolveParticleDirection(d->mAttractMode, d->mAttractVector, p.mTriangle, p.mU, p.mV, *d, g);
             if (d->mFlags & kParticleRestrict) {
-                const float along = ParticleDot(g, p.mDirection);
+                const float along = Vector3Dot(g, p.mDirection);
                 float r[3] = {p.mDirection[0] - g[0] * along, p.mDirection[1] - g[1] * along,
                               p.mDirection[2] - g[2] * along};
-                NormaliseSoft(r);
+                NormalizeVector3(r, r);
                 Copy3(r, g);
             }
             float n[3], tangent[3], bitangent[3];
             TriangleNormal(mesh, p.mTriangle, n);
             TangentFrame(n, g, tangent, bitangent);
-            if (d->mAttractStrength > 0.0f && d->mInitDirMode <= 2 && ParticleDot(tangent, p.mDirection) < -0.7f)
+            if (d->mAttractStrength > 0.0f && d->mInitDirMode <= 2 && Vector3Dot(tangent, p.mDirection) < -0.7f)
                 return true;
             for (int k = 0; k < 3; ++k)
                 p.mDirection[k] += d->mAttractStrength * (tangent[k] - p.mDirection[k]);
-            NormaliseSoft(p.mDirection);
+            NormalizeVector3(p.mDirection, p.mDirection);
             return false;
         }
 
@@ -429,12 +422,12 @@ bool PaintSystem::WalkParticle(PaintParticle& p)
         float nOld[3], nNew[3];
         TriangleNormal(mesh, p.mTriangle, nOld);
         TriangleNormal(mesh, twin / 3, nNew);
-        if (ParticleDot(nOld, nOld) > 0.0f && ParticleDot(nNew, nNew) > 0.0f) {
+        if (Vector3Dot(nOld, nOld) > 0.0f && Vector3Dot(nNew, nNew) > 0.0f) {
             float rotation[9];
             RotationBetween(nOld, nNew, rotation);
             Turn(p.mDirection, rotation, p.mDirection);
         }
-        NormaliseSoft(p.mDirection);
+        NormalizeVector3(p.mDirection, p.mDirection);
         p.mTriangle = twin / 3;
         p.mU = nu;
         p.mV = nv;

@@ -547,6 +547,29 @@ grep -q "^quillmoor: editor graphics: no game client runs yet; the editor starts
   [ "$(grep -n "backdrop level \"Test.Level\" loaded\|Trundle: the game mode is active" "$work/editor.log" |
     sed -n 's/^[0-9]*:quillmoor: //p' | head -1)" = 'editor graphics: backdrop level "Test.Level" loaded' ] ||
   fail "the editor entered first did not load its backdrop level: $(grep "backdrop\|game client\|Trundle" "$work/editor.log")"
+# In the editor, the editor host, the editor and their neighbours name what they go without in
+# "absent" lines: exactly these, in this order, each something the program does not build yet.
+editor_absent_expected=(
+  # No lighting code makes the App's shared light the swatches would light their models with.
+  "editor host: shared light of the App: absent, skipped (swatch models are not lit by it)"
+  # The editor model has no swatch face: no part deformations or model centres for swatches.
+  "editor host: editor models of the swatches: absent, skipped (swatch parts show no deformations)"
+  # No editor creature records or animation chooser exist for the animation world.
+  "editor host: creature tools of the animation world: absent, skipped (no animation chooser or records)"
+  # The bake has no creature builder (descriptions from skin meshes) for the animation world.
+  "editor host: creature builder of the animation world: absent, skipped (it builds no creatures)"
+  # The model worlds make no scene effect objects, and the mode's scene set-up is not written.
+  "editor: scene effects and editor music (no model world makes scene effect objects, and the mode sets up no music, backdrop or background effect) absent, skipped"
+  # The counter display and the budget meter exist but take the palettes' budget type; the
+  # mode's budget is its part budget.
+  "editor: status and message panels (the counter display and the budget meter read the palettes' budget, not the mode's part budget) absent, skipped"
+  # The message and sell-back rollovers exist but their layouts are not in the default data.
+  "editor: rollover windows (the default data has no RolloverEditorMessage or RolloverEditorSellBack layout) absent, skipped"
+)
+editor_absent="$(grep -E "^quillmoor: (editor|swatch|palette|paint|skin|bake|hint|callout)[^:]*:.*absent" "$work/editor.log" |
+  sed 's/^quillmoor: //')"
+[ "$editor_absent" = "$(printf '%s\n' "${editor_absent_expected[@]}")" ] ||
+  fail "the editor's absent neighbours are not the expected ones: $editor_absent"
 # The parts palette the configuration names loads its two pages of the default data: body,
 # head and tail on the first, leg and foot on the second.
 grep -q "editor: palette 0a11e001: 2 pages, 5 items" "$work/editor.log" ||

@@ -8,6 +8,7 @@
 
 #include "editor/mode/game/GamePaletteBudget.h"
 #include "editor/mode/game/GamePaletteTabs.h"
+#include "editor/ui/EditorSharedUI.h"
 #include "editor/ui/PalettePanel.h"
 #include "editor/mode/game/GamePartBudget.h"
 #include "editor/mode/EditorToolOperations.h"
@@ -852,9 +853,11 @@ void cAppModeEditor::ShowPaletteTabsOfSubMode(bool panels)
     for (uint32_t id : {0xF006F308u, 0xF006F309u})
         ShowUIWindow(GetScreenElement(id), true);
     for (int32_t slot = 0; slot < 2; ++slot)
-        if (cPaletteTabs* tabs = mpPaletteTabs[slot])
-            for (int32_t i = 0; cPalettePanel* panel = tabs->GetPanel(i); ++i)
-                panel->SetVisible(slot == inUse && i == tabs->GetSelectedIndex());
+    {
+        cEditorSharedUI::ShowPalettePanels(mpPaletteTabs[slot], false);
+        if (slot == inUse)
+            cEditorSharedUI::ShowPalettePanels(mpPaletteTabs[slot], true);
+    }
 }
 
 cEditorBudget* cAppModeEditor::MakePaletteBudget()

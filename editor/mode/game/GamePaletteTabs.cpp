@@ -73,7 +73,6 @@ void cGamePaletteBook::LoadBookList(const cPropertyList* configuration, int32_t 
 
 void cGamePaletteTabs::Init(IPaletteBook* book, IUIWindow* parent, cPalettePanelContext* context, IUIWinProc* procedure)
 {
-    mpShownBook = book;
     cPaletteTabs::Init(book, parent, context, procedure);
     IUIWindow* area = GetButtonArea();
     AppLog("editor: palette tabs: %d tabs built in area %08x on window %08x, %d palettes, tab layout %08x",
@@ -87,7 +86,7 @@ bool cGamePaletteTabs::HandleUIMessage(IUIWindow* window, const sUIMessage& mess
     if (!cPaletteTabs::HandleUIMessage(window, message))
         return false;
     const int32_t selected = GetSelectedIndex();
-    const cPalette* palette = mpShownBook ? mpShownBook->GetPalette(selected) : nullptr;
+    const cPalette* palette = GetBook() ? GetBook()->GetPalette(selected) : nullptr;
     AppLog("editor: palette tabs on window %08x: tab %d chosen, palette %08x shown (was tab %d)", mWindowId, selected,
            palette ? palette->mKey.mInstance : 0u, before);
     return true;

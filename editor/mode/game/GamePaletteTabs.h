@@ -68,5 +68,4 @@ private:
     ~cGamePaletteTabs() override = default;
 
     uint32_t mWindowId;
-    IPaletteBook* mpShownBook = nullptr; // the book of Init, as long as the tabs hold it
 };

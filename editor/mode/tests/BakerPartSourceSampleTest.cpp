@@ -7,7 +7,7 @@
 #include "bake/blockdata/EditorPartSource.h"
 
 #include "editor/model/EditorSingletons.h"
-#include "editor/tools/tests/support/EditorDataPackage.h"
+#include "app/resources/tests/DefaultPropertyLists.h"
 
 #include "app/kernel/AppServiceTables.h"
 #include "graphics/world/models/ModelWorld.h"

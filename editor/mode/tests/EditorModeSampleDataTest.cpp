@@ -16,7 +16,7 @@
 #include "editor/ui/PaletteItemRecord.h"
 #include "editor/ui/PaletteLayoutPage.h"
 #include "editor/ui/PalettePage.h"
-#include "editor/tools/tests/support/EditorDataPackage.h"
+#include "app/resources/tests/DefaultPropertyLists.h"
 #include "graphics/world/models/ModelWorld.h"
 
 #include <gtest/gtest.h>

@@ -1,7 +1,10 @@
 #include "editor/tools/spine/SpineOutline.h"
 
+#include "ui/windows/editor/OutlineIntersections.h"
+
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 namespace {
 
@@ -15,36 +18,44 @@ float OutlineDistance(const OutlinePoint& a, const OutlinePoint& b)
     return std::hypot(a.y - b.y, a.z - b.z);
 }
 
+namespace {
+
+OV::Editor::sOutlinePoint Plane(const OutlinePoint& p)
+{
+    return {p.y, p.z};
+}
+
+} // namespace
+
 int32_t IntersectCircles(const cOutlineCircle& a, const cOutlineCircle& b, OutlinePoint out[2])
 {
-    const float dy = b.mCentre.y - a.mCentre.y, dz = b.mCentre.z - a.mCentre.z;
-    const float d = std::hypot(dy, dz);
-    if (!(d > 0.0f) || d > a.mRadius + b.mRadius || d < std::fabs(a.mRadius - b.mRadius))
+    OV::Editor::sOutlinePoint points[2];
+    const int32_t count = OV::Editor::IntersectCircles(Plane(a.mCentre), a.mRadius, Plane(b.mCentre), b.mRadius, points);
+    if (count == 0)
         return 0;
-    const float along = (d * d + a.mRadius * a.mRadius - b.mRadius * b.mRadius) / (2.0f * d);
-    const float h2 = a.mRadius * a.mRadius - along * along;
-    const float h = h2 > 0.0f ? std::sqrt(h2) : 0.0f;
-    const float my = a.mCentre.y + along * dy / d, mz = a.mCentre.z + along * dz / d;
-    out[0] = {my - h * dz / d, mz + h * dy / d};
-    out[1] = {my + h * dz / d, mz - h * dy / d};
-    return h > 0.0f ? 2 : 1;
+    // The crossing to the left of the way from a to b first; a single one fills both.
+    const OV::Editor::sOutlinePoint& left = count == 2 ? points[1] : points[0];
+    out[0] = {left.x, left.y};
+    out[1] = {points[0].x, points[0].y};
+    return count;
 }
 
 int32_t IntersectLineCircle(const OutlinePoint& p, const OutlinePoint& d, const cOutlineCircle& c, float t[2])
 {
-    const float fy = p.y - c.mCentre.y, fz = p.z - c.mCentre.z;
     const float a = d.y * d.y + d.z * d.z;
-    if (!(a > 0.0f))
+    OV::Editor::sOutlinePoint points[2];
+    const int32_t count =
+        OV::Editor::IntersectLineCircle(Plane(p), {p.y + d.y, p.z + d.z}, Plane(c.mCentre), c.mRadius, points);
+    if (count == 0)
         return 0;
-    const float b = 2.0f * (fy * d.y + fz * d.z);
-    const float cc = fy * fy + fz * fz - c.mRadius * c.mRadius;
-    const float disc = b * b - 4.0f * a * cc;
-    if (disc < 0.0f)
-        return 0;
-    const float root = std::sqrt(disc);
-    t[0] = (-b - root) / (2.0f * a);
-    t[1] = (-b + root) / (2.0f * a);
-    return root > 0.0f ? 2 : 1;
+    for (int32_t i = 0; i < 2; ++i)
+    {
+        const OV::Editor::sOutlinePoint& at = points[i < count ? i : 0];
+        t[i] = ((at.x - p.y) * d.y + (at.y - p.z) * d.z) / a;
+    }
+    if (t[1] < t[0])
+        std::swap(t[0], t[1]);
+    return count;
 }
 
 float CrossRatio(const OutlinePoint& top, const OutlinePoint& bottom, const OutlinePoint& onSegment)
@@ -57,7 +68,7 @@ float CrossRatio(const OutlinePoint& top, const OutlinePoint& bottom, const Outl
 
 bool IsRightOfLine(const OutlinePoint& a, const OutlinePoint& b, const OutlinePoint& p)
 {
-    return (b.y - a.y) * (p.z - a.z) - (b.z - a.z) * (p.y - a.y) < 0.0f;
+    return OV::Editor::IsRightOfLine(Plane(p), Plane(a), Plane(b));
 }
 
 const OutlineContact* NextContact(const cOutlineCircle& circle, const OutlinePoint& from, int32_t direction,

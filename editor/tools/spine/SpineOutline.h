@@ -1,7 +1,8 @@
 #pragma once
 // The spine's outline in the side plane (y, z): each vertebra a circle, the union wrapped by a
 // top and a bottom path of arcs and tangent segments from the head end to the tail end. The
-// circle and path primitives are small and kept here.
+// crossings and the side of a line are the outline tracer's of the window layer, in the side
+// plane.
 
 #include <cstdint>
 #include <memory>

@@ -6,7 +6,7 @@
 
 #include "editor/model/handles/EditorChainNode.h"
 #include "editor/parts/tests/support/PartTestTree.h"
-#include "editor/tools/tests/support/EditorDataPackage.h"
+#include "app/resources/tests/DefaultPropertyLists.h"
 
 #include "app/kernel/PropertyList.h"
 #include "app/kernel/tests/FakePropertyManager.h"

@@ -12,7 +12,7 @@
 // 0.55) -> (25.5, 153, 140.25), the violet (0.5, 0.2, 0.7) -> (127.5, 51, 178.5) and the amber
 // (1, 0.6, 0.1) -> (255, 153, 25.5).
 
-#include "editor/tools/tests/support/EditorDataPackage.h"
+#include "app/resources/tests/DefaultPropertyLists.h"
 
 #include <gtest/gtest.h>
 

@@ -110,10 +110,8 @@ bool cGameGraphics::IsStageEnabled(uint32_t id) const
 
 void cGameGraphics::SetStageEnabled(uint32_t id, bool on)
 {
-    if (Materials::cScriptRenderer* pipeline = GetPipeline())
-        pipeline->SetStageEnabled(id, on);
-    else if (RenderPipeline::IGameRenderPipeline* pipeline = GetGamePipeline())
-        pipeline->SetOption(id, on);
+    if (mPipelineId != 0)
+        RenderPipeline::SetPipelineSwitch(mPipelineId, id, on);
 }
 
 std::vector<cGameGraphics::cStage> cGameGraphics::GetStages() const

@@ -5,7 +5,7 @@
 
 #include "app/kernel/IPropertyManager.h"
 #include "app/kernel/PropertyList.h"
-#include "skinner/ISkinRigblock.h"
+#include "editor/model/ISkinRigblock.h"
 
 #include <map>
 #include <memory>

@@ -1,7 +1,7 @@
 // The spine tuning list of the default data, read by the spine world as the program reads it.
 
 #include "editor/tools/spine/SpinePhysicsWorld.h"
-#include "editor/tools/tests/support/EditorDataPackage.h"
+#include "app/resources/tests/DefaultPropertyLists.h"
 
 #include <gtest/gtest.h>
 

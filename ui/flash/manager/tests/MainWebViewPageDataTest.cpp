@@ -6,7 +6,7 @@
 #include "web/webkit/ResourceTransportHandler.h"
 #include "web/webkit/WebKitHost.h"
 
-#include "editor/tools/tests/support/EditorDataPackage.h"
+#include "app/resources/tests/DefaultPropertyLists.h"
 
 #include "app/resources/PackageDiscovery.h"
 #include "app/resources/ResourceManager.h"

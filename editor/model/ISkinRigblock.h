@@ -1,7 +1,8 @@
 #pragma once
 // What the skin part records read of an editor part (rigblock), and what the skin build asks of
-// the editor model, the part code and the bake pipeline. The editor's creature parts, the editor
-// model and the bake pipeline implement these when they land; tests use recording fakes.
+// the editor model, the part code and the bake pipeline, with the editor model's build of the
+// skin at a resolution. The skinner declares none of them: the editor model implements them
+// (EditorSkinBuild) and the skinner reads them; tests use recording fakes.
 
 #include <cstdint>
 #include <utility>
@@ -88,6 +89,19 @@ public:
 
 protected:
     ~ISkinBuildServices() = default;
+};
+
+class cOVEditorSkinPart;
+
+// The skin build at a resolution (the editor model's, through the bake pipeline): places the
+// blobs of the creature skin's surface and polygonises it into its skin mesh.
+class ISkinResolutionBuild
+{
+public:
+    virtual void BuildSkin(cOVEditorSkinPart& skin, float resolution) = 0;
+
+protected:
+    ~ISkinResolutionBuild() = default;
 };
 
 } // namespace Skinner
