@@ -234,6 +234,44 @@ TEST(PartMoves, CarriedPartsMoveAsARigidBody)
     }
 }
 
+TEST(PartMoves, APartListedTwiceBelowOneCarriedChildMovesOnce)
+{
+    // root lists a; a lists b and c; b and c both list g (g names c as its parent); g lists h.
+    PartTestTree tree;
+    cEditorRigblock* root = tree.Make();
+    cEditorRigblock* a = tree.Make();
+    cEditorRigblock* b = tree.Make();
+    cEditorRigblock* c = tree.Make();
+    cEditorRigblock* g = tree.Make();
+    cEditorRigblock* h = tree.Make();
+    root->AddChild(a);
+    a->AddChild(b);
+    a->AddChild(c);
+    b->AddChild(g);
+    g->SetParent(c);
+    c->AddChild(g);
+    g->AddChild(h);
+    ASSERT_EQ(b->GetChildren().size(), 1u);
+    ASSERT_EQ(c->GetChildren().size(), 1u);
+    Place(root, 0, 0, 0);
+    Place(a, 1, 0, 0);
+    Place(b, 1, 1, 0);
+    Place(c, 1, -1, 0);
+    Place(g, 2, 0, 0);
+    Place(h, 2, 0, 1);
+    // A shift by (0.5, 0, 2) without a turn moves every part below a by it once.
+    const float to[3] = {0.5f, 0, 2};
+    root->MoveTo(to, root->mBaseOrientation, false);
+    const struct
+    {
+        cEditorRigblock* part;
+        float x, y, z;
+    } expected[] = {{root, 0.5f, 0, 2}, {a, 1.5f, 0, 2}, {b, 1.5f, 1, 2},
+                    {c, 1.5f, -1, 2},   {g, 2.5f, 0, 2}, {h, 2.5f, 0, 3}};
+    for (const auto& e : expected)
+        EXPECT_LT((Pos(e.part) - Eigen::Vector3f(e.x, e.y, e.z)).norm(), 1e-6f) << e.x << " " << e.y << " " << e.z;
+}
+
 TEST(PartMoves, AligningToANormalPassesThroughTheConstraints)
 {
     PartTestTree tree;
