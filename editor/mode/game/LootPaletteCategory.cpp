@@ -14,77 +14,49 @@
 
 namespace {
 
-// An item's place in the loot order, read from the inventory once: whether it is new, the
-// mode's keys (by template: the template's fourth word, quality, three words and asset id; by
-// item: the item's fourth and third words) and the item data's address for ties.
+// An item's place in the loot order, read from the inventory once and packed into four words
+// compared in turn, higher first: whether it is new, then the mode's keys (by template: whether
+// the template is known, its fourth word, quality, three words and asset id; by item: the
+// item's fourth and third words), then the item data's address for ties. Signed keys have their
+// sign bit flipped, so that they order as unsigned words do.
 struct sLootOrderKey
 {
+    uint64_t mWords[4] = {};
     const void* mpTie = nullptr;
-    bool mNew = false;
-    bool mHasKey = false;
-    int32_t mWord4 = 0;
-    int32_t mQuality = 0;
-    uint32_t mWords[3] = {};
-    int32_t mAssetId = 0;
-    uint64_t mItemOrder = 0;
 };
+
+uint64_t Signed(uint32_t value)
+{
+    return value ^ 0x80000000u;
+}
 
 sLootOrderKey MakeOrderKey(const LootInventory& inventory, int32_t mode, const cLootPaletteItemData* data)
 {
     sLootOrderKey key;
     key.mpTie = data;
     const cLootItem* item = data->mItemId != 0 ? inventory.FindItem(data->mItemId) : nullptr;
-    key.mNew = item && (item->mFlags & kLootItemNew);
+    const bool isNew = item && (item->mFlags & kLootItemNew);
+    key.mWords[0] = uint64_t(isNew) << 33;
     if (mode == 0)
     {
         if (const cLootTemplate* record = inventory.FindTemplate(data->mTemplateId))
         {
-            key.mHasKey = true;
-            key.mWord4 = int32_t(record->mWord4);
-            key.mQuality = int32_t(record->mQuality);
-            for (int i = 0; i < 3; ++i)
-                key.mWords[i] = record->mWords[i];
-            key.mAssetId = record->mpAsset ? int32_t(record->mpAsset->mId) : 0;
+            key.mWords[0] |= (uint64_t(1) << 32) | Signed(record->mWord4);
+            key.mWords[1] = (Signed(record->mQuality) << 32) | record->mWords[0];
+            key.mWords[2] = (uint64_t(record->mWords[1]) << 32) | record->mWords[2];
+            key.mWords[3] = Signed(record->mpAsset ? record->mpAsset->mId : 0);
         }
     }
     else if (mode == 1)
-        key.mItemOrder = item ? (uint64_t(item->mWord4) << 32) | item->mWord3 : 0;
+        key.mWords[1] = item ? (uint64_t(item->mWord4) << 32) | item->mWord3 : 0;
     return key;
 }
 
-// -1 when a's key comes first, 1 when b's does, 0 on a tie; higher values first.
-template <typename T>
-int Higher(T a, T b)
+bool KeyBefore(const sLootOrderKey& a, const sLootOrderKey& b)
 {
-    return a > b ? -1 : a < b ? 1 : 0;
-}
-
-// By template: items whose template is known come first, then the keys in turn.
-int CompareByTemplate(const sLootOrderKey& a, const sLootOrderKey& b)
-{
-    if (!a.mHasKey || !b.mHasKey)
-        return a.mHasKey ? -1 : b.mHasKey ? 1 : 0;
-    if (int c = Higher(a.mWord4, b.mWord4))
-        return c;
-    if (int c = Higher(a.mQuality, b.mQuality))
-        return c;
-    for (int i = 0; i < 3; ++i)
-        if (int c = Higher(a.mWords[i], b.mWords[i]))
-            return c;
-    return Higher(a.mAssetId, b.mAssetId);
-}
-
-bool KeyBefore(int32_t mode, const sLootOrderKey& a, const sLootOrderKey& b)
-{
-    if (a.mNew != b.mNew)
-        return a.mNew;
-    int c = 0;
-    if (mode == 0)
-        c = CompareByTemplate(a, b);
-    else if (mode == 1)
-        c = Higher(a.mItemOrder, b.mItemOrder);
-    if (c != 0)
-        return c < 0;
+    for (int i = 0; i < 4; ++i)
+        if (a.mWords[i] != b.mWords[i])
+            return a.mWords[i] > b.mWords[i];
     return std::greater<const void*>()(a.mpTie, b.mpTie);
 }
 
@@ -93,7 +65,7 @@ bool KeyBefore(int32_t mode, const sLootOrderKey& a, const sLootOrderKey& b)
 bool LootItemBefore(const LootInventory& inventory, int32_t mode, const cLootPaletteItemData* a,
                     const cLootPaletteItemData* b)
 {
-    return KeyBefore(mode, MakeOrderKey(inventory, mode, a), MakeOrderKey(inventory, mode, b));
+    return KeyBefore(MakeOrderKey(inventory, mode, a), MakeOrderKey(inventory, mode, b));
 }
 
 LootPalettePage* LootPaletteCategory::GetLootPage(uint32_t index) const
@@ -163,7 +135,7 @@ void LootPaletteCategory::Sort(const LootInventory& inventory, int32_t mode)
             items.emplace_back(MakeOrderKey(inventory, mode, data), data);
         }
     std::sort(items.begin(), items.end(),
-              [mode](const auto& a, const auto& b) { return KeyBefore(mode, a.first, b.first); });
+              [](const auto& a, const auto& b) { return KeyBefore(a.first, b.first); });
     size_t next = 0;
     for (uint32_t i = 0; i < GetPages().size(); ++i)
         for (uint32_t j = 0; j < GetLootPage(i)->GetItemCount(); ++j)
