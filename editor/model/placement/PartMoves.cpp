@@ -13,6 +13,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <memory>
+#include <vector>
 
 namespace {
 
@@ -25,6 +27,43 @@ tRigblockPointers& MoveScratch()
     thread_local tRigblockPointers scratch;
     return scratch;
 }
+
+// A copy of a part's children for one move, made in a list the thread keeps for the move's
+// depth (moves made inside a move use the lists above it), so that once a depth has been
+// reached a move copies without allocating.
+class cChildrenCopy
+{
+public:
+    explicit cChildrenCopy(const tRigblockPointers& children)
+    {
+        if (Depth() == Lists().size())
+            Lists().push_back(std::make_unique<tRigblockPointers>());
+        mpList = Lists()[Depth()++].get();
+        mpList->assign(children.begin(), children.end());
+    }
+    cChildrenCopy(const cChildrenCopy&) = delete;
+    cChildrenCopy& operator=(const cChildrenCopy&) = delete;
+    ~cChildrenCopy()
+    {
+        mpList->clear();
+        --Depth();
+    }
+    const tRigblockPointers& List() const { return *mpList; }
+
+private:
+    static std::vector<std::unique_ptr<tRigblockPointers>>& Lists()
+    {
+        thread_local std::vector<std::unique_ptr<tRigblockPointers>> lists;
+        return lists;
+    }
+    static size_t& Depth()
+    {
+        thread_local size_t depth = 0;
+        return depth;
+    }
+
+    tRigblockPointers* mpList = nullptr;
+};
 
 // A run of parts at the end of the scratch list, each held by a reference until the run goes,
 // as a counted list holds them.
@@ -194,8 +233,8 @@ void cEditorRigblock::MoveTo(const float position[3], const Matrix3& m, bool use
     else
         SetTransformMirrored(m);
     const float newPosition[3] = {mPosition[0], mPosition[1], mPosition[2]};
-    const tEditorVector<cEditorRigblock*> children = mChildren;
-    CarryParts(oldPosition, newPosition, oldOrientation, mOrientation, children);
+    const cChildrenCopy children(mChildren);
+    CarryParts(oldPosition, newPosition, oldOrientation, mOrientation, children.List());
 
     if (twin && Mirrors(this))
     {
