@@ -1,4 +1,5 @@
 #include "editor/parts/EditorRigblock.h"
+#include "editor/parts/IRigblockHandle.h"
 
 #include "editor/model/placement/OrientationFrames.h"
 #include "editor/parts/tests/support/PartTestTree.h"
@@ -268,6 +269,72 @@ TEST(PartMoves, APartListedTwiceBelowOneCarriedChildMovesOnce)
         float x, y, z;
     } expected[] = {{root, 0.5f, 0, 2}, {a, 1.5f, 0, 2}, {b, 1.5f, 1, 2},
                     {c, 1.5f, -1, 2},   {g, 2.5f, 0, 2}, {h, 2.5f, 0, 3}};
+    for (const auto& e : expected)
+        EXPECT_LT((Pos(e.part) - Eigen::Vector3f(e.x, e.y, e.z)).norm(), 1e-6f) << e.x << " " << e.y << " " << e.z;
+}
+
+// A handle that moves another part the first time its part asks it to update.
+class cMovingHandle final : public IRigblockHandle
+{
+public:
+    cMovingHandle(cEditorRigblock* part, float x, float y, float z) : mpPart(part), mTo{x, y, z} {}
+    int32_t AddRef() override { return ++mCount; }
+    int32_t Release() override
+    {
+        const int32_t left = --mCount;
+        if (left == 0)
+            delete this;
+        return left;
+    }
+    void* Cast(uint32_t) override { return nullptr; }
+    void Update() override
+    {
+        if (mMoved)
+            return;
+        mMoved = true;
+        mpPart->MoveTo(mTo, mpPart->mBaseOrientation, false);
+    }
+
+private:
+    cEditorRigblock* mpPart;
+    float mTo[3];
+    bool mMoved = false;
+    int32_t mCount = 0;
+};
+
+TEST(PartMoves, AMoveMadeWhileAnotherCarriesItsPartsLeavesBothWhole)
+{
+    // root -> a -> b -> c is moved by (1, 0, 0); when b is carried its handle moves the other
+    // tree o -> p -> q by (0, 5, 0).
+    PartTestTree tree;
+    cEditorRigblock* root = tree.Make();
+    cEditorRigblock* a = tree.Make();
+    cEditorRigblock* b = tree.Make();
+    cEditorRigblock* c = tree.Make();
+    cEditorRigblock* o = tree.Make();
+    cEditorRigblock* p = tree.Make();
+    cEditorRigblock* q = tree.Make();
+    root->AddChild(a);
+    a->AddChild(b);
+    b->AddChild(c);
+    o->AddChild(p);
+    p->AddChild(q);
+    Place(a, 0, 1, 0);
+    Place(b, 0, 2, 0);
+    Place(c, 0, 3, 0);
+    Place(p, 1, 0, 1);
+    Place(q, 1, 0, 2);
+    auto* handle = new cMovingHandle(o, 0, 5, 0);
+    handle->AddRef();
+    b->mHandles[0] = handle; // b's reference, dropped when the tree goes
+    const float to[3] = {1, 0, 0};
+    root->MoveTo(to, root->mBaseOrientation, false);
+    const struct
+    {
+        cEditorRigblock* part;
+        float x, y, z;
+    } expected[] = {{root, 1, 0, 0}, {a, 1, 1, 0}, {b, 1, 2, 0}, {c, 1, 3, 0},
+                    {o, 0, 5, 0},    {p, 1, 5, 1}, {q, 1, 5, 2}};
     for (const auto& e : expected)
         EXPECT_LT((Pos(e.part) - Eigen::Vector3f(e.x, e.y, e.z)).norm(), 1e-6f) << e.x << " " << e.y << " " << e.z;
 }
