@@ -6,6 +6,8 @@
 
 #include "graphics/world/IEditorModelWorld.h"
 
+#include "Core/AxlKernel/memory/RefCountTemplate.h"
+
 #include <Eigen/Dense>
 #include <gtest/gtest.h>
 
@@ -274,18 +276,12 @@ TEST(PartMoves, APartListedTwiceBelowOneCarriedChildMovesOnce)
 }
 
 // A handle that moves another part the first time its part asks it to update.
-class cMovingHandle final : public IRigblockHandle
+class cMovingHandle final : public IRigblockHandle, public Zo::RefCounted
 {
 public:
     cMovingHandle(cEditorRigblock* part, float x, float y, float z) : mpPart(part), mTo{x, y, z} {}
-    int32_t AddRef() override { return ++mCount; }
-    int32_t Release() override
-    {
-        const int32_t left = --mCount;
-        if (left == 0)
-            delete this;
-        return left;
-    }
+    int32_t AddRef() override { return Zo::RefCounted::AddRef(); }
+    int32_t Release() override { return Zo::RefCounted::Release(); }
     void* Cast(uint32_t) override { return nullptr; }
     void Update() override
     {
@@ -299,7 +295,6 @@ private:
     cEditorRigblock* mpPart;
     float mTo[3];
     bool mMoved = false;
-    int32_t mCount = 0;
 };
 
 TEST(PartMoves, AMoveMadeWhileAnotherCarriesItsPartsLeavesBothWhole)
