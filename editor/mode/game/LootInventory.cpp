@@ -96,6 +96,8 @@ void LootInventory::Clear()
     ClearTables();
     mItems.clear();
     mTemplates.clear();
+    mItemIndex.clear();
+    mTemplateIndex.clear();
     ++mRevision;
 }
 
@@ -118,8 +120,10 @@ void LootInventory::AddItem(uint64_t itemId, uint64_t creatureId, uint64_t owner
                             uint8_t flair, uint32_t flags, uint32_t itemWord2, uint32_t itemWord1, uint32_t changed,
                             uint32_t itemWord3, uint32_t itemWord4)
 {
-    if (!FindTemplate(record.mTemplateId))
+    const auto [place, added] = mTemplateIndex.try_emplace(record.mTemplateId, uint32_t(mTemplates.size()));
+    if (added)
         mTemplates.push_back(record);
+    mItemIndex.try_emplace(itemId, sItemPlace{uint32_t(mItems.size()), place->second});
     cLootItem item;
     item.mItemId = itemId;
     item.mTemplateId = record.mTemplateId;
@@ -146,24 +150,31 @@ cLootItem* LootInventory::FindItem(uint64_t itemId)
 
 const cLootItem* LootInventory::FindItem(uint64_t itemId) const
 {
-    for (const cLootItem& item : mItems)
-        if (item.mItemId == itemId)
-            return &item;
-    return nullptr;
+    const auto found = mItemIndex.find(itemId);
+    return found != mItemIndex.end() ? &mItems[found->second.mItem] : nullptr;
 }
 
 const cLootTemplate* LootInventory::FindTemplate(uint64_t templateId) const
 {
-    for (const cLootTemplate& record : mTemplates)
-        if (record.mTemplateId == templateId)
-            return &record;
-    return nullptr;
+    const auto found = mTemplateIndex.find(templateId);
+    return found != mTemplateIndex.end() ? &mTemplates[found->second] : nullptr;
 }
 
 const cLootTemplate* LootInventory::FindItemTemplate(uint64_t itemId) const
 {
-    const cLootItem* item = FindItem(itemId);
-    return item ? FindTemplate(item->mTemplateId) : nullptr;
+    const auto found = mItemIndex.find(itemId);
+    return found != mItemIndex.end() ? &mTemplates[found->second.mTemplate] : nullptr;
+}
+
+void LootInventory::RebuildItemIndex()
+{
+    mItemIndex.clear();
+    for (size_t i = 0; i < mItems.size(); ++i)
+    {
+        // Every listed item's template is listed: templates only go with the whole inventory.
+        const auto record = mTemplateIndex.find(mItems[i].mTemplateId);
+        mItemIndex.try_emplace(mItems[i].mItemId, sItemPlace{uint32_t(i), record->second});
+    }
 }
 
 cLootItem* LootInventory::FindFreeItem(uint64_t templateId, uint8_t flair)
@@ -224,9 +235,10 @@ void LootInventory::OnUpdate(const cLootInventoryUpdateMessage& message)
     const uint64_t creatureId = message.mCreatureId;
     const uint64_t ownerId = message.mOwnerId;
     ++mRevision;
-    std::erase_if(mItems, [&](const cLootItem& item) {
-        return creatureId != 0 ? item.mCreatureId == creatureId : item.mOwnerId == ownerId;
-    });
+    if (std::erase_if(mItems, [&](const cLootItem& item) {
+            return creatureId != 0 ? item.mCreatureId == creatureId : item.mOwnerId == ownerId;
+        }) != 0)
+        RebuildItemIndex();
     const size_t count = ListLength(message.mpBegin, message.mpEnd);
     for (size_t i = 0; i < count; ++i)
     {

@@ -12,6 +12,7 @@
 #include "Core/AxlKernel/messaging/MessageServer.h"
 
 #include <cstdint>
+#include <unordered_map>
 #include <vector>
 
 namespace OV {
@@ -81,9 +82,23 @@ private:
     void OnUpdate(const cLootInventoryUpdateMessage& message);
     void OnFitted(const cLootItemsFittedMessage& message);
     Zo::Messaging::MessageServer* Server() const;
+    // The item index made again from the item list (after items were taken out).
+    void RebuildItemIndex();
+
+    // Where an item sits in mItems and where its template sits in mTemplates.
+    struct sItemPlace
+    {
+        uint32_t mItem = 0;
+        uint32_t mTemplate = 0;
+    };
 
     std::vector<cLootItem> mItems;
     std::vector<cLootTemplate> mTemplates;
+    // The first item of each item id and the template of each template id, kept with every
+    // change of the lists (an id listed twice is found at its first place, as a walk of the
+    // list from the front finds it). Item and template ids never change once listed.
+    std::unordered_map<uint64_t, sItemPlace> mItemIndex;
+    std::unordered_map<uint64_t, uint32_t> mTemplateIndex;
     Zo::Messaging::HandlerRegistration mRegistration;
     Zo::Messaging::MessageServer* mpServer;
     AssetFinder mFindAsset;

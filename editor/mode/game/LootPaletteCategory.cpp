@@ -9,47 +9,55 @@
 
 #include <algorithm>
 #include <functional>
+#include <utility>
 #include <vector>
 
 namespace {
 
-bool IsNew(const LootInventory& inventory, const cLootPaletteItemData* data)
+// An item's place in the loot order, read from the inventory once and packed into four words
+// compared in turn, higher first: whether it is new, then the mode's keys (by template: whether
+// the template is known, its fourth word, quality, three words and asset id; by item: the
+// item's fourth and third words), then the item data's address for ties. Signed keys have their
+// sign bit flipped, so that they order as unsigned words do.
+struct sLootOrderKey
 {
-    if (data->mItemId == 0)
-        return false;
-    const cLootItem* item = inventory.FindItem(data->mItemId);
-    return item && (item->mFlags & kLootItemNew);
+    uint64_t mWords[4] = {};
+    const void* mpTie = nullptr;
+};
+
+uint64_t Signed(uint32_t value)
+{
+    return value ^ 0x80000000u;
 }
 
-// -1 when a's key comes first, 1 when b's does, 0 on a tie; higher values first.
-template <typename T>
-int Higher(T a, T b)
+sLootOrderKey MakeOrderKey(const LootInventory& inventory, int32_t mode, const cLootPaletteItemData* data)
 {
-    return a > b ? -1 : a < b ? 1 : 0;
-}
-
-int CompareByTemplate(const LootInventory& inventory, const cLootPaletteItemData* a, const cLootPaletteItemData* b)
-{
-    const cLootTemplate* ta = inventory.FindTemplate(a->mTemplateId);
-    const cLootTemplate* tb = inventory.FindTemplate(b->mTemplateId);
-    if (!ta || !tb)
-        return ta ? -1 : tb ? 1 : 0;
-    if (int c = Higher(int32_t(ta->mWord4), int32_t(tb->mWord4)))
-        return c;
-    if (int c = Higher(int32_t(ta->mQuality), int32_t(tb->mQuality)))
-        return c;
-    for (int i = 0; i < 3; ++i)
-        if (int c = Higher(ta->mWords[i], tb->mWords[i]))
-            return c;
-    const int32_t ida = ta->mpAsset ? int32_t(ta->mpAsset->mId) : 0;
-    const int32_t idb = tb->mpAsset ? int32_t(tb->mpAsset->mId) : 0;
-    return Higher(ida, idb);
-}
-
-uint64_t ItemOrderValue(const LootInventory& inventory, const cLootPaletteItemData* data)
-{
+    sLootOrderKey key;
+    key.mpTie = data;
     const cLootItem* item = data->mItemId != 0 ? inventory.FindItem(data->mItemId) : nullptr;
-    return item ? (uint64_t(item->mWord4) << 32) | item->mWord3 : 0;
+    const bool isNew = item && (item->mFlags & kLootItemNew);
+    key.mWords[0] = uint64_t(isNew) << 33;
+    if (mode == 0)
+    {
+        if (const cLootTemplate* record = inventory.FindTemplate(data->mTemplateId))
+        {
+            key.mWords[0] |= (uint64_t(1) << 32) | Signed(record->mWord4);
+            key.mWords[1] = (Signed(record->mQuality) << 32) | record->mWords[0];
+            key.mWords[2] = (uint64_t(record->mWords[1]) << 32) | record->mWords[2];
+            key.mWords[3] = Signed(record->mpAsset ? record->mpAsset->mId : 0);
+        }
+    }
+    else if (mode == 1)
+        key.mWords[1] = item ? (uint64_t(item->mWord4) << 32) | item->mWord3 : 0;
+    return key;
+}
+
+bool KeyBefore(const sLootOrderKey& a, const sLootOrderKey& b)
+{
+    for (int i = 0; i < 4; ++i)
+        if (a.mWords[i] != b.mWords[i])
+            return a.mWords[i] > b.mWords[i];
+    return std::greater<const void*>()(a.mpTie, b.mpTie);
 }
 
 } // namespace
@@ -57,17 +65,7 @@ uint64_t ItemOrderValue(const LootInventory& inventory, const cLootPaletteItemDa
 bool LootItemBefore(const LootInventory& inventory, int32_t mode, const cLootPaletteItemData* a,
                     const cLootPaletteItemData* b)
 {
-    const bool newA = IsNew(inventory, a);
-    if (newA != IsNew(inventory, b))
-        return newA;
-    int c = 0;
-    if (mode == 0)
-        c = CompareByTemplate(inventory, a, b);
-    else if (mode == 1)
-        c = Higher(ItemOrderValue(inventory, a), ItemOrderValue(inventory, b));
-    if (c != 0)
-        return c < 0;
-    return std::greater<const void*>()(a, b);
+    return KeyBefore(MakeOrderKey(inventory, mode, a), MakeOrderKey(inventory, mode, b));
 }
 
 LootPalettePage* LootPaletteCategory::GetLootPage(uint32_t index) const
@@ -126,22 +124,23 @@ void LootPaletteCategory::Sort(const LootInventory& inventory, int32_t mode)
 {
     if (mFixedOrder)
         return;
-    std::vector<cLootPaletteItemData*> items;
+    // Each item's keys are read once; the order is total (ties go by the data's address), so
+    // the sorted sequence is the loot order itself.
+    std::vector<std::pair<sLootOrderKey, cLootPaletteItemData*>> items;
     for (uint32_t i = 0; i < GetPages().size(); ++i)
         for (uint32_t j = 0; j < GetLootPage(i)->GetItemCount(); ++j)
         {
             cLootPaletteItemData* data = GetLootPage(i)->GetItem(j);
             data->AddRef();
-            items.push_back(data);
+            items.emplace_back(MakeOrderKey(inventory, mode, data), data);
         }
-    std::sort(items.begin(), items.end(), [&](const cLootPaletteItemData* a, const cLootPaletteItemData* b) {
-        return LootItemBefore(inventory, mode, a, b);
-    });
+    std::sort(items.begin(), items.end(),
+              [](const auto& a, const auto& b) { return KeyBefore(a.first, b.first); });
     size_t next = 0;
     for (uint32_t i = 0; i < GetPages().size(); ++i)
         for (uint32_t j = 0; j < GetLootPage(i)->GetItemCount(); ++j)
-            GetLootPage(i)->SetItemAt(items[next++], j);
-    for (cLootPaletteItemData* data : items)
-        data->Release();
+            GetLootPage(i)->SetItemAt(items[next++].second, j);
+    for (const auto& item : items)
+        item.second->Release();
     mChanged = true;
 }

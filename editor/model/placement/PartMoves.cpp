@@ -11,9 +11,149 @@
 #include "graphics/core/maths/Vector.h"
 #include "graphics/world/IEditorModelWorld.h"
 
+#include <algorithm>
 #include <cmath>
+#include <memory>
+#include <vector>
 
 namespace {
+
+// The parts a move walks, kept for the thread and used as a stack: each run of parts lives at
+// its end while its owner lives, so a move made inside another (from a handle's update) stacks
+// its own runs above and takes them off before the outer move reads on. A run is read by
+// index, as a stacked run may move the list's storage.
+tRigblockPointers& MoveScratch()
+{
+    thread_local tRigblockPointers scratch;
+    return scratch;
+}
+
+// A copy of a part's children for one move, made in a list the thread keeps for the move's
+// depth (moves made inside a move use the lists above it), so that once a depth has been
+// reached a move copies without allocating.
+class cChildrenCopy
+{
+public:
+    explicit cChildrenCopy(const tRigblockPointers& children)
+    {
+        if (Depth() == Lists().size())
+            Lists().push_back(std::make_unique<tRigblockPointers>());
+        mpList = Lists()[Depth()++].get();
+        mpList->assign(children.begin(), children.end());
+    }
+    cChildrenCopy(const cChildrenCopy&) = delete;
+    cChildrenCopy& operator=(const cChildrenCopy&) = delete;
+    ~cChildrenCopy()
+    {
+        mpList->clear();
+        --Depth();
+    }
+    const tRigblockPointers& List() const { return *mpList; }
+
+private:
+    static std::vector<std::unique_ptr<tRigblockPointers>>& Lists()
+    {
+        thread_local std::vector<std::unique_ptr<tRigblockPointers>> lists;
+        return lists;
+    }
+    static size_t& Depth()
+    {
+        thread_local size_t depth = 0;
+        return depth;
+    }
+
+    tRigblockPointers* mpList = nullptr;
+};
+
+// A run of parts at the end of the scratch list, each held by a reference until the run goes,
+// as a counted list holds them.
+class cHeldParts
+{
+public:
+    cHeldParts() : mBase(MoveScratch().size()) {}
+    cHeldParts(const cHeldParts&) = delete;
+    cHeldParts& operator=(const cHeldParts&) = delete;
+    ~cHeldParts()
+    {
+        tRigblockPointers& scratch = MoveScratch();
+        for (size_t i = mBase; i < scratch.size(); ++i)
+            if (scratch[i])
+                scratch[i]->Release();
+        scratch.resize(mBase);
+    }
+    // Takes a reference on every part appended since the run began.
+    void HoldAppended()
+    {
+        const tRigblockPointers& scratch = MoveScratch();
+        for (size_t i = mBase; i < scratch.size(); ++i)
+            if (scratch[i])
+                scratch[i]->AddRef();
+    }
+    size_t Size() const { return MoveScratch().size() - mBase; }
+    cEditorRigblock* operator[](size_t i) const { return MoveScratch()[mBase + i]; }
+
+private:
+    size_t mBase;
+};
+
+// Appends the parts below the part in CollectDescendants' order (depth first, pre-order); false
+// (some appended) when the subtree is not a plain tree: a child that names another parent, is
+// listed twice by its parent, or is the walk's first part.
+bool AppendPlainSubtree(const cEditorRigblock* first, const cEditorRigblock* part, tRigblockPointers& out)
+{
+    const tEditorVector<cEditorRigblock*>& children = part->GetChildren();
+    for (size_t i = 0; i < children.size(); ++i)
+    {
+        cEditorRigblock* child = children[i];
+        if (!child)
+            continue;
+        if (child->GetParent() != part || child == first ||
+            std::find(children.begin(), children.begin() + static_cast<std::ptrdiff_t>(i), child) !=
+                children.begin() + static_cast<std::ptrdiff_t>(i))
+            return false;
+        out.push_back(child);
+        if (!AppendPlainSubtree(first, child, out))
+            return false;
+    }
+    return true;
+}
+
+// Appends (and holds) the parts CollectDescendants lists below the part. In a plain tree each
+// part is reached once, through its own parent, so the walk needs no membership tests; any
+// other shape is listed by CollectDescendants itself.
+void HoldDescendants(const cEditorRigblock* part, cHeldParts& run)
+{
+    tRigblockPointers& scratch = MoveScratch();
+    const size_t base = scratch.size();
+    if (!AppendPlainSubtree(part, part, scratch))
+    {
+        scratch.resize(base);
+        cRigblockList listed;
+        CollectDescendants(part, listed);
+        scratch.insert(scratch.end(), listed.Parts().begin(), listed.Parts().end());
+    }
+    run.HoldAppended();
+}
+
+void AppendAsymmetricChildren(const cEditorRigblock* part, tRigblockPointers& out)
+{
+    for (cEditorRigblock* child : part->GetChildren())
+    {
+        if (!child)
+            continue;
+        if (child->TestFlags57Or58())
+            out.push_back(child);
+        AppendAsymmetricChildren(child, out);
+    }
+}
+
+// Appends (and holds) the parts CollectAsymmetricChildren lists, recursively, below the part.
+void HoldAsymmetricChildren(const cEditorRigblock* part, cHeldParts& run)
+{
+    if (part)
+        AppendAsymmetricChildren(part, MoveScratch());
+    run.HoldAppended();
+}
 
 Matrix3 Times(const Matrix3& a, const Matrix3& b)
 {
@@ -93,8 +233,8 @@ void cEditorRigblock::MoveTo(const float position[3], const Matrix3& m, bool use
     else
         SetTransformMirrored(m);
     const float newPosition[3] = {mPosition[0], mPosition[1], mPosition[2]};
-    const tEditorVector<cEditorRigblock*> children = mChildren;
-    CarryParts(oldPosition, newPosition, oldOrientation, mOrientation, children);
+    const cChildrenCopy children(mChildren);
+    CarryParts(oldPosition, newPosition, oldOrientation, mOrientation, children.List());
 
     if (twin && Mirrors(this))
     {
@@ -123,9 +263,10 @@ void cEditorRigblock::CarryParts(const float oldPosition[3], const float newPosi
     const float mirroredNew[3] = {-newPosition[0], newPosition[1], newPosition[2]};
     const float mirroredOld[3] = {-oldPosition[0], oldPosition[1], oldPosition[2]};
 
-    cRigblockList held; // keeps every listed part alive while the setters run
+    // Every listed part is kept alive while the setters run.
     for (cEditorRigblock* d : parts)
-        held.Append(d);
+        if (d)
+            d->AddRef();
     tRigblockPointers skip;
     for (cEditorRigblock* d : parts)
     {
@@ -146,30 +287,34 @@ void cEditorRigblock::CarryParts(const float oldPosition[3], const float newPosi
         }
         const float delta[3] = {d->mPosition[0] - d0[0], d->mPosition[1] - d0[1], d->mPosition[2] - d0[2]};
         const bool endDocked = d->HasFlag(kFlagSnapped);
-        cRigblockList below;
-        CollectDescendants(d, below);
-        for (cEditorRigblock* g : below.Parts())
         {
-            float moved[3];
-            if (endDocked)
+            cHeldParts below;
+            HoldDescendants(d, below);
+            for (size_t k = 0; k < below.Size(); ++k)
             {
-                for (int i = 0; i < 3; ++i)
-                    moved[i] = g->mPosition[i] + delta[i];
+                cEditorRigblock* g = below[k];
+                float moved[3];
+                if (endDocked)
+                {
+                    for (int i = 0; i < 3; ++i)
+                        moved[i] = g->mPosition[i] + delta[i];
+                }
+                else
+                {
+                    CarryPoint(moved, g->mPosition, oldPosition, newPosition, r);
+                    g->SetTransformMirrored(Times(g->mBaseOrientation, r));
+                }
+                g->SetPosition(moved);
             }
-            else
-            {
-                CarryPoint(moved, g->mPosition, oldPosition, newPosition, r);
-                g->SetTransformMirrored(Times(g->mBaseOrientation, r));
-            }
-            g->SetPosition(moved);
         }
         if (d->mpTwin && mirrors)
         {
-            cRigblockList asymmetric;
-            CollectAsymmetricChildren(d->mpTwin, asymmetric, true);
+            cHeldParts asymmetric;
+            HoldAsymmetricChildren(d->mpTwin, asymmetric);
             const Matrix3 rm = endDocked ? Matrix3{} : MirroredRotation(r);
-            for (cEditorRigblock* v : asymmetric.Parts())
+            for (size_t k = 0; k < asymmetric.Size(); ++k)
             {
+                cEditorRigblock* v = asymmetric[k];
                 float moved[3];
                 if (endDocked)
                 {
@@ -186,6 +331,9 @@ void cEditorRigblock::CarryParts(const float oldPosition[3], const float newPosi
             }
         }
     }
+    for (cEditorRigblock* d : parts)
+        if (d)
+            d->Release();
 }
 
 Matrix3& cEditorRigblock::AlignToSurfaceNormal(Matrix3& out, const float normal[3])

@@ -1,9 +1,12 @@
 #include "editor/parts/EditorRigblock.h"
+#include "editor/parts/IRigblockHandle.h"
 
 #include "editor/model/placement/OrientationFrames.h"
 #include "editor/parts/tests/support/PartTestTree.h"
 
 #include "graphics/world/IEditorModelWorld.h"
+
+#include "Core/AxlKernel/memory/RefCountTemplate.h"
 
 #include <Eigen/Dense>
 #include <gtest/gtest.h>
@@ -232,6 +235,103 @@ TEST(PartMoves, CarriedPartsMoveAsARigidBody)
                 EXPECT_NEAR((Pos(parts[i]) - Pos(parts[j])).norm(), (before[i] - before[j]).norm(), 1e-4f);
         }
     }
+}
+
+TEST(PartMoves, APartListedTwiceBelowOneCarriedChildMovesOnce)
+{
+    // root lists a; a lists b and c; b and c both list g (g names c as its parent); g lists h.
+    PartTestTree tree;
+    cEditorRigblock* root = tree.Make();
+    cEditorRigblock* a = tree.Make();
+    cEditorRigblock* b = tree.Make();
+    cEditorRigblock* c = tree.Make();
+    cEditorRigblock* g = tree.Make();
+    cEditorRigblock* h = tree.Make();
+    root->AddChild(a);
+    a->AddChild(b);
+    a->AddChild(c);
+    b->AddChild(g);
+    g->SetParent(c);
+    c->AddChild(g);
+    g->AddChild(h);
+    ASSERT_EQ(b->GetChildren().size(), 1u);
+    ASSERT_EQ(c->GetChildren().size(), 1u);
+    Place(root, 0, 0, 0);
+    Place(a, 1, 0, 0);
+    Place(b, 1, 1, 0);
+    Place(c, 1, -1, 0);
+    Place(g, 2, 0, 0);
+    Place(h, 2, 0, 1);
+    // A shift by (0.5, 0, 2) without a turn moves every part below a by it once.
+    const float to[3] = {0.5f, 0, 2};
+    root->MoveTo(to, root->mBaseOrientation, false);
+    const struct
+    {
+        cEditorRigblock* part;
+        float x, y, z;
+    } expected[] = {{root, 0.5f, 0, 2}, {a, 1.5f, 0, 2}, {b, 1.5f, 1, 2},
+                    {c, 1.5f, -1, 2},   {g, 2.5f, 0, 2}, {h, 2.5f, 0, 3}};
+    for (const auto& e : expected)
+        EXPECT_LT((Pos(e.part) - Eigen::Vector3f(e.x, e.y, e.z)).norm(), 1e-6f) << e.x << " " << e.y << " " << e.z;
+}
+
+// A handle that moves another part the first time its part asks it to update.
+class cMovingHandle final : public IRigblockHandle, public Zo::RefCounted
+{
+public:
+    cMovingHandle(cEditorRigblock* part, float x, float y, float z) : mpPart(part), mTo{x, y, z} {}
+    int32_t AddRef() override { return Zo::RefCounted::AddRef(); }
+    int32_t Release() override { return Zo::RefCounted::Release(); }
+    void* Cast(uint32_t) override { return nullptr; }
+    void Update() override
+    {
+        if (mMoved)
+            return;
+        mMoved = true;
+        mpPart->MoveTo(mTo, mpPart->mBaseOrientation, false);
+    }
+
+private:
+    cEditorRigblock* mpPart;
+    float mTo[3];
+    bool mMoved = false;
+};
+
+TEST(PartMoves, AMoveMadeWhileAnotherCarriesItsPartsLeavesBothWhole)
+{
+    // root -> a -> b -> c is moved by (1, 0, 0); when b is carried its handle moves the other
+    // tree o -> p -> q by (0, 5, 0).
+    PartTestTree tree;
+    cEditorRigblock* root = tree.Make();
+    cEditorRigblock* a = tree.Make();
+    cEditorRigblock* b = tree.Make();
+    cEditorRigblock* c = tree.Make();
+    cEditorRigblock* o = tree.Make();
+    cEditorRigblock* p = tree.Make();
+    cEditorRigblock* q = tree.Make();
+    root->AddChild(a);
+    a->AddChild(b);
+    b->AddChild(c);
+    o->AddChild(p);
+    p->AddChild(q);
+    Place(a, 0, 1, 0);
+    Place(b, 0, 2, 0);
+    Place(c, 0, 3, 0);
+    Place(p, 1, 0, 1);
+    Place(q, 1, 0, 2);
+    auto* handle = new cMovingHandle(o, 0, 5, 0);
+    handle->AddRef();
+    b->mHandles[0] = handle; // b's reference, dropped when the tree goes
+    const float to[3] = {1, 0, 0};
+    root->MoveTo(to, root->mBaseOrientation, false);
+    const struct
+    {
+        cEditorRigblock* part;
+        float x, y, z;
+    } expected[] = {{root, 1, 0, 0}, {a, 1, 1, 0}, {b, 1, 2, 0}, {c, 1, 3, 0},
+                    {o, 0, 5, 0},    {p, 1, 5, 1}, {q, 1, 5, 2}};
+    for (const auto& e : expected)
+        EXPECT_LT((Pos(e.part) - Eigen::Vector3f(e.x, e.y, e.z)).norm(), 1e-6f) << e.x << " " << e.y << " " << e.z;
 }
 
 TEST(PartMoves, AligningToANormalPassesThroughTheConstraints)

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <utility>
 #include <vector>
 
 using namespace loot_test;
@@ -231,6 +232,79 @@ TEST_F(LootInventoryTest, UnregisteringStopsTheMessagesAndClearEmptiesEverything
     EXPECT_FALSE(mInventory.HasPart(0x55));
     EXPECT_EQ(mInventory.GetItemCount(), 0u);
     EXPECT_EQ(mInventory.GetTemplateCount(), 0u);
+}
+
+TEST_F(LootInventoryTest, AnItemIdListedTwiceIsFoundAtItsFirstPlaceUntilThatOneGoes)
+{
+    // Owner 1 lists item 10 of template 100, owner 2 lists item 10 again of template 101.
+    SendUpdate(mMessages.mServer, 1, 0, {Entry(10, 100, kClawAsset), Entry(11, 100, kClawAsset)});
+    SendUpdate(mMessages.mServer, 2, 0, {Entry(10, 101, kHornAsset, 4), Entry(12, 102, kHatAsset)});
+    ASSERT_EQ(ItemIds(), (std::vector<uint64_t>{10, 11, 10, 12}));
+    EXPECT_EQ(mInventory.FindItem(10), &mInventory.GetItems()[0]);
+    EXPECT_EQ(mInventory.FindItemTemplate(10)->mTemplateId, 100u);
+    EXPECT_TRUE(mInventory.IsItemFree(10));
+    // Owner 1's items are replaced: the second item 10 (fitted to creature 4) is found now.
+    SendUpdate(mMessages.mServer, 1, 0, {Entry(13, 100, kClawAsset)});
+    ASSERT_EQ(ItemIds(), (std::vector<uint64_t>{10, 12, 13}));
+    EXPECT_EQ(mInventory.FindItem(10), &mInventory.GetItems()[0]);
+    EXPECT_EQ(mInventory.FindItem(10)->mCreatureId, 4u);
+    EXPECT_EQ(mInventory.FindItemTemplate(10)->mTemplateId, 101u);
+    EXPECT_FALSE(mInventory.IsItemFree(10));
+    EXPECT_EQ(mInventory.FindItem(11), nullptr);
+    EXPECT_EQ(mInventory.FindItemTemplate(11), nullptr);
+    // The template of the items that went stays.
+    EXPECT_EQ(mInventory.FindTemplate(100), &mInventory.GetTemplates()[0]);
+}
+
+TEST_F(LootInventoryTest, ItemsAndTemplatesAreFoundAtTheirPlacesThroughAddsRemovesAndClear)
+{
+    SendUpdate(mMessages.mServer, 1, 5, {Entry(20, 200, kClawAsset, 5), Entry(21, 201, kHornAsset, 5)});
+    SendUpdate(mMessages.mServer, 1, 6, {Entry(22, 202, kHatAsset, 6), Entry(23, 200, kClawAsset, 6)});
+    // Creature 5's items are replaced: 20 and 21 go, 24 comes at the end.
+    SendUpdate(mMessages.mServer, 1, 5, {Entry(24, 201, kHornAsset, 5)});
+    ASSERT_EQ(ItemIds(), (std::vector<uint64_t>{22, 23, 24}));
+    // Item id, its place in the list (-1: not listed), its template id.
+    const struct
+    {
+        uint64_t item;
+        int place;
+        uint64_t templateId;
+    } items[] = {{20, -1, 0}, {21, -1, 0}, {22, 0, 202}, {23, 1, 200}, {24, 2, 201}, {0, -1, 0}, {99, -1, 0}};
+    for (const auto& c : items)
+    {
+        const cLootItem* item = std::as_const(mInventory).FindItem(c.item);
+        const cLootTemplate* record = mInventory.FindItemTemplate(c.item);
+        if (c.place < 0)
+        {
+            EXPECT_EQ(item, nullptr) << c.item;
+            EXPECT_EQ(record, nullptr) << c.item;
+            continue;
+        }
+        EXPECT_EQ(item, &mInventory.GetItems()[size_t(c.place)]) << c.item;
+        ASSERT_NE(record, nullptr) << c.item;
+        EXPECT_EQ(record->mTemplateId, c.templateId) << c.item;
+    }
+    // Templates in the order first listed: 200, 201, 202.
+    const uint64_t templates[] = {200, 201, 202};
+    for (size_t i = 0; i < 3; ++i)
+        EXPECT_EQ(mInventory.FindTemplate(templates[i]), &mInventory.GetTemplates()[i]) << templates[i];
+    EXPECT_EQ(mInventory.FindTemplate(203), nullptr);
+
+    mInventory.Clear();
+    EXPECT_EQ(mInventory.FindItem(22), nullptr);
+    EXPECT_EQ(mInventory.FindItemTemplate(22), nullptr);
+    EXPECT_EQ(mInventory.FindTemplate(200), nullptr);
+    // Listed again after the clear, template 202 comes first.
+    cLootTemplate record;
+    record.mTemplateId = 202;
+    record.mQuality = 3;
+    record.mpAsset = mCatalogue.Get(kHatAsset);
+    mInventory.AddItem(22, 0, 1, record, 0, 0, 0, 0, 0, 0, 0);
+    record.mTemplateId = 200;
+    mInventory.AddItem(23, 0, 1, record, 0, 0, 0, 0, 0, 0, 0);
+    EXPECT_EQ(mInventory.FindItem(23), &mInventory.GetItems()[1]);
+    EXPECT_EQ(mInventory.FindItemTemplate(23), &mInventory.GetTemplates()[1]);
+    EXPECT_EQ(mInventory.FindTemplate(202), &mInventory.GetTemplates()[0]);
 }
 
 TEST(LootInventoryLifeTest, TheFactorysInventoryLivesByItsCountAndUnregistersWhenDestroyed)

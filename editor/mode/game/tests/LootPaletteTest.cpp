@@ -10,6 +10,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <functional>
+#include <utility>
 #include <vector>
 
 using namespace loot_test;
@@ -211,6 +214,44 @@ TEST_F(LootPaletteTest, ModeOneSortsByTheItemWordsAndPagesKeepTheirCounts)
     mModel->GetLootCategory(0)->mFixedOrder = true;
     mModel->SortCategory(0, 0);
     EXPECT_EQ(Order(0), (std::vector<uint64_t>{4, 2, 3, 1, 5}));
+}
+
+TEST_F(LootPaletteTest, EqualKeysGoByTheHigherAddressAndAnUnknownTemplateComesLast)
+{
+    // Items 1 and 2 share template 100 (word 4 = 2), item 4 has template 101 (word 4 = 0) and
+    // item 3 names template 999, which the inventory does not list.
+    cLootUpdateEntry first = Entry(1, 100, kClawAsset);
+    first.mTemplateWord4 = 2;
+    cLootUpdateEntry second = Entry(2, 100, kClawAsset);
+    second.mTemplateWord4 = 2;
+    Update({first, second, Entry(4, 101, kClawAsset)});
+    AddAll();
+    cLootItem unknown;
+    unknown.mItemId = 3;
+    unknown.mTemplateId = 999;
+    unknown.mpAsset = mCatalogue.Get(kClawAsset);
+    ASSERT_TRUE(mModel->AddItem(unknown, false));
+    const LootPalettePage* page = mModel->GetLootCategory(0)->GetLootPage(0);
+    ASSERT_EQ(page->GetItemCount(), 4u);
+    // The page holds the items in the order added: 1, 2, 4, 3.
+    const cLootPaletteItemData* one = page->GetItem(0);
+    const cLootPaletteItemData* two = page->GetItem(1);
+    const std::vector<uint64_t> tied = std::greater<const void*>()(one, two) ? std::vector<uint64_t>{1, 2}
+                                                                             : std::vector<uint64_t>{2, 1};
+    mModel->SortCategory(0, 0);
+    EXPECT_EQ(Order(0), (std::vector<uint64_t>{tied[0], tied[1], 4, 3}));
+
+    // A mode without keys orders by address alone, higher first.
+    std::vector<std::pair<const void*, uint64_t>> byAddress;
+    for (uint32_t i = 0; i < 4; ++i)
+        byAddress.emplace_back(page->GetItem(i), page->GetItem(i)->mItemId);
+    std::sort(byAddress.begin(), byAddress.end(),
+              [](const auto& a, const auto& b) { return std::greater<const void*>()(a.first, b.first); });
+    std::vector<uint64_t> expected;
+    for (const auto& entry : byAddress)
+        expected.push_back(entry.second);
+    mModel->SortCategory(0, 2);
+    EXPECT_EQ(Order(0), expected);
 }
 
 TEST_F(LootPaletteTest, SelectingTheCategoryWithANewItem)
