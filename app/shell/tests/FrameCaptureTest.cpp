@@ -122,4 +122,54 @@ TEST(FrameCaptureTest, NextFrameRequestsTakeOneFrameEachInTheOrderAsked)
     compat::d3d9::ResetConfig();
 }
 
+TEST(FrameCaptureTest, ALaterRequestSkipsItsFramesBesideTheNextFrameRequests)
+{
+    ScratchFolder scratch("framecapturelater");
+    compat::d3d9::ResetConfig();
+    compat::d3d9::SetRenderer(compat::d3d9::eRenderer::kVulkan);
+    IDirect3D9* d3d = Direct3DCreate9(D3D_SDK_VERSION);
+    ASSERT_NE(d3d, nullptr);
+    D3DPRESENT_PARAMETERS pp{};
+    pp.BackBufferWidth = 1;
+    pp.BackBufferHeight = 1;
+    pp.BackBufferFormat = D3DFMT_X8R8G8B8;
+    pp.Windowed = 1;
+    IDirect3DDevice9* device = nullptr;
+    ASSERT_EQ(d3d->CreateDevice(0, D3DDEVTYPE_HAL, nullptr, 0, &pp, &device), D3D_OK)
+        << compat::d3d9::RendererLine();
+    auto present = [&](D3DCOLOR c) {
+        device->Clear(0, nullptr, D3DCLEAR_TARGET, c, 1.0f, 0);
+        device->Present(nullptr, nullptr, nullptr, nullptr);
+    };
+    const std::string now = scratch.Str() + "/now.png", third = scratch.Str() + "/third.png",
+                      next = scratch.Str() + "/next.png";
+    // Asked together: the one after no frames is the next presented, the one after two frames
+    // the third; a next-frame request takes the next one as well.
+    CaptureFrameAfter(third, 2);
+    CaptureFrameAfter(now, 0);
+    CaptureNextFrame(next);
+    EXPECT_EQ(PendingFrameCaptures(), 3u);
+    present(0xFF0A0B0Cu);
+    EXPECT_EQ(PendingFrameCaptures(), 1u);
+    present(0xFF102030u);
+    EXPECT_EQ(PendingFrameCaptures(), 1u);
+    present(0xFF405060u);
+    EXPECT_EQ(PendingFrameCaptures(), 0u);
+    present(0xFF708090u);
+    EXPECT_EQ(PillowReads(now), "1x1 RGB 10,11,12");
+    EXPECT_EQ(PillowReads(next), "1x1 RGB 10,11,12");
+    EXPECT_EQ(PillowReads(third), "1x1 RGB 64,80,96");
+    // A dropped request writes nothing.
+    const std::string dropped = scratch.Str() + "/dropped.png";
+    CaptureFrameAfter(dropped, 1);
+    DropPendingFrameCaptures();
+    present(0xFF000000u);
+    present(0xFF000000u);
+    EXPECT_EQ(PendingFrameCaptures(), 0u);
+    EXPECT_EQ(PillowReads(dropped), "");
+    device->Release();
+    d3d->Release();
+    compat::d3d9::ResetConfig();
+}
+
 } // namespace
