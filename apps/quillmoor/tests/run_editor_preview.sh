@@ -7,6 +7,7 @@
 # known moments after the switch; the view is the editor camera's plain background (0.2, 0.2,
 # 0.4: 333366) without a backdrop level.
 #   run_editor_preview.sh <quillmoor executable> <built data folder>
+# With QM_KEEP=<folder> the run's files (log and frames) are copied there at the end.
 set -u
 exe="$1"
 data="$2"
