@@ -15,17 +15,11 @@
 #include "animation/runtime/tests/support/ListFixtures.h"
 #include "animation/runtime/tests/support/ModelBuilder.h"
 
-#include "compat/d3d9/D3D9Control.h"
-#include "compat/d3d9/d3d9.h"
 #include "editor/model/EditorModel.h"
-#include "graphics/core/materials/Material.h"
-#include "graphics/world/Viewer.h"
+#include "editor/mode/tests/support/PreviewBoxScene.h"
 #include "graphics/world/models/ModelRecord.h"
 #include "graphics/world/models/ModelWorld.h"
 #include "graphics/world/models/ModelWorldManager.h"
-#include "graphics/world/tests/DebugBoxModel.h"
-#include "graphics/world/tests/FlatColourDraw.h"
-#include "graphics/world/tests/HeadlessDevice.h"
 #include "skinner/SkinPartData.h"
 
 #include <gtest/gtest.h>
@@ -37,22 +31,13 @@
 
 namespace {
 
-constexpr uint32_t kWidth = 640, kHeight = 480;
-constexpr uint32_t kClear = 0xFF203040u;
-constexpr uint32_t kModels = 0x12340000;
-constexpr uint32_t kModelInstance = 100;
+using editormodetest::cPreviewBoxScene;
+constexpr uint32_t kClear = cPreviewBoxScene::kClear;
+constexpr uint32_t kModels = cPreviewBoxScene::kModels;
+constexpr uint32_t kModelInstance = cPreviewBoxScene::kModelInstance;
 // The manager's lists: 0x10 and 0x12 (once) plain, 0x21 the idle one; each plays the resident
 // one-second animation 0x500.
 constexpr uint32_t kIdle = 0x21;
-
-cModelInstance* gMesh = nullptr;
-
-bool LoadBox(uint32_t, uint32_t, cModelInstance*& out, uint32_t)
-{
-    out = gMesh;
-    out->AddRef();
-    return true;
-}
 
 class ModelPreviewCreatureTest : public AnimTest::ServicesFixture
 {
@@ -74,19 +59,13 @@ protected:
         mAnimations->AddRef();
         ASSERT_TRUE(mAnimations->Init(false));
 
-        ASSERT_TRUE(StartFlatColourScene(mHeadless, "float4(0, 1, 0, 1)", mMaterial))
-            << compat::d3d9::RendererLine();
-        gMesh = MakeDebugBoxInstance(&mMaterial);
-        ASSERT_NE(gMesh, nullptr);
-        mPreviousLoaders = SetModelInstanceLoaders({&LoadBox, nullptr});
+        ASSERT_TRUE(mScene.Start());
         cPropertyList* description = MakeOneLevelDescription(kModelInstance, kModels, 10);
         description->AddRef();
         mProperties->SetPropertyList(description, kModelInstance, kModels);
         description->Release();
         mManager = new cModelWorldManager;
         mManager->AddRef();
-        ASSERT_TRUE(StartTestViewer(mViewer, kWidth, kHeight));
-        mViewers[0] = &mViewer;
 
         mWorld = new cModelPreviewWorld(mManager, mAnimations);
         mWorld->AddRef();
@@ -116,13 +95,8 @@ protected:
         {
             mManager->Shutdown();
             mManager->Release();
-            SetModelInstanceLoaders(mPreviousLoaders);
         }
-        if (gMesh)
-            gMesh->Release();
-        gMesh = nullptr;
-        mViewer.Shutdown();
-        StopFlatColourScene(mHeadless);
+        mScene.Stop();
         if (mAnimations)
         {
             mAnimations->Shutdown();
@@ -132,21 +106,10 @@ protected:
         ServicesFixture::TearDown();
     }
 
-    std::vector<uint32_t> Draw()
-    {
-        EXPECT_EQ(mHeadless.device->BeginScene(), D3D_OK);
-        EXPECT_EQ(mHeadless.device->Clear(0, nullptr, D3DCLEAR_TARGET, kClear, 1.0f, 0), D3D_OK);
-        mWorld->Render(0, mViewers);
-        EXPECT_EQ(mHeadless.device->EndScene(), D3D_OK);
-        EXPECT_EQ(mHeadless.device->Present(nullptr, nullptr, nullptr, nullptr), D3D_OK);
-        std::vector<uint32_t> pixels = ReadBackBufferPixels(mHeadless.device, kWidth, kHeight);
-        for (uint32_t& p : pixels)
-            p &= 0xFFFFFFu;
-        return pixels;
-    }
+    std::vector<uint32_t> Draw() { return mScene.Draw(*mWorld); }
     static uint32_t At(const std::vector<uint32_t>& pixels, uint32_t x, uint32_t y)
     {
-        return pixels.size() == size_t(kWidth) * kHeight ? pixels[size_t(y) * kWidth + x] : 0xDEADu;
+        return cPreviewBoxScene::At(pixels, x, y);
     }
     // How far the creature is into the animation it plays (seconds); -1 when it plays none.
     static float PlayedTime(cAnimatedCreature* creature)
@@ -167,12 +130,8 @@ protected:
 
     FakeProceduralAnim mFake;
     cCreatureAnimManager* mAnimations = nullptr;
-    HeadlessDevice mHeadless;
+    cPreviewBoxScene mScene;
     cModelWorldManager* mManager = nullptr;
-    ModelInstanceLoaders mPreviousLoaders;
-    cViewer mViewer;
-    IViewer* mViewers[4] = {};
-    Materials::cMaterial mMaterial;
     cModelPreviewWorld* mWorld = nullptr;
     cEditorModel* mModel = nullptr;
     Skinner::cSkinPartData* mRig = nullptr;
