@@ -197,8 +197,9 @@ bool cModelPreviewWorld::HasInstance(uint32_t id)
     return Find(id) != nullptr;
 }
 
-// The preview's models are not animated, walked or given effects yet: these settings are kept
-// and change nothing they show.
+// Set up, an instance's animation is on: its creature, if it has one, plays once the animation
+// object is on too. Its collision group and walk are kept only (the preview's creatures do not
+// walk or show effects).
 void cModelPreviewWorld::SetUpInstance(uint32_t id, uint32_t collisionGroup, bool walk)
 {
     if (cInstance* instance = Find(id))
