@@ -213,11 +213,28 @@ void cModelPreviewWorld::SetUpInstance(uint32_t id, uint32_t collisionGroup, boo
 
 void cModelPreviewWorld::SetInstanceAnimation(uint32_t id, bool on)
 {
-    if (cInstance* instance = Find(id))
-    {
-        instance->mSettings.mbAnimated = on;
-        StartAnimation(*instance);
-    }
+    cInstance* instance = Find(id);
+    if (!instance)
+        return;
+    instance->mSettings.mbAnimated = on;
+    // Its animation off, a creature that played one stands in its rest pose again: it is made
+    // anew from its model.
+    if (!on && instance->mpCreature && instance->mPlaying != 0 && MakeCreature(*instance))
+        ApplyPlacement(*instance);
+    StartAnimation(*instance);
+}
+
+bool cModelPreviewWorld::MakeCreature(cInstance& instance)
+{
+    if (instance.mpCreature)
+        instance.mpCreature->Release();
+    instance.mpCreature = nullptr;
+    instance.mPlaying = 0;
+    if (!mpAnimWorld || !instance.mpCreatureModel)
+        return false;
+    const float q[4] = {0, 0, std::sin(instance.mHeading * 0.5f), std::cos(instance.mHeading * 0.5f)};
+    instance.mpCreature = mpAnimWorld->CreateCreatureFromModel(instance.mpCreatureModel, 0, instance.mPosition, q, false);
+    return instance.mpCreature != nullptr;
 }
 
 bool cModelPreviewWorld::IsAnimating(const cInstance& instance) const
@@ -392,10 +409,7 @@ bool cModelPreviewWorld::ShowInstanceCreature(uint32_t id, uint32_t instanceId, 
     const Zo::ResourceKey key{instanceId, kCreatureKeyType, group};
     instance->mpCreatureModel = new cPreviewCreatureModel(*rig, key);
     instance->mpCreatureModel->AddRef();
-    const float q[4] = {0, 0, std::sin(instance->mHeading * 0.5f), std::cos(instance->mHeading * 0.5f)};
-    instance->mpCreature =
-        mpAnimWorld->CreateCreatureFromModel(instance->mpCreatureModel, 0, instance->mPosition, q, false);
-    if (!instance->mpCreature)
+    if (!MakeCreature(*instance))
     {
         AppLog("editor: the preview's creature of model 0x%08x!0x%08x could not be made; it stands in its rest "
                "pose",

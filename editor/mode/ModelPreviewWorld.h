@@ -7,8 +7,9 @@
 // of its own, "EditorPreview", whose model factory makes its models in the model world: an
 // instance given the rig of its model is that model as an animated creature, posed every frame
 // by its animation while the instance's animation and the animation object are on (the
-// manager's idle animation list unless another animation was asked for), and standing still
-// in its last pose while either is off. An instance without a rig, or in a world without the
+// manager's idle animation list unless another animation was asked for): it holds its pose
+// while the animation object is off, and stands in its rest pose again once the instance's
+// animation is switched off. An instance without a rig, or in a world without the
 // manager, stands in its rest pose. The walk and effect operations keep their settings only
 // (GetInstanceSettings). Instances are known by small ids. Reference counted; main thread only.
 
@@ -112,6 +113,9 @@ private:
     ~cModelPreviewWorld();
     cInstance* Find(uint32_t id);
     void DestroyModel(cInstance& instance);
+    // The instance's creature made (again) from its model, in its rest pose with no animation;
+    // false (and none) when it cannot be made.
+    bool MakeCreature(cInstance& instance);
     // Whether the instance's creature is to move now.
     bool IsAnimating(const cInstance& instance) const;
     // The creature given its animation (the one asked for, else the idle one) when it moves

@@ -199,10 +199,27 @@ TEST_F(ModelPreviewCreatureTest, TheIdlePlaysWhileTheAnimationIsOnAndStandsStill
     const float later = PlayedTime(creature);
     EXPECT_NEAR(later - first, 0.2f, 1e-3f);
 
-    // The instance's animation off: the creature holds where it is.
-    mWorld->SetInstanceAnimation(id, false);
+    // The animation object off (a save under way): the creature holds where it is.
+    mWorld->SetAnimationObjectOn(false);
     mWorld->Update(100.0f);
     EXPECT_NEAR(PlayedTime(creature), later, 1e-6f);
+    EXPECT_EQ(mWorld->GetInstanceAnimation(id), kIdle);
+
+    // The instance's animation off (the build and paint sub-modes): it stands in its rest pose
+    // again, a creature with no animation where the instance stands, until it is on again.
+    mWorld->SetInstanceAnimation(id, false);
+    cAnimatedCreature* resting = mWorld->GetInstanceCreature(id);
+    ASSERT_NE(resting, nullptr);
+    EXPECT_EQ(mWorld->GetInstanceAnimation(id), 0u);
+    EXPECT_LT(PlayedTime(resting), 0.0f);
+    EXPECT_EQ(resting->mPosition[1], 10.0f);
+    mWorld->SetAnimationObjectOn(true);
+    mWorld->Update(100.0f);
+    EXPECT_LT(PlayedTime(resting), 0.0f);
+    mWorld->SetInstanceAnimation(id, true);
+    mWorld->Update(100.0f);
+    EXPECT_EQ(mWorld->GetInstanceAnimation(id), kIdle);
+    EXPECT_GE(PlayedTime(resting), 0.0f);
 }
 
 TEST_F(ModelPreviewCreatureTest, AnAnimationAskedForPlaysInsteadOfTheIdle)
