@@ -9,6 +9,7 @@
 #include <cstring>
 #include <deque>
 #include <mutex>
+#include <vector>
 
 namespace {
 
@@ -21,6 +22,12 @@ struct Capture
     bool written = false;
     bool done = true;
     std::deque<std::string> next;
+    struct Later
+    {
+        std::string path;
+        uint32_t frames = 0; // still to pass before the one written
+    };
+    std::vector<Later> later;
 };
 
 std::mutex& CaptureLock()
@@ -51,7 +58,18 @@ void OnPresent(const compat::d3d9::PresentedFrame& frame, void*)
         AppLog(c.written ? "frame %u written to %s" : "frame %u could not be written to %s", frame.number,
                c.path.c_str());
     }
-    if (c.done && c.next.empty())
+    for (size_t i = 0; i < c.later.size();) {
+        if (c.later[i].frames > 0) {
+            --c.later[i].frames;
+            ++i;
+            continue;
+        }
+        const bool written = WriteFramePng(frame, c.later[i].path);
+        AppLog(written ? "frame %u written to %s" : "frame %u could not be written to %s", frame.number,
+               c.later[i].path.c_str());
+        c.later.erase(c.later.begin() + std::ptrdiff_t(i));
+    }
+    if (c.done && c.next.empty() && c.later.empty())
         compat::d3d9::SetPresentHook(nullptr, nullptr);
 }
 
@@ -106,10 +124,17 @@ void CaptureNextFrame(const std::string& path)
     compat::d3d9::SetPresentHook(&OnPresent, nullptr);
 }
 
+void CaptureFrameAfter(const std::string& path, uint32_t frames)
+{
+    std::lock_guard<std::mutex> hold(CaptureLock());
+    TheCapture().later.push_back({path, frames});
+    compat::d3d9::SetPresentHook(&OnPresent, nullptr);
+}
+
 size_t PendingFrameCaptures()
 {
     std::lock_guard<std::mutex> hold(CaptureLock());
-    return TheCapture().next.size();
+    return TheCapture().next.size() + TheCapture().later.size();
 }
 
 void DropPendingFrameCaptures()
@@ -117,6 +142,7 @@ void DropPendingFrameCaptures()
     std::lock_guard<std::mutex> hold(CaptureLock());
     Capture& c = TheCapture();
     c.next.clear();
+    c.later.clear();
     if (c.done)
         compat::d3d9::SetPresentHook(nullptr, nullptr);
 }

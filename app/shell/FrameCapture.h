@@ -22,7 +22,10 @@ bool FrameCaptured();
 // Captures the next frame any device presents into path. Requests queue: each takes one
 // frame, in the order asked, beside a StartFrameCapture capture.
 void CaptureNextFrame(const std::string& path);
-// The requests of CaptureNextFrame not yet written.
+// Captures into path the frame presented after that many more frames (0: the next one), beside
+// the other requests; each such request counts its own frames.
+void CaptureFrameAfter(const std::string& path, uint32_t frames);
+// The requests of CaptureNextFrame and CaptureFrameAfter not yet written.
 size_t PendingFrameCaptures();
-// Drops the requests of CaptureNextFrame not yet written.
+// Drops the requests of CaptureNextFrame and CaptureFrameAfter not yet written.
 void DropPendingFrameCaptures();

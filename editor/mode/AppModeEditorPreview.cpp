@@ -1,6 +1,7 @@
-// The preview world of the editor mode: the animated instances of the edited creature, of its
-// saved copy and of its clones, whether the preview animates, and the idle behaviour that starts
-// and stops that animation while nobody works on the creature.
+// The preview world of the editor mode: the animated instances of the edited creature (its
+// preview model posed by the rig of its skin build), of its saved copy and of its clones,
+// whether the preview animates, and the idle behaviour that starts and stops that animation
+// while nobody works on the creature.
 
 #include "editor/mode/AppModeEditorBase.h"
 #include "editor/mode/IEditorSaveServices.h"
@@ -170,8 +171,8 @@ bool cAppModeEditorBase::BuildPreviewModelForEdit()
     if (!(earlier == mpPreviewModel->mKey))
     {
         if (mpPreviewWorld && mPreviewInstance != kNone && mpPreviewWorld->HasInstance(mPreviewInstance))
-            mpPreviewWorld->ShowInstanceModel(mPreviewInstance, mpPreviewModel->mKey.mInstance,
-                                              mpPreviewModel->mKey.mGroup);
+            mpPreviewWorld->ShowInstanceCreature(mPreviewInstance, mpPreviewModel->mKey.mInstance,
+                                                 mpPreviewModel->mKey.mGroup, mpPreviewModel->mRig);
         DropPreviewModelResource(earlier);
     }
     AppLog("editor: preview model built, %d joints, %d palette segments, drawn with material 0x%08x, painted "
@@ -294,8 +295,8 @@ bool cAppModeEditorBase::CreatePreviewInstance(int32_t kind, uint32_t existing)
                 if (!mpPreviewModel || mpPreviewModel->mKey.mGroup == 0)
                     BuildPreviewModelForEdit();
                 if (mpPreviewModel && mpPreviewModel->mKey.mGroup != 0)
-                    mpPreviewWorld->ShowInstanceModel(slot, mpPreviewModel->mKey.mInstance,
-                                                      mpPreviewModel->mKey.mGroup);
+                    mpPreviewWorld->ShowInstanceCreature(slot, mpPreviewModel->mKey.mInstance,
+                                                         mpPreviewModel->mKey.mGroup, mpPreviewModel->mRig);
             }
             if ((!mpModel || !mpModel->FindRootFlag7Rigblock()) && !mbPreviewInstanceOption)
                 mpPreviewWorld->SetInstanceAnimation(slot, false);

@@ -21,6 +21,7 @@
 #include "app/script/linescript/Line.h"
 #include "app/script/linescript/Parser.h"
 #include "app/script/modes/AppModeManager.h"
+#include "app/shell/FrameCapture.h"
 
 #include "Core/AxlKernel/memory/FNV1Hash.h"
 #include "Core/AxlKernel/messaging/MessageBasicRC.h"
@@ -30,11 +31,16 @@
 #include "Core/AxlKernel/text/TextEncoding.h"
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <limits>
 #include <strings.h>
 
 namespace {
+
+// The most frames "editor capture" waits before the frame it writes (a minute at 60 frames a
+// second).
+constexpr unsigned kMostCaptureFrames = 3600;
 
 // The text of the hint that explains a validation reason (the hint of the reason's text id);
 // false without the hint manager, the hint or its text.
@@ -190,10 +196,24 @@ void cEditorModeCommand::Editor(LineScript::Line& line)
         if (!mMode.EnterPreview())
             Print("no skin to preview\n");
     }
+    else if (is("capture") && (count == 2 || count == 3))
+    {
+        // The frame presented after that many frames (none: the next one) as a PNG file.
+        char* end = nullptr;
+        const unsigned long frames = count == 3 ? std::strtoul(arguments[2], &end, 10) : 0;
+        if (count == 3 && (end == arguments[2] || *end != 0 || frames > kMostCaptureFrames))
+        {
+            std::snprintf(buffer, sizeof buffer, "editor capture: <file> [frames from 0 to %u]\n", kMostCaptureFrames);
+            Print(buffer);
+            return;
+        }
+        CaptureFrameAfter(arguments[1], uint32_t(frames));
+    }
     else if (is("mode") && count == 2)
     {
-        // The editor's sub-mode by name or number, as the screen's mode buttons switch it.
-        int32_t subMode = -1;
+        // The editor's sub-mode by name or number, as the screen's mode buttons switch it; the
+        // preview sub-mode answers to "preview" too.
+        int32_t subMode = strcasecmp(arguments[1], "preview") == 0 ? 2 : -1;
         for (int32_t i = 0; i < kEditorSubModeNameCount; ++i)
             if (strcasecmp(arguments[1], EditorSubModeName(i)) == 0 ||
                 (arguments[1][0] == char('0' + i) && !arguments[1][1]))

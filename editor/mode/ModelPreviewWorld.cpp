@@ -1,18 +1,69 @@
 #include "editor/mode/ModelPreviewWorld.h"
 
+#include "animation/runtime/creatures/AnimatedCreature.h"
+#include "animation/runtime/creatures/CreatureAnimWorld.h"
+#include "animation/runtime/manager/CreatureAnimManager.h"
+#include "app/kernel/AppLog.h"
 #include "app/kernel/AppServiceTables.h"
+#include "bake/model/CreatureRigDescription.h"
+#include "graphics/world/models/CreatureModelFactory.h"
 #include "graphics/core/maths/Transform.h"
 #include "graphics/world/models/ModelRecord.h"
 #include "graphics/world/models/ModelWorld.h"
 #include "graphics/world/models/ModelWorldManager.h"
+#include "skinner/CreatureModelLoading.h"
+#include "skinner/SkinPartData.h"
+
+#include <cmath>
 
 namespace {
 
 constexpr const char* kWorldName = "EditorPreview";
+// The creature's flag bit that keeps its model shown.
+constexpr uint32_t kCreatureModelShown = 0x1u;
+// The animation runtime's creature model type ("crt").
+constexpr uint32_t kCreatureKeyType = 0x2B978C46u;
+
+// The edited creature as the animation runtime reads it: a view over the rig records of the
+// preview's skin build under the preview model's key. The view borrows the rig's storage, so it
+// holds the rig for as long as it lives.
+class cPreviewCreatureModel final : public ICreatureModel
+{
+public:
+    cPreviewCreatureModel(Skinner::cSkinPartData& rig, const Zo::ResourceKey& key) : mKey(key), mRig(rig)
+    {
+        mRig.AddRef();
+        mDescription = DescribeCreatureRig(mRig, mKey);
+    }
+    cPreviewCreatureModel(const cPreviewCreatureModel&) = delete;
+    cPreviewCreatureModel& operator=(const cPreviewCreatureModel&) = delete;
+
+    int32_t AddRef() override { return ++mRefCount; }
+    int32_t Release() override
+    {
+        const int32_t left = --mRefCount;
+        if (left == 0)
+            delete this;
+        return left;
+    }
+    const Zo::ResourceKey& GetResourceKey() const override { return mKey; }
+    const CreatureModelDescription& GetDescription() const override { return mDescription; }
+
+private:
+    ~cPreviewCreatureModel() override { mRig.Release(); }
+
+    int32_t mRefCount = 0;
+    Zo::ResourceKey mKey;
+    Skinner::cSkinPartData& mRig;
+    CreatureModelDescription mDescription;
+};
 
 } // namespace
 
-cModelPreviewWorld::cModelPreviewWorld(cModelWorldManager* manager) : mpManager(manager) {}
+cModelPreviewWorld::cModelPreviewWorld(cModelWorldManager* manager, cCreatureAnimManager* animations)
+    : mpManager(manager), mpAnimations(animations)
+{
+}
 
 cModelPreviewWorld::~cModelPreviewWorld()
 {
@@ -36,6 +87,20 @@ void cModelPreviewWorld::Init(bool preload)
         return;
     mpWorld->AddRef();
     mpWorld->SetEnabled(true);
+    if (!mpAnimations)
+        mpAnimations = static_cast<cCreatureAnimManager*>(::GetCreatureAnimManager());
+    mpAnimWorld = mpAnimations ? mpAnimations->CreateWorld(kAnimWorldName) : nullptr;
+    if (!mpAnimWorld)
+        return;
+    // The world takes its own reference to the factory; its models are records of the model
+    // world, drawn with the preview's other models.
+    if (!mpAnimWorld->SetModelFactory(new cCreatureModelFactory(*mpWorld), true, 1, true, true))
+    {
+        mpAnimWorld->Shutdown();
+        mpAnimWorld->Release();
+        mpAnimWorld = nullptr;
+        AppLog("editor: the preview's creatures stand still (no model factory for their animation world)");
+    }
 }
 
 void cModelPreviewWorld::Shutdown()
@@ -43,6 +108,14 @@ void cModelPreviewWorld::Shutdown()
     for (auto& [id, instance] : mInstances)
         DestroyModel(instance);
     mInstances.clear();
+    if (mpAnimWorld)
+    {
+        // Before the model world goes: the factory's models are its records.
+        cCreatureAnimWorld* world = mpAnimWorld;
+        mpAnimWorld = nullptr;
+        world->Shutdown();
+        world->Release();
+    }
     if (!mpWorld)
         return;
     mpWorld->SetEnabled(false);
@@ -63,10 +136,27 @@ void cModelPreviewWorld::DestroyModel(cInstance& instance)
     if (instance.mHandle != kNoModel && mpWorld)
         mpWorld->DestroyModel(instance.mHandle, false);
     instance.mHandle = kNoModel;
+    if (instance.mpCreature)
+        instance.mpCreature->Release(); // its model goes with it
+    instance.mpCreature = nullptr;
+    if (instance.mpCreatureModel)
+        instance.mpCreatureModel->Release();
+    instance.mpCreatureModel = nullptr;
+    instance.mPlaying = 0;
 }
 
 void cModelPreviewWorld::ApplyPlacement(cInstance& instance)
 {
+    if (cAnimatedCreature* creature = instance.mpCreature)
+    {
+        // The creature turns about the up axis as the standing model does.
+        const float q[4] = {0, 0, std::sin(instance.mHeading * 0.5f), std::cos(instance.mHeading * 0.5f)};
+        creature->SetPosition(instance.mPosition);
+        creature->SetOrientation(q);
+        const uint32_t flags = creature->GetFlagWord();
+        creature->SetFlagWord(instance.mbVisible ? (flags | kCreatureModelShown) : (flags & ~kCreatureModelShown));
+        return;
+    }
     ModelRecord* record = mpWorld && instance.mHandle != kNoModel ? mpWorld->GetModel(instance.mHandle) : nullptr;
     if (!record)
         return;
@@ -107,8 +197,9 @@ bool cModelPreviewWorld::HasInstance(uint32_t id)
     return Find(id) != nullptr;
 }
 
-// The preview's models are not animated, walked or given effects yet: these settings are kept
-// and change nothing they show.
+// Set up, an instance's animation is on: its creature, if it has one, plays once the animation
+// object is on too. Its collision group and walk are kept only (the preview's creatures do not
+// walk or show effects).
 void cModelPreviewWorld::SetUpInstance(uint32_t id, uint32_t collisionGroup, bool walk)
 {
     if (cInstance* instance = Find(id))
@@ -116,13 +207,85 @@ void cModelPreviewWorld::SetUpInstance(uint32_t id, uint32_t collisionGroup, boo
         instance->mSettings.mCollisionGroup = collisionGroup;
         instance->mSettings.mbWalks = walk;
         instance->mSettings.mbAnimated = true;
+        StartAnimation(*instance);
     }
 }
 
 void cModelPreviewWorld::SetInstanceAnimation(uint32_t id, bool on)
 {
-    if (cInstance* instance = Find(id))
-        instance->mSettings.mbAnimated = on;
+    cInstance* instance = Find(id);
+    if (!instance)
+        return;
+    instance->mSettings.mbAnimated = on;
+    // Its animation off, a creature that played one stands in its rest pose again: it is made
+    // anew from its model.
+    if (!on && instance->mpCreature && instance->mPlaying != 0 && MakeCreature(*instance))
+        ApplyPlacement(*instance);
+    StartAnimation(*instance);
+}
+
+bool cModelPreviewWorld::MakeCreature(cInstance& instance)
+{
+    if (instance.mpCreature)
+        instance.mpCreature->Release();
+    instance.mpCreature = nullptr;
+    instance.mPlaying = 0;
+    if (!mpAnimWorld || !instance.mpCreatureModel)
+        return false;
+    const float q[4] = {0, 0, std::sin(instance.mHeading * 0.5f), std::cos(instance.mHeading * 0.5f)};
+    instance.mpCreature = mpAnimWorld->CreateCreatureFromModel(instance.mpCreatureModel, 0, instance.mPosition, q, false);
+    return instance.mpCreature != nullptr;
+}
+
+bool cModelPreviewWorld::IsAnimating(const cInstance& instance) const
+{
+    return instance.mpCreature && instance.mSettings.mbAnimated && mbAnimationObjectOn;
+}
+
+uint32_t cModelPreviewWorld::GetIdleAnimation() const
+{
+    const AnimListTable* lists = mpAnimations ? mpAnimations->GetAnimListTable() : nullptr;
+    if (!lists)
+        return 0;
+    for (const auto& [id, entry] : *lists)
+        if (entry.idle)
+            return id;
+    return 0;
+}
+
+void cModelPreviewWorld::StartAnimation(cInstance& instance)
+{
+    if (!IsAnimating(instance) || instance.mPlaying != 0)
+        return;
+    const uint32_t idle = GetIdleAnimation();
+    if (idle != 0 && instance.mpCreature->PlayAnimation(idle, nullptr) != 0)
+    {
+        instance.mPlaying = idle;
+        AppLog("editor: the preview's creature plays its idle animation 0x%08x", idle);
+    }
+}
+
+bool cModelPreviewWorld::PlayInstanceAnimation(uint32_t id, uint32_t animationId)
+{
+    cInstance* instance = Find(id);
+    if (!instance || !instance->mpCreature || animationId == 0)
+        return false;
+    if (instance->mpCreature->PlayAnimation(animationId, nullptr) == 0)
+        return false;
+    instance->mPlaying = animationId;
+    return true;
+}
+
+cAnimatedCreature* cModelPreviewWorld::GetInstanceCreature(uint32_t id)
+{
+    const cInstance* instance = Find(id);
+    return instance ? instance->mpCreature : nullptr;
+}
+
+uint32_t cModelPreviewWorld::GetInstanceAnimation(uint32_t id)
+{
+    const cInstance* instance = Find(id);
+    return instance ? instance->mPlaying : 0;
 }
 
 bool cModelPreviewWorld::GetInstanceSettings(uint32_t id, sInstanceSettings& out)
@@ -176,6 +339,8 @@ bool cModelPreviewWorld::GetInstancePosition(uint32_t id, float out[3])
 uint32_t cModelPreviewWorld::GetInstanceState(uint32_t id)
 {
     const cInstance* instance = Find(id);
+    if (instance && instance->mpCreature)
+        return instance->mpCreature->mModel ? instance->mpCreature->mModel->GetFlags() : 0;
     const ModelRecord* record =
         instance && mpWorld && instance->mHandle != kNoModel ? mpWorld->GetModel(instance->mHandle) : nullptr;
     return record ? record->state : 0;
@@ -232,12 +397,48 @@ bool cModelPreviewWorld::ShowInstanceModel(uint32_t id, uint32_t instanceId, uin
     return true;
 }
 
+bool cModelPreviewWorld::ShowInstanceCreature(uint32_t id, uint32_t instanceId, uint32_t group,
+                                              Skinner::cSkinPartData* rig)
+{
+    cInstance* instance = Find(id);
+    if (!instance || !mpWorld)
+        return false;
+    if (!mpAnimWorld || !rig)
+        return ShowInstanceModel(id, instanceId, group);
+    DestroyModel(*instance);
+    const Zo::ResourceKey key{instanceId, kCreatureKeyType, group};
+    instance->mpCreatureModel = new cPreviewCreatureModel(*rig, key);
+    instance->mpCreatureModel->AddRef();
+    if (!MakeCreature(*instance))
+    {
+        AppLog("editor: the preview's creature of model 0x%08x!0x%08x could not be made; it stands in its rest "
+               "pose",
+               group, instanceId);
+        DestroyModel(*instance);
+        return ShowInstanceModel(id, instanceId, group);
+    }
+    ApplyPlacement(*instance);
+    StartAnimation(*instance);
+    return true;
+}
+
 void cModelPreviewWorld::Update(float elapsedMs)
 {
-    (void)elapsedMs;
     // Loads that went to the load queue finish here; the manager's frame moves the world on.
     if (mpWorld)
         mpWorld->PumpLoads();
+    if (!mpAnimWorld)
+        return;
+    // The creatures move on while one of them animates; otherwise their poses are brought up to
+    // date with their places without time passing.
+    bool animating = false;
+    for (auto& [id, instance] : mInstances)
+    {
+        StartAnimation(instance);
+        animating = animating || IsAnimating(instance);
+    }
+    const float seconds = animating && elapsedMs > 0.0f && std::isfinite(elapsedMs) ? elapsedMs * 0.001f : 0.0f;
+    mpAnimWorld->Update(seconds, nullptr);
 }
 
 void cModelPreviewWorld::Render(uint32_t flags, IViewer* const* viewers)

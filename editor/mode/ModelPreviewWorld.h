@@ -2,11 +2,16 @@
 // cModelPreviewWorld: the editor mode's preview world over a model world of its own (made in
 // the program's model world manager while the world lives). Each instance is a model of that
 // world showing the drawable model it is given (the creature's preview model), placed where
-// the mode puts it and drawn into the view the mode's model pass hands over. Instances are
-// known by small ids. Until the creature animation runtime animates them the instances stand
-// in their rest pose: the animation, walk and effect operations keep their settings only
-// (GetInstanceSettings), for the animation to read once it plays.
-// Reference counted; main thread only.
+// the mode puts it and drawn into the view the mode's model pass hands over. With the creature
+// animation manager (the program's, or the one given) the world also keeps an animation world
+// of its own, "EditorPreview", whose model factory makes its models in the model world: an
+// instance given the rig of its model is that model as an animated creature, posed every frame
+// by its animation while the instance's animation and the animation object are on (the
+// manager's idle animation list unless another animation was asked for): it holds its pose
+// while the animation object is off, and stands in its rest pose again once the instance's
+// animation is switched off. An instance without a rig, or in a world without the
+// manager, stands in its rest pose. The walk and effect operations keep their settings only
+// (GetInstanceSettings). Instances are known by small ids. Reference counted; main thread only.
 
 #include "editor/ui/IEditorPreviewWorld.h"
 #include "Core/AxlKernel/memory/RefCountTemplate.h"
@@ -14,8 +19,12 @@
 #include <cstdint>
 #include <map>
 
+class cAnimatedCreature;
+class cCreatureAnimManager;
+class cCreatureAnimWorld;
 class cModelWorld;
 class cModelWorldManager;
+class ICreatureModel;
 
 class cModelPreviewWorld final : public Zo::tCounted<IEditorPreviewWorld, int32_t>
 {
@@ -23,8 +32,13 @@ public:
     // The model world's id: the FNV-1 lower-case hash of "EditorPreview".
     static constexpr uint32_t kWorldId = 0xF996C87Au;
 
-    // manager: where the model world is made (null: the program's model world manager).
-    explicit cModelPreviewWorld(cModelWorldManager* manager = nullptr);
+    // The animation world's name.
+    static constexpr const char16_t* kAnimWorldName = u"EditorPreview";
+
+    // manager: where the model world is made (null: the program's model world manager);
+    // animations: where the animation world is made (null: the program's creature animation
+    // manager, when there is one).
+    explicit cModelPreviewWorld(cModelWorldManager* manager = nullptr, cCreatureAnimManager* animations = nullptr);
     cModelPreviewWorld(const cModelPreviewWorld&) = delete;
     cModelPreviewWorld& operator=(const cModelPreviewWorld&) = delete;
 
@@ -48,6 +62,8 @@ public:
     void StopInstanceWalk(uint32_t id) override;
     bool SetInstanceHeading(uint32_t id, float heading) override;
     bool ShowInstanceModel(uint32_t id, uint32_t instance, uint32_t group) override;
+    bool ShowInstanceCreature(uint32_t id, uint32_t instance, uint32_t group, Skinner::cSkinPartData* rig) override;
+    bool PlayInstanceAnimation(uint32_t id, uint32_t animationId) override;
 
     bool HasAnimationObject() override { return mpWorld != nullptr; }
     void SetAnimationObjectOn(bool on) override { mbAnimationObjectOn = on; }
@@ -55,6 +71,14 @@ public:
     void Render(uint32_t flags, IViewer* const* viewers) override;
 
     cModelWorld* GetWorld() const { return mpWorld; }
+    cCreatureAnimWorld* GetAnimWorld() const { return mpAnimWorld; }
+    // The instance's animated creature (not counted); null when it shows none.
+    cAnimatedCreature* GetInstanceCreature(uint32_t id);
+    // The animation list the instance's creature plays (0: none yet).
+    uint32_t GetInstanceAnimation(uint32_t id);
+    // The first animation list of the manager marked idle (0: none), which an animated
+    // instance plays unless asked for another.
+    uint32_t GetIdleAnimation() const;
 
     // What the mode asked of an instance: its collision group and whether it walks (set up),
     // its animation (on after set-up), the point it keeps to, its effects, whether it was
@@ -77,6 +101,9 @@ private:
     struct cInstance
     {
         uint64_t mHandle = 0; // the model in the world; 0 for none
+        cAnimatedCreature* mpCreature = nullptr; // one reference; its model stands for mHandle
+        ICreatureModel* mpCreatureModel = nullptr; // one reference while the creature lives
+        uint32_t mPlaying = 0; // the animation list the creature was last given
         float mPosition[3] = {0, 0, 0};
         float mHeading = 0.0f;
         bool mbVisible = false;
@@ -86,11 +113,21 @@ private:
     ~cModelPreviewWorld();
     cInstance* Find(uint32_t id);
     void DestroyModel(cInstance& instance);
+    // The instance's creature made (again) from its model, in its rest pose with no animation;
+    // false (and none) when it cannot be made.
+    bool MakeCreature(cInstance& instance);
+    // Whether the instance's creature is to move now.
+    bool IsAnimating(const cInstance& instance) const;
+    // The creature given its animation (the one asked for, else the idle one) when it moves
+    // and has none yet.
+    void StartAnimation(cInstance& instance);
     // The model's place, turn and visibility from the instance.
     void ApplyPlacement(cInstance& instance);
 
     cModelWorldManager* mpManager = nullptr;
     cModelWorld* mpWorld = nullptr;
+    cCreatureAnimManager* mpAnimations = nullptr;
+    cCreatureAnimWorld* mpAnimWorld = nullptr; // one reference
     std::map<uint32_t, cInstance> mInstances;
     uint32_t mNextId = 0;
     bool mbAnimationObjectOn = false;

@@ -8,6 +8,9 @@
 
 class IViewer;
 class cEditorModel;
+namespace Skinner {
+class cSkinPartData;
+}
 
 class IEditorPreviewWorld
 {
@@ -63,6 +66,22 @@ public:
     virtual bool ShowInstanceModel(uint32_t id, uint32_t instance, uint32_t group)
     {
         (void)id, (void)instance, (void)group;
+        return false;
+    }
+    // The same model as an animated creature posed by the rig (the skin build's rig records,
+    // which the world holds while the creature lives); its animation plays while the instance's
+    // animation and the animation object are on. A world without animated creatures, or one
+    // that cannot make this one, shows the model standing (ShowInstanceModel).
+    virtual bool ShowInstanceCreature(uint32_t id, uint32_t instance, uint32_t group, Skinner::cSkinPartData* rig)
+    {
+        (void)rig;
+        return ShowInstanceModel(id, instance, group);
+    }
+    // Plays the animation (an animation list id) on the instance's creature; false when the
+    // instance shows no animated creature or its creature cannot play that animation.
+    virtual bool PlayInstanceAnimation(uint32_t id, uint32_t animationId)
+    {
+        (void)id, (void)animationId;
         return false;
     }
 

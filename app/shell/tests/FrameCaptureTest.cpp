@@ -31,6 +31,49 @@ std::string PillowReads(const std::string& path)
     return out;
 }
 
+// A device of the Vulkan back end with an X8R8G8B8 back buffer of the size; Present clears its
+// frame to the colour and presents it.
+class cTestDevice
+{
+public:
+    cTestDevice(uint32_t width, uint32_t height)
+    {
+        compat::d3d9::ResetConfig();
+        compat::d3d9::SetRenderer(compat::d3d9::eRenderer::kVulkan);
+        mD3D = Direct3DCreate9(D3D_SDK_VERSION);
+        if (!mD3D)
+            return;
+        D3DPRESENT_PARAMETERS pp{};
+        pp.BackBufferWidth = width;
+        pp.BackBufferHeight = height;
+        pp.BackBufferFormat = D3DFMT_X8R8G8B8;
+        pp.Windowed = 1;
+        if (mD3D->CreateDevice(0, D3DDEVTYPE_HAL, nullptr, 0, &pp, &mDevice) != D3D_OK)
+            mDevice = nullptr;
+    }
+    ~cTestDevice()
+    {
+        if (mDevice)
+            mDevice->Release();
+        if (mD3D)
+            mD3D->Release();
+        compat::d3d9::ResetConfig();
+    }
+    cTestDevice(const cTestDevice&) = delete;
+    cTestDevice& operator=(const cTestDevice&) = delete;
+
+    bool Made() const { return mDevice != nullptr; }
+    void Present(D3DCOLOR colour)
+    {
+        mDevice->Clear(0, nullptr, D3DCLEAR_TARGET, colour, 1.0f, 0);
+        mDevice->Present(nullptr, nullptr, nullptr, nullptr);
+    }
+
+private:
+    IDirect3D9* mD3D = nullptr;
+    IDirect3DDevice9* mDevice = nullptr;
+};
+
 TEST(FrameCaptureTest, AFrameIsWrittenAsThePngOfItsPixels)
 {
     ScratchFolder scratch("framecapture");
@@ -55,52 +98,24 @@ TEST(FrameCaptureTest, AFrameIsWrittenAsThePngOfItsPixels)
 TEST(FrameCaptureTest, AHeadlessDeviceWritesItsNthPresentedBackBuffer)
 {
     ScratchFolder scratch("framecapturedevice");
-    compat::d3d9::ResetConfig();
-    compat::d3d9::SetRenderer(compat::d3d9::eRenderer::kVulkan);
-    IDirect3D9* d3d = Direct3DCreate9(D3D_SDK_VERSION);
-    ASSERT_NE(d3d, nullptr);
-    D3DPRESENT_PARAMETERS pp{};
-    pp.BackBufferWidth = 4;
-    pp.BackBufferHeight = 2;
-    pp.BackBufferFormat = D3DFMT_X8R8G8B8;
-    pp.Windowed = 1;
-    IDirect3DDevice9* device = nullptr;
-    ASSERT_EQ(d3d->CreateDevice(0, D3DDEVTYPE_HAL, nullptr, 0, &pp, &device), D3D_OK)
-        << compat::d3d9::RendererLine();
+    cTestDevice device(4, 2);
+    ASSERT_TRUE(device.Made()) << compat::d3d9::RendererLine();
     const std::string path = scratch.Str() + "/second.png";
     StartFrameCapture(path, 2);
     const D3DCOLOR colours[3] = {0xFF102030u, 0xFFA0B0C0u, 0xFF000000u};
-    for (D3DCOLOR c : colours) {
-        device->Clear(0, nullptr, D3DCLEAR_TARGET, c, 1.0f, 0);
-        device->Present(nullptr, nullptr, nullptr, nullptr);
-    }
+    for (D3DCOLOR c : colours)
+        device.Present(c);
     EXPECT_TRUE(FrameCaptured());
     EXPECT_EQ(PillowReads(path), "4x2 RGB 160,176,192 160,176,192 160,176,192 160,176,192 160,176,192 160,176,192 "
                                  "160,176,192 160,176,192");
-    device->Release();
-    d3d->Release();
-    compat::d3d9::ResetConfig();
 }
 
 TEST(FrameCaptureTest, NextFrameRequestsTakeOneFrameEachInTheOrderAsked)
 {
     ScratchFolder scratch("framecapturenext");
-    compat::d3d9::ResetConfig();
-    compat::d3d9::SetRenderer(compat::d3d9::eRenderer::kVulkan);
-    IDirect3D9* d3d = Direct3DCreate9(D3D_SDK_VERSION);
-    ASSERT_NE(d3d, nullptr);
-    D3DPRESENT_PARAMETERS pp{};
-    pp.BackBufferWidth = 2;
-    pp.BackBufferHeight = 1;
-    pp.BackBufferFormat = D3DFMT_X8R8G8B8;
-    pp.Windowed = 1;
-    IDirect3DDevice9* device = nullptr;
-    ASSERT_EQ(d3d->CreateDevice(0, D3DDEVTYPE_HAL, nullptr, 0, &pp, &device), D3D_OK)
-        << compat::d3d9::RendererLine();
-    auto present = [&](D3DCOLOR c) {
-        device->Clear(0, nullptr, D3DCLEAR_TARGET, c, 1.0f, 0);
-        device->Present(nullptr, nullptr, nullptr, nullptr);
-    };
+    cTestDevice device(2, 1);
+    ASSERT_TRUE(device.Made()) << compat::d3d9::RendererLine();
+    auto present = [&](D3DCOLOR c) { device.Present(c); };
     present(0xFF010203u); // before any request: written nowhere
     const std::string first = scratch.Str() + "/first.png", second = scratch.Str() + "/second.png",
                       third = scratch.Str() + "/third.png";
@@ -117,9 +132,40 @@ TEST(FrameCaptureTest, NextFrameRequestsTakeOneFrameEachInTheOrderAsked)
     EXPECT_EQ(PillowReads(first), "2x1 RGB 16,32,48 16,32,48");
     EXPECT_EQ(PillowReads(second), "2x1 RGB 64,80,96 64,80,96");
     EXPECT_EQ(PillowReads(third), "2x1 RGB 160,176,192 160,176,192");
-    device->Release();
-    d3d->Release();
-    compat::d3d9::ResetConfig();
+}
+
+TEST(FrameCaptureTest, ALaterRequestSkipsItsFramesBesideTheNextFrameRequests)
+{
+    ScratchFolder scratch("framecapturelater");
+    cTestDevice device(1, 1);
+    ASSERT_TRUE(device.Made()) << compat::d3d9::RendererLine();
+    auto present = [&](D3DCOLOR c) { device.Present(c); };
+    const std::string now = scratch.Str() + "/now.png", third = scratch.Str() + "/third.png",
+                      next = scratch.Str() + "/next.png";
+    // Asked together: the one after no frames is the next presented, the one after two frames
+    // the third; a next-frame request takes the next one as well.
+    CaptureFrameAfter(third, 2);
+    CaptureFrameAfter(now, 0);
+    CaptureNextFrame(next);
+    EXPECT_EQ(PendingFrameCaptures(), 3u);
+    present(0xFF0A0B0Cu);
+    EXPECT_EQ(PendingFrameCaptures(), 1u);
+    present(0xFF102030u);
+    EXPECT_EQ(PendingFrameCaptures(), 1u);
+    present(0xFF405060u);
+    EXPECT_EQ(PendingFrameCaptures(), 0u);
+    present(0xFF708090u);
+    EXPECT_EQ(PillowReads(now), "1x1 RGB 10,11,12");
+    EXPECT_EQ(PillowReads(next), "1x1 RGB 10,11,12");
+    EXPECT_EQ(PillowReads(third), "1x1 RGB 64,80,96");
+    // A dropped request writes nothing.
+    const std::string dropped = scratch.Str() + "/dropped.png";
+    CaptureFrameAfter(dropped, 1);
+    DropPendingFrameCaptures();
+    present(0xFF000000u);
+    present(0xFF000000u);
+    EXPECT_EQ(PendingFrameCaptures(), 0u);
+    EXPECT_EQ(PillowReads(dropped), "");
 }
 
 } // namespace

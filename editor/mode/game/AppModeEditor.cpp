@@ -17,6 +17,7 @@
 #include "editor/model/EditorModel.h"
 #include "editor/parts/EditorRigblock.h"
 #include "editor/tools/PartBudget.h"
+#include "editor/ui/IEditorPreviewWorld.h"
 
 #include "app/kernel/AppLog.h"
 #include "app/kernel/AppServiceTables.h"
@@ -189,6 +190,25 @@ bool cAppModeEditor::RequestThumbnail(cEditorModel* model, int32_t size, uint32_
     return queued;
 }
 
+void cAppModeEditor::PlayCreatureAnimation()
+{
+    OV::cAsset* asset = mpCreatureAssetOverride ? mpCreatureAssetOverride : mpCreatureAsset;
+    cEditorCreatureData data;
+    if (!asset || !ReadCreatureDataOf(asset, data) || data.mAnimationId == 0)
+        return;
+    IEditorPreviewWorld* world = GetPreviewWorld();
+    const uint32_t instance = GetPreviewInstance();
+    if (!world || !world->HasInstance(instance))
+        return;
+    if (!world->PlayInstanceAnimation(instance, data.mAnimationId))
+        AppLog("editor: the preview creature cannot play the creature's animation 0x%08x", data.mAnimationId);
+}
+
+bool cAppModeEditor::ReadCreatureDataOf(OV::cAsset* asset, cEditorCreatureData& out) const
+{
+    return ReadGameCreatureData(asset, out);
+}
+
 void cAppModeEditor::RenderCreatureAnim(uint32_t a, int32_t b, IViewer* const* viewers, FrameStatistics* statistics)
 {
     // The preview world's renderer draws the animated creature; this mode draws through the
@@ -303,6 +323,7 @@ bool cAppModeEditor::Enter()
     std::fill(std::begin(mBaseStats), std::end(mBaseStats), 0.0f);
     std::fill(std::begin(mStatChanges), std::end(mStatChanges), 0.0f);
     mChangedStats.reset();
+    mpCreatureAssetOverride = nullptr;
 
     // The edit's screens, made while the common mode enters, already read this mode as the
     // one in an edit.

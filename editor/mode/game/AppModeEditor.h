@@ -294,6 +294,13 @@ public:
     // the request.
     bool RequestThumbnail(cEditorModel* model, int32_t size, uint32_t settings, uint32_t doneMessage,
                           uint32_t texture) override;
+    // The animation the creature's data names (the creature asset override's when one is set,
+    // else the creature asset's) played on the edited model's preview instance; nothing when
+    // the data names none or the preview world holds no such instance.
+    void PlayCreatureAnimation() override;
+    // Stands in for the creature asset wherever the mode reads it while set (null: none).
+    void SetCreatureAssetOverride(OV::cAsset* asset) { mpCreatureAssetOverride = asset; }
+    OV::cAsset* GetCreatureAssetOverride() const { return mpCreatureAssetOverride; }
     // The mode's own perspective viewer, made by SetupGraphics and destroyed by Exit (null
     // outside an edit); the model passes draw through it.
     cViewer* GetViewer() const { return mpViewer.get(); }
@@ -356,6 +363,8 @@ protected:
 
     // The edited creature's data and an item asset's data; false while there is no reader.
     virtual bool ReadCreatureData(cEditorCreatureData& out) const;
+    // The creature data of a given creature asset; false without one or its records.
+    virtual bool ReadCreatureDataOf(OV::cAsset* asset, cEditorCreatureData& out) const;
     virtual bool ReadItemAssetData(const cLootItem& item, cLootItemAssetData& out) const;
     // The signed-in player's persona id (0 without the online platform).
     virtual uint64_t GetPersonaId() const;
@@ -478,6 +487,7 @@ protected:
     std::vector<uint64_t> mMatchingTemplates;
     uint8_t mbLootChanged = 0;
     OV::cAsset* mpCreatureAsset = nullptr;
+    OV::cAsset* mpCreatureAssetOverride = nullptr;
     uint32_t mCreatureWord = 0;
     cPaintEffectCommand* mpPaintEffect = nullptr; // the cheat manager's reference holds it
     uint64_t mPendingTemplateId = 0;

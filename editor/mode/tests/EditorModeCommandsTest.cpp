@@ -7,6 +7,7 @@
 #include "editor/tools/PartBudget.h"
 
 #include "app/kernel/DirectPropertyList.h"
+#include "app/shell/FrameCapture.h"
 
 #include <gtest/gtest.h>
 
@@ -181,12 +182,40 @@ TEST_F(Commands, EditorModeSwitchesTheSubModeByNameOrNumber)
         {"editor mode brush", 1, "editor mode: build, paint or play (0, 1 or 2)\n"},
         {"editor mode 3", 1, "editor mode: build, paint or play (0, 1 or 2)\n"},
         {"editor mode 12", 1, "editor mode: build, paint or play (0, 1 or 2)\n"},
+        {"editor mode preview", 2, ""},
+        {"editor mode play", 2, "the editor stays in mode 2\n"},
+        {"editor mode 0", 0, ""},
+        {"editor mode Preview", 2, ""},
     };
     for (const auto& c : cases)
     {
         EXPECT_EQ(Run(c.line), c.out) << c.line;
         EXPECT_EQ(mode->GetSubMode(), c.subMode) << c.line;
     }
+}
+
+TEST_F(Commands, EditorCaptureAsksForAFrameAfterTheFramesGiven)
+{
+    DropPendingFrameCaptures();
+    const struct
+    {
+        const char* line;
+        size_t pending;
+        const char* out;
+    } cases[] = {
+        {"editor capture /nowhere/a.png", 1, ""},
+        {"editor capture /nowhere/b.png 12", 2, ""},
+        {"editor capture /nowhere/c.png 3600", 3, ""},
+        {"editor capture /nowhere/d.png 3601", 3, "editor capture: <file> [frames from 0 to 3600]\n"},
+        {"editor capture /nowhere/e.png -1", 3, "editor capture: <file> [frames from 0 to 3600]\n"},
+        {"editor capture /nowhere/f.png 2x", 3, "editor capture: <file> [frames from 0 to 3600]\n"},
+    };
+    for (const auto& c : cases)
+    {
+        EXPECT_EQ(Run(c.line), c.out) << c.line;
+        EXPECT_EQ(PendingFrameCaptures(), c.pending) << c.line;
+    }
+    DropPendingFrameCaptures();
 }
 
 } // namespace

@@ -7,17 +7,11 @@
 #include "app/kernel/AppServiceTables.h"
 #include "app/kernel/PropertyList.h"
 #include "app/kernel/tests/FakePropertyManager.h"
-#include "compat/d3d9/D3D9Control.h"
-#include "compat/d3d9/d3d9.h"
 #include "editor/model/EditorModel.h"
-#include "graphics/core/materials/Material.h"
-#include "graphics/world/Viewer.h"
+#include "editor/mode/tests/support/PreviewBoxScene.h"
 #include "graphics/world/models/ModelRecord.h"
 #include "graphics/world/models/ModelWorld.h"
 #include "graphics/world/models/ModelWorldManager.h"
-#include "graphics/world/tests/DebugBoxModel.h"
-#include "graphics/world/tests/FlatColourDraw.h"
-#include "graphics/world/tests/HeadlessDevice.h"
 
 #include <gtest/gtest.h>
 
@@ -26,37 +20,20 @@
 
 namespace {
 
-constexpr uint32_t kWidth = 640, kHeight = 480;
-constexpr uint32_t kClear = 0xFF203040u;
-constexpr uint32_t kModels = 0x12340000;
-constexpr uint32_t kModelInstance = 100;
-
-cModelInstance* gMesh = nullptr;
-
-bool LoadBox(uint32_t, uint32_t, cModelInstance*& out, uint32_t)
-{
-    out = gMesh;
-    out->AddRef();
-    return true;
-}
+using editormodetest::cPreviewBoxScene;
+constexpr uint32_t kClear = cPreviewBoxScene::kClear;
+constexpr uint32_t kModels = cPreviewBoxScene::kModels;
+constexpr uint32_t kModelInstance = cPreviewBoxScene::kModelInstance;
 
 class ModelPreviewWorldTest : public ::testing::Test
 {
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE(StartFlatColourScene(mHeadless, "float4(0, 1, 0, 1)", mMaterial))
-            << compat::d3d9::RendererLine();
-        gMesh = MakeDebugBoxInstance(&mMaterial);
-        ASSERT_NE(gMesh, nullptr);
-        mPreviousLoaders = SetModelInstanceLoaders({&LoadBox, nullptr});
-
+        ASSERT_TRUE(mScene.Start());
         mManager = new cModelWorldManager;
         mManager->AddRef();
         mProperties.Add(MakeOneLevelDescription(kModelInstance, kModels, 10));
-
-        ASSERT_TRUE(StartTestViewer(mViewer, kWidth, kHeight));
-        mViewers[0] = &mViewer;
 
         mWorld = new cModelPreviewWorld(mManager);
         mWorld->AddRef();
@@ -74,40 +51,20 @@ protected:
         {
             mManager->Shutdown();
             mManager->Release();
-            SetModelInstanceLoaders(mPreviousLoaders);
         }
-        if (gMesh)
-            gMesh->Release();
-        gMesh = nullptr;
-        mViewer.Shutdown();
-        StopFlatColourScene(mHeadless);
+        mScene.Stop();
     }
 
     // The frame drawn through the preview world alone; its pixels (RGB).
-    std::vector<uint32_t> Draw()
-    {
-        EXPECT_EQ(mHeadless.device->BeginScene(), D3D_OK);
-        EXPECT_EQ(mHeadless.device->Clear(0, nullptr, D3DCLEAR_TARGET, kClear, 1.0f, 0), D3D_OK);
-        mWorld->Render(0, mViewers);
-        EXPECT_EQ(mHeadless.device->EndScene(), D3D_OK);
-        EXPECT_EQ(mHeadless.device->Present(nullptr, nullptr, nullptr, nullptr), D3D_OK);
-        std::vector<uint32_t> pixels = ReadBackBufferPixels(mHeadless.device, kWidth, kHeight);
-        for (uint32_t& p : pixels)
-            p &= 0xFFFFFFu;
-        return pixels;
-    }
+    std::vector<uint32_t> Draw() { return mScene.Draw(*mWorld); }
     static uint32_t At(const std::vector<uint32_t>& pixels, uint32_t x, uint32_t y)
     {
-        return pixels.size() == size_t(kWidth) * kHeight ? pixels[size_t(y) * kWidth + x] : 0xDEADu;
+        return cPreviewBoxScene::At(pixels, x, y);
     }
 
-    HeadlessDevice mHeadless;
+    cPreviewBoxScene mScene;
     KernelTest::FakePropertyManager mProperties;
     cModelWorldManager* mManager = nullptr;
-    ModelInstanceLoaders mPreviousLoaders;
-    cViewer mViewer;
-    IViewer* mViewers[4] = {};
-    Materials::cMaterial mMaterial;
     cModelPreviewWorld* mWorld = nullptr;
     cEditorModel* mModel = nullptr;
 };

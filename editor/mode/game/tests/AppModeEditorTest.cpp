@@ -12,6 +12,7 @@
 #include "app/kernel/DirectPropertyList.h"
 #include "app/script/modes/ICameraInput.h"
 #include "editor/mode/tests/support/EditorModeTestSupport.h"
+#include "editor/mode/tests/support/RecordingPreviewWorld.h"
 #include "app/kernel/NeighbourServices.h"
 #include "app/shell/states/tests/support/FakeNeighbours.h"
 #include "client/game/EditorSetup.h"
@@ -443,6 +444,66 @@ TEST_F(AppModeEditorTest, LootChangedLetsTheModelMirror)
     EXPECT_FALSE(mode->CanMirror());
     mode->SetLootChanged(true);
     EXPECT_TRUE(mode->CanMirror());
+}
+
+TEST_F(AppModeEditorTest, TheCreaturesAnimationPlaysOnThePreviewInstanceFromTheOverrideFirst)
+{
+    OV::cAsset creature{"Edited.Creature", 8, 0x8, 0};
+    OV::cAsset stand_in{"StandIn.Creature", 9, 0x8, 0};
+    OV::cAsset still{"Still.Creature", 10, 0x8, 0};
+    cEditorCreatureData data;
+    data.mAnimationId = 0x1015;
+    mode->mCreatureDataOf[&creature] = data;
+    data.mAnimationId = 0x1006;
+    mode->mCreatureDataOf[&stand_in] = data;
+    data.mAnimationId = 0;
+    mode->mCreatureDataOf[&still] = data;
+    editormodetest::cRecordingPreviewWorld world;
+    const uint32_t instance = world.AddInstance(nullptr, true, false, false);
+    struct Case
+    {
+        OV::cAsset* asset;
+        OV::cAsset* stand_in;
+        bool instanced; // the preview world holds the edited model's instance
+        std::vector<std::string> played;
+    };
+    const std::string onInstance = "play " + std::to_string(instance) + " ";
+    const Case cases[] = {
+        {&creature, nullptr, true, {onInstance + "00001015"}},
+        {&creature, &stand_in, true, {onInstance + "00001006"}},
+        {&stand_in, &creature, true, {onInstance + "00001015"}},
+        {&still, nullptr, true, {}},
+        {nullptr, nullptr, true, {}},
+        {&creature, nullptr, false, {}},
+    };
+    int32_t row = 0;
+    for (const Case& c : cases)
+    {
+        ++row;
+        world.mLog.clear();
+        mode->SetCreatureAsset(c.asset);
+        mode->SetCreatureAssetOverride(c.stand_in);
+        mode->UsePreviewWorld(&world, c.instanced ? instance : instance + 1);
+        mode->PlayCreatureAnimation();
+        EXPECT_EQ(world.Lines({"play"}), c.played) << "case " << row;
+    }
+    // An override without creature data of its own plays nothing, not the creature's.
+    OV::cAsset unknown{"Unknown.Creature", 11, 0x8, 0};
+    world.mLog.clear();
+    mode->SetCreatureAsset(&creature);
+    mode->SetCreatureAssetOverride(&unknown);
+    mode->PlayCreatureAnimation();
+    EXPECT_TRUE(world.Lines({"play"}).empty());
+    mode->SetCreatureAsset(nullptr);
+    mode->UsePreviewWorld(nullptr, 0xFFFFFFFFu);
+}
+
+TEST_F(AppModeEditorTest, EnteringDropsTheCreatureAssetOverride)
+{
+    OV::cAsset stand_in{"StandIn.Creature", 9, 0x8, 0};
+    mode->SetCreatureAssetOverride(&stand_in);
+    ASSERT_TRUE(manager->SetModeById(kGameEditorModeId));
+    EXPECT_EQ(mode->GetCreatureAssetOverride(), nullptr);
 }
 
 TEST_F(AppModeEditorTest, OpeningATargetEditsItsCreature)

@@ -90,6 +90,13 @@ public:
         mShown[id] = {instance, group};
         return true;
     }
+    bool PlayInstanceAnimation(uint32_t id, uint32_t animationId) override
+    {
+        char text[64];
+        std::snprintf(text, sizeof text, "play %u %08x", id, animationId);
+        Log(text);
+        return HasInstance(id);
+    }
     void Render(uint32_t, IViewer* const* viewers) override
     {
         ++mRenders;

@@ -10,6 +10,7 @@
 #include "editor/mode/tests/support/EditorModeTestSupport.h"
 #include "editor/mode/game/tests/LootTestCatalogue.h"
 #include "editor/mode/game/tests/support/RecordingLimbSteps.h"
+#include "editor/ui/IEditorPreviewWorld.h"
 #include "editor/mode/game/tests/TreeWindow.h"
 
 #include "app/shell/GameAppMode.h"
@@ -182,6 +183,26 @@ public:
         out = mCreatureData;
         return true;
     }
+    bool ReadCreatureDataOf(OV::cAsset* asset, cEditorCreatureData& out) const override
+    {
+        const auto found = mCreatureDataOf.find(asset);
+        if (found == mCreatureDataOf.end())
+            return false;
+        out = found->second;
+        return true;
+    }
+    // The preview world the mode shows its creature in (null: none), and the instance of the
+    // edited model.
+    void UsePreviewWorld(IEditorPreviewWorld* world, uint32_t instance)
+    {
+        if (world)
+            world->AddRef();
+        if (mpPreviewWorld)
+            mpPreviewWorld->Release();
+        mpPreviewWorld = world;
+        mPreviewInstance = instance;
+    }
+    void SetCreatureAsset(OV::cAsset* asset) { mpCreatureAsset = asset; }
     bool ReadItemAssetData(const cLootItem& item, cLootItemAssetData& out) const override
     {
         const auto found = mItemAssets.find(item.mpAsset ? item.mpAsset->mId : 0);
@@ -240,6 +261,7 @@ public:
     std::vector<uint64_t> mHighlightedFlair;
     bool mbHasCreatureData = false;
     cEditorCreatureData mCreatureData;
+    std::map<const OV::cAsset*, cEditorCreatureData> mCreatureDataOf; // ReadCreatureDataOf's answers
     std::map<uint32_t, cLootItemAssetData> mItemAssets; // by asset id
     uint64_t mPersona = 1;
     LootPartReader mPartReader = nullptr;

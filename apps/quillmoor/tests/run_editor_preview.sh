@@ -1,0 +1,101 @@
+#!/bin/bash
+# The editor's preview in the running client, headless: the sample creature loaded in the
+# Editors mode stands still in the build sub-mode (two frames half a second apart are the same),
+# in the preview sub-mode ("editor mode preview") moves: two frames a quarter of a second apart
+# show it both times in the view and differ, only where it stands; and in the paint sub-mode
+# after it stands still again. Every frame advances
+# the clocks by 20 ms (-fixedFrameStep), so the frames asked for with "editor capture" lie at
+# known moments after the switch; the view is the editor camera's plain background (0.2, 0.2,
+# 0.4: 333366) without a backdrop level.
+#   run_editor_preview.sh <quillmoor executable> <built data folder>
+# With QM_KEEP=<folder> the run's files (log and frames) are copied there at the end.
+set -u
+exe="$1"
+data="$2"
+work="$(mktemp -d)"
+trap 'kill $(jobs -p) 2>/dev/null; [ -n "${QM_KEEP:-}" ] && cp -r "$work" "$QM_KEEP"; rm -rf "$work"' EXIT
+export XDG_RUNTIME_DIR="$work/run" XDG_DATA_HOME="$work/share"
+mkdir -p "$XDG_RUNTIME_DIR"
+fail() {
+  echo "FAIL: $*"
+  [ -f "$work/preview.log" ] && grep "editor\|frame\|creature animation" "$work/preview.log" | tail -30
+  exit 1
+}
+here="$(dirname "$0")"
+
+# Waits (bounded: a minute) until the log holds the text (a fixed string).
+wait_for() {
+  for _ in $(seq 1 600); do
+    grep -qF "$2" "$1" 2>/dev/null && return 0
+    sleep 0.1
+  done
+  return 1
+}
+
+# Waits (bounded: a minute) until the log holds the text (a fixed string) after the first line
+# that holds the mark (a fixed string).
+wait_after() {
+  for _ in $(seq 1 600); do
+    awk -v mark="$2" -v text="$3" 'index($0, mark) {seen = 1} seen && index($0, text) {found = 1}
+      END {exit !found}' "$1" 2>/dev/null && return 0
+    sleep 0.1
+  done
+  return 1
+}
+
+# The editor's panels, checked by the client run test on their own, are left out: the palette
+# window down the left edge and the name panel along the top.
+panels=(--outside 0,40,120,440 --outside 199,8,439,32)
+mkfifo "$work/console"
+"$exe" -headless -nolauncher -noBackground "-userDataDir:$work/user" "-redirector:127.0.0.1:1" "-dataDir:$data" \
+  -setting:EditorBackdropLevel= -fixedFrameStep:20 <"$work/console" >"$work/preview.out" 2>"$work/preview.log" &
+client=$!
+exec 3>"$work/console"
+printf 'mode Editors\neditor load Editor!SampleCreature.crt\n' >&3
+wait_for "$work/preview.log" "editor: preview model built" ||
+  fail "the sample creature's preview model was not built"
+# The boot state's opening movie, drawn over the view while it plays, ends first.
+wait_for "$work/preview.log" "movie: stopped" || fail "the opening movie did not end"
+# Standing: in the build sub-mode its animation is off.
+printf 'editor capture %s 5\neditor capture %s 30\n' "$work/build1.png" "$work/build2.png" >&3
+wait_for "$work/preview.log" "written to $work/build2.png" ||
+  fail "the build sub-mode's frames were not captured"
+# Moving: the preview sub-mode starts its animation. Leaving the build sub-mode paints the
+# creature's textures (the live bake); once that paint is done the view keeps still but for the
+# creature, and the two frames are taken then.
+printf 'editor mode preview\n' >&3
+wait_after "$work/preview.log" "editor screen: mode 2" "block data: paint of the edited model" ||
+  fail "the preview sub-mode did not paint the creature"
+printf 'editor capture %s 10\neditor capture %s 22\n' "$work/preview1.png" "$work/preview2.png" >&3
+wait_for "$work/preview.log" "written to $work/preview2.png" ||
+  fail "the preview sub-mode's frames were not captured"
+# Back in the paint sub-mode it stands still again.
+printf 'editor mode paint\neditor capture %s 150\neditor capture %s 175\n' "$work/paint1.png" "$work/paint2.png" >&3
+wait_for "$work/preview.log" "written to $work/paint2.png" || fail "the paint sub-mode's frames were not captured"
+printf 'quit 6\n' >&3
+exec 3>&-
+wait "$client"
+code=$?
+[ "$code" -eq 6 ] || fail "the preview run ended with $code"
+grep -q "editor screen: mode 2" "$work/preview.log" || fail "the editor did not switch to its preview sub-mode"
+grep -q "editor: the preview's creature plays its idle animation" "$work/preview.log" ||
+  fail "the preview's creature plays no animation"
+for f in build1 build2 preview1 preview2 paint1 paint2; do
+  grep -q "frame [0-9]* written to $work/$f.png" "$work/preview.log" || fail "no frame written to $f.png"
+done
+still=$(python3 "$here/editor_preview_motion.py" "${panels[@]}" --still "$work/build1.png" "$work/build2.png" \
+  333366 100 2>&1) || fail "the creature does not stand still in the build sub-mode: $still"
+# The creature sways about where it stood in the build sub-mode (the camera frames it the same
+# way): every changed pixel lies within 16 pixels of its box there. Once the live bake is done
+# the preview sub-mode also shows a white band from the creature's back to the top of the view
+# (with a standing preview model as well), whose edges move by a pixel or so: white pixels may
+# change outside the creature's area.
+moving=$(python3 "$here/editor_preview_motion.py" "${panels[@]}" --within "$work/build1.png" 16 --ignore ffffff \
+  --moves 50 \
+  "$work/preview1.png" "$work/preview2.png" 333366 100 2>&1) ||
+  fail "the creature does not move in the preview sub-mode: $moving"
+painted=$(python3 "$here/editor_preview_motion.py" "${panels[@]}" --still "$work/paint1.png" "$work/paint2.png" \
+  333366 100 2>&1) || fail "the creature does not stand still in the paint sub-mode: $painted"
+echo "build sub-mode: $still"
+echo "preview sub-mode: $moving"
+echo "paint sub-mode: $painted"
