@@ -103,8 +103,9 @@ public:
     // Sent by the graphics device before it is reset (lost) and after (reset).
     static constexpr uint32_t kMsgDeviceLost = 0x044EDD9A;
     static constexpr uint32_t kMsgDeviceReset = 0x044EDD9C;
-    // Device lost: the renderer gives back its device resources; reset: it binds again. True
-    // for these two, false for other messages.
+    // Device lost: the renderer gives back its device resources; reset: the container's view
+    // and the display take the size of the device's back buffer now (as Init sets them up)
+    // and the renderer binds again. True for these two, false for other messages.
     bool HandleMessage(uint32_t messageId, Zo::Messaging::IMessageRC* message) override;
     // The callback id of "TextInputFocus".
     static constexpr uint32_t kTextInputFocusId = 0xBA21E54C;
@@ -294,6 +295,9 @@ public:
 private:
     void OnMovieCall(const char* name, const FlashValue* arguments, uint32_t count) override;
     void ChooseRenderer();
+    // The display size, and the container's viewport at the origin of that size with exact-fit
+    // scaling and top-left alignment.
+    void FitStage(int32_t width, int32_t height);
     void DrawContainer();
     void PassRenderOptions();
     FlashKit::cKitTexture* MakeDisplayTarget();
