@@ -89,6 +89,8 @@ bool cFlashUI::Init(FlashKit::cMovieStore& kit, int32_t viewportWidth, int32_t v
     view.Advance(0.0f);
     view.SetBackgroundAlpha(0.0f);
     FitStage(viewportWidth, viewportHeight);
+    mInputWidth = viewportWidth;
+    mInputHeight = viewportHeight;
     mContainerFlags = kDisplayFlag;
     mContainerScalar = 0.0f;
     mRendered = false;
@@ -555,6 +557,13 @@ bool cFlashUI::SendMouse(uint32_t type, float x, float y)
 {
     if (!HasContainer())
         return false;
+    // The input layer measures the mouse in the UI's units, the display size of the start-up;
+    // the display may have been reset to another size since.
+    if (mInputWidth > 0 && mInputHeight > 0)
+    {
+        x *= float(mBackBufferWidth) / float(mInputWidth);
+        y *= float(mBackBufferHeight) / float(mInputHeight);
+    }
     FlashKit::cMovieView& view = mpKit->View();
     const bool onShape = view.HitTest(x, y, FlashKit::kHitTestShapes);
     FlashKit::cViewEvent event;

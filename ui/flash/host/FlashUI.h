@@ -11,7 +11,9 @@
 // Input: keys and characters reach the container only while the window is active and a text
 // field of a movie has the focus (the movie's "TextInputFocus" callback sets it); mouse buttons
 // and motion always reach it, as a left-button event at the point. Without a container every
-// input answers false.
+// input answers false. Mouse points come in the UI's units, the display size Init was given
+// (the window layer keeps the start-up size as its units); after the device is reset to
+// another back-buffer size they are scaled to the display's pixels.
 
 #include "compat/flashkit/KitFontMap.h"
 #include "compat/flashkit/KitLoader.h"
@@ -353,6 +355,9 @@ private:
     bool mFirstFrameLogged = false;
     int32_t mBackBufferWidth = 0;
     int32_t mBackBufferHeight = 0;
+    // The size of the UI's units the mouse arrives in: the display's at Init.
+    int32_t mInputWidth = 0;
+    int32_t mInputHeight = 0;
     cSwfFactory* mpFactory = nullptr;
     std::unordered_map<uint32_t, cTextEntry> mTextCallbacks;
     std::unordered_map<uint32_t, std::unique_ptr<cFrontEndMovie>> mMovies;

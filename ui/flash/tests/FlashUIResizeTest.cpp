@@ -1,6 +1,7 @@
 // A window resize reaches the Flash UI as the device's reset to the new back-buffer size: the
 // container's stage is fitted to that size, so a movie's button is drawn where the fitted stage
-// puts it and a click on that drawn place presses it. Drawn by the game's Flash renderer on the
+// puts it, and a click on that drawn place (in the UI's units, which keep the start-up size)
+// presses it. Drawn by the game's Flash renderer on the
 // Vulkan back end; skipped where the machine has none.
 
 #include "ui/flash/host/FlashUI.h"
@@ -186,17 +187,21 @@ TEST_F(cFlashUIResizeTest, AfterAResizeTheButtonIsDrawnOnTheFittedStageAndAClick
         for (const cPoint& p : c.mOutside)
             EXPECT_EQ(at(p), 0u) << "(" << p.mX << ", " << p.mY << ")";
 
-        // A click on the start-up place, which the fitted stage leaves empty, presses nothing;
-        // one on the drawn button presses it.
+        // The input layer gives the mouse in the UI's units, the start-up display's: a window
+        // pixel times 320 / width across and 240 / height down. A click on the start-up place
+        // of the button (window pixel (100, 45)), which the fitted stage leaves empty, presses
+        // nothing; one on the drawn button presses it.
+        const auto click = [&](const cPoint& p, bool expectTaken) {
+            const float x = float(p.mX) * float(kStageWidth) / float(c.mWidth);
+            const float y = float(p.mY) * float(kStageHeight) / float(c.mHeight);
+            ui.OnMouseMove(0, x, y, 0);
+            EXPECT_EQ(ui.OnMouseDown(0, x, y, 0), expectTaken) << "(" << p.mX << ", " << p.mY << ")";
+            EXPECT_EQ(ui.OnMouseUp(0, x, y, 0), expectTaken) << "(" << p.mX << ", " << p.mY << ")";
+        };
         const int before = pushes;
-        ui.OnMouseMove(0, 100.0f, 45.0f, 0);
-        ui.OnMouseDown(0, 100.0f, 45.0f, 0);
-        ui.OnMouseUp(0, 100.0f, 45.0f, 0);
+        click(cPoint{100, 45}, false);
         EXPECT_EQ(pushes, before);
-        const float x = float(c.mInside.mX), y = float(c.mInside.mY);
-        ui.OnMouseMove(0, x, y, 0);
-        EXPECT_TRUE(ui.OnMouseDown(0, x, y, 0));
-        EXPECT_TRUE(ui.OnMouseUp(0, x, y, 0));
+        click(c.mInside, true);
         EXPECT_EQ(pushes, before + 1);
     }
     ui.UnloadMovie("Push");
