@@ -32,6 +32,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <cstdint>
 
 #include <string>
 
@@ -87,18 +88,30 @@ bool cFlashUI::Init(FlashKit::cMovieStore& kit, int32_t viewportWidth, int32_t v
     FlashKit::cMovieView& view = kit.View();
     view.Advance(0.0f);
     view.SetBackgroundAlpha(0.0f);
-    view.SetViewport(FlashKit::cViewport{0, 0, viewportWidth, viewportHeight});
-    view.SetScaleMode(FlashKit::kScaleExactFit);
-    view.SetAlignment(FlashKit::kAlignTopLeft);
+    FitStage(viewportWidth, viewportHeight);
+    mInputWidth = viewportWidth;
+    mInputHeight = viewportHeight;
     mContainerFlags = kDisplayFlag;
     mContainerScalar = 0.0f;
     mRendered = false;
-    mBackBufferWidth = viewportWidth;
-    mBackBufferHeight = viewportHeight;
     ChooseRenderer();
     MakeStateBlock();
     EnableAdvance();
     return true;
+}
+
+void cFlashUI::FitStage(int32_t width, int32_t height)
+{
+    // The display the movies are drawn on and the one the mouse is read against are one size:
+    // the container's view and the draw target both take it.
+    mBackBufferWidth = width;
+    mBackBufferHeight = height;
+    if (!mpKit)
+        return;
+    FlashKit::cMovieView& view = mpKit->View();
+    view.SetViewport(FlashKit::cViewport{0, 0, width, height});
+    view.SetScaleMode(FlashKit::kScaleExactFit);
+    view.SetAlignment(FlashKit::kAlignTopLeft);
 }
 
 void cFlashUI::MakeStateBlock()
@@ -544,6 +557,13 @@ bool cFlashUI::SendMouse(uint32_t type, float x, float y)
 {
     if (!HasContainer())
         return false;
+    // The input layer measures the mouse in the UI's units, the display size of the start-up;
+    // the display may have been reset to another size since.
+    if (mInputWidth > 0 && mInputHeight > 0)
+    {
+        x *= float(mBackBufferWidth) / float(mInputWidth);
+        y *= float(mBackBufferHeight) / float(mInputHeight);
+    }
     FlashKit::cMovieView& view = mpKit->View();
     const bool onShape = view.HitTest(x, y, FlashKit::kHitTestShapes);
     FlashKit::cViewEvent event;
@@ -868,6 +888,12 @@ bool cFlashUI::HandleMessage(uint32_t messageId, Zo::Messaging::IMessageRC*)
     }
     if (messageId == kMsgDeviceReset)
     {
+        // A reset follows a change of the window's size: the stage is fitted to the back
+        // buffer the device now has.
+        const tz::graphics::DriverData& driver = tz::graphics::Driver();
+        const uint32_t backWidth = driver.present.BackBufferWidth, backHeight = driver.present.BackBufferHeight;
+        if (driver.device && backWidth > 0 && backHeight > 0 && backWidth <= INT32_MAX && backHeight <= INT32_MAX)
+            FitStage(int32_t(backWidth), int32_t(backHeight));
         const uint32_t width = uint32_t(std::max(mBackBufferWidth, 0)), height = uint32_t(std::max(mBackBufferHeight, 0));
         if (mpRenderer)
             mpRenderer->Bind(width, height);

@@ -11,7 +11,9 @@
 // Input: keys and characters reach the container only while the window is active and a text
 // field of a movie has the focus (the movie's "TextInputFocus" callback sets it); mouse buttons
 // and motion always reach it, as a left-button event at the point. Without a container every
-// input answers false.
+// input answers false. Mouse points come in the UI's units, the display size Init was given
+// (the window layer keeps the start-up size as its units); after the device is reset to
+// another back-buffer size they are scaled to the display's pixels.
 
 #include "compat/flashkit/KitFontMap.h"
 #include "compat/flashkit/KitLoader.h"
@@ -103,8 +105,9 @@ public:
     // Sent by the graphics device before it is reset (lost) and after (reset).
     static constexpr uint32_t kMsgDeviceLost = 0x044EDD9A;
     static constexpr uint32_t kMsgDeviceReset = 0x044EDD9C;
-    // Device lost: the renderer gives back its device resources; reset: it binds again. True
-    // for these two, false for other messages.
+    // Device lost: the renderer gives back its device resources; reset: the container's view
+    // and the display take the size of the device's back buffer now (as Init sets them up)
+    // and the renderer binds again. True for these two, false for other messages.
     bool HandleMessage(uint32_t messageId, Zo::Messaging::IMessageRC* message) override;
     // The callback id of "TextInputFocus".
     static constexpr uint32_t kTextInputFocusId = 0xBA21E54C;
@@ -294,6 +297,9 @@ public:
 private:
     void OnMovieCall(const char* name, const FlashValue* arguments, uint32_t count) override;
     void ChooseRenderer();
+    // The display size, and the container's viewport at the origin of that size with exact-fit
+    // scaling and top-left alignment.
+    void FitStage(int32_t width, int32_t height);
     void DrawContainer();
     void PassRenderOptions();
     FlashKit::cKitTexture* MakeDisplayTarget();
@@ -349,6 +355,9 @@ private:
     bool mFirstFrameLogged = false;
     int32_t mBackBufferWidth = 0;
     int32_t mBackBufferHeight = 0;
+    // The size of the UI's units the mouse arrives in: the display's at Init.
+    int32_t mInputWidth = 0;
+    int32_t mInputHeight = 0;
     cSwfFactory* mpFactory = nullptr;
     std::unordered_map<uint32_t, cTextEntry> mTextCallbacks;
     std::unordered_map<uint32_t, std::unique_ptr<cFrontEndMovie>> mMovies;
