@@ -44,8 +44,9 @@ public:
     // Straight through the windows: no view of the parent is made.
     void RemoveFromParent() override;
     void SetCaption(const std::u16string& text) override;
-    // The window's caption (a text edit's text).
+    // The window's caption (a text edit's text) and control id.
     std::u16string GetCaptionText() override;
+    uint32_t GetControlID() override { return mpWindow->GetControlID(); }
     // Materials come with the UI renderer: the material is not kept.
     void SetMaterial(IUIMaterial*) override {}
     void SetEventOwner(IUIWindowEvents* owner) override { mpOwner = owner; }
