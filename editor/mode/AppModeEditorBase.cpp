@@ -51,6 +51,7 @@
 #include "Core/AxlKernel/messaging/MessageBasicRC.h"
 #include "Core/AxlKernel/time/ClockSource.h"
 #include "Core/AxlKernel/time/ProgramRand.h"
+#include "Core/AxlKernel/text/TextEncoding.h"
 
 #include <algorithm>
 
@@ -1435,8 +1436,9 @@ bool cAppModeEditorBase::LoadModel(const Zo::ResourceKey& key, const uint32_t ma
     mbOrigin = 0;
     mbSavedOnce = 1;
     mbLoadedShared = Sharing::KeyOriginCode(key) == 1 ? 1 : 0;
-    AppLog("editor: model 0x%08x!0x%08x.0x%08x loaded, %d parts", key.mGroup, key.mInstance, key.mType,
-           model->GetRigblockCount());
+    const std::string name = ConvertToString8FromString16(model->GetName() ? model->GetName() : u"");
+    AppLog("editor: model 0x%08x!0x%08x.0x%08x loaded, %d parts, named \"%s\"", key.mGroup, key.mInstance,
+           key.mType, model->GetRigblockCount(), name.c_str());
     LogPartPlaces("loaded", *model);
     PlaceInMainWorld(model);
     SetModel(model);
@@ -1504,6 +1506,12 @@ void cAppModeEditorBase::PushUndo(bool captureGif, cEditSettingsRecord* settings
     mSettingsRecords.push_back(record);
     mSnapshots.push_back(snapshot);
     ++mUndoPosition;
+    if (mpSaveServices && mpSaveServices->HasScreen())
+    {
+        mpSaveServices->SetRedoButton(false);
+        if (mUndoPosition > 1)
+            mpSaveServices->SetUndoButton(true);
+    }
     mpModel->SetRigblocksChanged(0);
     StoreValidity();
     if (captureGif)
@@ -1514,7 +1522,11 @@ void cAppModeEditorBase::Undo(bool sendMessage, bool keepRedo)
 {
     (void)sendMessage;
     if (mUndoPosition < 2 || mUndoPosition > int32_t(mSnapshots.size()))
+    {
+        if (mpSaveServices && mpSaveServices->HasScreen())
+            mpSaveServices->SetUndoButton(mUndoPosition >= 2);
         return;
+    }
     mUsageFlags[0][11] = 1;
     cEditorModel* model = ReadModelSnapshot(*mSnapshots[size_t(mUndoPosition - 2)]);
     if (!model)
@@ -1545,6 +1557,12 @@ void cAppModeEditorBase::Undo(bool sendMessage, bool keepRedo)
         }
         mSnapshots.resize(size_t(mUndoPosition));
         mSettingsRecords.resize(size_t(mUndoPosition));
+    }
+    if (mpSaveServices && mpSaveServices->HasScreen())
+    {
+        if (keepRedo)
+            mpSaveServices->SetRedoButton(true);
+        mpSaveServices->SetUndoButton(mUndoPosition != 1);
     }
 }
 
@@ -1592,6 +1610,11 @@ void cAppModeEditorBase::ClearUndo()
     mSettingsRecords.clear();
     mUndoPosition = 0;
     PushUndo(false, nullptr);
+    if (mpSaveServices && mpSaveServices->HasScreen())
+    {
+        mpSaveServices->SetUndoButton(false);
+        mpSaveServices->SetRedoButton(false);
+    }
     mbModified = 0;
     mbKeepName = 0;
 }

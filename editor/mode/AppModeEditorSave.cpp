@@ -485,6 +485,12 @@ void cAppModeEditorBase::UpdateSaveSequence()
                    savedKey.mInstance, mWrittenKeys.size(), mpSavedCopy->GetRigblockCount());
             LogPartPlaces("saved", *mpSavedCopy);
             mLastSavedKey = savedKey;
+            if (mpSaveServices->HasScreen())
+            {
+                const char16_t* name = mpSavedCopy->GetName();
+                mpSaveServices->ShowStatus(name && *name ? u"The creation was saved as \"" + std::u16string(name) + u"\"."
+                                                         : std::u16string(u"The creation was saved."));
+            }
             // The records of the earlier save that this one did not write again go now.
             for (const Zo::ResourceKey& each : mOldRecordKeys)
                 if (std::find(mWrittenKeys.begin(), mWrittenKeys.end(), each) == mWrittenKeys.end())

@@ -1,6 +1,8 @@
 #include "editor/ui/EditorNameBox.h"
 
 #include "Core/AxlKernel/text/CString.h"
+#include "Core/AxlKernel/text/TextEncoding.h"
+#include "app/kernel/AppLog.h"
 #include "app/kernel/AppServiceTables.h"
 #include "app/shell/window/CanvasMessage.h"
 #include "editor/parts/NameCharacters.h"
@@ -178,6 +180,7 @@ void cEditorNameBox::SetEditing(bool on)
             second->SetEnabled(true);
         if (mNameKind != 0)
             Show(kGeneratorFrame, true);
+        AppLog("editor: the name box is editing the name");
     }
     else
     {
@@ -191,6 +194,7 @@ void cEditorNameBox::SetEditing(bool on)
                 SetText(text);
                 if (mpSource)
                     mpSource->SetName(text);
+                AppLog("editor: the name box named the creation \"%s\"", ConvertToString8FromString16(text).c_str());
             }
             else if (mpSource)
                 SetText(mpSource->GetName());
@@ -235,6 +239,20 @@ bool cEditorNameBox::HandleUIMessage(IUIWindow* window, const sUIMessage& messag
     {
         if (!mEditing || (message.mModifiers & kBlockingModifiers) != 0)
             return false;
+        SetEditing(false);
+        if (mpWindows && mpPanel)
+            mpWindows->SetFocus(mpPanel, 0);
+        return true;
+    }
+    // A press of the left button on the frame (the label lets it through) starts editing; the
+    // text edit's command, which Enter in it sends, ends it as Enter does.
+    if (message.mType == kMsgPointerDown && message.mButton == kLeftButton && !mEditing && mEditable)
+    {
+        SetEditing(true);
+        return true;
+    }
+    if (message.mType == kMsgEditCommand && message.mControl == kTextEdit && mEditing)
+    {
         SetEditing(false);
         if (mpWindows && mpPanel)
             mpWindows->SetFocus(mpPanel, 0);

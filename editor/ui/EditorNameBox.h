@@ -1,7 +1,8 @@
 #pragma once
 // cEditorNameBox: the creation's name in a panel of the editor's layout. It shows the name as
-// a label; a click, a focus change or the editor starts editing, where a text edit takes the
-// label's place; Enter, Escape, a click outside the box's frame or the editor ends it and the
+// a label; a click on its frame, a focus change or the editor starts editing, where a text edit
+// takes the label's place; Enter (in the edit or to the frame), Escape, a click outside the
+// box's frame or the editor ends it and the
 // trimmed text goes to the name source (all blanks: the source's name comes back). A button
 // fills in a generated name, and Tab moves the focus round the name and the two other text
 // fields of the panel. Characters the name may not hold never reach the edit.
@@ -45,6 +46,10 @@ public:
     static constexpr uint32_t kMsgCharacter = 5;
     static constexpr uint32_t kMsgFocus = 23;
     static constexpr uint32_t kMsgCommand = 0x287259F6;
+    // A pointer button pressed over a window, and a text edit's command (its Enter).
+    static constexpr uint32_t kMsgPointerDown = 6;
+    static constexpr uint32_t kMsgEditCommand = 22;
+    static constexpr uint32_t kLeftButton = 1000;
     static constexpr uint32_t kKeyTab = 9;
     static constexpr uint32_t kKeyEnter = 13;
     static constexpr uint32_t kKeyEscape = 27;

@@ -23,13 +23,16 @@
 #include "editor/ui/EditorUINeighbours.h"
 #include "editor/ui/HintManager.h"
 #include "editor/ui/PalettePanel.h"
+#include "editor/ui/PaletteTabStrip.h"
 #include "editor/ui/PaletteTabs.h"
 #include "ui/windows/IUILayouts.h"
 #include "ui/windows/IEditorNamingPanel.h"
 #include "ui/windows/IUIRowList.h"
 #include "ui/windows/IUISwatchLayer.h"
 
+#include <algorithm>
 #include <cmath>
+#include <iterator>
 
 namespace {
 
@@ -178,7 +181,28 @@ void cEditorSharedUI::ShowControl(uint32_t id, bool on)
 void cEditorSharedUI::SetControlEnabled(uint32_t id, bool on)
 {
     if (IUIWindow* control = FindControl(id))
+    {
         SetEnabled(control, on);
+        RefreshButtonFill(id);
+    }
+}
+
+const uint32_t cEditorSharedUI::kFilledButtons[6] = {kModeButton0,   kModeButton1,   kModeButton2,
+                                                     kActionButton1, kActionButton2, kSaveButton};
+
+void cEditorSharedUI::RefreshButtonFill(uint32_t id)
+{
+    if (std::find(std::begin(kFilledButtons), std::end(kFilledButtons), id) == std::end(kFilledButtons))
+        return;
+    IUIWindow* button = FindControl(id);
+    if (!button)
+        return;
+    IWindowControl* state = StateOf(button);
+    const bool dimmed = (button->GetWindowFlags() & kFlagEnabled) == 0;
+    const bool checked = state && (state->GetFlags() & 4u) != 0;
+    button->SetFillColor(dimmed ? cPaletteTabStrip::kDisabledFill
+                         : checked ? cPaletteTabStrip::kSelectedFill
+                                   : cPaletteTabStrip::kEnabledFill);
 }
 
 void cEditorSharedUI::SetButtonChecked(uint32_t id, bool on, bool alsoBit32)
@@ -189,6 +213,7 @@ void cEditorSharedUI::SetButtonChecked(uint32_t id, bool on, bool alsoBit32)
         return;
     const uint32_t bits = alsoBit32 ? 4u | 32u : 4u;
     state->SetFlags(on ? state->GetFlags() | bits : state->GetFlags() & ~bits);
+    RefreshButtonFill(id);
     button->RequestRedraw();
 }
 
@@ -495,8 +520,9 @@ bool cEditorSharedUI::HandleUIMessage(IUIWindow* window, const sUIMessage& messa
 void cEditorSharedUI::OpenBox(uint32_t box)
 {
     mDialogId = box;
-    if (IUILayouts* layouts = Layouts())
-        layouts->ShowMessageBoxByKey({box, kBoxType, kBoxGroup}, &mDialogCallback);
+    IUILayouts* layouts = Layouts();
+    const bool shown = layouts && layouts->ShowMessageBoxByKey({box, kBoxType, kBoxGroup}, &mDialogCallback);
+    AppLog("editor screen: message box %08x %s", box, shown ? "shown" : "not shown (not in the data)");
 }
 
 bool cEditorSharedUI::ExecuteUICommand(uint32_t command)
@@ -580,6 +606,7 @@ void cEditorSharedUI::RequestCommand(uint32_t command)
     const int32_t state = mpEditor->GetState();
     const bool modified = mpEditor->IsModified();
     const bool noPrompt = mpEditor->GetNoPromptFlag();
+    AppLog("editor screen: command %u asked in state %d, %s", command, state, modified ? "modified" : "unmodified");
     if (command == 259 || command == 263)
     {
         if (state == 3 || state == 4)
@@ -1115,6 +1142,10 @@ bool cEditorSharedUI::SetMode(int32_t mode)
         break;
     }
     mMode = mode;
+    // The button of the mode shown is the checked one.
+    const uint32_t modeButtons[] = {kModeButton0, kModeButton1, kModeButton2};
+    for (int32_t i = 0; i < 3; ++i)
+        SetButtonChecked(modeButtons[i], i == mode, true);
     return true;
 }
 

@@ -124,6 +124,9 @@ public:
     static constexpr uint32_t kPrefExportAgreed = 0x087C4363u;
     static constexpr uint32_t kActionButton1 = 0xB006EF6Eu;
     static constexpr uint32_t kActionButton2 = 0xF006EFA5u;
+    // The save button: its command, 257, saves the creation (asking first when it changed).
+    static constexpr uint32_t kSaveButton = 0x05D0EF69u;
+    static constexpr uint32_t kCommandSave = 257;
     // The editor's settings (its own, when the callback table has them), else the game's.
     void OpenSettings();
     // The naming panel's dialog id; with the panel in use a leave first asks for a name, with
@@ -175,6 +178,10 @@ public:
     void SetViewToggle(bool on);
     void SetControlEnabled(uint32_t id, bool on);
     void SetButtonChecked(uint32_t id, bool on, bool alsoBit32);
+    // The screen's own buttons (the three modes, undo, redo and save) take the palette tabs'
+    // fills: dimmed while disabled, selected while checked (the mode shown), else the tabs'.
+    static const uint32_t kFilledButtons[6];
+    void RefreshButtonFill(uint32_t id);
 
     // The export confirmation layout: loaded and shown over the main window, its dialog
     // centred; the dialog window, or null when the layout has none.

@@ -795,6 +795,8 @@ int main(int argc, char** argv)
         // The settings screen's credits list and its confirmation of an option change.
         {(source / "Properties/UI/Credits.txt").string(), 0x80A8E567u, 0x0463D0B7u},
         {(source / "Properties/UI/ConfirmOptionChange.txt").string(), 0x65ADD164u, 0x490F6945u},
+        // The editor's question before its save button saves a changed creation.
+        {(source / "Properties/UI/ConfirmSaveCreation.txt").string(), 0x811778DAu, 0x490F6945u},
         // The settings screen's audio defaults.
         {(source / "Properties/UI/AudioDefaults.txt").string(), 0x4483E856u, 0u},
         // The web engine's settings: the resource scheme of the game's own pages.

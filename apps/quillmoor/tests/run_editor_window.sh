@@ -13,7 +13,9 @@
 # body adds a tail there, which a drag moves over the body and one of the rotation rings it
 # shows while hovered turns, Ctrl+Z taking the turn back and Ctrl+Y turning it again; a click on
 # the palette's second page tab shows its second page, and the window shows the tabs' new fills;
-# the paint mode shows the paint palette's two colour pickers, a click on a colour picks it
+# the screen's buttons show the build mode's button checked and undo enabled, redo dimmed;
+# a click on the paint button switches to the paint mode, which shows the paint palette's two
+# colour pickers, a click on a colour picks it
 # and marks it: picked white and then red, the creature's skin is drawn lit red as bright as it
 # was lit white, and the palette's preview creature is repainted red; the paint cells show their
 # paints' pictures and a click on one picks that paint; the ember paint's cell dragged out of the
@@ -22,11 +24,13 @@
 # a click on the paint palette's sub-palette tab shows its sub-palette, and its template cell dragged
 # onto the creature gives it the template's skin colours, lit; the colour sub-palette's tab shows
 # its colour cells, and the teal's dragged onto the creature paints it teal; red picked once
-# more paints it red; the build mode brings the parts palette back;
-# "editor rename" and "editor save" write the creation under its name with two parts more, each
-# part's place in the log, and Ctrl+Z and Ctrl+Y on the window, the console hidden, undo and
-# redo the last paint; a second start loads it back with that
-# many parts, each where it was saved (the tail where it was moved, turned), red.
+# more paints it red; the build button brings the parts palette back; a click on the name
+# panel opens its text edit, whose typed keys (Ctrl+Z among them) do not reach the editor, and
+# "Walker" typed with Enter names the creation; the save button asks first and Enter saves it,
+# with two parts more, each part's place in the log, under a fresh key, and the status line tells
+# it; the undo and redo buttons undo and redo the last paint, redo lit between; a second start
+# loads it back by its key on the console with that many parts, each where it was saved (the
+# tail where it was moved, turned), named Walker, red.
 # Skipped (exit 77) where Xvfb, xdotool or import is missing.
 #   run_editor_window.sh <quillmoor executable> <built data folder>
 set -u
@@ -408,15 +412,24 @@ tabs_shown() {
 wait_for tabs_shown ||
   fail "the window does not show the tabs' new fills: the second tab $(pixel 88 423), the first $(pixel 32 423)"
 
-# The paint mode ("editor mode paint" on the console, as the screen's mode buttons switch it)
-# shows the paint palette in the palettes' place with its two colour pickers, each cell in the
-# colour editor_pickers.py works out from the layouts and the pickers' rule.
-shown=$(toggles)
-xdotool key --window "$window" grave
-wait_for toggled_past "$shown" || fail "the console did not open for the paint mode"
-type_line "editor mode paint"
-wait_for logged "editor screen: mode 1 (paint)" || fail "the editor did not switch to the paint mode"
-hide_console
+# The screen's two rows of buttons right of the name panel (their places read from the layout by
+# editor_buttons.py), in the palette tabs' fills: in the build mode its build button is the
+# checked one, in the selected tab's fill, the others in the tabs' fill; undo is enabled (the
+# steps before), redo dimmed (the turn was redone, nothing is left to redo). The pointer stands
+# away from the buttons.
+xdotool mousemove --window "$window" 520 430
+buttons_shown() { shot && /usr/bin/python3 "$(dirname "$0")/editor_buttons.py" "$work/shot.ppm" "$@" >"$work/buttons" 2>&1; }
+wait_for buttons_shown checked on on on dim on || fail "the buttons are not shown as in the build mode: $(cat "$work/buttons")"
+cat "$work/buttons"
+# The paint mode, by a click on its button (the middle of (510, 3)-(570, 19)), shows the paint
+# palette in the palettes' place with its two colour pickers, each cell in the colour
+# editor_pickers.py works out from the layouts and the pickers' rule; its button is the checked
+# one now.
+xdotool mousemove --window "$window" 540 11 click 1
+wait_for logged "editor screen: mode 1 (paint)" || fail "a click on the paint button did not switch to the paint mode"
+xdotool mousemove --window "$window" 520 430
+wait_for buttons_shown on checked on on dim on || fail "the buttons are not shown as in the paint mode: $(cat "$work/buttons")"
+cat "$work/buttons"
 # A press on the palette cell at x, y dragged out past the palette's right edge and let go on the
 # creature in the middle of the view.
 drag_to_creature() {
@@ -579,30 +592,65 @@ book_tab_shown() {
 wait_for book_tab_shown ||
   fail "the window does not show the second book tab chosen: marker $(pixel 85 39), line $(pixel 30 39), tabs $(pixel 85 31) $(pixel 34 31)"
 
-shown=$(toggles)
-xdotool key --window "$window" grave
-wait_for toggled_past "$shown" || fail "the console did not open again"
-type_line "editor mode build"
-wait_for logged "editor screen: mode 0 (build)" || fail "the editor did not switch back to the build mode"
-# Saved under a typed name: a save without a key takes the FNV-1 hash of the name in lower
-# case, "walker" -> 0x908f2d9f (worked out by hand). Each saved part's line is kept for the
-# second start to compare with.
-type_line "editor rename Walker"
-type_line "editor save"
-wait_for logged "editor: creation saved under 0x40626200!0x908f2d9f, 4 records, 13 parts" ||
-  fail "the creature with the added part was not saved under its name: $(grep "editor: creation\|save" "$work/log")"
-sed -n 's/.*editor: saved part //p' "$work/log" >"$work/saved_places"
-[ "$(wc -l <"$work/saved_places")" -eq 13 ] || fail "the save did not list its 13 parts: $(cat "$work/saved_places")"
-# With the console hidden, Ctrl+Z and Ctrl+Y pressed on the window reach the mode's keys: they
-# undo the last step, the red pick beside the colour sub-palette, and redo it. Every step since
-# the first paint holds the 13 parts, the added vertebra and tail among them, so both tell 13 parts.
-hide_console
+# The build button (the middle of (446, 3)-(506, 19)) brings the build mode back.
+xdotool mousemove --window "$window" 476 11 click 1
+wait_for logged "editor screen: mode 0 (build)" || fail "a click on the build button did not switch back to the build mode"
+# The name: a click on the name panel (the middle of (199, 8)-(439, 32)) opens its text edit,
+# which takes the typed keys; they do not reach the editor's shortcuts: Ctrl+Z typed into it
+# undoes no step of the editor's (the edit's own undo takes it), which the name's end, typed
+# after it, shows (the keys arrive in order). The old name is rubbed out, "Walker" typed and
+# Enter ends the editing, which names the creation.
+xdotool mousemove --window "$window" 319 20 click 1
+wait_for logged "editor: the name box is editing the name" || fail "a click on the name panel did not open its text edit"
 before=$(steps undone)
 xdotool key --window "$window" ctrl+z
-wait_for stepped_past undone "$before" 13 || fail "Ctrl+Z undid nothing: $(grep "editor: undone\|editor: redone" "$work/log")"
+xdotool key --window "$window" --repeat 40 --delay 20 BackSpace
+xdotool type --window "$window" --delay 40 "Walker"
+xdotool key --window "$window" Return
+wait_for logged 'editor: the name box named the creation "Walker"' ||
+  fail "the typed name did not name the creation: $(grep "editor: the name box" "$work/log")"
+[ "$(steps undone)" -eq "$before" ] || fail "Ctrl+Z typed into the name reached the editor: $(grep "editor: undone" "$work/log" | tail -2)"
+# The status line is empty before the save.
+xdotool mousemove --window "$window" 520 430
+status_shown() { shot && /usr/bin/python3 "$(dirname "$0")/editor_status.py" "$work/shot.ppm" "$1" >"$work/status" 2>&1; }
+wait_for status_shown empty || fail "the status line is not empty before the save: $(cat "$work/status")"
+# The save button (the middle of (574, 22)-(634, 38)) asks first, the creation being changed:
+# Enter gives the box's answer "Save" (its enter button), and the creation is saved under a fresh
+# key, which the log tells, with its two parts more. Each saved part's line is kept for the
+# second start to compare with.
+xdotool mousemove --window "$window" 604 30 click 1
+wait_for logged "editor screen: command 257 asked in state 0, modified" ||
+  fail "a click on the save button asked for no save of the changed creation: $(grep "editor screen: command" "$work/log")"
+wait_for logged 'editor screen: message box 811778da shown' || fail "the save button did not ask first: $(grep "editor screen: message box" "$work/log" | tail -3)"
+xdotool key --window "$window" Return
+saved_line() { grep -q "editor: creation saved under 0x40626200!0x[0-9a-f]*, 4 records, 13 parts" "$work/log"; }
+wait_for saved_line || fail "the creature with the added parts was not saved: $(grep "editor: creation\|save" "$work/log")"
+saved=$(sed -n 's/.*editor: creation saved under 0x40626200!\(0x[0-9a-f]*\), 4 records, 13 parts.*/\1/p' "$work/log" | tail -1)
+echo "the save button saved the creation under 0x40626200!$saved"
+sed -n 's/.*editor: saved part //p' "$work/log" >"$work/saved_places"
+[ "$(wc -l <"$work/saved_places")" -eq 13 ] || fail "the save did not list its 13 parts: $(cat "$work/saved_places")"
+# The status line tells it, with the name (the log keeps the text, editor_status.py finds a line
+# of white text where the layout puts it).
+wait_for logged 'editor screen: status "The creation was saved as "Walker"."' ||
+  fail "the status line did not tell the save: $(grep "editor screen: status" "$work/log")"
+wait_for status_shown text || fail "the window does not show the status line: $(cat "$work/status")"
+cat "$work/status"
+# The undo and redo buttons (the middles of (446, 22)-(506, 38) and (510, 22)-(570, 38)) step
+# the history back and forward, as Ctrl+Z and Ctrl+Y do: the last step, the red pick beside the
+# colour sub-palette. Every step since the first paint holds the 13 parts, the added vertebra
+# and tail among them, so both tell 13 parts. Redo is dimmed before the undo, enabled after it
+# and dimmed again once redone.
+wait_for buttons_shown checked on on on dim on || fail "the buttons are not shown as before the undo: $(cat "$work/buttons")"
+before=$(steps undone)
+xdotool mousemove --window "$window" 476 30 click 1
+wait_for stepped_past undone "$before" 13 || fail "the undo button undid nothing: $(grep "editor: undone\|editor: redone" "$work/log")"
+xdotool mousemove --window "$window" 520 430
+wait_for buttons_shown checked on on on on on || fail "the redo button is not enabled after the undo: $(cat "$work/buttons")"
 before=$(steps redone)
-xdotool key --window "$window" ctrl+y
-wait_for stepped_past redone "$before" 13 || fail "Ctrl+Y redid nothing: $(grep "editor: undone\|editor: redone" "$work/log")"
+xdotool mousemove --window "$window" 540 30 click 1
+wait_for stepped_past redone "$before" 13 || fail "the redo button redid nothing: $(grep "editor: undone\|editor: redone" "$work/log")"
+xdotool mousemove --window "$window" 520 430
+wait_for buttons_shown checked on on on dim on || fail "the redo button is not dimmed once redone: $(cat "$work/buttons")"
 grep "editor: undone to step\|editor: redone to step" "$work/log"
 shown=$(toggles)
 xdotool key --window "$window" grave
@@ -618,8 +666,9 @@ client=""
 start_client
 type_line "mode Editors"
 wait_for logged "editor: palette 0a11e001 shown" || fail "the editor did not start again"
-type_line "editor load 0x40626200!0x908f2d9f.crt"
-wait_for logged "editor: model 0x40626200!0x908f2d9f.0x2b978c46 loaded, 13 parts" ||
+# The editor takes no creation dropped on its screen, so the console loads it by its key.
+type_line "editor load 0x40626200!$saved.crt"
+wait_for logged "editor: model 0x40626200!$saved.0x2b978c46 loaded, 13 parts, named \"Walker\"" ||
   fail "the saved creature did not load back with its added part: $(grep "editor: model" "$work/log")"
 # Every part comes back as it was saved: block, place, turn and size, line for line.
 sed -n 's/.*editor: loaded part //p' "$work/log" >"$work/loaded_places"

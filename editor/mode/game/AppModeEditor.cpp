@@ -1,5 +1,7 @@
 #include "editor/mode/game/AppModeEditor.h"
 
+#include "client/game/ClientNeighbours.h"
+
 #include "app/script/modes/AppModeManager.h"
 #include "app/script/modes/ICameraInput.h"
 #include "app/shell/CameraInputOffer.h"
@@ -218,6 +220,9 @@ void cAppModeEditor::RenderCreatureAnim(uint32_t a, int32_t b, IViewer* const* v
 
 bool cAppModeEditor::CreateEditorUI()
 {
+    // The screen's text fields take the keyboard through the UI's window manager.
+    if (!mpWindows)
+        SetWindowManager(gClientNeighbours.mUIWindows);
     if (!mpGameScreen && gScreenHooks.mCreate)
         mpGameScreen = gScreenHooks.mCreate(*this);
     return mpGameScreen != nullptr;

@@ -1,6 +1,7 @@
 #include "editor/mode/game/GameEditorSaveServices.h"
 
 #include "app/kernel/AppServiceTables.h"
+#include "editor/mode/game/GameEditorScreen.h"
 #include "graphics/core/system/services/GraphicsSystem.h"
 #include "graphics/core/textures/Texture.h"
 #include "graphics/core/textures/TextureManager.h"
@@ -79,4 +80,39 @@ bool cGameEditorSaveServices::ReadTexturePixels(uint32_t texture, uint32_t& widt
         pixels[i * 4 + 3] = uint8_t(argb >> 24);
     }
     return true;
+}
+
+bool cGameEditorSaveServices::HasScreen()
+{
+    return HasLiveEditorScreen();
+}
+
+bool cGameEditorSaveServices::IsScreenEnabled()
+{
+    return IsLiveEditorScreenEnabled();
+}
+
+void cGameEditorSaveServices::SetScreenEnabled(bool on)
+{
+    SetLiveEditorScreenEnabled(on);
+}
+
+void cGameEditorSaveServices::ShowStatus(const std::u16string& text)
+{
+    ShowLiveEditorScreenStatus(text);
+}
+
+void cGameEditorSaveServices::OpenExportDialog()
+{
+    OpenLiveEditorScreenExportDialog();
+}
+
+void cGameEditorSaveServices::SetUndoButton(bool enabled)
+{
+    SetLiveEditorScreenHistoryButton(false, enabled);
+}
+
+void cGameEditorSaveServices::SetRedoButton(bool enabled)
+{
+    SetLiveEditorScreenHistoryButton(true, enabled);
 }

@@ -13,6 +13,7 @@
 #include "editor/model/EditorModel.h"
 #include "editor/parts/EditorRigblock.h"
 #include "data/descriptors/tables/ClassRecords.h"
+#include "Core/AxlKernel/text/TextEncoding.h"
 #include "simulator/assets/Asset.h"
 #include "simulator/assets/AssetReader.h"
 
@@ -28,6 +29,8 @@ constexpr int32_t kBaseFieldAttributes[9] = {4, 5, 0, 1, 2, 7, -1, 9, 10};
 
 PartMaterialInfoSource gPartMaterials = &EditorPartMaterialInfo;
 bool gLayoutsAbsentLogged = false;
+// The screen made last and not yet released: the one the save services reach.
+sGameEditorScreen* gLiveScreen = nullptr;
 bool gLayoutsLoadedLogged = false;
 
 // The mode's statistics as the display reads them: each value is its own maximum until the
@@ -68,7 +71,13 @@ void* CreateScreen(cAppModeEditor& mode)
             AppLog("editor screen: the game's stats screen shown, its layout %08x and the shared layout loaded", layout);
         gLayoutsLoadedLogged = true;
         session->mpScreen->Show();
+        // The undo and redo buttons start as the mode's history stands.
+        session->mbUndo = mode.GetUndoPosition() > 1;
+        session->mbRedo = mode.CanRedo();
+        session->mpScreen->SetControlEnabled(cEditorSharedUI::kActionButton1, session->mbUndo);
+        session->mpScreen->SetControlEnabled(cEditorSharedUI::kActionButton2, session->mbRedo);
     }
+    gLiveScreen = session;
     return session;
 }
 
@@ -77,6 +86,8 @@ void ReleaseScreen(void* screen)
     auto* session = static_cast<sGameEditorScreen*>(screen);
     if (!session)
         return;
+    if (gLiveScreen == session)
+        gLiveScreen = nullptr;
     if (session->mbInitialized)
         session->mpScreen->Shutdown();
     session->mpScreen->Release();
@@ -386,6 +397,70 @@ void cGameEditorScreenSource::WriteHighlightValues(PartMaterialInfoSource source
     for (size_t i = 0; i < rigblocks.size(); ++i)
         if (cMaterialInfo* info = rigblocks[i] ? source(*rigblocks[i]) : nullptr)
             WriteHighlightEntry(*info, EditorHighlightValue(parts, int32_t(i), scene));
+}
+
+// ---- the live screen as the save services reach it
+
+namespace {
+
+sGameEditorScreen* LiveScreen()
+{
+    return gLiveScreen && gLiveScreen->mbInitialized ? gLiveScreen : nullptr;
+}
+
+void ApplyHistoryButtons(sGameEditorScreen& session)
+{
+    session.mpScreen->SetControlEnabled(cEditorSharedUI::kActionButton1, session.mbUndo);
+    session.mpScreen->SetControlEnabled(cEditorSharedUI::kActionButton2, session.mbRedo);
+}
+
+} // namespace
+
+bool HasLiveEditorScreen()
+{
+    return LiveScreen() != nullptr;
+}
+
+bool IsLiveEditorScreenEnabled()
+{
+    const sGameEditorScreen* session = LiveScreen();
+    return !session || session->mbEnabled;
+}
+
+void SetLiveEditorScreenEnabled(bool on)
+{
+    sGameEditorScreen* session = LiveScreen();
+    if (!session)
+        return;
+    session->mbEnabled = on;
+    session->mpScreen->SetEditingEnabled(on, true);
+    if (on)
+        ApplyHistoryButtons(*session);
+}
+
+void ShowLiveEditorScreenStatus(const std::u16string& text)
+{
+    if (sGameEditorScreen* session = LiveScreen())
+        session->mpScreen->ShowStatusText(text);
+    AppLog("editor screen: status \"%s\"", ConvertToString8FromString16(text).c_str());
+}
+
+void SetLiveEditorScreenHistoryButton(bool redo, bool enabled)
+{
+    sGameEditorScreen* session = LiveScreen();
+    if (!session)
+        return;
+    (redo ? session->mbRedo : session->mbUndo) = enabled;
+    // A dimmed screen keeps the buttons dimmed; enabled again, it shows them as kept.
+    if (session->mbEnabled)
+        ApplyHistoryButtons(*session);
+}
+
+void OpenLiveEditorScreenExportDialog()
+{
+    sGameEditorScreen* session = LiveScreen();
+    if (session && !session->mpScreen->ShowExportLayout())
+        AppLog("editor screen: the export dialog's layout %08x is not in the data", cEditorSharedUI::kExportLayout);
 }
 
 // ---- installation

@@ -105,6 +105,11 @@ struct sGameEditorScreen
     cGameEditorScreenSource mSource;
     cEditorStatsScreen* mpScreen = nullptr; // counted
     bool mbInitialized = false;
+    // The screen's enabled state (off while a save runs) and the undo and redo buttons as the
+    // history last set them.
+    bool mbEnabled = true;
+    bool mbUndo = false;
+    bool mbRedo = false;
     float mShown[cEditorStatisticsDisplay::kAttributeCount] = {};
     float mSpeed[cEditorStatisticsDisplay::kAttributeCount] = {};
 };
@@ -118,6 +123,18 @@ void InstallGameEditorScreens();
 // Where the frames put the parts' highlight values (the render objects' own material
 // information until changed; null: nowhere).
 void SetPartMaterialInfoSource(PartMaterialInfoSource source);
+
+// The screen the game editor mode made last and has not released, as the program's save
+// services reach it (nothing happens without one): whether it is up, its enabled state and
+// switch (off dims its buttons while a save runs; on gives the undo and redo buttons back as
+// the history left them), its status line (also logged), the undo and redo buttons' switches
+// and the export dialog.
+bool HasLiveEditorScreen();
+bool IsLiveEditorScreenEnabled();
+void SetLiveEditorScreenEnabled(bool on);
+void ShowLiveEditorScreenStatus(const std::u16string& text);
+void SetLiveEditorScreenHistoryButton(bool redo, bool enabled);
+void OpenLiveEditorScreenExportDialog();
 
 // The game editor mode in an edit (cAppModeEditor::Editing; null: none). Its screen, once made,
 // is the one the process-wide entries answer from.

@@ -2,6 +2,7 @@
 // the undo history, driven through a real mode manager.
 
 #include "editor/mode/tests/support/EditorModeTestSupport.h"
+#include "editor/mode/tests/support/RecordingSaveServices.h"
 
 #include "editor/model/EditorSingletons.h"
 #include "editor/model/EditorTuning.h"
@@ -606,6 +607,45 @@ TEST_F(UndoFixture, RedoOnlyAfterAnUndoThatKeptIt)
     EXPECT_EQ(Name(), u"renamed");
     EXPECT_EQ(std::u16string(mode->GetModel()->GetDescription()), u"told");
     EXPECT_EQ(mode->GetUndoPosition(), 3);
+}
+
+// The screen's undo and redo buttons follow the history: a new step dims redo and lights undo
+// once there is a step to go back to; an undo that keeps the redo lights redo and dims undo at
+// the first step; an undo at the first step only refreshes undo (dim); a redo lights undo and
+// dims redo at the last step; a cleared history dims both.
+TEST_F(UndoFixture, TheScreensUndoAndRedoButtonsFollowTheHistory)
+{
+    cRecordingSaveServices services;
+    mode->SetSaveServices(&services);
+    using Lines = std::vector<std::string>;
+    const auto take = [&services] {
+        Lines out;
+        out.swap(services.mButtons);
+        return out;
+    };
+    mode->ClearUndo();
+    EXPECT_EQ(take(), (Lines{"redo off", "undo off", "redo off"}));
+    Edit(u"a");
+    EXPECT_EQ(take(), (Lines{"redo off", "undo on"}));
+    Edit(u"b");
+    EXPECT_EQ(take(), (Lines{"redo off", "undo on"}));
+    mode->Undo(false, true);
+    EXPECT_EQ(take(), (Lines{"redo on", "undo on"}));
+    mode->Undo(false, true);
+    EXPECT_EQ(take(), (Lines{"redo on", "undo off"}));
+    mode->Undo(false, true);
+    EXPECT_EQ(take(), (Lines{"undo off"}));
+    mode->Redo();
+    EXPECT_EQ(take(), (Lines{"undo on", "redo on"}));
+    mode->Redo();
+    EXPECT_EQ(take(), (Lines{"undo on", "redo off"}));
+    mode->Redo();
+    EXPECT_EQ(take(), (Lines{"redo off"}));
+    services.mbScreen = false;
+    Edit(u"c");
+    mode->Undo(false, true);
+    EXPECT_EQ(take(), (Lines{})) << "no screen, no buttons";
+    mode->SetSaveServices(nullptr);
 }
 
 TEST_F(UndoFixture, AFailedWritePushesNoStep)

@@ -310,6 +310,30 @@ TEST_F(SaveFixture, ASharedSaveReplacesTheOldCreationOnlyOnceTheNewOneIsWritten)
     EXPECT_EQ(mode->GetLastSavedKey(), (Zo::ResourceKey{0x5000u, ModelKind::kCreature, kCreatureGroup}));
 }
 
+// The status line tells a person the save went through once its records stand, naming the
+// creation; one without a name is told without. Nothing shows while the save runs.
+TEST_F(SaveFixture, AWrittenSaveSaysSoOnTheStatusLineWithTheCreationsName)
+{
+    const struct
+    {
+        const char16_t* mName;
+        const char* mStatus;
+    } cases[] = {{u"Beast", "The creation was saved as \"Beast\"."}, {u"", "The creation was saved."}};
+    for (const auto& c : cases)
+    {
+        services.mStatus.clear();
+        mode->GetModel()->SetName(c.mName);
+        Modify();
+        mode->SaveCreature(false, 0);
+        ASSERT_EQ(mode->GetSaveState(), 1) << c.mStatus;
+        EXPECT_TRUE(services.mStatus.empty()) << c.mStatus;
+        RunSequence();
+        ASSERT_EQ(mode->GetSaveState(), 6) << c.mStatus;
+        EXPECT_EQ(services.mStatus, std::vector<std::string>{c.mStatus});
+        mode->RunAfterSaveAction();
+    }
+}
+
 TEST_F(SaveFixture, AFailedWriteLeavesNoHalfCreationAndNoAnnouncement)
 {
     Modify();

@@ -371,3 +371,46 @@ TEST_F(EditorNameBoxTest, TheGeneratorButtonAndTheSourcesMessages)
 }
 
 } // namespace
+
+// A person starts editing with a left press on the frame and ends it with Enter in the text
+// edit, which the edit sends up as its command: the typed name goes to the source and the
+// focus back to the panel. Other presses, and the command of another control, change nothing.
+TEST_F(EditorNameBoxTest, APressOnTheFrameStartsEditingAndTheEditsEnterEndsIt)
+{
+    mBox->Init(&mSource, &mPanel, true, 0);
+    sUIMessage press;
+    press.mType = cEditorNameBox::kMsgPointerDown;
+    press.mButton = 1002;
+    EXPECT_FALSE(mBox->HandleUIMessage(mFrame, press)) << "the right button";
+    EXPECT_FALSE(mBox->IsEditing());
+    press.mButton = 1000;
+    EXPECT_TRUE(mBox->HandleUIMessage(mFrame, press));
+    EXPECT_TRUE(mBox->IsEditing());
+    EXPECT_EQ(mWindows.mFocus, mEdit);
+    EXPECT_FALSE(mBox->HandleUIMessage(mFrame, press)) << "a press while editing is the edit's";
+    EXPECT_TRUE(mBox->IsEditing());
+
+    mEdit->mCaption = u"Walker";
+    sUIMessage command;
+    command.mType = cEditorNameBox::kMsgEditCommand;
+    command.mControl = mSecond->mId;
+    EXPECT_FALSE(mBox->HandleUIMessage(mFrame, command));
+    EXPECT_TRUE(mBox->IsEditing());
+    command.mControl = cEditorNameBox::kTextEdit;
+    EXPECT_TRUE(mBox->HandleUIMessage(mFrame, command));
+    EXPECT_FALSE(mBox->IsEditing());
+    EXPECT_EQ(mSource.mNames, (std::vector<std::u16string>{u"Walker"}));
+    EXPECT_EQ(mLabel->mCaption, u"Walker");
+    EXPECT_EQ(mWindows.mFocus, &mPanel);
+    EXPECT_FALSE(mBox->HandleUIMessage(mFrame, command)) << "not editing";
+}
+
+TEST_F(EditorNameBoxTest, APressOnTheFrameOfABoxThatOnlyShowsStartsNothing)
+{
+    mBox->Init(&mSource, &mPanel, false, 0);
+    sUIMessage press;
+    press.mType = cEditorNameBox::kMsgPointerDown;
+    press.mButton = 1000;
+    EXPECT_FALSE(mBox->HandleUIMessage(mFrame, press));
+    EXPECT_FALSE(mBox->IsEditing());
+}

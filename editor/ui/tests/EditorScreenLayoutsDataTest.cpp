@@ -102,6 +102,31 @@ TEST(EditorScreenLayoutsData, TheScreenAndTheSharedLayoutHoldTheWindowsTheScreen
             IUIWindow* nameFrame = namePanel->FindChild(cEditorNameBox::kFrame);
             ASSERT_NE(nameFrame, nullptr);
             EXPECT_NE(nameFrame->FindChild(cEditorNameBox::kLabel), nullptr);
+            // The name's text edit stands in the frame, hidden until editing shows it.
+            IUIWindow* nameEdit = nameFrame->FindChild(cEditorNameBox::kTextEdit);
+            ASSERT_NE(nameEdit, nullptr);
+            EXPECT_EQ(nameEdit->GetWindowFlags() & 1u, 0u);
+            EXPECT_NE(nameEdit->CastInterface(kUITextEditInterface), nullptr);
+            // Its text is what the name box reads back when editing ends.
+            nameEdit->SetCaption(u"Walker");
+            EXPECT_EQ(nameEdit->GetCaptionText(), u"Walker");
+            // The button row: the three mode buttons, undo, redo and save, shown, with their
+            // captions.
+            const struct
+            {
+                uint32_t mId;
+                const char16_t* mCaption;
+            } buttons[] = {{cEditorSharedUI::kModeButton0, u"Build"}, {cEditorSharedUI::kModeButton1, u"Paint"},
+                           {cEditorSharedUI::kModeButton2, u"Play"},  {cEditorSharedUI::kActionButton1, u"Undo"},
+                           {cEditorSharedUI::kActionButton2, u"Redo"}, {cEditorSharedUI::kSaveButton, u"Save"}};
+            for (const auto& button : buttons)
+            {
+                IUIWindow* window = own->FindWindowByID(button.mId, true);
+                ASSERT_NE(window, nullptr) << std::hex << button.mId;
+                EXPECT_EQ(window->GetWindowFlags() & 1u, 1u) << std::hex << button.mId;
+                EXPECT_EQ(window->GetCaptionText(), button.mCaption) << std::hex << button.mId;
+                EXPECT_NE(window->CastInterface(kWindowControlInterface), nullptr) << std::hex << button.mId;
+            }
             // The shared layout is found by its name: without its top window the screen refuses
             // to start.
             IUILayout* shared = layouts.CreateLayout("test");

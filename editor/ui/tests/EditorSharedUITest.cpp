@@ -200,6 +200,74 @@ TEST_F(EditorSharedUITest, SetModeToTheCurrentModeOrToModeTwoWithoutACreatureCha
     EXPECT_EQ(mScreen->GetMode(), 2);
 }
 
+// A click on a mode button (its click names the button, which has no command of its own)
+// switches the mode, and the button of the mode shown is the one checked (both its checked
+// bits, 4 and 32), the others not.
+TEST_F(EditorSharedUITest, AClickOnAModeButtonSwitchesTheModeAndChecksOnlyItsButton)
+{
+    ASSERT_TRUE(Start());
+    mHost.mCreature = true;
+    const auto click = [this](uint32_t button) {
+        sUIMessage message = Message(kWindowMessageCommand);
+        message.mControl = button;
+        message.mValue = int32_t(button);
+        mScreen->HandleUIMessage(nullptr, message);
+    };
+    const uint32_t buttons[] = {cEditorSharedUI::kModeButton0, cEditorSharedUI::kModeButton1,
+                                cEditorSharedUI::kModeButton2};
+    const auto checked = [&] {
+        std::vector<uint32_t> out;
+        for (uint32_t id : buttons)
+            out.push_back(mControls[id]->mFlags & 36u);
+        return out;
+    };
+    EXPECT_EQ(checked(), (std::vector<uint32_t>{36u, 0u, 0u}));
+    struct Step
+    {
+        int32_t mButton;
+        int32_t mMode;
+    };
+    for (const Step step : {Step{1, 1}, Step{2, 2}, Step{0, 0}})
+    {
+        click(buttons[step.mButton]);
+        EXPECT_EQ(mScreen->GetMode(), step.mMode);
+        std::vector<uint32_t> want(3, 0u);
+        want[size_t(step.mMode)] = 36u;
+        EXPECT_EQ(checked(), want) << "button " << step.mButton;
+    }
+    EXPECT_EQ(mHost.mCalls, (std::vector<std::string>{"mode 1", "mode 2", "mode 0"}));
+}
+
+// The screen's buttons take the palette tabs' fills: the mode shown the selected tab's, the
+// others the tabs', a dimmed one the disabled tab's, given back when it is enabled again.
+TEST_F(EditorSharedUITest, TheScreensButtonsTakeThePaletteTabsFillsForTheModeShownAndWhileDimmed)
+{
+    ASSERT_TRUE(Start());
+    mHost.mCreature = true;
+    constexpr uint32_t kSelected = 0xFF6C7C96u, kTab = 0xFF2A303Cu, kDimmed = 0xFF1A1C20u;
+    const auto fill = [this](uint32_t id) {
+        const std::vector<uint32_t>& fills = Control(id)->mFillColours;
+        return fills.empty() ? 0u : fills.back();
+    };
+    EXPECT_EQ(fill(cEditorSharedUI::kModeButton0), kSelected);
+    EXPECT_TRUE(mScreen->SetMode(1));
+    EXPECT_EQ(fill(cEditorSharedUI::kModeButton0), kTab);
+    EXPECT_EQ(fill(cEditorSharedUI::kModeButton1), kSelected);
+    EXPECT_EQ(fill(cEditorSharedUI::kModeButton2), kTab);
+    mScreen->SetControlEnabled(cEditorSharedUI::kActionButton2, false);
+    EXPECT_EQ(fill(cEditorSharedUI::kActionButton2), kDimmed);
+    mScreen->SetControlEnabled(cEditorSharedUI::kActionButton2, true);
+    EXPECT_EQ(fill(cEditorSharedUI::kActionButton2), kTab);
+    // Editing locked dims the save button and the modes not shown; the mode shown keeps its fill.
+    mScreen->SetEditingEnabled(false, true);
+    EXPECT_EQ(fill(cEditorSharedUI::kSaveButton), kDimmed);
+    EXPECT_EQ(fill(cEditorSharedUI::kModeButton0), kDimmed);
+    EXPECT_EQ(fill(cEditorSharedUI::kModeButton1), kSelected);
+    mScreen->SetEditingEnabled(true, true);
+    EXPECT_EQ(fill(cEditorSharedUI::kSaveButton), kTab);
+    EXPECT_EQ(fill(cEditorSharedUI::kModeButton0), kTab);
+}
+
 TEST_F(EditorSharedUITest, TheStatusTextFadesOverSevenSecondsAndStopsAtZero)
 {
     ASSERT_TRUE(Start());

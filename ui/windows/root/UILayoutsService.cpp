@@ -8,6 +8,7 @@
 #include "ui/controls/framework/IWindow.h"
 #include "ui/controls/framework/WinClassFactory.h"
 #include "ui/controls/grid/WinGrid.h"
+#include "ui/controls/textedit/WinTextEdit.h"
 #include "ui/windows/core/CallbackWinProc.h"
 #include "ui/windows/core/GridRowList.h"
 #include "ui/windows/layouts/UILayoutManager.h"
@@ -36,6 +37,20 @@ public:
 
 private:
     WinButton* mpButton; // the view's window
+};
+
+// A text edit's caret and selection as its neighbours place them.
+class cTextEditControl final : public IUITextEdit
+{
+public:
+    explicit cTextEditControl(WinTextEdit* edit) : mpEdit(edit) {}
+    void SetSelection(int32_t caret, int32_t anchor) override
+    {
+        mpEdit->SetSelection(uint32_t(std::max(caret, 0)), uint32_t(std::max(anchor, 0)));
+    }
+
+private:
+    WinTextEdit* mpEdit; // the view's window
 };
 
 namespace {
@@ -221,6 +236,11 @@ void cUIWindowView::SetCaption(const std::u16string& text)
     mpWindow->SetCaption(text);
 }
 
+std::u16string cUIWindowView::GetCaptionText()
+{
+    return std::u16string(mpWindow->GetCaption());
+}
+
 bool cUIWindowView::AddChild(IUIWindow* child)
 {
     auto* view = dynamic_cast<cUIWindowView*>(child);
@@ -244,6 +264,13 @@ void* cUIWindowView::CastInterface(uint32_t id)
             if (auto* button = static_cast<WinButton*>(mpWindow->AsInterface(kIID_IWinButton)))
                 mpControl = std::make_unique<cButtonControl>(button);
         return mpControl ? static_cast<IWindowControl*>(mpControl.get()) : nullptr;
+    }
+    if (id == kUITextEditInterface)
+    {
+        if (!mpTextEdit)
+            if (auto* edit = static_cast<WinTextEdit*>(mpWindow->AsInterface(kIID_IWinTextEdit)))
+                mpTextEdit = std::make_unique<cTextEditControl>(edit);
+        return mpTextEdit ? static_cast<IUITextEdit*>(mpTextEdit.get()) : nullptr;
     }
     if (id != kUIRowListInterface)
         return nullptr;
@@ -474,6 +501,43 @@ bool cUILayouts::ShowLayer(uint32_t layerId, bool show)
 bool cUILayouts::ShowMessageBox(IMessageBoxHandler* handler, void* context, uint32_t stringId, uint32_t stringTable)
 {
     return OV::UI::ShowTextMessageBox(handler, context, stringId, stringTable);
+}
+
+namespace {
+
+// Tells the answer the id of the button that closed the box; the box owns it.
+class cMessageBoxAnswerCallback final : public IModalCallback
+{
+public:
+    explicit cMessageBoxAnswerCallback(IMessageBoxAnswer* answer) : mpAnswer(answer) {}
+    void OnModalBegin(Window*) override {}
+    void OnModalEnd(Window*, int32_t result) override
+    {
+        if (mpAnswer)
+            mpAnswer->OnMessageBoxAnswer(uint32_t(result));
+    }
+
+private:
+    IMessageBoxAnswer* mpAnswer;
+};
+
+} // namespace
+
+bool cUILayouts::ShowMessageBoxByKey(const Zo::ResourceKey& box, IMessageBoxAnswer* answer)
+{
+    auto* callback = new cMessageBoxAnswerCallback(answer);
+    auto* shown = NewAllocated<OV::UI::cOVUIMessageBox>("OV_UI/cOVUIMessageBox", nullptr, callback, true);
+    if (!shown)
+    {
+        delete callback;
+        return false;
+    }
+    shown->AddRef();
+    const bool ok = shown->Setup(box, true);
+    if (ok)
+        shown->Show();
+    shown->Release();
+    return ok;
 }
 
 } // namespace Zo::AxlWin

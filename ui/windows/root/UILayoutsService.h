@@ -44,6 +44,9 @@ public:
     // Straight through the windows: no view of the parent is made.
     void RemoveFromParent() override;
     void SetCaption(const std::u16string& text) override;
+    // The window's caption (a text edit's text) and control id.
+    std::u16string GetCaptionText() override;
+    uint32_t GetControlID() override { return mpWindow->GetControlID(); }
     // Materials come with the UI renderer: the material is not kept.
     void SetMaterial(IUIMaterial*) override {}
     void SetEventOwner(IUIWindowEvents* owner) override { mpOwner = owner; }
@@ -59,7 +62,8 @@ public:
     bool AddPlacedTooltip(const std::u16string& text, const sUITooltipPlace& place) override;
     // The row list of a grid window (kUIRowListInterface) and the state of a button
     // (kWindowControlInterface: its state bits as the flags; a command id set through it is
-    // also the button's control id, the word its clicks report); null for any other id or window.
+    // also the button's control id, the word its clicks report) and the caret of a text edit
+    // (kUITextEditInterface); null for any other id or window.
     void* CastInterface(uint32_t id) override;
     // The procedure takes the window's input as UI messages (through a bridge procedure on
     // the window, this view as their window) until it is removed or the view goes; false
@@ -75,6 +79,7 @@ private:
     std::vector<class cUIWinProcBridge*> mBridges; // counted
     std::unique_ptr<class cGridRowList> mpRows;
     std::unique_ptr<class cButtonControl> mpControl;
+    std::unique_ptr<class cTextEditControl> mpTextEdit;
     IUIWindowEvents* mpOwner = nullptr;
     std::map<IWindow*, cUIWindowView*> mChildViews; // each counted once
     cUIWindowView* mpParentView = nullptr;          // counted
@@ -160,6 +165,9 @@ public:
     bool ShowLayer(uint32_t layerId, bool show) override;
     // A message box of the default layout with the text and one button.
     bool ShowMessageBox(IMessageBoxHandler* handler, void* context, uint32_t stringId, uint32_t stringTable) override;
+    // The box the property list of the key describes (modal), from the standard message box
+    // layout; the answer hears the id of the button that closed it.
+    bool ShowMessageBoxByKey(const Zo::ResourceKey& box, IMessageBoxAnswer* answer) override;
 
 private:
     std::map<IWindow*, cUIWindowView*> mViews;

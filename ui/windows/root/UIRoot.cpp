@@ -3,12 +3,16 @@
 #include "ui/windows/core/UIAllocator.h"
 #include "ui/windows/core/WindowCreation.h"
 #include "ui/windows/root/MainWin.h"
+#include "ui/windows/root/UILayoutsService.h"
 #include "ui/windows/render/UIMaterial.h"
 #include "ui/windows/render/UIQuadRenderer.h"
 
 #include "app/kernel/AppLog.h"
 #include "client/game/ClientNeighbours.h"
+#include "ui/controls/framework/Window.h"
 #include "ui/controls/framework/WindowManager.h"
+
+#include <utility>
 
 cUIRoot::cUIRoot(MainWin* root) : mpRoot(root)
 {
@@ -19,6 +23,8 @@ cUIRoot::~cUIRoot()
 {
     if (gClientNeighbours.mUIWindows == this)
         gClientNeighbours.mUIWindows = nullptr;
+    if (mpFoundView)
+        mpFoundView->Release();
     mpRoot->Release();
 }
 
@@ -61,6 +67,8 @@ void cUIRoot::Shutdown()
         return;
     if (gClientNeighbours.mUIWindows == this)
         gClientNeighbours.mUIWindows = nullptr;
+    if (mpFoundView)
+        std::exchange(mpFoundView, nullptr)->Release();
     mpRoot->Shutdown();
     const auto seconds = static_cast<unsigned long long>(mpRoot->GetActiveSeconds());
     if (mpRoot->WasActiveTimeSaved())
@@ -102,6 +110,35 @@ IUIMaterial* cUIRoot::TakeMaterial()
     OV::UI::UIMaterial* material = OV::UI::NewUIMaterial();
     material->AddRef();
     return material->GetNeighbourView();
+}
+
+void cUIRoot::SetFocus(IUIWindow* window, int32_t kind)
+{
+    Zo::AxlWin::WindowManager* manager = mpRoot->GetUIWindowManager();
+    auto* view = dynamic_cast<Zo::AxlWin::cUIWindowView*>(window);
+    auto* target = view ? dynamic_cast<Zo::AxlWin::Window*>(view->GetWindow()) : nullptr;
+    if (manager && target && kind >= 0)
+        manager->SetFocus(uint32_t(kind), target);
+}
+
+IUIWindow* cUIRoot::FindWindowAt(float x, float y)
+{
+    Zo::AxlWin::WindowManager* manager = mpRoot->GetUIWindowManager();
+    float local[2] = {0.0f, 0.0f};
+    Zo::AxlWin::Window* found = manager ? manager->FindWindowAt(x, y, local) : nullptr;
+    if (mpFoundView)
+        std::exchange(mpFoundView, nullptr)->Release();
+    if (!found)
+        return nullptr;
+    mpFoundView = new Zo::AxlWin::cUIWindowView(found);
+    mpFoundView->AddRef();
+    return mpFoundView;
+}
+
+void cUIRoot::ConvertRawPosition(int32_t x, int32_t y, float& outX, float& outY)
+{
+    outX = float(x) * UIScaleX;
+    outY = float(y) * UIScaleY;
 }
 
 IUIRoot* CreateUIRoot()

@@ -33,11 +33,19 @@ public:
     bool IsFocusOnRootWindow() override;
     // A fresh UI material (the caller's reference), or null before the UI renderer exists.
     IUIMaterial* TakeMaterial() override;
+    // The focus of the kind given to the window behind a layout window's view.
+    void SetFocus(IUIWindow* window, int32_t kind) override;
+    // The view of the window the pointer would hit at the point (kept by the root until the
+    // next call; its asker uses it at once), or null.
+    IUIWindow* FindWindowAt(float x, float y) override;
+    // Canvas pixels in UI units, by the UI's scale.
+    void ConvertRawPosition(int32_t x, int32_t y, float& outX, float& outY) override;
 
     MainWin* GetRoot() const { return mpRoot; }
 
 private:
     MainWin* mpRoot;
+    IUIWindow* mpFoundView = nullptr; // counted
 };
 
 // The App's factory: the UI allocator, then the root; null when it cannot be made.

@@ -282,6 +282,31 @@ TEST_F(MessageBoxes, TheFrontEndsBoxHasOneButtonAndTellsItsHandler)
     EXPECT_TRUE(GetOpenMessageBoxes().empty());
 }
 
+// A box shown by the key of its description tells its answer the id of the button that
+// closed it (the third, pressed by Enter); a key without a description shows nothing.
+TEST_F(MessageBoxes, ABoxShownByItsKeyTellsItsAnswerTheButtonThatClosedIt)
+{
+    class cAnswer final : public IMessageBoxAnswer
+    {
+    public:
+        void OnMessageBoxAnswer(uint32_t button) override { mButtons.push_back(button); }
+        std::vector<uint32_t> mButtons;
+    } answer;
+    ButtonText(0);
+    ButtonText(2);
+    cPropertyListStore::SetInt32(Description(), kPropertyMessageBoxEnterButton, 2);
+    Zo::AxlWin::cUILayouts layouts;
+    EXPECT_FALSE(layouts.ShowMessageBoxByKey({kDescription + 1, 0, kDescriptionGroup}, &answer));
+    EXPECT_TRUE(GetOpenMessageBoxes().empty());
+    ASSERT_TRUE(layouts.ShowMessageBoxByKey({kDescription, 0, kDescriptionGroup}, &answer));
+    EXPECT_EQ(mManager.GetModalWindow(), BoxWindow());
+    EXPECT_TRUE(Shown(0x05107B19));
+    EXPECT_TRUE(answer.mButtons.empty());
+    Key(kKeyEnter);
+    EXPECT_EQ(answer.mButtons, (std::vector<uint32_t>{0x05107B19u}));
+    EXPECT_TRUE(GetOpenMessageBoxes().empty());
+}
+
 TEST_F(MessageBoxes, ClosingAllTellsEveryCallerTheBoxClosedByCode)
 {
     ButtonText(0);

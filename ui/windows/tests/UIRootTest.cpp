@@ -16,6 +16,8 @@
 #include "app/shell/window/CanvasMessage.h"
 #include "client/game/ClientNeighbours.h"
 #include "ui/controls/framework/WinObjects.h"
+#include "ui/controls/framework/Window.h"
+#include "ui/windows/IUIWindow.h"
 #include "ui/controls/framework/WindowManager.h"
 
 #include <gtest/gtest.h>
@@ -56,6 +58,28 @@ TEST(UIRoot, PublishesTheWindowManagerViewWhileItRuns)
     EXPECT_EQ(area[2], 800.0f);
     EXPECT_EQ(area[3], 600.0f);
     EXPECT_TRUE(windows->IsFocusOnRootWindow());
+
+    // A window of a layout, through its view: the point inside it finds it (its view answers
+    // its control id), the keyboard focus given to it leaves the root, and the focus given
+    // back to the root's view returns.
+    MainWin* main = static_cast<cUIRoot*>(root)->GetRoot();
+    Zo::AxlWin::Window* field = Zo::AxlWin::Window::Create(nullptr);
+    field->AddRef();
+    field->SetControlID(0x1234u);
+    field->SetArea({10.0f, 10.0f, 110.0f, 60.0f});
+    ASSERT_TRUE(main->AddChild(field));
+    IUIWindow* found = windows->FindWindowAt(50.0f, 30.0f);
+    ASSERT_NE(found, nullptr);
+    EXPECT_EQ(found->GetControlID(), 0x1234u);
+    windows->SetFocus(found, 0);
+    EXPECT_FALSE(windows->IsFocusOnRootWindow());
+    IUIWindow* outside = windows->FindWindowAt(400.0f, 300.0f);
+    ASSERT_NE(outside, nullptr);
+    EXPECT_NE(outside->GetControlID(), 0x1234u);
+    windows->SetFocus(outside, 0);
+    EXPECT_TRUE(windows->IsFocusOnRootWindow());
+    main->RemoveChild(field);
+    field->Release();
 
     // A character typed under "zh-cn" reaches the modes' text-input target as "?".
     auto* modes = new AppModeManager;

@@ -271,6 +271,9 @@ public:
     bool IsScreenEnabled() override { return mbScreenEnabled; }
     void SetScreenEnabled(bool on) override { mbScreenEnabled = on; }
     void ShowStatus(const std::u16string& text) override { mStatus.push_back(Narrow16(text)); }
+    void SetUndoButton(bool enabled) override { mButtons.push_back(enabled ? "undo on" : "undo off"); }
+    void SetRedoButton(bool enabled) override { mButtons.push_back(enabled ? "redo on" : "redo off"); }
+    std::vector<std::string> mButtons;
     std::u16string GetTagText() override { return mTag; }
     void SetTagText(const std::u16string& text) override { mTag = text; }
     void SetNameText(const std::u16string& text) override { mNameTexts.push_back(text); }
