@@ -7,7 +7,7 @@
 # its notice of the session's user complete the sign-in, the signed-in client reports its network
 # information, and the panel goes away. The password never reaches the client's log.
 # Skipped (exit 77) where Xvfb, xdotool, import, openssl or Python's cryptography package is
-# missing.
+# missing. The game module's online object is made, online, at the start.
 #   run_signin_window.sh <quillmoor executable> <built data folder>
 set -u
 exe="$1"
@@ -35,6 +35,9 @@ start_service
   "-keldAuthority:$pki/ca.der" </dev/null >"$work/out" 2>"$work/log" &
 client=$!
 wait_for logged "start-up done" || fail "the client did not start"
+# The game module made the online object, online (the online platform had started first).
+wait_for logged "game module: the online object is made (online)" ||
+  fail "the game module made no online object: $(grep 'game module\|Trundle' "$work/log")"
 window=$(timeout 30 xdotool search --sync --name "Quillmoor" | head -1)
 [ -n "$window" ] || fail "no window named Quillmoor"
 wait_for logged "online platform: the online service asks for the account" ||
