@@ -5,7 +5,10 @@
 # panel shows the service's error; the right one signs in: the service's login answer names the
 # account's one persona, the client signs in as it, the service's post-authentication answer and
 # its notice of the session's user complete the sign-in, the signed-in client reports its network
-# information, and the panel goes away. The password never reaches the client's log.
+# information, and the panel goes away. The web API then signs in (web_api_service.py, named as
+# the web API's host in a copy of the data) with the persona and the session's key, its answer
+# brings the account, and the spaceship's navigation bar is shown. The password never reaches
+# the client's log.
 # Skipped (exit 77) where Xvfb, xdotool, import, openssl or Python's cryptography package is
 # missing. The game module's online object is made, online, at the start.
 #   run_signin_window.sh <quillmoor executable> <built data folder>
@@ -30,8 +33,10 @@ persona=SamplePilot
 start_display
 make_pki
 start_service
+make_web_pki
+start_web_service "$data"
 : >"$work/log"
-"$exe" -nolauncher -noBackground "-dataDir:$data" "-userDataDir:$work/user" "-redirector:127.0.0.1:$port" \
+"$exe" -nolauncher -noBackground "-dataDir:$web_data" "-userDataDir:$work/user" "-redirector:127.0.0.1:$port" \
   "-keldAuthority:$pki/ca.der" </dev/null >"$work/out" 2>"$work/log" &
 client=$!
 wait_for logged "start-up done" || fail "the client did not start"
@@ -102,6 +107,14 @@ server 30722 20"
 [ "$(grep -v "^server 9 2$\|^server 9 22$" "$work/requests")" = "$expected" ] ||
   fail "the service saw other requests"
 wait_for panel_gone || fail "the sign-in panel is still shown after the sign-in"
+# Signed in, the web API signs in with the persona and the session's key, and is answered with
+# the account.
+wait_for grep -qx "/game/api api.account.auth 1001 accepted" "$work/web_requests" ||
+  fail "the web API's sign-in was not accepted: $(cat "$work/web_requests" 2>/dev/null; grep 'web API\|content sharing' "$work/log")"
+# The account received, the sign-in state hands over to the spaceship: its navigation bar shows
+# (ship_navigation.py).
+ship_shown() { shot && /usr/bin/python3 "$(dirname "$0")/ship_navigation.py" "$work/shot.png"; }
+wait_for ship_shown || fail "the spaceship's navigation bar is not shown after the sign-in: $(cat "$work/web_requests")"
 grep -qF -- "$password" "$work/log" "$work/out" && fail "the password reached the client's log"
 
 echo "1 passed, 0 failed"
