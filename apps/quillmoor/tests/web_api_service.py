@@ -4,7 +4,8 @@
 # multipart POST to /game/api) for the online service's one account (online_service.py): the
 # call's key must be "<persona>::<session key>" and its id the account id; the answer is a
 # session token, the account (level 1, its tutorial done, in no game) and empty creature, deck,
-# feed and settings lists. Every other call is answered as failed (code 1). Each call is logged
+# feed and settings lists. The part list (api.inventory.getPartList) is three sample parts of
+# rarities 1 to 3. Every other call is answered as failed (code 1). Each call is logged
 # one a line in the request log: "<path> <method>", and for the sign-in " <id> accepted|refused".
 #   web_api_service.py <certificate> <key> <port file> <request log>
 import http.server
@@ -47,6 +48,17 @@ def account():
     return '<account>' + ''.join('<%s>%s</%s>' % (k, v, k) for k, v in values.items()) + '</account>'
 
 
+# The sample loot: (part id, rigblock asset id, rarity 1 to 4, level, cost).
+LOOT = [(7001, 1, 1, 1, 10), (7002, 2, 2, 3, 25), (7003, 3, 3, 5, 60)]
+
+
+def part(part_id, rigblock, rarity, level, cost):
+    values = {'id': part_id, 'reference_id': part_id, 'rigblock_asset_id': rigblock, 'rarity': rarity, 'level': level,
+              'cost': cost, 'creature_id': 0, 'is_flair': 0, 'market_status': 1, 'status': 0, 'usage': 0,
+              'creation_date': 1700000000}
+    return '<part>' + ''.join('<%s>%s</%s>' % (k, v, k) for k, v in values.items()) + '</part>'
+
+
 class Handler(http.server.BaseHTTPRequestHandler):
     def log_message(self, *args):
         pass
@@ -83,6 +95,9 @@ class Handler(http.server.BaseHTTPRequestHandler):
                 self.answer(reply('<stat>fail</stat><code>2</code>'))
             return
         self.record('%s %s' % (path, method))
+        if path == '/game/api' and method == 'api.inventory.getPartList':
+            self.answer(reply('<stat>ok</stat><parts>%s</parts>' % ''.join(part(*p) for p in LOOT)))
+            return
         self.answer(reply('<stat>fail</stat><code>1</code>'))
 
 
