@@ -42,6 +42,7 @@
 #include "sharing/jobs/SharingJobMaker.h"
 #include "sharing/movie/MovieGraphicsHost.h"
 #include "sharing/movie/MovieManager.h"
+#include "web/api/WebApiCatalogue.h"
 #include "web/api/WebServices.h"
 
 #include "Core/AxlKernel/messaging/MessageBasicRC.h"
@@ -454,6 +455,12 @@ bool App::Init(CommandLine& commandLine)
         if (mOnlineServices->Start(commandLine) && mOnlineServices->GetHub()) {
             mOnlinePlatform =
                 std::make_unique<nOrvelNet::cOnlinePlatformVarda>(mOnlineServices->GetHub(), mMessageServer);
+            // Signed in, the web API signs in too: the persona and the session's key as its key.
+            mOnlinePlatform->SetSignedInHook([](const char* sessionKey, const char* persona, int64_t accountId) {
+                const bool queued = sessionKey != nullptr && WebApi::SignIn(sessionKey, persona, accountId);
+                AppLog("web API: sign-in of account %lld %s", static_cast<long long>(accountId),
+                       queued ? "asked" : "not asked (no session key or no web API client)");
+            });
             nOrvelNet::RegisterOnlinePlatform(mOnlinePlatform.get());
             gNeighbourServices.mOnlinePlatform = mOnlinePlatform.get();
             AppLog("online platform: started over the online services' hub; the sign-in screen signs in through it");

@@ -109,12 +109,10 @@ bool cTrundleMode::Enter()
         if (sGameClientStarter && sGameClientStarter->mStart())
         {
             mOwnsGameClient = true;
-            AppLog("Trundle: game module absent (the game networking and lobby is not built yet), the game client starts "
-                   "without an online object");
+            AppLog("Trundle: game module absent, the game client starts without an online object");
         }
         else
-            AppLog("Trundle: game module absent (the game networking and lobby is not built yet), the game mode runs "
-                   "without a game client");
+            AppLog("Trundle: game module absent, the game mode runs without a game client");
     }
     mGameModuleStarted = true;
     AppLog("Trundle: the game mode is active");

@@ -23,6 +23,7 @@
 #include "app/kernel/AppLog.h"
 #include "app/kernel/effects/GameEffectHooks.h"
 #include "app/shell/AppMain.h"
+#include "app/shell/GameModule.h"
 #include "app/shell/TrundleMode.h"
 #include "app/kernel/NeighbourServices.h"
 #include "audio/game/layer/middleware/MiddlewareCore.h"
@@ -242,7 +243,9 @@ int main(int argc, char** argv)
     // The player's loot inventory, made by the game client with its game systems.
     gClientPartsFactory.mMakeLootInventory = &LootInventory::Create;
     static const cGameClientStarter kGameClientStarter = {&StartGameClient, &StopGameClient};
-    SetGameClientStarter(&kGameClientStarter);
+    // The game module makes the online object and then starts the game client.
+    static cGameModule sGameModule(&kGameClientStarter);
+    gNeighbourServices.mGameModule = &sGameModule;
     // The game UI: the game client makes it with its game systems and destroys it with them;
     // its inventory screen reads the player's loot inventory.
     InstallGameUI();

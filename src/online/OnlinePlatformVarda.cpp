@@ -115,6 +115,12 @@ uint64_t cOnlinePlatformVarda::GetLocalUserId()
     return manager && IsLoggedIn() ? uint64_t(manager->getUserId()) : 0;
 }
 
+const char* cOnlinePlatformVarda::GetSessionKey()
+{
+    Varda::LoginManager* manager = Manager();
+    return manager && IsLoggedIn() ? manager->getSession().mSessionKey.c_str() : nullptr;
+}
+
 const char* cOnlinePlatformVarda::GetUserName(uint64_t userId)
 {
     const Varda::User* user = mHub ? mHub->getUserManager().findUserById(int64_t(userId)) : nullptr;
@@ -247,6 +253,8 @@ void cOnlinePlatformVarda::onStateChange(Varda::StateObject&, uint32_t userIndex
         mLoginInProgress = false;
         const char* persona = Manager() ? Manager()->getPersonaDisplayName() : nullptr;
         AppLog("online platform: logged in as %s", persona ? persona : "");
+        if (mSignedInHook && Manager())
+            mSignedInHook(GetSessionKey(), persona ? persona : "", Manager()->getAccountId());
     }
     else if (newState < Varda::AUTHENTICATED)
         mLoginCompleted = false;

@@ -34,6 +34,10 @@ class cOnlinePlatformVarda final : public cOnlinePlatform,
 public:
     // The hub is borrowed (null: the program is offline); messages null: the program's server.
     explicit cOnlinePlatformVarda(Varda::VardaHub* hub, Zo::Messaging::MessageServer* messages = nullptr);
+    // Told, once a login through the screen completes, the session's key, the persona's name
+    // and the account id (the web API signs in with them); none by default.
+    using SignedInHook = void (*)(const char* sessionKey, const char* persona, int64_t accountId);
+    void SetSignedInHook(SignedInHook hook) { mSignedInHook = hook; }
     ~cOnlinePlatformVarda() override;
     cOnlinePlatformVarda(const cOnlinePlatformVarda&) = delete;
     cOnlinePlatformVarda& operator=(const cOnlinePlatformVarda&) = delete;
@@ -52,6 +56,8 @@ public:
     void EndLogin() override;
     bool IsLoginInProgress() override { return mLoginInProgress; }
     uint64_t GetLocalUserId() override;
+    // The signed-in session's key; null while not logged in.
+    const char* GetSessionKey() override;
     const char* GetUserName(uint64_t userId) override;
     uint64_t FindUserIdByName(const char* name) override;
     void SignOff() override;
@@ -127,6 +133,7 @@ private:
     int32_t mRefs = 1;
     bool mLoginInProgress = false;
     bool mLoginCompleted = false;
+    SignedInHook mSignedInHook = nullptr;
     uint32_t mPresenceStatus = 0;
 };
 

@@ -17,6 +17,7 @@
 
 #include <cstring>
 #include <string>
+#include <vector>
 
 using namespace Varda;
 using namespace Varda::Authentication;
@@ -118,6 +119,7 @@ protected:
         SessionInfo session(kMemoryGroupSdk);
         session.mUserId = kUserId;
         session.mAccountId = 900;
+        session.mSessionKey.set("sk-77");
         session.mPersonaDetails.mDisplayName.set("Knight");
         session.mPersonaDetails.mPersonaId = 5;
         return Encode(session);
@@ -144,8 +146,17 @@ protected:
 
 // The typed account signs in with its first persona: login, persona login, postAuth and the
 // user's session notice; only then is the user logged in, with the session's id and name.
+std::vector<std::string> gSignedIn;
+
+void RecordSignedIn(const char* sessionKey, const char* persona, int64_t accountId)
+{
+    gSignedIn.push_back(std::string(sessionKey ? sessionKey : "(null)") + " " + persona + " " + std::to_string(accountId));
+}
+
 TEST_F(OnlinePlatformVardaTest, TypedAccountSignsInThroughTheScreen)
 {
+    gSignedIn.clear();
+    mPlatform->SetSignedInHook(&RecordSignedIn);
     EXPECT_TRUE(mPlatform->Init());
     EXPECT_TRUE(mPlatform->HasHub());
     ASSERT_NO_FATAL_FAILURE(ToPrompt());
@@ -164,12 +175,17 @@ TEST_F(OnlinePlatformVardaTest, TypedAccountSignsInThroughTheScreen)
     ASSERT_TRUE(Reply(1, 110, 0, SessionReply()));
     EXPECT_FALSE(mPlatform->IsLoggedIn());
     EXPECT_EQ(mPlatform->GetLocalUserId(), 0u);
+    EXPECT_EQ(mPlatform->GetSessionKey(), nullptr);
+    EXPECT_TRUE(gSignedIn.empty());
     Util::PostAuthResponse postAuth(kMemoryGroupSdk);
     ASSERT_TRUE(Reply(9, 8, 0, Encode(postAuth)));
     mHub->idle();
     EXPECT_TRUE(mPlatform->IsLoggedIn());
     EXPECT_FALSE(mPlatform->IsLoginInProgress());
     EXPECT_EQ(mPlatform->GetLocalUserId(), uint64_t(kUserId));
+    // Signed in, the hook hears the session's key, the persona and the account, once.
+    EXPECT_STREQ(mPlatform->GetSessionKey(), "sk-77");
+    EXPECT_EQ(gSignedIn, std::vector<std::string>{"sk-77 Knight 900"});
     EXPECT_STREQ(mPlatform->GetUserName(kUserId), "Knight");
     EXPECT_STREQ(mPlatform->GetPersonaName(kUserId), "Knight");
     EXPECT_EQ(mPlatform->FindUserIdByName("knight"), uint64_t(kUserId));
@@ -181,6 +197,8 @@ TEST_F(OnlinePlatformVardaTest, TypedAccountSignsInThroughTheScreen)
     mPlatform->SignOff();
     EXPECT_FALSE(mPlatform->IsLoggedIn());
     EXPECT_EQ(mPlatform->GetLocalUserId(), 0u);
+    EXPECT_EQ(mPlatform->GetSessionKey(), nullptr);
+    EXPECT_EQ(gSignedIn.size(), 1u);
 }
 
 // A refused login reaches the screen as "code : name"; restarting brings the prompt back.

@@ -13,6 +13,7 @@
 #include "app/script/modes/AppModeManager.h"
 #include "app/shell/App.h"
 #include "app/shell/tests/ShellTestSupport.h"
+#include "app/shell/GameModule.h"
 #include "app/shell/TrundleMode.h"
 #include "app/shell/states/ClientParts.h"
 #include "app/kernel/NeighbourServices.h"
@@ -55,7 +56,9 @@ inline void InstallProgramNeighbours()
         AddGameBindingNamespaces();
         InstallClientParts();
         static const cGameClientStarter kGameClientStarter = {&StartGameClient, &StopGameClient};
-        SetGameClientStarter(&kGameClientStarter);
+        // The game module makes the online object and then starts the game client.
+        static cGameModule sGameModule(&kGameClientStarter);
+        gNeighbourServices.mGameModule = &sGameModule;
         App::SetOnlineServicesEnabled(true);
         return true;
     }();

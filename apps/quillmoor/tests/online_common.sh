@@ -37,3 +37,38 @@ start_service() {
   wait_for test -s "$work/port" || fail "the online service did not start: $(cat "$work/service.log")"
   port=$(cat "$work/port")
 }
+
+# The web API service's certificate, issued by the same test authority for "localhost" with
+# SHA-256 (the web API's HTTP client checks it the modern way), and the authority in PEM, the
+# form the web API's client reads: $pki/web.pem, $pki/web.key and $pki/ca.pem. Run after make_pki.
+make_web_pki() {
+  { openssl x509 -inform DER -in "$pki/ca.der" -out "$pki/ca.pem" &&
+    openssl genrsa -out "$pki/web.key" 2048 &&
+    openssl req -new -key "$pki/web.key" -subj "/CN=localhost" -out "$pki/web.csr" &&
+    printf 'subjectAltName=DNS:localhost,IP:127.0.0.1\n' >"$pki/web.ext" &&
+    openssl x509 -req -in "$pki/web.csr" -CA "$pki/ca.der" -CAform DER -CAkey "$pki/ca.key" -CAcreateserial \
+      -sha256 -days 2 -extfile "$pki/web.ext" -out "$pki/web.pem"; } >"$pki/openssl-web.log" 2>&1 ||
+    fail "the web API's certificate could not be made: $(cat "$pki/openssl-web.log")"
+}
+
+# Starts the web API service (web_api_service.py, ended with the script), waits for its port
+# ($web_port) and builds a copy of the data ($web_data) whose App properties name it as the web
+# API's host and the test authority as the one the web API's client trusts. $1: the built data
+# folder; the client's data sources and its data builder are found from the executable ($exe).
+web_service=""
+start_web_service() {
+  "$python" "$(dirname "$0")/web_api_service.py" "$pki/web.pem" "$pki/web.key" "$work/web_port" "$work/web_requests" \
+    2>"$work/web_service.log" &
+  web_service=$!
+  trap '[ -n "$service" ] && kill "$service" 2>/dev/null; [ -n "$web_service" ] && kill "$web_service" 2>/dev/null; cleanup' EXIT
+  wait_for test -s "$work/web_port" || fail "the web API service did not start: $(cat "$work/web_service.log")"
+  web_port=$(cat "$work/web_port")
+  local src
+  src="$(cd "$(dirname "$0")/../../.." && pwd)"
+  web_data="$work/web_data"
+  cp -r "$1" "$web_data" && cp -r "$src/data/default" "$work/web_source" || fail "the data could not be copied"
+  printf 'prop string8 0x0AB1C3E8 "localhost:%s"\nprop string8 0x853A608B "%s"\n' "$web_port" "$pki/ca.pem" \
+    >>"$work/web_source/Properties/AppProperties.txt"
+  "$(dirname "$exe")/../../tools/make_default_data" "$work/web_source" "$web_data" >"$work/web_data.log" 2>&1 ||
+    fail "the data naming the web API service could not be built: $(cat "$work/web_data.log")"
+}

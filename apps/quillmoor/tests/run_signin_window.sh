@@ -5,9 +5,13 @@
 # panel shows the service's error; the right one signs in: the service's login answer names the
 # account's one persona, the client signs in as it, the service's post-authentication answer and
 # its notice of the session's user complete the sign-in, the signed-in client reports its network
-# information, and the panel goes away. The password never reaches the client's log.
+# information, and the panel goes away. The web API then signs in (web_api_service.py, named as
+# the web API's host in a copy of the data) with the persona and the session's key, its answer
+# brings the account, and the spaceship's navigation bar is shown; its INVENTORY button opens the
+# inventory screen and the screen's close button closes it. The password never reaches the
+# client's log.
 # Skipped (exit 77) where Xvfb, xdotool, import, openssl or Python's cryptography package is
-# missing.
+# missing. The game module's online object is made, online, at the start.
 #   run_signin_window.sh <quillmoor executable> <built data folder>
 set -u
 exe="$1"
@@ -30,11 +34,16 @@ persona=SamplePilot
 start_display
 make_pki
 start_service
+make_web_pki
+start_web_service "$data"
 : >"$work/log"
-"$exe" -nolauncher -noBackground "-dataDir:$data" "-userDataDir:$work/user" "-redirector:127.0.0.1:$port" \
+"$exe" -nolauncher -noBackground "-dataDir:$web_data" "-userDataDir:$work/user" "-redirector:127.0.0.1:$port" \
   "-keldAuthority:$pki/ca.der" </dev/null >"$work/out" 2>"$work/log" &
 client=$!
 wait_for logged "start-up done" || fail "the client did not start"
+# The game module made the online object, online (the online platform had started first).
+wait_for logged "game module: the online object is made (online)" ||
+  fail "the game module made no online object: $(grep 'game module\|Trundle' "$work/log")"
 window=$(timeout 30 xdotool search --sync --name "Quillmoor" | head -1)
 [ -n "$window" ] || fail "no window named Quillmoor"
 wait_for logged "online platform: the online service asks for the account" ||
@@ -99,6 +108,33 @@ server 30722 20"
 [ "$(grep -v "^server 9 2$\|^server 9 22$" "$work/requests")" = "$expected" ] ||
   fail "the service saw other requests"
 wait_for panel_gone || fail "the sign-in panel is still shown after the sign-in"
+# Signed in, the web API signs in with the persona and the session's key, and is answered with
+# the account.
+wait_for grep -qx "/game/api api.account.auth 1001 accepted" "$work/web_requests" ||
+  fail "the web API's sign-in was not accepted: $(cat "$work/web_requests" 2>/dev/null; grep 'web API\|content sharing' "$work/log")"
+# The account received, the sign-in state hands over to the spaceship: its navigation bar shows
+# (ship_navigation.py).
+ship_shown() { shot && /usr/bin/python3 "$(dirname "$0")/ship_navigation.py" "$work/shot.png"; }
+wait_for ship_shown || fail "the spaceship's navigation bar is not shown after the sign-in: $(cat "$work/web_requests")"
+
+# The bar's INVENTORY button (150 x 40 at (822, 18) of the stage) pressed at its middle: the
+# inventory screen shows (inventory_screen.py) over the darkened ship and asks the web API for
+# the part list again; its close button (40 x 40 at (968, 16)) pressed at its middle: the bar
+# shows again.
+stage_point() { echo $(($1 * width / 1024)) $(($2 * height / 768)); }
+part_lists() { grep -c "^/game/api api.inventory.getPartList$" "$work/web_requests"; }
+lists_before=$(part_lists)
+read -r -a inventory_button <<<"$(stage_point 897 38)"
+xdotool mousemove --window "$window" "${inventory_button[@]}" click 1
+inventory_shown() { shot && /usr/bin/python3 "$(dirname "$0")/inventory_screen.py" "$work/shot.png"; }
+wait_for inventory_shown || fail "the inventory screen is not shown after INVENTORY was pressed"
+ship_shown && fail "the navigation bar is still shown undimmed over the inventory"
+asked_again() { [ "$(part_lists)" -gt "$lists_before" ]; }
+wait_for asked_again || fail "the inventory did not ask for the part list: $(cat "$work/web_requests")"
+read -r -a close_button <<<"$(stage_point 988 36)"
+xdotool mousemove --window "$window" "${close_button[@]}" click 1
+inventory_gone() { shot && ! /usr/bin/python3 "$(dirname "$0")/inventory_screen.py" "$work/shot.png" && /usr/bin/python3 "$(dirname "$0")/ship_navigation.py" "$work/shot.png"; }
+wait_for inventory_gone || fail "the inventory screen did not close"
 grep -qF -- "$password" "$work/log" "$work/out" && fail "the password reached the client's log"
 
 echo "1 passed, 0 failed"

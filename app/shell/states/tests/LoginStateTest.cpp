@@ -10,7 +10,10 @@
 #include "app/shell/states/StateMachine.h"
 #include "app/shell/states/tests/support/FakeNeighbours.h"
 #include "client/account/TarnAccountCatalogs.h"
+#include "app/kernel/AppLog.h"
+#include "src/Message.h"
 #include "src/online/GameServerMessageIds.h"
+#include "src/online/OnlineObject.h"
 #include "web/AccountReply.h"
 
 #include "Core/AxlKernel/messaging/MessageBasicRC.h"
@@ -314,6 +317,28 @@ TEST_F(LoginStateTest, ShuttingDownTakesTheReconnectCallbackBackFromTheTransport
     ASSERT_EQ(mFakes.mTransport.mCallbacks.size(), 1u);
     mMachine.Shutdown();
     EXPECT_TRUE(mFakes.mTransport.mCallbacks.empty());
+}
+
+TEST_F(LoginStateTest, TheProgramsOnlineObjectTakesTheReconnectCallbackAndDeliversToIt)
+{
+    // The program's online object in place of the fake: game-server message 2 has transport id 2.
+    nOrvelNet::cOnlineObject online(false);
+    gNeighbourServices.mOnline = &online;
+    AppLogCapture(true);
+    SignIn();
+    EXPECT_TRUE(online.GetTransport().HasMessageHandler(uint8_t(kGmsReconnectPlayer)));
+    const uint8_t bytes[] = {0x0E, 0x00, 0x00, 0x00};
+    auto* message = new nOrvelNet::cMessage(kGmsReconnectPlayer, bytes, uint32_t(sizeof bytes));
+    message->AddRef();
+    EXPECT_TRUE(online.GetTransport().Dispatch(uint8_t(kGmsReconnectPlayer), message));
+    message->Release();
+    EXPECT_EQ(mMachine.GetPendingId(), kStateArenaLobby);
+    mMachine.Shutdown();
+    EXPECT_FALSE(online.GetTransport().HasMessageHandler(uint8_t(kGmsReconnectPlayer)));
+    // Neither the registration nor its removal was refused, and the id was mapped.
+    EXPECT_TRUE(AppLogLines().empty());
+    AppLogCapture(false);
+    gNeighbourServices.mOnline = &mFakes.mTransport;
 }
 
 } // namespace

@@ -1,0 +1,115 @@
+#!/usr/bin/env python3
+# The web API service for the sign-in run test, over TLS on 127.0.0.1 (an ephemeral port,
+# written to the port file once listening). It answers the sign-in call (api.account.auth, a
+# multipart POST to /game/api) for the online service's one account (online_service.py): the
+# call's key must be "<persona>::<session key>" and its id the account id; the answer is a
+# session token, the account (level 1, its tutorial done, in no game) and empty creature, deck,
+# feed and settings lists. The part list (api.inventory.getPartList) is three sample parts of
+# rarities 1 to 3. Every other call is answered as failed (code 1). Each call is logged
+# one a line in the request log: "<path> <method>", and for the sign-in " <id> accepted|refused".
+#   web_api_service.py <certificate> <key> <port file> <request log>
+import http.server
+import os
+import re
+import socketserver
+import ssl
+import sys
+
+certificate, key, port_file, request_log = sys.argv[1:5]
+# The online service's account, persona and session key (online_service.py).
+ACCOUNT_ID = 1001
+PERSONA = 'SamplePilot'
+SESSION_KEY = 'session-2002'
+TOKEN = 'web-token-%d' % ACCOUNT_ID
+DECLARATION = '<?xml version="1.0" encoding="UTF-8" standalone="yes"?>'
+
+
+def fields(body, content_type):
+    """The multipart form's fields (name to text)."""
+    found = re.search(r'boundary="?([^";]+)"?', content_type or '')
+    if not found:
+        return {}
+    out = {}
+    for part in body.split(b'--' + found.group(1).encode()):
+        head, _, value = part.partition(b'\r\n\r\n')
+        name = re.search(rb'name="([^"]*)"', head)
+        if name:
+            out[name.group(1).decode()] = value[:-2].decode('utf-8', 'replace') if value.endswith(b'\r\n') else value.decode()
+    return out
+
+
+def reply(inner):
+    return (DECLARATION + '<response>' + inner + '</response>').encode()
+
+
+def account():
+    values = {'id': ACCOUNT_ID, 'level': 1, 'xp': 0, 'dna': 0, 'tutorial_completed': 'Y', 'current_game_id': 0,
+              'chain_progression': 0, 'new_player_inventory': 1, 'new_player_progress': 1}
+    return '<account>' + ''.join('<%s>%s</%s>' % (k, v, k) for k, v in values.items()) + '</account>'
+
+
+# The sample loot: (part id, rigblock asset id, rarity 1 to 4, level, cost).
+LOOT = [(7001, 1, 1, 1, 10), (7002, 2, 2, 3, 25), (7003, 3, 3, 5, 60)]
+
+
+def part(part_id, rigblock, rarity, level, cost):
+    values = {'id': part_id, 'reference_id': part_id, 'rigblock_asset_id': rigblock, 'rarity': rarity, 'level': level,
+              'cost': cost, 'creature_id': 0, 'is_flair': 0, 'market_status': 1, 'status': 0, 'usage': 0,
+              'creation_date': 1700000000}
+    return '<part>' + ''.join('<%s>%s</%s>' % (k, v, k) for k, v in values.items()) + '</part>'
+
+
+class Handler(http.server.BaseHTTPRequestHandler):
+    def log_message(self, *args):
+        pass
+
+    def record(self, line):
+        with open(request_log, 'a') as out:
+            out.write(line + '\n')
+
+    def answer(self, body):
+        self.send_response(200)
+        self.send_header('Content-Type', 'text/xml')
+        self.send_header('Content-Length', str(len(body)))
+        self.end_headers()
+        self.wfile.write(body)
+
+    def do_GET(self):
+        path = self.path.split('?')[0]
+        method = re.search(r'[?&]method=([^&]*)', self.path)
+        self.record('%s %s' % (path, method.group(1) if method else '-'))
+        self.answer(reply('<stat>fail</stat><code>1</code>'))
+
+    def do_POST(self):
+        length = int(self.headers.get('Content-Length', '0'))
+        form = fields(self.rfile.read(length), self.headers.get('Content-Type'))
+        path = self.path.split('?')[0]
+        method = form.get('method', '-')
+        if path == '/game/api' and method == 'api.account.auth':
+            accepted = form.get('key') == PERSONA + '::' + SESSION_KEY and form.get('id') == str(ACCOUNT_ID)
+            self.record('%s %s %s %s' % (path, method, form.get('id', '-'), 'accepted' if accepted else 'refused'))
+            if accepted:
+                self.answer(reply('<stat>ok</stat><token>%s</token>%s<creatures/><decks/><feed><items/></feed>'
+                                  '<settings/>' % (TOKEN, account())))
+            else:
+                self.answer(reply('<stat>fail</stat><code>2</code>'))
+            return
+        self.record('%s %s' % (path, method))
+        if path == '/game/api' and method == 'api.inventory.getPartList':
+            self.answer(reply('<stat>ok</stat><parts>%s</parts>' % ''.join(part(*p) for p in LOOT)))
+            return
+        self.answer(reply('<stat>fail</stat><code>1</code>'))
+
+
+class Server(socketserver.ThreadingMixIn, http.server.HTTPServer):
+    daemon_threads = True
+
+
+server = Server(('127.0.0.1', 0), Handler)
+context = ssl.SSLContext(ssl.PROTOCOL_TLS_SERVER)
+context.load_cert_chain(certificate, key)
+server.socket = context.wrap_socket(server.socket, server_side=True)
+with open(port_file + '.tmp', 'w') as out:
+    out.write(str(server.server_address[1]))
+os.rename(port_file + '.tmp', port_file)
+server.serve_forever()
