@@ -6,9 +6,9 @@
 #include "app/kernel/AppServiceTables.h"
 #include "bake/BakeRequest.h"
 #include "bake/RequestPaints.h"
+#include "bake/model/BuiltCreatureModel.h"
 #include "bake/model/CreatureBakePaint.h"
 #include "bake/model/CreatureModelVariants.h"
-#include "bake/model/CreatureRigDescription.h"
 #include "bake/model/PreviewModel.h"
 #include "editor/model/EditorModel.h"
 #include "editor/model/EditorSingletons.h"
@@ -25,7 +25,6 @@
 #include "skinner/SkinPartData.h"
 #include "skinner/SkinnerInterface.h"
 
-#include <atomic>
 #include <cstdio>
 #include <cstring>
 
@@ -33,35 +32,6 @@ namespace {
 
 // The creature model type of the animation runtime's keys ("crt").
 constexpr uint32_t kCreatureKeyType = 0x2B978C46u;
-
-// A built creature as the animation runtime reads it: a view over its rig records.
-class cBuiltCreatureModel final : public ICreatureModel
-{
-public:
-    cBuiltCreatureModel(const Zo::ResourceKey& key, Skinner::cSkinPartData* rig) : mKey(key), mRig(rig)
-    {
-        mRig->AddRef();
-        mDescription = DescribeCreatureRig(*rig, key);
-    }
-    int32_t AddRef() override { return mCount.fetch_add(1) + 1; }
-    int32_t Release() override
-    {
-        const int32_t left = mCount.fetch_sub(1) - 1;
-        if (left == 0)
-            delete this;
-        return left;
-    }
-    const Zo::ResourceKey& GetResourceKey() const override { return mKey; }
-    const CreatureModelDescription& GetDescription() const override { return mDescription; }
-
-private:
-    ~cBuiltCreatureModel() override { mRig->Release(); }
-
-    std::atomic<int32_t> mCount{0};
-    Zo::ResourceKey mKey;
-    Skinner::cSkinPartData* mRig;
-    CreatureModelDescription mDescription;
-};
 
 bool SameCreature(const Zo::ResourceKey& a, const Zo::ResourceKey& b)
 {
@@ -295,7 +265,7 @@ bool cBuiltCreatureModels::LoadCreatureModelByKey(const Zo::ResourceKey& key, IC
     if (!model || !summary || !summary->mBuilt)
         return false;
     const cEntry* entry = FindEntry(key);
-    auto* made = new cBuiltCreatureModel(entry->mKey, entry->mHolder->mRig);
+    auto* made = new cBuiltCreatureModel(entry->mKey, *entry->mHolder->mRig);
     made->AddRef();
     *model = made;
     return true;

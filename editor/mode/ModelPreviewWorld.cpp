@@ -5,7 +5,7 @@
 #include "animation/runtime/manager/CreatureAnimManager.h"
 #include "app/kernel/AppLog.h"
 #include "app/kernel/AppServiceTables.h"
-#include "bake/model/CreatureRigDescription.h"
+#include "bake/model/BuiltCreatureModel.h"
 #include "graphics/world/models/CreatureModelFactory.h"
 #include "graphics/core/maths/Transform.h"
 #include "graphics/world/models/ModelRecord.h"
@@ -23,40 +23,6 @@ constexpr const char* kWorldName = "EditorPreview";
 constexpr uint32_t kCreatureModelShown = 0x1u;
 // The animation runtime's creature model type ("crt").
 constexpr uint32_t kCreatureKeyType = 0x2B978C46u;
-
-// The edited creature as the animation runtime reads it: a view over the rig records of the
-// preview's skin build under the preview model's key. The view borrows the rig's storage, so it
-// holds the rig for as long as it lives.
-class cPreviewCreatureModel final : public ICreatureModel
-{
-public:
-    cPreviewCreatureModel(Skinner::cSkinPartData& rig, const Zo::ResourceKey& key) : mKey(key), mRig(rig)
-    {
-        mRig.AddRef();
-        mDescription = DescribeCreatureRig(mRig, mKey);
-    }
-    cPreviewCreatureModel(const cPreviewCreatureModel&) = delete;
-    cPreviewCreatureModel& operator=(const cPreviewCreatureModel&) = delete;
-
-    int32_t AddRef() override { return ++mRefCount; }
-    int32_t Release() override
-    {
-        const int32_t left = --mRefCount;
-        if (left == 0)
-            delete this;
-        return left;
-    }
-    const Zo::ResourceKey& GetResourceKey() const override { return mKey; }
-    const CreatureModelDescription& GetDescription() const override { return mDescription; }
-
-private:
-    ~cPreviewCreatureModel() override { mRig.Release(); }
-
-    int32_t mRefCount = 0;
-    Zo::ResourceKey mKey;
-    Skinner::cSkinPartData& mRig;
-    CreatureModelDescription mDescription;
-};
 
 } // namespace
 
@@ -407,7 +373,9 @@ bool cModelPreviewWorld::ShowInstanceCreature(uint32_t id, uint32_t instanceId, 
         return ShowInstanceModel(id, instanceId, group);
     DestroyModel(*instance);
     const Zo::ResourceKey key{instanceId, kCreatureKeyType, group};
-    instance->mpCreatureModel = new cPreviewCreatureModel(*rig, key);
+    // The edited creature as the animation runtime reads it: a view over the rig records of the
+    // preview's skin build under the preview model's key.
+    instance->mpCreatureModel = new cBuiltCreatureModel(key, *rig);
     instance->mpCreatureModel->AddRef();
     if (!MakeCreature(*instance))
     {

@@ -5,12 +5,12 @@
 # creature's area: the creature moves and nothing else does. The creature's area is the box
 # round the creature's pixels of both frames, grown by 2 pixels, or, with --within, the box round
 # those of a reference frame (the creature standing still, taken by the same camera) grown by
-# <margin> pixels; with --ignore, a pixel of that colour in either frame may change outside it
-# (something else of that colour that the view shows). With --still the frames are the same,
+# <margin> pixels; with --clear, every pixel of both frames outside it is the background (the
+# view shows nothing but the creature). With --still the frames are the same,
 # pixel for pixel. The areas given with --outside (the editor's panels) are left out of every
 # check.
 #   editor_preview_motion.py [--outside x0,y0,x1,y1 ...] [--within <reference> <margin>]
-#       [--ignore rrggbb] (--moves <moved> | --still) <first> <second> <background rrggbb> <least>
+#       [--clear] (--moves <moved> | --still) <first> <second> <background rrggbb> <least>
 #       ->   "creature: a and b pixels in x0..x1, y0..y1; d pixels differ"
 import os, sys
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
@@ -23,9 +23,9 @@ while len(args) > 1 and args[0] == '--outside':
 within = None
 if args[:1] == ['--within']:
     within, args = (args[1], int(args[2])), args[3:]
-ignored = None
-if args[:1] == ['--ignore']:
-    ignored, args = tuple(bytes.fromhex(args[1])), args[2:]
+clear = args[:1] == ['--clear']
+if clear:
+    args = args[1:]
 if args[:1] == ['--moves']:
     moved, args = int(args[1]), args[2:]
 elif args[:1] == ['--still']:
@@ -63,10 +63,15 @@ if moved is None:
 else:
     if len(changed) < moved:
         sys.exit('the creature hardly moves: only %d pixels differ between the frames' % len(changed))
-    away = [(x, y) for x, y in changed if not (x0 <= x <= x1 and y0 <= y <= y1)
-            and ignored not in (a(x, y), b(x, y))]
+    away = [(x, y) for x, y in changed if not (x0 <= x <= x1 and y0 <= y <= y1)]
     if away:
         sys.exit('%d pixels change outside the creature\'s area %d..%d, %d..%d, the first at %d,%d'
                  % ((len(away), x0, x1, y0, y1) + away[0]))
+if clear:
+    for name, at in ((first, a), (second, b)):
+        drawn = [(x, y) for x, y in points if not (x0 <= x <= x1 and y0 <= y <= y1) and at(x, y) != bg]
+        if drawn:
+            sys.exit('%s: %d pixels outside the creature\'s area %d..%d, %d..%d are not the background, the '
+                     'first at %d,%d' % ((name, len(drawn), x0, x1, y0, y1) + drawn[0]))
 print('creature: %d and %d pixels, its area %d..%d, %d..%d; %d pixels differ'
       % (len(shown[0]), len(shown[1]), x0, x1, y0, y1, len(changed)))

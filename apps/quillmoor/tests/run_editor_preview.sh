@@ -86,12 +86,9 @@ done
 still=$(python3 "$here/editor_preview_motion.py" "${panels[@]}" --still "$work/build1.png" "$work/build2.png" \
   333366 100 2>&1) || fail "the creature does not stand still in the build sub-mode: $still"
 # The creature sways about where it stood in the build sub-mode (the camera frames it the same
-# way): every changed pixel lies within 16 pixels of its box there. Once the live bake is done
-# the preview sub-mode also shows a white band from the creature's back to the top of the view
-# (with a standing preview model as well), whose edges move by a pixel or so: white pixels may
-# change outside the creature's area.
-moving=$(python3 "$here/editor_preview_motion.py" "${panels[@]}" --within "$work/build1.png" 16 --ignore ffffff \
-  --moves 50 \
+# way): every changed pixel lies within 16 pixels of its box there, also once the live bake is
+# done, and outside that area both frames show the plain background: nothing else is drawn.
+moving=$(python3 "$here/editor_preview_motion.py" "${panels[@]}" --within "$work/build1.png" 16 --clear --moves 50 \
   "$work/preview1.png" "$work/preview2.png" 333366 100 2>&1) ||
   fail "the creature does not move in the preview sub-mode: $moving"
 painted=$(python3 "$here/editor_preview_motion.py" "${panels[@]}" --still "$work/paint1.png" "$work/paint2.png" \

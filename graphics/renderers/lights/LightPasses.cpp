@@ -383,7 +383,19 @@ void LightRenderer::RenderGlobalLights(uint32_t, int32_t, IViewer* const* viewer
     if (app.GetBool(kAppPropGlobalTexture) && mGlobalTextureId)
         texture = TextureRaster(mGlobalTextureId, 0);
     const Volume& quad = mVolumes[kParallel];
-    if (tz::graphics::RenderStateBlock* block = GameRender::SelectMaterialPass(quad.mMaterials[2], 0))
+    const Materials::cMaterial* material = quad.mMaterials[2];
+    tz::graphics::RenderStateBlock* block = GameRender::SelectMaterialPass(material, 0);
+    // The quad's corners are the screen's, which only the pass's own shader reads as such. A
+    // material the data does not define draws with the manager's invalid state, which would
+    // place the quad as a model at whatever world transform the last draw left: none is drawn.
+    if (block && !material->mLoaded) {
+        if (!mToldNoGlobalMaterial)
+            AppLog("light renderer: the global lights' material 0x%08X is not defined; their pass draws nothing",
+                   kVolumeMaterials[kParallel][2]);
+        mToldNoGlobalMaterial = true;
+        block = nullptr;
+    }
+    if (block)
         if (quad.mVertices && quad.mIndices) {
             if (mObserver)
                 mObserver(mObserverContext, nullptr, 2);

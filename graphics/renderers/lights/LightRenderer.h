@@ -347,6 +347,7 @@ private:
     const Light* mModelLitLight = nullptr;
     ILightingEnvironment* mSceneLighting = nullptr;
     bool mToldFirstVolume = false; // the first volume drawn is logged once
+    bool mToldNoGlobalMaterial = false; // a global pass without its material is logged once
     float mGlobalBlock[80] = {};
     uint32_t mShadowKinds[kGlobalSlots][4] = {};
     tDrawObserver mObserver = nullptr;

@@ -141,10 +141,13 @@ protected:
         ASSERT_NE(mBlock, nullptr);
         LightRenderer::SetServices(mMaterials, &mTextures);
         mRenderer = new LightRenderer(nullptr);
+        // Every volume material draws with one state block, as the data's materials do.
         for (int32_t type = 0; type < 4; ++type)
             for (Materials::cMaterial* m : mRenderer->GetVolume(type).mMaterials)
-                if (m)
+                if (m) {
                     m->mStates[0] = mBlock;
+                    m->mLoaded = 1;
+                }
         mRenderer->SetDrawObserver(&Observe, this);
 
         ASSERT_TRUE(mViewer.Initialize(false));
@@ -164,8 +167,10 @@ protected:
         SetShaderData(676, nullptr, true);
         for (int32_t type = 0; type < 4; ++type)
             for (Materials::cMaterial* m : mRenderer->GetVolume(type).mMaterials)
-                if (m)
+                if (m) {
                     m->mStates[0] = nullptr;
+                    m->mLoaded = 0;
+                }
         delete mRenderer;
         LightRenderer::SetServices(nullptr, nullptr);
         DestroyRenderStateBlock(mBlock);
@@ -620,6 +625,28 @@ TEST_F(LightPassesTest, AGlobalSlotWithADisabledLightGivesAZeroEntryAndClearsIts
         EXPECT_EQ(block[i], 0.0f) << i;
     // The scope closes with the pass: the ids are as before it.
     EXPECT_EQ(GetShaderData(700), nullptr);
+}
+
+// The data defines no material for the global quad: it is left unloaded, drawing with the
+// manager's invalid state, which has no shader to read the quad's corners as the screen's.
+// Drawn with it, the quad would stand as a model wherever the last draw's world transform put it.
+TEST_F(LightPassesTest, AGlobalPassWhoseMaterialIsNotDefinedDrawsNothing)
+{
+    Light* sun = mRenderer->CreateLight(LightRenderer::kParallel, "sun");
+    LightRenderer::SetLightEnabled(sun, true);
+    mRenderer->SetGlobalLight(0, sun);
+    Materials::cMaterial* quad = mRenderer->GetVolume(LightRenderer::kParallel).mMaterials[2];
+    ASSERT_NE(quad, nullptr);
+    quad->mLoaded = 0;
+    mRenderer->RenderGlobalLights(0, 0, mViewers, nullptr);
+    EXPECT_TRUE(mDrawn.empty());
+    // The viewer is still begun and ended, the pass's ids set and put back.
+    EXPECT_EQ(mViewer.mBegun, mViewer.mEnded);
+    EXPECT_EQ(GetShaderData(699), nullptr);
+    // Defined, the same material draws.
+    quad->mLoaded = 1;
+    mRenderer->RenderGlobalLights(0, 0, mViewers, nullptr);
+    EXPECT_EQ(mDrawn.size(), 1u);
 }
 
 TEST_F(LightPassesTest, ADestroyedLightLeavesTheKeptVisibleArray)
