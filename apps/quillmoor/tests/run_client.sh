@@ -169,6 +169,9 @@ grep -q "editor host: creature animation manager of the App in use" "$work/first
 grep -Eq "editor host: block-data manager started, [1-9][0-9]* block data records, [1-9][0-9]* hull lists, 6 GeomInfo maps" "$work/first.log" &&
   ! grep -q "editor host: block-data manager: absent" "$work/first.log" ||
   fail "the block-data manager did not start: $(grep "block-data\|block data" "$work/first.log")"
+# The bake queue's painter is the paint system the editor's bakes are cancelled through.
+grep -q "^quillmoor: block data manager: the editor's bakes cancel through the bake queue's painter$" "$work/first.log" ||
+  fail "the editor's bakes have no paint system to cancel through: $(grep "block data" "$work/first.log")"
 # The plug-in registry holds the program's services; the editor answers the plug-ins' queries
 # and registers the bake's shader data.
 grep -q "plug-in registry: started, the program's services first" "$work/first.log" &&
