@@ -91,10 +91,15 @@ TEST_F(EditorHelpersTest, ThePanelsAreMadeOverThePartBudgetAndShowItsCounts)
         mode->UpdateEditorHelpers(16.0f);
     EXPECT_EQ(status->FindEntry(0)->mShown, 5);
     EXPECT_EQ(count->mCaption, u"5");
-    // A change of another budget's counter is not the part budget's.
+    // A notice from another source is not the part budget's: the panel reads the count again
+    // only on the part budget's own notice (the cap lowers the count to 3 without one).
+    budget->SetLimit(0, 3);
+    budget->ClampToLimit(0);
+    ASSERT_EQ(budget->GetCount(0), 3);
     SendCounterChanged(&messageWindow, 0);
-    budget->SetCount(0, 5);
     EXPECT_EQ(status->FindEntry(0)->mTarget, 5);
+    budget->NotifyChanged(0);
+    EXPECT_EQ(status->FindEntry(0)->mTarget, 3);
 
     // Both panels go with the edit.
     manager->SetModeById(kTrundleModeId);
