@@ -211,6 +211,8 @@ public:
     ~cHostedBlockData()
     {
         mpManager->SetPaintBakes(nullptr);
+        if (PaintSystemSlot() == &mPaint)
+            PaintSystemSlot() = nullptr;
         mpManager->SetStages(nullptr);
         mpManager->Release();
     }
@@ -222,6 +224,10 @@ public:
         if (!mpManager->Initialize())
             return false;
         AppLog("block data manager: bake stages ready");
+        // The editor's baked texture sets and resource store cancel their bakes through the
+        // same painter.
+        PaintSystemSlot() = &mPaint;
+        AppLog("block data manager: the editor's bakes cancel through the bake queue's painter");
         return true;
     }
     void Update(uint32_t) override { mpManager->Update(); }
@@ -232,6 +238,8 @@ public:
         mCreatures.Cancel();
         mGeometry.Cancel();
         mpManager->Shutdown();
+        if (PaintSystemSlot() == &mPaint)
+            PaintSystemSlot() = nullptr;
         // The bakes made the part animations' factory on first use; it goes with them. Their
         // saves have already written through it, and a load still running holds its own use.
         BakeStagesPath::ReleasePartAnimationsFactory();

@@ -19,12 +19,16 @@
 #include "editor/tools/EditorTelemetry.h"
 #include "editor/tools/PartBudget.h"
 #include "editor/tools/spine/SpinePhysicsWorld.h"
+#include "editor/ui/BudgetMeterPanel.h"
 #include "editor/ui/EditorBudget.h"
+#include "editor/ui/EditorCounterDisplay.h"
 #include "editor/ui/EditorNameBox.h"
 #include "editor/ui/EditorUINeighbours.h"
 #include "editor/ui/EditorSystem.h"
+#include "editor/ui/MessageRollover.h"
 #include "editor/ui/PalettePanel.h"
 #include "editor/ui/PalettePanelContext.h"
+#include "editor/ui/SellBackRollover.h"
 #include "sharing/IMovieManager.h"
 #include "sharing/keys/ModelKeys.h"
 #include "ui/windows/IEditorUIAnimator.h"
@@ -54,6 +58,7 @@
 #include "Core/AxlKernel/text/TextEncoding.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace {
 
@@ -96,6 +101,14 @@ constexpr uint32_t kCfgDisplaySwitch = 0x089D1863u;
 constexpr uint32_t kCfgStartModels = 0x503D2F60u;
 constexpr uint32_t kCfgBudget = 0xB1B76A19u;
 constexpr uint32_t kCfgBudgetLimit = 0x065E9BE8u;
+// The status panel's layout (its instance; the layouts' type and group) and tooltip text, and
+// the editor screen's windows the two panels hang under.
+constexpr uint32_t kCfgStatusLayout = 0x0B0353DDu;
+constexpr uint32_t kCfgStatusTooltip = 0x065238B1u;
+constexpr uint32_t kHelperLayoutType = 0x0510A95Bu;
+constexpr uint32_t kHelperLayoutGroup = 0x40464100u;
+constexpr uint32_t kStatusPanelWindow = 0x0A57DCBCu;
+constexpr uint32_t kMessagePanelWindow = 0xF383C97Du;
 constexpr uint32_t kCfgSpineChain = 0x100DE9E3u;
 constexpr uint32_t kCfgCamera = 0x300DB745u;
 // The lowest value the part costs take counter 0 to.
@@ -154,6 +167,7 @@ cAppModeEditorBase::~cAppModeEditorBase()
     Unregister(mThirdRegistration);
     cAppModeEditorBase::ReleasePalettes();
     ReleaseNamePanel();
+    ReleaseEditorHelpers();
     delete mpNameSource;
     mpNameSource = nullptr;
     zostl::IntrusivePtrReset(mpPreviewWorld);
@@ -422,6 +436,7 @@ void cAppModeEditorBase::Exit()
 {
     FinishSaveInProgress();
     ReleaseNamePanel();
+    ReleaseEditorHelpers();
     const bool wasActive = mbActive != 0;
     if (wasActive)
         AppPropertyList().SetInt32(kAppEditorSetting, int32_t(mSavedAppSetting));
@@ -651,8 +666,75 @@ void cAppModeEditorBase::CreateEditorHelpers()
     cPropertyList::GetInt32(mpConfiguration, kCfgBudgetLimit, limit);
     mpBudget->SetLimit(0, limit);
     ResetBudget();
-    LogAbsentOnce(1u << 3, "status and message panels (the counter display and the budget meter read the palettes' "
-                           "budget, not the mode's part budget)");
+    IUILayouts* layouts = EditorUINeighbours().mpLayouts;
+    if (!mpStatusPanel)
+    {
+        mpStatusPanel = new cEditorCounterDisplay;
+        mpStatusPanel->AddRef();
+        Zo::ResourceKey key;
+        if (cPropertyList::GetKey(mpConfiguration, kCfgStatusLayout, key))
+        {
+            cLocalizedAssetString tooltip;
+            const char16_t* tooltipText = nullptr;
+            if (cPropertyList::GetText(mpConfiguration, kCfgStatusTooltip, tooltip))
+                tooltipText = tooltip.GetText();
+            const Zo::ResourceKey layoutKey{key.mInstance, kHelperLayoutType, kHelperLayoutGroup};
+            // The editor shows its counts without a unit character.
+            if (mpStatusPanel->Init(layouts, layoutKey, mpBudget, 0, GetScreenElement(kStatusPanelWindow), tooltipText,
+                                    0, 0))
+                AppLog("editor: status panel on window 0a57dcbc over the part budget (layout %08x)", key.mInstance);
+            else
+                AppLog("editor: status panel over the part budget: its layout %08x did not load", key.mInstance);
+        }
+        else
+            LogAbsentOnce(1u << 3, "status panel's layout (the configuration names none under key 0b0353dd)");
+    }
+    if (!mpMessagePanel)
+    {
+        mpMessagePanel = new cBudgetMeterPanel;
+        mpMessagePanel->AddRef();
+        IUIWindow* parent = GetScreenElement(kMessagePanelWindow);
+        const bool shown = mpMessagePanel->Init(layouts, parent, mpBudget);
+        if (!parent)
+            LogAbsentOnce(1u << 6, "message panel's window (the editor screen has no window f383c97d)");
+        else if (shown)
+            AppLog("editor: message panel on window f383c97d over the part budget");
+        else
+            AppLog("editor: message panel over the part budget: its layout %08x did not load",
+                   cBudgetMeterPanel::kLayoutInstance);
+    }
+}
+
+void cAppModeEditorBase::UpdateEditorHelpers(float ms)
+{
+    const int32_t n = int32_t(std::lround(ms));
+    if (mpMessagePanel)
+    {
+        mpMessagePanel->SetProgress(UpdateLimits());
+        mpMessagePanel->Update(n);
+    }
+    if (mpStatusPanel)
+        mpStatusPanel->Update(n);
+}
+
+void cAppModeEditorBase::ReleaseEditorHelpers()
+{
+    if (mpStatusPanel)
+    {
+        mpStatusPanel->Shutdown();
+        zostl::IntrusivePtrReset(mpStatusPanel);
+    }
+    if (mpMessagePanel)
+    {
+        mpMessagePanel->Shutdown();
+        zostl::IntrusivePtrReset(mpMessagePanel);
+    }
+    delete mpMessageRollover;
+    mpMessageRollover = nullptr;
+    delete mpSellBackRollover;
+    mpSellBackRollover = nullptr;
+    delete mpSellBackRolloverB;
+    mpSellBackRolloverB = nullptr;
 }
 
 void cAppModeEditorBase::ResetBudget()
@@ -953,8 +1035,42 @@ void cAppModeEditorBase::ReleasePalettes()
 
 void cAppModeEditorBase::CreateRollovers()
 {
-    LogAbsentOnce(1u << 2, "rollover windows (the default data has no RolloverEditorMessage or RolloverEditorSellBack "
-                           "layout)");
+    IUILayouts* layouts = EditorUINeighbours().mpLayouts;
+    bool made = false;
+    bool loaded = true;
+    if (!mpMessageRollover)
+    {
+        mpMessageRollover = new cMessageRollover;
+        mpMessageRollover->SetLayouts(layouts);
+        loaded = mpMessageRollover->Load() && loaded;
+        mpMessageRollover->Hide();
+        made = true;
+    }
+    // The editor's prices carry no currency character.
+    if (!mpSellBackRollover)
+    {
+        mpSellBackRollover = new cSellBackRollover;
+        mpSellBackRollover->SetLayouts(layouts);
+        loaded = mpSellBackRollover->Load(0) && loaded;
+        mpSellBackRollover->Hide();
+        made = true;
+    }
+    if (!mpSellBackRolloverB)
+    {
+        mpSellBackRolloverB = new cSellBackRolloverB;
+        mpSellBackRolloverB->SetLayouts(layouts);
+        loaded = mpSellBackRolloverB->Load(0) && loaded;
+        mpSellBackRolloverB->Hide();
+        made = true;
+    }
+    if (!made)
+        return;
+    if (loaded)
+        AppLog("editor: rollovers made and hidden: message (layout RolloverEditorMessage), sell-back and its "
+               "second (layout RolloverEditorSellBack)");
+    else
+        AppLog("editor: rollovers made and hidden; a layout did not load (RolloverEditorMessage or "
+               "RolloverEditorSellBack)");
 }
 
 // ---- commands

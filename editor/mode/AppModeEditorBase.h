@@ -52,6 +52,11 @@ class cPaletteItemRecord;
 class cColourPickedMessage;
 class cEditorBudget;
 class cEditorNameBox;
+class cEditorCounterDisplay;
+class cBudgetMeterPanel;
+class cMessageRollover;
+class cSellBackRollover;
+class cSellBackRolloverB;
 class cModelNamingSource;
 class IEditorPrompts;
 struct cZCorpPartMeasure;
@@ -259,6 +264,20 @@ public:
     cEditorNameBox* GetNamePanel() const { return mpNamePanel; }
     // Shuts the name panel down and lets it go (before the editor screen goes).
     void ReleaseNamePanel();
+    // The status panel (the counters of the part budget) and the message panel (the meter of the
+    // part budget's use), made by CreateEditorHelpers; null before.
+    cEditorCounterDisplay* GetStatusPanel() const { return mpStatusPanel; }
+    cBudgetMeterPanel* GetMessagePanel() const { return mpMessagePanel; }
+    // The message rollover and the two sell-back rollovers, made (loaded and hidden) by
+    // CreateRollovers; null before.
+    cMessageRollover* GetMessageRollover() const { return mpMessageRollover; }
+    cSellBackRollover* GetSellBackRollover() const { return mpSellBackRollover; }
+    cSellBackRolloverB* GetSellBackRolloverB() const { return mpSellBackRolloverB; }
+    // Shuts the status and message panels down and lets them and the rollovers go.
+    void ReleaseEditorHelpers();
+    // The frame's pass of the panels: the message panel shows the largest use of the limits
+    // (UpdateLimits) and both count on by ms milliseconds.
+    void UpdateEditorHelpers(float ms);
     // The editor budget the palettes' context carries (null until the palettes are built): six
     // counters, each with the count, limit and link of the part budget's counter of its index.
     cEditorBudget* GetPaletteBudget() const { return mpPaletteBudget; }
@@ -1129,6 +1148,11 @@ protected:
     cPaintTemplate* mpPaintTemplateB = nullptr;          // counted
     cEditorBudget* mpPaletteBudget = nullptr;           // counted
     cEditorNameBox* mpNamePanel = nullptr;              // counted
+    cEditorCounterDisplay* mpStatusPanel = nullptr;     // counted
+    cBudgetMeterPanel* mpMessagePanel = nullptr;        // counted
+    cMessageRollover* mpMessageRollover = nullptr;      // owned
+    cSellBackRollover* mpSellBackRollover = nullptr;    // owned
+    cSellBackRolloverB* mpSellBackRolloverB = nullptr;  // owned
     cModelNamingSource* mpNameSource = nullptr;         // owned: the panel's name source
     IUIWindow* mpBuildPaletteWindow = nullptr;          // counted: the screen window of the build view
     IUIWindow* mpPaintPaletteWindow = nullptr;          // counted: the screen window of the paint view

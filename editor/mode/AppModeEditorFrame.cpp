@@ -183,6 +183,7 @@ void cAppModeEditorBase::Update(float gameSeconds, float realSeconds)
     UpdateIdle(mLastMouseX, mLastMouseY, float(n));
     // The hover under the pointer.
     UpdateHover(mLastMouseX, mLastMouseY, mLastMouseFlags, ms);
+    UpdateEditorHelpers(ms);
     UpdatePaletteViews(ms);
     // The save sequence.
     if (mSaveState != 0 && mSaveState != kSaveDone)

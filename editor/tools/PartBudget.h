@@ -68,6 +68,8 @@ public:
     // kCheckFits when the part of the key fits the counters (a key whose costs are not known
     // fits); kCheckRefused, with the refusal filled, when it does not.
     virtual int32_t CheckPart(const Zo::ResourceKey& partKey, cPartRefusal* refusal);
+    // CheckPaletteItem without a refusal.
+    int32_t CheckItemState(const Zo::ResourceKey& itemKey) override { return CheckPaletteItem(itemKey, nullptr); }
     // Sends kMsgPartBudgetChanged for counter i.
     void NotifyChanged(uint32_t i) override;
 

@@ -73,3 +73,9 @@ int32_t cBudgetCounters::CompareWithLink(uint32_t i) const
         return -1;
     return 0;
 }
+
+int32_t cBudgetCounters::CheckItemState(const Zo::ResourceKey& itemKey)
+{
+    (void)itemKey;
+    return 1;
+}

@@ -5,6 +5,8 @@
 // and the palettes' budget both hold their counters here; what they check against the counters
 // is their own. Reference counted; main thread only.
 
+#include "Core/AxlKernel/resources/ResourceKey.h"
+
 #include <cstdint>
 #include <vector>
 
@@ -39,6 +41,10 @@ public:
     virtual void SetLink(uint32_t i, int32_t j);
     // 0 unlinked; 1 when the linked counter is below counter i, -1 when above, else 0.
     virtual int32_t CompareWithLink(uint32_t i) const;
+    // The state of a palette item against the counters, no reason asked: 1 it fits, 2 counter 0
+    // is short of its cost, other states as the budget's own checks answer them. A store that
+    // checks no items lets every item fit.
+    virtual int32_t CheckItemState(const Zo::ResourceKey& itemKey);
 
 protected:
     cBudgetCounters() = default;

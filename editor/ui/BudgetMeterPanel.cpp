@@ -48,7 +48,7 @@ int32_t cBudgetMeterPanel::Release()
     return left;
 }
 
-bool cBudgetMeterPanel::Init(IUILayouts* layouts, IUIWindow* parent, cEditorBudget* budget)
+bool cBudgetMeterPanel::Init(IUILayouts* layouts, IUIWindow* parent, cBudgetCounters* budget)
 {
     if (budget)
         budget->AddRef();
@@ -157,7 +157,7 @@ bool cBudgetMeterPanel::HandleMessage(uint32_t id, Zo::Messaging::IMessageRC* me
     {
         if (ISwatchItemKey* swatch = SwatchOfHoverMessage(message))
             mPulseWanted =
-                mpBudget && mpBudget->CheckItem(swatch->GetItemKey(), nullptr) == cEditorBudget::kItemOverLimit;
+                mpBudget && mpBudget->CheckItemState(swatch->GetItemKey()) == cEditorBudget::kItemOverLimit;
     }
     else if (id == kMsgPaletteItemLeft)
         mPulseWanted = 0;

@@ -12,7 +12,7 @@
 class IUILayout;
 class IUILayouts;
 class IVerbIconRollover;
-class cEditorBudget;
+class cBudgetCounters;
 
 class cBudgetMeterPanel : public IUIWinProc, public Zo::Messaging::IHandler
 {
@@ -39,7 +39,7 @@ public:
     void SetPulsePeriod(int32_t ms) { mPulsePeriod = ms < 2 ? 2 : ms; }
     int32_t GetPulsePeriod() const { return mPulsePeriod; }
 
-    bool Init(IUILayouts* layouts, IUIWindow* parent, cEditorBudget* budget);
+    bool Init(IUILayouts* layouts, IUIWindow* parent, cBudgetCounters* budget);
     // The fraction (clamped to 0..1) of the bar's full width.
     void SetProgress(float fraction);
     void Update(int32_t ms);
@@ -63,7 +63,7 @@ private:
     IUIWindow* mpBar = nullptr;
     IUIWindow* mpIcon = nullptr;
     IUIWindow* mpFrame = nullptr;
-    cEditorBudget* mpBudget = nullptr;
+    cBudgetCounters* mpBudget = nullptr;
     float mBarArea[4] = {0, 0, 0, 0};
     float mProgress = 0.0f;
     int32_t mPulseTime = 0;

@@ -45,6 +45,8 @@ public:
     virtual int32_t CheckItemRecord(const cPaletteItemRecord* record, cItemAvailabilityInfo* reason);
     // The item's state; a refusal fills the reason when one is given.
     virtual int32_t CheckItem(const Zo::ResourceKey& itemKey, cItemAvailabilityInfo* reason);
+    // CheckItem without a reason.
+    int32_t CheckItemState(const Zo::ResourceKey& itemKey) override { return CheckItem(itemKey, nullptr); }
 
 protected:
     ~cEditorBudget() override = default;

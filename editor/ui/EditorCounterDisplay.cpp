@@ -50,7 +50,7 @@ int32_t cEditorCounterDisplay::Release()
     return left;
 }
 
-bool cEditorCounterDisplay::Init(IUILayouts* layouts, const Zo::ResourceKey& layoutKey, cEditorBudget* source,
+bool cEditorCounterDisplay::Init(IUILayouts* layouts, const Zo::ResourceKey& layoutKey, cBudgetCounters* source,
                                  char16_t unit, IUIWindow* parent, const char16_t* tooltip, uint32_t controlId,
                                  uint32_t counterId)
 {
@@ -213,7 +213,7 @@ bool cEditorCounterDisplay::HandleMessage(uint32_t id, Zo::Messaging::IMessageRC
     case kMsgPaletteItemEntered:
         if (ISwatchItemKey* swatch = SwatchOfHoverMessage(message))
             if (mpSource)
-                mRolloverLocked = mpSource->CheckItem(swatch->GetItemKey(), nullptr) == cEditorBudget::kItemNoCurrency;
+                mRolloverLocked = mpSource->CheckItemState(swatch->GetItemKey()) == cEditorBudget::kItemNoCurrency;
         return false;
     case kMsgPaletteItemLeft: mRolloverLocked = 0; return false;
     default: return false;

@@ -15,7 +15,7 @@
 class IUILayout;
 class IUILayouts;
 class IUIWindow;
-class cEditorBudget;
+class cBudgetCounters;
 
 class cEditorCounterDisplay : public Zo::Messaging::IHandler
 {
@@ -49,7 +49,7 @@ public:
     // Registers for the notices, loads the layout (through layouts) under the parent, and,
     // when controlId names a window of it, shows the counter there; a tooltip text goes to
     // kTooltipWindow.
-    bool Init(IUILayouts* layouts, const Zo::ResourceKey& layoutKey, cEditorBudget* source, char16_t unit,
+    bool Init(IUILayouts* layouts, const Zo::ResourceKey& layoutKey, cBudgetCounters* source, char16_t unit,
               IUIWindow* parent, const char16_t* tooltip, uint32_t controlId, uint32_t counterId);
     // False when the counter is shown already or the layout lacks the window.
     bool AddCounter(uint32_t controlId, uint32_t counterId);
@@ -69,7 +69,7 @@ private:
 
     int32_t mRefCount = 0;
     IUILayout* mpLayout = nullptr;
-    cEditorBudget* mpSource = nullptr;
+    cBudgetCounters* mpSource = nullptr;
     Zo::Messaging::MessageServer* mpServer = nullptr;
     std::unordered_map<uint32_t, Entry> mCounters;
     char16_t mUnit = 0;

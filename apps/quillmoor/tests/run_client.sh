@@ -169,6 +169,9 @@ grep -q "editor host: creature animation manager of the App in use" "$work/first
 grep -Eq "editor host: block-data manager started, [1-9][0-9]* block data records, [1-9][0-9]* hull lists, 6 GeomInfo maps" "$work/first.log" &&
   ! grep -q "editor host: block-data manager: absent" "$work/first.log" ||
   fail "the block-data manager did not start: $(grep "block-data\|block data" "$work/first.log")"
+# The bake queue's painter is the paint system the editor's bakes are cancelled through.
+grep -q "^quillmoor: block data manager: the editor's bakes cancel through the bake queue's painter$" "$work/first.log" ||
+  fail "the editor's bakes have no paint system to cancel through: $(grep "block data" "$work/first.log")"
 # The plug-in registry holds the program's services; the editor answers the plug-ins' queries
 # and registers the bake's shader data.
 grep -q "plug-in registry: started, the program's services first" "$work/first.log" &&
@@ -560,16 +563,21 @@ editor_absent_expected=(
   "editor host: creature builder of the animation world: absent, skipped (it builds no creatures)"
   # The model worlds make no scene effect objects, and the mode's scene set-up is not written.
   "editor: scene effects and editor music (no model world makes scene effect objects, and the mode sets up no music, backdrop or background effect) absent, skipped"
-  # The counter display and the budget meter exist but take the palettes' budget type; the
-  # mode's budget is its part budget.
-  "editor: status and message panels (the counter display and the budget meter read the palettes' budget, not the mode's part budget) absent, skipped"
-  # The message and sell-back rollovers exist but their layouts are not in the default data.
-  "editor: rollover windows (the default data has no RolloverEditorMessage or RolloverEditorSellBack layout) absent, skipped"
+  # The status panel is made over the part budget, but the creature configuration names no
+  # layout for it.
+  "editor: status panel's layout (the configuration names none under key 0b0353dd) absent, skipped"
+  # The message panel (the budget meter) is made over the part budget, but the editor screen's
+  # layouts have no window for it.
+  "editor: message panel's window (the editor screen has no window f383c97d) absent, skipped"
 )
 editor_absent="$(grep -E "^quillmoor: (editor|swatch|palette|paint|skin|bake|hint|callout)[^:]*:.*absent" "$work/editor.log" |
   sed 's/^quillmoor: //')"
 [ "$editor_absent" = "$(printf '%s\n' "${editor_absent_expected[@]}")" ] ||
   fail "the editor's absent neighbours are not the expected ones: $editor_absent"
+# The message rollover and the two sell-back rollovers load their layouts of the default data
+# and start hidden.
+grep -q "editor: rollovers made and hidden: message (layout RolloverEditorMessage), sell-back and its second (layout RolloverEditorSellBack)" "$work/editor.log" ||
+  fail "the editor's rollovers did not load their layouts: $(grep "editor: rollovers" "$work/editor.log")"
 # The parts palette the configuration names loads its two pages of the default data: body,
 # head and tail on the first, leg and foot on the second.
 grep -q "editor: palette 0a11e001: 2 pages, 5 items" "$work/editor.log" ||

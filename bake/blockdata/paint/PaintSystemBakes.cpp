@@ -147,4 +147,10 @@ void cPaintSystemBakes::CancelPaint(cPaintBakeJob* request)
     Drop(index);
 }
 
+void cPaintSystemBakes::DropResult()
+{
+    if (Skinner::PaintSystem* system = mPaintSystem())
+        system->ReleaseAOTexture();
+}
+
 } // namespace BlockData

@@ -5,9 +5,12 @@
 // and capture code, its options as the ambient-occlusion, not-flora, partial-refresh,
 // save-outputs and keep-mesh bytes, and the baker byte. When the paint system has ended the
 // painting, the request takes its results (specular exponent, phong, gloss) and is marked
-// done, or cancelled when the painting was cancelled. Main thread only.
+// done, or cancelled when the painting was cancelled. It is also the paint system the editor's
+// baked texture sets and resource store cancel their bakes through (PaintSystemSlot, once the
+// program hands it over). Main thread only.
 
 #include "bake/blockdata/IPaintBakes.h"
+#include "skinner/SkinnerInterface.h"
 
 #include <cstddef>
 #include <vector>
@@ -20,7 +23,7 @@ class PaintSystem;
 
 namespace BlockData {
 
-class cPaintSystemBakes final : public IPaintBakes
+class cPaintSystemBakes final : public IPaintBakes, public IPaintSystem
 {
 public:
     // The creature skin a request paints (the editor skin's creature by default); null when
@@ -40,6 +43,12 @@ public:
     void CancelPaint(cPaintBakeJob* request) override;
     // The paint system holds a request or still runs one's work (any requester's).
     bool IsPainterBusy() override;
+
+    // A cancel by the job's owner: CancelPaint.
+    void CancelJob(cPaintBakeJob* job) override { CancelPaint(job); }
+    // Lets go of the paint system's texture result of its last painting (its ambient-occlusion
+    // texture); nothing without a paint system.
+    void DropResult() override;
 
     // The paint system's form of a request (one reference for the caller).
     static Skinner::PaintRequest* MakePaintRequest(const cPaintBakeJob& request, Skinner::cCreatureSkin* skin);

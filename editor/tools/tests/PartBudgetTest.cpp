@@ -213,6 +213,24 @@ TEST_F(PartBudgetTest, CheckPartRefusesWithTheEditorTexts)
     EXPECT_TRUE(mBudget->CanAdd(Zo::ResourceKey{0x333, 0, 0})); // costs not known
 }
 
+// The counter store's item state, which the editor's counter display and budget meter ask of
+// whichever budget they show, is the palette item check of the part budget: 2 for a part whose
+// cost (50) is above counter 0 (10), 1 for one that fits or whose costs are not known.
+TEST_F(PartBudgetTest, TheStoresItemStateIsThePaletteItemCheck)
+{
+    cPartCosts dear;
+    dear.mCost[0] = 50;
+    mBudget->mKeyCosts[0x111] = dear;
+    mBudget->mKeyCosts[0x222] = cPartCosts{};
+    SetAll(10);
+    cBudgetCounters* store = mBudget;
+    EXPECT_EQ(store->CheckItemState(Zo::ResourceKey{0x111, 0, 0}), 2);
+    EXPECT_EQ(store->CheckItemState(Zo::ResourceKey{0x222, 0, 0}), 1);
+    EXPECT_EQ(store->CheckItemState(Zo::ResourceKey{0x333, 0, 0}), 1);
+    mBudget->SetCount(0, 50);
+    EXPECT_EQ(store->CheckItemState(Zo::ResourceKey{0x111, 0, 0}), 1);
+}
+
 TEST_F(PartBudgetTest, TheLastReleaseDeletesTheBudget)
 {
     auto* budget = new cPartBudget;

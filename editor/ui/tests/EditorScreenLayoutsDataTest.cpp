@@ -4,10 +4,12 @@
 
 #include "editor/ui/EditorNameBox.h"
 #include "editor/ui/EditorSharedUI.h"
+#include "editor/ui/MessageRollover.h"
 #include "editor/ui/PaletteGroupItem.h"
 #include "editor/ui/PaletteItemWindows.h"
 #include "editor/ui/PaletteLayoutPage.h"
 #include "editor/ui/PalettePanel.h"
+#include "editor/ui/SellBackRollover.h"
 #include "editor/ui/Palette.h"
 #include "editor/ui/SubPaletteSelector.h"
 #include "editor/ui/tests/FakeAnimNeighbours.h"
@@ -322,6 +324,50 @@ TEST(EditorScreenLayoutsData, APressOnAShownSubPalettesCellReachesTheCell)
         manager.Shutdown();
         screenView->Release();
         screen->Release();
+    });
+}
+
+// The editor's message and sell-back rollovers load their layouts from the default data by name
+// and find every window they fill; their frames take the palette panel's fill (0xE0202830, the
+// panel layout's root), the sell-back's alternate frame the refused fill of the palette's item
+// rollover (0xF0402020). A rollover shows only once it has found every window it fills.
+TEST(EditorScreenLayoutsData, TheRolloverLayoutsHoldTheWindowsTheRolloversFill)
+{
+    WithDataLayouts([](Zo::AxlWin::cUILayouts& layouts) {
+        using OV::UI::cUISwatchLayer;
+        IUILayout* panel = layouts.CreateLayout("test");
+        ASSERT_TRUE(panel->Load(0x89845152u, cPalettePanel::kLayoutType, cPalettePanel::kLayoutGroup, false, 0));
+        const uint32_t panelFill = cUISwatchLayer::WindowOf(panel->FindWindowByID(cPalettePanel::kRoot, true))->GetFillColor();
+        EXPECT_EQ(panelFill, 0xE0202830u);
+        panel->Unload();
+        panel->Release();
+
+        cSellBackRollover sellBack;
+        sellBack.SetLayouts(&layouts);
+        ASSERT_TRUE(sellBack.Load(0));
+        sellBack.Hide();
+        EXPECT_FALSE(sellBack.IsShown());
+        sellBack.SetPrice(u"Claw", 40, false);
+        ASSERT_TRUE(sellBack.IsShown()) << "a window the rollover fills is missing";
+        IUILayout* probe = layouts.CreateLayout("test");
+        ASSERT_TRUE(probe->Load(0x8104E4B0u, cSellBackRolloverBase::kLayoutType, cSellBackRolloverBase::kLayoutGroup,
+                                false, 0));
+        EXPECT_EQ(cUISwatchLayer::WindowOf(probe->FindWindowByID(cSellBackRolloverBase::kFrame, true))->GetFillColor(),
+                  panelFill);
+        EXPECT_EQ(cUISwatchLayer::WindowOf(probe->FindWindowByID(cSellBackRolloverBase::kAltFrame, true))->GetFillColor(),
+                  0xF0402020u);
+        probe->Unload();
+        probe->Release();
+
+        cMessageRollover message;
+        message.SetLayouts(&layouts);
+        ASSERT_TRUE(message.Load());
+        message.Hide();
+        EXPECT_FALSE(message.IsShown());
+        message.SetText(u"Too many parts");
+        EXPECT_TRUE(message.IsShown()) << "a window the rollover fills is missing";
+        message.Unload();
+        sellBack.Unload();
     });
 }
 

@@ -171,6 +171,26 @@ TEST_F(PaintSystemBakesTest, CancellingStopsThePaintingEitherWay)
     EXPECT_EQ(second->mUseCount, 1);
 }
 
+// Handed over as the paint system in force, the painter takes the cancel the editor's baked
+// texture sets and resource store send through it: the painting stops and the job is marked
+// cancelled, unfinished.
+TEST_F(PaintSystemBakesTest, ACancelThroughThePaintSystemInForceStopsThePainting)
+{
+    BlockData::cPaintSystemBakes bakes(&TestSkin, &TestSystem);
+    PaintSystemSlot() = &bakes;
+    cPaintBakeJob* job = NewJob(0xAu);
+    ASSERT_TRUE(bakes.StartPaint(job));
+    mSystem_->Update(16);
+    ASSERT_NE(mSystem_->GetRequest(), nullptr);
+    PaintSystemSlot()->CancelJob(job);
+    EXPECT_TRUE(job->mbCancelled);
+    EXPECT_FALSE(job->mbFinished);
+    EXPECT_EQ(mSystem_->GetRequest(), nullptr);
+    EXPECT_EQ(bakes.GetPaintingCount(), 0u);
+    PaintSystemSlot()->DropResult();
+    PaintSystemSlot() = nullptr;
+}
+
 TEST_F(PaintSystemBakesTest, TheBlockDataManagerPaintsTheEditedModelsRequestAndLetsGoOfIt)
 {
     BlockData::cPaintSystemBakes bakes(&TestSkin, &TestSystem);

@@ -86,7 +86,11 @@ public:
         mLog.push_back("CreateEditorHelpers");
         cAppModeEditorBase::CreateEditorHelpers();
     }
-    void CreateRollovers() override { mLog.push_back("CreateRollovers"); }
+    void CreateRollovers() override
+    {
+        mLog.push_back("CreateRollovers");
+        cAppModeEditorBase::CreateRollovers();
+    }
     void RegisterCheats() override
     {
         mLog.push_back("RegisterCheats");
