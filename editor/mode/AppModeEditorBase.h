@@ -1102,6 +1102,8 @@ protected:
     float mPreviewHeadingTarget = 0;
     float mPreviewHeading = 0;
     int32_t mSaveState = 0;
+    // The running save's paint could not start: its outcome says it is saved unpainted.
+    bool mbSaveUnpainted = false;
     int32_t mAfterSaveAction = 0;
     uint8_t mbReleased = 0;
     // Set while the end of the edit is being reported.

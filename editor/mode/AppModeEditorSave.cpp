@@ -414,6 +414,7 @@ void cAppModeEditorBase::UpdateSaveSequence()
             }
             ResetGifCapture();
         }
+        mbSaveUnpainted = false;
         if (mSettings.mbBakeTexturesOnSave && mpSaveServices->HasBakeSet(EditorBakeSet::kPending))
         {
             if (mpSaveServices->IsBaking(EditorBakeSet::kLive))
@@ -423,6 +424,7 @@ void cAppModeEditorBase::UpdateSaveSequence()
             {
                 // The save goes on, but not silently without its paint.
                 AppLog("editor: the saved creation's paint could not start; it is saved with its unpainted skin");
+                mbSaveUnpainted = true;
                 if (mpSaveServices->HasScreen())
                     mpSaveServices->ShowStatus(u"The creation's paint could not be made; it is saved unpainted.");
             }
@@ -487,9 +489,11 @@ void cAppModeEditorBase::UpdateSaveSequence()
             mLastSavedKey = savedKey;
             if (mpSaveServices->HasScreen())
             {
+                // The outcome keeps the paint's refusal in view rather than covering it.
                 const char16_t* name = mpSavedCopy->GetName();
-                mpSaveServices->ShowStatus(name && *name ? u"The creation was saved as \"" + std::u16string(name) + u"\"."
-                                                         : std::u16string(u"The creation was saved."));
+                const std::u16string end = mbSaveUnpainted ? u", unpainted." : u".";
+                mpSaveServices->ShowStatus(name && *name ? u"The creation was saved as \"" + std::u16string(name) + u"\"" + end
+                                                         : u"The creation was saved" + end);
             }
             // The records of the earlier save that this one did not write again go now.
             for (const Zo::ResourceKey& each : mOldRecordKeys)

@@ -463,6 +463,8 @@ TEST_F(BakedSaveFixture, ASaveWhosePaintTheQueueRefusesSaysSoAndStillSavesTheCre
         for (int step = 0; step < 8 && mode->GetSaveState() != 6; ++step)
             mode->UpdateSaveSequence();
         ASSERT_EQ(mode->GetSaveState(), 6);
+        EXPECT_EQ(store.mStatus, (std::vector<std::u16string>{u"The creation was saved as \"Beast\"."}));
+        store.mStatus.clear();
 
         // Another model's paint still holds the queue's slot: the queue refuses the save's
         // paint and says why, and the save reports it on the status line and in the log.
@@ -486,8 +488,10 @@ TEST_F(BakedSaveFixture, ASaveWhosePaintTheQueueRefusesSaysSoAndStillSavesTheCre
                                 }),
                   1);
         EXPECT_TRUE(HasLine(lines, unpainted));
+        // The refusal first, then the outcome, which still says the creation is unpainted.
         EXPECT_EQ(store.mStatus, (std::vector<std::u16string>{u"The creation's paint could not be made; it is saved "
-                                                              u"unpainted."}));
+                                                              u"unpainted.",
+                                                              u"The creation was saved as \"Beast\", unpainted."}));
         queue->Shutdown();
         other->Release();
     }
