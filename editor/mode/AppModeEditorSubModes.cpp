@@ -13,8 +13,11 @@
 #include "editor/parts/RigblockCollections.h"
 #include "editor/tools/EditorTool.h"
 #include "editor/tools/PartBudget.h"
+#include "editor/tools/EditorTelemetry.h"
 #include "editor/tools/spine/SpinePhysicsWorld.h"
+#include "editor/ui/EditorNameBox.h"
 #include "graphics/world/IEditorModelWorld.h"
+#include "ui/windows/IUIWindow.h"
 
 #include "app/kernel/DirectPropertyList.h"
 
@@ -62,6 +65,8 @@ void cAppModeEditorBase::LeaveSubMode(int32_t next)
                     part->SetHoveredTree(false, false);
         mCursorFlags &= ~0x1u;
     }
+    if (mSubMode == 2)
+        BeginTelemetryEvent(3, 0, mModelTypeId);
     SetHoverPart(nullptr, -1);
     if (mpSelectedPart)
     {
@@ -108,7 +113,13 @@ void cAppModeEditorBase::EnterSubMode(int32_t previous)
     if (IsPaintMode(mSubMode))
         SetUsageFlag(0, 1);
     else if (mSubMode == 2)
+    {
         SetUsageFlag(6, 1);
+        BeginTelemetryEvent(2, 0, mModelTypeId);
+        // The preview shows the creature alone: the name panel along the top goes.
+        if (IUIWindow* panel = GetScreenElement(cEditorNameBox::kFrame))
+            panel->SetFlag(cEditorNameBox::kWindowFlagVisible, false);
+    }
     StartPreviewForSubMode();
 }
 

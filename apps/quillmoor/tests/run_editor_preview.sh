@@ -3,9 +3,9 @@
 # Editors mode stands still in the build sub-mode (two frames half a second apart are the same),
 # in the preview sub-mode ("editor mode preview") moves: two frames a quarter of a second apart
 # show it both times in the view and differ, only where it stands; and in the paint sub-mode
-# after it stands still again. Every frame advances
-# the clocks by 20 ms (-fixedFrameStep), so the frames asked for with "editor capture" lie at
-# known moments after the switch; the view is the editor camera's plain background (0.2, 0.2,
+# after it stands still again; the name panel shows in the build sub-mode and not in the preview.
+# Every frame advances the clocks by 20 ms (-fixedFrameStep), so the frames asked for with
+# "editor capture" lie at known moments after the switch; the view is the editor camera's plain background (0.2, 0.2,
 # 0.4: 333366) without a backdrop level.
 #   run_editor_preview.sh <quillmoor executable> <built data folder>
 # With QM_KEEP=<folder> the run's files (log and frames) are copied there at the end.
@@ -93,6 +93,14 @@ moving=$(python3 "$here/editor_preview_motion.py" "${panels[@]}" --within "$work
   fail "the creature does not move in the preview sub-mode: $moving"
 painted=$(python3 "$here/editor_preview_motion.py" "${panels[@]}" --still "$work/paint1.png" "$work/paint2.png" \
   333366 100 2>&1) || fail "the creature does not stand still in the paint sub-mode: $painted"
+# The name panel along the top shows in the build sub-mode and goes in the preview, where the
+# view's background takes its place.
+shown=$(python3 "$here/editor_panel_place.py" "$work/build1.png" shown 333366 2>&1) ||
+  fail "the build sub-mode does not show the name panel: $shown"
+hidden=$(python3 "$here/editor_panel_place.py" "$work/preview2.png" hidden 333366 2>&1) ||
+  fail "the preview sub-mode still shows the name panel: $hidden"
 echo "build sub-mode: $still"
 echo "preview sub-mode: $moving"
 echo "paint sub-mode: $painted"
+echo "$shown"
+echo "$hidden"

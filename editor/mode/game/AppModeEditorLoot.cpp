@@ -932,7 +932,10 @@ void cAppModeEditor::OnPaletteViewsReleased()
 
 bool cAppModeEditor::ReadCreatureData(cEditorCreatureData& out) const
 {
-    return ReadGameCreatureData(mpCreatureAsset, out);
+    // A stand-in creature set for the edit takes the edited creature's place wherever its data
+    // is read.
+    OV::cAsset* asset = mpCreatureAssetOverride ? mpCreatureAssetOverride : mpCreatureAsset;
+    return asset && ReadCreatureDataOf(asset, out);
 }
 
 bool cAppModeEditor::ReadItemAssetData(const cLootItem& item, cLootItemAssetData& out) const

@@ -7,6 +7,7 @@
 #include "editor/model/EditorModel.h"
 #include "editor/ui/EditorNameBox.h"
 #include "editor/ui/tests/FakeWindows.h"
+#include "web/telemetry/TelemetryRecorder.h"
 
 #include <gtest/gtest.h>
 
@@ -68,6 +69,36 @@ TEST_F(EditorNamePanelTest, ThePanelShowsTheModelsNameAndGivesAnEditedOneBack)
     manager->SetModeById(kTrundleModeId);
     EXPECT_EQ(mode->GetNamePanel(), nullptr);
     EXPECT_TRUE(frame.mProcedures.empty());
+}
+
+TEST_F(EditorNamePanelTest, ThePreviewSubModeHidesThePanel)
+{
+    mode->mScreenWindows[cEditorNameBox::kFrame] = &panel;
+    ASSERT_TRUE(manager->SetModeById(kEditorsModeId));
+    ASSERT_NE(mode->GetNamePanel(), nullptr);
+    panel.mFlags |= cEditorNameBox::kWindowFlagVisible;
+    // Painting keeps it; the preview shows the creature without it.
+    ASSERT_TRUE(mode->SetSubMode(1, false));
+    EXPECT_TRUE(panel.mFlags & cEditorNameBox::kWindowFlagVisible);
+    ASSERT_TRUE(mode->SetSubMode(2, false));
+    EXPECT_FALSE(panel.mFlags & cEditorNameBox::kWindowFlagVisible);
+    manager->SetModeById(kTrundleModeId);
+}
+
+TEST_F(EditorNamePanelTest, EnteringAndLeavingThePreviewEachLeaveARecord)
+{
+    cTelemetryRecorder recorder(42);
+    TelemetryRecorderSlot() = &recorder;
+    ASSERT_TRUE(manager->SetModeById(kEditorsModeId));
+    const size_t before = recorder.GetHeldCount();
+    ASSERT_TRUE(mode->SetSubMode(1, false));
+    EXPECT_EQ(recorder.GetHeldCount(), before) << "build to paint records nothing";
+    ASSERT_TRUE(mode->SetSubMode(2, false));
+    EXPECT_EQ(recorder.GetHeldCount(), before + 1) << "the preview's start";
+    ASSERT_TRUE(mode->SetSubMode(0, false));
+    EXPECT_EQ(recorder.GetHeldCount(), before + 2) << "the preview's end";
+    manager->SetModeById(kTrundleModeId);
+    TelemetryRecorderSlot() = nullptr;
 }
 
 } // namespace

@@ -498,6 +498,45 @@ TEST_F(AppModeEditorTest, TheCreaturesAnimationPlaysOnThePreviewInstanceFromTheO
     mode->UsePreviewWorld(nullptr, 0xFFFFFFFFu);
 }
 
+TEST_F(AppModeEditorTest, TheCreatureDataComesFromTheOverrideFirst)
+{
+    OV::cAsset creature{"Edited.Creature", 8, 0x8, 0};
+    OV::cAsset stand_in{"StandIn.Creature", 9, 0x8, 0};
+    OV::cAsset unknown{"Unknown.Creature", 11, 0x8, 0};
+    cEditorCreatureData data;
+    data.mAnimationId = 0x1015;
+    mode->mCreatureDataOf[&creature] = data;
+    data.mAnimationId = 0x1006;
+    mode->mCreatureDataOf[&stand_in] = data;
+    struct Case
+    {
+        OV::cAsset* asset;
+        OV::cAsset* stand_in;
+        bool read;
+        uint32_t animation;
+    };
+    const Case cases[] = {
+        {&creature, nullptr, true, 0x1015},   // the creature's own data
+        {&creature, &stand_in, true, 0x1006}, // the stand-in's
+        {nullptr, &stand_in, true, 0x1006},   // a stand-in alone is enough
+        {&creature, &unknown, false, 0},      // a stand-in without data: none, not the creature's
+        {nullptr, nullptr, false, 0},
+    };
+    int32_t row = 0;
+    for (const Case& c : cases)
+    {
+        ++row;
+        mode->SetCreatureAsset(c.asset);
+        mode->SetCreatureAssetOverride(c.stand_in);
+        cEditorCreatureData out;
+        EXPECT_EQ(mode->ReadModesCreatureData(out), c.read) << "case " << row;
+        if (c.read)
+            EXPECT_EQ(out.mAnimationId, c.animation) << "case " << row;
+    }
+    mode->SetCreatureAsset(nullptr);
+    mode->SetCreatureAssetOverride(nullptr);
+}
+
 TEST_F(AppModeEditorTest, EnteringDropsTheCreatureAssetOverride)
 {
     OV::cAsset stand_in{"StandIn.Creature", 9, 0x8, 0};

@@ -183,6 +183,8 @@ public:
         out = mCreatureData;
         return true;
     }
+    // The mode's own reading of the edited creature's data, past the canned answer above.
+    bool ReadModesCreatureData(cEditorCreatureData& out) const { return cAppModeEditor::ReadCreatureData(out); }
     bool ReadCreatureDataOf(OV::cAsset* asset, cEditorCreatureData& out) const override
     {
         const auto found = mCreatureDataOf.find(asset);
