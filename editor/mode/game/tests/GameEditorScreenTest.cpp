@@ -89,8 +89,15 @@ TEST_F(GameEditorScreenTest, EnterMakesTheStatsScreenAndExitReleasesIt)
     ASSERT_NE(Screen(), nullptr);
     EXPECT_EQ(ActiveGameEditorMode(), mode);
     // The screen loaded the layout the configuration names and the shared one, and is shown.
-    ASSERT_EQ(mLayouts.mLayouts.size(), 2u);
-    ASSERT_EQ(mLayouts.mLayouts[0]->mLoads.size(), 1u);
+    // After them the editor's helpers load theirs: the budget meter's, the message rollover's and
+    // the two sell-back rollovers'.
+    const std::vector<uint32_t> kLoaded{0x00ABCDEFu, 0x9D1FCC2Fu, 0x2793D3E9u, 0x054DCD56u, 0x8104E4B0u, 0x8104E4B0u};
+    ASSERT_EQ(mLayouts.mLayouts.size(), kLoaded.size());
+    for (size_t i = 0; i < kLoaded.size(); ++i)
+    {
+        ASSERT_EQ(mLayouts.mLayouts[i]->mLoads.size(), 1u) << i;
+        EXPECT_EQ(mLayouts.mLayouts[i]->mLoads[0][0], kLoaded[i]) << i;
+    }
     EXPECT_EQ(mLayouts.mLayouts[0]->mLoads[0][0], 0x00ABCDEFu);
     EXPECT_EQ(mLayouts.mLayouts[0]->mLoads[0][2], 0x40464100u);
     EXPECT_TRUE(Screen()->IsVisible());
