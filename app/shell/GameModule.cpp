@@ -6,7 +6,14 @@
 
 cGameModule::cGameModule(const cGameClientStarter* gameClient) : mpGameClient(gameClient) {}
 
-cGameModule::~cGameModule() = default;
+cGameModule::~cGameModule()
+{
+    // A module let go without its teardown (the program's ends past the game mode's shutdown)
+    // takes its online object out of the neighbour table with it; the game client is not
+    // stopped here, since its own owners may already be gone.
+    if (mOnline && gNeighbourServices.mOnline == mOnline.get())
+        gNeighbourServices.mOnline = nullptr;
+}
 
 void cGameModule::Start()
 {

@@ -86,4 +86,17 @@ TEST_F(GameModuleTest, WithoutAGameClientTheOnlineObjectStillComes)
     EXPECT_EQ(gNeighbourServices.mOnline, nullptr);
 }
 
+TEST_F(GameModuleTest, AModuleLetGoWithoutItsTeardownTakesItsOnlineObjectOutOfTheTable)
+{
+    static const cGameClientStarter kClient = {&StartClient, &StopClient};
+    {
+        cGameModule module(&kClient);
+        module.Start();
+        ASSERT_NE(gNeighbourServices.mOnline, nullptr);
+    }
+    EXPECT_EQ(gNeighbourServices.mOnline, nullptr);
+    // The game client is left to its own owners.
+    EXPECT_EQ(gEvents, "start;");
+}
+
 } // namespace
