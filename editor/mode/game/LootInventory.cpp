@@ -2,6 +2,7 @@
 
 #include "editor/mode/game/LootInventoryMessages.h"
 
+#include "app/kernel/AppLog.h"
 #include "app/kernel/AppServiceTables.h"
 #include "simulator/assets/AssetCatalog.h"
 #include "web/InventoryReplies.h"
@@ -262,11 +263,15 @@ void LootInventory::OnUpdate(const cWebPartListReply& reply)
             return creatureId != 0 ? item.mCreatureId == creatureId : item.mOwnerId == ownerId;
         }) != 0)
         RebuildItemIndex();
+    size_t unknown = 0;
     for (const cWebPartRecord& part : *reply.mParts)
     {
         const cLootTemplate record = MakeTemplate(part);
         if (!record.mpAsset)
+        {
+            ++unknown;
             continue;
+        }
         // The part's status carries the item flags; cost, usage, market status and creation
         // date are kept as the item's four words.
         AddItem(static_cast<uint64_t>(part.mId), static_cast<uint64_t>(part.mCreatureId), ownerId, record,
@@ -274,6 +279,8 @@ void LootInventory::OnUpdate(const cWebPartListReply& reply)
                 static_cast<uint32_t>(part.mCost), 0, static_cast<uint32_t>(part.mMarketStatus),
                 Word(part.mCreationDate));
     }
+    AppLog("loot inventory: the part list of account %lld gave %zu parts, %zu left out (asset not in the catalog)",
+           static_cast<long long>(reply.mAccountId), reply.mParts->size() - unknown, unknown);
     if (Zo::Messaging::MessageServer* server = Server())
         server->Send(kMsgLootInventoryUpdated, nullptr);
 }
