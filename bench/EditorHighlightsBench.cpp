@@ -4,6 +4,8 @@
 #include "editor/mode/game/EditorGameGraphics.h"
 #include "editor/mode/game/LootInventory.h"
 #include "editor/mode/game/LootInventoryMessages.h"
+#include "web/InventoryReplies.h"
+#include "web/RecordMessage.h"
 
 #include "simulator/assets/Asset.h"
 
@@ -32,23 +34,25 @@ struct Scene
     {
         inventory.AddRef();
         inventory.RegisterMessages();
-        std::vector<cLootUpdateEntry> entries(kItems);
+        std::vector<cWebPartRecord> entries(kItems);
         uint32_t state = 12345;
         for (int i = 0; i < kItems; ++i)
         {
             state = state * 1103515245u + 12345u;
-            cLootUpdateEntry& entry = entries[size_t(i)];
-            entry.mItemId = uint64_t(i) + 1;
-            entry.mTemplateId = uint64_t(i) + 1;
-            entry.mAssetId = gAsset.mId;
-            entry.mQuality = (state >> 8) % 7;
+            cWebPartRecord& entry = entries[size_t(i)];
+            entry.mId = i + 1;
+            entry.mReferenceId = i + 1;
+            entry.mRigblockAssetId = int32_t(gAsset.mId);
+            entry.mRarity = int32_t((state >> 8) % 7);
         }
-        cLootInventoryUpdateMessage update;
-        update.mValid = 1;
-        update.mOwnerId = 1;
-        update.mpBegin = entries.data();
-        update.mpEnd = entries.data() + entries.size();
-        server.Send(kMsgLootInventoryUpdate, &update);
+        cWebPartListReply update;
+        update.mOk = true;
+        update.mAccountId = 1;
+        update.mParts = &entries;
+        OV::MessageBasicRC* message = nRecordMessage::Make(kMsgPartListReceived, &update);
+        message->AddRef();
+        server.Send(kMsgPartListReceived, message);
+        message->Release();
         // The parts carry items spread over the whole inventory.
         parts.resize(kParts);
         for (int i = 0; i < kParts; ++i)

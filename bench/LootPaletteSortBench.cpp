@@ -3,6 +3,8 @@
 // keys computed once beforehand.
 #include "editor/mode/game/LootInventory.h"
 #include "editor/mode/game/LootInventoryMessages.h"
+#include "web/InventoryReplies.h"
+#include "web/RecordMessage.h"
 #include "editor/mode/game/LootPaletteCategory.h"
 #include "editor/mode/game/LootPaletteModel.h"
 #include "editor/mode/game/LootPalettePage.h"
@@ -40,25 +42,27 @@ struct Palette
     {
         inventory.AddRef();
         inventory.RegisterMessages();
-        std::vector<cLootUpdateEntry> entries(kItems);
+        std::vector<cWebPartRecord> entries(kItems);
         uint32_t state = 12345;
         for (int i = 0; i < kItems; ++i)
         {
             state = state * 1103515245u + 12345u;
-            cLootUpdateEntry& entry = entries[size_t(i)];
-            entry.mItemId = uint64_t(i) + 1;
-            entry.mTemplateId = uint64_t(i) + 1;
-            entry.mAssetId = gAsset.mId;
-            entry.mTemplateWord4 = (state >> 16) % 40;
-            entry.mQuality = (state >> 8) % 7;
-            entry.mTemplateWords[0] = state;
+            cWebPartRecord& entry = entries[size_t(i)];
+            entry.mId = i + 1;
+            entry.mReferenceId = i + 1;
+            entry.mRigblockAssetId = int32_t(gAsset.mId);
+            entry.mLevel = int32_t((state >> 16) % 40);
+            entry.mRarity = int32_t((state >> 8) % 7);
+            entry.mPrefixAssetId = int32_t(state);
         }
-        cLootInventoryUpdateMessage update;
-        update.mValid = 1;
-        update.mOwnerId = 1;
-        update.mpBegin = entries.data();
-        update.mpEnd = entries.data() + entries.size();
-        server.Send(kMsgLootInventoryUpdate, &update);
+        cWebPartListReply update;
+        update.mOk = true;
+        update.mAccountId = 1;
+        update.mParts = &entries;
+        OV::MessageBasicRC* message = nRecordMessage::Make(kMsgPartListReceived, &update);
+        message->AddRef();
+        server.Send(kMsgPartListReceived, message);
+        message->Release();
         model = new LootPaletteModel(&PartData);
         model->AddRef();
         model->SetInventory(&inventory);

@@ -5,6 +5,8 @@
 // item that exists must be fitted to the message's creature.
 #include "editor/mode/game/LootInventory.h"
 #include "editor/mode/game/LootInventoryMessages.h"
+#include "web/InventoryReplies.h"
+#include "web/RecordMessage.h"
 
 #include "simulator/assets/Asset.h"
 
@@ -69,31 +71,33 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         const size_t length = reader.Read<uint8_t>() % 9;
         if ((kind & 1) == 0)
         {
-            cLootInventoryUpdateMessage update;
-            update.mValid = valid;
-            update.mOwnerId = SmallId(reader);
-            update.mCreatureId = SmallId(reader);
-            std::vector<cLootUpdateEntry> entries(length + 1);
+            cWebPartListReply update;
+            update.mOk = valid != 0;
+            update.mAccountId = int64_t(SmallId(reader));
+            update.mCreatureId = int64_t(SmallId(reader));
+            std::vector<cWebPartRecord> entries(length);
             for (size_t i = 0; i < length; ++i)
             {
-                cLootUpdateEntry& entry = entries[i];
-                entry.mItemId = SmallId(reader);
-                entry.mTemplateId = SmallId(reader);
-                entry.mCreatureId = SmallId(reader);
-                entry.mItemWord1 = reader.Read<uint32_t>();
-                entry.mChanged = reader.Read<uint8_t>();
-                entry.mFlair = reader.Read<uint8_t>() & 1;
-                entry.mFlags = reader.Read<uint8_t>();
-                entry.mQuality = reader.Read<uint8_t>();
-                entry.mAssetId = reader.Read<uint8_t>() % 4;
-                entry.mTemplateWords[0] = reader.Read<uint32_t>();
+                cWebPartRecord& entry = entries[i];
+                entry.mId = int64_t(SmallId(reader));
+                entry.mReferenceId = int64_t(SmallId(reader));
+                entry.mCreatureId = int64_t(SmallId(reader));
+                entry.mCost = int32_t(reader.Read<uint32_t>());
+                entry.mLevel = int32_t(reader.Read<uint8_t>()) - 1;
+                entry.mIsFlair = (reader.Read<uint8_t>() & 1) != 0;
+                entry.mStatus = reader.Read<uint8_t>();
+                entry.mRarity = int32_t(reader.Read<uint8_t>()) - 1;
+                entry.mRigblockAssetId = reader.Read<uint8_t>() % 4;
+                entry.mPrefixAssetId = int32_t(reader.Read<uint32_t>());
             }
-            update.mpBegin = entries.data();
-            update.mpEnd = entries.data() + length;
-            server.Send(kMsgLootInventoryUpdate, &update);
+            update.mParts = &entries;
+            OV::MessageBasicRC* message = nRecordMessage::Make(kMsgPartListReceived, &update);
+            message->AddRef();
+            server.Send(kMsgPartListReceived, message);
+            message->Release();
             if (valid)
                 for (size_t i = 0; i < length; ++i)
-                    if (FindAsset(entries[i].mAssetId) && !inventory.FindItem(entries[i].mItemId))
+                    if (FindAsset(uint32_t(entries[i].mRigblockAssetId)) && !inventory.FindItem(uint64_t(entries[i].mId)))
                         std::abort();
         }
         else

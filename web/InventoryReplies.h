@@ -33,7 +33,7 @@ struct cWebPartRecord
     int64_t mCreationDate = 0; // "creation_date"
 };
 
-// kMsgPartListReceived.
+// kMsgPartListReceived; the loot inventory makes its items of it (the owner is the account).
 struct cWebPartListReply
 {
     bool mOk = false;

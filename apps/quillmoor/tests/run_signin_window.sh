@@ -21,7 +21,7 @@ source "$(dirname "$0")/window_common.sh"
 need_tools Xvfb xdotool import
 fail() {
   echo "FAIL: $*"
-  [ -f "$work/log" ] && tail -30 "$work/log"
+  [ -f "$work/log" ] && grep -iE "loot inventory|part list|web API" "$work/log" | head -20 && tail -30 "$work/log"
   [ -f "$work/requests" ] && cat "$work/requests"
   exit 1
 }

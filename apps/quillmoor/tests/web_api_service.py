@@ -5,8 +5,9 @@
 # call's key must be "<persona>::<session key>" and its id the account id; the answer is a
 # session token, the account (level 1, its tutorial done, in no game) and empty creature, deck,
 # feed and settings lists. The part list (api.inventory.getPartList) is three sample parts of
-# rarities 1 to 3. Every other call is answered as failed (code 1). Each call is logged
-# one a line in the request log: "<path> <method>", and for the sign-in " <id> accepted|refused".
+# rarities 2 to 4, loot rigblocks of the data (LOOT). Every other call is answered as failed
+# (code 1). Each call is logged one a line in the request log: "<path> <method>", and for the
+# sign-in " <id> accepted|refused".
 #   web_api_service.py <certificate> <key> <port file> <request log>
 import http.server
 import os
@@ -48,12 +49,22 @@ def account():
     return '<account>' + ''.join('<%s>%s</%s>' % (k, v, k) for k, v in values.items()) + '</account>'
 
 
-# The sample loot: (part id, rigblock asset id, rarity 1 to 4, level, cost).
-LOOT = [(7001, 1, 1, 1, 10), (7002, 2, 2, 3, 25), (7003, 3, 3, 5, 60)]
+# The sample loot: (part id, loot rigblock asset name, rarity counted from 1, level, cost).
+LOOT = [(7001, 'Cleaver.LootRigblock', 2, 1, 10), (7002, 'Clasp.LootRigblock', 3, 3, 25),
+        (7003, 'Strider.LootRigblock', 4, 5, 60)]
+
+
+def asset_id(name):
+    """An asset's id: the 32-bit FNV-1 hash of its lower-cased name."""
+    value = 0x811C9DC5
+    for byte in name.lower().encode():
+        value = (value * 0x01000193) & 0xFFFFFFFF
+        value ^= byte
+    return value
 
 
 def part(part_id, rigblock, rarity, level, cost):
-    values = {'id': part_id, 'reference_id': part_id, 'rigblock_asset_id': rigblock, 'rarity': rarity, 'level': level,
+    values = {'id': part_id, 'reference_id': part_id, 'rigblock_asset_id': asset_id(rigblock), 'rarity': rarity, 'level': level,
               'cost': cost, 'creature_id': 0, 'is_flair': 0, 'market_status': 1, 'status': 0, 'usage': 0,
               'creation_date': 1700000000}
     return '<part>' + ''.join('<%s>%s</%s>' % (k, v, k) for k, v in values.items()) + '</part>'

@@ -2,8 +2,11 @@
 
 #include "editor/mode/game/LootInventoryMessages.h"
 
+#include "app/kernel/AppLog.h"
 #include "app/kernel/AppServiceTables.h"
 #include "simulator/assets/AssetCatalog.h"
+#include "web/InventoryReplies.h"
+#include "web/RecordMessage.h"
 
 #include <algorithm>
 #include <unordered_set>
@@ -11,11 +14,17 @@
 
 namespace {
 
-constexpr uint32_t kInventoryMessages[] = {kMsgLootInventoryUpdate, kMsgLootItemsFitted};
+constexpr uint32_t kInventoryMessages[] = {kMsgPartListReceived, kMsgLootItemsFitted};
 
 OV::cAsset* FindCatalogAsset(uint32_t assetId)
 {
     return OV::AssetCatalog::FindAsset(assetId);
+}
+
+// A 32-bit word of the item kept as the service sent it (the low half of a wider number).
+uint32_t Word(int64_t value)
+{
+    return static_cast<uint32_t>(static_cast<uint64_t>(value));
 }
 
 // The number of entries between begin and end; 0 when the list is not set or runs backwards.
@@ -215,10 +224,10 @@ bool LootInventory::CollectItems(uint64_t templateId, uint8_t flair, std::vector
 
 bool LootInventory::HandleMessage(uint32_t messageId, Zo::Messaging::IMessageRC* message)
 {
-    if (messageId == kMsgLootInventoryUpdate)
+    if (messageId == kMsgPartListReceived)
     {
-        if (const auto* update = dynamic_cast<const cLootInventoryUpdateMessage*>(message))
-            OnUpdate(*update);
+        if (const auto* reply = nRecordMessage::Get<cWebPartListReply>(message))
+            OnUpdate(*reply);
     }
     else if (messageId == kMsgLootItemsFitted)
     {
@@ -228,32 +237,50 @@ bool LootInventory::HandleMessage(uint32_t messageId, Zo::Messaging::IMessageRC*
     return false;
 }
 
-void LootInventory::OnUpdate(const cLootInventoryUpdateMessage& message)
+cLootTemplate LootInventory::MakeTemplate(const cWebPartRecord& part) const
 {
-    if (!message.mValid || !message.mpBegin || !message.mpEnd)
+    cLootTemplate record;
+    record.mTemplateId = static_cast<uint64_t>(part.mReferenceId);
+    record.mpAsset = mFindAsset(static_cast<uint32_t>(part.mRigblockAssetId));
+    record.mWords[0] = static_cast<uint32_t>(part.mPrefixAssetId);
+    record.mWords[1] = static_cast<uint32_t>(part.mPrefixSecondaryAssetId);
+    record.mWords[2] = static_cast<uint32_t>(part.mSuffixAssetId);
+    // The level; a part without one (-1 never comes, but a negative number is no level) has 0.
+    record.mWord4 = part.mLevel > 0 ? static_cast<uint32_t>(part.mLevel) : 0;
+    // Counted from 0; a part without a rarity is a common one.
+    record.mQuality = part.mRarity > 0 ? static_cast<uint32_t>(part.mRarity) : 0;
+    return record;
+}
+
+void LootInventory::OnUpdate(const cWebPartListReply& reply)
+{
+    if (!reply.mOk || !reply.mParts)
         return;
-    const uint64_t creatureId = message.mCreatureId;
-    const uint64_t ownerId = message.mOwnerId;
+    const uint64_t creatureId = static_cast<uint64_t>(reply.mCreatureId);
+    const uint64_t ownerId = static_cast<uint64_t>(reply.mAccountId);
     ++mRevision;
     if (std::erase_if(mItems, [&](const cLootItem& item) {
             return creatureId != 0 ? item.mCreatureId == creatureId : item.mOwnerId == ownerId;
         }) != 0)
         RebuildItemIndex();
-    const size_t count = ListLength(message.mpBegin, message.mpEnd);
-    for (size_t i = 0; i < count; ++i)
+    size_t unknown = 0;
+    for (const cWebPartRecord& part : *reply.mParts)
     {
-        const cLootUpdateEntry& entry = message.mpBegin[i];
-        cLootTemplate record;
-        record.mTemplateId = entry.mTemplateId;
-        record.mpAsset = mFindAsset(entry.mAssetId);
+        const cLootTemplate record = MakeTemplate(part);
         if (!record.mpAsset)
+        {
+            ++unknown;
             continue;
-        std::copy(std::begin(entry.mTemplateWords), std::end(entry.mTemplateWords), record.mWords);
-        record.mWord4 = entry.mTemplateWord4;
-        record.mQuality = entry.mQuality;
-        AddItem(entry.mItemId, entry.mCreatureId, ownerId, record, entry.mFlair, entry.mFlags, entry.mItemWord2,
-                entry.mItemWord1, entry.mChanged, entry.mItemWord3, entry.mItemWord4);
+        }
+        // The part's status carries the item flags; cost, usage, market status and creation
+        // date are kept as the item's four words.
+        AddItem(static_cast<uint64_t>(part.mId), static_cast<uint64_t>(part.mCreatureId), ownerId, record,
+                part.mIsFlair ? 1 : 0, Word(part.mStatus), static_cast<uint32_t>(part.mUsage),
+                static_cast<uint32_t>(part.mCost), 0, static_cast<uint32_t>(part.mMarketStatus),
+                Word(part.mCreationDate));
     }
+    AppLog("loot inventory: the part list of account %lld gave %zu parts, %zu left out (asset not in the catalog)",
+           static_cast<long long>(reply.mAccountId), reply.mParts->size() - unknown, unknown);
     if (Zo::Messaging::MessageServer* server = Server())
         server->Send(kMsgLootInventoryUpdated, nullptr);
 }

@@ -19,7 +19,8 @@ namespace OV {
 class cAsset;
 }
 
-class cLootInventoryUpdateMessage;
+struct cWebPartListReply;
+struct cWebPartRecord;
 class cLootItemsFittedMessage;
 
 class LootInventory final : public PartOwnership, public ILootInventory, public Zo::Messaging::IHandler
@@ -75,11 +76,15 @@ public:
     // the caller may change; readers that keep copies compare it to know when to read again.
     uint64_t GetRevision() const { return mRevision; }
 
+    // The template record a part of the list gives (its asset null when the catalog has none).
+    cLootTemplate MakeTemplate(const cWebPartRecord& part) const;
+
     // Never consumes a message, so other handlers see the inventory messages too.
     bool HandleMessage(uint32_t messageId, Zo::Messaging::IMessageRC* message) override;
 
 private:
-    void OnUpdate(const cLootInventoryUpdateMessage& message);
+    // The part list replaces the owner's items (or, with a creature filter, that creature's).
+    void OnUpdate(const cWebPartListReply& reply);
     void OnFitted(const cLootItemsFittedMessage& message);
     Zo::Messaging::MessageServer* Server() const;
     // The item index made again from the item list (after items were taken out).

@@ -41,10 +41,10 @@ protected:
     {
         mInventory.AddRef();
         mInventory.RegisterMessages();
-        cLootUpdateEntry claw = Entry(1, 100, kClawAsset);
-        claw.mQuality = 3;
-        cLootUpdateEntry horn = Entry(2, 200, kHornAsset);
-        horn.mQuality = 1;
+        cWebPartRecord claw = Entry(1, 100, kClawAsset);
+        claw.mRarity = 3;
+        cWebPartRecord horn = Entry(2, 200, kHornAsset);
+        horn.mRarity = 1;
         SendUpdate(mMessages.mServer, 1, 0, {claw, horn});
         mScene.mpInventory = &mInventory;
         mScene.mHasCreatureInformation = true;

@@ -28,10 +28,10 @@ protected:
         LootCardItem::SetRarityReader([](const LootInventory&, uint64_t) { return gRarity; });
         mInventory.AddRef();
         mInventory.RegisterMessages();
-        cLootUpdateEntry golden = Entry(1, 100, kClawAsset, 0, 0, kLootItemNew);
-        golden.mQuality = 4;
-        cLootUpdateEntry second = Entry(2, 100, kClawAsset);
-        second.mQuality = 4;
+        cWebPartRecord golden = Entry(1, 100, kClawAsset, 0, 0, kLootItemNew);
+        golden.mRarity = 4;
+        cWebPartRecord second = Entry(2, 100, kClawAsset);
+        second.mRarity = 4;
         SendUpdate(mMessages.mServer, 1, 0, {golden, second});
         mWindow.mArea[2] = 64;
         mWindow.mArea[3] = 80;

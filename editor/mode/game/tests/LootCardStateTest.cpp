@@ -14,10 +14,10 @@ protected:
     void SetUp() override
     {
         mInventory.RegisterMessages();
-        cLootUpdateEntry legendary = Entry(1, 100, kClawAsset, 0, 0, kLootItemNew);
-        legendary.mQuality = 4;
-        cLootUpdateEntry excluded = Entry(2, 200, kHornAsset, 7, 0, kLootItemExcluded);
-        excluded.mQuality = 2;
+        cWebPartRecord legendary = Entry(1, 100, kClawAsset, 0, 0, kLootItemNew);
+        legendary.mRarity = 4;
+        cWebPartRecord excluded = Entry(2, 200, kHornAsset, 7, 0, kLootItemExcluded);
+        excluded.mRarity = 2;
         SendUpdate(mMessages.mServer, 1, 0, {legendary, excluded});
     }
     Catalogue mCatalogue;

@@ -16,12 +16,12 @@ protected:
     void SetUp() override
     {
         mInventory.RegisterMessages();
-        std::vector<cLootUpdateEntry> entries;
+        std::vector<cWebPartRecord> entries;
         const uint32_t levels[] = {7, 3, 9, 0, 4, 5, 6, 8};
         for (uint64_t i = 0; i < 8; ++i)
         {
-            cLootUpdateEntry entry = Entry(i + 1, 100 + i, kClawAsset, 5, i == 2 ? 1 : 0);
-            entry.mTemplateWord4 = levels[i];
+            cWebPartRecord entry = Entry(i + 1, 100 + i, kClawAsset, 5, i == 2 ? 1 : 0);
+            entry.mLevel = levels[i];
             entries.push_back(entry);
         }
         SendUpdate(mMessages.mServer, 1, 0, entries);

@@ -57,16 +57,15 @@ TEST_F(LootInventoryTest, AnUpdateForACreatureReplacesOnlyThatCreaturesItems)
 
 TEST_F(LootInventoryTest, EntriesFillTheItemAndTemplateRecords)
 {
-    cLootUpdateEntry entry = Entry(10, 100, kClawAsset, 0, 1, kLootItemNew);
-    entry.mItemWord1 = 11;
-    entry.mChanged = 1;
-    entry.mItemWord2 = 12;
-    entry.mItemWord3 = 13;
-    entry.mItemWord4 = 14;
-    entry.mTemplateWord4 = 4;
-    entry.mQuality = 3;
-    entry.mTemplateWords[0] = 0xA1;
-    entry.mTemplateWords[2] = 0xA3;
+    cWebPartRecord entry = Entry(10, 100, kClawAsset, 0, 1, kLootItemNew);
+    entry.mCost = 11;
+    entry.mUsage = 12;
+    entry.mMarketStatus = 13;
+    entry.mCreationDate = 14;
+    entry.mLevel = 4;
+    entry.mRarity = 3;
+    entry.mPrefixAssetId = 0xA1;
+    entry.mSuffixAssetId = 0xA3;
     SendUpdate(mMessages.mServer, 7, 0, {entry, Entry(11, 100, kHornAsset)});
 
     ASSERT_EQ(mInventory.GetTemplateCount(), 1u);
@@ -84,7 +83,8 @@ TEST_F(LootInventoryTest, EntriesFillTheItemAndTemplateRecords)
     EXPECT_EQ(item->mTemplateId, 100u);
     EXPECT_EQ(item->mOwnerId, 7u);
     EXPECT_EQ(item->mWord1, 11u);
-    EXPECT_EQ(item->mChanged, 1u);
+    // Only a fit marks an item changed.
+    EXPECT_EQ(item->mChanged, 0u);
     EXPECT_EQ(item->mFlair, 1);
     EXPECT_EQ(item->mFlags, kLootItemNew);
     EXPECT_EQ(item->mWord2, 12u);
@@ -108,20 +108,17 @@ TEST_F(LootInventoryTest, OnlyAValidUpdateWithAListChangesAnythingAndIsAnnounced
 {
     SendUpdate(mMessages.mServer, 1, 0, {Entry(10, 100, kClawAsset)});
     SendUpdate(mMessages.mServer, 1, 0, {Entry(11, 100, kClawAsset)}, 0);
-    cLootInventoryUpdateMessage noList;
-    noList.mValid = 1;
-    noList.mOwnerId = 1;
-    mMessages.mServer.Send(kMsgLootInventoryUpdate, &noList);
+    cWebPartListReply noList;
+    noList.mOk = true;
+    noList.mAccountId = 1;
+    OV::MessageBasicRC* message = nRecordMessage::Make(kMsgPartListReceived, &noList);
+    message->AddRef();
+    mMessages.mServer.Send(kMsgPartListReceived, message);
+    message->Release();
     EXPECT_EQ(ItemIds(), (std::vector<uint64_t>{10}));
     EXPECT_EQ(SentIds(), (std::vector<uint32_t>{kMsgLootInventoryUpdated}));
     // An empty list that is set: the owner's items go.
-    const cLootUpdateEntry none[1] = {};
-    cLootInventoryUpdateMessage empty;
-    empty.mValid = 1;
-    empty.mOwnerId = 1;
-    empty.mpBegin = none;
-    empty.mpEnd = none;
-    mMessages.mServer.Send(kMsgLootInventoryUpdate, &empty);
+    SendUpdate(mMessages.mServer, 1, 0, {});
     EXPECT_TRUE(ItemIds().empty());
     EXPECT_EQ(SentIds().size(), 2u);
 }
@@ -197,12 +194,14 @@ TEST_F(LootInventoryTest, AnswersItsThreeInterfacesAndNeverConsumesAMessage)
         EXPECT_EQ(mInventory.QueryInterface(c.id) != nullptr, c.answered) << std::hex << c.id;
     EXPECT_EQ(mInventory.GetTypeId(), 0x09E7E9D8u);
 
-    const std::vector<cLootUpdateEntry> entries = {Entry(10, 100, kClawAsset)};
-    cLootInventoryUpdateMessage update;
-    update.mValid = 1;
-    update.mpBegin = entries.data();
-    update.mpEnd = entries.data() + 1;
-    EXPECT_FALSE(mInventory.HandleMessage(kMsgLootInventoryUpdate, &update));
+    const std::vector<cWebPartRecord> entries = {Entry(10, 100, kClawAsset)};
+    cWebPartListReply reply;
+    reply.mOk = true;
+    reply.mParts = &entries;
+    OV::MessageBasicRC* update = nRecordMessage::Make(kMsgPartListReceived, &reply);
+    update->AddRef();
+    EXPECT_FALSE(mInventory.HandleMessage(kMsgPartListReceived, update));
+    update->Release();
     const std::vector<uint64_t> ids = {10};
     cLootItemsFittedMessage fit;
     fit.mValid = 1;
@@ -212,7 +211,7 @@ TEST_F(LootInventoryTest, AnswersItsThreeInterfacesAndNeverConsumesAMessage)
     EXPECT_FALSE(mInventory.HandleMessage(kMsgLootItemsFitted, &fit));
     EXPECT_EQ(mInventory.FindItem(10)->mCreatureId, 3u);
     // A message of the wrong form is ignored.
-    EXPECT_FALSE(mInventory.HandleMessage(kMsgLootInventoryUpdate, &fit));
+    EXPECT_FALSE(mInventory.HandleMessage(kMsgPartListReceived, &fit));
     EXPECT_FALSE(mInventory.HandleMessage(kMsgLootItemsFitted, nullptr));
     EXPECT_EQ(mInventory.GetItemCount(), 1u);
 }

@@ -381,10 +381,10 @@ TEST_F(LootPaletteItemTest, ARefreshShowsTheFrameWithAnItemOrHighlightAndTheHigh
 TEST_F(LootPaletteItemTest, ASlotFrameTakesTheLootColourOfItsTemplatesRarityByDefault)
 {
     // Template 200 of quality 4, template 201 above the top rarity.
-    cLootUpdateEntry gold = Entry(20, 200, kClawAsset);
-    gold.mQuality = 4;
-    cLootUpdateEntry beyond = Entry(21, 201, kClawAsset);
-    beyond.mQuality = 9;
+    cWebPartRecord gold = Entry(20, 200, kClawAsset);
+    gold.mRarity = 4;
+    cWebPartRecord beyond = Entry(21, 201, kClawAsset);
+    beyond.mRarity = 9;
     SendUpdate(mMessages.mServer, 1, 0, {Entry(10, 100, kClawAsset, 5), Entry(11, 100, kClawAsset), gold, beyond});
     struct Case
     {

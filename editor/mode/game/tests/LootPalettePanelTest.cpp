@@ -65,7 +65,7 @@ protected:
     }
     void Fill(uint64_t count, uint32_t asset)
     {
-        std::vector<cLootUpdateEntry> entries;
+        std::vector<cWebPartRecord> entries;
         for (uint64_t i = 0; i < count; ++i)
             entries.push_back(Entry(mNextId + i, 100 + mNextId + i, asset));
         SendUpdate(mMessages.mServer, 1, 0, entries);
@@ -216,15 +216,15 @@ TEST_F(LootPalettePanelTest, TabsComeFromAgreeingArraysAndFromTheCategoriesOwnId
 
 TEST_F(LootPalettePanelTest, TheSortButtonsSortEveryCategory)
 {
-    std::vector<cLootUpdateEntry> entries;
+    std::vector<cWebPartRecord> entries;
     const uint32_t words[3][2] = {{0, 5}, {1, 0}, {0, 9}}; // (word 4, word 3)
     for (uint64_t i = 0; i < 3; ++i)
     {
         for (uint32_t asset : {kClawAsset, kHornAsset})
         {
-            cLootUpdateEntry entry = Entry(mNextId, 100 + mNextId, asset);
-            entry.mItemWord4 = words[i][0];
-            entry.mItemWord3 = words[i][1];
+            cWebPartRecord entry = Entry(mNextId, 100 + mNextId, asset);
+            entry.mCreationDate = words[i][0];
+            entry.mMarketStatus = words[i][1];
             entries.push_back(entry);
             ++mNextId;
         }

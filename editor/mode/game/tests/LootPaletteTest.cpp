@@ -60,7 +60,7 @@ protected:
         mModel->Release();
     }
 
-    void Update(const std::vector<cLootUpdateEntry>& entries) { SendUpdate(mMessages.mServer, 1, 0, entries); }
+    void Update(const std::vector<cWebPartRecord>& entries) { SendUpdate(mMessages.mServer, 1, 0, entries); }
     void AddAll()
     {
         for (const cLootItem& item : mInventory.GetItems())
@@ -105,7 +105,7 @@ TEST_F(LootPaletteTest, CategoriesAreKeptInOrderAndFoundAmongDescendants)
 
 TEST_F(LootPaletteTest, TheThirteenthItemOfACategoryMakesItsSecondPage)
 {
-    std::vector<cLootUpdateEntry> entries;
+    std::vector<cWebPartRecord> entries;
     for (uint64_t i = 1; i <= 13; ++i)
         entries.push_back(Entry(i, 100 + i, kClawAsset));
     Update(entries);
@@ -173,15 +173,15 @@ TEST_F(LootPaletteTest, ModeZeroPutsNewItemsFirstThenTheTemplateKeys)
         {7, kHatAsset, 5, 3, 2, 0, 7, 0},           // then the asset id
         {8, kClawAsset, 0xFFFFFFFF, 50, 0, 0, 0, 0}, // word 4 is signed: -1 is low
     };
-    std::vector<cLootUpdateEntry> entries;
+    std::vector<cWebPartRecord> entries;
     for (const Template& t : templates)
     {
-        cLootUpdateEntry entry = Entry(t.item, 100 + t.item, t.asset, 0, 0, t.flags);
-        entry.mTemplateWord4 = t.word4;
-        entry.mQuality = t.quality;
-        entry.mTemplateWords[0] = t.w1;
-        entry.mTemplateWords[1] = t.w2;
-        entry.mTemplateWords[2] = t.w3;
+        cWebPartRecord entry = Entry(t.item, 100 + t.item, t.asset, 0, 0, t.flags);
+        entry.mLevel = t.word4;
+        entry.mRarity = t.quality;
+        entry.mPrefixAssetId = t.w1;
+        entry.mPrefixSecondaryAssetId = t.w2;
+        entry.mSuffixAssetId = t.w3;
         entries.push_back(entry);
     }
     Update(entries);
@@ -193,13 +193,13 @@ TEST_F(LootPaletteTest, ModeZeroPutsNewItemsFirstThenTheTemplateKeys)
 
 TEST_F(LootPaletteTest, ModeOneSortsByTheItemWordsAndPagesKeepTheirCounts)
 {
-    std::vector<cLootUpdateEntry> entries;
+    std::vector<cWebPartRecord> entries;
     const uint32_t words[5][2] = {{0, 5}, {1, 0}, {0, 9}, {1, 2}, {0, 0}}; // (word 4, word 3)
     for (uint64_t i = 0; i < 5; ++i)
     {
-        cLootUpdateEntry entry = Entry(i + 1, 100 + i, kClawAsset);
-        entry.mItemWord4 = words[i][0];
-        entry.mItemWord3 = words[i][1];
+        cWebPartRecord entry = Entry(i + 1, 100 + i, kClawAsset);
+        entry.mCreationDate = words[i][0];
+        entry.mMarketStatus = words[i][1];
         entries.push_back(entry);
     }
     Update(entries);
@@ -220,10 +220,10 @@ TEST_F(LootPaletteTest, EqualKeysGoByTheHigherAddressAndAnUnknownTemplateComesLa
 {
     // Items 1 and 2 share template 100 (word 4 = 2), item 4 has template 101 (word 4 = 0) and
     // item 3 names template 999, which the inventory does not list.
-    cLootUpdateEntry first = Entry(1, 100, kClawAsset);
-    first.mTemplateWord4 = 2;
-    cLootUpdateEntry second = Entry(2, 100, kClawAsset);
-    second.mTemplateWord4 = 2;
+    cWebPartRecord first = Entry(1, 100, kClawAsset);
+    first.mLevel = 2;
+    cWebPartRecord second = Entry(2, 100, kClawAsset);
+    second.mLevel = 2;
     Update({first, second, Entry(4, 101, kClawAsset)});
     AddAll();
     cLootItem unknown;

@@ -256,11 +256,11 @@ struct LootHover : LootPalettes
     {
         LootPalettes::SetUp();
         mode->mInfoBuilder = &LevelAsAttribute4;
-        std::vector<cLootUpdateEntry> entries = {Entry(10, 100, kClawAsset, 77), Entry(11, 101, kHornAsset),
+        std::vector<cWebPartRecord> entries = {Entry(10, 100, kClawAsset, 77), Entry(11, 101, kHornAsset),
                                                  Entry(12, 102, kClawAsset, 0, 0, 1), Entry(13, 103, kHornAsset)};
         const uint32_t words[] = {3, 5, 7, 11};
         for (size_t i = 0; i < entries.size(); ++i)
-            entries[i].mTemplateWord4 = words[i];
+            entries[i].mLevel = words[i];
         loot_test::SendUpdate(messages.mServer, 1, 0, entries);
         Enter();
         // The creature wears item 10 (3) and item 13 (11) in its newest step.
@@ -335,9 +335,9 @@ struct ClassStatistics : LootPalettes
 
 TEST_F(ClassStatistics, TheClassValuesStartTheStatisticsAndTheLootAddsWithinTheLimit)
 {
-    std::vector<cLootUpdateEntry> entries = {Entry(10, 100, kClawAsset, 77), Entry(11, 101, kHornAsset, 77)};
-    entries[0].mTemplateWord4 = 15;
-    entries[1].mTemplateWord4 = 30;
+    std::vector<cWebPartRecord> entries = {Entry(10, 100, kClawAsset, 77), Entry(11, 101, kHornAsset, 77)};
+    entries[0].mLevel = 15;
+    entries[1].mLevel = 30;
     loot_test::SendUpdate(messages.mServer, 1, 0, entries);
     Enter();
     EXPECT_FLOAT_EQ(mode->GetCurrentStatistics()[0], 7.0f);   // strength
@@ -376,9 +376,9 @@ TEST_F(ClassStatistics, TheWeaponDamageWithTheLootFollowsInTheStatisticsAndThePr
 {
     mode->mInfoBuilder = &LevelFourWeapon;
     mode->mMultiplierRule = &LevelFourMultiplier;
-    std::vector<cLootUpdateEntry> entries = {Entry(10, 100, kClawAsset, 77), Entry(11, 101, kHornAsset)};
-    entries[0].mTemplateWord4 = 15;
-    entries[1].mTemplateWord4 = 4;
+    std::vector<cWebPartRecord> entries = {Entry(10, 100, kClawAsset, 77), Entry(11, 101, kHornAsset)};
+    entries[0].mLevel = 15;
+    entries[1].mLevel = 4;
     loot_test::SendUpdate(messages.mServer, 1, 0, entries);
     Enter();
     // Nothing worn: the class's own 10 to 20.
@@ -402,9 +402,9 @@ TEST_F(ClassStatistics, TheWeaponDamageWithTheLootFollowsInTheStatisticsAndThePr
 
 TEST_F(ClassStatistics, ThePreviewStartsFromTheClassToo)
 {
-    std::vector<cLootUpdateEntry> entries = {Entry(10, 100, kClawAsset, 77), Entry(11, 101, kHornAsset)};
-    entries[0].mTemplateWord4 = 15;
-    entries[1].mTemplateWord4 = 5;
+    std::vector<cWebPartRecord> entries = {Entry(10, 100, kClawAsset, 77), Entry(11, 101, kHornAsset)};
+    entries[0].mLevel = 15;
+    entries[1].mLevel = 5;
     loot_test::SendUpdate(messages.mServer, 1, 0, entries);
     Enter();
     Wear({10});

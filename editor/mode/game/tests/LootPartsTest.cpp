@@ -436,10 +436,10 @@ namespace {
 TEST_F(LootParts, FittedLootSetsTheSlotCapacitiesOfItsAssets)
 {
     // Template 100's base asset 0xA1 and second modifier 0xA3; 0xA2 is in no catalog.
-    cLootUpdateEntry entry = Entry(30, 300, kClawAsset);
-    entry.mTemplateWords[0] = 0xA1;
-    entry.mTemplateWords[1] = 0xA2;
-    entry.mTemplateWords[2] = 0xA3;
+    cWebPartRecord entry = Entry(30, 300, kClawAsset);
+    entry.mPrefixAssetId = 0xA1;
+    entry.mPrefixSecondaryAssetId = 0xA2;
+    entry.mSuffixAssetId = 0xA3;
     loot_test::SendUpdate(messages.mServer, 1, 0, {entry});
     mode->mContributions[0xA1] = {{5, 3}, {7, 6}};
     mode->mContributions[0xA3] = {{5, 4}, {99, 8}};

@@ -28,11 +28,11 @@ TEST(LootStatSumsTest, EachLootKeyCountsOnceAndFlairPartsAddNothing)
     Messages messages;
     LootInventory inventory(&messages.mServer, &Catalogue::Find);
     inventory.RegisterMessages();
-    std::vector<cLootUpdateEntry> entries = {Entry(1, 100, kClawAsset), Entry(2, 101, kHornAsset),
+    std::vector<cWebPartRecord> entries = {Entry(1, 100, kClawAsset), Entry(2, 101, kHornAsset),
                                              Entry(3, 102, kHatAsset, 0, 1), Entry(4, 103, kHatAsset)};
     const uint32_t levels[] = {3, 5, 7, 99};
     for (size_t i = 0; i < entries.size(); ++i)
-        entries[i].mTemplateWord4 = levels[i];
+        entries[i].mLevel = levels[i];
     SendUpdate(messages.mServer, 1, 0, entries);
 
     float sums[Gameplay::kLootInfoAttributeCount];
@@ -73,9 +73,9 @@ TEST(LootStatSumsTest, AWeaponPartScalesTheClassesWeaponDamageIntoTheSnapshot)
     Messages messages;
     LootInventory inventory(&messages.mServer, &Catalogue::Find);
     inventory.RegisterMessages();
-    std::vector<cLootUpdateEntry> entries = {Entry(1, 100, kClawAsset), Entry(2, 101, kHornAsset)};
-    entries[0].mTemplateWord4 = 3;
-    entries[1].mTemplateWord4 = 5;
+    std::vector<cWebPartRecord> entries = {Entry(1, 100, kClawAsset), Entry(2, 101, kHornAsset)};
+    entries[0].mLevel = 3;
+    entries[1].mLevel = 5;
     SendUpdate(messages.mServer, 1, 0, entries);
 
     float sums[Gameplay::kLootInfoAttributeCount];

@@ -7,6 +7,8 @@
 
 #include "app/kernel/AppServiceTables.h"
 #include "simulator/assets/Asset.h"
+#include "web/InventoryReplies.h"
+#include "web/RecordMessage.h"
 
 #include <cstdint>
 #include <memory>
@@ -75,30 +77,35 @@ struct Messages
     std::vector<Sent> mSent;
 };
 
-inline cLootUpdateEntry Entry(uint64_t itemId, uint64_t templateId, uint32_t assetId, uint64_t creatureId = 0,
-                              uint8_t flair = 0, uint32_t flags = 0)
+// A part of the web API's part list: its id, its template (reference id), its part asset
+// (rigblock asset id), creature, flair and flags (the part's status).
+inline cWebPartRecord Entry(uint64_t itemId, uint64_t templateId, uint32_t assetId, uint64_t creatureId = 0,
+                            uint8_t flair = 0, uint32_t flags = 0)
 {
-    cLootUpdateEntry entry;
-    entry.mItemId = itemId;
-    entry.mTemplateId = templateId;
-    entry.mAssetId = assetId;
-    entry.mCreatureId = creatureId;
-    entry.mFlair = flair;
-    entry.mFlags = flags;
+    cWebPartRecord entry;
+    entry.mId = int64_t(itemId);
+    entry.mReferenceId = int64_t(templateId);
+    entry.mRigblockAssetId = int32_t(assetId);
+    entry.mCreatureId = int64_t(creatureId);
+    entry.mIsFlair = flair != 0;
+    entry.mStatus = flags;
     return entry;
 }
 
-// Sends an update of the entries for the owner (and creature) through the server.
+// Sends the part list of the entries for the owner (and creature filter) through the server,
+// in the form the web API's reader sends it.
 inline void SendUpdate(Zo::Messaging::MessageServer& server, uint64_t ownerId, uint64_t creatureId,
-                       const std::vector<cLootUpdateEntry>& entries, uint8_t valid = 1)
+                       const std::vector<cWebPartRecord>& entries, uint8_t valid = 1)
 {
-    cLootInventoryUpdateMessage message;
-    message.mValid = valid;
-    message.mOwnerId = ownerId;
-    message.mCreatureId = creatureId;
-    message.mpBegin = entries.data();
-    message.mpEnd = entries.data() + entries.size();
-    server.Send(kMsgLootInventoryUpdate, &message);
+    cWebPartListReply reply;
+    reply.mOk = valid != 0;
+    reply.mAccountId = int64_t(ownerId);
+    reply.mCreatureId = int64_t(creatureId);
+    reply.mParts = &entries;
+    OV::MessageBasicRC* message = nRecordMessage::Make(kMsgPartListReceived, &reply);
+    message->AddRef();
+    server.Send(kMsgPartListReceived, message);
+    message->Release();
 }
 
 inline void SendFit(Zo::Messaging::MessageServer& server, uint64_t creatureId, const std::vector<uint64_t>& ids,
