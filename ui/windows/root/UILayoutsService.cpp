@@ -14,6 +14,7 @@
 #include "ui/windows/core/GridRowList.h"
 #include "ui/windows/layouts/UILayoutManager.h"
 #include "ui/windows/root/UIWinProcBridge.h"
+#include "ui/windows/UIWindowIdentity.h"
 #include "ui/windows/core/WindowCreation.h"
 #include "ui/windows/widgets/MessageBox.h"
 #include "ui/windows/widgets/PopupMenu.h"
@@ -259,6 +260,8 @@ bool cUIWindowView::RemoveChild(IUIWindow* child)
 
 void* cUIWindowView::CastInterface(uint32_t id)
 {
+    if (id == kUIWindowIdentityInterface)
+        return mpWindow;
     if (id == kWindowControlInterface)
     {
         if (!mpControl)
