@@ -7,7 +7,7 @@
 
 #include <cstdint>
 
-// CastInterface id of the layer window a view stands for (not an interface to call).
+// CastInterface id of the layer window (its IWindow) a view stands for; not an interface to call.
 inline constexpr uint32_t kUIWindowIdentityInterface = 0x3A71C2E5u;
 
 // The identity of the window: the layer window of a view, else the object itself; null for null.
