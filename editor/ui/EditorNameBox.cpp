@@ -10,6 +10,7 @@
 #include "ui/flash/IUISounds.h"
 #include "ui/windows/IUILayouts.h"
 #include "ui/windows/IUIWindowManager.h"
+#include "ui/windows/UIWindowIdentity.h"
 
 namespace {
 
@@ -294,7 +295,7 @@ bool cEditorNameBox::HandleMessage(uint32_t id, Zo::Messaging::IMessageRC* messa
         IUIWindow* frame = Find(kFrame);
         bool inside = false;
         for (IUIWindow* walk = under; walk && !inside; walk = walk->GetParent())
-            inside = walk == frame;
+            inside = IsSameUIWindow(walk, frame);
         if (!inside)
             SetEditing(false);
         return true;

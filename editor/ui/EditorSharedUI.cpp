@@ -45,6 +45,13 @@ IUILayouts* Layouts()
     return EditorUINeighbours().mpLayouts;
 }
 
+// Withdraws the answer from any box still open for it: the box would answer a screen that is gone.
+void ForgetAnswer(IMessageBoxAnswer* answer)
+{
+    if (IUILayouts* layouts = Layouts())
+        layouts->ForgetMessageBoxAnswer(answer);
+}
+
 IUISwatchLayer* Layer()
 {
     return EditorUINeighbours().mpLayer;
@@ -138,6 +145,7 @@ int32_t cEditorSharedUI::Release()
 
 cEditorSharedUI::~cEditorSharedUI()
 {
+    ForgetAnswer(&mDialogCallback);
     UnregisterMessages();
     CloseExportLayout();
     ReleaseNamePanel();
@@ -347,6 +355,7 @@ void cEditorSharedUI::ReleaseOverlays()
 
 bool cEditorSharedUI::Shutdown()
 {
+    ForgetAnswer(&mDialogCallback);
     CloseExportLayout();
     ReleaseNamePanel();
     SetInputEnabled(true);

@@ -180,6 +180,9 @@ public:
     {
         return (void)box, (void)answer, false;
     }
+    // Withdraws the answer from every box shown for it: those boxes close without telling
+    // anyone. An answer that goes away while its box may still be open calls this first.
+    virtual void ForgetMessageBoxAnswer(IMessageBoxAnswer* answer) { (void)answer; }
 
 protected:
     ~IUILayouts() = default;

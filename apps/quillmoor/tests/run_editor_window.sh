@@ -598,17 +598,23 @@ wait_for logged "editor screen: mode 0 (build)" || fail "a click on the build bu
 # The name: a click on the name panel (the middle of (199, 8)-(439, 32)) opens its text edit,
 # which takes the typed keys; they do not reach the editor's shortcuts: Ctrl+Z typed into it
 # undoes no step of the editor's (the edit's own undo takes it), which the name's end, typed
-# after it, shows (the keys arrive in order). The old name is rubbed out, "Walker" typed and
-# Enter ends the editing, which names the creation.
+# after it, shows (the keys arrive in order). The old name is rubbed out and "Walk" typed; a
+# click inside the name field while typing keeps the editing (the caret then sent to the end),
+# "er" finishes the name and Enter ends the editing, which names the creation "Walker".
 xdotool mousemove --window "$window" 319 20 click 1
 wait_for logged "editor: the name box is editing the name" || fail "a click on the name panel did not open its text edit"
 before=$(steps undone)
 xdotool key --window "$window" ctrl+z
 xdotool key --window "$window" --repeat 40 --delay 20 BackSpace
-xdotool type --window "$window" --delay 40 "Walker"
+xdotool type --window "$window" --delay 40 "Walk"
+xdotool mousemove --window "$window" 319 20 click 1
+xdotool key --window "$window" End
+xdotool type --window "$window" --delay 40 "er"
 xdotool key --window "$window" Return
 wait_for logged 'editor: the name box named the creation "Walker"' ||
   fail "the typed name did not name the creation: $(grep "editor: the name box" "$work/log")"
+grep -q 'editor: the name box named the creation "Walk"$' "$work/log" &&
+  fail "a click inside the name field ended the editing: $(grep "editor: the name box" "$work/log")"
 [ "$(steps undone)" -eq "$before" ] || fail "Ctrl+Z typed into the name reached the editor: $(grep "editor: undone" "$work/log" | tail -2)"
 # The status line is empty before the save.
 xdotool mousemove --window "$window" 520 430

@@ -47,6 +47,9 @@ cEditorStatsScreen* CreateEditorStatsScreen() { return new cEditorStatsScreen(Ed
 
 cEditorStatsScreen::~cEditorStatsScreen()
 {
+    // A dialog box still open would answer this screen after it is gone.
+    if (IUILayouts* layouts = EditorUINeighbours().mpLayouts)
+        layouts->ForgetMessageBoxAnswer(this);
     if (mpPendingRequest)
         mpPendingRequest->Release();
     if (mpStatisticsPanel)
@@ -132,6 +135,9 @@ void cEditorStatsScreen::UpdateAbilityStatLines()
 
 bool cEditorStatsScreen::Shutdown()
 {
+    // A dialog box still open would answer this screen after it is gone.
+    if (IUILayouts* layouts = EditorUINeighbours().mpLayouts)
+        layouts->ForgetMessageBoxAnswer(this);
     if (mNeighbours.mShowChat)
         mNeighbours.mShowChat(false);
     cTarnEditorCollectionUI::Close(mpCollection);

@@ -11,6 +11,10 @@
 #include "ui/flash/IUISounds.h"
 #include "ui/windows/IUILayouts.h"
 #include "ui/windows/IUIWindowManager.h"
+#include "ui/windows/root/UILayoutsService.h"
+#include "ui/windows/root/MainWin.h"
+#include "ui/windows/root/UIRoot.h"
+#include "ui/controls/framework/Window.h"
 
 #include <algorithm>
 #include <map>
@@ -272,6 +276,80 @@ TEST_F(EditorNameBoxTest, AClickInsideTheFrameKeepsEditingAndElsewhereEndsIt)
     Click(10, 10, mLabel);
     EXPECT_FALSE(mBox->IsEditing());
     Click(10, 10, nullptr); // not editing: nothing
+    EXPECT_FALSE(mBox->IsEditing());
+}
+
+// With the real UI root, whose hit test and parents hand out new views each time: a panel
+// (0..800 x 0..100) holding the frame (100..500 x 10..60) with the text edit in it
+// (110..300 x 20..50). A press over the text edit while editing keeps editing; a press on the
+// panel outside the frame ends it.
+class EditorNameBoxOnTheUIRootTest : public EditorNameBoxTest
+{
+protected:
+    void SetUp() override
+    {
+        EditorNameBoxTest::SetUp();
+        mpRoot = CreateUIRoot();
+        ASSERT_NE(mpRoot, nullptr);
+        mpRoot->SetOptions(3);
+        mpRoot->SetScreenSize(800, 600);
+        ASSERT_TRUE(mpRoot->Initialize());
+        auto* root = static_cast<cUIRoot*>(mpRoot);
+        mpPanelWindow = Make(root->GetRoot(), cEditorNameBox::kFrame, {0.0f, 0.0f, 800.0f, 100.0f});
+        mpPanelWindow->AddRef(); // the fixture's
+        Zo::AxlWin::Window* frame = Make(mpPanelWindow, cEditorNameBox::kFrame, {100.0f, 10.0f, 500.0f, 60.0f});
+        Make(frame, cEditorNameBox::kTextEdit, {10.0f, 10.0f, 200.0f, 40.0f});
+        Make(frame, cEditorNameBox::kLabel, {10.0f, 10.0f, 200.0f, 40.0f});
+        mpPanelView = new Zo::AxlWin::cUIWindowView(mpPanelWindow);
+        mpPanelView->AddRef();
+        mBox->SetServices(root, &mSounds);
+        root->ConvertRawPosition(1, 1, mScaleX, mScaleY);
+    }
+    void TearDown() override
+    {
+        EditorNameBoxTest::TearDown();
+        if (mpPanelView)
+            mpPanelView->Release();
+        if (mpPanelWindow)
+        {
+            static_cast<cUIRoot*>(mpRoot)->GetRoot()->RemoveChild(mpPanelWindow);
+            mpPanelWindow->Release();
+        }
+        if (mpRoot)
+        {
+            mpRoot->Shutdown();
+            mpRoot->Release();
+        }
+    }
+    // A window of the id at the area (its parent's units), held by the parent.
+    static Zo::AxlWin::Window* Make(Zo::AxlWin::IWindow* parent, uint32_t id, const Zo::AxlWin::WinRect& area)
+    {
+        Zo::AxlWin::Window* window = Zo::AxlWin::Window::Create(nullptr);
+        window->SetControlID(id);
+        window->SetArea(area);
+        parent->AddChild(window);
+        return window;
+    }
+    // A press at the UI point (turned back into raw pointer units).
+    void PressAt(float x, float y) { Click(int32_t(x / mScaleX), int32_t(y / mScaleY), nullptr); }
+
+    IUIRoot* mpRoot = nullptr;
+    Zo::AxlWin::Window* mpPanelWindow = nullptr;
+    Zo::AxlWin::cUIWindowView* mpPanelView = nullptr;
+    float mScaleX = 1.0f;
+    float mScaleY = 1.0f;
+};
+
+TEST_F(EditorNameBoxOnTheUIRootTest, APressOnTheTextEditKeepsEditingAndOneOutsideTheFrameEndsIt)
+{
+    mBox->Init(&mSource, mpPanelView, true, 0);
+    mBox->SetEditing(true);
+    ASSERT_TRUE(mBox->IsEditing());
+    PressAt(200.0f, 35.0f); // on the text edit
+    EXPECT_TRUE(mBox->IsEditing());
+    PressAt(450.0f, 35.0f); // on the frame beside the edit
+    EXPECT_TRUE(mBox->IsEditing());
+    PressAt(650.0f, 80.0f); // on the panel, outside the frame
     EXPECT_FALSE(mBox->IsEditing());
 }
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <iterator>
 #include <utility>
+#include <vector>
 
 #include "ui/controls/button/WinButton.h"
 #include "ui/controls/framework/IWindow.h"
@@ -13,6 +14,7 @@
 #include "ui/windows/core/GridRowList.h"
 #include "ui/windows/layouts/UILayoutManager.h"
 #include "ui/windows/root/UIWinProcBridge.h"
+#include "ui/windows/UIWindowIdentity.h"
 #include "ui/windows/core/WindowCreation.h"
 #include "ui/windows/widgets/MessageBox.h"
 #include "ui/windows/widgets/PopupMenu.h"
@@ -258,6 +260,8 @@ bool cUIWindowView::RemoveChild(IUIWindow* child)
 
 void* cUIWindowView::CastInterface(uint32_t id)
 {
+    if (id == kUIWindowIdentityInterface)
+        return mpWindow;
     if (id == kWindowControlInterface)
     {
         if (!mpControl)
@@ -505,20 +509,51 @@ bool cUILayouts::ShowMessageBox(IMessageBoxHandler* handler, void* context, uint
 
 namespace {
 
-// Tells the answer the id of the button that closed the box; the box owns it.
+// Tells the answer the id of the button that closed the box; the box owns it. Every live one
+// is listed so that an answer going away can be withdrawn from the boxes that would tell it.
 class cMessageBoxAnswerCallback final : public IModalCallback
 {
 public:
-    explicit cMessageBoxAnswerCallback(IMessageBoxAnswer* answer) : mpAnswer(answer) {}
+    explicit cMessageBoxAnswerCallback(IMessageBoxAnswer* answer) : mpAnswer(answer) { Live().push_back(this); }
+    ~cMessageBoxAnswerCallback()
+    {
+        auto& live = Live();
+        live.erase(std::remove(live.begin(), live.end(), this), live.end());
+    }
+    cMessageBoxAnswerCallback(const cMessageBoxAnswerCallback&) = delete;
+    cMessageBoxAnswerCallback& operator=(const cMessageBoxAnswerCallback&) = delete;
+
     void OnModalBegin(Window*) override {}
     void OnModalEnd(Window*, int32_t result) override
     {
         if (mpAnswer)
             mpAnswer->OnMessageBoxAnswer(uint32_t(result));
     }
+    void SetBox(OV::UI::cOVUIMessageBox* box) { mpBox = box; }
+
+    // Detaches the answer from every box that would tell it; the boxes it was withdrawn from.
+    static std::vector<OV::UI::cOVUIMessageBox*> Withdraw(const IMessageBoxAnswer* answer)
+    {
+        std::vector<OV::UI::cOVUIMessageBox*> boxes;
+        for (cMessageBoxAnswerCallback* callback : Live())
+            if (callback->mpAnswer == answer)
+            {
+                callback->mpAnswer = nullptr;
+                if (callback->mpBox)
+                    boxes.push_back(callback->mpBox);
+            }
+        return boxes;
+    }
 
 private:
+    static std::vector<cMessageBoxAnswerCallback*>& Live()
+    {
+        static std::vector<cMessageBoxAnswerCallback*> live;
+        return live;
+    }
+
     IMessageBoxAnswer* mpAnswer;
+    OV::UI::cOVUIMessageBox* mpBox = nullptr; // the box that owns this callback
 };
 
 } // namespace
@@ -532,12 +567,27 @@ bool cUILayouts::ShowMessageBoxByKey(const Zo::ResourceKey& box, IMessageBoxAnsw
         delete callback;
         return false;
     }
+    callback->SetBox(shown);
     shown->AddRef();
     const bool ok = shown->Setup(box, true);
     if (ok)
         shown->Show();
     shown->Release();
     return ok;
+}
+
+void cUILayouts::ForgetMessageBoxAnswer(IMessageBoxAnswer* answer)
+{
+    if (!answer)
+        return;
+    const std::vector<OV::UI::cOVUIMessageBox*> boxes = cMessageBoxAnswerCallback::Withdraw(answer);
+    // Closing one box may release another's last reference: hold them all first.
+    for (OV::UI::cOVUIMessageBox* shown : boxes)
+        shown->AddRef();
+    for (OV::UI::cOVUIMessageBox* shown : boxes)
+        shown->Close();
+    for (OV::UI::cOVUIMessageBox* shown : boxes)
+        shown->Release();
 }
 
 } // namespace Zo::AxlWin

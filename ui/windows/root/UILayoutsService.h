@@ -168,6 +168,7 @@ public:
     // The box the property list of the key describes (modal), from the standard message box
     // layout; the answer hears the id of the button that closed it.
     bool ShowMessageBoxByKey(const Zo::ResourceKey& box, IMessageBoxAnswer* answer) override;
+    void ForgetMessageBoxAnswer(IMessageBoxAnswer* answer) override;
 
 private:
     std::map<IWindow*, cUIWindowView*> mViews;

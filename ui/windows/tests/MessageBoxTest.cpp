@@ -307,6 +307,44 @@ TEST_F(MessageBoxes, ABoxShownByItsKeyTellsItsAnswerTheButtonThatClosedIt)
     EXPECT_TRUE(GetOpenMessageBoxes().empty());
 }
 
+// An answer withdrawn before it goes away is never told again: its boxes close at once
+// without telling it, and closing all at shutdown reaches nothing freed. Another answer's box
+// stays open and is still told.
+TEST_F(MessageBoxes, AWithdrawnAnswerIsNeverToldAndItsBoxesClose)
+{
+    class cAnswer final : public IMessageBoxAnswer
+    {
+    public:
+        explicit cAnswer(std::vector<uint32_t>& buttons) : mButtons(buttons) {}
+        void OnMessageBoxAnswer(uint32_t button) override { mButtons.push_back(button); }
+        std::vector<uint32_t>& mButtons;
+    };
+    ButtonText(0);
+    std::vector<uint32_t> goneButtons, keptButtons;
+    auto* gone = new cAnswer(goneButtons);
+    cAnswer kept(keptButtons);
+    Zo::AxlWin::cUILayouts layouts;
+    ASSERT_TRUE(layouts.ShowMessageBoxByKey({kDescription, 0, kDescriptionGroup}, gone));
+    ASSERT_TRUE(layouts.ShowMessageBoxByKey({kDescription, 0, kDescriptionGroup}, &kept));
+    ASSERT_TRUE(layouts.ShowMessageBoxByKey({kDescription, 0, kDescriptionGroup}, gone));
+    ASSERT_EQ(GetOpenMessageBoxes().size(), 3u);
+    cOVUIMessageBox* keptBox = GetOpenMessageBoxes()[1];
+
+    layouts.ForgetMessageBoxAnswer(gone);
+    delete gone;
+    EXPECT_TRUE(goneButtons.empty());
+    EXPECT_EQ(GetOpenMessageBoxes(), (std::vector<cOVUIMessageBox*>{keptBox}));
+    EXPECT_EQ(mManager.GetModalWindow(), keptBox->GetBoxWindow());
+
+    layouts.ForgetMessageBoxAnswer(nullptr); // nothing to withdraw
+    EXPECT_EQ(GetOpenMessageBoxes().size(), 1u);
+    CloseAllMessageBoxes();
+    EXPECT_TRUE(goneButtons.empty());
+    EXPECT_EQ(keptButtons, (std::vector<uint32_t>{uint32_t(kMessageBoxNoResult)}));
+    EXPECT_TRUE(GetOpenMessageBoxes().empty());
+    EXPECT_EQ(mManager.GetModalWindow(), nullptr);
+}
+
 TEST_F(MessageBoxes, ClosingAllTellsEveryCallerTheBoxClosedByCode)
 {
     ButtonText(0);

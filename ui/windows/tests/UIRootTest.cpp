@@ -18,6 +18,8 @@
 #include "ui/controls/framework/WinObjects.h"
 #include "ui/controls/framework/Window.h"
 #include "ui/windows/IUIWindow.h"
+#include "ui/windows/UIWindowIdentity.h"
+#include "ui/windows/root/UILayoutsService.h"
 #include "ui/controls/framework/WindowManager.h"
 
 #include <gtest/gtest.h>
@@ -202,6 +204,27 @@ TEST_F(UIRootCommandsTest, SettingCommandsAndShutdown)
 TEST(UIRootCommands, WithoutAConfigurationManagerNothingChanges)
 {
     EXPECT_EQ(UIRootCommands::ToggleCaptureUI(), nullptr);
+}
+
+// Two views of one layer window are different objects for the same window; a view of
+// another window, or null, is not it.
+TEST(UIWindowViews, TwoViewsOfOneWindowStandForTheSameWindow)
+{
+    Zo::AxlWin::Window* one = Zo::AxlWin::Window::Create(nullptr);
+    Zo::AxlWin::Window* other = Zo::AxlWin::Window::Create(nullptr);
+    one->AddRef();
+    other->AddRef();
+    {
+        Zo::AxlWin::cUIWindowView first(one), second(one), elsewhere(other);
+        EXPECT_NE(static_cast<IUIWindow*>(&first), static_cast<IUIWindow*>(&second));
+        EXPECT_TRUE(IsSameUIWindow(&first, &second));
+        EXPECT_EQ(UIWindowIdentity(&first), static_cast<const void*>(static_cast<Zo::AxlWin::IWindow*>(one)));
+        EXPECT_FALSE(IsSameUIWindow(&first, &elsewhere));
+        EXPECT_FALSE(IsSameUIWindow(&first, nullptr));
+        EXPECT_TRUE(IsSameUIWindow(nullptr, nullptr));
+    }
+    one->Release();
+    other->Release();
 }
 
 } // namespace
