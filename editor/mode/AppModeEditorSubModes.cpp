@@ -66,7 +66,13 @@ void cAppModeEditorBase::LeaveSubMode(int32_t next)
         mCursorFlags &= ~0x1u;
     }
     if (mSubMode == 2)
+    {
         BeginTelemetryEvent(3, 0, mModelTypeId);
+        // Back from the preview, the name panel the preview hid returns so the creation can be
+        // named again.
+        if (IUIWindow* panel = GetScreenElement(cEditorNameBox::kFrame))
+            panel->SetFlag(cEditorNameBox::kWindowFlagVisible, true);
+    }
     SetHoverPart(nullptr, -1);
     if (mpSelectedPart)
     {

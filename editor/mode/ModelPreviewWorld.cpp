@@ -185,9 +185,26 @@ void cModelPreviewWorld::SetInstanceAnimation(uint32_t id, bool on)
     instance->mSettings.mbAnimated = on;
     // Its animation off, a creature that played one stands in its rest pose again: it is made
     // anew from its model.
-    if (!on && instance->mpCreature && instance->mPlaying != 0 && MakeCreature(*instance))
+    if (!on && instance->mpCreature && instance->mpCreatureModel && instance->mPlaying != 0)
+    {
+        const Zo::ResourceKey key = instance->mpCreatureModel->GetResourceKey();
+        if (!MakeCreature(*instance))
+        {
+            StandAsModel(id, key);
+            return;
+        }
         ApplyPlacement(*instance);
+    }
     StartAnimation(*instance);
+}
+
+bool cModelPreviewWorld::StandAsModel(uint32_t id, const Zo::ResourceKey& key)
+{
+    AppLog("editor: the preview's creature of model 0x%08x!0x%08x could not be made; it stands in its rest pose",
+           key.mGroup, key.mInstance);
+    if (cInstance* instance = Find(id))
+        DestroyModel(*instance);
+    return ShowInstanceModel(id, key.mInstance, key.mGroup);
 }
 
 bool cModelPreviewWorld::MakeCreature(cInstance& instance)
@@ -378,13 +395,7 @@ bool cModelPreviewWorld::ShowInstanceCreature(uint32_t id, uint32_t instanceId, 
     instance->mpCreatureModel = new cBuiltCreatureModel(key, *rig);
     instance->mpCreatureModel->AddRef();
     if (!MakeCreature(*instance))
-    {
-        AppLog("editor: the preview's creature of model 0x%08x!0x%08x could not be made; it stands in its rest "
-               "pose",
-               group, instanceId);
-        DestroyModel(*instance);
-        return ShowInstanceModel(id, instanceId, group);
-    }
+        return StandAsModel(id, key);
     ApplyPlacement(*instance);
     StartAnimation(*instance);
     return true;

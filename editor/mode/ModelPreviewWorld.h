@@ -15,6 +15,7 @@
 
 #include "editor/ui/IEditorPreviewWorld.h"
 #include "Core/AxlKernel/memory/RefCountTemplate.h"
+#include "Core/AxlKernel/resources/ResourceKey.h"
 
 #include <cstdint>
 #include <map>
@@ -116,6 +117,9 @@ private:
     // The instance's creature made (again) from its model, in its rest pose with no animation;
     // false (and none) when it cannot be made.
     bool MakeCreature(cInstance& instance);
+    // The instance, its creature not made, as the plain model of the key in its rest pose; false
+    // when that cannot be shown either.
+    bool StandAsModel(uint32_t id, const Zo::ResourceKey& key);
     // Whether the instance's creature is to move now.
     bool IsAnimating(const cInstance& instance) const;
     // The creature given its animation (the one asked for, else the idle one) when it moves

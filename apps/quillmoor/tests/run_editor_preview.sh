@@ -3,7 +3,8 @@
 # Editors mode stands still in the build sub-mode (two frames half a second apart are the same),
 # in the preview sub-mode ("editor mode preview") moves: two frames a quarter of a second apart
 # show it both times in the view and differ, only where it stands; and in the paint sub-mode
-# after it stands still again; the name panel shows in the build sub-mode and not in the preview.
+# after it stands still again; the name panel shows in the build sub-mode, not in the preview,
+# and again in the paint sub-mode after it.
 # Every frame advances the clocks by 20 ms (-fixedFrameStep), so the frames asked for with
 # "editor capture" lie at known moments after the switch; the view is the editor camera's plain background (0.2, 0.2,
 # 0.4: 333366) without a backdrop level.
@@ -99,8 +100,12 @@ shown=$(python3 "$here/editor_panel_place.py" "$work/build1.png" shown 333366 2>
   fail "the build sub-mode does not show the name panel: $shown"
 hidden=$(python3 "$here/editor_panel_place.py" "$work/preview2.png" hidden 333366 2>&1) ||
   fail "the preview sub-mode still shows the name panel: $hidden"
+# Leaving the preview brings the panel back.
+back=$(python3 "$here/editor_panel_place.py" "$work/paint1.png" shown 333366 2>&1) ||
+  fail "the paint sub-mode after the preview does not show the name panel: $back"
 echo "build sub-mode: $still"
 echo "preview sub-mode: $moving"
 echo "paint sub-mode: $painted"
 echo "$shown"
 echo "$hidden"
+echo "$back"

@@ -149,6 +149,9 @@ void cPaintSystemBakes::CancelPaint(cPaintBakeJob* request)
 
 void cPaintSystemBakes::DropResult()
 {
+    // The result is the last painting's: while one is under way the AO texture belongs to it.
+    if (IsPainterBusy())
+        return;
     if (Skinner::PaintSystem* system = mPaintSystem())
         system->ReleaseAOTexture();
 }

@@ -47,7 +47,8 @@ public:
     // A cancel by the job's owner: CancelPaint.
     void CancelJob(cPaintBakeJob* job) override { CancelPaint(job); }
     // Lets go of the paint system's texture result of its last painting (its ambient-occlusion
-    // texture); nothing without a paint system.
+    // texture); nothing while a painting is under way (the texture is that painting's) or
+    // without a paint system.
     void DropResult() override;
 
     // The paint system's form of a request (one reference for the caller).

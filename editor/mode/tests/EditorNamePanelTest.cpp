@@ -71,7 +71,7 @@ TEST_F(EditorNamePanelTest, ThePanelShowsTheModelsNameAndGivesAnEditedOneBack)
     EXPECT_TRUE(frame.mProcedures.empty());
 }
 
-TEST_F(EditorNamePanelTest, ThePreviewSubModeHidesThePanel)
+TEST_F(EditorNamePanelTest, ThePreviewSubModeHidesThePanelUntilItIsLeft)
 {
     mode->mScreenWindows[cEditorNameBox::kFrame] = &panel;
     ASSERT_TRUE(manager->SetModeById(kEditorsModeId));
@@ -82,6 +82,14 @@ TEST_F(EditorNamePanelTest, ThePreviewSubModeHidesThePanel)
     EXPECT_TRUE(panel.mFlags & cEditorNameBox::kWindowFlagVisible);
     ASSERT_TRUE(mode->SetSubMode(2, false));
     EXPECT_FALSE(panel.mFlags & cEditorNameBox::kWindowFlagVisible);
+    // Leaving the preview for either other sub-mode brings it back, so the creation can be named.
+    for (int32_t next : {0, 1})
+    {
+        ASSERT_TRUE(mode->SetSubMode(next, false));
+        EXPECT_TRUE(panel.mFlags & cEditorNameBox::kWindowFlagVisible) << "back to " << next;
+        ASSERT_TRUE(mode->SetSubMode(2, false));
+        EXPECT_FALSE(panel.mFlags & cEditorNameBox::kWindowFlagVisible);
+    }
     manager->SetModeById(kTrundleModeId);
 }
 

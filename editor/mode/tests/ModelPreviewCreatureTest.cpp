@@ -252,6 +252,24 @@ TEST_F(ModelPreviewCreatureTest, WithoutARigTheModelStands)
     EXPECT_EQ(models.size(), 1u);
 }
 
+// Its animation off, a creature that played one is made anew; when that fails (here its rig no
+// longer builds: a part's parent out of range), the instance's model stands in its place.
+TEST_F(ModelPreviewCreatureTest, ACreatureThatCannotBeMadeAnewLeavesItsModelStanding)
+{
+    const float at[3] = {0, 10, 0};
+    const uint32_t id = AddCreature(at);
+    mWorld->SetAnimationObjectOn(true);
+    mWorld->Update(100.0f);
+    ASSERT_EQ(mWorld->GetInstanceAnimation(id), kIdle);
+    ASSERT_FALSE(mRig->mRecords.empty());
+    mRig->mRecords[0].mParent = int16_t(mRig->mRecords.size() + 5);
+    mWorld->SetInstanceAnimation(id, false);
+    EXPECT_EQ(mWorld->GetInstanceCreature(id), nullptr);
+    std::vector<ModelHandle> models;
+    mWorld->GetWorld()->GetModels(models, ModelFilter{});
+    EXPECT_EQ(models.size(), 1u) << "the model stands in the creature's place";
+}
+
 TEST_F(ModelPreviewCreatureTest, ShutdownTakesTheAnimationWorldFromTheManager)
 {
     const float at[3] = {0, 10, 0};

@@ -44,6 +44,7 @@ protected:
             request->Release();
         gSkin = nullptr;
         gSystem = nullptr;
+        PaintSystemSlot() = nullptr; // a test stopped early leaves no painter in force
         PaintSystemTest::TearDown();
     }
     cPaintBakeJob* NewJob(uint32_t firstEffect = 0)
@@ -188,6 +189,35 @@ TEST_F(PaintSystemBakesTest, ACancelThroughThePaintSystemInForceStopsThePainting
     EXPECT_EQ(mSystem_->GetRequest(), nullptr);
     EXPECT_EQ(bakes.GetPaintingCount(), 0u);
     PaintSystemSlot()->DropResult();
+    PaintSystemSlot() = nullptr;
+}
+
+// The editor lets go of the painter's last result on every sub-mode switch. While the painter
+// paints another requester's model, the ambient-occlusion texture is that painting's, and it
+// keeps it to its end; once the painter is idle, the drop lets go of it.
+TEST_F(PaintSystemBakesTest, DroppingTheResultWhilePaintingKeepsThePaintingsAmbientOcclusion)
+{
+    BlockData::cPaintSystemBakes bakes(&TestSkin, &TestSystem);
+    PaintSystemSlot() = &bakes;
+    cPaintBakeJob* job = NewJob();
+    job->mbPropertyOptionA = true; // AO made
+    job->mbPropertyOptionB = true; // and kept as the painting's result
+    ASSERT_TRUE(bakes.StartPaint(job));
+    for (int32_t n = 0; n < 50 && !mSystem_->IsAORequested(); ++n)
+        mSystem_->Update(16);
+    ASSERT_TRUE(mSystem_->IsAORequested());
+    mServer.Send(kMsgAmbientOcclusionDone, nullptr);
+    tz::graphics::Raster* ao = mSystem_->GetAORaster();
+    ASSERT_NE(ao, nullptr) << "the hook made the AO texture";
+    ASSERT_NE(ao, mSystem->GetDefaultRaster());
+    PaintSystemSlot()->DropResult();
+    EXPECT_EQ(mSystem_->GetAOTexture(), ao) << "the painting still has its AO";
+    RunToEnd(bakes, job);
+    EXPECT_TRUE(job->mbFinished);
+    EXPECT_EQ(mSystem_->GetAORaster(), ao) << "kept to the painting's end";
+    ASSERT_FALSE(bakes.IsPainterBusy());
+    PaintSystemSlot()->DropResult();
+    EXPECT_EQ(mSystem_->GetAORaster(), nullptr) << "the idle painter's result goes";
     PaintSystemSlot() = nullptr;
 }
 
