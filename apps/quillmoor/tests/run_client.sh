@@ -563,17 +563,16 @@ editor_absent_expected=(
   "editor host: creature builder of the animation world: absent, skipped (it builds no creatures)"
   # The model worlds make no scene effect objects, and the mode's scene set-up is not written.
   "editor: scene effects and editor music (no model world makes scene effect objects, and the mode sets up no music, backdrop or background effect) absent, skipped"
-  # The status panel is made over the part budget, but the creature configuration names no
-  # layout for it.
-  "editor: status panel's layout (the configuration names none under key 0b0353dd) absent, skipped"
-  # The message panel (the budget meter) is made over the part budget, but the editor screen's
-  # layouts have no window for it.
-  "editor: message panel's window (the editor screen has no window f383c97d) absent, skipped"
 )
 editor_absent="$(grep -E "^quillmoor: (editor|swatch|palette|paint|skin|bake|hint|callout)[^:]*:.*absent" "$work/editor.log" |
   sed 's/^quillmoor: //')"
 [ "$editor_absent" = "$(printf '%s\n' "${editor_absent_expected[@]}")" ] ||
   fail "the editor's absent neighbours are not the expected ones: $editor_absent"
+# The status panel loads the layout the creature configuration names and counts the part
+# budget; the budget meter loads its layout on the editor screen's window.
+grep -q "editor: status panel on window 0a57dcbc over the part budget (layout 0a57d001), counting the budget" "$work/editor.log" &&
+  grep -q "editor: message panel on window f383c97d over the part budget" "$work/editor.log" ||
+  fail "the editor's status panel or budget meter did not load: $(grep "editor: status panel\|editor: message panel" "$work/editor.log")"
 # The message rollover and the two sell-back rollovers load their layouts of the default data
 # and start hidden.
 grep -q "editor: rollovers made and hidden: message (layout RolloverEditorMessage), sell-back and its second (layout RolloverEditorSellBack)" "$work/editor.log" ||
