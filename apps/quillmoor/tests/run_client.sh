@@ -859,13 +859,17 @@ sed -n '/editor: preview model built/,$p' "$work/shown.log" | grep -q "frame 150
 # stands forward of the front ball (its box from the front vertebra at y -0.48 to -0.84, the
 # eyes beyond), which the view's turn shows as added width: 1.05 still tells it from a ball.
 # The palette panel on the screen's palette window (0, 40)-(120, 440), the name panel at
-# (199, 8)-(439, 32) and the screen's two rows of buttons at (446, 3)-(634, 38) are left out of
-# the creature's checks, the palette and the name panel checked on their own: the
+# (199, 8)-(439, 32), the screen's two rows of buttons at (446, 3)-(634, 38), and the status
+# panel at (4, 8)-(96, 32) and the budget meter at (102, 8)-(194, 32) left of the name panel are
+# left out of the creature's checks, the palette and the panels checked on their own: the
 # palette's first page's three cells and its page tabs, the name panel's frame and the text of
-# a creation without a name, each where and in the colour the default data's layouts, page and
-# configuration give them.
-shown=$(python3 "$(dirname "$0")/editor_frame.py" --outside 0,40,120,440 --outside 199,8,439,32 --outside 446,3,634,38 "$work/shown.png" \
+# a creation without a name, the status panel's count and the meter's partly filled bar, each
+# where and in the colour the default data's layouts, page and configuration give them.
+shown=$(python3 "$(dirname "$0")/editor_frame.py" --outside 0,40,120,440 --outside 199,8,439,32 --outside 446,3,634,38 \
+  --outside 4,8,96,32 --outside 102,8,194,32 "$work/shown.png" \
   333366 100 1.05 2 2>&1) || fail "the editor's frame does not show the creature: $shown"
+helpers=$(python3 "$(dirname "$0")/editor_budget_panels.py" "$work/shown.png" 333366 partial 2>&1) ||
+  fail "the editor's frame does not show its status panel and budget meter: $helpers"
 palette=$(python3 "$(dirname "$0")/editor_palette.py" "$work/shown.png" 333366 2>&1) ||
   fail "the editor's frame does not show its palette: $palette"
 named=$(python3 "$(dirname "$0")/editor_name_panel.py" "$work/shown.png" 333366 2>&1) ||
