@@ -109,6 +109,7 @@ constexpr uint32_t kHelperLayoutType = 0x0510A95Bu;
 constexpr uint32_t kHelperLayoutGroup = 0x40464100u;
 constexpr uint32_t kStatusPanelWindow = 0x0A57DCBCu;
 constexpr uint32_t kMessagePanelWindow = 0xF383C97Du;
+constexpr uint32_t kStatusCountWindow = 0x0A57D010u;
 constexpr uint32_t kCfgSpineChain = 0x100DE9E3u;
 constexpr uint32_t kCfgCamera = 0x300DB745u;
 // The lowest value the part costs take counter 0 to.
@@ -682,7 +683,12 @@ void cAppModeEditorBase::CreateEditorHelpers()
             // The editor shows its counts without a unit character.
             if (mpStatusPanel->Init(layouts, layoutKey, mpBudget, 0, GetScreenElement(kStatusPanelWindow), tooltipText,
                                     0, 0))
-                AppLog("editor: status panel on window 0a57dcbc over the part budget (layout %08x)", key.mInstance);
+            {
+                // The layout's count window shows what is left of the part budget (counter 0).
+                const bool counted = mpStatusPanel->AddCounter(kStatusCountWindow, 0);
+                AppLog("editor: status panel on window 0a57dcbc over the part budget (layout %08x)%s", key.mInstance,
+                       counted ? ", counting the budget" : ", its layout has no count window 0a57d010");
+            }
             else
                 AppLog("editor: status panel over the part budget: its layout %08x did not load", key.mInstance);
         }

@@ -6,8 +6,9 @@
 # skin shows (L's red, 0, 0); the rigid parts keep their own materials.
 # The creature may have moved a little between the two (its pose and shading are live), so the
 # check is of the creature's pixels as a whole, not pixel by pixel: those of the view (right of
-# the palette window, x >= 120, the name panel (199, 8)-(439, 32) and the screen's buttons
-# (446, 3)-(634, 38) left out) more than 30 from
+# the palette window, x >= 120, the name panel (199, 8)-(439, 32), the screen's buttons
+# (446, 3)-(634, 38) and the status panel (4, 8)-(96, 32) and budget meter (102, 8)-(194, 32)
+# left of the name panel left out) more than 30 from
 # the camera's background 333366 in some channel. In the red screenshot at least half of them
 # must be lit red (green and blue within 3 of 0), their count within a fifth of the white
 # creature's, and their red as bright as the white creature's light: the lower quartiles and the
@@ -32,6 +33,8 @@ PALETTE_RIGHT = 120
 NAME_PANEL = (199, 8, 439, 32)
 # The editor screen's two rows of buttons right of the name panel (CreatureEditorScreen).
 BUTTONS = (446, 3, 634, 38)
+# The status panel's and the budget meter's windows left of the name panel (CreatureEditorScreen).
+HELPER_PANELS = ((4, 8, 96, 32), (102, 8, 194, 32))
 TOLERANCE = 3
 
 
@@ -41,7 +44,7 @@ def creature_places(path):
     places = []
     for y in range(h):
         for x in range(PALETTE_RIGHT, w):
-            if any(r[0] <= x < r[2] and r[1] <= y < r[3] for r in (NAME_PANEL, BUTTONS)):
+            if any(r[0] <= x < r[2] and r[1] <= y < r[3] for r in (NAME_PANEL, BUTTONS) + HELPER_PANELS):
                 continue
             at = 3 * (y * w + x)
             pixel = tuple(data[at:at + 3])

@@ -563,17 +563,16 @@ editor_absent_expected=(
   "editor host: creature builder of the animation world: absent, skipped (it builds no creatures)"
   # The model worlds make no scene effect objects, and the mode's scene set-up is not written.
   "editor: scene effects and editor music (no model world makes scene effect objects, and the mode sets up no music, backdrop or background effect) absent, skipped"
-  # The status panel is made over the part budget, but the creature configuration names no
-  # layout for it.
-  "editor: status panel's layout (the configuration names none under key 0b0353dd) absent, skipped"
-  # The message panel (the budget meter) is made over the part budget, but the editor screen's
-  # layouts have no window for it.
-  "editor: message panel's window (the editor screen has no window f383c97d) absent, skipped"
 )
 editor_absent="$(grep -E "^quillmoor: (editor|swatch|palette|paint|skin|bake|hint|callout)[^:]*:.*absent" "$work/editor.log" |
   sed 's/^quillmoor: //')"
 [ "$editor_absent" = "$(printf '%s\n' "${editor_absent_expected[@]}")" ] ||
   fail "the editor's absent neighbours are not the expected ones: $editor_absent"
+# The status panel loads the layout the creature configuration names and counts the part
+# budget; the budget meter loads its layout on the editor screen's window.
+grep -q "editor: status panel on window 0a57dcbc over the part budget (layout 0a57d001), counting the budget" "$work/editor.log" &&
+  grep -q "editor: message panel on window f383c97d over the part budget" "$work/editor.log" ||
+  fail "the editor's status panel or budget meter did not load: $(grep "editor: status panel\|editor: message panel" "$work/editor.log")"
 # The message rollover and the two sell-back rollovers load their layouts of the default data
 # and start hidden.
 grep -q "editor: rollovers made and hidden: message (layout RolloverEditorMessage), sell-back and its second (layout RolloverEditorSellBack)" "$work/editor.log" ||
@@ -860,13 +859,17 @@ sed -n '/editor: preview model built/,$p' "$work/shown.log" | grep -q "frame 150
 # stands forward of the front ball (its box from the front vertebra at y -0.48 to -0.84, the
 # eyes beyond), which the view's turn shows as added width: 1.05 still tells it from a ball.
 # The palette panel on the screen's palette window (0, 40)-(120, 440), the name panel at
-# (199, 8)-(439, 32) and the screen's two rows of buttons at (446, 3)-(634, 38) are left out of
-# the creature's checks, the palette and the name panel checked on their own: the
+# (199, 8)-(439, 32), the screen's two rows of buttons at (446, 3)-(634, 38), and the status
+# panel at (4, 8)-(96, 32) and the budget meter at (102, 8)-(194, 32) left of the name panel are
+# left out of the creature's checks, the palette and the panels checked on their own: the
 # palette's first page's three cells and its page tabs, the name panel's frame and the text of
-# a creation without a name, each where and in the colour the default data's layouts, page and
-# configuration give them.
-shown=$(python3 "$(dirname "$0")/editor_frame.py" --outside 0,40,120,440 --outside 199,8,439,32 --outside 446,3,634,38 "$work/shown.png" \
+# a creation without a name, the status panel's count and the meter's partly filled bar, each
+# where and in the colour the default data's layouts, page and configuration give them.
+shown=$(python3 "$(dirname "$0")/editor_frame.py" --outside 0,40,120,440 --outside 199,8,439,32 --outside 446,3,634,38 \
+  --outside 4,8,96,32 --outside 102,8,194,32 "$work/shown.png" \
   333366 100 1.05 2 2>&1) || fail "the editor's frame does not show the creature: $shown"
+helpers=$(python3 "$(dirname "$0")/editor_budget_panels.py" "$work/shown.png" 333366 partial 2>&1) ||
+  fail "the editor's frame does not show its status panel and budget meter: $helpers"
 palette=$(python3 "$(dirname "$0")/editor_palette.py" "$work/shown.png" 333366 2>&1) ||
   fail "the editor's frame does not show its palette: $palette"
 named=$(python3 "$(dirname "$0")/editor_name_panel.py" "$work/shown.png" 333366 2>&1) ||

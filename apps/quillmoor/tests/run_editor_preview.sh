@@ -4,7 +4,8 @@
 # in the preview sub-mode ("editor mode preview") moves: two frames a quarter of a second apart
 # show it both times in the view and differ, only where it stands; and in the paint sub-mode
 # after it stands still again; the name panel shows in the build sub-mode, not in the preview,
-# and again in the paint sub-mode after it.
+# and again in the paint sub-mode after it; the status panel and the budget meter show in the
+# build sub-mode.
 # Every frame advances the clocks by 20 ms (-fixedFrameStep), so the frames asked for with
 # "editor capture" lie at known moments after the switch; the view is the editor camera's plain background (0.2, 0.2,
 # 0.4: 333366) without a backdrop level.
@@ -44,9 +45,9 @@ wait_after() {
   return 1
 }
 
-# The editor's panels, checked by the client run test on their own, are left out: the palette
-# window down the left edge and the name panel along the top.
-panels=(--outside 0,40,120,440 --outside 199,8,439,32)
+# The editor's panels, checked on their own, are left out: the palette window down the left
+# edge, the name panel along the top, and left of it the status panel and the budget meter.
+panels=(--outside 0,40,120,440 --outside 199,8,439,32 --outside 4,8,96,32 --outside 102,8,194,32)
 mkfifo "$work/console"
 "$exe" -headless -nolauncher -noBackground "-userDataDir:$work/user" "-redirector:127.0.0.1:1" "-dataDir:$data" \
   -setting:EditorBackdropLevel= -fixedFrameStep:20 <"$work/console" >"$work/preview.out" 2>"$work/preview.log" &
@@ -103,9 +104,14 @@ hidden=$(python3 "$here/editor_panel_place.py" "$work/preview2.png" hidden 33336
 # Leaving the preview brings the panel back.
 back=$(python3 "$here/editor_panel_place.py" "$work/paint1.png" shown 333366 2>&1) ||
   fail "the paint sub-mode after the preview does not show the name panel: $back"
+# The status panel shows what is left of the part budget, and the meter's bar how much of the
+# budget the sample creature's parts use: some of it, not all.
+helpers=$(python3 "$here/editor_budget_panels.py" "$work/build1.png" 333366 partial 2>&1) ||
+  fail "the build sub-mode does not show the status panel and the budget meter: $helpers"
 echo "build sub-mode: $still"
 echo "preview sub-mode: $moving"
 echo "paint sub-mode: $painted"
 echo "$shown"
 echo "$hidden"
 echo "$back"
+echo "$helpers"
