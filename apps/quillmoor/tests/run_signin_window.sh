@@ -131,6 +131,10 @@ wait_for inventory_shown || fail "the inventory screen is not shown after INVENT
 ship_shown && fail "the navigation bar is still shown undimmed over the inventory"
 asked_again() { [ "$(part_lists)" -gt "$lists_before" ]; }
 wait_for asked_again || fail "the inventory did not ask for the part list: $(cat "$work/web_requests")"
+# The service's answer (its three sample parts, loot rigblocks of the data) reaches the loot
+# inventory whole.
+wait_for grep -qE "loot inventory: the part list of account [0-9]+ gave 3 parts, 0 left out" "$work/log" ||
+  fail "the loot inventory did not get the service's three sample parts"
 read -r -a close_button <<<"$(stage_point 988 36)"
 xdotool mousemove --window "$window" "${close_button[@]}" click 1
 inventory_gone() { shot && ! /usr/bin/python3 "$(dirname "$0")/inventory_screen.py" "$work/shot.png" && /usr/bin/python3 "$(dirname "$0")/ship_navigation.py" "$work/shot.png"; }

@@ -4,8 +4,8 @@
 # multipart POST to /game/api) for the online service's one account (online_service.py): the
 # call's key must be "<persona>::<session key>" and its id the account id; the answer is a
 # session token, the account (level 1, its tutorial done, in no game) and empty creature, deck,
-# feed and settings lists. The part list (api.inventory.getPartList) is three sample parts of
-# rarities 2 to 4, loot rigblocks of the data (LOOT). Every other call is answered as failed
+# feed and settings lists. The part list (api.inventory.getPartList, a GET to /game/api, its count
+# and filter in the query) is three sample parts of rarities 2 to 4, loot rigblocks of the data (LOOT). Every other call is answered as failed
 # (code 1). Each call is logged one a line in the request log: "<path> <method>", and for the
 # sign-in " <id> accepted|refused".
 #   web_api_service.py <certificate> <key> <port file> <request log>
@@ -70,6 +70,10 @@ def part(part_id, rigblock, rarity, level, cost):
     return '<part>' + ''.join('<%s>%s</%s>' % (k, v, k) for k, v in values.items()) + '</part>'
 
 
+def part_list():
+    return reply('<stat>ok</stat><parts>%s</parts>' % ''.join(part(*p) for p in LOOT))
+
+
 class Handler(http.server.BaseHTTPRequestHandler):
     def log_message(self, *args):
         pass
@@ -88,7 +92,12 @@ class Handler(http.server.BaseHTTPRequestHandler):
     def do_GET(self):
         path = self.path.split('?')[0]
         method = re.search(r'[?&]method=([^&]*)', self.path)
-        self.record('%s %s' % (path, method.group(1) if method else '-'))
+        method = method.group(1) if method else '-'
+        self.record('%s %s' % (path, method))
+        # The part list is asked for with a GET (its count and filter in the query).
+        if path == '/game/api' and method == 'api.inventory.getPartList':
+            self.answer(part_list())
+            return
         self.answer(reply('<stat>fail</stat><code>1</code>'))
 
     def do_POST(self):
@@ -106,9 +115,6 @@ class Handler(http.server.BaseHTTPRequestHandler):
                 self.answer(reply('<stat>fail</stat><code>2</code>'))
             return
         self.record('%s %s' % (path, method))
-        if path == '/game/api' and method == 'api.inventory.getPartList':
-            self.answer(reply('<stat>ok</stat><parts>%s</parts>' % ''.join(part(*p) for p in LOOT)))
-            return
         self.answer(reply('<stat>fail</stat><code>1</code>'))
 
 
