@@ -531,7 +531,9 @@ TEST_F(AppModeEditorTest, TheCreatureDataComesFromTheOverrideFirst)
         cEditorCreatureData out;
         EXPECT_EQ(mode->ReadModesCreatureData(out), c.read) << "case " << row;
         if (c.read)
+        {
             EXPECT_EQ(out.mAnimationId, c.animation) << "case " << row;
+        }
     }
     mode->SetCreatureAsset(nullptr);
     mode->SetCreatureAssetOverride(nullptr);
