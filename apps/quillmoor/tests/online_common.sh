@@ -27,15 +27,25 @@ make_pki() {
     fail "the test authority could not be made: $(cat "$pki/openssl.log")"
 }
 
-# Starts the service (ended with the script) and waits for its port.
+# Starts a test service of this folder (ended with the script): $1 its script, $2 and $3 its
+# certificate and key, $4 the name of its files in $work (<name>port, <name>requests,
+# <name>service.log), $5 what to call it in a failure. Its process lands in $launched and its
+# port in $launched_port.
 service=""
+web_service=""
+launch_service() {
+  "$python" "$(dirname "$0")/$1" "$2" "$3" "$work/${4}port" "$work/${4}requests" 2>"$work/${4}service.log" &
+  launched=$!
+  trap '[ -n "$service" ] && kill "$service" 2>/dev/null; [ -n "$web_service" ] && kill "$web_service" 2>/dev/null; cleanup' EXIT
+  wait_for test -s "$work/${4}port" || fail "the $5 did not start: $(cat "$work/${4}service.log")"
+  launched_port=$(cat "$work/${4}port")
+}
+
+# Starts the online service and waits for its port ($port).
 start_service() {
-  "$python" "$(dirname "$0")/online_service.py" "$pki/leaf.der" "$pki/leaf.key" "$work/port" "$work/requests" \
-    2>"$work/service.log" &
-  service=$!
-  trap '[ -n "$service" ] && kill "$service" 2>/dev/null; cleanup' EXIT
-  wait_for test -s "$work/port" || fail "the online service did not start: $(cat "$work/service.log")"
-  port=$(cat "$work/port")
+  launch_service online_service.py "$pki/leaf.der" "$pki/leaf.key" "" "online service"
+  service=$launched
+  port=$launched_port
 }
 
 # The web API service's certificate, issued by the same test authority for "localhost" with
@@ -55,14 +65,10 @@ make_web_pki() {
 # ($web_port) and builds a copy of the data ($web_data) whose App properties name it as the web
 # API's host and the test authority as the one the web API's client trusts. $1: the built data
 # folder; the client's data sources and its data builder are found from the executable ($exe).
-web_service=""
 start_web_service() {
-  "$python" "$(dirname "$0")/web_api_service.py" "$pki/web.pem" "$pki/web.key" "$work/web_port" "$work/web_requests" \
-    2>"$work/web_service.log" &
-  web_service=$!
-  trap '[ -n "$service" ] && kill "$service" 2>/dev/null; [ -n "$web_service" ] && kill "$web_service" 2>/dev/null; cleanup' EXIT
-  wait_for test -s "$work/web_port" || fail "the web API service did not start: $(cat "$work/web_service.log")"
-  web_port=$(cat "$work/web_port")
+  launch_service web_api_service.py "$pki/web.pem" "$pki/web.key" web_ "web API service"
+  web_service=$launched
+  web_port=$launched_port
   local src
   src="$(cd "$(dirname "$0")/../../.." && pwd)"
   web_data="$work/web_data"
