@@ -109,6 +109,7 @@ void cModelPreviewWorld::DestroyModel(cInstance& instance)
         instance.mpCreatureModel->Release();
     instance.mpCreatureModel = nullptr;
     instance.mPlaying = 0;
+    instance.mAskedFor = 0;
 }
 
 void cModelPreviewWorld::ApplyPlacement(cInstance& instance)
@@ -240,6 +241,16 @@ void cModelPreviewWorld::StartAnimation(cInstance& instance)
 {
     if (!IsAnimating(instance) || instance.mPlaying != 0)
         return;
+    if (instance.mAskedFor != 0)
+    {
+        if (instance.mpCreature->PlayAnimation(instance.mAskedFor, nullptr) != 0)
+        {
+            instance.mPlaying = instance.mAskedFor;
+            return;
+        }
+        AppLog("editor: the preview's creature cannot play the animation 0x%08x asked for; it plays its idle one",
+               instance.mAskedFor);
+    }
     const uint32_t idle = GetIdleAnimation();
     if (idle != 0 && instance.mpCreature->PlayAnimation(idle, nullptr) != 0)
     {
@@ -256,6 +267,7 @@ bool cModelPreviewWorld::PlayInstanceAnimation(uint32_t id, uint32_t animationId
     if (instance->mpCreature->PlayAnimation(animationId, nullptr) == 0)
         return false;
     instance->mPlaying = animationId;
+    instance->mAskedFor = animationId;
     return true;
 }
 

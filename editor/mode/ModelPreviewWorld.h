@@ -105,6 +105,7 @@ private:
         cAnimatedCreature* mpCreature = nullptr; // one reference; its model stands for mHandle
         ICreatureModel* mpCreatureModel = nullptr; // one reference while the creature lives
         uint32_t mPlaying = 0; // the animation list the creature was last given
+        uint32_t mAskedFor = 0; // the list asked for (0: the idle one), while the instance shows the same model
         float mPosition[3] = {0, 0, 0};
         float mHeading = 0.0f;
         bool mbVisible = false;
@@ -114,8 +115,8 @@ private:
     ~cModelPreviewWorld();
     cInstance* Find(uint32_t id);
     void DestroyModel(cInstance& instance);
-    // The instance's creature made (again) from its model, in its rest pose with no animation;
-    // false (and none) when it cannot be made.
+    // The instance's creature made (again) from its model, in its rest pose with no animation
+    // (the animation asked for stays asked for); false (and none) when it cannot be made.
     bool MakeCreature(cInstance& instance);
     // The instance, its creature not made, as the plain model of the key in its rest pose; false
     // when that cannot be shown either.

@@ -76,25 +76,43 @@ bool CollectVisibleFlag10And11Parts(const cEditorRigblock* part, tRigblockPointe
     return changed;
 }
 
-bool CollectAsymmetricChildren(const cEditorRigblock* part, cRigblockList& list, bool recursive)
+namespace {
+
+void AppendPart(cRigblockList& list, cEditorRigblock* part) { list.Append(part); }
+void AppendPart(tRigblockPointers& list, cEditorRigblock* part) { list.push_back(part); }
+
+// The walk only appends to the output, so it goes over the child lists themselves.
+template <class tList>
+bool AppendAsymmetricChildren(const cEditorRigblock* part, tList& list, bool recursive)
 {
     if (!part)
         return false;
     bool appended = false;
-    const tEditorVector<cEditorRigblock*> children = part->GetChildren();
-    for (cEditorRigblock* child : children)
+    for (cEditorRigblock* child : part->GetChildren())
     {
         if (!child)
             continue;
         if (child->TestFlags57Or58())
         {
-            list.Append(child);
+            AppendPart(list, child);
             appended = true;
         }
-        if (recursive && CollectAsymmetricChildren(child, list, true))
+        if (recursive && AppendAsymmetricChildren(child, list, true))
             appended = true;
     }
     return appended;
+}
+
+} // namespace
+
+bool CollectAsymmetricChildren(const cEditorRigblock* part, cRigblockList& list, bool recursive)
+{
+    return AppendAsymmetricChildren(part, list, recursive);
+}
+
+bool CollectAsymmetricChildren(const cEditorRigblock* part, tRigblockPointers& list, bool recursive)
+{
+    return AppendAsymmetricChildren(part, list, recursive);
 }
 
 int32_t CollectOnePerPair(const cRigblockList& input, cRigblockList& output)

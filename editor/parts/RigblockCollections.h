@@ -44,8 +44,9 @@ void CollectDescendantsStopAtFlag11(const cEditorRigblock* part, cRigblockList& 
 // Shown children with bits 10 and 11 and their own such children; true when the part or an
 // appended one has bit 9.
 bool CollectVisibleFlag10And11Parts(const cEditorRigblock* part, tRigblockPointers& list);
-// Children with bit 57 or 58 (over a copy of the child list); recursive walks every child.
+// Children with bit 57 or 58, in order; recursive walks every child. True when any was appended.
 bool CollectAsymmetricChildren(const cEditorRigblock* part, cRigblockList& list, bool recursive);
+bool CollectAsymmetricChildren(const cEditorRigblock* part, tRigblockPointers& list, bool recursive);
 // Clears the output; keeps the first of each twin (or paired) pair. Returns the output size.
 int32_t CollectOnePerPair(const cRigblockList& input, cRigblockList& output);
 // The bit-11 children of every part of the model's body chain (one per twin pair when asked).

@@ -13,6 +13,7 @@
 #include "app/kernel/LocalizedAssetString.h"
 #include "app/kernel/PropertyList.h"
 #include "app/shell/AppMessages.h"
+#include "editor/mode/EditorCreatureInfo.h"
 #include "editor/mode/IEditorScreenHost.h"
 #include "app/script/config/ConfigManager.h"
 #include "editor/model/EditorCallbackTable.h"
@@ -37,7 +38,7 @@
 namespace {
 
 constexpr uint32_t kMsgTabClicked = 0x0B63D973u;
-constexpr uint32_t kMessageIds[] = {kMsgEditorScreenCommand, kMsgTabClicked};
+constexpr uint32_t kMessageIds[] = {kMsgEditorCreationSaved, kMsgTabClicked};
 constexpr uint32_t kLeftButton = 1000;
 
 IUILayouts* Layouts()
@@ -427,7 +428,7 @@ void cEditorSharedUI::UnregisterMessages()
 bool cEditorSharedUI::HandleMessage(uint32_t messageId, Zo::Messaging::IMessageRC* message)
 {
     (void)message;
-    if (messageId != kMsgEditorScreenCommand || mPendingCommand == 0)
+    if (messageId != kMsgEditorCreationSaved || mPendingCommand == 0)
         return false;
     if (IsLeavingCommand(mPendingCommand) || mPendingCommand == 270)
         ExecuteCommand(mPendingCommand);

@@ -20,8 +20,6 @@ class IEditorNamingPanel;
 class IEditorScreenHost;
 class IUILayout;
 
-inline constexpr uint32_t kMsgEditorScreenCommand = 0x030C11C7u;
-
 class cEditorSharedUI : public Zo::Messaging::IHandler, public IUIWinProc
 {
 public:
@@ -73,6 +71,9 @@ public:
     uint32_t GetQueryA() const { return 100; }
     uint32_t GetQueryB() const { return 209; }
     bool HandleUIMessage(IUIWindow* window, const sUIMessage& message) override;
+    // The creation saved (kMsgEditorCreationSaved): a leave waiting for the save goes on; any
+    // other command still pending (the save button's 257 stays pending after its save) opens
+    // the saved box 0x3CC9F2F3, whose answer runs that command. Never consumes the message.
     bool HandleMessage(uint32_t messageId, Zo::Messaging::IMessageRC* message) override;
 
     virtual bool Init(IEditorScreenHost* editor, uint32_t layoutInstance, uint32_t layoutGroup, bool noSavePrompt);

@@ -30,8 +30,16 @@ struct EditorNamePanelTest : EditorModeFixture
         Config();
         mode->mbRealUI = true;
     }
+    // A test stopped early may leave the editor with the recorder still in the slot: the
+    // fixture's end runs while the recorder lives, then empties the slot.
+    void TearDown() override
+    {
+        EditorModeFixture::TearDown();
+        TelemetryRecorderSlot() = nullptr;
+    }
 
     FakeWindow panel, frame, label, edit, second;
+    cTelemetryRecorder telemetry{42};
 };
 
 TEST_F(EditorNamePanelTest, ThePanelShowsTheModelsNameAndGivesAnEditedOneBack)
@@ -95,18 +103,16 @@ TEST_F(EditorNamePanelTest, ThePreviewSubModeHidesThePanelUntilItIsLeft)
 
 TEST_F(EditorNamePanelTest, EnteringAndLeavingThePreviewEachLeaveARecord)
 {
-    cTelemetryRecorder recorder(42);
-    TelemetryRecorderSlot() = &recorder;
+    TelemetryRecorderSlot() = &telemetry;
     ASSERT_TRUE(manager->SetModeById(kEditorsModeId));
-    const size_t before = recorder.GetHeldCount();
+    const size_t before = telemetry.GetHeldCount();
     ASSERT_TRUE(mode->SetSubMode(1, false));
-    EXPECT_EQ(recorder.GetHeldCount(), before) << "build to paint records nothing";
+    EXPECT_EQ(telemetry.GetHeldCount(), before) << "build to paint records nothing";
     ASSERT_TRUE(mode->SetSubMode(2, false));
-    EXPECT_EQ(recorder.GetHeldCount(), before + 1) << "the preview's start";
+    EXPECT_EQ(telemetry.GetHeldCount(), before + 1) << "the preview's start";
     ASSERT_TRUE(mode->SetSubMode(0, false));
-    EXPECT_EQ(recorder.GetHeldCount(), before + 2) << "the preview's end";
+    EXPECT_EQ(telemetry.GetHeldCount(), before + 2) << "the preview's end";
     manager->SetModeById(kTrundleModeId);
-    TelemetryRecorderSlot() = nullptr;
 }
 
 } // namespace

@@ -241,6 +241,34 @@ TEST_F(ModelPreviewCreatureTest, AnAnimationAskedForPlaysInsteadOfTheIdle)
     EXPECT_EQ(mWorld->GetInstanceAnimation(id), 0x12u);
 }
 
+// The animation asked for outlives the rest pose between two previews (the creature made anew
+// while its animation is off); the creature of a model shown afresh plays the idle one again.
+TEST_F(ModelPreviewCreatureTest, TheAnimationAskedForPlaysAgainAfterTheRestPose)
+{
+    const float at[3] = {0, 10, 0};
+    const uint32_t id = AddCreature(at);
+    mWorld->SetAnimationObjectOn(true);
+    ASSERT_TRUE(mWorld->PlayInstanceAnimation(id, 0x12));
+    mWorld->Update(100.0f);
+
+    mWorld->SetInstanceAnimation(id, false);
+    EXPECT_EQ(mWorld->GetInstanceAnimation(id), 0u) << "at rest";
+    EXPECT_LT(PlayedTime(mWorld->GetInstanceCreature(id)), 0.0f);
+    mWorld->SetInstanceAnimation(id, true);
+    mWorld->Update(100.0f);
+    EXPECT_EQ(mWorld->GetInstanceAnimation(id), 0x12u);
+    uint32_t playing = 0;
+    float time = 0;
+    ASSERT_TRUE(mWorld->GetInstanceCreature(id)->GetCurrentAnimation(playing, time));
+    EXPECT_EQ(playing, 0x12u);
+
+    ASSERT_TRUE(mWorld->ShowInstanceCreature(id, kModelInstance, kModels, mRig));
+    mWorld->Update(100.0f);
+    EXPECT_EQ(mWorld->GetInstanceAnimation(id), kIdle);
+    ASSERT_TRUE(mWorld->GetInstanceCreature(id)->GetCurrentAnimation(playing, time));
+    EXPECT_EQ(playing, kIdle);
+}
+
 TEST_F(ModelPreviewCreatureTest, WithoutARigTheModelStands)
 {
     const uint32_t id = mWorld->AddInstance(mModel, true, false, false);

@@ -135,23 +135,10 @@ void HoldDescendants(const cEditorRigblock* part, cHeldParts& run)
     run.HoldAppended();
 }
 
-void AppendAsymmetricChildren(const cEditorRigblock* part, tRigblockPointers& out)
-{
-    for (cEditorRigblock* child : part->GetChildren())
-    {
-        if (!child)
-            continue;
-        if (child->TestFlags57Or58())
-            out.push_back(child);
-        AppendAsymmetricChildren(child, out);
-    }
-}
-
 // Appends (and holds) the parts CollectAsymmetricChildren lists, recursively, below the part.
 void HoldAsymmetricChildren(const cEditorRigblock* part, cHeldParts& run)
 {
-    if (part)
-        AppendAsymmetricChildren(part, MoveScratch());
+    CollectAsymmetricChildren(part, MoveScratch(), true);
     run.HoldAppended();
 }
 

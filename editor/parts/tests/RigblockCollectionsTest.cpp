@@ -105,6 +105,32 @@ TEST(RigblockCollections, AsymmetricChildren)
     EXPECT_FALSE(CollectAsymmetricChildren(nullptr, none, true));
 }
 
+// Into a plain list: the same parts in the same order, appended after what the list holds, and
+// no reference taken.
+TEST(RigblockCollections, AsymmetricChildrenIntoAPlainList)
+{
+    PartTestTree tree;
+    cEditorRigblock* root = tree.Make();
+    cEditorRigblock* plain = tree.Make();
+    cEditorRigblock* odd = tree.Make({cEditorRigblock::kFlagAsymmetricInherited});
+    cEditorRigblock* deepOdd = tree.Make({cEditorRigblock::kFlagAsymmetric});
+    root->AddChild(plain);
+    root->AddChild(odd);
+    plain->AddChild(deepOdd);
+    const int32_t refs = odd->GetRefCount();
+    tRigblockPointers flat{root};
+    EXPECT_TRUE(CollectAsymmetricChildren(root, flat, false));
+    EXPECT_EQ(flat, (tRigblockPointers{root, odd}));
+    EXPECT_EQ(odd->GetRefCount(), refs);
+    tRigblockPointers deep;
+    EXPECT_TRUE(CollectAsymmetricChildren(root, deep, true));
+    EXPECT_EQ(deep, (tRigblockPointers{deepOdd, odd}));
+    tRigblockPointers none;
+    EXPECT_FALSE(CollectAsymmetricChildren(odd, none, true));
+    EXPECT_FALSE(CollectAsymmetricChildren(nullptr, none, true));
+    EXPECT_TRUE(none.empty());
+}
+
 TEST(RigblockCollections, OnePerPairKeepsTheFirstMet)
 {
     PartTestTree tree;

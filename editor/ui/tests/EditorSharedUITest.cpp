@@ -8,6 +8,7 @@
 #include "ui/windows/IEditorNamingPanel.h"
 #include "ui/windows/IUIRowList.h"
 #include "app/kernel/PropertyList.h"
+#include "editor/mode/EditorCreatureInfo.h"
 #include "editor/mode/IEditorScreenHost.h"
 #include "editor/model/EditorCallbackTable.h"
 #include "editor/model/files/ModelKinds.h"
@@ -117,7 +118,11 @@ public:
 class CountingScreen final : public cEditorSharedUI
 {
 public:
-    bool HandleMessage(uint32_t, Zo::Messaging::IMessageRC*) override { return ++mMessages, false; }
+    bool HandleMessage(uint32_t id, Zo::Messaging::IMessageRC* message) override
+    {
+        ++mMessages;
+        return cEditorSharedUI::HandleMessage(id, message);
+    }
     int mMessages = 0;
 };
 
@@ -311,10 +316,10 @@ TEST_F(EditorSharedUITest, RegisteringTwiceRegistersOnce)
 {
     ASSERT_TRUE(Start());
     mScreen->RegisterMessages();
-    mServer->Send(kMsgEditorScreenCommand, nullptr);
+    mServer->Send(kMsgEditorCreationSaved, nullptr);
     EXPECT_EQ(mScreen->mMessages, 1);
     mScreen->UnregisterMessages();
-    mServer->Send(kMsgEditorScreenCommand, nullptr);
+    mServer->Send(kMsgEditorCreationSaved, nullptr);
     EXPECT_EQ(mScreen->mMessages, 1);
 }
 
@@ -442,6 +447,39 @@ TEST_F(EditorSharedUITest, TheBaseScreenTakesNoActionOnTheStateFiveBox)
         mLayouts.mpAnswer->OnMessageBoxAnswer(button);
     EXPECT_TRUE(mHost.mCalls.empty());
     EXPECT_EQ(mScreen->GetPendingCommand(), 259u);
+}
+
+// The save button's command stays pending once its save is asked for, so the saved message
+// that ends the save opens the saved box; every answer to it runs command 257 again, which does
+// nothing more. A leave that waited for the save goes on instead, and with nothing pending the
+// message is ignored.
+TEST_F(EditorSharedUITest, TheSavedMessageOpensTheSavedBoxAfterASaveAndGoesOnWithAWaitingLeave)
+{
+    ASSERT_TRUE(Start());
+    mServer->Send(kMsgEditorCreationSaved, nullptr);
+    EXPECT_TRUE(mLayouts.mBoxes.empty()) << "nothing pending";
+
+    EXPECT_TRUE(mScreen->ExecuteUICommand(257));
+    EXPECT_EQ(mHost.mCalls, (std::vector<std::string>{"confirm"}));
+    EXPECT_TRUE(mLayouts.mBoxes.empty());
+    EXPECT_EQ(mScreen->GetPendingCommand(), 257u);
+    mServer->Send(kMsgEditorCreationSaved, nullptr);
+    EXPECT_EQ(mLayouts.mBoxes, (std::vector<uint32_t>{0x3CC9F2F3u}));
+    EXPECT_EQ(mScreen->GetDialogId(), 0x3CC9F2F3u);
+    for (uint32_t button : {cEditorSharedUI::kButtonFirst, cEditorSharedUI::kButtonFourth})
+        mLayouts.mpAnswer->OnMessageBoxAnswer(button);
+    EXPECT_EQ(mHost.mCalls, (std::vector<std::string>{"confirm"}));
+    EXPECT_EQ(mScreen->GetPendingCommand(), 257u);
+
+    // Leaving a changed creation asks first; the box still open, the save's message leaves.
+    mHost.mModified = true;
+    mHost.mCalls.clear();
+    mLayouts.mBoxes.clear();
+    mScreen->RequestCommand258();
+    EXPECT_EQ(mLayouts.mBoxes, (std::vector<uint32_t>{0x8BF4D3F2u}));
+    mServer->Send(kMsgEditorCreationSaved, nullptr);
+    EXPECT_EQ(mHost.mCalls, (std::vector<std::string>{"leave 1 2 m"}));
+    EXPECT_EQ(mLayouts.mBoxes, (std::vector<uint32_t>{0x8BF4D3F2u}));
 }
 
 TEST_F(EditorSharedUITest, ASelectionFromAnotherControlIsHandledWithoutEffect)

@@ -379,6 +379,35 @@ bool NoButton(uint32_t)
     return false;
 }
 
+// A swatch manager set up and published while the log is captured; taken down, and the capture
+// ended, however the test ends.
+class cPublishedSwatchManager
+{
+public:
+    cPublishedSwatchManager()
+    {
+        AppLogCapture(true);
+        mpManager = new cSwatchManager;
+        mpManager->AddRef();
+        mpManager->Setup();
+        SetSwatchManager(mpManager);
+    }
+    ~cPublishedSwatchManager()
+    {
+        SetSwatchManager(nullptr);
+        mpManager->Shutdown();
+        mpManager->Release();
+        AppLogCapture(false);
+    }
+    cPublishedSwatchManager(const cPublishedSwatchManager&) = delete;
+    cPublishedSwatchManager& operator=(const cPublishedSwatchManager&) = delete;
+
+    cSwatchManager* Get() const { return mpManager; }
+
+private:
+    cSwatchManager* mpManager = nullptr;
+};
+
 } // namespace
 
 TEST_F(PaletteLayoutPageTest, ACellShowsTheRolloverWhileThePointerRestsOnIt)
@@ -391,11 +420,8 @@ TEST_F(PaletteLayoutPageTest, ACellShowsTheRolloverWhileThePointerRestsOnIt)
                         cPaletteItemRollover::kReasonText})
         mLayouts.mLayout.Add(id);
     mNeighbours->mIsMouseButtonDown = &NoButton;
-    AppLogCapture(true);
-    auto* manager = new cSwatchManager;
-    manager->AddRef();
-    manager->Setup();
-    SetSwatchManager(manager);
+    const cPublishedSwatchManager published;
+    cSwatchManager* manager = published.Get();
     ASSERT_NE(manager->GetRollover(), nullptr);
 
     Items({kSwatchKind});
@@ -420,10 +446,6 @@ TEST_F(PaletteLayoutPageTest, ACellShowsTheRolloverWhileThePointerRestsOnIt)
     mView->Shutdown();
     mView->Release();
     mView = nullptr;
-    SetSwatchManager(nullptr);
-    manager->Shutdown();
-    manager->Release();
-    AppLogCapture(false);
 }
 
 namespace {

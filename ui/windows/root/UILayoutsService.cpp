@@ -529,19 +529,21 @@ public:
         if (mpAnswer)
             mpAnswer->OnMessageBoxAnswer(uint32_t(result));
     }
-    void SetBox(OV::UI::cOVUIMessageBox* box) { mpBox = box; }
-
-    // Detaches the answer from every box that would tell it; the boxes it was withdrawn from.
+    // Detaches the answer from every callback that would tell it; the open boxes of those
+    // callbacks.
     static std::vector<OV::UI::cOVUIMessageBox*> Withdraw(const IMessageBoxAnswer* answer)
     {
-        std::vector<OV::UI::cOVUIMessageBox*> boxes;
+        std::vector<const IModalCallback*> withdrawn;
         for (cMessageBoxAnswerCallback* callback : Live())
             if (callback->mpAnswer == answer)
             {
                 callback->mpAnswer = nullptr;
-                if (callback->mpBox)
-                    boxes.push_back(callback->mpBox);
+                withdrawn.push_back(callback);
             }
+        std::vector<OV::UI::cOVUIMessageBox*> boxes;
+        for (OV::UI::cOVUIMessageBox* shown : OV::UI::GetOpenMessageBoxes())
+            if (std::find(withdrawn.begin(), withdrawn.end(), shown->GetCallback()) != withdrawn.end())
+                boxes.push_back(shown);
         return boxes;
     }
 
@@ -553,27 +555,13 @@ private:
     }
 
     IMessageBoxAnswer* mpAnswer;
-    OV::UI::cOVUIMessageBox* mpBox = nullptr; // the box that owns this callback
 };
 
 } // namespace
 
 bool cUILayouts::ShowMessageBoxByKey(const Zo::ResourceKey& box, IMessageBoxAnswer* answer)
 {
-    auto* callback = new cMessageBoxAnswerCallback(answer);
-    auto* shown = NewAllocated<OV::UI::cOVUIMessageBox>("OV_UI/cOVUIMessageBox", nullptr, callback, true);
-    if (!shown)
-    {
-        delete callback;
-        return false;
-    }
-    callback->SetBox(shown);
-    shown->AddRef();
-    const bool ok = shown->Setup(box, true);
-    if (ok)
-        shown->Show();
-    shown->Release();
-    return ok;
+    return OV::UI::ShowMessageBox(new cMessageBoxAnswerCallback(answer), box, true);
 }
 
 void cUILayouts::ForgetMessageBoxAnswer(IMessageBoxAnswer* answer)

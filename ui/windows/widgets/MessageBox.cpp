@@ -327,11 +327,14 @@ bool cOVUIMessageBox::HandleMessage(WinMessage& message)
     return handled;
 }
 
-bool ShowMessageBox(IModalCallback* callback, const Zo::ResourceKey& description)
+bool ShowMessageBox(IModalCallback* callback, const Zo::ResourceKey& description, bool ownedCallback)
 {
-    auto* box = NewAllocated<cOVUIMessageBox>("OV_UI/cOVUIMessageBox", nullptr, callback, false);
-    if (!box)
+    auto* box = NewAllocated<cOVUIMessageBox>("OV_UI/cOVUIMessageBox", nullptr, callback, ownedCallback);
+    if (!box) {
+        if (ownedCallback)
+            delete callback;
         return false;
+    }
     box->AddRef();
     const bool ok = box->Setup(description, true);
     if (ok)

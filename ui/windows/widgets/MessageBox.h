@@ -96,6 +96,8 @@ public:
     void Show();
     void Close();
     Zo::AxlWin::IWindow* GetBoxWindow() const;
+    // The callback the box tells at its end (null: none).
+    Zo::AxlWin::IModalCallback* GetCallback() const { return mpCallback; }
 
     int32_t GetResult() const { return mResult; }
     void SetResult(int32_t result) { mResult = result; }
@@ -128,8 +130,10 @@ private:
 };
 
 // A box with the callback, set up (modal) from the description and shown; the list of open
-// boxes keeps it alive. The set-up result.
-bool ShowMessageBox(Zo::AxlWin::IModalCallback* callback, const Zo::ResourceKey& description);
+// boxes keeps it alive. With ownedCallback the box deletes the callback at its end (at once when
+// no box could be made). The set-up result.
+bool ShowMessageBox(Zo::AxlWin::IModalCallback* callback, const Zo::ResourceKey& description,
+                    bool ownedCallback = false);
 bool ShowMessageBox(Zo::AxlWin::IModalCallback* callback, const MessageBoxDescription& description,
                     bool ownedCallback = false);
 
