@@ -398,7 +398,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const float x = aim & 1 ? -1.0f : in.Float();
     const float y = aim & 2 ? -1.0f : (aim & 4 ? 50.0f : in.Float());
     callouts->QueueCallout(0x77, 0, 0x4066, nullptr, aim & 8 ? &layer.mWindows[0] : nullptr, x, y, 0.0f,
-                           aim & 16 ? [](cPropertyList*) { return 2u; } : nullptr);
+                           aim & 16 ? +[](cPropertyList*) { return 2u; } : nullptr);
     callouts->ProcessQueue(false);
     callouts->OnShowTimer();
     for (int frame = 0; frame < 4 && in.More(); ++frame)

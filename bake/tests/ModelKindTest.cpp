@@ -31,8 +31,9 @@ TEST(ModelKindTest, KindTestsOverEveryKindLetter)
         SCOPED_TRACE(char(c.mLetter));
         EXPECT_EQ(Bake::TypeOfKindLetter(c.mLetter), c.mKind);
         // The inverse gives back every letter that has a type of its own.
-        if (c.mKind != 0)
+        if (c.mKind != 0) {
             EXPECT_EQ(Bake::KindLetterOfType(c.mKind), c.mLetter);
+        }
         EXPECT_EQ(IsCreatureLikeKind(c.mKind), c.mCreatureLike);
         EXPECT_EQ(IsVehicleLikeKind(c.mKind), c.mVehicleLike);
     }

@@ -106,9 +106,10 @@ TEST(PriceTextAnchor, TheViewMeetsThePlaneFacingTheCameraOnlyInFront)
     {
         float anchor[3] = {9, 9, 9};
         EXPECT_EQ(PriceTextAnchor(eye, c.mForward, c.mPosition, anchor), c.mbHits);
-        if (c.mbHits)
+        if (c.mbHits) {
             for (int i = 0; i < 3; ++i)
                 EXPECT_FLOAT_EQ(anchor[i], c.mAnchor[i]);
+        }
     }
 }
 

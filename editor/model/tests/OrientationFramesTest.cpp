@@ -119,9 +119,10 @@ TEST(FrameFromUpAndSide, KeepsRowOneAndPicksTheSide)
         for (int side : {0, 1, 2})
         {
             ExpectRotation(FrameFromUpAndSide(out, m, side));
-            if (std::fabs(m.m[3]) < 0.9f)
+            if (std::fabs(m.m[3]) < 0.9f) {
                 for (int i = 3; i < 6; ++i)
                     EXPECT_NEAR(out.m[i], m.m[i], 1e-6f);
+            }
         }
 }
 

@@ -63,7 +63,7 @@ protected:
         mNeighbours->mpSharedLight = &mLight;
         mNeighbours->mpBakeJobs = &mBakeJobs;
         mNeighbours->mIsMouseButtonDown = &ButtonDown;
-        mNeighbours->mEditorCameraFactory = reinterpret_cast<CameraControllerFactory>(&ButtonDown);
+        mNeighbours->mEditorCameraFactory = [](cPropertyList*) -> ICameraController* { return nullptr; };
         AppLogCapture(true); // the manager's start-up lines
         mManager = new cSwatchManager;
         mManager->AddRef();

@@ -386,7 +386,9 @@ TEST_F(ParticleWorldTest, OutsideTheCollideMapLivesUnlessBit17)
     mD.mCollideMapKey = kMapKey;
     mMap.mExtent = -1.0f;
     for (bool kill : {false, true}) {
-        mD.mFlags = kill ? Flag::kKillOutsideMap : 0;
+        mD.mFlags = 0;
+        if (kill)
+            mD.mFlags = Flag::kKillOutsideMap;
         cParticles& c = Make();
         OneAt(c, {0.0f, 0.0f, 0.5f}, {0.0f, 0.0f, 0.0f});
         c.Update(0.05f, 0.0f, nullptr);
@@ -448,7 +450,9 @@ TEST_F(ParticleWorldTest, SurfaceCollisionInTheSubSteps)
     mD.mSurfaces = {floor};
     mD.mPhysicsMode = 1;
     for (bool collide : {false, true}) {
-        mD.mFlags = collide ? Flag::kCollideSurfaces : 0;
+        mD.mFlags = 0;
+        if (collide)
+            mD.mFlags = Flag::kCollideSurfaces;
         cParticles& c = Make();
         OneAt(c, {0.0f, 0.0f, 0.1f}, {1.0f, 0.0f, -3.0f});
         c.Update(0.05f, 0.0f, nullptr);

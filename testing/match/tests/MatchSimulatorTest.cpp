@@ -321,10 +321,12 @@ TEST(MatchSimulator, TheChainIsCashedOutOnceEveryPlayerVotedSo)
     EXPECT_EQ(MessageLines(match, "41"), 1u);
     ASSERT_EQ(MessageLines(match, "43"), 1u);
     for (const std::string& line : match.Log()) {
-        if (line.rfind("3 255 41 ", 0) == 0)
+        if (line.rfind("3 255 41 ", 0) == 0) {
             EXPECT_EQ(line, "3 255 41 0201");
-        if (line.rfind("3 255 43 ", 0) == 0)
+        }
+        if (line.rfind("3 255 43 ", 0) == 0) {
             EXPECT_EQ(line.size(), std::string("3 255 43 ").size() + 2 * 709);
+        }
     }
     size_t votes = 0;
     for (const std::string& line : match.Log())

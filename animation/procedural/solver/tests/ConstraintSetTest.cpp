@@ -92,9 +92,10 @@ TEST(ConstraintSet, ShapeGroupsFollowTheActiveChildCount)
         EXPECT_EQ(CountGroups(*r.body, 4), c.tetrahedra) << c.children;
         EXPECT_EQ(r.body->joints[size_t(r.part)].solver.activeChildCount, c.children);
         for (const BodySolverLink& l : r.body->solverState.links)
-            if (l.vertexCount > 0)
+            if (l.vertexCount > 0) {
                 for (int32_t v = 0; v < l.vertexCount; ++v)
                     EXPECT_TRUE(l.vertices[v].valid & 0xFF) << c.children;
+            }
     }
 }
 
@@ -105,9 +106,10 @@ TEST(ConstraintSet, CollinearTriangleKeepsItsRecordWithInvalidTargets)
     BodySolver::PrepareFull(*r.body, q);
     ASSERT_EQ(CountGroups(*r.body, 3), 1);
     for (const BodySolverLink& l : r.body->solverState.links)
-        if (l.vertexCount == 3)
+        if (l.vertexCount == 3) {
             for (int32_t v = 0; v < 3; ++v)
                 EXPECT_EQ(l.vertices[v].valid & 0xFF, 0u);
+        }
 }
 
 TEST(ConstraintSet, RebuildingFromTheSameInputGivesTheSameLinks)

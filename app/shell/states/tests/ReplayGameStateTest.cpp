@@ -341,8 +341,9 @@ TEST_F(ReplayGameStateTest, TheEndWaitsForTheLevelResultsOrTheCashOutThenTheRunQ
     for (bool* coming : {&mFakes.mUI.mLevelResultsComing, &mFakes.mUI.mCashOutComing}) {
         SCOPED_TRACE(coming == &mFakes.mUI.mCashOutComing ? "cash-out" : "level results");
         gQuits = 0;
-        if (coming == &mFakes.mUI.mCashOutComing)
+        if (coming == &mFakes.mUI.mCashOutComing) {
             ASSERT_NO_FATAL_FAILURE(EnterAgain());
+        }
         LoadReplay();
         mFakes.mReplay.mAtEnd = true;
         *coming = true;

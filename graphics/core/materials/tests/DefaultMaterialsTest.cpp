@@ -653,15 +653,17 @@ TEST_F(DefaultShaderFragmentsTest, MaterialsWithAShaderOfTheirOwnDrawWithIt)
         // The lit materials cast shadows: they draw in the shadow-map pass (8) with their state.
         const bool lit = c.mShader == 0x103 || c.mShader == 0x104;
         EXPECT_EQ(material->mPasses[8].mEnabled != 0, lit) << std::hex << c.mMaterial;
-        if (lit)
+        if (lit) {
             EXPECT_EQ(material->mPasses[8].mStateIndex, 0u) << std::hex << c.mMaterial;
+        }
         // The lit models (not the level's painted geometry) also draw in the two sprite passes
         // of a baked model's billboards (5 and 6) with their state.
         for (uint32_t sprite : {5u, 6u})
         {
             EXPECT_EQ(material->mPasses[sprite].mEnabled != 0, c.mShader == 0x103) << std::hex << c.mMaterial;
-            if (c.mShader == 0x103)
+            if (c.mShader == 0x103) {
                 EXPECT_EQ(material->mPasses[sprite].mStateIndex, 0u) << std::hex << c.mMaterial;
+            }
         }
     }
     // A material without a shader of its own ("InvalidMaterial") leaves the current one alone.
@@ -860,8 +862,9 @@ public:
             mPixelTable->Release();
         for (IUnknown9* o : mHeld)
             o->Release();
-        if (mDevice)
+        if (mDevice) {
             EXPECT_EQ(mDevice->Release(), 0u);
+        }
         if (mD3D)
             mD3D->Release();
     }

@@ -212,7 +212,7 @@ TEST_F(MarkerTest, AnUnknownModelKeyGivesTheBuiltInSphere)
 {
     cGameObject& object = mScene.Add(0, 0, 0);
     OV::Noun& noun = mNouns.emplace_back();
-    std::memset(&noun, 0, sizeof noun);
+    std::memset(static_cast<void*>(&noun), 0, sizeof noun);
     noun.mModelKeyKey = {0x1234, 0, 0x99};
     object.mNoun = Asset("Thing.Noun", &noun);
     mObjects.mMissingModels = {0x1234};
@@ -222,7 +222,7 @@ TEST_F(MarkerTest, AnUnknownModelKeyGivesTheBuiltInSphere)
     EXPECT_EQ(mObjects.mLog.back(), "make model " + std::to_string(Id("sphere")) + " " + std::to_string(Id("builtins")));
     // A "null" key makes nothing and the attachment goes.
     OV::Noun& empty = mNouns.emplace_back();
-    std::memset(&empty, 0, sizeof empty);
+    std::memset(static_cast<void*>(&empty), 0, sizeof empty);
     empty.mModelKeyKey = {Id("null"), 0, 0};
     OV::cTarnMarker marker{};
     marker.mNounDef.SetOffset(OV::AssetCatalog::SlotOf(Asset("Null.Noun", &empty)));
@@ -243,7 +243,7 @@ TEST_F(MarkerTest, ANounWithChildMarkersBuildsAGroupAndStopsBeyondSixteenLevels)
     set.mMarkers.Set(children);
     set.mMarkersCount = 2;
     OV::Noun& noun = mNouns.emplace_back();
-    std::memset(&noun, 0, sizeof noun);
+    std::memset(static_cast<void*>(&noun), 0, sizeof noun);
     noun.mPrefab.SetOffset(OV::AssetCatalog::SlotOf(Asset("Set.Markerset", &set)));
     OV::cTarnMarker marker{};
     marker.mNounDef.SetOffset(OV::AssetCatalog::SlotOf(Asset("Grouped.Noun", &noun)));
@@ -262,7 +262,7 @@ TEST_F(MarkerTest, ANounWithChildMarkersBuildsAGroupAndStopsBeyondSixteenLevels)
     loop.mMarkers.Set(self);
     loop.mMarkersCount = 1;
     OV::Noun& looped = mNouns.emplace_back();
-    std::memset(&looped, 0, sizeof looped);
+    std::memset(static_cast<void*>(&looped), 0, sizeof looped);
     looped.mPrefab.SetOffset(OV::AssetCatalog::SlotOf(Asset("Loop.Markerset", &loop)));
     self->mNounDef.SetOffset(OV::AssetCatalog::SlotOf(Asset("Looped.Noun", &looped)));
     cGameObjectGraphics& other = Bare(mScene.Add(0, 0, 0));
@@ -307,7 +307,7 @@ TEST_F(MarkerTest, TheShownStateIsTheNounsStateNamedByTheIdOrElseTheDefaults)
     auto* markerDefault = ArenaNew<OV::GameObjectGfxStateTuning>();
     markerDefault->mNameKey.mInstance = kOpenId;
     OV::Noun& noun = mNouns.emplace_back();
-    std::memset(&noun, 0, sizeof noun);
+    std::memset(static_cast<void*>(&noun), 0, sizeof noun);
     noun.mModelKeyKey = {0xA0, 0, 0x99};
     noun.mGfxStates.Set(states);
     const uint32_t nounSlot = OV::AssetCatalog::SlotOf(Asset("Door.Noun", &noun));
@@ -372,7 +372,7 @@ TEST_F(MarkerTest, ARendererModelPlaysItsShownStatesAnimationFromTheStatesStart)
     tuning->mAnimationStartTime = 0.5f;
     tuning->mAnimationRate = 2.0f;
     OV::Noun& noun = mNouns.emplace_back();
-    std::memset(&noun, 0, sizeof noun);
+    std::memset(static_cast<void*>(&noun), 0, sizeof noun);
     noun.mModelKeyKey = {0xB0, kRendererModelType, 0x99};
     noun.mGfxStates.Set(states);
     noun.mComponentData.mDefaultGfxState.Set(tuning);
@@ -429,7 +429,7 @@ TEST_F(MarkerTest, TheShownStateIsKeptFromFrameToFrameAndAStateChangeIsPickedUp)
     states->mState.Set(entries);
     states->mStateCount = 2;
     OV::Noun& noun = mNouns.emplace_back();
-    std::memset(&noun, 0, sizeof noun);
+    std::memset(static_cast<void*>(&noun), 0, sizeof noun);
     noun.mModelKeyKey = {0xB0, kRendererModelType, 0x99};
     noun.mGfxStates.Set(states);
     cGameObject& object = mScene.Add(0, 0, 0);
@@ -531,7 +531,7 @@ TEST_F(MarkerTest, WithoutLootPropertiesTheLootEntryHoldsItsDefaults)
 {
     cGameObject& object = mScene.Add(0, 0, 0);
     OV::Noun& noun = mNouns.emplace_back();
-    std::memset(&noun, 0, sizeof noun);
+    std::memset(static_cast<void*>(&noun), 0, sizeof noun);
     noun.mModelEffectKey = {Id("spark"), Id("effect"), 0};
     object.mNoun = Asset("Loot.Noun", &noun);
     OV::cLootData loot{};
@@ -588,10 +588,10 @@ TEST_F(MarkerTest, ATargetOfModeFourWithoutAMatchingPartStaysTheObjects)
 TEST_F(MarkerTest, AHandlesCreatureIsPosedAtFifteenPercentOfItsFirstControl)
 {
     OV::Noun& handle = mNouns.emplace_back();
-    std::memset(&handle, 0, sizeof handle);
+    std::memset(static_cast<void*>(&handle), 0, sizeof handle);
     handle.mNounType = OV::kNounType_Handle;
     OV::Noun& other = mNouns.emplace_back();
-    std::memset(&other, 0, sizeof other);
+    std::memset(static_cast<void*>(&other), 0, sizeof other);
     other.mNounType = OV::kNounType_Creature;
     OV::cAsset* handleAsset = Asset("Lever.Noun", &handle);
     OV::cAsset* otherAsset = Asset("Beast.Noun", &other);

@@ -170,13 +170,14 @@ TEST_F(MapCaptureTest, EachCameraWritesItsImagesAndProjectionThenTheStageGoesOff
     if (Shell("command -v xmllint >/dev/null && echo ok") == "ok") {
         EXPECT_EQ(Shell("xmllint --noout '" + (Folder("level") / "north.xml").string() + "' 2>&1"), "");
     }
-    if (Shell("/usr/bin/python3 -c 'import PIL' 2>/dev/null && echo ok") == "ok")
+    if (Shell("/usr/bin/python3 -c 'import PIL' 2>/dev/null && echo ok") == "ok") {
         for (const char* image : {"north_color.tga", "south_depth.tga"})
             EXPECT_EQ(Shell("/usr/bin/python3 -c \"import sys; from PIL import Image; i = Image.open(sys.argv[1]); "
                           "print(i.format, '%dx%d' % i.size)\" '" +
                           (Folder("level") / image).string() + "'"),
                       "TGA 8x4")
                 << image;
+    }
 }
 
 TEST_F(MapCaptureTest, MissingTargetsSkipTheFrameWithoutAdvancing)

@@ -300,8 +300,9 @@ TEST_F(XmlLayoutReaderTest, ErrorFixtures)
         if (std::string(c.mFile).find("incompatible") != std::string::npos ||
             std::string(c.mFile).find("wrong-count") != std::string::npos ||
             std::string(c.mFile).find("store-fails") != std::string::npos ||
-            std::string(c.mFile).find("nobody") != std::string::npos)
+            std::string(c.mFile).find("nobody") != std::string::npos) {
             EXPECT_EQ(Widget(0)->mFields.mColour, 2u) << c.mFile << ": reading goes on";
+        }
     }
     // Malformed XML: the reader's own code, reported once.
     gReports.clear();

@@ -370,8 +370,9 @@ TEST_F(WinTreeViewTest, TheNodeUnderAnOffsetFollowsExpandCollapseInsertAndRemove
             float y = c.mY;
             TreeNode* found = mpTree->NodeAtOffset(y);
             EXPECT_EQ(found, c.mpNode) << when << ", offset " << c.mY;
-            if (found && found == c.mpNode)
+            if (found && found == c.mpNode) {
                 EXPECT_EQ(y, c.mInside) << when << ", offset " << c.mY;
+            }
         }
     };
     // T0..T5 rows 0..5, K0..K19 rows 6..25, T6..T19 rows 26..39.
