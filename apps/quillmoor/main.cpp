@@ -42,6 +42,7 @@
 #include "editor/mode/game/GameEditorSaveServices.h"
 #include "editor/mode/game/GameEditorScreen.h"
 #include "editor/mode/game/EditorScreenHooks.h"
+#include "ui/flash/host/FlashUI.h"
 #include "ui/flash/manager/GameUI.h"
 #include "editor/mode/game/AppModeEditor.h"
 #include "editor/mode/IEditorGraphics.h"
@@ -74,6 +75,7 @@
 #include "text/XmlReaderAdapter.h"
 #include "ui/flash/manager/GameUIInstall.h"
 #include "ui/windows/behaviours/GameWindowEffects.h"
+#include "ui/windows/core/WindowCreation.h"
 #include "ui/windows/devtools/UIDevTools.h"
 #include "ui/windows/root/UIRoot.h"
 #include "ui/windows/ime/IMEProxy.h"
@@ -250,6 +252,9 @@ int main(int argc, char** argv)
     // its inventory screen reads the player's loot inventory.
     InstallGameUI();
     SetGameUIInventory(cLootInventoryEntries::Program());
+    // The Flash UI reads mouse points back into its display's pixels with the window layer's
+    // scale, whatever the window's size when the game UI starts.
+    cFlashUI::SetUIScale(&UIScaleX, &UIScaleY);
     // The editor's loot palette items and slot windows show their tooltips through the game UI.
     InstallLootTooltipView();
     AppLog("editor: loot tooltips are drawn by the game UI's container movie");

@@ -1,7 +1,7 @@
 #!/bin/bash
 # Signs in to the local online service (online_service.py) through the sign-in panel in a window
-# on a virtual X display, as a person does: the account and the password typed into the panel's
-# fields (xdotool), its button pressed. A wrong password is refused by the service and the
+# on a virtual X display, as a person does: the window resized, the panel shown fitted to it, the
+# account and the password typed into the panel's fields (xdotool), its button pressed. A wrong password is refused by the service and the
 # panel shows the service's error; the right one signs in: the service's login answer names the
 # account's one persona, the client signs in as it, the service's post-authentication answer and
 # its notice of the session's user complete the sign-in, the signed-in client reports its network
@@ -53,12 +53,12 @@ wait_for logged "online platform: the online service asks for the account" ||
 # the window pixel (x w / 1024, y h / 768). The panel lies at (312, 234) of the stage
 # (LoginScreen's layout): the account field at (44, 91), the password field at (44, 151), both
 # 312 x 22, and the button at (150, 246), 100 x 32; each is clicked at its middle.
-read -r width height <<<"$(xdotool getwindowgeometry "$window" | awk '/Geometry/ {sub("x", " ", $2); print $2}')"
-[ -n "$height" ] || fail "the window has no size"
+window_size() {
+  read -r width height <<<"$(xdotool getwindowgeometry "$window" | awk '/Geometry/ {sub("x", " ", $2); print $2}')"
+  [ -n "$height" ] || fail "the window has no size"
+}
 on_stage() { echo $(((312 + $1) * width / 1024)) $(((234 + $2) * height / 768)); }
-read -r -a account_field <<<"$(on_stage 200 102)"
-read -r -a password_field <<<"$(on_stage 200 162)"
-read -r -a button <<<"$(on_stage 200 262)"
+window_size
 shot() { timeout 30 import -window "$window" -depth 8 "$work/shot.png" 2>/dev/null; }
 # The panel's look at the stage points of signin_panel.py (the field plates' fill, the button's,
 # the error line's text).
@@ -67,6 +67,22 @@ panel_gone() { shot && /usr/bin/python3 "$(dirname "$0")/signin_panel.py" "$work
 panel_error() { shot && /usr/bin/python3 "$(dirname "$0")/signin_panel.py" "$work/shot.png" error; }
 wait_for panel_shown || fail "the window does not show the sign-in panel"
 
+# The window resized to 1024 x 768: the device resets to that size and the stage is fitted to
+# it again, one stage point a window pixel, so the panel's frame (signin_fitted.py) is the
+# rectangle (312, 234)-(712, 534) of the window. The account field, empty, clicked at its
+# middle (512, 336) takes the keyboard: the typed account shows in it.
+fitted() { shot && /usr/bin/python3 "$(dirname "$0")/signin_fitted.py" "$work/shot.png" "$1"; }
+xdotool windowsize "$window" 1024 768
+wait_for logged "main window: sized to 1024 x 768, the device reset to that size" ||
+  fail "the resize did not reset the device: $(grep 'main window' "$work/log")"
+window_size
+[ "$width x $height" = "1024 x 768" ] || fail "the window is $width x $height, not 1024 x 768"
+wait_for fitted frame || fail "the resized window does not show the panel's frame fitted to it: $(fitted frame)"
+fitted empty || fail "the account field is not empty before anything is typed"
+read -r -a account_field <<<"$(on_stage 200 102)"
+read -r -a password_field <<<"$(on_stage 200 162)"
+read -r -a button <<<"$(on_stage 200 262)"
+
 # Clicks a field and types the text into it (a field that takes the press has the keyboard).
 type_into() {
   xdotool mousemove --window "$window" "$1" "$2" click 1
@@ -74,6 +90,7 @@ type_into() {
 }
 timeout 30 xdotool windowfocus --sync "$window" || fail "the window does not take the focus"
 type_into "${account_field[@]}" "$account"
+wait_for fitted typed || fail "the account typed after a click on its field does not show in it: $(fitted typed)"
 type_into "${password_field[@]}" "wrong-$password"
 xdotool mousemove --window "$window" "${button[@]}" click 1
 wait_for grep -qx "server 1 40 account $account refused" "$work/requests" ||

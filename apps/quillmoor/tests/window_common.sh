@@ -16,8 +16,10 @@ need_tools() {
 }
 
 work="$(mktemp -d)"
+# The client ends before its display: one whose X server goes away first takes half a minute
+# to leave after Xlib's fatal I/O error.
 cleanup() {
-  [ -n "${client:-}" ] && kill "$client" 2>/dev/null
+  [ -n "${client:-}" ] && kill "$client" 2>/dev/null && wait_tenths 100 gone
   [ -n "${xvfb:-}" ] && kill "$xvfb" 2>/dev/null
   wait 2>/dev/null
   rm -rf "$work"

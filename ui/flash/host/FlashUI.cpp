@@ -32,6 +32,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <cmath>
 #include <cstdint>
 
 #include <string>
@@ -39,6 +40,9 @@
 namespace {
 
 cFlashUI* gFlashUI = nullptr;
+// The window layer's scale from window pixels to the UI's units (null: not handed in).
+const float* gUIScaleX = nullptr;
+const float* gUIScaleY = nullptr;
 
 // The Flash 3D perspective and view come from the mode manager's active camera.
 bool ModeManagerCamera(Matrix4& view, Matrix4& projection)
@@ -51,6 +55,12 @@ bool ModeManagerCamera(Matrix4& view, Matrix4& projection)
 } // namespace
 
 cFlashUI* cFlashUI::Get() { return gFlashUI; }
+
+void cFlashUI::SetUIScale(const float* scaleX, const float* scaleY)
+{
+    gUIScaleX = scaleX;
+    gUIScaleY = scaleY;
+}
 
 cFlashUI::cFlashUI()
 {
@@ -557,13 +567,7 @@ bool cFlashUI::SendMouse(uint32_t type, float x, float y)
 {
     if (!HasContainer())
         return false;
-    // The input layer measures the mouse in the UI's units, the display size of the start-up;
-    // the display may have been reset to another size since.
-    if (mInputWidth > 0 && mInputHeight > 0)
-    {
-        x *= float(mBackBufferWidth) / float(mInputWidth);
-        y *= float(mBackBufferHeight) / float(mInputHeight);
-    }
+    ToDisplay(x, y);
     FlashKit::cMovieView& view = mpKit->View();
     const bool onShape = view.HitTest(x, y, FlashKit::kHitTestShapes);
     FlashKit::cViewEvent event;
@@ -577,6 +581,27 @@ bool cFlashUI::SendMouse(uint32_t type, float x, float y)
     if (onShape || onButton)
         return true;
     return view.HitTest(x, y, FlashKit::kHitTestButtonEvents);
+}
+
+void cFlashUI::ToDisplay(float& x, float& y) const
+{
+    // The window layer gives a window pixel times its scale. The display is the back buffer,
+    // which the device keeps at the window's client size (a resize resets it to that size), so
+    // the point divided by the scale is the display's pixel.
+    const float scaleX = gUIScaleX ? *gUIScaleX : 0.0f, scaleY = gUIScaleY ? *gUIScaleY : 0.0f;
+    if (scaleX > 0.0f && scaleY > 0.0f && std::isfinite(scaleX) && std::isfinite(scaleY))
+    {
+        x /= scaleX;
+        y /= scaleY;
+        return;
+    }
+    // Without it the units are the display's size at Init; the display may have been reset to
+    // another size since.
+    if (mInputWidth > 0 && mInputHeight > 0)
+    {
+        x *= float(mBackBufferWidth) / float(mInputWidth);
+        y *= float(mBackBufferHeight) / float(mInputHeight);
+    }
 }
 
 bool cFlashUI::OnMouseDown(uint32_t, float x, float y, uint32_t) { return SendMouse(FlashKit::kEventMouseDown, x, y); }

@@ -11,9 +11,10 @@
 // Input: keys and characters reach the container only while the window is active and a text
 // field of a movie has the focus (the movie's "TextInputFocus" callback sets it); mouse buttons
 // and motion always reach it, as a left-button event at the point. Without a container every
-// input answers false. Mouse points come in the UI's units, the display size Init was given
-// (the window layer keeps the start-up size as its units); after the device is reset to
-// another back-buffer size they are scaled to the display's pixels.
+// input answers false. Mouse points come in the UI's units, window pixels times the window
+// layer's scale (SetUIScale); they are turned back into the display's pixels, so a click lands
+// where the fitted stage draws at any window size. Without the window layer's scale the units
+// are the display size Init was given.
 
 #include "compat/flashkit/KitFontMap.h"
 #include "compat/flashkit/KitLoader.h"
@@ -114,6 +115,11 @@ public:
 
     // The one instance (the latest constructed), null when there is none.
     static cFlashUI* Get();
+    // The window layer's scale from window pixels to the UI's units (across, down): the
+    // program-wide pair it multiplies every mouse point by, read at each mouse event since a
+    // resize changes it. Handed in by the program, which has both layers; null (the default)
+    // takes the display size at Init as the UI's units. A scale that is not above 0 is unused.
+    static void SetUIScale(const float* scaleX, const float* scaleY);
 
     cFlashUI();
     ~cFlashUI();
@@ -308,6 +314,8 @@ private:
     bool HasContainer() const { return mpKit && mContainer.IsObject(); }
     bool SendKey(uint32_t type, uint32_t keyCode, uint32_t modifiers);
     bool SendMouse(uint32_t type, float x, float y);
+    // A mouse point in the UI's units made a pixel of the display.
+    void ToDisplay(float& x, float& y) const;
     void SetTextFocus(bool focus);
     static void TextCallback(void* context, const char* name, const FlashValue* arguments, uint32_t count);
     static void MovieLoaded(void* context, const char* name, const FlashValue* arguments, uint32_t count);
@@ -355,7 +363,8 @@ private:
     bool mFirstFrameLogged = false;
     int32_t mBackBufferWidth = 0;
     int32_t mBackBufferHeight = 0;
-    // The size of the UI's units the mouse arrives in: the display's at Init.
+    // The size of the UI's units the mouse arrives in without the window layer's scale: the
+    // display's at Init.
     int32_t mInputWidth = 0;
     int32_t mInputHeight = 0;
     cSwfFactory* mpFactory = nullptr;

@@ -1,8 +1,9 @@
 // A window resize reaches the Flash UI as the device's reset to the new back-buffer size: the
 // container's stage is fitted to that size, so a movie's button is drawn where the fitted stage
 // puts it, and a click on that drawn place (in the UI's units, which keep the start-up size)
-// presses it. Drawn by the game's Flash renderer on the
-// Vulkan back end; skipped where the machine has none.
+// presses it. A UI started after a resize reads clicks through the window layer's scale handed
+// to it. Drawn by the game's Flash renderer on the Vulkan back end; skipped where the machine
+// has none.
 
 #include "ui/flash/host/FlashUI.h"
 
@@ -206,6 +207,77 @@ TEST_F(cFlashUIResizeTest, AfterAResizeTheButtonIsDrawnOnTheFittedStageAndAClick
     }
     ui.UnloadMovie("Push");
     ui.Shutdown();
+}
+
+// The window layer's scale handed to the Flash UI for one test, taken back at its end.
+class cUIScale
+{
+public:
+    cUIScale(float x, float y) : mX(x), mY(y) { cFlashUI::SetUIScale(&mX, &mY); }
+    ~cUIScale() { cFlashUI::SetUIScale(nullptr, nullptr); }
+    cUIScale(const cUIScale&) = delete;
+    cUIScale& operator=(const cUIScale&) = delete;
+
+private:
+    float mX, mY;
+};
+
+// The window resized before the UI starts: the window layer keeps its start-up area of
+// 320 x 240 as the UI's units, its scale is 320 / width across and 240 / height down, and the
+// UI starts on a back buffer of the window's new size. Window pixels (on the fitted stage, as
+// worked out above) and whether a click there is the button's; the UI's units of each point
+// would miss the drawn button, so only the window layer's scale finds it.
+struct cStartedAfterResizeCase
+{
+    uint32_t mWidth, mHeight;
+    cPoint mPoint;
+    bool mPressed;
+};
+
+// 640 x 360 (scale 0.5, 2/3), the button at (80, 60)-(240, 120): (100, 70) is the UI's
+// (50, 46.7), left of and above it; (200, 100) is (100, 66.7); (77, 90) and (160, 57) lie
+// outside. 160 x 480 (scale 2, 0.5), the button at (20, 80)-(60, 160): (50, 150) is the UI's
+// (100, 75), right of it; (63, 120) and (40, 163) lie outside.
+const cStartedAfterResizeCase kStartedAfterResize[] = {
+    {640, 360, {100, 70}, true},  {640, 360, {200, 100}, true}, {640, 360, {77, 90}, false},
+    {640, 360, {160, 57}, false}, {160, 480, {50, 150}, true},  {160, 480, {63, 120}, false},
+    {160, 480, {40, 163}, false},
+};
+
+TEST_F(cFlashUIResizeTest, AUIStartedAfterAResizeTakesClicksThroughTheWindowLayersScale)
+{
+    cAppBool game(cFlashUI::kPropertyGameRenderer, true);
+    cAppBool triangles(0x43C35A9B, true);
+    for (const cStartedAfterResizeCase& c : kStartedAfterResize)
+    {
+        SCOPED_TRACE(std::to_string(c.mWidth) + " x " + std::to_string(c.mHeight) + " at (" +
+                     std::to_string(c.mPoint.mX) + ", " + std::to_string(c.mPoint.mY) + ")");
+        D3DPRESENT_PARAMETERS& pp = tz::graphics::Driver().present;
+        pp.BackBufferWidth = c.mWidth;
+        pp.BackBufferHeight = c.mHeight;
+        ASSERT_EQ(mDevice->Reset(&pp), D3D_OK);
+        const cUIScale scale(float(kStageWidth) / float(c.mWidth), float(kStageHeight) / float(c.mHeight));
+
+        FlashKit::cMovieStore kit;
+        cMovieOpener opener;
+        kit.SetLoadStates(&opener, nullptr);
+        cFlashUI ui;
+        ASSERT_TRUE(ui.Init(kit, int32_t(c.mWidth), int32_t(c.mHeight)));
+        int pushes = 0;
+        ui.RegisterCallback(&pushes, "Pushed", &CountPush);
+        ASSERT_TRUE(ui.LoadMovie("Push.swf", "Push", 10, [](void*, const char*, const FlashValue*, uint32_t) {}, nullptr));
+        const std::vector<uint32_t> shown = Frame(ui, 1.0f, c.mWidth, c.mHeight);
+        EXPECT_EQ(shown[size_t(c.mPoint.mY) * c.mWidth + c.mPoint.mX] & 0xFFFFFF, c.mPressed ? kButtonColour : 0u);
+
+        const float x = float(c.mPoint.mX) * float(kStageWidth) / float(c.mWidth);
+        const float y = float(c.mPoint.mY) * float(kStageHeight) / float(c.mHeight);
+        ui.OnMouseMove(0, x, y, 0);
+        EXPECT_EQ(ui.OnMouseDown(0, x, y, 0), c.mPressed);
+        EXPECT_EQ(ui.OnMouseUp(0, x, y, 0), c.mPressed);
+        EXPECT_EQ(pushes, c.mPressed ? 1 : 0);
+        ui.UnloadMovie("Push");
+        ui.Shutdown();
+    }
 }
 
 } // namespace
