@@ -131,14 +131,20 @@ TEST_F(LootParts, TheBudgetFollowsTheLootMessages)
     Budget().SetCount(8, 100);
     Budget().SetCount(9, 50);
 
-    cLootItemsFittedMessage fitted;
-    fitted.mValid = 1;
-    fitted.mBudget = 20;
-    Send(kMsgLootItemsFitted, &fitted);
+    // A saved creature's cost comes off the limit; a reply that is not ok changes nothing.
+    cWebCreatureUpdateReply saved;
+    saved.mOk = true;
+    saved.mAssetValue = 90; // the version, not the cost
+    saved.mNumber = 70;
+    saved.mCost = 20;
+    OV::MessageBasicRC* fitted = nRecordMessage::Make(kMsgCreatureUpdated, &saved);
+    fitted->AddRef();
+    Send(kMsgCreatureUpdated, fitted);
     EXPECT_EQ(Budget().GetCount(8), 80);
-    fitted.mValid = 0;
-    Send(kMsgLootItemsFitted, &fitted);
+    saved.mOk = false;
+    Send(kMsgCreatureUpdated, fitted);
     EXPECT_EQ(Budget().GetCount(8), 80);
+    fitted->Release();
 
     OV::MessageBasicRC limit(0x90A03FDFu);
     limit.SetUInt32(0, 300);
