@@ -102,21 +102,24 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         }
         else
         {
-            cLootItemsFittedMessage fit;
-            fit.mValid = valid;
-            fit.mCreatureId = SmallId(reader);
-            fit.mBudget = reader.Read<uint32_t>();
-            std::vector<uint64_t> ids(length + 1);
+            cWebCreatureUpdateReply fit;
+            fit.mOk = valid != 0;
+            fit.mAssetId = int64_t(SmallId(reader));
+            fit.mCost = int32_t(reader.Read<uint32_t>());
+            std::vector<uint64_t> ids(length);
             for (size_t i = 0; i < length; ++i)
                 ids[i] = SmallId(reader);
-            fit.mpBegin = ids.data();
-            fit.mpEnd = ids.data() + length;
-            server.Send(kMsgLootItemsFitted, &fit);
-            if (valid && fit.mCreatureId != 0)
+            fit.mPartIds = &ids;
+            OV::MessageBasicRC* message = nRecordMessage::Make(kMsgCreatureUpdated, &fit);
+            message->AddRef();
+            server.Send(kMsgCreatureUpdated, message);
+            message->Release();
+            const uint64_t creatureId = uint64_t(fit.mAssetId);
+            if (valid && creatureId != 0)
                 for (const cLootItem& item : inventory.GetItems())
                 {
-                    const bool listed = std::find(ids.begin(), ids.begin() + length, item.mItemId) != ids.begin() + length;
-                    if (listed != (item.mCreatureId == fit.mCreatureId))
+                    const bool listed = std::find(ids.begin(), ids.end(), item.mItemId) != ids.end();
+                    if (listed != (item.mCreatureId == creatureId))
                         std::abort();
                 }
         }

@@ -51,16 +51,23 @@ struct cWebCreatureUnlockReply
 };
 
 // kMsgCreatureUpdated: an uploaded creature's metadata saved with the version the service gave.
+// The one form of this message: the game client, the loot inventory and the game's editor mode
+// all read this record (slot 0 of the record message, web/RecordMessage.h).
+//   game client:    mOk, mAssetId (the content id), mAssetValue (the new version), mCost (the
+//                   DNA spent), mGearScore, mItemPoints
+//   loot inventory: mOk, mAssetId (the creature its items are fitted to), mPartIds (the items
+//                   now fitted to it; the creature's other items are freed)
+//   editor mode:    mOk, mCost (taken off the budget's limit)
 struct cWebCreatureUpdateReply
 {
     bool mOk = false;
-    int64_t mAssetId = 0;    // from the creature's asset metadata
-    uint32_t mAssetValue = 0; // the metadata's 32-bit value
+    int64_t mAssetId = 0;    // from the creature's asset metadata: the creature's content id
+    uint32_t mAssetValue = 0; // the metadata's 32-bit value: the content's new version
     int32_t mNumber = 0;     // the caller's first number
-    int32_t mCost = 0;
+    int32_t mCost = 0;       // the caller's cost: the DNA the upload spent
     float mGearScore = 0.0f;
     float mItemPoints = 0.0f;
-    const std::vector<uint64_t>* mPartIds = nullptr; // the parts the upload named
+    const std::vector<uint64_t>* mPartIds = nullptr; // the loot items the upload fitted
 };
 
 // One survey ("response/surveys").

@@ -1,12 +1,16 @@
 // The messages the web libraries send to the game client, each from its real sender into the
 // real receiver over the program's message server: a page's "editCreature" call, the web API's
-// creature unlock and update replies, and the creature fetch that ends a pending edit.
+// creature unlock and update replies (the update also into the client's loot inventory), and
+// the creature fetch that ends a pending edit.
 
 #include "client/tests/support/GameClientFixture.h"
 #include "web/ui/tests/WebUiFakes.h"
 #include "app/shell/states/ClientParts.h"
 
+#include "client/game/ClientPartsFactory.h"
 #include "client/game/GameClientMessages.h"
+#include "editor/mode/game/LootInventory.h"
+#include "simulator/assets/Asset.h"
 
 #include "app/kernel/AppServiceTables.h"
 #include "app/shell/states/StateMachine.h"
@@ -253,6 +257,77 @@ TEST_F(WebApiToGameClientTest, ACreatureUpdateReplyUpgradesTheCreature)
     EXPECT_EQ(creature.mVersion, 4); // the metadata's value
     EXPECT_EQ(creature.mGearScore, 1.5f);
     EXPECT_EQ(creature.mItemPoints, 2.25f);
+}
+
+// The game client with the player's loot inventory made by its maker, as the program makes it;
+// the inventory finds its part assets in a catalogue of two.
+class WebApiToClientInventoryTest : public WebApiToGameClientTest
+{
+protected:
+    void SetUp() override
+    {
+        sServer = &mServer;
+        gClientPartsFactory.mMakeLootInventory = &MakeInventory;
+        WebApiToGameClientTest::SetUp();
+    }
+    void TearDown() override
+    {
+        WebApiToGameClientTest::TearDown();
+        gClientPartsFactory.mMakeLootInventory = nullptr;
+        sServer = nullptr;
+    }
+    static OV::cAsset* FindAsset(uint32_t id)
+    {
+        static OV::cAsset claw("Claw.LootRigblock", 0x1001, 0x77, 0);
+        static OV::cAsset horn("Horn.LootRigblock", 0x1002, 0x77, 0);
+        return id == 0x1001 ? &claw : id == 0x1002 ? &horn : nullptr;
+    }
+    static ILootInventory* MakeInventory()
+    {
+        auto* inventory = new LootInventory(sServer, &FindAsset);
+        inventory->AddRef();
+        return inventory;
+    }
+    LootInventory& Inventory()
+    {
+        return *static_cast<LootInventory*>(mClient->GetLootInventory()->QueryInterface(kLootInventoryInterfaceId));
+    }
+    static inline Zo::Messaging::MessageServer* sServer = nullptr;
+};
+
+TEST_F(WebApiToClientInventoryTest, ACreatureUpdateReplyUpgradesTheCreatureAndFitsItsItems)
+{
+    Account().mDna = 100;
+    mClient->Catalogs().FindCachedEntry(0x10).mCreatureId = 0xABCD; // the metadata's asset id
+    ASSERT_NE(mClient->GetLootInventory(), nullptr);
+    // 0xABCD = 43981: item 502 is on the creature; 501 and 503 are free.
+    ReplyTo(new cApiGetPartListRequest(false, 2002, 0),
+            "<response><stat>ok</stat><parts>"
+            "<part><id>501</id><reference_id>40</reference_id><rigblock_asset_id>4097</rigblock_asset_id></part>"
+            "<part><id>502</id><reference_id>41</reference_id><rigblock_asset_id>4098</rigblock_asset_id>"
+            "<creature_id>43981</creature_id></part>"
+            "<part><id>503</id><reference_id>40</reference_id><rigblock_asset_id>4097</rigblock_asset_id></part>"
+            "</parts></response>");
+    ASSERT_EQ(Inventory().GetItemCount(), 3u);
+
+    cCreatureUpload upload;
+    upload.mCreatureId = 0xABCD;
+    upload.mNumber = 6;
+    upload.mCost = 40;
+    upload.mGearScore = 1.5f;
+    upload.mItemPoints = 2.25f;
+    upload.mPartIds = {503, 0, 501};
+    ReplyTo(new cApiUpdateCreatureRequest(upload, cSeedvaultKey{0x11u, 0x2B978C46u, 0x22u}),
+            "<response><stat>ok</stat><creature><version>7</version></creature></response>");
+    // The client: the DNA spent and the creature's new version and scores.
+    EXPECT_EQ(Account().mDna, 60);
+    const AccountCreature& creature = mClient->FindCachedEntry(0x10);
+    EXPECT_EQ(creature.mVersion, 4);
+    EXPECT_EQ(creature.mGearScore, 1.5f);
+    // The inventory: the named items on the creature, its other item freed.
+    EXPECT_EQ(Inventory().FindItem(501)->mCreatureId, 0xABCDu);
+    EXPECT_EQ(Inventory().FindItem(503)->mCreatureId, 0xABCDu);
+    EXPECT_EQ(Inventory().FindItem(502)->mCreatureId, 0u);
 }
 
 TEST_F(WebApiToGameClientTest, AFetchedCreatureOpensThePendingEdit)

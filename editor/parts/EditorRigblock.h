@@ -137,9 +137,14 @@ public:
     cEditorRigblock* GetParent() const { return mpParent; }
     const tEditorVector<cEditorRigblock*>& GetChildren() const { return mChildren; }
     cEditorRigblock* GetTwin() const { return mpTwin; }
-    // The 64-bit id of the player's loot item the part stands for (0: an ordinary part).
-    uint64_t GetLootItemId() const { return mLootItemId; }
-    void SetLootItemId(uint64_t id) { mLootItemId = id; }
+    // The 64-bit id of the player's loot item the part stands for (0: an ordinary part): the
+    // part's attribute id, kept in model files and handed to the price callback.
+    uint64_t GetLootItemId() const { return uint64_t(mSavedIds[0]) | uint64_t(mSavedIds[1]) << 32; }
+    void SetLootItemId(uint64_t id)
+    {
+        mSavedIds[0] = uint32_t(id);
+        mSavedIds[1] = uint32_t(id >> 32);
+    }
     cEditorRigblock* GetPaired() const { return mpPaired; }
     // Both links counted and held both ways; repeating the current link changes nothing.
     void SetTwin(cEditorRigblock* part);
@@ -764,7 +769,6 @@ private:
     cEditorRigblock* mpParent = nullptr;  // counted
     tEditorVector<cEditorRigblock*> mChildren; // each counted
     cEditorRigblock* mpTwin = nullptr;    // counted
-    uint64_t mLootItemId = 0;
     cEditorRigblock* mpPaired = nullptr;  // counted
     tEditorVector<std::pair<int32_t, RigblockPaint>> mPaints; // sorted by region, unique
 };

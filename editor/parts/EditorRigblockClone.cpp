@@ -219,9 +219,6 @@ cEditorRigblock* cEditorRigblock::Clone(int32_t kind, IEditorModelWorld* world, 
     copy->SetFlag(kFlagChanged, true);
     // 11. Paint.
     copy->CopyPaintsFrom(this);
-    // A copy stands for the same loot item as its source: a mirrored twin of a loot part is
-    // the same item on the other side.
-    copy->mLootItemId = mLootItemId;
     return copy;
 }
 

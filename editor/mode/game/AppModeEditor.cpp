@@ -20,6 +20,7 @@
 #include "editor/parts/EditorRigblock.h"
 #include "editor/tools/PartBudget.h"
 #include "editor/ui/IEditorPreviewWorld.h"
+#include "web/InventoryReplies.h"
 
 #include "app/kernel/AppLog.h"
 #include "app/kernel/AppServiceTables.h"
@@ -42,7 +43,7 @@
 
 const uint32_t cAppModeEditor::kGameMessageIds[11] = {
     0x09115020u, 0x0522F9CDu, 0x0522F9CEu, 0x0A0B5BACu, 0x0A0B5BADu, 0x0A4422D5u,
-    0x0A456076u, 0x0A77B534u, 0x0AE94CD9u, 0x0B4EE36Bu, 0x0B63D973u,
+    0x0A456076u, 0x0A77B534u, kMsgCreatureUpdated, 0x0B4EE36Bu, 0x0B63D973u,
 };
 
 namespace {

@@ -32,6 +32,8 @@
 #include "editor/parts/RigblockCollections.h"
 #include "editor/tools/EditorTool.h"
 #include "editor/tools/PartBudget.h"
+#include "web/InventoryReplies.h"
+#include "web/RecordMessage.h"
 
 #include "app/kernel/AppLog.h"
 #include "app/kernel/DirectPropertyList.h"
@@ -134,10 +136,10 @@ bool cAppModeEditor::HandleMessage(uint32_t messageId, Zo::Messaging::IMessageRC
             mMatchingTemplates.clear();
         break;
     case kMsgTakeOffLoot: TakeOffShownLoot(); break;
-    case kMsgLootItemsFitted:
-        if (const auto* fitted = dynamic_cast<const cLootItemsFittedMessage*>(message);
-            fitted && fitted->mValid && mpBudget)
-            mpBudget->Add(kCounterLimit, -int32_t(fitted->mBudget));
+    case kMsgCreatureUpdated:
+        // A saved creature spent its cost out of the budget's limit (wrapping as 32-bit counts do).
+        if (const auto* reply = nRecordMessage::Get<cWebCreatureUpdateReply>(message); reply && reply->mOk && mpBudget)
+            mpBudget->Add(kCounterLimit, int32_t(0u - uint32_t(reply->mCost)));
         break;
     case kMsgLootPaletteItemHovered:
         if (const auto* hovered = dynamic_cast<const cLootPaletteItemMessage*>(message))

@@ -14,7 +14,7 @@
 
 namespace {
 
-constexpr uint32_t kInventoryMessages[] = {kMsgPartListReceived, kMsgLootItemsFitted};
+constexpr uint32_t kInventoryMessages[] = {kMsgPartListReceived, kMsgCreatureUpdated};
 
 OV::cAsset* FindCatalogAsset(uint32_t assetId)
 {
@@ -25,13 +25,6 @@ OV::cAsset* FindCatalogAsset(uint32_t assetId)
 uint32_t Word(int64_t value)
 {
     return static_cast<uint32_t>(static_cast<uint64_t>(value));
-}
-
-// The number of entries between begin and end; 0 when the list is not set or runs backwards.
-template <typename T>
-size_t ListLength(const T* begin, const T* end)
-{
-    return begin && end && end >= begin ? static_cast<size_t>(end - begin) : 0;
 }
 
 } // namespace
@@ -229,10 +222,10 @@ bool LootInventory::HandleMessage(uint32_t messageId, Zo::Messaging::IMessageRC*
         if (const auto* reply = nRecordMessage::Get<cWebPartListReply>(message))
             OnUpdate(*reply);
     }
-    else if (messageId == kMsgLootItemsFitted)
+    else if (messageId == kMsgCreatureUpdated)
     {
-        if (const auto* fitted = dynamic_cast<const cLootItemsFittedMessage*>(message))
-            OnFitted(*fitted);
+        if (const auto* reply = nRecordMessage::Get<cWebCreatureUpdateReply>(message))
+            OnFitted(*reply);
     }
     return false;
 }
@@ -285,12 +278,13 @@ void LootInventory::OnUpdate(const cWebPartListReply& reply)
         server->Send(kMsgLootInventoryUpdated, nullptr);
 }
 
-void LootInventory::OnFitted(const cLootItemsFittedMessage& message)
+void LootInventory::OnFitted(const cWebCreatureUpdateReply& reply)
 {
-    if (!message.mValid || !message.mpBegin || !message.mpEnd || message.mCreatureId == 0)
+    // The creature the items go to is the saved creature's content id.
+    const uint64_t creatureId = static_cast<uint64_t>(reply.mAssetId);
+    if (!reply.mOk || !reply.mPartIds || creatureId == 0)
         return;
-    const size_t count = ListLength(message.mpBegin, message.mpEnd);
-    const std::unordered_set<uint64_t> fitted(message.mpBegin, message.mpBegin + count);
+    const std::unordered_set<uint64_t> fitted(reply.mPartIds->begin(), reply.mPartIds->end());
     Zo::Messaging::MessageServer* server = Server();
     // By index and with a copy sent: a handler of the change may change the inventory.
     for (size_t i = 0; i < mItems.size(); ++i)
@@ -298,10 +292,10 @@ void LootInventory::OnFitted(const cLootItemsFittedMessage& message)
         cLootItem& item = mItems[i];
         if (fitted.count(item.mItemId))
         {
-            item.mCreatureId = message.mCreatureId;
+            item.mCreatureId = creatureId;
             item.mChanged = 1;
         }
-        else if (item.mCreatureId == message.mCreatureId)
+        else if (item.mCreatureId == creatureId)
             item.mCreatureId = 0;
         else
             continue;

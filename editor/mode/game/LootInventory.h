@@ -21,7 +21,7 @@ class cAsset;
 
 struct cWebPartListReply;
 struct cWebPartRecord;
-class cLootItemsFittedMessage;
+struct cWebCreatureUpdateReply;
 
 class LootInventory final : public PartOwnership, public ILootInventory, public Zo::Messaging::IHandler
 {
@@ -85,7 +85,8 @@ public:
 private:
     // The part list replaces the owner's items (or, with a creature filter, that creature's).
     void OnUpdate(const cWebPartListReply& reply);
-    void OnFitted(const cLootItemsFittedMessage& message);
+    // A saved creature's reply fits its listed items to it and frees its others.
+    void OnFitted(const cWebCreatureUpdateReply& reply);
     Zo::Messaging::MessageServer* Server() const;
     // The item index made again from the item list (after items were taken out).
     void RebuildItemIndex();

@@ -151,10 +151,13 @@ TEST_F(LootInventoryTest, AFitMessageWithoutCreatureListOrValidityChangesNothing
     mMessages.mSent.clear();
     SendFit(mMessages.mServer, 0, {10});
     SendFit(mMessages.mServer, 6, {10}, 0);
-    cLootItemsFittedMessage noList;
-    noList.mValid = 1;
-    noList.mCreatureId = 5;
-    mMessages.mServer.Send(kMsgLootItemsFitted, &noList);
+    cWebCreatureUpdateReply noList;
+    noList.mOk = true;
+    noList.mAssetId = 5;
+    OV::MessageBasicRC* message = nRecordMessage::Make(kMsgCreatureUpdated, &noList);
+    message->AddRef();
+    mMessages.mServer.Send(kMsgCreatureUpdated, message);
+    message->Release();
     EXPECT_EQ(mInventory.FindItem(10)->mCreatureId, 5u);
     EXPECT_TRUE(mMessages.mSent.empty());
 }
@@ -203,16 +206,20 @@ TEST_F(LootInventoryTest, AnswersItsThreeInterfacesAndNeverConsumesAMessage)
     EXPECT_FALSE(mInventory.HandleMessage(kMsgPartListReceived, update));
     update->Release();
     const std::vector<uint64_t> ids = {10};
-    cLootItemsFittedMessage fit;
-    fit.mValid = 1;
-    fit.mCreatureId = 3;
-    fit.mpBegin = ids.data();
-    fit.mpEnd = ids.data() + 1;
-    EXPECT_FALSE(mInventory.HandleMessage(kMsgLootItemsFitted, &fit));
+    cWebCreatureUpdateReply saved;
+    saved.mOk = true;
+    saved.mAssetId = 3;
+    saved.mPartIds = &ids;
+    OV::MessageBasicRC* fit = nRecordMessage::Make(kMsgCreatureUpdated, &saved);
+    fit->AddRef();
+    EXPECT_FALSE(mInventory.HandleMessage(kMsgCreatureUpdated, fit));
     EXPECT_EQ(mInventory.FindItem(10)->mCreatureId, 3u);
+    fit->Release();
     // A message of the wrong form is ignored.
-    EXPECT_FALSE(mInventory.HandleMessage(kMsgPartListReceived, &fit));
-    EXPECT_FALSE(mInventory.HandleMessage(kMsgLootItemsFitted, nullptr));
+    cLootItemChangedMessage other(nullptr);
+    EXPECT_FALSE(mInventory.HandleMessage(kMsgPartListReceived, &other));
+    EXPECT_FALSE(mInventory.HandleMessage(kMsgCreatureUpdated, &other));
+    EXPECT_FALSE(mInventory.HandleMessage(kMsgCreatureUpdated, nullptr));
     EXPECT_EQ(mInventory.GetItemCount(), 1u);
 }
 

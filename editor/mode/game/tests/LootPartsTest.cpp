@@ -3,6 +3,7 @@
 
 #include "editor/mode/game/tests/support/GameEditorModeFixture.h"
 
+#include "editor/mode/game/EditorHost.h"
 #include "editor/mode/game/GamePartBudget.h"
 #include "editor/mode/game/GameLimbToolSteps.h"
 #include "editor/mode/game/LimbEndTool.h"
@@ -12,6 +13,8 @@
 #include "editor/parts/tests/support/FakeEditorModelWorld.h"
 #include "editor/tools/NullTool.h"
 #include "editor/tools/PartBudget.h"
+#include "editor/model/EditorCallbackTable.h"
+#include "gameplay/rules/LootGeneration.h"
 
 #include "app/kernel/DirectPropertyList.h"
 #include "Core/AxlKernel/messaging/MessageBasicRC.h"
@@ -126,19 +129,72 @@ TEST_F(LootParts, UndoOverAStepThatFittedAnItemTwiceFreesItTwice)
     EXPECT_EQ(inventory->FindItem(10)->mCreatureId, kCreature);
 }
 
+// The game's price of a part is its loot item's value: template 100's items are worth 30, the
+// others 45 (the items' own loot data is not in the test catalogue).
+LootInventory* gPricedInventory = nullptr;
+bool PriceByTemplate(const cLootTemplate& record, Gameplay::cLootItemInfo& info)
+{
+    info.mPrice = record.mTemplateId == 100 ? 30 : 45;
+    return true;
+}
+
+TEST_F(LootParts, ABudgetThatPaysForThePartsDeductsTheValueOfTheLootPartsMadeInTheEdit)
+{
+    auto* info = new cGameCreatureInfo;
+    info->AddRef();
+    info->mCreatureId = kCreature;
+    info->mbDeductCosts = 1;
+    info->SetInventoryOwner(inventory);
+    mode->SetCreatureInfo(info);
+    info->Release();
+    gPricedInventory = inventory;
+    cEditorCallbackTable saved = *GetEditorCallbackTable();
+    EditorHostGame().mInventory = [] { return gPricedInventory; };
+    EditorHostGame().mBuildLootInfo = &PriceByTemplate;
+    InstallEditorCostCallbacks();
+
+    // Items 10 and 11 (template 100) made into parts; a plain part beside them has no item, so
+    // the game prices it 0 whatever its stored price.
+    cEditorRigblock* part = nullptr;
+    ASSERT_TRUE(Create(100, 0, part));
+    EXPECT_EQ(part->mSavedIds[0], 10u); // the item's id is the part's attribute id, as saved
+    part->Release();
+    ASSERT_TRUE(Create(100, 0, part));
+    part->Release();
+    auto* plain = new cEditorRigblock;
+    plain->mBlockInts[0] = 40;
+    mode->GetModel()->AddRigblock(plain);
+
+    OV::MessageBasicRC budget(0x90A03FDFu);
+    budget.SetUInt32(0, 5000);
+    Send(0x90A03FDFu, &budget);
+    EXPECT_EQ(Budget().GetCount(0), 5000 - 30 - 30);
+
+    *GetEditorCallbackTable() = saved;
+    EditorHostGame().mInventory = nullptr;
+    EditorHostGame().mBuildLootInfo = nullptr;
+    gPricedInventory = nullptr;
+}
+
 TEST_F(LootParts, TheBudgetFollowsTheLootMessages)
 {
     Budget().SetCount(8, 100);
     Budget().SetCount(9, 50);
 
-    cLootItemsFittedMessage fitted;
-    fitted.mValid = 1;
-    fitted.mBudget = 20;
-    Send(kMsgLootItemsFitted, &fitted);
+    // A saved creature's cost comes off the limit; a reply that is not ok changes nothing.
+    cWebCreatureUpdateReply saved;
+    saved.mOk = true;
+    saved.mAssetValue = 90; // the version, not the cost
+    saved.mNumber = 70;
+    saved.mCost = 20;
+    OV::MessageBasicRC* fitted = nRecordMessage::Make(kMsgCreatureUpdated, &saved);
+    fitted->AddRef();
+    Send(kMsgCreatureUpdated, fitted);
     EXPECT_EQ(Budget().GetCount(8), 80);
-    fitted.mValid = 0;
-    Send(kMsgLootItemsFitted, &fitted);
+    saved.mOk = false;
+    Send(kMsgCreatureUpdated, fitted);
     EXPECT_EQ(Budget().GetCount(8), 80);
+    fitted->Release();
 
     OV::MessageBasicRC limit(0x90A03FDFu);
     limit.SetUInt32(0, 300);

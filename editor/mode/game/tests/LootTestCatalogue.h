@@ -108,15 +108,19 @@ inline void SendUpdate(Zo::Messaging::MessageServer& server, uint64_t ownerId, u
     message->Release();
 }
 
+// A saved creature's reply as the web API sends it: the listed items are now fitted to it.
 inline void SendFit(Zo::Messaging::MessageServer& server, uint64_t creatureId, const std::vector<uint64_t>& ids,
-                    uint8_t valid = 1)
+                    uint8_t valid = 1, int32_t cost = 0)
 {
-    cLootItemsFittedMessage message;
-    message.mValid = valid;
-    message.mCreatureId = creatureId;
-    message.mpBegin = ids.data();
-    message.mpEnd = ids.data() + ids.size();
-    server.Send(kMsgLootItemsFitted, &message);
+    cWebCreatureUpdateReply reply;
+    reply.mOk = valid != 0;
+    reply.mAssetId = int64_t(creatureId);
+    reply.mCost = cost;
+    reply.mPartIds = &ids;
+    OV::MessageBasicRC* message = nRecordMessage::Make(kMsgCreatureUpdated, &reply);
+    message->AddRef();
+    server.Send(kMsgCreatureUpdated, message);
+    message->Release();
 }
 
 } // namespace loot_test
