@@ -40,11 +40,11 @@ protected:
     }
     void TearDown() override
     {
+        PaintSystemSlot() = nullptr; // a test stopped early leaves no painter in force
         for (cPaintBakeJob* request : mJobs)
             request->Release();
         gSkin = nullptr;
         gSystem = nullptr;
-        PaintSystemSlot() = nullptr; // a test stopped early leaves no painter in force
         PaintSystemTest::TearDown();
     }
     cPaintBakeJob* NewJob(uint32_t firstEffect = 0)

@@ -57,6 +57,7 @@
 #include <memory>
 #include <thread>
 #include <vector>
+#include "testing/scope/tOnScopeEnd.h"
 
 namespace {
 
@@ -565,12 +566,22 @@ TEST_F(CreatureBakeJobTest, APartsMeshGetsItsAnimationResourceSavedIntoThePartIn
     ResourceManager resources;
     ASSERT_TRUE(resources.Initialize());
     ResourceManager* previous = ResourceManager::Set(&resources);
+    const Zo::Test::tOnScopeEnd restoreResources{[&] {
+        ResourceManager::Set(previous);
+        resources.Shutdown();
+    }};
     SetAppDirectory(kAppDirUserData, (scratch.Wide() + u"/").c_str());
+    const Zo::Test::tOnScopeEnd restoreFolder{[&] { SetAppDirectory(kAppDirUserData, nullptr); }};
     IDatabase* folder = nullptr;
     ASSERT_TRUE(OpenFolderDatabase(kAppDirUserData, u"RigblockInfo", folder, BlockData::kRigblockInfoGroup));
     RegisterAppDatabase(BlockData::kRigblockInfoGroup, folder, nullptr);
+    const Zo::Test::tOnScopeEnd closeDatabases{[&] { CloseAppDatabases(); }};
     folder->Release();
     Resource::InitSaveChain();
+    const Zo::Test::tOnScopeEnd endSaveChain{[&] {
+        Resource::ShutdownSaveChain();
+        BakeStagesPath::ReleasePartAnimationsFactory();
+    }};
 
     auto* block = new cPropertyList;
     block->AddRef();
@@ -587,13 +598,6 @@ TEST_F(CreatureBakeJobTest, APartsMeshGetsItsAnimationResourceSavedIntoThePartIn
     EXPECT_TRUE(Resource::ReadRecordBytes(GetAppDatabase(BlockData::kRigblockInfoGroup),
                                           {kRigidBlock, 0x2F4E681Bu, 0x41600000u}, stored));
     EXPECT_EQ(stored, (std::vector<uint8_t>{1, 0, 0, 0, 0, 0, 0, 0}));
-
-    Resource::ShutdownSaveChain();
-    BakeStagesPath::ReleasePartAnimationsFactory();
-    CloseAppDatabases();
-    SetAppDirectory(kAppDirUserData, nullptr);
-    ResourceManager::Set(previous);
-    resources.Shutdown();
 }
 
 TEST_F(CreatureBakeJobTest, SkinnedPartMeshesKeepTheirBonesOnlyWhileTheBonesStayBelow129)
