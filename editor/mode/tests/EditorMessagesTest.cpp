@@ -30,6 +30,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include "testing/scope/tOnScopeEnd.h"
 
 namespace {
 
@@ -116,10 +117,12 @@ TEST_F(Messages, APriceTextShowsWhereTheCameraSeesThePartsAndThePriceComesBackEi
 {
     Zo::StdC::ResetLocale();
     Zo::StdC::RegisterLocaleRecords(Zo::StdC::kEnglishLanguageRecord, Zo::StdC::kUnitedStatesCountryRecord);
+    const Zo::Test::tOnScopeEnd resetLocale{[&] { Zo::StdC::ResetLocale(); }};
     ASSERT_TRUE(Zo::StdC::SetLocale(u"en-us"));
     FakeEffectsManager effects;
     cFakeViewer viewer; // at (0, -10, 0) looking along +y
     manager->SetViewer(&viewer);
+    const Zo::Test::tOnScopeEnd dropViewer{[&] { manager->SetViewer(nullptr); }};
     SetKey(Config(), 0xD3A86351u, 1, 2, 3);
     ASSERT_TRUE(manager->SetModeById(kTrundleModeId));
     ASSERT_TRUE(manager->SetModeById(kEditorsModeId)); // the configuration is read again
@@ -156,8 +159,6 @@ TEST_F(Messages, APriceTextShowsWhereTheCameraSeesThePartsAndThePriceComesBackEi
     Handle(kMsgEditorPartsRemoved, new cEditorPartsRemovedMessage(45.0f, centre));
     EXPECT_EQ(mode->GetBudget()->GetCount(0), before + 45);
     EXPECT_TRUE(effects.mMade.empty());
-    manager->SetViewer(nullptr);
-    Zo::StdC::ResetLocale();
 }
 
 TEST_F(Messages, ADroppedFileIsOfferedOnlyWithTheThreeLettersOfAnEditorKind)

@@ -45,6 +45,7 @@
 #include <fstream>
 #include <iterator>
 #include <map>
+#include "testing/scope/tOnScopeEnd.h"
 
 namespace editormodetest {
 namespace {
@@ -756,6 +757,7 @@ TEST(EditorResourceStoreTest, ASavesBakeRequestReachesTheBlockDataManagersQueue)
     manager->AddRef();
     IBlockDataManager* const previous = GetBlockDataManager();
     SetBlockDataManager(manager);
+    const Zo::Test::tOnScopeEnd restoreManager{[&] { SetBlockDataManager(previous); }};
     // The save's request: id, flags (force and the work flag), priority 4, level 0.
     EXPECT_TRUE(store.QueueBake(key, {0x5Au, 0x28, 4, 0}));
     std::vector<BlockData::sQueuedBake> queued;
@@ -767,7 +769,6 @@ TEST(EditorResourceStoreTest, ASavesBakeRequestReachesTheBlockDataManagersQueue)
     EXPECT_EQ(queued[0].mParams.mPriority, 4);
     // A key the queue refuses answers false.
     EXPECT_FALSE(store.QueueBake({0x1u, 0x2399BE55u, 0x10637E00u}, {0x5Au, 0, 4, 0}));
-    SetBlockDataManager(previous);
     manager->Shutdown();
     manager->Release();
 }

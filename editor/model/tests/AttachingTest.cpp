@@ -17,6 +17,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include "testing/scope/tOnScopeEnd.h"
 
 namespace {
 
@@ -180,6 +181,10 @@ TEST_F(Docking, ASourceSetAsideComesBackWhenThePlaceIsLeft)
     auto* player = new cEditorEffectPlayer;
     player->AddRef();
     SetEditorEffectPlayer(player);
+    const Zo::Test::tOnScopeEnd restorePlayer{[&] {
+        SetEditorEffectPlayer(nullptr);
+        player->Release();
+    }};
     cEditorRigblock* source = Make({});
     cEditorRigblock* below = Make({});
     mParent->AddChild(source);
@@ -208,8 +213,6 @@ TEST_F(Docking, ASourceSetAsideComesBackWhenThePlaceIsLeft)
     }
     EXPECT_EQ(messages.mIds.size(), 1u);
     EXPECT_FALSE(RestoreSetAside(source));
-    SetEditorEffectPlayer(nullptr);
-    player->Release();
 }
 
 TEST(InvalidParts, ASymmetricPairIsRefundedOnce)

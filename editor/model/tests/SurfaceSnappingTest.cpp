@@ -15,6 +15,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include "testing/scope/tOnScopeEnd.h"
 
 namespace {
 
@@ -143,6 +144,10 @@ TEST_F(SurfaceSnapping, ASurfaceChangePlaysItsEffectAndReparents)
     auto* player = new cEditorEffectPlayer;
     player->AddRef();
     SetEditorEffectPlayer(player);
+    const Zo::Test::tOnScopeEnd restorePlayer{[&] {
+        SetEditorEffectPlayer(nullptr);
+        player->Release();
+    }};
     cEditorRigblock* surface = mTree.Make();
     mTree.mModel->AddRigblock(surface);
     bool hits = true;
@@ -174,8 +179,6 @@ TEST_F(SurfaceSnapping, ASurfaceChangePlaysItsEffectAndReparents)
     ASSERT_EQ(effects.mMade.size(), 2u);
     EXPECT_EQ(effects.mMade[1]->mId, 0x03F1BF59u);
     EXPECT_EQ(effects.mMade[1]->mTransform.mPosition[0], 1.0f);
-    SetEditorEffectPlayer(nullptr);
-    player->Release();
 }
 
 TEST_F(SurfaceSnapping, AnAgreeingNeighbourKeepsTheOrientation)

@@ -25,6 +25,7 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include "testing/scope/tOnScopeEnd.h"
 
 using namespace PartsTest;
 
@@ -60,6 +61,7 @@ void AddListFromText(KernelTest::FakePropertyManager& properties, const std::str
 TEST(SampleCreatureValidation, PassesLoadableEditableAndPlayable)
 {
     InstallModelTypeIdMapping();
+    const Zo::Test::tOnScopeEnd restoreMapper{[&] { SetModelTypeIdMapper(nullptr); }};
     ResetValidationConfig();
     ScratchResources resources;
     KernelTest::FakePropertyManager properties;

@@ -25,7 +25,16 @@ namespace {
 
 using namespace gameeditortest;
 
-using AppModeEditorTest = GameEditorFixture;
+// A test that puts screen hooks in place and stops early still leaves the next one the default
+// screen: the hooks go back once the mode manager has let go of the screen they made.
+struct AppModeEditorTest : GameEditorFixture
+{
+    void TearDown() override
+    {
+        GameEditorFixture::TearDown();
+        cAppModeEditor::SetScreenHooks({});
+    }
+};
 
 TEST_F(AppModeEditorTest, RegisteredAsEditorsWithTheGamesCreatureType)
 {
@@ -238,7 +247,6 @@ TEST_F(AppModeEditorTest, TheGameScreenComesFromTheScreenHooksForOneEdit)
     ASSERT_TRUE(manager->SetModeById(kTrundleModeId));
     EXPECT_EQ(mode->GetGameScreen(), nullptr);
     EXPECT_EQ(gScreensReleased, 1);
-    cAppModeEditor::SetScreenHooks({});
 }
 
 std::vector<std::string> gScreenStates;
@@ -270,7 +278,6 @@ TEST_F(AppModeEditorTest, FlairSettingsAndTheResetMessageReachTheScreensUIStates
     settings->Release();
     EXPECT_EQ(gScreenStates, (std::vector<std::string>{"reset 259", "set " + std::to_string(0x0AA07250u) + " on both"}));
     ASSERT_TRUE(manager->SetModeById(kTrundleModeId));
-    cAppModeEditor::SetScreenHooks({});
 }
 
 uint64_t gClockAtScreenFrame = 0;

@@ -23,6 +23,7 @@
 #include <map>
 #include <string>
 #include <vector>
+#include "testing/scope/tOnScopeEnd.h"
 
 namespace {
 
@@ -473,6 +474,10 @@ TEST_F(GameEditorScreenTest, EachFrameWritesThePartsHighlightIntoTheirMaterialIn
         const auto found = gPartInfos.find(&part);
         return found == gPartInfos.end() ? nullptr : found->second;
     });
+    const Zo::Test::tOnScopeEnd restoreInfoSource{[&] {
+        SetPartMaterialInfoSource(&EditorPartMaterialInfo);
+        gPartInfos.clear();
+    }};
     OV::cAsset asset("Ok.Creature", 0x1234, 0x77, 0);
     auto* info = new cGameCreatureInfo;
     info->AddRef();
@@ -518,8 +523,6 @@ TEST_F(GameEditorScreenTest, EachFrameWritesThePartsHighlightIntoTheirMaterialIn
     for (cEditorRigblock* part : parts)
         part->Release();
     ASSERT_TRUE(manager->SetModeById(kTrundleModeId));
-    SetPartMaterialInfoSource(&EditorPartMaterialInfo);
-    gPartInfos.clear();
 }
 
 } // namespace
