@@ -1336,6 +1336,7 @@ TEST_F(BlockDataManagerTest, AModelBakeKeepsItsListsAndLoadedRenderModelsThrough
     ASSERT_TRUE(resources.Initialize());
     ASSERT_TRUE(resources.RegisterCache(true, &cache, 0));
     ResourceManager* previousResources = ResourceManager::Set(&resources);
+    const Zo::Test::tOnScopeEnd restoreResources{[&] { ResourceManager::Set(previousResources); }};
     constexpr uint32_t instance = 0xB4u;
     constexpr uint32_t modelGroup = 0x40626200u;
     constexpr uint32_t levelGroup = 0x41626200u;
@@ -1409,7 +1410,6 @@ TEST_F(BlockDataManagerTest, AModelBakeKeepsItsListsAndLoadedRenderModelsThrough
     request->Release();
     modelList->Release();
     levelList->Release();
-    ResourceManager::Set(previousResources);
     resources.RegisterCache(false, &cache, 0);
 }
 
