@@ -897,13 +897,19 @@ using namespace editormodetest;
 TEST_F(EditorModeFixture, AppValueElevenIsHeldAtZeroWhileTheEditorIsActive)
 {
     AppPropertyList().SetInt32(11, 7);
+    // The editor gives the value back as it leaves, so a test stopped while it is active leaves
+    // it first.
+    const Zo::Test::tOnScopeEnd restoreEleven{[&] {
+        if (manager->GetCurrentMode() == static_cast<IAppMode*>(mode))
+            manager->SetModeById(kTrundleModeId);
+        AppPropertyList().SetInt32(11, 1);
+    }};
     ASSERT_TRUE(manager->SetModeById(kEditorsModeId));
     EXPECT_EQ(AppPropertyList().GetUInt32(11), 0u);
     manager->SetModeById(kTrundleModeId);
     EXPECT_EQ(AppPropertyList().GetUInt32(11), 7u);
     mode->Exit();
     EXPECT_EQ(AppPropertyList().GetUInt32(11), 7u);
-    AppPropertyList().SetInt32(11, 1);
 }
 
 // A movie player that plays until it is stopped or skipped.

@@ -733,6 +733,10 @@ TEST(EditorResourceStoreTest, AKeyAndScoreListIsWrittenUnderItsKeyAndAPartListsM
     ResourceManager resources;
     ASSERT_TRUE(resources.Initialize());
     ResourceManager* previous = ResourceManager::Set(&resources);
+    const Zo::Test::tOnScopeEnd restoreResources{[&] {
+        ResourceManager::Set(previous);
+        resources.Shutdown();
+    }};
     cListWriter writer;
     ASSERT_TRUE(resources.RegisterFactory(true, &writer, 0));
     FakeDatabase database(1);
@@ -743,8 +747,6 @@ TEST(EditorResourceStoreTest, AKeyAndScoreListIsWrittenUnderItsKeyAndAPartListsM
     EXPECT_EQ(writer.mKeys, keys);
     EXPECT_EQ(writer.mValues, scores);
     resources.RegisterFactory(false, &writer, 0);
-    ResourceManager::Set(previous);
-    resources.Shutdown();
 }
 
 TEST(EditorResourceStoreTest, ASavesBakeRequestReachesTheBlockDataManagersQueue)

@@ -20,6 +20,7 @@
 #include "simulator/assets/Asset.h"
 
 #include <gtest/gtest.h>
+#include "testing/scope/tOnScopeEnd.h"
 
 namespace {
 
@@ -437,11 +438,14 @@ TEST_F(AppModeEditorTest, ConfigSwitchesAreCopiedToTheApp)
     Config().SetProperty(cAppModeEditor::kCfgSwitchA, ZoVariant(true));
     Config().SetProperty(cAppModeEditor::kCfgEditorSwitch, ZoVariant(true));
     AppPropertyList().SetBool(cAppModeEditor::kAppSwitchB, true);
+    const Zo::Test::tOnScopeEnd clearSwitches{[&] {
+        AppPropertyList().SetBool(cAppModeEditor::kAppSwitchA, false);
+        AppPropertyList().SetBool(cAppModeEditor::kAppSwitchB, false);
+    }};
     ASSERT_TRUE(manager->SetModeById(kGameEditorModeId));
     EXPECT_TRUE(AppPropertyList().GetBool(cAppModeEditor::kAppSwitchA));
     EXPECT_FALSE(AppPropertyList().GetBool(cAppModeEditor::kAppSwitchB));
     EXPECT_TRUE(mode->GetEditorSwitch());
-    AppPropertyList().SetBool(cAppModeEditor::kAppSwitchA, false);
 }
 
 TEST_F(AppModeEditorTest, LootChangedLetsTheModelMirror)
