@@ -528,6 +528,7 @@ TEST_F(BakedSaveFixture, AfterASaveTheLiveSkinsHoldTheirModelKeysAgain)
 {
     SkinModelRegistry& registry = SkinModelRegistrySlot();
     const SkinModelRegistry previous = registry;
+    const Zo::Test::tOnScopeEnd restoreRegistry{[&] { registry = previous; }};
     registry.mRegister = [](cOVEditorSkinPart* skin, uint32_t instance, uint32_t group) {
         RegisteredSkins()[{instance, group}] = skin;
         return true;
@@ -551,7 +552,6 @@ TEST_F(BakedSaveFixture, AfterASaveTheLiveSkinsHoldTheirModelKeysAgain)
     EXPECT_EQ(SkinUnder(kPiecesSkinMesh), store.GetBakeSet(EditorBakeSet::kLive)->GetSkin(0));
     store.ReleaseLiveBakeSet();
     EXPECT_TRUE(RegisteredSkins().empty());
-    registry = previous;
 }
 
 // A bake queue that takes every job and keeps it.

@@ -818,10 +818,16 @@ void BakeAlone(bool threaded)
     gBuiltGroups.clear();
     const CreatureModelCreator previousCreator = CreatureModelCreatorSlot();
     CreatureModelCreatorSlot() = &CaptureBuild;
+    const Zo::Test::tOnScopeEnd restoreCreator{[&] { CreatureModelCreatorSlot() = previousCreator; }};
     cJobManager jobs;
     jobs.Init(threaded ? 1u : 0u, nullptr);
     cJobThread* main = jobs.CreateThread(threaded ? kJobClassMain : 0xFFFFFFFFu, false, -1);
     IJobManager* previousJobs = SetJobManager(&jobs);
+    const Zo::Test::tOnScopeEnd restoreJobs{[&] {
+        SetJobManager(previousJobs);
+        jobs.DestroyThread(main);
+        jobs.Shutdown();
+    }};
 
     // The two body parts, four more parts and a hidden one. The first more has a block
     // without a model and a saved handle value of 0.25, the second block 0x9004 at
@@ -943,10 +949,6 @@ void BakeAlone(bool threaded)
     if (gMaterial)
         gMaterial->Release();
     gMaterial = nullptr;
-    SetJobManager(previousJobs);
-    jobs.DestroyThread(main);
-    jobs.Shutdown();
-    CreatureModelCreatorSlot() = previousCreator;
 }
 
 // The small creature with five more parts on top, so that the part instancing takes several
