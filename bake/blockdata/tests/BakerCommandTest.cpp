@@ -18,13 +18,13 @@
 #include "app/script/modes/AppModeManager.h"
 #include "app/script/modes/IAppMode.h"
 #include "graphics/core/renderer/targets/RenderTargetManager.h"
+#include "testing/scope/tOnScopeEnd.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <string>
 #include <vector>
-#include "testing/scope/tOnScopeEnd.h"
 
 namespace {
 

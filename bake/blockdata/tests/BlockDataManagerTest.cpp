@@ -29,13 +29,13 @@
 #include "app/kernel/PropertyListResource.h"
 #include "app/kernel/PropertyList.h"
 #include "app/kernel/tests/FakePropertyManager.h"
+#include "testing/scope/tOnScopeEnd.h"
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <map>
 #include <vector>
-#include "testing/scope/tOnScopeEnd.h"
 
 namespace {
 

@@ -24,6 +24,7 @@
 #include "graphics/mesh/morph/MorphDraw.h"
 #include "graphics/world/models/ModelWorld.h"
 #include "graphics/world/models/ModelWorldManager.h"
+#include "testing/scope/tOnScopeEnd.h"
 
 #include <gtest/gtest.h>
 
@@ -32,7 +33,6 @@
 #include <map>
 #include <string>
 #include <vector>
-#include "testing/scope/tOnScopeEnd.h"
 
 namespace {
 

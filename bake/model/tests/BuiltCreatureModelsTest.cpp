@@ -3,12 +3,12 @@
 #include "bake/model/BuiltCreatureModels.h"
 
 #include "app/kernel/AppLog.h"
+#include "testing/scope/tOnScopeEnd.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <string>
-#include "testing/scope/tOnScopeEnd.h"
 
 namespace {
 

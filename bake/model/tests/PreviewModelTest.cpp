@@ -18,12 +18,12 @@
 #include "graphics/core/textures/MaterialInfo.h"
 #include "skinner/CreatureSkin.h"
 #include "skinner/SkinMesh.h"
+#include "testing/scope/tOnScopeEnd.h"
 
 #include <gtest/gtest.h>
 
 #include <cstring>
 #include <vector>
-#include "testing/scope/tOnScopeEnd.h"
 
 namespace {
 

@@ -13,11 +13,11 @@
 #include "app/kernel/PropertyList.h"
 #include "app/kernel/render/MeshData.h"
 #include "Core/AxlKernel/text/ZoVariant.h"
+#include "testing/scope/tOnScopeEnd.h"
 
 #include <gtest/gtest.h>
 
 #include <vector>
-#include "testing/scope/tOnScopeEnd.h"
 
 using namespace BakeStagesPath;
 

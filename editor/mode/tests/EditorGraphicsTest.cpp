@@ -12,6 +12,7 @@
 #include "graphics/world/models/ModelWorld.h"
 #include "graphics/world/models/ModelWorldManager.h"
 #include "editor/ui/EditorSystem.h"
+#include "testing/scope/tOnScopeEnd.h"
 
 #include <gtest/gtest.h>
 
@@ -20,7 +21,6 @@
 #include <string>
 #include <utility>
 #include <vector>
-#include "testing/scope/tOnScopeEnd.h"
 
 namespace editormodetest {
 namespace {

@@ -26,11 +26,11 @@
 #include "editor/tools/PartBudget.h"
 #include "editor/tools/SurfaceDragTool.h"
 #include "editor/parts/EditorRigblock.h"
+#include "testing/scope/tOnScopeEnd.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include "testing/scope/tOnScopeEnd.h"
 
 namespace {
 

@@ -18,12 +18,12 @@
 #include "editor/ui/PalettePage.h"
 #include "app/resources/tests/DefaultPropertyLists.h"
 #include "graphics/world/models/ModelWorld.h"
+#include "testing/scope/tOnScopeEnd.h"
 
 #include <gtest/gtest.h>
 
 #include <map>
 #include <vector>
-#include "testing/scope/tOnScopeEnd.h"
 
 namespace {
 

@@ -23,11 +23,11 @@
 #include "graphics/world/Viewer.h"
 #include "skinner/CreatureSkin.h"
 #include "skinner/SkinMesh.h"
+#include "testing/scope/tOnScopeEnd.h"
 
 #include <gtest/gtest.h>
 
 #include <cstring>
-#include "testing/scope/tOnScopeEnd.h"
 
 namespace {
 

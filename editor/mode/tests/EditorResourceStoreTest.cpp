@@ -36,6 +36,7 @@
 #include "app/resources/tests/ResourceTestSupport.h"
 #include "Core/AxlKernel/io/MemoryStream.h"
 #include "Core/AxlKernel/tests/ScratchDirectory.h"
+#include "testing/scope/tOnScopeEnd.h"
 
 #include <gtest/gtest.h>
 
@@ -45,7 +46,6 @@
 #include <fstream>
 #include <iterator>
 #include <map>
-#include "testing/scope/tOnScopeEnd.h"
 
 namespace editormodetest {
 namespace {

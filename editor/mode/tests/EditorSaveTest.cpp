@@ -11,9 +11,9 @@
 #include "app/kernel/AppLog.h"
 #include "app/kernel/DirectPropertyList.h"
 #include "graphics/core/system/ShaderData.h"
+#include "testing/scope/tOnScopeEnd.h"
 
 #include <gtest/gtest.h>
-#include "testing/scope/tOnScopeEnd.h"
 
 namespace editormodetest {
 namespace {

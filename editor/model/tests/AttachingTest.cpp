@@ -13,11 +13,11 @@
 #include "editor/parts/tests/support/PartTestTree.h"
 
 #include "graphics/core/maths/Matrix.h"
+#include "testing/scope/tOnScopeEnd.h"
 
 #include <gtest/gtest.h>
 
 #include <cstring>
-#include "testing/scope/tOnScopeEnd.h"
 
 namespace {
 

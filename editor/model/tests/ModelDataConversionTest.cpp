@@ -11,12 +11,12 @@
 #include "app/kernel/AppServiceTables.h"
 #include "app/resources/ResourceManager.h"
 #include "app/resources/tests/ResourceTestSupport.h"
+#include "testing/scope/tOnScopeEnd.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <limits>
-#include "testing/scope/tOnScopeEnd.h"
 
 using namespace ModelRecordField;
 

@@ -8,9 +8,9 @@
 #include "editor/parts/tests/support/PartTestTree.h"
 
 #include "audio/game/sound/tests/RecordingAudio.h"
+#include "testing/scope/tOnScopeEnd.h"
 
 #include <gtest/gtest.h>
-#include "testing/scope/tOnScopeEnd.h"
 
 namespace {
 

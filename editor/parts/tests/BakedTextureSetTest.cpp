@@ -21,11 +21,11 @@
 #include "editor/parts/tests/support/PartTestTree.h"
 
 #include "editor/parts/tests/support/FakeTextures.h"
+#include "testing/scope/tOnScopeEnd.h"
 
 #include <gtest/gtest.h>
 
 #include <cstring>
-#include "testing/scope/tOnScopeEnd.h"
 
 namespace {
 

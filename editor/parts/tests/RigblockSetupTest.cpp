@@ -5,9 +5,9 @@
 #include "editor/parts/tests/support/PartTestTree.h"
 
 #include "app/kernel/DirectPropertyList.h"
+#include "testing/scope/tOnScopeEnd.h"
 
 #include <gtest/gtest.h>
-#include "testing/scope/tOnScopeEnd.h"
 
 namespace {
 

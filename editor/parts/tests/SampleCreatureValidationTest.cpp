@@ -19,13 +19,13 @@
 #include "testing/paths/TestPaths.h"
 
 #include "Core/AxlKernel/io/MemoryStream.h"
+#include "testing/scope/tOnScopeEnd.h"
 
 #include <gtest/gtest.h>
 
 #include <fstream>
 #include <sstream>
 #include <string>
-#include "testing/scope/tOnScopeEnd.h"
 
 using namespace PartsTest;
 

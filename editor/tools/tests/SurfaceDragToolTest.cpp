@@ -12,13 +12,13 @@
 #include "editor/ui/tests/EditorUIFixture.h"
 
 #include "graphics/core/maths/Matrix.h"
+#include "testing/scope/tOnScopeEnd.h"
 
 #include <gtest/gtest.h>
 
 #include <deque>
 #include <functional>
 #include <string>
-#include "testing/scope/tOnScopeEnd.h"
 
 using namespace EditorUITest;
 

@@ -34,13 +34,13 @@
 #include "Core/AxlKernel/system/ClassFactoryRegistry.h"
 #include "Core/AxlKernel/text/TextEncoding.h"
 #include "testing/paths/TestPaths.h"
+#include "testing/scope/tOnScopeEnd.h"
 
 #include <gtest/gtest.h>
 
 #include <array>
 #include <string>
 #include <vector>
-#include "testing/scope/tOnScopeEnd.h"
 
 namespace {
 

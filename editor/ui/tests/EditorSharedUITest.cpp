@@ -17,12 +17,12 @@
 #include "editor/ui/tests/FakeSwatchLayer.h"
 #include "sharing/metadata/CreationShareState.h"
 #include "sharing/metadata/tests/support/MetadataStore.h"
+#include "testing/scope/tOnScopeEnd.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
-#include "testing/scope/tOnScopeEnd.h"
 
 using namespace EditorUITest;
 

@@ -24,6 +24,7 @@
 #include "editor/model/EditorUIHelper.h"
 #include "editor/parts/ModelValidation.h"
 #include "ui/controls/framework/TextureResource.h"
+#include "testing/scope/tOnScopeEnd.h"
 
 #include <gtest/gtest.h>
 
@@ -32,7 +33,6 @@
 #include <map>
 #include <string>
 #include <vector>
-#include "testing/scope/tOnScopeEnd.h"
 
 using namespace EditorUITest;
 

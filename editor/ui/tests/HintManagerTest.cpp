@@ -10,10 +10,10 @@
 #include "editor/ui/IHintConditionEvaluator.h"
 #include "editor/ui/tests/EditorUIFixture.h"
 #include "editor/ui/tests/FakeWindows.h"
+#include "testing/scope/tOnScopeEnd.h"
 
 #include <map>
 #include <set>
-#include "testing/scope/tOnScopeEnd.h"
 
 using namespace EditorUITest;
 

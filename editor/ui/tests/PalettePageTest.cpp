@@ -4,9 +4,9 @@
 #include "editor/ui/PaletteItemRecord.h"
 #include "editor/ui/PaletteServices.h"
 #include "editor/ui/tests/EditorUIFixture.h"
+#include "testing/scope/tOnScopeEnd.h"
 
 #include <gtest/gtest.h>
-#include "testing/scope/tOnScopeEnd.h"
 
 using namespace EditorUITest;
 

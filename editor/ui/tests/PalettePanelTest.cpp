@@ -17,12 +17,12 @@
 #include "editor/ui/tests/FakePaletteWidgets.h"
 #include "editor/ui/tests/FakeSwatchLayer.h"
 #include "ui/windows/IEditorPaletteWidgets.h"
+#include "testing/scope/tOnScopeEnd.h"
 
 #include <gtest/gtest.h>
 
 #include <array>
 #include <functional>
-#include "testing/scope/tOnScopeEnd.h"
 
 using namespace EditorUITest;
 

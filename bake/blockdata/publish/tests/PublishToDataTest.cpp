@@ -9,6 +9,7 @@
 #include "app/resources/ResourceManager.h"
 #include "app/resources/tests/PackageTestSupport.h"
 #include "Core/AxlKernel/text/TextEncoding.h"
+#include "testing/scope/tOnScopeEnd.h"
 
 #include <gtest/gtest.h>
 
@@ -24,7 +25,6 @@
 #include <poll.h>
 #include <sys/stat.h>
 #include <unistd.h>
-#include "testing/scope/tOnScopeEnd.h"
 
 namespace {
 

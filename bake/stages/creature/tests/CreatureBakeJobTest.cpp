@@ -46,6 +46,7 @@
 #include "graphics/core/textures/MaterialInfo.h"
 #include "platform/src/graphics/core/device/target/dx9/Raster.h"
 #include "skinner/paint/tests/PaintSystemFixture.h"
+#include "testing/scope/tOnScopeEnd.h"
 
 #include <algorithm>
 #include <array>
@@ -57,7 +58,6 @@
 #include <memory>
 #include <thread>
 #include <vector>
-#include "testing/scope/tOnScopeEnd.h"
 
 namespace {
 

@@ -18,9 +18,9 @@
 #include "client/game/EditorSetup.h"
 #include "gameplay/SimClock.h"
 #include "simulator/assets/Asset.h"
+#include "testing/scope/tOnScopeEnd.h"
 
 #include <gtest/gtest.h>
-#include "testing/scope/tOnScopeEnd.h"
 
 namespace {
 

@@ -27,13 +27,13 @@
 #include "simulator/assets/tests/AssetTestSupport.h"
 #include "simulator/globaldata/TarnGlobalData.h"
 #include "ui/flash/manager/texts/tests/support/TextsFakes.h"
+#include "testing/scope/tOnScopeEnd.h"
 
 #include <gtest/gtest.h>
 
 #include <map>
 #include <string>
 #include <vector>
-#include "testing/scope/tOnScopeEnd.h"
 
 using namespace loot_test;
 

@@ -18,13 +18,13 @@
 #include "editor/tools/EditorCamera.h"
 #include "editor/tools/NullTool.h"
 #include "ui/windows/IEditorUIAnimator.h"
+#include "testing/scope/tOnScopeEnd.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <limits>
 #include <vector>
-#include "testing/scope/tOnScopeEnd.h"
 
 namespace {
 

@@ -16,6 +16,7 @@
 #include "editor/parts/EditorRigblock.h"
 #include "graphics/core/textures/MaterialInfo.h"
 #include "simulator/assets/Asset.h"
+#include "testing/scope/tOnScopeEnd.h"
 
 #include <gtest/gtest.h>
 
@@ -23,7 +24,6 @@
 #include <map>
 #include <string>
 #include <vector>
-#include "testing/scope/tOnScopeEnd.h"
 
 namespace {
 

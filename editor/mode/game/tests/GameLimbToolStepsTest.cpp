@@ -18,13 +18,13 @@
 #include "editor/ui/tests/EditorUIFixture.h"
 
 #include "app/kernel/AppServiceTables.h"
+#include "testing/scope/tOnScopeEnd.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <initializer_list>
 #include <memory>
-#include "testing/scope/tOnScopeEnd.h"
 
 namespace {
 

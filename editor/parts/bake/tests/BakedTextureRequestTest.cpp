@@ -2,11 +2,11 @@
 
 #include "app/kernel/DirectPropertyList.h"
 #include "bake/BakePlaceholders.h"
+#include "testing/scope/tOnScopeEnd.h"
 
 #include <gtest/gtest.h>
 
 #include <vector>
-#include "testing/scope/tOnScopeEnd.h"
 
 namespace {
 
