@@ -18,6 +18,7 @@
 #include "app/script/modes/AppModeManager.h"
 #include "app/script/modes/IAppMode.h"
 #include "graphics/core/renderer/targets/RenderTargetManager.h"
+#include "testing/scope/tOnScopeEnd.h"
 
 #include <gtest/gtest.h>
 
@@ -125,6 +126,10 @@ TEST_F(BakerCommandTest, AFilterWithALimitQueuesAtMostThatManyAndAnUnmatchedOneQ
     ResourceManager resources;
     ASSERT_TRUE(resources.Initialize());
     ResourceManager* previous = ResourceManager::Set(&resources);
+    const Zo::Test::tOnScopeEnd restoreResources{[&] {
+        ResourceManager::Set(previous);
+        resources.Shutdown();
+    }};
     auto* folder = new DatabaseDirectoryFiles(scratch.Wide().c_str());
     folder->SetTypeName(u"bld", Bake::kKindBuilding);
     ASSERT_TRUE(folder->Init() && folder->Open(1, 3, false) && resources.RegisterDatabase(true, folder, 1));
@@ -146,8 +151,6 @@ TEST_F(BakerCommandTest, AFilterWithALimitQueuesAtMostThatManyAndAnUnmatchedOneQ
     resources.RegisterDatabase(false, folder, 1);
     folder->Close();
     folder->Release();
-    ResourceManager::Set(previous);
-    resources.Shutdown();
 }
 
 TEST_F(BakerCommandTest, PausingTwiceNeedsTwoResumes)
@@ -230,6 +233,10 @@ TEST_F(BakerCommandTest, TheFlushSwitchDropsTheCachedMeshListsThenTheModelsOnly)
     ResourceManager resources;
     ASSERT_TRUE(resources.Initialize());
     ResourceManager* previous = ResourceManager::Set(&resources);
+    const Zo::Test::tOnScopeEnd restoreResources{[&] {
+        ResourceManager::Set(previous);
+        resources.Shutdown();
+    }};
     auto* cache = new cResourceCache; // one reference, the test's
     ASSERT_TRUE(cache->Init() && resources.RegisterCache(true, cache, 0));
     // Cached in the other order than the flush takes them.
@@ -255,8 +262,6 @@ TEST_F(BakerCommandTest, TheFlushSwitchDropsTheCachedMeshListsThenTheModelsOnly)
     resources.RegisterCache(false, cache, 0);
     cache->Shutdown();
     cache->Release();
-    ResourceManager::Set(previous);
-    resources.Shutdown();
 }
 
 struct sBoundsCall
@@ -331,6 +336,10 @@ TEST_F(BakerCommandTest, TheBoxCheckMakesEachPartOfTheSixGroupsInOrderAndEvaluat
     ResourceManager resources;
     ASSERT_TRUE(resources.Initialize());
     ResourceManager* previous = ResourceManager::Set(&resources);
+    const Zo::Test::tOnScopeEnd restoreResources{[&] {
+        ResourceManager::Set(previous);
+        resources.Shutdown();
+    }};
     auto* folder = new DatabaseDirectoryFiles(scratch.Wide().c_str());
     folder->SetTypeName(u"prt", kPart);
     ASSERT_TRUE(folder->Init() && folder->Open(1, 3, false) && resources.RegisterDatabase(true, folder, 1));
@@ -364,8 +373,6 @@ TEST_F(BakerCommandTest, TheBoxCheckMakesEachPartOfTheSixGroupsInOrderAndEvaluat
     resources.RegisterDatabase(false, folder, 1);
     folder->Close();
     folder->Release();
-    ResourceManager::Set(previous);
-    resources.Shutdown();
 }
 
 } // namespace

@@ -29,6 +29,7 @@
 #include "app/kernel/PropertyListResource.h"
 #include "app/kernel/PropertyList.h"
 #include "app/kernel/tests/FakePropertyManager.h"
+#include "testing/scope/tOnScopeEnd.h"
 
 #include <gtest/gtest.h>
 
@@ -1031,6 +1032,7 @@ TEST_F(BlockDataManagerTest, TheEditedModelsRequestDuringPreparationRequeuesTheE
     mProperties.Add(part);
     part->Release();
     cBlockDataManager::SetGeometryModelSource(&OnePartBuilding);
+    const Zo::Test::tOnScopeEnd restoreSource{[&] { cBlockDataManager::SetGeometryModelSource(nullptr); }};
     RecordingPaint paint;
     mManager->SetPaintBakes(&paint);
     const Zo::ResourceKey building{0x71u, Bake::kKindBuilding, kBuildingBaked};
@@ -1053,7 +1055,6 @@ TEST_F(BlockDataManagerTest, TheEditedModelsRequestDuringPreparationRequeuesTheE
     EXPECT_EQ(paint.mStarted, (std::vector<cPaintBakeJob*>{live}));
     EXPECT_EQ(Queued(),
               (std::vector<Zo::ResourceKey>{{0x73u, 0x2F4E681Cu, 0x40622900u}, building, middle, other}));
-    cBlockDataManager::SetGeometryModelSource(nullptr);
     mManager->Shutdown();
     live->Release();
 }
@@ -1200,7 +1201,9 @@ bool RecordCacheSave(IResourceObject* resource, bool)
 TEST_F(BlockDataManagerTest, ABakedCreaturesListsAreSavedIntoTheGraphicsCacheUnlessTheEntryKeepsThem)
 {
     const auto previous = cBlockDataManager::SetGraphicsCacheSave(&RecordCacheSave);
+    const Zo::Test::tOnScopeEnd restoreCacheSave{[&] { cBlockDataManager::SetGraphicsCacheSave(previous); }};
     AppPropertyList().SetBool(Bake::kAppBakeLevelOne, true);
+    const Zo::Test::tOnScopeEnd restoreLevelOne{[&] { AppPropertyList().RemoveProperty(Bake::kAppBakeLevelOne); }};
     uint32_t instance = 0x90u;
     for (uint16_t flags : {uint16_t(0), Bake::kBakeKeepLists})
     {
@@ -1233,8 +1236,6 @@ TEST_F(BlockDataManagerTest, ABakedCreaturesListsAreSavedIntoTheGraphicsCacheUnl
             EXPECT_TRUE(gCacheSaves.empty());
         ++instance;
     }
-    AppPropertyList().RemoveProperty(Bake::kAppBakeLevelOne);
-    cBlockDataManager::SetGraphicsCacheSave(previous);
 }
 
 std::vector<std::pair<uint32_t, uint32_t>> gModelSaves;
@@ -1247,12 +1248,15 @@ bool RecordModelSave(uint32_t instance, uint32_t group)
 TEST_F(BlockDataManagerTest, APaintedCreaturesModelIsSavedWithItsLoadedLevelOneModelsUnlessTheEntryKeepsItsLists)
 {
     const auto previousCache = cBlockDataManager::SetGraphicsCacheSave(&RecordCacheSave);
+    const Zo::Test::tOnScopeEnd restoreCacheSave{[&] { cBlockDataManager::SetGraphicsCacheSave(previousCache); }};
     const auto previousModel = cBlockDataManager::SetBakedModelSave(&RecordModelSave);
+    const Zo::Test::tOnScopeEnd restoreModelSave{[&] { cBlockDataManager::SetBakedModelSave(previousModel); }};
     KeepingCache cache;
     ResourceManager resources;
     ASSERT_TRUE(resources.Initialize());
     ASSERT_TRUE(resources.RegisterCache(true, &cache, 0));
     ResourceManager* previousResources = ResourceManager::Set(&resources);
+    const Zo::Test::tOnScopeEnd restoreResources{[&] { ResourceManager::Set(previousResources); }};
     constexpr uint32_t instance = 0xB0u;
     // The level-1 list names a level-1 model that is loaded, a level-0 one (not this level's)
     // and a level-1 one that cannot be loaded.
@@ -1296,10 +1300,7 @@ TEST_F(BlockDataManagerTest, APaintedCreaturesModelIsSavedWithItsLoadedLevelOneM
             EXPECT_TRUE(gCacheSaves.empty());
         }
     }
-    ResourceManager::Set(previousResources);
     resources.RegisterCache(false, &cache, 0);
-    cBlockDataManager::SetBakedModelSave(previousModel);
-    cBlockDataManager::SetGraphicsCacheSave(previousCache);
 }
 
 // A render model that lives in the test, its references counted.
@@ -1335,6 +1336,7 @@ TEST_F(BlockDataManagerTest, AModelBakeKeepsItsListsAndLoadedRenderModelsThrough
     ASSERT_TRUE(resources.Initialize());
     ASSERT_TRUE(resources.RegisterCache(true, &cache, 0));
     ResourceManager* previousResources = ResourceManager::Set(&resources);
+    const Zo::Test::tOnScopeEnd restoreResources{[&] { ResourceManager::Set(previousResources); }};
     constexpr uint32_t instance = 0xB4u;
     constexpr uint32_t modelGroup = 0x40626200u;
     constexpr uint32_t levelGroup = 0x41626200u;
@@ -1408,7 +1410,6 @@ TEST_F(BlockDataManagerTest, AModelBakeKeepsItsListsAndLoadedRenderModelsThrough
     request->Release();
     modelList->Release();
     levelList->Release();
-    ResourceManager::Set(previousResources);
     resources.RegisterCache(false, &cache, 0);
 }
 

@@ -24,6 +24,7 @@
 #include "graphics/mesh/morph/MorphDraw.h"
 #include "graphics/world/models/ModelWorld.h"
 #include "graphics/world/models/ModelWorldManager.h"
+#include "testing/scope/tOnScopeEnd.h"
 
 #include <gtest/gtest.h>
 
@@ -330,11 +331,18 @@ TEST_F(BlockDataWriterTest, TheBakersDescribeSwitchExportsIntoThePlayerDataFolde
     Zo::Test::ScratchDirectory scratch;
     Zo::Messaging::MessageServer server;
     SetMessageManager(&server);
+    const Zo::Test::tOnScopeEnd restoreMessages{[&] { SetMessageManager(nullptr); }};
     CheatManager* cheats = new CheatManager;
     cheats->Init();
     CheatManager* previousCheats = GetCheatManager();
     SetCheatManager(cheats);
+    const Zo::Test::tOnScopeEnd restoreCheats{[&] {
+        SetCheatManager(previousCheats);
+        cheats->Shutdown();
+        cheats->Release();
+    }};
     SetModelManager(mModels);
+    const Zo::Test::tOnScopeEnd restoreModels{[&] { SetModelManager(nullptr); }};
     auto* manager = new cBlockDataManager;
     manager->AddRef();
     ASSERT_TRUE(manager->Initialize());
@@ -366,11 +374,6 @@ TEST_F(BlockDataWriterTest, TheBakersDescribeSwitchExportsIntoThePlayerDataFolde
 
     manager->Shutdown();
     manager->Release();
-    SetModelManager(nullptr);
-    SetCheatManager(previousCheats);
-    cheats->Shutdown();
-    cheats->Release();
-    SetMessageManager(nullptr);
 }
 
 } // namespace

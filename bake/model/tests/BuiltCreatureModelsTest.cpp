@@ -3,6 +3,7 @@
 #include "bake/model/BuiltCreatureModels.h"
 
 #include "app/kernel/AppLog.h"
+#include "testing/scope/tOnScopeEnd.h"
 
 #include <gtest/gtest.h>
 
@@ -21,6 +22,7 @@ size_t CountLines(const std::string& text)
 TEST(BuiltCreatureModelsTest, UnknownKeysAndCreaturesThatCannotBeBuiltAreRefusedAndTriedOnce)
 {
     AppLogCapture(true);
+    const Zo::Test::tOnScopeEnd endCapture{[&] { AppLogCapture(false); }};
     cBuiltCreatureModels models;
     // No resource manager answers for the editor model in this test.
     models.AddCreature({0x11, 0, 0x22}, {0x33, 0x2B978C46u, 0x44}, "the test creature");
@@ -50,7 +52,6 @@ TEST(BuiltCreatureModelsTest, UnknownKeysAndCreaturesThatCannotBeBuiltAreRefused
     EXPECT_EQ(models.Find({0x11, 0, 0x22}), nullptr);
     EXPECT_FALSE(models.LoadCreatureModelByKey({0x11, 0, 0x22}, &model, 0));
     EXPECT_EQ(CountLines("creature models: the test creature not built"), before + 2);
-    AppLogCapture(false);
 }
 
 } // namespace

@@ -18,6 +18,7 @@
 #include "graphics/core/textures/MaterialInfo.h"
 #include "skinner/CreatureSkin.h"
 #include "skinner/SkinMesh.h"
+#include "testing/scope/tOnScopeEnd.h"
 
 #include <gtest/gtest.h>
 
@@ -202,6 +203,7 @@ TEST_F(PreviewModelTest, ABuildThatFailsLeavesNoListUnderItsKey)
     cPropertyManager properties{&resources};
     IPropertyManager* previous = GetPropertyManager();
     SetPropertyManager(&properties);
+    const Zo::Test::tOnScopeEnd restoreProperties{[&] { SetPropertyManager(previous); }};
     auto* partTemplate = new cPropertyList;
     partTemplate->AddRef();
     ASSERT_TRUE(properties.AddPropertyList(partTemplate, kPartListTemplate, kPreviewModelGroup));
@@ -226,7 +228,6 @@ TEST_F(PreviewModelTest, ABuildThatFailsLeavesNoListUnderItsKey)
         if (listed)
             UnregisterModelResource(key.mInstance, key.mGroup);
     }
-    SetPropertyManager(previous);
 }
 
 } // namespace

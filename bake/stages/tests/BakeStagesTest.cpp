@@ -13,6 +13,7 @@
 #include "app/kernel/PropertyList.h"
 #include "app/kernel/render/MeshData.h"
 #include "Core/AxlKernel/text/ZoVariant.h"
+#include "testing/scope/tOnScopeEnd.h"
 
 #include <gtest/gtest.h>
 
@@ -182,6 +183,11 @@ TEST_F(BakeStagesTest, TheGeometryReadyMessageRendersWhatTheGeometryBakeGathered
     jobs.Init(0, nullptr);
     cJobThread* thread = jobs.CreateThread(0xFFFFFFFFu, false, -1);
     IJobManager* previous = SetJobManager(&jobs);
+    const Zo::Test::tOnScopeEnd restoreJobs{[&] {
+        SetJobManager(previous);
+        jobs.DestroyThread(thread);
+        jobs.Shutdown();
+    }};
     const Zo::ResourceKey building{0x1u, Bake::kKindBuilding, 0x40636200u};
     cMeshData* mesh = cMeshData::Create();
     auto* output = new cPropertyList;
@@ -217,9 +223,6 @@ TEST_F(BakeStagesTest, TheGeometryReadyMessageRendersWhatTheGeometryBakeGathered
     EXPECT_EQ(mesh->GetRefCount(), 1);
     mesh->Release();
     output->Release();
-    SetJobManager(previous);
-    jobs.DestroyThread(thread);
-    jobs.Shutdown();
 }
 
 // A geometry whose render cannot start (here: no renderer) would leave the queue waiting for a

@@ -23,6 +23,7 @@
 #include "sharing/IMovieManager.h"
 #include "graphics/world/models/EditorModelWorld.h"
 #include "graphics/world/models/ModelWorldManager.h"
+#include "testing/scope/tOnScopeEnd.h"
 
 #include <gtest/gtest.h>
 
@@ -110,6 +111,7 @@ TEST_F(EditorModeFixture, EnterShowsTheCreatureInTheEditorsModelWorld)
     models->AddRef();
     void* previous = GetModelManager();
     SetModelManager(models);
+    const Zo::Test::tOnScopeEnd restoreModels{[&] { SetModelManager(previous); }};
     cModelWorld* world = models->CreateWorld(cEditorSystem::kMainWorld, "editor", false);
     ASSERT_TRUE(manager->SetModeById(kEditorsModeId));
     auto* main = dynamic_cast<cEditorModelWorld*>(mode->GetMainModelWorld());
@@ -125,7 +127,6 @@ TEST_F(EditorModeFixture, EnterShowsTheCreatureInTheEditorsModelWorld)
     manager->ExitCurrentMode();
     mode->Shutdown();
     EXPECT_EQ(mode->GetMainModelWorld(), nullptr);
-    SetModelManager(previous);
     models->Shutdown();
     models->Release();
 }
@@ -520,10 +521,10 @@ TEST_F(EditorModeFixture, TheTuningRecordReadsTheSameList)
     auto* tuning = new cEditorTuning;
     cEditorTuning* previous = GetEditorTuning();
     SetEditorTuning(tuning);
+    const Zo::Test::tOnScopeEnd restoreTuning{[&] { SetEditorTuning(previous); }};
     SetFloat(Config(), cEditorTuning::kHighlightFadeTime, 0.9f);
     ASSERT_TRUE(manager->SetModeById(kEditorsModeId));
     EXPECT_FLOAT_EQ(tuning->mHighlightFadeTime, 0.9f);
-    SetEditorTuning(previous);
     delete tuning;
 }
 
@@ -896,13 +897,19 @@ using namespace editormodetest;
 TEST_F(EditorModeFixture, AppValueElevenIsHeldAtZeroWhileTheEditorIsActive)
 {
     AppPropertyList().SetInt32(11, 7);
+    // The editor gives the value back as it leaves, so a test stopped while it is active leaves
+    // it first.
+    const Zo::Test::tOnScopeEnd restoreEleven{[&] {
+        if (manager->GetCurrentMode() == static_cast<IAppMode*>(mode))
+            manager->SetModeById(kTrundleModeId);
+        AppPropertyList().SetInt32(11, 1);
+    }};
     ASSERT_TRUE(manager->SetModeById(kEditorsModeId));
     EXPECT_EQ(AppPropertyList().GetUInt32(11), 0u);
     manager->SetModeById(kTrundleModeId);
     EXPECT_EQ(AppPropertyList().GetUInt32(11), 7u);
     mode->Exit();
     EXPECT_EQ(AppPropertyList().GetUInt32(11), 7u);
-    AppPropertyList().SetInt32(11, 1);
 }
 
 // A movie player that plays until it is stopped or skipped.
@@ -923,6 +930,7 @@ TEST_F(EditorModeFixture, EnteringTheEditorEndsAMovieStillPlaying)
     PlayingMovies movies;
     IMovieManager* previous = gNeighbourServices.mMovieManager;
     gNeighbourServices.mMovieManager = &movies;
+    const Zo::Test::tOnScopeEnd restoreMovies{[&] { gNeighbourServices.mMovieManager = previous; }};
     ASSERT_TRUE(manager->SetModeById(kEditorsModeId));
     EXPECT_FALSE(movies.mbPlaying);
     EXPECT_EQ(movies.mStops, 1);
@@ -932,7 +940,6 @@ TEST_F(EditorModeFixture, EnteringTheEditorEndsAMovieStillPlaying)
     ASSERT_TRUE(manager->SetModeById(kEditorsModeId));
     EXPECT_EQ(movies.mStops, 1);
     manager->ExitCurrentMode();
-    gNeighbourServices.mMovieManager = previous;
 }
 
 TEST_F(EditorModeFixture, AnUndoAppliesItsSettingsAndAnnouncesThem)
@@ -994,10 +1001,12 @@ struct Cameras : EditorModeFixture
         SetCameraManagerFactory([]() -> ICameraManager* { return &gCameras; });
         EditorModeFixture::SetUp();
     }
+    // A test stopped early leaves its camera active no longer than its own end.
     void TearDown() override
     {
         EditorModeFixture::TearDown();
         SetCameraManagerFactory(nullptr);
+        gCameras.mpActive = nullptr;
     }
 };
 
@@ -1317,6 +1326,7 @@ TEST_F(SpineStart, TheEndHandlesComeBackWhileAnEndIsDraggedOrFlagAIsSet)
     cEditorTuning tuning;
     cEditorTuning* previous = GetEditorTuning();
     SetEditorTuning(&tuning);
+    const Zo::Test::tOnScopeEnd restoreTuning{[&] { SetEditorTuning(previous); }};
     SetKey(Config(), 0x050FC283u, 0x4A0B8002u, 0, 0x40600100u);
     cPropertyList& look = properties.List(0x4A0B8002u, 0x40600100u);
     SetKey(look, cEditorPartHandle::kPropModelKeyA, 0x7B1C0015u, 0, 0x40606000u);
@@ -1383,7 +1393,6 @@ TEST_F(SpineStart, TheEndHandlesComeBackWhileAnEndIsDraggedOrFlagAIsSet)
     }
     DropCreature();
     mpPartWorld = nullptr;
-    SetEditorTuning(previous);
 }
 
 } // namespace

@@ -12,6 +12,7 @@
 #include "graphics/world/models/ModelWorld.h"
 #include "graphics/world/models/ModelWorldManager.h"
 #include "editor/ui/EditorSystem.h"
+#include "testing/scope/tOnScopeEnd.h"
 
 #include <gtest/gtest.h>
 
@@ -256,16 +257,19 @@ TEST_F(EditorModeFixture, TheProgramsGraphicsSwitchTheEditorsWorldsAndItsEffectW
     renderer->AddRef();
     void* previousRenderer = GetRenderer();
     SetRenderer(renderer);
+    const Zo::Test::tOnScopeEnd restoreRenderer{[&] { SetRenderer(previousRenderer); }};
     auto* models = new cModelWorldManager;
     models->AddRef();
     void* previousModels = GetModelManager();
     SetModelManager(models);
+    const Zo::Test::tOnScopeEnd restoreModels{[&] { SetModelManager(previousModels); }};
     cModelWorld* main = models->CreateWorld(cEditorSystem::kMainWorld, "editor", false);
     cModelWorld* second = models->CreateWorld(cEditorSystem::kSecondWorld, "editor", false);
     cModelWorld* third = models->CreateWorld(cEditorSystem::kThirdWorld, "editor", false);
     ASSERT_TRUE(main && second && third);
     second->SetEnabled(true);
     const sEditorEffectWorldHooks previousHooks = EditorEffectWorldHooks();
+    const Zo::Test::tOnScopeEnd restoreHooks{[&] { EditorEffectWorldHooks() = previousHooks; }};
     EditorEffectWorldHooks().mStart = [] {
         gEffectCalls.push_back("start");
         return true;
@@ -287,12 +291,9 @@ TEST_F(EditorModeFixture, TheProgramsGraphicsSwitchTheEditorsWorldsAndItsEffectW
     EXPECT_EQ(renderer->GetLayerCount(), 0u);
     EXPECT_EQ(gEffectCalls, (Log{"start", "stop"}));
 
-    EditorEffectWorldHooks() = previousHooks;
     mode->Shutdown();
-    SetModelManager(previousModels);
     models->Shutdown();
     models->Release();
-    SetRenderer(previousRenderer);
     renderer->Release();
 }
 
@@ -440,6 +441,7 @@ TEST(EditorGraphicsRenderer, TheRenderersLayerTableHoldsTheHook)
     renderer->AddRef();
     void* previous = GetRenderer();
     SetRenderer(renderer);
+    const Zo::Test::tOnScopeEnd restoreRenderer{[&] { SetRenderer(previous); }};
     Log unused;
     cNotingLayer game(unused);
     renderer->SetLayer(&game, 16, 9);
@@ -469,7 +471,6 @@ TEST(EditorGraphicsRenderer, TheRenderersLayerTableHoldsTheHook)
     EXPECT_EQ(record.mLayer, &game);
     EXPECT_EQ(record.mValue, 9u);
     mode->Release();
-    SetRenderer(previous);
     renderer->Release();
     EXPECT_EQ(game.mRefCount, 0);
 }
@@ -482,12 +483,14 @@ TEST(EditorGraphicsRenderer, AFrameRunsTheModelPassesThroughTheHook)
     compat::d3d9::ResetConfig();
     Zo::Time::cManualClock clock;
     Zo::Time::SetClockSource(&clock);
+    const Zo::Test::tOnScopeEnd restoreClock{[&] { Zo::Time::SetClockSource(nullptr); }};
     auto* renderer = new cRenderer;
     renderer->AddRef();
     ASSERT_TRUE(renderer->Initialize());
     ASSERT_TRUE(renderer->CreateDevice(64, 32, false));
     void* previous = GetRenderer();
     SetRenderer(renderer);
+    const Zo::Test::tOnScopeEnd restoreRenderer{[&] { SetRenderer(previous); }};
     cPassViewer view, main;
     renderer->SetViewer(0, &view);
     AppModeManager* manager = new AppModeManager;
@@ -521,7 +524,6 @@ TEST(EditorGraphicsRenderer, AFrameRunsTheModelPassesThroughTheHook)
     renderer->Release();
     for (const std::string& fault : compat::d3d9::Faults())
         ADD_FAILURE() << "device fault: " << fault;
-    Zo::Time::SetClockSource(nullptr);
 }
 
 } // namespace

@@ -26,6 +26,7 @@
 #include "editor/tools/PartBudget.h"
 #include "editor/tools/SurfaceDragTool.h"
 #include "editor/parts/EditorRigblock.h"
+#include "testing/scope/tOnScopeEnd.h"
 
 #include <gtest/gtest.h>
 
@@ -117,10 +118,12 @@ TEST_F(Messages, APriceTextShowsWhereTheCameraSeesThePartsAndThePriceComesBackEi
 {
     Zo::StdC::ResetLocale();
     Zo::StdC::RegisterLocaleRecords(Zo::StdC::kEnglishLanguageRecord, Zo::StdC::kUnitedStatesCountryRecord);
+    const Zo::Test::tOnScopeEnd resetLocale{[&] { Zo::StdC::ResetLocale(); }};
     ASSERT_TRUE(Zo::StdC::SetLocale(u"en-us"));
     FakeEffectsManager effects;
     cFakeViewer viewer; // at (0, -10, 0) looking along +y
     manager->SetViewer(&viewer);
+    const Zo::Test::tOnScopeEnd dropViewer{[&] { manager->SetViewer(nullptr); }};
     SetKey(Config(), 0xD3A86351u, 1, 2, 3);
     ASSERT_TRUE(manager->SetModeById(kTrundleModeId));
     ASSERT_TRUE(manager->SetModeById(kEditorsModeId)); // the configuration is read again
@@ -157,8 +160,6 @@ TEST_F(Messages, APriceTextShowsWhereTheCameraSeesThePartsAndThePriceComesBackEi
     Handle(kMsgEditorPartsRemoved, new cEditorPartsRemovedMessage(45.0f, centre));
     EXPECT_EQ(mode->GetBudget()->GetCount(0), before + 45);
     EXPECT_TRUE(effects.mMade.empty());
-    manager->SetViewer(nullptr);
-    Zo::StdC::ResetLocale();
 }
 
 TEST_F(Messages, ADroppedFileIsOfferedOnlyWithTheThreeLettersOfAnEditorKind)

@@ -18,6 +18,7 @@
 #include "editor/ui/PalettePage.h"
 #include "app/resources/tests/DefaultPropertyLists.h"
 #include "graphics/world/models/ModelWorld.h"
+#include "testing/scope/tOnScopeEnd.h"
 
 #include <gtest/gtest.h>
 
@@ -106,6 +107,7 @@ TEST_F(SampleData, TheSpinesEndHandlesShowTheArrowBeyondTheEnds)
     cEditorTuning tuning;
     cEditorTuning* previous = GetEditorTuning();
     SetEditorTuning(&tuning);
+    const Zo::Test::tOnScopeEnd restoreTuning{[&] { SetEditorTuning(previous); }};
     for (const uint32_t type : {0x465C50BAu, 0xF86BD1D6u})
     {
         tuning = cEditorTuning{};
@@ -118,7 +120,6 @@ TEST_F(SampleData, TheSpinesEndHandlesShowTheArrowBeyondTheEnds)
         EXPECT_EQ(tuning.mEndHandleModelKey.mGroup, 0x40600100u) << std::hex << type;
         manager->SetModeById(kTrundleModeId);
     }
-    SetEditorTuning(previous);
 }
 
 // The parts' rotation rings: the ring block (0x0C1EF506 in the handles' group, the model an axis
@@ -183,6 +184,7 @@ TEST(SamplePalette, TheGamesPartsPaletteShowsTheFiveSampleBlocksOnTwoPages)
                              "Editor.package", &lists.mListing);
     IPropertyManager* previous = GetPropertyManager();
     SetPropertyManager(&lists);
+    const Zo::Test::tOnScopeEnd restoreProperties{[&] { SetPropertyManager(previous); }};
     for (const uint32_t definition : {0x0A11E001u, 0x4A0B0001u})
     {
         auto* palette = new cEditorPaletteModel;
@@ -219,7 +221,6 @@ TEST(SamplePalette, TheGamesPartsPaletteShowsTheFiveSampleBlocksOnTwoPages)
         palette->ReleaseItems();
         palette->Release();
     }
-    SetPropertyManager(previous);
 }
 
 } // namespace
@@ -236,6 +237,7 @@ TEST(SamplePalette, ThePaintPaletteShowsThreePaintsOfTwoColoursOnItsPage)
                              "AppProperties.package", &lists.mListing);
     IPropertyManager* previous = GetPropertyManager();
     SetPropertyManager(&lists);
+    const Zo::Test::tOnScopeEnd restoreProperties{[&] { SetPropertyManager(previous); }};
     auto* palette = new cEditorPaletteModel;
     palette->AddRef();
     ASSERT_TRUE(palette->Load({0x4A0B0002u, 0x00B1B104u, 0x406B7000u}, -1));
@@ -287,7 +289,6 @@ TEST(SamplePalette, ThePaintPaletteShowsThreePaintsOfTwoColoursOnItsPage)
     }
     palette->ReleaseItems();
     palette->Release();
-    SetPropertyManager(previous);
 }
 
 // The paint palette's first sub-palette (palette 3) has a page of its own, the slate and the
@@ -302,6 +303,7 @@ TEST(SamplePalette, ThePaintPalettesSubPaletteHasAPageOfTwoPaintsAndThePreviewCr
                              "AppProperties.package", &lists.mListing);
     IPropertyManager* previous = GetPropertyManager();
     SetPropertyManager(&lists);
+    const Zo::Test::tOnScopeEnd restoreProperties{[&] { SetPropertyManager(previous); }};
     auto* palette = new cEditorPaletteModel;
     palette->AddRef();
     ASSERT_TRUE(palette->Load({0x4A0B0002u, 0x00B1B104u, 0x406B7000u}, -1));
@@ -338,7 +340,6 @@ TEST(SamplePalette, ThePaintPalettesSubPaletteHasAPageOfTwoPaintsAndThePreviewCr
     EXPECT_EQ(model.mGroup, 0x40626200u);
     preview->Release();
     palette->Release();
-    SetPropertyManager(previous);
 }
 
 } // namespace

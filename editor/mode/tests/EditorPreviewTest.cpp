@@ -23,6 +23,7 @@
 #include "graphics/world/Viewer.h"
 #include "skinner/CreatureSkin.h"
 #include "skinner/SkinMesh.h"
+#include "testing/scope/tOnScopeEnd.h"
 
 #include <gtest/gtest.h>
 
@@ -489,6 +490,7 @@ TEST_F(PreviewModel, AColourPickedRepaintsThePreviewsOneSetOfTexturesAndKeepsIts
 {
     BakePlaceholderMaker& maker = BakePlaceholderMakerSlot();
     const BakePlaceholderMaker saved = maker;
+    const Zo::Test::tOnScopeEnd restoreMaker{[&] { maker = saved; }};
     gPaintRequests.clear();
     maker.mMake = [](uint32_t instance, const uint32_t groups[3], cTexture**, cTexture**, cTexture**,
                      const float* colour, const BakePlaceholderPart*, uint32_t) {
@@ -530,7 +532,6 @@ TEST_F(PreviewModel, AColourPickedRepaintsThePreviewsOneSetOfTexturesAndKeepsIts
     ASSERT_EQ(gPaintRequests.size(), 5u);
     EXPECT_EQ(gPaintRequests.back().mInstance, paintKey);
     EXPECT_EQ(gPaintRequests.back().mColour[2], 0.6f);
-    maker = saved;
     mode->SetModel(nullptr);
     model->Release();
 }
@@ -552,6 +553,7 @@ TEST_F(PreviewModel, APaintedPartShowsItsPaintOverItsRectangleOfThePreviewsTextu
 {
     BakePlaceholderMaker& maker = BakePlaceholderMakerSlot();
     const BakePlaceholderMaker saved = maker;
+    const Zo::Test::tOnScopeEnd restoreMaker{[&] { maker = saved; }};
     gPaintRequests.clear();
     gPartPaintRequests.clear();
     // Every request makes the three textures; one with painted parts makes the diffuse one show them.
@@ -593,7 +595,6 @@ TEST_F(PreviewModel, APaintedPartShowsItsPaintOverItsRectangleOfThePreviewsTextu
     EXPECT_EQ(mode->GetPreviewModel()->mKey.mInstance, built.mInstance) << "the model is kept";
     mode->Update(0.033f, 0.033f);
     EXPECT_EQ(gPartPaintRequests.size(), 1u) << "the same paints ask for nothing";
-    maker = saved;
     mode->SetModel(nullptr);
     model->Release();
 }

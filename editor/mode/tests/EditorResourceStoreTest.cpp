@@ -36,6 +36,7 @@
 #include "app/resources/tests/ResourceTestSupport.h"
 #include "Core/AxlKernel/io/MemoryStream.h"
 #include "Core/AxlKernel/tests/ScratchDirectory.h"
+#include "testing/scope/tOnScopeEnd.h"
 
 #include <gtest/gtest.h>
 
@@ -527,6 +528,7 @@ TEST_F(BakedSaveFixture, AfterASaveTheLiveSkinsHoldTheirModelKeysAgain)
 {
     SkinModelRegistry& registry = SkinModelRegistrySlot();
     const SkinModelRegistry previous = registry;
+    const Zo::Test::tOnScopeEnd restoreRegistry{[&] { registry = previous; }};
     registry.mRegister = [](cOVEditorSkinPart* skin, uint32_t instance, uint32_t group) {
         RegisteredSkins()[{instance, group}] = skin;
         return true;
@@ -550,7 +552,6 @@ TEST_F(BakedSaveFixture, AfterASaveTheLiveSkinsHoldTheirModelKeysAgain)
     EXPECT_EQ(SkinUnder(kPiecesSkinMesh), store.GetBakeSet(EditorBakeSet::kLive)->GetSkin(0));
     store.ReleaseLiveBakeSet();
     EXPECT_TRUE(RegisteredSkins().empty());
-    registry = previous;
 }
 
 // A bake queue that takes every job and keeps it.
@@ -732,6 +733,10 @@ TEST(EditorResourceStoreTest, AKeyAndScoreListIsWrittenUnderItsKeyAndAPartListsM
     ResourceManager resources;
     ASSERT_TRUE(resources.Initialize());
     ResourceManager* previous = ResourceManager::Set(&resources);
+    const Zo::Test::tOnScopeEnd restoreResources{[&] {
+        ResourceManager::Set(previous);
+        resources.Shutdown();
+    }};
     cListWriter writer;
     ASSERT_TRUE(resources.RegisterFactory(true, &writer, 0));
     FakeDatabase database(1);
@@ -742,8 +747,6 @@ TEST(EditorResourceStoreTest, AKeyAndScoreListIsWrittenUnderItsKeyAndAPartListsM
     EXPECT_EQ(writer.mKeys, keys);
     EXPECT_EQ(writer.mValues, scores);
     resources.RegisterFactory(false, &writer, 0);
-    ResourceManager::Set(previous);
-    resources.Shutdown();
 }
 
 TEST(EditorResourceStoreTest, ASavesBakeRequestReachesTheBlockDataManagersQueue)
@@ -756,6 +759,7 @@ TEST(EditorResourceStoreTest, ASavesBakeRequestReachesTheBlockDataManagersQueue)
     manager->AddRef();
     IBlockDataManager* const previous = GetBlockDataManager();
     SetBlockDataManager(manager);
+    const Zo::Test::tOnScopeEnd restoreManager{[&] { SetBlockDataManager(previous); }};
     // The save's request: id, flags (force and the work flag), priority 4, level 0.
     EXPECT_TRUE(store.QueueBake(key, {0x5Au, 0x28, 4, 0}));
     std::vector<BlockData::sQueuedBake> queued;
@@ -767,7 +771,6 @@ TEST(EditorResourceStoreTest, ASavesBakeRequestReachesTheBlockDataManagersQueue)
     EXPECT_EQ(queued[0].mParams.mPriority, 4);
     // A key the queue refuses answers false.
     EXPECT_FALSE(store.QueueBake({0x1u, 0x2399BE55u, 0x10637E00u}, {0x5Au, 0, 4, 0}));
-    SetBlockDataManager(previous);
     manager->Shutdown();
     manager->Release();
 }

@@ -11,6 +11,7 @@
 #include "app/kernel/AppLog.h"
 #include "app/kernel/DirectPropertyList.h"
 #include "graphics/core/system/ShaderData.h"
+#include "testing/scope/tOnScopeEnd.h"
 
 #include <gtest/gtest.h>
 
@@ -69,6 +70,10 @@ TEST_F(SaveFixture, ACellsThumbnailsRenderWithTheAppsCellParameter)
     constexpr uint32_t kAppCellParameter = 0x0678AFF6u;
     const float before = AppPropertyList().GetFloat(kAppCellParameter);
     AppPropertyList().SetFloat(kAppCellParameter, 0.625f);
+    const Zo::Test::tOnScopeEnd restoreCell{[&] {
+        SetShaderData(566, nullptr, true);
+        AppPropertyList().SetFloat(kAppCellParameter, before);
+    }};
     auto* info = new cEditorCreatureInfo;
     mode->SetCreatureInfo(info);
     struct Case
@@ -90,8 +95,6 @@ TEST_F(SaveFixture, ACellsThumbnailsRenderWithTheAppsCellParameter)
         }
         mode->FinishSave();
     }
-    SetShaderData(566, nullptr, true);
-    AppPropertyList().SetFloat(kAppCellParameter, before);
 }
 
 TEST_F(SaveFixture, ARedoKeepsTheNameDescriptionAndTagOfBeforeTheStep)

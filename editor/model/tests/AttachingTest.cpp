@@ -13,6 +13,7 @@
 #include "editor/parts/tests/support/PartTestTree.h"
 
 #include "graphics/core/maths/Matrix.h"
+#include "testing/scope/tOnScopeEnd.h"
 
 #include <gtest/gtest.h>
 
@@ -180,6 +181,10 @@ TEST_F(Docking, ASourceSetAsideComesBackWhenThePlaceIsLeft)
     auto* player = new cEditorEffectPlayer;
     player->AddRef();
     SetEditorEffectPlayer(player);
+    const Zo::Test::tOnScopeEnd restorePlayer{[&] {
+        SetEditorEffectPlayer(nullptr);
+        player->Release();
+    }};
     cEditorRigblock* source = Make({});
     cEditorRigblock* below = Make({});
     mParent->AddChild(source);
@@ -208,8 +213,6 @@ TEST_F(Docking, ASourceSetAsideComesBackWhenThePlaceIsLeft)
     }
     EXPECT_EQ(messages.mIds.size(), 1u);
     EXPECT_FALSE(RestoreSetAside(source));
-    SetEditorEffectPlayer(nullptr);
-    player->Release();
 }
 
 TEST(InvalidParts, ASymmetricPairIsRefundedOnce)

@@ -11,6 +11,7 @@
 #include "app/kernel/AppServiceTables.h"
 #include "app/resources/ResourceManager.h"
 #include "app/resources/tests/ResourceTestSupport.h"
+#include "testing/scope/tOnScopeEnd.h"
 
 #include <gtest/gtest.h>
 
@@ -311,6 +312,7 @@ TEST_F(ConversionFixture, AnUnnamedRecordSendsOnlyTheDescription)
     for (uint32_t id : {kMsgModelNameChanged, kMsgModelDescriptionChanged})
         server.AddHandlerFunction(record, &sent, id, false, 0);
     SetMessageManager(&server);
+    const Zo::Test::tOnScopeEnd restoreMessages{[&] { SetMessageManager(nullptr); }};
     ResourceManager manager;
     MetadataFactory factory;
     FakeDatabase database(1);
@@ -323,7 +325,6 @@ TEST_F(ConversionFixture, AnUnnamedRecordSendsOnlyTheDescription)
     data->SetResourceKey({0x77, 0, 0x88});
     const bool loaded = LoadModelFromData(mpModel, data.mData);
     SetResourceManager(nullptr);
-    SetMessageManager(nullptr);
     manager.RegisterDatabase(false, &database, 0);
     manager.RegisterFactory(false, &factory, 0);
     ASSERT_TRUE(loaded);

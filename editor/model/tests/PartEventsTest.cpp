@@ -8,6 +8,7 @@
 #include "editor/parts/tests/support/PartTestTree.h"
 
 #include "audio/game/sound/tests/RecordingAudio.h"
+#include "testing/scope/tOnScopeEnd.h"
 
 #include <gtest/gtest.h>
 
@@ -53,6 +54,10 @@ TEST(PartEvents, CentreSnapEffectsPlayOnAChangeOnly)
     auto* player = new cEditorEffectPlayer;
     player->AddRef();
     SetEditorEffectPlayer(player);
+    const Zo::Test::tOnScopeEnd restorePlayer{[&] {
+        SetEditorEffectPlayer(nullptr);
+        player->Release();
+    }};
     {
         PartTestTree tree;
         cEditorRigblock* part = tree.Make();
@@ -72,8 +77,6 @@ TEST(PartEvents, CentreSnapEffectsPlayOnAChangeOnly)
         ASSERT_EQ(effects.mMade.size(), 2u);
         EXPECT_EQ(effects.mMade[1]->mId, cEditorRigblock::kEffectCentreUnsnap);
     }
-    SetEditorEffectPlayer(nullptr);
-    player->Release();
 }
 
 TEST(PartEvents, EffectsStartAtThePartOrTheOrigin)

@@ -11,6 +11,7 @@
 #include "editor/parts/tests/support/PartTestTree.h"
 
 #include "graphics/core/maths/Matrix.h"
+#include "testing/scope/tOnScopeEnd.h"
 
 #include <gtest/gtest.h>
 
@@ -143,6 +144,10 @@ TEST_F(SurfaceSnapping, ASurfaceChangePlaysItsEffectAndReparents)
     auto* player = new cEditorEffectPlayer;
     player->AddRef();
     SetEditorEffectPlayer(player);
+    const Zo::Test::tOnScopeEnd restorePlayer{[&] {
+        SetEditorEffectPlayer(nullptr);
+        player->Release();
+    }};
     cEditorRigblock* surface = mTree.Make();
     mTree.mModel->AddRigblock(surface);
     bool hits = true;
@@ -174,8 +179,6 @@ TEST_F(SurfaceSnapping, ASurfaceChangePlaysItsEffectAndReparents)
     ASSERT_EQ(effects.mMade.size(), 2u);
     EXPECT_EQ(effects.mMade[1]->mId, 0x03F1BF59u);
     EXPECT_EQ(effects.mMade[1]->mTransform.mPosition[0], 1.0f);
-    SetEditorEffectPlayer(nullptr);
-    player->Release();
 }
 
 TEST_F(SurfaceSnapping, AnAgreeingNeighbourKeepsTheOrientation)

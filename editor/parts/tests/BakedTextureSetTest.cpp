@@ -21,6 +21,7 @@
 #include "editor/parts/tests/support/PartTestTree.h"
 
 #include "editor/parts/tests/support/FakeTextures.h"
+#include "testing/scope/tOnScopeEnd.h"
 
 #include <gtest/gtest.h>
 
@@ -334,6 +335,7 @@ TEST_F(BakedSetFixture, TypeListFillsMissingEffectsAndPropertiesSetTheJob)
     QueueBlockData queue;
     KernelTest::FakePropertyManager properties;
     InstallModelTypeIdMapping();
+    const Zo::Test::tOnScopeEnd restoreMapper{[&] { SetModelTypeIdMapper(nullptr); }};
     auto* list = new cPropertyList;
     list->AddRef();
     const uint32_t type = ModelType::kAnimalCreature;
@@ -378,7 +380,6 @@ TEST_F(BakedSetFixture, TypeListFillsMissingEffectsAndPropertiesSetTheJob)
               (std::vector<uint32_t>{0x8EC5176Cu, 0, 0, 0}));
     EXPECT_FALSE(palette.mbNotFlora);
     EXPECT_EQ(palette.mTextureSize, 512u);
-    SetModelTypeIdMapper(nullptr);
 }
 
 class DistanceRay final : public ISkinRayQuery
@@ -433,8 +434,10 @@ TEST(BakedSetSetUp, TakesAFreshTextureKeyAndItsPlaceholders)
     ResourceKeyGenerator keys(0x1000);
     void* previous = GetResourceKeyGenerator();
     SetResourceKeyGenerator(&keys);
+    const Zo::Test::tOnScopeEnd restoreKeys{[&] { SetResourceKeyGenerator(previous); }};
     BakePlaceholderMaker& maker = BakePlaceholderMakerSlot();
     const BakePlaceholderMaker saved = maker;
+    const Zo::Test::tOnScopeEnd restoreMaker{[&] { maker = saved; }};
     static TestTexture diffuse, normal;
     maker.mMake = [](uint32_t instance, const uint32_t groups[3], cTexture** d, cTexture** n, cTexture**,
                      const float*, const BakePlaceholderPart*, uint32_t) {
@@ -465,8 +468,6 @@ TEST(BakedSetSetUp, TakesAFreshTextureKeyAndItsPlaceholders)
     set->Reset();
     set->Release();
     EXPECT_EQ(diffuse.GetUseCount(), 1);
-    maker = saved;
-    SetResourceKeyGenerator(previous);
 }
 
 } // namespace

@@ -5,6 +5,7 @@
 #include "editor/parts/tests/support/PartTestTree.h"
 
 #include "app/kernel/DirectPropertyList.h"
+#include "testing/scope/tOnScopeEnd.h"
 
 #include <gtest/gtest.h>
 
@@ -128,6 +129,10 @@ TEST_F(SetupFixture, AppSwitchesChooseTheLimitsAndGuardBitFive)
         float mMin;
         bool mBit5;
     } cases[] = {{false, 0.3f, false}, {true, 0.1f, true}};
+    const Zo::Test::tOnScopeEnd removeSwitches{[&] {
+        AppPropertyList().RemoveProperty(0x0b3979bfu);
+        AppPropertyList().RemoveProperty(0x08b50334u);
+    }};
     for (const auto& c : cases)
     {
         AppPropertyList().SetProperty(0x0b3979bfu, ZoVariant(c.mOn));
@@ -138,8 +143,6 @@ TEST_F(SetupFixture, AppSwitchesChooseTheLimitsAndGuardBitFive)
         EXPECT_FLOAT_EQ(part->mMaxScale, 2.0f) << c.mOn;
         EXPECT_EQ(part->HasFlag(5), c.mBit5) << c.mOn;
     }
-    AppPropertyList().RemoveProperty(0x0b3979bfu);
-    AppPropertyList().RemoveProperty(0x08b50334u);
 }
 
 TEST(RigblockTables, ValidationRuleIds)

@@ -19,6 +19,7 @@
 #include "testing/paths/TestPaths.h"
 
 #include "Core/AxlKernel/io/MemoryStream.h"
+#include "testing/scope/tOnScopeEnd.h"
 
 #include <gtest/gtest.h>
 
@@ -60,6 +61,7 @@ void AddListFromText(KernelTest::FakePropertyManager& properties, const std::str
 TEST(SampleCreatureValidation, PassesLoadableEditableAndPlayable)
 {
     InstallModelTypeIdMapping();
+    const Zo::Test::tOnScopeEnd restoreMapper{[&] { SetModelTypeIdMapper(nullptr); }};
     ResetValidationConfig();
     ScratchResources resources;
     KernelTest::FakePropertyManager properties;

@@ -12,6 +12,7 @@
 #include "editor/ui/tests/EditorUIFixture.h"
 
 #include "graphics/core/maths/Matrix.h"
+#include "testing/scope/tOnScopeEnd.h"
 
 #include <gtest/gtest.h>
 
@@ -177,6 +178,7 @@ TEST_F(SurfaceDragToolTest, APartLookingForAPlaceOnTheBodyShowsAndEndsItsHints)
     ListingPropertyManager properties;
     IPropertyManager* previousProperties = GetPropertyManager();
     SetPropertyManager(&properties);
+    const Zo::Test::tOnScopeEnd restoreProperties{[&] { SetPropertyManager(previousProperties); }};
     properties.Make(cSurfaceDragTool::kHintPlacePart, kHintGroup); // triggered: inactive at first
     cPropertyList* normal = properties.Make(cSurfaceDragTool::kHintPlaceFlag44Part, kHintGroup);
     SetKey(normal, kHintPropertyKind, {kHintKindNormal, 0, 0}); // waiting at first
@@ -185,6 +187,11 @@ TEST_F(SurfaceDragToolTest, APartLookingForAPlaceOnTheBodyShowsAndEndsItsHints)
     hints->Init(nullptr);
     HintManager* previousHints = GetHintManager();
     SetHintManager(hints);
+    const Zo::Test::tOnScopeEnd restoreHints{[&] {
+        SetHintManager(previousHints);
+        hints->Shutdown();
+        hints->Release();
+    }};
     ASSERT_EQ(hints->FindHint(cSurfaceDragTool::kHintPlaceFlag44Part)->mState, kHintWaiting);
 
     // Without markers the press activates the hint; finding a place ends the other for good.
@@ -207,11 +214,6 @@ TEST_F(SurfaceDragToolTest, APartLookingForAPlaceOnTheBodyShowsAndEndsItsHints)
     mSteps.mPlaces = {kStay};
     mTool->MouseMove(110.0f, 100.0f, 0);
     EXPECT_EQ(marker.mSwitches, std::vector<bool>{false});
-
-    SetHintManager(previousHints);
-    hints->Shutdown();
-    hints->Release();
-    SetPropertyManager(previousProperties);
 }
 
 TEST_F(SurfaceDragToolTest, SnapSoundsPlayOnEachChangeInFreeSpaceOnly)

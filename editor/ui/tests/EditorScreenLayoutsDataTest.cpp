@@ -34,6 +34,7 @@
 #include "Core/AxlKernel/system/ClassFactoryRegistry.h"
 #include "Core/AxlKernel/text/TextEncoding.h"
 #include "testing/paths/TestPaths.h"
+#include "testing/scope/tOnScopeEnd.h"
 
 #include <gtest/gtest.h>
 
@@ -50,6 +51,7 @@ template <typename Body> void WithDataLayouts(Body body)
     using namespace Zo::AxlWin;
     Zo::ClassFactoryRegistry registry;
     Zo::ClassFactoryRegistry* beforeRegistry = Zo::SetClassFactoryRegistry(&registry);
+    const Zo::Test::tOnScopeEnd restoreRegistry{[&] { Zo::SetClassFactoryRegistry(beforeRegistry); }};
     RegisterCoreClasses();
     RegisterControlClasses();
     size_t gameClasses = 0;
@@ -58,6 +60,10 @@ template <typename Body> void WithDataLayouts(Body body)
     ASSERT_EQ(RegisterClassTable(table, gameClasses, registered), gameClasses);
     auto* resources = new ResourceManager;
     ResourceManager* beforeResources = ResourceManager::Set(resources);
+    const Zo::Test::tOnScopeEnd restoreResources{[&] {
+        ResourceManager::Set(beforeResources);
+        resources->Release();
+    }};
     auto* package = new DatabasePackedFile();
     package->AddRef();
     package->Init();
@@ -84,9 +90,6 @@ template <typename Body> void WithDataLayouts(Body body)
     resources->RegisterDatabase(false, package, 100);
     package->Close();
     package->Release();
-    ResourceManager::Set(beforeResources);
-    resources->Release();
-    Zo::SetClassFactoryRegistry(beforeRegistry);
 }
 
 TEST(EditorScreenLayoutsData, TheScreenAndTheSharedLayoutHoldTheWindowsTheScreenTakes)

@@ -17,6 +17,7 @@
 #include "editor/ui/tests/FakeSwatchLayer.h"
 #include "sharing/metadata/CreationShareState.h"
 #include "sharing/metadata/tests/support/MetadataStore.h"
+#include "testing/scope/tOnScopeEnd.h"
 
 #include <gtest/gtest.h>
 
@@ -590,6 +591,7 @@ TEST_F(EditorSharedUITest, TheViewToggleSetsRendererStateTwentyFiveWhileItIsOn)
     RecordingRenderer renderer;
     IRenderFeatures* const previous = gNeighbourServices.mRenderFeatures;
     gNeighbourServices.mRenderFeatures = &renderer;
+    const Zo::Test::tOnScopeEnd restoreFeatures{[&] { gNeighbourServices.mRenderFeatures = previous; }};
     ASSERT_TRUE(Start());
     Control(cEditorSharedUI::kViewToggle)->mFlags &= ~1u; // the toggle starts off
     mScreen->SetViewToggle(true);
@@ -598,7 +600,6 @@ TEST_F(EditorSharedUITest, TheViewToggleSetsRendererStateTwentyFiveWhileItIsOn)
     mScreen->SetViewToggle(false);
     EXPECT_EQ(Control(cEditorSharedUI::kViewToggle)->mFlags & 1u, 0u);
     EXPECT_EQ(renderer.mCalls, (std::vector<std::string>{"set 25 2", "clear 25 2"}));
-    gNeighbourServices.mRenderFeatures = previous;
 }
 
 TEST_F(EditorSharedUITest, InitMakesCursor4098Current)
@@ -606,9 +607,9 @@ TEST_F(EditorSharedUITest, InitMakesCursor4098Current)
     RecordingCursors cursors;
     void* const previous = GetCursorManager();
     SetCursorManager(static_cast<ICursorManager*>(&cursors));
+    const Zo::Test::tOnScopeEnd restoreCursors{[&] { SetCursorManager(previous); }};
     ASSERT_TRUE(Start());
     EXPECT_EQ(cursors.mActive, (std::vector<uint32_t>{4098}));
-    SetCursorManager(previous);
 }
 
 TEST_F(EditorSharedUITest, TheExportLayoutCoversTheMainWindowCentresItsDialogAndClosesOnTheNextUpdate)
@@ -705,6 +706,10 @@ TEST_F(EditorSharedUITest, TheExportButtonsAgreeConfirmAndCancel)
     auto* preferences = new cPropertyList;
     preferences->AddRef();
     SetPreferences(preferences);
+    const Zo::Test::tOnScopeEnd restorePreferences{[&] {
+        SetPreferences(previous);
+        preferences->Release();
+    }};
     ASSERT_TRUE(Start());
     ASSERT_NE(mScreen->ShowExportLayout(), nullptr);
     FakeWindow* confirm = mLayouts.Loaded(cEditorSharedUI::kExportLayout)->Window(cEditorSharedUI::kExportConfirm);
@@ -728,9 +733,6 @@ TEST_F(EditorSharedUITest, TheExportButtonsAgreeConfirmAndCancel)
     mScreen->Update(0);
     EXPECT_FALSE(mScreen->HasExportLayout());
     EXPECT_EQ(mHost.mCalls.size(), 1u);
-
-    SetPreferences(previous);
-    preferences->Release();
 }
 
 TEST_F(EditorSharedUITest, TheActionButtonsAndTheDetailTogglesReachTheirTargets)

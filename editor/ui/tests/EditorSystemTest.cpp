@@ -24,6 +24,7 @@
 #include "editor/model/EditorUIHelper.h"
 #include "editor/parts/ModelValidation.h"
 #include "ui/controls/framework/TextureResource.h"
+#include "testing/scope/tOnScopeEnd.h"
 
 #include <gtest/gtest.h>
 
@@ -402,6 +403,10 @@ TEST_F(EditorSystemTest, AMadeBlockDataManagerIsPublishedForTheEditorAndTheFront
 {
     IBlockDataManager* const previousBlocks = gNeighbourServices.mBlockData;
     gNeighbourServices.mBlockData = nullptr;
+    const Zo::Test::tOnScopeEnd restoreBlocks{[&] {
+        gMadeBlocks = nullptr;
+        gNeighbourServices.mBlockData = previousBlocks;
+    }};
     mNeighbours.mMakeBlockDataManager = &MakeOwnBlocks;
     auto* system = new cEditorSystem(mNeighbours);
     system->AddRef();
@@ -418,8 +423,6 @@ TEST_F(EditorSystemTest, AMadeBlockDataManagerIsPublishedForTheEditorAndTheFront
     EXPECT_EQ(EditorUINeighbours().mpBlocks, nullptr);
     EXPECT_EQ(gNeighbourServices.mBlockData, nullptr);
     system->Release();
-    gMadeBlocks = nullptr;
-    gNeighbourServices.mBlockData = previousBlocks;
 }
 
 TEST_F(EditorSystemTest, ThePageListIsPublishedUntilShutdownAndOnePublishedBeforeIsKept)
@@ -596,6 +599,12 @@ TEST_F(EditorSystemTest, TheThumbnailLibraryStartsInTheUserDataFolderUntilShutdo
     std::u16string previous;
     const bool hadFolder = FindAppDirectory(kAppDirUserData, previous);
     SetAppDirectory(kAppDirUserData, ConvertToString16(scratch.Path().c_str()).c_str());
+    const Zo::Test::tOnScopeEnd restoreFolder{[&] {
+        if (hadFolder)
+            SetAppDirectory(kAppDirUserData, previous.c_str());
+        else
+            ClearAppDirectories(); // no test here sets folders: back to none
+    }};
     auto* system = new cEditorSystem(mNeighbours);
     system->AddRef();
     system->Initialize();
@@ -607,11 +616,6 @@ TEST_F(EditorSystemTest, TheThumbnailLibraryStartsInTheUserDataFolderUntilShutdo
     system->Shutdown();
     EXPECT_EQ(GetThumbnailImportExport(), nullptr);
     system->Release();
-    if (hadFolder)
-        SetAppDirectory(kAppDirUserData, previous.c_str());
-    else
-        ClearAppDirectories(); // no test here sets folders: back to none
-
 }
 
 namespace {
@@ -635,6 +639,7 @@ TEST_F(EditorSystemTest, TheEditorUISoundsPlayThroughTheAppsSoundSystemUntilShut
     RecordingSounds sounds;
     ISoundSystem* previous = gNeighbourServices.mSoundSystem;
     gNeighbourServices.mSoundSystem = &sounds;
+    const Zo::Test::tOnScopeEnd restoreSounds{[&] { gNeighbourServices.mSoundSystem = previous; }};
     mUINeighbours->mpSounds = nullptr;
     mSystem->Initialize();
     ASSERT_NE(EditorUINeighbours().mpSounds, nullptr);
@@ -644,7 +649,6 @@ TEST_F(EditorSystemTest, TheEditorUISoundsPlayThroughTheAppsSoundSystemUntilShut
     EXPECT_EQ(sounds.mStarted, (std::vector<std::pair<uint32_t, uint32_t>>{{0x2C1B3216u, 7u}}));
     mSystem->Shutdown();
     EXPECT_EQ(EditorUINeighbours().mpSounds, nullptr);
-    gNeighbourServices.mSoundSystem = previous;
 }
 
 namespace {
@@ -657,6 +661,10 @@ TEST_F(EditorSystemTest, ThePaintSystemGetsTheNeighboursEffectsWorldAndPartMeshe
     Skinner::Testing::cFakePartMeshes parts;
     EditorUINeighbours().mpPaintEffects = &effects;
     EditorUINeighbours().mpPartMeshes = &parts;
+    const Zo::Test::tOnScopeEnd dropNeighbours{[&] {
+        EditorUINeighbours().mpPaintEffects = nullptr;
+        EditorUINeighbours().mpPartMeshes = nullptr;
+    }};
     mSystem->Initialize();
     ASSERT_NE(Skinner::GetPaintSystem(), nullptr);
     EXPECT_TRUE(Skinner::GetPaintSystem()->HasEffectsWorld());
@@ -667,8 +675,6 @@ TEST_F(EditorSystemTest, ThePaintSystemGetsTheNeighboursEffectsWorldAndPartMeshe
                   "editor host: paint system started, effects world 0x037F23D0 made, part meshes from the parts' models"}));
     mSystem->Shutdown();
     EXPECT_EQ(effects.mRemovedIds, std::vector<uint32_t>{0x037F23D0u});
-    EditorUINeighbours().mpPaintEffects = nullptr;
-    EditorUINeighbours().mpPartMeshes = nullptr;
 }
 
 TEST_F(EditorSystemTest, WithoutPaintNeighboursTheStartUpLineNamesThemAbsent)

@@ -10,6 +10,7 @@
 #include "editor/ui/IHintConditionEvaluator.h"
 #include "editor/ui/tests/EditorUIFixture.h"
 #include "editor/ui/tests/FakeWindows.h"
+#include "testing/scope/tOnScopeEnd.h"
 
 #include <map>
 #include <set>
@@ -243,6 +244,7 @@ TEST_F(HintManagerTest, ShowsFadesAndHidesByDuration)
         mManager->Release();
         ListingPropertyManager properties;
         SetPropertyManager(&properties);
+        const Zo::Test::tOnScopeEnd restoreProperties{[&] { SetPropertyManager(&mProperties); }};
         cPropertyList* list = properties.Make(0x9, kHintGroup);
         SetKey(list, kHintPropertyKind, Id(kind));
         list->SetProperty(kHintPropertyDuration, ZoVariant(4.0f));
@@ -267,7 +269,6 @@ TEST_F(HintManagerTest, ShowsFadesAndHidesByDuration)
         EXPECT_EQ(State(0x9), kind == kHintKindTriggered ? kHintInactive : kHintWaiting);
         EXPECT_EQ(Current(), 0u);
         EXPECT_FALSE(mLayouts.mLayout.mVisible);
-        SetPropertyManager(&mProperties);
     }
 }
 
@@ -279,6 +280,7 @@ TEST_F(HintManagerTest, DismissConditionsFadeOutAndOnlyNormalHintsRearm)
         mManager->Release();
         ListingPropertyManager properties;
         SetPropertyManager(&properties);
+        const Zo::Test::tOnScopeEnd restoreProperties{[&] { SetPropertyManager(&mProperties); }};
         cPropertyList* list = properties.Make(0x9, kHintGroup);
         SetKey(list, kHintPropertyKind, Id(kind));
         SetKeys(list, kHintPropertyDismiss, {Id(0x77)});
@@ -287,6 +289,7 @@ TEST_F(HintManagerTest, DismissConditionsFadeOutAndOnlyNormalHintsRearm)
         Start();
         SetEvaluator evaluator;
         mManager->PushConditionEvaluator(&evaluator);
+        const Zo::Test::tOnScopeEnd popEvaluator{[&] { mManager->PopConditionEvaluator(); }};
         mManager->ActivateHint(0x9);
         At(50.0f);
         At(51.5f);
@@ -299,8 +302,6 @@ TEST_F(HintManagerTest, DismissConditionsFadeOutAndOnlyNormalHintsRearm)
         At(54.1f);
         EXPECT_EQ(State(0x9), kind == kHintKindNormal ? kHintWaiting : kHintInactive);
         EXPECT_EQ(Current(), 0u);
-        mManager->PopConditionEvaluator();
-        SetPropertyManager(&mProperties);
     }
 }
 

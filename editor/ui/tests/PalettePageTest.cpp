@@ -4,6 +4,7 @@
 #include "editor/ui/PaletteItemRecord.h"
 #include "editor/ui/PaletteServices.h"
 #include "editor/ui/tests/EditorUIFixture.h"
+#include "testing/scope/tOnScopeEnd.h"
 
 #include <gtest/gtest.h>
 
@@ -111,6 +112,7 @@ TEST_F(PalettePageTest, RefusedAndFailingItemsKeepTheRunningPosition)
     // 2 has an unknown type (its kind stays unknown), 3 is refused by the filter.
     SetKeys(list, kListKeys, {{1, kPlainType, 0}, {2, 0x5555, 0}, {3, kPlainType, 0}, {4, kPlainType, 0}});
     SetEditorItemFilter([](const Zo::ResourceKey& key, void*) { return key.mInstance != 3; }, nullptr);
+    const Zo::Test::tOnScopeEnd restoreFilter{[&] { SetEditorItemFilter(nullptr, nullptr); }};
     ASSERT_TRUE(mPage->Load({kPageId, kListType, kPageGroup}, 0));
     SetEditorItemFilter(nullptr, nullptr);
     EXPECT_EQ(Filled(), (std::vector<uint32_t>{1, 4, 0}));

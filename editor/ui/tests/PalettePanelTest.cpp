@@ -17,6 +17,7 @@
 #include "editor/ui/tests/FakePaletteWidgets.h"
 #include "editor/ui/tests/FakeSwatchLayer.h"
 #include "ui/windows/IEditorPaletteWidgets.h"
+#include "testing/scope/tOnScopeEnd.h"
 
 #include <gtest/gtest.h>
 
@@ -487,6 +488,7 @@ TEST_F(PalettePanelTest, APreviewWindowGetsAHiddenSwatchOfThePreviewCreatureThat
     auto* manager = new cSwatchManager;
     manager->AddRef();
     SetSwatchManager(manager);
+    const Zo::Test::tOnScopeEnd restoreSwatches{[&] { SetSwatchManager(nullptr); }};
     Show();
     cSwatchItem* preview = mPanel->GetPreviewSwatch();
     ASSERT_NE(preview, nullptr);
@@ -507,7 +509,6 @@ TEST_F(PalettePanelTest, APreviewWindowGetsAHiddenSwatchOfThePreviewCreatureThat
     EXPECT_EQ(mPanel->GetPreviewSwatch(), nullptr);
     EXPECT_LT(preview->GetRefCount(), held); // let go by the panel and the manager
     preview->Release();
-    SetSwatchManager(nullptr);
     manager->Shutdown();
     manager->Release();
 }

@@ -11,6 +11,7 @@
 #include "skinner/paint/SkinPainter.h"
 #include "skinner/paint/tests/PaintSystemFixture.h"
 #include "platform/src/graphics/core/device/target/dx9/Raster.h"
+#include "testing/scope/tOnScopeEnd.h"
 
 using namespace Skinner;
 using namespace Skinner::Testing;
@@ -40,11 +41,11 @@ protected:
     }
     void TearDown() override
     {
+        PaintSystemSlot() = nullptr; // a test stopped early leaves no painter in force
         for (cPaintBakeJob* request : mJobs)
             request->Release();
         gSkin = nullptr;
         gSystem = nullptr;
-        PaintSystemSlot() = nullptr; // a test stopped early leaves no painter in force
         PaintSystemTest::TearDown();
     }
     cPaintBakeJob* NewJob(uint32_t firstEffect = 0)
@@ -109,6 +110,7 @@ TEST_F(PaintSystemBakesTest, ARequestsPaintFormCarriesItsSettings)
 TEST_F(PaintSystemBakesTest, APaintingRunsToItsEndAndTheRequestTakesThePaintersValues)
 {
     AppPropertyList().SetFloat(kPropPhongFactor, 2.0f);
+    const Zo::Test::tOnScopeEnd removePhong{[&] { AppPropertyList().RemoveProperty(kPropPhongFactor); }};
     BlockData::cPaintSystemBakes bakes(&TestSkin, &TestSystem);
     cPaintBakeJob* request = NewJob();
     ASSERT_TRUE(bakes.StartPaint(request));
@@ -124,7 +126,6 @@ TEST_F(PaintSystemBakesTest, APaintingRunsToItsEndAndTheRequestTakesThePaintersV
     EXPECT_EQ(mCounter.mCounts[kMsgPaintRequestDone], 1);
     EXPECT_EQ(bakes.GetPaintingCount(), 0u);
     EXPECT_EQ(request->mUseCount, 1);
-    AppPropertyList().RemoveProperty(kPropPhongFactor);
 }
 
 TEST_F(PaintSystemBakesTest, ABusyOrAbsentPaintSystemRefusesAndHoldsNothing)

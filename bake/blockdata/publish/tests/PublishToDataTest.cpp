@@ -9,6 +9,7 @@
 #include "app/resources/ResourceManager.h"
 #include "app/resources/tests/PackageTestSupport.h"
 #include "Core/AxlKernel/text/TextEncoding.h"
+#include "testing/scope/tOnScopeEnd.h"
 
 #include <gtest/gtest.h>
 
@@ -216,6 +217,7 @@ TEST_F(PublishToDataTest, PackageRecordsAreWrittenUnderTheirKeyNamesAndFolderRec
     ResourceManager resources;
     ASSERT_TRUE(resources.Initialize());
     ResourceManager* previous = ResourceManager::Set(&resources);
+    const Zo::Test::tOnScopeEnd restoreResources{[&] { ResourceManager::Set(previous); }};
     const Zo::ResourceKey bem{0x1234u, 0x1A99B06Bu, 0x40626200u};
     const Zo::ResourceKey model{0x1234u, 0x2B978C46u, 0x40626200u};
     const Zo::ResourceKey texture{0x1234u, 0x2F4E681Cu, 0x40622900u};
@@ -258,7 +260,6 @@ TEST_F(PublishToDataTest, PackageRecordsAreWrittenUnderTheirKeyNamesAndFolderRec
     folder->Release();
     package->Close();
     package->Release();
-    ResourceManager::Set(previous);
 }
 
 } // namespace

@@ -46,6 +46,7 @@
 #include "graphics/core/textures/MaterialInfo.h"
 #include "platform/src/graphics/core/device/target/dx9/Raster.h"
 #include "skinner/paint/tests/PaintSystemFixture.h"
+#include "testing/scope/tOnScopeEnd.h"
 
 #include <algorithm>
 #include <array>
@@ -565,12 +566,22 @@ TEST_F(CreatureBakeJobTest, APartsMeshGetsItsAnimationResourceSavedIntoThePartIn
     ResourceManager resources;
     ASSERT_TRUE(resources.Initialize());
     ResourceManager* previous = ResourceManager::Set(&resources);
+    const Zo::Test::tOnScopeEnd restoreResources{[&] {
+        ResourceManager::Set(previous);
+        resources.Shutdown();
+    }};
     SetAppDirectory(kAppDirUserData, (scratch.Wide() + u"/").c_str());
+    const Zo::Test::tOnScopeEnd restoreFolder{[&] { SetAppDirectory(kAppDirUserData, nullptr); }};
     IDatabase* folder = nullptr;
     ASSERT_TRUE(OpenFolderDatabase(kAppDirUserData, u"RigblockInfo", folder, BlockData::kRigblockInfoGroup));
     RegisterAppDatabase(BlockData::kRigblockInfoGroup, folder, nullptr);
+    const Zo::Test::tOnScopeEnd closeDatabases{[&] { CloseAppDatabases(); }};
     folder->Release();
     Resource::InitSaveChain();
+    const Zo::Test::tOnScopeEnd endSaveChain{[&] {
+        Resource::ShutdownSaveChain();
+        BakeStagesPath::ReleasePartAnimationsFactory();
+    }};
 
     auto* block = new cPropertyList;
     block->AddRef();
@@ -587,13 +598,6 @@ TEST_F(CreatureBakeJobTest, APartsMeshGetsItsAnimationResourceSavedIntoThePartIn
     EXPECT_TRUE(Resource::ReadRecordBytes(GetAppDatabase(BlockData::kRigblockInfoGroup),
                                           {kRigidBlock, 0x2F4E681Bu, 0x41600000u}, stored));
     EXPECT_EQ(stored, (std::vector<uint8_t>{1, 0, 0, 0, 0, 0, 0, 0}));
-
-    Resource::ShutdownSaveChain();
-    BakeStagesPath::ReleasePartAnimationsFactory();
-    CloseAppDatabases();
-    SetAppDirectory(kAppDirUserData, nullptr);
-    ResourceManager::Set(previous);
-    resources.Shutdown();
 }
 
 TEST_F(CreatureBakeJobTest, SkinnedPartMeshesKeepTheirBonesOnlyWhileTheBonesStayBelow129)
@@ -814,10 +818,16 @@ void BakeAlone(bool threaded)
     gBuiltGroups.clear();
     const CreatureModelCreator previousCreator = CreatureModelCreatorSlot();
     CreatureModelCreatorSlot() = &CaptureBuild;
+    const Zo::Test::tOnScopeEnd restoreCreator{[&] { CreatureModelCreatorSlot() = previousCreator; }};
     cJobManager jobs;
     jobs.Init(threaded ? 1u : 0u, nullptr);
     cJobThread* main = jobs.CreateThread(threaded ? kJobClassMain : 0xFFFFFFFFu, false, -1);
     IJobManager* previousJobs = SetJobManager(&jobs);
+    const Zo::Test::tOnScopeEnd restoreJobs{[&] {
+        SetJobManager(previousJobs);
+        jobs.DestroyThread(main);
+        jobs.Shutdown();
+    }};
 
     // The two body parts, four more parts and a hidden one. The first more has a block
     // without a model and a saved handle value of 0.25, the second block 0x9004 at
@@ -939,10 +949,6 @@ void BakeAlone(bool threaded)
     if (gMaterial)
         gMaterial->Release();
     gMaterial = nullptr;
-    SetJobManager(previousJobs);
-    jobs.DestroyThread(main);
-    jobs.Shutdown();
-    CreatureModelCreatorSlot() = previousCreator;
 }
 
 // The small creature with five more parts on top, so that the part instancing takes several

@@ -18,6 +18,7 @@
 #include "client/game/EditorSetup.h"
 #include "gameplay/SimClock.h"
 #include "simulator/assets/Asset.h"
+#include "testing/scope/tOnScopeEnd.h"
 
 #include <gtest/gtest.h>
 
@@ -25,7 +26,16 @@ namespace {
 
 using namespace gameeditortest;
 
-using AppModeEditorTest = GameEditorFixture;
+// A test that puts screen hooks in place and stops early still leaves the next one the default
+// screen: the hooks go back once the mode manager has let go of the screen they made.
+struct AppModeEditorTest : GameEditorFixture
+{
+    void TearDown() override
+    {
+        GameEditorFixture::TearDown();
+        cAppModeEditor::SetScreenHooks({});
+    }
+};
 
 TEST_F(AppModeEditorTest, RegisteredAsEditorsWithTheGamesCreatureType)
 {
@@ -238,7 +248,6 @@ TEST_F(AppModeEditorTest, TheGameScreenComesFromTheScreenHooksForOneEdit)
     ASSERT_TRUE(manager->SetModeById(kTrundleModeId));
     EXPECT_EQ(mode->GetGameScreen(), nullptr);
     EXPECT_EQ(gScreensReleased, 1);
-    cAppModeEditor::SetScreenHooks({});
 }
 
 std::vector<std::string> gScreenStates;
@@ -270,7 +279,6 @@ TEST_F(AppModeEditorTest, FlairSettingsAndTheResetMessageReachTheScreensUIStates
     settings->Release();
     EXPECT_EQ(gScreenStates, (std::vector<std::string>{"reset 259", "set " + std::to_string(0x0AA07250u) + " on both"}));
     ASSERT_TRUE(manager->SetModeById(kTrundleModeId));
-    cAppModeEditor::SetScreenHooks({});
 }
 
 uint64_t gClockAtScreenFrame = 0;
@@ -430,11 +438,14 @@ TEST_F(AppModeEditorTest, ConfigSwitchesAreCopiedToTheApp)
     Config().SetProperty(cAppModeEditor::kCfgSwitchA, ZoVariant(true));
     Config().SetProperty(cAppModeEditor::kCfgEditorSwitch, ZoVariant(true));
     AppPropertyList().SetBool(cAppModeEditor::kAppSwitchB, true);
+    const Zo::Test::tOnScopeEnd clearSwitches{[&] {
+        AppPropertyList().SetBool(cAppModeEditor::kAppSwitchA, false);
+        AppPropertyList().SetBool(cAppModeEditor::kAppSwitchB, false);
+    }};
     ASSERT_TRUE(manager->SetModeById(kGameEditorModeId));
     EXPECT_TRUE(AppPropertyList().GetBool(cAppModeEditor::kAppSwitchA));
     EXPECT_FALSE(AppPropertyList().GetBool(cAppModeEditor::kAppSwitchB));
     EXPECT_TRUE(mode->GetEditorSwitch());
-    AppPropertyList().SetBool(cAppModeEditor::kAppSwitchA, false);
 }
 
 TEST_F(AppModeEditorTest, LootChangedLetsTheModelMirror)

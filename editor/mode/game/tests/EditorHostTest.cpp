@@ -27,6 +27,7 @@
 #include "simulator/assets/tests/AssetTestSupport.h"
 #include "simulator/globaldata/TarnGlobalData.h"
 #include "ui/flash/manager/texts/tests/support/TextsFakes.h"
+#include "testing/scope/tOnScopeEnd.h"
 
 #include <gtest/gtest.h>
 
@@ -387,6 +388,7 @@ TEST_F(EditorHostTest, APublishedCreationGoesToTheWebServiceAsOneCreatureUpdate)
     KeepingClient client;
     void* savedClient = GetSeedvaultClient();
     SetSeedvaultClient(&client);
+    const Zo::Test::tOnScopeEnd restoreClient{[&] { SetSeedvaultClient(savedClient); }};
     EditorHostGame().mSendCreatureUpdate = nullptr; // the real update
     // Three parts: none of them an owned loot item, so each of the six gear places adds 50.
     EditorHostGame().mPartLootKeys = [] { return std::vector<uint64_t>{77, 0, 5, 77}; };
@@ -431,7 +433,6 @@ TEST_F(EditorHostTest, APublishedCreationGoesToTheWebServiceAsOneCreatureUpdate)
 
     ASSERT_TRUE(host->Shutdown());
     host->Release();
-    SetSeedvaultClient(savedClient);
 }
 
 TEST_F(EditorHostTest, TheCreatureUpdateCarriesTheCreaturesStatisticsAndAbilityValues)
@@ -439,12 +440,16 @@ TEST_F(EditorHostTest, TheCreatureUpdateCarriesTheCreaturesStatisticsAndAbilityV
     // The ability texts of the game data: the bite reaches 12 m.
     cTableManager tables;
     SetResourceManager(&tables);
+    const Zo::Test::tOnScopeEnd restoreResources{[&] { SetResourceManager(nullptr); }};
     cStringDetokenizer detokenizer;
     cStringDetokenizer* previousDetokenizer = cLocalizedAssetString::GetDetokenizer();
     cLocalizedAssetString::SetDetokenizer(&detokenizer);
+    const Zo::Test::tOnScopeEnd restoreDetokenizer{[&] { cLocalizedAssetString::SetDetokenizer(previousDetokenizer); }};
     cFakeTextsWorld world;
     SetUITextsWorld(&world);
+    const Zo::Test::tOnScopeEnd restoreTexts{[&] { SetUITextsWorld(nullptr); }};
     OV::ability& bite = *OV::TarnGlobalData::GetOrCreateAbility(0x0B170001u);
+    const Zo::Test::tOnScopeEnd clearGlobalData{[&] { OV::TarnGlobalData::Clear(); }};
     std::strncpy(bite.mNamespace, "bite", sizeof bite.mNamespace - 1);
     bite.mLocalizedGroup = 0x46A91A19u;
     bite.mLocalizedDescription[0] = 0x10;
@@ -457,10 +462,12 @@ TEST_F(EditorHostTest, TheCreatureUpdateCarriesTheCreaturesStatisticsAndAbilityV
                                           "<basicAbility>0x00000000!0x0B170001</basicAbility></PlayerClass>");
     root.WriteXml("Hero.ClassAttributes.xml", "<ClassAttributes><baseStrength>10</baseStrength></ClassAttributes>");
     OV::testing::StartCatalog(root, true, true);
+    const Zo::Test::tOnScopeEnd endCatalog{[&] { OV::AssetCatalog::Shutdown(); }};
 
     KeepingClient client;
     void* savedClient = GetSeedvaultClient();
     SetSeedvaultClient(&client);
+    const Zo::Test::tOnScopeEnd restoreClient{[&] { SetSeedvaultClient(savedClient); }};
     EditorHostGame().mPartLootKeys = [] { return std::vector<uint64_t>{0, 0}; };
     ASSERT_TRUE(SendCreatureUpdate({1, 2, 3}, {4, 5, 6}, OV::AssetCatalog::FindAssetByName("Hero.Noun"), 7));
     ASSERT_EQ(client.mJobs.size(), 1u);
@@ -474,13 +481,6 @@ TEST_F(EditorHostTest, TheCreatureUpdateCarriesTheCreaturesStatisticsAndAbilityV
     ASSERT_EQ(client.mJobs.size(), 2u);
     EXPECT_EQ(client.Parameter(1, "stats"), "");
     EXPECT_EQ(client.Parameter(1, "stats_ability_keyvalues"), "");
-
-    SetSeedvaultClient(savedClient);
-    OV::AssetCatalog::Shutdown();
-    SetUITextsWorld(nullptr);
-    cLocalizedAssetString::SetDetokenizer(previousDetokenizer);
-    SetResourceManager(nullptr);
-    OV::TarnGlobalData::Clear();
 }
 
 TEST_F(EditorHostTest, AnEditRunningAtQuitEndsBeforeTheEditorsServicesStop)

@@ -18,6 +18,7 @@
 #include "editor/tools/EditorCamera.h"
 #include "editor/tools/NullTool.h"
 #include "ui/windows/IEditorUIAnimator.h"
+#include "testing/scope/tOnScopeEnd.h"
 
 #include <gtest/gtest.h>
 
@@ -314,6 +315,7 @@ TEST_F(GameEditorScreenHostTest, ThePendingCursorFadeIsResetOnce)
     cCursorAnimator animator;
     IEditorUIAnimator* previous = GetEditorUIAnimator();
     SetEditorUIAnimator(&animator);
+    const Zo::Test::tOnScopeEnd restoreAnimator{[&] { SetEditorUIAnimator(previous); }};
     EnterWithInventory();
     Host().RunPendingUIAnimation();
     EXPECT_TRUE(animator.mFades.empty());
@@ -326,7 +328,6 @@ TEST_F(GameEditorScreenHostTest, ThePendingCursorFadeIsResetOnce)
     EXPECT_EQ(animator.mFades[0].mDuration, 0.0f);
     EXPECT_EQ(animator.mFades[0].mCurve, 1);
     EXPECT_EQ(mode->mbCursorStale, 0);
-    SetEditorUIAnimator(previous);
 }
 
 TEST_F(GameEditorScreenHostTest, APressWhileTheCursorIsStaleOnlyResetsItsFade)
@@ -334,13 +335,13 @@ TEST_F(GameEditorScreenHostTest, APressWhileTheCursorIsStaleOnlyResetsItsFade)
     cCursorAnimator animator;
     IEditorUIAnimator* previous = GetEditorUIAnimator();
     SetEditorUIAnimator(&animator);
+    const Zo::Test::tOnScopeEnd restoreAnimator{[&] { SetEditorUIAnimator(previous); }};
     EnterWithInventory();
     mode->mbCursorStale = 1;
     EXPECT_TRUE(mode->OnMouseDown(1000, 10, 20, 0));
     ASSERT_EQ(animator.mFades.size(), 1u);
     EXPECT_EQ(animator.mFades[0].mCursor, 0x1002u);
     EXPECT_EQ(mode->mbCursorStale, 0);
-    SetEditorUIAnimator(previous);
 }
 
 TEST_F(GameEditorScreenHostTest, PreviewNeedsACreatureInTheEditor)

@@ -16,6 +16,7 @@
 #include "editor/parts/EditorRigblock.h"
 #include "graphics/core/textures/MaterialInfo.h"
 #include "simulator/assets/Asset.h"
+#include "testing/scope/tOnScopeEnd.h"
 
 #include <gtest/gtest.h>
 
@@ -473,6 +474,10 @@ TEST_F(GameEditorScreenTest, EachFrameWritesThePartsHighlightIntoTheirMaterialIn
         const auto found = gPartInfos.find(&part);
         return found == gPartInfos.end() ? nullptr : found->second;
     });
+    const Zo::Test::tOnScopeEnd restoreInfoSource{[&] {
+        SetPartMaterialInfoSource(&EditorPartMaterialInfo);
+        gPartInfos.clear();
+    }};
     OV::cAsset asset("Ok.Creature", 0x1234, 0x77, 0);
     auto* info = new cGameCreatureInfo;
     info->AddRef();
@@ -518,8 +523,6 @@ TEST_F(GameEditorScreenTest, EachFrameWritesThePartsHighlightIntoTheirMaterialIn
     for (cEditorRigblock* part : parts)
         part->Release();
     ASSERT_TRUE(manager->SetModeById(kTrundleModeId));
-    SetPartMaterialInfoSource(&EditorPartMaterialInfo);
-    gPartInfos.clear();
 }
 
 } // namespace

@@ -18,6 +18,7 @@
 #include "editor/ui/tests/EditorUIFixture.h"
 
 #include "app/kernel/AppServiceTables.h"
+#include "testing/scope/tOnScopeEnd.h"
 
 #include <gtest/gtest.h>
 
@@ -355,12 +356,14 @@ TEST(GameLimbToolSteps, AHintGoesToTheEditorsHintManager)
     EditorUITest::ListingPropertyManager properties;
     IPropertyManager* previousProperties = GetPropertyManager();
     SetPropertyManager(&properties);
+    const Zo::Test::tOnScopeEnd restoreProperties{[&] { SetPropertyManager(previousProperties); }};
     properties.Make(cLimbEndTool::kHintPlacePart, kHintGroup); // triggered: inactive at first
     auto* hints = new HintManager;
     hints->AddRef();
     hints->Init(nullptr);
     HintManager* previousHints = GetHintManager();
     SetHintManager(hints);
+    const Zo::Test::tOnScopeEnd restoreHints{[&] { SetHintManager(previousHints); }};
     ASSERT_NE(hints->FindHint(cLimbEndTool::kHintPlacePart), nullptr);
     ASSERT_EQ(hints->FindHint(cLimbEndTool::kHintPlacePart)->mState, kHintInactive);
 

@@ -2,6 +2,7 @@
 
 #include "app/kernel/DirectPropertyList.h"
 #include "bake/BakePlaceholders.h"
+#include "testing/scope/tOnScopeEnd.h"
 
 #include <gtest/gtest.h>
 
@@ -64,6 +65,7 @@ TEST(BakePlaceholders, RequestsKeepTheUpperGroupAndSpecularFollowsTheSwitch)
 {
     BakePlaceholderMaker& maker = BakePlaceholderMakerSlot();
     const BakePlaceholderMaker saved = maker;
+    const Zo::Test::tOnScopeEnd restoreMaker{[&] { maker = saved; }};
     maker.mMake = [](uint32_t instance, const uint32_t groups[3], cTexture**, cTexture**, cTexture**,
                      const float colour[3], const BakePlaceholderPart*, uint32_t) {
         gRequests.push_back({instance, {groups[0], groups[1], groups[2]}, {colour[0], colour[1], colour[2]}});
@@ -83,7 +85,6 @@ TEST(BakePlaceholders, RequestsKeepTheUpperGroupAndSpecularFollowsTheSwitch)
     EXPECT_EQ(std::vector<uint32_t>(gRequests[1].groups, gRequests[1].groups + 3),
               (std::vector<uint32_t>{0x40602900u, 0x40602901u, 0x40602902u}));
     EXPECT_EQ(gRequests[1].colour[2], 0.3f);
-    maker = saved;
 }
 
 } // namespace
