@@ -130,9 +130,6 @@ public:
     // false without a connection; the token arrives in kMsgWebAuthToken); the lobby members,
     // friends and blocked players as JSON texts (false when the platform has none).
     virtual const char* GetSessionKey() { return nullptr; }
-    // The signed-in account's id, which the web API's calls name (the local user id belongs
-    // to the online service's session); 0 while not signed in or where the platform has none.
-    virtual int64_t GetAccountId() { return 0; }
     virtual bool RequestWebToken() { return false; }
     virtual bool GetLobbyMembersJSON(std::string& out) { return (void)out, false; }
     virtual bool GetFriendsJSON(std::string& out) { return (void)out, false; }

@@ -115,12 +115,6 @@ uint64_t cOnlinePlatformVarda::GetLocalUserId()
     return manager && IsLoggedIn() ? uint64_t(manager->getUserId()) : 0;
 }
 
-int64_t cOnlinePlatformVarda::GetAccountId()
-{
-    Varda::LoginManager* manager = Manager();
-    return manager && IsLoggedIn() ? manager->getAccountId() : 0;
-}
-
 const char* cOnlinePlatformVarda::GetSessionKey()
 {
     Varda::LoginManager* manager = Manager();

@@ -58,8 +58,6 @@ public:
     uint64_t GetLocalUserId() override;
     // The signed-in session's key; null while not logged in.
     const char* GetSessionKey() override;
-    // The signed-in account's id (the login's account); 0 while not logged in.
-    int64_t GetAccountId() override;
     const char* GetUserName(uint64_t userId) override;
     uint64_t FindUserIdByName(const char* name) override;
     void SignOff() override;

@@ -175,7 +175,6 @@ TEST_F(OnlinePlatformVardaTest, TypedAccountSignsInThroughTheScreen)
     ASSERT_TRUE(Reply(1, 110, 0, SessionReply()));
     EXPECT_FALSE(mPlatform->IsLoggedIn());
     EXPECT_EQ(mPlatform->GetLocalUserId(), 0u);
-    EXPECT_EQ(mPlatform->GetAccountId(), 0);
     EXPECT_EQ(mPlatform->GetSessionKey(), nullptr);
     EXPECT_TRUE(gSignedIn.empty());
     Util::PostAuthResponse postAuth(kMemoryGroupSdk);
@@ -184,8 +183,6 @@ TEST_F(OnlinePlatformVardaTest, TypedAccountSignsInThroughTheScreen)
     EXPECT_TRUE(mPlatform->IsLoggedIn());
     EXPECT_FALSE(mPlatform->IsLoginInProgress());
     EXPECT_EQ(mPlatform->GetLocalUserId(), uint64_t(kUserId));
-    // The account the login named, not the session's user.
-    EXPECT_EQ(mPlatform->GetAccountId(), 900);
     // Signed in, the hook hears the session's key, the persona and the account, once.
     EXPECT_STREQ(mPlatform->GetSessionKey(), "sk-77");
     EXPECT_EQ(gSignedIn, std::vector<std::string>{"sk-77 Knight 900"});
@@ -200,7 +197,6 @@ TEST_F(OnlinePlatformVardaTest, TypedAccountSignsInThroughTheScreen)
     mPlatform->SignOff();
     EXPECT_FALSE(mPlatform->IsLoggedIn());
     EXPECT_EQ(mPlatform->GetLocalUserId(), 0u);
-    EXPECT_EQ(mPlatform->GetAccountId(), 0);
     EXPECT_EQ(mPlatform->GetSessionKey(), nullptr);
     EXPECT_EQ(gSignedIn.size(), 1u);
 }

@@ -542,7 +542,7 @@ bool GetPartList(bool allParts)
 {
     nOrvelNet::cOnlinePlatform* platform = nOrvelNet::GetOnlinePlatform();
     return platform != nullptr && Client() != nullptr &&
-           Queue(new cApiGetPartListRequest(allParts, static_cast<uint64_t>(platform->GetAccountId())));
+           Queue(new cApiGetPartListRequest(allParts, platform->GetLocalUserId()));
 }
 
 bool GetGame(uint64_t gameId)

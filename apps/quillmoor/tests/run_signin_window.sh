@@ -8,8 +8,8 @@
 # information, and the panel goes away. The web API then signs in (web_api_service.py, named as
 # the web API's host in a copy of the data) with the persona and the session's key, its answer
 # brings the account, and the spaceship's navigation bar is shown; its INVENTORY button opens the
-# inventory screen, which asks for the part list of the signed-in account (the account, not the
-# persona's session user) and shows the service's three sample parts in their rarity colours and
+# inventory screen, which asks for the part list of the signed-in player (the account, which is
+# the persona's session user) and shows the service's three sample parts in their rarity colours and
 # the first one's tooltip under the mouse, and the screen's close button closes it. Neither the
 # password nor the web API's session key and token reach the client's log. With
 # QM_INVENTORY_PICTURE set, the open inventory with the tooltip is copied there (a PNG).
@@ -34,7 +34,7 @@ account=pilot@quillmoor.test
 password=Sample-Password-7
 persona=SamplePilot
 # A constant of the web API service, read from its own file (web_api_service.py): its account
-# (ACCOUNT_ID, the online service's account, whose persona's session user is another id), the
+# (ACCOUNT_ID, the online service's account and its persona's session user), the
 # session key the web API signs in with (SESSION_KEY, the persona's session's) and the token it
 # answers with (TOKEN).
 web_constant() {

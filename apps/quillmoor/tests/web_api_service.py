@@ -19,7 +19,7 @@ import sys
 
 certificate, key, port_file, request_log = sys.argv[1:5]
 # The online service's account, persona and session key (online_service.py).
-ACCOUNT_ID = 1001
+ACCOUNT_ID = 2002
 PERSONA = 'SamplePilot'
 SESSION_KEY = 'session-2002'
 TOKEN = 'web-token-%d' % ACCOUNT_ID

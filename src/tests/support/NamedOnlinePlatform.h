@@ -1,7 +1,6 @@
 #pragma once
 // An online platform for tests that need one to be present: every user is named "Wren", the
-// local user id is mLocalUserId, the signed-in account's id mAccountId, and nothing else does
-// anything.
+// local user id is mLocalUserId, and nothing else does anything.
 
 #include "src/online/OnlinePlatform.h"
 
@@ -11,7 +10,6 @@ class cNamedPlatform final : public cOnlinePlatform
 {
 public:
     uint64_t mLocalUserId = 0;
-    int64_t mAccountId = 0;
 
     int32_t AddRef() override { return 1; }
     int32_t Release() override { return 0; }
@@ -38,7 +36,6 @@ public:
     void EndLogin() override {}
     bool IsLoginInProgress() override { return false; }
     uint64_t GetLocalUserId() override { return mLocalUserId; }
-    int64_t GetAccountId() override { return mAccountId; }
     const char* GetUserName(uint64_t) override { return nullptr; }
     uint64_t FindUserIdByName(const char*) override { return 0; }
     bool GetPresence(uint64_t, int32_t&) override { return false; }

@@ -230,19 +230,18 @@ TEST_F(WebApiCatalogueTest, PostCallsSendTheirFieldsAfterTheMethod)
     EXPECT_EQ(mClient.mBodies.size(), 1u);
 }
 
-// The part list belongs to the account the web API signed in as, not to the online service's
-// session user.
-TEST_F(WebApiCatalogueTest, PartListKeepsTheSignedInAccount)
+// The part list belongs to the signed-in player: the online platform's user, whose id the
+// player's loot items carry as their owner.
+TEST_F(WebApiCatalogueTest, PartListKeepsTheSignedInPlayer)
 {
     nOrvelNet::cNamedPlatform platform;
     platform.mLocalUserId = 2002;
-    platform.mAccountId = 1001;
     nOrvelNet::RegisterOnlinePlatform(&platform);
     ASSERT_TRUE(WebApi::GetPartList(false));
-    platform.mAccountId = 5000000000ll;
+    platform.mLocalUserId = 5000000000ull;
     ASSERT_TRUE(WebApi::GetPartList(true));
     nOrvelNet::RegisterOnlinePlatform(nullptr);
-    EXPECT_EQ(mClient.mPartListAccounts, (std::vector<uint64_t>{1001, 5000000000ull}));
+    EXPECT_EQ(mClient.mPartListAccounts, (std::vector<uint64_t>{2002, 5000000000ull}));
     EXPECT_EQ(mClient.mUrls, (std::vector<std::string>{
                                  "https://host/game/api?version=1&method=api.inventory.getPartList&count=1000"
                                  "&filter=market_status_full-owned%3B",
