@@ -346,13 +346,15 @@ COMMAND_NOT_FOUND = 0x4003
 
 
 # The one account of the service: its e-mail and password, its account id, its persona and
-# the user id of the persona's session.
+# the user id of the persona's session. The game knows the signed-in player by one id: the web
+# API's account (signed in with the login's account id) is compared with the online platform's
+# user id, and the player's loot is owned by it, so the account and the session's user share it.
 ACCOUNT_EMAIL = 'pilot@quillmoor.test'
 ACCOUNT_PASSWORD = 'Sample-Password-7'
-ACCOUNT_ID = 1001
+USER_ID = 2002
+ACCOUNT_ID = USER_ID
 PERSONA_NAME = 'SamplePilot'
 PERSONA_ID = 3003
-USER_ID = 2002
 # Error codes of the Authentication component: the high half of the header's error word (the
 # low half is the component).
 AUTH_ERR_INVALID_USER = 0xB

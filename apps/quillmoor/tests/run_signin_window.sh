@@ -8,8 +8,11 @@
 # information, and the panel goes away. The web API then signs in (web_api_service.py, named as
 # the web API's host in a copy of the data) with the persona and the session's key, its answer
 # brings the account, and the spaceship's navigation bar is shown; its INVENTORY button opens the
-# inventory screen and the screen's close button closes it. The password never reaches the
-# client's log.
+# inventory screen, which asks for the part list of the signed-in player (the account, which is
+# the persona's session user) and shows the service's three sample parts in their rarity colours and
+# the first one's tooltip under the mouse, and the screen's close button closes it. Neither the
+# password nor the web API's session key and token reach the client's log. With
+# QM_INVENTORY_PICTURE set, the open inventory with the tooltip is copied there (a PNG).
 # Skipped (exit 77) where Xvfb, xdotool, import, openssl or Python's cryptography package is
 # missing. The game module's online object is made, online, at the start.
 #   run_signin_window.sh <quillmoor executable> <built data folder>
@@ -30,6 +33,31 @@ source "$(dirname "$0")/online_common.sh"
 account=pilot@quillmoor.test
 password=Sample-Password-7
 persona=SamplePilot
+# A constant of the web API service, read from its own file (web_api_service.py): its account
+# (ACCOUNT_ID, the online service's account and its persona's session user), the
+# session key the web API signs in with (SESSION_KEY, the persona's session's) and the token it
+# answers with (TOKEN).
+web_constant() {
+  /usr/bin/python3 - "$(dirname "$0")/web_api_service.py" "$1" <<'EOF'
+import ast
+import sys
+
+known = {}
+for node in ast.parse(open(sys.argv[1]).read()).body:
+    if isinstance(node, ast.Assign) and len(node.targets) == 1 and isinstance(node.targets[0], ast.Name):
+        try:
+            known[node.targets[0].id] = eval(compile(ast.Expression(node.value), 'constant', 'eval'),
+                                             {'__builtins__': {}}, dict(known))
+        except Exception:
+            pass
+print(known[sys.argv[2]])
+EOF
+}
+web_account=$(web_constant ACCOUNT_ID)
+session_key=$(web_constant SESSION_KEY)
+web_token=$(web_constant TOKEN)
+[ -n "$web_account" ] && [ -n "$session_key" ] && [ -n "$web_token" ] ||
+  { echo "FAIL: the web API service's account, session key or token could not be read"; exit 1; }
 
 start_display
 make_pki
@@ -127,7 +155,7 @@ server 30722 20"
 wait_for panel_gone || fail "the sign-in panel is still shown after the sign-in"
 # Signed in, the web API signs in with the persona and the session's key, and is answered with
 # the account.
-wait_for grep -qx "/game/api api.account.auth 1001 accepted" "$work/web_requests" ||
+wait_for grep -qx "/game/api api.account.auth $web_account accepted" "$work/web_requests" ||
   fail "the web API's sign-in was not accepted: $(cat "$work/web_requests" 2>/dev/null; grep 'web API\|content sharing' "$work/log")"
 # The account received, the sign-in state hands over to the spaceship: its navigation bar shows
 # (ship_navigation.py).
@@ -136,8 +164,8 @@ wait_for ship_shown || fail "the spaceship's navigation bar is not shown after t
 
 # The bar's INVENTORY button (150 x 40 at (822, 18) of the stage) pressed at its middle: the
 # inventory screen shows (inventory_screen.py) over the darkened ship and asks the web API for
-# the part list again; its close button (40 x 40 at (968, 16)) pressed at its middle: the bar
-# shows again.
+# the part list again (the parts and the tooltip are checked below); its close button (40 x 40
+# at (968, 16)) pressed at its middle: the bar shows again.
 stage_point() { echo $(($1 * width / 1024)) $(($2 * height / 768)); }
 part_lists() { grep -c "^/game/api api.inventory.getPartList$" "$work/web_requests"; }
 lists_before=$(part_lists)
@@ -149,13 +177,26 @@ ship_shown && fail "the navigation bar is still shown undimmed over the inventor
 asked_again() { [ "$(part_lists)" -gt "$lists_before" ]; }
 wait_for asked_again || fail "the inventory did not ask for the part list: $(cat "$work/web_requests")"
 # The service's answer (its three sample parts, loot rigblocks of the data) reaches the loot
-# inventory whole.
+# inventory whole, as the part list of the account the web API signed in as.
 wait_for grep -qE "loot inventory: the part list of account [0-9]+ gave 3 parts, 0 left out" "$work/log" ||
   fail "the loot inventory did not get the service's three sample parts"
+grep -q "loot inventory: the part list of account $web_account gave" "$work/log" ||
+  fail "the part list was not asked for the web API's account $web_account: $(grep 'part list of account' "$work/log")"
+# The service's three sample parts reach the loot inventory and fill the first three slots in
+# their rarity colours (inventory_parts.py); the mouse over the first slot shows its tooltip.
+parts_shown() { shot && /usr/bin/python3 "$(dirname "$0")/inventory_parts.py" "$work/shot.png" slots; }
+wait_for parts_shown || fail "the sample parts are not shown in their slots: $(/usr/bin/python3 "$(dirname "$0")/inventory_parts.py" "$work/shot.png" slots)"
+read -r -a first_slot <<<"$(stage_point 76 116)"
+xdotool mousemove --window "$window" "${first_slot[@]}"
+tooltip_shown() { shot && /usr/bin/python3 "$(dirname "$0")/inventory_parts.py" "$work/shot.png" tooltip; }
+wait_for tooltip_shown || fail "the first slot's loot tooltip is not shown under the mouse"
+[ -n "${QM_INVENTORY_PICTURE:-}" ] && cp "$work/shot.png" "$QM_INVENTORY_PICTURE"
 read -r -a close_button <<<"$(stage_point 988 36)"
 xdotool mousemove --window "$window" "${close_button[@]}" click 1
 inventory_gone() { shot && ! /usr/bin/python3 "$(dirname "$0")/inventory_screen.py" "$work/shot.png" && /usr/bin/python3 "$(dirname "$0")/ship_navigation.py" "$work/shot.png"; }
 wait_for inventory_gone || fail "the inventory screen did not close"
 grep -qF -- "$password" "$work/log" "$work/out" && fail "the password reached the client's log"
+grep -qF -- "$session_key" "$work/log" "$work/out" && fail "the web API's session key reached the client's log"
+grep -qF -- "$web_token" "$work/log" "$work/out" && fail "the web API's token reached the client's log"
 
 echo "1 passed, 0 failed"

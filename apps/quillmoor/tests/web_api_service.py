@@ -5,7 +5,8 @@
 # call's key must be "<persona>::<session key>" and its id the account id; the answer is a
 # session token, the account (level 1, its tutorial done, in no game) and empty creature, deck,
 # feed and settings lists. The part list (api.inventory.getPartList, a GET to /game/api, its count
-# and filter in the query) is three sample parts of rarities 2 to 4, loot rigblocks of the data (LOOT). Every other call is answered as failed
+# and filter in the query; the client keeps the account it asked for) is three sample parts of
+# rarities 2 to 4, loot rigblocks of the data (LOOT). Every other call is answered as failed
 # (code 1). Each call is logged one a line in the request log: "<path> <method>", and for the
 # sign-in " <id> accepted|refused".
 #   web_api_service.py <certificate> <key> <port file> <request log>
@@ -18,7 +19,7 @@ import sys
 
 certificate, key, port_file, request_log = sys.argv[1:5]
 # The online service's account, persona and session key (online_service.py).
-ACCOUNT_ID = 1001
+ACCOUNT_ID = 2002
 PERSONA = 'SamplePilot'
 SESSION_KEY = 'session-2002'
 TOKEN = 'web-token-%d' % ACCOUNT_ID

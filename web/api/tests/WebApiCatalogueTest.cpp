@@ -22,12 +22,17 @@ class cRecordingClient final : public ISeedvaultClient
 public:
     std::vector<std::string> mUrls;
     std::vector<std::string> mBodies;
+    // The account each part-list call keeps for its reply.
+    std::vector<uint64_t> mPartListAccounts;
 
     bool SetProductName(const char*) override { return true; }
     void SetMode(uint32_t) override {}
     bool SubmitJob(ISeedvaultJob* job) override
     {
         job->AddRef();
+        if (auto* list = dynamic_cast<cApiGetPartListRequest*>(job)) {
+            mPartListAccounts.push_back(list->AccountId());
+        }
         HTTPRequest* request = nullptr;
         if (job->CreateRequest(&request)) {
             mUrls.push_back(request->GetURLText());
@@ -223,6 +228,24 @@ TEST_F(WebApiCatalogueTest, PostCallsSendTheirFieldsAfterTheMethod)
         c.issue();
     }
     EXPECT_EQ(mClient.mBodies.size(), 1u);
+}
+
+// The part list belongs to the signed-in player: the online platform's user, whose id the
+// player's loot items carry as their owner.
+TEST_F(WebApiCatalogueTest, PartListKeepsTheSignedInPlayer)
+{
+    nOrvelNet::cNamedPlatform platform;
+    platform.mLocalUserId = 2002;
+    nOrvelNet::RegisterOnlinePlatform(&platform);
+    ASSERT_TRUE(WebApi::GetPartList(false));
+    platform.mLocalUserId = 5000000000ull;
+    ASSERT_TRUE(WebApi::GetPartList(true));
+    nOrvelNet::RegisterOnlinePlatform(nullptr);
+    EXPECT_EQ(mClient.mPartListAccounts, (std::vector<uint64_t>{2002, 5000000000ull}));
+    EXPECT_EQ(mClient.mUrls, (std::vector<std::string>{
+                                 "https://host/game/api?version=1&method=api.inventory.getPartList&count=1000"
+                                 "&filter=market_status_full-owned%3B",
+                                 "https://host/game/api?version=1&method=api.inventory.getPartList&count=1000"}));
 }
 
 TEST_F(WebApiCatalogueTest, GetCallsOfTheOtherPaths)

@@ -291,6 +291,7 @@ struct cInventoryCalls
 {
     std::vector<std::string> mCalls;
     FlashValue mClip;
+    cFlashUI* mpUI = nullptr;
 };
 
 void InventoryCallback(void* handler, const char* name, const FlashValue* arguments, uint32_t count)
@@ -300,11 +301,15 @@ void InventoryCallback(void* handler, const char* name, const FlashValue* argume
     for (uint32_t i = 0; i < count; ++i)
         line += arguments[i].IsNumber() ? " " + std::to_string(int(arguments[i].GetNumber())) : "";
     calls->mCalls.push_back(line);
-    // The tooltip of part 7: its name and level on the object the movie handed over.
-    if (std::string(name) == "BuildLootTooltip" && count >= 2 && arguments[1].IsObject())
+    // The tooltip of part 7, its name and level, handed to the tooltip the movie gave, as the
+    // game's inventory texts do: through the tooltip's addDataToTooltip.
+    FlashValue data;
+    if (std::string(name) == "BuildLootTooltip" && count >= 2 && arguments[1].IsObject() && calls->mpUI &&
+        calls->mpUI->CreateObject(data))
     {
-        arguments[1].SetMember("name", FlashValue("Ion Lance"));
-        arguments[1].SetMember("level", FlashValue("Level 12"));
+        data.SetMember("name", FlashValue("Ion Lance"));
+        data.SetMember("level", FlashValue("Level 12"));
+        arguments[1].Invoke("addDataToTooltip", nullptr, &data, 1);
     }
 }
 
@@ -319,6 +324,7 @@ void InventoryLoaded(void* handler, const char*, const FlashValue* arguments, ui
 TEST_F(cHudMoviePixelTest, TheInventoryShowsAPartsTooltipUnderTheMouseAndClosesWithItsButton)
 {
     cInventoryCalls calls;
+    calls.mpUI = &mUI;
     for (const char* name : {"BuildLootTooltip", "OnItemSelect", "OnCloseInventoryClicked"})
         mUI.RegisterCallback(&calls, name, &InventoryCallback);
     ASSERT_TRUE(mUI.LoadMovie("Inventory.swf", "HarloInventory", 60, &InventoryLoaded, &calls));
