@@ -25,6 +25,7 @@
 #include <algorithm>
 #include <chrono>
 #include <filesystem>
+#include <stdlib.h>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -105,13 +106,14 @@ class DownloadJobsTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        // A parameterised test's name ends in "/<index>": flattened, so that the tear-down
-        // removes the one folder the test made.
+        // A folder of the test's own, made afresh: two runs of these tests at once (two build
+        // trees on one machine) never share one. A parameterised test's name ends in "/<index>":
+        // flattened.
         std::string name = ::testing::UnitTest::GetInstance()->current_test_info()->name();
         std::replace(name.begin(), name.end(), '/', '_');
-        mFolder = std::filesystem::temp_directory_path() /
-                  ("qm_download_" + std::to_string(reinterpret_cast<uintptr_t>(this)) + "_" + name);
-        std::filesystem::remove_all(mFolder);
+        std::string pattern = (std::filesystem::temp_directory_path() / ("qm_download_" + name + "_XXXXXX")).string();
+        ASSERT_NE(mkdtemp(pattern.data()), nullptr) << pattern;
+        mFolder = pattern;
         std::filesystem::create_directories(mFolder / "remote");
         std::filesystem::create_directories(mFolder / "local");
         ASSERT_TRUE(mServer.Init());
