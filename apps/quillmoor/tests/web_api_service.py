@@ -44,9 +44,10 @@ def reply(inner):
     return (DECLARATION + '<response>' + inner + '</response>').encode()
 
 
+# The account: level 1, no DNA, its tutorial done, in no game, room for 40 parts in its inventory.
 def account():
     values = {'id': ACCOUNT_ID, 'level': 1, 'xp': 0, 'dna': 0, 'tutorial_completed': 'Y', 'current_game_id': 0,
-              'chain_progression': 0, 'new_player_inventory': 1, 'new_player_progress': 1}
+              'chain_progression': 0, 'new_player_inventory': 1, 'new_player_progress': 1, 'unlock_inventory': 40}
     return '<account>' + ''.join('<%s>%s</%s>' % (k, v, k) for k, v in values.items()) + '</account>'
 
 
