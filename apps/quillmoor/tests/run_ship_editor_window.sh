@@ -5,7 +5,7 @@
 # and its squad, and whose picture of that creature the client stores, the ship flies to the
 # collection room; the navigation bar's EDITOR button flies it to the editor room, and arriving
 # there opens the creature editor on the squad's first creature, whose screen shows its parts
-# palette. Skipped (exit 77) where Xvfb, xdotool, import, openssl or Python's cryptography
+# palette and name panel in the window. Skipped (exit 77) where Xvfb, xdotool, import, openssl or Python's cryptography
 # package is missing.
 #   run_ship_editor_window.sh <quillmoor executable> <built data folder>
 set -u
@@ -16,6 +16,7 @@ source "$(dirname "$0")/window_common.sh"
 need_tools Xvfb xdotool import
 fail() {
   echo "FAIL: $*"
+  [ -n "${KEEP_SHOT:-}" ] && [ -f "$work/shot.png" ] && cp "$work/shot.png" "$KEEP_SHOT"
   [ -f "$work/log" ] && grep -iE "spaceship|web API|content sharing|editor:" "$work/log" | head -20 && tail -30 "$work/log"
   [ -f "$work/requests" ] && cat "$work/requests"
   exit 1
@@ -33,7 +34,7 @@ make_web_pki
 start_web_service "$data"
 : >"$work/log"
 "$exe" -nolauncher -noBackground "-dataDir:$web_data" "-userDataDir:$work/user" "-redirector:127.0.0.1:$port" \
-  "-keldAuthority:$pki/ca.der" </dev/null >"$work/out" 2>"$work/log" &
+  "-keldAuthority:$pki/ca.der" -setting:EditorBackdropLevel= </dev/null >"$work/out" 2>"$work/log" &
 client=$!
 wait_for logged "start-up done" || fail "the client did not start"
 # The game module made the online object, online (the online platform had started first).
@@ -104,4 +105,25 @@ wait_for logged "spaceship navigation: the editor room opens the creature editor
 # The editor state starts the editor on it: the editor screen's parts palette is shown.
 wait_for logged "editor: palette 0a11e001 shown on window f006f308: 2 page views" ||
   fail "the creature editor's screen was not shown"
+# The creature edited is the one of the service's picture, stored under the key the log names:
+# the editor loads its model by that key, named as the picture's creation header names it.
+card=$(sed -n 's/.*content sharing: the creature card of 5001 stored as \([0-9a-f]*\)!\([0-9a-f]*\)$/0x\1!0x\2/p' "$work/log")
+[ -n "$card" ] || fail "the creature's picture was not stored"
+wait_for grep -qE "editor: model $card\.0x2b978c46 loaded, [0-9]+ parts, named \"Grazer\"" "$work/log" ||
+  fail "the editor did not load the squad creature's model $card: $(grep 'editor: model' "$work/log")"
+# The window shows the editor's screen over the editor camera's background (0.2, 0.2, 0.4:
+# 333366; the run leaves the backdrop level out), each panel worked out from the data's layouts:
+# its name panel holding a name (editor_name_panel.py), its status panel and budget meter
+# (editor_budget_panels.py, the creature spending part of the budget), and its buttons as a
+# creature opened in the build mode shows them, undo and redo dimmed (editor_buttons.py).
+panels_shown() {
+  shot && /usr/bin/python3 "$(dirname "$0")/editor_name_panel.py" "$work/shot.png" 333366 >"$work/panels" 2>&1 &&
+    /usr/bin/python3 "$(dirname "$0")/editor_budget_panels.py" "$work/shot.png" 333366 partial >>"$work/panels" 2>&1 &&
+    /usr/bin/python3 -c 'import sys; from PIL import Image; Image.open(sys.argv[1]).convert("RGB").save(sys.argv[2])' \
+      "$work/shot.png" "$work/shot.ppm" &&
+    /usr/bin/python3 "$(dirname "$0")/editor_buttons.py" "$work/shot.ppm" checked on on dim dim on >>"$work/panels" 2>&1
+}
+wait_for panels_shown || fail "the window does not show the editor's panels: $(cat "$work/panels")"
+# KEEP_SHOT names a file to keep the last capture in, to look at.
+[ -n "${KEEP_SHOT:-}" ] && cp "$work/shot.png" "$KEEP_SHOT"
 echo "1 passed, 0 failed"

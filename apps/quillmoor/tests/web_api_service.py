@@ -4,7 +4,8 @@
 # multipart POST to /game/api) for the online service's one account (online_service.py): the
 # call's key must be "<persona>::<session key>" and its id the account id; the answer is a
 # session token, the account (level 1, its tutorial done, in no game, its default squad the
-# first), its creatures (CREATURES) and squads (DECKS), and empty feed and settings lists. The part list (api.inventory.getPartList, a GET to /game/api, its count
+# first), its creatures (CREATURES) and squads (DECKS), and empty feed and settings lists.
+# The part list (api.inventory.getPartList, a GET to /game/api, its count
 # and filter in the query) is three sample parts of rarities 2 to 4, loot rigblocks of the data (LOOT). Every other call is answered as failed
 # (code 1); the pictures of the account's creatures (/game/service/png) are the data's sample
 # creature (another id is not found, 404). Each call is logged one a line in the request log:
