@@ -22,56 +22,14 @@ fail() {
   exit 1
 }
 source "$(dirname "$0")/online_common.sh"
-# The service's one account (online_service.py).
-account=pilot@quillmoor.test
-password=Sample-Password-7
-persona=SamplePilot
+source "$(dirname "$0")/signin_common.sh"
 
-start_display
-make_pki
-start_service
-make_web_pki
-start_web_service "$data"
-: >"$work/log"
-"$exe" -nolauncher -noBackground "-dataDir:$web_data" "-userDataDir:$work/user" "-redirector:127.0.0.1:$port" \
-  "-keldAuthority:$pki/ca.der" -setting:EditorBackdropLevel= </dev/null >"$work/out" 2>"$work/log" &
-client=$!
-wait_for logged "start-up done" || fail "the client did not start"
-# The game module made the online object, online (the online platform had started first).
-wait_for logged "game module: the online object is made (online)" ||
-  fail "the game module made no online object: $(grep 'game module\|Trundle' "$work/log")"
-window=$(timeout 30 xdotool search --sync --name "Quillmoor" | head -1)
-[ -n "$window" ] || fail "no window named Quillmoor"
-wait_for logged "online platform: the online service asks for the account" ||
-  fail "the sign-in did not ask for the account: $(grep 'online' "$work/log")"
-
-# The sign-in movie's 1024 x 768 stage is fitted exactly to the window: a stage point (x, y) is
-# the window pixel (x w / 1024, y h / 768). The panel lies at (312, 234) of the stage
-# (LoginScreen's layout): the account field at (44, 91), the password field at (44, 151), both
-# 312 x 22, and the button at (150, 246), 100 x 32; each is clicked at its middle.
-read -r width height <<<"$(xdotool getwindowgeometry "$window" | awk '/Geometry/ {sub("x", " ", $2); print $2}')"
-[ -n "$height" ] || fail "the window has no size"
-on_stage() { echo $(((312 + $1) * width / 1024)) $(((234 + $2) * height / 768)); }
-read -r -a account_field <<<"$(on_stage 200 102)"
-read -r -a password_field <<<"$(on_stage 200 162)"
-read -r -a button <<<"$(on_stage 200 262)"
-shot() { timeout 30 import -window "$window" -depth 8 "$work/shot.png" 2>/dev/null; }
-# The panel's look at the stage points of signin_panel.py (the field plates' fill, the button's,
-# the error line's text).
-panel_shown() { shot && /usr/bin/python3 "$(dirname "$0")/signin_panel.py" "$work/shot.png" shown; }
-panel_gone() { shot && /usr/bin/python3 "$(dirname "$0")/signin_panel.py" "$work/shot.png" gone; }
-panel_error() { shot && /usr/bin/python3 "$(dirname "$0")/signin_panel.py" "$work/shot.png" error; }
+# The editor's panels are checked over the editor camera's plain background.
+start_signin_client -setting:EditorBackdropLevel=
 wait_for panel_shown || fail "the window does not show the sign-in panel"
 
-# Clicks a field and types the text into it (a field that takes the press has the keyboard).
-type_into() {
-  xdotool mousemove --window "$window" "$1" "$2" click 1
-  xdotool type --window "$window" --delay 20 "$3"
-}
 timeout 30 xdotool windowfocus --sync "$window" || fail "the window does not take the focus"
-type_into "${account_field[@]}" "$account"
-type_into "${password_field[@]}" "$password"
-xdotool mousemove --window "$window" "${button[@]}" click 1
+submit_signin "$account" "$password"
 wait_for logged "online platform: logged in as $persona" ||
   fail "the sign-in did not complete: $(grep 'online platform' "$work/log")"
 wait_for panel_gone || fail "the sign-in panel is still shown after the sign-in"
@@ -81,7 +39,6 @@ wait_for grep -qx "/game/api api.account.auth 1001 accepted" "$work/web_requests
   fail "the web API's sign-in was not accepted: $(cat "$work/web_requests" 2>/dev/null; grep 'web API\|content sharing' "$work/log")"
 # The account received, the sign-in state hands over to the spaceship: its navigation bar shows
 # (ship_navigation.py).
-ship_shown() { shot && /usr/bin/python3 "$(dirname "$0")/ship_navigation.py" "$work/shot.png"; }
 wait_for ship_shown || fail "the spaceship's navigation bar is not shown after the sign-in: $(cat "$work/web_requests")"
 
 # The ship flies from the start to the collection room (the sample spaceship's camera paths);
@@ -91,7 +48,6 @@ wait_for logged "spaceship: arrived in room 1" || fail "the ship did not arrive 
 # The bar's EDITOR button (180 x 40 at (612, 18) of the stage) pressed at its middle: the ship
 # flies to the editor room, and arriving there opens the creature editor on the first creature
 # of the account's squad (the service's creature 5001, MatchHero.Noun).
-stage_point() { echo $(($1 * width / 1024)) $(($2 * height / 768)); }
 read -r -a editor_button <<<"$(stage_point 702 38)"
 xdotool mousemove --window "$window" "${editor_button[@]}" click 1
 wait_for logged "spaceship: moving from room 1 to room 3" || fail "the EDITOR button did not move the ship"

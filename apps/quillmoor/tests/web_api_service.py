@@ -1,5 +1,5 @@
 #!/usr/bin/env python3
-# The web API service for the sign-in run test, over TLS on 127.0.0.1 (an ephemeral port,
+# The web API service for the sign-in window runs, over TLS on 127.0.0.1 (an ephemeral port,
 # written to the port file once listening). It answers the sign-in call (api.account.auth, a
 # multipart POST to /game/api) for the online service's one account (online_service.py): the
 # call's key must be "<persona>::<session key>" and its id the account id; the answer is a
