@@ -7,6 +7,7 @@
 #include "app/script/modes/ICameraManager.h"
 #include "app/kernel/AppLog.h"
 #include "app/kernel/NeighbourServices.h"
+#include "app/shell/states/SpaceshipScene.h"
 #include "app/shell/states/StateMachine.h"
 #include "client/cameras/IGameCameraController.h"
 #include "client/IGameClient.h"
@@ -223,6 +224,11 @@ void cTrundleMode::Update(float gameSeconds, float realSeconds)
         machine->ApplyPendingChange();
         machine->Update();
     }
+
+    // The spaceship scene's frame: it starts a camera move once the level is drawn and marks the
+    // arrival in a room, which the front-end screens read after.
+    if (cSpaceshipScene& scene = GetSpaceshipScene(); scene.IsShown())
+        scene.Update();
 
     // The game camera is not stepped here: the game client updates it once a frame through the
     // mode's camera manager, with the level's step.

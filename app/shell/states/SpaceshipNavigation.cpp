@@ -275,6 +275,9 @@ void cSpaceshipNavigation::OpenEditorOnSquadCreature(int32_t step)
     }
     const AccountCreature& record = client->FindCachedEntry(creature);
     const void* sharedInfo = client->LookupSharedAssetInfo(record.mCreatureId);
+    AppLog("spaceship navigation: the editor room opens the creature editor on squad creature 0x%08X (creature %llu, %s)",
+           creature, static_cast<unsigned long long>(record.mCreatureId),
+           sharedInfo ? "its shared asset known" : "no shared asset");
     client->OpenCreatureEditor(kEditorModeCreature, sharedInfo, record.mCreatureId, record.mpNoun);
 }
 

@@ -241,8 +241,13 @@ bool cSpaceshipScene::GoToRoom(int32_t room, uint32_t camera)
         client->SaveDecksIfChanged();
     if (camera != 0 && simulator && simulator->FindSplineCamera(camera) && simulator->PlaySplineCamera(camera))
     {
+        AppLog("spaceship: moving from room %d to room %d (camera 0x%08X)", mRoom, room, camera);
         mMoving = true;
         mRoom = room;
+    }
+    else
+    {
+        AppLog("spaceship: no camera from room %d to room %d (camera 0x%08X), the ship stays", mRoom, room, camera);
     }
     if (room == kRoomPlanet)
         LogTelemetryEvent("TARN_local_UI_TIME_START", "TARN_UI_TIME_NAV");
@@ -341,6 +346,7 @@ void cSpaceshipScene::Update()
     {
         mMoving = false;
         mArrived = true;
+        AppLog("spaceship: arrived in room %d", mRoom);
     }
     else
     {

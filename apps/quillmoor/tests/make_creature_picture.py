@@ -5,6 +5,7 @@ in the picture's samples by the reference writer of the picture tests.
 
   make_creature_picture.py <out.png> <model record file>
 """
+import io
 import os
 import sys
 import zlib
@@ -19,16 +20,24 @@ def text(value, digits=2):
     return ('%0*x' % (digits, len(data))).encode() + data
 
 
-def main():
-    with open(sys.argv[2], 'rb') as f:
-        model = f.read()
+def picture(model):
+    """The PNG's bytes: a 256 x 256 picture carrying the model record under the creation header."""
     header = (b'orvel0007' + b'2b978c46' + b'40627e00' + b'0000beef' + b'0000aaaa' + b'ffffffffffffffff' +
               b'ffffffffffffffff' + b'000000005f000000' + text('Wren') + b'0000000000000099' + text('Grazer') +
               text('A sample creature', 3) + text('green'))
     size = 256
     samples = bytearray((i * 5 // 3) & 0xFF for i in range(size * size * 4))
     picture_payload.write(samples, zlib.compress(header + model), True)
-    Image.frombytes('RGBA', (size, size), bytes(samples)).save(sys.argv[1])
+    out = io.BytesIO()
+    Image.frombytes('RGBA', (size, size), bytes(samples)).save(out, format='PNG')
+    return out.getvalue()
+
+
+def main():
+    with open(sys.argv[2], 'rb') as f:
+        model = f.read()
+    with open(sys.argv[1], 'wb') as out:
+        out.write(picture(model))
     return 0
 
 

@@ -29,70 +29,9 @@ fail() {
   exit 1
 }
 source "$(dirname "$0")/online_common.sh"
-# The service's one account (online_service.py).
-account=pilot@quillmoor.test
-password=Sample-Password-7
-persona=SamplePilot
-# A constant of the web API service, read from its own file (web_api_service.py): its account
-# (ACCOUNT_ID, the online service's account and its persona's session user), the
-# session key the web API signs in with (SESSION_KEY, the persona's session's) and the token it
-# answers with (TOKEN).
-web_constant() {
-  /usr/bin/python3 - "$(dirname "$0")/web_api_service.py" "$1" <<'EOF'
-import ast
-import sys
+source "$(dirname "$0")/signin_common.sh"
 
-known = {}
-for node in ast.parse(open(sys.argv[1]).read()).body:
-    if isinstance(node, ast.Assign) and len(node.targets) == 1 and isinstance(node.targets[0], ast.Name):
-        try:
-            known[node.targets[0].id] = eval(compile(ast.Expression(node.value), 'constant', 'eval'),
-                                             {'__builtins__': {}}, dict(known))
-        except Exception:
-            pass
-print(known[sys.argv[2]])
-EOF
-}
-web_account=$(web_constant ACCOUNT_ID)
-session_key=$(web_constant SESSION_KEY)
-web_token=$(web_constant TOKEN)
-[ -n "$web_account" ] && [ -n "$session_key" ] && [ -n "$web_token" ] ||
-  { echo "FAIL: the web API service's account, session key or token could not be read"; exit 1; }
-
-start_display
-make_pki
-start_service
-make_web_pki
-start_web_service "$data"
-: >"$work/log"
-"$exe" -nolauncher -noBackground "-dataDir:$web_data" "-userDataDir:$work/user" "-redirector:127.0.0.1:$port" \
-  "-keldAuthority:$pki/ca.der" </dev/null >"$work/out" 2>"$work/log" &
-client=$!
-wait_for logged "start-up done" || fail "the client did not start"
-# The game module made the online object, online (the online platform had started first).
-wait_for logged "game module: the online object is made (online)" ||
-  fail "the game module made no online object: $(grep 'game module\|Trundle' "$work/log")"
-window=$(timeout 30 xdotool search --sync --name "Quillmoor" | head -1)
-[ -n "$window" ] || fail "no window named Quillmoor"
-wait_for logged "online platform: the online service asks for the account" ||
-  fail "the sign-in did not ask for the account: $(grep 'online' "$work/log")"
-
-# The sign-in movie's 1024 x 768 stage is fitted exactly to the window: a stage point (x, y) is
-# the window pixel (x w / 1024, y h / 768). The panel lies at (312, 234) of the stage
-# (LoginScreen's layout): the account field at (44, 91), the password field at (44, 151), both
-# 312 x 22, and the button at (150, 246), 100 x 32; each is clicked at its middle.
-window_size() {
-  read -r width height <<<"$(xdotool getwindowgeometry "$window" | awk '/Geometry/ {sub("x", " ", $2); print $2}')"
-  [ -n "$height" ] || fail "the window has no size"
-}
-on_stage() { echo $(((312 + $1) * width / 1024)) $(((234 + $2) * height / 768)); }
-window_size
-shot() { timeout 30 import -window "$window" -depth 8 "$work/shot.png" 2>/dev/null; }
-# The panel's look at the stage points of signin_panel.py (the field plates' fill, the button's,
-# the error line's text).
-panel_shown() { shot && /usr/bin/python3 "$(dirname "$0")/signin_panel.py" "$work/shot.png" shown; }
-panel_gone() { shot && /usr/bin/python3 "$(dirname "$0")/signin_panel.py" "$work/shot.png" gone; }
-panel_error() { shot && /usr/bin/python3 "$(dirname "$0")/signin_panel.py" "$work/shot.png" error; }
+start_signin_client
 wait_for panel_shown || fail "the window does not show the sign-in panel"
 
 # The window resized to 1024 x 768: the device resets to that size and the stage is fitted to
@@ -107,15 +46,7 @@ window_size
 [ "$width x $height" = "1024 x 768" ] || fail "the window is $width x $height, not 1024 x 768"
 wait_for fitted frame || fail "the resized window does not show the panel's frame fitted to it: $(fitted frame)"
 fitted empty || fail "the account field is not empty before anything is typed"
-read -r -a account_field <<<"$(on_stage 200 102)"
-read -r -a password_field <<<"$(on_stage 200 162)"
-read -r -a button <<<"$(on_stage 200 262)"
 
-# Clicks a field and types the text into it (a field that takes the press has the keyboard).
-type_into() {
-  xdotool mousemove --window "$window" "$1" "$2" click 1
-  xdotool type --window "$window" --delay 20 "$3"
-}
 timeout 30 xdotool windowfocus --sync "$window" || fail "the window does not take the focus"
 type_into "${account_field[@]}" "$account"
 wait_for fitted typed || fail "the account typed after a click on its field does not show in it: $(fitted typed)"
@@ -134,9 +65,7 @@ wait_for panel_error || fail "the sign-in panel shows no error line"
 # emptied itself when the button went.
 asked_twice() { [ "$(grep -c 'online platform: the online service asks for the account' "$work/log")" -ge 2 ]; }
 wait_for asked_twice || fail "the refused sign-in did not start over: $(grep 'online platform' "$work/log")"
-type_into "${account_field[@]}" "$account"
-type_into "${password_field[@]}" "$password"
-xdotool mousemove --window "$window" "${button[@]}" click 1
+submit_signin "$account" "$password"
 wait_for logged "online platform: logged in as $persona" ||
   fail "the sign-in did not complete: $(grep 'online platform' "$work/log")"
 # The service saw, besides the keep-alive pings and the client metrics: the redirector's
@@ -159,14 +88,12 @@ wait_for grep -qx "/game/api api.account.auth $web_account accepted" "$work/web_
   fail "the web API's sign-in was not accepted: $(cat "$work/web_requests" 2>/dev/null; grep 'web API\|content sharing' "$work/log")"
 # The account received, the sign-in state hands over to the spaceship: its navigation bar shows
 # (ship_navigation.py).
-ship_shown() { shot && /usr/bin/python3 "$(dirname "$0")/ship_navigation.py" "$work/shot.png"; }
 wait_for ship_shown || fail "the spaceship's navigation bar is not shown after the sign-in: $(cat "$work/web_requests")"
 
 # The bar's INVENTORY button (150 x 40 at (822, 18) of the stage) pressed at its middle: the
 # inventory screen shows (inventory_screen.py) over the darkened ship and asks the web API for
 # the part list again (the parts and the tooltip are checked below); its close button (40 x 40
 # at (968, 16)) pressed at its middle: the bar shows again.
-stage_point() { echo $(($1 * width / 1024)) $(($2 * height / 768)); }
 part_lists() { grep -c "^/game/api api.inventory.getPartList$" "$work/web_requests"; }
 lists_before=$(part_lists)
 read -r -a inventory_button <<<"$(stage_point 897 38)"

@@ -11,7 +11,9 @@
 #include "app/shell/LoadingMode.h"
 #include "app/shell/ModeInputBridge.h"
 #include "app/shell/TrundleMode.h"
+#include "app/shell/states/SpaceshipScene.h"
 #include "app/shell/states/StateMachine.h"
+#include "app/shell/states/tests/support/SpaceshipTuningFolder.h"
 #include "app/shell/states/tests/support/FakeNeighbours.h"
 #include "app/shell/window/CanvasMessage.h"
 #include "client/input/ITriggerSets.h"
@@ -405,6 +407,35 @@ TEST_F(AppModesTest, TheGameFrameInOrder)
     mModes->Release();
     mModes = nullptr;
     EXPECT_EQ(mFakes.mLog.Lines(), (std::vector<std::string>{"graphics.deactivate", "machine.shutdown", "module.teardown"}));
+}
+
+// The spaceship scene is stepped by the game frame: a camera move started by Show plays on the
+// frames and arrives. The camera of the move is two frames long: the first frame starts it, the
+// next two play it, so the third frame reports the arrival, once. A hidden scene is not stepped.
+TEST_F(AppModesTest, TheGameFrameStepsTheShownSpaceshipScene)
+{
+    cSpaceshipTuningFolder tuning;
+    for (int list = 1; list <= 13; ++list)
+        mFakes.mSimulator.mCameraFrames[cSpaceshipTuningFolder::ListCamera(list)] = 2;
+    cSpaceshipScene& scene = GetSpaceshipScene();
+    scene = cSpaceshipScene();
+    StartModes();
+    ASSERT_TRUE(mModes->SetModeById(kTrundleModeId));
+
+    Trundle()->Update(0.016f, 0.016f);
+    EXPECT_EQ(mFakes.mLog.Count("spline.start " + cFakeGameClient::Hex(cSpaceshipTuningFolder::ListCamera(2))), 0u);
+
+    ASSERT_TRUE(scene.Show(false, cSpaceshipScene::kRoomMap, 0));
+    std::vector<int> arrivals;
+    for (int frame = 1; frame <= 6; ++frame)
+    {
+        Trundle()->Update(0.016f, 0.016f);
+        if (scene.HasArrived(cSpaceshipScene::kRoomMap))
+            arrivals.push_back(frame);
+    }
+    EXPECT_EQ(arrivals, std::vector<int>{3});
+    EXPECT_FALSE(scene.IsMoving());
+    scene = cSpaceshipScene();
 }
 
 TEST_F(AppModesTest, TheRecordMessageIsHandedToTheGameClient)
