@@ -1,0 +1,212 @@
+#!/usr/bin/env python3
+# Checks the editor's two dialogs in a captured frame (PNG or PPM) of the editor, where they lie
+# and how they look worked out here from their layouts, the main window being the whole frame.
+#   export: the export dialog (EditorExportDialog). Its cover spans the screen and dims it: every
+#     pixel outside the dialog is the cover's fill blended over the same pixel of a frame taken
+#     before the dialog opened. The dialog 0x0864A5D3 is centred, its corner at
+#     ((width - its width) / 2, (height - its height) / 2) rounded down; it is its opaque fill
+#     but where its windows lie: the title bar its own fill outside the title, the title and the
+#     text under it white text, the agreement and cancel buttons their fill with white
+#     captions, the export button its fill with a grey caption (it starts dimmed) and no white.
+#   box: the standard message box (MessageBox) with a title and one button. The box window
+#     takes its body text's size, the body's width (the layout's, no button widening it) by the
+#     text's height, and is centred on the main window; its title bar (opaque, at the box's
+#     corner, as wide as the layout makes it) is found down the screen's middle column and
+#     must start at the box's left edge, rounded either way; the box's fill lies under the bar
+#     (its alpha lets some of the view through: each channel within what any view gives), the
+#     body shows white text, and the first button, at its place in the layout below the box's
+#     corner, shows its white caption.
+#   editor_dialogs.py export <frame> <frame before>   ->   one line
+#   editor_dialogs.py box <frame>                      ->   one line
+import os, re, sys
+import numpy as np
+
+here = os.path.dirname(os.path.abspath(__file__))
+sys.path.insert(0, here)
+from png_pixels import read_png
+
+folder = os.path.join(here, '..', '..', '..', 'data', 'default', 'UI', 'Layouts')
+window = re.compile(r'<object clsid="(0x[0-9A-Fa-f]+)" id="\d+">\s*'
+                    r'<prop propid="0xEEC1B001" type="uint32" value="(0x[0-9A-Fa-f]+)"/>\s*'
+                    r'(?:<prop propid="0xEEC1B000" type="uint32" value="(0x[0-9A-Fa-f]+)"/>\s*)?'
+                    r'<prop propid="0xEEC1B005" type="rectf" value="([^"]+)"/>'
+                    r'((?:\s*<prop propid="0xEEC1B00[0-57-9A]"[^>]*/>)*)'
+                    r'(?:\s*<prop propid="0xEEC1B006" type="uint32" value="(0x[0-9A-Fa-f]+)"/>)?')
+
+
+def windows(name):
+    found = {}
+    for clsid, wid, flags, rect, _, fill in window.findall(open(os.path.join(folder, name)).read()):
+        found.setdefault(int(wid, 16), {'class': int(clsid, 16), 'flags': int(flags, 16) if flags else None,
+                                        'rect': [int(float(v)) for v in rect.split(',')],
+                                        'fill': int(fill, 16) if fill else None})
+    return found
+
+
+def need(table, name, *ids):
+    for i in ids:
+        if i not in table:
+            sys.exit('the %s layout lacks window %08x' % (name, i))
+
+
+def read_frame(path):
+    data = open(path, 'rb').read()
+    if data[:2] == b'P6':
+        magic, size, depth, pixels = data.split(b'\n', 3)
+        w, h = map(int, size.split())
+        return np.frombuffer(pixels, dtype=np.uint8)[: w * h * 3].reshape(h, w, 3).astype(float)
+    w, h, at = read_png(path)
+    return np.array([[at(x, y) for x in range(w)] for y in range(h)], dtype=float)
+
+
+def rgb(argb):
+    return np.array([(argb >> 16) & 255, (argb >> 8) & 255, argb & 255], dtype=float)
+
+
+def alpha(argb):
+    return (argb >> 24) / 255.0
+
+
+def white_pixels(area):
+    return int((area.min(axis=2) >= 0xC0).sum())
+
+
+def offset(rect, x, y):
+    return [rect[0] + x, rect[1] + y, rect[2] + x, rect[3] + y]
+
+
+def crop(frame, r):
+    return frame[r[1]:r[3], r[0]:r[2]]
+
+
+def export(frame, before):
+    layout = windows('EditorExportDialog.0x1E01396F.xml')
+    cover, dialog, agree, confirm, cancel = 0x0864A5FA, 0x0864A5D3, 0x0864A77D, 0x0864A768, 0x0864A771
+    need(layout, 'export dialog', cover, dialog, agree, confirm, cancel)
+    if frame.shape != before.shape:
+        sys.exit('the frames differ in size')
+    h, w = frame.shape[:2]
+    d = layout[dialog]['rect']
+    dw, dh = d[2] - d[0], d[3] - d[1]
+    left, top = (w - dw) // 2, (h - dh) // 2
+    box = [left, top, left + dw, top + dh]
+    # Outside the dialog: the cover's fill over what was there.
+    fill = layout[cover]['fill']
+    want = rgb(fill) * alpha(fill) + before * (1.0 - alpha(fill))
+    off = np.abs(frame - want).max(axis=2) > 2.0
+    off[box[1]:box[3], box[0]:box[2]] = False
+    if off.any():
+        y, x = map(int, np.argwhere(off)[0])
+        sys.exit('the screen at %d,%d is %s, not dimmed by the cover (%s)' %
+                 (x, y, frame[y, x].astype(int).tolist(), np.round(want[y, x]).astype(int).tolist()))
+    # Inside: the dialog's fill but for its windows, each checked on its own.
+    others = [v for k, v in layout.items() if k not in (cover, dialog)]
+    plain = np.ones((dh, dw), dtype=bool)
+    for v in others:
+        r = v['rect']
+        plain[r[1]:r[3], r[0]:r[2]] = False
+    area = crop(frame, box)
+    bad = (np.abs(area - rgb(layout[dialog]['fill'])).max(axis=2) > 1.0) & plain
+    if bad.any():
+        y, x = map(int, np.argwhere(bad)[0])
+        sys.exit('the dialog at %d,%d is %s, not its fill' % (left + x, top + y, area[y, x].astype(int).tolist()))
+    texts = [k for k, v in layout.items() if v['class'] == 0x6F15F51B]
+    bars = [k for k, v in layout.items() if v['class'] == 0x4EC1B8D8 and k not in (cover, dialog)]
+    if len(texts) != 2 or len(bars) != 1:
+        sys.exit('the dialog holds %d texts and %d bars, not two and one' % (len(texts), len(bars)))
+    bar = layout[bars[0]]
+    title = min(texts, key=lambda k: layout[k]['rect'][1])
+    tr = layout[title]['rect']
+    region = crop(frame, offset(bar['rect'], left, top))
+    outside = np.ones(region.shape[:2], dtype=bool)
+    br = bar['rect']
+    outside[tr[1] - br[1]:tr[3] - br[1], tr[0] - br[0]:tr[2] - br[0]] = False
+    bad = (np.abs(region - rgb(bar['fill'])).max(axis=2) > 1.0) & outside
+    if bad.any():
+        y, x = map(int, np.argwhere(bad)[0])
+        sys.exit('the title bar at %d,%d is %s, not its fill' % (left + br[0] + x, top + br[1] + y,
+                                                                  region[y, x].astype(int).tolist()))
+    lines = []
+    for k in sorted(texts, key=lambda k: layout[k]['rect'][1]):
+        n = white_pixels(crop(frame, offset(layout[k]['rect'], left, top)))
+        if n < 20:
+            sys.exit('the dialog\'s text %08x shows %d white pixels, no text' % (k, n))
+        lines.append(n)
+    shown = []
+    for k, dimmed in ((agree, False), (confirm, True), (cancel, False)):
+        v = layout[k]
+        area = crop(frame, offset(v['rect'], left, top))
+        fills = int((np.abs(area - rgb(v['fill'])).max(axis=2) <= 1.0).sum())
+        if fills < area.shape[0] * area.shape[1] // 2:
+            sys.exit('the button %08x is not its fill (%d of its pixels)' % (k, fills))
+        white = white_pixels(area)
+        grey = int((np.abs(area - rgb(0x808890)).max(axis=2) <= 24).sum())
+        if dimmed and (white or grey < 20):
+            sys.exit('the export button is not dimmed: %d white and %d grey caption pixels' % (white, grey))
+        if not dimmed and white < 20:
+            sys.exit('the button %08x shows no white caption: %d white pixels' % (k, white))
+        shown.append(grey if dimmed else white)
+    print('export dialog: %dx%d at %d,%d over the dimmed screen; title and text %s white pixels; agree %d, '
+          'export (dimmed) %d grey, cancel %d white caption pixels' % ((dw, dh, left, top, lines) + tuple(shown)))
+
+
+def message_box(frame):
+    layout = windows('MessageBox.0x798ED839.xml')
+    boxid, bar, title, body, first = 0x06318E78, 0x0511F230, 0x01510D07, 0x01510D08, 0x05107B17
+    need(layout, 'message box', boxid, bar, title, body, first)
+    h, w = frame.shape[:2]
+    bar_fill = rgb(layout[bar]['fill'])
+    br = layout[bar]['rect']
+    bw, bh = br[2] - br[0], br[3] - br[1]
+    b = layout[body]['rect']
+    width = b[2] - b[0]
+    # Down the middle column: the title bar's run.
+    column = np.abs(frame[:, w // 2] - bar_fill).max(axis=1) <= 1.0
+    rows = np.flatnonzero(column)
+    if not len(rows):
+        sys.exit('no title bar down the screen\'s middle column')
+    top = int(rows[0])
+    run = 0
+    while top + run < h and column[top + run]:
+        run += 1
+    if run != bh:
+        sys.exit('the title bar down the middle is %d high at %d, not %d' % (run, top, bh))
+    middle = top + bh // 2
+    row = np.abs(frame[middle] - bar_fill).max(axis=1) <= 1.0
+    left = w // 2
+    while left > 0 and row[left - 1]:
+        left -= 1
+    right = w // 2
+    while right < w and row[right]:
+        right += 1
+    if right - left != bw:
+        sys.exit('the title bar is %d wide, from %d, not %d' % (right - left, left, bw))
+    if left not in ((w - width) // 2, (w - width + 1) // 2):
+        sys.exit('the title bar starts at %d, not at the left of a %d wide box centred on %d' % (left, width, w))
+    # The box's fill under the bar: its alpha lets at most (1 - alpha) of anything through.
+    fill = layout[boxid]['fill']
+    a = alpha(fill)
+    low, high = rgb(fill) * a - 1, rgb(fill) * a + 255 * (1 - a) + 1
+    under = frame[top + bh:top + bh + 6, left:left + width].reshape(-1, 3)
+    dark = ((under >= low) & (under <= high)).all(axis=1)
+    if dark.mean() < 0.9:
+        sys.exit('under the title bar %d%% of the row is the box\'s fill' % round(dark.mean() * 100))
+    # The body's text: white pixels below the bar, over the box's width.
+    text = white_pixels(frame[top + bh:top + bh + 40, left:left + width])
+    if text < 20:
+        sys.exit('the box shows no body text: %d white pixels' % text)
+    f = layout[first]['rect']
+    caption = white_pixels(crop(frame, offset(f, left, top)))
+    if caption < 20:
+        sys.exit('the box\'s button shows no caption: %d white pixels' % caption)
+    print('message box: %d wide at %d, its title bar %dx%d at %d,%d; %d white body and %d button pixels' %
+          (width, left, bw, bh, left, top, text, caption))
+
+
+mode = sys.argv[1] if len(sys.argv) > 1 else ''
+if mode == 'export' and len(sys.argv) == 4:
+    export(read_frame(sys.argv[2]), read_frame(sys.argv[3]))
+elif mode == 'box' and len(sys.argv) == 3:
+    message_box(read_frame(sys.argv[2]))
+else:
+    sys.exit('editor_dialogs.py export <frame> <frame before> | box <frame>')
