@@ -8,14 +8,14 @@
 #     but where its windows lie: the title bar its own fill outside the title, the title and the
 #     text under it white text, the agreement and cancel buttons their fill with white
 #     captions, the export button its fill with a grey caption (it starts dimmed) and no white.
-#   box: the standard message box (MessageBox) with a title and one button. The box window
+#   box: the editor's message box (EditorMessageBox) with a title and one button. The box window
 #     takes its body text's size, the body's width (the layout's, no button widening it) by the
-#     text's height, and is centred on the main window; its title bar (opaque, at the box's
-#     corner, as wide as the layout makes it) is found down the screen's middle column and
-#     must start at the box's left edge, rounded either way; the box's fill lies under the bar
-#     (its alpha lets some of the view through: each channel within what any view gives), the
-#     body shows white text, and the first button, at its place in the layout below the box's
-#     corner, shows its white caption.
+#     text's height, and is centred on the main window; its title bar (opaque, placed from the
+#     box's corner) is found down a column right of the title, which gives the box's top, and
+#     must put the box's left edge where centring does, rounded either way; the box's height,
+#     the screen's less twice its top, is one or two lines above the buttons. The frame behind
+#     is its fill but under the bar, the body and the first button; the bar is its fill outside
+#     the title; the title, the body and the button's caption show white text.
 #   editor_dialogs.py export <frame> <frame before>   ->   one line
 #   editor_dialogs.py box <frame>                      ->   one line
 import os, re, sys
@@ -151,56 +151,76 @@ def export(frame, before):
 
 
 def message_box(frame):
-    layout = windows('MessageBox.0x798ED839.xml')
-    boxid, bar, title, body, first = 0x06318E78, 0x0511F230, 0x01510D07, 0x01510D08, 0x05107B17
-    need(layout, 'message box', boxid, bar, title, body, first)
+    layout = windows('EditorMessageBox.0xE83458B2.xml')
+    boxid, bar, title, body, first, frame_id = 0x06318E78, 0x0511F230, 0x01510D07, 0x01510D08, 0x05107B17, 0xE83458B3
+    need(layout, 'message box', boxid, bar, title, body, first, frame_id)
     h, w = frame.shape[:2]
     bar_fill = rgb(layout[bar]['fill'])
     br = layout[bar]['rect']
     bw, bh = br[2] - br[0], br[3] - br[1]
     b = layout[body]['rect']
     width = b[2] - b[0]
-    # Down the middle column: the title bar's run.
-    column = np.abs(frame[:, w // 2] - bar_fill).max(axis=1) <= 1.0
+    # Down a column of the bar right of the title (the box's middle plus half the body's width
+    # less 4): the title bar's run, which gives the box's top.
+    tr = layout[title]['rect']
+    cx = w // 2 + width // 2 - 4
+    if not tr[2] < width - 4 < br[2]:
+        sys.exit('the title bar has no room right of the title')
+    column = np.abs(frame[:, cx] - bar_fill).max(axis=1) <= 1.0
     rows = np.flatnonzero(column)
     if not len(rows):
-        sys.exit('no title bar down the screen\'s middle column')
-    top = int(rows[0])
+        sys.exit('no title bar down the column %d' % cx)
     run = 0
-    while top + run < h and column[top + run]:
+    while rows[0] + run < h and column[rows[0] + run]:
         run += 1
     if run != bh:
-        sys.exit('the title bar down the middle is %d high at %d, not %d' % (run, top, bh))
-    middle = top + bh // 2
-    row = np.abs(frame[middle] - bar_fill).max(axis=1) <= 1.0
-    left = w // 2
-    while left > 0 and row[left - 1]:
-        left -= 1
-    right = w // 2
-    while right < w and row[right]:
-        right += 1
-    if right - left != bw:
-        sys.exit('the title bar is %d wide, from %d, not %d' % (right - left, left, bw))
+        sys.exit('the title bar down the middle is %d high at %d, not %d' % (run, rows[0], bh))
+    top = int(rows[0]) - br[1]
+    # Along its top row, above the title: its width and left edge.
+    row = np.abs(frame[int(rows[0])] - bar_fill).max(axis=1) <= 1.0
+    x0, x1 = cx, cx
+    while x0 > 0 and row[x0 - 1]:
+        x0 -= 1
+    while x1 < w and row[x1]:
+        x1 += 1
+    if x1 - x0 != bw:
+        sys.exit('the title bar is %d wide, from %d, not %d' % (x1 - x0, x0, bw))
+    left = x0 - br[0]
     if left not in ((w - width) // 2, (w - width + 1) // 2):
-        sys.exit('the title bar starts at %d, not at the left of a %d wide box centred on %d' % (left, width, w))
-    # The box's fill under the bar: its alpha lets at most (1 - alpha) of anything through.
-    fill = layout[boxid]['fill']
-    a = alpha(fill)
-    low, high = rgb(fill) * a - 1, rgb(fill) * a + 255 * (1 - a) + 1
-    under = frame[top + bh:top + bh + 6, left:left + width].reshape(-1, 3)
-    dark = ((under >= low) & (under <= high)).all(axis=1)
-    if dark.mean() < 0.9:
-        sys.exit('under the title bar %d%% of the row is the box\'s fill' % round(dark.mean() * 100))
-    # The body's text: white pixels below the bar, over the box's width.
-    text = white_pixels(frame[top + bh:top + bh + 40, left:left + width])
-    if text < 20:
-        sys.exit('the box shows no body text: %d white pixels' % text)
-    f = layout[first]['rect']
-    caption = white_pixels(crop(frame, offset(f, left, top)))
-    if caption < 20:
-        sys.exit('the box\'s button shows no caption: %d white pixels' % caption)
-    print('message box: %d wide at %d, its title bar %dx%d at %d,%d; %d white body and %d button pixels' %
-          (width, left, bw, bh, left, top, text, caption))
+        sys.exit('the box starts at %d, not at the left of a %d wide box centred on %d' % (left, width, w))
+    # Centred, the box is as high as the screen less twice its top: one or two lines of text,
+    # above the buttons.
+    high = h - 2 * top
+    buttons = layout[first]['rect']
+    if not 8 <= high <= buttons[1] - 3:
+        sys.exit('the box at %d is %d high, not one or two lines above its buttons' % (top, high))
+    # The frame is its fill but where the shown windows lie: the bar (with the title on it), the
+    # body and the first button; the other buttons and the close window are hidden.
+    fr = offset(layout[frame_id]['rect'], left, top)
+    plain = np.ones((fr[3] - fr[1], fr[2] - fr[0]), dtype=bool)
+    fx, fy = layout[frame_id]['rect'][:2]
+    for r in (br, [b[0], b[1], b[2], b[1] + high + 1], buttons):
+        plain[r[1] - fy:r[3] - fy, r[0] - fx:r[2] - fx] = False
+    area = crop(frame, fr)
+    bad = (np.abs(area - rgb(layout[frame_id]['fill'])).max(axis=2) > 1.0) & plain
+    if bad.any():
+        y, x = map(int, np.argwhere(bad)[0])
+        sys.exit('the box\'s frame at %d,%d is %s, not its fill' % (fr[0] + x, fr[1] + y, area[y, x].astype(int).tolist()))
+    region = crop(frame, offset(br, left, top))
+    outside = np.ones(region.shape[:2], dtype=bool)
+    outside[tr[1] - br[1]:tr[3] - br[1], tr[0] - br[0]:tr[2] - br[0]] = False
+    if ((np.abs(region - bar_fill).max(axis=2) > 1.0) & outside).any():
+        sys.exit('the title bar is not its fill outside the title')
+    shown = [white_pixels(crop(frame, offset(r, left, top)))
+             for r in (tr, [b[0], b[1], b[2], b[1] + high + 1], buttons)]
+    for n, what in zip(shown, ('title', 'body text', 'button\'s caption')):
+        if n < 20:
+            sys.exit('the box shows no %s: %d white pixels' % (what, n))
+    fills = int((np.abs(crop(frame, offset(buttons, left, top)) - rgb(layout[first]['fill'])).max(axis=2) <= 1.0).sum())
+    if fills < (buttons[2] - buttons[0]) * (buttons[3] - buttons[1]) // 2:
+        sys.exit('the box\'s button is not its fill')
+    print('message box: %d x %d at %d,%d in its frame %d,%d-%d,%d; title %d, text %d, button %d white pixels' %
+          ((width, high, left, top) + tuple(fr) + tuple(shown)))
 
 
 mode = sys.argv[1] if len(sys.argv) > 1 else ''

@@ -28,9 +28,11 @@
 # panel opens its text edit, whose typed keys (Ctrl+Z among them) do not reach the editor, and
 # "Walker" typed with Enter names the creation; the save button asks first and Enter saves it,
 # with two parts more, each part's place in the log, under a fresh key, and the status line tells
-# it; the undo and redo buttons undo and redo the last paint, redo lit between; a second start
-# loads it back by its key on the console with that many parts, each where it was saved (the
-# tail where it was moved, turned), named Walker, red.
+# it; the box telling that the creation was saved while the save waited shows, centred, with its
+# title, text and button, until Enter closes it; the undo and redo buttons undo and redo the
+# last paint, redo lit between; a second start loads it back by its key on the console with
+# that many parts, each where it was saved (the tail where it was moved, turned), named
+# Walker, red.
 # Skipped (exit 77) where Xvfb, xdotool or import is missing.
 #   run_editor_window.sh <quillmoor executable> <built data folder>
 set -u
@@ -641,6 +643,20 @@ wait_for logged 'editor screen: status "The creation was saved as "Walker"."' ||
   fail "the status line did not tell the save: $(grep "editor screen: status" "$work/log")"
 wait_for status_shown text || fail "the window does not show the status line: $(cat "$work/status")"
 cat "$work/status"
+# The creation was saved while the save command waited: the editor's box 3cc9f2f3 tells it,
+# centred on the window with its title, its text and its one button (editor_dialogs.py works
+# out where from the message box's layout), and Enter, the button's key, goes on and closes it.
+wait_for logged 'editor screen: message box 3cc9f2f3 shown' ||
+  fail "the saved creation brought no box: $(grep "editor screen: message box" "$work/log" | tail -3)"
+box_shown() { shot && /usr/bin/python3 "$(dirname "$0")/editor_dialogs.py" box "$work/shot.ppm" >"$work/box" 2>&1; }
+wait_for box_shown
+shown=$?
+[ -n "${EDITOR_BOX_PICTURE:-}" ] && convert "$work/shot.ppm" "$EDITOR_BOX_PICTURE"
+[ "$shown" -eq 0 ] || fail "the window does not show the saved creation's box: $(cat "$work/box")"
+cat "$work/box"
+xdotool key --window "$window" Return
+box_gone() { shot && ! /usr/bin/python3 "$(dirname "$0")/editor_dialogs.py" box "$work/shot.ppm" >/dev/null 2>&1; }
+wait_for box_gone || fail "Enter did not close the saved creation's box"
 # The undo and redo buttons (the middles of (446, 22)-(506, 38) and (510, 22)-(570, 38)) step
 # the history back and forward, as Ctrl+Z and Ctrl+Y do: the last step, the red pick beside the
 # colour sub-palette. Every step since the first paint holds the 13 parts, the added vertebra
