@@ -7,7 +7,10 @@
 #     ((width - its width) / 2, (height - its height) / 2) rounded down; it is its opaque fill
 #     but where its windows lie: the title bar its own fill outside the title, the title and the
 #     text under it white text, the agreement and cancel buttons their fill with white
-#     captions, the export button its fill with a grey caption (it starts dimmed) and no white.
+#     captions, the export button its fill with a grey caption (it starts dimmed) and no white,
+#     or, "agreed" (after a click on the agreement button), a white caption. The line tells the
+#     middles of the three buttons on the screen. With "view" the cover is checked over the 3D
+#     view only (right of the palettes' window, below the status panel of EditorSharedUI).
 #   box: the editor's message box (EditorMessageBox) with a title and one button. The box window
 #     takes its body text's size, the body's width (the layout's, no button widening it) by the
 #     text's height, and is centred on the main window; its title bar (opaque, placed from the
@@ -16,7 +19,11 @@
 #     the screen's less twice its top, is one or two lines above the buttons. The frame behind
 #     is its fill but under the bar, the body and the first button; the bar is its fill outside
 #     the title; the title, the body and the button's caption show white text.
-#   editor_dialogs.py export <frame> <frame before>   ->   one line
+#   export-gone: the dialog's place shows what it showed before it opened (but for a few pixels,
+#     the pointer's hover), and so does the screen's bottom right corner: the dialog and its
+#     cover are gone.
+#   editor_dialogs.py export <frame> <frame before> [agreed] [view]   ->   one line
+#   editor_dialogs.py export-gone <frame> <frame before>       ->   one line
 #   editor_dialogs.py box <frame>                      ->   one line
 import os, re, sys
 import numpy as np
@@ -79,7 +86,7 @@ def crop(frame, r):
     return frame[r[1]:r[3], r[0]:r[2]]
 
 
-def export(frame, before):
+def export(frame, before, agreed, view):
     layout = windows('EditorExportDialog.0x1E01396F.xml')
     cover, dialog, agree, confirm, cancel = 0x0864A5FA, 0x0864A5D3, 0x0864A77D, 0x0864A768, 0x0864A771
     need(layout, 'export dialog', cover, dialog, agree, confirm, cancel)
@@ -95,6 +102,13 @@ def export(frame, before):
     want = rgb(fill) * alpha(fill) + before * (1.0 - alpha(fill))
     off = np.abs(frame - want).max(axis=2) > 2.0
     off[box[1]:box[3], box[0]:box[2]] = False
+    if view:
+        # Only the 3D view is compared: right of the palettes' window and below the shared
+        # layout's status panel (the panels may show a passing rollover).
+        palette = windows('CreatureEditorScreen.0x7E5C0001.xml')[0xF006F308]['rect']
+        status = windows('EditorSharedUI.0x9D1FCC2F.xml')[0x058A3350]['rect']
+        off[:status[3], :] = False
+        off[:, :palette[2]] = False
     if off.any():
         y, x = map(int, np.argwhere(off)[0])
         sys.exit('the screen at %d,%d is %s, not dimmed by the cover (%s)' %
@@ -133,7 +147,7 @@ def export(frame, before):
             sys.exit('the dialog\'s text %08x shows %d white pixels, no text' % (k, n))
         lines.append(n)
     shown = []
-    for k, dimmed in ((agree, False), (confirm, True), (cancel, False)):
+    for k, dimmed in ((agree, False), (confirm, not agreed), (cancel, False)):
         v = layout[k]
         area = crop(frame, offset(v['rect'], left, top))
         fills = int((np.abs(area - rgb(v['fill'])).max(axis=2) <= 1.0).sum())
@@ -146,8 +160,25 @@ def export(frame, before):
         if not dimmed and white < 20:
             sys.exit('the button %08x shows no white caption: %d white pixels' % (k, white))
         shown.append(grey if dimmed else white)
+    middle = lambda k: tuple((a + b) // 2 + o for a, b, o in zip(layout[k]['rect'][:2], layout[k]['rect'][2:], (left, top)))
     print('export dialog: %dx%d at %d,%d over the dimmed screen; title and text %s white pixels; agree %d, '
-          'export (dimmed) %d grey, cancel %d white caption pixels' % ((dw, dh, left, top, lines) + tuple(shown)))
+          'export (%s) %d, cancel %d caption pixels; agree at %d,%d, export at %d,%d, cancel at %d,%d' %
+          ((dw, dh, left, top, lines, shown[0], 'agreed, white' if agreed else 'dimmed, grey') + tuple(shown[1:]) +
+           middle(agree) + middle(confirm) + middle(cancel)))
+
+
+def export_gone(frame, before):
+    layout = windows('EditorExportDialog.0x1E01396F.xml')
+    need(layout, 'export dialog', 0x0864A5D3)
+    h, w = frame.shape[:2]
+    d = layout[0x0864A5D3]['rect']
+    left, top = (w - (d[2] - d[0])) // 2, (h - (d[3] - d[1])) // 2
+    box = [left, top, left + d[2] - d[0], top + d[3] - d[1]]
+    changed = np.abs(crop(frame, box) - crop(before, box)).max(axis=2) > 2.0
+    if changed.mean() > 0.02 or np.abs(frame[h - 5, w - 5] - before[h - 5, w - 5]).max() > 2.0:
+        sys.exit('the export dialog\'s place differs from before it opened in %d%% of its pixels' %
+                 round(changed.mean() * 100))
+    print('export dialog gone: its place shows what it showed before')
 
 
 def message_box(frame):
@@ -224,9 +255,12 @@ def message_box(frame):
 
 
 mode = sys.argv[1] if len(sys.argv) > 1 else ''
-if mode == 'export' and len(sys.argv) == 4:
-    export(read_frame(sys.argv[2]), read_frame(sys.argv[3]))
+if mode == 'export' and len(sys.argv) >= 4 and set(sys.argv[4:]) <= {'agreed', 'view'}:
+    export(read_frame(sys.argv[2]), read_frame(sys.argv[3]), 'agreed' in sys.argv[4:], 'view' in sys.argv[4:])
+elif mode == 'export-gone' and len(sys.argv) == 4:
+    export_gone(read_frame(sys.argv[2]), read_frame(sys.argv[3]))
 elif mode == 'box' and len(sys.argv) == 3:
     message_box(read_frame(sys.argv[2]))
 else:
-    sys.exit('editor_dialogs.py export <frame> <frame before> | box <frame>')
+    sys.exit('editor_dialogs.py export <frame> <frame before> [agreed] [view] | export-gone <frame> <frame before> | '
+             'box <frame>')
