@@ -797,6 +797,8 @@ int main(int argc, char** argv)
         {(source / "Properties/UI/ConfirmOptionChange.txt").string(), 0x65ADD164u, 0x490F6945u},
         // The editor's question before its save button saves a changed creation.
         {(source / "Properties/UI/ConfirmSaveCreation.txt").string(), 0x811778DAu, 0x490F6945u},
+        // The editor's box when a creation was saved while one of its commands waited.
+        {(source / "Properties/UI/EditorCreationSaved.txt").string(), 0x3CC9F2F3u, 0x490F6945u},
         // The settings screen's audio defaults.
         {(source / "Properties/UI/AudioDefaults.txt").string(), 0x4483E856u, 0u},
         // The web engine's settings: the resource scheme of the game's own pages.

@@ -5,7 +5,8 @@
 # show it both times in the view and differ, only where it stands; and in the paint sub-mode
 # after it stands still again; the name panel shows in the build sub-mode, not in the preview,
 # and again in the paint sub-mode after it; the status panel and the budget meter show in the
-# build sub-mode.
+# build sub-mode; the console's export in the paint sub-mode opens the export dialog, centred
+# over the dimmed screen.
 # Every frame advances the clocks by 20 ms (-fixedFrameStep), so the frames asked for with
 # "editor capture" lie at known moments after the switch; the view is the editor camera's plain background (0.2, 0.2,
 # 0.4: 333366) without a backdrop level.
@@ -71,9 +72,16 @@ wait_after "$work/preview.log" "editor screen: mode 2" "block data: paint of the
 printf 'editor capture %s 10\neditor capture %s 22\n' "$work/preview1.png" "$work/preview2.png" >&3
 wait_for "$work/preview.log" "written to $work/preview2.png" ||
   fail "the preview sub-mode's frames were not captured"
-# Back in the paint sub-mode it stands still again.
-printf 'editor mode paint\neditor capture %s 150\neditor capture %s 175\n' "$work/paint1.png" "$work/paint2.png" >&3
+# Back in the paint sub-mode it stands still again. The creation is named there: the export
+# below needs a name.
+printf 'editor mode paint\neditor rename Walker\neditor capture %s 150\neditor capture %s 175\n' \
+  "$work/paint1.png" "$work/paint2.png" >&3
 wait_for "$work/preview.log" "written to $work/paint2.png" || fail "the paint sub-mode's frames were not captured"
+# The export asked for on the console in the paint sub-mode, not agreed to yet, opens the
+# export dialog over the screen; a frame 30 frames on shows it (editor_dialogs.py works out
+# its place and look from its layout, against the frame before it opened).
+printf 'colladaexport\neditor capture %s 30\n' "$work/export.png" >&3
+wait_for "$work/preview.log" "written to $work/export.png" || fail "the export dialog's frame was not captured"
 printf 'quit 6\n' >&3
 exec 3>&-
 wait "$client"
@@ -82,7 +90,7 @@ code=$?
 grep -q "editor screen: mode 2" "$work/preview.log" || fail "the editor did not switch to its preview sub-mode"
 grep -q "editor: the preview's creature plays its idle animation" "$work/preview.log" ||
   fail "the preview's creature plays no animation"
-for f in build1 build2 preview1 preview2 paint1 paint2; do
+for f in build1 build2 preview1 preview2 paint1 paint2 export; do
   grep -q "frame [0-9]* written to $work/$f.png" "$work/preview.log" || fail "no frame written to $f.png"
 done
 still=$(python3 "$here/editor_preview_motion.py" "${panels[@]}" --still "$work/build1.png" "$work/build2.png" \
@@ -108,6 +116,10 @@ back=$(python3 "$here/editor_panel_place.py" "$work/paint1.png" shown 333366 2>&
 # budget the sample creature's parts use: some of it, not all.
 helpers=$(python3 "$here/editor_budget_panels.py" "$work/build1.png" 333366 partial 2>&1) ||
   fail "the build sub-mode does not show the status panel and the budget meter: $helpers"
+grep -q "export dialog's layout" "$work/preview.log" && fail "the export dialog's layout is not in the data"
+grep -q "export failed" "$work/preview.out" && fail "the export opened no dialog: $(tail -3 "$work/preview.out")"
+dialog=$(/usr/bin/python3 "$here/editor_dialogs.py" export "$work/export.png" "$work/paint2.png" 2>&1) ||
+  fail "the export dialog is not shown over the screen: $dialog"
 echo "build sub-mode: $still"
 echo "preview sub-mode: $moving"
 echo "paint sub-mode: $painted"
@@ -115,3 +127,4 @@ echo "$shown"
 echo "$hidden"
 echo "$back"
 echo "$helpers"
+echo "$dialog"

@@ -24,13 +24,16 @@
 # a click on the paint palette's sub-palette tab shows its sub-palette, and its template cell dragged
 # onto the creature gives it the template's skin colours, lit; the colour sub-palette's tab shows
 # its colour cells, and the teal's dragged onto the creature paints it teal; red picked once
-# more paints it red; the build button brings the parts palette back; a click on the name
-# panel opens its text edit, whose typed keys (Ctrl+Z among them) do not reach the editor, and
-# "Walker" typed with Enter names the creation; the save button asks first and Enter saves it,
-# with two parts more, each part's place in the log, under a fresh key, and the status line tells
-# it; the undo and redo buttons undo and redo the last paint, redo lit between; a second start
-# loads it back by its key on the console with that many parts, each where it was saved (the
-# tail where it was moved, turned), named Walker, red.
+# more paints it red; the console's export opens the export dialog, whose agreement lights its
+# export button and whose cancel button closes it; the build button brings the parts palette
+# back; a click on the name panel opens its text edit, whose typed keys (Ctrl+Z among them) do
+# not reach the editor, and "Walker" typed with Enter names the creation; the save button asks
+# first and Enter saves it, with two parts more, each part's place in the log, under a fresh
+# key, and the status line tells it; the box telling that the creation was saved while the
+# save waited shows, centred, with its title, text and button, until Enter closes it; the undo
+# and redo buttons undo and redo the last paint, redo lit between; a second start loads it
+# back by its key on the console with that many parts, each where it was saved (the tail where
+# it was moved, turned), named Walker, red.
 # Skipped (exit 77) where Xvfb, xdotool or import is missing.
 #   run_editor_window.sh <quillmoor executable> <built data folder>
 set -u
@@ -592,6 +595,40 @@ book_tab_shown() {
 wait_for book_tab_shown ||
   fail "the window does not show the second book tab chosen: marker $(pixel 85 39), line $(pixel 30 39), tabs $(pixel 85 31) $(pixel 34 31)"
 
+# The export asked for on the console in the paint mode (the creation named first: the export
+# needs a name) opens the export dialog centred over the dimmed window, its export button
+# dimmed (editor_dialogs.py works out its place and look from its layout, against a shot before
+# it opened, over the 3D view, the pointer resting on the empty view meanwhile); a click on its agreement button
+# lights the export button, and a click on its cancel button closes the dialog.
+xdotool mousemove --window "$window" 520 430
+shot && cp "$work/shot.ppm" "$work/before_export.ppm"
+shown=$(toggles)
+xdotool key --window "$window" grave
+wait_for toggled_past "$shown" || fail "the console did not open to export"
+type_line "editor rename Walker"
+type_line "colladaexport"
+wait_for logged "console: colladaexport" || fail "the console did not take the export"
+hide_console
+dialog_shown() {
+  shot && /usr/bin/python3 "$(dirname "$0")/editor_dialogs.py" export "$work/shot.ppm" "$work/before_export.ppm" view "$@" \
+    >"$work/dialog" 2>&1
+}
+wait_for dialog_shown || fail "the window does not show the export dialog: $(cat "$work/dialog"); $(tail -2 "$work/out")"
+cat "$work/dialog"
+read -r ax ay cx cy <<<"$(sed -n 's/.*agree at \([0-9]*\),\([0-9]*\),.*cancel at \([0-9]*\),\([0-9]*\).*/\1 \2 \3 \4/p' "$work/dialog")"
+[ -n "$cy" ] || fail "the dialog's check told no button places: $(cat "$work/dialog")"
+xdotool mousemove --window "$window" "$ax" "$ay" click 1
+wait_for dialog_shown agreed || fail "the agreement did not light the export button: $(cat "$work/dialog")"
+cat "$work/dialog"
+xdotool mousemove --window "$window" "$cx" "$cy" click 1
+xdotool mousemove --window "$window" 520 430
+dialog_gone() {
+  shot && /usr/bin/python3 "$(dirname "$0")/editor_dialogs.py" export-gone "$work/shot.ppm" "$work/before_export.ppm" \
+    >"$work/dialog" 2>&1
+}
+wait_for dialog_gone || fail "the cancel button did not close the export dialog: $(cat "$work/dialog")"
+cat "$work/dialog"
+
 # The build button (the middle of (446, 3)-(506, 19)) brings the build mode back.
 xdotool mousemove --window "$window" 476 11 click 1
 wait_for logged "editor screen: mode 0 (build)" || fail "a click on the build button did not switch back to the build mode"
@@ -641,6 +678,20 @@ wait_for logged 'editor screen: status "The creation was saved as "Walker"."' ||
   fail "the status line did not tell the save: $(grep "editor screen: status" "$work/log")"
 wait_for status_shown text || fail "the window does not show the status line: $(cat "$work/status")"
 cat "$work/status"
+# The creation was saved while the save command waited: the editor's box 3cc9f2f3 tells it,
+# centred on the window with its title, its text and its one button (editor_dialogs.py works
+# out where from the message box's layout), and Enter, the button's key, goes on and closes it.
+wait_for logged 'editor screen: message box 3cc9f2f3 shown' ||
+  fail "the saved creation brought no box: $(grep "editor screen: message box" "$work/log" | tail -3)"
+box_shown() { shot && /usr/bin/python3 "$(dirname "$0")/editor_dialogs.py" box "$work/shot.ppm" >"$work/box" 2>&1; }
+wait_for box_shown
+shown=$?
+[ -n "${EDITOR_BOX_PICTURE:-}" ] && convert "$work/shot.ppm" "$EDITOR_BOX_PICTURE"
+[ "$shown" -eq 0 ] || fail "the window does not show the saved creation's box: $(cat "$work/box")"
+cat "$work/box"
+xdotool key --window "$window" Return
+box_gone() { shot && ! /usr/bin/python3 "$(dirname "$0")/editor_dialogs.py" box "$work/shot.ppm" >/dev/null 2>&1; }
+wait_for box_gone || fail "Enter did not close the saved creation's box"
 # The undo and redo buttons (the middles of (446, 22)-(506, 38) and (510, 22)-(570, 38)) step
 # the history back and forward, as Ctrl+Z and Ctrl+Y do: the last step, the red pick beside the
 # colour sub-palette. Every step since the first paint holds the 13 parts, the added vertebra

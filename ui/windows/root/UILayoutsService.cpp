@@ -8,6 +8,8 @@
 #include "ui/controls/button/WinButton.h"
 #include "ui/controls/framework/IWindow.h"
 #include "ui/controls/framework/WinClassFactory.h"
+#include "ui/controls/framework/Window.h"
+#include "ui/controls/framework/WindowManager.h"
 #include "ui/controls/grid/WinGrid.h"
 #include "ui/controls/textedit/WinTextEdit.h"
 #include "ui/windows/core/CallbackWinProc.h"
@@ -468,6 +470,24 @@ IUIWindow* cUILayouts::FindMainWindowDescendant(uint32_t controlId)
     if (!window)
         return nullptr;
     return CachedView(mViews, window);
+}
+
+IUIWindow* cUILayouts::GetMainWindow()
+{
+    WindowManager* windows = Zo::AxlWin::GetWindowManager();
+    Window* main = windows ? windows->GetMainWindow() : nullptr;
+    return main ? CachedView(mViews, main) : nullptr;
+}
+
+bool cUILayouts::GetMainWindowSize(float& width, float& height)
+{
+    WindowManager* windows = Zo::AxlWin::GetWindowManager();
+    const Window* main = windows ? windows->GetMainWindow() : nullptr;
+    if (!main)
+        return false;
+    width = main->GetArea().Width();
+    height = main->GetArea().Height();
+    return true;
 }
 
 IUILayout* cUILayouts::CreateLayout(const char*)

@@ -156,6 +156,10 @@ public:
     // that the front end's windows go under), else a window of that control id inside one of
     // the layers; the view stays with the service. Null without the manager or such a window.
     IUIWindow* FindMainWindowDescendant(uint32_t controlId) override;
+    // The window manager's main window (the screen), the view staying with the service, and its
+    // size; null and false without a window manager or main window.
+    IUIWindow* GetMainWindow() override;
+    bool GetMainWindowSize(float& width, float& height) override;
     // The window layer's verb icon rollover.
     IVerbIconRollover* CreateVerbIconRollover(const char* allocationTag) override;
     // The root's clock.

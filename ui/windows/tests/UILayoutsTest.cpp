@@ -417,6 +417,38 @@ TEST_F(UILayouts, TheFrontEndFindsALayerWindowAndAWindowInsideTheLayers)
     layout->Release();
 }
 
+TEST_F(UILayouts, TheMainWindowIsTheWindowManagersWithItsSize)
+{
+    cUILayouts layouts;
+    WindowManager* before = Zo::AxlWin::SetWindowManager(nullptr);
+    float width = -1.0f, height = -1.0f;
+    EXPECT_EQ(layouts.GetMainWindow(), nullptr);
+    EXPECT_FALSE(layouts.GetMainWindowSize(width, height));
+    WindowManager windows;
+    Zo::AxlWin::SetWindowManager(&windows);
+    EXPECT_EQ(layouts.GetMainWindow(), nullptr); // no main window yet
+    EXPECT_FALSE(layouts.GetMainWindowSize(width, height));
+    // A screen of 638 x 458: the main window takes its size.
+    windows.PostScreenSize(638.0f, 458.0f);
+    windows.ProcessMessages();
+    Window* main = Window::Create(nullptr);
+    main->AddRef();
+    ASSERT_TRUE(windows.SetMainWindow(main, false));
+    IUIWindow* view = layouts.GetMainWindow();
+    ASSERT_NE(view, nullptr);
+    EXPECT_EQ(static_cast<cUIWindowView*>(view)->GetWindow(), main);
+    EXPECT_EQ(layouts.GetMainWindow(), view); // the service keeps one view
+    float area[4] = {};
+    view->GetArea(area);
+    EXPECT_EQ(area[2] - area[0], 638.0f);
+    ASSERT_TRUE(layouts.GetMainWindowSize(width, height));
+    EXPECT_EQ(width, 638.0f);
+    EXPECT_EQ(height, 458.0f);
+    windows.SetMainWindow(nullptr, false);
+    Zo::AxlWin::SetWindowManager(before);
+    main->Release();
+}
+
 TEST_F(UILayouts, AListOfALayoutTakesItemsFromAnItemLayoutAndAPresetChoice)
 {
     cUILayouts layouts;
