@@ -412,6 +412,96 @@ void cMeshBuilder::WeldVertices()
     }
 }
 
+// Every position index of the held record comes with one normal and one attribute entry, so the
+// welds over its lists would find: for the attribute set, the entries in use numbered in
+// ascending order, the set's pool keeping them; for the vertices, one a position in use, in
+// ascending order of position. Both come from the held entries, one per position.
+void cMeshBuilder::WeldHeldRecord()
+{
+    Primitive& p = mPrimitives[size_t(mHeldRecord)];
+    const uint32_t held = mHeldChannels;
+    const uint32_t attributeChannel = mHeldAttribute;
+    mHeldRecord = -1;
+    mHeldChannels = mHeldAttribute = 0;
+    const size_t n = p.mPositions.size();
+    if (n == 0)
+        return;
+    const uint64_t* const table = mCorners.data();
+    const uint32_t stamp = mStamp;
+    const auto normalOf = [table](uint32_t v) { return uint32_t(table[v] >> kHeldEntryBits) & (kHeldEntryLimit - 1); };
+    const auto attributeOf = [table](uint32_t v) { return uint32_t(table[v]) & (kHeldEntryLimit - 1); };
+    std::vector<uint32_t>& inUse = mWork.mRemap; // the positions in use, ascending
+    inUse.clear();
+    for (uint32_t v = 0; v < mCorners.size(); ++v)
+        if (uint32_t(table[v] >> kHeldStampShift) == stamp)
+            inUse.push_back(v);
+    const size_t count = inUse.size();
+
+    std::vector<uint32_t>& rank = mWork.mTable;
+    if (attributeChannel) {
+        uint32_t largest = 0;
+        for (uint32_t v : inUse)
+            largest = std::max(largest, attributeOf(v));
+        rank.assign(size_t(largest) + 1, 0);
+        for (uint32_t v : inUse)
+            rank[attributeOf(v)] = 1;
+        std::vector<uint32_t>& distinct = mWork.mDistinct; // the set's entries in use, ascending
+        distinct.clear();
+        for (uint32_t a = 0; a <= largest; ++a)
+            if (rank[a]) {
+                rank[a] = uint32_t(distinct.size());
+                distinct.push_back(a);
+            }
+        const int32_t used = int32_t(attributeChannel) - 2;
+        const size_t pool = used < 4 ? mUVs[size_t(used)].size() : mColours[size_t(used - 4)].size();
+        int32_t kept = -1;
+        if (distinct.back() + 1 == distinct.size() && pool != 0) {
+            if (used < 4)
+                mUVs[size_t(used)].resize(distinct.size());
+            else
+                mColours[size_t(used - 4)].resize(distinct.size());
+            kept = used;
+        }
+        RebuildAttributeSets(distinct.size(), kept, [&distinct, used](size_t s, size_t d) {
+            return int32_t(s) == used ? distinct[d] : 0xFFFFFFFFu;
+        });
+    }
+
+    // The triangles, each vertex as its number: its position's rank among those in use.
+    const int32_t* const positions = p.mPositions.data();
+    if (inUse.back() + 1 == count) {
+        WriteHeldTriangles(p.mTriangles, [positions](int32_t corner) { return positions[corner]; });
+    } else {
+        std::vector<uint32_t>& number = mWork.mNumbers;
+        number.resize(size_t(inUse.back()) + 1);
+        for (size_t d = 0; d < count; ++d)
+            number[inUse[d]] = uint32_t(d);
+        const uint32_t* const byPosition = number.data();
+        WriteHeldTriangles(p.mTriangles,
+                           [positions, byPosition](int32_t corner) { return int32_t(byPosition[positions[corner]]); });
+    }
+
+    cIndexList& out = mWork.mIndices;
+    out.clear();
+    int32_t* kept = out.Extend(count);
+    for (size_t d = 0; d < count; ++d)
+        kept[d] = int32_t(inUse[d]);
+    p.mPositions.swap(out);
+    if (held & kChannelNormal) {
+        p.mNormals.clear();
+        int32_t* normals = p.mNormals.Extend(count);
+        for (size_t d = 0; d < count; ++d)
+            normals[d] = int32_t(normalOf(inUse[d]));
+    }
+    if (attributeChannel) {
+        p.mAttributes.clear();
+        int32_t* attributes = p.mAttributes.Extend(count);
+        for (size_t d = 0; d < count; ++d)
+            attributes[d] = int32_t(rank[attributeOf(inUse[d])]);
+    }
+    p.mVertexCount = int32_t(count);
+}
+
 void cMeshBuilder::MarkDeformFlags()
 {
     if (mBones.empty() && mMorphs.empty())
@@ -500,6 +590,7 @@ void cMeshBuilder::GroupRanges()
 
 void cMeshBuilder::Build()
 {
+    ReleaseHeldRecord(); // a mesh asked for before End: the records as described
     cMeshData* mesh = cMeshData::Create();
     if (!mesh)
         return;
