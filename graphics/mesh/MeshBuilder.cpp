@@ -354,8 +354,7 @@ cMeshBuilder::RunResult cMeshBuilder::EndRun()
     else
         AppendRunTriangles(p.mTriangles, first, n);
 
-    for (uint32_t bits = mask; bits; bits &= bits - 1)
-        mRunCounts[uint32_t(__builtin_ctz(bits))] = 0;
+    mRunCounts = {}; // the channels outside the mask have none
     mRunMask = 0;
     if (record != mRunRecord)
         AimRuns(record);

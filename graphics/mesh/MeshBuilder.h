@@ -195,9 +195,7 @@ public:
                         mRunLists[channel]->CommitRepeatingLast(mRunCounts[channel], n);
                     }
                 }
-                for (uint32_t bits = mRunMask & ~kChannelPosition; bits; bits &= bits - 1)
-                    mRunCounts[uint32_t(__builtin_ctz(bits))] = 0;
-                mRunCounts[0] = 0;
+                mRunCounts = {}; // the channels outside the mask have none
                 mRunMask = 0;
                 p.mVertexCount = first + int32_t(n);
                 if (record == mHeldRecord)

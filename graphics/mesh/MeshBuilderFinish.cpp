@@ -430,18 +430,23 @@ void cMeshBuilder::WeldHeldRecord()
     const uint32_t stamp = mStamp;
     const auto normalOf = [table](uint32_t v) { return uint32_t(table[v] >> kHeldEntryBits) & (kHeldEntryLimit - 1); };
     const auto attributeOf = [table](uint32_t v) { return uint32_t(table[v]) & (kHeldEntryLimit - 1); };
-    std::vector<uint32_t>& inUse = mWork.mRemap; // the positions in use, ascending
-    inUse.clear();
-    for (uint32_t v = 0; v < mCorners.size(); ++v)
-        if (uint32_t(table[v] >> kHeldStampShift) == stamp)
-            inUse.push_back(v);
-    const size_t count = inUse.size();
+    // The positions in use, ascending, and the largest attribute entry among them.
+    std::vector<uint32_t>& inUse = mWork.mRemap;
+    const uint32_t span = uint32_t(mCorners.size());
+    inUse.resize(span);
+    uint32_t* const found = inUse.data();
+    uint32_t count = 0, largest = 0;
+    for (uint32_t v = 0; v < span; ++v) {
+        const uint64_t entry = table[v];
+        if (uint32_t(entry >> kHeldStampShift) == stamp) {
+            found[count++] = v;
+            largest = std::max(largest, uint32_t(entry) & (kHeldEntryLimit - 1));
+        }
+    }
+    inUse.resize(count);
 
     std::vector<uint32_t>& rank = mWork.mTable;
     if (attributeChannel) {
-        uint32_t largest = 0;
-        for (uint32_t v : inUse)
-            largest = std::max(largest, attributeOf(v));
         rank.assign(size_t(largest) + 1, 0);
         for (uint32_t v : inUse)
             rank[attributeOf(v)] = 1;
