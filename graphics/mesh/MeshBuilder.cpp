@@ -380,7 +380,10 @@ void cMeshBuilder::HoldRecord(int32_t record)
     }
     mHeldAttributeLimit = 0;
     mHeldRuns.clear();
-    CoverHeld(mPositions.empty() ? 0 : uint32_t(mPositions.size() - 1), 0, 0);
+    // The table spans the pool (the weld reads all of it); entries past a smaller build's span
+    // are cleared if it grows back, and the rest are told apart by their stamps.
+    mCorners.resize(std::max<size_t>(mPositions.size(), 1));
+    CoverHeld(uint32_t(mCorners.size() - 1), 0, 0);
     if (mRunRecord == record)
         AimRuns(record);
 }

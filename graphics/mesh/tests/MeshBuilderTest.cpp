@@ -606,7 +606,8 @@ TEST(MeshBuilderTest, OneRecordOfPositionsNormalsAndOneTextureSetWeldsAlikeWheth
     // Runs of (position, normal, UV) entries into one record; a channel with one entry gives it
     // to every vertex of the run. Each case is built twice: once untouched, once with the
     // records read while the last run is open (after its first vertex), which must show the
-    // runs before it vertex by vertex and leave the result alike. Worked by hand.
+    // runs before it vertex by vertex and leave the result alike; then all of them in turn on
+    // one builder, each build after the one before. Worked by hand.
     struct Run
     {
         int32_t type;
@@ -681,12 +682,15 @@ TEST(MeshBuilderTest, OneRecordOfPositionsNormalsAndOneTextureSetWeldsAlikeWheth
          {1, 2, 0},
          {0.0f, 0.1f}},
     };
+    BuilderHolder reused;
     for (const Case& c : cases) {
-        for (const bool read : {false, true}) {
+        for (const int mode : {0, 1, 2}) {
+            const bool read = mode == 1;
             if (read && c.readPositions.empty())
                 continue;
-            SCOPED_TRACE(std::string(c.what) + (read ? ", read while built" : ""));
-            BuilderHolder b;
+            SCOPED_TRACE(std::string(c.what) + (read ? ", read while built" : mode == 2 ? ", on a builder used before" : ""));
+            BuilderHolder fresh;
+            BuilderHolder& b = mode == 2 ? reused : fresh;
             b->Begin();
             Positions(*b.b, c.positionPool);
             for (int i = 0; i < c.normalPool; ++i)
