@@ -312,28 +312,7 @@ private:
     // The run's n vertices, their positions in p's list from first on, go to the held entries;
     // a position met with other entries, or an index past what the table may cover, writes the
     // record's lists instead and ends the holding.
-    void HoldCorners(Primitive& p, size_t first, size_t n)
-    {
-        static constexpr int32_t kNone = 0;
-        const uint32_t attributeChannel = mHeldAttribute;
-        const bool normal = (mHeldChannels & kChannelNormal) != 0;
-        // The held channels wait in mRuns (whose size is 0): one entry for every vertex, or one
-        // for all of them.
-        const size_t normalGiven = normal ? mRunCounts[1] : 1;
-        const size_t attributeGiven = attributeChannel ? mRunCounts[attributeChannel] : 1;
-        if ((normalGiven != 1 && normalGiven < n) || (attributeGiven != 1 && attributeGiven < n)) [[unlikely]] {
-            HoldCornersFrom(p, first, n, 0);
-            return;
-        }
-        const int32_t* const attributes = attributeChannel ? mRuns[attributeChannel].data() : &kNone;
-        const size_t attributeStep = attributeGiven == 1 ? 0 : 1;
-        const size_t done = normal && normalGiven != 1
-                                ? HoldEach<true>(p.mPositions.data() + first, n, mRuns[1].data(), attributes, attributeStep)
-                                : HoldEach<false>(p.mPositions.data() + first, n, normal ? mRuns[1].data() : &kNone,
-                                                  attributes, attributeStep);
-        if (done < n) [[unlikely]]
-            HoldCornersFrom(p, first, n, done);
-    }
+    void HoldCorners(Primitive& p, size_t first, size_t n);
     // The held entries of n vertices (a normal entry each when kNormalEach, else normals[0] for
     // all); stops at the first vertex that needs more (a table past its size, an entry past its
     // limit, a position met with other entries): how many it held.

@@ -451,12 +451,16 @@ void cMeshBuilder::WeldHeldRecord()
         for (uint32_t v : inUse)
             rank[attributeOf(v)] = 1;
         std::vector<uint32_t>& distinct = mWork.mDistinct; // the set's entries in use, ascending
-        distinct.clear();
+        distinct.resize(size_t(largest) + 1);
+        uint32_t* const entries = distinct.data();
+        uint32_t* const ranks = rank.data();
+        uint32_t distinctCount = 0;
         for (uint32_t a = 0; a <= largest; ++a)
-            if (rank[a]) {
-                rank[a] = uint32_t(distinct.size());
-                distinct.push_back(a);
+            if (ranks[a]) {
+                ranks[a] = distinctCount;
+                entries[distinctCount++] = a;
             }
+        distinct.resize(distinctCount);
         const int32_t used = int32_t(attributeChannel) - 2;
         const size_t pool = used < 4 ? mUVs[size_t(used)].size() : mColours[size_t(used - 4)].size();
         int32_t kept = -1;
@@ -486,24 +490,34 @@ void cMeshBuilder::WeldHeldRecord()
                            [positions, byPosition](int32_t corner) { return int32_t(byPosition[positions[corner]]); });
     }
 
+    // Vertex d: the position inUse[d] with its entries.
     cIndexList& out = mWork.mIndices;
     out.clear();
-    int32_t* kept = out.Extend(count);
-    for (size_t d = 0; d < count; ++d)
-        kept[d] = int32_t(inUse[d]);
+    int32_t* const kept = out.Extend(count);
+    p.mNormals.clear();
+    p.mAttributes.clear();
+    int32_t* const normals = held & kChannelNormal ? p.mNormals.Extend(count) : nullptr;
+    int32_t* const attributes = attributeChannel ? p.mAttributes.Extend(count) : nullptr;
+    const uint32_t* const positionsInUse = inUse.data();
+    const uint32_t* const ranks = rank.data();
+    if (normals && attributes) {
+        for (size_t d = 0; d < count; ++d) {
+            const uint32_t v = positionsInUse[d];
+            kept[d] = int32_t(v);
+            normals[d] = int32_t(normalOf(v));
+            attributes[d] = int32_t(ranks[attributeOf(v)]);
+        }
+    } else {
+        for (size_t d = 0; d < count; ++d) {
+            const uint32_t v = positionsInUse[d];
+            kept[d] = int32_t(v);
+            if (normals)
+                normals[d] = int32_t(normalOf(v));
+            if (attributes)
+                attributes[d] = int32_t(ranks[attributeOf(v)]);
+        }
+    }
     p.mPositions.swap(out);
-    if (held & kChannelNormal) {
-        p.mNormals.clear();
-        int32_t* normals = p.mNormals.Extend(count);
-        for (size_t d = 0; d < count; ++d)
-            normals[d] = int32_t(normalOf(inUse[d]));
-    }
-    if (attributeChannel) {
-        p.mAttributes.clear();
-        int32_t* attributes = p.mAttributes.Extend(count);
-        for (size_t d = 0; d < count; ++d)
-            attributes[d] = int32_t(rank[attributeOf(inUse[d])]);
-    }
     p.mVertexCount = int32_t(count);
 }
 
