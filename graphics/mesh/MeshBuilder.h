@@ -394,6 +394,20 @@ private:
         int32_t corner = 0;
         for (const HeldRuns& runs : mHeldRuns) {
             const int32_t n = int32_t(runs.mVertices);
+            if (runs.mFan && n == 4) {
+                // Quads, the common fan.
+                for (uint32_t r = 0; r < runs.mCount; ++r, corner += 4, out += 6) {
+                    const int32_t a = number(corner), b = number(corner + 1), c = number(corner + 2),
+                                  d = number(corner + 3);
+                    out[0] = a;
+                    out[1] = b;
+                    out[2] = c;
+                    out[3] = a;
+                    out[4] = c;
+                    out[5] = d;
+                }
+                continue;
+            }
             for (uint32_t r = 0; r < runs.mCount; ++r, corner += n) {
                 if (runs.mFan) {
                     if (n > 2) {
