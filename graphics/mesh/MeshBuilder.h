@@ -446,6 +446,9 @@ private:
     void WeldAttributes();
     void WeldVertices();
     bool WeldOneAttributeSet();
+    // The pools after the weld of one texture or colour set (0-3 texture, 4-5 colour) whose
+    // entries in use are distinct, ascending.
+    void KeepOneAttributeSet(int32_t used, const std::vector<uint32_t>& distinct);
     // Rebuilds the texture and colour pools from the distinct attribute entries.
     template <class TEntry>
     void RebuildAttributeSets(size_t count, int32_t kept, TEntry entry);

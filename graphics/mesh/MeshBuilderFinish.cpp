@@ -108,6 +108,25 @@ void cMeshBuilder::RebuildAttributeSets(size_t count, int32_t kept, TEntry entry
     }
 }
 
+// The set's pool keeps the entries in use, distinct (ascending); every other pool holds zeros
+// for each.
+void cMeshBuilder::KeepOneAttributeSet(int32_t used, const std::vector<uint32_t>& distinct)
+{
+    const size_t pool = used < 4 ? mUVs[size_t(used)].size() : mColours[size_t(used - 4)].size();
+    int32_t kept = -1;
+    if (distinct.back() + 1 == distinct.size() && pool != 0) {
+        // Every entry up to the largest in use: entry d stays; past the pool's end it is zero.
+        if (used < 4)
+            mUVs[size_t(used)].resize(distinct.size());
+        else
+            mColours[size_t(used - 4)].resize(distinct.size());
+        kept = used;
+    }
+    RebuildAttributeSets(distinct.size(), kept, [&distinct, used](size_t s, size_t d) {
+        return int32_t(s) == used ? distinct[d] : 0xFFFFFFFFu;
+    });
+}
+
 // The attribute weld when a single texture or colour set is indexed, by every record that
 // has attributes, for each of its vertices, within a range a table can cover: the tuples then
 // differ in that entry alone, so their ascending order is its order and the distinct tuples
@@ -190,19 +209,7 @@ bool cMeshBuilder::WeldOneAttributeSet()
         for (auto& l : p.mColours)
             l.clear();
     }
-    // The set's pool keeps the entries in use; every other pool holds zeros for each.
-    int32_t kept = -1;
-    if (identity && pool != 0) {
-        // Entry d stays; past the pool's end it is zero.
-        if (used < 4)
-            mUVs[size_t(used)].resize(distinct.size());
-        else
-            mColours[size_t(used - 4)].resize(distinct.size());
-        kept = used;
-    }
-    RebuildAttributeSets(distinct.size(), kept, [&distinct, used](size_t s, size_t d) {
-        return int32_t(s) == used ? distinct[d] : 0xFFFFFFFFu;
-    });
+    KeepOneAttributeSet(used, distinct);
     return true;
 }
 
@@ -461,19 +468,7 @@ void cMeshBuilder::WeldHeldRecord()
                 entries[distinctCount++] = a;
             }
         distinct.resize(distinctCount);
-        const int32_t used = int32_t(attributeChannel) - 2;
-        const size_t pool = used < 4 ? mUVs[size_t(used)].size() : mColours[size_t(used - 4)].size();
-        int32_t kept = -1;
-        if (distinct.back() + 1 == distinct.size() && pool != 0) {
-            if (used < 4)
-                mUVs[size_t(used)].resize(distinct.size());
-            else
-                mColours[size_t(used - 4)].resize(distinct.size());
-            kept = used;
-        }
-        RebuildAttributeSets(distinct.size(), kept, [&distinct, used](size_t s, size_t d) {
-            return int32_t(s) == used ? distinct[d] : 0xFFFFFFFFu;
-        });
+        KeepOneAttributeSet(int32_t(attributeChannel) - 2, distinct);
     }
 
     // The triangles, each vertex as its number: its position's rank among those in use.
