@@ -93,6 +93,8 @@ cMeshBuilder* CreateMeshBuilder()
 void cMeshBuilder::Clear()
 {
     SpillRun();
+    mHeldRecord = -1; // its lists are cleared below
+    mHeldChannels = mHeldAttribute = 0;
     mPositions.clear();
     mNormals.clear();
     for (auto& pool : mUVs)
@@ -170,8 +172,12 @@ void cMeshBuilder::End()
         mPoolRoom[6 + s] = mColours[s].size();
     if (mRangePrimitive >= 0 && !mRanges.empty())
         mRanges.back().mEnd = int32_t(mPrimitives[size_t(mRangePrimitive)].mTriangles.size());
-    WeldAttributes();
-    WeldVertices();
+    if (mHeldRecord >= 0) {
+        WeldHeldRecord();
+    } else {
+        WeldAttributes();
+        WeldVertices();
+    }
     MarkDeformFlags();
     GroupRanges();
     mBuilding = 0;
@@ -251,8 +257,9 @@ void cMeshBuilder::AimRuns(int32_t record)
         return;
     }
     Primitive& p = mPrimitives[size_t(record)];
+    const uint32_t held = record == mHeldRecord ? mHeldChannels : 0;
     for (uint32_t c = 0; c < 8; ++c)
-        mRunLists[c] = &RecordList(p, c);
+        mRunLists[c] = held >> c & 1 ? &mRuns[c] : &RecordList(p, c);
 }
 
 void cMeshBuilder::SpillRun()
@@ -261,6 +268,8 @@ void cMeshBuilder::SpillRun()
         return;
     for (uint32_t bits = mRunMask; bits; bits &= bits - 1) {
         const uint32_t c = uint32_t(__builtin_ctz(bits));
+        if (mRunLists[c] == &mRuns[c])
+            continue; // a held channel's entries wait there already
         const int32_t* waiting = mRunLists[c]->data() + mRunLists[c]->size();
         std::memcpy(mRuns[c].Room(0, mRunCounts[c]), waiting, mRunCounts[c] * sizeof(int32_t));
     }
@@ -284,6 +293,8 @@ cMeshBuilder::RunResult cMeshBuilder::EndRun()
                 break;
             }
     }
+    if (mHeldRecord >= 0 && record != mHeldRecord)
+        ReleaseHeldRecord();
     if (record < 0) {
         if (mSpareRecords.empty()) {
             mPrimitives.emplace_back();
@@ -296,13 +307,21 @@ cMeshBuilder::RunResult cMeshBuilder::EndRun()
         if (size_t(record) < mTriangleRoom.size())
             FitRoom(mPrimitives.back().mTriangles, mTriangleRoom[size_t(record)]);
         AimRuns(mRunRecord); // the records may have moved; their lists' room has not
+        HoldRecord(record);
     }
     Primitive& p = mPrimitives[size_t(record)];
 
     const int32_t first = int32_t(p.mPositions.size());
     const size_t n = mRunCounts[0];
     if (n) {
-        if (record == mRunRecord) {
+        if (record == mHeldRecord) {
+            // Its positions join the record's list, its other entries the held ones.
+            if (record == mRunRecord)
+                p.mPositions.Commit(n);
+            else
+                AppendRunEntries(p.mPositions, mRunLists[0]->data() + mRunLists[0]->size(), n, n);
+            HoldCorners(p, size_t(first), n);
+        } else if (record == mRunRecord) {
             // The run waits in this record's lists: its entries join them, a channel with fewer
             // entries than positions repeating its last.
             p.mPositions.Commit(n);
@@ -330,10 +349,12 @@ cMeshBuilder::RunResult cMeshBuilder::EndRun()
         mRanges.push_back({type, record, int32_t(p.mTriangles.size()), -1, mCurrentSubset});
     }
 
-    AppendRunTriangles(p.mTriangles, first, n);
+    if (record == mHeldRecord)
+        HoldTriangles(p.mTriangles, n);
+    else
+        AppendRunTriangles(p.mTriangles, first, n);
 
-    for (uint32_t bits = mask; bits; bits &= bits - 1)
-        mRunCounts[uint32_t(__builtin_ctz(bits))] = 0;
+    mRunCounts = {}; // the channels outside the mask have none
     mRunMask = 0;
     if (record != mRunRecord)
         AimRuns(record);
@@ -341,6 +362,142 @@ cMeshBuilder::RunResult cMeshBuilder::EndRun()
     mRangePrimitive = record;
     mPrimitiveType = 0;
     return {mCurrentSubset, record};
+}
+
+void cMeshBuilder::HoldRecord(int32_t record)
+{
+    const uint32_t mask = mPrimitives[size_t(record)].mFlags;
+    const uint32_t attributes = mask & kAttributeChannels;
+    if (mPrimitives.size() != 1 || (mask & ~0xFFu) || !(mask & kChannelPosition) || mask == kChannelPosition ||
+        (attributes & (attributes - 1)))
+        return;
+    mHeldRecord = record;
+    mHeldChannels = mask & ~kChannelPosition;
+    mHeldAttribute = attributes ? uint32_t(__builtin_ctz(attributes)) : 0;
+    if (++mStamp >> (64 - kHeldStampShift)) {
+        std::fill(mCorners.begin(), mCorners.end(), 0);
+        mStamp = 1;
+    }
+    mHeldAttributeLimit = 0;
+    mHeldRuns.clear();
+    // The table spans the pool (the weld reads all of it); entries past a smaller build's span
+    // are cleared if it grows back, and the rest are told apart by their stamps.
+    mCorners.resize(std::max<size_t>(mPositions.size(), 1));
+    CoverHeld(uint32_t(mCorners.size() - 1), 0, 0);
+    if (mRunRecord == record)
+        AimRuns(record);
+}
+
+bool cMeshBuilder::CoverHeld(uint32_t position, uint32_t attribute, size_t vertices)
+{
+    // Within four entries a vertex and 64 K, or the pool's size.
+    const auto bound = [vertices](size_t pool) { return std::max(pool, 4 * vertices) + 65536; };
+    size_t attributePool = 0;
+    if (mHeldAttribute >= 2 && mHeldAttribute < 6)
+        attributePool = mUVs[mHeldAttribute - 2].size();
+    else if (mHeldAttribute >= 6)
+        attributePool = mColours[mHeldAttribute - 6].size();
+    const size_t positionBound = bound(mPositions.size()), attributeBound = bound(attributePool);
+    if (position >= positionBound || attribute >= std::min<size_t>(attributeBound, kHeldEntryLimit))
+        return false;
+    if (position >= mCorners.size())
+        mCorners.resize(std::min(std::max(size_t(position) + 1, 2 * mCorners.size()), positionBound), 0);
+    mHeldAttributeLimit = uint32_t(std::min<size_t>(std::max<size_t>(mHeldAttributeLimit, attributeBound), kHeldEntryLimit));
+    return true;
+}
+
+void cMeshBuilder::HoldCorners(Primitive& p, size_t first, size_t n)
+{
+    static constexpr int32_t kNone = 0;
+    const uint32_t attributeChannel = mHeldAttribute;
+    const bool normal = (mHeldChannels & kChannelNormal) != 0;
+    // The held channels wait in mRuns (whose size is 0): one entry for every vertex, or one
+    // for all of them.
+    const size_t normalGiven = normal ? mRunCounts[1] : 1;
+    const size_t attributeGiven = attributeChannel ? mRunCounts[attributeChannel] : 1;
+    if ((normalGiven != 1 && normalGiven < n) || (attributeGiven != 1 && attributeGiven < n)) [[unlikely]] {
+        HoldCornersFrom(p, first, n, 0);
+        return;
+    }
+    const int32_t* const attributes = attributeChannel ? mRuns[attributeChannel].data() : &kNone;
+    const size_t attributeStep = attributeGiven == 1 ? 0 : 1;
+    const size_t done = normal && normalGiven != 1
+                            ? HoldEach<true>(p.mPositions.data() + first, n, mRuns[1].data(), attributes, attributeStep)
+                            : HoldEach<false>(p.mPositions.data() + first, n, normal ? mRuns[1].data() : &kNone,
+                                              attributes, attributeStep);
+    if (done < n) [[unlikely]]
+        HoldCornersFrom(p, first, n, done);
+}
+
+void cMeshBuilder::HoldCornersFrom(Primitive& p, size_t first, size_t n, size_t k)
+{
+    const uint32_t attributeChannel = mHeldAttribute;
+    const bool normal = (mHeldChannels & kChannelNormal) != 0;
+    const int32_t* const normals = normal ? mRuns[1].data() : nullptr;
+    const int32_t* const attributes = attributeChannel ? mRuns[attributeChannel].data() : nullptr;
+    const size_t normalLast = normal ? mRunCounts[1] - 1 : 0;
+    const size_t attributeLast = attributeChannel ? mRunCounts[attributeChannel] - 1 : 0;
+    for (; k < n; ++k) {
+        const uint32_t position = uint32_t(p.mPositions[first + k]);
+        const uint32_t normalEntry = normals ? uint32_t(normals[std::min(k, normalLast)]) : 0;
+        const uint32_t attributeEntry = attributes ? uint32_t(attributes[std::min(k, attributeLast)]) : 0;
+        if (normalEntry >= kHeldEntryLimit ||
+            ((position >= mCorners.size() || attributeEntry >= mHeldAttributeLimit) &&
+             !CoverHeld(position, attributeEntry, first + n))) {
+            WriteHeldLists(p, first, n);
+            return;
+        }
+        const uint64_t key = uint64_t(mStamp) << kHeldStampShift | uint64_t(normalEntry) << kHeldEntryBits | attributeEntry;
+        uint64_t& entry = mCorners[position];
+        if (entry != key) {
+            if (uint32_t(entry >> kHeldStampShift) == mStamp) {
+                WriteHeldLists(p, first, n);
+                return;
+            }
+            entry = key;
+        }
+    }
+}
+
+void cMeshBuilder::WriteHeldLists(Primitive& p, size_t first, size_t n)
+{
+    const uint64_t* table = mCorners.data();
+    const int32_t* positions = p.mPositions.data();
+    for (uint32_t bits = mHeldChannels; bits; bits &= bits - 1) {
+        const uint32_t c = uint32_t(__builtin_ctz(bits));
+        cIndexList& list = RecordList(p, c);
+        int32_t* out = list.Extend(first);
+        const uint32_t shift = c == 1 ? kHeldEntryBits : 0;
+        for (size_t k = 0; k < first; ++k)
+            out[k] = int32_t(uint32_t(table[uint32_t(positions[k])] >> shift) & (kHeldEntryLimit - 1));
+        if (n)
+            AppendRunEntries(list, mRuns[c].data(), mRunCounts[c], n);
+    }
+    WriteHeldTriangles(p.mTriangles, [](int32_t corner) { return corner; });
+    mHeldRecord = -1;
+    mHeldChannels = mHeldAttribute = 0;
+    AimRuns(mRunRecord);
+}
+
+void cMeshBuilder::ReleaseHeldRecord()
+{
+    if (mHeldRecord < 0)
+        return;
+    const int32_t record = mHeldRecord;
+    const uint32_t held = mHeldChannels;
+    Primitive& p = mPrimitives[size_t(record)];
+    const bool waiting = mRunRecord == record;
+    mRunRecord = -1; // the lists are written without the open run
+    WriteHeldLists(p, p.mPositions.size(), 0);
+    if (waiting) {
+        // The open run's held entries wait past the end of the record's lists again.
+        for (uint32_t bits = held & mRunMask; bits; bits &= bits - 1) {
+            const uint32_t c = uint32_t(__builtin_ctz(bits));
+            std::memcpy(RecordList(p, c).Room(0, mRunCounts[c]), mRuns[c].Room(0, mRunCounts[c]),
+                        mRunCounts[c] * sizeof(int32_t));
+        }
+        AimRuns(record);
+    }
 }
 
 void cMeshBuilder::SetBoneCount(uint32_t n)

@@ -24,9 +24,16 @@
 // lists (a cleared record waits to be the next build's record) and the finishing's work
 // lists, so that a build like the one before grows nothing. A pool or triangle list whose room
 // fits it goes to the mesh as it is; the next build's list then starts with room for its size.
+//
+// While a build has a single record, of positions, a normal and at most one texture or colour
+// set, whose position indices each come with one normal and one attribute entry, the builder
+// holds those entries once per position rather than once per vertex and welds from them at End;
+// reading the records (Primitives) or anything that breaks the condition writes the record's
+// lists first, so what can be read is the same either way.
 
 #include "graphics/mesh/IndexList.h"
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <vector>
@@ -186,15 +193,21 @@ public:
             if (p.mFlags == mRunMask) {
                 const int32_t first = int32_t(p.mPositions.size());
                 p.mPositions.Commit(n);
-                for (uint32_t bits = mRunMask & ~kChannelPosition; bits; bits &= bits - 1) {
-                    const uint32_t channel = uint32_t(__builtin_ctz(bits));
-                    mRunLists[channel]->CommitRepeatingLast(mRunCounts[channel], n);
-                    mRunCounts[channel] = 0;
+                if (record == mHeldRecord) {
+                    HoldCorners(p, size_t(first), n);
+                } else {
+                    for (uint32_t bits = mRunMask & ~kChannelPosition; bits; bits &= bits - 1) {
+                        const uint32_t channel = uint32_t(__builtin_ctz(bits));
+                        mRunLists[channel]->CommitRepeatingLast(mRunCounts[channel], n);
+                    }
                 }
-                mRunCounts[0] = 0;
+                mRunCounts = {}; // the channels outside the mask have none
                 mRunMask = 0;
                 p.mVertexCount = first + int32_t(n);
-                AppendRunTriangles(p.mTriangles, first, n);
+                if (record == mHeldRecord)
+                    HoldTriangles(p.mTriangles, n);
+                else
+                    AppendRunTriangles(p.mTriangles, first, n);
                 mPrimitiveType = 0;
                 return {mCurrentSubset, record};
             }
@@ -225,7 +238,14 @@ public:
     const std::vector<Vec3>& Normals() const { return mNormals; }
     const std::vector<Vec2>& UVs(uint32_t set) const { return mUVs[set & 3]; }
     const std::vector<uint32_t>& Colours(uint32_t set) const { return mColours[set & 1]; }
-    const std::vector<Primitive>& Primitives() const { return mPrimitives; }
+    // The records as described (a record whose entries the builder holds by position gets its
+    // lists written first).
+    const std::vector<Primitive>& Primitives() const
+    {
+        if (mHeldRecord >= 0)
+            const_cast<cMeshBuilder*>(this)->ReleaseHeldRecord();
+        return mPrimitives;
+    }
     const std::vector<Range>& Ranges() const { return mRanges; }
     const std::vector<Subset>& Subsets() const { return mSubsets; }
     const std::vector<Matrix34>& BoneMatrices() const { return mBoneMatrices; }
@@ -285,6 +305,135 @@ private:
                 out[j] = first + j;
         }
     }
+    // A record's normal and attribute entries held by position: while every position index of
+    // the build's only record comes with one normal entry and one entry of its one texture or
+    // colour set, those entries are kept once per position in mCorners rather than once per
+    // vertex in the record's lists (which stay empty, the runs' entries waiting in mRuns), and
+    // End welds from them. The lists are written as soon as anything else needs them.
+    // A held entry: the stamp of the holding (bits 48-63; 0 never used), the normal entry (bits
+    // 24-47) and the attribute entry (bits 0-23).
+    static constexpr uint32_t kHeldEntryBits = 24;
+    static constexpr uint32_t kHeldEntryLimit = 1u << kHeldEntryBits;
+    static constexpr uint32_t kHeldStampShift = 48;
+    // The run's n vertices, their positions in p's list from first on, go to the held entries;
+    // a position met with other entries, or an index past what the table may cover, writes the
+    // record's lists instead and ends the holding.
+    void HoldCorners(Primitive& p, size_t first, size_t n);
+    // The held entries of n vertices (a normal entry each when kNormalEach, else normals[0] for
+    // all); stops at the first vertex that needs more (a table past its size, an entry past its
+    // limit, a position met with other entries): how many it held.
+    template <bool kNormalEach>
+    size_t HoldEach(const int32_t* positions, size_t n, const int32_t* normals, const int32_t* attributes,
+                    size_t attributeStep)
+    {
+        const uint32_t stamp = mStamp;
+        const uint64_t stampBits = uint64_t(stamp) << kHeldStampShift;
+        const uint32_t attributeLimit = mHeldAttributeLimit;
+        uint64_t* const table = mCorners.data();
+        const size_t size = mCorners.size();
+        uint64_t base = stampBits;
+        if constexpr (!kNormalEach) {
+            if (uint32_t(normals[0]) >= kHeldEntryLimit)
+                return 0;
+            base |= uint64_t(uint32_t(normals[0])) << kHeldEntryBits;
+        }
+        for (size_t k = 0; k < n; ++k) {
+            const uint32_t position = uint32_t(positions[k]);
+            const uint32_t attributeEntry = uint32_t(attributes[k * attributeStep]);
+            uint64_t key = base | attributeEntry;
+            bool past = (position >= size) | (attributeEntry >= attributeLimit);
+            if constexpr (kNormalEach) {
+                past |= uint32_t(normals[k]) >= kHeldEntryLimit;
+                key |= uint64_t(uint32_t(normals[k])) << kHeldEntryBits;
+            }
+            if (past) [[unlikely]]
+                return k;
+            uint64_t& entry = table[position];
+            if (entry != key) {
+                if (uint32_t(entry >> kHeldStampShift) == stamp) [[unlikely]]
+                    return k;
+                entry = key;
+            }
+        }
+        return n;
+    }
+    // HoldCorners from the run's vertex k on, in general: a channel with fewer entries than
+    // vertices repeats its last; the table grows as needed.
+    void HoldCornersFrom(Primitive& p, size_t first, size_t n, size_t k);
+    // Grows the table to cover position and the attribute limit to cover attribute, within what
+    // a build of vertices vertices may use; false when either is past it.
+    bool CoverHeld(uint32_t position, uint32_t attribute, size_t vertices);
+    // Ends the holding within a run: the record's held lists get the entries of its vertices
+    // before first, then the run's n own entries.
+    void WriteHeldLists(Primitive& p, size_t first, size_t n);
+    // Starts holding the new record's entries when it is the only record and has one normal and
+    // at most one texture or colour set.
+    void HoldRecord(int32_t record);
+    // Ends the holding: the record's lists get their entries, the open run's wait in them.
+    void ReleaseHeldRecord();
+    // The held record's welds (the same results as the welds over its lists).
+    void WeldHeldRecord();
+    // The held record's triangles are counted in its list (its room handed out, unwritten) and
+    // described by its runs: each entry of mHeldRuns is count runs in a row of the same kind
+    // (a fan or not) and vertex count. They are written when the holding ends, or at End as the
+    // welded vertices' numbers.
+    struct HeldRuns
+    {
+        uint32_t mFan;
+        uint32_t mVertices;
+        uint32_t mCount;
+    };
+    void HoldTriangles(cIndexList& triangles, size_t n)
+    {
+        const uint32_t fan = mPrimitiveType == kTriangleFan;
+        triangles.Extend(fan ? (n > 2 ? 3 * (n - 2) : 0) : n);
+        if (!mHeldRuns.empty() && mHeldRuns.back().mFan == fan && mHeldRuns.back().mVertices == n) [[likely]]
+            ++mHeldRuns.back().mCount;
+        else
+            mHeldRuns.push_back({fan, uint32_t(n), 1});
+    }
+    // The held record's triangles from its runs, each vertex index through number.
+    template <class TNumber>
+    void WriteHeldTriangles(cIndexList& triangles, TNumber number) const
+    {
+        int32_t* out = triangles.data();
+        int32_t corner = 0;
+        for (const HeldRuns& runs : mHeldRuns) {
+            const int32_t n = int32_t(runs.mVertices);
+            if (runs.mFan && n == 4) {
+                // Quads, the common fan.
+                for (uint32_t r = 0; r < runs.mCount; ++r, corner += 4, out += 6) {
+                    const int32_t a = number(corner), b = number(corner + 1), c = number(corner + 2),
+                                  d = number(corner + 3);
+                    out[0] = a;
+                    out[1] = b;
+                    out[2] = c;
+                    out[3] = a;
+                    out[4] = c;
+                    out[5] = d;
+                }
+                continue;
+            }
+            for (uint32_t r = 0; r < runs.mCount; ++r, corner += n) {
+                if (runs.mFan) {
+                    if (n > 2) {
+                        const int32_t centre = number(corner);
+                        int32_t last = number(corner + 1);
+                        for (int32_t j = 2; j < n; ++j, out += 3) {
+                            const int32_t next = number(corner + j);
+                            out[0] = centre;
+                            out[1] = last;
+                            out[2] = next;
+                            last = next;
+                        }
+                    }
+                } else {
+                    for (int32_t j = 0; j < n; ++j)
+                        *out++ = number(corner + j);
+                }
+            }
+        }
+    }
     // EndPrimitive in general.
     RunResult EndRun();
     // The open run's entries go to the builder's own lists, which its next runs fill (before
@@ -297,6 +446,9 @@ private:
     void WeldAttributes();
     void WeldVertices();
     bool WeldOneAttributeSet();
+    // The pools after the weld of one texture or colour set (0-3 texture, 4-5 colour) whose
+    // entries in use are distinct, ascending.
+    void KeepOneAttributeSet(int32_t used, const std::vector<uint32_t>& distinct);
     // Rebuilds the texture and colour pools from the distinct attribute entries.
     template <class TEntry>
     void RebuildAttributeSets(size_t count, int32_t kept, TEntry entry);
@@ -333,6 +485,16 @@ private:
     std::array<uint32_t, 8> mRunCounts{};
     uint32_t mRunMask = 0;
     std::array<int32_t, 8> mChannelBase{};
+    // The record whose normal and attribute entries are held by position (-1: none), its held
+    // channels, its attribute channel (0: none), the table by position index and the stamp of
+    // this holding's entries, and the bound the attribute entries stay below.
+    int32_t mHeldRecord = -1;
+    uint32_t mHeldChannels = 0;
+    uint32_t mHeldAttribute = 0;
+    std::vector<uint64_t> mCorners;
+    uint32_t mStamp = 0;
+    uint32_t mHeldAttributeLimit = 0;
+    std::vector<HeldRuns> mHeldRuns;
     std::vector<Primitive> mSpareRecords; // cleared, their lists keeping their room
     // The room a build's pools (in channel order) and records' triangle lists start with: the
     // largest sizes of the build before (whose mesh may have taken those lists).

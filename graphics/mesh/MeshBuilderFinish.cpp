@@ -108,6 +108,25 @@ void cMeshBuilder::RebuildAttributeSets(size_t count, int32_t kept, TEntry entry
     }
 }
 
+// The set's pool keeps the entries in use, distinct (ascending); every other pool holds zeros
+// for each.
+void cMeshBuilder::KeepOneAttributeSet(int32_t used, const std::vector<uint32_t>& distinct)
+{
+    const size_t pool = used < 4 ? mUVs[size_t(used)].size() : mColours[size_t(used - 4)].size();
+    int32_t kept = -1;
+    if (distinct.back() + 1 == distinct.size() && pool != 0) {
+        // Every entry up to the largest in use: entry d stays; past the pool's end it is zero.
+        if (used < 4)
+            mUVs[size_t(used)].resize(distinct.size());
+        else
+            mColours[size_t(used - 4)].resize(distinct.size());
+        kept = used;
+    }
+    RebuildAttributeSets(distinct.size(), kept, [&distinct, used](size_t s, size_t d) {
+        return int32_t(s) == used ? distinct[d] : 0xFFFFFFFFu;
+    });
+}
+
 // The attribute weld when a single texture or colour set is indexed, by every record that
 // has attributes, for each of its vertices, within a range a table can cover: the tuples then
 // differ in that entry alone, so their ascending order is its order and the distinct tuples
@@ -190,19 +209,7 @@ bool cMeshBuilder::WeldOneAttributeSet()
         for (auto& l : p.mColours)
             l.clear();
     }
-    // The set's pool keeps the entries in use; every other pool holds zeros for each.
-    int32_t kept = -1;
-    if (identity && pool != 0) {
-        // Entry d stays; past the pool's end it is zero.
-        if (used < 4)
-            mUVs[size_t(used)].resize(distinct.size());
-        else
-            mColours[size_t(used - 4)].resize(distinct.size());
-        kept = used;
-    }
-    RebuildAttributeSets(distinct.size(), kept, [&distinct, used](size_t s, size_t d) {
-        return int32_t(s) == used ? distinct[d] : 0xFFFFFFFFu;
-    });
+    KeepOneAttributeSet(used, distinct);
     return true;
 }
 
@@ -412,6 +419,103 @@ void cMeshBuilder::WeldVertices()
     }
 }
 
+// Every position index of the held record comes with one normal and one attribute entry, so the
+// welds over its lists would find: for the attribute set, the entries in use numbered in
+// ascending order, the set's pool keeping them; for the vertices, one a position in use, in
+// ascending order of position. Both come from the held entries, one per position.
+void cMeshBuilder::WeldHeldRecord()
+{
+    Primitive& p = mPrimitives[size_t(mHeldRecord)];
+    const uint32_t held = mHeldChannels;
+    const uint32_t attributeChannel = mHeldAttribute;
+    mHeldRecord = -1;
+    mHeldChannels = mHeldAttribute = 0;
+    const size_t n = p.mPositions.size();
+    if (n == 0)
+        return;
+    const uint64_t* const table = mCorners.data();
+    const uint32_t stamp = mStamp;
+    const auto normalOf = [table](uint32_t v) { return uint32_t(table[v] >> kHeldEntryBits) & (kHeldEntryLimit - 1); };
+    const auto attributeOf = [table](uint32_t v) { return uint32_t(table[v]) & (kHeldEntryLimit - 1); };
+    // The positions in use, ascending, and the largest attribute entry among them.
+    std::vector<uint32_t>& inUse = mWork.mRemap;
+    const uint32_t span = uint32_t(mCorners.size());
+    inUse.resize(span);
+    uint32_t* const found = inUse.data();
+    uint32_t count = 0, largest = 0;
+    for (uint32_t v = 0; v < span; ++v) {
+        const uint64_t entry = table[v];
+        if (uint32_t(entry >> kHeldStampShift) == stamp) {
+            found[count++] = v;
+            largest = std::max(largest, uint32_t(entry) & (kHeldEntryLimit - 1));
+        }
+    }
+    inUse.resize(count);
+
+    std::vector<uint32_t>& rank = mWork.mTable;
+    if (attributeChannel) {
+        rank.assign(size_t(largest) + 1, 0);
+        for (uint32_t v : inUse)
+            rank[attributeOf(v)] = 1;
+        std::vector<uint32_t>& distinct = mWork.mDistinct; // the set's entries in use, ascending
+        distinct.resize(size_t(largest) + 1);
+        uint32_t* const entries = distinct.data();
+        uint32_t* const ranks = rank.data();
+        uint32_t distinctCount = 0;
+        for (uint32_t a = 0; a <= largest; ++a)
+            if (ranks[a]) {
+                ranks[a] = distinctCount;
+                entries[distinctCount++] = a;
+            }
+        distinct.resize(distinctCount);
+        KeepOneAttributeSet(int32_t(attributeChannel) - 2, distinct);
+    }
+
+    // The triangles, each vertex as its number: its position's rank among those in use.
+    const int32_t* const positions = p.mPositions.data();
+    if (inUse.back() + 1 == count) {
+        WriteHeldTriangles(p.mTriangles, [positions](int32_t corner) { return positions[corner]; });
+    } else {
+        std::vector<uint32_t>& number = mWork.mNumbers;
+        number.resize(size_t(inUse.back()) + 1);
+        for (size_t d = 0; d < count; ++d)
+            number[inUse[d]] = uint32_t(d);
+        const uint32_t* const byPosition = number.data();
+        WriteHeldTriangles(p.mTriangles,
+                           [positions, byPosition](int32_t corner) { return int32_t(byPosition[positions[corner]]); });
+    }
+
+    // Vertex d: the position inUse[d] with its entries.
+    cIndexList& out = mWork.mIndices;
+    out.clear();
+    int32_t* const kept = out.Extend(count);
+    p.mNormals.clear();
+    p.mAttributes.clear();
+    int32_t* const normals = held & kChannelNormal ? p.mNormals.Extend(count) : nullptr;
+    int32_t* const attributes = attributeChannel ? p.mAttributes.Extend(count) : nullptr;
+    const uint32_t* const positionsInUse = inUse.data();
+    const uint32_t* const ranks = rank.data();
+    if (normals && attributes) {
+        for (size_t d = 0; d < count; ++d) {
+            const uint32_t v = positionsInUse[d];
+            kept[d] = int32_t(v);
+            normals[d] = int32_t(normalOf(v));
+            attributes[d] = int32_t(ranks[attributeOf(v)]);
+        }
+    } else {
+        for (size_t d = 0; d < count; ++d) {
+            const uint32_t v = positionsInUse[d];
+            kept[d] = int32_t(v);
+            if (normals)
+                normals[d] = int32_t(normalOf(v));
+            if (attributes)
+                attributes[d] = int32_t(ranks[attributeOf(v)]);
+        }
+    }
+    p.mPositions.swap(out);
+    p.mVertexCount = int32_t(count);
+}
+
 void cMeshBuilder::MarkDeformFlags()
 {
     if (mBones.empty() && mMorphs.empty())
@@ -500,6 +604,7 @@ void cMeshBuilder::GroupRanges()
 
 void cMeshBuilder::Build()
 {
+    ReleaseHeldRecord(); // a mesh asked for before End: the records as described
     cMeshData* mesh = cMeshData::Create();
     if (!mesh)
         return;

@@ -10,6 +10,7 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -599,3 +600,174 @@ TEST(MeshBuilderTest, GetMeshBuildsOnceAWellFormedMesh)
 }
 
 } // namespace
+
+TEST(MeshBuilderTest, OneRecordOfPositionsNormalsAndOneTextureSetWeldsAlikeWhetherReadOrNotWhileBuilt)
+{
+    // Runs of (position, normal, UV) entries into one record; a channel with one entry gives it
+    // to every vertex of the run. Each case is built twice: once untouched, once with the
+    // records read while the last run is open (after its first vertex), which must show the
+    // runs before it vertex by vertex and leave the result alike; then all of them in turn on
+    // one builder, each build after the one before. Worked by hand.
+    struct Run
+    {
+        int32_t type;
+        std::vector<int32_t> positions, normals, uvs;
+    };
+    struct Case
+    {
+        const char* what;
+        int positionPool, normalPool, uvPool;
+        std::vector<Run> runs;
+        // Read while the last run is open (none: not read).
+        std::vector<int32_t> readPositions, readNormals, readUVs, readTriangles;
+        // After End.
+        std::vector<int32_t> positions, normals, attributes, triangles;
+        std::vector<float> pool; // the rebuilt texture pool's first coordinates
+    };
+    const Case cases[] = {
+        {"position 1 with a second normal: two vertices",
+         4,
+         2,
+         3,
+         {{4, {0, 1, 2}, {0, 0, 0}, {0, 1, 2}}, {4, {2, 1, 3}, {0, 1, 0}, {2, 1, 0}}},
+         {0, 1, 2},
+         {0, 0, 0},
+         {0, 1, 2},
+         {0, 1, 2},
+         {0, 1, 1, 2, 3},
+         {0, 0, 1, 0, 0},
+         {0, 1, 1, 2, 0},
+         {0, 1, 3, 3, 2, 4},
+         {0.0f, 0.1f, 0.2f}},
+        {"fans with one normal each, the last of two vertices",
+         5,
+         1,
+         5,
+         {{9, {0, 1, 2, 3}, {0}, {0, 1, 2, 3}}, {9, {0, 3, 4}, {0}, {0, 3, 4}}, {9, {1, 2}, {0}, {1, 2}}},
+         {0, 1, 2, 3, 0, 3, 4},
+         {0, 0, 0, 0, 0, 0, 0},
+         {0, 1, 2, 3, 0, 3, 4},
+         {0, 1, 2, 0, 2, 3, 4, 5, 6},
+         {0, 1, 2, 3, 4},
+         {0, 0, 0, 0, 0},
+         {0, 1, 2, 3, 4},
+         {0, 1, 2, 0, 2, 3, 0, 3, 4},
+         {0.0f, 0.1f, 0.2f, 0.3f, 0.4f}},
+        {"positions 1, 3 and 6 (past the pool's end) with UV entries 1 and 2",
+         4,
+         1,
+         3,
+         {{4, {1, 3, 6}, {0}, {2, 2, 1}}, {4, {6, 3, 1}, {0}, {1, 2, 2}}},
+         {},
+         {},
+         {},
+         {},
+         {1, 3, 6},
+         {0, 0, 0},
+         {1, 1, 0},
+         {0, 1, 2, 2, 1, 0},
+         {0.1f, 0.2f}},
+        {"positions -1 and 1000000",
+         4,
+         1,
+         3,
+         {{4, {0, 1000000, -1}, {0}, {0, 1, 0}}},
+         {},
+         {},
+         {},
+         {},
+         {-1, 0, 1000000},
+         {0, 0, 0},
+         {0, 0, 1},
+         {1, 2, 0},
+         {0.0f, 0.1f}},
+    };
+    BuilderHolder reused;
+    for (const Case& c : cases) {
+        for (const int mode : {0, 1, 2}) {
+            const bool read = mode == 1;
+            if (read && c.readPositions.empty())
+                continue;
+            SCOPED_TRACE(std::string(c.what) + (read ? ", read while built" : mode == 2 ? ", on a builder used before" : ""));
+            BuilderHolder fresh;
+            BuilderHolder& b = mode == 2 ? reused : fresh;
+            b->Begin();
+            Positions(*b.b, c.positionPool);
+            for (int i = 0; i < c.normalPool; ++i)
+                b->AddNormal({0, 0, float(i)});
+            for (int i = 0; i < c.uvPool; ++i)
+                b->AddUV({0.1f * float(i), 0}, 0);
+            b->SelectSubset(0);
+            for (size_t r = 0; r < c.runs.size(); ++r) {
+                const Run& run = c.runs[r];
+                b->BeginPrimitive(run.type);
+                for (size_t k = 0; k < run.positions.size(); ++k) {
+                    b->AddPositionIndex(run.positions[k]);
+                    if (k < run.normals.size())
+                        b->AddNormalIndex(run.normals[k]);
+                    if (k < run.uvs.size())
+                        b->AddUVIndex(run.uvs[k], 0);
+                    if (read && k == 0 && r + 1 == c.runs.size()) {
+                        ASSERT_EQ(b->Primitives().size(), 1u);
+                        const cMeshBuilder::Primitive& p = b->Primitives()[0];
+                        EXPECT_EQ(p.mVertexCount, int32_t(c.readPositions.size()));
+                        EXPECT_EQ(p.mPositions, c.readPositions);
+                        EXPECT_EQ(p.mNormals, c.readNormals);
+                        EXPECT_EQ(p.mUVs[0], c.readUVs);
+                        EXPECT_EQ(p.mTriangles, c.readTriangles);
+                    }
+                }
+                b->EndPrimitive();
+            }
+            b->End();
+            ASSERT_EQ(b->Primitives().size(), 1u);
+            const cMeshBuilder::Primitive& p = b->Primitives()[0];
+            EXPECT_EQ(p.mFlags, 0x7u);
+            EXPECT_EQ(p.mVertexCount, int32_t(c.positions.size()));
+            EXPECT_EQ(p.mPositions, c.positions);
+            EXPECT_EQ(p.mNormals, c.normals);
+            EXPECT_EQ(p.mAttributes, c.attributes);
+            EXPECT_EQ(p.mTriangles, c.triangles);
+            EXPECT_TRUE(p.mUVs[0].empty());
+            ASSERT_EQ(b->UVs(0).size(), c.pool.size());
+            for (size_t u = 0; u < c.pool.size(); ++u)
+                EXPECT_FLOAT_EQ(b->UVs(0)[u][0], c.pool[u]) << u;
+            ASSERT_EQ(b->Ranges().size(), 1u);
+            EXPECT_EQ(b->Ranges()[0].mEnd, int32_t(c.triangles.size()));
+            cMeshData* mesh = b->GetMesh();
+            ASSERT_NE(mesh, nullptr);
+            ASSERT_EQ(mesh->mParts.size(), 1u);
+            EXPECT_EQ(mesh->mParts[0].mVertexCount, int32_t(c.positions.size()));
+            EXPECT_EQ(MeshTest::IndexValues(mesh->mParts[0].mIndices),
+                      std::vector<uint32_t>(c.triangles.begin(), c.triangles.end()));
+        }
+    }
+}
+
+TEST(MeshBuilderTest, AMeshAskedForBeforeEndHoldsTheRunsVertexByVertex)
+{
+    // Without End nothing is welded: the part has a vertex per run entry.
+    BuilderHolder b;
+    b->Begin();
+    Positions(*b.b, 3);
+    b->AddNormal({0, 0, 1});
+    b->AddUV({0, 0}, 0);
+    b->SelectSubset(0);
+    for (int run = 0; run < 2; ++run) {
+        b->BeginPrimitive(4);
+        for (int32_t i : {0, 1, 2}) {
+            b->AddPositionIndex(i);
+            b->AddUVIndex(0, 0);
+        }
+        b->AddNormalIndex(0);
+        b->EndPrimitive();
+    }
+    cMeshData* mesh = b->GetMesh();
+    ASSERT_NE(mesh, nullptr);
+    ASSERT_EQ(mesh->mParts.size(), 1u);
+    EXPECT_EQ(mesh->mParts[0].mVertexCount, 6);
+    EXPECT_EQ(MeshTest::IndexValues(mesh->mParts[0].mIndices), (std::vector<uint32_t>{0, 1, 2, 3, 4, 5}));
+    ASSERT_EQ(mesh->mParts[0].mIndexArrays.size(), 2u); // positions and normals: attributes come with End
+    EXPECT_EQ(MeshTest::IndexValues(mesh->mParts[0].mIndexArrays[0]), (std::vector<uint32_t>{0, 1, 2, 0, 1, 2}));
+    EXPECT_EQ(MeshTest::IndexValues(mesh->mParts[0].mIndexArrays[1]), (std::vector<uint32_t>(6, 0)));
+}
