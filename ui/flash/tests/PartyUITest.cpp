@@ -148,6 +148,24 @@ TEST_F(PartyUITest, TheInviteButtonFollowsTheProgressAndIsSentOnChangeOnly)
                                                                  "HarloParty#movie.SetCanInvite(false)"}));
 }
 
+TEST_F(PartyUITest, HidingAndShowingSetsTheMoviesVisibilityOnChangesOnly)
+{
+    mPanel->AddMember(1, u"m1");
+    mKit.ClearLog();
+    mPanel->SetShown(false);
+    mPanel->SetShown(false);
+    EXPECT_FALSE(mPanel->IsShown());
+    mPanel->SetShown(true);
+    EXPECT_EQ(mKit.LogTexts(), (std::vector<std::string>{"HarloParty._visible = false", "HarloParty._visible = true"}));
+    // The panel stays loaded and keeps its members while hidden.
+    EXPECT_TRUE(mPanel->IsLoaded());
+    EXPECT_EQ(mPanel->GetMemberCount(), 1u);
+    mKit.ClearLog();
+    ShowPartyPanel(nullptr, false);
+    ShowPartyPanel(mPanel, true);
+    EXPECT_TRUE(mKit.LogTexts().empty());
+}
+
 } // namespace
 
 namespace {
