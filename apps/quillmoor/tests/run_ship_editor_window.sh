@@ -71,9 +71,14 @@ wait_for grep -qE "editor: model $card\.0x2b978c46 loaded, [0-9]+ parts, named \
 # 333366; the run leaves the backdrop level out), each panel worked out from the data's layouts:
 # its name panel holding a name (editor_name_panel.py), its status panel and budget meter
 # (editor_budget_panels.py, the creature spending part of the budget), and its buttons as a
-# creature opened in the build mode shows them, undo and redo dimmed (editor_buttons.py).
+# creature opened in the build mode shows them, undo and redo dimmed (editor_buttons.py), and
+# its parts palette with its three lit swatches (editor_palette.py). Nothing of the spaceship's
+# screens is left over them: neither the navigation bar nor the party panel's invite button,
+# which lay over the palette (ship_screens_gone.py).
 panels_shown() {
   shot && /usr/bin/python3 "$(dirname "$0")/editor_name_panel.py" "$work/shot.png" 333366 >"$work/panels" 2>&1 &&
+    /usr/bin/python3 "$(dirname "$0")/editor_palette.py" "$work/shot.png" 333366 >>"$work/panels" 2>&1 &&
+    /usr/bin/python3 "$(dirname "$0")/ship_screens_gone.py" "$work/shot.png" >>"$work/panels" 2>&1 &&
     /usr/bin/python3 "$(dirname "$0")/editor_budget_panels.py" "$work/shot.png" 333366 partial >>"$work/panels" 2>&1 &&
     /usr/bin/python3 -c 'import sys; from PIL import Image; Image.open(sys.argv[1]).convert("RGB").save(sys.argv[2])' \
       "$work/shot.png" "$work/shot.ppm" &&
