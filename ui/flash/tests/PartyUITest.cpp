@@ -4,6 +4,7 @@
 #include "client/IClientSimulator.h"
 #include "client/account/TarnAccountCatalogs.h"
 
+#include <algorithm>
 #include <map>
 
 namespace {
@@ -164,6 +165,33 @@ TEST_F(PartyUITest, HidingAndShowingSetsTheMoviesVisibilityOnChangesOnly)
     ShowPartyPanel(nullptr, false);
     ShowPartyPanel(mPanel, true);
     EXPECT_TRUE(mKit.LogTexts().empty());
+}
+
+TEST_F(PartyUITest, HiddenBeforeItsMovieHasLoadedThePanelIsHiddenWhenItLoads)
+{
+    cPartyUI::Destroy(mPanel);
+    FlashKit::cMovieFixture slow;
+    slow.mFile = "Party.swf";
+    slow.mCompletion = FlashKit::eLoadCompletion::kNextAdvance;
+    mKit.RegisterMovie(slow);
+    mPanel = cPartyUI::Create();
+    ASSERT_NE(mPanel, nullptr);
+    ASSERT_FALSE(mPanel->IsLoaded());
+    mKit.ClearLog();
+    mPanel->SetShown(false);
+    EXPECT_TRUE(mKit.LogTexts().empty());
+    mKit.Advance();
+    ASSERT_TRUE(mPanel->IsLoaded());
+    const std::vector<std::string> texts = mKit.LogTexts();
+    EXPECT_NE(std::find(texts.begin(), texts.end(), "HarloParty._visible = false"), texts.end());
+    // A panel shown all along leaves the movie's visibility alone.
+    cPartyUI::Destroy(mPanel);
+    mPanel = cPartyUI::Create();
+    mKit.ClearLog();
+    mKit.Advance();
+    ASSERT_TRUE(mPanel->IsLoaded());
+    for (const std::string& text : mKit.LogTexts())
+        EXPECT_EQ(text.find("_visible"), std::string::npos) << text;
 }
 
 } // namespace
