@@ -25,25 +25,17 @@ fail() {
 }
 here="$(dirname "$0")"
 
+source "$here/bounded_wait.sh"
 # Waits (bounded: a minute) until the log holds the text (a fixed string).
-wait_for() {
-  for _ in $(seq 1 600); do
-    grep -qF "$2" "$1" 2>/dev/null && return 0
-    sleep 0.1
-  done
-  return 1
-}
+wait_for() { poll_tenths 600 grep -qsF "$2" "$1"; }
 
 # Waits (bounded: a minute) until the log holds the text (a fixed string) after the first line
 # that holds the mark (a fixed string).
-wait_after() {
-  for _ in $(seq 1 600); do
-    awk -v mark="$2" -v text="$3" 'index($0, mark) {seen = 1} seen && index($0, text) {found = 1}
-      END {exit !found}' "$1" 2>/dev/null && return 0
-    sleep 0.1
-  done
-  return 1
+logged_after() {
+  awk -v mark="$2" -v text="$3" 'index($0, mark) {seen = 1} seen && index($0, text) {found = 1}
+    END {exit !found}' "$1" 2>/dev/null
 }
+wait_after() { poll_tenths 600 logged_after "$@"; }
 
 # The editor's panels, checked on their own, are left out: the palette window down the left
 # edge, the name panel along the top, and left of it the status panel and the budget meter.
