@@ -198,12 +198,14 @@ wait_for cell_shown || { fail "the window does not show the palette's first cell
 # does. Over the knob the pointer picks the handle; a press there and a drag out past the end
 # slide its weight from the sample's 0.8 to the end of its range, 1, where it is let go.
 knob_line() { grep "of part 7b1c0002 shown at" "$work/log" | tail -1; }
+# More knob lines than the $shown counted before (counted again at each poll).
+knob_shown_again() { [ "$(grep -c "of part 7b1c0002 shown at" "$work/log")" -gt "$shown" ]; }
 hover_head() {
   local shown x
   shown=$(grep -c "of part 7b1c0002 shown at" "$work/log")
   for x in 364 358 352 370 346 376; do
     xdotool mousemove --window "$window" 300 240 mousemove --window "$window" "$x" 200
-    wait_tenths 20 test "$(grep -c "of part 7b1c0002 shown at" "$work/log")" -gt "$shown" && return 0
+    wait_tenths 20 knob_shown_again && return 0
   done
   return 1
 }
@@ -359,12 +361,14 @@ wait_for ring_shown || fail "the hovered tail shows no ring: $(cat "$work/ring")
 cat "$work/ring"
 read -r rx ry x0 y0 x1 y1 <<<"$(sed -n 's/.*its top at (\([0-9]*\), \([0-9]*\)), its box (\([0-9]*\), \([0-9]*\))-(\([0-9]*\), \([0-9]*\)).*/\1 \2 \3 \4 \5 \6/p' "$work/ring")"
 rings_picked() { grep -c "editor: ring [0-9a-f]* of part 7b1c0003 picked" "$work/log"; }
+# More rings picked than the $picked counted before (counted again at each poll).
+picked_again() { [ "$(rings_picked)" -gt "$picked" ]; }
 ring_picked() {
   local at picked
   picked=$(rings_picked)
   for at in "$rx $ry" "$rx $((ry + 1))" "$rx $((ry + 2))" "$((rx - 1)) $((ry + 1))" "$((rx + 1)) $((ry + 1))"; do
     xdotool mousemove --window "$window" ${at}
-    wait_tenths 20 test "$(rings_picked)" -gt "$picked" && return 0
+    wait_tenths 20 picked_again && return 0
   done
   return 1
 }
