@@ -28,7 +28,8 @@
 # export button and whose cancel button closes it; the build button brings the parts palette
 # back; a click on the name panel opens its text edit, whose typed keys (Ctrl+Z among them) do
 # not reach the editor, and "Walker" typed with Enter names the creation; the save button asks
-# first and Enter saves it, with two parts more, each part's place in the log, under a fresh
+# first in the standard message box, shown with its title, text and two buttons, and Enter saves
+# it, with two parts more, each part's place in the log, under a fresh
 # key, and the status line tells it; the box telling that the creation was saved while the
 # save waited shows, centred, with its title, text and button, until Enter closes it; the undo
 # and redo buttons undo and redo the last paint, redo lit between; a second start loads it
@@ -669,6 +670,15 @@ xdotool mousemove --window "$window" 604 30 click 1
 wait_for logged "editor screen: command 257 asked in state 0, modified" ||
   fail "a click on the save button asked for no save of the changed creation: $(grep "editor screen: command" "$work/log")"
 wait_for logged 'editor screen: message box 811778da shown' || fail "the save button did not ask first: $(grep "editor screen: message box" "$work/log" | tail -3)"
+# The question is the standard message box: centred on the window with its title, its text and
+# its two buttons, the first and the third ("Not now" and "Save"), editor_dialogs.py working
+# out where from the standard layout.
+ask_shown() { shot && /usr/bin/python3 "$(dirname "$0")/editor_dialogs.py" standard-box "$work/shot.ppm" 13 >"$work/ask" 2>&1; }
+wait_for ask_shown
+shown=$?
+[ -n "${EDITOR_ASK_PICTURE:-}" ] && convert "$work/shot.ppm" "$EDITOR_ASK_PICTURE"
+[ "$shown" -eq 0 ] || fail "the window does not show the save question's box: $(cat "$work/ask")"
+cat "$work/ask"
 xdotool key --window "$window" Return
 saved_line() { grep -q "editor: creation saved under 0x40626200!0x[0-9a-f]*, 4 records, 13 parts" "$work/log"; }
 wait_for saved_line || fail "the creature with the added parts was not saved: $(grep "editor: creation\|save" "$work/log")"
