@@ -77,6 +77,7 @@
 #include "ui/windows/behaviours/GameWindowEffects.h"
 #include "ui/windows/core/WindowCreation.h"
 #include "ui/windows/devtools/UIDevTools.h"
+#include "ui/windows/IUIWindowManager.h"
 #include "ui/windows/root/UIRoot.h"
 #include "ui/windows/ime/IMEProxy.h"
 #include "app/shell/window/InputMethodWin32.h"
@@ -252,9 +253,16 @@ int main(int argc, char** argv)
     // its inventory screen reads the player's loot inventory.
     InstallGameUI();
     SetGameUIInventory(cLootInventoryEntries::Program());
-    // The Flash UI reads mouse points back into its display's pixels with the window layer's
-    // scale, whatever the window's size when the game UI starts.
-    cFlashUI::SetUIScale(&UIScaleX, &UIScaleY);
+    // The Flash UI reads mouse points into its display's pixels by the window layer's main-window
+    // area, whatever the window's size when the game UI starts and whether the device's reset
+    // after a resize worked.
+    cFlashUI::SetUIArea([](float area[4]) {
+        IUIWindowManager* windows = gClientNeighbours.mUIWindows;
+        if (!windows)
+            return false;
+        windows->GetMainWindowArea(area);
+        return true;
+    });
     // The editor's loot palette items and slot windows show their tooltips through the game UI.
     InstallLootTooltipView();
     AppLog("editor: loot tooltips are drawn by the game UI's container movie");

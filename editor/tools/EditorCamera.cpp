@@ -3,6 +3,7 @@
 #include "editor/model/EditorModel.h"
 #include "editor/parts/EditorRigblock.h"
 
+#include "app/kernel/AppLog.h"
 #include "app/kernel/PropertyList.h"
 #include "graphics/core/maths/Matrix.h"
 #include "graphics/core/maths/Transform.h"
@@ -251,6 +252,20 @@ void cEditorCamera::Update(uint32_t elapsedMs, IViewer* viewer)
         mViewPoint[i] = view.mPosition[i];
     if (viewer)
         viewer->SetCameraTransform(view);
+
+    // The smoothing ends when a step no longer changes a float: from then on the view is the
+    // same frame after frame until a goal moves.
+    const float built[8] = {mDistance, mPitch,          mYaw,           mOffsetA,
+                            mOffsetB,  mCurrentTarget[0], mCurrentTarget[1], mCurrentTarget[2]};
+    const bool still = mbHaveLastView && std::equal(built, built + 8, mLastView);
+    std::copy(built, built + 8, mLastView);
+    mbHaveLastView = true;
+    if (still && !mbAtRest)
+        AppLog("editor camera: at rest, %.3f from its target, pitch %.3f, yaw %.3f", double(ClampDistance(mDistance)),
+               double(mPitch), double(mYaw));
+    else if (!still && mbAtRest)
+        AppLog("editor camera: moving");
+    mbAtRest = still;
 }
 
 void cEditorCamera::BuildViewTransform(Transform& out) const

@@ -149,6 +149,11 @@ public:
     const std::vector<float>& GetPresets() const { return mPresets; }
     uint32_t GetPresetIndex() const { return mPresetIndex; }
     bool HasUserMoved() const { return mbUserMoved; }
+    // True once an update left the view as the one before it: every value has reached its
+    // goal as closely as a float can step. The update that brings it to rest logs
+    // "editor camera: at rest"; the one whose view changes after a rest logs "editor camera:
+    // moving".
+    bool IsAtRest() const { return mbAtRest; }
     const float* GetLastPointer() const { return mLastPointer; }
     void SetCurrent(float yaw, float pitch, float distance, float offsetA, float offsetB);
     void SetGoals(float yaw, float pitch, float distance, float offsetA, float offsetB);
@@ -199,6 +204,11 @@ private:
     uint32_t mIgnoredButtons = 0;
     IViewer* mpViewer = nullptr;
     float mViewPoint[3] = {0, 0, 0};
+    // The values the last update built the view from (distance, pitch, yaw, the offsets and
+    // the current target), and whether the one before built the same.
+    float mLastView[8] = {};
+    bool mbHaveLastView = false;
+    bool mbAtRest = false;
 };
 
 // The camera manager's factory of the editor camera (allocation tag "OV_App").

@@ -11,20 +11,23 @@
 #     or, "agreed" (after a click on the agreement button), a white caption. The line tells the
 #     middles of the three buttons on the screen. With "view" the cover is checked over the 3D
 #     view only (right of the palettes' window, below the status panel of EditorSharedUI).
-#   box: the editor's message box (EditorMessageBox) with a title and one button. The box window
+#   box: the editor's message box (EditorMessageBox) with a title and one button; standard-box
+#     the same of the standard message box (MessageBox) with a title and its buttons 1 and 3, or
+#     either (the ones the box leaves where the layout has them). The box window
 #     takes its body text's size, the body's width (the layout's, no button widening it) by the
 #     text's height, and is centred on the main window; its title bar (opaque, placed from the
 #     box's corner) is found down a column right of the title, which gives the box's top, and
 #     must put the box's left edge where centring does, rounded either way; the box's height,
 #     the screen's less twice its top, is one or two lines above the buttons. The frame behind
-#     is its fill but under the bar, the body and the first button; the bar is its fill outside
-#     the title; the title, the body and the button's caption show white text.
+#     is its fill but under the bar, the body and the shown buttons; the bar is its fill outside
+#     the title; the title, the body and the buttons' captions show white text.
 #   export-gone: the dialog's place shows what it showed before it opened (but for a few pixels,
 #     the pointer's hover), and so does the screen's bottom right corner: the dialog and its
 #     cover are gone.
 #   editor_dialogs.py export <frame> <frame before> [agreed] [view]   ->   one line
 #   editor_dialogs.py export-gone <frame> <frame before>       ->   one line
 #   editor_dialogs.py box <frame>                      ->   one line
+#   editor_dialogs.py standard-box <frame> <buttons, e.g. 13>  ->   one line
 import os, re, sys
 import numpy as np
 
@@ -181,10 +184,22 @@ def export_gone(frame, before):
     print('export dialog gone: its place shows what it showed before')
 
 
-def message_box(frame):
-    layout = windows('EditorMessageBox.0xE83458B2.xml')
-    boxid, bar, title, body, first, frame_id = 0x06318E78, 0x0511F230, 0x01510D07, 0x01510D08, 0x05107B17, 0xE83458B3
-    need(layout, 'message box', boxid, bar, title, body, first, frame_id)
+# The two message box layouts: the file and the frame window behind the box.
+box_layouts = {'editor': ('EditorMessageBox.0xE83458B2.xml', 0xE83458B3),
+               'standard': ('MessageBox.0x798ED839.xml', 0x798ED83A)}
+
+
+def message_box(frame, which, numbers):
+    name, frame_id = box_layouts[which]
+    layout = windows(name)
+    boxid, bar, title, body = 0x06318E78, 0x0511F230, 0x01510D07, 0x01510D08
+    buttons = [0x05107B17 + n - 1 for n in numbers]
+    need(layout, 'message box', boxid, bar, title, body, frame_id, *buttons)
+    # The box lines its buttons up only when the second or the fourth shows (it moves those
+    # next to their neighbours); the checked ones stay where the layout has them, the body
+    # keeping the layout's width.
+    if 2 in numbers or 4 in numbers:
+        sys.exit('the check takes buttons 1 and 3 only, which the box leaves in place')
     h, w = frame.shape[:2]
     bar_fill = rgb(layout[bar]['fill'])
     br = layout[bar]['rect']
@@ -222,15 +237,15 @@ def message_box(frame):
     # Centred, the box is as high as the screen less twice its top: one or two lines of text,
     # above the buttons.
     high = h - 2 * top
-    buttons = layout[first]['rect']
-    if not 8 <= high <= buttons[1] - 3:
+    places = [layout[k]['rect'] for k in buttons]
+    if not 8 <= high <= min(r[1] for r in places) - 3:
         sys.exit('the box at %d is %d high, not one or two lines above its buttons' % (top, high))
     # The frame is its fill but where the shown windows lie: the bar (with the title on it), the
-    # body and the first button; the other buttons and the close window are hidden.
+    # body and the shown buttons; the other buttons and the close window are hidden.
     fr = offset(layout[frame_id]['rect'], left, top)
     plain = np.ones((fr[3] - fr[1], fr[2] - fr[0]), dtype=bool)
     fx, fy = layout[frame_id]['rect'][:2]
-    for r in (br, [b[0], b[1], b[2], b[1] + high + 1], buttons):
+    for r in [br, [b[0], b[1], b[2], b[1] + high + 1]] + places:
         plain[r[1] - fy:r[3] - fy, r[0] - fx:r[2] - fx] = False
     area = crop(frame, fr)
     bad = (np.abs(area - rgb(layout[frame_id]['fill'])).max(axis=2) > 1.0) & plain
@@ -243,15 +258,16 @@ def message_box(frame):
     if ((np.abs(region - bar_fill).max(axis=2) > 1.0) & outside).any():
         sys.exit('the title bar is not its fill outside the title')
     shown = [white_pixels(crop(frame, offset(r, left, top)))
-             for r in (tr, [b[0], b[1], b[2], b[1] + high + 1], buttons)]
-    for n, what in zip(shown, ('title', 'body text', 'button\'s caption')):
+             for r in [tr, [b[0], b[1], b[2], b[1] + high + 1]] + places]
+    for n, what in zip(shown, ['title', 'body text'] + ['button %d\'s caption' % n for n in numbers]):
         if n < 20:
             sys.exit('the box shows no %s: %d white pixels' % (what, n))
-    fills = int((np.abs(crop(frame, offset(buttons, left, top)) - rgb(layout[first]['fill'])).max(axis=2) <= 1.0).sum())
-    if fills < (buttons[2] - buttons[0]) * (buttons[3] - buttons[1]) // 2:
-        sys.exit('the box\'s button is not its fill')
-    print('message box: %d x %d at %d,%d in its frame %d,%d-%d,%d; title %d, text %d, button %d white pixels' %
-          ((width, high, left, top) + tuple(fr) + tuple(shown)))
+    for k, r in zip(buttons, places):
+        fills = int((np.abs(crop(frame, offset(r, left, top)) - rgb(layout[k]['fill'])).max(axis=2) <= 1.0).sum())
+        if fills < (r[2] - r[0]) * (r[3] - r[1]) // 2:
+            sys.exit('the box\'s button %08x is not its fill' % k)
+    print('%s message box: %d x %d at %d,%d in its frame %d,%d-%d,%d; title %d, text %d, buttons %s white pixels' %
+          ((which, width, high, left, top) + tuple(fr) + tuple(shown[:2]) + (shown[2:],)))
 
 
 mode = sys.argv[1] if len(sys.argv) > 1 else ''
@@ -260,7 +276,9 @@ if mode == 'export' and len(sys.argv) >= 4 and set(sys.argv[4:]) <= {'agreed', '
 elif mode == 'export-gone' and len(sys.argv) == 4:
     export_gone(read_frame(sys.argv[2]), read_frame(sys.argv[3]))
 elif mode == 'box' and len(sys.argv) == 3:
-    message_box(read_frame(sys.argv[2]))
+    message_box(read_frame(sys.argv[2]), 'editor', [1])
+elif mode == 'standard-box' and len(sys.argv) == 4 and re.fullmatch('[13]+', sys.argv[3]):
+    message_box(read_frame(sys.argv[2]), 'standard', sorted(set(map(int, sys.argv[3]))))
 else:
     sys.exit('editor_dialogs.py export <frame> <frame before> [agreed] [view] | export-gone <frame> <frame before> | '
-             'box <frame>')
+             'box <frame> | standard-box <frame> <shown buttons, of 1 and 3>')

@@ -15,24 +15,15 @@
 # The tooltip of the slot under the mouse is a 240 x 96 plate with a gold (E0B030) edge placed
 # 68 right of the slot's left at the slot's top (312 further left when that passes 780).
 #   inventory_parts.py <screenshot> slots|tooltip
-import ast
-import os
 import sys
 
 from PIL import Image
 
+from web_api_constants import constant
+
 RARITY = [0x333333, 0x3BE50D, 0x3468E7, 0x950EE0, 0xFFFE00, 0xFFB400, 0xA85421]
 EMPTY = 0x1C2433
 GOLD = 0xE0B030
-
-
-def sample_loot():
-    """LOOT of the web API service: (part id, asset name, rarity from 1, level, cost)."""
-    path = os.path.join(os.path.dirname(os.path.abspath(__file__)), 'web_api_service.py')
-    for node in ast.parse(open(path).read()).body:
-        if isinstance(node, ast.Assign) and any(getattr(t, 'id', '') == 'LOOT' for t in node.targets):
-            return ast.literal_eval(node.value)
-    raise SystemExit('no LOOT in web_api_service.py')
 
 
 def slot_origin(s):
@@ -55,7 +46,8 @@ def near(found, colour, tolerance):
     return max(abs(a - b) for a, b in zip(found, rgb(colour))) <= tolerance
 
 
-loot = sorted(sample_loot(), key=lambda p: (p[3], p[2]), reverse=True)
+# LOOT: (part id, asset name, rarity from 1, level, cost).
+loot = sorted(constant('LOOT'), key=lambda p: (p[3], p[2]), reverse=True)
 if sys.argv[2] == 'slots':
     expected = [RARITY[rarity - 1] for _, _, rarity, _, _ in loot] + [EMPTY] * (24 - len(loot))
     ok = True

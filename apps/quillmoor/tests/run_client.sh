@@ -19,46 +19,29 @@ common=(-headless -nolauncher -noBackground "-userDataDir:$work/user" "-redirect
 args=("${common[@]}" "-dataDir:$data")
 fail() { echo "FAIL: $*"; exit 1; }
 
-# Waits (bounded) until the log holds the text.
-wait_for() {
-  for _ in $(seq 1 300); do
-    grep -q "$2" "$1" 2>/dev/null && return 0
-    sleep 0.1
-  done
-  return 1
-}
+source "$(dirname "$0")/bounded_wait.sh"
+# Waits (bounded: half a minute) until the log holds the text.
+wait_for() { poll_tenths 300 grep -qs "$2" "$1"; }
 
 # Waits (bounded) until the editor has built the skin of the creature it loaded: a skin line
 # after the model's loaded line (the new creature's skin, built as the mode is entered, does
 # not count).
-wait_editor_skin() {
-  for _ in $(seq 1 600); do
-    awk '/editor: model .* loaded, /{seen=1} seen && /editor: (skin built, [1-9]|no skin built)/{found=1} END{exit !found}' \
-      "$1" 2>/dev/null && return 0
-    sleep 0.1
-  done
-  return 1
+editor_skin_built() {
+  awk '/editor: model .* loaded, /{seen=1} seen && /editor: (skin built, [1-9]|no skin built)/{found=1} END{exit !found}' \
+    "$1" 2>/dev/null
 }
+wait_editor_skin() { poll_tenths 600 editor_skin_built "$1"; }
 
 # Console lines for a piped run: prints the first lines ($1), waits (bounded: $4 tenths of a
 # second) until the run's log ($2) holds the text ($3), then prints the last lines ($5).
 feed_until() {
   printf '%b' "$1"
-  for _ in $(seq 1 "$4"); do
-    grep -q "$3" "$2" 2>/dev/null && break
-    sleep 0.1
-  done
+  poll_tenths "$4" grep -qs "$3" "$2"
   printf '%b' "$5"
 }
 
-# Waits (bounded) until the command succeeds.
-wait_for_call() {
-  for _ in $(seq 1 300); do
-    "$@" && return 0
-    sleep 0.1
-  done
-  return 1
-}
+# Waits (bounded: half a minute) until the command succeeds.
+wait_for_call() { poll_tenths 300 "$@"; }
 # Reads png_pixels.py's "x,y RRGGBB" lines on stdin and succeeds when there are as many as the
 # wanted colours ($1, a Python list of (r, g, b) written in this script) and each line's colour
 # is within 2 of its own in every channel.

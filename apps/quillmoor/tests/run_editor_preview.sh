@@ -26,24 +26,24 @@ fail() {
 }
 here="$(dirname "$0")"
 
+source "$here/bounded_wait.sh"
 # Waits (bounded: a minute) until the log holds the text (a fixed string).
-wait_for() {
-  for _ in $(seq 1 600); do
-    grep -qF "$2" "$1" 2>/dev/null && return 0
-    sleep 0.1
-  done
-  return 1
-}
+wait_for() { poll_tenths 600 grep -qsF "$2" "$1"; }
 
 # Waits (bounded: a minute) until the log holds the text (a fixed string) after the first line
 # that holds the mark (a fixed string).
-wait_after() {
-  for _ in $(seq 1 600); do
-    awk -v mark="$2" -v text="$3" 'index($0, mark) {seen = 1} seen && index($0, text) {found = 1}
-      END {exit !found}' "$1" 2>/dev/null && return 0
-    sleep 0.1
-  done
-  return 1
+logged_after() {
+  awk -v mark="$2" -v text="$3" 'index($0, mark) {seen = 1} seen && index($0, text) {found = 1}
+    END {exit !found}' "$1" 2>/dev/null
+}
+wait_after() { poll_tenths 600 logged_after "$@"; }
+
+# Whether the editor camera, after the first line that holds the mark (a fixed string), last
+# said it is at rest: it eases toward its goals for about a second of frames after the model
+# is framed, and every small step of it moves the pixels where the parts meet the skin.
+camera_resting() {
+  awk -v mark="$2" 'index($0, mark) {seen = 1} seen && /editor camera: at rest/ {rest = 1}
+    seen && /editor camera: moving/ {rest = 0} END {exit !rest}' "$1" 2>/dev/null
 }
 
 # The editor's panels, checked on their own, are left out: the palette window down the left
@@ -59,6 +59,9 @@ wait_for "$work/preview.log" "editor: preview model built" ||
   fail "the sample creature's preview model was not built"
 # The boot state's opening movie, drawn over the view while it plays, ends first.
 wait_for "$work/preview.log" "movie: stopped" || fail "the opening movie did not end"
+# The camera has framed the creature and keeps still.
+poll_tenths 600 camera_resting "$work/preview.log" "editor: preview model built" ||
+  fail "the editor camera did not come to rest"
 # Standing: in the build sub-mode its animation is off.
 printf 'editor capture %s 5\neditor capture %s 30\n' "$work/build1.png" "$work/build2.png" >&3
 wait_for "$work/preview.log" "written to $work/build2.png" ||

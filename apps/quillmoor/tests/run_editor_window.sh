@@ -28,7 +28,8 @@
 # export button and whose cancel button closes it; the build button brings the parts palette
 # back; a click on the name panel opens its text edit, whose typed keys (Ctrl+Z among them) do
 # not reach the editor, and "Walker" typed with Enter names the creation; the save button asks
-# first and Enter saves it, with two parts more, each part's place in the log, under a fresh
+# first in the standard message box, shown with its title, text and two buttons, and Enter saves
+# it, with two parts more, each part's place in the log, under a fresh
 # key, and the status line tells it; the box telling that the creation was saved while the
 # save waited shows, centred, with its title, text and button, until Enter closes it; the undo
 # and redo buttons undo and redo the last paint, redo lit between; a second start loads it
@@ -198,12 +199,14 @@ wait_for cell_shown || { fail "the window does not show the palette's first cell
 # does. Over the knob the pointer picks the handle; a press there and a drag out past the end
 # slide its weight from the sample's 0.8 to the end of its range, 1, where it is let go.
 knob_line() { grep "of part 7b1c0002 shown at" "$work/log" | tail -1; }
+# More knob lines than the $shown counted before (counted again at each poll).
+knob_shown_again() { [ "$(grep -c "of part 7b1c0002 shown at" "$work/log")" -gt "$shown" ]; }
 hover_head() {
   local shown x
   shown=$(grep -c "of part 7b1c0002 shown at" "$work/log")
   for x in 364 358 352 370 346 376; do
     xdotool mousemove --window "$window" 300 240 mousemove --window "$window" "$x" 200
-    wait_tenths 20 test "$(grep -c "of part 7b1c0002 shown at" "$work/log")" -gt "$shown" && return 0
+    wait_tenths 20 knob_shown_again && return 0
   done
   return 1
 }
@@ -359,12 +362,14 @@ wait_for ring_shown || fail "the hovered tail shows no ring: $(cat "$work/ring")
 cat "$work/ring"
 read -r rx ry x0 y0 x1 y1 <<<"$(sed -n 's/.*its top at (\([0-9]*\), \([0-9]*\)), its box (\([0-9]*\), \([0-9]*\))-(\([0-9]*\), \([0-9]*\)).*/\1 \2 \3 \4 \5 \6/p' "$work/ring")"
 rings_picked() { grep -c "editor: ring [0-9a-f]* of part 7b1c0003 picked" "$work/log"; }
+# More rings picked than the $picked counted before (counted again at each poll).
+picked_again() { [ "$(rings_picked)" -gt "$picked" ]; }
 ring_picked() {
   local at picked
   picked=$(rings_picked)
   for at in "$rx $ry" "$rx $((ry + 1))" "$rx $((ry + 2))" "$((rx - 1)) $((ry + 1))" "$((rx + 1)) $((ry + 1))"; do
     xdotool mousemove --window "$window" ${at}
-    wait_tenths 20 test "$(rings_picked)" -gt "$picked" && return 0
+    wait_tenths 20 picked_again && return 0
   done
   return 1
 }
@@ -665,6 +670,15 @@ xdotool mousemove --window "$window" 604 30 click 1
 wait_for logged "editor screen: command 257 asked in state 0, modified" ||
   fail "a click on the save button asked for no save of the changed creation: $(grep "editor screen: command" "$work/log")"
 wait_for logged 'editor screen: message box 811778da shown' || fail "the save button did not ask first: $(grep "editor screen: message box" "$work/log" | tail -3)"
+# The question is the standard message box: centred on the window with its title, its text and
+# its two buttons, the first and the third ("Not now" and "Save"), editor_dialogs.py working
+# out where from the standard layout.
+ask_shown() { shot && /usr/bin/python3 "$(dirname "$0")/editor_dialogs.py" standard-box "$work/shot.ppm" 13 >"$work/ask" 2>&1; }
+wait_for ask_shown
+shown=$?
+[ -n "${EDITOR_ASK_PICTURE:-}" ] && convert "$work/shot.ppm" "$EDITOR_ASK_PICTURE"
+[ "$shown" -eq 0 ] || fail "the window does not show the save question's box: $(cat "$work/ask")"
+cat "$work/ask"
 xdotool key --window "$window" Return
 saved_line() { grep -q "editor: creation saved under 0x40626200!0x[0-9a-f]*, 4 records, 13 parts" "$work/log"; }
 wait_for saved_line || fail "the creature with the added parts was not saved: $(grep "editor: creation\|save" "$work/log")"

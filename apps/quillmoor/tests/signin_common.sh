@@ -7,26 +7,11 @@
 account=pilot@quillmoor.test
 password=Sample-Password-7
 persona=SamplePilot
-# A constant of the web API service, read from its own file (web_api_service.py): its account
-# (ACCOUNT_ID, the online service's account and its persona's session user), the session key the
-# web API signs in with (SESSION_KEY, the persona's session's) and the token it answers with
-# (TOKEN).
-web_constant() {
-  /usr/bin/python3 - "$(dirname "$0")/web_api_service.py" "$1" <<'EOF'
-import ast
-import sys
-
-known = {}
-for node in ast.parse(open(sys.argv[1]).read()).body:
-    if isinstance(node, ast.Assign) and len(node.targets) == 1 and isinstance(node.targets[0], ast.Name):
-        try:
-            known[node.targets[0].id] = eval(compile(ast.Expression(node.value), 'constant', 'eval'),
-                                             {'__builtins__': {}}, dict(known))
-        except Exception:
-            pass
-print(known[sys.argv[2]])
-EOF
-}
+# A constant of the web API service, read from its own file (web_api_service.py) by
+# web_api_constants.py: its account (ACCOUNT_ID, the online service's account and its persona's
+# session user), the session key the web API signs in with (SESSION_KEY, the persona's
+# session's) and the token it answers with (TOKEN).
+web_constant() { /usr/bin/python3 "$(dirname "$0")/web_api_constants.py" "$1"; }
 web_account=$(web_constant ACCOUNT_ID)
 session_key=$(web_constant SESSION_KEY)
 web_token=$(web_constant TOKEN)

@@ -26,16 +26,14 @@ cleanup() {
 }
 trap cleanup EXIT
 
-# Waits, at most the given tenths of a second, until the command succeeds.
+source "$(dirname "${BASH_SOURCE[0]}")/bounded_wait.sh"
+# Waits, at most the given tenths of a second, until the command succeeds (its output dropped).
 wait_tenths() {
   local tenths=$1
   shift
-  for _ in $(seq 1 "$tenths"); do
-    "$@" >/dev/null 2>&1 && return 0
-    sleep 0.1
-  done
-  return 1
+  poll_tenths "$tenths" quietly "$@"
 }
+quietly() { "$@" >/dev/null 2>&1; }
 wait_for() { wait_tenths "${WAIT_TENTHS:-300}" "$@"; }
 logged() { grep -qF -- "$1" "$work/log"; }
 gone() { ! kill -0 "$client" 2>/dev/null; }

@@ -1,5 +1,6 @@
 #include "compat/dsound/DSoundControl.h"
 #include "compat/dsound/dsound.h"
+#include "Core/AxlKernel/tests/ScratchDirectory.h"
 #include "compat/dsound/tests/support/ReferenceTools.h"
 
 #include "Core/AxlKernel/time/ClockSource.h"
@@ -281,7 +282,8 @@ TEST_F(DirectSoundTest, ScriptedFailuresHitTheNthCallAndTheLogKeepsOrder)
 
 TEST_F(DirectSoundTest, WavSinkHoldsExactlyTheFramesThePlayCursorPassed)
 {
-    const std::string path = (std::filesystem::temp_directory_path() / "qm_dsound_sink_stereo.wav").string();
+    const Zo::Test::ScratchDirectory folder;
+    const std::string path = folder / "sink_stereo.wav";
     GetConfig().wavPath = path;
     WAVEFORMATEX f = Pcm(2, 48000);
     IDirectSoundBuffer* buffer = Secondary(&f, 1024);
@@ -311,7 +313,8 @@ TEST_F(DirectSoundTest, WavSinkHoldsExactlyTheFramesThePlayCursorPassed)
 
 TEST_F(DirectSoundTest, WavSinkWritesExtensibleFormatWithTheChannelMask)
 {
-    const std::string path = (std::filesystem::temp_directory_path() / "qm_dsound_sink_51.wav").string();
+    const Zo::Test::ScratchDirectory folder;
+    const std::string path = folder / "sink_51.wav";
     GetConfig().wavPath = path;
     WAVEFORMATEXTENSIBLE f = Extensible(6, 48000, KSAUDIO_SPEAKER_5POINT1);
     IDirectSoundBuffer* buffer = Secondary(&f.Format, 2048);

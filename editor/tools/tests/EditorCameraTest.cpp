@@ -426,3 +426,64 @@ TEST_F(EditorCameraTest, TheDistanceIsClampedOutsideFreeMode)
 }
 
 } // namespace
+
+// The camera eases toward its goals by k = 0.128 of what is left each 16 ms frame: from 2 units
+// away the step stays far above a float's spacing at 8 for 60 frames (2 x 0.872^60 x 0.128 is
+// about 7e-5), so it comes to rest only after those, and at the goal; a new goal or a zoom by
+// key starts it again.
+TEST_F(EditorCameraTest, ComesToRestOnceTheViewStopsChanging)
+{
+    cEditorCamera& camera = Make();
+    FovViewer viewer;
+    camera.SetCurrent(0.5f, -0.25f, 6.0f, 0.0f, 0.0f);
+    camera.SetGoals(0.5f, -0.25f, 8.0f, 0.0f, 0.0f);
+    EXPECT_FALSE(camera.IsAtRest());
+    int frames = 0;
+    float before = camera.GetDistance();
+    Transform last;
+    while (!camera.IsAtRest() && frames < 1000)
+    {
+        before = camera.GetDistance();
+        last = viewer.mTransform;
+        camera.Update(16, &viewer);
+        ++frames;
+    }
+    ASSERT_TRUE(camera.IsAtRest());
+    EXPECT_GT(frames, 60);
+    EXPECT_EQ(camera.GetDistance(), before);
+    EXPECT_NEAR(camera.GetDistance(), 8.0f, 1e-5f);
+    for (int i = 0; i < 3; ++i)
+        EXPECT_EQ(viewer.mTransform.mPosition[i], last.mPosition[i]) << i;
+    for (int i = 0; i < 9; ++i)
+        EXPECT_EQ(viewer.mTransform.mRotation.m[i], last.mRotation.m[i]) << i;
+    camera.Update(16, &viewer);
+    EXPECT_TRUE(camera.IsAtRest());
+
+    camera.SetGoals(0.5f, -0.25f, 7.0f, 0.0f, 0.0f);
+    camera.Update(16, &viewer);
+    EXPECT_FALSE(camera.IsAtRest());
+    while (!camera.IsAtRest() && frames < 2000)
+    {
+        camera.Update(16, &viewer);
+        ++frames;
+    }
+    ASSERT_TRUE(camera.IsAtRest());
+    camera.OnKeyDown(187, 0);
+    camera.Update(16, &viewer);
+    EXPECT_FALSE(camera.IsAtRest());
+}
+
+// With a whole step a frame (k = 1) the values reach their goals in one update, and the next
+// one finds the view unchanged.
+TEST_F(EditorCameraTest, AWholeStepRestsTheFrameAfter)
+{
+    cEditorCamera& camera = Make();
+    FovViewer viewer;
+    camera.SetCurrent(0.0f, -0.25f, 6.0f, 0.0f, 0.0f);
+    camera.SetGoals(1.0f, -0.25f, 9.0f, 0.0f, 0.0f);
+    camera.Update(200, &viewer);
+    EXPECT_FALSE(camera.IsAtRest());
+    EXPECT_FLOAT_EQ(camera.GetDistance(), 9.0f);
+    camera.Update(200, &viewer);
+    EXPECT_TRUE(camera.IsAtRest());
+}

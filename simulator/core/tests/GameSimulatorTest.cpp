@@ -1,6 +1,7 @@
 #include "app/kernel/AppServiceTables.h"
 #include "app/kernel/DirectPropertyList.h"
 #include "Core/AxlKernel/trace/DebugOutput.h"
+#include "Core/AxlKernel/tests/ScratchDirectory.h"
 #include "data/descriptors/TypeRegistry.h"
 #include "data/descriptors/tables/DifficultyTuning.h"
 #include "simulator/assets/Asset.h"
@@ -384,10 +385,8 @@ TEST_F(SimFixture, BeginPlayOpensTheReplayAndListsThePlayers)
     mSim->LoadLevel(level, 0x0000000100000002ull);
     mSim->AddPlayer(3, 0);
     mSim->AddPlayer(1, 0);
-    const std::string path = (std::filesystem::temp_directory_path() /
-                              ("qm_replay_" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) +
-                               ".bin"))
-                                 .string();
+    const Zo::Test::ScratchDirectory folder;
+    const std::string path = folder / "replay.bin";
     mSim->BeginPlay(path.c_str(), 5, 6);
     ASSERT_NE(mSim->GetReplayState(), nullptr);
     EXPECT_TRUE(std::filesystem::exists(path));
@@ -410,7 +409,8 @@ TEST_F(SimFixture, NoReplayPropertyOrUnopenablePathLeavesNoReplay)
     properties->AddRef();
     properties->SetBool(cGameSimulator::kNoReplayPropertyId, true);
     SetAppPropertyList(properties);
-    const std::string path = (std::filesystem::temp_directory_path() / "qm_noreplay.bin").string();
+    const Zo::Test::ScratchDirectory folder;
+    const std::string path = folder / "noreplay.bin";
     std::filesystem::remove(path);
     mSim->BeginPlay(path.c_str(), 0, 0);
     SetAppPropertyList(nullptr);

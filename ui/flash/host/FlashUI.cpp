@@ -40,9 +40,8 @@
 namespace {
 
 cFlashUI* gFlashUI = nullptr;
-// The window layer's scale from window pixels to the UI's units (null: not handed in).
-const float* gUIScaleX = nullptr;
-const float* gUIScaleY = nullptr;
+// The window layer's main-window area in the UI's units (null: not handed in).
+cFlashUI::UIAreaFunction gUIArea = nullptr;
 
 // The Flash 3D perspective and view come from the mode manager's active camera.
 bool ModeManagerCamera(Matrix4& view, Matrix4& projection)
@@ -56,11 +55,7 @@ bool ModeManagerCamera(Matrix4& view, Matrix4& projection)
 
 cFlashUI* cFlashUI::Get() { return gFlashUI; }
 
-void cFlashUI::SetUIScale(const float* scaleX, const float* scaleY)
-{
-    gUIScaleX = scaleX;
-    gUIScaleY = scaleY;
-}
+void cFlashUI::SetUIArea(UIAreaFunction area) { gUIArea = area; }
 
 cFlashUI::cFlashUI()
 {
@@ -585,15 +580,19 @@ bool cFlashUI::SendMouse(uint32_t type, float x, float y)
 
 void cFlashUI::ToDisplay(float& x, float& y) const
 {
-    // The window layer gives a window pixel times its scale. The display is the back buffer,
-    // which the device keeps at the window's client size (a resize resets it to that size), so
-    // the point divided by the scale is the display's pixel.
-    const float scaleX = gUIScaleX ? *gUIScaleX : 0.0f, scaleY = gUIScaleY ? *gUIScaleY : 0.0f;
-    if (scaleX > 0.0f && scaleY > 0.0f && std::isfinite(scaleX) && std::isfinite(scaleY))
+    // The window layer's main window spans the window, and so does the display: the device's
+    // back buffer, at the window's client size after a resize's reset or stretched over the
+    // window when the reset failed. A point's share of the area is its share of the display.
+    float area[4] = {};
+    if (gUIArea && gUIArea(area))
     {
-        x /= scaleX;
-        y /= scaleY;
-        return;
+        const float width = area[2] - area[0], height = area[3] - area[1];
+        if (width > 0.0f && height > 0.0f && std::isfinite(width) && std::isfinite(height))
+        {
+            x *= float(mBackBufferWidth) / width;
+            y *= float(mBackBufferHeight) / height;
+            return;
+        }
     }
     // Without it the units are the display's size at Init; the display may have been reset to
     // another size since.

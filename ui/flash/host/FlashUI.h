@@ -11,10 +11,11 @@
 // Input: keys and characters reach the container only while the window is active and a text
 // field of a movie has the focus (the movie's "TextInputFocus" callback sets it); mouse buttons
 // and motion always reach it, as a left-button event at the point. Without a container every
-// input answers false. Mouse points come in the UI's units, window pixels times the window
-// layer's scale (SetUIScale); they are turned back into the display's pixels, so a click lands
-// where the fitted stage draws at any window size. Without the window layer's scale the units
-// are the display size Init was given.
+// input answers false. Mouse points come in the UI's units, those of the window layer's main
+// window (SetUIArea); they are turned into the display's pixels by the display's size over the
+// area's, so a click lands where the fitted stage draws at any window size, also when the
+// display kept its size because the device could not be reset. Without the window layer's area
+// the units are the display size Init was given.
 
 #include "compat/flashkit/KitFontMap.h"
 #include "compat/flashkit/KitLoader.h"
@@ -115,11 +116,14 @@ public:
 
     // The one instance (the latest constructed), null when there is none.
     static cFlashUI* Get();
-    // The window layer's scale from window pixels to the UI's units (across, down): the
-    // program-wide pair it multiplies every mouse point by, read at each mouse event since a
-    // resize changes it. Handed in by the program, which has both layers; null (the default)
-    // takes the display size at Init as the UI's units. A scale that is not above 0 is unused.
-    static void SetUIScale(const float* scaleX, const float* scaleY);
+    // Fills the window layer's main-window area (left, top, right, bottom in the UI's units, the
+    // units every mouse point arrives in); false while there is none.
+    using UIAreaFunction = bool (*)(float area[4]);
+    // The window layer's area, asked at each mouse event since a resize may change it. Handed in
+    // by the program, which has both layers; null (the default), a false answer or an area
+    // without a positive finite width and height takes the display size at Init as the UI's
+    // units.
+    static void SetUIArea(UIAreaFunction area);
 
     cFlashUI();
     ~cFlashUI();
@@ -363,7 +367,7 @@ private:
     bool mFirstFrameLogged = false;
     int32_t mBackBufferWidth = 0;
     int32_t mBackBufferHeight = 0;
-    // The size of the UI's units the mouse arrives in without the window layer's scale: the
+    // The size of the UI's units the mouse arrives in without the window layer's area: the
     // display's at Init.
     int32_t mInputWidth = 0;
     int32_t mInputHeight = 0;

@@ -1,9 +1,9 @@
 // A window resize reaches the Flash UI as the device's reset to the new back-buffer size: the
 // container's stage is fitted to that size, so a movie's button is drawn where the fitted stage
 // puts it, and a click on that drawn place (in the UI's units, which keep the start-up size)
-// presses it. A UI started after a resize reads clicks through the window layer's scale handed
-// to it. Drawn by the game's Flash renderer on the Vulkan back end; skipped where the machine
-// has none.
+// presses it. A UI started after a resize, or one whose display kept its size when the device's
+// reset failed, reads clicks through the window layer's area handed to it. Drawn by the game's
+// Flash renderer on the Vulkan back end; skipped where the machine has none.
 
 #include "ui/flash/host/FlashUI.h"
 
@@ -16,6 +16,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -209,24 +210,36 @@ TEST_F(cFlashUIResizeTest, AfterAResizeTheButtonIsDrawnOnTheFittedStageAndAClick
     ui.Shutdown();
 }
 
-// The window layer's scale handed to the Flash UI for one test, taken back at its end.
-class cUIScale
+// The window layer's main-window area (left, top, right, bottom in the UI's units) handed to
+// the Flash UI for one test, taken back at its end.
+class cUIArea
 {
 public:
-    cUIScale(float x, float y) : mX(x), mY(y) { cFlashUI::SetUIScale(&mX, &mY); }
-    ~cUIScale() { cFlashUI::SetUIScale(nullptr, nullptr); }
-    cUIScale(const cUIScale&) = delete;
-    cUIScale& operator=(const cUIScale&) = delete;
+    cUIArea(float right, float bottom)
+    {
+        sArea[0] = sArea[1] = 0.0f;
+        sArea[2] = right;
+        sArea[3] = bottom;
+        cFlashUI::SetUIArea(&Read);
+    }
+    ~cUIArea() { cFlashUI::SetUIArea(nullptr); }
+    cUIArea(const cUIArea&) = delete;
+    cUIArea& operator=(const cUIArea&) = delete;
 
 private:
-    float mX, mY;
+    static bool Read(float area[4])
+    {
+        std::copy(sArea, sArea + 4, area);
+        return true;
+    }
+    static inline float sArea[4] = {};
 };
 
 // The window resized before the UI starts: the window layer keeps its start-up area of
-// 320 x 240 as the UI's units, its scale is 320 / width across and 240 / height down, and the
+// 320 x 240 as the UI's units (its scale is 320 / width across and 240 / height down), and the
 // UI starts on a back buffer of the window's new size. Window pixels (on the fitted stage, as
 // worked out above) and whether a click there is the button's; the UI's units of each point
-// would miss the drawn button, so only the window layer's scale finds it.
+// would miss the drawn button, so only the window layer's area finds it.
 struct cStartedAfterResizeCase
 {
     uint32_t mWidth, mHeight;
@@ -244,7 +257,7 @@ const cStartedAfterResizeCase kStartedAfterResize[] = {
     {160, 480, {40, 163}, false},
 };
 
-TEST_F(cFlashUIResizeTest, AUIStartedAfterAResizeTakesClicksThroughTheWindowLayersScale)
+TEST_F(cFlashUIResizeTest, AUIStartedAfterAResizeTakesClicksThroughTheWindowLayersArea)
 {
     cAppBool game(cFlashUI::kPropertyGameRenderer, true);
     cAppBool triangles(0x43C35A9B, true);
@@ -256,7 +269,7 @@ TEST_F(cFlashUIResizeTest, AUIStartedAfterAResizeTakesClicksThroughTheWindowLaye
         pp.BackBufferWidth = c.mWidth;
         pp.BackBufferHeight = c.mHeight;
         ASSERT_EQ(mDevice->Reset(&pp), D3D_OK);
-        const cUIScale scale(float(kStageWidth) / float(c.mWidth), float(kStageHeight) / float(c.mHeight));
+        const cUIArea area{float(kStageWidth), float(kStageHeight)};
 
         FlashKit::cMovieStore kit;
         cMovieOpener opener;
@@ -278,6 +291,37 @@ TEST_F(cFlashUIResizeTest, AUIStartedAfterAResizeTakesClicksThroughTheWindowLaye
         ui.UnloadMovie("Push");
         ui.Shutdown();
     }
+}
+
+// The window resized and the device's reset failed: the back buffer keeps its start-up size of
+// 320 x 240 and the present stretches it over the 640 x 480 window. The window layer's area is
+// still 320 x 240 units, its scale 0.5, so a window pixel (120, 100) arrives as the UI's
+// (60, 50); over the stretched back buffer that pixel shows back-buffer pixel (60, 50), inside
+// the button at (40, 40)-(120, 80). A window pixel read back through the scale, (120, 100),
+// would lie below it.
+TEST_F(cFlashUIResizeTest, AfterAFailedResetAClickFindsTheButtonOnTheStretchedBackBuffer)
+{
+    cAppBool game(cFlashUI::kPropertyGameRenderer, true);
+    cAppBool triangles(0x43C35A9B, true);
+    const cUIArea area{float(kStageWidth), float(kStageHeight)};
+    FlashKit::cMovieStore kit;
+    cMovieOpener opener;
+    kit.SetLoadStates(&opener, nullptr);
+    cFlashUI ui;
+    ASSERT_TRUE(ui.Init(kit, int32_t(kStageWidth), int32_t(kStageHeight)));
+    int pushes = 0;
+    ui.RegisterCallback(&pushes, "Pushed", &CountPush);
+    ASSERT_TRUE(ui.LoadMovie("Push.swf", "Push", 10, [](void*, const char*, const FlashValue*, uint32_t) {}, nullptr));
+    const std::vector<uint32_t> shown = Frame(ui, 1.0f, kStageWidth, kStageHeight);
+    EXPECT_EQ(shown[50 * kStageWidth + 60] & 0xFFFFFF, kButtonColour);
+    EXPECT_EQ(shown[100 * kStageWidth + 120] & 0xFFFFFF, 0u);
+
+    ui.OnMouseMove(0, 60.0f, 50.0f, 0);
+    EXPECT_TRUE(ui.OnMouseDown(0, 60.0f, 50.0f, 0));
+    EXPECT_TRUE(ui.OnMouseUp(0, 60.0f, 50.0f, 0));
+    EXPECT_EQ(pushes, 1);
+    ui.UnloadMovie("Push");
+    ui.Shutdown();
 }
 
 } // namespace

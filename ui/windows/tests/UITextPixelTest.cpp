@@ -6,6 +6,7 @@
 #include "ui/windows/render/UIMaterial.h"
 #include "ui/windows/render/UIQuadRenderer.h"
 
+#include "Core/AxlKernel/tests/ScratchDirectory.h"
 #include "compat/d3d9/D3D9Control.h"
 #include "graphics/core/text/TextSystem.h"
 #include "graphics/core/textures/TextureManager.h"
@@ -59,7 +60,7 @@ protected:
         mTextures = new cTextureManager;
         mTextures->AddRef();
         ASSERT_TRUE(mTextures->Initialize());
-        mTable = ::testing::TempDir() + "UITextPixelFonts.txt";
+        mTable = mScratch / "UITextPixelFonts.txt";
         std::ofstream(mTable) << "arial.ttf " << kFontFile << "\n";
         cTextSystem::Settings text;
         text.textures = mTextures;
@@ -86,6 +87,7 @@ protected:
     cTextureManager* mTextures = nullptr;
     ZoText::TextEngineService mEngine;
     cTextSystem mText;
+    Zo::Test::ScratchDirectory mScratch; // the font table's folder, of this test alone
     std::string mTable;
     OV::UI::UIDeviceD3D9 mDevice;
 };

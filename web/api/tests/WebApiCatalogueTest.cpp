@@ -7,6 +7,7 @@
 #include "web/api/WebAddresses.h"
 #include "web/api/WebApiCatalogue.h"
 #include "src/tests/support/NamedOnlinePlatform.h"
+#include "testing/scope/tOnScopeEnd.h"
 
 #include <gtest/gtest.h>
 
@@ -183,7 +184,9 @@ namespace {
 TEST_F(WebApiCatalogueTest, PostCallsSendTheirFieldsAfterTheMethod)
 {
     nOrvelNet::cNamedPlatform platform;
+    nOrvelNet::cOnlinePlatform* const previous = nOrvelNet::GetOnlinePlatform();
     nOrvelNet::RegisterOnlinePlatform(&platform);
+    const Zo::Test::tOnScopeEnd unregister{[previous] { nOrvelNet::RegisterOnlinePlatform(previous); }};
     const struct
     {
         std::function<bool()> issue;
@@ -236,11 +239,12 @@ TEST_F(WebApiCatalogueTest, PartListKeepsTheSignedInPlayer)
 {
     nOrvelNet::cNamedPlatform platform;
     platform.mLocalUserId = 2002;
+    nOrvelNet::cOnlinePlatform* const previous = nOrvelNet::GetOnlinePlatform();
     nOrvelNet::RegisterOnlinePlatform(&platform);
+    const Zo::Test::tOnScopeEnd unregister{[previous] { nOrvelNet::RegisterOnlinePlatform(previous); }};
     ASSERT_TRUE(WebApi::GetPartList(false));
     platform.mLocalUserId = 5000000000ull;
     ASSERT_TRUE(WebApi::GetPartList(true));
-    nOrvelNet::RegisterOnlinePlatform(nullptr);
     EXPECT_EQ(mClient.mPartListAccounts, (std::vector<uint64_t>{2002, 5000000000ull}));
     EXPECT_EQ(mClient.mUrls, (std::vector<std::string>{
                                  "https://host/game/api?version=1&method=api.inventory.getPartList&count=1000"
@@ -251,14 +255,15 @@ TEST_F(WebApiCatalogueTest, PartListKeepsTheSignedInPlayer)
 TEST_F(WebApiCatalogueTest, GetCallsOfTheOtherPaths)
 {
     nOrvelNet::cNamedPlatform platform;
+    nOrvelNet::cOnlinePlatform* const previous = nOrvelNet::GetOnlinePlatform();
     nOrvelNet::RegisterOnlinePlatform(&platform);
+    const Zo::Test::tOnScopeEnd unregister{[previous] { nOrvelNet::RegisterOnlinePlatform(previous); }};
     ASSERT_TRUE(AddWebPageURL(kWebApiSurveyPath, kWebApiHost, "/survey/api?version=1"));
     ASSERT_TRUE(WebApi::GetReplay(-7));
     ASSERT_TRUE(WebApi::GetSurveyList());
     EXPECT_EQ(mClient.mUrls, (std::vector<std::string>{
                                  "https://host/game/api?version=1&method=api.game.getReplay&round_id=-7",
                                  "https://host/survey/api?version=1&method=api.survey.getSurveyList"}));
-    nOrvelNet::RegisterOnlinePlatform(nullptr);
 }
 
 TEST_F(WebApiCatalogueTest, BuildingASignInEmptiesTheSessionToken)

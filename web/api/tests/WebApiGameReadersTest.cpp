@@ -1,4 +1,5 @@
 #include "Core/AxlKernel/io/FileStream.h"
+#include "Core/AxlKernel/tests/ScratchDirectory.h"
 #include "Core/AxlKernel/text/TextEncoding.h"
 #include "Core/AxlKernel/time/ClockSource.h"
 #include "app/kernel/AppDirectories.h"
@@ -94,10 +95,9 @@ protected:
         mHadTz = tz != nullptr;
         setenv("TZ", "UTC", 1);
         tzset();
-        mFolder = std::filesystem::temp_directory_path() /
-                  ("qm_replay_" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + "_" +
-                   std::to_string(reinterpret_cast<uintptr_t>(this)));
-        std::filesystem::create_directories(mFolder);
+        // A folder of the test's own, made afresh: two runs at once never share one.
+        mFolder = Zo::Test::MakeTemporaryFolder("qm_replay_");
+        ASSERT_FALSE(mFolder.empty());
         SetAppDirectory(kAppDirUserData, ConvertToString16FromString8(mFolder.string() + "/").c_str());
         // 2026-03-04 05:06:07 UTC.
         mClock.SetWallTimeMicroseconds(1772600767ll * 1000000);

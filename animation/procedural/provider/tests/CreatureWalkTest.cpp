@@ -7,6 +7,7 @@
 #include "skinner/tests/support/FakeCreatureModelLoader.h"
 
 #include "Core/AxlKernel/memory/FNV1Hash.h"
+#include "Core/AxlKernel/tests/ScratchDirectory.h"
 #include "animation/runtime/maths/AnimMaths.h"
 #include "compat/d3d9/D3D9Control.h"
 #include "compat/d3d9/d3d9.h"
@@ -128,16 +129,14 @@ protected:
         return cell;
     }
     // Saves a strip as a PNG in the file the variable names, else (only to see that it saves)
-    // in the temporary folder.
+    // in a fresh temporary folder, removed afterwards.
     static void SaveStrip(const char* variable, const char* scratchName, uint32_t width, uint32_t height,
                           const std::vector<uint32_t>& strip)
     {
         const char* wanted = std::getenv(variable);
-        const std::string path =
-            wanted ? std::string(wanted) : (std::filesystem::temp_directory_path() / scratchName).string();
+        const Zo::Test::ScratchDirectory scratch;
+        const std::string path = wanted ? std::string(wanted) : scratch / scratchName;
         EXPECT_TRUE(SaveImageAsPng(path.c_str(), width, height, strip.data(), 32, 0)) << path;
-        if (!wanted)
-            std::filesystem::remove(path);
     }
 
     cProceduralAnimProvider mProvider{ProceduralAnimTest::CapabilitySource()};

@@ -9,6 +9,7 @@
 
 #include "Core/AxlKernel/io/FileStream.h"
 #include "Core/AxlKernel/memory/FNV1Hash.h"
+#include "Core/AxlKernel/tests/ScratchDirectory.h"
 #include "Core/AxlKernel/text/TextEncoding.h"
 #include "app/kernel/AppLog.h"
 #include "app/kernel/DirectPropertyList.h"
@@ -473,11 +474,9 @@ TEST_F(SampleCreatureSkinWalkTest, TheBuiltPaintedSkinWalksDrawnThroughVulkan)
                 strip[size_t(y) * kWidth * 3 + f * kWidth + x] = frame[size_t(y) * kWidth + x] | 0xFF000000u;
     }
     const char* wanted = std::getenv("QM_SKIN_WALK_PICTURE");
-    const std::string path = wanted ? std::string(wanted)
-                                    : (std::filesystem::temp_directory_path() / "qm_skin_walk.png").string();
+    const Zo::Test::ScratchDirectory scratch; // removed, with the picture, at the end
+    const std::string path = wanted ? std::string(wanted) : scratch / "qm_skin_walk.png";
     EXPECT_TRUE(SaveImageAsPng(path.c_str(), kWidth * 3, kHeight, strip.data(), 32, 0)) << path;
-    if (!wanted)
-        std::filesystem::remove(path);
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 #include "CodecTestSupport.h"
 
 #include "audio/middleware/core/System.h"
+#include "Core/AxlKernel/tests/ScratchDirectory.h"
 #include "compat/dsound/tests/support/ReferenceTools.h"
 #include "testing/paths/TestPaths.h"
 
@@ -48,12 +49,7 @@ int32_t CodecHarness::Decode(DecoderInstance* decoder, uint32_t count, uint32_t 
     return frames;
 }
 
-TempFolder::TempFolder()
-{
-    std::string pattern = (std::filesystem::temp_directory_path() / "qm_codecs_XXXXXX").string();
-    if (char* made = mkdtemp(pattern.data()))
-        mPath = made;
-}
+TempFolder::TempFolder() : mPath(Zo::Test::MakeTemporaryFolder("qm_codecs_")) {}
 
 TempFolder::~TempFolder()
 {

@@ -1,6 +1,7 @@
 #include "audio/middleware/core/ScratchStack.h"
 #include "audio/middleware/dsp/Fft.h"
 #include "audio/middleware/tests/support/RecordingAllocator.h"
+#include "Core/AxlKernel/tests/ScratchDirectory.h"
 #include "compat/dsound/tests/support/ReferenceTools.h"
 #include "testing/paths/TestPaths.h"
 
@@ -175,8 +176,8 @@ double RelativeError(const std::vector<float>& got, const double* expected, size
 
 TEST(Fft, EveryTransformEqualsNumpyInBothForms)
 {
-    std::string folder = (std::filesystem::temp_directory_path() / "qm_fft_XXXXXX").string();
-    ASSERT_NE(mkdtemp(folder.data()), nullptr);
+    const std::string folder = Zo::Test::MakeTemporaryFolder("qm_fft_");
+    ASSERT_FALSE(folder.empty());
     const std::string script = (DataFolder() / "fft_reference.py").string();
     ASSERT_EQ(compat::dsound::test::RunCommand("/usr/bin/python3 '" + script + "' '" + folder + "' 2>&1"), "");
     Scratch scratch;

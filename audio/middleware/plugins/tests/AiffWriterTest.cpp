@@ -4,6 +4,7 @@
 #include "audio/middleware/plugins/AiffWriter.h"
 #include "audio/middleware/tests/support/RecordingAllocator.h"
 #include "audio/middleware/tests/support/TestPlugIns.h"
+#include "Core/AxlKernel/tests/ScratchDirectory.h"
 #include "compat/dsound/tests/support/ReferenceTools.h"
 
 #include <gtest/gtest.h>
@@ -47,9 +48,8 @@ class AiffWriterTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        std::string pattern = (std::filesystem::temp_directory_path() / "qm_aiff_XXXXXX").string();
-        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-        mFolder = pattern;
+        mFolder = Zo::Test::MakeTemporaryFolder("qm_aiff_");
+        ASSERT_FALSE(mFolder.empty());
     }
     void Start(float rate, std::vector<float> table, uint8_t channels)
     {

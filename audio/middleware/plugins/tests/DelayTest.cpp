@@ -1,6 +1,7 @@
 #include "audio/middleware/plugins/Delay.h"
 #include "audio/middleware/core/System.h"
 #include "audio/middleware/plugins/tests/ChainHarness.h"
+#include "Core/AxlKernel/tests/ScratchDirectory.h"
 #include "compat/dsound/tests/support/ReferenceTools.h"
 #include "testing/paths/TestPaths.h"
 
@@ -48,9 +49,8 @@ protected:
     // Runs a python or sox command over in.f32 in a fresh folder and reads out.f32.
     std::vector<float> Reference(const std::vector<float>& input, const std::string& command)
     {
-        const std::filesystem::path folder = std::filesystem::temp_directory_path() / "qm_delay_reference";
-        std::filesystem::create_directories(folder);
-        const std::string in = (folder / "in.f32").string(), out = (folder / "out.f32").string();
+        const Zo::Test::ScratchDirectory folder;
+        const std::string in = folder / "in.f32", out = folder / "out.f32";
         {
             std::FILE* file = std::fopen(in.c_str(), "wb");
             std::fwrite(input.data(), sizeof(float), input.size(), file);
@@ -61,7 +61,6 @@ protected:
             line.replace(line.find(from), from.size(), "'" + to + "'");
         EXPECT_EQ(compat::dsound::test::RunCommand(line + " 2>&1"), "");
         const std::vector<uint8_t> bytes = compat::dsound::test::ReadWholeFile(out);
-        std::filesystem::remove_all(folder);
         std::vector<float> values(bytes.size() / 4);
         std::memcpy(values.data(), bytes.data(), values.size() * 4);
         return values;

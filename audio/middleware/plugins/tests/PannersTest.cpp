@@ -8,6 +8,7 @@
 #include "audio/middleware/plugins/Pan2D1.h"
 #include "audio/middleware/plugins/Rechannel.h"
 #include "audio/middleware/plugins/tests/ChainHarness.h"
+#include "Core/AxlKernel/tests/ScratchDirectory.h"
 #include "compat/dsound/tests/support/ReferenceTools.h"
 #include "testing/paths/TestPaths.h"
 
@@ -162,20 +163,18 @@ TEST_F(PannerTest, Pan2D1SendsEveryInputToTheLfeUnlessTheInputHasOne)
 // pan_model.py.
 TEST(PanGainsTest, BothPannersEqualTheModelOverAGrid)
 {
-    const std::filesystem::path folder = std::filesystem::temp_directory_path() / "qm_pan_model";
-    std::filesystem::create_directories(folder);
+    const Zo::Test::ScratchDirectory folder;
     const std::string script = QmTest::TestPath("QM_AUDIO_TEST_SUPPORT") + "/pan_model.py";
-    ASSERT_EQ(compat::dsound::test::RunCommand("/usr/bin/python3 '" + script + "' '" + (folder / "p2d.f32").string() +
-                                               "' '" + (folder / "p2d1.f32").string() + "' 2>&1"),
+    ASSERT_EQ(compat::dsound::test::RunCommand("/usr/bin/python3 '" + script + "' '" + (folder / "p2d.f32") +
+                                               "' '" + (folder / "p2d1.f32") + "' 2>&1"),
               "");
     auto read = [&](const char* name) {
-        const std::vector<uint8_t> bytes = compat::dsound::test::ReadWholeFile((folder / name).string());
+        const std::vector<uint8_t> bytes = compat::dsound::test::ReadWholeFile(folder / name);
         std::vector<float> values(bytes.size() / 4);
         std::memcpy(values.data(), bytes.data(), values.size() * 4);
         return values;
     };
     const std::vector<float> pan2d = read("p2d.f32"), pan2d1 = read("p2d1.f32");
-    std::filesystem::remove_all(folder);
 
     size_t at = 0, mismatches = 0;
     auto compare = [&](const std::vector<float>& model, const float* gains, const char* what) {

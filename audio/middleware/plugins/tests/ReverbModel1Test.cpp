@@ -1,6 +1,7 @@
 #include "audio/middleware/plugins/ReverbModel1.h"
 #include "audio/middleware/core/System.h"
 #include "audio/middleware/plugins/tests/ChainHarness.h"
+#include "Core/AxlKernel/tests/ScratchDirectory.h"
 #include "compat/dsound/tests/support/ReferenceTools.h"
 #include "testing/paths/TestPaths.h"
 
@@ -48,9 +49,8 @@ protected:
     // The model's output for input, planar, each channel as long as the input.
     std::vector<float> Model(const std::vector<float>& input, uint32_t channels, float time, float size)
     {
-        const std::filesystem::path folder = std::filesystem::temp_directory_path() / "qm_reverb_model";
-        std::filesystem::create_directories(folder);
-        const std::string in = (folder / "in.f32").string(), out = (folder / "out.f32").string();
+        const Zo::Test::ScratchDirectory folder;
+        const std::string in = folder / "in.f32", out = folder / "out.f32";
         std::FILE* file = std::fopen(in.c_str(), "wb");
         std::fwrite(input.data(), sizeof(float), input.size(), file);
         std::fclose(file);
@@ -59,7 +59,6 @@ protected:
                                     " 48000 " + std::to_string(time) + " " + std::to_string(size) + " 2>&1";
         EXPECT_EQ(compat::dsound::test::RunCommand(command), "");
         const std::vector<uint8_t> bytes = compat::dsound::test::ReadWholeFile(out);
-        std::filesystem::remove_all(folder);
         std::vector<float> values(bytes.size() / 4);
         std::memcpy(values.data(), bytes.data(), values.size() * 4);
         return values;

@@ -7,6 +7,7 @@
 #include "audio/middleware/plugins/PacketPlayer.h"
 #include "audio/middleware/plugins/SndPlayer1.h"
 #include "audio/middleware/tests/support/RecordingAllocator.h"
+#include "Core/AxlKernel/tests/ScratchDirectory.h"
 #include "compat/dsound/tests/support/ReferenceTools.h"
 #include "testing/paths/TestPaths.h"
 
@@ -32,9 +33,8 @@ class SamplePlayersRecordingTest : public ::testing::Test
 public:
     void SetUp() override
     {
-        std::string pattern = (std::filesystem::temp_directory_path() / "qm_players_XXXXXX").string();
-        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-        mFolder = pattern;
+        mFolder = Zo::Test::MakeTemporaryFolder("qm_players_");
+        ASSERT_FALSE(mFolder.empty());
     }
     void TearDown() override
     {

@@ -8,6 +8,7 @@
 #include "audio/middleware/tests/support/RecordingAllocator.h"
 #include "audio/middleware/tests/support/TestPlugIns.h"
 #include "compat/dsound/DSoundControl.h"
+#include "Core/AxlKernel/tests/ScratchDirectory.h"
 #include "compat/dsound/tests/support/ReferenceTools.h"
 #include "testing/paths/TestPaths.h"
 
@@ -367,8 +368,8 @@ TEST_F(SubMixSendTest, AnOfflineMixOfThreeVoicesEqualsTheModelSampleForSample)
     ASSERT_TRUE(dac->StartAndWait(Dac::kStartOffline));
     mSystem->SetSampleRate(48000.0f);
 
-    std::string folder = (std::filesystem::temp_directory_path() / "qm_mix_XXXXXX").string();
-    ASSERT_NE(mkdtemp(folder.data()), nullptr);
+    const std::string folder = Zo::Test::MakeTemporaryFolder("qm_mix_");
+    ASSERT_FALSE(folder.empty());
     const std::string path = folder + "/mix.aiff";
     AiffWriter::StartParams start{path.c_str()};
     mSystem->Lock();

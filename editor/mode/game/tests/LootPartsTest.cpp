@@ -15,6 +15,7 @@
 #include "editor/tools/PartBudget.h"
 #include "editor/model/EditorCallbackTable.h"
 #include "gameplay/rules/LootGeneration.h"
+#include "testing/scope/tOnScopeEnd.h"
 
 #include "app/kernel/DirectPropertyList.h"
 #include "Core/AxlKernel/messaging/MessageBasicRC.h"
@@ -147,11 +148,21 @@ TEST_F(LootParts, ABudgetThatPaysForThePartsDeductsTheValueOfTheLootPartsMadeInT
     info->SetInventoryOwner(inventory);
     mode->SetCreatureInfo(info);
     info->Release();
+    const cEditorCallbackTable saved = *GetEditorCallbackTable();
+    const auto previousInventory = EditorHostGame().mInventory;
+    const auto previousLootInfo = EditorHostGame().mBuildLootInfo;
     gPricedInventory = inventory;
-    cEditorCallbackTable saved = *GetEditorCallbackTable();
     EditorHostGame().mInventory = [] { return gPricedInventory; };
     EditorHostGame().mBuildLootInfo = &PriceByTemplate;
     InstallEditorCostCallbacks();
+    // The fixture's inventory goes at its tear-down: nothing that prices a part may reach it
+    // afterwards, however this test ends.
+    const Zo::Test::tOnScopeEnd restore{[&] {
+        *GetEditorCallbackTable() = saved;
+        EditorHostGame().mInventory = previousInventory;
+        EditorHostGame().mBuildLootInfo = previousLootInfo;
+        gPricedInventory = nullptr;
+    }};
 
     // Items 10 and 11 (template 100) made into parts; a plain part beside them has no item, so
     // the game prices it 0 whatever its stored price.
@@ -169,11 +180,6 @@ TEST_F(LootParts, ABudgetThatPaysForThePartsDeductsTheValueOfTheLootPartsMadeInT
     budget.SetUInt32(0, 5000);
     Send(0x90A03FDFu, &budget);
     EXPECT_EQ(Budget().GetCount(0), 5000 - 30 - 30);
-
-    *GetEditorCallbackTable() = saved;
-    EditorHostGame().mInventory = nullptr;
-    EditorHostGame().mBuildLootInfo = nullptr;
-    gPricedInventory = nullptr;
 }
 
 TEST_F(LootParts, TheBudgetFollowsTheLootMessages)
