@@ -599,6 +599,10 @@ bool cMovieStore::ContainerCall(const std::string& name, const FlashValue* argum
         {
             cMovie& movie = *mMovies[alive->second];
             mAliveMovies.erase(alive);
+            // A field of the movie that has the keyboard gives it back: the game hears the focus
+            // go, as it would from a press elsewhere, and stops sending it the keys.
+            if (movie.mpPlayer)
+                movie.mpPlayer->DropTextFocus();
             // The movie's nodes go with it; one the game still holds stays (and is reported), so
             // that its last release finds it.
             for (const uint64_t id : movie.mNodeIds)

@@ -124,6 +124,8 @@ public:
     virtual void PartyUIAddMember(uint64_t userId, const std::u16string& name) = 0;
     virtual void PartyUIRemoveMember(uint64_t userId) = 0;
     virtual void PartyUIRemoveAllMembers() = 0;
+    // Shows or hides the party panel's movie; it stays loaded and keeps its members.
+    virtual void ShowPartyUI(bool shown) = 0;
 
     // The chat screen, null when there is none.
     virtual IChatUI* GetChatUI() = 0;

@@ -12,6 +12,7 @@
 #include "editor/model/IEditorEffectPlayer.h"
 #include "graphics/objects/IGameGraphics.h"
 #include "src/online/IOnlinePlatform.h"
+#include "ui/flash/IGameUI.h"
 #include "web/IWebServices.h"
 
 #include "Core/AxlKernel/messaging/MessageBasicRC.h"
@@ -127,6 +128,9 @@ void cEditorState::OnEnter(int32_t previousId, int32_t thisId)
         return;
     if (IGameGraphics* graphics = gNeighbourServices.mGameGraphics)
         graphics->SetScreenEffect(IGameGraphics::kScreenEffectScreenClear, true);
+    // The party panel lies over the editor's palette: it is hidden while the creature is edited.
+    if (IGameUI* ui = gNeighbourServices.mGameUI)
+        ui->ShowPartyUI(false);
     ListenWhileCurrent(true);
 
     mEffectDone = false;
@@ -167,6 +171,8 @@ void cEditorState::OnExit(int32_t thisId, int32_t nextId)
     cState::OnExit(thisId, nextId);
     if (IGameGraphics* graphics = gNeighbourServices.mGameGraphics)
         graphics->SetScreenEffect(IGameGraphics::kScreenEffectScreenClear, false);
+    if (IGameUI* ui = gNeighbourServices.mGameUI)
+        ui->ShowPartyUI(true);
     ListenWhileCurrent(false);
     if (gNeighbourServices.mSoundSystem)
         if (IGameClient* client = gNeighbourServices.mGameClient)

@@ -5,8 +5,9 @@
 # and its squad, and whose picture of that creature the client stores, the ship flies to the
 # collection room; the navigation bar's EDITOR button flies it to the editor room, and arriving
 # there opens the creature editor on the squad's first creature, whose screen shows its parts
-# palette and name panel in the window. Skipped (exit 77) where Xvfb, xdotool, import, openssl or Python's cryptography
-# package is missing.
+# palette and name panel in the window; the game menu's LEAVE LEVEL, opened with Escape, leaves
+# the editor, and the ship flies back to the collection room with its screens. Skipped (exit 77)
+# where Xvfb, xdotool, import, openssl or Python's cryptography package is missing.
 #   run_ship_editor_window.sh <quillmoor executable> <built data folder>
 set -u
 exe="$1"
@@ -71,15 +72,45 @@ wait_for grep -qE "editor: model $card\.0x2b978c46 loaded, [0-9]+ parts, named \
 # 333366; the run leaves the backdrop level out), each panel worked out from the data's layouts:
 # its name panel holding a name (editor_name_panel.py), its status panel and budget meter
 # (editor_budget_panels.py, the creature spending part of the budget), and its buttons as a
-# creature opened in the build mode shows them, undo and redo dimmed (editor_buttons.py).
+# creature opened in the build mode shows them, undo and redo dimmed (editor_buttons.py), and
+# its parts palette with its three lit swatches (editor_palette.py). Nothing of the spaceship's
+# screens is left over them: neither the navigation bar nor the party panel's invite button,
+# which lay over the palette (ship_screens.py).
 panels_shown() {
   shot && /usr/bin/python3 "$(dirname "$0")/editor_name_panel.py" "$work/shot.png" 333366 >"$work/panels" 2>&1 &&
+    /usr/bin/python3 "$(dirname "$0")/editor_palette.py" "$work/shot.png" 333366 >>"$work/panels" 2>&1 &&
+    /usr/bin/python3 "$(dirname "$0")/ship_screens.py" "$work/shot.png" gone >>"$work/panels" 2>&1 &&
     /usr/bin/python3 "$(dirname "$0")/editor_budget_panels.py" "$work/shot.png" 333366 partial >>"$work/panels" 2>&1 &&
     /usr/bin/python3 -c 'import sys; from PIL import Image; Image.open(sys.argv[1]).convert("RGB").save(sys.argv[2])' \
       "$work/shot.png" "$work/shot.ppm" &&
     /usr/bin/python3 "$(dirname "$0")/editor_buttons.py" "$work/shot.ppm" checked on on dim dim on >>"$work/panels" 2>&1
 }
 wait_for panels_shown || fail "the window does not show the editor's panels: $(cat "$work/panels")"
+[ -n "${KEEP_SHOT:-}" ] && cp "$work/shot.png" "${KEEP_SHOT%.png}-editor.png"
+
+# Escape opens the game menu over the editor (OptionsMM.swf, its 1024 x 768 stage fitted to the
+# window): its menu at (372, 214) holds the "LEAVE LEVEL" item, 220 x 40 at (30, 168), offered
+# in the editor state (game_menu.py). Pressed at its middle, (512, 402) of the stage, the menu
+# closes and the editor is left: the creature unchanged (saved, in the screen's states 3 and 4),
+# its screen runs the leave without a question, the state machine goes back to the spaceship,
+# whose camera starts from the editor room and flies to the collection room.
+xdotool key --window "$window" Escape
+menu_shown() { shot && /usr/bin/python3 "$(dirname "$0")/game_menu.py" "$work/shot.png" >"$work/menu" 2>&1; }
+wait_for menu_shown || fail "Escape does not show the game menu with LEAVE LEVEL offered: $(cat "$work/menu")"
+[ -n "${KEEP_SHOT:-}" ] && cp "$work/shot.png" "${KEEP_SHOT%.png}-menu.png"
+read -r -a leave_item <<<"$(stage_point 512 402)"
+xdotool mousemove --window "$window" "${leave_item[@]}" click 1
+wait_for grep -qE "editor screen: command 259 asked in state [34], unmodified" "$work/log" ||
+  fail "LEAVE LEVEL did not ask the editor's screen to leave: $(grep "editor screen:" "$work/log" | tail -3)"
+wait_for logged "spaceship: moving from room 3 to room 1" || fail "leaving the editor did not fly the ship from the editor room"
+# The ship arrived in the collection room once before the editor: the arrival counted is the
+# one after the move from the editor room.
+arrived_back() { sed -n '/spaceship: moving from room 3 to room 1/,$p' "$work/log" | grep -qF "spaceship: arrived in room 1"; }
+wait_for arrived_back || fail "the ship did not arrive back in the collection room"
+# Back on the spaceship its screens are shown again: the navigation bar and the party panel's
+# invite button, where they were before the editor (ship_screens.py).
+back_shown() { shot && /usr/bin/python3 "$(dirname "$0")/ship_screens.py" "$work/shot.png" shown >"$work/panels" 2>&1; }
+wait_for back_shown || fail "the spaceship's screens are not shown again: $(cat "$work/panels")"
 # KEEP_SHOT names a file to keep the last capture in, to look at.
 [ -n "${KEEP_SHOT:-}" ] && cp "$work/shot.png" "$KEEP_SHOT"
 echo "1 passed, 0 failed"

@@ -16,13 +16,17 @@ BUTTON = (0x20, 0x30, 0x48)
 POINTS = [((238, 22), BUTTON), ((428, 22), BUTTON), ((618, 22), BUTTON), ((828, 22), BUTTON), ((966, 54), BUTTON),
           ((417, 40), PLATE), ((607, 40), PLATE), ((817, 40), PLATE)]
 
-image = Image.open(sys.argv[1]).convert('RGB')
-width, height = image.size
 
 
 def near(pixel, colour):
     return max(abs(a - b) for a, b in zip(pixel, colour)) <= 2
 
 
-sys.exit(0 if all(near(image.getpixel((round(x * width / 1024), round(y * height / 768))), colour)
-                  for (x, y), colour in POINTS) else 1)
+def stage_pixel(image, x, y):
+    width, height = image.size
+    return image.getpixel((round(x * width / 1024), round(y * height / 768)))
+
+
+if __name__ == '__main__':
+    image = Image.open(sys.argv[1]).convert('RGB')
+    sys.exit(0 if all(near(stage_pixel(image, x, y), colour) for (x, y), colour in POINTS) else 1)

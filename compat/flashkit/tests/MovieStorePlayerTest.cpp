@@ -82,13 +82,28 @@ function Ready() movie.call("BarReady", movie.name()) end
 end script
 )";
 
+// A panel with one input field, 200 x 20 at (10, 10) of its stage.
+const char kEntryMovie[] = R"(QMFX 2
+stage 400 100 20
+textfield entry 200 20
+  font 12 FFFFFFFF $Body
+  input
+end
+sprite root 1
+  place 1 entry name x=10 y=10
+end
+)";
+
 class cOpener final : public IFileOpener
 {
 public:
     IFile* OpenFile(const char* url, int32_t) override
     {
         const std::string file(url);
-        return file == "HUD_XP.swf" ? new cTextFile(kXpMovie) : file == "Bar.swf" ? new cTextFile(kBarMovie) : nullptr;
+        return file == "HUD_XP.swf"  ? new cTextFile(kXpMovie)
+               : file == "Bar.swf"   ? new cTextFile(kBarMovie)
+               : file == "Entry.swf" ? new cTextFile(kEntryMovie)
+                                     : nullptr;
     }
 };
 
@@ -99,8 +114,9 @@ public:
     {
         std::string line = name;
         for (uint32_t i = 0; i < count; ++i)
-            line += " " + (arguments[i].IsString() ? std::string(arguments[i].GetString())
-                                                   : std::to_string(int(arguments[i].GetNumber())));
+            line += " " + (arguments[i].IsString()    ? std::string(arguments[i].GetString())
+                           : arguments[i].IsBoolean() ? std::string(arguments[i].GetBool() ? "true" : "false")
+                                                      : std::to_string(int(arguments[i].GetNumber())));
         mCalls.push_back(line);
         if (count == 2 && std::string(name) == "HarloXP.OnLoadComplete")
             mClip = arguments[0];
@@ -291,6 +307,34 @@ TEST_F(MovieStorePlayerTest, AMovieUnloadedDuringItsOwnScriptsCallGoesOnceTheScr
     mKit.DrawPlayers(mRenderer, 400, 100);
     EXPECT_TRUE(mRenderer.mDraws.empty());
     EXPECT_EQ(mRenderer.mLive, 0);
+    EXPECT_TRUE(mKit.Misuses().empty()) << mKit.Misuses()[0];
+}
+
+// The game sends keys to the movies only while it has heard that a field has the keyboard; a
+// movie unloaded while one of its fields has it tells the game that the focus went.
+TEST_F(MovieStorePlayerTest, AMovieUnloadedWhileItsFieldHasTheKeyboardTellsTheGameTheFocusWent)
+{
+    const FlashValue load[3] = {FlashValue("Entry.swf"), FlashValue("SignIn"), FlashValue(20.0)};
+    ASSERT_TRUE(mContainer.Invoke("LoadMovie", nullptr, load, 3));
+    ASSERT_NE(mKit.FindPlayer("SignIn"), nullptr);
+    // Drawn at the stage's own size, a display point is the stage point.
+    mKit.DrawPlayers(mRenderer, 400, 100);
+    EXPECT_TRUE(mKit.PlayerMouse(kEventMouseDown, 60, 20));
+    ASSERT_EQ(mSink.mCalls.back(), "TextInputFocus true");
+
+    const size_t calls = mSink.mCalls.size();
+    const FlashValue name("SignIn");
+    ASSERT_TRUE(mContainer.Invoke("UnloadMovie", nullptr, &name, 1));
+    ASSERT_EQ(mSink.mCalls.size(), calls + 1);
+    EXPECT_EQ(mSink.mCalls.back(), "TextInputFocus false");
+    EXPECT_EQ(mKit.FindPlayer("SignIn"), nullptr);
+
+    // A movie without the focus goes without a word on it.
+    const FlashValue xp("HarloXP");
+    mSink.mClip.Clear();
+    mKit.ReleasePlayerTextures();
+    ASSERT_TRUE(mContainer.Invoke("UnloadMovie", nullptr, &xp, 1));
+    EXPECT_EQ(mSink.mCalls.size(), calls + 1);
     EXPECT_TRUE(mKit.Misuses().empty()) << mKit.Misuses()[0];
 }
 

@@ -27,6 +27,7 @@ public:
     void PartyUIAddMember(uint64_t, const std::u16string&) override {}
     void PartyUIRemoveMember(uint64_t) override {}
     void PartyUIRemoveAllMembers() override {}
+    void ShowPartyUI(bool) override {}
     IChatUI* GetChatUI() override { return nullptr; }
     void ShowGamePanel(int32_t) override {}
     void HideWebHost() override {}

@@ -690,3 +690,5 @@ void cGameUI::PartyUIAddMember(uint64_t accountId, const std::u16string& name) {
 void cGameUI::PartyUIRemoveMember(uint64_t accountId) { RemovePartyMember(mParty, accountId); }
 
 void cGameUI::PartyUIRemoveAllMembers() { RemoveAllPartyMembers(mParty); }
+
+void cGameUI::ShowPartyUI(bool shown) { ShowPartyPanel(mParty, shown); }

@@ -196,6 +196,7 @@ public:
     void PartyUIAddMember(uint64_t accountId, const std::u16string& name) override;
     void PartyUIRemoveMember(uint64_t accountId) override;
     void PartyUIRemoveAllMembers() override;
+    void ShowPartyUI(bool shown) override;
     IChatUI* GetChatUI() override;
     // A panel of the game screen is the full-screen screen of that id.
     void ShowGamePanel(int32_t page) override { DisplayScreenAndHideOthers(page); }

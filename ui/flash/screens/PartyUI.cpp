@@ -117,6 +117,17 @@ void cPartyUI::OnLoadComplete(void* handler, const char*, const FlashValue* argu
     panel->mMovieClip = FlashArgument(arguments, count, 0);
     panel->mMovieObject = FlashArgument(arguments, count, 1);
     panel->mLoaded = true;
+    if (!panel->mShown)
+        panel->mMovieClip.SetMember("_visible", FlashValue(false));
+}
+
+void cPartyUI::SetShown(bool shown)
+{
+    if (shown == mShown)
+        return;
+    mShown = shown;
+    if (mLoaded)
+        mMovieClip.SetMember("_visible", FlashValue(shown));
 }
 
 void cPartyUI::OnLeaveParty(void*, const char*, const FlashValue*, uint32_t)
@@ -318,4 +329,10 @@ void UpdatePartyUI(cPartyUI* panel)
 {
     if (panel)
         panel->Update();
+}
+
+void ShowPartyPanel(cPartyUI* panel, bool shown)
+{
+    if (panel)
+        panel->SetShown(shown);
 }

@@ -75,6 +75,10 @@ public:
     // Every frame while loaded: the invite button, then each loaded card.
     void Update();
     bool IsLoaded() const { return mLoaded; }
+    // Shows or hides the movie (its clip's "_visible"); asked before the movie has loaded, the
+    // choice is applied when it loads. The panel starts shown.
+    void SetShown(bool shown);
+    bool IsShown() const { return mShown; }
     size_t GetMemberCount() const { return mCards.size(); }
     // Null without a window layer or when the layout did not load.
     IUILayout* GetLayoutWindow() const { return mWindow; }
@@ -115,6 +119,7 @@ private:
     FlashValue mMovieObject;
     bool mLoaded = false;
     bool mCanInvite = false;
+    bool mShown = true;
 };
 
 // Null-safe forms on the game UI manager's party panel.
@@ -122,3 +127,4 @@ void AddPartyMember(cPartyUI* panel, uint64_t accountId, const std::u16string& n
 void RemovePartyMember(cPartyUI* panel, uint64_t accountId);
 void RemoveAllPartyMembers(cPartyUI* panel);
 void UpdatePartyUI(cPartyUI* panel);
+void ShowPartyPanel(cPartyUI* panel, bool shown);

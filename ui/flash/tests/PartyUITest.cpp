@@ -4,6 +4,7 @@
 #include "client/IClientSimulator.h"
 #include "client/account/TarnAccountCatalogs.h"
 
+#include <algorithm>
 #include <map>
 
 namespace {
@@ -146,6 +147,51 @@ TEST_F(PartyUITest, TheInviteButtonFollowsTheProgressAndIsSentOnChangeOnly)
     mPanel->Update();
     EXPECT_EQ(Invokes("SetCanInvite"), (std::vector<std::string>{"HarloParty#movie.SetCanInvite(true)",
                                                                  "HarloParty#movie.SetCanInvite(false)"}));
+}
+
+TEST_F(PartyUITest, HidingAndShowingSetsTheMoviesVisibilityOnChangesOnly)
+{
+    mPanel->AddMember(1, u"m1");
+    mKit.ClearLog();
+    mPanel->SetShown(false);
+    mPanel->SetShown(false);
+    EXPECT_FALSE(mPanel->IsShown());
+    mPanel->SetShown(true);
+    EXPECT_EQ(mKit.LogTexts(), (std::vector<std::string>{"HarloParty._visible = false", "HarloParty._visible = true"}));
+    // The panel stays loaded and keeps its members while hidden.
+    EXPECT_TRUE(mPanel->IsLoaded());
+    EXPECT_EQ(mPanel->GetMemberCount(), 1u);
+    mKit.ClearLog();
+    ShowPartyPanel(nullptr, false);
+    ShowPartyPanel(mPanel, true);
+    EXPECT_TRUE(mKit.LogTexts().empty());
+}
+
+TEST_F(PartyUITest, HiddenBeforeItsMovieHasLoadedThePanelIsHiddenWhenItLoads)
+{
+    cPartyUI::Destroy(mPanel);
+    FlashKit::cMovieFixture slow;
+    slow.mFile = "Party.swf";
+    slow.mCompletion = FlashKit::eLoadCompletion::kNextAdvance;
+    mKit.RegisterMovie(slow);
+    mPanel = cPartyUI::Create();
+    ASSERT_NE(mPanel, nullptr);
+    ASSERT_FALSE(mPanel->IsLoaded());
+    mKit.ClearLog();
+    mPanel->SetShown(false);
+    EXPECT_TRUE(mKit.LogTexts().empty());
+    mKit.Advance();
+    ASSERT_TRUE(mPanel->IsLoaded());
+    const std::vector<std::string> texts = mKit.LogTexts();
+    EXPECT_NE(std::find(texts.begin(), texts.end(), "HarloParty._visible = false"), texts.end());
+    // A panel shown all along leaves the movie's visibility alone.
+    cPartyUI::Destroy(mPanel);
+    mPanel = cPartyUI::Create();
+    mKit.ClearLog();
+    mKit.Advance();
+    ASSERT_TRUE(mPanel->IsLoaded());
+    for (const std::string& text : mKit.LogTexts())
+        EXPECT_EQ(text.find("_visible"), std::string::npos) << text;
 }
 
 } // namespace

@@ -109,6 +109,29 @@ TEST_F(EditorStateTest, EntryPlaysTheEffectAndSetsTheEditorsSound)
     EXPECT_GE(log.Index("client.mixOff 80504c15 0"), 0);
 }
 
+TEST_F(EditorStateTest, ThePartyPanelIsHiddenWhileTheCreatureIsEdited)
+{
+    // The spaceship's own screens go with the spaceship state; the party panel belongs to the
+    // game UI and stays loaded, so the editor state hides it for the time it is current.
+    Enter();
+    const cCallLog& log = mFakes.mLog;
+    EXPECT_GE(log.Index("party.hide"), 0);
+    EXPECT_LT(log.Index("party.show"), 0);
+    Frames(2);
+    EXPECT_LT(log.Index("party.show"), 0);
+
+    for (int32_t next : {kStateSpaceship, kStateLogin})
+    {
+        mFakes.mLog.Clear();
+        ASSERT_TRUE(mMachine.SetNextState(next));
+        mMachine.ApplyPendingChange();
+        EXPECT_GE(log.Index("party.show"), 0) << "leaving for " << next;
+        EXPECT_LT(log.Index("party.hide"), 0) << "leaving for " << next;
+        if (next == kStateSpaceship)
+            Enter();
+    }
+}
+
 TEST_F(EditorStateTest, StartsEditingOnceEverythingIsReady)
 {
     cFakeEditingTarget& target = Target(42);

@@ -305,6 +305,7 @@ public:
     }
     void PartyUIRemoveMember(uint64_t userId) override { mLog.Add("party.remove " + std::to_string(userId)); }
     void PartyUIRemoveAllMembers() override { mLog.Add("party.removeAll"); }
+    void ShowPartyUI(bool shown) override { mLog.Add(shown ? "party.show" : "party.hide"); }
     // Presses a button of the open dialog: it closes, then its answer runs.
     void Press(int32_t button)
     {
