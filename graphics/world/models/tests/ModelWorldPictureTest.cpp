@@ -23,6 +23,7 @@
 #include "platform/src/graphics/core/device/target/dx9/RenderStateDescription.h"
 #include "platform/src/graphics/core/device/target/dx9/ShaderPipeline.h"
 #include "platform/src/graphics/core/device/target/dx9/tzgdrvgraph.h"
+#include "Core/AxlKernel/tests/ScratchDirectory.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -107,7 +108,7 @@ protected:
         app.SetFloat(39, 1.0f);
         app.SetFloat(56, 0.5f);
 
-        mFolder = fs::temp_directory_path() / ("qm-picture-" + std::to_string(::getpid()));
+        mFolder = Zo::Test::ProcessScratchDirectory() / "qm-picture";
         fs::create_directories(mFolder);
     }
     void TearDown() override
