@@ -13,6 +13,7 @@
 #include "Core/AxlKernel/system/CommandLine.h"
 #include "Core/AxlKernel/trace/AssertDialog.h"
 #include "testing/paths/TestPaths.h"
+#include "Core/AxlKernel/tests/ScratchDirectory.h"
 
 #include <gtest/gtest.h>
 
@@ -54,7 +55,7 @@ struct Config : ::testing::Test
     {
         gAlerts.clear();
         Zo::Trace::SetAlertHandler(RecordAlert, nullptr);
-        dir = std::filesystem::temp_directory_path() / ("qm_config_" + std::to_string(getpid()));
+        dir = Zo::Test::ProcessScratchDirectory() / "qm_config";
         std::filesystem::create_directories(dir);
         properties.DeclareProperty("detailLevel", kDetail, 10);
         properties.DeclareProperty("shadowQuality", kShadows, 9);
