@@ -9,8 +9,6 @@
 #include <fstream>
 #include <string>
 
-#include <unistd.h>
-
 #include "Core/AxlKernel/script/LineScriptSupport.h"
 #include "app/script/linescript/Evaluator.h"
 #include "app/script/linescript/Parser.h"

@@ -14,7 +14,6 @@
 #include <algorithm>
 #include <filesystem>
 #include <string>
-#include <unistd.h>
 
 namespace np = compat::navpower;
 

@@ -34,8 +34,6 @@
 #include <optional>
 #include <string>
 
-#include <unistd.h>
-
 inline void InstallProgramNeighbours()
 {
     static const bool sInstalled = [] {

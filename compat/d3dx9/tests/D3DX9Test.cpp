@@ -10,8 +10,6 @@
 #include <cstring>
 #include <string>
 
-#include <unistd.h>
-
 namespace {
 
 class D3DX9Test : public ::testing::Test

@@ -15,7 +15,6 @@
 #include <cstdlib>
 #include <random>
 #include <string>
-#include <unistd.h>
 
 using namespace vp6test;
 

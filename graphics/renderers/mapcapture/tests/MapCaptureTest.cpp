@@ -18,8 +18,6 @@
 #include "simulator/core/TrundleSystems.h"
 #include "Core/AxlKernel/tests/ScratchDirectory.h"
 
-#include <unistd.h>
-
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
