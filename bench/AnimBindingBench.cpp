@@ -10,6 +10,7 @@
 #include "animation/runtime/rigs/CreatureRig.h"
 
 #include "Core/AxlKernel/memory/GlobalNew.h"
+#include "Core/AxlKernel/tests/ScratchDirectory.h"
 
 #include <benchmark/benchmark.h>
 
@@ -139,7 +140,7 @@ void BM_LoadAnimationCachedHits(benchmark::State& state)
     std::vector<std::string> paths;
     for (uint32_t i = 0; i < 64; ++i)
     {
-        paths.push_back("/tmp/bench_anim_cache_" + std::to_string(i) + ".anim");
+        paths.push_back(Zo::Test::ProcessScratchDirectory() / ("bench_anim_cache_" + std::to_string(i) + ".anim"));
         std::ofstream(paths.back(), std::ios::binary).write(reinterpret_cast<const char*>(image.data()), std::streamsize(image.size()));
         LoadAnimationCached(paths.back().c_str(), i + 1, nullptr);
     }

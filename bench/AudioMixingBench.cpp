@@ -9,6 +9,7 @@
 #include "audio/middleware/core/Voice.h"
 #include "audio/middleware/dsp/MixKernels.h"
 #include "audio/middleware/plugins/AiffWriter.h"
+#include "Core/AxlKernel/tests/ScratchDirectory.h"
 
 #include <benchmark/benchmark.h>
 #include <sndfile.h>
@@ -128,7 +129,7 @@ PlugInDescriptor gSource = {"Source",        &SourceSize, &CreatePlugIn<Source>,
                             kSourceChannels, nullptr,     nullptr,               nullptr, nullptr,
                             FourCC("BSr0"),  kPlugInProcessor, 0, 0, 0, {0, 0}, 0, 0};
 
-std::string TempPath(const char* name) { return (std::filesystem::temp_directory_path() / name).string(); }
+std::string TempPath(const char* name) { return Zo::Test::ProcessScratchDirectory() / name; }
 
 void BM_AiffWriterTenMinutes(benchmark::State& state)
 {

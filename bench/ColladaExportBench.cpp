@@ -4,6 +4,7 @@
 #include "bake/export/collada/ColladaExporter.h"
 
 #include "Core/AxlKernel/io/FileStream.h"
+#include "Core/AxlKernel/tests/ScratchDirectory.h"
 
 #include <benchmark/benchmark.h>
 
@@ -69,8 +70,7 @@ const cColladaExporter& TheCreature()
 
 std::string DocumentPath()
 {
-    const char* tmp = std::getenv("TMPDIR");
-    return std::string(tmp && tmp[0] ? tmp : "/tmp") + "/qm-collada-bench.dae";
+    return Zo::Test::ProcessScratchDirectory() / "qm-collada-bench.dae";
 }
 
 void BM_ColladaWriteDocument(benchmark::State& state)

@@ -18,6 +18,7 @@
 #include "graphics/core/renderer/draw/BufferDraw.h"
 #include "graphics/world/Viewer.h"
 #include "graphics/world/tests/HeadlessDevice.h"
+#include "Core/AxlKernel/tests/ScratchDirectory.h"
 
 #include <benchmark/benchmark.h>
 
@@ -42,12 +43,12 @@ std::string WriteChainRig(int joints)
         text += "  position 0 0 " + std::to_string(0.1 * i + 0.05) + "\n  bBoxMin -0.05 -0.05 -0.05\n"
                 "  bBoxMax 0.05 0.05 0.05\n  cap " + std::string(i == 0 ? "spin" : "limb") + " 1\nend\n";
     }
-    char name[] = "/tmp/qm_world_bench_XXXXXX";
-    const int fd = mkstemp(name);
+    std::string name = Zo::Test::ProcessScratchDirectory() / "qm_world_bench_XXXXXX";
+    const int fd = mkstemp(name.data());
     if (fd >= 0)
         close(fd);
-    std::ofstream(std::string(name) + ".blocks") << text;
-    std::remove(name);
+    std::ofstream(name + ".blocks") << text;
+    std::remove(name.c_str());
     return name;
 }
 

@@ -14,6 +14,7 @@
 #include "app/shell/patch/IPatchServices.h"
 #include "sharing/client/SeedvaultClient.h"
 #include "web/api/DownloadJobs.h"
+#include "Core/AxlKernel/tests/ScratchDirectory.h"
 
 #include <benchmark/benchmark.h>
 
@@ -44,7 +45,7 @@ struct tFixture
         big.mBodySize = kSize;
         mServer.Route("/patch.bin", big);
         mUrl = mServer.Base() + "/patch.bin";
-        mFolder = std::filesystem::temp_directory_path() / "qm_download_bench";
+        mFolder = Zo::Test::ProcessScratchDirectory() / "qm_download_bench";
         std::filesystem::create_directories(mFolder);
         mPath = (mFolder / "patch.bin").string();
         // The server's first 50 MiB.

@@ -4,6 +4,7 @@
 // hybrid filter bank and the polyphase synthesis of one granule on four lanes against the
 // scalar path, and the 16-bit synthesis.
 #include "audio/middleware/codecs/Layer3Frames.h"
+#include "Core/AxlKernel/tests/ScratchDirectory.h"
 
 #include <benchmark/benchmark.h>
 #include <mpg123.h>
@@ -24,7 +25,7 @@ using namespace tz::audio::codecs;
 const std::vector<uint8_t>& SixtySeconds()
 {
     static const std::vector<uint8_t> file = [] {
-        const std::string dir = "/tmp/qm_layer3_bench";
+        const std::string dir = Zo::Test::ProcessScratchDirectory() / "qm_layer3_bench";
         const std::string wav = dir + "/in.wav", mp3 = dir + "/in.mp3";
         const std::string make = "mkdir -p " + dir + " && sox -D -n -r 44100 -c 2 -b 16 " + wav +
                                  " synth 60 sine 200-4000 pinknoise vol 0.4 && lame --quiet -t -m j -b 128 " + wav +

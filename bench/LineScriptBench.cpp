@@ -9,11 +9,10 @@
 #include <fstream>
 #include <string>
 
-#include <unistd.h>
-
 #include "Core/AxlKernel/script/LineScriptSupport.h"
 #include "app/script/linescript/Evaluator.h"
 #include "app/script/linescript/Parser.h"
+#include "Core/AxlKernel/tests/ScratchDirectory.h"
 
 namespace {
 
@@ -47,9 +46,7 @@ std::string MakeConfigScript()
 
 void BM_ParseConfigScript(benchmark::State& state)
 {
-    const char* tmp = std::getenv("TMPDIR");
-    const std::string path =
-        std::string(tmp && *tmp ? tmp : "/tmp") + "/linescript-bench-" + std::to_string(getpid()) + ".txt";
+    const std::string path = Zo::Test::ProcessScratchDirectory() / "linescript-bench.txt";
     const std::string script = MakeConfigScript();
     std::ofstream(path, std::ios::binary) << script;
     LineScript::Parser* parser = LineScript::CreateParser();

@@ -22,6 +22,7 @@
 #include "platform/src/graphics/core/device/target/dx9/ShaderPipeline.h"
 #include "platform/src/graphics/core/device/target/dx9/VertexBuffer.h"
 #include "platform/src/graphics/core/device/target/dx9/tzgdrvgraph.h"
+#include "Core/AxlKernel/tests/ScratchDirectory.h"
 
 #include <benchmark/benchmark.h>
 #include <png.h>
@@ -31,7 +32,6 @@
 #include <filesystem>
 #include <random>
 #include <string>
-#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -172,7 +172,7 @@ const std::vector<uint32_t>& Picture()
 
 std::string BenchFile(const char* name)
 {
-    return (std::filesystem::temp_directory_path() / (std::string(name) + std::to_string(::getpid()) + ".png")).string();
+    return Zo::Test::ProcessScratchDirectory() / (std::string(name) + ".png");
 }
 
 void SavePng1080p(benchmark::State& state)

@@ -7,6 +7,7 @@
 #include "sharing/movie/VideoEncoderJpeg.h"
 
 #include "Core/AxlKernel/memory/CoreAllocatorAdapter.h"
+#include "Core/AxlKernel/tests/ScratchDirectory.h"
 
 #include <benchmark/benchmark.h>
 
@@ -118,7 +119,7 @@ bool WriteFile(const uint8_t* data, uint32_t size, int64_t offset, uint32_t orig
 
 std::string BenchFile()
 {
-    return (std::string(std::getenv("TMPDIR") ? std::getenv("TMPDIR") : "/tmp")) + "/qm_bench_movie.avi";
+    return Zo::Test::ProcessScratchDirectory() / "qm_bench_movie.avi";
 }
 
 void BM_AviWriterChunks(benchmark::State& state)

@@ -6,12 +6,12 @@
 #include "app/resources/tests/PackageTestSupport.h"
 
 #include "Core/AxlKernel/io/FileStream.h"
+#include "Core/AxlKernel/tests/ScratchDirectory.h"
 
 #include <benchmark/benchmark.h>
 
 #include <filesystem>
 #include <string>
-#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -22,7 +22,7 @@ namespace fs = std::filesystem;
 fs::path Folder()
 {
     static const fs::path* folder = [] {
-        auto* path = new fs::path(fs::temp_directory_path() / ("qm-bench-packages-" + std::to_string(::getpid())));
+        auto* path = new fs::path(Zo::Test::ProcessScratchDirectory() / "qm-bench-packages");
         fs::create_directories(*path);
         return path;
     }();

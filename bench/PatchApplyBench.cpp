@@ -8,13 +8,13 @@
 
 #include "Core/AxlKernel/system/CommandLine.h"
 #include "Core/AxlKernel/text/TextEncoding.h"
+#include "Core/AxlKernel/tests/ScratchDirectory.h"
 
 #include <benchmark/benchmark.h>
 
 #include <filesystem>
 #include <fstream>
 #include <string>
-#include <unistd.h>
 #include <vector>
 
 namespace fs = std::filesystem;
@@ -26,7 +26,7 @@ constexpr size_t kFileSize = 200u * 1024u * 1024u / kFiles;
 
 struct Installation
 {
-    fs::path mRoot = fs::temp_directory_path() / ("qm_bench_patch_" + std::to_string(::getpid()));
+    fs::path mRoot = Zo::Test::ProcessScratchDirectory() / "qm_bench_patch";
     fs::path mInstall = mRoot / "game";
     fs::path mPatches = mInstall / "Patches";
     fs::path mStaging = mPatches / "data_1";

@@ -7,6 +7,8 @@
 // 15 s), five of them; the manual time is that wall time of one frame, and the counter "work ms" is the
 // replay state's own "ms of work a frame" (the main thread's part).
 
+#include "Core/AxlKernel/tests/ScratchDirectory.h"
+
 #include <benchmark/benchmark.h>
 
 #include <cerrno>
@@ -41,7 +43,7 @@ struct cReplayRun
 cReplayRun RunReplay(const std::vector<std::string>& extra)
 {
     cReplayRun run;
-    const fs::path work = fs::temp_directory_path() / ("qm_replay_bench_" + std::to_string(::getpid()));
+    const fs::path work = Zo::Test::ProcessScratchDirectory() / "qm_replay_bench";
     fs::remove_all(work);
     fs::create_directories(work / "run");
     const std::string data = QM_CLIENT_DATA;

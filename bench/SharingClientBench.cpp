@@ -15,6 +15,7 @@
 #include "Core/AxlKernel/io/NullStream.h"
 #include "Core/AxlKernel/messaging/MessageServer.h"
 #include "Core/AxlKernel/text/TextEncoding.h"
+#include "Core/AxlKernel/tests/ScratchDirectory.h"
 
 #include <benchmark/benchmark.h>
 
@@ -34,7 +35,7 @@ constexpr int kJobs = 10000;
 std::string TempFile()
 {
     static const std::string path = [] {
-        const std::string p = (std::filesystem::temp_directory_path() / "qm_multipart_bench.bin").string();
+        const std::string p = Zo::Test::ProcessScratchDirectory() / "qm_multipart_bench.bin";
         std::string block(65536, 0);
         for (size_t i = 0; i < block.size(); ++i)
             block[i] = static_cast<char>(i * 7);

@@ -15,6 +15,7 @@
 #include "app/kernel/AppDirectories.h"
 #include "app/kernel/DirectPropertyList.h"
 #include "Core/AxlKernel/system/CommandLine.h"
+#include "Core/AxlKernel/tests/ScratchDirectory.h"
 
 #include <benchmark/benchmark.h>
 
@@ -24,7 +25,6 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <unistd.h>
 #include <vector>
 
 namespace fs = std::filesystem;
@@ -43,7 +43,7 @@ public:
         if (windowed && !std::getenv("DISPLAY") && !std::getenv("SDL_VIDEODRIVER"))
             ::setenv("SDL_VIDEODRIVER", "offscreen", 1);
         AppLogCapture(true);
-        mRoot = fs::temp_directory_path() / ("qm_shell_bench_" + std::to_string(::getpid()));
+        mRoot = Zo::Test::ProcessScratchDirectory() / "qm_shell_bench";
         fs::create_directories(mRoot / "Data/Config");
         std::ofstream(mRoot / "app.txt") << "prop int32 44 " << targetMs << "\n";
         std::ofstream(mRoot / "prefs.txt") << "prop uint32 0x04754439 5\n";

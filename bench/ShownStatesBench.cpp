@@ -18,6 +18,7 @@
 #include "graphics/core/maths/Transform.h"
 #include "simulator/assets/Asset.h"
 #include "simulator/assets/AssetCatalog.h"
+#include "Core/AxlKernel/tests/ScratchDirectory.h"
 
 #include <benchmark/benchmark.h>
 
@@ -25,8 +26,6 @@
 #include <filesystem>
 #include <string>
 #include <vector>
-
-#include <unistd.h>
 
 namespace {
 
@@ -130,8 +129,7 @@ struct cShownStateWorld
         }
     }
 
-    std::filesystem::path mRoot =
-        std::filesystem::temp_directory_path() / ("qm_bench_shown_states_" + std::to_string(::getpid()));
+    std::filesystem::path mRoot = Zo::Test::ProcessScratchDirectory() / "qm_bench_shown_states";
     HubTest::cTestScene mScene;
     cClipModels mModels;
     OV::Noun mNoun;

@@ -3,6 +3,7 @@
 
 #include "graphics/core/renderer/capture/SceneCapture.h"
 #include "graphics/world/PngSaving.h"
+#include "Core/AxlKernel/tests/ScratchDirectory.h"
 
 #include <benchmark/benchmark.h>
 #include <png.h>
@@ -11,7 +12,6 @@
 #include <cstdio>
 #include <filesystem>
 #include <string>
-#include <unistd.h>
 #include <vector>
 
 using namespace OV::Graphics;
@@ -82,7 +82,7 @@ public:
 
 std::string Base()
 {
-    return (std::filesystem::temp_directory_path() / ("qm-bench-snapshot-" + std::to_string(getpid()))).string();
+    return Zo::Test::ProcessScratchDirectory() / "qm-bench-snapshot";
 }
 
 void BM_SnapshotFile(benchmark::State& state)

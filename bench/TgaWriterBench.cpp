@@ -9,6 +9,7 @@
 #include "graphics/core/pixor/PixorTypes.h"
 
 #include "Core/AxlKernel/io/FileStream.h"
+#include "Core/AxlKernel/tests/ScratchDirectory.h"
 
 #include <benchmark/benchmark.h>
 
@@ -17,8 +18,6 @@
 #include <filesystem>
 #include <string>
 #include <vector>
-
-#include <unistd.h>
 
 namespace {
 
@@ -44,7 +43,7 @@ const std::vector<uint8_t>& Picture()
     return pixels;
 }
 
-std::string Path(const char* name) { return "/tmp/qm_bench_" + std::string(name) + std::to_string(::getpid()) + ".tga"; }
+std::string Path(const char* name) { return Zo::Test::ProcessScratchDirectory() / ("qm_bench_" + std::string(name) + ".tga"); }
 
 void WriterOfType(benchmark::State& state, uint8_t type)
 {

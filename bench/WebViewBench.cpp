@@ -10,6 +10,7 @@
 #include "platform/src/graphics/core/device/target/dx9/Raster.h"
 #include "web/webkit/WebKitHost.h"
 #include "web/webkit/WebView.h"
+#include "Core/AxlKernel/tests/ScratchDirectory.h"
 
 #include <benchmark/benchmark.h>
 
@@ -34,7 +35,7 @@ struct Setup
         tz::graphics::CreateDevice(settings);
         manager.Initialize();
         SetWebViewTextureManager(&manager);
-        const std::string root = std::filesystem::temp_directory_path().string() + "/qm_webview_bench";
+        const std::string root = Zo::Test::ProcessScratchDirectory() / "qm_webview_bench";
         std::filesystem::create_directories(root);
         std::ofstream(root + "/p.html") << "a";
         SetAppDirectory(kAppDirUserData, std::u16string(root.begin(), root.end()).append(u"/").c_str());

@@ -1,6 +1,7 @@
 // The mesh file of a 50,000-vertex creature on a 61-joint skeleton (a star of 30 limbs) beside
 // fprintf of the same lines in a plain loop.
 #include "bake/export/Cal3DExporter.h"
+#include "Core/AxlKernel/tests/ScratchDirectory.h"
 
 #include <benchmark/benchmark.h>
 
@@ -69,8 +70,7 @@ const Creature& TheCreature()
 
 std::string BasePath()
 {
-    const char* tmp = std::getenv("TMPDIR");
-    return std::string(tmp && tmp[0] ? tmp : "/tmp") + "/qm-xmf-bench";
+    return Zo::Test::ProcessScratchDirectory() / "qm-xmf-bench";
 }
 
 void BM_ExporterMeshFile(benchmark::State& state)

@@ -3,13 +3,13 @@
 #include "compat/win32/windows.h"
 #include "support/FontTestData.h"
 #include "text/fonts/Font.h"
+#include "Core/AxlKernel/tests/ScratchDirectory.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <unistd.h>
 
 using namespace ZoText;
 using ZoTextTest::BmpText;
@@ -23,8 +23,8 @@ class FontServerTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        mFolder = std::filesystem::temp_directory_path() / ("quillmoor-fonts-" + std::to_string(getpid()) + "-" +
-                                                             ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        mFolder = Zo::Test::ProcessScratchDirectory() /
+                  (std::string("quillmoor-fonts-") + ::testing::UnitTest::GetInstance()->current_test_info()->name());
         std::filesystem::create_directories(mFolder);
     }
     void TearDown() override { std::filesystem::remove_all(mFolder); }

@@ -205,12 +205,14 @@ TEST(FileUtilTest, MoveAcrossFileSystemsCopiesAndRemovesTheSource)
     struct stat here, shm;
     if (::stat(dir.Path().c_str(), &here) != 0 || ::stat("/dev/shm", &shm) != 0 || here.st_dev == shm.st_dev)
         GTEST_SKIP() << "no second file system at hand";
-    const std::string target = "/dev/shm/qm-io-move-" + std::to_string(::getpid());
+    std::string folder = "/dev/shm/qm-io-move-XXXXXX";
+    ASSERT_NE(::mkdtemp(folder.data()), nullptr);
+    const std::string target = folder + "/moved.bin";
     dir.WriteFile("src.bin", "payload");
     ASSERT_TRUE(FileMove((dir / "src.bin").c_str(), target.c_str(), false));
     EXPECT_FALSE(dir.Exists("src.bin"));
     std::ifstream in(target);
     EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "payload");
     EXPECT_FALSE(FileMove(target.c_str(), target.c_str(), false));
-    fs::remove(target);
+    fs::remove_all(folder);
 }

@@ -7,13 +7,13 @@
 #include "gameplay/rules/GameplayGlobals.h"
 #include "gameplay/rules/ObjectManager.h"
 #include "simulator/core/GameSimulator.h"
+#include "Core/AxlKernel/tests/ScratchDirectory.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <filesystem>
 #include <string>
-#include <unistd.h>
 
 namespace np = compat::navpower;
 
@@ -37,8 +37,7 @@ TEST(NavigationInstall, GlobalsStartAndStopTheKitAndTheFrameStepSimulatesIt)
     EXPECT_NE(Navigation::GetSystemNavigation(simulator->GetAStarSystem()), nullptr);
     // ... and the replay writers: a recording of a simulator without a server connection is
     // its 16-byte header.
-    const std::string replay = (std::filesystem::temp_directory_path() /
-                                ("qm_install_" + std::to_string(::getpid()) + ".replay")).string();
+    const std::string replay = Zo::Test::ProcessScratchDirectory() / "qm_install.replay";
     ASSERT_TRUE(simulator->OpenReplay(replay.c_str(), 1, 2));
     simulator->EndLevel(true);
     EXPECT_EQ(std::filesystem::file_size(replay), 16u);

@@ -9,6 +9,7 @@
 #include "gameplay/rules/tests/RulesFixture.h"
 #include "src/Message.h"
 #include "src/TransportMessageCallback.h"
+#include "Core/AxlKernel/tests/ScratchDirectory.h"
 
 #include <cstdlib>
 #include <filesystem>
@@ -16,8 +17,6 @@
 #include <sstream>
 #include <string>
 #include <vector>
-
-#include <unistd.h>
 
 namespace ReplayTest {
 
@@ -83,7 +82,8 @@ protected:
     void SetUp() override
     {
         RulesFixture::SetUp();
-        mFolder = fs::temp_directory_path() / ("qm_replay_" + std::to_string(::getpid()) + "_" + ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        mFolder = Zo::Test::ProcessScratchDirectory() /
+                  (std::string("qm_replay_") + ::testing::UnitTest::GetInstance()->current_test_info()->name());
         fs::create_directories(mFolder);
     }
     void TearDown() override

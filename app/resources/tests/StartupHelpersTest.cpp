@@ -6,13 +6,13 @@
 
 #include "Core/AxlKernel/messaging/MessageServer.h"
 #include "Core/AxlKernel/system/CommandLine.h"
+#include "Core/AxlKernel/tests/ScratchDirectory.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
-#include <unistd.h>
 
 namespace {
 
@@ -86,7 +86,7 @@ TEST(StartupHelpers, CrashHandlerSettings)
     CommandLine line;
     const char* argv[] = {"/opt/quillmoor/bin/quillmoor", "-safe"};
     line.SetArguments(2, argv);
-    std::filesystem::path state = std::filesystem::temp_directory_path() / ("state-" + std::to_string(getpid()));
+    std::filesystem::path state = Zo::Test::ProcessScratchDirectory() / "state";
     setenv("XDG_STATE_HOME", state.c_str(), 1);
     CrashHandlerSettings settings = CreateCrashHandler(line, "Tarn", false);
     unsetenv("XDG_STATE_HOME");

@@ -12,12 +12,12 @@
 #include "Core/AxlKernel/memory/FNV1Hash.h"
 #include "Core/AxlKernel/messaging/MessageBasicRC.h"
 #include "Core/AxlKernel/system/CommandLine.h"
+#include "Core/AxlKernel/tests/ScratchDirectory.h"
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <fstream>
-#include <unistd.h>
 
 namespace {
 
@@ -43,7 +43,7 @@ struct States : ::testing::Test
     void SetUp() override
     {
         messages.Server().SetOption(Zo::Messaging::MessageServer::kOptionReferenceCounting, true);
-        dir = std::filesystem::temp_directory_path() / ("qm_states_" + std::to_string(getpid()));
+        dir = Zo::Test::ProcessScratchDirectory() / "qm_states";
         std::filesystem::create_directories(dir);
         cheats = new CheatManager;
         cheats->Init();

@@ -9,6 +9,7 @@
 #include "app/script/tests/support/ConsoleTestSupport.h"
 
 #include "Core/AxlKernel/script/LineScriptSupport.h"
+#include "Core/AxlKernel/tests/ScratchDirectory.h"
 
 #include <gtest/gtest.h>
 
@@ -265,7 +266,7 @@ TEST(CheatFile, RunsLinesSkipsBlanksAndRefusesLongLines)
         EXPECT_EQ(echo->mRuns - before, c.echoes) << c.text.substr(0, 40);
     }
 
-    const auto dir = std::filesystem::temp_directory_path() / ("qm_cheats_" + std::to_string(getpid()));
+    const std::filesystem::path dir = Zo::Test::ProcessScratchDirectory() / "qm_cheats";
     std::filesystem::create_directories(dir);
     {
         std::ofstream(dir / "localCheats.txt") << "echo a\necho b c\n";

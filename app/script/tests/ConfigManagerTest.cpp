@@ -13,12 +13,12 @@
 #include "Core/AxlKernel/system/CommandLine.h"
 #include "Core/AxlKernel/trace/AssertDialog.h"
 #include "testing/paths/TestPaths.h"
+#include "Core/AxlKernel/tests/ScratchDirectory.h"
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <fstream>
-#include <unistd.h>
 
 namespace {
 
@@ -54,7 +54,7 @@ struct Config : ::testing::Test
     {
         gAlerts.clear();
         Zo::Trace::SetAlertHandler(RecordAlert, nullptr);
-        dir = std::filesystem::temp_directory_path() / ("qm_config_" + std::to_string(getpid()));
+        dir = Zo::Test::ProcessScratchDirectory() / "qm_config";
         std::filesystem::create_directories(dir);
         properties.DeclareProperty("detailLevel", kDetail, 10);
         properties.DeclareProperty("shadowQuality", kShadows, 9);

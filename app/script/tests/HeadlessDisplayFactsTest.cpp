@@ -6,6 +6,7 @@
 
 #include "compat/d3d9/D3D9Control.h"
 #include "compat/d3d9/d3d9.h"
+#include "Core/AxlKernel/tests/ScratchDirectory.h"
 
 #include <gtest/gtest.h>
 
@@ -13,7 +14,6 @@
 #include <filesystem>
 #include <fstream>
 #include <set>
-#include <unistd.h>
 
 namespace {
 
@@ -100,7 +100,7 @@ TEST_F(Headless, FloatProbesAnswerFromTheirOwnFormatSets)
 
 TEST_F(Headless, ConfigurationMatchesTheHeadlessCard)
 {
-    const auto dir = std::filesystem::temp_directory_path() / ("qm_headless_" + std::to_string(getpid()));
+    const std::filesystem::path dir = Zo::Test::ProcessScratchDirectory() / "qm_headless";
     std::filesystem::create_directories(dir);
     std::ofstream(dir / "Options.txt") << "";
     std::ofstream(dir / "ConfigManager.txt") << "setVariables\n"

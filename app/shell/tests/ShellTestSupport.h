@@ -5,6 +5,7 @@
 #include "app/shell/AppFramework.h"
 
 #include "Core/AxlKernel/system/CommandLine.h"
+#include "Core/AxlKernel/tests/ScratchDirectory.h"
 
 #include <filesystem>
 #include <string>
@@ -25,7 +26,7 @@ class ScratchFolder
 public:
     explicit ScratchFolder(const char* name)
     {
-        mPath = std::filesystem::temp_directory_path() / ("qm_shell_" + std::string(name) + "_" + std::to_string(::getpid()));
+        mPath = Zo::Test::ProcessScratchDirectory() / ("qm_shell_" + std::string(name));
         std::filesystem::remove_all(mPath);
         std::filesystem::create_directories(mPath);
     }

@@ -27,13 +27,12 @@
 #include "testing/paths/TestPaths.h"
 
 #include "Core/AxlKernel/system/CommandLine.h"
+#include "Core/AxlKernel/tests/ScratchDirectory.h"
 
 #include <cstdlib>
 #include <filesystem>
 #include <optional>
 #include <string>
-
-#include <unistd.h>
 
 inline void InstallProgramNeighbours()
 {
@@ -76,7 +75,7 @@ struct cScratchApp
     void Start(const std::string& name)
     {
         namespace fs = std::filesystem;
-        mFolder = fs::temp_directory_path() / (name + "_" + std::to_string(::getpid()));
+        mFolder = Zo::Test::ProcessScratchDirectory() / name;
         fs::remove_all(mFolder);
         fs::create_directories(mFolder / "share");
         fs::copy(QmTest::TestPath("QM_BUILD_DATA_DIR"), mFolder / "Data", fs::copy_options::recursive);

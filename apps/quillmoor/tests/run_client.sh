@@ -42,6 +42,10 @@ feed_until() {
 
 # Waits (bounded: half a minute) until the command succeeds.
 wait_for_call() { poll_tenths 300 "$@"; }
+# Succeeds once the process ($1) has ended.
+ended() { ! kill -0 "$1" 2>/dev/null; }
+# Succeeds once the log ($1) holds the text ($2) or the process ($3) has ended.
+logged_or_ended() { grep -qs "$2" "$1" || ended "$3"; }
 # Reads png_pixels.py's "x,y RRGGBB" lines on stdin and succeeds when there are as many as the
 # wanted colours ($1, a Python list of (r, g, b) written in this script) and each line's colour
 # is within 2 of its own in every channel.
@@ -194,20 +198,14 @@ grep -q "XML reader: started" "$work/first.log" && ! grep -q "no XML reader" "$w
   fail "the XML reader did not start: $(cat "$work/first.log")"
 # The game's four render add-ons join the add-on registry when the client's Lua state opens
 # (the game client opens it once start-up is done).
-for _ in $(seq 1 300); do
-  grep -q "render add-ons: " "$work/first.log" && break
-  sleep 0.1
-done
+wait_for "$work/first.log" "render add-ons: "
 grep -q "render add-ons: LightRenderer 0x109919DE, drawUI 0xB7B7055A, renderEffects 0x77B7AF3C, ToonShading 0x13DCA2E1 registered" "$work/first.log" ||
   fail "the render add-ons were not registered: $(grep "render add-ons\|render pipelines" "$work/first.log")"
 # The game client makes the game UI with its game systems: the Flash host starting the kit with
 # the container and English font movies of the UI package, the screens made and those not built yet, the Flash UI's render layer, its
 # two token translators and the NPC name translator, the account catalogs' loot naming, and
 # the UI texts reading the default data's item string table.
-for _ in $(seq 1 300); do
-  grep -q "GameClient: the game UI" "$work/first.log" && break
-  sleep 0.1
-done
+wait_for "$work/first.log" "GameClient: the game UI"
 grep -q "GameClient: the game UI started" "$work/first.log" &&
   grep -q "Flash UI: kit started, container Container.gfx loaded, renderer: the game's own (638x458; 2 fonts of the \"en\" font movie; 1 of 1 text-field images found)" "$work/first.log" &&
   grep -q "game UI: screens made: text alerts, dialog box, chat, arena results, settings, level results, rewards, options, party; skipped (not built yet): none" "$work/first.log" &&
@@ -225,10 +223,7 @@ grep -q "editor: loot tooltips are drawn by the game UI's container movie" "$wor
   fail "the editor's loot tooltips have no view: $(grep "loot tooltips" "$work/first.log")"
 # The Flash UI draws the container through the game's own renderer, bound to the device with
 # its 8 declarations and 27 programs, and its first frame went to the device.
-for _ in $(seq 1 300); do
-  grep -q "Flash renderer: the container's first frame" "$work/first.log" && break
-  sleep 0.1
-done
+wait_for "$work/first.log" "Flash renderer: the container's first frame"
 grep -q "Flash renderer: the game's own, bound (8 declarations, 8 vertex and 19 pixel programs)" "$work/first.log" &&
   grep -q "Flash renderer: the container's first frame drawn through the game's own renderer" "$work/first.log" ||
   fail "the Flash renderer did not draw: $(grep "Flash renderer" "$work/first.log")"
@@ -299,10 +294,7 @@ grep -q "game effect types: components ovSkinPaintClear 34, ovSkinPaintDistribut
 grep -q "graphics factories: registered, 12 graphics types (0x2F4E681B 0x2F4E681C 0x046194D0 0x065EA4EC 0x2F7D0004 0x17952E6C 0x17639120 0x00E6BCE5 0x268CF698 0x01C135DA 0x02CB4F2F 0x72047DE2), game readers installed" "$work/first.log" ||
   fail "the graphics factory line is wrong: $(grep "graphics factories" "$work/first.log")"
 # Without a game client the Loading mode still hands over to the game mode.
-for _ in $(seq 1 100); do
-  grep -q "the game mode is active" "$work/first.log" && break
-  sleep 0.1
-done
+poll_tenths 100 grep -qs "the game mode is active" "$work/first.log"
 grep -q "the game mode is active" "$work/first.log" || fail "the game mode was not reached: $(cat "$work/first.log")"
 # The game client makes the game graphics hub with the model, light, shadow and scene renderers,
 # the decal manager and the occluders; each object not built yet is one start-up line, as is the
@@ -416,10 +408,7 @@ echo "quit 7" > "$work/Data/Config/localCheats.txt"
 "$exe" "${common[@]}" "-dataDir:$work/Data" 2>"$work/quit.log" &
 quitter=$!
 wait_started "$work/quit.log" || fail "the quit run did not start: $(cat "$work/quit.log")"
-for _ in $(seq 1 300); do
-  kill -0 "$quitter" 2>/dev/null || break
-  sleep 0.1
-done
+poll_tenths 300 ended "$quitter"
 if kill -0 "$quitter" 2>/dev/null; then
   kill -INT "$quitter"
   wait "$quitter"
@@ -592,18 +581,11 @@ rigid_triangles=$((596 + 216 + 2 * 252))
 roundtrip=$!
 exec 3>"$work/console"
 printf 'mode Editors\neditor load Editor!SampleCreature.crt\neditor rename Trotter\neditor save 0x00005a11\n' >&3
-for _ in $(seq 1 300); do
-  grep -q "editor: creation saved under\|could not be saved\|save stopped\|save of .* failed" "$work/roundtrip.log" && break
-  sleep 0.1
-done
+wait_for "$work/roundtrip.log" "editor: creation saved under\|could not be saved\|save stopped\|save of .* failed"
 kill -0 "$roundtrip" 2>/dev/null || fail "the editor's save run ended early: $(grep "editor" "$work/roundtrip.log")"
 # The save queues the creature's bake, which runs on the headless software device: its finished
 # line is waited for (a bake takes its time in the checked build: up to two minutes).
-for _ in $(seq 1 1200); do
-  grep -q "block data: bake of 0x40626200!0x00005a11 finished" "$work/roundtrip.log" && break
-  kill -0 "$roundtrip" 2>/dev/null || break
-  sleep 0.1
-done
+poll_tenths 1200 logged_or_ended "$work/roundtrip.log" "block data: bake of 0x40626200!0x00005a11 finished" "$roundtrip"
 printf 'editor load 0x40626200!0x00005a11.crt\nquit 5\n' >&3
 exec 3>&-
 wait "$roundtrip"
@@ -711,11 +693,7 @@ other=$!
 exec 4>"$work/other.console"
 printf 'mode Editors\neditor load %s.crt\n' "$imported" >&4
 loaded="editor: model 0x40626200!0x${imported#40626200!}.0x2b978c46 loaded, 11 parts"
-for _ in $(seq 1 300); do
-  grep -q "$loaded\|editor: model .* could not\|failed to load" "$work/other2.log" && break
-  kill -0 "$other" 2>/dev/null || break
-  sleep 0.1
-done
+poll_tenths 300 logged_or_ended "$work/other2.log" "$loaded\|editor: model .* could not\|failed to load" "$other"
 printf 'quit 6\n' >&4
 exec 4>&-
 wait "$other"
@@ -746,10 +724,7 @@ exec 3>"$work/collada.console"
 printf 'mode Editors\neditor load Editor!SampleCreature.crt\neditor rename SampleCreature\n' >&3
 wait_editor_skin "$work/collada.log"
 printf 'editor export\n' >&3
-for _ in $(seq 1 300); do
-  grep -q "editor: exported SampleCreature.dae\|COLLADA export of SampleCreature could not" "$work/collada.log" && break
-  sleep 0.1
-done
+wait_for "$work/collada.log" "editor: exported SampleCreature.dae\|COLLADA export of SampleCreature could not"
 printf 'quit 7\n' >&3
 exec 3>&-
 wait "$colladarun"
@@ -1359,11 +1334,7 @@ grep -q "creature animation: MatchHero.Noun asked for state 0x3A55A91A on its ma
 timeout 240 "$exe" "${args[@]}" -multipleInstances "-replay:$replay" "-capturePng:$work/replay300.png" \
   -captureReplayAt:9.8 -fixedFrameStep:10 </dev/null 2>"$work/replay300.log" &
 capturer=$!
-for _ in $(seq 1 2400); do
-  grep -q "frame [0-9]* written to $work/replay300-9.8s.png" "$work/replay300.log" && break
-  kill -0 "$capturer" 2>/dev/null || break
-  sleep 0.1
-done
+poll_tenths 2400 logged_or_ended "$work/replay300.log" "frame [0-9]* written to $work/replay300-9.8s.png" "$capturer"
 kill -TERM "$capturer" 2>/dev/null
 wait "$capturer"
 points=()
@@ -1661,7 +1632,7 @@ mkdir -p "$pki"
 python3 "$(dirname "$0")/sharing_server.py" "$pki/leaf.pem" "$pki/leaf.key" "$src/data/default/Editor/SampleCreature.crt" \
   "$work/sharing.port" "$work/sharing.requests" 2>"$work/sharing_server.log" &
 sharing_server=$!
-for _ in $(seq 1 100); do [ -s "$work/sharing.port" ] && break; sleep 0.1; done
+poll_tenths 100 test -s "$work/sharing.port"
 [ -s "$work/sharing.port" ] || fail "the test service did not start: $(cat "$work/sharing_server.log")"
 port=$(cat "$work/sharing.port")
 cp -r "$data" "$work/sharedata" && cp -r "$src/data/default" "$work/sharesrc" || fail "the test data could not be copied"

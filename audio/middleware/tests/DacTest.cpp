@@ -10,10 +10,9 @@
 #include "compat/win32/Win32Layer.h"
 #include "Core/AxlKernel/time/ClockSource.h"
 #include "testing/paths/TestPaths.h"
+#include "Core/AxlKernel/tests/ScratchDirectory.h"
 
 #include <gtest/gtest.h>
-
-#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
@@ -55,7 +54,7 @@ void SupportRates22050And32000And48000()
 
 std::string TempPath(const std::string& name)
 {
-    return (std::filesystem::temp_directory_path() / ("qm_dac_" + std::to_string(getpid()) + "_" + name)).string();
+    return Zo::Test::ProcessScratchDirectory() / ("qm_dac_" + name);
 }
 
 class DacTest : public ::testing::Test

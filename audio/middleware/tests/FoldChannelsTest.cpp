@@ -1,10 +1,9 @@
 #include "audio/middleware/core/FoldChannels.h"
 
 #include "compat/dsound/tests/support/ReferenceTools.h"
+#include "Core/AxlKernel/tests/ScratchDirectory.h"
 
 #include <gtest/gtest.h>
-
-#include <unistd.h>
 
 #include <cstring>
 #include <filesystem>
@@ -141,8 +140,7 @@ TEST(FoldChannelsTest, UnalignedBuffersGiveTheSameResult)
 // integers and doubles, hence the tolerance.
 TEST(FoldChannelsTest, MatchesSoxRemixForEveryStandardPair)
 {
-    const std::filesystem::path dir =
-        std::filesystem::temp_directory_path() / ("qm_fold_" + std::to_string(getpid()));
+    const std::filesystem::path dir = Zo::Test::ProcessScratchDirectory() / "qm_fold";
     std::filesystem::create_directories(dir);
     const uint32_t frames = 1000;
     for (const Rule& rule : Rules()) {

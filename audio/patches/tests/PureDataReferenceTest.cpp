@@ -13,10 +13,9 @@
 #include "audio/patches/AtomText.h"
 #include "audio/patches/Binbuf.h"
 #include "audio/patches/PdAlloc.h"
+#include "Core/AxlKernel/tests/ScratchDirectory.h"
 
 #include <gtest/gtest.h>
-
-#include <unistd.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -39,7 +38,7 @@ bool HavePureData() { return std::system("command -v pd > /dev/null 2>&1") == 0;
 // returns the lines it prints, watchdog noise left out.
 std::vector<std::string> RunPureData(const std::string& patch, const std::string& text)
 {
-    const fs::path folder = fs::temp_directory_path() / ("qm_pd_" + std::to_string(::getpid()));
+    const fs::path folder = Zo::Test::ProcessScratchDirectory() / "qm_pd";
     fs::create_directories(folder);
     const fs::path file = folder / "reference.pd";
     std::ofstream(file) << patch;

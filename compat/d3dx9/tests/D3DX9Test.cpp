@@ -1,6 +1,7 @@
 #include "compat/d3d9/ShaderRecord.h"
 #include "compat/d3dx9/D3DX9Control.h"
 #include "compat/d3dx9/d3dx9.h"
+#include "Core/AxlKernel/tests/ScratchDirectory.h"
 
 #include <gtest/gtest.h>
 
@@ -8,8 +9,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
-
-#include <unistd.h>
 
 namespace {
 
@@ -32,7 +31,7 @@ TEST_F(D3DX9Test, VersionCheck)
 // The SPIR-V words of a compiled record, checked by the SPIR-V tools' validator.
 bool ValidSpirv(const compat::d3d9::ShaderRecord& record)
 {
-    const std::string path = ::testing::TempDir() + "d3dx9_" + std::to_string(::getpid()) + ".spv";
+    const std::string path = Zo::Test::ProcessScratchDirectory() / "d3dx9.spv";
     FILE* f = std::fopen(path.c_str(), "wb");
     if (!f)
         return false;

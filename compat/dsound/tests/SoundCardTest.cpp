@@ -7,6 +7,7 @@
 #include "compat/dsound/SoundCard.h"
 #include "compat/dsound/dsound.h"
 #include "compat/dsound/tests/support/ReferenceTools.h"
+#include "Core/AxlKernel/tests/ScratchDirectory.h"
 
 #include <gtest/gtest.h>
 
@@ -42,7 +43,7 @@ protected:
         ResetConfig();
         gLines.clear();
         SetLogSink(&Keep);
-        mFolder = std::filesystem::temp_directory_path() / ("qm_card_" + std::to_string(::getpid()));
+        mFolder = Zo::Test::ProcessScratchDirectory() / "qm_card";
         std::filesystem::create_directories(mFolder);
         mRaw = (mFolder / "card.raw").string();
         ::setenv("SDL_AUDIODRIVER", "disk", 1);

@@ -3,6 +3,7 @@
 
 #include "compat/win32/Win32Layer.h"
 #include "compat/win32/commdlg.h"
+#include "Core/AxlKernel/tests/ScratchDirectory.h"
 
 #include <gtest/gtest.h>
 
@@ -11,7 +12,6 @@
 #include <fstream>
 #include <sstream>
 #include <string>
-#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -101,7 +101,7 @@ protected:
     void SetUp() override
     {
         CommonDialogTest::SetUp();
-        mFolder = std::filesystem::temp_directory_path() / ("qm-chooser-" + std::to_string(::getpid()));
+        mFolder = Zo::Test::ProcessScratchDirectory() / "qm-chooser";
         std::filesystem::create_directories(mFolder);
         mProgram = (mFolder / "chooser").string();
         std::ofstream(mProgram) << "#!/bin/sh\n"

@@ -6,6 +6,7 @@
 
 #include "Core/AxlKernel/text/TextEncoding.h"
 #include "testing/paths/TestPaths.h"
+#include "Core/AxlKernel/tests/ScratchDirectory.h"
 
 #include <gtest/gtest.h>
 
@@ -26,7 +27,7 @@ class CursorFilesTest : public ::testing::Test
 protected:
     static void SetUpTestSuite()
     {
-        sFolder = fs::temp_directory_path() / ("qm_cursor_fixtures_" + std::to_string(::getpid()));
+        sFolder = Zo::Test::ProcessScratchDirectory() / "qm_cursor_fixtures";
         const std::string script = QmTest::TestPath("QM_SOURCE_DIR") + "/compat/win32/tests/make_cursor_fixtures.py";
         const std::string command = "/usr/bin/python3 '" + script + "' '" + sFolder.string() + "'";
         sMade = std::system(command.c_str()) == 0;

@@ -1,5 +1,6 @@
 #include "Core/AxlKernel/io/FileStream.h"
 #include "graphics/world/PngSaving.h"
+#include "Core/AxlKernel/tests/ScratchDirectory.h"
 
 #include <gtest/gtest.h>
 
@@ -19,8 +20,8 @@ class PngSavingTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        mFolder = fs::temp_directory_path() / ("qm-png-" + std::to_string(::getpid()) + "-" +
-                                               ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        mFolder = Zo::Test::ProcessScratchDirectory() /
+                  (std::string("qm-png-") + ::testing::UnitTest::GetInstance()->current_test_info()->name());
         fs::remove_all(mFolder);
         fs::create_directories(mFolder);
     }

@@ -8,13 +8,13 @@
 // avoid them too.
 #include "sharing/vp6/tests/support/VP6AviWriter.h"
 #include "sharing/vp6/tests/support/VP6TestDecoding.h"
+#include "Core/AxlKernel/tests/ScratchDirectory.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <random>
 #include <string>
-#include <unistd.h>
 
 using namespace vp6test;
 
@@ -27,8 +27,7 @@ bool HaveFfmpeg()
 
 std::string TempPath(const char* name)
 {
-    const char* dir = std::getenv("TMPDIR");
-    return std::string(dir ? dir : "/tmp") + "/vp6_" + std::to_string(getpid()) + "_" + name;
+    return Zo::Test::ProcessScratchDirectory() / (std::string("vp6_") + name);
 }
 
 // ffmpeg's planes of every frame, rows put back top-down.

@@ -1,9 +1,9 @@
 #include "testing/paths/TestPaths.h"
+#include "Core/AxlKernel/tests/ScratchDirectory.h"
 
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <unistd.h>
 
 #include <gtest/gtest-spi.h>
 #include <gtest/gtest.h>
@@ -16,7 +16,7 @@ class TestPathsFile : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        mRoot = fs::temp_directory_path() / ("qm_test_paths_" + std::to_string(::getpid()));
+        mRoot = Zo::Test::ProcessScratchDirectory() / "qm_test_paths";
         fs::remove_all(mRoot);
         // An outer file, an inner one below it, and a folder two levels below the inner file.
         fs::create_directories(mRoot / "build/test/a/b");

@@ -14,6 +14,7 @@
 #include "ui/controls/framework/SerializationService.h"
 #include "ui/controls/framework/Window.h"
 #include "ui/controls/framework/WindowManager.h"
+#include "Core/AxlKernel/tests/ScratchDirectory.h"
 
 #include <gtest/gtest.h>
 
@@ -84,7 +85,7 @@ protected:
         Win32Layer::Reset();
         gShown.clear();
         gVisible.clear();
-        mFolder = std::filesystem::temp_directory_path() / ("qm_cursor_manager_" + std::to_string(::getpid()));
+        mFolder = Zo::Test::ProcessScratchDirectory() / "qm_cursor_manager";
         std::filesystem::create_directories(mFolder);
         const char* runtime = std::getenv("XDG_RUNTIME_DIR");
         mRuntime = runtime ? runtime : "";

@@ -21,12 +21,12 @@
 #include "ui/windows/UIWindowIdentity.h"
 #include "ui/windows/root/UILayoutsService.h"
 #include "ui/controls/framework/WindowManager.h"
+#include "Core/AxlKernel/tests/ScratchDirectory.h"
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <fstream>
-#include <unistd.h>
 
 namespace {
 
@@ -118,7 +118,7 @@ class UIRootCommandsTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        mDir = std::filesystem::temp_directory_path() / ("qm_uiroot_" + std::to_string(getpid()));
+        mDir = Zo::Test::ProcessScratchDirectory() / "qm_uiroot";
         std::filesystem::create_directories(mDir);
         mPreviousProperties = GetPropertyManager();
         SetPropertyManager(&mProperties);

@@ -2,6 +2,7 @@
 
 #include "web/crash/tests/CrashTestTools.h"
 #include "testing/paths/TestPaths.h"
+#include "Core/AxlKernel/tests/ScratchDirectory.h"
 
 #include <gtest/gtest.h>
 
@@ -39,8 +40,7 @@ struct sProbeRun
 sProbeRun RunProbe(const std::string& mode, int action, const char* reportProgram = nullptr, bool keepFolder = false,
                    void (*prepare)(const std::filesystem::path& folder) = nullptr)
 {
-    std::filesystem::path folder = std::filesystem::temp_directory_path() /
-                                   ("crashprobe-" + std::to_string(getpid()) + "-" + mode);
+    std::filesystem::path folder = Zo::Test::ProcessScratchDirectory() / ("crashprobe-" + mode);
     std::filesystem::remove_all(folder);
     if (prepare) {
         std::filesystem::create_directories(folder);

@@ -1,6 +1,7 @@
 #include "web/crash/CrashReport.h"
 #include "web/crash/ReportWriter.h"
 #include "web/crash/SafeText.h"
+#include "Core/AxlKernel/tests/ScratchDirectory.h"
 
 #include <gtest/gtest.h>
 
@@ -13,7 +14,6 @@
 #include <string>
 #include <sys/mman.h>
 #include <sys/stat.h>
-#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -151,7 +151,7 @@ TEST(CrashReport, ExceptionTypes)
 TEST(CrashReport, PruningKeepsTheNewestOfOneKind)
 {
     namespace fs = std::filesystem;
-    const fs::path folder = fs::temp_directory_path() / ("crashprune-" + std::to_string(getpid()));
+    const fs::path folder = Zo::Test::ProcessScratchDirectory() / "crashprune";
     fs::remove_all(folder);
     fs::create_directories(folder);
     // Four reports a minute apart written out of name order, a core, another program's file

@@ -2,6 +2,7 @@
 #include "web/crash/SymbolEngine.h"
 #include "web/crash/tests/CrashTestTools.h"
 #include "testing/paths/TestPaths.h"
+#include "Core/AxlKernel/tests/ScratchDirectory.h"
 
 #include <gtest/gtest.h>
 
@@ -9,7 +10,6 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
-#include <unistd.h>
 
 namespace {
 
@@ -24,7 +24,7 @@ uint64_t ProbeSymbol(const std::string& name)
 
 std::filesystem::path WriteNumberedFile(int lines)
 {
-    std::filesystem::path path = std::filesystem::temp_directory_path() / ("source-" + std::to_string(getpid()) + ".cpp");
+    std::filesystem::path path = Zo::Test::ProcessScratchDirectory() / "source.cpp";
     std::ofstream file(path);
     for (int i = 1; i <= lines; ++i)
         file << "line " << i << "\n";
@@ -119,7 +119,7 @@ TEST(SymbolEngine, DamagedImagesAnswerNothing)
 TEST(SymbolEngine, SymbolFilesBesideTheModule)
 {
     // A module that is no ELF image, beside the probe's own GNU linker map (global symbols only).
-    std::filesystem::path folder = std::filesystem::temp_directory_path() / ("symfiles-" + std::to_string(getpid()));
+    std::filesystem::path folder = Zo::Test::ProcessScratchDirectory() / "symfiles";
     std::filesystem::create_directories(folder);
     const std::string module = (folder / "CrashProbe").string();
     std::ofstream(module) << "not an image";
@@ -150,7 +150,7 @@ TEST(SymbolEngine, SymbolFilesBesideTheModule)
 
 TEST(SymbolEngine, DebugFileByBuildId)
 {
-    std::filesystem::path folder = std::filesystem::temp_directory_path() / ("buildid-" + std::to_string(getpid()));
+    std::filesystem::path folder = Zo::Test::ProcessScratchDirectory() / "buildid";
     std::filesystem::create_directories(folder);
     const std::string probe = QmTest::TestPathText("QM_CRASH_PROBE"), stripped = (folder / "CrashProbe").string();
     // The build-id as readelf reads it; the debug file and the stripped program made by objcopy.

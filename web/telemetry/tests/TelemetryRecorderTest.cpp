@@ -2,6 +2,7 @@
 #include "web/telemetry/TelemetryRecorder.h"
 
 #include "Core/AxlKernel/time/ClockSource.h"
+#include "Core/AxlKernel/tests/ScratchDirectory.h"
 
 #include <gtest/gtest.h>
 
@@ -24,7 +25,7 @@ class TelemetryRecorderTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        mFolder = std::filesystem::temp_directory_path() / ("qm-telemetry-" + std::to_string(getpid()));
+        mFolder = Zo::Test::ProcessScratchDirectory() / "qm-telemetry";
         std::filesystem::remove_all(mFolder);
         std::filesystem::create_directories(mFolder);
     }

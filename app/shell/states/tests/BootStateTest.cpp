@@ -14,11 +14,11 @@
 
 #include "Core/AxlKernel/text/ZoVariant.h"
 #include "Core/AxlKernel/time/ClockSource.h"
+#include "Core/AxlKernel/tests/ScratchDirectory.h"
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <unistd.h>
 
 namespace {
 
@@ -45,9 +45,9 @@ class BootStateTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        mSettingsPath = std::filesystem::temp_directory_path() /
-                        ("qm_boot_" + std::to_string(::getpid()) + "_" +
-                         ::testing::UnitTest::GetInstance()->current_test_info()->name() + ".txt");
+        mSettingsPath = Zo::Test::ProcessScratchDirectory() /
+                        (std::string("qm_boot_") + ::testing::UnitTest::GetInstance()->current_test_info()->name() +
+                         ".txt");
         std::filesystem::remove(mSettingsPath);
         mSettings.Load(mSettingsPath.string());
         SetRegistrySettings(&mSettings);

@@ -9,13 +9,13 @@
 #include "app/shell/states/tests/support/FakeNeighbours.h"
 
 #include "Core/AxlKernel/system/ShellOpen.h"
+#include "Core/AxlKernel/tests/ScratchDirectory.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
-#include <unistd.h>
 
 namespace {
 
@@ -330,7 +330,7 @@ TEST_F(InLevelInputTest, TheCursorShowsWhatAClickWouldDo)
 TEST_F(InLevelInputTest, CtrlShiftClickOpensTheDefinitionFileOnlyForTheDeveloperLayoutInsideTheData)
 {
     namespace fs = std::filesystem;
-    const fs::path root = fs::temp_directory_path() / ("qm_edit_" + std::to_string(::getpid()));
+    const fs::path root = Zo::Test::ProcessScratchDirectory() / "qm_edit";
     fs::create_directories(root / "Data" / "Nouns");
     std::ofstream(root / "Data" / "Nouns" / "Chest.xml") << "<noun/>";
     std::ofstream(root / "Outside.xml") << "<noun/>";

@@ -13,6 +13,7 @@
 
 #include "audio/game/tests/support/FakeAudioCore.h"
 #include "testing/paths/TestPaths.h"
+#include "Core/AxlKernel/tests/ScratchDirectory.h"
 
 #include <gtest/gtest.h>
 
@@ -47,7 +48,7 @@ fs::path RefFolder() { return QmTest::TestPath("QM_AUDIO_LAYER_REF"); }
 
 struct Folder
 {
-    Folder() : mPath(fs::temp_directory_path() / ("qm_fx_" + std::to_string(::getpid()))) { fs::create_directories(mPath); }
+    Folder() : mPath(Zo::Test::ProcessScratchDirectory() / "qm_fx") { fs::create_directories(mPath); }
     ~Folder() { fs::remove_all(mPath); }
     fs::path mPath;
 };

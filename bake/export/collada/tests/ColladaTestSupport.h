@@ -7,6 +7,7 @@
 #include "bake/export/collada/ColladaExporter.h"
 
 #include "Core/AxlKernel/io/FileStream.h"
+#include "Core/AxlKernel/tests/ScratchDirectory.h"
 
 #include <gtest/gtest.h>
 
@@ -54,8 +55,7 @@ inline const std::filesystem::path& RunFolder()
 {
     struct Folder
     {
-        std::filesystem::path mPath =
-            std::filesystem::temp_directory_path() / ("qm_collada_" + std::to_string(getpid()));
+        std::filesystem::path mPath = Zo::Test::ProcessScratchDirectory() / "qm_collada";
         ~Folder()
         {
             std::error_code ignored;

@@ -1,4 +1,5 @@
 #include "graphics/core/system/TgaWriter.h"
+#include "Core/AxlKernel/tests/ScratchDirectory.h"
 
 #include <gtest/gtest.h>
 
@@ -19,7 +20,7 @@ using Bytes = std::vector<uint8_t>;
 
 std::string TempPath(const std::string& name)
 {
-    return testing::TempDir() + "tga_" + name + "_" + std::to_string(::getpid()) + ".tga";
+    return Zo::Test::ProcessScratchDirectory() / ("tga_" + name + ".tga");
 }
 
 bool Exists(const std::string& path) { return ::access(path.c_str(), F_OK) == 0; }

@@ -5,6 +5,7 @@
 #include "graphics/core/textures/MipChain.h"
 
 #include "Core/AxlKernel/resources/ResourceKey.h"
+#include "Core/AxlKernel/tests/ScratchDirectory.h"
 
 #include <gtest/gtest.h>
 #include <squish.h>
@@ -100,7 +101,7 @@ cMipChain* ChainOf(cImageLevel* top, int32_t kind)
 class DDSWriterTest : public ::testing::Test
 {
 protected:
-    std::string mPath = "/tmp/qm_dds_" + std::to_string(getpid()) + ".dds";
+    std::string mPath = Zo::Test::ProcessScratchDirectory() / "qm_dds.dds";
     void TearDown() override { std::remove(mPath.c_str()); }
 };
 

@@ -24,12 +24,12 @@
 #include "platform/src/core/TypeRegistry.h"
 #include "platform/src/graphics/core/device/target/dx9/DeviceLifetime.h"
 #include "platform/src/graphics/core/device/target/dx9/Raster.h"
+#include "Core/AxlKernel/tests/ScratchDirectory.h"
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <fstream>
-#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -322,7 +322,7 @@ TEST_F(TextureManagerTest, MissingRecordsAndFailedLoads)
 // loading raster's.
 TEST_F(TextureManagerTest, WritingATextureStillLoadingWaitsForItsLoad)
 {
-    const std::string path = (std::filesystem::temp_directory_path() / ("qm_texture_" + std::to_string(getpid()) + ".tga")).string();
+    const std::string path = Zo::Test::ProcessScratchDirectory() / "qm_texture.tga";
     cTexture* loading = mManager.GetTexture(Key(3), 0);
     ASSERT_NE(loading, nullptr);
     mManager.Update(); // its load runs in a slot
@@ -548,7 +548,7 @@ TEST_F(TextureManagerTest, AnimatedGIFFilesReplaceOnlyWhenComplete)
         pixels[i] = (i % 4 == 3) ? 255 : uint8_t(i / 4 % 64 < 32 ? 40 : 200);
     ASSERT_NE(sheet->GetRaster()->SetPixels(pixels.data(), 0), 0);
 
-    const std::string folder = ::testing::TempDir() + "gif-export-" + std::to_string(::getpid());
+    const std::string folder = Zo::Test::ProcessScratchDirectory() / "gif-export";
     std::filesystem::create_directories(folder);
     const std::string path = folder + "/walk.gif";
     auto readAll = [](const std::string& file) {

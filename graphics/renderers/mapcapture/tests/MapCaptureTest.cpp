@@ -16,8 +16,7 @@
 #include "simulator/core/ComponentPool.h"
 #include "simulator/core/GameObject.h"
 #include "simulator/core/TrundleSystems.h"
-
-#include <unistd.h>
+#include "Core/AxlKernel/tests/ScratchDirectory.h"
 
 #include <cstdio>
 #include <cstring>
@@ -64,7 +63,7 @@ protected:
     void SetUp() override
     {
         SceneFixture::SetUp();
-        mRoot = fs::temp_directory_path() / ("qm_mapcapture_" + std::to_string(::getpid()));
+        mRoot = Zo::Test::ProcessScratchDirectory() / "qm_mapcapture";
         fs::remove_all(mRoot);
         const std::string user = (mRoot / "User").string() + "/";
         SetAppDirectory(kAppDirUserData, std::u16string(user.begin(), user.end()).c_str());

@@ -23,11 +23,11 @@
 #include "platform/src/graphics/core/device/target/dx9/RenderStateDescription.h"
 #include "platform/src/graphics/core/device/target/dx9/ShaderPipeline.h"
 #include "platform/src/graphics/core/device/target/dx9/tzgdrvgraph.h"
+#include "Core/AxlKernel/tests/ScratchDirectory.h"
 
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <unistd.h>
 
 namespace {
 
@@ -107,7 +107,7 @@ protected:
         app.SetFloat(39, 1.0f);
         app.SetFloat(56, 0.5f);
 
-        mFolder = fs::temp_directory_path() / ("qm-picture-" + std::to_string(::getpid()));
+        mFolder = Zo::Test::ProcessScratchDirectory() / "qm-picture";
         fs::create_directories(mFolder);
     }
     void TearDown() override

@@ -5,11 +5,11 @@
 
 #include "sharing/movie/tests/support/SampleMovie.h"
 #include "sharing/vp6/tests/support/VP6AviWriter.h"
+#include "Core/AxlKernel/tests/ScratchDirectory.h"
 
 #include <cstdlib>
 #include <filesystem>
 #include <string>
-#include <unistd.h>
 
 namespace MovieSample {
 
@@ -26,8 +26,7 @@ inline bool HaveFfmpeg()
 // One picture per frame that ffmpeg put out, rows top-down as our decoder keeps them.
 inline std::vector<cPicture> DecodeWithFfmpeg(const cSampleMovie& movie)
 {
-    const std::string base =
-        (std::filesystem::temp_directory_path() / ("qm_movie_ref_" + std::to_string(getpid()))).string();
+    const std::string base = Zo::Test::ProcessScratchDirectory() / "qm_movie_ref";
     const std::string avi = base + ".avi", yuv = base + ".yuv";
     std::vector<cPicture> pictures;
     if (!vp6test::WriteFile(avi, vp6test::WrapInAvi(movie.mFrames, movie.mWidth, movie.mHeight, movie.mKeys)))

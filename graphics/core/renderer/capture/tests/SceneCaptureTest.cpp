@@ -1,6 +1,7 @@
 #include "graphics/core/renderer/capture/SceneCapture.h"
 
 #include "Core/AxlKernel/messaging/MessageBasicRC.h"
+#include "Core/AxlKernel/tests/ScratchDirectory.h"
 
 #include <gtest/gtest.h>
 
@@ -139,9 +140,8 @@ class SceneCaptureTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        mFolder = fs::temp_directory_path() /
-                  ("qm-capture-" + std::to_string(::getpid()) + "-" +
-                   ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        mFolder = Zo::Test::ProcessScratchDirectory() /
+                  (std::string("qm-capture-") + ::testing::UnitTest::GetInstance()->current_test_info()->name());
         fs::remove_all(mFolder);
         fs::create_directories(mFolder / "shots");
     }

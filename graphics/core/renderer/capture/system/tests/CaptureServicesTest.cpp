@@ -10,6 +10,7 @@
 #include "graphics/core/textures/Texture.h"
 #include "platform/src/graphics/core/device/target/dx9/Camera.h"
 #include "platform/src/graphics/core/device/target/dx9/Raster.h"
+#include "Core/AxlKernel/tests/ScratchDirectory.h"
 
 #include <gtest/gtest.h>
 
@@ -122,8 +123,7 @@ TEST_F(CaptureServicesTest, SnapshotPassesAreDrawnByTheRendererAndReadBack)
     services.SetCapture(&capture);
     capture.Start(&mServer);
     // Without job threads the file is written at once.
-    const std::string base =
-        std::filesystem::temp_directory_path() / ("qm-capture-services-" + std::to_string(getpid()));
+    const std::string base = Zo::Test::ProcessScratchDirectory() / "qm-capture-services";
     SnapshotParams params;
     params.mBaseName = base.c_str();
     params.mWidth = 640;
