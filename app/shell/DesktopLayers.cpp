@@ -14,7 +14,7 @@ namespace {
 
 constexpr uint32_t kA8R8G8B8 = 21, kX8R8G8B8 = 22;
 
-void SoundLog(const char* line)
+void LayerLog(const char* line)
 {
     AppLog("%s", line);
 }
@@ -48,6 +48,7 @@ cDesktopLayers StartDesktopLayers()
 {
     cDesktopLayers started;
     std::string error;
+    Win32Layer::SetDesktopLogSink(&LayerLog);
     started.mWindow = Win32Layer::StartDesktop(&error);
     if (started.mWindow) {
         // A frame shown through the swap chain needs its bytes only where they are written out.
@@ -71,7 +72,7 @@ cDesktopLayers StartDesktopLayers()
     else
         AppLog("game pads: none (%s), the controller slots stay empty", error.c_str());
     // The sound layer's own line says when there is no device.
-    compat::dsound::SetLogSink(&SoundLog);
+    compat::dsound::SetLogSink(&LayerLog);
     started.mSound = compat::dsound::StartSoundCard(&error);
     if (started.mSound)
         AppLog("sound card: SDL audio on %s", compat::dsound::SoundCardDriver().c_str());
@@ -87,4 +88,5 @@ void StopDesktopLayers()
     compat::d3d9::SetWindowSurfaceHook({});
     Win32Layer::StopDesktop(); // the windows go first, their surfaces before them
     Win32Layer::SetDesktopWindowGoing(nullptr);
+    Win32Layer::SetDesktopLogSink(nullptr);
 }

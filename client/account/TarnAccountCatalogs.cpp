@@ -162,8 +162,11 @@ void cTarnAccountCatalogs::UpdateCreatureModelRequests(const cAccountServices& s
         {
             if (!creature.mOwned)
                 continue;
+            // Offline counts as ready (the models go ahead with what the graphics code has), and
+            // so does a content that cannot be had ("invalid": its card failed and is not asked
+            // for again): waiting for it would hold the refresh, and the sign-in, for ever.
             const int32_t answer = services.mWeb->MakeContentAvailable(creature.mCreatureId, creature.mVersion);
-            if (answer != IWebServices::kContentOffline && answer != IWebServices::kContentReady)
+            if (answer == IWebServices::kContentPending || answer == IWebServices::kContentDownloading)
                 waiting = true;
         }
         if (waiting)

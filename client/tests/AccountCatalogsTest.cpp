@@ -372,6 +372,22 @@ TEST_F(CreatureModelTest, RequestsWaitForDownloadsThenRunDefaultDecksFirst)
     EXPECT_TRUE(mWeb.mRequests.empty());
 }
 
+TEST_F(CreatureModelTest, AContentThatCannotBeHadDoesNotHoldTheRequests)
+{
+    // 10's card failed (invalid: not asked for again); 20 is still downloading, then ready.
+    Owned(1, 10);
+    Owned(2, 20);
+    MarkCreatureModelRefresh(mCatalogs);
+    mWeb.mContentAnswers = {{10, 1}, {20, 4}};
+    Frame();
+    EXPECT_FALSE(IsCreatureModelRefreshDone(mCatalogs)); // 20 is still on its way
+    EXPECT_TRUE(mLog.Lines().empty());
+    mWeb.mContentAnswers[20] = 3;
+    Frame();
+    EXPECT_TRUE(IsCreatureModelRefreshDone(mCatalogs));
+    EXPECT_EQ(mLog.Lines(), (Strings{"graphics.request 10 high", "graphics.request 20 high"}));
+}
+
 TEST_F(CreatureModelTest, FinishingTheRefreshDropsTheQueuedRequests)
 {
     Owned(1, 10);

@@ -43,6 +43,11 @@ bool StartDesktop(std::string* error);
 // Closes the desktop windows and stops SDL's video; the records stay.
 void StopDesktop();
 bool IsDesktopRunning();
+// Where the back end's own lines go (the program's log); null: the standard error stream. While
+// the back end runs on X, the connection to the display is watched: when the X server closes
+// it, a line says so and the process ends at once with 1.
+using DesktopLogSink = void (*)(const char* line);
+void SetDesktopLogSink(DesktopLogSink sink);
 // The video driver in use ("x11", "wayland", "offscreen"...); empty when not running.
 std::string DesktopDriver();
 // The desktop window behind a window, for the Direct3D layer's swap chain or blit; null

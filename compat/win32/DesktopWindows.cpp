@@ -1,6 +1,7 @@
 #include "compat/win32/Desktop.h"
 #include "compat/win32/DesktopKeys.h"
 #include "compat/win32/DesktopPresent.h"
+#include "compat/win32/DisplayWatch.h"
 #include "compat/win32/LayerLog.h"
 #include "compat/win32/Win32Layer.h"
 #include "compat/win32/imm.h"
@@ -13,6 +14,7 @@
 #include <SDL2/SDL_vulkan.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstdio>
 #include <cstdlib>
 #include <map>
@@ -68,12 +70,50 @@ struct DesktopState
     Zo::Input::IInputSource* previousInput = nullptr;
     bool vulkanLoaded = false; // SDL_Vulkan_LoadLibrary succeeded
     Win32Layer::DesktopWindowGoing going = nullptr;
+    // Watches the X display connection once the first window is made; never destroyed while
+    // it runs (the process may end with it running).
+    Win32Layer::cDisplayWatch* displayWatch = nullptr;
 };
 
 DesktopState& Desk()
 {
     static DesktopState state;
     return state;
+}
+
+std::atomic<Win32Layer::DesktopLogSink> gLogSink{nullptr};
+// The watched display's name, set before its watch starts.
+std::string gWatchedDisplay;
+
+// On the display watch's thread: the X server closed the connection. Nothing can be shown or
+// read any more and the calls on the main thread that would meet the error can take long, so
+// the program ends at once, with the code Xlib's own fatal-error handler ends it with.
+void DisplayLost(void*)
+{
+    char line[256];
+    std::snprintf(line, sizeof(line),
+                  "desktop: the connection to the X display %s is gone (its server ended or dropped the program); "
+                  "the program ends with 1",
+                  gWatchedDisplay.c_str());
+    if (Win32Layer::DesktopLogSink sink = gLogSink.load())
+        sink(line);
+    else
+        std::fprintf(stderr, "%s\n", line);
+    std::_Exit(1);
+}
+
+// Starts the display watch on the connection behind the first desktop window on X.
+void WatchDisplay(SDL_Window* desktop)
+{
+    DesktopState& d = Desk();
+    int connection = -1;
+    if (d.displayWatch || !Win32Layer::FindDisplayConnection(desktop, connection, gWatchedDisplay))
+        return;
+    d.displayWatch = new Win32Layer::cDisplayWatch();
+    if (!d.displayWatch->Start(connection, &DisplayLost, nullptr)) {
+        delete d.displayWatch;
+        d.displayWatch = nullptr;
+    }
 }
 
 // The back end acts on the calls of its own thread, and not on its own changes.
@@ -581,6 +621,9 @@ void StopDesktop()
     DesktopState& d = Desk();
     if (!d.running)
         return;
+    // The watch ends before SDL closes the connection it watches.
+    delete d.displayWatch;
+    d.displayWatch = nullptr;
     for (auto& [window, desktop] : d.windows)
         DestroyDesktopWindow(window, desktop);
     d.windows.clear();
@@ -605,6 +648,11 @@ void StopDesktop()
 bool IsDesktopRunning()
 {
     return Desk().running;
+}
+
+void SetDesktopLogSink(DesktopLogSink sink)
+{
+    gLogSink.store(sink);
 }
 
 std::string DesktopDriver()
@@ -712,8 +760,10 @@ void DesktopCreated(HWND window, bool topLevel)
         SDL_CreateWindow(title.c_str(), client.left, client.top, width, height, flags | SDL_WINDOW_VULKAN);
     if (!desktop)
         desktop = SDL_CreateWindow(title.c_str(), client.left, client.top, width, height, flags);
-    if (desktop)
+    if (desktop) {
         Desk().windows[window] = desktop;
+        WatchDisplay(desktop);
+    }
 }
 
 void DesktopReset()

@@ -6,9 +6,11 @@
 #include "Core/AxlKernel/messaging/MessageBasicRC.h"
 #include "Core/AxlKernel/messaging/MessageServer.h"
 #include "Core/AxlKernel/text/TextEncoding.h"
+#include "app/kernel/AppLog.h"
 #include "app/kernel/AppServiceTables.h"
 #include "sharing/ISeedvaultClient.h"
 #include "src/online/OnlinePlatform.h"
+#include "web/api/CreatureFetchFailures.h"
 #include "web/api/WebAddresses.h"
 #include "web/api/WebApiAccountReaders.h"
 #include "web/api/WebApiFailureReaders.h"
@@ -30,6 +32,21 @@ ISeedvaultClient* Client()
 bool HasPlatform()
 {
     return nOrvelNet::GetOnlinePlatform() != nullptr;
+}
+
+// The creature cards that could not be had in this session.
+cCreatureFetchFailures& FetchFailures()
+{
+    static cCreatureFetchFailures failures;
+    return failures;
+}
+
+// The card of the creature could not be had: it is not asked for again this session.
+void RememberFailedFetch(uint64_t creatureId, int32_t version, const char* why)
+{
+    FetchFailures().Remember(creatureId, version);
+    AppLog("web API: the card of creature %llu (version %d) %s; it is not asked for again until the next sign-in",
+           static_cast<unsigned long long>(creatureId), version, why);
 }
 
 cPageApiRequest::ScriptRunner gScriptRunner = nullptr;
@@ -344,8 +361,11 @@ void cCreaturePngRequest::OnRawBody(Zo::IO::IStream& body)
     const bool stored = catalog->StoreCreatureCard(mKey, mCreatureId, mVersion, body);
     catalog->SetPending(mCreatureId, false);
     if (!stored) {
+        // The service would send the same card again.
+        RememberFailedFetch(mCreatureId, mVersion, "was not stored");
         return;
     }
+    FetchFailures().Forget(mCreatureId);
     catalog->AddMapping(mCreatureId, mKey);
     Zo::Messaging::MessageServer* server = Zo::Messaging::GetMessageServer();
     if (server == nullptr) {
@@ -357,14 +377,15 @@ void cCreaturePngRequest::OnRawBody(Zo::IO::IStream& body)
     message->Release();
 }
 
-// A fetch that brought no card must not stay pending, or the creature could never be asked
-// for again.
+// A fetch that brought no card must not stay pending, or the creature could not be asked for
+// in a later session; it is remembered as failed so that this one does not ask again.
 void cCreaturePngRequest::OnNoBody()
 {
     ISeedvaultClient* client = Client();
     if (ISeedvaultCatalog* catalog = client != nullptr ? client->GetCatalog() : nullptr) {
         catalog->SetPending(mCreatureId, false);
     }
+    RememberFailedFetch(mCreatureId, mVersion, "could not be fetched");
 }
 
 cApiUpdateCreatureRequest::cApiUpdateCreatureRequest(const cCreatureUpload& upload, const cSeedvaultKey& key)
@@ -525,11 +546,16 @@ namespace WebApi {
 
 bool SignIn(const std::string& textA, const std::string& textB, int64_t accountId)
 {
-    return Queue(new cApiAuthRequest(textA, textB, accountId), true);
+    const bool queued = Queue(new cApiAuthRequest(textA, textB, accountId), true);
+    // A new session may be given the cards this one could not have. Forgotten after the queueing,
+    // which ends the waiting fetches as failed.
+    FetchFailures().Clear();
+    return queued;
 }
 
 bool SignOut()
 {
+    FetchFailures().Clear();
     return Queue(new cApiLogoutRequest());
 }
 
@@ -643,6 +669,9 @@ int32_t FetchCreature(uint64_t creatureId, int32_t version)
             return 3;
         }
         catalog->RemoveKey(key);
+    }
+    if (FetchFailures().HasFailed(creatureId, version)) {
+        return 1;
     }
     key = catalog->NewCreatureKey();
     catalog->SetPending(creatureId, true);

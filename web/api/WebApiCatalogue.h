@@ -198,7 +198,8 @@ public:
 // The creature card fetch (GET, raw reply, no method) on the creature PNG service:
 // creature_id and creature_version (when not 0). The body is stored through the local catalog;
 // whatever the outcome the creature's pending mark is cleared. A stored creature is announced
-// with kMsgContentDownloaded (web/ContentDownloadedMessage.h: the key it is stored under).
+// with kMsgContentDownloaded (web/ContentDownloadedMessage.h: the key it is stored under); a
+// card that could not be fetched or stored is remembered as failed (FetchCreature).
 
 class cCreaturePngRequest final : public tWebApiCall<cCreaturePngRequest>
 {
@@ -291,7 +292,9 @@ std::u16string PageCallbackStatement(const std::string& callback, const std::str
 
 namespace WebApi {
 
+// Queues the sign-in; the creature cards that failed before may be asked for again.
 bool SignIn(const std::string& textA, const std::string& textB, int64_t accountId);
+// Queues the sign-out; the session's failed creature cards are forgotten.
 bool SignOut();
 bool GetAccount(int64_t accountId);
 bool GetPartList(bool allParts);
@@ -312,8 +315,10 @@ bool UpdatePartStatus(const std::vector<std::pair<uint64_t, uint64_t>>& parts, c
 // no record there or the call was not queued; else the creature is marked pending.
 bool UpdateCreature(const cCreatureUpload& upload, const cSeedvaultKey& key);
 // Asks for a shared creature's card: 1 for the ids 0 and all ones, when there is no client or
-// catalog, or when the call was not queued; 2 while a fetch of the id runs; 3 when the catalog
-// holds the id at the version (a stored version 0 counts for version 1); 4 when queued.
+// catalog, when the call was not queued, or when the card of the id at this version could not
+// be fetched or stored since the last sign-in (it is not asked for again); 2 while a fetch of
+// the id runs; 3 when the catalog holds the id at the version (a stored version 0 counts for
+// version 1); 4 when queued.
 int32_t FetchCreature(uint64_t creatureId, int32_t version);
 bool PageCall(void* window, const std::string& method, const std::string& query, const std::string& callback);
 

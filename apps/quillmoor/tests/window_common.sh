@@ -16,8 +16,8 @@ need_tools() {
 }
 
 work="$(mktemp -d)"
-# The client ends before its display: one whose X server goes away first takes half a minute
-# to leave after Xlib's fatal I/O error.
+# The client ends before its display, so that it ends as it does when asked to quit (one whose X
+# server goes away first ends at once, without its own shutdown).
 cleanup() {
   [ -n "${client:-}" ] && kill "$client" 2>/dev/null && wait_tenths 100 gone
   [ -n "${xvfb:-}" ] && kill "$xvfb" 2>/dev/null

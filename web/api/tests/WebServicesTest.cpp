@@ -141,7 +141,19 @@ protected:
         mServices.Stop();
         nOrvelNet::RegisterOnlinePlatform(nullptr);
         SetSeedvaultClient(nullptr);
+        // The session ends (nothing is sent without a client): its failed creature cards go.
+        WebApi::SignOut();
         ClearWebAddresses();
+    }
+
+    // The creature card fetches sent so far.
+    size_t CardFetches() const
+    {
+        size_t count = 0;
+        for (const std::string& line : mClient.mSent) {
+            count += line.find("/game/service/png?") != std::string::npos ? 1 : 0;
+        }
+        return count;
     }
 
     // Ends the fetch job at index with a body (empty: no body) and the status.
@@ -254,22 +266,75 @@ TEST_F(WebServicesTest, CreatureFetchAnswersAndClearsItsMarkWhateverTheOutcome)
     // Another version is fetched again under a new key.
     EXPECT_EQ(mServices.MakeContentAvailable(5, 3), IWebServices::kContentDownloading);
 
-    // A transfer that fails (an error page, or no body) leaves the creature askable again.
+    // A transfer that fails (an error page, or no body) does not leave the creature pending.
     EXPECT_EQ(mServices.MakeContentAvailable(6, 0), IWebServices::kContentDownloading);
     EXPECT_EQ(mClient.mSent.back(), std::string("https://") + kDefaultWebApiHost + "/game/service/png?version=1&creature_id=6");
     Finish(mClient.mJobs.size() - 1, "PNG but a 404 page", 404);
     EXPECT_FALSE(catalog.IsPending(6));
     EXPECT_EQ(catalog.mKeys.count(6), 0u);
-    EXPECT_EQ(mServices.MakeContentAvailable(6, 0), IWebServices::kContentDownloading);
     // A card without a creature is not mapped.
+    EXPECT_EQ(mServices.MakeContentAvailable(8, 0), IWebServices::kContentDownloading);
     Finish(mClient.mJobs.size() - 1, "GIF", 200);
-    EXPECT_FALSE(catalog.IsPending(6));
-    EXPECT_EQ(catalog.mKeys.count(6), 0u);
+    EXPECT_FALSE(catalog.IsPending(8));
+    EXPECT_EQ(catalog.mKeys.count(8), 0u);
 
     // A refused job clears the mark at once.
     mClient.mRefuse = true;
     EXPECT_EQ(mServices.MakeContentAvailable(7, 1), IWebServices::kContentInvalid);
     EXPECT_FALSE(catalog.IsPending(7));
+    mClient.mCatalog = nullptr;
+}
+
+TEST_F(WebServicesTest, AFailedCreatureCardIsAskedForOnceUntilTheNextSignIn)
+{
+    cMemoryCatalog catalog;
+    mClient.mCatalog = &catalog;
+    const struct
+    {
+        const char* what;
+        std::string body; // empty: none
+        int32_t status;
+    } failures[] = {
+        {"an error page", "PNG but a 404 page", 404},
+        {"a server error without a body", "", 500},
+        {"a card without a creature", "GIF", 200},
+        {"an empty card", "", 200},
+    };
+    uint64_t id = 20;
+    for (const auto& failure : failures) {
+        ++id;
+        const size_t before = CardFetches();
+        ASSERT_EQ(mServices.MakeContentAvailable(id, 2), IWebServices::kContentDownloading) << failure.what;
+        Finish(mClient.mJobs.size() - 1, failure.body, failure.status);
+        // The game asks once a frame while it waits for the card: the service is not asked again.
+        for (int frame = 0; frame < 100; ++frame) {
+            ASSERT_EQ(mServices.MakeContentAvailable(id, 2), IWebServices::kContentInvalid) << failure.what;
+        }
+        EXPECT_EQ(CardFetches(), before + 1) << failure.what;
+        EXPECT_FALSE(catalog.IsPending(id)) << failure.what;
+        EXPECT_EQ(catalog.mKeys.count(id), 0u) << failure.what;
+        // Another version of the creature is another card.
+        EXPECT_EQ(mServices.MakeContentAvailable(id, 3), IWebServices::kContentDownloading) << failure.what;
+        EXPECT_EQ(CardFetches(), before + 2) << failure.what;
+        Finish(mClient.mJobs.size() - 1, "PNG card", 200);
+        EXPECT_EQ(mServices.MakeContentAvailable(id, 3), IWebServices::kContentReady) << failure.what;
+    }
+
+    // A new sign-in asks for every failed card again, once; a card had then is ready.
+    ASSERT_TRUE(WebApi::SignIn("a", "b", 12));
+    const size_t before = CardFetches();
+    ASSERT_EQ(mServices.MakeContentAvailable(21, 2), IWebServices::kContentDownloading);
+    EXPECT_EQ(mServices.MakeContentAvailable(21, 2), IWebServices::kContentPending);
+    EXPECT_EQ(CardFetches(), before + 1);
+    Finish(mClient.mJobs.size() - 1, "PNG card", 200);
+    EXPECT_EQ(mServices.MakeContentAvailable(21, 2), IWebServices::kContentReady);
+    // One that fails again is again asked for once.
+    ASSERT_EQ(mServices.MakeContentAvailable(22, 2), IWebServices::kContentDownloading);
+    Finish(mClient.mJobs.size() - 1, "", 503);
+    for (int frame = 0; frame < 100; ++frame) {
+        ASSERT_EQ(mServices.MakeContentAvailable(22, 2), IWebServices::kContentInvalid);
+    }
+    EXPECT_EQ(CardFetches(), before + 2);
     mClient.mCatalog = nullptr;
 }
 
