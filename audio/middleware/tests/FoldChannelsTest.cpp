@@ -16,7 +16,6 @@ using compat::dsound::test::RunCommand;
 
 namespace {
 
-constexpr uint32_t kLayouts[] = {1, 2, 4, 6};
 constexpr float C = -1.0f; // stands for the centre factor 0.707 x gain in the table below
 
 // The folding table: row d of a pair lists, per source channel, the factor destination
