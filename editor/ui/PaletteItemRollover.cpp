@@ -3,6 +3,7 @@
 #include "Core/AxlKernel/memory/FNV1Hash.h"
 #include "Core/AxlKernel/memory/IntrusivePtr.h"
 #include "Core/AxlKernel/text/NumberFormat.h"
+#include "app/kernel/AppLog.h"
 #include "app/kernel/AppServiceTables.h"
 #include "app/kernel/IPropertyManager.h"
 #include "app/kernel/LocalizedAssetString.h"
@@ -104,7 +105,7 @@ bool cPaletteItemRollover::Load()
             mExtraWidth = Width(mpRoot) - (background[2] - background[0]);
         }
         if (!mpRoot->GetParent())
-            mpLayout->AttachToParent(nullptr, false, kLayerWindow);
+            mpLayout->AttachToParent(nullptr, true, kLayerWindow);
     }
     mNotLoaded = false;
     return true;
@@ -320,4 +321,6 @@ void cPaletteItemRollover::ShowNear(float x, float y, float offsetX, float offse
         top = std::clamp(top, screen[1], std::max(screen[1], screen[3] - height));
     }
     mpRoot->SetScreenPosition(left, top);
+    if (mVisible)
+        AppLog("editor: palette rollover shown at (%d, %d), %d x %d", int(left), int(top), int(width), int(height));
 }

@@ -34,7 +34,7 @@ bool cSellBackRolloverBase::Load(char16_t currencyChar)
         mpRoot->SetShadeColor(0x00FFFFFF);
     mCurrencyChar = currencyChar;
     if (mbAttachToLayer && mpRoot && !mpRoot->GetParent())
-        mpLayout->AttachToParent(nullptr, false, kLayerWindow);
+        mpLayout->AttachToParent(nullptr, true, kLayerWindow);
     mHidden = false;
     return true;
 }

@@ -799,6 +799,21 @@ int main(int argc, char** argv)
         {(source / "Properties/UI/ConfirmSaveCreation.txt").string(), 0x811778DAu, 0x490F6945u},
         // The editor's box when a creation was saved while one of its commands waited.
         {(source / "Properties/UI/EditorCreationSaved.txt").string(), 0x3CC9F2F3u, 0x490F6945u},
+        // The editor's other questions and boxes, in its own message box layout: before its
+        // reload button reloads the creature; before it is left or the game quits; before it is
+        // left with changes not saved; before a dropped creation is loaded, before it goes back
+        // to its build mode and before any other command, each with the creation unchanged and
+        // changed; and when another creature is asked for while this one is over its budget.
+        {(source / "Properties/UI/EditorReloadCreature.txt").string(), 0xD3FB10B5u, 0x490F6945u},
+        {(source / "Properties/UI/EditorConfirmLeave.txt").string(), 0xC6BDFCCCu, 0x490F6945u},
+        {(source / "Properties/UI/EditorLeaveChanged.txt").string(), 0x8BF4D3F2u, 0x490F6945u},
+        {(source / "Properties/UI/EditorLoadCreation.txt").string(), 0xB016B570u, 0x490F6945u},
+        {(source / "Properties/UI/EditorBackToBuild.txt").string(), 0x48EE60F0u, 0x490F6945u},
+        {(source / "Properties/UI/EditorGoOn.txt").string(), 0x7C1EA6A4u, 0x490F6945u},
+        {(source / "Properties/UI/EditorLoadChangedCreation.txt").string(), 0xC2B30789u, 0x490F6945u},
+        {(source / "Properties/UI/EditorBackToBuildChanged.txt").string(), 0xEB3BC709u, 0x490F6945u},
+        {(source / "Properties/UI/EditorGoOnChanged.txt").string(), 0xEBDC80D5u, 0x490F6945u},
+        {(source / "Properties/UI/EditorOverBudgetLeave.txt").string(), 0x4EE2DEE1u, 0x490F6945u},
         // The settings screen's audio defaults.
         {(source / "Properties/UI/AudioDefaults.txt").string(), 0x4483E856u, 0u},
         // The web engine's settings: the resource scheme of the game's own pages.
@@ -808,6 +823,43 @@ int main(int argc, char** argv)
         {(source / "Properties/Editor/Hints/HintDragPart.txt").string(), 0xB4300B0Fu, 0x0522DE06u},
         {(source / "Properties/Editor/Hints/HintPaintNormal.txt").string(), 0xAF9F69ABu, 0x0522DE06u},
         {(source / "Properties/Editor/Hints/HintPaletteIcon.txt").string(), 0xA8CBA50Cu, 0x0522DE06u},
+        // The hints the editor activates by id: a creation it cannot load, a hand or a foot with
+        // no limb end to take it, a hand and a foot over a limb end, and a turned part.
+        {(source / "Properties/Editor/Hints/HintNoLoading.txt").string(), 0xFFC453C6u, 0x0522DE06u},
+        {(source / "Properties/Editor/Hints/HintPlaceLimbEnd.txt").string(), 0x0F49E842u, 0x0522DE06u},
+        {(source / "Properties/Editor/Hints/HintPlaceHand.txt").string(), 0x7918A61Cu, 0x0522DE06u},
+        {(source / "Properties/Editor/Hints/HintPlaceFoot.txt").string(), 0x25180EF4u, 0x0522DE06u},
+        {(source / "Properties/Editor/Hints/HintPartTurned.txt").string(), 0x44F89E14u, 0x0522DE06u},
+        // The hints that explain the validation reasons, one per reason, under the reason's
+        // text id.
+        {(source / "Properties/Editor/Hints/Validation/Reason00.txt").string(), 0x3106FE9Bu, 0x0522DE06u},
+        {(source / "Properties/Editor/Hints/Validation/Reason01.txt").string(), 0x53371DFFu, 0x0522DE06u},
+        {(source / "Properties/Editor/Hints/Validation/Reason02.txt").string(), 0xD87C7621u, 0x0522DE06u},
+        {(source / "Properties/Editor/Hints/Validation/Reason03.txt").string(), 0xCC15F723u, 0x0522DE06u},
+        {(source / "Properties/Editor/Hints/Validation/Reason04.txt").string(), 0x6A1E1CCAu, 0x0522DE06u},
+        {(source / "Properties/Editor/Hints/Validation/Reason05.txt").string(), 0x74E889BFu, 0x0522DE06u},
+        {(source / "Properties/Editor/Hints/Validation/Reason06.txt").string(), 0x8EC0F9B6u, 0x0522DE06u},
+        {(source / "Properties/Editor/Hints/Validation/Reason07.txt").string(), 0xF3915F1Au, 0x0522DE06u},
+        {(source / "Properties/Editor/Hints/Validation/Reason08.txt").string(), 0xED466ADAu, 0x0522DE06u},
+        {(source / "Properties/Editor/Hints/Validation/Reason09.txt").string(), 0x86257FF9u, 0x0522DE06u},
+        {(source / "Properties/Editor/Hints/Validation/Reason10.txt").string(), 0x1F83D13Cu, 0x0522DE06u},
+        {(source / "Properties/Editor/Hints/Validation/Reason11.txt").string(), 0x4AEE3558u, 0x0522DE06u},
+        {(source / "Properties/Editor/Hints/Validation/Reason12.txt").string(), 0x7FD1B365u, 0x0522DE06u},
+        {(source / "Properties/Editor/Hints/Validation/Reason13.txt").string(), 0x1CDAA322u, 0x0522DE06u},
+        {(source / "Properties/Editor/Hints/Validation/Reason14.txt").string(), 0xB2499A05u, 0x0522DE06u},
+        {(source / "Properties/Editor/Hints/Validation/Reason15.txt").string(), 0x129B2CA9u, 0x0522DE06u},
+        {(source / "Properties/Editor/Hints/Validation/Reason16.txt").string(), 0x4D523DE8u, 0x0522DE06u},
+        {(source / "Properties/Editor/Hints/Validation/Reason17.txt").string(), 0xDAA477B6u, 0x0522DE06u},
+        {(source / "Properties/Editor/Hints/Validation/Reason18.txt").string(), 0x90DD7C99u, 0x0522DE06u},
+        {(source / "Properties/Editor/Hints/Validation/Reason19.txt").string(), 0x6B242B79u, 0x0522DE06u},
+        {(source / "Properties/Editor/Hints/Validation/Reason20.txt").string(), 0xFA14571Du, 0x0522DE06u},
+        {(source / "Properties/Editor/Hints/Validation/Reason21.txt").string(), 0x7F35C647u, 0x0522DE06u},
+        {(source / "Properties/Editor/Hints/Validation/Reason22.txt").string(), 0x26087483u, 0x0522DE06u},
+        {(source / "Properties/Editor/Hints/Validation/Reason23.txt").string(), 0x26087482u, 0x0522DE06u},
+        {(source / "Properties/Editor/Hints/Validation/Reason24.txt").string(), 0x26087481u, 0x0522DE06u},
+        {(source / "Properties/Editor/Hints/Validation/Reason25.txt").string(), 0x2346FE1Cu, 0x0522DE06u},
+        {(source / "Properties/Editor/Hints/Validation/Reason26.txt").string(), 0xA42FC97Du, 0x0522DE06u},
+        {(source / "Properties/Editor/Hints/Validation/Reason27.txt").string(), 0x9503176Bu, 0x0522DE06u},
         // The editor's random-name configuration, its swatch rows' tuning and two reaction
         // choices (group 0x40606300).
         {(source / "Properties/Editor/RandomNames.txt").string(), 0x0FD9C1E3u, 0x0461227Du},

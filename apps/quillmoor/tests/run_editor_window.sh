@@ -5,8 +5,10 @@
 # new spine of eight vertebrae small in the view (not a blob filling it), with its two end
 # handles at its ends, the tail's of which, dragged outward, adds a vertebra at the tail, and
 # "editor load" of the sample creature; the editor screen shows the parts palette down the left
-# edge (its first cell, the body, showing its vertebra in the swatch window's fill); a press on
-# that cell and a drag out of the palette onto the creature's body adds the body part, a
+# edge (its first cell, the body, showing its vertebra in the swatch window's fill), and the
+# pointer resting on that cell shows the palette's rollover with the part's name until it leaves
+# the cell; a press on that cell and a drag out of the palette onto the creature's body adds the
+# body part, a
 # vertebra that joins the spine at its nearer end, which Ctrl+Z right after takes away and
 # Ctrl+Y brings back, and which a click on the head after keeps (the
 # window still shows the creature where the part went); the tail's cell dragged out onto the
@@ -192,6 +194,42 @@ type_line "editor load Editor!SampleCreature.crt"
 wait_for logged "editor: model 0x496bfb26!0x92bea8a0.0x2b978c46 loaded, 11 parts" || fail "the sample creature did not load"
 hide_console
 wait_for cell_shown || { fail "the window does not show the palette's first cell: $(pixel 20 65)"; }
+# The pointer resting on that cell, at its middle (60, 105), brings the palette's rollover: the
+# editor logs where it shows it, and there the window shows the part's name, "Vertebra", in
+# white text where the screenshot before showed far less white. The pointer leaving the cell
+# takes it away again.
+cp "$work/shot.ppm" "$work/before_rollover.ppm"
+# The near-white pixels (every channel 200 or more) of a picture within (left, top)-(right, bottom).
+white_in() {
+  /usr/bin/python3 - "$@" <<'PY'
+import sys
+import numpy as np
+data = open(sys.argv[1], 'rb').read()
+magic, size, top, pixels = data.split(b'\n', 3)
+w, h = map(int, size.split())
+p = np.frombuffer(pixels, dtype=np.uint8)[: w * h * 3].reshape(h, w, 3)
+l, t, r, b = (max(0, int(v)) for v in sys.argv[2:6])
+print(int((p[t:b, l:r] >= 200).all(axis=2).sum()))
+PY
+}
+xdotool mousemove --window "$window" 60 105
+wait_for logged "editor: palette rollover shown at" ||
+  fail "the pointer on the palette's first cell brought no rollover: $(grep "editor: palette" "$work/log" | tail -3)"
+read -r rl rt rw rh <<<"$(grep "editor: palette rollover shown at" "$work/log" | tail -1 |
+  sed -n 's/.*shown at (\(-*[0-9]*\), \(-*[0-9]*\)), \([0-9]*\) x \([0-9]*\).*/\1 \2 \3 \4/p')"
+[ -n "$rh" ] || fail "the rollover's place is not in the log: $(grep "editor: palette rollover" "$work/log" | tail -1)"
+plain=$(white_in "$work/before_rollover.ppm" "$rl" "$rt" $((rl + rw)) $((rt + rh)))
+rollover_shown() {
+  shot && [ "$(white_in "$work/shot.ppm" "$rl" "$rt" $((rl + rw)) $((rt + rh)))" -ge $((plain + 30)) ]
+}
+wait_for rollover_shown ||
+  fail "the window shows no rollover text at ($rl, $rt), $rw x $rh: $(white_in "$work/shot.ppm" "$rl" "$rt" $((rl + rw)) $((rt + rh))) white pixels, $plain before"
+echo "the palette's rollover shows at ($rl, $rt), $rw x $rh: $(white_in "$work/shot.ppm" "$rl" "$rt" $((rl + rw)) $((rt + rh))) white pixels, $plain before"
+xdotool mousemove --window "$window" 200 120
+rollover_gone() {
+  shot && [ "$(white_in "$work/shot.ppm" "$rl" "$rt" $((rl + rw)) $((rt + rh)))" -lt $((plain + 30)) ]
+}
+wait_for rollover_gone || fail "the rollover stays shown once the pointer left the cell"
 
 # The head's width handle, dragged. The pointer over the head (along a row through the middle of
 # the view, where the head shows) makes it the hovered part, which reveals its handles: the

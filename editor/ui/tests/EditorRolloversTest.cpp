@@ -63,6 +63,7 @@ TEST_F(SellBackTest, SetPriceBeforeLoadLoadsWithTheStoredCurrency)
     EXPECT_TRUE(rollover.IsShown());
     // The root goes under the editor's UI layer window; the second kind leaves it alone.
     EXPECT_EQ(mLayouts.mLayout.mParentIds.front(), 0x05B598FAu);
+    EXPECT_TRUE(mLayouts.mLayout.mUseLayer.front());
 }
 
 TEST_F(SellBackTest, LaysOutThePriceBesideTheCaption)

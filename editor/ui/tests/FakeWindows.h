@@ -181,10 +181,11 @@ public:
     void AddWindowProcedure(IWindowProcedure*) override {}
     void RemoveWindowProcedure(IWindowProcedure*) override {}
     void Release() override { ++mReleases; }
-    bool AttachToParent(IUIWindow* parent, bool, uint32_t parentId) override
+    bool AttachToParent(IUIWindow* parent, bool useLayer, uint32_t parentId) override
     {
         mParent = parent;
         mParentIds.push_back(parentId);
+        mUseLayer.push_back(useLayer);
         return true;
     }
     IUIWindow* FindWindowByID(uint32_t id, bool) override
@@ -205,6 +206,8 @@ public:
     int mReleases = 0;
     IUIWindow* mParent = nullptr;
     std::vector<uint32_t> mParentIds;
+    // Whether each attach, without a parent, goes under the layer window its id names.
+    std::vector<bool> mUseLayer;
     std::map<uint32_t, std::unique_ptr<FakeWindow>> mWindows;
 };
 

@@ -86,6 +86,15 @@ protected:
     ScriptedBudget* mBudget = nullptr;
 };
 
+// Loaded, the rollover's root has no parent, so the layout goes under the editor's UI layer
+// window 0x05B598FA, where the window layer draws it once it is shown.
+TEST_F(PaletteItemRolloverTest, LoadingPutsTheLayoutUnderTheEditorsLayerWindow)
+{
+    EXPECT_EQ(mLayouts.mLayout.mParent, nullptr);
+    EXPECT_EQ(mLayouts.mLayout.mParentIds, (std::vector<uint32_t>{0x05B598FAu}));
+    EXPECT_EQ(mLayouts.mLayout.mUseLayer, (std::vector<bool>{true}));
+}
+
 TEST_F(PaletteItemRolloverTest, AnOwnedItemShowsTheOwnedMarkAndNeverAPrice)
 {
     SetInt32(mList, R::kPropertyPrice, 250);

@@ -1,5 +1,7 @@
 #include "ui/windows/root/UIWinProcBridge.h"
 
+#include "ui/controls/framework/Window.h"
+
 namespace Zo::AxlWin {
 
 sUIMessage cUIWinProcBridge::Translate(const WinMessage& message, IUIWindow* view)
@@ -9,6 +11,10 @@ sUIMessage cUIWinProcBridge::Translate(const WinMessage& message, IUIWindow* vie
     out.mType = message.mType;
     out.mControl = message.mpSource ? message.mpSource->GetControlID() : 0;
     if (message.mpSource && message.mpSource == message.mpTarget)
+        out.mpSender = view;
+    // A focus change goes to the window that lost the focus and to the one that took it, naming
+    // the latter: the view's window is the sender when the focus went to it.
+    if (message.mType == kMsgFocusChanged && message.mpTarget && WindowParam(message, 3) == message.mpTarget)
         out.mpSender = view;
     switch (message.mType)
     {

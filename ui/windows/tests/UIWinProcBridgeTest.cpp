@@ -1,7 +1,9 @@
 // A layer UI procedure added through a window view takes the framework window's input as UI
 // messages: a left press at a point of the window arrives as type 6 with the primary button
 // (1000) and the window's own co-ordinates, through the view it was added with; once removed
-// (or once the view goes) it hears nothing more.
+// (or once the view goes) it hears nothing more. The pointer moving onto the window and off it
+// again brings two hover changes (type 10, value 1): the first names the window as its sender,
+// the second, which tells that another window took the hover, names none.
 
 #include "ui/windows/root/UILayoutsService.h"
 
@@ -88,6 +90,63 @@ TEST(UIWinProcBridge, AProcedureTakesTheWindowsPressesThroughItsViewUntilRemoved
     Press(windows, Zo::AxlWin::kMsgMouseDown, 30.0f, 25.0f);
     EXPECT_EQ(heard.mHeard.size(), 2u);
 
+    windows.Shutdown();
+    cell->Release();
+    root->Release();
+}
+
+// Hears the hover changes (type 10) of its window.
+class cHoverHeard final : public IUIWinProc
+{
+public:
+    bool HandleUIMessage(IUIWindow*, const sUIMessage& message) override
+    {
+        if (message.mType == 10)
+            mHeard.push_back(message);
+        return false;
+    }
+    std::vector<sUIMessage> mHeard;
+};
+
+void Move(Zo::AxlWin::WindowManager& windows, float x, float y)
+{
+    Zo::AxlWin::WinMessage input = Zo::AxlWin::MakeMessage(Zo::AxlWin::kMsgMouseMove);
+    input.SetFloat(0, x).SetFloat(1, y).SetUInt(2, 0);
+    windows.PostInput(input);
+    windows.ProcessMessages();
+}
+
+TEST(UIWinProcBridge, AHoverChangeNamesTheWindowAsItsSenderOnlyWhenTheHoverWentToIt)
+{
+    Zo::AxlWin::WindowManager windows;
+    windows.PostScreenSize(200.0f, 100.0f);
+    windows.ProcessMessages();
+    Window* root = Make({0, 0, 200, 100});
+    Window* cell = Make({20, 10, 60, 50});
+    ASSERT_TRUE(windows.SetMainWindow(root, false));
+    ASSERT_TRUE(root->AddChild(cell));
+    auto* view = new Zo::AxlWin::cUIWindowView(cell);
+    view->AddRef();
+    cHoverHeard heard;
+    ASSERT_TRUE(view->AddWindowProcedure(&heard));
+
+    Move(windows, 30.0f, 25.0f);
+    ASSERT_EQ(heard.mHeard.size(), 1u);
+    EXPECT_EQ(heard.mHeard[0].mValue, 1);
+    EXPECT_EQ(heard.mHeard[0].mpWindow, view);
+    EXPECT_EQ(heard.mHeard[0].mpSender, view);
+    // Still over the cell: no change.
+    Move(windows, 35.0f, 30.0f);
+    EXPECT_EQ(heard.mHeard.size(), 1u);
+    // Over the root: the cell hears that the hover left it.
+    Move(windows, 150.0f, 80.0f);
+    ASSERT_EQ(heard.mHeard.size(), 2u);
+    EXPECT_EQ(heard.mHeard[1].mValue, 1);
+    EXPECT_EQ(heard.mHeard[1].mpWindow, view);
+    EXPECT_EQ(heard.mHeard[1].mpSender, nullptr);
+
+    ASSERT_TRUE(view->RemoveWindowProcedure(&heard));
+    view->Release();
     windows.Shutdown();
     cell->Release();
     root->Release();

@@ -1,10 +1,13 @@
 // The default data's credits list, option-change confirmation and audio defaults, read from the
-// package as the program reads them.
+// package as the program reads them, and the settings pages' texts in the settings string table.
 
+#include "ui/windows/settings/ControlsHelpPanel.h"
 #include "ui/windows/settings/CreditsPanel.h"
 #include "ui/windows/settings/GameSettingsUI.h"
+#include "ui/windows/settings/GeneralSettingsPanel.h"
 
 #include "app/kernel/PropertyList.h"
+#include "app/resources/tests/DefaultStringTables.h"
 #include "app/resources/package/DatabasePackedFile.h"
 #include "Core/AxlKernel/io/FileStream.h"
 #include "testing/paths/TestPaths.h"
@@ -15,6 +18,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -94,6 +98,38 @@ TEST(SettingsSampleData, TheConfirmationOffersApplyAndKeep)
     for (uint32_t id : {0x6B8241C9u, 0x4629EDB4u, 0x05107B17u, uint32_t(cGameSettingsUI::kAnswerRefuse)})
         EXPECT_TRUE(list->HasProperty(id)) << std::hex << id;
     list->Release();
+}
+
+// The interface page's movie folder lines and the controls-help page's area descriptions, as a
+// cLocalizedAssetString finds them in the built string tables; the expected texts are those of
+// the table's source (data/default/Locale/en-us/0xAD7B2086.txt). The folder line keeps the token
+// the page's folder goes into.
+TEST(SettingsSampleData, TheSettingsPagesTextsAreInTheSettingsTable)
+{
+    static_assert(cInterfaceSettingsPanel::kStringTable == 0xAD7B2086u);
+    static_assert(cControlsHelpPanel::kStringTable == 0xAD7B2086u);
+    static_assert(cInterfaceSettingsPanel::kFolderString == 0x0631825Fu);
+    static_assert(cInterfaceSettingsPanel::kFolderStringAlternate == 0x06318D68u);
+    const cDefaultStringTables tables;
+    const std::pair<uint32_t, const char16_t*> kTexts[] = {
+        {0x0631825Fu, u"Captured movies are saved in ~generic0~"},
+        {0x06318D68u, u"Captured movies are kept with your other videos."},
+        {0x090A50A1u, u"With the option on, the left mouse button both moves and selects."},
+        {0x090A50A2u, u"W or the up arrow: move forward."},
+        {0x090A50A3u, u"Move the mouse to look around."},
+        {0x090A50A4u, u"Space: jump."},
+        {0x090A50A5u, u"With the option on, the same key moves and jumps."},
+        {0x090A50A6u, u"Right mouse button: turn the camera."},
+        {0x090A50A7u, u"Ctrl+F1: show or hide the help."},
+        {0x090A50A8u, u"Left mouse button: select what is under the pointer."},
+        {0x090A50AAu, u"Left mouse button: move to the place you click."},
+        {0x090A50ABu, u"Show or hide the help with the help key."},
+        {0x090A50ACu, u"Escape: open the game menu."},
+    };
+    for (const auto& [id, text] : kTexts)
+        EXPECT_EQ(cDefaultStringTables::Text(0xAD7B2086u, id), text) << std::hex << id;
+    // The description no area names is not in the table.
+    EXPECT_EQ(cDefaultStringTables::Text(0xAD7B2086u, 0x090A50A9u), cLocalizedAssetString::kPlaceholder);
 }
 
 } // namespace
