@@ -95,6 +95,7 @@ void cMeshBuilder::Clear()
     SpillRun();
     mHeldRecord = -1; // its lists are cleared below
     mHeldChannels = mHeldAttribute = 0;
+    mHeldFour = false;
     mPositions.clear();
     mNormals.clear();
     for (auto& pool : mUVs)
@@ -374,6 +375,7 @@ void cMeshBuilder::HoldRecord(int32_t record)
     mHeldRecord = record;
     mHeldChannels = mask & ~kChannelPosition;
     mHeldAttribute = attributes ? uint32_t(__builtin_ctz(attributes)) : 0;
+    mHeldFour = attributes && (mask & kChannelNormal);
     if (++mStamp >> (64 - kHeldStampShift)) {
         std::fill(mCorners.begin(), mCorners.end(), 0);
         mStamp = 1;
@@ -476,6 +478,7 @@ void cMeshBuilder::WriteHeldLists(Primitive& p, size_t first, size_t n)
     WriteHeldTriangles(p.mTriangles, [](int32_t corner) { return corner; });
     mHeldRecord = -1;
     mHeldChannels = mHeldAttribute = 0;
+    mHeldFour = false;
     AimRuns(mRunRecord);
 }
 

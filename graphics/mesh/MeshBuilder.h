@@ -194,7 +194,8 @@ public:
                 const int32_t first = int32_t(p.mPositions.size());
                 p.mPositions.Commit(n);
                 if (record == mHeldRecord) {
-                    HoldCorners(p, size_t(first), n);
+                    if (!HoldFour(p.mPositions.data() + first, n)) [[unlikely]]
+                        HoldCorners(p, size_t(first), n);
                 } else {
                     for (uint32_t bits = mRunMask & ~kChannelPosition; bits; bits &= bits - 1) {
                         const uint32_t channel = uint32_t(__builtin_ctz(bits));
@@ -357,6 +358,41 @@ private:
         }
         return n;
     }
+    // HoldCorners in the common case, inline: a run of four vertices, one normal entry for all
+    // and an attribute entry each, every entry within the table and its limits, none met with
+    // other entries. False when the run is not that (what it has held is then held again by
+    // HoldCorners, which finds those entries already there).
+    bool HoldFour(const int32_t* positions, size_t n)
+    {
+        const uint32_t attribute = mHeldAttribute;
+        if (n != 4 || !mHeldFour || mRunCounts[1] != 1 || mRunCounts[attribute] != 4)
+            return false;
+        const int32_t* const attributes = mRuns[attribute].data();
+        const uint32_t normal = uint32_t(mRuns[1].data()[0]);
+        const uint32_t p0 = uint32_t(positions[0]), p1 = uint32_t(positions[1]), p2 = uint32_t(positions[2]),
+                       p3 = uint32_t(positions[3]);
+        const uint32_t a0 = uint32_t(attributes[0]), a1 = uint32_t(attributes[1]), a2 = uint32_t(attributes[2]),
+                       a3 = uint32_t(attributes[3]);
+        // One bound check each for the four positions and the four attribute entries.
+        const uint32_t highestPosition = std::max(std::max(p0, p1), std::max(p2, p3));
+        const uint32_t highestAttribute = std::max(std::max(a0, a1), std::max(a2, a3));
+        if (highestPosition >= mCorners.size() || highestAttribute >= mHeldAttributeLimit ||
+            normal >= kHeldEntryLimit)
+            return false;
+        const uint32_t stamp = mStamp;
+        const uint64_t base = uint64_t(stamp) << kHeldStampShift | uint64_t(normal) << kHeldEntryBits;
+        uint64_t* const table = mCorners.data();
+        const auto hold = [table, stamp](uint32_t position, uint64_t key) {
+            uint64_t& entry = table[position];
+            if (entry == key) [[likely]]
+                return true;
+            if (uint32_t(entry >> kHeldStampShift) == stamp)
+                return false;
+            entry = key;
+            return true;
+        };
+        return hold(p0, base | a0) && hold(p1, base | a1) && hold(p2, base | a2) && hold(p3, base | a3);
+    }
     // HoldCorners from the run's vertex k on, in general: a channel with fewer entries than
     // vertices repeats its last; the table grows as needed.
     void HoldCornersFrom(Primitive& p, size_t first, size_t n, size_t k);
@@ -486,11 +522,13 @@ private:
     uint32_t mRunMask = 0;
     std::array<int32_t, 8> mChannelBase{};
     // The record whose normal and attribute entries are held by position (-1: none), its held
-    // channels, its attribute channel (0: none), the table by position index and the stamp of
+    // channels, its attribute channel (0: none), whether those are a normal and an attribute
+    // channel, the table by position index and the stamp of
     // this holding's entries, and the bound the attribute entries stay below.
     int32_t mHeldRecord = -1;
     uint32_t mHeldChannels = 0;
     uint32_t mHeldAttribute = 0;
+    bool mHeldFour = false; // held channels: a normal and one texture or colour set
     std::vector<uint64_t> mCorners;
     uint32_t mStamp = 0;
     uint32_t mHeldAttributeLimit = 0;

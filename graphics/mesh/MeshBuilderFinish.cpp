@@ -430,6 +430,7 @@ void cMeshBuilder::WeldHeldRecord()
     const uint32_t attributeChannel = mHeldAttribute;
     mHeldRecord = -1;
     mHeldChannels = mHeldAttribute = 0;
+    mHeldFour = false;
     const size_t n = p.mPositions.size();
     if (n == 0)
         return;
