@@ -193,9 +193,19 @@ public:
             if (p.mFlags == mRunMask) {
                 const int32_t first = int32_t(p.mPositions.size());
                 p.mPositions.Commit(n);
+                bool logged = false;
                 if (record == mHeldRecord) {
-                    if (!HoldFour(p.mPositions.data() + first, n)) [[unlikely]]
+                    const uint32_t attribute = mHeldAttribute;
+                    if (n == 4 && mHeldFour && mPrimitiveType == kTriangleFan && mRunCounts[1] == 1 &&
+                        mRunCounts[attribute] == 4) [[likely]] {
+                        // The common run joins the log, held (and its triangles counted) with
+                        // the runs logged with it.
+                        mRuns[1].Commit(1);
+                        mRuns[attribute].Commit(4);
+                        logged = true;
+                    } else {
                         HoldCorners(p, size_t(first), n);
+                    }
                 } else {
                     for (uint32_t bits = mRunMask & ~kChannelPosition; bits; bits &= bits - 1) {
                         const uint32_t channel = uint32_t(__builtin_ctz(bits));
@@ -205,7 +215,10 @@ public:
                 mRunCounts = {}; // the channels outside the mask have none
                 mRunMask = 0;
                 p.mVertexCount = first + int32_t(n);
-                if (record == mHeldRecord)
+                if (logged) {
+                    if (mRuns[1].size() >= kHeldLogRuns) [[unlikely]]
+                        FlushHeldLog(p, p.mPositions.size(), 0);
+                } else if (record == mHeldRecord)
                     HoldTriangles(p.mTriangles, n);
                 else
                     AppendRunTriangles(p.mTriangles, first, n);
@@ -358,50 +371,33 @@ private:
         }
         return n;
     }
-    // HoldCorners in the common case, inline: a run of four vertices, one normal entry for all
-    // and an attribute entry each, every entry within the table and its limits, none met with
-    // other entries. False when the run is not that (what it has held is then held again by
-    // HoldCorners, which finds those entries already there).
-    bool HoldFour(const int32_t* positions, size_t n)
-    {
-        const uint32_t attribute = mHeldAttribute;
-        if (n != 4 || !mHeldFour || mRunCounts[1] != 1 || mRunCounts[attribute] != 4)
-            return false;
-        const int32_t* const attributes = mRuns[attribute].data();
-        const uint32_t normal = uint32_t(mRuns[1].data()[0]);
-        const uint32_t p0 = uint32_t(positions[0]), p1 = uint32_t(positions[1]), p2 = uint32_t(positions[2]),
-                       p3 = uint32_t(positions[3]);
-        const uint32_t a0 = uint32_t(attributes[0]), a1 = uint32_t(attributes[1]), a2 = uint32_t(attributes[2]),
-                       a3 = uint32_t(attributes[3]);
-        // One bound check each for the four positions and the four attribute entries.
-        const uint32_t highestPosition = std::max(std::max(p0, p1), std::max(p2, p3));
-        const uint32_t highestAttribute = std::max(std::max(a0, a1), std::max(a2, a3));
-        if (highestPosition >= mCorners.size() || highestAttribute >= mHeldAttributeLimit ||
-            normal >= kHeldEntryLimit)
-            return false;
-        const uint32_t stamp = mStamp;
-        const uint64_t base = uint64_t(stamp) << kHeldStampShift | uint64_t(normal) << kHeldEntryBits;
-        uint64_t* const table = mCorners.data();
-        const auto hold = [table, stamp](uint32_t position, uint64_t key) {
-            uint64_t& entry = table[position];
-            if (entry == key) [[likely]]
-                return true;
-            if (uint32_t(entry >> kHeldStampShift) == stamp)
-                return false;
-            entry = key;
-            return true;
-        };
-        return hold(p0, base | a0) && hold(p1, base | a1) && hold(p2, base | a2) && hold(p3, base | a3);
-    }
-    // HoldCorners from the run's vertex k on, in general: a channel with fewer entries than
-    // vertices repeats its last; the table grows as needed.
-    void HoldCornersFrom(Primitive& p, size_t first, size_t n, size_t k);
+    // The held log: fans of four vertices with one normal entry and an attribute entry each
+    // (the common run) are held in batches rather than one by one. Their entries stay in mRuns
+    // (one normal and four attribute entries a run, an open run's waiting past them), their
+    // positions are the last of the record's list, their triangles are not yet counted; at most
+    // kHeldLogRuns of them wait. Whatever reads the triangles' count or the held entries
+    // holds the log first.
+    static constexpr size_t kHeldLogRuns = 256;
+    // Holds the logged runs, whose positions end at end in p's list, and counts their triangles;
+    // a run met with other entries ends the holding (the lists written, with the n entries of a
+    // run waiting after the log, or an open run's left waiting in them). The log is empty after
+    // it; false when the holding has ended.
+    bool FlushHeldLog(Primitive& p, size_t end, size_t n);
+    // The held channels' waiting entries move to the start of their lists, the log emptied.
+    void SettleHeldLog();
+    // The held entries of a run of n vertices from its vertex k on, in general (normals or
+    // attributes null without that channel): a channel with fewer entries than vertices repeats
+    // its last; the table grows as needed for a build of vertices vertices. False at a position
+    // met with other entries, or past what the table may cover.
+    bool HoldCornersFrom(const int32_t* positions, size_t n, size_t k, const int32_t* normals, size_t normalCount,
+                         const int32_t* attributes, size_t attributeCount, size_t vertices);
     // Grows the table to cover position and the attribute limit to cover attribute, within what
     // a build of vertices vertices may use; false when either is past it.
     bool CoverHeld(uint32_t position, uint32_t attribute, size_t vertices);
-    // Ends the holding within a run: the record's held lists get the entries of its vertices
-    // before first, then the run's n own entries.
-    void WriteHeldLists(Primitive& p, size_t first, size_t n);
+    // Ends the holding within a run: the record's held lists get the held entries of its
+    // vertices before first, then those of the logged runs from logFrom on (which follow them),
+    // then the n own entries of the run waiting after the log.
+    void WriteHeldLists(Primitive& p, size_t first, size_t logFrom, size_t n);
     // Starts holding the new record's entries when it is the only record and has one normal and
     // at most one texture or colour set.
     void HoldRecord(int32_t record);
@@ -514,7 +510,8 @@ private:
     // sets 0-1): the lists its entries wait past the end of (those of the record the run before
     // went to, or the builder's own), the record they belong to (-1: the builder's own), the
     // count of each channel's entries, the channels with entries, and each channel's pool size
-    // at Begin (the base its indices are relative to).
+    // at Begin (the base its indices are relative to). A held channel's list in mRuns holds the
+    // log's entries, the open run's waiting past them.
     std::array<cIndexList, 8> mRuns;
     std::array<cIndexList*, 8> mRunLists;
     int32_t mRunRecord = -1;
@@ -528,7 +525,7 @@ private:
     int32_t mHeldRecord = -1;
     uint32_t mHeldChannels = 0;
     uint32_t mHeldAttribute = 0;
-    bool mHeldFour = false; // held channels: a normal and one texture or colour set
+    bool mHeldFour = false; // held channels: a normal and one texture or colour set (runs may be logged)
     std::vector<uint64_t> mCorners;
     uint32_t mStamp = 0;
     uint32_t mHeldAttributeLimit = 0;
