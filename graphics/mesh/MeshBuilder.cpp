@@ -481,23 +481,50 @@ bool cMeshBuilder::FlushHeldLog(Primitive& p, size_t end, size_t n)
     const int32_t* const positions = p.mPositions.data() + first;
     const int32_t* const normals = mRuns[1].data();
     const int32_t* const attributes = mRuns[attributeChannel].data();
+    // The table and its bounds in locals: its entries' stores could otherwise be its own size.
+    const uint64_t stampBits = uint64_t(mStamp) << kHeldStampShift;
+    uint64_t* table = mCorners.data();
+    size_t size = mCorners.size();
+    uint32_t attributeLimit = mHeldAttributeLimit;
     for (size_t r = 0; r < runs; ++r) {
         const size_t at = 4 * r;
-        const size_t done = HoldEach<false>(positions + at, 4, normals + r, attributes + at, 1);
-        if (done < 4 && !HoldCornersFrom(positions + at, 4, done, normals + r, 1, attributes + at, 4, first + at + 4))
-            [[unlikely]] {
-            const int32_t record = mHeldRecord;
-            const uint32_t held = mHeldChannels;
-            WriteHeldLists(p, first + at, r, n);
-            if (n == 0 && mRunRecord == record) {
-                // An open run waiting in the record's lists: its held entries wait there again.
-                for (uint32_t bits = held & mRunMask; bits; bits &= bits - 1) {
-                    const uint32_t c = uint32_t(__builtin_ctz(bits));
-                    std::memcpy(RecordList(p, c).Room(0, mRunCounts[c]), mRuns[c].data(), mRunCounts[c] * sizeof(int32_t));
-                }
+        const uint32_t normal = uint32_t(normals[r]);
+        const uint64_t base = stampBits | uint64_t(normal) << kHeldEntryBits;
+        size_t done = 0;
+        for (; done < 4 && normal < kHeldEntryLimit; ++done) {
+            const uint32_t position = uint32_t(positions[at + done]);
+            const uint32_t attribute = uint32_t(attributes[at + done]);
+            if ((position >= size) | (attribute >= attributeLimit)) [[unlikely]]
+                break;
+            uint64_t& entry = table[position];
+            const uint64_t key = base | attribute;
+            if (entry != key) {
+                if ((entry ^ stampBits) >> kHeldStampShift == 0) [[unlikely]]
+                    break;
+                entry = key;
             }
-            return false;
         }
+        if (done == 4) [[likely]]
+            continue;
+        if (normal < kHeldEntryLimit &&
+            HoldCornersFrom(positions + at, 4, done, normals + r, 1, attributes + at, 4, first + at + 4)) {
+            table = mCorners.data(); // it may have grown
+            size = mCorners.size();
+            attributeLimit = mHeldAttributeLimit;
+            continue;
+        }
+        // Run r meets other entries: the holding ends.
+        const int32_t record = mHeldRecord;
+        const uint32_t held = mHeldChannels;
+        WriteHeldLists(p, first + at, r, n);
+        if (n == 0 && mRunRecord == record) {
+            // An open run waiting in the record's lists: its held entries wait there again.
+            for (uint32_t bits = held & mRunMask; bits; bits &= bits - 1) {
+                const uint32_t c = uint32_t(__builtin_ctz(bits));
+                std::memcpy(RecordList(p, c).Room(0, mRunCounts[c]), mRuns[c].data(), mRunCounts[c] * sizeof(int32_t));
+            }
+        }
+        return false;
     }
     SettleHeldLog();
     return true;
