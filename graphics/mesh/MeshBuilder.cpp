@@ -120,6 +120,7 @@ void cMeshBuilder::Clear()
     }
     mPrimitives.clear();
     mRanges.clear();
+    mFastRecord = -1;
     mSubsets.clear();
     mBoneMatrices.clear();
     mBones.clear();
@@ -159,7 +160,7 @@ void cMeshBuilder::Begin()
         for (uint32_t k = 0; k < mRunCounts[c]; ++k)
             waiting[k] = int32_t(uint32_t(waiting[k]) + shift);
     }
-    mCurrentSubset = mRangeSubset = mRangePrimitive = -1;
+    mCurrentSubset = mRangeSubset = mRangePrimitive = mFastRecord = -1;
 }
 
 void cMeshBuilder::End()
@@ -184,6 +185,7 @@ void cMeshBuilder::End()
     }
     MarkDeformFlags();
     GroupRanges();
+    mFastRecord = -1;
     mBuilding = 0;
 }
 
@@ -243,6 +245,7 @@ void cMeshBuilder::SetSubsetMaterial(uint32_t subsetId, uint32_t materialId)
 
 void cMeshBuilder::SelectSubset(uint32_t subsetId)
 {
+    mFastRecord = -1;
     for (size_t i = 0; i < mSubsets.size(); ++i)
         if (mSubsets[i].mId == subsetId) {
             mCurrentSubset = int32_t(i);
@@ -255,6 +258,7 @@ void cMeshBuilder::SelectSubset(uint32_t subsetId)
 void cMeshBuilder::AimRuns(int32_t record)
 {
     mRunRecord = record;
+    mFastRecord = -1;
     if (record < 0) {
         for (size_t c = 0; c < 8; ++c)
             mRunLists[c] = &mRuns[c];
@@ -369,6 +373,7 @@ cMeshBuilder::RunResult cMeshBuilder::EndRun()
         AimRuns(record);
     mRangeSubset = mCurrentSubset;
     mRangePrimitive = record;
+    mFastRecord = mRanges.back().mType == kTriangleList ? record : -1;
     mPrimitiveType = 0;
     return {mCurrentSubset, record};
 }

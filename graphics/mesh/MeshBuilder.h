@@ -184,11 +184,9 @@ public:
         // The common run: it waits in the lists of the record the run before went to, has that
         // record's channels and positions, and carries on its range (a fan or a list under the
         // same subset).
-        const int32_t record = mRunRecord;
+        const int32_t record = mFastRecord;
         const size_t n = mRunCounts[0];
-        if (record >= 0 && record == mRangePrimitive && n != 0 && mCurrentSubset == mRangeSubset &&
-            (mPrimitiveType == kTriangleFan || mPrimitiveType == kTriangleList) && !mRanges.empty() &&
-            mRanges.back().mType == kTriangleList) {
+        if (record >= 0 && n != 0 && (mPrimitiveType == kTriangleFan || mPrimitiveType == kTriangleList)) {
             Primitive& p = mPrimitives[size_t(record)];
             if (p.mFlags == mRunMask) {
                 const int32_t first = int32_t(p.mPositions.size());
@@ -515,6 +513,10 @@ private:
     std::array<cIndexList, 8> mRuns;
     std::array<cIndexList*, 8> mRunLists;
     int32_t mRunRecord = -1;
+    // The record the run before went to while the next may carry on its range there: the runs
+    // wait in its lists, under the range's subset, and the range is a triangle list (-1: not so).
+    // Set as a run ends; whatever changes those clears it.
+    int32_t mFastRecord = -1;
     std::array<uint32_t, 8> mRunCounts{};
     uint32_t mRunMask = 0;
     std::array<int32_t, 8> mChannelBase{};
