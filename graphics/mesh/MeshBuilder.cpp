@@ -478,12 +478,22 @@ bool cMeshBuilder::FlushHeldLog(Primitive& p, size_t end, size_t n)
         return true;
     const uint32_t attributeChannel = mHeldAttribute;
     const size_t first = end - 4 * runs;
-    p.mTriangles.Extend(6 * runs);
-    if (!mHeldRuns.empty() && mHeldRuns.back().mFan && mHeldRuns.back().mVertices == 4)
+    const int32_t* const positions = p.mPositions.data() + first;
+    // The fans' triangles as their corners' positions, while those are at hand.
+    int32_t* out = p.mTriangles.Extend(6 * runs);
+    for (size_t r = 0; r < runs; ++r, out += 6) {
+        const int32_t a = positions[4 * r], b = positions[4 * r + 1], c = positions[4 * r + 2], d = positions[4 * r + 3];
+        out[0] = a;
+        out[1] = b;
+        out[2] = c;
+        out[3] = a;
+        out[4] = c;
+        out[5] = d;
+    }
+    if (!mHeldRuns.empty() && mHeldRuns.back().mFan && mHeldRuns.back().mVertices == 4 && mHeldRuns.back().mWritten)
         mHeldRuns.back().mCount += uint32_t(runs);
     else
-        mHeldRuns.push_back({1, 4, uint32_t(runs)});
-    const int32_t* const positions = p.mPositions.data() + first;
+        mHeldRuns.push_back({1, 4, uint32_t(runs), 1});
     const int32_t* const normals = mRuns[1].data();
     const int32_t* const attributes = mRuns[attributeChannel].data();
     // The table and its bounds in locals: its entries' stores could otherwise be its own size.
@@ -567,7 +577,7 @@ void cMeshBuilder::WriteHeldLists(Primitive& p, size_t first, size_t logFrom, si
             AppendRunEntries(list, log.data() + log.size(), mRunCounts[c], n);
     }
     SettleHeldLog();
-    WriteHeldTriangles(p.mTriangles, [](int32_t corner) { return corner; });
+    WriteHeldTriangles(p.mTriangles, [](int32_t corner) { return corner; }, false);
     mHeldRecord = -1;
     mHeldChannels = mHeldAttribute = 0;
     mHeldFour = false;

@@ -407,29 +407,39 @@ private:
     // described by its runs: each entry of mHeldRuns is count runs in a row of the same kind
     // (a fan or not) and vertex count. They are written when the holding ends, or at End as the
     // welded vertices' numbers.
+    // Runs from the log have their triangles written as their corners' positions already
+    // (mWritten), the welded vertices' numbers when every position is in use.
     struct HeldRuns
     {
         uint32_t mFan;
         uint32_t mVertices;
         uint32_t mCount;
+        uint32_t mWritten;
     };
     void HoldTriangles(cIndexList& triangles, size_t n)
     {
         const uint32_t fan = mPrimitiveType == kTriangleFan;
         triangles.Extend(fan ? (n > 2 ? 3 * (n - 2) : 0) : n);
-        if (!mHeldRuns.empty() && mHeldRuns.back().mFan == fan && mHeldRuns.back().mVertices == n) [[likely]]
+        if (!mHeldRuns.empty() && mHeldRuns.back().mFan == fan && mHeldRuns.back().mVertices == n &&
+            !mHeldRuns.back().mWritten) [[likely]]
             ++mHeldRuns.back().mCount;
         else
-            mHeldRuns.push_back({fan, uint32_t(n), 1});
+            mHeldRuns.push_back({fan, uint32_t(n), 1, 0});
     }
-    // The held record's triangles from its runs, each vertex index through number.
+    // The held record's triangles from its runs, each vertex index through number (those
+    // written already left as they are when keepWritten).
     template <class TNumber>
-    void WriteHeldTriangles(cIndexList& triangles, TNumber number) const
+    void WriteHeldTriangles(cIndexList& triangles, TNumber number, bool keepWritten) const
     {
         int32_t* out = triangles.data();
         int32_t corner = 0;
         for (const HeldRuns& runs : mHeldRuns) {
             const int32_t n = int32_t(runs.mVertices);
+            if (keepWritten && runs.mWritten) {
+                out += runs.mCount * size_t(runs.mFan ? (n > 2 ? 3 * (n - 2) : 0) : n);
+                corner += int32_t(runs.mCount) * n;
+                continue;
+            }
             if (runs.mFan && n == 4) {
                 // Quads, the common fan.
                 for (uint32_t r = 0; r < runs.mCount; ++r, corner += 4, out += 6) {

@@ -475,15 +475,16 @@ void cMeshBuilder::WeldHeldRecord()
     // The triangles, each vertex as its number: its position's rank among those in use.
     const int32_t* const positions = p.mPositions.data();
     if (inUse.back() + 1 == count) {
-        WriteHeldTriangles(p.mTriangles, [positions](int32_t corner) { return positions[corner]; });
+        WriteHeldTriangles(p.mTriangles, [positions](int32_t corner) { return positions[corner]; }, true);
     } else {
         std::vector<uint32_t>& number = mWork.mNumbers;
         number.resize(size_t(inUse.back()) + 1);
         for (size_t d = 0; d < count; ++d)
             number[inUse[d]] = uint32_t(d);
         const uint32_t* const byPosition = number.data();
-        WriteHeldTriangles(p.mTriangles,
-                           [positions, byPosition](int32_t corner) { return int32_t(byPosition[positions[corner]]); });
+        WriteHeldTriangles(
+            p.mTriangles, [positions, byPosition](int32_t corner) { return int32_t(byPosition[positions[corner]]); },
+            false);
     }
 
     // Vertex d: the position inUse[d] with its entries.
