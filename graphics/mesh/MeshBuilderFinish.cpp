@@ -443,18 +443,29 @@ void cMeshBuilder::WeldHeldRecord()
     const uint32_t span = uint32_t(mCorners.size());
     inUse.resize(span);
     uint32_t* const found = inUse.data();
-    uint32_t count = 0, largest = 0;
+    uint32_t count = 0, largest = 0, apart = 0; // apart: 0 while each entry is its position's number
     for (uint32_t v = 0; v < span; ++v) {
         const uint64_t entry = table[v];
         if (uint32_t(entry >> kHeldStampShift) == stamp) {
+            const uint32_t attribute = uint32_t(entry) & (kHeldEntryLimit - 1);
             found[count++] = v;
-            largest = std::max(largest, uint32_t(entry) & (kHeldEntryLimit - 1));
+            largest = std::max(largest, attribute);
+            apart |= attribute ^ v;
         }
     }
     inUse.resize(count);
+    // Every position from 0 up in use, each with the attribute entry of its own number: the
+    // entries in use are 0 up to count, each its own rank.
+    const bool ownEntries = attributeChannel && apart == 0 && inUse.back() + 1 == count;
 
     std::vector<uint32_t>& rank = mWork.mTable;
-    if (attributeChannel) {
+    if (ownEntries) {
+        std::vector<uint32_t>& distinct = mWork.mDistinct;
+        distinct.resize(count);
+        for (uint32_t a = 0; a < count; ++a)
+            distinct[a] = a;
+        KeepOneAttributeSet(int32_t(attributeChannel) - 2, distinct);
+    } else if (attributeChannel) {
         rank.assign(size_t(largest) + 1, 0);
         for (uint32_t v : inUse)
             rank[attributeOf(v)] = 1;
@@ -497,7 +508,14 @@ void cMeshBuilder::WeldHeldRecord()
     int32_t* const attributes = attributeChannel ? p.mAttributes.Extend(count) : nullptr;
     const uint32_t* const positionsInUse = inUse.data();
     const uint32_t* const ranks = rank.data();
-    if (normals && attributes) {
+    if (normals && ownEntries) {
+        for (size_t d = 0; d < count; ++d) {
+            const uint32_t v = positionsInUse[d];
+            kept[d] = int32_t(v);
+            normals[d] = int32_t(normalOf(v));
+            attributes[d] = int32_t(v);
+        }
+    } else if (normals && attributes) {
         for (size_t d = 0; d < count; ++d) {
             const uint32_t v = positionsInUse[d];
             kept[d] = int32_t(v);
@@ -511,7 +529,7 @@ void cMeshBuilder::WeldHeldRecord()
             if (normals)
                 normals[d] = int32_t(normalOf(v));
             if (attributes)
-                attributes[d] = int32_t(ranks[attributeOf(v)]);
+                attributes[d] = int32_t(ownEntries ? v : ranks[attributeOf(v)]);
         }
     }
     p.mPositions.swap(out);
