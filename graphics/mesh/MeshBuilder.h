@@ -24,6 +24,7 @@
 // lists (a cleared record waits to be the next build's record) and the finishing's work
 // lists, so that a build like the one before grows nothing. A pool or triangle list whose room
 // fits it goes to the mesh as it is; the next build's list then starts with room for its size.
+// A record's normal or attribute index list whose room fits it goes to the mesh as it is too.
 //
 // While a build has a single record, of positions, a normal and at most one texture or colour
 // set, whose position indices each come with one normal and one attribute entry, the builder

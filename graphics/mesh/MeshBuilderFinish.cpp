@@ -701,11 +701,11 @@ void cMeshBuilder::Build()
         if (positions >= 0 && (p.mFlags & kChannelPosition))
             mesh->AddStreamToPart(part, positions, ArrayOf(p.mPositions, 4));
         if (normals >= 0 && (p.mFlags & kChannelNormal))
-            mesh->AddStreamToPart(part, normals, ArrayOf(p.mNormals, 4));
+            mesh->AddStreamToPart(part, normals, ArrayTaking(p.mNormals, 4));
         if (!p.mAttributes.empty()) {
             // Every texture and colour stream of the record reads the one attribute array.
             MeshPart& added = mesh->mParts.back();
-            added.mIndexArrays.push_back(ArrayOf(p.mAttributes, 4));
+            added.mIndexArrays.push_back(ArrayTaking(p.mAttributes, 4));
             const uint16_t slot = uint16_t(added.mIndexArrays.size() - 1);
             for (size_t s = 0; s < 4; ++s)
                 if (uvs[s] >= 0 && (p.mFlags & (kChannelUV0 << s)))
