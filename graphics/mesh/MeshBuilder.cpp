@@ -319,6 +319,13 @@ cMeshBuilder::RunResult cMeshBuilder::EndRun()
         record = int32_t(mPrimitives.size() - 1);
         if (size_t(record) < mTriangleRoom.size())
             FitRoom(mPrimitives.back().mTriangles, mTriangleRoom[size_t(record)]);
+        // A position list the mesh took starts with the room the work lists kept (the corners'
+        // list of the build before, when it was held).
+        cIndexList& positions = mPrimitives.back().mPositions;
+        if (positions.empty() && positions.capacity() < mWork.mIndices.capacity()) {
+            positions.swap(mWork.mIndices);
+            positions.clear();
+        }
         AimRuns(mRunRecord); // the records may have moved; their lists' room has not
         HoldRecord(record);
     }

@@ -499,8 +499,15 @@ void cMeshBuilder::WeldHeldRecord()
     }
 
     // Vertex d: the position inUse[d] with its entries.
+    // The kept positions get room of their size (they go to the mesh as they are); the corners'
+    // list keeps its room in the work lists, for the next build's record.
     cIndexList& out = mWork.mIndices;
     out.clear();
+    if (out.capacity() < count || out.capacity() - count > count / 8) {
+        cIndexList fitted;
+        fitted.reserve(count);
+        out.swap(fitted);
+    }
     int32_t* const kept = out.Extend(count);
     p.mNormals.clear();
     p.mAttributes.clear();
@@ -699,7 +706,7 @@ void cMeshBuilder::Build()
         mesh->mParts.back().mVertexCount = p.mVertexCount;
         mesh->mParts.back().mIndices = ArrayTaking(p.mTriangles, 4);
         if (positions >= 0 && (p.mFlags & kChannelPosition))
-            mesh->AddStreamToPart(part, positions, ArrayOf(p.mPositions, 4));
+            mesh->AddStreamToPart(part, positions, ArrayTaking(p.mPositions, 4));
         if (normals >= 0 && (p.mFlags & kChannelNormal))
             mesh->AddStreamToPart(part, normals, ArrayTaking(p.mNormals, 4));
         if (!p.mAttributes.empty()) {
