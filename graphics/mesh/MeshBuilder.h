@@ -328,9 +328,9 @@ private:
     static constexpr uint32_t kHeldEntryBits = 24;
     static constexpr uint32_t kHeldEntryLimit = 1u << kHeldEntryBits;
     static constexpr uint32_t kHeldStampShift = 48;
-    // The run's n vertices, their positions in p's list from first on, go to the held entries;
-    // a position met with other entries, or an index past what the table may cover, writes the
-    // record's lists instead and ends the holding.
+    // The run's n vertices, their positions in p's list from first on, go to the held entries
+    // (after the log's runs before it); a position met with other entries, or an index past what
+    // the table may cover, writes the record's lists instead and ends the holding.
     void HoldCorners(Primitive& p, size_t first, size_t n);
     // The held entries of n vertices (a normal entry each when kNormalEach, else normals[0] for
     // all); stops at the first vertex that needs more (a table past its size, an entry past its
@@ -373,11 +373,11 @@ private:
     // The held log: fans of four vertices with one normal entry and an attribute entry each
     // (the common run) are held in batches rather than one by one. Their entries stay in mRuns
     // (one normal and four attribute entries a run, an open run's waiting past them), their
-    // positions are the last of the record's list, their triangles are not yet counted; at most
+    // positions are the last of the record's list, their triangles are not yet written; at most
     // kHeldLogRuns of them wait. Whatever reads the triangles' count or the held entries
     // holds the log first.
     static constexpr size_t kHeldLogRuns = 256;
-    // Holds the logged runs, whose positions end at end in p's list, and counts their triangles;
+    // Holds the logged runs, whose positions end at end in p's list, and writes their triangles;
     // a run met with other entries ends the holding (the lists written, with the n entries of a
     // run waiting after the log, or an open run's left waiting in them). The log is empty after
     // it; false when the holding has ended.
