@@ -93,8 +93,10 @@ cMeshBuilder* CreateMeshBuilder()
 void cMeshBuilder::Clear()
 {
     SpillRun();
+    SettleHeldLog();
     mHeldRecord = -1; // its lists are cleared below
     mHeldChannels = mHeldAttribute = 0;
+    mHeldFour = false;
     mPositions.clear();
     mNormals.clear();
     for (auto& pool : mUVs)
@@ -118,6 +120,7 @@ void cMeshBuilder::Clear()
     }
     mPrimitives.clear();
     mRanges.clear();
+    mFastRecord = -1;
     mSubsets.clear();
     mBoneMatrices.clear();
     mBones.clear();
@@ -157,7 +160,7 @@ void cMeshBuilder::Begin()
         for (uint32_t k = 0; k < mRunCounts[c]; ++k)
             waiting[k] = int32_t(uint32_t(waiting[k]) + shift);
     }
-    mCurrentSubset = mRangeSubset = mRangePrimitive = -1;
+    mCurrentSubset = mRangeSubset = mRangePrimitive = mFastRecord = -1;
 }
 
 void cMeshBuilder::End()
@@ -170,9 +173,11 @@ void cMeshBuilder::End()
         mPoolRoom[2 + s] = mUVs[s].size();
     for (size_t s = 0; s < 2; ++s)
         mPoolRoom[6 + s] = mColours[s].size();
+    const bool held = mHeldRecord >= 0 && FlushHeldLog(mPrimitives[size_t(mHeldRecord)],
+                                                        mPrimitives[size_t(mHeldRecord)].mPositions.size(), 0);
     if (mRangePrimitive >= 0 && !mRanges.empty())
         mRanges.back().mEnd = int32_t(mPrimitives[size_t(mRangePrimitive)].mTriangles.size());
-    if (mHeldRecord >= 0) {
+    if (held) {
         WeldHeldRecord();
     } else {
         WeldAttributes();
@@ -180,6 +185,7 @@ void cMeshBuilder::End()
     }
     MarkDeformFlags();
     GroupRanges();
+    mFastRecord = -1;
     mBuilding = 0;
 }
 
@@ -239,6 +245,7 @@ void cMeshBuilder::SetSubsetMaterial(uint32_t subsetId, uint32_t materialId)
 
 void cMeshBuilder::SelectSubset(uint32_t subsetId)
 {
+    mFastRecord = -1;
     for (size_t i = 0; i < mSubsets.size(); ++i)
         if (mSubsets[i].mId == subsetId) {
             mCurrentSubset = int32_t(i);
@@ -251,6 +258,7 @@ void cMeshBuilder::SelectSubset(uint32_t subsetId)
 void cMeshBuilder::AimRuns(int32_t record)
 {
     mRunRecord = record;
+    mFastRecord = -1;
     if (record < 0) {
         for (size_t c = 0; c < 8; ++c)
             mRunLists[c] = &mRuns[c];
@@ -278,6 +286,11 @@ void cMeshBuilder::SpillRun()
 
 cMeshBuilder::RunResult cMeshBuilder::EndRun()
 {
+    if (mHeldRecord >= 0) {
+        // The ranges read the held record's triangle count.
+        Primitive& held = mPrimitives[size_t(mHeldRecord)];
+        FlushHeldLog(held, held.mPositions.size(), 0);
+    }
     const uint32_t mask = mRunMask;
 
     // A record's mask is unique from primitiveBase on, so the record of the run before, when it
@@ -306,6 +319,13 @@ cMeshBuilder::RunResult cMeshBuilder::EndRun()
         record = int32_t(mPrimitives.size() - 1);
         if (size_t(record) < mTriangleRoom.size())
             FitRoom(mPrimitives.back().mTriangles, mTriangleRoom[size_t(record)]);
+        // A position list the mesh took starts with the room the work lists kept (the corners'
+        // list of the build before, when it was held).
+        cIndexList& positions = mPrimitives.back().mPositions;
+        if (positions.empty() && positions.capacity() < mWork.mIndices.capacity()) {
+            positions.swap(mWork.mIndices);
+            positions.clear();
+        }
         AimRuns(mRunRecord); // the records may have moved; their lists' room has not
         HoldRecord(record);
     }
@@ -360,6 +380,7 @@ cMeshBuilder::RunResult cMeshBuilder::EndRun()
         AimRuns(record);
     mRangeSubset = mCurrentSubset;
     mRangePrimitive = record;
+    mFastRecord = mRanges.back().mType == kTriangleList ? record : -1;
     mPrimitiveType = 0;
     return {mCurrentSubset, record};
 }
@@ -374,6 +395,7 @@ void cMeshBuilder::HoldRecord(int32_t record)
     mHeldRecord = record;
     mHeldChannels = mask & ~kChannelPosition;
     mHeldAttribute = attributes ? uint32_t(__builtin_ctz(attributes)) : 0;
+    mHeldFour = attributes && (mask & kChannelNormal);
     if (++mStamp >> (64 - kHeldStampShift)) {
         std::fill(mCorners.begin(), mCorners.end(), 0);
         mStamp = 1;
@@ -409,60 +431,145 @@ bool cMeshBuilder::CoverHeld(uint32_t position, uint32_t attribute, size_t verti
 void cMeshBuilder::HoldCorners(Primitive& p, size_t first, size_t n)
 {
     static constexpr int32_t kNone = 0;
+    if (!FlushHeldLog(p, first, n))
+        return;
     const uint32_t attributeChannel = mHeldAttribute;
     const bool normal = (mHeldChannels & kChannelNormal) != 0;
     // The held channels wait in mRuns (whose size is 0): one entry for every vertex, or one
     // for all of them.
     const size_t normalGiven = normal ? mRunCounts[1] : 1;
     const size_t attributeGiven = attributeChannel ? mRunCounts[attributeChannel] : 1;
-    if ((normalGiven != 1 && normalGiven < n) || (attributeGiven != 1 && attributeGiven < n)) [[unlikely]] {
-        HoldCornersFrom(p, first, n, 0);
-        return;
-    }
-    const int32_t* const attributes = attributeChannel ? mRuns[attributeChannel].data() : &kNone;
-    const size_t attributeStep = attributeGiven == 1 ? 0 : 1;
-    const size_t done = normal && normalGiven != 1
-                            ? HoldEach<true>(p.mPositions.data() + first, n, mRuns[1].data(), attributes, attributeStep)
-                            : HoldEach<false>(p.mPositions.data() + first, n, normal ? mRuns[1].data() : &kNone,
-                                              attributes, attributeStep);
-    if (done < n) [[unlikely]]
-        HoldCornersFrom(p, first, n, done);
-}
-
-void cMeshBuilder::HoldCornersFrom(Primitive& p, size_t first, size_t n, size_t k)
-{
-    const uint32_t attributeChannel = mHeldAttribute;
-    const bool normal = (mHeldChannels & kChannelNormal) != 0;
+    const int32_t* const positions = p.mPositions.data() + first;
     const int32_t* const normals = normal ? mRuns[1].data() : nullptr;
     const int32_t* const attributes = attributeChannel ? mRuns[attributeChannel].data() : nullptr;
-    const size_t normalLast = normal ? mRunCounts[1] - 1 : 0;
-    const size_t attributeLast = attributeChannel ? mRunCounts[attributeChannel] - 1 : 0;
+    size_t done = 0;
+    if ((normalGiven == 1 || normalGiven >= n) && (attributeGiven == 1 || attributeGiven >= n)) [[likely]] {
+        const size_t attributeStep = attributeGiven == 1 ? 0 : 1;
+        const int32_t* const given = attributes ? attributes : &kNone;
+        done = normal && normalGiven != 1 ? HoldEach<true>(positions, n, normals, given, attributeStep)
+                                          : HoldEach<false>(positions, n, normals ? normals : &kNone, given, attributeStep);
+    }
+    if (done < n &&
+        !HoldCornersFrom(positions, n, done, normals, normalGiven, attributes, attributeGiven, first + n)) [[unlikely]]
+        WriteHeldLists(p, first, 0, n);
+}
+
+bool cMeshBuilder::HoldCornersFrom(const int32_t* positions, size_t n, size_t k, const int32_t* normals,
+                                   size_t normalCount, const int32_t* attributes, size_t attributeCount, size_t vertices)
+{
+    const size_t normalLast = normals ? normalCount - 1 : 0;
+    const size_t attributeLast = attributes ? attributeCount - 1 : 0;
     for (; k < n; ++k) {
-        const uint32_t position = uint32_t(p.mPositions[first + k]);
+        const uint32_t position = uint32_t(positions[k]);
         const uint32_t normalEntry = normals ? uint32_t(normals[std::min(k, normalLast)]) : 0;
         const uint32_t attributeEntry = attributes ? uint32_t(attributes[std::min(k, attributeLast)]) : 0;
         if (normalEntry >= kHeldEntryLimit ||
             ((position >= mCorners.size() || attributeEntry >= mHeldAttributeLimit) &&
-             !CoverHeld(position, attributeEntry, first + n))) {
-            WriteHeldLists(p, first, n);
-            return;
-        }
+             !CoverHeld(position, attributeEntry, vertices)))
+            return false;
         const uint64_t key = uint64_t(mStamp) << kHeldStampShift | uint64_t(normalEntry) << kHeldEntryBits | attributeEntry;
         uint64_t& entry = mCorners[position];
         if (entry != key) {
-            if (uint32_t(entry >> kHeldStampShift) == mStamp) {
-                WriteHeldLists(p, first, n);
-                return;
-            }
+            if (uint32_t(entry >> kHeldStampShift) == mStamp)
+                return false;
             entry = key;
         }
     }
+    return true;
 }
 
-void cMeshBuilder::WriteHeldLists(Primitive& p, size_t first, size_t n)
+bool cMeshBuilder::FlushHeldLog(Primitive& p, size_t end, size_t n)
+{
+    const size_t runs = mRuns[1].size();
+    if (runs == 0)
+        return true;
+    const uint32_t attributeChannel = mHeldAttribute;
+    const size_t first = end - 4 * runs;
+    const int32_t* const positions = p.mPositions.data() + first;
+    // The fans' triangles as their corners' positions, while those are at hand.
+    int32_t* out = p.mTriangles.Extend(6 * runs);
+    for (size_t r = 0; r < runs; ++r, out += 6) {
+        const int32_t a = positions[4 * r], b = positions[4 * r + 1], c = positions[4 * r + 2], d = positions[4 * r + 3];
+        out[0] = a;
+        out[1] = b;
+        out[2] = c;
+        out[3] = a;
+        out[4] = c;
+        out[5] = d;
+    }
+    if (!mHeldRuns.empty() && mHeldRuns.back().mFan && mHeldRuns.back().mVertices == 4 && mHeldRuns.back().mWritten)
+        mHeldRuns.back().mCount += uint32_t(runs);
+    else
+        mHeldRuns.push_back({1, 4, uint32_t(runs), 1});
+    const int32_t* const normals = mRuns[1].data();
+    const int32_t* const attributes = mRuns[attributeChannel].data();
+    // The table and its bounds in locals: its entries' stores could otherwise be its own size.
+    const uint64_t stampBits = uint64_t(mStamp) << kHeldStampShift;
+    uint64_t* table = mCorners.data();
+    size_t size = mCorners.size();
+    uint32_t attributeLimit = mHeldAttributeLimit;
+    for (size_t r = 0; r < runs; ++r) {
+        const size_t at = 4 * r;
+        const uint32_t normal = uint32_t(normals[r]);
+        const uint64_t base = stampBits | uint64_t(normal) << kHeldEntryBits;
+        size_t done = 0;
+        for (; done < 4 && normal < kHeldEntryLimit; ++done) {
+            const uint32_t position = uint32_t(positions[at + done]);
+            const uint32_t attribute = uint32_t(attributes[at + done]);
+            if ((position >= size) | (attribute >= attributeLimit)) [[unlikely]]
+                break;
+            uint64_t& entry = table[position];
+            const uint64_t key = base | attribute;
+            if (entry != key) {
+                if ((entry ^ stampBits) >> kHeldStampShift == 0) [[unlikely]]
+                    break;
+                entry = key;
+            }
+        }
+        if (done == 4) [[likely]]
+            continue;
+        if (normal < kHeldEntryLimit &&
+            HoldCornersFrom(positions + at, 4, done, normals + r, 1, attributes + at, 4, first + at + 4)) {
+            table = mCorners.data(); // it may have grown
+            size = mCorners.size();
+            attributeLimit = mHeldAttributeLimit;
+            continue;
+        }
+        // Run r meets other entries: the holding ends.
+        const int32_t record = mHeldRecord;
+        const uint32_t held = mHeldChannels;
+        WriteHeldLists(p, first + at, r, n);
+        if (n == 0 && mRunRecord == record) {
+            // An open run waiting in the record's lists: its held entries wait there again.
+            for (uint32_t bits = held & mRunMask; bits; bits &= bits - 1) {
+                const uint32_t c = uint32_t(__builtin_ctz(bits));
+                std::memcpy(RecordList(p, c).Room(0, mRunCounts[c]), mRuns[c].data(), mRunCounts[c] * sizeof(int32_t));
+            }
+        }
+        return false;
+    }
+    SettleHeldLog();
+    return true;
+}
+
+void cMeshBuilder::SettleHeldLog()
+{
+    for (uint32_t bits = mHeldChannels; bits; bits &= bits - 1) {
+        cIndexList& list = mRuns[uint32_t(__builtin_ctz(bits))];
+        const size_t waiting = mRunCounts[uint32_t(__builtin_ctz(bits))];
+        if (list.empty())
+            continue;
+        if (waiting)
+            std::memmove(list.data(), list.data() + list.size(), waiting * sizeof(int32_t));
+        list.clear();
+    }
+}
+
+void cMeshBuilder::WriteHeldLists(Primitive& p, size_t first, size_t logFrom, size_t n)
 {
     const uint64_t* table = mCorners.data();
     const int32_t* positions = p.mPositions.data();
+    const size_t runs = mRuns[1].size(); // the log's, when it has any
     for (uint32_t bits = mHeldChannels; bits; bits &= bits - 1) {
         const uint32_t c = uint32_t(__builtin_ctz(bits));
         cIndexList& list = RecordList(p, c);
@@ -470,12 +577,17 @@ void cMeshBuilder::WriteHeldLists(Primitive& p, size_t first, size_t n)
         const uint32_t shift = c == 1 ? kHeldEntryBits : 0;
         for (size_t k = 0; k < first; ++k)
             out[k] = int32_t(uint32_t(table[uint32_t(positions[k])] >> shift) & (kHeldEntryLimit - 1));
+        const cIndexList& log = mRuns[c];
+        for (size_t r = logFrom; r < runs; ++r)
+            AppendRunEntries(list, c == 1 ? log.data() + r : log.data() + 4 * r, c == 1 ? 1 : 4, 4);
         if (n)
-            AppendRunEntries(list, mRuns[c].data(), mRunCounts[c], n);
+            AppendRunEntries(list, log.data() + log.size(), mRunCounts[c], n);
     }
-    WriteHeldTriangles(p.mTriangles, [](int32_t corner) { return corner; });
+    SettleHeldLog();
+    WriteHeldTriangles(p.mTriangles, [](int32_t corner) { return corner; }, false);
     mHeldRecord = -1;
     mHeldChannels = mHeldAttribute = 0;
+    mHeldFour = false;
     AimRuns(mRunRecord);
 }
 
@@ -488,7 +600,8 @@ void cMeshBuilder::ReleaseHeldRecord()
     Primitive& p = mPrimitives[size_t(record)];
     const bool waiting = mRunRecord == record;
     mRunRecord = -1; // the lists are written without the open run
-    WriteHeldLists(p, p.mPositions.size(), 0);
+    if (FlushHeldLog(p, p.mPositions.size(), 0))
+        WriteHeldLists(p, p.mPositions.size(), 0, 0);
     if (waiting) {
         // The open run's held entries wait past the end of the record's lists again.
         for (uint32_t bits = held & mRunMask; bits; bits &= bits - 1) {

@@ -24,6 +24,7 @@
 // lists (a cleared record waits to be the next build's record) and the finishing's work
 // lists, so that a build like the one before grows nothing. A pool or triangle list whose room
 // fits it goes to the mesh as it is; the next build's list then starts with room for its size.
+// A record's normal or attribute index list whose room fits it goes to the mesh as it is too.
 //
 // While a build has a single record, of positions, a normal and at most one texture or colour
 // set, whose position indices each come with one normal and one attribute entry, the builder
@@ -184,17 +185,26 @@ public:
         // The common run: it waits in the lists of the record the run before went to, has that
         // record's channels and positions, and carries on its range (a fan or a list under the
         // same subset).
-        const int32_t record = mRunRecord;
+        const int32_t record = mFastRecord;
         const size_t n = mRunCounts[0];
-        if (record >= 0 && record == mRangePrimitive && n != 0 && mCurrentSubset == mRangeSubset &&
-            (mPrimitiveType == kTriangleFan || mPrimitiveType == kTriangleList) && !mRanges.empty() &&
-            mRanges.back().mType == kTriangleList) {
+        if (record >= 0 && n != 0 && (mPrimitiveType == kTriangleFan || mPrimitiveType == kTriangleList)) {
             Primitive& p = mPrimitives[size_t(record)];
             if (p.mFlags == mRunMask) {
                 const int32_t first = int32_t(p.mPositions.size());
                 p.mPositions.Commit(n);
+                bool logged = false;
                 if (record == mHeldRecord) {
-                    HoldCorners(p, size_t(first), n);
+                    const uint32_t attribute = mHeldAttribute;
+                    if (n == 4 && mHeldFour && mPrimitiveType == kTriangleFan && mRunCounts[1] == 1 &&
+                        mRunCounts[attribute] == 4) [[likely]] {
+                        // The common run joins the log, held (and its triangles counted) with
+                        // the runs logged with it.
+                        mRuns[1].Commit(1);
+                        mRuns[attribute].Commit(4);
+                        logged = true;
+                    } else {
+                        HoldCorners(p, size_t(first), n);
+                    }
                 } else {
                     for (uint32_t bits = mRunMask & ~kChannelPosition; bits; bits &= bits - 1) {
                         const uint32_t channel = uint32_t(__builtin_ctz(bits));
@@ -204,7 +214,10 @@ public:
                 mRunCounts = {}; // the channels outside the mask have none
                 mRunMask = 0;
                 p.mVertexCount = first + int32_t(n);
-                if (record == mHeldRecord)
+                if (logged) {
+                    if (mRuns[1].size() >= kHeldLogRuns) [[unlikely]]
+                        FlushHeldLog(p, p.mPositions.size(), 0);
+                } else if (record == mHeldRecord)
                     HoldTriangles(p.mTriangles, n);
                 else
                     AppendRunTriangles(p.mTriangles, first, n);
@@ -315,9 +328,9 @@ private:
     static constexpr uint32_t kHeldEntryBits = 24;
     static constexpr uint32_t kHeldEntryLimit = 1u << kHeldEntryBits;
     static constexpr uint32_t kHeldStampShift = 48;
-    // The run's n vertices, their positions in p's list from first on, go to the held entries;
-    // a position met with other entries, or an index past what the table may cover, writes the
-    // record's lists instead and ends the holding.
+    // The run's n vertices, their positions in p's list from first on, go to the held entries
+    // (after the log's runs before it); a position met with other entries, or an index past what
+    // the table may cover, writes the record's lists instead and ends the holding.
     void HoldCorners(Primitive& p, size_t first, size_t n);
     // The held entries of n vertices (a normal entry each when kNormalEach, else normals[0] for
     // all); stops at the first vertex that needs more (a table past its size, an entry past its
@@ -357,15 +370,33 @@ private:
         }
         return n;
     }
-    // HoldCorners from the run's vertex k on, in general: a channel with fewer entries than
-    // vertices repeats its last; the table grows as needed.
-    void HoldCornersFrom(Primitive& p, size_t first, size_t n, size_t k);
+    // The held log: fans of four vertices with one normal entry and an attribute entry each
+    // (the common run) are held in batches rather than one by one. Their entries stay in mRuns
+    // (one normal and four attribute entries a run, an open run's waiting past them), their
+    // positions are the last of the record's list, their triangles are not yet written; at most
+    // kHeldLogRuns of them wait. Whatever reads the triangles' count or the held entries
+    // holds the log first.
+    static constexpr size_t kHeldLogRuns = 256;
+    // Holds the logged runs, whose positions end at end in p's list, and writes their triangles;
+    // a run met with other entries ends the holding (the lists written, with the n entries of a
+    // run waiting after the log, or an open run's left waiting in them). The log is empty after
+    // it; false when the holding has ended.
+    bool FlushHeldLog(Primitive& p, size_t end, size_t n);
+    // The held channels' waiting entries move to the start of their lists, the log emptied.
+    void SettleHeldLog();
+    // The held entries of a run of n vertices from its vertex k on, in general (normals or
+    // attributes null without that channel): a channel with fewer entries than vertices repeats
+    // its last; the table grows as needed for a build of vertices vertices. False at a position
+    // met with other entries, or past what the table may cover.
+    bool HoldCornersFrom(const int32_t* positions, size_t n, size_t k, const int32_t* normals, size_t normalCount,
+                         const int32_t* attributes, size_t attributeCount, size_t vertices);
     // Grows the table to cover position and the attribute limit to cover attribute, within what
     // a build of vertices vertices may use; false when either is past it.
     bool CoverHeld(uint32_t position, uint32_t attribute, size_t vertices);
-    // Ends the holding within a run: the record's held lists get the entries of its vertices
-    // before first, then the run's n own entries.
-    void WriteHeldLists(Primitive& p, size_t first, size_t n);
+    // Ends the holding within a run: the record's held lists get the held entries of its
+    // vertices before first, then those of the logged runs from logFrom on (which follow them),
+    // then the n own entries of the run waiting after the log.
+    void WriteHeldLists(Primitive& p, size_t first, size_t logFrom, size_t n);
     // Starts holding the new record's entries when it is the only record and has one normal and
     // at most one texture or colour set.
     void HoldRecord(int32_t record);
@@ -377,29 +408,39 @@ private:
     // described by its runs: each entry of mHeldRuns is count runs in a row of the same kind
     // (a fan or not) and vertex count. They are written when the holding ends, or at End as the
     // welded vertices' numbers.
+    // Runs from the log have their triangles written as their corners' positions already
+    // (mWritten), the welded vertices' numbers when every position is in use.
     struct HeldRuns
     {
         uint32_t mFan;
         uint32_t mVertices;
         uint32_t mCount;
+        uint32_t mWritten;
     };
     void HoldTriangles(cIndexList& triangles, size_t n)
     {
         const uint32_t fan = mPrimitiveType == kTriangleFan;
         triangles.Extend(fan ? (n > 2 ? 3 * (n - 2) : 0) : n);
-        if (!mHeldRuns.empty() && mHeldRuns.back().mFan == fan && mHeldRuns.back().mVertices == n) [[likely]]
+        if (!mHeldRuns.empty() && mHeldRuns.back().mFan == fan && mHeldRuns.back().mVertices == n &&
+            !mHeldRuns.back().mWritten) [[likely]]
             ++mHeldRuns.back().mCount;
         else
-            mHeldRuns.push_back({fan, uint32_t(n), 1});
+            mHeldRuns.push_back({fan, uint32_t(n), 1, 0});
     }
-    // The held record's triangles from its runs, each vertex index through number.
+    // The held record's triangles from its runs, each vertex index through number (those
+    // written already left as they are when keepWritten).
     template <class TNumber>
-    void WriteHeldTriangles(cIndexList& triangles, TNumber number) const
+    void WriteHeldTriangles(cIndexList& triangles, TNumber number, bool keepWritten) const
     {
         int32_t* out = triangles.data();
         int32_t corner = 0;
         for (const HeldRuns& runs : mHeldRuns) {
             const int32_t n = int32_t(runs.mVertices);
+            if (keepWritten && runs.mWritten) {
+                out += runs.mCount * size_t(runs.mFan ? (n > 2 ? 3 * (n - 2) : 0) : n);
+                corner += int32_t(runs.mCount) * n;
+                continue;
+            }
             if (runs.mFan && n == 4) {
                 // Quads, the common fan.
                 for (uint32_t r = 0; r < runs.mCount; ++r, corner += 4, out += 6) {
@@ -478,19 +519,26 @@ private:
     // sets 0-1): the lists its entries wait past the end of (those of the record the run before
     // went to, or the builder's own), the record they belong to (-1: the builder's own), the
     // count of each channel's entries, the channels with entries, and each channel's pool size
-    // at Begin (the base its indices are relative to).
+    // at Begin (the base its indices are relative to). A held channel's list in mRuns holds the
+    // log's entries, the open run's waiting past them.
     std::array<cIndexList, 8> mRuns;
     std::array<cIndexList*, 8> mRunLists;
     int32_t mRunRecord = -1;
+    // The record the run before went to while the next may carry on its range there: the runs
+    // wait in its lists, under the range's subset, and the range is a triangle list (-1: not so).
+    // Set as a run ends; whatever changes those clears it.
+    int32_t mFastRecord = -1;
     std::array<uint32_t, 8> mRunCounts{};
     uint32_t mRunMask = 0;
     std::array<int32_t, 8> mChannelBase{};
     // The record whose normal and attribute entries are held by position (-1: none), its held
-    // channels, its attribute channel (0: none), the table by position index and the stamp of
+    // channels, its attribute channel (0: none), whether those are a normal and an attribute
+    // channel, the table by position index and the stamp of
     // this holding's entries, and the bound the attribute entries stay below.
     int32_t mHeldRecord = -1;
     uint32_t mHeldChannels = 0;
     uint32_t mHeldAttribute = 0;
+    bool mHeldFour = false; // held channels: a normal and one texture or colour set (runs may be logged)
     std::vector<uint64_t> mCorners;
     uint32_t mStamp = 0;
     uint32_t mHeldAttributeLimit = 0;

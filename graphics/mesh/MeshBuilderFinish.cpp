@@ -430,6 +430,7 @@ void cMeshBuilder::WeldHeldRecord()
     const uint32_t attributeChannel = mHeldAttribute;
     mHeldRecord = -1;
     mHeldChannels = mHeldAttribute = 0;
+    mHeldFour = false;
     const size_t n = p.mPositions.size();
     if (n == 0)
         return;
@@ -442,18 +443,29 @@ void cMeshBuilder::WeldHeldRecord()
     const uint32_t span = uint32_t(mCorners.size());
     inUse.resize(span);
     uint32_t* const found = inUse.data();
-    uint32_t count = 0, largest = 0;
+    uint32_t count = 0, largest = 0, apart = 0; // apart: 0 while each entry is its position's number
     for (uint32_t v = 0; v < span; ++v) {
         const uint64_t entry = table[v];
         if (uint32_t(entry >> kHeldStampShift) == stamp) {
+            const uint32_t attribute = uint32_t(entry) & (kHeldEntryLimit - 1);
             found[count++] = v;
-            largest = std::max(largest, uint32_t(entry) & (kHeldEntryLimit - 1));
+            largest = std::max(largest, attribute);
+            apart |= attribute ^ v;
         }
     }
     inUse.resize(count);
+    // Every position from 0 up in use, each with the attribute entry of its own number: the
+    // entries in use are 0 up to count, each its own rank.
+    const bool ownEntries = attributeChannel && apart == 0 && inUse.back() + 1 == count;
 
     std::vector<uint32_t>& rank = mWork.mTable;
-    if (attributeChannel) {
+    if (ownEntries) {
+        std::vector<uint32_t>& distinct = mWork.mDistinct;
+        distinct.resize(count);
+        for (uint32_t a = 0; a < count; ++a)
+            distinct[a] = a;
+        KeepOneAttributeSet(int32_t(attributeChannel) - 2, distinct);
+    } else if (attributeChannel) {
         rank.assign(size_t(largest) + 1, 0);
         for (uint32_t v : inUse)
             rank[attributeOf(v)] = 1;
@@ -474,20 +486,28 @@ void cMeshBuilder::WeldHeldRecord()
     // The triangles, each vertex as its number: its position's rank among those in use.
     const int32_t* const positions = p.mPositions.data();
     if (inUse.back() + 1 == count) {
-        WriteHeldTriangles(p.mTriangles, [positions](int32_t corner) { return positions[corner]; });
+        WriteHeldTriangles(p.mTriangles, [positions](int32_t corner) { return positions[corner]; }, true);
     } else {
         std::vector<uint32_t>& number = mWork.mNumbers;
         number.resize(size_t(inUse.back()) + 1);
         for (size_t d = 0; d < count; ++d)
             number[inUse[d]] = uint32_t(d);
         const uint32_t* const byPosition = number.data();
-        WriteHeldTriangles(p.mTriangles,
-                           [positions, byPosition](int32_t corner) { return int32_t(byPosition[positions[corner]]); });
+        WriteHeldTriangles(
+            p.mTriangles, [positions, byPosition](int32_t corner) { return int32_t(byPosition[positions[corner]]); },
+            false);
     }
 
     // Vertex d: the position inUse[d] with its entries.
+    // The kept positions get room of their size (they go to the mesh as they are); the corners'
+    // list keeps its room in the work lists, for the next build's record.
     cIndexList& out = mWork.mIndices;
     out.clear();
+    if (out.capacity() < count || out.capacity() - count > count / 8) {
+        cIndexList fitted;
+        fitted.reserve(count);
+        out.swap(fitted);
+    }
     int32_t* const kept = out.Extend(count);
     p.mNormals.clear();
     p.mAttributes.clear();
@@ -495,7 +515,14 @@ void cMeshBuilder::WeldHeldRecord()
     int32_t* const attributes = attributeChannel ? p.mAttributes.Extend(count) : nullptr;
     const uint32_t* const positionsInUse = inUse.data();
     const uint32_t* const ranks = rank.data();
-    if (normals && attributes) {
+    if (normals && ownEntries) {
+        for (size_t d = 0; d < count; ++d) {
+            const uint32_t v = positionsInUse[d];
+            kept[d] = int32_t(v);
+            normals[d] = int32_t(normalOf(v));
+            attributes[d] = int32_t(v);
+        }
+    } else if (normals && attributes) {
         for (size_t d = 0; d < count; ++d) {
             const uint32_t v = positionsInUse[d];
             kept[d] = int32_t(v);
@@ -509,7 +536,7 @@ void cMeshBuilder::WeldHeldRecord()
             if (normals)
                 normals[d] = int32_t(normalOf(v));
             if (attributes)
-                attributes[d] = int32_t(ranks[attributeOf(v)]);
+                attributes[d] = int32_t(ownEntries ? v : ranks[attributeOf(v)]);
         }
     }
     p.mPositions.swap(out);
@@ -679,13 +706,13 @@ void cMeshBuilder::Build()
         mesh->mParts.back().mVertexCount = p.mVertexCount;
         mesh->mParts.back().mIndices = ArrayTaking(p.mTriangles, 4);
         if (positions >= 0 && (p.mFlags & kChannelPosition))
-            mesh->AddStreamToPart(part, positions, ArrayOf(p.mPositions, 4));
+            mesh->AddStreamToPart(part, positions, ArrayTaking(p.mPositions, 4));
         if (normals >= 0 && (p.mFlags & kChannelNormal))
-            mesh->AddStreamToPart(part, normals, ArrayOf(p.mNormals, 4));
+            mesh->AddStreamToPart(part, normals, ArrayTaking(p.mNormals, 4));
         if (!p.mAttributes.empty()) {
             // Every texture and colour stream of the record reads the one attribute array.
             MeshPart& added = mesh->mParts.back();
-            added.mIndexArrays.push_back(ArrayOf(p.mAttributes, 4));
+            added.mIndexArrays.push_back(ArrayTaking(p.mAttributes, 4));
             const uint16_t slot = uint16_t(added.mIndexArrays.size() - 1);
             for (size_t s = 0; s < 4; ++s)
                 if (uvs[s] >= 0 && (p.mFlags & (kChannelUV0 << s)))

@@ -7,9 +7,12 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <map>
+#include <set>
 #include <string>
 #include <utility>
 #include <vector>
@@ -770,4 +773,111 @@ TEST(MeshBuilderTest, AMeshAskedForBeforeEndHoldsTheRunsVertexByVertex)
     ASSERT_EQ(mesh->mParts[0].mIndexArrays.size(), 2u); // positions and normals: attributes come with End
     EXPECT_EQ(MeshTest::IndexValues(mesh->mParts[0].mIndexArrays[0]), (std::vector<uint32_t>{0, 1, 2, 0, 1, 2}));
     EXPECT_EQ(MeshTest::IndexValues(mesh->mParts[0].mIndexArrays[1]), (std::vector<uint32_t>(6, 0)));
+}
+
+TEST(MeshBuilderTest, AGridOfFansWeldsByPositionNormalAndTextureEntryHoweverItsRunsArrive)
+{
+    // A grid of 20 x 20 quads (441 positions, texture entry k for position k, after some that no
+    // run uses) as fans of four with one normal each, the way a model's quads arrive: run r
+    // gives its corners' positions and texture entries together, then its normal. One run may
+    // take normal 1 where the others
+    // take 0; its corners then make more vertices (four, but three at the grid's corner). The
+    // vertices are the distinct (position, normal) pairs in ascending order, worked out here
+    // from the runs; each case is also read back while the runs are described, and built with
+    // the last run under another subset.
+    constexpr int32_t kSide = 20, kRow = kSide + 1, kRuns = kSide * kSide;
+    const auto corners = [](int32_t run) {
+        const int32_t a = run / kSide * kRow + run % kSide;
+        return std::array<int32_t, 4>{a, a + 1, a + kRow + 1, a + kRow};
+    };
+    struct Case
+    {
+        const char* what;
+        int32_t odd; // the run with normal 1 (-1: none)
+        int mode;    // 0 as is, 1 read while run 200 is open, 2 the last run under subset 1
+        int32_t unused = 0; // positions and texture entries before the grid's, in no run
+    };
+    const Case cases[] = {
+        {"one normal", -1, 0},         {"run 10 with normal 1", 10, 0},
+        {"run 300 with normal 1", 300, 0}, {"run 399 with normal 1", 399, 0},
+        {"one normal, read", -1, 1},   {"run 10 with normal 1, read", 10, 1},
+        {"run 300 with normal 1, read", 300, 1}, {"one normal, two subsets", -1, 2},
+        {"run 10 with normal 1, two subsets", 10, 2}, {"run 300 with normal 1, two subsets", 300, 2},
+        {"one normal, three entries unused", -1, 0, 3}, {"run 300 with normal 1, three entries unused", 300, 0, 3},
+    };
+    BuilderHolder reused;
+    for (const Case& c : cases) {
+        for (const bool again : {false, true}) {
+            SCOPED_TRACE(std::string(c.what) + (again ? ", on a builder used before" : ""));
+            // What the welds must give: the (position, normal) pairs in use, ascending.
+            std::set<std::pair<int32_t, int32_t>> keys;
+            for (int32_t r = 0; r < kRuns; ++r)
+                for (int32_t v : corners(r))
+                    keys.insert({v, r == c.odd ? 1 : 0});
+            std::map<std::pair<int32_t, int32_t>, int32_t> number;
+            std::vector<int32_t> positions, normals, triangles;
+            std::vector<int32_t> attributes; // the texture entries in use, renumbered from 0
+            for (const auto& key : keys) {
+                number[key] = int32_t(positions.size());
+                positions.push_back(c.unused + key.first);
+                normals.push_back(key.second);
+                attributes.push_back(key.first);
+            }
+            for (int32_t r = 0; r < kRuns; ++r) {
+                const auto q = corners(r);
+                const int32_t n = r == c.odd ? 1 : 0;
+                for (int32_t k : {0, 1, 2, 0, 2, 3})
+                    triangles.push_back(number[{q[size_t(k)], n}]);
+            }
+
+            BuilderHolder fresh;
+            BuilderHolder& b = again ? reused : fresh;
+            b->Begin();
+            for (int32_t v = -c.unused; v < kRow * kRow; ++v) {
+                b->AddPosition({float(v % kRow), float(v / kRow), 0});
+                b->AddUV({float(v), 0}, 0);
+            }
+            b->AddNormal({0, 0, 1});
+            b->AddNormal({0, 1, 0});
+            b->SelectSubset(0);
+            for (int32_t r = 0; r < kRuns; ++r) {
+                if (c.mode == 2 && r + 1 == kRuns)
+                    b->SelectSubset(1);
+                const auto q = corners(r);
+                b->BeginPrimitive(cMeshBuilder::kTriangleFan);
+                b->AddVertexIndices(cMeshBuilder::kChannelPosition | cMeshBuilder::kChannelUV0, 4, q.data(), c.unused);
+                b->AddNormalIndex(r == c.odd ? 1 : 0);
+                if (c.mode == 1 && r == 200) {
+                    // Vertex by vertex: the runs before, each corner with its run's normal.
+                    std::vector<int32_t> read, readNormals, readTriangles;
+                    for (int32_t before = 0; before < r; ++before) {
+                        for (int32_t v : corners(before)) {
+                            read.push_back(c.unused + v);
+                            readNormals.push_back(before == c.odd ? 1 : 0);
+                        }
+                        for (int32_t k : {0, 1, 2, 0, 2, 3})
+                            readTriangles.push_back(4 * before + k);
+                    }
+                    ASSERT_EQ(b->Primitives().size(), 1u);
+                    const cMeshBuilder::Primitive& p = b->Primitives()[0];
+                    EXPECT_EQ(p.mVertexCount, 4 * r);
+                    EXPECT_EQ(p.mPositions, read);
+                    EXPECT_EQ(p.mNormals, readNormals);
+                    EXPECT_EQ(p.mUVs[0], read);
+                    EXPECT_EQ(p.mTriangles, readTriangles);
+                }
+                b->EndPrimitive();
+            }
+            b->End();
+            ASSERT_EQ(b->Primitives().size(), 1u);
+            const cMeshBuilder::Primitive& p = b->Primitives()[0];
+            EXPECT_EQ(p.mVertexCount, int32_t(positions.size()));
+            EXPECT_EQ(p.mPositions, positions);
+            EXPECT_EQ(p.mNormals, normals);
+            EXPECT_EQ(p.mAttributes, attributes); // texture entry k comes with position k
+            EXPECT_EQ(p.mTriangles, triangles);
+            EXPECT_EQ(b->Ranges().size(), c.mode == 2 ? 2u : 1u);
+            EXPECT_EQ(b->Ranges().back().mEnd, 6 * kRuns);
+        }
+    }
 }
