@@ -5,9 +5,10 @@
 # and its squad, and whose picture of that creature the client stores, the ship flies to the
 # collection room; the navigation bar's EDITOR button flies it to the editor room, and arriving
 # there opens the creature editor on the squad's first creature, whose screen shows its parts
-# palette and name panel in the window; the game menu's LEAVE LEVEL, opened with Escape, leaves
-# the editor, and the ship flies back to the collection room with its screens. Skipped (exit 77)
-# where Xvfb, xdotool, import, openssl or Python's cryptography package is missing.
+# palette and name panel in the window; the game menu, opened with Escape, shades the editor's
+# view, whose creature stays drawn under it; its LEAVE LEVEL leaves the editor, and the ship
+# flies back to the collection room with its screens. Skipped (exit 77) where Xvfb, xdotool,
+# import, openssl or Python's cryptography package is missing.
 #   run_ship_editor_window.sh <quillmoor executable> <built data folder>
 set -u
 exe="$1"
@@ -88,15 +89,40 @@ panels_shown() {
 wait_for panels_shown || fail "the window does not show the editor's panels: $(cat "$work/panels")"
 [ -n "${KEEP_SHOT:-}" ] && cp "$work/shot.png" "${KEEP_SHOT%.png}-editor.png"
 
+# The creature stands where the game menu's panel will cover it. Turned side on and brought
+# close, it reaches out beside the panel: a drag over the empty view from (600, 650) to
+# (800, 650) of the stage orbits the camera, ten wheel notches there zoom it in to its closest
+# distance, 5 (EditorCamera.txt; it starts at 6). Once the camera rests there the editor is
+# captured for the menu's check.
+rests=$(grep -c "editor camera: at rest, 5.000 from its target" "$work/log")
+read -r -a drag_from <<<"$(stage_point 600 650)"
+read -r -a drag_to <<<"$(stage_point 800 650)"
+xdotool mousemove --window "$window" "${drag_from[@]}" mousedown 1
+for step in 1 2 3 4 5 6 7 8 9 10; do
+  xdotool mousemove --window "$window" $((drag_from[0] + (drag_to[0] - drag_from[0]) * step / 10)) "${drag_from[1]}"
+done
+xdotool mouseup 1
+for notch in 1 2 3 4 5 6 7 8 9 10; do xdotool click --window "$window" 4; done
+camera_close() { [ "$(grep -c "editor camera: at rest, 5.000 from its target" "$work/log")" -gt "$rests" ]; }
+wait_for camera_close || fail "the editor camera did not come to rest close to the creature: $(grep 'editor camera' "$work/log" | tail -3)"
+shot && cp "$work/shot.png" "$work/editor.png" || fail "the window could not be captured"
+
 # Escape opens the game menu over the editor (OptionsMM.swf, its 1024 x 768 stage fitted to the
 # window): its menu at (372, 214) holds the "LEAVE LEVEL" item, 220 x 40 at (30, 168), offered
-# in the editor state (game_menu.py). Pressed at its middle, (512, 402) of the stage, the menu
+# in the editor state (game_menu.py). Under its shade the editor's view is still drawn: the
+# creature beside the menu's panel, each pixel the shade over its colour before the menu, while
+# the editor's panels, on the UI layer hidden while a modal screen is up, are gone
+# (editor_under_menu.py). Pressed at its middle, (512, 402) of the stage, the menu
 # closes and the editor is left: the creature unchanged (saved, in the screen's states 3 and 4),
 # its screen runs the leave without a question, the state machine goes back to the spaceship,
 # whose camera starts from the editor room and flies to the collection room.
 xdotool key --window "$window" Escape
 menu_shown() { shot && /usr/bin/python3 "$(dirname "$0")/game_menu.py" "$work/shot.png" >"$work/menu" 2>&1; }
 wait_for menu_shown || fail "Escape does not show the game menu with LEAVE LEVEL offered: $(cat "$work/menu")"
+under_menu() {
+  shot && /usr/bin/python3 "$(dirname "$0")/editor_under_menu.py" "$work/editor.png" "$work/shot.png" >"$work/menu" 2>&1
+}
+wait_for under_menu || fail "the editor is not drawn under the game menu's shade: $(cat "$work/menu")"
 [ -n "${KEEP_SHOT:-}" ] && cp "$work/shot.png" "${KEEP_SHOT%.png}-menu.png"
 read -r -a leave_item <<<"$(stage_point 512 402)"
 xdotool mousemove --window "$window" "${leave_item[@]}" click 1
