@@ -10,6 +10,7 @@
 #include "editor/model/EditorModelObserver.h"
 #include "editor/model/EditorSingletons.h"
 #include "editor/model/EditorStringTable.h"
+#include "editor/ui/HintManager.h"
 #include "ui/windows/IEditorUIAnimator.h"
 #include "editor/tools/EditorCamera.h"
 #include "app/script/modes/AppModeManager.h"
@@ -20,6 +21,7 @@
 #include "editor/tools/EditorTool.h"
 #include "editor/tools/spine/SpinePhysicsWorld.h"
 
+#include "app/kernel/AppServiceTables.h"
 #include "app/kernel/LocalizedAssetString.h"
 #include "app/kernel/PropertyList.h"
 #include "graphics/world/GeometryHelpers.h"
@@ -183,6 +185,9 @@ void cAppModeEditorBase::Update(float gameSeconds, float realSeconds)
     UpdateIdle(mLastMouseX, mLastMouseY, float(n));
     // The hover under the pointer.
     UpdateHover(mLastMouseX, mLastMouseY, mLastMouseFlags, ms);
+    // The hints: triggered ones come on screen, shown ones fade and expire.
+    if (HintManager* hints = GetHintManager())
+        hints->Update();
     UpdateEditorHelpers(ms);
     UpdatePaletteViews(ms);
     // The save sequence.

@@ -2,6 +2,7 @@
 
 #include "Core/AxlKernel/memory/FNV1Hash.h"
 #include "Core/AxlKernel/messaging/MessageServer.h"
+#include "app/kernel/AppLog.h"
 #include "app/kernel/AppServiceTables.h"
 #include "app/kernel/IPropertyManager.h"
 #include "app/kernel/PropertyList.h"
@@ -563,7 +564,12 @@ void HintManager::ShowHint(bool show, HintRecord* hint)
         const float frameWidth = area[2] - area[0];
         frame->GetArea(area);
         frame->SetPositionInParent(std::floor(screen[0] + (screenWidth - frameWidth) * 0.5f), area[1]);
+        frame->GetScreenArea(area);
+        AppLog("editor: hint %08x shown at (%d, %d), %d x %d", unsigned(hint->mHintId), int(area[0]), int(area[1]),
+               int(area[2] - area[0]), int(area[3] - area[1]));
     }
+    else
+        AppLog("editor: hint %08x shown without its frame", unsigned(hint->mHintId));
 }
 
 void HintManager::UpdateHintVisuals(HintRecord* hint, float dt)

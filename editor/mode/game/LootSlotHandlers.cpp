@@ -167,8 +167,9 @@ bool cLootSlotTooltipHandler::HandleUIMessage(IUIWindow* window, const sUIMessag
     (void)window;
     if (message.mType == kHoverMessage && message.mValue == 1)
     {
-        IUIWindow* from = message.mpSender ? message.mpSender : message.mpWindow;
-        if (from == mpWindow)
+        // The window layer names the slot's window as the sender when the hover went to it,
+        // and no sender when another window took it: the pointer left the slot.
+        if (message.mpSender && message.mpSender == mpWindow)
             OnEnter();
         else
             OnLeave();

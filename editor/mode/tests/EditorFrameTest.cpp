@@ -7,6 +7,9 @@
 
 #include "editor/parts/EditorRigblock.h"
 #include "editor/tools/EditorTool.h"
+#include "editor/ui/HintManager.h"
+#include "editor/ui/HintRecord.h"
+#include "editor/ui/tests/EditorUIFixture.h"
 
 #include "compat/win32/Win32Layer.h"
 #include "compat/win32/windows.h"
@@ -254,6 +257,33 @@ TEST_F(Frame, TheFrameHandlesThePendingPartEventOnce)
     EXPECT_EQ(mode->GetUsageFlag(1), 1);
     EXPECT_EQ(event->GetRefCount(), 1);
     event->Release();
+}
+
+// A hint an editor action triggers comes on screen with the mode's next frame: the frame runs
+// the hint manager's step, which takes the triggered hint from ready to fading in.
+TEST_F(Frame, AHintTriggeredBetweenFramesComesOnScreenWithTheNextFrame)
+{
+    EditorUITest::ListingPropertyManager listing;
+    listing.Make(0x44F89E14u, kHintGroup);
+    SetPropertyManager(&listing);
+    auto* hints = new HintManager;
+    hints->AddRef();
+    hints->Init(nullptr);
+    SetPropertyManager(&properties);
+    SetHintManager(hints);
+    HintRecord* hint = hints->FindHint(0x44F89E14u);
+    ASSERT_NE(hint, nullptr);
+    Enter();
+    mode->Update(0.016f, 0.016f);
+    hints->ActivateHint(0x44F89E14u);
+    EXPECT_EQ(hint->mState, kHintReady);
+    EXPECT_EQ(hints->GetCurrentHint(), nullptr);
+    mode->Update(0.016f, 0.016f);
+    EXPECT_EQ(hints->GetCurrentHint(), hint);
+    EXPECT_EQ(hint->mState, kHintFadingIn);
+    SetHintManager(nullptr);
+    hints->Shutdown();
+    hints->Release();
 }
 
 TEST_F(Frame, TheEditFinishesOnlyOnceTheFinishEffectAndAnimationAreDone)

@@ -4,6 +4,7 @@
 
 #include "editor/ui/EditorNameBox.h"
 #include "editor/ui/EditorSharedUI.h"
+#include "editor/ui/HintManager.h"
 #include "editor/ui/MessageRollover.h"
 #include "editor/ui/PaletteGroupItem.h"
 #include "editor/ui/PaletteItemWindows.h"
@@ -371,6 +372,45 @@ TEST(EditorScreenLayoutsData, TheRolloverLayoutsHoldTheWindowsTheRolloversFill)
         EXPECT_TRUE(message.IsShown()) << "a window the rollover fills is missing";
         message.Unload();
         sellBack.Unload();
+    });
+}
+
+
+// The hint manager's "Hint" layout, loaded by its name as the manager loads it: every window the
+// manager looks up by id is there, the normal style's windows shown and the alternate style's
+// hidden; the frame is 28 high and its first text 16 (the heights the manager measures), the
+// icon 16 x 16, and the frame takes the palette panel's colour, opaque.
+TEST(EditorScreenLayoutsData, TheHintLayoutHoldsTheWindowsTheHintManagerFills)
+{
+    WithDataLayouts([](Zo::AxlWin::cUILayouts& layouts) {
+        using OV::UI::cUISwatchLayer;
+        IUILayout* hint = layouts.CreateLayout("test");
+        ASSERT_TRUE(hint->Load(0xDAA5149Au, HintManager::kLayoutType, HintManager::kLayoutGroup, false, 0));
+        const struct
+        {
+            uint32_t mId;
+            bool mShown;
+        } windows[] = {{0xFFFFFFFFu, true}, {0x052432E0u, true},  {0x05244C68u, true}, {0x052432E1u, false},
+                       {0x052432E2u, false}, {0x05244C08u, true}, {0x06525790u, false}, {0x05246048u, true}};
+        for (const auto& w : windows)
+        {
+            IUIWindow* window = hint->FindWindowByID(w.mId, true);
+            ASSERT_NE(window, nullptr) << std::hex << w.mId;
+            EXPECT_EQ((window->GetWindowFlags() & 1u) != 0, w.mShown) << std::hex << w.mId;
+            // Nothing of the hint takes the pointer.
+            EXPECT_EQ(window->GetWindowFlags() & 0x10u, 0x10u) << std::hex << w.mId;
+        }
+        float area[4];
+        hint->FindWindowByID(0x05246048u, true)->GetArea(area);
+        EXPECT_EQ(area[3] - area[1], 28.0f);
+        hint->FindWindowByID(0x052432E0u, true)->GetArea(area);
+        EXPECT_EQ(area[3] - area[1], 16.0f);
+        hint->FindWindowByID(0x05244C08u, true)->GetArea(area);
+        EXPECT_EQ(area[2] - area[0], 16.0f);
+        EXPECT_EQ(area[3] - area[1], 16.0f);
+        EXPECT_EQ(cUISwatchLayer::WindowOf(hint->FindWindowByID(0x05246048u, true))->GetFillColor(), 0xFF202830u);
+        hint->Unload();
+        hint->Release();
     });
 }
 

@@ -1,4 +1,7 @@
+#include "app/kernel/AppServiceTables.h"
+#include "editor/mode/game/EditorHost.h"
 #include "editor/mode/game/LootInventory.h"
+#include "editor/mode/game/LootItemTooltip.h"
 #include "editor/mode/game/LootSlotPanel.h"
 #include "editor/mode/game/LootSlotHandlers.h"
 #include "editor/mode/game/tests/LootTestCatalogue.h"
@@ -294,6 +297,69 @@ TEST_F(LootSlotPanelBindTest, AHighlightShowsAtOnceInTheWindowLastDrawn)
     mPanel->HighlightCategory(0x1234);
     for (uint32_t slot : {0xA1u, 0xA2u, 0x01u, 0xF1u, 0xF2u})
         EXPECT_FALSE(Part(slot, LootSlotPanel::kHighlightWindow)->Visible()) << slot;
+}
+
+// Counts the slot tooltips shown and closed.
+class SlotTooltips final : public ILootTooltipView
+{
+public:
+    void ShowEditorLootTooltip(const cLootItem&, const cLootTemplate&, const cLootTemplate*, const float[2],
+                               const std::string&, const std::u16string*, uint32_t, bool, float (&)[2]) override
+    {
+        ++mShown;
+    }
+    void ShowEditorComparisonLootTooltip(const cLootItem&, const cLootTemplate&, const std::string&, float (&)[2],
+                                         const std::u16string&, uint32_t) override
+    {
+    }
+    void CloseLootTooltip(const std::string&) override { ++mClosed; }
+    int mShown = 0;
+    int mClosed = 0;
+};
+
+LootInventory* gSlotInventory = nullptr;
+
+TEST_F(LootSlotPanelTest, AHoverChangeWithoutASenderIsThePointerLeavingTheSlot)
+{
+    const sEditorHostGame savedGame = EditorHostGame();
+    Zo::Messaging::MessageServer* savedServer = GetMessageManager();
+    Zo::Messaging::MessageServer appServer;
+    SetMessageManager(&appServer);
+    gSlotInventory = &mInventory;
+    EditorHostGame().mInventory = [] { return gSlotInventory; };
+    SlotTooltips tooltips;
+    cLootSlotTooltipHandler::SetTooltipView(&tooltips);
+
+    // The claw fills the first weapon slot, whose window 0xA1 has the first tooltip.
+    mPanel->Sync({Record(1)}, &mInventory);
+    cLootSlotTooltipHandler* handler = mPanel->GetTooltipHandlers()[0];
+    TreeWindow* slot = mWindow.At(0xA1);
+    ASSERT_EQ(handler->GetWindow(), slot);
+    sUIMessage hover;
+    hover.mType = 10;
+    hover.mValue = 1;
+    hover.mpWindow = slot;
+    hover.mpSender = slot; // the hover went to the slot's window
+    handler->HandleUIMessage(slot, hover);
+    EXPECT_TRUE(handler->IsShown());
+    EXPECT_EQ(tooltips.mShown, 1);
+    hover.mpSender = nullptr; // another window took the hover
+    handler->HandleUIMessage(slot, hover);
+    EXPECT_FALSE(handler->IsShown());
+    EXPECT_EQ(tooltips.mClosed, 1);
+    // Coming back shows it again; a leave while nothing is shown closes nothing.
+    hover.mpSender = slot;
+    handler->HandleUIMessage(slot, hover);
+    EXPECT_TRUE(handler->IsShown());
+    EXPECT_EQ(tooltips.mShown, 2);
+    hover.mpSender = nullptr;
+    handler->HandleUIMessage(slot, hover);
+    handler->HandleUIMessage(slot, hover);
+    EXPECT_EQ(tooltips.mClosed, 2);
+
+    cLootSlotTooltipHandler::SetTooltipView(nullptr);
+    SetMessageManager(savedServer);
+    EditorHostGame() = savedGame;
 }
 
 TEST(LootDifferenceTest, CountsAddedAndRemovedItemsWithTwinsOnce)
