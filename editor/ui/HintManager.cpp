@@ -67,6 +67,7 @@ void HintManager::Init(IUILayouts* layouts)
             {
                 frame->GetArea(area);
                 mFrameHeight = area[3] - area[1];
+                mFrameLeft = area[0];
             }
             if (IUIWindow* line = FindWindow(kFirstTextWindow))
             {
@@ -454,6 +455,15 @@ void HintManager::ShowHint(bool show, HintRecord* hint)
     ShowWindow(kFirstAltTextWindow, alternate);
     ShowWindow(kSecondAltTextWindow, alternate);
     ShowWindow(kAltDecorationWindow, alternate);
+    // The frame goes back to where the layout has it before the texts are measured: the texts
+    // lie inside it, so where the last hint centred it would otherwise add to their right edge
+    // and widen every frame after the first.
+    if (IUIWindow* frame = FindWindow(kFrameWindow))
+    {
+        float area[4];
+        frame->GetArea(area);
+        frame->SetPositionInParent(mFrameLeft, area[1]);
+    }
     IUIWindow* first = FindWindow(alternate ? kFirstAltTextWindow : kFirstTextWindow);
     IUIWindow* second = FindWindow(alternate ? kSecondAltTextWindow : kSecondTextWindow);
     if (IUIWindow* root = FindWindow(kRootWindow))

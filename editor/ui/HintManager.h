@@ -131,6 +131,7 @@ private:
     IUILayouts* mpLayouts = nullptr;
     IUILayout* mpLayout = nullptr;
     float mFrameHeight = 0.0f;
+    float mFrameLeft = 0.0f; // the frame's left edge in its parent, as the layout has it
     float mLineHeight = 0.0f;
     int32_t mMode = kModeKilled;
     HintRecord* mpCurrent = nullptr;

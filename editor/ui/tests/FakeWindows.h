@@ -23,16 +23,21 @@ public:
     int32_t Release() override { return --mRefs; }
     void GetArea(float area[4]) override { std::copy(mArea, mArea + 4, area); }
     void SetArea(const float area[4]) override { std::copy(area, area + 4, mArea); }
-    // The screen is the window's own area moved down by mScreenDown (its parents' offset).
+    // The screen is the window's own area moved down by mScreenDown (its parents' offset) and
+    // right by the left edge of the window it lies inside (mpInside, when set).
     void GetScreenArea(float area[4]) override
     {
         GetArea(area);
+        const float right = mpInside ? mpInside->mArea[0] : 0.0f;
+        area[0] += right;
+        area[2] += right;
         area[1] += mScreenDown;
         area[3] += mScreenDown;
     }
     void SetScreenArea(const float area[4]) override
     {
-        const float local[4] = {area[0], area[1] - mScreenDown, area[2], area[3] - mScreenDown};
+        const float right = mpInside ? mpInside->mArea[0] : 0.0f;
+        const float local[4] = {area[0] - right, area[1] - mScreenDown, area[2] - right, area[3] - mScreenDown};
         SetArea(local);
     }
     void SetSize(float width, float height) override
@@ -112,6 +117,7 @@ public:
     int32_t mRefs = 1; // the layout's
     float mArea[4] = {0, 0, 0, 0};
     float mScreenDown = 0.0f;
+    FakeWindow* mpInside = nullptr;
     uint32_t mStartShade = 0xFFFFFFFF;
     int mFronts = 0;
     int mBacks = 0;

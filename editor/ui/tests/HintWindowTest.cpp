@@ -118,6 +118,27 @@ TEST_F(HintWindowTest, SplitsTheTextAroundTheIcon)
     EXPECT_FALSE(Visible(Window(HintManager::kAltDecorationWindow)));
 }
 
+TEST_F(HintWindowTest, TextsInsideTheFrameGetTheSameFrameEveryTime)
+{
+    // The texts and the icon lie inside the frame, so moving the frame moves them.
+    for (const uint32_t id : {HintManager::kFirstTextWindow, HintManager::kSecondTextWindow, HintManager::kIconWindow})
+        Window(id)->mpInside = mFrame;
+    SetText(u"Drag the<hinticon> to a leg");
+    mHint->mIconKey = {5, kHintIconType, 0};
+    // As in SplitsTheTextAroundTheIcon (the frame starts at 0): first text 100 to 156, icon to
+    // 199, second text from 202 to 265, frame 265 + 10 = 275 wide, centred on the 800 wide
+    // screen at floor((800 - 275) / 2) = 262; each text then lies 262 further right.
+    for (int shown = 0; shown < 3; ++shown)
+    {
+        mManager->ShowHint(true, mHint);
+        EXPECT_EQ(AreaOf(mFrame), (Area{262, 40, 537, 80})) << "showing " << shown;
+        float area[4];
+        Window(HintManager::kSecondTextWindow)->GetScreenArea(area);
+        EXPECT_EQ(area[0], 262.0f + 202.0f) << "showing " << shown;
+        mManager->ShowHint(false, nullptr);
+    }
+}
+
 TEST_F(HintWindowTest, WithoutTheMarkerTheSecondTextHides)
 {
     SetText(u"Paint it");
