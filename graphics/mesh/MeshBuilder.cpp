@@ -95,6 +95,7 @@ void cMeshBuilder::Clear()
     SpillRun();
     SettleHeldLog();
     mHeldRecord = -1; // its lists are cleared below
+    mHeldDropped = 0;
     mHeldChannels = mHeldAttribute = 0;
     mHeldFour = false;
     mPositions.clear();
@@ -357,7 +358,7 @@ cMeshBuilder::RunResult cMeshBuilder::EndRun()
             }
         }
     }
-    p.mVertexCount = int32_t(p.mPositions.size());
+    p.mVertexCount = int32_t(p.mPositions.size() + (record == mHeldRecord ? mHeldDropped : 0));
 
     const bool continues = !mRanges.empty() && mRanges.back().mType == kTriangleList && record == mRangePrimitive &&
                            mCurrentSubset == mRangeSubset &&
@@ -402,6 +403,7 @@ void cMeshBuilder::HoldRecord(int32_t record)
     }
     mHeldAttributeLimit = 0;
     mHeldRuns.clear();
+    mHeldDropped = 0;
     // The table spans the pool (the weld reads all of it); entries past a smaller build's span
     // are cleared if it grows back, and the rest are told apart by their stamps.
     mCorners.resize(std::max<size_t>(mPositions.size(), 1));
@@ -450,7 +452,8 @@ void cMeshBuilder::HoldCorners(Primitive& p, size_t first, size_t n)
                                           : HoldEach<false>(positions, n, normals ? normals : &kNone, given, attributeStep);
     }
     if (done < n &&
-        !HoldCornersFrom(positions, n, done, normals, normalGiven, attributes, attributeGiven, first + n)) [[unlikely]]
+        !HoldCornersFrom(positions, n, done, normals, normalGiven, attributes, attributeGiven,
+                         first + n + mHeldDropped)) [[unlikely]]
         WriteHeldLists(p, first, 0, n);
 }
 
@@ -478,7 +481,7 @@ bool cMeshBuilder::HoldCornersFrom(const int32_t* positions, size_t n, size_t k,
     return true;
 }
 
-bool cMeshBuilder::FlushHeldLog(Primitive& p, size_t end, size_t n)
+bool cMeshBuilder::FlushHeldLog(Primitive& p, size_t end, size_t n, bool drop)
 {
     const size_t runs = mRuns[1].size();
     if (runs == 0)
@@ -497,10 +500,11 @@ bool cMeshBuilder::FlushHeldLog(Primitive& p, size_t end, size_t n)
         out[4] = c;
         out[5] = d;
     }
-    if (!mHeldRuns.empty() && mHeldRuns.back().mFan && mHeldRuns.back().mVertices == 4 && mHeldRuns.back().mWritten)
+    if (!mHeldRuns.empty() && mHeldRuns.back().mFan && mHeldRuns.back().mVertices == 4 && mHeldRuns.back().mWritten &&
+        mHeldRuns.back().mDropped == uint32_t(drop))
         mHeldRuns.back().mCount += uint32_t(runs);
     else
-        mHeldRuns.push_back({1, 4, uint32_t(runs), 1});
+        mHeldRuns.push_back({1, 4, uint32_t(runs), 1, uint32_t(drop)});
     const int32_t* const normals = mRuns[1].data();
     const int32_t* const attributes = mRuns[attributeChannel].data();
     // The table and its bounds in locals: its entries' stores could otherwise be its own size.
@@ -529,7 +533,7 @@ bool cMeshBuilder::FlushHeldLog(Primitive& p, size_t end, size_t n)
         if (done == 4) [[likely]]
             continue;
         if (normal < kHeldEntryLimit &&
-            HoldCornersFrom(positions + at, 4, done, normals + r, 1, attributes + at, 4, first + at + 4)) {
+            HoldCornersFrom(positions + at, 4, done, normals + r, 1, attributes + at, 4, first + at + 4 + mHeldDropped)) {
             table = mCorners.data(); // it may have grown
             size = mCorners.size();
             attributeLimit = mHeldAttributeLimit;
@@ -549,6 +553,10 @@ bool cMeshBuilder::FlushHeldLog(Primitive& p, size_t end, size_t n)
         return false;
     }
     SettleHeldLog();
+    if (drop) {
+        p.mPositions.resize(first);
+        mHeldDropped += 4 * runs;
+    }
     return true;
 }
 
@@ -567,6 +575,9 @@ void cMeshBuilder::SettleHeldLog()
 
 void cMeshBuilder::WriteHeldLists(Primitive& p, size_t first, size_t logFrom, size_t n)
 {
+    // Without a run of its own, an open run's positions may wait past the list's end.
+    first += mHeldDropped;
+    RestoreHeldPositions(p, n == 0 && mRunLists[0] == &p.mPositions ? mRunCounts[0] : 0);
     const uint64_t* table = mCorners.data();
     const int32_t* positions = p.mPositions.data();
     const size_t runs = mRuns[1].size(); // the log's, when it has any
@@ -589,6 +600,44 @@ void cMeshBuilder::WriteHeldLists(Primitive& p, size_t first, size_t logFrom, si
     mHeldChannels = mHeldAttribute = 0;
     mHeldFour = false;
     AimRuns(mRunRecord);
+}
+
+void cMeshBuilder::RestoreHeldPositions(Primitive& p, size_t waiting)
+{
+    if (mHeldDropped == 0)
+        return;
+    const size_t kept = p.mPositions.size();
+    cIndexList full;
+    full.reserve(kept + mHeldDropped + waiting);
+    int32_t* out = full.Extend(kept + mHeldDropped);
+    const int32_t* from = p.mPositions.data();
+    const int32_t* triangles = p.mTriangles.data();
+    size_t at = 0; // in the kept positions
+    for (HeldRuns& runs : mHeldRuns) {
+        const size_t n = runs.mVertices;
+        if (runs.mDropped) {
+            // Fans of four, their triangles (a, b, c) and (a, c, d) written as their positions.
+            for (uint32_t r = 0; r < runs.mCount; ++r, triangles += 6, out += 4) {
+                out[0] = triangles[0];
+                out[1] = triangles[1];
+                out[2] = triangles[2];
+                out[3] = triangles[5];
+            }
+            runs.mDropped = 0;
+            continue;
+        }
+        const size_t corners = runs.mCount * n;
+        std::memcpy(out, from + at, corners * sizeof(int32_t));
+        out += corners;
+        at += corners;
+        triangles += runs.mCount * (runs.mFan ? (n > 2 ? 3 * (n - 2) : 0) : n);
+    }
+    // The runs not yet described (the log's, a run being held).
+    std::memcpy(out, from + at, (kept - at) * sizeof(int32_t));
+    if (waiting)
+        std::memcpy(full.Room(0, waiting), from + kept, waiting * sizeof(int32_t));
+    p.mPositions.swap(full);
+    mHeldDropped = 0;
 }
 
 void cMeshBuilder::ReleaseHeldRecord()

@@ -213,10 +213,10 @@ public:
                 }
                 mRunCounts = {}; // the channels outside the mask have none
                 mRunMask = 0;
-                p.mVertexCount = first + int32_t(n);
+                p.mVertexCount = first + int32_t(n) + int32_t(mHeldDropped);
                 if (logged) {
                     if (mRuns[1].size() >= kHeldLogRuns) [[unlikely]]
-                        FlushHeldLog(p, p.mPositions.size(), 0);
+                        FlushHeldLog(p, p.mPositions.size(), 0, true);
                 } else if (record == mHeldRecord)
                     HoldTriangles(p.mTriangles, n);
                 else
@@ -380,8 +380,13 @@ private:
     // Holds the logged runs, whose positions end at end in p's list, and writes their triangles;
     // a run met with other entries ends the holding (the lists written, with the n entries of a
     // run waiting after the log, or an open run's left waiting in them). The log is empty after
-    // it; false when the holding has ended.
-    bool FlushHeldLog(Primitive& p, size_t end, size_t n);
+    // it; false when the holding has ended. With drop (the log's positions the last of the list,
+    // none waiting past them) the held runs' positions leave the list: their triangles hold them.
+    bool FlushHeldLog(Primitive& p, size_t end, size_t n, bool drop = false);
+    // The held record's positions, while runs of it have theirs only in their triangles, are
+    // the others' (mHeldDropped fewer than the record's vertices); this puts the dropped ones
+    // back in place from the triangles, the waiting entries past the list's end kept after it.
+    void RestoreHeldPositions(Primitive& p, size_t waiting);
     // The held channels' waiting entries move to the start of their lists, the log emptied.
     void SettleHeldLog();
     // The held entries of a run of n vertices from its vertex k on, in general (normals or
@@ -409,13 +414,15 @@ private:
     // (a fan or not) and vertex count. They are written when the holding ends, or at End as the
     // welded vertices' numbers.
     // Runs from the log have their triangles written as their corners' positions already
-    // (mWritten), the welded vertices' numbers when every position is in use.
+    // (mWritten), the welded vertices' numbers when every position is in use; of those, runs
+    // whose positions left the record's list (mDropped) have them in their triangles only.
     struct HeldRuns
     {
         uint32_t mFan;
         uint32_t mVertices;
         uint32_t mCount;
         uint32_t mWritten;
+        uint32_t mDropped = 0;
     };
     void HoldTriangles(cIndexList& triangles, size_t n)
     {
@@ -425,10 +432,11 @@ private:
             !mHeldRuns.back().mWritten) [[likely]]
             ++mHeldRuns.back().mCount;
         else
-            mHeldRuns.push_back({fan, uint32_t(n), 1, 0});
+            mHeldRuns.push_back({fan, uint32_t(n), 1, 0, 0});
     }
     // The held record's triangles from its runs, each vertex index through number (those
-    // written already left as they are when keepWritten).
+    // written already left as they are when keepWritten; corners count the record's positions'
+    // list, which dropped runs are not in, so without keepWritten none may be dropped).
     template <class TNumber>
     void WriteHeldTriangles(cIndexList& triangles, TNumber number, bool keepWritten) const
     {
@@ -438,7 +446,8 @@ private:
             const int32_t n = int32_t(runs.mVertices);
             if (keepWritten && runs.mWritten) {
                 out += runs.mCount * size_t(runs.mFan ? (n > 2 ? 3 * (n - 2) : 0) : n);
-                corner += int32_t(runs.mCount) * n;
+                if (!runs.mDropped)
+                    corner += int32_t(runs.mCount) * n;
                 continue;
             }
             if (runs.mFan && n == 4) {
@@ -543,6 +552,7 @@ private:
     uint32_t mStamp = 0;
     uint32_t mHeldAttributeLimit = 0;
     std::vector<HeldRuns> mHeldRuns;
+    size_t mHeldDropped = 0; // the held runs' positions not in the record's list
     std::vector<Primitive> mSpareRecords; // cleared, their lists keeping their room
     // The room a build's pools (in channel order) and records' triangle lists start with: the
     // largest sizes of the build before (whose mesh may have taken those lists).

@@ -431,8 +431,7 @@ void cMeshBuilder::WeldHeldRecord()
     mHeldRecord = -1;
     mHeldChannels = mHeldAttribute = 0;
     mHeldFour = false;
-    const size_t n = p.mPositions.size();
-    if (n == 0)
+    if (p.mPositions.empty() && mHeldDropped == 0)
         return;
     const uint64_t* const table = mCorners.data();
     const uint32_t stamp = mStamp;
@@ -484,6 +483,9 @@ void cMeshBuilder::WeldHeldRecord()
     }
 
     // The triangles, each vertex as its number: its position's rank among those in use.
+    if (inUse.back() + 1 != count)
+        RestoreHeldPositions(p, 0);
+    mHeldDropped = 0;
     const int32_t* const positions = p.mPositions.data();
     if (inUse.back() + 1 == count) {
         WriteHeldTriangles(p.mTriangles, [positions](int32_t corner) { return positions[corner]; }, true);

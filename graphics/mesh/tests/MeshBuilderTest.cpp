@@ -794,8 +794,9 @@ TEST(MeshBuilderTest, AGridOfFansWeldsByPositionNormalAndTextureEntryHoweverItsR
     {
         const char* what;
         int32_t odd; // the run with normal 1 (-1: none)
-        int mode;    // 0 as is, 1 read while run 200 is open, 2 the last run under subset 1
+        int mode;    // 0 as is, 1 read while run readAt is open, 2 the last run under subset 1
         int32_t unused = 0; // positions and texture entries before the grid's, in no run
+        int32_t readAt = 200;
     };
     const Case cases[] = {
         {"one normal", -1, 0},         {"run 10 with normal 1", 10, 0},
@@ -804,6 +805,9 @@ TEST(MeshBuilderTest, AGridOfFansWeldsByPositionNormalAndTextureEntryHoweverItsR
         {"run 300 with normal 1, read", 300, 1}, {"one normal, two subsets", -1, 2},
         {"run 10 with normal 1, two subsets", 10, 2}, {"run 300 with normal 1, two subsets", 300, 2},
         {"one normal, three entries unused", -1, 0, 3}, {"run 300 with normal 1, three entries unused", 300, 0, 3},
+        // Read past the first 256 runs, and so after they were held together.
+        {"one normal, read at run 300", -1, 1, 0, 300}, {"run 350 with normal 1, read at run 300", 350, 1, 0, 300},
+        {"run 399 with normal 1, three entries unused, read at run 270", 399, 1, 3, 270},
     };
     BuilderHolder reused;
     for (const Case& c : cases) {
@@ -847,7 +851,7 @@ TEST(MeshBuilderTest, AGridOfFansWeldsByPositionNormalAndTextureEntryHoweverItsR
                 b->BeginPrimitive(cMeshBuilder::kTriangleFan);
                 b->AddVertexIndices(cMeshBuilder::kChannelPosition | cMeshBuilder::kChannelUV0, 4, q.data(), c.unused);
                 b->AddNormalIndex(r == c.odd ? 1 : 0);
-                if (c.mode == 1 && r == 200) {
+                if (c.mode == 1 && r == c.readAt) {
                     // Vertex by vertex: the runs before, each corner with its run's normal.
                     std::vector<int32_t> read, readNormals, readTriangles;
                     for (int32_t before = 0; before < r; ++before) {
