@@ -332,7 +332,7 @@ cMeshBuilder::RunResult cMeshBuilder::EndRun()
     }
     Primitive& p = mPrimitives[size_t(record)];
 
-    const int32_t first = int32_t(p.mPositions.size());
+    int32_t first = int32_t(p.mPositions.size());
     const size_t n = mRunCounts[0];
     if (n) {
         if (record == mHeldRecord) {
@@ -342,6 +342,9 @@ cMeshBuilder::RunResult cMeshBuilder::EndRun()
             else
                 AppendRunEntries(p.mPositions, mRunLists[0]->data() + mRunLists[0]->size(), n, n);
             HoldCorners(p, size_t(first), n);
+            // A run that ends the holding puts the dropped positions back in the list before
+            // its own: they now stand where it began.
+            first = int32_t(p.mPositions.size() - n);
         } else if (record == mRunRecord) {
             // The run waits in this record's lists: its entries join them, a channel with fewer
             // entries than positions repeating its last.

@@ -190,7 +190,7 @@ public:
         if (record >= 0 && n != 0 && (mPrimitiveType == kTriangleFan || mPrimitiveType == kTriangleList)) {
             Primitive& p = mPrimitives[size_t(record)];
             if (p.mFlags == mRunMask) {
-                const int32_t first = int32_t(p.mPositions.size());
+                int32_t first = int32_t(p.mPositions.size());
                 p.mPositions.Commit(n);
                 bool logged = false;
                 if (record == mHeldRecord) {
@@ -204,6 +204,9 @@ public:
                         logged = true;
                     } else {
                         HoldCorners(p, size_t(first), n);
+                        // A run that ends the holding puts the dropped positions back in the
+                        // list before its own: they now stand where it began.
+                        first = int32_t(p.mPositions.size() - n);
                     }
                 } else {
                     for (uint32_t bits = mRunMask & ~kChannelPosition; bits; bits &= bits - 1) {

@@ -885,3 +885,74 @@ TEST(MeshBuilderTest, AGridOfFansWeldsByPositionNormalAndTextureEntryHoweverItsR
         }
     }
 }
+
+TEST(MeshBuilderTest, AListRunThatEndsTheHoldingAfterManyFansKeepsItsOwnCorners)
+{
+    // 300 fans of four over a 20-wide grid (more runs than are held together at once), each
+    // with normal 0 and texture entry k for position k, then a list of one triangle over
+    // positions 0, 1 and 2 with normal 1, which meets those positions with other entries and
+    // so ends the holding. The vertices are the distinct (position, normal) pairs in ascending
+    // order: the fans use rows 0 to 15 of the grid, 16 x 21 = 336 positions, and the list adds
+    // three, 339 in all; the list's triangle must name the three pairs with normal 1.
+    constexpr int32_t kSide = 20, kRow = kSide + 1, kFans = 300;
+    const auto corners = [](int32_t run) {
+        const int32_t a = run / kSide * kRow + run % kSide;
+        return std::array<int32_t, 4>{a, a + 1, a + kRow + 1, a + kRow};
+    };
+    for (const bool ownSubset : {false, true}) {
+        SCOPED_TRACE(ownSubset ? "the list under another subset" : "the list under the fans' subset");
+        std::set<std::pair<int32_t, int32_t>> keys;
+        for (int32_t r = 0; r < kFans; ++r)
+            for (int32_t v : corners(r))
+                keys.insert({v, 0});
+        for (int32_t v : {0, 1, 2})
+            keys.insert({v, 1});
+        std::map<std::pair<int32_t, int32_t>, int32_t> number;
+        std::vector<int32_t> positions, normals, triangles;
+        for (const auto& key : keys) {
+            number[key] = int32_t(positions.size());
+            positions.push_back(key.first);
+            normals.push_back(key.second);
+        }
+        for (int32_t r = 0; r < kFans; ++r) {
+            const auto q = corners(r);
+            for (int32_t k : {0, 1, 2, 0, 2, 3})
+                triangles.push_back(number[{q[size_t(k)], 0}]);
+        }
+        for (int32_t v : {0, 1, 2})
+            triangles.push_back(number[{v, 1}]);
+        ASSERT_EQ(positions.size(), 339u);
+
+        BuilderHolder b;
+        b->Begin();
+        for (int32_t v = 0; v < kRow * kRow; ++v) {
+            b->AddPosition({float(v % kRow), float(v / kRow), 0});
+            b->AddUV({float(v), 0}, 0);
+        }
+        b->AddNormal({0, 0, 1});
+        b->AddNormal({0, 1, 0});
+        b->SelectSubset(0);
+        for (int32_t r = 0; r < kFans; ++r) {
+            const auto q = corners(r);
+            b->BeginPrimitive(cMeshBuilder::kTriangleFan);
+            b->AddVertexIndices(cMeshBuilder::kChannelPosition | cMeshBuilder::kChannelUV0, 4, q.data(), 0);
+            b->AddNormalIndex(0);
+            b->EndPrimitive();
+        }
+        if (ownSubset)
+            b->SelectSubset(1);
+        const int32_t list[3] = {0, 1, 2};
+        b->BeginPrimitive(cMeshBuilder::kTriangleList);
+        b->AddVertexIndices(cMeshBuilder::kChannelPosition | cMeshBuilder::kChannelUV0, 3, list, 0);
+        b->AddNormalIndex(1);
+        b->EndPrimitive();
+        b->End();
+        ASSERT_EQ(b->Primitives().size(), 1u);
+        const cMeshBuilder::Primitive& p = b->Primitives()[0];
+        EXPECT_EQ(p.mVertexCount, int32_t(positions.size()));
+        EXPECT_EQ(p.mPositions, positions);
+        EXPECT_EQ(p.mNormals, normals);
+        EXPECT_EQ(p.mAttributes, positions); // texture entry k comes with position k
+        EXPECT_EQ(p.mTriangles, triangles);
+    }
+}
