@@ -97,7 +97,6 @@ void cMeshBuilder::Clear()
     mHeldRecord = -1; // its lists are cleared below
     mHeldDropped = 0;
     mHeldChannels = mHeldAttribute = 0;
-    mHeldFour = false;
     mPositions.clear();
     mNormals.clear();
     for (auto& pool : mUVs)
@@ -399,7 +398,6 @@ void cMeshBuilder::HoldRecord(int32_t record)
     mHeldRecord = record;
     mHeldChannels = mask & ~kChannelPosition;
     mHeldAttribute = attributes ? uint32_t(__builtin_ctz(attributes)) : 0;
-    mHeldFour = attributes && (mask & kChannelNormal);
     if (++mStamp >> (64 - kHeldStampShift)) {
         std::fill(mCorners.begin(), mCorners.end(), 0);
         mStamp = 1;
@@ -601,7 +599,6 @@ void cMeshBuilder::WriteHeldLists(Primitive& p, size_t first, size_t logFrom, si
     WriteHeldTriangles(p.mTriangles, [](int32_t corner) { return corner; }, false);
     mHeldRecord = -1;
     mHeldChannels = mHeldAttribute = 0;
-    mHeldFour = false;
     AimRuns(mRunRecord);
 }
 

@@ -195,7 +195,7 @@ public:
                 bool logged = false;
                 if (record == mHeldRecord) {
                     const uint32_t attribute = mHeldAttribute;
-                    if (n == 4 && mHeldFour && mPrimitiveType == kTriangleFan && mRunCounts[1] == 1 &&
+                    if (n == 4 && attribute != 0 && (mHeldChannels & kChannelNormal) && mPrimitiveType == kTriangleFan && mRunCounts[1] == 1 &&
                         mRunCounts[attribute] == 4) [[likely]] {
                         // The common run joins the log, held (and its triangles counted) with
                         // the runs logged with it.
@@ -544,13 +544,11 @@ private:
     uint32_t mRunMask = 0;
     std::array<int32_t, 8> mChannelBase{};
     // The record whose normal and attribute entries are held by position (-1: none), its held
-    // channels, its attribute channel (0: none), whether those are a normal and an attribute
-    // channel, the table by position index and the stamp of
+    // channels, its attribute channel (0: none), the table by position index and the stamp of
     // this holding's entries, and the bound the attribute entries stay below.
     int32_t mHeldRecord = -1;
     uint32_t mHeldChannels = 0;
     uint32_t mHeldAttribute = 0;
-    bool mHeldFour = false; // held channels: a normal and one texture or colour set (runs may be logged)
     std::vector<uint64_t> mCorners;
     uint32_t mStamp = 0;
     uint32_t mHeldAttributeLimit = 0;

@@ -430,7 +430,6 @@ void cMeshBuilder::WeldHeldRecord()
     const uint32_t attributeChannel = mHeldAttribute;
     mHeldRecord = -1;
     mHeldChannels = mHeldAttribute = 0;
-    mHeldFour = false;
     if (p.mPositions.empty() && mHeldDropped == 0)
         return;
     const uint64_t* const table = mCorners.data();
