@@ -82,8 +82,9 @@ DesktopState& Desk()
 }
 
 std::atomic<Win32Layer::DesktopLogSink> gLogSink{nullptr};
-// The watched display's name, set before its watch starts.
-std::string gWatchedDisplay;
+// The watched display's name, set before its watch starts; a plain array, so that the watch's
+// thread can still read it while the process runs its exit (nothing destroys it).
+char gWatchedDisplay[128] = "";
 
 // On the display watch's thread: the X server closed the connection. Nothing can be shown or
 // read any more and the calls on the main thread that would meet the error can take long, so
@@ -94,7 +95,7 @@ void DisplayLost(void*)
     std::snprintf(line, sizeof(line),
                   "desktop: the connection to the X display %s is gone (its server ended or dropped the program); "
                   "the program ends with 1",
-                  gWatchedDisplay.c_str());
+                  gWatchedDisplay);
     if (Win32Layer::DesktopLogSink sink = gLogSink.load())
         sink(line);
     else
@@ -107,8 +108,10 @@ void WatchDisplay(SDL_Window* desktop)
 {
     DesktopState& d = Desk();
     int connection = -1;
-    if (d.displayWatch || !Win32Layer::FindDisplayConnection(desktop, connection, gWatchedDisplay))
+    std::string name;
+    if (d.displayWatch || !Win32Layer::FindDisplayConnection(desktop, connection, name))
         return;
+    std::snprintf(gWatchedDisplay, sizeof(gWatchedDisplay), "%s", name.c_str());
     d.displayWatch = new Win32Layer::cDisplayWatch();
     if (!d.displayWatch->Start(connection, &DisplayLost, nullptr)) {
         delete d.displayWatch;
