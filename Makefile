@@ -63,8 +63,11 @@ tsan: setup
 	cmake --build $(TSAN_DIR) --target qm_tsan_tests -j $(JOBS)
 	ctest --test-dir $(TSAN_DIR) --output-on-failure -j $(JOBS) -L '^tsan$$'
 
+# The tests and benchmarks are switched on by name: a release folder configured before with the
+# tests off (as a quick client build may leave it) would keep that in its cache and leave out
+# the benchmarks that link the tests' support libraries.
 bench: setup
-	cmake -S . -B $(REL_DIR) -G Ninja -DCMAKE_BUILD_TYPE=Release
+	cmake -S . -B $(REL_DIR) -G Ninja -DCMAKE_BUILD_TYPE=Release -DQM_BUILD_TESTS=ON -DQM_BUILD_BENCH=ON
 	cmake --build $(REL_DIR) -j $(JOBS)
 	@for b in $(REL_DIR)/bench/bench_*; do echo "== $$b"; $$b; done
 

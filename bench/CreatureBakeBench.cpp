@@ -174,8 +174,11 @@ const int kRegistered = [] {
         for (int32_t k = 0; k < kUVWeightKindCount; ++k)
             for (int32_t i = kTypeUbyte4; i <= kTypeShort4; ++i) {
                 const std::string name = std::string(variants[v]) + "/" + kinds[k] + "/" + std::to_string(i);
-                benchmark::RegisterBenchmark(("SkinProjectUVs/" + name).c_str(), RunKernel, v, k, i);
-                benchmark::RegisterBenchmark(("PerVertexFormats/" + name).c_str(), RunPerVertexTests, v, k, i);
+                // 270 cases: a tenth of a second each keeps the program's run short, and a case
+                // of 1 to 15 ms still runs for several iterations.
+                benchmark::RegisterBenchmark(("SkinProjectUVs/" + name).c_str(), RunKernel, v, k, i)->MinTime(0.1);
+                benchmark::RegisterBenchmark(("PerVertexFormats/" + name).c_str(), RunPerVertexTests, v, k, i)
+                    ->MinTime(0.1);
             }
     return 0;
 }();

@@ -20,6 +20,7 @@
 #include <benchmark/benchmark.h>
 
 #include <atomic>
+#include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <string>
@@ -31,6 +32,18 @@ namespace {
 constexpr uint32_t kFileSize = 16u << 20;
 constexpr uint32_t kBlock = 32000;
 constexpr int kJobs = 10000;
+// A run whose answers stop coming ends with an error rather than waiting for ever.
+constexpr auto kGiveUpAfter = std::chrono::seconds(10);
+
+bool TimedOut(std::chrono::steady_clock::time_point start, int done, benchmark::State& state)
+{
+    if (std::chrono::steady_clock::now() - start < kGiveUpAfter)
+        return false;
+    const std::string why = std::to_string(done) + " of " + std::to_string(kJobs) + " requests answered in " +
+                            std::to_string(kGiveUpAfter.count()) + " s";
+    state.SkipWithError(why.c_str());
+    return true;
+}
 
 std::string TempFile()
 {
@@ -154,14 +167,30 @@ void BM_JobsThroughTheQueue(benchmark::State& state)
     Zo::Messaging::MessageServer* old = Zo::Messaging::SetMessageServer(&messages);
     cSeedvaultClient client;
     client.Init();
+    // A client takes jobs only while it is connected.
+    client.SetMode(kSeedvaultModeConnected);
     for (auto _ : state) {
         int done = 0;
-        for (int i = 0; i < kJobs; ++i)
-            client.AddJob(new cCountingJob(&done));
-        while (done < kJobs) {
+        int refused = 0;
+        for (int i = 0; i < kJobs; ++i) {
+            auto* job = new cCountingJob(&done);
+            if (!client.AddJob(job)) {
+                delete job;
+                ++refused;
+            }
+        }
+        if (refused != 0) {
+            state.SkipWithError("the content-sharing client refused the jobs");
+            break;
+        }
+        const auto start = std::chrono::steady_clock::now();
+        bool late = false;
+        while (done < kJobs && !(late = TimedOut(start, done, state))) {
             client.Update();
             std::this_thread::yield();
         }
+        if (late)
+            break;
     }
     client.Shutdown();
     Zo::Messaging::SetMessageServer(old);
@@ -195,8 +224,12 @@ void BM_RequestsStraightToTheHttpClient(benchmark::State& state)
             http->Submit(request, nullptr, false, 0);
             request->Release();
         }
-        while (done.load() < kJobs)
+        const auto start = std::chrono::steady_clock::now();
+        bool late = false;
+        while (done.load() < kJobs && !(late = TimedOut(start, done.load(), state)))
             std::this_thread::yield();
+        if (late)
+            break;
     }
     http->Shutdown();
     http->Release();
