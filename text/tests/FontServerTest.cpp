@@ -7,9 +7,12 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
+#include <string>
 
 using namespace ZoText;
 using ZoTextTest::BmpText;
@@ -162,6 +165,169 @@ TEST_F(FontServerTest, UnknownFamiliesFallBackInMapOrderOrBySearch)
     EXPECT_EQ(Family(font), u"Beta");
     EXPECT_EQ(out[1], nullptr); // one candidate only
     out[0]->Release();
+}
+
+// Faces that score alike are told apart by weight as CSS and fontconfig order them: a request
+// of 400 to 500 takes the heavier weights up to 500 first, then the lighter ones, then those
+// above 500; a lighter request the lighter weights first, a heavier one the heavier first.
+// Each row registers the face the old first-wins rule would take first.
+TEST_F(FontServerTest, WeightsThatTieGoTheWayCssOrdersThem)
+{
+    struct Row
+    {
+        const char* family;
+        float request, first, second, expected;
+    };
+    const Row rows[] = {
+        {"Four", 400.0f, 300.0f, 500.0f, 500.0f},  // both 25 off: 500 before the lighter
+        {"Four2", 400.0f, 600.0f, 200.0f, 200.0f}, // both 50 off: the lighter before above 500
+        {"Five", 550.0f, 400.0f, 700.0f, 700.0f},  // above 500: the heavier first
+        {"Three", 300.0f, 400.0f, 200.0f, 200.0f}, // below 400: the lighter first
+        {"Six", 600.0f, 500.0f, 700.0f, 700.0f},
+        {"Five2", 500.0f, 400.0f, 600.0f, 400.0f}, // 500: nothing heavier up to 500, so lighter
+    };
+    for (const Row& row : rows) {
+        AddBmp(row.family, "Weight: " + std::to_string(int(row.first)) + "\n");
+        AddBmp(row.family, "Weight: " + std::to_string(int(row.second)) + "\n");
+        const TextStyle request = Request({row.family}, row.request);
+        Font* font = mServer.GetFont(&request, nullptr, 0, u'A', -1, false);
+        FontDescription d;
+        ASSERT_TRUE(font && font->GetDescription(&d)) << row.family;
+        EXPECT_EQ(d.mWeight, row.expected) << row.family;
+        font->Release();
+    }
+}
+
+namespace {
+
+// Installed faces (fonts-dejavu-core, fonts-liberation) as their name and head tables describe
+// them: family (name 1), weight (700 when the bold bit is set), style (2 when the italic bit is).
+struct InstalledFace
+{
+    const char* file;
+    const char16_t* family;
+    float weight;
+    int32_t style;
+};
+const InstalledFace kInstalledFaces[] = {
+    {"/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf", u"DejaVu Sans", 700.0f, 0},
+    {"/usr/share/fonts/truetype/liberation/LiberationSans-Regular.ttf", u"Liberation Sans", 400.0f, 0},
+    {"/usr/share/fonts/truetype/liberation/LiberationSans-Bold.ttf", u"Liberation Sans", 700.0f, 0},
+    {"/usr/share/fonts/truetype/liberation/LiberationSans-Italic.ttf", u"Liberation Sans", 400.0f, 2},
+    {"/usr/share/fonts/truetype/liberation/LiberationSerif-Regular.ttf", u"Liberation Serif", 400.0f, 0},
+};
+
+std::u16string Wide(const std::string& text) { return std::u16string(text.begin(), text.end()); }
+
+} // namespace
+
+// The game's body font is not installed: the server must fall back to a regular face of a
+// fitting family rather than to the first family in its map (DejaVu Sans, here bold only).
+// Expected faces by hand, every face scalable (-10), the smooth flags alike:
+//   unknown family: 900; bold for 400 or regular for 700: -75; upright for italic: -100;
+//   a named family at position i: 1000 - 2 i.
+TEST_F(FontServerTest, InstalledFacesAreMatchedByFamilyThenStyleThenWeight)
+{
+    for (const InstalledFace& face : kInstalledFaces)
+        ASSERT_EQ(mServer.AddFontFile(Wide(face.file).c_str(), 0), 1u) << face.file;
+    mServer.SetOption(FontServer::kOptionSearchAllFamilies, 1);
+
+    struct Row
+    {
+        std::initializer_list<const char*> families;
+        float weight;
+        int32_t style;
+        char16_t character;
+        int32_t expected; // into kInstalledFaces
+    };
+    const Row rows[] = {
+        // DejaVu Bold 815, Liberation Sans Regular 890, Liberation Serif Regular 890 (later).
+        {{"ZoHelveticaNeueLT Com 57 Cn DS"}, 400.0f, 0, u'A', 1},
+        // DejaVu Bold 890 and Liberation Sans Bold 890: the first family in the map.
+        {{"ZoHelveticaNeueLT Com 57 Cn DS"}, 700.0f, 0, u'A', 0},
+        // Liberation Sans Italic 890; every upright face 790 or less.
+        {{"Missing"}, 400.0f, 2, u'A', 3},
+        // Italic at 400 loses 75 (815); DejaVu Bold and Liberation Sans Bold upright lose 100 (790).
+        {{"Missing"}, 700.0f, 2, u'A', 3},
+        // The named family wins over the weight: DejaVu Sans Bold 915 against 890 elsewhere.
+        {{"DejaVu Sans"}, 400.0f, 0, u'A', 0},
+        {{"liberation sans"}, 700.0f, 0, u'A', 2},
+        // Liberation Serif's only face, upright, for an italic request (890).
+        {{"Liberation Serif"}, 400.0f, 2, u'A', 4},
+        // Serif 988 before Sans 986.
+        {{"Missing", "Liberation Serif", "Liberation Sans"}, 400.0f, 0, u'A', 4},
+        // No face draws U+4E2D: the best-fitting face of all stands in, not the map's first.
+        {{"Missing"}, 400.0f, 0, u'\u4E2D', 1},
+    };
+    for (size_t i = 0; i < std::size(rows); ++i) {
+        const Row& row = rows[i];
+        TextStyle request = Request(row.families, row.weight);
+        request.mStyle = row.style;
+        Font* font = mServer.GetFont(&request, nullptr, 0, row.character, row.character < 0x80 ? -1 : 21, false);
+        FontDescription d;
+        ASSERT_TRUE(font && font->GetDescription(&d)) << "row " << i;
+        const InstalledFace& expected = kInstalledFaces[row.expected];
+        EXPECT_EQ(std::u16string(d.mFamily), expected.family) << "row " << i;
+        EXPECT_EQ(d.mWeight, expected.weight) << "row " << i;
+        EXPECT_EQ(d.mStyle, expected.style) << "row " << i;
+        font->Release();
+    }
+}
+
+// fontconfig's own answer over the same faces, for a family neither knows: fc-match with a
+// configuration that lists only these files (no aliases, so no generic family steps in), e.g.
+//   FONTCONFIG_FILE=fonts.conf fc-match -f '%{file}' 'Missing:weight=80:slant=100'
+// (fontconfig's weight 80 is 400, 200 is 700; slant 100 italic).
+TEST_F(FontServerTest, FallbackAgreesWithFontconfig)
+{
+    if (!std::filesystem::exists("/usr/bin/fc-match"))
+        GTEST_SKIP() << "fc-match (fontconfig) is not installed";
+    const std::filesystem::path faces = mFolder / "faces";
+    std::filesystem::create_directories(faces);
+    for (const InstalledFace& face : kInstalledFaces) {
+        std::filesystem::create_symlink(face.file, faces / std::filesystem::path(face.file).filename());
+        ASSERT_EQ(mServer.AddFontFile(Wide(face.file).c_str(), 0), 1u) << face.file;
+    }
+    mServer.SetOption(FontServer::kOptionSearchAllFamilies, 1);
+    std::ofstream(mFolder / "fonts.conf")
+        << "<?xml version=\"1.0\"?>\n<!DOCTYPE fontconfig SYSTEM \"fonts.dtd\">\n<fontconfig><dir>" << faces.string()
+        << "</dir><cachedir>" << (mFolder / "cache").string() << "</cachedir></fontconfig>\n";
+
+    struct Row
+    {
+        int fcWeight, fcSlant;
+        float weight;
+        int32_t style;
+    };
+    for (const Row row : {Row{80, 0, 400.0f, 0}, Row{200, 0, 700.0f, 0}, Row{80, 100, 400.0f, 2},
+                          Row{200, 100, 700.0f, 2}}) {
+        const std::string command = "FONTCONFIG_FILE='" + (mFolder / "fonts.conf").string() +
+                                    "' /usr/bin/fc-match -f '%{file}' 'Missing:weight=" +
+                                    std::to_string(row.fcWeight) + ":slant=" + std::to_string(row.fcSlant) + "'";
+        std::string answer;
+        if (FILE* pipe = ::popen(command.c_str(), "r")) {
+            char buffer[512];
+            while (const size_t n = std::fread(buffer, 1, sizeof buffer, pipe))
+                answer.append(buffer, n);
+            ::pclose(pipe);
+        }
+        const std::string file = std::filesystem::path(answer).filename().string();
+        const InstalledFace* theirs = nullptr;
+        for (const InstalledFace& face : kInstalledFaces)
+            if (std::filesystem::path(face.file).filename() == file)
+                theirs = &face;
+        ASSERT_NE(theirs, nullptr) << command << " gave '" << answer << "'";
+
+        TextStyle request = Request({"Missing"}, row.weight);
+        request.mStyle = row.style;
+        Font* font = mServer.GetFont(&request, nullptr, 0, u'A', -1, false);
+        FontDescription d;
+        ASSERT_TRUE(font && font->GetDescription(&d));
+        EXPECT_EQ(std::u16string(d.mFamily), theirs->family) << command;
+        EXPECT_EQ(d.mWeight, theirs->weight) << command;
+        EXPECT_EQ(d.mStyle, theirs->style) << command;
+        font->Release();
+    }
 }
 
 TEST_F(FontServerTest, AFamilyWithoutTheCharacterIsSkippedEvenWhenFirst)
