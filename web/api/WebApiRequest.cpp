@@ -177,8 +177,9 @@ bool cWebApiRequest::OnComplete(int32_t resultCode, HTTPRequest* transfer, HTTPR
     Zo::IO::IStream* sink = transfer != nullptr ? transfer->GetResponseStream() : nullptr;
     if (!mParseReply) {
         const int32_t status = response != nullptr ? response->GetStatus() : 0;
-        // Only a whole 2xx body is the reply; an error page or a cut body is none.
-        if (sink != nullptr && status >= 200 && status <= 299 && sink->GetState() == 0) {
+        // Only a whole 2xx body is the reply; an error page or a cut body is none, nor what a
+        // transfer that broke off, timed out or was stopped had brought so far.
+        if (resultCode == kHTTPResultOK && sink != nullptr && status >= 200 && status <= 299 && sink->GetState() == 0) {
             sink->SetPosition(0, Zo::IO::kPositionTypeBegin);
             OnRawBody(*sink);
         } else {

@@ -49,7 +49,11 @@ public:
     void AddMapping(uint64_t, const cSeedvaultKey&) override {}
     bool GetStoredVersion(const cSeedvaultKey&, int32_t&) override { return false; }
     cSeedvaultKey NewCreatureKey() override { return {7u, 0x2B978C46u, 1u}; }
-    bool StoreCreatureCard(const cSeedvaultKey&, uint64_t, int32_t, Zo::IO::IStream&) override { return false; }
+    bool StoreCreatureCard(const cSeedvaultKey&, uint64_t, int32_t, Zo::IO::IStream&) override
+    {
+        ++mStores;
+        return false;
+    }
 
     bool SetProductName(const char*) override { return true; }
     void SetMode(uint32_t) override {}
@@ -83,6 +87,7 @@ public:
 
     std::set<uint64_t> mPending;
     std::vector<ISeedvaultJob*> mJobs;
+    int mStores = 0; // cards handed over to be stored
 };
 
 // How the fetch's job ends.
@@ -90,9 +95,11 @@ enum class eEnd
 {
     kCancelledWhileWaiting, // code 8, no transfer (a sign-in or the shutdown dropped it)
     kTransferStopped,       // code 8, the running transfer stopped before any reply
+    kStoppedMidCard,        // code 8, stopped after the 200 status and part of the card
     kTimedOut,              // code 6, no transfer record
     kNotFound,              // a whole 404 reply
     kUnavailable,           // a 503 reply without a body
+    kCutCard,               // the connection broke after the 200 status and part of the card
 };
 
 void End(ISeedvaultJob& job, eEnd end)
@@ -114,6 +121,12 @@ void End(ISeedvaultJob& job, eEnd end)
         request->GetResponseStream()->Write("gone", 4);
         response->SetStatus(404);
         code = kHTTPResultHTTPError;
+        break;
+    case eEnd::kStoppedMidCard:
+    case eEnd::kCutCard:
+        request->GetResponseStream()->Write("\x89PNG\r\n", 6);
+        response->SetStatus(200);
+        code = end == eEnd::kCutCard ? kHTTPResultSocketError : kHTTPResultCancelled;
         break;
     case eEnd::kUnavailable:
         response->SetStatus(503);
@@ -176,10 +189,11 @@ protected:
 
 TEST_F(CreatureFetchTest, ACancelledFetchIsAskedForAgainAndTracesNothing)
 {
-    for (const eEnd end : {eEnd::kCancelledWhileWaiting, eEnd::kTransferStopped}) {
+    for (const eEnd end : {eEnd::kCancelledWhileWaiting, eEnd::kTransferStopped, eEnd::kStoppedMidCard}) {
         SCOPED_TRACE(static_cast<int>(end));
         EXPECT_EQ(FetchEndedAndAskAgain(41, end), 4) << "the card is asked for again at once";
         EXPECT_EQ(NotAskedAgainLines(), 0u);
+        EXPECT_EQ(mClient.mStores, 0) << "a stopped transfer brought no card";
         ASSERT_NE(mClient.mJobs.size(), 0u);
         mClient.DropJobs();
         mClient.mPending.clear();
@@ -189,7 +203,7 @@ TEST_F(CreatureFetchTest, ACancelledFetchIsAskedForAgainAndTracesNothing)
 TEST_F(CreatureFetchTest, AFailedFetchIsRememberedAndTracedOnce)
 {
     uint64_t id = 50;
-    for (const eEnd end : {eEnd::kTimedOut, eEnd::kNotFound, eEnd::kUnavailable}) {
+    for (const eEnd end : {eEnd::kTimedOut, eEnd::kNotFound, eEnd::kUnavailable, eEnd::kCutCard}) {
         SCOPED_TRACE(static_cast<int>(end));
         AppLogCapture(true);
         ++id;
@@ -197,6 +211,7 @@ TEST_F(CreatureFetchTest, AFailedFetchIsRememberedAndTracedOnce)
         EXPECT_EQ(WebApi::FetchCreature(id, 2), 1);
         EXPECT_TRUE(mClient.mJobs.empty());
         EXPECT_EQ(NotAskedAgainLines(), 1u);
+        EXPECT_EQ(mClient.mStores, 0) << "no whole card came";
         // Another version of the creature is another card.
         EXPECT_EQ(WebApi::FetchCreature(id, 3), 4);
         mClient.DropJobs();
