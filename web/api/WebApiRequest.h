@@ -16,7 +16,8 @@
 // Reply dispatch: an XML call runs OnReplyOk when the reply parsed whole and its
 // "response/stat" is exactly "ok", else
 // OnReplyError (with an empty tree when there was no reply); a raw call runs OnRawBody with
-// the body of a 2xx reply and OnNoBody for anything else. Replies are bounded (16 MiB of XML,
+// the body of a 2xx reply whose transfer ended well and OnNoBody for anything else (the
+// handlers tell a cancelled call by WasCancelled). Replies are bounded (16 MiB of XML,
 // 64 MiB raw); a reply past its bound takes the failure path.
 //
 // Calls are built, completed and released on the main thread only. Each call class keeps its
