@@ -113,7 +113,8 @@ public:
     virtual void SaveDecksIfChanged() = 0;
     // A level is being loaded.
     virtual bool IsLoadingLevel() = 0;
-    // Passes the first chat trigger that fired to the chat screen.
+    // Passes the first chat trigger that fired to the chat screen, once an input frame however
+    // many callers ask in it.
     virtual void PollChatTriggers() = 0;
     // Copies the shared camera tuning into the camera.
     virtual void ApplyGameCameraSettings(IGameCameraController* camera) = 0;

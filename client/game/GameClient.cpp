@@ -7,6 +7,7 @@
 #include "client/picking/ClientWorld.h"
 #include "client/cameras/GameCamera.h"
 #include "client/input/HotKeys.h"
+#include "client/input/TriggerSetManager.h"
 #include "client/game/ClientSimulatorFace.h"
 #include "client/game/LevelClientFace.h"
 #include "client/game/ReplayClientFace.h"
@@ -600,6 +601,12 @@ void cGameClient::OnGameObjectDestroyed(cGameObject& object)
 
 void cGameClient::PollChatTriggers()
 {
+    // The state and the spaceship scene behind it may both ask in one frame; a press handed
+    // over twice would open the chat and close it at once, or send the line twice.
+    const cTriggerSetManager* triggers = cTriggerSetManager::GetCurrent();
+    if (triggers == nullptr || triggers->GetFrameNumber() == mChatPollFrame)
+        return;
+    mChatPollFrame = triggers->GetFrameNumber();
     HandleChatKeys();
 }
 

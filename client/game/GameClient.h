@@ -368,6 +368,8 @@ private:
     bool mSignedOut = false;
     bool mHasPendingEdit = false;
     uint64_t mPendingEditId = 0;
+    // The input frame whose chat keys were handed to the chat screen (0: none yet).
+    uint64_t mChatPollFrame = 0;
     OV::cAsset* mPendingEditAsset = nullptr;
     Zo::ResourceKey mSharedInfo;
 };

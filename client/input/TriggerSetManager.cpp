@@ -116,6 +116,12 @@ bool ReadWholeRecord(Zo::IO::IStream& stream, char*& text, uint32_t& length)
     return true;
 }
 
+uint64_t NextFrameNumber()
+{
+    static uint64_t sLast = 0; // main thread only, like the managers
+    return ++sLast;
+}
+
 } // namespace
 
 bool GameHasInputFocus()
@@ -133,6 +139,7 @@ cTriggerSetManager* cTriggerSetManager::Create()
 }
 
 cTriggerSetManager::cTriggerSetManager()
+    : mFrameNumber(NextFrameNumber())
 {
     mPool.Init(sizeof(TriggerSetRecord), kPoolCapacity, kPoolTag);
     mHeldTriggers.reserve(32);
@@ -196,6 +203,7 @@ void cTriggerSetManager::Update()
     mHeldTriggers.swap(kept);
 
     PollControllers();
+    mFrameNumber = NextFrameNumber();
 }
 
 bool cTriggerSetManager::AnyBoundInputDown(uint32_t triggerId, uint32_t except) const

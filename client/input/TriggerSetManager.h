@@ -56,8 +56,12 @@ public:
     static void SetCurrent(cTriggerSetManager* manager);
 
     // 1. Per frame: mouse position and delta, the frame's flags and lists cleared, held triggers
-    // whose inputs are all up dropped, the controllers polled.
+    // whose inputs are all up dropped, the controllers polled; a new input frame begins.
     void Update() override;
+    // The number of the input frame the presses belong to: it changes at every Update and is
+    // unique in the process (two managers never share one; never 0), so that a reader who must
+    // act once a frame can tell whether it already did.
+    uint64_t GetFrameNumber() const { return mFrameNumber; }
     // 2. A new empty set; its handle, 0 when the pool is full.
     virtual uint32_t CreateTriggerSet();
     // 3. Adds the bindings of the "txt" resource of that name (section "Windows") to the set;
@@ -155,6 +159,7 @@ private:
     bool mMouseButtonPressed[kMouseButtonFlags] = {};
     bool mKeyPressed[kKeyCount] = {};
     uint32_t mCurrentModifiers = 0;
+    uint64_t mFrameNumber;
 };
 
 // Whether the game has input focus: its main window is the foreground window and the UI window

@@ -10,6 +10,7 @@
 
 #include "compat/xinput/XInputLayer.h"
 
+#include <set>
 #include <vector>
 
 namespace {
@@ -404,3 +405,23 @@ TEST_F(TriggerSets, AnAxisTriggerGivesTheMouseDeltaOnlyWhileItIsHeld)
 }
 
 } // namespace
+
+// A reader that acts once a frame tells the frames apart by their numbers: every update begins
+// a new one, and a manager made later (or beside) never repeats one of another.
+TEST_F(TriggerSets, EveryUpdateBeginsAnInputFrameNoManagerShares)
+{
+    std::set<uint64_t> seen{mTriggers->GetFrameNumber()};
+    for (int frame = 0; frame < 3; ++frame)
+    {
+        mTriggers->Update();
+        seen.insert(mTriggers->GetFrameNumber());
+    }
+    cTriggerSetManager other;
+    seen.insert(other.GetFrameNumber());
+    other.Update();
+    seen.insert(other.GetFrameNumber());
+    mTriggers->Update();
+    seen.insert(mTriggers->GetFrameNumber());
+    EXPECT_EQ(seen.size(), 7u);
+    EXPECT_EQ(seen.count(0u), 0u) << "0 is no frame";
+}

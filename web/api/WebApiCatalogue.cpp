@@ -378,12 +378,17 @@ void cCreaturePngRequest::OnRawBody(Zo::IO::IStream& body)
 }
 
 // A fetch that brought no card must not stay pending, or the creature could not be asked for
-// in a later session; it is remembered as failed so that this one does not ask again.
+// in a later session; one that failed is remembered so that this session does not ask again.
+// A cancelled fetch (a sign-in or sign-out, the shutdown) did not fail: its card is asked for
+// again when next wanted.
 void cCreaturePngRequest::OnNoBody()
 {
     ISeedvaultClient* client = Client();
     if (ISeedvaultCatalog* catalog = client != nullptr ? client->GetCatalog() : nullptr) {
         catalog->SetPending(mCreatureId, false);
+    }
+    if (WasCancelled()) {
+        return;
     }
     RememberFailedFetch(mCreatureId, mVersion, "could not be fetched");
 }
@@ -548,7 +553,7 @@ bool SignIn(const std::string& textA, const std::string& textB, int64_t accountI
 {
     const bool queued = Queue(new cApiAuthRequest(textA, textB, accountId), true);
     // A new session may be given the cards this one could not have. Forgotten after the queueing,
-    // which ends the waiting fetches as failed.
+    // which cancels the waiting fetches.
     FetchFailures().Clear();
     return queued;
 }

@@ -199,7 +199,8 @@ public:
 // creature_id and creature_version (when not 0). The body is stored through the local catalog;
 // whatever the outcome the creature's pending mark is cleared. A stored creature is announced
 // with kMsgContentDownloaded (web/ContentDownloadedMessage.h: the key it is stored under); a
-// card that could not be fetched or stored is remembered as failed (FetchCreature).
+// card that could not be fetched or stored is remembered as failed (FetchCreature); a cancelled
+// fetch is not, and its card is asked for again.
 
 class cCreaturePngRequest final : public tWebApiCall<cCreaturePngRequest>
 {

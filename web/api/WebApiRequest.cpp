@@ -1,5 +1,6 @@
 #include "web/api/WebApiRequest.h"
 
+#include "AxlNetwork/AxlInternet/HTTPJob.h"
 #include "AxlNetwork/AxlInternet/HTTPMultipartBody.h"
 #include "AxlNetwork/AxlInternet/HTTPRequest.h"
 #include "AxlNetwork/AxlInternet/HTTPResponse.h"
@@ -166,13 +167,19 @@ bool cWebApiRequest::CreateRequest(HTTPRequest** out)
     return made;
 }
 
-bool cWebApiRequest::OnComplete(int32_t /*resultCode*/, HTTPRequest* transfer, HTTPResponse* response)
+// A waiting call the content-sharing client drops and a transfer the HTTP client stops end with
+// the same code.
+static_assert(kWebApiResultCancelled == kSeedvaultResultCancelled && kWebApiResultCancelled == kHTTPResultCancelled);
+
+bool cWebApiRequest::OnComplete(int32_t resultCode, HTTPRequest* transfer, HTTPResponse* response)
 {
+    mResultCode = resultCode;
     Zo::IO::IStream* sink = transfer != nullptr ? transfer->GetResponseStream() : nullptr;
     if (!mParseReply) {
         const int32_t status = response != nullptr ? response->GetStatus() : 0;
-        // Only a whole 2xx body is the reply; an error page or a cut body is none.
-        if (sink != nullptr && status >= 200 && status <= 299 && sink->GetState() == 0) {
+        // Only a whole 2xx body is the reply; an error page or a cut body is none, nor what a
+        // transfer that broke off, timed out or was stopped had brought so far.
+        if (resultCode == kHTTPResultOK && sink != nullptr && status >= 200 && status <= 299 && sink->GetState() == 0) {
             sink->SetPosition(0, Zo::IO::kPositionTypeBegin);
             OnRawBody(*sink);
         } else {

@@ -16,7 +16,8 @@
 // Reply dispatch: an XML call runs OnReplyOk when the reply parsed whole and its
 // "response/stat" is exactly "ok", else
 // OnReplyError (with an empty tree when there was no reply); a raw call runs OnRawBody with
-// the body of a 2xx reply and OnNoBody for anything else. Replies are bounded (16 MiB of XML,
+// the body of a 2xx reply whose transfer ended well and OnNoBody for anything else (the
+// handlers tell a cancelled call by WasCancelled). Replies are bounded (16 MiB of XML,
 // 64 MiB raw); a reply past its bound takes the failure path.
 //
 // Calls are built, completed and released on the main thread only. Each call class keeps its
@@ -42,7 +43,8 @@ class cWebApiXmlNode;
 
 // The game API path every call uses unless it names another.
 inline constexpr uint32_t kWebApiDefaultUrlId = 0x0AB1C349;
-// The result code of a waiting call cancelled by a sign-in.
+// The result code of a cancelled call: one still waiting (a sign-in, an exclusive job or the
+// shutdown ended it) or one whose transfer was stopped.
 inline constexpr int32_t kWebApiResultCancelled = 8;
 
 // The process-wide session token (main thread only). Clearing wipes the old text's memory.
@@ -89,6 +91,9 @@ protected:
 
     virtual void OnRawBody(Zo::IO::IStream& body);
     virtual void OnNoBody();
+    // While a handler runs: whether the call was cancelled (waiting, or its transfer stopped)
+    // rather than answered or failed; a cancelled call says nothing about the service.
+    bool WasCancelled() const { return mResultCode == kWebApiResultCancelled; }
     virtual void OnReplyOk(cWebApiXmlNode& root);
     virtual void OnReplyError(cWebApiXmlNode& root);
 
@@ -102,6 +107,7 @@ private:
     bool mParseReply = true;
     uint32_t mUrlId = kWebApiDefaultUrlId;
     std::string mExplicitUrl;
+    int32_t mResultCode = 0; // of the completion being dispatched
 };
 
 // A call class whose objects live in a pool of their own (tPooledSlots): a released call's

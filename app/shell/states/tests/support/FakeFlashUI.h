@@ -230,13 +230,17 @@ public:
     // The recording Flash UI, or the one a test gives (a real one playing the movies).
     IFlashUI* GetFlashUI() override { return mpFlashUI ? mpFlashUI : &mFlash; }
     IFlashUI* mpFlashUI = nullptr;
-    ITriggerSets* GetTriggerSets() override { return &mTriggers; }
+    // The recording trigger sets and chat screen, or the ones a test gives (a real trigger-set
+    // manager, a chat screen of its own).
+    ITriggerSets* GetTriggerSets() override { return mpTriggerSets ? mpTriggerSets : &mTriggers; }
+    ITriggerSets* mpTriggerSets = nullptr;
     void DisplayTextAlert(const std::u16string& text, int32_t kind) override { mAlerts.push_back({text, kind}); }
     void NotifyNewInventoryItem(uint32_t lootObject) override
     {
         mLog.Add("ui.newItem " + std::to_string(lootObject));
     }
-    IChatUI* GetChatUI() override { return &mChat; }
+    IChatUI* GetChatUI() override { return mpChat ? mpChat : &mChat; }
+    IChatUI* mpChat = nullptr;
     void ShowGamePanel(int32_t page) override { mLog.Add("ui.panel " + std::to_string(page)); }
     void ShowScreen(int32_t screen) override { mLog.Add("ui.screen " + std::to_string(screen)); }
     void HideWebHost() override { mLog.Add("ui.hideWebHost"); }
