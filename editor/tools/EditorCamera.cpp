@@ -74,6 +74,16 @@ float ShortestAngle(float from, float to)
     return d;
 }
 
+// One smoothing step: value moves by k of what is left towards its goal (left is that
+// difference, wrapped for an angle). A step too small to change the float ends the approach at
+// the goal itself, so a value at rest is its goal and no later frame, however long, moves it
+// again: otherwise what is left then would wait for a frame long enough for its step to count.
+float Approach(float value, float goal, float left, float k)
+{
+    const float next = value + left * k;
+    return next == value ? goal : next;
+}
+
 void ReadDegrees(const cPropertyList* list, uint32_t id, float& field)
 {
     float degrees;
@@ -237,14 +247,15 @@ void cEditorCamera::Update(uint32_t elapsedMs, IViewer* viewer)
         mTargetYaw -= 0.2f * k;
     mTargetDistance = ClampDistance(mTargetDistance * (1 + g));
 
-    mDistance += (mTargetDistance - mDistance) * k;
-    mPitch += ShortestAngle(mPitch, mTargetPitch) * k;
-    mYaw += ShortestAngle(mYaw, mTargetYaw) * k;
-    mOffsetA += (mTargetOffsetA - mOffsetA) * k;
+    mDistance = Approach(mDistance, mTargetDistance, mTargetDistance - mDistance, k);
+    mPitch = Approach(mPitch, mTargetPitch, ShortestAngle(mPitch, mTargetPitch), k);
+    mYaw = Approach(mYaw, mTargetYaw, ShortestAngle(mYaw, mTargetYaw), k);
+    mOffsetA = Approach(mOffsetA, mTargetOffsetA, mTargetOffsetA - mOffsetA, k);
     const float offsetBGoal = mTargetOffsetB + (0.1f - std::fabs(mPitch) / kHalfPi * 0.5f) * mSpeed;
-    mOffsetB += (offsetBGoal - mOffsetB) * k;
+    mOffsetB = Approach(mOffsetB, offsetBGoal, offsetBGoal - mOffsetB, k);
     for (int i = 0; i < 3; ++i)
-        mCurrentTarget[i] += (mGoalTarget[i] - mCurrentTarget[i]) * k * kTargetFollow;
+        mCurrentTarget[i] =
+            Approach(mCurrentTarget[i], mGoalTarget[i], mGoalTarget[i] - mCurrentTarget[i], k * kTargetFollow);
 
     Transform view;
     BuildViewTransform(view);

@@ -149,8 +149,9 @@ public:
     const std::vector<float>& GetPresets() const { return mPresets; }
     uint32_t GetPresetIndex() const { return mPresetIndex; }
     bool HasUserMoved() const { return mbUserMoved; }
-    // True once an update left the view as the one before it: every value has reached its
-    // goal as closely as a float can step. The update that brings it to rest logs
+    // True once an update left the view as the one before it: every value is at its goal (the
+    // step too small to change a float ends the approach there), so no later update moves it
+    // until a goal moves, however long its frame. The update that brings it to rest logs
     // "editor camera: at rest"; the one whose view changes after a rest logs "editor camera:
     // moving".
     bool IsAtRest() const { return mbAtRest; }

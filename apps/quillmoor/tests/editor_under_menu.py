@@ -10,12 +10,12 @@
 #
 # - The creature: right of the menu's opaque panel (280 x 340 at (372, 214) of the stage, a 2
 #   wide edge: up to x 653; from x 656 on) and below the editor's top row of panels (40 high
-#   at the layouts' own size; from y 44 on), every pixel is under the shade (no channel above
-#   0x80 + 3: the shade halves whatever lies under it), and at least 200 of them are the
-#   creature's: more than 12 a channel off the shaded background, where the editor capture
-#   showed the creature too, so it reaches out from behind the panel. (The creature's own
-#   colours under the shade are not compared: in the checked build it has shown white under the
-#   menu where the editor capture showed it painted.)
+#   at the layouts' own size; from y 44 on), every pixel that is not the background in the
+#   editor capture is the creature's, and in the menu capture it must be the shade over its own
+#   colour there (c * 127 / 255 in each channel, within 3); at least 200 such pixels are wanted,
+#   so the creature reaches out from behind the panel. The other pixels there are the shaded
+#   background. (The camera rests at its goals before the editor is captured, so the menu's
+#   slow first frame leaves the view as it was.)
 # - The panels: the editor's layouts hang under the UI layer window that is hidden while a
 #   modal screen is up, and the menu is one, so the palette window, (0, 40)-(120, 440) of the
 #   layouts, shows the shaded background only.
@@ -33,6 +33,10 @@ CREATURE_PIXELS = 200
 PALETTE = (0, 40, 120, 440)
 
 
+def shaded(colour):
+    return tuple(c * 127 / 255 for c in colour)
+
+
 # A capture of few colours may come as a palette image: both are read as RGB.
 editor_image, menu_image = (Image.open(path).convert('RGB') for path in sys.argv[1:3])
 if editor_image.size != menu_image.size:
@@ -45,10 +49,14 @@ creature = 0
 for y in range(44, h):
     for x in range((656 * w + 1023) // 1024, w):
         before, after = editor(x, y), menu(x, y)
-        if max(after) > 0x80 + 3:
-            sys.exit('(%d, %d) is not under the menu\'s shade: %02x%02x%02x' % ((x, y) + after))
-        if not near(before, BACKGROUND, 12) and not near(after, SHADED_BACKGROUND, 12):
-            creature += 1
+        if near(before, BACKGROUND, 12):
+            if not near(after, SHADED_BACKGROUND):
+                sys.exit('the background at (%d, %d) is not shaded under the menu: %02x%02x%02x' % ((x, y) + after))
+            continue
+        creature += 1
+        if not near(after, shaded(before), 3):
+            sys.exit('the creature at (%d, %d) is not shown under the menu\'s shade: %02x%02x%02x, '
+                     'wanted the shade over %02x%02x%02x' % ((x, y) + after + before))
 if creature < CREATURE_PIXELS:
     sys.exit('only %d pixels of the creature beside the menu\'s panel, wanted %d' % (creature, CREATURE_PIXELS))
 for y in range(PALETTE[1], min(PALETTE[3], h)):

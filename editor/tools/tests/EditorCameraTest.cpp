@@ -487,3 +487,55 @@ TEST_F(EditorCameraTest, AWholeStepRestsTheFrameAfter)
     camera.Update(200, &viewer);
     EXPECT_TRUE(camera.IsAtRest());
 }
+
+// Smoothed at 36 ms a frame (k = 0.288) to rest, every value is its goal, so a frame that then
+// takes long (k = 1, as while a screen loads) leaves the view as it was. Each case moves one
+// value: its step k x (goal - current) falls below half a float's spacing while some of the
+// difference is left, which a whole step would close later.
+TEST_F(EditorCameraTest, AtRestALongFrameLeavesTheView)
+{
+    struct Case
+    {
+        const char* name;
+        float from[5], to[5]; // yaw, pitch, distance, offset a, offset b
+        float target[3];
+    };
+    const Case cases[] = {
+        {"distance", {1.331f, -0.262f, 6, 0, 0}, {1.331f, -0.262f, 5, 0, 0}, {0, 0, 0}},
+        {"yaw", {0.349f, -0.262f, 5, 0, 0}, {1.331f, -0.262f, 5, 0, 0}, {0, 0, 0}},
+        {"pitch", {0.349f, -0.1f, 5, 0, 0}, {0.349f, -0.7f, 5, 0, 0}, {0, 0, 0}},
+        {"offset a", {0.349f, -0.262f, 5, 0.3f, 0}, {0.349f, -0.262f, 5, -0.2f, 0}, {0, 0, 0}},
+        {"target", {0.349f, -0.262f, 5, 0, 0}, {0.349f, -0.262f, 5, 0, 0}, {0.7f, -1.3f, 2.9f}},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        cEditorCamera& camera = Make();
+        FovViewer viewer;
+        camera.SetCurrent(c.from[0], c.from[1], c.from[2], c.from[3], c.from[4]);
+        camera.SetGoals(c.to[0], c.to[1], c.to[2], c.to[3], c.to[4]);
+        camera.SetTarget(c.target[0], c.target[1], c.target[2], false);
+        int frames = 0;
+        while (!camera.IsAtRest() && frames < 3000)
+        {
+            camera.Update(36, &viewer);
+            ++frames;
+        }
+        ASSERT_TRUE(camera.IsAtRest());
+        EXPECT_EQ(camera.GetYaw(), c.to[0]);
+        EXPECT_EQ(camera.GetPitch(), c.to[1]);
+        EXPECT_EQ(camera.GetDistance(), c.to[2]);
+        EXPECT_EQ(camera.GetOffsetA(), c.to[3]);
+        for (int i = 0; i < 3; ++i)
+            EXPECT_EQ(camera.GetCurrentTarget()[i], c.target[i]) << i;
+        const Transform rested = viewer.mTransform;
+        camera.Update(200, &viewer);
+        EXPECT_TRUE(camera.IsAtRest());
+        for (int i = 0; i < 3; ++i)
+            EXPECT_EQ(viewer.mTransform.mPosition[i], rested.mPosition[i]) << i;
+        for (int i = 0; i < 9; ++i)
+            EXPECT_EQ(viewer.mTransform.mRotation.m[i], rested.mRotation.m[i]) << i;
+        mCamera->Release();
+        mCamera = nullptr;
+    }
+}
