@@ -251,6 +251,13 @@ bool HTTPClient::Connect(WorkerThreadInfo& worker, HTTPJob& job, bool& reused)
         current = 32768;
     if (current <= 32768)
         raise(current, 32768, [&](int32_t size) { return base->SetSendBufferSize(size); });
+    // A request head goes out as several small writes (the request line, each header, the
+    // empty line) on a kept-alive connection. With the system's small-packet coalescing on,
+    // every write after the first waits for the acknowledgement of the first, and the server,
+    // still waiting for the rest of the head, holds that acknowledgement back for its delay
+    // (about 40 ms a request). The writes therefore go out at once. A system that refuses
+    // the option still works, only slower.
+    base->SetNoDelay(1);
     if (mTimeout != -1 && mTimeout > 0)
     {
         base->SetSendTimeout(mTimeout * 1000);

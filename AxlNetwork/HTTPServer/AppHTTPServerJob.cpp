@@ -67,6 +67,11 @@ AppHTTPServerJob::AppHTTPServerJob(HTTPServerJob& job, AppHTTPServer* server, IS
         mSocket->AddRef();
         mSocket->GetSocket()->SetSendTimeout(int32_t(std::min<uint32_t>(mTimeoutMs, 0x7FFFFFFF)));
         mSocket->GetSocket()->SetReceiveTimeout(int32_t(std::min<uint32_t>(mTimeoutMs, 0x7FFFFFFF)));
+        // An answer goes out as its head and then its body in separate writes. On a kept
+        // connection, with the system's small-packet coalescing on, the body would wait for
+        // the acknowledgement of the head, which a client reading on towards the body holds
+        // back for its delay (about 40 ms an answer). The writes therefore go out at once.
+        mSocket->GetSocket()->SetNoDelay(1);
     }
 }
 

@@ -4,6 +4,8 @@
 #include "AxlNetwork/AxlInternet/HTTPResponse.h"
 #include "AxlNetwork/AxlInternet/HTTPVocabulary.h"
 #include "AxlNetwork/AxlInternet/IHTTPFilter.h"
+#include "AxlNetwork/AxlInternet/ISocket.h"
+#include "AxlNetwork/AxlInternet/NetworkService.h"
 #include "AxlNetwork/tests/support/AxlDocTestServer.h"
 #include "AxlNetwork/tests/support/AxlMemorySocket.h"
 #include "AxlNetwork/tests/support/AxlTestPeerProcess.h"
@@ -18,6 +20,7 @@
 #include <fstream>
 #include <future>
 #include <netinet/in.h>
+#include <netinet/tcp.h>
 #include <sys/socket.h>
 #include <thread>
 #include <unistd.h>
@@ -381,6 +384,101 @@ TEST(HTTPClient, QueuedRequestsShareAnHTTP11Connection)
     ASSERT_TRUE(c.Wait(4));
     EXPECT_EQ(c.mRecorder.Last().mResult, kHTTPResultOK);
     EXPECT_EQ(c.mClient->GetConnectCount(), 3u);
+}
+
+// A network service that keeps the stream sockets it makes, so that a test can look at the
+// system socket behind the client's connection.
+struct tKeepingNetworkService final : NetworkService
+{
+    std::mutex mGuard;
+    std::vector<ISocket*> mStreams;
+
+    ISocket* CreateSocket(int32_t kind) override
+    {
+        ISocket* socket = NetworkService::CreateSocket(kind);
+        if (socket && kind == kSocketStream)
+        {
+            std::lock_guard<std::mutex> lock(mGuard);
+            socket->AddRef();
+            mStreams.push_back(socket);
+        }
+        return socket;
+    }
+    ISocket* Newest()
+    {
+        std::lock_guard<std::mutex> lock(mGuard);
+        return mStreams.empty() ? nullptr : mStreams.back();
+    }
+    ~tKeepingNetworkService() override
+    {
+        for (ISocket* socket : mStreams)
+            socket->Release();
+    }
+};
+
+// Reads the system's TCP_NODELAY of the connection each answer came on, while it is still
+// open (response filters run on the worker before it moves on).
+struct tNoDelayProbe final : IHTTPFilter
+{
+    tKeepingNetworkService* mService = nullptr;
+    std::mutex mGuard;
+    std::vector<int> mSeen; // the option's value, or -1 when it could not be read
+
+    const char* GetName() const override { return "NoDelayProbe"; }
+    bool OnRequest(HTTPRequest&) override { return true; }
+    bool OnResponse(HTTPResponse&) override
+    {
+        int value = -1;
+        socklen_t length = sizeof value;
+        ISocket* socket = mService->Newest();
+        if (!socket || getsockopt(socket->GetHandle(), IPPROTO_TCP, TCP_NODELAY, &value, &length) != 0)
+            value = -1;
+        std::lock_guard<std::mutex> lock(mGuard);
+        mSeen.push_back(value);
+        return true;
+    }
+};
+
+// A request goes out in several small writes (request line, each header, the empty line, the
+// body). On a kept-alive connection with the system's small-packet coalescing on, the later
+// writes wait for the server's delayed acknowledgement of the first, about 40 ms a request;
+// the client's connections therefore turn it off.
+TEST(HTTPClient, KeptAliveRequestsWithABodyAreNotHeldBack)
+{
+    cDocTestServer server;
+    ASSERT_NE(server.Start(), 0);
+    server.Route("/up", Literal(Respond(200, "OK", "k")));
+    tKeepingNetworkService service;
+    struct tInstalled
+    {
+        NetworkService* mBefore;
+        ~tInstalled() { SetNetworkService(mBefore); }
+    } installed{SetNetworkService(&service)};
+    constexpr int kRequests = 6;
+    tClient c;
+    auto* probe = new tNoDelayProbe();
+    probe->mService = &service;
+    ASSERT_TRUE(c.mClient->AddFilter(probe));
+    cStringStream bodies[kRequests], uploads[kRequests];
+    for (int i = 0; i < kRequests; ++i)
+    {
+        uploads[i].mData = "part=" + std::to_string(i);
+        c.Get(server.Base() + "/up", &bodies[i], kHTTPMethodPost, {{"Content-Type", "text/plain"}}, &uploads[i]);
+    }
+    ASSERT_TRUE(c.Wait(kRequests));
+    for (int i = 0; i < kRequests; ++i)
+        EXPECT_EQ(bodies[i].mData, "k") << i;
+    EXPECT_EQ(c.mClient->GetConnectCount(), 1u);
+    EXPECT_EQ(server.Connections(), 1);
+    const auto seen = server.Requests();
+    ASSERT_EQ(seen.size(), size_t(kRequests));
+    for (int i = 0; i < kRequests; ++i)
+    {
+        EXPECT_EQ(seen[i].mMethod, "POST") << i;
+        EXPECT_EQ(seen[i].mBody, "part=" + std::to_string(i)) << i;
+    }
+    std::lock_guard<std::mutex> lock(probe->mGuard);
+    EXPECT_EQ(probe->mSeen, std::vector<int>(kRequests, 1));
 }
 
 // The server drops a kept-alive connection right after its answer, without saying so. The

@@ -1,10 +1,12 @@
 #include "AxlNetwork/HTTPServer/AppHTTPServerJob.h"
 
 #include "AxlNetwork/AxlInternet/HTTPVocabulary.h"
+#include "AxlNetwork/AxlInternet/StreamSocket.h"
 #include "AxlNetwork/HTTPServer/HTTPDataSource.h"
 #include "AxlNetwork/HTTPServer/HTTPDataSourceDirectory.h"
 #include "AxlNetwork/HTTPServer/tests/LiveServer.h"
 #include "AxlNetwork/tests/support/AxlMemorySocket.h"
+#include "Core/AxlKernel/net/HTTPServerJob.h"
 #include "Core/AxlKernel/net/URI.h"
 
 #include <gtest/gtest.h>
@@ -12,6 +14,7 @@
 #include "Core/AxlKernel/io/FileUtil.h"
 
 #include <fcntl.h>
+#include <netinet/tcp.h>
 #include <poll.h>
 #include <sys/stat.h>
 
@@ -439,6 +442,44 @@ TEST(AppHTTPServerJobTest, ConnectionsAreKeptForFurtherRequests)
     EXPECT_EQ(Body(client.ReadResponse()), "first");
     ASSERT_TRUE(client.Send("GET /b.txt HTTP/1.1\r\n\r\n"));
     EXPECT_EQ(Body(client.ReadResponse()), "second");
+}
+
+// An answer's head and body are separate writes: on a kept connection with the system's
+// small-packet coalescing on, the body would wait about 40 ms for the client's delayed
+// acknowledgement of the head. A connection's job turns the coalescing off.
+TEST(AppHTTPServerJobTest, AConnectionSendsItsWritesWithoutCoalescing)
+{
+    const int listener = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    ASSERT_GE(listener, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t length = sizeof address;
+    ASSERT_EQ(bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+    ASSERT_EQ(listen(listener, 1), 0);
+    ASSERT_EQ(getsockname(listener, reinterpret_cast<sockaddr*>(&address), &length), 0);
+    Client client(ntohs(address.sin_port));
+    ASSERT_TRUE(client.connected);
+    const int accepted = accept4(listener, nullptr, nullptr, SOCK_CLOEXEC);
+    close(listener);
+    ASSERT_GE(accepted, 0);
+    auto noDelay = [accepted] {
+        int value = -1;
+        socklen_t size = sizeof value;
+        return getsockopt(accepted, IPPROTO_TCP, TCP_NODELAY, &value, &size) == 0 ? value : -1;
+    };
+    ASSERT_EQ(noDelay(), 0) << "a fresh connection coalesces";
+
+    HTTPServerJob job(nullptr, accepted); // closes the connection at its end
+    auto* stream = new StreamSocket();
+    stream->AddRef();
+    stream->InitAccepted(accepted, SocketAddress{}, kSocketStateConnected);
+    stream->SetDetached(true);
+    {
+        AppHTTPServerJob connection(job, nullptr, stream);
+        EXPECT_EQ(noDelay(), 1);
+    }
+    stream->Release();
 }
 
 TEST(AppHTTPServerJobTest, WithOneThreadASecondConnectionIsClosedUnanswered)
