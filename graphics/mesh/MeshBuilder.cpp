@@ -541,6 +541,17 @@ bool cMeshBuilder::FlushHeldLog(Primitive& p, size_t end, size_t n, bool drop)
             continue;
         }
         // Run r meets other entries: the holding ends.
+        if (drop) {
+            // The batch's positions are still in the list, so it must not count among the runs
+            // whose positions come back from their triangles.
+            HeldRuns& batch = mHeldRuns.back();
+            if (batch.mCount == runs) {
+                batch.mDropped = 0;
+            } else {
+                batch.mCount -= uint32_t(runs);
+                mHeldRuns.push_back({1, 4, uint32_t(runs), 1, 0});
+            }
+        }
         const int32_t record = mHeldRecord;
         const uint32_t held = mHeldChannels;
         WriteHeldLists(p, first + at, r, n);
