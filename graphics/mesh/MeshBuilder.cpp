@@ -153,11 +153,11 @@ void cMeshBuilder::Begin()
         mChannelBase[6 + s] = int32_t(mColours[s].size());
     // A run left open takes the new bases (its entries are relative to them).
     SpillRun();
-    for (uint32_t bits = mRunMask; bits; bits &= bits - 1) {
+    for (uint32_t bits = uint32_t(mRunMask); bits; bits &= bits - 1) {
         const uint32_t c = uint32_t(__builtin_ctz(bits));
         const uint32_t shift = uint32_t(mChannelBase[c]) - uint32_t(before[c]);
         int32_t* waiting = mRuns[c].Room(0, mRunCounts[c]);
-        for (uint32_t k = 0; k < mRunCounts[c]; ++k)
+        for (size_t k = 0; k < mRunCounts[c]; ++k)
             waiting[k] = int32_t(uint32_t(waiting[k]) + shift);
     }
     mCurrentSubset = mRangeSubset = mRangePrimitive = mFastRecord = -1;
@@ -274,7 +274,7 @@ void cMeshBuilder::SpillRun()
 {
     if (mRunRecord < 0)
         return;
-    for (uint32_t bits = mRunMask; bits; bits &= bits - 1) {
+    for (uint32_t bits = uint32_t(mRunMask); bits; bits &= bits - 1) {
         const uint32_t c = uint32_t(__builtin_ctz(bits));
         if (mRunLists[c] == &mRuns[c])
             continue; // a held channel's entries wait there already
@@ -291,7 +291,7 @@ cMeshBuilder::RunResult cMeshBuilder::EndRun()
         Primitive& held = mPrimitives[size_t(mHeldRecord)];
         FlushHeldLog(held, held.mPositions.size(), 0);
     }
-    const uint32_t mask = mRunMask;
+    const uint32_t mask = uint32_t(mRunMask);
 
     // A record's mask is unique from primitiveBase on, so the record of the run before, when it
     // has this mask, is the first that has it.
@@ -541,12 +541,23 @@ bool cMeshBuilder::FlushHeldLog(Primitive& p, size_t end, size_t n, bool drop)
             continue;
         }
         // Run r meets other entries: the holding ends.
+        if (drop) {
+            // The batch's positions are still in the list, so it must not count among the runs
+            // whose positions come back from their triangles.
+            HeldRuns& batch = mHeldRuns.back();
+            if (batch.mCount == runs) {
+                batch.mDropped = 0;
+            } else {
+                batch.mCount -= uint32_t(runs);
+                mHeldRuns.push_back({1, 4, uint32_t(runs), 1, 0});
+            }
+        }
         const int32_t record = mHeldRecord;
         const uint32_t held = mHeldChannels;
         WriteHeldLists(p, first + at, r, n);
         if (n == 0 && mRunRecord == record) {
             // An open run waiting in the record's lists: its held entries wait there again.
-            for (uint32_t bits = held & mRunMask; bits; bits &= bits - 1) {
+            for (uint32_t bits = held & uint32_t(mRunMask); bits; bits &= bits - 1) {
                 const uint32_t c = uint32_t(__builtin_ctz(bits));
                 std::memcpy(RecordList(p, c).Room(0, mRunCounts[c]), mRuns[c].data(), mRunCounts[c] * sizeof(int32_t));
             }
@@ -653,7 +664,7 @@ void cMeshBuilder::ReleaseHeldRecord()
         WriteHeldLists(p, p.mPositions.size(), 0, 0);
     if (waiting) {
         // The open run's held entries wait past the end of the record's lists again.
-        for (uint32_t bits = held & mRunMask; bits; bits &= bits - 1) {
+        for (uint32_t bits = held & uint32_t(mRunMask); bits; bits &= bits - 1) {
             const uint32_t c = uint32_t(__builtin_ctz(bits));
             std::memcpy(RecordList(p, c).Room(0, mRunCounts[c]), mRuns[c].Room(0, mRunCounts[c]),
                         mRunCounts[c] * sizeof(int32_t));

@@ -209,7 +209,7 @@ public:
                         first = int32_t(p.mPositions.size() - n);
                     }
                 } else {
-                    for (uint32_t bits = mRunMask & ~kChannelPosition; bits; bits &= bits - 1) {
+                    for (uint32_t bits = uint32_t(mRunMask) & ~kChannelPosition; bits; bits &= bits - 1) {
                         const uint32_t channel = uint32_t(__builtin_ctz(bits));
                         mRunLists[channel]->CommitRepeatingLast(mRunCounts[channel], n);
                     }
@@ -290,7 +290,7 @@ private:
     {
         *mRunLists[channel]->Room(mRunCounts[channel], 1) = int32_t(uint32_t(index) + uint32_t(mChannelBase[channel]));
         ++mRunCounts[channel];
-        mRunMask |= 1u << channel;
+        mRunMask |= uint64_t(1) << channel;
     }
     void AddRunIndices(uint32_t channel, uint32_t n, const int32_t* indices, int32_t offset)
     {
@@ -301,7 +301,7 @@ private:
         for (uint32_t k = 0; k < n; ++k)
             out[k] = int32_t(uint32_t(indices[k]) + add);
         mRunCounts[channel] += n;
-        mRunMask |= 1u << channel;
+        mRunMask |= uint64_t(1) << channel;
     }
     // The triangles of the open run of n vertices from first on (primitiveType's).
     void AppendRunTriangles(cIndexList& triangles, int32_t first, size_t n)
@@ -540,8 +540,11 @@ private:
     // wait in its lists, under the range's subset, and the range is a triangle list (-1: not so).
     // Set as a run ends; whatever changes those clears it.
     int32_t mFastRecord = -1;
-    std::array<uint32_t, 8> mRunCounts{};
-    uint32_t mRunMask = 0;
+    // The counts and the mask are of types the entries' int32_t stores cannot alias, so that
+    // the compiler keeps them in registers through a run's inlined calls rather than reloading
+    // them after each entry is written.
+    std::array<size_t, 8> mRunCounts{};
+    uint64_t mRunMask = 0;
     std::array<int32_t, 8> mChannelBase{};
     // The record whose normal and attribute entries are held by position (-1: none), its held
     // channels, its attribute channel (0: none), the table by position index and the stamp of

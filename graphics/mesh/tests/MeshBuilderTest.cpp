@@ -778,18 +778,14 @@ TEST(MeshBuilderTest, AMeshAskedForBeforeEndHoldsTheRunsVertexByVertex)
 TEST(MeshBuilderTest, AGridOfFansWeldsByPositionNormalAndTextureEntryHoweverItsRunsArrive)
 {
     // A grid of 20 x 20 quads (441 positions, texture entry k for position k, after some that no
-    // run uses) as fans of four with one normal each, the way a model's quads arrive: run r
+    // run uses; 24 x 24 where a run past the first 512 is at stake) as fans of four with one
+    // normal each, the way a model's quads arrive: run r
     // gives its corners' positions and texture entries together, then its normal. One run may
     // take normal 1 where the others
     // take 0; its corners then make more vertices (four, but three at the grid's corner). The
     // vertices are the distinct (position, normal) pairs in ascending order, worked out here
     // from the runs; each case is also read back while the runs are described, and built with
     // the last run under another subset.
-    constexpr int32_t kSide = 20, kRow = kSide + 1, kRuns = kSide * kSide;
-    const auto corners = [](int32_t run) {
-        const int32_t a = run / kSide * kRow + run % kSide;
-        return std::array<int32_t, 4>{a, a + 1, a + kRow + 1, a + kRow};
-    };
     struct Case
     {
         const char* what;
@@ -797,6 +793,7 @@ TEST(MeshBuilderTest, AGridOfFansWeldsByPositionNormalAndTextureEntryHoweverItsR
         int mode;    // 0 as is, 1 read while run readAt is open, 2 the last run under subset 1
         int32_t unused = 0; // positions and texture entries before the grid's, in no run
         int32_t readAt = 200;
+        int32_t side = 20; // quads a row
     };
     const Case cases[] = {
         {"one normal", -1, 0},         {"run 10 with normal 1", 10, 0},
@@ -808,11 +805,20 @@ TEST(MeshBuilderTest, AGridOfFansWeldsByPositionNormalAndTextureEntryHoweverItsR
         // Read past the first 256 runs, and so after they were held together.
         {"one normal, read at run 300", -1, 1, 0, 300}, {"run 350 with normal 1, read at run 300", 350, 1, 0, 300},
         {"run 399 with normal 1, three entries unused, read at run 270", 399, 1, 3, 270},
+        // Runs 256 to 511 are held together as run 511 ends, after the first 256 were; one of
+        // them meets other entries.
+        {"run 400 with normal 1 of 576", 400, 0, 0, 200, 24}, {"run 511 with normal 1 of 576", 511, 0, 0, 200, 24},
+        {"run 400 with normal 1 of 576, read at run 520", 400, 1, 0, 520, 24},
     };
     BuilderHolder reused;
     for (const Case& c : cases) {
         for (const bool again : {false, true}) {
             SCOPED_TRACE(std::string(c.what) + (again ? ", on a builder used before" : ""));
+            const int32_t kSide = c.side, kRow = kSide + 1, kRuns = kSide * kSide;
+            const auto corners = [kSide, kRow](int32_t run) {
+                const int32_t a = run / kSide * kRow + run % kSide;
+                return std::array<int32_t, 4>{a, a + 1, a + kRow + 1, a + kRow};
+            };
             // What the welds must give: the (position, normal) pairs in use, ascending.
             std::set<std::pair<int32_t, int32_t>> keys;
             for (int32_t r = 0; r < kRuns; ++r)
