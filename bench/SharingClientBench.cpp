@@ -169,8 +169,11 @@ void BM_JobsThroughTheQueue(benchmark::State& state)
     client.Init();
     // A client takes jobs only while it is connected.
     client.SetMode(kSeedvaultModeConnected);
+    // Outlives the loop: jobs still queued when a run gives up keep its address until the
+    // shutdown releases them.
+    int done = 0;
     for (auto _ : state) {
-        int done = 0;
+        done = 0;
         int refused = 0;
         for (int i = 0; i < kJobs; ++i) {
             auto* job = new cCountingJob(&done);
