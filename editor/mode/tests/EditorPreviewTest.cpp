@@ -478,6 +478,41 @@ TEST_F(PreviewModel, TheEditedInstanceShowsThePreviewModelAndFollowsTheSkinsSurf
     model->Release();
 }
 
+// In a build sub-mode the edited model's own part instances draw the rigid parts, so the
+// preview instance shows the skin alone; a paint sub-mode and the preview sub-mode show the
+// whole creature. The model is built again only when the sub-mode wants the other one, and the
+// instance kept or made shows it.
+TEST_F(PreviewModel, EachSubModeShowsItsOwnModelOnThePreviewInstance)
+{
+    cEditorModel* model = EditOnePart();
+    struct Step
+    {
+        int32_t mSubMode;
+        bool mRigidParts;
+        bool mRebuilt;
+    };
+    Zo::ResourceKey before;
+    for (const Step& c : {Step{0, false, true}, Step{1, true, true}, Step{2, true, false}, Step{0, false, true},
+                          Step{1, true, true}, Step{1, true, false}})
+    {
+        if (c.mSubMode != mode->GetSubMode())
+            ASSERT_TRUE(mode->SetSubMode(c.mSubMode, false)) << c.mSubMode;
+        else
+            mode->Update(0.033f, 0.033f);
+        const cPreviewModelHolder* holder = mode->GetPreviewModel();
+        ASSERT_NE(holder, nullptr) << c.mSubMode;
+        EXPECT_EQ(holder->mbRigidParts, c.mRigidParts) << c.mSubMode;
+        EXPECT_EQ(holder->mKey.mInstance != before.mInstance, c.mRebuilt) << c.mSubMode;
+        before = holder->mKey;
+        const uint32_t instance = mode->GetPreviewInstance();
+        ASSERT_NE(instance, IEditorPreviewWorld::kNoInstance) << c.mSubMode;
+        ASSERT_EQ(world.mShown.count(instance), 1u) << c.mSubMode;
+        EXPECT_EQ(world.mShown[instance], std::make_pair(holder->mKey.mInstance, holder->mKey.mGroup)) << c.mSubMode;
+    }
+    mode->SetModel(nullptr);
+    model->Release();
+}
+
 // The paint textures the preview asked for: each request's key and colour.
 struct PaintRequest
 {
