@@ -245,6 +245,29 @@ TEST_F(Preview, TheSavedCopyReplacesItsInstance)
     copy->Release();
 }
 
+// The saved copy's instance stands where the edited creature's does: the end of the save takes
+// it out of the preview world with the copy, so it is not drawn over the edited one after.
+TEST_F(Preview, TheEndOfTheSaveTakesTheSavedCopysInstanceAway)
+{
+    Enter();
+    services.mbPendingSkin = true;
+    auto* copy = new cEditorModel;
+    copy->AddRef();
+    mode->SetSavedCopyForTest(copy);
+    mode->ShowSavedCopyInPreview();
+    const uint32_t saved = mode->GetSavedCopyInstance();
+    ASSERT_NE(saved, IEditorPreviewWorld::kNoInstance);
+    ASSERT_TRUE(world.HasInstance(saved));
+    world.mLog.clear();
+    mode->FinishSave();
+    EXPECT_EQ(world.Lines({"remove"}), (Lines{"remove " + std::to_string(saved)}));
+    EXPECT_FALSE(world.HasInstance(saved));
+    EXPECT_EQ(mode->GetSavedCopyInstance(), IEditorPreviewWorld::kNoInstance);
+    // The edited creature's own instance stays.
+    EXPECT_TRUE(world.HasInstance(mode->GetPreviewInstance()));
+    copy->Release();
+}
+
 TEST_F(Preview, UsingAPartAnimatesAndFadesTheCursorInBuildMode)
 {
     Enter();
