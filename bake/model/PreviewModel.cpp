@@ -87,7 +87,7 @@ void cPreviewModelHolder::SetMaterial(cMaterialInfo* material)
 
 bool BuildPreviewModel(Skinner::cCreatureSkin& skin, const cEditorModel* model, cPreviewModelHolder& holder,
                        bool scaleCapabilities, cMaterialInfo** outMaterial, const Zo::ResourceKey* underKey,
-                       cMaterialInfo* buildMaterial, uint32_t materialId)
+                       cMaterialInfo* buildMaterial, uint32_t materialId, bool rigidParts)
 {
     if (!skin.mPartData)
         return false;
@@ -142,7 +142,8 @@ bool BuildPreviewModel(Skinner::cCreatureSkin& skin, const cEditorModel* model, 
     merged->mValue = materialId;
     // The rigid parts outside the skin show with their own models, each on its part's joint.
     Skinner::cPartRenderMeshes partMeshes;
-    AppendRigidPartMeshes(skin, partMeshes, *merged);
+    if (rigidParts)
+        AppendRigidPartMeshes(skin, partMeshes, *merged);
 
     cPropertyList* list = nullptr;
     const bool madeList = GetOrCreatePartList(key.mInstance, key.mGroup, &list);
@@ -190,6 +191,7 @@ bool BuildPreviewModel(Skinner::cCreatureSkin& skin, const cEditorModel* model, 
     holder.mJointCount = counts.mJoints;
     holder.mSegmentCount = counts.mSegments;
     holder.mPosedPartCount = partMeshes.GetPosedPartCount();
+    holder.mbRigidParts = rigidParts;
     for (int a = 0; a < 3; ++a)
         holder.mOffset[a] = offset[a];
     for (Skinner::SkinPartRecord& record : rig->mRecords)

@@ -49,6 +49,8 @@ public:
     int32_t mSegmentCount = 0;
     // The rigid parts whose models were posed with the handle values the creature saves.
     int32_t mPosedPartCount = 0;
+    // Whether the last build's mesh holds the rigid parts' meshes beside the skin.
+    bool mbRigidParts = true;
     float mOffset[3] = {0, 0, 0};
 
     void SetModel(cGameModel* model);
@@ -64,8 +66,9 @@ public:
 // under that key's instance and group instead of a fresh preview key. With buildMaterial (the
 // caller keeps its reference) the model is built with that material information instead of a
 // new one, and it is the one held and handed out. The merged mesh draws with materialId (the
-// creature bake material unless the caller's material set-up reported another).
+// creature bake material unless the caller's material set-up reported another). Without
+// rigidParts the model is the skin alone, for a view that draws the rigid parts itself.
 bool BuildPreviewModel(Skinner::cCreatureSkin& skin, const cEditorModel* model, cPreviewModelHolder& holder,
                        bool scaleCapabilities, cMaterialInfo** outMaterial,
                        const Zo::ResourceKey* underKey = nullptr, cMaterialInfo* buildMaterial = nullptr,
-                       uint32_t materialId = kCreatureMaterialId);
+                       uint32_t materialId = kCreatureMaterialId, bool rigidParts = true);

@@ -662,7 +662,11 @@ public:
     // The edited creature's preview model built from the live set's skin (the holder keeping
     // the enlarged rig and the preview's materials), and the preview entered with it: its
     // instance added when there is a preview world. False when there is no skin to build from.
+    // In a build sub-mode the model is the skin alone (the edited model's own part instances
+    // draw the rigid parts there), elsewhere the whole creature.
     bool BuildPreviewModelForEdit();
+    // A preview model is built and is the one the sub-mode shows.
+    bool PreviewModelFitsSubMode() const;
     bool EnterPreview();
     // The preview's model holder; null until a preview model was built.
     const cPreviewModelHolder* GetPreviewModel() const { return mpPreviewModel; }

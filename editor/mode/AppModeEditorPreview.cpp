@@ -156,9 +156,12 @@ bool cAppModeEditorBase::BuildPreviewModelForEdit()
     for (cTexture*& texture : textures)
         if (texture)
             TexturePtrAssign(texture, nullptr);
-    // The shown creature's eyes, ears, mouths, hands and feet stand out in the preview.
+    // The shown creature's eyes, ears, mouths, hands and feet stand out in the preview. A build
+    // sub-mode draws the rigid parts with the edited model's own part instances: a preview
+    // holding them as well would draw each a second time in the same place.
+    const bool rigidParts = !IsBuildMode(mSubMode);
     if (!BuildPreviewModel(*skin, mpModel, *mpPreviewModel, true, nullptr, nullptr, materials.mModel,
-                           materials.mMaterialId))
+                           materials.mMaterialId, rigidParts))
     {
         AppLog("editor: no preview model built");
         return false;
@@ -176,10 +179,17 @@ bool cAppModeEditorBase::BuildPreviewModelForEdit()
         DropPreviewModelResource(earlier);
     }
     AppLog("editor: preview model built, %d joints, %d palette segments, drawn with material 0x%08x, painted "
-           "(%.2f, %.2f, %.2f)",
+           "(%.2f, %.2f, %.2f)%s",
            mpPreviewModel->mJointCount, mpPreviewModel->mSegmentCount, materials.mMaterialId, mPreviewTint[0],
-           mPreviewTint[1], mPreviewTint[2]);
+           mPreviewTint[1], mPreviewTint[2], rigidParts ? "" : ", the skin alone");
     return true;
+}
+
+bool cAppModeEditorBase::PreviewModelFitsSubMode() const
+{
+    // A holder whose key has no group holds no built model.
+    return mpPreviewModel && mpPreviewModel->mKey.mGroup != 0 &&
+           mpPreviewModel->mbRigidParts == !IsBuildMode(mSubMode);
 }
 
 uint32_t cAppModeEditorBase::PartPaintHash() const
@@ -291,8 +301,7 @@ bool cAppModeEditorBase::CreatePreviewInstance(int32_t kind, uint32_t existing)
             // The edited creature's instance and its clones show the preview model.
             if (kind != IEditorPreviewWorld::kSaved)
             {
-                // A holder whose key has no group holds no built model.
-                if (!mpPreviewModel || mpPreviewModel->mKey.mGroup == 0)
+                if (!PreviewModelFitsSubMode())
                     BuildPreviewModelForEdit();
                 if (mpPreviewModel && mpPreviewModel->mKey.mGroup != 0)
                     mpPreviewWorld->ShowInstanceCreature(slot, mpPreviewModel->mKey.mInstance,
@@ -522,6 +531,10 @@ void cAppModeEditorBase::EnterPreviewForSubMode(int32_t previous)
     }
     else if (mbAnimationActive && previous == 2 && mpPreviewWorld && mPreviewInstance != kNone)
         mpPreviewWorld->StopInstanceWalk(mPreviewInstance);
+    // An instance kept from the sub-mode before shows the model of this one (the skin alone in
+    // a build sub-mode, the whole creature elsewhere): built again, it takes its place.
+    if (mPreviewInstance != kNone && mpPreviewModel && mpPreviewModel->mKey.mGroup != 0 && !PreviewModelFitsSubMode())
+        BuildPreviewModelForEdit();
     ApplySubModeView();
     if (mpPreviewWorld)
         mpPreviewWorld->SetAnimationObjectOn(false);

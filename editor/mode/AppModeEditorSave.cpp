@@ -9,6 +9,7 @@
 #include "editor/model/files/EditorModelData.h"
 #include "editor/model/files/ModelKinds.h"
 #include "editor/parts/ModelValidation.h"
+#include "editor/ui/IEditorPreviewWorld.h"
 
 #include "app/kernel/AppLog.h"
 #include "app/kernel/AppServiceTables.h"
@@ -630,6 +631,9 @@ bool cAppModeEditorBase::SaveToResource()
 
 void cAppModeEditorBase::FinishSave()
 {
+    // The saved copy's instance stood where the edited creature stands: it goes with the copy.
+    if (mSavedCopyInstance != IEditorPreviewWorld::kNoInstance)
+        RemovePreviewInstance(mSavedCopyInstance);
     if (mpSavedCopy)
     {
         mpSavedCopy->Clear();

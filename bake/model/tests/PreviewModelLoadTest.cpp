@@ -10,6 +10,9 @@
 #include "app/kernel/DirectPropertyList.h"
 #include "app/kernel/JobManager.h"
 #include "app/kernel/ResourceCache.h"
+#include "app/kernel/render/MeshData.h"
+#include "bake/skin/tests/QuadMesh.h"
+#include "graphics/mesh/morph/MorphDraw.h"
 #include "app/resources/ResourceManager.h"
 #include "graphics/core/textures/GameModel.h"
 #include "graphics/mesh/instance/MeshDrawContext.h"
@@ -20,6 +23,9 @@
 #include "skinner/SkinMesh.h"
 
 #include <gtest/gtest.h>
+
+#include <memory>
+#include <vector>
 
 namespace {
 
@@ -89,6 +95,90 @@ TEST_F(PreviewModelLoadTest, EveryVariantBuildLoadsUnderItsGroup)
         EXPECT_TRUE(Loads(0x1234u, group, attachments)) << std::hex << group;
         EXPECT_EQ(attachments, 1u) << std::hex << group;
     }
+}
+
+// The merged meshes the builds hand over: their positions and triangles.
+struct MergedCounts
+{
+    uint32_t mPositions = 0;
+    uint32_t mTriangles = 0;
+};
+std::vector<MergedCounts> gMerged;
+CreatureModelCreator gRealCreator = nullptr;
+
+bool CountMerged(const CreatureModelOutput& output)
+{
+    if (output.mMesh)
+        gMerged.push_back({output.mMesh->FindStreamArray(kUsagePosition).mCount, output.mMesh->CountPrimitives()});
+    return gRealCreator(output);
+}
+
+// A part model drawing one quad (two triangles, four corners), its instances' meshes.
+class cQuadPartModel final : public IModelDrawableFactory
+{
+public:
+    cQuadPartModel()
+    {
+        cMeshData* quad = Skinner::QuadMesh(true);
+        mMeshes = std::make_unique<cMeshListDrawImpl>(std::vector<cMeshData*>{quad});
+        quad->Release();
+    }
+    ICustomDrawable* CreateDrawable() override { return mMeshes->CreateDrawable(); }
+    void ComputeBounds(float* boundsMin, float* boundsMax, float* radius) override
+    {
+        for (int a = 0; a < 3; ++a)
+            boundsMin[a] = 0, boundsMax[a] = 1;
+        *radius = 1;
+    }
+    int32_t AddRef() override { return ++mRefCount; }
+    int32_t Release() override { return --mRefCount; }
+
+private:
+    std::unique_ptr<cMeshListDrawImpl> mMeshes;
+    int32_t mRefCount = 1;
+};
+
+// The eye made a rigid part whose model draws a quad: the full preview merges the quad's two
+// triangles, one vertex per corner, after the skin's triangle (3 + 6 positions, 3 triangles);
+// the skin-only one holds the skin's triangle alone (3 positions, 1 triangle), under a key of
+// its own, with the same joints.
+TEST_F(PreviewModelLoadTest, WithoutRigidPartsThePreviewHoldsTheSkinAlone)
+{
+    constexpr uint32_t kQuadInstance = 0x5150u, kQuadGroup = 0x40626200u;
+    cQuadPartModel quad;
+    ASSERT_TRUE(MakeModelFromDrawable(&quad, kQuadInstance, kQuadGroup));
+    Skinner::SkinPartRecord& eye = mSkin.mPartData->mRecords[1];
+    eye.mSequence = 1;
+    eye.mKeyInstance = kQuadInstance;
+    eye.mKeyGroup = kQuadGroup;
+    gRealCreator = CreatureModelCreatorSlot();
+    CreatureModelCreatorSlot() = &CountMerged;
+    struct Case
+    {
+        bool mRigidParts;
+        uint32_t mPositions;
+        uint32_t mTriangles;
+    };
+    std::vector<Zo::ResourceKey> keys;
+    for (const Case& c : {Case{true, 9, 3}, Case{false, 3, 1}})
+    {
+        gMerged.clear();
+        cPreviewModelHolder holder;
+        EXPECT_TRUE(BuildPreviewModel(mSkin, nullptr, holder, false, nullptr, nullptr, nullptr, kCreatureMaterialId,
+                                      c.mRigidParts))
+            << c.mRigidParts;
+        ASSERT_EQ(gMerged.size(), 1u) << c.mRigidParts;
+        EXPECT_EQ(gMerged[0].mPositions, c.mPositions) << c.mRigidParts;
+        EXPECT_EQ(gMerged[0].mTriangles, c.mTriangles) << c.mRigidParts;
+        EXPECT_EQ(holder.mbRigidParts, c.mRigidParts);
+        EXPECT_NE(holder.mModel, nullptr) << c.mRigidParts;
+        EXPECT_EQ(holder.mJointCount, 2) << c.mRigidParts;
+        keys.push_back(holder.mKey);
+    }
+    CreatureModelCreatorSlot() = gRealCreator;
+    ASSERT_EQ(keys.size(), 2u);
+    EXPECT_NE(keys[0].mInstance, keys[1].mInstance);
+    EXPECT_TRUE(UnregisterModelResource(kQuadInstance, kQuadGroup));
 }
 
 } // namespace

@@ -245,6 +245,29 @@ TEST_F(Preview, TheSavedCopyReplacesItsInstance)
     copy->Release();
 }
 
+// The saved copy's instance stands where the edited creature's does: the end of the save takes
+// it out of the preview world with the copy, so it is not drawn over the edited one after.
+TEST_F(Preview, TheEndOfTheSaveTakesTheSavedCopysInstanceAway)
+{
+    Enter();
+    services.mbPendingSkin = true;
+    auto* copy = new cEditorModel;
+    copy->AddRef();
+    mode->SetSavedCopyForTest(copy);
+    mode->ShowSavedCopyInPreview();
+    const uint32_t saved = mode->GetSavedCopyInstance();
+    ASSERT_NE(saved, IEditorPreviewWorld::kNoInstance);
+    ASSERT_TRUE(world.HasInstance(saved));
+    world.mLog.clear();
+    mode->FinishSave();
+    EXPECT_EQ(world.Lines({"remove"}), (Lines{"remove " + std::to_string(saved)}));
+    EXPECT_FALSE(world.HasInstance(saved));
+    EXPECT_EQ(mode->GetSavedCopyInstance(), IEditorPreviewWorld::kNoInstance);
+    // The edited creature's own instance stays.
+    EXPECT_TRUE(world.HasInstance(mode->GetPreviewInstance()));
+    copy->Release();
+}
+
 TEST_F(Preview, UsingAPartAnimatesAndFadesTheCursorInBuildMode)
 {
     Enter();
@@ -474,6 +497,41 @@ TEST_F(PreviewModel, TheEditedInstanceShowsThePreviewModelAndFollowsTheSkinsSurf
     const Zo::ResourceKey rebuilt = mode->GetPreviewModel()->mKey;
     EXPECT_NE(rebuilt.mInstance, shown.mInstance);
     EXPECT_EQ(world.mShown[second], std::make_pair(rebuilt.mInstance, rebuilt.mGroup));
+    mode->SetModel(nullptr);
+    model->Release();
+}
+
+// In a build sub-mode the edited model's own part instances draw the rigid parts, so the
+// preview instance shows the skin alone; a paint sub-mode and the preview sub-mode show the
+// whole creature. The model is built again only when the sub-mode wants the other one, and the
+// instance kept or made shows it.
+TEST_F(PreviewModel, EachSubModeShowsItsOwnModelOnThePreviewInstance)
+{
+    cEditorModel* model = EditOnePart();
+    struct Step
+    {
+        int32_t mSubMode;
+        bool mRigidParts;
+        bool mRebuilt;
+    };
+    Zo::ResourceKey before;
+    for (const Step& c : {Step{0, false, true}, Step{1, true, true}, Step{2, true, false}, Step{0, false, true},
+                          Step{1, true, true}, Step{1, true, false}})
+    {
+        if (c.mSubMode != mode->GetSubMode())
+            ASSERT_TRUE(mode->SetSubMode(c.mSubMode, false)) << c.mSubMode;
+        else
+            mode->Update(0.033f, 0.033f);
+        const cPreviewModelHolder* holder = mode->GetPreviewModel();
+        ASSERT_NE(holder, nullptr) << c.mSubMode;
+        EXPECT_EQ(holder->mbRigidParts, c.mRigidParts) << c.mSubMode;
+        EXPECT_EQ(holder->mKey.mInstance != before.mInstance, c.mRebuilt) << c.mSubMode;
+        before = holder->mKey;
+        const uint32_t instance = mode->GetPreviewInstance();
+        ASSERT_NE(instance, IEditorPreviewWorld::kNoInstance) << c.mSubMode;
+        ASSERT_EQ(world.mShown.count(instance), 1u) << c.mSubMode;
+        EXPECT_EQ(world.mShown[instance], std::make_pair(holder->mKey.mInstance, holder->mKey.mGroup)) << c.mSubMode;
+    }
     mode->SetModel(nullptr);
     model->Release();
 }
