@@ -120,7 +120,7 @@ void cMeshBuilder::Clear()
     }
     mPrimitives.clear();
     mRanges.clear();
-    mFastRecord = -1;
+    ForgetFastRecord();
     mSubsets.clear();
     mBoneMatrices.clear();
     mBones.clear();
@@ -160,7 +160,8 @@ void cMeshBuilder::Begin()
         for (size_t k = 0; k < mRunCounts[c]; ++k)
             waiting[k] = int32_t(uint32_t(waiting[k]) + shift);
     }
-    mCurrentSubset = mRangeSubset = mRangePrimitive = mFastRecord = -1;
+    mCurrentSubset = mRangeSubset = mRangePrimitive = -1;
+    ForgetFastRecord();
 }
 
 void cMeshBuilder::End()
@@ -185,7 +186,7 @@ void cMeshBuilder::End()
     }
     MarkDeformFlags();
     GroupRanges();
-    mFastRecord = -1;
+    ForgetFastRecord();
     mBuilding = 0;
 }
 
@@ -245,7 +246,7 @@ void cMeshBuilder::SetSubsetMaterial(uint32_t subsetId, uint32_t materialId)
 
 void cMeshBuilder::SelectSubset(uint32_t subsetId)
 {
-    mFastRecord = -1;
+    ForgetFastRecord();
     for (size_t i = 0; i < mSubsets.size(); ++i)
         if (mSubsets[i].mId == subsetId) {
             mCurrentSubset = int32_t(i);
@@ -258,7 +259,7 @@ void cMeshBuilder::SelectSubset(uint32_t subsetId)
 void cMeshBuilder::AimRuns(int32_t record)
 {
     mRunRecord = record;
-    mFastRecord = -1;
+    ForgetFastRecord();
     if (record < 0) {
         for (size_t c = 0; c < 8; ++c)
             mRunLists[c] = &mRuns[c];
@@ -384,6 +385,9 @@ cMeshBuilder::RunResult cMeshBuilder::EndRun()
     mRangeSubset = mCurrentSubset;
     mRangePrimitive = record;
     mFastRecord = mRanges.back().mType == kTriangleList ? record : -1;
+    mLogMask = mFastRecord >= 0 && record == mHeldRecord && mHeldAttribute != 0 && (mHeldChannels & kChannelNormal)
+                   ? p.mFlags
+                   : kNoLog;
     mPrimitiveType = 0;
     return {mCurrentSubset, record};
 }

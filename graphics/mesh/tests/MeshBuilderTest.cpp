@@ -794,6 +794,7 @@ TEST(MeshBuilderTest, AGridOfFansWeldsByPositionNormalAndTextureEntryHoweverItsR
         int32_t unused = 0; // positions and texture entries before the grid's, in no run
         int32_t readAt = 200;
         int32_t side = 20; // quads a row
+        int32_t each = -1; // the run that gives its normal once per corner rather than once
     };
     const Case cases[] = {
         {"one normal", -1, 0},         {"run 10 with normal 1", 10, 0},
@@ -809,6 +810,11 @@ TEST(MeshBuilderTest, AGridOfFansWeldsByPositionNormalAndTextureEntryHoweverItsR
         // them meets other entries.
         {"run 400 with normal 1 of 576", 400, 0, 0, 200, 24}, {"run 511 with normal 1 of 576", 511, 0, 0, 200, 24},
         {"run 400 with normal 1 of 576, read at run 520", 400, 1, 0, 520, 24},
+        // A run with a normal per corner is not one of the common runs, whatever its normals.
+        {"run 300 with a normal per corner", -1, 0, 0, 200, 20, 300},
+        {"run 300 with normal 1 per corner", 300, 0, 0, 200, 20, 300},
+        {"run 10 with a normal per corner, read at run 300", -1, 1, 0, 300, 20, 10},
+        {"run 299 with a normal per corner, two subsets", -1, 2, 0, 200, 20, 299},
     };
     BuilderHolder reused;
     for (const Case& c : cases) {
@@ -856,7 +862,8 @@ TEST(MeshBuilderTest, AGridOfFansWeldsByPositionNormalAndTextureEntryHoweverItsR
                 const auto q = corners(r);
                 b->BeginPrimitive(cMeshBuilder::kTriangleFan);
                 b->AddVertexIndices(cMeshBuilder::kChannelPosition | cMeshBuilder::kChannelUV0, 4, q.data(), c.unused);
-                b->AddNormalIndex(r == c.odd ? 1 : 0);
+                for (int k = 0; k < (r == c.each ? 4 : 1); ++k)
+                    b->AddNormalIndex(r == c.odd ? 1 : 0);
                 if (c.mode == 1 && r == c.readAt) {
                     // Vertex by vertex: the runs before, each corner with its run's normal.
                     std::vector<int32_t> read, readNormals, readTriangles;
