@@ -839,6 +839,8 @@ TEST(MeshBuilderTest, AGridOfFansWeldsByPositionNormalAndTextureEntryHoweverItsR
         int32_t readAt = 200;
         int32_t side = 20; // quads a row
         int32_t each = -1; // the run that gives its normal once per corner rather than once
+        bool lateRow = false; // the last row of positions and texture entries added only
+                              // before the runs that use it, past what the held entries covered
     };
     const Case cases[] = {
         {"one normal", -1, 0},         {"run 10 with normal 1", 10, 0},
@@ -859,6 +861,9 @@ TEST(MeshBuilderTest, AGridOfFansWeldsByPositionNormalAndTextureEntryHoweverItsR
         {"run 300 with normal 1 per corner", 300, 0, 0, 200, 20, 300},
         {"run 10 with a normal per corner, read at run 300", -1, 1, 0, 300, 20, 10},
         {"run 299 with a normal per corner, two subsets", -1, 2, 0, 200, 20, 299},
+        {"one normal, the last row late", -1, 0, 0, 200, 20, -1, true},
+        {"run 390 with normal 1, the last row late", 390, 0, 0, 200, 20, -1, true},
+        {"one normal, three entries unused, the last row late, of 576", -1, 0, 3, 200, 24, -1, true},
     };
     BuilderHolder reused;
     for (const Case& c : cases) {
@@ -893,14 +898,20 @@ TEST(MeshBuilderTest, AGridOfFansWeldsByPositionNormalAndTextureEntryHoweverItsR
             BuilderHolder fresh;
             BuilderHolder& b = again ? reused : fresh;
             b->Begin();
-            for (int32_t v = -c.unused; v < kRow * kRow; ++v) {
-                b->AddPosition({float(v % kRow), float(v / kRow), 0});
-                b->AddUV({float(v), 0}, 0);
-            }
+            const auto addPool = [&b, kRow](int32_t from, int32_t end) {
+                for (int32_t v = from; v < end; ++v) {
+                    b->AddPosition({float(v % kRow), float(v / kRow), 0});
+                    b->AddUV({float(v), 0}, 0);
+                }
+            };
+            const int32_t lastRow = kRow * (kRow - 1);
+            addPool(-c.unused, c.lateRow ? lastRow : kRow * kRow);
             b->AddNormal({0, 0, 1});
             b->AddNormal({0, 1, 0});
             b->SelectSubset(0);
             for (int32_t r = 0; r < kRuns; ++r) {
+                if (c.lateRow && r == kSide * (kSide - 1))
+                    addPool(lastRow, kRow * kRow);
                 if (c.mode == 2 && r + 1 == kRuns)
                     b->SelectSubset(1);
                 const auto q = corners(r);
