@@ -518,8 +518,8 @@ bool cMeshBuilder::FlushHeldLog(Primitive& p, size_t end, size_t n, bool drop)
     size_t size = mCorners.size();
     uint32_t attributeLimit = mHeldAttributeLimit;
     // Whether every entry of the batch is within the table, the attribute bound and the normal
-    // entries' limit, found in one pass the compiler vectorises (bit 31 of an index or of its
-    // bound less one less it is set when it is past, the bounds being below 2^31). Then the runs
+    // entries' limit, found in one pass the compiler vectorises (with the bounds at most 2^31,
+    // an index is past when bit 31 is set in it or in the last index within less it). Then the runs
     // are held without checking each corner's bounds, up to the first whose corners meet other
     // entries; that run is held again from its first corner by the loop below (the corners held
     // already match their entries).
