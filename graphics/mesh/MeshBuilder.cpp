@@ -120,7 +120,7 @@ void cMeshBuilder::Clear()
     }
     mPrimitives.clear();
     mRanges.clear();
-    mFastRecord = -1;
+    ForgetFastRecord();
     mSubsets.clear();
     mBoneMatrices.clear();
     mBones.clear();
@@ -160,7 +160,8 @@ void cMeshBuilder::Begin()
         for (size_t k = 0; k < mRunCounts[c]; ++k)
             waiting[k] = int32_t(uint32_t(waiting[k]) + shift);
     }
-    mCurrentSubset = mRangeSubset = mRangePrimitive = mFastRecord = -1;
+    mCurrentSubset = mRangeSubset = mRangePrimitive = -1;
+    ForgetFastRecord();
 }
 
 void cMeshBuilder::End()
@@ -185,7 +186,7 @@ void cMeshBuilder::End()
     }
     MarkDeformFlags();
     GroupRanges();
-    mFastRecord = -1;
+    ForgetFastRecord();
     mBuilding = 0;
 }
 
@@ -245,7 +246,7 @@ void cMeshBuilder::SetSubsetMaterial(uint32_t subsetId, uint32_t materialId)
 
 void cMeshBuilder::SelectSubset(uint32_t subsetId)
 {
-    mFastRecord = -1;
+    ForgetFastRecord();
     for (size_t i = 0; i < mSubsets.size(); ++i)
         if (mSubsets[i].mId == subsetId) {
             mCurrentSubset = int32_t(i);
@@ -258,7 +259,7 @@ void cMeshBuilder::SelectSubset(uint32_t subsetId)
 void cMeshBuilder::AimRuns(int32_t record)
 {
     mRunRecord = record;
-    mFastRecord = -1;
+    ForgetFastRecord();
     if (record < 0) {
         for (size_t c = 0; c < 8; ++c)
             mRunLists[c] = &mRuns[c];
@@ -384,6 +385,9 @@ cMeshBuilder::RunResult cMeshBuilder::EndRun()
     mRangeSubset = mCurrentSubset;
     mRangePrimitive = record;
     mFastRecord = mRanges.back().mType == kTriangleList ? record : -1;
+    mLogMask = mFastRecord >= 0 && record == mHeldRecord && mHeldAttribute != 0 && (mHeldChannels & kChannelNormal)
+                   ? p.mFlags
+                   : kNoLog;
     mPrimitiveType = 0;
     return {mCurrentSubset, record};
 }
@@ -513,7 +517,48 @@ bool cMeshBuilder::FlushHeldLog(Primitive& p, size_t end, size_t n, bool drop)
     uint64_t* table = mCorners.data();
     size_t size = mCorners.size();
     uint32_t attributeLimit = mHeldAttributeLimit;
-    for (size_t r = 0; r < runs; ++r) {
+    // Whether every entry of the batch is within the table, the attribute bound and the normal
+    // entries' limit, found in one pass the compiler vectorises (with the bounds at most 2^31,
+    // an index is past when bit 31 is set in it or in the last index within less it). Then the runs
+    // are held without checking each corner's bounds, up to the first whose corners meet other
+    // entries; that run is held again from its first corner by the loop below (the corners held
+    // already match their entries).
+    size_t from = 0;
+    if (size - 1 < (size_t(1) << 31) && attributeLimit - 1 < (1u << 31)) {
+        const uint32_t lastPosition = uint32_t(size - 1), lastAttribute = attributeLimit - 1;
+        uint32_t past = 0;
+        for (size_t k = 0; k < 4 * runs; ++k) {
+            const uint32_t position = uint32_t(positions[k]), attribute = uint32_t(attributes[k]);
+            past |= position | (lastPosition - position) | attribute | (lastAttribute - attribute);
+        }
+        uint32_t normalsPast = 0;
+        for (size_t r = 0; r < runs; ++r)
+            normalsPast |= uint32_t(normals[r]) >> kHeldEntryBits;
+        // A corner's entry matches its key, or is of an earlier holding and takes it; false when
+        // it is of this holding with other entries.
+        const auto hold = [table, stampBits](uint32_t position, uint64_t key) {
+            uint64_t& entry = table[position];
+            if (entry == key) [[likely]]
+                return true;
+            if ((entry ^ stampBits) >> kHeldStampShift == 0) [[unlikely]]
+                return false;
+            entry = key;
+            return true;
+        };
+        if ((past >> 31 | normalsPast) == 0) {
+            for (; from < runs; ++from) {
+                const int32_t* const corner = positions + 4 * from;
+                const int32_t* const attribute = attributes + 4 * from;
+                const uint64_t base = stampBits | uint64_t(uint32_t(normals[from])) << kHeldEntryBits;
+                if (!(hold(uint32_t(corner[0]), base | uint32_t(attribute[0])) &&
+                      hold(uint32_t(corner[1]), base | uint32_t(attribute[1])) &&
+                      hold(uint32_t(corner[2]), base | uint32_t(attribute[2])) &&
+                      hold(uint32_t(corner[3]), base | uint32_t(attribute[3])))) [[unlikely]]
+                    break;
+            }
+        }
+    }
+    for (size_t r = from; r < runs; ++r) {
         const size_t at = 4 * r;
         const uint32_t normal = uint32_t(normals[r]);
         const uint64_t base = stampBits | uint64_t(normal) << kHeldEntryBits;

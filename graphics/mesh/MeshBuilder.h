@@ -182,7 +182,26 @@ public:
     }
     RunResult EndPrimitive()
     {
-        // The common run: it waits in the lists of the record the run before went to, has that
+        // The held record's common run: a fan of four positions with an attribute entry each and
+        // one normal, carrying on the range; it joins the log, held (and its triangles counted)
+        // with the runs logged with it. Its channels are the record's exactly (mLogMask), so only
+        // its kind and three counts remain to be checked.
+        if (mRunMask == mLogMask && mPrimitiveType == kTriangleFan &&
+            ((mRunCounts[0] ^ 4) | (mRunCounts[1] ^ 1) | (mRunCounts[mHeldAttribute] ^ 4)) == 0) [[likely]] {
+            const int32_t record = mFastRecord;
+            Primitive& p = mPrimitives[size_t(record)];
+            p.mPositions.Commit(4);
+            mRuns[1].Commit(1);
+            mRuns[mHeldAttribute].Commit(4);
+            mRunCounts = {};
+            mRunMask = 0;
+            p.mVertexCount = int32_t(p.mPositions.size() + mHeldDropped);
+            if (mRuns[1].size() >= kHeldLogRuns) [[unlikely]]
+                FlushHeldLog(p, p.mPositions.size(), 0, true);
+            mPrimitiveType = 0;
+            return {mCurrentSubset, record};
+        }
+        // Any other run that waits in the lists of the record the run before went to, has that
         // record's channels and positions, and carries on its range (a fan or a list under the
         // same subset).
         const int32_t record = mFastRecord;
@@ -192,22 +211,11 @@ public:
             if (p.mFlags == mRunMask) {
                 int32_t first = int32_t(p.mPositions.size());
                 p.mPositions.Commit(n);
-                bool logged = false;
                 if (record == mHeldRecord) {
-                    const uint32_t attribute = mHeldAttribute;
-                    if (n == 4 && attribute != 0 && (mHeldChannels & kChannelNormal) && mPrimitiveType == kTriangleFan && mRunCounts[1] == 1 &&
-                        mRunCounts[attribute] == 4) [[likely]] {
-                        // The common run joins the log, held (and its triangles counted) with
-                        // the runs logged with it.
-                        mRuns[1].Commit(1);
-                        mRuns[attribute].Commit(4);
-                        logged = true;
-                    } else {
-                        HoldCorners(p, size_t(first), n);
-                        // A run that ends the holding puts the dropped positions back in the
-                        // list before its own: they now stand where it began.
-                        first = int32_t(p.mPositions.size() - n);
-                    }
+                    HoldCorners(p, size_t(first), n);
+                    // A run that ends the holding puts the dropped positions back in the list
+                    // before its own: they now stand where it began.
+                    first = int32_t(p.mPositions.size() - n);
                 } else {
                     for (uint32_t bits = uint32_t(mRunMask) & ~kChannelPosition; bits; bits &= bits - 1) {
                         const uint32_t channel = uint32_t(__builtin_ctz(bits));
@@ -217,10 +225,7 @@ public:
                 mRunCounts = {}; // the channels outside the mask have none
                 mRunMask = 0;
                 p.mVertexCount = first + int32_t(n) + int32_t(mHeldDropped);
-                if (logged) {
-                    if (mRuns[1].size() >= kHeldLogRuns) [[unlikely]]
-                        FlushHeldLog(p, p.mPositions.size(), 0, true);
-                } else if (record == mHeldRecord)
+                if (record == mHeldRecord)
                     HoldTriangles(p.mTriangles, n);
                 else
                     AppendRunTriangles(p.mTriangles, first, n);
@@ -494,6 +499,12 @@ private:
     void SpillRun();
     // The next run waits in record's lists.
     void AimRuns(int32_t record);
+    // No run may carry on the range of the run before (see mFastRecord) nor join the log.
+    void ForgetFastRecord()
+    {
+        mFastRecord = -1;
+        mLogMask = kNoLog;
+    }
     void Clear();
     void Build();
     void WeldAttributes();
@@ -540,6 +551,11 @@ private:
     // wait in its lists, under the range's subset, and the range is a triangle list (-1: not so).
     // Set as a run ends; whatever changes those clears it.
     int32_t mFastRecord = -1;
+    // While the fast record is the held record with a held normal and attribute set: its
+    // channels, the mask of a run that may join the log; otherwise kNoLog, which no run's mask
+    // equals. Set and cleared with mFastRecord (ForgetFastRecord).
+    static constexpr uint64_t kNoLog = ~uint64_t(0);
+    uint64_t mLogMask = kNoLog;
     // The counts and the mask are of types the entries' int32_t stores cannot alias, so that
     // the compiler keeps them in registers through a run's inlined calls rather than reloading
     // them after each entry is written.

@@ -442,13 +442,30 @@ void cMeshBuilder::WeldHeldRecord()
     inUse.resize(span);
     uint32_t* const found = inUse.data();
     uint32_t count = 0, largest = 0, apart = 0; // apart: 0 while each entry is its position's number
-    for (uint32_t v = 0; v < span; ++v) {
-        const uint64_t entry = table[v];
-        if (uint32_t(entry >> kHeldStampShift) == stamp) {
-            const uint32_t attribute = uint32_t(entry) & (kHeldEntryLimit - 1);
-            found[count++] = v;
-            largest = std::max(largest, attribute);
-            apart |= attribute ^ v;
+    // Most often every position of the span is in use, each with the attribute entry of its own
+    // number (the corners' numbers shared by both channels): that is found in one pass without
+    // branches, which the compiler vectorises, instead of the gathering scan below.
+    uint64_t off = 1;
+    if (attributeChannel && span <= kHeldEntryLimit) {
+        const uint64_t stampAndAttribute = ~(uint64_t(kHeldEntryLimit - 1) << kHeldEntryBits);
+        const uint64_t stampBits = uint64_t(stamp) << kHeldStampShift;
+        off = 0;
+        for (uint32_t v = 0; v < span; ++v)
+            off |= (table[v] ^ (stampBits | v)) & stampAndAttribute;
+    }
+    if (off == 0) {
+        for (uint32_t v = 0; v < span; ++v)
+            found[v] = v;
+        count = span;
+    } else {
+        for (uint32_t v = 0; v < span; ++v) {
+            const uint64_t entry = table[v];
+            if (uint32_t(entry >> kHeldStampShift) == stamp) {
+                const uint32_t attribute = uint32_t(entry) & (kHeldEntryLimit - 1);
+                found[count++] = v;
+                largest = std::max(largest, attribute);
+                apart |= attribute ^ v;
+            }
         }
     }
     inUse.resize(count);
@@ -517,11 +534,11 @@ void cMeshBuilder::WeldHeldRecord()
     const uint32_t* const positionsInUse = inUse.data();
     const uint32_t* const ranks = rank.data();
     if (normals && ownEntries) {
-        for (size_t d = 0; d < count; ++d) {
-            const uint32_t v = positionsInUse[d];
-            kept[d] = int32_t(v);
-            normals[d] = int32_t(normalOf(v));
-            attributes[d] = int32_t(v);
+        // The positions in use are 0 up to count: vertex d is position d.
+        for (uint32_t d = 0; d < count; ++d) {
+            kept[d] = int32_t(d);
+            normals[d] = int32_t(normalOf(d));
+            attributes[d] = int32_t(d);
         }
     } else if (normals && attributes) {
         for (size_t d = 0; d < count; ++d) {

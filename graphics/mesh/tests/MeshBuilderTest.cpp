@@ -670,6 +670,50 @@ TEST(MeshBuilderTest, OneRecordOfPositionsNormalsAndOneTextureSetWeldsAlikeWheth
          {1, 1, 0},
          {0, 1, 2, 2, 1, 0},
          {0.1f, 0.2f}},
+        // Every position of the pool in use: with the texture entry of its own number and a
+        // normal other than the first, with one entry not its own, with the entries reversed.
+        {"every position with its own texture entry and normal 1",
+         4,
+         2,
+         4,
+         {{9, {0, 1, 2, 3}, {1}, {0, 1, 2, 3}}},
+         {},
+         {},
+         {},
+         {},
+         {0, 1, 2, 3},
+         {1, 1, 1, 1},
+         {0, 1, 2, 3},
+         {0, 1, 2, 0, 2, 3},
+         {0.0f, 0.1f, 0.2f, 0.3f}},
+        {"every position in use, position 3 with texture entry 2",
+         4,
+         1,
+         3,
+         {{9, {0, 1, 2, 3}, {0}, {0, 1, 2, 2}}},
+         {},
+         {},
+         {},
+         {},
+         {0, 1, 2, 3},
+         {0, 0, 0, 0},
+         {0, 1, 2, 2},
+         {0, 1, 2, 0, 2, 3},
+         {0.0f, 0.1f, 0.2f}},
+        {"every position in use, the texture entries reversed",
+         4,
+         1,
+         4,
+         {{9, {0, 1, 2, 3}, {0}, {3, 2, 1, 0}}},
+         {},
+         {},
+         {},
+         {},
+         {0, 1, 2, 3},
+         {0, 0, 0, 0},
+         {3, 2, 1, 0},
+         {0, 1, 2, 0, 2, 3},
+         {0.0f, 0.1f, 0.2f, 0.3f}},
         {"positions -1 and 1000000",
          4,
          1,
@@ -794,6 +838,9 @@ TEST(MeshBuilderTest, AGridOfFansWeldsByPositionNormalAndTextureEntryHoweverItsR
         int32_t unused = 0; // positions and texture entries before the grid's, in no run
         int32_t readAt = 200;
         int32_t side = 20; // quads a row
+        int32_t each = -1; // the run that gives its normal once per corner rather than once
+        bool lateRow = false; // the last row of positions and texture entries added only
+                              // before the runs that use it, past what the held entries covered
     };
     const Case cases[] = {
         {"one normal", -1, 0},         {"run 10 with normal 1", 10, 0},
@@ -809,6 +856,14 @@ TEST(MeshBuilderTest, AGridOfFansWeldsByPositionNormalAndTextureEntryHoweverItsR
         // them meets other entries.
         {"run 400 with normal 1 of 576", 400, 0, 0, 200, 24}, {"run 511 with normal 1 of 576", 511, 0, 0, 200, 24},
         {"run 400 with normal 1 of 576, read at run 520", 400, 1, 0, 520, 24},
+        // A run with a normal per corner is not one of the common runs, whatever its normals.
+        {"run 300 with a normal per corner", -1, 0, 0, 200, 20, 300},
+        {"run 300 with normal 1 per corner", 300, 0, 0, 200, 20, 300},
+        {"run 10 with a normal per corner, read at run 300", -1, 1, 0, 300, 20, 10},
+        {"run 299 with a normal per corner, two subsets", -1, 2, 0, 200, 20, 299},
+        {"one normal, the last row late", -1, 0, 0, 200, 20, -1, true},
+        {"run 390 with normal 1, the last row late", 390, 0, 0, 200, 20, -1, true},
+        {"one normal, three entries unused, the last row late, of 576", -1, 0, 3, 200, 24, -1, true},
     };
     BuilderHolder reused;
     for (const Case& c : cases) {
@@ -843,20 +898,27 @@ TEST(MeshBuilderTest, AGridOfFansWeldsByPositionNormalAndTextureEntryHoweverItsR
             BuilderHolder fresh;
             BuilderHolder& b = again ? reused : fresh;
             b->Begin();
-            for (int32_t v = -c.unused; v < kRow * kRow; ++v) {
-                b->AddPosition({float(v % kRow), float(v / kRow), 0});
-                b->AddUV({float(v), 0}, 0);
-            }
+            const auto addPool = [&b, kRow](int32_t from, int32_t end) {
+                for (int32_t v = from; v < end; ++v) {
+                    b->AddPosition({float(v % kRow), float(v / kRow), 0});
+                    b->AddUV({float(v), 0}, 0);
+                }
+            };
+            const int32_t lastRow = kRow * (kRow - 1);
+            addPool(-c.unused, c.lateRow ? lastRow : kRow * kRow);
             b->AddNormal({0, 0, 1});
             b->AddNormal({0, 1, 0});
             b->SelectSubset(0);
             for (int32_t r = 0; r < kRuns; ++r) {
+                if (c.lateRow && r == kSide * (kSide - 1))
+                    addPool(lastRow, kRow * kRow);
                 if (c.mode == 2 && r + 1 == kRuns)
                     b->SelectSubset(1);
                 const auto q = corners(r);
                 b->BeginPrimitive(cMeshBuilder::kTriangleFan);
                 b->AddVertexIndices(cMeshBuilder::kChannelPosition | cMeshBuilder::kChannelUV0, 4, q.data(), c.unused);
-                b->AddNormalIndex(r == c.odd ? 1 : 0);
+                for (int k = 0; k < (r == c.each ? 4 : 1); ++k)
+                    b->AddNormalIndex(r == c.odd ? 1 : 0);
                 if (c.mode == 1 && r == c.readAt) {
                     // Vertex by vertex: the runs before, each corner with its run's normal.
                     std::vector<int32_t> read, readNormals, readTriangles;
