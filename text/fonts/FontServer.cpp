@@ -66,26 +66,6 @@ bool SameEffect(const FontDescription& font, const TextStyle& request)
            font.mEffectColour3 == request.mEffectColor3;
 }
 
-// Where a face's weight stands among the faces a request of the given weight would take, in
-// the order of CSS and fontconfig: the weight itself; for a request of 400 to 500, the heavier
-// weights up to 500, then the lighter ones from the nearest, then those above 500; below 400
-// the lighter ones first, above 500 the heavier ones first. Lower is taken first.
-double WeightRank(double face, double request)
-{
-    const double distance = std::fabs(face - request);
-    if (!(distance > 0.0))
-        return 0.0;
-    const bool lighter = face < request;
-    int32_t group = 0;
-    if (request >= 400.0 && request <= 500.0)
-        group = !lighter && face <= 500.0 ? 0 : lighter ? 1 : 2;
-    else if (request < 400.0)
-        group = lighter ? 0 : 1;
-    else
-        group = lighter ? 1 : 0;
-    return double(group) * 1e6 + std::fmin(distance, 1e6 - 1.0);
-}
-
 bool EndsWithNoCase(const char16_t* path, const char16_t* suffix)
 {
     const size_t n = std::char_traits<char16_t>::length(path), m = std::char_traits<char16_t>::length(suffix);
@@ -509,12 +489,6 @@ Font* FontServer::OpenFace(FaceEntry* entry, const TextStyle* request, bool keep
     return font;
 }
 
-bool FontServer::Closer(const FaceEntry& face, const FaceEntry& other, const TextStyle& request)
-{
-    return WeightRank(double(face.mDescription.mWeight), double(request.mWeight)) <
-           WeightRank(double(other.mDescription.mWeight), double(request.mWeight));
-}
-
 void FontServer::ScanFamilies(const std::vector<FontFamily*>& families, const TextStyle& request, char16_t character,
                               int32_t script, uint32_t limit, std::vector<Candidate>& candidates)
 {
@@ -531,7 +505,7 @@ void FontServer::ScanFamilies(const std::vector<FontFamily*>& families, const Te
                 coverage = face.mInstances[0]->HasGlyph(character, script) ? 1 : 0;
             if (coverage != 0) {
                 const int32_t score = ScoreFace(&face.mDescription, &request);
-                if (score > bestScore || (best && score == bestScore && Closer(face, *best, request))) {
+                if (score > bestScore) {
                     bestScore = score;
                     best = &face;
                 }
@@ -588,35 +562,19 @@ Font* FontServer::GetFont(const TextStyle* request, Font** out, uint32_t capacit
     std::vector<Candidate> candidates;
     ScanFamilies(families, *request, character, script, 32, candidates);
     if (candidates.empty() && mSearchAllFamilies) {
-        // None of the named families: every family that can draw the character offers its
-        // best face, and the best of those is the one candidate, so that a family first in
-        // the map does not win with a face of the wrong weight or style.
         families.clear();
         for (auto& [name, family] : mFamilies)
             families.push_back(&family);
-        ScanFamilies(families, *request, character, script, uint32_t(families.size()), candidates);
-        for (size_t j = 1; j < candidates.size(); ++j)
-            if (candidates[j].mScore > candidates[0].mScore ||
-                (candidates[j].mScore == candidates[0].mScore &&
-                 Closer(*candidates[j].mFace, *candidates[0].mFace, *request)))
-                candidates[0] = candidates[j];
-        candidates.resize(std::min<size_t>(candidates.size(), 1));
+        ScanFamilies(families, *request, character, script, 1, candidates);
     }
     if (candidates.empty()) {
-        // No face can draw the character: the best-fitting face of all stands in.
-        FaceEntry* best = nullptr;
-        int32_t bestScore = 0;
         for (auto& [name, family] : mFamilies)
-            for (FaceEntry& face : family.mFaces) {
-                const int32_t score = ScoreFace(&face.mDescription, request);
-                if (!best || score > bestScore || (score == bestScore && Closer(face, *best, *request))) {
-                    best = &face;
-                    bestScore = score;
-                }
+            if (!family.mFaces.empty()) {
+                candidates.push_back({&family.mFaces.front(), 0});
+                break;
             }
-        if (!best)
+        if (candidates.empty())
             return nullptr;
-        candidates.push_back({best, 0});
     }
     for (size_t j = 1; j < candidates.size(); ++j)
         if (candidates[j].mScore > candidates[0].mScore)

@@ -119,8 +119,6 @@ private:
         FaceEntry* mFace;
         int32_t mScore;
     };
-    // Of two faces that score alike, whether face's weight comes before other's for the request.
-    static bool Closer(const FaceEntry& face, const FaceEntry& other, const TextStyle& request);
     void ScanFamilies(const std::vector<FontFamily*>& families, const TextStyle& request, char16_t character,
                       int32_t script, uint32_t limit, std::vector<Candidate>& candidates);
 

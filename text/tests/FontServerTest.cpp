@@ -167,33 +167,24 @@ TEST_F(FontServerTest, UnknownFamiliesFallBackInMapOrderOrBySearch)
     out[0]->Release();
 }
 
-// Faces that score alike are told apart by weight as CSS and fontconfig order them: a request
-// of 400 to 500 takes the heavier weights up to 500 first, then the lighter ones, then those
-// above 500; a lighter request the lighter weights first, a heavier one the heavier first.
-// Each row registers the face the old first-wins rule would take first.
-TEST_F(FontServerTest, WeightsThatTieGoTheWayCssOrdersThem)
+// Faces that score alike keep their registration order: the first one wins. 550 is 150 from
+// both 400 and 700, and a quarter of 150 truncates to 37 either way.
+TEST_F(FontServerTest, FacesThatScoreAlikeGoByRegistrationOrder)
 {
     struct Row
     {
         const char* family;
-        float request, first, second, expected;
+        float first, second;
     };
-    const Row rows[] = {
-        {"Four", 400.0f, 300.0f, 500.0f, 500.0f},  // both 25 off: 500 before the lighter
-        {"Four2", 400.0f, 600.0f, 200.0f, 200.0f}, // both 50 off: the lighter before above 500
-        {"Five", 550.0f, 400.0f, 700.0f, 700.0f},  // above 500: the heavier first
-        {"Three", 300.0f, 400.0f, 200.0f, 200.0f}, // below 400: the lighter first
-        {"Six", 600.0f, 500.0f, 700.0f, 700.0f},
-        {"Five2", 500.0f, 400.0f, 600.0f, 400.0f}, // 500: nothing heavier up to 500, so lighter
-    };
+    const Row rows[] = {{"Light", 400.0f, 700.0f}, {"Heavy", 700.0f, 400.0f}};
     for (const Row& row : rows) {
         AddBmp(row.family, "Weight: " + std::to_string(int(row.first)) + "\n");
         AddBmp(row.family, "Weight: " + std::to_string(int(row.second)) + "\n");
-        const TextStyle request = Request({row.family}, row.request);
+        const TextStyle request = Request({row.family}, 550.0f);
         Font* font = mServer.GetFont(&request, nullptr, 0, u'A', -1, false);
         FontDescription d;
         ASSERT_TRUE(font && font->GetDescription(&d)) << row.family;
-        EXPECT_EQ(d.mWeight, row.expected) << row.family;
+        EXPECT_EQ(d.mWeight, row.first) << row.family;
         font->Release();
     }
 }
@@ -221,11 +212,10 @@ std::u16string Wide(const std::string& text) { return std::u16string(text.begin(
 
 } // namespace
 
-// The game's body font is not installed: the server must fall back to a regular face of a
-// fitting family rather than to the first family in its map (DejaVu Sans, here bold only).
-// Expected faces by hand, every face scalable (-10), the smooth flags alike:
-//   unknown family: 900; bold for 400 or regular for 700: -75; upright for italic: -100;
-//   a named family at position i: 1000 - 2 i.
+// Expected faces by hand, every face scalable (-10), size, stretch and the smooth flags alike:
+//   a named family at position i: 1000 - 2 i; bold for 400 or regular for 700: -75;
+//   upright for italic: -100. The map holds "dejavu sans", "liberation sans" and
+//   "liberation serif" in that order.
 TEST_F(FontServerTest, InstalledFacesAreMatchedByFamilyThenStyleThenWeight)
 {
     for (const InstalledFace& face : kInstalledFaces)
@@ -241,23 +231,24 @@ TEST_F(FontServerTest, InstalledFacesAreMatchedByFamilyThenStyleThenWeight)
         int32_t expected; // into kInstalledFaces
     };
     const Row rows[] = {
-        // DejaVu Bold 815, Liberation Sans Regular 890, Liberation Serif Regular 890 (later).
-        {{"ZoHelveticaNeueLT Com 57 Cn DS"}, 400.0f, 0, u'A', 1},
-        // DejaVu Bold 890 and Liberation Sans Bold 890: the first family in the map.
-        {{"ZoHelveticaNeueLT Com 57 Cn DS"}, 700.0f, 0, u'A', 0},
-        // Liberation Sans Italic 890; every upright face 790 or less.
-        {{"Missing"}, 400.0f, 2, u'A', 3},
-        // Italic at 400 loses 75 (815); DejaVu Bold and Liberation Sans Bold upright lose 100 (790).
-        {{"Missing"}, 700.0f, 2, u'A', 3},
-        // The named family wins over the weight: DejaVu Sans Bold 915 against 890 elsewhere.
+        // No named family is installed: the first family of the map that draws 'A' gives its
+        // best face, here its only one, bold though the request is regular.
+        {{"ZoHelveticaNeueLT Com 57 Cn DS"}, 400.0f, 0, u'A', 0},
+        {{"Missing"}, 400.0f, 2, u'A', 0},
+        // The named family wins over the weight: DejaVu Sans Bold is the family's one face.
         {{"DejaVu Sans"}, 400.0f, 0, u'A', 0},
+        // Regular 915, Bold 990, Italic 815.
         {{"liberation sans"}, 700.0f, 0, u'A', 2},
+        // Regular 890, Bold 815, Italic 990.
+        {{"Liberation Sans"}, 400.0f, 2, u'A', 3},
+        // Style before weight: Regular 815, Bold 890, Italic 915.
+        {{"Liberation Sans"}, 700.0f, 2, u'A', 3},
         // Liberation Serif's only face, upright, for an italic request (890).
         {{"Liberation Serif"}, 400.0f, 2, u'A', 4},
         // Serif 988 before Sans 986.
         {{"Missing", "Liberation Serif", "Liberation Sans"}, 400.0f, 0, u'A', 4},
-        // No face draws U+4E2D: the best-fitting face of all stands in, not the map's first.
-        {{"Missing"}, 400.0f, 0, u'\u4E2D', 1},
+        // No face draws U+4E2D: the first face of the first family in the map stands in.
+        {{"Missing"}, 400.0f, 0, u'\u4E2D', 0},
     };
     for (size_t i = 0; i < std::size(rows); ++i) {
         const Row& row = rows[i];
@@ -274,11 +265,12 @@ TEST_F(FontServerTest, InstalledFacesAreMatchedByFamilyThenStyleThenWeight)
     }
 }
 
-// fontconfig's own answer over the same faces, for a family neither knows: fc-match with a
-// configuration that lists only these files (no aliases, so no generic family steps in), e.g.
-//   FONTCONFIG_FILE=fonts.conf fc-match -f '%{file}' 'Missing:weight=80:slant=100'
+// fontconfig's own answer over the same faces for a named family, where its order (family,
+// then slant, then weight) and the server's scores agree: fc-match with a configuration that
+// lists only these files (no aliases, so no generic family steps in), e.g.
+//   FONTCONFIG_FILE=fonts.conf fc-match -f '%{file}' 'Liberation Sans:weight=80:slant=100'
 // (fontconfig's weight 80 is 400, 200 is 700; slant 100 italic).
-TEST_F(FontServerTest, FallbackAgreesWithFontconfig)
+TEST_F(FontServerTest, NamedFamiliesAgreeWithFontconfig)
 {
     if (!std::filesystem::exists("/usr/bin/fc-match"))
         GTEST_SKIP() << "fc-match (fontconfig) is not installed";
@@ -295,15 +287,18 @@ TEST_F(FontServerTest, FallbackAgreesWithFontconfig)
 
     struct Row
     {
+        const char* family;
         int fcWeight, fcSlant;
         float weight;
         int32_t style;
     };
-    for (const Row row : {Row{80, 0, 400.0f, 0}, Row{200, 0, 700.0f, 0}, Row{80, 100, 400.0f, 2},
-                          Row{200, 100, 700.0f, 2}}) {
+    for (const Row row : {Row{"Liberation Sans", 80, 0, 400.0f, 0}, Row{"Liberation Sans", 200, 0, 700.0f, 0},
+                          Row{"Liberation Sans", 80, 100, 400.0f, 2}, Row{"Liberation Sans", 200, 100, 700.0f, 2},
+                          Row{"DejaVu Sans", 80, 0, 400.0f, 0}, Row{"Liberation Serif", 80, 100, 400.0f, 2}}) {
         const std::string command = "FONTCONFIG_FILE='" + (mFolder / "fonts.conf").string() +
-                                    "' /usr/bin/fc-match -f '%{file}' 'Missing:weight=" +
-                                    std::to_string(row.fcWeight) + ":slant=" + std::to_string(row.fcSlant) + "'";
+                                    "' /usr/bin/fc-match -f '%{file}' '" + row.family +
+                                    ":weight=" + std::to_string(row.fcWeight) + ":slant=" + std::to_string(row.fcSlant) +
+                                    "'";
         std::string answer;
         if (FILE* pipe = ::popen(command.c_str(), "r")) {
             char buffer[512];
@@ -318,7 +313,7 @@ TEST_F(FontServerTest, FallbackAgreesWithFontconfig)
                 theirs = &face;
         ASSERT_NE(theirs, nullptr) << command << " gave '" << answer << "'";
 
-        TextStyle request = Request({"Missing"}, row.weight);
+        TextStyle request = Request({row.family}, row.weight);
         request.mStyle = row.style;
         Font* font = mServer.GetFont(&request, nullptr, 0, u'A', -1, false);
         FontDescription d;

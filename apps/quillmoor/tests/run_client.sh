@@ -1485,11 +1485,17 @@ colours_match "[(0xC0, 0x80, 0x30), (0xE0, 0xC0, 0x98)] + [(0x22, 0x2C, 0x3C)] *
 # Under the icon the slot names the attack by its display name, "Basic Attack" (the ability
 # texts' table of the default data), in white on two lines inside the slot (stage x 308-364,
 # y 672-728). The name's label (stage x 309-363 from y 694) is laid out at the frame's size: its
-# 14 is 8.3 pixels (14 x 458 / 768), 33.6 wide, where "Basic " steps 27 and "Attack" 29 (DejaVu
-# Sans Bold, FreeType's hinted advances), so "Basic" and "Attack" take a line each; ascent 8 and
-# line 10 put the baselines 13.4 and 30.2 stage pixels below the label's top, capitals 6 high
-# (10 stage) above them. White ink (every channel above 200; nothing else of the bar is that
-# light) on each line's place (every frame pixel of stage x 310-362, y 697-708 and y 714-725), and
+# 14 is 8.3 pixels (14 x 458 / 768), 33.6 wide. The body face is the regular condensed stand-in
+# (Nimbus Sans Narrow Regular, 1000 units to the em): "Basic " advances 547 + 456 + 410 + 182 +
+# 410 + 228 = 2233 units, 19 pixels hinted, and "Attack" 547 + 228 + 228 + 456 + 410 + 410 = 2279,
+# 19 pixels, together 38, so "Basic" and "Attack" take a line each; its line gap 200 and ascender
+# 718 give a baseline about 8 below a line's top (1.7 + 6.0) and descender -282 a line of about
+# 10 (8.3 + 1.7), which put the baselines 13.4 and 30.2 stage pixels below the label's top,
+# capitals 6 high (10 stage) above them. The regular's stems, about 85 units, are 0.7 pixel
+# wide: one covers at least 0.35 of a pixel, white at 0.35 over the plate 0x222C3C is above 100
+# in every channel (34 + 0.35 x 221 = 111), while the plate, the slot's border 0x56657F and the
+# panel's 0x141C28 and 0x3C4A60 stay below 100 in at least one. Light ink (every channel above
+# 100) on each line's place (every frame pixel of stage x 310-362, y 697-708 and y 714-725), and
 # none in the gap before the second slot (stage x 365-377, y 672-734) or below the slot (stage
 # x 300-380, y 729-734).
 name_points=$(python3 -c '
@@ -1509,7 +1515,7 @@ lines = [l for l in sys.stdin.read().split("\n") if len(l.split()) == 2]
 white = {"first": 0, "second": 0, "out": 0}
 for tag, line in zip(tags, lines):
     p = [int(line.split()[1][k:k + 2], 16) for k in (0, 2, 4)]
-    white[tag] += min(p) > 200
+    white[tag] += min(p) > 100
 sys.exit(0 if len(lines) == len(tags) and white["first"] >= 4 and white["second"] >= 4 and white["out"] == 0 else 1)' \
   $name_points <<< "$name_pixels" ||
   fail "the HUD action bar's first slot does not show its ability's name inside the slot at 9.8 s"

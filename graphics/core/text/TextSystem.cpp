@@ -28,6 +28,21 @@ const DefaultTextStyle kDefaultTextStyles[8] = {
 namespace {
 
 constexpr uint32_t kMaxGlyphs = 1024;
+
+// The Flash UI asks for the game fonts by their own family names; the packaged faces that stand
+// in for them carry theirs (their name tables): each of those names leads to its stand-in's
+// family. The body family's regular comes with the UI style sheet, its bold is the second game
+// font's face.
+struct FamilyAlias
+{
+    const char16_t* mFamily;
+    const char16_t* mStandIn;
+};
+constexpr FamilyAlias kGameFamilyAliases[] = {
+    {u"Zo Pirulen Rg DS", u"DejaVu Sans"},
+    {u"ZoHelveticaNeueLT Com 57 Cn DS", u"Nimbus Sans Narrow"},
+    {u"Zo HelveticaNeue Con Bold Cyr D", u"DejaVu Sans Condensed"},
+};
 constexpr uint32_t kPagesPerSize = 8;
 cTextSystem* gTextSystem = nullptr;
 
@@ -142,6 +157,8 @@ bool cTextSystem::Start(ZoText::ITextEngine* engine, Settings settings)
             if (!mFonts->AddFontResource(key))
                 Log(std::string("text system: font ") + name + " missing, skipped");
         }
+        for (const FamilyAlias& alias : kGameFamilyAliases)
+            mFonts->AddFamilyAlias(alias.mFamily, alias.mStandIn);
         if (!engine->HasGlyphRasteriser())
             Log("text system: glyph rasteriser absent, outline glyphs have metrics only");
     }
