@@ -6,6 +6,7 @@
 #include "text/layout/StyleSheetParser.h"
 
 #include "Core/AxlKernel/io/IStream.h"
+#include "Core/AxlKernel/io/MemoryStream.h"
 #include "Core/AxlKernel/memory/FNV1Hash.h"
 #include "Core/AxlKernel/text/TextEncoding.h"
 
@@ -43,10 +44,21 @@ bool OnStyleSheetFont(int32_t argumentCount, std::u16string_view name, std::u16s
         return false;
     ZoText::ITextEngine* text = ZoText::GetTextEngine();
     ZoText::IFontServer* fonts = text ? text->GetCurrentFontServer() : nullptr;
-    const bool taken = fonts && stream && fonts->AddFontStream(stream, 2) != 0;
-    // The font server keeps what it took (the record stays open under its handle).
-    if (!taken)
-        CloseResourceStream(handle);
+    // The font server keeps a copy of the record's bytes, so the record closes here: a record
+    // left open under its handle would outlive the packages it came from.
+    std::vector<uint8_t> bytes;
+    const uint32_t size = fonts && stream ? stream->GetSize() : Zo::IO::kSizeTypeError;
+    if (size != Zo::IO::kSizeTypeError && size > 0 && stream->SetPosition(0)) {
+        bytes.resize(size);
+        bytes.resize(stream->Read(bytes.data(), size) == size ? size : 0);
+    }
+    CloseResourceStream(handle);
+    if (bytes.empty())
+        return false;
+    auto* copy = new Zo::IO::MemoryStream(bytes.data(), uint32_t(bytes.size()), false);
+    copy->AddRef();
+    const bool taken = fonts->AddFontStream(copy, 2) != 0;
+    copy->Release();
     return taken;
 }
 

@@ -31,7 +31,7 @@ Zo::ResourceKey FontKey(std::u16string_view value, uint32_t type);
 // A style-sheet directive: ignored with fewer than 2 arguments or another name than "font"
 // (case ignored); otherwise the font record opens (the localized groups first when
 // localized), trying the second type when the first does not open, and is handed to the font
-// server. A stream the font server does not take is closed. True when a font was loaded.
+// server as a copy of its bytes; the record is closed either way. True when a font was loaded.
 bool OnStyleSheetFont(int32_t argumentCount, std::u16string_view name, std::u16string_view value, bool localized);
 
 enum class SheetLoad

@@ -18,11 +18,17 @@
 #include "ui/controls/framework/WindowManager.h"
 
 #include "Core/AxlKernel/text/ZoVariant.h"
+#include "text/TextEngineService.h"
+#include "text/fonts/FontServer.h"
+#include "text/engine/FontEngineHooks.h"
 #include "text/layout/StyleManager.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
 #include <numbers>
 
 namespace {
@@ -439,6 +445,58 @@ TEST_F(StyleSheets, FontDirectivesOpenTheFontRecordWithTheSheetsLocalizedFlag)
     EXPECT_TRUE(Opened({kPalatino, 0x027C5CEF, kLocalGroup}));
     EXPECT_FALSE(Opened({kPalatino, 0x043B1EC5, kGroup}));
     EXPECT_EQ(mDatabase.mOpens, 4);
+}
+
+// A font the font server takes is a copy of the record's bytes: the record closes at once (an
+// open one outlived the packages at the exit) and the face still draws after it has.
+TEST_F(StyleSheets, AFontTheServerTakesLeavesItsRecordClosed)
+{
+    std::ifstream file("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf", std::ios::binary);
+    ASSERT_TRUE(file) << "fonts-dejavu-core is installed by scripts/setup";
+    const std::vector<uint8_t> face((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    ZoText::SetFontEngineMemoryHooks(&std::malloc, &std::free, &std::realloc);
+    // The engine and its server become the current ones for this test alone (another test's
+    // may be current), and the old ones come back however the test ends.
+    ZoText::TextEngineService engine;
+    ZoText::FontServer* formerServer = ZoText::SetFontServer(nullptr);
+    ZoText::IFontServer* server = engine.CreateFontServer();
+    ZoText::ITextEngine* formerEngine = ZoText::SetTextEngine(&engine);
+    struct Restore
+    {
+        ZoText::IFontServer* server;
+        ZoText::FontServer* formerServer;
+        ZoText::ITextEngine* formerEngine;
+        ~Restore()
+        {
+            ZoText::SetTextEngine(formerEngine);
+            server->Shutdown();
+            server->Release();
+            ZoText::SetFontServer(formerServer);
+        }
+    } restore{server, formerServer, formerEngine};
+    ASSERT_EQ(engine.GetCurrentFontServer(), server);
+
+    mDatabase.Add({1, kSheetType, kGroup}, Bytes("@font \"Palatino.ttf\";\nB(3) { }"));
+    mDatabase.Add({kPalatino, StyleSheetFonts::kFontType, kGroup}, face);
+    EXPECT_EQ(StyleSheetFonts::LoadStyleSheet(1, false, &mStyles), StyleSheetFonts::SheetLoad::kLoaded);
+    EXPECT_TRUE(Opened({kPalatino, StyleSheetFonts::kFontType, kGroup}));
+    EXPECT_EQ(GetOpenResourceStreamCount(), mOpenBefore);
+
+    ZoText::TextStyle style;
+    style.SetFamily("DejaVu Sans");
+    style.mSize = 20.0f;
+    ZoText::IFont* font = server->GetFont(&style, nullptr, 0, u'A', -1, false);
+    ASSERT_NE(font, nullptr);
+    ZoText::FontDescription description{};
+    ASSERT_TRUE(font->GetDescription(description));
+    EXPECT_EQ(std::u16string(description.mFamily), u"DejaVu Sans");
+    // The face reads its glyphs from the copy: "A" has its outline's advance.
+    uint16_t glyph = 0;
+    ASSERT_EQ(font->GetGlyphIds(u"A", 1, &glyph, false, 2, false), 1u);
+    EXPECT_NE(glyph, 0u);
+    ZoText::GlyphMetrics metrics{};
+    EXPECT_TRUE(font->GetGlyphMetrics(glyph, metrics));
+    font->Release();
 }
 
 } // namespace
