@@ -430,8 +430,24 @@ void cMeshBuilder::WeldHeldRecord()
     const uint32_t attributeChannel = mHeldAttribute;
     mHeldRecord = -1;
     mHeldChannels = mHeldAttribute = 0;
-    if (p.mPositions.empty() && mHeldDropped == 0)
+    if (p.mPositions.empty() && mHeldDropped == 0) {
+        mHeldShared = false;
         return;
+    }
+    // Shared to the end, every position of the span marked in use and the entries' numbers the
+    // positions' own: each position is in use with the attribute entry of its own number and
+    // the one normal, as the table would have said. Anything else reads the table.
+    bool sharedSpan = false;
+    if (mHeldShared) {
+        uint8_t all = 1;
+        for (const uint8_t inUse : mSharedInUse)
+            all &= inUse;
+        sharedSpan = all && mSharedDelta == 0;
+        if (sharedSpan)
+            mHeldShared = false;
+        else
+            WriteSharedEntries();
+    }
     const uint64_t* const table = mCorners.data();
     const uint32_t stamp = mStamp;
     const auto normalOf = [table](uint32_t v) { return uint32_t(table[v] >> kHeldEntryBits) & (kHeldEntryLimit - 1); };
@@ -445,8 +461,8 @@ void cMeshBuilder::WeldHeldRecord()
     // Most often every position of the span is in use, each with the attribute entry of its own
     // number (the corners' numbers shared by both channels): that is found in one pass without
     // branches, which the compiler vectorises, instead of the gathering scan below.
-    uint64_t off = 1;
-    if (attributeChannel && span <= kHeldEntryLimit) {
+    uint64_t off = sharedSpan ? 0 : 1;
+    if (!sharedSpan && attributeChannel && span <= kHeldEntryLimit) {
         const uint64_t stampAndAttribute = ~(uint64_t(kHeldEntryLimit - 1) << kHeldEntryBits);
         const uint64_t stampBits = uint64_t(stamp) << kHeldStampShift;
         off = 0;
@@ -533,7 +549,14 @@ void cMeshBuilder::WeldHeldRecord()
     int32_t* const attributes = attributeChannel ? p.mAttributes.Extend(count) : nullptr;
     const uint32_t* const positionsInUse = inUse.data();
     const uint32_t* const ranks = rank.data();
-    if (normals && ownEntries) {
+    if (normals && ownEntries && sharedSpan) {
+        const int32_t normal = int32_t(mSharedNormal);
+        for (uint32_t d = 0; d < count; ++d) {
+            kept[d] = int32_t(d);
+            normals[d] = normal;
+            attributes[d] = int32_t(d);
+        }
+    } else if (normals && ownEntries) {
         // The positions in use are 0 up to count: vertex d is position d.
         for (uint32_t d = 0; d < count; ++d) {
             kept[d] = int32_t(d);
