@@ -526,6 +526,9 @@ private:
     // The pools after the weld of one texture or colour set (0-3 texture, 4-5 colour) whose
     // entries in use are distinct, ascending.
     void KeepOneAttributeSet(int32_t used, const std::vector<uint32_t>& distinct);
+    // The same when the entries in use are 0 up to count, without their list; false (nothing
+    // changed) when the set's pool is empty, which the list's weld handles.
+    bool KeepAttributePrefix(int32_t used, size_t count);
     // Rebuilds the texture and colour pools from the distinct attribute entries.
     template <class TEntry>
     void RebuildAttributeSets(size_t count, int32_t kept, TEntry entry);
