@@ -95,6 +95,7 @@ void cMeshBuilder::Clear()
     SpillRun();
     SettleHeldLog();
     mHeldRecord = -1; // its lists are cleared below
+    mHeldShared = false;
     mHeldDropped = 0;
     mHeldChannels = mHeldAttribute = 0;
     mPositions.clear();
@@ -413,6 +414,13 @@ void cMeshBuilder::HoldRecord(int32_t record)
     // are cleared if it grows back, and the rest are told apart by their stamps.
     mCorners.resize(std::max<size_t>(mPositions.size(), 1));
     CoverHeld(uint32_t(mCorners.size() - 1), 0, 0);
+    // The sharing needs both entries of a corner (a record without a normal or an attribute set
+    // is rare enough to go through the table).
+    mHeldShared = mHeldAttribute != 0 && (mHeldChannels & kChannelNormal) != 0;
+    mSharedNormal = kNoSharedNormal;
+    mSharedDelta = uint32_t(mChannelBase[mHeldAttribute]) - uint32_t(mChannelBase[0]);
+    if (mHeldShared)
+        mSharedInUse.assign(mCorners.size(), 0);
     if (mRunRecord == record)
         AimRuns(record);
 }
@@ -449,6 +457,11 @@ void cMeshBuilder::HoldCorners(Primitive& p, size_t first, size_t n)
     const int32_t* const positions = p.mPositions.data() + first;
     const int32_t* const normals = normal ? mRuns[1].data() : nullptr;
     const int32_t* const attributes = attributeChannel ? mRuns[attributeChannel].data() : nullptr;
+    if (mHeldShared) {
+        if (HoldShared(positions, n, normals, normalGiven, attributes, attributeGiven)) [[likely]]
+            return;
+        WriteSharedEntries();
+    }
     size_t done = 0;
     if ((normalGiven == 1 || normalGiven >= n) && (attributeGiven == 1 || attributeGiven >= n)) [[likely]] {
         const size_t attributeStep = attributeGiven == 1 ? 0 : 1;
@@ -460,6 +473,41 @@ void cMeshBuilder::HoldCorners(Primitive& p, size_t first, size_t n)
         !HoldCornersFrom(positions, n, done, normals, normalGiven, attributes, attributeGiven,
                          first + n + mHeldDropped)) [[unlikely]]
         WriteHeldLists(p, first, 0, n);
+}
+
+bool cMeshBuilder::HoldShared(const int32_t* positions, size_t n, const int32_t* normals, size_t normalCount,
+                              const int32_t* attributes, size_t attributeCount)
+{
+    // A channel with fewer entries than corners repeats its last, which an attribute entry of
+    // its own number cannot (nor a normal other than one for all).
+    if (attributeCount < n || (normalCount != 1 && normalCount < n))
+        return false;
+    if (mSharedNormal == kNoSharedNormal)
+        mSharedNormal = uint32_t(normals[0]);
+    const size_t size = mSharedInUse.size();
+    const uint32_t attributeLimit = mHeldAttributeLimit, delta = mSharedDelta, normal = mSharedNormal;
+    const size_t normalStep = normalCount == 1 ? 0 : 1;
+    for (size_t k = 0; k < n; ++k) {
+        const uint32_t position = uint32_t(positions[k]), attribute = uint32_t(attributes[k]);
+        if (position >= size || attribute >= attributeLimit || attribute - position != delta ||
+            uint32_t(normals[k * normalStep]) != normal || normal >= kHeldEntryLimit)
+            return false;
+    }
+    for (size_t k = 0; k < n; ++k)
+        mSharedInUse[uint32_t(positions[k])] = 1;
+    return true;
+}
+
+void cMeshBuilder::WriteSharedEntries()
+{
+    mHeldShared = false;
+    const uint64_t base = uint64_t(mStamp) << kHeldStampShift | uint64_t(mSharedNormal) << kHeldEntryBits;
+    const uint8_t* const inUse = mSharedInUse.data();
+    uint64_t* const table = mCorners.data();
+    const uint32_t delta = mSharedDelta;
+    for (size_t v = 0; v < mSharedInUse.size(); ++v)
+        if (inUse[v])
+            table[v] = base | (uint32_t(v) + delta);
 }
 
 bool cMeshBuilder::HoldCornersFrom(const int32_t* positions, size_t n, size_t k, const int32_t* normals,
@@ -494,46 +542,95 @@ bool cMeshBuilder::FlushHeldLog(Primitive& p, size_t end, size_t n, bool drop)
     const uint32_t attributeChannel = mHeldAttribute;
     const size_t first = end - 4 * runs;
     const int32_t* const positions = p.mPositions.data() + first;
-    // The fans' triangles as their corners' positions, while those are at hand.
+    const int32_t* const normals = mRuns[1].data();
+    const int32_t* const attributes = mRuns[attributeChannel].data();
+    const size_t size = mCorners.size();
+    const uint32_t attributeLimit = mHeldAttributeLimit;
+    // Whether every entry of the batch is within the table, the attribute bound and the normal
+    // entries' limit, and whether the batch keeps the holding shared, found in one pass the
+    // compiler vectorises (with the bounds at most 2^31, an index is past when bit 31 is set in
+    // it or in the last index within less it).
+    bool inBounds = false, shared = false;
+    if (size - 1 < (size_t(1) << 31) && attributeLimit - 1 < (1u << 31)) {
+        const uint32_t lastPosition = uint32_t(size - 1), lastAttribute = attributeLimit - 1;
+        const uint32_t delta = mSharedDelta;
+        uint32_t past = 0, apart = 0;
+        for (size_t k = 0; k < 4 * runs; ++k) {
+            const uint32_t position = uint32_t(positions[k]), attribute = uint32_t(attributes[k]);
+            past |= position | (lastPosition - position) | attribute | (lastAttribute - attribute);
+            apart |= (attribute - position) ^ delta;
+        }
+        if (mSharedNormal == kNoSharedNormal)
+            mSharedNormal = uint32_t(normals[0]);
+        const uint32_t sharedNormal = mSharedNormal;
+        uint32_t normalsPast = 0;
+        for (size_t r = 0; r < runs; ++r) {
+            normalsPast |= uint32_t(normals[r]) >> kHeldEntryBits;
+            apart |= uint32_t(normals[r]) ^ sharedNormal;
+        }
+        inBounds = (past >> 31 | normalsPast) == 0;
+        shared = mHeldShared && inBounds && apart == 0;
+    }
+    if (mHeldShared && !shared)
+        WriteSharedEntries();
+    // The fans' triangles as their corners' positions, while those are at hand (shared, their
+    // positions marked in use: that is all they hold).
     int32_t* out = p.mTriangles.Extend(6 * runs);
-    for (size_t r = 0; r < runs; ++r, out += 6) {
-        const int32_t a = positions[4 * r], b = positions[4 * r + 1], c = positions[4 * r + 2], d = positions[4 * r + 3];
-        out[0] = a;
-        out[1] = b;
-        out[2] = c;
-        out[3] = a;
-        out[4] = c;
-        out[5] = d;
+    const auto writeTriangles = [positions, runs, out](auto mark) {
+        int32_t* at = out;
+        for (size_t r = 0; r < runs; ++r, at += 6) {
+            const int32_t a = positions[4 * r], b = positions[4 * r + 1], c = positions[4 * r + 2],
+                          d = positions[4 * r + 3];
+            at[0] = a;
+            at[1] = b;
+            at[2] = c;
+            at[3] = a;
+            at[4] = c;
+            at[5] = d;
+            mark(a, b, c, d);
+        }
+    };
+    if (shared) {
+        uint8_t* const inUse = mSharedInUse.data();
+        writeTriangles([inUse](int32_t a, int32_t b, int32_t c, int32_t d) {
+            inUse[a] = 1;
+            inUse[b] = 1;
+            inUse[c] = 1;
+            inUse[d] = 1;
+        });
+    } else {
+        writeTriangles([](int32_t, int32_t, int32_t, int32_t) {});
     }
     if (!mHeldRuns.empty() && mHeldRuns.back().mFan && mHeldRuns.back().mVertices == 4 && mHeldRuns.back().mWritten &&
         mHeldRuns.back().mDropped == uint32_t(drop))
         mHeldRuns.back().mCount += uint32_t(runs);
     else
         mHeldRuns.push_back({1, 4, uint32_t(runs), 1, uint32_t(drop)});
+    if (!shared && !HoldLogThroughTable(p, first, runs, n, drop, inBounds))
+        return false;
+    SettleHeldLog();
+    if (drop) {
+        p.mPositions.resize(first);
+        mHeldDropped += 4 * runs;
+    }
+    return true;
+}
+
+bool cMeshBuilder::HoldLogThroughTable(Primitive& p, size_t first, size_t runs, size_t n, bool drop, bool inBounds)
+{
+    const int32_t* const positions = p.mPositions.data() + first;
     const int32_t* const normals = mRuns[1].data();
-    const int32_t* const attributes = mRuns[attributeChannel].data();
+    const int32_t* const attributes = mRuns[mHeldAttribute].data();
     // The table and its bounds in locals: its entries' stores could otherwise be its own size.
     const uint64_t stampBits = uint64_t(mStamp) << kHeldStampShift;
     uint64_t* table = mCorners.data();
     size_t size = mCorners.size();
     uint32_t attributeLimit = mHeldAttributeLimit;
-    // Whether every entry of the batch is within the table, the attribute bound and the normal
-    // entries' limit, found in one pass the compiler vectorises (with the bounds at most 2^31,
-    // an index is past when bit 31 is set in it or in the last index within less it). Then the runs
-    // are held without checking each corner's bounds, up to the first whose corners meet other
-    // entries; that run is held again from its first corner by the loop below (the corners held
-    // already match their entries).
+    // Within the bounds, the runs are held without checking each corner's bounds, up to the
+    // first whose corners meet other entries; that run is held again from its first corner by
+    // the loop below (the corners held already match their entries).
     size_t from = 0;
-    if (size - 1 < (size_t(1) << 31) && attributeLimit - 1 < (1u << 31)) {
-        const uint32_t lastPosition = uint32_t(size - 1), lastAttribute = attributeLimit - 1;
-        uint32_t past = 0;
-        for (size_t k = 0; k < 4 * runs; ++k) {
-            const uint32_t position = uint32_t(positions[k]), attribute = uint32_t(attributes[k]);
-            past |= position | (lastPosition - position) | attribute | (lastAttribute - attribute);
-        }
-        uint32_t normalsPast = 0;
-        for (size_t r = 0; r < runs; ++r)
-            normalsPast |= uint32_t(normals[r]) >> kHeldEntryBits;
+    if (inBounds) {
         // A corner's entry matches its key, or is of an earlier holding and takes it; false when
         // it is of this holding with other entries.
         const auto hold = [table, stampBits](uint32_t position, uint64_t key) {
@@ -545,17 +642,15 @@ bool cMeshBuilder::FlushHeldLog(Primitive& p, size_t end, size_t n, bool drop)
             entry = key;
             return true;
         };
-        if ((past >> 31 | normalsPast) == 0) {
-            for (; from < runs; ++from) {
-                const int32_t* const corner = positions + 4 * from;
-                const int32_t* const attribute = attributes + 4 * from;
-                const uint64_t base = stampBits | uint64_t(uint32_t(normals[from])) << kHeldEntryBits;
-                if (!(hold(uint32_t(corner[0]), base | uint32_t(attribute[0])) &&
-                      hold(uint32_t(corner[1]), base | uint32_t(attribute[1])) &&
-                      hold(uint32_t(corner[2]), base | uint32_t(attribute[2])) &&
-                      hold(uint32_t(corner[3]), base | uint32_t(attribute[3])))) [[unlikely]]
-                    break;
-            }
+        for (; from < runs; ++from) {
+            const int32_t* const corner = positions + 4 * from;
+            const int32_t* const attribute = attributes + 4 * from;
+            const uint64_t base = stampBits | uint64_t(uint32_t(normals[from])) << kHeldEntryBits;
+            if (!(hold(uint32_t(corner[0]), base | uint32_t(attribute[0])) &&
+                  hold(uint32_t(corner[1]), base | uint32_t(attribute[1])) &&
+                  hold(uint32_t(corner[2]), base | uint32_t(attribute[2])) &&
+                  hold(uint32_t(corner[3]), base | uint32_t(attribute[3])))) [[unlikely]]
+                break;
         }
     }
     for (size_t r = from; r < runs; ++r) {
@@ -609,11 +704,6 @@ bool cMeshBuilder::FlushHeldLog(Primitive& p, size_t end, size_t n, bool drop)
         }
         return false;
     }
-    SettleHeldLog();
-    if (drop) {
-        p.mPositions.resize(first);
-        mHeldDropped += 4 * runs;
-    }
     return true;
 }
 
@@ -635,6 +725,8 @@ void cMeshBuilder::WriteHeldLists(Primitive& p, size_t first, size_t logFrom, si
     // Without a run of its own, an open run's positions may wait past the list's end.
     first += mHeldDropped;
     RestoreHeldPositions(p, n == 0 && mRunLists[0] == &p.mPositions ? mRunCounts[0] : 0);
+    if (mHeldShared)
+        WriteSharedEntries();
     const uint64_t* table = mCorners.data();
     const int32_t* positions = p.mPositions.data();
     const size_t runs = mRuns[1].size(); // the log's, when it has any

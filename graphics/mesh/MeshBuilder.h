@@ -391,6 +391,10 @@ private:
     // it; false when the holding has ended. With drop (the log's positions the last of the list,
     // none waiting past them) the held runs' positions leave the list: their triangles hold them.
     bool FlushHeldLog(Primitive& p, size_t end, size_t n, bool drop = false);
+    // FlushHeldLog's holding through the table of the log's runs, whose positions start at first
+    // in p's list, their triangles written (inBounds: every entry of theirs within the table's
+    // bounds); false when a run met other entries and the holding has ended.
+    bool HoldLogThroughTable(Primitive& p, size_t first, size_t runs, size_t n, bool drop, bool inBounds);
     // The held record's positions, while runs of it have theirs only in their triangles, are
     // the others' (mHeldDropped fewer than the record's vertices); this puts the dropped ones
     // back in place from the triangles, the waiting entries past the list's end kept after it.
@@ -417,6 +421,15 @@ private:
     void ReleaseHeldRecord();
     // The held record's welds (the same results as the welds over its lists).
     void WeldHeldRecord();
+    // While the holding is shared (see mHeldShared), whether the run's n corners keep it so:
+    // each within the table's span, with the attribute entry of its own position and the one
+    // normal (normals[0] for all when normalCount is 1, else one a corner); their positions are
+    // then marked in use. False (nothing marked) otherwise.
+    bool HoldShared(const int32_t* positions, size_t n, const int32_t* normals, size_t normalCount,
+                    const int32_t* attributes, size_t attributeCount);
+    // Ends the shared holding: the table gets the entries its marked positions stand for, and
+    // the holding goes on through the table.
+    void WriteSharedEntries();
     // The held record's triangles are counted in its list (its room handed out, unwritten) and
     // described by its runs: each entry of mHeldRuns is count runs in a row of the same kind
     // (a fan or not) and vertex count. They are written when the holding ends, or at End as the
@@ -513,6 +526,9 @@ private:
     // The pools after the weld of one texture or colour set (0-3 texture, 4-5 colour) whose
     // entries in use are distinct, ascending.
     void KeepOneAttributeSet(int32_t used, const std::vector<uint32_t>& distinct);
+    // The same when the entries in use are 0 up to count, without their list; false (nothing
+    // changed) when the set's pool is empty, which the list's weld handles.
+    bool KeepAttributePrefix(int32_t used, size_t count);
     // Rebuilds the texture and colour pools from the distinct attribute entries.
     template <class TEntry>
     void RebuildAttributeSets(size_t count, int32_t kept, TEntry entry);
@@ -573,6 +589,17 @@ private:
     uint32_t mHeldAttributeLimit = 0;
     std::vector<HeldRuns> mHeldRuns;
     size_t mHeldDropped = 0; // the held runs' positions not in the record's list
+    // Most often every corner's attribute entry is its position's number (past the difference
+    // of the two channels' bases) and every run has the same normal. While every corner held
+    // so far is so, the holding is shared: a position's entries are known from its number
+    // alone, so the table is neither read nor written; mSharedInUse marks the positions held
+    // (a byte each, over the table's span) and End needs no more. The first corner that is not
+    // so has the table written from the marks first (WriteSharedEntries).
+    static constexpr uint32_t kNoSharedNormal = ~0u; // before the first corner
+    bool mHeldShared = false;
+    uint32_t mSharedNormal = kNoSharedNormal;
+    uint32_t mSharedDelta = 0; // attribute entry minus position, wrapping
+    std::vector<uint8_t> mSharedInUse;
     std::vector<Primitive> mSpareRecords; // cleared, their lists keeping their room
     // The room a build's pools (in channel order) and records' triangle lists start with: the
     // largest sizes of the build before (whose mesh may have taken those lists).

@@ -112,19 +112,25 @@ void cMeshBuilder::RebuildAttributeSets(size_t count, int32_t kept, TEntry entry
 // for each.
 void cMeshBuilder::KeepOneAttributeSet(int32_t used, const std::vector<uint32_t>& distinct)
 {
-    const size_t pool = used < 4 ? mUVs[size_t(used)].size() : mColours[size_t(used - 4)].size();
-    int32_t kept = -1;
-    if (distinct.back() + 1 == distinct.size() && pool != 0) {
-        // Every entry up to the largest in use: entry d stays; past the pool's end it is zero.
-        if (used < 4)
-            mUVs[size_t(used)].resize(distinct.size());
-        else
-            mColours[size_t(used - 4)].resize(distinct.size());
-        kept = used;
-    }
-    RebuildAttributeSets(distinct.size(), kept, [&distinct, used](size_t s, size_t d) {
+    if (distinct.back() + 1 == distinct.size() && KeepAttributePrefix(used, distinct.size()))
+        return;
+    RebuildAttributeSets(distinct.size(), -1, [&distinct, used](size_t s, size_t d) {
         return int32_t(s) == used ? distinct[d] : 0xFFFFFFFFu;
     });
+}
+
+bool cMeshBuilder::KeepAttributePrefix(int32_t used, size_t count)
+{
+    const size_t pool = used < 4 ? mUVs[size_t(used)].size() : mColours[size_t(used - 4)].size();
+    if (pool == 0)
+        return false;
+    // Entry d stays; past the pool's end it is zero.
+    if (used < 4)
+        mUVs[size_t(used)].resize(count);
+    else
+        mColours[size_t(used - 4)].resize(count);
+    RebuildAttributeSets(count, used, [](size_t, size_t) { return 0xFFFFFFFFu; });
+    return true;
 }
 
 // The attribute weld when a single texture or colour set is indexed, by every record that
@@ -430,8 +436,24 @@ void cMeshBuilder::WeldHeldRecord()
     const uint32_t attributeChannel = mHeldAttribute;
     mHeldRecord = -1;
     mHeldChannels = mHeldAttribute = 0;
-    if (p.mPositions.empty() && mHeldDropped == 0)
+    if (p.mPositions.empty() && mHeldDropped == 0) {
+        mHeldShared = false;
         return;
+    }
+    // Shared to the end, every position of the span marked in use and the entries' numbers the
+    // positions' own: each position is in use with the attribute entry of its own number and
+    // the one normal, as the table would have said. Anything else reads the table.
+    bool sharedSpan = false;
+    if (mHeldShared) {
+        uint8_t all = 1;
+        for (const uint8_t inUse : mSharedInUse)
+            all &= inUse;
+        sharedSpan = all && mSharedDelta == 0;
+        if (sharedSpan)
+            mHeldShared = false;
+        else
+            WriteSharedEntries();
+    }
     const uint64_t* const table = mCorners.data();
     const uint32_t stamp = mStamp;
     const auto normalOf = [table](uint32_t v) { return uint32_t(table[v] >> kHeldEntryBits) & (kHeldEntryLimit - 1); };
@@ -442,11 +464,12 @@ void cMeshBuilder::WeldHeldRecord()
     inUse.resize(span);
     uint32_t* const found = inUse.data();
     uint32_t count = 0, largest = 0, apart = 0; // apart: 0 while each entry is its position's number
+    uint32_t last = 0; // the largest position in use
     // Most often every position of the span is in use, each with the attribute entry of its own
     // number (the corners' numbers shared by both channels): that is found in one pass without
     // branches, which the compiler vectorises, instead of the gathering scan below.
-    uint64_t off = 1;
-    if (attributeChannel && span <= kHeldEntryLimit) {
+    uint64_t off = sharedSpan ? 0 : 1;
+    if (!sharedSpan && attributeChannel && span <= kHeldEntryLimit) {
         const uint64_t stampAndAttribute = ~(uint64_t(kHeldEntryLimit - 1) << kHeldEntryBits);
         const uint64_t stampBits = uint64_t(stamp) << kHeldStampShift;
         off = 0;
@@ -454,9 +477,12 @@ void cMeshBuilder::WeldHeldRecord()
             off |= (table[v] ^ (stampBits | v)) & stampAndAttribute;
     }
     if (off == 0) {
-        for (uint32_t v = 0; v < span; ++v)
-            found[v] = v;
+        // Shared, the vertices are written without the list (vertex d is position d).
+        if (!sharedSpan)
+            for (uint32_t v = 0; v < span; ++v)
+                found[v] = v;
         count = span;
+        last = span - 1;
     } else {
         for (uint32_t v = 0; v < span; ++v) {
             const uint64_t entry = table[v];
@@ -465,21 +491,24 @@ void cMeshBuilder::WeldHeldRecord()
                 found[count++] = v;
                 largest = std::max(largest, attribute);
                 apart |= attribute ^ v;
+                last = v;
             }
         }
     }
     inUse.resize(count);
     // Every position from 0 up in use, each with the attribute entry of its own number: the
     // entries in use are 0 up to count, each its own rank.
-    const bool ownEntries = attributeChannel && apart == 0 && inUse.back() + 1 == count;
+    const bool ownEntries = attributeChannel && apart == 0 && last + 1 == count;
 
     std::vector<uint32_t>& rank = mWork.mTable;
     if (ownEntries) {
-        std::vector<uint32_t>& distinct = mWork.mDistinct;
-        distinct.resize(count);
-        for (uint32_t a = 0; a < count; ++a)
-            distinct[a] = a;
-        KeepOneAttributeSet(int32_t(attributeChannel) - 2, distinct);
+        if (!KeepAttributePrefix(int32_t(attributeChannel) - 2, count)) {
+            std::vector<uint32_t>& distinct = mWork.mDistinct;
+            distinct.resize(count);
+            for (uint32_t a = 0; a < count; ++a)
+                distinct[a] = a;
+            KeepOneAttributeSet(int32_t(attributeChannel) - 2, distinct);
+        }
     } else if (attributeChannel) {
         rank.assign(size_t(largest) + 1, 0);
         for (uint32_t v : inUse)
@@ -499,15 +528,15 @@ void cMeshBuilder::WeldHeldRecord()
     }
 
     // The triangles, each vertex as its number: its position's rank among those in use.
-    if (inUse.back() + 1 != count)
+    if (last + 1 != count)
         RestoreHeldPositions(p, 0);
     mHeldDropped = 0;
     const int32_t* const positions = p.mPositions.data();
-    if (inUse.back() + 1 == count) {
+    if (last + 1 == count) {
         WriteHeldTriangles(p.mTriangles, [positions](int32_t corner) { return positions[corner]; }, true);
     } else {
         std::vector<uint32_t>& number = mWork.mNumbers;
-        number.resize(size_t(inUse.back()) + 1);
+        number.resize(size_t(last) + 1);
         for (size_t d = 0; d < count; ++d)
             number[inUse[d]] = uint32_t(d);
         const uint32_t* const byPosition = number.data();
@@ -533,7 +562,14 @@ void cMeshBuilder::WeldHeldRecord()
     int32_t* const attributes = attributeChannel ? p.mAttributes.Extend(count) : nullptr;
     const uint32_t* const positionsInUse = inUse.data();
     const uint32_t* const ranks = rank.data();
-    if (normals && ownEntries) {
+    if (normals && ownEntries && sharedSpan) {
+        const int32_t normal = int32_t(mSharedNormal);
+        for (uint32_t d = 0; d < count; ++d) {
+            kept[d] = int32_t(d);
+            normals[d] = normal;
+            attributes[d] = int32_t(d);
+        }
+    } else if (normals && ownEntries) {
         // The positions in use are 0 up to count: vertex d is position d.
         for (uint32_t d = 0; d < count; ++d) {
             kept[d] = int32_t(d);

@@ -14,6 +14,7 @@
 #include <map>
 #include <set>
 #include <string>
+#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -829,7 +830,11 @@ TEST(MeshBuilderTest, AGridOfFansWeldsByPositionNormalAndTextureEntryHoweverItsR
     // take 0; its corners then make more vertices (four, but three at the grid's corner). The
     // vertices are the distinct (position, normal) pairs in ascending order, worked out here
     // from the runs; each case is also read back while the runs are described, and built with
-    // the last run under another subset.
+    // the last run under another subset. One run may instead give its corners the texture
+    // entries of their next corners (the fourth the first's), and the position pool may have
+    // positions before the grid's that have no texture entries (so that no texture entry is its
+    // position's number); the vertices are then the distinct (position, normal, texture entry)
+    // triples in ascending order, the texture entries in use renumbered from 0 in ascending order.
     struct Case
     {
         const char* what;
@@ -841,6 +846,8 @@ TEST(MeshBuilderTest, AGridOfFansWeldsByPositionNormalAndTextureEntryHoweverItsR
         int32_t each = -1; // the run that gives its normal once per corner rather than once
         bool lateRow = false; // the last row of positions and texture entries added only
                               // before the runs that use it, past what the held entries covered
+        int32_t shifted = -1; // the run whose corners take their next corners' texture entries
+        int32_t positionsOnly = 0; // positions before the grid's (and the unused) without texture entries
     };
     const Case cases[] = {
         {"one normal", -1, 0},         {"run 10 with normal 1", 10, 0},
@@ -864,6 +871,20 @@ TEST(MeshBuilderTest, AGridOfFansWeldsByPositionNormalAndTextureEntryHoweverItsR
         {"one normal, the last row late", -1, 0, 0, 200, 20, -1, true},
         {"run 390 with normal 1, the last row late", 390, 0, 0, 200, 20, -1, true},
         {"one normal, three entries unused, the last row late, of 576", -1, 0, 3, 200, 24, -1, true},
+        // The texture entries not their positions' numbers: in the first batch, in the second
+        // (whose corners met the first's with their own entries), in the last, read after it,
+        // with a normal per corner, beside the odd normal; and from the first run on.
+        {"run 10 shifted", -1, 0, 0, 200, 20, -1, false, 10},
+        {"run 300 shifted", -1, 0, 0, 200, 20, -1, false, 300},
+        {"run 399 shifted", -1, 0, 0, 200, 20, -1, false, 399},
+        {"run 0 shifted, read at run 300", -1, 1, 0, 300, 20, -1, false, 0},
+        {"run 260 shifted, read at run 300", -1, 1, 0, 300, 20, -1, false, 260},
+        {"run 300 shifted with a normal per corner", -1, 0, 0, 200, 20, 300, false, 300},
+        {"run 300 shifted, run 100 with normal 1", 100, 0, 0, 200, 20, -1, false, 300},
+        {"run 511 shifted of 576, two subsets", -1, 2, 0, 200, 24, -1, false, 511},
+        {"two positions without texture entries", -1, 0, 0, 200, 20, -1, false, -1, 2},
+        {"two positions without texture entries, three entries unused, read", -1, 1, 3, 270, 20, -1, false, -1, 2},
+        {"two positions without texture entries, run 300 with normal 1", 300, 0, 0, 200, 20, -1, false, -1, 2},
     };
     BuilderHolder reused;
     for (const Case& c : cases) {
@@ -874,25 +895,38 @@ TEST(MeshBuilderTest, AGridOfFansWeldsByPositionNormalAndTextureEntryHoweverItsR
                 const int32_t a = run / kSide * kRow + run % kSide;
                 return std::array<int32_t, 4>{a, a + 1, a + kRow + 1, a + kRow};
             };
-            // What the welds must give: the (position, normal) pairs in use, ascending.
-            std::set<std::pair<int32_t, int32_t>> keys;
+            // The grid's texture entries of run r's corners.
+            const auto uvs = [&c, &corners](int32_t run) {
+                const auto q = corners(run);
+                return run == c.shifted ? std::array<int32_t, 4>{q[1], q[2], q[3], q[0]} : q;
+            };
+            // What the welds must give: the (position, normal, texture entry) triples in use,
+            // ascending.
+            using Key = std::tuple<int32_t, int32_t, int32_t>;
+            std::set<Key> keys;
+            std::set<int32_t> uvsInUse;
             for (int32_t r = 0; r < kRuns; ++r)
-                for (int32_t v : corners(r))
-                    keys.insert({v, r == c.odd ? 1 : 0});
-            std::map<std::pair<int32_t, int32_t>, int32_t> number;
+                for (size_t k = 0; k < 4; ++k) {
+                    keys.insert({corners(r)[k], r == c.odd ? 1 : 0, uvs(r)[k]});
+                    uvsInUse.insert(uvs(r)[k]);
+                }
+            std::map<int32_t, int32_t> uvRank;
+            for (int32_t uv : uvsInUse)
+                uvRank.emplace(uv, int32_t(uvRank.size()));
+            std::map<Key, int32_t> number;
             std::vector<int32_t> positions, normals, triangles;
             std::vector<int32_t> attributes; // the texture entries in use, renumbered from 0
-            for (const auto& key : keys) {
-                number[key] = int32_t(positions.size());
-                positions.push_back(c.unused + key.first);
-                normals.push_back(key.second);
-                attributes.push_back(key.first);
+            for (const auto& [v, n, uv] : keys) {
+                number[{v, n, uv}] = int32_t(positions.size());
+                positions.push_back(c.positionsOnly + c.unused + v);
+                normals.push_back(n);
+                attributes.push_back(uvRank[uv]);
             }
             for (int32_t r = 0; r < kRuns; ++r) {
-                const auto q = corners(r);
+                const auto q = corners(r), t = uvs(r);
                 const int32_t n = r == c.odd ? 1 : 0;
-                for (int32_t k : {0, 1, 2, 0, 2, 3})
-                    triangles.push_back(number[{q[size_t(k)], n}]);
+                for (size_t k : {0, 1, 2, 0, 2, 3})
+                    triangles.push_back(number[{q[k], n, t[k]}]);
             }
 
             BuilderHolder fresh;
@@ -905,6 +939,8 @@ TEST(MeshBuilderTest, AGridOfFansWeldsByPositionNormalAndTextureEntryHoweverItsR
                 }
             };
             const int32_t lastRow = kRow * (kRow - 1);
+            for (int32_t v = 0; v < c.positionsOnly; ++v)
+                b->AddPosition({-1, float(v), 0});
             addPool(-c.unused, c.lateRow ? lastRow : kRow * kRow);
             b->AddNormal({0, 0, 1});
             b->AddNormal({0, 1, 0});
@@ -914,18 +950,24 @@ TEST(MeshBuilderTest, AGridOfFansWeldsByPositionNormalAndTextureEntryHoweverItsR
                     addPool(lastRow, kRow * kRow);
                 if (c.mode == 2 && r + 1 == kRuns)
                     b->SelectSubset(1);
-                const auto q = corners(r);
+                const auto q = corners(r), t = uvs(r);
                 b->BeginPrimitive(cMeshBuilder::kTriangleFan);
-                b->AddVertexIndices(cMeshBuilder::kChannelPosition | cMeshBuilder::kChannelUV0, 4, q.data(), c.unused);
+                if (c.positionsOnly == 0 && r != c.shifted) {
+                    b->AddVertexIndices(cMeshBuilder::kChannelPosition | cMeshBuilder::kChannelUV0, 4, q.data(), c.unused);
+                } else {
+                    b->AddPositionIndices(4, q.data(), c.positionsOnly + c.unused);
+                    b->AddUVIndices(4, t.data(), 0, c.unused);
+                }
                 for (int k = 0; k < (r == c.each ? 4 : 1); ++k)
                     b->AddNormalIndex(r == c.odd ? 1 : 0);
                 if (c.mode == 1 && r == c.readAt) {
                     // Vertex by vertex: the runs before, each corner with its run's normal.
-                    std::vector<int32_t> read, readNormals, readTriangles;
+                    std::vector<int32_t> read, readNormals, readUVs, readTriangles;
                     for (int32_t before = 0; before < r; ++before) {
-                        for (int32_t v : corners(before)) {
-                            read.push_back(c.unused + v);
+                        for (size_t k = 0; k < 4; ++k) {
+                            read.push_back(c.positionsOnly + c.unused + corners(before)[k]);
                             readNormals.push_back(before == c.odd ? 1 : 0);
+                            readUVs.push_back(c.unused + uvs(before)[k]);
                         }
                         for (int32_t k : {0, 1, 2, 0, 2, 3})
                             readTriangles.push_back(4 * before + k);
@@ -935,7 +977,7 @@ TEST(MeshBuilderTest, AGridOfFansWeldsByPositionNormalAndTextureEntryHoweverItsR
                     EXPECT_EQ(p.mVertexCount, 4 * r);
                     EXPECT_EQ(p.mPositions, read);
                     EXPECT_EQ(p.mNormals, readNormals);
-                    EXPECT_EQ(p.mUVs[0], read);
+                    EXPECT_EQ(p.mUVs[0], readUVs);
                     EXPECT_EQ(p.mTriangles, readTriangles);
                 }
                 b->EndPrimitive();
