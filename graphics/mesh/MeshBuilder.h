@@ -477,7 +477,7 @@ private:
             }
         }
     }
-    // EndPrimitive in general (the run parked).
+    // EndPrimitive in general: the run parked, ended (EndParkedRun), the cursors aimed again.
     RunResult EndRun();
     RunResult EndParkedRun();
     // The open run's entries go to the builder's own lists, which its next runs fill (before
