@@ -68,6 +68,7 @@ uint8_t PackColourChannel(float c)
 cMeshBuilder::cMeshBuilder()
 {
     AimRuns(-1);
+    UnparkRun();
 }
 
 cMeshBuilder::~cMeshBuilder()
@@ -130,6 +131,7 @@ void cMeshBuilder::Clear()
 
 void cMeshBuilder::Begin()
 {
+    ParkRun();
     mBuilding = 1;
     if (!mMesh)
         Clear();
@@ -163,10 +165,12 @@ void cMeshBuilder::Begin()
     }
     mCurrentSubset = mRangeSubset = mRangePrimitive = -1;
     ForgetFastRecord();
+    UnparkRun();
 }
 
 void cMeshBuilder::End()
 {
+    ParkRun();
     SpillRun(); // the finishing changes the records' lists
     // The pools' sizes before the welds rebuild them.
     mPoolRoom[0] = mPositions.size();
@@ -189,6 +193,7 @@ void cMeshBuilder::End()
     GroupRanges();
     ForgetFastRecord();
     mBuilding = 0;
+    UnparkRun();
 }
 
 void cMeshBuilder::AddColour(float r, float g, float b, float a, uint32_t set)
@@ -272,6 +277,51 @@ void cMeshBuilder::AimRuns(int32_t record)
         mRunLists[c] = held >> c & 1 ? &mRuns[c] : &RecordList(p, c);
 }
 
+void cMeshBuilder::GrowRun(uint32_t channel, size_t n)
+{
+    cIndexList& list = *mRunLists[channel];
+    const size_t start = size_t(mRunStart[channel] - list.data());
+    // Everything up to the cursor is kept: the list's entries, those joined since the run was
+    // parked and the open run's.
+    int32_t* const out = list.Room(size_t(mRunOut[channel] - list.end()), n);
+    mRunStart[channel] = list.data() + start;
+    mRunOut[channel] = out;
+    mRunEnd[channel] = list.data() + list.capacity();
+}
+
+void cMeshBuilder::ParkRun()
+{
+    // Only the log's runs join their lists by their cursors: their positions are the fast
+    // record's vertices.
+    const size_t joined = size_t(mRunStart[0] - mRunLists[0]->end());
+    if (joined)
+        mPrimitives[size_t(mRunRecord)].mVertexCount += int32_t(joined);
+    for (size_t c = 0; c < 8; ++c) {
+        cIndexList& list = *mRunLists[c];
+        list.Commit(size_t(mRunStart[c] - list.end()));
+        mRunCounts[c] = size_t(mRunOut[c] - mRunStart[c]);
+    }
+}
+
+void cMeshBuilder::UnparkRun()
+{
+    for (size_t c = 0; c < 8; ++c) {
+        cIndexList& list = *mRunLists[c];
+        int32_t* const out = list.Room(mRunCounts[c], 0); // the room is made as entries wait
+        mRunStart[c] = out - mRunCounts[c];
+        mRunOut[c] = out;
+        mRunEnd[c] = list.data() + list.capacity();
+    }
+}
+
+void cMeshBuilder::FlushFullLog()
+{
+    ParkRun();
+    Primitive& p = mPrimitives[size_t(mHeldRecord)];
+    FlushHeldLog(p, p.mPositions.size(), 0, true);
+    UnparkRun();
+}
+
 void cMeshBuilder::SpillRun()
 {
     if (mRunRecord < 0)
@@ -288,6 +338,44 @@ void cMeshBuilder::SpillRun()
 
 cMeshBuilder::RunResult cMeshBuilder::EndRun()
 {
+    ParkRun();
+    const RunResult result = EndParkedRun();
+    UnparkRun();
+    return result;
+}
+
+cMeshBuilder::RunResult cMeshBuilder::EndParkedRun()
+{
+    // A run that waits in the lists of the record the run before went to, has that record's
+    // channels and positions, and carries on its range (a fan or a list under the same subset).
+    const int32_t fast = mFastRecord;
+    if (fast >= 0 && mRunCounts[0] != 0 && (mPrimitiveType == kTriangleFan || mPrimitiveType == kTriangleList) &&
+        mPrimitives[size_t(fast)].mFlags == mRunMask) {
+        Primitive& p = mPrimitives[size_t(fast)];
+        const size_t n = mRunCounts[0];
+        int32_t first = int32_t(p.mPositions.size());
+        p.mPositions.Commit(n);
+        if (fast == mHeldRecord) {
+            HoldCorners(p, size_t(first), n);
+            // A run that ends the holding puts the dropped positions back in the list before its
+            // own: they now stand where it began.
+            first = int32_t(p.mPositions.size() - n);
+        } else {
+            for (uint32_t bits = uint32_t(mRunMask) & ~kChannelPosition; bits; bits &= bits - 1) {
+                const uint32_t channel = uint32_t(__builtin_ctz(bits));
+                mRunLists[channel]->CommitRepeatingLast(mRunCounts[channel], n);
+            }
+        }
+        mRunCounts = {}; // the channels outside the mask have none
+        mRunMask = 0;
+        p.mVertexCount = first + int32_t(n) + int32_t(mHeldDropped);
+        if (fast == mHeldRecord)
+            HoldTriangles(p.mTriangles, n);
+        else
+            AppendRunTriangles(p.mTriangles, first, n);
+        mPrimitiveType = 0;
+        return {mCurrentSubset, fast};
+    }
     if (mHeldRecord >= 0) {
         // The ranges read the held record's triangle count.
         Primitive& held = mPrimitives[size_t(mHeldRecord)];
@@ -788,6 +876,13 @@ void cMeshBuilder::RestoreHeldPositions(Primitive& p, size_t waiting)
     mHeldDropped = 0;
 }
 
+void cMeshBuilder::ReleaseParkedHeldRecord()
+{
+    ParkRun();
+    ReleaseHeldRecord();
+    UnparkRun();
+}
+
 void cMeshBuilder::ReleaseHeldRecord()
 {
     if (mHeldRecord < 0)
@@ -874,7 +969,10 @@ void cMeshBuilder::AddMorphNormals(uint32_t target, uint32_t n, const Vec3* valu
 
 cMeshData* cMeshBuilder::GetMesh()
 {
-    if (!mMesh)
+    if (!mMesh) {
+        ParkRun(); // the finishing reads the records' lists
         Build();
+        UnparkRun();
+    }
     return mMesh;
 }

@@ -185,53 +185,20 @@ public:
         // The held record's common run: a fan of four positions with an attribute entry each and
         // one normal, carrying on the range; it joins the log, held (and its triangles counted)
         // with the runs logged with it. Its channels are the record's exactly (mLogMask), so only
-        // its kind and three counts remain to be checked.
+        // its kind and three counts remain to be checked; its entries join their lists by their
+        // cursors alone (see ParkRun).
+        const uint32_t attribute = mHeldAttribute;
         if (mRunMask == mLogMask && mPrimitiveType == kTriangleFan &&
-            ((mRunCounts[0] ^ 4) | (mRunCounts[1] ^ 1) | (mRunCounts[mHeldAttribute] ^ 4)) == 0) [[likely]] {
-            const int32_t record = mFastRecord;
-            Primitive& p = mPrimitives[size_t(record)];
-            p.mPositions.Commit(4);
-            mRuns[1].Commit(1);
-            mRuns[mHeldAttribute].Commit(4);
-            mRunCounts = {};
+            (((mRunOut[0] - mRunStart[0]) ^ 4) | ((mRunOut[1] - mRunStart[1]) ^ 1) |
+             ((mRunOut[attribute] - mRunStart[attribute]) ^ 4)) == 0) [[likely]] {
+            mRunStart[0] = mRunOut[0];
+            mRunStart[1] = mRunOut[1];
+            mRunStart[attribute] = mRunOut[attribute];
             mRunMask = 0;
-            p.mVertexCount = int32_t(p.mPositions.size() + mHeldDropped);
-            if (mRuns[1].size() >= kHeldLogRuns) [[unlikely]]
-                FlushHeldLog(p, p.mPositions.size(), 0, true);
+            if (size_t(mRunStart[1] - mRuns[1].data()) >= kHeldLogRuns) [[unlikely]]
+                FlushFullLog();
             mPrimitiveType = 0;
-            return {mCurrentSubset, record};
-        }
-        // Any other run that waits in the lists of the record the run before went to, has that
-        // record's channels and positions, and carries on its range (a fan or a list under the
-        // same subset).
-        const int32_t record = mFastRecord;
-        const size_t n = mRunCounts[0];
-        if (record >= 0 && n != 0 && (mPrimitiveType == kTriangleFan || mPrimitiveType == kTriangleList)) {
-            Primitive& p = mPrimitives[size_t(record)];
-            if (p.mFlags == mRunMask) {
-                int32_t first = int32_t(p.mPositions.size());
-                p.mPositions.Commit(n);
-                if (record == mHeldRecord) {
-                    HoldCorners(p, size_t(first), n);
-                    // A run that ends the holding puts the dropped positions back in the list
-                    // before its own: they now stand where it began.
-                    first = int32_t(p.mPositions.size() - n);
-                } else {
-                    for (uint32_t bits = uint32_t(mRunMask) & ~kChannelPosition; bits; bits &= bits - 1) {
-                        const uint32_t channel = uint32_t(__builtin_ctz(bits));
-                        mRunLists[channel]->CommitRepeatingLast(mRunCounts[channel], n);
-                    }
-                }
-                mRunCounts = {}; // the channels outside the mask have none
-                mRunMask = 0;
-                p.mVertexCount = first + int32_t(n) + int32_t(mHeldDropped);
-                if (record == mHeldRecord)
-                    HoldTriangles(p.mTriangles, n);
-                else
-                    AppendRunTriangles(p.mTriangles, first, n);
-                mPrimitiveType = 0;
-                return {mCurrentSubset, record};
-            }
+            return {mCurrentSubset, mFastRecord};
         }
         return EndRun();
     }
@@ -264,7 +231,7 @@ public:
     const std::vector<Primitive>& Primitives() const
     {
         if (mHeldRecord >= 0)
-            const_cast<cMeshBuilder*>(this)->ReleaseHeldRecord();
+            const_cast<cMeshBuilder*>(this)->ReleaseParkedHeldRecord();
         return mPrimitives;
     }
     const std::vector<Range>& Ranges() const { return mRanges; }
@@ -290,24 +257,40 @@ private:
                               : p.mColours[channel - 6];
     }
     // The open run's entries of a channel wait past the end of its list in mRunLists (their
-    // base already added), mRunCounts[channel] of them.
+    // base already added), written through the channel's cursor (see mRunOut).
     void AddRunIndex(uint32_t channel, int32_t index)
     {
-        *mRunLists[channel]->Room(mRunCounts[channel], 1) = int32_t(uint32_t(index) + uint32_t(mChannelBase[channel]));
-        ++mRunCounts[channel];
+        if (mRunOut[channel] == mRunEnd[channel]) [[unlikely]]
+            GrowRun(channel, 1);
+        *mRunOut[channel]++ = int32_t(uint32_t(index) + uint32_t(mChannelBase[channel]));
         mRunMask |= uint64_t(1) << channel;
     }
     void AddRunIndices(uint32_t channel, uint32_t n, const int32_t* indices, int32_t offset)
     {
         if (!n)
             return;
-        int32_t* out = mRunLists[channel]->Room(mRunCounts[channel], n);
+        if (size_t(mRunEnd[channel] - mRunOut[channel]) < n) [[unlikely]]
+            GrowRun(channel, n);
+        int32_t* out = mRunOut[channel];
         const uint32_t add = uint32_t(offset) + uint32_t(mChannelBase[channel]);
         for (uint32_t k = 0; k < n; ++k)
             out[k] = int32_t(uint32_t(indices[k]) + add);
-        mRunCounts[channel] += n;
+        mRunOut[channel] = out + n;
         mRunMask |= uint64_t(1) << channel;
     }
+    // Room for n more of the open run's entries of channel past its cursor (the list grows
+    // keeping every entry up to the cursor).
+    void GrowRun(uint32_t channel, size_t n);
+    // The two ways the open run waits: while the builder takes calls, each channel's entries are
+    // written through its cursors (mRunStart, mRunOut, mRunEnd), and the log's runs join their
+    // lists by their cursors alone; the lists' sizes and the record's vertex count are brought up
+    // to date as the builder parks the run (ParkRun: the entries joined go in their lists, the
+    // open run's counts in mRunCounts), which whatever else reads or moves the lists does first,
+    // and UnparkRun aims the cursors again when it is done.
+    void ParkRun();
+    void UnparkRun();
+    // The log is full: its runs are held.
+    void FlushFullLog();
     // The triangles of the open run of n vertices from first on (primitiveType's).
     void AppendRunTriangles(cIndexList& triangles, int32_t first, size_t n)
     {
@@ -419,6 +402,8 @@ private:
     void HoldRecord(int32_t record);
     // Ends the holding: the record's lists get their entries, the open run's wait in them.
     void ReleaseHeldRecord();
+    // The same with the run parked first.
+    void ReleaseParkedHeldRecord();
     // The held record's welds (the same results as the welds over its lists).
     void WeldHeldRecord();
     // While the holding is shared (see mHeldShared), whether the run's n corners keep it so:
@@ -505,8 +490,9 @@ private:
             }
         }
     }
-    // EndPrimitive in general.
+    // EndPrimitive in general: the run parked, ended (EndParkedRun), the cursors aimed again.
     RunResult EndRun();
+    RunResult EndParkedRun();
     // The open run's entries go to the builder's own lists, which its next runs fill (before
     // anything moves the records or changes their lists).
     void SpillRun();
@@ -557,9 +543,9 @@ private:
     // The open run by channel (the mask's bits: positions, normals, texture sets 0-3, colour
     // sets 0-1): the lists its entries wait past the end of (those of the record the run before
     // went to, or the builder's own), the record they belong to (-1: the builder's own), the
-    // count of each channel's entries, the channels with entries, and each channel's pool size
-    // at Begin (the base its indices are relative to). A held channel's list in mRuns holds the
-    // log's entries, the open run's waiting past them.
+    // channels with entries, and each channel's pool size at Begin (the base its indices are
+    // relative to). A held channel's list in mRuns holds the log's entries, the open run's
+    // waiting past them.
     std::array<cIndexList, 8> mRuns;
     std::array<cIndexList*, 8> mRunLists;
     int32_t mRunRecord = -1;
@@ -572,11 +558,15 @@ private:
     // equals. Set and cleared with mFastRecord (ForgetFastRecord).
     static constexpr uint64_t kNoLog = ~uint64_t(0);
     uint64_t mLogMask = kNoLog;
-    // The counts and the mask are of types the entries' int32_t stores cannot alias, so that
-    // the compiler keeps them in registers through a run's inlined calls rather than reloading
-    // them after each entry is written.
-    std::array<size_t, 8> mRunCounts{};
+    // The open run's cursors by channel while the builder takes calls: where its entries begin
+    // (the entries before them, from the list's end on, have joined the list since the run was
+    // last parked), where the next goes and the end of the list's room. Pointers and a mask, of
+    // types the entries' int32_t stores cannot alias, so that the compiler keeps them in
+    // registers through a run's inlined calls rather than reloading them after each entry.
+    std::array<int32_t*, 8> mRunStart{}, mRunOut{}, mRunEnd{};
     uint64_t mRunMask = 0;
+    // The open run's count of each channel's entries while the run is parked.
+    std::array<size_t, 8> mRunCounts{};
     std::array<int32_t, 8> mChannelBase{};
     // The record whose normal and attribute entries are held by position (-1: none), its held
     // channels, its attribute channel (0: none), the table by position index and the stamp of

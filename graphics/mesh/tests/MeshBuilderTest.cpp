@@ -820,6 +820,37 @@ TEST(MeshBuilderTest, AMeshAskedForBeforeEndHoldsTheRunsVertexByVertex)
     EXPECT_EQ(MeshTest::IndexValues(mesh->mParts[0].mIndexArrays[1]), (std::vector<uint32_t>(6, 0)));
 }
 
+TEST(MeshBuilderTest, AMeshAskedForBeforeEndAfterFansOfFourHasAVertexPerCorner)
+{
+    // Two fans of four over a grid of 3 x 2 positions, each corner with the texture entry of its
+    // position and the run with normal 0: the runs the builder holds together. Without End the
+    // part has a vertex per corner, the fans' triangles (a, b, c) and (a, c, d) over them.
+    BuilderHolder b;
+    b->Begin();
+    for (int32_t v = 0; v < 6; ++v) {
+        b->AddPosition({float(v % 3), float(v / 3), 0});
+        b->AddUV({float(v), 0}, 0);
+    }
+    b->AddNormal({0, 0, 1});
+    b->SelectSubset(0);
+    const int32_t fans[2][4] = {{0, 1, 4, 3}, {1, 2, 5, 4}};
+    for (const auto& fan : fans) {
+        b->BeginPrimitive(cMeshBuilder::kTriangleFan);
+        b->AddVertexIndices(cMeshBuilder::kChannelPosition | cMeshBuilder::kChannelUV0, 4, fan, 0);
+        b->AddNormalIndex(0);
+        b->EndPrimitive();
+    }
+    cMeshData* mesh = b->GetMesh();
+    ASSERT_NE(mesh, nullptr);
+    ASSERT_EQ(mesh->mParts.size(), 1u);
+    EXPECT_EQ(mesh->mParts[0].mVertexCount, 8);
+    EXPECT_EQ(MeshTest::IndexValues(mesh->mParts[0].mIndices),
+              (std::vector<uint32_t>{0, 1, 2, 0, 2, 3, 4, 5, 6, 4, 6, 7}));
+    ASSERT_EQ(mesh->mParts[0].mIndexArrays.size(), 2u);
+    EXPECT_EQ(MeshTest::IndexValues(mesh->mParts[0].mIndexArrays[0]), (std::vector<uint32_t>{0, 1, 4, 3, 1, 2, 5, 4}));
+    EXPECT_EQ(MeshTest::IndexValues(mesh->mParts[0].mIndexArrays[1]), (std::vector<uint32_t>(8, 0)));
+}
+
 TEST(MeshBuilderTest, AGridOfFansWeldsByPositionNormalAndTextureEntryHoweverItsRunsArrive)
 {
     // A grid of 20 x 20 quads (441 positions, texture entry k for position k, after some that no
@@ -839,7 +870,8 @@ TEST(MeshBuilderTest, AGridOfFansWeldsByPositionNormalAndTextureEntryHoweverItsR
     {
         const char* what;
         int32_t odd; // the run with normal 1 (-1: none)
-        int mode;    // 0 as is, 1 read while run readAt is open, 2 the last run under subset 1
+        int mode;    // 0 as is, 1 read while run readAt is open, 2 the last run under subset 1,
+                     // 3 read after run readAt has ended
         int32_t unused = 0; // positions and texture entries before the grid's, in no run
         int32_t readAt = 200;
         int32_t side = 20; // quads a row
@@ -885,6 +917,18 @@ TEST(MeshBuilderTest, AGridOfFansWeldsByPositionNormalAndTextureEntryHoweverItsR
         {"two positions without texture entries", -1, 0, 0, 200, 20, -1, false, -1, 2},
         {"two positions without texture entries, three entries unused, read", -1, 1, 3, 270, 20, -1, false, -1, 2},
         {"two positions without texture entries, run 300 with normal 1", 300, 0, 0, 200, 20, -1, false, -1, 2},
+        // Read between runs: after the first of a batch, the last before a batch is held, the
+        // one that fills it, and run 300 on a builder whose lists grow as the runs arrive.
+        {"one normal, read after run 0", -1, 3, 0, 0}, {"one normal, read after run 254", -1, 3, 0, 254},
+        {"run 10 with normal 1, read after run 255", 10, 3, 0, 255},
+        {"run 350 with normal 1, read after run 300", 350, 3, 0, 300},
+        {"one normal, read after run 511 of 576", -1, 3, 0, 511, 24},
+        // Read between runs with a run whose texture entries are not its positions' numbers
+        // before the read, after it, and in the batch the read ends.
+        {"run 100 shifted, read after run 255", -1, 3, 0, 255, 20, -1, false, 100},
+        {"run 260 shifted, read after run 255", -1, 3, 0, 255, 20, -1, false, 260},
+        {"run 300 shifted, read after run 300", -1, 3, 0, 300, 20, -1, false, 300},
+        {"two positions without texture entries, read after run 300", -1, 3, 0, 300, 20, -1, false, -1, 2},
     };
     BuilderHolder reused;
     for (const Case& c : cases) {
@@ -960,10 +1004,10 @@ TEST(MeshBuilderTest, AGridOfFansWeldsByPositionNormalAndTextureEntryHoweverItsR
                 }
                 for (int k = 0; k < (r == c.each ? 4 : 1); ++k)
                     b->AddNormalIndex(r == c.odd ? 1 : 0);
-                if (c.mode == 1 && r == c.readAt) {
-                    // Vertex by vertex: the runs before, each corner with its run's normal.
+                const auto readBack = [&](int32_t ended) {
+                    // Vertex by vertex: the runs ended, each corner with its run's normal.
                     std::vector<int32_t> read, readNormals, readUVs, readTriangles;
-                    for (int32_t before = 0; before < r; ++before) {
+                    for (int32_t before = 0; before < ended; ++before) {
                         for (size_t k = 0; k < 4; ++k) {
                             read.push_back(c.positionsOnly + c.unused + corners(before)[k]);
                             readNormals.push_back(before == c.odd ? 1 : 0);
@@ -974,13 +1018,17 @@ TEST(MeshBuilderTest, AGridOfFansWeldsByPositionNormalAndTextureEntryHoweverItsR
                     }
                     ASSERT_EQ(b->Primitives().size(), 1u);
                     const cMeshBuilder::Primitive& p = b->Primitives()[0];
-                    EXPECT_EQ(p.mVertexCount, 4 * r);
+                    EXPECT_EQ(p.mVertexCount, 4 * ended);
                     EXPECT_EQ(p.mPositions, read);
                     EXPECT_EQ(p.mNormals, readNormals);
                     EXPECT_EQ(p.mUVs[0], readUVs);
                     EXPECT_EQ(p.mTriangles, readTriangles);
-                }
+                };
+                if (c.mode == 1 && r == c.readAt)
+                    readBack(r);
                 b->EndPrimitive();
+                if (c.mode == 3 && r == c.readAt)
+                    readBack(r + 1);
             }
             b->End();
             ASSERT_EQ(b->Primitives().size(), 1u);
