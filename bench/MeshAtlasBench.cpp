@@ -179,6 +179,9 @@ void GreedyCharts(benchmark::State& state)
 BENCHMARK(GreedyCharts)->Unit(benchmark::kMillisecond);
 
 constexpr uint32_t kGrid = 224; // 224 x 224 quads: 100,352 triangles
+// The grid's builds take well under a millisecond, so one short measurement swings with what
+// else the machine does; the figures to compare are the medians of several.
+constexpr int kGridRepetitions = 9;
 
 // One build of the grid through builder (begun, filled, ended, its mesh made).
 cMeshData* BuildGrid(cMeshBuilder& builder)
@@ -248,7 +251,7 @@ void BuilderGrid(benchmark::State& state)
     state.counters["hash"] = mesh ? double(MeshHash(*mesh)) : 0.0;
     builder->Release();
 }
-BENCHMARK(BuilderGrid)->Unit(benchmark::kMillisecond);
+BENCHMARK(BuilderGrid)->Unit(benchmark::kMillisecond)->Repetitions(kGridRepetitions)->ReportAggregatesOnly(true);
 
 // A new builder each build (its lists grow from nothing).
 void BuilderGridNewBuilder(benchmark::State& state)
@@ -259,7 +262,7 @@ void BuilderGridNewBuilder(benchmark::State& state)
         builder->Release();
     }
 }
-BENCHMARK(BuilderGridNewBuilder)->Unit(benchmark::kMillisecond);
+BENCHMARK(BuilderGridNewBuilder)->Unit(benchmark::kMillisecond)->Repetitions(kGridRepetitions)->ReportAggregatesOnly(true);
 
 // The references' mesh: the three streams, one part over the triangle list with the index
 // arrays of positions, normals and texture coordinates, one group over the list.
@@ -322,7 +325,7 @@ void DirectGrid(benchmark::State& state)
         mesh->Release();
     }
 }
-BENCHMARK(DirectGrid)->Unit(benchmark::kMillisecond);
+BENCHMARK(DirectGrid)->Unit(benchmark::kMillisecond)->Repetitions(kGridRepetitions)->ReportAggregatesOnly(true);
 
 // The fair reference: the builder's welds done with meshoptimizer. It writes the pools and
 // the vertex references the builder receives (each fan corner's position and texture entries,
@@ -403,7 +406,7 @@ void MeshoptGrid(benchmark::State& state)
         mesh->Release();
     }
 }
-BENCHMARK(MeshoptGrid)->Unit(benchmark::kMillisecond);
+BENCHMARK(MeshoptGrid)->Unit(benchmark::kMillisecond)->Repetitions(kGridRepetitions)->ReportAggregatesOnly(true);
 
 } // namespace
 
