@@ -12,6 +12,7 @@
 #include <cstring>
 #include <limits>
 #include <map>
+#include <random>
 #include <set>
 #include <string>
 #include <tuple>
@@ -1112,5 +1113,174 @@ TEST(MeshBuilderTest, AListRunThatEndsTheHoldingAfterManyFansKeepsItsOwnCorners)
         EXPECT_EQ(p.mNormals, normals);
         EXPECT_EQ(p.mAttributes, positions); // texture entry k comes with position k
         EXPECT_EQ(p.mTriangles, triangles);
+    }
+}
+
+TEST(MeshBuilderTest, RandomRunsWeldByPositionNormalAndTextureEntry)
+{
+    // Builds of random runs over one record (positions, normals and texture set 0 on every
+    // run), checked against the weld worked out here: the vertices are the distinct (position,
+    // normal, texture entry) triples in ascending order, the texture entries in use renumbered
+    // from 0 in ascending order, the positions and normals keeping their pool entries; a fan of
+    // n corners makes the triangles (0, j - 1, j), a list its corners in threes. The runs are
+    // mostly fans of four whose texture entries are their positions' and whose normal is 0 (the
+    // builder's common case), mixed with other fans, lists, runs whose texture entries are not
+    // their positions', normals 1 and 2, normals once a corner, and the several ways of giving
+    // a run's entries; some builds are read back between runs, where a record holds each corner
+    // as given (a normal given once a run repeated for its corners).
+    struct Run
+    {
+        int32_t type;
+        std::vector<int32_t> positions, uvs, normals; // normals: one for all, or one a corner
+        int style;                                    // how the entries are given
+    };
+    BuilderHolder reused;
+    for (uint32_t seed = 1; seed <= 120; ++seed) {
+        SCOPED_TRACE("seed " + std::to_string(seed));
+        std::mt19937 random(seed);
+        const auto below = [&random](int32_t n) { return int32_t(random() % uint32_t(n)); };
+        const int32_t pool = 8 + below(300);
+        const int32_t runCount = 1 + below(seed % 4 == 0 ? 1500 : 400);
+        const int odd = below(4); // how often a run leaves the common case (0: never)
+        std::vector<Run> runs;
+        for (int32_t r = 0; r < runCount; ++r) {
+            Run run;
+            const bool common = odd == 0 || below(20) >= odd;
+            int32_t n = 4;
+            run.type = cMeshBuilder::kTriangleFan;
+            if (!common && below(2)) {
+                if (below(2)) {
+                    run.type = cMeshBuilder::kTriangleList;
+                    n = 3 * (1 + below(2));
+                } else {
+                    n = 3 + below(4);
+                }
+            }
+            const int32_t a = below(pool);
+            for (int32_t k = 0; k < n; ++k)
+                run.positions.push_back(below(8) == 0 ? below(pool) : (a + k) % pool);
+            run.uvs = run.positions;
+            if (!common && below(3) == 0)
+                run.uvs[size_t(below(n))] = below(pool);
+            run.normals = {!common && below(3) == 0 ? 1 + below(2) : 0};
+            if (!common && below(4) == 0)
+                run.normals.assign(size_t(n), run.normals[0]);
+            run.style = common ? 0 : below(4);
+            runs.push_back(std::move(run));
+        }
+        // The run to read back after (-1: none), and whether while the next run is open.
+        const int32_t readAfter = seed % 3 == 0 ? below(runCount) : -1;
+        const bool readOpen = below(2) == 1;
+
+        using Key = std::tuple<int32_t, int32_t, int32_t>;
+        std::set<Key> keys;
+        std::set<int32_t> uvsInUse;
+        const auto normalOf = [](const Run& run, size_t k) { return run.normals[run.normals.size() == 1 ? 0 : k]; };
+        for (const Run& run : runs)
+            for (size_t k = 0; k < run.positions.size(); ++k) {
+                keys.insert({run.positions[k], normalOf(run, k), run.uvs[k]});
+                uvsInUse.insert(run.uvs[k]);
+            }
+        std::map<int32_t, int32_t> uvRank;
+        for (int32_t uv : uvsInUse)
+            uvRank.emplace(uv, int32_t(uvRank.size()));
+        std::map<Key, int32_t> number;
+        std::vector<int32_t> positions, normals, attributes;
+        for (const auto& [v, n, uv] : keys) {
+            number[{v, n, uv}] = int32_t(positions.size());
+            positions.push_back(v);
+            normals.push_back(n);
+            attributes.push_back(uvRank[uv]);
+        }
+        // The triangles of a run over its corners' numbers.
+        const auto triangles = [](const Run& run, auto cornerNumber, std::vector<int32_t>& out) {
+            const int32_t n = int32_t(run.positions.size());
+            if (run.type == cMeshBuilder::kTriangleFan) {
+                for (int32_t j = 2; j < n; ++j)
+                    for (int32_t k : {0, j - 1, j})
+                        out.push_back(cornerNumber(k));
+            } else {
+                for (int32_t k = 0; k < n; ++k)
+                    out.push_back(cornerNumber(k));
+            }
+        };
+        std::vector<int32_t> welded;
+        for (const Run& run : runs)
+            triangles(
+                run,
+                [&](int32_t k) { return number[{run.positions[size_t(k)], normalOf(run, size_t(k)), run.uvs[size_t(k)]}]; },
+                welded);
+
+        BuilderHolder fresh;
+        BuilderHolder& b = seed % 2 ? reused : fresh;
+        b->Begin();
+        for (int32_t v = 0; v < pool; ++v) {
+            b->AddPosition({float(v), 0, 0});
+            b->AddUV({float(v), 1}, 0);
+        }
+        for (int k = 0; k < 3; ++k)
+            b->AddNormal({0, 0, float(k + 1)});
+        b->SelectSubset(0);
+        const auto readBack = [&](size_t ended) {
+            std::vector<int32_t> read, readNormals, readUVs, readTriangles;
+            for (size_t r = 0; r < ended; ++r) {
+                const Run& run = runs[r];
+                const int32_t first = int32_t(read.size());
+                triangles(run, [first](int32_t k) { return first + k; }, readTriangles);
+                for (size_t k = 0; k < run.positions.size(); ++k) {
+                    read.push_back(run.positions[k]);
+                    readNormals.push_back(normalOf(run, k));
+                    readUVs.push_back(run.uvs[k]);
+                }
+            }
+            ASSERT_EQ(b->Primitives().size(), 1u);
+            const cMeshBuilder::Primitive& p = b->Primitives()[0];
+            EXPECT_EQ(p.mVertexCount, int32_t(read.size()));
+            EXPECT_EQ(p.mPositions, read);
+            EXPECT_EQ(p.mNormals, readNormals);
+            EXPECT_EQ(p.mUVs[0], readUVs);
+            EXPECT_EQ(p.mTriangles, readTriangles);
+        };
+        for (size_t r = 0; r < runs.size(); ++r) {
+            const Run& run = runs[r];
+            const uint32_t n = uint32_t(run.positions.size());
+            b->BeginPrimitive(run.type);
+            const auto addNormals = [&] {
+                for (int32_t normal : run.normals)
+                    b->AddNormalIndex(normal);
+            };
+            const bool together = run.uvs == run.positions;
+            if (run.style == 3)
+                addNormals();
+            if (run.style == 0 && together) {
+                b->AddVertexIndices(cMeshBuilder::kChannelPosition | cMeshBuilder::kChannelUV0, n, run.positions.data(), 0);
+            } else if (run.style == 1 && together) {
+                for (int32_t v : run.positions)
+                    b->AddVertexIndex(cMeshBuilder::kChannelPosition | cMeshBuilder::kChannelUV0, v);
+            } else if (run.style == 2) {
+                for (size_t k = 0; k < n; ++k) {
+                    b->AddPositionIndex(run.positions[k]);
+                    b->AddUVIndex(run.uvs[k], 0);
+                }
+            } else {
+                b->AddPositionIndices(n, run.positions.data(), 0);
+                b->AddUVIndices(n, run.uvs.data(), 0, 0);
+            }
+            if (run.style != 3)
+                addNormals();
+            if (readAfter >= 0 && readOpen && int32_t(r) == readAfter + 1)
+                readBack(r);
+            b->EndPrimitive();
+            if (!readOpen && int32_t(r) == readAfter)
+                readBack(r + 1);
+        }
+        b->End();
+        ASSERT_EQ(b->Primitives().size(), 1u);
+        const cMeshBuilder::Primitive& p = b->Primitives()[0];
+        EXPECT_EQ(p.mVertexCount, int32_t(positions.size()));
+        EXPECT_EQ(p.mPositions, positions);
+        EXPECT_EQ(p.mNormals, normals);
+        EXPECT_EQ(p.mAttributes, attributes);
+        EXPECT_EQ(p.mTriangles, welded);
     }
 }
