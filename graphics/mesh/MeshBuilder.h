@@ -37,6 +37,7 @@
 #include <algorithm>
 #include <array>
 #include <cstdint>
+#include <cstring>
 #include <vector>
 
 class cMeshData;
@@ -191,11 +192,15 @@ public:
         if (mRunMask == mLogMask && mPrimitiveType == kTriangleFan &&
             (((mRunOut[0] - mRunStart[0]) ^ 4) | ((mRunOut[1] - mRunStart[1]) ^ 1) |
              ((mRunOut[attribute] - mRunStart[attribute]) ^ 4)) == 0) [[likely]] {
+            // The log's fill from the cursor at hand: read back from mRunStart just after these
+            // stores (the attribute's, by its variable index, might be the same), it waits on a
+            // store the processor does not forward.
+            int32_t* const normals = mRunOut[1];
             mRunStart[0] = mRunOut[0];
-            mRunStart[1] = mRunOut[1];
+            mRunStart[1] = normals;
             mRunStart[attribute] = mRunOut[attribute];
             mRunMask = 0;
-            if (size_t(mRunStart[1] - mRuns[1].data()) >= kHeldLogRuns) [[unlikely]]
+            if (size_t(normals - mRuns[1].data()) >= kHeldLogRuns) [[unlikely]]
                 FlushFullLog();
             mPrimitiveType = 0;
             return {mCurrentSubset, mFastRecord};
@@ -273,8 +278,18 @@ private:
             GrowRun(channel, n);
         int32_t* out = mRunOut[channel];
         const uint32_t add = uint32_t(offset) + uint32_t(mChannelBase[channel]);
-        for (uint32_t k = 0; k < n; ++k)
-            out[k] = int32_t(uint32_t(indices[k]) + add);
+        if (n == 4) [[likely]] {
+            // A fan's four corners, read and written whole (a caller that wrote them whole has
+            // them forwarded in one piece rather than waiting on four partial reads).
+            using tQuad = uint32_t __attribute__((vector_size(16)));
+            tQuad quad;
+            std::memcpy(&quad, indices, sizeof quad);
+            quad += add;
+            std::memcpy(out, &quad, sizeof quad);
+        } else {
+            for (uint32_t k = 0; k < n; ++k)
+                out[k] = int32_t(uint32_t(indices[k]) + add);
+        }
         mRunOut[channel] = out + n;
         mRunMask |= uint64_t(1) << channel;
     }

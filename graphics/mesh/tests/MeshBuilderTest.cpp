@@ -119,6 +119,40 @@ TEST(MeshBuilderTest, RunsFillRecordsByTheirChannels)
     EXPECT_EQ(b->Primitives()[1].mVertexCount, 3);
 }
 
+TEST(MeshBuilderTest, RunsOfIndicesTakeTheirOffsetWhateverTheirCount)
+{
+    // Runs of one to eight indices a channel (four, a fan's, among them), each entry its index
+    // plus the run's offset: positions at offset 1, texture entries at offset -2.
+    const int32_t indices[8] = {5, 2, 4, 3, 7, 6, 8, 2};
+    const struct
+    {
+        uint32_t n;
+        std::vector<int32_t> positions, uvs;
+    } cases[] = {
+        {1, {6}, {3}},
+        {3, {6, 3, 5}, {3, 0, 2}},
+        {4, {6, 3, 5, 4}, {3, 0, 2, 1}},
+        {5, {6, 3, 5, 4, 8}, {3, 0, 2, 1, 5}},
+        {8, {6, 3, 5, 4, 8, 7, 9, 3}, {3, 0, 2, 1, 5, 4, 6, 0}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.n);
+        BuilderHolder b;
+        b->Begin();
+        Positions(*b.b, 10);
+        for (int i = 0; i < 10; ++i)
+            b->AddUV({float(i), 0}, 0);
+        b->SelectSubset(0);
+        b->BeginPrimitive(cMeshBuilder::kTriangleList);
+        b->AddPositionIndices(c.n, indices, 1);
+        b->AddUVIndices(c.n, indices, 0, -2);
+        b->EndPrimitive();
+        ASSERT_EQ(b->Primitives().size(), 1u);
+        EXPECT_EQ(b->Primitives()[0].mPositions, c.positions);
+        EXPECT_EQ(b->Primitives()[0].mUVs[0], c.uvs);
+    }
+}
+
 TEST(MeshBuilderTest, ARunLeftOpenAcrossEndOrBeginKeepsItsIndices)
 {
     {
