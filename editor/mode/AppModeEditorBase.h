@@ -665,6 +665,8 @@ public:
     // In a build sub-mode the model is the skin alone (the edited model's own part instances
     // draw the rigid parts there), elsewhere the whole creature.
     bool BuildPreviewModelForEdit();
+    // A preview model is built (a holder whose key has no group holds none).
+    bool HasBuiltPreviewModel() const;
     // A preview model is built and is the one the sub-mode shows.
     bool PreviewModelFitsSubMode() const;
     bool EnterPreview();

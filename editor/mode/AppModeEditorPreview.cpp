@@ -185,11 +185,14 @@ bool cAppModeEditorBase::BuildPreviewModelForEdit()
     return true;
 }
 
+bool cAppModeEditorBase::HasBuiltPreviewModel() const
+{
+    return mpPreviewModel && mpPreviewModel->mKey.mGroup != 0;
+}
+
 bool cAppModeEditorBase::PreviewModelFitsSubMode() const
 {
-    // A holder whose key has no group holds no built model.
-    return mpPreviewModel && mpPreviewModel->mKey.mGroup != 0 &&
-           mpPreviewModel->mbRigidParts == !IsBuildMode(mSubMode);
+    return HasBuiltPreviewModel() && mpPreviewModel->mbRigidParts == !IsBuildMode(mSubMode);
 }
 
 uint32_t cAppModeEditorBase::PartPaintHash() const
@@ -303,7 +306,7 @@ bool cAppModeEditorBase::CreatePreviewInstance(int32_t kind, uint32_t existing)
             {
                 if (!PreviewModelFitsSubMode())
                     BuildPreviewModelForEdit();
-                if (mpPreviewModel && mpPreviewModel->mKey.mGroup != 0)
+                if (HasBuiltPreviewModel())
                     mpPreviewWorld->ShowInstanceCreature(slot, mpPreviewModel->mKey.mInstance,
                                                          mpPreviewModel->mKey.mGroup, mpPreviewModel->mRig);
             }
@@ -533,7 +536,7 @@ void cAppModeEditorBase::EnterPreviewForSubMode(int32_t previous)
         mpPreviewWorld->StopInstanceWalk(mPreviewInstance);
     // An instance kept from the sub-mode before shows the model of this one (the skin alone in
     // a build sub-mode, the whole creature elsewhere): built again, it takes its place.
-    if (mPreviewInstance != kNone && mpPreviewModel && mpPreviewModel->mKey.mGroup != 0 && !PreviewModelFitsSubMode())
+    if (mPreviewInstance != kNone && HasBuiltPreviewModel() && !PreviewModelFitsSubMode())
         BuildPreviewModelForEdit();
     ApplySubModeView();
     if (mpPreviewWorld)
