@@ -45,6 +45,8 @@ function default.onRegisterOrChange()
         main = 21,               -- A8R8G8B8 at the screen size
         depth = {"INTZ", 0, 0},  -- a depth target that can be sampled
     }
+    -- The bloom's half-size target. No stage of this pipeline draws bloom yet, so nothing
+    -- copies the scene into it: a copy that no stage reads would cost a frame its time.
     if default.options and default.options.bloom then
         targets.bloomHalf = {21, -1} -- half the screen size
     end
@@ -112,9 +114,6 @@ default.render = {
         Call(default, "renderGlobalLights")
         Call(default, "renderLocalLights")
         Render.endR()
-        if t.bloomHalf then
-            Render.copyTexture(t.main, t.bloomHalf)
-        end
         if default.options and default.options.GrayScale then
             Render.beginR(t.backbuffer)
             Render.drawRect(t.main, -1, -1, 2, 2, RUtil.color(1, 1, 1, 1), "ScreenGrayScale")

@@ -103,9 +103,9 @@ uint32_t CountCalls(const char* name)
 
 // The game graphics hub switches its "GrayScale" screen effect by the name's case-folded FNV-1
 // id: the shipped pipeline has it as an option, off at first. Off, the lit scene is copied to
-// the bloom target and to the screen; on, it reaches the screen through the grey-screen
-// material instead of the second copy, and off again it is copied as before, frame by frame
-// without a rebuild.
+// the screen (and to nothing else: no stage reads the bloom target); on, it reaches the screen
+// through the grey-screen material instead of the copy, and off again it is copied as before,
+// frame by frame without a rebuild.
 TEST_F(PipelineFixture, TheShippedDefaultPipelinesGreyScaleOptionDrawsTheSceneThroughTheGreyMaterial)
 {
     Run(SampleScript());
@@ -121,19 +121,19 @@ TEST_F(PipelineFixture, TheShippedDefaultPipelinesGreyScaleOptionDrawsTheSceneTh
         handle->Render(0, 18, viewers, nullptr);
         return CountCalls("StretchRect");
     };
-    EXPECT_EQ(lightsPassCopies(), 2u);
+    EXPECT_EQ(lightsPassCopies(), 1u);
     handle->SetOption(grey, true);
     EXPECT_TRUE(handle->GetOption(grey));
     EXPECT_EQ(Record("default")->mTargets.size(), targets) << "no rebuild";
-    EXPECT_EQ(lightsPassCopies(), 1u);
+    EXPECT_EQ(lightsPassCopies(), 0u);
     handle->SetOption(grey, false);
-    EXPECT_EQ(lightsPassCopies(), 2u);
+    EXPECT_EQ(lightsPassCopies(), 1u);
 }
 
 // The hub's "RedTinge" screen effect likewise: the shipped pipeline has it as an option, off at
 // first; on, the lit scene reaches the screen through the red-tinge material instead of the
-// second copy; with "GrayScale" on as well the grey screen is drawn alone (one copy still), and
-// off again the scene is copied as before.
+// copy; with "GrayScale" on as well the grey screen is drawn alone (no copy still), and off
+// again the scene is copied as before.
 TEST_F(PipelineFixture, TheShippedDefaultPipelinesRedTingeOptionDrawsTheSceneThroughTheTingeMaterial)
 {
     Run(SampleScript());
@@ -150,16 +150,16 @@ TEST_F(PipelineFixture, TheShippedDefaultPipelinesRedTingeOptionDrawsTheSceneThr
         handle->Render(0, 18, viewers, nullptr);
         return CountCalls("StretchRect");
     };
-    EXPECT_EQ(lightsPassCopies(), 2u);
+    EXPECT_EQ(lightsPassCopies(), 1u);
     handle->SetOption(tinge, true);
     EXPECT_TRUE(handle->GetOption(tinge));
     EXPECT_EQ(Record("default")->mTargets.size(), targets) << "no rebuild";
-    EXPECT_EQ(lightsPassCopies(), 1u);
+    EXPECT_EQ(lightsPassCopies(), 0u);
     handle->SetOption(grey, true);
-    EXPECT_EQ(lightsPassCopies(), 1u);
+    EXPECT_EQ(lightsPassCopies(), 0u);
     handle->SetOption(grey, false);
     handle->SetOption(tinge, false);
-    EXPECT_EQ(lightsPassCopies(), 2u);
+    EXPECT_EQ(lightsPassCopies(), 1u);
 }
 
 namespace {
