@@ -2271,7 +2271,8 @@ TEST_F(VulkanClears, PartialClearsAfterAWholeOneFillOnlyTheirAreas)
     Draw(D3DPT_TRIANGLESTRIP, Quad(4, 4, 12, 12, 0xFFFFFFFFu, 0.6f), 2);
     Draw(D3DPT_TRIANGLESTRIP, Quad(0, 0, 16, 16, 0xFF000000u, 0.8f), 2);
     Expect(
-        BackBuffer(), [](uint32_t x, uint32_t y) { return x >= 4 && x < 12 && y >= 4 && y < 12 ? 0xFFFFFFFFu : 0xFF404040u; },
+        BackBuffer(),
+        [](uint32_t x, uint32_t y) { return x >= 4 && x < 12 && y >= 4 && y < 12 ? 0xFFFFFFFFu : 0xFF404040u; },
         "a rectangle past every edge");
 }
 
@@ -2285,7 +2286,8 @@ TEST_F(VulkanClears, AWholeClearAfterDrawsInThePassCoversThem)
     ASSERT_EQ(mDevice->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0xFF202020u, 1.0f, 0), D3D_OK);
     Draw(D3DPT_TRIANGLESTRIP, Quad(4, 4, 12, 12, 0xFF00FF00u, 0.6f), 2);
     Expect(
-        BackBuffer(), [](uint32_t x, uint32_t y) { return x >= 4 && x < 12 && y >= 4 && y < 12 ? 0xFF00FF00u : 0xFF202020u; },
+        BackBuffer(),
+        [](uint32_t x, uint32_t y) { return x >= 4 && x < 12 && y >= 4 && y < 12 ? 0xFF00FF00u : 0xFF202020u; },
         "a clear after a draw");
 }
 
