@@ -1143,8 +1143,21 @@ struct cVulkanRenderer::cImpl
     uint8_t uniformScratch[2 * kUniformSlots * 16] = {}; // a draw's two blocks before they go to the ring
     VkPipeline lastPipeline = VK_NULL_HANDLE;
 
-    // The attachments rendering is open on.
-    bool rendering = false;
+    // The attachments rendering is open on. A pass is recorded only at its first draw, or at
+    // anything else that must lie inside it: until then a clear of its whole area becomes the
+    // load operation of the attachments it clears, which the device does as the pass opens
+    // rather than as a fill of its own. A pass that ends before it is recorded is recorded
+    // then (begun and ended at once) when it clears anything, and dropped when not.
+    struct Pass
+    {
+        VkRenderingAttachmentInfo colour[4] = {};
+        VkRenderingAttachmentInfo depth{}, stencil{};
+        uint32_t colourCount = 0;
+        bool hasDepth = false, hasStencil = false;
+        bool clears = false; // an attachment's load operation is a clear
+    } pass;
+    bool rendering = false;   // the pass is recorded and open
+    bool passWaiting = false; // the pass is set up and not recorded yet
     VkImageView renderingViews[5] = {};
     VkExtent2D renderingExtent{};
 
@@ -1152,6 +1165,8 @@ struct cVulkanRenderer::cImpl
     void Destroy();
     VkCommandBuffer Commands();
     void EndRendering();
+    // Records the pass waiting to be recorded, if any.
+    void OpenPass();
     void Barrier();
     // Finishes the batch being recorded (if any) and the one in flight, and waits for both.
     void Flush();
@@ -1192,7 +1207,10 @@ struct cVulkanRenderer::cImpl
     Image* DepthCopyOf(Image& depth);
     // The image of the device's depth-stencil surface, if it has one.
     Image* DepthTargetOf(const DeviceMirror& mirror);
-    bool BeginRendering(cDevice& device, VkFormat* formats, uint32_t& colourCount, VkFormat& depthFormat);
+    // Makes the pass of the device's targets the current one (recorded now when record, else
+    // when something must go inside it).
+    bool BeginRendering(cDevice& device, VkFormat* formats, uint32_t& colourCount, VkFormat& depthFormat,
+                        bool record = true);
     // variant: 0, else the alpha test's function << 8 | reference.
     ShaderModule* ModuleOf(cObjectBase* shader, const std::vector<uint32_t>& tokens, uint32_t variant = 0);
     ShaderModule* Generated(const std::string& text, bool vertex, uint32_t variant);
@@ -1351,10 +1369,31 @@ VkCommandBuffer cVulkanRenderer::cImpl::Commands()
 
 void cVulkanRenderer::cImpl::EndRendering()
 {
+    if (passWaiting && pass.clears)
+        OpenPass(); // its clears land as it opens
+    passWaiting = false;
     if (rendering) {
         vkCmdEndRendering(commands);
         rendering = false;
     }
+}
+
+void cVulkanRenderer::cImpl::OpenPass()
+{
+    if (!passWaiting)
+        return;
+    VkRenderingInfo ri{VK_STRUCTURE_TYPE_RENDERING_INFO};
+    ri.renderArea = {{0, 0}, renderingExtent};
+    ri.layerCount = 1;
+    ri.colorAttachmentCount = pass.colourCount;
+    ri.pColorAttachments = pass.colour;
+    if (pass.hasDepth)
+        ri.pDepthAttachment = &pass.depth;
+    if (pass.hasStencil)
+        ri.pStencilAttachment = &pass.stencil;
+    vkCmdBeginRendering(Commands(), &ri);
+    passWaiting = false;
+    rendering = true;
 }
 
 void cVulkanRenderer::cImpl::Barrier()
@@ -1809,7 +1848,7 @@ Image* cVulkanRenderer::cImpl::SurfaceImage(cSurface* surface, uint32_t& layer, 
 }
 
 bool cVulkanRenderer::cImpl::BeginRendering(cDevice& device, VkFormat* formats, uint32_t& colourCount,
-                                            VkFormat& depthFormat)
+                                            VkFormat& depthFormat, bool record)
 {
     const DeviceMirror& mirror = device.mMirror;
     VkImageView views[5] = {};
@@ -1862,28 +1901,31 @@ bool cVulkanRenderer::cImpl::BeginRendering(cDevice& device, VkFormat* formats, 
     }
     if (colourCount == 0 || extent.width == ~0u)
         return false;
-    if (rendering && std::memcmp(views, renderingViews, sizeof views) == 0 && extent.width == renderingExtent.width &&
-        extent.height == renderingExtent.height)
+    if ((rendering || passWaiting) && std::memcmp(views, renderingViews, sizeof views) == 0 &&
+        extent.width == renderingExtent.width && extent.height == renderingExtent.height) {
+        if (record)
+            OpenPass();
         return true;
+    }
     EndRendering();
     Barrier();
-    VkRenderingInfo ri{VK_STRUCTURE_TYPE_RENDERING_INFO};
-    ri.renderArea = {{0, 0}, extent};
-    ri.layerCount = 1;
-    ri.colorAttachmentCount = colourCount;
+    pass = {};
+    pass.colourCount = colourCount;
     for (uint32_t i = 0; i < colourCount; ++i)
-        if (!views[i])
-            colour[i] = {VK_STRUCTURE_TYPE_RENDERING_ATTACHMENT_INFO};
-    ri.pColorAttachments = colour;
+        pass.colour[i] = views[i] ? colour[i] : VkRenderingAttachmentInfo{VK_STRUCTURE_TYPE_RENDERING_ATTACHMENT_INFO};
     if (views[4]) {
-        ri.pDepthAttachment = &depth;
-        if (depthFormat != VK_FORMAT_D16_UNORM)
-            ri.pStencilAttachment = &depth;
+        pass.depth = depth;
+        pass.hasDepth = true;
+        if (depthFormat != VK_FORMAT_D16_UNORM) {
+            pass.stencil = depth;
+            pass.hasStencil = true;
+        }
     }
-    vkCmdBeginRendering(Commands(), &ri);
-    rendering = true;
+    passWaiting = true;
     std::memcpy(renderingViews, views, sizeof views);
     renderingExtent = extent;
+    if (record)
+        OpenPass();
     return true;
 }
 
@@ -2620,7 +2662,7 @@ HRESULT cVulkanRenderer::Clear(cDevice& device, uint32_t count, const D3DRECT* r
     VkFormat formats[4];
     uint32_t colourCount = 0;
     VkFormat depthFormat = VK_FORMAT_UNDEFINED;
-    if (!m->BeginRendering(device, formats, colourCount, depthFormat))
+    if (!m->BeginRendering(device, formats, colourCount, depthFormat, false))
         return D3DERR_INVALIDCALL;
     const D3DVIEWPORT9& v = device.mMirror.viewport;
     std::vector<VkClearRect> areas;
@@ -2662,9 +2704,31 @@ HRESULT cVulkanRenderer::Clear(cDevice& device, uint32_t count, const D3DRECT* r
         if (Image* target = m->DepthTargetOf(device.mMirror))
             ++target->depthWrites;
     }
-    if (!clears.empty())
-        vkCmdClearAttachments(m->commands, uint32_t(clears.size()), clears.data(), uint32_t(areas.size()),
-                              areas.data());
+    if (clears.empty())
+        return D3D_OK;
+    // The whole area of a pass not yet recorded: the pass opens with its attachments cleared.
+    const VkRect2D whole{{0, 0}, m->renderingExtent};
+    if (m->passWaiting && areas.size() == 1 && std::memcmp(&areas[0].rect, &whole, sizeof whole) == 0) {
+        cImpl::Pass& pass = m->pass;
+        for (const VkClearAttachment& a : clears) {
+            if (a.aspectMask & VK_IMAGE_ASPECT_COLOR_BIT) {
+                pass.colour[a.colorAttachment].loadOp = VK_ATTACHMENT_LOAD_OP_CLEAR;
+                pass.colour[a.colorAttachment].clearValue = a.clearValue;
+            }
+            if (a.aspectMask & VK_IMAGE_ASPECT_DEPTH_BIT) {
+                pass.depth.loadOp = VK_ATTACHMENT_LOAD_OP_CLEAR;
+                pass.depth.clearValue = a.clearValue;
+            }
+            if (a.aspectMask & VK_IMAGE_ASPECT_STENCIL_BIT) {
+                pass.stencil.loadOp = VK_ATTACHMENT_LOAD_OP_CLEAR;
+                pass.stencil.clearValue = a.clearValue;
+            }
+        }
+        pass.clears = true;
+        return D3D_OK;
+    }
+    m->OpenPass();
+    vkCmdClearAttachments(m->commands, uint32_t(clears.size()), clears.data(), uint32_t(areas.size()), areas.data());
     return D3D_OK;
 }
 

@@ -2125,3 +2125,273 @@ TEST_F(VulkanScene, QueriesReadWhileTheirFrameRunsAnswerFromItsEnd)
     EXPECT_EQ(compat::d3d9::VulkanSubmitCount(mDevice), submits + 1);
     EXPECT_EQ(BackBuffer()[0], 0xFF00FF00u);
 }
+
+// Clears of a whole target, of part of it, and mixed with draws in the same pass or in the
+// passes before: each leaves exactly what a fill of its area at its place in the calls would.
+class VulkanClears : public VulkanScene
+{
+protected:
+    // A kSize x kSize depth surface of format made the depth target, kept until the test ends;
+    // D24S8 stays the automatic one.
+    void UseDepth(D3DFORMAT format)
+    {
+        if (format == D3DFMT_D24S8)
+            return;
+        IDirect3DSurface9* depth = nullptr;
+        ASSERT_EQ(mDevice->CreateDepthStencilSurface(kSize, kSize, format, D3DMULTISAMPLE_NONE, 0, 0, &depth, nullptr),
+                  D3D_OK);
+        mHeld.push_back(depth);
+        ASSERT_EQ(mDevice->SetDepthStencilSurface(depth), D3D_OK);
+    }
+
+    void DepthTest(bool write)
+    {
+        mDevice->SetRenderState(D3DRS_ZENABLE, 1);
+        mDevice->SetRenderState(D3DRS_ZFUNC, 2); // less
+        mDevice->SetRenderState(D3DRS_ZWRITEENABLE, write ? 1 : 0);
+    }
+
+    // Draws pass only where the stencil holds reference (replace: and write it there, always passing).
+    void StencilTest(bool replace, uint32_t reference)
+    {
+        mDevice->SetRenderState(D3DRS_STENCILENABLE, 1);
+        mDevice->SetRenderState(D3DRS_STENCILFUNC, replace ? 8 : 3); // always, equal
+        mDevice->SetRenderState(D3DRS_STENCILPASS, replace ? 3 : 1); // replace, keep
+        mDevice->SetRenderState(D3DRS_STENCILREF, reference);
+        mDevice->SetRenderState(D3DRS_STENCILMASK, 0xFF);
+        mDevice->SetRenderState(D3DRS_STENCILWRITEMASK, 0xFF);
+    }
+
+    // Every pixel of pixels against want(x, y).
+    static void Expect(const std::vector<uint32_t>& pixels, const std::function<uint32_t(uint32_t, uint32_t)>& want,
+                       const std::string& what)
+    {
+        ASSERT_EQ(pixels.size(), kSize * kSize) << what;
+        int wrong = 0;
+        for (uint32_t y = 0; y < kSize; ++y)
+            for (uint32_t x = 0; x < kSize; ++x)
+                if (pixels[y * kSize + x] != want(x, y) && ++wrong <= 4)
+                    ADD_FAILURE() << what << " at " << x << "," << y << ": " << Hex(pixels[y * kSize + x]) << " for "
+                                  << Hex(want(x, y));
+        EXPECT_EQ(wrong, 0) << what;
+    }
+};
+
+TEST_F(VulkanClears, AWholeClearThenDrawsGivesTheClearedValuesWhereTheDrawsFail)
+{
+    UseShaders(kPassVertex, kColourPixel);
+    for (D3DFORMAT format : {D3DFMT_D24S8, D3DFMT_D16}) {
+        UseDepth(format);
+        const bool stencil = format == D3DFMT_D24S8;
+        const uint32_t flags = D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER | (stencil ? D3DCLEAR_STENCIL : 0u);
+        ASSERT_EQ(mDevice->Clear(0, nullptr, flags, 0xFF336699u, 0.5f, 7), D3D_OK);
+        DepthTest(false);
+        // Depth 0.5: the left quad at 0.3 passes, the right one at 0.7 does not.
+        Draw(D3DPT_TRIANGLESTRIP, Quad(0, 0, 8, 16, 0xFFFF0000u, 0.3f), 2);
+        Draw(D3DPT_TRIANGLESTRIP, Quad(8, 0, 16, 16, 0xFF00FF00u, 0.7f), 2);
+        if (stencil) {
+            // Stencil 7: the bottom rows pass equal to 7, the top rows fail equal to 6.
+            StencilTest(false, 7);
+            Draw(D3DPT_TRIANGLESTRIP, Quad(0, 12, 16, 16, 0xFF0000FFu, 0.1f), 2);
+            StencilTest(false, 6);
+            Draw(D3DPT_TRIANGLESTRIP, Quad(0, 0, 16, 4, 0xFFFFFF00u, 0.1f), 2);
+            mDevice->SetRenderState(D3DRS_STENCILENABLE, 0);
+        }
+        Expect(
+            BackBuffer(),
+            [&](uint32_t x, uint32_t y) {
+                if (stencil && y >= 12)
+                    return 0xFF0000FFu;
+                return x < 8 ? 0xFFFF0000u : 0xFF336699u;
+            },
+            stencil ? "D24S8" : "D16");
+    }
+}
+
+TEST_F(VulkanClears, APassThatOnlyClearsLeavesItsClearsInEveryTarget)
+{
+    IDirect3DSurface9* other = TargetLevel();
+    ASSERT_NE(other, nullptr);
+    IDirect3DSurface9* back = nullptr;
+    ASSERT_EQ(mDevice->GetRenderTarget(0, &back), D3D_OK);
+    mHeld.push_back(back);
+    IDirect3DSurface9* copy = nullptr;
+    ASSERT_EQ(mDevice->CreateOffscreenPlainSurface(kSize, kSize, D3DFMT_A8R8G8B8, D3DPOOL_SYSTEMMEM, &copy, nullptr),
+              D3D_OK);
+    mHeld.push_back(copy);
+    // A clear of the target alone, then the targets change with nothing drawn.
+    ASSERT_EQ(mDevice->SetRenderTarget(0, other), D3D_OK);
+    ASSERT_EQ(mDevice->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF204080u, 1.0f, 0), D3D_OK);
+    ASSERT_EQ(mDevice->SetRenderTarget(0, back), D3D_OK);
+    ASSERT_EQ(mDevice->GetRenderTargetData(other, copy), D3D_OK);
+    Expect(Pixels(copy), [](uint32_t, uint32_t) { return 0xFF204080u; }, "the other target");
+    // Two targets cleared together, the frame shown with nothing drawn.
+    ASSERT_EQ(mDevice->SetRenderTarget(1, other), D3D_OK);
+    ASSERT_EQ(mDevice->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0x80C0FF01u, 1.0f, 0), D3D_OK);
+    ASSERT_EQ(mDevice->SetRenderTarget(1, nullptr), D3D_OK);
+    ASSERT_EQ(mDevice->Present(nullptr, nullptr, nullptr, nullptr), D3D_OK);
+    Expect(BackBuffer(), [](uint32_t, uint32_t) { return 0x80C0FF01u; }, "the back buffer beside the other");
+    ASSERT_EQ(mDevice->GetRenderTargetData(other, copy), D3D_OK);
+    Expect(Pixels(copy), [](uint32_t, uint32_t) { return 0x80C0FF01u; }, "the other beside the back buffer");
+    // The back buffer cleared alone and read back straight away.
+    ASSERT_EQ(mDevice->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF00FF00u, 1.0f, 0), D3D_OK);
+    Expect(BackBuffer(), [](uint32_t, uint32_t) { return 0xFF00FF00u; }, "the back buffer read back");
+}
+
+TEST_F(VulkanClears, PartialClearsAfterAWholeOneFillOnlyTheirAreas)
+{
+    ASSERT_EQ(mDevice->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF101010u, 1.0f, 0), D3D_OK);
+    const D3DRECT rect{2, 3, 6, 7};
+    ASSERT_EQ(mDevice->Clear(1, &rect, D3DCLEAR_TARGET, 0xFFC00000u, 1.0f, 0), D3D_OK);
+    const D3DVIEWPORT9 full{0, 0, kSize, kSize, 0.0f, 1.0f}, corner{8, 8, 8, 8, 0.0f, 1.0f};
+    mDevice->SetViewport(&corner);
+    ASSERT_EQ(mDevice->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF00C000u, 1.0f, 0), D3D_OK);
+    mDevice->SetViewport(&full);
+    // Past the target's edges: x 12 to 16, y 0 to 2 are left.
+    const D3DRECT outside{12, -4, 20, 2};
+    ASSERT_EQ(mDevice->Clear(1, &outside, D3DCLEAR_TARGET, 0xFF0000C0u, 1.0f, 0), D3D_OK);
+    Expect(
+        BackBuffer(),
+        [](uint32_t x, uint32_t y) {
+            if (x >= 12 && y < 2)
+                return 0xFF0000C0u;
+            if (x >= 8 && y >= 8)
+                return 0xFF00C000u;
+            if (x >= 2 && x < 6 && y >= 3 && y < 7)
+                return 0xFFC00000u;
+            return 0xFF101010u;
+        },
+        "partial clears");
+    // A rectangle larger than the target clears all of it, with the depth: a quad at 0.6
+    // passes less-than 0.75.
+    UseShaders(kPassVertex, kColourPixel);
+    const D3DRECT larger{-2, -2, 40, 40};
+    ASSERT_EQ(mDevice->Clear(1, &larger, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0xFF404040u, 0.75f, 0), D3D_OK);
+    DepthTest(false);
+    Draw(D3DPT_TRIANGLESTRIP, Quad(4, 4, 12, 12, 0xFFFFFFFFu, 0.6f), 2);
+    Draw(D3DPT_TRIANGLESTRIP, Quad(0, 0, 16, 16, 0xFF000000u, 0.8f), 2);
+    Expect(
+        BackBuffer(),
+        [](uint32_t x, uint32_t y) { return x >= 4 && x < 12 && y >= 4 && y < 12 ? 0xFFFFFFFFu : 0xFF404040u; },
+        "a rectangle past every edge");
+}
+
+TEST_F(VulkanClears, AWholeClearAfterDrawsInThePassCoversThem)
+{
+    UseShaders(kPassVertex, kColourPixel);
+    ASSERT_EQ(mDevice->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0xFF101010u, 1.0f, 0), D3D_OK);
+    DepthTest(true);
+    Draw(D3DPT_TRIANGLESTRIP, Quad(0, 0, 8, 8, 0xFFFF0000u, 0.2f), 2);
+    // The red quad's colour and depth go: the green one at 0.6 shows over all of its area.
+    ASSERT_EQ(mDevice->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0xFF202020u, 1.0f, 0), D3D_OK);
+    Draw(D3DPT_TRIANGLESTRIP, Quad(4, 4, 12, 12, 0xFF00FF00u, 0.6f), 2);
+    Expect(
+        BackBuffer(),
+        [](uint32_t x, uint32_t y) { return x >= 4 && x < 12 && y >= 4 && y < 12 ? 0xFF00FF00u : 0xFF202020u; },
+        "a clear after a draw");
+}
+
+// Frame one leaves red on the left half at depth 0.2 (stencil 5 there), the clear colour and
+// depth 1 (stencil 0) on the right; the next frames clear some of it and draw.
+TEST_F(VulkanClears, AClearOfSomeAspectsKeepsTheOthersFromTheFrameBefore)
+{
+    UseShaders(kPassVertex, kColourPixel);
+    for (D3DFORMAT format : {D3DFMT_D24S8, D3DFMT_D16}) {
+        UseDepth(format);
+        const bool stencil = format == D3DFMT_D24S8;
+        const std::string name = stencil ? "D24S8" : "D16";
+        const uint32_t flags = D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER | (stencil ? D3DCLEAR_STENCIL : 0u);
+        auto frameOne = [&] {
+            ASSERT_EQ(mDevice->Clear(0, nullptr, flags, 0xFF101010u, 1.0f, 0), D3D_OK);
+            DepthTest(true);
+            if (stencil)
+                StencilTest(true, 5);
+            Draw(D3DPT_TRIANGLESTRIP, Quad(0, 0, 8, 16, 0xFFFF0000u, 0.2f), 2);
+            mDevice->SetRenderState(D3DRS_STENCILENABLE, 0);
+            ASSERT_EQ(mDevice->Present(nullptr, nullptr, nullptr, nullptr), D3D_OK);
+        };
+
+        // The depth alone cleared to 0.4: the colour stays; the green quad at 0.5 fails
+        // everywhere, the yellow one at 0.3 passes where the red one's 0.2 was too.
+        frameOne();
+        ASSERT_EQ(mDevice->Clear(0, nullptr, D3DCLEAR_ZBUFFER, 0xFF999999u, 0.4f, 0), D3D_OK);
+        DepthTest(false);
+        Draw(D3DPT_TRIANGLESTRIP, Quad(0, 0, 16, 16, 0xFF00FF00u, 0.5f), 2);
+        Draw(D3DPT_TRIANGLESTRIP, Quad(0, 0, 16, 8, 0xFFFFFF00u, 0.3f), 2);
+        Expect(
+            BackBuffer(),
+            [](uint32_t x, uint32_t y) { return y < 8 ? 0xFFFFFF00u : x < 8 ? 0xFFFF0000u : 0xFF101010u; },
+            name + ": depth cleared, colour kept");
+
+        // The colour alone cleared: the depth stays, so the green quad at 0.5 shows on the
+        // right only; the stencil stays, so the yellow quad passes equal to 5 on the left only.
+        frameOne();
+        ASSERT_EQ(mDevice->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF0000FFu, 0.9f, 9), D3D_OK);
+        DepthTest(false);
+        Draw(D3DPT_TRIANGLESTRIP, Quad(0, 0, 16, 16, 0xFF00FF00u, 0.5f), 2);
+        if (stencil) {
+            StencilTest(false, 5);
+            Draw(D3DPT_TRIANGLESTRIP, Quad(0, 0, 16, 4, 0xFFFFFF00u, 0.1f), 2);
+            mDevice->SetRenderState(D3DRS_STENCILENABLE, 0);
+        }
+        Expect(
+            BackBuffer(),
+            [&](uint32_t x, uint32_t y) {
+                if (x >= 8)
+                    return 0xFF00FF00u;
+                return stencil && y < 4 ? 0xFFFFFF00u : 0xFF0000FFu;
+            },
+            name + ": colour cleared, depth and stencil kept");
+
+        if (!stencil)
+            continue;
+        // The stencil alone cleared to 9: colour and depth stay; the blue quad at 0.5 passes
+        // equal to 9 on the right only (the depth test fails it on the left).
+        frameOne();
+        ASSERT_EQ(mDevice->Clear(0, nullptr, D3DCLEAR_STENCIL, 0xFF999999u, 0.9f, 9), D3D_OK);
+        DepthTest(false);
+        StencilTest(false, 9);
+        Draw(D3DPT_TRIANGLESTRIP, Quad(0, 0, 16, 16, 0xFF0000FFu, 0.5f), 2);
+        mDevice->SetRenderState(D3DRS_STENCILENABLE, 0);
+        Expect(BackBuffer(), [](uint32_t x, uint32_t) { return x < 8 ? 0xFFFF0000u : 0xFF0000FFu; },
+               name + ": stencil cleared, colour and depth kept");
+    }
+}
+
+// The depth target read as a texture just after a clear of all its depth: the copy the draw
+// reads holds the cleared 0.75 (191.25 of 255, 0xBF) everywhere, over the 0.25 drawn before.
+TEST_F(VulkanClears, TheDepthTargetReadJustAfterItsClearGivesTheClearedDepth)
+{
+    for (D3DFORMAT format : {D3DFMT_INTZ, D3DFMT_DF16}) {
+        IDirect3DTexture9* depth = nullptr;
+        ASSERT_EQ(mDevice->CreateTexture(kSize, kSize, 1, D3DUSAGE_DEPTHSTENCIL, format, D3DPOOL_DEFAULT, &depth,
+                                         nullptr),
+                  D3D_OK);
+        mHeld.push_back(depth);
+        IDirect3DSurface9* surface = nullptr;
+        ASSERT_EQ(depth->GetSurfaceLevel(0, &surface), D3D_OK);
+        mHeld.push_back(surface);
+        IDirect3DSurface9* automatic = nullptr;
+        ASSERT_EQ(mDevice->GetDepthStencilSurface(&automatic), D3D_OK);
+        mHeld.push_back(automatic);
+        mDevice->SetDepthStencilSurface(surface);
+        UseShaders(kPassVertex, kColourPixel);
+        ASSERT_EQ(mDevice->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0xFF000000u, 1.0f, 0), D3D_OK);
+        DepthTest(true);
+        mDevice->SetRenderState(D3DRS_ZFUNC, 8);
+        Draw(D3DPT_TRIANGLESTRIP, Quad(0, 0, 8, 16, 0xFFFFFFFFu, 0.25f), 2);
+        ASSERT_EQ(mDevice->Present(nullptr, nullptr, nullptr, nullptr), D3D_OK);
+        ASSERT_EQ(mDevice->Clear(0, nullptr, D3DCLEAR_ZBUFFER, 0, 0.75f, 0), D3D_OK);
+        UseShaders(kPassVertex, kTexturePixel);
+        mDevice->SetRenderState(D3DRS_ZENABLE, 0);
+        mDevice->SetRenderState(D3DRS_ZWRITEENABLE, 0);
+        mDevice->SetTexture(0, depth);
+        Draw(D3DPT_TRIANGLESTRIP, Quad(0, 0, 16, 16, 0), 2);
+        mDevice->SetTexture(0, nullptr);
+        const std::vector<uint32_t> pixels = BackBuffer();
+        for (const uint32_t at : {5 * kSize + 3, 5 * kSize + 12})
+            EXPECT_TRUE(Near(pixels[at], 0xBFBFBFBFu, 1)) << format << ": " << Hex(pixels[at]);
+        mDevice->SetDepthStencilSurface(automatic);
+        mDevice->SetRenderState(D3DRS_ZWRITEENABLE, 1);
+    }
+}
