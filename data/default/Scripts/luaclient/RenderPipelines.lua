@@ -67,7 +67,9 @@ default.render = {
         Call(default, "setupDebugSD")
         Call(default, "setMinimapData")
         Call(default, "buildMinimap")
-        Render.clear({color = RUtil.color(0, 0, 0, 1), z = true, s = true})
+        -- The back buffer is not cleared here: postMain covers all of it with the scene, and
+        -- the ui stage clears its depth and stencil as it begins (a pass of its own here
+        -- would cost the device a whole-screen fill for nothing).
         Render.endR()
     end,
 
@@ -129,6 +131,7 @@ default.render = {
 
     ui = function(t)
         Render.beginR(t.backbuffer)
+        Render.clear({z = true, s = true})
         Call(default, "renderHighlight")
         Call(default, "renderMinimapFloor")
         Call(default, "renderMinimapMarkers")
