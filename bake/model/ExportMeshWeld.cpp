@@ -1,6 +1,5 @@
 #include "bake/model/ExportMeshWeld.h"
 
-#include "Core/AxlKernel/memory/FNV1Hash.h"
 #include "bake/model/ExportMesh.h"
 #include "graphics/mesh/WeldMap.h"
 
@@ -35,12 +34,25 @@ sVertexBytes VertexBytes(const cExportMesh& mesh, size_t v, bool influences)
     return b;
 }
 
+// The vertex block's seventeen words folded one at a time (a multiply and a rotation each),
+// then mixed so that the low bits the buckets take depend on every word.
 struct sBytesHash
 {
     const std::vector<sVertexBytes>* mVertices;
     uint32_t operator()(uint32_t v) const
     {
-        return Zo::StdC::FNV1Hash(&(*mVertices)[v], sizeof(sVertexBytes));
+        uint32_t words[sizeof(sVertexBytes) / 4];
+        std::memcpy(words, &(*mVertices)[v], sizeof words);
+        uint32_t h = 0x811C9DC5u;
+        for (const uint32_t w : words)
+        {
+            h = (h ^ w) * 0x9E3779B1u;
+            h = (h << 15) | (h >> 17);
+        }
+        h ^= h >> 16;
+        h *= 0x85EBCA6Bu;
+        h ^= h >> 13;
+        return h;
     }
 };
 
@@ -85,6 +97,10 @@ bool WeldExportMesh(const cExportMesh& mesh, const std::vector<uint32_t>& indexB
     out.mUvs.clear();
     out.mBoneSlots.clear();
     out.mWeights.clear();
+    out.mPositions.reserve(n);
+    out.mNormals.reserve(n);
+    out.mTangents.reserve(n);
+    out.mUvs.reserve(n);
     out.mPartClasses = mesh.mPartClasses;
     out.mValue = mesh.mValue;
 
@@ -95,6 +111,7 @@ bool WeldExportMesh(const cExportMesh& mesh, const std::vector<uint32_t>& indexB
     for (size_t s = 0; s + 1 < indexBounds.size(); ++s)
     {
         tWeldMap<uint32_t, sBytesHash, sBytesEqual> map(sBytesHash{&vertices}, sBytesEqual{&vertices});
+        map.ReserveNodes(indexBounds[s + 1] - indexBounds[s]);
         for (uint32_t i = indexBounds[s]; i < indexBounds[s + 1]; ++i)
         {
             const uint32_t v = mesh.mIndices[i];
