@@ -2,13 +2,15 @@
 // quads, 10,082 triangles; one weight record per position) against copying the same arrays
 // into plain vectors; and the model build of a 60-joint creature (60 part records over that
 // merged mesh) queued on a job thread, its finishing step back on this thread, against the
-// same build run inline.
+// same build run inline. The weld of the grid's merged mesh (every corner a vertex, 5,184
+// distinct ones) against building that merged mesh.
 // The model creation is a stand-in that takes the finished mesh and makes nothing.
 
 #include "app/kernel/JobManager.h"
 #include "app/kernel/render/MeshData.h"
 #include "bake/model/CreatureModelBuild.h"
 #include "bake/model/ExportMesh.h"
+#include "bake/model/ExportMeshWeld.h"
 #include "skinner/CreatureSkin.h"
 #include "skinner/SkinMesh.h"
 #include "skinner/SkinPartData.h"
@@ -85,6 +87,22 @@ void BM_CopySkinArrays(benchmark::State& state)
         benchmark::DoNotOptimize(indices.data());
         benchmark::DoNotOptimize(weights.data());
     }
+}
+
+void BM_WeldExportMesh(benchmark::State& state)
+{
+    static cExportMesh merged;
+    if (merged.mPositions.empty())
+        BuildSkinnedExportMesh(GridSkin(), merged);
+    const std::vector<uint32_t> indexBounds = {0, uint32_t(merged.mIndices.size())};
+    for (auto _ : state)
+    {
+        cExportMesh welded;
+        std::vector<uint32_t> vertexBounds = {0, uint32_t(merged.mPositions.size())};
+        benchmark::DoNotOptimize(WeldExportMesh(merged, indexBounds, welded, vertexBounds));
+        benchmark::DoNotOptimize(welded.mPositions.data());
+    }
+    state.counters["corners"] = double(merged.mPositions.size());
 }
 
 bool TakeMesh(const CreatureModelOutput& output)
@@ -173,6 +191,7 @@ void BM_BuildCreatureModelOnJobThreads(benchmark::State& state)
 
 BENCHMARK(BM_BuildSkinnedExportMesh)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_CopySkinArrays)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_WeldExportMesh)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_BuildCreatureModelInline)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_BuildCreatureModelOnJobThreads)->Unit(benchmark::kMicrosecond)->UseRealTime();
 

@@ -1,5 +1,7 @@
 #include "bake/model/CreatureModelBuild.h"
 
+#include "bake/model/ExportMeshWeld.h"
+
 #include "Core/AxlKernel/memory/IntrusivePtr.h"
 #include "app/kernel/IJobManager.h"
 #include "app/kernel/render/MeshData.h"
@@ -199,36 +201,40 @@ public:
         }
         mVertexBounds.push_back(uint32_t(m.mPositions.size()));
         mIndexBounds.push_back(uint32_t(m.mIndices.size()));
+        // The renderer mesh shares the vertices the triangles have in common: the vertex stage
+        // then transforms each point once rather than once per corner.
+        cExportMesh w;
+        WeldExportMesh(m, mIndexBounds, w, mVertexBounds);
 
         cMeshData* mesh = cMeshData::Create();
-        const size_t n = m.mPositions.size();
+        const size_t n = w.mPositions.size();
         std::vector<int32_t> streams = {
-            AddArray(*mesh, kUsagePosition, kTypeVector3, kDomainPosition, m.mPositions.data(), n),
-            AddArray(*mesh, kUsageNormal, kTypeVector3, kDomainSurface, m.mNormals.data(), n),
-            AddArray(*mesh, kUsageTexCoord, kTypeVector2, kDomainMaterial, m.mUvs.data(), n),
-            AddArray(*mesh, kUsageTangent, kTypeVector3, kDomainMaterial, m.mTangents.data(), n)};
-        if (!m.mBoneSlots.empty() && m.mBoneSlots.size() == n && m.mWeights.size() == n)
+            AddArray(*mesh, kUsagePosition, kTypeVector3, kDomainPosition, w.mPositions.data(), n),
+            AddArray(*mesh, kUsageNormal, kTypeVector3, kDomainSurface, w.mNormals.data(), n),
+            AddArray(*mesh, kUsageTexCoord, kTypeVector2, kDomainMaterial, w.mUvs.data(), n),
+            AddArray(*mesh, kUsageTangent, kTypeVector3, kDomainMaterial, w.mTangents.data(), n)};
+        if (!w.mBoneSlots.empty() && w.mBoneSlots.size() == n && w.mWeights.size() == n)
         {
-            streams.push_back(AddArray(*mesh, kUsageBlendIndex, kTypeShort4, kDomainPosition, m.mBoneSlots.data(), n));
-            streams.push_back(AddArray(*mesh, kUsageBlendWeight, kTypeVector4, kDomainPosition, m.mWeights.data(), n));
-            if (!m.mPartClasses.empty())
-                AddArray(*mesh, kUsagePartClass, kTypeInt32, kDomainBone, m.mPartClasses.data(), m.mPartClasses.size());
+            streams.push_back(AddArray(*mesh, kUsageBlendIndex, kTypeShort4, kDomainPosition, w.mBoneSlots.data(), n));
+            streams.push_back(AddArray(*mesh, kUsageBlendWeight, kTypeVector4, kDomainPosition, w.mWeights.data(), n));
+            if (!w.mPartClasses.empty())
+                AddArray(*mesh, kUsagePartClass, kTypeInt32, kDomainBone, w.mPartClasses.data(), w.mPartClasses.size());
             AddArray(*mesh, kUsageVertexBounds, kTypeInt32, kDomainBounds, mVertexBounds.data(), mVertexBounds.size());
         }
-        AddArray(*mesh, kUsageMaterial, kTypeInt32, kDomainSubset, &m.mValue, 1);
+        AddArray(*mesh, kUsageMaterial, kTypeInt32, kDomainSubset, &w.mValue, 1);
         MeshPart part;
         part.mVertexCount = int32_t(n);
         for (int32_t s : streams)
             part.mStreamRefs.push_back({uint16_t(s), MeshStreamRef::kNoSlot});
-        part.mIndices.Allocate(int64_t(m.mIndices.size()), 4);
-        std::memcpy(part.mIndices.mData, m.mIndices.data(), m.mIndices.size() * 4);
+        part.mIndices.Allocate(int64_t(w.mIndices.size()), 4);
+        std::memcpy(part.mIndices.mData, w.mIndices.data(), w.mIndices.size() * 4);
         mesh->mParts.push_back(part);
         for (size_t b = 0; b + 1 < mIndexBounds.size(); ++b)
             if (mIndexBounds[b + 1] > mIndexBounds[b])
                 mesh->mPrimitiveGroups.push_back(
                     {kMeshTriangleList, 0, int32_t(mIndexBounds[b]), int32_t(mIndexBounds[b + 1]), 0});
         if (mesh->mPrimitiveGroups.empty())
-            mesh->mPrimitiveGroups.push_back({kMeshTriangleList, 0, 0, int32_t(m.mIndices.size()), 0});
+            mesh->mPrimitiveGroups.push_back({kMeshTriangleList, 0, 0, int32_t(w.mIndices.size()), 0});
 
         CreatureModelOutput output;
         output.mInstance = mInstance;

@@ -1,6 +1,7 @@
 // The creature model build: the joint limit, palette segments over skinned part meshes, the
 // palette rows of unskinned parts, the degenerate mesh of a creature without triangles, and the
-// rigid-only and source-less joint counts. The model creation is captured, not made.
+// rigid-only and source-less joint counts, the corners the triangles share stored once. The model
+// creation is captured, not made.
 #include "bake/model/CreatureModelBuild.h"
 
 #include "app/kernel/JobManager.h"
@@ -184,6 +185,51 @@ TEST_F(CreatureModelBuildTest, NoTrianglesGiveOneDegenerateTriangle)
     EXPECT_EQ(gCaptured.mesh->FindStreamArray(kUsagePosition).mCount, 1u);
     EXPECT_LT(gCaptured.mesh->FindStream(kUsageBlendIndex), 0);
     EXPECT_LT(gCaptured.mesh->FindStream(kUsageBlendWeight), 0);
+}
+
+TEST_F(CreatureModelBuildTest, TheRendererMeshSharesTheCornersTheTrianglesHaveInCommon)
+{
+    // A square of two triangles, every corner a vertex (as the skin gives them): the renderer
+    // mesh holds its four points once, the second triangle naming the first's A and C.
+    Records({{5, -1}});
+    const float p[4][2] = {{0, 0}, {1, 0}, {1, 1}, {0, 1}};
+    for (int c : {0, 1, 2, 0, 2, 3})
+    {
+        mMesh->mPositions.push_back({p[c][0], p[c][1], 0});
+        mMesh->mNormals.push_back({0, 0, 1});
+        mMesh->mTangents.push_back({1, 0, 0});
+        mMesh->mUvs.push_back({p[c][0], p[c][1]});
+        mMesh->mBoneSlots.push_back({0, 0, 0, 0});
+        mMesh->mWeights.push_back({1, 0, 0, 0});
+    }
+    mMesh->mIndices = {0, 1, 2, 3, 4, 5};
+    const float offset[3] = {0, 0, 0.5f};
+    ASSERT_TRUE(BuildCreatureModel(1, 2, mRig, mMesh, nullptr, nullptr, offset, false, nullptr, nullptr, nullptr));
+    ASSERT_NE(gCaptured.mesh, nullptr);
+    const RefCountedArray& positions = gCaptured.mesh->FindStreamArray(kUsagePosition);
+    ASSERT_EQ(positions.mCount, 4u);
+    float d[3];
+    std::memcpy(d, positions.At(3), sizeof d);
+    EXPECT_EQ(d[0], 0.0f);
+    EXPECT_EQ(d[1], 1.0f);
+    EXPECT_EQ(d[2], 0.5f); // D, moved by the offset
+    EXPECT_EQ(gCaptured.mesh->FindStreamArray(kUsageBlendIndex).mCount, 4u);
+    ASSERT_EQ(gCaptured.mesh->mParts.size(), 1u);
+    const MeshPart& part = gCaptured.mesh->mParts[0];
+    EXPECT_EQ(part.mVertexCount, 4);
+    ASSERT_EQ(part.mIndices.mCount, 6u);
+    std::vector<uint32_t> indices(6);
+    std::memcpy(indices.data(), part.mIndices.mData, 6 * sizeof(uint32_t));
+    EXPECT_EQ(indices, (std::vector<uint32_t>{0, 1, 2, 0, 2, 3}));
+    // The vertex boundaries of the one palette segment count the shared vertices.
+    const RefCountedArray& bounds = gCaptured.mesh->FindStreamArray(25);
+    ASSERT_EQ(bounds.mCount, 2u);
+    uint32_t b[2];
+    std::memcpy(b, bounds.mData, sizeof b);
+    EXPECT_EQ(b[0], 0u);
+    EXPECT_EQ(b[1], 4u);
+    // The export mesh itself keeps its corners.
+    EXPECT_EQ(mMesh->mPositions.size(), 6u);
 }
 
 TEST_F(CreatureModelBuildTest, RigidOnlyAndSourcelessBuildsCountOnlyThePartJoints)

@@ -139,7 +139,8 @@ private:
 };
 
 // The eye made a rigid part whose model draws a quad: the full preview merges the quad's two
-// triangles, one vertex per corner, after the skin's triangle (3 + 6 positions, 3 triangles);
+// triangles after the skin's triangle, its four corners stored once in the drawn mesh (3 + 4
+// positions, 3 triangles);
 // the skin-only one holds the skin's triangle alone (3 positions, 1 triangle), under a key of
 // its own, with the same joints.
 TEST_F(PreviewModelLoadTest, WithoutRigidPartsThePreviewHoldsTheSkinAlone)
@@ -160,7 +161,7 @@ TEST_F(PreviewModelLoadTest, WithoutRigidPartsThePreviewHoldsTheSkinAlone)
         uint32_t mTriangles;
     };
     std::vector<Zo::ResourceKey> keys;
-    for (const Case& c : {Case{true, 9, 3}, Case{false, 3, 1}})
+    for (const Case& c : {Case{true, 7, 3}, Case{false, 3, 1}})
     {
         gMerged.clear();
         cPreviewModelHolder holder;

@@ -120,6 +120,15 @@ std::vector<cStateSetting> LitStates()
     return {{D3DRS_ZENABLE, 1}, {D3DRS_ZWRITEENABLE, 1}, {D3DRS_ALPHABLENDENABLE, 0}, {D3DRS_CULLMODE, kCullNone}};
 }
 
+// A creature's skin, opaque and lit as LitStates but seen from outside only: the skin and the
+// parts merged into it are closed surfaces wound alike, their faces turned to the eye
+// counter-clockwise on the screen, so Direct3D's clockwise culling drops just the faces turned
+// away, which those in front of them hide anyway.
+std::vector<cStateSetting> SkinStates()
+{
+    return {{D3DRS_ZENABLE, 1}, {D3DRS_ZWRITEENABLE, 1}, {D3DRS_ALPHABLENDENABLE, 0}, {D3DRS_CULLMODE, kCullClockwise}};
+}
+
 // Blended over the scene without writing depth: tested against it (drawn behind with
 // kDepthInverted) or not at all (kDepthOff), culled as given.
 std::vector<cStateSetting> BlendedStates(uint32_t source, uint32_t destination, uint32_t depth, uint32_t cull)
@@ -369,17 +378,17 @@ const std::vector<cDefaultMaterial>& DefaultMaterials()
         {"MeshDefault", LitStates(), kMeshDefaultMaterialId, 1, kLitModelShaderId, true, true},
         // The nine creature paint materials, by paint effect: a creature's material effect names
         // one of them (its index 0 to 8 or its id). Each draws as a lit, opaque skin modulated by
-        // the baked texture of stage 0; the translucent, emissive and shiny looks of their paint
-        // groups are not drawn differently yet.
-        {"TarnCreature", LitStates(), 0, 1, kLitModelShaderId, true, true},
-        {"TarnCreatureGhost", LitStates(), 0, 1, kLitModelShaderId, true, true},
-        {"TarnCreaturePulse", LitStates(), 0, 1, kLitModelShaderId, true, true},
-        {"TarnCreatureDistortion", LitStates(), 0, 1, kLitModelShaderId, true, true},
-        {"TarnCreaturePhasing", LitStates(), 0, 1, kLitModelShaderId, true, true},
-        {"TarnCreatureCircuit", LitStates(), 0, 1, kLitModelShaderId, true, true},
-        {"TarnCreatureTrans", LitStates(), 0, 1, kLitModelShaderId, true, true},
-        {"TarnCreatureCrystal", LitStates(), 0, 1, kLitModelShaderId, true, true},
-        {"TarnCreatureArmor", LitStates(), 0, 1, kLitModelShaderId, true, true},
+        // the baked texture of stage 0, its faces turned away culled; the translucent, emissive
+        // and shiny looks of their paint groups are not drawn differently yet.
+        {"TarnCreature", SkinStates(), 0, 1, kLitModelShaderId, true, true},
+        {"TarnCreatureGhost", SkinStates(), 0, 1, kLitModelShaderId, true, true},
+        {"TarnCreaturePulse", SkinStates(), 0, 1, kLitModelShaderId, true, true},
+        {"TarnCreatureDistortion", SkinStates(), 0, 1, kLitModelShaderId, true, true},
+        {"TarnCreaturePhasing", SkinStates(), 0, 1, kLitModelShaderId, true, true},
+        {"TarnCreatureCircuit", SkinStates(), 0, 1, kLitModelShaderId, true, true},
+        {"TarnCreatureTrans", SkinStates(), 0, 1, kLitModelShaderId, true, true},
+        {"TarnCreatureCrystal", SkinStates(), 0, 1, kLitModelShaderId, true, true},
+        {"TarnCreatureArmor", SkinStates(), 0, 1, kLitModelShaderId, true, true},
         // The water renderer's bodies: over the scene, tested against its depth without writing
         // it, from both sides.
         {"water", ParticleStates(kBlendSourceAlpha, kBlendInverseSourceAlpha, kDepthTested), 0, 0, kWaterShaderId},

@@ -41,6 +41,17 @@ int64_t SubsetValue(const RefCountedArray& array, int32_t i)
     return value;
 }
 
+// The material id of subset i: any 32-bit value (the hashed ids often have the top bit set);
+// the default material's when the subset has no element.
+uint32_t SubsetMaterialId(const RefCountedArray& array, int32_t i)
+{
+    if (i < 0 || uint32_t(i) >= array.mCount || !array.mData || array.mItemSize < 4)
+        return kDefaultMaterialId;
+    uint32_t id;
+    std::memcpy(&id, array.At(size_t(i)), 4);
+    return id;
+}
+
 } // namespace
 
 void SelectPartStreams(const cMeshData& mesh, const MeshPart& part, int32_t streamIndex,
@@ -209,8 +220,8 @@ void ConvertMeshToTz(const cMeshData* mesh, const std::vector<cMaterialInfo*>* i
             if (lists.indexBuffers)
                 lists.indexBuffers->push_back(indices);
             if (lists.materials) {
-                const int64_t id = haveMaterialIds ? SubsetValue(materialIds, group.mSubset) : -1;
-                const uint32_t materialId = haveMaterialIds && id >= 0 ? uint32_t(id) : kDefaultMaterialId;
+                const uint32_t materialId =
+                    haveMaterialIds ? SubsetMaterialId(materialIds, group.mSubset) : kDefaultMaterialId;
                 lists.materials->push_back(material(materialId));
             }
             if (lists.materialInfos) {

@@ -27,6 +27,7 @@
 #include "compat/d3dx9/d3dx9.h"
 #include "app/resources/package/DatabasePackedFile.h"
 #include "Core/AxlKernel/io/FileStream.h"
+#include "Core/AxlKernel/memory/FNV1Hash.h"
 #include "Core/AxlKernel/text/TextEncoding.h"
 #include "Core/AxlKernel/trace/AssertDialog.h"
 #include "graphics/core/materials/IFragmentSelector.h"
@@ -180,6 +181,27 @@ TEST_F(DefaultMaterialsTest, TheSetLoadsWithoutAnAlert)
     EXPECT_EQ(Mirror().renderStates[D3DRS_SRCBLEND], 5u);
     EXPECT_EQ(Mirror().renderStates[D3DRS_DESTBLEND], 6u);
     EXPECT_EQ(Mirror().renderStates[D3DRS_CULLMODE], 1u);
+
+    // The creature paint materials draw the skin's faces turned to the eye only (Direct3D's
+    // clockwise cull, 2); the level's lit models and the meshes without a material of their
+    // own stay drawn from both sides (1).
+    const struct
+    {
+        const char* name;
+        uint32_t id; // 0: the name's
+        uint32_t cull;
+    } culls[] = {{"TarnCreature", 0xD480ECFFu, 2}, {"TarnCreatureGhost", 0, 2}, {"TarnCreatureArmor", 0, 2},
+                 {"LitModel", 0, 1}, {"LevelProp", 0, 1}, {"MeshDefault", 0x9F84A565u, 1}};
+    for (const auto& c : culls)
+    {
+        const Materials::cMaterial* material =
+            mManager->GetMaterial(c.id ? c.id : Zo::StdC::FNV1HashString8NoCase(c.name));
+        ASSERT_NE(material, nullptr) << c.name;
+        ASSERT_NE(material->mStates[0], nullptr) << c.name;
+        material->mStates[0]->Apply();
+        EXPECT_EQ(Mirror().renderStates[D3DRS_CULLMODE], c.cull) << c.name;
+        EXPECT_EQ(Mirror().renderStates[D3DRS_ZWRITEENABLE], 1u) << c.name;
+    }
 
     // Shader 256's pass 0 came from the two compiles, as device shaders.
     const cCompiledShader* fallback = mManager->GetShaderLibrary().FindCompiled(kFallbackShaderId);

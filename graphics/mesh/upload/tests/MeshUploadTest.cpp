@@ -244,6 +244,23 @@ TEST_F(MeshUploadTest, MaterialIdsComeFromTheSubsetsStream)
     EXPECT_EQ(up.infos, (std::vector<cMaterialInfo*>{nullptr, nullptr}));
 }
 
+TEST_F(MeshUploadTest, MaterialIdsWithTheTopBitSetAreTakenAsTheyAre)
+{
+    // Hashed names often have the top bit set (the creature paint "TarnCreature" is 0xD480ECFF):
+    // such an id names its material; only a subset without an element takes the default.
+    const int32_t pos = AddStream(*mMesh, kUsagePosition, 0, kTypeVector3, kDomainPosition, 3, 12, 0);
+    AddWords(*mMesh, kUsageMaterialId, {int32_t(0xD480ECFFu), int32_t(0x80000000u), -1});
+    AddPart(*mMesh, 3, {pos});
+    mMesh->mPrimitiveGroups = {{kMeshTriangleList, 0, 0, 3, 0},
+                               {kMeshTriangleList, 0, 0, 3, 1},
+                               {kMeshTriangleList, 0, 0, 3, 2},
+                               {kMeshTriangleList, 0, 0, 3, 3}};
+    Uploaded up;
+    OV::ConvertMeshToTz(mMesh, nullptr, up.Lists());
+    EXPECT_EQ(up.materialIds,
+              (std::vector<uint32_t>{0xD480ECFFu, 0x80000000u, 0xFFFFFFFFu, OV::kDefaultMaterialId}));
+}
+
 TEST_F(MeshUploadTest, IndexWidthFollowsTheVertexCount)
 {
     for (const auto& [vertices, format] : {std::pair{65536, 101u}, std::pair{65537, 102u}}) {
