@@ -218,6 +218,10 @@ bool cFlashRendererD3D9::CreateDeviceObjects()
         if (!ok)
             return false;
     }
+    // New buffers: the first draw starts each from the front.
+    mVertexCursor = kVertexBytes;
+    mBatchBytesEnd = ~0u;
+    mIndexCursor = kMaxIndices;
     if (!mpQuadIndices)
     {
         if (Failed(mpDevice->CreateIndexBuffer(kQuadCount * 6 * 2, D3DUSAGE_WRITEONLY, D3DFMT_INDEX16,
@@ -895,14 +899,17 @@ void cFlashRendererD3D9::DrawLineStrip(int32_t baseVertex, uint32_t lineCount)
     WriteConstants(3, colour, 1);
     WriteConstants(8, &rows[0][0], 4);
     UploadShadow();
+    bool fresh = false;
+    const uint32_t base = PlaceVertices(lineCount + 1, kStride[0], fresh);
     void* data = nullptr;
-    if (Failed(mpVertices->Lock(0, uint32_t(bytes), &data, D3DLOCK_DISCARD)))
+    if (Failed(mpVertices->Lock(base * kStride[0], uint32_t(bytes), &data,
+                                fresh ? D3DLOCK_DISCARD : D3DLOCK_NOOVERWRITE)))
         return;
     std::memcpy(data, vertices, bytes);
     mpVertices->Unlock();
     SetProgram(0, false, 0);
     mpDevice->SetStreamSource(0, mpVertices, 0, kStride[0]);
-    mpDevice->DrawPrimitive(D3DPT_LINESTRIP, 0, lineCount);
+    mpDevice->DrawPrimitive(D3DPT_LINESTRIP, base, lineCount);
     mStats.lines += lineCount;
     ++mStats.primitives;
 }
@@ -1079,27 +1086,42 @@ bool cFlashRendererD3D9::DrawStaged(const cBatchKey& key, bool batched, bool qua
 {
     if (mStagedVertexCount == 0 || mStagedIndices.empty())
         return false;
+    const uint32_t stride = kStride[key.layout];
+    bool fresh = false;
+    const uint32_t base = PlaceVertices(mStagedVertexCount, stride, fresh);
     void* data = nullptr;
-    if (Failed(mpVertices->Lock(0, uint32_t(mStagedVertices.size()), &data, D3DLOCK_DISCARD)))
+    if (Failed(mpVertices->Lock(base * stride, uint32_t(mStagedVertices.size()), &data,
+                                fresh ? D3DLOCK_DISCARD : D3DLOCK_NOOVERWRITE)))
         return false;
     std::memcpy(data, mStagedVertices.data(), mStagedVertices.size());
     mpVertices->Unlock();
     if (batched)
     {
-        if (Failed(mpBatchBytes->Lock(0, uint32_t(mStagedBatch.size()), &data, D3DLOCK_DISCARD)))
+        // The batch bytes lie at the vertices' own index; the buffer starts again when that
+        // index comes back below what was written into it since it last did.
+        const bool batchFresh = base * 4 < mBatchBytesEnd;
+        if (Failed(mpBatchBytes->Lock(base * 4, uint32_t(mStagedBatch.size()), &data,
+                                      batchFresh ? D3DLOCK_DISCARD : D3DLOCK_NOOVERWRITE)))
             return false;
         std::memcpy(data, mStagedBatch.data(), mStagedBatch.size());
         mpBatchBytes->Unlock();
+        mBatchBytesEnd = (base + mStagedVertexCount) * 4;
         mpDevice->SetStreamSource(1, mpBatchBytes, 0, 4);
     }
+    uint32_t firstIndex = 0;
     if (quads)
         mpDevice->SetIndices(mpQuadIndices);
     else
     {
-        if (Failed(mpIndices->Lock(0, uint32_t(mStagedIndices.size() * 2), &data, D3DLOCK_DISCARD)))
+        const uint32_t count = uint32_t(mStagedIndices.size());
+        const bool indicesFresh = mIndexCursor + count > kMaxIndices;
+        firstIndex = indicesFresh ? 0 : mIndexCursor;
+        if (Failed(mpIndices->Lock(firstIndex * 2, count * 2, &data,
+                                   indicesFresh ? D3DLOCK_DISCARD : D3DLOCK_NOOVERWRITE)))
             return false;
-        std::memcpy(data, mStagedIndices.data(), mStagedIndices.size() * 2);
+        std::memcpy(data, mStagedIndices.data(), size_t(count) * 2);
         mpIndices->Unlock();
+        mIndexCursor = firstIndex + count;
         mpDevice->SetIndices(mpIndices);
     }
     SetProgram(key.layout, batched, key.pixel);
@@ -1112,13 +1134,26 @@ bool cFlashRendererD3D9::DrawStaged(const cBatchKey& key, bool batched, bool qua
     }
     mpDevice->SetTexture(0, key.texture0);
     mpDevice->SetTexture(1, key.texture1);
-    mpDevice->SetStreamSource(0, mpVertices, 0, kStride[key.layout]);
-    mpDevice->DrawIndexedPrimitive(D3DPT_TRIANGLELIST, 0, 0, mStagedVertexCount, 0,
+    mpDevice->SetStreamSource(0, mpVertices, 0, stride);
+    mpDevice->DrawIndexedPrimitive(D3DPT_TRIANGLELIST, int32_t(base), 0, mStagedVertexCount, firstIndex,
                                    uint32_t(mStagedIndices.size() / 3));
     ++mStats.primitives;
     if (!quads)
         mpDevice->SetIndices(mpQuadIndices);
     return true;
+}
+
+uint32_t cFlashRendererD3D9::PlaceVertices(uint32_t count, uint32_t stride, bool& fresh)
+{
+    uint32_t base = (mVertexCursor + stride - 1) / stride;
+    fresh = base + count > kMaxVertices;
+    if (fresh)
+    {
+        base = 0;
+        mBatchBytesEnd = ~0u; // the batch bytes start again with the vertices
+    }
+    mVertexCursor = (base + count) * stride;
+    return base;
 }
 
 void cFlashRendererD3D9::SetProgram(uint32_t layout, bool batched, uint32_t pixel)

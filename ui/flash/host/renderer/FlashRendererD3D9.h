@@ -199,6 +199,9 @@ private:
     void Submit(cShape& shape);
     void Flush();
     void DrawShapeAlone(const cShape& shape);
+    // The first vertex of room for count vertices of the stride in the vertex buffer; fresh
+    // when the buffer starts again for them.
+    uint32_t PlaceVertices(uint32_t count, uint32_t stride, bool& fresh);
     void Stage(const cShape& shape, uint32_t entryOffset);
     void ClearStaged();
     bool DrawStaged(const cBatchKey& key, bool batched, bool quads);
@@ -297,6 +300,13 @@ private:
     std::vector<uint16_t> mStagedIndices;
     std::vector<uint8_t> mStagedBatch;
     uint32_t mStagedVertexCount = 0;
+    // The dynamic buffers fill from the front, each draw's data after the last one's (the
+    // draws before it still read theirs); a draw that finds no room starts a buffer again.
+    // The cursors: the vertex buffer's bytes, the end of the batch bytes written since that
+    // buffer last started again, the index buffer's indices.
+    uint32_t mVertexCursor = 0;
+    uint32_t mBatchBytesEnd = ~0u;
+    uint32_t mIndexCursor = 0;
     std::vector<uint8_t> mConverted;       // the shape's vertices in the plain layout
     std::vector<uint16_t> mIndexScratch; // the shape's indices from 0
 

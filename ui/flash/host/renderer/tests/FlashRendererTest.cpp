@@ -58,11 +58,18 @@ void RecordDraw(IDirect3DDevice9* device, void* user)
     d.declaration = m.declaration;
     d.pixel = m.pixelShader;
     d.stride = m.streams[0].stride;
+    // The draw's own data: from its first vertex (the base vertex of an indexed draw, the start
+    // vertex of another) and its first index on.
     const d3d::Call& call = d3d::CallLog().back();
-    if (call.name == "DrawIndexedPrimitive")
+    const bool indexed = call.name == "DrawIndexedPrimitive";
+    if (indexed)
         d.vertexCount = uint32_t(call.args[3]);
+    const size_t firstVertex = size_t(call.args[1]);
+    const size_t firstIndex = indexed ? size_t(call.args[4]) : 0;
     ReadBuffer(m.streams[0].buffer, d.vertices);
     ReadBuffer(m.streams[1].buffer, d.batch);
+    d.vertices.erase(d.vertices.begin(), d.vertices.begin() + std::min(d.vertices.size(), firstVertex * d.stride));
+    d.batch.erase(d.batch.begin(), d.batch.begin() + std::min(d.batch.size(), firstVertex * 4));
     if (m.indices)
     {
         void* data = nullptr;
@@ -70,7 +77,8 @@ void RecordDraw(IDirect3DDevice9* device, void* user)
         m.indices->GetDesc(&desc);
         if (!Failed(m.indices->Lock(0, 0, &data, D3DLOCK_READONLY)))
         {
-            d.indices.assign(static_cast<uint16_t*>(data), static_cast<uint16_t*>(data) + desc.Size / 2);
+            const auto* all = static_cast<uint16_t*>(data);
+            d.indices.assign(all + std::min<size_t>(firstIndex, desc.Size / 2), all + desc.Size / 2);
             m.indices->Unlock();
         }
     }
@@ -682,6 +690,52 @@ TEST_F(FlashRendererTest, StateChangesFlushTheBatchAndBatchingOffDrawsTheSamePic
     // The solid colour 0x336699 with red halved is the add term.
     EXPECT_NEAR(plain[0].constants[3][0], 0.2f * 0.5f, 1e-6f);
     EXPECT_NEAR(plain[0].constants[3][2], 0.6f, 1e-6f);
+}
+
+// Each draw's data follows the last one's in the dynamic buffers, so the draws before it keep
+// theirs; a draw that finds no room starts the buffers again. Eight glyph lists of 2,048 quads
+// (8,192 vertices each, of two textures in turn so that each is a draw of its own): the first
+// seven take vertices 0, 8,192, ... 49,152; the eighth would end past 65,535 and starts at 0.
+TEST_F(FlashRendererTest, DrawsFollowEachOtherInTheBuffersAndStartThemAgainWhenFull)
+{
+    ASSERT_TRUE(Bind());
+    SetSwitches({2, 3, 5, 6, 7});
+    cKitTexture* textures[2] = {mRenderer->CreateEmptyTexture(), mRenderer->CreateEmptyTexture()};
+    const uint8_t pixels[4] = {};
+    for (cKitTexture* t : textures)
+        ASSERT_TRUE(mRenderer->InitTexture(t, 2, 2, pixels, 2, true));
+    Begin();
+    d3d::ClearCallLog();
+    mDraws.clear();
+    std::vector<cBitmapDesc> glyphs(kQuadCount);
+    for (uint32_t list = 0; list < 8; ++list)
+    {
+        for (uint32_t q = 0; q < kQuadCount; ++q)
+            glyphs[q] = cBitmapDesc{{float(list), float(q % 16), float(list) + 1, float(q % 16) + 1}, {0, 0, 1, 1}};
+        mRenderer->DrawBitmaps(glyphs.data(), 0, kQuadCount, textures[list % 2], cRenderMatrix{});
+    }
+    mRenderer->EndDisplay();
+    ASSERT_EQ(mDraws.size(), 8u);
+    const auto draws = d3d::CallsNamed("DrawIndexedPrimitive");
+    ASSERT_EQ(draws.size(), 8u);
+    const uint64_t bases[8] = {0, 8192, 16384, 24576, 32768, 40960, 49152, 0};
+    for (uint32_t list = 0; list < 8; ++list)
+    {
+        EXPECT_EQ(draws[list].args[1], bases[list]) << list;
+        EXPECT_EQ(draws[list].args[3], 8192u) << list;
+        // The draw's first and last vertex (a quad's left and right corner) carry its own
+        // list's x.
+        for (const uint32_t v : {0u, 8191u})
+        {
+            float x = 0;
+            ASSERT_GE(mDraws[list].vertices.size(), size_t(v + 1) * 20) << list;
+            std::memcpy(&x, mDraws[list].vertices.data() + size_t(v) * 20, 4);
+            EXPECT_EQ(x, float(list) + float(v % 2)) << list << " " << v;
+            EXPECT_EQ(mDraws[list].batch[size_t(v) * 4], 0u) << list;
+        }
+    }
+    for (cKitTexture* t : textures)
+        mRenderer->ReleaseTexture(t);
 }
 
 // A texture re-made or released while a batch that draws it is still collecting: the batch is
