@@ -3,7 +3,8 @@
 // into plain vectors; and the model build of a 60-joint creature (60 part records over that
 // merged mesh) queued on a job thread, its finishing step back on this thread, against the
 // same build run inline. The weld of the grid's merged mesh (every corner a vertex, 5,184
-// distinct ones) against building that merged mesh.
+// distinct ones) against meshoptimizer's weld of the same six vertex lists
+// (meshopt_generateVertexRemapMulti, then the index list and each list remapped).
 // The model creation is a stand-in that takes the finished mesh and makes nothing.
 
 #include "app/kernel/JobManager.h"
@@ -16,6 +17,7 @@
 #include "skinner/SkinPartData.h"
 
 #include <benchmark/benchmark.h>
+#include <meshoptimizer.h>
 
 #include <cstring>
 #include <vector>
@@ -105,6 +107,49 @@ void BM_WeldExportMesh(benchmark::State& state)
     state.counters["corners"] = double(merged.mPositions.size());
 }
 
+// The same weld through meshoptimizer: one remap over the six lists, then the index list and
+// every list written through it (the vertices numbered by first use, as ours are).
+template <typename T>
+void RemapList(const std::vector<T>& from, std::vector<T>& to, const std::vector<unsigned int>& remap, size_t unique)
+{
+    to.resize(unique);
+    meshopt_remapVertexBuffer(to.data(), from.data(), from.size(), sizeof(T), remap.data());
+}
+
+void BM_WeldExportMeshMeshoptimizer(benchmark::State& state)
+{
+    static cExportMesh merged;
+    if (merged.mPositions.empty())
+        BuildSkinnedExportMesh(GridSkin(), merged);
+    const size_t n = merged.mPositions.size();
+    const meshopt_Stream streams[] = {
+        {merged.mPositions.data(), sizeof merged.mPositions[0], sizeof merged.mPositions[0]},
+        {merged.mNormals.data(), sizeof merged.mNormals[0], sizeof merged.mNormals[0]},
+        {merged.mTangents.data(), sizeof merged.mTangents[0], sizeof merged.mTangents[0]},
+        {merged.mUvs.data(), sizeof merged.mUvs[0], sizeof merged.mUvs[0]},
+        {merged.mBoneSlots.data(), sizeof merged.mBoneSlots[0], sizeof merged.mBoneSlots[0]},
+        {merged.mWeights.data(), sizeof merged.mWeights[0], sizeof merged.mWeights[0]}};
+    size_t unique = 0;
+    for (auto _ : state)
+    {
+        cExportMesh welded;
+        std::vector<unsigned int> remap(n);
+        unique = meshopt_generateVertexRemapMulti(remap.data(), merged.mIndices.data(), merged.mIndices.size(), n,
+                                                  streams, std::size(streams));
+        welded.mIndices.resize(merged.mIndices.size());
+        meshopt_remapIndexBuffer(welded.mIndices.data(), merged.mIndices.data(), merged.mIndices.size(), remap.data());
+        RemapList(merged.mPositions, welded.mPositions, remap, unique);
+        RemapList(merged.mNormals, welded.mNormals, remap, unique);
+        RemapList(merged.mTangents, welded.mTangents, remap, unique);
+        RemapList(merged.mUvs, welded.mUvs, remap, unique);
+        RemapList(merged.mBoneSlots, welded.mBoneSlots, remap, unique);
+        RemapList(merged.mWeights, welded.mWeights, remap, unique);
+        benchmark::DoNotOptimize(welded.mPositions.data());
+    }
+    state.counters["corners"] = double(n);
+    state.counters["vertices"] = double(unique);
+}
+
 bool TakeMesh(const CreatureModelOutput& output)
 {
     benchmark::DoNotOptimize(output.mMesh);
@@ -192,6 +237,7 @@ void BM_BuildCreatureModelOnJobThreads(benchmark::State& state)
 BENCHMARK(BM_BuildSkinnedExportMesh)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_CopySkinArrays)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_WeldExportMesh)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_WeldExportMeshMeshoptimizer)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_BuildCreatureModelInline)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_BuildCreatureModelOnJobThreads)->Unit(benchmark::kMicrosecond)->UseRealTime();
 
