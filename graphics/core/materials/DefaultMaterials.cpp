@@ -113,20 +113,20 @@ constexpr uint32_t kShadowMapPass = 8;
 // The render passes of a baked model's billboard sprites (its first and second sheets).
 constexpr uint32_t kSpritePasses[2] = {5, 6};
 
-// Opaque lit geometry: depth tested and written, drawn from both sides (the level's meshes
-// are closed or seen from one side only).
-std::vector<cStateSetting> LitStates()
+// Opaque lit geometry: depth tested and written, drawn from both sides unless cull says
+// otherwise (the level's meshes are closed or seen from one side only).
+std::vector<cStateSetting> LitStates(uint32_t cull = kCullNone)
 {
-    return {{D3DRS_ZENABLE, 1}, {D3DRS_ZWRITEENABLE, 1}, {D3DRS_ALPHABLENDENABLE, 0}, {D3DRS_CULLMODE, kCullNone}};
+    return {{D3DRS_ZENABLE, 1}, {D3DRS_ZWRITEENABLE, 1}, {D3DRS_ALPHABLENDENABLE, 0}, {D3DRS_CULLMODE, cull}};
 }
 
-// A creature's skin, opaque and lit as LitStates but seen from outside only: the skin and the
-// parts merged into it are closed surfaces wound alike, their faces turned to the eye
-// counter-clockwise on the screen, so Direct3D's clockwise culling drops just the faces turned
-// away, which those in front of them hide anyway.
+// A creature's skin, opaque and lit but seen from outside only: the skin and the parts merged
+// into it are closed surfaces wound alike, their faces turned to the eye counter-clockwise on
+// the screen, so Direct3D's clockwise culling drops just the faces turned away, which those in
+// front of them hide anyway.
 std::vector<cStateSetting> SkinStates()
 {
-    return {{D3DRS_ZENABLE, 1}, {D3DRS_ZWRITEENABLE, 1}, {D3DRS_ALPHABLENDENABLE, 0}, {D3DRS_CULLMODE, kCullClockwise}};
+    return LitStates(kCullClockwise);
 }
 
 // Blended over the scene without writing depth: tested against it (drawn behind with

@@ -15,6 +15,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <optional>
 
 namespace OV {
 
@@ -31,25 +32,14 @@ int32_t UsageOfAnyIndex(int32_t usage)
     return usage >= 0 && usage < 14 ? kCodes[usage] : -1;
 }
 
-// The stream's element i as a signed 32-bit value; -1 when out of range.
-int64_t SubsetValue(const RefCountedArray& array, int32_t i)
+// The stream's element i, its first four bytes as they are; none when the subset has no element.
+std::optional<uint32_t> SubsetElement(const RefCountedArray& array, int32_t i)
 {
     if (i < 0 || uint32_t(i) >= array.mCount || !array.mData || array.mItemSize < 4)
-        return -1;
-    int32_t value;
+        return std::nullopt;
+    uint32_t value;
     std::memcpy(&value, array.At(size_t(i)), 4);
     return value;
-}
-
-// The material id of subset i: any 32-bit value (the hashed ids often have the top bit set);
-// the default material's when the subset has no element.
-uint32_t SubsetMaterialId(const RefCountedArray& array, int32_t i)
-{
-    if (i < 0 || uint32_t(i) >= array.mCount || !array.mData || array.mItemSize < 4)
-        return kDefaultMaterialId;
-    uint32_t id;
-    std::memcpy(&id, array.At(size_t(i)), 4);
-    return id;
 }
 
 } // namespace
@@ -220,13 +210,19 @@ void ConvertMeshToTz(const cMeshData* mesh, const std::vector<cMaterialInfo*>* i
             if (lists.indexBuffers)
                 lists.indexBuffers->push_back(indices);
             if (lists.materials) {
+                // Any 32-bit id (the hashed ones often have the top bit set); the default
+                // material's when the subset has none.
                 const uint32_t materialId =
-                    haveMaterialIds ? SubsetMaterialId(materialIds, group.mSubset) : kDefaultMaterialId;
+                    haveMaterialIds ? SubsetElement(materialIds, group.mSubset).value_or(kDefaultMaterialId)
+                                    : kDefaultMaterialId;
                 lists.materials->push_back(material(materialId));
             }
             if (lists.materialInfos) {
                 cMaterialInfo* info = nullptr;
-                const int64_t at = haveSubsetIds ? SubsetValue(subsetIds, group.mSubset) : -1;
+                // The subset's info index, a signed number (negative: none).
+                const std::optional<uint32_t> element =
+                    haveSubsetIds ? SubsetElement(subsetIds, group.mSubset) : std::nullopt;
+                const int64_t at = element ? int64_t(int32_t(*element)) : -1;
                 if (at >= 0 && size_t(at) < inputInfos->size())
                     info = (*inputInfos)[size_t(at)];
                 if (info)
